@@ -1,0 +1,51 @@
+# Helpers shared by every area of the tree.
+#
+# kestrin_area(<target> [DIR <dir>] [DEPS <libs>...])
+#   A static library made of every .cpp under <dir> (default: the current folder),
+#   excluding *_bench.cpp. Adding a source file needs no CMake edit.
+#
+# kestrin_tests(<target> [DIR <dir>] [DEPS <libs>...])
+#   A GoogleTest executable made of every .cpp under <dir>, linked with the test machine,
+#   registered with CTest test by test.
+#
+# kestrin_benchmark(<target> SOURCES <files>... [DEPS <libs>...])
+#   A Google Benchmark executable; never run by CTest.
+
+function(kestrin_area target)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "_bench\\.cpp$")
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${A_DEPS})
+  else()
+    # An area with no code yet still gives its dependants its include path and its deps.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${A_DEPS})
+  endif()
+endfunction()
+
+function(kestrin_tests target)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE kestrin_testing ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+function(kestrin_benchmark target)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT KESTRIN_BENCHMARKS)
+    return()
+  endif()
+  add_executable(${target} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,91 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "runtime/core/guest_memory.h"
+#include "runtime/core/recomp.h"
+
+u32* g_func_addr = nullptr;
+RecompFn* g_func_ptr = nullptr;
+u32 g_func_count = 0;
+
+namespace {
+
+struct Entry {
+  u32 addr;
+  const char* name;
+  RecompFn fn;
+};
+
+// Function-local so that registrations made during static initialisation of any
+// translation unit find it constructed.
+std::vector<Entry>& registry() {
+  static std::vector<Entry> r;
+  return r;
+}
+
+std::vector<u32> s_addr;
+std::vector<RecompFn> s_ptr;
+std::vector<const char*> s_name;
+
+}  // namespace
+
+void func_registry_add(u32 addr, const char* name, RecompFn fn) {
+  registry().push_back({addr, name, fn});
+}
+
+void func_table_build() {
+  std::vector<Entry> entries = registry();
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.addr < b.addr; });
+  for (size_t i = 1; i < entries.size(); ++i) {
+    if (entries[i].addr == entries[i - 1].addr) {
+      std::fprintf(stderr, "[kestrin] two functions registered at %08x: %s and %s\n", entries[i].addr,
+                   entries[i - 1].name, entries[i].name);
+      std::fflush(stderr);
+      std::abort();
+    }
+  }
+  for (const Entry& e : entries) {
+    if (!e.fn) {
+      std::fprintf(stderr, "[kestrin] function %s at %08x has no body\n", e.name, e.addr);
+      std::fflush(stderr);
+      std::abort();
+    }
+  }
+  s_addr.clear();
+  s_ptr.clear();
+  s_name.clear();
+  for (const Entry& e : entries) {
+    s_addr.push_back(e.addr);
+    s_ptr.push_back(e.fn);
+    s_name.push_back(e.name);
+  }
+  g_func_addr = s_addr.data();
+  g_func_ptr = s_ptr.data();
+  g_func_count = static_cast<u32>(s_addr.size());
+}
+
+void func_table_reset() {
+  registry().clear();
+  s_addr.clear();
+  s_ptr.clear();
+  s_name.clear();
+  g_func_addr = nullptr;
+  g_func_ptr = nullptr;
+  g_func_count = 0;
+}
+
+int func_index(u32 addr) {
+  if (addr < kImageBase) return -1;
+  const u32* end = g_func_addr + g_func_count;
+  const u32* it = std::lower_bound(static_cast<const u32*>(g_func_addr), end, addr);
+  if (it == end || *it != addr) return -1;
+  return static_cast<int>(it - g_func_addr);
+}
+
+const char* func_name(u32 addr) {
+  int i = func_index(addr);
+  return i < 0 ? nullptr : s_name[static_cast<size_t>(i)];
+}

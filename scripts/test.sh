@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Set up, build and run every test. Exits non-zero when a test fails or when none ran.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${KESTRIN_BUILD_DIR:-$root/build}"
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+cd "$build"
+log="$build/ctest.log"
+# Tests that need a window or a Vulkan device run on the CPU device under a virtual display.
+export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
+runner=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then runner=(xvfb-run -a); fi
+set +e
+"${runner[@]}" ctest --output-on-failure --parallel "$(nproc)" "$@" 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+set -e
+if [ "$status" -ne 0 ]; then exit "$status"; fi
+if ! grep -Eq '^[0-9]+% tests passed, 0 tests failed out of [1-9][0-9]*' "$log"; then
+  echo "[test] no test ran" >&2
+  exit 1
+fi

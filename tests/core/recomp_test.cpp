@@ -1,0 +1,129 @@
+#include "runtime/core/hle.h"
+#include "runtime/core/recomp.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+constexpr u32 kFirst = 0x08804000;
+constexpr u32 kMiddle = 0x08900000;
+constexpr u32 kLast = 0x08A24690;
+
+// Each test function leaves its own mark in v0, and hooks add theirs, so a test can tell
+// which function ran and in which order.
+void fn_first(GuestContext* c, u8*) { c->r[R_V0] = 1; }
+void fn_middle(GuestContext* c, u8*) { c->r[R_V0] = 2; }
+void fn_last(GuestContext* c, u8*) { c->r[R_V0] = 3; }
+
+RecompFn s_prev1 = nullptr;
+RecompFn s_prev2 = nullptr;
+void hook1(GuestContext* c, u8* r) {
+  s_prev1(c, r);
+  c->r[R_V0] += 100;
+}
+void hook2(GuestContext* c, u8* r) {
+  s_prev2(c, r);
+  c->r[R_V0] += 1000;
+}
+void wrapper(GuestContext* c, u8*) { c->r[R_V0] = 77; }
+RecompFn qol_claims_middle(u32 addr, RecompFn) { return addr == kMiddle ? wrapper : nullptr; }
+RecompFn mod_claims_all(u32, RecompFn) { return fn_last; }
+
+class Recomp : public GuestTest {
+ protected:
+  void SetUp() override {
+    m.add(kMiddle, fn_middle, "fn_middle");
+    m.add(kLast, fn_last, "fn_last");
+    m.add(kFirst, fn_first, "fn_first");
+    m.build();
+  }
+  void TearDown() override { recomp_set_lookup_overrides(nullptr, nullptr); }
+};
+
+TEST_F(Recomp, TableIsSortedAndLookupFindsOnlyFunctionStarts) {
+  ASSERT_EQ(g_func_count, 3u);
+  EXPECT_EQ(g_func_addr[0], kFirst);
+  EXPECT_EQ(g_func_addr[2], kLast);
+  EXPECT_STREQ(func_name(kMiddle), "fn_middle");
+
+  EXPECT_EQ(recomp_lookup(kFirst), fn_first);
+  EXPECT_EQ(recomp_lookup(kLast), fn_last);
+  EXPECT_EQ(recomp_lookup(kFirst - 4), nullptr);  // below the image
+  EXPECT_EQ(recomp_lookup(kFirst + 4), nullptr);  // inside the first function
+  EXPECT_EQ(recomp_lookup(kLast + 4), nullptr);   // past the last start
+  EXPECT_EQ(recomp_lookup(0), nullptr);
+  EXPECT_EQ(hook_index(kFirst), 0);
+  EXPECT_EQ(hook_index(kLast), 2);
+  EXPECT_EQ(hook_index(kMiddle - 4), -1);
+}
+
+TEST_F(Recomp, HooksChainAndReachDirectCallsAndLookups) {
+  EXPECT_EQ(hook_available(), 1);
+  ASSERT_EQ(hook_install(kMiddle, hook1, &s_prev1), 0);
+  EXPECT_EQ(s_prev1, fn_middle);
+  ASSERT_EQ(hook_install(kMiddle, hook2, &s_prev2), 0);
+  EXPECT_EQ(s_prev2, hook1);  // the second hook continues with the first
+
+  m.call(kMiddle);  // direct call through the table
+  EXPECT_EQ(m.ctx.r[R_V0], 1102u);
+
+  m.ctx.r[R_V0] = 0;
+  recomp_call_indirect(&m.ctx, m.ram, 0x08800000, kMiddle);
+  EXPECT_EQ(m.ctx.r[R_V0], 1102u);
+  EXPECT_EQ(recomp_lookup(kMiddle), hook2);
+}
+
+TEST_F(Recomp, HookOnNoFunctionStartChangesNothing) {
+  RecompFn prev = fn_last;
+  std::string err = capture_stderr([&] { EXPECT_EQ(hook_install(kFirst + 4, hook1, &prev), -1); });
+  EXPECT_EQ(err, "[hook] 08804004 is not a recompiled function\n");
+  EXPECT_EQ(prev, fn_last);
+  EXPECT_EQ(g_func_ptr[0], fn_first);
+}
+
+TEST_F(Recomp, OverridesComeQolFirstThenMods) {
+  recomp_set_lookup_overrides(qol_claims_middle, nullptr);
+  EXPECT_EQ(recomp_lookup(kMiddle), wrapper);
+  EXPECT_EQ(recomp_lookup(kFirst), fn_first);
+  recomp_set_lookup_overrides(qol_claims_middle, mod_claims_all);
+  EXPECT_EQ(recomp_lookup(kMiddle), wrapper);
+  EXPECT_EQ(recomp_lookup(kFirst), fn_last);
+  EXPECT_EQ(recomp_lookup(kFirst + 4), nullptr);  // overrides see only function starts
+  // A direct call is not an override's business.
+  m.call(kMiddle);
+  EXPECT_EQ(m.ctx.r[R_V0], 2u);
+}
+
+using RecompDeath = Recomp;
+
+TEST_F(RecompDeath, TrapsPrintOneLineAndAbort) {
+  EXPECT_DEATH(recomp_call_indirect(&m.ctx, m.ram, 0x08812340, 0x08804004),
+               "^\\[kestrin\\] UNKNOWN INDIRECT TARGET 08804004 from 08812340\n$");
+  EXPECT_DEATH(recomp_trap_unknown_indirect(&m.ctx, m.ram, 0x0880aaa0, 0x12345678),
+               "^\\[kestrin\\] UNKNOWN INDIRECT TARGET 12345678 from 0880aaa0\n$");
+  EXPECT_DEATH(recomp_break(&m.ctx, m.ram, 0x08850010, 7), "^\\[kestrin\\] BREAK at 08850010, code 00007\n$");
+  EXPECT_DEATH(recomp_trap_unimplemented(&m.ctx, m.ram, 0x08860000, "vfpu vrot"),
+               "^\\[kestrin\\] UNIMPLEMENTED vfpu vrot at 08860000\n$");
+}
+
+TEST(RecompRegistryDeath, TwoFunctionsAtOneAddressAreRefused) {
+  GuestMachine m;
+  m.add(kFirst, fn_first, "first");
+  m.add(kFirst, fn_middle, "second");
+  EXPECT_DEATH(m.build(), "two functions registered at 08804000: first and second");
+}
+
+TEST(GuestMemory, AccessesAreMaskedAndBounded) {
+  GuestMachine m;
+  m.poke<u32>(0x08800000, 0xDEADBEEF);
+  EXPECT_EQ(m.peek<u32>(0x48800000), 0xDEADBEEFu);  // uncached alias
+  EXPECT_EQ(m.peek<u32>(0x88800000), 0xDEADBEEFu);  // kernel alias
+  // A wide access at the very end lands in the tail guard, not in foreign memory.
+  m.poke<u64>(0x1FFFFFFC, 0x1122334455667788ull);
+  EXPECT_EQ(m.peek<u32>(0x1FFFFFFC), 0x55667788u);
+  // Bulk copies stop at the end of guest RAM.
+  char buf[16] = {};
+  EXPECT_EQ(guest_read(m.ram, 0x1FFFFFF8, buf, sizeof buf), 8u);
+  EXPECT_EQ(guest_write(m.ram, 0xFFFFFFFC, buf, sizeof buf), 4u);
+}
+
+}  // namespace
