@@ -49,3 +49,13 @@ function(kestrin_benchmark target)
   add_executable(${target} ${A_SOURCES})
   target_link_libraries(${target} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# kestrin_game_subsystem(<name> [DEPS <libs>...])
+#   Called from game/<name>/CMakeLists.txt: the library kestrin_game_<name> of every .cpp in
+#   the folder, linked whole into kestrin_game so that the functions it registers at start-up
+#   are never dropped by the linker.
+function(kestrin_game_subsystem name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  kestrin_area(kestrin_game_${name} DEPS kestrin_runtime ${A_DEPS})
+  target_link_libraries(kestrin_game INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,kestrin_game_${name}>")
+endfunction()

@@ -25,6 +25,11 @@ std::vector<Entry>& registry() {
   return r;
 }
 
+// Registrations made during static initialisation are the program's own; those made later
+// (tests) are dropped by func_table_reset.
+constexpr size_t kNoBaseline = ~size_t{0};
+size_t s_baseline = kNoBaseline;
+
 std::vector<u32> s_addr;
 std::vector<RecompFn> s_ptr;
 std::vector<const char*> s_name;
@@ -68,7 +73,8 @@ void func_table_build() {
 }
 
 void func_table_reset() {
-  registry().clear();
+  if (s_baseline == kNoBaseline) s_baseline = registry().size();
+  registry().resize(s_baseline);
   s_addr.clear();
   s_ptr.clear();
   s_name.clear();

@@ -20,7 +20,8 @@ void func_registry_add(u32 addr, const char* name, RecompFn fn);
 // Sorts the registry into g_func_addr / g_func_ptr. Called once at start-up (and by tests
 // after they register their functions); a rebuild drops any hooks.
 void func_table_build();
-// Empties the registry and the table (tests).
+// Empties the table and takes the registry back to what was registered before main (the
+// game's own functions); tests then add theirs on top.
 void func_table_reset();
 // Index of the function starting exactly at addr, or -1 (no search below the image base).
 int func_index(u32 addr);
