@@ -20,3 +20,12 @@ if ! grep -Eq '^[0-9]+% tests passed, 0 tests failed out of [1-9][0-9]*' "$log";
   echo "[test] no test ran" >&2
   exit 1
 fi
+
+# CI also runs every test once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+if [ -n "${CI:-}" ] || [ -n "${KESTRIN_SANITIZE_TESTS:-}" ]; then
+  asan="${build}-asan"
+  KESTRIN_BUILD_DIR="$asan" "$root/scripts/build.sh" -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCHMARKS=OFF
+  cd "$asan"
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  "${runner[@]}" ctest --output-on-failure --parallel "$(nproc)" "$@"
+fi
