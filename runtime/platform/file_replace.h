@@ -1,0 +1,11 @@
+// Replacing a user's file in one step: the new contents go to a temporary file beside it,
+// which is flushed to disk and then renamed over the old one. A failure at any point leaves
+// the old file exactly as it was and removes the temporary file.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Writes data to "<path>.tmp", then renames it to path. Returns true on success; on failure
+// returns false and, when err is given, describes the step that failed ("cannot create
+// kestrin.toml.tmp: Permission denied").
+bool file_replace(const char* path, const void* data, size_t size, std::string* err = nullptr);
