@@ -152,27 +152,6 @@ void changed() {
 
 // A line longer than this is not a setting: it is skipped whole.
 constexpr size_t kMaxLine = 511;
-// Problems reported per load; the rest are counted in one closing line.
-constexpr int kMaxReports = 16;
-
-struct Reader {
-  const char* path;
-  int line = 0;
-  int reports = 0;
-  int unreported = 0;
-
-  template <typename... A>
-  void report(const char* fmt, A... args) {
-    if (reports >= kMaxReports) {
-      ++unreported;
-      return;
-    }
-    ++reports;
-    std::fprintf(stderr, "[settings] %s:%d: ", path, line);
-    std::fprintf(stderr, fmt, args...);
-    std::fputc('\n', stderr);
-  }
-};
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -195,12 +174,12 @@ bool parse_float(const char* s, char** end, f32* out) {
 
 f32 clampf(f32 v, f32 lo, f32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-void store(Reader& r, const GfxSettingsKey& k, const char* value) {
+void store(TextFileReport& r, const GfxSettingsKey& k, const char* value) {
   switch (k.type) {
     case GFX_KEY_BOOL: {
       const bool on = !std::strcmp(value, "true") || !std::strcmp(value, "1");
       if (!on && std::strcmp(value, "false") && std::strcmp(value, "0"))
-        r.report("%s = \"%s\" is neither true nor false; false stored", k.key, value);
+        r("%s = \"%s\" is neither true nor false; false stored", k.key, value);
       *int_field(k) = on ? 1 : 0;
       break;
     }
@@ -211,9 +190,9 @@ void store(Reader& r, const GfxSettingsKey& k, const char* value) {
       const long lo = static_cast<long>(k.min), hi = static_cast<long>(k.max);
       if (end == value) {
         v = 0;
-        r.report("%s = \"%s\" is not a number; %ld stored", k.key, value, v < lo ? lo : v > hi ? hi : v);
+        r("%s = \"%s\" is not a number; %ld stored", k.key, value, v < lo ? lo : v > hi ? hi : v);
       } else if (v < lo || v > hi) {
-        r.report("%s = %s is outside %ld..%ld; %ld stored", k.key, value, lo, hi, v < lo ? lo : hi);
+        r("%s = %s is outside %ld..%ld; %ld stored", k.key, value, lo, hi, v < lo ? lo : hi);
       }
       *int_field(k) = static_cast<s32>(v < lo ? lo : v > hi ? hi : v);
       break;
@@ -222,9 +201,9 @@ void store(Reader& r, const GfxSettingsKey& k, const char* value) {
       char* end;
       f32 v = 0.0f;
       if (!parse_float(value, &end, &v))
-        r.report("%s = \"%s\" is not a number; %.4f stored", k.key, value, clampf(0.0f, k.min, k.max));
+        r("%s = \"%s\" is not a number; %.4f stored", k.key, value, clampf(0.0f, k.min, k.max));
       else if (v < k.min || v > k.max)
-        r.report("%s = %s is outside %g..%g; %.4f stored", k.key, value, k.min, k.max, clampf(v, k.min, k.max));
+        r("%s = %s is outside %g..%g; %.4f stored", k.key, value, k.min, k.max, clampf(v, k.min, k.max));
       *float_field(k) = clampf(v, k.min, k.max);
       break;
     }
@@ -239,7 +218,7 @@ void store(Reader& r, const GfxSettingsKey& k, const char* value) {
         char* end;
         f32 v;
         if (!parse_float(p, &end, &v)) {
-          if (i == 0) r.report("%s = \"%s\" holds no number; default kept", k.key, value);
+          if (i == 0) r("%s = \"%s\" holds no number; default kept", k.key, value);
           break;
         }
         rgb[i] = v;
@@ -252,7 +231,7 @@ void store(Reader& r, const GfxSettingsKey& k, const char* value) {
 }
 
 void read_file(std::FILE* f, const char* path) {
-  Reader r{path};
+  TextFileReport r("[settings]", path);
   char section[64] = "";
   char buf[kMaxLine + 1];
   bool too_long = false;
@@ -260,7 +239,7 @@ void read_file(std::FILE* f, const char* path) {
     ++r.line;
     if (too_long) {
       // Cut in pieces, its tail would read as a line of its own and could set a key.
-      r.report("line longer than %zu characters skipped", kMaxLine);
+      r("line longer than %zu characters skipped", kMaxLine);
       continue;
     }
     char* s = trim(buf);
@@ -268,7 +247,7 @@ void read_file(std::FILE* f, const char* path) {
     if (*s == '[') {
       const char* close = std::strchr(s, ']');
       if (!close) {
-        r.report("section header without ']' skipped");
+        r("section header without ']' skipped");
         continue;
       }
       size_t n = static_cast<size_t>(close - (s + 1));
@@ -279,7 +258,7 @@ void read_file(std::FILE* f, const char* path) {
     }
     char* eq = std::strchr(s, '=');
     if (!eq) {
-      r.report("no '=' on this line; skipped");
+      r("no '=' on this line; skipped");
       continue;
     }
     *eq = '\0';
@@ -293,8 +272,6 @@ void read_file(std::FILE* f, const char* path) {
     }
     // Keys of other sections or other versions of the program are left alone, silently.
   }
-  if (r.unreported > 0)
-    std::fprintf(stderr, "[settings] %s: %d more problem lines not shown\n", path, r.unreported);
 }
 
 // ---- writing --------------------------------------------------------------------------
