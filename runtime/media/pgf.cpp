@@ -376,9 +376,11 @@ int pgf_get_char_info(u8* ram, const PgfFont* font, u32 code, u32 alt_code, u32 
   for (u32 i = 0; i < 60; i += 4) store<u32>(ram, info_addr + i, 0);
   const PgfGlyph* g = resolve(font, code, alt_code);
   if (!g) return 0;
+  // Metrics come from the file as they stand; the descender wraps like the 32-bit guest value.
+  const s32 descender = static_cast<s32>(static_cast<u32>(g->y_adjust_h) - static_cast<u32>(g->dimension_v));
   const s32 fields[14] = {
       g->width,       g->height,      g->left,       g->top,
-      g->dimension_h, g->dimension_v, g->y_adjust_h, g->y_adjust_h - g->dimension_v,
+      g->dimension_h, g->dimension_v, g->y_adjust_h, descender,
       g->x_adjust_h,  g->y_adjust_h,  g->x_adjust_v, g->y_adjust_v,
       g->advance_h,   g->advance_v,
   };

@@ -333,7 +333,10 @@ TEST(PgfFile, DamagedFilesNeverReadOrWriteOutOfBounds) {
     auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
     for (int round = 0; round < 3000; ++round) {
       std::vector<u8> b = whole;
-      for (int k = 1 + next() % 4; k > 0; --k) b[next() % b.size()] = static_cast<u8>(next());
+      // Half the damaged bytes take extreme values, which make counts and metrics overflow.
+      static constexpr u8 k_extreme[4] = {0x00, 0x7F, 0x80, 0xFF};
+      for (int k = 1 + next() % 4; k > 0; --k)
+        b[next() % b.size()] = next() % 2 ? static_cast<u8>(next()) : k_extreme[next() % 4];
       FontPtr f = open_bytes(b);
       if (f) exercise(f.get());
     }
