@@ -16,7 +16,7 @@ packages=(
   libimgui-dev liblua5.4-dev libavcodec-dev libavutil-dev zlib1g-dev libzstd-dev libpng-dev
   libboost-context-dev
   # tools that make and check test fixtures
-  xvfb xauth xorriso imagemagick ffmpeg sox
+  xvfb xauth xorriso imagemagick ffmpeg sox zip
 )
 
 missing=()

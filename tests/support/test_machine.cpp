@@ -1,6 +1,7 @@
 #include "tests/support/test_machine.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 GuestMachine::GuestMachine() {
   ram = guest_ram_init();
@@ -66,4 +67,24 @@ ScopedEnv::~ScopedEnv() {
     setenv(name_.c_str(), old_.c_str(), 1);
   else
     unsetenv(name_.c_str());
+}
+
+std::string shared_data_dir() {
+  if (const char* env = std::getenv("KESTRIN_SHARED_DATA")) return env;
+#ifdef KESTRIN_SOURCE_DIR
+  std::filesystem::path p = std::filesystem::path(KESTRIN_SOURCE_DIR) / ".." / "shared" / "data";
+  std::error_code ec;
+  if (std::filesystem::is_directory(p, ec)) return std::filesystem::canonical(p, ec).string();
+#endif
+  return "";
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kestrin-test-XXXXXX").string();
+  if (char* p = mkdtemp(tmpl.data())) path_ = p;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }

@@ -51,6 +51,24 @@ class GuestTest : public ::testing::Test {
 std::string capture_stdout(const std::function<void()>& fn);
 std::string capture_stderr(const std::function<void()>& fn);
 
+// The folder of outside reference files (shared/data beside the project), or "" when it is
+// absent; KESTRIN_SHARED_DATA overrides it. Tests that need it skip with a message.
+std::string shared_data_dir();
+
+// A fresh empty folder under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
 // Sets an environment variable for the life of the object, restoring the old value after.
 class ScopedEnv {
  public:
