@@ -14,7 +14,7 @@ packages=(
   libvulkan-dev glslang-tools spirv-tools mesa-vulkan-drivers vulkan-validationlayers vulkan-tools
   # overlay, scripting, codecs, compression, fibers
   libimgui-dev liblua5.4-dev libavcodec-dev libavutil-dev zlib1g-dev libzstd-dev libpng-dev
-  libboost-context-dev
+  libboost-context-dev libxxhash-dev
   # tools that make and check test fixtures
   xvfb xauth xorriso imagemagick ffmpeg sox zip
 )
