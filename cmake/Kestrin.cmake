@@ -55,8 +55,18 @@ endfunction()
 #   Called from game/<name>/CMakeLists.txt: the library kestrin_game_<name> of every .cpp in
 #   the folder, linked whole into kestrin_game so that the functions it registers at start-up
 #   are never dropped by the linker.
+#   A game subsystem among the DEPS is linked whole as well: one library may not be linked
+#   both whole and plain in one program.
 function(kestrin_game_subsystem name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  kestrin_area(kestrin_game_${name} DEPS kestrin_runtime ${A_DEPS})
+  set(deps)
+  foreach(d ${A_DEPS})
+    if(d MATCHES "^kestrin_game_")
+      list(APPEND deps "$<LINK_LIBRARY:WHOLE_ARCHIVE,${d}>")
+    else()
+      list(APPEND deps ${d})
+    endif()
+  endforeach()
+  kestrin_area(kestrin_game_${name} DEPS kestrin_runtime ${deps})
   target_link_libraries(kestrin_game INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,kestrin_game_${name}>")
 endfunction()

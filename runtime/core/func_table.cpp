@@ -16,6 +16,7 @@ struct Entry {
   u32 addr;
   const char* name;
   RecompFn fn;
+  bool replaces = false;
 };
 
 // Function-local so that registrations made during static initialisation of any
@@ -37,13 +38,33 @@ std::vector<const char*> s_name;
 }  // namespace
 
 void func_registry_add(u32 addr, const char* name, RecompFn fn) {
-  registry().push_back({addr, name, fn});
+  registry().push_back({addr, name, fn, false});
+}
+
+void func_registry_replace(u32 addr, const char* name, RecompFn fn) {
+  registry().push_back({addr, name, fn, true});
 }
 
 void func_table_build() {
   std::vector<Entry> entries = registry();
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return a.addr < b.addr; });
+  // A replacement takes the place of the one plain entry at its address.
+  std::vector<Entry> kept;
+  for (size_t i = 0; i < entries.size();) {
+    size_t j = i;
+    while (j < entries.size() && entries[j].addr == entries[i].addr) ++j;
+    size_t plain = 0, repl = 0;
+    for (size_t k = i; k < j; ++k) (entries[k].replaces ? repl : plain)++;
+    if (repl == 1 && plain <= 1) {
+      for (size_t k = i; k < j; ++k)
+        if (entries[k].replaces) kept.push_back(entries[k]);
+    } else {
+      for (size_t k = i; k < j; ++k) kept.push_back(entries[k]);
+    }
+    i = j;
+  }
+  entries = std::move(kept);
   for (size_t i = 1; i < entries.size(); ++i) {
     if (entries[i].addr == entries[i - 1].addr) {
       std::fprintf(stderr, "[kestrin] two functions registered at %08x: %s and %s\n", entries[i].addr,

@@ -17,6 +17,9 @@ extern u32 g_func_count;
 // Game modules add their functions here; func_table_build turns the registry into the
 // sorted table. Adding an address twice is a fault: the build reports both names and aborts.
 void func_registry_add(u32 addr, const char* name, RecompFn fn);
+// Registers fn in place of whatever else is registered at addr (or alone, when nothing is):
+// tests put fakes where the real functions stand. Two replacements at one address abort.
+void func_registry_replace(u32 addr, const char* name, RecompFn fn);
 // Sorts the registry into g_func_addr / g_func_ptr. Called once at start-up (and by tests
 // after they register their functions); a rebuild drops any hooks.
 void func_table_build();

@@ -112,6 +112,25 @@ TEST(RecompRegistryDeath, TwoFunctionsAtOneAddressAreRefused) {
   EXPECT_DEATH(m.build(), "two functions registered at 08804000: first and second");
 }
 
+TEST(RecompRegistry, AReplacementTakesThePlaceOfThePlainEntry) {
+  GuestMachine m;
+  m.add(kFirst, fn_first, "first");
+  func_registry_replace(kFirst, "fake", fn_middle);
+  func_registry_replace(kLast, "fake_alone", fn_last);  // nothing to replace: added
+  m.build();
+  ASSERT_EQ(g_func_count, 2u);
+  EXPECT_EQ(recomp_lookup(kFirst), fn_middle);
+  EXPECT_STREQ(func_name(kFirst), "fake");
+  EXPECT_EQ(recomp_lookup(kLast), fn_last);
+}
+
+TEST(RecompRegistryDeath, TwoReplacementsAtOneAddressAreRefused) {
+  GuestMachine m;
+  func_registry_replace(kFirst, "one", fn_first);
+  func_registry_replace(kFirst, "two", fn_middle);
+  EXPECT_DEATH(m.build(), "two functions registered at 08804000: one and two");
+}
+
 TEST(GuestMemory, AccessesAreMaskedAndBounded) {
   GuestMachine m;
   m.poke<u32>(0x08800000, 0xDEADBEEF);

@@ -1,0 +1,26 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/layer/game.h"
+
+[[noreturn]] void game_trap_missing(Game g, u32 addr, const char* name) {
+  std::fprintf(stderr, "[kestrin] UNIMPLEMENTED game function %s at %08x called from %08x\n", name, addr, g.self);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::abort();
+}
+
+u32 guest_copy(u32 dst, u32 src, u32 n, u32 cap) {
+  // memmove: the game's copies may overlap. Both ranges are masked into guest RAM and cut at
+  // its end.
+  n = std::min({n, cap, kGuestRamSize - (dst & kGuestAddrMask), kGuestRamSize - (src & kGuestAddrMask)});
+  std::memmove(guest_ptr(dst), guest_ptr(src), n);
+  return n;
+}
+
+u32 guest_fill(u32 dst, u8 value, u32 n, u32 cap) {
+  n = std::min({n, cap, kGuestRamSize - (dst & kGuestAddrMask)});
+  std::memset(guest_ptr(dst), value, n);
+  return n;
+}
