@@ -20,10 +20,11 @@ GAME_FN(0x1F8000B0, T_Delay, s32, u32 us);
 
 GAME_BODY(T_Many, s32, s8 a, u8 b, s16 c, u16 d, s32 e, u32 f, Ptr<u32> p, u32 h, u32 i, s32 j, f32 x, f32 y,
           f32 z) {
-  // A checksum of every argument, so that a misplaced one changes the result.
-  return a * 1 + b * 3 + c * 5 + d * 7 + e * 11 + static_cast<s32>(f) * 13 + static_cast<s32>(p.addr()) * 17 +
-         static_cast<s32>(h) * 19 + static_cast<s32>(i) * 23 + j * 29 + static_cast<s32>(x * 31) +
-         static_cast<s32>(y * 37) + static_cast<s32>(z * 41);
+  // A checksum of every argument (wrapping), so that a misplaced one changes the result.
+  u32 sum = static_cast<u32>(a) * 1 + b * 3u + static_cast<u32>(c) * 5 + d * 7u + static_cast<u32>(e) * 11 + f * 13 +
+            p.addr() * 17 + h * 19 + i * 23 + static_cast<u32>(j) * 29 + static_cast<u32>(x * 31) +
+            static_cast<u32>(y * 37) + static_cast<u32>(z * 41);
+  return static_cast<s32>(sum);
 }
 GAME_BODY(T_Neg, s16, s16 v) { return static_cast<s16>(-v); }
 GAME_BODY(T_Half, f32, f32 v) { return v * 0.5f; }
