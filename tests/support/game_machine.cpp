@@ -54,12 +54,18 @@ GameMachine::~GameMachine() {
 }
 
 void GameMachine::install(u32 addr, const char* name, std::function<void(GuestContext*, u8*)> fn) {
+  // A second fake at one address takes the first one's place.
+  if (auto it = slot_of_.find(addr); it != slot_of_.end()) {
+    s_slots[it->second] = std::move(fn);
+    return;
+  }
   if (s_used == kSlots) {
     ADD_FAILURE() << "more than " << kSlots << " fakes in one test";
     return;
   }
   s_slots[s_used] = std::move(fn);
   func_registry_replace(addr, name, k_trampolines[s_used]);
+  slot_of_[addr] = s_used;
   ++s_used;
   build();
 }

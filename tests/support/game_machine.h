@@ -9,6 +9,7 @@
 //                      EXPECT_EQ(m.msgs(), "A:create A:update");
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -52,7 +53,8 @@ class GameMachine : public GuestMachine {
   Game game() { return Game{&ctx, ram, kTestReturnMarker}; }
 
   // A fake in place of a game function (or where none is written yet). Its calls are
-  // recorded; body gives its result (without one it returns zero).
+  // recorded; body gives its result (without one it returns zero). A later fake of the same
+  // function replaces the earlier one.
   template <u32 Addr, typename R, typename... A, typename F>
   FakeCalls<A...>& fake(const GameFn<Addr, R(A...)>& fn, F body) {
     auto owned = std::make_unique<FakeCalls<A...>>();
@@ -95,6 +97,7 @@ class GameMachine : public GuestMachine {
  private:
   void install(u32 addr, const char* name, std::function<void(GuestContext*, u8*)> fn);
   std::vector<std::unique_ptr<FakeBase>> fakes_;
+  std::map<u32, int> slot_of_;
   u32 handlers_ = 0;
 };
 
