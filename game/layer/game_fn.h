@@ -8,7 +8,7 @@
 //
 // A body receives `Game g` (the context, guest RAM and its own address) and its typed
 // arguments; it calls other game functions only through their stubs, which go through
-// g_func_ptr so that hooks see every call. Calls through a guest address (FnPtr, call_guest)
+// g_func_ptr so that hooks see every call (bodies are file-local: nothing else can name them). Calls through a guest address (FnPtr, call_guest)
 // go through recomp_call_indirect.
 //
 // Calling convention, one rule everywhere: integer and pointer arguments in a0-a3 then t0-t3,
@@ -280,20 +280,19 @@ auto call_guest(Game g, u32 target, A... a) {
 
 #define GAME_FN_TYPE(name) std::remove_cvref_t<decltype(name)>
 
-// Declares a game function: its body (name##_body), and `name`, its call stub.
-#define GAME_FN(addr, name, ret, ...)                         \
-  ret name##_body(Game g __VA_OPT__(, ) __VA_ARGS__);         \
-  inline constexpr GameFn<addr, ret(__VA_ARGS__)> name { #name }
+// Declares a game function: `name`, its call stub. The body is private to the source that
+// defines it, so no other code can call it past the table.
+#define GAME_FN(addr, name, ret, ...) inline constexpr GameFn<addr, ret(__VA_ARGS__)> name { #name }
 
 // Defines the body of a function declared with GAME_FN and registers it at its address.
 // Write the signature as declared; a body that differs fails to compile.
 #define GAME_BODY(name, ret, ...)                                                                 \
-  ret name##_body(Game g __VA_OPT__(, ) __VA_ARGS__);                                             \
+  static ret name##_body(Game g __VA_OPT__(, ) __VA_ARGS__);                                      \
   static_assert(std::is_same_v<decltype(name##_body), GAME_FN_TYPE(name)::Body>,                  \
                 #name ": the body's signature differs from its declaration");                    \
   static const FuncRegistrar name##_registrar{GAME_FN_TYPE(name)::addr, #name,                    \
                                               &GAME_FN_TYPE(name)::template thunk<&name##_body>}; \
-  ret name##_body(Game g __VA_OPT__(, ) __VA_ARGS__)
+  static ret name##_body(Game g __VA_OPT__(, ) __VA_ARGS__)
 
 // Registers an existing body at the address of `name`: one body for several copies of a
 // function (write the body once, parameterised by what differs, and register it at each).

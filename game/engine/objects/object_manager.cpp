@@ -63,6 +63,9 @@ GAME_BODY(Obj_DefaultDispatch, void, ObjectP o, u8 msg, u32 arg) {
 GAME_BODY(Obj_Create, ObjectP, ObjMgrP m, u8 list, s16 subtype, ObjHandler handler, ObjectP owner, u32 user_word) {
   // One record is never handed out: at most capacity − 1 in use.
   if (m->live_count + 1 >= m->capacity) return ObjectP{};
+  // The list indexes the list-head table: a number from a class record outside 0-3 would link
+  // the object through whatever follows the table, so such a creation is refused.
+  if (handler && list > 3) return ObjectP{};
   m->free_top = m->free_top + -1;
   ObjectP o = *m->free_top;
   if (handler) {
@@ -79,6 +82,10 @@ GAME_BODY(Obj_Create, ObjectP, ObjMgrP m, u8 list, s16 subtype, ObjHandler handl
     h->prev = o;
   }
   o->handler = handler;
+  // A serial must fit the 20 bits of a handle. The counter wraps after each creation; it is
+  // also wrapped here, for the creations nested in another's MSG_CREATE and for the first
+  // after a flush, which would otherwise take a serial no handle can name.
+  if (m->next_serial >= kObjSerialWrap) m->next_serial = kObjSerialAfterWrap;
   o->serial = static_cast<u32>(m->next_serial);
   m->next_serial += 1;
   m->live_count += 1;

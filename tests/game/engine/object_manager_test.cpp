@@ -224,12 +224,32 @@ TEST_F(Objects, FlushReapsAndRenumbersSerials) {
   EXPECT_EQ(mgr->next_serial, 49);
 }
 
-TEST_F(Objects, SerialCounterWrapsAfterCreation) {
+TEST_F(Objects, SerialsAlwaysFitAHandle) {
   mgr->next_serial = 0xFFFFF;
   ObjectP a = make(0, m.handler("A"));
   EXPECT_EQ(a->serial, 0xFFFFFu);
   EXPECT_EQ(Obj_FromHandle(g(), mgr, Obj_ToHandle(g(), mgr, a)), a);
   EXPECT_EQ(mgr->next_serial, 16);
+
+  // A child created in its parent's MSG_CREATE while the counter stands at the wrap point.
+  ObjectP child{};
+  u32 hc = m.handler("C");
+  u32 hp = m.handler("P", [&](Game g, u32 o, u8 msg, u32) {
+    if (msg == MSG_CREATE) child = Obj_Create(g, g_ObjectTable.ptr(), 0, 0, ObjHandler(hc), ObjectP(o), 0);
+  });
+  mgr->next_serial = 0xFFFFF;
+  ObjectP parent = make(0, hp);
+  EXPECT_EQ(parent->serial, 0xFFFFFu);
+  EXPECT_EQ(child->serial, 16u);
+  EXPECT_EQ(Obj_FromHandle(g(), mgr, Obj_ToHandle(g(), mgr, child)), child);
+  EXPECT_EQ(Obj_GetOwner(g(), child), parent);
+}
+
+TEST_F(Objects, ACreationWithAListOutsideTheHeadTableIsRefused) {
+  const s32 live = mgr->live_count;
+  for (u8 list : {4, 5, 0x7F, 0xFF}) EXPECT_FALSE(make(list, m.handler("A"))) << int(list);
+  EXPECT_EQ(mgr->live_count, live);
+  EXPECT_EQ(m.msgs(), "");
 }
 
 TEST_F(Objects, ScratchArenaBumpsInBlocksOf128AndRestoresMarks) {

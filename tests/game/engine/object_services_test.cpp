@@ -54,7 +54,10 @@ TEST_F(Services, SpawnReadsTheClassRecordAndPlacesUnplacedObjects) {
   expect_vec(o->rot, {4, 5, 6, 0});
 
   // No position or rotation: the unplaced vectors are scaled by 0 through the table.
-  auto& scale = m.fake(Vec4_ScaleInPlace, [](Game g, Ptr<Vec4> v, f32 s) { return Vec4_ScaleInPlace_body(g, v, s); });
+  auto& scale = m.fake(Vec4_ScaleInPlace, [](Game, Ptr<Vec4> v, f32 s) {
+    *v = Vec4{v->x * s, v->y * s, v->z * s, v->w * s};
+    return v;
+  });
   ObjectP z = Obj_SpawnClass(g(), 7, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   ASSERT_EQ(scale.count(), 3u);
   EXPECT_EQ(std::get<0>(scale[0]), z.at<Vec4>(32));
