@@ -1,0 +1,469 @@
+#include "runtime/media/savedata.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/core/guest_memory.h"
+#include "runtime/core/hle.h"
+#include "runtime/core/host_path.h"
+#include "runtime/platform/file_replace.h"
+#include "runtime/platform/host_fs.h"
+
+namespace {
+
+// The parameter record (the PSP's layout).
+constexpr u32 kOffMode = 48;
+constexpr u32 kOffLoaded = 52;
+constexpr u32 kOffGameName = 60;
+constexpr u32 kOffSaveName = 76;
+constexpr u32 kOffSaveNameList = 96;
+constexpr u32 kOffFileName = 100;
+constexpr u32 kOffDataBuf = 116;
+constexpr u32 kOffDataBufSize = 120;
+constexpr u32 kOffDataSize = 124;
+constexpr u32 kOffTitle = 128;
+constexpr u32 kOffSavedataTitle = 256;
+constexpr u32 kOffDetail = 384;
+constexpr u32 kOffParentalLevel = 1408;
+constexpr u32 kOffIcon0 = 1412;  // then ICON1, PIC1, SND0, 16 bytes each
+constexpr u32 kOffMsFree = 1488;
+constexpr u32 kOffMsData = 1492;
+constexpr u32 kOffUtilityData = 1496;
+constexpr u32 kOffIdList = 1524;
+constexpr u32 kOffFileList = 1528;
+constexpr u32 kOffSizeInfo = 1532;
+
+// Longest names read from their fields. A save name is read no further than its 20-byte
+// field, so a name that fills the field never takes in the bytes that follow it.
+constexpr size_t kGameNameMax = 15;
+constexpr size_t kSaveNameMax = 20;
+constexpr size_t kSaveNameEntry = 20;
+constexpr size_t kFileNameMax = 15;
+
+constexpr u32 kExtraFileMax = 0x400000;
+constexpr u32 kListEntrySize = 72;
+
+struct ExtraFile {
+  const char* name;
+  u32 offset;
+};
+constexpr ExtraFile k_extra_files[] = {
+    {"ICON0.PNG", kOffIcon0}, {"ICON1.PMF", kOffIcon0 + 16}, {"PIC1.PNG", kOffIcon0 + 32}, {"SND0.AT3", kOffIcon0 + 48}};
+
+// The zero-terminated guest text at addr, at most max characters.
+std::string guest_text(u8* ram, u32 addr, size_t max) {
+  std::string s;
+  for (size_t i = 0; i < max; ++i) {
+    char c = static_cast<char>(load<u8>(ram, addr + static_cast<u32>(i)));
+    if (c == 0) break;
+    s += c;
+  }
+  return s;
+}
+
+// Writes text into a fixed guest field of field bytes, zero-padded and always terminated.
+void put_field(u8* ram, u32 addr, const char* text, size_t field) {
+  size_t n = std::min(std::strlen(text), field - 1);
+  for (size_t i = 0; i < field; ++i) store<u8>(ram, addr + static_cast<u32>(i), i < n ? static_cast<u8>(text[i]) : 0);
+}
+
+// A guest buffer as host memory, cut at the end of guest RAM.
+const u8* guest_span(u8* ram, u32 addr, u64 size, size_t* n) {
+  u32 off = addr & kGuestAddrMask;
+  *n = static_cast<size_t>(std::min<u64>(size, kGuestRamSize - off));
+  return ram + off;
+}
+
+std::string savedata_root(const std::string& root) { return root + "/PSP/SAVEDATA"; }
+
+// The host path of the save folder named folder (game name followed by save name); false
+// when the name could leave the save folders or the path is too long.
+bool folder_path(const std::string& folder, std::string* out) {
+  return host_path_is_safe_name(folder) && host_path_join(host_path_memstick_root(), "PSP/SAVEDATA/" + folder, out);
+}
+
+// The save folder of the record's game name and the given save name; with create, the
+// memory-stick root, PSP, SAVEDATA and the folder are created first (existing ones are fine,
+// failures show later when files are written).
+bool save_dir(u8* ram, u32 param, const std::string& save_name, std::string* path, bool create) {
+  std::string folder = guest_text(ram, param + kOffGameName, kGameNameMax) + save_name;
+  if (!folder_path(folder, path)) return false;
+  if (create) {
+    std::string root = host_path_memstick_root();
+    host_fs_make_dir(root);
+    host_fs_make_dir(root + "/PSP");
+    host_fs_make_dir(savedata_root(root));
+    host_fs_make_dir(*path);
+  }
+  return true;
+}
+
+// The data file's name: the record's file name, or "DATA.BIN" when that is empty.
+std::string data_file_name(u8* ram, u32 param) {
+  std::string name = guest_text(ram, param + kOffFileName, kFileNameMax);
+  return name.empty() ? "DATA.BIN" : name;
+}
+
+bool data_file_path(u8* ram, u32 param, const std::string& save_name, std::string* path) {
+  std::string dir;
+  return save_dir(ram, param, save_name, &dir, false) && host_path_join(dir, data_file_name(ram, param), path);
+}
+
+// An empty save name, or "<>", picks from the record's save-name list: the first entry whose
+// folder exists, else the first entry.
+std::string resolve_save_name(u8* ram, u32 param) {
+  std::string name = guest_text(ram, param + kOffSaveName, kSaveNameMax);
+  u32 list = load<u32>(ram, param + kOffSaveNameList);
+  if ((!name.empty() && name != "<>") || list == 0) return name;
+  std::string first;
+  for (u64 off = list & kGuestAddrMask; off + kSaveNameEntry <= kGuestRamSize; off += kSaveNameEntry) {
+    std::string entry = guest_text(ram, static_cast<u32>(off), kSaveNameMax);
+    if (entry.empty()) break;
+    if (first.empty()) first = entry;
+    std::string dir;
+    if (save_dir(ram, param, entry, &dir, false) && host_fs_is_dir(dir)) return entry;
+  }
+  return first.empty() ? name : first;
+}
+
+u32 do_load(u8* ram, u32 param, const std::string& save_name, bool secure) {
+  const u32 no_data = secure ? kSavedataSecureLoadNoData : kSavedataLoadNoData;
+  const u32 no_buffer = secure ? kSavedataSecureLoadNoBuffer : kSavedataLoadNoBuffer;
+  std::string path;
+  if (!data_file_path(ram, param, save_name, &path)) return no_data;
+  HostFile* f = host_fs_open_read(path);
+  if (!f) return no_data;
+  u32 buf = load<u32>(ram, param + kOffDataBuf);
+  if (buf == 0) {
+    host_fs_close(f);
+    return no_buffer;
+  }
+  u32 limit = load<u32>(ram, param + kOffDataBufSize);
+  u64 want = host_fs_file_size(f);
+  if (limit != 0) want = std::min<u64>(want, limit);
+  size_t room;
+  u8* dst = const_cast<u8*>(guest_span(ram, buf, want, &room));
+  size_t got = 0;
+  while (got < room) {
+    long long n = host_fs_read(f, dst + got, std::min<size_t>(room - got, 1u << 20));
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  host_fs_close(f);
+  store<u32>(ram, param + kOffDataSize, static_cast<u32>(got));
+  store<u32>(ram, param + kOffLoaded, 1);
+  hle_log("[hle] savedata: read %s (%u bytes)", path.c_str(), static_cast<u32>(got));
+  return 0;
+}
+
+// ---- PARAM.SFO -------------------------------------------------------------------------
+
+constexpr u32 kSfoSize = 4912;
+constexpr u32 kSfoKeyTable = 0x94;
+constexpr u32 kSfoDataTable = 0x108;
+
+struct SfoEntry {
+  const char* key;
+  u16 format;
+  u32 max_len;
+};
+// In key order; keys and data follow each other in their tables.
+constexpr SfoEntry k_sfo_entries[] = {
+    {"CATEGORY", 0x0204, 4},           {"PARENTAL_LEVEL", 0x0404, 4},   {"SAVEDATA_DETAIL", 0x0204, 1024},
+    {"SAVEDATA_DIRECTORY", 0x0204, 64}, {"SAVEDATA_FILE_LIST", 0x0004, 3168}, {"SAVEDATA_PARAMS", 0x0004, 128},
+    {"SAVEDATA_TITLE", 0x0204, 128},    {"TITLE", 0x0204, 128},
+};
+
+void put16(std::vector<u8>& b, u32 at, u16 v) { std::memcpy(&b[at], &v, 2); }
+void put32(std::vector<u8>& b, u32 at, u32 v) { std::memcpy(&b[at], &v, 4); }
+
+// Builds the PARAM.SFO of a save from the record's texts and the folder name.
+std::vector<u8> build_param_sfo(u8* ram, u32 param, const std::string& folder) {
+  std::string detail = guest_text(ram, param + kOffDetail, 1023);
+  std::string title = guest_text(ram, param + kOffTitle, 127);
+  std::string sd_title = guest_text(ram, param + kOffSavedataTitle, 127);
+  std::string dir = folder.substr(0, 39);
+  u32 parental = load<u8>(ram, param + kOffParentalLevel);
+
+  std::vector<u8> b(kSfoSize, 0);
+  const u8 magic[4] = {0x00, 0x50, 0x53, 0x46};
+  std::memcpy(&b[0], magic, 4);
+  put32(b, 4, 0x00000101);
+  put32(b, 8, kSfoKeyTable);
+  put32(b, 12, kSfoDataTable);
+  put32(b, 16, 8);
+
+  u32 key_off = 0, data_off = 0;
+  for (u32 i = 0; i < 8; ++i) {
+    const SfoEntry& e = k_sfo_entries[i];
+    const std::string* text = nullptr;
+    u32 len = e.max_len;
+    switch (i) {
+      case 0: len = 3; std::memcpy(&b[kSfoDataTable + data_off], "MS", 3); break;
+      case 1: len = 4; put32(b, kSfoDataTable + data_off, parental); break;
+      case 2: text = &detail; break;
+      case 3: text = &dir; break;
+      case 6: text = &sd_title; break;
+      case 7: text = &title; break;
+      default: break;  // raw tables stay zero
+    }
+    if (text) {
+      len = static_cast<u32>(text->size()) + 1;
+      std::memcpy(&b[kSfoDataTable + data_off], text->data(), text->size());
+    }
+    u32 idx = 20 + i * 16;
+    put16(b, idx, static_cast<u16>(key_off));
+    put16(b, idx + 2, e.format);
+    put32(b, idx + 4, len);
+    put32(b, idx + 8, e.max_len);
+    put32(b, idx + 12, data_off);
+    std::memcpy(&b[kSfoKeyTable + key_off], e.key, std::strlen(e.key) + 1);
+    key_off += static_cast<u32>(std::strlen(e.key)) + 1;
+    data_off += e.max_len;
+  }
+  return b;
+}
+
+// Writes the save's PARAM.SFO into its folder; false when it could not be written.
+bool write_param_sfo(u8* ram, u32 param, const std::string& folder, const std::string& dir) {
+  std::vector<u8> sfo = build_param_sfo(ram, param, folder);
+  return file_replace((dir + "/PARAM.SFO").c_str(), sfo.data(), sfo.size());
+}
+
+u32 do_save(u8* ram, u32 param, const std::string& save_name) {
+  std::string dir, path;
+  std::string folder = guest_text(ram, param + kOffGameName, kGameNameMax) + save_name;
+  if (!save_dir(ram, param, save_name, &dir, false) || !host_path_join(dir, data_file_name(ram, param), &path))
+    return kSavedataSaveFailed;
+  const bool existed = host_fs_is_dir(dir);
+  save_dir(ram, param, save_name, &dir, true);
+
+  // The data file first: when it cannot be written the old save stays whole and nothing
+  // else is touched.
+  u32 size = load<u32>(ram, param + kOffDataSize);
+  size_t n;
+  const u8* data = guest_span(ram, load<u32>(ram, param + kOffDataBuf), size, &n);
+  if (!file_replace(path.c_str(), data, n)) {
+    if (!existed) host_fs_remove_dir(dir);  // leave no empty folder behind
+    return kSavedataSaveFailed;
+  }
+  write_param_sfo(ram, param, folder, dir);
+  for (const ExtraFile& x : k_extra_files) {
+    u32 buf = load<u32>(ram, param + x.offset);
+    u32 xsize = load<u32>(ram, param + x.offset + 8);
+    if (buf == 0 || xsize == 0 || xsize > kExtraFileMax) continue;
+    size_t xn;
+    const u8* xdata = guest_span(ram, buf, xsize, &xn);
+    file_replace((dir + "/" + x.name).c_str(), xdata, xn);
+  }
+  hle_log("[hle] savedata: wrote %s (%u bytes)", path.c_str(), size);
+  return 0;
+}
+
+u32 do_delete(u8* ram, u32 param, const std::string& save_name) {
+  std::string dir;
+  if (!save_dir(ram, param, save_name, &dir, false) || !host_fs_is_dir(dir)) return kSavedataNothingToDelete;
+  std::vector<HostDirEntry> entries;
+  host_fs_list(dir, &entries);
+  for (const HostDirEntry& e : entries) {
+    std::string p;
+    if (e.name[0] == '.' || e.is_dir || !host_path_join(dir, e.name, &p)) continue;
+    host_fs_remove_file(p);
+  }
+  host_fs_remove_dir(dir);  // stays when something is left in it
+  return 0;
+}
+
+u32 do_erase(u8* ram, u32 param, const std::string& save_name) {
+  std::string path;
+  if (!data_file_path(ram, param, save_name, &path) || !host_fs_remove_file(path)) return kSavedataNothingToDelete;
+  return 0;
+}
+
+// ---- sizes, lists and size information ---------------------------------------------------
+
+void put_time(u8* ram, u32 addr, const HostLocalTime& t) {
+  store<u16>(ram, addr + 0, t.year);
+  store<u16>(ram, addr + 2, t.month);
+  store<u16>(ram, addr + 4, t.day);
+  store<u16>(ram, addr + 6, t.hour);
+  store<u16>(ram, addr + 8, t.minute);
+  store<u16>(ram, addr + 10, t.second);
+  store<u32>(ram, addr + 12, t.microseconds);
+}
+
+void put_kib_text(u8* ram, u32 addr, u32 kib) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%uKB", kib);
+  put_field(ram, addr, text, 8);
+}
+
+u32 do_sizes(u8* ram, u32 param, const std::string& save_name) {
+  const u32 ms_free = load<u32>(ram, param + kOffMsFree);
+  const u32 ms_data = load<u32>(ram, param + kOffMsData);
+  const u32 util = load<u32>(ram, param + kOffUtilityData);
+
+  std::string dir, shown;
+  bool exists = false;
+  u32 used = 0;
+  if (ms_data != 0) {
+    std::string game = guest_text(ram, ms_data, kGameNameMax);
+    std::string save = guest_text(ram, ms_data + 16, kSaveNameMax);
+    bool ok;
+    if (!game.empty()) {
+      ok = folder_path(game + save, &dir);
+      shown = savedata_root(host_path_memstick_root()) + "/" + game + save;
+    } else {
+      ok = save_dir(ram, param, save_name, &dir, false);
+      shown = savedata_root(host_path_memstick_root()) + "/" +
+              guest_text(ram, param + kOffGameName, kGameNameMax) + save_name;
+    }
+    if (ok) shown = dir;
+    exists = ok && host_fs_is_dir(dir);
+    std::vector<HostDirEntry> entries;
+    if (exists && host_fs_list(dir, &entries))
+      for (const HostDirEntry& e : entries) used += static_cast<u32>(e.size);
+  }
+  hle_log("[hle] savedata SIZES pMs=%08x pMsData=%08x pUtil=%08x dir=\"%s\" exists=%d used=%u", ms_free, ms_data, util,
+          shown.c_str(), exists ? 1 : 0, used);
+
+  if (ms_free != 0) {
+    store<u32>(ram, ms_free + 0, 32768);
+    store<u32>(ram, ms_free + 4, 32768);
+    store<u32>(ram, ms_free + 8, 1048576);
+    put_field(ram, ms_free + 12, "1024 MB", 8);
+  }
+  if (ms_data != 0) {
+    u32 clusters = 0, kib = 0, rounded = 0;
+    if (exists) {
+      clusters = static_cast<u32>((u64{used} + 32767) >> 15);
+      kib = static_cast<u32>((u64{used} + 1023) >> 10);
+      rounded = static_cast<u32>((u64{kib} + 31) & ~u64{31});
+    }
+    store<u32>(ram, ms_data + 36, clusters);
+    store<u32>(ram, ms_data + 40, kib);
+    store<u32>(ram, ms_data + 52, rounded);
+    if (exists) {
+      put_kib_text(ram, ms_data + 44, kib);
+      put_kib_text(ram, ms_data + 56, rounded);
+    } else {
+      put_field(ram, ms_data + 44, "", 8);
+      put_field(ram, ms_data + 56, "", 8);
+    }
+  }
+  if (util != 0) {
+    store<u32>(ram, util + 0, 2);
+    store<u32>(ram, util + 4, 36);
+    put_kib_text(ram, util + 8, 36);
+    store<u32>(ram, util + 16, 64);
+    put_kib_text(ram, util + 20, 64);
+  }
+  return ms_data != 0 && !exists ? kSavedataSizesNoFolder : 0;
+}
+
+char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Matches name against a pattern in which * stands for any run of characters and ? for any
+// one character, without regard to ASCII case (as the save folders' original file system).
+bool wildcard_match(const char* pat, const char* name) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*pat == '*') {
+      star = pat++;
+      resume = name;
+    } else if (*pat == '?' || (*pat && fold(*pat) == fold(*name))) {
+      ++pat;
+      ++name;
+    } else if (star) {
+      pat = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pat == '*') ++pat;
+  return *pat == 0;
+}
+
+u32 do_list(u8* ram, u32 param, const std::string& save_name) {
+  const u32 rec = load<u32>(ram, param + kOffIdList);
+  if (rec == 0) return 0;
+  const std::string game = guest_text(ram, param + kOffGameName, kGameNameMax);
+  const std::string pattern = game + save_name;
+  const u32 max = load<u32>(ram, rec + 0);
+  const u32 entries = load<u32>(ram, rec + 8);
+
+  std::vector<HostDirEntry> found;
+  host_fs_list(savedata_root(host_path_memstick_root()), &found);
+  u32 count = 0, filled = 0;
+  for (const HostDirEntry& e : found) {
+    if (!e.is_dir || e.name[0] == '.' || e.name.size() <= game.size()) continue;
+    if (!wildcard_match(pattern.c_str(), e.name.c_str())) continue;
+    ++count;
+    if (filled >= max || entries == 0) continue;
+    u32 at = entries + filled * kListEntrySize;
+    store<u32>(ram, at + 0, 0x11FF);
+    put_time(ram, at + 4, e.created);
+    put_time(ram, at + 20, e.accessed);
+    put_time(ram, at + 36, e.modified);
+    std::string tail = e.name.substr(game.size());
+    for (u32 i = 0; i < 20; ++i) store<u8>(ram, at + 52 + i, i < tail.size() ? static_cast<u8>(tail[i]) : 0);
+    ++filled;
+  }
+  store<u32>(ram, rec + 4, std::min(count, max));
+  hle_log("[hle] savedata LIST \"%s\": %u entries", pattern.c_str(), count);
+  return 0;
+}
+
+u32 do_file_list(u8* ram, u32 param) {
+  u32 rec = load<u32>(ram, param + kOffFileList);
+  if (rec != 0) {
+    store<u32>(ram, rec + 12, 0);
+    store<u32>(ram, rec + 16, 0);
+    store<u32>(ram, rec + 20, 0);
+  }
+  return 0;
+}
+
+u32 do_size_info(u8* ram, u32 param) {
+  u32 rec = load<u32>(ram, param + kOffSizeInfo);
+  if (rec == 0) return 0;
+  store<u32>(ram, rec + 16, 32768);
+  store<u32>(ram, rec + 20, 32768);
+  store<u32>(ram, rec + 24, 1048576);
+  put_field(ram, rec + 28, "1024 MB", 8);
+  store<u32>(ram, rec + 36, 0);
+  put_field(ram, rec + 40, "0KB", 8);
+  store<u32>(ram, rec + 48, 0);
+  put_field(ram, rec + 52, "0KB", 8);
+  return 0;
+}
+
+}  // namespace
+
+u32 savedata_execute(u8* ram, u32 param) {
+  const u32 mode = load<u32>(ram, param + kOffMode);
+  const std::string save = resolve_save_name(ram, param);
+  u32 result = 0;
+  switch (mode) {
+    case 0: case 2: case 4: result = do_load(ram, param, save, false); break;
+    case 15: case 16: result = do_load(ram, param, save, true); break;
+    case 1: case 3: case 5: case 13: case 14: case 17: case 18: result = do_save(ram, param, save); break;
+    case 6: case 7: case 9: case 10: case 21: result = do_delete(ram, param, save); break;
+    case 19: case 20: result = do_erase(ram, param, save); break;
+    case 8: result = do_sizes(ram, param, save); break;
+    case 11: result = do_list(ram, param, save); break;
+    case 12: result = do_file_list(ram, param); break;
+    case 22: result = do_size_info(ram, param); break;
+    default:
+      hle_log("[hle] savedata: mode %u not modelled -> CANCELED", mode);
+      result = kSavedataCancelled;
+      break;
+  }
+  hle_log("[hle] savedata mode=%u save=\"%s\" -> %08x", mode, save.c_str(), result);
+  return result;
+}
