@@ -87,6 +87,26 @@ TEST_F(Savedata, SaveWritesTheFolderAndLoadReadsItBack) {
   EXPECT_EQ(read_file(dir / "ICON0.PNG"), "icon-bytes");
 }
 
+TEST_F(Savedata, CopiesStayInsideGuestMemory) {
+  // A buffer 256 bytes before the end of guest RAM: a save writes those 256 bytes, a load of a
+  // longer file fills them and reports what it copied.
+  const u32 tail = 0x1FFFFF00;
+  for (u32 i = 0; i < 256; ++i) m.poke<u8>(tail + i, static_cast<u8>(i));
+  param(13, "GAME", "EDGE");
+  m.poke<u32>(kParam + 116, tail);
+  m.poke<u32>(kParam + 124, 100000);
+  EXPECT_EQ(run(), 0u);
+  EXPECT_EQ(fs::file_size(folder("GAMEEDGE") / "DATA.BIN"), 256u);
+
+  write_file(folder("GAMEEDGE") / "DATA.BIN", std::string(1000, 'q'));
+  param(0, "GAME", "EDGE");
+  m.poke<u32>(kParam + 116, 0x40000000u | tail);  // an alias of the same memory
+  EXPECT_EQ(run(), 0u);
+  EXPECT_EQ(m.peek<u32>(kParam + 124), 256u);
+  EXPECT_EQ(m.peek<u8>(tail + 255), 'q');
+  EXPECT_EQ(m.ram[kGuestRamSize], 0);  // the guard past the end is untouched
+}
+
 TEST_F(Savedata, LoadErrors) {
   write_file(folder("GAMEPRESENT") / "DATA.BIN", "abc");
   fs::create_directories(folder("GAMEDIRFILE") / "DATA.BIN");  // a folder, not a file
