@@ -16,36 +16,47 @@ constexpr VfpuForm g_forms[kVfpuFormCount] = {
 namespace {
 
 // ---- decode ---------------------------------------------------------------------------
-// Every mask covers the six opcode bits, so the rows can be bucketed by them; a bucket keeps
-// table order, which makes the first match in a bucket the first match in the table.
+// The rows that can match a word, by the word's upper half: those whose mask and match agree
+// with it there, kept in table order, so that the first of them to match the whole word is
+// the first row of the table that does. Built once when the program loads.
+constexpr u32 upper_free_bits(const VfpuForm& f) { return ~(f.mask >> 16) & 0xFFFFu; }
+
+constexpr u32 count_decode_entries() {
+  u32 n = 0;
+  for (const VfpuForm& f : g_forms) n += 1u << __builtin_popcount(upper_free_bits(f));
+  return n;
+}
+constexpr u32 kDecodeEntries = count_decode_entries();
+static_assert(kDecodeEntries < 0x10000, "decode index offsets are 16-bit");
+
 struct DecodeIndex {
-  u16 start[65];  // rows of opcode o: rows[start[o] .. start[o + 1] - 1]
-  u16 rows[kVfpuFormCount];
+  u16 start[0x10001];  // rows of upper half h: rows[start[h] .. start[h + 1] - 1]
+  u16 rows[kDecodeEntries];
+
+  // Calls fn(upper half) for every upper half that row f agrees with.
+  template <typename Fn>
+  static void each_upper(const VfpuForm& f, Fn fn) {
+    const u32 free = upper_free_bits(f);
+    const u32 base = (f.match >> 16) & ~free;
+    u32 sub = free;
+    while (true) {
+      fn(base | sub);
+      if (sub == 0) break;
+      sub = (sub - 1) & free;
+    }
+  }
+
+  DecodeIndex() : start{}, rows{} {
+    for (const VfpuForm& f : g_forms) each_upper(f, [&](u32 h) { ++start[h + 1]; });
+    for (u32 h = 0; h < 0x10000; ++h) start[h + 1] = static_cast<u16>(start[h + 1] + start[h]);
+    static u16 fill[0x10000];
+    for (u32 i = 0; i < kVfpuFormCount; ++i) {
+      each_upper(g_forms[i], [&](u32 h) { rows[start[h] + fill[h]++] = static_cast<u16>(i); });
+    }
+  }
 };
 
-constexpr DecodeIndex make_decode_index() {
-  DecodeIndex ix{};
-  u16 count[64] = {};
-  for (const VfpuForm& f : g_forms) ++count[f.match >> 26];
-  ix.start[0] = 0;
-  for (int o = 0; o < 64; ++o) ix.start[o + 1] = static_cast<u16>(ix.start[o] + count[o]);
-  u16 fill[64] = {};
-  for (u32 i = 0; i < kVfpuFormCount; ++i) {
-    const u32 o = g_forms[i].match >> 26;
-    ix.rows[ix.start[o] + fill[o]++] = static_cast<u16>(i);
-  }
-  return ix;
-}
-
-constexpr bool masks_cover_opcode() {
-  for (const VfpuForm& f : g_forms) {
-    if ((f.mask & 0xFC000000u) != 0xFC000000u) return false;
-  }
-  return true;
-}
-static_assert(masks_cover_opcode(), "decode buckets need every mask to cover bits 26-31");
-
-constexpr DecodeIndex k_decode = make_decode_index();
+const DecodeIndex s_decode;
 
 // ---- register naming ------------------------------------------------------------------
 inline u32 start_of(u32 reg, u32 n) {
@@ -53,10 +64,20 @@ inline u32 start_of(u32 reg, u32 n) {
   return n == 3 ? b6 : b6 * 2;
 }
 
-// Register number of element j of vector k of the n x n matrix named by reg.
-inline u32 matrix_elem(u32 reg, u32 n, u32 k, u32 j) {
-  return vfpu_reg_elem((reg & ~3u) | ((reg + k) & 3), n, j);
+// Register number of element j of the vector named by reg (see vfpu.h).
+inline u32 reg_elem(u32 reg, u32 start_n, u32 j) {
+  if (start_n <= 1) return reg & 0x7F;
+  const u32 m = (reg >> 2) & 7;
+  const u32 i0 = reg & 3;
+  const u32 p = (start_of(reg, start_n) + j) & 3;
+  const bool transposed = (reg >> 5) & 1;
+  const u32 row = transposed ? i0 : p;
+  const u32 col = transposed ? p : i0;
+  return (row << 5) | (m << 2) | col;
 }
+
+// Register number of element j of vector k of the n x n matrix named by reg.
+inline u32 matrix_elem(u32 reg, u32 n, u32 k, u32 j) { return reg_elem((reg & ~3u) | ((reg + k) & 3), n, j); }
 
 inline f32 get(const GuestContext* ctx, u32 r) { return vfpu_float(ctx->v[r]); }
 inline void put(GuestContext* ctx, u32 r, f32 x) { ctx->v[r] = vfpu_bits(x); }
@@ -136,12 +157,12 @@ inline u32 mem_addr(const GuestContext* ctx, u32 w) {
 void do_lv_q(GuestContext* ctx, const u8* ram, u32 w) {
   const u32 reg = ((w >> 16) & 31) | ((w & 1) << 5);
   const u32 addr = mem_addr(ctx, w);
-  for (u32 j = 0; j < 4; ++j) ctx->v[vfpu_reg_elem(reg, 4, j)] = load_word(ram, addr + 4 * j);
+  for (u32 j = 0; j < 4; ++j) ctx->v[reg_elem(reg, 4, j)] = load_word(ram, addr + 4 * j);
 }
 void do_sv_q(const GuestContext* ctx, u8* ram, u32 w) {
   const u32 reg = ((w >> 16) & 31) | ((w & 1) << 5);
   const u32 addr = mem_addr(ctx, w);
-  for (u32 j = 0; j < 4; ++j) store_word(ram, addr + 4 * j, ctx->v[vfpu_reg_elem(reg, 4, j)]);
+  for (u32 j = 0; j < 4; ++j) store_word(ram, addr + 4 * j, ctx->v[reg_elem(reg, 4, j)]);
 }
 inline u32 single_ls_reg(u32 w) { return ((w >> 16) & 31) | ((w & 3) << 5); }
 
@@ -330,7 +351,7 @@ void do_vtfm(GuestContext* ctx, bool homogeneous, u32 w) {
   const u32 n = homogeneous ? m + 1 : m;
   f32 t[4], row[4], d[4];
   const u32 masks[16] = {};
-  for (u32 j = 0; j < m; ++j) t[j] = get(ctx, vfpu_reg_elem(f_vt(w), n, j));
+  for (u32 j = 0; j < m; ++j) t[j] = get(ctx, reg_elem(f_vt(w), n, j));
   for (u32 k = 0; k < n; ++k) {
     read_matrix_vector(ctx, row, n, f_vs(w), k);
     d[k] = homogeneous ? vfpu_hdot(row, t, static_cast<int>(m)) : vfpu_dot(row, t, static_cast<int>(m));
@@ -342,10 +363,10 @@ void do_vtfm(GuestContext* ctx, bool homogeneous, u32 w) {
 
 // ---- decode ---------------------------------------------------------------------------
 u32 vfpu_decode(u32 word) {
-  const u32 o = word >> 26;
-  for (u32 i = k_decode.start[o]; i < k_decode.start[o + 1]; ++i) {
-    const VfpuForm& f = g_forms[k_decode.rows[i]];
-    if ((word & f.mask) == f.match) return k_decode.rows[i] + 1u;
+  const u32 h = word >> 16;
+  for (u32 i = s_decode.start[h]; i < s_decode.start[h + 1]; ++i) {
+    const VfpuForm& f = g_forms[s_decode.rows[i]];
+    if ((word & f.mask) == f.match) return s_decode.rows[i] + 1u;
   }
   return 0;
 }
@@ -353,27 +374,18 @@ u32 vfpu_decode(u32 word) {
 const char* vfpu_op_name(u32 id) { return id >= 1 && id <= kVfpuFormCount ? g_forms[id - 1].name : "?"; }
 
 // ---- register access ------------------------------------------------------------------
-u32 vfpu_reg_elem(u32 reg, u32 start_n, u32 j) {
-  if (start_n <= 1) return reg & 0x7F;
-  const u32 m = (reg >> 2) & 7;
-  const u32 i0 = reg & 3;
-  const u32 p = (start_of(reg, start_n) + j) & 3;
-  const bool transposed = (reg >> 5) & 1;
-  const u32 row = transposed ? i0 : p;
-  const u32 col = transposed ? p : i0;
-  return (row << 5) | (m << 2) | col;
-}
+u32 vfpu_reg_elem(u32 reg, u32 start_n, u32 j) { return reg_elem(reg, start_n, j); }
 
 void read_matrix(const GuestContext* ctx, f32* out, u32 size, u32 reg) {
   const u32 n = size + 1;
-  for (u32 j = 0; j < n; ++j) out[j] = get(ctx, vfpu_reg_elem(reg, n, j));
+  for (u32 j = 0; j < n; ++j) out[j] = get(ctx, reg_elem(reg, n, j));
 }
 
 void write_matrix(GuestContext* ctx, const f32* values, const u32* masks, u32 size, u32 reg) {
   if (size <= 3) {
     const u32 n = size + 1;
     for (u32 j = 0; j < n; ++j) {
-      if (!masks[j]) put(ctx, vfpu_reg_elem(reg, n, j), values[j]);
+      if (!masks[j]) put(ctx, reg_elem(reg, n, j), values[j]);
     }
     return;
   }
