@@ -31,6 +31,7 @@ void guest_ram_clear() {
 }
 
 size_t guest_read(u8* ram, u32 addr, void* dst, size_t n) {
+  if (n == 0) return 0;  // dst may then be null
   u32 off = addr & kGuestAddrMask;
   n = std::min<size_t>(n, size_t{kGuestRamSize} - off);
   std::memcpy(dst, ram + off, n);
@@ -38,6 +39,7 @@ size_t guest_read(u8* ram, u32 addr, void* dst, size_t n) {
 }
 
 size_t guest_write(u8* ram, u32 addr, const void* src, size_t n) {
+  if (n == 0) return 0;  // src may then be null
   u32 off = addr & kGuestAddrMask;
   n = std::min<size_t>(n, size_t{kGuestRamSize} - off);
   std::memcpy(ram + off, src, n);
