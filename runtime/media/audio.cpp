@@ -1,0 +1,252 @@
+#include "runtime/media/audio.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "runtime/core/guest_memory.h"
+#include "runtime/core/hle.h"
+#include "runtime/core/threadman.h"
+#include "runtime/platform/audio_sink.h"
+
+AudioChannel g_ch[kAudioChannels];
+u64 g_frames_output = 0;
+
+namespace {
+
+constexpr u32 kFormatStereo = 0;
+constexpr u32 kFormatMono = 0x10;
+constexpr u32 kVolumeMax = 0x8000;
+
+// ---- host output state -------------------------------------------------------------------------
+// s_lock guards the write positions, the play position and the two accumulator rings; the
+// device's thread takes it while it converts one block.
+
+int s_state = 0;  // 0 not opened, 1 open, -1 silent
+std::mutex s_lock;
+u32 s_chw[kAudioChannels];
+u32 s_play = 0;
+std::vector<s32> s_accL(kAudioRingFrames), s_accR(kAudioRingFrames);
+std::unique_ptr<AudioSink> s_sink;
+std::unique_ptr<AudioSink> s_sink_override;
+
+// The device asks for the next block: take it from the play position, clamping each sum to
+// s16 and clearing the ring behind it.
+void pull_block(s16* out, int frames, void*) {
+  std::lock_guard<std::mutex> lock(s_lock);
+  for (int i = 0; i < frames; ++i) {
+    const u32 p = (s_play + u32(i)) % kAudioRingFrames;
+    out[2 * i] = static_cast<s16>(std::clamp(s_accL[p], -32768, 32767));
+    out[2 * i + 1] = static_cast<s16>(std::clamp(s_accR[p], -32768, 32767));
+    s_accL[p] = s_accR[p] = 0;
+  }
+  s_play += u32(frames);
+}
+
+void open_output() {
+  s_state = -1;
+  const char* off = std::getenv("KESTRIN_NOAUDIO");
+  if (off && off[0] != 0 && off[0] != '0') return;
+  s_sink = s_sink_override ? std::move(s_sink_override) : audio_sink_sdl();
+  if (!s_sink->start(int(kAudioRate), kAudioBlockFrames, pull_block, nullptr)) {
+    std::fprintf(stderr, "[audio] waveOut open failed; running silent\n");
+    s_sink.reset();
+    return;
+  }
+  std::printf("[audio] waveOut open: %d Hz stereo s16, %d x %d-frame blocks\n", int(kAudioRate), 4, kAudioBlockFrames);
+  s_state = 1;
+}
+
+void result(GuestContext* ctx, u32 v0) {
+  ctx->r[R_V0] = v0;
+  ctx->r[R_V1] = 0;
+}
+
+// Microseconds of emulated time that frames of audio last (64-bit: frames x 1,000,000 does
+// not fit in 32 bits for long blocks).
+u64 frames_to_us(u64 frames) { return frames * 1000000 / kAudioRate; }
+
+// The three output calls share this routine.
+void output(GuestContext* ctx, u8* ram, const char* name, u32 channel, u32 left, u32 right, u32 buffer, bool blocking) {
+  if (channel >= kAudioChannels || !g_ch[channel].reserved) {
+    hle_log("[hle] %s(%d): channel not reserved", name, static_cast<s32>(channel));
+    return result(ctx, kAudioErrNotReserved);
+  }
+  if (left > kVolumeMax || right > kVolumeMax) {
+    hle_log("[hle] %s(%d, %d, %d) -> INVALID_VOLUME", name, static_cast<s32>(channel), static_cast<s32>(left),
+            static_cast<s32>(right));
+    return result(ctx, kAudioErrBadVolume);
+  }
+  AudioChannel& ch = g_ch[channel];
+  ch.left_volume = left;
+  ch.right_volume = right;
+  if (buffer == 0) return result(ctx, 0);
+  const u32 samples = std::min(ch.samples, kAudioMaxSamples);
+  g_frames_output += samples;
+  static std::vector<s16> lr(size_t{kAudioMaxSamples} * 2);
+  for (u32 i = 0; i < samples; ++i) {
+    if (ch.format == kFormatMono) {
+      lr[2 * i] = lr[2 * i + 1] = load<s16>(ram, buffer + 2 * i);
+    } else {
+      lr[2 * i] = load<s16>(ram, buffer + 4 * i);
+      lr[2 * i + 1] = load<s16>(ram, buffer + 4 * i + 2);
+    }
+  }
+  audio_out_push(static_cast<int>(channel), lr.data(), static_cast<int>(samples), left, right);
+  result(ctx, samples);
+  if (!blocking) return;
+  s32 queued = audio_out_queued(static_cast<int>(channel));
+  if (queued < 0) {
+    threadman_block_us(frames_to_us(samples));
+  } else {
+    const s32 limit = std::max<s32>(2048, 2 * static_cast<s32>(samples));
+    while (queued > limit) {
+      threadman_block_us(std::max<u64>(1000, frames_to_us(u64(queued - limit))));
+      if (!threadman_current_thread()) break;  // nothing can wait: the caller is not a thread
+      queued = audio_out_queued(static_cast<int>(channel));
+    }
+  }
+  result(ctx, samples);  // the wait may have left v0 as the scheduler set it
+}
+
+bool valid_samples(u32 s) { return s >= 64 && s <= kAudioMaxSamples && s % 64 == 0; }
+
+}  // namespace
+
+void audio_out_push(int channel, const s16* frames, int count, u32 left_volume, u32 right_volume) {
+  if (count < 1 || channel < 0 || channel >= kAudioChannels) return;
+  if (s_state == 0) open_output();
+  if (s_state != 1) return;
+  std::lock_guard<std::mutex> lock(s_lock);
+  u32 w = s_chw[channel];
+  if (static_cast<s32>(w - s_play) < 0) w = s_play;  // a channel that fell behind restarts here
+  if (w - s_play > kAudioRingFrames - u32(count)) return;  // no room: the block is dropped
+  const s32 lv = static_cast<s32>(left_volume), rv = static_cast<s32>(right_volume);
+  for (int i = 0; i < count; ++i) {
+    const u32 p = (w + u32(i)) % kAudioRingFrames;
+    s_accL[p] += (lv * frames[2 * i]) >> 15;
+    s_accR[p] += (rv * frames[2 * i + 1]) >> 15;
+  }
+  s_chw[channel] = w + u32(count);
+}
+
+s32 audio_out_queued(int channel) {
+  if (s_state != 1 || channel < 0 || channel >= kAudioChannels) return -1;
+  std::lock_guard<std::mutex> lock(s_lock);
+  const s32 q = static_cast<s32>(s_chw[channel] - s_play);
+  return q < 0 ? 0 : q;
+}
+
+void audio_out_shutdown() {
+  if (s_state != 1) return;
+  s_sink->stop();
+  s_sink.reset();
+  s_state = -1;
+}
+
+void audio_out_set_sink(std::unique_ptr<AudioSink> sink) { s_sink_override = std::move(sink); }
+
+void audio_reset() {
+  if (s_sink) s_sink->stop();
+  s_sink.reset();
+  s_state = 0;
+  s_play = 0;
+  std::fill(std::begin(s_chw), std::end(s_chw), 0u);
+  std::fill(s_accL.begin(), s_accL.end(), 0);
+  std::fill(s_accR.begin(), s_accR.end(), 0);
+  for (AudioChannel& c : g_ch) c = AudioChannel{};
+  g_frames_output = 0;
+}
+
+// int sceAudioChReserve(int channel, int samples, int format)
+void hle_sceAudioChReserve(GuestContext* ctx, u8*) {
+  const s32 channel = static_cast<s32>(ctx->r[R_A0]);
+  const u32 samples = ctx->r[R_A1], format = ctx->r[R_A2];
+  if (!valid_samples(samples)) {
+    hle_log("[hle] sceAudioChReserve(samples=%d) -> INVALID_SIZE", static_cast<s32>(samples));
+    return result(ctx, kAudioErrBadSize);
+  }
+  if (format != kFormatStereo && format != kFormatMono) {
+    hle_log("[hle] sceAudioChReserve(format=%d) -> INVALID_FORMAT", static_cast<s32>(format));
+    return result(ctx, kAudioErrBadFormat);
+  }
+  int ch = channel;
+  if (channel < 0) {
+    ch = 0;
+    while (ch < kAudioChannels && g_ch[ch].reserved) ++ch;
+    if (ch == kAudioChannels) {
+      hle_log("[hle] sceAudioChReserve: all %d channels busy", kAudioChannels);
+      return result(ctx, kAudioErrNoChannel);
+    }
+  } else if (channel >= kAudioChannels) {
+    return result(ctx, kAudioErrBadChannel);
+  } else if (g_ch[ch].reserved) {
+    return result(ctx, kAudioErrAlreadyReserved);
+  }
+  g_ch[ch] = AudioChannel{1, samples, format, kVolumeMax, kVolumeMax};
+  hle_log("[hle] sceAudioChReserve(auto, %d samples, %s) -> channel %d", static_cast<s32>(samples),
+          format == kFormatMono ? "mono" : "stereo", ch);
+  result(ctx, static_cast<u32>(ch));
+}
+
+// int sceAudioChRelease(int channel)
+void hle_sceAudioChRelease(GuestContext* ctx, u8*) {
+  const u32 channel = ctx->r[R_A0];
+  hle_log("[hle] sceAudioChRelease(%d)", static_cast<s32>(channel));
+  if (channel >= kAudioChannels || !g_ch[channel].reserved) return result(ctx, kAudioErrNotReserved);
+  g_ch[channel].reserved = 0;
+  result(ctx, 0);
+}
+
+// int sceAudioOutputBlocking(int channel, int volume, void* buffer)
+void hle_sceAudioOutputBlocking(GuestContext* ctx, u8* ram) {
+  output(ctx, ram, "sceAudioOutputBlocking", ctx->r[R_A0], ctx->r[R_A1], ctx->r[R_A1], ctx->r[R_A2], true);
+}
+
+// int sceAudioOutputPanned(int channel, int left, int right, void* buffer)
+void hle_sceAudioOutputPanned(GuestContext* ctx, u8* ram) {
+  output(ctx, ram, "sceAudioOutputPanned", ctx->r[R_A0], ctx->r[R_A1], ctx->r[R_A2], ctx->r[R_A3], false);
+}
+
+// int sceAudioOutputPannedBlocking(int channel, int left, int right, void* buffer)
+void hle_sceAudioOutputPannedBlocking(GuestContext* ctx, u8* ram) {
+  output(ctx, ram, "sceAudioOutputPannedBlocking", ctx->r[R_A0], ctx->r[R_A1], ctx->r[R_A2], ctx->r[R_A3], true);
+}
+
+// int sceAudioChangeChannelConfig(int channel, int format)
+void hle_sceAudioChangeChannelConfig(GuestContext* ctx, u8*) {
+  const u32 channel = ctx->r[R_A0], format = ctx->r[R_A1];
+  if (channel >= kAudioChannels || !g_ch[channel].reserved) return result(ctx, kAudioErrNotReserved);
+  if (format != kFormatStereo && format != kFormatMono) return result(ctx, kAudioErrBadFormat);
+  g_ch[channel].format = format;
+  result(ctx, 0);
+}
+
+// int sceAudioChangeChannelVolume(int channel, int left, int right)
+void hle_sceAudioChangeChannelVolume(GuestContext* ctx, u8*) {
+  const u32 channel = ctx->r[R_A0], left = ctx->r[R_A1], right = ctx->r[R_A2];
+  if (channel >= kAudioChannels || !g_ch[channel].reserved) return result(ctx, kAudioErrNotReserved);
+  if (left > kVolumeMax || right > kVolumeMax) return result(ctx, kAudioErrBadVolume);
+  g_ch[channel].left_volume = left;
+  g_ch[channel].right_volume = right;
+  result(ctx, 0);
+}
+
+// int sceAudioSetChannelDataLen(int channel, int samples)
+void hle_sceAudioSetChannelDataLen(GuestContext* ctx, u8*) {
+  const u32 channel = ctx->r[R_A0], samples = ctx->r[R_A1];
+  if (channel >= kAudioChannels || !g_ch[channel].reserved) return result(ctx, kAudioErrNotReserved);
+  if (!valid_samples(samples)) return result(ctx, kAudioErrBadSize);
+  g_ch[channel].samples = samples;
+  result(ctx, 0);
+}
+
+// int sceAudioGetChannelRestLength(int channel)
+void hle_sceAudioGetChannelRestLength(GuestContext* ctx, u8*) {
+  const u32 channel = ctx->r[R_A0];
+  if (channel >= kAudioChannels || !g_ch[channel].reserved) return result(ctx, kAudioErrNotReserved);
+  const s32 q = audio_out_queued(static_cast<int>(channel));
+  result(ctx, q < 0 ? 0 : static_cast<u32>(q));
+}
