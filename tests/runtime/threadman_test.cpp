@@ -406,6 +406,13 @@ TEST_F(Sched, AFiberThatCannotBeMadeLeavesTheThreadDormant) {
   EXPECT_EXIT(start_without_address_space(&m.ctx, uid), ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(Sched, AThreadWhoseEntryIsNoFunctionStopsTheProgram) {
+  functions({victim});
+  create(&m.ctx, "stray", fn(0) + 4, 20);
+  start(&m.ctx, 0x100);
+  EXPECT_DEATH(threadman_run(), "^\\[hle\\] thread \"stray\": no recompiled function at 08810004\n$");
+}
+
 // ---- with no current thread ------------------------------------------------------------
 
 TEST_F(Sched, WithNoCurrentThreadBlockingCallsReturnAtOnce) {
