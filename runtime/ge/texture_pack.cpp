@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/core/host_path.h"
 #include "runtime/ge/image_codec.h"
 #include "runtime/host/gfx_settings.h"
 
@@ -277,37 +278,6 @@ u8* zip_read(const char* name, size_t* out_size) {
   return out;
 }
 
-// Resolves a path under the pack folder; a component that does not exist as written is looked
-// up ignoring case, so a pack made on a case-insensitive file system still resolves.
-fs::path resolve_in_folder(const std::string& base, const std::string& rel) {
-  fs::path exact = fs::path(base) / rel;
-  if (is_regular(exact)) return exact;
-  fs::path cur = base;
-  std::string part;
-  size_t start = 0;
-  while (start <= rel.size()) {
-    size_t slash = rel.find('/', start);
-    part = rel.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    start = slash == std::string::npos ? rel.size() + 1 : slash + 1;
-    if (part.empty()) continue;
-    fs::path next = cur / part;
-    std::error_code ec;
-    if (!fs::exists(next, ec)) {
-      bool found = false;
-      for (const auto& e : fs::directory_iterator(cur, ec)) {
-        if (iequals(e.path().filename().string(), part.c_str())) {
-          next = e.path();
-          found = true;
-          break;
-        }
-      }
-      if (!found) return exact;
-    }
-    cur = next;
-  }
-  return cur;
-}
-
 // ---- textures.ini --------------------------------------------------------------------------
 
 bool load_ini(const char* name, bool is_override, std::string* override_name) {
@@ -563,7 +533,11 @@ void texrep_status(char* buf, int size) {
 u8* vfs_read(const char* name, size_t* out_size) {
   if (!name || !out_size) return nullptr;
   if (s_pack.zip) return zip_read(name, out_size);
-  fs::path p = resolve_in_folder(s_pack.base, name);
+  // Names written on a case-insensitive file system still resolve; a name that could leave
+  // the pack folder resolves to nothing.
+  std::string found;
+  if (!host_path_find_nocase(s_pack.base, name, &found)) return nullptr;
+  fs::path p = found;
   std::error_code ec;
   if (!fs::is_regular_file(p, ec)) return nullptr;
   std::ifstream f(p, std::ios::binary);
