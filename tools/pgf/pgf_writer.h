@@ -63,6 +63,6 @@ struct PgfWritten {
   std::vector<size_t> glyph_records;  // byte offset of each glyph record in the file
 };
 
-PgfWritten pgf_write(const PgfFontSpec& spec);
+PgfWritten pgf_write(const PgfFontSpec& font);
 // Run-length codes for 4-bit values, as nibbles: repeats of two to eight, literals between.
 std::vector<u8> pgf_encode_runs(const std::vector<u8>& values);
