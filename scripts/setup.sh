@@ -15,6 +15,8 @@ packages=(
   # overlay, scripting, codecs, compression, fibers
   libimgui-dev liblua5.4-dev libavcodec-dev libavutil-dev zlib1g-dev libzstd-dev libpng-dev
   libboost-context-dev libxxhash-dev
+  # independent DXT decoder the texture tests compare against
+  libsquish-dev
   # tools that make and check test fixtures
   xvfb xauth xorriso imagemagick ffmpeg sox zip
 )

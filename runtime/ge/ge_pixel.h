@@ -1,0 +1,24 @@
+// The software GE's pixel pipeline: texture function, alpha test and fog (shade), the depth
+// stage (put_px_rgba_z), then scissor, clear rules, blending, dithering, write masks and the
+// store in the framebuffer's pixel format (put_px_rgba). Colours are ints 0-255 per channel.
+#pragma once
+#include "runtime/core/types.h"
+
+// Combines the vertex colour with the texture (when texturing applies: texture enabled,
+// clear mode off, texture address non-zero), applies the alpha test and fog. u and v are
+// texel coordinates; fog is 0-256, 256 or more meaning no fog. Returns 1 with the final
+// colour, 0 when the alpha test rejects the pixel. In clear mode the vertex colour passes.
+int shade(f32 u, f32 v, int fog, int r, int g, int b, int a, int& R, int& G, int& B, int& A);
+
+// The depth stage, then put_px_rgba. z is 0..65535.
+void put_px_rgba_z(int x, int y, int z, int r, int g, int b, int a);
+// Scissor, clear-mode rules, blending, dithering, write masks, store.
+void put_px_rgba(int x, int y, int r, int g, int b, int a);
+
+// Packs a colour in a framebuffer format (0 5650, 1 5551, 2 4444, 3 8888), dropping low bits.
+u32 ge_pack_pixel(u32 format, int r, int g, int b, int a);
+
+// Forgets the pipeline resolved for the current state (the GE state was reset).
+void ge_pixel_invalidate();
+// The same, and forgets the switches read from the environment (tests).
+void ge_pixel_reset();

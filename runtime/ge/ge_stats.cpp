@@ -1,0 +1,53 @@
+// Counters of the software GE (see ge_stats.h).
+#include "runtime/ge/ge_stats.h"
+
+#include <cstdlib>
+#include <cstring>
+
+GeStat g_ge_stat;
+GeAtexEntry g_ge_atex[kGeAtexEntries];
+int g_ge_in3d = 0;
+
+u64 g_ge_pixels = 0;
+u64 g_list_writes = 0;
+u64 g_list_nonblack = 0;
+u64 g_list_clearpx = 0;
+u64 g_tex_samples = 0;
+u64 g_tex_nonzero = 0;
+
+bool ge_stat_enabled() {
+  static const bool on = std::getenv("SR_GESTAT") != nullptr;
+  return on;
+}
+
+void ge_stat_note_fb(u32 fb_addr) {
+  for (int i = 0; i < 4; ++i) {
+    if (g_ge_stat.fb_addr[i] == fb_addr && g_ge_stat.fb_px[i] != 0) {
+      ++g_ge_stat.fb_px[i];
+      return;
+    }
+    if (g_ge_stat.fb_px[i] == 0) {
+      g_ge_stat.fb_addr[i] = fb_addr;
+      g_ge_stat.fb_px[i] = 1;
+      return;
+    }
+  }
+}
+
+void ge_stat_note_atest(u32 tex_addr, bool pass) {
+  for (GeAtexEntry& e : g_ge_atex) {
+    if (e.fail + e.pass == 0) e.tex_addr = tex_addr;
+    if (e.tex_addr != tex_addr) continue;
+    if (pass) {
+      ++e.pass;
+    } else {
+      ++e.fail;
+    }
+    return;
+  }
+}
+
+void ge_stat_reset() {
+  std::memset(&g_ge_stat, 0, sizeof g_ge_stat);
+  std::memset(g_ge_atex, 0, sizeof g_ge_atex);
+}

@@ -1,0 +1,25 @@
+// A test machine with the GE state at its defaults and every cache and switch forgotten.
+#pragma once
+#include "runtime/ge/ge_commands.h"
+#include "runtime/ge/ge_pixel.h"
+#include "runtime/ge/ge_state.h"
+#include "runtime/ge/ge_stats.h"
+#include "runtime/ge/ge_texture.h"
+#include "tests/support/test_machine.h"
+
+class GeTest : public GuestTest {
+ protected:
+  void SetUp() override {
+    ge_set_ram(m.ram);
+    ge_state_reset();
+    ge_unhandled_reset();
+    ge_texture_reset();
+    ge_pixel_reset();
+    ge_set_gpu_hooks(nullptr);
+    ge_stat_reset();
+  }
+  void TearDown() override { ge_set_gpu_hooks(nullptr); }
+
+  // Sends one state command with base register 0 (or the given one).
+  int cmd(u32 id, u32 arg, u32 base = 0) { return ge_state_command(m.ram, id << 24 | (arg & 0xFFFFFF), base); }
+};
