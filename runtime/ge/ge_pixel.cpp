@@ -23,6 +23,7 @@ struct PixState {
   bool valid = false;
   u32 gen = 0;
   u8* ram = nullptr;
+  bool stat_on = false;  // SR_GESTAT
 
   // Framebuffer.
   u32 fb_base = 0;
@@ -126,7 +127,7 @@ int shade_tex(const PixState& p, f32 u, f32 v, int& r, int& g, int& b, int& a) {
   }
   if (p.atest) {
     bool pass = alpha_test(p, a);
-    if (g_ge_in3d && ge_stat_enabled()) ge_stat_note_atest(p.textured ? p.tex_addr : 0, pass);
+    if (g_ge_in3d && p.stat_on) ge_stat_note_atest(p.textured ? p.tex_addr : 0, pass);
     if (!pass) {
       ++g_ge_stat.afail;
       return 0;
@@ -177,7 +178,7 @@ inline void count_pixel(const PixState& p, int r, int g, int b) {
   } else {
     ++g_ge_stat.px2d;
   }
-  if (ge_stat_enabled()) ge_stat_note_fb(p.fb_base);
+  if (p.stat_on) ge_stat_note_fb(p.fb_base);
 }
 
 inline bool inside(const PixState& p, int x, int y) {
@@ -300,6 +301,7 @@ void resolve(PixState& p) {
   p.valid = true;
   p.gen = g_ge_state_gen;
   p.ram = ge_ram();
+  p.stat_on = ge_stat_enabled();
   p.fb_base = ge_framebuffer();
   p.fb_w = ge.fb_width ? ge.fb_width : 512;
   p.fmt = ge.fb_format & 3;
@@ -354,7 +356,7 @@ void resolve(PixState& p) {
 }
 
 inline const PixState& pix() {
-  if (!s_px.valid || s_px.gen != g_ge_state_gen || s_px.ram != ge_ram()) resolve(s_px);
+  if (!s_px.valid || s_px.gen != g_ge_state_gen) resolve(s_px);
   return s_px;
 }
 

@@ -72,7 +72,10 @@ u32 ge_framebuffer() { return (ge.fb_ptr & 0x1FFFFF) | kVramBase; }
 u32 ge_framebuffer_addr() { return ge_framebuffer(); }
 
 u8* ge_ram() { return s_ram ? s_ram : g_ram; }
-void ge_set_ram(u8* ram) { s_ram = ram; }
+void ge_set_ram(u8* ram) {
+  if (ram != s_ram) ++g_ge_state_gen;  // state derived from the old base is stale
+  s_ram = ram;
+}
 
 f32 ge_float24(u32 arg) {
   u32 bits = arg << 8;

@@ -178,7 +178,8 @@ u32 ge_zbuf_stride();
 u32 ge_framebuffer();
 u32 ge_framebuffer_addr();
 
-// The guest RAM base the GE code reads and writes (set by every state command).
+// The guest RAM base the GE code reads and writes (set by every state command; a new base
+// counts as a state change).
 u8* ge_ram();
 void ge_set_ram(u8* ram);
 

@@ -77,7 +77,7 @@ struct Sampler {
   u32 gen = 0;
   u8* ram = nullptr;
   u32 base = 0;
-  u32 pitch = 0;       // bytes per row
+  u32 pitch = 0;  // bytes per row
   u32 swz_row = 0;     // bytes per row of swizzle blocks
   u32 dxt_row = 0;     // blocks per row of DXT blocks
   int w = 0, h = 0;
@@ -227,7 +227,7 @@ void resolve(Sampler& s) {
 }
 
 inline const Sampler& sampler() {
-  if (!s_tex.valid || s_tex.gen != g_ge_state_gen || s_tex.ram != ge_ram()) resolve(s_tex);
+  if (!s_tex.valid || s_tex.gen != g_ge_state_gen) resolve(s_tex);
   return s_tex;
 }
 
@@ -376,8 +376,12 @@ void ge_decode_tex_rgba(u32* out) {
       u32* row = out + (size_t)v * w;
       u32 addr = s.base + (u32)v * s.pitch;
       if (fmt == kTex8888) {
-        size_t got = guest_read(s.ram, addr, row, (size_t)w * 4);
-        for (size_t i = got / 4; i < (size_t)w; ++i) row[i] = 0;
+        u32 off = addr & kGuestAddrMask;
+        if ((u64)off + (u64)w * 4 <= kGuestRamSize) {
+          std::memcpy(row, s.ram + off, (size_t)w * 4);
+        } else {  // a row that runs past the end wraps round, texel by texel, as sampling does
+          for (int u = 0; u < w; ++u) row[u] = load<u32>(s.ram, addr + 4 * u);
+        }
       } else {
         for (int u = 0; u < w; ++u) row[u] = ge_unpack16(load<u16>(s.ram, addr + 2 * u), fmt);
       }
