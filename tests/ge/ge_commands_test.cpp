@@ -215,6 +215,24 @@ TEST_F(GeCommands, TracesOfFramebufferAndMatrices) {
   EXPECT_EQ(err,
             "GE FRAMEBUFWIDTH data=0x0401e0 -> fbw=480 fbp=0x04000000\n"
             "GE FRAMEBUFPTR data=0x088000 -> fbp=0x04088000\n");
+
+  // View and projection words, at most 120 lines in a run; world words are not traced.
+  ScopedEnv mat("SR_GEMATW", "1");
+  ge_unhandled_reset();
+  ge_set_frame(7);
+  err = capture_stderr([&] {
+    cmd(0x3C, 2);
+    cmd(0x3D, 0x3F8000);
+    cmd(0x3B, 0x3F8000);
+    cmd(0x3F, 0xC00000);
+    for (int i = 0; i < 200; ++i) cmd(0x3F, 0);
+  });
+  EXPECT_EQ(err.substr(0, err.find('\n', err.find('\n') + 1) + 1),
+            "GEMATW f=7 view[2] = 0x3f8000 (1)\n"
+            "GEMATW f=7 proj[0] = 0xc00000 (-2)\n");
+  size_t lines = 0;
+  for (char c : err) lines += c == '\n';
+  EXPECT_EQ(lines, 120u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "tests/ge/ge_fixture.h"
@@ -334,6 +335,22 @@ TEST_F(GeTexture, WholeTextureDecodeMatchesTheSampler) {
   u32 untouched = 7;
   ge_decode_tex_rgba(&untouched);
   EXPECT_EQ(untouched, 7u);
+}
+
+TEST_F(GeTexture, ClutDecodeSelfCheck) {
+  ScopedEnv verify("SR_TEXVERIFY", "1");
+  ge_texture_reset();
+  for (u32 k = 0; k < 64; k += 4) m.poke<u32>(kClut + k, 0xFF000000 | k);
+  m.poke<u32>(kTex, 0x76543210);
+  load_clut(3 | 0x0F << 8, 64);
+  bind(kTexClut4, true, 2, 2, 4);
+  u32 out[16];
+  // Every 16th decode is checked; a correct decoder only reports the tally of 64 checks.
+  std::string err = capture_stderr([&] {
+    for (int i = 0; i < 1024; ++i) ge_decode_tex_rgba(out);
+  });
+  EXPECT_EQ(err, "TEXVERIFY 64 of 1024 decodes checked, 0 mismatched\n");
+  EXPECT_EQ(out[3], 0xFF00000Cu);
 }
 
 TEST_F(GeTexture, ReadsNearTheEndOfGuestMemoryStayInside) {
