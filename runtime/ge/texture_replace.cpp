@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "runtime/core/guest_memory.h"
+#include "runtime/ge/ge_state.h"
 #include "runtime/ge/image_codec.h"
 #include "runtime/ge/ktx2.h"
 
@@ -267,6 +268,21 @@ int texrep_identify_state(const TexGuestState& s, TexId* id) {
     id->alt_differs = id->alt_hash != id->hash;
   }
   return 1;
+}
+
+int texrep_identify(TexId* id) {
+  TexGuestState s;
+  s.address = ge.tex_addr;
+  s.buffer_width = ge.tex_bufw;
+  s.format = ge.tex_format;
+  s.width = static_cast<s32>(ge.tex_width);
+  s.height = static_cast<s32>(ge.tex_height);
+  s.clut_mode = ge.clut_mode;
+  s.clut_last_bytes = ge.clut_bytes;
+  s.clut_max_bytes = ge.clut_max_bytes;
+  s.clut_load_counter = ge.clut_loads;
+  s.clut = ge.clut;
+  return texrep_identify_state(s, id);
 }
 
 int texrep_find(TexId* id, TexReplacement* out) {

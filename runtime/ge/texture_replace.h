@@ -34,6 +34,8 @@ struct TexGuestState {
   const u8* clut = nullptr;  // the palette copy (at least 2048 bytes when clut_max_bytes > 0)
 };
 
+// Identifies the texture the GE state currently names; 0 when it cannot be identified.
+int texrep_identify(TexId* id);
 int texrep_identify_state(const TexGuestState& s, TexId* id);
 int texrep_find(TexId* id, TexReplacement* out);
 void texrep_release(TexReplacement* out);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ge/ge_state.h"
 #include "runtime/ge/image_codec.h"
 #include "runtime/ge/texture_replace.h"
 #include "runtime/host/gfx_settings.h"
@@ -293,6 +294,20 @@ TEST_F(Replace, KeysStridesAndQuickHash) {
   c.clut_max_bytes = 1024;
   ASSERT_EQ(texrep_identify_state(c, &id), 1);
   EXPECT_NE(id.key & 0xFFFFFFFF, 0x0606u);
+}
+
+TEST_F(Replace, IdentifiesTheGeTexture) {
+  init();
+  ge.tex_addr = 0x09A00000;
+  ge.tex_bufw = 256;
+  ge.tex_format = 3;
+  ge.tex_width = 256;
+  ge.tex_height = 256;
+  TexId from_ge, from_state;
+  ASSERT_EQ(texrep_identify(&from_ge), 1);
+  ASSERT_EQ(texrep_identify_state(tex(0x09A00000, 256, 3, 256, 256), &from_state), 1);
+  EXPECT_EQ(from_ge.key, from_state.key);
+  EXPECT_EQ(from_ge.hash, from_state.hash);
 }
 
 TEST_F(Replace, WildcardsAlternateHashAndFiltering) {
