@@ -6,6 +6,7 @@
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/hle.h"
 #include "runtime/core/recomp.h"
+#include "runtime/mods/mod_api.h"
 
 namespace {
 void usage() {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   cpu_set_host_fpu_mode();
   func_table_build();
   hle_init();
+  vlm_api_init();
   std::fprintf(stderr, "[kestrin] this build cannot boot the game yet: the runtime is still being built\n");
   return 1;
 }

@@ -1,0 +1,51 @@
+#include "runtime/mods/symbols.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "runtime/core/hle.h"
+#include "runtime/core/recomp.h"
+
+const VlmSym* g_vlm_syms = nullptr;
+u32 g_vlm_sym_count = 0;
+
+namespace {
+
+std::vector<VlmSym> s_syms;
+
+constexpr u32 kStubSize = 8;       // an import stub is two instructions
+constexpr u32 kUnknownSize = 4;    // one instruction when nothing bounds a function
+
+// A function runs up to the next function start or the next import stub, whichever comes
+// first; the last one is given one instruction.
+u32 function_size(u32 index) {
+  u32 addr = g_func_addr[index];
+  u32 end = 0;
+  if (index + 1 < g_func_count) end = g_func_addr[index + 1];
+  const HleStub* stubs_end = g_hle_stubs + g_hle_stub_count;
+  const HleStub* stub = std::upper_bound(g_hle_stubs, stubs_end, addr,
+                                         [](u32 a, const HleStub& s) { return a < s.stub_addr; });
+  if (stub != stubs_end && (end == 0 || stub->stub_addr < end)) end = stub->stub_addr;
+  return end > addr ? end - addr : kUnknownSize;
+}
+
+}  // namespace
+
+void vlm_syms_build() {
+  s_syms.clear();
+  for (u32 i = 0; i < g_func_count; ++i) {
+    const char* name = func_name(g_func_addr[i]);
+    if (!name || !*name) continue;
+    s_syms.push_back({name, g_func_addr[i], function_size(i), kVlmSymFunc, "direct", 1});
+  }
+  for (u32 i = 0; i < g_hle_stub_count; ++i) {
+    const HleStub& s = g_hle_stubs[i];
+    s_syms.push_back({s.name, s.stub_addr, kStubSize, kVlmSymFunc, "direct", 0});
+  }
+  for (u32 i = 0; i < k_vlm_data_sym_count; ++i) {
+    const VlmDataSym& d = k_vlm_data_syms[i];
+    s_syms.push_back({d.name, d.address, d.size ? d.size : kUnknownSize, kVlmSymData, "", 0});
+  }
+  g_vlm_syms = s_syms.data();
+  g_vlm_sym_count = static_cast<u32>(s_syms.size());
+}

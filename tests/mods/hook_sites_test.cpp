@@ -1,0 +1,306 @@
+#include <string>
+#include <vector>
+
+#include "runtime/core/hle.h"
+#include "tests/mods/mod_fixture.h"
+
+namespace {
+
+constexpr u32 kDouble = 0x08810000;  // v0 = 2 * a0, counts its runs
+constexpr u32 kOuter = 0x08810100;   // v0 = a0 + 1
+constexpr u32 kRegs = 0x08810200;    // stores a0-a3, t0-t3 and sp, v0 = a0
+constexpr u32 kRuns = 0x08900000;
+constexpr u32 kRegDump = 0x08900100;
+
+void fn_double(GuestContext* c, u8* ram) {
+  store<u32>(ram, kRuns, load<u32>(ram, kRuns) + 1);
+  c->r[R_V0] = c->r[R_A0] * 2;
+}
+void fn_outer(GuestContext* c, u8*) { c->r[R_V0] = c->r[R_A0] + 1; }
+void fn_regs(GuestContext* c, u8* ram) {
+  for (u32 i = 0; i < 8; ++i) store<u32>(ram, kRegDump + 4 * i, c->r[R_A0 + i]);
+  store<u32>(ram, kRegDump + 32, c->r[R_SP]);
+  store<u32>(ram, kRegDump + 36, c->r[R_RA]);
+  c->r[R_V0] = c->r[R_A0];
+}
+
+// Callbacks log a letter (their user pointer's text) into the shared trace.
+std::string s_trace;
+std::vector<HookFrame> s_frames;
+void cb_log(HookFrame* f) {
+  s_trace += static_cast<const char*>(f->user);
+  s_frames.push_back(*f);
+}
+
+class HookSites : public ModApiTest {
+ protected:
+  HookSites() {
+    s_trace.clear();
+    s_frames.clear();
+    m.add(kDouble, fn_double, "Test_Double");
+    m.add(kOuter, fn_outer, "Test_Outer");
+    m.add(kRegs, fn_regs, "Test_Regs");
+    m.build();
+    vblank.r[R_SP] = 0x09F00004;
+    vblank.r[R_RA] = 0x08800000;
+    vlm_api_set_context(&vblank, m.ram);
+  }
+  u32 run(u32 addr, u32 a0) {
+    m.ctx.r[R_A0] = a0;
+    m.call(addr);
+    return m.ctx.r[R_V0];
+  }
+  u32 runs() const { return m.peek<u32>(kRuns); }
+  GuestContext vblank{};
+};
+
+TEST_F(HookSites, HooksOnOneAddressShareASiteAndRunInInstallationOrder) {
+  EXPECT_EQ(api->hook(kDouble, cb_log, const_cast<char*>("A"), 0, "m"), 1);
+  RecompFn tramp = g_func_ptr[func_index(kDouble)];
+  EXPECT_NE(tramp, fn_double);
+  EXPECT_EQ(api->hook(kDouble, cb_log, const_cast<char*>("C"), 1, "m"), 2);
+  EXPECT_EQ(api->hook(kDouble, cb_log, const_cast<char*>("B"), 7, "m"), 3);  // any when but 1: before
+  EXPECT_EQ(g_func_ptr[func_index(kDouble)], tramp);  // no second install
+
+  m.ctx.f[12] = 2.5f;
+  EXPECT_EQ(run(kDouble, 21), 42u);
+  EXPECT_EQ(s_trace, "ABC");
+  EXPECT_EQ(runs(), 1u);
+  ASSERT_EQ(s_frames.size(), 3u);
+  EXPECT_EQ(s_frames[0].ctx, &m.ctx);
+  EXPECT_EQ(s_frames[0].ram, m.ram);
+  EXPECT_EQ(s_frames[0].addr, kDouble);
+  EXPECT_EQ(s_frames[0].arg[0], 21u);
+  EXPECT_EQ(s_frames[0].farg[0], 2.5f);
+  EXPECT_EQ(s_frames[1].when, 0u);
+  EXPECT_EQ(s_frames[2].when, 1u);
+
+  // An indirect call finds the site too.
+  recomp_call_indirect(&m.ctx, m.ram, 0x08800000, kDouble);
+  EXPECT_EQ(s_trace, "ABCABC");
+}
+
+void cb_rewrite_args(HookFrame* f) { f->ctx->r[R_A0] = 10; }
+void cb_bump_result(HookFrame* f) { f->ctx->r[R_V0] += 1; }
+void cb_skip_with_5(HookFrame* f) {
+  f->skip = 1;
+  f->ctx->r[R_V0] = 5;
+}
+HookFrame s_after;
+void cb_keep_after(HookFrame* f) { s_after = *f; }
+
+TEST_F(HookSites, CallbacksRewriteArgumentsAndResultsOrSkipTheFunction) {
+  api->hook(kDouble, cb_rewrite_args, nullptr, 0, nullptr);
+  api->hook(kDouble, cb_bump_result, nullptr, 1, nullptr);
+  api->hook(kDouble, cb_keep_after, nullptr, 1, nullptr);
+  EXPECT_EQ(run(kDouble, 3), 21u);
+  EXPECT_EQ(s_after.arg[0], 3u);  // the snapshot taken on entry
+  EXPECT_EQ(s_after.skip, 0u);
+
+  api->hook(kOuter, cb_skip_with_5, nullptr, 0, nullptr);
+  api->hook(kOuter, cb_keep_after, nullptr, 1, nullptr);
+  EXPECT_EQ(run(kOuter, 100), 5u);  // the function (101) did not run
+  EXPECT_EQ(s_after.when, 1u);
+  EXPECT_NE(s_after.skip, 0u);
+}
+
+void fn_nop(GuestContext*, u8*) {}
+
+TEST_F(HookSites, TheTwoHundredFiftySeventhAddressFindsNoSite) {
+  for (u32 i = 0; i < 257; ++i) m.add(0x08820000 + 16 * i, fn_nop);
+  m.build();
+  for (u32 i = 0; i < 256; ++i) ASSERT_GT(api->hook(0x08820000 + 16 * i, cb_log, nullptr, 0, nullptr), 0) << i;
+  std::string err;
+  err = capture_stderr([&] { EXPECT_EQ(api->hook(0x08820000 + 16 * 256, cb_log, nullptr, 0, nullptr), -1); });
+  EXPECT_EQ(err, "[vlm] no free hook sites (256 distinct addresses); raise VLM_MAX_SITES\n");
+  EXPECT_EQ(g_func_ptr[func_index(0x08820000 + 16 * 256)], fn_nop);
+  EXPECT_GT(api->hook(0x08820000 + 16 * 5, cb_log, nullptr, 1, nullptr), 0);  // an old address still works
+  EXPECT_EQ(api->hook(0x08820000, nullptr, nullptr, 0, nullptr), -1);      // no callback
+}
+
+TEST_F(HookSites, AnEmptiedSiteStaysInstalledAndIsReused) {
+  s32 a = api->hook(kDouble, cb_log, const_cast<char*>("A"), 0, nullptr);
+  s32 b = api->hook(kDouble, cb_log, const_cast<char*>("B"), 1, nullptr);
+  RecompFn tramp = g_func_ptr[func_index(kDouble)];
+  EXPECT_EQ(api->unhook(a), 1);
+  EXPECT_EQ(api->unhook(b), 1);
+  EXPECT_EQ(api->unhook(b), 0);
+  EXPECT_EQ(run(kDouble, 4), 8u);
+  EXPECT_EQ(s_trace, "");
+  EXPECT_EQ(g_func_ptr[func_index(kDouble)], tramp);
+  api->hook(kOuter, cb_log, const_cast<char*>("O"), 0, nullptr);  // takes the next site
+  api->hook(kDouble, cb_log, const_cast<char*>("D"), 0, nullptr);
+  EXPECT_EQ(g_func_ptr[func_index(kDouble)], tramp);
+  run(kDouble, 1);
+  EXPECT_EQ(s_trace, "D");
+}
+
+TEST_F(HookSites, OnlyFunctionStartsAreHookable) {
+  EXPECT_EQ(api->hookable(kDouble), 1);
+  EXPECT_EQ(api->hookable(kDouble + 4), 0);
+  EXPECT_EQ(api->hookable(hle_stub::sceIoOpen), 0);
+  EXPECT_EQ(api->hookable(0x08000000), 0);
+  std::string err = capture_stderr([&] { EXPECT_EQ(api->hook(kDouble + 4, cb_log, nullptr, 0, nullptr), -1); });
+  EXPECT_EQ(err, "[hook] 08810004 is not a recompiled function\n");
+  // The failed install took no site: 256 more addresses would still fit.
+  EXPECT_GT(api->hook(kDouble, cb_log, const_cast<char*>("A"), 0, nullptr), 0);
+}
+
+// Removal during a dispatch: the record being walked and the ones after it must stay valid
+// until the walk is over (the sanitizer run catches a freed record being followed).
+s32 s_ids[4];
+void cb_remove_others(HookFrame* f) {
+  s_trace += "R";
+  api_unhook(s_ids[1]);        // the next record of this list
+  api_unhook(s_ids[0]);        // itself
+  api_unhook_owner("late");    // an after-record
+  (void)f;
+}
+
+TEST_F(HookSites, RecordsRemovedDuringADispatchAreFreedOnlyAfterIt) {
+  s_ids[0] = api->hook(kDouble, cb_remove_others, nullptr, 0, nullptr);
+  s_ids[1] = api->hook(kDouble, cb_log, const_cast<char*>("B"), 0, nullptr);
+  s_ids[2] = api->hook(kDouble, cb_log, const_cast<char*>("C"), 0, nullptr);
+  s_ids[3] = api->hook(kDouble, cb_log, const_cast<char*>("L"), 1, "late");
+  EXPECT_EQ(run(kDouble, 2), 4u);
+  EXPECT_EQ(s_trace, "RC");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(api->unhook(s_ids[i]), i == 2 ? 1 : 0) << i;
+  s_trace.clear();
+  run(kDouble, 2);
+  EXPECT_EQ(s_trace, "");
+}
+
+// Nested dispatch: a callback on one hooked function calls another hooked function.
+GuestContext* s_inner_ctx_seen = nullptr;
+GuestContext* s_outer_ctx_after_call = nullptr;
+u32 s_inner_result = 0;
+s32 s_outer_after_id = 0;
+void cb_inner(HookFrame* f) {
+  s_inner_ctx_seen = vlm_api_cpu();
+  EXPECT_EQ(s_inner_ctx_seen, f->ctx);
+  api_unhook(s_outer_after_id);  // a record of the outer site: deferred to the outermost end
+  s_trace += "i";
+}
+void cb_outer(HookFrame* f) {
+  const u32 args[] = {7};
+  s_inner_result = api_call(kDouble, 1, args);
+  s_outer_ctx_after_call = vlm_api_cpu();
+  EXPECT_EQ(s_outer_ctx_after_call, f->ctx);
+  s_trace += "o";
+}
+
+TEST_F(HookSites, DispatchesNestAndRestoreTheCurrentContext) {
+  api->hook(kOuter, cb_outer, nullptr, 0, nullptr);
+  s_outer_after_id = api->hook(kOuter, cb_log, const_cast<char*>("X"), 1, nullptr);
+  api->hook(kDouble, cb_inner, nullptr, 0, nullptr);
+  EXPECT_EQ(run(kOuter, 1), 2u);
+  EXPECT_EQ(s_inner_result, 14u);
+  EXPECT_EQ(s_trace, "io");
+  EXPECT_NE(s_inner_ctx_seen, &m.ctx);  // the call ran on a copy
+  EXPECT_EQ(s_outer_ctx_after_call, &m.ctx);
+  EXPECT_EQ(vlm_api_cpu(), &vblank);
+  EXPECT_EQ(api->unhook(s_outer_after_id), 0);
+}
+
+TEST_F(HookSites, OwnersRemoveTheirRecordsByTheNameTheyGave) {
+  const std::string long_owner(70, 'w');  // kept as its first 63 characters
+  api->hook(kDouble, cb_log, const_cast<char*>("L"), 0, long_owner.c_str());
+  api->hook(kDouble, cb_log, const_cast<char*>("N"), 0, nullptr);  // owner "?"
+  api->hook(kDouble, cb_log, const_cast<char*>("S"), 1, "short");
+  api->unhook_owner(nullptr);
+  api->unhook_owner("shor");
+  api->unhook_owner(long_owner.c_str());
+  run(kDouble, 1);
+  EXPECT_EQ(s_trace, "NS");
+  s_trace.clear();
+  api->unhook_owner("?");
+  api->unhook_owner("short");
+  run(kDouble, 1);
+  EXPECT_EQ(s_trace, "");
+}
+
+RecompFn s_wrapped_prev = nullptr;
+void other_wrapper(GuestContext* c, u8* r) {
+  s_trace += "w";
+  s_wrapped_prev(c, r);
+}
+RecompFn s_late_prev = nullptr;
+void late_wrapper(GuestContext* c, u8* r) {
+  s_trace += "<";
+  s_late_prev(c, r);
+}
+
+TEST_F(HookSites, SitesChainWithOtherWrappersInInstallationOrder) {
+  ASSERT_EQ(hook_install(kDouble, other_wrapper, &s_wrapped_prev), 0);
+  api->hook(kDouble, cb_log, const_cast<char*>("A"), 0, nullptr);
+  ASSERT_EQ(hook_install(kDouble, late_wrapper, &s_late_prev), 0);
+  EXPECT_EQ(run(kDouble, 5), 10u);
+  EXPECT_EQ(s_trace, "<Aw");
+}
+
+TEST_F(HookSites, InvokePassesStackWordsBelowTheCallersStack) {
+  InvokeRecord rec;
+  api->invoke_init(&rec);
+  EXPECT_EQ(rec.ctx.r[R_SP], vblank.r[R_SP]);
+  EXPECT_EQ(rec.nstack, 0);
+  rec.ctx.r[R_A0] = 99;
+  rec.nstack = 3;
+  rec.stack[0] = 0xA0;
+  rec.stack[1] = 0xA1;
+  rec.stack[2] = 0xA2;
+  rec.stack[3] = 0xA3;  // not passed
+  EXPECT_EQ(api->invoke(&rec, kRegs), 99u);
+
+  u32 sp = rec.ctx.r[R_SP];
+  EXPECT_EQ(sp % 8, 0u);
+  EXPECT_LE(sp, vblank.r[R_SP] - 28);
+  EXPECT_EQ(sp, 0x09EFFFE8u);  // 0x09F00004 - 12 - 16, rounded down to 8
+  EXPECT_EQ(m.peek<u32>(kRegDump + 32), sp);
+  EXPECT_EQ(m.peek<u32>(kRegDump + 36), 0u);  // ra
+  EXPECT_EQ(m.peek<u32>(sp + 16), 0xA0u);
+  EXPECT_EQ(m.peek<u32>(sp + 24), 0xA2u);
+  EXPECT_EQ(m.peek<u32>(sp + 28), 0u);
+  EXPECT_EQ(vblank.r[R_SP], 0x09F00004u);  // the current context is untouched
+
+  struct { s32 nstack; u32 sp; } bounds[] = {{-5, 0x09EFFFF0}, {40, 0x09EFFFB0}};
+  for (auto b : bounds) {
+    api->invoke_init(&rec);
+    rec.nstack = b.nstack;
+    api->invoke(&rec, kRegs);
+    EXPECT_EQ(rec.ctx.r[R_SP], b.sp) << b.nstack;
+  }
+}
+
+TEST_F(HookSites, CallPutsUpToEightArgumentsInRegisters) {
+  for (u32 i = 0; i < 8; ++i) vblank.r[R_A0 + i] = 0x100 + i;
+  const u32 args[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  struct Case {
+    s32 argc;
+    u32 expect[8];
+  } cases[] = {
+      {0, {0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107}},
+      {6, {1, 2, 3, 4, 5, 6, 0x106, 0x107}},
+      {10, {1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    api->call(kRegs, c.argc, args);
+    for (u32 i = 0; i < 8; ++i) EXPECT_EQ(m.peek<u32>(kRegDump + 4 * i), c.expect[i]) << c.argc << " reg " << i;
+  }
+  EXPECT_EQ(vblank.r[R_A0], 0x100u);
+}
+
+TEST_F(HookSites, GuestCallsRefuseWithoutAContextOrAFunction) {
+  EXPECT_EQ(api->invoke(nullptr, kDouble), 0u);
+  std::string err = capture_stderr([&] { EXPECT_EQ(api->call(kDouble + 4, 0, nullptr), 0u); });
+  EXPECT_EQ(err, "[vlm] invoke(08810004): not a recompiled function\n");
+
+  vlm_api_reset();  // back to before the first vblank
+  InvokeRecord rec;
+  api->invoke_init(&rec);
+  EXPECT_EQ(rec.ctx.r[R_SP], 0u);
+  err = capture_stderr([&] { EXPECT_EQ(api->invoke(&rec, kDouble), 0u); });
+  EXPECT_EQ(err, "[vlm] invoke(08810000) before there is a guest context\n");
+  EXPECT_EQ(runs(), 0u);
+}
+
+}  // namespace
