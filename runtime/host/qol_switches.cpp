@@ -1,8 +1,10 @@
 #include "runtime/host/qol_switches.h"
 
 #include <cstdlib>
+#include <cstring>
 
 QolSwitches g_qol;
+s32 g_qol_rudder_hooked = 0;
 
 void qol_input_init() {
   static int s_off = -1;  // -1 not yet read, 1 SR_QOL_OFF present, 0 absent
@@ -11,4 +13,22 @@ void qol_input_init() {
     g_qol = QolSwitches{0, 0, 0, 0, 0};
     g_qol.rstick_sens = 100;
   }
+}
+
+int qol_player_active(const u8* ram) {
+  if (!ram) return 0;
+  u32 player;
+  std::memcpy(&player, ram + 0x08A82ED8u, sizeof player);
+  return player >= 0x08800000u && player <= 0x09FFEFFFu ? 1 : 0;
+}
+
+u32 qol_shoulder_buttons(u32 buttons, int yaw_left, int yaw_right, int brake, int accelerate, int flight_layout) {
+  if (brake) buttons |= 0x100;
+  if (accelerate) buttons |= 0x200;
+  const bool rudder_only = flight_layout && g_qol.modern_controls && g_qol_rudder_hooked;
+  if (!rudder_only) {
+    if (yaw_left) buttons |= 0x100;
+    if (yaw_right) buttons |= 0x200;
+  }
+  return buttons;
 }

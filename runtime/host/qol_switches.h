@@ -19,3 +19,16 @@ extern QolSwitches g_qol;
 // call and kept for the run; while it is present every switch is 0 and the look sensitivity
 // is 100. Called after every change of the graphics settings.
 void qol_input_init();
+
+// 1 once the mods layer has hooked the game's rudder handlers for the modern shoulder layout
+// (it sets this itself); until then yaw always reaches the shoulder buttons.
+extern s32 g_qol_rudder_hooked;
+
+// 1 while the game's player-aircraft pointer (the u32 at guest 0x08A82ED8) holds an address in
+// 0x08800000..0x09FFEFFF, i.e. a player aircraft exists. Reads guest memory only; 0 for null RAM.
+int qol_player_active(const u8* ram);
+
+// The PSP button mask with L (0x100) added while brake is held and R (0x200) while accelerate
+// is held; yaw left and right add L and R too, except in the flight layout while the modern
+// shoulder controls are on and the rudder hook is in place (yaw then acts as the rudder axis).
+u32 qol_shoulder_buttons(u32 buttons, int yaw_left, int yaw_right, int brake, int accelerate, int flight_layout);

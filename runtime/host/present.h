@@ -1,0 +1,81 @@
+// The presenter: the game window, the Vulkan device every picture goes through, its swapchain,
+// and the two frame paths that show the displayed framebuffer once per vblank.
+//
+//   present.cpp          window, instance, device, per-frame slots, swapchain, shutdown
+//   present_frame.cpp    present_frame (software framebuffer) and present_image (GE backend)
+//   present_picture.cpp  the CPU steps of the software path: pixel expansion, colour grading,
+//                        the movie upscale and the destination rectangle
+//
+// Vulkan handles for the GE backend are in present_vk.h. Everything runs on the main thread.
+#pragma once
+#include "runtime/core/types.h"
+
+// ---- services of the layers above -------------------------------------------------------
+// The presenter calls the GE backend, the movie service and the rumble observer, which live in
+// layers above it; the program installs them at start-up. A null entry means "not there": the
+// software rasteriser draws, no framebuffer is a movie frame, no rumble event happens.
+struct PresentServices {
+  // Installs the Vulkan GE backend on the presenter's device; 1 when it is up.
+  int (*gpu_init)();
+  void (*gpu_shutdown)();
+  // 1 with the decoded movie size when the buffer at this guest address (pixel format,
+  // stride in pixels) holds a movie frame.
+  int (*movie_surface)(u32 addr, u32 format, u32 stride, s32* width, s32* height);
+  // Flight events since the last call (1 gun, 2 and 4 weapon launches, 8 damage with the loss
+  // of hit points, 16 low-speed buffet); `allowed` 0 resets the observer.
+  u32 (*rumble_poll)(u8* ram, s32 allowed, u32* hp_loss);
+  // The buffet strength the flight model reports now: 0, or 8000..10000.
+  u32 (*rumble_buffet_level)(u8* ram);
+};
+// Copies the record (null clears it).
+void present_set_services(const PresentServices* services);
+const PresentServices& present_services();
+
+// ---- life ------------------------------------------------------------------------------
+// Opens the window (title null: "kestrin"), the Vulkan device, the frame slots and the first
+// swapchain, and selects the first controller. 1 when all is up; 0 with a "[present]" line
+// otherwise, and the program then runs without a window.
+int present_init(const char* title);
+// Chooses the GE backend: 0 for the software rasteriser (no presenter, KESTRIN_GPU beginning
+// with '0', or no backend installed), else the backend's own answer.
+int present_gpu_init();
+// 1 while the presenter is live.
+int present_is_active();
+// Tears everything down, also after a failed present_init.
+void present_shutdown();
+
+// ---- frames ------------------------------------------------------------------------------
+// Shows the software framebuffer: `stride` is its line length in pixels, `format` the PSP
+// display format (0 RGB565, 1 RGBA5551, 2 RGBA4444, 3 RGBA8888), width and height the display
+// mode. Polls the input first. Returns 0 when the user asked to quit, else 1.
+int present_frame(u8* ram, u32 fb_addr, u32 stride, u32 format, s32 width, s32 height);
+
+// The anisotropy limit of the device (1 when it has none), at most 16; for the texture cache.
+extern f32 g_vk_max_aniso;
+
+// ---- the CPU steps of the software path (present_picture.cpp) ----------------------------
+// A PSP framebuffer pixel (format 0..3; only its two low bits count) as 32-bit RGBA, red in
+// the low byte: 5- and 6-bit channels widen by x * 255 / max (truncating), 4-bit ones by x * 17.
+u32 present_unpack_pixel(u32 format, u32 raw);
+
+// The colour grade of the settings: a 256-entry tone curve for red, green and blue, then an
+// optional saturation step; `identity` when the settings leave every pixel unchanged.
+struct PresentGrade {
+  u8 curve[256];
+  f32 saturation;
+  int identity;
+};
+void present_grade_build(PresentGrade* grade, f32 brightness, f32 contrast, f32 saturation, f32 gamma);
+// The visible w x h pixels of the guest framebuffer, graded, as B8G8R8A8 rows of w pixels.
+void present_convert(const u8* ram, u32 fb_addr, u32 stride, u32 format, s32 w, s32 h, const PresentGrade& grade,
+                     u32* out);
+// Doubles a w x h B8G8R8A8 picture in both directions with a four-tap cubic filter; `tmp`
+// holds 2w x h pixels, `out` 2w x 2h.
+void present_upscale2x(const u32* in, s32 w, s32 h, u32* tmp, u32* out);
+
+// Where a W x H picture goes in an sw x sh swapchain image, by the aspect_mode setting
+// (0 keep W:H, 1 integer scale, 2 stretch, 3 4:3), centred except when stretched.
+struct PresentRect {
+  s32 x, y, w, h;
+};
+PresentRect present_dest_rect(s32 aspect_mode, s32 sw, s32 sh, s32 w, s32 h);
