@@ -59,12 +59,13 @@ bool validation_layer_present() {
 }
 
 bool create_instance() {
+  // SDL's extensions for the window (the first 15), and room for the debug one.
+  const char* sdl_exts[64];
+  unsigned sdl_n = 64;
+  if (!SDL_Vulkan_GetInstanceExtensions(P.win, &sdl_n, sdl_exts)) sdl_n = 0;
   const char* exts[16];
-  unsigned sdl_n = 0;
-  SDL_Vulkan_GetInstanceExtensions(P.win, &sdl_n, nullptr);
-  sdl_n = std::min(sdl_n, 15u);
-  SDL_Vulkan_GetInstanceExtensions(P.win, &sdl_n, exts);
-  u32 n = sdl_n;
+  u32 n = std::min(sdl_n, 15u);
+  std::copy(sdl_exts, sdl_exts + n, exts);
 
   P.validate = 0;
   if (validation_wanted()) {

@@ -65,6 +65,75 @@ bool screenshot(SDL_Window* win, const std::string& path, Shot* shot) {
   return static_cast<bool>(in);
 }
 
+// A render target as the GE backend hands it over: filled with one colour, in TRANSFER_SRC_OPTIMAL.
+struct Target {
+  VkImage image = VK_NULL_HANDLE;
+  VkDeviceMemory memory = VK_NULL_HANDLE;
+  VkCommandPool pool = VK_NULL_HANDLE;
+
+  bool make(const PresentVk& vk, u32 w, u32 h, VkClearColorValue colour) {
+    VkImageCreateInfo imi{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    imi.imageType = VK_IMAGE_TYPE_2D;
+    imi.format = VK_FORMAT_B8G8R8A8_UNORM;
+    imi.extent = {w, h, 1};
+    imi.mipLevels = imi.arrayLayers = 1;
+    imi.samples = VK_SAMPLE_COUNT_1_BIT;
+    imi.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    if (vkCreateImage(vk.device, &imi, nullptr, &image) != VK_SUCCESS) return false;
+    VkMemoryRequirements req;
+    vkGetImageMemoryRequirements(vk.device, image, &req);
+    VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    mai.allocationSize = req.size;
+    mai.memoryTypeIndex = find_mem_type(req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    if (vkAllocateMemory(vk.device, &mai, nullptr, &memory) != VK_SUCCESS) return false;
+    vkBindImageMemory(vk.device, image, memory, 0);
+
+    VkCommandPoolCreateInfo cpi{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+    cpi.queueFamilyIndex = vk.queue_family;
+    vkCreateCommandPool(vk.device, &cpi, nullptr, &pool);
+    VkCommandBufferAllocateInfo cbi{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    cbi.commandPool = pool;
+    cbi.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    cbi.commandBufferCount = 1;
+    VkCommandBuffer cmd;
+    vkAllocateCommandBuffers(vk.device, &cbi, &cmd);
+    VkCommandBufferBeginInfo bi{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    vkBeginCommandBuffer(cmd, &bi);
+    VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+    b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.image = image;
+    b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    b.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    b.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    b.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                         nullptr, 1, &b);
+    vkCmdClearColorImage(cmd, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &colour, 1, &b.subresourceRange);
+    b.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    b.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    b.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    b.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                         nullptr, 1, &b);
+    vkEndCommandBuffer(cmd);
+    VkSubmitInfo si{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    si.commandBufferCount = 1;
+    si.pCommandBuffers = &cmd;
+    vkQueueSubmit(vk.queue, 1, &si, VK_NULL_HANDLE);
+    vkQueueWaitIdle(vk.queue);
+    return true;
+  }
+  void destroy(VkDevice device) {
+    vkDeviceWaitIdle(device);
+    if (pool) vkDestroyCommandPool(device, pool, nullptr);
+    if (image) vkDestroyImage(device, image, nullptr);
+    if (memory) vkFreeMemory(device, memory, nullptr);
+  }
+};
+
+int s_gpu_inits = 0;
+int fake_gpu_init() { return ++s_gpu_inits, 1; }
+
 class Window : public GuestTest {
  protected:
   ScratchDir dir;
@@ -99,8 +168,9 @@ TEST_F(Window, PresentsResizesAndLetterboxes) {
   }
   std::string log = err;
   // The validation layer watches everything below (the setup script installs it).
-  if (err.find("is not installed") == std::string::npos)
+  if (err.find("is not installed") == std::string::npos) {
     EXPECT_NE(out.find("[present] Vulkan validation + synchronization validation on"), std::string::npos) << out;
+  }
   EXPECT_NE(out.find("[present] 960x544 swapchain, gamepad no"), std::string::npos) << out;
   PresentVk vk{};
   ASSERT_EQ(present_get_vk(&vk), 1);
@@ -148,9 +218,58 @@ TEST_F(Window, PresentsResizesAndLetterboxes) {
     ADD_FAILURE() << "no screenshot of the window could be taken";
   }
 
+  // The GE backend's path: a 960 x 544 target (resolution scale 2) takes the place of the
+  // 480 x 272 screen, with black bars whatever the letterbox colour.
+  Target target;
+  log += capture_stderr([&] {
+    VkClearColorValue yellow{};
+    yellow.float32[0] = yellow.float32[1] = yellow.float32[3] = 1.0f;
+    ASSERT_TRUE(target.make(vk, 960, 544, yellow));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(present_image(target.image, 960, 544), 1);
+    vkDeviceWaitIdle(g_present.dev);
+  });
+  if (screenshot(g_present.win, shots / "target.ppm", &shot)) {
+    EXPECT_EQ(shot.at(350, 50), 0x000000u);
+    EXPECT_EQ(shot.at(350, 300), 0xFFFF00u);
+    EXPECT_EQ(shot.at(350, 102), 0xFFFF00u);
+    EXPECT_EQ(shot.at(350, 101), 0x000000u);
+  } else {
+    ADD_FAILURE() << "no screenshot of the window could be taken";
+  }
+  target.destroy(vk.device);
+
+  // The GE backend's choice: KESTRIN_GPU beginning with 0 keeps the software rasteriser.
+  PresentServices services{};
+  services.gpu_init = fake_gpu_init;
+  present_set_services(&services);
+  {
+    ScopedEnv gpu{"KESTRIN_GPU", "0x"};
+    const std::string said = capture_stdout([] { EXPECT_EQ(present_gpu_init(), 0); });
+    EXPECT_NE(said.find("[present] KESTRIN_GPU=0: software rasteriser"), std::string::npos);
+  }
+  {
+    ScopedEnv gpu{"KESTRIN_GPU", "1"};
+    EXPECT_EQ(present_gpu_init(), 1);
+  }
+  EXPECT_EQ(s_gpu_inits, 1);
+  present_set_services(nullptr);
+
   log += capture_stderr([] { present_shutdown(); });
   EXPECT_EQ(present_is_active(), 0);
   EXPECT_EQ(log.find("[vk error]"), std::string::npos) << log;
+}
+
+// Without a usable video device the program goes on without a window.
+TEST(PresentOff, StartWithoutAWindowFailsCleanly) {
+  ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
+  int up = 1;
+  const std::string err = capture_stderr([&] { up = present_init(nullptr); });
+  EXPECT_EQ(up, 0);
+  EXPECT_NE(err.find("[present] "), std::string::npos) << err;
+  EXPECT_EQ(present_is_active(), 0);
+  EXPECT_EQ(present_frame(nullptr, kFb, 512, 3, 480, 272), 1);
+  present_shutdown();
+  EXPECT_EQ(SDL_WasInit(0), 0u);
 }
 
 TEST(PresentOff, NothingHappensWithoutAPresenter) {
