@@ -650,3 +650,5 @@ void input_bindings_release() {
 }
 
 void input_bindings_set_clock(u64 (*now)()) { s_clock = now ? now : steady_ns; }
+
+u64 input_bindings_now_ns() { return now_ns(); }

@@ -119,3 +119,5 @@ void input_bindings_release();
 // The clock the holds and the navigation block are timed on, in nanoseconds; tests set their
 // own. Null restores the monotonic clock.
 void input_bindings_set_clock(u64 (*now_ns)());
+// That clock's reading now; the input poll times its key holds on it too.
+u64 input_bindings_now_ns();

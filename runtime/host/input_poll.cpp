@@ -5,10 +5,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/host/gfx_settings.h"
@@ -57,14 +57,9 @@ RumbleEffect s_rumble[4];
 bool s_rumble_running = false, s_rumble_ready = false, s_rumble_failed = false;
 u64 s_rumble_next = 0, s_rumble_preview = 0, s_rumble_retry = 0;
 
-u64 steady_ns() {
-  return static_cast<u64>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
-}
-u64 (*s_clock)() = steady_ns;
-u64 now_ns() { return s_clock(); }
-u64 now_ms() { return s_clock() / 1'000'000; }
+// The poll runs on the key bindings' clock: one monotonic clock, one switch for tests.
+u64 now_ns() { return input_bindings_now_ns(); }
+u64 now_ms() { return input_bindings_now_ns() / 1'000'000; }
 
 f32 clamp1(f32 v) { return std::clamp(v, -1.0f, 1.0f); }
 u8 stick_byte(f32 v) { return static_cast<u8>(v * (v < 0 ? 128.0f : 127.0f) + 128.0f + 0.5f); }
@@ -645,7 +640,4 @@ void input_poll_reset() {
   s_was_flying = s_block_space = s_block_mouse_back = s_block_pad_back = false;
 }
 
-void input_poll_set_clock(u64 (*now)()) {
-  s_clock = now ? now : steady_ns;
-  input_bindings_set_clock(now);
-}
+void input_poll_set_clock(u64 (*now)()) { input_bindings_set_clock(now); }
