@@ -271,6 +271,7 @@ void threadman_init(u8* ram, const GuestContext* first) {
     if (t.fiber_live && t.fiber) fiber_destroy(t.fiber);
   std::memset(g_threads, 0, sizeof g_threads);
   g_current = -1;
+  sync_reset();  // their uids come from the counter reset below
   s = Scheduler{};
   s.ram = ram;
   s.next_uid = kFirstUid;
