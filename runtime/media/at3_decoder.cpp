@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/media/h264.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
@@ -39,7 +41,21 @@ void at3_vlog(int level, const char* fmt, va_list ap) {
   std::fprintf(stderr, "[at3] %s: Atrac3/3+: %s\n", level == AV_LOG_ERROR ? "error" : "warn", msg);
 }
 
-void ff_log_callback(void*, int level, const char* fmt, va_list ap) { at3_vlog(level, fmt, ap); }
+// One log callback serves every libavcodec decoder of the process: messages of the H.264
+// decoder become "[h264]" lines, all others "[at3]" lines.
+void ff_log_callback(void* avcl, int level, const char* fmt, va_list ap) {
+  if (avcl) {
+    const AVClass* cls = *static_cast<const AVClass* const*>(avcl);
+    if (cls && cls == avcodec_get_class()) {
+      const auto* ctx = static_cast<const AVCodecContext*>(avcl);
+      if (ctx->codec_id == AV_CODEC_ID_H264) {
+        h264_vlog(level, fmt, ap);
+        return;
+      }
+    }
+  }
+  at3_vlog(level, fmt, ap);
+}
 
 void ff_close(void* p) {
   auto* s = static_cast<FfState*>(p);
@@ -51,11 +67,7 @@ void ff_close(void* p) {
 }
 
 void* ff_open(u32 plus, const u8* extradata, int extradata_len, int channels, int block_align) {
-  static bool s_log_installed = false;
-  if (!s_log_installed) {
-    av_log_set_callback(ff_log_callback);
-    s_log_installed = true;
-  }
+  media_av_log_install();
   const AVCodec* codec = avcodec_find_decoder(plus ? AV_CODEC_ID_ATRAC3P : AV_CODEC_ID_ATRAC3);
   if (!codec) return nullptr;
   auto* s = new FfState{};
@@ -152,6 +164,14 @@ void at3_close(At3Decoder* dec) {
   if (!dec) return;
   dec->codec->close(dec->state);
   delete dec;
+}
+
+void media_av_log_install() {
+  static bool s_log_installed = false;
+  if (!s_log_installed) {
+    av_log_set_callback(ff_log_callback);
+    s_log_installed = true;
+  }
 }
 
 void at3_log(int level, const char* fmt, ...) {

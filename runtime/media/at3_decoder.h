@@ -32,3 +32,6 @@ void at3_close(At3Decoder* dec);
 // information, verbose, debug and trace messages are dropped. Installed as libavutil's log
 // callback on the first at3_open.
 void at3_log(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Installs the one libavutil log callback of the process (once): "[at3]" lines, and "[h264]"
+// lines for messages whose context is an H.264 decoder.
+void media_av_log_install();

@@ -1,0 +1,511 @@
+#include "runtime/media/mpeg.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/core/guest_memory.h"
+#include "runtime/core/hle.h"
+#include "runtime/core/recomp.h"
+#include "runtime/core/threadman.h"
+#include "runtime/media/framerate_movie.h"
+
+MpegInstance g_mpeg[kMpegInstances];
+
+namespace {
+
+// MpegRingbuffer words.
+constexpr u32 kRingCapacity = 0, kRingTotal = 4, kRingWrite = 8, kRingHeld = 12, kRingPacketSize = 16,
+              kRingData = 20, kRingCallback = 24, kRingArg = 28, kRingDataEnd = 32, kRingMpeg = 40;
+
+constexpr u32 kRingBytesPerPacket = 2152;  // data plus the library's own bookkeeping
+constexpr s64 kVideoTick = 3003;           // one frame at 29.97 fps, 90 kHz
+constexpr s64 kAudioTick = 4180;           // 2048 samples at 44,100 Hz
+constexpr u32 kDefaultDrain = 0x20000;     // 2.0 packets per frame
+constexpr u64 kDelayAu = 3000, kDelayNoAu = 8000;
+
+u32 s_next_stream_handle = 1;
+u64 s_delay_total = 0;
+int s_log_cached = -1, s_nodemux_cached = -1;
+bool s_callback_warned = false;
+
+u32 ring_word(u8* ram, u32 ring, u32 off) { return load<u32>(ram, ring + off); }
+void set_ring_word(u8* ram, u32 ring, u32 off, u32 v) { store<u32>(ram, ring + off, v); }
+
+void teardown(MpegInstance* inst) {
+  framerate_movie_end();
+  h264_destroy(inst->decoder);
+  at3_close(inst->audio_decoder);
+  std::free(inst->audio_fifo);
+  std::free(inst->last_frame);
+  std::memset(inst, 0, sizeof *inst);
+}
+
+// Reads a big-endian value of n bytes.
+u64 be(const u8* p, int n) {
+  u64 v = 0;
+  for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+// The stream header's fields into inst, and the pacing derived from them.
+void analyze(MpegInstance* inst, u8* ram, u32 header, bool log) {
+  u8 h[96];
+  std::memset(h, 0, sizeof h);
+  guest_read(ram, header, h, sizeof h);
+  std::memcpy(&inst->magic, h, 4);
+  std::memcpy(&inst->version, h + 4, 4);
+  inst->version_index = -1;
+  if (std::memcmp(h + 4, "001", 3) == 0 && h[7] >= '2' && h[7] <= '5') inst->version_index = h[7] - '2';
+  inst->stream_offset = u32(be(h + 8, 4));
+  inst->stream_size = u32(be(h + 12, 4));
+  inst->first_ts = s64(be(h + 85, 5));
+  inst->last_ts = s64(be(h + 91, 5));
+  inst->packets_expected = inst->stream_size / kMpegPacketSize;
+  inst->video_time = inst->audio_time = 0;
+  inst->end_of_stream = inst->packets_put = inst->drain_fraction = 0;
+  s64 duration = inst->last_ts - inst->first_ts;
+  u32 frames = u32(u64(duration) / kVideoTick);
+  if (duration <= 0 || frames == 0) {
+    inst->drain_rate = kDefaultDrain;
+  } else {
+    // 64-bit: a stream of 65536 packets or more would overflow the product in 32 bits.
+    u64 rate = (u64(inst->packets_expected) << 16) / frames;
+    inst->drain_rate = u32(std::min<u64>(rate, 0xFFFFFFFFu));
+  }
+  if (log && mpeg_log_enabled()) {
+    hle_log("[hle] mpeg analyze: streamSize=%u (%u packets) ts=%lld..%lld (%u frames) drain=%u.%03u packets/frame",
+            inst->stream_size, inst->packets_expected, static_cast<long long>(inst->first_ts),
+            static_cast<long long>(inst->last_ts), u32(duration / kVideoTick), inst->drain_rate >> 16,
+            u32((u64(inst->drain_rate & 0xFFFF) * 1000) >> 16));
+  }
+}
+
+bool is_psmf(const MpegInstance& inst) { return std::memcmp(&inst.magic, "PSMF", 4) == 0; }
+
+void write_stamps(u8* ram, u32 au, s64 pts, s64 dts) {
+  store<u32>(ram, au + 0, u32(u64(pts) >> 32));
+  store<u32>(ram, au + 4, u32(pts));
+  store<u32>(ram, au + 8, u32(u64(dts) >> 32));
+  store<u32>(ram, au + 12, u32(dts));
+}
+
+u32 stream_number(const MpegInstance* inst, u32 handle) {
+  for (const MpegStream& s : inst->streams)
+    if (s.in_use && s.handle == handle) return s.number;
+  return 0;
+}
+
+// Runs the game's fill callback as a nested call on the caller's context.
+s32 call_fill(GuestContext* ctx, u8* ram, u32 callback, u32 destination, u32 run, u32 arg) {
+  RecompFn fn = recomp_lookup(callback);
+  if (!fn) {
+    if (!s_callback_warned) {
+      hle_log("[hle] sceMpegRingbufferPut: fill callback %08x is not recompiled code", callback);
+      s_callback_warned = true;
+    }
+    return 0;
+  }
+  GuestContext saved = *ctx;
+  ctx->r[R_A0] = destination;
+  ctx->r[R_A1] = run;
+  ctx->r[R_A2] = arg;
+  ctx->r[R_RA] = 0;
+  fn(ctx, ram);
+  s32 got = s32(ctx->r[R_V0]);
+  *ctx = saved;
+  return got;
+}
+
+}  // namespace
+
+MpegInstance* mpeg_find(u8* ram, u32 mpeg_addr) {
+  if (mpeg_addr == 0) return nullptr;
+  u32 handle = load<u32>(ram, mpeg_addr);
+  for (MpegInstance& inst : g_mpeg)
+    if (inst.in_use && inst.handle == handle) return &inst;
+  return nullptr;
+}
+
+void mpeg_delay(u64 us) {
+  s_delay_total += us;
+  threadman_block_us(us);
+}
+
+u64 mpeg_delay_charged_us() { return s_delay_total; }
+
+bool mpeg_log_enabled() {
+  if (s_log_cached < 0) s_log_cached = std::getenv("KESTRIN_MPEGLOG") ? 1 : 0;
+  return s_log_cached == 1;
+}
+
+bool mpeg_nodemux() {
+  if (s_nodemux_cached < 0) s_nodemux_cached = std::getenv("KESTRIN_NODEMUX") ? 1 : 0;
+  return s_nodemux_cached == 1;
+}
+
+void mpeg_reset() {
+  for (MpegInstance& inst : g_mpeg)
+    if (inst.in_use) teardown(&inst);
+  s_next_stream_handle = 1;
+  s_delay_total = 0;
+  s_log_cached = s_nodemux_cached = -1;
+  s_callback_warned = false;
+}
+
+// ---- handlers ------------------------------------------------------------------------------
+
+//  -> int sceMpegInit(void);
+void hle_sceMpegInit(GuestContext* ctx, u8*) {
+  hle_log("[hle] sceMpegInit()");
+  ctx->v0() = 0;
+}
+
+//  -> int sceMpegFinish(void);
+void hle_sceMpegFinish(GuestContext* ctx, u8*) {
+  for (MpegInstance& inst : g_mpeg)
+    if (inst.in_use) teardown(&inst);
+  hle_log("[hle] sceMpegFinish()");
+  ctx->v0() = 0;
+}
+
+//  -> int sceMpegQueryMemSize(int mode);
+void hle_sceMpegQueryMemSize(GuestContext* ctx, u8*) { ctx->v0() = 0x10000; }
+
+//  -> int sceMpegRingbufferQueryMemSize(int packets);
+void hle_sceMpegRingbufferQueryMemSize(GuestContext* ctx, u8*) { ctx->v0() = ctx->a0() * kRingBytesPerPacket; }
+
+//  -> int sceMpegRingbufferConstruct(SceMpegRingbuffer* ring, int packets, void* data, int size,
+//                                     callback fill, void* arg);
+void hle_sceMpegRingbufferConstruct(GuestContext* ctx, u8* ram) {
+  u32 ring = ctx->a0(), packets = ctx->a1(), data = ctx->a2(), size = ctx->a3();
+  u32 callback = ctx->r[R_T0], arg = ctx->r[R_T1];
+  hle_log("[hle] sceMpegRingbufferConstruct(ring=%08x, packets=%u, data=%08x, size=%u, cb=%08x)", ring, packets,
+          data, size, callback);
+  if (ring == 0) {
+    ctx->v0() = kMpegErrorNullRing;
+    return;
+  }
+  if (s32(size) < 0 || (packets <= 0xFFFFF && u64(packets) * kRingBytesPerPacket > size)) {
+    ctx->v0() = kMpegErrorNoMemory;
+    return;
+  }
+  set_ring_word(ram, ring, kRingCapacity, packets);
+  set_ring_word(ram, ring, kRingTotal, 0);
+  set_ring_word(ram, ring, kRingWrite, 0);
+  set_ring_word(ram, ring, kRingHeld, 0);
+  set_ring_word(ram, ring, kRingPacketSize, kMpegPacketSize);
+  set_ring_word(ram, ring, kRingData, data);
+  set_ring_word(ram, ring, kRingCallback, callback);
+  set_ring_word(ram, ring, kRingArg, arg);
+  set_ring_word(ram, ring, kRingDataEnd, data + packets * kMpegPacketSize);
+  set_ring_word(ram, ring, kRingMpeg, 0);
+  ctx->v0() = 0;
+}
+
+//  -> int sceMpegRingbufferDestruct(SceMpegRingbuffer* ring);
+void hle_sceMpegRingbufferDestruct(GuestContext* ctx, u8*) { ctx->v0() = 0; }
+
+//  -> int sceMpegCreate(SceMpeg* mpeg, void* data, int size, SceMpegRingbuffer* ring, int width,
+//                       int, int);
+void hle_sceMpegCreate(GuestContext* ctx, u8* ram) {
+  u32 mpeg = ctx->a0(), data = ctx->a1(), size = ctx->a2(), ring = ctx->a3(), width = ctx->r[R_T0];
+  if (mpeg == 0) {
+    ctx->v0() = kMpegErrorNoInstance;
+    return;
+  }
+  if (size < 0x10000) {
+    ctx->v0() = kMpegErrorNoMemory;
+    return;
+  }
+  if (ring) {
+    u32 capacity = ring_word(ram, ring, kRingCapacity);
+    u32 psize = ring_word(ram, ring, kRingPacketSize);
+    u32 span = ring_word(ram, ring, kRingDataEnd) - ring_word(ram, ring, kRingData);
+    set_ring_word(ram, ring, kRingHeld, capacity - (psize ? span / psize : 0));
+    set_ring_word(ram, ring, kRingMpeg, mpeg);
+  }
+  u32 handle = data + 48;
+  store<u32>(ram, mpeg, handle);
+  guest_write(ram, data + 48, "LIBMPEG", 8);
+  guest_write(ram, data + 56, "001", 4);
+  store<u32>(ram, data + 60, 0xFFFFFFFF);
+  if (ring) {
+    store<u32>(ram, data + 64, ring);
+    store<u32>(ram, data + 68, ring_word(ram, ring, kRingDataEnd));
+  }
+  MpegInstance* inst = nullptr;
+  for (MpegInstance& i : g_mpeg) {
+    if (!i.in_use) {
+      inst = &i;
+      break;
+    }
+  }
+  if (!inst) {
+    ctx->v0() = kMpegErrorNoMemory;
+    return;
+  }
+  std::memset(inst, 0, sizeof *inst);
+  inst->in_use = 1;
+  framerate_movie_begin();
+  inst->handle = handle;
+  inst->ring = ring;
+  inst->frame_width = width;
+  inst->pixel_format = 3;
+  hle_log("[hle] sceMpegCreate(mpeg=%08x, ring=%08x, fw=%u)", mpeg, ring, width);
+  ctx->v0() = 0;
+}
+
+//  -> int sceMpegDelete(SceMpeg* mpeg);
+void hle_sceMpegDelete(GuestContext* ctx, u8* ram) {
+  MpegInstance* inst = mpeg_find(ram, ctx->a0());
+  hle_log("[hle] sceMpegDelete(mpeg=%08x)", ctx->a0());
+  if (!inst) {
+    ctx->v0() = kMpegErrorNoInstance;
+    return;
+  }
+  teardown(inst);
+  ctx->v0() = 0;
+}
+
+//  -> int sceMpegQueryStreamOffset(SceMpeg* mpeg, void* header, u32* offset);
+void hle_sceMpegQueryStreamOffset(GuestContext* ctx, u8* ram) {
+  MpegInstance* inst = mpeg_find(ram, ctx->a0());
+  u32 header = ctx->a1(), result = ctx->a2();
+  if (!header || !inst || !result) {
+    ctx->v0() = kMpegErrorNoInstance;
+    return;
+  }
+  analyze(inst, ram, header, true);
+  u32 rc = 0, offset = inst->stream_offset;
+  if (!is_psmf(*inst)) {
+    rc = kMpegErrorBadHeader;
+  } else if (inst->version_index < 0) {
+    rc = kMpegErrorBadVersion;
+  } else if (offset == 0 || offset % kMpegPacketSize != 0) {
+    rc = kMpegErrorBadHeader;
+  }
+  store<u32>(ram, result, rc ? 0 : offset);
+  hle_log("[hle] sceMpegQueryStreamOffset(mpeg=%08x, header=%08x) = %08x offset=%u", ctx->a0(), header, rc, offset);
+  ctx->v0() = rc;
+}
+
+//  -> int sceMpegQueryStreamSize(void* header, u32* size);
+void hle_sceMpegQueryStreamSize(GuestContext* ctx, u8* ram) {
+  u32 header = ctx->a0(), result = ctx->a1();
+  if (!header || !result) {
+    ctx->v0() = kMpegErrorNoInstance;
+    return;
+  }
+  MpegInstance scratch{};
+  analyze(&scratch, ram, header, false);
+  bool ok = is_psmf(scratch) && scratch.stream_offset % kMpegPacketSize == 0;
+  store<u32>(ram, result, ok ? scratch.stream_size : 0);
+  hle_log("[hle] sceMpegQueryStreamSize(header=%08x) size=%u", header, scratch.stream_size);
+  ctx->v0() = ok ? 0 : kMpegErrorBadHeader;
+}
+
+//  -> int sceMpegRegistStream(SceMpeg* mpeg, int type, int number);
+void hle_sceMpegRegistStream(GuestContext* ctx, u8* ram) {
+  MpegInstance* inst = mpeg_find(ram, ctx->a0());
+  if (!inst) {
+    ctx->v0() = kMpegErrorNoInstance;
+    return;
+  }
+  u32 handle = s_next_stream_handle++;
+  for (MpegStream& s : inst->streams) {
+    if (!s.in_use) {
+      s = {1, ctx->a1(), ctx->a2(), handle};
+      break;
+    }
+  }
+  hle_log("[hle] sceMpegRegistStream(mpeg=%08x, type=%u, num=%u) = %u", ctx->a0(), ctx->a1(), ctx->a2(), handle);
+  ctx->v0() = handle;
+}
+
+//  -> int sceMpegUnRegistStream(SceMpeg* mpeg, SceMpegStream* stream);
+void hle_sceMpegUnRegistStream(GuestContext* ctx, u8* ram) {
+  if (MpegInstance* inst = mpeg_find(ram, ctx->a0())) {
+    for (MpegStream& s : inst->streams)
+      if (s.in_use && s.handle == ctx->a1()) s = {};
+  }
+  ctx->v0() = 0;
+}
+
+//  -> int sceMpegMallocAvcEsBuf(SceMpeg* mpeg);
+void hle_sceMpegMallocAvcEsBuf(GuestContext* ctx, u8* ram) {
+  MpegInstance* inst = mpeg_find(ram, ctx->a0());
+  if (!inst) {
+    ctx->v0() = kMpegErrorNoInstance;
+    return;
+  }
+  u32 got = 0;
+  for (u32 i = 0; i < 2 && !got; ++i) {
+    if (!inst->es_buffer_used[i]) {
+      inst->es_buffer_used[i] = 1;
+      got = i + 1;
+    }
+  }
+  ctx->v0() = got;
+}
+
+//  -> int sceMpegFreeAvcEsBuf(SceMpeg* mpeg, void* buffer);
+void hle_sceMpegFreeAvcEsBuf(GuestContext* ctx, u8* ram) {
+  MpegInstance* inst = mpeg_find(ram, ctx->a0());
+  if (!inst) {
+    ctx->v0() = kMpegErrorNoInstance;
+    return;
+  }
+  if (ctx->a1() == 1 || ctx->a1() == 2) inst->es_buffer_used[ctx->a1() - 1] = 0;
+  ctx->v0() = 0;
+}
+
+//  -> int sceMpegQueryAtracEsSize(SceMpeg* mpeg, int* es_size, int* out_size);
+void hle_sceMpegQueryAtracEsSize(GuestContext* ctx, u8* ram) {
+  if (!mpeg_find(ram, ctx->a0())) {
+    ctx->v0() = kMpegErrorNoInstance;
+    return;
+  }
+  if (ctx->a1()) store<u32>(ram, ctx->a1(), 2112);
+  if (ctx->a2()) store<u32>(ram, ctx->a2(), 8192);
+  ctx->v0() = 0;
+}
+
+//  -> int sceMpegInitAu(SceMpeg* mpeg, void* es_buffer, SceMpegAu* au);
+void hle_sceMpegInitAu(GuestContext* ctx, u8* ram) {
+  MpegInstance* inst = mpeg_find(ram, ctx->a0());
+  if (!inst) {
+    ctx->v0() = kMpegErrorNoInstance;
+    return;
+  }
+  u32 buf = ctx->a1(), au = ctx->a2();
+  bool video = (buf == 1 || buf == 2) && inst->es_buffer_used[buf - 1];
+  u32 words[6] = {0, 0, 0, 0, 0, 2048};
+  if (!video) {
+    words[2] = words[3] = 0xFFFFFFFF;
+    words[5] = 2112;
+  }
+  for (int i = 0; i < 6; ++i) store<u32>(ram, au + 4 * i, words[i]);
+  ctx->v0() = 0;
+}
+
+//  -> int sceMpegRingbufferAvailableSize(SceMpegRingbuffer* ring);
+void hle_sceMpegRingbufferAvailableSize(GuestContext* ctx, u8* ram) {
+  u32 ring = ctx->a0();
+  ctx->v0() = ring ? ring_word(ram, ring, kRingCapacity) - ring_word(ram, ring, kRingHeld) : 0;
+}
+
+//  -> int sceMpegRingbufferPut(SceMpegRingbuffer* ring, int wanted, int available);
+void hle_sceMpegRingbufferPut(GuestContext* ctx, u8* ram) {
+  u32 ring = ctx->a0(), wanted = ctx->a1(), available = ctx->a2();
+  if (ring == 0 || s32(wanted) <= 0) {
+    ctx->v0() = 0;
+    return;
+  }
+  MpegInstance* inst = mpeg_find(ram, ring_word(ram, ring, kRingMpeg));
+  u32 capacity = ring_word(ram, ring, kRingCapacity);
+  u32 held = ring_word(ram, ring, kRingHeld);
+  u64 n = std::min(wanted, available);
+  if (u64(held) + n > capacity) n = held < capacity ? capacity - held : 0;
+  if (n == 0) {
+    ctx->v0() = 0;
+    mpeg_delay(kDelayAu);
+    return;
+  }
+  u32 psize = ring_word(ram, ring, kRingPacketSize);
+  if (psize == 0) psize = kMpegPacketSize;
+  u32 data = ring_word(ram, ring, kRingData);
+  u32 callback = ring_word(ram, ring, kRingCallback);
+  u32 arg = ring_word(ram, ring, kRingArg);
+  u32 position = ring_word(ram, ring, kRingWrite) % capacity;
+  u64 put = 0;
+  while (put < n) {
+    u32 run = u32(std::min<u64>(n - put, capacity - position));
+    u32 destination = data + position * psize;
+    s32 got = callback ? call_fill(ctx, ram, callback, destination, run, arg) : s32(run);
+    if (inst && !inst->in_use) inst = nullptr;  // the game deleted its instance meanwhile
+    if (got < 0) {
+      if (put == 0) {
+        ctx->v0() = u32(got);
+        return;
+      }
+      break;
+    }
+    if (got == 0) break;
+    u32 k = std::min(u32(got), run);
+    if (inst && !mpeg_nodemux()) demux_run(inst, ram, destination, u32(u64(k) * psize));
+    position = (position + k) % capacity;
+    put += k;
+    if (u32(got) < run) break;
+  }
+  if (put) {
+    set_ring_word(ram, ring, kRingHeld, held + u32(put));
+    set_ring_word(ram, ring, kRingTotal, ring_word(ram, ring, kRingTotal) + u32(put));
+    set_ring_word(ram, ring, kRingWrite, position);
+    // The callback may have deleted the instance (it runs game code).
+    if (inst && inst->in_use) inst->packets_put += u32(put);
+  }
+  if (mpeg_log_enabled())
+    hle_log("[hle] MpegRingbufferPut want=%u -> %u avail=%u/%u", wanted, u32(put), held + u32(put), capacity);
+  ctx->v0() = u32(put);
+}
+
+//  -> int sceMpegGetAvcAu(SceMpeg* mpeg, SceMpegStream* stream, SceMpegAu* au, int* attr);
+void hle_sceMpegGetAvcAu(GuestContext* ctx, u8* ram) {
+  MpegInstance* inst = mpeg_find(ram, ctx->a0());
+  if (!inst || !inst->ring) {
+    ctx->v0() = kMpegErrorNoInstance;
+    return;
+  }
+  u32 ring = inst->ring, au = ctx->a2(), attr = ctx->a3();
+  u32 held = ring_word(ram, ring, kRingHeld);
+  if (inst->packets_expected && inst->packets_put >= inst->packets_expected && held == 0) inst->end_of_stream = 1;
+  if (ring_word(ram, ring, kRingTotal) == 0 || held == 0) {
+    write_stamps(ram, au, -1, -1);
+    ctx->v0() = kMpegErrorNoAu;
+    mpeg_delay(kDelayNoAu);
+    return;
+  }
+  s64 pts = inst->first_ts + inst->video_time;
+  write_stamps(ram, au, pts, pts - kVideoTick);
+  store<u32>(ram, au + 16, stream_number(inst, ctx->a1()));
+  u32 step = (inst->drain_rate ? inst->drain_rate : kDefaultDrain) + inst->drain_fraction;
+  inst->drain_fraction = step & 0xFFFF;
+  u32 whole = step >> 16;
+  set_ring_word(ram, ring, kRingHeld, held > whole ? held - whole : 0);
+  if (attr) store<u32>(ram, attr, 1);
+  ctx->v0() = inst->end_of_stream ? kMpegErrorNoAu : 0;
+  mpeg_delay(kDelayAu);
+}
+
+//  -> int sceMpegGetAtracAu(SceMpeg* mpeg, SceMpegStream* stream, SceMpegAu* au, int* attr);
+void hle_sceMpegGetAtracAu(GuestContext* ctx, u8* ram) {
+  MpegInstance* inst = mpeg_find(ram, ctx->a0());
+  if (!inst || !inst->ring) {
+    ctx->v0() = kMpegErrorNoInstance;
+    return;
+  }
+  u32 ring = inst->ring, au = ctx->a2(), attr = ctx->a3();
+  if (ring_word(ram, ring, kRingTotal) == 0 || ring_word(ram, ring, kRingHeld) == 0) {
+    write_stamps(ram, au, -1, -1);
+    ctx->v0() = kMpegErrorNoAu;
+    mpeg_delay(kDelayNoAu);
+    return;
+  }
+  s64 pts = inst->first_ts + inst->audio_time;
+  write_stamps(ram, au, pts, pts);
+  store<u32>(ram, au + 16, stream_number(inst, ctx->a1()));
+  store<u32>(ram, au + 20, 2112);
+  if (attr) store<u32>(ram, attr, 0);
+  ctx->v0() = 0;
+  mpeg_delay(kDelayAu);
+}
+
+//  -> int sceMpegFlushAllStream(SceMpeg* mpeg);
+void hle_sceMpegFlushAllStream(GuestContext* ctx, u8* ram) {
+  if (MpegInstance* inst = mpeg_find(ram, ctx->a0())) {
+    inst->audio_fill = inst->audio_read = 0;
+    inst->end_of_stream = 0;
+  }
+  ctx->v0() = 0;
+}

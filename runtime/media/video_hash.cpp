@@ -1,0 +1,45 @@
+#include "runtime/media/video_hash.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/core/guest_memory.h"
+
+namespace {
+
+constexpr u32 kMovieFrameCounter = 0x08B906A4;  // the game's count of movie frames shown
+
+bool s_checked = false;
+std::FILE* s_file = nullptr;
+unsigned long long s_sequence = 0;
+
+}  // namespace
+
+void video_hash_frame(u8* ram, u32 vram_offset, u32 pixel_format, u32 stride) {
+  if (!s_checked) {
+    s_checked = true;
+    const char* path = std::getenv("KESTRIN_TEST_VIDEO_HASH");
+    if (path && *path) {
+      s_file = std::fopen(path, "w");
+      if (s_file) std::fputs("sequence,movie_frame,buffer,pixel_hash\n", s_file);
+    }
+  }
+  if (!s_file) return;
+  u32 bpp = (pixel_format & 3) == 3 ? 4 : 2;
+  u8 row[480 * 4];
+  u32 hash = 0x811C9DC5;
+  for (u32 y = 0; y < 272; ++y) {
+    u32 addr = kVramBase + vram_offset + y * stride * bpp;
+    size_t n = guest_read(ram, addr, row, 480 * bpp);
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ row[i]) * 16777619u;
+  }
+  std::fprintf(s_file, "%llu,%u,%u,%08x\n", ++s_sequence, load<u32>(ram, kMovieFrameCounter), vram_offset, hash);
+  std::fflush(s_file);
+}
+
+void video_hash_reset() {
+  if (s_file) std::fclose(s_file);
+  s_file = nullptr;
+  s_checked = false;
+  s_sequence = 0;
+}
