@@ -1,0 +1,4 @@
+// Stands in for the GE list service until it is written.
+#include "runtime/ge/ge_list.h"
+
+void ge_report_command_usage() {}

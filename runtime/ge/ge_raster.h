@@ -1,0 +1,28 @@
+// The software GE's drawing entry points: the primitive front end that executes PRIM
+// commands, the rasteriser it hands screen-space primitives to, and the diagnostics around
+// them (self-test, end-of-run report, probes, frame dumps).
+#pragma once
+#include "runtime/ge/ge_state.h"
+
+// ---- rasteriser (ge_raster.cpp) ----------------------------------------------------------
+// Each entry point first offers the primitive to the installed backend (GpuHooks) and draws
+// it in software when no backend takes it. mode: 1 transformed, 0 through mode.
+void raster_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
+void fill_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode);
+void draw_line_vtx(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
+void draw_point_vtx(const GeScreenVertex* v, int mode);
+
+// ---- primitive front end (ge_prim.cpp) ---------------------------------------------------
+// Executes one PRIM command word (bits 0-15 vertex count, 16-18 primitive type).
+void ge_draw_prim(u8* ram, u32 word);
+
+// ---- diagnostics (ge_diag.cpp) -----------------------------------------------------------
+// The rasteriser self-test of --selftest: the number of failed checks.
+int ge_raster_selftest(u8* ram);
+// The end-of-run "[gpu]" lines.
+void ge_raster_report();
+// After a list that drew: the non-black pixel count of the framebuffer (KESTRIN_GE_PROBE).
+void ge_raster_probe(u8* ram, const char* label);
+// BMP dumps of the displayed picture (KESTRIN_FRAMEDUMP, KESTRIN_FRAMEDUMP_EVERY).
+bool framedump_enabled();
+void framedump_frame(u8* ram, u32 fb_addr, u32 stride, u32 format, s32 width, s32 height);
