@@ -4,25 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/engine/math/lanes.h"
 #include "game/engine/math/vector.h"
 #include "runtime/core/vfpu_math.h"
 
 namespace {
 
-// Host copies of the packed records, whose members' addresses may be taken.
-struct Lanes {
-  f32 v[4];
-};
-Lanes lanes(const Vec4& x) {
-  Lanes l;
-  std::memcpy(l.v, &x, 16);
-  return l;
-}
-Lanes row(const Mtx& m, int r) {
-  Lanes l;
-  std::memcpy(l.v, &m.m[r][0], 16);
-  return l;
-}
+using math_detail::Lanes;
+using math_detail::lanes;
+using math_detail::row;
 
 Mtx identity() {
   Mtx r{};

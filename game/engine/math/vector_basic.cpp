@@ -4,23 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/engine/math/lanes.h"
 #include "game/engine/math/vector.h"
 #include "runtime/core/vfpu_math.h"
 
-namespace {
-
-// The four components as a host array (the record is packed: its members' addresses may not
-// be taken).
-struct Lanes {
-  f32 v[4];
-};
-Lanes lanes(const Vec4& x) {
-  Lanes l;
-  std::memcpy(l.v, &x, 16);
-  return l;
-}
-
-}  // namespace
+using math_detail::Lanes;
+using math_detail::lanes;
 
 // Empty constructors: the record keeps whatever its memory held.
 GAME_BODY(Vec4_Construct, void, Vec4P v) {}

@@ -8,6 +8,9 @@ using Matrices = MathTest;
 
 constexpr f32 kTol = 2e-6f;
 
+// An axis rotation, called through the table by its address.
+using Rotation = FnPtr<void(Ptr<Mtx>, f32)>;
+
 Mtx product(const Mtx& a, const Mtx& b) {
   Mtx r{};
   for (int i = 0; i < 4; ++i) {
@@ -59,16 +62,17 @@ TEST_F(Matrices, TransformsTakeTheVectorSecondAndTheMatrixThird) {
 TEST_F(Matrices, AxisRotationsByAQuarterTurn) {
   const f32 s = 1.0f, c = vfpu_cos(1.0f);  // a quarter turn
   struct Case {
-    decltype(Mtx_RotX) fn;
+    Rotation fn;
+    const char* name;
     Mtx want;
   } const cases[] = {
-      {Mtx_RotX, {{{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}}}},
-      {Mtx_RotY, {{{c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {0, 0, 0, 1}}}},
-      {Mtx_RotZ, {{{c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}},
+      {Mtx_RotX, "Mtx_RotX", {{{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}}}},
+      {Mtx_RotY, "Mtx_RotY", {{{c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {0, 0, 0, 1}}}},
+      {Mtx_RotZ, "Mtx_RotZ", {{{c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}},
   };
   for (const Case& k : cases) {
     k.fn(g(), MtxP(kRecA), kPi / 2);
-    EXPECT_TRUE(mtx_near(k.want, m.peek<Mtx>(kRecA), 0)) << k.fn.name;
+    EXPECT_TRUE(mtx_near(k.want, m.peek<Mtx>(kRecA), 0)) << k.name;
   }
   // The divisor is read from the image as a double.
   m.plant(k_RadiansPerQuarter, 90.0);
@@ -170,15 +174,17 @@ TEST_F(Matrices, ToEulerClampsAndWritesNothingWithoutAnOutput) {
 
 TEST_F(Matrices, DirectionMatrixKeepsDirAndTakesTheSpecialUpPointWhenVertical) {
   // dir = (0, 1, 0): up point (0, 1 + K, K) with K = 1 gives X = (−1, 0, 0), Y = (0, 0, 1).
+  m.plant(k_DirectionUpOffset, 1.0f);
   Mtx_FromDirection(g(), MtxP(kRecA), vec(kRecB, {0, 1, 0, 0}));
   EXPECT_TRUE(mtx_near(Mtx{{{-1, 0, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}}, m.peek<Mtx>(kRecA), 0));
-  // A horizontal dir, not normalised and with a w: row 2 is dir as given.
+  // A horizontal dir, not normalised and with a w: up point (0, 1, 2) gives X = up × dir =
+  // (1, 0, 0); row 2 is dir as given.
   Mtx_FromDirection(g(), MtxP(kRecA), vec(kRecB, {0, 0, 2, 7}));
-  EXPECT_TRUE(mtx_near(Mtx{{{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 2, 7}, {0, 0, 0, 1}}}, m.peek<Mtx>(kRecA), 0));
+  EXPECT_TRUE(mtx_near(Mtx{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 2, 7}, {0, 0, 0, 1}}}, m.peek<Mtx>(kRecA), 0));
   // dir inside the destination (its row 2).
   mtx(kRecA, identity());
   Mtx_FromDirection(g(), MtxP(kRecA), Vec4P(kRecA + 32));
-  EXPECT_TRUE(mtx_near(Mtx{{{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}, m.peek<Mtx>(kRecA), 0));
+  EXPECT_TRUE(mtx_near(Mtx{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}, m.peek<Mtx>(kRecA), 0));
 }
 
 TEST_F(Matrices, LookAtBuildsTheViewMatrix) {
@@ -222,12 +228,15 @@ TEST_F(Matrices, Quaternions) {
   const f32 t = 0.8f, s = std::sin(t / 2), c = std::cos(t / 2);
   struct Axis {
     Vec4 q;
-    decltype(Mtx_RotX) rot;
-  } const axes[] = {{{s, 0, 0, c}, Mtx_RotX}, {{0, s, 0, c}, Mtx_RotY}, {{0, 0, s, c}, Mtx_RotZ}};
+    Rotation rot;
+    const char* name;
+  } const axes[] = {{{s, 0, 0, c}, Mtx_RotX, "Mtx_RotX"},
+                    {{0, s, 0, c}, Mtx_RotY, "Mtx_RotY"},
+                    {{0, 0, s, c}, Mtx_RotZ, "Mtx_RotZ"}};
   for (const Axis& a : axes) {
     Mtx_FromQuat(g(), MtxP(kRecA), vec(kRecB, a.q));
     a.rot(g(), MtxP(kRecC), t);
-    EXPECT_TRUE(mtx_near(m.peek<Mtx>(kRecC), m.peek<Mtx>(kRecA), kTol)) << a.rot.name;
+    EXPECT_TRUE(mtx_near(m.peek<Mtx>(kRecC), m.peek<Mtx>(kRecA), kTol)) << a.name;
   }
 
   // FromQuat(a ⊗ b) = FromQuat(b) · FromQuat(a); the product may land on an input.
