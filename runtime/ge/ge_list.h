@@ -5,3 +5,6 @@
 
 // The end-of-run command-usage report.
 void ge_report_command_usage();
+
+// Host microseconds spent executing lists since the frame statistics last read and cleared it.
+extern u32 g_ge_us_acc;

@@ -2,3 +2,4 @@
 #include "runtime/ge/ge_list.h"
 
 void ge_report_command_usage() {}
+u32 g_ge_us_acc = 0;

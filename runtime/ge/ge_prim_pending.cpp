@@ -2,3 +2,4 @@
 #include "runtime/ge/ge_raster.h"
 
 void ge_draw_prim(u8*, u32) {}
+u32 g_ge_prim_count = 0;

@@ -15,6 +15,8 @@ void draw_point_vtx(const GeScreenVertex* v, int mode);
 // ---- primitive front end (ge_prim.cpp) ---------------------------------------------------
 // Executes one PRIM command word (bits 0-15 vertex count, 16-18 primitive type).
 void ge_draw_prim(u8* ram, u32 word);
+// PRIM commands drawn since start (not those skipped by the settings).
+extern u32 g_ge_prim_count;
 
 // ---- diagnostics (ge_diag.cpp) -----------------------------------------------------------
 // The rasteriser self-test of --selftest: the number of failed checks.

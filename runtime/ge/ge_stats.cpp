@@ -7,6 +7,15 @@
 GeStat g_ge_stat;
 GeAtexEntry g_ge_atex[kGeAtexEntries];
 int g_ge_in3d = 0;
+GeTraceBudget g_ge_trace;
+
+u64 g_prof_prim_tk = 0;
+u64 g_prof_xform_tk = 0;
+u64 g_prof_gpu_tk = 0;
+u64 g_prof_tex_tk = 0;
+u64 g_prof_rback_tk = 0;
+u64 g_prof_wait_tk = 0;
+u32 g_prof_wait_n = 0;
 
 u64 g_ge_pixels = 0;
 u64 g_list_writes = 0;
@@ -50,4 +59,5 @@ void ge_stat_note_atest(u32 tex_addr, bool pass) {
 void ge_stat_reset() {
   std::memset(&g_ge_stat, 0, sizeof g_ge_stat);
   std::memset(g_ge_atex, 0, sizeof g_ge_atex);
+  g_ge_trace = GeTraceBudget{};
 }

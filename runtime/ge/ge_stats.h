@@ -35,6 +35,29 @@ extern u64 g_list_clearpx;   // ... in clear mode
 extern u64 g_tex_samples;    // texel fetches
 extern u64 g_tex_nonzero;    // texel fetches with R, G or B non-zero
 
+// Trace budgets of the SR_* traces, renewed with the period statistics: what each trace has
+// printed since the last report.
+struct GeTraceBudget {
+  u32 ashade;     // ASHADE lines (alpha-test failures)
+  u32 pxpass;     // PXPASS lines (first pixels of transformed primitives)
+  u32 pxc;        // PXC lines (the picture's centre)
+  u32 neardump;   // near-plane clipping dumps of the primitive front end
+  u32 ge3d;       // transformed-primitive dumps of the primitive front end
+  u32 pixwho_n;   // PIXWHO lines
+  u32 rt_frames;  // RTRACE frames
+};
+extern GeTraceBudget g_ge_trace;
+
+// The SR_GEPROF profile (g_prof_on, ge_state.h), in CPU time-stamp ticks; display_vblank
+// prints and clears it.
+extern u64 g_prof_prim_tk;   // in ge_draw_prim
+extern u64 g_prof_xform_tk;  // in the vertex transform
+extern u64 g_prof_gpu_tk;    // in the backend's primitive hooks
+extern u64 g_prof_tex_tk;    // in texture uploads
+extern u64 g_prof_rback_tk;  // in render-target read-backs
+extern u64 g_prof_wait_tk;   // waiting for the GPU
+extern u32 g_prof_wait_n;    // ... and how many waits
+
 // Tallies a pixel written to the framebuffer at fb_addr (only the first four addresses of
 // a period are kept).
 void ge_stat_note_fb(u32 fb_addr);
