@@ -103,6 +103,15 @@ long long host_fs_read(HostFile* f, void* dst, std::size_t n) {
   }
 }
 
+long long host_fs_read_at(HostFile* f, std::uint64_t offset, void* dst, std::size_t n) {
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return -1;
+  for (;;) {
+    ssize_t r = ::pread(f->fd, dst, n, static_cast<off_t>(offset));
+    if (r < 0 && errno == EINTR) continue;
+    return r;
+  }
+}
+
 void host_fs_close(HostFile* f) {
   if (!f) return;
   ::close(f->fd);

@@ -41,4 +41,7 @@ HostFile* host_fs_open_read(const std::string& path);  // null when missing or n
 std::uint64_t host_fs_file_size(HostFile* f);
 // Reads up to n bytes; returns the count read, 0 at the end, -1 on an error.
 long long host_fs_read(HostFile* f, void* dst, std::size_t n);
+// Reads up to n bytes at byte offset without moving the sequential position; returns the
+// count read, 0 at the end, -1 on an error.
+long long host_fs_read_at(HostFile* f, std::uint64_t offset, void* dst, std::size_t n);
 void host_fs_close(HostFile* f);
