@@ -17,6 +17,14 @@ void draw_point_vtx(const GeScreenVertex* v, int mode);
 void ge_draw_prim(u8* ram, u32 word);
 // PRIM commands drawn since start (not those skipped by the settings).
 extern u32 g_ge_prim_count;
+// The assembly proper, with the settings' overrides already in force.
+void draw_prim(u32 word);
+// The triangle decisions of the last PRIM, one counter per decision: 0 drawn, 1 a vertex out
+// of range, 2 all clip w negative, 3 beyond a depth plane with clipping off, 4 all beyond one
+// depth plane, 5 all behind the near plane, 6 a clip w too small, 7 clipped at the near plane.
+const u32* ge_prim_last_decisions();
+// Forgets the switches read from the environment and the trace counters (tests).
+void ge_prim_reset();
 
 // ---- diagnostics (ge_diag.cpp) -----------------------------------------------------------
 // The rasteriser self-test of --selftest: the number of failed checks.

@@ -1,0 +1,408 @@
+// The vertex pipeline: transform and projection, depth flags and the guard band, fog,
+// texture-coordinate generation, lighting, and the clipping helpers.
+#include <cmath>
+#include <limits>
+
+#include "tests/ge/ge_prim_fixture.h"
+
+namespace {
+
+class GeTransform : public GePrimTest {
+ public:
+  using GePrimTest::cmd;
+
+ protected:
+  void SetUp() override {
+    GePrimTest::SetUp();
+    world(kIdentity34);
+    view(kIdentity34);
+    proj(kIdentity44);
+    viewport(240, -136, 32768, 2048, 2048, 32768);
+    cmd(0x4C, 28928);
+    cmd(0x4D, 30592);
+    decode_vtype(0x000180, pos_only);     // float position
+    decode_vtype(0x0001E0, with_nrm);     // float normal, float position
+    decode_vtype(0x00019C, with_col);     // 8888 colour, float position
+    decode_vtype(0x000181, with_uv8);     // 8-bit uv, float position
+  }
+  GeVertexLayout pos_only, with_nrm, with_col, with_uv8;
+
+  GeClipVertex xform(const GeVertexLayout& l, f32 x, f32 y, f32 z) {
+    m.poke<f32>(kVtx + l.pos_off, x);
+    m.poke<f32>(kVtx + l.pos_off + 4, y);
+    m.poke<f32>(kVtx + l.pos_off + 8, z);
+    GeClipVertex c;
+    transform_vtx_clip(kVtx, l, c);
+    return c;
+  }
+
+ public:
+  void normal(f32 x, f32 y, f32 z) {
+    m.poke<f32>(kVtx, x);
+    m.poke<f32>(kVtx + 4, y);
+    m.poke<f32>(kVtx + 8, z);
+  }
+  // One enabled light of kind and shape at p with colours given as raw RGB words.
+  void light(int i, u32 kind, u32 shape, f32 x, f32 y, f32 z) {
+    cmd(0x18 + i, 1);
+    cmd(0x5F + i, kind | shape << 8);
+    cmd(0x63 + 3 * i, f24(x));
+    cmd(0x64 + 3 * i, f24(y));
+    cmd(0x65 + 3 * i, f24(z));
+  }
+  void light_colours(int i, u32 ambient, u32 diffuse, u32 specular) {
+    cmd(0x8F + 3 * i, ambient);
+    cmd(0x90 + 3 * i, diffuse);
+    cmd(0x91 + 3 * i, specular);
+  }
+  void attenuation(int i, f32 c, f32 l, f32 q) {
+    cmd(0x7B + 3 * i, f24(c));
+    cmd(0x7C + 3 * i, f24(l));
+    cmd(0x7D + 3 * i, f24(q));
+  }
+};
+
+TEST_F(GeTransform, ProjectsThroughTheViewport) {
+  GeClipVertex c = xform(pos_only, 0.5f, 0.25f, 0.5f);
+  EXPECT_EQ(c.x, 0.5f);
+  EXPECT_EQ(c.y, 0.25f);
+  EXPECT_EQ(c.z, 0.5f);
+  EXPECT_EQ(c.w, 1.0f);
+  EXPECT_EQ(c.range, 0);
+  EXPECT_EQ(c.far_flag + c.near_flag, 0);
+  GeScreenVertex s;
+  project_cvtx(c, s);
+  EXPECT_EQ(s.x, 360.0f);
+  EXPECT_EQ(s.y, 102.0f);
+  EXPECT_EQ(s.z, 49152.0f);
+  EXPECT_EQ(s.q, 1.0f);
+  EXPECT_EQ(s.fog, 1.0f);
+  EXPECT_EQ(ge_rgba(s.r, s.g, s.b, s.a), 0xFFFFFFFFu);
+  ASSERT_EQ(transform_vtx_3d(kVtx, pos_only, s), 1);
+  EXPECT_EQ(s.x, 360.0f);
+  EXPECT_EQ(g_ge_stat.xform, 2u);
+}
+
+TEST_F(GeTransform, MatricesApplyToRowVectorsInOrder) {
+  // World moves by (1, 0, 0), view doubles, projection puts -z into w.
+  world({1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0});
+  view({2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0});
+  proj({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 0, 0});
+  GeClipVertex c = xform(pos_only, 1, 2, -4);
+  EXPECT_EQ(c.x, 4.0f);
+  EXPECT_EQ(c.y, 4.0f);
+  EXPECT_EQ(c.z, -8.0f);
+  EXPECT_EQ(c.w, 8.0f);
+  GeScreenVertex s;
+  project_cvtx(c, s);
+  EXPECT_EQ(s.q, 0.125f);
+  EXPECT_EQ(s.x, 0.5f * 240 + 2048 - 1808);
+
+  // Skinned vertices go through their bones first.
+  world(kIdentity34);
+  view(kIdentity34);
+  proj(kIdentity44);
+  bone(0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5f, 0, 0});
+  GeVertexLayout skinned;
+  decode_vtype(0x000780, skinned);  // one float weight, float position
+  m.poke<f32>(kVtx, 1.0f);
+  c = xform(skinned, 0.25f, 0, 0);
+  EXPECT_EQ(c.x, 0.75f);
+}
+
+TEST_F(GeTransform, DepthFlagsAndTheGuardBand) {
+  // Beyond the far plane: rejected with clipping off (also out of the depth range), kept
+  // with clipping on.
+  GeClipVertex c = xform(pos_only, 0.5f, 0.25f, 1.5f);
+  EXPECT_EQ(c.far_flag, 1);
+  EXPECT_EQ(c.range, 1);
+  GeScreenVertex s;
+  EXPECT_EQ(transform_vtx_3d(kVtx, pos_only, s), 0);
+  EXPECT_EQ(g_ge_stat.near, 1u);
+  cmd(0x1C, 1);
+  c = xform(pos_only, 0.5f, 0.25f, 1.5f);
+  EXPECT_EQ(c.range, 0);
+  EXPECT_EQ(transform_vtx_3d(kVtx, pos_only, s), 1);
+  EXPECT_EQ(s.z, 65535.0f);  // clamped
+
+  // Exactly at z/w = 1 + 1/32768 is beyond; just inside is not.
+  EXPECT_EQ(xform(pos_only, 0, 0, 1.0f + 1.0f / 32768).far_flag, 1);
+  EXPECT_EQ(xform(pos_only, 0, 0, 1.0f).far_flag, 0);
+  EXPECT_EQ(xform(pos_only, 0, 0, -1.0f - 1.0f / 32768).near_flag, 1);
+
+  // Off the guard band in x (screen x = 2048 + 240 * 9 = 4208): out with clipping on
+  // unless behind the near plane.
+  EXPECT_EQ(xform(pos_only, 9, 0, 0).range, 1);
+  EXPECT_EQ(xform(pos_only, 9, 0, -2).range, 0);
+  cmd(0x1C, 0);
+  EXPECT_EQ(xform(pos_only, 9, 0, -2).range, 1);
+}
+
+TEST_F(GeTransform, NonFinitePositionsAreOutOfRange) {
+  const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+  const f32 inf = std::numeric_limits<f32>::infinity();
+  for (int clip = 0; clip < 2; ++clip) {
+    cmd(0x1C, (u32)clip);
+    EXPECT_EQ(xform(pos_only, nan, 0, 0).range, 1);
+    EXPECT_EQ(xform(pos_only, 0, inf, 0).range, 1);
+    EXPECT_EQ(xform(pos_only, 0, 0, -inf).range, 1);
+    GeScreenVertex s;
+    EXPECT_EQ(transform_vtx_3d(kVtx, pos_only, s), 0);
+  }
+}
+
+TEST_F(GeTransform, Fog) {
+  const f32 inf = std::numeric_limits<f32>::infinity();
+  const struct {
+    f32 end, slope, view_z, want;
+  } cases[] = {
+      {10, 0.1f, -5, 0.5f},  {10, 0.1f, 5, 1.0f},   {10, 0.1f, -20, 0.0f},
+      {inf, 0.0f, 0, 0.0f},  {inf, 1.0f, 0, 1.0f},  {-inf, 1.0f, 0, 0.0f},
+      {-inf, -1.0f, 0, 1.0f}, {1, inf, -0.5f, 1.0f}, {1, -inf, -0.5f, 0.0f},
+  };
+  cmd(0x1F, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.end << " " << c.slope << " " << c.view_z);
+    ge.fog_end = c.end;
+    ge.fog_slope = c.slope;
+    EXPECT_FLOAT_EQ(xform(pos_only, 0, 0, c.view_z).fog, c.want);
+  }
+  cmd(0x1F, 0);
+  EXPECT_EQ(xform(pos_only, 0, 0, -20).fog, 1.0f);
+}
+
+TEST_F(GeTransform, TextureCoordinates) {
+  cmd(0xB8, 8 | 7 << 8);  // 256 x 128
+  m.poke<u8>(kVtx, 64);
+  m.poke<u8>(kVtx + 1, 32);
+  GeClipVertex c = xform(with_uv8, 0, 0, 0);
+  EXPECT_EQ(c.u, 128.0f);  // 0.5 of 256
+  EXPECT_EQ(c.v, 32.0f);   // 0.25 of 128
+  cmd(0x48, f24(2.0f));
+  cmd(0x4A, f24(0.25f));
+  c = xform(with_uv8, 0, 0, 0);
+  EXPECT_EQ(c.u, 320.0f);
+  GeScreenVertex s;
+  proj({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2});  // w = 2
+  c = xform(with_uv8, 0, 0, 0);
+  project_cvtx(c, s);
+  EXPECT_EQ(s.u, 160.0f);  // u x q
+  proj(kIdentity44);
+
+  // Environment map: the normal against the light positions picked by the shade-map word.
+  cmd(0xC0, 2);
+  cmd(0xC1, 1 << 8);  // u from light 0, v from light 1
+  cmd(0x63, f24(0));
+  cmd(0x64, f24(0));
+  cmd(0x65, f24(5));  // light 0 at (0, 0, 5): normalised
+  cmd(0x66, f24(0));
+  cmd(0x67, f24(0));
+  cmd(0x68, f24(-1));
+  normal(0, 0, 1);
+  c = xform(with_nrm, 0, 0, 0);
+  EXPECT_EQ(c.u, 256.0f);
+  EXPECT_EQ(c.v, 0.0f);
+
+  // Texture-generation matrix: sources model position, uv, normalised and raw normal; a
+  // third column of zeros divides by 1; scale and offset are not applied.
+  cmd(0xC0, 1);
+  const f32 tgen[12] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, 0, 0};
+  matrix(0x40, tgen, 12);
+  c = xform(pos_only, 0.25f, 0.5f, 0);
+  EXPECT_EQ(c.u, (0.25f + 0.5f) * 256);
+  EXPECT_EQ(c.v, 0.5f * 128);
+  cmd(0xC0, 1 | 1 << 8);
+  m.poke<u8>(kVtx, 64);
+  c = xform(with_uv8, 0, 0, 0);
+  EXPECT_EQ(c.u, (0.5f + 0.5f) * 256);
+  cmd(0xC0, 1 | 2 << 8);
+  normal(3, 4, 0);
+  c = xform(with_nrm, 0, 0, 0);
+  EXPECT_FLOAT_EQ(c.u, (0.6f + 0.5f) * 256);
+  cmd(0xC0, 1 | 3 << 8);
+  c = xform(with_nrm, 0, 0, 0);
+  EXPECT_FLOAT_EQ(c.u, (3 + 0.5f) * 256);
+  const f32 tgen_z[12] = {1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};  // d = 2 z
+  matrix(0x40, tgen_z, 12);
+  cmd(0xC0, 1);
+  c = xform(pos_only, 1, 0, 4);
+  EXPECT_EQ(c.u, 1.0f / 8 * 256);
+}
+
+TEST_F(GeTransform, Lighting) {
+  cmd(0x17, 1);
+  cmd(0x5D, 255);  // ambient light alpha
+  normal(0, 0, 1);
+  struct Case {
+    const char* what;
+    void (*setup)(GeTransform*);
+    u32 want;  // packed RGBA
+  };
+  const Case cases[] = {
+      {"directional, 128 grey diffuse", [](GeTransform* t) {
+         t->light(0, 0, 0, 0, 0, 1);
+         t->light_colours(0, 0, 0xFFFFFF, 0);
+         t->cmd(0x56, 0x808080);
+       }, ge_rgba(128, 128, 128, 255)},
+      {"directional at an angle, direction normalised", [](GeTransform* t) {
+         t->light(0, 0, 0, 0, 3, 4);
+         t->light_colours(0, 0, 0xFFFFFF, 0);
+         t->cmd(0x56, 0xFFFFFF);
+       }, ge_rgba(204, 204, 204, 255)},
+      {"light behind the surface adds nothing", [](GeTransform* t) {
+         t->light(0, 0, 0, 0, 0, -1);
+         t->light_colours(0, 0, 0xFFFFFF, 0);
+         t->cmd(0x56, 0xFFFFFF);
+       }, ge_rgba(0, 0, 0, 255)},
+      {"emissive, global ambient x material ambient, light ambient", [](GeTransform* t) {
+         t->cmd(0x54, 0x000010);
+         t->cmd(0x5C, 0x808080);
+         t->cmd(0x55, 0x0000FF);
+         t->light(0, 0, 0, 0, 0, 1);
+         t->light_colours(0, 0x00FF00, 0, 0);
+       }, ge_rgba(128 + 16, 0, 0, 255)},
+      {"point light unattenuated", [](GeTransform* t) {
+         t->light(0, 0, 1, 0, 0, 3);
+         t->light_colours(0, 0, 0xFFFFFF, 0);
+         t->cmd(0x56, 0xFFFFFF);
+       }, ge_rgba(255, 255, 255, 255)},
+      {"point light attenuated by 4", [](GeTransform* t) {
+         t->light(0, 0, 1, 0, 0, 3);
+         t->light_colours(0, 0, 0xFFFFFF, 0);
+         t->attenuation(0, 4, 0, 0);
+         t->cmd(0x56, 0xFFFFFF);
+       }, ge_rgba(64, 64, 64, 255)},
+      {"attenuation never brightens", [](GeTransform* t) {
+         t->light(0, 0, 1, 0, 0, 3);
+         t->light_colours(0, 0, 0xFFFFFF, 0);
+         t->attenuation(0, 0.5f, 0, 0);
+         t->cmd(0x56, 0x808080);
+       }, ge_rgba(128, 128, 128, 255)},
+      {"linear and quadratic attenuation at distance 2", [](GeTransform* t) {
+         t->light(0, 0, 1, 0, 0, 2);
+         t->light_colours(0, 0, 0xFFFFFF, 0);
+         t->attenuation(0, 0, 1, 0.5f);  // 2 + 2 = 4
+         t->cmd(0x56, 0xFFFFFF);
+       }, ge_rgba(64, 64, 64, 255)},
+      {"spot light lit as a point light, cone ignored", [](GeTransform* t) {
+         t->light(0, 0, 2, 0, 0, 3);
+         t->light_colours(0, 0, 0xFFFFFF, 0);
+         t->cmd(0x8B, f24(1.0f));
+         t->cmd(0x6F, f24(1.0f));
+         t->cmd(0x56, 0xFFFFFF);
+       }, ge_rgba(255, 255, 255, 255)},
+      {"specular kind adds the highlight", [](GeTransform* t) {
+         t->light(0, 1, 0, 0, 0, 1);
+         t->light_colours(0, 0, 0, 0x0000FF);
+         t->cmd(0x57, 0x000080);
+         t->cmd(0x56, 0);
+       }, ge_rgba(128, 0, 0, 255)},
+      {"diffuse-only kind has no highlight", [](GeTransform* t) {
+         t->light(0, 0, 0, 0, 0, 1);
+         t->light_colours(0, 0, 0, 0x0000FF);
+         t->cmd(0x57, 0x000080);
+         t->cmd(0x56, 0);
+       }, ge_rgba(0, 0, 0, 255)},
+      {"powered diffuse raises n.l to the power", [](GeTransform* t) {
+         t->light(0, 2, 0, 0, std::sqrt(3.0f), 1);  // n.l = 0.5
+         t->light_colours(0, 0, 0xFFFFFF, 0);
+         t->cmd(0x5B, f24(2.0f));
+         t->cmd(0x56, 0xFFFFFF);
+       }, ge_rgba(64, 64, 64, 255)},
+      {"two lights add and saturate", [](GeTransform* t) {
+         t->light(0, 0, 0, 0, 0, 1);
+         t->light(1, 0, 0, 0, 0, 1);
+         t->light_colours(0, 0, 0xC0C0C0, 0);
+         t->light_colours(1, 0, 0xC0C0C0, 0);
+         t->cmd(0x56, 0xFFFFFF);
+       }, ge_rgba(255, 255, 255, 255)},
+      {"a disabled light adds nothing", [](GeTransform* t) {
+         t->light(0, 0, 0, 0, 0, 1);
+         t->light_colours(0, 0, 0xFFFFFF, 0);
+         t->cmd(0x56, 0xFFFFFF);
+         t->cmd(0x18, 0);
+       }, ge_rgba(0, 0, 0, 255)},
+      {"alpha: material alpha x ambient light alpha", [](GeTransform* t) {
+         t->cmd(0x58, 255);
+         t->cmd(0x5D, 128);
+       }, ge_rgba(0, 0, 0, 128)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ge_state_reset();
+    identity_scene();
+    cmd(0x17, 1);
+    cmd(0x5D, 255);
+    c.setup(this);
+    GeClipVertex v = xform(with_nrm, 0, 0, 0);
+    EXPECT_EQ(ge_rgba(v.r, v.g, v.b, v.a), c.want);
+  }
+}
+
+TEST_F(GeTransform, LightingTakesMaterialsFromTheVertexColourByMask) {
+  // Vertex colour 0x40 red, 0x20 alpha; material colours all zero; white light from the
+  // front with ambient, diffuse and specular: which terms light up depends on the mask.
+  GeVertexLayout l;
+  decode_vtype(0x0001FC, l);  // 8888 colour, float normal, float position
+  m.poke<u32>(kVtx, 0x20000040);
+  m.poke<f32>(kVtx + 4, 0.0f);
+  m.poke<f32>(kVtx + 8, 0.0f);
+  m.poke<f32>(kVtx + 12, 1.0f);
+  const struct {
+    u32 mask;
+    s32 red, alpha;
+  } cases[] = {
+      {0, 0, 255},              // nothing from the vertex; alpha: no material alpha set
+      {1, 0x40, 0x20},          // light ambient x vertex colour; vertex alpha
+      {2, 0x40, 255},           // diffuse x vertex colour
+      {4, 0x40, 255},           // specular x vertex colour
+      {7, 0xC0, 0x20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    ge_state_reset();
+    identity_scene();
+    cmd(0x17, 1);
+    cmd(0x5D, 255);
+    light(0, 1, 0, 0, 0, 1);
+    light_colours(0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+    cmd(0x53, c.mask);
+    GeClipVertex v = xform(l, 0, 0, 0);
+    EXPECT_EQ(v.r, c.red);
+    EXPECT_EQ(v.a, c.alpha);
+  }
+}
+
+TEST_F(GeTransform, ClipHelpers) {
+  GeClipVertex a = xform(with_col, 0, 0, 0), b = a;
+  a.r = 0;
+  b.r = 255;
+  a.x = -1;
+  b.x = 1;
+  GeClipVertex c;
+  clip_lerp_cvtx(a, b, 0.5f, c);
+  EXPECT_EQ(c.r, 127);
+  EXPECT_EQ(c.x, 0.0f);
+  EXPECT_EQ(c.range, 2);
+  clip_lerp_cvtx(b, a, 0.5f, c);
+  EXPECT_EQ(c.r, 128);  // 255 + trunc(-127.5)
+
+  // Interpolated records are tested (and get their screen position); others are not.
+  GeClipVertex far = a;
+  far.range = 1;
+  far.x = 100;
+  EXPECT_EQ(clip_vtx_out_of_range(far), 0);
+  clip_lerp_cvtx(a, b, 0.5f, c);
+  EXPECT_EQ(clip_vtx_out_of_range(c), 0);
+  EXPECT_EQ(c.sx, 2048.0f);
+  c.range = 2;
+  c.x = 9;
+  EXPECT_EQ(clip_vtx_out_of_range(c), 1);
+  c.x = 0;
+  c.w = 0.001f;
+  EXPECT_EQ(clip_vtx_out_of_range(c), 1);
+  c.w = std::numeric_limits<f32>::quiet_NaN();
+  EXPECT_EQ(clip_vtx_out_of_range(c), 1);
+}
+
+}  // namespace
