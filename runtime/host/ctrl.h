@@ -1,0 +1,23 @@
+// The controller service (ctrl.cpp): the sceCtrl calls of the game. A read hands the game one
+// pad record for every vblank since the previous read (at most the last 64), all filled from
+// the host input of the moment: PadState in the flight layout while the player's aircraft
+// exists, else in the menu layout. Two test aids feed scripted input: KESTRIN_AUTOPRESS (a
+// button mask pulsed on the vblank counter) and KESTRIN_TEST_INPUT (a text file read at every
+// read).
+//
+// Records are made at the read from the vblank counter, so nothing needs to run at each
+// vblank.
+#pragma once
+#include "runtime/core/types.h"
+#include "runtime/host/input_poll.h"
+
+inline constexpr u32 kCtrlMaxRecords = 64;
+inline constexpr u32 kCtrlRecordSize = 16;
+
+// Where the service reads host input; null (the default) reads the presenter's PadState.
+// Tests feed PadState values through it without a window.
+using CtrlPadSource = PadState (*)();
+void ctrl_set_pad_source(CtrlPadSource source);
+
+// Starts over: no vblank consumed, the autopress settings read again at the next read (tests).
+void ctrl_reset();

@@ -1,0 +1,300 @@
+// The controller service read from a guest thread on the scheduler, with PadState fed by the
+// test: records per vblank and their limit, the two layouts, the autopress pulse and the
+// test-input file.
+#include "runtime/host/ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/core/hle.h"
+#include "runtime/core/sysmem.h"
+#include "runtime/core/threadman.h"
+#include "tests/support/test_machine.h"
+
+void hle_sceKernelCreateThread(GuestContext*, u8*);
+void hle_sceKernelStartThread(GuestContext*, u8*);
+void hle_sceCtrlSetSamplingMode(GuestContext*, u8*);
+void hle_sceCtrlReadBufferPositive(GuestContext*, u8*);
+void hle_sceCtrlSetIdleCancelThreshold(GuestContext*, u8*);
+void hle_sceCtrlGetIdleCancelThreshold(GuestContext*, u8*);
+
+namespace {
+
+constexpr u32 kFrameUs = 16683;
+constexpr u32 kThreadFn = 0x08810000;
+constexpr u32 kNameAddr = 0x08900000;
+constexpr u32 kPadAddr = 0x08920000;
+constexpr u32 kPlayerPtr = 0x08A82ED8;
+
+PadState s_pad;
+PadState test_pad() { return s_pad; }
+
+std::function<void(GuestContext*)> s_body;
+bool s_body_done = false;
+void thread_entry(GuestContext* c, u8*) {
+  s_body(c);
+  s_body_done = true;
+}
+
+struct Record {
+  u32 time;
+  u32 buttons;
+  u8 x, y;
+};
+
+class Ctrl : public GuestTest {
+ protected:
+  TempDir dir;
+  ScopedEnv no_auto{"KESTRIN_AUTOPRESS", nullptr};
+  ScopedEnv no_every{"KESTRIN_AUTOPRESS_EVERY", nullptr};
+  ScopedEnv no_hold{"KESTRIN_AUTOPRESS_HOLD", nullptr};
+  ScopedEnv no_file{"KESTRIN_TEST_INPUT", nullptr};
+
+  void SetUp() override {
+    restart();
+    s_pad = PadState{0, 0, 128, 128, 128, 128, 0, 0, 0, 0};
+    ctrl_set_pad_source(test_pad);
+    hle_set_trace(1);
+    m.add(kThreadFn, thread_entry, "ctrl_thread");
+    m.build();
+  }
+  // A fresh scheduler at vblank 0 and a service that has read nothing yet.
+  void restart() {
+    sysmem_reset();
+    sysmem_set_partition_begin(0x08BA1000);
+    threadman_init(m.ram, &m.ctx);
+    ctrl_reset();
+  }
+  static void write_file(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  void TearDown() override {
+    ctrl_set_pad_source(nullptr);
+    hle_trace_reset();
+    s_body = nullptr;
+  }
+
+  // Runs body as a guest thread until it ends; returns the log.
+  std::string run(std::function<void(GuestContext*)> body) {
+    s_body = std::move(body);
+    guest_write(m.ram, kNameAddr, "pad", 4);
+    m.ctx.r[R_A0] = kNameAddr;
+    m.ctx.r[R_A1] = kThreadFn;
+    m.ctx.r[R_A2] = 32;
+    m.ctx.r[R_A3] = 0x4000;
+    m.ctx.r[R_T0] = 0;
+    capture_stdout([&] {
+      hle_sceKernelCreateThread(&m.ctx, m.ram);
+      m.ctx.r[R_A1] = m.ctx.r[R_A2] = 0;
+      m.ctx.r[R_A0] = m.ctx.v0();
+      hle_sceKernelStartThread(&m.ctx, m.ram);
+    });
+    s_body_done = false;
+    std::string log = capture_stdout([] { threadman_run(); });
+    EXPECT_TRUE(s_body_done);
+    return log;
+  }
+
+  static u32 read(GuestContext* c, u32 addr, s32 count) {
+    c->r[R_A0] = addr;
+    c->r[R_A1] = static_cast<u32>(count);
+    c->r[R_V1] = 0xDEAD;
+    hle_sceCtrlReadBufferPositive(c, g_ram);
+    EXPECT_EQ(c->v1(), 0u);
+    return c->v0();
+  }
+  static void vblanks(int n) {
+    for (int i = 0; i < n; ++i) threadman_wait_vblank();
+  }
+  static Record record(u32 i) {
+    const u32 a = kPadAddr + 16 * i;
+    return {load<u32>(a), load<u32>(a + 4), load<u8>(a + 8), load<u8>(a + 9)};
+  }
+  // One record read right after the next vblank.
+  static Record next_frame(GuestContext* c) {
+    threadman_wait_vblank();
+    EXPECT_EQ(read(c, kPadAddr, 1), 1u);
+    return record(0);
+  }
+};
+
+TEST_F(Ctrl, RecordsPerVblankKeepTheLast64) {
+  run([](GuestContext* c) {
+    // A count of 0 or less neither waits nor consumes.
+    EXPECT_EQ(read(c, kPadAddr, 0), 0u);
+    EXPECT_EQ(read(c, kPadAddr, -5), 0u);
+    EXPECT_EQ(threadman_vblank_count(), 0u);
+
+    // Nothing pending: the read waits for the next vblank and returns its record.
+    EXPECT_EQ(read(c, kPadAddr, 16), 1u);
+    EXPECT_EQ(threadman_vblank_count(), 1u);
+    EXPECT_EQ(record(0).time, kFrameUs);
+    // A second read in the same vblank waits for the next one.
+    EXPECT_EQ(read(c, kPadAddr, 16), 1u);
+    EXPECT_EQ(threadman_vblank_count(), 2u);
+    EXPECT_EQ(record(0).time, 2 * kFrameUs);
+
+    // 100 vblanks without a read: only the last 64 are delivered, oldest first.
+    vblanks(100);
+    ASSERT_EQ(threadman_vblank_count(), 102u);
+    EXPECT_EQ(read(c, kPadAddr, 8), 8u);
+    for (u32 i = 0; i < 8; ++i) EXPECT_EQ(record(i).time, (102 - 64 + 1 + i) * kFrameUs) << i;
+    EXPECT_EQ(read(c, kPadAddr, 100), 56u);  // the rest, at once
+    EXPECT_EQ(threadman_vblank_count(), 102u);
+    for (u32 i = 0; i < 56; ++i) EXPECT_EQ(record(i).time, (102 - 56 + 1 + i) * kFrameUs) << i;
+
+    // Address 0 consumes the records it would have written.
+    std::memset(g_ram + (kPadAddr & kGuestAddrMask), 0xEE, 16 * 64);
+    vblanks(10);
+    EXPECT_EQ(read(c, 0, 8), 8u);
+    EXPECT_EQ(read(c, kPadAddr, 8), 2u);
+    EXPECT_EQ(record(0).time, 111 * kFrameUs);
+    EXPECT_EQ(load<u32>(kPadAddr + 32), 0xEEEEEEEEu);
+  });
+}
+
+TEST_F(Ctrl, LayoutSticksAndRecordShape) {
+  s_pad.buttons = PAD_UP | PAD_CROSS;
+  s_pad.flight_buttons = PAD_UP | PAD_CROSS | PAD_L;
+  s_pad.lx = 200;
+  s_pad.ly = 50;
+  run([&](GuestContext* c) {
+    std::memset(g_ram + (kPadAddr & kGuestAddrMask), 0xEE, 64);
+    vblanks(3);
+    EXPECT_EQ(read(c, kPadAddr, 3), 3u);
+    for (u32 i = 0; i < 3; ++i) {
+      const Record r = record(i);
+      EXPECT_EQ(r.time, (i + 1) * kFrameUs);
+      EXPECT_EQ(r.buttons, u32(PAD_UP | PAD_CROSS));
+      EXPECT_EQ(r.x, 200);
+      EXPECT_EQ(r.y, 50);
+      for (u32 b = 10; b < 16; ++b) EXPECT_EQ(load<u8>(kPadAddr + 16 * i + b), 0xEE) << b;  // reserved
+    }
+    // The player's aircraft exists: the flight layout.
+    store<u32>(kPlayerPtr, 0x08900000);
+    EXPECT_EQ(next_frame(c).buttons, u32(PAD_UP | PAD_CROSS | PAD_L));
+    store<u32>(kPlayerPtr, 0);
+    EXPECT_EQ(next_frame(c).buttons, u32(PAD_UP | PAD_CROSS));
+  });
+}
+
+TEST_F(Ctrl, AutopressPulsesOnTheVblankCounter) {
+  ScopedEnv env("KESTRIN_AUTOPRESS", "start,Cross,cross,,bogus,startx");
+  s_pad.buttons = PAD_SQUARE;
+  std::string log = run([](GuestContext* c) {
+    for (int i = 0; i < 130; ++i) {
+      const Record r = next_frame(c);
+      const u64 counter = threadman_vblank_count();
+      const u32 want = PAD_SQUARE | (counter % 60 < 4 ? PAD_START | PAD_CROSS : 0);
+      ASSERT_EQ(r.buttons, want) << counter;
+    }
+    // Read once: a later change of the settings does nothing.
+    setenv("KESTRIN_AUTOPRESS", "", 1);
+    while (threadman_vblank_count() % 60 != 0) vblanks(1);
+    EXPECT_EQ(next_frame(c).buttons, u32(PAD_SQUARE | PAD_START | PAD_CROSS));
+  });
+  EXPECT_EQ(log, "[hle] KESTRIN_AUTOPRESS: pulsing 00004008 for 4 frames every 60\n");
+}
+
+TEST_F(Ctrl, AutopressTiming) {
+  struct Case {
+    const char* every;
+    const char* hold;
+    u32 period, pressed;  // pressed while counter % period < pressed
+  } cases[] = {
+      {"10", "3", 10, 3}, {"0", "2", 60, 2}, {"abc", "x", 60, 4}, {"5", "5", 1, 1}, {"4", "9", 1, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.every << "/" << k.hold);
+    restart();
+    ScopedEnv a("KESTRIN_AUTOPRESS", "triangle");
+    ScopedEnv e("KESTRIN_AUTOPRESS_EVERY", k.every);
+    ScopedEnv h("KESTRIN_AUTOPRESS_HOLD", k.hold);
+    run([&](GuestContext* c) {
+      for (int i = 0; i < 70; ++i) {
+        const Record r = next_frame(c);
+        const u64 counter = threadman_vblank_count();
+        ASSERT_EQ(r.buttons, counter % k.period < k.pressed ? u32(PAD_TRIANGLE) : 0u) << counter;
+      }
+    });
+  }
+}
+
+TEST_F(Ctrl, TestInputFile) {
+  const std::string file = dir / "input.txt";
+  ScopedEnv env("KESTRIN_TEST_INPUT", file.c_str());
+  ScopedEnv autopress("KESTRIN_AUTOPRESS", "circle");
+  ScopedEnv every("KESTRIN_AUTOPRESS_HOLD", "60");  // always pulsing
+  s_pad.buttons = PAD_SQUARE;
+  s_pad.lx = 10;
+  s_pad.ly = 20;
+  struct Case {
+    const char* text;  // null: no file
+    u32 buttons;
+    u8 x, y;
+  } cases[] = {
+      {"4000", PAD_CROSS, 128, 128},
+      {"0 255 0", 0, 255, 0},
+      {"0 300 300\n", 0, 255, 255},
+      {"  0x1\n7", PAD_SELECT, 7, 128},
+      {"8 1 2 junk", PAD_START, 1, 2},
+      {"1001 9 nine", PAD_SELECT | PAD_TRIANGLE, 9, 128},
+      // The presenter's input with the pulse stays in force.
+      {"", PAD_SQUARE | PAD_CIRCLE, 10, 20},
+      {"zz 1 2", PAD_SQUARE | PAD_CIRCLE, 10, 20},
+      {nullptr, PAD_SQUARE | PAD_CIRCLE, 10, 20},
+  };
+  run([&](GuestContext* c) {
+    // The file is read anew at every read.
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.text ? k.text : "(no file)");
+      if (k.text)
+        write_file(file, k.text);
+      else
+        std::remove(file.c_str());
+      const Record r = next_frame(c);
+      EXPECT_EQ(r.buttons, k.buttons);
+      EXPECT_EQ(r.x, k.x);
+      EXPECT_EQ(r.y, k.y);
+    }
+  });
+}
+
+TEST_F(Ctrl, SamplingModeAndIdleThresholds) {
+  std::string out = capture_stdout([&] {
+    for (u32 mode : {1u, 0u}) {
+      m.ctx.r[R_A0] = mode;
+      m.ctx.v0() = 99;
+      hle_sceCtrlSetSamplingMode(&m.ctx, m.ram);
+      EXPECT_EQ(m.ctx.v0(), 0u);
+    }
+  });
+  EXPECT_EQ(out,
+            "[hle] sceCtrlSetSamplingMode(1 /* DIGITALANALOG */)\n"
+            "[hle] sceCtrlSetSamplingMode(0 /* DIGITALONLY */)\n");
+
+  m.ctx.r[R_A0] = 5;
+  m.ctx.r[R_A1] = 6;
+  hle_sceCtrlSetIdleCancelThreshold(&m.ctx, m.ram);
+  EXPECT_EQ(m.ctx.v0(), 0u);
+  m.poke<u32>(kPadAddr, 0x11111111);
+  m.poke<u32>(kPadAddr + 4, 0x22222222);
+  for (u32 second : {kPadAddr + 4, 0u}) {
+    m.ctx.r[R_A0] = kPadAddr;
+    m.ctx.r[R_A1] = second;
+    hle_sceCtrlGetIdleCancelThreshold(&m.ctx, m.ram);
+    EXPECT_EQ(m.ctx.v0(), 0u);
+    EXPECT_EQ(m.peek<u32>(kPadAddr), 0u);
+    EXPECT_EQ(m.peek<u32>(kPadAddr + 4), 0u);
+  }
+}
+
+}  // namespace
