@@ -15,6 +15,7 @@
 GeState ge;
 u32 g_ge_state_gen = 1;
 bool g_prof_on = false;
+GePresentFn ge_gpu_present_fn = nullptr;
 
 namespace {
 

@@ -191,6 +191,12 @@ void ge_set_gpu_hooks(const GpuHooks* table);  // null removes the table
 const GpuHooks* ge_gpu_hooks();
 void ge_gpu_flush(const char* reason);
 void ge_gpu_vram_dirty(u32 addr, u32 bytes);
+// The backend's own present path, set while it shows frames from its render targets:
+// (displayed framebuffer address, pixel format, stride in pixels) -> 0 when the window was
+// closed or failed, > 0 presented, < 0 to have the display present from guest memory.
+// Null: the display always presents from guest memory.
+using GePresentFn = int (*)(u32 addr, u32 format, u32 stride);
+extern GePresentFn ge_gpu_present_fn;
 
 // ---- CLUT load and block transfer (ge_state.cpp) ----------------------------------------
 void ge_load_clut(u32 arg);       // LOADCLUT

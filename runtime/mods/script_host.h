@@ -1,0 +1,7 @@
+// The Lua script host: the mods' scripts and their handlers.
+#pragma once
+#include "runtime/core/guest_context.h"
+
+// Per-vblank script work (reloading changed script files, queued ready handlers). Called by
+// the display's vblank work after mod_tick.
+void script_tick(GuestContext* ctx, u8* ram);

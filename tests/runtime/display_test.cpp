@@ -1,0 +1,283 @@
+// The display service: its vblank work under the scheduler, the sceDisplay calls, frame skip,
+// presenting, and pacing and the "[fps]" line on a clock the test moves by hand.
+#include <string>
+#include <vector>
+
+#include "runtime/core/display.h"
+#include "runtime/ge/ge_list.h"
+#include "runtime/ge/ge_state.h"
+#include "runtime/host/gfx_settings.h"
+#include "runtime/mods/display_service.h"
+#include "runtime/mods/mod_api.h"
+#include "tests/runtime/kernel_fixture.h"
+
+namespace {
+
+using namespace kernel_test;
+
+constexpr u32 kList = 0x08100000;
+constexpr u32 kCbRecord = 0x08120000;
+constexpr u32 kFb = 0x04088000;
+
+// A wall clock that moves only when the test says so (and by 1 us per read, so that a spin
+// ends), recording the sleeps asked of it.
+u64 s_now = 0;
+std::vector<u32> s_sleeps;
+u64 fake_now() { return s_now++; }
+void fake_sleep(u32 ms) {
+  s_sleeps.push_back(ms);
+  s_now += u64{ms} * 1000;
+}
+const DisplayClock k_fake_clock{fake_now, fake_sleep};
+
+// The backend's present hook: records what it was asked to show and answers s_present_result.
+std::vector<std::string> s_presents;
+int s_present_result = 1;
+int fake_present(u32 addr, u32 format, u32 stride) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%08x/%u/%u", addr, format, stride);
+  s_presents.emplace_back(buf);
+  return s_present_result;
+}
+
+class Display : public KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    saved_gfx_ = g_gfx;
+    ge_list_reset();
+    ge_set_ram(m.ram);
+    vlm_api_reset();
+    display_reset();
+    display_set_clock(&k_fake_clock);
+    display_install();
+    ge_gpu_present_fn = fake_present;
+    s_now = 1000000;
+    s_sleeps.clear();
+    s_presents.clear();
+    s_present_result = 1;
+  }
+  void TearDown() override {
+    display_set_vblank(nullptr);
+    display_reset();
+    ge_gpu_present_fn = nullptr;
+    g_gfx = saved_gfx_;
+    KernelTest::TearDown();
+  }
+  // One vblank's work on the test's context, without the scheduler.
+  void vblank() { display_vblank_work(&m.ctx, m.ram); }
+
+ private:
+  GfxSettings saved_gfx_;
+};
+
+// ---- the vblank under the scheduler --------------------------------------------------------
+
+void ge_signal_cb(GuestContext* c, u8*) { KernelTest::note("ge(" + std::to_string(c->a0()) + ")"); }
+void vblank_handler(GuestContext*, u8*) {
+  KernelTest::note("intr" + std::to_string(display_vcount()) + "/" + std::to_string(s_presents.size()));
+}
+void game_thread(GuestContext* c, u8* ram) {
+  os(c, hle_stub::sceDisplaySetFrameBuf, {kFb, 512, 3, 1});
+  store<u32>(ram, kCbRecord, test_fn(0));
+  store<u32>(ram, kCbRecord + 4, 0);
+  const u32 cb = os(c, hle_stub::sceGeSetCallback, {kCbRecord});
+  store<u32>(ram, kList, 0x0E000007);  // SIGNAL 7
+  store<u32>(ram, kList + 4, 0x0C000000);
+  os(c, hle_stub::sceGeListEnQueue, {kList, 0, cb, 0});
+  KernelTest::note("enqueued");
+  for (int i = 0; i < 2; ++i) {
+    os(c, hle_stub::sceDisplayWaitVblankStart);
+    KernelTest::note("woke" + std::to_string(display_vcount()));
+  }
+}
+
+TEST_F(Display, VblankPresentsThenDeliversGeCallbacksThenRunsTheHandlers) {
+  functions({ge_signal_cb, vblank_handler, game_thread});
+  capture_stdout([&] {
+    os(&m.ctx, hle_stub::sceKernelRegisterSubIntrHandler, {30, 0, test_fn(1), 0});
+    os(&m.ctx, hle_stub::sceKernelEnableSubIntr, {30, 0});
+  });
+  spawn("game", 2, 20);
+  run();
+  EXPECT_EQ(log, "enqueued,ge(7),intr1/1,woke1,intr2/2,woke2,");
+  EXPECT_EQ(s_presents, (std::vector<std::string>{"04088000/3/512", "04088000/3/512"}));
+  EXPECT_EQ(display_game_frames(), 1u);
+  EXPECT_EQ(vlm_api()->frame(), 2u);  // the mod layer's tick ran once per vblank
+}
+
+TEST_F(Display, WithoutTheServiceAVblankOnlyRunsTheHandlers) {
+  display_set_vblank(nullptr);
+  functions({ge_signal_cb, vblank_handler});
+  capture_stdout([&] {
+    os(&m.ctx, hle_stub::sceKernelRegisterSubIntrHandler, {30, 0, test_fn(1), 0});
+    os(&m.ctx, hle_stub::sceKernelEnableSubIntr, {30, 0});
+  });
+  display_vblank(&m.ctx, m.ram);
+  EXPECT_EQ(log, "intr0/0,");
+}
+
+// ---- sceDisplay --------------------------------------------------------------------------------
+
+void flip_thread(GuestContext* c, u8* ram) {
+  c->r[R_FP] = 0x08900400;
+  store<u32>(ram, 0x08900404, 1);  // the flip routine's flag word
+  c->ra() = kFlipWaitReturnAddr;
+  os(c, hle_stub::sceDisplayWaitVblankStart);
+  // The 60 FPS mode is off: even the flip routine waits.
+  KernelTest::note("flip@" + std::to_string(threadman_now_us()));
+  const u32 v = os(c, hle_stub::sceDisplayGetVcount);
+  KernelTest::note("vcount" + std::to_string(v) + "@" + std::to_string(threadman_now_us()));
+}
+
+TEST_F(Display, WaitsAndVcountLetEmulatedTimePass) {
+  functions({flip_thread});
+  spawn("flip", 0, 20);
+  run();
+  EXPECT_EQ(log, "flip@16683,vcount1@16783,");
+}
+
+TEST_F(Display, FrameBufferModeAndCounters) {
+  constexpr u32 kOut = 0x08900000;
+  EXPECT_EQ(os(&m.ctx, hle_stub::sceDisplaySetMode, {0, 480, 272}), 0u);
+  EXPECT_EQ(os(&m.ctx, hle_stub::sceDisplaySetFrameBuf, {kFb, 512, 1, 0}), 0u);
+  m.poke<u32>(kOut + 4, 0xAAAA);
+  EXPECT_EQ(os(&m.ctx, hle_stub::sceDisplayGetFrameBuf, {kOut, 0, kOut + 8, 0}), 0u);
+  EXPECT_EQ(m.peek<u32>(kOut), kFb);
+  EXPECT_EQ(m.peek<u32>(kOut + 4), 0xAAAAu);  // a null out address is skipped
+  EXPECT_EQ(m.peek<u32>(kOut + 8), 1u);
+
+  EXPECT_EQ(os(&m.ctx, hle_stub::sceDisplayGetFramePerSec), 0u);
+  u32 fps_bits = 0;
+  std::memcpy(&fps_bits, &m.ctx.f[0], 4);
+  EXPECT_EQ(fps_bits, 0x426FC29Fu);  // 59.94
+  EXPECT_EQ(os(&m.ctx, hle_stub::sceDisplayIsVblank), 0u);
+  for (int i = 0; i < 3; ++i) vblank();
+  EXPECT_EQ(os(&m.ctx, hle_stub::sceDisplayGetAccumulatedHcount), 3u * 286);
+  EXPECT_EQ(os(&m.ctx, hle_stub::sceDisplayGetCurrentHcount), 0u);  // clock 0: the frame's first line
+  threadman_advance_us(16683 + 8341);
+  EXPECT_EQ(os(&m.ctx, hle_stub::sceDisplayGetCurrentHcount), 142u);  // 8341 * 286 / 16683
+  EXPECT_EQ(s_presents, std::vector<std::string>(3, "04088000/1/512"));
+}
+
+// ---- frame skip and presenting ---------------------------------------------------------------
+
+TEST_F(Display, FrameSkipPresentsEveryNPlusOneVblanks) {
+  struct Case {
+    s32 frameskip;
+    const char* pattern;
+  };
+  for (const Case& c : {Case{0, "yyyyyy"}, Case{1, "ynynyn"}, Case{2, "ynnynn"}, Case{5, "ynnnnnynn"}}) {
+    display_reset();
+    display_set_clock(&k_fake_clock);
+    g_gfx.frameskip = c.frameskip;
+    std::string got;
+    for (size_t i = 0; i < std::strlen(c.pattern); ++i) {
+      const size_t before = s_presents.size();
+      vblank();
+      got += s_presents.size() > before ? 'y' : 'n';
+    }
+    EXPECT_EQ(got, c.pattern) << "frameskip " << c.frameskip;
+  }
+}
+
+TEST_F(Display, AClosedWindowEndsTheRunAfterTheVblanksInterrupts) {
+  functions({vblank_handler});
+  capture_stdout([&] {
+    os(&m.ctx, hle_stub::sceKernelRegisterSubIntrHandler, {30, 0, test_fn(0), 0});
+    os(&m.ctx, hle_stub::sceKernelEnableSubIntr, {30, 0});
+  });
+  s_present_result = -1;  // the backend leaves this frame to the software path
+  vblank();
+  EXPECT_FALSE(threadman_exit_requested());
+  s_present_result = 0;
+  vblank();
+  EXPECT_TRUE(threadman_exit_requested());
+  EXPECT_EQ(log, "intr1/1,intr2/2,");
+}
+
+// ---- pacing ----------------------------------------------------------------------------------------
+
+TEST_F(Display, PacePeriodFollowsTheSpeed) {
+  const std::pair<s32, u64> cases[] = {{100, 16683}, {0, 16683}, {-5, 16683}, {200, 8341},
+                                       {50, 33366},  {300, 5561}, {1668300, 1}, {2000000, 1}};
+  for (auto [speed, period] : cases) EXPECT_EQ(display_pace_period_us(speed), period) << speed;
+}
+
+TEST_F(Display, PacingKeepsAFixedScheduleAndResynchronisesWhenFarBehind) {
+  constexpr u64 P = 16683;
+  // The first paced vblank starts the schedule without waiting.
+  s_now = 1000;
+  display_pace(P);
+  EXPECT_LE(s_now, 1001u);
+  const u64 t0 = 1000 + P;
+
+  // 1 ms of work, then 15,683 us ahead: sleep 14 ms, spin to the target exactly.
+  s_now = 2000;
+  display_pace(P);
+  EXPECT_EQ(s_sleeps, std::vector<u32>{14});
+  EXPECT_EQ(s_now, t0 + 1);  // the read that reached the target
+
+  // Less than 2,001 us ahead: no sleep, only the spin.
+  s_now = t0 + P - 2000;
+  display_pace(P);
+  EXPECT_EQ(s_sleeps.size(), 1u);
+  EXPECT_EQ(s_now, t0 + P + 1);
+
+  // Three periods late: no wait, and the schedule catches up one period per vblank.
+  const u64 late = t0 + 5 * P;
+  for (int i = 0; i < 3; ++i) {
+    s_now = late;
+    display_pace(P);
+    EXPECT_EQ(s_now, late + 1) << i;
+  }
+  s_now = late;  // the target is now t0 + 5P: reached, no wait
+  display_pace(P);
+  EXPECT_EQ(s_now, late + 1);
+  s_now = late;  // t0 + 6P: a full period ahead again
+  display_pace(P);
+  EXPECT_EQ(s_now, t0 + 6 * P + 1);
+
+  // More than four periods behind: a new schedule from now, without waiting.
+  const u64 far = t0 + 7 * P + 4 * P + 1;
+  s_now = far;
+  display_pace(P);
+  EXPECT_EQ(s_now, far + 1);
+  s_now = far + 100;
+  display_pace(P);
+  EXPECT_EQ(s_now, far + P + 1);
+
+  // Pacing off for a vblank drops the schedule: the next paced one starts anew.
+  display_pace_stop();
+  s_now = far + P + 500;
+  display_pace(P);
+  EXPECT_EQ(s_now, far + P + 501);
+  EXPECT_EQ(s_sleeps.size(), 3u);
+}
+
+// ---- the "[fps]" line -----------------------------------------------------------------------------
+
+TEST_F(Display, FpsLineFirstAtVblank120ThenEvery60) {
+  g_gfx.res_scale = 2;
+  g_gfx.frameskip = 0;
+  std::vector<std::string> lines;  // "vblank: line"
+  for (u32 v = 1; v <= 240; ++v) {
+    s_now = 1000000 + u64{v} * 16683;
+    if (v % 2 == 0) hle_sceDisplaySetFrameBuf(&m.ctx, m.ram);  // the game shows every other vblank
+    if (v == 180) g_ge_us_acc = 250000;                          // a quarter of the period in lists
+    if (v == 240) g_ge_us_acc = 1500000;                         // more than the wall time
+    const std::string err = capture_stderr([&] { vblank(); });
+    if (!err.empty()) lines.push_back(std::to_string(v) + ": " + err);
+  }
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "120: [fps] real=30.0 game=30 vblank=60 wall=1000ms (budget 100%) ge=0ms (0% of wall) guest=1000ms "
+                "res=2 skip=0\n",
+                "180: [fps] real=30.0 game=30 vblank=60 wall=1000ms (budget 100%) ge=250ms (25% of wall) guest=750ms "
+                "res=2 skip=0\n",
+                "240: [fps] real=30.0 game=30 vblank=60 wall=1000ms (budget 100%) ge=1500ms (150% of wall) guest=0ms "
+                "res=2 skip=0\n"}));
+  EXPECT_EQ(g_ge_us_acc, 0u);
+}
+
+}  // namespace
