@@ -360,19 +360,6 @@ inline const PixState& pix() {
   return s_px;
 }
 
-inline bool z_pass(u32 func, u32 z, u32 stored) {
-  switch (func) {
-    case 0: return false;
-    case 1: return true;
-    case 2: return z == stored;
-    case 3: return z != stored;
-    case 4: return z < stored;
-    case 5: return z <= stored;
-    case 6: return z > stored;
-    default: return z >= stored;
-  }
-}
-
 }  // namespace
 
 int shade(f32 u, f32 v, int fog, int r, int g, int b, int a, int& R, int& G, int& B, int& A) {
@@ -409,7 +396,7 @@ void put_px_rgba_z(int x, int y, int z, int r, int g, int b, int a) {
   if (index > 0x21FFF) return;
   u16* zbuf = ge_zbuf_ptr();
   u32 nz = (u32)(z < 0 ? 0 : (z > 0xFFFF ? 0xFFFF : z));
-  if (!z_pass(p.z_func, nz, zbuf[index])) {
+  if (!ge_z_pass(p.z_func, nz, zbuf[index])) {
     ++g_ge_stat.zfail;
     return;
   }

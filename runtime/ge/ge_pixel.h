@@ -15,6 +15,20 @@ void put_px_rgba_z(int x, int y, int z, int r, int g, int b, int a);
 // Scissor, clear-mode rules, blending, dithering, write masks, store.
 void put_px_rgba(int x, int y, int r, int g, int b, int a);
 
+// The depth comparison of a depth function (0-7) between a new and a stored depth.
+inline bool ge_z_pass(u32 func, u32 z, u32 stored) {
+  switch (func & 7) {
+    case 0: return false;
+    case 1: return true;
+    case 2: return z == stored;
+    case 3: return z != stored;
+    case 4: return z < stored;
+    case 5: return z <= stored;
+    case 6: return z > stored;
+    default: return z >= stored;
+  }
+}
+
 // Packs a colour in a framebuffer format (0 5650, 1 5551, 2 4444, 3 8888), dropping low bits.
 u32 ge_pack_pixel(u32 format, int r, int g, int b, int a);
 

@@ -24,10 +24,16 @@ u64 g_list_clearpx = 0;
 u64 g_tex_samples = 0;
 u64 g_tex_nonzero = 0;
 
+namespace {
+int s_gestat = -1;  // SR_GESTAT, -1 until read
+}  // namespace
+
 bool ge_stat_enabled() {
-  static const bool on = std::getenv("SR_GESTAT") != nullptr;
-  return on;
+  if (s_gestat < 0) s_gestat = std::getenv("SR_GESTAT") != nullptr;
+  return s_gestat != 0;
 }
+
+void ge_stat_switch_reset() { s_gestat = -1; }
 
 void ge_stat_note_fb(u32 fb_addr) {
   for (int i = 0; i < 4; ++i) {

@@ -24,6 +24,8 @@ extern GeStat g_ge_stat;
 extern GeAtexEntry g_ge_atex[kGeAtexEntries];
 // SR_GESTAT: read once, on first use.
 bool ge_stat_enabled();
+// Forgets the switch (tests).
+void ge_stat_switch_reset();
 // Set by the rasteriser per primitive: 1 transformed, 0 through mode.
 extern int g_ge_in3d;
 
@@ -69,4 +71,7 @@ void ge_stat_reset();
 // ---- the periodic report (ge_stats_report.cpp) ------------------------------------------
 // Called by ge_set_frame with SR_GESTAT set at every non-zero multiple of 60 frames: prints
 // the period's statistics and clears them.
+// With SR_FBSNAP it also writes snap_fNNNNN.ppm of the GE framebuffer.
 void ge_stat_period_report(u32 frame);
+// Restarts the report clock and forgets SR_FBSNAP and the snapshots written (tests).
+void ge_stat_report_reset();

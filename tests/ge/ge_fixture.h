@@ -7,6 +7,21 @@
 #include "runtime/ge/ge_texture.h"
 #include "tests/support/test_machine.h"
 
+// A screen-space vertex with a packed RGBA colour (R in the low byte), 1/w 1 and no fog.
+inline GeScreenVertex ge_vertex(f32 x, f32 y, u32 rgba = 0xFFFFFFFF, f32 z = 0.0f) {
+  GeScreenVertex v{};
+  v.x = x;
+  v.y = y;
+  v.z = z;
+  v.q = 1.0f;
+  v.fog = 1.0f;
+  v.r = (s32)(rgba & 0xFF);
+  v.g = (s32)((rgba >> 8) & 0xFF);
+  v.b = (s32)((rgba >> 16) & 0xFF);
+  v.a = (s32)(rgba >> 24);
+  return v;
+}
+
 class GeTest : public GuestTest {
  protected:
   void SetUp() override {
