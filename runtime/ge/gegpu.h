@@ -1,0 +1,25 @@
+// The Vulkan GE backend: draws the GE's primitives on the presenter's Vulkan device instead
+// of the software rasteriser, into render targets that stand for guest framebuffers, and
+// presents the displayed one. KESTRIN_GPU beginning with "0" keeps the software rasteriser
+// (the presenter decides, present_gpu_init).
+//
+// Start-up: the program installs gegpu_init and gegpu_shutdown as the presenter's
+// gpu_init / gpu_shutdown services (PresentServices, runtime/host/present.h).
+#pragma once
+#include "runtime/core/types.h"
+
+// Installs the backend on the presenter's device: 1 when installed (its GpuHooks table and
+// the display's present hook are set), 0 otherwise (the software rasteriser draws).
+int gegpu_init();
+// Submits what is queued, removes the hooks and destroys every object; a second call does
+// nothing.
+void gegpu_shutdown();
+// 1 while the backend is installed.
+int gegpu_active();
+
+// The display's present hook: at each presented vblank the display driver calls it, when
+// set, with the framebuffer of sceDisplaySetFrameBuf. -1: present from guest memory (the
+// software path); otherwise the presenter's answer (0 when the user closed the window).
+using GeGpuPresentFn = int (*)(u32 address, u32 format, u32 stride);
+extern GeGpuPresentFn ge_gpu_present_fn;
+int gegpu_present(u32 address, u32 format, u32 stride);
