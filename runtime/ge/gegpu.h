@@ -17,9 +17,7 @@ void gegpu_shutdown();
 // 1 while the backend is installed.
 int gegpu_active();
 
-// The display's present hook: at each presented vblank the display driver calls it, when
-// set, with the framebuffer of sceDisplaySetFrameBuf. -1: present from guest memory (the
+// The display's present hook (ge_gpu_present_fn of ge_state.h, set while the backend is
+// installed): the framebuffer of sceDisplaySetFrameBuf. -1: present from guest memory (the
 // software path); otherwise the presenter's answer (0 when the user closed the window).
-using GeGpuPresentFn = int (*)(u32 address, u32 format, u32 stride);
-extern GeGpuPresentFn ge_gpu_present_fn;
 int gegpu_present(u32 address, u32 format, u32 stride);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/ge/ge_state.h"
+#include "runtime/ge/ge_stats.h"
 #include "runtime/ge/gegpu_internal.h"
 #include "runtime/ge/gegpu_texture.h"
 
@@ -318,6 +319,7 @@ int cmd_submit() {
 
 int gpu_wait_id(u64 id) {
   const u64 target = id < G.submit_id ? id : G.submit_id;
+  const u64 t0 = g_prof_on && G.completed_id < target ? ge_prof_now_tk() : 0;
   while (G.completed_id < target) {
     VkFence f = G.ring[(G.completed_id + 1) % kGpuRing].fence;
     if (gpu_failed(vkWaitForFences(G.dev, 1, &f, VK_TRUE, UINT64_MAX),
@@ -325,6 +327,10 @@ int gpu_wait_id(u64 id) {
       return 0;
     if (gpu_failed(vkResetFences(G.dev, 1, &f), "vkResetFences(s_dev, 1, &f)")) return 0;
     ++G.completed_id;
+  }
+  if (t0) {
+    g_prof_wait_tk += ge_prof_now_tk() - t0;
+    ++g_prof_wait_n;
   }
   return 1;
 }

@@ -13,7 +13,6 @@
 #include "runtime/ge/texture_pack.h"
 
 Gegpu g_gegpu;
-GeGpuPresentFn ge_gpu_present_fn = nullptr;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "runtime/ge/ge_state.h"
+#include "runtime/ge/ge_stats.h"
 #include "runtime/ge/gegpu_internal.h"
 #include "runtime/ge/gegpu_texture.h"
 
@@ -123,7 +124,9 @@ void build(int transformed, int sprite) {
       }
     }
     f32 off_u = 0.0f, off_v = 0.0f;
+    const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
     t.set = tex_get_inner(&off_u, &off_v);
+    if (g_prof_on) g_prof_tex_tk += ge_prof_now_tk() - t0;
     if (!sprite) {
       t.pc.texsize[2] = off_u;
       t.pc.texsize[3] = off_v;

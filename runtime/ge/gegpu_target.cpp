@@ -7,6 +7,7 @@
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/ge_state.h"
+#include "runtime/ge/ge_stats.h"
 #include "runtime/ge/ge_texture.h"
 #include "runtime/ge/gegpu_internal.h"
 
@@ -309,6 +310,7 @@ int target_readback_rows(RenderTarget* t, u32 first, u32 end) {
   if (t->write_gen == t->full_rb_gen) return 1;
   if (!full && t->write_gen == t->part_rb_gen && first >= t->part_first && end <= t->part_end) return 1;
 
+  const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
   GpuBuffer* x = xfer_take();
   if (!cmd_begin()) return 0;
   to_layout(G.cmd, t->image, VK_IMAGE_ASPECT_COLOR_BIT, &t->layout, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
@@ -355,6 +357,7 @@ int target_readback_rows(RenderTarget* t, u32 first, u32 end) {
   ++G.cnt_readback;
   ++G.cnt_rb[G.rb_reason];
   G.cnt_rb_rows[G.rb_reason] += end - first;
+  if (g_prof_on) g_prof_rback_tk += ge_prof_now_tk() - t0;
   return 1;
 }
 

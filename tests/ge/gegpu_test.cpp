@@ -472,12 +472,10 @@ TEST_F(GegpuScene, FogSpritesLinesAndPoints) {
   // A sprite covers whole pixels from the floor of each corner: x 10-12, y 30-34.
   sprite(vtx(10.7f, 30.2f, 0xFF00FF00), vtx(13.9f, 35.0f, 0xFF00FF00));
   // A horizontal line from (10, 50) to (20, 50) covers pixels 10 to 20 of row 50.
-  const GeScreenVertex l0 = vtx(10, 50), l1 = vtx(20, 50);
-  ASSERT_EQ(ge_gpu_hooks()->line(&l0, &l1, 0), 1);
+  line(vtx(10, 50), vtx(20, 50));
   // A zero-length line draws one pixel; so does a point.
-  const GeScreenVertex l = vtx(60, 60, 0xFF00FFFF), p = vtx(5.9f, 7.2f + 60, 0xFFFF00FF);
-  ASSERT_EQ(ge_gpu_hooks()->line(&l, &l, 0), 1);
-  ASSERT_EQ(ge_gpu_hooks()->point(&p, 0), 1);
+  line(vtx(60, 60, 0xFF00FFFF), vtx(60, 60, 0xFF00FFFF));
+  point(vtx(5.9f, 67.2f, 0xFFFF00FF));
   read_back();
   EXPECT_TRUE(near_rgba(px(3, 3), 0xFFBF0040u, 1));
   EXPECT_EQ(px(33, 3), 0xFF0000FFu);
