@@ -1,36 +1,327 @@
 // kestrin-sdl3: runs the game from the player's own disc image.
+//
+// Start-up runs in one fixed order: the command line, the disc image, the settings, guest RAM,
+// the game image, the crash reports and the watchdog, the runtime services and the first
+// guest context. The game's entry function then runs once on the scheduler's own fiber, and
+// the scheduler runs the game's threads until none can run any more. Every start-up failure
+// prints one plain message and ends with the exit code of its kind:
+//   0 normal end, help, passed check or self-test
+//   1 host resources, developer image, missing entry function, failed self-test
+//   2 disc image not found, ambiguous, unreadable or refused
+//   3 watchdog (watchdog.h)
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "runtime/core/alx.h"
+#include "runtime/core/boot.h"
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/hle.h"
+#include "runtime/core/iso.h"
 #include "runtime/core/recomp.h"
+#include "runtime/core/sysmem.h"
+#include "runtime/core/threadman.h"
+#include "runtime/ge/ge_list.h"
+#include "runtime/ge/ge_raster.h"
+#include "runtime/ge/ge_state.h"
+#include "runtime/host/gfx_settings.h"
+#include "runtime/host/present.h"
+#include "runtime/media/audio.h"
+#include "runtime/media/mpeg.h"
 #include "runtime/mods/mod_api.h"
+#include "runtime/mods/mod_startup.h"
+#include "runtime/platform/crash_report.h"
+#include "runtime/platform/host_fs.h"
+#include "runtime/platform/watchdog.h"
 
 namespace {
-void usage() {
-  std::printf(
-      "usage: kestrin-sdl3 [--iso [ISO] | --check-iso [ISO] | image.bin ISO | --selftest]\n"
-      "  --iso [ISO]        play from the disc image (default: the one .iso beside the program)\n"
-      "  --check-iso [ISO]  verify the disc image and exit\n"
-      "  --selftest         run the software graphics self-test\n"
-      "  -h, --help         show this text\n");
+
+constexpr const char* k_usage =
+    "Velmora recompilation\n"
+    "  Play.sh                  Launch the ISO beside Play\n"
+    "  kestrin-sdl3 --iso [ISO]  Launch an ISO (auto-detect if omitted)\n"
+    "  kestrin-sdl3 --check-iso [ISO]  Verify ISO without opening the game\n"
+    "  kestrin-sdl3 image.bin ISO     Legacy developer launch\n"
+    "F4: settings. Supports the original US release, QZTA58213.\n";
+
+constexpr const char* k_window_title = "Velmora - Stormveil";
+
+// The game image lies at kImageBase and may fill guest RAM to its end.
+constexpr u32 kImageCapacity = kGuestRamSize - (kImageBase & kGuestAddrMask);  // 0x177FC000
+// Scratch memory of the image check.
+constexpr u32 kCheckScratchSize = 0x400000;
+
+// The first guest context: the state the PSP's loader hands the executable's entry.
+constexpr u32 kEntryAddr = kImageBase + kBootEntryOffset;  // 0x08804128
+constexpr u32 kArgAddr = 0x09FFFED0;
+constexpr char k_arg[] = "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN";
+constexpr u32 kFirstK0 = 0x09FFFF00;
+constexpr u32 kFirstGp = 0x08A6D200;
+constexpr u32 kFirstSp = 0x09FFFE90;
+constexpr u32 kFirstRa = 0x08000030;
+
+enum class Mode { kHelp, kPlay, kCheck, kSelfTest, kDeveloper };
+
+struct Launch {
+  Mode mode;
+  bool beside_program = false;  // play with no argument: the program's own folder
+  std::string iso;              // the named disc image; empty: search the working directory
+  std::string image;            // developer launch: the prepared image file
+};
+
+// The mode, from the first argument alone.
+Launch parse_command_line(int argc, char** argv) {
+  if (argc < 2) return {Mode::kPlay, true};
+  const char* first = argv[1];
+  const char* second = argc > 2 ? argv[2] : nullptr;
+  if (!std::strcmp(first, "--help") || !std::strcmp(first, "-h")) return {Mode::kHelp};
+  if (!std::strcmp(first, "--iso")) return {Mode::kPlay, false, second ? second : ""};
+  if (!std::strcmp(first, "--check-iso")) return {Mode::kCheck, false, second ? second : ""};
+  if (!std::strcmp(first, "--selftest")) return {Mode::kSelfTest};
+  Launch l{Mode::kDeveloper};
+  l.image = first;
+  if (second) {
+    l.iso = second;
+  } else {
+    const char* env = std::getenv("KESTRIN_ISO");
+    l.iso = env && *env ? env : "game.iso";
+  }
+  return l;
 }
+
+// Makes the program's own folder the working directory; quietly nothing when its path
+// cannot be had.
+void enter_program_folder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.native().size() > 4096 || !exe.has_parent_path()) return;
+  std::filesystem::current_path(exe.parent_path(), ec);
+}
+
+bool has_iso_extension(const std::string& name) {
+  if (name.size() < 4) return false;
+  const char* ext = name.c_str() + name.size() - 4;
+  return ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 'i' &&
+         std::tolower(static_cast<unsigned char>(ext[2])) == 's' &&
+         std::tolower(static_cast<unsigned char>(ext[3])) == 'o';
+}
+
+// The regular files of the working directory whose names end in ".iso", in any case.
+std::vector<std::string> find_isos() {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code type_ec;
+    if (has_iso_extension(name) && it->is_regular_file(type_ec)) found.push_back(name);
+  }
+  return found;
+}
+
+// Sets an environment variable only when it is unset or empty.
+void default_env(const char* name, const char* value) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) setenv(name, value, 1);
+}
+
+// Reads the developer image file whole to guest kImageBase. Returns its size, or 0 after a
+// message.
+long load_developer_image(const char* path) {
+  HostFile* f = host_fs_open_read(path);
+  if (!f) {
+    std::fprintf(stderr,
+                 "[kestrin] cannot open image %s\n"
+                 "          generate it with:\n"
+                 "          python tools/prxload/prxload.py EBOOT.elf --emit-image generated/image.bin\n",
+                 path);
+    return 0;
+  }
+  const u64 size = host_fs_file_size(f);
+  if (size < 1 || size > kImageCapacity) {
+    std::fprintf(stderr, "[kestrin] implausible image size %ld\n", static_cast<long>(size));
+    host_fs_close(f);
+    return 0;
+  }
+  u8* dest = guest_ptr(g_ram, kImageBase);
+  u64 done = 0;
+  while (done < size) {
+    const long long n = host_fs_read(f, dest + done, size_t(size - done));
+    if (n <= 0) break;
+    done += u64(n);
+  }
+  host_fs_close(f);
+  if (done != size) {
+    std::fprintf(stderr, "[kestrin] short read on %s\n", path);
+    return 0;
+  }
+  return static_cast<long>(size);
+}
+
+// The presenter asks the movie service whether a framebuffer holds a movie frame.
+int movie_surface(u32 addr, u32 format, u32 stride, s32* width, s32* height) {
+  u32 w = 0, h = 0;
+  const int r = mpeg_video_surface(addr, format, stride, &w, &h);
+  if (width) *width = s32(w);
+  if (height) *height = s32(h);
+  return r;
+}
+
+// The register state of the entry call: a0/a1 the argument string, the stack just below it.
+void build_first_context(GuestContext* ctx, u8* ram) {
+  std::memset(ctx, 0, sizeof *ctx);
+  guest_context_reset(ctx);
+  static_assert(sizeof k_arg == 33);
+  guest_write(ram, kArgAddr, k_arg, sizeof k_arg);  // the zero byte lands at 0x09FFFEF0
+  ctx->a0() = sizeof k_arg;
+  ctx->a1() = kArgAddr;
+  ctx->r[R_K0] = kFirstK0;
+  ctx->r[R_GP] = kFirstGp;
+  ctx->sp() = kFirstSp;
+  ctx->ra() = kFirstRa;
+  ctx->fcr31 = kFcr31Initial;
+  ctx->pc = kEntryAddr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-      usage();
-      return 0;
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  const Launch launch = parse_command_line(argc, argv);
+  if (launch.mode == Mode::kHelp) {
+    std::fputs(k_usage, stdout);
+    return 0;
+  }
+
+  // ---- the disc image of play and check modes ---------------------------------------------
+  std::string iso = launch.iso;
+  if (launch.mode == Mode::kPlay || launch.mode == Mode::kCheck) {
+    if (launch.beside_program) enter_program_folder();
+    if (iso.empty()) {
+      const std::vector<std::string> found = find_isos();
+      if (found.empty()) {
+        std::fputs("No game ISO found.\nDrop your US Velmora ISO (QZTA58213) beside Play.sh, then open Play.\n", stderr);
+        return 2;
+      }
+      if (found.size() > 1) {
+        std::fputs("More than one ISO found.\nKeep one ISO beside Play.sh, or drag the chosen ISO onto Play.sh.\n",
+                   stderr);
+        return 2;
+      }
+      iso = found[0];
+    }
+    if (!iso_mount(iso.c_str())) {
+      std::fprintf(stderr,
+                   "Cannot read ISO: %s\nUse a complete, uncompressed .iso file. CSO/PBP files are not supported.\n",
+                   iso.c_str());
+      return 2;
     }
   }
-  guest_ram_init();
-  cpu_set_host_fpu_mode();
+  char err[512] = "";
+  if (launch.mode == Mode::kCheck) {
+    std::unique_ptr<u8[]> scratch(new (std::nothrow) u8[kCheckScratchSize]);
+    if (!scratch) {
+      std::fputs("Not enough memory to verify the ISO.\n", stderr);
+      return 2;
+    }
+    u32 size = 0;
+    if (!boot_iso_load(scratch.get(), kCheckScratchSize, &size, err, sizeof err)) {
+      std::fprintf(stderr, "%s\n", err);
+      return 2;
+    }
+    return 0;
+  }
+  if (launch.mode == Mode::kPlay) {
+    default_env("KESTRIN_WATCHDOG_S", "0");
+    default_env("KESTRIN_FONTDIR", "font");
+    default_env("KESTRIN_MEMSTICK", "memstick");
+  }
+
+  // ---- settings and guest RAM ---------------------------------------------------------------
+  gfx_settings_load();
+  default_env("KESTRIN_FPS", g_gfx.native_60fps ? "60" : "30");
+  std::printf("[kestrin] build %s %s, settings %s: res_scale=%d frameskip=%d speed=%d%%\n", __DATE__, __TIME__,
+              gfx_settings_path(), g_gfx.res_scale, g_gfx.frameskip, g_gfx.speed_percent);
+
+  if (!guest_ram_try_init()) {
+    std::fprintf(stderr, "[kestrin] cannot allocate %u bytes of guest RAM\n", kGuestRamSize);
+    return 1;
+  }
+  if (launch.mode == Mode::kSelfTest) return ge_raster_selftest(g_ram) > 0 ? 1 : 0;
+
+  // ---- the game image at 0x08804000 -----------------------------------------------------------
+  long image_size = 0;
+  if (launch.mode == Mode::kPlay) {
+    u32 size = 0;
+    if (!boot_iso_load(guest_ptr(g_ram, kImageBase), kImageCapacity, &size, err, sizeof err)) {
+      std::fprintf(stderr, "%s\n", err);
+      return 2;
+    }
+    image_size = static_cast<long>(size);
+  } else {
+    image_size = load_developer_image(launch.image.c_str());
+    if (image_size == 0) return 1;
+  }
   func_table_build();
+  std::printf("[kestrin] loaded %ld bytes at guest %#010x\n", image_size, kImageBase);
+  std::printf("[kestrin] %d recompiled functions\n", static_cast<int>(g_func_count));
+  if (launch.mode == Mode::kPlay) {
+    std::printf("[kestrin] mounted UMD: %s\n", iso.c_str());
+  } else if (iso_mount(iso.c_str())) {
+    std::printf("[kestrin] mounted UMD: %s\n", iso.c_str());
+  } else {
+    std::printf("[kestrin] WARNING: no UMD mounted (%s); disc0: reads will fail\n", iso.c_str());
+  }
+
+  crash_report_install(g_ram);
+  watchdog_start();
+
+  // ---- the runtime services, in this order ------------------------------------------------------
+  PresentServices services{};
+  services.movie_surface = movie_surface;
+  present_set_services(&services);
+  present_init(k_window_title);
+  cpu_set_host_fpu_mode();
+  ge_raster_init();
+  present_gpu_init();
   hle_init();
   vlm_api_init();
-  std::fprintf(stderr, "[kestrin] this build cannot boot the game yet: the runtime is still being built\n");
-  return 1;
+  mod_init(g_ram);
+  script_init();
+  table_init();
+  framerate_init(g_ram);
+  qol_input_install(g_ram);
+  rumble_install(g_ram);
+  timectl_init();
+  sysmem_set_partition_begin(kImageBase + static_cast<u32>(image_size));
+
+  // ---- the game's entry, then the scheduler ------------------------------------------------------
+  static GuestContext first;
+  build_first_context(&first, g_ram);
+  threadman_init(g_ram, &first);
+  const RecompFn entry = recomp_lookup(kEntryAddr);
+  if (!entry) {
+    std::fprintf(stderr, "[kestrin] no recompiled function at entry %08x\n", kEntryAddr);
+    return 1;
+  }
+  std::printf("[kestrin] entering module at %08x\n", kEntryAddr);
+  entry(&first, g_ram);
+  std::printf("[kestrin] module_start returned %d; entering scheduler\n", static_cast<s32>(first.v0()));
+  threadman_run();
+
+  // ---- end of the run ----------------------------------------------------------------------------
+  std::printf("[kestrin] scheduler idle after %llu us of emulated time\n",
+              static_cast<unsigned long long>(threadman_now_us()));
+  ge_raster_report();
+  ge_report_command_usage();
+  audio_out_shutdown();
+  present_shutdown();
+  return 0;
 }

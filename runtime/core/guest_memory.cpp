@@ -10,17 +10,20 @@
 
 u8* g_ram = nullptr;
 
-u8* guest_ram_init() {
+u8* guest_ram_try_init() {
   if (g_ram) return g_ram;
   size_t total = size_t{kGuestRamSize} + kGuestRamTailGuard;
   // Anonymous pages are zero and committed only when touched.
   void* p = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) {
-    std::fprintf(stderr, "[kestrin] cannot allocate guest RAM (512 MB)\n");
-    std::exit(1);
-  }
+  if (p == MAP_FAILED) return nullptr;
   g_ram = static_cast<u8*>(p);
   return g_ram;
+}
+
+u8* guest_ram_init() {
+  if (guest_ram_try_init()) return g_ram;
+  std::fprintf(stderr, "[kestrin] cannot allocate guest RAM (512 MB)\n");
+  std::exit(1);
 }
 
 void guest_ram_clear() {

@@ -25,6 +25,8 @@ extern u8* g_ram;
 // Maps and zero-fills g_ram (once; later calls return the same block). Exits with a
 // message when the host cannot give the memory.
 u8* guest_ram_init();
+// The same, answering null instead when the host cannot give the memory.
+u8* guest_ram_try_init();
 // Zero-fills the whole block again (tests start each case from a clean machine).
 void guest_ram_clear();
 

@@ -1,0 +1,386 @@
+// The program's start-up and shutdown, run as a user runs it: a child process with a command
+// line, a working directory and an environment, judged by its exit status and its output.
+// No window opens: SDL runs on its dummy drivers.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/core/boot.h"
+#include "runtime/core/sha256.h"
+#include "tests/support/test_machine.h"
+#include "tools/fixtures/exe_writer.h"
+#include "tools/fixtures/files.h"
+#include "tools/fixtures/iso_writer.h"
+
+extern char** environ;
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string k_usage =
+    "Velmora recompilation\n"
+    "  Play.sh                  Launch the ISO beside Play\n"
+    "  kestrin-sdl3 --iso [ISO]  Launch an ISO (auto-detect if omitted)\n"
+    "  kestrin-sdl3 --check-iso [ISO]  Verify ISO without opening the game\n"
+    "  kestrin-sdl3 image.bin ISO     Legacy developer launch\n"
+    "F4: settings. Supports the original US release, QZTA58213.\n";
+const std::string k_no_iso = "No game ISO found.\nDrop your US Velmora ISO (QZTA58213) beside Play.sh, then open Play.\n";
+const std::string k_two_isos =
+    "More than one ISO found.\nKeep one ISO beside Play.sh, or drag the chosen ISO onto Play.sh.\n";
+const std::string k_verified = "[boot] verified QZTA58213; prepared 3785392 bytes directly from ISO\n";
+std::string cannot_read(const std::string& path) {
+  return "Cannot read ISO: " + path + "\nUse a complete, uncompressed .iso file. CSO/PBP files are not supported.\n";
+}
+const std::string k_modified =
+    "Unsupported or modified game executable. This build supports the original US release (QZTA58213).\n";
+
+struct Outcome {
+  int exit_code = -1;  // -1 when ended by a signal
+  int signal = 0;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// Runs program with args in cwd. The child gets this process's environment without any
+// KESTRIN_ or SR_ variable, SDL on its dummy drivers and a settings file in cwd, then `env`
+// on top (a null value unsets). It is killed after a minute should it hang.
+Outcome run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+        const std::map<std::string, const char*>& env = {}) {
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    const std::string kv = *e;
+    const size_t eq = kv.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = kv.substr(0, eq);
+    if (name.rfind("KESTRIN_", 0) == 0 || name.rfind("SR_", 0) == 0) continue;
+    vars[name] = kv.substr(eq + 1);
+  }
+  vars["SDL_VIDEODRIVER"] = "dummy";
+  vars["SDL_AUDIODRIVER"] = "dummy";
+  vars["KESTRIN_SETTINGS"] = cwd + "/kestrin.toml";
+  for (const auto& [name, value] : env) {
+    if (value)
+      vars[name] = value;
+    else
+      vars.erase(name);
+  }
+  std::vector<std::string> env_strings;
+  for (const auto& [name, value] : vars) env_strings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv_strings{program};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  TempDir capture;
+  const std::string out_path = capture / "out", err_path = capture / "err";
+  const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  Outcome r;
+  if (out_fd < 0 || err_fd < 0) {
+    ADD_FAILURE() << "cannot create the capture files";
+    return r;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out_fd, STDOUT_FILENO);
+    dup2(err_fd, STDERR_FILENO);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    alarm(60);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out_fd);
+  close(err_fd);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+    ADD_FAILURE() << "cannot run " << program;
+    return r;
+  }
+  if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+  r.out = slurp(out_path);
+  r.err = slurp(err_path);
+  return r;
+}
+
+std::string describe(const Outcome& r) {
+  return "exit " + std::to_string(r.exit_code) + " signal " + std::to_string(r.signal) + "\n--- stdout\n" + r.out +
+         "--- stderr\n" + r.err;
+}
+
+// A disc laid out like the supported release around a small executable, and that
+// executable's digest for the test build to accept.
+struct TestDisc {
+  std::vector<u8> boot;
+  std::string digest_hex;
+
+  TestDisc() {
+    FixtureExe e;
+    e.segments.push_back({1, 0, 0x200, std::vector<u8>(0x100, 0)});
+    fixture_wr32(e.segments[0].data.data(), 0xA5A5F00D);
+    boot = fixture_build_exe(e);
+    u8 digest[kSha256Size];
+    sha256(boot.data(), boot.size(), digest);
+    static const char* k_hex = "0123456789abcdef";
+    for (u8 b : digest) {
+      digest_hex += k_hex[b >> 4];
+      digest_hex += k_hex[b & 15];
+    }
+  }
+
+  void write(const std::string& path, const std::vector<u8>& exe) const {
+    ASSERT_TRUE(fixture_write_iso(path, {{"PSP_GAME/SYSDIR/BOOT.BIN;1", exe},
+                                         {"PSP_GAME/PARAM.SFO", {1, 2, 3}},
+                                         {"PSP_GAME/USRDIR/REGFILE.CDI;1", {'C', 'D', 'I'}, u64(kBootArchiveSize),
+                                          u32(kBootArchiveOffset / 2048)}}));
+  }
+  void write(const std::string& path) const { write(path, boot); }
+};
+
+class Startup : public ::testing::Test {
+ protected:
+  TempDir dir;
+  TestDisc disc;
+
+  // The test build with the test disc's executable accepted.
+  Outcome run_test_build(const std::vector<std::string>& args, std::map<std::string, const char*> env = {}) {
+    env.emplace("KESTRIN_TEST_BOOT_SHA256", disc.digest_hex.c_str());
+    return run_program(KESTRIN_TEST_PROGRAM, args, dir.path(), env);
+  }
+};
+
+TEST_F(Startup, HelpAndLookAlikes) {
+  for (const char* arg : {"--help", "-h"}) {
+    const Outcome r = run_program(KESTRIN_PROGRAM, {arg, "ignored.iso"}, dir.path());
+    EXPECT_EQ(r.exit_code, 0) << arg << describe(r);
+    EXPECT_EQ(r.out, k_usage) << arg;
+    EXPECT_EQ(r.err, "") << arg;
+  }
+  // Only the exact options count: anything else is a developer image path.
+  for (const char* arg : {"-hx", "--helpme"}) {
+    const Outcome r = run_program(KESTRIN_PROGRAM, {arg}, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << arg << describe(r);
+    EXPECT_THAT(r.err, HasSubstr(std::string("[kestrin] cannot open image ") + arg + "\n")) << arg;
+    EXPECT_THAT(r.out, Not(HasSubstr("Velmora recompilation"))) << arg;
+  }
+}
+
+// The image search: regular files whose names end in .iso in any case, exactly one of them.
+TEST_F(Startup, FindsExactlyOneIsoInTheWorkingDirectory) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files, dirs;
+    std::string err;
+  } cases[] = {
+      {"nothing", {"game.bin", "iso"}, {}, k_no_iso},
+      {"only a directory named x.iso", {}, {"x.iso"}, k_no_iso},
+      {"two images", {"a.iso", "B.ISO"}, {}, k_two_isos},
+      // The one regular file is taken, whatever the case of its extension: this one is no disc.
+      {"one image beside a directory", {"Game.Iso"}, {"x.iso"}, cannot_read("Game.Iso")},
+  };
+  for (const Case& c : cases) {
+    TempDir cwd;
+    for (const std::string& f : c.files) fixture_write_file(cwd / f, std::string(4096, 'x'));
+    for (const std::string& d : c.dirs) std::filesystem::create_directory(cwd / d);
+    for (const char* mode : {"--iso", "--check-iso"}) {
+      const Outcome r = run_program(KESTRIN_PROGRAM, {mode}, cwd.path());
+      EXPECT_EQ(r.exit_code, 2) << c.what << " " << mode << describe(r);
+      EXPECT_EQ(r.err, c.err) << c.what << " " << mode;
+      EXPECT_EQ(r.out, "") << c.what << " " << mode;
+    }
+  }
+  const Outcome missing = run_program(KESTRIN_PROGRAM, {"--iso", dir / "absent.iso"}, dir.path());
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_EQ(missing.err, cannot_read(dir / "absent.iso"));
+}
+
+// With no argument the program looks beside itself, wherever it is started from.
+TEST_F(Startup, NoArgumentSearchesTheProgramsFolder) {
+  const std::string program = dir / "kestrin-sdl3";
+  std::error_code ec;
+  std::filesystem::create_hard_link(KESTRIN_PROGRAM, program, ec);
+  if (ec) std::filesystem::copy_file(KESTRIN_PROGRAM, program);
+  TempDir elsewhere;
+  fixture_write_file(elsewhere / "game.iso", std::string(4096, 'x'));
+
+  Outcome r = run_program(program, {}, elsewhere.path());
+  EXPECT_EQ(r.exit_code, 2) << describe(r);
+  EXPECT_EQ(r.err, k_no_iso);
+
+  fixture_write_file(dir / "one.iso", std::string(4096, 'x'));
+  fixture_write_file(dir / "two.ISO", std::string(4096, 'x'));
+  r = run_program(program, {}, elsewhere.path());
+  EXPECT_EQ(r.exit_code, 2) << describe(r);
+  EXPECT_EQ(r.err, k_two_isos);
+}
+
+// The check verifies the disc and stops: no settings line, no guest RAM, no window.
+TEST_F(Startup, CheckModeVerifiesTheDiscOnly) {
+  disc.write(dir / "game.iso");
+  Outcome r = run_test_build({"--check-iso"});
+  EXPECT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_EQ(r.out, k_verified);
+  EXPECT_EQ(r.err, "");
+
+  std::vector<u8> changed = disc.boot;
+  changed[0x1000] ^= 1;
+  disc.write(dir / "changed.iso", changed);
+  r = run_test_build({"--check-iso", dir / "changed.iso"});
+  EXPECT_EQ(r.exit_code, 2) << describe(r);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, k_modified);
+}
+
+// Play mode boots the disc's executable, starts the services, calls the entry once with the
+// loader's first context and runs the scheduler to its end.
+TEST_F(Startup, PlayModeRunsTheEntryAndTheScheduler) {
+  disc.write(dir / "game.iso");
+  const Outcome r = run_test_build({"--iso"});
+  ASSERT_EQ(r.exit_code, 0) << describe(r);
+  const std::string settings = dir / "kestrin.toml";
+  const std::string expected[] = {
+      ", settings " + settings + ": res_scale=1 frameskip=0 speed=100%\n",
+      k_verified,
+      "[kestrin] loaded 3785392 bytes at guest 0x08804000\n",
+      "[kestrin] mounted UMD: game.iso\n",
+      "[kestrin] entering module at 08804128\n",
+      "[entry] a0=33 a1=09fffed0 k0=09ffff00 gp=08a6d200 sp=09fffe90 ra=08000030 fcr31=00000e00 pc=08804128\n",
+      "[entry] others at reset 1, current thread 0\n",
+      "[entry] argument \"disc0:/PSP_GAME/SYSDIR/EBOOT.BIN\", byte at 09fffef0 0\n",
+      "[entry] image a5a5f00d\n",
+      "[entry] KESTRIN_FPS=60 KESTRIN_FONTDIR=font KESTRIN_MEMSTICK=memstick KESTRIN_WATCHDOG_S=0\n",
+      "[kestrin] module_start returned 0; entering scheduler\n",
+      "[kestrin] scheduler idle after 0 us of emulated time\n",
+  };
+  size_t at = 0;
+  for (const std::string& line : expected) {
+    const size_t found = r.out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << describe(r);
+    at = found + line.size();
+  }
+  EXPECT_THAT(r.out, HasSubstr("[kestrin] build "));
+}
+
+// KESTRIN_FPS follows the settings file only when the user has not set it; the other play
+// defaults never replace a value the user gave.
+TEST_F(Startup, EnvironmentDefaultsLeaveTheUsersValues) {
+  disc.write(dir / "game.iso");
+  struct Case {
+    const char* settings;
+    const char* user_fps;
+    const char* expect;
+  } cases[] = {
+      {"[pacing]\nnative_60fps = true\n", nullptr, "KESTRIN_FPS=60 "},
+      {"[pacing]\nnative_60fps = false\n", nullptr, "KESTRIN_FPS=30 "},
+      {"[pacing]\nnative_60fps = false\n", "", "KESTRIN_FPS=30 "},
+      {"[pacing]\nnative_60fps = true\n", "30", "KESTRIN_FPS=30 "},
+      {"[pacing]\nnative_60fps = false\n", "60", "KESTRIN_FPS=60 "},
+  };
+  for (const Case& c : cases) {
+    fixture_write_file(dir / "kestrin.toml", std::string(c.settings));
+    const Outcome r = run_test_build({"--iso", "game.iso"}, {{"KESTRIN_FPS", c.user_fps}});
+    EXPECT_EQ(r.exit_code, 0) << describe(r);
+    EXPECT_THAT(r.out, HasSubstr(c.expect)) << c.settings << (c.user_fps ? c.user_fps : "(unset)");
+  }
+  const Outcome r = run_test_build({"--iso", "game.iso"}, {{"KESTRIN_FONTDIR", "/fonts"},
+                                                       {"KESTRIN_MEMSTICK", "ms0"},
+                                                       {"KESTRIN_WATCHDOG_S", "30"}});
+  EXPECT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr("KESTRIN_FONTDIR=/fonts KESTRIN_MEMSTICK=ms0 KESTRIN_WATCHDOG_S=30\n"));
+}
+
+// A disc that fails verification stops play mode before any service starts.
+TEST_F(Startup, PlayModeRefusesAModifiedDisc) {
+  std::vector<u8> changed = disc.boot;
+  changed[0x1000] ^= 1;
+  disc.write(dir / "game.iso", changed);
+  const Outcome named = run_test_build({"--iso", "game.iso"});
+  EXPECT_EQ(named.exit_code, 2) << describe(named);
+  EXPECT_EQ(named.err, k_modified);
+  EXPECT_THAT(named.out, Not(HasSubstr("entering module")));
+}
+
+TEST_F(Startup, DeveloperLaunch) {
+  // An image of 0 bytes is refused before anything starts.
+  fixture_write_file(dir / "empty.bin", std::string());
+  Outcome r = run_program(KESTRIN_PROGRAM, {"empty.bin", "game.iso"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1) << describe(r);
+  EXPECT_THAT(r.err, HasSubstr("[kestrin] implausible image size 0\n"));
+  EXPECT_THAT(r.out, Not(HasSubstr("[kestrin] loaded")));
+
+  // A small prepared image runs, with the disc named on the command line ...
+  fixture_write_file(dir / "image.bin", std::vector<u8>{0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0});
+  disc.write(dir / "disc.iso");
+  r = run_test_build({"image.bin", "disc.iso"}, {{"KESTRIN_WATCHDOG_S", "0"}});
+  EXPECT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr("[kestrin] loaded 8 bytes at guest 0x08804000\n"));
+  EXPECT_THAT(r.out, HasSubstr("[kestrin] mounted UMD: disc.iso\n"));
+  EXPECT_THAT(r.out, HasSubstr("[entry] image 12345678\n"));
+  EXPECT_THAT(r.out, HasSubstr("[kestrin] scheduler idle after 0 us of emulated time\n"));
+  // ... without play mode's defaults.
+  EXPECT_THAT(r.out, HasSubstr("KESTRIN_FONTDIR=(unset) KESTRIN_MEMSTICK=(unset)"));
+
+  // ... from KESTRIN_ISO, or without any disc at all.
+  r = run_test_build({"image.bin"}, {{"KESTRIN_ISO", "disc.iso"}});
+  EXPECT_THAT(r.out, HasSubstr("[kestrin] mounted UMD: disc.iso\n")) << describe(r);
+  r = run_test_build({"image.bin"});
+  EXPECT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr("[kestrin] WARNING: no UMD mounted (game.iso); disc0: reads will fail\n"));
+}
+
+TEST_F(Startup, WatchdogEndsAHungRun) {
+  fixture_write_file(dir / "image.bin", std::string(16, '\0'));
+  const Outcome r = run_test_build({"image.bin"}, {{"KESTRIN_TEST_ENTRY", "hang"}, {"KESTRIN_WATCHDOG_S", "1"}});
+  EXPECT_EQ(r.exit_code, 3) << describe(r);
+  EXPECT_THAT(r.err, HasSubstr("[kestrin] WATCHDOG: 1 s of wall time with the guest still running and no exit.\n"));
+  EXPECT_THAT(r.err, HasSubstr("Set KESTRIN_WATCHDOG_S to raise or disable (0) the limit.\n"));
+}
+
+TEST_F(Startup, FaultIsReportedThenEndsTheProcess) {
+  fixture_write_file(dir / "image.bin", std::string(16, '\0'));
+  const Outcome r = run_test_build({"image.bin"}, {{"KESTRIN_TEST_ENTRY", "fault"}});
+  EXPECT_EQ(r.signal, SIGSEGV) << describe(r);
+  EXPECT_TRUE(std::regex_search(r.err, std::regex("\\[kestrin\\] EXC code=c0000005 mod\\+[0-9a-f]{12} tid=[0-9a-f]{6} "
+                                                  "acc=[0-9a-f]{12}\n")))
+      << r.err;
+  EXPECT_TRUE(std::regex_search(
+      r.err, std::regex("\\[kestrin\\] CRASH: code=c0000005 at 0x[0-9a-f]+ \\(module\\+[0-9a-f]+\\) "
+                        "access=0x[0-9a-f]+ \\(ram\\+9000000\\)\n")))
+      << r.err;
+}
+
+// The launcher starts play mode from its own folder with the image it is given, the path
+// taken from where it was started.
+TEST_F(Startup, LauncherStartsPlayModeBesideTheProgram) {
+  disc.write(dir / "dropped.iso");
+  const Outcome r = run_program("/bin/sh", {KESTRIN_LAUNCHER, "dropped.iso"}, dir.path());
+  EXPECT_EQ(r.exit_code, 2) << describe(r);
+  EXPECT_EQ(r.err, k_modified);
+  EXPECT_THAT(r.out, HasSubstr("[kestrin] build "));
+}
+
+}  // namespace
