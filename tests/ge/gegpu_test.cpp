@@ -3,6 +3,7 @@
 // present path and shutdown. The validation layer watches every test (the fixture).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "tests/ge/gegpu_fixture.h"
@@ -308,6 +309,66 @@ TEST_F(GegpuBatch, FlushReasonsAndTheSubmitLog) {
   EXPECT_NE(stats.find("\nGEGPU rback: clut=0/0rows xfersrc=0/0rows rtt=0/0rows reacq=0/0rows present=0/0rows\n"),
             std::string::npos)
       << stats;
+}
+
+TEST_F(GegpuBatch, PipelinesAreCachedByKeyUpToTheLimit) {
+  sprite(vtx(0, 0, 0xFF0000FF), vtx(8, 8, 0xFF0000FF));
+  submit_pending();
+  ASSERT_EQ(G.pipe_n, 1);
+  sprite(vtx(8, 0, 0xFF0000FF), vtx(16, 8, 0xFF0000FF));  // the same key: the cached pipeline
+  submit_pending();
+  EXPECT_EQ(G.pipe_n, 1);
+  // With the cache full a new key is never drawn; known keys still are.
+  const int real = G.pipe_n;
+  for (int i = real; i < kGpuMaxPipes; ++i) {
+    G.pipes[i] = G.pipes[0];
+    G.pipes[i].key.mask = 0x10;  // no real key has this bit
+  }
+  G.pipe_n = kGpuMaxPipes;
+  ge.blend_enable = 1;
+  ge.blend_mode = 2 | 3 << 4;
+  touched();
+  sprite(vtx(16, 0, 0xFF00FF00), vtx(24, 8, 0xFF00FF00));
+  ge.blend_enable = 0;
+  touched();
+  sprite(vtx(24, 0, 0xFF00FF00), vtx(32, 8, 0xFF00FF00));
+  submit_pending();
+  EXPECT_EQ(G.pipe_n, kGpuMaxPipes);
+  G.pipe_n = real;  // the copies are not pipelines of their own
+  read_back();
+  EXPECT_EQ(px(20, 4), 0u);
+  EXPECT_EQ(px(28, 4), 0xFF00FF00u);
+}
+
+TEST_F(GpuTest, SafePresentsReadBackAndTheTraceHashesTheVisiblePicture) {
+  TempDir dir;
+  const std::string path = dir / "hash.csv";
+  ScopedEnv safe{"SR_GPU_SAFE", "1"};
+  ScopedEnv trace{"KESTRIN_TEST_VIDEO_HASH", path.c_str()};
+  m.poke<u32>(0x08B906A4, 7);  // the game's movie frame counter
+  // A 16-bit framebuffer of stride 512: 272 rows of 960 bytes are hashed.
+  ge.fb_format = 1;
+  touched();
+  sprite(vtx(0, 0, 0xFF0000FF), vtx(480, 272, 0xFF0000FF));
+  m.poke<u16>(kVramBase + kFb + 500 * 2, 0x1234);  // beyond pixel 480: not hashed, not read back
+  ASSERT_EQ(gegpu_present(kVramBase | kFb, 1, 512), 1);
+  EXPECT_EQ(G.cnt_rb[kRbPresent], 1u);
+  EXPECT_EQ(m.peek<u16>(kVramBase + kFb), 0x801F);  // read back before the present
+  u32 h = 0x811C9DC5u;
+  for (u32 y = 0; y < 272; ++y)
+    for (u32 i = 0; i < 960; ++i) {
+      h ^= m.peek<u8>(kVramBase + kFb + y * 1024 + i);
+      h *= 16777619u;
+    }
+  char want[64];
+  std::snprintf(want, sizeof want, "sequence,movie_frame,buffer,pixel_hash\n1,7,0,%08x\n", h);
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char got[128] = {};
+  const size_t n = std::fread(got, 1, sizeof got - 1, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(got, n), want);
+  EXPECT_EQ(m.peek<u16>(kVramBase + kFb + 500 * 2), 0x1234);
 }
 
 // ---- scenes -----------------------------------------------------------------------------------
