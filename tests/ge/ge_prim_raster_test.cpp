@@ -1,0 +1,147 @@
+// PRIM commands drawn through the real software rasteriser into an 8888 framebuffer:
+// strips and fans against triangle lists pixel for pixel, near-plane clipping under a
+// perspective projection, a lit triangle and a skinned one.
+#include <vector>
+
+#include "tests/ge/ge_prim_fixture.h"
+
+namespace {
+
+constexpr u32 kFb = 0x04000000;
+
+class GePrimRaster : public GePrimTest {
+ protected:
+  void SetUp() override {
+    GePrimTest::SetUp();
+    ge_set_gpu_hooks(nullptr);
+    ge_raster_reset();
+    cmd(0x9C, kFb & 0xFFFFFF);
+    cmd(0x9D, 512);
+    cmd(0xD2, 3);
+    identity_scene();
+  }
+  u32 px(int x, int y) { return m.peek<u32>(kFb + (u32)(y * 512 + x) * 4); }
+  std::vector<u32> frame() {
+    std::vector<u32> f(512 * 272);
+    guest_read(m.ram, kFb, f.data(), f.size() * 4);
+    return f;
+  }
+  void clear_frame() {
+    std::vector<u32> zero(512 * 272, 0);
+    guest_write(m.ram, kFb, zero.data(), zero.size() * 4);
+  }
+  int lit_pixels(int x0 = 0, int x1 = 480) {
+    int n = 0;
+    for (int y = 0; y < 272; ++y)
+      for (int x = x0; x < x1; ++x) n += (px(x, y) & 0xFFFFFF) != 0;
+    return n;
+  }
+  void draw(u32 vt, u32 type, u32 count) {
+    vtype(vt);
+    vaddr(kVtx);
+    prim(type, count);
+  }
+};
+
+TEST_F(GePrimRaster, StripsAndFansDrawTheirTriangleLists) {
+  const ColPos A{0xFF0000FF, -0.6f, -0.5f, 0}, B{0xFF00FF00, 0.5f, -0.6f, 0}, C{0xFFFF0000, -0.5f, 0.5f, 0},
+      D{0xFFFFFF00, 0.6f, 0.45f, 0}, E{0xFF00FFFF, 0.0f, 0.9f, 0};
+  cmd(0x1D, 1);  // culling on: the strip's alternating winding must come out right
+  struct Case {
+    u32 type;
+    std::initializer_list<ColPos> prim, list;
+  };
+  const Case cases[] = {
+      {4, {A, B, C, D, E}, {A, B, C, C, B, D, C, D, E}},
+      {5, {A, B, C, D, E}, {A, B, C, A, C, D, A, D, E}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    clear_frame();
+    put_colpos(kVtx, c.list);
+    draw(0x19C, 3, (u32)c.list.size());
+    const std::vector<u32> want = frame();
+    clear_frame();
+    put_colpos(kVtx, c.prim);
+    draw(0x19C, c.type, (u32)c.prim.size());
+    EXPECT_GT(lit_pixels(), 1000);
+    EXPECT_TRUE(frame() == want);
+  }
+
+  // Through mode, the same in screen pixels (y grows downwards: the other front face).
+  cmd(0x9B, 1);
+  const ThroughVtx P{0xFF0000FF, 40, 30, 0}, Q{0xFF00FF00, 200, 20, 0}, R{0xFFFF0000, 50, 200, 0},
+      S{0xFFFFFFFF, 220, 210, 0};
+  clear_frame();
+  put_through(kVtx, {P, Q, R, R, Q, S});
+  draw(0x80011C, 3, 6);
+  const std::vector<u32> want = frame();
+  clear_frame();
+  put_through(kVtx, {P, Q, R, S});
+  draw(0x80011C, 4, 4);
+  EXPECT_GT(lit_pixels(), 1000);
+  EXPECT_TRUE(frame() == want);
+}
+
+TEST_F(GePrimRaster, NearPlaneClippingUnderPerspective) {
+  // Near plane at view z = -1, far at -100; w = -z.
+  const f32 n = 1, f = 100;
+  proj({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, (f + n) / (n - f), -1, 0, 0, 2 * f * n / (n - f), 0});
+  // A and B in front, C behind the eye: the visible part is the quad A, B, and the points
+  // where B-C and C-A cross z = -1: screen (240, 204) and (360, 136).
+  const ColPos A{0xFFFFFFFF, 0, 0.5f, -3}, B{0xFFFFFFFF, -1, -0.5f, -3}, C{0xFFFFFFFF, 1, -0.5f, 1};
+  cmd(0x1C, 1);
+  put_colpos(kVtx, {A, B, C});
+  draw(0x19C, 3, 3);
+  EXPECT_EQ(ge_prim_last_decisions()[7], 1u);
+  EXPECT_EQ(px(250, 150), 0xFFFFFFFFu);  // inside the quad
+  EXPECT_EQ(px(300, 145), 0xFFFFFFFFu);
+  EXPECT_EQ(px(240, 100), 0u);  // above A
+  EXPECT_EQ(px(100, 136), 0u);
+  EXPECT_EQ(lit_pixels(362, 480), 0);  // nothing beyond the crossing at x = 360
+  EXPECT_GT(lit_pixels(), 4000);
+
+  clear_frame();
+  cmd(0x1C, 0);  // without clipping the triangle is not drawn at all
+  draw(0x19C, 3, 3);
+  EXPECT_EQ(lit_pixels(), 0);
+}
+
+TEST_F(GePrimRaster, LitAndSkinnedTriangles) {
+  // Directional light from the front on a 128-grey diffuse material.
+  cmd(0x17, 1);
+  cmd(0x18, 1);
+  cmd(0x5F, 0);
+  cmd(0x65, f24(1.0f));
+  cmd(0x90, 0xFFFFFF);
+  cmd(0x56, 0x808080);
+  for (int i = 0; i < 3; ++i) {
+    const f32 pos[3][3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}};
+    const u32 at = kVtx + (u32)i * 24;
+    m.poke<f32>(at, 0);
+    m.poke<f32>(at + 4, 0);
+    m.poke<f32>(at + 8, 1);
+    for (int k = 0; k < 3; ++k) m.poke<f32>(at + 12 + 4 * (u32)k, pos[i][k]);
+  }
+  draw(0x1E0, 3, 3);  // float normal, float position
+  EXPECT_EQ(px(240, 140), 0xFF808080u);
+
+  // One float weight with a bone that moves by half the view to the right.
+  clear_frame();
+  cmd(0x17, 0);
+  bone(0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5f, 0, 0});
+  for (int i = 0; i < 3; ++i) {
+    const f32 pos[3][2] = {{-0.1f, -0.1f}, {0.1f, -0.1f}, {0, 0.1f}};
+    const u32 at = kVtx + (u32)i * 20;
+    m.poke<f32>(at, 1.0f);
+    m.poke<u32>(at + 4, 0xFF00FF00);
+    m.poke<f32>(at + 8, pos[i][0]);
+    m.poke<f32>(at + 12, pos[i][1]);
+    m.poke<f32>(at + 16, 0.0f);
+  }
+  draw(0x79C, 3, 3);
+  EXPECT_EQ(px(360, 137), 0xFF00FF00u);
+  EXPECT_EQ(px(240, 137), 0u);
+}
+
+}  // namespace
