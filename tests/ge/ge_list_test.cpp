@@ -5,6 +5,9 @@
 
 #include "runtime/core/hle.h"
 #include "runtime/ge/ge_list.h"
+#include "runtime/ge/ge_raster.h"
+#include "runtime/ge/ge_vertex.h"
+#include "runtime/host/gfx_settings.h"
 #include "tests/ge/ge_fixture.h"
 
 namespace {
@@ -43,6 +46,17 @@ void on_finish(GuestContext* ctx, u8*) { record('f', ctx); }
 std::vector<std::string> s_flushes;
 void note_flush(const char* reason) { s_flushes.emplace_back(reason); }
 const GpuHooks k_flush_hooks{nullptr, nullptr, nullptr, nullptr, note_flush, nullptr, nullptr};
+
+// Sprites handed to the backend: "x0,y0-x1,y1 rgba" of the second vertex's colour.
+std::vector<std::string> s_sprites;
+int take_sprite(const GeScreenVertex* a, const GeScreenVertex* b, int mode) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%g,%g-%g,%g %02x%02x%02x%02x mode%d", a->x, a->y, b->x, b->y, b->r, b->g, b->b, b->a,
+                mode);
+  s_sprites.emplace_back(buf);
+  return 1;
+}
+const GpuHooks k_sprite_hooks{nullptr, take_sprite, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 class GeList : public GeTest {
  protected:
@@ -257,6 +271,28 @@ TEST_F(GeList, TablesAnswerTheirLimits) {
   const u32 id = enqueue(kList, kList);
   EXPECT_EQ(id, 81u);
   EXPECT_EQ(&slot(id), &g_lists[40 - 16]);
+}
+
+TEST_F(GeList, PrimitivesOfAListReachTheFrontEnd) {
+  // Through-mode sprites: 8888 colour, 16-bit positions.
+  constexpr u32 kVtype = 0x800000 | 2 << 7 | 7 << 2;
+  constexpr u32 kVerts = 0x08130000;
+  GeVertexLayout layout{};
+  const u32 stride = static_cast<u32>(decode_vtype(kVtype, layout));
+  const s16 pos[2][3] = {{10, 20, 0}, {42, 36, 0}};
+  for (u32 i = 0; i < 2; ++i) {
+    m.poke<u32>(kVerts + i * stride + static_cast<u32>(layout.col_off), 0xFF3366CC);
+    for (u32 k = 0; k < 3; ++k)
+      m.poke<s16>(kVerts + i * stride + static_cast<u32>(layout.pos_off) + 2 * k, pos[i][k]);
+  }
+  ge_prim_reset();
+  gfx_settings_defaults();
+  s_sprites.clear();
+  ge_set_gpu_hooks(&k_sprite_hooks);
+  words(kList, {base(kVerts), op(0x12, kVtype), vaddr(kVerts), op(0x04, 6 << 16 | 2), kEnd});
+  enqueue(kList);
+  EXPECT_EQ(s_sprites, std::vector<std::string>{"10,20-42,36 cc6633ff mode0"});
+  EXPECT_EQ(g_cmd_seen[0x04], 1u);
 }
 
 TEST_F(GeList, CommandUsageReport) {
