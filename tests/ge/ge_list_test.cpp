@@ -273,26 +273,54 @@ TEST_F(GeList, TablesAnswerTheirLimits) {
   EXPECT_EQ(&slot(id), &g_lists[40 - 16]);
 }
 
-TEST_F(GeList, PrimitivesOfAListReachTheFrontEnd) {
-  // Through-mode sprites: 8888 colour, 16-bit positions.
-  constexpr u32 kVtype = 0x800000 | 2 << 7 | 7 << 2;
-  constexpr u32 kVerts = 0x08130000;
-  GeVertexLayout layout{};
-  const u32 stride = static_cast<u32>(decode_vtype(kVtype, layout));
-  const s16 pos[2][3] = {{10, 20, 0}, {42, 36, 0}};
-  for (u32 i = 0; i < 2; ++i) {
-    m.poke<u32>(kVerts + i * stride + static_cast<u32>(layout.col_off), 0xFF3366CC);
-    for (u32 k = 0; k < 3; ++k)
-      m.poke<s16>(kVerts + i * stride + static_cast<u32>(layout.pos_off) + 2 * k, pos[i][k]);
+// A list that sets up an 8888 framebuffer at the start of video memory and draws one
+// through-mode sprite (8888 colour, 16-bit positions) from (10, 20) to (42, 36).
+class GeListDraw : public GeList {
+ protected:
+  static constexpr u32 kVerts = 0x08130000;
+  static constexpr u32 kVtype = 0x800000 | 2 << 7 | 7 << 2;
+
+  void SetUp() override {
+    GeList::SetUp();
+    ge_raster_reset();
+    ge_prim_reset();
+    gfx_settings_defaults();
+    GeVertexLayout layout{};
+    const u32 stride = static_cast<u32>(decode_vtype(kVtype, layout));
+    const s16 pos[2][3] = {{10, 20, 0}, {42, 36, 0}};
+    for (u32 i = 0; i < 2; ++i) {
+      m.poke<u32>(kVerts + i * stride + static_cast<u32>(layout.col_off), 0xFF3366CC);
+      for (u32 k = 0; k < 3; ++k)
+        m.poke<s16>(kVerts + i * stride + static_cast<u32>(layout.pos_off) + 2 * k, pos[i][k]);
+    }
+    words(kList, {op(0x9C, 0), op(0x9D, 512), op(0xD2, 3), base(kVerts), op(0x12, kVtype), vaddr(kVerts),
+                  op(0x04, 6 << 16 | 2), kEnd});
   }
-  ge_prim_reset();
-  gfx_settings_defaults();
+  void TearDown() override {
+    gfx_settings_defaults();
+    GeList::TearDown();
+  }
+  u32 px(u32 x, u32 y) { return m.peek<u32>(0x04000000 + (y * 512 + x) * 4); }
+};
+
+TEST_F(GeListDraw, PrimitivesReachTheBackend) {
   s_sprites.clear();
   ge_set_gpu_hooks(&k_sprite_hooks);
-  words(kList, {base(kVerts), op(0x12, kVtype), vaddr(kVerts), op(0x04, 6 << 16 | 2), kEnd});
   enqueue(kList);
   EXPECT_EQ(s_sprites, std::vector<std::string>{"10,20-42,36 cc6633ff mode0"});
   EXPECT_EQ(g_cmd_seen[0x04], 1u);
+  EXPECT_EQ(px(20, 25), 0u);  // the backend took it
+}
+
+TEST_F(GeListDraw, PrimitivesDrawInSoftware) {
+  enqueue(kList);
+  u32 drawn = 0;
+  for (u32 y = 0; y < 272; ++y)
+    for (u32 x = 0; x < 480; ++x) drawn += px(x, y) != 0;
+  EXPECT_EQ(drawn, 32u * 16u);
+  EXPECT_EQ(px(10, 20), 0xFF3366CCu);
+  EXPECT_EQ(px(41, 35), 0xFF3366CCu);
+  EXPECT_EQ(px(42, 36), 0u);
 }
 
 TEST_F(GeList, CommandUsageReport) {
