@@ -112,6 +112,9 @@ struct RenderTarget {
   u32 part_first, part_end;
   u32 dirty_first, dirty_end;
   u32 scale;
+  VkImage inter;  // 512 x 272 intermediate image (scale > 1)
+  VkDeviceMemory inter_m;
+  VkImageLayout inter_layout;
 };
 
 // Read-back reasons.
@@ -200,6 +203,9 @@ struct Gegpu {
   RenderTarget* cur;
   u64 lru;
   u32 scale;
+  u32 scale_gen;
+  RenderTarget* snap_src;  // the target last copied into the snapshot
+  u64 snap_srcgen;         // its write generation then
   u32* pxscratch;  // 512 x 272 RGBA
   int rb_reason;
   u32 cnt_readback, cnt_readback_rows, cnt_readback_skip, cnt_upload, cnt_dirty, cnt_xferblit, cnt_rtt, cnt_snap;
@@ -262,6 +268,10 @@ void to_layout(VkCommandBuffer cmd, VkImage image, VkImageAspectFlags aspect, Vk
 void hook_vram_dirty(u32 address, u32 bytes);
 int hook_xfer(u32 kick);
 u32 target_bytes(const RenderTarget& t);
+// The render-target texture rule for a textured primitive: 1 when the texture is sampled
+// straight from a target (descriptor and texture size set in *out), 0 when it goes through the
+// texture cache (a target holding it was read back first).
+int target_texture(GpuBatch* out);
 // The next transfer buffer, once its last submission is complete.
 GpuBuffer* xfer_take();
 

@@ -110,26 +110,17 @@ void build(int transformed, int sprite) {
   if (textured) {
     t.pc.texsize[0] = static_cast<f32>(g.tex_width);
     t.pc.texsize[1] = static_cast<f32>(g.tex_height);
-    // Sampling a render target directly is the next step of the render-target work; until
-    // then a texture in video memory is read back to guest memory first when a target
-    // holds it, and goes through the texture cache like any other.
-    if (((g.tex_addr >> 24) & 0xF) == 4) {
-      RenderTarget* rt = target_containing(g.tex_addr & 0x1FFFFF);
-      if (rt && rt->valid) {
-        ++G.cnt_rtt;
-        const int saved = G.rb_reason;
-        G.rb_reason = kRbRtt;
-        target_readback_rows(rt, 0, kGpuTargetH);
-        G.rb_reason = saved;
+    // A texture inside a render target is sampled from the target itself where it can be;
+    // otherwise the target was read back and the texture cache takes it from guest memory.
+    if (!target_texture(&t)) {
+      f32 off_u = 0.0f, off_v = 0.0f;
+      const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
+      t.set = tex_get_inner(&off_u, &off_v);
+      if (g_prof_on) g_prof_tex_tk += ge_prof_now_tk() - t0;
+      if (!sprite) {
+        t.pc.texsize[2] = off_u;
+        t.pc.texsize[3] = off_v;
       }
-    }
-    f32 off_u = 0.0f, off_v = 0.0f;
-    const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
-    t.set = tex_get_inner(&off_u, &off_v);
-    if (g_prof_on) g_prof_tex_tk += ge_prof_now_tk() - t0;
-    if (!sprite) {
-      t.pc.texsize[2] = off_u;
-      t.pc.texsize[3] = off_v;
     }
   }
   t.pc.cfg[0] = static_cast<s32>(flags << 8 | (g.tex_func & 7));

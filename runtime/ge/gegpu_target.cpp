@@ -3,6 +3,7 @@
 // it is made or the CPU wrote into it, and read back row by row when guest memory needs the
 // picture.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
@@ -10,6 +11,7 @@
 #include "runtime/ge/ge_stats.h"
 #include "runtime/ge/ge_texture.h"
 #include "runtime/ge/gegpu_internal.h"
+#include "runtime/host/gfx_settings.h"
 
 namespace {
 
@@ -67,15 +69,56 @@ void to_host(VkCommandBuffer cmd, VkBuffer buf) {
                        nullptr);
 }
 
-u32 current_scale() { return G.scale ? G.scale : 1; }
+// Of `want` pixels of bpp bytes at VRAM offset `at`, those that lie inside video memory: a
+// framebuffer near its end is cut there rather than reach past it.
+u32 vram_pixels(u32 at, u32 want, u32 bpp) {
+  constexpr u32 kVramBytes = 0x200000;
+  if (at >= kVramBytes) return 0;
+  return std::min(want, (kVramBytes - at) / bpp);
+}
 
-// Creates the colour image, view and two descriptor sets of a fresh slot.
+// Blits the rectangle (x0, y0)-(x1, y1) of one image (TRANSFER_SRC_OPTIMAL) onto a rectangle
+// of another (TRANSFER_DST_OPTIMAL).
+void blit(VkCommandBuffer cmd, VkImage src, u32 sx0, u32 sy0, u32 sx1, u32 sy1, VkImage dst, u32 dx0, u32 dy0,
+          u32 dx1, u32 dy1, VkFilter filter) {
+  VkImageBlit b{};
+  b.srcSubresource = b.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  b.srcOffsets[0] = {static_cast<s32>(sx0), static_cast<s32>(sy0), 0};
+  b.srcOffsets[1] = {static_cast<s32>(sx1), static_cast<s32>(sy1), 1};
+  b.dstOffsets[0] = {static_cast<s32>(dx0), static_cast<s32>(dy0), 0};
+  b.dstOffsets[1] = {static_cast<s32>(dx1), static_cast<s32>(dy1), 1};
+  vkCmdBlitImage(cmd, src, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &b,
+                 filter);
+}
+
+// The internal resolution scale, 1 to 4, re-read when the settings changed.
+u32 current_scale() {
+  if (G.scale_gen != g_gfx_generation) {
+    G.scale_gen = g_gfx_generation;
+    G.scale = static_cast<u32>(std::clamp<s32>(g_gfx.res_scale, 1, 4));
+  }
+  return G.scale ? G.scale : 1;
+}
+
+// A switch read once: set, not empty and not "0".
+bool env_on(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+
+// Creates the colour image (and at scales above 1 the intermediate image), view and two
+// descriptor sets of a fresh slot.
 bool target_make(RenderTarget* t) {
   const u32 s = t->scale;
   if (!make_image_mip(kGpuTargetW * s, kGpuTargetH * s, 1, VK_FORMAT_R8G8B8A8_UNORM, kColourUsage, &t->image,
                       &t->memory))
     return false;
   t->layout = VK_IMAGE_LAYOUT_UNDEFINED;
+  t->inter_layout = VK_IMAGE_LAYOUT_UNDEFINED;
+  if (s > 1 && !make_image_mip(kGpuTargetW, kGpuTargetH, 1, VK_FORMAT_R8G8B8A8_UNORM,
+                               VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT, &t->inter,
+                               &t->inter_m))
+    return false;
   if (!make_view(t->image, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_ASPECT_COLOR_BIT, &t->view)) return false;
   t->set_n = make_descriptor(t->view, G.smp_n, G.dpool_fix);
   t->set_l = make_descriptor(t->view, G.smp_l, G.dpool_fix);
@@ -193,6 +236,23 @@ int begin_target() {
   }
   submit_pending();
   const u32 scale = current_scale();
+  bool rescale = false;
+  for (const RenderTarget& e : G.tgts)
+    if (e.in_use && e.scale != scale) rescale = true;
+  if (rescale) {
+    // Every picture goes back to guest memory at its old scale; the targets are made again.
+    submit_pending();
+    gpu_wait_id(G.submit_id);
+    vkDeviceWaitIdle(G.dev);
+    for (RenderTarget& e : G.tgts) {
+      if (!e.in_use) continue;
+      target_readback_rows(&e, 0, kGpuTargetH);
+      target_destroy(&e);
+    }
+    for (DepthTarget& d : G.deps) depth_destroy(&d);
+    G.cur = nullptr;
+    G.snap_src = nullptr;
+  }
   const u32 dstride = g.z_width ? std::min<u32>(g.z_width, 512) : stride;
 
   RenderTarget* t = nullptr;
@@ -274,23 +334,36 @@ int target_upload(RenderTarget* t) {
   const u32 bpp = bpp_of(t->format);
   for (u32 y = 0; y < kGpuTargetH; ++y) {
     u32* row = G.pxscratch + y * kGpuTargetW;
-    const u32 addr = (kVramBase | t->offset) + y * t->stride * bpp;
+    const u32 at = t->offset + y * t->stride * bpp;
+    const u32 addr = kVramBase | at;
+    const u32 n = vram_pixels(at, t->stride, bpp);
     if (t->format == 3) {
-      guest_read(ram, addr, row, t->stride * 4);
+      guest_read(ram, addr, row, n * 4);
     } else {
-      for (u32 x = 0; x < t->stride; ++x) row[x] = ge_unpack16(load<u16>(ram, addr + x * 2), t->format);
+      for (u32 x = 0; x < n; ++x) row[x] = ge_unpack16(load<u16>(ram, addr + x * 2), t->format);
     }
-    std::fill(row + t->stride, row + kGpuTargetW, 0u);
+    std::fill(row + n, row + kGpuTargetW, 0u);
   }
   gpu_wait_id(G.submit_id);
   GpuBuffer* x = xfer_take();
   std::memcpy(x->map, G.pxscratch, kGpuTargetW * kGpuTargetH * 4);
   if (!cmd_begin()) return 0;
-  to_layout(G.cmd, t->image, VK_IMAGE_ASPECT_COLOR_BIT, &t->layout, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
   VkBufferImageCopy copy{};
   copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
   copy.imageExtent = {kGpuTargetW, kGpuTargetH, 1};
-  vkCmdCopyBufferToImage(G.cmd, x->buf, t->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+  const u32 s = t->scale;
+  if (s > 1) {
+    // Through the intermediate image, widened by nearest-texel blits.
+    to_layout(G.cmd, t->inter, VK_IMAGE_ASPECT_COLOR_BIT, &t->inter_layout, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    vkCmdCopyBufferToImage(G.cmd, x->buf, t->inter, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+    to_layout(G.cmd, t->inter, VK_IMAGE_ASPECT_COLOR_BIT, &t->inter_layout, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    to_layout(G.cmd, t->image, VK_IMAGE_ASPECT_COLOR_BIT, &t->layout, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    blit(G.cmd, t->inter, 0, 0, kGpuTargetW, kGpuTargetH, t->image, 0, 0, kGpuTargetW * s, kGpuTargetH * s,
+         VK_FILTER_NEAREST);
+  } else {
+    to_layout(G.cmd, t->image, VK_IMAGE_ASPECT_COLOR_BIT, &t->layout, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    vkCmdCopyBufferToImage(G.cmd, x->buf, t->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+  }
   to_layout(G.cmd, t->image, VK_IMAGE_ASPECT_COLOR_BIT, &t->layout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
   if (!cmd_submit()) return 0;
   x->last_id = G.submit_id;
@@ -318,7 +391,17 @@ int target_readback_rows(RenderTarget* t, u32 first, u32 end) {
   copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
   copy.imageOffset = {0, static_cast<s32>(first), 0};
   copy.imageExtent = {kGpuTargetW, end - first, 1};
-  vkCmdCopyImageToBuffer(G.cmd, t->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, x->buf, 1, &copy);
+  const u32 s = t->scale;
+  if (s > 1) {
+    // Scaled rows are averaged down into the intermediate image first.
+    to_layout(G.cmd, t->inter, VK_IMAGE_ASPECT_COLOR_BIT, &t->inter_layout, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    blit(G.cmd, t->image, 0, first * s, kGpuTargetW * s, end * s, t->inter, 0, first, kGpuTargetW, end,
+         VK_FILTER_LINEAR);
+    to_layout(G.cmd, t->inter, VK_IMAGE_ASPECT_COLOR_BIT, &t->inter_layout, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    vkCmdCopyImageToBuffer(G.cmd, t->inter, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, x->buf, 1, &copy);
+  } else {
+    vkCmdCopyImageToBuffer(G.cmd, t->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, x->buf, 1, &copy);
+  }
   to_host(G.cmd, x->buf);
   if (!cmd_submit()) return 0;
   x->last_id = G.submit_id;
@@ -330,12 +413,14 @@ int target_readback_rows(RenderTarget* t, u32 first, u32 end) {
   const u32* px = static_cast<const u32*>(x->map);
   for (u32 y = first; y < end; ++y) {
     const u32* row = px + (y - first) * kGpuTargetW;
-    const u32 addr = (kVramBase | t->offset) + y * t->stride * bpp;
+    const u32 at = t->offset + y * t->stride * bpp;
+    const u32 addr = kVramBase | at;
+    const u32 n = vram_pixels(at, width, bpp);
     if (t->format == 3) {
-      guest_write(ram, addr, row, width * 4);
+      guest_write(ram, addr, row, n * 4);
       continue;
     }
-    for (u32 i = 0; i < width; ++i) {
+    for (u32 i = 0; i < n; ++i) {
       const u32 c = row[i];
       const u32 r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF, a = c >> 24;
       u32 p;
@@ -363,6 +448,11 @@ int target_readback_rows(RenderTarget* t, u32 first, u32 end) {
 
 void target_readback_range(RenderTarget* t, u32 address, u32 bytes) {
   if (!t->valid) return;
+  static const bool full = std::getenv("SR_GPU_FULLRB") != nullptr;
+  if (full) {
+    target_readback_rows(t, 0, kGpuTargetH);
+    return;
+  }
   const u32 bpp = bpp_of(t->format);
   const u32 R = t->stride * bpp;
   const u64 g0 = address > t->offset ? address - t->offset : 0;
@@ -396,7 +486,10 @@ void target_destroy(RenderTarget* t) {
   if (t->view) vkDestroyImageView(G.dev, t->view, nullptr);
   if (t->image) vkDestroyImage(G.dev, t->image, nullptr);
   if (t->memory) vkFreeMemory(G.dev, t->memory, nullptr);
+  if (t->inter) vkDestroyImage(G.dev, t->inter, nullptr);
+  if (t->inter_m) vkFreeMemory(G.dev, t->inter_m, nullptr);
   if (t == G.cur) G.cur = nullptr;
+  if (t == G.snap_src) G.snap_src = nullptr;
   *t = RenderTarget{};
 }
 
@@ -419,6 +512,104 @@ void hook_vram_dirty(u32 address, u32 bytes) {
   }
 }
 
-// Copies between render targets on the GPU come with the rest of the render-target work; for
-// now every block transfer is done by the CPU after the "xfersrc" read-back.
-int hook_xfer(u32) { return 0; }
+int hook_xfer(u32 kick) {
+  if (!G.ready) return 0;
+  const GeState& g = *G.ge;
+  if (((g.xfer_src_w >> 16) & 0xF) != 4 || ((g.xfer_dst_w >> 16) & 0xF) != 4) return 0;
+  const u32 sa = g.xfer_src & 0x1FFFF0, da = g.xfer_dst & 0x1FFFF0;
+  RenderTarget* src = target_containing(sa);
+  RenderTarget* dst = target_containing(da);
+  if (!src || !dst || src == dst || !src->valid || src->scale != dst->scale || src->format != dst->format) return 0;
+  const u32 bpp = (kick & 1) ? 4 : 2;
+  if (bpp != bpp_of(src->format)) return 0;
+  if ((g.xfer_src_w & 0x7F8) != src->stride || (g.xfer_dst_w & 0x7F8) != dst->stride) return 0;
+  const u32 sp = (sa - src->offset) / bpp, dp = (da - dst->offset) / bpp;
+  const u32 sx = sp % src->stride + (g.xfer_src_pos & 0x3FF), sy = sp / src->stride + ((g.xfer_src_pos >> 10) & 0x3FF);
+  const u32 dx = dp % dst->stride + (g.xfer_dst_pos & 0x3FF), dy = dp / dst->stride + ((g.xfer_dst_pos >> 10) & 0x3FF);
+  const u32 w = g.xfer_size & 0x3FF, h = (g.xfer_size >> 10) & 0x3FF;
+  if (sx + w > 511 || dx + w >= 512 || sy + h + 1 > kGpuTargetH || dy + h + 1 > kGpuTargetH) return 0;
+  if (!dst->valid && !target_upload(dst)) return 0;
+  if (G.nbatch && (src == G.cur || dst == G.cur)) submit_pending();
+
+  const u32 s = src->scale;
+  if (!cmd_begin()) return 0;
+  to_layout(G.cmd, src->image, VK_IMAGE_ASPECT_COLOR_BIT, &src->layout, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+  to_layout(G.cmd, dst->image, VK_IMAGE_ASPECT_COLOR_BIT, &dst->layout, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+  VkImageCopy c{};
+  c.srcSubresource = c.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  c.srcOffset = {static_cast<s32>(sx * s), static_cast<s32>(sy * s), 0};
+  c.dstOffset = {static_cast<s32>(dx * s), static_cast<s32>(dy * s), 0};
+  c.extent = {(w + 1) * s, (h + 1) * s, 1};
+  vkCmdCopyImage(G.cmd, src->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, dst->image,
+                 VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &c);
+  to_layout(G.cmd, dst->image, VK_IMAGE_ASPECT_COLOR_BIT, &dst->layout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+  if (!cmd_submit()) return 0;
+  ++dst->write_gen;
+  if (dst->dirty_first < dst->dirty_end) {
+    dst->dirty_first = std::min(dst->dirty_first, dy);
+    dst->dirty_end = std::max(dst->dirty_end, dy + h + 1);
+  } else {
+    dst->dirty_first = dy;
+    dst->dirty_end = dy + h + 1;
+  }
+  dst->lru = ++G.lru;
+  ++G.cnt_xferblit;
+  return 1;
+}
+
+int target_texture(GpuBatch* out) {
+  const GeState& g = *G.ge;
+  if (((g.tex_addr >> 24) & 0xF) != 4) return 0;
+  const u32 o = g.tex_addr & 0x1FFFFF;
+  RenderTarget* t = nullptr;
+  for (RenderTarget& e : G.tgts)
+    if (e.in_use && e.valid && o >= e.offset && o - e.offset < target_bytes(e)) {
+      t = &e;
+      break;
+    }
+  if (!t) return 0;
+  ++G.cnt_rtt;
+  static const bool nortt = env_on("SR_GPU_NORTT");
+  const u32 bpp = bpp_of(t->format);
+  if (nortt || !g_gfx.rtt || g.tex_format != t->format || g.tex_swizzle || (g.tex_bufw != 0 && g.tex_bufw != t->stride) ||
+      (o - t->offset) % bpp != 0) {
+    const int saved = G.rb_reason;
+    G.rb_reason = kRbRtt;
+    target_readback_rows(t, 0, kGpuTargetH);
+    G.rb_reason = saved;
+    return 0;
+  }
+  const u32 q = (o - t->offset) / bpp;
+  const bool linear = (g.tex_filter & 0x101) != 0;
+  if (t == G.cur) {
+    // The primitive reads the target it draws into: it samples a copy.
+    submit_pending();
+    if (G.snap_src != t || G.snap_srcgen != t->write_gen) {
+      if (!cmd_begin()) return 0;
+      to_layout(G.cmd, t->image, VK_IMAGE_ASPECT_COLOR_BIT, &t->layout, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+      to_layout(G.cmd, G.snapimg, VK_IMAGE_ASPECT_COLOR_BIT, &G.snap_layout, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+      blit(G.cmd, t->image, 0, 0, kGpuTargetW * t->scale, kGpuTargetH * t->scale, G.snapimg, 0, 0, kGpuTargetW,
+           kGpuTargetH, t->scale >= 2 ? VK_FILTER_LINEAR : VK_FILTER_NEAREST);
+      to_layout(G.cmd, G.snapimg, VK_IMAGE_ASPECT_COLOR_BIT, &G.snap_layout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+      to_layout(G.cmd, t->image, VK_IMAGE_ASPECT_COLOR_BIT, &t->layout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+      if (!cmd_submit()) return 0;
+      G.snap_src = t;
+      G.snap_srcgen = t->write_gen;
+      ++G.cnt_snap;
+    }
+    out->set = linear ? G.snap_l : G.snap_n;
+  } else {
+    if (G.nbatch && t->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) submit_pending();
+    if (t->layout != VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) {
+      if (!cmd_begin()) return 0;
+      to_layout(G.cmd, t->image, VK_IMAGE_ASPECT_COLOR_BIT, &t->layout, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+      if (!cmd_submit()) return 0;
+    }
+    out->set = linear ? t->set_l : t->set_n;
+  }
+  out->pc.texsize[0] = static_cast<f32>(kGpuTargetW);
+  out->pc.texsize[1] = static_cast<f32>(kGpuTargetH);
+  out->pc.texsize[2] = static_cast<f32>(q % t->stride);
+  out->pc.texsize[3] = static_cast<f32>(q / t->stride);
+  return 1;
+}
