@@ -230,7 +230,10 @@ int begin_target() {
   const u32 stride = g.fb_width >= 1 && g.fb_width <= 511 ? g.fb_width : 512;
   const u32 fmt = g.fb_format & 3;
   RenderTarget* cur = G.cur;
-  if (cur && cur->in_use && cur->valid && cur->offset == f && cur->format == fmt && cur->stride == stride) {
+  // The current target stays while it matches, at the current scale (so that a changed
+  // res_scale takes effect even while the game draws into one framebuffer).
+  if (cur && cur->in_use && cur->valid && cur->offset == f && cur->format == fmt && cur->stride == stride &&
+      cur->scale == current_scale()) {
     cur->lru = ++G.lru;
     return 1;
   }
