@@ -451,6 +451,8 @@ int target_readback_rows(RenderTarget* t, u32 first, u32 end) {
 
 void target_readback_range(RenderTarget* t, u32 address, u32 bytes) {
   if (!t->valid) return;
+  // Queued batches are drawn first, so that the rows they touch count as dirty.
+  if (t == G.cur && G.nbatch) submit_pending();
   static const bool full = std::getenv("SR_GPU_FULLRB") != nullptr;
   if (full) {
     target_readback_rows(t, 0, kGpuTargetH);

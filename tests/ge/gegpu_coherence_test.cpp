@@ -218,6 +218,17 @@ TEST_F(GegpuCoherence, BlockTransfersOnTheGpuAndByTheCpu) {
   EXPECT_EQ(G.cnt_xferblit, blits);
 }
 
+TEST_F(GegpuCoherence, PaletteLoadsReadDrawnRowsBack) {
+  sprite(vtx(0, 0, 0xFF0000FF), vtx(16, 1, 0xFF0000FF));
+  ge.clut_addr = kVramBase | kFb;
+  ge_load_clut(2);  // 64 bytes
+  u32 first;
+  std::memcpy(&first, ge.clut + 60, 4);
+  EXPECT_EQ(first, 0xFF0000FFu);
+  EXPECT_EQ(G.cnt_rb[kRbClut], 1u);
+  EXPECT_EQ(G.cnt_rb_rows[kRbClut], 1u);
+}
+
 TEST_F(GegpuCoherence, RangeReadBacksReadOnlyDirtyVisibleRows) {
   ge.scissor_y1 = 10;
   ge.scissor_y2 = 19;
