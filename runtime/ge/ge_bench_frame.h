@@ -77,7 +77,7 @@ inline void build_scene(u8* ram) {
       }
     }
   }
-  // Sprites: 16-bit uv, 8888 colour, 16-bit position, through mode (type 0x80019E, 16 bytes).
+  // Sprites: 16-bit uv, 8888 colour, 16-bit position, through mode (type 0x80011E, 16 bytes).
   for (int i = 0; i < kSpriteCount * 2; ++i) {
     const u32 a = kSprites + (u32)i * 16;
     const int corner = i & 1;
@@ -179,7 +179,7 @@ inline void draw_frame() {
   clear(0x400);
   cmd(0x21, 1);
   cmd(0xDF, 2 | 3 << 4);  // source alpha, one minus source alpha
-  cmd(0x12, 0x80019E);
+  cmd(0x12, 0x80011E);
   cmd(0x01, kSprites & 0xFFFFFF);
   for (int i = 0; i < kSpriteCount; ++i) prim(6, 2);
   cmd(0x21, 0);
