@@ -3,6 +3,9 @@
 // against triangle lists, cull order, near-plane clipping, address advance, the settings'
 // overrides, and the guard against non-finite coordinates.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -372,6 +375,41 @@ TEST_F(GePrim, RtraceNamesEachDecision) {
   EXPECT_NE(err.find("TRIDEC f=0 i=5 drop-oor"), std::string::npos);
   EXPECT_NE(err.find("TRIDRW+ f=0 draw=0 oor=1"), std::string::npos);
   ge_prim_reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GePrim, TexdumpWritesEachTextureOnce) {
+  TempDir dir;
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  ScopedEnv dump("SR_TEXDUMP", "1");
+  ge_prim_reset();
+  ge_set_frame(0);
+  const u32 tex = 0x08900000;
+  const u32 texels[4] = {0x80112233, 0xFF445566, 0x00778899, 0x10AABBCC};
+  for (u32 i = 0; i < 4; ++i) m.poke<u32>(tex + i * 4, texels[i]);
+  cmd(0xA0, tex & 0xFFFFFF);
+  cmd(0xA8, ((tex >> 8) & 0xFF0000) | 2);
+  cmd(0xB8, 1 | 1 << 8);
+  cmd(0xC3, 3);
+  cmd(0x1E, 1);
+  std::string err = capture_stderr([&] {
+    draw_colpos(3, {kZig[0], kZig[1], kZig[2]});
+    draw_colpos(3, {kZig[0], kZig[1], kZig[2]});
+  });
+  std::filesystem::current_path(old);
+  ge_prim_reset();
+  EXPECT_EQ(err, "TEXDUMP f=0 wrote tex_08900000_f3_2x2.ppm\n");
+  auto read = [&](const char* name) {
+    std::ifstream f(dir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  EXPECT_EQ(read("tex_08900000_f3_2x2.ppm"),
+            std::string("P6\n2 2\n255\n\x33\x22\x11\x66\x55\x44\x99\x88\x77\xCC\xBB\xAA", 23));
+  EXPECT_EQ(read("tex_08900000_f3_2x2_a.pgm"), std::string("P5\n2 2\n255\n\x80\xFF\x00\x10", 15));
 }
 
 }  // namespace
