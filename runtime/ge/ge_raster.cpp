@@ -356,8 +356,8 @@ void fill_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
   // Texture steps from the vertex with the smaller coordinate to the one with the larger;
   // corners given right-to-left sample the texture mirrored.
   const bool first_right = first->x > second->x, first_below = first->y > second->y;
-  const f32 du = ((first_right ? fu : su) - (first_right ? su : fu)) / (f32)(xmax - xmin);
-  const f32 dv = ((first_below ? fv : sv) - (first_below ? sv : fv)) / (f32)(ymax - ymin);
+  const f32 du = ((first_right ? fu : su) - (first_right ? su : fu)) / (f32)((s64)xmax - xmin);
+  const f32 dv = ((first_below ? fv : sv) - (first_below ? sv : fv)) / (f32)((s64)ymax - ymin);
   const f32 us = first_right ? su + du : fu;
   const f32 vs = first_below ? sv + dv : fv;
   const int col[4] = {second->r, second->g, second->b, second->a};
