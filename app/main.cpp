@@ -31,12 +31,17 @@
 #include "runtime/ge/ge_list.h"
 #include "runtime/ge/ge_raster.h"
 #include "runtime/ge/ge_state.h"
+#include "runtime/ge/gegpu.h"
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/present.h"
 #include "runtime/media/audio.h"
 #include "runtime/media/mpeg.h"
+#include "runtime/mods/display_service.h"
+#include "runtime/mods/framerate.h"
 #include "runtime/mods/mod_api.h"
+#include "runtime/mods/mod_loader.h"
 #include "runtime/mods/mod_startup.h"
+#include "runtime/mods/script_host.h"
 #include "runtime/platform/crash_report.h"
 #include "runtime/platform/host_fs.h"
 #include "runtime/platform/watchdog.h"
@@ -284,7 +289,10 @@ int main(int argc, char** argv) {
   watchdog_start();
 
   // ---- the runtime services, in this order ------------------------------------------------------
+  // What the presenter calls of the layers above it: the Vulkan GE backend and the movies.
   PresentServices services{};
+  services.gpu_init = gegpu_init;
+  services.gpu_shutdown = gegpu_shutdown;
   services.movie_surface = movie_surface;
   present_set_services(&services);
   present_init(k_window_title);
@@ -301,6 +309,8 @@ int main(int argc, char** argv) {
   rumble_install(g_ram);
   timectl_init();
   sysmem_set_partition_begin(kImageBase + static_cast<u32>(image_size));
+  // The scheduler's vblanks run the display service's work from here on.
+  display_install();
 
   // ---- the game's entry, then the scheduler ------------------------------------------------------
   static GuestContext first;

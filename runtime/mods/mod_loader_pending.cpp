@@ -2,4 +2,5 @@
 // nothing to do for mods.
 #include "runtime/mods/mod_loader.h"
 
+int mod_init(u8*) { return 0; }
 void mod_tick(GuestContext*, u8*) {}

@@ -1,17 +1,13 @@
-// What the program calls of the mod layer at start-up, after the OS imports are bound and
-// vlm_api_init (mod_api.h) has run, in this order. None of the results is examined: a part of
-// the layer that cannot start leaves the game running without it.
+// Start-up calls of the mod layer's parts that have no header of their own yet; each moves to
+// its part's header when that part is written. The program calls them after the 60 FPS mode's
+// framerate_init (framerate.h), in this order. No result is examined: a part that cannot start
+// leaves the game running without it.
 #pragma once
 #include "runtime/core/types.h"
 
-// Stages the mods folder's files (KESTRIN_MODS, default "mods") into the mod heap.
-int mod_init(u8* ram);
-// The Lua state with the mod API's library and the mods' scripts.
-int script_init();
-// The hook that finds the live flight-model row of the parameter-table editor.
+// The hook that finds the live flight-model row of the parameter-table editor (called before
+// framerate_init).
 int table_init();
-// The 60 FPS mode's hooks when KESTRIN_FPS is "60", else the game's own 30 FPS.
-int framerate_init(u8* ram);
 // The modern controller layout's yaw-axis hook.
 void qol_input_install(u8* ram);
 // The hooks of controller rumble.

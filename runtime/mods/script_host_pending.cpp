@@ -2,4 +2,5 @@
 // nothing to do for scripts.
 #include "runtime/mods/script_host.h"
 
+int script_init() { return 0; }
 void script_tick(GuestContext*, u8*) {}

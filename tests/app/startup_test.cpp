@@ -352,6 +352,14 @@ TEST_F(Startup, DeveloperLaunch) {
   EXPECT_THAT(r.out, HasSubstr("[kestrin] WARNING: no UMD mounted (game.iso); disc0: reads will fail\n"));
 }
 
+// The rasteriser's self-test runs without any disc and answers in the exit code.
+TEST_F(Startup, SelfTestNeedsNoDisc) {
+  const Outcome r = run_program(KESTRIN_PROGRAM, {"--selftest"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr("[kestrin] build "));
+  EXPECT_THAT(r.out, Not(HasSubstr("[kestrin] loaded")));
+}
+
 TEST_F(Startup, WatchdogEndsAHungRun) {
   fixture_write_file(dir / "image.bin", std::string(16, '\0'));
   const Outcome r = run_test_build({"image.bin"}, {{"KESTRIN_TEST_ENTRY", "hang"}, {"KESTRIN_WATCHDOG_S", "1"}});
