@@ -385,6 +385,8 @@ int target_readback_rows(RenderTarget* t, u32 first, u32 end) {
   const bool full = first == 0 && end >= kGpuTargetH;
   if (t->write_gen == t->full_rb_gen) return 1;
   if (!full && t->write_gen == t->part_rb_gen && first >= t->part_first && end <= t->part_end) return 1;
+  // Queued draws may sample this target: they go before its layout changes.
+  if (G.nbatch) submit_pending();
 
   const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
   GpuBuffer* x = xfer_take();
@@ -534,7 +536,8 @@ int hook_xfer(u32 kick) {
   const u32 w = g.xfer_size & 0x3FF, h = (g.xfer_size >> 10) & 0x3FF;
   if (sx + w > 511 || dx + w >= 512 || sy + h + 1 > kGpuTargetH || dy + h + 1 > kGpuTargetH) return 0;
   if (!dst->valid && !target_upload(dst)) return 0;
-  if (G.nbatch && (src == G.cur || dst == G.cur)) submit_pending();
+  // Queued draws go first: they may draw into or sample either target.
+  if (G.nbatch) submit_pending();
 
   const u32 s = src->scale;
   if (!cmd_begin()) return 0;

@@ -229,6 +229,17 @@ TEST_F(GegpuCoherence, PaletteLoadsReadDrawnRowsBack) {
   EXPECT_EQ(G.cnt_rb_rows[kRbClut], 1u);
 }
 
+TEST_F(GegpuCoherence, ReadingBackATargetQueuedDrawsSampleKeepsThemValid) {
+  sprite(vtx(0, 0, 0xFF0000FF), vtx(16, 1, 0xFF0000FF));
+  use_fb(kFb2);
+  texture_at(kVramBase | kFb);
+  sprite(vtx(0, 0, 0xFFFFFFFF, 0, 0, 0), vtx(16, 1, 0xFFFFFFFF, 0, 16, 1));
+  ge.clut_addr = kVramBase | kFb;
+  ge_load_clut(2);  // reads the first target back while the second's draw samples it
+  read_all();
+  EXPECT_EQ(m.peek<u32>(kVramBase + kFb2 + 4 * 4), 0xFF0000FFu);
+}
+
 TEST_F(GegpuCoherence, RangeReadBacksReadOnlyDirtyVisibleRows) {
   ge.scissor_y1 = 10;
   ge.scissor_y2 = 19;
