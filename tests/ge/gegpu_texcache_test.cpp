@@ -24,6 +24,7 @@ class GegpuTexCache : public GpuTest {
     tex_cache_reset_switches();
     GpuTest::TearDown();
   }
+  f32 off_u_ = 0, off_v_ = 0;
   // A w x h 8888 texture at `address`, every texel `colour`, made current (nearest, clamped).
   void solid(u32 address, u32 w, u32 h, u32 colour, u32 filter = 0) {
     for (u32 i = 0; i < w * h; ++i) m.poke<u32>(address + i * 4, colour);
@@ -152,6 +153,32 @@ TEST_F(GegpuTexCache, BudgetEvictsLeastRecentlyUsed) {
   use(kTex + 0x100000, 512, 512);
   draw();
   EXPECT_EQ(tex_cache_fills(), fills + 1);  // B went
+}
+
+TEST_F(GegpuTexCache, AFullCacheEvictsAQuarter) {
+  // 1024 distinct 1 x 1 textures (their addresses differ); the 1025th first frees the 256
+  // least recently used.
+  for (u32 i = 0; i < 1024; ++i) {
+    m.poke<u32>(kTex + i * 16, 0xFF000000 | i);
+    use(kTex + i * 16, 1, 1);
+    touched();
+    tex_get_inner(&off_u_, &off_v_);
+  }
+  EXPECT_EQ(tex_cache_count(), 1024);
+  use(kTex, 1, 1);  // the first becomes the most recent
+  tex_get_inner(&off_u_, &off_v_);
+  use(kTex + 1024 * 16, 1, 1);
+  EXPECT_NE(tex_get_inner(&off_u_, &off_v_), G.white_set);
+  EXPECT_EQ(tex_cache_count(), 769);
+  const u32 fills = tex_cache_fills();
+  use(kTex, 1, 1);
+  tex_get_inner(&off_u_, &off_v_);
+  use(kTex + 257 * 16, 1, 1);
+  tex_get_inner(&off_u_, &off_v_);
+  EXPECT_EQ(tex_cache_fills(), fills);  // both stayed
+  use(kTex + 256 * 16, 1, 1);
+  tex_get_inner(&off_u_, &off_v_);
+  EXPECT_EQ(tex_cache_fills(), fills + 1);  // the 256th of the first went
 }
 
 TEST_F(GegpuTexCache, MipLevelsFollowFilterAndSettings) {
