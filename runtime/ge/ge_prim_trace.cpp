@@ -252,7 +252,7 @@ void ge3d(u32 word) {
   if (!ge.lighting_enable) return;
   std::fprintf(stderr,
                "GE3D+ f=%u lights=%u%u%u%u types=%03x/%03x/%03x/%03x amb=0x%06x/%02x mat=0x%06x dif=0x%06x "
-               "spec=0x%06x emi=0x%06x upd=%u pow=%g\n",
+               "specular=0x%06x emi=0x%06x upd=%u pow=%g\n",
                ge_frame(), ge.light_enable[0], ge.light_enable[1], ge.light_enable[2], ge.light_enable[3],
                ge.light_type[0], ge.light_type[1], ge.light_type[2], ge.light_type[3], ge.ambient_color,
                ge.ambient_alpha, ge.mat_color, ge.mat_diffuse, ge.mat_specular, ge.mat_emissive, ge.mat_update,
