@@ -247,7 +247,6 @@ void destroy_all() {
   for (GpuSlot& s : G.ring)
     if (s.fence) vkDestroyFence(G.dev, s.fence, nullptr);
   if (G.pool) vkDestroyCommandPool(G.dev, G.pool, nullptr);
-  texrep_shutdown();
   G = Gegpu{};
 }
 
@@ -482,6 +481,7 @@ void gegpu_shutdown() {
   ge_gpu_present_fn = nullptr;
   G.ready = 0;
   gpu_wait_id(G.submit_id);
+  texrep_shutdown();
   destroy_all();
   gegpu_present_reset();
 }
