@@ -25,6 +25,7 @@
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/hle.h"
 #include "runtime/core/iso.h"
+#include "runtime/core/kernel.h"
 #include "runtime/core/recomp.h"
 #include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
@@ -178,6 +179,12 @@ int movie_surface(u32 addr, u32 format, u32 stride, s32* width, s32* height) {
   return r;
 }
 
+// A DMA copy may move a movie frame, and it changed guest memory the GPU backend may hold.
+void dma_copied(u32 destination, u32 source, u32 size) {
+  mpeg_video_copy(destination, source, size);
+  ge_gpu_vram_dirty(destination, size);
+}
+
 // The register state of the entry call: a0/a1 the argument string, the stack just below it.
 void build_first_context(GuestContext* ctx, u8* ram) {
   std::memset(ctx, 0, sizeof *ctx);
@@ -295,6 +302,8 @@ int main(int argc, char** argv) {
   services.gpu_shutdown = gegpu_shutdown;
   services.movie_surface = movie_surface;
   present_set_services(&services);
+  gegpu_set_movie_surface(mpeg_video_surface);
+  kernel_set_dmac_listener(dma_copied);
   present_init(k_window_title);
   cpu_set_host_fpu_mode();
   ge_raster_init();

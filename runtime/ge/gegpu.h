@@ -21,3 +21,10 @@ int gegpu_active();
 // installed): the framebuffer of sceDisplaySetFrameBuf. -1: present from guest memory (the
 // software path); otherwise the presenter's answer (0 when the user closed the window).
 int gegpu_present(u32 address, u32 format, u32 stride);
+
+// Where the texture cache asks whether a texture is a movie frame (for the movie upscale):
+// the movie service's surface query, installed by start-up (the ge layer does not call up into
+// media). Returns non-zero with the frame's size when address holds a movie surface of this
+// pixel format and stride. Null: no texture is a movie frame.
+using GegpuMovieSurfaceFn = int (*)(u32 address, u32 pixel_format, u32 stride, u32* width, u32* height);
+void gegpu_set_movie_surface(GegpuMovieSurfaceFn fn);

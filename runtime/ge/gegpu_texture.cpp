@@ -11,12 +11,12 @@
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/ge_state.h"
 #include "runtime/ge/ge_texture.h"
+#include "runtime/ge/gegpu.h"
 #include "runtime/ge/gegpu_internal.h"
 #include "runtime/ge/gegpu_texture.h"
 #include "runtime/ge/texture_replace.h"
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/present.h"
-#include "runtime/media/mpeg.h"
 
 namespace {
 
@@ -115,10 +115,12 @@ u64 budget() {
   return s_tex_budget;
 }
 
+GegpuMovieSurfaceFn s_movie_surface = nullptr;
+
 bool movie_condition(const GeState& g) {
   s_mw = s_mh = 0;
-  if (!g_gfx.movie_clarity || g.tex_swizzle) return false;
-  return mpeg_video_surface(g.tex_addr, g.tex_format, g.tex_bufw & 0x7FF, &s_mw, &s_mh) != 0;
+  if (!g_gfx.movie_clarity || g.tex_swizzle || !s_movie_surface) return false;
+  return s_movie_surface(g.tex_addr, g.tex_format, g.tex_bufw & 0x7FF, &s_mw, &s_mh) != 0;
 }
 
 void remove_at(int i) {
@@ -505,3 +507,5 @@ void tex_cache_reset_switches() {
   s_rain_logged = false;
   enhance_reset();
 }
+
+void gegpu_set_movie_surface(GegpuMovieSurfaceFn fn) { s_movie_surface = fn; }
