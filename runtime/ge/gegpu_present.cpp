@@ -71,7 +71,9 @@ int gegpu_present(u32 address, u32 format, u32 stride) {
     ++G.cnt_present_cpu;
     return -1;
   }
-  if (t == G.cur && G.nbatch) submit_pending();
+  // Queued draws go first when they are the target's own, and also when the target is about to
+  // leave the sampled layout: a queued draw may sample it (render to texture).
+  if (G.nbatch && (t == G.cur || t->layout != VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL)) submit_pending();
   const bool first = !s_first_present_done;
   if (first) {
     s_first_present_done = true;
