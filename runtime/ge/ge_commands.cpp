@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/ge/ge_env.h"
 #include "runtime/ge/ge_state.h"
 #include "runtime/ge/ge_stats.h"
 
@@ -38,19 +39,14 @@ int s_gematw = -1;  // SR_GEMATW, -1 until read
 int s_gematw_lines = 0;
 int s_gedump = -1;  // SR_GEDUMP
 
-bool env_set(int& cache, const char* name) {
-  if (cache < 0) cache = std::getenv(name) != nullptr;
-  return cache != 0;
-}
-
 void trace_matrix_word(const char* which, u32 index, u32 a) {
-  if (!env_set(s_gematw, "SR_GEMATW") || s_gematw_lines >= 120) return;
+  if (!ge_env_once(s_gematw, "SR_GEMATW") || s_gematw_lines >= 120) return;
   ++s_gematw_lines;
   std::fprintf(stderr, "GEMATW f=%u %s[%d] = 0x%06x (%g)\n", ge_frame(), which, (int)index, a,
                (double)ge_float24(a));
 }
 
-bool gedump_on() { return env_set(s_gedump, "SR_GEDUMP"); }
+bool gedump_on() { return ge_env_once(s_gedump, "SR_GEDUMP"); }
 
 u32 with_low24(u32 ptr, u32 a) { return (ptr & 0xFF000000) | a; }
 u32 with_top8(u32 ptr, u32 a) { return (ptr & 0x00FFFFFF) | (((a >> 16) & 0xFF) << 24); }

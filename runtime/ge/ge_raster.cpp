@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "runtime/core/guest_memory.h"
+#include "runtime/ge/ge_env.h"
 #include "runtime/ge/ge_pixel.h"
 #include "runtime/ge/ge_stats.h"
 #include "runtime/ge/ge_texture.h"
@@ -18,11 +19,6 @@ namespace {
 
 int s_nocull = -1;  // SR_NOCULL, -1 until read
 int s_no2dz = -1;   // SR_NO2DZ
-
-bool env_once(int& cache, const char* name) {
-  if (cache < 0) cache = std::getenv(name) != nullptr;
-  return cache != 0;
-}
 
 // Snapped vertices are held within +-2^29 sixteenths (2^25 pixels, far outside any picture):
 // the products of the edge functions then stay below 2^62.
@@ -132,7 +128,7 @@ void clear_fill(int xmin, int ymin, int xmax, int ymax, const GeScreenVertex* c)
 
 }  // namespace
 
-bool thru_ztest() { return ge.z_test_enable && !env_once(s_no2dz, "SR_NO2DZ"); }
+bool thru_ztest() { return ge.z_test_enable && !ge_env_once(s_no2dz, "SR_NO2DZ"); }
 
 void ge_raster_reset() {
   s_nocull = -1;
@@ -154,7 +150,7 @@ void raster_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScre
     return;
   }
   const bool clear = ge.clear_mode != 0;
-  if (farea < 0.0f && ge.cull_enable && !clear && !env_once(s_nocull, "SR_NOCULL")) {
+  if (farea < 0.0f && ge.cull_enable && !clear && !ge_env_once(s_nocull, "SR_NOCULL")) {
     ++g_ge_stat.cull;
     return;
   }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
+#include "runtime/ge/ge_env.h"
 #include "runtime/ge/ge_state.h"
 #include "runtime/ge/ge_stats.h"
 
@@ -91,11 +92,6 @@ struct Sampler {
 Sampler s_tex;
 int s_nobilinear = -1;  // SR_NOBILINEAR, -1 until read
 int s_texverify = -1;   // SR_TEXVERIFY
-
-bool env_on(int& cache, const char* name) {
-  if (cache < 0) cache = std::getenv(name) != nullptr;
-  return cache != 0;
-}
 
 constexpr u32 bits_per_texel(u32 fmt) {
   return fmt == kTex8888 || fmt == kTexClut32 ? 32 : fmt == kTexClut4 ? 4 : fmt == kTexClut8 ? 8 : 16;
@@ -217,7 +213,7 @@ void resolve(Sampler& s) {
   s.h = (int)ge.tex_height;
   s.clamp_u = ge.tex_wrap & 1;
   s.clamp_v = ge.tex_wrap & 0x100;
-  s.bilinear = (ge.tex_filter & 0x101) && !env_on(s_nobilinear, "SR_NOBILINEAR");
+  s.bilinear = (ge.tex_filter & 0x101) && !ge_env_once(s_nobilinear, "SR_NOBILINEAR");
   s.stat_on = ge_stat_enabled();
   s.clut_shift = clut_shift();
   s.clut_mask = clut_mask();
@@ -395,7 +391,7 @@ void ge_decode_tex_rgba(u32* out) {
     } else {
       swz ? decode_clut_rows<kTexClut8, true>(s, out, w, h) : decode_clut_rows<kTexClut8, false>(s, out, w, h);
     }
-    if (env_on(s_texverify, "SR_TEXVERIFY")) verify_clut_decode(out, w, h);
+    if (ge_env_once(s_texverify, "SR_TEXVERIFY")) verify_clut_decode(out, w, h);
     return;
   }
   for (int v = 0; v < h; ++v)

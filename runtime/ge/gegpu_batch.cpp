@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/ge/ge_env.h"
 #include "runtime/ge/ge_state.h"
 #include "runtime/ge/ge_stats.h"
 #include "runtime/ge/gegpu_internal.h"
@@ -19,11 +20,6 @@ Gegpu& G = g_gegpu;
 // Switches read once: -1 not read yet.
 int s_serial = -1;  // SR_GPU_SERIAL
 int s_nocull = -1;  // SR_NOCULL
-
-bool env_on(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v && std::strcmp(v, "0") != 0;
-}
 
 f32 snap16(f32 p) { return std::floor(p * 16.0f + 0.375f) / 16.0f; }
 
@@ -53,8 +49,7 @@ void set_attrs(GpuVertex* v, const GeScreenVertex& s) {
 bool begin_prim(int transformed, int sprite, u32 room, GpuBatch* state) {
   state_get(transformed, sprite, state);
   if (!sprite) {
-    if (s_nocull < 0) s_nocull = std::getenv("SR_NOCULL") ? 1 : 0;
-    if (s_nocull) state->key.cull = VK_CULL_MODE_NONE;
+    if (ge_env_once(s_nocull, "SR_NOCULL")) state->key.cull = VK_CULL_MODE_NONE;
   }
   if (!begin_target()) return false;
   if (G.nverts > kGpuMaxVerts - room || G.nbatch >= kGpuMaxBatches - 1) submit_pending();
@@ -312,7 +307,7 @@ int cmd_submit() {
                  "vkQueueSubmit(s_queue, 1, &si, s_ring[id % RING].fence)"))
     return 0;
   G.submit_id = n;
-  if (s_serial < 0) s_serial = env_on("SR_GPU_SERIAL") ? 1 : 0;
+  if (s_serial < 0) s_serial = ge_env_on("SR_GPU_SERIAL") ? 1 : 0;
   if (s_serial) gpu_wait_id(n);
   return 1;
 }

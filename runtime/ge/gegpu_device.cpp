@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/ge/ge_env.h"
 #include "runtime/ge/ge_state.h"
 #include "runtime/ge/gegpu.h"
 #include "runtime/ge/gegpu_internal.h"
@@ -17,11 +18,6 @@ Gegpu g_gegpu;
 namespace {
 
 Gegpu& G = g_gegpu;
-
-bool env_on(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v && std::strcmp(v, "0") != 0;
-}
 
 // The first memory type allowed by `bits` that has every property of `want`.
 bool find_memory(u32 bits, VkMemoryPropertyFlags want, u32* index) {
@@ -430,7 +426,7 @@ int gegpu_init_on(const PresentVk& vk) {
   G.qfam = vk.queue_family;
   G.ge = ge_state_ptr();
   G.zbuf = ge_zbuf_ptr();
-  G.log = env_on("SR_GPU_LOG");
+  G.log = ge_env_on("SR_GPU_LOG");
   G.scale = 1;
   G.ulo = G.vlo = -1e30f;
   G.uhi = G.vhi = 1e30f;

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "runtime/core/guest_memory.h"
+#include "runtime/ge/ge_env.h"
 #include "runtime/ge/ge_state.h"
 #include "runtime/ge/gegpu.h"
 #include "runtime/ge/gegpu_internal.h"
@@ -24,11 +25,6 @@ int s_safe = 0;          // SR_GPU_SAFE
 std::FILE* s_trace = nullptr;
 u64 s_trace_seq = 0;
 u32 s_stats_last_ms = 0;
-
-bool env_on(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v && std::strcmp(v, "0") != 0;
-}
 
 u32 now_ms() { return static_cast<u32>(static_cast<u64>(std::clock()) * 1000 / CLOCKS_PER_SEC); }
 
@@ -77,7 +73,7 @@ int gegpu_present(u32 address, u32 format, u32 stride) {
   const bool first = !s_first_present_done;
   if (first) {
     s_first_present_done = true;
-    s_safe = env_on("SR_GPU_SAFE") ? 1 : 0;
+    s_safe = ge_env_on("SR_GPU_SAFE") ? 1 : 0;
     const char* path = std::getenv("KESTRIN_TEST_VIDEO_HASH");
     if (path && *path) {
       s_trace = std::fopen(path, "w");

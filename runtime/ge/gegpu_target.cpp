@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
+#include "runtime/ge/ge_env.h"
 #include "runtime/ge/ge_state.h"
 #include "runtime/ge/ge_stats.h"
 #include "runtime/ge/ge_texture.h"
@@ -98,12 +99,6 @@ u32 current_scale() {
     G.scale = static_cast<u32>(std::clamp<s32>(g_gfx.res_scale, 1, 4));
   }
   return G.scale ? G.scale : 1;
-}
-
-// A switch read once: set, not empty and not "0".
-bool env_on(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v && std::strcmp(v, "0") != 0;
 }
 
 // Creates the colour image (and at scales above 1 the intermediate image), view and two
@@ -577,7 +572,7 @@ int target_texture(GpuBatch* out) {
     }
   if (!t) return 0;
   ++G.cnt_rtt;
-  static const bool nortt = env_on("SR_GPU_NORTT");
+  static const bool nortt = ge_env_on("SR_GPU_NORTT");
   const u32 bpp = bpp_of(t->format);
   if (nortt || !g_gfx.rtt || g.tex_format != t->format || g.tex_swizzle || (g.tex_bufw != 0 && g.tex_bufw != t->stride) ||
       (o - t->offset) % bpp != 0) {
