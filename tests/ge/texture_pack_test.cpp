@@ -296,6 +296,32 @@ TEST_F(Replace, KeysStridesAndQuickHash) {
   EXPECT_NE(id.key & 0xFFFFFFFF, 0x0606u);
 }
 
+// Packs name their files by these hashes: the quick hash must keep giving the values it gave
+// when the packs were made, including with lanes and multipliers near 0xFFFF.
+TEST_F(Replace, QuickHashKeepsItsValues) {
+  const struct {
+    int pattern;
+    size_t length;
+    u32 hash;
+  } cases[] = {
+      {0, 64, 0x2689EAE0u},   {1, 64, 0x28136BE3u},   {2, 64, 0xDB8BE980u},   {0, 128, 0xB7D17BCCu},
+      {1, 128, 0xBFFAD383u},  {2, 4096, 0x54DA4D9Cu}, {1, 4096, 0x2C0EAD10u}, {3, 4096, 0xF39D121Cu},
+  };
+  for (const auto& c : cases) {
+    std::vector<u8> data(c.length);
+    for (size_t i = 0; i < c.length; ++i) {
+      switch (c.pattern) {
+        case 0: data[i] = 0xFF; break;
+        case 1: data[i] = u8((i * 2654435761u) >> 11); break;
+        case 2: data[i] = u8(i); break;
+        default: data[i] = u8(0xFF - (i & 1) * 0x30); break;
+      }
+    }
+    EXPECT_EQ(texrep_hash_bytes(0x09A00000, data.data(), data.size()), c.hash)
+        << "pattern " << c.pattern << ", " << c.length << " bytes";
+  }
+}
+
 TEST_F(Replace, IdentifiesTheGeTexture) {
   init();
   ge.tex_addr = 0x09A00000;
