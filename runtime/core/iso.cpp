@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <new>
 #include <vector>
 
@@ -34,6 +35,17 @@ s64 g_declared_size = 0;
 std::string g_dir;
 s64 g_root_extent = 0;
 s64 g_root_size = 0;
+// Image-mode directories read so far in this mount, by first sector and length: a look-up
+// reads each directory once, however large it claims to be. Past the budget, directories
+// are read for each look-up instead of kept.
+struct DirKey {
+  s64 extent;
+  s64 size;
+  bool operator<(const DirKey& o) const { return extent != o.extent ? extent < o.extent : size < o.size; }
+};
+std::map<DirKey, std::vector<u8>> g_dirs;
+s64 g_dirs_bytes = 0;
+constexpr s64 kDirCacheBudget = 4 * kMaxDirSize;
 s64 g_cdi_disc_off = -1;
 s64 g_cdi_size = 0;
 int s_cdi_source = -1;  // index in g_files of the file the overlay stands in for
@@ -133,6 +145,8 @@ void unmount() {
   g_declared_size = 0;
   g_root_extent = 0;
   g_root_size = 0;
+  g_dirs.clear();
+  g_dirs_bytes = 0;
 }
 
 // ---- image mode ----
@@ -158,11 +172,23 @@ int mount_image(const char* path) {
   return 1;
 }
 
+// The bytes of the directory at (extent, size), from this mount's cache or read from the
+// image; null when they cannot be read.
+const std::vector<u8>* image_dir(s64 extent, s64 size, std::vector<u8>* scratch) {
+  auto it = g_dirs.find(DirKey{extent, size});
+  if (it != g_dirs.end()) return &it->second;
+  scratch->resize(size_t(size));
+  if (!iso_pread(extent * kIsoSectorSize, scratch->data(), u32(size))) return nullptr;
+  if (g_dirs_bytes + size > kDirCacheBudget) return scratch;
+  g_dirs_bytes += size;
+  return &g_dirs.emplace(DirKey{extent, size}, std::move(*scratch)).first->second;
+}
+
 // Walks the image's directories along path (non-empty, leading '/' already skipped).
 int image_find(const char* path, s64* offset, s64* size) {
   s64 dir_extent = g_root_extent;
   s64 dir_size = g_root_size;
-  std::vector<u8> dir;
+  std::vector<u8> scratch;
   const char* comp = path;
   for (;;) {
     const char* end = comp;
@@ -170,8 +196,9 @@ int image_find(const char* path, s64* offset, s64* size) {
     const size_t comp_len = size_t(end - comp);
     const bool last = *end == '\0';
     if (comp_len == 0 || dir_size < 1 || dir_size > kMaxDirSize) return 0;
-    dir.resize(size_t(dir_size));
-    if (!iso_pread(dir_extent * kIsoSectorSize, dir.data(), u32(dir_size))) return 0;
+    const std::vector<u8>* read = image_dir(dir_extent, dir_size, &scratch);
+    if (!read) return 0;
+    const std::vector<u8>& dir = *read;
 
     const u8* found = nullptr;
     s64 pos = 0;

@@ -9,6 +9,7 @@
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/ge_raster.h"
 #include "runtime/ge/ge_texture.h"
+#include "runtime/platform/file_replace.h"
 
 namespace {
 
@@ -62,14 +63,7 @@ std::vector<u8> encode_bmp(u8* ram, u32 fb_addr, u32 stride, u32 format, u32 wid
 // Writes through a temporary file renamed into place, so that a dump is either whole or
 // absent.
 bool write_file(const std::string& path, const std::vector<u8>& bytes) {
-  std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-  std::remove(tmp.c_str());
-  return false;
+  return file_replace(path.c_str(), bytes.data(), bytes.size());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <new>
 #include <string>
 
+#include "runtime/platform/file_replace.h"
+
 namespace {
 
 // ---- constant tables (deflate) ---------------------------------------------------------
@@ -832,12 +834,5 @@ bool img_encode_png(const u32* rgba, int width, int height, std::vector<u8>& out
 int img_write_png(const char* path, const u32* rgba, int width, int height) {
   std::vector<u8> file;
   if (!path || !img_encode_png(rgba, width, height, file)) return 0;
-  std::string tmp = std::string(path) + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return 0;
-  bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok) ok = std::rename(tmp.c_str(), path) == 0;
-  if (!ok) std::remove(tmp.c_str());
-  return ok ? 1 : 0;
+  return file_replace(path, file.data(), file.size()) ? 1 : 0;
 }

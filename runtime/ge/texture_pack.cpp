@@ -123,6 +123,21 @@ bool is_folder(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
+// Whether a pack file, its links followed, still lies inside the pack folder: a link in a
+// downloaded pack may point anywhere.
+bool inside_pack(const fs::path& file) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(file, ec);
+  if (ec) return false;
+  const fs::path root = fs::canonical(s_pack.base, ec);
+  if (ec) return false;
+  auto r = root.begin();
+  auto f = real.begin();
+  for (; r != root.end(); ++r, ++f)
+    if (f == real.end() || *f != *r) return false;
+  return f != real.end();
+}
+
 bool pack_candidate(const std::string& folder) {
   return is_regular(fs::path(folder) / "textures.ini") || is_regular(fs::path(folder) / "textures.zip");
 }
@@ -259,7 +274,7 @@ u8* zip_read(const char* name, size_t* out_size) {
   if (z->method == 0) {
     u8* out = static_cast<u8*>(std::malloc(packed.size() + 1));
     if (!out) return nullptr;
-    std::memcpy(out, packed.data(), packed.size());
+    if (!packed.empty()) std::memcpy(out, packed.data(), packed.size());
     out[packed.size()] = 0;
     *out_size = packed.size();
     return out;
@@ -372,6 +387,12 @@ bool load_ini(const char* name, bool is_override, std::string* override_name) {
       char* end = nullptr;
       float f = std::strtof(value.c_str(), &end);
       if (*end != 0 || f == 0.0f) continue;
+      // The factor scales the bytes hashed: only a part of the texture makes sense.
+      if (!(f > 0.0f && f <= 1.0f)) {
+        std::fprintf(stderr, "[tex] textures.ini: reduce factor '%s' for %s,%s is outside 0..1; ignored\n",
+                     value.c_str(), kf[0].c_str(), kf[1].c_str());
+        continue;
+      }
       s_pack.reduce[w << 16 | h] = f;
     }
   }
@@ -539,7 +560,7 @@ u8* vfs_read(const char* name, size_t* out_size) {
   if (!host_path_find_nocase(s_pack.base, name, &found)) return nullptr;
   fs::path p = found;
   std::error_code ec;
-  if (!fs::is_regular_file(p, ec)) return nullptr;
+  if (!fs::is_regular_file(p, ec) || !inside_pack(p)) return nullptr;
   std::ifstream f(p, std::ios::binary);
   if (!f) return nullptr;
   u64 n = fs::file_size(p, ec);

@@ -1,6 +1,5 @@
 #include "runtime/ge/texture_replace.h"
 
-#include <sys/stat.h>
 #include <xxhash.h>
 
 #include <algorithm>
@@ -37,7 +36,6 @@ struct DumpKeyHash {
   size_t operator()(const DumpKey& k) const { return std::hash<u64>()(k.key * 0x9E3779B97F4A7C15ull ^ k.hash); }
 };
 std::unordered_set<DumpKey, DumpKeyHash> s_dumped;
-bool s_dump_dir_ready = false;
 
 u32 size_code(s32 v) {
   for (u32 n = 0; n <= 14; ++n)
@@ -64,10 +62,12 @@ u32 quick_hash(u32 guest_addr, const u8* p, size_t len) {
       lanes16(p + off + 16, b);
       lanes16(p + off + 32, c);
       lanes16(p + off + 48, d);
-      for (int i = 0; i < 8; ++i) s[i] = static_cast<u16>(s[i] + a[i] * m[i]);
+      // Lane products are taken in unsigned 32-bit arithmetic (a u16 promotes to int, where
+      // 0xFFFF x 0xC00B would overflow); only their low 16 bits are kept.
+      for (int i = 0; i < 8; ++i) s[i] = static_cast<u16>(s[i] + u32(a[i]) * m[i]);
       for (int i = 0; i < 8; ++i) s[i] ^= b[i];
       add32(s, c);
-      for (int i = 0; i < 8; ++i) s[i] ^= static_cast<u16>(d[i] * m[i]);
+      for (int i = 0; i < 8; ++i) s[i] ^= static_cast<u16>(u32(d[i]) * m[i]);
       for (int i = 0; i < 8; ++i) m[i] = static_cast<u16>(m[i] + 0x2455);
     }
     add32(s, m);
@@ -371,20 +371,16 @@ void texrep_dump(const TexId* id, const u32* rgba, int width, int height) {
   if (alias_wildcard(id->key, id->hash)) return;
   const std::string& base = texpack_base_dir();
   const std::string& dir = texpack_dump_dir();
-  if (!s_dump_dir_ready) {
-    ::mkdir("textures", 0777);
-    ::mkdir(base.c_str(), 0777);
-    ::mkdir(dir.c_str(), 0777);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) {
-      std::fprintf(stderr, "[tex] cannot create dump directory '%s'\n", dir.c_str());
-      return;
-    }
-    s_dump_dir_ready = true;
+  // The dump folder lies inside the pack folder, wherever the settings put it (each texture
+  // is dumped once, so making sure of the folder each time costs little).
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) {
+    std::fprintf(stderr, "[tex] cannot create dump directory '%s'\n", dir.c_str());
+    return;
   }
   char name[32];
   std::snprintf(name, sizeof name, "%016llx%08x", static_cast<unsigned long long>(id->key), id->hash);
-  std::error_code ec;
   if (std::filesystem::exists(base + "/" + name + ".png", ec)) return;
   const std::string path = dir + "/" + name + ".png";
   if (std::filesystem::exists(path, ec)) return;

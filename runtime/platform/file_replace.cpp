@@ -18,7 +18,11 @@ bool fail(std::string* err, const std::string& what, int e) {
 
 bool file_replace(const char* path, const void* data, size_t size, std::string* err) {
   const std::string tmp = std::string(path) + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The temporary is always a new file of ours. Whatever is at its path (a stale one from a
+  // crash, or a link someone planted in a shared folder) is removed first, never written
+  // through; a link or file that reappears in between makes the create fail.
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fail(err, "cannot remove " + tmp, errno);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return fail(err, "cannot create " + tmp, errno);
 
   const char* p = static_cast<const char*>(data);

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <string>
 
-// Writes data to "<path>.tmp", then renames it to path. Returns true on success; on failure
+// Writes data to "<path>.tmp" (created anew: anything already at that path, a link
+// included, is removed rather than written through), then renames it to path. Returns true on success; on failure
 // returns false and, when err is given, describes the step that failed ("cannot create
 // kestrin.toml.tmp: Permission denied").
 bool file_replace(const char* path, const void* data, size_t size, std::string* err = nullptr);

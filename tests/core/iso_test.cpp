@@ -208,6 +208,32 @@ TEST(IsoImage, DamagedDirectoriesFailLookups) {
   }
 }
 
+// Each directory is read once per mount and kept: a directory claiming 16 MiB is not read
+// again for every look-up. Seen here by wiping the directories on disk after the first
+// look-up; a new mount reads them afresh.
+TEST(IsoImage, DirectoriesAreReadOncePerMount) {
+  TempDir dir;
+  const std::string iso = dir / "t.iso";
+  FixtureIsoLayout layout;
+  ASSERT_TRUE(fixture_write_iso(iso, {{"SUB/FILE.BIN", bytes_of("file")}, {"TOP.BIN", bytes_of("top")}}, &layout));
+  ASSERT_EQ(mount_quietly(iso), 1);
+  EXPECT_EQ(disc_file("SUB/FILE.BIN"), "file");
+  {
+    FILE* f = std::fopen(iso.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    const std::vector<u8> zeros(2048);
+    for (const char* d : {"", "SUB"}) {
+      ASSERT_EQ(std::fseek(f, long(layout.extents[d].sector) * 2048, SEEK_SET), 0);
+      ASSERT_EQ(std::fwrite(zeros.data(), 1, zeros.size(), f), zeros.size());
+    }
+    std::fclose(f);
+  }
+  EXPECT_EQ(disc_file("SUB/FILE.BIN"), "file");
+  EXPECT_EQ(disc_file("TOP.BIN"), "top");
+  ASSERT_EQ(mount_quietly(iso), 1);
+  EXPECT_EQ(disc_file("SUB/FILE.BIN"), "<missing>");
+}
+
 // A file whose sectors lie past a cut-short image is found but cannot be read.
 TEST(IsoImage, TruncatedImage) {
   TempDir dir;

@@ -137,6 +137,51 @@ TEST_F(Pack, RootFilesAndIniEntries) {
   EXPECT_EQ(status(), "textures/QZTA58213: 4 entries");
 }
 
+// A reduce factor scales the bytes hashed; one that is not a part of the texture (huge,
+// infinite, negative, not a number) would overflow the byte count and is refused aloud.
+TEST_F(Pack, ReduceFactorsOutsideZeroToOneAreRefused) {
+  write("textures/QZTA58213/textures.ini",
+        "[options]\nhash = xxh32\nreduceHash = true\n[hashes]\n" + kName +
+            " = a.png\n[reducehashranges]\n8,8 = 1e30\n16,16 = inf\n32,32 = -0.5\n64,64 = nan\n128,128 = 1\n"
+            "256,256 = 0.5\n");
+  const std::string err = capture_stderr([] { init(); });
+  for (const char* size : {"8,8", "16,16", "32,32", "64,64"})
+    EXPECT_NE(err.find(std::string("[tex] textures.ini: reduce factor")), std::string::npos) << size;
+  EXPECT_NE(err.find("'1e30' for 8,8 is outside 0..1; ignored"), std::string::npos) << err;
+  float f;
+  for (u32 side : {8u, 16u, 32u, 64u}) EXPECT_FALSE(texpack_reduce_factor(side, side, &f)) << side;
+  ASSERT_TRUE(texpack_reduce_factor(128, 128, &f));
+  EXPECT_EQ(f, 1.0f);
+  ASSERT_TRUE(texpack_reduce_factor(256, 256, &f));
+  EXPECT_EQ(f, 0.5f);
+  // An 8x8 texture now hashes with the default half, in both hashing modes.
+  guest_ram_init();
+  EXPECT_EQ(texrep_compute_hash(0x09A00000, 8, 8, 8, 3), texrep_hash_bytes(0x09A00000, g_ram + 0x09A00000, 8 * 8 * 4 / 2));
+  EXPECT_EQ(texrep_compute_hash(0x09A00000, 16, 8, 8, 3), [] {
+    u32 h = 0;
+    for (u32 y = 0; y < 8; ++y) h = (h * 11) ^ texrep_hash_bytes(0x09A00000 + y * 64, g_ram + 0x09A00000 + y * 64, 16);
+    return h;
+  }());
+}
+
+// A link inside a folder pack is not followed out of the pack; one inside it is.
+TEST_F(Pack, LinksLeavingAFolderPackAreNotFollowed) {
+  std::ofstream("secret.txt") << "not for the pack";
+  write("textures/QZTA58213/textures.ini", "[options]\nhash = quick\n[hashes]\n" + kName + " = out.png\n");
+  write("textures/QZTA58213/real.png", "inside");
+  fs::create_symlink(fs::absolute("secret.txt"), "textures/QZTA58213/out.png");
+  fs::create_symlink("../secret.txt", "textures/QZTA58213/rel.png");
+  fs::create_directory_symlink(fs::current_path(), "textures/QZTA58213/up");
+  fs::create_symlink("real.png", "textures/QZTA58213/alias.png");
+  init();
+  size_t n = 0;
+  for (const char* name : {"out.png", "rel.png", "up/secret.txt"}) EXPECT_EQ(vfs_read(name, &n), nullptr) << name;
+  u8* data = vfs_read("alias.png", &n);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), n), "inside");
+  std::free(data);
+}
+
 TEST_F(Pack, HashOptionsAndOverrideIni) {
   const std::string root = "textures/QZTA58213/";
   write(root + "textures.ini", "[options]\nhash = md5\nignoreAddress = true\n[games]\nQZTA58213 = more.ini\n");
@@ -175,9 +220,10 @@ TEST_F(Pack, ZipArchives) {
   write_png("src/sub/img.png", 4, 2);
   write_png("src/" + kName.substr(0, 16) + "00000001.png", 2, 2);
   write("src/stored.txt", std::string(3000, 'z'));
+  write("src/empty.txt", "");
   fs::create_directories(root);
   ASSERT_EQ(std::system(("cd src && zip -q -r ../" + root + "/textures.zip textures.ini sub " + kName.substr(0, 16) +
-                         "00000001.png && zip -q -0 ../" + root + "/textures.zip stored.txt").c_str()), 0);
+                         "00000001.png && zip -q -0 ../" + root + "/textures.zip stored.txt empty.txt").c_str()), 0);
   EXPECT_EQ(init(), "[tex] replacement pack: textures/QZTA58213/textures.zip (2 entries)\n");
   size_t n = 0;
   u8* png = vfs_read("SUB/IMG.PNG", &n);  // names match ignoring case
@@ -191,6 +237,11 @@ TEST_F(Pack, ZipArchives) {
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(n, 3000u);
   std::free(stored);
+  u8* empty = vfs_read("empty.txt", &n);  // stored and empty: a buffer holding the closing zero
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(empty[0], 0);
+  std::free(empty);
   EXPECT_EQ(vfs_read("missing.png", &n), nullptr);
 
   // Damage the archive's directory: method 12, then an uncompressed size one byte too large.
@@ -441,6 +492,36 @@ TEST_F(Replace, DumpsOncePerTextureAndNeverOverwrites) {
   fs::rename(dumped, "textures/QZTA58213/" + name_of(c) + ".png");
   init();
   EXPECT_NE(alias_get(c.key, c.hash), nullptr);
+}
+
+// A link planted at the dump's temporary path (a shared or downloaded pack folder) is
+// replaced, not written through.
+TEST_F(Replace, ADumpNeverWritesThroughALinkAtItsTemporary) {
+  set_switches(1, 1);
+  init();
+  std::ofstream("victim.txt") << "keep me";
+  TexId a{0x09A0000000000302ull, 0x44444444, 0, 0, 8, 4};
+  const std::string path = "textures/QZTA58213/new/" + name_of(a) + ".png";
+  fs::create_directories("textures/QZTA58213/new");
+  fs::create_symlink(fs::absolute("victim.txt"), path + ".tmp");
+  std::vector<u32> px(8 * 4, 0xFF336699);
+  texrep_dump(&a, px.data(), 8, 4);
+  std::ifstream in("victim.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp")));
+}
+
+// With the pack elsewhere, dumping creates its folders there and no "textures" here.
+TEST_F(Replace, TheDumpFolderFollowsThePackFolder) {
+  ScopedEnv env("KESTRIN_TEXTURES", "packs/mine");
+  set_switches(1, 1);
+  init();
+  std::vector<u32> px(4 * 4, 0xFF000000);
+  TexId a{0x09A0000000000202ull, 0x55555555, 0, 0, 4, 4};
+  texrep_dump(&a, px.data(), 4, 4);
+  EXPECT_TRUE(fs::exists("packs/mine/new/" + name_of(a) + ".png"));
+  EXPECT_FALSE(fs::exists("textures"));
 }
 
 TEST_F(Pack, CaseInsensitiveFolderLookup) {

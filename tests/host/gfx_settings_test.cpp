@@ -229,6 +229,18 @@ TEST_F(GfxSettingsFile, AFailedSaveLeavesTheOldFileWhole) {
   EXPECT_EQ(gfx_settings_save(), 0);
 }
 
+// A link planted at the temporary path leaves the file it names untouched, and the settings
+// file stays a file of its own.
+TEST_F(GfxSettingsFile, ASaveNeverWritesThroughALinkAtItsTemporary) {
+  const std::string victim = dir / "victim.txt";
+  write_file(victim, "precious");
+  std::filesystem::create_symlink(victim, path + ".tmp");
+  ASSERT_EQ(gfx_settings_save(), 1);
+  EXPECT_EQ(read_file(victim), "precious");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+  EXPECT_NE(read_file(path).find("[render]"), std::string::npos);
+}
+
 TEST_F(GfxSettingsFile, PresetsAreAppliedAndRecognised) {
   EXPECT_EQ(gfx_preset_current(), 2);  // the defaults are "Medium"
   const char* names[] = {"Ultra", "High", "Medium", "Low"};

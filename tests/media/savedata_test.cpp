@@ -55,7 +55,7 @@ TEST_F(Savedata, SaveWritesTheFolderAndLoadReadsItBack) {
   EXPECT_EQ(log, "[hle] savedata: wrote " + (dir / "DATA.BIN").string() +
                      " (300 bytes)\n[hle] savedata mode=13 save=\"DATA00\" -> 00000000\n");
   EXPECT_EQ(read_file(dir / "DATA.BIN"), data);
-  EXPECT_EQ(read_file(dir / "PARAM.SFO"), read_file(fs::path(__FILE__).parent_path() / "data/param_sfo.golden"));
+  EXPECT_EQ(read_file(dir / "PARAM.SFO"), read_file(fs::path(KESTRIN_SOURCE_DIR) / "tests/media/data/param_sfo.golden"));
   EXPECT_EQ(read_file(dir / "ICON0.PNG"), "icon-bytes");
   EXPECT_EQ(fs::file_size(dir / "SND0.AT3"), 0x400000u);
   EXPECT_FALSE(fs::exists(dir / "ICON1.PMF"));
@@ -207,6 +207,24 @@ TEST_F(Savedata, AFailedSaveKeepsTheOldSave) {
   set_data("c");
   EXPECT_EQ(run(), 0x80110401u);
   EXPECT_EQ(read_file(tmp / "notadir"), "x");
+}
+
+// A link planted in a shared save folder at a temporary path is replaced, never written
+// through: the file it names keeps its contents and the save's files are files of their own.
+TEST_F(Savedata, ASaveNeverWritesThroughALinkAtItsTemporary) {
+  const fs::path dir = folder("GAMES1");
+  fs::create_directories(dir);
+  write_file(tmp / "victim", "precious");
+  for (const char* name : {"DATA.BIN.tmp", "PARAM.SFO.tmp"}) fs::create_symlink(tmp / "victim", dir / name);
+  param(13, "GAME", "S1");
+  set_data("save contents");
+  ASSERT_EQ(run(), 0u);
+  EXPECT_EQ(read_file(tmp / "victim"), "precious");
+  EXPECT_EQ(read_file(dir / "DATA.BIN"), "save contents");
+  for (const char* name : {"DATA.BIN", "PARAM.SFO"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / name))) << name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / (std::string(name) + ".tmp")))) << name;
+  }
 }
 
 TEST_F(Savedata, SaveNameComesFromTheListWhenEmpty) {
