@@ -6,9 +6,12 @@
 // the scheduler runs the game's threads until none can run any more. Every start-up failure
 // prints one plain message and ends with the exit code of its kind:
 //   0 normal end, help, passed check or self-test
-//   1 host resources, developer image, missing entry function, failed self-test
+//   1 host resources (the game window among them), developer image, missing entry function,
+//     failed self-test
 //   2 disc image not found, ambiguous, unreadable or refused
 //   3 watchdog (watchdog.h)
+// SIGINT and SIGTERM end the run through the normal shutdown, then the process by that signal
+// (stop_signals.h).
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +48,7 @@
 #include "runtime/mods/script_host.h"
 #include "runtime/platform/crash_report.h"
 #include "runtime/platform/host_fs.h"
+#include "runtime/platform/stop_signals.h"
 #include "runtime/platform/watchdog.h"
 
 namespace {
@@ -206,6 +210,8 @@ void build_first_context(GuestContext* ctx, u8* ram) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
+  // Before any thread exists, so that every thread leaves the signals to the watcher.
+  stop_signals_install();
   const Launch launch = parse_command_line(argc, argv);
   if (launch.mode == Mode::kHelp) {
     std::fputs(k_usage, stdout);
@@ -304,7 +310,14 @@ int main(int argc, char** argv) {
   present_set_services(&services);
   gegpu_set_movie_surface(mpeg_video_surface);
   kernel_set_dmac_listener(dma_copied);
-  present_init(k_window_title);
+  if (!present_init(k_window_title) && !present_windowless()) {
+    std::fputs("[kestrin] cannot open the game window (the [present] line above says why).\n"
+               "          Kestrin needs a desktop session (X11 or Wayland) and a Vulkan driver that can\n"
+               "          show pictures in a window (on Debian: mesa-vulkan-drivers).\n",
+               stderr);
+    present_shutdown();
+    return 1;
+  }
   cpu_set_host_fpu_mode();
   ge_raster_init();
   present_gpu_init();
@@ -342,5 +355,6 @@ int main(int argc, char** argv) {
   ge_report_command_usage();
   audio_out_shutdown();
   present_shutdown();
+  if (const int sig = stop_signal_received()) stop_signals_end_process(sig);
   return 0;
 }

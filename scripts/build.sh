@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # Configures and builds Kestrin into build/ (Release with debug info; warnings are errors
-# when CI is set).
+# when CI is set). Arguments go to the CMake configure step (-DNAME=VALUE).
+#   KESTRIN_BUILD_DIR     the build folder (default: build/ in the clone)
+#   KESTRIN_JOBS          parallel compile jobs (default: the number of cores)
+#   KESTRIN_TARGETS       the targets to build, separated by blanks (default: everything)
+#   KESTRIN_BOOT_SHA256   the digest of the game executable this build accepts (see README);
+#                         once given it stays in the build folder's cache
+# Compiler errors and the build's progress are shown as they come; the exit status is the
+# build's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KESTRIN_BUILD_DIR:-$root/build}"
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKESTRIN_WERROR=$werror "${launcher[@]}" "$@" >/dev/null
-cmake --build "$build" --parallel "${KESTRIN_JOBS:-$(nproc)}"
+options=(-DKESTRIN_WERROR=$werror)
+command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+[ -n "${KESTRIN_BOOT_SHA256:-}" ] && options+=(-DKESTRIN_BOOT_SHA256="$KESTRIN_BOOT_SHA256")
+# The configure step's chatter stays out of the way; its errors and warnings still show.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" "$@" >/dev/null
+targets=()
+for t in ${KESTRIN_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" --parallel "${KESTRIN_JOBS:-$(nproc)}" "${targets[@]}"

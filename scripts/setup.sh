@@ -1,25 +1,45 @@
 #!/usr/bin/env bash
-# Installs every Debian package Kestrin needs to build, test and run. Idempotent: it only
-# calls apt-get when something is missing, and says nothing when all is present.
+# Installs the Debian packages Kestrin needs, in two levels:
+#   scripts/setup.sh           what building and running the program needs
+#   scripts/setup.sh --tests   that, and what the tests need on top
+# Idempotent: it only calls apt-get when something is missing, and says nothing when all is
+# present. `--check` installs nothing and answers in the exit status (0: all present).
 set -euo pipefail
 
-packages=(
-  # build
+# Building and running: compiler and build tools, the window and input, Vulkan and the shader
+# compiler, codecs and libraries, and Python for the tools in tools/ (the program's messages
+# say `python tools/...`, so `python` must exist).
+run_packages=(
   cmake ninja-build g++ pkg-config ccache
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
-  # window, input, audio device, gamepads
   libsdl2-dev
-  # Vulkan, shaders, and the CPU device the tests draw on
-  libvulkan-dev glslang-tools spirv-tools mesa-vulkan-drivers vulkan-validationlayers vulkan-tools
-  # overlay, scripting, codecs, compression, fibers
+  libvulkan-dev glslang-tools spirv-tools mesa-vulkan-drivers
   libimgui-dev liblua5.4-dev libavcodec-dev libavutil-dev zlib1g-dev libzstd-dev libpng-dev
   libboost-context-dev libxxhash-dev
-  # independent DXT decoder the texture tests compare against
+  python3 python-is-python3
+)
+
+# The tests on top: test and benchmark frameworks, the Vulkan validation layer, the
+# independent DXT decoder the texture tests compare against, a virtual display, and the tools
+# that make and check test fixtures.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  vulkan-validationlayers vulkan-tools
   libsquish-dev
-  # tools that make and check test fixtures
   xvfb xauth xorriso imagemagick ffmpeg sox zip
 )
+
+level=run
+check_only=0
+for arg in "$@"; do
+  case $arg in
+    --tests) level=tests ;;
+    --check) check_only=1 ;;
+    *) echo "usage: scripts/setup.sh [--tests] [--check]" >&2; exit 2 ;;
+  esac
+done
+
+packages=("${run_packages[@]}")
+[ "$level" = tests ] && packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,10 +48,17 @@ for p in "${packages[@]}"; do
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+[ "$check_only" = 1 ] && exit 1
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "[setup] installing: ${missing[*]}"
+what="building and running Kestrin"
+[ "$level" = tests ] && what="building, running and testing Kestrin"
+echo "[setup] installing ${#missing[@]} Debian packages for $what (apt-get; this takes a few minutes):"
+echo "[setup]   ${missing[*]}"
+[ -n "$sudo" ] && echo "[setup] apt-get runs through sudo, which may ask for your password"
 export DEBIAN_FRONTEND=noninteractive
+echo "[setup] updating the package lists"
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+echo "[setup] done"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Set up, build and run every test. Exits non-zero when a test fails or when none ran.
+# Set up (both package levels: scripts/setup.sh --tests), build and run every test. Exits
+# non-zero when a test fails or when none ran.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KESTRIN_BUILD_DIR:-$root/build}"
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+"$root/scripts/setup.sh" --tests
+"$root/scripts/build.sh" -DKESTRIN_TESTS=ON -DKESTRIN_BENCHMARKS=ON
 cd "$build"
 log="$build/ctest.log"
 # Tests that need a window or a Vulkan device run on the CPU device under a virtual display.

@@ -12,6 +12,7 @@
 #include "runtime/core/sync.h"
 #include "runtime/core/sysmem.h"
 #include "runtime/platform/fiber.h"
+#include "runtime/platform/stop_signals.h"
 
 GuestThread g_threads[kMaxThreads];
 int g_current = -1;
@@ -294,6 +295,11 @@ void threadman_init(u8* ram, const GuestContext* first) {
 
 void threadman_run() {
   for (;;) {
+    // SIGINT or SIGTERM: the run ends here, and the program shuts down as after any end.
+    if (stop_signal_received()) {
+      s.exit_requested = true;
+      return;
+    }
     run_vblanks();
     if (s.max_frames != 0 && s.vblank_count >= s.max_frames && !s.exit_requested) {
       hle_log("[hle] reached the %llu-frame limit (KESTRIN_MAX_FRAMES); stopping",

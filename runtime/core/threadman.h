@@ -82,7 +82,8 @@ extern int g_current;
 // the top of the user partition, builds the interrupt context from the first context and
 // makes the calling host thread the scheduler fiber.
 void threadman_init(u8* ram, const GuestContext* first);
-// The scheduler loop: returns when no thread can ever run again or an exit was requested.
+// The scheduler loop: returns when no thread can ever run again, an exit was requested or a
+// stop signal arrived (stop_signals.h).
 void threadman_run();
 
 u64 threadman_now_us();

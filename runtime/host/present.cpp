@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/input_bindings.h"
@@ -326,7 +327,16 @@ int create_swapchain() {
   return 1;
 }
 
+int present_windowless() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return driver && !strcasecmp(driver, "dummy");
+}
+
 int present_init(const char* title) {
+  if (present_windowless()) {
+    std::fprintf(stderr, "[present] SDL_VIDEODRIVER=dummy: no window\n");
+    return 0;
+  }
   if (char* base = SDL_GetBasePath()) {
     char path[4096];
     const int n = std::snprintf(path, sizeof path, "%sgamecontrollerdb.txt", base);

@@ -34,8 +34,11 @@ const PresentServices& present_services();
 // ---- life ------------------------------------------------------------------------------
 // Opens the window (title null: "kestrin"), the Vulkan device, the frame slots and the first
 // swapchain, and selects the first controller. 1 when all is up; 0 with a "[present]" line
-// otherwise, and the program then runs without a window.
+// otherwise: the program then ends, unless present_windowless().
 int present_init(const char* title);
+// 1 when the user chose to run without a window: SDL's dummy video driver
+// (SDL_VIDEODRIVER=dummy), for tests and frame dumps. present_init then opens nothing.
+int present_windowless();
 // Chooses the GE backend: 0 for the software rasteriser (no presenter, KESTRIN_GPU beginning
 // with '0', or no backend installed), else the backend's own answer.
 int present_gpu_init();

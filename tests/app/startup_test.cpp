@@ -8,13 +8,16 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/core/boot.h"
@@ -61,11 +64,20 @@ std::string slurp(const std::string& path) {
   return ss.str();
 }
 
-// Runs program with args in cwd. The child gets this process's environment without any
-// KESTRIN_ or SR_ variable, SDL on its dummy drivers and a settings file in cwd, then `env`
-// on top (a null value unsets). It is killed after a minute should it hang.
-Outcome run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-        const std::map<std::string, const char*>& env = {}) {
+// A started child whose output goes to two files.
+struct Child {
+  pid_t pid = -1;
+  std::unique_ptr<TempDir> capture = std::make_unique<TempDir>();
+  std::string out_path() const { return *capture / "out"; }
+  std::string err_path() const { return *capture / "err"; }
+};
+
+// Starts program with args in cwd. The child gets this process's environment without any
+// KESTRIN_ or SR_ variable, SDL on its dummy drivers, a settings file in cwd and the player's
+// folder under cwd, then `env` on top (a null value unsets). It is killed after a minute
+// should it hang.
+Child start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                    const std::map<std::string, const char*>& env = {}) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e; ++e) {
     const std::string kv = *e;
@@ -78,6 +90,7 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
   vars["SDL_VIDEODRIVER"] = "dummy";
   vars["SDL_AUDIODRIVER"] = "dummy";
   vars["KESTRIN_SETTINGS"] = cwd + "/kestrin.toml";
+  vars["XDG_DATA_HOME"] = cwd + "/data";
   for (const auto& [name, value] : env) {
     if (value)
       vars[name] = value;
@@ -95,14 +108,12 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
   for (std::string& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
-  TempDir capture;
-  const std::string out_path = capture / "out", err_path = capture / "err";
-  const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  Outcome r;
+  Child child;
+  const int out_fd = open(child.out_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err_fd = open(child.err_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (out_fd < 0 || err_fd < 0) {
     ADD_FAILURE() << "cannot create the capture files";
-    return r;
+    return child;
   }
   const pid_t pid = fork();
   if (pid == 0) {
@@ -115,16 +126,35 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
   }
   close(out_fd);
   close(err_fd);
+  if (pid < 0) ADD_FAILURE() << "cannot run " << program;
+  child.pid = pid;
+  return child;
+}
+
+// Waits for the child's end and collects what it printed.
+Outcome finish(const Child& child) {
+  Outcome r;
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-    ADD_FAILURE() << "cannot run " << program;
-    return r;
-  }
+  if (child.pid < 0 || waitpid(child.pid, &status, 0) != child.pid) return r;
   if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
-  r.out = slurp(out_path);
-  r.err = slurp(err_path);
+  r.out = slurp(child.out_path());
+  r.err = slurp(child.err_path());
   return r;
+}
+
+Outcome run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                    const std::map<std::string, const char*>& env = {}) {
+  return finish(start_program(program, args, cwd, env));
+}
+
+// Waits up to 30 s until the child's standard output holds text.
+bool wait_for_output(const Child& child, const std::string& text) {
+  for (int i = 0; i < 3000; ++i) {
+    if (slurp(child.out_path()).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 std::string describe(const Outcome& r) {
@@ -389,6 +419,81 @@ TEST_F(Startup, LauncherStartsPlayModeBesideTheProgram) {
   EXPECT_EQ(r.exit_code, 2) << describe(r);
   EXPECT_EQ(r.err, k_modified);
   EXPECT_THAT(r.out, HasSubstr("[kestrin] build "));
+}
+
+// A window that cannot be opened ends play mode with a message and status 1 before the game
+// starts; SDL's dummy driver is the one way to run without a window on purpose.
+TEST_F(Startup, NoWindowEndsTheRun) {
+  disc.write(dir / "game.iso");
+  const Outcome r = run_test_build({"--iso", "game.iso"}, {{"SDL_VIDEODRIVER", nullptr},
+                                                       {"DISPLAY", nullptr},
+                                                       {"WAYLAND_DISPLAY", nullptr}});
+  EXPECT_EQ(r.exit_code, 1) << describe(r);
+  EXPECT_THAT(r.err, HasSubstr("[present] "));
+  EXPECT_THAT(r.err, HasSubstr("[kestrin] cannot open the game window (the [present] line above says why).\n"));
+  EXPECT_THAT(r.out, Not(HasSubstr("entering module")));
+}
+
+// SIGTERM and SIGINT end a run without a window: through the normal shutdown while the
+// scheduler runs, at once after a short grace when the guest never comes back to it.
+TEST_F(Startup, StopSignalsEndTheRun) {
+  disc.write(dir / "game.iso");
+  std::map<std::string, const char*> env{{"KESTRIN_TEST_BOOT_SHA256", disc.digest_hex.c_str()},
+                                         {"KESTRIN_TEST_ENTRY", "run"}};
+  Child child = start_program(KESTRIN_TEST_PROGRAM, {"--iso", "game.iso"}, dir.path(), env);
+  ASSERT_TRUE(wait_for_output(child, "[kestrin] module_start returned")) << describe(finish(child));
+  auto sent = std::chrono::steady_clock::now();
+  kill(child.pid, SIGTERM);
+  Outcome r = finish(child);
+  auto took = std::chrono::steady_clock::now() - sent;
+  EXPECT_EQ(r.signal, SIGTERM) << describe(r);
+  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_THAT(r.out, HasSubstr("[entry] started thread"));
+  EXPECT_THAT(r.err, HasSubstr("[kestrin] SIGTERM: ending the run\n"));
+  EXPECT_THAT(r.out, HasSubstr("[kestrin] scheduler idle after "));
+
+  fixture_write_file(dir / "image.bin", std::string(16, '\0'));
+  env["KESTRIN_TEST_ENTRY"] = "hang";
+  child = start_program(KESTRIN_TEST_PROGRAM, {"image.bin"}, dir.path(), env);
+  ASSERT_TRUE(wait_for_output(child, "[kestrin] entering module")) << describe(finish(child));
+  sent = std::chrono::steady_clock::now();
+  kill(child.pid, SIGINT);
+  r = finish(child);
+  took = std::chrono::steady_clock::now() - sent;
+  EXPECT_EQ(r.signal, SIGINT) << describe(r);
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_THAT(r.err, HasSubstr("[kestrin] the run did not end within 0.5 s of SIGINT; stopping now\n"));
+  EXPECT_THAT(r.out, Not(HasSubstr("scheduler idle")));
+}
+
+// Play.sh runs the game in the player's folder, so a save outlives the build folder.
+TEST_F(Startup, SaveThroughTheLauncherSurvivesDeletingTheBuild) {
+  const std::string build = dir / "build", data = dir / "xdg";
+  const auto make_build = [&] {
+    std::filesystem::create_directories(build);
+    std::filesystem::copy_file(KESTRIN_LAUNCHER, build + "/Play.sh");
+    std::error_code ec;
+    std::filesystem::create_hard_link(KESTRIN_TEST_PROGRAM, build + "/kestrin-sdl3", ec);
+    if (ec) std::filesystem::copy_file(KESTRIN_TEST_PROGRAM, build + "/kestrin-sdl3");
+    disc.write(build + "/game.iso");
+  };
+  const std::map<std::string, const char*> env{{"KESTRIN_TEST_BOOT_SHA256", disc.digest_hex.c_str()},
+                                               {"KESTRIN_TEST_ENTRY", "save"},
+                                               {"KESTRIN_SETTINGS", nullptr},
+                                               {"XDG_DATA_HOME", data.c_str()}};
+  make_build();
+  Outcome r = run_program("/bin/sh", {build + "/Play.sh"}, dir.path(), env);
+  ASSERT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr("[entry] save found: (none)\n"));
+  EXPECT_THAT(r.out, HasSubstr(", settings kestrin.toml: "));
+  EXPECT_THAT(r.out, HasSubstr("[kestrin] mounted UMD: " + build + "/game.iso\n"));
+  EXPECT_TRUE(std::filesystem::exists(data + "/kestrin/memstick/PSP/SAVEDATA/KESTRINTEST/DATA.BIN"));
+
+  std::filesystem::remove_all(build);
+  make_build();
+  r = run_program("/bin/sh", {build + "/Play.sh"}, dir.path(), env);
+  ASSERT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr("[entry] save found: saved game\n"));
 }
 
 }  // namespace

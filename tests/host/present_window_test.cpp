@@ -259,7 +259,7 @@ TEST_F(Window, PresentsResizesAndLetterboxes) {
   EXPECT_EQ(log.find("[vk error]"), std::string::npos) << log;
 }
 
-// Without a usable video device the program goes on without a window.
+// SDL's dummy video driver: no window is opened, and the presenter stays off.
 TEST(PresentOff, StartWithoutAWindowFailsCleanly) {
   ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
   int up = 1;

@@ -5,6 +5,10 @@
 //   (unset)  reports the context, guest memory and environment it was started with, returns 0
 //   "hang"   never returns (the watchdog's case)
 //   "fault"  writes to a guest RAM page it made inaccessible (the crash report's case)
+//   "run"    starts a guest thread that waits for the vblank forever, so that the scheduler
+//            runs until something ends the run (the stop signals' case)
+//   "save"   prints the save file it finds in the memory-stick folder, then writes the save
+//            file (where player files land)
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -12,10 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "runtime/core/boot.h"
 #include "runtime/core/guest_memory.h"
+#include "runtime/core/hle.h"
+#include "runtime/core/host_path.h"
 #include "runtime/core/recomp.h"
 #include "runtime/core/threadman.h"
 
@@ -23,6 +32,8 @@ namespace {
 
 constexpr u32 kEntry = 0x08804128;
 constexpr u32 kFaultAddr = 0x09000000;
+constexpr u32 kRunThreadEntry = 0x08804200;
+constexpr u32 kRunThreadName = 0x09000100;
 
 const char* env_or(const char* name, const char* fallback) {
   const char* v = std::getenv(name);
@@ -43,11 +54,47 @@ bool others_at_reset(const GuestContext& c) {
          c.pfx_t == kVfpuPrefixIdentity && c.pfx_d == 0;
 }
 
+void run_thread(GuestContext*, u8*) {
+  for (;;) threadman_wait_vblank();
+}
+
+// Starts run_thread through the OS calls the game uses.
+void start_run_thread(GuestContext* ctx, u8* ram) {
+  guest_write(ram, kRunThreadName, "run", 4);
+  GuestContext call = *ctx;
+  call.a0() = kRunThreadName;
+  call.a1() = kRunThreadEntry;
+  call.a2() = 32;
+  call.a3() = 0x4000;
+  call.r[R_T0] = 0;
+  call.r[R_T1] = 0;
+  hle_dispatch_stub(&call, ram, hle_stub::sceKernelCreateThread);
+  const u32 uid = call.v0();
+  call.a0() = uid;
+  call.a1() = 0;
+  call.a2() = 0;
+  hle_dispatch_stub(&call, ram, hle_stub::sceKernelStartThread);
+  std::printf("[entry] started thread %u\n", uid);
+}
+
+void save_and_report() {
+  const std::filesystem::path save = host_path_memstick_root() + "/PSP/SAVEDATA/KESTRINTEST/DATA.BIN";
+  std::ifstream in(save);
+  std::stringstream old;
+  old << in.rdbuf();
+  std::printf("[entry] save found: %s\n", in.is_open() ? old.str().c_str() : "(none)");
+  std::error_code ec;
+  std::filesystem::create_directories(save.parent_path(), ec);
+  std::ofstream(save) << "saved game";
+}
+
 void test_entry(GuestContext* ctx, u8* ram) {
   const std::string what = env_or("KESTRIN_TEST_ENTRY", "");
   if (what == "hang") {
     for (;;) pause();
   }
+  if (what == "run") start_run_thread(ctx, ram);
+  if (what == "save") save_and_report();
   if (what == "fault") {
     u8* page = guest_ptr(ram, kFaultAddr);
     mprotect(page, 4096, PROT_NONE);
@@ -76,6 +123,7 @@ int hex_digit(char c) {
 struct TestBuild {
   TestBuild() {
     func_registry_replace(kEntry, "test_entry", test_entry);
+    func_registry_replace(kRunThreadEntry, "run_thread", run_thread);
     const char* hex = std::getenv("KESTRIN_TEST_BOOT_SHA256");
     if (!hex || std::strlen(hex) != 2 * kSha256Size) return;
     u8 digest[kSha256Size];
