@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Game code keeps every piece of game state in guest memory: a game library may define no
-# writable host data. Lists the .data and .bss symbols of each library given and fails when
-# there are any.
+# writable host data. Lists the objects each library given defines in writable sections
+# (.data, .bss; read-only-after-relocation data is fine) and fails when there are any besides
+# the registration records the layer's declarations make (`*_registrar`, `*_data_` and their
+# initialisation guards) and the compiler's own personality reference.
 set -euo pipefail
 status=0
 for lib in "$@"; do
-  found=$(nm -C "$lib" | grep -E '^[0-9a-f]+ [bBdD] ' | grep -vE '__ioinit|asan|ubsan' || true)
+  found=$(objdump -tC "$lib" | awk '$0 ~ / O / {print}' \
+    | grep -E ' O \.(data|bss)' | grep -vE ' O \.data\.rel\.ro' \
+    | grep -vE '(_registrar|_data_)$|DW\.ref\.__gxx_personality_v0|__ioinit|asan|ubsan' || true)
   if [ -n "$found" ]; then
     echo "[game] host statics in $(basename "$lib") (game state belongs in guest memory):"
     echo "$found"

@@ -11,9 +11,7 @@ struct GUEST_RECORD CollProbe {
   s8 cell_count;  // +113
   u8 _114[2];
 };
-GUEST_OFFSET(CollProbe, cells, 96);
-GUEST_OFFSET(CollProbe, hit_count, 112);
-GUEST_OFFSET(CollProbe, cell_count, 113);
+GUEST_LAYOUT(CollProbe, 116, (cells, 96), (hit_count, 112), (cell_count, 113));
 using CollProbeP = Ptr<CollProbe>;
 inline constexpr u32 kCollCellEntrySize = 8;
 

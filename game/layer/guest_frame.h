@@ -8,6 +8,14 @@
 //   q->cells = cells;  Coll_QueryGrid(g, q, mask, 1);
 //
 // The contents start as whatever the stack held, as on the PSP.
+//
+// A variadic body hands its further arguments on as a guest va_list: the frame's first act
+// stores the register words below the entry sp, where they meet the stack words.
+//
+//   GAME_BODY(Gfx_LogText, void, GfxP gfx, Ptr<const char> format, VarArgs args) {
+//     GuestFrame f(g);
+//     VaList va = f.collect(args);
+//     libc::vsprintf(g, line, format, va);
 #pragma once
 #include "game/layer/game_fn.h"
 
@@ -27,6 +35,12 @@ class GuestFrame {
     ctx_->r[R_SP] = (ctx_->r[R_SP] - n) & ~15u;
     return ctx_->r[R_SP];
   }
+
+  // The variadic collector: the register words of args not yet read go directly below the
+  // entry sp, so that with the stack words they form one array, whose va_list is returned.
+  // The frame must be the body's first, with nothing allocated yet (the words lie where the
+  // body's own frame begins).
+  VaList collect(const VarArgs& args);
 
  private:
   GuestContext* ctx_;

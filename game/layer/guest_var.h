@@ -1,23 +1,51 @@
-// Game globals and the constants and tables of the game image, named by their guest address.
-// They hold no host state: every use reads or writes guest memory at the address, so the
-// value is the image's (from the user's disc), a mod's or a save's, never a copy.
+// Game globals and the constants, tables and strings of the game image, named by their guest
+// address. They hold no host state: every use reads or writes guest memory at the address, so
+// the value is the image's (from the user's disc), a mod's or a save's, never a copy. Each
+// declaration also enters the global in the data registry (address, name, size), from which
+// the mod symbol table lists it.
 //
-//   GUEST_VAR(0x08a80ac8, ObjectManager, g_ObjectTable);     g_ObjectTable->live_count
-//   IMAGE_CONST(0x08a4b388, f32, k_UnplacedMarker);           k_UnplacedMarker.get()
-//   IMAGE_TABLE(0x08a5a990, ObjClassRecord, g_ObjClassTable); g_ObjClassTable[id]->handler
+//   GUEST_VAR(0x08a80ac8, ObjectManager, g_ObjectTable);      g_ObjectTable->live_count
+//   GUEST_VAR(0x08b95904, TextQueueEntry[32], g_TextQueue);   g_TextQueue[i]  (a Ptr<TextQueueEntry>)
+//   GUEST_VAR(0x08a5a990, ObjClassRecord[], g_ObjClassTable); a table whose length the game
+//                                                             does not fix (listed as one entry)
+//   IMAGE_CONST(0x08a4b388, f32, k_UnplacedMarker);           o->pos.x = k_UnplacedMarker;
+//   IMAGE_STRING(0x08a4c500, k_FontPath);                     a Ptr<const char>
 //
 // A value named only by its role, with no address, is a plain constexpr of its module with a
 // chosen value and a comment saying so.
 #pragma once
 #include "game/layer/guest_ptr.h"
+#include "game/layer/provisional.h"
+#include "runtime/core/data_table.h"
 
-// A global of the game in guest memory.
+// A global of the game in guest memory: a record, a scalar, or an array (with or without a
+// bound).
 template <typename T>
 struct GuestVar {
+  using Elem = std::remove_extent_t<T>;
   u32 addr;
+
   constexpr Ptr<T> ptr() const { return Ptr<T>(addr); }
-  T* operator->() const { return ptr().host(); }
+  T* operator->() const requires(!std::is_array_v<T>) { return ptr().host(); }
   auto& operator*() const { return *ptr().host(); }
+  // A field of the record, as a typed pointer.
+  template <typename U, typename C>
+  Ptr<U> at(U C::*field) const requires(!std::is_array_v<T>) {
+    return ptr().at(field);
+  }
+  // Element i of an array global, as a typed pointer (the game's own code chooses the index;
+  // callers bound indices that come from outside).
+  Ptr<Elem> operator[](s32 i) const requires std::is_array_v<T> { return Ptr<Elem>(addr) + i; }
+  constexpr Ptr<Elem> begin() const requires std::is_array_v<T> { return Ptr<Elem>(addr); }
+
+  // Bytes the global occupies; an array without a bound counts one element.
+  static constexpr u32 size() {
+    if constexpr (std::is_unbounded_array_v<T>) {
+      return sizeof(Elem);
+    } else {
+      return sizeof(T);
+    }
+  }
 };
 
 // A constant of the game image: read at each use.
@@ -25,17 +53,21 @@ template <typename T>
 struct ImageConst {
   u32 addr;
   T get() const { return ::load<T>(addr); }
+  operator T() const { return get(); }  // NOLINT: reads like the value it names
 };
 
-// A table of the game image, indexed as the game indexes it (no bound: the game's own code and
-// data choose the index; callers bound indices that come from outside).
-template <typename T>
-struct ImageTable {
-  u32 addr;
-  constexpr Ptr<T> base() const { return Ptr<T>(addr); }
-  Ptr<T> operator[](s32 i) const { return base() + i; }
-};
+#define GUEST_DATA_REGISTER_(addr, name, size) \
+  inline const DataRegistrar name##_data_ { addr, #name, size }
 
-#define GUEST_VAR(addr, type, name) inline constexpr GuestVar<type> name{addr}
-#define IMAGE_CONST(addr, type, name) inline constexpr ImageConst<type> name{addr}
-#define IMAGE_TABLE(addr, type, name) inline constexpr ImageTable<type> name{addr}
+#define GUEST_VAR(addr, type, name)                                                      \
+  inline constexpr GuestVar<type> name{addr};                                            \
+  static_assert(provisional::data_fits(addr, GuestVar<type>::size()),                    \
+                #name ": no room at this provisional address (see provisional.inc)");    \
+  GUEST_DATA_REGISTER_(addr, name, GuestVar<type>::size())
+#define IMAGE_CONST(addr, type, name)          \
+  inline constexpr ImageConst<type> name{addr}; \
+  GUEST_DATA_REGISTER_(addr, name, sizeof(type))
+// A zero-terminated string of the image; the symbol table measures it.
+#define IMAGE_STRING(addr, name)                 \
+  inline constexpr Ptr<const char> name{addr}; \
+  GUEST_DATA_REGISTER_(addr, name, 0)

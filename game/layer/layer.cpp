@@ -24,3 +24,14 @@ u32 guest_fill(u32 dst, u8 value, u32 n, u32 cap) {
   std::memset(guest_ptr(dst), value, n);
   return n;
 }
+
+VaList GuestFrame::collect(const VarArgs& args) {
+  if (ctx_->r[R_SP] != saved_sp_ || saved_sp_ != args.entry_sp()) {
+    std::fprintf(stderr, "[kestrin] variadic arguments collected after the frame moved sp (%08x, entry %08x)\n",
+                 ctx_->r[R_SP], args.entry_sp());
+    std::fflush(stderr);
+    std::abort();
+  }
+  if (const u32 n = args.collect_bytes()) alloc_bytes(n);
+  return args.collect();
+}

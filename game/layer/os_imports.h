@@ -12,20 +12,13 @@
 template <u32 Stub, typename Sig>
 struct OsFn;
 template <u32 Stub, typename R, typename... A>
-  requires game_detail::Result<R> && (game_detail::Arg<A> && ...)
-struct OsFn<Stub, R(A...)> {
+  requires guest_abi::Result<R> && ((guest_abi::Arg<A> || std::is_same_v<A, VarArgs>) && ...)
+struct OsFn<Stub, R(A...)> : game_detail::CallOpsOf<OsFn<Stub, R(A...)>, R, A...> {
+  using Sig = R(A...);
   static constexpr u32 stub = Stub;
-  R operator()(Game g, A... a) const {
-    return game_detail::Conv<R(A...)>::call(g, g.self, [&] { hle_dispatch_stub(g.ctx, g.ram, Stub); }, a...);
-  }
   // The same call with the return address of the call site, for the sites the runtime tests.
-  struct At {
-    u32 ra;
-    R operator()(Game g, A... a) const {
-      return game_detail::Conv<R(A...)>::call(g, ra, [&] { hle_dispatch_stub(g.ctx, g.ram, Stub); }, a...);
-    }
-  };
-  At from(u32 ra) const { return At{ra}; }
+  game_detail::At<OsFn> from(u32 ra) const { return {*this, ra}; }
+  void jump(Game g) const { hle_dispatch_stub(g.ctx, g_ram, Stub); }
 };
 
 #define OS_IMPORT(name, ret, ...) inline constexpr OsFn<hle_stub::name, ret(__VA_ARGS__)> name {}

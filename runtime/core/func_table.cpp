@@ -9,6 +9,7 @@
 u32* g_func_addr = nullptr;
 RecompFn* g_func_ptr = nullptr;
 u32 g_func_count = 0;
+const s32* g_func_direct = nullptr;
 
 namespace {
 
@@ -34,6 +35,15 @@ size_t s_baseline = kNoBaseline;
 std::vector<u32> s_addr;
 std::vector<RecompFn> s_ptr;
 std::vector<const char*> s_name;
+std::vector<s32> s_direct;
+
+// The direct-window slot of addr, or -1 when it lies in neither window.
+s64 direct_slot(u32 addr) {
+  if (const u32 off = addr - kImageBase; off < kFuncDirectImageBytes && (off & 3) == 0) return off / 4;
+  if (const u32 off = addr - kProvisionalBase; off < kFuncDirectProvisionalBytes && (off & 15) == 0)
+    return kFuncDirectImageEntries + off / 16;
+  return -1;
+}
 
 }  // namespace
 
@@ -91,6 +101,10 @@ void func_table_build() {
   g_func_addr = s_addr.data();
   g_func_ptr = s_ptr.data();
   g_func_count = static_cast<u32>(s_addr.size());
+  s_direct.assign(kFuncDirectEntries, -1);
+  for (u32 i = 0; i < g_func_count; ++i)
+    if (const s64 slot = direct_slot(s_addr[i]); slot >= 0) s_direct[static_cast<size_t>(slot)] = static_cast<s32>(i);
+  g_func_direct = s_direct.data();
 }
 
 void func_table_reset() {
@@ -99,12 +113,14 @@ void func_table_reset() {
   s_addr.clear();
   s_ptr.clear();
   s_name.clear();
+  s_direct.clear();
   g_func_addr = nullptr;
   g_func_ptr = nullptr;
   g_func_count = 0;
+  g_func_direct = nullptr;
 }
 
-int func_index(u32 addr) {
+int func_index_search(u32 addr) {
   if (addr < kImageBase) return -1;
   const u32* end = g_func_addr + g_func_count;
   const u32* it = std::lower_bound(static_cast<const u32*>(g_func_addr), end, addr);

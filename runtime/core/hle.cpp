@@ -24,18 +24,18 @@ u32 s_bound_count = 0;
 constexpr u32 kFirstStub = 0x08A246AC;
 constexpr u32 kStubSpacing = 8;
 
+enum class Trace { Unset, On, Off };
+Trace s_forced = Trace::Unset;
+Trace s_env = Trace::Unset;
+}  // namespace
+
 // Stubs lie 8 bytes apart in ascending order, so the index follows from the address.
-int stub_index(u32 addr) {
+int hle_stub_index(u32 addr) {
   if (addr < kFirstStub || (addr - kFirstStub) % kStubSpacing != 0) return -1;
   u32 i = (addr - kFirstStub) / kStubSpacing;
   if (i >= g_hle_stub_count || g_hle_stubs[i].stub_addr != addr) return -1;
   return static_cast<int>(i);
 }
-
-enum class Trace { Unset, On, Off };
-Trace s_forced = Trace::Unset;
-Trace s_env = Trace::Unset;
-}  // namespace
 
 void hle_bind(const HleImpl* impl, u32 count) {
   s_bound_count = 0;
@@ -56,7 +56,7 @@ void hle_bind(const HleImpl* impl, u32 count) {
 u32 hle_bound_count() { return s_bound_count; }
 
 void hle_dispatch_stub(GuestContext* ctx, u8* ram, u32 stub_addr) {
-  int i = stub_index(stub_addr);
+  int i = hle_stub_index(stub_addr);
   if (i < 0) {
     std::fprintf(stderr, "[hle] call to unknown stub %08x from %08x\n", stub_addr, ctx->r[R_RA]);
     std::fflush(stderr);

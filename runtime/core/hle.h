@@ -45,6 +45,9 @@ void hle_bind(const HleImpl* impl, u32 count);
 // Number of stubs bound by the last binding.
 u32 hle_bound_count();
 
+// Index of the import stub at stub_addr in g_hle_stubs, or -1.
+int hle_stub_index(u32 stub_addr);
+
 // The target of every OS call in game code.
 void hle_dispatch_stub(GuestContext* ctx, u8* ram, u32 stub_addr);
 

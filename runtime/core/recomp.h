@@ -3,6 +3,7 @@
 // end the process on states a correct run never reaches.
 #pragma once
 #include "runtime/core/guest_context.h"
+#include "runtime/core/guest_memory.h"
 
 // A game function or an OS handler: works on the context's registers and guest RAM.
 using RecompFn = void (*)(GuestContext* ctx, u8* ram);
@@ -27,9 +28,41 @@ void func_table_build();
 // game's own functions); tests then add theirs on top.
 void func_table_reset();
 // Index of the function starting exactly at addr, or -1 (no search below the image base).
-int func_index(u32 addr);
+// Addresses in the image's first kFuncDirectImageBytes and the first kFuncDirectProvisionalBytes
+// of the provisional range are looked up directly, so a call through the table costs one
+// load; other addresses (tests' own) are searched.
+inline int func_index(u32 addr);
+// The binary search behind func_index, for addresses outside the direct windows.
+int func_index_search(u32 addr);
 // The registered name of the function starting exactly at addr, or null.
 const char* func_name(u32 addr);
+
+// Game functions that no description gives an address for live at provisional addresses in
+// this reserved range above the PSP's memory (functions 16 bytes apart from its base, data in
+// its upper half).
+inline constexpr u32 kProvisionalBase = 0x1E000000;
+inline constexpr u32 kProvisionalDataBase = 0x1E800000;
+inline constexpr u32 kProvisionalEnd = 0x1F000000;
+
+// The direct windows of func_index: a table index (or -1) per possible function start.
+inline constexpr u32 kFuncDirectImageBytes = 0x00400000;        // 4-byte steps from kImageBase
+inline constexpr u32 kFuncDirectProvisionalBytes = 0x00100000;  // 16-byte steps from kProvisionalBase
+inline constexpr u32 kFuncDirectImageEntries = kFuncDirectImageBytes / 4;
+inline constexpr u32 kFuncDirectEntries = kFuncDirectImageEntries + kFuncDirectProvisionalBytes / 16;
+// Built with the table; null before the first build.
+extern const s32* g_func_direct;
+
+inline int func_index(u32 addr) {
+  if (const u32 off = addr - kImageBase; off < kFuncDirectImageBytes) {
+    if ((off & 3) != 0 || !g_func_direct) return -1;
+    return g_func_direct[off / 4];
+  }
+  if (const u32 off = addr - kProvisionalBase; off < kFuncDirectProvisionalBytes) {
+    if ((off & 15) != 0 || !g_func_direct) return -1;
+    return g_func_direct[kFuncDirectImageEntries + off / 16];
+  }
+  return func_index_search(addr);
+}
 
 // Registers a function at static-initialisation time: `static FuncRegistrar r{addr, "name", fn};`
 struct FuncRegistrar {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "runtime/core/guest_abi.h"
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/hle.h"
 #include "runtime/mods/mod_api.h"
@@ -147,8 +148,8 @@ void site_dispatch(int site, GuestContext* ctx, u8* ram) {
   frame.ctx = ctx;
   frame.ram = ram;
   frame.addr = s.addr;
-  for (int i = 0; i < 4; ++i) frame.arg[i] = ctx->r[R_A0 + i];
-  for (int i = 0; i < 8; ++i) frame.farg[i] = ctx->f[12 + i];
+  for (u32 i = 0; i < 4; ++i) frame.arg[i] = ctx->r[guest_abi::kIntArgRegs[i]];
+  for (u32 i = 0; i < guest_abi::kFloatArgCount; ++i) frame.farg[i] = ctx->f[guest_abi::kFloatArgBase + i];
 
   run_list(s.before, &frame);
   if (!frame.skip && s.orig) s.orig(ctx, ram);
@@ -193,8 +194,10 @@ u32 api_invoke(InvokeRecord* rec, u32 addr) {
   }
   u8* ram = vlm_api_ram();
   int n = rec->nstack < 0 ? 0 : rec->nstack > kVlmMaxStackWords ? kVlmMaxStackWords : rec->nstack;
+  // Stack words lie where the callee reads them: from its entry sp upward, word k at sp + 4k
+  // (the ninth argument first). The new sp keeps 16 spare bytes below the old one.
   u32 sp = (rec->ctx.r[R_SP] - 4u * static_cast<u32>(n) - 16u) & ~7u;
-  for (int k = 0; k < n; ++k) store<u32>(ram, sp + 16u + 4u * static_cast<u32>(k), rec->stack[k]);
+  for (int k = 0; k < n; ++k) store<u32>(ram, sp + 4u * static_cast<u32>(k), rec->stack[k]);
   rec->ctx.r[R_SP] = sp;
   rec->ctx.r[R_RA] = 0;
   fn(&rec->ctx, ram);
@@ -206,7 +209,7 @@ u32 api_call(u32 addr, s32 argc, const u32* argv) {
   api_invoke_init(&rec);
   int n = argc < 0 ? 0 : argc > kVlmMaxCallArgs ? kVlmMaxCallArgs : argc;
   if (!argv) n = 0;
-  for (int i = 0; i < n; ++i) rec.ctx.r[i < 4 ? R_A0 + i : R_T0 + (i - 4)] = argv[i];
+  for (int i = 0; i < n; ++i) rec.ctx.r[guest_abi::kIntArgRegs[i]] = argv[i];
   rec.nstack = 0;
   return api_invoke(&rec, addr);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "runtime/core/data_table.h"
+#include "runtime/core/guest_memory.h"
 #include "runtime/core/hle.h"
 #include "runtime/core/recomp.h"
 
@@ -29,6 +31,14 @@ u32 function_size(u32 index) {
   return end > addr ? end - addr : kUnknownSize;
 }
 
+// A string of the image: its length with the terminator, bounded.
+u32 string_size(u32 addr) {
+  constexpr u32 kMaxString = 4096;
+  u32 n = 0;
+  while (n < kMaxString && load<u8>(addr + n) != 0) ++n;
+  return n + 1;
+}
+
 }  // namespace
 
 void vlm_syms_build() {
@@ -42,9 +52,9 @@ void vlm_syms_build() {
     const HleStub& s = g_hle_stubs[i];
     s_syms.push_back({s.name, s.stub_addr, kStubSize, kVlmSymFunc, "direct", 0});
   }
-  for (u32 i = 0; i < k_vlm_data_sym_count; ++i) {
-    const VlmDataSym& d = k_vlm_data_syms[i];
-    s_syms.push_back({d.name, d.address, d.size ? d.size : kUnknownSize, kVlmSymData, "", 0});
+  for (const DataSymbol& d : data_registry()) {
+    const u32 size = d.size ? d.size : string_size(d.addr);
+    s_syms.push_back({d.name, d.addr, size, kVlmSymData, "", 0});
   }
   g_vlm_syms = s_syms.data();
   g_vlm_sym_count = static_cast<u32>(s_syms.size());

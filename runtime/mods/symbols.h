@@ -20,15 +20,8 @@ struct VlmSym {
 extern const VlmSym* g_vlm_syms;
 extern u32 g_vlm_sym_count;
 
-// Builds the table from the function table (which must be built) and the fixed lists;
-// vlm_api_init calls it once.
+// Builds the table from the function table (which must be built), the import stubs and the
+// data registry (runtime/core/data_table.h); vlm_api_init calls it once. A string of the
+// image is measured in guest memory then.
 void vlm_syms_build();
 
-// A data global of the game image, as the fixed list gives it.
-struct VlmDataSym {
-  const char* name;
-  u32 address;
-  u32 size;
-};
-extern const VlmDataSym k_vlm_data_syms[];
-extern const u32 k_vlm_data_sym_count;

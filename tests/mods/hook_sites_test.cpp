@@ -238,7 +238,7 @@ TEST_F(HookSites, SitesChainWithOtherWrappersInInstallationOrder) {
   EXPECT_EQ(s_trace, "<Aw");
 }
 
-TEST_F(HookSites, InvokePassesStackWordsBelowTheCallersStack) {
+TEST_F(HookSites, InvokePassesStackWordsFromTheCalleesSp) {
   InvokeRecord rec;
   api->invoke_init(&rec);
   EXPECT_EQ(rec.ctx.r[R_SP], vblank.r[R_SP]);
@@ -257,9 +257,10 @@ TEST_F(HookSites, InvokePassesStackWordsBelowTheCallersStack) {
   EXPECT_EQ(sp, 0x09EFFFE8u);  // 0x09F00004 - 12 - 16, rounded down to 8
   EXPECT_EQ(m.peek<u32>(kRegDump + 32), sp);
   EXPECT_EQ(m.peek<u32>(kRegDump + 36), 0u);  // ra
-  EXPECT_EQ(m.peek<u32>(sp + 16), 0xA0u);
-  EXPECT_EQ(m.peek<u32>(sp + 24), 0xA2u);
-  EXPECT_EQ(m.peek<u32>(sp + 28), 0u);
+  // Where the callee reads its ninth and later arguments: from its entry sp upward.
+  EXPECT_EQ(m.peek<u32>(sp), 0xA0u);
+  EXPECT_EQ(m.peek<u32>(sp + 8), 0xA2u);
+  EXPECT_EQ(m.peek<u32>(sp + 12), 0u);
   EXPECT_EQ(vblank.r[R_SP], 0x09F00004u);  // the current context is untouched
 
   struct { s32 nstack; u32 sp; } bounds[] = {{-5, 0x09EFFFF0}, {40, 0x09EFFFB0}};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/core/data_table.h"
 #include "runtime/core/hle.h"
 #include "tests/mods/mod_fixture.h"
 
@@ -12,6 +13,7 @@ void fn_noop(GuestContext*, u8*) {}
 constexpr u32 kAlpha = 0x08804200;
 constexpr u32 kBeta = 0x08804300;
 constexpr u32 kLastCode = 0x08A24600;  // the last function before the first import stub
+constexpr u32 kTitle = 0x08A4C000;
 
 class Symbols : public ModApiTest {
  protected:
@@ -20,6 +22,14 @@ class Symbols : public ModApiTest {
     m.add(kBeta, fn_noop, "Test_Beta");
     m.add(kLastCode, fn_noop, "Test_LastCode");
     m.build();
+    // Data globals as game code declares them: records, fields of one record, and a string of
+    // the image (size 0: measured in guest memory).
+    data_registry_add(0x08A82E40, "g_FrameTimer", 48);
+    data_registry_add(0x08A82E48, "g_ft_invDelta", 4);
+    data_registry_add(0x08A82E6C, "g_FrameRate", 4);
+    data_registry_add(0x08AB2A90, "g_NetMatchState", 0xFA);
+    data_registry_add(kTitle, "k_Title", 0);
+    m.poke_str(kTitle, "Hangar\n");
     vlm_api_init();
   }
 };
@@ -38,6 +48,7 @@ TEST_F(Symbols, EveryKindOfRecordIsFoundByName) {
       {"sceIoOpen", hle_stub::sceIoOpen, 8, 1, "direct", 0},  // an import stub
       {"g_FrameTimer", 0x08A82E40, 48, 0, "", 0},
       {"g_ft_invDelta", 0x08A82E48, 4, 0, "", 0},
+      {"k_Title", kTitle, 8, 0, "", 0},
   };
   for (const Case& c : cases) {
     VlmSymInfo info{};

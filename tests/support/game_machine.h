@@ -1,12 +1,14 @@
 // The test machine for game code: the real function table with the program's own game
-// functions, fakes in place of the functions a test leaves out (typed, recording their calls),
-// recording object-message handlers at code addresses of their own, and writers that plant
-// image constants, globals and class records at their guest addresses.
+// functions, typed fakes in place of the game functions and OS imports a test leaves out
+// (recording their calls), recording functions at test code addresses of their own, and
+// writers that plant image constants and globals at their guest addresses. It knows no game
+// subsystem: helpers for one subsystem live beside that subsystem's tests.
 //
-//   GameTest fixture:  auto& grid = m.fake(Coll_QueryGrid, [](Game, CollProbeP q, u32, s32) { return 2u; });
-//                      u32 a = m.handler("A");           // a class handler that only records
-//                      Obj_SpawnClass(m.game(), ...);    // through the table, as the game calls
-//                      EXPECT_EQ(m.msgs(), "A:create A:update");
+//   auto& grid = m.fake(Coll_QueryGrid, [](Game, CollProbeP q, u32, s32) {});
+//   auto& reads = m.fake(os::sceIoRead, [](Game, s32 fd, u32 buf, u32 size) -> s32 { return 0; });
+//   u32 cb = m.function<void(u32, u8, u32)>("A");  // a recording function at an address of its own
+//   Obj_SpawnClass(m.game(), ...);                 // through the table, as the game calls
+//   EXPECT_EQ(m.calls<void(u32, u8, u32)>(cb).count(), 1u);
 #pragma once
 #include <functional>
 #include <map>
@@ -16,9 +18,10 @@
 #include <vector>
 
 #include "game/layer/game.h"
+#include "runtime/core/hle.h"
 #include "tests/support/test_machine.h"
 
-// Code addresses for test handlers: outside the image and the provisional range.
+// Code addresses for test functions: outside the image and the provisional range.
 inline constexpr u32 kTestCodeBase = 0x1F000000;
 
 // The calls a fake received, argument tuples in call order.
@@ -31,74 +34,131 @@ struct FakeCalls : FakeBase {
   size_t count() const { return calls.size(); }
   const std::tuple<A...>& operator[](size_t i) const { return calls.at(i); }
 };
-
-// One message a recording handler received.
-struct Msg {
-  std::string label;  // the handler's label
-  u32 obj;
-  u8 msg;
-  u32 arg;
+template <typename Sig>
+struct FakeCallsOf;
+template <typename R, typename... A>
+struct FakeCallsOf<R(A...)> {
+  using type = FakeCalls<A...>;
 };
-
-using HandlerBody = std::function<void(Game g, u32 obj, u8 msg, u32 arg)>;
 
 class GameMachine : public GuestMachine {
  public:
-  // Builds the table of the program's own functions; fakes and handlers rebuild it (which
-  // drops hooks: install hooks after them).
+  // Builds the table of the program's own functions; fakes and test functions rebuild it
+  // (which drops hooks: install hooks after them).
   GameMachine();
   ~GameMachine();
 
   // The caller a test is: calls made with it go through the table with ra at the marker.
-  Game game() { return Game{&ctx, ram, kTestReturnMarker}; }
+  Game game() { return Game{&ctx, kTestReturnMarker}; }
 
   // A fake in place of a game function (or where none is written yet). Its calls are
   // recorded; body gives its result (without one it returns zero). A later fake of the same
   // function replaces the earlier one.
   template <u32 Addr, typename R, typename... A, typename F>
   FakeCalls<A...>& fake(const GameFn<Addr, R(A...)>& fn, F body) {
-    auto owned = std::make_unique<FakeCalls<A...>>();
-    FakeCalls<A...>* rec = owned.get();
-    fakes_.push_back(std::move(owned));
-    std::string name = fn.name;
-    install(Addr, fn.name, [this, rec, body, name](GuestContext* c, u8* r) {
-      game_detail::Conv<R(A...)>::run(c, r, Addr, [&](Game g, A... a) -> R {
-        rec->calls.emplace_back(a...);
-        trace.push_back(name);
-        return body(g, a...);
-      });
-    });
-    return *rec;
+    auto& rec = make_calls<A...>();
+    install(Addr, fn.name, recorder<R(A...)>(Addr, fn.name, rec, std::move(body)));
+    return rec;
   }
   template <u32 Addr, typename R, typename... A>
   FakeCalls<A...>& fake(const GameFn<Addr, R(A...)>& fn) {
-    return fake(fn, [](Game, A...) -> R {
+    return fake(fn, zero_body<R, A...>());
+  }
+
+  // A fake in place of an OS import's handler, for this machine's life: the game's call goes
+  // through the stub dispatch as always and reaches the fake, which reads its arguments by
+  // the guest convention.
+  template <u32 Stub, typename R, typename... A, typename F>
+  FakeCalls<A...>& fake(const OsFn<Stub, R(A...)>&, F body) {
+    auto& rec = make_calls<A...>();
+    const int i = hle_stub_index(Stub);
+    EXPECT_GE(i, 0) << "no import stub at " << std::hex << Stub;
+    if (i >= 0) bind_os(i, recorder<R(A...)>(Stub, g_hle_stubs[i].name, rec, std::move(body)));
+    return rec;
+  }
+  template <u32 Stub, typename R, typename... A>
+  FakeCalls<A...>& fake(const OsFn<Stub, R(A...)>& fn) {
+    return fake(fn, zero_body<R, A...>());
+  }
+
+  // A recording game function typed by Sig at a test code address of its own, returned;
+  // body (optional) gives its result. Its calls are kept under that address (calls<Sig>).
+  template <typename Sig, typename F>
+  u32 function(const std::string& label, F body) {
+    const u32 addr = kTestCodeBase + 0x100 * functions_++;
+    auto& rec = make_calls_of<Sig>();
+    by_addr_[addr] = &rec;
+    names_.push_back(std::make_unique<std::string>(label));
+    install(addr, names_.back()->c_str(), recorder<Sig>(addr, names_.back()->c_str(), rec, std::move(body)));
+    return addr;
+  }
+  template <typename Sig>
+  u32 function(const std::string& label) {
+    return function<Sig>(label, zero_body_of<Sig>());
+  }
+  template <typename Sig>
+  const typename FakeCallsOf<Sig>::type& calls(u32 addr) {
+    auto* rec = dynamic_cast<typename FakeCallsOf<Sig>::type*>(by_addr_.at(addr));
+    if (!rec) throw std::logic_error("calls<Sig>: the function was made with another signature");
+    return *rec;
+  }
+
+  // Names of the fakes and test functions called, in order.
+  std::vector<std::string> trace;
+
+  // Image constants at their guest addresses.
+  template <typename T>
+  void plant(const ImageConst<T>& c, T v) { poke<T>(c.addr, v); }
+
+ private:
+  template <typename... A>
+  FakeCalls<A...>& make_calls() {
+    auto owned = std::make_unique<FakeCalls<A...>>();
+    FakeCalls<A...>* rec = owned.get();
+    fakes_.push_back(std::move(owned));
+    return *rec;
+  }
+  template <typename Sig>
+  typename FakeCallsOf<Sig>::type& make_calls_of() {
+    return [this]<typename R, typename... A>(R (*)(A...)) -> auto& { return make_calls<A...>(); }(
+        static_cast<Sig*>(nullptr));
+  }
+  template <typename R, typename... A>
+  static auto zero_body() {
+    return [](Game, A...) -> R {
       if constexpr (!std::is_void_v<R>) return R{};
+    };
+  }
+  template <typename Sig>
+  static auto zero_body_of() {
+    return []<typename R, typename... A>(R (*)(A...)) { return zero_body<R, A...>(); }(static_cast<Sig*>(nullptr));
+  }
+  // The host function of a fake: reads the arguments by the guest convention, records them,
+  // runs body.
+  template <typename Sig, typename Calls, typename F>
+  std::function<void(GuestContext*, u8*)> recorder(u32 self, const char* name, Calls& rec, F body) {
+    return [this, self, name, &rec, body](GuestContext* c, u8*) {
+      run_recorded(static_cast<Sig*>(nullptr), c, self, name, rec, body);
+    };
+  }
+  template <typename R, typename... A, typename Calls, typename F>
+  void run_recorded(R (*)(A...), GuestContext* c, u32 self, const char* name, Calls& rec, const F& body) {
+    guest_abi::Signature<R(A...)>::run(c, [&](A... a) -> R {
+      rec.calls.emplace_back(a...);
+      trace.push_back(name);
+      return body(Game{c, self}, a...);
     });
   }
 
-  // A recording object-message handler (handler(object, u8 message, u32 argument)) at a code
-  // address of its own, returned. body runs after the message is logged.
-  u32 handler(const std::string& label, HandlerBody body = {});
-  // The messages handlers received, as "A:create A:update B:child_gone" (numbers without a
-  // name print as msgN); clear_msgs forgets them.
-  std::string msgs() const;
-  void clear_msgs() { msg_log.clear(); }
-  std::vector<Msg> msg_log;
-  // Names of the fakes called, in order.
-  std::vector<std::string> trace;
-
-  // Image constants, globals and class records at their guest addresses.
-  template <typename T>
-  void plant(const ImageConst<T>& c, T v) { poke<T>(c.addr, v); }
-  // The class record `id` of the game image's class table.
-  void plant_class(s32 id, s8 list, s8 model_kind, u8 render_mask, u32 handler);
-
- private:
   void install(u32 addr, const char* name, std::function<void(GuestContext*, u8*)> fn);
+  void bind_os(int stub, std::function<void(GuestContext*, u8*)> fn);
+
   std::vector<std::unique_ptr<FakeBase>> fakes_;
+  std::vector<std::unique_ptr<std::string>> names_;
+  std::map<u32, FakeBase*> by_addr_;
   std::map<u32, int> slot_of_;
-  u32 handlers_ = 0;
+  std::map<int, HleHandler> os_saved_;
+  u32 functions_ = 0;
 };
 
 class GameTest : public ::testing::Test {

@@ -3,17 +3,23 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "runtime/core/data_table.h"
+
 GuestMachine::GuestMachine() {
   ram = guest_ram_init();
   guest_ram_clear();
   func_table_reset();
+  data_registry_reset();
   guest_context_reset(&ctx);
   ctx.fcr31 = kFcr31Initial;
   ctx.r[R_SP] = kTestStackTop;
   ctx.r[R_RA] = kTestReturnMarker;
 }
 
-GuestMachine::~GuestMachine() { func_table_reset(); }
+GuestMachine::~GuestMachine() {
+  func_table_reset();
+  data_registry_reset();
+}
 
 void GuestMachine::add(u32 addr, RecompFn fn, const char* name) { func_registry_add(addr, name, fn); }
 

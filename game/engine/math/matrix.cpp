@@ -58,14 +58,14 @@ Mtx rotation(Axis axis, f32 q) {
 
 // Radians to quarter turns as the single-axis rotations convert them: widened, divided in
 // double precision, narrowed.
-f32 quarter_turns(f32 angle) { return static_cast<f32>(static_cast<f64>(angle) / k_RadiansPerQuarter.get()); }
+f32 quarter_turns(f32 angle) { return static_cast<f32>(static_cast<f64>(angle) / k_RadiansPerQuarter); }
 
 // Angles whose magnitude is not above the snap threshold become exactly 0.
-f32 snap(f32 v) { return std::fabs(static_cast<f64>(v)) <= k_EulerSnap.get() ? 0.0f : v; }
+f32 snap(f32 v) { return std::fabs(static_cast<f64>(v)) <= k_EulerSnap ? 0.0f : v; }
 
 f32 clamp_unit(f32 v) {
-  const f32 hi = k_EulerClampHi.get();
-  const f32 lo = k_EulerClampLo.get();
+  const f32 hi = k_EulerClampHi;
+  const f32 lo = k_EulerClampLo;
   if (hi < v) return hi;
   if (v < lo) return lo;
   return v;
@@ -127,7 +127,7 @@ GAME_BODY(Mtx_RotY, void, MtxP dst, f32 angle) { *dst = rotation(Axis::Y, quarte
 GAME_BODY(Mtx_RotZ, void, MtxP dst, f32 angle) { *dst = rotation(Axis::Z, quarter_turns(angle)); }
 
 GAME_BODY(Mtx_FromEuler, void, MtxP dst, f32 yaw, f32 pitch, f32 roll) {
-  const f32 k = k_EulerQuarterTurns.get();
+  const f32 k = k_EulerQuarterTurns;
   const Mtx zx = multiply(rotation(Axis::Z, roll * k), rotation(Axis::X, pitch * k));
   *dst = multiply(zx, rotation(Axis::Y, yaw * k));
 }
@@ -172,7 +172,7 @@ GAME_BODY(Mtx_FromDirection, void, MtxP dst, Vec4P dir) {
   Vec4P a = frame.alloc<Vec4>();
   Vec4P b = frame.alloc<Vec4>();
   const Vec4 d = *dir;
-  const f32 k = k_DirectionUpOffset.get();
+  const f32 k = k_DirectionUpOffset;
   *u = Vec4{d.x, d.y + k, d.z, 0.0f};
   if (d.x == 0.0f && d.z == 0.0f) u->z = d.z + k;
   Vec3_Cross(g, a, u, dir);
@@ -244,7 +244,7 @@ GAME_BODY(Mtx_LookAt, void, MtxP dst, Vec4P eye, Vec4P target, Vec4P up) {
   r.m[3][0] = -vfpu_dot(lx.v, e.v, 3);
   r.m[3][1] = -vfpu_dot(ly.v, e.v, 3);
   r.m[3][2] = -vfpu_dot(lz.v, e.v, 3);
-  r.m[3][3] = k_LookAtWeight.get();
+  r.m[3][3] = k_LookAtWeight;
   *dst = r;
 }
 
@@ -261,7 +261,7 @@ GAME_BODY(Quat_Mul, void, QuatP dst, QuatP a, QuatP b) {
 }
 
 GAME_BODY(Quat_FromEuler, void, QuatP dst, f32 yaw, f32 pitch, f32 roll) {
-  const f32 h = k_QuatHalfAngle.get();
+  const f32 h = k_QuatHalfAngle;
   const f32 sy = ::sinf(yaw * h);
   const f32 sp = ::sinf(pitch * h);
   const f32 sr = ::sinf(roll * h);

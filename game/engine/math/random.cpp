@@ -41,12 +41,10 @@ GAME_BODY(Rand_Next, s32) { return libc::rand(g); }
 GAME_BODY(Rand_Range, s32, s32 lo, s32 hi) {
   const s32 r = Rand_Next(g);
   const s32 span = static_cast<s32>(static_cast<u32>(hi) - static_cast<u32>(lo));
-  if (span == 0) recomp_break(g.ctx, g.ram, g.self, 7);
-  // r is never negative, so the remainder cannot overflow (not even for span = −2^31).
-  return static_cast<s32>(static_cast<u32>(lo) + static_cast<u32>(r % span));
+  return static_cast<s32>(static_cast<u32>(lo) + static_cast<u32>(guest_rem(g, r, span)));
 }
 
-GAME_BODY(Rand_Float, f32) { return static_cast<f32>(Rand_Next(g)) * k_RandFloatScale.get(); }
+GAME_BODY(Rand_Float, f32) { return static_cast<f32>(Rand_Next(g)) * k_RandFloatScale; }
 
 GAME_BODY(Rand_FloatRange, f32, f32 lo, f32 hi) {
   const f32 r = Rand_Float(g);
@@ -57,9 +55,9 @@ GAME_BODY(Rand_FloatRange, f32, f32 lo, f32 hi) {
 // both loops at once. An angle so large that a step no longer changes it (an infinity among
 // them) would loop for ever; it is returned as it stands.
 GAME_BODY(Math_WrapAngle, f32, f32 a) {
-  const f32 hi = k_WrapAngleHi.get();
-  const f32 step = k_WrapAngleStep.get();
-  const f32 lo = k_WrapAngleLo.get();
+  const f32 hi = k_WrapAngleHi;
+  const f32 step = k_WrapAngleStep;
+  const f32 lo = k_WrapAngleLo;
   while (hi < a) {
     const f32 next = a - step;
     if (next == a) return a;

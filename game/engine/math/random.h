@@ -13,11 +13,9 @@ struct GUEST_RECORD RandRecord {
   u32 state_hi;
   u32 ready;
 };
-GUEST_OFFSET(RandRecord, state_hi, 4);
-GUEST_OFFSET(RandRecord, ready, 8);
-// Chosen address: the image description does not place the record, so it lies in the
-// reserved range above the PSP's memory, after the provisional function addresses.
-GUEST_VAR(0x1EFF0000, RandRecord, g_RandDefaultRecord);
+GUEST_LAYOUT(RandRecord, 12, (state_lo, 0), (state_hi, 4), (ready, 8));
+// The image description does not place the record: it has a provisional address.
+GUEST_VAR(provisional::g_RandDefaultRecord, RandRecord, g_RandDefaultRecord);
 
 // The C library's functions, in a namespace of their own so that they do not meet the host's.
 namespace libc {

@@ -38,7 +38,7 @@ GAME_BODY(Mtx_MakeScale, MtxP, MtxP m, f32 sx, f32 sy, f32 sz) {
   r.m[0][0] = sx;
   r.m[1][1] = sy;
   r.m[2][2] = sz;
-  r.m[3][3] = k_MtxScaleW.get();
+  r.m[3][3] = k_MtxScaleW;
   *m = r;
   return m;
 }

@@ -17,11 +17,11 @@ struct Machine {
   Game g{};
   Machine() {
     cpu_set_host_fpu_mode();
-    u8* ram = guest_ram_init();
+    guest_ram_init();
     func_table_build();
     guest_context_reset(&ctx);
     ctx.r[R_SP] = kStackTop;
-    g = Game{&ctx, ram, 0x08800000};
+    g = Game{&ctx, 0x08800000};
     for (u32 i = 0; i < 16; ++i) {
       store<f32>(kA + 4 * i, (i % 5 == 0) ? 1.0f : 0.125f * static_cast<f32>(i));
       store<f32>(kB + 4 * i, 0.25f * static_cast<f32>(i + 1));

@@ -66,7 +66,7 @@ GAME_BODY(Obj_Create, ObjectP, ObjMgrP m, u8 list, s16 subtype, ObjHandler handl
   // The list indexes the list-head table: a number from a class record outside 0-3 would link
   // the object through whatever follows the table, so such a creation is refused.
   if (handler && list > 3) return ObjectP{};
-  m->free_top = m->free_top + -1;
+  --m->free_top;
   ObjectP o = *m->free_top;
   if (handler) {
     o->list = static_cast<s8>(list);
@@ -103,7 +103,7 @@ GAME_BODY(Obj_Destroy, void, ObjMgrP m, ObjectP o) {
   ObjectP owner = Obj_FromHandle(g, m, o->owner_handle);
   if (owner) m->dispatch(g, owner, MSG_CHILD_GONE, o.addr());
   *m->free_top = o;
-  m->free_top = m->free_top + 1;
+  ++m->free_top;
   o->serial = 0;
   // o keeps its own links, so a walk standing on o can still step past it.
   o->prev->next = o->next;
@@ -222,9 +222,9 @@ GAME_BODY(Pool_ScratchAlloc, u32, u32 user, s32 size) {
 GAME_BODY(Pool_ScratchFree, void, u32 user, u32 pointer) {}
 
 GAME_BODY(Pool_ScratchSaveMark, void, s32 mark) {
-  g_ScratchArena.ptr().store<u32>(8 + 4 * static_cast<u32>(mark), g_ScratchArena->current);
+  g_ScratchArena.at(&ScratchArena::marks).begin()[mark] = g_ScratchArena->current;
 }
 
 GAME_BODY(Pool_ScratchRestoreMark, void, s32 mark) {
-  g_ScratchArena->current = g_ScratchArena.ptr().load<u32>(8 + 4 * static_cast<u32>(mark));
+  g_ScratchArena->current = g_ScratchArena.at(&ScratchArena::marks).begin()[mark];
 }

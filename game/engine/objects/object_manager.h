@@ -81,22 +81,11 @@ struct GUEST_RECORD GameObject {
   u8 _204[20];
   u8 work[96];             // +224 class work area
 };
-GUEST_SIZE(GameObject, 320);
-GUEST_OFFSET(GameObject, owner_handle, 8);
-GUEST_OFFSET(GameObject, serial, 20);
-GUEST_OFFSET(GameObject, state, 25);
-GUEST_OFFSET(GameObject, subtype, 26);
-GUEST_OFFSET(GameObject, pos, 32);
-GUEST_OFFSET(GameObject, rot2, 64);
-GUEST_OFFSET(GameObject, flags, 136);
-GUEST_OFFSET(GameObject, draw_record, 156);
-GUEST_OFFSET(GameObject, model_slot, 168);
-GUEST_OFFSET(GameObject, model_kind, 181);
-GUEST_OFFSET(GameObject, player_distance, 184);
-GUEST_OFFSET(GameObject, base_model_slot, 196);
-GUEST_OFFSET(GameObject, render_mask, 202);
-GUEST_OFFSET(GameObject, saved_render_mask, 203);
-GUEST_OFFSET(GameObject, work, 224);
+GUEST_LAYOUT(GameObject, 320, (prev, 0), (next, 4), (owner_handle, 8), (handler, 12), (user_word, 16), (serial, 20),
+             (list, 24), (state, 25), (subtype, 26), (pos, 32), (rot, 48), (rot2, 64), (flags, 136), (frame_flags, 140),
+             (draw_record, 156), (model_slot, 168), (texture_slot, 170), (model_kind, 181), (player_distance, 184),
+             (base_model_slot, 196), (base_texture_slot, 198), (render_mask, 202), (saved_render_mask, 203),
+             (work, 224));
 
 // A delayed message: 32 bytes. The message's argument is the record's address.
 struct GUEST_RECORD ObjTimer {
@@ -106,8 +95,7 @@ struct GUEST_RECORD ObjTimer {
   f32 time_left;   // +24 60 Hz ticks; free when <= 0
   u32 target;      // +28 target handle, 0 for none
 };
-GUEST_SIZE(ObjTimer, 32);
-GUEST_OFFSET(ObjTimer, time_left, 24);
+GUEST_LAYOUT(ObjTimer, 32, (payload, 0), (broadcast, 22), (msg, 23), (time_left, 24), (target, 28));
 inline constexpr u32 kObjTimerPayload = 22;
 
 // The manager: 44 bytes.
@@ -124,9 +112,8 @@ struct GUEST_RECORD ObjectManager {
   s32 live_count;          // +36 records in use, the list heads included
   s32 next_serial;         // +40
 };
-GUEST_SIZE(ObjectManager, 44);
-GUEST_OFFSET(ObjectManager, dispatch, 32);
-GUEST_OFFSET(ObjectManager, next_serial, 40);
+GUEST_LAYOUT(ObjectManager, 44, (stride, 0), (capacity, 4), (pool, 8), (timer_count, 12), (timers, 16), (heads, 20),
+             (free_base, 24), (free_top, 28), (dispatch, 32), (live_count, 36), (next_serial, 40));
 using ObjMgrP = Ptr<ObjectManager>;
 
 inline constexpr u32 kObjListHeads = 5;
@@ -134,12 +121,14 @@ inline constexpr u32 kObjHandleMinimum = 4096;  // below: no object
 inline constexpr s32 kObjSerialWrap = 0x100000;
 inline constexpr s32 kObjSerialAfterWrap = 16;
 
-// The scratch arena of the system-font library: base, current pointer, marks by number.
+// The scratch arena of the system-font library: base, current pointer, marks by number. The
+// game uses mark 0 only; the record is declared with that one mark.
 struct GUEST_RECORD ScratchArena {
-  u32 base;     // +0
-  u32 current;  // +4
+  u32 base;      // +0
+  u32 current;   // +4
   u32 marks[1];  // +8, one word per mark number
 };
+GUEST_LAYOUT(ScratchArena, 12, (base, 0), (current, 4), (marks, 8));
 
 GUEST_VAR(0x08a80ac8, ObjectManager, g_ObjectTable);
 GUEST_VAR(0x08b7fc60, ScratchArena, g_ScratchArena);

@@ -48,23 +48,23 @@ GAME_BODY(Obj_SpawnClass, ObjectP, s32 class_id, s16 subtype, Ptr<Vec4> position
   ObjectP o = Obj_CreateGlobal(g, static_cast<u8>(r->list), full_subtype, r->handler, owner, user_word);
   if (!o) return ObjectP{};
   // The class handler placed the object unless x still holds the reset marker.
-  if (o->pos.x == k_ObjUnplacedMarker.get()) {
+  if (o->pos.x == k_ObjUnplacedMarker) {
     if (position) {
       o->pos = *position;
       o->pos.w = 0.0f;
     } else {
-      Vec4_ScaleInPlace(g, o.at<Vec4>(32), 0.0f);
+      Vec4_ScaleInPlace(g, o.at(&GameObject::pos), 0.0f);
     }
   }
-  if (o->rot.x == k_ObjUnplacedMarker.get()) {
+  if (o->rot.x == k_ObjUnplacedMarker) {
     if (rotation) {
       o->rot2 = *rotation;
       o->rot = o->rot2;
       o->rot2.w = 0.0f;
       o->rot.w = 0.0f;
     } else {
-      Vec4_ScaleInPlace(g, o.at<Vec4>(48), 0.0f);
-      Vec4_ScaleInPlace(g, o.at<Vec4>(64), 0.0f);
+      Vec4_ScaleInPlace(g, o.at(&GameObject::rot), 0.0f);
+      Vec4_ScaleInPlace(g, o.at(&GameObject::rot2), 0.0f);
     }
   }
   o->render_mask = r->render_mask;
@@ -238,7 +238,7 @@ GAME_BODY(Obj_QueryHookTarget, u32, u32 a, u32 b, u32 c) {
   return 0;
 }
 
-GAME_BODY(Obj_ContactCtor, void, Ptr<ObjContact> r) { Vec4_Construct(g, r.at<Vec4>(0)); }
+GAME_BODY(Obj_ContactCtor, void, Ptr<ObjContact> r) { Vec4_Construct(g, r.at(&ObjContact::point)); }
 
 GAME_BODY(Obj_ContactQuery, s32, u32 a, u32 b, u32 c, u32 d, u32 e) { return 1; }
 

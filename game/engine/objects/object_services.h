@@ -14,8 +14,7 @@ struct GUEST_RECORD ObjClassRecord {
   u8 unused;        // +3
   ObjHandler handler;  // +4
 };
-GUEST_SIZE(ObjClassRecord, 8);
-GUEST_OFFSET(ObjClassRecord, handler, 4);
+GUEST_LAYOUT(ObjClassRecord, 8, (list, 0), (model_kind, 1), (render_mask, 2), (unused, 3), (handler, 4));
 
 // World run modes.
 inline constexpr s32 RUNMODE_NORMAL = 0;
@@ -29,7 +28,7 @@ struct GUEST_RECORD ObjPostUpdateList {
   s32 count;         // +0
   u32 handles[32];   // +4
 };
-GUEST_SIZE(ObjPostUpdateList, 132);
+GUEST_LAYOUT(ObjPostUpdateList, 132, (count, 0), (handles, 4));
 inline constexpr s32 kObjPostUpdateMax = 32;
 
 // Built by the collision code on its stack and passed with MSG_CONTACT.
@@ -37,9 +36,9 @@ struct GUEST_RECORD ObjContact {
   Vec4 point;  // +0
   f32 value;   // +16
 };
-GUEST_SIZE(ObjContact, 20);
+GUEST_LAYOUT(ObjContact, 20, (point, 0), (value, 16));
 
-IMAGE_TABLE(0x08a5a990, ObjClassRecord, g_ObjClassTable);
+GUEST_VAR(0x08a5a990, ObjClassRecord[], g_ObjClassTable);
 // The x the router's reset stores: an object the class handler did not place.
 IMAGE_CONST(0x08a4b388, f32, k_ObjUnplacedMarker);
 IMAGE_CONST(0x08a4b378, f32, k_QuatOne);

@@ -34,10 +34,10 @@ class Services : public Objects {
 };
 
 TEST_F(Services, SpawnReadsTheClassRecordAndPlacesUnplacedObjects) {
-  m.plant_class(7, 1, 2, 0x05, m.handler("K", unplaced()));
+  plant_class(7, 1, 2, 0x05, handler("K", unplaced()));
   ObjectP o = Obj_SpawnClass(g(), 7, 0x123, vec(0x08900000, {1, 2, 3, 5}), vec(0x08900010, {4, 5, 6, 7}), ObjectP{}, 99);
   ASSERT_TRUE(o);
-  EXPECT_EQ(m.msgs(), "K:create");
+  EXPECT_EQ(msgs(), "K:create");
   EXPECT_EQ(o->list, 1);
   EXPECT_EQ(o->subtype, 0x2123);
   EXPECT_EQ(o->user_word, 99u);
@@ -64,13 +64,13 @@ TEST_F(Services, SpawnReadsTheClassRecordAndPlacesUnplacedObjects) {
   expect_vec(z->pos, {-0.0f, 0, 0, 0});
 
   // A handler that places its object keeps its own place.
-  m.plant_class(8, 0, 0, 0x80, m.handler("P", [](Game, u32 o, u8, u32) { ObjectP(o)->pos = Vec4{9, 9, 9, 9}; }));
+  plant_class(8, 0, 0, 0x80, handler("P", [](Game, u32 o, u8, u32) { ObjectP(o)->pos = Vec4{9, 9, 9, 9}; }));
   ObjectP p = Obj_SpawnClass(g(), 8, 0, vec(0x08900000, {1, 2, 3, 5}), Ptr<Vec4>{}, ObjectP{}, 0);
   expect_vec(p->pos, {9, 9, 9, 9});
 }
 
 TEST_F(Services, SpawnRefusedByTheClassReturnsZero) {
-  m.plant_class(2, 0, 0, 0xFF, m.handler("R", die_on(MSG_CREATE)));
+  plant_class(2, 0, 0, 0xFF, handler("R", die_on(MSG_CREATE)));
   EXPECT_FALSE(Obj_SpawnClass(g(), 2, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0));
 }
 
@@ -79,30 +79,30 @@ TEST_F(Services, SpawnRefusedByTheClassReturnsZero) {
 RecompFn s_prev_create, s_prev_spawn;
 int s_creates, s_spawns;
 TEST_F(Services, HooksSeeCallsMadeByGameFunctions) {
-  m.plant_class(4, 2, 0, 0, m.handler("C"));
-  u32 spawner = m.handler("S", [](Game g, u32, u8 msg, u32) {
+  plant_class(4, 2, 0, 0, handler("C"));
+  u32 spawner = handler("S", [](Game g, u32, u8 msg, u32) {
     if (msg == MSG_UPDATE) Obj_SpawnClass(g, 4, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   });
   make(0, spawner);
   s_creates = s_spawns = 0;
   ASSERT_EQ(hook_install(Obj_CreateGlobal.addr, [](GuestContext* c, u8* r) { ++s_creates; s_prev_create(c, r); }, &s_prev_create), 0);
   ASSERT_EQ(hook_install(Obj_SpawnClass.addr, [](GuestContext* c, u8* r) { ++s_spawns; s_prev_spawn(c, r); }, &s_prev_spawn), 0);
-  m.clear_msgs();
+  clear_msgs();
   step();
   EXPECT_EQ(s_spawns, 1);
   EXPECT_EQ(s_creates, 1);
-  EXPECT_EQ(m.msgs(), "S:update C:create C:update");
+  EXPECT_EQ(msgs(), "S:update C:create C:update");
 }
 
 TEST_F(Services, SendTimersOwnerAndKillList) {
-  ObjectP owner = make(0, m.handler("O"));
-  ObjectP a = make(1, m.handler("A"), owner);
-  ObjectP b = make(1, m.handler("B"));
-  ObjectP p = make(3, m.handler("P"));
-  m.clear_msgs();
+  ObjectP owner = make(0, handler("O"));
+  ObjectP a = make(1, handler("A"), owner);
+  ObjectP b = make(1, handler("B"));
+  ObjectP p = make(3, handler("P"));
+  clear_msgs();
   EXPECT_EQ(Obj_Send(g(), b, a, MSG_CLOSE, 3), 1);
   EXPECT_EQ(Obj_Send(g(), b, ObjectP{}, MSG_CLASS9, 0), 1);
-  EXPECT_EQ(m.msgs(), "A:close O:msg9 A:msg9 B:msg9");
+  EXPECT_EQ(msgs(), "A:close O:msg9 A:msg9 B:msg9");
   EXPECT_EQ(Obj_AddTimer(g(), b, a, MSG_HIT, 0, 0, 0), 1);
   EXPECT_EQ(Obj_GetOwner(g(), a), owner);
   EXPECT_FALSE(Obj_GetOwner(g(), b));
@@ -116,7 +116,7 @@ TEST_F(Services, SendTimersOwnerAndKillList) {
 }
 
 TEST_F(Services, RunModesSetAndClearTheWorldFlags) {
-  u32 h = m.handler("W");
+  u32 h = handler("W");
   ObjectP w = make(1, h), ex = make(1, h), s4 = make(1, h, ObjectP{}, 4), s5 = make(1, h, ObjectP{}, 5);
   ObjectP fx = make(1, h), tmp = make(1, h), tmp0 = make(0, h), l0 = make(0, h);
   ex->flags = OBJF_EXEMPT;
@@ -168,27 +168,27 @@ TEST_F(Services, RunModesSetAndClearTheWorldFlags) {
 }
 
 TEST_F(Services, PostUpdateListServesUpTo32Requests) {
-  ObjectP a = make(0, m.handler("A"));
-  ObjectP gone = make(0, m.handler("G", die_on(MSG_UPDATE)));
+  ObjectP a = make(0, handler("A"));
+  ObjectP gone = make(0, handler("G", die_on(MSG_UPDATE)));
   Obj_ClearPostUpdateList(g());
   Obj_RequestPostUpdate(g(), gone);
   for (int i = 0; i < 32; ++i) Obj_RequestPostUpdate(g(), a);  // the last is dropped
   EXPECT_EQ(g_ObjPostUpdateList->count, 32);
   step();
-  m.clear_msgs();
+  clear_msgs();
   Obj_SendPostUpdate(g());
-  EXPECT_EQ(m.msg_log.size(), 31u);
-  EXPECT_EQ(m.msg_log[0].msg, MSG_POST_UPDATE);
+  EXPECT_EQ(msg_log.size(), 31u);
+  EXPECT_EQ(msg_log[0].msg, MSG_POST_UPDATE);
 
   // Requests made during the sends are served in the same pass.
-  ObjectP b = make(0, m.handler("B", [](Game g, u32 o, u8 msg, u32) {
+  ObjectP b = make(0, handler("B", [](Game g, u32 o, u8 msg, u32) {
     if (msg == MSG_POST_UPDATE && g_ObjPostUpdateList->count < 3) Obj_RequestPostUpdate(g, ObjectP(o));
   }));
   Obj_ClearPostUpdateList(g());
   Obj_RequestPostUpdate(g(), b);
-  m.clear_msgs();
+  clear_msgs();
   Obj_SendPostUpdate(g());
-  EXPECT_EQ(m.msgs(), "B:post_update B:post_update B:post_update");
+  EXPECT_EQ(msgs(), "B:post_update B:post_update B:post_update");
 
   // A count that is no longer a count (guest memory is anyone's) indexes nothing.
   g_ObjPostUpdateList->count = 1000;
@@ -276,7 +276,7 @@ TEST_F(Services, CollisionQueriesLendAStackBufferForOneCall) {
 }
 
 TEST_F(Services, AccessorsAndSmallMethods) {
-  ObjectP o = make(0, m.handler("A"));
+  ObjectP o = make(0, handler("A"));
   Obj_SetFlags(g(), o, 0x30);
   Obj_ClearFlags(g(), o, 0x10);
   EXPECT_EQ(o->flags, 0x20u);

@@ -1,0 +1,111 @@
+// Globals of the game that the mod symbol table lists and whose module is not written yet.
+// Each line moves, with its record type, into its module's header when the module is written
+// (the data registry refuses a name declared in two places). Where the game's layout does not
+// bound a global, it is listed as one word.
+#include "game/layer/game.h"
+
+namespace {
+// engine: objects, configuration, frame timer, fades, input, graphics state
+GUEST_VAR(0x08a4b3d8, u32[13], g_RouterJumpTable);
+GUEST_VAR(0x08a6b34c, u8[0x08A6B640 - 0x08A6B34C], g_Input);
+GUEST_VAR(0x08a6b640, u8[67824], g_Gfx);
+GUEST_VAR(0x08a65260, u32, g_CDI_Registry);
+GUEST_VAR(0x08a7bf30, u8[2272], g_ViewState);
+GUEST_VAR(0x08a7c810, u32, g_SndStreamCtl);
+GUEST_VAR(0x08a7c930, u32, g_SoundManager);
+GUEST_VAR(0x08a80330, u8[1808], g_SaveReq);
+GUEST_VAR(0x08a80a40, u8[136], g_OskReq);
+GUEST_VAR(0x08a80af4, u32, g_Config);
+GUEST_VAR(0x08a82e04, u32, g_Nav);
+GUEST_VAR(0x08a82e40, u8[48], g_FrameTimer);
+GUEST_VAR(0x08a82e40, u32, g_ft_delta_60HzTicks);
+GUEST_VAR(0x08a82e44, u32, g_ft_deltaRounded);
+GUEST_VAR(0x08a82e48, u32, g_ft_invDelta);
+GUEST_VAR(0x08a82e4c, u32, g_ft_maxDeltaClamp);
+GUEST_VAR(0x08a82e6c, u32, g_FrameRate);
+GUEST_VAR(0x08a82ed8, u32, g_PlayerTransform);
+GUEST_VAR(0x08a82f90, u32, g_ActiveCamera);
+GUEST_VAR(0x08a83c30, u32, g_Fader);
+GUEST_VAR(0x08a84f10, u32, g_SceneActive);
+GUEST_VAR(0x08b7f1b4, u16, g_BillboardTexSlot);
+GUEST_VAR(0x08b90534, u32, g_CDI_RegionIndex);
+GUEST_VAR(0x08b90538, u32, g_CDI_ListBuffer);
+GUEST_VAR(0x08b9053c, u32, g_CDI_IdTable);
+GUEST_VAR(0x08b906a4, u32, g_movieFrameCount);
+GUEST_VAR(0x08b90708, u32, g_GeCallbackId);
+GUEST_VAR(0x08b9070c, u32, g_GeSlotStack);
+GUEST_VAR(0x08b912c0, u32, g_BoneMatrices);
+GUEST_VAR(0x08b952c0, u8[0x08B95300 - 0x08B952C0], g_GeIdentityWorldList);
+GUEST_VAR(0x08b95300, u8[8 * 9 * 4], g_GeStripBatchLists);
+GUEST_VAR(0x08b3f120, u8[8], g_CollGlobalCollider);
+GUEST_VAR(0x08b3f128, u8[0x40000], g_CollGrid);
+// player aircraft, camera, weapons
+GUEST_VAR(0x08a8b9c0, u8[1008], g_PlayerAircraft);
+GUEST_VAR(0x08a8b940, u32, g_CameraWork);
+GUEST_VAR(0x08a8bdb0, u8[15 * 4], g_PlayerSfxVoices);
+GUEST_VAR(0x08a8bdec, u8[2 * 12], g_PlayerSlotRecords);
+GUEST_VAR(0x08a8be10, u8[64], g_PlayerMatrix);
+GUEST_VAR(0x08a8be50, u32, g_PlayerGunRows);
+GUEST_VAR(0x08a8be54, u8[2 * 4], g_PlayerPodHandles);
+GUEST_VAR(0x08a8be60, u8[16], g_PlayerAimVector);
+GUEST_VAR(0x08a8be70, u32, g_PlayerCountArmed);
+GUEST_VAR(0x08a8be80, u8[16 * 4], g_PlayerWarnVoices);
+GUEST_VAR(0x08a57454, u8[14 * 4], g_WpnClassRoutines);
+GUEST_VAR(0x08a5748c, u8[5 * 4], g_WpnImpactRoutines);
+GUEST_VAR(0x08a574a0, u32, g_WpnLevelTurnBonus);
+GUEST_VAR(0x08a99aa4, u8[32], g_WpnVariantModelName);
+GUEST_VAR(0x08a99ac4, u8[32], g_WpnVariantAnimName);
+GUEST_VAR(0x08a99ae4, u8[32], g_WpnProjModelName);
+GUEST_VAR(0x08a99b04, u8[32], g_WpnProjAnimName);
+// units, mission, effects, replay
+GUEST_VAR(0x08aa4960, u32, g_MissionWork);
+GUEST_VAR(0x08aa49dc, u8[255 * 8], g_EntitySlots);
+GUEST_VAR(0x08aa53c0, u32, g_ContPrm);
+GUEST_VAR(0x08aa53c8, u32, g_ModelPrm);
+GUEST_VAR(0x08a8eb1c, u8[32], g_TargetModelSet);
+GUEST_VAR(0x08a89720, u8[7392], g_TrackRec);
+GUEST_VAR(0x08aa3940, u8, g_FxUnitOffsetsReady);
+GUEST_VAR(0x08aa3970, u8, g_FxColumnZeroReady);
+// sound
+GUEST_VAR(0x08a56bf0, u32, g_SndZoneLevelA);
+GUEST_VAR(0x08a56c0c, u32, g_SndZoneLevelB);
+GUEST_VAR(0x08a56c14, u8[12 * 176], g_SndSrcParams);
+GUEST_VAR(0x08a99370, u32, g_SndSrcManager);
+GUEST_VAR(0x08b9658c, u32, g_SndVoiceTable);
+GUEST_VAR(0x08b96590, u32, g_SndBankManager);
+GUEST_VAR(0x08b96594, u8[32 * 32], g_SndGroups);
+GUEST_VAR(0x08b96994, u8[32 * 8], g_SndEffectPresetRefs);
+GUEST_VAR(0x08b96a94, u8[0x08B96C94 - 0x08B96A94], g_SndCfgGroups);
+GUEST_VAR(0x08b96c94, u8[0x08B97D94 - 0x08B96C94], g_SndCfgPresets);
+GUEST_VAR(0x08b97d94, u8[0x08B97E94 - 0x08B97D94], g_SndCfgLimits);
+GUEST_VAR(0x08b97e94, u32, g_SndCfg3D);
+GUEST_VAR(0x08b97eac, u32, g_SndDelayQueue);
+GUEST_VAR(0x08b97eb0, u8[64 * 40 + 4], g_SndDelayQueueObj);
+GUEST_VAR(0x08b988b8, u8[32 * 16], g_SndVoiceFades);
+GUEST_VAR(0x08b98ac0, u32, g_SndMixerRunning);
+GUEST_VAR(0x08b98ac4, u32, g_SndMixerThread);
+GUEST_VAR(0x08b98ac8, u32, g_SndMixerBuffers);
+GUEST_VAR(0x08b992dc, u8[32 * 264], g_SndVoiceLimits);
+GUEST_VAR(0x08b99af0, u32, g_Snd3DModule);
+GUEST_VAR(0x08b99af8, u32, g_SndAsyncFile);
+// multiplayer
+GUEST_VAR(0x08a5a4c4, u8[9 * 20], g_NetSetupItems);
+GUEST_VAR(0x08aa53d4, u8[24], g_NetIdentity);
+GUEST_VAR(0x08aa6860, u32, g_NetStats);
+GUEST_VAR(0x08aa6d88, u32, g_NetJoinState);
+GUEST_VAR(0x08aa6d8c, u32, g_NetLobbyStarting);
+GUEST_VAR(0x08aa6d90, u32, g_NetSessionHanded);
+GUEST_VAR(0x08aa8ed0, u8[136], g_NetAnnounce);
+GUEST_VAR(0x08aa9078, u8[19], g_NetRules);
+GUEST_VAR(0x08aa908c, u8[7 * 19], g_NetRulesSaved);
+GUEST_VAR(0x08aa9114, u8[15], g_NetRulesForm);
+GUEST_VAR(0x08aa9124, u8[64], g_NetSlots);
+GUEST_VAR(0x08aa9164, u32, g_NetSlotRequest);
+GUEST_VAR(0x08aa9168, u8[0x08AA9174 - 0x08AA9168], g_NetSlotHostUi);
+GUEST_VAR(0x08aa9174, u8[0x08AA9180 - 0x08AA9174], g_NetSlotClientUi);
+GUEST_VAR(0x08aa9180, u32, g_NetAircraftSel);
+GUEST_VAR(0x08aa92a4, u8[9 * 64], g_NetSetupRows);
+GUEST_VAR(0x08aa94f4, u8[0x08AA9830 - 0x08AA94F4], g_NetResultItems);
+GUEST_VAR(0x08aa9830, u32, g_NetResults);
+GUEST_VAR(0x08ab2a90, u8[0x08AB2B8A - 0x08AB2A90], g_NetMatchState);
+}  // namespace

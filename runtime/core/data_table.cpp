@@ -1,0 +1,52 @@
+#include "runtime/core/data_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::vector<DataSymbol>& registry() {
+  static std::vector<DataSymbol> r;
+  return r;
+}
+
+constexpr size_t kNoBaseline = ~size_t{0};
+size_t s_baseline = kNoBaseline;
+
+}  // namespace
+
+void data_registry_add(u32 addr, const char* name, u32 size) { registry().push_back({addr, name, size}); }
+
+std::vector<DataSymbol> data_registry() {
+  std::vector<DataSymbol> v = registry();
+  std::stable_sort(v.begin(), v.end(), [](const DataSymbol& a, const DataSymbol& b) {
+    return a.addr != b.addr ? a.addr < b.addr : std::strcmp(a.name, b.name) < 0;
+  });
+  // One declaration per name: a second one at the same place (the same header seen twice) is
+  // dropped; one that disagrees is a fault.
+  std::vector<DataSymbol> by_name = v;
+  std::stable_sort(by_name.begin(), by_name.end(),
+                   [](const DataSymbol& a, const DataSymbol& b) { return std::strcmp(a.name, b.name) < 0; });
+  for (size_t i = 1; i < by_name.size(); ++i) {
+    const DataSymbol &a = by_name[i - 1], &b = by_name[i];
+    if (std::strcmp(a.name, b.name) == 0 && (a.addr != b.addr || a.size != b.size)) {
+      std::fprintf(stderr, "[kestrin] data global %s declared twice: %08x (%u bytes) and %08x (%u bytes)\n", a.name,
+                   a.addr, a.size, b.addr, b.size);
+      std::fflush(stderr);
+      std::abort();
+    }
+  }
+  v.erase(std::unique(v.begin(), v.end(),
+                      [](const DataSymbol& a, const DataSymbol& b) {
+                        return a.addr == b.addr && a.size == b.size && std::strcmp(a.name, b.name) == 0;
+                      }),
+          v.end());
+  return v;
+}
+
+void data_registry_reset() {
+  if (s_baseline == kNoBaseline) s_baseline = registry().size();
+  registry().resize(s_baseline);
+}

@@ -1,0 +1,25 @@
+// The data globals of the game: guest address, name and size of every variable, table,
+// constant and string that game code declares. Each is declared once, beside the code that
+// uses it, and registers itself here; the mod symbol table lists them.
+#pragma once
+#include <vector>
+
+#include "runtime/core/types.h"
+
+struct DataSymbol {
+  u32 addr;
+  const char* name;
+  u32 size;  // bytes; 0 for a zero-terminated string of the image, measured where it is listed
+};
+
+// Adds a global (normally through DataRegistrar, at static-initialisation time).
+void data_registry_add(u32 addr, const char* name, u32 size);
+// Every registered global ordered by address, then by name. A name registered twice at
+// different addresses or sizes is a fault: the call reports both and aborts.
+std::vector<DataSymbol> data_registry();
+// Takes the registry back to what was registered before main (tests add theirs on top).
+void data_registry_reset();
+
+struct DataRegistrar {
+  DataRegistrar(u32 addr, const char* name, u32 size) { data_registry_add(addr, name, size); }
+};
