@@ -55,6 +55,9 @@ endfunction()
 #   Called from game/<name>/CMakeLists.txt: the library kestrin_game_<name> of every .cpp in
 #   the folder, linked whole into kestrin_game so that the functions it registers at start-up
 #   are never dropped by the linker.
+#   A game subsystem links runtime/core and other game subsystems (the layer among them) only:
+#   game code reaches the rest of the runtime through the function table, OS imports and
+#   indirect calls, and the build refuses any other dependency.
 #   A game subsystem among the DEPS is linked whole as well: one library may not be linked
 #   both whole and plain in one program.
 function(kestrin_game_subsystem name)
@@ -64,7 +67,7 @@ function(kestrin_game_subsystem name)
     if(d MATCHES "^kestrin_game_")
       list(APPEND deps "$<LINK_LIBRARY:WHOLE_ARCHIVE,${d}>")
     else()
-      list(APPEND deps ${d})
+      message(FATAL_ERROR "game/${name}: a game subsystem links runtime/core and game subsystems only, not ${d}")
     endif()
   endforeach()
   kestrin_area(kestrin_game_${name} DEPS kestrin_core ${deps})

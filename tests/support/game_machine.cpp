@@ -1,5 +1,6 @@
 #include "tests/support/game_machine.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -32,14 +33,14 @@ int take_slot(std::function<void(GuestContext*, u8*)> fn) {
 
 }  // namespace
 
-GameMachine::GameMachine() {
+GameMachine::GameMachine() : os_bound_(g_bound, g_bound + g_hle_stub_count) {
   for (auto& s : s_slots) s = nullptr;
   s_used = 0;
   build();
 }
 
 GameMachine::~GameMachine() {
-  for (auto& [stub, handler] : os_saved_) g_bound[stub] = handler;
+  std::copy(os_bound_.begin(), os_bound_.end(), g_bound);
   for (auto& s : s_slots) s = nullptr;
   s_used = 0;
 }
@@ -60,6 +61,5 @@ void GameMachine::install(u32 addr, const char* name, std::function<void(GuestCo
 void GameMachine::bind_os(int stub, std::function<void(GuestContext*, u8*)> fn) {
   const int slot = take_slot(std::move(fn));
   if (slot < 0) return;
-  os_saved_.try_emplace(stub, g_bound[stub]);  // the binding before the first fake
   g_bound[stub] = k_trampolines[static_cast<size_t>(slot)];
 }

@@ -65,7 +65,8 @@ class GameMachine : public GuestMachine {
     return fake(fn, zero_body<R, A...>());
   }
 
-  // A fake in place of an OS import's handler, for this machine's life: the game's call goes
+  // A fake in place of an OS import's handler, for this machine's life (the machine puts back
+  // every binding it found when it goes, a test's own hle_bind included): the game's call goes
   // through the stub dispatch as always and reaches the fake, which reads its arguments by
   // the guest convention.
   template <u32 Stub, typename R, typename... A, typename F>
@@ -157,7 +158,7 @@ class GameMachine : public GuestMachine {
   std::vector<std::unique_ptr<std::string>> names_;
   std::map<u32, FakeBase*> by_addr_;
   std::map<u32, int> slot_of_;
-  std::map<int, HleHandler> os_saved_;
+  std::vector<HleHandler> os_bound_;  // the import bindings when the machine was made
   u32 functions_ = 0;
 };
 
