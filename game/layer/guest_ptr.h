@@ -26,7 +26,6 @@
 #define GUEST_LAYOUT(T, size, ...)                                  \
   static_assert(sizeof(T) == (size), #T " has the wrong size"); \
   GUEST_LAYOUT_EACH_(GUEST_LAYOUT_FIELD_, T, __VA_ARGS__) static_assert(true, "")
-#define GUEST_SIZE(T, n) static_assert(sizeof(T) == (n), #T " has the wrong size")
 
 // Applies m(T, field, offset) to each (field, offset) group; up to 256 groups.
 #define GUEST_LAYOUT_FIELD_(T, f, o) static_assert(offsetof(T, f) == (o), #T "::" #f " is misplaced");
@@ -129,13 +128,13 @@ inline constexpr bool is_guest_ptr<Ptr<T>> = true;
 struct GUEST_RECORD Vec4 {
   f32 x, y, z, w;
 };
-GUEST_SIZE(Vec4, 16);
+GUEST_LAYOUT(Vec4, 16, (x, 0), (y, 4), (z, 8), (w, 12));
 
 // A 4x4 matrix of rows: element m[r][c] at byte 16·r + 4·c; row 3 is the translation.
 struct GUEST_RECORD Mtx {
   f32 m[4][4];
 };
-GUEST_SIZE(Mtx, 64);
+GUEST_LAYOUT(Mtx, 64, (m, 0));
 
 // Bounded copies inside guest memory. The count is clamped to cap (the room of the
 // destination record) so that a size taken from game data can never write past it; the number

@@ -22,7 +22,7 @@ using QuatP = Ptr<Quat>;
 struct GUEST_RECORD RayQuery {
   Vec4 v[6];
 };
-GUEST_SIZE(RayQuery, 96);
+GUEST_LAYOUT(RayQuery, 96, (v, 0));
 
 // ---- image constants ------------------------------------------------------------------
 IMAGE_CONST(0x08a3f53c, f32, k_MtxScaleW);            // m[3][3] of Mtx_MakeScale

@@ -16,7 +16,7 @@ GAME_BODY(Vec4_Construct, void, Vec4P v) {}
 GAME_BODY(Mtx_Construct, void, MtxP m) {}
 
 GAME_BODY(RayQuery_Construct, void, Ptr<RayQuery> q) {
-  for (u32 i = 0; i < 6; ++i) Vec4_Construct(g, q.at<Vec4>(16 * i));
+  for (s32 i = 0; i < 6; ++i) Vec4_Construct(g, q.at(&RayQuery::v).begin() + i);
 }
 
 GAME_BODY(Vec4_Set, Vec4P, Vec4P v, f32 x, f32 y, f32 z, f32 w) {

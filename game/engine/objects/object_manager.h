@@ -60,7 +60,9 @@ struct GUEST_RECORD GameObject {
   Vec4 pos;                // +32
   Vec4 rot;                // +48  rotation angles (radians)
   Vec4 rot2;               // +64  second rotation
-  u8 _80[56];              //      model work area (model objects)
+  u8 _80[20];              //      model work area (model objects) ...
+  u32 anim_data;           // +100 animation data word of a model object
+  u8 _104[32];
   u32 flags;               // +136 OBJF_*
   u32 frame_flags;         // +140
   u8 _144[12];
@@ -82,7 +84,7 @@ struct GUEST_RECORD GameObject {
   u8 work[96];             // +224 class work area
 };
 GUEST_LAYOUT(GameObject, 320, (prev, 0), (next, 4), (owner_handle, 8), (handler, 12), (user_word, 16), (serial, 20),
-             (list, 24), (state, 25), (subtype, 26), (pos, 32), (rot, 48), (rot2, 64), (flags, 136), (frame_flags, 140),
+             (list, 24), (state, 25), (subtype, 26), (pos, 32), (rot, 48), (rot2, 64), (anim_data, 100), (flags, 136), (frame_flags, 140),
              (draw_record, 156), (model_slot, 168), (texture_slot, 170), (model_kind, 181), (player_distance, 184),
              (base_model_slot, 196), (base_texture_slot, 198), (render_mask, 202), (saved_render_mask, 203),
              (work, 224));

@@ -167,8 +167,7 @@ GAME_BODY(Model_GetDataTable, u32, Ptr<u32> record) {
   return data + load<u32>(data + 36);
 }
 
-// +100 is the object's animation data word (model objects).
-GAME_BODY(Model_HasAnim, s32, ObjectP o) { return o.load<u32>(100) != 0 ? 1 : 0; }
+GAME_BODY(Model_HasAnim, s32, ObjectP o) { return o->anim_data != 0 ? 1 : 0; }
 
 GAME_BODY(Quat_FromMtx, void, Ptr<Vec4> q, Ptr<Mtx> mp) {
   const Mtx mt = *mp;

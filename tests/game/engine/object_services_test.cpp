@@ -294,7 +294,7 @@ TEST_F(Services, AccessorsAndSmallMethods) {
   EXPECT_EQ(Model_GetNameTable(g(), Ptr<u32>(0x08900000)), 0x08910040u);
   EXPECT_EQ(Model_GetDataTable(g(), Ptr<u32>(0x08900000)), 0x08910080u);
   EXPECT_EQ(Model_HasAnim(g(), o), 0);
-  o.store<u32>(100, 0x08920000);
+  o->anim_data = 0x08920000;
   EXPECT_EQ(Model_HasAnim(g(), o), 1);
 
   auto& stub = m.fake(MdlRes_StubZero);
