@@ -237,8 +237,9 @@ int main(int argc, char** argv) {
     }
     if (!iso_mount(iso.c_str())) {
       std::fprintf(stderr,
-                   "Cannot read ISO: %s\nUse a complete, uncompressed .iso file. CSO/PBP files are not supported.\n",
-                   iso.c_str());
+                   "Cannot read ISO: %s\nUse a complete, uncompressed .iso file. CSO/PBP files are not supported.\n"
+                   "Reason: %s\n",
+                   iso.c_str(), iso_mount_error());
       return 2;
     }
   }

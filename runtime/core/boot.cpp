@@ -24,6 +24,10 @@ constexpr const char* k_msg_modified =
 constexpr const char* k_msg_layout =
     "The ISO is incomplete or has an unsupported disc layout. Use an original, uncompressed QZTA58213 ISO.";
 constexpr const char* k_msg_relocate = "Could not prepare the game's executable for this runtime.";
+// A build given no digest accepts no executable: that is the build's doing, not the disc's.
+constexpr const char* k_msg_no_digest =
+    "This build accepts no disc: it was made without the digest of the supported game executable\n"
+    "(KESTRIN_BOOT_SHA256 is all zeros). README, \"The game executable's digest\", says how to give it.";
 
 constexpr int hex_value(char c) {
   return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
@@ -66,6 +70,12 @@ void wr32(u8* p, u32 v) {
 }  // namespace
 
 const u8* boot_expected_digest() { return s_expected.bytes; }
+
+bool boot_digest_missing() {
+  for (u8 b : s_expected.bytes)
+    if (b != 0) return false;
+  return true;
+}
 
 void boot_set_expected_digest(const u8* digest) {
   if (digest)
@@ -176,7 +186,8 @@ int boot_iso_load(u8* dest, u32 capacity, u32* out_size, char* err, size_t err_s
 
   u8 digest[kSha256Size];
   sha256(bin.get(), kBootBinSize, digest);
-  if (std::memcmp(digest, s_expected.bytes, kSha256Size) != 0) return fail(k_msg_modified, err, err_size);
+  if (std::memcmp(digest, s_expected.bytes, kSha256Size) != 0)
+    return fail(boot_digest_missing() ? k_msg_no_digest : k_msg_modified, err, err_size);
 
   s64 cdi_off = 0, cdi_size = 0;
   if (!iso_find(kBootArchivePath, &cdi_off, &cdi_size) || cdi_off != kBootArchiveOffset ||

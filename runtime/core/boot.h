@@ -39,3 +39,6 @@ int relocate(const u8* input, u8* dest, u32 capacity);
 // A null digest restores the built-in one.
 const u8* boot_expected_digest();
 void boot_set_expected_digest(const u8* digest);
+// True while the expected digest is all zeros (a build given none): every executable is then
+// refused with a message that says so, rather than one that blames the disc.
+bool boot_digest_missing();

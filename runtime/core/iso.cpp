@@ -2,6 +2,7 @@
 #include "runtime/core/iso.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "runtime/core/guest_memory.h"
+#include "runtime/platform/host_fs.h"
 
 namespace {
 
@@ -23,9 +25,11 @@ constexpr s64 kMaxManifestSize = s64(1) << 50;
 constexpr s64 kMaxDirSize = 0x1000000;
 // iso_read's step through the host buffer.
 constexpr u32 kReadStep = 8192;
+// Largest manifest read; far beyond any disc's.
+constexpr u64 kMaxManifestBytes = u64(64) << 20;
 
 // ---- module state ----
-FILE* g_iso = nullptr;
+HostFile* g_iso = nullptr;
 std::vector<DiscFileEntry> g_files;
 s32 g_file_count = 0;
 std::vector<CdiRegionEntry> g_cdi;
@@ -49,6 +53,12 @@ constexpr s64 kDirCacheBudget = 4 * kMaxDirSize;
 s64 g_cdi_disc_off = -1;
 s64 g_cdi_size = 0;
 int s_cdi_source = -1;  // index in g_files of the file the overlay stands in for
+std::string s_mount_error;  // why the last mount failed
+
+int mount_failed(std::string why) {
+  s_mount_error = std::move(why);
+  return 0;
+}
 
 s64 sectors_for(s64 size) { return (size + kIsoSectorSize - 1) / kIsoSectorSize; }
 
@@ -91,23 +101,39 @@ bool name_stays_inside(const char* name) {
   return true;
 }
 
-// Reads one line of at most max characters (without its line end). A longer line is read
-// to its end and reported through *too_long. Returns false at end of file.
-bool read_line(FILE* f, size_t max, std::string* line, bool* too_long) {
-  line->clear();
-  *too_long = false;
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (line->size() < max)
-      line->push_back(char(c));
-    else
-      *too_long = true;
+// Reads a whole manifest. False with the reason when it cannot be read.
+bool read_text(const std::string& path, std::string* text, std::string* why) {
+  HostFile* f = host_fs_open_read(path, why);
+  if (!f) return false;
+  const u64 size = host_fs_file_size(f);
+  bool ok = size <= kMaxManifestBytes;
+  if (!ok) *why = "larger than any manifest";
+  if (ok) {
+    text->resize(size_t(size));
+    u64 done = 0;
+    while (done < size) {
+      const long long n = host_fs_read_at(f, done, text->data() + done, size_t(size - done));
+      if (n <= 0) break;
+      done += u64(n);
+    }
+    text->resize(size_t(done));
   }
+  host_fs_close(f);
+  return ok;
+}
+
+// Takes the next line from text at *pos: at most max characters (without its line end). A
+// longer line is taken to its end and reported through *too_long. False at the end.
+bool read_line(const std::string& text, size_t* pos, size_t max, std::string* line, bool* too_long) {
+  if (*pos >= text.size()) return false;
+  size_t end = text.find('\n', *pos);
+  if (end == std::string::npos) end = text.size();
+  const size_t n = end - *pos;
+  *too_long = n > max;
+  line->assign(text, *pos, std::min(n, max));
+  *pos = end + 1;
   while (!line->empty() && line->back() == '\r') line->pop_back();
-  return any;
+  return true;
 }
 
 // Skips leading blanks and tabs; null when the line is empty or a comment.
@@ -118,11 +144,27 @@ const char* content_of(const std::string& line) {
   return p;
 }
 
-// Host file length, or -1 when it cannot be taken.
-s64 host_file_length(FILE* f) {
-  if (fseeko(f, 0, SEEK_END) != 0) return -1;
-  off_t n = ftello(f);
-  return n < 0 ? -1 : s64(n);
+// True when nothing but blanks and perhaps a '#' comment follows.
+bool rest_is_comment(const char* p) {
+  while (*p == ' ' || *p == '\t') ++p;
+  return *p == '\0' || *p == '#';
+}
+
+// "<keyword> <decimal>", perhaps followed by a comment; the number goes to *value.
+bool parse_number_line(const char* line, const char* format, long long* value) {
+  int used = 0;
+  return std::sscanf(line, format, value, &used) == 1 && used > 0 && rest_is_comment(line + used);
+}
+
+// Reads length bytes at offset of a host file; false when any is missing.
+bool read_fully(HostFile* f, u64 offset, u8* out, u64 length) {
+  u64 done = 0;
+  while (done < length) {
+    const long long n = host_fs_read_at(f, offset + done, out + done, size_t(length - done));
+    if (n <= 0) return false;
+    done += u64(n);
+  }
+  return true;
 }
 
 void drop_overlay() {
@@ -135,7 +177,7 @@ void drop_overlay() {
 }
 
 void unmount() {
-  if (g_iso) std::fclose(g_iso);
+  if (g_iso) host_fs_close(g_iso);
   g_iso = nullptr;
   g_files.clear();
   g_files.shrink_to_fit();
@@ -154,21 +196,28 @@ void unmount() {
 u32 le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 int mount_image(const char* path) {
-  g_iso = std::fopen(path, "rb");
-  if (!g_iso) return 0;
+  std::string why;
+  g_iso = host_fs_open_read(path, &why);
+  if (!g_iso) return mount_failed(why);
+  const u64 length = host_fs_file_size(g_iso);
   u8 pvd[kIsoSectorSize];
-  if (fseeko(g_iso, 0x8000, SEEK_SET) != 0 || std::fread(pvd, 1, sizeof pvd, g_iso) != sizeof pvd ||
-      pvd[0] != 1 || std::memcmp(pvd + 1, "CD001", 5) != 0) {
+  if (length < 0x8000 + sizeof pvd) {
     unmount();
-    return 0;
+    return mount_failed(std::to_string(length) + " bytes, too short for a disc image");
+  }
+  errno = 0;
+  if (!read_fully(g_iso, 0x8000, pvd, sizeof pvd)) {
+    why = errno ? std::strerror(errno) : "the file ended early";
+    unmount();
+    return mount_failed(why);
+  }
+  if (pvd[0] != 1 || std::memcmp(pvd + 1, "CD001", 5) != 0) {
+    unmount();
+    return mount_failed("no ISO 9660 volume descriptor at byte 0x8000");
   }
   g_root_extent = le32(pvd + 158);
   g_root_size = le32(pvd + 166);
-  g_image_size = host_file_length(g_iso);
-  if (g_image_size < 0) {
-    unmount();
-    return 0;
-  }
+  g_image_size = s64(length);
   return 1;
 }
 
@@ -287,16 +336,13 @@ int check_tiling(const std::string& source) {
       ++errors;
     }
     covered = std::max(covered, r.offset + r.size);
-    FILE* f = std::fopen(r.host_path.c_str(), "rb");
+    HostFile* f = host_fs_open_read(r.host_path);
     if (f) {
-      const s64 len = host_file_length(f);
-      std::fclose(f);
+      const s64 len = s64(host_fs_file_size(f));
+      host_fs_close(f);
       if (len != r.size && errors < 10) {
-        if (len < 0)
-          std::fprintf(stderr, "[disc] %s is missing\n", r.host_path.c_str());
-        else
-          std::fprintf(stderr, "[disc] %s is %lld bytes, the manifest says %lld -- an edited asset has to keep its size\n",
-                       r.host_path.c_str(), (long long)len, (long long)r.size);
+        std::fprintf(stderr, "[disc] %s is %lld bytes, the manifest says %lld -- an edited asset has to keep its size\n",
+                     r.host_path.c_str(), (long long)len, (long long)r.size);
         ++errors;
       }
     } else if (r.size != -1 && errors < 10) {
@@ -314,8 +360,13 @@ int check_tiling(const std::string& source) {
 
 void load_overlay() {
   const std::string manifest = g_dir + "/cdi/cdi.manifest";
-  FILE* f = std::fopen(manifest.c_str(), "rb");
-  if (!f) return;
+  std::string text, why;
+  if (!host_fs_exists(manifest)) return;
+  if (!read_text(manifest, &text, &why)) {
+    std::fprintf(stderr, "[disc] cannot read %s: %s; ignored\n", manifest.c_str(), why.c_str());
+    return;
+  }
+  size_t pos = 0;
   std::string source;
   bool have_source = false;
   long long declared = 0;
@@ -323,7 +374,7 @@ void load_overlay() {
   bool too_long = false;
   try {
     g_cdi.reserve(256);
-    while (read_line(f, 599, &line, &too_long)) {
+    while (read_line(text, &pos, 599, &line, &too_long)) {
       const char* p = content_of(line);
       if (!p || too_long) continue;
       char name[192];
@@ -332,8 +383,7 @@ void load_overlay() {
       if (std::sscanf(p, "source %191[^\r\n]%n", name, &used) == 1 && p[used] == '\0') {
         source = name;
         have_source = true;
-      } else if (std::sscanf(p, "size %lld %n", &n, &used) == 1 && p[used] == '\0' && n >= 0 &&
-                 n <= kMaxManifestSize) {
+      } else if (parse_number_line(p, "size %lld%n", &n) && n >= 0 && n <= kMaxManifestSize) {
         declared = n;
       } else {
         add_region(p);  // anything else is skipped silently
@@ -342,7 +392,6 @@ void load_overlay() {
   } catch (const std::bad_alloc&) {
     // The regions read so far stay; the checks below judge them.
   }
-  std::fclose(f);
   g_cdi_count = s32(g_cdi.size());
 
   if (g_cdi_count == 0 || !have_source) {
@@ -377,8 +426,12 @@ void load_overlay() {
 int mount_folder(const char* path) {
   g_dir = path;
   const std::string manifest = g_dir + "/disc.manifest";
-  FILE* f = std::fopen(manifest.c_str(), "rb");
-  if (!f) {
+  std::string text, why;
+  if (host_fs_exists(manifest) && !read_text(manifest, &text, &why)) {
+    std::fprintf(stderr, "[disc] cannot read %s: %s\n", manifest.c_str(), why.c_str());
+    return mount_failed("disc.manifest: " + why);
+  }
+  if (!host_fs_exists(manifest)) {
     std::fprintf(stderr,
                  "[disc] %s has no disc.manifest.\n"
                  "A disc folder lists where each of its files lies on the disc in disc.manifest;\n"
@@ -386,18 +439,18 @@ int mount_folder(const char* path) {
                  "Extract the disc image into the folder with:\n"
                  "python tools/isoextract.py <game.iso> %s\n",
                  path, path);
-    return 0;
+    return mount_failed("the folder has no disc.manifest");
   }
+  size_t pos = 0;
   std::string line;
   bool too_long = false;
   try {
     g_files.reserve(64);
-    while (read_line(f, 511, &line, &too_long)) {
+    while (read_line(text, &pos, 511, &line, &too_long)) {
       const char* p = content_of(line);
       if (!p) continue;
       long long declared = 0;
-      int used = 0;
-      if (!too_long && std::sscanf(p, "image-size %lld %n", &declared, &used) == 1 && p[used] == '\0') {
+      if (!too_long && parse_number_line(p, "image-size %lld%n", &declared)) {
         g_declared_size = declared;
       } else if (too_long || !add_file(p)) {
         std::fprintf(stderr, "[disc] ignoring unparsable manifest line: %s\n", line.c_str());
@@ -406,12 +459,11 @@ int mount_folder(const char* path) {
   } catch (const std::bad_alloc&) {
     // The entries read so far remain.
   }
-  std::fclose(f);
   g_file_count = s32(g_files.size());
   if (g_file_count == 0) {
     std::fprintf(stderr, "[disc] %s is empty\n", manifest.c_str());
     unmount();
-    return 0;
+    return mount_failed("disc.manifest lists no files");
   }
 
   std::stable_sort(g_files.begin(), g_files.end(), cmp_lba);
@@ -425,9 +477,8 @@ int mount_folder(const char* path) {
   int missing = 0;
   for (int i = 0; i < g_file_count; ++i) {
     if (i == replaced) continue;
-    FILE* hf = std::fopen(g_files[i].host_path.c_str(), "rb");
-    if (hf) {
-      std::fclose(hf);
+    if (HostFile* hf = host_fs_open_read(g_files[i].host_path)) {
+      host_fs_close(hf);
       continue;
     }
     std::fprintf(stderr, "[disc] manifest lists %s but it is not there\n", g_files[i].host_path.c_str());
@@ -455,14 +506,18 @@ int overlay_read(s64 pos, u8* out, u32 n) {
     const CdiRegionEntry& r = *(it - 1);
     const s64 at = apos - r.offset;
     const u32 want = u32(std::min<s64>(r.offset + r.size - apos, n - done));
-    FILE* f = std::fopen(r.host_path.c_str(), "rb");
+    HostFile* f = host_fs_open_read(r.host_path);
     if (!f) {
       std::fprintf(stderr, "[disc] missing asset %s\n", r.host_path.c_str());
       return 0;
     }
-    size_t got = 0;
-    if (fseeko(f, off_t(at), SEEK_SET) == 0) got = std::fread(out + done, 1, want, f);
-    std::fclose(f);
+    u64 got = 0;
+    while (got < want) {
+      const long long n = host_fs_read_at(f, u64(at) + got, out + done + got, want - got);
+      if (n <= 0) break;
+      got += u64(n);
+    }
+    host_fs_close(f);
     if (got != want) {
       std::fprintf(stderr,
                    "[disc] %s is short: wanted %u bytes at %lld, got %llu. It must stay exactly %lld bytes -- an "
@@ -493,12 +548,11 @@ int folder_read(s64 pos, u8* out, u32 n) {
     const s64 file_end = entry_start(e) + e.size;
     if (at < file_end) {
       const u32 want = u32(std::min<s64>(file_end - at, n - done));
-      FILE* f = std::fopen(e.host_path.c_str(), "rb");
+      HostFile* f = host_fs_open_read(e.host_path);
       if (!f) return 0;
-      size_t got = 0;
-      if (fseeko(f, off_t(at - entry_start(e)), SEEK_SET) == 0) got = std::fread(out + done, 1, want, f);
-      std::fclose(f);
-      if (got == 0) return 0;
+      const long long got = host_fs_read_at(f, u64(at - entry_start(e)), out + done, want);
+      host_fs_close(f);
+      if (got <= 0) return 0;
       done += u32(got);
     } else {
       const u32 zeros = u32(std::min<s64>(entry_end(e) - at, n - done));
@@ -516,11 +570,14 @@ bool cmp_cdi(const CdiRegionEntry& a, const CdiRegionEntry& b) { return a.offset
 
 int iso_mount(const char* path) {
   unmount();
-  if (!path) return 0;
+  s_mount_error.clear();
+  if (!path) return mount_failed("no path");
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return mount_folder(path);
   return mount_image(path);
 }
+
+const char* iso_mount_error() { return s_mount_error.c_str(); }
 
 int iso_mounted() { return g_iso != nullptr || g_file_count > 0; }
 int iso_is_directory() { return g_file_count > 0; }
@@ -554,7 +611,7 @@ int iso_pread(s64 offset, void* buf, u32 length) {
       if (!overlay_read(pos, out + done, step)) return 0;
       done += step;
     } else if (g_iso) {
-      if (fseeko(g_iso, off_t(pos), SEEK_SET) != 0 || std::fread(out + done, 1, left, g_iso) != left) return 0;
+      if (!read_fully(g_iso, u64(pos), out + done, left)) return 0;
       done = length;
     } else if (g_file_count > 0) {
       // A read that runs from the tree into the archive window stops at the window, whose

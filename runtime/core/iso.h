@@ -24,6 +24,11 @@ inline constexpr u32 kIsoSectorSize = 2048;
 // discarded first; a failed mount leaves nothing mounted. Returns 1 when mounted, else 0
 // (the reason is printed to standard error for folders; the caller reports a bad image).
 int iso_mount(const char* path);
+// Why the last iso_mount failed, in a few words for the user: the system's reason
+// ("No such file or directory", "Permission denied"), "not a regular file" (a FIFO or a
+// device, which is never opened for reading), or what is wrong with the image or folder.
+// Empty after a successful mount.
+const char* iso_mount_error();
 // Non-zero while an image file or a folder with at least one manifest entry is mounted.
 int iso_mounted();
 // Non-zero in folder mode.

@@ -71,7 +71,9 @@ void mix(GuestContext* ctx, u8* ram, bool add) {
           v.ended = 1;
           break;
         }
-        guest_read(ram, v.vag_address + v.offset, block, 16);
+        // Each byte at its own address: a block that crosses the top of guest RAM wraps to
+        // its bottom, as the PSP's addresses do.
+        for (u32 k = 0; k < 16; ++k) block[k] = load<u8>(ram, v.vag_address + v.offset + k);
         const u8 flag = block[1];
         if (flag == kFlagEnd) {
           v.playing = 0;

@@ -37,7 +37,10 @@ bool host_fs_remove_dir(const std::string& path);
 
 // A regular file opened for reading.
 struct HostFile;
-HostFile* host_fs_open_read(const std::string& path);  // null when missing or not a regular file
+// Null when it cannot be opened or is not a regular file (a FIFO never blocks the open); *why,
+// when given, then receives the system's reason ("No such file or directory") or "not a
+// regular file".
+HostFile* host_fs_open_read(const std::string& path, std::string* why = nullptr);
 std::uint64_t host_fs_file_size(HostFile* f);
 // Reads up to n bytes; returns the count read, 0 at the end, -1 on an error.
 long long host_fs_read(HostFile* f, void* dst, std::size_t n);

@@ -3,6 +3,7 @@
 // No window opens: SDL runs on its dummy drivers.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,11 +46,15 @@ const std::string k_no_iso = "No game ISO found.\nDrop your US Velmora ISO (QZTA
 const std::string k_two_isos =
     "More than one ISO found.\nKeep one ISO beside Play.sh, or drag the chosen ISO onto Play.sh.\n";
 const std::string k_verified = "[boot] verified QZTA58213; prepared 3785392 bytes directly from ISO\n";
-std::string cannot_read(const std::string& path) {
-  return "Cannot read ISO: " + path + "\nUse a complete, uncompressed .iso file. CSO/PBP files are not supported.\n";
+std::string cannot_read(const std::string& path, const std::string& reason) {
+  return "Cannot read ISO: " + path + "\nUse a complete, uncompressed .iso file. CSO/PBP files are not supported.\n" +
+         "Reason: " + reason + "\n";
 }
 const std::string k_modified =
     "Unsupported or modified game executable. This build supports the original US release (QZTA58213).\n";
+const std::string k_no_digest =
+    "This build accepts no disc: it was made without the digest of the supported game executable\n"
+    "(KESTRIN_BOOT_SHA256 is all zeros). README, \"The game executable's digest\", says how to give it.\n";
 
 struct Outcome {
   int exit_code = -1;  // -1 when ended by a signal
@@ -230,7 +235,8 @@ TEST_F(Startup, FindsExactlyOneIsoInTheWorkingDirectory) {
       {"only a directory named x.iso", {}, {"x.iso"}, k_no_iso},
       {"two images", {"a.iso", "B.ISO"}, {}, k_two_isos},
       // The one regular file is taken, whatever the case of its extension: this one is no disc.
-      {"one image beside a directory", {"Game.Iso"}, {"x.iso"}, cannot_read("Game.Iso")},
+      {"one image beside a directory", {"Game.Iso"}, {"x.iso"},
+       cannot_read("Game.Iso", "4096 bytes, too short for a disc image")},
   };
   for (const Case& c : cases) {
     TempDir cwd;
@@ -243,9 +249,31 @@ TEST_F(Startup, FindsExactlyOneIsoInTheWorkingDirectory) {
       EXPECT_EQ(r.out, "") << c.what << " " << mode;
     }
   }
-  const Outcome missing = run_program(KESTRIN_PROGRAM, {"--iso", dir / "absent.iso"}, dir.path());
-  EXPECT_EQ(missing.exit_code, 2);
-  EXPECT_EQ(missing.err, cannot_read(dir / "absent.iso"));
+}
+
+// A disc image that cannot be opened is named with the system's reason; anything but a
+// regular file is refused at once, never opened for reading (a FIFO would block).
+TEST_F(Startup, OpeningErrorsNameTheReason) {
+  fixture_write_file(dir / "file", std::string("x"));
+  mkfifo((dir / "fifo.iso").c_str(), 0600);
+  fixture_write_file(dir / "locked.iso", std::string(0x9000, 'x'));
+  chmod((dir / "locked.iso").c_str(), 0);
+  struct Case {
+    const char* mode;
+    std::string path, reason;
+  } cases[] = {
+      {"--iso", dir / "absent.iso", "No such file or directory"},
+      {"--iso", dir / "file/inner.iso", "Not a directory"},
+      {"--check-iso", dir / "fifo.iso", "not a regular file"},
+      {"--check-iso", dir / "locked.iso", "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    // The system's administrator reads every file: the permission case needs another user.
+    if (c.reason == "Permission denied" && geteuid() == 0) continue;
+    const Outcome r = run_program(KESTRIN_PROGRAM, {c.mode, c.path}, dir.path());
+    EXPECT_EQ(r.exit_code, 2) << c.path << describe(r);
+    EXPECT_EQ(r.err, cannot_read(c.path, c.reason));
+  }
 }
 
 // With no argument the program looks beside itself, wherever it is started from.
@@ -411,14 +439,15 @@ TEST_F(Startup, FaultIsReportedThenEndsTheProcess) {
       << r.err;
 }
 
-// The launcher starts play mode from its own folder with the image it is given, the path
-// taken from where it was started.
+// The launcher starts play mode with the image it is given, the path taken from where it was
+// started. The program's own build refuses the test disc: a build without the digest says so.
 TEST_F(Startup, LauncherStartsPlayModeBesideTheProgram) {
   disc.write(dir / "dropped.iso");
   const Outcome r = run_program("/bin/sh", {KESTRIN_LAUNCHER, "dropped.iso"}, dir.path());
   EXPECT_EQ(r.exit_code, 2) << describe(r);
-  EXPECT_EQ(r.err, k_modified);
+  EXPECT_EQ(r.err, boot_digest_missing() ? k_no_digest : k_modified);
   EXPECT_THAT(r.out, HasSubstr("[kestrin] build "));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "data/kestrin"));
 }
 
 // A window that cannot be opened ends play mode with a message and status 1 before the game

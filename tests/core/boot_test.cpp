@@ -315,4 +315,23 @@ TEST_F(BootDisc, MessageIsCutToTheCallersBuffer) {
   EXPECT_EQ(boot_iso_load(dest.data(), kBootImageSize, &size, nullptr, 0), 0);
 }
 
+// A build given no digest refuses every executable with a message that blames the build.
+TEST_F(BootDisc, BuildWithoutADigestSaysSo) {
+  Disc d;
+  d.boot = bin;
+  write_disc(d);
+  capture_stdout([&] { ASSERT_EQ(iso_mount((dir / "game.iso").c_str()), 1); });
+  const u8 zero[kSha256Size] = {};
+  boot_set_expected_digest(zero);
+  EXPECT_TRUE(boot_digest_missing());
+  std::vector<u8> dest(kBootImageSize);
+  char err[512] = "";
+  u32 size = 1;
+  EXPECT_EQ(boot_iso_load(dest.data(), kBootImageSize, &size, err, sizeof err), 0);
+  EXPECT_STREQ(err,
+               "This build accepts no disc: it was made without the digest of the supported game executable\n"
+               "(KESTRIN_BOOT_SHA256 is all zeros). README, \"The game executable's digest\", says how to give it.");
+  EXPECT_EQ(size, 0u);
+}
+
 }  // namespace

@@ -1,8 +1,11 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "runtime/core/iso.h"
@@ -133,16 +136,28 @@ TEST(IsoImage, MountRefusesWhatIsNoImage) {
 
   // A good mount first: a failed one must leave nothing mounted.
   ASSERT_TRUE(fixture_write_iso((dir / "good.iso"), {{"A", bytes_of("a")}}));
-  for (const auto& [name, contents] : std::vector<std::pair<std::string, std::vector<u8>>>{
-           {"noise", noise}, {"empty", {}}, {"no_magic", no_magic}, {"wrong_type", wrong_type}, {"short_pvd", short_pvd}}) {
+  const std::string no_pvd = "no ISO 9660 volume descriptor at byte 0x8000";
+  for (const auto& [name, contents, reason] : std::vector<std::tuple<std::string, std::vector<u8>, std::string>>{
+           {"noise", noise, no_pvd},
+           {"empty", {}, "0 bytes, too short for a disc image"},
+           {"no_magic", no_magic, no_pvd},
+           {"wrong_type", wrong_type, no_pvd},
+           {"short_pvd", short_pvd, "34815 bytes, too short for a disc image"}}) {
     ASSERT_EQ(mount_quietly(dir / "good.iso"), 1);
+    EXPECT_STREQ(iso_mount_error(), "");
     EXPECT_EQ(mount_quietly(fixture_write_file(dir / name, contents)), 0) << name;
+    EXPECT_EQ(iso_mount_error(), reason) << name;
     EXPECT_FALSE(iso_mounted()) << name;
     EXPECT_EQ(iso_image_size(), 0);
     EXPECT_EQ(disc_file("A"), "<missing>");
     EXPECT_EQ(iso_pread(0, noise.data(), 1), 0);
   }
   EXPECT_EQ(mount_quietly(dir / "does-not-exist.iso"), 0);
+  EXPECT_STREQ(iso_mount_error(), "No such file or directory");
+  // Anything but a regular file is refused without reading it: a FIFO would block.
+  ASSERT_EQ(mkfifo((dir / "fifo.iso").c_str(), 0600), 0);
+  EXPECT_EQ(mount_quietly(dir / "fifo.iso"), 0);
+  EXPECT_STREQ(iso_mount_error(), "not a regular file");
 }
 
 // Damaged directory records make the lookup fail; nothing is read outside the directory.
@@ -302,11 +317,12 @@ TEST_F(IsoFolder, ManifestLinesAndLookup) {
             "# extracted disc\n"
             "\n"
             "   \t# indented comment\n"
-            "image-size 4096\n"
+            "image-size 4096   # a comment after the number\n"
             "30 4 PSP_GAME/SYSDIR/BOOT.BIN\r\n"
             "10 17 A FILE.BIN\n"
             "  0x20 3 HEX.BIN\n"
             "not a line\n"
+            "image-size 4096x\n"
             "40 -5 NEGATIVE.BIN\n"
             "50 1 ../outside.bin\n"
             "60 1 " + std::string(192, 'N') + "\n");
@@ -316,6 +332,7 @@ TEST_F(IsoFolder, ManifestLinesAndLookup) {
   EXPECT_EQ(out, "[disc] extracted tree: 3 files, 100352 bytes of disc\n");
   EXPECT_EQ(err,
             "[disc] ignoring unparsable manifest line: not a line\n"
+            "[disc] ignoring unparsable manifest line: image-size 4096x\n"
             "[disc] ignoring unparsable manifest line: 40 -5 NEGATIVE.BIN\n"
             "[disc] ignoring unparsable manifest line: 50 1 ../outside.bin\n"
             "[disc] ignoring unparsable manifest line: 60 1 " + std::string(192, 'N') + "\n");
@@ -375,6 +392,7 @@ TEST_F(IsoFolder, ReadsFollowSectorsWithZeroSlack) {
 TEST_F(IsoFolder, MissingFilesAndManifests) {
   // No manifest: the explanation names the folder and the extraction command.
   ASSERT_EQ(mount(), 0);
+  EXPECT_STREQ(iso_mount_error(), "the folder has no disc.manifest");
   EXPECT_EQ(err.rfind("[disc] " + dir.path() + " has no disc.manifest.\n", 0), 0u) << err;
   EXPECT_NE(err.find("\npython tools/isoextract.py <game.iso> " + dir.path() + "\n"), std::string::npos) << err;
   EXPECT_FALSE(iso_mounted());
@@ -420,7 +438,8 @@ class IsoOverlay : public IsoFolder {
 };
 
 TEST_F(IsoOverlay, AssetsStandInForTheArchive) {
-  fixture_write_file(dir / "cdi/cdi.manifest", std::string("# regions\nsource arc.bin\nsize 10240\n") + kRegions + "bogus\n");
+  fixture_write_file(dir / "cdi/cdi.manifest",
+                     std::string("# regions\nsource arc.bin\nsize 10240 # the archive\n") + kRegions + "bogus\n");
   ASSERT_EQ(mount(), 1);
   EXPECT_EQ(err, "");
   EXPECT_EQ(out,

@@ -220,6 +220,21 @@ TEST_F(Sas, GateVoicesLoopsAndEnds) {
   EXPECT_EQ(left(core(56)), std::vector<s16>(56, 0));
 }
 
+// A block that crosses the top of guest RAM reads its last bytes from the bottom, as the
+// PSP's addresses wrap: the samples are the block's own on every run.
+TEST_F(Sas, BlockAtTheTopOfRamWraps) {
+  init(28);
+  std::vector<u8> ramp(28);
+  for (int k = 0; k < 28; ++k) ramp[k] = static_cast<u8>(k % 8);
+  const std::vector<u8> b = block(0x0C, 0, ramp);
+  constexpr u32 kTop = 0x1FFFFFF8;  // 8 bytes below the top, 8 at address 0
+  for (u32 k = 0; k < 16; ++k) m.poke<u8>(kTop + k, b[k]);
+  ASSERT_EQ(call(hle___sceSasSetVoice, {kCore, 0, kTop, 16, 0}), 0u);
+  ASSERT_EQ(call(hle___sceSasSetKeyOn, {kCore, 0}), 0u);
+  const std::vector<s16> l = left(core(28));
+  for (int j = 0; j < 28; ++j) EXPECT_EQ(l[j], j % 8) << j;
+}
+
 TEST_F(Sas, PitchVolumePauseAndMixing) {
   init(28);
   std::vector<u8> ramp(28);
