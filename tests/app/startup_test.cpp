@@ -69,6 +69,9 @@ std::string slurp(const std::string& path) {
   return ss.str();
 }
 
+// The user "nobody", for what the administrator may do but a player may not.
+constexpr uid_t kNobody = 65534;
+
 // A started child whose output goes to two files.
 struct Child {
   pid_t pid = -1;
@@ -82,7 +85,7 @@ struct Child {
 // folder under cwd, then `env` on top (a null value unsets). It is killed after a minute
 // should it hang.
 Child start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                    const std::map<std::string, const char*>& env = {}) {
+                    const std::map<std::string, const char*>& env = {}, uid_t as_user = uid_t(-1)) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e; ++e) {
     const std::string kv = *e;
@@ -124,6 +127,7 @@ Child start_program(const std::string& program, const std::vector<std::string>& 
   if (pid == 0) {
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
+    if (as_user != uid_t(-1) && (setgid(as_user) != 0 || setuid(as_user) != 0)) _exit(125);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     alarm(60);
     execve(program.c_str(), argv.data(), envp.data());
@@ -268,9 +272,11 @@ TEST_F(Startup, OpeningErrorsNameTheReason) {
       {"--check-iso", dir / "locked.iso", "Permission denied"},
   };
   for (const Case& c : cases) {
-    // The system's administrator reads every file: the permission case needs another user.
-    if (c.reason == "Permission denied" && geteuid() == 0) continue;
-    const Outcome r = run_program(KESTRIN_PROGRAM, {c.mode, c.path}, dir.path());
+    // The administrator reads every file: the permission case then runs as another user, from
+    // a folder that user may enter.
+    const bool as_nobody = c.reason == "Permission denied" && geteuid() == 0;
+    const Outcome r = finish(start_program(KESTRIN_PROGRAM, {c.mode, c.path}, as_nobody ? "/" : dir.path(), {},
+                                           as_nobody ? kNobody : uid_t(-1)));
     EXPECT_EQ(r.exit_code, 2) << c.path << describe(r);
     EXPECT_EQ(r.err, cannot_read(c.path, c.reason));
   }
