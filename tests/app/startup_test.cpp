@@ -460,13 +460,21 @@ TEST_F(Startup, LauncherStartsPlayModeBesideTheProgram) {
 // starts; SDL's dummy driver is the one way to run without a window on purpose.
 TEST_F(Startup, NoWindowEndsTheRun) {
   disc.write(dir / "game.iso");
-  const Outcome r = run_test_build({"--iso", "game.iso"}, {{"SDL_VIDEODRIVER", nullptr},
-                                                       {"DISPLAY", nullptr},
-                                                       {"WAYLAND_DISPLAY", nullptr}});
-  EXPECT_EQ(r.exit_code, 1) << describe(r);
-  EXPECT_THAT(r.err, HasSubstr("[present] "));
-  EXPECT_THAT(r.err, HasSubstr("[kestrin] cannot open the game window (the [present] line above says why).\n"));
-  EXPECT_THAT(r.out, Not(HasSubstr("entering module")));
+  std::vector<std::map<std::string, const char*>> cases = {
+      // No display at all.
+      {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}},
+  };
+  // A display, but no Vulkan driver to show pictures on it.
+  if (std::getenv("DISPLAY"))
+    cases.push_back({{"SDL_VIDEODRIVER", nullptr}, {"VK_ICD_FILENAMES", "/nonexistent/icd.json"},
+                     {"VK_DRIVER_FILES", "/nonexistent/icd.json"}});
+  for (const auto& env : cases) {
+    const Outcome r = run_test_build({"--iso", "game.iso"}, env);
+    EXPECT_EQ(r.exit_code, 1) << describe(r);
+    EXPECT_THAT(r.err, HasSubstr("[present] "));
+    EXPECT_THAT(r.err, HasSubstr("[kestrin] cannot open the game window (the [present] line above says why).\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("entering module")));
+  }
 }
 
 // SIGTERM and SIGINT end a run without a window: through the normal shutdown while the
