@@ -52,10 +52,32 @@ inline u32 member_offset(U C::*m) {
 }
 }  // namespace guest_detail
 
+namespace guest_detail {
+// The conversions C makes without a cast: any object pointer to void* (keeping const), T* to
+// const T*, and an array to a pointer to its first element.
+template <typename From, typename To>
+constexpr bool ptr_converts() {
+  using FromElem = std::remove_extent_t<From>;
+  if constexpr (std::is_same_v<From, To>) {
+    return false;
+  } else if constexpr (std::is_void_v<To>) {
+    return !std::is_void_v<From> && (std::is_const_v<To> || !std::is_const_v<FromElem>);
+  } else if constexpr (std::is_array_v<From>) {
+    return std::is_same_v<To, FromElem> || std::is_same_v<To, const FromElem>;
+  } else {
+    return std::is_same_v<To, const From>;
+  }
+}
+}  // namespace guest_detail
+
 // Packed (alignment 1) so that a Ptr field of a packed record can be used in place.
 //
 // Ptr<T[N]> is the address of an array field: it indexes elements, and bounded copies into it
 // stop at its size.
+//
+// A Ptr converts as a C pointer does without a cast: to Ptr<void> and Ptr<const void>, to
+// Ptr<const T>, and from an array field to its first element (so a Ptr<char[32]> field is
+// passed where a function takes a Ptr<char>).
 template <typename T>
 class GUEST_RECORD Ptr {
  public:
@@ -64,6 +86,9 @@ class GUEST_RECORD Ptr {
 
   Ptr() = default;  // trivial, so that records holding a Ptr stay plain bytes
   constexpr explicit Ptr(u32 addr) : addr_(addr) {}
+  template <typename U>
+    requires(guest_detail::ptr_converts<U, T>())
+  constexpr Ptr(Ptr<U> p) : addr_(p.addr()) {}  // NOLINT: converts as the C pointer does
 
   constexpr u32 addr() const { return addr_; }
   constexpr explicit operator bool() const { return addr_ != 0; }

@@ -45,7 +45,12 @@ OS_IMPORT(sceIoClose, s32, s32 fd);
 OS_IMPORT(sceIoGetstat, s32, Ptr<const char> path, u32 stat);
 OS_IMPORT(sceIoReadAsync, s32, s32 fd, u32 buf, u32 size);
 OS_IMPORT(sceIoPollAsync, s32, s32 fd, Ptr<s64> result);
+OS_IMPORT(sceIoWrite, s32, s32 fd, u32 data, u32 size);
+OS_IMPORT(sceKernelStdout, s32);
+OS_IMPORT(sceKernelStderr, s32);
 // Memory, power, disc and console.
+OS_IMPORT(sceKernelAllocPartitionMemory, s32, s32 partition, Ptr<const char> name, s32 type, u32 size, u32 addr);
+OS_IMPORT(sceKernelGetBlockHeadAddr, u32, s32 uid);
 OS_IMPORT(sceKernelVolatileMemLock, s32, s32 unknown, Ptr<u32> addr, Ptr<u32> size);
 OS_IMPORT(sceKernelVolatileMemUnlock, s32, s32 unknown);
 OS_IMPORT(sceKernelPowerLock, s32, s32 unknown);

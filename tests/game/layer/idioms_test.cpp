@@ -98,6 +98,15 @@ TEST_F(Idioms, FieldPointersStepsAndBoundedCopies) {
   EXPECT_EQ((p--).addr(), g_TestRecs[3].addr());
   EXPECT_EQ(p - g_TestRecs.begin(), 2);
 
+  // The conversions C makes without a cast, and none that drops const or changes the type.
+  static_assert(std::is_convertible_v<Ptr<Rec>, Ptr<void>> && std::is_convertible_v<Ptr<Rec>, Ptr<const void>>);
+  static_assert(std::is_convertible_v<Ptr<char[12]>, Ptr<char>> && std::is_convertible_v<Ptr<char[12]>, Ptr<const char>>);
+  static_assert(std::is_convertible_v<Ptr<char>, Ptr<const char>>);
+  static_assert(!std::is_convertible_v<Ptr<const char>, Ptr<char>> && !std::is_convertible_v<Ptr<const Rec>, Ptr<void>>);
+  static_assert(!std::is_convertible_v<Ptr<void>, Ptr<char>> && !std::is_convertible_v<Ptr<u32>, Ptr<u16>>);
+  const Ptr<const char> first = name;
+  EXPECT_EQ(first.addr(), name.addr());
+
   m.poke<f32>(k_TestScale.addr, 2.5f);
   const f32 twice = k_TestScale * 2.0f;  // an image constant reads like its value
   EXPECT_EQ(twice, 5.0f);
