@@ -55,19 +55,28 @@ endfunction()
 #   Called from game/<name>/CMakeLists.txt: the library kestrin_game_<name> of every .cpp in
 #   the folder, linked whole into kestrin_game so that the functions it registers at start-up
 #   are never dropped by the linker.
-#   A game subsystem links runtime/core and other game subsystems (the layer among them) only:
-#   game code reaches the rest of the runtime through the function table, OS imports and
-#   indirect calls, and the build refuses any other dependency.
+#   A game subsystem links runtime/core, other game subsystems (the layer among them) and the
+#   plain system libraries of KESTRIN_GAME_SYSTEM_LIBS only: game code reaches the rest of the
+#   runtime through the function table, OS imports and indirect calls, and the build refuses
+#   any other dependency.
 #   A game subsystem among the DEPS is linked whole as well: one library may not be linked
 #   both whole and plain in one program.
+#
+# System libraries game code may call directly: each keeps no state of its own beyond what its
+# caller hands it, so game state stays in guest memory. zlib: the game's inflater runs on the
+# host's, with its state in blocks of guest memory (game/libc).
+set(KESTRIN_GAME_SYSTEM_LIBS ZLIB::ZLIB)
 function(kestrin_game_subsystem name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   set(deps)
   foreach(d ${A_DEPS})
     if(d MATCHES "^kestrin_game_")
       list(APPEND deps "$<LINK_LIBRARY:WHOLE_ARCHIVE,${d}>")
+    elseif(d IN_LIST KESTRIN_GAME_SYSTEM_LIBS)
+      list(APPEND deps ${d})
     else()
-      message(FATAL_ERROR "game/${name}: a game subsystem links runtime/core and game subsystems only, not ${d}")
+      message(FATAL_ERROR "game/${name}: a game subsystem links runtime/core, game subsystems and "
+                          "${KESTRIN_GAME_SYSTEM_LIBS} only, not ${d}")
     endif()
   endforeach()
   kestrin_area(kestrin_game_${name} DEPS kestrin_core ${deps})

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "game/libc/inflate.h"
 #include "game/libc/libc.h"
 #include "tests/support/game_machine.h"
 

@@ -109,7 +109,8 @@ TEST_F(LibcStrings, EveryFunctionIsRegisteredAtItsAddressAndFoundByName) {
       {"atof", provisional::atof},       {"sprintf", provisional::sprintf},   {"snprintf", provisional::snprintf},
       {"vsprintf", provisional::vsprintf}, {"vsnprintf", provisional::vsnprintf}, {"printf", provisional::printf},
       {"__assert", provisional::__assert}, {"malloc", provisional::malloc},   {"calloc", provisional::calloc},
-      {"free", provisional::free},
+      {"free", provisional::free},       {"inflateInit_", provisional::inflateInit_}, {"inflate", provisional::inflate},
+      {"inflateEnd", provisional::inflateEnd}, {"zcalloc", provisional::zcalloc}, {"zcfree", provisional::zcfree},
   };
   vlm_api_reset();
   vlm_syms_build();
