@@ -19,13 +19,15 @@ run_packages=(
 )
 
 # The tests on top: test and benchmark frameworks, the Vulkan validation layer, the
-# independent DXT decoder the texture tests compare against, a virtual display, and the tools
-# that make and check test fixtures.
+# independent DXT decoder the texture tests compare against, a virtual display, the tools
+# that make and check test fixtures, and clang for the fuzz harnesses.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   vulkan-validationlayers vulkan-tools
   libsquish-dev
   xvfb xauth xorriso imagemagick ffmpeg sox zip
+  # fuzzing: clang with libFuzzer and its sanitizer runtimes
+  clang libclang-rt-dev
 )
 
 level=run

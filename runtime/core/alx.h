@@ -20,7 +20,14 @@ inline bool is_nan(f32 x) {
 }  // namespace alx_detail
 
 inline s32 alx_trunc_w_s(f32 x) { return alx_detail::to_w(std::trunc(x)); }
+// Round half to even. Compilers without the builtin (clang before 16, used for the fuzz
+// harnesses) round the same way through nearbyint under the default rounding mode, which the
+// runtime never changes.
+#if defined(__has_builtin) && __has_builtin(__builtin_roundevenf)
 inline s32 alx_round_w_s(f32 x) { return alx_detail::to_w(__builtin_roundevenf(x)); }
+#else
+inline s32 alx_round_w_s(f32 x) { return alx_detail::to_w(std::nearbyint(x)); }
+#endif
 inline s32 alx_ceil_w_s(f32 x) { return alx_detail::to_w(std::ceil(x)); }
 inline s32 alx_floor_w_s(f32 x) { return alx_detail::to_w(std::floor(x)); }
 

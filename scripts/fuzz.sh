@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Builds and runs the fuzz harnesses of tests/fuzz (libFuzzer, clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build-fuzz/.
+#
+#   scripts/fuzz.sh build                   configure and build every harness
+#   scripts/fuzz.sh list                    the readers that have a harness
+#   scripts/fuzz.sh replay [reader...]      run every seed and regression input once
+#   scripts/fuzz.sh run [-t seconds] [-n runs] [-j workers] [reader...]
+#                                           fuzz each reader (all by default) for the given time
+#                                           or number of runs, whichever ends first, with up to
+#                                           `workers` processes at a time (one reader alone
+#                                           gets them all); prints executions and findings
+#   scripts/fuzz.sh ci                      build, replay, then fuzz every reader briefly
+#                                           (KESTRIN_FUZZ_SECONDS, default 20) in parallel
+#   scripts/fuzz.sh seeds                   rewrite tests/fuzz/corpus with the seed writer
+#
+# A finding is kept as build-fuzz/findings/<reader>-crash-<hash> (or leak-, timeout-, oom-);
+# once mended, copy it into tests/fuzz/regressions/<reader>/ so that every replay runs it.
+# New inputs the fuzzer finds go to build-fuzz/work/<reader>/, never into the source tree.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${KESTRIN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+fuzz_src="$root/tests/fuzz"
+jobs="${KESTRIN_JOBS:-$(nproc)}"
+
+# Inputs are written and read back by several harnesses: a memory-backed folder keeps that fast.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+fuzz_flags=(-close_fd_mask=3 -rss_limit_mb=4096 -malloc_limit_mb=2048 -timeout=60)
+
+build_harnesses() {
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_FUZZ=ON \
+    -DKESTRIN_TESTS=OFF -DKESTRIN_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
+  cmake --build "$build" --target fuzz_harnesses fuzz_write_seeds --parallel "$jobs"
+}
+
+readers() {
+  local f
+  for f in "$fuzz_src"/*_fuzz.cpp; do f="${f##*/}"; echo "${f%_fuzz.cpp}"; done
+}
+
+# The readers named on the command line, or all of them; an unknown name is an error.
+pick() {
+  if [ $# -eq 0 ]; then readers; return; fi
+  local r
+  for r in "$@"; do
+    if [ ! -f "$fuzz_src/${r}_fuzz.cpp" ]; then echo "[fuzz] no harness for '$r' (see: scripts/fuzz.sh list)" >&2; exit 2; fi
+    echo "$r"
+  done
+}
+
+# The committed inputs of a reader: its seeds and its regressions.
+inputs() {
+  local d
+  for d in "$fuzz_src/corpus/$1" "$fuzz_src/regressions/$1"; do [ -d "$d" ] && echo "$d"; done
+  return 0
+}
+
+dict_of() {
+  [ -f "$fuzz_src/dict/$1.dict" ] && echo "-dict=$fuzz_src/dict/$1.dict"
+  return 0
+}
+
+replay_one() {
+  local r=$1 log="$build/work/$1/replay.log"
+  mkdir -p "$build/work/$r"
+  local dirs
+  mapfile -t dirs < <(inputs "$r")
+  if [ ${#dirs[@]} -eq 0 ]; then echo "[fuzz] $r: no inputs"; return 0; fi
+  if "$build/tests/fuzz/fuzz_$r" -runs=0 "${fuzz_flags[@]}" "${dirs[@]}" >"$log" 2>&1; then
+    echo "[fuzz] $r: $(find "${dirs[@]}" -type f | wc -l) inputs replayed"
+  else
+    echo "[fuzz] $r: FAILED on a committed input; see $log"
+    grep -E "ERROR|runtime error|check failed|Test unit written" "$log" | head -5
+    return 1
+  fi
+}
+
+# One fuzzing process: reader, instance number, seconds, runs (0: no limit).
+fuzz_one() {
+  local r=$1 i=$2 seconds=$3 runs=$4
+  local work="$build/work/$r" log="$build/work/$r/fuzz-$i.log"
+  mkdir -p "$work/corpus" "$build/findings"
+  local dirs limits=(-max_total_time="$seconds")
+  mapfile -t dirs < <(inputs "$r")
+  [ "$runs" -gt 0 ] && limits+=(-runs="$runs")
+  local start=$SECONDS status=0
+  # shellcheck disable=SC2046
+  "$build/tests/fuzz/fuzz_$r" "${fuzz_flags[@]}" "${limits[@]}" -seed=$((i + 1)) $(dict_of "$r") \
+    -artifact_prefix="$build/findings/$r-" "$work/corpus" "${dirs[@]}" >"$log" 2>&1 || status=$?
+  local execs
+  execs=$(grep -Eo '^Done [0-9]+ runs' "$log" | grep -Eo '[0-9]+' | tail -1 || true)
+  [ -z "$execs" ] && execs=$(grep -Eo '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
+  local result=ok
+  if [ "$status" -ne 0 ]; then
+    result="FOUND $(grep -Eo "Test unit written to [^ ]+" "$log" | tail -1 | sed 's/Test unit written to //')"
+    [ "$result" = "FOUND " ] && result="FAILED (exit $status; see $log)"
+  fi
+  printf '%s\t%s\t%s\t%s\n' "$r" "${execs:-0}" "$((SECONDS - start))" "$result" >"$work/result-$i"
+  [ "$status" -eq 0 ]
+}
+
+run() {
+  local seconds=600 runs=0 workers=3
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      -t) seconds=$2; shift 2 ;;
+      -n) runs=$2; shift 2 ;;
+      -j) workers=$2; shift 2 ;;
+      *) break ;;
+    esac
+  done
+  local list
+  mapfile -t list < <(pick "$@")
+  # One reader alone runs `workers` processes; several readers run one process each.
+  local tasks=() r i
+  if [ ${#list[@]} -eq 1 ]; then
+    for ((i = 0; i < workers; i++)); do tasks+=("${list[0]} $i"); done
+  else
+    for r in "${list[@]}"; do tasks+=("$r 0"); done
+  fi
+  for r in "${list[@]}"; do rm -f "$build/work/$r"/result-*; done
+  export -f fuzz_one inputs dict_of
+  export build fuzz_src
+  export fuzz_flags_str="${fuzz_flags[*]}"
+  local status=0
+  printf '%s\n' "${tasks[@]}" | xargs -P "$workers" -L 1 bash -c \
+    'fuzz_flags=($fuzz_flags_str); fuzz_one "$0" "$1" '"$seconds $runs" || status=1
+  printf '%-18s %12s %8s  %s\n' reader executions seconds result
+  for r in "${list[@]}"; do
+    awk -F'\t' '{n += $2; if ($3 > t) t = $3; if ($4 != "ok") res = $4} END {
+      printf "%-18s %12d %8d  %s\n", $1, n, t, res == "" ? "ok" : res }' "$build/work/$r"/result-*
+  done
+  return $status
+}
+
+cmd="${1:-}"
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  build) build_harnesses ;;
+  list) readers ;;
+  replay)
+    status=0
+    for r in $(pick "$@"); do replay_one "$r" || status=1; done
+    exit $status ;;
+  run) run "$@" ;;
+  ci)
+    start=$SECONDS
+    build_harnesses >/dev/null
+    echo "[fuzz] harnesses built in $((SECONDS - start)) s"
+    status=0
+    for r in $(readers); do replay_one "$r" || status=1; done
+    [ $status -eq 0 ] || exit 1
+    run -t "${KESTRIN_FUZZ_SECONDS:-20}" -j "$(nproc)" || status=1
+    echo "[fuzz] done in $((SECONDS - start)) s"
+    exit $status ;;
+  seeds)
+    build_harnesses >/dev/null
+    data="${KESTRIN_SHARED_DATA:-$root/../shared/data}"
+    "$build/tests/fuzz/fuzz_write_seeds" "$fuzz_src/corpus" "$data/pngsuite" ;;
+  *)
+    sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2 ;;
+esac

@@ -1,0 +1,495 @@
+// Writes the seed inputs of every harness into <folder>/<reader>/ (tests/fuzz/corpus when run
+// by scripts/fuzz.sh seeds): small valid files of each kind, made with the project's own
+// writers where it has them, so that fuzzing starts from inputs that reach deep into each
+// reader. The seeds are committed; run this again only when a reader's input changes.
+//
+// Harnesses that split their input with FuzzedDataProvider read strings and byte runs from
+// the front and numbers from the back; Fdp below lays seeds out the same way.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "runtime/core/boot.h"
+#include "runtime/core/vfpu.h"
+#include "runtime/ge/image_codec.h"
+#include "runtime/host/gfx_settings.h"
+#include "runtime/host/input_bindings.h"
+#include "tools/fixtures/exe_writer.h"
+#include "tools/fixtures/iso_writer.h"
+#include "tools/pgf/pgf_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_out;
+using Bytes = std::vector<u8>;
+
+void seed(const std::string& reader, const std::string& name, const Bytes& bytes) {
+  const fs::path dir = fs::path(g_out) / reader;
+  fs::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+void seed(const std::string& reader, const std::string& name, const std::string& text) {
+  seed(reader, name, Bytes(text.begin(), text.end()));
+}
+
+Bytes read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void put16(Bytes& b, u16 v) {
+  b.push_back(u8(v));
+  b.push_back(u8(v >> 8));
+}
+void put32(Bytes& b, u32 v) {
+  for (int i = 0; i < 4; ++i) b.push_back(u8(v >> (8 * i)));
+}
+void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+void append(Bytes& b, const std::string& more) { b.insert(b.end(), more.begin(), more.end()); }
+
+// Lays out an input as FuzzedDataProvider reads it: byte runs and strings in order from the
+// front, numbers in order from the back (each one most significant byte last in the file).
+class Fdp {
+ public:
+  Fdp& bytes(const Bytes& b) {
+    append(front_, b);
+    return *this;
+  }
+  Fdp& text(const std::string& s) {  // ConsumeRandomLengthString: '\' is doubled, "\x" ends it
+    for (char c : s) {
+      front_.push_back(u8(c));
+      if (c == '\\') front_.push_back(u8(c));
+    }
+    front_.push_back('\\');
+    front_.push_back('x');
+    return *this;
+  }
+  // A number of a range needing n bytes, as the offset from the range's minimum.
+  Fdp& num(u64 offset, int n) {
+    for (int i = n - 1; i >= 0; --i) back_.push_back(u8(offset >> (8 * i)));
+    return *this;
+  }
+  Bytes done() const {
+    Bytes out = front_;
+    out.insert(out.end(), back_.rbegin(), back_.rend());
+    return out;
+  }
+
+ private:
+  Bytes front_, back_;
+};
+
+// ---- images -------------------------------------------------------------------------------
+
+Bytes png(int w, int h, u32 seed_value) {
+  std::vector<u32> px(size_t(w) * h);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = u32(i * 2654435761u + seed_value) | 0x80000000u;
+  Bytes out;
+  img_encode_png(px.data(), w, h, out);
+  return out;
+}
+
+Bytes dds(u32 w, u32 h, u32 mips, const char* fourcc, u32 bits, u32 data_bytes) {
+  Bytes b = {'D', 'D', 'S', ' '};
+  put32(b, 124);
+  put32(b, 0x1007 | (mips > 1 ? 0x20000 : 0));
+  put32(b, h);
+  put32(b, w);
+  put32(b, 0);
+  put32(b, 0);
+  put32(b, mips);
+  for (int i = 0; i < 11; ++i) put32(b, 0);
+  put32(b, 32);
+  if (fourcc) {
+    put32(b, 4);
+    b.insert(b.end(), fourcc, fourcc + 4);
+    for (int i = 0; i < 5; ++i) put32(b, 0);
+  } else {
+    put32(b, 0x41);
+    put32(b, 0);
+    put32(b, bits);
+    put32(b, 0x00FF0000);
+    put32(b, 0x0000FF00);
+    put32(b, 0x000000FF);
+    put32(b, 0xFF000000);
+  }
+  put32(b, 0x1000);
+  for (int i = 0; i < 4; ++i) put32(b, 0);
+  for (u32 i = 0; i < data_bytes; ++i) b.push_back(u8(i * 37 + 11));
+  return b;
+}
+
+// A raw deflate stream: the zlib stream inside a PNG's IDAT without its header and check.
+Bytes raw_deflate_of_png(const Bytes& file) {
+  const size_t idat = std::string_view(reinterpret_cast<const char*>(file.data()), file.size()).find("IDAT");
+  const u32 len = u32(file[idat - 4]) << 24 | u32(file[idat - 3]) << 16 | u32(file[idat - 2]) << 8 | file[idat - 1];
+  return Bytes(file.begin() + long(idat) + 4 + 2, file.begin() + long(idat) + 4 + len - 4);
+}
+
+void images(const std::string& pngsuite) {
+  const Bytes small = png(7, 5, 1), wide = png(33, 3, 2);
+  seed("image_decode", "rgba_7x5.png", small);
+  seed("image_decode", "rgba_33x3.png", wide);
+  seed("image_decode", "dxt1_8x8_mips.dds", dds(8, 8, 4, "DXT1", 0, 32 + 8 + 8 + 8));
+  seed("image_decode", "dxt3_4x4.dds", dds(4, 4, 1, "DXT3", 0, 16));
+  seed("image_decode", "dxt5_8x4.dds", dds(8, 4, 1, "DXT5", 0, 32));
+  seed("image_decode", "bgra_4x2.dds", dds(4, 2, 1, nullptr, 32, 32));
+  if (!pngsuite.empty()) {
+    for (const char* name : {"basn0g01.png", "basn0g16.png", "basn2c16.png", "basn3p02.png", "basn4a16.png",
+                             "basn6a08.png", "ibasn3p04.png", "ibasn6a16.png", "ftbrn2c08.png", "ftp1n3p08.png"}) {
+      const Bytes b = read_all(pngsuite + "/" + name);
+      if (!b.empty()) seed("image_decode", name, b);
+    }
+  }
+  for (u8 cap : {2, 3, 5}) {
+    Bytes in = {cap};
+    append(in, raw_deflate_of_png(cap == 2 ? small : wide));
+    seed("inflate", "png_idat_" + std::to_string(cap), in);
+  }
+  Bytes stored = {4, 0x01, 5, 0, 0xFA, 0xFF, 'h', 'e', 'l', 'l', 'o'};
+  seed("inflate", "stored", stored);
+  seed("png_roundtrip", "small", Fdp().bytes(Bytes{1, 2, 3, 4, 250, 251, 252, 253}).num(6, 1).num(4, 1).done());
+  seed("png_roundtrip", "wide", Fdp().bytes(Bytes(300, 0x5A)).num(2, 1).num(36, 1).done());
+}
+
+// ---- discs and the executable ---------------------------------------------------------------
+
+void discs() {
+  const std::string tmp = (fs::temp_directory_path() / "kestrin-seed.iso").string();
+  Bytes boot(100, 0xB0);
+  fixture_write_iso(tmp, {{"PSP_GAME/SYSDIR/BOOT.BIN", boot}, {"PSP_GAME/PARAM.SFO", Bytes(40, 1)},
+                          {"SUB/FILE.BIN", Bytes{'f', 'i', 'l', 'e'}}, {"A;1", Bytes{'a'}}});
+  seed("iso_image", "small.iso", read_all(tmp));
+  fs::remove(tmp);
+
+  seed("disc_folder", "tree",
+       Fdp().text("# extracted\nimage-size 200000\n10 3000 A.BIN\n12 10 SUB/B.BIN\n13 0 EMPTY\n20 2050 SOURCE.CDI\n")
+           .text("source SOURCE.CDI\nsize 2050\n0 2048 x.bin\n800 2 y.bin\n")
+           .num(0, 1).num(0x5000, 3).num(3000, 2).done());
+  seed("disc_folder", "unchecked",
+       Fdp().text("10 3000 A.BIN\n20 4096 SOURCE.CDI\n").text("source SOURCE.CDI\n0 2048 x.bin\n1000 -1 gone.bin\n")
+           .num(1, 1).num(0xA000, 2).num(8192, 2).done());
+
+  FixtureExe exe;
+  exe.file_size = 0;
+  exe.segments.push_back({1, 0, 0x200, Bytes(0x100, 0x24)});
+  exe.segments.push_back({1, 0x1000, 0x100, Bytes(0x40, 0x08)});
+  exe.reloc_sections.push_back({{0x10, 2, 0, 0}, {0x20, 5, 0, 1}, {0x24, 6, 0, 1}, {0x30, 4, 1, 0}});
+  seed("elf_relocate", "two_segments", fixture_build_exe(exe));
+}
+
+// ---- texture packs ---------------------------------------------------------------------------
+
+const char kIni[] =
+    "; a pack index\n[options]\nversion = 1\nhash = xxh64\nignoreAddress = true\nreduceHash = true\n"
+    "skipLastDXT1Blocks128x64 = 2\n[games]\nQZTA58213 = other.ini\n[hashes]\n"
+    "09a0000000000808deadbeef = a.png\n09a0000000000808deadbeef_1 = sub/b.png\n"
+    "0000000000000808cafef00d = ../outside.png\n1111111111111111aaaaaaaa =\n"
+    "[filtering]\n09a0000000000808deadbeef = nearest\n[hashranges]\n09a00000,512,512 = 480,272\n"
+    "[reducehashranges]\n256,256 = 0.5\n";
+
+void packs() {
+  seed("texture_ini", "full.ini", std::string(kIni));
+  seed("texture_ini", "override.ini", "[games]\nQZTA58213 = other.ini\n[hashes]\n000000000000000000000001_2 = secret.png\n");
+  const fs::path src = fs::temp_directory_path() / "kestrin-seed-zip";
+  fs::remove_all(src);
+  fs::create_directories(src / "sub");
+  std::ofstream(src / "textures.ini") << kIni;
+  const Bytes p = png(4, 4, 3);
+  std::ofstream(src / "a.png", std::ios::binary).write(reinterpret_cast<const char*>(p.data()), long(p.size()));
+  std::ofstream(src / "sub/b.png") << "not really an image";
+  std::ofstream(src / "empty.txt");
+  const std::string zip = (src / "t.zip").string();
+  const std::string cmd = "cd " + src.string() + " && zip -q -X " + zip + " textures.ini sub/b.png && zip -q -X -0 " + zip +
+                          " a.png empty.txt";
+  if (std::system(cmd.c_str()) == 0) seed("texture_zip", "pack.zip", read_all(zip));
+  fs::remove_all(src);
+
+  // Identification: an 8888 texture in main memory with a palette-free format, then one in
+  // video memory with a palette; numbers from the back in the harness's order.
+  for (int v = 0; v < 2; ++v) {
+    Fdp f;
+    f.text("0.5").text(v ? std::string(reinterpret_cast<const char*>(p.data()), p.size()) : "junk");
+    f.bytes(Bytes(64, 0x11)).bytes(Bytes(512, u8(0x40 + v)));
+    f.num(v ? 2 : 0, 1).num(v ? 3 : 0, 1).num(v ? 64 : 128, 2).num(v ? 5 : 3, 1).num(4, 1).num(0, 1).num(3, 1)
+        .num(v ? 3 : 0, 4).num(v ? 512 : 0, 2).num(v ? 512 : 0, 2).num(1, 4).num(1, 1)
+        .num(1, 1).num(v, 1).num(v, 1).num(2, 2).num(0, 2).num(0, 1).num(0, 1).num(480, 2).num(272, 2);
+    seed("texture_replace", v ? "palette" : "direct", f.done());
+  }
+}
+
+// ---- settings and controls --------------------------------------------------------------------
+
+void settings() {
+  const fs::path dir = fs::temp_directory_path() / "kestrin-seed-settings";
+  fs::create_directories(dir);
+  const std::string path = (dir / "kestrin.toml").string();
+  setenv("KESTRIN_SETTINGS", path.c_str(), 1);
+  gfx_settings_defaults();
+  gfx_settings_save();
+  seed("settings", "defaults.toml", read_all(path));
+  seed("settings", "odd.toml",
+       "[output]\nfullscreen = yes\nwindow_scale = 99\nletterbox = [1.5, -2, nan]\n[render]\nres_scale = 3 # x\n"
+       "[colour]\nbrightness = 1e40\n[unknown]\nkey = value\n[debug\n=\n");
+  input_bindings_reload();
+  input_binding_set(INPUT_DEVICE_KEYBOARD, 0, input_binding_get(INPUT_DEVICE_KEYBOARD, 0));
+  input_bindings_save();
+  seed("controls", "defaults.ini", read_all(input_bindings_path()));
+  seed("controls", "profiles.ini",
+       "[keyboard]\n0 = 1, 5, 1\n[mouse]\n9 = 3, 0, -1\n[controller:03000000de280000ff11000001000000]\n3 = 5, 1, 2\n"
+       "4 = 0, 0, 0\n19 = 6, 0, 1\n[controller:zz]\n1 = 4, 600, 0\n");
+  fs::remove_all(dir);
+}
+
+// ---- media ----------------------------------------------------------------------------------
+
+Bytes riff_atrac(u16 tag, u16 channels, u16 block_align, u32 fact, u32 frames) {
+  Bytes fmt;
+  put16(fmt, tag);
+  put16(fmt, channels);
+  put32(fmt, 44100);
+  put32(fmt, 16000);
+  put16(fmt, block_align);
+  put16(fmt, 0);
+  if (tag == 0xFFFE) {
+    put16(fmt, 34);
+    for (int i = 0; i < 34; ++i) fmt.push_back(u8(i == 22 ? 0x28 : i == 23 ? 0x5C : 0));
+  } else {
+    put16(fmt, 14);
+    for (int i = 0; i < 14; ++i) fmt.push_back(u8(i == 0 ? 1 : i == 2 ? 0x10 : 0));
+  }
+  Bytes body = {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  put32(body, u32(fmt.size()));
+  append(body, fmt);
+  append(body, std::string("fact"));
+  put32(body, 8);
+  put32(body, fact);
+  put32(body, 0);
+  append(body, std::string("data"));
+  put32(body, block_align * frames);
+  for (u32 i = 0; i < block_align * frames; ++i) body.push_back(u8(i * 13));
+  Bytes out = {'R', 'I', 'F', 'F'};
+  put32(out, u32(body.size()));
+  append(out, body);
+  return out;
+}
+
+Bytes h264_stream() {
+  const std::string tmp = (fs::temp_directory_path() / "kestrin-seed.h264").string();
+  const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc2=size=32x16:rate=30 -frames:v 2 -c:v libx264 "
+                          "-preset ultrafast -pix_fmt yuv420p -threads 1 -bf 0 -x264-params aud=1 -f h264 " + tmp;
+  if (std::system(cmd.c_str()) != 0) return {};
+  Bytes b = read_all(tmp);
+  fs::remove(tmp);
+  return b;
+}
+
+// Packs of 2048 bytes: a pack header, then one PES packet of video or audio.
+Bytes program_stream(const Bytes& video, const Bytes& audio) {
+  Bytes out;
+  auto pes = [&](u8 id, const Bytes& payload, bool sub) {
+    const u8 head[14] = {0, 0, 1, 0xBA, 0x44, 0, 4, 0, 4, 1, 0x01, 0x89, 0xC3, 0xF8};
+    out.insert(out.end(), head, head + 14);
+    const u32 len = u32(payload.size() + 3 + 5 + (sub ? 4 : 0));
+    const u8 p[] = {0, 0, 1, id, u8(len >> 8), u8(len), 0x81, 0x80, 5, 0x21, 0, 1, 0, 1};
+    out.insert(out.end(), p, p + sizeof p);
+    if (sub) append(out, Bytes{0x00, 0xFF, 0x00, 0x00});
+    append(out, payload);
+  };
+  pes(0xE0, video, false);
+  Bytes frame = {0x0F, 0xD0, 0x00, 0x02, 0, 0, 0, 0};
+  append(frame, audio);
+  pes(0xBD, frame, true);
+  return out;
+}
+
+void media() {
+  seed("atrac", "at3plus", Fdp().bytes(riff_atrac(0xFFFE, 2, 0x118, 4096, 3)).num(4, 1).num(3, 1).num(0, 1).done());
+  seed("atrac", "at3", Fdp().bytes(riff_atrac(0x0270, 2, 0xC0, 1024, 2)).num(6, 1).num(2, 1).num(40, 1).done());
+
+  const Bytes h264 = h264_stream();
+  if (!h264.empty()) {
+    seed("h264", "two_frames", Fdp().bytes(h264).num(3, 1).num(480, 2).num(1, 1).num(4095, 2).num(4095, 2).done());
+    Bytes header(96, 0);
+    std::memcpy(header.data(), "PSMF0015", 8);
+    header[10] = 0x08;
+    header[14] = 0x08;
+    header[89] = 0x10;
+    header[95] = 0x20;
+    seed("mpeg", "stream", Fdp().bytes(header).bytes(program_stream(h264, Bytes(16, 0x33))).num(3, 1).num(2, 1)
+                               .num(3, 1).num(1, 1).done());
+  }
+
+  Bytes vag;
+  for (int block = 0; block < 8; ++block) {
+    vag.push_back(u8(block % 5 << 4 | 2));
+    vag.push_back(block == 7 ? 1 : block == 2 ? 6 : 0);
+    for (int i = 0; i < 14; ++i) vag.push_back(u8(block * 17 + i * 29));
+  }
+  // Set a voice on the data, key it on and mix a few grains: calls 3, 4, 1 with their
+  // arguments (kind, then value) read from the back.
+  Fdp sas;
+  sas.bytes(vag);
+  sas.num(vag.size(), 3).num(256, 2).num(3, 1).num(0, 1);
+  auto arg = [&](int kind, u64 value, int n) { sas.num(kind, 1).num(value, n); };
+  sas.num(3, 1);
+  arg(0, 1, 1), arg(1, 0, 2), arg(2, vag.size(), 2), arg(0, 0, 1), arg(0, 0, 1), arg(0, 0, 1);
+  sas.num(4, 1);
+  arg(0, 1, 1), arg(0, 0, 1), arg(0, 0, 1), arg(0, 0, 1), arg(0, 0, 1), arg(0, 0, 1);
+  for (int g = 0; g < 3; ++g) {
+    sas.num(1, 1);
+    arg(3, 0, 0), arg(0, 0, 1), arg(0, 0, 1), arg(0, 0, 1), arg(0, 0, 1), arg(0, 0, 1);
+  }
+  seed("sas", "one_voice", sas.done());
+}
+
+// ---- fonts ----------------------------------------------------------------------------------
+
+void fonts() {
+  for (int rev : {2, 3}) {
+    PgfFontSpec f;
+    f.revision = rev;
+    f.max_glyph_w = f.max_glyph_h = 8 << 6;
+    f.max_glyph_w_px = f.max_glyph_h_px = 8;
+    f.max_h_advance = 9 << 6;
+    f.dimension_table = {{8 << 6, 8 << 6}};
+    f.advance_table = {{9 << 6, 0}};
+    for (u32 code : {0x41u, 0x42u, 0x3042u}) {
+      PgfGlyphSpec g;
+      g.code = code;
+      g.width = 6;
+      g.height = 7;
+      g.left = 1;
+      g.top = 7;
+      g.order = code == 0x42 ? 2 : 1;
+      for (int i = 0; i < 42; ++i) g.pixels.push_back(u8((i * 7 + code) & 15));
+      g.advance = {false, 0, 9 << 6, 0};
+      f.glyphs.push_back(g);
+    }
+    Fdp in;
+    in.bytes(pgf_write(f).bytes);
+    in.num(0x41, 3).num(0x42, 3).num(0x3042, 3).num(0x43, 3);
+    in.num(0, 2).num(4096 + 10, 2).num(4096 + 12, 2).num(3, 1).num(64, 2).num(64, 2).num(64, 2);
+    seed("pgf", "rev" + std::to_string(rev), in.done());
+  }
+}
+
+// ---- guest-facing services --------------------------------------------------------------------
+
+void guest() {
+  // Save data: save (mode 1) then load (mode 0) of one folder. The record's pointer words carry
+  // 0x01 in their top byte (the harness points them into its data area).
+  Bytes record(1536, 0);
+  auto at = [&](u32 off, const std::string& s) { std::memcpy(&record[off], s.data(), s.size()); };
+  auto word = [&](u32 off, u32 v) { std::memcpy(&record[off], &v, 4); };
+  at(60, "QZTA58213");
+  at(76, "DATA00");
+  at(100, "DATA.BIN");
+  word(116, 0x01000000);
+  word(120, 256);
+  word(124, 64);
+  at(128, "title");
+  at(256, "saved");
+  at(384, "detail");
+  seed("savedata", "save_then_load",
+       Fdp().bytes(record).bytes(Bytes(256, 0x77)).num(1, 1).num(13, 1).num(15, 1).num(0, 1).num(0, 1).done());
+  record.assign(1536, 0);
+  at(60, "GAME");
+  at(76, "../../x");
+  word(116, 0x01000000);
+  seed("savedata", "names", Fdp().bytes(record).num(0, 1).num(13, 1).done());
+
+  Fdp paths;
+  for (const char* p : {"disc0:/A.BIN", "umd0:SUB/B.BIN", "disc0:/sub/new.bin", "disc0:/sce_lbn0xa_size0x5",
+                        "disc0:/../secret", "ms0:/PSP/x", "disc0:/EMPTY"})
+    paths.text(p).num(1, 4);
+  seed("guest_paths", "paths", paths.done());
+
+  // VFPU: every implemented form once, with register fields varied; the words are numbers,
+  // read from the back.
+  Fdp v;
+  for (int r = 1; r < 32; ++r) v.num(1, 1);
+  Bytes regs(512);
+  for (size_t i = 0; i < regs.size(); i += 4) {
+    const float f = float(i) * 0.37f - 40.0f;
+    std::memcpy(&regs[i], &f, 4);
+  }
+  v.bytes(regs).num(256, 2).bytes(Bytes(256, 0x3F));
+  u32 x = 12345;
+  for (u32 i = 0; i < kVfpuFormCount; ++i) {
+    if (g_forms[i].op == VfpuOp::None) continue;
+    x = x * 1103515245u + 12345u;
+    v.num(g_forms[i].match | (x & ~g_forms[i].mask), 4);
+  }
+  seed("vfpu", "every_form", v.done());
+
+  // A display list: base 8, vertices at 0x08840000 in through mode with 8888 colours and
+  // float positions, one triangle strip, then a textured sprite.
+  Bytes list;
+  auto cmd = [&](u32 id, u32 arg) { put32(list, id << 24 | (arg & 0xFFFFFF)); };
+  cmd(0x10, 0x080000);             // BASE
+  cmd(0x9C, 0x000000);             // FBP
+  cmd(0x9D, 512);                  // FBW
+  cmd(0x12, 1u << 23 | 7u << 2 | 3u << 7);  // VTYPE
+  cmd(0x01, 0x840000);             // VADDR
+  cmd(0x04, 4u << 16 | 3);         // PRIM: triangle strip of 3
+  cmd(0xA0, 0x840100);             // TEXADDR0
+  cmd(0xA8, 0x080000 | 8);         // TEXBUFWIDTH0
+  cmd(0xB8, 3 << 8 | 3);           // TSIZE0 8x8
+  cmd(0xC3, 3);                    // TPSM 8888
+  cmd(0x1E, 1);                    // TME
+  cmd(0x12, 1u << 23 | 3u << 0 | 7u << 2 | 3u << 7);  // VTYPE with float texture coordinates
+  cmd(0x01, 0x840040);             // VADDR
+  cmd(0x04, 6u << 16 | 2);         // PRIM: sprite
+  cmd(0x0F, 0);                    // FINISH
+  cmd(0x0C, 0);                    // END
+  Bytes data;
+  auto vertex = [&](float u, float v, u32 color, float px, float py) {
+    auto f = [&](float value) {
+      u32 w;
+      std::memcpy(&w, &value, 4);
+      put32(data, w);
+    };
+    if (u >= 0) {
+      f(u);
+      f(v);
+    }
+    put32(data, color);
+    f(px);
+    f(py);
+    f(0.0f);
+  };
+  vertex(-1, 0, 0xFF0000FF, 10, 10);
+  vertex(-1, 0, 0xFF00FF00, 100, 20);
+  vertex(-1, 0, 0xFFFF0000, 40, 90);
+  data.resize(0x40, 0);
+  vertex(0, 0, 0xFFFFFFFF, 200, 50);
+  vertex(8, 8, 0xFFFFFFFF, 232, 82);
+  data.resize(0x100, 0);
+  for (int i = 0; i < 64; ++i) put32(data, 0xFF000000u | u32(i * 0x040404));
+  seed("ge_list", "triangle_and_sprite", Fdp().bytes(list).bytes(data).num(list.size() / 4, 2).done());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder> [pngsuite folder]\n", argv[0]);
+    return 2;
+  }
+  g_out = argv[1];
+  images(argc > 2 ? argv[2] : "");
+  discs();
+  packs();
+  settings();
+  media();
+  fonts();
+  guest();
+  return 0;
+}
