@@ -11,7 +11,8 @@
 #                                           `workers` processes at a time (one reader alone
 #                                           gets them all); prints executions and findings
 #   scripts/fuzz.sh ci                      build, replay, then fuzz every reader briefly
-#                                           (KESTRIN_FUZZ_SECONDS, default 20) in parallel
+#                                           (KESTRIN_FUZZ_SECONDS, default 20), as many at a
+#                                           time as KESTRIN_FUZZ_JOBS (default: every core)
 #   scripts/fuzz.sh seeds                   rewrite tests/fuzz/corpus with the seed writer
 #
 # A finding is kept as build-fuzz/findings/<reader>-crash-<hash> (or leak-, timeout-, oom-);
@@ -25,8 +26,9 @@ jobs="${KESTRIN_JOBS:-$(nproc)}"
 
 # Inputs are written and read back by several harnesses: a memory-backed folder keeps that fast.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:abort_on_error=0}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Leaks are findings too; an allocation the code checks for failure may fail.
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fuzz_flags=(-close_fd_mask=3 -rss_limit_mb=4096 -malloc_limit_mb=2048 -timeout=60)
 
 build_harnesses() {
@@ -154,7 +156,7 @@ case "$cmd" in
     status=0
     for r in $(readers); do replay_one "$r" || status=1; done
     [ $status -eq 0 ] || exit 1
-    run -t "${KESTRIN_FUZZ_SECONDS:-20}" -j "$(nproc)" || status=1
+    run -t "${KESTRIN_FUZZ_SECONDS:-20}" -j "${KESTRIN_FUZZ_JOBS:-$(nproc)}" || status=1
     echo "[fuzz] done in $((SECONDS - start)) s"
     exit $status ;;
   seeds)
@@ -162,6 +164,6 @@ case "$cmd" in
     data="${KESTRIN_SHARED_DATA:-$root/../shared/data}"
     "$build/tests/fuzz/fuzz_write_seeds" "$fuzz_src/corpus" "$data/pngsuite" ;;
   *)
-    sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
     exit 2 ;;
 esac

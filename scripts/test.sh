@@ -30,3 +30,9 @@ if [ -n "${CI:-}" ] || [ -n "${KESTRIN_SANITIZE_TESTS:-}" ]; then
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   "${runner[@]}" ctest --output-on-failure --parallel "$(nproc)" "$@"
 fi
+
+# CI also builds the fuzz harnesses with clang, replays every committed fuzz input and fuzzes
+# each reader of outside input briefly (scripts/fuzz.sh ci).
+if [ -n "${CI:-}" ] || [ -n "${KESTRIN_FUZZ_TESTS:-}" ]; then
+  KESTRIN_FUZZ_BUILD_DIR="${build}-fuzz" "$root/scripts/fuzz.sh" ci
+fi

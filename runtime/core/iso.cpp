@@ -450,7 +450,8 @@ int mount_folder(const char* path) {
       const char* p = content_of(line);
       if (!p) continue;
       long long declared = 0;
-      if (!too_long && parse_number_line(p, "image-size %lld%n", &declared)) {
+      if (!too_long && parse_number_line(p, "image-size %lld%n", &declared) && declared >= 0 &&
+          declared <= kMaxManifestSize) {
         g_declared_size = declared;
       } else if (too_long || !add_file(p)) {
         std::fprintf(stderr, "[disc] ignoring unparsable manifest line: %s\n", line.c_str());

@@ -318,6 +318,8 @@ TEST_F(IsoFolder, ManifestLinesAndLookup) {
             "\n"
             "   \t# indented comment\n"
             "image-size 4096   # a comment after the number\n"
+            "image-size 99999999999999999999999\n"
+            "image-size -2048\n"
             "30 4 PSP_GAME/SYSDIR/BOOT.BIN\r\n"
             "10 17 A FILE.BIN\n"
             "  0x20 3 HEX.BIN\n"
@@ -331,6 +333,8 @@ TEST_F(IsoFolder, ManifestLinesAndLookup) {
   EXPECT_TRUE(iso_is_directory());
   EXPECT_EQ(out, "[disc] extracted tree: 3 files, 100352 bytes of disc\n");
   EXPECT_EQ(err,
+            "[disc] ignoring unparsable manifest line: image-size 99999999999999999999999\n"
+            "[disc] ignoring unparsable manifest line: image-size -2048\n"
             "[disc] ignoring unparsable manifest line: not a line\n"
             "[disc] ignoring unparsable manifest line: image-size 4096x\n"
             "[disc] ignoring unparsable manifest line: 40 -5 NEGATIVE.BIN\n"

@@ -1,6 +1,7 @@
 // Extracted disc folders: disc.manifest and cdi/cdi.manifest as they come, over a fixed set of
 // files. Mounting, look-ups and reads at any offset never fail unsafely, and no read brings
 // in a file from outside the folder.
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const s64 image = iso_image_size();
   while (in.remaining_bytes() >= 4) {
-    const s64 off = in.ConsumeIntegralInRange<s64>(0, image + 4096);
+    const s64 off = in.ConsumeIntegralInRange<s64>(0, image < INT64_MAX - 4096 ? image + 4096 : INT64_MAX);
     const u32 n = in.ConsumeIntegralInRange<u32>(0, 16384);
     buf.assign(n, 0xCC);
     if (iso_pread(off, buf.data(), n)) FUZZ_CHECK(!holds_outside(buf));
