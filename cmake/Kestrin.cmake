@@ -1,8 +1,10 @@
 # Helpers shared by every area of the tree.
 #
-# kestrin_area(<target> [DIR <dir>] [DEPS <libs>...])
+# kestrin_area(<target> [WHOLE] [DIR <dir>] [DEPS <libs>...])
 #   A static library made of every .cpp under <dir> (default: the current folder),
-#   excluding *_bench.cpp. Adding a source file needs no CMake edit.
+#   excluding *_bench.cpp. Adding a source file needs no CMake edit. WHOLE: every user links
+#   the whole library (<target>_lib, behind the name <target>), so that what its sources
+#   register at start-up (OS handlers) is never dropped by the linker.
 #
 # kestrin_tests(<target> [DIR <dir>] [DEPS <libs>...])
 #   A GoogleTest executable made of every .cpp under <dir>, linked with the test machine,
@@ -12,13 +14,19 @@
 #   A Google Benchmark executable; never run by CTest.
 
 function(kestrin_area target)
-  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "WHOLE" "DIR" "DEPS" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "_bench\\.cpp$")
-  if(srcs)
+  if(srcs AND A_WHOLE)
+    add_library(${target}_lib STATIC ${srcs})
+    target_include_directories(${target}_lib PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target}_lib PUBLIC ${A_DEPS})
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_lib>")
+  elseif(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_DEPS})

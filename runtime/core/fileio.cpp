@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 #include "runtime/core/host_path.h"
 #include "runtime/core/iso.h"
 #include "runtime/core/threadman.h"
@@ -32,11 +32,6 @@ constexpr u32 kStatAttrFile = 0x20;
 s32 s_next_fd = kFirstFd;
 bool s_watch_read = false;
 u32 s_watch_addr = 0;
-
-void result(GuestContext* ctx, u32 v0) {
-  ctx->v0() = v0;
-  ctx->v1() = 0;
-}
 
 long long ll(s64 v) { return static_cast<long long>(v); }
 
@@ -156,10 +151,6 @@ s64 seek_target(const IoDescriptor& d, s64 offset, u32 whence) {
   if (__builtin_add_overflow(base, offset, &target)) return offset < 0 ? -1 : d.size;
   if (target < 0) return -1;
   return std::min(target, d.size);
-}
-
-s64 arg_s64(GuestContext* ctx, GuestReg lo, GuestReg hi) {
-  return static_cast<s64>(static_cast<u64>(ctx->r[lo]) | static_cast<u64>(ctx->r[hi]) << 32);
 }
 
 void store_s64(u8* ram, u32 addr, s64 v) {
@@ -313,9 +304,8 @@ void fileio_reset() {
 // ---- the handlers ---------------------------------------------------------------------------
 
 // SceUID sceIoOpen(const char* path, int flags, SceMode mode)
-void hle_sceIoOpen(GuestContext* ctx, u8* ram) {
-  const GuestPath p = guest_path(ram, ctx->a0());
-  const u32 flags = ctx->r[R_A1];
+OS_HANDLER_CTX(sceIoOpen, s32, Ptr<const char> path, s32 flags, s32 mode) {
+  const GuestPath p = guest_path(g_ram, path);
   const s32 fd = fileio_open(p.text, flags);
   if (fd < 0) {
     if (fd == kIoOpenTooLong)
@@ -323,188 +313,147 @@ void hle_sceIoOpen(GuestContext* ctx, u8* ram) {
               kIoPathMax);
     else
       hle_log("[hle] sceIoOpen(\"%s\", %08x) -> NOT FOUND", p.text, flags);
-    result(ctx, kIoErrNotFound);
-    return;
+    return kIoErrNotFound;
   }
   const u32 watch = watch_addr();
   hle_log("[hle] sceIoOpen(\"%s\", %08x) -> fd=%d (%lld bytes) [from %08x]%s%s", p.text, flags, fd,
-          ll(fileio_find(fd)->size), ctx->ra(), watch ? " want=" : "", watch ? hle_cstr(ram, watch) : "");
-  result(ctx, static_cast<u32>(fd));
+          ll(fileio_find(fd)->size), ctx->ra(), watch ? " want=" : "", watch ? hle_cstr(watch) : "");
+  return fd;
 }
 
 // SceUID sceIoOpenAsync(const char* path, int flags, SceMode mode)
-void hle_sceIoOpenAsync(GuestContext* ctx, u8* ram) {
-  const GuestPath p = guest_path(ram, ctx->a0());
-  const s32 fd = fileio_open(p.text, ctx->r[R_A1]);
+OS_HANDLER(sceIoOpenAsync, s32, Ptr<const char> path, s32 flags, s32 mode) {
+  const GuestPath p = guest_path(g_ram, path);
+  const s32 fd = fileio_open(p.text, flags);
   if (fd < 0) {
     if (fd == kIoOpenTooLong)
       hle_log("[hle] sceIoOpenAsync(\"%.64s...\") -> path longer than %u characters, refused", p.text, kIoPathMax);
     else
       hle_log("[hle] sceIoOpenAsync(\"%s\") -> NOT FOUND", p.text);
-    result(ctx, kIoErrNotFound);
-    return;
+    return kIoErrNotFound;
   }
   set_async(fileio_find(fd), fd, kIoAsyncDelayUs);
   hle_log("[hle] sceIoOpenAsync(\"%s\") -> fd=%d (ready in %u us)", p.text, fd, static_cast<u32>(kIoAsyncDelayUs));
-  result(ctx, static_cast<u32>(fd));
+  return fd;
 }
 
 // int sceIoRead(SceUID fd, void* data, SceSize size)
-void hle_sceIoRead(GuestContext* ctx, u8* ram) {
-  const s32 fd = static_cast<s32>(ctx->a0());
-  const u32 count = ctx->r[R_A2];
+OS_HANDLER(sceIoRead, s32, s32 fd, u32 buf, u32 size) {
   IoDescriptor* d = fileio_find(fd);
   if (!d) {
     hle_log("[hle] sceIoRead(fd=%d): bad descriptor", fd);
-    result(ctx, kIoErrBadFd);
-    return;
+    return kIoErrBadFd;
   }
-  const s64 got = fileio_read_into_guest(ram, d, ctx->r[R_A1], count);
-  hle_log("[hle] sceIoRead(fd=%d, %u) -> %lld", fd, count, ll(got));
-  if (got < 0) {
-    result(ctx, kIoErrIo);
-    return;
-  }
+  const s64 got = fileio_read_into_guest(g_ram, d, buf, size);
+  hle_log("[hle] sceIoRead(fd=%d, %u) -> %lld", fd, size, ll(got));
+  if (got < 0) return kIoErrIo;
   if (got > 0) threadman_advance_us(fileio_transfer_us(static_cast<u64>(got)));
-  result(ctx, static_cast<u32>(got));
+  return static_cast<s32>(got);
 }
 
 // int sceIoReadAsync(SceUID fd, void* data, SceSize size)
-void hle_sceIoReadAsync(GuestContext* ctx, u8* ram) {
-  const s32 fd = static_cast<s32>(ctx->a0());
-  const u32 buf = ctx->r[R_A1], count = ctx->r[R_A2];
+OS_HANDLER(sceIoReadAsync, s32, s32 fd, u32 buf, u32 size) {
   IoDescriptor* d = fileio_find(fd);
-  if (!d) {
-    result(ctx, kIoErrBadFd);
-    return;
-  }
-  const s64 got = fileio_read_into_guest(ram, d, buf, count);
-  if (got < 0) {
-    result(ctx, kIoErrIo);
-    return;
-  }
-  hle_log("[hle] sceIoReadAsync(fd=%d, buf=%08x, %u) -> %lld queued", fd, buf, count, ll(got));
+  if (!d) return kIoErrBadFd;
+  const s64 got = fileio_read_into_guest(g_ram, d, buf, size);
+  if (got < 0) return kIoErrIo;
+  hle_log("[hle] sceIoReadAsync(fd=%d, buf=%08x, %u) -> %lld queued", fd, buf, size, ll(got));
   set_async(d, got, fileio_transfer_us(static_cast<u64>(got)) + kIoAsyncDelayUs);
-  result(ctx, 0);
+  return 0;
 }
 
 // int sceIoWrite(SceUID fd, const void* data, SceSize size)
-void hle_sceIoWrite(GuestContext* ctx, u8* ram) {
-  const s32 fd = static_cast<s32>(ctx->a0());
-  const u32 count = ctx->r[R_A2];
+OS_HANDLER(sceIoWrite, s32, s32 fd, u32 data, u32 size) {
   if (fd == kIoStdout || fd == kIoStderr) {
-    console_write(ram, ctx->r[R_A1], count, fd == kIoStdout ? stdout : stderr);
-    result(ctx, count);
-    return;
+    console_write(g_ram, data, size, fd == kIoStdout ? stdout : stderr);
+    return static_cast<s32>(size);
   }
-  result(ctx, fd != kIoStdin && fileio_find(fd) ? kIoErrReadOnly : kIoErrBadFd);
+  return fd != kIoStdin && fileio_find(fd) ? kIoErrReadOnly : kIoErrBadFd;
 }
 
 // SceOff sceIoLseek(SceUID fd, SceOff offset, int whence)
-void hle_sceIoLseek(GuestContext* ctx, u8*) {
-  const s32 fd = static_cast<s32>(ctx->a0());
+OS_HANDLER(sceIoLseek, s64, s32 fd, s64 offset, s32 whence) {
   IoDescriptor* d = fileio_find(fd);
   if (!d) {
     hle_log("[hle] sceIoLseek(fd=%d): bad descriptor", fd);
-    result(ctx, kIoErrBadFd);
-    return;
+    return kIoErrBadFd;  // v1 clear, as for every other error
   }
-  const s64 offset = arg_s64(ctx, R_A2, R_A3);
-  const u32 whence = ctx->r[R_T0];
   const s64 target = seek_target(*d, offset, whence);
   if (target >= 0) d->position = target;
-  hle_log("[hle] sceIoLseek(fd=%d, %lld, whence=%d) -> %lld", fd, ll(offset), static_cast<s32>(whence), ll(target));
-  ctx->v0() = static_cast<u32>(static_cast<u64>(target));
-  ctx->v1() = static_cast<u32>(static_cast<u64>(target) >> 32);
+  hle_log("[hle] sceIoLseek(fd=%d, %lld, whence=%d) -> %lld", fd, ll(offset), whence, ll(target));
+  return target;
 }
 
 // int sceIoLseekAsync(SceUID fd, SceOff offset, int whence)
-void hle_sceIoLseekAsync(GuestContext* ctx, u8*) {
-  IoDescriptor* d = fileio_find(static_cast<s32>(ctx->a0()));
-  if (!d) {
-    result(ctx, kIoErrBadFd);
-    return;
-  }
-  const s64 target = seek_target(*d, arg_s64(ctx, R_A2, R_A3), ctx->r[R_T0]);
+OS_HANDLER(sceIoLseekAsync, s32, s32 fd, s64 offset, s32 whence) {
+  IoDescriptor* d = fileio_find(fd);
+  if (!d) return kIoErrBadFd;
+  const s64 target = seek_target(*d, offset, whence);
   if (target >= 0) d->position = target;
   set_async(d, target, kIoAsyncDelayUs);
-  result(ctx, 0);
+  return 0;
 }
 
 // int sceIoPollAsync(SceUID fd, SceInt64* res)
-void hle_sceIoPollAsync(GuestContext* ctx, u8* ram) {
-  const s32 fd = static_cast<s32>(ctx->a0());
+OS_HANDLER(sceIoPollAsync, s32, s32 fd, Ptr<s64> result) {
   IoDescriptor* d = fileio_find(fd);
-  if (!d) {
-    result(ctx, kIoErrBadFd);
-    return;
-  }
-  if (d->async_pending && threadman_now_us() < d->async_ready_us) {
-    result(ctx, 1);
-    return;
-  }
+  if (!d) return kIoErrBadFd;
+  if (d->async_pending && threadman_now_us() < d->async_ready_us) return 1;
   hle_log("[hle] sceIoPollAsync(fd=%d) -> ready, result %lld", fd, ll(d->async_result));
-  collect_async(ram, d, ctx->r[R_A1]);
-  result(ctx, 0);
+  collect_async(g_ram, d, result);
+  return 0;
 }
 
 // int sceIoWaitAsync(SceUID fd, SceInt64* res)
-void hle_sceIoWaitAsync(GuestContext* ctx, u8* ram) {
-  IoDescriptor* d = fileio_find(static_cast<s32>(ctx->a0()));
-  if (!d) {
-    result(ctx, kIoErrBadFd);
-    return;
-  }
+OS_HANDLER(sceIoWaitAsync, s32, s32 fd, Ptr<s64> result) {
+  IoDescriptor* d = fileio_find(fd);
+  if (!d) return kIoErrBadFd;
   const u64 now = threadman_now_us();
   if (d->async_pending && now < d->async_ready_us) threadman_advance_us(d->async_ready_us - now);
-  collect_async(ram, d, ctx->r[R_A1]);
-  result(ctx, 0);
+  collect_async(g_ram, d, result);
+  return 0;
 }
 
 // int sceIoClose(SceUID fd)
-void hle_sceIoClose(GuestContext* ctx, u8*) {
-  const s32 fd = static_cast<s32>(ctx->a0());
+OS_HANDLER_CTX(sceIoClose, s32, s32 fd) {
   IoDescriptor* d = fileio_find(fd);
   if (!d) {
     hle_log("[hle] sceIoClose(fd=%d): bad descriptor", fd);
-    result(ctx, kIoErrBadFd);
-    return;
+    return kIoErrBadFd;
   }
   hle_log("[hle] sceIoClose(fd=%d) [from %08x]", fd, ctx->ra());
   if (d->host) host_fs_close(d->host);
   *d = IoDescriptor{};
-  result(ctx, 0);
+  return 0;
 }
 
 // int sceIoGetstat(const char* file, SceIoStat* stat)
-void hle_sceIoGetstat(GuestContext* ctx, u8* ram) {
-  const GuestPath p = guest_path(ram, ctx->a0());
+OS_HANDLER(sceIoGetstat, s32, Ptr<const char> path, u32 stat) {
+  const GuestPath p = guest_path(g_ram, path);
   const char* dp = too_long(p.text) ? nullptr : disc_path(p.text);
   s64 offset = 0, size = 0;
   if (!dp || !iso_find(dp, &offset, &size)) {
     hle_log("[hle] sceIoGetstat(\"%s\") -> NOT FOUND", p.text);
-    result(ctx, kIoErrNotFound);
-    return;
+    return kIoErrNotFound;
   }
-  if (ctx->r[R_A1] != 0) write_stat(ram, ctx->r[R_A1], offset, size);
+  if (stat != 0) write_stat(g_ram, stat, offset, size);
   hle_log("[hle] sceIoGetstat(\"%s\") -> %lld bytes", p.text, ll(size));
-  result(ctx, 0);
+  return 0;
 }
 
 // int sceIoRename(const char* oldname, const char* newname)
-void hle_sceIoRename(GuestContext* ctx, u8* ram) {
-  hle_log("[hle] sceIoRename(\"%s\", \"%s\") on a read-only device", hle_cstr(ram, ctx->a0()),
-          hle_cstr(ram, ctx->r[R_A1]));
-  result(ctx, kIoErrReadOnly);
+OS_HANDLER(sceIoRename, s32, Ptr<const char> oldname, Ptr<const char> newname) {
+  hle_log("[hle] sceIoRename(\"%s\", \"%s\") on a read-only device", hle_cstr(oldname), hle_cstr(newname));
+  return kIoErrReadOnly;
 }
 
 // int sceIoDevctl(const char* dev, unsigned int cmd, void* indata, int inlen, void* outdata, int outlen)
-void hle_sceIoDevctl(GuestContext* ctx, u8* ram) {
-  hle_log("[hle] sceIoDevctl(\"%s\", cmd=%08x)", hle_cstr(ram, ctx->a0()), ctx->r[R_A1]);
-  result(ctx, 0);
+OS_HANDLER(sceIoDevctl, s32, Ptr<const char> dev, u32 cmd, u32 indata, s32 inlen, u32 outdata, s32 outlen) {
+  hle_log("[hle] sceIoDevctl(\"%s\", cmd=%08x)", hle_cstr(dev), cmd);
+  return 0;
 }
 
 // int sceKernelStdin(void), sceKernelStdout(void), sceKernelStderr(void)
-void hle_sceKernelStdin(GuestContext* ctx, u8*) { result(ctx, kIoStdin); }
-void hle_sceKernelStdout(GuestContext* ctx, u8*) { result(ctx, kIoStdout); }
-void hle_sceKernelStderr(GuestContext* ctx, u8*) { result(ctx, kIoStderr); }
+OS_HANDLER(sceKernelStdin, s32) { return kIoStdin; }
+OS_HANDLER(sceKernelStdout, s32) { return kIoStdout; }
+OS_HANDLER(sceKernelStderr, s32) { return kIoStderr; }

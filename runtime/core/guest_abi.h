@@ -397,4 +397,21 @@ R call(GuestContext* c, u32 ra, Jump&& jump, X... x) {
   return get_result<R>(c);
 }
 
+// A call from host code into the guest that leaves no trace in c: interrupt handlers, OS
+// callbacks, fill callbacks. As call(), after lowering sp by `frame` bytes, with the whole
+// context put back afterwards.
+template <typename R, typename... X, typename Jump>
+R call_isolated(GuestContext* c, u32 ra, u32 frame, Jump&& jump, X... x) {
+  const GuestContext saved = *c;
+  c->r[R_SP] -= frame;
+  if constexpr (std::is_void_v<R>) {
+    call<void>(c, ra, jump, x...);
+    *c = saved;
+  } else {
+    const R r = call<R>(c, ra, jump, x...);
+    *c = saved;
+    return r;
+  }
+}
+
 }  // namespace guest_abi

@@ -1,20 +1,32 @@
 #include "runtime/core/hle.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/core/guest_memory.h"
 #include "runtime/core/threadman.h"
 
 const HleStub g_hle_stubs[] = {
-#define KESTRIN_STUB(addr, nid, module, fn) {addr, nid, module, #fn},
-#include "runtime/core/hle_stubs.inc"
-#undef KESTRIN_STUB
+#define OS_IMPORT(stub, nid, module, fn, ret, params) {stub, nid, #module, #fn},
+#define OS_IMPORT_UNHANDLED OS_IMPORT
+#define OS_EXTRA(nid, fn, ret, params)
+#define OS_UNBOUND(fn, ret, params)
+#include "runtime/core/os_table.inc"
 };
 const u32 g_hle_stub_count = sizeof(g_hle_stubs) / sizeof(g_hle_stubs[0]);
 static_assert(sizeof(g_hle_stubs) / sizeof(g_hle_stubs[0]) == 230);
+
+// Constant-initialised, so that handlers registering themselves during static initialisation
+// always find it complete.
+HleImpl g_hle_impl[] = {
+#define OS_IMPORT(stub, nid, module, fn, ret, params) {nid, #fn, nullptr},
+#define OS_IMPORT_UNHANDLED(stub, nid, module, fn, ret, params)
+#define OS_EXTRA(nid, fn, ret, params) {nid, #fn, nullptr},
+#define OS_UNBOUND(fn, ret, params)
+#include "runtime/core/os_table.inc"
+};
+const u32 g_hle_impl_count = sizeof(g_hle_impl) / sizeof(g_hle_impl[0]);
+static_assert(sizeof(g_hle_impl) / sizeof(g_hle_impl[0]) == 202);
 
 HleHandler g_bound[sizeof(g_hle_stubs) / sizeof(g_hle_stubs[0])];
 
@@ -23,11 +35,12 @@ u32 s_bound_count = 0;
 
 constexpr u32 kFirstStub = 0x08A246AC;
 constexpr u32 kStubSpacing = 8;
-
-enum class Trace { Unset, On, Off };
-Trace s_forced = Trace::Unset;
-Trace s_env = Trace::Unset;
 }  // namespace
+
+void hle_register_handler(const char* name, HleHandler handler) {
+  for (HleImpl& row : g_hle_impl)
+    if (std::strcmp(row.name, name) == 0) row.handler = handler;
+}
 
 // Stubs lie 8 bytes apart in ascending order, so the index follows from the address.
 int hle_stub_index(u32 addr) {
@@ -53,6 +66,8 @@ void hle_bind(const HleImpl* impl, u32 count) {
               g_hle_stub_count - s_bound_count);
 }
 
+void hle_init() { hle_bind(g_hle_impl, g_hle_impl_count); }
+
 u32 hle_bound_count() { return s_bound_count; }
 
 void hle_dispatch_stub(GuestContext* ctx, u8* ram, u32 stub_addr) {
@@ -76,40 +91,4 @@ void hle_dispatch_stub(GuestContext* ctx, u8* ram, u32 stub_addr) {
   }
   h(ctx, ram);
   threadman_note_hle_call();
-}
-
-int hle_trace_enabled() {
-  if (s_forced != Trace::Unset) return s_forced == Trace::On;
-  if (s_env == Trace::Unset) {
-    const char* q = std::getenv("KESTRIN_QUIET");
-    bool on = q == nullptr || q[0] == 0 || std::strcmp(q, "0") == 0;
-    s_env = on ? Trace::On : Trace::Off;
-  }
-  return s_env == Trace::On;
-}
-
-void hle_set_trace(int on) { s_forced = on ? Trace::On : Trace::Off; }
-
-void hle_trace_reset() {
-  s_forced = Trace::Unset;
-  s_env = Trace::Unset;
-}
-
-void hle_log(const char* fmt, ...) {
-  if (!hle_trace_enabled()) return;
-  va_list ap;
-  va_start(ap, fmt);
-  std::vprintf(fmt, ap);
-  va_end(ap);
-  std::fputc('\n', stdout);
-}
-
-const char* hle_cstr(u8* ram, u32 addr) {
-  if (addr == 0) return "(null)";
-  // A small ring of buffers: a log line that prints two guest strings keeps both.
-  static char s_buf[4][512];
-  static unsigned s_next = 0;
-  char* buf = s_buf[s_next++ % 4];
-  guest_strcpy(ram, addr, buf, sizeof(s_buf[0]));
-  return buf;
 }

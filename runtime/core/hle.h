@@ -1,9 +1,12 @@
-// Binding of the game's OS imports to the handlers that stand in for the PSP functions,
-// the dispatch every OS call goes through, the OS-call log and the guest-string helper.
+// The dispatch every OS call goes through, and the binding of the game's OS imports to the
+// handlers that stand in for the PSP functions. Both tables come from the OS table
+// (os_table.inc); the handlers register themselves (os_table.h).
 #pragma once
+#include "runtime/core/hle_log.h"
 #include "runtime/core/recomp.h"
 
-// An OS handler: reads a0-a3 then t0-t3, writes v0 (and clears v1 as a rule).
+// An OS handler at the register level: reads its arguments and writes its result by the guest
+// calling convention (os_table.h makes one from each typed handler).
 using HleHandler = RecompFn;
 
 struct HleStub {
@@ -16,16 +19,16 @@ struct HleStub {
 struct HleImpl {
   u32 nid;
   const char* name;
-  HleHandler handler;
+  HleHandler handler;  // null until the handler of that name has registered itself
 };
 
 // The 230 import stubs of the game executable, ascending by stub address.
 extern const HleStub g_hle_stubs[];
 extern const u32 g_hle_stub_count;
 
-// Every implemented PSP function (defined with the whole runtime, which knows every
-// service's handlers).
-extern const HleImpl g_hle_impl[];
+// Every PSP function the runtime implements (202), filled with the handlers registered in the
+// program: a service left out of a program leaves its rows without one.
+extern HleImpl g_hle_impl[];
 extern const u32 g_hle_impl_count;
 
 // One handler per stub, parallel to g_hle_stubs; null where the import has no handler.
@@ -33,9 +36,11 @@ extern HleHandler g_bound[];
 
 // Stub addresses by function name, for typed OS-import wrappers: hle_stub::sceIoOpen.
 namespace hle_stub {
-#define KESTRIN_STUB(addr, nid, module, fn) inline constexpr u32 fn = addr;
-#include "runtime/core/hle_stubs.inc"
-#undef KESTRIN_STUB
+#define OS_IMPORT(stub, nid, module, fn, ret, params) inline constexpr u32 fn = stub;
+#define OS_IMPORT_UNHANDLED OS_IMPORT
+#define OS_EXTRA(nid, fn, ret, params)
+#define OS_UNBOUND(fn, ret, params)
+#include "runtime/core/os_table.inc"
 }  // namespace hle_stub
 
 // Binds every stub to the first implementation with its NID and prints the count.
@@ -51,17 +56,8 @@ int hle_stub_index(u32 stub_addr);
 // The target of every OS call in game code.
 void hle_dispatch_stub(GuestContext* ctx, u8* ram, u32 stub_addr);
 
-// The OS-call log: one printf-style line on standard output while tracing is on.
-void hle_log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-int hle_trace_enabled();
-void hle_set_trace(int on);
-// Forgets the forced value and the cached environment answer (tests).
-void hle_trace_reset();
-
-// The zero-terminated guest string at addr, at most 511 characters; "(null)" for address 0.
-// The text stays valid over the next three calls, so one log line may show up to four
-// guest strings.
-const char* hle_cstr(u8* ram, u32 addr);
+// Gives every row of g_hle_impl named `name` its handler (a handler registering itself).
+void hle_register_handler(const char* name, HleHandler handler);
 
 // ---- function hooks (hooks.cpp) -------------------------------------------------------
 // 1: direct calls go through g_func_ptr, so a hook is seen by every caller.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 #include "runtime/core/kernel.h"
 #include "runtime/core/sync.h"
 #include "runtime/core/threadman.h"
@@ -26,14 +26,9 @@ constexpr u32 k_days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243,
 DmacCopyListener s_dmac_listener = nullptr;
 u32 s_dmac_calls = 0;
 
-void result(GuestContext* ctx, u32 v0) {
-  ctx->v0() = v0;
-  ctx->v1() = 0;
-}
-
-void store_u64(u8* ram, u32 addr, u64 v) {
-  store<u32>(ram, addr, static_cast<u32>(v));
-  store<u32>(ram, addr + 4, static_cast<u32>(v >> 32));
+void store_u64(u32 addr, u64 v) {
+  store<u32>(addr, static_cast<u32>(v));
+  store<u32>(addr + 4, static_cast<u32>(v >> 32));
 }
 
 bool leap(u32 y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -105,155 +100,145 @@ void kernel_reset_dmac_log() { s_dmac_calls = 0; }
 
 // ---- Kernel_Library ------------------------------------------------------------------------
 
-void hle_sceKernelCpuSuspendIntr(GuestContext* ctx, u8*) {
+OS_HANDLER(sceKernelCpuSuspendIntr, u32) {
   threadman_suspend_intr();
-  result(ctx, 1);
+  return 1;
 }
 
-void hle_sceKernelCpuResumeIntr(GuestContext* ctx, u8*) {
-  threadman_resume_intr();
-  result(ctx, 0);
-}
+OS_HANDLER(sceKernelCpuResumeIntr, void, u32 flags) { threadman_resume_intr(); }
 
 // ---- UtilsForUser --------------------------------------------------------------------------
 
-void hle_sceKernelDcacheWritebackAll(GuestContext* ctx, u8*) { result(ctx, 0); }
-void hle_sceKernelDcacheWritebackRange(GuestContext* ctx, u8*) { result(ctx, 0); }
-void hle_sceKernelSetGPO(GuestContext* ctx, u8*) { result(ctx, 0); }
+OS_HANDLER(sceKernelDcacheWritebackAll, void) {}
+OS_HANDLER(sceKernelDcacheWritebackRange, void, u32 p, u32 size) {}
+OS_HANDLER(sceKernelSetGPO, void, u32 value) {}
 
 // clock_t sceKernelLibcClock(void): emulated microseconds.
-void hle_sceKernelLibcClock(GuestContext* ctx, u8*) { result(ctx, static_cast<u32>(threadman_now_us())); }
+OS_HANDLER(sceKernelLibcClock, u32) { return static_cast<u32>(threadman_now_us()); }
 
 // time_t sceKernelLibcTime(time_t* t);
-void hle_sceKernelLibcTime(GuestContext* ctx, u8* ram) {
-  const u32 t = unix_seconds();
-  if (ctx->a0()) store<u32>(ram, ctx->a0(), t);
-  result(ctx, t);
+OS_HANDLER(sceKernelLibcTime, u32, Ptr<u32> t) {
+  const u32 now = unix_seconds();
+  if (t) store<u32>(t, now);
+  return now;
 }
 
 // int sceKernelLibcGettimeofday(struct timeval* tp, struct timezone* tzp);
-void hle_sceKernelLibcGettimeofday(GuestContext* ctx, u8* ram) {
-  if (const u32 tv = ctx->a0()) {
-    store<u32>(ram, tv, unix_seconds());
-    store<u32>(ram, tv + 4, static_cast<u32>(threadman_now_us() % kUsPerSecond));
+OS_HANDLER(sceKernelLibcGettimeofday, s32, u32 tp, u32 tzp) {
+  if (tp) {
+    store<u32>(tp, unix_seconds());
+    store<u32>(tp + 4, static_cast<u32>(threadman_now_us() % kUsPerSecond));
   }
-  result(ctx, 0);
+  return 0;
 }
 
 // ---- sceSuspendForUser -------------------------------------------------------------------
 
-void hle_sceKernelPowerLock(GuestContext* ctx, u8*) { result(ctx, 0); }
-void hle_sceKernelPowerUnlock(GuestContext* ctx, u8*) { result(ctx, 0); }
-void hle_sceKernelPowerTick(GuestContext* ctx, u8*) { result(ctx, 0); }
+OS_HANDLER(sceKernelPowerLock, s32, s32 unknown) { return 0; }
+OS_HANDLER(sceKernelPowerUnlock, s32, s32 unknown) { return 0; }
+OS_HANDLER(sceKernelPowerTick, s32, s32 type) { return 0; }
 
 // int sceKernelVolatileMemLock(int unk, void** ptr, int* size);
-void hle_sceKernelVolatileMemLock(GuestContext* ctx, u8* ram) {
-  if (ctx->a1()) store<u32>(ram, ctx->a1(), kVolatileBase);
-  if (ctx->a2()) store<u32>(ram, ctx->a2(), kVolatileSize);
-  result(ctx, 0);
+OS_HANDLER(sceKernelVolatileMemLock, s32, s32 unknown, Ptr<u32> addr, Ptr<u32> size) {
+  if (addr) store<u32>(addr, kVolatileBase);
+  if (size) store<u32>(size, kVolatileSize);
+  return 0;
 }
 
-void hle_sceKernelVolatileMemUnlock(GuestContext* ctx, u8*) { result(ctx, 0); }
+OS_HANDLER(sceKernelVolatileMemUnlock, s32, s32 unknown) { return 0; }
 
 // ---- scePower, sceImpose, sceWlanDrv -----------------------------------------------------
 
 // int scePowerRegisterCallback(int slot, SceUID cbid): the callback hears at once that the
 // console runs on AC power with a full battery.
-void hle_scePowerRegisterCallback(GuestContext* ctx, u8*) {
-  const s32 slot = static_cast<s32>(ctx->a0()), cbid = static_cast<s32>(ctx->a1());
+OS_HANDLER(scePowerRegisterCallback, s32, s32 slot, s32 cbid) {
   hle_log("[hle] scePowerRegisterCallback(slot=%d, cbid=%d)", slot, cbid);
-  threadman_notify_callback(ctx->a1(), 1, kPowerAcBatteryFull);
-  result(ctx, 0);
+  threadman_notify_callback(static_cast<u32>(cbid), 1, kPowerAcBatteryFull);
+  return 0;
 }
 
-void hle_sceImposeSetLanguageMode(GuestContext* ctx, u8*) {
-  hle_log("[hle] sceImposeSetLanguageMode(lang=%d, button_assign=%d)", static_cast<s32>(ctx->a0()),
-          static_cast<s32>(ctx->a1()));
-  result(ctx, 0);
+OS_HANDLER(sceImposeSetLanguageMode, s32, s32 language, s32 button_assign) {
+  hle_log("[hle] sceImposeSetLanguageMode(lang=%d, button_assign=%d)", language, button_assign);
+  return 0;
 }
 
-void hle_sceWlanGetEtherAddr(GuestContext* ctx, u8* ram) {
-  guest_write(ram, ctx->a0(), k_ether_addr, sizeof k_ether_addr);
-  result(ctx, 0);
+OS_HANDLER(sceWlanGetEtherAddr, s32, u32 ether_addr) {
+  guest_write(g_ram, ether_addr, k_ether_addr, sizeof k_ether_addr);
+  return 0;
 }
 
 // ---- sceDmac ---------------------------------------------------------------------------------
 
 // int sceDmacMemcpy(void* dst, const void* src, SceSize size);
-void hle_sceDmacMemcpy(GuestContext* ctx, u8* ram) {
-  const u32 dst = ctx->a0(), src = ctx->a1(), size = ctx->a2();
-  guest_copy_forward(ram, dst, src, size);
+OS_HANDLER(sceDmacMemcpy, s32, u32 dst, u32 src, u32 size) {
+  guest_copy_forward(g_ram, dst, src, size);
   if (s_dmac_listener) s_dmac_listener(dst, src, size);
   if (s_dmac_calls < kDmacLoggedCalls) {
     ++s_dmac_calls;
     hle_log("[hle] sceDmacMemcpy(dst=%08x, src=%08x, %u bytes)", dst, src, size);
   }
-  result(ctx, 0);
+  return 0;
 }
 
 // ---- LoadExecForUser -----------------------------------------------------------------------
 
-void hle_sceKernelExitGame(GuestContext* ctx, u8*) {
+OS_HANDLER(sceKernelExitGame, void) {
   hle_log("[hle] sceKernelExitGame()");
   threadman_request_exit();
-  result(ctx, 0);
 }
 
 // The run ends only through sceKernelExitGame, so the exit callback is never called.
-void hle_sceKernelRegisterExitCallback(GuestContext* ctx, u8*) {
-  hle_log("[hle] sceKernelRegisterExitCallback(cbid=%d)", static_cast<s32>(ctx->a0()));
-  result(ctx, 0);
+OS_HANDLER(sceKernelRegisterExitCallback, s32, s32 cbid) {
+  hle_log("[hle] sceKernelRegisterExitCallback(cbid=%d)", cbid);
+  return 0;
 }
 
 // ---- sceRtc ------------------------------------------------------------------------------------
 
-void hle_sceRtcGetTickResolution(GuestContext* ctx, u8*) { result(ctx, static_cast<u32>(kUsPerSecond)); }
+OS_HANDLER(sceRtcGetTickResolution, u32) { return static_cast<u32>(kUsPerSecond); }
 
-void hle_sceRtcGetCurrentTick(GuestContext* ctx, u8* ram) {
-  if (ctx->a0()) store_u64(ram, ctx->a0(), threadman_now_us() + kRtcTicksAtZero);
-  result(ctx, 0);
+OS_HANDLER(sceRtcGetCurrentTick, s32, Ptr<u64> tick) {
+  if (tick) store_u64(tick, threadman_now_us() + kRtcTicksAtZero);
+  return 0;
 }
 
 // int sceRtcGetCurrentClockLocalTime(ScePspDateTime* time): local time is noon of the
 // epoch's day at emulated time 0 and runs on with the clock.
-void hle_sceRtcGetCurrentClockLocalTime(GuestContext* ctx, u8* ram) {
-  if (ctx->a0()) store_date(ram, ctx->a0(), kRtcTicksAtZero + kLocalOffsetUs + threadman_now_us());
-  result(ctx, 0);
+OS_HANDLER(sceRtcGetCurrentClockLocalTime, s32, u32 time) {
+  if (time) store_date(g_ram, time, kRtcTicksAtZero + kLocalOffsetUs + threadman_now_us());
+  return 0;
 }
 
 // int sceRtcGetTick(const ScePspDateTime* date, u64* tick);
-void hle_sceRtcGetTick(GuestContext* ctx, u8* ram) {
-  const u32 date = ctx->a0(), tick = ctx->a1();
+OS_HANDLER(sceRtcGetTick, s32, u32 date, Ptr<u64> tick) {
   if (date && tick) {
-    store_u64(ram, tick,
-              rtc_ticks_from_date(load<u16>(ram, date), load<u16>(ram, date + 2), load<u16>(ram, date + 4),
-                                  load<u16>(ram, date + 6), load<u16>(ram, date + 8), load<u16>(ram, date + 10),
-                                  load<u32>(ram, date + 12)));
+    store_u64(tick, rtc_ticks_from_date(load<u16>(date), load<u16>(date + 2), load<u16>(date + 4), load<u16>(date + 6),
+                                         load<u16>(date + 8), load<u16>(date + 10), load<u32>(date + 12)));
   }
-  result(ctx, 0);
+  return 0;
 }
 
 // int sceRtcGetWin32FileTime(const ScePspDateTime* date, u64* win32Time): the current time.
-void hle_sceRtcGetWin32FileTime(GuestContext* ctx, u8* ram) {
-  if (ctx->a1()) store_u64(ram, ctx->a1(), threadman_now_us() * 10 + kFileTimeAtZero);
-  result(ctx, 0);
+OS_HANDLER(sceRtcGetWin32FileTime, s32, u32 datetime, Ptr<u64> filetime) {
+  if (filetime) store_u64(filetime, threadman_now_us() * 10 + kFileTimeAtZero);
+  return 0;
 }
 
 // ---- sceUmdUser --------------------------------------------------------------------------------
 
-void hle_sceUmdCheckMedium(GuestContext* ctx, u8*) { result(ctx, 1); }
+OS_HANDLER(sceUmdCheckMedium, s32) { return 1; }
 
-void hle_sceUmdActivate(GuestContext* ctx, u8* ram) {
-  hle_log("[hle] sceUmdActivate(mode=%d, alias=\"%s\")", static_cast<s32>(ctx->a0()), hle_cstr(ram, ctx->a1()));
-  result(ctx, 0);
+OS_HANDLER(sceUmdActivate, s32, s32 mode, Ptr<const char> drive) {
+  hle_log("[hle] sceUmdActivate(mode=%d, alias=\"%s\")", mode, hle_cstr(drive));
+  return 0;
 }
 
-void hle_sceUmdGetDriveStat(GuestContext* ctx, u8*) { result(ctx, kUmdPresentReadyReadable); }
-void hle_sceUmdWaitDriveStat(GuestContext* ctx, u8*) { result(ctx, 0); }
-void hle_sceUmdCancelWaitDriveStat(GuestContext* ctx, u8*) { result(ctx, 0); }
+OS_HANDLER(sceUmdGetDriveStat, s32) { return kUmdPresentReadyReadable; }
+OS_HANDLER(sceUmdWaitDriveStat, s32, s32 stat) { return 0; }
+OS_HANDLER(sceUmdCancelWaitDriveStat, s32) { return 0; }
 
 // The disc never changes, so the UMD callback is never notified.
-void hle_sceUmdRegisterUMDCallBack(GuestContext* ctx, u8*) {
-  hle_log("[hle] sceUmdRegisterUMDCallBack(cbid=%d)", static_cast<s32>(ctx->a0()));
-  result(ctx, 0);
+OS_HANDLER(sceUmdRegisterUMDCallBack, s32, s32 cbid) {
+  hle_log("[hle] sceUmdRegisterUMDCallBack(cbid=%d)", cbid);
+  return 0;
 }

@@ -4,18 +4,13 @@
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 #include "runtime/core/kernel.h"
 #include "runtime/core/threadman.h"
 
 namespace {
 
 constexpr u32 kErrUnknownModule = 0x80020001;
-
-void result(GuestContext* ctx, u32 v0) {
-  ctx->v0() = v0;
-  ctx->v1() = 0;
-}
 
 bool equal_ignoring_case(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
@@ -36,52 +31,51 @@ u32 hle_module_id_for_path(const char* path) {
   return equal_ignoring_case(last, "LIBFONT.PRX") ? kModuleIdLibFont : 0;
 }
 
-void hle_sceKernelGetModuleId(GuestContext* ctx, u8*) { result(ctx, kModuleIdGame); }
+OS_HANDLER(sceKernelGetModuleId, s32) { return kModuleIdGame; }
 
-void hle_sceKernelGetModuleIdByAddress(GuestContext* ctx, u8*) {
-  hle_log("[hle] sceKernelGetModuleIdByAddress(%08x) -> %d", ctx->a0(), static_cast<s32>(kModuleIdGame));
-  result(ctx, kModuleIdGame);
+OS_HANDLER(sceKernelGetModuleIdByAddress, s32, u32 addr) {
+  hle_log("[hle] sceKernelGetModuleIdByAddress(%08x) -> %d", addr, static_cast<s32>(kModuleIdGame));
+  return kModuleIdGame;
 }
 
 // SceUID sceKernelLoadModule(const char* path, int flags, SceKernelLMOption* option);
-void hle_sceKernelLoadModule(GuestContext* ctx, u8* ram) {
-  const char* path = hle_cstr(ram, ctx->a0());
+OS_HANDLER_CTX(sceKernelLoadModule, s32, Ptr<const char> path_addr, u32 flags, u32 option) {
+  const char* path = hle_cstr(path_addr);
   if (hle_module_id_for_path(path) == kModuleIdLibFont) {
     hle_log("[hle] sceKernelLoadModule(\"%s\") -> %d (its exports are provided by kestrin's HLE)", path,
             static_cast<s32>(kModuleIdLibFont));
-    return result(ctx, kModuleIdLibFont);
+    return kModuleIdLibFont;
   }
-  hle_log("[hle] sceKernelLoadModule(\"%s\", flags=%08x)", path, ctx->a1());
-  recomp_trap_unimplemented(ctx, ram, ctx->ra(), "sceKernelLoadModule: this PRX is neither recompiled nor HLE'd");
+  hle_log("[hle] sceKernelLoadModule(\"%s\", flags=%08x)", path, flags);
+  recomp_trap_unimplemented(ctx, g_ram, ctx->ra(), "sceKernelLoadModule: this PRX is neither recompiled nor HLE'd");
 }
 
 // int sceKernelStartModule(SceUID modid, SceSize argsize, void* argp, int* status, SceKernelSMOption* option);
-void hle_sceKernelStartModule(GuestContext* ctx, u8* ram) {
-  const u32 id = ctx->a0();
-  if (ctx->a3()) store<u32>(ram, ctx->a3(), 0);
-  if (id == kModuleIdLibFont) {
-    hle_log("[hle] sceKernelStartModule(%d) -- HLE'd module, already live", static_cast<s32>(id));
-    return result(ctx, kModuleIdLibFont);
+OS_HANDLER(sceKernelStartModule, s32, u32 modid, u32 argsize, u32 argp, Ptr<s32> status, u32 option) {
+  if (status) store<u32>(status, 0);
+  if (modid == kModuleIdLibFont) {
+    hle_log("[hle] sceKernelStartModule(%d) -- HLE'd module, already live", static_cast<s32>(modid));
+    return kModuleIdLibFont;
   }
-  hle_log("[hle] sceKernelStartModule(%d): unknown module", static_cast<s32>(id));
-  result(ctx, kErrUnknownModule);
+  hle_log("[hle] sceKernelStartModule(%d): unknown module", static_cast<s32>(modid));
+  return kErrUnknownModule;
 }
 
 // int sceKernelStopModule(SceUID modid, SceSize argsize, void* argp, int* status, SceKernelSMOption* option);
-void hle_sceKernelStopModule(GuestContext* ctx, u8* ram) {
-  hle_log("[hle] sceKernelStopModule(%d)", static_cast<s32>(ctx->a0()));
-  if (ctx->a3()) store<u32>(ram, ctx->a3(), 0);
-  result(ctx, 0);
+OS_HANDLER(sceKernelStopModule, s32, s32 modid, u32 argsize, u32 argp, Ptr<s32> status, u32 option) {
+  hle_log("[hle] sceKernelStopModule(%d)", modid);
+  if (status) store<u32>(status, 0);
+  return 0;
 }
 
-void hle_sceKernelUnloadModule(GuestContext* ctx, u8*) {
-  hle_log("[hle] sceKernelUnloadModule(%d)", static_cast<s32>(ctx->a0()));
-  result(ctx, 0);
+OS_HANDLER(sceKernelUnloadModule, s32, s32 modid) {
+  hle_log("[hle] sceKernelUnloadModule(%d)", modid);
+  return 0;
 }
 
-void hle_sceKernelStopUnloadSelfModuleWithStatus(GuestContext* ctx, u8*) {
-  hle_log("[hle] sceKernelStopUnloadSelfModuleWithStatus(%d) - module is shutting itself down",
-          static_cast<s32>(ctx->a0()));
+OS_HANDLER(sceKernelStopUnloadSelfModuleWithStatus, s32, s32 exit_code, u32 argsize, u32 argp, Ptr<s32> status,
+           u32 option) {
+  hle_log("[hle] sceKernelStopUnloadSelfModuleWithStatus(%d) - module is shutting itself down", exit_code);
   threadman_request_exit();
-  result(ctx, 0);
+  return 0;
 }

@@ -1,14 +1,15 @@
 // ThreadManForUser's synchronisation objects: counting semaphores, 32-bit event flags and
 // callbacks with their notification queue. A wait that cannot be met at once is left to the
-// scheduler, which re-tests it on every pass (in slot order) through sync_sema_take and
-// sync_evf_take and wakes the thread with the result in its v0.
+// scheduler, which re-tests it on every pass (in slot order) through the wait service this
+// file adds (sync_sema_take, sync_evf_take) and wakes the thread with the result in its v0.
 #include "runtime/core/sync.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 #include "runtime/core/threadman.h"
 
 GuestSema g_semas[kMaxSemas];
@@ -22,11 +23,6 @@ namespace {
 constexpr u32 kCallbackReturn = 0x08000018;
 constexpr u32 kCallbackFrame = 128;
 constexpr u32 kEvfStatusSize = 52;
-
-void result(GuestContext* ctx, u32 v0) {
-  ctx->v0() = v0;
-  ctx->v1() = 0;
-}
 
 void copy_name(char (&dst)[32], const char* src) {
   std::strncpy(dst, src, sizeof dst - 1);
@@ -68,49 +64,72 @@ void evf_consume(u8* ram, GuestEventFlag& f, u32 bits, u32 mode, u32 out) {
     f.pattern &= ~bits;
 }
 
-void wait_sema(GuestContext* ctx, u8* ram, bool cb) {
-  const u32 uid = ctx->a0();
-  const s32 need = static_cast<s32>(ctx->a1());
+u32 wait_sema(GuestContext* ctx, u32 uid, s32 need, bool cb) {
   GuestSema* sem = find_uid(g_semas, uid);
-  if (!sem) return result(ctx, kErrUnknownUid);
+  if (!sem) return kErrUnknownUid;
   if (cb) {
-    threadman_deliver_callbacks(ctx, ram);
+    threadman_deliver_callbacks(ctx, g_ram);
     sem = find_uid(g_semas, uid);  // a callback may have deleted it
-    if (!sem) return result(ctx, kErrUnknownUid);
+    if (!sem) return kErrUnknownUid;
   }
   const s64 left = static_cast<s64>(sem->count) - need;
   if (left >= 0) {
     sem->count = clamp_s32(left);
-    return result(ctx, 0);
+    return 0;
   }
   GuestThread* t = threadman_current_thread();
-  if (!t) return result(ctx, kErrUnknownUid);
+  if (!t) return kErrUnknownUid;
   t->sema_uid = uid;
   t->sema_need = need;
   t->wait_cb = cb ? 1 : 0;
-  result(ctx, 0);
-  threadman_wait(kWaitSema);
+  return threadman_wait_result(ctx, kWaitSema);
 }
 
-void wait_evf(GuestContext* ctx, u8* ram, bool cb) {
-  const u32 uid = ctx->a0(), bits = ctx->a1(), mode = ctx->a2(), out = ctx->a3();
-  if (cb) threadman_deliver_callbacks(ctx, ram);
+u32 wait_evf(GuestContext* ctx, u32 uid, u32 bits, u32 mode, u32 out, bool cb) {
+  if (cb) threadman_deliver_callbacks(ctx, g_ram);
   GuestEventFlag* f = find_uid(g_event_flags, uid);
-  if (!f) return result(ctx, kErrUnknownUid);
+  if (!f) return kErrUnknownUid;
   if (evf_met(f->pattern, bits, mode)) {
-    evf_consume(ram, *f, bits, mode, out);
-    return result(ctx, 0);
+    evf_consume(g_ram, *f, bits, mode, out);
+    return 0;
   }
   GuestThread* t = threadman_current_thread();
-  if (!t) return result(ctx, kErrUnknownUid);
+  if (!t) return kErrUnknownUid;
   t->evf_uid = uid;
   t->evf_bits = bits;
   t->evf_mode = mode;
   t->evf_out = out;
   t->wait_cb = cb ? 1 : 0;
-  result(ctx, 0);
-  threadman_wait(kWaitEventFlag);
+  return threadman_wait_result(ctx, kWaitEventFlag);
 }
+
+// The scheduler's side of the two waits.
+int take_sema(u8*, const GuestThread& t) { return sync_sema_take(t.sema_uid, t.sema_need); }
+int take_evf(u8* ram, const GuestThread& t) { return sync_evf_take(ram, t.evf_uid, t.evf_bits, t.evf_mode, t.evf_out); }
+
+void describe_sema(const GuestThread& t, char* out, size_t size) {
+  s32 count = -1;
+  const char* name = sync_sema_describe(t.sema_uid, &count);
+  if (!name) count = -1;
+  std::snprintf(out, size, " sema=%d(\"%s\" count=%d) need=%d cb=%d", static_cast<s32>(t.sema_uid), name ? name : "?",
+                count, t.sema_need, static_cast<s32>(t.wait_cb));
+}
+
+void describe_evf(const GuestThread& t, char* out, size_t size) {
+  u32 pattern = 0;
+  const char* name = sync_evf_describe(t.evf_uid, &pattern);
+  if (!name) pattern = 0;
+  std::snprintf(out, size, " evf=%d(\"%s\" pat=%08x) want=%08x mode=%02x cb=%d", static_cast<s32>(t.evf_uid),
+                name ? name : "?", pattern, t.evf_bits, t.evf_mode, static_cast<s32>(t.wait_cb));
+}
+
+struct AddedToScheduler {
+  AddedToScheduler() {
+    threadman_add_wait_service(kWaitSema, {take_sema, describe_sema});
+    threadman_add_wait_service(kWaitEventFlag, {take_evf, describe_evf});
+    threadman_add_reset(sync_reset);
+  }
+} s_added_to_scheduler;
 
 }  // namespace
 
@@ -169,16 +188,10 @@ int threadman_invoke_callback(GuestContext* ctx, u8* ram, u32 cb_uid, u32 arg1, 
   if (!cb) return 0;
   RecompFn fn = recomp_lookup(cb->function);
   if (!fn) recomp_trap_unknown_indirect(ctx, ram, ctx->ra(), cb->function);
-  const GuestContext saved = *ctx;
-  ctx->sp() -= kCallbackFrame;
-  ctx->ra() = kCallbackReturn;
-  ctx->a0() = arg1;
-  ctx->a1() = arg2;
-  ctx->a2() = cb->argument;
   hle_log("[hle] callback \"%s\" (cbid=%d) -> %08x(%d, %08x, %08x)", cb->name, static_cast<s32>(cb_uid), cb->function,
-          static_cast<s32>(ctx->a0()), ctx->a1(), ctx->a2());
-  fn(ctx, ram);
-  *ctx = saved;
+          static_cast<s32>(arg1), arg2, cb->argument);
+  guest_abi::call_isolated<void>(ctx, kCallbackReturn, kCallbackFrame, [&] { fn(ctx, ram); }, arg1, arg2,
+                                 cb->argument);
   return 1;
 }
 
@@ -197,118 +210,126 @@ int threadman_deliver_callbacks(GuestContext* ctx, u8* ram) {
 
 // SceUID sceKernelCreateSema(const char* name, SceUInt attr, int initVal, int maxVal,
 //                            SceKernelSemaOptParam* option);
-void hle_sceKernelCreateSema(GuestContext* ctx, u8* ram) {
+OS_HANDLER(sceKernelCreateSema, s32, Ptr<const char> name, u32 attr, s32 init, s32 max, u32 options) {
   GuestSema* sem = free_slot(g_semas);
-  if (!sem) return result(ctx, kErrNoMemory);
+  if (!sem) return kErrNoMemory;
   *sem = GuestSema{};
   sem->in_use = 1;
   sem->uid = threadman_next_uid();
-  sem->attr = ctx->a1();
-  sem->count = static_cast<s32>(ctx->a2());
-  sem->max = static_cast<s32>(ctx->a3());
-  copy_name(sem->name, hle_cstr(ram, ctx->a0()));
+  sem->attr = attr;
+  sem->count = init;
+  sem->max = max;
+  copy_name(sem->name, hle_cstr(name));
   hle_log("[hle] sceKernelCreateSema(\"%s\", init=%d, max=%d) -> %d", sem->name, sem->count, sem->max,
           static_cast<s32>(sem->uid));
-  result(ctx, sem->uid);
+  return sem->uid;
 }
 
 // int sceKernelDeleteSema(SceUID semaid);
-void hle_sceKernelDeleteSema(GuestContext* ctx, u8*) {
-  GuestSema* sem = find_uid(g_semas, ctx->a0());
-  if (!sem) return result(ctx, kErrUnknownUid);
+OS_HANDLER(sceKernelDeleteSema, s32, s32 semid) {
+  GuestSema* sem = find_uid(g_semas, semid);
+  if (!sem) return kErrUnknownUid;
   sem->in_use = 0;  // its waiters see it gone at the scheduler's next pass
-  result(ctx, 0);
+  return 0;
 }
 
 // int sceKernelSignalSema(SceUID semaid, int signal);
-void hle_sceKernelSignalSema(GuestContext* ctx, u8*) {
-  GuestSema* sem = find_uid(g_semas, ctx->a0());
-  if (!sem) return result(ctx, kErrUnknownUid);
-  s64 count = static_cast<s64>(sem->count) + static_cast<s32>(ctx->a1());
+OS_HANDLER(sceKernelSignalSema, s32, s32 semid, s32 signal) {
+  GuestSema* sem = find_uid(g_semas, semid);
+  if (!sem) return kErrUnknownUid;
+  s64 count = static_cast<s64>(sem->count) + signal;
   if (sem->max > 0 && count > sem->max) count = sem->max;
   sem->count = clamp_s32(count);
-  result(ctx, 0);
+  return 0;
 }
 
 // int sceKernelWaitSema(SceUID semaid, int signal, SceUInt* timeout);
-void hle_sceKernelWaitSema(GuestContext* ctx, u8* ram) { wait_sema(ctx, ram, false); }
+OS_HANDLER_CTX(sceKernelWaitSema, s32, s32 semid, s32 signal, Ptr<u32> timeout) {
+  return wait_sema(ctx, semid, signal, false);
+}
 
 // int sceKernelWaitSemaCB(SceUID semaid, int signal, SceUInt* timeout);
-void hle_sceKernelWaitSemaCB(GuestContext* ctx, u8* ram) { wait_sema(ctx, ram, true); }
+OS_HANDLER_CTX(sceKernelWaitSemaCB, s32, s32 semid, s32 signal, Ptr<u32> timeout) {
+  return wait_sema(ctx, semid, signal, true);
+}
 
 // ---- event flags -------------------------------------------------------------------------
 
 // SceUID sceKernelCreateEventFlag(const char* name, int attr, int bits, SceKernelEventFlagOptParam* opt);
-void hle_sceKernelCreateEventFlag(GuestContext* ctx, u8* ram) {
+OS_HANDLER(sceKernelCreateEventFlag, s32, Ptr<const char> name, u32 attr, u32 bits, u32 options) {
   GuestEventFlag* f = free_slot(g_event_flags);
-  if (!f) return result(ctx, kErrNoMemory);
+  if (!f) return kErrNoMemory;
   *f = GuestEventFlag{};
   f->in_use = 1;
   f->uid = threadman_next_uid();
-  f->attr = ctx->a1();
-  f->pattern = ctx->a2();
-  copy_name(f->name, hle_cstr(ram, ctx->a0()));
+  f->attr = attr;
+  f->pattern = bits;
+  copy_name(f->name, hle_cstr(name));
   hle_log("[hle] sceKernelCreateEventFlag(\"%s\", init=%08x) -> %d", f->name, f->pattern, static_cast<s32>(f->uid));
-  result(ctx, f->uid);
+  return f->uid;
 }
 
 // int sceKernelDeleteEventFlag(int evid);
-void hle_sceKernelDeleteEventFlag(GuestContext* ctx, u8*) {
-  GuestEventFlag* f = find_uid(g_event_flags, ctx->a0());
-  if (!f) return result(ctx, kErrUnknownUid);
+OS_HANDLER(sceKernelDeleteEventFlag, s32, s32 evid) {
+  GuestEventFlag* f = find_uid(g_event_flags, evid);
+  if (!f) return kErrUnknownUid;
   f->in_use = 0;
-  result(ctx, 0);
+  return 0;
 }
 
 // int sceKernelSetEventFlag(SceUID evid, u32 bits);
-void hle_sceKernelSetEventFlag(GuestContext* ctx, u8*) {
-  GuestEventFlag* f = find_uid(g_event_flags, ctx->a0());
-  if (!f) return result(ctx, kErrUnknownUid);
-  f->pattern |= ctx->a1();
-  result(ctx, 0);
+OS_HANDLER(sceKernelSetEventFlag, s32, s32 evid, u32 bits) {
+  GuestEventFlag* f = find_uid(g_event_flags, evid);
+  if (!f) return kErrUnknownUid;
+  f->pattern |= bits;
+  return 0;
 }
 
 // int sceKernelClearEventFlag(SceUID evid, u32 bits): keeps only the given bits.
-void hle_sceKernelClearEventFlag(GuestContext* ctx, u8*) {
-  GuestEventFlag* f = find_uid(g_event_flags, ctx->a0());
-  if (!f) return result(ctx, kErrUnknownUid);
-  f->pattern &= ctx->a1();
-  result(ctx, 0);
+OS_HANDLER(sceKernelClearEventFlag, s32, s32 evid, u32 bits) {
+  GuestEventFlag* f = find_uid(g_event_flags, evid);
+  if (!f) return kErrUnknownUid;
+  f->pattern &= bits;
+  return 0;
 }
 
 // int sceKernelWaitEventFlag(int evid, u32 bits, u32 wait, u32* outBits, SceUInt* timeout);
-void hle_sceKernelWaitEventFlag(GuestContext* ctx, u8* ram) { wait_evf(ctx, ram, false); }
+OS_HANDLER_CTX(sceKernelWaitEventFlag, s32, s32 evid, u32 bits, u32 mode, Ptr<u32> out_bits, Ptr<u32> timeout) {
+  return wait_evf(ctx, evid, bits, mode, out_bits, false);
+}
 
 // int sceKernelWaitEventFlagCB(int evid, u32 bits, u32 wait, u32* outBits, SceUInt* timeout);
-void hle_sceKernelWaitEventFlagCB(GuestContext* ctx, u8* ram) { wait_evf(ctx, ram, true); }
+OS_HANDLER_CTX(sceKernelWaitEventFlagCB, s32, s32 evid, u32 bits, u32 mode, Ptr<u32> out_bits, Ptr<u32> timeout) {
+  return wait_evf(ctx, evid, bits, mode, out_bits, true);
+}
 
 // int sceKernelReferEventFlagStatus(SceUID event, SceKernelEventFlagInfo* status);
-void hle_sceKernelReferEventFlagStatus(GuestContext* ctx, u8* ram) {
-  GuestEventFlag* f = find_uid(g_event_flags, ctx->a0());
-  if (!f) return result(ctx, kErrUnknownUid);
-  if (const u32 rec = ctx->a1()) {
-    store<u32>(ram, rec + 0, kEvfStatusSize);
-    store<u32>(ram, rec + 36, f->attr);
-    store<u32>(ram, rec + 40, f->pattern);  // the initial pattern is not kept
-    store<u32>(ram, rec + 44, f->pattern);
-    store<u32>(ram, rec + 48, 0);
+OS_HANDLER(sceKernelReferEventFlagStatus, s32, s32 evid, u32 status) {
+  GuestEventFlag* f = find_uid(g_event_flags, evid);
+  if (!f) return kErrUnknownUid;
+  if (status) {
+    store<u32>(status + 0, kEvfStatusSize);
+    store<u32>(status + 36, f->attr);
+    store<u32>(status + 40, f->pattern);  // the initial pattern is not kept
+    store<u32>(status + 44, f->pattern);
+    store<u32>(status + 48, 0);
   }
-  result(ctx, 0);
+  return 0;
 }
 
 // ---- callbacks -------------------------------------------------------------------------
 
 // int sceKernelCreateCallback(const char* name, SceKernelCallbackFunction func, void* arg);
-void hle_sceKernelCreateCallback(GuestContext* ctx, u8* ram) {
+OS_HANDLER(sceKernelCreateCallback, s32, Ptr<const char> name, u32 func, u32 arg) {
   GuestCallback* cb = free_slot(g_callbacks);
-  if (!cb) return result(ctx, kErrNoMemory);
+  if (!cb) return kErrNoMemory;
   *cb = GuestCallback{};
   cb->in_use = 1;
   cb->uid = threadman_next_uid();
-  cb->function = ctx->a1();
-  cb->argument = ctx->a2();
+  cb->function = func;
+  cb->argument = arg;
   cb->owner = threadman_current_uid();
-  copy_name(cb->name, hle_cstr(ram, ctx->a0()));
+  copy_name(cb->name, hle_cstr(name));
   hle_log("[hle] sceKernelCreateCallback(\"%s\", func=%08x) -> %d", cb->name, cb->function, static_cast<s32>(cb->uid));
-  result(ctx, cb->uid);
+  return cb->uid;
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
-#include "runtime/core/threadman.h"
+#include "runtime/core/os_table.h"
+#include "runtime/core/kernel_errors.h"
 
 namespace {
 
@@ -138,88 +138,68 @@ u32 sysmem_compiled_sdk_version() { return s_mem.sdk_version; }
 
 // SceUID sceKernelAllocPartitionMemory(SceUID partition, const char* name, int type,
 //                                      SceSize size, void* addr);
-void hle_sceKernelAllocPartitionMemory(GuestContext* ctx, u8* ram) {
-  const u32 partition = ctx->a0();
-  const s32 type = static_cast<s32>(ctx->a2());
-  const u32 size = ctx->a3();
-  const u32 address = ctx->r[R_T0];
-  ctx->v1() = 0;
+OS_HANDLER(sceKernelAllocPartitionMemory, s32, s32 partition, Ptr<const char> name_addr, s32 type, u32 size, u32 addr) {
   if (partition != 2) {
-    hle_log("[hle] sceKernelAllocPartitionMemory: partition %u refused", partition);
-    ctx->v0() = kErrIllegalPartition;
-    return;
+    hle_log("[hle] sceKernelAllocPartitionMemory: partition %u refused", static_cast<u32>(partition));
+    return kErrIllegalPartition;
   }
-  const char* name = hle_cstr(ram, ctx->a1());
-  const SysmemBlock* b = sysmem_alloc(name, static_cast<u32>(type), size, address);
+  const char* name = hle_cstr(name_addr);
+  const SysmemBlock* b = sysmem_alloc(name, static_cast<u32>(type), size, addr);
   if (!b) {
     hle_log("[hle] sceKernelAllocPartitionMemory(%s, type=%d, size=%u) -> NO MEMORY", name, type, size);
-    ctx->v0() = kErrNoMemory;
-    return;
+    return kErrNoMemory;
   }
   hle_log("[hle] sceKernelAllocPartitionMemory(\"%s\", type=%d, size=%u) -> uid=%d addr=%08x", name, type,
           size, static_cast<s32>(b->uid), b->addr);
-  ctx->v0() = b->uid;
+  return b->uid;
 }
 
 // int sceKernelFreePartitionMemory(SceUID blockid);
-void hle_sceKernelFreePartitionMemory(GuestContext* ctx, u8*) {
-  ctx->v1() = 0;
-  SysmemBlock* b = find_uid(ctx->a0());
-  if (!b) {
-    ctx->v0() = kErrUnknownUid;
-    return;
-  }
+OS_HANDLER(sceKernelFreePartitionMemory, s32, s32 uid) {
+  SysmemBlock* b = find_uid(uid);
+  if (!b) return kErrUnknownUid;
   hle_log("[hle] sceKernelFreePartitionMemory(%d) /* %s, %u B at %08x */", static_cast<s32>(b->uid), b->name,
           b->size, b->addr);
   b->in_use = 0;
-  ctx->v0() = 0;
+  return 0;
 }
 
 // void* sceKernelGetBlockHeadAddr(SceUID blockid);
-void hle_sceKernelGetBlockHeadAddr(GuestContext* ctx, u8*) {
-  ctx->v1() = 0;
-  const SysmemBlock* b = find_uid(ctx->a0());
+OS_HANDLER(sceKernelGetBlockHeadAddr, u32, s32 uid) {
+  const SysmemBlock* b = find_uid(uid);
   if (!b) {
-    hle_log("[hle] sceKernelGetBlockHeadAddr(%d) -> unknown uid", static_cast<s32>(ctx->a0()));
-    ctx->v0() = 0;
-    return;
+    hle_log("[hle] sceKernelGetBlockHeadAddr(%d) -> unknown uid", uid);
+    return 0;
   }
-  ctx->v0() = b->addr;
+  return b->addr;
 }
 
 // SceSize sceKernelTotalFreeMemSize(void);
-void hle_sceKernelTotalFreeMemSize(GuestContext* ctx, u8*) {
-  ctx->v0() = sysmem_free_total();
-  ctx->v1() = 0;
-  hle_log("[hle] sceKernelTotalFreeMemSize() -> %u", ctx->v0());
+OS_HANDLER(sceKernelTotalFreeMemSize, u32) {
+  const u32 free_bytes = sysmem_free_total();
+  hle_log("[hle] sceKernelTotalFreeMemSize() -> %u", free_bytes);
+  return free_bytes;
 }
 
 // SceSize sceKernelMaxFreeMemSize(void); the sum of free space, as the total.
-void hle_sceKernelMaxFreeMemSize(GuestContext* ctx, u8*) {
-  ctx->v0() = sysmem_free_total();
-  ctx->v1() = 0;
-}
+OS_HANDLER(sceKernelMaxFreeMemSize, u32) { return sysmem_free_total(); }
 
 // int sceKernelSetCompiledSdkVersion(int version);
-void hle_sceKernelSetCompiledSdkVersion(GuestContext* ctx, u8*) {
-  const u32 v = ctx->a0();
-  s_mem.sdk_version = v;
-  hle_log("[hle] sceKernelSetCompiledSdkVersion(0x%08x)  /* SDK %u.%u.%u.%u */", v, v >> 24, (v >> 16) & 0xFF,
-          (v >> 8) & 0xFF, v & 0xFF);
-  ctx->v0() = 0;
-  ctx->v1() = 0;
+OS_HANDLER(sceKernelSetCompiledSdkVersion, s32, u32 version) {
+  s_mem.sdk_version = version;
+  hle_log("[hle] sceKernelSetCompiledSdkVersion(0x%08x)  /* SDK %u.%u.%u.%u */", version, version >> 24,
+          (version >> 16) & 0xFF, (version >> 8) & 0xFF, version & 0xFF);
+  return 0;
 }
 
 // int sceKernelSetCompilerVersion(int version);
-void hle_sceKernelSetCompilerVersion(GuestContext* ctx, u8*) {
-  hle_log("[hle] sceKernelSetCompilerVersion(0x%08x)", ctx->a0());
-  ctx->v0() = 0;
-  ctx->v1() = 0;
+OS_HANDLER(sceKernelSetCompilerVersion, s32, u32 version) {
+  hle_log("[hle] sceKernelSetCompilerVersion(0x%08x)", version);
+  return 0;
 }
 
 // int sceKernelPrintf(const char* format, ...); the text is passed on as it stands.
-void hle_sceKernelPrintf(GuestContext* ctx, u8* ram) {
-  hle_log("[game] %s", hle_cstr(ram, ctx->a0()));
-  ctx->v0() = 0;
-  ctx->v1() = 0;
+OS_HANDLER(sceKernelPrintf, s32, Ptr<const char> format, VarArgs args) {
+  hle_log("[game] %s", hle_cstr(format));
+  return 0;
 }

@@ -7,9 +7,8 @@
 
 #include "runtime/core/display.h"
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/hle_log.h"
 #include "runtime/core/recomp.h"
-#include "runtime/core/sync.h"
 #include "runtime/core/sysmem.h"
 #include "runtime/platform/fiber.h"
 #include "runtime/platform/stop_signals.h"
@@ -54,6 +53,13 @@ struct Scheduler {
 Scheduler s;
 
 const char* const k_wait_names[] = {"none", "sleep", "delay", "sema", "evf", "join", "vblank"};
+
+// The wait kinds other services test, and what forgets their objects.
+constexpr u32 kWaitKinds = kWaitVblank + 1;
+constexpr int kMaxResets = 4;
+WaitService s_wait_services[kWaitKinds];
+void (*s_resets[kMaxResets])();
+int s_reset_count;
 
 void switch_to_scheduler() {
   s.calls_since_switch = 0;
@@ -122,23 +128,10 @@ void dump_threads() {
           std::snprintf(suffix, sizeof suffix, " wake_us=%llu (in %lld us)", static_cast<unsigned long long>(t.wake_us),
                         static_cast<long long>(t.wake_us - s.clock_us));
           break;
-        case kWaitSema: {
-          s32 count = -1;
-          const char* name = sync_sema_describe(t.sema_uid, &count);
-          if (!name) count = -1;
-          std::snprintf(suffix, sizeof suffix, " sema=%d(\"%s\" count=%d) need=%d cb=%d", static_cast<s32>(t.sema_uid),
-                        name ? name : "?", count, t.sema_need, static_cast<s32>(t.wait_cb));
+        case kWaitSema:
+        case kWaitEventFlag:
+          if (s_wait_services[t.wait_kind].describe) s_wait_services[t.wait_kind].describe(t, suffix, sizeof suffix);
           break;
-        }
-        case kWaitEventFlag: {
-          u32 pattern = 0;
-          const char* name = sync_evf_describe(t.evf_uid, &pattern);
-          if (!name) pattern = 0;
-          std::snprintf(suffix, sizeof suffix, " evf=%d(\"%s\" pat=%08x) want=%08x mode=%02x cb=%d",
-                        static_cast<s32>(t.evf_uid), name ? name : "?", pattern, t.evf_bits, t.evf_mode,
-                        static_cast<s32>(t.wait_cb));
-          break;
-        }
         case kWaitJoin:
           std::snprintf(suffix, sizeof suffix, " join=%d", static_cast<s32>(t.join_uid));
           break;
@@ -202,13 +195,10 @@ void test_wait(GuestThread& t, u64 now, u64 vblanks) {
     case kWaitDelay:
       if (now >= t.wake_us) make_ready(t);
       break;
-    case kWaitSema: {
-      int r = sync_sema_take(t.sema_uid, t.sema_need);
-      if (r != 0) wake_with(t, r < 0 ? kErrUnknownUid : 0);
-      break;
-    }
+    case kWaitSema:
     case kWaitEventFlag: {
-      int r = sync_evf_take(s.ram, t.evf_uid, t.evf_bits, t.evf_mode, t.evf_out);
+      const WaitService& w = s_wait_services[t.wait_kind];
+      const int r = w.take ? w.take(s.ram, t) : -1;
       if (r != 0) wake_with(t, r < 0 ? kErrUnknownUid : 0);
       break;
     }
@@ -267,12 +257,20 @@ void sweep() {
 
 }  // namespace
 
+void threadman_add_wait_service(u32 kind, WaitService service) {
+  if (kind < kWaitKinds) s_wait_services[kind] = service;
+}
+
+void threadman_add_reset(void (*reset)()) {
+  if (s_reset_count < kMaxResets) s_resets[s_reset_count++] = reset;
+}
+
 void threadman_init(u8* ram, const GuestContext* first) {
   for (GuestThread& t : g_threads)
     if (t.fiber_live && t.fiber) fiber_destroy(t.fiber);
   std::memset(g_threads, 0, sizeof g_threads);
   g_current = -1;
-  sync_reset();  // their uids come from the counter reset below
+  for (int i = 0; i < s_reset_count; ++i) s_resets[i]();  // their uids come from the counter reset below
   s = Scheduler{};
   s.ram = ram;
   s.next_uid = kFirstUid;
@@ -392,6 +390,13 @@ void threadman_wait(u32 kind) {
   t.wait_kind = kind;
   t.status = kThreadWaiting;
   switch_to_scheduler();
+}
+
+u32 threadman_wait_result(GuestContext* ctx, u32 kind) {
+  ctx->r[R_V0] = 0;
+  ctx->r[R_V1] = 0;
+  threadman_wait(kind);
+  return ctx->r[R_V0];
 }
 
 void threadman_exit_current(s32 exit_status, bool delete_after) {

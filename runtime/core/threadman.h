@@ -7,6 +7,7 @@
 // nobody can run and runs the vblank work.
 #pragma once
 #include "runtime/core/guest_context.h"
+#include "runtime/core/kernel_errors.h"
 
 struct Fiber;
 
@@ -33,12 +34,6 @@ enum WaitKind : u32 {
   kWaitVblank = 6,
 };
 
-// Kernel error codes shared by the thread and synchronisation calls.
-inline constexpr u32 kErrNoMemory = 0x80020190;
-inline constexpr u32 kErrUnknownUid = 0x800200CB;  // also: object deleted while waited on, or no waiting here
-inline constexpr u32 kErrIllegalPriority = 0x80020193;
-inline constexpr u32 kErrUnknownThread = 0x80020198;
-inline constexpr u32 kErrNotDormant = 0x800201A4;
 
 struct GuestThread {
   u32 in_use;
@@ -127,10 +122,26 @@ s32 threadman_next_stamp();
 // up the CPU; returns when the scheduler resumes it (the waking side may have set its v0).
 // Must only be called with a current thread.
 void threadman_wait(u32 kind);
+// The same for an OS call waiting on ctx, the current thread's context: its result starts at
+// 0, and what the waking side left in v0 is returned for the handler to answer.
+u32 threadman_wait_result(GuestContext* ctx, u32 kind);
 // The current thread ends (dormant, or dead and freed at the next sweep) and never returns.
 [[noreturn]] void threadman_exit_current(s32 exit_status, bool delete_after);
 // Creates the fiber of a thread being started; false when the host cannot.
 bool threadman_make_fiber(int slot);
+// ---- wait kinds another service tests (threadman.cpp) -----------------------------------
+// A thread waiting for a semaphore or an event flag is re-tested by the service that owns
+// them: take() answers 1 when the wait is over, 0 while it goes on and -1 when the object is
+// gone (the thread then wakes with kErrUnknownUid); describe() writes the wait's part of the
+// thread report. A reset forgets a service's objects in threadman_init, before the uid counter
+// starts again. Services add themselves at start-up.
+struct WaitService {
+  int (*take)(u8* ram, const GuestThread& t);
+  void (*describe)(const GuestThread& t, char* out, size_t size);
+};
+void threadman_add_wait_service(u32 kind, WaitService service);
+void threadman_add_reset(void (*reset)());
+
 // Destroys the fiber of a thread that is not running on it.
 void threadman_release_fiber(int slot);
 // Frees a thread that is not running on the current fiber: its fiber, its stack block and

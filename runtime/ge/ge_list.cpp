@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 #include "runtime/ge/ge_commands.h"
 #include "runtime/ge/ge_raster.h"
 #include "runtime/ge/ge_state.h"
@@ -37,11 +37,6 @@ enum : u32 {
 u32 s_next_list_id = 16;
 u32 s_next_cb_id = 1;
 bool s_first_list_reported = false;
-
-void result(GuestContext* ctx, u32 v0) {
-  ctx->v0() = v0;
-  ctx->v1() = 0;
-}
 
 const GeCallbackSlot* find_callback(s32 id) {
   for (const GeCallbackSlot& c : g_ge_cb)
@@ -200,13 +195,7 @@ int ge_deliver_interrupts(GuestContext* ctx, u8* ram) {
     e.pending = 0;
     RecompFn fn = recomp_lookup(e.fn);
     if (!fn) recomp_trap_unknown_indirect(ctx, ram, ctx->ra(), e.fn);
-    const GuestContext saved = *ctx;
-    ctx->a0() = e.code;
-    ctx->a1() = e.arg;
-    ctx->a2() = e.list_addr;
-    ctx->ra() = 0;
-    fn(ctx, ram);
-    *ctx = saved;
+    guest_abi::call_isolated<void>(ctx, 0, 0, [&] { fn(ctx, ram); }, e.code, e.arg, e.list_addr);
     ++run;
   }
   return run;
@@ -230,9 +219,7 @@ void ge_report_command_usage() {
 // ---- sceGe_user --------------------------------------------------------------------------------
 
 // int sceGeListEnQueue(const void* list, void* stall, int cbid, PspGeListArgs* arg);
-void hle_sceGeListEnQueue(GuestContext* ctx, u8* ram) {
-  const u32 list = ctx->a0(), stall = ctx->a1();
-  const s32 cb_id = static_cast<s32>(ctx->a2());
+OS_HANDLER(sceGeListEnQueue, s32, u32 list, u32 stall, s32 cb_id, u32 arg) {
   GeListSlot* slot = nullptr;
   for (GeListSlot& l : g_lists) {
     if (!l.in_use) {
@@ -250,12 +237,12 @@ void hle_sceGeListEnQueue(GuestContext* ctx, u8* ram) {
   }
   if (!slot) {
     hle_log("[hle] sceGeListEnQueue: all %d list slots are busy", kGeMaxLists);
-    return result(ctx, kGeErrNoMemory);
+    return kGeErrNoMemory;
   }
   *slot = GeListSlot{1, s_next_list_id++, kGeListQueued, cb_id, list, stall, 0, -1};
 
   GeRunStats stats;
-  run_timed(ram, slot, &stats);
+  run_timed(g_ram, slot, &stats);
   queue_finish(slot);
   if (!s_first_list_reported) {
     s_first_list_reported = true;
@@ -263,21 +250,20 @@ void hle_sceGeListEnQueue(GuestContext* ctx, u8* ram) {
   }
   hle_log("[hle] sceGeListEnQueue(list=%08x, stall=%08x, cbid=%d) -> id=%d (%u commands, %u prims)", list, stall,
           cb_id, static_cast<s32>(slot->id), stats.commands, stats.prims);
-  if (stats.prims > 0) ge_raster_probe(ram, "after list");
-  result(ctx, slot->id);
+  if (stats.prims > 0) ge_raster_probe(g_ram, "after list");
+  return slot->id;
 }
 
 // int sceGeDrawSync(int mode);
 // Lists have all run by now; what is left is delivering their callbacks.
-void hle_sceGeDrawSync(GuestContext* ctx, u8* ram) {
-  ge_deliver_interrupts(ctx, ram);
-  result(ctx, 0);
+OS_HANDLER_CTX(sceGeDrawSync, s32, s32 mode) {
+  ge_deliver_interrupts(ctx, g_ram);
+  return 0;
 }
 
 // int sceGeSetCallback(PspGeCallbackData* cb);
-void hle_sceGeSetCallback(GuestContext* ctx, u8* ram) {
-  const u32 rec = ctx->a0();
-  if (rec == 0) return result(ctx, kGeErrNullArg);
+OS_HANDLER(sceGeSetCallback, s32, u32 rec) {
+  if (rec == 0) return kGeErrNullArg;
   GeCallbackSlot* slot = nullptr;
   for (GeCallbackSlot& c : g_ge_cb) {
     if (!c.in_use) {
@@ -285,52 +271,52 @@ void hle_sceGeSetCallback(GuestContext* ctx, u8* ram) {
       break;
     }
   }
-  if (!slot) return result(ctx, kGeErrNoMemory);
+  if (!slot) return kGeErrNoMemory;
   *slot = GeCallbackSlot{1,
                          s_next_cb_id++,
-                         load<u32>(ram, rec),
-                         load<u32>(ram, rec + 4),
-                         load<u32>(ram, rec + 8),
-                         load<u32>(ram, rec + 12)};
+                         load<u32>(rec),
+                         load<u32>(rec + 4),
+                         load<u32>(rec + 8),
+                         load<u32>(rec + 12)};
   hle_log("[hle] sceGeSetCallback(signal=%08x/%08x, finish=%08x/%08x) -> %d", slot->signal_fn, slot->signal_arg,
           slot->finish_fn, slot->finish_arg, static_cast<s32>(slot->id));
-  result(ctx, slot->id);
+  return slot->id;
 }
 
 // void* sceGeEdramGetAddr(void);
-void hle_sceGeEdramGetAddr(GuestContext* ctx, u8*) { result(ctx, kGeEdramAddr); }
+OS_HANDLER(sceGeEdramGetAddr, u32) { return kGeEdramAddr; }
 
 // unsigned int sceGeEdramGetSize(void);
-void hle_sceGeEdramGetSize(GuestContext* ctx, u8*) { result(ctx, kGeEdramSize); }
+OS_HANDLER(sceGeEdramGetSize, u32) { return kGeEdramSize; }
 
 // int sceGeUnsetCallback(int cbid);
-void hle_sceGeUnsetCallback(GuestContext* ctx, u8*) {
+OS_HANDLER(sceGeUnsetCallback, s32, u32 cbid) {
   for (GeCallbackSlot& c : g_ge_cb) {
-    if (c.in_use && c.id == ctx->a0()) {
+    if (c.in_use && c.id == cbid) {
       c.in_use = 0;
-      return result(ctx, 0);
+      return 0;
     }
   }
-  result(ctx, kGeErrUnknownId);
+  return kGeErrUnknownId;
 }
 
 // int sceGeListUpdateStallAddr(int qid, void* stall);
 // A stalled list resumes from where it stopped; any other list only takes the new address.
-void hle_sceGeListUpdateStallAddr(GuestContext* ctx, u8* ram) {
-  GeListSlot* slot = find_list(ctx->a0());
-  if (!slot) return result(ctx, kGeErrUnknownId);
-  slot->stall_addr = ctx->a1();
+OS_HANDLER(sceGeListUpdateStallAddr, s32, u32 qid, u32 stall) {
+  GeListSlot* slot = find_list(qid);
+  if (!slot) return kGeErrUnknownId;
+  slot->stall_addr = stall;
   if (slot->state == kGeListStalled) {
     slot->list_addr = slot->stop_addr;
     GeRunStats stats;
-    run_timed(ram, slot, &stats);
+    run_timed(g_ram, slot, &stats);
     queue_finish(slot);
   }
-  result(ctx, 0);
+  return 0;
 }
 
 // int sceGeListSync(int qid, int syncType);
-void hle_sceGeListSync(GuestContext* ctx, u8*) {
-  const GeListSlot* slot = find_list(ctx->a0());
-  result(ctx, slot ? slot->state : kGeErrUnknownId);
+OS_HANDLER(sceGeListSync, s32, u32 qid, s32 sync_type) {
+  const GeListSlot* slot = find_list(qid);
+  return slot ? slot->state : kGeErrUnknownId;
 }

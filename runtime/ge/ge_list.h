@@ -6,6 +6,7 @@
 //                 the command-usage report
 #pragma once
 #include "runtime/core/guest_context.h"
+#include "runtime/core/os_table.h"
 
 inline constexpr int kGeMaxLists = 64;
 inline constexpr int kGeMaxCallbacks = 4;
@@ -83,13 +84,4 @@ int ge_deliver_interrupts(GuestContext* ctx, u8* ram);
 // The end-of-run command-usage report on standard output.
 void ge_report_command_usage();
 
-// ---- sceGe_user handlers -------------------------------------------------------------------
-void hle_sceGeListEnQueue(GuestContext* ctx, u8* ram);
-void hle_sceGeDrawSync(GuestContext* ctx, u8* ram);
-void hle_sceGeSetCallback(GuestContext* ctx, u8* ram);
-void hle_sceGeEdramGetAddr(GuestContext* ctx, u8* ram);
-// Not among the game's imports; same conventions.
-void hle_sceGeEdramGetSize(GuestContext* ctx, u8* ram);
-void hle_sceGeUnsetCallback(GuestContext* ctx, u8* ram);
-void hle_sceGeListUpdateStallAddr(GuestContext* ctx, u8* ram);
-void hle_sceGeListSync(GuestContext* ctx, u8* ram);
+// The sceGe_user handlers (ge_list.cpp) are declared with every OS function in os_table.h.

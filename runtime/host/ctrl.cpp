@@ -10,7 +10,7 @@
 
 #include "runtime/core/display.h"
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 #include "runtime/core/threadman.h"
 #include "runtime/host/qol_switches.h"
 
@@ -109,11 +109,6 @@ bool read_test_input(u32* buttons, u8* x, u8* y) {
   return true;
 }
 
-void result(GuestContext* ctx, u32 v0) {
-  ctx->v0() = v0;
-  ctx->v1() = 0;
-}
-
 }  // namespace
 
 void ctrl_set_pad_source(CtrlPadSource source) { s_source = source; }
@@ -124,20 +119,14 @@ void ctrl_reset() {
 }
 
 // int sceCtrlSetSamplingMode(int mode)
-void hle_sceCtrlSetSamplingMode(GuestContext* ctx, u8*) {
-  const u32 mode = ctx->a0();
-  hle_log("[hle] sceCtrlSetSamplingMode(%u /* %s */)", mode, mode ? "DIGITALANALOG" : "DIGITALONLY");
-  result(ctx, 0);
+OS_HANDLER(sceCtrlSetSamplingMode, s32, s32 mode) {
+  hle_log("[hle] sceCtrlSetSamplingMode(%u /* %s */)", static_cast<u32>(mode), mode ? "DIGITALANALOG" : "DIGITALONLY");
+  return 0;
 }
 
 // int sceCtrlReadBufferPositive(SceCtrlData* pad, int count)
-void hle_sceCtrlReadBufferPositive(GuestContext* ctx, u8* ram) {
-  const u32 addr = ctx->a0();
-  const s32 count = static_cast<s32>(ctx->r[R_A1]);
-  if (count <= 0) {
-    result(ctx, 0);
-    return;
-  }
+OS_HANDLER(sceCtrlReadBufferPositive, s32, u32 addr, s32 count) {
+  if (count <= 0) return 0;
   read_autopress();
   u64 counter = threadman_vblank_count();
   if (counter <= s_consumed_vblank) {
@@ -152,7 +141,7 @@ void hle_sceCtrlReadBufferPositive(GuestContext* ctx, u8* ram) {
   const u32 n = static_cast<u32>(std::min<u64>(static_cast<u64>(count), available));
 
   const PadState pad = s_source ? s_source() : present_pad_state();
-  u32 buttons = (qol_player_active(ram) ? pad.flight_buttons : pad.buttons) | autopress_pulse(counter);
+  u32 buttons = (qol_player_active(g_ram) ? pad.flight_buttons : pad.buttons) | autopress_pulse(counter);
   u8 x = pad.lx, y = pad.ly;
   read_test_input(&buttons, &x, &y);
 
@@ -160,22 +149,22 @@ void hle_sceCtrlReadBufferPositive(GuestContext* ctx, u8* ram) {
     const u64 frame_us = display_frame_us();
     for (u32 i = 0; i < n; ++i) {
       const u32 rec = addr + kCtrlRecordSize * i;
-      store<u32>(ram, rec, static_cast<u32>((s_consumed_vblank + i + 1) * frame_us));
-      store<u32>(ram, rec + 4, buttons);
-      store<u8>(ram, rec + 8, x);
-      store<u8>(ram, rec + 9, y);
+      store<u32>(rec, static_cast<u32>((s_consumed_vblank + i + 1) * frame_us));
+      store<u32>(rec + 4, buttons);
+      store<u8>(rec + 8, x);
+      store<u8>(rec + 9, y);
     }
   }
   s_consumed_vblank += n;
-  result(ctx, n);
+  return static_cast<s32>(n);
 }
 
 // int sceCtrlSetIdleCancelThreshold(int idlereset, int idleback)
-void hle_sceCtrlSetIdleCancelThreshold(GuestContext* ctx, u8*) { result(ctx, 0); }
+OS_HANDLER(sceCtrlSetIdleCancelThreshold, s32, s32 idle_reset, s32 idle_back) { return 0; }
 
 // int sceCtrlGetIdleCancelThreshold(int* idlereset, int* idleback)
-void hle_sceCtrlGetIdleCancelThreshold(GuestContext* ctx, u8* ram) {
-  if (ctx->a0() != 0) store<s32>(ram, ctx->a0(), 0);
-  if (ctx->r[R_A1] != 0) store<s32>(ram, ctx->r[R_A1], 0);
-  result(ctx, 0);
+OS_HANDLER(sceCtrlGetIdleCancelThreshold, s32, Ptr<s32> idle_reset, Ptr<s32> idle_back) {
+  if (idle_reset != 0) store<s32>(idle_reset, 0);
+  if (idle_back != 0) store<s32>(idle_back, 0);
+  return 0;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 
 AtracSlot g_atrac[kAtracIds];
 
@@ -91,15 +91,10 @@ void atrac_reset() {
 }
 
 // int sceAtracSetDataAndGetID(void* buffer, u32 size)
-void hle_sceAtracSetDataAndGetID(GuestContext* ctx, u8* ram) {
-  const u32 buffer = ctx->r[R_A0], size = ctx->r[R_A1];
-  ctx->r[R_V1] = 0;
+OS_HANDLER(sceAtracSetDataAndGetID, s32, u32 buffer, u32 size) {
   int id = 0;
   while (id < kAtracIds && g_atrac[id].in_use) ++id;
-  if (id == kAtracIds) {
-    ctx->r[R_V0] = kAtracErrorNoId;
-    return;
-  }
+  if (id == kAtracIds) return kAtracErrorNoId;
   AtracSlot& s = g_atrac[id];
   s = AtracSlot{};
   s.in_use = 1;
@@ -108,8 +103,8 @@ void hle_sceAtracSetDataAndGetID(GuestContext* ctx, u8* ram) {
   s.total_samples = kAtracDefaultSamples;
   s.samples_per_frame = 1024;
   s.channels = 2;
-  if (size >= 44 && load<u32>(ram, buffer) == kRiff) {
-    Header h = parse_header(ram, buffer, size);
+  if (size >= 44 && load<u32>(buffer) == kRiff) {
+    Header h = parse_header(g_ram, buffer, size);
     s.total_samples = h.fact > 0 ? h.fact : kAtracDefaultSamples;
     s.plus = h.format_tag == kTagAtrac3Plus;
     s.samples_per_frame = s.plus ? 2048 : 1024;
@@ -123,31 +118,22 @@ void hle_sceAtracSetDataAndGetID(GuestContext* ctx, u8* ram) {
   hle_log("[hle] sceAtracSetDataAndGetID(buf=%08x, bytes=%u) -> id %d (%s, %d ch, %d samples, block %u) %s", buffer,
           size, id, s.plus ? "AT3+" : "AT3", s.channels, s.total_samples, s.block_align,
           s.decoder ? "decoding" : "SILENCE (no decoder)");
-  ctx->r[R_V0] = static_cast<u32>(id);
+  return id;
 }
 
 // int sceAtracReleaseAtracID(int id)
-void hle_sceAtracReleaseAtracID(GuestContext* ctx, u8*) {
-  ctx->r[R_V1] = 0;
-  AtracSlot* s = slot_for(ctx->r[R_A0]);
-  if (!s) {
-    ctx->r[R_V0] = kAtracErrorBadIdState;
-    return;
-  }
+OS_HANDLER(sceAtracReleaseAtracID, s32, s32 id) {
+  AtracSlot* s = slot_for(id);
+  if (!s) return kAtracErrorBadIdState;
   at3_close(s->decoder);
   *s = AtracSlot{};
-  ctx->r[R_V0] = 0;
+  return 0;
 }
 
 // int sceAtracDecodeData(int id, u16* out, int* samples, int* end, int* remain)
-void hle_sceAtracDecodeData(GuestContext* ctx, u8* ram) {
-  ctx->r[R_V1] = 0;
-  AtracSlot* s = slot_for(ctx->r[R_A0]);
-  if (!s) {
-    ctx->r[R_V0] = kAtracErrorBadId;
-    return;
-  }
-  const u32 out = ctx->r[R_A1];
+OS_HANDLER(sceAtracDecodeData, s32, s32 id, u32 out, Ptr<s32> samples, Ptr<s32> end_flag, Ptr<s32> remain) {
+  AtracSlot* s = slot_for(id);
+  if (!s) return kAtracErrorBadId;
   const s32 spf = s->samples_per_frame > 0 ? s->samples_per_frame : 2048;
   s32 count = spf;
   const s32 out_channels = s->channels >= 2 ? 2 : 1;
@@ -158,15 +144,15 @@ void hle_sceAtracDecodeData(GuestContext* ctx, u8* ram) {
   if (s->decoder && u64{s->byte_position} + s->block_align <= payload) {
     static u8 frame[kMaxBlockAlign];
     static s16 pcm[kMaxFrameSamples * 2];
-    guest_read(ram, s->buffer + s->data_offset + s->byte_position, frame, s->block_align);
+    guest_read(g_ram, s->buffer + s->data_offset + s->byte_position, frame, s->block_align);
     int n = at3_decode_frame(s->decoder, frame, static_cast<int>(s->block_align), pcm, kMaxFrameSamples);
     s->byte_position += s->block_align;
     if (n >= 1 && out != 0) {
       count = n;
       if (out_channels == 2) {
-        guest_write(ram, out, pcm, size_t(n) * 2 * sizeof(s16));
+        guest_write(g_ram, out, pcm, size_t(n) * 2 * sizeof(s16));
       } else {
-        for (int i = 0; i < n; ++i) store<s16>(ram, out + 2 * u32(i), pcm[2 * i]);
+        for (int i = 0; i < n; ++i) store<s16>(out + 2 * u32(i), pcm[2 * i]);
       }
       wrote = true;
     }
@@ -174,7 +160,7 @@ void hle_sceAtracDecodeData(GuestContext* ctx, u8* ram) {
   if (!wrote && out != 0) {
     static const s16 zeros[kMaxFrameSamples * 2] = {};
     s32 values = std::min(spf, kMaxFrameSamples) * out_channels;
-    guest_write(ram, out, zeros, size_t(values) * sizeof(s16));
+    guest_write(g_ram, out, zeros, size_t(values) * sizeof(s16));
   }
 
   s->sample_position += count;
@@ -189,93 +175,70 @@ void hle_sceAtracDecodeData(GuestContext* ctx, u8* ram) {
       if (s->loops > 0) --s->loops;
     }
   }
-  put_u32(ram, ctx->r[R_A2], static_cast<u32>(count));
-  put_u32(ram, ctx->r[R_A3], end);
-  put_u32(ram, ctx->r[R_T0], 0xFFFFFFFF);
-  ctx->r[R_V0] = 0;
+  put_u32(g_ram, samples, static_cast<u32>(count));
+  put_u32(g_ram, end_flag, end);
+  put_u32(g_ram, remain, 0xFFFFFFFF);
+  return 0;
 }
 
 // int sceAtracGetRemainFrame(int id, int* remain): all data is always present.
-void hle_sceAtracGetRemainFrame(GuestContext* ctx, u8* ram) {
-  put_u32(ram, ctx->r[R_A1], 0xFFFFFFFF);
-  ctx->r[R_V0] = 0;
-  ctx->r[R_V1] = 0;
+OS_HANDLER(sceAtracGetRemainFrame, s32, s32 id, Ptr<s32> remain) {
+  put_u32(g_ram, remain, 0xFFFFFFFF);
+  return 0;
 }
 
 // int sceAtracGetStreamDataInfo(int id, u8** write, u32* writable, u32* read_offset)
-void hle_sceAtracGetStreamDataInfo(GuestContext* ctx, u8* ram) {
-  AtracSlot* s = slot_for(ctx->r[R_A0]);
-  put_u32(ram, ctx->r[R_A1], s ? s->buffer : 0);
-  put_u32(ram, ctx->r[R_A2], 0);
-  put_u32(ram, ctx->r[R_A3], 0);
-  ctx->r[R_V0] = 0;
-  ctx->r[R_V1] = 0;
+OS_HANDLER(sceAtracGetStreamDataInfo, s32, s32 id, Ptr<u32> write, Ptr<u32> writable, Ptr<u32> read_offset) {
+  AtracSlot* s = slot_for(id);
+  put_u32(g_ram, write, s ? s->buffer : 0);
+  put_u32(g_ram, writable, 0);
+  put_u32(g_ram, read_offset, 0);
+  return 0;
 }
 
 // int sceAtracAddStreamData(int id, u32 bytes): the whole file is already there.
-void hle_sceAtracAddStreamData(GuestContext* ctx, u8*) {
-  ctx->r[R_V0] = 0;
-  ctx->r[R_V1] = 0;
-}
+OS_HANDLER(sceAtracAddStreamData, s32, s32 id, u32 bytes) { return 0; }
 
 // int sceAtracGetNextDecodePosition(int id, u32* sample)
-void hle_sceAtracGetNextDecodePosition(GuestContext* ctx, u8* ram) {
-  ctx->r[R_V1] = 0;
-  AtracSlot* s = slot_for(ctx->r[R_A0]);
-  if (!s) {
-    ctx->r[R_V0] = kAtracErrorBadId;
-    return;
-  }
-  put_u32(ram, ctx->r[R_A1], static_cast<u32>(s->sample_position));
-  ctx->r[R_V0] = 0;
+OS_HANDLER(sceAtracGetNextDecodePosition, s32, s32 id, Ptr<u32> sample) {
+  AtracSlot* s = slot_for(id);
+  if (!s) return kAtracErrorBadId;
+  put_u32(g_ram, sample, static_cast<u32>(s->sample_position));
+  return 0;
 }
 
 // int sceAtracGetSoundSample(int id, int* end, int* loop_start, int* loop_end)
-void hle_sceAtracGetSoundSample(GuestContext* ctx, u8* ram) {
-  ctx->r[R_V1] = 0;
-  AtracSlot* s = slot_for(ctx->r[R_A0]);
-  if (!s) {
-    ctx->r[R_V0] = kAtracErrorBadId;
-    return;
-  }
-  put_u32(ram, ctx->r[R_A1], static_cast<u32>(s->total_samples));
-  put_u32(ram, ctx->r[R_A2], 0xFFFFFFFF);
-  put_u32(ram, ctx->r[R_A3], 0xFFFFFFFF);
-  ctx->r[R_V0] = 0;
+OS_HANDLER(sceAtracGetSoundSample, s32, s32 id, Ptr<s32> end, Ptr<s32> loop_start, Ptr<s32> loop_end) {
+  AtracSlot* s = slot_for(id);
+  if (!s) return kAtracErrorBadId;
+  put_u32(g_ram, end, static_cast<u32>(s->total_samples));
+  put_u32(g_ram, loop_start, 0xFFFFFFFF);
+  put_u32(g_ram, loop_end, 0xFFFFFFFF);
+  return 0;
 }
 
 // int sceAtracGetLoopStatus(int id, int* loop_num, u32* loop_status)
-void hle_sceAtracGetLoopStatus(GuestContext* ctx, u8* ram) {
-  AtracSlot* s = slot_for(ctx->r[R_A0]);
-  put_u32(ram, ctx->r[R_A1], s ? static_cast<u32>(s->loops) : 0);
-  put_u32(ram, ctx->r[R_A2], 0);
-  ctx->r[R_V0] = 0;
-  ctx->r[R_V1] = 0;
+OS_HANDLER(sceAtracGetLoopStatus, s32, s32 id, Ptr<s32> loop_num, Ptr<u32> loop_status) {
+  AtracSlot* s = slot_for(id);
+  put_u32(g_ram, loop_num, s ? static_cast<u32>(s->loops) : 0);
+  put_u32(g_ram, loop_status, 0);
+  return 0;
 }
 
 // int sceAtracSetLoopNum(int id, int loops)
-void hle_sceAtracSetLoopNum(GuestContext* ctx, u8*) {
-  ctx->r[R_V1] = 0;
-  AtracSlot* s = slot_for(ctx->r[R_A0]);
-  if (!s) {
-    ctx->r[R_V0] = kAtracErrorBadIdState;
-    return;
-  }
-  s->loops = static_cast<s32>(ctx->r[R_A1]);
-  ctx->r[R_V0] = 0;
+OS_HANDLER(sceAtracSetLoopNum, s32, s32 id, s32 loops) {
+  AtracSlot* s = slot_for(id);
+  if (!s) return kAtracErrorBadIdState;
+  s->loops = loops;
+  return 0;
 }
 
 // int sceAtracResetPlayPosition(int id, int sample, ...)
-void hle_sceAtracResetPlayPosition(GuestContext* ctx, u8*) {
-  ctx->r[R_V1] = 0;
-  AtracSlot* s = slot_for(ctx->r[R_A0]);
-  if (!s) {
-    ctx->r[R_V0] = kAtracErrorBadIdState;
-    return;
-  }
-  const s32 sample = static_cast<s32>(ctx->r[R_A1]);
+OS_HANDLER(sceAtracResetPlayPosition, s32, s32 id, s32 sample, s32 first_bytes, s32 second_bytes) {
+  AtracSlot* s = slot_for(id);
+  if (!s) return kAtracErrorBadIdState;
   s->sample_position = sample;
   s->byte_position = s->samples_per_frame > 0 ? s->block_align * static_cast<u32>(sample / s->samples_per_frame) : 0;
   at3_flush(s->decoder);
-  ctx->r[R_V0] = 0;
+  return 0;
 }

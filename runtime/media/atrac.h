@@ -2,6 +2,7 @@
 // held in guest memory, one frame per sceAtracDecodeData, looping or ending by sample count.
 #pragma once
 #include "runtime/core/guest_context.h"
+#include "runtime/core/os_table.h"
 #include "runtime/media/at3_decoder.h"
 
 inline constexpr int kAtracIds = 8;
@@ -31,15 +32,4 @@ extern AtracSlot g_atrac[kAtracIds];
 // Closes every decoder and frees every id (tests; the game never tears the service down).
 void atrac_reset();
 
-// The handlers, bound by NID.
-void hle_sceAtracSetDataAndGetID(GuestContext* ctx, u8* ram);
-void hle_sceAtracReleaseAtracID(GuestContext* ctx, u8* ram);
-void hle_sceAtracDecodeData(GuestContext* ctx, u8* ram);
-void hle_sceAtracGetRemainFrame(GuestContext* ctx, u8* ram);
-void hle_sceAtracGetStreamDataInfo(GuestContext* ctx, u8* ram);
-void hle_sceAtracAddStreamData(GuestContext* ctx, u8* ram);
-void hle_sceAtracGetNextDecodePosition(GuestContext* ctx, u8* ram);
-void hle_sceAtracGetSoundSample(GuestContext* ctx, u8* ram);
-void hle_sceAtracGetLoopStatus(GuestContext* ctx, u8* ram);
-void hle_sceAtracSetLoopNum(GuestContext* ctx, u8* ram);
-void hle_sceAtracResetPlayPosition(GuestContext* ctx, u8* ram);
+// The OS handlers (atrac.cpp) are declared with every OS function in os_table.h.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 #include "runtime/core/threadman.h"
 #include "runtime/platform/audio_sink.h"
 
@@ -59,44 +59,38 @@ void open_output() {
   s_state = 1;
 }
 
-void result(GuestContext* ctx, u32 v0) {
-  ctx->r[R_V0] = v0;
-  ctx->r[R_V1] = 0;
-}
-
 // Microseconds of emulated time that frames of audio last (64-bit: frames x 1,000,000 does
 // not fit in 32 bits for long blocks).
 u64 frames_to_us(u64 frames) { return frames * 1000000 / kAudioRate; }
 
 // The three output calls share this routine.
-void output(GuestContext* ctx, u8* ram, const char* name, u32 channel, u32 left, u32 right, u32 buffer, bool blocking) {
+s32 output(const char* name, u32 channel, u32 left, u32 right, u32 buffer, bool blocking) {
   if (channel >= kAudioChannels || !g_ch[channel].reserved) {
     hle_log("[hle] %s(%d): channel not reserved", name, static_cast<s32>(channel));
-    return result(ctx, kAudioErrNotReserved);
+    return kAudioErrNotReserved;
   }
   if (left > kVolumeMax || right > kVolumeMax) {
     hle_log("[hle] %s(%d, %d, %d) -> INVALID_VOLUME", name, static_cast<s32>(channel), static_cast<s32>(left),
             static_cast<s32>(right));
-    return result(ctx, kAudioErrBadVolume);
+    return kAudioErrBadVolume;
   }
   AudioChannel& ch = g_ch[channel];
   ch.left_volume = left;
   ch.right_volume = right;
-  if (buffer == 0) return result(ctx, 0);
+  if (buffer == 0) return 0;
   const u32 samples = std::min(ch.samples, kAudioMaxSamples);
   g_frames_output += samples;
   static std::vector<s16> lr(size_t{kAudioMaxSamples} * 2);
   for (u32 i = 0; i < samples; ++i) {
     if (ch.format == kFormatMono) {
-      lr[2 * i] = lr[2 * i + 1] = load<s16>(ram, buffer + 2 * i);
+      lr[2 * i] = lr[2 * i + 1] = load<s16>(buffer + 2 * i);
     } else {
-      lr[2 * i] = load<s16>(ram, buffer + 4 * i);
-      lr[2 * i + 1] = load<s16>(ram, buffer + 4 * i + 2);
+      lr[2 * i] = load<s16>(buffer + 4 * i);
+      lr[2 * i + 1] = load<s16>(buffer + 4 * i + 2);
     }
   }
   audio_out_push(static_cast<int>(channel), lr.data(), static_cast<int>(samples), left, right);
-  result(ctx, samples);
-  if (!blocking) return;
+  if (!blocking) return static_cast<s32>(samples);
   s32 queued = audio_out_queued(static_cast<int>(channel));
   if (queued < 0) {
     threadman_block_us(frames_to_us(samples));
@@ -108,7 +102,7 @@ void output(GuestContext* ctx, u8* ram, const char* name, u32 channel, u32 left,
       queued = audio_out_queued(static_cast<int>(channel));
     }
   }
-  result(ctx, samples);  // the wait may have left v0 as the scheduler set it
+  return static_cast<s32>(samples);
 }
 
 bool valid_samples(u32 s) { return s >= 64 && s <= kAudioMaxSamples && s % 64 == 0; }
@@ -161,16 +155,14 @@ void audio_reset() {
 }
 
 // int sceAudioChReserve(int channel, int samples, int format)
-void hle_sceAudioChReserve(GuestContext* ctx, u8*) {
-  const s32 channel = static_cast<s32>(ctx->r[R_A0]);
-  const u32 samples = ctx->r[R_A1], format = ctx->r[R_A2];
+OS_HANDLER(sceAudioChReserve, s32, s32 channel, u32 samples, u32 format) {
   if (!valid_samples(samples)) {
     hle_log("[hle] sceAudioChReserve(samples=%d) -> INVALID_SIZE", static_cast<s32>(samples));
-    return result(ctx, kAudioErrBadSize);
+    return kAudioErrBadSize;
   }
   if (format != kFormatStereo && format != kFormatMono) {
     hle_log("[hle] sceAudioChReserve(format=%d) -> INVALID_FORMAT", static_cast<s32>(format));
-    return result(ctx, kAudioErrBadFormat);
+    return kAudioErrBadFormat;
   }
   int ch = channel;
   if (channel < 0) {
@@ -178,75 +170,70 @@ void hle_sceAudioChReserve(GuestContext* ctx, u8*) {
     while (ch < kAudioChannels && g_ch[ch].reserved) ++ch;
     if (ch == kAudioChannels) {
       hle_log("[hle] sceAudioChReserve: all %d channels busy", kAudioChannels);
-      return result(ctx, kAudioErrNoChannel);
+      return kAudioErrNoChannel;
     }
   } else if (channel >= kAudioChannels) {
-    return result(ctx, kAudioErrBadChannel);
+    return kAudioErrBadChannel;
   } else if (g_ch[ch].reserved) {
-    return result(ctx, kAudioErrAlreadyReserved);
+    return kAudioErrAlreadyReserved;
   }
   g_ch[ch] = AudioChannel{1, samples, format, kVolumeMax, kVolumeMax};
   hle_log("[hle] sceAudioChReserve(auto, %d samples, %s) -> channel %d", static_cast<s32>(samples),
           format == kFormatMono ? "mono" : "stereo", ch);
-  result(ctx, static_cast<u32>(ch));
+  return ch;
 }
 
 // int sceAudioChRelease(int channel)
-void hle_sceAudioChRelease(GuestContext* ctx, u8*) {
-  const u32 channel = ctx->r[R_A0];
+OS_HANDLER(sceAudioChRelease, s32, u32 channel) {
   hle_log("[hle] sceAudioChRelease(%d)", static_cast<s32>(channel));
-  if (channel >= kAudioChannels || !g_ch[channel].reserved) return result(ctx, kAudioErrNotReserved);
+  if (channel >= kAudioChannels || !g_ch[channel].reserved) return kAudioErrNotReserved;
   g_ch[channel].reserved = 0;
-  result(ctx, 0);
+  return 0;
 }
 
 // int sceAudioOutputBlocking(int channel, int volume, void* buffer)
-void hle_sceAudioOutputBlocking(GuestContext* ctx, u8* ram) {
-  output(ctx, ram, "sceAudioOutputBlocking", ctx->r[R_A0], ctx->r[R_A1], ctx->r[R_A1], ctx->r[R_A2], true);
+OS_HANDLER(sceAudioOutputBlocking, s32, u32 channel, u32 volume, u32 buffer) {
+  return output("sceAudioOutputBlocking", channel, volume, volume, buffer, true);
 }
 
 // int sceAudioOutputPanned(int channel, int left, int right, void* buffer)
-void hle_sceAudioOutputPanned(GuestContext* ctx, u8* ram) {
-  output(ctx, ram, "sceAudioOutputPanned", ctx->r[R_A0], ctx->r[R_A1], ctx->r[R_A2], ctx->r[R_A3], false);
+OS_HANDLER(sceAudioOutputPanned, s32, u32 channel, u32 left, u32 right, u32 buffer) {
+  return output("sceAudioOutputPanned", channel, left, right, buffer, false);
 }
 
 // int sceAudioOutputPannedBlocking(int channel, int left, int right, void* buffer)
-void hle_sceAudioOutputPannedBlocking(GuestContext* ctx, u8* ram) {
-  output(ctx, ram, "sceAudioOutputPannedBlocking", ctx->r[R_A0], ctx->r[R_A1], ctx->r[R_A2], ctx->r[R_A3], true);
+OS_HANDLER(sceAudioOutputPannedBlocking, s32, u32 channel, u32 left, u32 right, u32 buffer) {
+  return output("sceAudioOutputPannedBlocking", channel, left, right, buffer, true);
 }
 
 // int sceAudioChangeChannelConfig(int channel, int format)
-void hle_sceAudioChangeChannelConfig(GuestContext* ctx, u8*) {
-  const u32 channel = ctx->r[R_A0], format = ctx->r[R_A1];
-  if (channel >= kAudioChannels || !g_ch[channel].reserved) return result(ctx, kAudioErrNotReserved);
-  if (format != kFormatStereo && format != kFormatMono) return result(ctx, kAudioErrBadFormat);
+OS_HANDLER(sceAudioChangeChannelConfig, s32, u32 channel, u32 format) {
+  if (channel >= kAudioChannels || !g_ch[channel].reserved) return kAudioErrNotReserved;
+  if (format != kFormatStereo && format != kFormatMono) return kAudioErrBadFormat;
   g_ch[channel].format = format;
-  result(ctx, 0);
+  return 0;
 }
 
 // int sceAudioChangeChannelVolume(int channel, int left, int right)
-void hle_sceAudioChangeChannelVolume(GuestContext* ctx, u8*) {
-  const u32 channel = ctx->r[R_A0], left = ctx->r[R_A1], right = ctx->r[R_A2];
-  if (channel >= kAudioChannels || !g_ch[channel].reserved) return result(ctx, kAudioErrNotReserved);
-  if (left > kVolumeMax || right > kVolumeMax) return result(ctx, kAudioErrBadVolume);
+OS_HANDLER(sceAudioChangeChannelVolume, s32, u32 channel, u32 left, u32 right) {
+  if (channel >= kAudioChannels || !g_ch[channel].reserved) return kAudioErrNotReserved;
+  if (left > kVolumeMax || right > kVolumeMax) return kAudioErrBadVolume;
   g_ch[channel].left_volume = left;
   g_ch[channel].right_volume = right;
-  result(ctx, 0);
+  return 0;
 }
 
 // int sceAudioSetChannelDataLen(int channel, int samples)
-void hle_sceAudioSetChannelDataLen(GuestContext* ctx, u8*) {
-  const u32 channel = ctx->r[R_A0], samples = ctx->r[R_A1];
-  if (channel >= kAudioChannels || !g_ch[channel].reserved) return result(ctx, kAudioErrNotReserved);
-  if (!valid_samples(samples)) return result(ctx, kAudioErrBadSize);
+OS_HANDLER(sceAudioSetChannelDataLen, s32, u32 channel, u32 samples) {
+  if (channel >= kAudioChannels || !g_ch[channel].reserved) return kAudioErrNotReserved;
+  if (!valid_samples(samples)) return kAudioErrBadSize;
   g_ch[channel].samples = samples;
-  result(ctx, 0);
+  return 0;
 }
 
 // int sceAudioGetChannelRestLength(int channel)
-void hle_sceAudioGetChannelRestLength(GuestContext* ctx, u8*) {
-  const u32 channel = ctx->r[R_A0];
-  if (channel >= kAudioChannels || !g_ch[channel].reserved) return result(ctx, kAudioErrNotReserved);
+OS_HANDLER(sceAudioGetChannelRestLength, s32, u32 channel) {
+  if (channel >= kAudioChannels || !g_ch[channel].reserved) return kAudioErrNotReserved;
   const s32 q = audio_out_queued(static_cast<int>(channel));
-  result(ctx, q < 0 ? 0 : static_cast<u32>(q));
+  return q < 0 ? 0 : q;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "runtime/core/guest_context.h"
+#include "runtime/core/os_table.h"
 
 class AudioSink;
 
@@ -48,13 +49,4 @@ void audio_out_set_sink(std::unique_ptr<AudioSink> sink);
 // Shuts the output down and forgets all state, channels included (tests).
 void audio_reset();
 
-// ---- the channel calls -----------------------------------------------------------------------
-void hle_sceAudioChReserve(GuestContext* ctx, u8* ram);
-void hle_sceAudioChRelease(GuestContext* ctx, u8* ram);
-void hle_sceAudioOutputBlocking(GuestContext* ctx, u8* ram);
-void hle_sceAudioOutputPanned(GuestContext* ctx, u8* ram);
-void hle_sceAudioOutputPannedBlocking(GuestContext* ctx, u8* ram);
-void hle_sceAudioChangeChannelConfig(GuestContext* ctx, u8* ram);
-void hle_sceAudioChangeChannelVolume(GuestContext* ctx, u8* ram);
-void hle_sceAudioSetChannelDataLen(GuestContext* ctx, u8* ram);
-void hle_sceAudioGetChannelRestLength(GuestContext* ctx, u8* ram);
+// The OS handlers (audio.cpp) are declared with every OS function in os_table.h.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 
 FontLibSlot g_libs[kFontMaxLibs];
 FontSlot g_fonts[kFontMaxFonts];
@@ -33,11 +33,6 @@ FontLibSlot* lib_by_handle(u32 handle) {
 
 void put_error(u8* ram, u32 addr, u32 code) {
   if (addr) store<u32>(ram, addr, code);
-}
-
-void set_result(GuestContext* ctx, u32 v) {
-  ctx->r[R_V0] = v;
-  ctx->r[R_V1] = 0;
 }
 
 // Opens name from KESTRIN_FONTDIR, else from build/. A file that is there but cannot be
@@ -129,147 +124,141 @@ void font_service_reset() {
   for (auto& f : g_fonts) f = FontSlot{};
 }
 
-void hle_sceFontNewLib(GuestContext* ctx, u8* ram) {
-  const u32 params = ctx->r[R_A0], err = ctx->r[R_A1];
+OS_HANDLER(sceFontNewLib, u32, u32 params, Ptr<s32> err) {
   if (!params) {
-    put_error(ram, err, kFontErrArg);
+    put_error(g_ram, err, kFontErrArg);
     hle_log("[hle] sceFontNewLib(NULL) -> ERR_ARG");
-    return set_result(ctx, 0);
+    return 0;
   }
   // The parameter record (allocation callbacks and their user word) is not needed: glyphs
   // are rendered straight into the game's buffers with host memory.
   for (auto& l : g_libs) {
     if (l.in_use) continue;
     l = FontLibSlot{1, new_lib_handle(), 0};
-    put_error(ram, err, 0);
+    put_error(g_ram, err, 0);
     hle_log("[hle] sceFontNewLib(initRec=%08x) -> lib %08x", params, l.handle);
-    return set_result(ctx, l.handle);
+    return l.handle;
   }
-  put_error(ram, err, kFontErrNoMemory);
+  put_error(g_ram, err, kFontErrNoMemory);
   hle_log("[hle] sceFontNewLib: no free library slot (max %d)", kFontMaxLibs);
-  set_result(ctx, 0);
+  return 0;
 }
 
-void hle_sceFontDoneLib(GuestContext* ctx, u8* ram) {
-  const u32 lib = ctx->r[R_A0];
+OS_HANDLER(sceFontDoneLib, s32, u32 lib) {
   FontLibSlot* l = lib_by_handle(lib);
   if (!l) {
     hle_log("[hle] sceFontDoneLib(%08x) -> ERR_LIBID", lib);
-    return set_result(ctx, kFontErrLibId);
+    return kFontErrLibId;
   }
   for (auto& f : g_fonts)
     if (f.in_use && f.lib == lib) f = FontSlot{};
   *l = FontLibSlot{};
   hle_log("[hle] sceFontDoneLib(%08x)", lib);
-  set_result(ctx, 0);
+  return 0;
 }
 
-void hle_sceFontFindOptimumFont(GuestContext* ctx, u8* ram) {
-  const u32 lib = ctx->r[R_A0], style = ctx->r[R_A1], err = ctx->r[R_A2];
+OS_HANDLER(sceFontFindOptimumFont, s32, u32 lib, u32 style, Ptr<s32> err) {
   if (!lib_by_handle(lib)) {
-    put_error(ram, err, kFontErrLibId);
+    put_error(g_ram, err, kFontErrLibId);
     hle_log("[hle] sceFontFindOptimumFont(%08x) -> ERR_LIBID", lib);
-    return set_result(ctx, static_cast<u32>(-1));
+    return -1;
   }
   if (!style) {
-    put_error(ram, err, kFontErrArg);
-    return set_result(ctx, static_cast<u32>(-1));
+    put_error(g_ram, err, kFontErrArg);
+    return -1;
   }
   // There is one font family (the files read for every font), so every style gets index 0.
-  put_error(ram, err, 0);
+  put_error(g_ram, err, 0);
   hle_log("[hle] sceFontFindOptimumFont(lib=%08x, style=%08x) -> index 0 (the system default font)", lib, style);
-  set_result(ctx, 0);
+  return 0;
 }
 
-void hle_sceFontOpen(GuestContext* ctx, u8* ram) {
-  const u32 lib = ctx->r[R_A0], index = ctx->r[R_A1], mode = ctx->r[R_A2], err = ctx->r[R_A3];
+OS_HANDLER(sceFontOpen, u32, u32 lib, u32 index, u32 mode, Ptr<s32> err) {
   FontLibSlot* l = lib_by_handle(lib);
   if (!l) {
-    put_error(ram, err, kFontErrLibId);
+    put_error(g_ram, err, kFontErrLibId);
     hle_log("[hle] sceFontOpen(%08x) -> ERR_LIBID", lib);
-    return set_result(ctx, 0);
+    return 0;
   }
   for (auto& f : g_fonts) {
     if (f.in_use) continue;
     f = FontSlot{1, new_font_handle(), lib, index};
     ++l->open_fonts;
-    put_error(ram, err, 0);
+    put_error(g_ram, err, 0);
     hle_log("[hle] sceFontOpen(lib=%08x, index=%d, mode=%u) -> font %08x", lib, static_cast<s32>(index), mode,
             f.handle);
-    return set_result(ctx, f.handle);
+    return f.handle;
   }
-  put_error(ram, err, kFontErrTooManyOpen);
+  put_error(g_ram, err, kFontErrTooManyOpen);
   hle_log("[hle] sceFontOpen: %d fonts already open (libfont.h:40)", kFontMaxFonts);
-  set_result(ctx, 0);
+  return 0;
 }
 
-void hle_sceFontClose(GuestContext* ctx, u8* ram) {
-  const u32 font = ctx->r[R_A0];
+OS_HANDLER(sceFontClose, s32, u32 font) {
   FontSlot* f = font_by_handle(font);
   if (!f) {
     hle_log("[hle] sceFontClose(%08x) -> ERR_ARG", font);
-    return set_result(ctx, kFontErrArg);
+    return kFontErrArg;
   }
   FontLibSlot* l = lib_by_handle(f->lib);
   if (l && l->open_fonts > 0) --l->open_fonts;
   *f = FontSlot{};
   hle_log("[hle] sceFontClose(%08x)", font);
-  set_result(ctx, 0);
+  return 0;
 }
 
-void hle_sceFontGetFontInfo(GuestContext* ctx, u8* ram) {
-  const u32 font = ctx->r[R_A0], info = ctx->r[R_A1];
+OS_HANDLER(sceFontGetFontInfo, s32, u32 font, u32 info) {
   if (!info || !font_by_handle(font)) {
     hle_log("[hle] sceFontGetFontInfo(%08x, %08x) -> ERR_ARG", font, info);
-    return set_result(ctx, kFontErrArg);
+    return kFontErrArg;
   }
   font_load();
-  for (u32 i = 0; i < 264; i += 4) store<u32>(ram, info + i, 0);
+  for (u32 i = 0; i < 264; i += 4) store<u32>(g_ram, info + i, 0);
   const PgfFont* pgf = s_pgf_ltn ? s_pgf_ltn : s_pgf_jpn;
   if (pgf) {
-    pgf_get_font_info(ram, pgf, info);
+    pgf_get_font_info(g_ram, pgf, info);
     hle_log("[hle] sceFontGetFontInfo(font=%08x) -> PGF metrics", font);
   } else {
-    fill_fixed_font_info(ram, info);
+    fill_fixed_font_info(g_ram, info);
     hle_log("[hle] sceFontGetFontInfo(font=%08x) -> %dx%d, %d bpp, %d chars", font, 16, 20, 4, 256);
   }
-  set_result(ctx, 0);
+  return 0;
 }
 
-void hle_sceFontGetCharInfo(GuestContext* ctx, u8* ram) {
-  const u32 font = ctx->r[R_A0], code = ctx->r[R_A1] & 0xFFFF, info = ctx->r[R_A2];
+OS_HANDLER(sceFontGetCharInfo, s32, u32 font, u32 char_code, u32 info) {
+  const u32 code = char_code & 0xFFFF;
   if (!info || !font_by_handle(font)) {
     hle_log("[hle] sceFontGetCharInfo(%08x, U+%04X, %08x) -> ERR_ARG", font, code, info);
-    return set_result(ctx, kFontErrArg);
+    return kFontErrArg;
   }
   font_load();
   const PgfFont* pgf = font_for(code);
-  if (!pgf || !pgf_get_char_info(ram, pgf, code, 0, info)) {
-    for (u32 i = 0; i < 60; i += 4) store<u32>(ram, info + i, 0);
-    fill_fixed_char_info(ram, info);
+  if (!pgf || !pgf_get_char_info(g_ram, pgf, code, 0, info)) {
+    for (u32 i = 0; i < 60; i += 4) store<u32>(g_ram, info + i, 0);
+    fill_fixed_char_info(g_ram, info);
   }
-  set_result(ctx, 0);
+  return 0;
 }
 
-void hle_sceFontGetCharGlyphImage(GuestContext* ctx, u8* ram) {
-  const u32 font = ctx->r[R_A0], code = ctx->r[R_A1] & 0xFFFF, image = ctx->r[R_A2];
+OS_HANDLER(sceFontGetCharGlyphImage, s32, u32 font, u32 char_code, u32 image) {
+  const u32 code = char_code & 0xFFFF;
   if (!image || !font_by_handle(font)) {
     hle_log("[hle] sceFontGetCharGlyphImage(%08x, U+%04X, %08x) -> ERR_ARG", font, code, image);
-    return set_result(ctx, kFontErrArg);
+    return kFontErrArg;
   }
   font_load();
   const PgfFont* pgf = code > 0x20 ? font_for(code) : nullptr;
   if (pgf) {
-    pgf_draw_glyph(ram, pgf, code, 0, image);
+    pgf_draw_glyph(g_ram, pgf, code, 0, image);
   } else if (!s_pgf_ltn && !s_pgf_jpn && !g_reported_blank) {
     g_reported_blank = 1;
-    const s32 pen_x = load<s32>(ram, image + 4), pen_y = load<s32>(ram, image + 8);
+    const s32 pen_x = load<s32>(g_ram, image + 4), pen_y = load<s32>(g_ram, image + 8);
     hle_log("[hle] sceFontGetCharGlyphImage: kestrin has no font data -- the PSP's system fonts live in console "
             "flash and are not ours to ship. Text will lay out correctly and draw blank. First call: U+%04X into "
             "buffer %08x (fmt=%u, %ux%u, stride=%u, pen=%d.%02d,%d.%02d)",
-            code, load<u32>(ram, image + 20), load<u32>(ram, image), load<u16>(ram, image + 12),
-            load<u16>(ram, image + 14), load<u16>(ram, image + 16), pen_x / 64, (pen_x % 64) * 100 / 64, pen_y / 64,
+            code, load<u32>(g_ram, image + 20), load<u32>(g_ram, image), load<u16>(g_ram, image + 12),
+            load<u16>(g_ram, image + 14), load<u16>(g_ram, image + 16), pen_x / 64, (pen_x % 64) * 100 / 64, pen_y / 64,
             (pen_y % 64) * 100 / 64);
   }
-  set_result(ctx, 0);
+  return 0;
 }

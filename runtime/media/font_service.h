@@ -3,6 +3,7 @@
 // to build/). Without either file text lays out with fixed metrics and draws blank.
 #pragma once
 #include "runtime/core/guest_context.h"
+#include "runtime/core/os_table.h"
 #include "runtime/media/pgf.h"
 
 inline constexpr int kFontMaxLibs = 4;
@@ -41,20 +42,4 @@ const PgfFont* font_japanese();
 // Frees the fonts and forgets every library, font and handle, as at start-up (tests).
 void font_service_reset();
 
-// ---- OS handlers ---------------------------------------------------------------------
-//  -> u32 sceFontNewLib(FontNewLibParams* params, u32* error)
-void hle_sceFontNewLib(GuestContext* ctx, u8* ram);
-//  -> int sceFontDoneLib(u32 lib)
-void hle_sceFontDoneLib(GuestContext* ctx, u8* ram);
-//  -> int sceFontFindOptimumFont(u32 lib, FontStyle* style, u32* error)
-void hle_sceFontFindOptimumFont(GuestContext* ctx, u8* ram);
-//  -> u32 sceFontOpen(u32 lib, int index, int mode, u32* error)
-void hle_sceFontOpen(GuestContext* ctx, u8* ram);
-//  -> int sceFontClose(u32 font)
-void hle_sceFontClose(GuestContext* ctx, u8* ram);
-//  -> int sceFontGetFontInfo(u32 font, FontInfo* info)
-void hle_sceFontGetFontInfo(GuestContext* ctx, u8* ram);
-//  -> int sceFontGetCharInfo(u32 font, u32 code, FontCharInfo* info)
-void hle_sceFontGetCharInfo(GuestContext* ctx, u8* ram);
-//  -> int sceFontGetCharGlyphImage(u32 font, u32 code, FontGlyphImage* image)
-void hle_sceFontGetCharGlyphImage(GuestContext* ctx, u8* ram);
+// The OS handlers (font_service.cpp) are declared with every OS function in os_table.h.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 #include "runtime/core/recomp.h"
 #include "runtime/core/threadman.h"
 #include "runtime/media/framerate_movie.h"
@@ -106,15 +106,7 @@ s32 call_fill(GuestContext* ctx, u8* ram, u32 callback, u32 destination, u32 run
     }
     return 0;
   }
-  GuestContext saved = *ctx;
-  ctx->r[R_A0] = destination;
-  ctx->r[R_A1] = run;
-  ctx->r[R_A2] = arg;
-  ctx->r[R_RA] = 0;
-  fn(ctx, ram);
-  s32 got = s32(ctx->r[R_V0]);
-  *ctx = saved;
-  return got;
+  return guest_abi::call_isolated<s32>(ctx, 0, 0, [&] { fn(ctx, ram); }, destination, run, arg);
 }
 
 }  // namespace
@@ -156,83 +148,68 @@ void mpeg_reset() {
 // ---- handlers ------------------------------------------------------------------------------
 
 //  -> int sceMpegInit(void);
-void hle_sceMpegInit(GuestContext* ctx, u8*) {
+OS_HANDLER(sceMpegInit, s32) {
   hle_log("[hle] sceMpegInit()");
-  ctx->v0() = 0;
+  return 0;
 }
 
 //  -> int sceMpegFinish(void);
-void hle_sceMpegFinish(GuestContext* ctx, u8*) {
+OS_HANDLER(sceMpegFinish, s32) {
   for (MpegInstance& inst : g_mpeg)
     if (inst.in_use) teardown(&inst);
   hle_log("[hle] sceMpegFinish()");
-  ctx->v0() = 0;
+  return 0;
 }
 
 //  -> int sceMpegQueryMemSize(int mode);
-void hle_sceMpegQueryMemSize(GuestContext* ctx, u8*) { ctx->v0() = 0x10000; }
+OS_HANDLER(sceMpegQueryMemSize, s32, s32 mode) { return 0x10000; }
 
 //  -> int sceMpegRingbufferQueryMemSize(int packets);
-void hle_sceMpegRingbufferQueryMemSize(GuestContext* ctx, u8*) { ctx->v0() = ctx->a0() * kRingBytesPerPacket; }
+OS_HANDLER(sceMpegRingbufferQueryMemSize, s32, u32 packets) { return packets * kRingBytesPerPacket; }
 
 //  -> int sceMpegRingbufferConstruct(SceMpegRingbuffer* ring, int packets, void* data, int size,
 //                                     callback fill, void* arg);
-void hle_sceMpegRingbufferConstruct(GuestContext* ctx, u8* ram) {
-  u32 ring = ctx->a0(), packets = ctx->a1(), data = ctx->a2(), size = ctx->a3();
-  u32 callback = ctx->r[R_T0], arg = ctx->r[R_T1];
+OS_HANDLER(sceMpegRingbufferConstruct, s32, u32 ring, u32 packets, u32 data, u32 size, u32 callback, u32 arg) {
   hle_log("[hle] sceMpegRingbufferConstruct(ring=%08x, packets=%u, data=%08x, size=%u, cb=%08x)", ring, packets,
           data, size, callback);
-  if (ring == 0) {
-    ctx->v0() = kMpegErrorNullRing;
-    return;
-  }
-  if (s32(size) < 0 || (packets <= 0xFFFFF && u64(packets) * kRingBytesPerPacket > size)) {
-    ctx->v0() = kMpegErrorNoMemory;
-    return;
-  }
-  set_ring_word(ram, ring, kRingCapacity, packets);
-  set_ring_word(ram, ring, kRingTotal, 0);
-  set_ring_word(ram, ring, kRingWrite, 0);
-  set_ring_word(ram, ring, kRingHeld, 0);
-  set_ring_word(ram, ring, kRingPacketSize, kMpegPacketSize);
-  set_ring_word(ram, ring, kRingData, data);
-  set_ring_word(ram, ring, kRingCallback, callback);
-  set_ring_word(ram, ring, kRingArg, arg);
-  set_ring_word(ram, ring, kRingDataEnd, data + packets * kMpegPacketSize);
-  set_ring_word(ram, ring, kRingMpeg, 0);
-  ctx->v0() = 0;
+  if (ring == 0) return kMpegErrorNullRing;
+  if (s32(size) < 0 || (packets <= 0xFFFFF && u64(packets) * kRingBytesPerPacket > size)) return kMpegErrorNoMemory;
+  set_ring_word(g_ram, ring, kRingCapacity, packets);
+  set_ring_word(g_ram, ring, kRingTotal, 0);
+  set_ring_word(g_ram, ring, kRingWrite, 0);
+  set_ring_word(g_ram, ring, kRingHeld, 0);
+  set_ring_word(g_ram, ring, kRingPacketSize, kMpegPacketSize);
+  set_ring_word(g_ram, ring, kRingData, data);
+  set_ring_word(g_ram, ring, kRingCallback, callback);
+  set_ring_word(g_ram, ring, kRingArg, arg);
+  set_ring_word(g_ram, ring, kRingDataEnd, data + packets * kMpegPacketSize);
+  set_ring_word(g_ram, ring, kRingMpeg, 0);
+  return 0;
 }
 
 //  -> int sceMpegRingbufferDestruct(SceMpegRingbuffer* ring);
-void hle_sceMpegRingbufferDestruct(GuestContext* ctx, u8*) { ctx->v0() = 0; }
+OS_HANDLER(sceMpegRingbufferDestruct, s32, u32 ring) { return 0; }
 
 //  -> int sceMpegCreate(SceMpeg* mpeg, void* data, int size, SceMpegRingbuffer* ring, int width,
 //                       int, int);
-void hle_sceMpegCreate(GuestContext* ctx, u8* ram) {
-  u32 mpeg = ctx->a0(), data = ctx->a1(), size = ctx->a2(), ring = ctx->a3(), width = ctx->r[R_T0];
-  if (mpeg == 0) {
-    ctx->v0() = kMpegErrorNoInstance;
-    return;
-  }
-  if (size < 0x10000) {
-    ctx->v0() = kMpegErrorNoMemory;
-    return;
-  }
+OS_HANDLER(sceMpegCreate, s32, u32 mpeg, u32 data, u32 size, u32 ring, u32 width, s32 mode, s32 ddr_top) {
+  if (mpeg == 0) return kMpegErrorNoInstance;
+  if (size < 0x10000) return kMpegErrorNoMemory;
   if (ring) {
-    u32 capacity = ring_word(ram, ring, kRingCapacity);
-    u32 psize = ring_word(ram, ring, kRingPacketSize);
-    u32 span = ring_word(ram, ring, kRingDataEnd) - ring_word(ram, ring, kRingData);
-    set_ring_word(ram, ring, kRingHeld, capacity - (psize ? span / psize : 0));
-    set_ring_word(ram, ring, kRingMpeg, mpeg);
+    u32 capacity = ring_word(g_ram, ring, kRingCapacity);
+    u32 psize = ring_word(g_ram, ring, kRingPacketSize);
+    u32 span = ring_word(g_ram, ring, kRingDataEnd) - ring_word(g_ram, ring, kRingData);
+    set_ring_word(g_ram, ring, kRingHeld, capacity - (psize ? span / psize : 0));
+    set_ring_word(g_ram, ring, kRingMpeg, mpeg);
   }
   u32 handle = data + 48;
-  store<u32>(ram, mpeg, handle);
-  guest_write(ram, data + 48, "LIBMPEG", 8);
-  guest_write(ram, data + 56, "001", 4);
-  store<u32>(ram, data + 60, 0xFFFFFFFF);
+  store<u32>(g_ram, mpeg, handle);
+  guest_write(g_ram, data + 48, "LIBMPEG", 8);
+  guest_write(g_ram, data + 56, "001", 4);
+  store<u32>(g_ram, data + 60, 0xFFFFFFFF);
   if (ring) {
-    store<u32>(ram, data + 64, ring);
-    store<u32>(ram, data + 68, ring_word(ram, ring, kRingDataEnd));
+    store<u32>(g_ram, data + 64, ring);
+    store<u32>(g_ram, data + 68, ring_word(g_ram, ring, kRingDataEnd));
   }
   MpegInstance* inst = nullptr;
   for (MpegInstance& i : g_mpeg) {
@@ -241,10 +218,7 @@ void hle_sceMpegCreate(GuestContext* ctx, u8* ram) {
       break;
     }
   }
-  if (!inst) {
-    ctx->v0() = kMpegErrorNoMemory;
-    return;
-  }
+  if (!inst) return kMpegErrorNoMemory;
   std::memset(inst, 0, sizeof *inst);
   inst->in_use = 1;
   framerate_movie_begin();
@@ -253,30 +227,23 @@ void hle_sceMpegCreate(GuestContext* ctx, u8* ram) {
   inst->frame_width = width;
   inst->pixel_format = 3;
   hle_log("[hle] sceMpegCreate(mpeg=%08x, ring=%08x, fw=%u)", mpeg, ring, width);
-  ctx->v0() = 0;
+  return 0;
 }
 
 //  -> int sceMpegDelete(SceMpeg* mpeg);
-void hle_sceMpegDelete(GuestContext* ctx, u8* ram) {
-  MpegInstance* inst = mpeg_find(ram, ctx->a0());
-  hle_log("[hle] sceMpegDelete(mpeg=%08x)", ctx->a0());
-  if (!inst) {
-    ctx->v0() = kMpegErrorNoInstance;
-    return;
-  }
+OS_HANDLER(sceMpegDelete, s32, u32 mpeg) {
+  MpegInstance* inst = mpeg_find(g_ram, mpeg);
+  hle_log("[hle] sceMpegDelete(mpeg=%08x)", mpeg);
+  if (!inst) return kMpegErrorNoInstance;
   teardown(inst);
-  ctx->v0() = 0;
+  return 0;
 }
 
 //  -> int sceMpegQueryStreamOffset(SceMpeg* mpeg, void* header, u32* offset);
-void hle_sceMpegQueryStreamOffset(GuestContext* ctx, u8* ram) {
-  MpegInstance* inst = mpeg_find(ram, ctx->a0());
-  u32 header = ctx->a1(), result = ctx->a2();
-  if (!header || !inst || !result) {
-    ctx->v0() = kMpegErrorNoInstance;
-    return;
-  }
-  analyze(inst, ram, header, true);
+OS_HANDLER(sceMpegQueryStreamOffset, s32, u32 mpeg, u32 header, Ptr<u32> result) {
+  MpegInstance* inst = mpeg_find(g_ram, mpeg);
+  if (!header || !inst || !result) return kMpegErrorNoInstance;
+  analyze(inst, g_ram, header, true);
   u32 rc = 0, offset = inst->stream_offset;
   if (!is_psmf(*inst)) {
     rc = kMpegErrorBadHeader;
@@ -285,60 +252,50 @@ void hle_sceMpegQueryStreamOffset(GuestContext* ctx, u8* ram) {
   } else if (offset == 0 || offset % kMpegPacketSize != 0) {
     rc = kMpegErrorBadHeader;
   }
-  store<u32>(ram, result, rc ? 0 : offset);
-  hle_log("[hle] sceMpegQueryStreamOffset(mpeg=%08x, header=%08x) = %08x offset=%u", ctx->a0(), header, rc, offset);
-  ctx->v0() = rc;
+  store<u32>(g_ram, result, rc ? 0 : offset);
+  hle_log("[hle] sceMpegQueryStreamOffset(mpeg=%08x, header=%08x) = %08x offset=%u", mpeg, header, rc, offset);
+  return rc;
 }
 
 //  -> int sceMpegQueryStreamSize(void* header, u32* size);
-void hle_sceMpegQueryStreamSize(GuestContext* ctx, u8* ram) {
-  u32 header = ctx->a0(), result = ctx->a1();
-  if (!header || !result) {
-    ctx->v0() = kMpegErrorNoInstance;
-    return;
-  }
+OS_HANDLER(sceMpegQueryStreamSize, s32, u32 header, Ptr<u32> result) {
+  if (!header || !result) return kMpegErrorNoInstance;
   MpegInstance scratch{};
-  analyze(&scratch, ram, header, false);
+  analyze(&scratch, g_ram, header, false);
   bool ok = is_psmf(scratch) && scratch.stream_offset % kMpegPacketSize == 0;
-  store<u32>(ram, result, ok ? scratch.stream_size : 0);
+  store<u32>(g_ram, result, ok ? scratch.stream_size : 0);
   hle_log("[hle] sceMpegQueryStreamSize(header=%08x) size=%u", header, scratch.stream_size);
-  ctx->v0() = ok ? 0 : kMpegErrorBadHeader;
+  return ok ? 0 : kMpegErrorBadHeader;
 }
 
 //  -> int sceMpegRegistStream(SceMpeg* mpeg, int type, int number);
-void hle_sceMpegRegistStream(GuestContext* ctx, u8* ram) {
-  MpegInstance* inst = mpeg_find(ram, ctx->a0());
-  if (!inst) {
-    ctx->v0() = kMpegErrorNoInstance;
-    return;
-  }
+OS_HANDLER(sceMpegRegistStream, u32, u32 mpeg, u32 type, u32 number) {
+  MpegInstance* inst = mpeg_find(g_ram, mpeg);
+  if (!inst) return kMpegErrorNoInstance;
   u32 handle = s_next_stream_handle++;
   for (MpegStream& s : inst->streams) {
     if (!s.in_use) {
-      s = {1, ctx->a1(), ctx->a2(), handle};
+      s = {1, type, number, handle};
       break;
     }
   }
-  hle_log("[hle] sceMpegRegistStream(mpeg=%08x, type=%u, num=%u) = %u", ctx->a0(), ctx->a1(), ctx->a2(), handle);
-  ctx->v0() = handle;
+  hle_log("[hle] sceMpegRegistStream(mpeg=%08x, type=%u, num=%u) = %u", mpeg, type, number, handle);
+  return handle;
 }
 
 //  -> int sceMpegUnRegistStream(SceMpeg* mpeg, SceMpegStream* stream);
-void hle_sceMpegUnRegistStream(GuestContext* ctx, u8* ram) {
-  if (MpegInstance* inst = mpeg_find(ram, ctx->a0())) {
+OS_HANDLER(sceMpegUnRegistStream, s32, u32 mpeg, u32 stream) {
+  if (MpegInstance* inst = mpeg_find(g_ram, mpeg)) {
     for (MpegStream& s : inst->streams)
-      if (s.in_use && s.handle == ctx->a1()) s = {};
+      if (s.in_use && s.handle == stream) s = {};
   }
-  ctx->v0() = 0;
+  return 0;
 }
 
 //  -> int sceMpegMallocAvcEsBuf(SceMpeg* mpeg);
-void hle_sceMpegMallocAvcEsBuf(GuestContext* ctx, u8* ram) {
-  MpegInstance* inst = mpeg_find(ram, ctx->a0());
-  if (!inst) {
-    ctx->v0() = kMpegErrorNoInstance;
-    return;
-  }
+OS_HANDLER(sceMpegMallocAvcEsBuf, s32, u32 mpeg) {
+  MpegInstance* inst = mpeg_find(g_ram, mpeg);
+  if (!inst) return kMpegErrorNoInstance;
   u32 got = 0;
   for (u32 i = 0; i < 2 && !got; ++i) {
     if (!inst->es_buffer_used[i]) {
@@ -346,166 +303,140 @@ void hle_sceMpegMallocAvcEsBuf(GuestContext* ctx, u8* ram) {
       got = i + 1;
     }
   }
-  ctx->v0() = got;
+  return got;
 }
 
 //  -> int sceMpegFreeAvcEsBuf(SceMpeg* mpeg, void* buffer);
-void hle_sceMpegFreeAvcEsBuf(GuestContext* ctx, u8* ram) {
-  MpegInstance* inst = mpeg_find(ram, ctx->a0());
-  if (!inst) {
-    ctx->v0() = kMpegErrorNoInstance;
-    return;
-  }
-  if (ctx->a1() == 1 || ctx->a1() == 2) inst->es_buffer_used[ctx->a1() - 1] = 0;
-  ctx->v0() = 0;
+OS_HANDLER(sceMpegFreeAvcEsBuf, s32, u32 mpeg, u32 buffer) {
+  MpegInstance* inst = mpeg_find(g_ram, mpeg);
+  if (!inst) return kMpegErrorNoInstance;
+  if (buffer == 1 || buffer == 2) inst->es_buffer_used[buffer - 1] = 0;
+  return 0;
 }
 
 //  -> int sceMpegQueryAtracEsSize(SceMpeg* mpeg, int* es_size, int* out_size);
-void hle_sceMpegQueryAtracEsSize(GuestContext* ctx, u8* ram) {
-  if (!mpeg_find(ram, ctx->a0())) {
-    ctx->v0() = kMpegErrorNoInstance;
-    return;
-  }
-  if (ctx->a1()) store<u32>(ram, ctx->a1(), 2112);
-  if (ctx->a2()) store<u32>(ram, ctx->a2(), 8192);
-  ctx->v0() = 0;
+OS_HANDLER(sceMpegQueryAtracEsSize, s32, u32 mpeg, Ptr<s32> es_size, Ptr<s32> out_size) {
+  if (!mpeg_find(g_ram, mpeg)) return kMpegErrorNoInstance;
+  if (es_size) store<u32>(g_ram, es_size, 2112);
+  if (out_size) store<u32>(g_ram, out_size, 8192);
+  return 0;
 }
 
 //  -> int sceMpegInitAu(SceMpeg* mpeg, void* es_buffer, SceMpegAu* au);
-void hle_sceMpegInitAu(GuestContext* ctx, u8* ram) {
-  MpegInstance* inst = mpeg_find(ram, ctx->a0());
-  if (!inst) {
-    ctx->v0() = kMpegErrorNoInstance;
-    return;
-  }
-  u32 buf = ctx->a1(), au = ctx->a2();
+OS_HANDLER(sceMpegInitAu, s32, u32 mpeg, u32 buf, u32 au) {
+  MpegInstance* inst = mpeg_find(g_ram, mpeg);
+  if (!inst) return kMpegErrorNoInstance;
   bool video = (buf == 1 || buf == 2) && inst->es_buffer_used[buf - 1];
   u32 words[6] = {0, 0, 0, 0, 0, 2048};
   if (!video) {
     words[2] = words[3] = 0xFFFFFFFF;
     words[5] = 2112;
   }
-  for (int i = 0; i < 6; ++i) store<u32>(ram, au + 4 * i, words[i]);
-  ctx->v0() = 0;
+  for (int i = 0; i < 6; ++i) store<u32>(g_ram, au + 4 * i, words[i]);
+  return 0;
 }
 
 //  -> int sceMpegRingbufferAvailableSize(SceMpegRingbuffer* ring);
-void hle_sceMpegRingbufferAvailableSize(GuestContext* ctx, u8* ram) {
-  u32 ring = ctx->a0();
-  ctx->v0() = ring ? ring_word(ram, ring, kRingCapacity) - ring_word(ram, ring, kRingHeld) : 0;
+OS_HANDLER(sceMpegRingbufferAvailableSize, s32, u32 ring) {
+  return ring ? ring_word(g_ram, ring, kRingCapacity) - ring_word(g_ram, ring, kRingHeld) : 0;
 }
 
 //  -> int sceMpegRingbufferPut(SceMpegRingbuffer* ring, int wanted, int available);
-void hle_sceMpegRingbufferPut(GuestContext* ctx, u8* ram) {
-  u32 ring = ctx->a0(), wanted = ctx->a1(), available = ctx->a2();
-  if (ring == 0 || s32(wanted) <= 0) {
-    ctx->v0() = 0;
-    return;
-  }
-  MpegInstance* inst = mpeg_find(ram, ring_word(ram, ring, kRingMpeg));
-  u32 capacity = ring_word(ram, ring, kRingCapacity);
-  u32 held = ring_word(ram, ring, kRingHeld);
+OS_HANDLER_CTX(sceMpegRingbufferPut, s32, u32 ring, u32 wanted, u32 available) {
+  if (ring == 0 || s32(wanted) <= 0) return 0;
+  MpegInstance* inst = mpeg_find(g_ram, ring_word(g_ram, ring, kRingMpeg));
+  u32 capacity = ring_word(g_ram, ring, kRingCapacity);
+  u32 held = ring_word(g_ram, ring, kRingHeld);
   u64 n = std::min(wanted, available);
   if (u64(held) + n > capacity) n = held < capacity ? capacity - held : 0;
   if (n == 0) {
-    ctx->v0() = 0;
     mpeg_delay(kDelayAu);
-    return;
+    return 0;
   }
-  u32 psize = ring_word(ram, ring, kRingPacketSize);
+  u32 psize = ring_word(g_ram, ring, kRingPacketSize);
   if (psize == 0) psize = kMpegPacketSize;
-  u32 data = ring_word(ram, ring, kRingData);
-  u32 callback = ring_word(ram, ring, kRingCallback);
-  u32 arg = ring_word(ram, ring, kRingArg);
-  u32 position = ring_word(ram, ring, kRingWrite) % capacity;
+  u32 data = ring_word(g_ram, ring, kRingData);
+  u32 callback = ring_word(g_ram, ring, kRingCallback);
+  u32 arg = ring_word(g_ram, ring, kRingArg);
+  u32 position = ring_word(g_ram, ring, kRingWrite) % capacity;
   u64 put = 0;
   while (put < n) {
     u32 run = u32(std::min<u64>(n - put, capacity - position));
     u32 destination = data + position * psize;
-    s32 got = callback ? call_fill(ctx, ram, callback, destination, run, arg) : s32(run);
+    s32 got = callback ? call_fill(ctx, g_ram, callback, destination, run, arg) : s32(run);
     if (inst && !inst->in_use) inst = nullptr;  // the game deleted its instance meanwhile
     if (got < 0) {
-      if (put == 0) {
-        ctx->v0() = u32(got);
-        return;
-      }
+      if (put == 0) return u32(got);
       break;
     }
     if (got == 0) break;
     u32 k = std::min(u32(got), run);
-    if (inst && !mpeg_nodemux()) demux_run(inst, ram, destination, u32(u64(k) * psize));
+    if (inst && !mpeg_nodemux()) demux_run(inst, g_ram, destination, u32(u64(k) * psize));
     position = (position + k) % capacity;
     put += k;
     if (u32(got) < run) break;
   }
   if (put) {
-    set_ring_word(ram, ring, kRingHeld, held + u32(put));
-    set_ring_word(ram, ring, kRingTotal, ring_word(ram, ring, kRingTotal) + u32(put));
-    set_ring_word(ram, ring, kRingWrite, position);
+    set_ring_word(g_ram, ring, kRingHeld, held + u32(put));
+    set_ring_word(g_ram, ring, kRingTotal, ring_word(g_ram, ring, kRingTotal) + u32(put));
+    set_ring_word(g_ram, ring, kRingWrite, position);
     // The callback may have deleted the instance (it runs game code).
     if (inst && inst->in_use) inst->packets_put += u32(put);
   }
   if (mpeg_log_enabled())
     hle_log("[hle] MpegRingbufferPut want=%u -> %u avail=%u/%u", wanted, u32(put), held + u32(put), capacity);
-  ctx->v0() = u32(put);
+  return u32(put);
 }
 
 //  -> int sceMpegGetAvcAu(SceMpeg* mpeg, SceMpegStream* stream, SceMpegAu* au, int* attr);
-void hle_sceMpegGetAvcAu(GuestContext* ctx, u8* ram) {
-  MpegInstance* inst = mpeg_find(ram, ctx->a0());
-  if (!inst || !inst->ring) {
-    ctx->v0() = kMpegErrorNoInstance;
-    return;
-  }
-  u32 ring = inst->ring, au = ctx->a2(), attr = ctx->a3();
-  u32 held = ring_word(ram, ring, kRingHeld);
+OS_HANDLER(sceMpegGetAvcAu, s32, u32 mpeg, u32 stream, u32 au, Ptr<s32> attr) {
+  MpegInstance* inst = mpeg_find(g_ram, mpeg);
+  if (!inst || !inst->ring) return kMpegErrorNoInstance;
+  const u32 ring = inst->ring;
+  u32 held = ring_word(g_ram, ring, kRingHeld);
   if (inst->packets_expected && inst->packets_put >= inst->packets_expected && held == 0) inst->end_of_stream = 1;
-  if (ring_word(ram, ring, kRingTotal) == 0 || held == 0) {
-    write_stamps(ram, au, -1, -1);
-    ctx->v0() = kMpegErrorNoAu;
+  if (ring_word(g_ram, ring, kRingTotal) == 0 || held == 0) {
+    write_stamps(g_ram, au, -1, -1);
     mpeg_delay(kDelayNoAu);
-    return;
+    return kMpegErrorNoAu;
   }
   s64 pts = inst->first_ts + inst->video_time;
-  write_stamps(ram, au, pts, pts - kVideoTick);
-  store<u32>(ram, au + 16, stream_number(inst, ctx->a1()));
+  write_stamps(g_ram, au, pts, pts - kVideoTick);
+  store<u32>(g_ram, au + 16, stream_number(inst, stream));
   u32 step = (inst->drain_rate ? inst->drain_rate : kDefaultDrain) + inst->drain_fraction;
   inst->drain_fraction = step & 0xFFFF;
   u32 whole = step >> 16;
-  set_ring_word(ram, ring, kRingHeld, held > whole ? held - whole : 0);
-  if (attr) store<u32>(ram, attr, 1);
-  ctx->v0() = inst->end_of_stream ? kMpegErrorNoAu : 0;
+  set_ring_word(g_ram, ring, kRingHeld, held > whole ? held - whole : 0);
+  if (attr) store<u32>(g_ram, attr, 1);
+  const u32 answer = inst->end_of_stream ? kMpegErrorNoAu : 0;
   mpeg_delay(kDelayAu);
+  return answer;
 }
 
 //  -> int sceMpegGetAtracAu(SceMpeg* mpeg, SceMpegStream* stream, SceMpegAu* au, int* attr);
-void hle_sceMpegGetAtracAu(GuestContext* ctx, u8* ram) {
-  MpegInstance* inst = mpeg_find(ram, ctx->a0());
-  if (!inst || !inst->ring) {
-    ctx->v0() = kMpegErrorNoInstance;
-    return;
-  }
-  u32 ring = inst->ring, au = ctx->a2(), attr = ctx->a3();
-  if (ring_word(ram, ring, kRingTotal) == 0 || ring_word(ram, ring, kRingHeld) == 0) {
-    write_stamps(ram, au, -1, -1);
-    ctx->v0() = kMpegErrorNoAu;
+OS_HANDLER(sceMpegGetAtracAu, s32, u32 mpeg, u32 stream, u32 au, Ptr<s32> attr) {
+  MpegInstance* inst = mpeg_find(g_ram, mpeg);
+  if (!inst || !inst->ring) return kMpegErrorNoInstance;
+  const u32 ring = inst->ring;
+  if (ring_word(g_ram, ring, kRingTotal) == 0 || ring_word(g_ram, ring, kRingHeld) == 0) {
+    write_stamps(g_ram, au, -1, -1);
     mpeg_delay(kDelayNoAu);
-    return;
+    return kMpegErrorNoAu;
   }
   s64 pts = inst->first_ts + inst->audio_time;
-  write_stamps(ram, au, pts, pts);
-  store<u32>(ram, au + 16, stream_number(inst, ctx->a1()));
-  store<u32>(ram, au + 20, 2112);
-  if (attr) store<u32>(ram, attr, 0);
-  ctx->v0() = 0;
+  write_stamps(g_ram, au, pts, pts);
+  store<u32>(g_ram, au + 16, stream_number(inst, stream));
+  store<u32>(g_ram, au + 20, 2112);
+  if (attr) store<u32>(g_ram, attr, 0);
   mpeg_delay(kDelayAu);
+  return 0;
 }
 
 //  -> int sceMpegFlushAllStream(SceMpeg* mpeg);
-void hle_sceMpegFlushAllStream(GuestContext* ctx, u8* ram) {
-  if (MpegInstance* inst = mpeg_find(ram, ctx->a0())) {
+OS_HANDLER(sceMpegFlushAllStream, s32, u32 mpeg) {
+  if (MpegInstance* inst = mpeg_find(g_ram, mpeg)) {
     inst->audio_fill = inst->audio_read = 0;
     inst->end_of_stream = 0;
   }
-  ctx->v0() = 0;
+  return 0;
 }

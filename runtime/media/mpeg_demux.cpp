@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 #include "runtime/media/mpeg.h"
 
 namespace {
@@ -85,13 +85,9 @@ void afifo_append(MpegInstance* inst, u8* ram, u32 source, u32 count) {
 }
 
 //  -> int sceMpegAtracDecode(SceMpeg* mpeg, SceMpegAu* au, void* pcm, int init);
-void hle_sceMpegAtracDecode(GuestContext* ctx, u8* ram) {
-  MpegInstance* inst = mpeg_find(ram, ctx->a0());
-  if (!inst) {
-    ctx->v0() = kMpegErrorNoInstance;
-    return;
-  }
-  u32 out = ctx->a2();
+OS_HANDLER(sceMpegAtracDecode, s32, u32 mpeg, u32 au, u32 out, s32 init) {
+  MpegInstance* inst = mpeg_find(g_ram, mpeg);
+  if (!inst) return kMpegErrorNoInstance;
   inst->audio_time += 4180;
   int samples = 0;
   if (inst->audio_fifo) {
@@ -112,7 +108,7 @@ void hle_sceMpegAtracDecode(GuestContext* ctx, u8* ram) {
           int n = at3_decode_frame(inst->audio_decoder, f + inst->audio_read + kAudioHeader, int(size), s_pcm,
                                    kPcmFrames);
           if (n >= 1) {
-            if (out) guest_write(ram, out, s_pcm, size_t(n) * 4);
+            if (out) guest_write(g_ram, out, s_pcm, size_t(n) * 4);
             samples = n;
           }
         }
@@ -127,8 +123,8 @@ void hle_sceMpegAtracDecode(GuestContext* ctx, u8* ram) {
   }
   if (samples == 0 && out) {
     static const u8 k_silence[kPcmFrames * 4] = {};
-    guest_write(ram, out, k_silence, sizeof k_silence);
+    guest_write(g_ram, out, k_silence, sizeof k_silence);
   }
-  ctx->v0() = 0;
   mpeg_delay(3000);
+  return 0;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 
 SasCore g_sas;
 
@@ -26,24 +26,15 @@ void reset_voice(SasVoice& v) {
   v.loop_offset = -1;
 }
 
-void result(GuestContext* ctx, u32 v0) {
-  ctx->r[R_V0] = v0;
-  ctx->r[R_V1] = 0;
-}
-
-// Common entry of every call but init: v0 is set and false returned when it must stop.
-bool ready(GuestContext* ctx) {
-  if (g_sas.initialised) return true;
-  result(ctx, kSasErrorNotInit);
-  return false;
-}
-
-// As ready(), and also checks the voice in a1; returns it or null.
-SasVoice* voice_arg(GuestContext* ctx) {
-  if (!ready(ctx)) return nullptr;
-  s32 i = static_cast<s32>(ctx->r[R_A1]);
+// The voice a call names; null, with the call's answer in *error, when the mixer is not
+// initialised or there is no such voice.
+SasVoice* voice_arg(s32 i, s32* error) {
+  if (!g_sas.initialised) {
+    *error = kSasErrorNotInit;
+    return nullptr;
+  }
   if (i < 0 || i >= g_sas.voice_count) {
-    result(ctx, kSasErrorVoice);
+    *error = kSasErrorVoice;
     return nullptr;
   }
   return &g_sas.voices[i];
@@ -51,13 +42,9 @@ SasVoice* voice_arg(GuestContext* ctx) {
 
 bool volume_ok(u32 v) { return static_cast<s32>(v) >= -kVolumeMax && static_cast<s32>(v) <= kVolumeMax; }
 
-void mix(GuestContext* ctx, u8* ram, bool add) {
-  if (!ready(ctx)) return;
-  const u32 out = ctx->r[R_A1];
-  if (out == 0 || out % 4 != 0) {
-    result(ctx, kSasErrorAddress);
-    return;
-  }
+s32 mix(u32 out, bool add) {
+  if (!g_sas.initialised) return kSasErrorNotInit;
+  if (out == 0 || out % 4 != 0) return kSasErrorAddress;
   const u32 n = std::min(g_sas.grain, kSasMaxGrain);
   s32 left[kSasMaxGrain] = {}, right[kSasMaxGrain] = {};
   for (s32 vi = 0; vi < g_sas.voice_count; ++vi) {
@@ -73,7 +60,7 @@ void mix(GuestContext* ctx, u8* ram, bool add) {
         }
         // Each byte at its own address: a block that crosses the top of guest RAM wraps to
         // its bottom, as the PSP's addresses do.
-        for (u32 k = 0; k < 16; ++k) block[k] = load<u8>(ram, v.vag_address + v.offset + k);
+        for (u32 k = 0; k < 16; ++k) block[k] = load<u8>(v.vag_address + v.offset + k);
         const u8 flag = block[1];
         if (flag == kFlagEnd) {
           v.playing = 0;
@@ -103,13 +90,13 @@ void mix(GuestContext* ctx, u8* ram, bool add) {
     const u32 at = out + 4 * c;
     s32 l = left[c], r = right[c];
     if (add) {
-      l += load<s16>(ram, at);
-      r += load<s16>(ram, at + 2);
+      l += load<s16>(at);
+      r += load<s16>(at + 2);
     }
-    store<s16>(ram, at, static_cast<s16>(clamp16(l)));
-    store<s16>(ram, at + 2, static_cast<s16>(clamp16(r)));
+    store<s16>(at, static_cast<s16>(clamp16(l)));
+    store<s16>(at + 2, static_cast<s16>(clamp16(r)));
   }
-  result(ctx, 0);
+  return 0;
 }
 
 }  // namespace
@@ -133,19 +120,17 @@ void sas_decode_block(const u8* block, s32* history1, s32* history2, s16 out[28]
 }
 
 // int __sceSasInit(void* core, int grain, int voices, int output_mode, int sample_rate)
-void hle___sceSasInit(GuestContext* ctx, u8*) {
-  const u32 core = ctx->r[R_A0], grain = ctx->r[R_A1], mode = ctx->r[R_A3];
-  const s32 voices = static_cast<s32>(ctx->r[R_A2]);
+OS_HANDLER(__sceSasInit, s32, u32 core, u32 grain, s32 voices, u32 mode, s32 sample_rate) {
   if (g_sas.initialised) {
     hle_log("[hle] __sceSasInit: already initialized");
-    return result(ctx, kSasErrorAlreadyInit);
+    return kSasErrorAlreadyInit;
   }
   if (core == 0 || core % 4 != 0) {
     hle_log("[hle] __sceSasInit(core=%08x) -> ERROR_ADDRESS", core);
-    return result(ctx, kSasErrorAddress);
+    return kSasErrorAddress;
   }
-  if (voices < 1 || voices > kSasVoices) return result(ctx, kSasErrorVoice);
-  if (mode > 1) return result(ctx, kSasErrorMode);
+  if (voices < 1 || voices > kSasVoices) return kSasErrorVoice;
+  if (mode > 1) return kSasErrorMode;
   g_sas.initialised = 1;
   g_sas.core = core;
   g_sas.grain = grain ? grain : 256;
@@ -156,23 +141,23 @@ void hle___sceSasInit(GuestContext* ctx, u8*) {
   for (SasVoice& v : g_sas.voices) reset_voice(v);
   hle_log("[hle] __sceSasInit(core=%08x, grain=%u, voices=%d, %s) -- VAG mixer active (gate envelope, no reverb)", core,
           g_sas.grain, voices, mode == 1 ? "multi" : "stereo");
-  result(ctx, 0);
+  return 0;
 }
 
-void hle___sceSasCore(GuestContext* ctx, u8* ram) { mix(ctx, ram, false); }
+OS_HANDLER(__sceSasCore, s32, u32 core, u32 out) { return mix(out, false); }
 
-void hle___sceSasCoreWithMix(GuestContext* ctx, u8* ram) {
-  if (!ready(ctx)) return;
-  if (!volume_ok(ctx->r[R_A2]) || !volume_ok(ctx->r[R_A3])) return result(ctx, kSasErrorVolume);
-  mix(ctx, ram, true);
+OS_HANDLER(__sceSasCoreWithMix, s32, u32 core, u32 out, u32 left_volume, u32 right_volume) {
+  if (!g_sas.initialised) return kSasErrorNotInit;
+  if (!volume_ok(left_volume) || !volume_ok(right_volume)) return kSasErrorVolume;
+  return mix(out, true);
 }
 
-void hle___sceSasSetVoice(GuestContext* ctx, u8*) {
-  SasVoice* v = voice_arg(ctx);
-  if (!v) return;
-  const u32 addr = ctx->r[R_A2], size = ctx->r[R_A3], loop = ctx->r[R_T0];
-  if (addr % 4 != 0) return result(ctx, kSasErrorAddress);
-  if (loop > 1) return result(ctx, kSasErrorLoopMode);
+OS_HANDLER(__sceSasSetVoice, s32, u32 core, s32 voice, u32 addr, u32 size, u32 loop) {
+  s32 error;
+  SasVoice* v = voice_arg(voice, &error);
+  if (!v) return error;
+  if (addr % 4 != 0) return kSasErrorAddress;
+  if (loop > 1) return kSasErrorLoopMode;
   v->configured = addr != 0;
   v->vag_address = addr;
   v->vag_size = size;
@@ -180,12 +165,13 @@ void hle___sceSasSetVoice(GuestContext* ctx, u8*) {
   v->loop_offset = static_cast<s32>(loop) - 1;
   v->history1 = v->history2 = 0;
   v->block_samples = v->block_index = v->fraction = 0;
-  result(ctx, 0);
+  return 0;
 }
 
-void hle___sceSasSetKeyOn(GuestContext* ctx, u8*) {
-  SasVoice* v = voice_arg(ctx);
-  if (!v) return;
+OS_HANDLER(__sceSasSetKeyOn, s32, u32 core, s32 voice) {
+  s32 error;
+  SasVoice* v = voice_arg(voice, &error);
+  if (!v) return error;
   v->offset = 0;
   v->history1 = v->history2 = 0;
   v->block_samples = v->block_index = v->fraction = 0;
@@ -193,121 +179,127 @@ void hle___sceSasSetKeyOn(GuestContext* ctx, u8*) {
   const bool has_data = v->vag_address != 0 && v->vag_size >= 16;
   v->playing = has_data;
   v->ended = !has_data;
-  result(ctx, 0);
+  return 0;
 }
 
-void hle___sceSasSetKeyOff(GuestContext* ctx, u8*) {
-  SasVoice* v = voice_arg(ctx);
-  if (!v) return;
+OS_HANDLER(__sceSasSetKeyOff, s32, u32 core, s32 voice) {
+  s32 error;
+  SasVoice* v = voice_arg(voice, &error);
+  if (!v) return error;
   v->playing = 0;
   v->ended = 1;
-  result(ctx, 0);
+  return 0;
 }
 
-void hle___sceSasSetPitch(GuestContext* ctx, u8*) {
-  SasVoice* v = voice_arg(ctx);
-  if (!v) return;
-  const s32 pitch = static_cast<s32>(ctx->r[R_A2]);
-  if (pitch < 1 || pitch > 0x4000) return result(ctx, kSasErrorPitch);
+OS_HANDLER(__sceSasSetPitch, s32, u32 core, s32 voice, s32 pitch) {
+  s32 error;
+  SasVoice* v = voice_arg(voice, &error);
+  if (!v) return error;
+  if (pitch < 1 || pitch > 0x4000) return kSasErrorPitch;
   v->pitch = pitch;
-  result(ctx, 0);
+  return 0;
 }
 
-void hle___sceSasSetVolume(GuestContext* ctx, u8*) {
-  SasVoice* v = voice_arg(ctx);
-  if (!v) return;
-  const u32 l = ctx->r[R_A2], r = ctx->r[R_A3], el = ctx->r[R_T0], er = ctx->r[R_T1];
-  if (!volume_ok(l) || !volume_ok(r) || !volume_ok(el) || !volume_ok(er)) return result(ctx, kSasErrorVolume);
+OS_HANDLER(__sceSasSetVolume, s32, u32 core, s32 voice, u32 l, u32 r, u32 el, u32 er) {
+  s32 error;
+  SasVoice* v = voice_arg(voice, &error);
+  if (!v) return error;
+  if (!volume_ok(l) || !volume_ok(r) || !volume_ok(el) || !volume_ok(er)) return kSasErrorVolume;
   v->left_volume = static_cast<s32>(l);
   v->right_volume = static_cast<s32>(r);
   v->effect_left = static_cast<s32>(el);
   v->effect_right = static_cast<s32>(er);
   v->volume_set = 1;
-  result(ctx, 0);
+  return 0;
 }
 
-void hle___sceSasSetNoise(GuestContext* ctx, u8*) {
-  SasVoice* v = voice_arg(ctx);
-  if (!v) return;
-  if (ctx->r[R_A2] > 63) return result(ctx, kSasErrorNoiseFreq);
+OS_HANDLER(__sceSasSetNoise, s32, u32 core, s32 voice, u32 frequency) {
+  s32 error;
+  SasVoice* v = voice_arg(voice, &error);
+  if (!v) return error;
+  if (frequency > 63) return kSasErrorNoiseFreq;
   v->configured = 1;
-  result(ctx, 0);
+  return 0;
 }
 
-void hle___sceSasSetADSR(GuestContext* ctx, u8*) {
-  if (voice_arg(ctx)) result(ctx, 0);
+OS_HANDLER(__sceSasSetADSR, s32, u32 core, s32 voice, s32 flags, s32 attack, s32 decay, s32 sustain, s32 release) {
+  s32 error;
+  return voice_arg(voice, &error) ? 0 : error;
 }
 
-void hle___sceSasSetADSRmode(GuestContext* ctx, u8*) {
-  if (!voice_arg(ctx)) return;
-  for (u32 reg : {R_A3, R_T0, R_T1, R_T2})
-    if (ctx->r[reg] > 5) return result(ctx, kSasErrorAdsrMode);
-  result(ctx, 0);
+OS_HANDLER(__sceSasSetADSRmode, s32, u32 core, s32 voice, s32 flags, u32 attack, u32 decay, u32 sustain, u32 release) {
+  s32 error;
+  if (!voice_arg(voice, &error)) return error;
+  for (u32 mode : {attack, decay, sustain, release})
+    if (mode > 5) return kSasErrorAdsrMode;
+  return 0;
 }
 
-void hle___sceSasSetSL(GuestContext* ctx, u8*) {
-  if (voice_arg(ctx)) result(ctx, 0);
+OS_HANDLER(__sceSasSetSL, s32, u32 core, s32 voice, s32 level) {
+  s32 error;
+  return voice_arg(voice, &error) ? 0 : error;
 }
 
-void hle___sceSasSetSimpleADSR(GuestContext* ctx, u8*) {
-  if (!voice_arg(ctx)) return;
-  if (ctx->r[R_A2] > 0xFFFF || ctx->r[R_A3] > 0xFFFF) return result(ctx, kSasErrorSimpleAdsr);
-  result(ctx, 0);
+OS_HANDLER(__sceSasSetSimpleADSR, s32, u32 core, s32 voice, u32 adsr1, u32 adsr2) {
+  s32 error;
+  if (!voice_arg(voice, &error)) return error;
+  if (adsr1 > 0xFFFF || adsr2 > 0xFFFF) return kSasErrorSimpleAdsr;
+  return 0;
 }
 
-void hle___sceSasGetEndFlag(GuestContext* ctx, u8*) {
-  if (!ready(ctx)) return;
+OS_HANDLER(__sceSasGetEndFlag, s32, u32 core) {
+  if (!g_sas.initialised) return kSasErrorNotInit;
   u32 bits = 0;
   for (s32 i = 0; i < g_sas.voice_count; ++i)
     if (g_sas.voices[i].ended) bits |= 1u << i;
-  result(ctx, bits);
+  return static_cast<s32>(bits);
 }
 
-void hle___sceSasGetPauseFlag(GuestContext* ctx, u8*) {
-  if (!ready(ctx)) return;
+OS_HANDLER(__sceSasGetPauseFlag, s32, u32 core) {
+  if (!g_sas.initialised) return kSasErrorNotInit;
   u32 bits = 0;
   for (s32 i = 0; i < g_sas.voice_count; ++i)
     if (g_sas.voices[i].paused) bits |= 1u << i;
-  result(ctx, bits);
+  return static_cast<s32>(bits);
 }
 
-void hle___sceSasSetPause(GuestContext* ctx, u8*) {
-  if (!ready(ctx)) return;
-  const u32 mask = ctx->r[R_A1], pause = ctx->r[R_A2];
-  if (pause > 1) return result(ctx, kSasErrorAdsrMode);
+OS_HANDLER(__sceSasSetPause, s32, u32 core, u32 mask, u32 pause) {
+  if (!g_sas.initialised) return kSasErrorNotInit;
+  if (pause > 1) return kSasErrorAdsrMode;
   for (s32 i = 0; i < g_sas.voice_count; ++i)
     if (mask & (1u << i)) g_sas.voices[i].paused = pause;
-  result(ctx, 0);
+  return 0;
 }
 
-void hle___sceSasGetEnvelopeHeight(GuestContext* ctx, u8*) {
-  SasVoice* v = voice_arg(ctx);
-  if (v) result(ctx, v->playing ? 0x40000000 : 0);
+OS_HANDLER(__sceSasGetEnvelopeHeight, s32, u32 core, s32 voice) {
+  s32 error;
+  SasVoice* v = voice_arg(voice, &error);
+  if (!v) return error;
+  return v->playing ? 0x40000000 : 0;
 }
 
-void hle___sceSasRevType(GuestContext* ctx, u8*) {
-  if (!ready(ctx)) return;
-  const s32 type = static_cast<s32>(ctx->r[R_A1]);
-  if (type < -1 || type > 8) return result(ctx, kSasErrorMode);
+OS_HANDLER(__sceSasRevType, s32, u32 core, s32 type) {
+  if (!g_sas.initialised) return kSasErrorNotInit;
+  if (type < -1 || type > 8) return kSasErrorMode;
   g_sas.reverb_type = type;
-  result(ctx, 0);
+  return 0;
 }
 
-void hle___sceSasRevEVOL(GuestContext* ctx, u8*) {
-  if (!ready(ctx)) return;
-  if (!volume_ok(ctx->r[R_A1]) || !volume_ok(ctx->r[R_A2])) return result(ctx, kSasErrorRevVolume);
-  g_sas.reverb_volume_left = static_cast<s32>(ctx->r[R_A1]);
-  g_sas.reverb_volume_right = static_cast<s32>(ctx->r[R_A2]);
-  result(ctx, 0);
+OS_HANDLER(__sceSasRevEVOL, s32, u32 core, u32 left, u32 right) {
+  if (!g_sas.initialised) return kSasErrorNotInit;
+  if (!volume_ok(left) || !volume_ok(right)) return kSasErrorRevVolume;
+  g_sas.reverb_volume_left = static_cast<s32>(left);
+  g_sas.reverb_volume_right = static_cast<s32>(right);
+  return 0;
 }
 
-void hle___sceSasRevVON(GuestContext* ctx, u8*) {
-  if (!ready(ctx)) return;
-  g_sas.reverb_dry = static_cast<s32>(ctx->r[R_A1]);
-  g_sas.reverb_wet = static_cast<s32>(ctx->r[R_A2]);
-  result(ctx, 0);
+OS_HANDLER(__sceSasRevVON, s32, u32 core, s32 dry, s32 wet) {
+  if (!g_sas.initialised) return kSasErrorNotInit;
+  g_sas.reverb_dry = dry;
+  g_sas.reverb_wet = wet;
+  return 0;
 }
 
-void hle___sceSasRevParam(GuestContext* ctx, u8*) {
-  if (ready(ctx)) result(ctx, 0);
+OS_HANDLER(__sceSasRevParam, s32, u32 core, s32 delay, s32 feedback) {
+  return g_sas.initialised ? 0 : static_cast<s32>(kSasErrorNotInit);
 }

@@ -3,6 +3,7 @@
 // reverb calls validate and store their parameters without changing the sound.
 #pragma once
 #include "runtime/core/guest_context.h"
+#include "runtime/core/os_table.h"
 
 inline constexpr int kSasVoices = 32;
 inline constexpr u32 kSasMaxGrain = 1024;
@@ -65,24 +66,5 @@ void sas_reset();
 // Decodes one 16-byte VAG block into 28 samples, updating the two history samples.
 void sas_decode_block(const u8* block, s32* history1, s32* history2, s16 out[28]);
 
-void hle___sceSasInit(GuestContext* ctx, u8* ram);
-void hle___sceSasCore(GuestContext* ctx, u8* ram);
-void hle___sceSasCoreWithMix(GuestContext* ctx, u8* ram);
-void hle___sceSasSetVoice(GuestContext* ctx, u8* ram);
-void hle___sceSasSetKeyOn(GuestContext* ctx, u8* ram);
-void hle___sceSasSetKeyOff(GuestContext* ctx, u8* ram);
-void hle___sceSasSetPitch(GuestContext* ctx, u8* ram);
-void hle___sceSasSetVolume(GuestContext* ctx, u8* ram);
-void hle___sceSasSetNoise(GuestContext* ctx, u8* ram);
-void hle___sceSasSetADSR(GuestContext* ctx, u8* ram);
-void hle___sceSasSetADSRmode(GuestContext* ctx, u8* ram);
-void hle___sceSasSetSL(GuestContext* ctx, u8* ram);
-void hle___sceSasSetSimpleADSR(GuestContext* ctx, u8* ram);
-void hle___sceSasGetEndFlag(GuestContext* ctx, u8* ram);
-void hle___sceSasGetPauseFlag(GuestContext* ctx, u8* ram);
-void hle___sceSasSetPause(GuestContext* ctx, u8* ram);
-void hle___sceSasGetEnvelopeHeight(GuestContext* ctx, u8* ram);
-void hle___sceSasRevType(GuestContext* ctx, u8* ram);
-void hle___sceSasRevEVOL(GuestContext* ctx, u8* ram);
-void hle___sceSasRevVON(GuestContext* ctx, u8* ram);
-void hle___sceSasRevParam(GuestContext* ctx, u8* ram);
+// The OS handlers (sas.cpp) are declared with every OS function in os_table.h.
+

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/hle_log.h"
 #include "runtime/core/host_path.h"
 #include "runtime/platform/file_replace.h"
 #include "runtime/platform/host_fs.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 #include "runtime/media/osk.h"
 #include "runtime/media/savedata.h"
 
@@ -154,12 +154,6 @@ u32 load_module(u32 id, const char* fn) {
   return 0;
 }
 
-// An OS call's result: v0, with v1 cleared.
-void ret(GuestContext* ctx, u32 v) {
-  ctx->v0() = v;
-  ctx->v1() = 0;
-}
-
 }  // namespace
 
 void utility_reset() {
@@ -168,107 +162,82 @@ void utility_reset() {
   g_loaded_n = 0;
 }
 
-void hle_sceUtilitySavedataInitStart(GuestContext* ctx, u8* ram) {
-  const u32 param = ctx->a0();
-  if (param == 0) {
-    ret(ctx, init_null(g_savedata, kSavedataName));
-    return;
-  }
+OS_HANDLER(sceUtilitySavedataInitStart, s32, u32 param) {
+  if (param == 0) return init_null(g_savedata, kSavedataName);
   // The request is carried out even when the dialog is still open: the game's save reaches
   // the disk either way, only its result is not reported.
-  const u32 result = savedata_execute(ram, param);
-  ret(ctx, init_open(&g_savedata, kSavedataName, ram, param, result));
+  const u32 result = savedata_execute(g_ram, param);
+  return init_open(&g_savedata, kSavedataName, g_ram, param, result);
 }
 
-void hle_sceUtilitySavedataUpdate(GuestContext* ctx, u8*) {
+OS_HANDLER(sceUtilitySavedataUpdate, s32, s32 draw_speed) {
   update(&g_savedata);
-  ret(ctx, 0);
+  return 0;
 }
 
-void hle_sceUtilitySavedataGetStatus(GuestContext* ctx, u8*) { ret(ctx, get_status(&g_savedata)); }
+OS_HANDLER(sceUtilitySavedataGetStatus, s32) { return get_status(&g_savedata); }
 
-void hle_sceUtilitySavedataShutdownStart(GuestContext* ctx, u8*) {
-  ret(ctx, shutdown_start(&g_savedata, kSavedataName));
+OS_HANDLER(sceUtilitySavedataShutdownStart, s32) { return shutdown_start(&g_savedata, kSavedataName); }
+
+OS_HANDLER(sceUtilityOskInitStart, s32, u32 param) {
+  if (param == 0) return init_null(g_osk, kOskName);
+  const u32 result = osk_run_fields(g_ram, param);
+  return init_open(&g_osk, kOskName, g_ram, param, result);
 }
 
-void hle_sceUtilityOskInitStart(GuestContext* ctx, u8* ram) {
-  const u32 param = ctx->a0();
-  if (param == 0) {
-    ret(ctx, init_null(g_osk, kOskName));
-    return;
-  }
-  const u32 result = osk_run_fields(ram, param);
-  ret(ctx, init_open(&g_osk, kOskName, ram, param, result));
-}
-
-void hle_sceUtilityOskUpdate(GuestContext* ctx, u8*) {
+OS_HANDLER(sceUtilityOskUpdate, s32, s32 draw_speed) {
   update(&g_osk);
-  ret(ctx, 0);
+  return 0;
 }
 
-void hle_sceUtilityOskGetStatus(GuestContext* ctx, u8*) { ret(ctx, get_status(&g_osk)); }
+OS_HANDLER(sceUtilityOskGetStatus, s32) { return get_status(&g_osk); }
 
-void hle_sceUtilityOskShutdownStart(GuestContext* ctx, u8*) { ret(ctx, shutdown_start(&g_osk, kOskName)); }
+OS_HANDLER(sceUtilityOskShutdownStart, s32) { return shutdown_start(&g_osk, kOskName); }
 
-void hle_sceUtilityGetSystemParamInt(GuestContext* ctx, u8* ram) {
-  const u32 id = ctx->a0();
-  const u32 dst = ctx->a1();
+OS_HANDLER(sceUtilityGetSystemParamInt, s32, u32 id, Ptr<s32> dst) {
   // Values for ids 2..10: ad hoc channel, power saving, date format, time format, time zone,
   // daylight saving, language (English), button assignment, parental lock level.
   static const s32 k_values[] = {0, 0, 1, 1, 0, 0, 1, 1, 0};
   if (id == 1) {
     hle_log("[hle] sceUtilityGetSystemParamInt(NICKNAME) -> UNEXPECTED_PARAMTYPE");
-    ret(ctx, kErrParamType);
-    return;
+    return kErrParamType;
   }
   if (id == 0 || id > 10) {
     hle_log("[hle] sceUtilityGetSystemParamInt(id=%d) -> INVALID_PARAMID", static_cast<s32>(id));
-    ret(ctx, kErrParamId);
-    return;
+    return kErrParamId;
   }
   const s32 value = k_values[id - 2];
-  if (dst != 0) store<s32>(ram, dst, value);
+  if (dst != 0) store<s32>(dst, value);
   hle_log("[hle] sceUtilityGetSystemParamInt(id=%d) -> %d", static_cast<s32>(id), value);
-  ret(ctx, 0);
+  return 0;
 }
 
-void hle_sceUtilityGetSystemParamString(GuestContext* ctx, u8* ram) {
-  const u32 id = ctx->a0();
-  const u32 buf = ctx->a1();
-  const u32 size = ctx->a2();
+OS_HANDLER(sceUtilityGetSystemParamString, s32, u32 id, Ptr<char> buf, u32 size) {
   if (id != 1) {
     hle_log("[hle] sceUtilityGetSystemParamString(id=%d) -> UNEXPECTED_PARAMTYPE", static_cast<s32>(id));
-    ret(ctx, kErrParamType);
-    return;
+    return kErrParamType;
   }
   if (size < 128) {
     hle_log("[hle] sceUtilityGetSystemParamString(NICKNAME, bufsize=%u) -> UNEXPECTED_PARAMSIZE", size);
-    ret(ctx, kErrParamSize);
-    return;
+    return kErrParamSize;
   }
   static const char k_nickname[] = "KESTRIN";
-  guest_write(ram, buf, k_nickname, sizeof k_nickname);
+  guest_write(g_ram, buf, k_nickname, sizeof k_nickname);
   hle_log("[hle] sceUtilityGetSystemParamString(NICKNAME) -> \"%s\"", k_nickname);
-  ret(ctx, 0);
+  return 0;
 }
 
-void hle_sceUtilityLoadAvModule(GuestContext* ctx, u8*) {
-  ret(ctx, load_module(ctx->a0(), "sceUtilityLoadAvModule"));
-}
+OS_HANDLER(sceUtilityLoadAvModule, s32, u32 module) { return load_module(module, "sceUtilityLoadAvModule"); }
 
-void hle_sceUtilityLoadNetModule(GuestContext* ctx, u8*) {
-  ret(ctx, load_module(ctx->a0(), "sceUtilityLoadNetModule"));
-}
+OS_HANDLER(sceUtilityLoadNetModule, s32, u32 module) { return load_module(module, "sceUtilityLoadNetModule"); }
 
-void hle_sceUtilityUnloadNetModule(GuestContext* ctx, u8*) {
-  const u32 id = ctx->a0();
+OS_HANDLER(sceUtilityUnloadNetModule, s32, u32 id) {
   const int i = module_index(id);
   if (i < 0) {
     hle_log("[hle] sceUtilityUnloadNetModule(%04x) -> NOT_LOADED", id);
-    ret(ctx, kErrModuleNotLoaded);
-    return;
+    return kErrModuleNotLoaded;
   }
   g_loaded[i] = g_loaded[--g_loaded_n];
   hle_log("[hle] sceUtilityUnloadNetModule(%04x)", id);
-  ret(ctx, 0);
+  return 0;
 }

@@ -5,6 +5,7 @@
 // dialogs only walk through the status sequence as the game polls them.
 #pragma once
 #include "runtime/core/guest_context.h"
+#include "runtime/core/os_table.h"
 
 // Dialog status words: 0 none, 1 initialising, 2 visible, 3 finishing, 4 shut down.
 extern u32 g_savedata;
@@ -17,17 +18,4 @@ extern u32 g_loaded_n;
 // Both dialogs closed and no module loaded (a new run; tests).
 void utility_reset();
 
-// Handlers (a0.. in, v0 out).
-void hle_sceUtilitySavedataInitStart(GuestContext* ctx, u8* ram);      // int (SceUtilitySavedataParam*)
-void hle_sceUtilitySavedataUpdate(GuestContext* ctx, u8* ram);         // int (int)
-void hle_sceUtilitySavedataGetStatus(GuestContext* ctx, u8* ram);      // int (void)
-void hle_sceUtilitySavedataShutdownStart(GuestContext* ctx, u8* ram);  // int (void)
-void hle_sceUtilityOskInitStart(GuestContext* ctx, u8* ram);           // int (SceUtilityOskParams*)
-void hle_sceUtilityOskUpdate(GuestContext* ctx, u8* ram);              // int (int)
-void hle_sceUtilityOskGetStatus(GuestContext* ctx, u8* ram);           // int (void)
-void hle_sceUtilityOskShutdownStart(GuestContext* ctx, u8* ram);       // int (void)
-void hle_sceUtilityGetSystemParamInt(GuestContext* ctx, u8* ram);      // int (int id, int* value)
-void hle_sceUtilityGetSystemParamString(GuestContext* ctx, u8* ram);   // int (int id, char* buf, int size)
-void hle_sceUtilityLoadAvModule(GuestContext* ctx, u8* ram);           // int (int module)
-void hle_sceUtilityLoadNetModule(GuestContext* ctx, u8* ram);          // int (int module)
-void hle_sceUtilityUnloadNetModule(GuestContext* ctx, u8* ram);        // int (int module)
+// The OS handlers (utility_dialogs.cpp) are declared with every OS function in os_table.h.

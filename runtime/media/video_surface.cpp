@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 #include "runtime/ge/ge_state.h"
 #include "runtime/media/mpeg.h"
 
@@ -39,18 +39,14 @@ void record_surface(MpegInstance* inst, const MpegSurface& s) {
 }  // namespace
 
 //  -> int sceMpegAvcDecode(SceMpeg* mpeg, SceMpegAu* au, int width, void** buffer, int* result);
-void hle_sceMpegAvcDecode(GuestContext* ctx, u8* ram) {
-  MpegInstance* inst = mpeg_find(ram, ctx->a0());
-  if (!inst) {
-    ctx->v0() = kMpegErrorNoInstance;
-    return;
-  }
-  u32 width = ctx->a2();
+OS_HANDLER(sceMpegAvcDecode, s32, u32 mpeg, u32 au, u32 width, Ptr<u32> buffer, Ptr<s32> status) {
+  MpegInstance* inst = mpeg_find(g_ram, mpeg);
+  if (!inst) return kMpegErrorNoInstance;
   if (width < 1 || width > kMaxStride) width = inst->frame_width ? inst->frame_width : kDefaultStride;
   // A creation width beyond any real buffer is read as the default one throughout, so the
   // frame never spans more than the bytes checked below.
   if (width > kMaxStride) width = kDefaultStride;
-  u32 destination = ctx->a3() ? load<u32>(ram, ctx->a3()) : 0;
+  u32 destination = buffer ? load<u32>(g_ram, buffer) : 0;
   inst->video_time += 3003;
   u32 format = inst->pixel_format;
   u32 bytes = width * kFrameRows * bytes_per_pixel(format);
@@ -65,7 +61,7 @@ void hle_sceMpegAvcDecode(GuestContext* ctx, u8* ram) {
       if (copy) {
         inst->last_frame = copy;
         inst->last_frame_bytes = bytes;
-        std::memcpy(copy, guest_ptr(ram, destination), bytes);
+        std::memcpy(copy, guest_ptr(g_ram, destination), bytes);
       } else {
         std::free(inst->last_frame);
         inst->last_frame = nullptr;
@@ -76,7 +72,7 @@ void hle_sceMpegAvcDecode(GuestContext* ctx, u8* ram) {
       ++inst->frames_decoded;
     } else if (inst->last_frame && inst->last_frame_bytes == bytes && inst->last_frame_stride == width &&
                inst->last_frame_format == format) {
-      std::memcpy(guest_ptr(ram, destination), inst->last_frame, bytes);  // the previous frame stays
+      std::memcpy(guest_ptr(g_ram, destination), inst->last_frame, bytes);  // the previous frame stays
     } else {
       have_frame = false;
     }
@@ -87,24 +83,24 @@ void hle_sceMpegAvcDecode(GuestContext* ctx, u8* ram) {
     }
   }
   if (!(got > 0)) {
-    if (inst->frames_decoded == 0 && destination) guest_zero(ram, destination, bytes);
+    if (inst->frames_decoded == 0 && destination) guest_zero(g_ram, destination, bytes);
     if (destination) ge_gpu_vram_dirty(destination, bytes);
   } else {
     ge_gpu_vram_dirty(destination, bytes);
   }
-  if (ctx->r[R_T0]) store<u32>(ram, ctx->r[R_T0], 1);
+  if (status) store<u32>(g_ram, status, 1);
   if (mpeg_log_enabled()) hle_log("[hle] MpegAvcDecode buf=%08x got=%d frames=%d", destination, got, inst->frames_decoded);
-  ctx->v0() = 0;
+  return 0;
 }
 
 //  -> int sceMpegAvcDecodeStop(SceMpeg* mpeg, int width, void* buffer, int* status);
-void hle_sceMpegAvcDecodeStop(GuestContext* ctx, u8* ram) {
-  if (ctx->a3()) store<u32>(ram, ctx->a3(), 0);
-  ctx->v0() = 0;
+OS_HANDLER(sceMpegAvcDecodeStop, s32, u32 mpeg, u32 width, u32 buffer, Ptr<s32> status) {
+  if (status) store<u32>(g_ram, status, 0);
+  return 0;
 }
 
 //  -> int sceMpegAvcDecodeFlush(SceMpeg* mpeg);
-void hle_sceMpegAvcDecodeFlush(GuestContext* ctx, u8*) { ctx->v0() = 0; }
+OS_HANDLER(sceMpegAvcDecodeFlush, s32, u32 mpeg) { return 0; }
 
 int mpeg_video_surface(u32 address, u32 pixel_format, u32 stride, u32* width, u32* height) {
   if (address == 0 || stride == 0) return 0;

@@ -2,11 +2,12 @@
 // display_service.h).
 #include "runtime/mods/display_service.h"
 
+#include <bit>
 #include <cstring>
 
 #include "runtime/core/display.h"
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 #include "runtime/core/intrman.h"
 #include "runtime/core/threadman.h"
 #include "runtime/ge/ge_list.h"
@@ -36,11 +37,6 @@ struct DisplayState {
 };
 
 DisplayState s_disp;
-
-void result(GuestContext* ctx, u32 v0) {
-  ctx->v0() = v0;
-  ctx->v1() = 0;
-}
 
 // Frame skip: with N > 0 only every (N + 1)-th vblank presents.
 bool present_due() {
@@ -110,65 +106,60 @@ void display_vblank_work(GuestContext* ctx, u8* ram) {
 // ---- sceDisplay ----------------------------------------------------------------------------
 
 // int sceDisplaySetMode(int mode, int width, int height);
-void hle_sceDisplaySetMode(GuestContext* ctx, u8*) {
-  s_disp.width = ctx->a1();
-  s_disp.height = ctx->a2();
-  hle_log("[hle] sceDisplaySetMode(mode=%d, %dx%d)", static_cast<s32>(ctx->a0()), static_cast<s32>(ctx->a1()),
-          static_cast<s32>(ctx->a2()));
-  result(ctx, 0);
+OS_HANDLER(sceDisplaySetMode, s32, s32 mode, s32 width, s32 height) {
+  s_disp.width = static_cast<u32>(width);
+  s_disp.height = static_cast<u32>(height);
+  hle_log("[hle] sceDisplaySetMode(mode=%d, %dx%d)", mode, width, height);
+  return 0;
 }
 
 // int sceDisplaySetFrameBuf(void* topaddr, int bufferwidth, int pixelformat, int sync);
 // Shown at the next vblank; the caller does not wait.
-void hle_sceDisplaySetFrameBuf(GuestContext* ctx, u8*) {
-  s_disp.framebuf = ctx->a0();
-  s_disp.bufwidth = ctx->a1();
-  s_disp.pixfmt = ctx->a2();
+OS_HANDLER(sceDisplaySetFrameBuf, s32, u32 top, s32 buffer_width, s32 pixel_format, s32 sync) {
+  s_disp.framebuf = top;
+  s_disp.bufwidth = static_cast<u32>(buffer_width);
+  s_disp.pixfmt = static_cast<u32>(pixel_format);
   s_disp.game_frames += 1;
-  hle_log("[hle] sceDisplaySetFrameBuf(addr=%08x, bufw=%u, fmt=%u, sync=%u)", ctx->a0(), ctx->a1(), ctx->a2(),
-          ctx->a3());
-  result(ctx, 0);
+  hle_log("[hle] sceDisplaySetFrameBuf(addr=%08x, bufw=%u, fmt=%u, sync=%u)", top, s_disp.bufwidth, s_disp.pixfmt,
+          static_cast<u32>(sync));
+  return 0;
 }
 
 // int sceDisplayGetFrameBuf(void** topaddr, int* bufferwidth, int* pixelformat, int mode);
-void hle_sceDisplayGetFrameBuf(GuestContext* ctx, u8* ram) {
-  if (ctx->a0()) store<u32>(ram, ctx->a0(), s_disp.framebuf);
-  if (ctx->a1()) store<u32>(ram, ctx->a1(), s_disp.bufwidth);
-  if (ctx->a2()) store<u32>(ram, ctx->a2(), s_disp.pixfmt);
-  result(ctx, 0);
+OS_HANDLER(sceDisplayGetFrameBuf, s32, Ptr<u32> top, Ptr<s32> buffer_width, Ptr<s32> pixel_format, s32 mode) {
+  if (top) store<u32>(top, s_disp.framebuf);
+  if (buffer_width) store<u32>(buffer_width, s_disp.bufwidth);
+  if (pixel_format) store<u32>(pixel_format, s_disp.pixfmt);
+  return 0;
 }
 
 // int sceDisplayWaitVblankStart(void);
-void hle_sceDisplayWaitVblankStart(GuestContext* ctx, u8* ram) {
-  result(ctx, 0);
+OS_HANDLER_CTX(sceDisplayWaitVblankStart, s32) {
   // In the 60 FPS mode the game's flip routine, with its flag word set, flips without waiting.
-  if (framerate_is_60() && ctx->ra() == kFlipWaitReturnAddr && load<u32>(ram, ctx->r[R_FP] + 4) == 1) return;
+  if (framerate_is_60() && ctx->ra() == kFlipWaitReturnAddr && load<u32>(ctx->r[R_FP] + 4) == 1) return 0;
   threadman_wait_vblank();
+  return 0;
 }
 
 // int sceDisplayIsVblank(void);
-void hle_sceDisplayIsVblank(GuestContext* ctx, u8*) { result(ctx, 0); }
+OS_HANDLER(sceDisplayIsVblank, s32) { return 0; }
 
 // int sceDisplayGetVcount(void);
 // The caller then waits 100 us, so that a loop polling the count lets emulated time pass.
-void hle_sceDisplayGetVcount(GuestContext* ctx, u8*) {
-  result(ctx, s_disp.vcount);
+OS_HANDLER(sceDisplayGetVcount, u32) {
+  const u32 vcount = s_disp.vcount;
   threadman_block_us(100);
+  return vcount;
 }
 
 // int sceDisplayGetCurrentHcount(void);
-void hle_sceDisplayGetCurrentHcount(GuestContext* ctx, u8*) {
+OS_HANDLER(sceDisplayGetCurrentHcount, s32) {
   const u64 frame_us = display_frame_us();
-  result(ctx, static_cast<u32>((threadman_now_us() % frame_us) * kScanlinesPerVblank / frame_us));
+  return static_cast<s32>((threadman_now_us() % frame_us) * kScanlinesPerVblank / frame_us);
 }
 
 // int sceDisplayGetAccumulatedHcount(void);
-void hle_sceDisplayGetAccumulatedHcount(GuestContext* ctx, u8*) {
-  result(ctx, static_cast<u32>(s_disp.accumulated_hcount));
-}
+OS_HANDLER(sceDisplayGetAccumulatedHcount, s32) { return static_cast<s32>(s_disp.accumulated_hcount); }
 
 // float sceDisplayGetFramePerSec(void);
-void hle_sceDisplayGetFramePerSec(GuestContext* ctx, u8*) {
-  std::memcpy(&ctx->f[0], &kFramePerSecBits, 4);
-  result(ctx, 0);
-}
+OS_HANDLER(sceDisplayGetFramePerSec, f32) { return std::bit_cast<f32>(kFramePerSecBits); }

@@ -9,6 +9,7 @@
 //   display_pacing.cpp    the host clock (replaceable by tests), pacing, the "[fps]" statistics
 #pragma once
 #include "runtime/core/guest_context.h"
+#include "runtime/core/os_table.h"
 
 // ---- the service (display_service.cpp) ---------------------------------------------------
 // Start-up calls this once: the scheduler's vblanks then run display_vblank_work.
@@ -24,16 +25,7 @@ u32 display_vcount();
 // Frames the game has shown (sceDisplaySetFrameBuf calls).
 u32 display_game_frames();
 
-// The sceDisplay handlers.
-void hle_sceDisplaySetMode(GuestContext* ctx, u8* ram);
-void hle_sceDisplaySetFrameBuf(GuestContext* ctx, u8* ram);
-void hle_sceDisplayGetFrameBuf(GuestContext* ctx, u8* ram);
-void hle_sceDisplayWaitVblankStart(GuestContext* ctx, u8* ram);
-void hle_sceDisplayIsVblank(GuestContext* ctx, u8* ram);
-void hle_sceDisplayGetVcount(GuestContext* ctx, u8* ram);
-void hle_sceDisplayGetCurrentHcount(GuestContext* ctx, u8* ram);
-void hle_sceDisplayGetAccumulatedHcount(GuestContext* ctx, u8* ram);
-void hle_sceDisplayGetFramePerSec(GuestContext* ctx, u8* ram);
+// The sceDisplay handlers are declared with every OS function in os_table.h.
 
 // Where the game's flip routine calls sceDisplayWaitVblankStart; with the 60 FPS mode on and
 // its flag word (fp + 4) at 1 the call does not wait.

@@ -5,17 +5,10 @@
 #include <vector>
 
 #include "runtime/core/hle.h"
+#include "runtime/core/os_table.h"
 #include "runtime/media/framerate_movie.h"
 #include "runtime/media/mpeg.h"
 #include "tests/support/test_machine.h"
-
-#define KESTRIN_HLE_DONE(nid, name, fn) void fn(GuestContext*, u8*);
-#define KESTRIN_HLE_PENDING(nid, name, fn)
-#define KESTRIN_HLE(nid, name, fn, state) KESTRIN_HLE_##state(nid, name, fn)
-#include "runtime/hle_impl.inc"
-#undef KESTRIN_HLE
-#undef KESTRIN_HLE_DONE
-#undef KESTRIN_HLE_PENDING
 
 namespace mpegtest {
 
