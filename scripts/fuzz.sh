@@ -151,7 +151,12 @@ case "$cmd" in
   run) run "$@" ;;
   ci)
     start=$SECONDS
-    build_harnesses >/dev/null
+    mkdir -p "$build"
+    if ! build_harnesses >"$build/build.log" 2>&1; then
+      grep -E "error|FAILED" "$build/build.log" | head -40
+      echo "[fuzz] the harnesses do not build; see $build/build.log"
+      exit 1
+    fi
     echo "[fuzz] harnesses built in $((SECONDS - start)) s"
     status=0
     for r in $(readers); do replay_one "$r" || status=1; done
@@ -160,7 +165,7 @@ case "$cmd" in
     echo "[fuzz] done in $((SECONDS - start)) s"
     exit $status ;;
   seeds)
-    build_harnesses >/dev/null
+    build_harnesses
     data="${KESTRIN_SHARED_DATA:-$root/../shared/data}"
     "$build/tests/fuzz/fuzz_write_seeds" "$fuzz_src/corpus" "$data/pngsuite" ;;
   *)
