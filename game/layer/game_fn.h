@@ -180,6 +180,12 @@ auto call_guest(Game g, u32 target, A... a) {
                                               &GAME_FN_TYPE(name)::template thunk<&name##_body>}; \
   static ret name##_body(Game g __VA_OPT__(, ) __VA_ARGS__)
 
+// A second name of a declared function, listed by the symbol table at its address (where two
+// descriptions name one function differently, the name where it is specified is the
+// function's own): GAME_ALIAS(Entity_IsOutOfPlay, Entity_IsTargetable);
+#define GAME_ALIAS(name, alias) \
+  inline const FuncAliasRegistrar alias##_alias_ { GAME_FN_TYPE(name)::addr, #alias }
+
 // Registers an existing body at the address of `name`: one body for several copies of a
 // function (write the body once, parameterised by what differs, and register it at each).
 #define GAME_BODY_AS(name, body)                                                                   \

@@ -107,7 +107,21 @@ void func_table_build() {
   g_func_direct = s_direct.data();
 }
 
+namespace {
+std::vector<FuncAlias>& alias_registry() {
+  static std::vector<FuncAlias> r;
+  return r;
+}
+size_t s_alias_baseline = kNoBaseline;
+}  // namespace
+
+void func_alias_add(u32 addr, const char* alias) { alias_registry().push_back({addr, alias}); }
+
+const std::vector<FuncAlias>& func_aliases() { return alias_registry(); }
+
 void func_table_reset() {
+  if (s_alias_baseline == kNoBaseline) s_alias_baseline = alias_registry().size();
+  alias_registry().resize(s_alias_baseline);
   if (s_baseline == kNoBaseline) s_baseline = registry().size();
   registry().resize(s_baseline);
   s_addr.clear();

@@ -5,6 +5,8 @@
 #include "runtime/core/guest_context.h"
 #include "runtime/core/guest_memory.h"
 
+#include <vector>
+
 // A game function or an OS handler: works on the context's registers and guest RAM.
 using RecompFn = void (*)(GuestContext* ctx, u8* ram);
 
@@ -36,6 +38,20 @@ inline int func_index(u32 addr);
 int func_index_search(u32 addr);
 // The registered name of the function starting exactly at addr, or null.
 const char* func_name(u32 addr);
+
+// Second names of game functions: where two descriptions name one function differently, the
+// name where it is specified is the function's and the other is an alias, which the symbol
+// table lists at the same address.
+struct FuncAlias {
+  u32 addr;
+  const char* name;
+};
+void func_alias_add(u32 addr, const char* alias);
+// Every alias registered (at static initialisation, or by tests after it).
+const std::vector<FuncAlias>& func_aliases();
+struct FuncAliasRegistrar {
+  FuncAliasRegistrar(u32 addr, const char* alias) { func_alias_add(addr, alias); }
+};
 
 // Game functions that no description gives an address for live at provisional addresses in
 // this reserved range above the PSP's memory (functions 16 bytes apart from its base, data in

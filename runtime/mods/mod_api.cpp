@@ -46,8 +46,9 @@ void build_addr_index() {
   auto** index = static_cast<const VlmSym**>(std::malloc(sizeof(VlmSym*) * g_vlm_sym_count));
   if (!index) return;
   for (u32 i = 0; i < g_vlm_sym_count; ++i) index[i] = &g_vlm_syms[i];
-  std::sort(index, index + g_vlm_sym_count,
-            [](const VlmSym* a, const VlmSym* b) { return a->address < b->address; });
+  // Stable: of the names at one address, the symbol's own (first in table order) stays first.
+  std::stable_sort(index, index + g_vlm_sym_count,
+                   [](const VlmSym* a, const VlmSym* b) { return a->address < b->address; });
   s_by_addr = index;
   s_by_addr_n = static_cast<int>(g_vlm_sym_count);
 }
@@ -205,7 +206,9 @@ const char* api_name_at(u32 addr, u32* offset) {
   const VlmSym** it = std::upper_bound(s_by_addr, end, addr,
                                        [](u32 a, const VlmSym* s) { return a < s->address; });
   if (it == s_by_addr) return nullptr;
-  const VlmSym* s = *(it - 1);
+  --it;
+  while (it != s_by_addr && (*(it - 1))->address == (*it)->address) --it;  // the first name at that address
+  const VlmSym* s = *it;
   u32 size = s->size ? s->size : 4;
   u32 delta = addr - s->address;
   if (delta >= size) return nullptr;

@@ -43,10 +43,17 @@ u32 string_size(u32 addr) {
 
 void vlm_syms_build() {
   s_syms.clear();
+  std::vector<FuncAlias> aliases = func_aliases();
+  std::stable_sort(aliases.begin(), aliases.end(), [](const FuncAlias& a, const FuncAlias& b) { return a.addr < b.addr; });
+  auto alias = aliases.begin();
   for (u32 i = 0; i < g_func_count; ++i) {
     const char* name = func_name(g_func_addr[i]);
     if (!name || !*name) continue;
     s_syms.push_back({name, g_func_addr[i], function_size(i), kVlmSymFunc, "direct", 1});
+    // Second names of the same function follow it.
+    while (alias != aliases.end() && alias->addr < g_func_addr[i]) ++alias;
+    for (; alias != aliases.end() && alias->addr == g_func_addr[i]; ++alias)
+      s_syms.push_back({alias->name, g_func_addr[i], function_size(i), kVlmSymFunc, "direct", 1});
   }
   for (u32 i = 0; i < g_hle_stub_count; ++i) {
     const HleStub& s = g_hle_stubs[i];

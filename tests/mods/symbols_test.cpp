@@ -29,6 +29,7 @@ class Symbols : public ModApiTest {
     data_registry_add(0x08A82E6C, "g_FrameRate", 4);
     data_registry_add(0x08AB2A90, "g_NetMatchState", 0xFA);
     data_registry_add(kTitle, "k_Title", 0);
+    func_alias_add(kBeta, "Test_BetaAlias");  // a second name of Test_Beta
     m.poke_str(kTitle, "Hangar\n");
     vlm_api_init();
   }
@@ -44,6 +45,7 @@ TEST_F(Symbols, EveryKindOfRecordIsFoundByName) {
     u32 recompiled;
   } cases[] = {
       {"Test_Alpha", kAlpha, 0x100, 1, "direct", 1},          // up to the next function
+      {"Test_BetaAlias", kBeta, kLastCode - kBeta, 1, "direct", 1},
       {"Test_LastCode", kLastCode, hle_stub::sceKernelRegisterSubIntrHandler - kLastCode, 1, "direct", 1},
       {"sceIoOpen", hle_stub::sceIoOpen, 8, 1, "direct", 0},  // an import stub
       {"g_FrameTimer", 0x08A82E40, 48, 0, "", 0},

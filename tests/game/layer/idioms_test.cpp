@@ -37,6 +37,7 @@ GAME_BODY(J_Case, s32, u32 index) {
   }
 }
 GAME_BODY(J_Block, s32, u32 index) { return jump_block(g, g_TestJumps, index, 3); }
+GAME_ALIAS(J_Block, J_BlockByRank);
 GAME_BODY(D_Div, s32, s32 a, s32 b) { return guest_div(g, a, b); }
 GAME_BODY(D_Rem, s32, s32 a, s32 b) { return guest_rem(g, a, b); }
 GAME_BODY(D_DivU, u32, u32 a, u32 b) { return guest_divu(g, a, b); }
@@ -154,6 +155,12 @@ TEST_F(Idioms, EveryDeclaredGlobalIsInTheDataRegistry) {
     EXPECT_EQ(d.size, c.size) << c.name;
   }
   EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const DataSymbol& a, const DataSymbol& b) { return a.addr < b.addr; }));
+
+  // A second name of a function is registered at its address.
+  const auto& aliases = func_aliases();
+  EXPECT_TRUE(std::any_of(aliases.begin(), aliases.end(), [](const FuncAlias& a) {
+    return a.addr == J_Block.addr && std::string(a.name) == "J_BlockByRank";
+  }));
 }
 
 }  // namespace
