@@ -29,8 +29,10 @@ void* watch(void*) {
   int sig = 0;
   while (sigwait(&set, &sig) != 0) {
   }
-  s_received.store(sig);
+  // The line goes out before the run learns of the signal: the run may end the process as
+  // soon as it does.
   std::fprintf(stderr, "[kestrin] %s: ending the run\n", signal_name(sig));
+  s_received.store(sig);
   timespec grace{};
   grace.tv_sec = time_t(s_grace);
   grace.tv_nsec = long((s_grace - std::floor(s_grace)) * 1e9);
