@@ -15,7 +15,6 @@ GUEST_VAR(0x08a7c810, u32, g_SndStreamCtl);
 GUEST_VAR(0x08a7c930, u32, g_SoundManager);
 GUEST_VAR(0x08a80330, u8[1808], g_SaveReq);
 GUEST_VAR(0x08a80a40, u8[136], g_OskReq);
-GUEST_VAR(0x08a80af4, u32, g_Config);
 GUEST_VAR(0x08a82e04, u32, g_Nav);
 GUEST_VAR(0x08a82e40, u8[48], g_FrameTimer);
 GUEST_VAR(0x08a82e40, u32, g_ft_delta_60HzTicks);
@@ -58,10 +57,6 @@ GUEST_VAR(0x08a99ac4, u8[32], g_WpnVariantAnimName);
 GUEST_VAR(0x08a99ae4, u8[32], g_WpnProjModelName);
 GUEST_VAR(0x08a99b04, u8[32], g_WpnProjAnimName);
 // units, mission, effects, replay
-GUEST_VAR(0x08aa4960, u32, g_MissionWork);
-GUEST_VAR(0x08aa49dc, u8[255 * 8], g_EntitySlots);
-GUEST_VAR(0x08aa53c0, u32, g_ContPrm);
-GUEST_VAR(0x08aa53c8, u32, g_ModelPrm);
 GUEST_VAR(0x08a8eb1c, u8[32], g_TargetModelSet);
 GUEST_VAR(0x08a89720, u8[7392], g_TrackRec);
 GUEST_VAR(0x08aa3940, u8, g_FxUnitOffsetsReady);
