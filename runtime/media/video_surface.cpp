@@ -6,7 +6,7 @@
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/os_table.h"
-#include "runtime/ge/ge_state.h"
+#include "runtime/ge/frontend/ge_state.h"
 #include "runtime/media/mpeg.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/ge/ge_list.h"
-#include "runtime/ge/ge_state.h"
-#include "runtime/ge/ge_stats.h"
+#include "runtime/ge/frontend/ge_list.h"
+#include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/present.h"
 #include "runtime/mods/display_service.h"

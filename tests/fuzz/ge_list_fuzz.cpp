@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/ge/ge_commands.h"
-#include "runtime/ge/ge_list.h"
-#include "runtime/ge/ge_pixel.h"
-#include "runtime/ge/ge_state.h"
-#include "runtime/ge/ge_stats.h"
-#include "runtime/ge/ge_texture.h"
+#include "runtime/ge/frontend/ge_commands.h"
+#include "runtime/ge/frontend/ge_list.h"
+#include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/ge/raster/ge_pixel.h"
+#include "runtime/ge/raster/ge_texture.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

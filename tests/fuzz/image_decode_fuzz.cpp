@@ -1,7 +1,7 @@
 // PNG and DDS files: a decoded image has a positive size and a buffer that holds it whole.
 #include <cstdlib>
 
-#include "runtime/ge/image_codec.h"
+#include "runtime/ge/texture/image_codec.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // Raw deflate streams: the decoder writes no more than its buffer holds, whatever it is fed.
 #include <vector>
 
-#include "runtime/ge/image_codec.h"
+#include "runtime/ge/texture/image_codec.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

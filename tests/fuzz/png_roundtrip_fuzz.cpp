@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/ge/image_codec.h"
+#include "runtime/ge/texture/image_codec.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

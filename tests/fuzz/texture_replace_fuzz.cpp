@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/ge/image_codec.h"
-#include "runtime/ge/texture_replace.h"
+#include "runtime/ge/texture/image_codec.h"
+#include "runtime/ge/texture/texture_replace.h"
 #include "runtime/host/gfx_settings.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/ge/texture_pack.h"
+#include "runtime/ge/texture/texture_pack.h"
 #include "runtime/host/gfx_settings.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -15,7 +15,7 @@
 
 #include "runtime/core/boot.h"
 #include "runtime/core/vfpu.h"
-#include "runtime/ge/image_codec.h"
+#include "runtime/ge/texture/image_codec.h"
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/input_bindings.h"
 #include "tools/fixtures/exe_writer.h"

@@ -1,10 +1,10 @@
 // A test machine with the GE state at its defaults and every cache and switch forgotten.
 #pragma once
-#include "runtime/ge/ge_commands.h"
-#include "runtime/ge/ge_pixel.h"
-#include "runtime/ge/ge_state.h"
-#include "runtime/ge/ge_stats.h"
-#include "runtime/ge/ge_texture.h"
+#include "runtime/ge/frontend/ge_commands.h"
+#include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/ge/raster/ge_pixel.h"
+#include "runtime/ge/raster/ge_texture.h"
 #include "tests/support/test_machine.h"
 
 // A screen-space vertex with a packed RGBA colour (R in the low byte), 1/w 1 and no fog.

@@ -7,9 +7,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "runtime/ge/ge_raster.h"
-#include "runtime/ge/ge_transform.h"
-#include "runtime/ge/ge_vertex.h"
+#include "runtime/ge/frontend/ge_draw.h"
+#include "runtime/ge/frontend/ge_transform.h"
+#include "runtime/ge/frontend/ge_vertex.h"
+#include "runtime/ge/raster/ge_raster.h"
 #include "runtime/host/gfx_settings.h"
 #include "tests/ge/ge_fixture.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "runtime/core/display.h"
-#include "runtime/ge/ge_list.h"
-#include "runtime/ge/ge_state.h"
+#include "runtime/ge/frontend/ge_list.h"
+#include "runtime/ge/frontend/ge_state.h"
 #include "runtime/host/gfx_settings.h"
 #include "runtime/mods/display_service.h"
 #include "runtime/mods/mod_api.h"

@@ -1,0 +1,28 @@
+// The primitive front end: PRIM commands assembled into screen-space primitives, and the one
+// door through which every primitive reaches a backend.
+//
+// The backend is chosen once at start-up (ge_set_gpu_hooks: the Vulkan backend when the
+// presenter runs one). The software rasteriser is the reference backend: it draws every
+// primitive the chosen backend leaves to it (an operation it lacks, or one it declines), and
+// everything when none is chosen. Primitives with a non-finite position reach no backend.
+#pragma once
+#include "runtime/ge/frontend/ge_state.h"
+
+// ---- the door to the backends (ge_draw.cpp) ----------------------------------------------
+// mode: 1 transformed, 0 through mode.
+void raster_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
+void fill_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode);
+void draw_line_vtx(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
+void draw_point_vtx(const GeScreenVertex* v, int mode);
+
+// ---- primitive front end (ge_prim.cpp) ---------------------------------------------------
+// Executes one PRIM command word (bits 0-15 vertex count, 16-18 primitive type).
+void ge_draw_prim(u8* ram, u32 word);
+// The assembly proper, with the settings' overrides already in force.
+void draw_prim(u32 word);
+// The triangle decisions of the last PRIM, one counter per decision: 0 drawn, 1 a vertex out
+// of range, 2 all clip w negative, 3 beyond a depth plane with clipping off, 4 all beyond one
+// depth plane, 5 all behind the near plane, 6 a clip w too small, 7 clipped at the near plane.
+const u32* ge_prim_last_decisions();
+// Forgets the switches read from the environment and the trace counters (tests).
+void ge_prim_reset();

@@ -1,0 +1,401 @@
+// The primitive front end: one PRIM command with the settings' overrides, the address
+// advance, and the assembly of points, lines, triangles and sprites, in through mode straight
+// from the vertex data and otherwise through the vertex pipeline with near-plane clipping.
+// Every finished primitive goes to one of the rasteriser's four entry points.
+#include <cmath>
+#include <utility>
+
+#include "runtime/ge/frontend/ge_draw.h"
+#include "runtime/ge/frontend/ge_prim_trace.h"
+#include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/ge/frontend/ge_transform.h"
+#include "runtime/host/gfx_settings.h"
+
+namespace {
+
+enum PrimType : u32 {
+  kPrimPoints = 0,
+  kPrimLines = 1,
+  kPrimLineStrip = 2,
+  kPrimTriangles = 3,
+  kPrimStrip = 4,
+  kPrimFan = 5,
+  kPrimSprites = 6,
+};
+
+enum Decision : int {
+  kDraw = 0,
+  kDropOutOfRange = 1,
+  kDropWNeg = 2,
+  kDropZOut = 3,
+  kDropZSame = 4,
+  kDropNearAll = 5,
+  kDropCwLow = 6,
+  kClip = 7,
+};
+
+u32 s_decisions[8];  // of the last transformed triangle PRIM
+
+// The settings-controlled GE fields, saved around one PRIM.
+struct Saved {
+  u32 fog_enable, lighting_enable, cull_enable, alpha_test_enable, dither_enable;
+  u32 z_test_enable, z_write_mask, blend_enable, tex_enable, shade_model, tex_filter;
+  f32 fog_end, fog_slope;
+  u32 fog_color;
+};
+
+Saved save_state() {
+  return {ge.fog_enable,    ge.lighting_enable, ge.cull_enable,  ge.alpha_test_enable, ge.dither_enable,
+          ge.z_test_enable, ge.z_write_mask,    ge.blend_enable, ge.tex_enable,        ge.shade_model,
+          ge.tex_filter,    ge.fog_end,         ge.fog_slope,    ge.fog_color};
+}
+
+void restore_state(const Saved& s) {
+  ge.fog_enable = s.fog_enable;
+  ge.lighting_enable = s.lighting_enable;
+  ge.cull_enable = s.cull_enable;
+  ge.alpha_test_enable = s.alpha_test_enable;
+  ge.dither_enable = s.dither_enable;
+  ge.z_test_enable = s.z_test_enable;
+  ge.z_write_mask = s.z_write_mask;
+  ge.blend_enable = s.blend_enable;
+  ge.tex_enable = s.tex_enable;
+  ge.shade_model = s.shade_model;
+  ge.tex_filter = s.tex_filter;
+  ge.fog_end = s.fog_end;
+  ge.fog_slope = s.fog_slope;
+  ge.fog_color = s.fog_color;
+}
+
+// A setting of 0 leaves the game's value; 1 and 2 give the field the values off and on.
+void override(s32 setting, u32& field, u32 off, u32 on) {
+  if (setting == 1) field = off;
+  if (setting == 2) field = on;
+}
+
+void apply_overrides() {
+  const GfxSettings& g = g_gfx;
+  override(g.fog, ge.fog_enable, 0, 1);
+  override(g.lighting, ge.lighting_enable, 0, 1);
+  override(g.culling, ge.cull_enable, 0, 1);
+  override(g.alpha_test, ge.alpha_test_enable, 0, 1);
+  override(g.dither, ge.dither_enable, 0, 1);
+  override(g.depth_test, ge.z_test_enable, 0, 1);
+  override(g.depth_write, ge.z_write_mask, 1, 0);
+  override(g.blending, ge.blend_enable, 0, 1);
+  override(g.texturing, ge.tex_enable, 0, 1);
+  override(g.shading, ge.shade_model, 0, 1);
+  override(g.tex_filter, ge.tex_filter, 0x101, 0);
+
+  if (!ge.fog_enable) return;
+  const f32 e = ge.fog_end, s = ge.fog_slope;
+  if ((g.fog_distance != 1.0f || g.fog_start != 1.0f) && s > 0.0f && std::isfinite(s) && std::isfinite(e)) {
+    f32 end = e * g.fog_distance;
+    f32 start = (e - 1.0f / s) * g.fog_start;
+    if (end - start < 0.001f) start = end - 0.001f;
+    ge.fog_end = end;
+    ge.fog_slope = 1.0f / (end - start);
+  }
+  if (g.fog_color_force) {
+    ge.fog_color = (u32)(g.fog_color[0] * 255.0f) | (u32)(g.fog_color[1] * 255.0f) << 8 |
+                   (u32)(g.fog_color[2] * 255.0f) << 16;
+  }
+}
+
+// Moves the vertex address (or, with an index buffer, the index address) past the PRIM.
+void advance(const GeVertexLayout& l, u32 count) {
+  u32 f = ge_vtype_index_format(ge.vertex_type);
+  if (f) {
+    ge.index_addr += count << (f - 1);
+  } else {
+    ge.vertex_addr += count * (u32)l.stride;
+  }
+}
+
+// Only finite positions go to the rasteriser.
+bool finite_pos(const GeScreenVertex& s) {
+  return std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z) && std::isfinite(s.q);
+}
+
+// With culling on (and not in clear mode), the first two vertices are exchanged when the
+// front-face bit equals the triangle's strip parity, so that front faces wind one way.
+bool cull_swap(int parity) { return ge.cull_enable && !ge.clear_mode && (int)(ge.front_face & 1) == parity; }
+
+void tri_out(const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c, int mode) {
+  if (finite_pos(a) && finite_pos(b) && finite_pos(c)) raster_tri(&a, &b, &c, mode);
+}
+
+// The vertices of one PRIM, located from its base addresses.
+struct PrimVerts {
+  const GeVertexLayout& l;
+  u32 index_format, vbase, ibase;
+  u32 addr(u32 i) const { return ge_vertex_address(l, index_format, vbase, ibase, i); }
+
+  void screen(u32 i, GeScreenVertex& s) const {
+    u32 a = addr(i);
+    read_pos(a, l, s.x, s.y, s.z);
+    s.q = 1.0f;
+    read_uv(a, l, s.u, s.v);
+    s.fog = 1.0f;
+    read_color(a, l, s.r, s.g, s.b, s.a);
+  }
+};
+
+void draw_through(const PrimVerts& pv, u32 type, u32 count) {
+  GeScreenVertex s[3];
+  switch (type) {
+    case kPrimPoints:
+      for (u32 i = 0; i < count; ++i) {
+        pv.screen(i, s[0]);
+        if (finite_pos(s[0])) draw_point_vtx(&s[0], 0);
+      }
+      return;
+    case kPrimLines:
+    case kPrimLineStrip:
+      for (u32 j = 0; j + 1 < count; ++j) {
+        if (type == kPrimLines && (j & 1)) continue;
+        pv.screen(j, s[0]);
+        pv.screen(j + 1, s[1]);
+        if (finite_pos(s[0]) && finite_pos(s[1])) draw_line_vtx(&s[0], &s[1], 0);
+      }
+      return;
+    case kPrimTriangles:
+    case kPrimStrip:
+    case kPrimFan:
+      for (u32 j = 0; j + 2 < count; ++j) {
+        if (type == kPrimTriangles && j % 3 != 0) continue;
+        pv.screen(type == kPrimFan ? 0 : j, s[0]);
+        pv.screen(j + 1, s[1]);
+        pv.screen(j + 2, s[2]);
+        int parity = type == kPrimStrip && ((j + 2) & 1) ? 1 : 0;
+        if (cull_swap(parity)) std::swap(s[0], s[1]);
+        tri_out(s[0], s[1], s[2], 0);
+      }
+      return;
+    case kPrimSprites:
+      for (u32 j = 0; j + 1 < count; j += 2) {
+        pv.screen(j, s[0]);
+        pv.screen(j + 1, s[1]);
+        if (!finite_pos(s[0]) || !finite_pos(s[1])) continue;
+        if (g_ge_prim_trace.any) ge_prim_trace_sprite(s[0], s[1], pv.index_format != 0);
+        fill_sprite(&s[0], &s[1], 0);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void draw_points_3d(const PrimVerts& pv, u32 count) {
+  GeScreenVertex s;
+  for (u32 i = 0; i < count; ++i)
+    if (transform_vtx_3d(pv.addr(i), pv.l, s) && finite_pos(s)) draw_point_vtx(&s, 1);
+}
+
+void draw_sprites_3d(const PrimVerts& pv, u32 count) {
+  GeScreenVertex s[2];
+  for (u32 j = 0; j + 1 < count; j += 2) {
+    if (!transform_vtx_3d(pv.addr(j), pv.l, s[0])) continue;
+    if (!transform_vtx_3d(pv.addr(j + 1), pv.l, s[1])) continue;
+    if (finite_pos(s[0]) && finite_pos(s[1])) fill_sprite(&s[0], &s[1], 1);
+  }
+}
+
+// One segment of a transformed line PRIM; returns false when it is dropped.
+bool line_3d(const PrimVerts& pv, u32 j) {
+  GeClipVertex a, b;
+  transform_vtx_clip(pv.addr(j), pv.l, a);
+  transform_vtx_clip(pv.addr(j + 1), pv.l, b);
+  if (a.range || b.range) return false;
+  if (a.w < 0.0f && b.w < 0.0f) return false;
+  if (!ge.clip_enable && (a.far_flag || a.near_flag || b.far_flag || b.near_flag)) return false;
+  if ((a.far_flag && b.far_flag) || (a.near_flag && b.near_flag)) return false;
+  const f32 da = a.z + a.w, db = b.z + b.w;
+  if (da < 0.0f && db < 0.0f) {
+    if (ge_stat_enabled()) ge_prim_trace_neardump(pv.addr(j), pv.l, a, b);
+    return false;
+  }
+  if (da < 0.0f) {
+    GeClipVertex c;
+    clip_lerp_cvtx(a, b, da / (da - db), c);
+    a = c;
+    if (!(a.w > 0.001f && b.w > 0.001f)) return false;
+    if (clip_vtx_out_of_range(a)) return false;
+  } else if (db < 0.0f) {
+    GeClipVertex c;
+    clip_lerp_cvtx(b, a, db / (db - da), c);
+    b = c;
+    if (!(a.w > 0.001f && b.w > 0.001f)) return false;
+  } else if (!(a.w > 0.001f && b.w > 0.001f)) {
+    return false;
+  }
+  if (clip_vtx_out_of_range(b)) return false;
+  GeScreenVertex s0, s1;
+  project_cvtx(a, s0);
+  project_cvtx(b, s1);
+  if (!finite_pos(s0) || !finite_pos(s1)) return false;
+  draw_line_vtx(&s0, &s1, 1);
+  return true;
+}
+
+void draw_lines_3d(const PrimVerts& pv, u32 type, u32 count) {
+  if (count >= 2) g_ge_stat.line3d += count - 1;
+  for (u32 j = 0; j + 1 < count; ++j) {
+    if (type == kPrimLines && (j & 1)) continue;
+    if (!line_3d(pv, j)) ++g_ge_stat.near;
+  }
+}
+
+int decide(const GeClipVertex* v) {
+  if (v[0].range || v[1].range || v[2].range) return kDropOutOfRange;
+  if (v[0].w < 0.0f && v[1].w < 0.0f && v[2].w < 0.0f) return kDropWNeg;
+  int far = v[0].far_flag + v[1].far_flag + v[2].far_flag;
+  int near = v[0].near_flag + v[1].near_flag + v[2].near_flag;
+  if (!ge.clip_enable && (far > 0 || near > 0)) return kDropZOut;
+  if (far > 2 || near > 2) return kDropZSame;
+  bool in0 = v[0].z + v[0].w >= 0.0f, in1 = v[1].z + v[1].w >= 0.0f, in2 = v[2].z + v[2].w >= 0.0f;
+  if (in0 && in1 && in2) return (v[0].w > 0.001f && v[1].w > 0.001f && v[2].w > 0.001f) ? kDraw : kDropCwLow;
+  bool out0 = v[0].z + v[0].w < 0.0f, out1 = v[1].z + v[1].w < 0.0f, out2 = v[2].z + v[2].w < 0.0f;
+  return (out0 && out1 && out2) ? kDropNearAll : kClip;
+}
+
+// Sutherland-Hodgman against z + w >= 0; the polygon is drawn as a fan around its first
+// output, skipping triangles that touch an output that cannot be drawn.
+void clip_near(const GeClipVertex* v, bool traced) {
+  GeClipVertex out[4];
+  int m = 0;
+  for (int e = 0; e < 3; ++e) {
+    const GeClipVertex& p = v[e];
+    const GeClipVertex& q = v[(e + 1) % 3];
+    const f32 dp = p.z + p.w, dq = q.z + q.w;
+    const bool pin = dp >= 0.0f, qin = dq >= 0.0f;
+    if (pin && m < 4) out[m++] = p;
+    if (pin != qin && m < 4) clip_lerp_cvtx(p, q, dp / (dp - dq), out[m++]);
+  }
+  if (m < 3) return;
+  GeScreenVertex s[4];
+  int bad[4];
+  for (int k = 0; k < m; ++k) {
+    bad[k] = !(out[k].w > 0.001f) ? 1 : clip_vtx_out_of_range(out[k]);
+    if (!bad[k]) project_cvtx(out[k], s[k]);
+  }
+  if (traced) ge_prim_trace_clip(m, out, bad, s);
+  if (bad[0]) return;
+  for (int k = 2; k < m; ++k)
+    if (!bad[k - 1] && !bad[k]) tri_out(s[0], s[k - 1], s[k], 1);
+}
+
+void draw_tris_3d(const PrimVerts& pv, u32 type, u32 count) {
+  GeClipVertex v[3];
+  GeClipVertex cache[2];  // the previous triangle's second and third, before reordering
+  bool cache_valid = false;
+  GeClipVertex centre;
+  bool centre_valid = false;
+  const bool traced = g_ge_prim_trace.any && ge_prim_trace_tris();
+
+  for (u32 i = 2; i < count; ++i) {
+    if (type == kPrimTriangles && (i - 2) % 3 != 0) continue;
+    if (type == kPrimStrip && cache_valid) {
+      v[0] = cache[0];
+      v[1] = cache[1];
+    } else if (type == kPrimFan) {
+      if (!centre_valid) {
+        transform_vtx_clip(pv.addr(0), pv.l, centre);
+        centre_valid = true;
+      }
+      v[0] = centre;
+      if (cache_valid) {
+        v[1] = cache[1];
+      } else {
+        transform_vtx_clip(pv.addr(i - 1), pv.l, v[1]);
+      }
+    } else {
+      transform_vtx_clip(pv.addr(i - 2), pv.l, v[0]);
+      transform_vtx_clip(pv.addr(i - 1), pv.l, v[1]);
+    }
+    transform_vtx_clip(pv.addr(i), pv.l, v[2]);
+    if (type == kPrimStrip || type == kPrimFan) {
+      cache[0] = v[1];
+      cache[1] = v[2];
+      cache_valid = true;
+    }
+    int parity = type == kPrimStrip && (i & 1) ? 1 : 0;
+    if (cull_swap(parity)) std::swap(v[0], v[1]);
+
+    int d = decide(v);
+    ++s_decisions[d];
+    if (d != kDraw) ++g_ge_stat.near;
+    if (traced) ge_prim_trace_tri(i, d, v);
+    if (d == kDraw) {
+      GeScreenVertex s[3];
+      for (int k = 0; k < 3; ++k) project_cvtx(v[k], s[k]);
+      tri_out(s[0], s[1], s[2], 1);
+    } else if (d == kClip) {
+      clip_near(v, traced);
+    }
+  }
+  if (traced) ge_prim_trace_end(s_decisions);
+}
+
+}  // namespace
+
+
+void draw_prim(u32 word) {
+  GeVertexLayout l;
+  decode_vtype(ge.vertex_type, l);
+  ge_prim_trace_read();
+  const u32 count = word & 0xFFFF;
+  const u32 type = (word >> 16) & 7;
+  const PrimVerts pv{l, ge_vtype_index_format(ge.vertex_type), ge.vertex_addr, ge.index_addr};
+  advance(l, count);
+  for (u32& d : s_decisions) d = 0;
+  if (g_ge_prim_trace.any) ge_prim_trace_begin(l, word, pv.vbase, pv.ibase);
+
+  if (l.through) {
+    draw_through(pv, type, count);
+    return;
+  }
+  if (l.weight_count && type != 7) ++g_ge_stat.skin;
+  switch (type) {
+    case kPrimPoints: draw_points_3d(pv, count); break;
+    case kPrimLines:
+    case kPrimLineStrip: draw_lines_3d(pv, type, count); break;
+    case kPrimTriangles:
+    case kPrimStrip:
+    case kPrimFan: draw_tris_3d(pv, type, count); break;
+    case kPrimSprites: draw_sprites_3d(pv, count); break;
+    default: break;
+  }
+}
+
+void ge_draw_prim(u8* ram, u32 word) {
+  const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
+  ge_set_ram(ram);
+  ge_state_ensure_init();
+  GeVertexLayout l;
+  decode_vtype(ge.vertex_type, l);
+  ++g_ge_state_gen;
+
+  const u32 type = (word >> 16) & 7;
+  if ((g_gfx.skip_lines && (type == kPrimLines || type == kPrimLineStrip)) || (g_gfx.skip_points && type == kPrimPoints)) {
+    advance(l, word & 0xFFFF);
+    if (g_prof_on) g_prof_prim_tk += ge_prof_now_tk() - t0;
+    return;
+  }
+
+  const Saved saved = save_state();
+  apply_overrides();
+  draw_prim(word);
+  ++g_ge_state_gen;
+  restore_state(saved);
+
+  if (g_prof_on) g_prof_prim_tk += ge_prof_now_tk() - t0;
+  ++g_ge_prim_count;
+}
+
+const u32* ge_prim_last_decisions() { return s_decisions; }
+
+void ge_prim_reset() {
+  ge_prim_trace_reset();
+  ge_transform_reset();
+}

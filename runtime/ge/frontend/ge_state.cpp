@@ -1,0 +1,169 @@
+// The GE register file, its defaults, the backend hook table, the CLUT load, the block
+// transfer and the per-frame bookkeeping.
+#include "runtime/ge/frontend/ge_state.h"
+
+#include <x86intrin.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/core/guest_memory.h"
+#include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/ge/raster/ge_pixel.h"
+#include "runtime/ge/raster/ge_texture.h"
+
+GeState ge;
+u32 g_ge_state_gen = 1;
+bool g_prof_on = false;
+GePresentFn ge_gpu_present_fn = nullptr;
+
+namespace {
+
+u16 s_zbuf[kGeZbufEntries];
+u8* s_ram = nullptr;
+bool s_ge_inited = false;
+u32 s_ge_frame = 0;
+bool s_rain_seen = false;
+u32 s_rain_frame = 0;
+const GpuHooks* s_gpu = nullptr;
+
+void apply_defaults() {
+  std::memset(&ge, 0, sizeof ge);
+  ge.scissor_x2 = 479;
+  ge.scissor_y2 = 271;
+  ge.max_z = 0xFFFF;
+  ge.tex_scale_u = 1.0f;
+  ge.tex_scale_v = 1.0f;
+  ge.shade_model = 1;
+  ge.ambient_alpha = 255;
+  std::memset(s_zbuf, 0, sizeof s_zbuf);
+  s_ge_inited = true;
+  ge_texture_invalidate();
+  ge_pixel_invalidate();
+}
+
+// Moves n bytes inside guest memory, both ranges cut at the end of guest RAM so that a row
+// starting near the end never reaches past it.
+void guest_move(u8* ram, u32 dst, u32 src, u32 n) {
+  dst &= kGuestAddrMask;
+  src &= kGuestAddrMask;
+  u32 room = kGuestRamSize - (dst > src ? dst : src);
+  if (n > room) n = room;
+  std::memmove(ram + dst, ram + src, n);
+}
+
+}  // namespace
+
+void ge_raster_init() { apply_defaults(); }
+void ge_state_reset() { apply_defaults(); }
+void ge_state_ensure_init() {
+  if (!s_ge_inited) apply_defaults();
+}
+
+GeState* ge_state_ptr() { return &ge; }
+u16* ge_zbuf_ptr() { return s_zbuf; }
+
+u32 ge_zbuf_stride() {
+  if (ge.z_width) return ge.z_width;
+  if (ge.fb_width) return ge.fb_width;
+  return kGeZbufStride;
+}
+
+u32 ge_framebuffer() { return (ge.fb_ptr & 0x1FFFFF) | kVramBase; }
+u32 ge_framebuffer_addr() { return ge_framebuffer(); }
+
+u8* ge_ram() { return s_ram ? s_ram : g_ram; }
+void ge_set_ram(u8* ram) {
+  if (ram != s_ram) ++g_ge_state_gen;  // state derived from the old base is stale
+  s_ram = ram;
+}
+
+f32 ge_float24(u32 arg) {
+  u32 bits = arg << 8;
+  f32 f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+// ---- backend hooks -------------------------------------------------------------------------
+
+void ge_set_gpu_hooks(const GpuHooks* table) { s_gpu = table; }
+const GpuHooks* ge_gpu_hooks() { return s_gpu; }
+
+void ge_gpu_flush(const char* reason) {
+  if (s_gpu && s_gpu->flush) s_gpu->flush(reason);
+}
+
+void ge_gpu_vram_dirty(u32 addr, u32 bytes) {
+  if (s_gpu && s_gpu->vram_dirty) s_gpu->vram_dirty(addr, bytes);
+}
+
+// ---- CLUT load ---------------------------------------------------------------------------
+
+void ge_load_clut(u32 arg) {
+  // A palette in video memory may still be in the backend's render targets: have it read
+  // them back into guest memory first.
+  if (s_gpu && s_gpu->flush && (ge.clut_addr & 0x0F000000) == kVramBase) s_gpu->flush("loadclut");
+  u32 bytes = (arg & 0x3F) * 32;
+  if (bytes) {
+    ge.clut_bytes = bytes;
+    if (bytes > ge.clut_max_bytes) ge.clut_max_bytes = bytes;
+    u8* ram = ge_ram();
+    for (u32 i = 0; i < bytes; i += 4) {
+      u32 w = load<u32>(ram, ge.clut_addr + i);
+      std::memcpy(ge.clut + i, &w, 4);
+    }
+  }
+  ++ge.clut_loads;
+}
+
+// ---- block transfer ------------------------------------------------------------------------
+
+void ge_block_transfer(u32 kick) {
+  u32 src_w = ge.xfer_src_w & 0x7F8;
+  u32 dst_w = ge.xfer_dst_w & 0x7F8;
+  if (src_w > 1024) src_w = 0;
+  if (dst_w > 1024) dst_w = 0;
+  if (src_w == 0 || dst_w == 0) return;
+  u32 src = (ge.xfer_src & 0xFFFFF0) | ((ge.xfer_src_w << 8) & 0x1F000000);
+  u32 dst = (ge.xfer_dst & 0xFFFFF0) | ((ge.xfer_dst_w << 8) & 0xFF000000);
+  u32 bpp = (kick & 1) ? 4 : 2;
+  ge.xfer_bpp = bpp;
+
+  if (s_gpu) {
+    if (s_gpu->transfer && s_gpu->transfer(kick)) return;
+    if (s_gpu->flush) s_gpu->flush("xfersrc");
+  }
+
+  u32 w = (ge.xfer_size & 0x3FF) + 1;
+  u32 h = ((ge.xfer_size >> 10) & 0x3FF) + 1;
+  u32 sx = ge.xfer_src_pos & 0x3FF, sy = (ge.xfer_src_pos >> 10) & 0x3FF;
+  u32 dx = ge.xfer_dst_pos & 0x3FF, dy = (ge.xfer_dst_pos >> 10) & 0x3FF;
+  u8* ram = ge_ram();
+  for (u32 r = 0; r < h; ++r) {
+    u32 s = (src + ((sy + r) * src_w + sx) * bpp) & 0x1FFFFFFE;
+    u32 d = (dst + ((dy + r) * dst_w + dx) * bpp) & 0x1FFFFFFE;
+    guest_move(ram, d, s, w * bpp);
+  }
+  if (s_gpu) ge_gpu_vram_dirty(dst + (dy * dst_w + dx) * bpp, ((h - 1) * dst_w + w) * bpp);
+}
+
+// ---- per-frame bookkeeping ------------------------------------------------------------------
+
+void ge_set_frame(u32 frame) {
+  static const bool prof = std::getenv("SR_GEPROF") != nullptr;
+  g_prof_on = prof;
+  s_ge_frame = frame;
+  if (ge_stat_enabled() && frame != 0 && frame % 60 == 0) ge_stat_period_report(frame);
+}
+
+u32 ge_frame() { return s_ge_frame; }
+
+void ge_weather_rain_seen() {
+  s_rain_seen = true;
+  s_rain_frame = s_ge_frame;
+}
+
+bool ge_weather_rain_active() { return s_rain_seen && s_ge_frame - s_rain_frame < 3; }
+
+u64 ge_prof_now_tk() { return __rdtsc(); }

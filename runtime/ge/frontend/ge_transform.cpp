@@ -1,0 +1,299 @@
+// The vertex pipeline of transformed vertices (see ge_transform.h). Matrices apply to row
+// vectors: a 3x4 matrix m0..m11 takes (x, y, z) to (x m0 + y m3 + z m6 + m9, ...).
+#include "runtime/ge/frontend/ge_transform.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "runtime/ge/frontend/ge_env.h"
+#include "runtime/ge/frontend/ge_formats.h"
+#include "runtime/ge/frontend/ge_stats.h"
+
+namespace {
+
+int s_nofog = -1;    // SR_NOFOG, -1 until read
+int s_nolight = -1;  // SR_NOLIGHT
+
+struct Vec3 {
+  f32 x, y, z;
+};
+
+Vec3 mul34(const f32* m, Vec3 p) {
+  return {p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9], p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10],
+          p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
+}
+Vec3 mul33(const f32* m, Vec3 p) {
+  return {p.x * m[0] + p.y * m[3] + p.z * m[6], p.x * m[1] + p.y * m[4] + p.z * m[7],
+          p.x * m[2] + p.y * m[5] + p.z * m[8]};
+}
+f32 dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+// Normalised when the squared length is above 0; a zero vector is left as it is.
+Vec3 normalised(Vec3 v) {
+  f32 l2 = dot(v, v);
+  if (!(l2 > 0.0f)) return v;
+  f32 l = std::sqrt(l2);
+  return {v.x / l, v.y / l, v.z / l};
+}
+
+// Channel c (0 red, 1 green, 2 blue) of a raw 24-bit RGB word as a fraction of 255.
+f32 chan(u32 rgb, int c) { return (f32)((rgb >> (8 * c)) & 0xFF) / 255.0f; }
+
+// C x 255 + 0.5 truncated, clamped to 0..255 (not-a-number gives 0).
+s32 to_byte(f32 c) {
+  f32 v = c * 255.0f + 0.5f;
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return (s32)v;
+}
+
+s32 clamp_byte(s32 v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+f32 fog_factor(f32 view_z) {
+  if (!ge.fog_enable || ge_env_once(s_nofog, "SR_NOFOG")) return 1.0f;
+  f32 e = ge.fog_end, s = ge.fog_slope;
+  if (!std::isfinite(e)) return (s != 0.0f && std::signbit(e) == std::signbit(s)) ? 1.0f : 0.0f;
+  if (!std::isfinite(s)) s = std::copysign(262144.0f, s);
+  f32 f = (view_z + e) * s;
+  if (!(f > 0.0f)) return 0.0f;
+  return f < 1.0f ? f : 1.0f;
+}
+
+// The viewport and screen offset as floats.
+struct Viewport {
+  f32 xs, ys, zs, xc, yc, zc, ox, oy;
+};
+Viewport viewport() {
+  return {ge_float24(ge.vp_x_scale),  ge_float24(ge.vp_y_scale),  ge_float24(ge.vp_z_scale),
+          ge_float24(ge.vp_x_center), ge_float24(ge.vp_y_center), ge_float24(ge.vp_z_center),
+          (f32)(ge.offset_x & 0xFFFF) / 16.0f, (f32)(ge.offset_y & 0xFFFF) / 16.0f};
+}
+
+void screen_pos(GeClipVertex& v, const Viewport& vp) {
+  v.sx = v.x * vp.xs / v.w + vp.xc;
+  v.sy = v.y * vp.ys / v.w + vp.yc;
+  v.sz = v.z * vp.zs / v.w + vp.zc;
+}
+
+// The guard-band test of a projected position for the clip-enable setting.
+bool outside_band(const GeClipVertex& v) {
+  if (ge.clip_enable) return v.sx < 0.0f || v.sy < 0.0f || v.sx >= kGeGuardMax || v.sy >= kGeGuardMax;
+  return v.sx < 0.0f || v.sy < 0.0f || v.sx > kGeGuardMax || v.sy >= kGeGuardMax || v.sz < 0.0f ||
+         v.sz >= 65536.0f;
+}
+
+bool finite4(const GeClipVertex& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
+
+// The lit colour of a vertex: world position wp, vertex colour (r, g, b, a), skinned normal.
+void light_vertex(Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
+  Vec3 n = normalised(mul33(ge.world, skinned_nrm));
+  const u32 upd = ge.mat_update;
+  f32 vc[3] = {(f32)o.r / 255.0f, (f32)o.g / 255.0f, (f32)o.b / 255.0f};
+  f32 ma[3], md[3], ms[3], c[3];
+  for (int k = 0; k < 3; ++k) {
+    ma[k] = (upd & 1) ? vc[k] : chan(ge.mat_color, k);
+    md[k] = (upd & 2) ? vc[k] : chan(ge.mat_diffuse, k);
+    ms[k] = (upd & 4) ? vc[k] : chan(ge.mat_specular, k);
+    c[k] = chan(ge.mat_emissive, k) + chan(ge.ambient_color, k) * ma[k];
+  }
+  s32 alpha = (upd & 1) ? o.a : (ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255);
+  o.a = clamp_byte((alpha * (s32)(ge.ambient_alpha & 0xFF) + 127) / 255);
+
+  const f32 power = ge.mat_spec_power;
+  for (int i = 0; i < 4; ++i) {
+    if (!ge.light_enable[i]) continue;
+    const u32 kind = ge.light_type[i] & 3;
+    const u32 shape = (ge.light_type[i] >> 8) & 3;
+    Vec3 p{ge.light_pos[i][0], ge.light_pos[i][1], ge.light_pos[i][2]};
+    Vec3 l;
+    f32 f = 1.0f;
+    if (shape == 0) {
+      l = normalised(p);
+    } else {
+      // Point light; spot lights are lit the same way, without their cone.
+      Vec3 d{p.x - wp.x, p.y - wp.y, p.z - wp.z};
+      f32 d2 = dot(d, d);
+      f32 dist = std::sqrt(d2);
+      const f32* att = ge.light_att[i];
+      f32 a = att[0] + att[1] * dist + att[2] * dist * dist;
+      if (a > 0.0f) f = std::fmin(1.0f, 1.0f / a);
+      l = d2 > 0.0f ? Vec3{d.x / dist, d.y / dist, d.z / dist} : d;
+    }
+    f32 ndl = std::fmax(0.0f, dot(l, n));
+    if (kind == 2 && power > 0.0f) ndl = std::pow(ndl, power);
+    for (int k = 0; k < 3; ++k)
+      c[k] += f * (chan(ge.light_ambient[i], k) * ma[k] + ndl * chan(ge.light_diffuse[i], k) * md[k]);
+    if ((kind & 1) && ndl > 0.0f) {
+      Vec3 h{l.x, l.y, l.z + 1.0f};
+      f32 h2 = dot(h, h);
+      if (h2 > 0.0f) {
+        f32 s = dot(h, n) / std::sqrt(h2);
+        if (s > 0.0f) {
+          if (power > 0.0f) s = std::pow(s, power);
+          for (int k = 0; k < 3; ++k) c[k] += f * s * chan(ge.light_specular[i], k) * ms[k];
+        }
+      }
+    }
+  }
+  o.r = to_byte(c[0]);
+  o.g = to_byte(c[1]);
+  o.b = to_byte(c[2]);
+}
+
+}  // namespace
+
+void ge_transform_reset() {
+  s_nofog = -1;
+  s_nolight = -1;
+}
+
+void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
+  ++g_ge_stat.xform;
+  const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
+
+  // Model position, skinned when the vertex has weights.
+  Vec3 mp;
+  read_pos(addr, l, mp.x, mp.y, mp.z);
+  f32 w[kGeMaxWeights];
+  const int skinned = l.weight_count != 0;
+  if (skinned) {
+    read_weights(addr, l, w);
+    ge_skin_pos(w, l.weight_count, mp.x, mp.y, mp.z);
+  }
+  Vec3 wp = mul34(ge.world, mp);
+  Vec3 vp = mul34(ge.view, wp);
+  const f32* p = ge.proj;
+  o.x = vp.x * p[0] + vp.y * p[4] + vp.z * p[8] + p[12];
+  o.y = vp.x * p[1] + vp.y * p[5] + vp.z * p[9] + p[13];
+  o.z = vp.x * p[2] + vp.y * p[6] + vp.z * p[10] + p[14];
+  o.w = vp.x * p[3] + vp.y * p[7] + vp.z * p[11] + p[15];
+
+  o.fog = fog_factor(vp.z);
+
+  // The skinned model-space normal, read when something needs it.
+  bool have_nrm = false;
+  Vec3 nrm{0.0f, 0.0f, 1.0f};
+  auto normal = [&]() {
+    if (!have_nrm) read_nrm_skinned(addr, l, w, skinned, nrm.x, nrm.y, nrm.z);
+    have_nrm = true;
+    return nrm;
+  };
+
+  // Texture coordinates in texels.
+  const f32 tw = (f32)ge.tex_width, th = (f32)ge.tex_height;
+  switch (ge.tex_map_mode & 3) {
+    case 1: {
+      Vec3 s{0.0f, 0.0f, 0.0f};
+      switch ((ge.tex_map_mode >> 8) & 3) {
+        case 0: s = mp; break;
+        case 1: read_uv(addr, l, s.x, s.y); break;
+        case 2: s = normalised(normal()); break;
+        default: s = normal(); break;
+      }
+      Vec3 t = mul34(ge.tgen, s);
+      f32 d = t.z == 0.0f ? 1.0f : t.z;
+      o.u = t.x / d * tw;
+      o.v = t.y / d * th;
+      break;
+    }
+    case 2: {
+      Vec3 n = normalised(mul33(ge.world, normal()));
+      const f32* lu = ge.light_pos[ge.tex_shade_ls & 3];
+      const f32* lv = ge.light_pos[(ge.tex_shade_ls >> 8) & 3];
+      Vec3 a = normalised({lu[0], lu[1], lu[2]});
+      Vec3 b = normalised({lv[0], lv[1], lv[2]});
+      o.u = (dot(n, a) + 1.0f) / 2.0f * tw;
+      o.v = (dot(n, b) + 1.0f) / 2.0f * th;
+      break;
+    }
+    default: {
+      f32 u, v;
+      read_uv(addr, l, u, v);
+      o.u = (u * ge.tex_scale_u + ge.tex_off_u) * tw;
+      o.v = (v * ge.tex_scale_v + ge.tex_off_v) * th;
+      break;
+    }
+  }
+
+  read_color(addr, l, o.r, o.g, o.b, o.a);
+  if (ge.lighting_enable && !ge_env_once(s_nolight, "SR_NOLIGHT")) light_vertex(wp, normal(), o);
+
+  o.range = 0;
+  o.far_flag = 0;
+  o.near_flag = 0;
+  f32 zn = o.z / o.w;
+  if (zn >= kGeZFlagLimit) {
+    o.far_flag = 1;
+  } else if (zn <= -kGeZFlagLimit) {
+    o.near_flag = 1;
+  }
+
+  screen_pos(o, viewport());
+  if (ge.clip_enable) {
+    if (o.z > -o.w && (o.sx < 0.0f || o.sy < 0.0f || o.sx >= kGeGuardMax || o.sy >= kGeGuardMax)) o.range = 1;
+  } else if (outside_band(o)) {
+    o.range = 1;
+  }
+  // A position that is not finite can never be drawn: it is out of range whatever the
+  // comparisons above made of it.
+  if (!finite4(o)) o.range = 1;
+
+  if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
+}
+
+void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) {
+  const Viewport vp = viewport();
+  f32 iw = 1.0f / c.w;
+  s.x = c.x * iw * vp.xs + vp.xc - vp.ox;
+  s.y = c.y * iw * vp.ys + vp.yc - vp.oy;
+  f32 z = c.z * iw * vp.zs + vp.zc;
+  if (z < 0.0f) z = 0.0f;
+  if (z > 65535.0f) z = 65535.0f;
+  s.z = z;
+  s.q = iw;
+  s.u = c.u * iw;
+  s.v = c.v * iw;
+  s.fog = c.fog;
+  s.r = c.r;
+  s.g = c.g;
+  s.b = c.b;
+  s.a = c.a;
+}
+
+int transform_vtx_3d(u32 addr, const GeVertexLayout& l, GeScreenVertex& out) {
+  GeClipVertex c;
+  transform_vtx_clip(addr, l, c);
+  if (!(c.w > 0.001f) || c.range != 0 || (!ge.clip_enable && (c.far_flag || c.near_flag))) {
+    ++g_ge_stat.near;
+    return 0;
+  }
+  project_cvtx(c, out);
+  return 1;
+}
+
+void clip_lerp_cvtx(const GeClipVertex& a, const GeClipVertex& b, f32 t, GeClipVertex& o) {
+  o.x = a.x + (b.x - a.x) * t;
+  o.y = a.y + (b.y - a.y) * t;
+  o.z = a.z + (b.z - a.z) * t;
+  o.w = a.w + (b.w - a.w) * t;
+  o.u = a.u + (b.u - a.u) * t;
+  o.v = a.v + (b.v - a.v) * t;
+  o.fog = a.fog + (b.fog - a.fog) * t;
+  o.r = a.r + ge_f2i((f32)(b.r - a.r) * t);
+  o.g = a.g + ge_f2i((f32)(b.g - a.g) * t);
+  o.b = a.b + ge_f2i((f32)(b.b - a.b) * t);
+  o.a = a.a + ge_f2i((f32)(b.a - a.a) * t);
+  o.range = 2;
+  o.far_flag = 0;
+  o.near_flag = 0;
+  o.sx = o.sy = o.sz = 0.0f;
+}
+
+int clip_vtx_out_of_range(GeClipVertex& v) {
+  if (v.range != 2) return 0;
+  if (!(v.w > 0.001f)) return 1;
+  screen_pos(v, viewport());
+  if (!finite4(v)) return 1;
+  return outside_band(v) ? 1 : 0;
+}

@@ -1,0 +1,41 @@
+// The vertex pipeline of vertices outside through mode: skinning, the world, view and
+// projection transforms, fog, texture-coordinate generation, lighting, the depth-range and
+// guard-band classification, and the projection to screen space.
+#pragma once
+#include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/frontend/ge_vertex.h"
+
+// One transformed vertex in clip space.
+struct GeClipVertex {
+  f32 x, y, z, w;   // clip position
+  f32 u, v;         // texels (already multiplied by the texture size)
+  f32 fog;          // 0..1, 1 = no fog
+  s32 r, g, b, a;   // 0..255
+  s32 range;        // 0 inside, 1 out of range, 2 interpolated by clipping and not yet tested
+  s32 far_flag;     // beyond the far plane
+  s32 near_flag;    // before the near plane
+  f32 sx, sy, sz;   // projected position before the screen offset is subtracted
+};
+
+// The guard band of projected x and y.
+inline constexpr f32 kGeGuardMax = 4095.96875f;
+// The depth flags' threshold on z / w.
+inline constexpr f32 kGeZFlagLimit = 1.0f + 1.0f / 32768;
+
+// ---- the pipeline (ge_transform.cpp) ------------------------------------------------------
+// Transforms the vertex at the guest address into clip space, with fog, texture coordinates
+// and lit colour, and classifies it.
+void transform_vtx_clip(u32 addr, const GeVertexLayout& layout, GeClipVertex& out);
+// Transform and project in one step (points and sprites); returns 1 when the vertex is
+// usable, 0 when rejected (counted as "near").
+int transform_vtx_3d(u32 addr, const GeVertexLayout& layout, GeScreenVertex& out);
+// The vertex at fraction t from a to b (range state 2, flags and screen position 0).
+void clip_lerp_cvtx(const GeClipVertex& a, const GeClipVertex& b, f32 t, GeClipVertex& out);
+// 1 when an interpolated vertex cannot be drawn; stores its screen position. Vertices straight
+// from the transform (range state 0 or 1) return 0: they were classified there.
+int clip_vtx_out_of_range(GeClipVertex& v);
+// Projects into the rasteriser's screen space (screen offset subtracted, z clamped).
+void project_cvtx(const GeClipVertex& v, GeScreenVertex& out);
+
+// Forgets SR_NOFOG and SR_NOLIGHT (tests).
+void ge_transform_reset();

@@ -1,0 +1,226 @@
+// Vertex decoding and skinning (see ge_vertex.h).
+#include "runtime/ge/frontend/ge_vertex.h"
+
+#include "runtime/core/guest_memory.h"
+#include "runtime/ge/frontend/ge_formats.h"
+#include "runtime/ge/frontend/ge_state.h"
+
+namespace {
+
+// Component sizes of the 2-bit formats (0 none, 1 8-bit, 2 16-bit, 3 float).
+constexpr u32 k_comp_size[4] = {0, 1, 2, 4};
+
+s32 align_up(s32 off, s32 a) { return (off + a - 1) / a * a; }
+
+template <typename T>
+T rd(u32 addr) {
+  return load<T>(ge_ram(), addr);
+}
+
+// Reads the three components of a 2-bit-format vector (normals, transformed positions).
+void read_vec3(u32 addr, u32 fmt, f32& x, f32& y, f32& z) {
+  switch (fmt) {
+    case 1:
+      x = rd<s8>(addr) * (1.0f / 128);
+      y = rd<s8>(addr + 1) * (1.0f / 128);
+      z = rd<s8>(addr + 2) * (1.0f / 128);
+      return;
+    case 2:
+      x = rd<s16>(addr) * (1.0f / 32768);
+      y = rd<s16>(addr + 2) * (1.0f / 32768);
+      z = rd<s16>(addr + 4) * (1.0f / 32768);
+      return;
+    default:  // float; a position of format 0 is laid out as floats and read as such
+      x = rd<f32>(addr);
+      y = rd<f32>(addr + 4);
+      z = rd<f32>(addr + 8);
+      return;
+  }
+}
+
+}  // namespace
+
+s32 decode_vtype(u32 vtype, GeVertexLayout& l) {
+  l = GeVertexLayout{};
+  l.tc_off = l.col_off = l.nrm_off = -1;
+  l.through = (vtype >> 23) & 1;
+  s32 off = 0;
+  s32 align = 1;
+
+  l.weight_off = 0;
+  l.weight_fmt = (vtype >> 9) & 3;
+  if (l.weight_fmt) {
+    s32 size = (s32)k_comp_size[l.weight_fmt];
+    l.weight_count = ((vtype >> 14) & 7) + 1;
+    off = (s32)l.weight_count * size;
+    align = size;
+  }
+
+  l.tc_fmt = vtype & 3;
+  if (l.tc_fmt) {
+    s32 size = (s32)k_comp_size[l.tc_fmt];
+    l.tc_off = align_up(off, size);
+    off = l.tc_off + 2 * size;
+    if (size > align) align = size;
+  }
+
+  l.col_fmt = (vtype >> 2) & 7;
+  if (l.col_fmt >= 4) {
+    s32 size = l.col_fmt == 7 ? 4 : 2;
+    l.col_off = align_up(off, size);
+    off = l.col_off + size;
+    if (size > align) align = size;
+  }
+
+  l.nrm_fmt = (vtype >> 5) & 3;
+  if (l.nrm_fmt) {
+    s32 size = (s32)k_comp_size[l.nrm_fmt];
+    l.nrm_off = align_up(off, size);
+    off = l.nrm_off + 3 * size;
+    if (size > align) align = size;
+  }
+
+  l.pos_fmt = (vtype >> 7) & 3;
+  s32 size = l.pos_fmt ? (s32)k_comp_size[l.pos_fmt] : 4;
+  l.pos_off = align_up(off, size);
+  off = l.pos_off + 3 * size;
+  if (size > align) align = size;
+  l.stride = align_up(off, align);
+  return l.stride;
+}
+
+u32 ge_vertex_address(const GeVertexLayout& l, u32 index_format, u32 vaddr, u32 iaddr, u32 i) {
+  u32 n = i;
+  switch (index_format) {
+    case 1: n = rd<u8>(iaddr + i); break;
+    case 2: n = rd<u16>(iaddr + i * 2); break;
+    case 3: n = rd<u32>(iaddr + i * 4); break;
+    default: break;
+  }
+  return vaddr + n * (u32)l.stride;
+}
+
+void read_pos(u32 addr, const GeVertexLayout& l, f32& x, f32& y, f32& z) {
+  u32 a = addr + (u32)l.pos_off;
+  if (!l.through || l.pos_fmt == 3 || l.pos_fmt == 0) {
+    read_vec3(a, l.pos_fmt, x, y, z);
+  } else if (l.pos_fmt == 2) {
+    x = rd<s16>(a);
+    y = rd<s16>(a + 2);
+    z = rd<u16>(a + 4);
+  } else {
+    x = rd<s8>(a);
+    y = rd<s8>(a + 1);
+    z = rd<u8>(a + 2);
+  }
+}
+
+void read_uv(u32 addr, const GeVertexLayout& l, f32& u, f32& v) {
+  u32 a = addr + (u32)l.tc_off;
+  switch (l.tc_fmt) {
+    case 1: {
+      f32 s = l.through ? 1.0f : 1.0f / 128;
+      u = rd<u8>(a) * s;
+      v = rd<u8>(a + 1) * s;
+      return;
+    }
+    case 2: {
+      f32 s = l.through ? 1.0f : 1.0f / 32768;
+      u = rd<u16>(a) * s;
+      v = rd<u16>(a + 2) * s;
+      return;
+    }
+    case 3:
+      u = rd<f32>(a);
+      v = rd<f32>(a + 4);
+      return;
+    default:
+      u = v = 0.0f;
+      return;
+  }
+}
+
+void read_color(u32 addr, const GeVertexLayout& l, s32& r, s32& g, s32& b, s32& a) {
+  if (l.col_off < 0) {
+    if (ge.mat_color_set) {
+      r = (s32)(ge.mat_color & 0xFF);
+      g = (s32)((ge.mat_color >> 8) & 0xFF);
+      b = (s32)((ge.mat_color >> 16) & 0xFF);
+    } else {
+      r = g = b = 255;
+    }
+    a = ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255;
+    return;
+  }
+  u32 at = addr + (u32)l.col_off;
+  if (l.col_fmt == 7) {
+    u32 c = rd<u32>(at);
+    r = (s32)(c & 0xFF);
+    g = (s32)((c >> 8) & 0xFF);
+    b = (s32)((c >> 16) & 0xFF);
+    a = (s32)(c >> 24);
+    return;
+  }
+  int cr, cg, cb, ca;
+  unpack_color(rd<u16>(at), l.col_fmt - 4, cr, cg, cb, ca);
+  r = cr;
+  g = cg;
+  b = cb;
+  a = ca;
+}
+
+void read_nrm(u32 addr, const GeVertexLayout& l, f32& nx, f32& ny, f32& nz) {
+  if (l.nrm_off < 0) {
+    nx = 0.0f;
+    ny = 0.0f;
+    nz = 1.0f;
+    return;
+  }
+  read_vec3(addr + (u32)l.nrm_off, l.nrm_fmt, nx, ny, nz);
+  if (ge.reverse_normals) {
+    nx = -nx;
+    ny = -ny;
+    nz = -nz;
+  }
+}
+
+void read_weights(u32 addr, const GeVertexLayout& l, f32* w) {
+  u32 a = addr + (u32)l.weight_off;
+  for (u32 k = 0; k < l.weight_count; ++k) {
+    switch (l.weight_fmt) {
+      case 1: w[k] = rd<u8>(a + k) * (1.0f / 128); break;
+      case 2: w[k] = rd<u16>(a + k * 2) * (1.0f / 32768); break;
+      default: w[k] = rd<f32>(a + k * 4); break;
+    }
+  }
+}
+
+void ge_skin_pos(const f32* w, u32 count, f32& x, f32& y, f32& z) {
+  f32 ox = 0.0f, oy = 0.0f, oz = 0.0f;
+  for (u32 k = 0; k < count; ++k) {
+    if (w[k] == 0.0f) continue;
+    const f32* b = ge.bone + k * 12;
+    ox += w[k] * (x * b[0] + y * b[3] + z * b[6] + b[9]);
+    oy += w[k] * (x * b[1] + y * b[4] + z * b[7] + b[10]);
+    oz += w[k] * (x * b[2] + y * b[5] + z * b[8] + b[11]);
+  }
+  x = ox;
+  y = oy;
+  z = oz;
+}
+
+void read_nrm_skinned(u32 addr, const GeVertexLayout& l, const f32* w, int skinned, f32& nx, f32& ny, f32& nz) {
+  read_nrm(addr, l, nx, ny, nz);
+  if (!skinned) return;
+  f32 ox = 0.0f, oy = 0.0f, oz = 0.0f;
+  for (u32 k = 0; k < l.weight_count; ++k) {
+    if (w[k] == 0.0f) continue;
+    const f32* b = ge.bone + k * 12;
+    ox += w[k] * (nx * b[0] + ny * b[3] + nz * b[6]);
+    oy += w[k] * (nx * b[1] + ny * b[4] + nz * b[7]);
+    oz += w[k] * (nx * b[2] + ny * b[5] + nz * b[8]);
+  }
+  nx = ox;
+  ny = oy;
+  nz = oz;
+}

@@ -1,0 +1,84 @@
+// Speed of texture decoding and of the pixel pipeline: texels decoded per second per texture
+// format and layout, and fill rate (pixels shaded and written per second) per texture
+// format x filter x blending.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "runtime/core/guest_memory.h"
+#include "runtime/ge/frontend/ge_commands.h"
+#include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/raster/ge_pixel.h"
+#include "runtime/ge/raster/ge_texture.h"
+
+namespace {
+
+constexpr u32 kTex = 0x08900000;
+constexpr u32 kClut = 0x08A00000;
+
+void cmd(u32 id, u32 arg) { ge_state_command(g_ram, id << 24 | (arg & 0xFFFFFF), 0); }
+
+// A 256 x 256 texture of pseudo-random data (valid in every format) with a full palette.
+void setup_texture(u32 fmt, bool swizzle) {
+  static bool filled = false;
+  u8* ram = guest_ram_init();
+  if (!filled) {
+    u32 seed = 1;
+    for (u32 i = 0; i < 256 * 256 * 4 + 2048; i += 4) {
+      seed = seed * 1664525 + 1013904223;
+      store<u32>(ram, kTex + i, seed);
+    }
+    for (u32 i = 0; i < 2048; i += 4) store<u32>(ram, kClut + i, 0xFF000000 | i * 0x10101);
+    filled = true;
+  }
+  ge_set_ram(ram);
+  ge_state_reset();
+  cmd(0xB0, kClut & 0xFFFFFF);
+  cmd(0xB1, (kClut >> 8) & 0xFF0000);
+  cmd(0xC5, (fmt == kTexClut32 ? 3 : 1) | 0xFF << 8);
+  cmd(0xC4, 0x3F);
+  cmd(0xA0, kTex & 0xFFFFFF);
+  cmd(0xA8, ((kTex >> 8) & 0xFF0000) | 256);
+  cmd(0xB8, 8 | 8 << 8);
+  cmd(0xC3, fmt);
+  cmd(0xC2, swizzle ? 1 : 0);
+}
+
+void BM_TexDecode(benchmark::State& state) {
+  setup_texture((u32)state.range(0), state.range(1) != 0);
+  std::vector<u32> out(256 * 256);
+  for (auto _ : state) {
+    ge_decode_tex_rgba(out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 256 * 256);
+}
+BENCHMARK(BM_TexDecode)->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0, 1}})->ArgNames({"fmt", "swz"});
+
+// One 480 x 272 textured, Gouraud-free fill into a 5650 framebuffer, as the rasteriser feeds
+// the pipeline: shade, then the pixel write.
+void BM_FillRate(benchmark::State& state) {
+  setup_texture((u32)state.range(0), true);
+  cmd(0x1E, 1);                      // texturing
+  cmd(0xC9, 0x100);                  // modulate, texture alpha
+  cmd(0xC6, state.range(1) ? 1 : 0); // bilinear or nearest
+  cmd(0x21, state.range(2) ? 1 : 0); // blending: source alpha over
+  cmd(0xDF, 0x032);
+  cmd(0x9C, 0);
+  cmd(0x9D, 512);
+  cmd(0xD2, 0);
+  for (auto _ : state) {
+    for (int y = 0; y < 272; ++y) {
+      for (int x = 0; x < 480; ++x) {
+        int r, g, b, a;
+        if (shade((f32)x * 0.53f, (f32)y * 0.53f, 256, 200, 180, 160, 255, r, g, b, a)) put_px_rgba(x, y, r, g, b, a);
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 480 * 272);
+}
+BENCHMARK(BM_FillRate)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0, 1}, {0, 1}})
+    ->ArgNames({"fmt", "bilinear", "blend"});
+
+}  // namespace

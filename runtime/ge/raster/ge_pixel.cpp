@@ -1,0 +1,422 @@
+// The pixel pipeline of the software GE. Everything a pixel needs from the GE state is
+// resolved once per state change into one record, together with a shading function and a
+// write function instantiated for the combination in force (texture function, framebuffer
+// format, blending, dithering, write masks), so the per-pixel work does not branch on
+// state that cannot change inside a primitive.
+#include "runtime/ge/raster/ge_pixel.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/core/guest_memory.h"
+#include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/ge/raster/ge_texture.h"
+
+namespace {
+
+struct PixState;
+using ShadeFn = int (*)(const PixState& p, f32 u, f32 v, int& r, int& g, int& b, int& a);
+using WriteFn = void (*)(const PixState& p, int x, int y, int r, int g, int b, int a);
+
+struct PixState {
+  bool valid = false;
+  u32 gen = 0;
+  u8* ram = nullptr;
+  bool stat_on = false;  // SR_GESTAT
+
+  // Framebuffer.
+  u32 fb_base = 0;
+  u32 fb_w = 512;
+  u32 fmt = 0;
+  int sx1 = 0, sy1 = 0, sx2 = 479, sy2 = 271;  // scissor, already limited to the screen
+
+  // Texture function.
+  bool doubling = false;
+  bool tex_alpha = false;
+  int env[3] = {0, 0, 0};
+
+  // Alpha test.
+  bool atest = false;
+  u32 atest_func = 0, atest_ref = 0, atest_mask = 0;
+  bool textured = false;
+  u32 tex_addr = 0;
+
+  // Fog colour.
+  int fog[3] = {0, 0, 0};
+
+  // Depth.
+  bool z_test = false;
+  bool z_write = true;
+  u32 z_func = 0;
+  u32 z_stride = 512;
+
+  // Blending.
+  u32 src_factor = 0, dst_factor = 0, equation = 0;
+  int fix_a[3] = {0, 0, 0}, fix_b[3] = {0, 0, 0};
+
+  // Dither and masks.
+  s8 dither[4][4] = {};
+  u32 mask_rgb = 0, mask_a = 0;
+
+  // Clear mode.
+  bool clear = false;
+  bool clear_color = false, clear_alpha = false;
+
+  ShadeFn shade = nullptr;
+  WriteFn write = nullptr;
+};
+
+PixState s_px;
+int s_noatest = -1;  // SR_NOATEST, -1 until read
+
+inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+inline u8* fb_pixel(const PixState& p, int x, int y, u32 bpp) {
+  return guest_ptr(p.ram, p.fb_base + ((u32)y * p.fb_w + (u32)x) * bpp);
+}
+
+// ---- shading -----------------------------------------------------------------------------
+
+inline bool alpha_test(const PixState& p, int a) {
+  u32 av = (u32)a & p.atest_mask, rv = p.atest_ref & p.atest_mask;
+  switch (p.atest_func) {
+    case 0: return false;
+    case 1: return true;
+    case 2: return av == rv;
+    case 3: return av != rv;
+    case 4: return av < rv;
+    case 5: return av <= rv;
+    case 6: return av > rv;
+    default: return av >= rv;
+  }
+}
+
+// MODE: the texture function (0 modulate, 1 decal, 2 blend, 3 replace, 4 add), or -1 when
+// texturing does not apply.
+template <int MODE>
+int shade_tex(const PixState& p, f32 u, f32 v, int& r, int& g, int& b, int& a) {
+  if constexpr (MODE >= 0) {
+    u32 t = ge_sample_tex_f(u, v);
+    int tc[3] = {(int)(t & 0xFF), (int)((t >> 8) & 0xFF), (int)((t >> 16) & 0xFF)};
+    int ta = (int)(t >> 24);
+    int vc[3] = {r, g, b};
+    int va = a;
+    int s = p.doubling ? 1 : 0;
+    int d = p.doubling ? 128 : 256;
+    int out[3];
+    for (int c = 0; c < 3; ++c) {
+      if constexpr (MODE == 0) out[c] = ((tc[c] << s) * (vc[c] + 1)) / 256;
+      if constexpr (MODE == 1) {
+        out[c] = p.tex_alpha ? ((vc[c] + 1) * (255 - ta) + (tc[c] + 1) * ta) / d : tc[c] << s;
+      }
+      if constexpr (MODE == 2) out[c] = ((255 - tc[c]) * vc[c] + tc[c] * p.env[c] + 255) / d;
+      if constexpr (MODE == 3) out[c] = tc[c] << s;
+      if constexpr (MODE == 4) out[c] = (vc[c] + tc[c]) << s;
+    }
+    int oa = va;
+    if constexpr (MODE == 3) {
+      if (p.tex_alpha) oa = ta;
+    } else if constexpr (MODE != 1) {
+      if (p.tex_alpha) oa = (ta * (va + 1)) / 256;
+    }
+    r = clamp255(out[0]);
+    g = clamp255(out[1]);
+    b = clamp255(out[2]);
+    a = clamp255(oa);
+  }
+  if (p.atest) {
+    bool pass = alpha_test(p, a);
+    if (g_ge_in3d && p.stat_on) ge_stat_note_atest(p.textured ? p.tex_addr : 0, pass);
+    if (!pass) {
+      ++g_ge_stat.afail;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int shade_clear(const PixState&, f32, f32, int&, int&, int&, int&) { return 1; }
+
+// ---- the framebuffer -----------------------------------------------------------------------
+
+template <u32 FMT>
+constexpr u32 bytes_per_pixel() {
+  return FMT == 3 ? 4 : 2;
+}
+
+template <u32 FMT>
+inline u32 read_px(const u8* at) {
+  if constexpr (FMT == 3) {
+    u32 v;
+    std::memcpy(&v, at, 4);
+    return v;
+  } else {
+    u16 v;
+    std::memcpy(&v, at, 2);
+    return ge_unpack16(v, FMT);
+  }
+}
+
+template <u32 FMT>
+inline void store_px(u8* at, int r, int g, int b, int a) {
+  u32 v = ge_pack_pixel(FMT, r, g, b, a);
+  if constexpr (FMT == 3) {
+    std::memcpy(at, &v, 4);
+  } else {
+    u16 h = (u16)v;
+    std::memcpy(at, &h, 2);
+  }
+}
+
+inline void count_pixel(const PixState& p, int r, int g, int b) {
+  ++g_ge_pixels;
+  ++g_list_writes;
+  if (r | g | b) ++g_list_nonblack;
+  if (g_ge_in3d) {
+    ++g_ge_stat.px3d;
+  } else {
+    ++g_ge_stat.px2d;
+  }
+  if (p.stat_on) ge_stat_note_fb(p.fb_base);
+}
+
+inline bool inside(const PixState& p, int x, int y) {
+  return x >= p.sx1 && x <= p.sx2 && y >= p.sy1 && y <= p.sy2;
+}
+
+// ---- blending ------------------------------------------------------------------------------
+
+// A factor code shared by both sides except codes 0-1 (the other side's colour) and
+// 10-15 (the side's fixed colour).
+inline int factor(u32 code, int other, int sa, int da, int fixed) {
+  switch (code) {
+    case 0: return other;
+    case 1: return 255 - other;
+    case 2: return sa;
+    case 3: return 255 - sa;
+    case 4: return da;
+    case 5: return 255 - da;
+    case 6: return 2 * sa > 255 ? 255 : 2 * sa;
+    case 7: return clamp255(255 - 2 * sa);
+    case 8: return 2 * da > 255 ? 255 : 2 * da;
+    case 9: return clamp255(255 - 2 * da);
+    default: return fixed;
+  }
+}
+
+inline int blend_equation(u32 eq, int s, int d) {
+  switch (eq) {
+    case 1: return s - d < 0 ? 0 : s - d;
+    case 2: return d - s < 0 ? 0 : d - s;
+    case 3: return s < d ? s : d;
+    case 4: return s > d ? s : d;
+    case 5: return s > d ? s - d : d - s;
+    default: return s + d > 255 ? 255 : s + d;
+  }
+}
+
+inline void blend(const PixState& p, u32 dst, int& r, int& g, int& b, int& a) {
+  int dc[3] = {(int)(dst & 0xFF), (int)((dst >> 8) & 0xFF), (int)((dst >> 16) & 0xFF)};
+  int da = (int)(dst >> 24);
+  int sc[3] = {r, g, b};
+  int out[3];
+  for (int c = 0; c < 3; ++c) {
+    int fa = factor(p.src_factor, dc[c], a, da, p.fix_a[c]);
+    int fb = factor(p.dst_factor, sc[c], a, da, p.fix_b[c]);
+    out[c] = blend_equation(p.equation, sc[c] * fa / 255, dc[c] * fb / 255);
+  }
+  r = out[0];
+  g = out[1];
+  b = out[2];
+  a = a + da > 255 ? 255 : a + da;
+}
+
+template <u32 FMT, bool BLEND, bool DITHER, bool MASK>
+void write_px(const PixState& p, int x, int y, int r, int g, int b, int a) {
+  if (!inside(p, x, y)) return;
+  u8* at = fb_pixel(p, x, y, bytes_per_pixel<FMT>());
+  u32 dst = 0;
+  if constexpr (BLEND || MASK) dst = read_px<FMT>(at);
+  if constexpr (BLEND) blend(p, dst, r, g, b, a);
+  if constexpr (DITHER && FMT != 3) {
+    int d = p.dither[y & 3][x & 3];
+    r = clamp255(r + d);
+    g = clamp255(g + d);
+    b = clamp255(b + d);
+  }
+  if constexpr (MASK) {
+    u32 mr = p.mask_rgb & 0xFF, mg = (p.mask_rgb >> 8) & 0xFF, mb = (p.mask_rgb >> 16) & 0xFF;
+    r = (int)(((u32)r & ~mr) | (dst & mr));
+    g = (int)(((u32)g & ~mg) | ((dst >> 8) & mg));
+    b = (int)(((u32)b & ~mb) | ((dst >> 16) & mb));
+    a = (int)(((u32)a & ~p.mask_a) | ((dst >> 24) & p.mask_a));
+  }
+  store_px<FMT>(at, r, g, b, a);
+  count_pixel(p, r, g, b);
+}
+
+template <u32 FMT>
+void write_clear(const PixState& p, int x, int y, int r, int g, int b, int a) {
+  if (!inside(p, x, y)) return;
+  if (!p.clear_color && !p.clear_alpha) return;
+  u8* at = fb_pixel(p, x, y, bytes_per_pixel<FMT>());
+  if (!p.clear_color || !p.clear_alpha) {
+    u32 dst = read_px<FMT>(at);
+    if (p.clear_color) {
+      a = (int)(dst >> 24);
+    } else {
+      r = (int)(dst & 0xFF);
+      g = (int)((dst >> 8) & 0xFF);
+      b = (int)((dst >> 16) & 0xFF);
+    }
+  }
+  store_px<FMT>(at, r, g, b, a);
+  count_pixel(p, r, g, b);
+  ++g_list_clearpx;
+}
+
+// [format][blend][dither][mask]
+template <u32 FMT>
+constexpr WriteFn k_write_fmt[2][2][2] = {
+    {{write_px<FMT, false, false, false>, write_px<FMT, false, false, true>},
+     {write_px<FMT, false, true, false>, write_px<FMT, false, true, true>}},
+    {{write_px<FMT, true, false, false>, write_px<FMT, true, false, true>},
+     {write_px<FMT, true, true, false>, write_px<FMT, true, true, true>}},
+};
+
+WriteFn pick_write(u32 fmt, bool blend, bool dither, bool mask) {
+  switch (fmt) {
+    case 0: return k_write_fmt<0>[blend][dither][mask];
+    case 1: return k_write_fmt<1>[blend][dither][mask];
+    case 2: return k_write_fmt<2>[blend][dither][mask];
+    default: return k_write_fmt<3>[blend][dither][mask];
+  }
+}
+
+constexpr WriteFn k_write_clear[4] = {write_clear<0>, write_clear<1>, write_clear<2>, write_clear<3>};
+constexpr ShadeFn k_shade_tex[5] = {shade_tex<0>, shade_tex<1>, shade_tex<2>, shade_tex<3>, shade_tex<4>};
+
+void resolve(PixState& p) {
+  p.valid = true;
+  p.gen = g_ge_state_gen;
+  p.ram = ge_ram();
+  p.stat_on = ge_stat_enabled();
+  p.fb_base = ge_framebuffer();
+  p.fb_w = ge.fb_width ? ge.fb_width : 512;
+  p.fmt = ge.fb_format & 3;
+  p.sx1 = (int)ge.scissor_x1;
+  p.sy1 = (int)ge.scissor_y1;
+  p.sx2 = ge.scissor_x2 < 479 ? (int)ge.scissor_x2 : 479;
+  p.sy2 = ge.scissor_y2 < 271 ? (int)ge.scissor_y2 : 271;
+
+  p.clear = ge.clear_mode;
+  p.clear_color = ge.clear_word & 0x100;
+  p.clear_alpha = ge.clear_word & 0x200;
+
+  u32 tf = ge.tex_func;
+  p.doubling = tf & 0x10000;
+  p.tex_alpha = tf & 0x100;
+  for (int c = 0; c < 3; ++c) {
+    p.env[c] = (int)((ge.tex_env >> (8 * c)) & 0xFF);
+    p.fog[c] = (int)((ge.fog_color >> (8 * c)) & 0xFF);
+    p.fix_a[c] = (int)((ge.blend_fix_a >> (8 * c)) & 0xFF);
+    p.fix_b[c] = (int)((ge.blend_fix_b >> (8 * c)) & 0xFF);
+  }
+  p.textured = ge.tex_enable && !ge.clear_mode && ge.tex_addr != 0;
+  p.tex_addr = ge.tex_addr;
+
+  if (s_noatest < 0) s_noatest = std::getenv("SR_NOATEST") != nullptr;
+  p.atest = ge.alpha_test_enable && !s_noatest;
+  p.atest_func = ge.alpha_test & 7;
+  p.atest_ref = (ge.alpha_test >> 8) & 0xFF;
+  p.atest_mask = (ge.alpha_test >> 16) & 0xFF;
+
+  p.z_test = ge.z_test_enable;
+  p.z_write = !ge.z_write_mask;
+  p.z_func = ge.z_func & 7;
+  p.z_stride = ge_zbuf_stride();
+
+  p.src_factor = ge.blend_mode & 0xF;
+  p.dst_factor = (ge.blend_mode >> 4) & 0xF;
+  p.equation = (ge.blend_mode >> 8) & 7;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) p.dither[r][c] = ge.dither[r][c];
+  p.mask_rgb = ge.color_mask & 0xFFFFFF;
+  p.mask_a = ge.alpha_mask & 0xFF;
+
+  if (p.clear) {
+    p.shade = shade_clear;
+    p.write = k_write_clear[p.fmt];
+  } else {
+    u32 mode = tf & 7;
+    p.shade = p.textured ? k_shade_tex[mode > 4 ? 4 : mode] : shade_tex<-1>;
+    p.write = pick_write(p.fmt, ge.blend_enable, ge.dither_enable && p.fmt != 3, p.mask_rgb || p.mask_a);
+  }
+}
+
+inline const PixState& pix() {
+  if (!s_px.valid || s_px.gen != g_ge_state_gen) resolve(s_px);
+  return s_px;
+}
+
+}  // namespace
+
+int shade(f32 u, f32 v, int fog, int r, int g, int b, int a, int& R, int& G, int& B, int& A) {
+  const PixState& p = pix();
+  if (!p.shade(p, u, v, r, g, b, a)) return 0;
+  if (!p.clear && fog < 256) {
+    int f = fog < 0 ? 0 : fog;
+    r = p.fog[0] + (((r - p.fog[0]) * f) >> 8);
+    g = p.fog[1] + (((g - p.fog[1]) * f) >> 8);
+    b = p.fog[2] + (((b - p.fog[2]) * f) >> 8);
+  }
+  R = r;
+  G = g;
+  B = b;
+  A = a;
+  return 1;
+}
+
+void put_px_rgba(int x, int y, int r, int g, int b, int a) {
+  const PixState& p = pix();
+  p.write(p, x, y, r, g, b, a);
+}
+
+void put_px_rgba_z(int x, int y, int z, int r, int g, int b, int a) {
+  // Negative coordinates are rejected here too: their depth index could land on another
+  // pixel's entry.
+  if (x < 0 || y < 0 || x >= kGeScreenW || y >= kGeScreenH) return;
+  const PixState& p = pix();
+  if (!p.z_test) {
+    p.write(p, x, y, r, g, b, a);
+    return;
+  }
+  u32 index = (u32)y * p.z_stride + (u32)x;
+  if (index > 0x21FFF) return;
+  u16* zbuf = ge_zbuf_ptr();
+  u32 nz = (u32)(z < 0 ? 0 : (z > 0xFFFF ? 0xFFFF : z));
+  if (!ge_z_pass(p.z_func, nz, zbuf[index])) {
+    ++g_ge_stat.zfail;
+    return;
+  }
+  if (p.z_write) zbuf[index] = (u16)nz;
+  p.write(p, x, y, r, g, b, a);
+}
+
+u32 ge_pack_pixel(u32 format, int r, int g, int b, int a) {
+  u32 R = (u32)r & 0xFF, G = (u32)g & 0xFF, B = (u32)b & 0xFF, A = (u32)a & 0xFF;
+  switch (format & 3) {
+    case 0: return R >> 3 | (G >> 2) << 5 | (B >> 3) << 11;
+    case 1: return R >> 3 | (G >> 3) << 5 | (B >> 3) << 10 | (u32)(A > 127) << 15;
+    case 2: return R >> 4 | (G >> 4) << 4 | (B >> 4) << 8 | (A >> 4) << 12;
+    default: return R | G << 8 | B << 16 | A << 24;
+  }
+}
+
+void ge_pixel_invalidate() { s_px.valid = false; }
+
+void ge_pixel_reset() {
+  s_px.valid = false;
+  s_noatest = -1;
+}

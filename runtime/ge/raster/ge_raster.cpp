@@ -1,0 +1,407 @@
+// The software rasteriser: triangles by integer edge functions in 1/16-pixel units with the
+// top-left fill rule, sprites as half-open rectangles (full colour clears straight into video
+// memory), lines and points by sampling. Every covered pixel goes through the pixel pipeline
+// (shade, then put_px_rgba_z or put_px_rgba); only clear-mode primitives write the depth
+// buffer here.
+#include "runtime/ge/raster/ge_raster.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "runtime/core/guest_memory.h"
+#include "runtime/ge/frontend/ge_env.h"
+#include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/ge/raster/ge_pixel.h"
+#include "runtime/ge/raster/ge_texture.h"
+#include "runtime/ge/raster/ge_trace.h"
+
+namespace {
+
+int s_nocull = -1;  // SR_NOCULL, -1 until read
+int s_no2dz = -1;   // SR_NO2DZ
+
+// Snapped vertices are held within +-2^29 sixteenths (2^25 pixels, far outside any picture):
+// the products of the edge functions then stay below 2^62.
+constexpr f32 kSnapLimit = 536870912.0f;
+
+inline int imin(int a, int b) { return a < b ? a : b; }
+inline int imax(int a, int b) { return a > b ? a : b; }
+inline int ceil_i(f32 f) { return -ge_floor_i(-f); }
+
+inline s64 snap(f32 c) {
+  f32 f = c * 16.0f + 0.375f;
+  if (f > kSnapLimit) f = kSnapLimit;
+  if (f < -kSnapLimit) f = -kSnapLimit;
+  return (s64)std::floor(f);
+}
+
+inline int z_clamp(f32 z) { return z < 0.0f ? 0 : (z > 65535.0f ? 65535 : (int)z); }
+
+inline bool outside_depth_range(f32 z) {
+  int iz = ge_f2i(z);
+  return iz < (int)ge.min_z || iz > (int)ge.max_z;
+}
+
+inline int fog_factor(f32 f) {
+  if (f < 0.0f) return 0;
+  if (!(f < 1.0f)) return f >= 1.0f ? 256 : 0;  // NaN: full fog
+  return (int)(f * 256.0f);
+}
+
+// Texturing applies: enabled, not in clear mode, and a texture address set.
+inline bool texturing() { return ge.tex_enable && !ge.clear_mode && ge.tex_addr != 0; }
+
+// The depth rule: transformed primitives follow the depth-test enable, through-mode ones
+// thru_ztest().
+inline bool use_depth(int mode) { return mode ? ge.z_test_enable != 0 : thru_ztest(); }
+
+inline void write_px(bool depth, int x, int y, f32 z, const int c[4]) {
+  if (depth) {
+    put_px_rgba_z(x, y, z_clamp(z), c[0], c[1], c[2], c[3]);
+  } else {
+    put_px_rgba(x, y, c[0], c[1], c[2], c[3]);
+  }
+}
+
+// The depth-buffer entry of pixel (x, y); false past the last entry.
+inline bool zbuf_index(int x, int y, u32 stride, u32& index) {
+  u64 i = (u64)(u32)y * stride + (u32)x;
+  if (i > 0x21FFF) return false;
+  index = (u32)i;
+  return true;
+}
+
+// Shades one sample and writes it; the traces see it when on.
+inline void shade_and_write(int x, int y, f32 u, f32 v, int fog, const int col[4], bool depth, f32 z, bool trace) {
+  int out[4];
+  if (!shade(u, v, fog, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3])) {
+    if (trace && g_ge_in3d) ge_trace_alpha_fail(col[3], u, v);
+    return;
+  }
+  if (trace) ge_trace_pixel(x, y, out);
+  write_px(depth, x, y, z, out);
+}
+
+// ---- full colour clear ---------------------------------------------------------------------
+
+void clear_fill(int xmin, int ymin, int xmax, int ymax, const GeScreenVertex* c) {
+  int x0 = imax(imax(xmin, (int)ge.scissor_x1), 0);
+  int y0 = imax(imax(ymin, (int)ge.scissor_y1), 0);
+  int x1 = imin(imin(xmax, (int)ge.scissor_x2 + 1), kGeScreenW);
+  int y1 = imin(imin(ymax, (int)ge.scissor_y2 + 1), kGeScreenH);
+  if (ge_trace_on()) ge_trace_clearfill(x0, y0, x1, y1, c);
+  if (x0 >= x1 || y0 >= y1) return;
+  u32 fmt = ge.fb_format & 3;
+  u32 packed = ge_pack_pixel(fmt, c->r, c->g, c->b, c->a);
+  u32 bpp = fmt == 3 ? 4 : 2;
+  u32 w = ge.fb_width ? ge.fb_width : 512;
+  u32 base = kVramBase + (ge.fb_ptr & 0x1FFFFF);
+  u8* ram = ge_ram();
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      u32 addr = (base + ((u32)y * w + (u32)x) * bpp) & kGuestAddrMask;
+      if (bpp == 4) {
+        store<u32>(ram, addr, packed);
+      } else {
+        store<u16>(ram, addr, (u16)packed);
+      }
+    }
+  }
+  g_ge_pixels += (u64)(x1 - x0) * (u64)(y1 - y0);
+}
+
+}  // namespace
+
+bool thru_ztest() { return ge.z_test_enable && !ge_env_once(s_no2dz, "SR_NO2DZ"); }
+
+void ge_raster_reset() {
+  s_nocull = -1;
+  s_no2dz = -1;
+  ge_trace_reset();
+}
+
+// ---- triangles -------------------------------------------------------------------------------
+
+void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
+  g_ge_in3d = mode;
+  ++(mode ? g_ge_stat.tri3d : g_ge_stat.tri2d);
+
+  f32 farea = (p1->x - p0->x) * (p2->y - p0->y) - (p1->y - p0->y) * (p2->x - p0->x);
+  if (farea == 0.0f) {
+    if (mode) ++g_ge_stat.deg3d;
+    return;
+  }
+  const bool clear = ge.clear_mode != 0;
+  if (farea < 0.0f && ge.cull_enable && !clear && !ge_env_once(s_nocull, "SR_NOCULL")) {
+    ++g_ge_stat.cull;
+    return;
+  }
+
+  // Bounding box in whole pixels, inclusive, inside the scissor and the screen.
+  f32 minx = std::fmin(p0->x, std::fmin(p1->x, p2->x)), maxx = std::fmax(p0->x, std::fmax(p1->x, p2->x));
+  f32 miny = std::fmin(p0->y, std::fmin(p1->y, p2->y)), maxy = std::fmax(p0->y, std::fmax(p1->y, p2->y));
+  int bx0 = imax(imax(ge_floor_i(minx), (int)ge.scissor_x1), 0);
+  int by0 = imax(imax(ge_floor_i(miny), (int)ge.scissor_y1), 0);
+  int bx1 = imin(imin(ceil_i(maxx), (int)ge.scissor_x2), kGeScreenW - 1);
+  int by1 = imin(imin(ceil_i(maxy), (int)ge.scissor_y2), kGeScreenH - 1);
+  if (bx0 > bx1 || by0 > by1) return;
+
+  const GeScreenVertex* a = p0;
+  const GeScreenVertex* b = p1;
+  const GeScreenVertex* c = p2;
+  s64 XA = snap(a->x), YA = snap(a->y), XB = snap(b->x), YB = snap(b->y), XC = snap(c->x), YC = snap(c->y);
+  s64 area = (XB - XA) * (YC - YA) - (YB - YA) * (XC - XA);
+  if (area == 0) {
+    if (mode) ++g_ge_stat.deg3d;
+    return;
+  }
+  if (area < 0) {
+    std::swap(b, c);
+    std::swap(XB, XC);
+    std::swap(YB, YC);
+    area = -area;
+  }
+
+  // Edge functions at the centre of the box's first pixel, and their steps.
+  const s64 px0 = 16 * (s64)bx0 + 8, py0 = 16 * (s64)by0 + 8;
+  auto edge = [&](s64 X1, s64 Y1, s64 X2, s64 Y2) { return (py0 - Y1) * (X2 - X1) - (px0 - X1) * (Y2 - Y1); };
+  s64 eab_row = edge(XA, YA, XB, YB), ebc_row = edge(XB, YB, XC, YC), eca_row = edge(XC, YC, XA, YA);
+  const s64 ab_dx = -16 * (YB - YA), ab_dy = 16 * (XB - XA);
+  const s64 bc_dx = -16 * (YC - YB), bc_dy = 16 * (XC - XB);
+  const s64 ca_dx = -16 * (YA - YC), ca_dy = 16 * (XA - XC);
+  auto bias = [](s64 X1, s64 Y1, s64 X2, s64 Y2) -> s64 { return (Y2 > Y1 || (Y2 == Y1 && X2 <= X1)) ? 1 : 0; };
+  const s64 ab_bias = bias(XA, YA, XB, YB), bc_bias = bias(XB, YB, XC, YC), ca_bias = bias(XC, YC, XA, YA);
+
+  // Attributes as C + (A - C) wA + (B - C) wB.
+  const f32 inv_area = 1.0f / (f32)area;
+  struct Attr {
+    f32 c, da, db;
+    f32 at(f32 wa, f32 wb) const { return c + da * wa + db * wb; }
+  };
+  auto attr = [&](f32 GeScreenVertex::*f) { return Attr{c->*f, a->*f - c->*f, b->*f - c->*f}; };
+  auto attr_i = [&](s32 GeScreenVertex::*f) {
+    return Attr{(f32)(c->*f), (f32)(a->*f - c->*f), (f32)(b->*f - c->*f)};
+  };
+  const Attr az = attr(&GeScreenVertex::z);
+  const bool tex = texturing();
+  const Attr au = attr(&GeScreenVertex::u), av = attr(&GeScreenVertex::v), aq = attr(&GeScreenVertex::q);
+  const bool gouraud = ge.shade_model != 0;
+  const Attr ar = attr_i(&GeScreenVertex::r), ag = attr_i(&GeScreenVertex::g), abl = attr_i(&GeScreenVertex::b),
+             aa = attr_i(&GeScreenVertex::a);
+  const int flat[4] = {p2->r, p2->g, p2->b, p2->a};
+  const bool fog = mode && ge.fog_enable && !clear;
+  const Attr af = attr(&GeScreenVertex::fog);
+  const bool depth = use_depth(mode);
+
+  const u32 cw = ge.clear_word;
+  const bool clear_depth = clear && (cw & 0x400);
+  const bool clear_colour = clear && (cw & 0x300);
+  const u32 zstride = ge_zbuf_stride();
+  u16* zbuf = ge_zbuf_ptr();
+
+  const bool trace = ge_trace_on();
+  const GeTraceSwitches& sw = ge_trace_switches();
+  const GeScreenVertex* const order[3] = {a, b, c};
+
+  for (int y = by0; y <= by1; ++y, eab_row += ab_dy, ebc_row += bc_dy, eca_row += ca_dy) {
+    s64 eab = eab_row, ebc = ebc_row, eca = eca_row;
+    for (int x = bx0; x <= bx1; ++x, eab += ab_dx, ebc += bc_dx, eca += ca_dx) {
+      if (eab < ab_bias || ebc < bc_bias || eca < ca_bias) continue;
+      const f32 wa = (f32)ebc * inv_area, wb = (f32)eca * inv_area;
+      const f32 z = az.at(wa, wb);
+      if (mode && outside_depth_range(z)) {
+        ++g_ge_stat.zrange;
+        continue;
+      }
+      const bool probe = trace && sw.pixwho && x == sw.pix_x && y == sw.pix_y;
+      if (clear) {
+        if (probe) ge_trace_pixwho_cleartri(x, y, z, mode, p2);
+        u32 index;
+        if (clear_depth && zbuf_index(x, y, zstride, index)) zbuf[index] = (u16)z_clamp(z);
+        if (clear_colour) put_px_rgba(x, y, p2->r, p2->g, p2->b, p2->a);
+        continue;
+      }
+      f32 u = 0.0f, v = 0.0f;
+      if (tex) {
+        u = au.at(wa, wb);
+        v = av.at(wa, wb);
+        if (mode) {
+          f32 q = aq.at(wa, wb);
+          if (q != 0.0f) {
+            u /= q;
+            v /= q;
+          }
+        }
+      }
+      int col[4];
+      if (gouraud) {
+        col[0] = ge_f2i(ar.at(wa, wb));
+        col[1] = ge_f2i(ag.at(wa, wb));
+        col[2] = ge_f2i(abl.at(wa, wb));
+        col[3] = ge_f2i(aa.at(wa, wb));
+      } else {
+        col[0] = flat[0];
+        col[1] = flat[1];
+        col[2] = flat[2];
+        col[3] = flat[3];
+      }
+      const int ff = fog ? fog_factor(af.at(wa, wb)) : 256;
+      if (!trace) {
+        int out[4];
+        if (shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3]))
+          write_px(depth, x, y, z, out);
+        continue;
+      }
+      int out[4];
+      bool pass = shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3]);
+      if (probe) ge_trace_pixwho_tri(x, y, mode, col, u, v, pass ? out : col, ff, z, order);
+      if (!pass) {
+        if (mode) ge_trace_alpha_fail(col[3], u, v);
+        continue;
+      }
+      ge_trace_pixel(x, y, out);
+      write_px(depth, x, y, z, out);
+    }
+  }
+}
+
+// ---- sprites ---------------------------------------------------------------------------------
+
+void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode) {
+  g_ge_in3d = mode;
+  ++(mode ? g_ge_stat.spr3d : g_ge_stat.spr2d);
+  const bool trace = ge_trace_on();
+  if (trace && !mode) ge_trace_sprite(first, second);
+
+  // Half-open rectangle: columns xmin .. xmax - 1, rows ymin .. ymax - 1.
+  const int xmin = ge_f2i(std::fmin(first->x, second->x)), xmax = ge_f2i(std::fmax(first->x, second->x));
+  const int ymin = ge_f2i(std::fmin(first->y, second->y)), ymax = ge_f2i(std::fmax(first->y, second->y));
+
+  // Pixels the pixel write would reject (outside the scissor or the screen) are not visited:
+  // the picture is the same, and huge corners cost nothing.
+  const int cx0 = imax(imax(xmin, (int)ge.scissor_x1), 0);
+  const int cy0 = imax(imax(ymin, (int)ge.scissor_y1), 0);
+  const int cx1 = imin(imin(xmax - 1, (int)ge.scissor_x2), kGeScreenW - 1);
+  const int cy1 = imin(imin(ymax - 1, (int)ge.scissor_y2), kGeScreenH - 1);
+
+  if (ge.clear_mode) {
+    const u32 cw = ge.clear_word;
+    if (trace && ge_trace_switches().pixwho) {
+      const GeTraceSwitches& sw = ge_trace_switches();
+      if (sw.pix_x >= xmin && sw.pix_x < xmax && sw.pix_y >= ymin && sw.pix_y < ymax)
+        ge_trace_pixwho_clearspr(xmin, ymin, xmax, ymax, second->z, second);
+    }
+    if (cw & 0x400) {
+      // Every entry of the rectangle up to the last one of the buffer, scissor or not.
+      const u16 z = (u16)(ge_f2i(second->z) & 0xFFFF);
+      const u32 stride = ge_zbuf_stride();
+      u16* zbuf = ge_zbuf_ptr();
+      for (int y = imax(ymin, 0); y < ymax && (u64)(u32)y * stride <= 0x21FFF; ++y) {
+        const u32 row = (u32)y * stride;
+        const int xend = (int)imin(xmax, (int)(0x21FFF - row) + 1);
+        for (int x = imax(xmin, 0); x < xend; ++x) zbuf[row + (u32)x] = z;
+      }
+    }
+    if ((cw & 0x300) == 0x300) {
+      clear_fill(xmin, ymin, xmax, ymax, second);
+    } else if (cw & 0x300) {
+      for (int y = cy0; y <= cy1; ++y)
+        for (int x = cx0; x <= cx1; ++x) put_px_rgba(x, y, second->r, second->g, second->b, second->a);
+    }
+    return;
+  }
+
+  f32 fu = first->u, fv = first->v, su = second->u, sv = second->v;
+  int ff = 256;
+  if (mode) {
+    const f32 fq = first->q != 0.0f ? first->q : 1.0f, sq = second->q != 0.0f ? second->q : 1.0f;
+    fu /= fq;
+    fv /= fq;
+    su /= sq;
+    sv /= sq;
+    if (outside_depth_range(second->z)) {
+      ++g_ge_stat.zrange;
+      return;
+    }
+    if (ge.fog_enable) ff = fog_factor(second->fog);
+  }
+  if (cx0 > cx1 || cy0 > cy1) return;
+  const f32 z = (f32)z_clamp(second->z);
+  const bool depth = use_depth(mode);
+
+  // Texture steps from the vertex with the smaller coordinate to the one with the larger;
+  // corners given right-to-left sample the texture mirrored.
+  const bool first_right = first->x > second->x, first_below = first->y > second->y;
+  const f32 du = ((first_right ? fu : su) - (first_right ? su : fu)) / (f32)((s64)xmax - xmin);
+  const f32 dv = ((first_below ? fv : sv) - (first_below ? sv : fv)) / (f32)((s64)ymax - ymin);
+  const f32 us = first_right ? su + du : fu;
+  const f32 vs = first_below ? sv + dv : fv;
+  const int col[4] = {second->r, second->g, second->b, second->a};
+  for (int y = cy0; y <= cy1; ++y) {
+    const f32 v = vs + (f32)(y - ymin) * dv;
+    for (int x = cx0; x <= cx1; ++x) shade_and_write(x, y, us + (f32)(x - xmin) * du, v, ff, col, depth, z, trace);
+  }
+}
+
+// ---- lines and points -----------------------------------------------------------------------
+
+void soft_line(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode) {
+  g_ge_in3d = mode;
+  const f32 len = std::fmax(std::fabs(p1->x - p0->x), std::fabs(p1->y - p0->y));
+  const int n = imax(1, imin(ge_f2i(len), 2048));
+  const bool tex = texturing();
+  const bool gouraud = ge.shade_model != 0;
+  const bool fog = mode && ge.fog_enable && !ge.clear_mode;
+  const bool depth = use_depth(mode);
+  const bool trace = ge_trace_on();
+  auto lerp = [](f32 a, f32 b, f32 t) { return a + t * (b - a); };
+  for (int i = 0; i <= n; ++i) {
+    const f32 t = (f32)i / (f32)n;
+    const f32 z = lerp(p0->z, p1->z, t);
+    if (mode && outside_depth_range(z)) {
+      ++g_ge_stat.zrange;
+      continue;
+    }
+    f32 u = 0.0f, v = 0.0f;
+    if (tex) {
+      u = lerp(p0->u, p1->u, t);
+      v = lerp(p0->v, p1->v, t);
+      if (mode) {
+        const f32 q = lerp(p0->q, p1->q, t);
+        if (q != 0.0f) {
+          u /= q;
+          v /= q;
+        }
+      }
+    }
+    int col[4] = {p1->r, p1->g, p1->b, p1->a};
+    if (gouraud) {
+      col[0] = ge_f2i((f32)p0->r + t * (f32)(p1->r - p0->r));
+      col[1] = ge_f2i((f32)p0->g + t * (f32)(p1->g - p0->g));
+      col[2] = ge_f2i((f32)p0->b + t * (f32)(p1->b - p0->b));
+      col[3] = ge_f2i((f32)p0->a + t * (f32)(p1->a - p0->a));
+    }
+    const int ff = fog ? fog_factor(lerp(p0->fog, p1->fog, t)) : 256;
+    shade_and_write(ge_f2i(lerp(p0->x, p1->x, t)), ge_f2i(lerp(p0->y, p1->y, t)), u, v, ff, col, depth, z, trace);
+  }
+}
+
+void soft_point(const GeScreenVertex* p, int mode) {
+  g_ge_in3d = mode;
+  if (mode && outside_depth_range(p->z)) {
+    ++g_ge_stat.zrange;
+    return;
+  }
+  f32 u = 0.0f, v = 0.0f;
+  if (texturing()) {
+    u = p->u;
+    v = p->v;
+    if (mode && p->q != 0.0f) {
+      u /= p->q;
+      v /= p->q;
+    }
+  }
+  const int ff = mode && ge.fog_enable && !ge.clear_mode ? fog_factor(p->fog) : 256;
+  const int col[4] = {p->r, p->g, p->b, p->a};
+  shade_and_write(ge_f2i(p->x), ge_f2i(p->y), u, v, ff, col, use_depth(mode), p->z, ge_trace_on());
+}

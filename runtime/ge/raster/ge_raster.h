@@ -1,0 +1,23 @@
+// The software rasteriser, the GE's reference backend: it draws every screen-space primitive
+// the chosen backend leaves to it (frontend/ge_draw.h), straight into guest memory, and the
+// Vulkan backend is tested against it.
+//
+//   ge_raster.cpp    triangles, sprites, lines and points
+//   ge_pixel.cpp     the pixel pipeline (ge_pixel.h)
+//   ge_texture.cpp   texture decoding and sampling (ge_texture.h)
+//   ge_trace.cpp     the per-pixel SR_* traces (ge_trace.h)
+//   ge_bench.cpp     fill-rate benchmarks
+#pragma once
+#include "runtime/ge/frontend/ge_state.h"
+
+// ---- drawing (ge_raster.cpp) ---------------------------------------------------------------
+// The positions are finite (the front end drops other primitives). mode: 1 transformed,
+// 0 through mode.
+void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
+void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode);
+void soft_line(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
+void soft_point(const GeScreenVertex* v, int mode);
+// The depth rule of through-mode primitives: the depth test is enabled and SR_NO2DZ is not set.
+bool thru_ztest();
+// Forgets the switches read from the environment (SR_NOCULL, SR_NO2DZ, the traces) (tests).
+void ge_raster_reset();

@@ -1,0 +1,353 @@
+// Texture decoding and sampling. Texels are read straight from guest memory; the state that
+// addressing needs (base, pitch, wrap, the fetch function for the format and layout) is
+// resolved once per GE state change, so a texel fetch is one indirect call with no
+// per-texel branching on the format.
+#include "runtime/ge/raster/ge_texture.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/core/guest_memory.h"
+#include "runtime/ge/frontend/ge_env.h"
+#include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/frontend/ge_stats.h"
+
+namespace {
+
+constexpr u32 kWhite = 0xFFFFFFFF;
+
+// ---- palette ------------------------------------------------------------------------------
+
+// Decoded CLUT entries by entry number, and the 256-entry table the whole-texture decoder
+// indexes with raw 4- and 8-bit texel values; both valid for (load count, CLUT mode).
+u32 s_clut_dec[512];
+u32 s_clut_rgba[256];
+s64 s_clut_table_gen = -1;
+s64 s_clut_table_fmt = -1;
+
+u32 clut_shift() { return (ge.clut_mode >> 2) & 0x1F; }
+u32 clut_mask() { return (ge.clut_mode >> 8) & 0xFF; }
+u32 clut_offset() {
+  u32 fmt = ge.clut_mode & 3;
+  return (ge.clut_mode >> 12) & (fmt == 3 ? 0xF0 : 0x1F0);
+}
+
+void ensure_palette() {
+  if (s_clut_table_gen == (s64)ge.clut_loads && s_clut_table_fmt == (s64)ge.clut_mode) return;
+  u32 fmt = ge.clut_mode & 3;
+  for (u32 k = 0; k < 512; ++k) {
+    if (fmt == 3) {
+      u32 w = 0;
+      if (k < 256) std::memcpy(&w, ge.clut + k * 4, 4);
+      s_clut_dec[k] = w;
+    } else {
+      u16 h;
+      std::memcpy(&h, ge.clut + k * 2, 2);
+      s_clut_dec[k] = ge_unpack16(h, fmt);
+    }
+  }
+  u32 shift = clut_shift(), mask = clut_mask(), off = clut_offset();
+  for (u32 i = 0; i < 256; ++i) s_clut_rgba[i] = s_clut_dec[((i >> shift) & mask) | off];
+  s_clut_table_gen = ge.clut_loads;
+  s_clut_table_fmt = ge.clut_mode;
+}
+
+// ---- the resolved sampler ---------------------------------------------------------------------
+
+struct Sampler;
+using FetchFn = u32 (*)(const Sampler& s, u32 u, u32 v);
+
+struct Sampler {
+  bool valid = false;
+  u32 gen = 0;
+  u8* ram = nullptr;
+  u32 base = 0;
+  u32 pitch = 0;  // bytes per row
+  u32 swz_row = 0;     // bytes per row of swizzle blocks
+  u32 dxt_row = 0;     // blocks per row of DXT blocks
+  int w = 0, h = 0;
+  bool clamp_u = false, clamp_v = false;
+  bool bilinear = false;
+  bool stat_on = false;
+  u32 clut_shift = 0, clut_mask = 0, clut_off = 0;
+  FetchFn fetch = nullptr;
+};
+
+Sampler s_tex;
+int s_nobilinear = -1;  // SR_NOBILINEAR, -1 until read
+int s_texverify = -1;   // SR_TEXVERIFY
+
+constexpr u32 bits_per_texel(u32 fmt) {
+  return fmt == kTex8888 || fmt == kTexClut32 ? 32 : fmt == kTexClut4 ? 4 : fmt == kTexClut8 ? 8 : 16;
+}
+
+template <u32 FMT, bool SWZ>
+u32 texel_addr(const Sampler& s, u32 u, u32 v) {
+  u32 c = u * bits_per_texel(FMT) / 8;
+  if constexpr (SWZ) return s.base + (v >> 3) * s.swz_row + (c >> 4) * 128 + (v & 7) * 16 + (c & 15);
+  return s.base + v * s.pitch + c;
+}
+
+template <u32 FMT, bool SWZ>
+u32 fetch_plain(const Sampler& s, u32 u, u32 v) {
+  u32 addr = texel_addr<FMT, SWZ>(s, u, v);
+  if constexpr (FMT == kTex8888) return load<u32>(s.ram, addr);
+  return ge_unpack16(load<u16>(s.ram, addr), FMT);
+}
+
+template <u32 FMT, bool SWZ>
+u32 fetch_clut(const Sampler& s, u32 u, u32 v) {
+  u32 addr = texel_addr<FMT, SWZ>(s, u, v);
+  u32 val;
+  if constexpr (FMT == kTexClut4) val = (load<u8>(s.ram, addr) >> ((u & 1) * 4)) & 0xF;
+  if constexpr (FMT == kTexClut8) val = load<u8>(s.ram, addr);
+  if constexpr (FMT == kTexClut16) val = load<u16>(s.ram, addr);
+  if constexpr (FMT == kTexClut32) val = load<u32>(s.ram, addr);
+  return s_clut_dec[((val >> s.clut_shift) & s.clut_mask & 0xFF) | s.clut_off];
+}
+
+// DXT colours widen by bit replication.
+inline void dxt_expand(u32 c, u32& r, u32& g, u32& b) {
+  u32 r5 = c & 31, g6 = (c >> 5) & 63, b5 = (c >> 11) & 31;
+  r = r5 << 3 | r5 >> 2;
+  g = g6 << 2 | g6 >> 4;
+  b = b5 << 3 | b5 >> 2;
+}
+
+template <u32 FMT>
+u32 fetch_dxt(const Sampler& s, u32 u, u32 v) {
+  constexpr u32 shift = FMT == kTexDxt1 ? 3 : 4;
+  u32 blk = s.base + ((s.dxt_row * (v >> 2) + (u >> 2)) << shift);
+  u32 i = 4 * (v & 3) + (u & 3);
+  u32 idx_word = load<u32>(s.ram, blk);
+  u32 c0 = load<u16>(s.ram, blk + 4), c1 = load<u16>(s.ram, blk + 6);
+  u32 sel = (idx_word >> (2 * i)) & 3;
+  u32 r0, g0, b0, r1, g1, b1;
+  dxt_expand(c0, r0, g0, b0);
+  dxt_expand(c1, r1, g1, b1);
+  u32 rgb;
+  bool three = FMT == kTexDxt1 && c0 <= c1;
+  switch (sel) {
+    case 0: rgb = ge_rgba(r0, g0, b0, 0); break;
+    case 1: rgb = ge_rgba(r1, g1, b1, 0); break;
+    case 2:
+      if (three) {
+        rgb = ge_rgba((r0 + r1) / 2, (g0 + g1) / 2, (b0 + b1) / 2, 0);
+      } else {
+        rgb = ge_rgba((2 * r0 + r1) / 3, (2 * g0 + g1) / 3, (2 * b0 + b1) / 3, 0);
+      }
+      break;
+    default:
+      if (three) return 0;  // the transparent black of the three-colour mode
+      rgb = ge_rgba((r0 + 2 * r1) / 3, (g0 + 2 * g1) / 3, (b0 + 2 * b1) / 3, 0);
+      break;
+  }
+  u32 a = 255;
+  if constexpr (FMT == kTexDxt3) {
+    a = ((load<u8>(s.ram, blk + 8 + i / 2) >> ((i & 1) * 4)) & 0xF) * 17;
+  } else if constexpr (FMT == kTexDxt5) {
+    u64 codes = load<u32>(s.ram, blk + 8) | (u64)load<u16>(s.ram, blk + 12) << 32;
+    u32 k = (codes >> (3 * i)) & 7;
+    u32 a0 = load<u8>(s.ram, blk + 14), a1 = load<u8>(s.ram, blk + 15);
+    if (k == 0) {
+      a = a0;
+    } else if (k == 1) {
+      a = a1;
+    } else if (a0 > a1) {
+      a = ((8 - k) * a0 + (k - 1) * a1) / 7;
+    } else if (k == 6) {
+      a = 0;
+    } else if (k == 7) {
+      a = 255;
+    } else {
+      a = ((6 - k) * a0 + (k - 1) * a1) / 5;
+    }
+  }
+  return rgb | a << 24;
+}
+
+u32 fetch_white(const Sampler&, u32, u32) { return kWhite; }
+
+// [format][swizzled]
+constexpr FetchFn k_fetch[11][2] = {
+    {fetch_plain<kTex5650, false>, fetch_plain<kTex5650, true>},
+    {fetch_plain<kTex5551, false>, fetch_plain<kTex5551, true>},
+    {fetch_plain<kTex4444, false>, fetch_plain<kTex4444, true>},
+    {fetch_plain<kTex8888, false>, fetch_plain<kTex8888, true>},
+    {fetch_clut<kTexClut4, false>, fetch_clut<kTexClut4, true>},
+    {fetch_clut<kTexClut8, false>, fetch_clut<kTexClut8, true>},
+    {fetch_clut<kTexClut16, false>, fetch_clut<kTexClut16, true>},
+    {fetch_clut<kTexClut32, false>, fetch_clut<kTexClut32, true>},
+    {fetch_dxt<kTexDxt1>, fetch_dxt<kTexDxt1>},
+    {fetch_dxt<kTexDxt3>, fetch_dxt<kTexDxt3>},
+    {fetch_dxt<kTexDxt5>, fetch_dxt<kTexDxt5>},
+};
+
+void resolve(Sampler& s) {
+  s.valid = true;
+  s.gen = g_ge_state_gen;
+  s.ram = ge_ram();
+  u32 fmt = ge.tex_format;
+  u32 bufw = ge.tex_bufw ? ge.tex_bufw : ge.tex_width;
+  s.base = ge.tex_addr;
+  s.pitch = fmt <= kTexClut32 ? bufw * bits_per_texel(fmt) / 8 : 0;
+  s.swz_row = (8 * s.pitch) & ~31u;
+  s.dxt_row = bufw / 4 > 1 ? bufw / 4 : 1;
+  s.w = (int)ge.tex_width;
+  s.h = (int)ge.tex_height;
+  s.clamp_u = ge.tex_wrap & 1;
+  s.clamp_v = ge.tex_wrap & 0x100;
+  s.bilinear = (ge.tex_filter & 0x101) && !ge_env_once(s_nobilinear, "SR_NOBILINEAR");
+  s.stat_on = ge_stat_enabled();
+  s.clut_shift = clut_shift();
+  s.clut_mask = clut_mask();
+  s.clut_off = clut_offset();
+  if (fmt >= kTexClut4 && fmt <= kTexClut32) ensure_palette();
+  s.fetch = fmt <= kTexDxt5 ? k_fetch[fmt][ge.tex_swizzle ? 1 : 0] : fetch_white;
+}
+
+inline const Sampler& sampler() {
+  if (!s_tex.valid || s_tex.gen != g_ge_state_gen) resolve(s_tex);
+  return s_tex;
+}
+
+inline int clamp_coord(int c, int n) { return c < 0 ? 0 : (c >= n ? n - 1 : c); }
+
+inline u32 fetch_wrapped(const Sampler& s, int u, int v) {
+  if (s.w > 0) {
+    u = s.clamp_u ? clamp_coord(u, s.w) : (u & (s.w - 1) & 0x1FF);
+    if (s.h <= 0) {
+      v = 0;
+    } else {
+      v = s.clamp_v ? clamp_coord(v, s.h) : (v & (s.h - 1) & 0x1FF);
+    }
+  }
+  u32 c = s.fetch(s, (u32)u, (u32)v);
+  ++g_tex_samples;
+  if (c & 0xFFFFFF) ++g_tex_nonzero;
+  if (s.stat_on && (c >> 24) == 0) ++g_ge_stat.texa0;
+  return c;
+}
+
+inline int lerp8(int a, int b, int f) { return a + (((b - a) * f) >> 8); }
+
+}  // namespace
+
+// ---- sampling ----------------------------------------------------------------------------------
+
+u32 ge_tex_fetch(int u, int v) { return fetch_wrapped(sampler(), u, v); }
+
+void sample_tex(int u, int v, int& r, int& g, int& b, int& a) { ge_split_rgba(ge_tex_fetch(u, v), r, g, b, a); }
+
+u32 ge_sample_tex_f(f32 u, f32 v) {
+  const Sampler& s = sampler();
+  if (!s.bilinear) return fetch_wrapped(s, ge_f2i(u + 0.5f), ge_f2i(v + 0.5f));
+  int iu = ge_floor_i(u), iv = ge_floor_i(v);
+  int fu = ge_f2i((u - (f32)iu) * 256.0f), fv = ge_f2i((v - (f32)iv) * 256.0f);
+  fu = fu < 0 ? 0 : (fu > 256 ? 256 : fu);
+  fv = fv < 0 ? 0 : (fv > 256 ? 256 : fv);
+  u32 t00 = fetch_wrapped(s, iu, iv), t10 = fetch_wrapped(s, iu + 1, iv);
+  u32 t01 = fetch_wrapped(s, iu, iv + 1), t11 = fetch_wrapped(s, iu + 1, iv + 1);
+  u32 out = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    int c00 = (t00 >> sh) & 0xFF, c10 = (t10 >> sh) & 0xFF;
+    int c01 = (t01 >> sh) & 0xFF, c11 = (t11 >> sh) & 0xFF;
+    int top = lerp8(c00, c10, fu), bottom = lerp8(c01, c11, fu);
+    out |= (u32)lerp8(top, bottom, fv) << sh;
+  }
+  return out;
+}
+
+void sample_tex_f(f32 u, f32 v, int& r, int& g, int& b, int& a) { ge_split_rgba(ge_sample_tex_f(u, v), r, g, b, a); }
+
+// ---- whole-texture decode ---------------------------------------------------------------------
+
+namespace {
+
+u64 s_verify_decodes = 0, s_verify_checks = 0, s_verify_mismatches = 0;
+
+// SR_TEXVERIFY: decodes every 16th CLUT texture again texel by texel and compares.
+void verify_clut_decode(const u32* out, int w, int h) {
+  if (++s_verify_decodes % 16 != 0) return;
+  ++s_verify_checks;
+  for (int i = 0; i < w * h; ++i) {
+    u32 ref = ge_tex_fetch(i % w, i / w);
+    if (ref == out[i]) continue;
+    if (++s_verify_mismatches <= 8)
+      std::fprintf(stderr,
+                   "TEXVERIFY MISMATCH fmt=%u swz=%d %dx%d bufw=%u clutfmt=%06x i=%d ref=%08x fast=%08x\n",
+                   ge.tex_format, (int)ge.tex_swizzle, w, h, ge.tex_bufw, ge.clut_mode, i, ref, out[i]);
+    break;
+  }
+  if (s_verify_checks % 64 == 0)
+    std::fprintf(stderr, "TEXVERIFY %lu of %lu decodes checked, %lu mismatched\n", (unsigned long)s_verify_checks,
+                 (unsigned long)s_verify_decodes, (unsigned long)s_verify_mismatches);
+}
+
+template <u32 FMT, bool SWZ>
+void decode_clut_rows(const Sampler& s, u32* out, int w, int h) {
+  for (int v = 0; v < h; ++v) {
+    u32* row = out + (size_t)v * w;
+    for (int u = 0; u < w; ++u) {
+      u32 addr = texel_addr<FMT, SWZ>(s, (u32)u, (u32)v);
+      u32 val = load<u8>(s.ram, addr);
+      if constexpr (FMT == kTexClut4) val = (val >> ((u & 1) * 4)) & 0xF;
+      row[u] = s_clut_rgba[val];
+    }
+  }
+}
+
+}  // namespace
+
+void ge_decode_tex_rgba(u32* out) {
+  int w = (int)ge.tex_width, h = (int)ge.tex_height;
+  if (h < 1 || w < 1) return;
+  const Sampler& s = sampler();
+  u32 fmt = ge.tex_format;
+  bool swz = ge.tex_swizzle;
+  if (fmt <= kTex8888 && !swz) {
+    for (int v = 0; v < h; ++v) {
+      u32* row = out + (size_t)v * w;
+      u32 addr = s.base + (u32)v * s.pitch;
+      if (fmt == kTex8888) {
+        u32 off = addr & kGuestAddrMask;
+        if ((u64)off + (u64)w * 4 <= kGuestRamSize) {
+          std::memcpy(row, s.ram + off, (size_t)w * 4);
+        } else {  // a row that runs past the end wraps round, texel by texel, as sampling does
+          for (int u = 0; u < w; ++u) row[u] = load<u32>(s.ram, addr + 4 * u);
+        }
+      } else {
+        for (int u = 0; u < w; ++u) row[u] = ge_unpack16(load<u16>(s.ram, addr + 2 * u), fmt);
+      }
+    }
+    return;
+  }
+  if (fmt == kTexClut4 || fmt == kTexClut8) {
+    ensure_palette();
+    if (fmt == kTexClut4) {
+      swz ? decode_clut_rows<kTexClut4, true>(s, out, w, h) : decode_clut_rows<kTexClut4, false>(s, out, w, h);
+    } else {
+      swz ? decode_clut_rows<kTexClut8, true>(s, out, w, h) : decode_clut_rows<kTexClut8, false>(s, out, w, h);
+    }
+    if (ge_env_once(s_texverify, "SR_TEXVERIFY")) verify_clut_decode(out, w, h);
+    return;
+  }
+  for (int v = 0; v < h; ++v)
+    for (int u = 0; u < w; ++u) out[(size_t)v * w + u] = fetch_wrapped(s, u, v);
+}
+
+void ge_texture_invalidate() {
+  s_clut_table_gen = -1;
+  s_clut_table_fmt = -1;
+  s_tex.valid = false;
+}
+
+void ge_texture_reset() {
+  ge_texture_invalidate();
+  s_nobilinear = -1;
+  s_texverify = -1;
+  s_verify_decodes = s_verify_checks = s_verify_mismatches = 0;
+}

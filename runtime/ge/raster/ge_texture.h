@@ -1,0 +1,21 @@
+// The software GE's texture unit: decoding and sampling the current texture (always level 0 of
+// the GE state) to 8-bit RGBA; coordinates arrive here in texels. The formats and their colour
+// expansion are the GE's (frontend/ge_formats.h).
+#pragma once
+#include "runtime/ge/frontend/ge_formats.h"
+
+// ---- sampling (ge_texture.cpp) -----------------------------------------------------------
+// One texel at integer texel coordinates, wrapped or clamped as the state says.
+void sample_tex(int u, int v, int& r, int& g, int& b, int& a);
+u32 ge_tex_fetch(int u, int v);  // packed
+// Texel-space float coordinates (centres at integers), nearest or bilinear.
+void sample_tex_f(f32 u, f32 v, int& r, int& g, int& b, int& a);
+u32 ge_sample_tex_f(f32 u, f32 v);  // packed
+
+// Decodes the whole current texture into width x height packed texels, row by row.
+void ge_decode_tex_rgba(u32* out);
+
+// Forgets the palette caches and the resolved sampler (the GE state was reset).
+void ge_texture_invalidate();
+// The same, and forgets the switches read from the environment (tests).
+void ge_texture_reset();

@@ -1,0 +1,133 @@
+// The GPU present path: the displayed framebuffer, when a valid render target holds it, goes
+// to the presenter as an image; otherwise the display presents guest memory. Also the
+// statistics lines and the picture-hash trace of movie tests.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "runtime/core/guest_memory.h"
+#include "runtime/ge/frontend/ge_env.h"
+#include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/vulkan/gegpu.h"
+#include "runtime/ge/vulkan/gegpu_internal.h"
+#include "runtime/ge/vulkan/gegpu_texture.h"
+#include "runtime/host/present_vk.h"
+
+namespace {
+
+Gegpu& G = g_gegpu;
+
+constexpr u32 kMovieFrameCountAddr = 0x08B906A4;  // the game's movie frame counter
+
+bool s_first_present_done = false;
+int s_safe = 0;          // SR_GPU_SAFE
+std::FILE* s_trace = nullptr;
+u64 s_trace_seq = 0;
+u32 s_stats_last_ms = 0;
+
+u32 now_ms() { return static_cast<u32>(static_cast<u64>(std::clock()) * 1000 / CLOCKS_PER_SEC); }
+
+// FNV-1a over the visible 480 x 272 pixels of the target's guest framebuffer.
+u32 picture_hash(const RenderTarget& t) {
+  const u32 bpp = t.format == 3 ? 4 : 2;
+  u32 h = 0x811C9DC5u;
+  const u8* ram = ge_ram();
+  for (u32 y = 0; y < kGpuTargetH; ++y) {
+    const u8* row = ram + ((kVramBase + t.offset + y * t.stride * bpp) & kGuestAddrMask);
+    for (u32 i = 0; i < 480 * bpp; ++i) {
+      h ^= row[i];
+      h *= 16777619u;
+    }
+  }
+  return h;
+}
+
+}  // namespace
+
+void gegpu_present_reset() {
+  if (s_trace) std::fclose(s_trace);
+  s_trace = nullptr;
+  s_trace_seq = 0;
+  s_first_present_done = false;
+  s_safe = 0;
+  s_stats_last_ms = 0;
+}
+
+int gegpu_present(u32 address, u32 format, u32 stride) {
+  if (!G.ready) return -1;
+  const u32 offset = address & 0x1FFFFF;
+  RenderTarget* t = nullptr;
+  for (RenderTarget& e : G.tgts)
+    if (e.in_use && e.offset == offset) {
+      t = &e;
+      break;
+    }
+  if (!t || !t->valid || (format & 3) != t->format) {
+    ++G.cnt_present_cpu;
+    return -1;
+  }
+  // Queued draws go first when they are the target's own, and also when the target is about to
+  // leave the sampled layout: a queued draw may sample it (render to texture).
+  if (G.nbatch && (t == G.cur || t->layout != VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL)) submit_pending();
+  const bool first = !s_first_present_done;
+  if (first) {
+    s_first_present_done = true;
+    s_safe = ge_env_on("SR_GPU_SAFE") ? 1 : 0;
+    const char* path = std::getenv("KESTRIN_TEST_VIDEO_HASH");
+    if (path && *path) {
+      s_trace = std::fopen(path, "w");
+      if (s_trace) std::fputs("sequence,movie_frame,buffer,pixel_hash\n", s_trace);
+    }
+  }
+  if (s_safe) {
+    const int saved = G.rb_reason;
+    G.rb_reason = kRbPresent;
+    target_readback_rows(t, 0, kGpuTargetH);
+    G.rb_reason = saved;
+  }
+  if (t->layout != VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL) {
+    if (!cmd_begin()) return -1;
+    to_layout(G.cmd, t->image, VK_IMAGE_ASPECT_COLOR_BIT, &t->layout, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    if (!cmd_submit()) return -1;
+  }
+  if (s_trace && target_readback_rows(t, 0, kGpuTargetH)) {
+    const u32 movie_frame = load<u32>(ge_ram(), kMovieFrameCountAddr);
+    std::fprintf(s_trace, "%llu,%u,%u,%08x\n", static_cast<unsigned long long>(++s_trace_seq), movie_frame, t->offset,
+                 picture_hash(*t));
+    std::fflush(s_trace);
+  }
+  ++G.cnt_present_gpu;
+  stats_tick();
+  return present_image(t->image, static_cast<s32>(480 * t->scale), static_cast<s32>(272 * t->scale));
+}
+
+void stats_print() {
+  std::fprintf(stderr,
+               "GEGPU stats: submits=%lu tris=%lu spr=%lu lines=%lu rtt=%lu snap=%lu present[gpu=%lu cpu=%lu] "
+               "upload=%lu readback=%lu[rows=%lu skip=%lu] texup=%lu dirty=%lu xferblit=%lu pipes=%d texs=%d "
+               "repl=%lu texmb=%lu\n",
+               static_cast<unsigned long>(G.cnt_submit), static_cast<unsigned long>(G.cnt_tri),
+               static_cast<unsigned long>(G.cnt_spr), static_cast<unsigned long>(G.cnt_line),
+               static_cast<unsigned long>(G.cnt_rtt), static_cast<unsigned long>(G.cnt_snap),
+               static_cast<unsigned long>(G.cnt_present_gpu), static_cast<unsigned long>(G.cnt_present_cpu),
+               static_cast<unsigned long>(G.cnt_upload), static_cast<unsigned long>(G.cnt_readback),
+               static_cast<unsigned long>(G.cnt_readback_rows), static_cast<unsigned long>(G.cnt_readback_skip),
+               static_cast<unsigned long>(tex_cache_fills()), static_cast<unsigned long>(G.cnt_dirty),
+               static_cast<unsigned long>(G.cnt_xferblit), G.pipe_n, tex_cache_count(),
+               static_cast<unsigned long>(tex_cache_replacements()),
+               static_cast<unsigned long>(tex_cache_bytes() >> 20));
+  static const char* const k_reasons[kRbReasons] = {"clut", "xfersrc", "rtt", "reacq", "present"};
+  std::fprintf(stderr, "GEGPU rback:");
+  for (int i = 0; i < kRbReasons; ++i)
+    std::fprintf(stderr, " %s=%lu/%lurows", k_reasons[i], static_cast<unsigned long>(G.cnt_rb[i]),
+                 static_cast<unsigned long>(G.cnt_rb_rows[i]));
+  std::fprintf(stderr, "\n");
+}
+
+void stats_tick() {
+  const u32 t = now_ms();
+  if (t - s_stats_last_ms < 5000) return;
+  s_stats_last_ms = t;
+  stats_print();
+}

@@ -1,0 +1,340 @@
+// Display lists built in guest memory and run through sceGeListEnQueue: list control, stalls,
+// the command cap, the callback queue and its delivery, the slot and queue limits, reports.
+#include <string>
+#include <vector>
+
+#include "runtime/core/hle.h"
+#include "runtime/ge/diag/ge_diag.h"
+#include "runtime/ge/frontend/ge_draw.h"
+#include "runtime/ge/frontend/ge_list.h"
+#include "runtime/ge/frontend/ge_vertex.h"
+#include "runtime/ge/raster/ge_raster.h"
+#include "runtime/host/gfx_settings.h"
+#include "tests/ge/ge_fixture.h"
+
+namespace {
+
+constexpr u32 kList = 0x08100000;
+constexpr u32 kSub = 0x08110000;
+constexpr u32 kCbRecord = 0x08120000;
+constexpr u32 kSignalFn = 0x08810000;
+constexpr u32 kFinishFn = 0x08810010;
+
+constexpr u32 op(u32 id, u32 arg = 0) { return id << 24 | (arg & 0xFFFFFF); }
+constexpr u32 kNop = op(0x00), kEnd = op(0x0C), kRet = op(0x0B);
+constexpr u32 jump(u32 addr) { return op(0x08, addr & 0xFFFFFF); }
+constexpr u32 call(u32 addr) { return op(0x0A, addr & 0xFFFFFF); }
+constexpr u32 base(u32 addr) { return op(0x10, (addr >> 8) & 0x0F0000); }
+constexpr u32 signal(u32 code) { return op(0x0E, code); }
+constexpr u32 finish(u32 code) { return op(0x0F, code); }
+constexpr u32 vaddr(u32 addr) { return op(0x01, addr & 0xFFFFFF); }  // vertex address: shows BASE
+
+// What the callbacks saw, in delivery order.
+struct Delivery {
+  char kind;
+  u32 a0, a1, a2, ra;
+};
+std::vector<Delivery> s_seen;
+
+// Callbacks that scribble over registers, so that the restore is visible.
+void record(char kind, GuestContext* ctx) {
+  s_seen.push_back({kind, ctx->a0(), ctx->a1(), ctx->a2(), ctx->ra()});
+  for (int r = 1; r < 32; ++r) ctx->r[r] = 0xDEAD0000 + static_cast<u32>(r);
+  ctx->f[0] = 99.0f;
+}
+void on_signal(GuestContext* ctx, u8*) { record('s', ctx); }
+void on_finish(GuestContext* ctx, u8*) { record('f', ctx); }
+
+std::vector<std::string> s_flushes;
+void note_flush(const char* reason) { s_flushes.emplace_back(reason); }
+const GpuHooks k_flush_hooks{nullptr, nullptr, nullptr, nullptr, note_flush, nullptr, nullptr};
+
+// Sprites handed to the backend: "x0,y0-x1,y1 rgba" of the second vertex's colour.
+std::vector<std::string> s_sprites;
+int take_sprite(const GeScreenVertex* a, const GeScreenVertex* b, int mode) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%g,%g-%g,%g %02x%02x%02x%02x mode%d", a->x, a->y, b->x, b->y, b->r, b->g, b->b, b->a,
+                mode);
+  s_sprites.emplace_back(buf);
+  return 1;
+}
+const GpuHooks k_sprite_hooks{nullptr, take_sprite, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+class GeList : public GeTest {
+ protected:
+  void SetUp() override {
+    GeTest::SetUp();
+    ge_list_reset();
+    s_seen.clear();
+    s_flushes.clear();
+    m.add(kSignalFn, on_signal, "on_signal");
+    m.add(kFinishFn, on_finish, "on_finish");
+    m.build();
+  }
+  void TearDown() override {
+    hle_set_trace(0);
+    GeTest::TearDown();
+  }
+
+  void words(u32 at, std::initializer_list<u32> ws) {
+    for (u32 w : ws) {
+      m.poke<u32>(at, w);
+      at += 4;
+    }
+  }
+  u32 handler(RecompFn fn, u32 a0 = 0, u32 a1 = 0, u32 a2 = 0) {
+    m.ctx.a0() = a0;
+    m.ctx.a1() = a1;
+    m.ctx.a2() = a2;
+    fn(&m.ctx, m.ram);
+    return m.ctx.v0();
+  }
+  u32 enqueue(u32 list, u32 stall = 0, u32 cb = 0) { return handler(hle_sceGeListEnQueue, list, stall, cb); }
+  u32 set_callback(u32 signal_arg = 0x5151, u32 finish_arg = 0xF1F1) {
+    words(kCbRecord, {kSignalFn, signal_arg, kFinishFn, finish_arg});
+    return handler(hle_sceGeSetCallback, kCbRecord);
+  }
+  GeListSlot& slot(u32 id) {
+    for (GeListSlot& l : g_lists)
+      if (l.in_use && l.id == id) return l;
+    ADD_FAILURE() << "no list " << id;
+    return g_lists[0];
+  }
+  // The OS-call log of fn.
+  std::string logged(const std::function<void()>& fn) {
+    hle_set_trace(1);
+    std::string out = capture_stdout(fn);
+    hle_set_trace(0);
+    return out;
+  }
+};
+
+TEST_F(GeList, ListControlReachesTheStateAndEnds) {
+  // BASE then JUMP lands at base | target; CALL/RET come back; state commands see the base.
+  words(kList, {base(0x08000000), jump(kSub), kNop});
+  words(kSub, {call(kSub + 0x100), vaddr(0x001234), kEnd});
+  words(kSub + 0x100, {base(0x09000000), kRet});
+  ge_set_gpu_hooks(&k_flush_hooks);
+  const u32 id = enqueue(kList);
+  EXPECT_EQ(id, 16u);
+  EXPECT_EQ(ge.vertex_addr, 0x09001234u);
+  const GeListSlot& l = slot(id);
+  EXPECT_EQ(l.state, static_cast<u32>(kGeListEnded));
+  EXPECT_EQ(l.stop_addr, kSub + 12);
+  EXPECT_EQ(s_flushes, std::vector<std::string>{"listend"});
+  EXPECT_EQ(g_cmd_seen[0x10], 2u);
+  EXPECT_EQ(g_cmd_seen[0x0C], 1u);
+  EXPECT_EQ(enqueue(kSub + 8), 17u);  // END alone: one command, a new id
+  EXPECT_EQ(s_flushes.size(), 2u);
+  EXPECT_EQ(handler(hle_sceGeEdramGetAddr), 0x04000000u);
+  EXPECT_EQ(handler(hle_sceGeEdramGetSize), 0x00200000u);
+}
+
+TEST_F(GeList, FirstListIsReportedOnceAndLogged) {
+  words(kList, {kNop, vaddr(0x10), vaddr(0x20), kEnd});
+  const std::string out = logged([&] { enqueue(kList, 0, 7); });
+  EXPECT_NE(out.find("\n===== the game submitted its first GE display list =====\n"
+                     "list 16 at 08100000: 4 commands, 0 primitives, ended with END\n"
+                     "command ids used: 00(x1) 01(x2) 0c(x1)\n"
+                     "=======================================================\n\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[hle] sceGeListEnQueue(list=08100000, stall=00000000, cbid=7) -> id=16 (4 commands, 0 prims)"),
+            std::string::npos);
+  EXPECT_EQ(logged([&] { enqueue(kList); }).find("====="), std::string::npos);
+}
+
+TEST_F(GeList, StallStopsAndUpdateResumes) {
+  const u32 cb = set_callback();
+  // Stall at the very first word: nothing runs.
+  words(kList, {vaddr(0x100), finish(1), vaddr(0x200), finish(2), kEnd});
+  const u32 id = enqueue(kList, kList, cb);
+  EXPECT_EQ(slot(id).state, static_cast<u32>(kGeListStalled));
+  EXPECT_EQ(g_cmd_seen[0x01], 0u);
+  EXPECT_EQ(handler(hle_sceGeListSync, id), 3u);
+
+  // Resume up to the middle: the FINISH before the stall is not reported.
+  EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, id, kList + 12), 0u);
+  EXPECT_EQ(slot(id).state, static_cast<u32>(kGeListStalled));
+  EXPECT_EQ(ge.vertex_addr, 0x200u);
+  EXPECT_EQ(slot(id).stop_addr, kList + 12);
+
+  // Resume to the end: only the FINISH executed in this run counts.
+  EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, id, kList + 0x1000), 0u);
+  EXPECT_EQ(handler(hle_sceGeListSync, id), 0u);
+  EXPECT_EQ(g_cmd_seen[0x01], 2u);
+  EXPECT_EQ(ge_deliver_interrupts(&m.ctx, m.ram), 1);
+  ASSERT_EQ(s_seen.size(), 1u);
+  EXPECT_EQ(s_seen[0].a0, 2u);
+  EXPECT_EQ(s_seen[0].a2, kList + 12);  // the list address the resumed run started from
+
+  // A list that is not stalled only takes the address; unknown ids are refused.
+  EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, id, kList), 0u);
+  EXPECT_EQ(slot(id).stall_addr, kList);
+  EXPECT_EQ(g_cmd_seen[0x01], 2u);
+  EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, 99, 0), kGeErrUnknownId);
+  EXPECT_EQ(handler(hle_sceGeListSync, 99), kGeErrUnknownId);
+}
+
+TEST_F(GeList, CallDepthAndReturnErrors) {
+  // 32 nested calls work: the list's call and 31 levels that each call the next.
+  for (u32 i = 0; i < 31; ++i) words(kSub + i * 16, {call(kSub + (i + 1) * 16), kRet});
+  words(kSub + 31 * 16, {kRet});
+  words(kList, {base(kSub), call(kSub), kEnd});
+  u32 id = enqueue(kList);
+  EXPECT_EQ(slot(id).state, static_cast<u32>(kGeListEnded));
+  EXPECT_EQ(g_cmd_seen[0x0C], 1u);
+
+  // A 33rd level stops the list with the depth message; the count stays 0.
+  words(kSub + 31 * 16, {call(kSub + 0x1000)});
+  std::string out = logged([&] { id = enqueue(kList); });
+  EXPECT_NE(out.find("[ge] list 17 nested CALL past depth 32 -- stopping"), std::string::npos) << out;
+  EXPECT_NE(out.find("-> id=17 (0 commands, 0 prims)"), std::string::npos) << out;
+  EXPECT_EQ(slot(id).state, static_cast<u32>(kGeListEnded));
+  EXPECT_EQ(g_cmd_seen[0x0C], 1u);
+
+  words(kList, {kNop, kRet, kEnd});
+  out = logged([&] { id = enqueue(kList); });
+  EXPECT_NE(out.find("[ge] list 18: RET with an empty call stack"), std::string::npos) << out;
+  EXPECT_EQ(slot(id).state, static_cast<u32>(kGeListEnded));
+}
+
+TEST_F(GeList, RunawayListStopsAtTheCap) {
+  words(kList, {base(kList), kNop, jump(kList + 4)});
+  const std::string out = logged([&] { enqueue(kList); });
+  EXPECT_NE(out.find("[ge] list 16 ran past 2000000 commands without ending -- stopping"), std::string::npos);
+  EXPECT_NE(out.find("(2000000 commands, 0 prims)"), std::string::npos);
+  EXPECT_EQ(g_cmd_seen[0x10] + g_cmd_seen[0x00] + g_cmd_seen[0x08], 2000000u);
+  EXPECT_EQ(slot(16).state, static_cast<u32>(kGeListEnded));
+  EXPECT_EQ(slot(16).stop_addr, kList + 8);  // the last command was a NOP
+}
+
+TEST_F(GeList, CallbacksAreDeliveredOnceInOrderWithTheContextRestored) {
+  const u32 cb = set_callback(0xAAAA, 0xBBBB);
+  EXPECT_EQ(cb, 1u);
+  words(kList, {signal(0x11), finish(0x22), signal(0x33), kEnd});
+  enqueue(kList, 0, cb);
+  words(kSub, {finish(0x44), kEnd});
+  enqueue(kSub, 0, cb + 1);  // no such callback: nothing is queued
+  EXPECT_TRUE(s_seen.empty());  // nothing runs before a delivery point
+
+  for (int r = 0; r < 32; ++r) m.ctx.r[r] = 0x1000 + static_cast<u32>(r);
+  m.ctx.r[0] = 0;
+  const GuestContext before = m.ctx;
+  EXPECT_EQ(ge_deliver_interrupts(&m.ctx, m.ram), 3);
+  EXPECT_EQ(std::memcmp(&before, &m.ctx, sizeof before), 0);
+  ASSERT_EQ(s_seen.size(), 3u);
+  const Delivery want[] = {{'s', 0x11, 0xAAAA, kList, 0}, {'s', 0x33, 0xAAAA, kList, 0}, {'f', 0x22, 0xBBBB, kList, 0}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(s_seen[i].kind, want[i].kind) << i;
+    EXPECT_EQ(s_seen[i].a0, want[i].a0) << i;
+    EXPECT_EQ(s_seen[i].a1, want[i].a1) << i;
+    EXPECT_EQ(s_seen[i].a2, want[i].a2) << i;
+    EXPECT_EQ(s_seen[i].ra, 0u) << i;
+  }
+  EXPECT_EQ(ge_deliver_interrupts(&m.ctx, m.ram), 0);
+
+  // sceGeDrawSync delivers on the caller's context and answers 0.
+  enqueue(kList, 0, cb);
+  m.ctx.r[R_S0] = 0x5050;
+  EXPECT_EQ(handler(hle_sceGeDrawSync), 0u);
+  EXPECT_EQ(s_seen.size(), 6u);
+  EXPECT_EQ(m.ctx.r[R_S0], 0x5050u);
+
+  // After unregistering, lists with that id raise nothing.
+  EXPECT_EQ(handler(hle_sceGeUnsetCallback, cb), 0u);
+  EXPECT_EQ(handler(hle_sceGeUnsetCallback, cb), kGeErrUnknownId);
+  enqueue(kList, 0, cb);
+  EXPECT_EQ(ge_deliver_interrupts(&m.ctx, m.ram), 0);
+}
+
+TEST_F(GeList, TablesAnswerTheirLimits) {
+  // Callback registrations: a null record, then four slots.
+  EXPECT_EQ(handler(hle_sceGeSetCallback, 0), kGeErrNullArg);
+  for (u32 i = 1; i <= 4; ++i) EXPECT_EQ(set_callback(), i);
+  EXPECT_EQ(set_callback(), kGeErrNoMemory);
+
+  // The callback queue holds 16; the 17th is dropped with a line.
+  std::vector<u32> many(17, signal(1));
+  many.push_back(kEnd);
+  for (size_t i = 0; i < many.size(); ++i) m.poke<u32>(kSub + 4 * static_cast<u32>(i), many[i]);
+  const std::string out = logged([&] { enqueue(kSub, 0, 1); });
+  EXPECT_NE(out.find("[ge] interrupt queue full, dropping a callback for 08810000"), std::string::npos) << out;
+  EXPECT_EQ(ge_deliver_interrupts(&m.ctx, m.ram), 16);
+
+  // 64 stalled lists fill the table; once one has ended its slot is taken again.
+  words(kList, {kNop, kEnd});
+  for (int i = 0; i < kGeMaxLists; ++i) EXPECT_EQ(enqueue(kList, kList), 17u + static_cast<u32>(i));
+  EXPECT_NE(logged([&] { EXPECT_EQ(enqueue(kList, kList), kGeErrNoMemory); })
+                .find("[hle] sceGeListEnQueue: all 64 list slots are busy"),
+            std::string::npos);
+  EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, 40, 0), 0u);
+  EXPECT_EQ(slot(40).state, static_cast<u32>(kGeListEnded));
+  const u32 id = enqueue(kList, kList);
+  EXPECT_EQ(id, 81u);
+  EXPECT_EQ(&slot(id), &g_lists[40 - 16]);
+}
+
+// A list that sets up an 8888 framebuffer at the start of video memory and draws one
+// through-mode sprite (8888 colour, 16-bit positions) from (10, 20) to (42, 36).
+class GeListDraw : public GeList {
+ protected:
+  static constexpr u32 kVerts = 0x08130000;
+  static constexpr u32 kVtype = 0x800000 | 2 << 7 | 7 << 2;
+
+  void SetUp() override {
+    GeList::SetUp();
+    ge_raster_reset();
+    ge_prim_reset();
+    gfx_settings_defaults();
+    GeVertexLayout layout{};
+    const u32 stride = static_cast<u32>(decode_vtype(kVtype, layout));
+    const s16 pos[2][3] = {{10, 20, 0}, {42, 36, 0}};
+    for (u32 i = 0; i < 2; ++i) {
+      m.poke<u32>(kVerts + i * stride + static_cast<u32>(layout.col_off), 0xFF3366CC);
+      for (u32 k = 0; k < 3; ++k)
+        m.poke<s16>(kVerts + i * stride + static_cast<u32>(layout.pos_off) + 2 * k, pos[i][k]);
+    }
+    words(kList, {op(0x9C, 0), op(0x9D, 512), op(0xD2, 3), base(kVerts), op(0x12, kVtype), vaddr(kVerts),
+                  op(0x04, 6 << 16 | 2), kEnd});
+  }
+  void TearDown() override {
+    gfx_settings_defaults();
+    GeList::TearDown();
+  }
+  u32 px(u32 x, u32 y) { return m.peek<u32>(0x04000000 + (y * 512 + x) * 4); }
+};
+
+TEST_F(GeListDraw, PrimitivesReachTheBackend) {
+  s_sprites.clear();
+  ge_set_gpu_hooks(&k_sprite_hooks);
+  enqueue(kList);
+  EXPECT_EQ(s_sprites, std::vector<std::string>{"10,20-42,36 cc6633ff mode0"});
+  EXPECT_EQ(g_cmd_seen[0x04], 1u);
+  EXPECT_EQ(px(20, 25), 0u);  // the backend took it
+}
+
+TEST_F(GeListDraw, PrimitivesDrawInSoftware) {
+  enqueue(kList);
+  u32 drawn = 0;
+  for (u32 y = 0; y < 272; ++y)
+    for (u32 x = 0; x < 480; ++x) drawn += px(x, y) != 0;
+  EXPECT_EQ(drawn, 32u * 16u);
+  EXPECT_EQ(px(10, 20), 0xFF3366CCu);
+  EXPECT_EQ(px(41, 35), 0xFF3366CCu);
+  EXPECT_EQ(px(42, 36), 0u);
+}
+
+TEST_F(GeList, CommandUsageReport) {
+  EXPECT_EQ(capture_stdout(ge_report_command_usage), "");
+  words(kList, {kNop, kNop, op(0x05), kEnd});  // 0x05 (BEZIER) is not modelled
+  capture_stderr([&] { enqueue(kList); });
+  EXPECT_EQ(capture_stdout(ge_report_command_usage),
+            "[ge] 3 distinct GE command ids issued, 1 of them not modelled yet:\n"
+            "[ge]   00  x2      \n"
+            "[ge]   05  x1      unmodelled\n"
+            "[ge]   0c  x1      \n"
+            "[ge] (pipe this through a GE command-name table to see the command names)\n");
+}
+
+}  // namespace
