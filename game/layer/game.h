@@ -6,10 +6,12 @@
 //   guest_frame.h  GuestFrame: guest stack locals and the variadic collector
 //   guest_var.h    GUEST_VAR / IMAGE_CONST / IMAGE_STRING
 //   jump_table.h   jump_case / jump_block: jump tables of the image
+//   family.h       FAMILY_BODY / sibling: one body for a function the game carries in several modules
 //   guest_int.h    guest_div / guest_rem / guest_divu / guest_remu
 //   os_imports.h   os::<import>(g, ...) through hle_dispatch_stub
 //   provisional.h  provisional::<Name> addresses for functions and data with no known address
 #pragma once
+#include "game/layer/family.h"
 #include "game/layer/game_fn.h"
 #include "game/layer/guest_frame.h"
 #include "game/layer/guest_int.h"

@@ -18,18 +18,22 @@
 #pragma once
 #include <algorithm>
 #include <initializer_list>
+#include <span>
 
 #include "game/layer/guest_var.h"
 
+// The same for a table known by its address and cases computed at run time (a function with
+// several copies, whose case addresses lie at fixed offsets from each copy).
+inline int jump_case(Game g, u32 table, u32 index, std::span<const u32> cases) {
+  const u32 word = ::load<u32>(table + 4 * index);
+  for (size_t i = 0; i < cases.size(); ++i)
+    if (cases[i] == word) return static_cast<int>(i);
+  recomp_trap_unknown_indirect(g.ctx, g_ram, g.self, word);
+}
+
 template <size_t N>
 int jump_case(Game g, const GuestVar<u32[N]>& table, u32 index, std::initializer_list<u32> cases) {
-  const u32 word = ::load<u32>(table.addr + 4 * index);
-  int i = 0;
-  for (u32 c : cases) {
-    if (c == word) return i;
-    ++i;
-  }
-  recomp_trap_unknown_indirect(g.ctx, g_ram, g.self, word);
+  return jump_case(g, table.addr, index, std::span<const u32>(cases.begin(), cases.size()));
 }
 
 template <size_t N>

@@ -2,10 +2,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/layer/family.h"
 #include "game/layer/game.h"
 
 [[noreturn]] void game_trap_missing(Game g, u32 addr, const char* name) {
   std::fprintf(stderr, "[kestrin] UNIMPLEMENTED game function %s at %08x called from %08x\n", name, addr, g.self);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::abort();
+}
+
+[[noreturn]] void family_trap_foreign(Game g, const char* name) {
+  std::fprintf(stderr, "[kestrin] game function %s runs at %08x, where no module lists a copy of it\n", name, g.self);
   std::fflush(stdout);
   std::fflush(stderr);
   std::abort();

@@ -24,6 +24,8 @@
 // Code addresses for test functions: outside the image and the provisional range.
 inline constexpr u32 kTestCodeBase = 0x1F000000;
 
+struct GeState;
+
 // The calls a fake received, argument tuples in call order.
 struct FakeBase {
   virtual ~FakeBase() = default;
@@ -81,6 +83,30 @@ class GameMachine : public GuestMachine {
   FakeCalls<A...>& fake(const OsFn<Stub, R(A...)>& fn) {
     return fake(fn, zero_body<R, A...>());
   }
+
+  // The runtime's own handler for an import (the one its NID binds to at start-up), for this
+  // machine's life.
+  template <u32 Stub, typename Sig>
+  void real(const OsFn<Stub, Sig>&) {
+    bind_real(hle_stub_index(Stub));
+  }
+
+  // The runtime's software GE behind the game's GE imports: the GE is reset (registers, lists,
+  // callbacks, textures, no backend) and sceGeListEnQueue, sceGeDrawSync, sceGeSetCallback,
+  // sceGeEdramGetAddr and sceKernelDcacheWritebackAll go to the runtime's handlers. A list runs
+  // when it is enqueued, drawing into guest VRAM (0x04000000); ge_state() is the GE's registers.
+  void use_software_ge();
+  // Runs the list at addr as the game kicks one: enqueue, then sync.
+  void run_ge_list(u32 list);
+  const GeState& ge_state() const;
+  // The 16-bit pixel (x, y) of a frame buffer at addr, stride in pixels.
+  u16 pixel16(u32 addr, s32 x, s32 y, s32 stride = 512) const { return peek<u16>(addr + 2 * static_cast<u32>(y * stride + x)); }
+
+  // Records every call to the functions at these addresses (into `spied`, by address) and lets
+  // it go on to whatever the table holds there. Installed as hooks: fakes and test functions
+  // made afterwards drop them.
+  void spy(const std::vector<u32>& addrs);
+  std::vector<u32> spied;
 
   // A recording game function typed by Sig at a test code address of its own, returned;
   // body (optional) gives its result. Its calls are kept under that address (calls<Sig>).
@@ -153,12 +179,15 @@ class GameMachine : public GuestMachine {
 
   void install(u32 addr, const char* name, std::function<void(GuestContext*, u8*)> fn);
   void bind_os(int stub, std::function<void(GuestContext*, u8*)> fn);
+  void bind_real(int stub);
 
   std::vector<std::unique_ptr<FakeBase>> fakes_;
   std::vector<std::unique_ptr<std::string>> names_;
   std::map<u32, FakeBase*> by_addr_;
   std::map<u32, int> slot_of_;
   std::vector<HleHandler> os_bound_;  // the import bindings when the machine was made
+  std::vector<std::unique_ptr<RecompFn>> spied_next_;
+  bool software_ge_ = false;
   u32 functions_ = 0;
 };
 

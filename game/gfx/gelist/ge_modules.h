@@ -1,0 +1,206 @@
+// The modules of the game image that carry GE command helpers, and which copies each carries
+// at which address: one table per module, the only place these addresses are written. Every
+// helper's one body is registered at each copy listed here and calls its own module's
+// siblings (game/layer/family.h). The GE library module's copies are the helpers' own names
+// (GeList_PutWord ...); where it has none, the main module's (or the model module's) is.
+//
+// Included by ge_list.h, which declares GeOp.
+#pragma once
+#include <array>
+
+// What a module keeps besides its copies: the jump table of its GeList_SetState (0: none).
+struct GeModuleData {
+  u32 state_table = 0;
+};
+using GeModule = FamilyModule<GeOp, GeModuleData>;
+
+// The modules, as indices into k_GeFamily.
+enum GeModuleId : size_t {
+  kGeLibrary,      // the GE library, with the graphics core around it
+  kGeMain,         // the main module: clears, stencil, the slot operations
+  kGeFrameMem,     // frame memory and matrices
+  kGeObjectConv,   // object conveniences
+  kGeModelDraw,    // model drawing
+  kGeSprite,       // 2-D sprites
+  kGeViewLight,    // view and lights
+  kGeSubList,      // object sub-lists
+  kGeModuleCount
+};
+
+// The nineteen per-state setters in the order the modules lay them out.
+inline constexpr std::array<GeOp, 19> k_GeSetterOrder = {
+    GeOp::SetAlphaTestEnable, GeOp::SetDepthTestEnable,  GeOp::SetStencilTestEnable,   GeOp::SetColorTestEnable,
+    GeOp::SetLogicOpEnable,   GeOp::SetBlendEnable,      GeOp::SetCullEnable,          GeOp::SetDitherEnable,
+    GeOp::SetFogEnable,       GeOp::SetClipEnable,       GeOp::SetTextureEnable,       GeOp::SetLightingEnable,
+    GeOp::SetLightEnable,     GeOp::SetAntialiasEnable,  GeOp::SetPatchCullEnable,     GeOp::SetNormalReverseEnable,
+    GeOp::SetPatchFaceEnable, GeOp::SetScissorEnable,    GeOp::SetFragment2xEnable,
+};
+
+namespace ge_detail {
+// A module whose copies are the list plus, when given, the nineteen setters in setter order.
+constexpr GeModule module(const char* name, std::initializer_list<FamilyCopy<GeOp>> copies,
+                          std::array<u32, 19> setters = {}, u32 state_table = 0) {
+  GeModule m(name, copies, GeModuleData{state_table});
+  for (size_t i = 0; i < setters.size(); ++i) {
+    if (setters[i] == 0) continue;
+    if (m.carries(k_GeSetterOrder[i])) throw "a setter listed twice";
+    m.at[static_cast<size_t>(k_GeSetterOrder[i])] = setters[i];
+  }
+  return m;
+}
+}  // namespace ge_detail
+
+inline constexpr Family<GeOp, GeModuleData, kGeModuleCount> k_GeFamily{{
+    ge_detail::module(
+        "GE library",
+        {
+            {GeOp::PutWord, 0x089e1908},          {GeOp::Init, 0x089e194c},
+            {GeOp::Call, 0x089e199c},             {GeOp::Ret, 0x089e1a10},
+            {GeOp::EmitDepthRange, 0x089e1a44},   {GeOp::DrawBuffer, 0x089e1b68},
+            {GeOp::DepthBuffer, 0x089e1bb0},      {GeOp::SetDither, 0x089e1bf0},
+            {GeOp::CopyImage, 0x089e1c28},        {GeOp::Viewport, 0x089e1cb0},
+            {GeOp::Offset, 0x089e1d00},           {GeOp::AmbientLight, 0x089e1d40},
+            {GeOp::SetColor, 0x089e1d78},         {GeOp::LightMode, 0x089e1db0},
+            {GeOp::TexFilter, 0x089e1de8},        {GeOp::TexWrap, 0x089e1e28},
+            {GeOp::TexSync, 0x089e1e68},          {GeOp::TexImage, 0x089e1e98},
+            {GeOp::TexScale, 0x089e1ef0},         {GeOp::TexOffset, 0x089e1f30},
+            {GeOp::ClutMode, 0x089e1f70},         {GeOp::ClutLoad, 0x089e1fc0},
+            {GeOp::Fog, 0x089e2000},              {GeOp::AlphaFunc, 0x089e2048},
+            {GeOp::DepthFunc, 0x089e2090},        {GeOp::DepthMask, 0x089e20c8},
+            {GeOp::BlendFunc, 0x089e2100},        {GeOp::Scissor, 0x089e2158},
+            {GeOp::TexFunc, 0x089e2220},          {GeOp::Enable, 0x089e2288},
+            {GeOp::Disable, 0x089e22c4},          {GeOp::SetMatrix, 0x089e2300},
+            {GeOp::SetClearColor, 0x089e23dc},    {GeOp::SetClearStencil, 0x089e2418},
+            {GeOp::SetClearDepth, 0x089e2448},    {GeOp::Clear, 0x089e2478},
+            {GeOp::DepthRange, 0x089e25c4},       {GeOp::PatchPrim, 0x089e2624},
+            {GeOp::SetMaterialColor, 0x089e26cc}, {GeOp::FrontFace, 0x089e2708},
+            {GeOp::ShadeModel, 0x089e2758},       {GeOp::TexMode, 0x089e27a8},
+            {GeOp::TexMapMode, 0x089e280c},       {GeOp::TexProjMapMode, 0x089e2878},
+            {GeOp::EmitFinish, 0x089e28cc},       {GeOp::EmitDrawBuffer, 0x089e2920},
+            {GeOp::EmitDepthBuffer, 0x089e29bc},  {GeOp::EmitCopyImage, 0x089e2a3c},
+            {GeOp::EmitClear, 0x089e2bcc},        {GeOp::EmitClearB, 0x089e2f88},
+            {GeOp::EmitViewport, 0x089e313c},     {GeOp::EmitOffset, 0x089e3240},
+            {GeOp::EmitPatchPrimTriangles, 0x089e32a8}, {GeOp::EmitPatchPrimLines, 0x089e32dc},
+            {GeOp::EmitPatchPrimPoints, 0x089e3314},    {GeOp::EmitAmbientLight, 0x089e334c},
+            {GeOp::EmitAmbientColor, 0x089e33b8}, {GeOp::EmitFrontFaceA, 0x089e3424},
+            {GeOp::EmitFrontFaceB, 0x089e345c},   {GeOp::EmitShadeFlat, 0x089e3490},
+            {GeOp::EmitShadeSmooth, 0x089e34c4},  {GeOp::EmitLightMode, 0x089e34fc},
+            {GeOp::EmitTexMode, 0x089e3544},      {GeOp::EmitTexFilter, 0x089e35dc},
+            {GeOp::EmitTexFunc, 0x089e3630},      {GeOp::EmitTexWrap, 0x089e3694},
+            {GeOp::EmitTexMapMode, 0x089e36e8},   {GeOp::EmitTexShadeMap, 0x089e373c},
+            {GeOp::EmitTexSync, 0x089e3790},      {GeOp::EmitTexImage, 0x089e37c4},
+            {GeOp::EmitTexScale, 0x089e38bc},     {GeOp::EmitTexOffset, 0x089e3924},
+            {GeOp::EmitTexFlush, 0x089e398c},     {GeOp::EmitClutMode, 0x089e39c0},
+            {GeOp::EmitClutLoad, 0x089e3a34},     {GeOp::EmitFog, 0x089e3ac4},
+            {GeOp::EmitAlphaFunc, 0x089e3be0},    {GeOp::EmitDepthFunc, 0x089e3c4c},
+            {GeOp::EmitDepthMask, 0x089e3c90},    {GeOp::EmitScissor, 0x089e3cd4},
+            {GeOp::EmitBlendFunc, 0x089e3d84},    {GeOp::EmitDither, 0x089e3e38},
+            {GeOp::LoadProjMatrix, 0x089e3fd4},   {GeOp::LoadViewMatrix, 0x089e40d4},
+            {GeOp::LoadWorldMatrix, 0x089e41a4},  {GeOp::LoadTexMatrix, 0x089e4274},
+            {GeOp::SetState, 0x089e4344},         {GeOp::SetMaterial, 0x089e4564},
+            {GeOp::AllocInline, 0x089e45ec},      {GeOp::DrawArray, 0x089e4b3c},
+            {GeOp::EmitDiffuseColor, 0x089e4c78}, {GeOp::EmitSpecularColor, 0x089e4cc8},
+            // No module lists GeList_DrawArrayMulti: it is taken as the GE library's (its
+            // siblings are the library's).
+            {GeOp::DrawArrayMulti, 0x089d266c},
+        },
+        {0x089e46ac, 0x089e46f0, 0x089e4734, 0x089e4778, 0x089e47bc, 0x089e4800, 0x089e4844,
+         0x089e4888, 0x089e48cc, 0x089e4910, 0x089e4954, 0x089e4998, 0x089e49dc, 0x089e4a2c,
+         0x089e4a70, 0x089e4ab4, 0x089e4af8, 0x089e4d18, 0x089e4dc4},
+        g_GeStateCasesLibrary.addr),
+    ge_detail::module(
+        "main",
+        {
+            {GeOp::StencilFunc, 0x08805e70},      {GeOp::StencilOp, 0x08805eb8},
+            {GeOp::Enable, 0x08805f00},           {GeOp::Clear, 0x08805f3c},
+            {GeOp::ResetContext, 0x08806088},     {GeOp::Init, 0x0880611c},
+            {GeOp::EmitClear, 0x0880616c},        {GeOp::EmitClearB, 0x08806528},
+            {GeOp::EmitStencilFunc, 0x088066dc},  {GeOp::EmitStencilOp, 0x08806740},
+            {GeOp::SetState, 0x088067a4},         {GeOp::ResetStateShadow, 0x08806a6c},
+            {GeOp::PutWord, 0x08806b6c},          {GeOp::AllocInline, 0x08806bb0},
+            {GeOp::DrawArray, 0x08807100},        {GeOp::EmitTexFunc, 0x08807358},
+            {GeOp::EmitScissor, 0x088073bc},
+        },
+        {0x08806c70, 0x08806cb4, 0x08806cf8, 0x08806d3c, 0x08806d80, 0x08806dc4, 0x08806e08,
+         0x08806e4c, 0x08806e90, 0x08806ed4, 0x08806f18, 0x08806f5c, 0x08806fa0, 0x08806ff0,
+         0x08807034, 0x08807078, 0x088070bc, 0x0880723c, 0x088072e8},
+        g_GeStateCasesMain.addr),
+    ge_detail::module(
+        "frame memory",
+        {
+            {GeOp::PutWord, 0x088191c8},          {GeOp::SetColor, 0x0881920c},
+            {GeOp::Enable, 0x08819244},           {GeOp::Disable, 0x08819280},
+            {GeOp::SetMatrix, 0x088192bc},        {GeOp::AllocInline, 0x08819398},
+            {GeOp::EmitAmbientColor, 0x08819458}, {GeOp::LoadProjMatrix, 0x088194c4},
+            {GeOp::LoadViewMatrix, 0x088195c4},   {GeOp::LoadWorldMatrix, 0x08819694},
+            {GeOp::LoadTexMatrix, 0x08819764},    {GeOp::SetState, 0x08819834},
+            {GeOp::EmitTexFunc, 0x0881a000},      {GeOp::EmitScissor, 0x0881a064},
+        },
+        {0x08819a54, 0x08819a98, 0x08819adc, 0x08819b20, 0x08819b64, 0x08819ba8, 0x08819bec,
+         0x08819c30, 0x08819c74, 0x08819cb8, 0x08819cfc, 0x08819d40, 0x08819d84, 0x08819dd4,
+         0x08819e18, 0x08819e5c, 0x08819ea0, 0x08819ee4, 0x08819f90},
+        g_GeStateCasesFrameMem.addr),
+    ge_detail::module(
+        "object conveniences",
+        {
+            {GeOp::PutWord, 0x089c625c},   {GeOp::SetColor, 0x089c62f8},
+            {GeOp::AllocInline, 0x089c6360}, {GeOp::DrawArray, 0x089c6420},
+            {GeOp::EmitAmbientColor, 0x089c655c},
+        }),
+    ge_detail::module(
+        "model drawing",
+        {
+            {GeOp::PutWord, 0x089ea03c},          {GeOp::EmitTexFunc, 0x089ea080},
+            {GeOp::DrawBuffer, 0x089ea0e4},       {GeOp::TexWrap, 0x089ea12c},
+            {GeOp::DepthFunc, 0x089ea16c},        {GeOp::Enable, 0x089ea1e4},
+            {GeOp::Disable, 0x089ea220},          {GeOp::SetMatrix, 0x089ea25c},
+            {GeOp::SetMaterial, 0x089ea338},      {GeOp::TexMapMode, 0x089ea3c0},
+            {GeOp::EmitDrawBuffer, 0x089ea42c},   {GeOp::EmitAmbientColor, 0x089ea4c8},
+            {GeOp::EmitDiffuseColor, 0x089ea534}, {GeOp::EmitSpecularColor, 0x089ea584},
+            {GeOp::EmitTexWrap, 0x089ea5d4},      {GeOp::EmitTexMapMode, 0x089ea628},
+            {GeOp::EmitTexShadeMap, 0x089ea67c},  {GeOp::EmitDepthFunc, 0x089ea6d0},
+            {GeOp::LoadProjMatrix, 0x089ea714},   {GeOp::LoadViewMatrix, 0x089ea814},
+            {GeOp::LoadWorldMatrix, 0x089ea8e4},  {GeOp::LoadTexMatrix, 0x089ea9b4},
+            {GeOp::LoadBoneMatrix, 0x089eaa84},   {GeOp::SetState, 0x089eab78},
+            {GeOp::EmitScissor, 0x089eb344},
+        },
+        {0x089ead98, 0x089eaddc, 0x089eae20, 0x089eae64, 0x089eaea8, 0x089eaeec, 0x089eaf30,
+         0x089eaf74, 0x089eafb8, 0x089eaffc, 0x089eb040, 0x089eb084, 0x089eb0c8, 0x089eb118,
+         0x089eb15c, 0x089eb1a0, 0x089eb1e4, 0x089eb228, 0x089eb2d4},
+        g_GeStateCasesModelDraw.addr),
+    ge_detail::module(
+        "sprites",
+        {
+            {GeOp::PutWord, 0x089eefec},   {GeOp::SetColor, 0x089ef088},
+            {GeOp::AllocInline, 0x089ef0c0}, {GeOp::DrawArray, 0x089ef180},
+            {GeOp::EmitAmbientColor, 0x089ef2bc},
+        }),
+    ge_detail::module(
+        "view and lights",
+        {
+            {GeOp::PutWord, 0x089f0338},          {GeOp::SetColor, 0x089f037c},
+            {GeOp::Enable, 0x089f03b4},           {GeOp::Disable, 0x089f03f0},
+            {GeOp::EmitAmbientColor, 0x089f05b8}, {GeOp::SetState, 0x089f0890},
+            {GeOp::EmitTexFunc, 0x089f105c},      {GeOp::EmitScissor, 0x089f10c0},
+        },
+        {0x089f0ab0, 0x089f0af4, 0x089f0b38, 0x089f0b7c, 0x089f0bc0, 0x089f0c04, 0x089f0c48,
+         0x089f0c8c, 0x089f0cd0, 0x089f0d14, 0x089f0d58, 0x089f0d9c, 0x089f0de0, 0x089f0e30,
+         0x089f0e74, 0x089f0eb8, 0x089f0efc, 0x089f0f40, 0x089f0fec},
+        g_GeStateCasesViewLight.addr),
+    ge_detail::module(
+        "object sub-lists",
+        {
+            {GeOp::Call, 0x089f1a54}, {GeOp::Ret, 0x089f1ac8}, {GeOp::PutWord, 0x089f1afc},
+        }),
+}};
+static_assert(k_GeFamily.distinct(), "two GE helper copies at one address");
+
+constexpr const auto& family_of(GeOp) { return k_GeFamily; }
+
+// The module whose copy carries a helper's own name: the GE library's, else the main
+// module's, else the model module's.
+consteval size_t ge_named_module(GeOp op) {
+  for (size_t m : {kGeLibrary, kGeMain, kGeModelDraw})
+    if (k_GeFamily.modules[m].carries(op)) return m;
+  throw "a GE helper no module carries";
+}

@@ -1,0 +1,13 @@
+// Small helpers of the world code that the graphics engine calls (declarations; written with
+// the world code).
+#pragma once
+#include "game/layer/game.h"
+
+struct GfxState;
+
+// r | g << 8 | b << 16 | a << 24, each channel the component times the image's colour scale,
+// truncated toward zero; the shifted channels are or-ed unmasked.
+GAME_FN(0x0888d9b8, Color_PackRgba, u32, Ptr<const Vec4> rgba);
+// The address h of element `element` of the texture file in texture slot id; h + 16 to *image
+// and h + 16 + (the u32 at h) to *palette, each when given.
+GAME_FN(0x08890404, Gfx_LookupTexture, u32, Ptr<GfxState> gfx, s32 id, s32 element, Ptr<u32> image, Ptr<u32> palette);
