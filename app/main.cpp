@@ -23,24 +23,21 @@
 #include <system_error>
 #include <vector>
 
+#include "app/wiring.h"
 #include "runtime/core/alx.h"
 #include "runtime/core/boot.h"
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/hle.h"
 #include "runtime/core/iso.h"
-#include "runtime/core/kernel.h"
 #include "runtime/core/recomp.h"
 #include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
 #include "runtime/ge/diag/ge_diag.h"
 #include "runtime/ge/frontend/ge_list.h"
 #include "runtime/ge/frontend/ge_state.h"
-#include "runtime/ge/vulkan/gegpu.h"
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/present.h"
 #include "runtime/media/audio.h"
-#include "runtime/media/mpeg.h"
-#include "runtime/mods/display_service.h"
 #include "runtime/mods/framerate.h"
 #include "runtime/mods/mod_api.h"
 #include "runtime/mods/mod_loader.h"
@@ -49,6 +46,7 @@
 #include "runtime/platform/crash_report.h"
 #include "runtime/platform/host_fs.h"
 #include "runtime/platform/stop_signals.h"
+#include "runtime/platform/switches.h"
 #include "runtime/platform/watchdog.h"
 
 namespace {
@@ -100,7 +98,7 @@ Launch parse_command_line(int argc, char** argv) {
   if (second) {
     l.iso = second;
   } else {
-    const char* env = std::getenv("KESTRIN_ISO");
+    const char* env = switch_value(Switch::KESTRIN_ISO);
     l.iso = env && *env ? env : "game.iso";
   }
   return l;
@@ -136,9 +134,9 @@ std::vector<std::string> find_isos() {
 }
 
 // Sets an environment variable only when it is unset or empty.
-void default_env(const char* name, const char* value) {
-  const char* v = std::getenv(name);
-  if (!v || !*v) setenv(name, value, 1);
+void default_env(Switch s, const char* value) {
+  const char* v = switch_value(s);
+  if (!v || !*v) setenv(switch_name(s), value, 1);
 }
 
 // Reads the developer image file whole to guest kImageBase. Returns its size, or 0 after a
@@ -172,21 +170,6 @@ long load_developer_image(const char* path) {
     return 0;
   }
   return static_cast<long>(size);
-}
-
-// The presenter asks the movie service whether a framebuffer holds a movie frame.
-int movie_surface(u32 addr, u32 format, u32 stride, s32* width, s32* height) {
-  u32 w = 0, h = 0;
-  const int r = mpeg_video_surface(addr, format, stride, &w, &h);
-  if (width) *width = s32(w);
-  if (height) *height = s32(h);
-  return r;
-}
-
-// A DMA copy may move a movie frame, and it changed guest memory the GPU backend may hold.
-void dma_copied(u32 destination, u32 source, u32 size) {
-  mpeg_video_copy(destination, source, size);
-  ge_gpu_vram_dirty(destination, size);
 }
 
 // The register state of the entry call: a0/a1 the argument string, the stack just below it.
@@ -258,14 +241,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (launch.mode == Mode::kPlay) {
-    default_env("KESTRIN_WATCHDOG_S", "0");
-    default_env("KESTRIN_FONTDIR", "font");
-    default_env("KESTRIN_MEMSTICK", "memstick");
+    default_env(Switch::KESTRIN_WATCHDOG_S, "0");
+    default_env(Switch::KESTRIN_FONTDIR, "font");
+    default_env(Switch::KESTRIN_MEMSTICK, "memstick");
   }
 
   // ---- settings and guest RAM ---------------------------------------------------------------
   gfx_settings_load();
-  default_env("KESTRIN_FPS", g_gfx.native_60fps ? "60" : "30");
+  default_env(Switch::KESTRIN_FPS, g_gfx.native_60fps ? "60" : "30");
   std::printf("[kestrin] build %s %s, settings %s: res_scale=%d frameskip=%d speed=%d%%\n", __DATE__, __TIME__,
               gfx_settings_path(), g_gfx.res_scale, g_gfx.frameskip, g_gfx.speed_percent);
 
@@ -303,14 +286,8 @@ int main(int argc, char** argv) {
   watchdog_start();
 
   // ---- the runtime services, in this order ------------------------------------------------------
-  // What the presenter calls of the layers above it: the Vulkan GE backend and the movies.
-  PresentServices services{};
-  services.gpu_init = gegpu_init;
-  services.gpu_shutdown = gegpu_shutdown;
-  services.movie_surface = movie_surface;
-  present_set_services(&services);
-  gegpu_set_movie_surface(mpeg_video_surface);
-  kernel_set_dmac_listener(dma_copied);
+  // How the layers reach the ones above them, the vblank sequence among them (wiring.h).
+  wiring_install();
   if (!present_init(k_window_title) && !present_windowless()) {
     std::fputs("[kestrin] cannot open the game window (the [present] line above says why).\n"
                "          Kestrin needs a desktop session (X11 or Wayland) and a Vulkan driver that can\n"
@@ -332,8 +309,6 @@ int main(int argc, char** argv) {
   rumble_install(g_ram);
   timectl_init();
   sysmem_set_partition_begin(kImageBase + static_cast<u32>(image_size));
-  // The scheduler's vblanks run the display service's work from here on.
-  display_install();
 
   // ---- the game's entry, then the scheduler ------------------------------------------------------
   static GuestContext first;

@@ -1,9 +1,9 @@
 // Display and vblank: what the scheduler calls of the display service.
 //
-// The display service lives above the core (it presents, runs the GE's callbacks and the mod
-// layer's per-frame work): start-up installs its vblank work here with display_install()
-// (runtime/mods/display_service.h). Until then, and in tests that have no display, a vblank
-// only runs the guest's vblank interrupt handlers.
+// The display service lives above the core (runtime/ge/display: it presents and runs the GE's
+// callbacks), and a vblank also runs the mod layer's per-frame work: start-up installs the
+// vblank sequence here with display_install() (app/wiring.h). Until then, and in tests that
+// have no display, a vblank only runs the guest's vblank interrupt handlers.
 #pragma once
 #include "runtime/core/guest_context.h"
 

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/os_table.h"
 #include "runtime/core/host_path.h"
 #include "runtime/core/iso.h"
+#include "runtime/core/os_table.h"
 #include "runtime/core/threadman.h"
 #include "runtime/platform/file_replace.h"
 #include "runtime/platform/host_fs.h"
+#include "runtime/platform/switches.h"
 
 IoDescriptor g_fds[kIoMaxFiles];
 
@@ -106,8 +107,8 @@ bool host_name(const char* root, const std::string& rel, std::string* out) {
   return false;
 }
 
-const char* env_folder(const char* name) {
-  const char* v = std::getenv(name);
+const char* env_folder(Switch s) {
+  const char* v = switch_value(s);
   return v && v[0] ? v : nullptr;
 }
 
@@ -138,7 +139,7 @@ s32 next_fd() {
 u32 watch_addr() {
   if (!s_watch_read) {
     s_watch_read = true;
-    const char* v = std::getenv("KESTRIN_WATCH_STR");
+    const char* v = switch_value(Switch::KESTRIN_WATCH_STR);
     s_watch_addr = v ? static_cast<u32>(std::strtoull(v, nullptr, 0)) : 0;
   }
   return s_watch_addr;
@@ -231,7 +232,7 @@ s32 fileio_open(const char* path, u32 flags) {
 
   HostFile* host = nullptr;
   s64 host_size = 0;
-  if (const char* patch = env_folder("KESTRIN_DISC_PATCH")) {
+  if (const char* patch = env_folder(Switch::KESTRIN_DISC_PATCH)) {
     std::string file;
     std::string joined;
     if (host_name(patch, rel, &joined) && host_path_find_nocase(patch, rel, &file)) {
@@ -247,7 +248,7 @@ s32 fileio_open(const char* path, u32 flags) {
     offset = 0;
   } else {
     if (!on_disc) return kIoOpenNotFound;
-    if (const char* dump = env_folder("KESTRIN_DISC_DUMP")) dump_file(dump, rel, offset, size);
+    if (const char* dump = env_folder(Switch::KESTRIN_DISC_DUMP)) dump_file(dump, rel, offset, size);
   }
 
   *d = IoDescriptor{};

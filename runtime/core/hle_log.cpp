@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 enum class Trace { Unset, On, Off };
@@ -16,7 +17,7 @@ Trace s_env = Trace::Unset;
 int hle_trace_enabled() {
   if (s_forced != Trace::Unset) return s_forced == Trace::On;
   if (s_env == Trace::Unset) {
-    const char* q = std::getenv("KESTRIN_QUIET");
+    const char* q = switch_value(Switch::KESTRIN_QUIET);
     bool on = q == nullptr || q[0] == 0 || std::strcmp(q, "0") == 0;
     s_env = on ? Trace::On : Trace::Off;
   }

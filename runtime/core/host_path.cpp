@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/platform/host_fs.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool exists(const std::string& path) { return host_fs_exists(path); }
 }  // namespace
 
 std::string host_path_memstick_root() {
-  const char* v = std::getenv("KESTRIN_MEMSTICK");
+  const char* v = switch_value(Switch::KESTRIN_MEMSTICK);
   return v && v[0] ? std::string(v) : std::string("memstick");
 }
 

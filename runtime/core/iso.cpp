@@ -14,6 +14,7 @@
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/platform/host_fs.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -411,7 +412,7 @@ void load_overlay() {
   g_cdi_disc_off = entry_start(g_files[src]);
   g_cdi_size = declared != 0 ? declared : g_files[src].size;
 
-  if (!std::getenv("SR_CDI_NOCHECK") && check_tiling(source) > 0) {
+  if (!switch_value(Switch::SR_CDI_NOCHECK) && check_tiling(source) > 0) {
     std::fprintf(stderr,
                  "[disc] %s does not describe %s correctly; ignoring the extracted archive. "
                  "Re-run tools/cdiextract.py.\n",

@@ -12,6 +12,7 @@
 #include "runtime/core/sysmem.h"
 #include "runtime/platform/fiber.h"
 #include "runtime/platform/stop_signals.h"
+#include "runtime/platform/switches.h"
 
 GuestThread g_threads[kMaxThreads];
 int g_current = -1;
@@ -88,7 +89,7 @@ u64 parse_u64(const char* text) { return text ? std::strtoull(text, nullptr, 10)
 void read_diagnostics() {
   s.diag_read = true;
   s.watch_count = 0;
-  if (const char* p = std::getenv("KESTRIN_WATCH_U32")) {
+  if (const char* p = switch_value(Switch::KESTRIN_WATCH_U32)) {
     while (s.watch_count < kMaxWatches && *p >= '0' && *p <= '9') {
       char* end = nullptr;
       unsigned long v = std::strtoul(p, &end, 0);
@@ -100,7 +101,7 @@ void read_diagnostics() {
       p = end + 1;
     }
   }
-  const char* dump = std::getenv("KESTRIN_THREADDUMP");
+  const char* dump = switch_value(Switch::KESTRIN_THREADDUMP);
   s64 n = dump ? std::strtoll(dump, nullptr, 10) : 0;
   s.dump_every = n > 0 ? static_cast<u64>(n) : 0;
 }
@@ -283,7 +284,7 @@ void threadman_init(u8* ram, const GuestContext* first) {
   s.intr_ctx.r[R_K0] = kIntrK0;
   s.intr_ctx.fcr31 = kFcr31Initial;
   s.next_vblank_us = display_frame_us();
-  s.max_frames = parse_u64(std::getenv("KESTRIN_MAX_FRAMES"));
+  s.max_frames = parse_u64(switch_value(Switch::KESTRIN_MAX_FRAMES));
   s.sched_fiber = fiber_convert_thread();
   if (!s.sched_fiber) {
     std::fprintf(stderr, "[hle] ConvertThreadToFiber failed\n");

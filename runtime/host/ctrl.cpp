@@ -13,6 +13,7 @@
 #include "runtime/core/os_table.h"
 #include "runtime/core/threadman.h"
 #include "runtime/host/qol_switches.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ Autopress s_autopress{};
 CtrlPadSource s_source = nullptr;
 
 // A decimal setting; 0 or text that does not parse keeps the default.
-u32 env_count(const char* name, u32 fallback) {
-  const char* v = std::getenv(name);
+u32 env_count(Switch s, u32 fallback) {
+  const char* v = switch_value(s);
   if (!v) return fallback;
   char* end = nullptr;
   const unsigned long n = std::strtoul(v, &end, 10);
@@ -66,10 +67,10 @@ u32 button_mask(std::string_view list) {
 void read_autopress() {
   if (s_autopress.read) return;
   s_autopress.read = true;
-  const char* list = std::getenv("KESTRIN_AUTOPRESS");
+  const char* list = switch_value(Switch::KESTRIN_AUTOPRESS);
   s_autopress.mask = list ? button_mask(list) : 0;
-  s_autopress.every = env_count("KESTRIN_AUTOPRESS_EVERY", kDefaultEvery);
-  s_autopress.hold = env_count("KESTRIN_AUTOPRESS_HOLD", kDefaultHold);
+  s_autopress.every = env_count(Switch::KESTRIN_AUTOPRESS_EVERY, kDefaultEvery);
+  s_autopress.hold = env_count(Switch::KESTRIN_AUTOPRESS_HOLD, kDefaultHold);
   if (s_autopress.mask != 0)
     hle_log("[hle] KESTRIN_AUTOPRESS: pulsing %08x for %u frames every %u", s_autopress.mask, s_autopress.hold,
             s_autopress.every);
@@ -83,7 +84,7 @@ u32 autopress_pulse(u64 vblank) {
 
 // The test-input file: "<hex mask> [<x> [<y>]]". True when at least the mask was read.
 bool read_test_input(u32* buttons, u8* x, u8* y) {
-  const char* path = std::getenv("KESTRIN_TEST_INPUT");
+  const char* path = switch_value(Switch::KESTRIN_TEST_INPUT);
   if (!path || !path[0]) return false;
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return false;

@@ -12,6 +12,7 @@
 #include "runtime/host/qol_switches.h"
 #include "runtime/host/text_lines.h"
 #include "runtime/platform/file_replace.h"
+#include "runtime/platform/switches.h"
 
 GfxSettings g_gfx;
 u32 g_gfx_generation = 1;
@@ -306,7 +307,7 @@ s32 gfx_shading_parse(const char* name) { return choice_parse(k_shading_names, n
 // ---- the record and its file ----------------------------------------------------------
 
 const char* gfx_settings_path() {
-  const char* env = std::getenv("KESTRIN_SETTINGS");
+  const char* env = switch_value(Switch::KESTRIN_SETTINGS);
   return env && *env ? env : "kestrin.toml";
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/host/present_state.h"
 #include "runtime/host/present_vk.h"
 #include "runtime/host/ui.h"
+#include "runtime/platform/switches.h"
 
 Presenter g_present;
 f32 g_vk_max_aniso = 1.0f;
@@ -45,7 +46,7 @@ VKAPI_ATTR VkBool32 VKAPI_CALL debug_cb(VkDebugUtilsMessageSeverityFlagBitsEXT s
 
 // SR_VKVALIDATE: unset, empty or exactly "0" is off; anything else is on.
 bool validation_wanted() {
-  const char* v = std::getenv("SR_VKVALIDATE");
+  const char* v = switch_value(Switch::SR_VKVALIDATE);
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
@@ -378,7 +379,7 @@ int present_init(const char* title) {
 
 int present_gpu_init() {
   if (!P.ready) return 0;
-  const char* gpu = std::getenv("KESTRIN_GPU");
+  const char* gpu = switch_value(Switch::KESTRIN_GPU);
   if (gpu && gpu[0] == '0') {
     std::printf("[present] KESTRIN_GPU=0: software rasteriser\n");
     std::fflush(stdout);

@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/platform/switches.h"
+
 QolSwitches g_qol;
 s32 g_qol_rudder_hooked = 0;
 
 void qol_input_init() {
   static int s_off = -1;  // -1 not yet read, 1 SR_QOL_OFF present, 0 absent
-  if (s_off < 0) s_off = std::getenv("SR_QOL_OFF") != nullptr ? 1 : 0;
+  if (s_off < 0) s_off = switch_value(Switch::SR_QOL_OFF) != nullptr ? 1 : 0;
   if (s_off == 1) {
     g_qol = QolSwitches{0, 0, 0, 0, 0};
     g_qol.rstick_sens = 100;

@@ -10,6 +10,7 @@
 #include "runtime/core/os_table.h"
 #include "runtime/core/threadman.h"
 #include "runtime/platform/audio_sink.h"
+#include "runtime/platform/switches.h"
 
 AudioChannel g_ch[kAudioChannels];
 u64 g_frames_output = 0;
@@ -47,7 +48,7 @@ void pull_block(s16* out, int frames, void*) {
 
 void open_output() {
   s_state = -1;
-  const char* off = std::getenv("KESTRIN_NOAUDIO");
+  const char* off = switch_value(Switch::KESTRIN_NOAUDIO);
   if (off && off[0] != 0 && off[0] != '0') return;
   s_sink = s_sink_override ? std::move(s_sink_override) : audio_sink_sdl();
   if (!s_sink->start(int(kAudioRate), kAudioBlockFrames, pull_block, nullptr)) {

@@ -8,6 +8,7 @@
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/os_table.h"
+#include "runtime/platform/switches.h"
 
 FontLibSlot g_libs[kFontMaxLibs];
 FontSlot g_fonts[kFontMaxFonts];
@@ -40,7 +41,7 @@ void put_error(u8* ram, u32 addr, u32 code) {
 PgfFont* open_font(const char* name) {
   std::string tries[2];
   int n = 0;
-  const char* dir = std::getenv("KESTRIN_FONTDIR");
+  const char* dir = switch_value(Switch::KESTRIN_FONTDIR);
   if (dir && dir[0]) tries[n++] = std::string(dir) + "/" + name;
   tries[n++] = std::string("build/") + name;
   for (int i = 0; i < n; ++i) {

@@ -7,6 +7,7 @@
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/media/at3_decoder.h"
+#include "runtime/platform/switches.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -236,7 +237,7 @@ void h264_convert_420(u8* ram, u32 destination, u32 stride, u32 pixel_format, in
 }
 
 H264Decoder* h264_create() {
-  if (std::getenv("KESTRIN_NOH264")) return nullptr;
+  if (switch_value(Switch::KESTRIN_NOH264)) return nullptr;
   auto* d = new H264Decoder{};
   if (!codec_create(d)) {
     delete d;

@@ -9,6 +9,7 @@
 #include "runtime/core/recomp.h"
 #include "runtime/core/threadman.h"
 #include "runtime/media/framerate_movie.h"
+#include "runtime/platform/switches.h"
 
 MpegInstance g_mpeg[kMpegInstances];
 
@@ -127,12 +128,12 @@ void mpeg_delay(u64 us) {
 u64 mpeg_delay_charged_us() { return s_delay_total; }
 
 bool mpeg_log_enabled() {
-  if (s_log_cached < 0) s_log_cached = std::getenv("KESTRIN_MPEGLOG") ? 1 : 0;
+  if (s_log_cached < 0) s_log_cached = switch_value(Switch::KESTRIN_MPEGLOG) ? 1 : 0;
   return s_log_cached == 1;
 }
 
 bool mpeg_nodemux() {
-  if (s_nodemux_cached < 0) s_nodemux_cached = std::getenv("KESTRIN_NODEMUX") ? 1 : 0;
+  if (s_nodemux_cached < 0) s_nodemux_cached = switch_value(Switch::KESTRIN_NODEMUX) ? 1 : 0;
   return s_nodemux_cached == 1;
 }
 

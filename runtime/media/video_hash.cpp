@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "runtime/core/guest_memory.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ unsigned long long s_sequence = 0;
 void video_hash_frame(u8* ram, u32 vram_offset, u32 pixel_format, u32 stride) {
   if (!s_checked) {
     s_checked = true;
-    const char* path = std::getenv("KESTRIN_TEST_VIDEO_HASH");
+    const char* path = switch_value(Switch::KESTRIN_TEST_VIDEO_HASH);
     if (path && *path) {
       s_file = std::fopen(path, "w");
       if (s_file) std::fputs("sequence,movie_frame,buffer,pixel_hash\n", s_file);

@@ -9,10 +9,12 @@
 #include <system_error>
 #include <thread>
 
+#include "runtime/platform/switches.h"
+
 std::uint32_t g_watchdog_seconds = 20;
 
 int watchdog_start() {
-  if (const char* v = std::getenv("KESTRIN_WATCHDOG_S")) g_watchdog_seconds = std::uint32_t(std::strtoul(v, nullptr, 10));
+  if (const char* v = switch_value(Switch::KESTRIN_WATCHDOG_S)) g_watchdog_seconds = std::uint32_t(std::strtoul(v, nullptr, 10));
   if (g_watchdog_seconds == 0) return 0;
   try {
     std::thread(watchdog_main).detach();

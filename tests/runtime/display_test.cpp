@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring.h"
 #include "runtime/core/display.h"
+#include "runtime/ge/display/display_service.h"
 #include "runtime/ge/frontend/ge_list.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/host/gfx_settings.h"
-#include "runtime/mods/display_service.h"
 #include "runtime/mods/mod_api.h"
 #include "tests/runtime/kernel_fixture.h"
 

@@ -12,6 +12,7 @@
 #include "runtime/ge/frontend/ge_draw.h"
 #include "runtime/ge/frontend/ge_formats.h"
 #include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ void ge_raster_report() {
 }
 
 void ge_raster_probe(u8* ram, const char* label) {
-  if (s_probe < 0) s_probe = std::getenv("KESTRIN_GE_PROBE") != nullptr;
+  if (s_probe < 0) s_probe = switch_value(Switch::KESTRIN_GE_PROBE) != nullptr;
   if (!s_probe) return;
   const u32 base = ge_framebuffer(), pitch = ge.fb_width ? ge.fb_width : 512, fmt = ge.fb_format & 3;
   const u32 bpp = fmt == 3 ? 4 : 2;

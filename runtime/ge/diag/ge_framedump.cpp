@@ -10,6 +10,7 @@
 #include "runtime/ge/diag/ge_diag.h"
 #include "runtime/ge/frontend/ge_formats.h"
 #include "runtime/platform/file_replace.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -71,9 +72,9 @@ bool write_file(const std::string& path, const std::vector<u8>& bytes) {
 bool framedump_enabled() {
   if (!s_checked) {
     s_checked = true;
-    const char* p = std::getenv("KESTRIN_FRAMEDUMP");
+    const char* p = switch_value(Switch::KESTRIN_FRAMEDUMP);
     s_prefix = p ? p : "";
-    if (const char* e = std::getenv("KESTRIN_FRAMEDUMP_EVERY")) {
+    if (const char* e = switch_value(Switch::KESTRIN_FRAMEDUMP_EVERY)) {
       char* end = nullptr;
       unsigned long n = std::strtoul(e, &end, 10);
       if (end != e && n != 0 && n <= 0xFFFFFFFFul) s_every = (u32)n;

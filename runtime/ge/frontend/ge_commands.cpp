@@ -9,6 +9,7 @@
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/platform/switches.h"
 
 u32 g_ge_unhandled_mask[8];
 
@@ -40,13 +41,13 @@ int s_gematw_lines = 0;
 int s_gedump = -1;  // SR_GEDUMP
 
 void trace_matrix_word(const char* which, u32 index, u32 a) {
-  if (!ge_env_once(s_gematw, "SR_GEMATW") || s_gematw_lines >= 120) return;
+  if (!ge_env_once(s_gematw, Switch::SR_GEMATW) || s_gematw_lines >= 120) return;
   ++s_gematw_lines;
   std::fprintf(stderr, "GEMATW f=%u %s[%d] = 0x%06x (%g)\n", ge_frame(), which, (int)index, a,
                (double)ge_float24(a));
 }
 
-bool gedump_on() { return ge_env_once(s_gedump, "SR_GEDUMP"); }
+bool gedump_on() { return ge_env_once(s_gedump, Switch::SR_GEDUMP); }
 
 u32 with_low24(u32 ptr, u32 a) { return (ptr & 0xFF000000) | a; }
 u32 with_top8(u32 ptr, u32 a) { return (ptr & 0x00FFFFFF) | (((a >> 16) & 0xFF) << 24); }
@@ -296,7 +297,7 @@ void ge_note_unhandled_cmd(u32 id, u32 word) {
   if (w & b) return;
   w |= b;
   if (s_geunk_quiet < 0) {
-    const char* v = std::getenv("SR_GEUNK");
+    const char* v = switch_value(Switch::SR_GEUNK);
     s_geunk_quiet = v && v[0] == '0';
   }
   if (!s_geunk_quiet)

@@ -8,6 +8,7 @@
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/ge/raster/ge_texture.h"
+#include "runtime/platform/switches.h"
 
 GePrimTraceSwitches g_ge_prim_trace;
 
@@ -40,8 +41,8 @@ u32 s_vdump_n = 0;
 // SR_GESTAT: the "GE3D" signatures printed this period (their number is the budget).
 u32 s_ge3d_sig[48];
 
-u32 env_u32(const char* name, u32 fallback) {
-  const char* v = std::getenv(name);
+u32 env_u32(Switch s, u32 fallback) {
+  const char* v = switch_value(s);
   if (!v || !*v) return fallback;
   return (u32)std::strtoul(v, nullptr, 0);
 }
@@ -265,22 +266,22 @@ void ge_prim_trace_read() {
   if (s_read) return;
   s_read = true;
   GePrimTraceSwitches& t = g_ge_prim_trace;
-  t.gedump = std::getenv("SR_GEDUMP") != nullptr;
-  t.gewatch = std::getenv("SR_GEWATCH") != nullptr;
-  t.gemat = std::getenv("SR_GEMAT") != nullptr;
-  t.rtrace = std::getenv("SR_RTRACE") != nullptr;
-  t.texdump = std::getenv("SR_TEXDUMP") != nullptr;
-  t.vdump = std::getenv("SR_VDUMP") != nullptr;
+  t.gedump = switch_value(Switch::SR_GEDUMP) != nullptr;
+  t.gewatch = switch_value(Switch::SR_GEWATCH) != nullptr;
+  t.gemat = switch_value(Switch::SR_GEMAT) != nullptr;
+  t.rtrace = switch_value(Switch::SR_RTRACE) != nullptr;
+  t.texdump = switch_value(Switch::SR_TEXDUMP) != nullptr;
+  t.vdump = switch_value(Switch::SR_VDUMP) != nullptr;
   t.gestat = ge_stat_enabled();
   t.any = t.gedump || t.gewatch || t.gemat || t.rtrace || t.texdump || t.vdump || t.gestat;
-  s_watch_after = env_u32("SR_GEWATCH_AFTER", 0);
-  const char* lim = std::getenv("SR_GEWATCH_LIMIT");
+  s_watch_after = env_u32(Switch::SR_GEWATCH_AFTER, 0);
+  const char* lim = switch_value(Switch::SR_GEWATCH_LIMIT);
   long l = lim ? std::strtol(lim, nullptr, 0) : 240;
   s_watch_limit = l < 1 ? 240 : (u32)l;
-  const char* fr = std::getenv("SR_RTRACE_FRAMES");
+  const char* fr = switch_value(Switch::SR_RTRACE_FRAMES);
   long f = fr ? std::strtol(fr, nullptr, 0) : 2;
   s_rt_frames_max = f < 1 ? 2 : (u32)f;
-  const char* pw = std::getenv("SR_PIXWHO");
+  const char* pw = switch_value(Switch::SR_PIXWHO);
   s_pixwho = pw && std::sscanf(pw, "%d,%d", &s_pix_x, &s_pix_y) == 2;
 }
 

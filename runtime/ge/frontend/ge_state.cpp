@@ -11,6 +11,7 @@
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/ge/raster/ge_pixel.h"
 #include "runtime/ge/raster/ge_texture.h"
+#include "runtime/platform/switches.h"
 
 GeState ge;
 u32 g_ge_state_gen = 1;
@@ -151,7 +152,7 @@ void ge_block_transfer(u32 kick) {
 // ---- per-frame bookkeeping ------------------------------------------------------------------
 
 void ge_set_frame(u32 frame) {
-  static const bool prof = std::getenv("SR_GEPROF") != nullptr;
+  static const bool prof = switch_value(Switch::SR_GEPROF) != nullptr;
   g_prof_on = prof;
   s_ge_frame = frame;
   if (ge_stat_enabled() && frame != 0 && frame % 60 == 0) ge_stat_period_report(frame);

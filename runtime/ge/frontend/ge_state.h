@@ -12,6 +12,7 @@
 //   vulkan/    the Vulkan backend
 //   texture/   texture packs, replacements and image codecs
 //   diag/      self-test, end-of-run report, probes and frame dumps
+//   display/   the display service: sceDisplay, presenting at vblanks, pacing
 #pragma once
 #include "runtime/core/types.h"
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/platform/switches.h"
+
 GeStat g_ge_stat;
 GeAtexEntry g_ge_atex[kGeAtexEntries];
 int g_ge_in3d = 0;
@@ -30,7 +32,7 @@ int s_gestat = -1;  // SR_GESTAT, -1 until read
 }  // namespace
 
 bool ge_stat_enabled() {
-  if (s_gestat < 0) s_gestat = std::getenv("SR_GESTAT") != nullptr;
+  if (s_gestat < 0) s_gestat = switch_value(Switch::SR_GESTAT) != nullptr;
   return s_gestat != 0;
 }
 

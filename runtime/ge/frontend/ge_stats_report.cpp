@@ -9,6 +9,7 @@
 #include "runtime/ge/frontend/ge_list.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ unsigned long ul(u64 v) { return (unsigned long)v; }
 // SR_FBSNAP=n: at most n snapshots; a value below 2 means 40; empty or unset means off.
 int snap_limit() {
   if (s_snap_limit < 0) {
-    const char* v = std::getenv("SR_FBSNAP");
+    const char* v = switch_value(Switch::SR_FBSNAP);
     if (!v || !*v) {
       s_snap_limit = 0;
     } else {

@@ -8,6 +8,7 @@
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_formats.h"
 #include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ s32 to_byte(f32 c) {
 s32 clamp_byte(s32 v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 f32 fog_factor(f32 view_z) {
-  if (!ge.fog_enable || ge_env_once(s_nofog, "SR_NOFOG")) return 1.0f;
+  if (!ge.fog_enable || ge_env_once(s_nofog, Switch::SR_NOFOG)) return 1.0f;
   f32 e = ge.fog_end, s = ge.fog_slope;
   if (!std::isfinite(e)) return (s != 0.0f && std::signbit(e) == std::signbit(s)) ? 1.0f : 0.0f;
   if (!std::isfinite(s)) s = std::copysign(262144.0f, s);
@@ -217,7 +218,7 @@ void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
   }
 
   read_color(addr, l, o.r, o.g, o.b, o.a);
-  if (ge.lighting_enable && !ge_env_once(s_nolight, "SR_NOLIGHT")) light_vertex(wp, normal(), o);
+  if (ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT)) light_vertex(wp, normal(), o);
 
   o.range = 0;
   o.far_flag = 0;

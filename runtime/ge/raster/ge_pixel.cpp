@@ -12,6 +12,7 @@
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/ge/raster/ge_texture.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -326,7 +327,7 @@ void resolve(PixState& p) {
   p.textured = ge.tex_enable && !ge.clear_mode && ge.tex_addr != 0;
   p.tex_addr = ge.tex_addr;
 
-  if (s_noatest < 0) s_noatest = std::getenv("SR_NOATEST") != nullptr;
+  if (s_noatest < 0) s_noatest = switch_value(Switch::SR_NOATEST) != nullptr;
   p.atest = ge.alpha_test_enable && !s_noatest;
   p.atest_func = ge.alpha_test & 7;
   p.atest_ref = (ge.alpha_test >> 8) & 0xFF;

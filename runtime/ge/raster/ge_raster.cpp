@@ -14,6 +14,7 @@
 #include "runtime/ge/raster/ge_pixel.h"
 #include "runtime/ge/raster/ge_texture.h"
 #include "runtime/ge/raster/ge_trace.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void clear_fill(int xmin, int ymin, int xmax, int ymax, const GeScreenVertex* c)
 
 }  // namespace
 
-bool thru_ztest() { return ge.z_test_enable && !ge_env_once(s_no2dz, "SR_NO2DZ"); }
+bool thru_ztest() { return ge.z_test_enable && !ge_env_once(s_no2dz, Switch::SR_NO2DZ); }
 
 void ge_raster_reset() {
   s_nocull = -1;
@@ -132,7 +133,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     return;
   }
   const bool clear = ge.clear_mode != 0;
-  if (farea < 0.0f && ge.cull_enable && !clear && !ge_env_once(s_nocull, "SR_NOCULL")) {
+  if (farea < 0.0f && ge.cull_enable && !clear && !ge_env_once(s_nocull, Switch::SR_NOCULL)) {
     ++g_ge_stat.cull;
     return;
   }

@@ -14,6 +14,7 @@
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ void resolve(Sampler& s) {
   s.h = (int)ge.tex_height;
   s.clamp_u = ge.tex_wrap & 1;
   s.clamp_v = ge.tex_wrap & 0x100;
-  s.bilinear = (ge.tex_filter & 0x101) && !ge_env_once(s_nobilinear, "SR_NOBILINEAR");
+  s.bilinear = (ge.tex_filter & 0x101) && !ge_env_once(s_nobilinear, Switch::SR_NOBILINEAR);
   s.stat_on = ge_stat_enabled();
   s.clut_shift = clut_shift();
   s.clut_mask = clut_mask();
@@ -332,7 +333,7 @@ void ge_decode_tex_rgba(u32* out) {
     } else {
       swz ? decode_clut_rows<kTexClut8, true>(s, out, w, h) : decode_clut_rows<kTexClut8, false>(s, out, w, h);
     }
-    if (ge_env_once(s_texverify, "SR_TEXVERIFY")) verify_clut_decode(out, w, h);
+    if (ge_env_once(s_texverify, Switch::SR_TEXVERIFY)) verify_clut_decode(out, w, h);
     return;
   }
   for (int v = 0; v < h; ++v)

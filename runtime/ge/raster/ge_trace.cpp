@@ -11,6 +11,7 @@
 #include "runtime/ge/raster/ge_pixel.h"
 #include "runtime/ge/raster/ge_raster.h"
 #include "runtime/ge/raster/ge_texture.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr int kCentreX = 240, kCentreY = 136;
 void read_switches() {
   s_read = true;
   s_sw = GeTraceSwitches{};
-  if (const char* p = std::getenv("SR_PIXWHO")) {
+  if (const char* p = switch_value(Switch::SR_PIXWHO)) {
     int x, y;
     if (std::sscanf(p, "%d,%d", &x, &y) == 2) {
       s_sw.pixwho = true;
@@ -37,7 +38,7 @@ void read_switches() {
       s_sw.pix_y = y;
     }
   }
-  if (const char* n = std::getenv("SR_SPRTRACE")) s_sw.sprtrace = std::atoi(n) > 0 ? std::atoi(n) : 0;
+  if (const char* n = switch_value(Switch::SR_SPRTRACE)) s_sw.sprtrace = std::atoi(n) > 0 ? std::atoi(n) : 0;
   s_sw.gestat = ge_stat_enabled();
   s_sw.any = s_sw.pixwho || s_sw.sprtrace > 0 || s_sw.gestat;
 }

@@ -14,6 +14,7 @@
 #include "runtime/core/host_path.h"
 #include "runtime/ge/texture/image_codec.h"
 #include "runtime/host/gfx_settings.h"
+#include "runtime/platform/switches.h"
 
 namespace fs = std::filesystem;
 
@@ -302,7 +303,7 @@ bool load_ini(const char* name, bool is_override, std::string* override_name) {
   std::string text(reinterpret_cast<char*>(data), size);
   std::free(data);
   std::string section;
-  const char* wanted_id = std::getenv("KESTRIN_TEXTURES_ID");
+  const char* wanted_id = switch_value(Switch::KESTRIN_TEXTURES_ID);
   if (!wanted_id || !*wanted_id) wanted_id = kDefaultDiscId;
   size_t start = 0;
   while (start < text.size()) {
@@ -448,7 +449,7 @@ void log_open_result() {
 }
 
 std::string choose_base() {
-  const char* env = std::getenv("KESTRIN_TEXTURES");
+  const char* env = switch_value(Switch::KESTRIN_TEXTURES);
   if (env && *env) return std::string(env).substr(0, kMaxPath);
   for (const char* id : k_disc_ids) {
     std::string f = std::string("textures/") + id;

@@ -13,6 +13,7 @@
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/texture/image_codec.h"
 #include "runtime/ge/texture/ktx2.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ int filter_for(u64 k, u32 h) {
 bool tex_log_on() {
   static int s_on = -1;
   if (s_on < 0) {
-    const char* v = std::getenv("KESTRIN_TEX_LOG");
+    const char* v = switch_value(Switch::KESTRIN_TEX_LOG);
     s_on = (v && *v && std::strcmp(v, "0") != 0) ? 1 : 0;
   }
   return s_on == 1;

@@ -12,6 +12,7 @@
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/ge/vulkan/gegpu_internal.h"
 #include "runtime/ge/vulkan/gegpu_texture.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void set_attrs(GpuVertex* v, const GeScreenVertex& s) {
 bool begin_prim(int transformed, int sprite, u32 room, GpuBatch* state) {
   state_get(transformed, sprite, state);
   if (!sprite) {
-    if (ge_env_once(s_nocull, "SR_NOCULL")) state->key.cull = VK_CULL_MODE_NONE;
+    if (ge_env_once(s_nocull, Switch::SR_NOCULL)) state->key.cull = VK_CULL_MODE_NONE;
   }
   if (!begin_target()) return false;
   if (G.nverts > kGpuMaxVerts - room || G.nbatch >= kGpuMaxBatches - 1) submit_pending();
@@ -307,7 +308,7 @@ int cmd_submit() {
                  "vkQueueSubmit(s_queue, 1, &si, s_ring[id % RING].fence)"))
     return 0;
   G.submit_id = n;
-  if (s_serial < 0) s_serial = ge_env_on("SR_GPU_SERIAL") ? 1 : 0;
+  if (s_serial < 0) s_serial = ge_env_on(Switch::SR_GPU_SERIAL) ? 1 : 0;
   if (s_serial) gpu_wait_id(n);
   return 1;
 }

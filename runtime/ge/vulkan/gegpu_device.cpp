@@ -12,6 +12,7 @@
 #include "runtime/ge/vulkan/gegpu_internal.h"
 #include "runtime/ge/vulkan/gegpu_shaders.h"
 #include "runtime/ge/vulkan/gegpu_texture.h"
+#include "runtime/platform/switches.h"
 
 Gegpu g_gegpu;
 
@@ -426,7 +427,7 @@ int gegpu_init_on(const PresentVk& vk) {
   G.qfam = vk.queue_family;
   G.ge = ge_state_ptr();
   G.zbuf = ge_zbuf_ptr();
-  G.log = ge_env_on("SR_GPU_LOG");
+  G.log = ge_env_on(Switch::SR_GPU_LOG);
   G.scale = 1;
   G.ulo = G.vlo = -1e30f;
   G.uhi = G.vhi = 1e30f;

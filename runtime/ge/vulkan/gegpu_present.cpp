@@ -13,6 +13,7 @@
 #include "runtime/ge/vulkan/gegpu_internal.h"
 #include "runtime/ge/vulkan/gegpu_texture.h"
 #include "runtime/host/present_vk.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ int gegpu_present(u32 address, u32 format, u32 stride) {
   const bool first = !s_first_present_done;
   if (first) {
     s_first_present_done = true;
-    s_safe = ge_env_on("SR_GPU_SAFE") ? 1 : 0;
-    const char* path = std::getenv("KESTRIN_TEST_VIDEO_HASH");
+    s_safe = ge_env_on(Switch::SR_GPU_SAFE) ? 1 : 0;
+    const char* path = switch_value(Switch::KESTRIN_TEST_VIDEO_HASH);
     if (path && *path) {
       s_trace = std::fopen(path, "w");
       if (s_trace) std::fputs("sequence,movie_frame,buffer,pixel_hash\n", s_trace);

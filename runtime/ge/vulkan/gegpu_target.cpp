@@ -13,6 +13,7 @@
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/ge/vulkan/gegpu_internal.h"
 #include "runtime/host/gfx_settings.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -450,7 +451,7 @@ void target_readback_range(RenderTarget* t, u32 address, u32 bytes) {
   if (!t->valid) return;
   // Queued batches are drawn first, so that the rows they touch count as dirty.
   if (t == G.cur && G.nbatch) submit_pending();
-  static const bool full = std::getenv("SR_GPU_FULLRB") != nullptr;
+  static const bool full = switch_value(Switch::SR_GPU_FULLRB) != nullptr;
   if (full) {
     target_readback_rows(t, 0, kGpuTargetH);
     return;
@@ -572,7 +573,7 @@ int target_texture(GpuBatch* out) {
     }
   if (!t) return 0;
   ++G.cnt_rtt;
-  static const bool nortt = ge_env_on("SR_GPU_NORTT");
+  static const bool nortt = ge_env_on(Switch::SR_GPU_NORTT);
   const u32 bpp = bpp_of(t->format);
   if (nortt || !g_gfx.rtt || g.tex_format != t->format || g.tex_swizzle || (g.tex_bufw != 0 && g.tex_bufw != t->stride) ||
       (o - t->offset) % bpp != 0) {

@@ -17,6 +17,7 @@
 #include "runtime/ge/vulkan/gegpu_texture.h"
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/present.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ u64 content_hash(const GeState& g) {
 
 u64 budget() {
   if (!s_tex_budget) {
-    const char* v = std::getenv("KESTRIN_TEX_BUDGET_MB");
+    const char* v = switch_value(Switch::KESTRIN_TEX_BUDGET_MB);
     u64 mib = v && *v ? std::strtoull(v, nullptr, 10) : 0;
     if (mib == 0 || mib > (1ull << 20)) mib = 1024;
     s_tex_budget = mib * 1048576ull;
@@ -282,7 +283,7 @@ int tex_fill(TexCacheEntry* e, int width, int height, int linear, int clamp_u, i
       lv[0] = {up, static_cast<u32>(2 * width), static_cast<u32>(2 * height)};
       linear = 1;
       movie = true;
-      if (!s_movie_logged && std::getenv("KESTRIN_TEX_LOG")) {
+      if (!s_movie_logged && switch_value(Switch::KESTRIN_TEX_LOG)) {
         s_movie_logged = true;
         std::fprintf(stderr, "[video] cinematic cubic upscale %dx%d -> %dx%d (texture %dx%d)\n", s_mw, s_mh, 2 * s_mw,
                      2 * s_mh, 2 * width, 2 * height);

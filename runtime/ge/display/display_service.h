@@ -1,31 +1,35 @@
-// The PSP display service (sceDisplay) and the work of every vblank: the mod layer's tick,
-// wall-clock pacing, frame dumps, frame skip, presenting the displayed framebuffer, the "[fps]"
-// line, the queued GE callbacks and the guest's vblank interrupt handlers.
+// The PSP display service (sceDisplay): the displayed framebuffer, the vblank and scanline
+// counts, and the display's part of every vblank: presenting the displayed framebuffer (frame
+// skip, the backend's own present path or guest memory), frame dumps, wall-clock pacing, the
+// "[fps]" line, the queued GE callbacks and the guest's vblank interrupt handlers. The vblank
+// sequence that runs it around the mod layer's per-frame work is the program's wiring
+// (app/wiring.cpp); the scheduler in the core reaches it through display_set_vblank.
 //
-// It lives with the mod layer because that is the lowest layer that may call everything a
-// vblank does; the scheduler in the core reaches it through display_set_vblank.
-//
-//   display_service.cpp   display state, the vblank work, the sceDisplay handlers
+//   display_service.cpp   display state, the display's parts of a vblank, the sceDisplay handlers
 //   display_pacing.cpp    the host clock (replaceable by tests), pacing, the "[fps]" statistics
 #pragma once
 #include "runtime/core/guest_context.h"
 #include "runtime/core/os_table.h"
 
 // ---- the service (display_service.cpp) ---------------------------------------------------
-// Start-up calls this once: the scheduler's vblanks then run display_vblank_work.
-void display_install();
 // Forgets the display, pacing and statistics state and the clock override (tests).
 void display_reset();
-// One vblank, in this order: vblank and scanline counts; vlm_api_set_context, mod_tick,
-// script_tick, vlm_api_tick; ge_set_frame; pacing; frame dump; frame skip and present;
-// statistics; GE callbacks; vblank sub-interrupt handlers.
-void display_vblank_work(GuestContext* ctx, u8* ram);
+// The display's two parts of a vblank. display_vblank_count: the vblank and scanline counts.
+// display_vblank_frame, in this order: ge_set_frame; pacing; frame dump; frame skip and
+// present; statistics; GE callbacks; vblank sub-interrupt handlers.
+void display_vblank_count();
+void display_vblank_frame(GuestContext* ctx, u8* ram);
 // Vblanks seen by the display.
 u32 display_vcount();
 // Frames the game has shown (sceDisplaySetFrameBuf calls).
 u32 display_game_frames();
 
 // The sceDisplay handlers are declared with every OS function in os_table.h.
+
+// Whether the 60 FPS mode is on, as the flip's vblank wait asks it: start-up installs the
+// mode's answer. Null: never.
+using DisplaySixtyFpsFn = bool (*)();
+void display_set_sixty_fps(DisplaySixtyFpsFn fn);
 
 // Where the game's flip routine calls sceDisplayWaitVblankStart; with the 60 FPS mode on and
 // its flag word (fp + 4) at 1 the call does not wait.

@@ -1,9 +1,8 @@
-// The display state, the work of every vblank and the sceDisplay handlers (see
+// The display state, the display's parts of every vblank and the sceDisplay handlers (see
 // display_service.h).
-#include "runtime/mods/display_service.h"
+#include "runtime/ge/display/display_service.h"
 
 #include <bit>
-#include <cstring>
 
 #include "runtime/core/display.h"
 #include "runtime/core/guest_memory.h"
@@ -15,10 +14,6 @@
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/present.h"
-#include "runtime/mods/framerate.h"
-#include "runtime/mods/mod_api.h"
-#include "runtime/mods/mod_loader.h"
-#include "runtime/mods/script_host.h"
 
 namespace {
 
@@ -37,6 +32,7 @@ struct DisplayState {
 };
 
 DisplayState s_disp;
+DisplaySixtyFpsFn s_sixty_fps = nullptr;
 
 // Frame skip: with N > 0 only every (N + 1)-th vblank presents.
 bool present_due() {
@@ -65,7 +61,7 @@ void present(u8* ram) {
 
 }  // namespace
 
-void display_install() { display_set_vblank(display_vblank_work); }
+void display_set_sixty_fps(DisplaySixtyFpsFn fn) { s_sixty_fps = fn; }
 
 void display_reset() {
   s_disp = DisplayState{};
@@ -75,15 +71,12 @@ void display_reset() {
 u32 display_vcount() { return s_disp.vcount; }
 u32 display_game_frames() { return s_disp.game_frames; }
 
-void display_vblank_work(GuestContext* ctx, u8* ram) {
+void display_vblank_count() {
   s_disp.vcount += 1;
   s_disp.accumulated_hcount += kScanlinesPerVblank;
+}
 
-  vlm_api_set_context(ctx, ram);
-  mod_tick(ctx, ram);
-  script_tick(ctx, ram);
-  vlm_api_tick(ctx, ram);
-
+void display_vblank_frame(GuestContext* ctx, u8* ram) {
   ge_set_frame(s_disp.vcount);
 
   if (display_pacing_on())
@@ -136,7 +129,7 @@ OS_HANDLER(sceDisplayGetFrameBuf, s32, Ptr<u32> top, Ptr<s32> buffer_width, Ptr<
 // int sceDisplayWaitVblankStart(void);
 OS_HANDLER_CTX(sceDisplayWaitVblankStart, s32) {
   // In the 60 FPS mode the game's flip routine, with its flag word set, flips without waiting.
-  if (framerate_is_60() && ctx->ra() == kFlipWaitReturnAddr && load<u32>(ctx->r[R_FP] + 4) == 1) return 0;
+  if (s_sixty_fps && s_sixty_fps() && ctx->ra() == kFlipWaitReturnAddr && load<u32>(ctx->r[R_FP] + 4) == 1) return 0;
   threadman_wait_vblank();
   return 0;
 }

@@ -2,13 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/ge/display/display_service.h"
 #include "runtime/ge/frontend/ge_list.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/present.h"
-#include "runtime/mods/display_service.h"
 #include "runtime/platform/host_clock.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void clear_profile() {
 
 bool unthrottled() {
   if (s_pace.unthrottled < 0) {
-    const char* v = std::getenv("KESTRIN_UNTHROTTLED");
+    const char* v = switch_value(Switch::KESTRIN_UNTHROTTLED);
     s_pace.unthrottled = v && v[0] == '1';
   }
   return s_pace.unthrottled != 0;

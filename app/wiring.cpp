@@ -1,0 +1,69 @@
+#include "app/wiring.h"
+
+#include "runtime/core/display.h"
+#include "runtime/core/kernel.h"
+#include "runtime/ge/display/display_service.h"
+#include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/vulkan/gegpu.h"
+#include "runtime/host/present.h"
+#include "runtime/media/mpeg.h"
+#include "runtime/mods/framerate.h"
+#include "runtime/mods/mod_api.h"
+#include "runtime/mods/mod_loader.h"
+#include "runtime/mods/script_host.h"
+
+namespace {
+
+// The presenter asks the movie service whether a framebuffer holds a movie frame.
+int movie_surface(u32 addr, u32 format, u32 stride, s32* width, s32* height) {
+  u32 w = 0, h = 0;
+  const int r = mpeg_video_surface(addr, format, stride, &w, &h);
+  if (width) *width = s32(w);
+  if (height) *height = s32(h);
+  return r;
+}
+
+// A DMA copy may move a movie frame, and it changed guest memory the GPU backend may hold.
+void dma_copied(u32 destination, u32 source, u32 size) {
+  mpeg_video_copy(destination, source, size);
+  ge_gpu_vram_dirty(destination, size);
+}
+
+}  // namespace
+
+void wiring_install() {
+  // The presenter (host) starts the Vulkan GE backend when it can; the backend then installs
+  // itself as the GE's chosen backend (ge_set_gpu_hooks) and as the display's present path
+  // (ge_gpu_present_fn), and removes both when it shuts down.
+  PresentServices services{};
+  services.gpu_init = gegpu_init;
+  services.gpu_shutdown = gegpu_shutdown;
+  services.movie_surface = movie_surface;  // the presenter's movie filter (media)
+  present_set_services(&services);
+
+  // The Vulkan backend's texture cache asks the movie service which textures are movie frames.
+  gegpu_set_movie_surface(mpeg_video_surface);
+  // The kernel's DMA copies tell the movie service and the GE backend what they moved.
+  kernel_set_dmac_listener(dma_copied);
+  // The display's flip wait asks the 60 FPS mode (mods) whether the game's flip may skip it.
+  display_set_sixty_fps(framerate_is_60);
+  // The scheduler's vblanks run the vblank sequence.
+  display_install();
+
+  // Doors the mod layer fills once it is built (null until then):
+  //   ge_set_tex_note              textures bound from the mod heap (GE front end)
+  //   recomp_set_lookup_overrides  quality-of-life wrappers and mods' substitutes for game
+  //                                functions (core)
+  //   osk_set_prompt               the overlay's keyboard prompt; standard input without it (media)
+}
+
+void display_install() { display_set_vblank(display_vblank_work); }
+
+void display_vblank_work(GuestContext* ctx, u8* ram) {
+  display_vblank_count();
+  vlm_api_set_context(ctx, ram);
+  mod_tick(ctx, ram);
+  script_tick(ctx, ram);
+  vlm_api_tick(ctx, ram);
+  display_vblank_frame(ctx, ram);
+}

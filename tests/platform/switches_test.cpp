@@ -1,0 +1,171 @@
+// The switch list (runtime/platform/switches.inc) against the code and the docs page made from
+// it: every switch the code names is listed, every file that reads one is listed with it,
+// every listed file reads it, and the program reads switches only through the list.
+#include "runtime/platform/switches.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRoot = KESTRIN_SOURCE_DIR;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The project's C++ sources, as paths relative to the project.
+std::vector<std::string> sources() {
+  std::vector<std::string> out;
+  for (const char* top : {"app", "game", "runtime", "tests", "tools"}) {
+    const fs::path dir = fs::path(kRoot) / top;
+    if (!fs::exists(dir)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      const std::string ext = e.path().extension().string();
+      if (e.is_regular_file() && (ext == ".cpp" || ext == ".h" || ext == ".inc" || ext == ".c"))
+        out.push_back(fs::relative(e.path(), kRoot).generic_string());
+    }
+  }
+  return out;
+}
+
+// Names the build defines (CMake cache variables and options): they are not read from the
+// environment of the program.
+std::set<std::string> build_settings() {
+  std::set<std::string> out;
+  const std::regex def(R"((?:set|option)\(\s*((?:KESTRIN|SR)_[A-Z0-9_]+)[^)]*(CACHE|"))");
+  for (const auto& e : fs::recursive_directory_iterator(kRoot)) {
+    const std::string name = e.path().filename().string();
+    if (!e.is_regular_file() || e.path().generic_string().find("/build") != std::string::npos) continue;
+    if (name != "CMakeLists.txt" && e.path().extension() != ".cmake") continue;
+    const std::string text = read_file(e.path());
+    for (std::sregex_iterator m(text.begin(), text.end(), def), end; m != end; ++m) out.insert((*m)[1]);
+  }
+  return out;
+}
+
+struct Use {
+  std::set<std::string> named;  // in a string literal or as Switch::<name>
+  std::set<std::string> read;   // through the list (Switch::<name>) or getenv of the name
+  bool raw_read = false;        // std::getenv of a KESTRIN_ or SR_ name
+};
+
+Use scan(const std::string& text) {
+  Use u;
+  static const std::regex literal(R"("(?:[^"\\\n]|\\.)*")");
+  static const std::regex name(R"(\b((?:KESTRIN|SR)_[A-Z0-9_]+)\b)");
+  static const std::regex listed(R"(\bSwitch::([A-Z0-9_]+))");
+  static const std::regex getenv_name(R"(getenv\(\s*"((?:KESTRIN|SR)_[A-Z0-9_]+)\")");
+  for (std::sregex_iterator l(text.begin(), text.end(), literal), end; l != end; ++l) {
+    const std::string s = l->str();
+    for (std::sregex_iterator m(s.begin(), s.end(), name); m != end; ++m) u.named.insert((*m)[1]);
+  }
+  for (std::sregex_iterator m(text.begin(), text.end(), listed), end; m != end; ++m) {
+    u.named.insert((*m)[1]);
+    u.read.insert((*m)[1]);
+  }
+  for (std::sregex_iterator m(text.begin(), text.end(), getenv_name), end; m != end; ++m) {
+    u.read.insert((*m)[1]);
+    u.raw_read = true;
+  }
+  return u;
+}
+
+std::set<std::string> where_of(const SwitchInfo& s) {
+  std::set<std::string> out;
+  std::istringstream in(s.where);
+  for (std::string w; in >> w;) out.insert(w);
+  return out;
+}
+
+std::string switches_markdown() {
+  std::ostringstream o;
+  o << "# Environment switches\n\n"
+       "Every environment variable the program and its tests read, generated from\n"
+       "`runtime/platform/switches.inc`. The test `SwitchList.DocsAgreeWithTheList` checks that this\n"
+       "file agrees with the list; run it with KESTRIN_WRITE_DOCS=1 to rewrite it. Code reads a\n"
+       "switch through `switch_value(Switch::<NAME>)` only, and `SwitchList.EverySwitchTheCodeReadsIsListed`\n"
+       "fails for a switch the list lacks.\n\n"
+       "\"Set\" means present in the environment with any value, the empty one included.\n\n"
+       "| switch | unset | read in | what it does |\n"
+       "|---|---|---|---|\n";
+  for (unsigned i = 0; i < g_switch_count; ++i) {
+    const SwitchInfo& s = g_switches[i];
+    std::string where;
+    for (const std::string& w : where_of(s)) where += (where.empty() ? "`" : ", `") + w + "`";
+    std::string meaning = s.meaning;
+    for (size_t p = 0; (p = meaning.find('|', p)) != std::string::npos; p += 2) meaning.replace(p, 1, "\\|");
+    o << "| `" << s.name << "` | " << s.default_value << " | " << where << " | " << meaning << " |\n";
+  }
+  return o.str();
+}
+
+TEST(SwitchList, DocsAgreeWithTheList) {
+  const std::string path = kRoot + "/docs/switches.md";
+  const std::string want = switches_markdown();
+  if (std::getenv("KESTRIN_WRITE_DOCS")) std::ofstream(path, std::ios::binary) << want;
+  EXPECT_TRUE(read_file(path) == want) << path << " is out of date: run this test with KESTRIN_WRITE_DOCS=1";
+}
+
+TEST(SwitchList, NamesAreUniqueAndIndexTheList) {
+  std::set<std::string> seen;
+  for (unsigned i = 0; i < g_switch_count; ++i) {
+    EXPECT_TRUE(seen.insert(g_switches[i].name).second) << g_switches[i].name;
+    EXPECT_STREQ(switch_name(static_cast<Switch>(i)), g_switches[i].name);
+    EXPECT_FALSE(where_of(g_switches[i]).empty()) << g_switches[i].name << " is read nowhere";
+  }
+}
+
+TEST(SwitchList, EverySwitchTheCodeReadsIsListed) {
+  std::map<std::string, const SwitchInfo*> listed;
+  for (unsigned i = 0; i < g_switch_count; ++i) listed[g_switches[i].name] = &g_switches[i];
+  const std::set<std::string> build = build_settings();
+  std::map<std::string, std::set<std::string>> readers;
+  for (const std::string& file : sources()) {
+    if (file.rfind("runtime/platform/switches.", 0) == 0) continue;  // the list itself
+    const Use u = scan(read_file(fs::path(kRoot) / file));
+    for (const std::string& n : u.named)
+      EXPECT_TRUE(listed.count(n) || build.count(n)) << file << " names " << n << ", which the switch list lacks";
+    for (const std::string& n : u.read) readers[n].insert(file);
+    // The program reads switches through the list; its tests may read them directly.
+    if (file.rfind("tests/", 0) != 0) {
+      EXPECT_FALSE(u.raw_read) << file << " reads a switch with getenv: use switch_value(Switch::<NAME>)";
+    }
+  }
+  // "Read in" names every file that reads the switch, and only files that name it.
+  for (const auto& [name, info] : listed) {
+    const std::set<std::string> where = where_of(*info);
+    for (const std::string& file : readers[name])
+      EXPECT_TRUE(where.count(file)) << file << " reads " << name << " but is not in its row's \"read in\"";
+    for (const std::string& file : where)
+      EXPECT_TRUE(scan(read_file(fs::path(kRoot) / file)).named.count(name)) << name << ": " << file << " does not read it";
+  }
+}
+
+TEST(SwitchList, ValuesComeFromTheEnvironment) {
+  const Switch any = static_cast<Switch>(0);
+  const char* name = switch_name(any);
+  const char* old = std::getenv(name);
+  const std::string saved = old ? old : "";
+  setenv(name, "17", 1);
+  EXPECT_STREQ(switch_value(any), "17");
+  unsetenv(name);
+  EXPECT_EQ(switch_value(any), nullptr);
+  if (old) setenv(name, saved.c_str(), 1);
+}
+
+}  // namespace
