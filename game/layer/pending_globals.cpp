@@ -21,7 +21,6 @@ GUEST_VAR(0x08a82e44, u32, g_ft_deltaRounded);
 GUEST_VAR(0x08a82e48, u32, g_ft_invDelta);
 GUEST_VAR(0x08a82e4c, u32, g_ft_maxDeltaClamp);
 GUEST_VAR(0x08a82e6c, u32, g_FrameRate);
-GUEST_VAR(0x08a82ed8, u32, g_PlayerTransform);
 GUEST_VAR(0x08a82f90, u32, g_ActiveCamera);
 GUEST_VAR(0x08a83c30, u32, g_Fader);
 GUEST_VAR(0x08a84f10, u32, g_SceneActive);

@@ -217,6 +217,11 @@ GUEST_VAR(0x08aa49dc, EntitySlot[255], g_EntitySlots);
 static_assert(0x08aa49dc == 0x08aa4960 + sizeof(MissionWork));
 // The number of placements of the mission: slot scans run below it (and below 255).
 GUEST_VAR(0x08a9ebe0, s32, g_EntityCount);
+// The end of a slot scan: the placement count, never past the table.
+inline s32 entity_scan_end() {
+  const s32 count = *g_EntityCount;
+  return count < kEntitySlots ? count : kEntitySlots;
+}
 
 // The level tables' jump table: kind 0..7 to the block that picks the section.
 GUEST_VAR(0x08a45748, u32[8], g_MissionRecordJumpTable);
@@ -227,8 +232,10 @@ GAME_FN(0x088d6da4, Entity_IsPlayerSlot, s32, s32 n);
 // 1 for a unit out of play (no record, or record state 0, 3 or 4); play mode 2 keeps the
 // players (slot below 4) in play.
 GAME_FN(0x088d6ab8, Entity_IsOutOfPlay, s32, UnitP o, RecordP r);
+GAME_ALIAS(Entity_IsOutOfPlay, Entity_IsTargetable);
 // 0 for an active, non-player unit in play.
 GAME_FN(0x088d6b98, Entity_IsSlotOutOfPlay, s32, s32 n);
+GAME_ALIAS(Entity_IsSlotOutOfPlay, Entity_IsSlotAlive);
 GAME_FN(0x088d25ac, Entity_IsSlotValid, s32, UnitP o);
 // The HUD type of the unit's parameter row (signed), found through the slot that holds o.
 GAME_FN(0x088d2654, Entity_FindSlotType, s32, UnitP o);

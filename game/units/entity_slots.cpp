@@ -12,12 +12,6 @@ bool multiplayer(Game g) { return Config_GetPlayMode(g, g_Config.ptr()) == PLAYM
 // field of a damaged save must not index past the table).
 s32 slot_number(s32 n) { return n >= 0 && n < kEntitySlots ? n : kNoSlot; }
 
-// The slots a scan covers: below the placement count and never past the table.
-s32 scan_end() {
-  const s32 count = *g_EntityCount;
-  return count < kEntitySlots ? count : kEntitySlots;
-}
-
 s32 clamp_level(s32 level) { return level < 0 ? 0 : (level > kLevels - 1 ? kLevels - 1 : level); }
 
 }  // namespace
@@ -67,7 +61,7 @@ GAME_BODY(Entity_IsSlotValid, s32, UnitP o) {
 }
 
 GAME_BODY(Entity_FindSlotType, s32, UnitP o) {
-  const s32 end = scan_end();
+  const s32 end = entity_scan_end();
   for (s32 i = 0; i < end; ++i) {
     Ptr<EntitySlot> s = g_EntitySlots[i];
     if (s->object != o) continue;
@@ -101,7 +95,7 @@ GAME_BODY(Entity_TestMask, s32, UnitP o, u32 mask) {
 
 GAME_BODY(Entity_CountInRadius, s32, UnitP o, f32 radius) {
   s32 count = 0;
-  const s32 end = scan_end();
+  const s32 end = entity_scan_end();
   for (s32 i = 0; i < end; ++i) {
     if (!Entity_IsSlotActive(g, i)) continue;
     UnitP other = g_EntitySlots[i]->object;

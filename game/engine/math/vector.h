@@ -69,6 +69,7 @@ GAME_FN(0x0885a018, Vec3_Dot, f32, Vec4P a, Vec4P b);
 GAME_FN(0x0884d26c, Vec3_Cross, void, Vec4P dst, Vec4P a, Vec4P b);  // dst.w = 0
 // 0 when all four components are equal, 1 when any differs (a NaN always differs).
 GAME_FN(0x08820bb0, Vec4_Equal, s32, Vec4P a, Vec4P b);
+GAME_ALIAS(Vec4_Equal, Vec4_Differs);
 
 // ---- matrices -------------------------------------------------------------------------
 GAME_FN(0x0884c6d4, Mtx_Mul, void, MtxP dst, MtxP a, MtxP b);  // dst = a · b

@@ -27,24 +27,59 @@ constexpr Entry k_functions[] = {
     ENTRY(Entity_GetStepCommand), ENTRY(Entity_IsType2Placement), ENTRY(Entity_SetStep), ENTRY(Entity_AdvanceStep),
     ENTRY(Entity_ResetStep), ENTRY(Entity_ResetStepPhase), ENTRY(Entity_MarkStepStarted), ENTRY(Entity_MarkProgramDone),
     ENTRY(Entity_ClearSlot), ENTRY(Entity_Noop), ENTRY(Entity_EventFlagsChanged), ENTRY(Entity_ZeroVec4),
+    // the focus entity
+    ENTRY(Entity_FocusHandler), ENTRY(Entity_FocusFileCtor), ENTRY(Entity_FocusFileInit),
+    ENTRY(Entity_FocusSetClaimSlot), ENTRY(Entity_FocusClaimSlot), ENTRY(Entity_FocusNearestMarkedSlot),
+    ENTRY(Entity_FocusSidesMixed), ENTRY(Entity_FocusSideCount), ENTRY(Entity_FocusLeadPoint1),
+    ENTRY(Entity_FocusLeadPoint2), ENTRY(Entity_FocusLeadPoint3), ENTRY(Entity_FocusSetTokenSlot),
+    ENTRY(Entity_FocusTokenSlot), ENTRY(Entity_FocusAheadPoint), ENTRY(Entity_FocusSetMarkSlot),
+    ENTRY(Entity_FocusMarkSlot), ENTRY(Entity_FocusByte31), ENTRY(Entity_FocusCountAttackers),
+    ENTRY(Entity_FocusIsOutsideArea), ENTRY(Entity_FocusAreaMinX), ENTRY(Entity_FocusAreaMaxX),
+    ENTRY(Entity_AltitudeFloor), ENTRY(Entity_AltitudeCeiling), ENTRY(Entity_FocusAreaMinZ),
+    ENTRY(Entity_FocusAreaMaxZ), ENTRY(Entity_FocusAddPairFirst), ENTRY(Entity_FocusAddPairSecond),
+    ENTRY(Entity_FocusPairFirstOf), ENTRY(Entity_FocusPairSecondOf), ENTRY(Entity_FocusIsPairFirst),
+    ENTRY(Entity_FocusIncCounterA), ENTRY(Entity_FocusDecCounterA), ENTRY(Entity_FocusCounterA),
+    ENTRY(Entity_FocusSetSpecialSlot), ENTRY(Entity_FocusIsSpecialSlot), ENTRY(Entity_FocusIncCounterB),
+    ENTRY(Entity_FocusDecCounterB), ENTRY(Entity_FocusCounterB), ENTRY(Entity_FocusIncClass167Count),
+    ENTRY(Entity_FocusDecClass167Count), ENTRY(Entity_FocusByte45), ENTRY(Entity_FocusSetOrientation),
+    ENTRY(Entity_FocusRecord), ENTRY(Entity_FocusSetRadarSlot), ENTRY(Entity_FocusSlotEntity),
+    ENTRY(Entity_FocusSlotYaw),
 };
 #undef ENTRY
 
-class Registration : public UnitTest {};
+class Registration : public UnitTest {
+ protected:
+  static const VlmSym* find(const char* name) {
+    for (u32 i = 0; i < g_vlm_sym_count; ++i)
+      if (std::strcmp(g_vlm_syms[i].name, name) == 0) return &g_vlm_syms[i];
+    return nullptr;
+  }
+};
 
 TEST_F(Registration, EveryFunctionIsAtItsAddressAndFoundByName) {
-  EXPECT_EQ(std::size(k_functions), 39u);
+  EXPECT_EQ(std::size(k_functions), 85u);
   vlm_syms_build();
   for (const Entry& e : k_functions) {
     SCOPED_TRACE(e.name);
     ASSERT_NE(func_index(e.addr), -1);
     EXPECT_STREQ(func_name(e.addr), e.name);
-    const VlmSym* found = nullptr;
-    for (u32 i = 0; i < g_vlm_sym_count && !found; ++i)
-      if (std::strcmp(g_vlm_syms[i].name, e.name) == 0) found = &g_vlm_syms[i];
+    const VlmSym* found = find(e.name);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->address, e.addr);
     EXPECT_EQ(found->kind, kVlmSymFunc);
+  }
+}
+
+// The names other descriptions give these functions are second names at their addresses.
+TEST_F(Registration, AliasesResolveToTheFunction) {
+  vlm_syms_build();
+  const Entry aliases[] = {{GAME_FN_TYPE(Entity_IsOutOfPlay)::addr, "Entity_IsTargetable"},
+                           {GAME_FN_TYPE(Entity_IsSlotOutOfPlay)::addr, "Entity_IsSlotAlive"},
+                           {GAME_FN_TYPE(Vec4_Equal)::addr, "Vec4_Differs"}};
+  for (const Entry& e : aliases) {
+    const VlmSym* found = find(e.name);
+    ASSERT_NE(found, nullptr) << e.name;
+    EXPECT_EQ(found->address, e.addr) << e.name;
   }
 }
 

@@ -12,8 +12,18 @@ void UnitTest::SetUp() {
   plant_constants();
   plant_mission();
 
-  play_mode_calls = &m.fake(Config_GetPlayMode, [this](Game, ConfigP) -> s8 { return play_mode; });
+  m.fake(Config_GetPlayMode, [this](Game, ConfigP) -> s8 { return play_mode; });
   m.fake(Config_GetByte329, [this](Game, ConfigP) -> s8 { return level_offset; });
+  m.fake(Obj_CreatePassive, [this](Game, ObjectP) {
+    const u32 p = next_passive;
+    next_passive += 0x120;
+    passives.push_back(p);
+    return ObjectP(p);
+  });
+  destroyed_passives = &m.fake(Obj_DestroyPassive);
+  m.fake(Obj_SetSubtype, [](Game, ObjectP o, u32 subtype) { o->subtype = static_cast<u16>(subtype); });
+  m.fake(Obj_SetModelKind, [](Game, ObjectP o, u32 kind) { o->model_kind = static_cast<u8>(kind); });
+  m.fake(Mission_GetAreaRect, [this](Game, Ptr<AreaRect> r) { *r = area; });
   m.trace.clear();
 }
 
@@ -68,6 +78,22 @@ void UnitTest::plant_constants() {
   m.plant(k_SteerTolerance, 0.01);
   m.plant(k_SteerTurnStepA, 0.125f);
   m.plant(k_SteerTurnStepB, -0.125f);
+
+  // The focus entity.
+  m.plant(k_FocusLead1Default, 1.0f);
+  m.plant(k_FocusLead2Default, 2.0f);
+  m.plant(k_FocusLead3Default, 3.0f);
+  m.plant(k_FocusAheadDefault, 50.0f);
+  m.plant(k_FocusAreaMaxXDefault, 4000.0f);
+  m.plant(k_FocusAreaMaxZDefault, 5000.0f);
+  m.plant(k_FocusFar, 100000.0f);
+  m.plant(k_FocusRoamDivisor, 2.0f);
+  m.plant(k_FocusLead1, 10.0f);
+  m.plant(k_FocusLead2, 20.0f);
+  m.plant(k_FocusLead3, 30.0f);
+  m.plant(k_FocusAheadDistance, 1000.0f);
+  m.plant(k_FocusRoamMargin, 500.0f);
+  for (s32 i = 0; i < 20; ++i) m.poke<f32>(g_FocusProfileFloats[i].addr(), static_cast<f32>(i + 1));
 }
 
 void UnitTest::plant_mission() {
@@ -91,6 +117,7 @@ void UnitTest::plant_mission() {
   player = UnitP(kPlayer);
   player->entity_slot = 0;
   player->hit_points = 100;
+  *g_PlayerTransform = as_object(player);
   g_EntitySlots[0]->object = player;
   g_EntitySlots[0]->record = RecordP{};
   // Slot 1, which never counts as active in single play, is an empty placement: add_unit
@@ -160,7 +187,19 @@ ObjMgrP UnitTest::objects() {
   if (!objects_ready_) {
     ObjMgr_ComputeLayout(g(), mgr, 320, 256, 0x09000000, 16);
     ObjMgr_Init(g(), mgr);
+    Ptr<ObjClassRecord> r = g_ObjClassTable[kFocusClass];
+    r->list = 0;
+    r->handler = ObjHandler(Entity_FocusHandler);
     objects_ready_ = true;
   }
   return mgr;
+}
+
+ObjectP UnitTest::spawn_focus() {
+  objects();
+  return Obj_SpawnClass(g(), kFocusClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+}
+
+void UnitTest::run_focus(ObjectP focus, s32 updates) {
+  for (s32 i = 0; i < updates; ++i) VLM_Obj_SendMessage(g(), objects(), focus, MSG_UPDATE, 0);
 }

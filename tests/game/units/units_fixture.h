@@ -1,14 +1,15 @@
 // A mission for unit tests. UnitTest sets the host FPU as the runtime does, plants every image
 // constant of the unit code with the values below (tests re-plant what they need), fakes the
 // functions of other subsystems that the unit code calls (the configuration getters answer
-// play_mode and level_offset), and builds a mission in guest memory:
+// play_mode and level_offset; passive objects come from an arena of their own; the subtype and
+// model kind are stored; the mission area is `area`), and builds a mission in guest memory:
 //
 //   - the placement container (placements, an instance section per type, behaviour entries,
 //     routes) and the unit container (class records, a parameter section per type);
 //   - the level tables (seven sections) with the image's jump table mapping kind k to
 //     section k (kind 0: none);
 //   - the mission script's header and altitude band;
-//   - the player object, registered in slot 0; slot 1 empty;
+//   - the player object at g_PlayerTransform, registered in slot 0; slot 1 empty;
 //   - units added with add_unit (from slot 2): unit n is placement n, with instance row,
 //     class record and parameter row n of its own, a GameObject, a UnitRecord bound to all of
 //     them and a UnitPoseBlock, registered in slot n; g_EntityCount follows.
@@ -18,15 +19,18 @@
 //   play_mode = 2;   // what Config_GetPlayMode answers
 //
 // The objects of the fixture are plain guest memory, not objects of the object pool; a test
-// that creates objects lays the pool out with objects() first.
+// that creates objects lays the pool out with objects() first (spawn_focus does).
 #pragma once
 #include <cmath>
 #include <numbers>
 
 #include "game/engine/config/config.h"
+#include "game/engine/model/model_objects.h"
 #include "game/engine/objects/object_services.h"
+#include "game/player/player.h"
 #include "game/units/ai_math.h"
 #include "game/units/entity.h"
+#include "game/units/focus_entity.h"
 #include "tests/support/game_machine.h"
 
 inline constexpr f32 kPi = std::numbers::pi_v<f32>;
@@ -46,6 +50,7 @@ inline constexpr u32 kPlayer = 0x092c0000;       // the player's GameObject
 inline constexpr u32 kUnits = 0x092d0000;        // unit n's GameObject at + 320 n
 inline constexpr u32 kRecords = 0x092f0000;      // unit n's UnitRecord at + 256 n
 inline constexpr u32 kPoses = 0x09300000;        // unit n's UnitPoseBlock at + 256 n
+inline constexpr u32 kPassives = 0x09310000;     // the fake passive objects, 0x120 apart
 inline constexpr u32 kScratch = 0x09380000;      // free for a test's own records
 }  // namespace units_mem
 
@@ -79,7 +84,9 @@ class UnitTest : public GameTest {
   // What the faked configuration getters answer.
   s8 play_mode = 0;
   s8 level_offset = 1;
-  // The player: slot 0.
+  // What the faked Mission_GetAreaRect writes.
+  AreaRect area{-8000.0f, -9000.0f, 8000.0f, 9000.0f};
+  // The player: g_PlayerTransform, slot 0.
   UnitP player;
 
   // Adds placement and unit number g_EntityCount (or `slot`, which raises the count past it).
@@ -93,10 +100,17 @@ class UnitTest : public GameTest {
   // The address of level section k (1..7).
   static u32 level_section(s32 k) { return units_mem::kLevelRecords + static_cast<u32>(k - 1) * 0x2000; }
 
-  // Lays the object pool out as the objects fixture does.
+  // Lays the object pool out as the objects fixture does, with class 58 (the focus entity)
+  // in the class table; spawn_focus spawns it as the mission start does, and run_focus
+  // delivers updates to it.
   ObjMgrP objects();
+  ObjectP spawn_focus();
+  void run_focus(ObjectP focus, s32 updates = 1);
 
-  FakeCalls<ConfigP>* play_mode_calls = nullptr;
+  // The passive objects the fake Obj_CreatePassive handed out, in order, and those destroyed.
+  std::vector<u32> passives;
+  u32 next_passive = units_mem::kPassives;
+  FakeCalls<ObjectP>* destroyed_passives = nullptr;
 
  private:
   void plant_constants();
