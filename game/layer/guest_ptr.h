@@ -166,6 +166,9 @@ GUEST_LAYOUT(Mtx, 64, (m, 0));
 // of bytes copied is returned.
 u32 guest_copy(u32 dst, u32 src, u32 n, u32 cap);
 u32 guest_fill(u32 dst, u8 value, u32 n, u32 cap);
+// A zero-terminated string into a record of cap bytes (cap >= 1): at most cap - 1 characters
+// and the terminator, so a source without one, or a longer one, is cut. The characters copied.
+u32 guest_copy_str(u32 dst, u32 src, u32 cap);
 // The same into a field or record, whose size is the cap.
 template <typename T>
 u32 guest_copy(Ptr<T> dst, u32 src, u32 n) {
@@ -174,4 +177,8 @@ u32 guest_copy(Ptr<T> dst, u32 src, u32 n) {
 template <typename T>
 u32 guest_fill(Ptr<T> dst, u8 value, u32 n) {
   return guest_fill(dst.addr(), value, n, static_cast<u32>(sizeof(T)));
+}
+template <typename T>
+u32 guest_copy_str(Ptr<T> dst, u32 src) {
+  return guest_copy_str(dst.addr(), src, static_cast<u32>(sizeof(T)));
 }

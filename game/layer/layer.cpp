@@ -33,6 +33,15 @@ u32 guest_fill(u32 dst, u8 value, u32 n, u32 cap) {
   return n;
 }
 
+u32 guest_copy_str(u32 dst, u32 src, u32 cap) {
+  if (cap == 0) return 0;
+  u32 n = 0;
+  while (n + 1 < cap && load<u8>(src + n) != 0) ++n;
+  guest_copy(dst, src, n, cap - 1);
+  store<u8>(dst + n, 0);
+  return n;
+}
+
 VaList GuestFrame::collect(const VarArgs& args) {
   if (ctx_->r[R_SP] != saved_sp_ || saved_sp_ != args.entry_sp()) {
     std::fprintf(stderr, "[kestrin] variadic arguments collected after the frame moved sp (%08x, entry %08x)\n",

@@ -8,7 +8,6 @@ namespace {
 // engine: objects, configuration, frame timer, fades, input, graphics state
 GUEST_VAR(0x08a4b3d8, u32[13], g_RouterJumpTable);
 GUEST_VAR(0x08a6b34c, u8[0x08A6B640 - 0x08A6B34C], g_Input);
-GUEST_VAR(0x08a65260, u32, g_CDI_Registry);
 GUEST_VAR(0x08a7bf30, u8[2272], g_ViewState);
 GUEST_VAR(0x08a7c810, u32, g_SndStreamCtl);
 GUEST_VAR(0x08a7c930, u32, g_SoundManager);
@@ -25,9 +24,6 @@ GUEST_VAR(0x08a82f90, u32, g_ActiveCamera);
 GUEST_VAR(0x08a83c30, u32, g_Fader);
 GUEST_VAR(0x08a84f10, u32, g_SceneActive);
 GUEST_VAR(0x08b7f1b4, u16, g_BillboardTexSlot);
-GUEST_VAR(0x08b90534, u32, g_CDI_RegionIndex);
-GUEST_VAR(0x08b90538, u32, g_CDI_ListBuffer);
-GUEST_VAR(0x08b9053c, u32, g_CDI_IdTable);
 GUEST_VAR(0x08b906a4, u32, g_movieFrameCount);
 GUEST_VAR(0x08b3f120, u8[8], g_CollGlobalCollider);
 GUEST_VAR(0x08b3f128, u8[0x40000], g_CollGrid);
