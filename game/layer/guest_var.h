@@ -67,6 +67,11 @@ struct ImageConst {
 #define IMAGE_CONST(addr, type, name)          \
   inline constexpr ImageConst<type> name{addr}; \
   GUEST_DATA_REGISTER_(addr, name, sizeof(type))
+// A second name of a declared global, listed by the symbol table at its address and size
+// (where two descriptions name one global differently, the name where it is specified is the
+// global's own): GUEST_VAR_ALIAS(g_FocusFarPoint, g_MapOffset);
+#define GUEST_VAR_ALIAS(name, alias) \
+  inline const DataRegistrar alias##_data_ { name.addr, #alias, std::remove_cvref_t<decltype(name)>::size(), true }
 // A zero-terminated string of the image; the symbol table measures it.
 #define IMAGE_STRING(addr, name)                 \
   inline constexpr Ptr<const char> name{addr}; \

@@ -78,6 +78,8 @@ inline constexpr s32 kFocusClass = 58;
 GUEST_VAR(0x08a9ed00, FocusP, g_FocusEntity);
 // The world point that route and behaviour points are given relative to.
 GUEST_VAR(0x08a9ebd0, Vec4, g_FocusFarPoint);
+GUEST_VAR_ALIAS(g_FocusFarPoint, g_MapOffset);     // the map code's name: added to map positions
+GUEST_VAR_ALIAS(g_FocusFarPoint, g_EntityOrigin);  // the mission script's name
 // Platform height profiles filled by the static initialiser: points (x, height, z, 0).
 GUEST_VAR(0x08a9ec70, Vec4[4], g_PlatformProfile4);
 GUEST_VAR(0x08a9ecb0, Vec4[5], g_PlatformProfile5);

@@ -17,12 +17,16 @@ size_t s_baseline = kNoBaseline;
 
 }  // namespace
 
-void data_registry_add(u32 addr, const char* name, u32 size) { registry().push_back({addr, name, size}); }
+void data_registry_add(u32 addr, const char* name, u32 size, bool alias) {
+  registry().push_back({addr, name, size, alias});
+}
 
 std::vector<DataSymbol> data_registry() {
   std::vector<DataSymbol> v = registry();
   std::stable_sort(v.begin(), v.end(), [](const DataSymbol& a, const DataSymbol& b) {
-    return a.addr != b.addr ? a.addr < b.addr : std::strcmp(a.name, b.name) < 0;
+    if (a.addr != b.addr) return a.addr < b.addr;
+    if (a.alias != b.alias) return b.alias;  // the symbol table answers the first name at an address
+    return std::strcmp(a.name, b.name) < 0;
   });
   // One declaration per name: a second one at the same place (the same header seen twice) is
   // dropped; one that disagrees is a fault.

@@ -10,16 +10,20 @@ struct DataSymbol {
   u32 addr;
   const char* name;
   u32 size;  // bytes; 0 for a zero-terminated string of the image, measured where it is listed
+  bool alias = false;  // a second name of the global at addr, listed after its own
 };
 
 // Adds a global (normally through DataRegistrar, at static-initialisation time).
-void data_registry_add(u32 addr, const char* name, u32 size);
-// Every registered global ordered by address, then by name. A name registered twice at
+void data_registry_add(u32 addr, const char* name, u32 size, bool alias = false);
+// Every registered global ordered by address, then its own names before second names, then by
+// name. A name registered twice at
 // different addresses or sizes is a fault: the call reports both and aborts.
 std::vector<DataSymbol> data_registry();
 // Takes the registry back to what was registered before main (tests add theirs on top).
 void data_registry_reset();
 
 struct DataRegistrar {
-  DataRegistrar(u32 addr, const char* name, u32 size) { data_registry_add(addr, name, size); }
+  DataRegistrar(u32 addr, const char* name, u32 size, bool alias = false) {
+    data_registry_add(addr, name, size, alias);
+  }
 };

@@ -27,6 +27,7 @@ class Symbols : public ModApiTest {
     data_registry_add(0x08A82E40, "g_FrameTimer", 48);
     data_registry_add(0x08A82E48, "g_ft_invDelta", 4);
     data_registry_add(0x08A82E6C, "g_FrameRate", 4);
+    data_registry_add(0x08A82E6C, "g_FpsMode", 4, true);  // a second name, sorting before it
     data_registry_add(0x08AB2A90, "g_NetMatchState", 0xFA);
     data_registry_add(kTitle, "k_Title", 0);
     func_alias_add(kBeta, "Test_BetaAlias");  // a second name of Test_Beta
@@ -50,6 +51,7 @@ TEST_F(Symbols, EveryKindOfRecordIsFoundByName) {
       {"sceIoOpen", hle_stub::sceIoOpen, 8, 1, "direct", 0},  // an import stub
       {"g_FrameTimer", 0x08A82E40, 48, 0, "", 0},
       {"g_ft_invDelta", 0x08A82E48, 4, 0, "", 0},
+      {"g_FpsMode", 0x08A82E6C, 4, 0, "", 0},
       {"k_Title", kTitle, 8, 0, "", 0},
   };
   for (const Case& c : cases) {

@@ -163,6 +163,16 @@ TEST_F(EntitySlots, ValidSlotTypeAndHostilesInRadius) {
   EXPECT_EQ(Entity_FindSlotType(g(), far_enemy.obj), -56);
   EXPECT_EQ(Entity_FindSlotType(g(), player), 0);  // no record to read
   EXPECT_EQ(Entity_FindSlotType(g(), unit(40).obj), 0);
+
+  // A placement count past the table: the scan stops at its end and never reads the words
+  // behind it, here a unit with a HUD type.
+  Unit behind = add_unit_at(41);
+  behind.rec->param_row->hud_type = 7;
+  g_EntitySlots[41]->object = UnitP{};
+  m.poke<u32>(g_EntitySlots.addr + 255 * 8, behind.obj.addr());
+  m.poke<u32>(g_EntitySlots.addr + 255 * 8 + 4, behind.rec.addr());
+  *g_EntityCount = 300;
+  EXPECT_EQ(Entity_FindSlotType(g(), behind.obj), 0);
 }
 
 TEST_F(EntitySlots, MissionRecordThroughTheImagesJumpTable) {

@@ -274,6 +274,16 @@ TEST_F(Focus, KeyUnitOfTheMission) {
   work()->key_unit_slot = 255;
   run_phase(o, 11);
   EXPECT_EQ(Entity_FocusByte31(g()), 3);
+
+  // A placement count past the table: a key unit in the words behind it is not found.
+  Unit behind = add_unit_at(60, {.class_id = 229});
+  g_EntitySlots[60]->record = RecordP{};
+  m.poke<u32>(g_EntitySlots.addr + 255 * 8, behind.obj.addr());
+  m.poke<u32>(g_EntitySlots.addr + 255 * 8 + 4, behind.rec.addr());
+  *g_EntityCount = 300;
+  work()->key_unit_slot = 255;
+  run_phase(o, 11);
+  EXPECT_EQ(Entity_FocusByte31(g()), 3);
 }
 
 TEST_F(Focus, CounterResetAndRoamPoint) {

@@ -70,17 +70,30 @@ TEST_F(Registration, EveryFunctionIsAtItsAddressAndFoundByName) {
   }
 }
 
-// The names other descriptions give these functions are second names at their addresses.
-TEST_F(Registration, AliasesResolveToTheFunction) {
+// The names other descriptions give these functions and globals are second names at their
+// addresses.
+TEST_F(Registration, AliasesResolve) {
   vlm_syms_build();
-  const Entry aliases[] = {{GAME_FN_TYPE(Entity_IsOutOfPlay)::addr, "Entity_IsTargetable"},
-                           {GAME_FN_TYPE(Entity_IsSlotOutOfPlay)::addr, "Entity_IsSlotAlive"},
-                           {GAME_FN_TYPE(Vec4_Equal)::addr, "Vec4_Differs"}};
-  for (const Entry& e : aliases) {
+  const Entry functions[] = {{GAME_FN_TYPE(Entity_IsOutOfPlay)::addr, "Entity_IsTargetable"},
+                             {GAME_FN_TYPE(Entity_IsSlotOutOfPlay)::addr, "Entity_IsSlotAlive"},
+                             {GAME_FN_TYPE(Vec4_Equal)::addr, "Vec4_Differs"}};
+  for (const Entry& e : functions) {
     const VlmSym* found = find(e.name);
     ASSERT_NE(found, nullptr) << e.name;
     EXPECT_EQ(found->address, e.addr) << e.name;
+    EXPECT_EQ(found->kind, kVlmSymFunc) << e.name;
   }
+  for (const char* name : {"g_MapOffset", "g_EntityOrigin"}) {
+    const VlmSym* found = find(name);
+    ASSERT_NE(found, nullptr) << name;
+    EXPECT_EQ(found->address, g_FocusFarPoint.addr) << name;
+    EXPECT_EQ(found->size, sizeof(Vec4)) << name;
+    EXPECT_EQ(found->kind, kVlmSymData) << name;
+  }
+  // The global's own name stays where it is.
+  const VlmSym* own = find("g_FocusFarPoint");
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->address, 0x08a9ebd0u);
 }
 
 }  // namespace
