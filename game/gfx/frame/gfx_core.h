@@ -147,7 +147,10 @@ GAME_FN(0x089dff38, Gfx_SetCulling, void, GfxStateP gfx, s32 on);
 GAME_FN(0x089dfe30, Gfx_SetTexWrap, void, GfxStateP gfx, s32 clamp);
 GAME_FN(0x089dfeb4, Gfx_SetTexFilter, void, GfxStateP gfx, s32 linear);
 // Id 508 the screen copy, 512 texturing off, -1 the last id; element -1 only records the id.
+// An element of a format other than 4-bit or 8-bit indexed turns texturing off.
 GAME_FN(0x089e0bd8, Gfx_BindTexture, void, GfxStateP gfx, s32 id, s32 element);
+// CALLs a dither sub-list chosen by g_DitherMode and n (family C's group held to its two);
+// each family is built on first use.
 GAME_FN(0x089e0008, Gfx_CallPresetList, void, GfxStateP gfx, s32 n);
 GAME_FN(0x089e066c, Gfx_BuildAndCallList, void, GfxStateP gfx, s32 n);
 GAME_FN(0x089e11fc, Gfx_CopyVramRect, void, GfxStateP gfx);
