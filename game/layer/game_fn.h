@@ -185,6 +185,10 @@ auto call_guest(Game g, u32 target, A... a) {
 // function's own): GAME_ALIAS(Entity_IsOutOfPlay, Entity_IsTargetable);
 #define GAME_ALIAS(name, alias) \
   inline const FuncAliasRegistrar alias##_alias_ { GAME_FN_TYPE(name)::addr, #alias }
+// The same for a second name that is no identifier (GAME_ALIAS_TEXT(Sfx_Trigger, "Sfx_Trigger?")):
+// listed as written; one such name per function.
+#define GAME_ALIAS_TEXT(name, text) \
+  inline const FuncAliasRegistrar name##_text_alias_ { GAME_FN_TYPE(name)::addr, text }
 
 // Registers an existing body at the address of `name`: one body for several copies of a
 // function (write the body once, parameterised by what differs, and register it at each).

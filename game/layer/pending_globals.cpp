@@ -7,10 +7,8 @@
 namespace {
 // engine: objects, configuration, frame timer, fades, input, graphics state
 GUEST_VAR(0x08a4b3d8, u32[13], g_RouterJumpTable);
-GUEST_VAR(0x08a6b34c, u8[0x08A6B640 - 0x08A6B34C], g_Input);
 GUEST_VAR(0x08a7bf30, u8[2272], g_ViewState);
 GUEST_VAR(0x08a7c810, u32, g_SndStreamCtl);
-GUEST_VAR(0x08a7c930, u32, g_SoundManager);
 GUEST_VAR(0x08a80330, u8[1808], g_SaveReq);
 GUEST_VAR(0x08a80a40, u8[136], g_OskReq);
 GUEST_VAR(0x08a82e04, u32, g_Nav);

@@ -4,6 +4,7 @@
 // tables by name. Only the fields the unit code uses are named here; the mission code names
 // the rest when it is written.
 #pragma once
+#include "game/engine/config/config.h"
 #include "game/layer/game.h"
 
 // ---- the mission work block -----------------------------------------------------------------
@@ -258,3 +259,6 @@ GUEST_VAR(0x08aa53c8, u32, g_ModelPrm);     // MODEL.PRM rows
 // ---- functions (declarations; written with the mission code) ---------------------------------
 // Writes the mission area rectangle (a default square when no mission is loaded).
 GAME_FN(0x0895b864, Mission_GetAreaRect, void, Ptr<AreaRect> rect);
+
+// The mission result value at +294 of the configuration block, sign-extended.
+GAME_FN(0x08969964, Config_GetShort294, s16, ConfigP c);

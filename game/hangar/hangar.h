@@ -1,0 +1,9 @@
+// The hangar and shop functions that the configuration code calls (declarations; written with
+// the hangar and shop).
+#pragma once
+#include "game/engine/config/config.h"
+
+// Adds an amount to the credits (+836) and clamps them to 999,999,999 (unsigned comparison).
+GAME_FN(0x0884613c, Config_AddCredits, void, ConfigP c, u32 amount);
+// ORs the low byte of bits into the parts-table byte +965 + 12 × row + column.
+GAME_FN(0x08846280, Config_SetPartBits, void, ConfigP c, s8 row, s8 column, u32 bits);
