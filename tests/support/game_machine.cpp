@@ -4,6 +4,13 @@
 #include <array>
 #include <utility>
 
+#include "runtime/core/fileio.h"
+#include "runtime/core/hle_log.h"
+#include "runtime/core/intrman.h"
+#include "runtime/core/iso.h"
+#include "runtime/core/kernel.h"
+#include "runtime/core/sysmem.h"
+#include "runtime/core/threadman.h"
 #include "runtime/ge/frontend/ge_commands.h"
 #include "runtime/ge/frontend/ge_draw.h"
 #include "runtime/ge/frontend/ge_list.h"
@@ -18,6 +25,8 @@ namespace {
 // Fakes are plain function pointers in the function table and the import bindings: each
 // slot's trampoline runs the closure installed in it. One machine at a time owns the slots.
 constexpr int kSlots = 1024;
+// Where the OS's user partition begins for game tests: above the game's data.
+constexpr u32 kOsPartitionBegin = 0x08BA1000;
 std::function<void(GuestContext*, u8*)> s_slots[kSlots];
 int s_used = 0;
 
@@ -65,6 +74,8 @@ void reset_software_ge(u8* ram) {
 
 GameMachine::~GameMachine() {
   if (software_ge_) reset_software_ge(ram);
+  fileio_reset();
+  hle_trace_reset();
   std::copy(os_bound_.begin(), os_bound_.end(), g_bound);
   for (auto& s : s_slots) s = nullptr;
   s_used = 0;
@@ -90,14 +101,16 @@ void GameMachine::bind_os(int stub, std::function<void(GuestContext*, u8*)> fn) 
 }
 
 void GameMachine::bind_real(int stub) {
+  if (const HleHandler h = handler_of(stub)) g_bound[stub] = h;
+}
+
+HleHandler GameMachine::handler_of(int stub) {
   EXPECT_GE(stub, 0) << "no such import stub";
-  if (stub < 0) return;
-  for (u32 i = 0; i < g_hle_impl_count; ++i) {
-    if (g_hle_impl[i].nid != g_hle_stubs[stub].nid) continue;
-    g_bound[stub] = g_hle_impl[i].handler;
-    return;
-  }
+  if (stub < 0) return nullptr;
+  for (u32 i = 0; i < g_hle_impl_count; ++i)
+    if (g_hle_impl[i].nid == g_hle_stubs[stub].nid) return g_hle_impl[i].handler;
   ADD_FAILURE() << "the runtime has no handler for " << g_hle_stubs[stub].name;
+  return nullptr;
 }
 
 void GameMachine::use_software_ge() {
@@ -116,6 +129,39 @@ void GameMachine::run_ge_list(u32 list) {
 }
 
 const GeState& GameMachine::ge_state() const { return ge; }
+
+void GameMachine::use_os(const std::string& iso) {
+  capture_stdout([] { hle_init(); });
+  hle_set_trace(0);  // the OS-call log stays quiet; a test that reads it turns it on
+  sysmem_reset();
+  sysmem_set_partition_begin(kOsPartitionBegin);
+  threadman_init(ram, &ctx);
+  intrman_reset();
+  kernel_reset_dmac_log();
+  kernel_set_dmac_listener(nullptr);
+  fileio_reset();
+  if (!iso.empty()) {
+    int mounted = 0;
+    capture_stderr([&] { capture_stdout([&] { mounted = iso_mount(iso.c_str()); }); });
+    EXPECT_EQ(mounted, 1) << "the disc image " << iso << " does not mount";
+  }
+}
+
+s32 GameMachine::start_thread(const std::string& name, u32 entry, s32 priority) {
+  // The name goes below the stack pointer, where nothing lives.
+  const u32 at = (ctx.r[R_SP] - 256) & ~15u;
+  poke_str(at, name.substr(0, 31));
+  const s32 id = os::sceKernelCreateThread(game(), Ptr<const char>(at), entry, priority, 0x4000, 0, 0);
+  EXPECT_GE(id, 0) << "thread " << name << " not created";
+  EXPECT_EQ(os::sceKernelStartThread(game(), id, 0, 0), 0);
+  return id;
+}
+
+void GameMachine::run_threads() {
+  capture_stdout([] { threadman_run(); });
+}
+
+u64 GameMachine::now_us() const { return threadman_now_us(); }
 
 void GameMachine::spy(const std::vector<u32>& addrs) {
   for (u32 addr : addrs) {

@@ -91,6 +91,13 @@ class GameMachine : public GuestMachine {
     bind_real(hle_stub_index(Stub));
   }
 
+  // The runtime's own handler of an import, for a fake that lets some calls through: called
+  // with the fake's context, whose argument registers are still the game's.
+  template <u32 Stub, typename Sig>
+  HleHandler real_handler(const OsFn<Stub, Sig>&) {
+    return handler_of(hle_stub_index(Stub));
+  }
+
   // The runtime's software GE behind the game's GE imports: the GE is reset (registers, lists,
   // callbacks, textures, no backend) and sceGeListEnQueue, sceGeDrawSync, sceGeSetCallback,
   // sceGeEdramGetAddr and sceKernelDcacheWritebackAll go to the runtime's handlers. A list runs
@@ -101,6 +108,19 @@ class GameMachine : public GuestMachine {
   const GeState& ge_state() const;
   // The 16-bit pixel (x, y) of a frame buffer at addr, stride in pixels.
   u16 pixel16(u32 addr, s32 x, s32 y, s32 stride = 512) const { return peek<u16>(addr + 2 * static_cast<u32>(y * stride + x)); }
+
+  // The runtime's OS under the game, as the kernel tests run it: every import bound to the
+  // runtime's handler (fakes made afterwards take their place), the kernel objects and the
+  // scheduler reset with this machine's context as the first, and the file calls on the disc
+  // image at iso ("": no disc). Guest threads then run under the scheduler on the emulated
+  // clock.
+  void use_os(const std::string& iso = "");
+  // Creates and starts a guest thread at entry (a game function or a test function); its id.
+  s32 start_thread(const std::string& name, u32 entry, s32 priority = 0x20);
+  // Runs the scheduler until no thread can run again.
+  void run_threads();
+  // The emulated clock in microseconds.
+  u64 now_us() const;
 
   // Records every call to the functions at these addresses (into `spied`, by address) and lets
   // it go on to whatever the table holds there. Installed as hooks: fakes and test functions
@@ -180,6 +200,7 @@ class GameMachine : public GuestMachine {
   void install(u32 addr, const char* name, std::function<void(GuestContext*, u8*)> fn);
   void bind_os(int stub, std::function<void(GuestContext*, u8*)> fn);
   void bind_real(int stub);
+  HleHandler handler_of(int stub);
 
   std::vector<std::unique_ptr<FakeBase>> fakes_;
   std::vector<std::unique_ptr<std::string>> names_;

@@ -36,6 +36,17 @@ class Resources : public GameTest {
     CDI_SaveLevel(g(), reg(), 0);
   }
 
+  // The loader's strings as the image holds them, in the slots the image gives them.
+  void plant_loader_strings() {
+    m.poke_str(k_CDI_ArchivePath.addr(), "disc0:/PSP_GAME/USRDIR/REGFILE.CDI");
+    m.poke_str(k_CDI_SemaName.addr(), "CdiReadSema");
+    m.poke_str(k_CDI_PathPrefix.addr(), "disc0:/");
+    m.poke_str(k_CDI_RawPathFormat.addr(), "disc0:/sce_lbn0x%x_size0x%x");
+    m.poke_str(k_CDI_ZlibVersion.addr(), "1.1.3");
+    m.poke_str(k_CDI_IndexRequestName.addr(), "CDI_INDEX");
+    m.poke_str(k_CDI_LoaderThreadName.addr(), "CdiLoader");
+  }
+
   void plant_fragments() {
     for (u32 i = 0; i < 5; ++i) m.poke_str(k_CDI_KindFragment0.addr() + 8 * i, k_TestKindFragments[i]);
   }

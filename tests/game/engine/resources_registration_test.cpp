@@ -1,8 +1,9 @@
-// Every function of the resource code stands at its guest address under its name, and the mod
-// symbol table finds it, and the registry's globals, by name.
+// Every function of the resource code, the loader and the effect library stands at its guest
+// address under its name, and the mod symbol table finds it, and the globals, by name.
 #include <cstring>
 #include <string>
 
+#include "game/engine/objects/effect_library.h"
 #include "runtime/mods/symbols.h"
 #include "tests/game/engine/resources_fixture.h"
 
@@ -23,7 +24,27 @@ constexpr Entry k_functions[] = {
     ENTRY(CDI_FindIndexByData), ENTRY(Res_GetById), ENTRY(Res_GetByName), ENTRY(CDI_ReturnZero),
     ENTRY(CDI_IndexReaderInit), ENTRY(CDI_IndexAttach), ENTRY(CDI_IndexFindRegion), ENTRY(CDI_IndexReaderRelease),
     ENTRY(CDI_GetDataOffset),
+    // loading and the loader thread
+    ENTRY(CDI_RegistryInit), ENTRY(CDI_LockVolatileMem), ENTRY(CDI_UnlockVolatileMem), ENTRY(CDI_SetWorkWindow),
+    ENTRY(CDI_ReadArchive), ENTRY(CDI_ReadFile), ENTRY(CDI_UnpackBlock), ENTRY(CDI_InflateResource),
+    ENTRY(CDI_ZAlloc), ENTRY(CDI_ZFree), ENTRY(CDI_LoadIndex), ENTRY(CDI_LoadRegion), ENTRY(CDI_LoadRegionSync),
+    ENTRY(CDI_NextListEntry), ENTRY(CDI_RequestLoad), ENTRY(CDI_LoaderThread), ENTRY(CDI_LoaderBusy),
+    ENTRY(CDI_SetThrottle), ENTRY(CDI_SetLoaderPriority), ENTRY(VLM_WaitVBlankIfNotInVBlank), ENTRY(CDI_Shutdown),
+    ENTRY(CDI_PathToLower), ENTRY(CDI_PathToUpper), ENTRY(CDI_GetPathBuffer),
+    // the effect library and the level-of-detail links
+    ENTRY(Res_EffectLibInit), ENTRY(Res_EffectLibAttach), ENTRY(Res_EffectLibRelease), ENTRY(Res_EffectLibIsOpen),
+    ENTRY(Res_EffectLibGetEntry), ENTRY(Res_EffectLibFindByName), ENTRY(Res_GetEffectLibrary),
+    ENTRY(Res_PrepareEffect), ENTRY(Res_ScanLoadedEntries),
 };
+
+// The globals, with their sizes.
+constexpr Entry k_globals[] = {
+    {0x08a65260, "g_CDI_Registry"},     {0x08b90534, "g_CDI_RegionIndex"},  {0x08b90538, "g_CDI_ListBuffer"},
+    {0x08b9053c, "g_CDI_IdTable"},      {0x08b90540, "g_CDI_InflateWork"},  {0x08b90544, "g_CDI_LastPath"},
+    {0x08b90648, "g_CDI_Sema"},         {0x08b9064c, "g_CDI_LoaderThreadId"}, {0x08b90650, "g_CDI_LoaderBusyFlag"},
+    {0x08b90654, "g_CDI_RequestName"},  {0x08b90694, "g_CDI_RequestRegistry"},
+};
+constexpr u32 k_global_sizes[] = {24812, 4, 4, 4, 4, 256, 4, 4, 4, 64, 4};
 #undef ENTRY
 
 const VlmSym* symbol(const char* name) {
@@ -35,7 +56,7 @@ const VlmSym* symbol(const char* name) {
 class ResourcesRegistration : public Resources {};
 
 TEST_F(ResourcesRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
-  EXPECT_EQ(std::size(k_functions), 24u);
+  EXPECT_EQ(std::size(k_functions), 24u + 24u + 9u);
   vlm_syms_build();
   for (const Entry& e : k_functions) {
     SCOPED_TRACE(e.name);
@@ -46,15 +67,16 @@ TEST_F(ResourcesRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
     EXPECT_EQ(found->address, e.addr);
     EXPECT_EQ(found->kind, kVlmSymFunc);
   }
-  // The registry as the mod loader reads it.
-  const VlmSym* registry = symbol("g_CDI_Registry");
-  ASSERT_NE(registry, nullptr);
-  EXPECT_EQ(registry->address, 0x08a65260u);
-  EXPECT_EQ(registry->kind, kVlmSymData);
-  EXPECT_EQ(registry->size, 24812u);
-  const VlmSym* ids = symbol("g_CDI_IdTable");
-  ASSERT_NE(ids, nullptr);
-  EXPECT_EQ(ids->address, 0x08b9053cu);
+  // The globals as the mod loader reads them.
+  for (size_t i = 0; i < std::size(k_globals); ++i) {
+    const Entry& e = k_globals[i];
+    SCOPED_TRACE(e.name);
+    const VlmSym* found = symbol(e.name);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->address, e.addr);
+    EXPECT_EQ(found->kind, kVlmSymData);
+    EXPECT_EQ(found->size, k_global_sizes[i]);
+  }
 }
 
 }  // namespace
