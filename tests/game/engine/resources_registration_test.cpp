@@ -45,6 +45,25 @@ constexpr Entry k_globals[] = {
     {0x08b90654, "g_CDI_RequestName"},  {0x08b90694, "g_CDI_RequestRegistry"},
 };
 constexpr u32 k_global_sizes[] = {24812, 4, 4, 4, 4, 256, 4, 4, 4, 64, 4};
+
+// The image's strings and constants the code reads at each use.
+constexpr Entry k_image_data[] = {
+    {0x08a4baa8, "k_CDI_ArchivePath"},       {0x08a4bacc, "k_CDI_SemaName"},
+    {0x08a4bad8, "k_CDI_KindFragment0"},     {0x08a4bae0, "k_CDI_KindFragment1"},
+    {0x08a4bae8, "k_CDI_KindFragment2"},     {0x08a4baf0, "k_CDI_KindFragment3"},
+    {0x08a4baf8, "k_CDI_KindFragment4"},     {0x08a4bb00, "k_CDI_PathPrefix"},
+    {0x08a4bb08, "k_CDI_RawPathFormat"},     {0x08a4bb24, "k_CDI_ZlibVersion"},
+    {0x08a4bb2c, "k_CDI_IndexRequestName"},  {0x08a4bb3c, "k_CDI_LoaderThreadName"},
+    {0x08a4b3a0, "k_EffectRollOffset"},      {0x08a4b3a4, "k_EffectRollScale"},
+    {0x08a4b3a8, "k_EffectColourScale"},     {0x08a4b3ac, "k_EffectClockScale"},
+    {0x08a4b3b0, "k_EffectDefaultFadeIn"},   {0x08a4b38c, "k_EffectDefaultTexture"},
+    {0x08a4b390, "k_EffectTextureFragment"}, {0x08a4b398, "k_EffectTextureReplacement"},
+    {0x08a4b308, "k_LodRegionKey0"},         {0x08a4b30c, "k_LodRegionKey1"},
+    {0x08a4b310, "k_LodRegionKey2"},         {0x08a4b314, "k_LodRegionKey3"},
+    {0x08a4b318, "k_LodRegionKey4"},         {0x08a4b31c, "k_LodRegionKey5"},
+    {0x08a4b320, "k_LodPattern5"},           {0x08a4b324, "k_LodModelMarker"},
+    {0x08a4b32c, "k_LodTextureMarker"},
+};
 #undef ENTRY
 
 const VlmSym* symbol(const char* name) {
@@ -76,6 +95,13 @@ TEST_F(ResourcesRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
     EXPECT_EQ(found->address, e.addr);
     EXPECT_EQ(found->kind, kVlmSymData);
     EXPECT_EQ(found->size, k_global_sizes[i]);
+  }
+  for (const Entry& e : k_image_data) {
+    SCOPED_TRACE(e.name);
+    const VlmSym* found = symbol(e.name);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->address, e.addr);
+    EXPECT_EQ(found->kind, kVlmSymData);
   }
 }
 
