@@ -14,6 +14,8 @@ inline constexpr u8 MISSION_END_PHASE = 2;
 inline constexpr u8 MISSION_ENDING = 3;  // end sequence: as MISSION_STARTING
 
 // Mission flag word (+4), the bits the units use.
+inline constexpr u32 MISSIONF_METER_CUT_OFF = 0x40;     // mission 12: special weapon 29 is taken away
+inline constexpr u32 MISSIONF_PLAYER_INPUT_OFF = 0x80;  // the player's controls are not read
 inline constexpr u32 MISSIONF_KIND6_WEAPON = 0x8000;    // read and cleared by the class-233 kind-6 weapon
 inline constexpr u32 MISSIONF_COMPANION = 0x40000;      // the companion object is present
 inline constexpr u32 MISSIONF_PURSUER_A = 0x100000;     // set by close pursuers
@@ -262,3 +264,21 @@ GAME_FN(0x0895b864, Mission_GetAreaRect, void, Ptr<AreaRect> rect);
 
 // The mission result value at +294 of the configuration block, sign-extended.
 GAME_FN(0x08969964, Config_GetShort294, s16, ConfigP c);
+
+// The mission calls of the player's code.
+// Ends the mission at once (state MISSION_ENDING, flag 0x100, and more).
+GAME_FN(0x08964c94, Mission_RequestEnd, void);
+// Counter 0 when work byte +2 is 4, else 0.
+GAME_FN(0x0895b4cc, Mission_GetModeCounter, s32);
+// Counter 3 in mission 12, else 0.
+GAME_FN(0x0895b5d4, Mission_GetSpecialCounter, s32);
+// Stops the mission frame counter.
+GAME_FN(0x0895b0dc, Mission_StopFrameCounter, void);
+// The mission frame counter less 10, never below 0.
+GAME_FN(0x0895b110, Mission_GetElapsedFrames, s32);
+// Set or clear bit 0x800 of the flag word +212 of the unit of mission slot 10.
+GAME_FN(0x08969dec, Mission_SetSlotUnitBit800, void);
+GAME_FN(0x08969e24, Mission_ClearSlotUnitBit800, void);
+// An entry of the campaign's grading tables for a special flight mode (the player clamps it
+// to 0..4).
+GAME_FN(0x08969f78, Campaign_PickTimedValue, s32, s32 mode);

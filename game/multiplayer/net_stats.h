@@ -1,7 +1,14 @@
-// The multiplayer statistics functions that the configuration code calls (declarations;
+// The multiplayer statistics functions that the configuration and player code call (declarations;
 // written with the multiplayer code).
 #pragma once
 #include "game/engine/config/config.h"
 
 // Clears the four mission counters +304, +308, +312 and +316 of the configuration block.
 GAME_FN(0x089a1b88, NetStats_ClearSavedTotals, void, ConfigP c);
+
+// The local aircraft's remaining hit points off the local score (the aircraft was lost).
+GAME_FN(0x08970ab8, NetStats_OnPlayerLost, void);
+// Moves the damage (capped by the hit points) from the local score to the attacker's.
+GAME_FN(0x0896fe78, NetStats_OnPlayerDamaged, void, s32 hp_before, s32 attacker_slot, s32 damage);
+// Per-frame scoring of the local player.
+GAME_FN(0x08970b1c, NetStats_PlayerFrameScoring, void);

@@ -8,3 +8,16 @@ GAME_FN(0x089b7394, Obj_CreatePassive, ObjectP, ObjectP owner);
 // Clears the passive object's 256 data bytes and destroys it.
 GAME_FN(0x089b73e0, Obj_DestroyPassive, void, ObjectP o);
 inline constexpr u32 kPassiveData = 32;  // the data block's offset in a passive object
+
+// Nodes and locators of a model object's model.
+// The node's index, -1 when absent.
+GAME_FN(0x089b9864, Model_FindNode, s32, ObjectP o, Ptr<const char> name);
+// The node's transform block in the object's animation instance (translation at +32..+40).
+GAME_FN(0x089b9be8, Model_GetAnimNodeTransform, u32, ObjectP o, s32 node);
+// The locator's world matrix into m (row 3 its position); 0 or more when found, -1 absent,
+// -2 without a model.
+GAME_FN(0x089b9940, Model_LocatorWorldByName, s32, ObjectP o, Ptr<const char> name, Ptr<Mtx> m);
+// Moves the node's time toward target by at most rate (anim is the object's +80).
+GAME_FN(0x089b5804, Anim_DriveNode, s32, u32 anim, s32 node, f32 target, f32 rate);
+// Re-files the object in the collision grid when its terrain cell changed.
+GAME_FN(0x089b934c, Obj_GridUpdate, void, ObjectP o);

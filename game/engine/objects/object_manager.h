@@ -70,14 +70,20 @@ struct GUEST_RECORD GameObject {
   u8 _160[8];
   u16 model_slot;          // +168
   u16 texture_slot;        // +170
-  u8 _172[9];
+  u8 _172[4];
+  s16 hit_points;          // +176 class-defined; aircraft and units: 0 or below is destroyed
+  s16 entity_slot;         // +178 the unit's entity slot, 255 none
+  u8 _180;
   u8 model_kind;           // +181 0 none, 1 model, 2 effect
-  u8 _182[2];
+  u8 _182;
+  u8 kind_number;          // +183 class-defined: the player's aircraft id, a unit's placement byte
   f32 player_distance;     // +184
-  u8 _188[8];
+  f32 aim_cos;             // +188 cosine of the angle between the player's nose and the object
+  u8 _192[4];
   u16 base_model_slot;     // +196
   u16 base_texture_slot;   // +198
-  u8 _200[2];
+  u8 _200;
+  u8 replay_kind;          // +201 0: not recorded
   u8 render_mask;          // +202 bit i: draw list i of the frame render
   u8 saved_render_mask;    // +203
   u8 _204[20];
@@ -85,8 +91,8 @@ struct GUEST_RECORD GameObject {
 };
 GUEST_LAYOUT(GameObject, 320, (prev, 0), (next, 4), (owner_handle, 8), (handler, 12), (user_word, 16), (serial, 20),
              (list, 24), (state, 25), (subtype, 26), (pos, 32), (rot, 48), (rot2, 64), (anim_data, 100), (flags, 136), (frame_flags, 140),
-             (draw_record, 156), (model_slot, 168), (texture_slot, 170), (model_kind, 181), (player_distance, 184),
-             (base_model_slot, 196), (base_texture_slot, 198), (render_mask, 202), (saved_render_mask, 203),
+             (draw_record, 156), (model_slot, 168), (texture_slot, 170), (hit_points, 176), (entity_slot, 178), (model_kind, 181), (kind_number, 183), (player_distance, 184), (aim_cos, 188),
+             (base_model_slot, 196), (base_texture_slot, 198), (replay_kind, 201), (render_mask, 202), (saved_render_mask, 203),
              (work, 224));
 
 // A delayed message: 32 bytes. The message's argument is the record's address.
