@@ -5,18 +5,13 @@
 #include "game/engine/config/config.h"
 #include "game/engine/input/input.h"
 #include "game/sound/sound.h"
-#include "runtime/mods/symbols.h"
 #include "tests/support/game_machine.h"
+#include "tests/support/registration.h"
 
 namespace {
 
-struct Entry {
-  u32 addr;
-  const char* name;
-};
-
-#define ENTRY(fn) Entry{GAME_FN_TYPE(fn)::addr, #fn}
-constexpr Entry k_functions[] = {
+#define ENTRY(fn) FUNCTION_AT(fn)
+constexpr FunctionAt k_functions[] = {
     // procedures of the configuration block
     ENTRY(Config_InitFromSystem), ENTRY(Config_SetDefaults), ENTRY(Config_ResetPlayerSetup), ENTRY(Config_ResetProgress),
     ENTRY(Config_InitCampaignBlock), ENTRY(Config_TickClock), ENTRY(Config_CopyBlock96), ENTRY(Config_ClearWord280),
@@ -54,36 +49,19 @@ constexpr Entry k_functions[] = {
 };
 #undef ENTRY
 
-const VlmSym* find_symbol(const char* name) {
-  for (u32 i = 0; i < g_vlm_sym_count; ++i)
-    if (std::strcmp(g_vlm_syms[i].name, name) == 0) return &g_vlm_syms[i];
-  return nullptr;
-}
-
 TEST(ConfigInputRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
   GameMachine m;
   EXPECT_EQ(std::size(k_functions), 15u + 59u + 13u + 17u);
-  vlm_syms_build();
-  for (const Entry& e : k_functions) {
-    SCOPED_TRACE(e.name);
-    ASSERT_NE(func_index(e.addr), -1);
-    EXPECT_STREQ(func_name(e.addr), e.name);
-    const VlmSym* found = find_symbol(e.name);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->address, e.addr);
-    EXPECT_EQ(found->kind, kVlmSymFunc);
-  }
+  expect_functions_at(k_functions);
   // The globals and image data.
-  for (auto [name, addr, size] : {std::tuple{"g_Config", 0x08a80af4u, 7400u}, {"g_Input", 0x08a6b34cu, 756u},
-                                  {"k_ConfigOptionBlock", 0x08a4b484u, 16u}, {"k_ConfigDifficultyMultipliers", 0x08a4b4bcu, 16u},
-                                  {"g_ConfigLanguageTable", 0x08a4b494u, 40u}, {"k_InputStickDivisor", 0x08a4bb4cu, 4u},
-                                  {"k_InputStickFactor", 0x08a4bb50u, 4u}, {"g_SoundManager", 0x08a7c930u, 14844u}}) {
-    SCOPED_TRACE(name);
-    const VlmSym* found = find_symbol(name);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->address, addr);
-    EXPECT_EQ(found->size, size);
-  }
+  expect_data_at({{0x08a80af4, "g_Config", 7400},
+                  {0x08a6b34c, "g_Input", 756},
+                  {0x08a4b484, "k_ConfigOptionBlock", 16},
+                  {0x08a4b4bc, "k_ConfigDifficultyMultipliers", 16},
+                  {0x08a4b494, "g_ConfigLanguageTable", 40},
+                  {0x08a4bb4c, "k_InputStickDivisor", 4},
+                  {0x08a4bb50, "k_InputStickFactor", 4},
+                  {0x08a7c930, "g_SoundManager", 14844}});
 }
 
 TEST(ConfigInputRegistration, TheSoundCallKeepsItsOtherName) {

@@ -1,21 +1,13 @@
 // Every function of the resource code, the loader and the effect library stands at its guest
 // address under its name, and the mod symbol table finds it, and the globals, by name.
-#include <cstring>
-#include <string>
-
 #include "game/engine/objects/effect_library.h"
-#include "runtime/mods/symbols.h"
 #include "tests/game/engine/resources_fixture.h"
+#include "tests/support/registration.h"
 
 namespace {
 
-struct Entry {
-  u32 addr;
-  const char* name;
-};
-
-#define ENTRY(fn) Entry{GAME_FN_TYPE(fn)::addr, #fn}
-constexpr Entry k_functions[] = {
+#define ENTRY(fn) FUNCTION_AT(fn)
+constexpr FunctionAt k_functions[] = {
     // the registry and the archive's index
     ENTRY(CDI_RegistryCtor), ENTRY(CDI_RegistryDtor), ENTRY(CDI_SetRegisterCallback),
     ENTRY(CDI_RegisterResource_entry24), ENTRY(CDI_AllocEntry), ENTRY(CDI_HeapOp), ENTRY(CDI_FreeBytes),
@@ -38,71 +30,62 @@ constexpr Entry k_functions[] = {
 };
 
 // The globals, with their sizes.
-constexpr Entry k_globals[] = {
-    {0x08a65260, "g_CDI_Registry"},     {0x08b90534, "g_CDI_RegionIndex"},  {0x08b90538, "g_CDI_ListBuffer"},
-    {0x08b9053c, "g_CDI_IdTable"},      {0x08b90540, "g_CDI_InflateWork"},  {0x08b90544, "g_CDI_LastPath"},
-    {0x08b90648, "g_CDI_Sema"},         {0x08b9064c, "g_CDI_LoaderThreadId"}, {0x08b90650, "g_CDI_LoaderBusyFlag"},
-    {0x08b90654, "g_CDI_RequestName"},  {0x08b90694, "g_CDI_RequestRegistry"},
+constexpr DataAt k_globals[] = {
+    {0x08a65260, "g_CDI_Registry", 24812},
+    {0x08b90534, "g_CDI_RegionIndex", 4},
+    {0x08b90538, "g_CDI_ListBuffer", 4},
+    {0x08b9053c, "g_CDI_IdTable", 4},
+    {0x08b90540, "g_CDI_InflateWork", 4},
+    {0x08b90544, "g_CDI_LastPath", 256},
+    {0x08b90648, "g_CDI_Sema", 4},
+    {0x08b9064c, "g_CDI_LoaderThreadId", 4},
+    {0x08b90650, "g_CDI_LoaderBusyFlag", 4},
+    {0x08b90654, "g_CDI_RequestName", 64},
+    {0x08b90694, "g_CDI_RequestRegistry", 4},
 };
-constexpr u32 k_global_sizes[] = {24812, 4, 4, 4, 4, 256, 4, 4, 4, 64, 4};
 
 // The image's strings and constants the code reads at each use.
-constexpr Entry k_image_data[] = {
-    {0x08a4baa8, "k_CDI_ArchivePath"},       {0x08a4bacc, "k_CDI_SemaName"},
-    {0x08a4bad8, "k_CDI_KindFragment0"},     {0x08a4bae0, "k_CDI_KindFragment1"},
-    {0x08a4bae8, "k_CDI_KindFragment2"},     {0x08a4baf0, "k_CDI_KindFragment3"},
-    {0x08a4baf8, "k_CDI_KindFragment4"},     {0x08a4bb00, "k_CDI_PathPrefix"},
-    {0x08a4bb08, "k_CDI_RawPathFormat"},     {0x08a4bb24, "k_CDI_ZlibVersion"},
-    {0x08a4bb2c, "k_CDI_IndexRequestName"},  {0x08a4bb3c, "k_CDI_LoaderThreadName"},
-    {0x08a4b3a0, "k_EffectRollOffset"},      {0x08a4b3a4, "k_EffectRollScale"},
-    {0x08a4b3a8, "k_EffectColourScale"},     {0x08a4b3ac, "k_EffectClockScale"},
-    {0x08a4b3b0, "k_EffectDefaultFadeIn"},   {0x08a4b38c, "k_EffectDefaultTexture"},
-    {0x08a4b390, "k_EffectTextureFragment"}, {0x08a4b398, "k_EffectTextureReplacement"},
-    {0x08a4b308, "k_LodRegionKey0"},         {0x08a4b30c, "k_LodRegionKey1"},
-    {0x08a4b310, "k_LodRegionKey2"},         {0x08a4b314, "k_LodRegionKey3"},
-    {0x08a4b318, "k_LodRegionKey4"},         {0x08a4b31c, "k_LodRegionKey5"},
-    {0x08a4b320, "k_LodPattern5"},           {0x08a4b324, "k_LodModelMarker"},
-    {0x08a4b32c, "k_LodTextureMarker"},
+constexpr DataAt k_image_data[] = {
+    {0x08a4baa8, "k_CDI_ArchivePath", 0},
+    {0x08a4bacc, "k_CDI_SemaName", 0},
+    {0x08a4bad8, "k_CDI_KindFragment0", 0},
+    {0x08a4bae0, "k_CDI_KindFragment1", 0},
+    {0x08a4bae8, "k_CDI_KindFragment2", 0},
+    {0x08a4baf0, "k_CDI_KindFragment3", 0},
+    {0x08a4baf8, "k_CDI_KindFragment4", 0},
+    {0x08a4bb00, "k_CDI_PathPrefix", 0},
+    {0x08a4bb08, "k_CDI_RawPathFormat", 0},
+    {0x08a4bb24, "k_CDI_ZlibVersion", 0},
+    {0x08a4bb2c, "k_CDI_IndexRequestName", 0},
+    {0x08a4bb3c, "k_CDI_LoaderThreadName", 0},
+    {0x08a4b3a0, "k_EffectRollOffset", 0},
+    {0x08a4b3a4, "k_EffectRollScale", 0},
+    {0x08a4b3a8, "k_EffectColourScale", 0},
+    {0x08a4b3ac, "k_EffectClockScale", 0},
+    {0x08a4b3b0, "k_EffectDefaultFadeIn", 0},
+    {0x08a4b38c, "k_EffectDefaultTexture", 0},
+    {0x08a4b390, "k_EffectTextureFragment", 0},
+    {0x08a4b398, "k_EffectTextureReplacement", 0},
+    {0x08a4b308, "k_LodRegionKey0", 0},
+    {0x08a4b30c, "k_LodRegionKey1", 0},
+    {0x08a4b310, "k_LodRegionKey2", 0},
+    {0x08a4b314, "k_LodRegionKey3", 0},
+    {0x08a4b318, "k_LodRegionKey4", 0},
+    {0x08a4b31c, "k_LodRegionKey5", 0},
+    {0x08a4b320, "k_LodPattern5", 0},
+    {0x08a4b324, "k_LodModelMarker", 0},
+    {0x08a4b32c, "k_LodTextureMarker", 0},
 };
 #undef ENTRY
-
-const VlmSym* symbol(const char* name) {
-  for (u32 i = 0; i < g_vlm_sym_count; ++i)
-    if (std::strcmp(g_vlm_syms[i].name, name) == 0) return &g_vlm_syms[i];
-  return nullptr;
-}
 
 class ResourcesRegistration : public Resources {};
 
 TEST_F(ResourcesRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
   EXPECT_EQ(std::size(k_functions), 24u + 24u + 9u);
-  vlm_syms_build();
-  for (const Entry& e : k_functions) {
-    SCOPED_TRACE(e.name);
-    ASSERT_NE(func_index(e.addr), -1);
-    EXPECT_STREQ(func_name(e.addr), e.name);
-    const VlmSym* found = symbol(e.name);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->address, e.addr);
-    EXPECT_EQ(found->kind, kVlmSymFunc);
-  }
-  // The globals as the mod loader reads them.
-  for (size_t i = 0; i < std::size(k_globals); ++i) {
-    const Entry& e = k_globals[i];
-    SCOPED_TRACE(e.name);
-    const VlmSym* found = symbol(e.name);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->address, e.addr);
-    EXPECT_EQ(found->kind, kVlmSymData);
-    EXPECT_EQ(found->size, k_global_sizes[i]);
-  }
-  for (const Entry& e : k_image_data) {
-    SCOPED_TRACE(e.name);
-    const VlmSym* found = symbol(e.name);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->address, e.addr);
-    EXPECT_EQ(found->kind, kVlmSymData);
-  }
+  expect_functions_at(k_functions);
+  // The globals as the mod loader reads them, and the image's strings and constants.
+  expect_data_at(k_globals);
+  expect_data_at(k_image_data);
 }
 
 }  // namespace

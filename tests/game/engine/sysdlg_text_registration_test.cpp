@@ -1,20 +1,12 @@
 // Every function of the character-code conversion stands at its guest address under its name,
 // and the mod symbol table finds it and the module's globals by name.
-#include <cstring>
-#include <tuple>
-
 #include "game/engine/text/utf.h"
-#include "runtime/mods/symbols.h"
 #include "tests/support/game_machine.h"
+#include "tests/support/registration.h"
 
 namespace {
 
-struct Entry {
-  u32 addr;
-  const char* name;
-};
-
-constexpr Entry k_functions[] = {
+constexpr FunctionAt k_functions[] = {
     // character-code conversion
     {0x08a06224, "Utf_DecodeUtf8"}, {0x08a062a0, "Utf_EncodeUtf8"}, {0x08a06144, "Utf_DecodeUtf16"},
     {0x08a061b0, "Utf_EncodeUtf16"}, {0x08a0635c, "Utf_DecodeSjis"}, {0x08a064d8, "Utf_EncodeSjis"},
@@ -27,34 +19,15 @@ constexpr Entry k_functions[] = {
     {0x08a06ce4, "Utf_IsUnicodeScalar"}, {0x08a06c54, "Utf_IsJisCode"}, {0x08a06d14, "Utf_IsSjisCode"},
 };
 
-const VlmSym* find_symbol(const char* name) {
-  for (u32 i = 0; i < g_vlm_sym_count; ++i)
-    if (std::strcmp(g_vlm_syms[i].name, name) == 0) return &g_vlm_syms[i];
-  return nullptr;
-}
-
 TEST(SysDlgTextRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
   GameMachine m;
   EXPECT_EQ(std::size(k_functions), 27u);
-  vlm_syms_build();
-  for (const Entry& e : k_functions) {
-    SCOPED_TRACE(e.name);
-    ASSERT_NE(func_index(e.addr), -1);
-    EXPECT_STREQ(func_name(e.addr), e.name);
-    const VlmSym* found = find_symbol(e.name);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->address, e.addr);
-    EXPECT_EQ(found->kind, kVlmSymFunc);
-  }
-  for (auto [name, addr, size] : {std::tuple{"g_UtfErrSjis", 0x08b9be00u, 2u}, {"g_UtfErr8", 0x08b9be04u, 4u},
-                                  {"g_UtfErr16", 0x08b9be08u, 4u}, {"g_SjisToUcsTable", 0x08b9be0cu, 4u},
-                                  {"g_UcsToSjisTable", 0x08b9be10u, 4u}}) {
-    SCOPED_TRACE(name);
-    const VlmSym* found = find_symbol(name);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->address, addr);
-    EXPECT_EQ(found->size, size);
-  }
+  expect_functions_at(k_functions);
+  expect_data_at({{0x08b9be00, "g_UtfErrSjis", 2},
+                  {0x08b9be04, "g_UtfErr8", 4},
+                  {0x08b9be08, "g_UtfErr16", 4},
+                  {0x08b9be0c, "g_SjisToUcsTable", 4},
+                  {0x08b9be10, "g_UcsToSjisTable", 4}});
 }
 
 }  // namespace

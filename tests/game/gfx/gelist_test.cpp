@@ -8,6 +8,7 @@
 
 #include "game/libc/libc.h"
 #include "tests/game/gfx/gfx_fixture.h"
+#include "tests/support/registration.h"
 
 namespace {
 
@@ -401,17 +402,14 @@ TEST_F(GeHelpers, EveryCopyAndHelperIsRegisteredUnderItsName) {
     EXPECT_STREQ(name, n.name) << std::hex << n.addr;
   }
   // The copies with second names, listed under them at their addresses.
-  const Named second[] = {
-      {0x08806b6c, "DList_Push"},      {0x088067a4, "DList_SetState"},   {0x08805f3c, "Gfx_DrawScreenRect"},
-      {0x089ea03c, "GeModel_PutWord"}, {0x089eefec, "GeSprite_PutWord"}, {0x089f0338, "GeLight_PutWord"},
-      {0x089f1a54, "Ge_CallList"},     {0x089f1ac8, "Ge_ReturnList"},
-  };
-  for (const Named& n : second) {
-    const auto& aliases = func_aliases();
-    EXPECT_TRUE(std::any_of(aliases.begin(), aliases.end(),
-                            [&](const FuncAlias& a) { return a.addr == n.addr && std::string(a.name) == n.name; }))
-        << n.name;
-  }
+  expect_second_names({{0x08806b6c, "DList_Push"},
+                       {0x088067a4, "DList_SetState"},
+                       {0x08805f3c, "Gfx_DrawScreenRect"},
+                       {0x089ea03c, "GeModel_PutWord"},
+                       {0x089eefec, "GeSprite_PutWord"},
+                       {0x089f0338, "GeLight_PutWord"},
+                       {0x089f1a54, "Ge_CallList"},
+                       {0x089f1ac8, "Ge_ReturnList"}});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/gfx/view/view.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "tests/game/gfx/gfx_fixture.h"
+#include "tests/support/registration.h"
 
 namespace {
 
@@ -483,7 +484,7 @@ TEST_F(GfxCore, StaticConstructionVisitsEveryMemberInOrder) {
 }
 
 TEST_F(GfxCore, EveryFunctionIsRegisteredAtItsAddress) {
-  const std::pair<u32, const char*> named[] = {
+  const FunctionAt named[] = {
       {0x089dec58, "VLM_Gfx_Init_SetDisplayMode"}, {0x089df588, "Gfx_InitDefaults"},
       {0x089df744, "VLM_Ge_SetCallback"},          {0x089e12fc, "Gfx_BeginFrameList"},
       {0x089e0780, "Gfx_SetScreenArea"},           {0x089df7a0, "Gfx_ApplyMaterial"},
@@ -507,10 +508,7 @@ TEST_F(GfxCore, EveryFunctionIsRegisteredAtItsAddress) {
       {0x08808318, "Gfx_TextureRecordDtor"},       {0x088069c4, "Sound_BankRecCtor"},
       {0x08806a1c, "Sound_BankSubRecCtor"},        {0x089e17dc, "Gfx_StaticInit"},
   };
-  for (const auto& [addr, name] : named) {
-    ASSERT_NE(func_name(addr), nullptr) << name;
-    EXPECT_STREQ(func_name(addr), name);
-  }
+  expect_functions_at(named);
 }
 
 }  // namespace

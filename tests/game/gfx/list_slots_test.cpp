@@ -3,6 +3,7 @@
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/frontend/ge_stats.h"
 #include "tests/game/gfx/gfx_fixture.h"
+#include "tests/support/registration.h"
 
 namespace {
 
@@ -172,15 +173,12 @@ TEST_F(ListSlots, AStripBatchDrawsEightStripsOnFromTheVertexAddress) {
 }
 
 TEST_F(ListSlots, EveryFunctionIsRegisteredAtItsAddress) {
-  const std::pair<u32, const char*> named[] = {
+  const FunctionAt named[] = {
       {0x088077f4, "GeList_InitGlobals"},  {0x0880785c, "GeList_SetupSlotBuffers"},
       {0x08807980, "GeList_CopyFrameContext"}, {0x0881a1d4, "FrameMem_Alloc"},
       {0x08807a28, "Gfx_BuildStaticList"}, {0x0881919c, "Obj_IgnoreMessage"},
   };
-  for (const auto& [addr, name] : named) {
-    ASSERT_NE(func_name(addr), nullptr) << name;
-    EXPECT_STREQ(func_name(addr), name);
-  }
+  expect_functions_at(named);
   EXPECT_EQ(Obj_IgnoreMessage(g(), ObjectP(kScratchData), 0x2A, 7), 0x2Au);
 }
 

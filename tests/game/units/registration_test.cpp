@@ -1,20 +1,12 @@
 // Every function of the unit code stands at its guest address under its name, and the mod
 // symbol table finds it by that name.
-#include <cstring>
-#include <string>
-
-#include "runtime/mods/symbols.h"
 #include "tests/game/units/units_fixture.h"
+#include "tests/support/registration.h"
 
 namespace {
 
-struct Entry {
-  u32 addr;
-  const char* name;
-};
-
-#define ENTRY(fn) Entry{GAME_FN_TYPE(fn)::addr, #fn}
-constexpr Entry k_functions[] = {
+#define ENTRY(fn) FUNCTION_AT(fn)
+constexpr FunctionAt k_functions[] = {
     // AI maths and steering
     ENTRY(Ai_Atan2), ENTRY(Ai_WrapAngle), ENTRY(Ai_TransformOffset), ENTRY(Ai_IsOutOfRange), ENTRY(Ai_IsWithinRange),
     ENTRY(Ai_IsOutsideBox), ENTRY(Ai_IsWithinBox), ENTRY(Ai_IsInForwardCone), ENTRY(Ai_EulerOfRotatedMatrix),
@@ -47,53 +39,24 @@ constexpr Entry k_functions[] = {
 };
 #undef ENTRY
 
-class Registration : public UnitTest {
- protected:
-  static const VlmSym* find(const char* name) {
-    for (u32 i = 0; i < g_vlm_sym_count; ++i)
-      if (std::strcmp(g_vlm_syms[i].name, name) == 0) return &g_vlm_syms[i];
-    return nullptr;
-  }
-};
+class Registration : public UnitTest {};
 
 TEST_F(Registration, EveryFunctionIsAtItsAddressAndFoundByName) {
   EXPECT_EQ(std::size(k_functions), 85u);
-  vlm_syms_build();
-  for (const Entry& e : k_functions) {
-    SCOPED_TRACE(e.name);
-    ASSERT_NE(func_index(e.addr), -1);
-    EXPECT_STREQ(func_name(e.addr), e.name);
-    const VlmSym* found = find(e.name);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->address, e.addr);
-    EXPECT_EQ(found->kind, kVlmSymFunc);
-  }
+  expect_functions_at(k_functions);
 }
 
 // The names other descriptions give these functions and globals are second names at their
 // addresses.
 TEST_F(Registration, AliasesResolve) {
-  vlm_syms_build();
-  const Entry functions[] = {{GAME_FN_TYPE(Entity_IsOutOfPlay)::addr, "Entity_IsTargetable"},
-                             {GAME_FN_TYPE(Entity_IsSlotOutOfPlay)::addr, "Entity_IsSlotAlive"},
-                             {GAME_FN_TYPE(Vec4_Equal)::addr, "Vec4_Differs"}};
-  for (const Entry& e : functions) {
-    const VlmSym* found = find(e.name);
-    ASSERT_NE(found, nullptr) << e.name;
-    EXPECT_EQ(found->address, e.addr) << e.name;
-    EXPECT_EQ(found->kind, kVlmSymFunc) << e.name;
-  }
-  for (const char* name : {"g_MapOffset", "g_EntityOrigin"}) {
-    const VlmSym* found = find(name);
-    ASSERT_NE(found, nullptr) << name;
-    EXPECT_EQ(found->address, g_FocusFarPoint.addr) << name;
-    EXPECT_EQ(found->size, sizeof(Vec4)) << name;
-    EXPECT_EQ(found->kind, kVlmSymData) << name;
-  }
+  expect_second_names({{GAME_FN_TYPE(Entity_IsOutOfPlay)::addr, "Entity_IsTargetable"},
+                       {GAME_FN_TYPE(Entity_IsSlotOutOfPlay)::addr, "Entity_IsSlotAlive"},
+                       {GAME_FN_TYPE(Vec4_Equal)::addr, "Vec4_Differs"},
+                       {g_FocusFarPoint.addr, "g_MapOffset"},
+                       {g_FocusFarPoint.addr, "g_EntityOrigin"}});
+  for (const char* name : {"g_MapOffset", "g_EntityOrigin"}) EXPECT_EQ(find_symbol(name)->size, sizeof(Vec4)) << name;
   // The global's own name stays where it is.
-  const VlmSym* own = find("g_FocusFarPoint");
-  ASSERT_NE(own, nullptr);
-  EXPECT_EQ(own->address, 0x08a9ebd0u);
+  expect_data_at({{0x08a9ebd0, "g_FocusFarPoint", sizeof(Vec4)}});
 }
 
 }  // namespace
