@@ -2,7 +2,9 @@
 
 #include "runtime/core/display.h"
 #include "runtime/core/kernel.h"
+#include "runtime/core/recomp.h"
 #include "runtime/ge/display/display_service.h"
+#include "runtime/ge/frontend/ge_commands.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/vulkan/gegpu.h"
 #include "runtime/host/present.h"
@@ -50,11 +52,12 @@ void wiring_install() {
   // The scheduler's vblanks run the vblank sequence.
   display_install();
 
-  // Doors the mod layer fills once it is built (null until then):
-  //   ge_set_tex_note              textures bound from the mod heap (GE front end)
-  //   recomp_set_lookup_overrides  quality-of-life wrappers and mods' substitutes for game
-  //                                functions (core)
-  //   osk_set_prompt               the overlay's keyboard prompt; standard input without it (media)
+  // The mod loader substitutes its wrapper for the game's resource-registration callback, and
+  // is told when the GE binds a texture from the mod heap. (The first door of the look-up is
+  // the quality-of-life wrappers'.)
+  recomp_set_lookup_overrides(nullptr, mod_override);
+  ge_set_tex_note(mod_note_tex);
+  // Still empty: osk_set_prompt, the overlay's keyboard prompt (standard input without it).
 }
 
 void display_install() { display_set_vblank(display_vblank_work); }
