@@ -121,4 +121,46 @@ GAME_BODY(free, void, Ptr<void> p) {
   tell_next(h, a, b->size);
 }
 
+GAME_BODY(memalign, Ptr<void>, u32 align, u32 size) {
+  if (align <= 16) return malloc(g, size);
+  if ((align & (align - 1)) != 0) return {};
+  const HeapP h = g_LibcHeap.ptr();
+  if (h->state != kHeapReady && !set_up(g, h)) return {};
+  if (size > h->end - h->base - kHeader) return {};
+  const u32 need = std::max(round16(size) + kHeader, kMinBlock);
+  for (u32 a = h->base; a < h->end; a += BlockP(a)->size) {
+    if (!sound(h, a)) return {};
+    const BlockP b(a);
+    if (b->used) continue;
+    // The aligned payload; the space before its header stays a free block of its own, so it
+    // is either nothing or large enough to be one.
+    u64 p = (u64{a} + kHeader + align - 1) & ~u64{align - 1};
+    while (p - kHeader != a && p - kHeader - a < kMinBlock) p += align;
+    const u64 gap = p - kHeader - a;
+    if (gap + need > b->size) continue;
+    u32 block = a;
+    u32 block_size = b->size;
+    if (gap != 0) {
+      block = a + static_cast<u32>(gap);
+      block_size = b->size - static_cast<u32>(gap);
+      b->size = static_cast<u32>(gap);
+      write_header(block, block_size, b->size, 0);
+      tell_next(h, block, block_size);
+    }
+    const u32 rest = block_size - need;
+    if (rest >= kMinBlock) {
+      write_header(block + need, rest, need, 0);
+      tell_next(h, block + need, rest);
+      BlockP(block)->size = need;
+    }
+    BlockP(block)->used = 1;
+    return Ptr<void>(block + kHeader);
+  }
+  return {};
+}
+
+GAME_BODY(operator_new, Ptr<void>, u32 size) { return malloc(g, size == 0 ? 1 : size); }
+
+GAME_BODY(operator_delete, void, Ptr<void> p) { free(g, p); }
+
 }  // namespace libc

@@ -57,6 +57,14 @@ GAME_FN(provisional::__assert, __assert, void, Ptr<const char> file, s32 line, P
 GAME_FN(provisional::malloc, malloc, Ptr<void>, u32 size);
 GAME_FN(provisional::calloc, calloc, Ptr<void>, u32 count, u32 size);
 GAME_FN(provisional::free, free, void, Ptr<void> p);
+// A block whose payload starts at a multiple of align (a power of two; up to 16 every block
+// is); 0 for another alignment or when no free block can hold it.
+GAME_FN(provisional::memalign, memalign, Ptr<void>, u32 align, u32 size);
+// C++ allocation over the same heap: new of 0 bytes takes one; delete of 0 does nothing.
+GAME_FN(provisional::operator_new, operator_new, Ptr<void>, u32 size);
+GAME_FN(provisional::operator_delete, operator_delete, void, Ptr<void> p);
+GAME_ALIAS_TEXT(operator_new, "operator new");
+GAME_ALIAS_TEXT(operator_delete, "operator delete");
 
 // The heap's bookkeeping. Each block starts with a HeapBlock header; the blocks follow one
 // another from base to end.

@@ -115,3 +115,37 @@ TEST_F(LibcHeap, FreesOfWhatIsNoBlockInUseChangeNothing) {
 }
 
 }  // namespace
+
+class LibcAlignedHeap : public LibcHeap {};
+
+TEST_F(LibcAlignedHeap, MemalignPlacesThePayloadOnItsBoundaryAndKeepsTheGapFree) {
+  const u32 first = alloc(16);
+  // The next free block's payload would start at +48; at 256 the gap before it is a free block.
+  const u32 p = libc::memalign(g(), 256, 100).addr();
+  EXPECT_EQ(p % 256, 0u);
+  EXPECT_EQ(p, kHeapBase + 256);
+  // The gap serves a later small allocation.
+  const u32 small = alloc(16);
+  EXPECT_GT(small, first);
+  EXPECT_LT(small, p);
+  // A gap too small for a block of its own moves the payload on by one more step.
+  const u32 q = libc::memalign(g(), 64, 16).addr();
+  EXPECT_EQ(q % 64, 0u);
+  EXPECT_GE(q - 16 - (p + 112), 32u);
+  const u32 r = libc::memalign(g(), 16, 20).addr();
+  EXPECT_EQ(r % 16, 0u);
+  EXPECT_FALSE(libc::memalign(g(), 48, 16));  // not a power of two
+  for (u32 a : {first, p, small, q, r}) release(a);
+  const libc::HeapBlock& head = *Ptr<libc::HeapBlock>(kHeapBase);
+  EXPECT_EQ(head.used, 0u);
+  EXPECT_EQ(head.size, libc::kHeapBytes);
+}
+
+TEST_F(LibcAlignedHeap, NewAndDeleteUseTheHeap) {
+  const Ptr<void> a = libc::operator_new(g(), 0);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a.addr(), kHeapBase + 16);
+  libc::operator_delete(g(), a);
+  libc::operator_delete(g(), Ptr<void>{});
+  EXPECT_EQ(libc::operator_new(g(), 40).addr(), kHeapBase + 16);  // the freed block again
+}

@@ -111,6 +111,8 @@ TEST_F(LibcStrings, EveryFunctionIsRegisteredAtItsAddressAndFoundByName) {
       {"__assert", provisional::__assert}, {"malloc", provisional::malloc},   {"calloc", provisional::calloc},
       {"free", provisional::free},       {"inflateInit_", provisional::inflateInit_}, {"inflate", provisional::inflate},
       {"inflateEnd", provisional::inflateEnd}, {"zcalloc", provisional::zcalloc}, {"zcfree", provisional::zcfree},
+      {"memalign", provisional::memalign}, {"operator_new", provisional::operator_new},
+      {"operator_delete", provisional::operator_delete},
   };
   vlm_api_reset();
   vlm_syms_build();

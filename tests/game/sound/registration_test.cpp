@@ -1,7 +1,9 @@
-// Every function of the sound library built so far stands at its guest address under its
+// Every function of the sound library stands at its guest address under its
 // name, and the mod symbol table finds it, its globals and the image data it reads.
 #include <cstring>
 
+#include "game/sound/lib/mix_groups.h"
+#include "game/sound/lib/voices.h"
 #include "runtime/mods/symbols.h"
 #include "tests/game/sound/sound_fixture.h"
 
@@ -27,6 +29,32 @@ constexpr Entry k_functions[] = {
     ENTRY(Sas_SetVolume), ENTRY(Sas_SetPitch), ENTRY(Sas_SetVoice), ENTRY(Sas_SetNoise), ENTRY(Sas_SetADSR),
     ENTRY(Sas_SetADSRMode), ENTRY(Sas_SetSustainLevel), ENTRY(Sas_SetSimpleADSR), ENTRY(Sas_GetEndFlag),
     ENTRY(Sas_GetEnvelopeHeight), ENTRY(Sas_RevType), ENTRY(Sas_RevParam), ENTRY(Sas_RevEVOL), ENTRY(Sas_RevVON),
+    // mix groups and reverb
+    ENTRY(SndLib_InitGroups), ENTRY(SndLib_GroupsInit), ENTRY(SndLib_GroupsShutdown), ENTRY(SndLib_ResetGroup),
+    ENTRY(SndLib_SetGroupVolume), ENTRY(SndLib_SetGroupPan), ENTRY(SndLib_SetGroupVolumePan),
+    ENTRY(SndLib_SetGroupPreset), ENTRY(SndLib_FadeGroupVolume), ENTRY(SndLib_GroupFadeTick), ENTRY(SndLib_GroupChain),
+    ENTRY(SndLib_GetGroupVolume), ENTRY(SndLib_GetGroupPan), ENTRY(SndLib_IsGroupActive),
+    ENTRY(SndLib_TakeGroupPresetDirty), ENTRY(SndLib_GetEffectPreset), ENTRY(SndLib_TakeEffectPresetFlag),
+    ENTRY(SndRev_Init), ENTRY(SndRev_ApplyPreset),
+    // the voice table: entry points and operations
+    ENTRY(SndLib_VoiceTableCreate), ENTRY(SndLib_VoiceTableReset), ENTRY(SndVoiceTable_Reset),
+    ENTRY(SndLib_VoiceTableDestroy), ENTRY(SndVoiceTable_Dtor), ENTRY(SndLib_VoiceTick), ENTRY(SndVoiceTable_Tick),
+    ENTRY(SndLib_VoiceRecordOf), ENTRY(SndVoiceTable_RecordOf), ENTRY(SndLib_VoiceFind), ENTRY(SndVoiceTable_Find),
+    ENTRY(SndLib_VoiceAllocRecord), ENTRY(SndVoiceTable_AllocRecord), ENTRY(SndLib_VoiceCopyStates),
+    ENTRY(SndVoiceTable_CopyStates), ENTRY(SndLib_VoiceUpdateEnds), ENTRY(SndVoiceTable_UpdateEnds),
+    ENTRY(SndLib_MarkPitch), ENTRY(SndVoiceTable_MarkPitch), ENTRY(SndLib_FlushPitch), ENTRY(SndVoiceTable_FlushPitch),
+    ENTRY(SndLib_MarkKeyOn), ENTRY(SndVoiceTable_MarkKeyOn), ENTRY(SndLib_CancelKeyOn), ENTRY(SndVoiceTable_CancelKeyOn),
+    ENTRY(SndLib_FlushKeyOn), ENTRY(SndVoiceTable_FlushKeyOn), ENTRY(SndLib_MarkKeyOff), ENTRY(SndVoiceTable_MarkKeyOff),
+    ENTRY(SndLib_FlushKeyOff), ENTRY(SndVoiceTable_FlushKeyOff), ENTRY(SndLib_RequestKeyOff),
+    // the voice limits
+    ENTRY(SndLib_LimitCreate), ENTRY(SndLib_LimitInit), ENTRY(SndLib_LimitDestroy), ENTRY(SndVoiceLimits_Dtor),
+    ENTRY(SndLib_LimitAlloc), ENTRY(SndLib_AllocVoice), ENTRY(SndLib_LimitEnter), ENTRY(SndVoiceLimits_Enter),
+    ENTRY(SndLib_LimitRemove), ENTRY(SndVoiceLimits_Remove), ENTRY(SndLib_LimitStopGroup),
+    ENTRY(SndVoiceLimits_StopGroup), ENTRY(SndLib_LimitFree), ENTRY(SndVoiceLimits_Free), ENTRY(SndLib_LimitSize),
+    ENTRY(SndVoiceLimits_Size),
+    // curves and pan
+    ENTRY(SndLib_VolumeCurve), ENTRY(SndLib_PanGains), ENTRY(SndLib_WrapPan), ENTRY(SndLib_LoadVolumeCurve),
+    ENTRY(SndLib_SilenceAll),
 };
 #undef ENTRY
 
@@ -60,6 +88,16 @@ constexpr Data k_data[] = {
     {0x08a4d23c, "k_SndCfg3DDefault1", 4},
     {0x08a4d240, "k_SndCfg3DDefault3", 4},
     {0x08a4d244, "k_SndCfg3DDefault4", 4},
+    {0x08b96594, "g_SndGroups", 1024},
+    {0x08b96994, "g_SndEffectPresetRefs", 256},
+    {0x08b9658c, "g_SndVoiceTable", 4},
+    {0x08b992dc, "g_SndVoiceLimits", 4},
+    {0x08b98ad0, "g_SndSilentBlock", 1024},
+    {0x08a647c8, "g_SndVolumeCurves", 512},
+    {0x08a649c8, "g_SndPanGains", 128},
+    {0x08a4d154, "k_SndLevelScale", 4},
+    {0x08a4d158, "k_SndSendDivisor", 4},
+    {0x08a4d188, "k_SndChainStartVolume", 4},
 };
 
 const VlmSym* symbol(const char* name) {

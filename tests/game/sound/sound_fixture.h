@@ -10,8 +10,8 @@
 #include "runtime/media/sas.h"
 #include "tests/support/game_machine.h"
 
-inline constexpr u32 kSndText = 0x09200000;     // a configuration text
-inline constexpr u32 kSndScratch = 0x09300000;  // results and states of a test
+inline constexpr u32 kSndText = 0x08100000;     // a configuration text
+inline constexpr u32 kSndScratch = 0x08200000;  // results and states of a test
 
 class SoundTest : public GameTest {
  protected:
