@@ -9,8 +9,6 @@ namespace {
 GUEST_VAR(0x08a4b3d8, u32[13], g_RouterJumpTable);
 GUEST_VAR(0x08a7bf30, u8[2272], g_ViewState);
 GUEST_VAR(0x08a7c810, u32, g_SndStreamCtl);
-GUEST_VAR(0x08a80330, u8[1808], g_SaveReq);
-GUEST_VAR(0x08a80a40, u8[136], g_OskReq);
 GUEST_VAR(0x08a82e04, u32, g_Nav);
 GUEST_VAR(0x08a82e40, u8[48], g_FrameTimer);
 GUEST_VAR(0x08a82e44, u32, g_ft_deltaRounded);

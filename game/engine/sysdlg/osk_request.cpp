@@ -1,0 +1,81 @@
+// On-screen keyboard requests: the setters, the building of the parameter block, the start,
+// the per-frame poll and the result.
+#include "game/engine/sysdlg/osk_request.h"
+
+namespace {
+
+constexpr s32 kFieldLanguage = 2;  // the input field's language, whatever the system's
+
+}  // namespace
+
+// The setters take a field number, but the record holds one field's words: only field 0 is
+// stored, as any other would write over the neighbouring words of the header.
+GAME_BODY(OskReq_SetDescription, void, OskReqP req, s32 field, u32 text) {
+  if (field == 0) req->description = text;
+}
+
+GAME_BODY(OskReq_SetInitialText, void, OskReqP req, s32 field, u32 text) {
+  if (field == 0) req->initial_text = text;
+}
+
+GAME_BODY(OskReq_SetOutputBuffer, void, OskReqP req, s32 field, s32 length, u32 buffer) {
+  if (field != 0) return;
+  req->output_length = length;
+  req->output_text = buffer;
+}
+
+GAME_BODY(SysDlg_OskOpen, s32, OskReqP req, s32 input_type) {
+  OskReq_Build(g, req, input_type);
+  return SysDlg_OskInitStart(g, req);
+}
+
+GAME_BODY(OskReq_Build, void, OskReqP req, s32 input_type) {
+  const s32 lang = SysDlg_GetOskLanguage(g, req.addr());
+  Ptr<SceUtilityOskParams> p = req.at(&OskReq::osk_param);
+  Ptr<SceUtilityOskData> f = req.at(&OskReq::osk_field);
+  guest_fill(p, 0, sizeof(SceUtilityOskParams));
+  guest_fill(f, 0, sizeof(SceUtilityOskData));
+
+  p->size = sizeof(SceUtilityOskParams);
+  p->language = lang;
+  p->button_swap = lang != 0 ? 1 : 0;
+  p->graphics_priority = kDlgGraphicsPriority;
+  p->access_priority = kDlgAccessPriority;
+  p->font_priority = kDlgFontPriority;
+  p->sound_priority = kDlgSoundPriority;
+  p->field_count = 1;
+  p->fields = f.addr();
+
+  f->language = kFieldLanguage;
+  f->input_type = input_type;
+  f->lines = 1;
+  f->unknown24 = 1;
+  f->description = req->description;
+  f->initial_text = req->initial_text;
+  f->output_length = req->output_length;
+  f->output_text = req->output_text;
+  f->output_limit = 0;
+}
+
+GAME_BODY(SysDlg_OskInitStart, s32, OskReqP req) {
+  return os::sceUtilityOskInitStart(g, req.at(&OskReq::osk_param).addr());
+}
+
+GAME_BODY(SysDlg_OskPoll, void, OskReqP req) {
+  const s32 s = os::sceUtilityOskGetStatus(g);
+  if (s == kUtilityStatusRunning) {
+    req->state = kDlgStateRunning;
+    os::sceUtilityOskUpdate(g, kUtilityDrawSpeed);
+  } else if (s == kUtilityStatusFinished) {
+    req->state = kDlgStateRunning;
+    os::sceUtilityOskShutdownStart(g);
+  } else if (s == kUtilityStatusNone) {
+    req->state = kDlgStateIdle;
+  } else {
+    req->state = kDlgStateBusy;
+  }
+}
+
+GAME_BODY(SysDlg_OskGetResult, s32, OskReqP req) {
+  return req->state == kDlgStateIdle ? req->osk_param.result : -1;
+}
