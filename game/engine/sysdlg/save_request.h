@@ -56,7 +56,8 @@ struct GUEST_RECORD SceUtilitySavedataParam {
   u32 used;                // +1496 used-space record
   u8 key[16];              // +1500 the save data's key
   u8 _1516[4];
-  s32 aux;                 // +1520 passed through from the starter
+  s32 aux;                 // +1520 from the starter: the request's place in a sequence of
+                           //       requests (0 alone, 1 first, 2 middle, 3 last)
   u32 id_list;             // +1524 the LIST mode's record
   u32 file_list;           // +1528 the FILES mode's record
   u32 size_info;           // +1532 the GETSIZE mode's record
@@ -247,7 +248,7 @@ GUEST_VAR(0x08a4bb70, u8[12], k_SaveParamTitle);
 GUEST_VAR(0x08a5ae28, u8[16], k_SaveDataKey);   // the game's own data: copied, never logged
 
 // Starters, one per utility mode: each builds the request, prepares the mode's buffers and
-// starts the utility; the start's result.
+// starts the utility; the start's result. aux goes to the parameter block unchanged.
 GAME_FN(0x089d8a2c, SysDlg_SaveMakeDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> file_name);
 GAME_FN(0x089d8a88, SysDlg_SaveWriteDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> file_name);
 GAME_FN(0x089d8ae4, SysDlg_SaveReadDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> file_name);
