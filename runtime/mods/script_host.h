@@ -9,3 +9,6 @@ int script_init();
 // Per-vblank script work (reloading changed script files, queued ready handlers). Called by
 // the display's vblank work after mod_tick.
 void script_tick(GuestContext* ctx, u8* ram);
+
+// Closes the state and forgets every script and registration (tests).
+void script_host_reset();

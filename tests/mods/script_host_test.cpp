@@ -1,0 +1,331 @@
+// Mod scripts through the script host on the real mod API: what scripts see of the game and
+// of each other, hooks and handlers, reloading, and the limits of what a script may load.
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "runtime/core/threadman.h"
+#include "runtime/mods/script_host.h"
+#include "tests/mods/mod_fixture.h"
+
+namespace {
+
+constexpr u32 kDouble = 0x08810000;  // v0 = 2 * a0, counts its runs
+constexpr u32 kRegs = 0x08810100;    // stores a0-a3, t0-t3; v0 = a0 + t0 + two stack words, f0 = 1.5
+constexpr u32 kOther = 0x08810200;   // runs kDouble as another guest thread would
+constexpr u32 kRuns = 0x08900000;
+constexpr u32 kDump = 0x08900100;
+
+void fn_double(GuestContext* c, u8* ram) {
+  store<u32>(ram, kRuns, load<u32>(ram, kRuns) + 1);
+  c->r[R_V0] = c->r[R_A0] * 2;
+}
+void fn_regs(GuestContext* c, u8* ram) {
+  for (u32 i = 0; i < 8; ++i) store<u32>(ram, kDump + 4 * i, c->r[R_A0 + i]);
+  c->r[R_V0] = c->r[R_A0] + c->r[R_T0] + load<u32>(ram, c->r[R_SP]) + load<u32>(ram, c->r[R_SP] + 4);
+  c->f[0] = 1.5f;
+}
+// A game function that blocks: while the calling thread waits, another guest thread runs and
+// calls kDouble twice.
+void fn_other(GuestContext* c, u8* ram) {
+  const int was = g_current;
+  g_threads[5].uid = 0x4242;
+  g_current = 5;
+  GuestContext other = *c;
+  for (int i = 0; i < 2; ++i) {
+    other.r[R_A0] = 4;
+    g_func_ptr[func_index(kDouble)](&other, ram);
+  }
+  g_current = was;
+  c->r[R_V0] = other.r[R_V0];
+}
+
+class Scripts : public ModApiTest {
+ protected:
+  Scripts() {
+    script_host_reset();
+    m.add(kDouble, fn_double, "Test_Double");
+    m.add(kRegs, fn_regs, "Test_Regs");
+    m.add(kOther, fn_other, "Test_Other");
+    m.build();
+    vlm_api_init();
+    vblank.r[R_SP] = 0x09F00000;
+    vlm_api_set_context(&vblank, m.ram);
+  }
+  ~Scripts() override { script_host_reset(); }
+
+  void write(const std::string& rel, const std::string& text) {
+    for (size_t p = 0; (p = rel.find('/', p)) != std::string::npos; ++p) mkdir((dir / rel.substr(0, p)).c_str(), 0755);
+    std::ofstream(dir / rel, std::ios::binary) << text;
+  }
+  // Gives a file a modification time of its own, so a rewrite is seen as a change.
+  void touch(const std::string& rel, long seconds) {
+    struct timeval tv[2] = {{seconds, 0}, {seconds, 0}};
+    utimes((dir / rel).c_str(), tv);
+  }
+  // Lua names a chunk by its path; the captured text names it "m/<file>".
+  std::string strip(std::string out) const {
+    const std::string from = dir.path() + "/m/scripts/";
+    for (size_t p = 0; (p = out.find(from, p)) != std::string::npos;) out.replace(p, from.size(), "m/");
+    return out;
+  }
+  std::string init() {
+    ScopedEnv env("KESTRIN_MODS", dir.path().c_str());
+    return strip(capture_stdout([] { script_init(); }));
+  }
+  // One script, m/a.lua: what start-up printed between its load and the summary.
+  std::string run(const std::string& text) {
+    write("m/scripts/a.lua", text);
+    std::string out = init();
+    const std::string tail = "[lua] loaded m/a.lua\n[lua] 1 script(s), API 1.0, hooks available\n";
+    if (out.size() >= tail.size() && out.compare(out.size() - tail.size(), tail.size(), tail) == 0) {
+      out.resize(out.size() - tail.size());
+    }
+    return out;
+  }
+  // A vblank's script work and the API's tick after it.
+  std::string tick() {
+    return strip(capture_stdout([&] {
+      script_tick(&vblank, m.ram);
+      vlm_api_tick(&vblank, m.ram);
+    }));
+  }
+  u32 call(u32 addr, u32 a0) {
+    m.ctx.r[R_A0] = a0;
+    printed += strip(capture_stdout([&] { m.call(addr); }));
+    return m.ctx.r[R_V0];
+  }
+
+  TempDir dir;
+  GuestContext vblank{};
+  std::string printed;
+};
+
+struct Case {
+  const char* what;
+  const char* script;
+  const char* printed;
+};
+
+// A helper every case may use: e(f, ...) logs the error f raises.
+constexpr const char* kPrelude = "local function e(f, ...) local ok, m = pcall(f, ...) vlm.log(ok, m) end\n";
+
+TEST_F(Scripts, TheModuleAnswersAsDocumented) {
+  const Case cases[] = {
+      {"sign extension",
+       "vlm.w8(0x08900010, 0x80) vlm.w32(0x08900014, -1)\n"
+       "vlm.log(vlm.r8(0x08900010), vlm.rs8(0x08900010), vlm.r32(0x08900014), vlm.rs32(0x08900014))",
+       "[lua] 128 -128 4294967295 -1\n"},
+      {"rstr caps",
+       "local a = vlm.calloc(5001) vlm.wbytes(a, string.rep('x', 5000))\n"
+       "vlm.log(#vlm.rstr(a), #vlm.rstr(a, 10000), vlm.rstr(a, 0) == '', #vlm.rbytes(a, 300))",
+       "[lua] 255 4095 true 300\n"},
+      {"symbols",
+       "local s = vlm.sym('Test_Double') vlm.log(s.addr == 0x08810000, s.kind, vlm.sym('Nope'), vlm.name_at(0x08810004))\n"
+       "e(vlm.r32, 'NoSuchName')",
+       "[lua] true func nil Test_Double 4\n[lua] false unknown symbol 'NoSuchName'\n"},
+      {"errors",
+       "e(vlm.rbytes, 0, 0x1000001) e(vlm.memset, 0, 0, -1) e(vlm.alloc, 0x7FFFFFFF)\n"
+       "e(vlm.call, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9) e(vlm.invoke, 'Test_Regs', {hi = 1})\n"
+       "e(vlm.hook, 0x08812344, function() end)",
+       "[lua] false silly length 16777217\n[lua] false negative length\n[lua] false the mod heap is full\n"
+       "[lua] false vlm.call takes at most 8 arguments; use vlm.invoke for anything larger\n"
+       "[lua] false 'hi' is not a register\n[lua] false cannot hook 08812344: not a recompiled function\n"},
+      {"a length beyond 32 bits writes nothing",
+       "vlm.w8(0x08900020, 7) local ok = pcall(vlm.memset, 0x08900020, 0, (1 << 32) + 5) vlm.log(ok, vlm.r8(0x08900020))",
+       "[lua] false 7\n"},
+      {"call with 8 arguments",
+       "vlm.call('Test_Regs', 1, 2, 3, 4, 5, 6, 7, 8) local t = {} for i = 0, 7 do t[#t + 1] = vlm.r32(0x08900100 + 4 * i) end\n"
+       "vlm.log(table.concat(t, ','))",
+       "[lua] 1,2,3,4,5,6,7,8\n"},
+      {"invoke",
+       "vlm.log(vlm.invoke('Test_Regs', {a0 = 1, t0 = 5, stack = {7, 8}}, {'v0', 'f0'}))\n"
+       "vlm.log(vlm.invoke(0x08810000, {a0 = 21}), math.type(vlm.invoke('Test_Regs', nil, {'f0'})))",
+       "[lua] 21 1.5\n[lua] 42 float\n"},
+      {"unhook of an on id",
+       "local id = vlm.on('x', print) vlm.log(vlm.unhook(id), vlm.unhook(id), vlm.unhook(99999))",
+       "[lua] true false false\n"},
+      {"512 registrations",
+       "local n = 0 for i = 1, 513 do local ok, m = pcall(vlm.on, 'frame', print) if ok then n = n + 1 else vlm.log(n, m) end end",
+       "[lua] 512 too many registrations (max 512)\n"},
+      {"fields and log",
+       "vlm.log(vlm.guest_base, vlm.heap_base, vlm.api_version, type(vlm.shared), vlm.moddable(), nil, {} ~= nil)",
+       "[lua] 142622720 167772160 65536 table true nil true\n"},
+      {"bytecode and native code refused",
+       "local f, m = load(string.dump(function() end)) vlm.log(f, m)\n"
+       "local ok = pcall(require, 'socket.core') vlm.log(ok, package.loadlib, package.cpath, #package.searchers)",
+       "[lua] nil attempt to load a binary chunk (mode is 't')\n[lua] false nil  2\n"},
+  };
+  for (const Case& c : cases) {
+    script_host_reset();
+    vlm_api_reset();
+    m.build();
+    vlm_api_init();
+    vlm_api_set_context(&vblank, m.ram);
+    EXPECT_EQ(run(std::string(kPrelude) + c.script), c.printed) << c.what;
+  }
+}
+
+TEST_F(Scripts, ScriptsKeepTheirGlobalsApartAndShareVlmShared) {
+  write("m/scripts/a.lua", "x = 1 vlm.shared.v = 7");
+  write("m/scripts/b.lua", "vlm.log(x, vlm.shared.v, vlm ~= nil, string ~= nil)");
+  EXPECT_EQ(init(), "[lua] loaded m/a.lua\n[lua] nil 7 true true\n[lua] loaded m/b.lua\n"
+                    "[lua] 2 script(s), API 1.0, hooks available\n");
+}
+
+TEST_F(Scripts, HookFunctionsSkipRewriteOrFailWithoutHarm) {
+  run("vlm.hook('Test_Double', function(ctx)\n"
+      "  local a = ctx.a0\n"
+      "  if a == 1 then return false end\n"
+      "  if a == 2 then return nil end\n"
+      "  if a == 3 then error('boom') end\n"
+      "  if a == 4 then ctx:skip() error('after skip') end\n"
+      "  if a == 6 then ctx.a0 = 5 vlm.log(ctx.arg0, ctx.a0, ctx.when, ctx.addr == 0x08810000) keep = ctx end\n"
+      "end)\n"
+      "vlm.on('frame', function(n) local ok, m = pcall(function() return keep.a0 end) vlm.log(n, m) end)");
+  EXPECT_EQ(call(kDouble, 1), 0u);  // skipped: v0 untouched
+  EXPECT_EQ(m.peek<u32>(kRuns), 0u);
+  EXPECT_EQ(call(kDouble, 2), 4u);
+  EXPECT_EQ(call(kDouble, 3), 6u);
+  EXPECT_EQ(m.peek<u32>(kRuns), 2u);
+  call(kDouble, 4);
+  EXPECT_EQ(m.peek<u32>(kRuns), 2u);
+  EXPECT_EQ(call(kDouble, 6), 10u);  // the function saw the rewritten a0
+  EXPECT_EQ(printed,
+            "[lua] hook at 08810000 (m/a.lua) failed: m/a.lua:5: boom\n"
+            "[lua] hook at 08810000 (m/a.lua) failed: m/a.lua:6: after skip\n"
+            "[lua] 6 5 before true\n");
+  EXPECT_EQ(tick(), "[lua] 1 m/a.lua:9: this ctx is no longer live\n");
+}
+
+TEST_F(Scripts, ContextKeysAndMethods) {
+  run("vlm.hook_after('Test_Double', function(ctx)\n"
+      "  ctx.v1 = -1 ctx.f2 = 0.25 ctx.hi = 9 ctx:vfpuf(3, 2.5) ctx:reg(8, 77)\n"
+      "  vlm.log(ctx.when, ctx.v1, ctx.f2, ctx.hi, ctx:vfpu(3) == 0x40200000, ctx:reg(8), ctx.s8 == ctx.fp, ctx.other)\n"
+      "  for _, f in ipairs({function() ctx.zero = 1 end, function() ctx.arg0 = 1 end, function() ctx:reg(0, 1) end,\n"
+      "                      function() ctx:vfpu(128) end, function() ctx:reg(-1) end}) do\n"
+      "    vlm.log(select(2, pcall(f)))\n"
+      "  end\n"
+      "  vlm.log(tostring(ctx):match('^vlm ctx'))\n"
+      "end)");
+  call(kDouble, 1);
+  EXPECT_EQ(printed,
+            "[lua] after 4294967295 0.25 9 true 77 true nil\n"
+            "[lua] m/a.lua:4: $zero is hardwired\n[lua] m/a.lua:4: cannot set 'arg0' on a ctx\n"
+            "[lua] m/a.lua:4: $zero is hardwired\n[lua] m/a.lua:5: vfpu register 128\n[lua] m/a.lua:5: register -1\n"
+            "[lua] vlm ctx\n");
+  EXPECT_EQ(m.ctx.r[R_V1], 0xFFFFFFFFu);
+  EXPECT_EQ(m.ctx.r[R_T0], 77u);
+}
+
+TEST_F(Scripts, ReadyHandlersRunOnceAtTheNextVblankAndSurviveErrors) {
+  run("vlm.ready(function() vlm.log('first') error('bad') end)\n"
+      "vlm.ready(function() vlm.log('second') vlm.ready(function() vlm.log('later') end) end)\n"
+      "vlm.ready(function() error(setmetatable({}, {__tostring = function() return 'a table' end})) end)");
+  EXPECT_EQ(tick(),
+            "[lua] first\n[lua] ready handler failed: m/a.lua:1: bad\n[lua] second\n"
+            "[lua] ready handler failed: a table\n");
+  EXPECT_EQ(tick(), "[lua] later\n");
+  EXPECT_EQ(tick(), "");
+}
+
+TEST_F(Scripts, AChangedScriptIsReloadedWithFreshRegistrations) {
+  write("m/scripts/a.lua", "vlm.on('frame', function(n) if n % 10 == 0 then vlm.log('v1', n) end end)\n"
+                           "vlm.ready(function() vlm.log('ready v1') end)\n"
+                           "for i = 1, 300 do vlm.on('x', print) end");
+  touch("m/scripts/a.lua", 1000);
+  init();
+  // Changed before the first vblank: its pending ready handler goes with the old run.
+  write("m/scripts/a.lua", "vlm.on('frame', function(n) if n % 10 == 0 then vlm.log('v2', n) end end)\n"
+                           "vlm.ready(function() vlm.log('ready v2') end)\n"
+                           "for i = 1, 300 do vlm.on('x', print) end");
+  touch("m/scripts/a.lua", 2000);
+  EXPECT_EQ(tick(), "[lua] reloading m/a.lua\n[lua] ready v2\n");  // 600 registrations would not fit
+  std::string out;
+  for (int i = 0; i < 29; ++i) out += tick();
+  EXPECT_EQ(out, "[lua] v2 10\n[lua] v2 20\n[lua] v2 30\n");
+
+  // A syntax error: reported, FAILED, its handlers gone; fixed, it comes back.
+  write("m/scripts/a.lua", "vlm.log('broken'");
+  touch("m/scripts/a.lua", 3000);
+  out = tick();
+  EXPECT_EQ(out.substr(0, 38), "[lua] reloading m/a.lua\n[lua] m/a.lua:") << out;
+  EXPECT_NE(out.find("near <eof>"), std::string::npos);
+  for (int i = 0; i < 29; ++i) EXPECT_EQ(tick(), "");
+  write("m/scripts/a.lua", "vlm.log('fixed')");
+  touch("m/scripts/a.lua", 4000);
+  EXPECT_EQ(tick(), "[lua] reloading m/a.lua\n[lua] fixed\n");
+}
+
+TEST_F(Scripts, ASyntaxErrorAtStartUpMarksTheScriptFailed) {
+  write("m/scripts/a.lua", "x = = 1");
+  const std::string out = init();
+  EXPECT_EQ(out.substr(0, 20), "[lua] m/a.lua: m/a.l") << out;
+  EXPECT_NE(out.find("\n[lua] FAILED m/a.lua\n[lua] 1 script(s)"), std::string::npos) << out;
+}
+
+TEST_F(Scripts, TheSixtyFifthScriptIsSkippedAndNoScriptsMeanSilence) {
+  EXPECT_EQ(init(), "");
+  EXPECT_EQ(tick(), "");
+  script_host_reset();
+  for (int i = 0; i < 65; ++i) write("m/scripts/s" + std::to_string(100 + i) + ".lua", "");
+  write("m/scripts/notes.txt", "not a script");
+  std::string err = capture_stderr([&] { init(); });
+  EXPECT_EQ(err, "[lua] too many scripts, skipping m/s164.lua\n");
+}
+
+TEST_F(Scripts, BytecodeFilesAreRefused) {
+  // A chunk precompiled by this very Lua, saved as a script and as a file a script loads.
+  lua_State* L = luaL_newstate();
+  luaL_loadstring(L, "vlm.log('ran')");
+  std::string bytes;
+  lua_dump(L, [](lua_State*, const void* p, size_t n, void* ud) {
+    static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+    return 0;
+  }, &bytes, 0);
+  lua_close(L);
+  write("m/scripts/a.lua", bytes);
+  write("m/data.bin", bytes);
+  std::ofstream(dir / "m/scripts/b.lua", std::ios::binary)
+      << "local p = '" << dir / "m/data.bin" << "'\nvlm.log(loadfile(p)) vlm.log(pcall(dofile, p))";
+  const std::string out = init();
+  EXPECT_NE(out.find("attempt to load a binary chunk (mode is 't')\n[lua] FAILED m/a.lua\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("[lua] nil attempt to load a binary chunk (mode is 't')\n"
+                     "[lua] false attempt to load a binary chunk (mode is 't')\n[lua] loaded m/b.lua\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("ran"), std::string::npos);
+}
+
+TEST_F(Scripts, AnotherThreadNeverEntersLuaWhileOneIsInside) {
+  EXPECT_EQ(run("vlm.hook('Test_Double', function(ctx) vlm.log('hooked', ctx.a0) end)\n"
+                "vlm.on('frame', function(n) vlm.log('frame', n) end)\n"
+                "vlm.log('blocked call', vlm.call('Test_Other'))"),
+            "[lua] a hook left out: another guest thread is inside a script (reported once)\n"
+            "[lua] blocked call 8\n");
+  // Both calls of the other thread ran the game function once each, unhooked.
+  EXPECT_EQ(m.peek<u32>(kRuns), 2u);
+  EXPECT_EQ(call(kDouble, 3), 6u);
+  EXPECT_EQ(printed, "[lua] hooked 3\n");
+  EXPECT_EQ(tick(), "[lua] frame 1\n");
+}
+
+TEST_F(Scripts, ScriptsWhoseNamesShareTheOwnerPrefixKeepTheirOwnHooks) {
+  const std::string mod(60, 'm');
+  write(mod + "/scripts/aaa.lua", "vlm.hook('Test_Double', function() vlm.log('aaa') end)");
+  write(mod + "/scripts/aab.lua", "vlm.hook('Test_Double', function() vlm.log('aab') end)");
+  touch(mod + "/scripts/aab.lua", 1000);
+  init();
+  write(mod + "/scripts/aab.lua", "vlm.hook('Test_Double', function() vlm.log('aab v2') end)");
+  touch(mod + "/scripts/aab.lua", 2000);
+  EXPECT_EQ(tick(), "[lua] reloading " + mod + "/aab.lua\n");
+  call(kDouble, 1);
+  EXPECT_EQ(printed, "[lua] aaa\n[lua] aab v2\n");
+}
+
+}  // namespace
