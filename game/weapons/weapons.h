@@ -5,9 +5,67 @@
 #include "game/layer/family.h"
 #include "game/player/player.h"
 
+// One row of the weapon parameter table WPN_PRM.PRM, indexed by weapon kind.
+struct GUEST_RECORD WpnPrmRow {
+  f32 reserved0;              // +0 not read
+  f32 blast_radius;           // +4 area damage radius
+  f32 seeker_turn_deg_s;      // +8 seeker half-angle, degrees
+  f32 seeker_turn_per_frame;  // +12 largest seeker turn, degrees per second
+  f32 max_speed;              // +16 guided speed limit
+  f32 acceleration;           // +20 guided speed gain per frame-delta unit
+  s16 life_frames;            // +24
+  s16 damage_value;           // +26
+  u8 weapon_class;            // +28 flight routine, 0..13
+  u8 lock_kind;               // +29 2 air only, 3 ground only, else both
+  u8 rack_count;              // +30 racks the special weapon occupies
+  u8 _31;
+  u8 impact_routine;          // +32 0..4
+  u8 blast_effect;            // +33 the blast object's effect byte less 9
+  u16 blast_size;             // +34
+  u8 _36[4];
+  s8 launch_sound;            // +40 player sound index, -1 none
+  u8 _41[3];
+};
+GUEST_LAYOUT(WpnPrmRow, 44, (reserved0, 0), (blast_radius, 4), (seeker_turn_deg_s, 8), (seeker_turn_per_frame, 12),
+             (max_speed, 16), (acceleration, 20), (life_frames, 24), (damage_value, 26), (weapon_class, 28),
+             (lock_kind, 29), (rack_count, 30), (impact_routine, 32), (blast_effect, 33), (blast_size, 34),
+             (launch_sound, 40));
+using WpnPrmP = Ptr<WpnPrmRow>;
+
+// The loaded tables the projectile code indexes in place (resource + 4): an edit of a loaded
+// table takes effect on the next shot.
+GUEST_VAR(0x08a99a94, u32, g_WpnPrmRows);  // WpnPrmRow[] by weapon kind
+GUEST_VAR(0x08a99a98, u32, g_TpParamRows);  // TpParamRow[] (the fitted parts)
+
+// Table resource names, the weapon resource name format and the fixed resources every loadout
+// preloads.
+IMAGE_STRING(0x08a44c64, k_WpnPrmName);
+IMAGE_STRING(0x08a44c70, k_TpParamName);
+IMAGE_STRING(0x08a44c80, k_PlParamName);
+IMAGE_STRING(0x08a44cc8, k_WpnResourceFormat);
+IMAGE_STRING(0x08a44cd0, k_WpnFixedResource0);
+IMAGE_STRING(0x08a44cd8, k_WpnFixedResource1);
+IMAGE_STRING(0x08a44ce0, k_WpnFixedResource2);
+IMAGE_STRING(0x08a44ce8, k_WpnFixedResource3);
+IMAGE_STRING(0x08a44cf0, k_WpnFixedResource4);
+IMAGE_STRING(0x08a44cf8, k_WpnListResource2);
+IMAGE_STRING(0x08a44d00, k_WpnListResource3);
+// The source file and expression the slot check reports.
+IMAGE_STRING(provisional::k_WpnAssertFile, k_WpnAssertFile);
+IMAGE_STRING(provisional::k_WpnAssertExpression, k_WpnAssertExpression);
+inline constexpr s32 kWpnSlotAssertLine = 145;
+inline constexpr s32 kWpnSlotLast = 10;  // the check's bound; loadout slots are 0..4
+
+GAME_FN(0x088bf634, Wpn_CacheParamTables, void);
 // The standard-missile row of an aircraft (its PL_PARAM gun_weapon_row, sign-extended).
 GAME_FN(0x088bf688, Wpn_GunWeaponRow, s32, s32 aircraft);
 GAME_ALIAS(Wpn_GunWeaponRow, Wpn_GunRoundsByte);  // the match code's name
+// The special weapon of a loadout slot (-1 empty); a slot outside 0..10 fails the assertion.
+GAME_FN(0x088bf6ec, Wpn_SlotWeaponRow, s32, s32 aircraft, s32 slot);
+// Loads the current aircraft's weapon resources under the loading screen.
+GAME_FN(0x088bf7a4, Wpn_PreloadLoadout, void);
+// Loads the resources of a list of weapon kinds (bytes), then the fixed ones.
+GAME_FN(0x088bf8b0, Wpn_PreloadList, void, Ptr<const u8> kinds, s32 count);
 // Chooses a launch solution (0..3) from start to end point.
 GAME_FN(0x088c317c, Wpn_LaunchShellByKind, void, ObjectP owner, Vec4P start, Vec4P end, u8 solution, f32 param);
 GAME_ALIAS(Wpn_LaunchShellByKind, Wpn_SpawnEmitterByKind);  // the units' name
@@ -31,7 +89,8 @@ struct HitNoticeData {
   u32 notice_time;
 };
 // The copies, one row per source file that carries one.
-inline constexpr Family<HitNoticeOp, HitNoticeData, 1> k_HitNoticeFamily{{{
+inline constexpr Family<HitNoticeOp, HitNoticeData, 2> k_HitNoticeFamily{{{
     {"gun", {{HitNoticeOp::ShowHitNotice, 0x088c88ac}}, {0x08a44fb4}},
+    {"launch", {{HitNoticeOp::ShowHitNotice, 0x088c24e0}}, {0x08a44eb0}},
 }}};
 constexpr const auto& family_of(HitNoticeOp) { return k_HitNoticeFamily; }
