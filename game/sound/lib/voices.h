@@ -103,7 +103,7 @@ IMAGE_CONST(0x08a4d154, f32, k_SndLevelScale);
 IMAGE_CONST(0x08a4d158, f32, k_SndSendDivisor);
 
 // ---- The voice table: entry points (they load g_SndVoiceTable) and operations ----
-// The operations' names are ours.
+// The operations' names, and the destructor's, are ours.
 GAME_FN(0x089fa2dc, SndLib_VoiceTableCreate, s32);
 GAME_FN(0x089fa308, SndLib_VoiceTableReset, s32);
 GAME_FN(0x089f9b8c, SndVoiceTable_Reset, s32, SndVoiceTableP t);
@@ -143,11 +143,12 @@ GAME_FN(0x089fa224, SndVoiceTable_FlushKeyOff, s32, SndVoiceTableP t);
 GAME_FN(0x089fc8b4, SndLib_RequestKeyOff, s32, s32 voice);
 
 // ---- The voice limits: entry points (they load g_SndVoiceLimits) and operations ----
-// A limit group outside 0..31 answers kSndErrLimitGroup.
+// A limit group outside 0..31 answers kSndErrLimitGroup. The operations' names other than
+// SndLib_LimitInit and SndLib_AllocVoice are ours.
 GAME_FN(0x089fdff8, SndLib_LimitCreate, s32);
 GAME_FN(0x089fda9c, SndLib_LimitInit, s32, SndVoiceLimitsP l);
 GAME_FN(0x089fe024, SndLib_LimitDestroy, s32);
-GAME_FN(0x089fdb24, SndVoiceLimits_Dtor, void, SndVoiceLimitsP l);  // empty
+GAME_FN(0x089fdb24, SndVoiceLimits_Dtor, void, SndVoiceLimitsP l);  // empty; a name of ours
 // A place for a new voice of the priority (higher = more important), stealing when the group
 // is full: 0 with the place written, kSndErrLimitGroup or kSndErrNoSteal.
 GAME_FN(0x089fe108, SndLib_LimitAlloc, s32, s32 priority, Ptr<s32> place, s32 group);
