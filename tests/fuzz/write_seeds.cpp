@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <lua.hpp>
+
 #include "runtime/core/boot.h"
 #include "runtime/core/vfpu.h"
 #include "runtime/ge/texture/image_codec.h"
@@ -476,6 +478,39 @@ void guest() {
   seed("ge_list", "triangle_and_sprite", Fdp().bytes(list).bytes(data).num(list.size() / 4, 2).done());
 }
 
+// ---- mods -----------------------------------------------------------------------------------
+
+void mods() {
+  // Two mods: a replacement each (a conflict in another case) and a new resource, then a
+  // registry with three entries, an id table and no weapon rows.
+  seed("mod_staging", "two_mods",
+       Fdp()
+           .num(3, 1)
+           .text("alpha").num(1, 1).text("WPN_PRM.PRM").text("weapons")
+           .text("alpha").num(0, 1).num(0, 1).text("ABC.PMD").text("model")
+           .text("beta").num(1, 1).text("wpn_prm.prm").text("other")
+           .num(0x08C00000, 4).num(32768 + 3, 2).num(0x08C10000, 4).num(0, 4)
+           .done());
+
+  // A chunk as text and the same chunk precompiled, as string.dump would give it.
+  const std::string chunk = "local t = {} for i = 1, 3 do t[i] = i * 2 end return t\n";
+  seed("lua_chunk", "text.lua", chunk);
+  lua_State* L = luaL_newstate();
+  Bytes binary;
+  if (L && luaL_loadstring(L, chunk.c_str()) == LUA_OK) {
+    lua_dump(
+        L,
+        [](lua_State*, const void* p, size_t n, void* out) {
+          auto* b = static_cast<Bytes*>(out);
+          b->insert(b->end(), static_cast<const u8*>(p), static_cast<const u8*>(p) + n);
+          return 0;
+        },
+        &binary, 0);
+  }
+  if (L) lua_close(L);
+  seed("lua_chunk", "binary.luac", binary);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -491,5 +526,6 @@ int main(int argc, char** argv) {
   media();
   fonts();
   guest();
+  mods();
   return 0;
 }
