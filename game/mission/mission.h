@@ -261,6 +261,10 @@ GUEST_VAR(0x08aa53c8, u32, g_ModelPrm);     // MODEL.PRM rows
 // ---- functions (declarations; written with the mission code) ---------------------------------
 // Writes the mission area rectangle (a default square when no mission is loaded).
 GAME_FN(0x0895b864, Mission_GetAreaRect, void, Ptr<AreaRect> rect);
+// The outer mission area rectangle.
+GAME_FN(0x0895b664, Mission_GetAreaRectOuter, void, Ptr<AreaRect> rect);
+// The guest address of a label's text in the current language's message table.
+GAME_FN(0x089241c8, MMES_String, u32, s32 label);
 
 // The mission result value at +294 of the configuration block, sign-extended.
 GAME_FN(0x08969964, Config_GetShort294, s16, ConfigP c);

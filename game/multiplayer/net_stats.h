@@ -2,6 +2,7 @@
 // written with the multiplayer code).
 #pragma once
 #include "game/engine/config/config.h"
+#include "game/player/player.h"
 
 // Clears the four mission counters +304, +308, +312 and +316 of the configuration block.
 GAME_FN(0x089a1b88, NetStats_ClearSavedTotals, void, ConfigP c);
@@ -12,3 +13,5 @@ GAME_FN(0x08970ab8, NetStats_OnPlayerLost, void);
 GAME_FN(0x0896fe78, NetStats_OnPlayerDamaged, void, s32 hp_before, s32 attacker_slot, s32 damage);
 // Per-frame scoring of the local player.
 GAME_FN(0x08970b1c, NetStats_PlayerFrameScoring, void);
+// Applies the local player's handicap levels to the aircraft.
+GAME_FN(0x08986048, NetHandicap_ApplyToAircraft, void, AircraftP b);

@@ -81,6 +81,8 @@ GAME_FN(0x0886dbd8, Aircraft_Load, s32, ObjectP o, AircraftP b, s32 aircraft);
 GAME_FN(0x0886af20, Aircraft_BuildHitShape, void, ObjectP o, AircraftP b, PlRowP r);
 // Clears the work area (all of it with clear_all 1; 0 keeps the two attach handles).
 GAME_FN(0x0886e214, Player_InitWork, void, PlayerWorkP w, s32 clear_all);
+// Hit points by the mission level, then max_hp.
+GAME_FN(0x0886a3c0, Player_ScaleDurability, void, ObjectP o, AircraftP b);
 // Places and resets the aircraft from a placement record (or 0).
 GAME_FN(0x0886a514, Player_ResetState, void, ObjectP o, AircraftP b, u32 placement);
 GAME_FN(0x0886b5f4, Player_ConfigureObject, void, ObjectP o, u32 mask, u32 flags, u32 model_kind, u32 subtype);
@@ -90,3 +92,29 @@ GAME_FN(0x0886eee4, Player_SpawnPods, void, ObjectP o);
 GAME_FN(0x0886ad8c, Aircraft_FindMountLocators, void, ObjectP o, AircraftP b, PlRowP r);
 // attitude and the pods' pose.
 GAME_FN(0x0886f0c0, Aircraft_UpdateMounts, void, ObjectP o);
+
+// ---- reset and model ----------------------------------------------------------------------------
+// The record an aircraft is placed from (the player object's user word at creation).
+struct GUEST_RECORD PlayerPlacement {
+  Vec4 position;  // +0
+  f32 rot[3];     // +16 pitch, yaw, roll
+  u32 word76;     // +28 copied into the object's word +76
+};
+GUEST_LAYOUT(PlayerPlacement, 32, (position, 0), (rot, 16), (word76, 28));
+// The words a pod's class reads at creation.
+struct GUEST_RECORD PodUserWords {
+  s32 gun_row;      // +0 the aircraft's standard-missile row
+  s32 special_row;  // +4 the equipped special weapon
+};
+GUEST_LAYOUT(PodUserWords, 8, (gun_row, 0), (special_row, 4));
+
+IMAGE_CONST(0x08a43388, f32, k_SlotLockRangePerUnit);
+IMAGE_STRING(0x08a4338c, k_MountLocatorFormat);    // (weapon row, index)
+IMAGE_STRING(0x08a4339c, k_SharedMountFormat);     // special weapon 28: one name for every mount
+IMAGE_STRING(0x08a433a4, k_EffectLocatorName0);
+IMAGE_STRING(0x08a433ac, k_EffectLocatorName1);
+IMAGE_STRING(0x08a434a0, k_PlayerModelFormat);     // (aircraft)
+IMAGE_STRING(0x08a434b0, k_PlayerTextureFormat);   // (aircraft, colour)
+IMAGE_STRING(0x08a434c0, k_PlayerAnimFormat);      // (aircraft)
+IMAGE_STRING(0x08a434d0, k_PlayerBlendFormat);     // (aircraft)
+IMAGE_STRING(0x08a434dc, k_PlayerUnusedFormat);    // built, never used

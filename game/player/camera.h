@@ -14,3 +14,5 @@ GAME_ALIAS(Camera_BuildViewBasis, Camera_WriteViewState);  // the mod layer's na
 // The camera file's static initialisation: the body and its entry.
 GAME_FN(0x08867798, Camera_StaticInit, void, s32 phase, s32 priority);
 GAME_FN(0x08867830, Camera_StaticInitEntry, void);
+// Sets the camera mode (params a CameraParams address or 0).
+GAME_FN(0x088663bc, Camera_SetMode, void, s32 mode, u32 params);

@@ -39,3 +39,5 @@ GAME_FN(0x08870ee8, Aircraft_CheckAreaBounds, void, ObjectP o, AircraftP b);
 // Ground roll of the special flight modes: each answers the next ground phase.
 GAME_FN(0x0887a4f0, Aircraft_FlightStepAlt, s32, ObjectP o, AircraftP b, PlRowP r);
 GAME_FN(0x0887adc8, Aircraft_TaxiStep, s32, ObjectP o, AircraftP b, PlRowP r);
+// The settle speed at the object's altitude.
+GAME_FN(0x08872364, Aircraft_SettleSpeed, f32, ObjectP o, PlRowP r);

@@ -14,3 +14,5 @@ GAME_FN(0x08880b84, Player_Radio, void, s32 id, Ptr<s16> cooldown, s32 urgency);
 // Guidance messages chosen from two positions; -1 for none.
 GAME_FN(0x08880bfc, Player_ChoosePositionCallA, s32, Vec4P a, Vec4P b, AircraftP block, PlayerWorkP w);
 GAME_FN(0x088810a0, Player_ChoosePositionCallB, s32, Vec4P a, Vec4P b, AircraftP block, PlayerWorkP w);
+// The warning voice handles and their cooldown to -1.
+GAME_FN(0x0887e70c, Player_ResetWarningVoices, void);

@@ -21,3 +21,10 @@ GAME_FN(0x089b9940, Model_LocatorWorldByName, s32, ObjectP o, Ptr<const char> na
 GAME_FN(0x089b5804, Anim_DriveNode, s32, u32 anim, s32 node, f32 target, f32 rate);
 // Re-files the object in the collision grid when its terrain cell changed.
 GAME_FN(0x089b934c, Obj_GridUpdate, void, ObjectP o);
+// Starts the model's animation from resources by name (animation name or 0).
+GAME_FN(0x089b75f8, Model_StartAnimByName, void, ObjectP o, Ptr<const char> model, Ptr<const char> texture,
+        Ptr<const char> anim, u32 unused);
+// The locator's index, or -1.
+GAME_FN(0x089b98c4, Model_FindLocator, s32, ObjectP o, Ptr<const char> name);
+// The locator's world matrix into m; its node, -1 or -2.
+GAME_FN(0x089b9a20, Model_LocatorWorldByIndex, s32, ObjectP o, s32 locator, Ptr<Mtx> m);
