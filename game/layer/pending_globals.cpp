@@ -7,7 +7,6 @@
 namespace {
 // engine: objects, configuration, frame timer, fades, input, graphics state
 GUEST_VAR(0x08a4b3d8, u32[13], g_RouterJumpTable);
-GUEST_VAR(0x08a7bf30, u8[2272], g_ViewState);
 GUEST_VAR(0x08a7c810, u32, g_SndStreamCtl);
 GUEST_VAR(0x08a82e04, u32, g_Nav);
 GUEST_VAR(0x08a82f90, u32, g_ActiveCamera);

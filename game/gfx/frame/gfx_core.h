@@ -34,8 +34,25 @@ inline constexpr s32 kTexNone = 512;
 inline constexpr u32 kGfxModelSlots = 512;
 inline constexpr u32 kGfxTextureSlots = 512;
 
-// The graphics state, 67,824 bytes. The blocks of the view, light, draw-record and object-table
-// code are held here as reserved bytes at their offsets; their own headers name their fields.
+// A scene light; colours are packed words with the alpha byte 0x7F.
+struct GUEST_RECORD GfxLight {
+  Vec4 direction;   // +0  normalised
+  u32 colourA;      // +16 the GE light's diffuse colour
+  u32 colourB;      // +20 its ambient colour
+  u32 dimColourA;   // +24 colourA scaled (records that ask for the dim light)
+  u32 dimColourB;   // +28
+};
+GUEST_LAYOUT(GfxLight, 32, (direction, 0), (colourA, 16), (colourB, 20), (dimColourA, 24), (dimColourB, 28));
+// The second light has no dim colours.
+struct GUEST_RECORD GfxSecondLight {
+  Vec4 direction;  // +0
+  u32 colourA;     // +16
+  u32 colourB;     // +20
+};
+GUEST_LAYOUT(GfxSecondLight, 24, (direction, 0), (colourA, 16), (colourB, 20));
+
+// The graphics state, 67,824 bytes. The object-table block is held here as reserved bytes at
+// its offset; the sorted-drawing code names its fields.
 struct GUEST_RECORD GfxState {
   f32 fogNear;                                  // +0     fog start
   f32 fogFar;                                   // +4     fog end
@@ -50,9 +67,16 @@ struct GUEST_RECORD GfxState {
   GfxTextureRecord textures[kGfxTextureSlots];  // +55368
   u32 frameWord;                                // +59464 0 at every frame start; not read
   u8 _59468[4];
-  u8 viewWorkArea[32];                          // +59472 the view code's work area
-  u8 mainLight[32];                             // +59504 the scene lights
-  u8 secondLight[24];                           // +59536
+  s32 workSize;                                 // +59472 the view work area: its size (0x10000)
+  u32 workBase;                                 // +59476 its guest address
+  s32 workMark;                                 // +59480 0 with the area; not read
+  s32 spanALeft;                                // +59484 span A (the lower half, emptied every frame)
+  s32 frameMark;                                // +59488 0 every frame; not read
+  u32 spanACursor;                              // +59492
+  s32 spanBLeft;                                // +59496 span B (the upper half, emptied by View_SetAltCentre)
+  u32 spanBCursor;                              // +59500
+  GfxLight mainLight;                           // +59504 the scene lights
+  GfxSecondLight secondLight;                   // +59536
   s32 secondLightActive;                        // +59560
   u32 drawRecordLists[5];                       // +59564 deferred draw records
   u8 objectTable[67792 - 59584];                // +59584 the depth-sorted object table
@@ -67,7 +91,9 @@ struct GUEST_RECORD GfxState {
 };
 GUEST_LAYOUT(GfxState, 67824, (fogNear, 0), (fogFar, 4), (clearFlags, 8), (frameClearColour, 16), (fogColour, 32),
              (baseColour, 48), (postFlipCall, 64), (currentView, 68), (models, 72), (textures, 55368),
-             (frameWord, 59464), (viewWorkArea, 59472), (mainLight, 59504), (secondLight, 59536),
+             (frameWord, 59464), (workSize, 59472), (workBase, 59476), (workMark, 59480),
+             (spanALeft, 59484), (frameMark, 59488), (spanACursor, 59492), (spanBLeft, 59496), (spanBCursor, 59500),
+             (mainLight, 59504), (secondLight, 59536),
              (secondLightActive, 59560), (drawRecordLists, 59564), (objectTable, 59584), (vramWorkArea, 67792),
              (screenCopyAddr, 67796), (lastTexture, 67800), (renderFlags, 67802), (modelTint, 67804),
              (ditherIndex, 67807), (flashRequest, 67808));
