@@ -51,8 +51,15 @@ struct GUEST_RECORD GfxSecondLight {
 };
 GUEST_LAYOUT(GfxSecondLight, 24, (direction, 0), (colourA, 16), (colourB, 20));
 
-// The graphics state, 67,824 bytes. The object-table block is held here as reserved bytes at
-// its offset; the sorted-drawing code names its fields.
+// An object of the sorted passes: its depth (larger is farther) and where its sub-list starts.
+struct GUEST_RECORD GfxObjectEntry {
+  f32 depth;    // +0 the negated, clamped view-space z
+  u32 subList;  // +4 the first command of its sub-list in list slot 1
+};
+GUEST_LAYOUT(GfxObjectEntry, 8, (depth, 0), (subList, 4));
+inline constexpr s32 kGfxObjectEntries = 1024;
+
+// The graphics state, 67,824 bytes.
 struct GUEST_RECORD GfxState {
   f32 fogNear;                                  // +0     fog start
   f32 fogFar;                                   // +4     fog end
@@ -79,7 +86,11 @@ struct GUEST_RECORD GfxState {
   GfxSecondLight secondLight;                   // +59536
   s32 secondLightActive;                        // +59560
   u32 drawRecordLists[5];                       // +59564 deferred draw records
-  u8 objectTable[67792 - 59584];                // +59584 the depth-sorted object table
+  u32 objectTableState;                         // +59584 the depth-sorted object table: 2 open, 1 closed, 0 sorted
+  s32 objectCount;                              // +59588 entries recorded since the reset, 0-1024
+  s32 objectsEmitted;                           // +59592 the first sorted entry not yet emitted
+  u8 _59596[4];
+  GfxObjectEntry objects[kGfxObjectEntries];    // +59600
   u32 vramWorkArea;                             // +67792 VRAM + 0x110000
   u32 screenCopyAddr;                           // +67796 VRAM + 0xCC000
   u16 lastTexture;                              // +67800 the id last given to Gfx_BindTexture
@@ -94,7 +105,8 @@ GUEST_LAYOUT(GfxState, 67824, (fogNear, 0), (fogFar, 4), (clearFlags, 8), (frame
              (frameWord, 59464), (workSize, 59472), (workBase, 59476), (workMark, 59480),
              (spanALeft, 59484), (frameMark, 59488), (spanACursor, 59492), (spanBLeft, 59496), (spanBCursor, 59500),
              (mainLight, 59504), (secondLight, 59536),
-             (secondLightActive, 59560), (drawRecordLists, 59564), (objectTable, 59584), (vramWorkArea, 67792),
+             (secondLightActive, 59560), (drawRecordLists, 59564), (objectTableState, 59584),
+             (objectCount, 59588), (objectsEmitted, 59592), (objects, 59600), (vramWorkArea, 67792),
              (screenCopyAddr, 67796), (lastTexture, 67800), (renderFlags, 67802), (modelTint, 67804),
              (ditherIndex, 67807), (flashRequest, 67808));
 using GfxStateP = Ptr<GfxState>;

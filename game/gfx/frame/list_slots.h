@@ -21,6 +21,26 @@ struct GUEST_RECORD GeSlotStack {
 };
 GUEST_LAYOUT(GeSlotStack, 20, (depth, 0), (slots, 4));
 GUEST_VAR(0x08b9070c, GeSlotStack, g_GeSlotStack);
+inline constexpr u32 kGeSlotStackEntries = 4;
+// Every user of the stack (the object sub-lists and the handlers that draw into slot 2) saves
+// the current slot and switches to another. A level deeper than the four entries is counted
+// but not stored, and popping it returns to slot 1 (the slot every deeper object runs in); a
+// pop with nothing saved returns to slot 0.
+inline void ge_slot_push(s32 slot) {
+  GeSlotStack& st = *g_GeSlotStack;
+  if (st.depth < kGeSlotStackEntries) st.slots[st.depth] = static_cast<u32>(*g_gfxCtxSlot);
+  st.depth = st.depth + 1;
+  *g_gfxCtxSlot = slot;
+}
+inline void ge_slot_pop() {
+  GeSlotStack& st = *g_GeSlotStack;
+  if (st.depth == 0) {
+    *g_gfxCtxSlot = 0;
+    return;
+  }
+  st.depth = st.depth - 1;
+  *g_gfxCtxSlot = st.depth < kGeSlotStackEntries ? static_cast<s32>(st.slots[st.depth]) : 1;
+}
 
 // Per set and slot: what the slot is reset to at the start of a frame, and the live contexts
 // all drawing writes into. Set f, slot n lies at base + 744 f + 248 n.
