@@ -21,21 +21,13 @@ GUEST_LAYOUT(GeCallbackRecord, 16, (signalFunc, 0), (signalArg, 4), (finishFunc,
 
 // The frame the flip runs in: fp points at it and its word +4 holds `paced`, which the
 // runtime's 60 FPS mode reads while the vblank wait runs.
-class FlipFrame {
- public:
-  FlipFrame(Game g, GuestFrame& frame, s32 paced) : ctx_(g.ctx), saved_fp_(g.ctx->r[R_FP]) {
-    const u32 fp = frame.alloc_bytes(16);
-    store<s32>(fp + 4, paced);
-    ctx_->r[R_FP] = fp;
-  }
-  ~FlipFrame() { ctx_->r[R_FP] = saved_fp_; }
-  FlipFrame(const FlipFrame&) = delete;
-  FlipFrame& operator=(const FlipFrame&) = delete;
-
- private:
-  GuestContext* ctx_;
-  u32 saved_fp_;
+struct FlipLocals {
+  u32 word0;   // +0
+  s32 paced;   // +4
+  u32 word8;   // +8
+  u32 word12;  // +12
 };
+GUEST_LAYOUT(FlipLocals, 16, (paced, 4));
 
 }  // namespace
 
@@ -131,7 +123,9 @@ GAME_BODY(Gfx_BeginFrameList, void, GfxStateP gfx) {
 
 GAME_BODY(VLM_Flip_WaitVBlank_SetFrameBuf, void, GfxStateP gfx, s32 paced) {
   GuestFrame frame(g);
-  const FlipFrame flip(g, frame, paced);
+  const Ptr<FlipLocals> locals = frame.alloc<FlipLocals>();
+  *locals.at(&FlipLocals::paced) = paced;
+  const FramePointer at(g, locals);
   // The list kicked at the end of the previous frame drew the buffer shown now.
   os::sceGeDrawSync(g, 0);
   if (os::sceDisplayIsVblank(g) == 0) os::sceDisplayWaitVblankStart.from(kFlipWaitReturn)(g);
