@@ -140,7 +140,7 @@ TEST_F(FadeTest, DrawsTheRectangleItsFlagsDescribe) {
   std::vector<Drawn> drawn;
   auto& materials = m.fake(Gfx_ApplyMaterial);
   auto& textures = m.fake(Gfx_BindTexture);
-  m.fake(Sprite_DrawRect, [&](Game, GfxStateP gfx, F32P rect, Vec4P colour, F32P uv) {
+  m.fake(Sprite_DrawRect, [&](Game, GfxStateP gfx, Ptr<const f32> rect, Vec4CP colour, Ptr<const f32> uv) {
     EXPECT_EQ(gfx, g_Gfx.ptr());
     EXPECT_EQ(uv.addr(), 0u);
     Drawn d;

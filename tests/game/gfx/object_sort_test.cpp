@@ -3,7 +3,9 @@
 #include <map>
 #include <string>
 
+#include "game/gfx/draw/sprite.h"
 #include "game/gfx/sort/object_sort.h"
+#include "runtime/ge/frontend/ge_state.h"
 #include "tests/game/gfx/gfx_fixture.h"
 
 namespace {
@@ -153,6 +155,48 @@ TEST_F(ObjectSort, TheSlotStackSurvivesDeepNestingAndAStrayPop) {
   ge_slot_pop();
   EXPECT_EQ(g_GeSlotStack->depth, 0u);
   EXPECT_EQ(*g_gfxCtxSlot, 0);
+}
+
+// Two translucent rectangles that overlap, the near one recorded first: the GE draws the far
+// one first, so the near one's colour dominates where they overlap.
+TEST_F(ObjectSort, OverlappingTranslucentObjectsAreDrawnBackToFront) {
+  m.use_software_ge();
+  m.plant(k_SpriteRectUvBound, 2147483648.0f);
+  const GeListP frame = ge_current_list();
+  const u32 start = frame->writePtr;
+  GeList_DrawBuffer(g(), frame, 1, 0, 512);
+  GeList_Enable(g(), frame, kGeStateBlend);
+  GeList_BlendFunc(g(), frame, 0, 2, 3, 0, 0);  // source alpha, one minus source alpha
+  u32 data = kScratchData;
+  const auto draw_object = [&](f32 depth, Vec4 rect, Vec4 colour) {
+    m.poke<Vec4>(data, rect);
+    m.poke<Vec4>(data + 16, colour);
+    Gfx_BeginObject(g(), gfx(), -depth);
+    Sprite_DrawRect(g(), gfx(), Ptr<const f32>(data), Vec4CP(data + 16), Ptr<const f32>(0u));
+    Gfx_EndObject(g(), gfx());
+    data += 32;
+  };
+  draw_object(10, {20, 20, 60, 40}, {1, 0, 0, 0.5f});   // near, red
+  draw_object(100, {40, 20, 80, 40}, {0, 0, 1, 0.5f});  // far, blue
+  Gfx_EmitSortedObjects(g(), gfx(), 1);
+  GeList_EmitFinish(g(), frame, 0);
+  m.run_ge_list(start);
+
+  const auto channels = [&](s32 x, s32 y) {
+    const u16 p = m.pixel16(0x04000000, x, y);
+    return std::pair<s32, s32>{p & 0x1F, (p >> 10) & 0x1F};  // red, blue
+  };
+  const auto [red_only_r, red_only_b] = channels(30, 30);
+  const auto [blue_only_r, blue_only_b] = channels(70, 30);
+  const auto [both_r, both_b] = channels(50, 30);
+  EXPECT_GT(red_only_r, 0);
+  EXPECT_EQ(red_only_b, 0);
+  EXPECT_EQ(blue_only_r, 0);
+  EXPECT_GT(blue_only_b, 0);
+  // Red over half-covered blue: the red as strong as alone, the blue halved.
+  EXPECT_EQ(both_r, red_only_r);
+  EXPECT_GT(both_b, 0);
+  EXPECT_LT(both_b, blue_only_b);
 }
 
 TEST(ObjectSortRegistration, EveryFunctionIsAtItsAddress) {

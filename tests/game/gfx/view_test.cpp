@@ -9,6 +9,7 @@
 
 #include "game/gfx/view/view.h"
 #include "game/world/world_helpers.h"
+#include "runtime/ge/frontend/ge_state.h"
 #include "runtime/mods/symbols.h"
 #include "tests/game/gfx/gfx_fixture.h"
 
@@ -429,6 +430,33 @@ TEST_F(View, LoadViewProjectionLoadsTheMatricesIntoTheList) {
   EXPECT_EQ(cmds.front(), 0x3Cu);
   EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 0x3Du), 12);
   EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 0x3Fu), 16);
+}
+
+TEST_F(View, LoadViewProjectionLoadsTheGeMatrices) {
+  Gfx_BuildStaticList(g());
+  view()->eye = Vec4{3, 4, -5, 0};
+  View_UpdateFromCamera(g(), view(), 0);
+  m.use_software_ge();
+  const GeListP list = ge_current_list();
+  const u32 start = list->writePtr;
+  Gfx_LoadViewProjection(g(), gfx(), view(), 1);
+  GeList_EmitFinish(g(), list, 0);
+  m.run_ge_list(start);
+
+  // The GE holds each matrix as 24-bit floats: the world the identity, view and projection the
+  // view record's.
+  const auto f24f = [](f32 v) { return std::bit_cast<f32>(f24(v) << 8); };
+  const GeState& ge = m.ge_state();
+  const Mtx& vm = view()->viewMatrix;
+  const Mtx& pm = view()->projections[0];
+  for (s32 r = 0; r < 4; ++r) {
+    for (s32 c = 0; c < 3; ++c) {
+      EXPECT_EQ(ge.world[3 * r + c], r == c ? 1.0f : 0.0f) << r << c;
+      EXPECT_EQ(ge.view[3 * r + c], f24f(vm.m[r][c])) << r << c;
+    }
+    for (s32 c = 0; c < 4; ++c) EXPECT_EQ(ge.proj[4 * r + c], f24f(pm.m[r][c])) << r << c;
+  }
+  EXPECT_NE(pm.m[0][0], 0.0f);
 }
 
 TEST(ViewRegistration, EveryFunctionIsAtItsAddress) {
