@@ -4,3 +4,7 @@
 
 // Stores the value the HUD gauge shows.
 GAME_FN(0x08903adc, Hud_SetMeterValue, void, f32 value);
+// The value the HUD gauge shows.
+GAME_FN(0x08903b08, Hud_GetMeterValue, f32);
+// The HUD's per-aircraft set-up from the current aircraft and the selected weapon slot.
+GAME_FN(0x0891f708, Hud_SetupAircraft, void);

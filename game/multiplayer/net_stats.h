@@ -15,3 +15,12 @@ GAME_FN(0x0896fe78, NetStats_OnPlayerDamaged, void, s32 hp_before, s32 attacker_
 GAME_FN(0x08970b1c, NetStats_PlayerFrameScoring, void);
 // Applies the local player's handicap levels to the aircraft.
 GAME_FN(0x08986048, NetHandicap_ApplyToAircraft, void, AircraftP b);
+// The local player's slot in the match block.
+GAME_FN(0x0896a3e4, Net_GetLocalPlayer, s32);
+// Counts a death of the player in that slot.
+GAME_FN(0x0896f78c, NetStats_IncDeaths, void, s32 slot);
+// Counts a loss of the local player's current life.
+GAME_FN(0x0896f56c, NetStats_IncLifeLosses, void);
+// Fills a respawn record (aircraft, colour, weapon slot) for the local player from the match
+// rules and the aircraft selection.
+GAME_FN(0x0899cc54, NetMatch_PlaceRespawn, void, Ptr<u8> record);

@@ -16,3 +16,5 @@ GAME_FN(0x08867798, Camera_StaticInit, void, s32 phase, s32 priority);
 GAME_FN(0x08867830, Camera_StaticInitEntry, void);
 // Sets the camera mode (params a CameraParams address or 0).
 GAME_FN(0x088663bc, Camera_SetMode, void, s32 mode, u32 params);
+// Re-dresses the cockpit model for another aircraft.
+GAME_FN(0x088819b0, Cockpit_SetAircraft, void, s32 aircraft);

@@ -18,3 +18,5 @@ GUEST_VAR(0x08a7c930, SndManager, g_SoundManager);
 GAME_FN(0x089f6924, Sfx_Trigger, s32, SndManagerP mgr, u32 id, Ptr<const Vec4> pos, u32 vel, u32 rot);
 // The name other descriptions give it.
 GAME_ALIAS_TEXT(Sfx_Trigger, "Sfx_Trigger?");
+// Pops the top entry of the manager's bank stack.
+GAME_FN(0x089f5bd8, Snd_PopBank, void, SndManagerP mgr);

@@ -28,3 +28,5 @@ GAME_FN(0x089b75f8, Model_StartAnimByName, void, ObjectP o, Ptr<const char> mode
 GAME_FN(0x089b98c4, Model_FindLocator, s32, ObjectP o, Ptr<const char> name);
 // The locator's world matrix into m; its node, -1 or -2.
 GAME_FN(0x089b9a20, Model_LocatorWorldByIndex, s32, ObjectP o, s32 locator, Ptr<Mtx> m);
+// Releases the animation instance embedded in a model object, so that a new model can be set up.
+GAME_FN(0x089b7544, Model_ReleaseAnim, void, ObjectP o);
