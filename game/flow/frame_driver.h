@@ -1,6 +1,5 @@
 // The game flow's functions that the graphics engine registers or calls back, and the
-// aircraft's sound-bank loading (declarations;
-// written with the game flow).
+// aircraft's sound-bank loading (declarations; written with the game flow).
 #pragma once
 #include "game/layer/game.h"
 

@@ -272,17 +272,4 @@ TEST_F(AircraftLoading, HitShapeProbesAndGunMount) {
   }
 }
 
-TEST_F(AircraftLoading, FunctionsStandAtTheirAddresses) {
-  const std::pair<u32, const char*> functions[] = {
-      {0x0886dbd8, "Aircraft_Load"},           {0x0886b8a0, "Aircraft_ApplyParts"},
-      {0x0886b688, "Aircraft_ApplyPartEffect"}, {0x0886daa8, "Aircraft_FreeFlightOverride"},
-      {0x0886af20, "Aircraft_BuildHitShape"},
-  };
-  for (auto [addr, name] : functions) {
-    SCOPED_TRACE(name);
-    ASSERT_NE(func_index(addr), -1);
-    EXPECT_STREQ(func_name(addr), name);
-  }
-}
-
 }  // namespace

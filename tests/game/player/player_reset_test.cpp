@@ -287,18 +287,4 @@ TEST_F(PlayerReset, PodsOfThreeSpecialWeapons) {
   }
 }
 
-TEST_F(PlayerReset, FunctionsStandAtTheirAddresses) {
-  const std::pair<u32, const char*> functions[] = {
-      {0x0886a514, "Player_ResetState"},      {0x0886a3c0, "Player_ScaleDurability"},
-      {0x0886e214, "Player_InitWork"},        {0x0886df34, "Player_SetupModel"},
-      {0x0886b5f4, "Player_ConfigureObject"}, {0x0886eee4, "Player_SpawnPods"},
-      {0x0886ad8c, "Aircraft_FindMountLocators"}, {0x0886f0c0, "Aircraft_UpdateMounts"},
-  };
-  for (auto [addr, name] : functions) {
-    SCOPED_TRACE(name);
-    ASSERT_NE(func_index(addr), -1);
-    EXPECT_STREQ(func_name(addr), name);
-  }
-}
-
 }  // namespace

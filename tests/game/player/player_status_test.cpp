@@ -134,18 +134,4 @@ TEST_F(PlayerStatus, PlacementMarksAndCounter) {
   EXPECT_EQ(g_Config->word256, before + 1);
 }
 
-TEST_F(PlayerStatus, FunctionsStandAtTheirAddresses) {
-  const std::pair<u32, const char*> functions[] = {
-      {0x08879c18, "Aircraft_UpdateMeter"}, {0x0887a1b8, "Player_SetPlacement"},
-      {0x0887c0c4, "Player_TickNotices"},   {0x0887bff4, "Player_ClearNotices"},
-      {0x0887bf90, "Player_MarkDestroyed"}, {0x0887c318, "Config_IncWord256"},
-      {0x0887bed0, "Player_InitAimVector"}, {0x0887c2e8, "Player_AimVectorGlobalCtor"},
-  };
-  for (auto [addr, name] : functions) {
-    SCOPED_TRACE(name);
-    ASSERT_NE(func_index(addr), -1);
-    EXPECT_STREQ(func_name(addr), name);
-  }
-}
-
 }  // namespace

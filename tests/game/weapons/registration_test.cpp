@@ -1,40 +1,23 @@
 // Every weapon-table function and both copies of the hit notice stand at their guest
-// addresses under their names, and the mod symbol table finds the functions by name.
-#include <cstring>
-
+// addresses under their names, and the mod symbol table finds the functions and tables by name.
+#include "game/player/player.h"
 #include "game/weapons/weapons.h"
-#include "runtime/mods/symbols.h"
 #include "tests/support/game_machine.h"
+#include "tests/support/registration.h"
 
 namespace {
-
-struct Entry {
-  u32 addr;
-  const char* name;
-};
-
-#define ENTRY(fn) Entry{GAME_FN_TYPE(fn)::addr, #fn}
-constexpr Entry k_functions[] = {
-    ENTRY(Wpn_CacheParamTables), ENTRY(Wpn_GunWeaponRow),  ENTRY(Wpn_SlotWeaponRow),
-    ENTRY(Wpn_PreloadLoadout),   ENTRY(Wpn_PreloadList),   Entry{0x088c88ac, "Wpn_ShowHitNotice"},
-    Entry{0x088c24e0, "Wpn_ShowHitNotice"},
-};
-#undef ENTRY
 
 using WeaponRegistration = GameTest;
 
 TEST_F(WeaponRegistration, EveryFunctionIsAtItsAddress) {
-  vlm_syms_build();
-  for (const Entry& e : k_functions) {
-    SCOPED_TRACE(e.name);
-    ASSERT_NE(func_index(e.addr), -1);
-    EXPECT_STREQ(func_name(e.addr), e.name);
-  }
-  for (const char* name : {"Wpn_CacheParamTables", "Wpn_SlotWeaponRow", "Wpn_PreloadList", "Wpn_GunRoundsByte"}) {
-    bool found = false;
-    for (u32 i = 0; i < g_vlm_sym_count; ++i) found = found || std::strcmp(g_vlm_syms[i].name, name) == 0;
-    EXPECT_TRUE(found) << name;
-  }
+  expect_functions_at({FUNCTION_AT(Wpn_CacheParamTables), FUNCTION_AT(Wpn_GunWeaponRow),
+                       FUNCTION_AT(Wpn_SlotWeaponRow), FUNCTION_AT(Wpn_PreloadLoadout),
+                       FUNCTION_AT(Wpn_PreloadList)});
+  expect_second_names({{0x088bf688, "Wpn_GunRoundsByte"}});
+  expect_data_at({{0x08a99a94, "g_WpnPrmRows", 4}, {0x08a99a98, "g_TpParamRows", 4}});
+  // The hit notice is one body at two copies: each address answers the name.
+  for (u32 addr : {0x088c88acu, 0x088c24e0u}) EXPECT_STREQ(func_name(addr), "Wpn_ShowHitNotice");
+  EXPECT_NE(find_symbol("Wpn_ShowHitNotice"), nullptr);
 }
 
 // Each copy of the hit notice takes its own file's notice time.
