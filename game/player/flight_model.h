@@ -3,7 +3,16 @@
 // and the ground roll of the special flight modes (declarations; written with the flight
 // model).
 #pragma once
+#include "game/engine/timing/frame_timer.h"
 #include "game/player/player.h"
+
+// g_FrameRate as the flight model reads it (an unsigned count). Before the frame timer has
+// counted its first whole second it holds 0, which the game would divide by: it counts as the
+// game's own 30 frames per second.
+inline f32 flight_frame_rate() {
+  const u32 rate = *g_FrameRate;
+  return static_cast<f32>(rate != 0 ? rate : 30u);
+}
 
 // Status step.
 GAME_FN(0x0886fd30, Player_UpdateStatus, void, ObjectP o, AircraftP b, PlayerWorkP w);
@@ -31,12 +40,16 @@ IMAGE_CONST(0x08a43618, f32, k_MeterBPointBase);
 IMAGE_CONST(0x08a4361c, f32, k_MeterBPointX);  // subtracted from the base
 IMAGE_CONST(0x08a43620, f32, k_MeterBPointZ);  // added to the base
 IMAGE_CONST(0x08a43624, f32, k_MeterBDistanceScale);
-// Control axes.
+// Control axes. The rate limiter: one step of `current` toward `target` (mode 1 divides the
+// step once more by the response), the overshoot shed by the damping fraction.
+GAME_FN(0x0887b998, Anim_RateLimit, f32, f32 target, f32 current, f32 response, f32 damping, s32 mode);
 GAME_FN(0x08871278, Aircraft_LevelAttitude, void, ObjectP o, AircraftP b);
 GAME_FN(0x08871a4c, Aircraft_PitchAxis, void, ObjectP o, AircraftP b, PlRowP r);
 GAME_FN(0x08871e90, Aircraft_AssistedAxes, void, ObjectP o, AircraftP b, PlRowP r);
 GAME_FN(0x0887211c, Aircraft_YawAxis, void, ObjectP o, AircraftP b, PlRowP r);
 GAME_FN(0x088722ac, Aircraft_RollAxis, void, ObjectP o, AircraftP b, PlRowP r);
+// Throttle, afterburner and airbrake ramps toward the target.
+GAME_FN(0x0887b3f8, Aircraft_ThrottleRamp, void, ObjectP o, AircraftP b, f32 target);
 // Speed model.
 GAME_FN(0x088723c8, Aircraft_SpeedEnvelope, void, ObjectP o, AircraftP b, PlRowP r);
 GAME_FN(0x088726ac, Aircraft_ControlAuthority, void, ObjectP o, AircraftP b, PlRowP r);
@@ -53,9 +66,17 @@ GAME_FN(0x08874ea0, Aircraft_BankTurn, void, ObjectP o, AircraftP b, PlRowP r);
 inline constexpr s32 kSweepCrash = 1;
 GAME_FN(0x0887415c, Aircraft_SweepProbes, s32, ObjectP o, AircraftP b, PlRowP r);
 GAME_FN(0x088747c8, Aircraft_MoveStep, void, ObjectP o, AircraftP b);
+// The downward ray: 0 no hit, 2 a hit, 1 a hit on a flagged surface; the hit height into
+// *height (b and r are not read).
+GAME_FN(0x08873988, Aircraft_QueryGroundContact, s32, ObjectP o, AircraftP b, PlRowP r, Ptr<f32> height);
+// Clamp above the ground and the wall test: 0, 1 ground contact, 2 wall crash, -1 contact with
+// a flagged surface.
+GAME_FN(0x08873bb4, Aircraft_GroundClamp, s32, ObjectP o, AircraftP b, PlRowP r, f32 descent);
 // Control surfaces and model.
 GAME_FN(0x08875418, Aircraft_AnimateControls, void, ObjectP o, AircraftP b, u32 blend_table);
 GAME_FN(0x088756cc, Aircraft_UpdateModel, void, ObjectP o, AircraftP b);
+// The cosine of the lock cone for a unit (or 0) under the ability flags.
+GAME_FN(0x08875774, Aircraft_LockConeCos, f32, ObjectP unit, u32 ability);
 // Destruction, loss and area bounds.
 GAME_FN(0x088707b8, Player_UpdateDeath, void, ObjectP o, AircraftP b);
 GAME_FN(0x08870c98, Player_UpdateLost, void, ObjectP o, AircraftP b);
@@ -87,5 +108,84 @@ inline constexpr s16 kLostRespawnDelay = 161;
 // Ground roll of the special flight modes: each answers the next ground phase.
 GAME_FN(0x0887a4f0, Aircraft_FlightStepAlt, s32, ObjectP o, AircraftP b, PlRowP r);
 GAME_FN(0x0887adc8, Aircraft_TaxiStep, s32, ObjectP o, AircraftP b, PlRowP r);
+// The ground steering.
+GAME_FN(0x0887a320, Aircraft_YawApproach, void, AircraftP b, PlRowP r);
 // The settle speed at the object's altitude.
 GAME_FN(0x08872364, Aircraft_SettleSpeed, f32, ObjectP o, PlRowP r);
+
+// ---- the flight model's image constants ----------------------------------------------------------
+// Throttle ramp.
+IMAGE_CONST(0x08a43920, f32, k_ThrottleRampUp);  // also the airbrake level
+IMAGE_CONST(0x08a43924, f32, k_ThrottleRampDown);
+IMAGE_CONST(0x08a43928, f32, k_ThrottleFull);    // the throttle's and both blends' full value
+IMAGE_CONST(0x08a4392c, f32, k_AfterburnerLevel);
+IMAGE_CONST(0x08a43930, f32, k_AfterburnerRampSeconds);
+// Speed envelope and authority.
+IMAGE_CONST(0x08a436f0, f32, k_EnvelopeFixedTopSpeed);  // all three top speeds under 0x4000000
+IMAGE_CONST(0x08a436f4, f32, k_AuthorityOne);
+IMAGE_CONST(0x08a436f8, f32, k_AuthorityGroundScale);
+// Speed integrator.
+IMAGE_CONST(0x08a436fc, f32, k_SpeedH);
+IMAGE_CONST(0x08a43700, f32, k_SpeedOne);
+IMAGE_CONST(0x08a43704, f32, k_BrakeBucket1);
+IMAGE_CONST(0x08a43708, f32, k_ThrustBucket1);
+IMAGE_CONST(0x08a4370c, f32, k_BrakeBucket2);  // also the altitude term's factor
+IMAGE_CONST(0x08a43710, f32, k_ThrustBucket2);
+IMAGE_CONST(0x08a43714, f32, k_BrakeBucket3);
+IMAGE_CONST(0x08a43718, f32, k_ThrustBucket3);
+IMAGE_CONST(0x08a4371c, f32, k_PitchLoadScale);
+IMAGE_CONST(0x08a43720, f32, k_ThrustBucketHigh);
+IMAGE_CONST(0x08a43724, f32, k_DragScale);
+IMAGE_CONST(0x08a43728, f32, k_SpeedAltitudeLow);
+IMAGE_CONST(0x08a4372c, f32, k_SpeedAltitudeHigh);
+IMAGE_CONST(0x08a43730, f32, k_SpeedFadeAboveSettle);
+IMAGE_CONST(0x08a43734, f32, k_SpeedAltitudeFactorHigh);
+IMAGE_CONST(0x08a43738, f32, k_BrakeAboveSettle);
+IMAGE_CONST(0x08a4373c, f32, k_SpeedFadeBelowSettle);
+IMAGE_CONST(0x08a43740, f32, k_SpeedBelowSettleBase);  // also the braking's stall offset
+IMAGE_CONST(0x08a43744, f32, k_SpeedFast);
+IMAGE_CONST(0x08a43748, f32, k_GravityA);
+IMAGE_CONST(0x08a4374c, f32, k_GravityB);
+IMAGE_CONST(0x08a43750, f32, k_GravityC);  // squared
+// Control axes.
+IMAGE_CONST(0x08a43934, f32, k_RateLimitStep);
+IMAGE_CONST(0x08a436a0, f64, k_PitchOutOfBand);
+IMAGE_CONST(0x08a436a8, f32, k_PitchBandOffset);
+IMAGE_CONST(0x08a436ac, f32, k_PitchOne);
+IMAGE_CONST(0x08a436b0, f32, k_PitchRollScale);
+IMAGE_CONST(0x08a436b4, f32, k_PitchRollInverted);
+IMAGE_CONST(0x08a436b8, f32, k_PitchFoldAngle);
+IMAGE_CONST(0x08a436bc, f32, k_PitchWrapAngle);
+IMAGE_CONST(0x08a436c0, f32, k_PitchSectorWidth);
+GUEST_VAR(0x08a53940, f32[8], g_PitchSectorsPulling);
+GUEST_VAR(0x08a53960, f32[8], g_PitchSectorsPushing);
+IMAGE_CONST(0x08a436c4, f32, k_AssistedYawScale);    // K1
+IMAGE_CONST(0x08a436c8, f32, k_AssistedBankScale);   // K2
+IMAGE_CONST(0x08a436cc, f32, k_AssistedRollLimit);   // K3
+IMAGE_CONST(0x08a436d0, f32, k_AssistedInputScale);  // K4
+IMAGE_CONST(0x08a436d4, f32, k_AssistedBankOffset);  // K5
+IMAGE_CONST(0x08a436d8, f32, k_AssistedBankWrap);    // K6
+IMAGE_CONST(0x08a436dc, f32, k_AssistedRollMin);     // K7
+IMAGE_CONST(0x08a436e0, f32, k_AssistedRollMax);     // K8
+IMAGE_CONST(0x08a436e4, f32, k_YawInputScaleA);
+IMAGE_CONST(0x08a436e8, f32, k_YawInputScaleB);
+IMAGE_CONST(0x08a436ec, f32, k_YawOne);
+// Auto-level.
+IMAGE_CONST(0x08a43630, f32, k_LevelGain);
+IMAGE_CONST(0x08a43638, f64, k_LevelDeadZone);
+IMAGE_CONST(0x08a43640, f64, k_LevelRollCapAt);
+IMAGE_CONST(0x08a43648, f32, k_LevelRollCapUp);
+IMAGE_CONST(0x08a4364c, f32, k_LevelRollCapDown);
+IMAGE_CONST(0x08a43650, f32, k_LevelStepScale);
+IMAGE_CONST(0x08a43658, f64, k_LevelAngleScale);
+IMAGE_CONST(0x08a43660, f64, k_LevelPitchCapAt);
+IMAGE_CONST(0x08a43668, f32, k_LevelPitchCapUp);
+IMAGE_CONST(0x08a4366c, f32, k_LevelPitchCapDown);
+IMAGE_CONST(0x08a43670, f32, k_LevelYawDivisor);
+IMAGE_CONST(0x08a43678, f64, k_LevelYawCapAt);
+IMAGE_CONST(0x08a43680, f32, k_LevelYawCapUp);
+IMAGE_CONST(0x08a43684, f32, k_LevelYawCapDown);
+IMAGE_CONST(0x08a43688, f32, k_LevelInputDivisor);
+IMAGE_CONST(0x08a4368c, f32, k_LevelInputMin);
+IMAGE_CONST(0x08a43690, f32, k_LevelInputMax);
+IMAGE_CONST(0x08a43698, f64, k_LevelRollBand);

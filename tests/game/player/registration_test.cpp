@@ -5,9 +5,10 @@
 #include "game/player/aircraft_setup.h"
 #include "game/player/camera.h"
 #include "game/player/flight_model.h"
+#include "game/player/player_combat.h"
 #include "game/player/player_status.h"
 #include "game/weapons/weapons.h"
-#include "tests/game/player/player_fixture.h"
+#include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
 
 namespace {
@@ -41,9 +42,14 @@ constexpr FunctionAt k_functions[] = {
     // status step, destruction, loss, respawn and area bounds
     FUNCTION_AT(Player_UpdateStatus), FUNCTION_AT(Player_UpdateDeath), FUNCTION_AT(Player_UpdateLost),
     FUNCTION_AT(Player_RespawnAs), FUNCTION_AT(Aircraft_CheckAreaBounds), FUNCTION_AT(Player_DebugReset),
+    // throttle, speed and control axes
+    FUNCTION_AT(Aircraft_ThrottleRamp), FUNCTION_AT(Aircraft_SettleSpeed), FUNCTION_AT(Aircraft_SpeedEnvelope),
+    FUNCTION_AT(Aircraft_ControlAuthority), FUNCTION_AT(Player_SpeedIntegrator), FUNCTION_AT(Anim_RateLimit),
+    FUNCTION_AT(Aircraft_PitchAxis), FUNCTION_AT(Aircraft_AssistedAxes), FUNCTION_AT(Aircraft_YawAxis),
+    FUNCTION_AT(Aircraft_RollAxis), FUNCTION_AT(Aircraft_LevelAttitude),
 };
 
-class PlayerRegistration : public PlayerTest {};
+using PlayerRegistration = GameTest;
 
 TEST_F(PlayerRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
   expect_functions_at(k_functions);
@@ -64,6 +70,7 @@ TEST_F(PlayerRegistration, GlobalsAndTablesAreListed) {
       {0x08a43370, "g_PlayerApproachStages", 24},    {0x08a433e4, "g_PlayerPartEffects", 80},
       {0x08a43560, "g_StatusMeterALimits", 16},      {0x08a43570, "g_StatusMeterBCentres", 96},
       {0x08a435d0, "g_StatusMeterBHalfWidths", 16},  {0x08a8b950, "g_CameraBlock", 64},
+      {0x08a53940, "g_PitchSectorsPulling", 32},     {0x08a53960, "g_PitchSectorsPushing", 32},
   });
 }
 
@@ -71,6 +78,7 @@ TEST_F(PlayerRegistration, GlobalsAndTablesAreListed) {
 TEST_F(PlayerRegistration, SecondNamesResolve) {
   m.fake(Aircraft_ExtractEuler);
   m.fake(Camera_BuildViewBasis);
+  m.fake(Aircraft_ReloadRacks);
   m.fake(Wpn_LaunchShellByKind);
   m.fake(Wpn_GunWeaponRow);
   vlm_syms_build();
