@@ -5,8 +5,8 @@
 #include "game/engine/fade/fade.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/gfx/draw/sprite.h"
-#include "runtime/mods/symbols.h"
 #include "tests/support/game_machine.h"
+#include "tests/support/registration.h"
 
 namespace {
 
@@ -179,42 +179,25 @@ TEST_F(FadeTest, DrawsTheRectangleItsFlagsDescribe) {
   EXPECT_EQ(materials.count(), material_calls);
 }
 
-const VlmSym* find_symbol(const char* name) {
-  for (u32 i = 0; i < g_vlm_sym_count; ++i)
-    if (std::strcmp(g_vlm_syms[i].name, name) == 0) return &g_vlm_syms[i];
-  return nullptr;
-}
-
 TEST(FrameTimerRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
   GameMachine m;
-  vlm_syms_build();
-  for (auto [addr, name] : {std::pair{0x089b3880u, "VLM_FrameTimer_Init"},
-                            {0x089b3b34u, "VLM_FrameTimer_Update_DeltaProducer"},
-                            {0x089b3ad8u, "VLM_FrameTimer_ResetHcountMarks"},
-                            {0x089b3908u, "VLM_Prof_GetCurrentHcount"},
-                            {0x089b3934u, "VLM_Prof_ElapsedSinceMark"},
-                            {0x089b39b8u, "VLM_Prof_LapAndReset_24"},
-                            {0x089b3a48u, "VLM_Prof_LapAndReset_28"},
-                            {0x089b34c8u, "Fade_Init"},
-                            {0x089b3514u, "Fade_Start"},
-                            {0x089b357cu, "Fade_Update"},
-                            {0x089b3680u, "Fade_Draw"},
-                            {0x089b3824u, "Fade_GetFlags"},
-                            {0x089b384cu, "Fade_IsRunning"}}) {
-    SCOPED_TRACE(name);
-    ASSERT_NE(func_index(addr), -1);
-    EXPECT_STREQ(func_name(addr), name);
-  }
-  for (auto [name, addr, size] : {std::tuple{"g_FrameTimer", 0x08a82e40u, 52u}, {"g_ft_deltaRounded", 0x08a82e44u, 4u},
-                                  {"g_ft_invDelta", 0x08a82e48u, 4u}, {"g_ft_maxDeltaClamp", 0x08a82e4cu, 4u},
-                                  {"g_Fader", 0x08a83c30u, 10u}, {"k_FtMinDelta", 0x08a4b1ecu, 4u},
-                                  {"k_FadeFullScale", 0x08a4b1c4u, 4u}}) {
-    SCOPED_TRACE(name);
-    const VlmSym* found = find_symbol(name);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->address, addr);
-    EXPECT_EQ(found->size, size);
-  }
+  expect_functions_at({FUNCTION_AT(VLM_FrameTimer_Init), FUNCTION_AT(VLM_FrameTimer_Update_DeltaProducer),
+                       FUNCTION_AT(VLM_FrameTimer_ResetHcountMarks), FUNCTION_AT(VLM_Prof_GetCurrentHcount),
+                       FUNCTION_AT(VLM_Prof_ElapsedSinceMark), FUNCTION_AT(VLM_Prof_LapAndReset_24),
+                       FUNCTION_AT(VLM_Prof_LapAndReset_28), FUNCTION_AT(Fade_Init), FUNCTION_AT(Fade_Start),
+                       FUNCTION_AT(Fade_Update), FUNCTION_AT(Fade_Draw), FUNCTION_AT(Fade_GetFlags),
+                       FUNCTION_AT(Fade_IsRunning)});
+  expect_data_at({{0x08a82e40, "g_FrameTimer", 52},        {0x08a82e40, "g_ft_delta_60HzTicks", 4},
+                  {0x08a82e44, "g_ft_deltaRounded", 4},    {0x08a82e48, "g_ft_invDelta", 4},
+                  {0x08a82e4c, "g_ft_maxDeltaClamp", 4},   {0x08a82e6c, "g_FrameRate", 4},
+                  {0x08a83c30, "g_Fader", 10},             {0x08a4b1e0, "k_FtTimeDivisor", 4},
+                  {0x08a4b1e4, "k_FtTickRate", 4},         {0x08a4b1e8, "k_FtTickScale", 4},
+                  {0x08a4b1ec, "k_FtMinDelta", 4},         {0x08a3e644, "k_FtMaxDeltaClamp", 4},
+                  {0x08a4b1c4, "k_FadeFullScale", 4},      {0x08a4b1c8, "k_FadeTop", 4},
+                  {0x08a4b1cc, "k_FadeWidth", 4},          {0x08a4b1d0, "k_FadeHeight", 4},
+                  {0x08a4b1d4, "k_FadeWhiteLevel", 4},     {0x08a4b1d8, "k_FadeLowerBandTop", 4},
+                  {0x08a4b1dc, "k_FadePartialFactor", 4}});
+  expect_second_names({{0x08a82e6c, "g_ft_framesPerSecond"}});
 }
 
 }  // namespace

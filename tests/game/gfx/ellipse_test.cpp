@@ -4,6 +4,7 @@
 
 #include "game/gfx/draw/ellipse.h"
 #include "tests/support/game_machine.h"
+#include "tests/support/registration.h"
 
 namespace {
 
@@ -144,12 +145,34 @@ TEST_F(Ellipse, EllipsoidResultsLieOnTheSurfaceAndAreNearest) {
 
 TEST(EllipseRegistration, EveryFunctionIsAtItsAddress) {
   GameMachine m;
-  for (auto [addr, name] : {std::pair{0x089f2b34u, "Ellipse_SolveClosest"}, {0x089f2f80u, "Ellipse_ClosestPoint"},
-                            {0x089f3578u, "Ellipsoid_SolveClosest"}, {0x089f3b08u, "Ellipsoid_ClosestPoint"}}) {
-    SCOPED_TRACE(name);
-    ASSERT_NE(func_index(addr), -1);
-    EXPECT_STREQ(func_name(addr), name);
-  }
+  const FunctionAt k_functions[] = {
+      {0x089f2b34, "Ellipse_SolveClosest"},
+      {0x089f2f80, "Ellipse_ClosestPoint"},
+      {0x089f3578, "Ellipsoid_SolveClosest"},
+      {0x089f3b08, "Ellipsoid_ClosestPoint"},
+  };
+  expect_functions_at(k_functions);
+  expect_data_at({
+      {0x08a4c588, "k_Ell2One", 4},
+      {0x08a4c58c, "k_Ell2RangeLimit", 4},
+      {0x08a4c590, "k_Ell2Epsilon", 4},
+      {0x08a4c594, "k_Ell2FailDistance", 4},
+      {0x08a4c598, "k_Ell2NearZeroHi", 4},
+      {0x08a4c59c, "k_Ell2NearZeroLo", 4},
+      {0x08a4c5a0, "k_Ell2ZeroSquared", 4},
+      {0x08a4c5a4, "k_Ell2OnAxisOne", 4},
+      {0x08a4c5a8, "k_Ell3One", 4},
+      {0x08a4c5ac, "k_Ell3RangeLimit", 4},
+      {0x08a4c5b0, "k_Ell3Epsilon", 4},
+      {0x08a4c5b4, "k_Ell3FailDistance", 4},
+      {0x08a4c5b8, "k_Ell3NearZeroHi", 4},
+      {0x08a4c5bc, "k_Ell3NearZeroLo", 4},
+      {0x08a4c5c0, "k_Ell3ZeroSquared", 4},
+      {0x08a4c5c4, "k_Ell3SubFailDistance", 4},
+      {0x08a4c5c8, "k_Ell3Half", 4},
+      {0x08a4c5cc, "k_Ell3SignPositive", 4},
+      {0x08a4c5d0, "k_Ell3SignNegative", 4},
+  });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/gfx/sort/object_sort.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "tests/game/gfx/gfx_fixture.h"
+#include "tests/support/registration.h"
 
 namespace {
 
@@ -201,15 +202,23 @@ TEST_F(ObjectSort, OverlappingTranslucentObjectsAreDrawnBackToFront) {
 
 TEST(ObjectSortRegistration, EveryFunctionIsAtItsAddress) {
   GameMachine m;
-  for (auto [addr, name] : std::initializer_list<std::pair<u32, const char*>>{
-           {0x089f11bc, "Gfx_ResetObjectTable"}, {0x089f1210, "Gfx_BeginObject"},
-           {0x089f1418, "Gfx_BeginObjectBounded"}, {0x089f147c, "Gfx_EndObject"},
-           {0x089f152c, "Gfx_EmitSortedObjects"}, {0x089f15dc, "Gfx_EmitObjectsUpTo"},
-           {0x089f16f4, "Gfx_SortObjectTable"}, {0x089f1b40, "Gfx_SwapObjectEntries"}}) {
-    SCOPED_TRACE(name);
-    ASSERT_NE(func_index(addr), -1);
-    EXPECT_STREQ(func_name(addr), name);
-  }
+  const FunctionAt k_functions[] = {
+      {0x089f11bc, "Gfx_ResetObjectTable"},
+      {0x089f1210, "Gfx_BeginObject"},
+      {0x089f1418, "Gfx_BeginObjectBounded"},
+      {0x089f147c, "Gfx_EndObject"},
+      {0x089f152c, "Gfx_EmitSortedObjects"},
+      {0x089f15dc, "Gfx_EmitObjectsUpTo"},
+      {0x089f16f4, "Gfx_SortObjectTable"},
+      {0x089f1b40, "Gfx_SwapObjectEntries"},
+  };
+  expect_functions_at(k_functions);
+  expect_data_at({
+      {0x08a4c500, "k_SortDepthLimitBase", 4},
+      {0x08a4c504, "k_SortBehindZ", 4},
+      {0x08a4c508, "k_SortEmitAllThreshold", 4},
+      {0x08a4c50c, "k_SortSentinelDepth", 4},
+  });
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "game/gfx/view/view.h"
 #include "game/world/world_helpers.h"
 #include "runtime/ge/frontend/ge_state.h"
-#include "runtime/mods/symbols.h"
 #include "tests/game/gfx/gfx_fixture.h"
+#include "tests/support/registration.h"
 
 namespace {
 
@@ -461,26 +461,64 @@ TEST_F(View, LoadViewProjectionLoadsTheGeMatrices) {
 
 TEST(ViewRegistration, EveryFunctionIsAtItsAddress) {
   GameMachine m;
-  for (auto [addr, name] : std::initializer_list<std::pair<u32, const char*>>{
-           {0x089ef328, "View_SetScreenSize"},      {0x089ef394, "View_ResetFrame"},
-           {0x089ef438, "View_SetAltCentre"},       {0x089ef5ac, "View_AllocSpanA"},
-           {0x089ef638, "View_AllocSpanB"},         {0x089ef4bc, "View_AllocRect"},
-           {0x089f1ba4, "View_InitDefaults"},       {0x089f1d70, "View_UpdateFromCamera"},
-           {0x089e08f0, "Gfx_LoadViewProjection"},  {0x089ef6c4, "Gfx_SetupFrameView"},
-           {0x089eff48, "Gfx_DrawDeferredRecord"},  {0x089f1170, "Gfx_SetModelTint"},
-           {0x089e6684, "Gfx_SetMainLight"},        {0x089e68e0, "Gfx_SetSecondLight"},
-           {0x089debc4, "Gfx_SetDepthRange"},       {0x089f23b0, "View_FadeByDistance"},
-           {0x089de884, "View_ClassifyRecord"},     {0x089de8d4, "View_ClassifySphereInBox"},
-           {0x089f042c, "GeList_Light"},            {0x089f0624, "GeList_EmitLightType"},
-           {0x089f0684, "GeList_EmitLightPosition"}, {0x089f04c4, "GeList_LightColor"},
-           {0x089f0758, "GeList_EmitLightAmbient"}, {0x089f07c0, "GeList_EmitLightDiffuse"},
-           {0x089f0828, "GeList_EmitLightSpecular"}, {0x089f1e54, "View_SetupProjection"},
-           {0x089f24ac, "Mtx_Perspective"},         {0x089f2544, "View_PlanesFromMatrix"},
-           {0x089f22d8, "View_ExtractPassPlanes"},  {0x089f2a20, "View_SphereClipMask"}}) {
-    SCOPED_TRACE(name);
-    ASSERT_NE(func_index(addr), -1);
-    EXPECT_STREQ(func_name(addr), name);
-  }
+  const FunctionAt k_functions[] = {
+      {0x089ef328, "View_SetScreenSize"},
+      {0x089ef394, "View_ResetFrame"},
+      {0x089ef438, "View_SetAltCentre"},
+      {0x089ef5ac, "View_AllocSpanA"},
+      {0x089ef638, "View_AllocSpanB"},
+      {0x089ef4bc, "View_AllocRect"},
+      {0x089f1ba4, "View_InitDefaults"},
+      {0x089f1d70, "View_UpdateFromCamera"},
+      {0x089e08f0, "Gfx_LoadViewProjection"},
+      {0x089ef6c4, "Gfx_SetupFrameView"},
+      {0x089eff48, "Gfx_DrawDeferredRecord"},
+      {0x089f1170, "Gfx_SetModelTint"},
+      {0x089e6684, "Gfx_SetMainLight"},
+      {0x089e68e0, "Gfx_SetSecondLight"},
+      {0x089debc4, "Gfx_SetDepthRange"},
+      {0x089f23b0, "View_FadeByDistance"},
+      {0x089de884, "View_ClassifyRecord"},
+      {0x089de8d4, "View_ClassifySphereInBox"},
+      {0x089f042c, "GeList_Light"},
+      {0x089f0624, "GeList_EmitLightType"},
+      {0x089f0684, "GeList_EmitLightPosition"},
+      {0x089f04c4, "GeList_LightColor"},
+      {0x089f0758, "GeList_EmitLightAmbient"},
+      {0x089f07c0, "GeList_EmitLightDiffuse"},
+      {0x089f0828, "GeList_EmitLightSpecular"},
+      {0x089f1e54, "View_SetupProjection"},
+      {0x089f24ac, "Mtx_Perspective"},
+      {0x089f2544, "View_PlanesFromMatrix"},
+      {0x089f22d8, "View_ExtractPassPlanes"},
+      {0x089f2a20, "View_SphereClipMask"},
+  };
+  expect_functions_at(k_functions);
+  expect_data_at({
+      {0x08a7bf30, "g_ViewState", 2272},
+      {0x08a4c48c, "g_LightColorCases", 28},
+      {0x08a4c55c, "g_ViewKindDistances", 40},
+      {0x08a4c320, "k_LightDimScaleA", 4},
+      {0x08a4c324, "k_LightDimScaleB", 4},
+      {0x08a4c488, "k_ViewDrawFadeScale", 4},
+      {0x08a4c510, "k_ViewUnit", 4},
+      {0x08a4c514, "k_ViewDefaultFovy", 4},
+      {0x08a4c518, "k_ViewDefaultAspect", 4},
+      {0x08a4c51c, "k_ViewDefaultFar", 4},
+      {0x08a4c520, "k_ViewDefaultFarLayer", 4},
+      {0x08a4c524, "k_ViewFacingW", 4},
+      {0x08a4c528, "k_ViewDefaultNear", 4},
+      {0x08a4c52c, "k_ViewBiasNear", 4},
+      {0x08a4c530, "k_ViewFarLayerOffset", 4},
+      {0x08a4c534, "k_ViewFarLimit", 4},
+      {0x08a4c538, "k_ViewTightNear", 4},
+      {0x08a4c53c, "k_ViewTightFar", 4},
+      {0x08a4c540, "k_ViewRescaleX", 4},
+      {0x08a4c544, "k_ViewRescaleY", 4},
+      {0x08a4c548, "k_ViewRescaleDivisor", 4},
+      {0x08a4c54c, "k_ViewHugeRadius", 4},
+      {0x08a4c554, "k_ViewPlaneUnit", 4},
+  });
 }
 
 }  // namespace
