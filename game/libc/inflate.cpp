@@ -1,70 +1,61 @@
 // zlib's inflater on the guest's stream record, over the host's zlib. The host stream record
-// and every allocation of the host zlib live in blocks of guest memory that the guest
-// stream's zalloc hands out: the first block (asked for at inflateInit_) holds an InflateHost
-// record with the host stream, and zlib's inflate state is carved from the rest of it; zlib's
-// window, too large for it, is a block of its own, asked of zalloc with zlib's own item count
-// and size. No state of the inflater is kept anywhere else between calls.
+// and zlib's inflate state hold host pointers, so they live on the host (a host object under
+// the stream's state word), never in guest memory where a stray write could redirect them.
+// The guest still pays for them as with the game's own zlib: inflateInit_ asks the stream's
+// zalloc for a first block (the state word; it also holds the text of the last message), and
+// zlib's window, a plain byte buffer it indexes by its own bounded counters, is a block of its
+// own asked of zalloc with zlib's item count and size.
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "game/libc/inflate.h"
 #include "game/libc/libc.h"
+#include "runtime/core/host_objects.h"
 
 namespace {
 
-// The first block asked of zalloc: the InflateHost record and the host zlib's inflate state
-// (some 7 KB on a 64-bit host; the game's own zlib asks about as much for its state). Should a
-// host zlib want more, its state becomes a block of its own.
+// The first block asked of zalloc: the room of the game's zlib's inflate state (some 7 KB;
+// the host zlib's is about as much, and takes host memory instead). Its first bytes hold the
+// guest's copy of the host zlib's last message.
 constexpr u32 kFirstBlockBytes = 0x2000;
-constexpr u32 kHostMagic = 0x4B5A4C49;
 constexpr u32 kExtraBlocks = 4;
 constexpr u32 kMsgBytes = 64;
 
-// The record at the first 16-byte aligned host address of the first block. Its host pointers
-// (the host stream's, zlib's state) stay valid for the life of the process: the guest RAM
-// block never moves.
 struct InflateHost {
-  u32 magic;
-  u32 stream;       // the guest stream it belongs to
-  u32 first;        // the first block, as zalloc returned it
-  u32 first_bytes;  // bytes of the first block from this record on
-  u32 carved;       // of which handed out (this record included)
-  u32 zalloc, zfree, opaque;  // the guest stream's, for the current call
-  GuestContext* ctx;  // the current call's context: zalloc and zfree run on it
-  u32 self;
+  u32 stream = 0;  // the guest stream it belongs to
+  u32 first = 0;   // the first block, as zalloc returned it: the stream's state word
+  u32 zalloc = 0, zfree = 0, opaque = 0;  // the guest stream's, for the current call
+  GuestContext* ctx = nullptr;  // the current call's context: zalloc and zfree run on it
+  u32 self = 0;
+  u32 host_bytes = 0;  // of zlib's allocations held on the host, within the first block's room
+  std::vector<std::unique_ptr<u8[]>> host_blocks;
   struct {
-    u32 at;     // masked guest address (0: a free slot)
-    u32 addr;   // the address zalloc returned
-    u32 bytes;  // its size
+    u32 at = 0;     // masked guest address (0: a free slot)
+    u32 addr = 0;   // the address zalloc returned
+    u32 bytes = 0;  // its size
   } extra[kExtraBlocks];
-  char msg[kMsgBytes];  // the guest's copy of the host zlib's last message
-  z_stream zs;
+  z_stream zs{};
 };
-static_assert(sizeof(InflateHost) + 16 <= kFirstBlockBytes);
 
 u32 round16(u64 v) { return static_cast<u32>((v + 15) & ~u64{15}); }
 u32 to_ram_end(u32 addr) { return kGuestRamSize - (addr & kGuestAddrMask); }
-u32 guest_addr_of(const void* p) { return static_cast<u32>(static_cast<const u8*>(p) - g_ram); }
 Game game_of(const InflateHost* h) { return Game{h->ctx, h->self}; }
 
-InflateHost* host_record(u32 first) {
-  const uintptr_t p = reinterpret_cast<uintptr_t>(guest_ptr(first));
-  return reinterpret_cast<InflateHost*>((p + 15) & ~uintptr_t{15});
-}
-
-// zlib's allocator: carved from the first block while it has room, else a block of its own
-// from the guest's zalloc.
+// zlib's allocator: on the host while the first block's room lasts (zlib's state), else a
+// block of its own from the guest's zalloc (the window).
 voidpf host_alloc(voidpf opaque, uInt items, uInt size) {
   auto* h = static_cast<InflateHost*>(opaque);
   const u64 bytes = u64{items} * size;
   if (bytes > kGuestRamSize) return Z_NULL;
-  if (round16(bytes) <= h->first_bytes - h->carved) {
-    u8* p = reinterpret_cast<u8*>(h) + h->carved;
-    h->carved += round16(bytes);
-    return p;
+  if (round16(bytes) <= kFirstBlockBytes - kMsgBytes - h->host_bytes) {
+    h->host_bytes += round16(bytes);
+    h->host_blocks.push_back(std::make_unique<u8[]>(bytes));
+    return h->host_blocks.back().get();
   }
   auto* slot = std::find_if(std::begin(h->extra), std::end(h->extra), [](const auto& e) { return e.at == 0; });
   if (slot == std::end(h->extra)) return Z_NULL;
@@ -80,10 +71,12 @@ voidpf host_alloc(voidpf opaque, uInt items, uInt size) {
 
 void host_free(voidpf opaque, voidpf p) {
   auto* h = static_cast<InflateHost*>(opaque);
-  const u8* q = static_cast<const u8*>(p);
-  const u8* base = reinterpret_cast<const u8*>(h);
-  if (q >= base && q < base + h->first_bytes) return;  // carved: it goes with the first block
-  const u32 at = guest_addr_of(q);
+  auto held = std::find_if(h->host_blocks.begin(), h->host_blocks.end(), [p](const auto& b) { return b.get() == p; });
+  if (held != h->host_blocks.end()) {
+    h->host_blocks.erase(held);  // its room in the first block is not handed out again
+    return;
+  }
+  const u32 at = static_cast<u32>(static_cast<const u8*>(p) - g_ram);
   for (auto& e : h->extra) {
     if (e.at != 0 && e.at == at) {
       const u32 addr = e.addr;
@@ -141,20 +134,21 @@ void store(InflateHost* h, libc::ZStreamP s) {
   s->total_out = static_cast<u32>(z.total_out);
   s->data_type = z.data_type;
   s->adler = static_cast<u32>(z.adler);
-  if (z.msg) {
-    std::strncpy(h->msg, z.msg, kMsgBytes - 1);
-    h->msg[kMsgBytes - 1] = '\0';
-    s->msg = guest_addr_of(h->msg);
+  if (z.msg && h->first != 0) {
+    char msg[kMsgBytes] = {};
+    std::strncpy(msg, z.msg, kMsgBytes - 1);
+    guest_write(g_ram, h->first, msg, kMsgBytes);
+    s->msg = h->first;
   } else {
     s->msg = 0;
   }
 }
 
 // The host record of a stream set up by inflateInit_, or null.
-InflateHost* attach(libc::ZStreamP s) {
-  if (!s || s->state == 0 || to_ram_end(s->state) < kFirstBlockBytes) return nullptr;
-  InflateHost* h = host_record(s->state);
-  if (h->magic != kHostMagic || h->stream != s.addr() || h->first != s->state) return nullptr;
+std::shared_ptr<InflateHost> attach(libc::ZStreamP s) {
+  if (!s || s->state == 0) return nullptr;
+  auto h = host_object_find<InflateHost>(s->state);
+  if (!h || h->stream != s.addr() || h->first != s->state) return nullptr;
   return h;
 }
 
@@ -183,21 +177,17 @@ GAME_BODY(inflateInit_, s32, ZStreamP strm, Ptr<const char> version, s32 stream_
     strm->zfree(g, strm->opaque, first);
     return kZMemError;
   }
-  InflateHost* h = host_record(first);
-  std::memset(h, 0, sizeof *h);
-  h->magic = kHostMagic;
+  auto h = host_object_make<InflateHost>(first);
   h->stream = strm.addr();
   h->first = first;
-  h->first_bytes = kFirstBlockBytes - static_cast<u32>(reinterpret_cast<u8*>(h) - guest_ptr(first));
-  h->carved = round16(sizeof *h);
   h->zs.zalloc = host_alloc;
   h->zs.zfree = host_free;
-  h->zs.opaque = h;
-  load(h, strm, g);
+  h->zs.opaque = h.get();
+  load(h.get(), strm, g);
   const int r = ::inflateInit_(&h->zs, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
-  store(h, strm);
+  store(h.get(), strm);
   if (r != Z_OK) {
-    h->magic = 0;
+    host_object_drop<InflateHost>(first);
     strm->zfree(g, strm->opaque, first);
     return r;
   }
@@ -206,21 +196,21 @@ GAME_BODY(inflateInit_, s32, ZStreamP strm, Ptr<const char> version, s32 stream_
 }
 
 GAME_BODY(inflate, s32, ZStreamP strm, s32 flush) {
-  InflateHost* h = attach(strm);
+  const auto h = attach(strm);
   if (!h) return kZStreamError;
-  if (!load(h, strm, g)) return kZStreamError;  // the output would overwrite the inflater's state
+  if (!load(h.get(), strm, g)) return kZStreamError;  // the output would overwrite the inflater's blocks
   const int r = ::inflate(&h->zs, flush);
-  store(h, strm);
+  store(h.get(), strm);
   return r;
 }
 
 GAME_BODY(inflateEnd, s32, ZStreamP strm) {
-  InflateHost* h = attach(strm);
+  const auto h = attach(strm);
   if (!h) return kZStreamError;
-  load(h, strm, g);
-  ::inflateEnd(&h->zs);  // the window goes back to zfree here, the state with the first block
+  load(h.get(), strm, g);
+  ::inflateEnd(&h->zs);  // the window goes back to zfree here, the state to the host
   const u32 first = strm->state;
-  h->magic = 0;
+  host_object_drop<InflateHost>(first);
   strm->state = 0;
   strm->zfree(g, strm->opaque, first);
   return kZOk;

@@ -2,11 +2,11 @@
 // 56-byte stream record (zlib's layout for 32-bit pointers), with zlib's results and flush
 // values.
 //
-// The work is done by the host's zlib. Everything it keeps between calls lives in the blocks
-// that the stream's zalloc hands out, as with the game's own zlib: the first block holds the
-// host stream record and zlib's inflate state, the second zlib's 32 KB window. Before each
-// return the guest record's pointers, counts, totals, msg, data_type and adler are brought up
-// to date.
+// The work is done by the host's zlib, whose state (full of host pointers) stays on the host,
+// found again through the stream's state word. The guest's blocks are asked of the stream's
+// zalloc as with the game's own zlib: the first one at inflateInit_ (the state word; it holds
+// the last message's text), the second for zlib's 32 KB window. Before each return the guest
+// record's pointers, counts, totals, msg, data_type and adler are brought up to date.
 #pragma once
 #include "game/layer/game.h"
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "runtime/core/guest_context.h"
+#include "runtime/core/host_objects.h"
 
 u8* g_ram = nullptr;
 
@@ -27,6 +28,7 @@ u8* guest_ram_init() {
 }
 
 void guest_ram_clear() {
+  host_objects_clear();  // their handles are guest addresses
   if (!g_ram) return;
   // Giving the pages back is both faster than memset and leaves them zero.
   size_t total = size_t{kGuestRamSize} + kGuestRamTailGuard;

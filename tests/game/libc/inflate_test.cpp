@@ -196,6 +196,35 @@ TEST_F(LibcInflate, RecordsThatWereNeverSetUpAreRefused) {
   EXPECT_EQ(libc::inflate(g(), stream(), kZNoFlush), kZStreamError);
 }
 
+// Nothing of the inflater's host state lies in guest memory: the first block scribbled over
+// between calls, the stream goes on whole; once that block is given back and handed out again,
+// a record still naming it is no stream.
+TEST_F(LibcInflate, GuestWritesNeverReachTheInflatersHostState) {
+  const auto data = sample(100000);
+  plant(data);
+  ASSERT_EQ(start(), kZOk);
+  const libc::ZStreamP s = stream();
+  s->next_in = kSrc;
+  s->avail_in = kWindow;
+  s->next_out = kDst;
+  s->avail_out = 1000;
+  ASSERT_EQ(libc::inflate(g(), s, kZNoFlush), kZOk);
+  for (u32 i = 0; i < 0x2000; i += 4) m.poke<u32>(kWork + i, 0xFFFFFFFF);
+  s->avail_out = kWindow;
+  for (s32 r = kZOk; r != kZStreamEnd;) {
+    if (s->avail_in == 0) s->avail_in = kWindow;
+    r = libc::inflate(g(), s, kZNoFlush);
+    ASSERT_GE(r, 0);
+    if (s->avail_out == 0) s->avail_out = kWindow;
+  }
+  EXPECT_EQ(peek(kDst, data.size()), data);
+  const u32 state = s->state;
+  EXPECT_EQ(libc::inflateEnd(g(), s), kZOk);
+  s->state = state;
+  EXPECT_EQ(libc::inflate(g(), s, kZNoFlush), kZStreamError);
+  EXPECT_EQ(libc::inflateEnd(g(), s), kZStreamError);
+}
+
 TEST_F(LibcInflate, WithoutAnAllocatorTheHeapServes) {
   fake_partition();
   const auto data = sample(70000);
