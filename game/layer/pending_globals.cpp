@@ -34,8 +34,6 @@ GUEST_VAR(0x08a56bf0, u32, g_SndZoneLevelA);
 GUEST_VAR(0x08a56c0c, u32, g_SndZoneLevelB);
 GUEST_VAR(0x08a56c14, u8[12 * 176], g_SndSrcParams);
 GUEST_VAR(0x08a99370, u32, g_SndSrcManager);
-GUEST_VAR(0x08b97eac, u32, g_SndDelayQueue);
-GUEST_VAR(0x08b97eb0, u8[64 * 40 + 4], g_SndDelayQueueObj);
 GUEST_VAR(0x08b988b8, u8[32 * 16], g_SndVoiceFades);
 GUEST_VAR(0x08b98ac0, u32, g_SndMixerRunning);
 GUEST_VAR(0x08b98ac4, u32, g_SndMixerThread);

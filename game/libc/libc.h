@@ -1,4 +1,4 @@
-// The game's C library: memory and string functions, number parsing, formatted printing,
+// The game's C library: memory and string functions, number parsing, powf, formatted printing,
 // the assertion trap and the heap, with the C standard library's behaviour on guest memory.
 // rand and srand live with the game's random-number routines (game/engine/math/random.h);
 // zlib's inflater is in inflate.h.
@@ -31,6 +31,9 @@ GAME_FN(provisional::strstr, strstr, Ptr<char>, Ptr<const char> haystack, Ptr<co
 // at the 32-bit limits, as the C library's strtol does with the PSP's 32-bit long.
 GAME_FN(provisional::atoi, atoi, s32, Ptr<const char> s);
 GAME_FN(provisional::atof, atof, f64, Ptr<const char> s);
+
+// Mathematics: powf as the C standard library's.
+GAME_FN(provisional::powf, powf, f32, f32 x, f32 y);
 
 // Formatted printing: d i u x X o c s p % and e E f F g G, the flags - 0 + space #, width,
 // precision, `*`, and the lengths hh h l ll (j z t L accepted). A 64-bit integer (ll, j) and a

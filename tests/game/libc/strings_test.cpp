@@ -112,7 +112,7 @@ TEST_F(LibcStrings, EveryFunctionIsRegisteredAtItsAddressAndFoundByName) {
       {"free", provisional::free},       {"inflateInit_", provisional::inflateInit_}, {"inflate", provisional::inflate},
       {"inflateEnd", provisional::inflateEnd}, {"zcalloc", provisional::zcalloc}, {"zcfree", provisional::zcfree},
       {"memalign", provisional::memalign}, {"operator_new", provisional::operator_new},
-      {"operator_delete", provisional::operator_delete},
+      {"operator_delete", provisional::operator_delete}, {"powf", provisional::powf},
   };
   vlm_api_reset();
   vlm_syms_build();

@@ -1,5 +1,5 @@
 // The sound library brought up on a planted configuration, as the library's start leaves it:
-// mix groups, voice table, voice limits and the bank manager on the runtime's SAS mixer, with
+// mix groups, voice table, voice limits, the bank manager and the delayed-play queue on the runtime's SAS mixer, with
 // linear volume curves, a linear pan law and planted image constants; and banks written into
 // guest memory with their VAG data.
 #pragma once
@@ -7,6 +7,7 @@
 
 #include "game/sound/lib/banks.h"
 #include "game/sound/lib/mix_groups.h"
+#include "game/sound/lib/voice_start.h"
 #include "game/sound/lib/voices.h"
 #include "tests/game/sound/sound_fixture.h"
 
@@ -42,9 +43,32 @@ class LibraryTest : public SoundTest {
     EXPECT_EQ(SndLib_VoiceTableCreate(g()), 0);
     EXPECT_EQ(SndLib_LimitCreate(g()), 0);
     EXPECT_EQ(SndLib_BankMgrCreate(g(), copy_buffer), 0);
+    // The voice start: an entry volume of 255 is a scale of 1, the start's level of 1 is 255;
+    // ratios 2^(cents / 1200), with 3.5 from 2400 up (not the 4 the power would give).
+    m.plant(k_SndNoMaxVolume, k_NoMax);
+    m.plant(k_SndVolumeDivisor, 255.0f);
+    m.plant(k_SndStartLevelScale, 255.0f);
+    m.plant(k_SndStartTwo31, 2147483648.0f);
+    m.plant(k_SndPitchTwo31A, 2147483648.0f);
+    m.plant(k_SndPitchTwo31B, 2147483648.0f);
+    m.plant(k_SndRatioAtZero, 1.0f);
+    m.plant(k_SndRatioMax, 3.5f);
+    m.plant(k_SndRatioDivisor, 1200.0f);
+    m.plant(k_SndRatioBase, 2.0f);
+    m.plant(k_SndLinkVolumeFactor, 1.0f);
+    *g_SndSerial = 1;
+    *g_SndRandomSeed = 0;
+    SndLib_DelayStaticInitEntry(g());
+    EXPECT_EQ(SndLib_DelayCreate(g(), kSndDelayEntries), 0);
   }
 
   SndBankManagerP manager() { return *g_SndBankManager; }
+  SndVoiceRecordP rec(s32 v) { return SndLib_VoiceRecordOf(g(), 0, v); }
+  SndDelayEntryP queued(s32 i) { return g_SndDelayQueueObj.at(&SndDelayQueue::entries).begin() + i; }
+  // Marks every effect voice busy, as if all were playing.
+  void all_voices_busy() {
+    for (s32 v = 0; v < kSndEffectVoices; ++v) rec(v)->state = kSndVoicePlaying;
+  }
 
   // A bank table resource at addr: count entries of default fields (entry j plays
   // data_offset 64 j of the sample data with base pitch 100 in the bank's unit, volume 255,

@@ -2,6 +2,7 @@
 // guest address under its name, and the symbol table finds their globals and image data.
 #include "game/sound/lib/banks.h"
 #include "game/sound/lib/play.h"
+#include "game/sound/lib/voice_start.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
 
@@ -21,6 +22,21 @@ TEST(SoundLibraryRegistration, FunctionsAndDataAtTheirAddresses) {
       FUNCTION_AT(SndLib_BankMgrEntryCount), FUNCTION_AT(SndBankMgr_EntryCount), FUNCTION_AT(SndLib_BankMgrFind),
       FUNCTION_AT(SndBankMgr_Find), FUNCTION_AT(SndLib_BankMgrGetEntry), FUNCTION_AT(SndBankMgr_GetEntry),
       FUNCTION_AT(SndLib_BankMgrGetFlag), FUNCTION_AT(SndBankMgr_GetFlag), FUNCTION_AT(SndLib_DebugPrint),
+      // voice start
+      FUNCTION_AT(SndLib_StartVoice), FUNCTION_AT(SndLib_StartEntry), FUNCTION_AT(SndLib_StartLinks),
+      FUNCTION_AT(SndLib_StartLink), FUNCTION_AT(SndLib_EntryLinkOf), FUNCTION_AT(SndLib_EntryDelayOf),
+      FUNCTION_AT(SndLib_FillVoiceRef), FUNCTION_AT(SndLib_FillVoiceRefSerial), FUNCTION_AT(SndLib_ApplyVariation),
+      FUNCTION_AT(SndLib_CentsToRatio), FUNCTION_AT(SndLib_Random), FUNCTION_AT(SndLib_VoiceSetParams),
+      FUNCTION_AT(SndLib_VoiceSetVolume), FUNCTION_AT(SndLib_VoiceSetPan), FUNCTION_AT(SndLib_VoiceSetPitch),
+      FUNCTION_AT(SndLib_VoiceSetPitchFactor),
+      // the delayed-play queue
+      FUNCTION_AT(SndLib_DelayCreate), FUNCTION_AT(SndLib_DelayDestroy), FUNCTION_AT(SndLib_DelayInit),
+      FUNCTION_AT(SndLib_DelayDeinit), FUNCTION_AT(SndLib_DelayTick), FUNCTION_AT(SndDelayQueue_Tick),
+      FUNCTION_AT(SndLib_DelayAddIfDelayed), FUNCTION_AT(SndLib_DelayAdd), FUNCTION_AT(SndLib_DelayUpdate),
+      FUNCTION_AT(SndDelayQueue_Update), FUNCTION_AT(SndLib_DelayCancel), FUNCTION_AT(SndDelayQueue_Cancel),
+      FUNCTION_AT(SndLib_DelayClear), FUNCTION_AT(SndDelayQueue_Clear), FUNCTION_AT(SndLib_DelayCount),
+      FUNCTION_AT(SndDelayQueue_Count), FUNCTION_AT(SndLib_DelayStaticInit), FUNCTION_AT(SndLib_DelayStaticInitEntry),
+      FUNCTION_AT(SndLib_DelayStaticFiniEntry), FUNCTION_AT(SndDelayQueue_Ctor), FUNCTION_AT(SndDelayQueue_CtorCopy),
       // voice control
       FUNCTION_AT(SndLib_StopLimitGroup), FUNCTION_AT(SndLib_StopAllLimitGroups),
   });
@@ -34,6 +50,22 @@ TEST(SoundLibraryRegistration, FunctionsAndDataAtTheirAddresses) {
       {0x08a4d180, "k_SndPitchDivisor", 4},
       {0x08a4d184, "k_SndPitchAddend", 4},
       {0x08a4d15c, "k_SndBankFullMessage", 0},
+      {0x08b97eac, "g_SndDelayQueue", 4},
+      {0x08b97eb0, "g_SndDelayQueueObj", 2564},
+      {0x08a647c4, "g_SndSerial", 4},
+      {0x08b98abc, "g_SndRandomSeed", 4},
+      {0x08b988b4, "g_SndLinkDepth", 4},
+      {0x08a4d258, "k_SndRatioAtZero", 4},
+      {0x08a4d25c, "k_SndRatioMax", 4},
+      {0x08a4d260, "k_SndRatioDivisor", 4},
+      {0x08a4d264, "k_SndRatioBase", 4},
+      {0x08a4d268, "k_SndPitchTwo31A", 4},
+      {0x08a4d26c, "k_SndPitchTwo31B", 4},
+      {0x08a4d270, "k_SndNoMaxVolume", 4},
+      {0x08a4d274, "k_SndVolumeDivisor", 4},
+      {0x08a4d278, "k_SndStartTwo31", 4},
+      {0x08a4d27c, "k_SndStartLevelScale", 4},
+      {0x08a4d280, "k_SndLinkVolumeFactor", 4},
   });
 }
 
