@@ -34,7 +34,6 @@ GUEST_VAR(0x08a56bf0, u32, g_SndZoneLevelA);
 GUEST_VAR(0x08a56c0c, u32, g_SndZoneLevelB);
 GUEST_VAR(0x08a56c14, u8[12 * 176], g_SndSrcParams);
 GUEST_VAR(0x08a99370, u32, g_SndSrcManager);
-GUEST_VAR(0x08b988b8, u8[32 * 16], g_SndVoiceFades);
 GUEST_VAR(0x08b98ac0, u32, g_SndMixerRunning);
 GUEST_VAR(0x08b98ac4, u32, g_SndMixerThread);
 GUEST_VAR(0x08b98ac8, u32, g_SndMixerBuffers);

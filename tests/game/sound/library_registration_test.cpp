@@ -2,6 +2,7 @@
 // guest address under its name, and the symbol table finds their globals and image data.
 #include "game/sound/lib/banks.h"
 #include "game/sound/lib/play.h"
+#include "game/sound/lib/voice_fades.h"
 #include "game/sound/lib/voice_start.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
@@ -37,8 +38,23 @@ TEST(SoundLibraryRegistration, FunctionsAndDataAtTheirAddresses) {
       FUNCTION_AT(SndLib_DelayClear), FUNCTION_AT(SndDelayQueue_Clear), FUNCTION_AT(SndLib_DelayCount),
       FUNCTION_AT(SndDelayQueue_Count), FUNCTION_AT(SndLib_DelayStaticInit), FUNCTION_AT(SndLib_DelayStaticInitEntry),
       FUNCTION_AT(SndLib_DelayStaticFiniEntry), FUNCTION_AT(SndDelayQueue_Ctor), FUNCTION_AT(SndDelayQueue_CtorCopy),
-      // voice control
-      FUNCTION_AT(SndLib_StopLimitGroup), FUNCTION_AT(SndLib_StopAllLimitGroups),
+      // plays and voice control
+      FUNCTION_AT(SndLib_PlayByNumberPlain), FUNCTION_AT(SndLib_PlayByNumber), FUNCTION_AT(SndLib_PlayBySlot),
+      FUNCTION_AT(SndLib_PlayBySlotParams), FUNCTION_AT(SndLib_PlayByNumberInGroup),
+      FUNCTION_AT(SndLib_PlayByNumberInGroupParams), FUNCTION_AT(SndLib_PlayBySlotInGroup),
+      FUNCTION_AT(SndLib_PlayBySlotInGroupParams), FUNCTION_AT(SndLib_StopVoiceRef), FUNCTION_AT(SndLib_IsVoiceDone),
+      FUNCTION_AT(SndLib_SetVoiceVolume), FUNCTION_AT(SndLib_SetVoiceParamA), FUNCTION_AT(SndLib_SetVoiceParamB),
+      FUNCTION_AT(SndLib_SetVoiceParams), FUNCTION_AT(SndLib_GetVoiceVolume), FUNCTION_AT(SndLib_GetVoiceParamA),
+      FUNCTION_AT(SndLib_GetVoiceParamB), FUNCTION_AT(SndLib_StopLimitGroup), FUNCTION_AT(SndLib_StopAllLimitGroups),
+      FUNCTION_AT(SndLib_GetLimitGroupFree), FUNCTION_AT(SndLib_GetLimitGroupSize), FUNCTION_AT(SndLib_GetVoiceStates),
+      // voice fades
+      FUNCTION_AT(SndLib_VoiceFade), FUNCTION_AT(SndVoiceFades_Fade), FUNCTION_AT(SndLib_VoiceFadeOutStop),
+      FUNCTION_AT(SndVoiceFades_FadeOutStop), FUNCTION_AT(SndLib_VoiceFadeCancel), FUNCTION_AT(SndVoiceFades_Cancel),
+      FUNCTION_AT(SndLib_VoiceFadeTick), FUNCTION_AT(SndVoiceFades_Tick), FUNCTION_AT(SndLib_PlayByNumberFadeIn),
+      FUNCTION_AT(SndVoiceFades_PlayByNumberFadeIn), FUNCTION_AT(SndLib_PlayByNumberParamsFadeIn),
+      FUNCTION_AT(SndVoiceFades_PlayByNumberParamsFadeIn), FUNCTION_AT(SndLib_PlayBySlotFadeIn),
+      FUNCTION_AT(SndVoiceFades_PlayBySlotFadeIn), FUNCTION_AT(SndLib_PlayBySlotParamsFadeIn),
+      FUNCTION_AT(SndVoiceFades_PlayBySlotParamsFadeIn),
   });
   // The second copy of the debug print answers to the first's name.
   const u32 copy = GAME_FN_TYPE(SndLib_DebugPrintCopy)::addr;
@@ -66,6 +82,15 @@ TEST(SoundLibraryRegistration, FunctionsAndDataAtTheirAddresses) {
       {0x08a4d278, "k_SndStartTwo31", 4},
       {0x08a4d27c, "k_SndStartLevelScale", 4},
       {0x08a4d280, "k_SndLinkVolumeFactor", 4},
+      {0x08a4d134, "k_SndPlayByNumberPlainVolume", 4},
+      {0x08a4d138, "k_SndPlayByNumberFactor", 4},
+      {0x08a4d13c, "k_SndPlayBySlotVolume", 4},
+      {0x08a4d140, "k_SndPlayBySlotParamsFactor", 4},
+      {0x08a4d144, "k_SndPlayByNumberInGroupVolume", 4},
+      {0x08a4d148, "k_SndPlayByNumberInGroupParamsFactor", 4},
+      {0x08a4d14c, "k_SndPlayBySlotInGroupVolume", 4},
+      {0x08a4d150, "k_SndPlayBySlotInGroupParamsFactor", 4},
+      {0x08b988b8, "g_SndVoiceFades", 512},
   });
 }
 
