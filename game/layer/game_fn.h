@@ -100,6 +100,12 @@ struct At {
   }
 };
 
+// Records at static initialisation that code reaches the function at A the way `How` says
+// (kReachDirect through its stub, kReachIndirect through its address); naming the variable
+// instantiates it, and taking its address costs nothing at run time.
+template <u32 A, u8 How>
+inline const FuncReachRegistrar reached{A, How};
+
 }  // namespace game_detail
 
 // A direct call to an address that has no function in the table: one line, then abort.
@@ -130,6 +136,7 @@ struct GameFn<Addr, R(A...)> : game_detail::CallOpsOf<GameFn<Addr, R(A...)>, R, 
 
   // Transfers to whatever the table holds at Addr (a hook, a fake, the body).
   void jump(Game g) const {
+    (void)&game_detail::reached<Addr, kReachDirect>;
     const int i = func_index(Addr);
     if (i < 0) [[unlikely]]
       game_trap_missing(g, Addr, name);
@@ -145,7 +152,9 @@ class GUEST_RECORD FnPtr<R(A...)> : public game_detail::CallOpsOf<FnPtr<R(A...)>
   FnPtr() = default;
   constexpr explicit FnPtr(u32 addr) : addr_(addr) {}
   template <u32 X>
-  constexpr FnPtr(const GameFn<X, R(A...)>&) : addr_(X) {}  // NOLINT: a declared function of this type
+  constexpr FnPtr(const GameFn<X, R(A...)>&) : addr_(X) {  // NOLINT: a declared function of this type
+    (void)&game_detail::reached<X, kReachIndirect>;
+  }
 
   constexpr u32 addr() const { return addr_; }
   constexpr explicit operator bool() const { return addr_ != 0; }
@@ -166,9 +175,17 @@ auto call_guest(Game g, u32 target, A... a) {
 
 #define GAME_FN_TYPE(name) std::remove_cvref_t<decltype(name)>
 
-// Declares a game function: `name`, its call stub. The body is private to the source that
-// defines it, so no other code can call it past the table.
-#define GAME_FN(addr, name, ret, ...) inline constexpr GameFn<addr, ret(__VA_ARGS__)> name { #name }
+// Declares a game function: `name`, its call stub, and its record in the symbol table. The
+// body is private to the source that defines it, so no other code can call it past the table.
+#define GAME_FN(addr, name, ret, ...)                                        \
+  inline constexpr GameFn<addr, ret(__VA_ARGS__)> name{#name};               \
+  inline const FuncDeclRegistrar name##_decl_ { addr, #name }
+
+// States that the game reaches a declared function through an address it holds in its own
+// data (a class handler in the class table, a thread entry), which no call in our code shows:
+// GAME_REACHED_BY_ADDRESS(Player_FlightFSM);
+#define GAME_REACHED_BY_ADDRESS(name) \
+  inline const FuncReachRegistrar name##_reached_ { GAME_FN_TYPE(name)::addr, kReachIndirect }
 
 // Defines the body of a function declared with GAME_FN and registers it at its address.
 // Write the signature as declared; a body that differs fails to compile.

@@ -381,6 +381,7 @@ IMAGE_CONST(0x08a4351c, f32, k_ProjectOffsetY);
 
 // ---- the player object's handler and helpers -----------------------------------------------------
 GAME_FN(0x08867adc, Player_FlightFSM, void, ObjectP o, u8 msg, u32 arg);
+GAME_REACHED_BY_ADDRESS(Player_FlightFSM);  // the class table's handler
 // object word +140 &= ~bits; returns the new word.
 GAME_FN(0x0886fcf0, Obj_ClearMaskBits, u32, ObjectP o, u32 bits);
 // state_flags |= PLS_HIT_FLASH; hit_flash = k_PlayerHitFlashTime.

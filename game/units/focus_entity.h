@@ -103,6 +103,7 @@ GUEST_VAR(0x08a45ba4, f32[20], g_FocusProfileFloats);  // the profiles' coordina
 // ---- the object and its file ----------------------------------------------------------------
 // Messages 0 (create), 1 (update) and 2 (destroy); any other is ignored.
 GAME_FN(0x088df784, Entity_FocusHandler, void, ObjectP o, u8 msg, u32 arg);
+GAME_REACHED_BY_ADDRESS(Entity_FocusHandler);  // the class table's handler
 // The file's entry in the game's constructor table: Entity_FocusFileInit(1, 0xffff).
 GAME_FN(0x088e0a68, Entity_FocusFileCtor, void);
 // Fills the platform profiles when called with exactly (1, 0xffff).

@@ -119,9 +119,44 @@ void func_alias_add(u32 addr, const char* alias) { alias_registry().push_back({a
 
 const std::vector<FuncAlias>& func_aliases() { return alias_registry(); }
 
+namespace {
+std::vector<FuncDecl>& decl_registry() {
+  static std::vector<FuncDecl> r;
+  return r;
+}
+size_t s_decl_baseline = kNoBaseline;
+
+struct Reach {
+  u32 addr;
+  u8 how;
+};
+std::vector<Reach>& reach_registry() {
+  static std::vector<Reach> r;
+  return r;
+}
+size_t s_reach_baseline = kNoBaseline;
+}  // namespace
+
+void func_decl_add(u32 addr, const char* name) { decl_registry().push_back({addr, name}); }
+
+const std::vector<FuncDecl>& func_decls() { return decl_registry(); }
+
+void func_reach_add(u32 addr, u8 how) { reach_registry().push_back({addr, how}); }
+
+u8 func_reach(u32 addr) {
+  u8 how = 0;
+  for (const Reach& r : reach_registry())
+    if (r.addr == addr) how |= r.how;
+  return how;
+}
+
 void func_table_reset() {
   if (s_alias_baseline == kNoBaseline) s_alias_baseline = alias_registry().size();
   alias_registry().resize(s_alias_baseline);
+  if (s_decl_baseline == kNoBaseline) s_decl_baseline = decl_registry().size();
+  decl_registry().resize(s_decl_baseline);
+  if (s_reach_baseline == kNoBaseline) s_reach_baseline = reach_registry().size();
+  reach_registry().resize(s_reach_baseline);
   if (s_baseline == kNoBaseline) s_baseline = registry().size();
   registry().resize(s_baseline);
   s_addr.clear();

@@ -26,8 +26,9 @@ void func_registry_replace(u32 addr, const char* name, RecompFn fn);
 // Sorts the registry into g_func_addr / g_func_ptr. Called once at start-up (and by tests
 // after they register their functions); a rebuild drops any hooks.
 void func_table_build();
-// Empties the table and takes the registry back to what was registered before main (the
-// game's own functions); tests then add theirs on top.
+// Empties the table and takes the registry (with the declarations, second names and ways of
+// reaching) back to what was registered before main (the game's own); tests then add theirs
+// on top.
 void func_table_reset();
 // Index of the function starting exactly at addr, or -1 (no search below the image base).
 // Addresses in the image's first kFuncDirectImageBytes and the first kFuncDirectProvisionalBytes
@@ -51,6 +52,29 @@ void func_alias_add(u32 addr, const char* alias);
 const std::vector<FuncAlias>& func_aliases();
 struct FuncAliasRegistrar {
   FuncAliasRegistrar(u32 addr, const char* alias) { func_alias_add(addr, alias); }
+};
+
+// Every declared game function, with or without a body in the table: the symbol table lists
+// them all, and says which ones the table runs.
+struct FuncDecl {
+  u32 addr;
+  const char* name;
+};
+void func_decl_add(u32 addr, const char* name);
+const std::vector<FuncDecl>& func_decls();
+struct FuncDeclRegistrar {
+  FuncDeclRegistrar(u32 addr, const char* name) { func_decl_add(addr, name); }
+};
+
+// How game code reaches a function: through its call stub (direct), or through an address
+// held in a register or in data (indirect: class handlers, callbacks, thread entries). The
+// layer records both at static initialisation; the symbol table reports them as call kinds.
+enum : u8 { kReachDirect = 1, kReachIndirect = 2 };
+void func_reach_add(u32 addr, u8 how);
+// The kReach bits recorded for addr (0 when no code reaches it yet).
+u8 func_reach(u32 addr);
+struct FuncReachRegistrar {
+  FuncReachRegistrar(u32 addr, u8 how) { func_reach_add(addr, how); }
 };
 
 // Game functions that no description gives an address for live at provisional addresses in

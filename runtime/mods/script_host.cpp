@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,10 +38,17 @@ int s_depth = 0;
 s32 s_inside = 0;
 bool s_busy_reported = false;
 
-// A file's modification time in seconds, low 32 bits; false when its status cannot be read.
-bool file_mtime(const char* path, s32* out) {
+// A script file's modification time in seconds, low 32 bits; false when its status cannot be
+// read. The first failure after a good read is reported, once.
+bool script_mtime(LuaScript& s, s32* out) {
   struct stat st;
-  if (::stat(path, &st) != 0) return false;
+  if (::stat(s.path, &st) != 0) {
+    const int error = errno;
+    if (!s.status_reported) std::printf("[lua] cannot read the status of %s: %s\n", s.name, std::strerror(error));
+    s.status_reported = true;
+    return false;
+  }
+  s.status_reported = false;
   *out = static_cast<s32>(static_cast<u32>(st.st_mtime));
   return true;
 }
@@ -223,7 +231,7 @@ void add_script(const std::string& mod, const std::string& folder, const std::st
   // share that many apart.
   std::snprintf(s.key, sizeof s.key, "%02d:%.59s", s_script_count, name);
   s.index = s_script_count;
-  if (!file_mtime(s.path, &s.mtime)) s.mtime = 0;
+  if (!script_mtime(s, &s.mtime)) s.mtime = 0;
   s.env_ref = LUA_NOREF;
   ++s_script_count;
   s.loaded = run_script(&s);
@@ -315,7 +323,9 @@ void script_tick(GuestContext*, u8*) {
     for (int i = 0; i < s_script_count; ++i) {
       LuaScript& s = s_scripts[i];
       s32 now = 0;
-      if (!file_mtime(s.path, &now) || now == 0 || now == s.mtime) continue;
+      // A file whose status cannot be read is run again once it can be, whatever its time.
+      if (!script_mtime(s, &now)) s.mtime = 0;
+      if (now == 0 || now == s.mtime) continue;
       s.mtime = now;
       std::printf("[lua] reloading %s\n", s.name);
       s.loaded = run_script(&s);

@@ -15,7 +15,8 @@ struct LuaScript {
   char name[kLuaNameMax + 1];       // "<mod>/<file>": shown in messages
   char key[kVlmOwnerMax + 1];       // the owner the API files its hooks under: unique per script
   s32 index;
-  s32 mtime;
+  s32 mtime;                        // 0 until the file's status has been read
+  bool status_reported;             // the unreadable status was reported; cleared by a good read
   s32 env_ref;
   s32 loaded;
 };

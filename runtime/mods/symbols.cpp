@@ -1,6 +1,7 @@
 #include "runtime/mods/symbols.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "runtime/core/data_table.h"
@@ -18,12 +19,12 @@ std::vector<VlmSym> s_syms;
 constexpr u32 kStubSize = 8;       // an import stub is two instructions
 constexpr u32 kUnknownSize = 4;    // one instruction when nothing bounds a function
 
-// A function runs up to the next function start or the next import stub, whichever comes
-// first; the last one is given one instruction.
-u32 function_size(u32 index) {
-  u32 addr = g_func_addr[index];
+// A function runs up to the next function start (declared or in the table) or the next import
+// stub, whichever comes first; the last one is given one instruction.
+u32 function_size(const std::vector<u32>& starts, u32 addr) {
   u32 end = 0;
-  if (index + 1 < g_func_count) end = g_func_addr[index + 1];
+  auto next = std::upper_bound(starts.begin(), starts.end(), addr);
+  if (next != starts.end()) end = *next;
   const HleStub* stubs_end = g_hle_stubs + g_hle_stub_count;
   const HleStub* stub = std::upper_bound(g_hle_stubs, stubs_end, addr,
                                          [](u32 a, const HleStub& s) { return a < s.stub_addr; });
@@ -39,21 +40,52 @@ u32 string_size(u32 addr) {
   return n + 1;
 }
 
+// The call kind of a game function: how game code reaches it. A function that nothing reaches
+// yet is called directly, as most are.
+const char* call_kind(u32 addr) {
+  switch (func_reach(addr)) {
+    case kReachIndirect: return "indirect";
+    case kReachDirect | kReachIndirect: return "mixed";
+    default: return "direct";
+  }
+}
+
+struct Named {
+  u32 addr;
+  const char* name;
+  bool own;  // the function's own name, listed before its second names
+};
+
 }  // namespace
 
 void vlm_syms_build() {
   s_syms.clear();
-  std::vector<FuncAlias> aliases = func_aliases();
-  std::stable_sort(aliases.begin(), aliases.end(), [](const FuncAlias& a, const FuncAlias& b) { return a.addr < b.addr; });
-  auto alias = aliases.begin();
-  for (u32 i = 0; i < g_func_count; ++i) {
-    const char* name = func_name(g_func_addr[i]);
-    if (!name || !*name) continue;
-    s_syms.push_back({name, g_func_addr[i], function_size(i), kVlmSymFunc, "direct", 1});
-    // Second names of the same function follow it.
-    while (alias != aliases.end() && alias->addr < g_func_addr[i]) ++alias;
-    for (; alias != aliases.end() && alias->addr == g_func_addr[i]; ++alias)
-      s_syms.push_back({alias->name, g_func_addr[i], function_size(i), kVlmSymFunc, "direct", 1});
+  // Every name of a game function: the table's own names, the declarations (a declared
+  // function without a body is listed too, not flagged as recompiled) and the second names.
+  std::vector<Named> names;
+  for (u32 i = 0; i < g_func_count; ++i)
+    if (const char* name = func_name(g_func_addr[i]); name && *name) names.push_back({g_func_addr[i], name, true});
+  for (const FuncDecl& d : func_decls()) {
+    const char* own = func_name(d.addr);
+    if (!own) own = d.name;
+    names.push_back({d.addr, d.name, std::strcmp(own, d.name) == 0});
+  }
+  for (const FuncAlias& a : func_aliases()) names.push_back({a.addr, a.name, false});
+  std::stable_sort(names.begin(), names.end(), [](const Named& a, const Named& b) {
+    if (a.addr != b.addr) return a.addr < b.addr;
+    return a.own && !b.own;
+  });
+  std::vector<u32> starts;
+  for (const Named& n : names)
+    if (starts.empty() || starts.back() != n.addr) starts.push_back(n.addr);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const Named& n = names[i];
+    // A name declared and registered, or declared twice, is listed once at its address.
+    bool seen = false;
+    for (size_t j = i; j-- > 0 && names[j].addr == n.addr;) seen = seen || std::strcmp(names[j].name, n.name) == 0;
+    if (seen) continue;
+    const u64 recompiled = func_index(n.addr) >= 0 ? 1 : 0;
+    s_syms.push_back({n.name, n.addr, function_size(starts, n.addr), kVlmSymFunc, call_kind(n.addr), recompiled});
   }
   for (u32 i = 0; i < g_hle_stub_count; ++i) {
     const HleStub& s = g_hle_stubs[i];

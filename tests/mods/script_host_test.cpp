@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -260,6 +261,17 @@ TEST_F(Scripts, AChangedScriptIsReloadedWithFreshRegistrations) {
   write("m/scripts/a.lua", "vlm.log('fixed')");
   touch("m/scripts/a.lua", 4000);
   EXPECT_EQ(tick(), "[lua] reloading m/a.lua\n[lua] fixed\n");
+
+  // A file whose status cannot be read is reported once, and run again as soon as it can be
+  // read, though its time is the one it had.
+  for (int i = 0; i < 29; ++i) EXPECT_EQ(tick(), "");
+  ASSERT_EQ(std::rename((dir / "m/scripts/a.lua").c_str(), (dir / "m/a.away").c_str()), 0);
+  EXPECT_EQ(tick(), "[lua] cannot read the status of m/a.lua: No such file or directory\n");
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(tick(), "");
+  ASSERT_EQ(std::rename((dir / "m/a.away").c_str(), (dir / "m/scripts/a.lua").c_str()), 0);
+  for (int i = 0; i < 29; ++i) EXPECT_EQ(tick(), "");
+  EXPECT_EQ(tick(), "[lua] reloading m/a.lua\n[lua] fixed\n");
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(tick(), "");
 }
 
 TEST_F(Scripts, ASyntaxErrorAtStartUpMarksTheScriptFailed) {

@@ -66,6 +66,7 @@ GAME_FN(0x089d7e78, CDI_NextListEntry, void, u32 ignored, Ptr<u32> entry_cursor,
 // Requests and the loader thread.
 GAME_FN(0x089d7b60, CDI_RequestLoad, void, CdiRegistryP r, Ptr<const char> name, s32 wait);
 GAME_FN(0x089d7a68, CDI_LoaderThread, void, u32 arg_size, u32 args);
+GAME_REACHED_BY_ADDRESS(CDI_LoaderThread);  // the loader thread's entry
 GAME_FN(0x089d7c4c, CDI_LoaderBusy, u32, u32 ignored);
 GAME_FN(0x089d7f3c, CDI_SetThrottle, void, CdiRegistryP r, u32 value);
 GAME_FN(0x089d7c74, CDI_SetLoaderPriority, void, s32 priority);
