@@ -20,6 +20,7 @@
 #include "runtime/ge/texture/image_codec.h"
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/input_bindings.h"
+#include "tests/ge/texture/ktx2_writer.h"
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/iso_writer.h"
 #include "tools/pgf/pgf_writer.h"
@@ -158,6 +159,11 @@ void images(const std::string& pngsuite) {
   seed("inflate", "stored", stored);
   seed("png_roundtrip", "small", Fdp().bytes(Bytes{1, 2, 3, 4, 250, 251, 252, 253}).num(6, 1).num(4, 1).done());
   seed("png_roundtrip", "wide", Fdp().bytes(Bytes(300, 0x5A)).num(2, 1).num(36, 1).done());
+
+  // KTX2: UASTC plain and Zstandard-compressed with odd sizes and levels, and ETC1S.
+  seed("ktx2", "uastc_10x6_3_levels.ktx2", ktx2_writer::file(ktx2_writer::uastc(10, 6, 3, false)));
+  seed("ktx2", "uastc_zstd_16x8_4_levels.ktx2", ktx2_writer::file(ktx2_writer::uastc(16, 8, 4, true)));
+  seed("ktx2", "etc1s_8x8.ktx2", ktx2_writer::file(ktx2_writer::etc1s_grey()));
 }
 
 // ---- discs and the executable ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "runtime/ge/texture/image_codec.h"
 #include "runtime/ge/texture/texture_replace.h"
 #include "runtime/host/gfx_settings.h"
+#include "tests/ge/texture/ktx2_writer.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -461,6 +462,23 @@ TEST_F(Replace, LevelsSizesAndHashRanges) {
   EXPECT_EQ(r.levels[0][959], 0xFF00FF00u);
   EXPECT_EQ(r.levels[0][960], 0u);
   EXPECT_EQ(r.levels[0][size_t(544) * 1024], 0u);
+  texrep_release(&r);
+}
+
+TEST_F(Replace, AKtx2ReplacementReachesTheCacheWithItsLevels) {
+  const std::string root = "textures/QZTA58213/";
+  TexId id;
+  texrep_identify_state(tex(0x09A00000, 16, 3, 16, 16), &id);
+  write(root + "rose.ktx2", ktx2_writer::file(ktx2_writer::uastc(16, 16, 3, true)));
+  write(root + "textures.ini", "[options]\nhash = quick\n[hashes]\n" + name_of(id) + " = rose.ktx2\n");
+  init();
+  TexReplacement r;
+  ASSERT_EQ(texrep_find(&id, &r), 1);
+  ASSERT_EQ(r.level_count, 3);
+  EXPECT_EQ(r.width[2], 4);
+  EXPECT_EQ(r.height[2], 4);
+  EXPECT_EQ(r.levels[0][0], 0xFF00C800u);  // level 0's first solid block
+  EXPECT_EQ(r.levels[2][0], 0xFF00C814u);
   texrep_release(&r);
 }
 
