@@ -286,3 +286,8 @@ GAME_FN(0x08969e24, Mission_ClearSlotUnitBit800, void);
 // An entry of the campaign's grading tables for a special flight mode (the player clamps it
 // to 0..4).
 GAME_FN(0x08969f78, Campaign_PickTimedValue, s32, s32 mode);
+
+// Runs one mission action with the parameter record of that index.
+GAME_FN(0x089616d4, Mission_ExecAction, void, s32 opcode, s32 index);
+// The radio's answer to a unit event: queues the message of the code (record may be 0).
+GAME_FN(0x08934bcc, Radio_OnUnitEvent, void, s32 code, u32 record);

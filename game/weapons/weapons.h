@@ -94,3 +94,13 @@ inline constexpr Family<HitNoticeOp, HitNoticeData, 2> k_HitNoticeFamily{{{
     {"launch", {{HitNoticeOp::ShowHitNotice, 0x088c24e0}}, {0x08a44eb0}},
 }}};
 constexpr const auto& family_of(HitNoticeOp) { return k_HitNoticeFamily; }
+
+// The weapon launches of the combat units.
+// Spawns the missile of the row at the shooter and launches it at the target, along aim x speed
+// (target position - shooter position without an aim).
+GAME_FN(0x088bff04, Wpn_UnitLaunch, void, ObjectP shooter, ObjectP target, u8 row, u8 param, Vec4P aim, f32 speed);
+// Spawns a class-64 burst object at the position.
+GAME_FN(0x088c25d8, Wpn_SpawnClass64, ObjectP, ObjectP owner, Vec4P pos, s16 a, s16 b);
+// One cannon shot of the mission bullet pool along the normalised aim; gun selects the GUN_PRM
+// row, hit is kept in the bullet record for the pool's hit handling.
+GAME_FN(0x088c46d0, Gun_FireUnit, void, ObjectP shooter, Vec4P origin, Vec4P aim, s32 gun, u8 hit, u8 part);

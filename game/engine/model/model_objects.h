@@ -17,8 +17,8 @@ GAME_FN(0x089b9be8, Model_GetAnimNodeTransform, u32, ObjectP o, s32 node);
 // The locator's world matrix into m (row 3 its position); 0 or more when found, -1 absent,
 // -2 without a model.
 GAME_FN(0x089b9940, Model_LocatorWorldByName, s32, ObjectP o, Ptr<const char> name, Ptr<Mtx> m);
-// Moves the node's time toward target by at most rate (anim is the object's +80).
-GAME_FN(0x089b5804, Anim_DriveNode, s32, u32 anim, s32 node, f32 target, f32 rate);
+// Moves the node's time toward target by at most step per call (anim is the object's +80).
+GAME_FN(0x089b5804, Anim_DriveNode, s32, u32 anim, s32 node, f32 step, f32 target);
 // Re-files the object in the collision grid when its terrain cell changed.
 GAME_FN(0x089b934c, Obj_GridUpdate, void, ObjectP o);
 // Starts the model's animation from resources by name (animation name or 0).
@@ -30,3 +30,20 @@ GAME_FN(0x089b98c4, Model_FindLocator, s32, ObjectP o, Ptr<const char> name);
 GAME_FN(0x089b9a20, Model_LocatorWorldByIndex, s32, ObjectP o, s32 locator, Ptr<Mtx> m);
 // Releases the animation instance embedded in a model object, so that a new model can be set up.
 GAME_FN(0x089b7544, Model_ReleaseAnim, void, ObjectP o);
+
+// The posing and loading calls of the unit models.
+// The object's world matrix from its rotation (+64, when use_rotation is 1) and position.
+GAME_FN(0x089b8a34, Obj_BuildMatrix, void, ObjectP o, Ptr<Mtx> m, s32 use_rotation);
+// The model's render step for the transform (units pass flags 3): node matrices from the
+// animation; no display list yet, so node matrices changed afterwards are the ones drawn.
+GAME_FN(0x089b8b50, Model_DrawObject, void, ObjectP o, Ptr<Mtx> m, u32 flags, u32 zero);
+// The guest address of the node's matrix in the object's model instance, 0 without one.
+GAME_FN(0x089b9b8c, Model_GetNodeMatrix, Ptr<Mtx>, ObjectP o, s32 node);
+// 1 when the model's bounding sphere at the object's position is in view.
+GAME_FN(0x089b8830, Model_SphereVisible, s32, ObjectP o);
+// Releases the object's animation, then Model_StartAnimByName(o, model, texture, 0, 0).
+GAME_FN(0x089b7c54, Model_RestartAnim, void, ObjectP o, Ptr<const char> model, Ptr<const char> texture);
+// Makes the object the one global collider, with that collision mesh.
+GAME_FN(0x089b7aec, Obj_SetGlobalColliderMesh, void, ObjectP o, u32 mesh);
+// Stores the float at object +232.
+GAME_FN(0x089c77f4, Model_SetParamB, void, ObjectP o, f32 value);

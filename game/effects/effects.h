@@ -1,0 +1,7 @@
+// The effect object classes' calls of other subsystems (declarations; written with the effect
+// code).
+#pragma once
+#include "game/engine/objects/object_manager.h"
+
+// Sets the effect's stop byte (+224) to 1; the effect then ends itself.
+GAME_FN(0x08957f9c, Fx_SetStopFlag, void, ObjectP effect);
