@@ -10,6 +10,7 @@
 //   guest_int.h    guest_div / guest_rem / guest_divu / guest_remu
 //   os_imports.h   os::<import>(g, ...) through hle_dispatch_stub
 //   provisional.h  provisional::<Name> addresses for functions and data with no known address
+//   vector_unit.h  VectorUnitMatrix: a matrix the game keeps in a vector-unit register between calls
 #pragma once
 #include "game/layer/family.h"
 #include "game/layer/game_fn.h"
@@ -20,3 +21,4 @@
 #include "game/layer/jump_table.h"
 #include "game/layer/os_imports.h"
 #include "game/layer/provisional.h"
+#include "game/layer/vector_unit.h"
