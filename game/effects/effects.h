@@ -5,3 +5,6 @@
 
 // Sets the effect's stop byte (+224) to 1; the effect then ends itself.
 GAME_FN(0x08957f9c, Fx_SetStopFlag, void, ObjectP effect);
+
+// value times the effects' scale constant of the game image.
+GAME_FN(0x08940870, Fx_ScaleByConst, f32, f32 value);

@@ -291,3 +291,21 @@ GAME_FN(0x08969f78, Campaign_PickTimedValue, s32, s32 mode);
 GAME_FN(0x089616d4, Mission_ExecAction, void, s32 opcode, s32 index);
 // The radio's answer to a unit event: queues the message of the code (record may be 0).
 GAME_FN(0x08934bcc, Radio_OnUnitEvent, void, s32 code, u32 record);
+// ---- the unit code's mission calls and statics -------------------------------------------------
+// Runs the mission-script actions bound to the slot's destruction event.
+GAME_FN(0x0896280c, Mission_RaiseEvent, void, s32 slot);
+// Adds amount to mission counter index and runs the mission triggers.
+GAME_FN(0x08960928, MScript_OpAddCounter, void, u8 index, s16 amount);
+// Evaluates the mission's trigger tables once.
+GAME_FN(0x089624cc, Mission_RunTriggers, void, Ptr<MissionWork> work, Ptr<MissionScript> script);
+
+// An entry of the destruction effect resource, indexed by a class record's model row.
+struct GUEST_RECORD DestroyFxEntry {
+  s8 a;      // +0
+  u8 b;      // +1 the effect kind is 2a + b + 2
+  s16 size;  // +2
+};
+GUEST_LAYOUT(DestroyFxEntry, 4, (a, 0), (b, 1), (size, 2));
+// The mission's destruction effect resource (0: none) and its entries (the resource + 16).
+GUEST_VAR(0x08aa53b8, u32, g_DestroyFxTable);
+GUEST_VAR(0x08aa53bc, Ptr<DestroyFxEntry>, g_DestroyFxEntries);

@@ -14,3 +14,10 @@ GAME_FN(0x0884f888, Replay_RecordEvent, void, ObjectP o, u32 kind, u32 a, u32 b)
 GAME_FN(0x0885005c, Replay_UpdateSound, void, s32 handle, Vec4P pos, u32 a, u32 b, u32 c, u32 d, f32 param);
 // Stops a looping sound (handles 0..254; others are ignored) and records the stop.
 GAME_FN(0x0885028c, Replay_StopSound, void, s32 handle);
+
+// The replay calls of the unit code.
+// 1 while a replay is being recorded.
+GAME_FN(0x0884e2a0, Replay_IsRecording, s32);
+// The object's replay id (0..223), registering it on first use with its replay kind; -1 when
+// the table is full.
+GAME_FN(0x0884eff0, Replay_GetObjectId, s32, ObjectP o);

@@ -7,3 +7,20 @@
 GAME_FN(0x08885c0c, Terrain_RayCast, void, CollProbeP q, u32 mode);
 // The terrain height under the position's x and z.
 GAME_FN(0x08886934, Terrain_GetHeight, f32, Ptr<const Vec4> pos);
+
+// A terrain cell key: the tile and the cell inside it. A tile and cell of -1 stand for no cell.
+struct GUEST_RECORD TerrainCellPos {
+  s16 tile;     // +0 tile index
+  s16 cell;     // +2 cell index
+  u8 tile_col;  // +4
+  u8 tile_row;  // +5
+  u8 cell_col;  // +6
+  u8 cell_row;  // +7
+};
+GUEST_LAYOUT(TerrainCellPos, 8, (tile, 0), (cell, 2), (tile_col, 4), (tile_row, 5), (cell_col, 6), (cell_row, 7));
+
+// Fills the cell key of the position; 0, with out unwritten, outside the map.
+GAME_FN(0x0888d554, Terrain_CellFromPos, s32, Ptr<TerrainCellPos> out, Ptr<Vec4> pos);
+// Casts the segment start..end against the terrain: 1 on a hit, whose point goes to hit and
+// distance to limit (either may be 0); limit is also the longest distance taken.
+GAME_FN(0x08886dbc, Terrain_SegmentQuery, s32, Ptr<Vec4> hit, Ptr<f32> limit, Ptr<Vec4> start, Ptr<Vec4> end);

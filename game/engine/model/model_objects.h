@@ -47,3 +47,10 @@ GAME_FN(0x089b7c54, Model_RestartAnim, void, ObjectP o, Ptr<const char> model, P
 GAME_FN(0x089b7aec, Obj_SetGlobalColliderMesh, void, ObjectP o, u32 mesh);
 // Stores the float at object +232.
 GAME_FN(0x089c77f4, Model_SetParamB, void, ObjectP o, f32 value);
+// The named node's matrix in the node's own space into m; the node's index, negative when it
+// is not found, -2 without a model.
+GAME_FN(0x089b9b00, Model_LocatorLocalByName, s32, ObjectP o, Ptr<const char> name, Ptr<Mtx> m);
+// Files the object in the collision grid under its stored cell key (+104).
+GAME_FN(0x089b721c, Obj_GridInsertWrap, void, ObjectP o);
+// Takes the object out of the collision grid when it is filed there.
+GAME_FN(0x089b724c, Obj_GridRemoveWrap, void, ObjectP o);

@@ -1,0 +1,20 @@
+// The radio message queue's unit calls (declarations; written with the radio code). The event
+// itself, Radio_OnUnitEvent, is declared with the mission calls and takes the record's address.
+#pragma once
+#include "game/mission/mission.h"
+
+// What a unit tells the radio with an event code: 12 bytes, cleared before it is filled.
+struct GUEST_RECORD UnitEventRecord {
+  u32 flags;     // +0 byte +0 bit 0x4: the unit's record flag 0x8000 (the player within range)
+  s16 counter;   // +4
+  s16 class_id;  // +6
+  f32 speed;     // +8
+};
+GUEST_LAYOUT(UnitEventRecord, 12, (flags, 0), (counter, 4), (class_id, 6), (speed, 8));
+inline constexpr u32 UNITEV_PLAYER_NEAR = 0x4;
+
+// Radio event codes of the units.
+inline constexpr s32 RADIO_UNIT_ATTACKS_PLAYER = 3;
+
+// Clears the record's 12 bytes.
+GAME_FN(0x08934b94, Radio_ClearUnitEvent, void, Ptr<UnitEventRecord> e);
