@@ -189,3 +189,44 @@ IMAGE_CONST(0x08a43688, f32, k_LevelInputDivisor);
 IMAGE_CONST(0x08a4368c, f32, k_LevelInputMin);
 IMAGE_CONST(0x08a43690, f32, k_LevelInputMax);
 IMAGE_CONST(0x08a43698, f64, k_LevelRollBand);
+// Euler extraction.
+IMAGE_CONST(0x08a43508, f32, k_ExtractEulerUpper);  // asin and acos argument bounds
+IMAGE_CONST(0x08a4350c, f32, k_ExtractEulerLower);
+// Assisted attitude step.
+IMAGE_CONST(0x08a43754, f32, k_AssistedFoldAngle);     // also the inverted roll
+IMAGE_CONST(0x08a43758, f32, k_AssistedHalfTurn);
+IMAGE_CONST(0x08a4375c, f32, k_AssistedMinusHalfTurn);
+IMAGE_CONST(0x08a43760, f32, k_AssistedFoldBelow);
+IMAGE_CONST(0x08a43764, f32, k_AssistedFullTurn);
+// Flow alignment.
+IMAGE_CONST(0x08a437bc, f32, k_FlowGroundAhead);
+IMAGE_CONST(0x08a437c0, f32, k_FlowSmoothing);
+IMAGE_CONST(0x08a437c8, f64, k_FlowSnap);
+// Bank turn and sink.
+IMAGE_CONST(0x08a437d0, f32, k_BankTurnMinSpeed);
+IMAGE_CONST(0x08a437d4, f32, k_BankWrap);
+IMAGE_CONST(0x08a437d8, f32, k_BankOne);
+IMAGE_CONST(0x08a437dc, f32, k_BankInvertedScale);
+IMAGE_CONST(0x08a437e0, f32, k_BankQuadrant);
+IMAGE_CONST(0x08a437e4, f32, k_BankPitchBase);
+IMAGE_CONST(0x08a437e8, f32, k_BankPitchDivisor);
+IMAGE_CONST(0x08a437ec, f32, k_BankSink);
+// World contact: the downward ray, the clamp, the sweep and the cushion.
+IMAGE_CONST(0x08a43768, f32, k_ContactRayDistance);
+IMAGE_CONST(0x08a4376c, f32, k_ContactRayLength);
+IMAGE_CONST(0x08a43770, f32, k_ContactRayW);
+IMAGE_CONST(0x08a43774, f32, k_ClampDistance);
+IMAGE_CONST(0x08a43778, f32, k_ClampMargin);  // also the clamp rays' w
+IMAGE_CONST(0x08a4377c, f32, k_ClampContactScale);
+IMAGE_CONST(0x08a43780, f32, k_ClampContactThreshold);
+IMAGE_CONST(0x08a43784, f32, k_SweepDistance);
+IMAGE_CONST(0x08a43788, f32, k_SweepDescentScale);
+IMAGE_CONST(0x08a43790, f64, k_LandingPitchLimit);
+IMAGE_CONST(0x08a43798, f64, k_LandingRollLimit);
+IMAGE_CONST(0x08a437a0, f32, k_SweepW);
+IMAGE_CONST(0x08a437a4, f32, k_SweepContactScale);
+IMAGE_CONST(0x08a437a8, f32, k_SweepCrashThreshold);
+IMAGE_CONST(0x08a437ac, f32, k_CushionOffset);
+IMAGE_CONST(0x08a437b0, f32, k_CushionHeight);
+IMAGE_CONST(0x08a437b4, f32, k_CushionMax);
+IMAGE_CONST(0x08a437b8, f32, k_CushionPitchRate);

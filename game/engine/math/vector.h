@@ -18,11 +18,6 @@ using Vec4P = Ptr<Vec4>;
 using MtxP = Ptr<Mtx>;
 using QuatP = Ptr<Quat>;
 
-// The ray query record of the collision code: six vectors that its callers fill.
-struct GUEST_RECORD RayQuery {
-  Vec4 v[6];
-};
-GUEST_LAYOUT(RayQuery, 96, (v, 0));
 
 // ---- image constants ------------------------------------------------------------------
 IMAGE_CONST(0x08a3f53c, f32, k_MtxScaleW);            // m[3][3] of Mtx_MakeScale
@@ -42,7 +37,6 @@ IMAGE_CONST(0x08a44950, f32, k_LookAtWeight);         // m[3][3] of Mtx_LookAt
 // ---- construction and setting ---------------------------------------------------------
 GAME_FN(0x08808240, Vec4_Construct, void, Vec4P v);  // writes nothing
 GAME_FN(0x08808260, Mtx_Construct, void, MtxP m);    // writes nothing
-GAME_FN(0x0885a2b8, RayQuery_Construct, void, Ptr<RayQuery> q);
 GAME_FN(0x0880d140, Vec4_Set, Vec4P, Vec4P v, f32 x, f32 y, f32 z, f32 w);
 GAME_FN(0x08808280, Mtx_Identity, void, MtxP m);
 GAME_FN(0x0881a114, Mtx_MakeScale, MtxP, MtxP m, f32 sx, f32 sy, f32 sz);

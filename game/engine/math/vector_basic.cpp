@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/engine/math/lanes.h"
+#include "game/collision/collision.h"
 #include "game/engine/math/vector.h"
 #include "runtime/core/vfpu_math.h"
 
@@ -15,8 +16,8 @@ using math_detail::lanes;
 GAME_BODY(Vec4_Construct, void, Vec4P v) {}
 GAME_BODY(Mtx_Construct, void, MtxP m) {}
 
-GAME_BODY(RayQuery_Construct, void, Ptr<RayQuery> q) {
-  for (s32 i = 0; i < 6; ++i) Vec4_Construct(g, q.at(&RayQuery::v).begin() + i);
+GAME_BODY(RayQuery_Construct, void, CollProbeP q) {
+  for (s32 i = 0; i < 6; ++i) Vec4_Construct(g, q.as<Vec4>() + i);
 }
 
 GAME_BODY(Vec4_Set, Vec4P, Vec4P v, f32 x, f32 y, f32 z, f32 w) {

@@ -27,10 +27,10 @@ u8 query_with_cells(Game g, CollProbeP q, u32 entries, Query&& query) {
   GuestFrame frame(g);
   Ptr<u8> cells = frame.alloc<u8>(entries * kCollCellEntrySize);
   q->cells = cells.addr();
-  q->cell_count = 0;
+  q->cellCount = 0;
   Terrain_RayCast(g, q, 0);
   query();
-  return q->hit_count;
+  return q->hitCode;
 }
 
 s32 mask_match(Game g, u32 a, u32 b, u32 ignored) { return (a & 0xF0) == 0 && (a & b) != 0 ? 1 : 0; }

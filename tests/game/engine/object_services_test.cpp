@@ -251,12 +251,12 @@ TEST_F(Services, CollisionQueriesLendAStackBufferForOneCall) {
     auto& ray = m.fake(Terrain_RayCast, [&](Game g, CollProbeP q, u32) {
       cells_seen = q->cells;
       sp_seen = g.ctx->r[R_SP];
-      EXPECT_EQ(q->cell_count, 0);
+      EXPECT_EQ(q->cellCount, 0);
     });
-    auto& grid = m.fake(Coll_QueryGrid, [](Game, CollProbeP q, u32, s32) { q->hit_count = 3; });
-    auto& targets = m.fake(Coll_QueryTargets, [](Game, CollProbeP q, s32) { q->hit_count = 4; });
+    auto& grid = m.fake(Coll_QueryGrid, [](Game, CollProbeP q, u32, s32) { q->hitCode = 3; });
+    auto& targets = m.fake(Coll_QueryTargets, [](Game, CollProbeP q, s32) { q->hitCode = 4; });
     CollProbeP q(0x08900000);
-    q->cell_count = 9;
+    q->cellCount = 9;
     const u32 sp = m.ctx.r[R_SP];
     u8 hits = c.query(g(), q);
     EXPECT_EQ(mm.trace, (std::vector<std::string>{"Terrain_RayCast", c.grid}));

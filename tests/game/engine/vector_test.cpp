@@ -1,5 +1,6 @@
 // The vector and matrix helpers by value: hand-computed results, the calls they make through
 // the table, aliasing of destination and inputs, and the round trips that must hold.
+#include "game/collision/collision.h"
 #include "tests/game/engine/math_fixture.h"
 
 namespace {
@@ -10,7 +11,7 @@ TEST_F(Vectors, ConstructorsWriteNothingAndSettersStoreInOrder) {
   const Vec4 junk{1, 2, 3, 4};
   for (u32 i = 0; i < 6; ++i) vec(kRecA + 16 * i, junk);
   auto& ctor = m.fake(Vec4_Construct);
-  RayQuery_Construct(g(), Ptr<RayQuery>(kRecA));
+  RayQuery_Construct(g(), CollProbeP(kRecA));
   ASSERT_EQ(ctor.count(), 6u);
   for (u32 i = 0; i < 6; ++i) EXPECT_EQ(std::get<0>(ctor[i]).addr(), kRecA + 16 * i);
 

@@ -47,6 +47,11 @@ constexpr FunctionAt k_functions[] = {
     FUNCTION_AT(Aircraft_ControlAuthority), FUNCTION_AT(Player_SpeedIntegrator), FUNCTION_AT(Anim_RateLimit),
     FUNCTION_AT(Aircraft_PitchAxis), FUNCTION_AT(Aircraft_AssistedAxes), FUNCTION_AT(Aircraft_YawAxis),
     FUNCTION_AT(Aircraft_RollAxis), FUNCTION_AT(Aircraft_LevelAttitude),
+    // attitude, flight path, world contact and motion
+    FUNCTION_AT(Aircraft_ExtractEuler), FUNCTION_AT(Aircraft_IntegrateAttitude),
+    FUNCTION_AT(Aircraft_IntegrateAttitudeAssisted), FUNCTION_AT(Aircraft_FlowAlign), FUNCTION_AT(Aircraft_BankTurn),
+    FUNCTION_AT(Aircraft_QueryGroundContact), FUNCTION_AT(Aircraft_GroundClamp), FUNCTION_AT(Aircraft_SweepProbes),
+    FUNCTION_AT(Aircraft_MoveStep),
 };
 
 using PlayerRegistration = GameTest;
@@ -76,7 +81,6 @@ TEST_F(PlayerRegistration, GlobalsAndTablesAreListed) {
 
 // A second name is listed with its function; those not written yet stand here as fakes.
 TEST_F(PlayerRegistration, SecondNamesResolve) {
-  m.fake(Aircraft_ExtractEuler);
   m.fake(Camera_BuildViewBasis);
   m.fake(Aircraft_ReloadRacks);
   m.fake(Wpn_LaunchShellByKind);
