@@ -18,3 +18,5 @@ GAME_FN(0x08867830, Camera_StaticInitEntry, void);
 GAME_FN(0x088663bc, Camera_SetMode, void, s32 mode, u32 params);
 // Re-dresses the cockpit model for another aircraft.
 GAME_FN(0x088819b0, Cockpit_SetAircraft, void, s32 aircraft);
+// The current view mode's flag word (bit 0 an inside view).
+GAME_FN(0x08862cb4, Camera_GetViewMode, s32);

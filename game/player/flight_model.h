@@ -230,3 +230,33 @@ IMAGE_CONST(0x08a437ac, f32, k_CushionOffset);
 IMAGE_CONST(0x08a437b0, f32, k_CushionHeight);
 IMAGE_CONST(0x08a437b4, f32, k_CushionMax);
 IMAGE_CONST(0x08a437b8, f32, k_CushionPitchRate);
+// Control-surface animation and the lock cone.
+IMAGE_CONST(0x08a437f0, f32, k_DisplayOffsetScale);
+IMAGE_CONST(0x08a437f4, f32, k_NozzleN1);
+IMAGE_CONST(0x08a437f8, f32, k_NozzleN2);
+IMAGE_CONST(0x08a437fc, f32, k_AnimInputHalf);
+IMAGE_CONST(0x08a43800, f32, k_AnimBlendScale);
+IMAGE_CONST(0x08a43804, f32, k_AnimSpeedA);
+IMAGE_CONST(0x08a43808, f32, k_AnimSpeedB);
+IMAGE_CONST(0x08a4380c, f32, k_AnimSpeedC);
+IMAGE_CONST(0x08a43810, f32, k_AnimSpeedDivisor);
+IMAGE_CONST(0x08a43814, f32, k_LockConeWide);
+IMAGE_CONST(0x08a43818, f32, k_LockConeNormal);
+// Ground roll and taxi.
+IMAGE_CONST(0x08a438dc, f32, k_GroundSteerSpeedCap);
+IMAGE_CONST(0x08a438e0, f32, k_GroundLevelPitchInput);
+IMAGE_CONST(0x08a438e4, f32, k_GroundLevelRateA);
+IMAGE_CONST(0x08a438e8, f32, k_GroundLevelRateB);
+IMAGE_CONST(0x08a438ec, f32, k_GroundBankDecay);
+IMAGE_CONST(0x08a438f0, f32, k_RollOutAuthority);
+IMAGE_CONST(0x08a438f4, f32, k_RollOutBodyKeep);
+IMAGE_CONST(0x08a438f8, f32, k_RollOutDrag);
+IMAGE_CONST(0x08a438fc, f32, k_RollOutThrottleOffset);
+IMAGE_CONST(0x08a43900, f32, k_RollOutThrottleMin);
+IMAGE_CONST(0x08a43904, f32, k_GroundDragHigh);
+IMAGE_CONST(0x08a43908, f32, k_GroundLiftStep);
+IMAGE_CONST(0x08a4390c, f32, k_TaxiAuthority);  // also the afterburner blend a standing take-off needs
+IMAGE_CONST(0x08a43910, f32, k_TaxiAssistedPitch);
+IMAGE_CONST(0x08a43914, f32, k_TaxiBodyKeep);
+IMAGE_CONST(0x08a43918, f32, k_TaxiStandingSpeed);
+IMAGE_CONST(0x08a4391c, f32, k_TaxiThrottleAccel);

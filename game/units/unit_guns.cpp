@@ -145,7 +145,7 @@ GAME_BODY(Unit_WeaponGun, void, UnitP o, RecordP r, Ptr<WeaponSlot> w, s32 row) 
 GAME_BODY(Unit_IsLineBlocked, s32, UnitP o, RecordP r) {
   GuestFrame f(g);
   Ptr<LineProbe> q = f.alloc<LineProbe>();
-  RayQuery_Construct(g, q.as<RayQuery>());
+  RayQuery_Construct(g, q.as<CollProbe>());
   guest_fill(q, 0, sizeof(LineProbe));
   UnitP target = r->target;
   q->start = o->pos;

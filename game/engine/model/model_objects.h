@@ -1,5 +1,6 @@
 // Model objects (declarations; written with the model-object code).
 #pragma once
+#include "game/engine/math/vector.h"
 #include "game/engine/objects/object_manager.h"
 
 // A passive object owned by `owner`: list 3, never walked, sent no messages; its 256 bytes
@@ -54,3 +55,9 @@ GAME_FN(0x089b9b00, Model_LocatorLocalByName, s32, ObjectP o, Ptr<const char> na
 GAME_FN(0x089b721c, Obj_GridInsertWrap, void, ObjectP o);
 // Takes the object out of the collision grid when it is filed there.
 GAME_FN(0x089b724c, Obj_GridRemoveWrap, void, ObjectP o);
+// Adds 4 to the object's bytes +133 and +134.
+GAME_FN(0x089b8b08, Obj_AddFourToDrawBytes, void, ObjectP o);
+// Poses the model's animated parts from six inputs through the blend (control) table; anim is
+// the object's animation instance (object +80).
+GAME_FN(0x089b5ce8, Anim_DriveByInputs, void, u32 anim, u32 blend_table, f32 in0, f32 in1, f32 in2, f32 in3, f32 in4,
+        f32 in5);

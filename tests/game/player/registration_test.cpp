@@ -52,6 +52,9 @@ constexpr FunctionAt k_functions[] = {
     FUNCTION_AT(Aircraft_IntegrateAttitudeAssisted), FUNCTION_AT(Aircraft_FlowAlign), FUNCTION_AT(Aircraft_BankTurn),
     FUNCTION_AT(Aircraft_QueryGroundContact), FUNCTION_AT(Aircraft_GroundClamp), FUNCTION_AT(Aircraft_SweepProbes),
     FUNCTION_AT(Aircraft_MoveStep),
+    // control surfaces, model, lock cone and the ground steps
+    FUNCTION_AT(Aircraft_AnimateControls), FUNCTION_AT(Aircraft_UpdateModel), FUNCTION_AT(Aircraft_LockConeCos),
+    FUNCTION_AT(Aircraft_YawApproach), FUNCTION_AT(Aircraft_FlightStepAlt), FUNCTION_AT(Aircraft_TaxiStep),
 };
 
 using PlayerRegistration = GameTest;
