@@ -14,8 +14,8 @@ class Damage : public UnitLifeTest {
     std::erase(t, "Config_GetPlayMode");
     return t;
   }
-  Unit spent(const UnitSpec& spec = {}) {
-    Unit u = add_unit(spec);
+  Unit spent(const UnitSpec& desc = {}) {
+    Unit u = add_unit(desc);
     u.obj->hit_points = 0;
     u.rec->speed = 12.0f;
     return u;
@@ -310,9 +310,9 @@ TEST_F(Damage, ScriptDestruction) {
   EXPECT_EQ(u.obj->unit_flags & UNITF_PLAYER_KILL, 0u);
 
   // Still alive, or already out of play: nothing.
-  for (UnitSpec spec : {UnitSpec{}, UnitSpec{.state = REC_REMOVED}}) {
-    Unit v = add_unit(spec);
-    v.obj->hit_points = spec.state == REC_REMOVED ? 0 : 1;
+  for (UnitSpec desc : {UnitSpec{}, UnitSpec{.state = REC_REMOVED}}) {
+    Unit v = add_unit(desc);
+    v.obj->hit_points = desc.state == REC_REMOVED ? 0 : 1;
     v.rec->placement->counter_index = 4;
     m.trace.clear();
     Entity_CheckDestroyed(g(), v.obj, v.rec);

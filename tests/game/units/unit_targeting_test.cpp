@@ -7,16 +7,16 @@ using namespace unit_life;
 class Targeting : public UnitLifeTest {
  protected:
   // A unit with a weapon, its target kinds and engagement range, at the origin.
-  Unit shooter(UnitSpec spec = {}, u8 kinds = TKIND_AIRBORNE | TKIND_GROUND, f32 range = 1000.0f) {
-    Unit u = add_unit(spec);
+  Unit shooter(UnitSpec desc = {}, u8 kinds = TKIND_AIRBORNE | TKIND_GROUND, f32 range = 1000.0f) {
+    Unit u = add_unit(desc);
     u.rec->weapon1.record = 0x1234;
     u.rec->param_row->target_kinds = kinds;
     u.rec->param_row->engagement_range = range;
     u.obj->player_distance = 50000.0f;  // the player out of reach unless a test brings it near
     return u;
   }
-  Unit candidate(f32 x, UnitSpec spec = {.flags = UNITF_SIDE0}) {
-    Unit u = add_unit(spec);
+  Unit candidate(f32 x, UnitSpec desc = {.flags = UNITF_SIDE0}) {
+    Unit u = add_unit(desc);
     u.obj->pos = {x, 0, 0, 0};
     return u;
   }
