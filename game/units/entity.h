@@ -6,7 +6,16 @@
 // g_PlayerTransform, no record); in play mode 2 slots 0..3 are the four players. Every slot
 // function answers a number outside 0..254 as it answers 255.
 //
-//   entity_slots.cpp  slot and side tests, level tables, step machinery, slot upkeep
+//   entity_slots.cpp     slot and side tests, level tables, step machinery, slot upkeep
+//   unit_damage.cpp      damage, destruction, kill credit, respawn (unit_library.h)
+//   unit_flags.cpp       flag word, replay and sound kinds from the placement
+//   unit_targeting.cpp   target upkeep and choice, the default aim point
+//   unit_placement.cpp   activation, warps, ground contact, grid cell, turning and steering
+//   unit_setup.cpp       set-up from the placement, attachments, set-up sounds
+//   unit_model.cpp       model choice and posing (unit_model.h)
+//   unit_guns.cpp, unit_specials.cpp  weapon slots, guns, missiles, specials (unit_weapons.h)
+//   unit_devices.cpp     devices and the gauge (unit_devices.h)
+//   platform_height.cpp  platform and ground heights
 #pragma once
 #include "game/engine/objects/object_manager.h"
 #include "game/mission/mission.h"
