@@ -37,7 +37,6 @@ GUEST_VAR(0x08a99370, u32, g_SndSrcManager);
 GUEST_VAR(0x08b98ac0, u32, g_SndMixerRunning);
 GUEST_VAR(0x08b98ac4, u32, g_SndMixerThread);
 GUEST_VAR(0x08b98ac8, u32, g_SndMixerBuffers);
-GUEST_VAR(0x08b99af0, u32, g_Snd3DModule);
 GUEST_VAR(0x08b99af8, u32, g_SndAsyncFile);
 // multiplayer
 GUEST_VAR(0x08a5a4c4, u8[9 * 20], g_NetSetupItems);
