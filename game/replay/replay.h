@@ -21,3 +21,16 @@ GAME_FN(0x0884e2a0, Replay_IsRecording, s32);
 // The object's replay id (0..223), registering it on first use with its replay kind; -1 when
 // the table is full.
 GAME_FN(0x0884eff0, Replay_GetObjectId, s32, ObjectP o);
+
+// The replay camera's setups that the projectile camera runs: each writes a camera for the
+// focus object into g_ViewState (+0 eye, +16 target, +32 up, +64 field of view). setup is a
+// 24-byte record, zero but for +16 (f32) and +20 (the kind byte).
+GAME_FN(0x088572e4, ReplayCam_SetupA, void, ObjectP focus, u32 setup);
+GAME_FN(0x08856a30, ReplayCam_SetupB, void, ObjectP focus, u32 setup);
+GAME_FN(0x08856a68, ReplayCam_SetupC, void, ObjectP focus, u32 setup);
+// A chase placement behind the object: a point and a distance.
+GAME_FN(0x08857638, ReplayCam_Chase, void, Vec4P point, Ptr<f32> distance, ObjectP o, u32 zero);
+// A camera with random choices around the point.
+GAME_FN(0x08854d5c, ReplayCam_SetupRandom, void, Vec4P point, Vec4P rotation, s32 four, f32 distance);
+// Set to 1 to make the replay camera start over.
+GUEST_VAR(0x08a890c8, u32, g_ReplayCamRestart);

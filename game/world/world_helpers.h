@@ -11,3 +11,10 @@ GAME_FN(0x0888d9b8, Color_PackRgba, u32, Ptr<const Vec4> rgba);
 // The address h of element `element` of the texture file in texture slot id; h + 16 to *image
 // and h + 16 + (the u32 at h) to *palette, each when given.
 GAME_FN(0x08890404, Gfx_LookupTexture, u32, Ptr<GfxState> gfx, s32 id, s32 element, Ptr<u32> image, Ptr<u32> palette);
+
+// The world overlay and graphics-state calls of the sky sprite.
+// Projects the point (w set to 1) by the view-projection matrix in place; when it lies in
+// front of the camera, x and y become screen coordinates. 1 when in front and on screen.
+GAME_FN(0x088a4604, Overlay_WorldToScreen, s32, Ptr<Vec4> point);
+// The u16 render-flag word of the graphics state: the mask bits cleared, then bits set.
+GAME_FN(0x0889fe08, Gfx_SetRenderFlags, void, Ptr<GfxState> gfx, u32 bits, u32 mask);
