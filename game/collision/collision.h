@@ -32,3 +32,6 @@ GAME_FN(0x0885a2b8, RayQuery_Construct, void, CollProbeP q);
 
 GAME_FN(0x089c1990, Coll_QueryGrid, void, CollProbeP q, u32 mask, s32 mode);
 GAME_FN(0x089c1bf4, Coll_QueryTargets, void, CollProbeP q, s32 mode);
+// Casts a ray for the caller (out position, out distance, start, end, mask) and returns the
+// caster's result.
+GAME_FN(0x089c1670, Coll_RayCastFrom, s32, u32 out_pos, u32 out_dist, u32 start, u32 end, u32 mask);

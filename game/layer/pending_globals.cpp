@@ -12,8 +12,6 @@ GUEST_VAR(0x08a82e04, u32, g_Nav);
 GUEST_VAR(0x08a84f10, u32, g_SceneActive);
 GUEST_VAR(0x08b7f1b4, u16, g_BillboardTexSlot);
 GUEST_VAR(0x08b906a4, u32, g_movieFrameCount);
-GUEST_VAR(0x08b3f120, u8[8], g_CollGlobalCollider);
-GUEST_VAR(0x08b3f128, u8[0x40000], g_CollGrid);
 // player aircraft, camera, weapons
 GUEST_VAR(0x08a57454, u8[14 * 4], g_WpnClassRoutines);
 GUEST_VAR(0x08a5748c, u8[5 * 4], g_WpnImpactRoutines);

@@ -2,6 +2,8 @@
 #pragma once
 #include "game/collision/collision.h"
 
+struct GameObject;
+
 // Mode 0: tests the probe's segment against the terrain and records the grid cells it crosses
 // into the probe's cell list.
 GAME_FN(0x08885c0c, Terrain_RayCast, void, CollProbeP q, u32 mode);
@@ -24,3 +26,7 @@ GAME_FN(0x0888d554, Terrain_CellFromPos, s32, Ptr<TerrainCellPos> out, Ptr<Vec4>
 // Casts the segment start..end against the terrain: 1 on a hit, whose point goes to hit and
 // distance to limit (either may be 0); limit is also the longest distance taken.
 GAME_FN(0x08886dbc, Terrain_SegmentQuery, s32, Ptr<Vec4> hit, Ptr<f32> limit, Ptr<Vec4> start, Ptr<Vec4> end);
+// 1 when the object's cell (+104, +106) is a cell and the world holds its tile, else 0.
+GAME_FN(0x08885aa8, Terrain_IsObjectTileLoaded, s32, Ptr<GameObject> o);
+// dst.x, y, z = a - b; dst.w is left undefined.
+GAME_FN(0x0888d510, Vec3_Subtract, void, Ptr<Vec4> dst, Ptr<const Vec4> a, Ptr<const Vec4> b);

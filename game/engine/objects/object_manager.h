@@ -60,37 +60,62 @@ struct GUEST_RECORD GameObject {
   Vec4 pos;                // +32
   Vec4 rot;                // +48  rotation angles (radians)
   Vec4 rot2;               // +64  second rotation
-  u8 _80[20];              //      model work area (model objects) ...
+  // The model work area of a model object: the animation instance (+80 .. +103, an
+  // AnimInstance), the collision-grid cell and links, the draw record and the slots.
+  s32 anim_node_count;     // +80  nodes the instance evaluates
+  u32 anim_chain;          // +84  its node chain
+  u32 anim_key;            // +88  its key record
+  f32 anim_time;           // +92
+  f32 anim_fade;           // +96
   u32 anim_data;           // +100 animation data word of a model object
-  u8 _104[32];
+  s16 cell_tile;           // +104 collision-grid cell: tile and cell index, -1 none, then the
+  s16 cell_index;          // +106 four bytes of the terrain's cell key
+  u8 cell_bytes[4];        // +108
+  u8 _112[16];
+  u32 model_word128;       // +128 cleared at creation
+  u8 model_byte132;        // +132 cleared at creation
+  u8 draw_level_a;         // +133 level-table indices of the draw record (0xFF at creation)
+  u8 draw_level_b;         // +134
+  u8 model_byte135;        // +135 cleared at creation
   u32 flags;               // +136 OBJF_*
   u32 frame_flags;         // +140
-  u8 _144[12];
+  f32 anim_speed;          // +144 animation speed factor
+  u32 grid_prev;           // +148 the cell's head slot or the previous object, 0 out of the grid
+  u32 grid_next;           // +152
   u32 draw_record;         // +156 this frame's model draw record
   u8 _160[8];
   u16 model_slot;          // +168
   u16 texture_slot;        // +170
-  u8 _172[4];
+  u16 anim_id;             // +172 the animation last played by id, 0 by name
+  u8 _174[2];
   s16 hit_points;          // +176 class-defined; aircraft and units: 0 or below is destroyed
   s16 entity_slot;         // +178 the unit's entity slot, 255 none
-  u8 _180;
+  u8 model_node_count;     // +180 the model's node count; 0 once released
   u8 model_kind;           // +181 0 none, 1 model, 2 effect
   u8 _182;
   u8 kind_number;          // +183 class-defined: the player's aircraft id, a unit's placement byte
   f32 player_distance;     // +184
   f32 aim_cos;             // +188 cosine of the angle between the player's nose and the object
-  u8 _192[4];
+  u32 coll_mesh;           // +192 collision mesh, 0 none
   u16 base_model_slot;     // +196
   u16 base_texture_slot;   // +198
-  u8 _200;
+  u8 effect_strength;      // +200 copied into the draw record
   u8 replay_kind;          // +201 0: not recorded
   u8 render_mask;          // +202 bit i: draw list i of the frame render
   u8 saved_render_mask;    // +203
-  u8 _204[20];
+  u8 _204[4];
+  u32 node_matrices;       // +208 kept node matrices (flag 0x2000000), 0 until first drawn
+  u8 model_byte212;        // +212 cleared at creation
+  u8 _213[11];
   u8 work[96];             // +224 class work area
 };
 GUEST_LAYOUT(GameObject, 320, (prev, 0), (next, 4), (owner_handle, 8), (handler, 12), (user_word, 16), (serial, 20),
-             (list, 24), (state, 25), (subtype, 26), (pos, 32), (rot, 48), (rot2, 64), (anim_data, 100), (flags, 136), (frame_flags, 140),
+             (list, 24), (state, 25), (subtype, 26), (pos, 32), (rot, 48), (rot2, 64), (anim_node_count, 80), (anim_chain, 84),
+             (anim_key, 88), (anim_time, 92), (anim_fade, 96), (anim_data, 100), (cell_tile, 104), (cell_index, 106),
+             (cell_bytes, 108), (model_word128, 128), (model_byte132, 132), (draw_level_a, 133), (draw_level_b, 134),
+             (model_byte135, 135), (anim_speed, 144), (grid_prev, 148), (grid_next, 152), (anim_id, 172),
+             (model_node_count, 180), (coll_mesh, 192), (effect_strength, 200), (node_matrices, 208), (model_byte212, 212),
+             (flags, 136), (frame_flags, 140),
              (draw_record, 156), (model_slot, 168), (texture_slot, 170), (hit_points, 176), (entity_slot, 178), (model_kind, 181), (kind_number, 183), (player_distance, 184), (aim_cos, 188),
              (base_model_slot, 196), (base_texture_slot, 198), (replay_kind, 201), (render_mask, 202), (saved_render_mask, 203),
              (work, 224));
