@@ -8,3 +8,6 @@ GAME_FN(0x08957f9c, Fx_SetStopFlag, void, ObjectP effect);
 
 // value times the effects' scale constant of the game image.
 GAME_FN(0x08940870, Fx_ScaleByConst, f32, f32 value);
+
+// For weapon kinds 13, 15, 19 and 26 clears the effects' kind latch; other kinds do nothing.
+GAME_FN(0x08946728, Fx_ClearKindLatch, void, s32 kind);

@@ -13,13 +13,6 @@ GUEST_VAR(0x08a84f10, u32, g_SceneActive);
 GUEST_VAR(0x08b7f1b4, u16, g_BillboardTexSlot);
 GUEST_VAR(0x08b906a4, u32, g_movieFrameCount);
 // player aircraft, camera, weapons
-GUEST_VAR(0x08a57454, u8[14 * 4], g_WpnClassRoutines);
-GUEST_VAR(0x08a5748c, u8[5 * 4], g_WpnImpactRoutines);
-GUEST_VAR(0x08a574a0, u32, g_WpnLevelTurnBonus);
-GUEST_VAR(0x08a99aa4, u8[32], g_WpnVariantModelName);
-GUEST_VAR(0x08a99ac4, u8[32], g_WpnVariantAnimName);
-GUEST_VAR(0x08a99ae4, u8[32], g_WpnProjModelName);
-GUEST_VAR(0x08a99b04, u8[32], g_WpnProjAnimName);
 // units, mission, effects, replay
 GUEST_VAR(0x08a8eb1c, u8[32], g_TargetModelSet);
 GUEST_VAR(0x08a89720, u8[7392], g_TrackRec);

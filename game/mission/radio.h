@@ -18,3 +18,7 @@ inline constexpr s32 RADIO_UNIT_ATTACKS_PLAYER = 3;
 
 // Clears the record's 12 bytes.
 GAME_FN(0x08934b94, Radio_ClearUnitEvent, void, Ptr<UnitEventRecord> e);
+
+// Queues the player's missile-evaded messages when the mission and play mode allow them: 1
+// when it did.
+GAME_FN(0x089345dc, Radio_QueueMissileWarning, s32);
