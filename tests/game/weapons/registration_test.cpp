@@ -1,6 +1,7 @@
 // Every weapon-table function and both copies of the hit notice stand at their guest
 // addresses under their names, and the mod symbol table finds the functions and tables by name.
 #include "game/player/player.h"
+#include "game/weapons/projectile.h"
 #include "game/weapons/weapons.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
@@ -31,6 +32,40 @@ TEST_F(WeaponRegistration, EachHitNoticeCopyReadsItsOwnTime) {
     EXPECT_EQ(b->hit_notice_time, time);
     EXPECT_NE(b->state_flags & PLS_HIT_NOTICE, 0u);
   }
+}
+
+// The projectile code: launch, impact and hit, the object, guidance and the guided routines,
+// with their globals and tables.
+TEST_F(WeaponRegistration, ProjectileFunctionsAndDataAreAtTheirAddresses) {
+  expect_functions_at({FUNCTION_AT(Wpn_SpawnProjectile), FUNCTION_AT(Wpn_Launch), FUNCTION_AT(Wpn_UnitLaunch),
+                       FUNCTION_AT(Wpn_LaunchAt), FUNCTION_AT(Wpn_InitLaunchRecord), FUNCTION_AT(Wpn_NoteLaunch),
+                       FUNCTION_AT(Wpn_NoteHit), FUNCTION_AT(Config_AddLaunchCount), FUNCTION_AT(Config_AddHitCount),
+                       FUNCTION_AT(Wpn_SpawnImpact), FUNCTION_AT(Wpn_ExplodeTracked), FUNCTION_AT(Wpn_MarkDetonated),
+                       FUNCTION_AT(Wpn_ApplyHit), FUNCTION_AT(Wpn_ShowMissNotice),
+                       FUNCTION_AT(Wpn_ProjectileHandler), FUNCTION_AT(Wpn_ProjectileCreate),
+                       FUNCTION_AT(Wpn_ApplyPartModifier), FUNCTION_AT(Wpn_ProjectileTick),
+                       FUNCTION_AT(Wpn_EnsureClass74Object), FUNCTION_AT(Wpn_GetProjectileState),
+                       FUNCTION_AT(Wpn_GetProjectileKind), FUNCTION_AT(Wpn_DetailLevel),
+                       FUNCTION_AT(Wpn_SetModelVariant), FUNCTION_AT(Missile_StepCommon),
+                       FUNCTION_AT(Missile_HomingUpdate), FUNCTION_AT(Missile_TurnToward),
+                       FUNCTION_AT(Missile_AlignToVelocity), FUNCTION_AT(Missile_SeekSubsteps),
+                       FUNCTION_AT(Missile_SeekSubstepsLevel), FUNCTION_AT(Missile_SeekSubstepsLoft),
+                       FUNCTION_AT(Wpn_PointAlong), FUNCTION_AT(Vec3_LengthSq),
+                       FUNCTION_AT(Missile_UpdateLoftHoming), FUNCTION_AT(Missile_UpdateLevelHoming),
+                       FUNCTION_AT(Missile_UpdateAimHoming), FUNCTION_AT(Missile_UpdateGuidedBomb),
+                       FUNCTION_AT(Missile_UpdateClusterHoming), FUNCTION_AT(Missile_ComputeFallTime),
+                       FUNCTION_AT(SeekerRecord_Construct)});
+  expect_data_at({{0x08a99a90, "g_WpnTrackedHandle", 4},
+                  {0x08a9ebc0, "g_AimHomingTarget", 4},
+                  {0x08a99aa4, "g_WpnVariantModelName", 32},
+                  {0x08a99ac4, "g_WpnVariantAnimName", 32},
+                  {0x08a99ae4, "g_WpnProjModelName", 32},
+                  {0x08a99b04, "g_WpnProjAnimName", 32},
+                  {0x08a57454, "g_WpnClassRoutines", 56},
+                  {0x08a5748c, "g_WpnImpactRoutines", 20},
+                  {0x08a574a0, "g_WpnLevelTurnBonus", 20},
+                  {0x08a44dac, "g_WpnProjHandlerTable", 124},
+                  {0x08a44d3c, "g_WpnPartModifierTable", 80}});
 }
 
 }  // namespace
