@@ -257,6 +257,13 @@ void ProjectileTest::launch(ObjectP p, ObjectP target, Vec4 velocity, f32 speed,
   send(p, MSG_LAUNCH, r.addr());
 }
 
+ObjectP ProjectileTest::flying(ObjectP owner, ObjectP target, Vec4 pos, Vec4 vel) {
+  const ObjectP p = spawn_by(owner, 5);
+  launch(p, target, vel, std::sqrt(vel.x * vel.x + vel.y * vel.y + vel.z * vel.z));
+  as_proj(p)->pos = pos;
+  return p;
+}
+
 void ProjectileTest::update(ObjectP p, s32 frames) {
   for (s32 i = 0; i < frames; ++i) send(p, MSG_UPDATE);
 }

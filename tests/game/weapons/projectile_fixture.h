@@ -17,6 +17,7 @@
 
 #include "game/collision/collision.h"
 #include "game/engine/objects/object_services.h"
+#include "game/gfx/frame/gfx_core.h"
 #include "game/weapons/projectile.h"
 #include "tests/support/game_machine.h"
 
@@ -74,6 +75,8 @@ class ProjectileTest : public GameTest {
   // Sends MSG_LAUNCH with a record: target, velocity, speed, fuse, spread.
   void launch(ObjectP p, ObjectP target, Vec4 velocity, f32 speed, s16 fuse = 0, s8 spread = -1);
   void update(ObjectP p, s32 frames = 1);
+  // A launched kind-5 projectile of owner at pos, flying along vel at its length.
+  ObjectP flying(ObjectP owner, ObjectP target, Vec4 pos, Vec4 vel);
   u32 send(ObjectP p, u8 msg, u32 arg = 0);
 
   static ProjP proj(ObjectP o) { return as_proj(o); }
