@@ -7,7 +7,7 @@
 #include "game/gfx/view/view.h"
 #include "game/player/camera.h"
 #include "game/replay/replay.h"
-#include "game/weapons/weapons.h"
+#include "game/weapons/projectile.h"
 #include "game/world/terrain.h"
 
 namespace {

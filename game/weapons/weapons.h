@@ -104,6 +104,3 @@ GAME_FN(0x088c25d8, Wpn_SpawnClass64, ObjectP, ObjectP owner, Vec4P pos, s16 a, 
 // One cannon shot of the mission bullet pool along the normalised aim; gun selects the GUN_PRM
 // row, hit is kept in the bullet record for the pool's hit handling.
 GAME_FN(0x088c46d0, Gun_FireUnit, void, ObjectP shooter, Vec4P origin, Vec4P aim, s32 gun, u8 hit, u8 part);
-
-// The projectile's kind byte (wpn_kind of its work area).
-GAME_FN(0x088bfde4, Wpn_GetProjectileKind, u8, ObjectP o);

@@ -13,7 +13,7 @@
 #include "game/player/camera.h"
 #include "game/player/flight_model.h"
 #include "game/replay/replay.h"
-#include "game/weapons/weapons.h"
+#include "game/weapons/projectile.h"
 #include "game/world/terrain.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
