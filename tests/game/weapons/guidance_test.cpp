@@ -46,7 +46,9 @@ TEST_F(Guidance, TurnTowardAnAimPoint) {
     EXPECT_EQ(Missile_TurnToward(g(), vel, pos, vel, aim, c.max_turn, c.cone), c.turned);
     EXPECT_TRUE(near(c.turn, angle_between(Vec4{0, 0, -1, 0}, *vel), 1e-3f));
     EXPECT_TRUE(near(c.speed, std::sqrt(vel->x * vel->x + vel->y * vel->y + vel->z * vel->z), 1e-3f));
-    if (c.turned) EXPECT_GT(vel->y, 0.0f);  // toward the aim point
+    if (c.turned) {
+      EXPECT_GT(vel->y, 0.0f);  // toward the aim point
+    }
   }
 }
 

@@ -10,7 +10,6 @@ using Launch = ProjectileTest;
 
 u32 launched_by_player() { return g_Config->counters[0]; }
 u32 launched_at_player() { return g_Config->counters[1]; }
-u32 hits_scored() { return g_Config->counters[2]; }
 
 // The four init bytes reach the creation: the kind from the weapon's absolute value, a
 // negative weapon hides the projectile until it flies, the remote byte fixes the seeker cone.

@@ -32,7 +32,9 @@ TEST_F(Projectile_, ModelAndSubtypeByKind) {
     EXPECT_EQ(p->subtype & 0xFFF, c.subtype);
     EXPECT_EQ(proj(p)->replay_kind, c.replay_kind);
     EXPECT_EQ(anims->count(), started + (c.model ? 1 : 0));
-    if (c.model) EXPECT_EQ(m.peek_str(g_WpnProjModelName.addr), c.model);
+    if (c.model) {
+      EXPECT_EQ(m.peek_str(g_WpnProjModelName.addr), c.model);
+    }
   }
 }
 
