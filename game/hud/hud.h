@@ -1,5 +1,6 @@
 // The HUD calls of the flight code (declarations; written with the HUD).
 #pragma once
+#include "game/engine/objects/object_manager.h"
 #include "game/layer/game.h"
 
 // Stores the value the HUD gauge shows.
@@ -8,3 +9,5 @@ GAME_FN(0x08903adc, Hud_SetMeterValue, void, f32 value);
 GAME_FN(0x08903b08, Hud_GetMeterValue, f32);
 // The HUD's per-aircraft set-up from the current aircraft and the selected weapon slot.
 GAME_FN(0x0891f708, Hud_SetupAircraft, void);
+// Spawns the HUD overlay object (class 94) that belongs to an NPC aircraft.
+GAME_FN(0x0893cc74, Hud_CreatePeerOverlay, ObjectP, ObjectP aircraft);

@@ -133,6 +133,15 @@ GUEST_LAYOUT(MissionObjTables, 52, (container, 0), (placements, 4), (instances, 
 
 GUEST_VAR(0x08aa52e8, MissionObjTables, g_MissionObjTables);
 
+// The creation parameter of the aircraft and ground unit classes: the object's user word
+// points at it while the object is created.
+struct GUEST_RECORD UnitSpawnParam {
+  Ptr<MissionObjTables> tables;  // +0
+  Ptr<s32> index;                // +4 the placement index
+  Ptr<Vec4> position;            // +8 start position, 0 for the placement's own
+};
+GUEST_LAYOUT(UnitSpawnParam, 12, (tables, 0), (index, 4), (position, 8));
+
 // ---- the unit container ---------------------------------------------------------------------
 // A unit class record: 12 bytes.
 struct GUEST_RECORD UnitClassRecord {
@@ -160,28 +169,36 @@ struct GUEST_RECORD UnitParamRow {
   s8 level_row1;        // +17
   s8 level_kind2;       // +18 the same for weapon slot 2
   s8 level_row2;        // +19
-  u8 _20[3];
+  u8 _20[2];
+  s8 colour_row;        // +22 the colour argument of the aircraft's model selection
   u8 hud_type;          // +23
 };
 GUEST_LAYOUT(UnitParamRow, 24, (class_index, 0), (target_kinds, 5), (base_hit_points, 6), (aim_flags, 10), (byte11, 11),
              (engagement_range, 12), (level_kind1, 16), (level_row1, 17), (level_kind2, 18), (level_row2, 19),
-             (hud_type, 23));
+             (colour_row, 22), (hud_type, 23));
 inline constexpr u32 kUnitParamRowSize[kPlacementTypes] = {0, 72, 24, 44, 56, 48, 48, 32, 32, 28};
 
 // The parameter row of placement type 1 (aircraft): the shared fields and the flight limits.
+// Speeds are per update, rates in radians per update.
 struct GUEST_RECORD AircraftParamRow {
-  UnitParamRow common;    // +0
-  u8 _24[8];
+  UnitParamRow common;    // +0  (+6 the maximum hit points, +10 bit 0: turn by adding angles)
+  f32 max_speed;          // +24
+  f32 min_speed;          // +28
   f32 cruise_speed;       // +32
-  u8 _36[8];
+  f32 acceleration;       // +36
+  f32 deceleration;       // +40
   f32 pitch_up_limit;     // +44 also the turn factor of a banked steer
-  f32 pitch_down_limit;   // +48
-  u8 _52[12];
+  f32 pitch_down_limit;   // +48 negative: used with its sign
+  f32 pitch_rate_step;    // +52
+  f32 roll_limit;         // +56
+  f32 roll_rate_step;     // +60
   f32 yaw_limit;          // +64 the largest yaw step of a direct steer
-  u8 _68[4];
+  f32 yaw_rate_step;      // +68
 };
-GUEST_LAYOUT(AircraftParamRow, 72, (common, 0), (cruise_speed, 32), (pitch_up_limit, 44), (pitch_down_limit, 48),
-             (yaw_limit, 64));
+GUEST_LAYOUT(AircraftParamRow, 72, (common, 0), (max_speed, 24), (min_speed, 28), (cruise_speed, 32),
+             (acceleration, 36), (deceleration, 40), (pitch_up_limit, 44), (pitch_down_limit, 48),
+             (pitch_rate_step, 52), (roll_limit, 56), (roll_rate_step, 60), (yaw_limit, 64), (yaw_rate_step, 68));
+inline constexpr u8 kAircraftAddAngles = 0x1;  // common.aim_flags: turn by adding the rates to the angles
 
 // The section table of the unit container.
 struct GUEST_RECORD MissionNpcTables {
@@ -294,6 +311,8 @@ GAME_FN(0x08934bcc, Radio_OnUnitEvent, void, s32 code, u32 record);
 // ---- the unit code's mission calls and statics -------------------------------------------------
 // Runs the mission-script actions bound to the slot's destruction event.
 GAME_FN(0x0896280c, Mission_RaiseEvent, void, s32 slot);
+// 1 when the mount mode of the player's aircraft parameter row (byte +298) is 0.
+GAME_FN(0x08969dbc, Mission_IsPlayerMountMode0, s32);
 // Adds amount to mission counter index and runs the mission triggers.
 GAME_FN(0x08960928, MScript_OpAddCounter, void, u8 index, s16 amount);
 // Evaluates the mission's trigger tables once.

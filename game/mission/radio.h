@@ -11,6 +11,8 @@ struct GUEST_RECORD UnitEventRecord {
   f32 speed;     // +8
 };
 GUEST_LAYOUT(UnitEventRecord, 12, (flags, 0), (counter, 4), (class_id, 6), (speed, 8));
+inline constexpr u32 UNITEV_SEQUENCE_ENDED = 0x1;  // an aircraft's attack or evasion sequence ended
+inline constexpr u32 UNITEV_ROW_FLAG = 0x2;        // an aircraft's parameter row +10 bit 0x1
 inline constexpr u32 UNITEV_PLAYER_NEAR = 0x4;
 
 // Radio event codes of the units.

@@ -24,3 +24,6 @@ GAME_FN(0x0896f56c, NetStats_IncLifeLosses, void);
 // Fills a respawn record (aircraft, colour, weapon slot) for the local player from the match
 // rules and the aircraft selection.
 GAME_FN(0x0899cc54, NetMatch_PlaceRespawn, void, Ptr<u8> record);
+// Credits a damaging hit on a unit in the match statistics: the unit's slot, its hit points
+// before the hit, the source's slot and the damage.
+GAME_FN(0x089702a0, NetStats_CreditGroundKill, void, s32 slot, s32 hp_before, s32 source_slot, s32 damage);

@@ -89,7 +89,7 @@ void rendezvous(Game g, ObjectP o, PlayerWorkP w) {
   AircraftP b = block();
   const ObjectP partner = Obj_FromHandle(g, g_ObjectTable.ptr(), b->target_handle);
   if (!partner) return;
-  Npc_OnSlotLost(g, partner, (b->speed_settle - k_RendezvousPaceOffset) * *g_ft_delta_60HzTicks);
+  Npc_HoldSpeed(g, partner, (b->speed_settle - k_RendezvousPaceOffset) * *g_ft_delta_60HzTicks);
 
   GuestFrame frame(g);
   Vec4P p = frame.alloc<Vec4>();

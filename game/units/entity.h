@@ -16,6 +16,7 @@
 //   unit_guns.cpp, unit_specials.cpp  weapon slots, guns, missiles, specials (unit_weapons.h)
 //   unit_devices.cpp     devices and the gauge (unit_devices.h)
 //   platform_height.cpp  platform and ground heights
+//   npc/                 the NPC aircraft (npc/npc_aircraft.h)
 #pragma once
 #include "game/engine/objects/object_manager.h"
 #include "game/mission/mission.h"

@@ -1,11 +1,13 @@
-// Unit calls of the player's code (declarations; written with the unit behaviours).
+// Small routines of the NPC aircraft's file that the player's and the other units' code call.
 #pragma once
 #include "game/engine/config/config.h"
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/object_manager.h"
 
-// Hands a partner unit the pace it is to fly (the player's rendezvous).
-GAME_FN(0x088e29f4, Npc_OnSlotLost, void, ObjectP unit, f32 pace);
+// Puts the NPC aircraft `unit` (the player's lock-on target or rendezvous partner) into the held
+// speed mode with that speed; any other unit is left alone.
+GAME_FN(0x088e29f4, Npc_HoldSpeed, void, ObjectP unit, f32 speed);
+GAME_ALIAS(Npc_HoldSpeed, Npc_OnSlotLost);  // the player code's name
 
 // The signed byte +335 of the configuration block: not 0 once the mission has been ended.
 GAME_FN(0x088e0b34, Config_GetByte335, s8, ConfigP c);

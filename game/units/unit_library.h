@@ -152,6 +152,10 @@ GAME_FN(0x088d8578, Entity_InitRespawn, void, UnitP o, RecordP r);
 // For a unit that is down: 0 no respawns left, 1 respawn now, 2 still waiting.
 GAME_FN(0x088d40cc, Entity_TickRespawn, s32, UnitP o, RecordP r);
 
+// ---- the mission's event flags (declaration; written with the event rules) ----------------------
+// Turns the record's event flags and the per-mission rules into actions, every update.
+GAME_FN(0x088d47e8, Entity_MissionEventUpdate, void, UnitP o, RecordP r);
+
 // ---- flags, replay kind and sound kind (unit_flags.cpp) ---------------------------------------
 GAME_FN(0x088d3244, Entity_InitUnitFlags, void, UnitP o, RecordP r);
 GAME_FN(0x088d276c, Entity_ApplyMissionUnitFlags, void, UnitP o, RecordP r);

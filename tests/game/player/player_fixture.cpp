@@ -107,7 +107,7 @@ void PlayerTest::SetUp() {
   m.fake(NetStats_OnPlayerLost);
   m.fake(NetStats_OnPlayerDamaged);
   m.fake(NetStats_PlayerFrameScoring);
-  m.fake(Npc_OnSlotLost);
+  m.fake(Npc_HoldSpeed);
   m.fake(Model_FindNode, [](Game g, ObjectP, Ptr<const char> name) {
     if (name == k_HeldNodeName) return kHeldNode;
     if (name == k_DrivenNodeName) return kDrivenNode;

@@ -72,7 +72,7 @@ class SpecialModes : public PlayerTest {
 
 TEST_F(SpecialModes, ARendezvousAlreadyCloseRunsTheFirstStagesInOneFrame) {
   set_mode(1);
-  auto& pace = m.fake(Npc_OnSlotLost);
+  auto& pace = m.fake(Npc_HoldSpeed);
   frame();
   EXPECT_EQ(radio_ids(), (std::vector<s32>{8402, 8417, 8418, 8419}));
   for (const auto& c : radios->calls) EXPECT_EQ(std::get<2>(c), -1);

@@ -1,0 +1,194 @@
+// NPC aircraft on the unit fixture: aircraft() adds a placement of type 1 whose object carries
+// an NpcWork bound to the unit's record, pose block and parameter row (flying at the cruise
+// speed of the row below), with the aircraft's image constants and jump tables planted and
+// the calls into code not written here faked:
+//
+//   - the route, the sequences and the recovery modes, the special units' hooks, the event
+//     update, the HUD overlay, the mount mode and the match statistics record their calls;
+//   - Terrain_GetHeight answers `ground`, Player_GetMatrix a matrix of the fixture and
+//     Aircraft_ExtractEuler writes `player_angles`; Obj_FromHandle answers `lock_target`
+//     for the player's target handle;
+//   - the focus entity's claim, token, side count, nearest marked slot and ahead point are
+//     the fields below.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "game/hud/hud.h"
+#include "game/multiplayer/net_stats.h"
+#include "game/player/flight_model.h"
+#include "game/units/npc/npc_aircraft.h"
+#include "game/units/special_units.h"
+#include "game/units/unit_devices.h"
+#include "game/units/unit_model.h"
+#include "game/units/unit_weapons.h"
+#include "game/world/terrain.h"
+#include "tests/game/units/unit_life_fixture.h"
+
+namespace npc {
+inline constexpr u32 kPlayerMatrix = units_mem::kScratch + 0x40000;
+inline constexpr u32 kSpawnParam = units_mem::kScratch + 0x40100;   // UnitSpawnParam, index, position
+inline constexpr u32 kHit = units_mem::kScratch + 0x40200;          // a HitRecord
+
+// The aircraft's constants as the tests are written for them.
+inline constexpr f32 kRatioScale = 8.0f, kAxisScale = 1.0f;
+inline constexpr f32 kObstacleACentreX = 1000.0f, kObstacleACentreZ = 2000.0f, kObstacleAHalf = 100.0f,
+                     kObstacleAHeight = 300.0f;
+inline constexpr f32 kObstacleBCentre = -500.0f, kObstacleBHalf = 50.0f, kObstacleBHeight = 700.0f;
+inline constexpr f32 kObstacleMargin = 25.0f;
+inline constexpr f32 kPredictTime = 10.0f, kAttackDistance = 5000.0f;
+inline constexpr f64 kConeSlope = 0.5;
+inline constexpr f32 kPitchAuthority = 1.0f, kAuthorityDivisor0 = 100.0f, kAuthorityDivisor1 = 200.0f,
+                     kAuthorityLoss = 0.5f, kRateDamping = 0.5f, kSpeedOffsetDivisor = 4.0f,
+                     kPlayerSpeedMargin = 2.0f;
+inline constexpr f32 kAimRaise = 40.0f, kChaseDistance = 3000.0f;
+
+// The parameter row of every aircraft.
+inline constexpr f32 kMaxSpeed = 30.0f, kMinSpeed = 10.0f, kCruise = 20.0f, kAccel = 1.0f, kDecel = 2.0f;
+inline constexpr f32 kPitchUp = 0.2f, kPitchDown = -0.1f, kPitchStep = 0.01f;
+inline constexpr f32 kRollLimit = 0.3f, kRollStep = 0.02f, kYawLimit = 0.05f, kYawStep = 0.005f;
+
+// The blocks of the image's tables.
+inline constexpr u32 kMessageBlocks[6] = {0x088e7a04, 0x088e7da8, 0x088e84c4, 0x088e8520, 0x088e85bc, 0x088e8ac8};
+inline constexpr u32 kModeBlocks[6] = {0x088e7e60, 0x088e7ed0, 0x088e7ef4, 0x088e7f18, 0x088e7f3c, 0x088e7f60};
+inline constexpr u32 kSpeedBlocks[6] = {0x088e2afc, 0x088e2b08, 0x088e2b1c, 0x088e2b30, 0x088e2b44, 0x088e2b54};
+inline constexpr u8 kDrawMessage = 10;  // the message the tests' table gives the draw block
+}  // namespace npc
+
+// An aircraft of the mission: the unit with its work area and flight state.
+struct Aircraft {
+  s32 slot;
+  UnitP obj;
+  RecordP rec;
+  NpcWorkP work;
+  FlightP flight;
+  Ptr<AircraftParamRow> row;
+  Ptr<UnitPoseBlock> pose;
+};
+
+class NpcTest : public UnitLifeTest {
+ protected:
+  void SetUp() override {
+    UnitLifeTest::SetUp();
+    using namespace npc;
+    m.plant(k_NpcRatioScale, kRatioScale);
+    m.plant(k_NpcAxisScale, kAxisScale);
+    m.plant(k_NpcObstacleACentreX, kObstacleACentreX);
+    m.plant(k_NpcObstacleACentreZ, kObstacleACentreZ);
+    m.plant(k_NpcObstacleAHalf, kObstacleAHalf);
+    m.plant(k_NpcObstacleAHeight, kObstacleAHeight);
+    m.plant(k_NpcObstacleBCentre, kObstacleBCentre);
+    m.plant(k_NpcObstacleBHalf, kObstacleBHalf);
+    m.plant(k_NpcObstacleBHeight, kObstacleBHeight);
+    m.plant(k_NpcObstacleMargin, kObstacleMargin);
+    m.plant(k_NpcPredictTime, kPredictTime);
+    m.plant(k_NpcAttackDistance, kAttackDistance);
+    m.plant(k_NpcConeSlope, kConeSlope);
+    m.plant(k_NpcPitchAuthority, kPitchAuthority);
+    m.plant(k_NpcAuthorityDivisor0, kAuthorityDivisor0);
+    m.plant(k_NpcAuthorityDivisor1, kAuthorityDivisor1);
+    m.plant(k_NpcAuthorityLoss, kAuthorityLoss);
+    m.plant(k_NpcRateDamping, kRateDamping);
+    m.plant(k_NpcSpeedOffsetDivisor, kSpeedOffsetDivisor);
+    m.plant(k_NpcPlayerSpeedMargin, kPlayerSpeedMargin);
+    m.plant(k_NpcAimRaise, kAimRaise);
+    m.plant(k_NpcChaseDistance, kChaseDistance);
+    for (s32 i = 0; i < 28; ++i) *g_NpcMessageTable[i] = kMessageBlocks[5];
+    *g_NpcMessageTable[MSG_CREATE] = kMessageBlocks[0];
+    *g_NpcMessageTable[MSG_UPDATE] = kMessageBlocks[1];
+    *g_NpcMessageTable[MSG_DESTROY] = kMessageBlocks[2];
+    *g_NpcMessageTable[kDrawMessage] = kMessageBlocks[3];
+    *g_NpcMessageTable[MSG_HIT] = kMessageBlocks[4];
+    for (s32 i = 0; i < 6; ++i) {
+      *g_NpcAiModeTable[i] = kModeBlocks[i];
+      *g_NpcSpeedModeTable[i] = kSpeedBlocks[i];
+    }
+
+    m.fake(Npc_RunManeuver);
+    m.fake(Npc_ModeAltitude);
+    m.fake(Npc_ModeReturnToArea);
+    m.fake(Npc_ModeAttack);
+    m.fake(Npc_ModeEvade);
+    m.fake(Npc_ModeHeadOnPass);
+    m.fake(Npc_Class180LiftStep);
+    m.fake(Npc_Class180Attitude);
+    m.fake(Npc_DrawClass228);
+    m.fake(Npc_PoseClass228Nodes);
+    m.fake(Unit_LaunchAtSlots);
+    m.fake(Unit_TickMarkTimer);
+    m.fake(Entity_MissionEventUpdate);
+    m.fake(Hud_CreatePeerOverlay);
+    m.fake(Mission_IsPlayerMountMode0, [this](Game) { return mount_mode0; });
+    m.fake(NetStats_CreditGroundKill);
+    m.fake(Terrain_GetHeight, [this](Game, Ptr<const Vec4>) { return ground; });
+    m.fake(Player_GetMatrix, [](Game) { return MtxP(kPlayerMatrix); });
+    m.fake(Aircraft_ExtractEuler, [this](Game, Vec4P a, Vec4P b, MtxP) {
+      *a = player_angles;
+      *b = player_angles;
+    });
+    m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 handle) {
+      return handle == kLockHandle ? lock_target : ObjectP{};
+    });
+    g_PlayerAircraft->target_handle = kLockHandle;
+    m.fake(Entity_FocusClaimSlot, [this](Game) { return claim_slot; });
+    m.fake(Entity_FocusSetClaimSlot, [this](Game, s32 s) { claim_slot = s; });
+    m.fake(Entity_FocusTokenSlot, [this](Game) { return token_slot; });
+    m.fake(Entity_FocusSideCount, [this](Game) { return side_count; });
+    m.fake(Entity_FocusNearestMarkedSlot, [this](Game) { return nearest_slot; });
+    m.fake(Entity_FocusAheadPoint, [this](Game, Vec4P out) { *out = ahead; });
+    m.trace.clear();
+  }
+
+  // Adds an aircraft (placement type 1) bound as the set-up binds it.
+  Aircraft aircraft(UnitSpec desc = {}) {
+    desc.type = PLACE_AIRCRAFT;
+    const Unit u = add_unit(desc);
+    Aircraft a{u.slot, u.obj, u.rec, npc_work(u.obj), {}, {}, u.rec->pose};
+    a.flight = a.work.at(&NpcWork::flight);
+    a.row = u.rec->param_row.as<AircraftParamRow>();
+    a.work->record = u.rec;
+    a.work->pose = a.pose;
+    u.rec->owner_slot = a.flight.addr();
+    a.flight->param_row = a.row;
+    a.flight->axis_scale = Vec4{1.0f, 1.0f, 1.0f, 0.0f};
+    a.flight->speed_mode = NPC_SPEED_CRUISE;
+    using namespace npc;
+    a.row->max_speed = kMaxSpeed;
+    a.row->min_speed = kMinSpeed;
+    a.row->cruise_speed = kCruise;
+    a.row->acceleration = kAccel;
+    a.row->deceleration = kDecel;
+    a.row->pitch_up_limit = kPitchUp;
+    a.row->pitch_down_limit = kPitchDown;
+    a.row->pitch_rate_step = kPitchStep;
+    a.row->roll_limit = kRollLimit;
+    a.row->roll_rate_step = kRollStep;
+    a.row->yaw_limit = kYawLimit;
+    a.row->yaw_rate_step = kYawStep;
+    u.rec->speed = kCruise;
+    return a;
+  }
+
+  // The calls of the fakes in order, without the getters and tests the code asks on its way.
+  std::vector<std::string> calls() {
+    std::vector<std::string> t;
+    for (const std::string& s : m.trace)
+      if (s != "Config_GetPlayMode" && s != "Config_GetByte329" && s != "Entity_IsAwake" &&
+          s.rfind("Entity_Focus", 0) != 0)
+        t.push_back(s);
+    return t;
+  }
+
+  static constexpr u32 kLockHandle = 0x5001;
+
+  // What the fakes answer.
+  s32 mount_mode0 = 0;
+  f32 ground = -1000.0f;
+  Vec4 player_angles{0.0f, 0.0f, 0.0f, 0.0f};
+  ObjectP lock_target{};
+  s32 claim_slot = kNoSlot;
+  s32 token_slot = kNoSlot;
+  s32 side_count = 0;
+  s32 nearest_slot = kNoSlot;
+  Vec4 ahead{0.0f, 1000.0f, 0.0f, 0.0f};
+};
