@@ -190,8 +190,11 @@ void hangar_update(Game g, ObjectP o) {
   s32 index = 0;
   if (count >= 2) {
     const f32 clock = w->clocks[n];
-    index = clock > 0.0f ? static_cast<s32>(clock) : 0;
-    if (index > count - 1) index = count - 1;
+    if (clock >= static_cast<f32>(count - 1)) {
+      index = count - 1;
+    } else if (clock > 0.0f) {
+      index = static_cast<s32>(clock);
+    }
   }
   const Ptr<CameraKeyframe> key(path + kCameraPathKeyframes + sizeof(CameraKeyframe) * static_cast<u32>(index));
   const Vec4 offset = *g_HangarCamOffset, fixed = *g_HangarCamEye;
