@@ -315,6 +315,12 @@ GAME_FN(0x0896280c, Mission_RaiseEvent, void, s32 slot);
 GAME_FN(0x08969dbc, Mission_IsPlayerMountMode0, s32);
 // Adds amount to mission counter index and runs the mission triggers.
 GAME_FN(0x08960928, MScript_OpAddCounter, void, u8 index, s16 amount);
+// Spawns the unit of placement n into slot n, or moves a live one on (a destroyed one is
+// marked for its return).
+GAME_FN(0x089604f0, Mission_ActionSpawn, void, u8 slot);
+// Sets the step of the slot's step program when the slot is active and has one; a step whose
+// command is 0xFFFF resets the step byte to 0.
+GAME_FN(0x08960280, MScript_OpUnitSetRoute, void, u8 slot, u8 step);
 // Evaluates the mission's trigger tables once.
 GAME_FN(0x089624cc, Mission_RunTriggers, void, Ptr<MissionWork> work, Ptr<MissionScript> script);
 

@@ -27,3 +27,6 @@ GAME_FN(0x0899cc54, NetMatch_PlaceRespawn, void, Ptr<u8> record);
 // Credits a damaging hit on a unit in the match statistics: the unit's slot, its hit points
 // before the hit, the source's slot and the damage.
 GAME_FN(0x089702a0, NetStats_CreditGroundKill, void, s32 slot, s32 hp_before, s32 source_slot, s32 damage);
+// Shares a side's team event among the players of that team (team 0 or 1).
+GAME_FN(0x08970f6c, NetStats_ShareTeamAward, void, s32 team);
+GAME_ALIAS(NetStats_ShareTeamAward, NetStats_CreditEntityKill);
