@@ -123,8 +123,9 @@ TEST_F(MissionEvents, RequestsStaySetWhereNoBlockHandlesThemButTheLevelRaiseIsAl
     EXPECT_EQ(u.rec->event_flags & EVF_RAISE_LEVEL, 0u);
     EXPECT_EQ(u.rec->weapon1.level, 3);
     EXPECT_EQ(u.rec->weapon1.record, 0x400903u);
-    if (index != 5 && index != 2) EXPECT_TRUE(u.rec->event_flags & EVF_SPAWN_COMPANION);
-    if (index != 6 && index != 10) EXPECT_TRUE(u.rec->event_flags & EVF_FIRE);
+    const bool companion_handled = index == 5 || index == 2, fire_handled = index == 6 || index == 10;
+    EXPECT_EQ(companion_handled, !(u.rec->event_flags & EVF_SPAWN_COMPANION));
+    EXPECT_EQ(fire_handled, !(u.rec->event_flags & EVF_FIRE));
     // At 3 it stays 3; without a level record nothing is fetched, the request still goes.
     u.rec->event_flags = EVF_RAISE_LEVEL;
     update();
