@@ -11,6 +11,9 @@ GAME_FN(0x08940870, Fx_ScaleByConst, f32, f32 value);
 
 // For weapon kinds 13, 15, 19 and 26 clears the effects' kind latch; other kinds do nothing.
 GAME_FN(0x08946728, Fx_ClearKindLatch, void, s32 kind);
+
 // Releases a motion tube: it stops following its owner, shrinks and ends itself.
 GAME_FN(0x08954f98, Fx_ReleaseTube, void, ObjectP effect);
 GAME_ALIAS(Fx_ReleaseTube, Fx_TriggerRing);  // the unit code's name
+// Requests a shake of the global camera, as a hit on the player does.
+GAME_FN(0x0895b080, Fx_StartCameraShake, void);
