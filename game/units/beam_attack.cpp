@@ -12,6 +12,7 @@
 #include "game/units/ai_math.h"
 #include "game/units/focus_entity.h"
 #include "game/units/npc.h"
+#include "game/units/special_units.h"
 
 namespace {
 

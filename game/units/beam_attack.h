@@ -49,8 +49,6 @@ inline constexpr u32 BEHF_BEAM_AIM_HELD = 0x800;   // the aim point does not tra
 GUEST_VAR(0x08a9ede0, BeamRowP, g_BeamTable);
 // No beam is aimed across this point (x, 0, z, 0).
 GUEST_VAR(0x08a9ee00, Vec4, g_BeamGuardPoint);
-// Statics of the special units' module set up with the guard point: the lift's attitude offset.
-GUEST_VAR(0x08a9ee30, Vec4, g_LiftAttitudeOffset);
 
 // Image data (values from the disc).
 IMAGE_CONST(0x08a462a8, f32, k_PathNearDotScale);     // the projection of the path test

@@ -5,13 +5,12 @@
 #pragma once
 #include "game/layer/game.h"
 #include "game/units/entity.h"
+#include "game/units/special_units.h"
 #include "game/units/unit_library.h"
 
 // Entity_MissionEventUpdate is declared with the unit library; the effect code calls it by
 // another name.
 GAME_ALIAS(Entity_MissionEventUpdate, Entity_CommonMessage);
-// The mission sounds of the special units, every update (declaration; written with them).
-GAME_FN(0x088f98e8, Entity_UpdateMissionSounds, void, UnitP o, RecordP r);
 
 // Event flag bits of the record (+212) that the update acts on.
 inline constexpr u32 EVF_HIT_PROOF = 0x80;            // mirrored into RECF_HIT_PROOF
