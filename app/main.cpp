@@ -43,6 +43,7 @@
 #include "runtime/mods/mod_loader.h"
 #include "runtime/mods/mod_startup.h"
 #include "runtime/mods/script_host.h"
+#include "runtime/mods/timectl.h"
 #include "runtime/platform/crash_report.h"
 #include "runtime/platform/host_fs.h"
 #include "runtime/platform/stop_signals.h"

@@ -8,6 +8,7 @@
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/vulkan/gegpu.h"
 #include "runtime/host/present.h"
+#include "runtime/media/framerate_movie.h"
 #include "runtime/media/mpeg.h"
 #include "runtime/mods/framerate.h"
 #include "runtime/mods/mod_api.h"
@@ -49,6 +50,8 @@ void wiring_install() {
   kernel_set_dmac_listener(dma_copied);
   // The display's flip wait asks the 60 FPS mode (mods) whether the game's flip may skip it.
   display_set_sixty_fps(framerate_is_60);
+  // The movie service tells the 60 FPS mode of every movie instance opened and closed.
+  movie_context_set_listeners(framerate_movie_begin, framerate_movie_end);
   // The scheduler's vblanks run the vblank sequence.
   display_install();
 

@@ -1,9 +1,15 @@
-// What the movie service tells the 60 FPS mode: one active movie context per MPEG instance.
-// While any is active, the 60 FPS mode stands aside and movies keep the game's own cadence.
+// The movie service's count of open movie contexts, one per MPEG instance. The 60 FPS mode
+// (a layer above) listens to its changes: while any context is open, movies keep the game's
+// own cadence.
 #pragma once
 
-void framerate_movie_begin();
-// Never goes below 0.
-void framerate_movie_end();
-// Movie contexts active now.
+// One call per instance created, one per instance freed.
+void movie_context_opened();
+// Never goes below 0: a close with none open is not passed on.
+void movie_context_closed();
+// Movie contexts open now.
 int framerate_movie_contexts();
+
+// Told of every open and every close that changed the count; null removes a listener.
+using MovieContextListener = void (*)();
+void movie_context_set_listeners(MovieContextListener opened, MovieContextListener closed);

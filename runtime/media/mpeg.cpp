@@ -34,7 +34,7 @@ u32 ring_word(u8* ram, u32 ring, u32 off) { return load<u32>(ram, ring + off); }
 void set_ring_word(u8* ram, u32 ring, u32 off, u32 v) { store<u32>(ram, ring + off, v); }
 
 void teardown(MpegInstance* inst) {
-  framerate_movie_end();
+  movie_context_closed();
   h264_destroy(inst->decoder);
   at3_close(inst->audio_decoder);
   std::free(inst->audio_fifo);
@@ -222,7 +222,7 @@ OS_HANDLER(sceMpegCreate, s32, u32 mpeg, u32 data, u32 size, u32 ring, u32 width
   if (!inst) return kMpegErrorNoMemory;
   std::memset(inst, 0, sizeof *inst);
   inst->in_use = 1;
-  framerate_movie_begin();
+  movie_context_opened();
   inst->handle = handle;
   inst->ring = ring;
   inst->frame_width = width;

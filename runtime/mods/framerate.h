@@ -1,11 +1,35 @@
-// The native 60 FPS mode.
+// The native 60 FPS mode: one engine tick per guest vblank with the game's 30 Hz work kept at
+// 30 Hz, while the emulated clock keeps its PSP rate and movies keep the PSP cadence.
+//
+//   framerate.cpp           the choice of the mode, its hooks, the step accounting, the movie
+//                           cadence and the frame gate
+//   framerate_wrappers.cpp  the wrappers of the game functions whose timing only works at 30 Hz
 #pragma once
-#include "runtime/core/types.h"
+#include "runtime/core/guest_context.h"
 
-// Start-up: the 60 FPS mode's hooks when KESTRIN_FPS is "60", else the game's own 30 FPS.
-// The result is not examined.
+// Start-up: the 60 FPS mode's hooks when KESTRIN_FPS is exactly "60", else the game's own
+// 30 FPS. Returns 1 when the mode is on (start-up does not examine it).
 int framerate_init(u8* ram);
 
-// True while the 60 FPS mode is enabled and no movie is playing; the display then lets the
-// game's flip routine return without waiting for the vblank.
+// True while the 60 FPS mode is on and no movie is playing; the display then lets the game's
+// flip routine return without waiting for the vblank.
 bool framerate_is_60();
+
+// The movie service's listeners (start-up installs them): one call per MPEG instance opened
+// and one per instance closed. The change from none open to one and back resets the step
+// accounting and the vblank divider.
+void framerate_movie_begin();
+void framerate_movie_end();
+
+// After every run of the game's frame-timer update (called by time control's hook): replaces
+// the measured delta in the block at `block` by the vblanks elapsed since the previous update
+// and counts the 30 Hz steps that fell due. Does nothing unless the mode is on and `block` is
+// the game's frame-timer block.
+void framerate_update_delta(u8* ram, u32 block);
+
+// The wrapper over the game's vblank handler: presets its divider so that the main thread is
+// woken at every vblank (every second one during a movie).
+void frame_gate_60(GuestContext* ctx, u8* ram);
+
+// Back to the state before framerate_init, hooks aside (tests).
+void framerate_reset();

@@ -1,7 +1,8 @@
 // Start-up calls of the mod layer's parts that have no header of their own yet; each moves to
-// its part's header when that part is written. The program calls them after the 60 FPS mode's
-// framerate_init (framerate.h), in this order. No result is examined: a part that cannot start
-// leaves the game running without it.
+// its part's header when that part is written. The program calls table_init before the 60 FPS
+// mode's framerate_init (framerate.h) and the others after it, in this order, then timectl_init
+// (timectl.h). No result is examined: a part that cannot start leaves the game running without
+// it.
 #pragma once
 #include "runtime/core/types.h"
 
@@ -12,5 +13,3 @@ int table_init();
 void qol_input_install(u8* ram);
 // The hooks of controller rumble.
 void rumble_install(u8* ram);
-// The frame-timer hook of time scaling (KESTRIN_TIME_SCALE, KESTRIN_TIME_AFTER).
-int timectl_init();

@@ -227,7 +227,11 @@ TEST_F(MpegTest, InstanceTableStreamsAndBuffers) {
   EXPECT_EQ(m.peek<u32>(kResult), 2112u);
   EXPECT_EQ(m.peek<u32>(kResult + 4), 8192u);
 
-  // Eight instances at most; the ninth still writes its handle word and header block.
+  // Eight instances at most; the ninth still writes its handle word and header block. The
+  // listeners hear of every instance opened and closed.
+  static int s_opened, s_closed;
+  s_opened = s_closed = 0;
+  movie_context_set_listeners([] { ++s_opened; }, [] { ++s_closed; });
   for (u32 i = 1; i < 8; ++i) EXPECT_EQ(call(hle_sceMpegCreate, {kMpeg + 4 * i, kBlock + 0x100 * i, 0x10000, 0, 0}), 0u);
   EXPECT_EQ(framerate_movie_contexts(), 8);
   EXPECT_EQ(call(hle_sceMpegCreate, {kMpeg + 32, kBlock + 0x900, 0x10000, 0, 0}), kMpegErrorNoMemory);
@@ -241,6 +245,10 @@ TEST_F(MpegTest, InstanceTableStreamsAndBuffers) {
   EXPECT_EQ(framerate_movie_contexts(), 7);
   EXPECT_EQ(call(hle_sceMpegFinish, {}), 0u);
   EXPECT_EQ(framerate_movie_contexts(), 0);
+  movie_context_closed();  // none open: not passed on
+  movie_context_set_listeners(nullptr, nullptr);
+  EXPECT_EQ(s_opened, 7);
+  EXPECT_EQ(s_closed, 8);
   EXPECT_EQ(call(hle_sceMpegGetAvcAu, {kMpeg + 4, 1, kAu, 0}), kMpegErrorNoInstance);
 }
 

@@ -1,6 +1,7 @@
 // The display service: its vblank work under the scheduler, the sceDisplay calls, frame skip,
 // presenting, and pacing and the "[fps]" line on a clock the test moves by hand.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/wiring.h"
@@ -136,6 +137,32 @@ TEST_F(Display, WaitsAndVcountLetEmulatedTimePass) {
   spawn("flip", 0, 20);
   run();
   EXPECT_EQ(log, "flip@16683,vcount1@16783,");
+}
+
+// In the 60 FPS mode only the game's flip routine with its flag word set returns at once; the
+// loading screens' flips (flag 0) and any other caller still wait for the vblank.
+bool s_sixty = false;
+bool sixty_fps() { return s_sixty; }
+void flip_60_thread(GuestContext* c, u8* ram) {
+  c->r[R_FP] = 0x08900400;
+  for (const auto& [ra, flag] : {std::pair<u32, u32>{kFlipWaitReturnAddr, 1}, {kFlipWaitReturnAddr, 0},
+                                 {kFlipWaitReturnAddr + 4, 1}, {kFlipWaitReturnAddr, 1}}) {
+    store<u32>(ram, 0x08900404, flag);
+    c->ra() = ra;
+    c->v0() = 0xDEAD;
+    os(c, hle_stub::sceDisplayWaitVblankStart);
+    KernelTest::note(std::to_string(c->v0()) + "@" + std::to_string(threadman_now_us()));
+  }
+}
+
+TEST_F(Display, TheSixtyFpsFlipReturnsAtOnce) {
+  s_sixty = true;
+  display_set_sixty_fps(sixty_fps);
+  functions({flip_60_thread});
+  spawn("flip", 0, 20);
+  run();
+  display_set_sixty_fps(nullptr);
+  EXPECT_EQ(log, "0@0,0@16683,0@33366,0@33366,");
 }
 
 TEST_F(Display, FrameBufferModeAndCounters) {

@@ -1,0 +1,534 @@
+// The 60 FPS mode: its choice and installation, the step accounting, the movie cadence, the
+// frame gate and the wrappers, on recording fakes at the game functions it wraps.
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <map>
+
+#include "runtime/core/hle.h"
+#include "tests/mods/patch_fixture.h"
+
+namespace {
+
+constexpr u32 kGate = 0x08804B40, kMission = 0x08965218, kGun = 0x08878170, kCooldowns = 0x08878994;
+constexpr u32 kPlane = 0x088E799C, kGround = 0x088ED6E0, kLevel = 0x0887DCB8, kBrake = 0x0887DDD8;
+constexpr u32 kAccel = 0x0887DEC0, kTarget = 0x0887DFA8, kMissile = 0x0887E0CC, kBank = 0x08874EA0;
+constexpr u32 kRate = 0x0887B998, kFlow = 0x08874AAC, kEuler = 0x0886EC48;
+constexpr u32 kFrameTimerUpdate = 0x089B3B34;
+constexpr u32 kHooked[] = {kGate,  kMission, kGun,    kCooldowns, kPlane, kGround, kLevel, kBrake,
+                           kAccel, kTarget,  kMissile, kBank,      kRate,  kFlow,   kEuler};
+
+constexpr u32 kDivider = 0x08A83BD4;
+constexpr u32 kFlowFactor = 0x08A437C0, kFlowThreshold = 0x08A437C8;
+constexpr u32 kPlayerTransform = 0x08A82ED8;
+constexpr u32 kBlock = 0x08900000;  // a flight block, an Euler vector
+constexpr u32 kPlayer = 0x08950000;
+
+// The vblank handler: counts to 2 and then wakes the main thread.
+int s_wakes = 0;
+void fake_gate(GuestContext*, u8* ram) {
+  const u32 n = load<u32>(ram, kDivider) + 1;
+  if (n >= 2) {
+    store<u32>(ram, kDivider, 0);
+    ++s_wakes;
+  } else {
+    store<u32>(ram, kDivider, n);
+  }
+}
+
+// The rate limiter moves its input halfway to 2.
+void fake_rate(GuestContext* c, u8* ram) {
+  PatchTest::record(kRate, c, ram);
+  c->f[0] = c->f[13] + (2.0f - c->f[13]) * 0.5f;
+}
+
+// The flow alignment: with a forward velocity it smooths toward 1.0 with the approach factor;
+// with none it skips its work. Its 368-byte frame keeps the velocity at offset 168.
+f32 s_forward = 1.0f;
+f32 s_seen_factor = 0, s_seen_alpha = 0;
+f64 s_seen_threshold = 0;
+void fake_flow(GuestContext* c, u8* ram) {
+  const u32 block = c->a0(), frame = c->sp() - 368;
+  const f32 factor = load<f32>(ram, kFlowFactor);
+  s_seen_factor = factor;
+  s_seen_alpha = load<f32>(ram, block + 240);
+  s_seen_threshold = load<f64>(ram, kFlowThreshold);
+  store<f32>(ram, frame + 168, s_forward);
+  if (s_forward == 0.0f) return;
+  store<f32>(ram, block + 240, (1.0f + load<f32>(ram, block + 240)) * factor);
+  store<f32>(ram, block + 244, (1.0f + load<f32>(ram, block + 244)) * factor);
+}
+
+// The Euler extraction: the roll from an arc cosine into both vectors, the roll's cosine and
+// sine left at offsets 272 and 276 of its 368-byte frame.
+f32 s_roll = 0, s_cos = 1, s_sin = 0;
+void fake_euler(GuestContext* c, u8* ram) {
+  const u32 frame = c->sp() - 368;
+  store<f32>(ram, c->a0() + 8, s_roll);
+  store<f32>(ram, c->a1() + 8, s_roll);
+  store<f32>(ram, frame + 272, s_cos);
+  store<f32>(ram, frame + 276, s_sin);
+}
+
+class Fps : public PatchTest {
+ protected:
+  Fps() {
+    s_wakes = 0;
+    s_forward = 1.0f;
+  }
+  // Every wrapped function as a fake, but `leave_out`.
+  void add_fakes(u32 leave_out = 0) {
+    const std::map<u32, RecompFn> special{{kGate, fake_gate}, {kRate, fake_rate}, {kFlow, fake_flow},
+                                          {kEuler, fake_euler}};
+    const RecompFn generic[] = {fake<kGate>,  fake<kMission>, fake<kGun>,     fake<kCooldowns>, fake<kPlane>,
+                                fake<kGround>, fake<kLevel>,  fake<kBrake>,   fake<kAccel>,     fake<kTarget>,
+                                fake<kMissile>, fake<kBank>,  fake<kRate>,    fake<kFlow>,      fake<kEuler>};
+    for (size_t i = 0; i < std::size(kHooked); ++i) {
+      if (kHooked[i] == leave_out) continue;
+      const auto it = special.find(kHooked[i]);
+      m.add(kHooked[i], it != special.end() ? it->second : generic[i]);
+    }
+    m.add(kFrameTimerUpdate, fake<kFrameTimerUpdate>);
+    m.build();
+    for (u32 a : kHooked)
+      if (hook_index(a) >= 0) before_[a] = g_func_ptr[hook_index(a)];
+  }
+  int start(const char* value, std::string* out = nullptr, std::string* err = nullptr) {
+    ScopedEnv env("KESTRIN_FPS", value);
+    int rc = 0;
+    std::string o;
+    const std::string e = capture_stderr([&] { o = capture_stdout([&] { rc = framerate_init(m.ram); }); });
+    if (out) *out = o;
+    if (err) *err = e;
+    return rc;
+  }
+  void on() {
+    add_fakes();
+    ASSERT_EQ(start("60"), 1);
+  }
+  bool all_as_before() const {
+    for (const auto& [a, fn] : before_)
+      if (g_func_ptr[hook_index(a)] != fn) return false;
+    return true;
+  }
+  // One tick with this many 30 Hz steps of each kind.
+  static void tick(u32 legacy, u32 rate) {
+    g_fps.legacy_steps = legacy;
+    g_fps.rate_steps = rate;
+  }
+  void timer_words(f32 delta, u32 frame_rate) {
+    m.poke<f32>(kFtDelta, delta);
+    m.poke<f32>(kFtDeltaRounded, delta);
+    m.poke<f32>(kFtInvDelta, 1.0f / delta);
+    m.poke<u32>(kFrameRate, frame_rate);
+  }
+  std::map<u32, RecompFn> before_;
+};
+
+// ---- choosing the mode -----------------------------------------------------------------------
+
+TEST_F(Fps, OnlyExactlySixtyTurnsTheModeOn) {
+  add_fakes();
+  struct Case {
+    const char* value;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {nullptr, "[framerate] original 30 FPS timing\n", ""},
+      {"", "[framerate] original 30 FPS timing\n", ""},
+      {"30", "[framerate] original 30 FPS timing\n", ""},
+      {"6", "", "[framerate] invalid KESTRIN_FPS=6; retaining 30 FPS\n"},
+      {"060", "", "[framerate] invalid KESTRIN_FPS=060; retaining 30 FPS\n"},
+      {"60 ", "", "[framerate] invalid KESTRIN_FPS=60 ; retaining 30 FPS\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    std::string out, err;
+    EXPECT_EQ(start(c.value, &out, &err), 0);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(err, c.err);
+    EXPECT_TRUE(all_as_before());
+    EXPECT_FALSE(framerate_is_60());
+  }
+
+  std::string out, err;
+  EXPECT_EQ(start("60", &out, &err), 1);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(out,
+            "[framerate] native 60 FPS; one engine tick per guest vblank, PSP clock unchanged\n"
+            "[framerate] mission scripts, NPC simulation, gun and button timers retain 30 Hz; rack reloads carry "
+            "half ticks; axis damping retains 30 Hz\n");
+  EXPECT_TRUE(framerate_is_60());
+  for (u32 a : kHooked) {
+    SCOPED_TRACE(a);
+    EXPECT_NE(g_func_ptr[hook_index(a)], before_[a]);
+  }
+}
+
+TEST_F(Fps, AnotherImageAMissingFunctionOrAFailedHookLeavesTheGameAsItWas) {
+  // Another image: the vblank handler's divider test differs.
+  add_fakes(kEuler);
+  std::string err;
+  m.poke<u32>(0x08804B74, 0x28420003);
+  EXPECT_EQ(start("60", nullptr, &err), 0);
+  EXPECT_EQ(err, "[framerate] unsupported image or hooks; retaining 30 FPS\n");
+  EXPECT_TRUE(all_as_before());
+
+  // A function of the table missing (the last row).
+  m.poke<u32>(0x08804B74, 0x28420002);
+  EXPECT_EQ(start("60", nullptr, &err), 0);
+  EXPECT_EQ(err, "[framerate] missing gameplay hook; retaining 30 FPS\n");
+  EXPECT_TRUE(all_as_before());
+  EXPECT_FALSE(framerate_is_60());
+}
+
+TEST_F(Fps, AHookFailingMidwayUndoesTheOnesBefore) {
+  add_fakes();
+  static std::vector<u32> s_installs;
+  s_installs.clear();
+  patch_set_hook_installer([](u32 addr, RecompFn fn, RecompFn* previous) {
+    s_installs.push_back(addr);
+    if (addr == kBrake && previous) return -1;
+    return hook_install(addr, fn, previous);
+  });
+  std::string err;
+  EXPECT_EQ(start("60", nullptr, &err), 0);
+  EXPECT_EQ(err, "[framerate] gameplay hook failed; retaining 30 FPS\n");
+  EXPECT_TRUE(all_as_before());
+  EXPECT_FALSE(framerate_is_60());
+  // Eight rows tried, the seven before undone last first.
+  EXPECT_EQ(s_installs, (std::vector<u32>{kGate, kMission, kGun, kCooldowns, kPlane, kGround, kLevel, kBrake, kLevel,
+                                          kGround, kPlane, kCooldowns, kGun, kMission, kGate}));
+}
+
+// ---- step accounting -------------------------------------------------------------------------
+
+TEST_F(Fps, UpdatesCountTheVblanksSinceTheLastOne) {
+  on();
+  struct Case {
+    u64 vblank;
+    f32 clamp;
+    f32 delta;
+    u32 legacy, rate;
+  };
+  const f32 nan = std::nanf("");
+  const Case cases[] = {
+      {1000, 4, 1, 0, 1},   // the first update after start counts one vblank
+      {1001, 4, 1, 1, 0},
+      {1002, 4, 1, 0, 1},
+      {1003, 4, 1, 1, 0},
+      {1006, 4, 3, 1, 2},   // a late update
+      {1007, 4, 1, 1, 0},
+      {1009, 4, 2, 1, 1},   // the movie cadence
+      {1009, 4, 0, 0, 0},   // a second update in one vblank
+      {1019, 4, 4, 2, 2},   // a stall of 10 under the game's clamp of 4
+      {1020, 0, 1, 0, 1},
+      {1520, nan, 8, 4, 4}, // a stall with no usable clamp stops at 8 vblanks
+      {1521, -1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vblank);
+    vblank() = c.vblank;
+    m.poke<f32>(kFtMaxDeltaClamp, c.clamp);
+    m.poke<f32>(kFtDelta, 7.0f);  // the game's own measurement, discarded
+    framerate_update_delta(m.ram, kFrameTimerBlock);
+    EXPECT_EQ(m.peek<f32>(kFtDelta), c.delta);
+    EXPECT_EQ(m.peek<f32>(kFtDeltaRounded), c.delta);
+    EXPECT_EQ(m.peek<f32>(kFtInvDelta), c.delta > 0 ? 1.0f / c.delta : 0.0f);
+    EXPECT_EQ(g_fps.legacy_steps, c.legacy);
+    EXPECT_EQ(g_fps.rate_steps, c.rate);
+  }
+
+  // Another block, or the mode off: nothing happens.
+  m.poke<f32>(kFtDelta, 7.0f);
+  framerate_update_delta(m.ram, kFrameTimerBlock + 0x40);
+  EXPECT_EQ(m.peek<f32>(kFtDelta), 7.0f);
+  framerate_reset();
+  framerate_update_delta(m.ram, kFrameTimerBlock);
+  EXPECT_EQ(m.peek<f32>(kFtDelta), 7.0f);
+}
+
+TEST_F(Fps, MoviesKeepThePspCadenceUntilTheLastOneCloses) {
+  on();
+  std::string out = capture_stdout([] {
+    framerate_movie_begin();
+    framerate_movie_begin();
+  });
+  EXPECT_EQ(out, "[framerate] cinematic: original 30 FPS buffer cadence\n");
+  EXPECT_FALSE(framerate_is_60());
+
+  // The first update in a movie counts two vblanks.
+  m.poke<f32>(kFtMaxDeltaClamp, 4);
+  framerate_update_delta(m.ram, kFrameTimerBlock);
+  EXPECT_EQ(m.peek<f32>(kFtDelta), 2.0f);
+  EXPECT_EQ(g_fps.legacy_steps, 1u);
+  EXPECT_EQ(g_fps.rate_steps, 1u);
+
+  out = capture_stdout([] { framerate_movie_end(); });
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(framerate_is_60());
+  out = capture_stdout([] {
+    framerate_movie_end();
+    framerate_movie_end();  // one too many: ignored
+  });
+  EXPECT_EQ(out, "[framerate] cinematic ended: native 60 FPS resumed\n");
+  EXPECT_TRUE(framerate_is_60());
+  EXPECT_EQ(g_fps.movie_contexts, 0u);
+
+  // The first update after the movie counts one vblank, whatever the clock did meanwhile.
+  vblank() += 50;
+  framerate_update_delta(m.ram, kFrameTimerBlock);
+  EXPECT_EQ(m.peek<f32>(kFtDelta), 1.0f);
+  EXPECT_EQ(g_fps.rate_steps, 1u);
+
+  // With the mode off the movie lines stay silent.
+  framerate_reset();
+  out = capture_stdout([] {
+    framerate_movie_begin();
+    framerate_movie_end();
+  });
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(Fps, TheGateWakesTheMainThreadEveryVblankOutsideMovies) {
+  on();
+  m.poke<u32>(kDivider, 1);
+  for (int i = 0; i < 4; ++i) m.call(kGate);
+  EXPECT_EQ(s_wakes, 4);
+
+  // A movie: the divider is zeroed at the next vblank and then counts on its own.
+  capture_stdout([] { framerate_movie_begin(); });
+  s_wakes = 0;
+  m.poke<u32>(kDivider, 1);
+  for (int i = 0; i < 4; ++i) m.call(kGate);
+  EXPECT_EQ(s_wakes, 2);
+  EXPECT_EQ(m.peek<u32>(kDivider), 0u);
+
+  capture_stdout([] { framerate_movie_end(); });
+  s_wakes = 0;
+  m.poke<u32>(kDivider, 1);
+  m.call(kGate);  // zeroed, then preset: it still wakes
+  m.call(kGate);
+  EXPECT_EQ(s_wakes, 2);
+}
+
+// ---- wrappers ----------------------------------------------------------------------------
+
+TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
+  on();
+  struct Wrapper {
+    u32 addr;
+    u32 a1;
+    bool sets_v0;
+    u32 skip_v0;
+  };
+  const Wrapper wrappers[] = {{kMission, 0, true, 1}, {kGun, 0, false, 0},   {kPlane, 1, true, 0},
+                              {kGround, 1, true, 0},  {kLevel, 0, false, 0}, {kBrake, 0, false, 0},
+                              {kAccel, 0, false, 0},  {kTarget, 0, false, 0}, {kMissile, 0, false, 0}};
+  for (const Wrapper& w : wrappers) {
+    for (u32 steps = 0; steps <= 2; ++steps) {
+      SCOPED_TRACE(testing::Message() << std::hex << w.addr << " steps " << steps);
+      runs().clear();
+      tick(steps, 1);
+      timer_words(1.0f, 60);
+      m.ctx = GuestContext{};
+      m.ctx.sp() = 0x09F00000;
+      m.ctx.a0() = 0x08901000;
+      m.ctx.a1() = w.a1;
+      m.ctx.v0() = 0x1234;
+      m.call(w.addr);
+
+      ASSERT_EQ(runs().size(), steps);
+      for (const FakeRun& r : runs()) {
+        EXPECT_EQ(r.a0, 0x08901000u);  // every run from the caller's registers
+        EXPECT_EQ(r.sp, 0x09F00000u);
+        EXPECT_EQ(r.ra, kTestReturnMarker);
+        EXPECT_EQ(r.t0, 0u);
+        EXPECT_EQ(r.delta, 2.0f);
+        EXPECT_EQ(r.rounded, 2.0f);
+        EXPECT_EQ(r.inv, 0.5f);
+        EXPECT_EQ(r.frame_rate, 30u);
+        EXPECT_EQ(r.depth, 1u);
+      }
+      // The timer words are back; the context holds what the last run left.
+      EXPECT_EQ(m.peek<f32>(kFtDelta), 1.0f);
+      EXPECT_EQ(m.peek<f32>(kFtInvDelta), 1.0f);
+      EXPECT_EQ(m.peek<u32>(kFrameRate), 60u);
+      EXPECT_EQ(g_fps.legacy_depth, 0u);
+      if (steps == 0) {
+        EXPECT_EQ(m.ctx.v0(), w.sets_v0 ? w.skip_v0 : 0x1234u);
+        EXPECT_EQ(m.ctx.a0(), 0x08901000u);
+      } else {
+        EXPECT_EQ(m.ctx.v0(), 0xBEEFu);
+        EXPECT_EQ(m.ctx.a0(), 0x08901100u);
+      }
+    }
+  }
+}
+
+TEST_F(Fps, HandlerMessagesOtherThanUpdateArriveEveryTick) {
+  on();
+  for (u32 addr : {kPlane, kGround}) {
+    runs().clear();
+    tick(0, 1);
+    timer_words(1.0f, 60);
+    m.ctx.a1() = 25;  // draw
+    m.call(addr);
+    ASSERT_EQ(runs().size(), 1u);
+    EXPECT_EQ(runs()[0].frame_rate, 60u);
+    EXPECT_EQ(runs()[0].depth, 0u);
+  }
+}
+
+TEST_F(Fps, InsideALegacyStepOrDuringAMovieEveryWrapperPassesStraightThrough) {
+  on();
+  // A game function reached from inside a step runs once per step, with the 30 Hz words.
+  tick(2, 2);
+  timer_words(1.0f, 60);
+  g_fps.legacy_depth = 1;
+  for (u32 addr : {kGun, kMission, kRate}) {
+    runs().clear();
+    m.call(addr);
+    ASSERT_EQ(runs().size(), 1u) << std::hex << addr;
+    EXPECT_EQ(runs()[0].frame_rate, 60u);
+  }
+  g_fps.legacy_depth = 0;
+
+  // A movie: nothing is changed in guest memory but by the fakes themselves.
+  capture_stdout([] { framerate_movie_begin(); });
+  tick(2, 2);
+  timer_words(1.0f, 60);
+  m.poke<f32>(kFlowFactor, 0.5f);
+  m.poke<f64>(kFlowThreshold, 0.1);
+  m.poke<u32>(kPlayerTransform, kPlayer);
+  std::vector<u8> before(0x100);
+  guest_read(m.ram, kFrameTimerBlock, before.data(), before.size());
+  runs().clear();
+  for (u32 addr : kHooked) {
+    if (addr == kGate || addr == kFlow || addr == kEuler) continue;
+    m.ctx.a1() = 1;
+    m.call(addr);
+  }
+  EXPECT_EQ(runs().size(), 12u);
+  for (const FakeRun& r : runs()) {
+    EXPECT_EQ(r.frame_rate, 60u);
+    EXPECT_EQ(r.delta, 1.0f);
+  }
+  std::vector<u8> after(0x100);
+  guest_read(m.ram, kFrameTimerBlock, after.data(), after.size());
+  EXPECT_EQ(before, after);
+
+  m.poke<f32>(kBlock + 240, 0.3f);
+  m.ctx.a0() = kBlock;
+  m.call(kFlow);
+  EXPECT_EQ(s_seen_factor, 0.5f);
+  EXPECT_EQ(s_seen_threshold, 0.1);
+  EXPECT_EQ(s_seen_alpha, 0.3f);
+}
+
+TEST_F(Fps, TheRateLimiterChainsOncePerPeriodBegun) {
+  on();
+  timer_words(1.0f, 60);
+  for (u32 steps = 0; steps <= 2; ++steps) {
+    SCOPED_TRACE(steps);
+    runs().clear();
+    tick(1, steps);
+    m.ctx.f[13] = 0.0f;
+    m.ctx.f[0] = -9.0f;
+    m.call(kRate);
+    ASSERT_EQ(runs().size(), steps);
+    const f32 expected[] = {0.0f, 1.0f, 1.5f};
+    EXPECT_EQ(m.ctx.f[0], expected[steps]);
+    for (const FakeRun& r : runs()) {
+      EXPECT_EQ(r.frame_rate, 30u);
+      EXPECT_EQ(r.depth, 0u);
+    }
+    EXPECT_EQ(m.peek<u32>(kFrameRate), 60u);
+  }
+}
+
+TEST_F(Fps, RackReloadsAndTheBankTurnRunEveryTick) {
+  on();
+  for (u32 steps = 0; steps <= 1; ++steps) {
+    runs().clear();
+    tick(steps, 1);
+    timer_words(1.0f, 60);
+    m.call(kCooldowns);
+    m.call(kBank);
+    ASSERT_EQ(runs().size(), 2u);
+    EXPECT_EQ(runs()[0].rounded, steps ? 2.0f : 0.0f);
+    EXPECT_EQ(runs()[0].frame_rate, 60u);
+    EXPECT_EQ(runs()[1].frame_rate, 30u);
+    EXPECT_EQ(runs()[1].rounded, 1.0f);
+    EXPECT_EQ(m.peek<f32>(kFtDeltaRounded), 1.0f);
+    EXPECT_EQ(m.peek<u32>(kFrameRate), 60u);
+  }
+}
+
+TEST_F(Fps, FlowAlignmentWeighsItsSmoothingByTheDelta) {
+  on();
+  m.poke<f32>(kFlowFactor, 0.5f);
+  m.poke<f64>(kFlowThreshold, 0.1);
+  const f32 g = std::exp2(-0.5f);
+  auto run = [&](f32 delta) {
+    timer_words(delta, 60);
+    m.poke<f32>(kBlock + 240, 0.3f);
+    m.poke<f32>(kBlock + 244, -0.2f);
+    m.ctx.a0() = kBlock;
+    m.ctx.sp() = 0x09F00000;
+    m.call(kFlow);
+  };
+
+  run(1.0f);
+  EXPECT_FLOAT_EQ(s_seen_factor, 1.0f - g);
+  EXPECT_FLOAT_EQ(s_seen_alpha, 0.3f * g / (1.0f - g));
+  EXPECT_EQ(s_seen_threshold, 0.1 * 1.0 * 0.5);
+  EXPECT_FLOAT_EQ(m.peek<f32>(kBlock + 240), (1.0f - g) + 0.3f * g);  // old weighs g, measured 1 - g
+  EXPECT_FLOAT_EQ(m.peek<f32>(kBlock + 244), (1.0f - g) - 0.2f * g);
+  EXPECT_EQ(m.peek<f32>(kFlowFactor), 0.5f);
+  EXPECT_EQ(m.peek<f64>(kFlowThreshold), 0.1);
+
+  // The function skipped its work (no forward velocity): the fields are its own again.
+  s_forward = 0.0f;
+  run(1.0f);
+  EXPECT_EQ(m.peek<f32>(kBlock + 240), 0.3f);
+  EXPECT_EQ(m.peek<f32>(kBlock + 244), -0.2f);
+
+  // Delta 2 is the 30 Hz step: factor and threshold keep their values.
+  s_forward = 1.0f;
+  run(2.0f);
+  EXPECT_EQ(s_seen_factor, 0.5f);
+  EXPECT_EQ(s_seen_threshold, 0.1);
+  EXPECT_EQ(s_seen_alpha, 0.3f);
+}
+
+TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {
+  on();
+  m.poke<u32>(kPlayerTransform, kPlayer);
+  struct Case {
+    f32 roll;
+    u32 copy;
+    f32 expected;
+  };
+  const f32 small = std::atan2(std::sin(0.003f), std::cos(0.003f));
+  const Case cases[] = {
+      {0.005f, kPlayer + 64, small},     // the arc cosine's coarse step is replaced
+      {0.02f, kPlayer + 64, 0.02f},      // a larger roll is kept
+      {0.005f, kPlayer + 0x400, 0.005f}, // another aircraft is kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.roll);
+    s_roll = c.roll;
+    s_cos = std::cos(0.003f);
+    s_sin = std::sin(0.003f);
+    m.ctx.a0() = kBlock;
+    m.ctx.a1() = c.copy;
+    m.ctx.sp() = 0x09F00000;
+    m.call(kEuler);
+    EXPECT_EQ(m.peek<f32>(c.copy + 8), c.expected);
+    EXPECT_EQ(m.peek<f32>(kBlock + 8), c.expected);
+  }
+}
+
+}  // namespace
