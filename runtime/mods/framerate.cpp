@@ -6,13 +6,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/hle.h"
 #include "runtime/mods/framerate_internal.h"
 #include "runtime/mods/patch_host.h"
+#include "runtime/platform/switches.h"
 
 FramerateState g_fps{};
 FramerateSlots g_fps_slots{};
@@ -83,7 +83,7 @@ bool install_hooks() {
 }  // namespace
 
 int framerate_init(u8* ram) {
-  const char* env = std::getenv("KESTRIN_FPS");
+  const char* env = switch_value(Switch::KESTRIN_FPS);
   if (!env || !*env || std::strcmp(env, "30") == 0) {
     std::printf("[framerate] original 30 FPS timing\n");
     return 0;

@@ -11,6 +11,7 @@
 #include "runtime/core/guest_memory.h"
 #include "runtime/mods/framerate.h"
 #include "runtime/mods/patch_host.h"
+#include "runtime/platform/switches.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ f32 clamp_scale(f32 scale) { return std::min(kMaxScale, std::max(0.0f, scale)); 
 }  // namespace
 
 int timectl_init() {
-  const char* scale_text = std::getenv("KESTRIN_TIME_SCALE");
-  const char* after_text = std::getenv("KESTRIN_TIME_AFTER");
+  const char* scale_text = switch_value(Switch::KESTRIN_TIME_SCALE);
+  const char* after_text = switch_value(Switch::KESTRIN_TIME_AFTER);
 
   int rc = 0;
   if (patch_hook_install(kFrameTimerUpdate, ov_frame_timer, &s_time.orig) == 0) {
@@ -54,13 +55,14 @@ int timectl_init() {
   }
   if (after_text && *after_text) s_time.after = parse_count(after_text);
   if (scale_text && *scale_text) {
-    // No number reads as 0, which freezes delta-driven motion.
-    const f32 x = static_cast<f32>(std::strtod(scale_text, nullptr));
+    // No number reads as 0, which freezes delta-driven motion. The clamp comes before the
+    // narrowing to f32, which a huge value would overflow.
+    const f64 x = std::strtod(scale_text, nullptr);
     if (std::isnan(x)) {
       std::fprintf(stderr, "[time] KESTRIN_TIME_SCALE=%s is not a number; keeping %.3fx\n", scale_text,
                    static_cast<double>(s_time.scale));
     } else {
-      s_time.scale = clamp_scale(x);
+      s_time.scale = static_cast<f32>(std::min<f64>(kMaxScale, std::max<f64>(0.0, x)));
       std::printf("[time] KESTRIN_TIME_SCALE=%s -> %.3fx\n", scale_text, static_cast<double>(s_time.scale));
     }
   }
@@ -84,7 +86,7 @@ void ov_frame_timer(GuestContext* ctx, u8* ram) {
   if (s_time.orig) s_time.orig(ctx, ram);
   framerate_update_delta(ram, block);
   ++s_time.ticks;
-  if (s_time.dbg < 0) s_time.dbg = std::getenv("KESTRIN_TIME_DEBUG") ? 1 : 0;
+  if (s_time.dbg < 0) s_time.dbg = switch_value(Switch::KESTRIN_TIME_DEBUG) ? 1 : 0;
   if (s_time.dbg == 1 && s_time.ticks % kDebugEvery == 0) {
     const f32 delta = block ? load<f32>(ram, block) : -1.0f;
     std::printf("[time] tick %llu: struct %08x delta %.4f (scale %.2f, after %llu)\n",
