@@ -42,6 +42,8 @@
 #include "runtime/mods/mod_api.h"
 #include "runtime/mods/mod_loader.h"
 #include "runtime/mods/mod_startup.h"
+#include "runtime/mods/qol_input.h"
+#include "runtime/mods/rumble.h"
 #include "runtime/mods/script_host.h"
 #include "runtime/mods/timectl.h"
 #include "runtime/platform/crash_report.h"

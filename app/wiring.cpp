@@ -13,6 +13,8 @@
 #include "runtime/mods/framerate.h"
 #include "runtime/mods/mod_api.h"
 #include "runtime/mods/mod_loader.h"
+#include "runtime/mods/qol_input.h"
+#include "runtime/mods/rumble.h"
 #include "runtime/mods/script_host.h"
 
 namespace {
@@ -42,6 +44,8 @@ void wiring_install() {
   services.gpu_init = gegpu_init;
   services.gpu_shutdown = gegpu_shutdown;
   services.movie_surface = movie_surface;  // the presenter's movie filter (media)
+  services.rumble_poll = rumble_poll;      // the flight events of rumble (mods)
+  services.rumble_buffet_level = rumble_buffet_level;
   present_set_services(&services);
 
   // The Vulkan backend's texture cache asks the movie service which textures are movie frames.
@@ -55,10 +59,10 @@ void wiring_install() {
   // The scheduler's vblanks run the vblank sequence.
   display_install();
 
-  // The mod loader substitutes its wrapper for the game's resource-registration callback, and
-  // is told when the GE binds a texture from the mod heap. (The first door of the look-up is
-  // the quality-of-life wrappers'.)
-  recomp_set_lookup_overrides(nullptr, mod_override);
+  // The function look-up asks the quality-of-life controls for their wrappers first, then the
+  // mod loader, which substitutes its wrapper for the game's resource-registration callback;
+  // the loader is also told when the GE binds a texture from the mod heap.
+  recomp_set_lookup_overrides(qol_override, mod_override);
   ge_set_tex_note(mod_note_tex);
   // Still empty: osk_set_prompt, the overlay's keyboard prompt (standard input without it).
 }

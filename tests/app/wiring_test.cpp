@@ -1,5 +1,7 @@
-// The wiring of the mod loader into the layers below it: the function look-up asks it for
-// substitutes, and the GE tells it when a texture is bound from the mod heap.
+// The wiring of the mods layer into the layers below it: the function look-up asks the
+// quality-of-life controls and the mod loader for substitutes, the GE tells the loader when a
+// texture is bound from the mod heap, the presenter polls rumble and the movie service tells
+// the 60 FPS mode of movies.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -8,13 +10,20 @@
 #include "app/wiring.h"
 #include "runtime/core/recomp.h"
 #include "runtime/ge/frontend/ge_commands.h"
+#include "runtime/host/present.h"
+#include "runtime/media/framerate_movie.h"
+#include "runtime/mods/framerate.h"
+#include "runtime/mods/framerate_internal.h"
 #include "runtime/mods/mod_loader.h"
+#include "runtime/mods/qol_input.h"
+#include "runtime/mods/rumble.h"
 #include "tests/mods/mod_fixture.h"
 
 namespace {
 
 constexpr u32 kOnRegistered = 0x088046BC;  // the game's resource-registration callback
 constexpr u32 kEntry = 0x08A65270;         // the first registry entry
+constexpr u32 kCamera = 0x08866DA0;        // the camera handler
 
 int s_game_calls = 0;
 void fake_registered(GuestContext*, u8*) { ++s_game_calls; }
@@ -24,12 +33,17 @@ class Wiring : public ModApiTest {
   Wiring() {
     mod_loader_reset();
     m.add(kOnRegistered, fake_registered, "CDI_OnResourceRegistered");
+    m.add(kCamera, fake_registered, "Camera_Handler");
     m.build();
   }
   ~Wiring() override {
     recomp_set_lookup_overrides(nullptr, nullptr);
     ge_set_tex_note(nullptr);
+    present_set_services(nullptr);
+    movie_context_set_listeners(nullptr, nullptr);
     mod_loader_reset();
+    rumble_reset();
+    framerate_reset();
   }
   TempDir dir;
 };
@@ -65,6 +79,30 @@ TEST_F(Wiring, TheModLoaderIsAskedForSubstitutesAndToldOfModTextures) {
     ge_state_command(m.ram, 0xA80A0040, 0);
   });
   EXPECT_EQ(out, "[mod] PROOF: the GE bound a texture at 0a001000 -- the GPU is sampling texels out of the mod heap\n");
+}
+
+TEST_F(Wiring, ThePresenterTheLookUpAndTheMovieServiceReachThePatches) {
+  wiring_install();
+  EXPECT_EQ(recomp_lookup(kCamera), &ov_camera);
+
+  // Hit points lost by the player's aircraft in flight reach the presenter as a rumble event.
+  constexpr u32 kPlayer = 0x08950000;
+  m.poke<u32>(0x08A82ED8, kPlayer);
+  m.poke<u8>(0x08A82E0C, 12);
+  m.poke<u16>(kPlayer + 176, 100);
+  const PresentServices& services = present_services();
+  ASSERT_TRUE(services.rumble_poll && services.rumble_buffet_level);
+  u32 loss = 0;
+  services.rumble_poll(m.ram, 1, &loss);
+  m.poke<u16>(kPlayer + 176, 90);
+  EXPECT_EQ(services.rumble_poll(m.ram, 1, &loss), 0x08u);
+  EXPECT_EQ(loss, 10u);
+  EXPECT_EQ(services.rumble_buffet_level(m.ram), 0u);
+
+  movie_context_opened();
+  EXPECT_EQ(g_fps.movie_contexts, 1u);
+  movie_context_closed();
+  EXPECT_EQ(g_fps.movie_contexts, 0u);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "runtime/mods/framerate.h"
 #include "runtime/mods/framerate_internal.h"
 #include "runtime/mods/patch_host.h"
+#include "runtime/mods/qol_input.h"
+#include "runtime/mods/rumble.h"
 #include "runtime/mods/timectl.h"
 #include "tests/support/test_machine.h"
 
@@ -40,6 +42,9 @@ class PatchTest : public GuestTest {
   static void reset_modules() {
     framerate_reset();
     timectl_reset();
+    qol_input_reset();
+    qol_set_host_input(nullptr);
+    rumble_reset();
   }
 
   static u64& vblank() {
