@@ -569,8 +569,11 @@ TEST_F(ObjectAnim, BindByNameEvaluatesTheModelsNodesAndClearsRootMotionLater) {
   EXPECT_NE(o->flags & OBJF_ROOT_CLEAR, 0u);
   EXPECT_EQ(Model_AnimFrameCount(g(), o, -1), 31.0f);
 
+  write_anim(m, 0x09470000, 10, 0, {{.name = "root", .trans = {{0xFFFF, {0, 0, 4}}}}});
+  Model_BindAnim(g(), o, 0x09470000, 0.0f);
+  EXPECT_EQ(node(o, 0)->current.translation.z, 4.0f);  // time 0 keeps the root's translation
   Model_BindAnim(g(), o, kAnim, 15.0f);
-  EXPECT_EQ(node(o, 0)->current.translation.z, 0.0f);  // a positive time clears the root
+  EXPECT_EQ(node(o, 0)->current.translation.z, 0.0f);  // a positive time clears it
   EXPECT_EQ(Model_AnimTime(g(), o), 15.0f);
 
   // Thirty animation nodes on a three-node model evaluate three.
