@@ -23,10 +23,6 @@ GUEST_VAR(0x08a56bf0, u32, g_SndZoneLevelA);
 GUEST_VAR(0x08a56c0c, u32, g_SndZoneLevelB);
 GUEST_VAR(0x08a56c14, u8[12 * 176], g_SndSrcParams);
 GUEST_VAR(0x08a99370, u32, g_SndSrcManager);
-GUEST_VAR(0x08b98ac0, u32, g_SndMixerRunning);
-GUEST_VAR(0x08b98ac4, u32, g_SndMixerThread);
-GUEST_VAR(0x08b98ac8, u32, g_SndMixerBuffers);
-GUEST_VAR(0x08b99af8, u32, g_SndAsyncFile);
 // multiplayer
 GUEST_VAR(0x08a5a4c4, u8[9 * 20], g_NetSetupItems);
 GUEST_VAR(0x08aa53d4, u8[24], g_NetIdentity);

@@ -16,6 +16,8 @@ namespace libc {
 // Memory.
 GAME_FN(provisional::memcpy, memcpy, Ptr<void>, Ptr<void> dst, Ptr<const void> src, u32 n);
 GAME_FN(provisional::memset, memset, Ptr<void>, Ptr<void> dst, s32 c, u32 n);
+// The difference of the first differing bytes, read unsigned; 0 when the n bytes agree.
+GAME_FN(provisional::memcmp, memcmp, s32, Ptr<const void> a, Ptr<const void> b, u32 n);
 
 // Strings. Comparisons return the difference of the first differing bytes, read unsigned;
 // strcasecmp folds A–Z to a–z only, whatever the host's locale.

@@ -82,6 +82,15 @@ GAME_BODY(memset, Ptr<void>, Ptr<void> dst, s32 c, u32 n) {
   return dst;
 }
 
+GAME_BODY(memcmp, s32, Ptr<const void> a, Ptr<const void> b, u32 n) {
+  for (u32 i = 0; i < n; ++i) {
+    const s32 x = load<u8>(a.addr() + i);
+    const s32 y = load<u8>(b.addr() + i);
+    if (x != y) return x - y;
+  }
+  return 0;
+}
+
 GAME_BODY(strlen, u32, Ptr<const char> s) { return GuestText(s.addr()).length(); }
 
 GAME_BODY(strcpy, Ptr<char>, Ptr<char> dst, Ptr<const char> src) {

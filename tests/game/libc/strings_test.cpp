@@ -60,6 +60,11 @@ TEST_F(LibcStrings, CopiesFillsAndLengths) {
   EXPECT_EQ(m.peek_str(kBuffer), "AAAAAAA,orld");
   libc::memcpy(g(), dst, dst + 6, 6);
   EXPECT_EQ(m.peek_str(kBuffer), "A,orldA,orld");
+  // memcmp reads bytes unsigned, runs past terminators and stops at its count.
+  EXPECT_EQ(libc::memcmp(g(), str("ab\0x"), str("ab\0y"), 3), 0);
+  EXPECT_EQ(libc::memcmp(g(), dst, dst + 1, 4), 'A' - ',');
+  EXPECT_GT(libc::memcmp(g(), str("\x80"), str("\x7f"), 1), 0);
+  EXPECT_EQ(libc::memcmp(g(), str("abc"), str("abd"), 0), 0);
 }
 
 TEST_F(LibcStrings, NumbersAgreeWithTheHost) {
@@ -103,7 +108,7 @@ TEST_F(LibcStrings, EveryFunctionIsRegisteredAtItsAddressAndFoundByName) {
     const char* name;
     u32 addr;
   } const entries[] = {
-      {"memcpy", provisional::memcpy},   {"memset", provisional::memset},     {"strlen", provisional::strlen},
+      {"memcpy", provisional::memcpy},   {"memset", provisional::memset},     {"memcmp", provisional::memcmp},     {"strlen", provisional::strlen},
       {"strcpy", provisional::strcpy},   {"strcmp", provisional::strcmp},     {"strncmp", provisional::strncmp},
       {"strcasecmp", provisional::strcasecmp}, {"strstr", provisional::strstr}, {"atoi", provisional::atoi},
       {"atof", provisional::atof},       {"sprintf", provisional::sprintf},   {"snprintf", provisional::snprintf},

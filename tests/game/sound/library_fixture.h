@@ -14,6 +14,9 @@
 inline constexpr u32 kBankTables = 0x08300000;  // room for bank table resources
 inline constexpr u32 kBankData = 0x08400000;    // room for sample data
 
+// The library's image constants alone, for a test that starts the library itself.
+struct LibraryConstantsOnly {};
+
 class LibraryTest : public SoundTest {
  protected:
   explicit LibraryTest(s32 copy_buffer = 0) {
@@ -21,6 +24,31 @@ class LibraryTest : public SoundTest {
     m.fake(os::sceKernelAllocPartitionMemory, [](Game, s32, Ptr<const char>, s32, u32, u32) -> s32 { return 7; });
     m.fake(os::sceKernelGetBlockHeadAddr, [](Game, s32) -> u32 { return 0x08BA1000; });
     EXPECT_EQ(Sas_InitDefault(g()), 0);
+    plant_constants();
+    EXPECT_EQ(read_config(kConfigText), 0);
+    EXPECT_EQ(SndLib_InitGroups(g()), 0);
+    EXPECT_EQ(SndLib_VoiceTableCreate(g()), 0);
+    EXPECT_EQ(SndLib_LimitCreate(g()), 0);
+    EXPECT_EQ(SndLib_BankMgrCreate(g(), copy_buffer), 0);
+    *g_SndSerial = 1;
+    *g_SndRandomSeed = 0;
+    SndLib_DelayStaticInitEntry(g());
+    EXPECT_EQ(SndLib_DelayCreate(g(), kSndDelayEntries), 0);
+  }
+  explicit LibraryTest(LibraryConstantsOnly) {
+    plant_constants();
+    *g_SndSerial = 1;
+    *g_SndRandomSeed = 0;
+    SndLib_DelayStaticInitEntry(g());
+  }
+
+  // Group 0 the root at full volume, 1 the reverb send, 2 at half volume panned right by 8;
+  // limit group 0 holds two voices, 1 one, 2 none.
+  static constexpr const char* kConfigText =
+      "MIX0 = NONE 100 64 NONE\nMIX1 = GRP0 100 64 FX1\nMIX2 = GRP0 50 72 NONE\n"
+      "FXP1 = 1 0 0\nLIM0 = 2\nLIM1 = 1\nLIM2 = 0\nLIM3 = 32\n#END\n";
+
+  void plant_constants() {
     // Curve 0 gives the level itself; gain = 2 × pan distance.
     for (u32 x = 0; x < 256; ++x) {
       m.poke<u8>(g_SndVolumeCurves.addr + 255 - x, static_cast<u8>(x));
@@ -34,15 +62,6 @@ class LibraryTest : public SoundTest {
     m.plant(k_SndPitchMultiplier, 4096.0f);
     m.plant(k_SndPitchDivisor, 100.0f);
     m.plant(k_SndPitchAddend, 0.5f);
-    // Group 0 the root at full volume, 1 the reverb send, 2 at half volume panned right by 8;
-    // limit group 0 holds two voices, 1 one, 2 none.
-    EXPECT_EQ(read_config("MIX0 = NONE 100 64 NONE\nMIX1 = GRP0 100 64 FX1\nMIX2 = GRP0 50 72 NONE\n"
-                          "FXP1 = 1 0 0\nLIM0 = 2\nLIM1 = 1\nLIM2 = 0\nLIM3 = 32\n#END\n"),
-              0);
-    EXPECT_EQ(SndLib_InitGroups(g()), 0);
-    EXPECT_EQ(SndLib_VoiceTableCreate(g()), 0);
-    EXPECT_EQ(SndLib_LimitCreate(g()), 0);
-    EXPECT_EQ(SndLib_BankMgrCreate(g(), copy_buffer), 0);
     // The voice start: an entry volume of 255 is a scale of 1, the start's level of 1 is 255;
     // ratios 2^(cents / 1200), with 3.5 from 2400 up (not the 4 the power would give).
     m.plant(k_SndNoMaxVolume, k_NoMax);
@@ -56,10 +75,6 @@ class LibraryTest : public SoundTest {
     m.plant(k_SndRatioDivisor, 1200.0f);
     m.plant(k_SndRatioBase, 2.0f);
     m.plant(k_SndLinkVolumeFactor, 1.0f);
-    *g_SndSerial = 1;
-    *g_SndRandomSeed = 0;
-    SndLib_DelayStaticInitEntry(g());
-    EXPECT_EQ(SndLib_DelayCreate(g(), kSndDelayEntries), 0);
   }
 
   SndBankManagerP manager() { return *g_SndBankManager; }
