@@ -7,10 +7,12 @@
 #include "game/sound/lib/voices.h"
 #include "game/sound/pcm_out/pcm_out.h"
 #include "game/sound/stream/atrac.h"
+#include "runtime/core/iso.h"
 #include "runtime/media/at3_decoder.h"
 #include "runtime/media/atrac.h"
 #include "tests/game/sound/audio_fixture.h"
 #include "tests/support/registration.h"
+#include "tools/fixtures/iso_writer.h"
 
 namespace {
 
@@ -244,6 +246,44 @@ TEST_F(AtracSlots, DeletingWaitsForTheDecodeThreadsOnly) {
   });
   EXPECT_EQ(waited, (std::vector<s32>{slot(0)->decode_thread, slot(1)->decode_thread}));
   EXPECT_EQ(SndAtrac_PlayFile(g(), 0, Ptr<const char>(kTrack)), kSndAtracRefused) << "no file buffer";
+}
+
+TEST_F(AtracSlots, TheFileModeReadsTheTrackFromTheDiscAndPlaysIt) {
+  TempDir dir;
+  const std::vector<u8> track = riff(4, 8192);
+  ASSERT_TRUE(fixture_write_iso(dir / "disc.iso", {{"MUSIC/TRACK.AT3", track}}));
+  int mounted = 0;
+  capture_stderr([&] { capture_stdout([&] { mounted = iso_mount((dir / "disc.iso").c_str()); }); });
+  ASSERT_EQ(mounted, 1);
+  m.poke_str(k_SndAtracShortReadPrefix.addr(), "disc0");
+  m.poke_str(k_SndAtracMediumPrefix.addr(), "ms");
+  constexpr u32 kName = 0x08610000;
+  on_thread([&](Game g) {
+    ASSERT_EQ(PcmOut_ReserveChannels(g), 0);
+    ASSERT_EQ(SndAtrac_CreateThreads(g, 0x10000, -1), 0);
+    EXPECT_NE(slot(0)->file_thread, 0);
+    EXPECT_EQ(slot(1)->decode_thread, 0) << "a slot of size -1 has no thread";
+    SndAtrac_SetLoopCount(g, 0, 0);
+    m.poke_str(kName, "disc0:/MUSIC/TRACK.AT3");
+    ASSERT_EQ(SndAtrac_PlayFile(g, 0, Ptr<const char>(kName)), 0);
+    EXPECT_EQ(slot(0)->medium_check, 0);
+    wait_idle(g, 0);
+    EXPECT_EQ(slot(0)->max_read, 1024);
+    EXPECT_EQ(slot(0)->bytes_in, static_cast<s32>(track.size()));
+    // A name longer than the field is kept to 63 characters; it names no file, so the file
+    // thread ends with the slot idle.
+    const std::string longer = "disc0:/MUSIC/" + std::string(80, 'X');
+    m.poke_str(kName, longer);
+    ASSERT_EQ(SndAtrac_PrepareFile(g, 0, Ptr<const char>(kName)), 0);
+    EXPECT_EQ(m.peek_str(slot(0).at(&SndAtracSlot::name).addr()), longer.substr(0, 63));
+    EXPECT_EQ(slot(0)->hold, 1);
+    wait_idle(g, 0);
+    EXPECT_EQ(SndAtrac_DeleteThreads(g), 0);
+  });
+  const auto heard = outputs_on(channel_of(0));
+  ASSERT_EQ(heard.size(), 4u);
+  for (const auto* o : heard) EXPECT_EQ(o->frames.size(), 2u * 2048);
+  EXPECT_EQ(left_samples(*heard[3])[0], left_of(3));
 }
 
 TEST(AtracRegistration, FunctionsAndDataAtTheirAddresses) {

@@ -137,6 +137,8 @@ TEST_F(LibraryCore, ModeWordAndMasterVolume) {
   // Only the low 16 bits of the word count.
   EXPECT_EQ(call_guest<s32(u32)>(g(), SndLib_SetMode.addr, 0x10000u), 0);
   EXPECT_EQ(SndLib_GetMode(g()), 0);
+  EXPECT_EQ(call_guest<s32(u32)>(g(), SndLib_SetMode.addr, 0x10001u), 0);
+  EXPECT_EQ(SndLib_GetMode(g()), 1);
   *g_SndLibMode = 0xFFFF;
   EXPECT_EQ(SndLib_GetMode(g()), -1);
 

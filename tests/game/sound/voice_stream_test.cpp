@@ -452,6 +452,19 @@ TEST_F(VoiceStreams, DataShorterThanTheVoiceBufferPlaysOnceToItsLastBlock) {
   });
 }
 
+TEST_F(VoiceStreams, CopiesStayInsideTheReadAndVoiceBuffers) {
+  s()->channels = 2;
+  s()->interleave = kInterleave;
+  const u32 after_left = s()->left_buffer + static_cast<u32>(kVoiceBuffer);
+  m.poke<u32>(after_left, 0xA5A5A5A5);
+  // Past the end of the voice buffer: only what fits is copied.
+  EXPECT_EQ(SndStream_CopyBlocks(g(), 2, 0, 2 * kSeg, 2 * kSeg, kInterleave), kSeg);
+  EXPECT_EQ(m.peek<u32>(after_left), 0xA5A5A5A5u);
+  // The ring ends with the read buffer: its last block is read, nothing past it.
+  EXPECT_EQ(SndStream_CopyBlocks(g(), 2, kChunk - 16, 16, 0, kInterleave), 16);
+  EXPECT_EQ(SndStream_CopyBlocks(g(), 2, kChunk, 16, 0, kInterleave), 0);
+}
+
 TEST_F(VoiceStreams, FadesAndSettings) {
   // Begin(-1) forces every stream to play, an idle one included.
   EXPECT_EQ(SndStream_Begin(g(), -1), 0);
