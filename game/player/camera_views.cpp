@@ -343,8 +343,9 @@ GAME_BODY(Camera_FilmProjectile, void, ObjectP camera, ObjectP projectile, u8 ki
   g_ViewState->fovy = saved_fov;
 }
 
-// A trailing view of an object: while the object stands still the eye drifts back along z by
-// a shrinking distance; once it moves the eye returns to the fixed offset.
+// A trailing view of an object: while the object stands still the eye moves ahead along its -z
+// by a step that shrinks by the decay factor each frame; once it moves the eye returns to the
+// fixed offset.
 GAME_BODY(Camera_PlaceFlyBy, void, u32 unused, ObjectP o, Vec4P eye, Vec4P target) {
   (void)unused;
   *g_FlyByReady = 1;

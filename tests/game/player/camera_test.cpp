@@ -634,6 +634,29 @@ TEST_F(CameraTest, TheViewBasisIsBuiltFromTheCameraObject) {
   expect_vec(g_ViewState->target, v4(0, 0, -10, 0));
 }
 
+TEST_F(CameraTest, TheFlyByEyeMovesAheadOfAStandingObjectByAHalvingStep) {
+  store<f32>(0x08a430f0, 0.0f);
+  store<f32>(0x08a430f4, 5.0f);
+  store<f32>(0x08a430f8, 20.0f);
+  store<f32>(0x08a430fc, 0.5f);   // the trailing distance's decay
+  store<f32>(0x08a43100, 10.0f);  // clearance above the terrain
+  player->pos = v4(0, 0, 0, 1);
+  const ObjectP o(kTracked);
+  o->pos = v4(30, 50, 40, 1);
+  *g_FlyByLastPosition = v4(30, 50, 0, 1);
+  const Vec4P eye(0x09402000), target(0x09402010);
+  const auto fly_by = [&] {
+    Camera_PlaceFlyBy(g(), 0, o, eye, target);
+    return *eye;
+  };
+  expect_vec(fly_by(), v4(30, 55, 60, 0));  // moved by 40: the fixed offset
+  expect_vec(*target, v4(30, 50, 40, 0));
+  expect_vec(fly_by(), v4(30, 55, 40, 0));  // standing: ahead by half the distance
+  ground = 100.0f;
+  expect_vec(fly_by(), v4(30, 110, 30, 0));  // then a quarter, kept above the terrain
+  EXPECT_EQ(*g_FlyByReady, 1);
+}
+
 TEST(CameraRegistration, FunctionsAndDataStandAtTheirAddresses) {
   GameMachine m;
   expect_functions_at({
