@@ -17,6 +17,12 @@
 //   unit_devices.cpp     devices and the gauge (unit_devices.h)
 //   platform_height.cpp  platform and ground heights
 //   npc/                 the NPC aircraft (npc/npc_aircraft.h)
+//   mission_events.cpp   the mission event update (mission_events.h)
+//   special_units.cpp    the class-180 lift, the missions' looping sounds, class 228 and the
+//                        timed launch (special_units.h)
+//   pursuer_ai.cpp       pursuers (pursuer_ai.h)
+//   beam_attack.cpp      the beam attack and the module's static set-up (beam_attack.h)
+//   slot_services.cpp    the slot services of missions and battle modes (slot_services.h)
 #pragma once
 #include "game/engine/objects/object_manager.h"
 #include "game/mission/mission.h"
