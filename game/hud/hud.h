@@ -11,3 +11,6 @@ GAME_FN(0x08903b08, Hud_GetMeterValue, f32);
 GAME_FN(0x0891f708, Hud_SetupAircraft, void);
 // Spawns the HUD overlay object (class 94) that belongs to an NPC aircraft.
 GAME_FN(0x0893cc74, Hud_CreatePeerOverlay, ObjectP, ObjectP aircraft);
+// Starts the HUD's out-of-rounds flash of an element (41 gun, 42 standard missiles, 43 special
+// weapon) for 60 frames.
+GAME_FN(0x089226a0, Hud_StartFireFlash, void, s32 element);

@@ -306,6 +306,8 @@ GAME_FN(0x08969f78, Campaign_PickTimedValue, s32, s32 mode);
 
 // The low four bits of the mission flag word; the units test its low two bits.
 GAME_FN(0x0895b15c, Mission_GetFlagsLow, u32);
+// The mission flag bits 0x10 and 0x20 (each set for one mission tick).
+GAME_FN(0x0895bafc, Mission_GetTickFlags, u32);
 // Runs one mission action with the parameter record of that index.
 GAME_FN(0x089616d4, Mission_ExecAction, void, s32 opcode, s32 index);
 // The radio's answer to a unit event: queues the message of the code (record may be 0).

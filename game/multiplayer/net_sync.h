@@ -13,3 +13,5 @@ GAME_FN(0x0899ebf0, NetSync_FlagMissileEventA, void, ObjectP projectile, u32 sho
 GAME_FN(0x0899ec9c, NetSync_FlagMissileEventB, void, ObjectP projectile, u32 shot, s32 kind);
 // A hit of the shot on an object with an entity slot.
 GAME_FN(0x0899ed48, NetSync_FlagHitEvent, void, ObjectP projectile, ObjectP hit, u32 shot, s32 kind);
+// Non-zero while the end-of-match sequence runs.
+GAME_FN(0x08999610, NetMatch_IsEnding, s32);
