@@ -104,3 +104,9 @@ GAME_FN(0x088c25d8, Wpn_SpawnClass64, ObjectP, ObjectP owner, Vec4P pos, s16 a, 
 // One cannon shot of the mission bullet pool along the normalised aim; gun selects the GUN_PRM
 // row, hit is kept in the bullet record for the pool's hit handling.
 GAME_FN(0x088c46d0, Gun_FireUnit, void, ObjectP shooter, Vec4P origin, Vec4P aim, s32 gun, u8 hit, u8 part);
+// The player's cannon shot from the muzzle with the aircraft's displacement this frame along the
+// aim; blend_air and blend_ground steer it toward the target (an air or a ground unit).
+GAME_FN(0x088c40b4, Gun_FirePlayer, void, ObjectP target, Vec4P muzzle, Vec4P displacement, Vec4P nose, s32 gun_type,
+        u32 unused, f32 blend_air, f32 blend_ground);
+// 1 when the aim-homing missile follows a target or the current target is in the aim circle.
+GAME_FN(0x088cd108, Wpn_HasAimTarget, s32);
