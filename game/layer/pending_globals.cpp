@@ -6,11 +6,9 @@
 
 namespace {
 // engine: objects, configuration, frame timer, fades, input, graphics state
-GUEST_VAR(0x08a4b3d8, u32[13], g_RouterJumpTable);
 GUEST_VAR(0x08a7c810, u32, g_SndStreamCtl);
 GUEST_VAR(0x08a82e04, u32, g_Nav);
 GUEST_VAR(0x08a84f10, u32, g_SceneActive);
-GUEST_VAR(0x08b7f1b4, u16, g_BillboardTexSlot);
 GUEST_VAR(0x08b906a4, u32, g_movieFrameCount);
 // player aircraft, camera, weapons
 // units, mission, effects, replay

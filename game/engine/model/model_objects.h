@@ -112,8 +112,8 @@ GAME_FN(0x089b8830, Model_SphereVisible, s32, ObjectP o);
 GAME_FN(0x089b7c54, Model_RestartAnim, void, ObjectP o, Ptr<const char> model, Ptr<const char> texture);
 // Makes the object the one global collider, with that collision mesh.
 GAME_FN(0x089b7aec, Obj_SetGlobalColliderMesh, void, ObjectP o, u32 mesh);
-// Stores the float at object +232.
-GAME_FN(0x089c77f4, Model_SetParamB, void, ObjectP o, f32 value);
+// Stores the float at object +232 (an effect's size scale); returns the class work area, o + 224.
+GAME_FN(0x089c77f4, Model_SetParamB, u32, ObjectP o, f32 value);
 // The named node's matrix in the node's own space into m; the node's index, negative when it
 // is not found, -2 without a model.
 GAME_FN(0x089b9b00, Model_LocatorLocalByName, s32, ObjectP o, Ptr<const char> name, Ptr<Mtx> m);

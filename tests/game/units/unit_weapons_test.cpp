@@ -99,7 +99,10 @@ class UnitWeapons : public UnitTest {
     events = &m.fake(Replay_RecordEvent);
     spawns = &m.fake(Obj_SpawnClass, [](Game, s32, s16, Vec4P, Vec4P, ObjectP, u32) { return ObjectP(kGlow); });
     states = &m.fake(Obj_SetState);
-    m.fake(Model_SetParamB, [](Game, ObjectP o, f32 v) { o.store<f32>(232, v); });
+    m.fake(Model_SetParamB, [](Game, ObjectP o, f32 v) {
+      o.store<f32>(232, v);
+      return o.addr() + 224;
+    });
     m.fake(Vec4_MulByRatio, [](Game, Vec4P v, f32 d) {
       v->x /= d, v->y /= d, v->z /= d, v->w /= d;
       return v;
