@@ -15,5 +15,8 @@ GAME_FN(0x08946728, Fx_ClearKindLatch, void, s32 kind);
 // Releases a motion tube: it stops following its owner, shrinks and ends itself.
 GAME_FN(0x08954f98, Fx_ReleaseTube, void, ObjectP effect);
 GAME_ALIAS(Fx_ReleaseTube, Fx_TriggerRing);  // the unit code's name
+// Steps an effect random state (state × 37 + 11, 31 bits) and returns its old bits 2-17
+// scaled into the effects' range.
+GAME_FN(0x089539ac, Fx_RandomStep, f32, Ptr<u32> state);
 // Requests a shake of the global camera, as a hit on the player does.
 GAME_FN(0x0895b080, Fx_StartCameraShake, void);

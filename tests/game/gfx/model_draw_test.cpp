@@ -1,0 +1,210 @@
+// Model drawing: the words of the mesh walks for small meshes (state shared between chunks,
+// materials and lighting, bones, primitive groups and strips, environment passes, optional
+// chunks), the bone matrices, and a textured model drawn by the software GE.
+#include <gtest/gtest.h>
+
+#include "game/engine/objects/object_services.h"
+#include "game/gfx/model/model_res.h"
+#include "game/player/camera.h"
+#include "tests/game/gfx/model_draw_fixture.h"
+#include "tests/support/registration.h"
+
+namespace {
+
+class MeshWalk : public ModelDrawTest {};
+
+TEST_F(MeshWalk, AnEmptyMeshSetsTheSharedStateOnly) {
+  const u32 mesh = write_mesh({});
+  u32 from = mark();
+  Model_DrawMesh(g(), gfx(), mesh);
+  EXPECT_EQ(join(tokens(from)), "BASE 9 | LIGHTING 1 | LIGHT0 1 | AMB 304050");
+  g_Gfx->secondLightActive = 1;
+  from = mark();
+  Model_DrawMesh(g(), gfx(), mesh);
+  EXPECT_EQ(join(tokens(from)), "BASE 9 | LIGHTING 1 | LIGHT0 1 | LIGHT2 1 | AMB 304050");
+}
+
+TEST_F(MeshWalk, ChunksEmitOnlyTheStateThatChanged) {
+  const u32 mesh = write_mesh({{.element = 1, .bones = {3, 4}},
+                               {.element = 1, .bones = {3, 5}},
+                               {.vertexType = 0x11E, .flags = 3, .element = 2, .bones = {3, 5}}});
+  const u32 from = mark();
+  Model_DrawMesh(g(), gfx(), mesh);
+  EXPECT_EQ(join(tokens(from)),
+            "BASE 9 | LIGHTING 1 | LIGHT0 1 | AMB 304050 | "
+            "TEX -1 1 | MAT 0 -1 | BONE 0 | BONE 1 | VTYPE 11c | VADDR | PRIM 3 3 | "
+            "BONE 1 | VADDR | PRIM 3 3 | "
+            "TEX -1 2 | MAT 3 -1 | LIGHTING 0 | AMB 7f7f7f | VTYPE 11e | VADDR | PRIM 3 3");
+}
+
+TEST_F(MeshWalk, MaterialModesSetLightingAndTheUnlitColour) {
+  g_Gfx->modelTint[1] = 0x20;
+  // Tint 1 (lighting off, grey 0x20); keep (mode 8: nothing applied, the colour still pending);
+  // opaque with the unlit bit (lighting stays off, nothing pending); mode 12 (nothing); alpha test.
+  const u32 mesh = write_mesh({{.flags = 6}, {.flags = 8}, {.flags = 0x100}, {.flags = 12}, {.flags = 2}});
+  const u32 from = mark();
+  Model_DrawMesh(g(), gfx(), mesh);
+  std::vector<std::string> t = tokens(from);
+  std::vector<std::string> state;
+  for (const auto& s : t)
+    if (s.rfind("MAT", 0) == 0 || s.rfind("LIGHTING", 0) == 0 || s.rfind("AMB", 0) == 0) state.push_back(s);
+  EXPECT_EQ(join(state),
+            "LIGHTING 1 | AMB 304050 | "           // the walk's start
+            "MAT 3 -1 | LIGHTING 0 | AMB 202020 | "  // tint 1
+            "AMB 202020 | "                          // keep: the pending colour again
+            "MAT 0 -1 | "
+            "MAT 1 -1 | LIGHTING 1 | AMB 304050");
+
+  m.poke<u32>(g_ModelMaterialCases.addr + 4 * 2, 0x089e7000);
+  EXPECT_DEATH(Model_DrawMesh(g(), gfx(), write_mesh({{.flags = 2}})), "UNKNOWN INDIRECT TARGET 089e7000");
+}
+
+TEST_F(MeshWalk, GroupsAndStrips) {
+  // k = 3, m = 5; k = 6, m = 19 (two batch calls, three single strips); k = 12, m = 2.
+  const u32 mesh = write_mesh({{.groups = {{3, 5}, {6, 19}, {12, 2}}}});
+  u32 from = mark();
+  Model_DrawMesh(g(), gfx(), mesh);
+  const auto t = tokens(from);
+  const std::vector<std::string> prims(t.begin() + 8, t.end());
+  EXPECT_EQ(join(prims),
+            "VADDR | PRIM 3 15 | VADDR | BASE 8 | CALL 6 | CALL 6 | BASE 9 | PRIM 4 6 | PRIM 4 6 | PRIM 4 6 | "
+            "VADDR | PRIM 4 12 | PRIM 4 12");
+  // Vertex addresses advance by stride × k × m without indices.
+  std::vector<u32> vaddr;
+  for (u32 w : words(ge_current_list(), from))
+    if (w >> 24 == 0x01) vaddr.push_back(w & 0xFFFFFF);
+  const u32 v0 = (kMesh + m.peek<u32>(kMesh + 4)) & 0xFFFFFF;
+  EXPECT_EQ(vaddr, (std::vector<u32>{v0, v0 + 16 * 15, v0 + 16 * 15 + 16 * 114}));
+
+  // Indexed groups: the vertex address stays; 8-bit indices round k·m up to even.
+  for (auto [type, step] : {std::pair{0x0000091Cu, 4u + 8u}, {0x0000111Cu, 4u + 14u}}) {
+    from = mark();
+    Model_DrawMeshGeometry(g(), gfx(), write_mesh({{.vertexType = type, .groups = {{7, 1}, {7, 1}}}}));
+    std::vector<u32> index, vertex;
+    for (u32 w : words(ge_current_list(), from)) {
+      if (w >> 24 == 0x02) index.push_back(w & 0xFFFFFF);
+      if (w >> 24 == 0x01) vertex.push_back(w & 0xFFFFFF);
+    }
+    ASSERT_EQ(index.size(), 2u);
+    EXPECT_EQ(index[1] - index[0], step) << std::hex << type;
+    EXPECT_EQ(vertex[0], vertex[1]);
+  }
+}
+
+TEST_F(MeshWalk, EnvironmentPassesAndOptionalChunks) {
+  struct Case {
+    u16 flags;
+    s32 texture;
+    int draws;
+  };
+  for (const Case c : {Case{0x20, kTexEnvMapA, 2}, Case{0x10, kTexEnvMapB, 3}, Case{0x30, kTexEnvMapB, 3}}) {
+    const u32 from = mark();
+    Model_DrawMesh(g(), gfx(), write_mesh({{.flags = c.flags}}));
+    const auto t = tokens(from);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "PRIM 3 3"), c.draws) << c.flags;
+    EXPECT_EQ(std::count(t.begin(), t.end(), "TEX " + std::to_string(c.texture) + " 0"), 1) << c.flags;
+  }
+  // The walk continues with the material re-applied after an environment pass.
+  u32 from = mark();
+  Model_DrawMesh(g(), gfx(), write_mesh({{.flags = 0x20}, {.flags = 0}}));
+  auto t = tokens(from);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "MAT 0 -1"), 2);
+
+  // A chunk flagged 0x400 only with render flag 0x400; the geometry walk always draws it.
+  const u32 mesh = write_mesh({{.flags = kChunkOptional}});
+  for (u16 flags : {u16{0}, kRenderFlagOptionalChunks}) {
+    g_Gfx->renderFlags = flags;
+    from = mark();
+    Model_DrawMesh(g(), gfx(), mesh);
+    t = tokens(from);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "PRIM 3 3"), flags ? 1 : 0);
+  }
+  g_Gfx->renderFlags = 0;
+  from = mark();
+  Model_DrawMeshGeometry(g(), gfx(), mesh);
+  t = tokens(from);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "PRIM 3 3"), 1);
+}
+
+TEST_F(MeshWalk, AChunkWhoseNextOffsetDoesNotAdvanceEndsTheWalk) {
+  const u32 mesh = write_mesh({{}, {}});
+  m.poke<u32>(kMesh + 8, 0);
+  u32 from = mark();
+  Model_DrawMesh(g(), gfx(), mesh);
+  auto t = tokens(from);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "PRIM 3 3"), 1);
+  from = mark();
+  Model_DrawMeshGeometry(g(), gfx(), mesh);
+  t = tokens(from);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "PRIM 3 3"), 1);
+}
+
+TEST_F(MeshWalk, BoneMatricesAreInverseBindTimesNodeLessTheCamera) {
+  constexpr u32 kFile = 0x09700000, kNodes = 0x09710000, kCamera = 0x09720000;
+  m.poke<u8>(kFile + 9, 2);
+  m.poke<u32>(kFile + 36, 0x100);
+  const auto scale = [](f32 s, f32 tx) {
+    Mtx r{};
+    for (int k = 0; k < 3; ++k) r.m[k][k] = s;
+    r.m[3][0] = tx;
+    r.m[3][3] = 1;
+    return r;
+  };
+  for (u32 i = 0; i < 2; ++i) {
+    m.poke(kFile + 0x100 + 128 * i + 64, scale(2.0f, 1.0f));          // inverse bind
+    m.poke(kNodes + 64 * i, scale(1.0f, 10.0f * static_cast<f32>(i + 1)));  // node
+  }
+  gfx_model_record(gfx(), 40)->file = kFile;
+  *g_ActiveCamera = ObjectP(kCamera);
+  ObjectP(kCamera)->pos = Vec4{3, 4, 5, 0.5f};
+  Model_BuildBoneMatrices(g(), gfx(), 40, 0, 0, MtxP(kNodes), 1);
+  // (x·2 + 1) then + 10 (i + 1): scale 2, translation 1 + 10 (i + 1), less the camera.
+  for (u32 i = 0; i < 2; ++i) {
+    const Mtx b = *g_BoneMatrices[i];
+    EXPECT_EQ(b.m[0][0], 2.0f);
+    EXPECT_EQ((std::vector<f32>{b.m[3][0], b.m[3][1], b.m[3][2], b.m[3][3]}),
+              (std::vector<f32>{11.0f + 10.0f * static_cast<f32>(i) - 3, -4, -5, 0.5f}))
+        << i;
+  }
+  const Mtx root = *g_ModelRootMatrix;
+  EXPECT_EQ((std::vector<f32>{root.m[3][0], root.m[3][1], root.m[3][2], root.m[3][3]}),
+            (std::vector<f32>{7, -4, -5, 1}));
+  // Without the flag the root matrix stays.
+  ObjectP(kCamera)->pos = Vec4{0, 0, 0, 0};
+  Model_BuildBoneMatrices(g(), gfx(), 40, 0, 0, MtxP(kNodes), 0);
+  EXPECT_EQ(g_ModelRootMatrix->m[3][0], 7.0f);
+}
+
+TEST(ModelDrawSmall, ScaleSaturateAndBoundTexture) {
+  GameMachine m;
+  const Vec4P v(0x09000000);
+  *v = Vec4{0.5f, -1, 2, 0.25f};
+  Vec4_ScaleSaturate(m.game(), v + 1, v, 2.0f);
+  EXPECT_EQ((std::vector<f32>{v[1].x, v[1].y, v[1].z, v[1].w}), (std::vector<f32>{1, 0, 1, 0.5f}));
+  g_Gfx->lastTexture = 321;
+  EXPECT_EQ(Gfx_GetBoundTexture(m.game(), g_Gfx.ptr()), 321u);
+}
+
+TEST(ModelDrawRegistration, EveryFunctionIsAtItsAddress) {
+  GameMachine m;
+  expect_functions_at({FUNCTION_AT(Model_BuildBoneMatrices), FUNCTION_AT(Model_DrawById), FUNCTION_AT(Model_DrawMesh),
+                       FUNCTION_AT(Model_DrawMeshGeometry), FUNCTION_AT(Model_EmitMeshPrims),
+                       FUNCTION_AT(Model_EmitStrips), FUNCTION_AT(Gfx_GetBoundTexture),
+                       FUNCTION_AT(Vec4_ScaleSaturate), FUNCTION_AT(GeList_BoneMatrix), FUNCTION_AT(Dbg_DrawBox),
+                       FUNCTION_AT(Dbg_DrawEllipsoid), FUNCTION_AT(Model_DrawRefracted),
+                       FUNCTION_AT(Model_DrawAfterimage), FUNCTION_AT(Model_DrawMeshTinted),
+                       FUNCTION_AT(Model_DrawMeshRefract), FUNCTION_AT(Model_SetRefractTexMatrix),
+                       FUNCTION_AT(Model_DrawFlashOverlay), FUNCTION_AT(Model_ComputeRefractUV)});
+  expect_data_at({{0x08b96530, "g_ModelRootMatrix", 64},
+                  {0x08b96310, "g_RefractBonePtrs", 32},
+                  {0x08b96330, "g_RefractBoneMatrices", 512},
+                  {0x08b96570, "g_FlashRestart", 4},
+                  {0x08b96574, "g_FlashLevel", 4},
+                  {0x08b96578, "g_FlashRate", 4},
+                  {0x08a4c340, "g_ModelMaterialCases", 36},
+                  {0x08a4c2ec, "k_DbgBoxW", 4},
+                  {0x08a4c33c, "k_RefractBound", 4},
+                  {0x08a4c3c4, "k_FlashHeight", 4}});
+}
+
+}  // namespace
