@@ -160,6 +160,39 @@ TEST_F(Layers, BeginAndEndWords) {
                               0x4A000000}));
 }
 
+// Two instances of a red layer drawn by the software GE: a square of the quad at each key's
+// position, nothing between them.
+TEST_F(Layers, TheGeDrawsAQuadPerInstance) {
+  m.use_software_ge();
+  const f32 quad[4][5] = {{0, 0, -0.1f, -0.1f, 0}, {1, 0, 0.1f, -0.1f, 0}, {1, 1, 0.1f, 0.1f, 0}, {0, 1, -0.1f, 0.1f, 0}};
+  for (u32 i = 0; i < 4; ++i)
+    for (u32 k = 0; k < 5; ++k) m.poke<f32>(g_LayerQuad.addr + 20 * i + 4 * k, quad[i][k]);
+  *g_LayerKeyTableB[60] = Vec4{-0.5f, 0, 0, 0};
+  *g_LayerKeyTableB[61] = Vec4{0.5f, 0, 0, 0};
+  l->colour[1] = l->colour[2] = 0.0f;
+  l->instances = 2;
+  l->timeSpan = 2.0f;
+
+  const GeListP list = ge_current_list();
+  GeList_DrawBuffer(g(), list, 1, 0, 512);
+  // Clip space to the screen: x 240 ± 240, y 136 ∓ 136; identity view and projection.
+  for (auto [cmd, v] : {std::pair{0x42u, 240.0f}, {0x43u, -136.0f}, {0x44u, 32768.0f}, {0x45u, 2048.0f},
+                        {0x46u, 2048.0f}, {0x47u, 32768.0f}})
+    GeList_PutWord(g(), list, cmd << 24 | f24(v));
+  GeList_PutWord(g(), list, 0x4C000000 | 1808 * 16);
+  GeList_PutWord(g(), list, 0x4D000000 | 1912 * 16);
+  GeList_LoadProjMatrix(g(), list, MtxP(kWorld));
+  GeList_LoadViewMatrix(g(), list, MtxP(kWorld));
+  Draw_ModelBegin(g(), g_Gfx.ptr());
+  Draw_ModelPart(g(), g_Gfx.ptr(), Ptr<const Mtx>(kWorld), kLayer, 1.5f, 1.0f, 1.0f, 0.0f);
+  GeList_EmitFinish(g(), list, 0);
+  m.run_ge_list(list->start);
+
+  const auto at = [&](s32 x, s32 y) { return m.pixel16(0x04000000, x, y) & 0x7FFF; };
+  for (auto [x, y] : {std::pair{120, 136}, {105, 130}, {360, 136}, {375, 142}}) EXPECT_EQ(at(x, y), 0x001F) << x << "," << y;
+  for (auto [x, y] : {std::pair{240, 136}, {120, 155}, {90, 136}, {360, 117}}) EXPECT_EQ(at(x, y), 0) << x << "," << y;
+}
+
 TEST(EffectLayersRegistration, EveryFunctionIsAtItsAddress) {
   GameMachine m;
   expect_functions_at({FUNCTION_AT(Draw_ModelBegin), FUNCTION_AT(Draw_ModelPart), FUNCTION_AT(Draw_ModelEnd)});

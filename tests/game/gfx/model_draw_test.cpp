@@ -175,6 +175,60 @@ TEST_F(MeshWalk, BoneMatricesAreInverseBindTimesNodeLessTheCamera) {
   EXPECT_EQ(g_ModelRootMatrix->m[3][0], 7.0f);
 }
 
+// Two chunks of one model, each a quad with its own texture element, drawn by the software GE:
+// the left quad red, the right one blue.
+TEST_F(MeshWalk, TheGeDrawsEachChunkWithItsTexture) {
+  constexpr u32 kTex = 0x09680000;
+  m.use_software_ge();
+  for (u32 e = 0; e < 2; ++e)
+    for (u32 i = 0; i < 16; ++i) m.poke<u32>(kTex + 0x100 * e + 4 * i, e == 0 ? 0xFF0000FFu : 0xFFFF0000u);
+  // The bind writes the element's 4 × 4 texture in 8888, replacing the colour.
+  m.fake(Gfx_BindTexture, [](Game g, GfxStateP, s32, s32 element) {
+    const u32 a = kTex + 0x100 * static_cast<u32>(element);
+    for (u32 w : {0xA0000000 | (a & 0xFFFFFF), 0xA8000000 | ((a >> 24) << 16) | 4, 0xB8000202u, 0xC3000003u,
+                  0xC6000000u, 0xC9000103u, 0xCB000000u, 0x1E000001u})
+      GeModel_PutWord(g, ge_current_list(), w);
+  });
+  m.fake(Gfx_ApplyMaterial);
+  const u32 mesh = write_mesh({{.vertexType = 0x183, .flags = 3, .element = 0, .bones = {}, .stride = 20, .groups = {{3, 2}}},
+                               {.vertexType = 0x183, .flags = 3, .element = 1, .bones = {}, .stride = 20, .groups = {{3, 2}}}});
+  for (u32 c = 0; c < 2; ++c) {
+    const u32 v = kMesh + kChunkBytes * c + m.peek<u32>(kMesh + kChunkBytes * c + 4);
+    const f32 x0 = c == 0 ? -0.8f : 0.2f, x1 = x0 + 0.6f;
+    const f32 quad[6][4] = {{0, 0, x0, -0.3f}, {1, 0, x1, -0.3f}, {1, 1, x1, 0.3f},
+                            {0, 0, x0, -0.3f}, {1, 1, x1, 0.3f}, {0, 1, x0, 0.3f}};
+    for (u32 i = 0; i < 6; ++i) {
+      for (u32 k = 0; k < 4; ++k) m.poke<f32>(v + 20 * i + 4 * k, quad[i][k]);
+      m.poke<f32>(v + 20 * i + 16, 0.0f);
+    }
+  }
+
+  const GeListP list = ge_current_list();
+  GeList_DrawBuffer(g(), list, 1, 0, 512);
+  for (auto [cmd, v] : {std::pair{0x42u, 240.0f}, {0x43u, -136.0f}, {0x44u, 32768.0f}, {0x45u, 2048.0f},
+                        {0x46u, 2048.0f}, {0x47u, 32768.0f}})
+    GeList_PutWord(g(), list, cmd << 24 | f24(v));
+  GeList_PutWord(g(), list, 0x4C000000 | 1808 * 16);
+  GeList_PutWord(g(), list, 0x4D000000 | 1912 * 16);
+  const MtxP identity(0x09690000);
+  Mtx_Identity(g(), identity);
+  GeList_LoadProjMatrix(g(), list, identity);
+  GeList_LoadViewMatrix(g(), list, identity);
+  GeList_LoadWorldMatrix(g(), list, identity);
+  // Model slot 40 holds a file whose mesh data is these chunks.
+  constexpr u32 kFile = 0x096A0000;
+  m.poke<u32>(kFile + 44, mesh - kFile);
+  gfx_model_record(gfx(), 40)->file = kFile;
+  EXPECT_EQ(Model_DrawById(g(), gfx(), 40), 1);
+  GeList_EmitFinish(g(), list, 0);
+  m.run_ge_list(list->start);
+
+  const auto at = [&](s32 x, s32 y) { return m.pixel16(0x04000000, x, y) & 0x7FFF; };
+  for (auto [x, y] : {std::pair{120, 136}, {60, 100}, {190, 170}}) EXPECT_EQ(at(x, y), 0x001F) << x << "," << y;
+  for (auto [x, y] : {std::pair{360, 136}, {300, 100}, {430, 170}}) EXPECT_EQ(at(x, y), 0x7C00) << x << "," << y;
+  for (auto [x, y] : {std::pair{240, 136}, {120, 60}, {360, 220}}) EXPECT_EQ(at(x, y), 0) << x << "," << y;
+}
+
 TEST(ModelDrawSmall, ScaleSaturateAndBoundTexture) {
   GameMachine m;
   const Vec4P v(0x09000000);
