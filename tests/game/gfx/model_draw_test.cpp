@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/engine/objects/object_services.h"
+#include "game/gfx/draw/sprite.h"
 #include "game/gfx/model/model_res.h"
 #include "game/player/camera.h"
 #include "tests/game/gfx/model_draw_fixture.h"
@@ -227,6 +228,42 @@ TEST_F(MeshWalk, TheGeDrawsEachChunkWithItsTexture) {
   for (auto [x, y] : {std::pair{120, 136}, {60, 100}, {190, 170}}) EXPECT_EQ(at(x, y), 0x001F) << x << "," << y;
   for (auto [x, y] : {std::pair{360, 136}, {300, 100}, {430, 170}}) EXPECT_EQ(at(x, y), 0x7C00) << x << "," << y;
   for (auto [x, y] : {std::pair{240, 136}, {120, 60}, {360, 220}}) EXPECT_EQ(at(x, y), 0) << x << "," << y;
+}
+
+TEST_F(MeshWalk, DebugBoxAndEllipsoidLines) {
+  std::vector<std::vector<f32>> lines;
+  m.fake(Draw_ColorLines3D, [&](Game, GfxStateP, s32 count, Vec4CP points, Vec4CP colours) {
+    std::vector<f32> l;
+    for (s32 i = 0; i < count; ++i) l.insert(l.end(), {points[i].x, points[i].y, points[i].z});
+    lines.push_back(l);
+    EXPECT_EQ(colours[count - 1].y, 0.5f);
+  });
+  m.plant(k_DbgBoxW, 1.0f);
+  const MtxP moved(0x09690000);
+  Mtx_Identity(g(), moved);
+  moved->m[3][0] = 10.0f;  // the box's corners land 10 along x
+  const Vec4CP half(0x09690040), colour(0x09690050);
+  *Vec4P(half.addr()) = Vec4{1, 2, 3, 0};
+  *Vec4P(colour.addr()) = Vec4{1, 0.5f, 0, 1};
+  Dbg_DrawBox(g(), gfx(), moved, half, colour);
+  ASSERT_EQ(lines.size(), 6u);
+  // Two closed faces at z = ∓3, then the four edges between them.
+  EXPECT_EQ(lines[0], (std::vector<f32>{9, -2, -3, 11, -2, -3, 11, 2, -3, 9, 2, -3, 9, -2, -3}));
+  EXPECT_EQ(lines[1][2], 3.0f);
+  for (size_t i = 2; i < 6; ++i) EXPECT_EQ(lines[i].size(), 6u);
+  EXPECT_EQ(lines[5], (std::vector<f32>{11, 2, -3, 11, 2, 3}));
+
+  // Three circles of sixteen points; with a factor of 0 every angle is 0.
+  m.plant(k_DbgEllipseSpan, 15.0f);
+  m.plant(k_DbgEllipseOffset, 0.0f);
+  m.plant(k_DbgEllipseFactor, 0.0f);
+  m.plant(k_DbgEllipseW, 1.0f);
+  lines.clear();
+  Dbg_DrawEllipsoid(g(), gfx(), moved, half, colour);
+  ASSERT_EQ(lines.size(), 3u);
+  for (const auto& l : lines) EXPECT_EQ(l.size(), 48u);
+  // θ = 0: (0, 0, r.z), (0, 0, r.z), (0, r.y, 0), each moved.
+  EXPECT_EQ((std::vector<f32>{lines[0][0], lines[0][2], lines[1][1], lines[2][1]}), (std::vector<f32>{10, 3, 0, 2}));
 }
 
 TEST(ModelDrawSmall, ScaleSaturateAndBoundTexture) {
