@@ -140,7 +140,11 @@ GAME_BODY(Obj_ToHandle, u32, ObjMgrP m, ObjectP o) {
 
 GAME_BODY(Obj_FromHandle, ObjectP, ObjMgrP m, u32 handle) {
   if (handle < kObjHandleMinimum) return ObjectP{};
-  ObjectP o = pool_record(m, static_cast<s32>(handle & 0xFFF));
+  // The slot field reaches 4095; a slot past the pool names no object (and would read
+  // whatever lies after the pool).
+  const s32 slot = static_cast<s32>(handle & 0xFFF);
+  if (slot >= m->capacity) return ObjectP{};
+  ObjectP o = pool_record(m, slot);
   return o->serial == (handle >> 12) ? o : ObjectP{};
 }
 

@@ -74,6 +74,11 @@ TEST_F(Objects, HandlesGoStaleWhenTheRecordIsFreedOrReused) {
   EXPECT_FALSE(Obj_FromHandle(g(), mgr, ha));
   for (u32 bad : {0u, 1u, 4095u, (b->serial << 12) | 5u /* a free record */})
     EXPECT_FALSE(Obj_FromHandle(g(), mgr, bad)) << std::hex << bad;
+
+  // A slot past the pool names nothing, even when the memory there holds a matching serial.
+  ObjectP past(mgr->pool.addr() + static_cast<u32>(mgr->capacity * mgr->stride));
+  past->serial = 77;
+  EXPECT_FALSE(Obj_FromHandle(g(), mgr, (77u << 12) | static_cast<u32>(mgr->capacity)));
 }
 
 TEST_F(Objects, StepBroadcastUpdatesThenReaps) {
