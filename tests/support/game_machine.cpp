@@ -158,7 +158,10 @@ s32 GameMachine::start_thread(const std::string& name, u32 entry, s32 priority) 
 }
 
 void GameMachine::run_threads() {
-  capture_stdout([] { threadman_run(); });
+  // The scheduler's log lines are noise in a passing test, but GoogleTest prints the
+  // failures of checks made inside guest threads to the same stream: give them back.
+  const std::string out = capture_stdout([] { threadman_run(); });
+  if (testing::Test::HasFailure()) std::fputs(out.c_str(), stdout);
 }
 
 u64 GameMachine::now_us() const { return threadman_now_us(); }
