@@ -41,7 +41,7 @@
 #include "runtime/mods/framerate.h"
 #include "runtime/mods/mod_api.h"
 #include "runtime/mods/mod_loader.h"
-#include "runtime/mods/mod_startup.h"
+#include "runtime/mods/param_tables.h"
 #include "runtime/mods/qol_input.h"
 #include "runtime/mods/rumble.h"
 #include "runtime/mods/script_host.h"
