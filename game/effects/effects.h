@@ -20,3 +20,8 @@ GAME_ALIAS(Fx_ReleaseTube, Fx_TriggerRing);  // the unit code's name
 GAME_FN(0x089539ac, Fx_RandomStep, f32, Ptr<u32> state);
 // Requests a shake of the global camera, as a hit on the player does.
 GAME_FN(0x0895b080, Fx_StartCameraShake, void);
+// Creates an effect of a kind (0..15) for the owner at the position, with a direction (or 0)
+// and four f32 parameters; the effect object, or 0.
+GAME_FN(0x0893e354, Fx_CreateByKind, ObjectP, ObjectP owner, s32 kind, Ptr<Vec4> position, Ptr<Vec4> direction,
+        Ptr<f32> params);
+GAME_ALIAS(Fx_CreateByKind, Fx_SlotQueryKind);  // the unit code's name

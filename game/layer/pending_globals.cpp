@@ -12,7 +12,6 @@ GUEST_VAR(0x08a84f10, u32, g_SceneActive);
 GUEST_VAR(0x08b906a4, u32, g_movieFrameCount);
 // player aircraft, camera, weapons
 // units, mission, effects, replay
-GUEST_VAR(0x08a8eb1c, u8[32], g_TargetModelSet);
 GUEST_VAR(0x08a89720, u8[7392], g_TrackRec);
 GUEST_VAR(0x08aa3940, u8, g_FxUnitOffsetsReady);
 GUEST_VAR(0x08aa3970, u8, g_FxColumnZeroReady);

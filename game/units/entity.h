@@ -23,6 +23,9 @@
 //   pursuer_ai.cpp       pursuers (pursuer_ai.h)
 //   beam_attack.cpp      the beam attack and the module's static set-up (beam_attack.h)
 //   slot_services.cpp    the slot services of missions and battle modes (slot_services.h)
+//   targets/            mission targets from the stage's target table (targets/targets.h)
+//   markers/            the in-flight HUD's unit marker shapes (markers/unit_markers.h)
+//   ground/             ground units (ground/ground.h)
 #pragma once
 #include "game/engine/objects/object_manager.h"
 #include "game/mission/mission.h"

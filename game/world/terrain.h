@@ -30,3 +30,15 @@ GAME_FN(0x08886dbc, Terrain_SegmentQuery, s32, Ptr<Vec4> hit, Ptr<f32> limit, Pt
 GAME_FN(0x08885aa8, Terrain_IsObjectTileLoaded, s32, Ptr<GameObject> o);
 // dst.x, y, z = a - b; dst.w is left undefined.
 GAME_FN(0x0888d510, Vec3_Subtract, void, Ptr<Vec4> dst, Ptr<const Vec4> a, Ptr<const Vec4> b);
+
+// The stage's target table (TGT.PMT block), 0 when no stage block is loaded.
+GAME_FN(0x088832e0, Terrain_GetTargetTable, u32);
+// The working copy of the target table's geometry section (its GE vertices).
+GAME_FN(0x08883448, Terrain_GetTargetVertices, u32);
+// A terrain tile's origin.
+struct GUEST_RECORD TerrainTileOrigin {
+  f32 x;  // +0
+  f32 z;  // +4
+};
+GUEST_LAYOUT(TerrainTileOrigin, 8, (x, 0), (z, 4));
+GAME_FN(0x08883490, Terrain_TileOrigin, Ptr<TerrainTileOrigin>, s32 tile);

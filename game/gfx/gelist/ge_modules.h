@@ -24,6 +24,7 @@ enum GeModuleId : size_t {
   kGeSprite,       // 2-D sprites
   kGeViewLight,    // view and lights
   kGeSubList,      // object sub-lists
+  kGeUnitMarkers,  // the unit markers of the in-flight HUD
   kGeModuleCount
 };
 
@@ -192,15 +193,26 @@ inline constexpr Family<GeOp, GeModuleData, kGeModuleCount> k_GeFamily{{
         {
             {GeOp::Call, 0x089f1a54}, {GeOp::Ret, 0x089f1ac8}, {GeOp::PutWord, 0x089f1afc},
         }),
+    ge_detail::module(
+        "unit markers",
+        {
+            {GeOp::DrawArrayN, 0x088f4268},     {GeOp::SetMatrix, 0x088f42c8},
+            {GeOp::AllocInline, 0x088f43a4},    {GeOp::DrawArrayMulti, 0x088f4464},
+            {GeOp::LoadProjMatrix, 0x088f45d4}, {GeOp::LoadViewMatrix, 0x088f46d4},
+            {GeOp::LoadWorldMatrix, 0x088f47a4}, {GeOp::LoadTexMatrix, 0x088f4874},
+            {GeOp::PutWord, 0x088f4944},
+        }),
 }};
 static_assert(k_GeFamily.distinct(), "two GE helper copies at one address");
 
 constexpr const auto& family_of(GeOp) { return k_GeFamily; }
 
 // The module whose copy carries a helper's own name: the GE library's, else the main
-// module's, else the model module's.
+// module's, else the model module's, else the first module that carries it.
 consteval size_t ge_named_module(GeOp op) {
   for (size_t m : {kGeLibrary, kGeMain, kGeModelDraw})
+    if (k_GeFamily.modules[m].carries(op)) return m;
+  for (size_t m = 0; m < kGeModuleCount; ++m)
     if (k_GeFamily.modules[m].carries(op)) return m;
   throw "a GE helper no module carries";
 }

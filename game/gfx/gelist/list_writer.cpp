@@ -142,3 +142,9 @@ FAMILY_BODY(GeOp, DrawArrayMulti, void, GeListP list, s32 prim, u32 vtype, s32 c
   draw_setup(g, list, vtype, indices, vertices);
   for (s32 i = 0; i < repeat; ++i) sibling<GeOp::PutWord>(g, list, prim_word(prim, count));
 }
+
+// The same call under the name some modules give it.
+FAMILY_BODY(GeOp, DrawArrayN, void, GeListP list, s32 prim, u32 vtype, s32 count, s32 repeat, u32 indices,
+            u32 vertices) {
+  sibling<GeOp::DrawArrayMulti>(g, list, prim, vtype, count, repeat, indices, vertices);
+}

@@ -378,7 +378,7 @@ TEST_F(GeHelpers, EveryCopyAndHelperIsRegisteredUnderItsName) {
       ASSERT_NE(name, nullptr) << std::hex << mod.at[op];
       EXPECT_STREQ(name, k_GeOpNames[op]) << std::hex << mod.at[op];
     }
-  EXPECT_EQ(copies, 265u);
+  EXPECT_EQ(copies, 274u);
   struct Named {
     u32 addr;
     const char* name;
