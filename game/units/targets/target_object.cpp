@@ -253,6 +253,12 @@ void update(Game g, ObjectP o) {
   }
 
   const Ptr<TgtHeader> block = target_block(g);
+  if (!block) {
+    // The stage's table has gone with the stage: the parts can no longer be read.
+    update_grid(g, o);
+    w->prev_form = w->form;
+    return;
+  }
   const Ptr<TgtRecord> r = target_record(block, w->row);
   if (w->form != w->prev_form) {
     const s32 now = target_part_count(r, w->form), before = target_part_count(r, w->prev_form);
@@ -364,6 +370,7 @@ GAME_BODY(Target_Handler, u32, ObjectP o, u8 msg, u32 arg) {
 GAME_BODY(Target_BuildParts, void, ObjectP o) {
   const TargetWorkP w = target_work(o);
   const Ptr<TgtHeader> block = target_block(g);
+  if (!block) return;
   const Ptr<TgtRecord> r = target_record(block, w->row);
   const s32 count = target_part_count(r, w->form);
   const s32 mission = Config_GetMissionId(g, g_Config.ptr());

@@ -338,6 +338,23 @@ TEST_F(TargetObject, DestructionReleasesEverything) {
   EXPECT_EQ(grid_removes->count(), 1u);
 }
 
+TEST_F(TargetObject, ATargetOutlivingItsTableReadsNothingOfIt) {
+  const ObjectP o = spawn(0, -1);
+  update(o);
+  m.fake(Terrain_GetTargetTable);
+  o->pos.x = 150.0f;
+  target_work(o)->form = 1;
+  update(o);
+  EXPECT_NE(target_work(o)->parts[1], 0u);  // no form change without the table
+  EXPECT_EQ(o->cell_tile, 1);               // still filed where it stands
+  const CollProbeP q(kScratch);
+  *q = CollProbe{};
+  q->end = Vec4{200, 0, 0, 1};
+  q->hitDist = 1000;
+  q->length = 1000;
+  EXPECT_EQ(Target_CollideSegment(g(), o, q), 0);
+}
+
 TEST_F(TargetObject, MessagesOutsideTheTableReturnZero) {
   const ObjectP o = spawn(2, 1);
   for (u8 msg : {u8{5}, u8{28}, u8{200}}) EXPECT_EQ(Target_Handler(g(), o, msg, 0), 0u);
