@@ -6,7 +6,6 @@
 
 namespace {
 // engine: objects, configuration, frame timer, fades, input, graphics state
-GUEST_VAR(0x08a7c810, u32, g_SndStreamCtl);
 GUEST_VAR(0x08a82e04, u32, g_Nav);
 GUEST_VAR(0x08a84f10, u32, g_SceneActive);
 GUEST_VAR(0x08b906a4, u32, g_movieFrameCount);
