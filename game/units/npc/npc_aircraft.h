@@ -11,6 +11,10 @@
 //   npc_modes.cpp   the mode selection and the obstacle floors of single missions
 //   npc_flight.cpp  the turn and speed steps
 //   npc_attack.cpp  the attack loop of an aircraft whose route has ended
+//   npc_route.cpp   the route: the manoeuvre of each step (patrol, go to a point, engage, hold,
+//                   guard, straight run, turn to a point, go by an offset, warp, formation)
+//   npc_sequence.cpp  the attack and evasion sequences and their step routines
+//   npc_recovery.cpp  the altitude recovery, the return into the area and the head-on pass
 //
 // Every float of the image named below is read at each use; the dispatch tables of the
 // handler, of the AI mode and of the speed mode are read from the image as well.
@@ -230,10 +234,119 @@ GAME_FN(0x088e1d14, Npc_AttitudeStep, void, UnitP o, RecordP r, FlightP f);
 GAME_FN(0x088e2aa4, Npc_SpeedStep, void, UnitP o, RecordP r, FlightP f);
 GAME_FN(0x088e2e10, Npc_AttackStep, void, UnitP o, RecordP r, FlightP f);
 
-// ---- the route, the sequences and the recovery modes (declarations; written with them) ------
+// ---- the route (npc_route.cpp) --------------------------------------------------------------
+// One update of the route's current step: the step command's behaviour entry runs its
+// manoeuvre by kind (record +153 takes the kind); 0xFFFF, a kind above 9 or a jump onto another
+// special command end the route, 0xFFDE and 0xFFDF destroy the aircraft.
 GAME_FN(0x088e3188, Npc_RunManeuver, void, UnitP o, RecordP r, FlightP f);
+GAME_FN(0x088e6600, Npc_ManEndRoute, void, UnitP o, RecordP r, FlightP f, Ptr<BehaviourEntry> e);
+GAME_FN(0x088e6640, Npc_ManPatrolPoint, void, UnitP o, RecordP r, FlightP f, Ptr<BehaviourEntry> e);
+GAME_FN(0x088e691c, Npc_MoveToPoint, void, UnitP o, RecordP r, FlightP f, Ptr<BehaviourEntry> e, Vec4P point);
+GAME_FN(0x088e6af4, Npc_ManGoToPoint, void, UnitP o, RecordP r, FlightP f, Ptr<BehaviourEntry> e);
+GAME_FN(0x088e6bec, Npc_ManEngageSlot, void, UnitP o, RecordP r, FlightP f, Ptr<BehaviourEntry> e);
+GAME_FN(0x088e6e2c, Npc_ManHold, void, UnitP o, RecordP r, FlightP f, Ptr<BehaviourEntry> e);
+GAME_FN(0x088e6f6c, Npc_ManGuardHere, void, UnitP o, RecordP r, FlightP f, Ptr<BehaviourEntry> e);
+GAME_FN(0x088e71e0, Npc_ManStraightRun, void, UnitP o, RecordP r, FlightP f, Ptr<BehaviourEntry> e);
+GAME_FN(0x088e73f8, Npc_ManTurnToPoint, void, UnitP o, RecordP r, FlightP f, Ptr<BehaviourEntry> e);
+GAME_FN(0x088e75fc, Npc_ManGoToOffset, void, UnitP o, RecordP r, FlightP f, Ptr<BehaviourEntry> e);
+GAME_FN(0x088e76ec, Npc_ManWarp, void, UnitP o, RecordP r, FlightP f, Ptr<BehaviourEntry> e);
+GAME_FN(0x088e773c, Npc_ManFormation, void, UnitP o, RecordP r, FlightP f, Ptr<BehaviourEntry> e);
+
+// The route's speed and angle conversions.
+IMAGE_CONST(0x08a45de0, f32, k_NpcGoSpeedScale);      // go to a point: speed x this / A / B
+IMAGE_CONST(0x08a45de4, f32, k_NpcGoSpeedDivisorA);
+IMAGE_CONST(0x08a45de8, f32, k_NpcGoSpeedDivisorB);
+IMAGE_CONST(0x08a45dec, f32, k_NpcRunSpeedScale);     // straight run: speed x this
+IMAGE_CONST(0x08a45df0, f32, k_NpcTurnSpeedScale);    // turn to a point: speed x this / A / B
+IMAGE_CONST(0x08a45df4, f32, k_NpcTurnSpeedDivisorA);
+IMAGE_CONST(0x08a45df8, f32, k_NpcTurnDivisorB);      //   B also divides the yaw limit
+IMAGE_CONST(0x08a45dfc, f32, k_NpcTurnYawScale);      //   yaw limit: angle x this / A / B
+IMAGE_CONST(0x08a45e00, f32, k_NpcTurnYawDivisorA);
+
+// ---- the attack and evasion sequences (npc_sequence.cpp) ------------------------------------
+// Sequence phases (NpcFlight::sequence_phase): choose a step, wait the delay, then the step
+// routine's own phases from 3 on; a step routine that is done sets the phase back to 0.
+inline constexpr s8 NPC_SEQ_CHOOSE = 0;
+inline constexpr s8 NPC_SEQ_DELAY = 1;
+inline constexpr s8 NPC_SEQ_STEP = 3;
+inline constexpr s8 NPC_SEQ_LAST = 9;
+// Sequence kinds: the AI modes that fly them.
+inline constexpr s32 NPC_SEQ_ATTACK = NPC_MODE_ATTACK;
+inline constexpr s32 NPC_SEQ_EVADE = NPC_MODE_EVADE;
+// The radio event of a sequence that ends while the player is locked on the aircraft.
+inline constexpr s32 RADIO_UNIT_SEQUENCE_ENDED = 13;
+
+GAME_FN(0x088e3c90, Npc_RunSequence, void, UnitP o, RecordP r, FlightP f, s32 kind);
+GAME_FN(0x088e482c, Npc_SeqIdle, void, UnitP o, RecordP r, FlightP f);
+GAME_FN(0x088e4854, Npc_SeqLevelFlight, void, UnitP o, RecordP r, FlightP f);
+GAME_FN(0x088e49fc, Npc_SeqLevelOut, void, UnitP o, RecordP r, FlightP f);
+GAME_FN(0x088e4cdc, Npc_SeqBankTurn, void, UnitP o, RecordP r, FlightP f);
+GAME_FN(0x088e5290, Npc_SeqBankToPitch, void, UnitP o, RecordP r, FlightP f);
+GAME_FN(0x088e54e4, Npc_SeqRollPull, void, UnitP o, RecordP r, FlightP f);
+GAME_FN(0x088e57c0, Npc_SeqLevelBankPull, void, UnitP o, RecordP r, FlightP f);
+GAME_FN(0x088e5bb0, Npc_SeqBankPull, void, UnitP o, RecordP r, FlightP f);
+GAME_FN(0x088e5e88, Npc_SeqPullReverse, void, UnitP o, RecordP r, FlightP f);
+GAME_FN(0x088e638c, Npc_SeqRandomPull, void, UnitP o, RecordP r, FlightP f);
+
+// The sequences' constants.
+IMAGE_CONST(0x08a45cb8, f32, k_NpcSeqFarDistance);    // player distance above this: the far band
+IMAGE_CONST(0x08a45cbc, f32, k_NpcSeqMiddleDistance); //   above this: the middle band, else near
+IMAGE_CONST(0x08a45cc0, f32, k_NpcSeqSpeedScale);     // speed: factor x cruise x this
+IMAGE_CONST(0x08a45cf8, f32, k_NpcLevelFlightSpeedDivisor);
+IMAGE_CONST(0x08a45cfc, f32, k_NpcLevelOutScale);
+IMAGE_CONST(0x08a45d00, f32, k_NpcLevelOutYawScale);
+IMAGE_CONST(0x08a45d04, f32, k_NpcBankTurnBankScale);
+IMAGE_CONST(0x08a45d08, f32, k_NpcBankTurnScale);
+IMAGE_CONST(0x08a45d0c, f32, k_NpcBankTurnYawScale);  // also the turn factor's upper limit
+IMAGE_CONST(0x08a45d10, f32, k_NpcBankTurnSpeedDivisor);
+IMAGE_CONST(0x08a45d14, f32, k_NpcBankTurnRollDivisor);
+IMAGE_CONST(0x08a45d18, f32, k_NpcBankTurnFactorMin);
+IMAGE_CONST(0x08a45d1c, f32, k_NpcBankTurnPull);
+IMAGE_CONST(0x08a45d20, f32, k_NpcBankToPitchBankScale);
+IMAGE_CONST(0x08a45d24, f32, k_NpcBankToPitchScale);
+IMAGE_CONST(0x08a45d28, f32, k_NpcBankToPitchYawScale);
+IMAGE_CONST(0x08a45d2c, f32, k_NpcBankToPitchTarget);
+IMAGE_CONST(0x08a45d30, f32, k_NpcRollPullRoll);
+IMAGE_CONST(0x08a45d34, f32, k_NpcRollPullRate);      // roll scale: this / the step's parameter
+IMAGE_CONST(0x08a45d38, f32, k_NpcRollPullEnd0);      // variant 0 ends above this roll still to turn
+IMAGE_CONST(0x08a45d3c, f32, k_NpcRollPullEnd1);      // variant 1 below this
+IMAGE_CONST(0x08a45d40, f32, k_NpcLevelBankPullBankScale);
+IMAGE_CONST(0x08a45d44, f32, k_NpcLevelBankPullScale);
+IMAGE_CONST(0x08a45d48, f32, k_NpcLevelBankPullWindow);  // |pitch| below this counts as level
+IMAGE_CONST(0x08a45d4c, f32, k_NpcLevelBankPullLead);    // updates of travel ahead of the aim point
+IMAGE_CONST(0x08a45d50, f32, k_NpcLevelBankPullYawScale);
+IMAGE_CONST(0x08a45d54, f32, k_NpcLevelBankPullPitch);
+IMAGE_CONST(0x08a45d74, f32, k_NpcBankPullBankScale);
+IMAGE_CONST(0x08a45d78, f32, k_NpcBankPullScale);
+IMAGE_CONST(0x08a45d7c, f32, k_NpcBankPullYawScale);
+IMAGE_CONST(0x08a45d80, f32, k_NpcBankPullPitch);
+IMAGE_CONST(0x08a45d9c, f32, k_NpcPullReversePitch);
+IMAGE_CONST(0x08a45da0, f32, k_NpcPullReverseScaleA); // pitch and yaw rate scale
+IMAGE_CONST(0x08a45da4, f32, k_NpcPullReverseScaleB); // roll rate scale
+IMAGE_CONST(0x08a45dcc, f32, k_NpcRandomPullPitch);
+GUEST_VAR(0x08a45dd0, f32[4], g_NpcRandomPullRolls);  // by the mission frame counter & 3
+
+// Step kind 0..8 to block; the phases of the two longer step routines to block.
+GUEST_VAR(0x08a45cc4, u32[9], g_NpcSeqStepTable);
+GUEST_VAR(0x08a45d58, u32[7], g_NpcLevelBankPullTable);  // phases 3..9
+GUEST_VAR(0x08a45d84, u32[5], g_NpcBankPullTable);       // phases 3..7
+
+// ---- the recovery modes and the head-on pass (npc_recovery.cpp) -----------------------------
 GAME_FN(0x088e34d0, Npc_ModeAltitude, void, UnitP o, RecordP r, FlightP f);
 GAME_FN(0x088e3b04, Npc_ModeReturnToArea, void, UnitP o, RecordP r, FlightP f);
 GAME_FN(0x088e451c, Npc_ModeAttack, void, UnitP o, RecordP r, FlightP f);
 GAME_FN(0x088e4560, Npc_ModeEvade, void, UnitP o, RecordP r, FlightP f);
 GAME_FN(0x088e45a4, Npc_ModeHeadOnPass, void, UnitP o, RecordP r, FlightP f);
+
+IMAGE_CONST(0x08a45c7c, f32, k_NpcAltitudeLead);      // updates of travel ahead of the aim point
+IMAGE_CONST(0x08a45c80, f32, k_NpcAltitudeMidDivisor);// mid-band height: (floor + ceiling) / this
+IMAGE_CONST(0x08a45c84, f32, k_NpcAltitudeClimbPitch);// below the mid-band height
+IMAGE_CONST(0x08a45c88, f32, k_NpcAltitudeDivePitch); // at or above it
+IMAGE_CONST(0x08a45c8c, f32, k_NpcAltitudeMargin);    // kept from the band's edges
+IMAGE_CONST(0x08a45cb0, f32, k_NpcReturnMidDivisor);
+IMAGE_CONST(0x08a45cb4, f32, k_NpcReturnBoxDivisor);  // arrival half-size: area size / this
+IMAGE_CONST(0x08a45ce8, f32, k_NpcHeadOnAimRaise);
+IMAGE_CONST(0x08a45cec, f32, k_NpcHeadOnSlowBox);     // within this: cruise speed
+IMAGE_CONST(0x08a45cf4, f32, k_NpcHeadOnEndBox);      // within this: the pass is over
+// Altitude sub-state 0..7 to block.
+GUEST_VAR(0x08a45c90, u32[8], g_NpcAltitudeTable);

@@ -3,7 +3,8 @@
 // speed of the row below), with the aircraft's image constants and jump tables planted and
 // the calls into code not written here faked:
 //
-//   - the route, the sequences and the recovery modes, the special units' hooks, the event
+//   - the route, the sequences and the recovery modes (unless fake_ai_modes is cleared before
+//     SetUp), the special units' hooks, the event
 //     update, the HUD overlay, the mount mode and the match statistics record their calls;
 //   - Terrain_GetHeight answers `ground`, Player_GetMatrix a matrix of the fixture and
 //     Aircraft_ExtractEuler writes `player_angles`; Obj_FromHandle answers `lock_target`
@@ -104,12 +105,14 @@ class NpcTest : public UnitLifeTest {
       *g_NpcSpeedModeTable[i] = kSpeedBlocks[i];
     }
 
-    m.fake(Npc_RunManeuver);
-    m.fake(Npc_ModeAltitude);
-    m.fake(Npc_ModeReturnToArea);
-    m.fake(Npc_ModeAttack);
-    m.fake(Npc_ModeEvade);
-    m.fake(Npc_ModeHeadOnPass);
+    if (fake_ai_modes) {
+      m.fake(Npc_RunManeuver);
+      m.fake(Npc_ModeAltitude);
+      m.fake(Npc_ModeReturnToArea);
+      m.fake(Npc_ModeAttack);
+      m.fake(Npc_ModeEvade);
+      m.fake(Npc_ModeHeadOnPass);
+    }
     m.fake(Npc_Class180LiftStep);
     m.fake(Npc_Class180Attitude);
     m.fake(Npc_DrawClass228);
@@ -180,6 +183,9 @@ class NpcTest : public UnitLifeTest {
   }
 
   static constexpr u32 kLockHandle = 0x5001;
+
+  // False (set before SetUp) for tests of the route, the sequences and the modes themselves.
+  bool fake_ai_modes = true;
 
   // What the fakes answer.
   s32 mount_mode0 = 0;

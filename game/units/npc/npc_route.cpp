@@ -1,0 +1,321 @@
+// The route of an NPC aircraft: every update while the record runs and the AI mode is the
+// route's, the current step's behaviour entry picks a manoeuvre. The manoeuvres only set the
+// aim point, the speed mode and speed, the pending turn and fire the weapon slots; the turn and
+// speed steps fly the aircraft. Each step has a set-up (phase 0 on a step change, 1 when an AI
+// mode hands the route back) and a running phase 2, and decides itself when the route goes on.
+#include "game/units/ai_math.h"
+#include "game/units/npc/npc_aircraft.h"
+#include "game/units/unit_weapons.h"
+
+namespace {
+
+using EntryP = Ptr<BehaviourEntry>;
+
+// Step commands besides behaviour entries.
+constexpr u32 kDestroyFirst = 0xffde;
+constexpr u32 kDestroyLast = 0xffdf;
+constexpr u32 kJumpFirst = 0xffe0;
+constexpr u32 kJumpStepMask = 0x1f;
+
+// Step phases (record +165).
+constexpr u8 kPhaseEnter = 0;
+constexpr u8 kPhaseRestart = 1;
+constexpr u8 kPhaseRun = 2;
+
+// Patrol and guard end modes (entry +1).
+constexpr u8 kEndByCount = 1;
+constexpr u8 kEndByHostiles = 2;
+
+f32 value(EntryP e, s32 i) { return static_cast<f32>(e->values[i]); }
+
+// The entry's point (+4, +8, +12) relative to `base`, into out.
+void entry_point(Game g, Vec4P out, EntryP e, s32 first, Vec4P base) {
+  Vec4_Set(g, out, value(e, first), value(e, first + 1), value(e, first + 2), 0.0f);
+  Vec4_Add(g, out, out, base);
+}
+
+void fire_both(Game g, UnitP o, RecordP r) {
+  const Ptr<UnitParamRow> row = r->param_row;
+  Unit_FireWeapons(g, o, r, r.at(&UnitRecord::weapon1), row->level_kind1, row->level_row1);
+  Unit_FireWeapons(g, o, r, r.at(&UnitRecord::weapon2), row->level_kind2, row->level_row2);
+}
+
+f32 distance_to(Game g, UnitP o, Vec4P p) {
+  GuestFrame frame(g);
+  const Vec4P d = frame.alloc<Vec4>();
+  Vec4_Subtract(g, d, p, o.at(&CombatUnit::pos));
+  return Vec4_Length(g, d);
+}
+
+Ptr<u32> steer_params(FlightP f) { return f.as<u32>(); }
+
+// Patrol around a point (kind 0) and guard the current position (kind 4): attack inside the
+// radius, fly back to the anchor outside it.
+void patrol(Game g, UnitP o, RecordP r, FlightP f, EntryP e, bool guard) {
+  const Vec4P anchor = r.at(&UnitRecord::anchor_point);
+  switch (r->step_phase) {
+    case kPhaseEnter:
+      r->step_timer = e->values[0];
+      [[fallthrough]];
+    case kPhaseRestart:
+      r->step_phase = kPhaseRun;
+      r->assigned_target_slot = kNoSlot;
+      if (guard) {
+        *anchor = o->pos;
+        r->behaviour_radius = value(e, 1);
+      } else {
+        entry_point(g, anchor, e, 1, g_FocusFarPoint.ptr());
+        r->behaviour_radius = value(e, 4);
+      }
+      return;
+    case kPhaseRun: break;
+    default: return;
+  }
+  if (distance_to(g, o, anchor) < r->behaviour_radius) {
+    f->speed_mode = NPC_SPEED_CRUISE;
+    Npc_AttackStep(g, o, r, f);
+  } else {
+    f->speed_mode = NPC_SPEED_MAX;
+    Entity_SteerToPoint(g, o, r, steer_params(f), anchor);
+  }
+  if (e->param == kEndByCount) {
+    r->step_timer = r->step_timer - 1;
+    if (r->step_timer < 0) {
+      f->speed_mode = NPC_SPEED_CRUISE;
+      Entity_AdvanceStep(g, o, r);
+    }
+  } else if (e->param == kEndByHostiles) {
+    // The count takes the hostiles around the aircraft itself, not around the anchor.
+    if (Entity_CountInRadius(g, o, r->param_row->engagement_range) < r->step_timer) {
+      f->speed_mode = NPC_SPEED_CRUISE;
+      Entity_AdvanceStep(g, o, r);
+    }
+  }
+}
+
+}  // namespace
+
+GAME_BODY(Npc_RunManeuver, void, UnitP o, RecordP r, FlightP f) {
+  u32 v = Entity_GetStepCommand(g, r);
+  if (v == kDestroyFirst || v == kDestroyLast) {
+    o->hit_points = 0;
+    return;
+  }
+  if (v == kStepNone) {
+    Entity_MarkProgramDone(g, o, r);
+    return;
+  }
+  if (v >= kJumpFirst) {
+    // A jump keeps the step's phase and counter and runs the target step at once.
+    r->step = static_cast<u8>(v & kJumpStepMask);
+    v = Entity_GetStepCommand(g, r);
+    // A jump onto another special command ends the route rather than reading the command as
+    // an entry index far outside the table.
+    if (v >= kDestroyFirst) {
+      Entity_MarkProgramDone(g, o, r);
+      return;
+    }
+  }
+  const EntryP e = g_MissionObjTables->behaviours + static_cast<s32>(v);
+  const u8 kind = e->kind;
+  r->aim_mode = kind;
+  switch (kind) {
+    case 0: Npc_ManPatrolPoint(g, o, r, f, e); break;
+    case 1: Npc_ManGoToPoint(g, o, r, f, e); break;
+    case 2: Npc_ManEngageSlot(g, o, r, f, e); break;
+    case 3: Npc_ManHold(g, o, r, f, e); break;
+    case 4: Npc_ManGuardHere(g, o, r, f, e); break;
+    case 5: Npc_ManStraightRun(g, o, r, f, e); break;
+    case 6: Npc_ManTurnToPoint(g, o, r, f, e); break;
+    case 7: Npc_ManGoToOffset(g, o, r, f, e); break;
+    case 8: Npc_ManWarp(g, o, r, f, e); break;
+    case 9: Npc_ManFormation(g, o, r, f, e); break;
+    default: Npc_ManEndRoute(g, o, r, f, e); break;
+  }
+}
+
+GAME_BODY(Npc_ManEndRoute, void, UnitP o, RecordP r, FlightP, EntryP) { Entity_MarkProgramDone(g, o, r); }
+
+GAME_BODY(Npc_ManPatrolPoint, void, UnitP o, RecordP r, FlightP f, EntryP e) { patrol(g, o, r, f, e, false); }
+
+GAME_BODY(Npc_ManGuardHere, void, UnitP o, RecordP r, FlightP f, EntryP e) { patrol(g, o, r, f, e, true); }
+
+GAME_BODY(Npc_MoveToPoint, void, UnitP o, RecordP r, FlightP f, EntryP e, Vec4P point) {
+  const Vec4P aim = r.at(&UnitRecord::aim_point);
+  switch (r->step_phase) {
+    case kPhaseEnter:
+    case kPhaseRestart:
+      r->step_phase = kPhaseRun;
+      *aim = *point;
+      if (e->values[4] != 0) {
+        f->speed_mode = NPC_SPEED_HOLD;
+        r->speed = value(e, 4) * k_NpcGoSpeedScale / k_NpcGoSpeedDivisorA / k_NpcGoSpeedDivisorB;
+      } else {
+        f->speed_mode = NPC_SPEED_CRUISE;
+      }
+      return;
+    case kPhaseRun:
+      Entity_SteerToPoint(g, o, r, steer_params(f), aim);
+      if (e->param != 0) fire_both(g, o, r);
+      if (Ai_IsWithinBox(g, o.at(&CombatUnit::pos), aim, value(e, 3))) Entity_AdvanceStep(g, o, r);
+      return;
+    default: return;
+  }
+}
+
+GAME_BODY(Npc_ManGoToPoint, void, UnitP o, RecordP r, FlightP f, EntryP e) {
+  GuestFrame frame(g);
+  const Vec4P point = frame.alloc<Vec4>();
+  if (r->step_phase == kPhaseEnter || r->step_phase == kPhaseRestart)
+    entry_point(g, point, e, 0, g_FocusFarPoint.ptr());
+  Npc_MoveToPoint(g, o, r, f, e, point);
+}
+
+GAME_BODY(Npc_ManGoToOffset, void, UnitP o, RecordP r, FlightP f, EntryP e) {
+  // The offset is taken from where the aircraft stands when the step starts; a restart keeps
+  // the aim point the record holds.
+  const Vec4P aim = r.at(&UnitRecord::aim_point);
+  if (r->step_phase == kPhaseEnter) entry_point(g, aim, e, 0, o.at(&CombatUnit::pos));
+  Npc_MoveToPoint(g, o, r, f, e, aim);
+}
+
+GAME_BODY(Npc_ManEngageSlot, void, UnitP o, RecordP r, FlightP f, EntryP e) {
+  switch (r->step_phase) {
+    case kPhaseEnter:
+      r->step_timer = e->values[1];
+      [[fallthrough]];
+    case kPhaseRestart:
+      r->step_phase = kPhaseRun;
+      r->assigned_target_slot = e->param;
+      r->behaviour_radius = value(e, 0);
+      return;
+    case kPhaseRun: break;
+    default: return;
+  }
+  const s32 slot = r->assigned_target_slot;
+  // The player's slot is never given up; another unit's is once it is gone or out of play
+  // (slot 255 is out of play).
+  if (!Entity_IsPlayerSlot(g, slot) && Entity_IsSlotOutOfPlay(g, slot) != 0) {
+    Entity_AdvanceStep(g, o, r);
+    return;
+  }
+  const Vec4P p = g_EntitySlots[slot]->object.at(&CombatUnit::pos);
+  if (distance_to(g, o, p) < r->behaviour_radius) {
+    f->speed_mode = NPC_SPEED_CRUISE;
+    Npc_AttackStep(g, o, r, f);
+  } else {
+    f->speed_mode = NPC_SPEED_MAX;
+    Entity_SteerToPoint(g, o, r, steer_params(f), p);
+  }
+  r->step_timer = r->step_timer - 1;
+  if (r->step_timer < 0) {
+    r->assigned_target_slot = kNoSlot;
+    f->speed_mode = NPC_SPEED_CRUISE;
+    Entity_AdvanceStep(g, o, r);
+  }
+}
+
+GAME_BODY(Npc_ManHold, void, UnitP o, RecordP r, FlightP f, EntryP e) {
+  switch (r->step_phase) {
+    case kPhaseEnter:
+      r->step_timer = e->values[0];
+      [[fallthrough]];
+    case kPhaseRestart:
+      r->step_phase = kPhaseRun;
+      f->speed_mode = NPC_SPEED_STOP;
+      Vec4_Set(g, o.at(&CombatUnit::velocity), 0.0f, 0.0f, 0.0f, 0.0f);
+      return;
+    case kPhaseRun:
+      r->step_timer = r->step_timer - 1;
+      if (r->step_timer < 0) {
+        Entity_AdvanceStep(g, o, r);
+        f->speed_mode = NPC_SPEED_CRUISE;
+      }
+      return;
+    default: return;
+  }
+}
+
+GAME_BODY(Npc_ManStraightRun, void, UnitP o, RecordP r, FlightP f, EntryP e) {
+  switch (r->step_phase) {
+    case kPhaseEnter:
+      r->step_timer = e->values[0];
+      [[fallthrough]];
+    case kPhaseRestart:
+      r->step_phase = kPhaseRun;
+      if (e->values[4] != 0) {
+        f->speed_mode = NPC_SPEED_HOLD;
+        r->speed = value(e, 4) * k_NpcRunSpeedScale;
+      } else {
+        f->speed_mode = NPC_SPEED_CRUISE;
+      }
+      return;
+    case kPhaseRun: break;
+    default: return;
+  }
+  if (o->unit_flags & UNITF_SIDE1) {
+    r->target = as_unit(*g_PlayerTransform);
+    r->target_slot = kPlayerSlot;
+  }
+  // Wings level, course held.
+  Vec4_Set(g, r.at(&UnitRecord::pending_turn), 0.0f, 0.0f, -o->rotation.z, 0.0f);
+  fire_both(g, o, r);
+  r->step_timer = r->step_timer - 1;
+  if (r->step_timer < 0) Entity_AdvanceStep(g, o, r);
+}
+
+GAME_BODY(Npc_ManTurnToPoint, void, UnitP o, RecordP r, FlightP f, EntryP e) {
+  // A phase byte read as negative (128 and above) runs neither set-up nor step.
+  const Vec4P aim = r.at(&UnitRecord::aim_point);
+  switch (r->step_phase) {
+    case kPhaseEnter:
+    case kPhaseRestart:
+      entry_point(g, aim, e, 0, g_FocusFarPoint.ptr());
+      r->step_phase = kPhaseRun;
+      f->speed_mode = NPC_SPEED_HOLD;
+      r->speed = value(e, 4) * k_NpcTurnSpeedScale / k_NpcTurnSpeedDivisorA / k_NpcTurnDivisorB;
+      f->yaw_step_limit = static_cast<f32>(e->param) * k_NpcTurnYawScale / k_NpcTurnYawDivisorA / k_NpcTurnDivisorB;
+      return;
+    case kPhaseRun:
+      Entity_TurnToward(g, o, r, aim);
+      if (Ai_IsWithinBox(g, o.at(&CombatUnit::pos), aim, value(e, 3))) {
+        Entity_AdvanceStep(g, o, r);
+        f->yaw_step_limit = 0.0f;
+      }
+      return;
+    default: return;
+  }
+}
+
+GAME_BODY(Npc_ManWarp, void, UnitP o, RecordP r, FlightP, EntryP e) {
+  Entity_WarpToPoint(g, o, r, e.as<RoutePoint>());
+  Entity_AdvanceStep(g, o, r);
+}
+
+GAME_BODY(Npc_ManFormation, void, UnitP o, RecordP r, FlightP f, EntryP e) {
+  switch (r->step_phase) {
+    case kPhaseEnter:
+      r->step_timer = e->values[4];
+      [[fallthrough]];
+    case kPhaseRestart:
+      r->step_phase = kPhaseRun;
+      f->speed_mode = NPC_SPEED_CRUISE;
+      return;
+    case kPhaseRun: break;
+    default: return;
+  }
+  // Slot 255 names no unit: the table has no entry for it.
+  const u8 slot = e->param;
+  const UnitP leader = slot < kEntitySlots ? g_EntitySlots[slot]->object : UnitP{};
+  if (!leader) {
+    Entity_AdvanceStep(g, o, r);
+    return;
+  }
+  if ((o->unit_flags & UNITF_SIDE1) && Entity_TestMask(g, o, 31)) Entity_AcquireTarget(g, o, r);
+  const Vec4P aim = r.at(&UnitRecord::aim_point);
+  entry_point(g, aim, e, 0, leader.at(&CombatUnit::pos));
+  Entity_SteerToPoint(g, o, r, steer_params(f), aim);
+  fire_both(g, o, r);
+  r->step_timer = r->step_timer - 1;
+  if (r->step_timer < 0) Entity_AdvanceStep(g, o, r);
+}
