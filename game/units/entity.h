@@ -17,6 +17,7 @@
 //   unit_devices.cpp     devices and the gauge (unit_devices.h)
 //   platform_height.cpp  platform and ground heights
 //   npc/                 the NPC aircraft (npc/npc_aircraft.h)
+//   ground/              the ground units (ground/ground_unit.h)
 //   mission_events.cpp   the mission event update (mission_events.h)
 //   special_units.cpp    the class-180 lift, the missions' looping sounds, class 228 and the
 //                        timed launch (special_units.h)

@@ -1,0 +1,273 @@
+// The step program of a ground unit or mission target: every update while the record runs, the
+// current step's behaviour entry sets the aim point, the speed and the pending turn and decides
+// when the program goes on; once the program has ended the unit only runs its attack loop. A
+// step is set up on its first update (phase 0) and runs in phase 2; phase 1, which only the
+// aircraft's modes set, makes patrol, guard and engage steps set up again and the others wait.
+#include "game/units/ai_math.h"
+#include "game/units/focus_entity.h"
+#include "game/units/ground/ground_unit.h"
+#include "game/units/unit_weapons.h"
+
+namespace {
+
+using EntryP = Ptr<BehaviourEntry>;
+
+constexpr u32 kDestroyFirst = 0xffde;
+constexpr u32 kDestroyLast = 0xffdf;
+constexpr u32 kJumpFirst = 0xffe0;
+constexpr u32 kJumpStepMask = 0x1f;
+
+constexpr u8 kPhaseEnter = 0;
+constexpr u8 kPhaseRestart = 1;
+constexpr u8 kPhaseRun = 2;
+
+constexpr u8 kEndByCount = 1;
+constexpr u8 kEndByHostiles = 2;
+
+constexpr s8 kAttackAcquire = 0;
+constexpr s8 kAttackEngage = 2;
+constexpr s32 kAttackHold = 100;  // updates a target is kept: the entity slot plus this
+
+f32 value(EntryP e, s32 i) { return static_cast<f32>(e->values[i]); }
+
+void entry_point(Game g, Vec4P out, EntryP e, Vec4P base) {
+  Vec4_Set(g, out, value(e, 0), value(e, 1), value(e, 2), 0.0f);
+  Vec4_Add(g, out, out, base);
+}
+
+f32 distance_to(Game g, UnitP o, Vec4P p) {
+  GuestFrame frame(g);
+  const Vec4P d = frame.alloc<Vec4>();
+  Vec4_Subtract(g, d, p, o.at(&CombatUnit::pos));
+  return Vec4_Length(g, d);
+}
+
+void fire(Game g, UnitP o, RecordP r) {
+  const Ptr<UnitParamRow> row = r->param_row;
+  Unit_FireWeapons(g, o, r, r.at(&UnitRecord::weapon1), row->level_kind1, row->level_row1);
+}
+
+// The object of an entity slot named by an entry; 255 and beyond name none.
+UnitP slot_object(u8 slot) { return slot < kEntitySlots ? g_EntitySlots[slot]->object : UnitP{}; }
+
+// Patrol around a point (kind 0) and guard the current position (kind 4).
+void patrol(Game g, UnitP o, RecordP r, Ptr<u32> row_slot, EntryP e, bool guard) {
+  const Vec4P anchor = r.at(&UnitRecord::anchor_point);
+  switch (r->step_phase) {
+    case kPhaseEnter:
+      r->step_timer = e->values[0];
+      [[fallthrough]];
+    case kPhaseRestart:
+      r->step_phase = kPhaseRun;
+      r->assigned_target_slot = kNoSlot;
+      if (guard) {
+        *anchor = o->pos;
+        r->behaviour_radius = value(e, 1);
+      } else {
+        Vec4_Set(g, anchor, value(e, 1), value(e, 2), value(e, 3), 0.0f);
+        Vec4_Add(g, anchor, anchor, g_FocusFarPoint.ptr());
+        r->behaviour_radius = value(e, 4);
+      }
+      return;
+    case kPhaseRun: break;
+    default: return;
+  }
+  if (distance_to(g, o, anchor) < r->behaviour_radius)
+    Ground_AttackStep(g, o, r, row_slot);
+  else
+    Entity_TurnToward(g, o, r, anchor);
+  if (e->param == kEndByCount) {
+    r->step_timer = r->step_timer - 1;
+    if (r->step_timer < 0) Entity_AdvanceStep(g, o, r);
+  } else if (e->param == kEndByHostiles) {
+    // Hostiles in the row's radius around the unit itself.
+    if (Entity_CountInRadius(g, o, r->param_row->engagement_range) < r->step_timer) Entity_AdvanceStep(g, o, r);
+  }
+}
+
+}  // namespace
+
+GAME_BODY(Ground_RunBehaviour, void, UnitP o, RecordP r, Ptr<u32> row_slot) {
+  u32 v = Entity_GetStepCommand(g, r);
+  if (v == kDestroyFirst || v == kDestroyLast) {
+    o->hit_points = 0;
+    return;
+  }
+  if (v == kStepNone) {
+    Entity_MarkProgramDone(g, o, r);
+    return;
+  }
+  if (v >= kJumpFirst) {
+    // A jump keeps the step's phase and timer and runs the target step at once.
+    r->step = static_cast<u8>(v & kJumpStepMask);
+    v = Entity_GetStepCommand(g, r);
+    // A jump onto another special command ends the program rather than reading the command
+    // as an entry index far outside the table.
+    if (v >= kDestroyFirst) {
+      Entity_MarkProgramDone(g, o, r);
+      return;
+    }
+  }
+  const EntryP e = g_MissionObjTables->behaviours + static_cast<s32>(v);
+  switch (e->kind) {
+    case 0: Ground_BhvPatrolPoint(g, o, r, row_slot, e); break;
+    case 1: Ground_BhvGoToPoint(g, o, r, row_slot, e); break;
+    case 2: Ground_BhvEngageSlot(g, o, r, row_slot, e); break;
+    case 3: Ground_BhvHold(g, o, r, row_slot, e); break;
+    case 4: Ground_BhvGuardHere(g, o, r, row_slot, e); break;
+    case 7: Ground_BhvGoToOffset(g, o, r, row_slot, e); break;
+    case 8: Ground_BhvWarp(g, o, r, row_slot, e); break;
+    case 9: Ground_BhvFaceSlot(g, o, r, row_slot, e); break;
+    default: Entity_MarkProgramDone(g, o, r); break;
+  }
+}
+
+GAME_BODY(Ground_AttackStep, void, UnitP o, RecordP r, Ptr<u32> row_slot) {
+  const Vec4P aim = r.at(&UnitRecord::aim_point);
+  if (r->attack_substate == kAttackAcquire) {
+    Entity_AcquireTarget(g, o, r);
+    const UnitP t = r->target;
+    if (t) {
+      t->unit_flags |= UNITF_ATTACKED;
+      *aim = t->pos;
+    } else {
+      Entity_AimAtPlayer(g, o, aim);
+    }
+    r->attack_substate = kAttackEngage;
+    r->attack_timer = o->entity_slot + kAttackHold;
+    return;
+  }
+  if (r->attack_substate != kAttackEngage) return;
+  // The aim point stays where the target stood when it was chosen.
+  const UnitP t = r->target;
+  if (t) {
+    t->unit_flags |= UNITF_ATTACKED;
+    Entity_TurnToward(g, o, r, aim);
+    fire(g, o, r);
+  } else {
+    Entity_AimAtPlayer(g, o, aim);
+    Entity_TurnToward(g, o, r, aim);
+  }
+  r->attack_timer = r->attack_timer - 1;
+  if (r->attack_timer < 1) Entity_ResetAttack(g, r);
+}
+
+GAME_BODY(Ground_BhvPatrolPoint, void, UnitP o, RecordP r, Ptr<u32> row_slot, EntryP e) {
+  patrol(g, o, r, row_slot, e, false);
+}
+
+GAME_BODY(Ground_BhvGuardHere, void, UnitP o, RecordP r, Ptr<u32> row_slot, EntryP e) {
+  patrol(g, o, r, row_slot, e, true);
+}
+
+GAME_BODY(Ground_MoveToPoint, void, UnitP o, RecordP r, Ptr<u32> row_slot, EntryP e, Vec4P point) {
+  const Vec4P aim = r.at(&UnitRecord::aim_point);
+  if (r->step_phase == kPhaseEnter) {
+    r->step_phase = kPhaseRun;
+    *aim = *point;
+    if (e->values[4] != 0)
+      r->speed = value(e, 4) * k_GroundSpeedScale;
+    else
+      Ground_ResetSpeed(g, o, r, row_slot);
+    if (e->param != 0) Entity_AcquireTarget(g, o, r);
+    return;
+  }
+  if (r->step_phase != kPhaseRun) return;
+  Entity_TurnToward(g, o, r, aim);
+  if (e->param != 0) {
+    if (Entity_TestMask(g, o, 31)) Entity_AcquireTarget(g, o, r);
+    fire(g, o, r);
+  }
+  if (Ai_IsWithinBox(g, o.at(&CombatUnit::pos), aim, value(e, 3))) {
+    Ground_ResetSpeed(g, o, r, row_slot);
+    Entity_AdvanceStep(g, o, r);
+  }
+}
+
+GAME_BODY(Ground_BhvGoToPoint, void, UnitP o, RecordP r, Ptr<u32> row_slot, EntryP e) {
+  GuestFrame frame(g);
+  const Vec4P point = frame.alloc<Vec4>();
+  if (r->step_phase == kPhaseEnter) entry_point(g, point, e, g_FocusFarPoint.ptr());
+  Ground_MoveToPoint(g, o, r, row_slot, e, point);
+}
+
+GAME_BODY(Ground_BhvGoToOffset, void, UnitP o, RecordP r, Ptr<u32> row_slot, EntryP e) {
+  const Vec4P aim = r.at(&UnitRecord::aim_point);
+  if (r->step_phase == kPhaseEnter) entry_point(g, aim, e, o.at(&CombatUnit::pos));
+  Ground_MoveToPoint(g, o, r, row_slot, e, aim);
+}
+
+GAME_BODY(Ground_BhvEngageSlot, void, UnitP o, RecordP r, Ptr<u32> row_slot, EntryP e) {
+  switch (r->step_phase) {
+    case kPhaseEnter:
+      r->step_timer = e->values[1];
+      [[fallthrough]];
+    case kPhaseRestart:
+      r->step_phase = kPhaseRun;
+      r->assigned_target_slot = e->param;
+      r->behaviour_radius = value(e, 0);
+      return;
+    case kPhaseRun: break;
+    default: return;
+  }
+  const s32 slot = r->assigned_target_slot;
+  // A player's slot is never given up; another is once it holds no active unit in play.
+  if (!Entity_IsPlayerSlot(g, slot) && Entity_IsSlotOutOfPlay(g, slot) == 1) {
+    Entity_AdvanceStep(g, o, r);
+    return;
+  }
+  const Vec4P p = g_EntitySlots[slot]->object.at(&CombatUnit::pos);
+  if (distance_to(g, o, p) < r->behaviour_radius)
+    Ground_AttackStep(g, o, r, row_slot);
+  else
+    Entity_TurnToward(g, o, r, p);
+  r->step_timer = r->step_timer - 1;
+  if (r->step_timer < 0) {
+    r->assigned_target_slot = kNoSlot;
+    Entity_AdvanceStep(g, o, r);
+  }
+}
+
+GAME_BODY(Ground_BhvHold, void, UnitP o, RecordP r, Ptr<u32> row_slot, EntryP e) {
+  if (r->step_phase == kPhaseEnter) {
+    r->step_timer = e->values[0];
+    r->step_phase = kPhaseRun;
+    r->speed = 0.0f;
+    Vec4_Set(g, r.at(&UnitRecord::pending_turn), 0.0f, 0.0f, 0.0f, 0.0f);
+    if (e->param != 0) Entity_AcquireTarget(g, o, r);
+    r->behaviour_flags |= GBF_HOLDING;
+    return;
+  }
+  if (r->step_phase != kPhaseRun) return;
+  if (e->param != 0) Ground_AttackStep(g, o, r, row_slot);
+  r->step_timer = r->step_timer - 1;
+  if (r->step_timer < 0) {
+    r->behaviour_flags &= ~GBF_HOLDING;
+    Entity_AdvanceStep(g, o, r);
+    Ground_ResetSpeed(g, o, r, row_slot);
+  }
+}
+
+GAME_BODY(Ground_BhvWarp, void, UnitP o, RecordP r, Ptr<u32>, EntryP e) {
+  Entity_WarpToPoint(g, o, r, e.as<RoutePoint>());
+  Entity_AdvanceStep(g, o, r);
+}
+
+GAME_BODY(Ground_BhvFaceSlot, void, UnitP o, RecordP r, Ptr<u32>, EntryP e) {
+  if (r->step_phase == kPhaseEnter) {
+    r->step_timer = e->values[4];
+    r->step_phase = kPhaseRun;
+    return;
+  }
+  if (r->step_phase != kPhaseRun) return;
+  const UnitP other = slot_object(e->param);
+  if (!other) {
+    Entity_AdvanceStep(g, o, r);
+    return;
+  }
+  const Vec4P aim = r.at(&UnitRecord::aim_point);
+  entry_point(g, aim, e, other.at(&CombatUnit::pos));
+  Entity_TurnToward(g, o, r, aim);
+  r->step_timer = r->step_timer - 1;
+  if (r->step_timer < 0) Entity_AdvanceStep(g, o, r);
+}
