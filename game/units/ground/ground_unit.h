@@ -5,6 +5,7 @@
 // aim point, a speed and a pending turn; the turning and movement routines of the placement
 // type carry them out.
 //
+//   ground_object.cpp     the class handler: creation, the update, hits, release, the draw passes
 //   ground_binding.cpp    binding a record to the mission data, the row speed
 //   ground_behaviour.cpp  the step program, its behaviours and the attack loop
 //   ground_turning.cpp    the turning routines by placement type
@@ -134,6 +135,25 @@ inline constexpr s8 kGroundBeamKind = 6;
 // The registered-target index (+208) and sink step (+209) of the surface check.
 inline constexpr u32 kGroundSurfaceTarget = 208;
 inline constexpr u32 kGroundSinkStep = 209;
+
+// ---- the object (ground_object.cpp) ---------------------------------------------------------
+GAME_FN(0x088ed6e0, Ground_UnitHandler, void, ObjectP o, u8 msg, u32 arg);
+GAME_REACHED_BY_ADDRESS(Ground_UnitHandler);  // the class table's handler
+// Message 0..27 to block.
+GUEST_VAR(0x08a45ff8, u32[28], g_GroundMessageTable);
+// The names of class 201's spinning model nodes: six driven, then three turned (12 bytes each).
+GUEST_VAR(0x08a45f60, char[9][12], g_GroundSpinnerNodes);
+IMAGE_CONST(0x08a45fcc, f32, k_GroundSurfaceMargin);   // a surface above height offset + this sinks the unit
+IMAGE_CONST(0x08a45fd0, f32, k_GroundSinkPitchStep);   // a destroyed type-5 unit: pitch per update,
+IMAGE_CONST(0x08a45fd4, f32, k_GroundSinkPitchMax);    //   up to this,
+IMAGE_CONST(0x08a45fd8, f32, k_GroundSinkDrop);        //   and its fall per update
+IMAGE_CONST(0x08a45fdc, f32, k_GroundSpinnerDrawStep); // class 201: spin angle per draw
+IMAGE_CONST(0x08a45fe0, f32, k_GroundNodeDrive);       // its node drive step and target; the billboard size
+IMAGE_CONST(0x08a45fe4, f32, k_GroundBeaconX4);        // class 179's billboard point in mission 4,
+IMAGE_CONST(0x08a45fe8, f32, k_GroundBeaconY);
+IMAGE_CONST(0x08a45fec, f32, k_GroundBeaconZ4);
+IMAGE_CONST(0x08a45ff0, f32, k_GroundBeaconX5);        //   and in mission 5
+IMAGE_CONST(0x08a45ff4, f32, k_GroundBeaconZ5);
 
 // ---- binding (ground_binding.cpp) -----------------------------------------------------------
 // The row's speed back into the record, for the types that move by one.
