@@ -6,13 +6,17 @@
 #include "runtime/ge/display/display_service.h"
 #include "runtime/ge/frontend/ge_commands.h"
 #include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/ge/texture/texture_pack.h"
 #include "runtime/ge/vulkan/gegpu.h"
 #include "runtime/host/present.h"
+#include "runtime/host/ui.h"
 #include "runtime/media/framerate_movie.h"
 #include "runtime/media/mpeg.h"
 #include "runtime/mods/framerate.h"
 #include "runtime/mods/mod_api.h"
 #include "runtime/mods/mod_loader.h"
+#include "runtime/mods/param_editor.h"
 #include "runtime/mods/qol_input.h"
 #include "runtime/mods/rumble.h"
 #include "runtime/mods/script_host.h"
@@ -27,6 +31,9 @@ int movie_surface(u32 addr, u32 format, u32 stride, s32* width, s32* height) {
   if (height) *height = s32(h);
   return r;
 }
+
+u32 prim_count() { return g_ge_prim_count; }
+int rain_active() { return ge_weather_rain_active() ? 1 : 0; }
 
 // A DMA copy may move a movie frame, and it changed guest memory the GPU backend may hold.
 void dma_copied(u32 destination, u32 source, u32 size) {
@@ -47,6 +54,18 @@ void wiring_install() {
   services.rumble_poll = rumble_poll;      // the flight events of rumble (mods)
   services.rumble_buffet_level = rumble_buffet_level;
   present_set_services(&services);
+
+  // The overlay (host) shows the display's game frames, the GE's counters, the texture pack's
+  // status and the parameter-table editor (mods).
+  UiServices ui{};
+  ui.game_frames = display_game_frames;
+  ui.prim_count = prim_count;
+  ui.texture_pack_status = texrep_status;
+  ui.rain_active = rain_active;
+  ui.editor_draw = plane_ui_draw;
+  ui.editor_toggle = plane_ui_toggle;
+  ui.editor_visible = plane_ui_visible;
+  ui_set_services(&ui);
 
   // The Vulkan backend's texture cache asks the movie service which textures are movie frames.
   gegpu_set_movie_surface(mpeg_video_surface);

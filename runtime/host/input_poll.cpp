@@ -171,7 +171,7 @@ constexpr EffectKind k_effects[4] = {
 void rumble_step(const InputGameState& game, bool focused, bool quit) {
   const u64 now = now_ms();
   const bool enabled = g_gfx.rumble && g_gfx.rumble_strength >= 1;
-  const bool overlay = ui_visible() || plane_ui_visible();
+  const bool overlay = ui_visible() || ui_editor_visible();
   const bool allowed = focused && !quit && game.flying && enabled && !overlay;
   const PresentServices& sv = present_services();
   u32 loss = 0;
@@ -263,7 +263,7 @@ void input_poll_event(const SDL_Event& e, s32* quit) {
     switch (e.key.keysym.scancode) {
       case SDL_SCANCODE_F4: ui_toggle(); return;
       case SDL_SCANCODE_F5: ui_toggle_readout(); return;
-      case SDL_SCANCODE_F6: plane_ui_toggle(); return;
+      case SDL_SCANCODE_F6: ui_editor_toggle(); return;
       default: break;
     }
   }
@@ -482,14 +482,14 @@ void poll_input(s32* quit) {
 
   const bool video = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   if (video) {
-    const bool want = game.flying && focused && g_gfx.mouse_flight && !ui_visible() && !plane_ui_visible();
+    const bool want = game.flying && focused && g_gfx.mouse_flight && !ui_visible() && !ui_editor_visible();
     if ((SDL_GetRelativeMouseMode() == SDL_TRUE) != want) SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
   }
 
   InputFrame in{};
   in.game = game;
   in.focused = focused;
-  in.overlay = ui_visible() || plane_ui_visible();
+  in.overlay = ui_visible() || ui_editor_visible();
   in.keys = SDL_GetKeyboardState(nullptr);
   if (video) SDL_GetRelativeMouseState(&in.mouse_dx, &in.mouse_dy);  // read, and so discarded, every poll
   SDL_Joystick* selected = selected_joystick();

@@ -1,7 +1,6 @@
 // The overlay: the settings window (F4), the performance readout (F5) and the parameter-table
 // overlay (F6), drawn into the presenter's swapchain images on top of the game's picture.
-// Presentation and input polling call these at fixed points of every frame; until the overlay
-// is built they are the no-op calls of ui_noop.cpp (nothing visible, nothing drawn).
+// Presentation and input polling call these at fixed points of every frame.
 #pragma once
 #include "runtime/core/types.h"
 
@@ -35,5 +34,25 @@ void ui_new_frame();
 // Records the overlay pass on a VkCommandBuffer for swapchain image `index`; 1 when it did
 // (the pass leaves the image ready to present).
 int ui_render(void* command_buffer, u32 index);
-void plane_ui_toggle();
-int plane_ui_visible();
+// Externally measured frame time in milliseconds (replaced at the next statistics interval).
+void ui_note_frame(f64 ms);
+
+// ---- services of the layers above ----------------------------------------------------------
+// What the overlay shows of the GE, the display, the texture pack and the parameter-table
+// editor lives in layers above the host; the program installs these at start-up. A null entry
+// reads as zero, an empty text or "not there".
+struct UiServices {
+  u32 (*game_frames)();                      // frames the game has shown
+  u32 (*prim_count)();                       // GE primitives drawn
+  void (*texture_pack_status)(char* out, int size);
+  int (*rain_active)();                      // the game draws rain now
+  void (*editor_draw)();                     // the parameter-table editor (F6)
+  void (*editor_toggle)();
+  int (*editor_visible)();
+};
+// Copies the record (null clears it).
+void ui_set_services(const UiServices* services);
+const UiServices& ui_services();
+// The parameter-table editor's toggle (F6) and visibility, through the services.
+void ui_editor_toggle();
+int ui_editor_visible();

@@ -1,0 +1,331 @@
+// The overlay without a GPU: the settings window on headless ImGui, input routing, the saves
+// of F4 and F5 on a dummy SDL window, the cockpit water's picture area, and the hardware
+// statistics on fixture /proc/stat files and an injected clock.
+#include <SDL.h>
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "runtime/host/gfx_settings.h"
+#include "runtime/host/hardware_stats.h"
+#include "runtime/host/input_bindings.h"
+#include "runtime/host/ui.h"
+#include "runtime/host/ui_internal.h"
+#include "tests/host/host_files.h"
+#include "tests/support/imgui_headless.h"
+#include "tests/support/test_machine.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+constexpr char kSettings[] = "Settings  (F4 closes)";
+
+u64 s_now = 1'000'000;
+u64 test_clock() { return s_now; }
+
+class SettingsWindow : public ::testing::Test {
+ protected:
+  SettingsWindow() {
+    g_gfx = GfxSettings{};
+    ui_state() = UiState{};
+    ui_state().visible = true;
+    ui_set_clock(test_clock);
+    input_bindings_reload();
+    frame();  // a window's first frame lays it out; items take input from the next
+  }
+  ~SettingsWindow() override {
+    ui_state() = UiState{};
+    ui_set_clock(nullptr);
+    g_gfx = GfxSettings{};
+  }
+  std::string frame() { return ui.frame(ui_settings_window); }
+  // Shows a tab: pressed on one frame, drawn on the next.
+  std::string open_tab(const char* tab) {
+    HeadlessImGui::press(HeadlessImGui::id_in(kSettings, {"tabs", tab}));
+    frame();
+    frame();
+    return frame();
+  }
+
+  ScratchDir dir;
+  std::string settings = dir / "kestrin.toml";
+  ScopedEnv env{"KESTRIN_SETTINGS", settings.c_str()};
+  HeadlessImGui ui;
+};
+
+TEST_F(SettingsWindow, AdvancedAddsTheGeEngineAndDebugTabs) {
+  std::string text = frame();
+  for (const char* t : {"Output", "Renderer", "Colour", "Input"}) EXPECT_THAT(text, HasSubstr(t));
+  for (const char* t : {"Engine", "Debug", "Frame skip"}) EXPECT_THAT(text, Not(HasSubstr(t)));
+  EXPECT_THAT(open_tab("GE"), Not(HasSubstr("Overrides applied to every primitive")));
+  ui_state().advanced = true;
+  frame();
+  text = frame();
+  for (const char* t : {"Output", "Renderer", "GE", "Engine", "Colour", "Input", "Debug", "Frame skip"})
+    EXPECT_THAT(text, HasSubstr(t));
+  text = open_tab("GE");
+  EXPECT_THAT(text, HasSubstr("Overrides applied to every primitive the game submits."));
+  EXPECT_THAT(text, HasSubstr("Backface culling"));
+  EXPECT_THAT(open_tab("Engine"), HasSubstr("The engine stores fog as a near/far pair"));
+}
+
+TEST_F(SettingsWindow, SlidersShowOffAndTheirUnits) {
+  ui_state().advanced = true;
+  struct Case {
+    s32* field;
+    s32 value;
+    const char* tab;
+    const char* shown;
+  } cases[] = {
+      {&g_gfx.frameskip, 0, "Output", "{ off } Frame skip"},
+      {&g_gfx.frameskip, 3, "Output", "{ 3 frames } Frame skip"},
+      {&g_gfx.window_scale, 3, "Output", "{ 3x } Window scale (1440x816)"},
+      {&g_gfx.anisotropy, 1, "Renderer", "{ off } Anisotropy"},
+      {&g_gfx.anisotropy, 2, "Renderer", "{ 2x } Anisotropy"},
+      {&g_gfx.frame_dump_every, 0, "Debug", "{ off } Frame dump interval"},
+      {&g_gfx.frame_dump_every, 60, "Debug", "{ every 60 frames } Frame dump interval"},
+  };
+  for (const Case& c : cases) {
+    *c.field = c.value;
+    EXPECT_THAT(open_tab(c.tab), HasSubstr(c.shown)) << c.shown;
+  }
+}
+
+TEST_F(SettingsWindow, NeutralResetsTheColourGradeAndAnnouncesIt) {
+  g_gfx.brightness = 0.3f;
+  g_gfx.contrast = 1.7f;
+  g_gfx.saturation = 0.0f;
+  g_gfx.gamma = 2.2f;
+  open_tab("Colour");
+  const u32 before = g_gfx_generation;
+  HeadlessImGui::press(HeadlessImGui::id_in(kSettings, {"tabs", "Colour", "Neutral"}));
+  frame();
+  EXPECT_GT(g_gfx_generation, before);
+  const std::string text = frame();
+  EXPECT_THAT(text, HasSubstr("{ 0.00 } Brightness"));
+  EXPECT_THAT(text, HasSubstr("{ 1.00 } Contrast"));
+  EXPECT_THAT(text, HasSubstr("{ 1.00 } Saturation"));
+  EXPECT_THAT(text, HasSubstr("{ 1.00 } Gamma"));
+}
+
+TEST_F(SettingsWindow, SaveNowThatFailsSaysSoForThreeSecondsAndLeavesTheBindings) {
+  std::filesystem::create_directory(settings);  // the settings file cannot be replaced
+  input_binding_set(INPUT_DEVICE_KEYBOARD, INPUT_GUN, InputBinding{INPUT_BIND_KEY, SDL_SCANCODE_G, 1});
+  frame();
+  HeadlessImGui::press(HeadlessImGui::id_in(kSettings, {"Save now"}));
+  frame();
+  EXPECT_THAT(frame(), HasSubstr("Could not save settings"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "controls.ini"));
+  s_now += 2999;
+  EXPECT_THAT(frame(), HasSubstr("Could not save settings"));
+  s_now += 1;
+  EXPECT_THAT(frame(), Not(HasSubstr("Could not save settings")));
+
+  std::filesystem::remove(settings);
+  HeadlessImGui::press(HeadlessImGui::id_in(kSettings, {"Save now"}));
+  frame();
+  EXPECT_THAT(frame(), HasSubstr("Saved"));
+  EXPECT_TRUE(std::filesystem::exists(settings));
+  EXPECT_THAT(read_file(dir / "controls.ini"), HasSubstr("G"));
+}
+
+TEST(OverlayRouting, OpenWindowsKeepKeyboardAndMouseFromTheGame) {
+  const struct {
+    u32 kind;
+    bool claimed_while_open;
+  } kinds[] = {{SDL_KEYDOWN, true},          {SDL_KEYUP, true},
+               {SDL_TEXTINPUT, true},        {SDL_MOUSEMOTION, true},
+               {SDL_MOUSEBUTTONDOWN, true},  {SDL_MOUSEBUTTONUP, true},
+               {SDL_MOUSEWHEEL, true},       {SDL_CONTROLLERBUTTONDOWN, false},
+               {SDL_CONTROLLERAXISMOTION, false}, {SDL_JOYBUTTONDOWN, false},
+               {SDL_JOYAXISMOTION, false},   {SDL_WINDOWEVENT, false},
+               {SDL_QUIT, false},            {SDL_TEXTEDITING, false}};
+  for (const auto& k : kinds) {
+    EXPECT_FALSE(ui_event_claimed(k.kind, false)) << k.kind;
+    EXPECT_EQ(ui_event_claimed(k.kind, true), k.claimed_while_open) << k.kind;
+  }
+  // The editor's window counts as open too, through the services.
+  UiServices services{};
+  services.editor_visible = [] { return 1; };
+  ui_set_services(&services);
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  EXPECT_EQ(ui_handle_event(&e), 1);
+  e.type = SDL_CONTROLLERBUTTONDOWN;
+  EXPECT_EQ(ui_handle_event(&e), 0);
+  ui_set_services(nullptr);
+  e.type = SDL_KEYDOWN;
+  EXPECT_EQ(ui_handle_event(&e), 0);
+}
+
+// The overlay's life on SDL's dummy video driver: no device, so no frames, but the toggles and
+// the saves of a real run.
+class OverlayLife : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_gfx = GfxSettings{};
+    input_bindings_reload();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    win = SDL_CreateWindow("overlay", 0, 0, 480, 272, 0);
+    ASSERT_NE(win, nullptr);
+    ui_set_message_box([](const char* title, const char*, SDL_Window*) { boxes.push_back(title); });
+    boxes.clear();
+    const UiInitInfo info{win, nullptr, nullptr, nullptr, nullptr, 0};
+    capture_stderr([&] { ASSERT_EQ(ui_init(&info), 1); });
+  }
+  void TearDown() override {
+    capture_stderr([] { ui_shutdown(); });
+    ui_set_message_box(nullptr);
+    if (win) SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_gfx = GfxSettings{};
+  }
+
+  ScratchDir dir;
+  std::string settings = dir / "kestrin.toml";
+  ScopedEnv env{"KESTRIN_SETTINGS", settings.c_str()};
+  ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
+  SDL_Window* win = nullptr;
+  static inline std::vector<std::string> boxes;
+};
+
+TEST_F(OverlayLife, ClosingTheSettingsWindowSavesSettingsAndBindings) {
+  ui_toggle();
+  EXPECT_EQ(ui_visible(), 1);
+  EXPECT_FALSE(std::filesystem::exists(settings));
+  input_binding_set(INPUT_DEVICE_KEYBOARD, INPUT_GUN, InputBinding{INPUT_BIND_KEY, SDL_SCANCODE_G, 1});
+  ui_toggle();
+  EXPECT_EQ(ui_visible(), 0);
+  EXPECT_TRUE(std::filesystem::exists(settings));
+  EXPECT_TRUE(std::filesystem::exists(dir / "controls.ini"));
+  EXPECT_TRUE(boxes.empty());
+
+  std::filesystem::remove(settings);
+  std::filesystem::create_directory(settings);  // now it cannot be written
+  ui_toggle();
+  ui_toggle();
+  EXPECT_EQ(ui_visible(), 0);  // closed all the same
+  EXPECT_THAT(boxes, ::testing::ElementsAre("Settings could not be saved"));
+  std::filesystem::remove(settings);
+}
+
+TEST_F(OverlayLife, TheReadoutToggledOnceIsSavedAtShutdown) {
+  ui_toggle_readout();
+  EXPECT_EQ(g_gfx.show_fps, 1);
+  EXPECT_FALSE(std::filesystem::exists(settings));
+  capture_stderr([] { ui_shutdown(); });
+  EXPECT_THAT(read_file(settings), HasSubstr("show_fps = true"));
+}
+
+TEST(CockpitWater, PictureAreaFollowsTheAspectMode) {
+  struct Case {
+    s32 mode;
+    f32 w, h;
+    UiRect want;
+  } cases[] = {
+      {GFX_ASPECT_INTEGER, 1920, 1080, {240, 132, 1440, 816}},
+      {GFX_ASPECT_INTEGER, 400, 200, {-40, -36, 480, 272}},  // never below one time
+      {GFX_ASPECT_STRETCH, 1920, 1080, {0, 0, 1920, 1080}},
+      {GFX_ASPECT_KEEP, 1920, 1080, {(1920 - 1080 * 480.0f / 272) / 2, 0, 1080 * 480.0f / 272, 1080}},
+      {GFX_ASPECT_KEEP, 960, 1080, {0, (1080 - 960 * 272.0f / 480) / 2, 960, 960 * 272.0f / 480}},
+      {GFX_ASPECT_4_3, 1920, 1080, {240, 0, 1440, 1080}},
+      {GFX_ASPECT_4_3, 800, 1000, {0, 200, 800, 600}},
+  };
+  for (const Case& c : cases) {
+    const UiRect r = ui_picture_area(c.mode, c.w, c.h);
+    EXPECT_FLOAT_EQ(r.x, c.want.x) << c.mode << " " << c.w;
+    EXPECT_FLOAT_EQ(r.y, c.want.y) << c.mode << " " << c.w;
+    EXPECT_FLOAT_EQ(r.w, c.want.w) << c.mode << " " << c.w;
+    EXPECT_FLOAT_EQ(r.h, c.want.h) << c.mode << " " << c.w;
+  }
+}
+
+TEST(HardwareStats, GpuFigureIsTheBusiestEngineOfTheAdapter) {
+  const f64 inf = std::numeric_limits<f64>::infinity();
+  const HardwareGpuSample samples[] = {
+      {"pid_10_luid_0x00000000_0x0000D1A3_phys_0_eng_0_engtype_3D", 30, 1},
+      {"pid_22_luid_0x00000000_0x0000D1A3_phys_0_eng_0_engtype_3D", 25, 1},
+      {"pid_22_luid_0x00000000_0x0000D1A3_phys_0_eng_3_engtype_Copy", 40, 1},
+      {"pid_31_luid_0x00000000_0x0000BEEF_phys_0_eng_0_engtype_3D", 90, 1},  // another adapter
+      {"pid_40_luid_0x00000000_0x0000D1A3_phys_0_eng_0_engtype_3D", -5, 1},
+      {"pid_41_luid_0x00000000_0x0000D1A3_phys_0_eng_0_engtype_3D", inf, 1},
+      {"pid_42_luid_0x00000000_0x0000D1A3_phys_0_eng_0_engtype_3D", 50, 0},  // not valid
+      {nullptr, 50, 1},
+  };
+  f64 usage = -1;
+  ASSERT_TRUE(hardware_gpu_usage(samples, std::size(samples), 0, 0xD1A3, &usage));
+  EXPECT_DOUBLE_EQ(usage, 55.0);
+  const HardwareGpuSample busy[] = {{"luid_0x00000001_0x00000002_phys_0_eng_1", 70, 1},
+                                    {"luid_0x00000001_0x00000002_phys_0_eng_1", 60, 1}};
+  ASSERT_TRUE(hardware_gpu_usage(busy, 2, 1, 2, &usage));
+  EXPECT_DOUBLE_EQ(usage, 100.0);
+  EXPECT_FALSE(hardware_gpu_usage(samples, std::size(samples), 7, 7, &usage));
+}
+
+TEST(HardwareStats, CpuFigureNeedsTwoReadingsAndRestartsWhenShownAgain) {
+  ScratchDir dir;
+  const std::string stat = dir / "stat";
+  // user nice system idle iowait irq softirq steal
+  write_file(stat, "cpu  100 0 100 700 100 0 0 0 0 0\ncpu0 1 2 3 4\n");
+  HardwareSampler sampler;
+  sampler.proc_stat = stat.c_str();
+  HardwareStats out{};
+  EXPECT_TRUE(sampler.sample(&out));
+  EXPECT_EQ(out.cpu_valid, 0);  // one reading is no rate
+  write_file(stat, "cpu  150 0 150 1000 200 0 0 0 0 0\n");  // total +500, idle +400
+  sampler.sample(&out);
+  EXPECT_EQ(out.cpu_valid, 1);
+  EXPECT_DOUBLE_EQ(out.cpu_usage, 20.0);
+  sampler.restart();
+  write_file(stat, "cpu  300 0 300 1100 200 0 0 0 0 0\n");
+  sampler.sample(&out);
+  EXPECT_EQ(out.cpu_valid, 0);
+  write_file(stat, "cpu  300 0 300 1000 200 0 0 0 0 0\n");  // idle went back: no figure
+  sampler.sample(&out);
+  EXPECT_EQ(out.cpu_valid, 0);
+  write_file(stat, "garbage\n");
+  EXPECT_FALSE(sampler.sample(&out));
+  EXPECT_EQ(out.gpu_valid, 0);  // no NVIDIA library: N/A
+  EXPECT_FALSE(sampler.nvidia.open("00000000:01:00.0", "libkestrin-no-such-nvml.so"));
+
+  char name[128];
+  hardware_clean_name("   Some   Vendor  CPU @ 3.0GHz  ", name, sizeof name);
+  EXPECT_STREQ(name, "Some Vendor CPU @ 3.0GHz");
+  hardware_clean_name("    ", name, sizeof name);
+  EXPECT_STREQ(name, "");
+}
+
+TEST(HardwareStats, WorkerSamplesWhileShownAndOldSamplesReadAsNotAvailable) {
+  ScratchDir dir;
+  const std::string stat = dir / "stat";
+  write_file(stat, "cpu  100 0 100 700 100 0 0 0\n");
+  hardware_stats_set_sources(stat.c_str(), nullptr);
+  s_now = 50'000;
+  hardware_stats_set_clock(test_clock);
+  capture_stderr([] { hardware_stats_init("Test GPU", nullptr, false, nullptr); });
+  EXPECT_STREQ(hardware_stats_read().gpu_name, "Test GPU");
+  EXPECT_EQ(hardware_stats_read().sample_time, 0u);  // asleep while hidden
+  hardware_stats_set_visible(true);
+  // The first sample arrives at once; the worker then waits up to a second for the next.
+  for (int i = 0; i < 500 && hardware_stats_read().sample_time == 0; ++i) SDL_Delay(2);
+  EXPECT_EQ(hardware_stats_read().sample_time, 50'000u);
+  write_file(stat, "cpu  150 0 150 1000 200 0 0 0\n");
+  s_now += 1000;
+  for (int i = 0; i < 1000 && !hardware_stats_read().cpu_valid; ++i) SDL_Delay(2);
+  HardwareStats hw = hardware_stats_read();
+  EXPECT_EQ(hw.cpu_valid, 1);
+  EXPECT_DOUBLE_EQ(hw.cpu_usage, 20.0);
+  EXPECT_EQ(hw.gpu_valid, 0);
+  hardware_stats_set_visible(false);
+  s_now += 3001;  // the worker sleeps: the last sample grows old
+  EXPECT_EQ(hardware_stats_read().cpu_valid, 0);
+  hardware_stats_shutdown();
+  hardware_stats_set_clock(nullptr);
+  hardware_stats_set_sources(nullptr, nullptr);
+}
+
+}  // namespace
