@@ -13,6 +13,7 @@
 #include "runtime/host/ui.h"
 #include "runtime/media/framerate_movie.h"
 #include "runtime/media/mpeg.h"
+#include "runtime/media/osk.h"
 #include "runtime/mods/framerate.h"
 #include "runtime/mods/mod_api.h"
 #include "runtime/mods/mod_loader.h"
@@ -33,6 +34,12 @@ int movie_surface(u32 addr, u32 format, u32 stride, s32* width, s32* height) {
 }
 
 u32 prim_count() { return g_ge_prim_count; }
+
+// The game's text prompts: the overlay's modal while it is up, standard input otherwise.
+bool text_prompt(const std::u16string& prompt, const std::u16string& initial, std::u16string* out, u32 capacity) {
+  if (ui_prompt_available()) return ui_prompt(prompt, initial, out, capacity, present_prompt_frame);
+  return osk_prompt_stdin(prompt, initial, out, capacity);
+}
 int rain_active() { return ge_weather_rain_active() ? 1 : 0; }
 
 // A DMA copy may move a movie frame, and it changed guest memory the GPU backend may hold.
@@ -83,7 +90,8 @@ void wiring_install() {
   // the loader is also told when the GE binds a texture from the mod heap.
   recomp_set_lookup_overrides(qol_override, mod_override);
   ge_set_tex_note(mod_note_tex);
-  // Still empty: osk_set_prompt, the overlay's keyboard prompt (standard input without it).
+  // The on-screen keyboard (media) asks through the overlay (host) while it is up.
+  osk_set_prompt(text_prompt);
 }
 
 void display_install() { display_set_vblank(display_vblank_work); }

@@ -53,6 +53,11 @@ void present_shutdown();
 // mode. Polls the input first. Returns 0 when the user asked to quit, else 1.
 int present_frame(u8* ram, u32 fb_addr, u32 stride, u32 format, s32 width, s32 height);
 
+// One frame while the game waits for the overlay's keyboard prompt: polls the input and
+// presents the letterbox colour with the overlay on top. 0 when the user asked to quit (the
+// request stays queued for the next frame), else 1.
+int present_prompt_frame();
+
 // The anisotropy limit of the device (1 when it has none), at most 16; for the texture cache.
 extern f32 g_vk_max_aniso;
 

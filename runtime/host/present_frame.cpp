@@ -226,3 +226,25 @@ int present_image(VkImage image, s32 width, s32 height) {
   end_frame(s, index);
   return 1;
 }
+
+int present_prompt_frame() {
+  if (!P.ready) return 0;
+  s32 quit = 0;
+  poll_input(&quit);
+  if (quit) {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    return 0;
+  }
+  ui_new_frame();
+  PresentSlot& s = P.slot[P.frame_index % 2];
+  u32 index = 0;
+  if (!begin_frame(s, &index)) {
+    SDL_Delay(16);  // minimised: nothing to show, nothing to spin on
+    return 1;
+  }
+  clear_target(s.cmd, P.swap_img[index], letterbox_colour());
+  end_frame(s, index);
+  return 1;
+}

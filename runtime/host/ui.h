@@ -2,6 +2,8 @@
 // overlay (F6), drawn into the presenter's swapchain images on top of the game's picture.
 // Presentation and input polling call these at fixed points of every frame.
 #pragma once
+#include <string>
+
 #include "runtime/core/types.h"
 
 union SDL_Event;
@@ -53,6 +55,15 @@ struct UiServices {
 // Copies the record (null clears it).
 void ui_set_services(const UiServices* services);
 const UiServices& ui_services();
+// ---- the keyboard prompt ------------------------------------------------------------------
+// 1 while the overlay can draw: the game's text prompts then appear as its modal window.
+bool ui_prompt_available();
+// Asks for one line of text in a modal over the game: `frame` polls the input and presents one
+// frame with the overlay (0 when the window is closing, which cancels). On confirmation *out
+// holds the edited line, at most capacity - 1 UTF-16 units. false when cancelled.
+bool ui_prompt(const std::u16string& question, const std::u16string& initial, std::u16string* out, u32 capacity,
+               int (*frame)());
+
 // The parameter-table editor's toggle (F6) and visibility, through the services.
 void ui_editor_toggle();
 int ui_editor_visible();

@@ -58,6 +58,8 @@ bool ui_context_create();
 void ui_draw_windows();
 void ui_settings_window();
 void ui_readout_window();
+// The keyboard prompt's modal, while a prompt is asking.
+void ui_prompt_draw();
 // The cockpit water, when the game shows rain from the cockpit and no window is open.
 void ui_cockpit_water();
 

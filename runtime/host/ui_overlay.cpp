@@ -351,6 +351,7 @@ void ui_draw_windows() {
   if (s.visible) ui_settings_window();
   if (ui_services().editor_draw) ui_services().editor_draw();
   if (g_gfx.show_fps) ui_readout_window();
+  ui_prompt_draw();
 }
 
 void ui_new_frame() {

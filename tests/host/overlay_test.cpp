@@ -2,6 +2,7 @@
 // of F4 and F5 on a dummy SDL window, the cockpit water's picture area, and the hardware
 // statistics on fixture /proc/stat files and an injected clock.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -290,7 +291,7 @@ TEST(HardwareStats, CpuFigureNeedsTwoReadingsAndRestartsWhenShownAgain) {
   write_file(stat, "garbage\n");
   EXPECT_FALSE(sampler.sample(&out));
   EXPECT_EQ(out.gpu_valid, 0);  // no NVIDIA library: N/A
-  EXPECT_FALSE(sampler.nvidia.open("00000000:01:00.0", "libkestrin-no-such-nvml.so"));
+  capture_stderr([&] { EXPECT_FALSE(sampler.nvidia.open("00000000:01:00.0", "libkestrin-no-such-nvml.so")); });
 
   char name[128];
   hardware_clean_name("   Some   Vendor  CPU @ 3.0GHz  ", name, sizeof name);
@@ -326,6 +327,81 @@ TEST(HardwareStats, WorkerSamplesWhileShownAndOldSamplesReadAsNotAvailable) {
   hardware_stats_shutdown();
   hardware_stats_set_clock(nullptr);
   hardware_stats_set_sources(nullptr, nullptr);
+}
+
+TEST(HardwareStats, DeviceFigureComesFromTheNvidiaLibraryWhenItHasTheDevice) {
+  void* lib = dlopen(KESTRIN_FAKE_NVML, RTLD_NOW);
+  ASSERT_NE(lib, nullptr);
+  auto set_gpu = reinterpret_cast<void (*)(unsigned)>(dlsym(lib, "fake_nvml_set_gpu"));
+  ASSERT_NE(set_gpu, nullptr);
+  NvidiaUsage nvidia;
+  std::string said = capture_stderr([&] {
+    EXPECT_FALSE(nvidia.open("", KESTRIN_FAKE_NVML));  // not an NVIDIA device
+    EXPECT_FALSE(nvidia.open("00000000:02:00.0", KESTRIN_FAKE_NVML));
+    EXPECT_TRUE(nvidia.open("00000000:01:00.0", KESTRIN_FAKE_NVML));
+  });
+  EXPECT_THAT(said, HasSubstr("[hardware] NVIDIA driver telemetry for 00000000:02:00.0: unavailable"));
+  EXPECT_THAT(said, HasSubstr("[hardware] NVIDIA driver telemetry for 00000000:01:00.0: available"));
+  f64 usage = -1;
+  set_gpu(37);
+  ASSERT_TRUE(nvidia.read(&usage));
+  EXPECT_DOUBLE_EQ(usage, 37.0);
+  set_gpu(101);  // out of range: no figure
+  EXPECT_FALSE(nvidia.read(&usage));
+
+  HardwareSampler sampler;
+  sampler.proc_stat = "/nonexistent/stat";
+  capture_stderr([&] { ASSERT_TRUE(sampler.nvidia.open("00000000:01:00.0", KESTRIN_FAKE_NVML)); });
+  set_gpu(64);
+  HardwareStats out{};
+  sampler.sample(&out);
+  EXPECT_EQ(out.gpu_valid, 1);
+  EXPECT_DOUBLE_EQ(out.gpu_usage, 64.0);
+  EXPECT_EQ(out.cpu_valid, 0);
+  nvidia.close();
+  sampler.nvidia.close();
+  dlclose(lib);
+}
+
+// The keyboard prompt's modal on headless ImGui: each frame of the prompt's loop is one ImGui
+// frame, and the test presses the modal's buttons.
+HeadlessImGui* s_prompt_ui = nullptr;
+const char* s_prompt_press = nullptr;
+int s_prompt_frames = 0;
+
+int prompt_frame() {
+  if (++s_prompt_frames == 3 && s_prompt_press)
+    HeadlessImGui::press(HeadlessImGui::id_in("Enter text", {s_prompt_press}));
+  s_prompt_ui->frame(ui_prompt_draw);
+  return s_prompt_frames < 10 ? 1 : 0;
+}
+
+TEST(OverlayPrompt, ConfirmsTheLineCutToItsCapacityOrCancels) {
+  HeadlessImGui ui;
+  s_prompt_ui = &ui;
+  struct Case {
+    const char* press;
+    u32 capacity;
+    bool confirmed;
+    std::u16string out;
+  } cases[] = {
+      {"OK", 64, true, u"\u00C7a va \u2014 \u00E9t\u00E9"},  // UTF-16 through the UTF-8 edit line and back
+      {"OK", 4, true, u"\u00C7a "},
+      {"Cancel", 64, false, u"unchanged"},
+      {nullptr, 64, false, u"unchanged"},  // the window closed while asking
+  };
+  for (const Case& c : cases) {
+    s_prompt_press = c.press;
+    s_prompt_frames = 0;
+    std::u16string out = u"unchanged";
+    EXPECT_EQ(ui_prompt(u"Pilot name?", u"\u00C7a va \u2014 \u00E9t\u00E9", &out, c.capacity, prompt_frame), c.confirmed);
+    EXPECT_EQ(out, c.out) << (c.press ? c.press : "closed");
+  }
+  s_prompt_frames = 0;
+  std::u16string out;
+  EXPECT_FALSE(ui_prompt(u"?", u"", &out, 1, prompt_frame));  // no room for a character
+  EXPECT_EQ(s_prompt_frames, 0);
+  s_prompt_ui = nullptr;
 }
 
 }  // namespace
