@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <semaphore>
@@ -256,6 +257,9 @@ void hardware_stats_init(const char* gpu_name, const u8* luid, bool luid_valid, 
   } catch (...) {
     s_running = false;
   }
+  // A program that ends without shutting the overlay down still stops the worker first.
+  static const bool stop_at_exit = std::atexit([] { hardware_stats_shutdown(); }) == 0;
+  (void)stop_at_exit;
 }
 
 void hardware_stats_set_visible(bool visible) {

@@ -361,10 +361,18 @@ void ui_new_frame() {
   ImGui_ImplVulkan_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
-  if (input_bindings_block_navigation())
+  // The gamepad steers the overlay's windows only while one is open (and not right after a
+  // binding was captured); with every window closed it belongs to the game alone, and the
+  // pointer's shape stays the game's.
+  const bool window_open = s.visible || ui_editor_visible();
+  if (!window_open || input_bindings_block_navigation())
     io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
   else
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+  if (window_open)
+    io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+  else
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   ImGui::NewFrame();
   ui_draw_windows();
   ImGui::Render();
