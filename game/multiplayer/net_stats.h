@@ -30,7 +30,7 @@ GAME_FN(0x089702a0, NetStats_CreditGroundKill, void, s32 slot, s32 hp_before, s3
 // Shares a side's team event among the players of that team (team 0 or 1).
 GAME_FN(0x08970f6c, NetStats_ShareTeamAward, void, s32 team);
 GAME_ALIAS(NetStats_ShareTeamAward, NetStats_CreditEntityKill);
-// The local player's handicap level: the rack projectiles' level in a match.
-GAME_FN(0x08986008, NetHandicap_GetGunLevel, s32);
 // The same for a hit on a mission target.
 GAME_FN(0x08970788, NetStats_CreditTargetKill, void, s32 slot, s32 hp_before, s32 source_slot, s32 damage);
+// The local player's handicap level: the rack projectiles' level in a match.
+GAME_FN(0x08986008, NetHandicap_GetGunLevel, s32);
