@@ -126,7 +126,7 @@ struct Voices {
     const s32 d = *param - target;
     *param = static_cast<s16>(*param - alx_trunc_w_s(static_cast<f32>(d) * k_EngineApproach));
     const f32 value = static_cast<f32>(engine_table(layer.value_table, level)) / k_EngineValueDivisor;
-    Snd_UpdateSe3D(g, manager(), *handle(layer.voice), pos, zero, rot, 64, *param, value);
+    Snd_UpdateSe3D(g, manager(), *handle(layer.voice), pos, zero, rot, value, 64, *param);
   }
 };
 
@@ -144,8 +144,8 @@ GAME_BODY(Player_SoundCtxInit, void, u32 record) {
 
 GAME_BODY(Player_PlaySeIfLoaded, s32, s32 bank, u32 id, Ptr<const Vec4> pos, Ptr<const Vec4> vel,
           Ptr<const Vec4> rot) {
-  if (Snd_QueryBank(g, manager(), bank) != kBankReady) return -1;
-  return Snd_PlaySeAtObject(g, manager(), bank, id & kAircraftBankEntry, pos, vel, rot, -1);
+  if (Snd_QueryBank(g, manager(), static_cast<u16>(bank)) != kBankReady) return -1;
+  return Snd_PlaySeAtObject(g, manager(), bank, static_cast<s32>(id & kAircraftBankEntry), pos, vel, rot, -1);
 }
 
 GAME_BODY(Player_PlaySe, void, u32 id) { play(g, id); }
@@ -163,7 +163,7 @@ GAME_BODY(Player_PlayDistanceSe, s32, u32 id, Ptr<const Vec4> pos, u32 vel, u32 
     d -= far;
   }
   const s32 delay = alx_trunc_w_s(d / k_DistanceSeDelayUnit);
-  return Sfx_TriggerDelayed(g, manager(), id, pos, vel, rot, delay, k_DistanceSeParam);
+  return Sfx_TriggerDelayed(g, manager(), id, pos, SndVecP(vel), SndVecP(rot), delay, k_DistanceSeParam);
 }
 
 GAME_BODY(Player_StopAllSounds, void, PlayerWorkP) {
@@ -328,7 +328,7 @@ GAME_BODY(Aircraft_UpdateEffects, void, ObjectP o, AircraftP b, PlRowP r, Player
   if (height < k_GroundWindHeight) {
     const f32 wind = k_GroundWindLevel - height / k_GroundWindHeight;
     if (v.playing(kVoiceGround))
-      Snd_UpdateSe3D(g, manager(), *v.handle(kVoiceGround), v.pos, zero, v.rot, 64, 0, wind);
+      Snd_UpdateSe3D(g, manager(), *v.handle(kVoiceGround), v.pos, zero, v.rot, wind, 64, 0);
     else
       *v.handle(kVoiceGround) = Sfx_Trigger(g, manager(), kSndGroundWind, v.pos, zero.addr(), v.rot.addr());
   } else {

@@ -36,9 +36,9 @@ class CockpitSounds : public GameTest {
       return -1;
     });
     updates = &m.fake(Snd_UpdateSe3D);
-    m.fake(Snd_QueryBank, [this](Game, SndManagerP, s32) { return bank_state; });
+    m.fake(Snd_QueryBank, [this](Game, SndManagerP, u16) { return static_cast<u16>(bank_state); });
     bank = &m.fake(Snd_PlaySeAtObject,
-                   [this](Game, SndManagerP, s32, u32, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, s32) {
+                   [this](Game, SndManagerP, s32, s32, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, s32) {
                      return play();
                    });
     delayed = &m.fake(Sfx_TriggerDelayed);
@@ -98,9 +98,9 @@ class CockpitSounds : public GameTest {
   u32 camera = kCamera;
   std::vector<u32> triggered;
   FakeCalls<SndManagerP, s32>* stops = nullptr;
-  FakeCalls<SndManagerP, s32, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, s32, s32, f32>* updates = nullptr;
-  FakeCalls<SndManagerP, s32, u32, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, s32>* bank = nullptr;
-  FakeCalls<SndManagerP, u32, Ptr<const Vec4>, u32, u32, s32, f32>* delayed = nullptr;
+  FakeCalls<SndManagerP, s32, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, f32, s32, s32>* updates = nullptr;
+  FakeCalls<SndManagerP, s32, s32, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, s32>* bank = nullptr;
+  FakeCalls<SndManagerP, u32, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, s32, f32>* delayed = nullptr;
   FakeCalls<u32, Vec4P, Vec4P, Vec4P, s8, f32, f32>* replays = nullptr;
 };
 
@@ -159,7 +159,7 @@ TEST_F(CockpitSounds, GunLoopStopsOnAViewChangeAndRestartsInTheNewView) {
   effects();
   ASSERT_EQ(bank->count() >= 1, true);
   EXPECT_EQ(std::get<1>((*bank)[0]), 7);    // the aircraft's bank
-  EXPECT_EQ(std::get<2>((*bank)[0]), 0u);   // entry 0x07000000 + view 0, low 24 bits
+  EXPECT_EQ(std::get<2>((*bank)[0]), 0);   // entry 0x07000000 + view 0, low 24 bits
   const s32 loop = voice(kVoiceGun);
   EXPECT_EQ(b->sound_events, 0u);
   effects();  // firing on in the same view: kept
@@ -171,7 +171,7 @@ TEST_F(CockpitSounds, GunLoopStopsOnAViewChangeAndRestartsInTheNewView) {
   b->sound_events = PLE_GUN_SHOT;
   const size_t before = bank->count();
   effects();
-  EXPECT_EQ(std::get<2>((*bank)[before]), 2u);  // views beyond 1 take entry 2
+  EXPECT_EQ(std::get<2>((*bank)[before]), 2);  // views beyond 1 take entry 2
   // The gun stopped firing: the loop ends.
   b->gun_cooldown = 0;
   effects();
@@ -203,18 +203,18 @@ TEST_F(CockpitSounds, EngineLayersApproachTheirTargets) {
   ASSERT_EQ(updates->count(), 3u);
   // Layer A: target table 6, value table 2.
   EXPECT_EQ(w->engine_param[2], 3002);  // half way to 6005, truncated
-  EXPECT_EQ(std::get<6>((*updates)[0]), 3002);
-  EXPECT_FLOAT_EQ(std::get<7>((*updates)[0]), 2005.0f / 4.0f);
-  EXPECT_EQ(std::get<5>((*updates)[0]), 64);
+  EXPECT_EQ(std::get<7>((*updates)[0]), 3002);
+  EXPECT_FLOAT_EQ(std::get<5>((*updates)[0]), 2005.0f / 4.0f);
+  EXPECT_EQ(std::get<6>((*updates)[0]), 64);
   // Beyond the tables: the last level.
   b->throttle = 50.0f;
   updates->calls.clear();
   effects();
-  EXPECT_FLOAT_EQ(std::get<7>((*updates)[0]), 2020.0f / 4.0f);
+  EXPECT_FLOAT_EQ(std::get<5>((*updates)[0]), 2020.0f / 4.0f);
   b->throttle = -5.0f;  // below the tables: the first level
   updates->calls.clear();
   effects();
-  EXPECT_FLOAT_EQ(std::get<7>((*updates)[0]), 2000.0f / 4.0f);
+  EXPECT_FLOAT_EQ(std::get<5>((*updates)[0]), 2000.0f / 4.0f);
   // The extra layer runs only for the aircraft that have it.
   r->gun_effects = 1;
   effects();
@@ -263,7 +263,7 @@ TEST_F(CockpitSounds, GroundWindBelowItsHeight) {
   const size_t before = updates->count();
   effects();
   ASSERT_EQ(updates->count(), before + 4);  // three engine layers and the wind
-  EXPECT_FLOAT_EQ(std::get<7>((*updates)[before + 3]), 0.5f);
+  EXPECT_FLOAT_EQ(std::get<5>((*updates)[before + 3]), 0.5f);
   b->ground_height = 0.0f;
   effects();
   EXPECT_EQ(voice(kVoiceGround), -1);
