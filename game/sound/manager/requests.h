@@ -41,6 +41,9 @@ GAME_FN(0x089f6a38, Snd_SetSeParam, s32, SndManagerP mgr, s32 handle, f32 volume
 // Move the sound: the 3D module's result, or −1 (a dead handle, no position or third vector).
 GAME_FN(0x089f6b84, Snd_SetSePosition, s32, SndManagerP mgr, s32 handle, SndVecP position, SndVecP velocity,
         SndVecP third);
+// Moves the sound and sets its volume and its pan and pitch offsets. The volume travels in the
+// first float register and the offsets in the integer registers after the vectors, so the order
+// of the float among the words is the callers' only contract: keep it.
 GAME_FN(0x089f6d90, Snd_UpdateSe3D, s32, SndManagerP mgr, s32 handle, SndVecP position, SndVecP velocity,
         SndVecP third, f32 volume, s32 pan, s32 pitch);
 // Always −1, which callers store back into their handle.
