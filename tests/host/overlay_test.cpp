@@ -134,6 +134,45 @@ TEST_F(SettingsWindow, SaveNowThatFailsSaysSoForThreeSecondsAndLeavesTheBindings
   EXPECT_THAT(read_file(dir / "controls.ini"), HasSubstr("G"));
 }
 
+TEST_F(SettingsWindow, ControllerAxisBindingsShowTheirHalfOrRange) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  SDL_VirtualJoystickDesc d{};
+  d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  d.type = SDL_JOYSTICK_TYPE_THROTTLE;
+  d.naxes = 4;
+  d.nbuttons = 4;
+  d.name = "Test throttle";
+  const int index = SDL_JoystickAttachVirtualEx(&d);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* joy = SDL_JoystickOpen(index);
+  ASSERT_NE(joy, nullptr);
+  input_bindings_device(joy);
+  const struct {
+    s32 action, mode;
+  } axes[] = {{INPUT_ROLL_LEFT, 1}, {INPUT_ROLL_RIGHT, -1}, {INPUT_BRAKE, 2}, {INPUT_ACCELERATE, -2}};
+  for (const auto& a : axes)
+    input_binding_set(INPUT_DEVICE_CONTROLLER, a.action, InputBinding{INPUT_BIND_JOY_AXIS, 1, a.mode});
+  ui_state().input_src = INPUT_DEVICE_CONTROLLER;
+  open_tab("Input");
+  HeadlessImGui::press(HeadlessImGui::id_in(kSettings, {"tabs", "Input", "Rebind flight controls"}));
+  frame();
+  const std::string text = frame();
+  // Each action's row, from its name to the end of its line.
+  auto row = [&](const char* action) {
+    const size_t at = text.find(std::string("| ") + action + " |");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  };
+  EXPECT_THAT(row("Roll left"), HasSubstr("{ Positive half }"));
+  EXPECT_THAT(row("Roll right"), HasSubstr("{ Negative half }"));
+  EXPECT_THAT(row("Brake"), HasSubstr("{ Full range }"));
+  EXPECT_THAT(row("Accelerate"), HasSubstr("{ Full reversed }"));
+  EXPECT_THAT(row("Gun / confirm"), Not(HasSubstr("{ ")));  // not an axis: no combo
+  input_bindings_device(nullptr);
+  SDL_JoystickClose(joy);
+  SDL_JoystickDetachVirtual(index);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
 TEST(OverlayRouting, OpenWindowsKeepKeyboardAndMouseFromTheGame) {
   const struct {
     u32 kind;
