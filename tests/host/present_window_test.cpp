@@ -1,12 +1,16 @@
 // The presenter on a real window and Vulkan device (under Xvfb with the CPU Vulkan driver in the
 // test run): frames from a test framebuffer, a resize that remakes the swapchain, a dropped
-// frame that must not stall its slot, and the picture on screen with its letterbox bars.
+// frame that must not stall its slot, the picture on screen with its letterbox bars, and the
+// overlay drawn over it. One test: windows of tests running side by side on one display would
+// cover each other's screenshots.
 // Skips when there is no display or no Vulkan device that can present.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,6 +20,8 @@
 #include "runtime/host/present.h"
 #include "runtime/host/present_state.h"
 #include "runtime/host/present_vk.h"
+#include "runtime/host/ui.h"
+#include "runtime/host/ui_internal.h"
 #include "tests/host/host_files.h"
 #include "tests/host/screenshot.h"
 #include "tests/support/test_machine.h"
@@ -89,6 +95,40 @@ struct Target {
     if (pool) vkDestroyCommandPool(device, pool, nullptr);
     if (image) vkDestroyImage(device, image, nullptr);
     if (memory) vkFreeMemory(device, memory, nullptr);
+  }
+};
+
+// Colour-attachment images of a format of our choosing, standing in for another swapchain.
+struct Images {
+  std::vector<VkImage> images;
+  std::vector<VkDeviceMemory> memory;
+  bool make(VkDevice dev, VkFormat format, u32 count, u32 w, u32 h) {
+    for (u32 i = 0; i < count; ++i) {
+      VkImageCreateInfo imi{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+      imi.imageType = VK_IMAGE_TYPE_2D;
+      imi.format = format;
+      imi.extent = {w, h, 1};
+      imi.mipLevels = imi.arrayLayers = 1;
+      imi.samples = VK_SAMPLE_COUNT_1_BIT;
+      imi.usage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+      VkImage image = VK_NULL_HANDLE;
+      if (vkCreateImage(dev, &imi, nullptr, &image) != VK_SUCCESS) return false;
+      images.push_back(image);
+      VkMemoryRequirements req;
+      vkGetImageMemoryRequirements(dev, image, &req);
+      VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+      mai.allocationSize = req.size;
+      mai.memoryTypeIndex = find_mem_type(req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+      VkDeviceMemory mem = VK_NULL_HANDLE;
+      if (vkAllocateMemory(dev, &mai, nullptr, &mem) != VK_SUCCESS) return false;
+      memory.push_back(mem);
+      vkBindImageMemory(dev, image, mem, 0);
+    }
+    return true;
+  }
+  void destroy(VkDevice dev) {
+    for (VkImage i : images) vkDestroyImage(dev, i, nullptr);
+    for (VkDeviceMemory m : memory) vkFreeMemory(dev, m, nullptr);
   }
 };
 
@@ -178,6 +218,56 @@ TEST_F(Window, PresentsResizesAndLetterboxes) {
   } else {
     ADD_FAILURE() << "no screenshot of the window could be taken";
   }
+
+  // The overlay: the settings window over the picture, at (30, 24), 660 x 480.
+  UiState& ui = ui_state();
+  ASSERT_TRUE(ui.inited);
+  ASSERT_TRUE(ui.backend_up);
+  EXPECT_EQ(ui.n_img, std::min(g_present.swap_n, kPresentMaxImages));
+  log += capture_stderr([&] {
+    ui_toggle();
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(frame(), 1);
+    vkDeviceWaitIdle(g_present.dev);
+  });
+  if (screenshot(g_present.win, shots / "overlay.ppm", &shot)) {
+    EXPECT_EQ(shot.at(695, 300), 0x0000FFu);  // the picture beside the window
+    EXPECT_EQ(shot.at(695, 50), 0xFF0000u);   // and the bar above it
+    for (u32 inside : {shot.at(300, 300), shot.at(100, 80), shot.at(100, 490)})
+      EXPECT_TRUE(inside != 0x0000FFu && inside != 0x00FF00u && inside != 0xFF0000u) << std::hex << inside;
+  } else {
+    ADD_FAILURE() << "no screenshot of the window could be taken";
+  }
+  log += capture_stderr([&] {
+    // Ten images: overlay framebuffers for the first eight only.
+    std::vector<void*> ten;
+    for (u32 i = 0; i < 10; ++i) ten.push_back(reinterpret_cast<void*>(g_present.swap_img[i % g_present.swap_n]));
+    ui_swapchain(static_cast<u32>(g_present.swap_fmt), g_present.swap_w, g_present.swap_h, 10, ten.data());
+    EXPECT_EQ(ui.n_img, 8u);
+    EXPECT_EQ(ui_render(nullptr, 9), 0);  // nothing to record into image 9
+    EXPECT_EQ(ui_render(nullptr, 8), 0);
+
+    // Another format: a new render pass; the same format again keeps it.
+    const VkFormat other =
+        g_present.swap_fmt == VK_FORMAT_R8G8B8A8_UNORM ? VK_FORMAT_B8G8R8A8_UNORM : VK_FORMAT_R8G8B8A8_UNORM;
+    Images images;
+    ASSERT_TRUE(images.make(g_present.dev, other, 3, 64, 64));
+    const VkRenderPass before = ui.pass;
+    ui_swapchain(static_cast<u32>(other), 64, 64, 3, reinterpret_cast<void* const*>(images.images.data()));
+    EXPECT_NE(ui.pass, before);
+    EXPECT_EQ(ui.fmt, static_cast<u32>(other));
+    EXPECT_EQ(ui.n_img, 3u);
+    EXPECT_TRUE(ui.backend_up);
+    const VkRenderPass rebuilt = ui.pass;
+    ui_swapchain(static_cast<u32>(other), 64, 64, 2, reinterpret_cast<void* const*>(images.images.data()));
+    EXPECT_EQ(ui.pass, rebuilt);
+    EXPECT_EQ(ui.n_img, 2u);
+    ASSERT_EQ(create_swapchain(), 1);  // back to the window's own images
+    images.destroy(g_present.dev);
+    ui_toggle();  // closing the window saves
+    EXPECT_TRUE(std::filesystem::exists(settings));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(frame(), 1);
+    vkDeviceWaitIdle(g_present.dev);
+  });
 
   // The GE backend's path: a 960 x 544 target (resolution scale 2) takes the place of the
   // 480 x 272 screen, with black bars whatever the letterbox colour.
