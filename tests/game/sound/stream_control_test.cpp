@@ -158,8 +158,9 @@ TEST_F(StreamControl, StopFadesOnlyAPlayingStreamInWholeSeconds) {
     fade->calls.clear();
     Snd_StreamStop(g(), ctl(), c.frames);
     EXPECT_EQ(requests(), (Trace{c.call}));
-    if (fade->count() == 1)
+    if (fade->count() == 1) {
       EXPECT_EQ((*fade)[0], std::make_tuple(0, c.ms));
+    }
   }
 }
 
