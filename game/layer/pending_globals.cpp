@@ -17,8 +17,6 @@ GUEST_VAR(0x08aa3970, u8, g_FxColumnZeroReady);
 // sound
 GUEST_VAR(0x08a56bf0, u32, g_SndZoneLevelA);
 GUEST_VAR(0x08a56c0c, u32, g_SndZoneLevelB);
-GUEST_VAR(0x08a56c14, u8[12 * 176], g_SndSrcParams);
-GUEST_VAR(0x08a99370, u32, g_SndSrcManager);
 // multiplayer
 GUEST_VAR(0x08a5a4c4, u8[9 * 20], g_NetSetupItems);
 GUEST_VAR(0x08aa53d4, u8[24], g_NetIdentity);
