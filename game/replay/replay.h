@@ -34,3 +34,6 @@ GAME_FN(0x08857638, ReplayCam_Chase, void, Vec4P point, Ptr<f32> distance, Objec
 GAME_FN(0x08854d5c, ReplayCam_SetupRandom, void, Vec4P point, Vec4P rotation, s32 four, f32 distance);
 // Set to 1 to make the replay camera start over.
 GUEST_VAR(0x08a890c8, u32, g_ReplayCamRestart);
+// The effective view mode (0, 1 or 2): the replay camera's while a replay plays, else the
+// configured view.
+GAME_FN(0x08854c94, View_GetMode, s32);
