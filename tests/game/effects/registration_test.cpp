@@ -3,6 +3,7 @@
 #include "game/effects/camera_shake.h"
 #include "game/effects/effect_kinds.h"
 #include "game/effects/placement.h"
+#include "game/effects/unit_effect.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
 
@@ -17,7 +18,8 @@ TEST_F(EffectsRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
       FUNCTION_AT(Fx_SlotSetState), FUNCTION_AT(Fx_SlotRelease), FUNCTION_AT(Fx_CreateByKind),
       FUNCTION_AT(Fx_KindSetState), FUNCTION_AT(Fx_KindRelease), FUNCTION_AT(Fx_KindProc),
       FUNCTION_AT(Fx_EmptyProc), FUNCTION_AT(Fx_ScaleByConst), FUNCTION_AT(Fx_PlacementSpawn),
-      FUNCTION_AT(Fx_PlacementHandler), FUNCTION_AT(Fx_PlacementPostUpdate),
+      FUNCTION_AT(Fx_PlacementHandler), FUNCTION_AT(Fx_PlacementPostUpdate), FUNCTION_AT(Fx_SetClassGFlag),
+      FUNCTION_AT(Fx_UnitTimedEffectHandler), FUNCTION_AT(Fx_LibraryColourFadeHandler),
   });
 }
 
@@ -49,6 +51,11 @@ TEST_F(EffectsRegistration, DataAtTheirAddresses) {
       {0x08a47668, "k_FxMapScale", 4},
       {0x08a4766c, "k_FxPlacementParam4", 4},
       {0x08a4767c, "k_FxPlacementTimeUnit", 4},
+      {0x08aa3950, "g_FxUnitOffsets", 32},
+      {0x08aa3940, "g_FxUnitOffsetsReady", 1},
+      {0x08a47c08, "k_FxUnitGrowth", 4},
+      {0x08a47c40, "k_FxFadeDurations", 16},
+      {0x08a47c70, "k_FxFadeLifeDivisor", 4},
   });
 }
 
