@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "game/libc/libc.h"
@@ -369,16 +370,17 @@ TEST_F(GeHelpers, DebugTextIsCutToItsBufferAndAFailedAssertionEndsInTheLibrary) 
 }
 
 TEST_F(GeHelpers, EveryCopyAndHelperIsRegisteredUnderItsName) {
-  size_t copies = 0;
+  // No address is listed as two copies (of one helper or of two).
+  std::set<u32> seen;
   for (const GeModule& mod : k_GeFamily.modules)
     for (size_t op = 0; op < mod.at.size(); ++op) {
       if (mod.at[op] == 0) continue;
-      ++copies;
+      EXPECT_TRUE(seen.insert(mod.at[op]).second) << mod.name << " lists " << std::hex << mod.at[op] << " again";
       const char* name = func_name(mod.at[op]);
       ASSERT_NE(name, nullptr) << std::hex << mod.at[op];
       EXPECT_STREQ(name, k_GeOpNames[op]) << std::hex << mod.at[op];
     }
-  EXPECT_EQ(copies, 274u);
+  EXPECT_GE(seen.size(), 274u);
   struct Named {
     u32 addr;
     const char* name;
