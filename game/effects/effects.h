@@ -25,3 +25,8 @@ GAME_FN(0x0895b080, Fx_StartCameraShake, void);
 GAME_FN(0x0893e354, Fx_CreateByKind, ObjectP, ObjectP owner, s32 kind, Ptr<Vec4> position, Ptr<Vec4> direction,
         Ptr<f32> params);
 GAME_ALIAS(Fx_CreateByKind, Fx_SlotQueryKind);  // the unit code's name
+
+// The world tint the world-effect loader sets: a colour (r, g, b, 0) on the 0..1 scale, and
+// the same grey as three equal bytes (r, g, b; top byte 0) for vertex colours.
+GUEST_VAR(0x08aa00f0, Vec4, g_FxWorldTint);
+GUEST_VAR(0x08aa0100, u32, g_FxWorldTintBytes);
