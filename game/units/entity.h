@@ -284,6 +284,39 @@ GAME_FN(0x088d3b40, Entity_ResetStepPhase, void, UnitP o, RecordP r);
 GAME_FN(0x088d3c48, Entity_MarkStepStarted, void, UnitP o, RecordP r);
 GAME_FN(0x088d3b10, Entity_MarkProgramDone, void, UnitP o, RecordP r);
 
+// The step commands that are not behaviour entries: two that destroy the unit, then jumps to
+// step (command & 0x1f).
+inline constexpr u32 kStepDestroyFirst = 0xffde;
+inline constexpr u32 kStepDestroyLast = 0xffdf;
+inline constexpr u32 kStepJumpFirst = 0xffe0;
+inline constexpr u32 kStepJumpMask = 0x1f;
+
+// Reads the record's step command as the behaviour and route programs do: a destroy command
+// zeroes the unit's hit points, the program's end marks it done, and a jump moves to its step
+// (keeping the step's phase and timer) and reads that step's command at once; a jump onto
+// another special command ends the program rather than reading the command as an entry index
+// far outside the table. Answers the behaviour-table entry to run, or -1 when there is none.
+inline s32 entity_step_entry(Game g, UnitP o, RecordP r) {
+  u32 v = Entity_GetStepCommand(g, r);
+  if (v == kStepDestroyFirst || v == kStepDestroyLast) {
+    o->hit_points = 0;
+    return -1;
+  }
+  if (v == kStepNone) {
+    Entity_MarkProgramDone(g, o, r);
+    return -1;
+  }
+  if (v >= kStepJumpFirst) {
+    r->step = static_cast<u8>(v & kStepJumpMask);
+    v = Entity_GetStepCommand(g, r);
+    if (v >= kStepDestroyFirst) {
+      Entity_MarkProgramDone(g, o, r);
+      return -1;
+    }
+  }
+  return static_cast<s32>(v);
+}
+
 // ---- slot upkeep ----------------------------------------------------------------------------
 GAME_FN(0x088d3c78, Entity_ClearSlot, void, UnitP o, u32 unused);
 GAME_FN(0x088d2c90, Entity_Noop, void, u32 a, u32 b);

@@ -11,12 +11,6 @@ namespace {
 
 using EntryP = Ptr<BehaviourEntry>;
 
-// Step commands besides behaviour entries.
-constexpr u32 kDestroyFirst = 0xffde;
-constexpr u32 kDestroyLast = 0xffdf;
-constexpr u32 kJumpFirst = 0xffe0;
-constexpr u32 kJumpStepMask = 0x1f;
-
 // Step phases (record +165).
 constexpr u8 kPhaseEnter = 0;
 constexpr u8 kPhaseRestart = 1;
@@ -96,27 +90,9 @@ void patrol(Game g, UnitP o, RecordP r, FlightP f, EntryP e, bool guard) {
 }  // namespace
 
 GAME_BODY(Npc_RunManeuver, void, UnitP o, RecordP r, FlightP f) {
-  u32 v = Entity_GetStepCommand(g, r);
-  if (v == kDestroyFirst || v == kDestroyLast) {
-    o->hit_points = 0;
-    return;
-  }
-  if (v == kStepNone) {
-    Entity_MarkProgramDone(g, o, r);
-    return;
-  }
-  if (v >= kJumpFirst) {
-    // A jump keeps the step's phase and counter and runs the target step at once.
-    r->step = static_cast<u8>(v & kJumpStepMask);
-    v = Entity_GetStepCommand(g, r);
-    // A jump onto another special command ends the route rather than reading the command as
-    // an entry index far outside the table.
-    if (v >= kDestroyFirst) {
-      Entity_MarkProgramDone(g, o, r);
-      return;
-    }
-  }
-  const EntryP e = g_MissionObjTables->behaviours + static_cast<s32>(v);
+  const s32 entry = entity_step_entry(g, o, r);
+  if (entry < 0) return;
+  const EntryP e = g_MissionObjTables->behaviours + entry;
   const u8 kind = e->kind;
   r->aim_mode = kind;
   switch (kind) {
