@@ -16,6 +16,7 @@
 #pragma once
 #include "game/engine/config/config.h"
 #include "game/engine/math/vector.h"
+#include "game/engine/model/model_objects.h"
 #include "game/player/player.h"
 #include "game/units/entity.h"
 // The wreck name formats and the collision mesh names are the model code's.
@@ -206,3 +207,27 @@ GAME_FN(0x088d8e94, Unit_StartClassSounds, void, UnitP o, RecordP r);
 GAME_FN(0x088dae98, Entity_MarkPlayerKill, void, UnitP o);
 GAME_FN(0x088daed0, Entity_AddKillValue, void, ConfigP c, u32 amount);
 GAME_FN(0x088dadf8, Entity_NotifyPlayerKill, void, AircraftP b);
+
+// A unit class's work area keeps its record and its pose in two passive objects of its own:
+// record +0, its object +4, pose +8, its object +12 (GroundWork, NpcWork). Creates both,
+// cleared, and links the pose to the record; when the pool is full the unit, which cannot act
+// without them, is set dying and false is answered.
+template <typename WorkP>
+bool unit_create_blocks(Game g, UnitP o, WorkP w) {
+  const ObjectP o1 = Obj_CreatePassive(g, as_object(o));
+  const ObjectP o2 = o1 ? Obj_CreatePassive(g, as_object(o)) : ObjectP{};
+  if (!o2) {
+    if (o1) Obj_DestroyPassive(g, o1);
+    Obj_SetState(g, as_object(o), OBJ_DYING);
+    return false;
+  }
+  w->record_object = o1;
+  w->record = RecordP(o1.addr() + kPassiveData);
+  w->pose_object = o2;
+  w->pose = Ptr<UnitPoseBlock>(o2.addr() + kPassiveData);
+  *w->record = UnitRecord{};
+  *w->pose = UnitPoseBlock{};
+  w->record->pose = w->pose;
+  w->record->flags = 0;
+  return true;
+}

@@ -97,24 +97,8 @@ void put_down(Game g, UnitP o, RecordP r) {
 }
 
 void create(Game g, UnitP o, GroundWorkP w) {
-  const ObjectP o1 = Obj_CreatePassive(g, as_object(o));
-  const ObjectP o2 = o1 ? Obj_CreatePassive(g, as_object(o)) : ObjectP{};
-  if (!o2) {
-    // The pool is full: a unit without its blocks cannot act, so it leaves at once.
-    if (o1) Obj_DestroyPassive(g, o1);
-    Obj_SetState(g, as_object(o), kObjDying);
-    return;
-  }
-  w->record_object = o1;
-  w->record = RecordP(o1.addr() + kPassiveData);
-  w->pose_object = o2;
-  w->pose = Ptr<UnitPoseBlock>(o2.addr() + kPassiveData);
-  *w->record = UnitRecord{};
-  *w->pose = UnitPoseBlock{};
-
+  if (!unit_create_blocks(g, o, w)) return;
   const RecordP r = w->record;
-  r->pose = w->pose;
-  r->flags = 0;
   const Ptr<UnitSpawnParam> param(o.as<GameObject>()->user_word);
   Ground_BindRecord(g, o, r, row_slot_of(w), param->tables, *param->index);
   Entity_InitRespawn(g, o, r);

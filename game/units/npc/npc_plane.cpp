@@ -71,25 +71,9 @@ void report(Game g, RecordP r, s32 code, u32 flags = 0, s16 counter = 0) {
 bool is_player(ObjectP o) { return o == *g_PlayerTransform; }
 
 void create(Game g, UnitP o, NpcWorkP w) {
-  const ObjectP o1 = Obj_CreatePassive(g, as_object(o));
-  const ObjectP o2 = o1 ? Obj_CreatePassive(g, as_object(o)) : ObjectP{};
-  if (!o2) {
-    // The pool is full: an aircraft without its blocks cannot fly, so it leaves at once.
-    if (o1) Obj_DestroyPassive(g, o1);
-    Obj_SetState(g, as_object(o), kObjDying);
-    return;
-  }
-  w->record_object = o1;
-  w->record = RecordP(o1.addr() + kPassiveData);
-  w->pose_object = o2;
-  w->pose = Ptr<UnitPoseBlock>(o2.addr() + kPassiveData);
-  *w->record = UnitRecord{};
-  *w->pose = UnitPoseBlock{};
-
+  if (!unit_create_blocks(g, o, w)) return;
   const RecordP r = w->record;
   const FlightP f = w.at(&NpcWork::flight);
-  r->pose = w->pose;
-  r->flags = 0;
   const Ptr<UnitSpawnParam> param(o.as<GameObject>()->user_word);
   Npc_InitFlight(g, o, r, f, param->tables, *param->index);
   Entity_InitRespawn(g, o, r);

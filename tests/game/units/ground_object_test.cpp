@@ -72,22 +72,8 @@ class GroundObject : public GroundTest {
     m.fake(Ground_RunBehaviour);
     m.fake(Ground_RunTurn);
     m.fake(Ground_RunMove);
-    m.fake(Entity_UpdateTargeting);
-    m.fake(Entity_IsAwake, [this](Game, UnitP, RecordP) { return awake; });
-    m.fake(Entity_ApplyDamage);
-    m.fake(Entity_InitRespawn);
-    m.fake(Entity_TickRespawn, [this](Game, UnitP, RecordP) { return respawn; });
-    m.fake(Entity_PlaceOnGround);
-    m.fake(Entity_UpdateGridCell);
-    m.fake(Entity_ClearSlot);
+    fake_class_services();
     m.fake(Entity_MissionEventUpdate);
-    m.fake(Unit_LatchFlags);
-    m.fake(Unit_HasModel, [](Game, UnitP, RecordP) { return 1; });
-    select_model = &m.fake(Unit_SelectModel);
-    m.fake(Unit_FindModelNodes);
-    m.fake(Unit_PoseModel);
-    m.fake(Unit_ShieldByMarkedDevice);
-    m.fake(Unit_UpdateDeviceLevel);
     m.fake(Unit_RunBeamAttack);
     m.fake(Unit_RunFlightAi);
     m.fake(Unit_InitBeamAttack);
@@ -169,8 +155,6 @@ class GroundObject : public GroundTest {
     return t;
   }
 
-  s32 awake = 1;
-  s32 respawn = 0;
   f32 ground_height = 0.0f;
   f32 surface = 0.0f;
   s32 surface_found = 0;
@@ -178,7 +162,6 @@ class GroundObject : public GroundTest {
   std::vector<HitRecord> sent;
   std::vector<UnitEventRecord> events;
   FakeCalls<UnitP, RecordP, Ptr<u32>, Ptr<MissionObjTables>, s32>* bind = nullptr;
-  FakeCalls<UnitP, RecordP, s16, s8, u8>* select_model = nullptr;
   FakeCalls<ObjectP, u8>* set_state = nullptr;
   FakeCalls<ObjectP, u32>* model_kind = nullptr;
   FakeCalls<ObjectP, ObjectP, u8, u32>* send = nullptr;

@@ -30,21 +30,7 @@ class NpcPlane : public NpcTest {
     m.fake(Npc_AttitudeStep);
     m.fake(Npc_SpeedStep);
     m.fake(Npc_AttackStep);
-    m.fake(Entity_UpdateTargeting);
-    m.fake(Entity_IsAwake, [this](Game, UnitP, RecordP) { return awake; });
-    m.fake(Entity_ApplyDamage);
-    m.fake(Entity_InitRespawn);
-    m.fake(Entity_TickRespawn, [this](Game, UnitP, RecordP) { return respawn; });
-    m.fake(Entity_PlaceOnGround);
-    m.fake(Entity_UpdateGridCell);
-    m.fake(Entity_ClearSlot);
-    m.fake(Unit_LatchFlags);
-    m.fake(Unit_HasModel, [](Game, UnitP, RecordP) { return 1; });
-    select_model = &m.fake(Unit_SelectModel);
-    m.fake(Unit_FindModelNodes);
-    m.fake(Unit_PoseModel);
-    m.fake(Unit_ShieldByMarkedDevice);
-    m.fake(Unit_UpdateDeviceLevel);
+    fake_class_services();
     m.fake(Obj_SetFlags, [](Game, ObjectP o, u32 bits) { o->flags |= bits; });
     set_state = &m.fake(Obj_SetState);
     m.fake(Replay_StopSound);
@@ -109,12 +95,9 @@ class NpcPlane : public NpcTest {
     g_MissionWork->frame_counter = f;
   }
 
-  s32 awake = 1;
-  s32 respawn = 0;
   s32 rand_value = 0;
   std::vector<UnitEventRecord> events;
   FakeCalls<UnitP, RecordP, FlightP, Ptr<MissionObjTables>, s32>* init = nullptr;
-  FakeCalls<UnitP, RecordP, s16, s8, u8>* select_model = nullptr;
   FakeCalls<ObjectP, u8>* set_state = nullptr;
   FakeCalls<s32, u32>* radio_fake = nullptr;
 };

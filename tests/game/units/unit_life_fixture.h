@@ -18,7 +18,9 @@
 #include "game/mission/radio.h"
 #include "game/replay/replay.h"
 #include "game/units/target.h"
+#include "game/units/unit_devices.h"
 #include "game/units/unit_library.h"
+#include "game/units/unit_model.h"
 #include "tests/game/units/units_fixture.h"
 
 namespace unit_life {
@@ -136,6 +138,30 @@ class UnitLifeTest : public UnitTest {
   s32 attackers[256] = {};
   bool spawn_fails = false;
   std::vector<Spawn> spawns;
+
+  // The unit library's routines a class handler calls in its life, faked for a test of the
+  // handler's own work: the unit is awake and its respawn ticks answer as `awake` and
+  // `respawn` say, it has a model, and the model choices are kept in `select_model`.
+  void fake_class_services() {
+    m.fake(Entity_UpdateTargeting);
+    m.fake(Entity_IsAwake, [this](Game, UnitP, RecordP) { return awake; });
+    m.fake(Entity_ApplyDamage);
+    m.fake(Entity_InitRespawn);
+    m.fake(Entity_TickRespawn, [this](Game, UnitP, RecordP) { return respawn; });
+    m.fake(Entity_PlaceOnGround);
+    m.fake(Entity_UpdateGridCell);
+    m.fake(Entity_ClearSlot);
+    m.fake(Unit_LatchFlags);
+    m.fake(Unit_HasModel, [](Game, UnitP, RecordP) { return 1; });
+    select_model = &m.fake(Unit_SelectModel);
+    m.fake(Unit_FindModelNodes);
+    m.fake(Unit_PoseModel);
+    m.fake(Unit_ShieldByMarkedDevice);
+    m.fake(Unit_UpdateDeviceLevel);
+  }
+  s32 awake = 1;
+  s32 respawn = 0;
+  FakeCalls<UnitP, RecordP, s16, s8, u8>* select_model = nullptr;
 
  private:
   void plant_constants() {
