@@ -25,6 +25,7 @@ enum GeModuleId : size_t {
   kGeViewLight,    // view and lights
   kGeSubList,      // object sub-lists
   kGeUnitMarkers,  // the unit markers of the in-flight HUD
+  kGeBlastFlash,   // the blast flash effect
   kGeModuleCount
 };
 
@@ -202,6 +203,7 @@ inline constexpr Family<GeOp, GeModuleData, kGeModuleCount> k_GeFamily{{
             {GeOp::LoadWorldMatrix, 0x088f47a4}, {GeOp::LoadTexMatrix, 0x088f4874},
             {GeOp::PutWord, 0x088f4944},
         }),
+    ge_detail::module("blast flash", {{GeOp::PutWord, 0x0894f738}}),
 }};
 static_assert(k_GeFamily.distinct(), "two GE helper copies at one address");
 

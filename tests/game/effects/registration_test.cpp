@@ -1,9 +1,11 @@
 // The effect functions stand at their guest addresses under their names, with their globals and
 // the image data they read.
+#include "game/effects/blast_flash.h"
 #include "game/effects/camera_shake.h"
 #include "game/effects/effect_kinds.h"
 #include "game/effects/placement.h"
 #include "game/effects/unit_effect.h"
+#include "runtime/core/recomp.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
 
@@ -20,7 +22,14 @@ TEST_F(EffectsRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
       FUNCTION_AT(Fx_EmptyProc), FUNCTION_AT(Fx_ScaleByConst), FUNCTION_AT(Fx_PlacementSpawn),
       FUNCTION_AT(Fx_PlacementHandler), FUNCTION_AT(Fx_PlacementPostUpdate), FUNCTION_AT(Fx_SetClassGFlag),
       FUNCTION_AT(Fx_UnitTimedEffectHandler), FUNCTION_AT(Fx_LibraryColourFadeHandler),
+      FUNCTION_AT(Fx_BlastFlashHandler),
   });
+}
+
+TEST_F(EffectsRegistration, TheBlastFlashCarriesItsOwnCommandWriter) {
+  const char* name = func_name(0x0894f738);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "GeList_PutWord");
 }
 
 TEST_F(EffectsRegistration, DataAtTheirAddresses) {
@@ -56,6 +65,9 @@ TEST_F(EffectsRegistration, DataAtTheirAddresses) {
       {0x08a47c08, "k_FxUnitGrowth", 4},
       {0x08a47c40, "k_FxFadeDurations", 16},
       {0x08a47c70, "k_FxFadeLifeDivisor", 4},
+      {0x08aa3938, "g_FxBlastTexIds", 4},
+      {0x08a47bb4, "k_BlastUnit", 4},
+      {0x08a47bf8, "k_BlastFlashHeight", 4},
   });
 }
 
