@@ -25,16 +25,6 @@ constexpr s16 kTeamSlotLimit = 15;
 // This file's copy of the hit notice.
 constexpr u32 kLaunchHitNotice = 0x088c24e0;
 
-// The payload of the surface effect's replay event.
-struct GUEST_RECORD SurfaceFxEvent {
-  f32 x, y, z;    // +0 impact point
-  f32 rot_x;      // +12
-  f32 rot_y;      // +16
-  f32 zero;       // +20
-  s16 effect;     // +24 effect id less 0x400
-  s16 scale;      // +26
-};
-GUEST_LAYOUT(SurfaceFxEvent, 28, (x, 0), (y, 4), (z, 8), (rot_x, 12), (rot_y, 16), (zero, 20), (effect, 24), (scale, 26));
 constexpr s16 kSurfaceFxReplayScale = 25;
 constexpr u32 kReplaySurfaceFx = 6;
 

@@ -37,6 +37,18 @@ struct GUEST_RECORD BlastInit {
 };
 GUEST_LAYOUT(BlastInit, 28, (zero, 0), (size, 4), (effect, 8), (impact_kind, 9));
 
+// The payload of an effect's replay event (kind 6): the impact's surface effect, the area
+// hazard's effect.
+struct GUEST_RECORD SurfaceFxEvent {
+  f32 x, y, z;    // +0 impact point
+  f32 rot_x;      // +12
+  f32 rot_y;      // +16
+  f32 zero;       // +20
+  s16 effect;     // +24 effect id less 0x400
+  s16 scale;      // +26
+};
+GUEST_LAYOUT(SurfaceFxEvent, 28, (x, 0), (y, 4), (z, 8), (rot_x, 12), (rot_y, 16), (zero, 20), (effect, 24), (scale, 26));
+
 // proj_flags.
 inline constexpr u32 PROJ_SIDE_BITS = 0xF;
 inline constexpr u32 PROJ_HIDDEN_UNTIL_FLYING = 0x10000;  // init byte 0 was negative

@@ -70,6 +70,20 @@ GAME_FN(0x088bf8b0, Wpn_PreloadList, void, Ptr<const u8> kinds, s32 count);
 GAME_FN(0x088c317c, Wpn_LaunchShellByKind, void, ObjectP owner, Vec4P start, Vec4P end, u8 solution, f32 param);
 GAME_ALIAS(Wpn_LaunchShellByKind, Wpn_SpawnEmitterByKind);  // the units' name
 
+// The lobbed shell (class 65): its work area (object +224) and the creation and update its
+// class handler passes on.
+struct GUEST_RECORD ShellWork {
+  s16 steps_left;  // +0
+  u8 _2[14];
+  Vec4 velocity;   // +16 units per step
+};
+GUEST_LAYOUT(ShellWork, 32, (steps_left, 0), (velocity, 16));
+// Creation: the argument (or, when it is 0, the user word) is the shell's ShellInit.
+GAME_FN(0x088c3284, Wpn_ShellCreate, void, ObjectP shell, u8 msg, u32 init);
+// One step under gravity; the shell lands on the terrain or at the end of its steps.
+GAME_FN(0x088c3518, Wpn_ShellUpdate, void, ObjectP shell, u8 msg, u32 arg);
+GAME_FN(0x088c3358, Wpn_ShellStep, void, ObjectP shell, u8 msg, u32 arg);
+
 // The bullet file's static initialiser: the body (constructs its two Vec4 statics for (1,
 // 0xFFFF)) and its entry.
 GAME_FN(0x088c86dc, Gun_StaticInit, void, s32 phase, s32 priority);
@@ -99,8 +113,9 @@ constexpr const auto& family_of(HitNoticeOp) { return k_HitNoticeFamily; }
 // Spawns the missile of the row at the shooter and launches it at the target, along aim x speed
 // (target position - shooter position without an aim).
 GAME_FN(0x088bff04, Wpn_UnitLaunch, void, ObjectP shooter, ObjectP target, u8 row, u8 param, Vec4P aim, f32 speed);
-// Spawns a class-64 burst object at the position.
-GAME_FN(0x088c25d8, Wpn_SpawnClass64, ObjectP, ObjectP owner, Vec4P pos, s16 a, s16 b);
+// Spawns an area hazard (class 64) at the position: an effect (selector 0 or 1, -1 at random)
+// that hurts the player's aircraft once within its radius for duration frames.
+GAME_FN(0x088c25d8, Wpn_SpawnClass64, ObjectP, ObjectP owner, Vec4P pos, s16 duration, s16 selector);
 // One cannon shot of the mission bullet pool along the normalised aim; gun selects the GUN_PRM
 // row, hit is kept in the bullet record for the pool's hit handling.
 GAME_FN(0x088c46d0, Gun_FireUnit, void, ObjectP shooter, Vec4P origin, Vec4P aim, s32 gun, u8 hit, u8 part);
