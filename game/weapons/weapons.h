@@ -116,11 +116,14 @@ GAME_FN(0x088bff04, Wpn_UnitLaunch, void, ObjectP shooter, ObjectP target, u8 ro
 // Spawns an area hazard (class 64) at the position: an effect (selector 0 or 1, -1 at random)
 // that hurts the player's aircraft once within its radius for duration frames.
 GAME_FN(0x088c25d8, Wpn_SpawnClass64, ObjectP, ObjectP owner, Vec4P pos, s16 duration, s16 selector);
-// One cannon shot of the mission bullet pool along the normalised aim; gun selects the GUN_PRM
-// row, hit is kept in the bullet record for the pool's hit handling.
+// One cannon shot of the mission bullet pool: aim is the base velocity per tick along the
+// firing direction (the muzzle speed is added along it), gun selects the GUN_PRM row, hit 1
+// makes a shot that can hit (0 a tracer only), part 9 or 10 adds the life bonus of part row 44
+// or 45.
 GAME_FN(0x088c46d0, Gun_FireUnit, void, ObjectP shooter, Vec4P origin, Vec4P aim, s32 gun, u8 hit, u8 part);
 // The player's cannon shot from the muzzle with the aircraft's displacement this frame along the
-// aim; blend_air and blend_ground steer it toward the target (an air or a ground unit).
+// aim (nose and unused are not read); blend_air steers it toward a target whose flag word has
+// 0x1000, blend_ground toward any other.
 GAME_FN(0x088c40b4, Gun_FirePlayer, void, ObjectP target, Vec4P muzzle, Vec4P displacement, Vec4P nose, s32 gun_type,
         u32 unused, f32 blend_air, f32 blend_ground);
 // 1 when the aim-homing missile follows a target or the current target is in the aim circle.

@@ -1,6 +1,7 @@
 // Every weapon-table function and both copies of the hit notice stand at their guest
 // addresses under their names, and the mod symbol table finds the functions and tables by name.
 #include "game/player/player.h"
+#include "game/weapons/gun.h"
 #include "game/weapons/projectile.h"
 #include "game/weapons/weapons.h"
 #include "tests/support/game_machine.h"
@@ -66,6 +67,50 @@ TEST_F(WeaponRegistration, ProjectileFunctionsAndDataAreAtTheirAddresses) {
                   {0x08a574a0, "g_WpnLevelTurnBonus", 20},
                   {0x08a44dac, "g_WpnProjHandlerTable", 124},
                   {0x08a44d3c, "g_WpnPartModifierTable", 80}});
+}
+
+// The cannon bullets: the pool, its shots and object, with their globals, tables and
+// constants.
+TEST_F(WeaponRegistration, BulletFunctionsAndDataAreAtTheirAddresses) {
+  expect_functions_at({FUNCTION_AT(Gun_Init), FUNCTION_AT(Gun_PrmRow), FUNCTION_AT(Bullet_Init),
+                       FUNCTION_AT(Gun_FirePlayer), FUNCTION_AT(Gun_FireUnit), FUNCTION_AT(Gun_PoolHandler),
+                       FUNCTION_AT(Gun_StepBullet), FUNCTION_AT(Gun_BulletImpact), FUNCTION_AT(Gun_StaticInit),
+                       FUNCTION_AT(Gun_StaticInitEntry)});
+  expect_data_at({{0x08a99ba0, "g_BulletPool", 0x3000},
+                  {0x08a9cba0, "g_BulletNext", 1},
+                  {0x08a9cba4, "g_GunPrmRows", 4},
+                  {0x08a99b70, "g_TracerTexA", 2},
+                  {0x08a99b72, "g_TracerTexB", 2},
+                  {0x08a99b80, "g_GunStaticA", 16},
+                  {0x08a99b90, "g_GunStaticB", 16},
+                  {0x08a574b4, "g_GunImpactEffects", 12},
+                  {0x08a574c0, "g_GunImpactSoundsLight", 12},
+                  {0x08a574cc, "g_GunImpactSoundsHeavy", 16},
+                  {0x08a44f40, "k_GunPrmName", 0},
+                  {0x08a44f4c, "k_TracerTexAName", 0},
+                  {0x08a44f5c, "k_TracerTexBName", 0},
+                  {0x08a44f0c, "k_BulletFloor", 4},
+                  {0x08a44f10, "k_BulletProbeW", 4},
+                  {0x08a44f14, "k_BulletProbeDist", 4},
+                  {0x08a44f1c, "k_GunMuzzleSpeed", 4},
+                  {0x08a44f24, "k_GunLifeFactor", 4},
+                  {0x08a44f28, "k_GunUnitMuzzleSpeed", 4},
+                  {0x08a44f2c, "k_GunType8Scale", 4},
+                  {0x08a44f30, "k_GunUnitLifeFactor", 4},
+                  {0x08a44f34, "k_GunImpactParam", 4}});
+}
+
+// The static initialiser constructs its two vectors only for (1, 0xFFFF): the constructor
+// writes nothing, so only the calls show.
+TEST_F(WeaponRegistration, TheStaticInitialiserConstructsOnlyForItsPhase) {
+  auto& constructed = m.fake(Vec4_Construct);
+  Gun_StaticInit(m.game(), 0, 0xFFFF);
+  Gun_StaticInit(m.game(), 1, 0xFFFE);
+  EXPECT_EQ(constructed.count(), 0u);
+  Gun_StaticInitEntry(m.game());
+  ASSERT_EQ(constructed.count(), 2u);
+  EXPECT_EQ(std::get<0>(constructed[0]), g_GunStaticA.ptr());
+  EXPECT_EQ(std::get<0>(constructed[1]), g_GunStaticB.ptr());
 }
 
 }  // namespace
