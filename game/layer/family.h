@@ -49,15 +49,22 @@ struct FamilyCopy {
 
 struct FamilyNoData {};
 
-// One module: the copies it carries (0: none) and its own data.
+inline constexpr size_t kFamilyNoLender = ~size_t{0};
+
+// One module: the copies it carries (0: none) and its own data. A module whose own copies of
+// some siblings have no known address borrows them from another module (`lender`, an index
+// into the family): its copies call the lender's copy of any sibling it does not carry.
 template <typename Op, typename Data = FamilyNoData>
 struct FamilyModule {
   const char* name = nullptr;
   std::array<u32, kFamilyOps<Op>> at{};
   Data data{};
+  size_t lender = kFamilyNoLender;
 
   constexpr FamilyModule() = default;
-  constexpr FamilyModule(const char* n, std::initializer_list<FamilyCopy<Op>> copies, Data d = {}) : name(n), data(d) {
+  constexpr FamilyModule(const char* n, std::initializer_list<FamilyCopy<Op>> copies, Data d = {},
+                         size_t lent_by = kFamilyNoLender)
+      : name(n), data(d), lender(lent_by) {
     for (const FamilyCopy<Op>& c : copies) {
       const auto i = static_cast<size_t>(c.op);
       if (i >= at.size() || c.addr == 0 || at[i] != 0) throw "a module lists a copy twice, or one at address 0";
@@ -78,11 +85,17 @@ struct Family {
 
   static constexpr size_t size() { return M; }
 
-  // Every module that carries caller also carries callee.
+  // Every module that carries caller also carries callee, or borrows it.
   constexpr bool covers(Op caller, Op callee) const {
     for (const Module& m : modules)
-      if (m.carries(caller) && !m.carries(callee)) return false;
+      if (m.carries(caller) && callee_addr(m, callee) == 0) return false;
     return true;
+  }
+  // The copy of op that module m's copies call: its own, else its lender's (0: none).
+  constexpr u32 callee_addr(const Module& m, Op op) const {
+    if (m.carries(op)) return m[op];
+    if (m.lender < M && modules[m.lender].lender == kFamilyNoLender) return modules[m.lender][op];
+    return 0;
   }
   // No address is given to two copies.
   constexpr bool distinct() const {
@@ -168,7 +181,7 @@ template <auto Callee, auto Caller, typename... X>
 auto sibling(FamilyGame<Caller> g, X... x) {
   static_assert(k_family_of<Caller>.covers(Caller, Callee), "a module carries the caller but not this sibling");
   using Stub = game_detail::CopyStub<typename FamilyOp<Callee>::Sig>;
-  return Stub(g.module()[Callee], FamilyOp<Callee>::name)(g, x...);
+  return Stub(k_family_of<Caller>.callee_addr(g.module(), Callee), FamilyOp<Callee>::name)(g, x...);
 }
 
 // The address of module m's copy of Op; a module that carries none does not compile.

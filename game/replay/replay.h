@@ -37,3 +37,5 @@ GUEST_VAR(0x08a890c8, u32, g_ReplayCamRestart);
 // The effective view mode (0, 1 or 2): the replay camera's while a replay plays, else the
 // configured view.
 GAME_FN(0x08854c94, View_GetMode, s32);
+// The player's engine level recorded in the replay, 0..1.
+GAME_FN(0x0884dec4, Replay_GetEngineLevel, f32);

@@ -12,6 +12,9 @@ GAME_FN(0x0888d9b8, Color_PackRgba, u32, Ptr<const Vec4> rgba);
 // and h + 16 + (the u32 at h) to *palette, each when given.
 GAME_FN(0x08890404, Gfx_LookupTexture, u32, Ptr<GfxState> gfx, s32 id, s32 element, Ptr<u32> image, Ptr<u32> palette);
 
+// dst = the identity matrix with its translation row (x, y, z, 1).
+GAME_FN(0x088a00e0, Mtx_MakeTranslation, void, Ptr<Mtx> dst, f32 x, f32 y, f32 z);
+
 // The world overlay and graphics-state calls of the sky sprite.
 // Projects the point (w set to 1) by the view-projection matrix in place; when it lies in
 // front of the camera, x and y become screen coordinates. 1 when in front and on screen.

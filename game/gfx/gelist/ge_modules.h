@@ -26,6 +26,9 @@ enum GeModuleId : size_t {
   kGeSubList,      // object sub-lists
   kGeUnitMarkers,  // the unit markers of the in-flight HUD
   kGeBlastFlash,   // the blast flash effect
+  kGeTrail,        // the trail effect
+  kGeExplosion,    // the explosion effect
+  kGeSurfaceTrail, // the surface trail effect
   kGeModuleCount
 };
 
@@ -49,6 +52,11 @@ constexpr GeModule module(const char* name, std::initializer_list<FamilyCopy<GeO
     m.at[static_cast<size_t>(k_GeSetterOrder[i])] = setters[i];
   }
   return m;
+}
+// A module whose copies of the emitters and switches behind its listed helpers have no known
+// address: its helpers call the GE library's copies of those.
+constexpr GeModule borrowing(const char* name, std::initializer_list<FamilyCopy<GeOp>> copies) {
+  return GeModule(name, copies, GeModuleData{}, kGeLibrary);
 }
 }  // namespace ge_detail
 
@@ -204,6 +212,21 @@ inline constexpr Family<GeOp, GeModuleData, kGeModuleCount> k_GeFamily{{
             {GeOp::PutWord, 0x088f4944},
         }),
     ge_detail::module("blast flash", {{GeOp::PutWord, 0x0894f738}}),
+    ge_detail::borrowing(
+        "trail effect",
+        {
+            {GeOp::PutWord, 0x0894568c},   {GeOp::SetColor, 0x089456d0},  {GeOp::TexWrap, 0x08945708},
+            {GeOp::TexImage, 0x08945748},  {GeOp::TexScale, 0x089457a0},  {GeOp::TexOffset, 0x089457e0},
+            {GeOp::ClutLoad, 0x08945820},  {GeOp::Enable, 0x089458a0},    {GeOp::TexMode, 0x089458dc},
+        }),
+    ge_detail::module("explosion", {{GeOp::PutWord, 0x089484f0}}),
+    ge_detail::module("surface trail",
+                      {
+                          {GeOp::PutWord, 0x0894d9d8},
+                          {GeOp::Draw, 0x0894da1c},
+                          {GeOp::AllocInline, 0x0894da74},
+                          {GeOp::DrawArray, 0x0894db34},
+                      }),
 }};
 static_assert(k_GeFamily.distinct(), "two GE helper copies at one address");
 

@@ -143,6 +143,11 @@ FAMILY_BODY(GeOp, DrawArrayMulti, void, GeListP list, s32 prim, u32 vtype, s32 c
   for (s32 i = 0; i < repeat; ++i) sibling<GeOp::PutWord>(g, list, prim_word(prim, count));
 }
 
+// The same draw passed on unchanged.
+FAMILY_BODY(GeOp, Draw, void, GeListP list, s32 prim, u32 vtype, s32 count, u32 indices, u32 vertices) {
+  sibling<GeOp::DrawArray>(g, list, prim, vtype, count, indices, vertices);
+}
+
 // The same call under the name some modules give it.
 FAMILY_BODY(GeOp, DrawArrayN, void, GeListP list, s32 prim, u32 vtype, s32 count, s32 repeat, u32 indices,
             u32 vertices) {

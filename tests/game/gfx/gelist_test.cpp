@@ -72,6 +72,7 @@ std::vector<Case> cases() {
       GE_CASE(DrawArrayMulti, (4, 0u, 7, 3, 0u, 0x08A00000u), 0x10080000, 0x01A00000, 0x04040007, 0x04040007,
               0x04040007),
       GE_CASE(DrawArrayMulti, (4, 0u, 7, -1, 0u, 0u)),
+      GE_CASE(Draw, (5, 0x19Fu, 6, 0u, 0x09200010u), 0x1200019F, 0x10090000, 0x01200010, 0x04050006),
       // Entry helpers and emitters.
       GE_CASE(EmitViewport, (2048, 2048, 480, 272), 0x42437000, 0x43C30800, 0x45450000, 0x46450000),
       GE_CASE(Viewport, (2048, 2048, 480, 272), 0x42437000, 0x43C30800, 0x45450000, 0x46450000),
@@ -207,7 +208,11 @@ TEST_F(GeHelpers, EveryCopyAppendsTheWordsAndCallsOnlyItsOwnModule) {
       EXPECT_EQ(words(list), c.words);
       ASSERT_FALSE(m.spied.empty());
       EXPECT_EQ(m.spied.front(), at);
-      for (u32 called : m.spied) EXPECT_EQ(module_at.at(called), mod) << std::hex << "called " << called;
+      // Its own module's copies, or those its module borrows.
+      for (u32 called : m.spied) {
+        const size_t in = module_at.at(called);
+        EXPECT_TRUE(in == mod || in == k_GeFamily.modules[mod].lender) << std::hex << "called " << called;
+      }
       ++runs;
     }
   }
