@@ -7,3 +7,8 @@
 GAME_FN(0x0884613c, Config_AddCredits, void, ConfigP c, u32 amount);
 // ORs the low byte of bits into the parts-table byte +965 + 12 × row + column.
 GAME_FN(0x08846280, Config_SetPartBits, void, ConfigP c, s8 row, s8 column, u32 bits);
+
+// The screen glare level that the hangar's scene object draws as a tint.
+GUEST_VAR(0x08a56c10, f32, g_FxGlareLevel);
+// Stores min(x, the image's ceiling) into g_FxGlareLevel.
+GAME_FN(0x088b6d08, Hangar_StoreClampedFloat, void, f32 x);

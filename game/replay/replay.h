@@ -21,6 +21,8 @@ GAME_FN(0x0884e2a0, Replay_IsRecording, s32);
 // The object's replay id (0..223), registering it on first use with its replay kind; -1 when
 // the table is full.
 GAME_FN(0x0884eff0, Replay_GetObjectId, s32, ObjectP o);
+// The object of the playback's current focus id, or 0.
+GAME_FN(0x08853648, Replay_GetFocusObject, ObjectP);
 
 // The replay camera's setups that the projectile camera runs: each writes a camera for the
 // focus object into g_ViewState (+0 eye, +16 target, +32 up, +64 field of view). setup is a

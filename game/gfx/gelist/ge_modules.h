@@ -29,6 +29,8 @@ enum GeModuleId : size_t {
   kGeTrail,        // the trail effect
   kGeExplosion,    // the explosion effect
   kGeSurfaceTrail, // the surface trail effect
+  kGeAfterburner,  // the afterburner flame effect
+  kGeDischarge,    // the discharge effect
   kGeModuleCount
 };
 
@@ -227,6 +229,13 @@ inline constexpr Family<GeOp, GeModuleData, kGeModuleCount> k_GeFamily{{
                           {GeOp::AllocInline, 0x0894da74},
                           {GeOp::DrawArray, 0x0894db34},
                       }),
+    ge_detail::borrowing(
+        "afterburner flame",
+        {
+            {GeOp::PutWord, 0x0894b6a0}, {GeOp::SetColor, 0x0894b6e4}, {GeOp::TexScale, 0x0894b71c},
+            {GeOp::Enable, 0x0894b75c},  {GeOp::Disable, 0x0894b798},  {GeOp::SetMatrix, 0x0894b7d4},
+        }),
+    ge_detail::module("discharge", {{GeOp::PutWord, 0x089520c0}}),
 }};
 static_assert(k_GeFamily.distinct(), "two GE helper copies at one address");
 

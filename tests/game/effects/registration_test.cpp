@@ -1,10 +1,15 @@
 // The effect functions stand at their guest addresses under their names, with their globals and
 // the image data they read.
+#include "game/effects/afterburner.h"
 #include "game/effects/blast_flash.h"
+#include "game/effects/bolt.h"
 #include "game/effects/camera_shake.h"
+#include "game/effects/discharge.h"
 #include "game/effects/effect_kinds.h"
 #include "game/effects/placement.h"
+#include "game/effects/motion_tube.h"
 #include "game/effects/unit_effect.h"
+#include "game/gfx/gelist/ge_list.h"
 #include "runtime/core/recomp.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
@@ -23,6 +28,10 @@ TEST_F(EffectsRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
       FUNCTION_AT(Fx_PlacementHandler), FUNCTION_AT(Fx_PlacementPostUpdate), FUNCTION_AT(Fx_SetClassGFlag),
       FUNCTION_AT(Fx_UnitTimedEffectHandler), FUNCTION_AT(Fx_LibraryColourFadeHandler),
       FUNCTION_AT(Fx_BlastFlashHandler),
+      FUNCTION_AT(Fx_AfterburnerHandler), FUNCTION_AT(Fx_AfterburnerStaticInit), FUNCTION_AT(Fx_SetVertexUvPos),
+      FUNCTION_AT(Fx_BoltHandler), FUNCTION_AT(Fx_BuildBoltRibbons), FUNCTION_AT(Fx_RandomStepInt),
+      FUNCTION_AT(Fx_RandomStep), FUNCTION_AT(Fx_DischargeHandler), FUNCTION_AT(Fx_MotionTubeHandler),
+      FUNCTION_AT(Fx_BuildTubeFacet), FUNCTION_AT(Fx_ReleaseTube),
   });
 }
 
@@ -30,6 +39,24 @@ TEST_F(EffectsRegistration, TheBlastFlashCarriesItsOwnCommandWriter) {
   const char* name = func_name(0x0894f738);
   ASSERT_NE(name, nullptr);
   EXPECT_STREQ(name, "GeList_PutWord");
+}
+
+// The afterburner's and the discharge's copies of the GE helpers, under the helpers' names.
+TEST_F(EffectsRegistration, TheEffectsGeHelperCopies) {
+  const struct {
+    u32 addr;
+    GeOp op;
+    size_t module;
+  } copies[] = {
+      {0x0894b6a0, GeOp::PutWord, kGeAfterburner}, {0x0894b6e4, GeOp::SetColor, kGeAfterburner},
+      {0x0894b71c, GeOp::TexScale, kGeAfterburner}, {0x0894b75c, GeOp::Enable, kGeAfterburner},
+      {0x0894b798, GeOp::Disable, kGeAfterburner}, {0x0894b7d4, GeOp::SetMatrix, kGeAfterburner},
+      {0x089520c0, GeOp::PutWord, kGeDischarge},
+  };
+  for (const auto& c : copies) {
+    EXPECT_EQ(k_GeFamily.modules[c.module][c.op], c.addr);
+    EXPECT_GE(func_index(c.addr), 0) << std::hex << c.addr;
+  }
 }
 
 TEST_F(EffectsRegistration, DataAtTheirAddresses) {
@@ -68,6 +95,39 @@ TEST_F(EffectsRegistration, DataAtTheirAddresses) {
       {0x08aa3938, "g_FxBlastTexIds", 4},
       {0x08a47bb4, "k_BlastUnit", 4},
       {0x08a47bf8, "k_BlastFlashHeight", 4},
+      {0x08aa35e0, "g_AfterburnerGlowColor", 16},
+      {0x08aa35f0, "g_AfterburnerRingColor", 16},
+      {0x08aa3600, "g_AfterburnerConeColor", 16},
+      {0x08aa3610, "g_AfterburnerTexLoaded", 1},
+      {0x08aa3614, "g_AfterburnerTexIds", 12},
+      {0x08aa3620, "g_AfterburnerGlowVerts", 128},
+      {0x08aa36a0, "g_AfterburnerRingVerts", 256},
+      {0x08aa37a0, "g_AfterburnerConeVerts", 320},
+      {0x08aa38e0, "g_AfterburnerRingColors", 64},
+      {0x08aa3920, "g_AfterburnerTick", 1},
+      {0x08a479d0, "k_AbRiseRate", 4},
+      {0x08a479f8, "k_AbTexScale", 4},
+      {0x08a479fc, "k_AbMessageTable", 52},
+      {0x08a47a30, "k_AbMeshValues", 100},
+      {0x08a586a0, "k_AbLocatorNames", 16},
+      {0x08a586b0, "k_AbTextureNames", 24},
+      {0x08aa399c, "g_FxBoltReady", 4},
+      {0x08aa39a0, "g_FxBoltRibbonTexId", 2},
+      {0x08aa39a2, "g_FxBoltGlowTexId", 2},
+      {0x08aa39a4, "g_FxBoltRibbons", 1152},
+      {0x08a58848, "k_BoltRibbonCounts", 8},
+      {0x08a47df4, "k_BoltAgeMax", 4},
+      {0x08a47e50, "k_FxRandomOffset", 4},
+      {0x08aa3990, "g_FxDischargeTexIds", 8},
+      {0x08aa3998, "g_FxDischargeGlare", 4},
+      {0x08a56c10, "g_FxGlareLevel", 4},
+      {0x08a47d04, "k_DischargeBoltRange", 8},
+      {0x08a47da0, "k_DischargeGlowAngle", 4},
+      {0x08a47da4, "k_DischargeMessageTable", 52},
+      {0x08aa3e24, "g_FxTubeTexId", 2},
+      {0x08aa3e28, "g_FxTubeMesh", 2240},
+      {0x08a47e70, "k_TubeFacetAngle", 4},
+      {0x08a47ec8, "k_TubeGreen", 4},
   });
 }
 
