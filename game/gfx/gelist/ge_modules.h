@@ -31,6 +31,8 @@ enum GeModuleId : size_t {
   kGeSurfaceTrail, // the surface trail effect
   kGeAfterburner,  // the afterburner flame effect
   kGeDischarge,    // the discharge effect
+  kGePuffTrail,    // the rising puff trail effect
+  kGePuffColumn,   // the trailing puff column effect
   kGeModuleCount
 };
 
@@ -236,6 +238,8 @@ inline constexpr Family<GeOp, GeModuleData, kGeModuleCount> k_GeFamily{{
             {GeOp::Enable, 0x0894b75c},  {GeOp::Disable, 0x0894b798},  {GeOp::SetMatrix, 0x0894b7d4},
         }),
     ge_detail::module("discharge", {{GeOp::PutWord, 0x089520c0}}),
+    ge_detail::module("puff trail", {{GeOp::PutWord, 0x0894e680}}),
+    ge_detail::module("puff column", {{GeOp::PutWord, 0x08951108}}),
 }};
 static_assert(k_GeFamily.distinct(), "two GE helper copies at one address");
 

@@ -6,8 +6,9 @@
 #include "game/effects/camera_shake.h"
 #include "game/effects/discharge.h"
 #include "game/effects/effect_kinds.h"
-#include "game/effects/placement.h"
 #include "game/effects/motion_tube.h"
+#include "game/effects/placement.h"
+#include "game/effects/puff_effects.h"
 #include "game/effects/unit_effect.h"
 #include "game/gfx/gelist/ge_list.h"
 #include "runtime/core/recomp.h"
@@ -32,7 +33,10 @@ TEST_F(EffectsRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
       FUNCTION_AT(Fx_BoltHandler), FUNCTION_AT(Fx_BuildBoltRibbons), FUNCTION_AT(Fx_RandomStepInt),
       FUNCTION_AT(Fx_RandomStep), FUNCTION_AT(Fx_DischargeHandler), FUNCTION_AT(Fx_MotionTubeHandler),
       FUNCTION_AT(Fx_BuildTubeFacet), FUNCTION_AT(Fx_ReleaseTube),
+      FUNCTION_AT(Fx_PuffTrailHandler), FUNCTION_AT(Fx_PuffColumnHandler),
   });
+  // The effects' own copies of the GE word writer.
+  for (u32 copy : {0x0894e680u, 0x08951108u}) EXPECT_STREQ(func_name(copy), "GeList_PutWord") << std::hex << copy;
 }
 
 TEST_F(EffectsRegistration, TheBlastFlashCarriesItsOwnCommandWriter) {
@@ -128,6 +132,18 @@ TEST_F(EffectsRegistration, DataAtTheirAddresses) {
       {0x08aa3e28, "g_FxTubeMesh", 2240},
       {0x08a47e70, "k_TubeFacetAngle", 4},
       {0x08a47ec8, "k_TubeGreen", 4},
+      {0x08aa3934, "g_FxPuffTexIds", 4},
+      {0x08a47b38, "k_FxPuffTexName0", 0},
+      {0x08a47b44, "k_FxPuffTexName1", 0},
+      {0x08a47b50, "k_FxPuffSceneSize", 4},
+      {0x08a47b88, "k_FxPuffBrightness", 4},
+      {0x08aa3978, "g_FxColumnTexId", 2},
+      {0x08aa3980, "g_FxColumnZeroVec", 16},
+      {0x08aa3970, "g_FxColumnZeroReady", 1},
+      {0x08a47cdc, "g_FxColumnSetups", 20},
+      {0x08a47c74, "k_FxColumnTexName", 0},
+      {0x08a47c80, "k_FxColumnAngleLow", 4},
+      {0x08a47cd8, "k_FxColumnFadeOut", 4},
   });
 }
 
