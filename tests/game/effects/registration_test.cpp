@@ -9,6 +9,7 @@
 #include "game/effects/motion_tube.h"
 #include "game/effects/placement.h"
 #include "game/effects/puff_effects.h"
+#include "game/effects/streaks.h"
 #include "game/effects/unit_effect.h"
 #include "game/gfx/gelist/ge_list.h"
 #include "runtime/core/recomp.h"
@@ -33,7 +34,8 @@ TEST_F(EffectsRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
       FUNCTION_AT(Fx_BoltHandler), FUNCTION_AT(Fx_BuildBoltRibbons), FUNCTION_AT(Fx_RandomStepInt),
       FUNCTION_AT(Fx_RandomStep), FUNCTION_AT(Fx_DischargeHandler), FUNCTION_AT(Fx_MotionTubeHandler),
       FUNCTION_AT(Fx_BuildTubeFacet), FUNCTION_AT(Fx_ReleaseTube),
-      FUNCTION_AT(Fx_PuffTrailHandler), FUNCTION_AT(Fx_PuffColumnHandler),
+      FUNCTION_AT(Fx_PuffTrailHandler), FUNCTION_AT(Fx_PuffColumnHandler), FUNCTION_AT(Fx_StreakHandler),
+      FUNCTION_AT(Fx_StreakTrailHandler), FUNCTION_AT(Fx_SetStopFlag), FUNCTION_AT(Vec4_IsEqual),
   });
   // The effects' own copies of the GE word writer.
   for (u32 copy : {0x0894e680u, 0x08951108u}) EXPECT_STREQ(func_name(copy), "GeList_PutWord") << std::hex << copy;
@@ -144,6 +146,12 @@ TEST_F(EffectsRegistration, DataAtTheirAddresses) {
       {0x08a47c74, "k_FxColumnTexName", 0},
       {0x08a47c80, "k_FxColumnAngleLow", 4},
       {0x08a47cd8, "k_FxColumnFadeOut", 4},
+      {0x08a47f34, "k_FxStreakLengthPerSpeed", 4},
+      {0x08a47f54, "k_FxStreakWidth", 4},
+      {0x08a58850, "g_FxTrailRows", 192},
+      {0x08a47f9c, "g_FxTrailBehaviours", 24},
+      {0x08a47f90, "k_FxTrailUnit", 4},
+      {0x08a47f98, "k_FxTrailColourDivisor", 4},
   });
 }
 
