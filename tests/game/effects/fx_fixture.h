@@ -111,7 +111,7 @@ class FxTest : public GfxTest {
     for (u32 i = 0; i < 16; ++i) m.poke<u32>(kTexture + 4 * i, 0xFFFFFFFF);
     for (u32 w : {0x1E000001u, 0xC3000003u, 0xA0000000u | (kTexture & 0xFFFFFF), 0xA8000000u | (kTexture >> 24) << 16 | 4u,
                   0xB8000202u, 0xC2000000u, 0xC9000000u, 0xC6000000u, 0xC7000000u, 0x48000000u | f24(1.0f),
-                  0x49000000u | f24(1.0f), 0x4A000000u, 0x4B000000u})
+                  0x49000000u | f24(1.0f), 0x4A000000u, 0x4B000000u, 0x50000001u /* smooth shading */})
       GeList_PutWord(g(), list, w);
     draw();
     GeList_EmitFinish(g(), ge_current_list(), 0);

@@ -10,6 +10,7 @@
 #include "game/effects/placement.h"
 #include "game/effects/puff_effects.h"
 #include "game/effects/streaks.h"
+#include "game/effects/surface_effects.h"
 #include "game/effects/unit_effect.h"
 #include "game/gfx/gelist/ge_list.h"
 #include "runtime/core/recomp.h"
@@ -36,6 +37,7 @@ TEST_F(EffectsRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
       FUNCTION_AT(Fx_BuildTubeFacet), FUNCTION_AT(Fx_ReleaseTube),
       FUNCTION_AT(Fx_PuffTrailHandler), FUNCTION_AT(Fx_PuffColumnHandler), FUNCTION_AT(Fx_StreakHandler),
       FUNCTION_AT(Fx_StreakTrailHandler), FUNCTION_AT(Fx_SetStopFlag), FUNCTION_AT(Vec4_IsEqual),
+      FUNCTION_AT(Fx_FlatStripHandler), FUNCTION_AT(Fx_SurfaceSpotHandler),
   });
   // The effects' own copies of the GE word writer.
   for (u32 copy : {0x0894e680u, 0x08951108u}) EXPECT_STREQ(func_name(copy), "GeList_PutWord") << std::hex << copy;
@@ -152,6 +154,13 @@ TEST_F(EffectsRegistration, DataAtTheirAddresses) {
       {0x08a47f9c, "g_FxTrailBehaviours", 24},
       {0x08a47f90, "k_FxTrailUnit", 4},
       {0x08a47f98, "k_FxTrailColourDivisor", 4},
+      {0x08a47f58, "k_FxStripTexName", 0},
+      {0x08a47f64, "k_FxStripScroll", 4},
+      {0x08a47f88, "k_FxStripOuterZ2b", 4},
+      {0x08aa46e8, "g_FxSpotTexId", 2},
+      {0x08a48010, "k_FxSpotTexName", 0},
+      {0x08a4801c, "k_FxSpotOffsetLow", 4},
+      {0x08a4804c, "k_FxSpotCorner", 4},
   });
 }
 
