@@ -30,9 +30,10 @@ GAME_FN(0x08943f34, Fx_TrailDrawPuffs, void, MtxP a, MtxP b, f32 distance_a, f32
 GAME_FN(0x089448a0, Fx_BuildTrailStrip, void, u32 buffer, s32 n, s32 row, s32 flame);
 // One row of the plain strip mesh (the row is not used: all rows are alike).
 GAME_FN(0x08945084, Fx_BuildTrailStripPlain, void, u32 buffer, s32 n, s32 row);
-// The unit's own bone-matrix writer: its arguments go on to the model module's.
-inline constexpr GameFn<0x08945860, void(GeListP, s32, MtxP)> FxTrail_GeListBoneMatrix{"GeList_BoneMatrix"};
-inline const FuncDeclRegistrar FxTrail_GeListBoneMatrix_decl_{0x08945860, "GeList_BoneMatrix"};
+// The unit's own bone-matrix writer: its arguments go on to the model module's GeList_BoneMatrix.
+// Listed under its module's name, so that looking GeList_BoneMatrix up by name still finds the
+// model module's.
+GAME_FN(0x08945860, GeTrail_BoneMatrix, void, GeListP list, s32 slot, MtxP m);
 
 // The class work area (object +224).
 struct GUEST_RECORD FxTrailWork {

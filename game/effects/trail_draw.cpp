@@ -210,8 +210,8 @@ GAME_BODY(Fx_TrailDrawSegment, void, MtxP a, MtxP b, f32 distance, f32, s32 leve
   const MtxP bone0 = f.alloc<Mtx>(), bone1 = f.alloc<Mtx>();
   Mtx_Mul(g, bone0, g_FxTrailBoneA.ptr(), a);
   Mtx_Mul(g, bone1, g_FxTrailBoneB.ptr(), b);
-  FxTrail_GeListBoneMatrix(g, list(), 0, bone0);
-  FxTrail_GeListBoneMatrix(g, list(), 1, bone1);
+  GeTrail_BoneMatrix(g, list(), 0, bone0);
+  GeTrail_BoneMatrix(g, list(), 1, bone1);
   // Levels come from the drawing (1..18); any other keeps to the mesh's rows.
   const u32 r = static_cast<u32>(std::clamp<s32>(level, 0, static_cast<s32>(kTrailMeshRows) - 1));
   u32 rows, prim;
@@ -326,8 +326,4 @@ GAME_BODY(Fx_BuildTrailStripPlain, void, u32 buffer, s32 n, s32) {
               k_FxPlainLength, k_FxPlainEdgeX0, k_FxPlainEdgeX1, [](s32, FxStripPlainVertex&, FxStripPlainVertex&) {});
 }
 
-// The unit's bone-matrix writer passes its arguments on to the model module's.
-static void FxTrail_GeListBoneMatrix_body(Game g, GeListP l, s32 slot, MtxP m) { GeList_BoneMatrix(g, l, slot, m); }
-static const FuncRegistrar FxTrail_GeListBoneMatrix_registrar{
-    0x08945860, "GeList_BoneMatrix",
-    &GAME_FN_TYPE(FxTrail_GeListBoneMatrix)::template thunk<&FxTrail_GeListBoneMatrix_body>};
+GAME_BODY(GeTrail_BoneMatrix, void, GeListP l, s32 slot, MtxP m) { GeList_BoneMatrix(g, l, slot, m); }

@@ -384,12 +384,13 @@ TEST_F(TrailRegistration, FunctionsCopiesAndDataAtTheirAddresses) {
       FUNCTION_AT(Fx_TrailHandler), FUNCTION_AT(Fx_CreateWorldEffect), FUNCTION_AT(Fx_TrailStaticInit),
       FUNCTION_AT(Fx_TrailStaticInitEntry), FUNCTION_AT(Fx_TrailDraw), FUNCTION_AT(Fx_TrailDrawSegment),
       FUNCTION_AT(Fx_TrailDrawPuffs), FUNCTION_AT(Fx_BuildTrailStrip), FUNCTION_AT(Fx_BuildTrailStripPlain),
+      FUNCTION_AT(GeTrail_BoneMatrix),
   });
   // The unit's copies of the GE helpers, under the helpers' names.
   const std::pair<u32, const char*> copies[] = {
       {0x0894568c, "GeList_PutWord"}, {0x089456d0, "GeList_SetColor"},   {0x08945708, "GeList_TexWrap"},
       {0x08945748, "GeList_TexImage"}, {0x089457a0, "GeList_TexScale"},  {0x089457e0, "GeList_TexOffset"},
-      {0x08945820, "GeList_ClutLoad"}, {0x08945860, "GeList_BoneMatrix"}, {0x089458a0, "GeList_Enable"},
+      {0x08945820, "GeList_ClutLoad"}, {0x089458a0, "GeList_Enable"},
       {0x089458dc, "GeList_TexMode"},
   };
   for (const auto& [addr, name] : copies) {
