@@ -151,14 +151,14 @@ void trail_update(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
       if (w->sound >= 0) Snd_StopSe(g, g_SoundManager.ptr(), w->sound);
       o->rot2 = o->pos;
       w->stop = 0;
-      w->width_factor = k_FxTrailUnit;
+      w->width_factor = k_FxStreakTrailUnit;
       w->sound = kFxTrailSoundIdle;
     } else {
       Obj_SetState(g, o, OBJ_DYING);
     }
     return;
   }
-  w->fade = std::min(w->fade + t * row->fade_rate, static_cast<f32>(k_FxTrailUnit));
+  w->fade = std::min(w->fade + t * row->fade_rate, static_cast<f32>(k_FxStreakTrailUnit));
   GuestFrame f(g);
   const Vec4P zero = f.alloc<Vec4>();
   *zero = Vec4{};
@@ -174,7 +174,7 @@ void trail_update(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
 }
 
 void trail_create(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
-  w->width_factor = k_FxTrailUnit;
+  w->width_factor = k_FxStreakTrailUnit;
   w->owner = Obj_ToHandle(g, objects(), Obj_GetOwner(g, o));
   w->type = static_cast<s8>(o->user_word & 0xFF);
   w->sound = kFxTrailSoundIdle;
@@ -190,7 +190,7 @@ void draw_wake(Game g, ObjectP o, Ptr<FxStreakTrailWork> w, Ptr<FxTrailRow> row,
   const Vec4P uvs = f.alloc<Vec4>(kClipMaxVertices);
   const Vec4P colours = f.alloc<Vec4>(kClipMaxVertices);
   for (s32 i = 0; i < kClipMaxVertices; ++i) uvs[i] = Vec4{};
-  const f32 unit = k_FxTrailUnit, divisor = k_FxTrailColourDivisor, fade = w->fade;
+  const f32 unit = k_FxStreakTrailUnit, divisor = k_FxTrailColourDivisor, fade = w->fade;
   f32 c[3] = {static_cast<f32>(row->red) * fade / divisor, static_cast<f32>(row->green) * fade / divisor,
               static_cast<f32>(row->blue) * fade / divisor};
   f32 step[3];

@@ -77,6 +77,6 @@ GUEST_LAYOUT(FxStreakTrailWork, 96, (stop, 0), (type, 1), (count, 2), (toggle, 3
 GUEST_VAR(0x08a58850, FxTrailRow[kFxTrailTypes], g_FxTrailRows);
 // The motion of each type: the address of one of the three behaviours.
 GUEST_VAR(0x08a47f9c, u32[kFxTrailTypes], g_FxTrailBehaviours);
-IMAGE_CONST(0x08a47f90, f32, k_FxTrailUnit);
+IMAGE_CONST(0x08a47f90, f32, k_FxStreakTrailUnit);
 IMAGE_CONST(0x08a47f94, f32, k_FxTrailJitterMax);      // the width jitter's upper bound (lower 0)
 IMAGE_CONST(0x08a47f98, f32, k_FxTrailColourDivisor);  // colour bytes to the fan's 0..1 colour

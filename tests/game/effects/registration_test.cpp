@@ -152,7 +152,7 @@ TEST_F(EffectsRegistration, DataAtTheirAddresses) {
       {0x08a47f54, "k_FxStreakWidth", 4},
       {0x08a58850, "g_FxTrailRows", 192},
       {0x08a47f9c, "g_FxTrailBehaviours", 24},
-      {0x08a47f90, "k_FxTrailUnit", 4},
+      {0x08a47f90, "k_FxStreakTrailUnit", 4},
       {0x08a47f98, "k_FxTrailColourDivisor", 4},
       {0x08a47f58, "k_FxStripTexName", 0},
       {0x08a47f64, "k_FxStripScroll", 4},

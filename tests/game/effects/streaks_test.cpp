@@ -137,7 +137,7 @@ class StreakTrail : public StreakTest {
  protected:
   void SetUp() override {
     StreakTest::SetUp();
-    m.plant(k_FxTrailUnit, 1.0f);
+    m.plant(k_FxStreakTrailUnit, 1.0f);
     m.plant(k_FxTrailJitterMax, 0.5f);
     m.plant(k_FxTrailColourDivisor, 200.0f);
     const u32 behaviours[kFxTrailTypes] = {kFree, kAttached, kPlaced, kFree, kAttached, kPlaced};
@@ -414,7 +414,7 @@ TEST_F(StreakFrames, TheStreakDrawsAStripAlongItsFlight) {
 // A trail from head (0, 0) to tail (−8, 0) with four earlier tails below it: the strip and the
 // fan between the head and the old tails.
 TEST_F(StreakFrames, TheStreakTrailDrawsItsStripAndWakeFan) {
-  m.plant(k_FxTrailUnit, 1.0f);
+  m.plant(k_FxStreakTrailUnit, 1.0f);
   m.plant(k_FxTrailColourDivisor, 255.0f);
   (*g_FxTrailBehaviours)[0] = kFree;
   *g_FxTrailRows[0] = FxTrailRow{1, 0, 0, 255, 0, 0, 0.5f, 1.0f, 1.0f, 0, 0};
