@@ -215,6 +215,57 @@ TEST_F(SurfaceTrail, TheBandFadesIntoItsLastPointWhichIsBlack) {
   EXPECT_FLOAT_EQ(v[8].v, 2.0f);  // (k + 2) x the step
 }
 
+// The band drawn by the software GE, seen from above: red where it is fresh, fading to black
+// at its last point and at its outer leading edge.
+TEST_F(SurfaceTrail, TheGeDrawsTheBandBlackAtItsLastPoint) {
+  m.use_software_ge();
+  m.poke<u32>(0x08b952c0, 0x0B000000);  // the static state list: a bare return here
+  plant_type(7, FxSurfaceTrailType{0.6f, 0.3f, 1.0f, 0.0f});
+  m.plant(k_FxSurfaceWidth, 1.0f);
+  m.plant(k_FxSurfaceWidening, 0.0f);
+  *g_FxWorldTintBytes = 0x000000F8;  // pure red
+  owner()->pos = Vec4{0.0f, 3.0f, 0.1f, 0.0f};
+  ObjectP(kCamera)->pos = Vec4{0.0f, 3.0f, 0.0f, 0.0f};
+  create();
+  work()->intensity = 1.0f;
+  work()->count = 3;
+  const f32 z[3] = {0.0f, -0.3f, -0.6f};
+  const u16 ages[3] = {0, 500, 1000};
+  for (u32 k = 0; k < 3; ++k) {
+    work()->points[k][0] = 0.0f;
+    work()->points[k][1] = z[k];
+    work()->ages[k] = ages[k];
+  }
+  // Identity projection and world; the view turns the ground plane to face the screen (z up).
+  const MtxP identity(0x09420000), view(0x09420040);
+  *identity = Mtx{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  *view = Mtx{{{1, 0, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}};
+  const GeListP list = ge_current_list();
+  GeList_DrawBuffer(m.game(), list, 1, 0, 512);
+  for (auto [cmd, v] : {std::pair{0x42u, 240.0f}, {0x43u, -136.0f}, {0x44u, 32768.0f}, {0x45u, 2048.0f},
+                        {0x46u, 2048.0f}, {0x47u, 32768.0f}})
+    GeList_PutWord(m.game(), list, cmd << 24 | ge_float24(v));
+  GeList_PutWord(m.game(), list, 0x4C000000 | 1808 * 16);
+  GeList_PutWord(m.game(), list, 0x4D000000 | 1912 * 16);
+  GeList_PutWord(m.game(), list, 0x50000001);  // smooth shading
+  GeList_LoadProjMatrix(m.game(), list, identity);
+  GeList_LoadViewMatrix(m.game(), list, view);
+  GeList_LoadWorldMatrix(m.game(), list, identity);
+  send(MSG_DRAW10 + 1);
+  GeList_EmitFinish(m.game(), list, 0);
+  m.run_ge_list(list->start);
+
+  const auto red = [&](s32 x, s32 y) { return m.pixel16(0x04000000, x, y) & 0x1F; };
+  // Rows: outer edge 41, inner edge 82, points at 136, 177 and 218; columns 120 .. 360.
+  EXPECT_EQ(red(240, 110), 31);  // fresh, between the inner edge and the newest point
+  EXPECT_GT(red(240, 60), 0);    // rising from the black outer edge
+  EXPECT_LT(red(240, 60), 31);
+  EXPECT_GT(red(240, 190), 0);   // fading toward the last point
+  EXPECT_LT(red(240, 190), 16);
+  EXPECT_LE(red(240, 216), 2);   // black at the last point
+  for (auto [x, y] : {std::pair{240, 230}, {240, 30}, {100, 136}, {380, 136}}) EXPECT_EQ(m.pixel16(0x04000000, x, y), 0) << x << "," << y;
+}
+
 class SurfaceTrailRegistration : public GameTest {};
 
 TEST_F(SurfaceTrailRegistration, FunctionsCopiesAndDataAtTheirAddresses) {
