@@ -286,13 +286,15 @@ TEST_F(Afterburner, GlowAtIntensityZeroIsScaledByTheBlend) {
 }
 
 // Drawn by the software GE with an identity view and projection: the camera-relative locator
-// sits at the screen's centre; without bit 0 of the view word nothing is drawn.
+// sits at the screen's centre, the glow around it, the rings and the cone to its right along
+// the locator's x axis; without bit 0 of the view word nothing is drawn.
 TEST_F(Afterburner, GlowRingsAndConeThroughTheSoftwareGe) {
   m.use_software_ge();
   send(kFlame, MSG_CREATE);
   g_PlayerAircraft->afterburner_blend = 1.0f;
   for (s32 i = 0; i < 4; ++i) send(kFlame, MSG_UPDATE);  // full intensity; rings at 1, .25, .75, .25... stepped
-  work(kFlame)->flicker[0] = 1.0f;
+  work(kFlame)->flicker[0] = 0.5f;
+  m.plant(k_AbLengthB, 4.0f);  // spreads the rings to the right: x = phase × 4 × s × i ± s
 
   const auto render = [&](s32 view) {
     view_word = view;
@@ -320,10 +322,14 @@ TEST_F(Afterburner, GlowRingsAndConeThroughTheSoftwareGe) {
     return n;
   };
   render(1);
-  // The flame is drawn around the screen's centre, where the camera-relative locator lies.
-  EXPECT_GT(lit(), 500);
-  EXPECT_NE(at(230, 136), 0);
-  EXPECT_EQ(at(60, 136), 0);
+  // The rings' phases are now (1, 0.25, 0.75, 1). The glow square (both quads (1, 0, 1) × 0.5)
+  // spans x ±0.25 around the centre; ring 1, (0, 0.25, 0.75) × (1 − 0.25), is 0.25 to its
+  // right (x 0 .. 0.5, screen 240 .. 360); the cone, (0, 1, 0.25), runs from the centre to
+  // x = 1 × 2 × 0.25 over the rows up to 0.75 × 0.25 above it and is drawn last.
+  EXPECT_EQ(at(200, 150), 0x3C0F);
+  EXPECT_EQ(at(330, 160), 5 << 5 | 17 << 10);
+  EXPECT_EQ(at(300, 125), 31 << 5 | 7 << 10);
+  EXPECT_EQ(at(150, 136), 0);
   EXPECT_EQ(at(240, 20), 0);
   render(2);
   EXPECT_EQ(lit(), 0);

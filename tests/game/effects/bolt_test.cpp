@@ -231,6 +231,7 @@ TEST_F(Bolt, RibbonsThroughTheSoftwareGe) {
   send(MSG_UPDATE);
 
   GeList_InitGlobals(g());
+  Gfx_BuildStaticList(g());  // the identity world sub-list the glows call
   u32 at = kSlotMemory;
   for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
   *g_gfxBufferIndex = 0;
@@ -256,15 +257,21 @@ TEST_F(Bolt, RibbonsThroughTheSoftwareGe) {
   EXPECT_FLOAT_EQ(glows[1].x, 0.5f);
   EXPECT_NEAR(glows[1].z, 0.5f, 1e-6f);
   const auto px = [&](s32 x, s32 y) { return m.pixel16(0x04000000, x, y) & 0x7FFF; };
-  s32 lit = 0;
+  // Ribbon 1 runs from A (x −0.5, screen 120) to B (0.5, 360); its y extent is height × age
+  // (0.125) × (−1 .. 1) at the ends, which stay on the axis, and × (−2 .. 0) between them (the
+  // jitter at its lower bound). Colour: (1, 0.5, 0) × (1 − age 0.5) × fade-in 0.5, halved by the
+  // flicker of the odd counter.
+  s32 x0 = 480, x1 = 0, y0 = 272, y1 = 0;
   for (s32 x = 0; x < 480; ++x)
-    for (s32 y = 0; y < 272; ++y) lit += px(x, y) != 0;
-  EXPECT_GT(lit, 0);
-  // The ribbons stay within their y extent around the axis (height × age × the jitter and the
-  // edges: under a sixth of the screen's height), on the screen's middle rows.
-  for (s32 x = 0; x < 480; ++x)
-    for (s32 y : {40, 100, 180, 240}) EXPECT_EQ(px(x, y), 0) << x << "," << y;
-  EXPECT_NE(px(300, 136), 0);
+    for (s32 y = 0; y < 272; ++y)
+      if (px(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  EXPECT_EQ(x0, 120);
+  EXPECT_EQ(x1, 359);
+  EXPECT_GE(y0, 119);
+  EXPECT_LE(y1, 170);
+  EXPECT_EQ(px(240, 150), 3 | 1 << 5);
+  EXPECT_NE(px(122, 130), 0);  // at the near end, above the axis
+  EXPECT_EQ(px(240, 125), 0);  // mid-length, above the axis: the jitter pulls the ribbon down
 }
 
 }  // namespace

@@ -189,4 +189,72 @@ TEST_F(MotionTube, BothBonesAndBothPassesInTheList) {
   EXPECT_EQ(std::get<1>((*bones)[1]), 1);
 }
 
+// Drawn by the software GE with identity view and projection: the owner moved along x from
+// −0.5 to 0.5; the tube runs between its two bones across the screen's middle rows.
+TEST_F(MotionTube, TheTubeBetweenItsBonesThroughTheSoftwareGe) {
+  m.use_software_ge();
+  m.fake(Gfx_BeginObjectBounded);
+  m.fake(Gfx_EndObject);
+  m.fake(Gfx_ApplyMaterial);
+  m.fake(Gfx_SetTexWrap);
+  m.fake(Gfx_BindTexture);
+  *g_ActiveCamera = ObjectP(kCamera);
+  ObjectP(kCamera)->pos = Vec4{0, 0, -0.5f, 0};
+  m.plant(k_TubeFullSpeed, 0.5f);
+  m.plant(k_TubeZ, 0.5f);
+  ObjectP(kOwner)->rot2 = Vec4{0, std::numbers::pi_v<f32> / 2, 0, 0};  // its z axis along x
+  ObjectP(kTube)->pos = Vec4{-1.0f, 0, 0, 1};
+  for (f32 x : {-0.5f, 0.0f, 0.5f}) move_owner_to(x);
+
+  GeList_InitGlobals(g());
+  Gfx_BuildStaticList(g());  // the identity world sub-list the tube calls
+  u32 at = kSlotMemory;
+  for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
+  *g_gfxBufferIndex = 0;
+  for (s32 slot = 0; slot < kGeSlots; ++slot) GeList_CopyFrameContext(g(), slot);
+  *g_gfxCtxSlot = 1;
+  const auto render = [&] {
+    for (u32 a = 0; a < 512 * 272 * 2; a += 4) m.poke<u32>(0x04000000 + a, 0);
+    const GeListP list = ge_current_list();
+    const u32 from = list->writePtr;
+    GeList_DrawBuffer(g(), list, 1, 0, 512);
+    for (auto [cmd, v] : {std::pair{0x42u, 240.0f}, {0x43u, -136.0f}, {0x44u, 32768.0f}, {0x45u, 2048.0f},
+                          {0x46u, 2048.0f}, {0x47u, 32768.0f}})
+      GeList_PutWord(g(), list, cmd << 24 | f24(v));
+    GeList_PutWord(g(), list, 0x4C000000 | 1808 * 16);
+    GeList_PutWord(g(), list, 0x4D000000 | 1912 * 16);
+    Mtx_Identity(g(), MtxP(kScratchData));
+    GeList_LoadProjMatrix(g(), list, MtxP(kScratchData));
+    GeList_LoadViewMatrix(g(), list, MtxP(kScratchData));
+    send(MSG_DRAW10 + 2);
+    GeList_EmitFinish(g(), list, 0);
+    m.run_ge_list(from);
+  };
+  const auto px = [&](s32 x, s32 y) { return m.pixel16(0x04000000, x, y) & 0x7FFF; };
+  render();
+  s32 x0 = 480, x1 = 0, y0 = 272, y1 = 0, lit = 0;
+  for (s32 x = 0; x < 480; ++x)
+    for (s32 y = 0; y < 272; ++y)
+      if (px(x, y)) ++lit, x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  // Bone 0 holds the near end at the owner (x 0.5, screen 360); bone 1 holds the far end past
+  // the position two updates back (x −0.5, screen 120), along the motion reversed; the radius
+  // is 0.125 × intensity (rows 119 .. 153); green in the middle, black at both ends.
+  EXPECT_GT(lit, 2000);
+  EXPECT_GE(x1, 350);
+  EXPECT_LE(x1, 360);
+  EXPECT_LT(x0, 120);
+  EXPECT_GE(y0, 119);
+  EXPECT_LE(y1, 153);
+  EXPECT_EQ(px(240, 136) & 0x7C1F, 0);  // no red or blue
+  EXPECT_NE(px(240, 136), 0);
+
+  // Standing still: intensity 0, zero radius and length: nothing.
+  move_owner_to(0.5f);
+  render();
+  lit = 0;
+  for (s32 x = 0; x < 480; ++x)
+    for (s32 y = 0; y < 272; ++y) lit += px(x, y) != 0;
+  EXPECT_EQ(lit, 0);
+}
+
 }  // namespace
