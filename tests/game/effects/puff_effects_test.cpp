@@ -416,6 +416,11 @@ TEST_F(PuffColumn, DrawingDriftsTheDrawnPuffsAndHidesThoseBeyondTheUnit) {
   EXPECT_EQ(std::get<2>(materials->calls.back()), 7);
 }
 
+TEST_F(PuffColumn, ASwitchWordNamingNoSetUpTraps) {
+  (*g_FxColumnSetups)[2] = 0x08950400;
+  EXPECT_DEATH(create(2), "UNKNOWN INDIRECT TARGET 08950400 from 089501e4");
+}
+
 TEST_F(PuffColumn, AUserWordPastTheSetUpsEndsTheColumnAtItsFirstUpdate) {
   create(5);
   EXPECT_EQ(w()->period, 0);

@@ -359,6 +359,11 @@ TEST_F(StreakTrail, ATypePastTheTableTakesTheFirstRowAndNoMotion) {
   EXPECT_EQ(w()->count, 1);  // row 0 keeps a history
 }
 
+TEST_F(StreakTrail, ABehaviourWordNamingNoneTraps) {
+  (*g_FxTrailBehaviours)[3] = 0x08957000;
+  EXPECT_DEATH(create(3), "UNKNOWN INDIRECT TARGET 08957000 from 08956e70");
+}
+
 TEST_F(StreakTrail, Vec4IsEqualComparesAllFourComponents) {
   const Ptr<Vec4> a(kScratchData), b(kScratchData + 16);
   *a = Vec4{1, 2, 3, 4};
