@@ -11,6 +11,7 @@
 #include "game/effects/puff_effects.h"
 #include "game/effects/streaks.h"
 #include "game/effects/surface_effects.h"
+#include "game/effects/shock_rings.h"
 #include "game/effects/unit_effect.h"
 #include "game/gfx/gelist/ge_list.h"
 #include "runtime/core/recomp.h"
@@ -38,6 +39,8 @@ TEST_F(EffectsRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
       FUNCTION_AT(Fx_PuffTrailHandler), FUNCTION_AT(Fx_PuffColumnHandler), FUNCTION_AT(Fx_StreakHandler),
       FUNCTION_AT(Fx_StreakTrailHandler), FUNCTION_AT(Fx_SetStopFlag), FUNCTION_AT(Vec4_IsEqual),
       FUNCTION_AT(Fx_FlatStripHandler), FUNCTION_AT(Fx_SurfaceSpotHandler),
+      FUNCTION_AT(Fx_ShockRingsHandler),
+      FUNCTION_AT(Fx_BuildShockRing), FUNCTION_AT(Fx_ShockRingsStaticInit), FUNCTION_AT(Fx_ShockRingsStaticInitEntry),
   });
   // The effects' own copies of the GE word writer.
   for (u32 copy : {0x0894e680u, 0x08951108u}) EXPECT_STREQ(func_name(copy), "GeList_PutWord") << std::hex << copy;
@@ -161,6 +164,12 @@ TEST_F(EffectsRegistration, DataAtTheirAddresses) {
       {0x08a48010, "k_FxSpotTexName", 0},
       {0x08a4801c, "k_FxSpotOffsetLow", 4},
       {0x08a4804c, "k_FxSpotCorner", 4},
+      {0x08aa46f0, "g_ShockRingsReady", 4},
+      {0x08aa46f4, "g_ShockRingsTexId", 2},
+      {0x08aa46f8, "g_ShockRingStrip", 512},
+      {0x08aa4900, "g_ShockRingOffsets", 80},
+      {0x08a48078, "k_RingsOffsetLow", 4},
+      {0x08a480dc, "k_RingsCentreZ", 4},
   });
 }
 
