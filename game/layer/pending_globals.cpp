@@ -12,7 +12,6 @@ GUEST_VAR(0x08b906a4, u32, g_movieFrameCount);
 // player aircraft, camera, weapons
 // units, mission, effects, replay
 GUEST_VAR(0x08a89720, u8[7392], g_TrackRec);
-GUEST_VAR(0x08aa3940, u8, g_FxUnitOffsetsReady);
 // sound
 GUEST_VAR(0x08a56bf0, u32, g_SndZoneLevelA);
 GUEST_VAR(0x08a56c0c, u32, g_SndZoneLevelB);
