@@ -47,6 +47,10 @@ function(kestrin_tests target)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE kestrin_testing ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE KESTRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Test sources are many large files of fixtures and expectations whose own speed does not
+  # matter (the code under test keeps the build's optimisation): they build at -O1 with line
+  # tables only, which roughly halves their compile time.
+  target_compile_options(${target} PRIVATE -O1 -g1)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 

@@ -7,6 +7,11 @@
 
 #include "game/gfx/gelist/ge_list.h"
 
+// No two helper copies share an address. Checked here, in the one file that registers the
+// family, rather than in the header every user of a helper includes: the check walks the
+// whole table at compile time.
+static_assert(k_GeFamily.distinct(), "two GE helper copies at one address");
+
 namespace {
 
 constexpr u32 w(u32 cmd, u32 arg = 0) { return cmd << 24 | arg; }

@@ -241,7 +241,6 @@ inline constexpr Family<GeOp, GeModuleData, kGeModuleCount> k_GeFamily{{
     ge_detail::module("puff trail", {{GeOp::PutWord, 0x0894e680}}),
     ge_detail::module("puff column", {{GeOp::PutWord, 0x08951108}}),
 }};
-static_assert(k_GeFamily.distinct(), "two GE helper copies at one address");
 
 constexpr const auto& family_of(GeOp) { return k_GeFamily; }
 
