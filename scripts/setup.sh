@@ -14,7 +14,7 @@ run_packages=(
   libsdl2-dev
   libvulkan-dev glslang-tools spirv-tools mesa-vulkan-drivers
   libimgui-dev liblua5.4-dev libavcodec-dev libavutil-dev zlib1g-dev libzstd-dev libpng-dev
-  libboost-context-dev libxxhash-dev
+  libxxhash-dev
   python3 python-is-python3
 )
 

@@ -36,24 +36,17 @@ OS_HANDLER(sceKernelCreateThread, s32, Ptr<const char> name_addr, u32 entry, s32
            u32 options) {
   const char* name = hle_cstr(name_addr);
   const u32 requested = static_cast<u32>(stack_size);
-  int slot = -1;
-  for (int i = 0; i < kMaxThreads; ++i) {
-    if (!g_threads[i].in_use) {
-      slot = i;
-      break;
-    }
-  }
+  const int slot = threadman_claim_slot();
   if (slot < 0) {
     hle_log("[hle] sceKernelCreateThread(\"%s\"): no free thread slot (MAX_THREADS=%d)", name, kMaxThreads);
     return kErrNoMemory;
   }
   if (!priority_ok(priority)) {
+    threadman_release(slot);
     hle_log("[hle] sceKernelCreateThread(\"%s\"): bad priority %d", name, priority);
     return kErrIllegalPriority;
   }
   GuestThread& t = g_threads[slot];
-  std::memset(&t, 0, sizeof t);
-  t.in_use = 1;
   t.uid = threadman_next_uid();
   std::strncpy(t.name, name, sizeof t.name - 1);
   t.entry = entry;
@@ -66,7 +59,7 @@ OS_HANDLER(sceKernelCreateThread, s32, Ptr<const char> name_addr, u32 entry, s32
   if (!t.stack_base) {
     hle_log("[hle] sceKernelCreateThread(\"%s\"): cannot allocate a %u-byte stack high in the user partition", name,
             t.stack_size);
-    std::memset(&t, 0, sizeof t);
+    threadman_release(slot);
     return kErrNoMemory;
   }
   hle_log("[hle] sceKernelCreateThread(\"%s\", entry=%08x, prio=%d, stack=%u, attr=%08x) -> uid=%d (guest stack "
@@ -170,7 +163,7 @@ OS_HANDLER(sceKernelTerminateDeleteThread, s32, s32 thid) {
   t->wait_kind = kWaitNone;
   if (slot == g_current) {
     // It runs on until it next gives up the CPU; the scheduler's sweep then frees it.
-    t->delete_pending = 1;
+    threadman_delete_later(slot);
   } else {
     threadman_release(slot);
   }

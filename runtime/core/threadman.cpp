@@ -50,8 +50,20 @@ struct Scheduler {
   u32 watch_addr[kMaxWatches];
   u32 watch_last[kMaxWatches];
   u64 dump_every;
+  // The slots in use, one bit each: the scheduler's passes visit only these.
+  u64 used[kMaxThreads / 64];
+  // Threads marked for freeing at the next sweep; the sweep is skipped while there are none.
+  int pending_deletes;
 };
 Scheduler s;
+
+// Calls f(slot) for every slot in use, lowest first. Slots freed by f are not visited again.
+template <class F>
+inline void for_each_used(F f) {
+  for (int w = 0; w < kMaxThreads / 64; ++w) {
+    for (u64 bits = s.used[w]; bits; bits &= bits - 1) f(w * 64 + __builtin_ctzll(bits));
+  }
+}
 
 const char* const k_wait_names[] = {"none", "sleep", "delay", "sema", "evf", "join", "vblank"};
 
@@ -176,9 +188,8 @@ void wake_with(GuestThread& t, u32 v0) {
 
 // Whether the thread with uid `uid` has ended (or no longer exists).
 bool join_target_done(u32 uid) {
-  for (const GuestThread& o : g_threads)
-    if (o.in_use && o.uid == uid) return (o.status & (kThreadDormant | kThreadDead)) != 0;
-  return true;
+  const int slot = uid != 0 ? threadman_find(uid) : -1;
+  return slot < 0 || (g_threads[slot].status & (kThreadDormant | kThreadDead)) != 0;
 }
 
 // Re-tests a waiting thread's wait and makes it ready (keeping its stamp) when it is over.
@@ -218,15 +229,15 @@ void test_wait(GuestThread& t, u64 now, u64 vblanks) {
 int select_thread() {
   const u64 now = s.clock_us, vblanks = s.vblank_count;
   int best = -1;
-  for (int i = 0; i < kMaxThreads; ++i) {
+  for_each_used([&](int i) {
     GuestThread& t = g_threads[i];
-    if (!t.in_use || (t.status & (kThreadDormant | kThreadDead | kThreadSuspended))) continue;
+    if (t.status & (kThreadDormant | kThreadDead | kThreadSuspended)) return;
     if (t.status & kThreadWaiting) test_wait(t, now, vblanks);
-    if (!(t.status & (kThreadReady | kThreadRunning))) continue;
+    if (!(t.status & (kThreadReady | kThreadRunning))) return;
     if (best < 0 || t.priority < g_threads[best].priority ||
         (t.priority == g_threads[best].priority && t.ready_stamp < g_threads[best].ready_stamp))
       best = i;
-  }
+  });
   return best;
 }
 
@@ -235,15 +246,16 @@ int select_thread() {
 bool advance_to_next_event() {
   bool any_delay = false, any_vblank = false;
   u64 earliest = UINT64_MAX;
-  for (const GuestThread& t : g_threads) {
-    if (!t.in_use || !(t.status & kThreadWaiting)) continue;
+  for_each_used([&](int i) {
+    const GuestThread& t = g_threads[i];
+    if (!(t.status & kThreadWaiting)) return;
     if (t.wait_kind == kWaitDelay) {
       any_delay = true;
       if (t.wake_us < earliest) earliest = t.wake_us;
     } else if (t.wait_kind == kWaitVblank) {
       any_vblank = true;
     }
-  }
+  });
   if (!any_delay && !any_vblank) return false;
   u64 target = earliest;
   if (any_vblank && s.next_vblank_us < target) target = s.next_vblank_us;
@@ -252,8 +264,10 @@ bool advance_to_next_event() {
 }
 
 void sweep() {
-  for (int i = 0; i < kMaxThreads; ++i)
-    if (g_threads[i].in_use && g_threads[i].delete_pending) threadman_release(i);
+  if (s.pending_deletes == 0) return;
+  for_each_used([](int i) {
+    if (g_threads[i].delete_pending) threadman_release(i);
+  });
 }
 
 }  // namespace
@@ -378,9 +392,29 @@ GuestThread* threadman_current_thread() { return g_current >= 0 ? &g_threads[g_c
 
 int threadman_find(u32 uid) {
   if (uid == 0) return g_current;
-  for (int i = 0; i < kMaxThreads; ++i)
-    if (g_threads[i].in_use && g_threads[i].uid == uid) return i;
+  int found = -1;
+  for_each_used([&](int i) {
+    if (found < 0 && g_threads[i].uid == uid) found = i;
+  });
+  return found;
+}
+
+int threadman_claim_slot() {
+  for (int w = 0; w < kMaxThreads / 64; ++w) {
+    if (s.used[w] == ~u64{0}) continue;
+    const int slot = w * 64 + __builtin_ctzll(~s.used[w]);
+    s.used[w] |= u64{1} << (slot % 64);
+    std::memset(&g_threads[slot], 0, sizeof g_threads[slot]);
+    g_threads[slot].in_use = 1;
+    return slot;
+  }
   return -1;
+}
+
+void threadman_delete_later(int slot) {
+  GuestThread& t = g_threads[slot];
+  if (!t.delete_pending) s.pending_deletes += 1;
+  t.delete_pending = 1;
 }
 
 u32 threadman_next_uid() { return s.next_uid++; }
@@ -406,7 +440,7 @@ void threadman_exit_current(s32 exit_status, bool delete_after) {
   t.wait_kind = kWaitNone;
   if (delete_after) {
     t.status = kThreadDead;
-    t.delete_pending = 1;
+    threadman_delete_later(g_current);
   } else {
     t.status = kThreadDormant;
   }
@@ -435,5 +469,7 @@ void threadman_release(int slot) {
   GuestThread& t = g_threads[slot];
   threadman_release_fiber(slot);
   if (t.stack_base) sysmem_free_at(t.stack_base);
+  if (t.delete_pending) s.pending_deletes -= 1;
+  s.used[slot / 64] &= ~(u64{1} << (slot % 64));
   std::memset(&t, 0, sizeof t);
 }

@@ -63,7 +63,7 @@ struct GuestThread {
   u32 join_uid;
   s32 exit_status;
   s32 ready_stamp;      // order in which the thread last became ready
-  u32 delete_pending;   // the scheduler frees the slot at its next sweep
+  u32 delete_pending;   // the scheduler frees the slot at its next sweep (threadman_delete_later)
   u32 fiber_live;
   Fiber* fiber;
 };
@@ -114,6 +114,12 @@ s32 threadman_trace_context();
 GuestThread* threadman_current_thread();
 // The slot of the thread with this uid (0: the calling thread), or -1.
 int threadman_find(u32 uid);
+// Takes the lowest free slot, zeroed and marked in use; -1 when every slot is taken.
+// threadman_release gives it back.
+int threadman_claim_slot();
+// Marks a thread that is running on the current fiber for freeing at the scheduler's next
+// sweep, once it has given up the CPU.
+void threadman_delete_later(int slot);
 // Next value of the uid counter shared by threads, semaphores, event flags and callbacks.
 u32 threadman_next_uid();
 // Next ready stamp.

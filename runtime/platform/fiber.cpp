@@ -2,9 +2,7 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
-#include <xmmintrin.h>
 
-#include <boost/context/detail/fcontext.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +14,52 @@
 #define KESTRIN_FIBER_ASAN 1
 #endif
 
-namespace ctx = boost::context::detail;
+#if !defined(__x86_64__)
+#error "the fiber switch is written for x86-64"
+#endif
+
+// The switch: pushes the callee-saved registers, stores the stack pointer in *save, loads
+// `to` as the stack pointer and pops the registers saved there. The floating-point control
+// state (MXCSR, x87 control word) is left alone: one mode holds on every fiber, so there is
+// nothing to save or restore. A new fiber's stack starts with a frame whose return address
+// is fiber_thunk, which calls the function left in r12 on an aligned stack.
+extern "C" void kestrin_fiber_jump(void** save, void* to);
+extern "C" void kestrin_fiber_thunk();
+__asm__(
+    ".text\n"
+    ".p2align 4\n"
+    ".hidden kestrin_fiber_jump\n"
+    ".globl kestrin_fiber_jump\n"
+    ".type kestrin_fiber_jump,@function\n"
+    "kestrin_fiber_jump:\n"
+    "  pushq %rbp\n"
+    "  pushq %rbx\n"
+    "  pushq %r12\n"
+    "  pushq %r13\n"
+    "  pushq %r14\n"
+    "  pushq %r15\n"
+    "  movq %rsp, (%rdi)\n"
+    "  movq %rsi, %rsp\n"
+    "  popq %r15\n"
+    "  popq %r14\n"
+    "  popq %r13\n"
+    "  popq %r12\n"
+    "  popq %rbx\n"
+    "  popq %rbp\n"
+    "  ret\n"
+    ".size kestrin_fiber_jump,.-kestrin_fiber_jump\n"
+    ".p2align 4\n"
+    ".hidden kestrin_fiber_thunk\n"
+    ".globl kestrin_fiber_thunk\n"
+    ".type kestrin_fiber_thunk,@function\n"
+    "kestrin_fiber_thunk:\n"
+    "  andq $-16, %rsp\n"
+    "  callq *%r12\n"
+    "  ud2\n"
+    ".size kestrin_fiber_thunk,.-kestrin_fiber_thunk\n");
 
 struct Fiber {
-  ctx::fcontext_t context = nullptr;  // where the suspended fiber resumes
+  void* context = nullptr;  // the saved stack pointer where the suspended fiber resumes
   void* map = nullptr;                // the whole mapping, guard page included; null for the thread
   std::size_t map_bytes = 0;
   const void* stack_low = nullptr;    // usable stack, for the address sanitizer
@@ -33,26 +73,7 @@ namespace {
 Fiber s_thread_fiber;
 bool s_converted = false;
 Fiber* s_current = nullptr;
-
-// The floating-point control state handed from the fiber that switches to the one resumed.
-// The context switch saves and restores it per fiber; we put back the caller's instead.
-struct FpControl {
-  unsigned mxcsr;
-  unsigned short x87;
-};
-FpControl s_fp;
-
-inline void fp_save() {
-  s_fp.mxcsr = _mm_getcsr();
-  __asm__ volatile("fnstcw %0" : "=m"(s_fp.x87));
-}
-
-inline void fp_restore() {
-  if (_mm_getcsr() != s_fp.mxcsr) _mm_setcsr(s_fp.mxcsr);
-  unsigned short cw;
-  __asm__ volatile("fnstcw %0" : "=m"(cw));
-  if (cw != s_fp.x87) __asm__ volatile("fldcw %0" : : "m"(s_fp.x87));
-}
+Fiber* s_previous = nullptr;  // the fiber that made the last switch, for the resumed side
 
 inline void asan_start(void** fake, const Fiber* to) {
 #ifdef KESTRIN_FIBER_ASAN
@@ -80,12 +101,9 @@ inline void asan_finish(void* fake, Fiber* from) {
 #endif
 }
 
-// First code on a new fiber's stack: records the suspended caller, then runs the entry.
-void fiber_start(ctx::transfer_t t) {
-  Fiber* from = static_cast<Fiber*>(t.data);
-  from->context = t.fctx;
-  asan_finish(nullptr, from);
-  fp_restore();
+// First code on a new fiber's stack, called by the thunk: runs the entry.
+void fiber_start() {
+  asan_finish(nullptr, s_previous);
   Fiber* self = s_current;
   self->entry(self->arg);
   std::fprintf(stderr, "[fiber] a fiber entry returned\n");
@@ -134,7 +152,13 @@ Fiber* fiber_create(std::size_t stack_bytes, FiberEntry entry, void* arg) {
   f->stack_bytes = usable;
   f->entry = entry;
   f->arg = arg;
-  f->context = ctx::make_fcontext(static_cast<char*>(map) + total, usable, fiber_start);
+  // The first frame, as kestrin_fiber_jump pops it: r15 r14 r13 r12 rbx rbp, then the
+  // return address; rbp 0 ends a debugger's walk of the stack.
+  void** frame = reinterpret_cast<void**>(static_cast<char*>(map) + total) - 8;
+  for (int i = 0; i < 8; ++i) frame[i] = nullptr;
+  frame[3] = reinterpret_cast<void*>(&fiber_start);
+  frame[6] = reinterpret_cast<void*>(&kestrin_fiber_thunk);
+  f->context = frame;
   return f;
 }
 
@@ -142,15 +166,12 @@ void fiber_switch(Fiber* to) {
   Fiber* from = s_current;
   if (to == from || !to) return;
   s_current = to;
-  fp_save();
+  s_previous = from;
   void* fake = nullptr;
   asan_start(&fake, to);
-  ctx::transfer_t t = ctx::jump_fcontext(to->context, from);
-  // Resumed: t names the fiber that switched here and where it stopped.
-  Fiber* prev = static_cast<Fiber*>(t.data);
-  prev->context = t.fctx;
-  asan_finish(fake, prev);
-  fp_restore();
+  kestrin_fiber_jump(&from->context, to->context);
+  // Resumed: some fiber switched back here.
+  asan_finish(fake, s_previous);
 }
 
 bool fiber_destroy(Fiber* f) {
