@@ -39,6 +39,7 @@ void apply_defaults() {
   ge.ambient_alpha = 255;
   std::memset(s_zbuf, 0, sizeof s_zbuf);
   s_ge_inited = true;
+  ++g_ge_state_gen;  // state derived from the old values is stale
   ge_texture_invalidate();
   ge_pixel_invalidate();
 }

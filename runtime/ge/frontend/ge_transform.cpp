@@ -63,11 +63,42 @@ f32 fog_factor(f32 view_z) {
 struct Viewport {
   f32 xs, ys, zs, xc, yc, zc, ox, oy;
 };
-Viewport viewport() {
-  return {ge_float24(ge.vp_x_scale),  ge_float24(ge.vp_y_scale),  ge_float24(ge.vp_z_scale),
+
+// What every vertex of a state uses, decoded once per state change: the viewport, and the
+// material, ambient and light colours as fractions of 255 (each exactly as chan() gives it).
+struct VertexConsts {
+  u32 gen = 0;
+  bool valid = false;
+  Viewport vp;
+  f32 mat_ambient[3], mat_diffuse[3], mat_specular[3], emissive[3], ambient[3];
+  f32 light_ambient[4][3], light_diffuse[4][3], light_specular[4][3];
+};
+VertexConsts s_consts;
+
+const VertexConsts& consts() {
+  VertexConsts& k = s_consts;
+  if (k.valid && k.gen == g_ge_state_gen) return k;
+  k.valid = true;
+  k.gen = g_ge_state_gen;
+  k.vp = {ge_float24(ge.vp_x_scale),  ge_float24(ge.vp_y_scale),  ge_float24(ge.vp_z_scale),
           ge_float24(ge.vp_x_center), ge_float24(ge.vp_y_center), ge_float24(ge.vp_z_center),
           (f32)(ge.offset_x & 0xFFFF) / 16.0f, (f32)(ge.offset_y & 0xFFFF) / 16.0f};
+  for (int c = 0; c < 3; ++c) {
+    k.mat_ambient[c] = chan(ge.mat_color, c);
+    k.mat_diffuse[c] = chan(ge.mat_diffuse, c);
+    k.mat_specular[c] = chan(ge.mat_specular, c);
+    k.emissive[c] = chan(ge.mat_emissive, c);
+    k.ambient[c] = chan(ge.ambient_color, c);
+    for (int i = 0; i < 4; ++i) {
+      k.light_ambient[i][c] = chan(ge.light_ambient[i], c);
+      k.light_diffuse[i][c] = chan(ge.light_diffuse[i], c);
+      k.light_specular[i][c] = chan(ge.light_specular[i], c);
+    }
+  }
+  return k;
 }
+
+const Viewport& viewport() { return consts().vp; }
 
 void screen_pos(GeClipVertex& v, const Viewport& vp) {
   v.sx = v.x * vp.xs / v.w + vp.xc;
@@ -88,15 +119,16 @@ bool finite4(const GeClipVertex& v) {
 
 // The lit colour of a vertex: world position wp, vertex colour (r, g, b, a), skinned normal.
 void light_vertex(Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
+  const VertexConsts& kc = consts();
   Vec3 n = normalised(mul33(ge.world, skinned_nrm));
   const u32 upd = ge.mat_update;
   f32 vc[3] = {(f32)o.r / 255.0f, (f32)o.g / 255.0f, (f32)o.b / 255.0f};
   f32 ma[3], md[3], ms[3], c[3];
   for (int k = 0; k < 3; ++k) {
-    ma[k] = (upd & 1) ? vc[k] : chan(ge.mat_color, k);
-    md[k] = (upd & 2) ? vc[k] : chan(ge.mat_diffuse, k);
-    ms[k] = (upd & 4) ? vc[k] : chan(ge.mat_specular, k);
-    c[k] = chan(ge.mat_emissive, k) + chan(ge.ambient_color, k) * ma[k];
+    ma[k] = (upd & 1) ? vc[k] : kc.mat_ambient[k];
+    md[k] = (upd & 2) ? vc[k] : kc.mat_diffuse[k];
+    ms[k] = (upd & 4) ? vc[k] : kc.mat_specular[k];
+    c[k] = kc.emissive[k] + kc.ambient[k] * ma[k];
   }
   s32 alpha = (upd & 1) ? o.a : (ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255);
   o.a = clamp_byte((alpha * (s32)(ge.ambient_alpha & 0xFF) + 127) / 255);
@@ -124,7 +156,7 @@ void light_vertex(Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
     f32 ndl = std::fmax(0.0f, dot(l, n));
     if (kind == 2 && power > 0.0f) ndl = std::pow(ndl, power);
     for (int k = 0; k < 3; ++k)
-      c[k] += f * (chan(ge.light_ambient[i], k) * ma[k] + ndl * chan(ge.light_diffuse[i], k) * md[k]);
+      c[k] += f * (kc.light_ambient[i][k] * ma[k] + ndl * kc.light_diffuse[i][k] * md[k]);
     if ((kind & 1) && ndl > 0.0f) {
       Vec3 h{l.x, l.y, l.z + 1.0f};
       f32 h2 = dot(h, h);
@@ -132,7 +164,7 @@ void light_vertex(Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
         f32 s = dot(h, n) / std::sqrt(h2);
         if (s > 0.0f) {
           if (power > 0.0f) s = std::pow(s, power);
-          for (int k = 0; k < 3; ++k) c[k] += f * s * chan(ge.light_specular[i], k) * ms[k];
+          for (int k = 0; k < 3; ++k) c[k] += f * s * kc.light_specular[i][k] * ms[k];
         }
       }
     }
@@ -147,6 +179,7 @@ void light_vertex(Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
 void ge_transform_reset() {
   s_nofog = -1;
   s_nolight = -1;
+  s_consts.valid = false;
 }
 
 void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
@@ -244,7 +277,7 @@ void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
 }
 
 void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) {
-  const Viewport vp = viewport();
+  const Viewport& vp = viewport();
   f32 iw = 1.0f / c.w;
   s.x = c.x * iw * vp.xs + vp.xc - vp.ox;
   s.y = c.y * iw * vp.ys + vp.yc - vp.oy;
