@@ -60,6 +60,9 @@ void ensure_palette() {
 
 struct Sampler;
 using FetchFn = u32 (*)(const Sampler& s, u32 u, u32 v);
+// The 2x2 texels of a bilinear sample: columns u0, u1 of rows v0, v1, in the order
+// (u0, v0), (u1, v0), (u0, v1), (u1, v1).
+using Fetch4Fn = void (*)(const Sampler& s, u32 u0, u32 u1, u32 v0, u32 v1, u32 out[4]);
 
 struct Sampler {
   bool valid = false;
@@ -75,6 +78,7 @@ struct Sampler {
   bool stat_on = false;
   u32 clut_shift = 0, clut_mask = 0, clut_off = 0;
   FetchFn fetch = nullptr;
+  Fetch4Fn fetch4 = nullptr;
 };
 
 Sampler s_tex;
@@ -172,6 +176,30 @@ u32 fetch_dxt(const Sampler& s, u32 u, u32 v) {
 
 u32 fetch_white(const Sampler&, u32, u32) { return kWhite; }
 
+// The four fetches with the fetch function inlined.
+template <FetchFn F>
+void fetch_quad(const Sampler& s, u32 u0, u32 u1, u32 v0, u32 v1, u32 out[4]) {
+  out[0] = F(s, u0, v0);
+  out[1] = F(s, u1, v0);
+  out[2] = F(s, u0, v1);
+  out[3] = F(s, u1, v1);
+}
+
+// [format][swizzled]
+constexpr Fetch4Fn k_fetch4[11][2] = {
+    {fetch_quad<fetch_plain<kTex5650, false>>, fetch_quad<fetch_plain<kTex5650, true>>},
+    {fetch_quad<fetch_plain<kTex5551, false>>, fetch_quad<fetch_plain<kTex5551, true>>},
+    {fetch_quad<fetch_plain<kTex4444, false>>, fetch_quad<fetch_plain<kTex4444, true>>},
+    {fetch_quad<fetch_plain<kTex8888, false>>, fetch_quad<fetch_plain<kTex8888, true>>},
+    {fetch_quad<fetch_clut<kTexClut4, false>>, fetch_quad<fetch_clut<kTexClut4, true>>},
+    {fetch_quad<fetch_clut<kTexClut8, false>>, fetch_quad<fetch_clut<kTexClut8, true>>},
+    {fetch_quad<fetch_clut<kTexClut16, false>>, fetch_quad<fetch_clut<kTexClut16, true>>},
+    {fetch_quad<fetch_clut<kTexClut32, false>>, fetch_quad<fetch_clut<kTexClut32, true>>},
+    {fetch_quad<fetch_dxt<kTexDxt1>>, fetch_quad<fetch_dxt<kTexDxt1>>},
+    {fetch_quad<fetch_dxt<kTexDxt3>>, fetch_quad<fetch_dxt<kTexDxt3>>},
+    {fetch_quad<fetch_dxt<kTexDxt5>>, fetch_quad<fetch_dxt<kTexDxt5>>},
+};
+
 // [format][swizzled]
 constexpr FetchFn k_fetch[11][2] = {
     {fetch_plain<kTex5650, false>, fetch_plain<kTex5650, true>},
@@ -208,6 +236,7 @@ void resolve(Sampler& s) {
   s.clut_off = clut_offset();
   if (fmt >= kTexClut4 && fmt <= kTexClut32) ensure_palette();
   s.fetch = fmt <= kTexDxt5 ? k_fetch[fmt][ge.tex_swizzle ? 1 : 0] : fetch_white;
+  s.fetch4 = fmt <= kTexDxt5 ? k_fetch4[fmt][ge.tex_swizzle ? 1 : 0] : fetch_quad<fetch_white>;
 }
 
 inline const Sampler& sampler() {
@@ -217,19 +246,26 @@ inline const Sampler& sampler() {
 
 inline int clamp_coord(int c, int n) { return c < 0 ? 0 : (c >= n ? n - 1 : c); }
 
-inline u32 fetch_wrapped(const Sampler& s, int u, int v) {
-  if (s.w > 0) {
-    u = s.clamp_u ? clamp_coord(u, s.w) : (u & (s.w - 1) & 0x1FF);
-    if (s.h <= 0) {
-      v = 0;
-    } else {
-      v = s.clamp_v ? clamp_coord(v, s.h) : (v & (s.h - 1) & 0x1FF);
-    }
-  }
-  u32 c = s.fetch(s, (u32)u, (u32)v);
+// A texel coordinate wrapped or clamped; a texture of no width leaves both as they are.
+inline int wrap_u(const Sampler& s, int u) {
+  if (s.w <= 0) return u;
+  return s.clamp_u ? clamp_coord(u, s.w) : (u & (s.w - 1) & 0x1FF);
+}
+inline int wrap_v(const Sampler& s, int v) {
+  if (s.w <= 0) return v;
+  if (s.h <= 0) return 0;
+  return s.clamp_v ? clamp_coord(v, s.h) : (v & (s.h - 1) & 0x1FF);
+}
+
+inline void count_texel(const Sampler& s, u32 c) {
   ++g_tex_samples;
   if (c & 0xFFFFFF) ++g_tex_nonzero;
   if (s.stat_on && (c >> 24) == 0) ++g_ge_stat.texa0;
+}
+
+inline u32 fetch_wrapped(const Sampler& s, int u, int v) {
+  u32 c = s.fetch(s, (u32)wrap_u(s, u), (u32)wrap_v(s, v));
+  count_texel(s, c);
   return c;
 }
 
@@ -250,8 +286,10 @@ u32 ge_sample_tex_f(f32 u, f32 v) {
   int fu = ge_f2i((u - (f32)iu) * 256.0f), fv = ge_f2i((v - (f32)iv) * 256.0f);
   fu = fu < 0 ? 0 : (fu > 256 ? 256 : fu);
   fv = fv < 0 ? 0 : (fv > 256 ? 256 : fv);
-  u32 t00 = fetch_wrapped(s, iu, iv), t10 = fetch_wrapped(s, iu + 1, iv);
-  u32 t01 = fetch_wrapped(s, iu, iv + 1), t11 = fetch_wrapped(s, iu + 1, iv + 1);
+  u32 t[4];
+  s.fetch4(s, (u32)wrap_u(s, iu), (u32)wrap_u(s, iu + 1), (u32)wrap_v(s, iv), (u32)wrap_v(s, iv + 1), t);
+  for (u32 c : t) count_texel(s, c);
+  const u32 t00 = t[0], t10 = t[1], t01 = t[2], t11 = t[3];
   u32 out = 0;
   for (int sh = 0; sh < 32; sh += 8) {
     int c00 = (t00 >> sh) & 0xFF, c10 = (t10 >> sh) & 0xFF;
