@@ -206,6 +206,9 @@ inline int factor(u32 code, int other, int sa, int da, int fixed) {
   }
 }
 
+// x / 255 without a divide for 0 <= x <= 65534 (every product of two bytes).
+inline int div255(int x) { return (unsigned)x <= 65534u ? (x + 1 + (x >> 8)) >> 8 : x / 255; }
+
 inline int blend_equation(u32 eq, int s, int d) {
   switch (eq) {
     case 1: return s - d < 0 ? 0 : s - d;
@@ -225,7 +228,7 @@ inline void blend(const PixState& p, u32 dst, int& r, int& g, int& b, int& a) {
   for (int c = 0; c < 3; ++c) {
     int fa = factor(p.src_factor, dc[c], a, da, p.fix_a[c]);
     int fb = factor(p.dst_factor, sc[c], a, da, p.fix_b[c]);
-    out[c] = blend_equation(p.equation, sc[c] * fa / 255, dc[c] * fb / 255);
+    out[c] = blend_equation(p.equation, div255(sc[c] * fa), div255(dc[c] * fb));
   }
   r = out[0];
   g = out[1];
@@ -384,25 +387,33 @@ void put_px_rgba(int x, int y, int r, int g, int b, int a) {
   p.write(p, x, y, r, g, b, a);
 }
 
-void put_px_rgba_z(int x, int y, int z, int r, int g, int b, int a) {
+bool ge_depth_stage(int x, int y, int z) {
   // Negative coordinates are rejected here too: their depth index could land on another
   // pixel's entry.
-  if (x < 0 || y < 0 || x >= kGeScreenW || y >= kGeScreenH) return;
+  if (x < 0 || y < 0 || x >= kGeScreenW || y >= kGeScreenH) return false;
   const PixState& p = pix();
-  if (!p.z_test) {
-    p.write(p, x, y, r, g, b, a);
-    return;
-  }
+  if (!p.z_test) return true;
   u32 index = (u32)y * p.z_stride + (u32)x;
-  if (index > 0x21FFF) return;
+  if (index > 0x21FFF) return false;
   u16* zbuf = ge_zbuf_ptr();
   u32 nz = (u32)(z < 0 ? 0 : (z > 0xFFFF ? 0xFFFF : z));
   if (!ge_z_pass(p.z_func, nz, zbuf[index])) {
     ++g_ge_stat.zfail;
-    return;
+    return false;
   }
   if (p.z_write) zbuf[index] = (u16)nz;
+  return true;
+}
+
+void put_px_rgba_z(int x, int y, int z, int r, int g, int b, int a) {
+  if (!ge_depth_stage(x, y, z)) return;
+  const PixState& p = pix();
   p.write(p, x, y, r, g, b, a);
+}
+
+bool ge_shade_can_reject() {
+  const PixState& p = pix();
+  return !p.clear && p.atest;
 }
 
 u32 ge_pack_pixel(u32 format, int r, int g, int b, int a) {

@@ -15,6 +15,14 @@ void put_px_rgba_z(int x, int y, int z, int r, int g, int b, int a);
 // Scissor, clear-mode rules, blending, dithering, write masks, store.
 void put_px_rgba(int x, int y, int r, int g, int b, int a);
 
+// Whether shade can reject a pixel (the alpha test is on outside clear mode). When it cannot,
+// a rasteriser may run the depth stage first and shade only the pixels that pass it: the
+// picture is the same, and hidden pixels are never textured.
+bool ge_shade_can_reject();
+// The depth stage of put_px_rgba_z alone: true when the pixel goes on to put_px_rgba (its
+// depth written when depth writes are on), false when it is off the screen or fails the test.
+bool ge_depth_stage(int x, int y, int z);
+
 // The depth comparison of a depth function (0-7) between a new and a stored depth.
 inline bool ge_z_pass(u32 func, u32 z, u32 stored) {
   switch (func & 7) {

@@ -1,8 +1,10 @@
 // The software rasteriser: triangles by integer edge functions in 1/16-pixel units with the
 // top-left fill rule, sprites as half-open rectangles (full colour clears straight into video
 // memory), lines and points by sampling. Every covered pixel goes through the pixel pipeline
-// (shade, then put_px_rgba_z or put_px_rgba); only clear-mode primitives write the depth
-// buffer here.
+// (shade, then put_px_rgba_z or put_px_rgba; the depth stage first when shading cannot reject
+// the pixel); only clear-mode primitives write the depth buffer here. Triangles walk the span
+// of each row between their edges; the reference path (ge_raster_use_reference, and whenever
+// a trace is on) tests every pixel of the bounding box instead and always shades first.
 #include "runtime/ge/raster/ge_raster.h"
 
 #include <cmath>
@@ -20,6 +22,7 @@ namespace {
 
 int s_nocull = -1;  // SR_NOCULL, -1 until read
 int s_no2dz = -1;   // SR_NO2DZ
+bool s_reference = false;  // every pixel of the box tested and shaded before its depth test
 
 // Snapped vertices are held within +-2^29 sixteenths (2^25 pixels, far outside any picture):
 // the products of the edge functions then stay below 2^62.
@@ -83,6 +86,25 @@ inline void shade_and_write(int x, int y, f32 u, f32 v, int fog, const int col[4
   write_px(depth, x, y, z, out);
 }
 
+// The columns k = 0 .. n of a row where the edge function e0 + k dx is at least bias, narrowed
+// into [k0, k1]; false when none are left.
+inline bool edge_span(s64 e0, s64 dx, s64 bias, s64& k0, s64& k1) {
+  if (dx == 0) return e0 >= bias;
+  if (dx > 0) {
+    const s64 need = bias - e0;  // k dx >= need
+    if (need > 0) {
+      const s64 k = (need + dx - 1) / dx;
+      if (k > k0) k0 = k;
+    }
+  } else {
+    const s64 room = e0 - bias;  // k (-dx) <= room
+    if (room < 0) return false;
+    const s64 k = room / -dx;
+    if (k < k1) k1 = k;
+  }
+  return k0 <= k1;
+}
+
 // ---- full colour clear ---------------------------------------------------------------------
 
 void clear_fill(int xmin, int ymin, int xmax, int ymax, const GeScreenVertex* c) {
@@ -118,8 +140,11 @@ bool thru_ztest() { return ge.z_test_enable && !ge_env_once(s_no2dz, Switch::SR_
 void ge_raster_reset() {
   s_nocull = -1;
   s_no2dz = -1;
+  s_reference = false;
   ge_trace_reset();
 }
+
+void ge_raster_use_reference(bool on) { s_reference = on; }
 
 // ---- triangles -------------------------------------------------------------------------------
 
@@ -204,6 +229,76 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   const GeTraceSwitches& sw = ge_trace_switches();
   const GeScreenVertex* const order[3] = {a, b, c};
 
+  // The interpolated attributes of one covered pixel.
+  auto texcoords = [&](f32 wa, f32 wb, f32& u, f32& v) {
+    u = au.at(wa, wb);
+    v = av.at(wa, wb);
+    if (mode) {
+      f32 q = aq.at(wa, wb);
+      if (q != 0.0f) {
+        u /= q;
+        v /= q;
+      }
+    }
+  };
+  auto colour = [&](f32 wa, f32 wb, int col[4]) {
+    if (gouraud) {
+      col[0] = ge_f2i(ar.at(wa, wb));
+      col[1] = ge_f2i(ag.at(wa, wb));
+      col[2] = ge_f2i(abl.at(wa, wb));
+      col[3] = ge_f2i(aa.at(wa, wb));
+    } else {
+      col[0] = flat[0];
+      col[1] = flat[1];
+      col[2] = flat[2];
+      col[3] = flat[3];
+    }
+  };
+
+  if (!s_reference && !trace) {
+    // Each row visits only the span inside all three edges, found from the edge functions;
+    // when shading cannot reject a pixel, the depth test runs first and only the pixels that
+    // pass it are shaded.
+    const bool depth_first = !clear && depth && !ge_shade_can_reject();
+    const s64 last = bx1 - bx0;
+    for (int y = by0; y <= by1; ++y, eab_row += ab_dy, ebc_row += bc_dy, eca_row += ca_dy) {
+      s64 k0 = 0, k1 = last;
+      if (!edge_span(eab_row, ab_dx, ab_bias, k0, k1) || !edge_span(ebc_row, bc_dx, bc_bias, k0, k1) ||
+          !edge_span(eca_row, ca_dx, ca_bias, k0, k1))
+        continue;
+      s64 ebc = ebc_row + k0 * bc_dx, eca = eca_row + k0 * ca_dx;
+      const int xend = bx0 + (int)k1;
+      for (int x = bx0 + (int)k0; x <= xend; ++x, ebc += bc_dx, eca += ca_dx) {
+        const f32 wa = (f32)ebc * inv_area, wb = (f32)eca * inv_area;
+        const f32 z = az.at(wa, wb);
+        if (mode && outside_depth_range(z)) {
+          ++g_ge_stat.zrange;
+          continue;
+        }
+        if (clear) {
+          u32 index;
+          if (clear_depth && zbuf_index(x, y, zstride, index)) zbuf[index] = (u16)z_clamp(z);
+          if (clear_colour) put_px_rgba(x, y, p2->r, p2->g, p2->b, p2->a);
+          continue;
+        }
+        if (depth_first && !ge_depth_stage(x, y, z_clamp(z))) continue;
+        f32 u = 0.0f, v = 0.0f;
+        if (tex) texcoords(wa, wb, u, v);
+        int col[4];
+        colour(wa, wb, col);
+        const int ff = fog ? fog_factor(af.at(wa, wb)) : 256;
+        int out[4];
+        if (!shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3])) continue;
+        if (depth_first) {
+          put_px_rgba(x, y, out[0], out[1], out[2], out[3]);
+        } else {
+          write_px(depth, x, y, z, out);
+        }
+      }
+    }
+    return;
+  }
+
   for (int y = by0; y <= by1; ++y, eab_row += ab_dy, ebc_row += bc_dy, eca_row += ca_dy) {
     s64 eab = eab_row, ebc = ebc_row, eca = eca_row;
     for (int x = bx0; x <= bx1; ++x, eab += ab_dx, ebc += bc_dx, eca += ca_dx) {
@@ -223,29 +318,9 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
         continue;
       }
       f32 u = 0.0f, v = 0.0f;
-      if (tex) {
-        u = au.at(wa, wb);
-        v = av.at(wa, wb);
-        if (mode) {
-          f32 q = aq.at(wa, wb);
-          if (q != 0.0f) {
-            u /= q;
-            v /= q;
-          }
-        }
-      }
+      if (tex) texcoords(wa, wb, u, v);
       int col[4];
-      if (gouraud) {
-        col[0] = ge_f2i(ar.at(wa, wb));
-        col[1] = ge_f2i(ag.at(wa, wb));
-        col[2] = ge_f2i(abl.at(wa, wb));
-        col[3] = ge_f2i(aa.at(wa, wb));
-      } else {
-        col[0] = flat[0];
-        col[1] = flat[1];
-        col[2] = flat[2];
-        col[3] = flat[3];
-      }
+      colour(wa, wb, col);
       const int ff = fog ? fog_factor(af.at(wa, wb)) : 256;
       if (!trace) {
         int out[4];
@@ -338,6 +413,20 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
   const f32 us = first_right ? su + du : fu;
   const f32 vs = first_below ? sv + dv : fv;
   const int col[4] = {second->r, second->g, second->b, second->a};
+  if (!s_reference && !trace && depth && !ge_shade_can_reject()) {
+    // The depth test first: only the pixels that pass it are shaded.
+    const int iz = z_clamp(z);
+    for (int y = cy0; y <= cy1; ++y) {
+      const f32 v = vs + (f32)(y - ymin) * dv;
+      for (int x = cx0; x <= cx1; ++x) {
+        if (!ge_depth_stage(x, y, iz)) continue;
+        int out[4];
+        if (shade(us + (f32)(x - xmin) * du, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3]))
+          put_px_rgba(x, y, out[0], out[1], out[2], out[3]);
+      }
+    }
+    return;
+  }
   for (int y = cy0; y <= cy1; ++y) {
     const f32 v = vs + (f32)(y - ymin) * dv;
     for (int x = cx0; x <= cx1; ++x) shade_and_write(x, y, us + (f32)(x - xmin) * du, v, ff, col, depth, z, trace);

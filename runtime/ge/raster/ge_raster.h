@@ -19,5 +19,10 @@ void soft_line(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
 void soft_point(const GeScreenVertex* v, int mode);
 // The depth rule of through-mode primitives: the depth test is enabled and SR_NO2DZ is not set.
 bool thru_ztest();
-// Forgets the switches read from the environment (SR_NOCULL, SR_NO2DZ, the traces) (tests).
+// Forgets the switches read from the environment (SR_NOCULL, SR_NO2DZ, the traces) and goes
+// back to the fast path (tests).
 void ge_raster_reset();
+// Draws triangles and sprites through the reference path: every pixel of the bounding box
+// tested, every covered pixel shaded before its depth test. The fast path must give the same
+// picture, depth buffer and pixel counts (tests compare the two).
+void ge_raster_use_reference(bool on);

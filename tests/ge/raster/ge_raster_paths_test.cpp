@@ -1,0 +1,171 @@
+// The rasteriser's fast path against its reference path: random triangles and sprites under
+// random states, drawn once through each from the same framebuffer and depth buffer, must
+// leave the same pixels, the same depth values and the same pixel counts.
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/ge/raster/ge_raster.h"
+#include "tests/ge/ge_fixture.h"
+
+namespace {
+
+constexpr u32 kFb = 0x04000000;
+constexpr u32 kTex = 0x08900000;
+constexpr u32 kClut = 0x08980000;
+constexpr u32 kFbBytes = 512 * 272 * 4;
+
+// What a draw leaves behind.
+struct Result {
+  std::vector<u8> fb;
+  std::vector<u16> z;
+  u64 pixels = 0, nonblack = 0, clear_px = 0;
+  GeStat stat{};
+};
+
+class RasterPaths : public GeTest {
+ protected:
+  std::mt19937 rng{20261214};
+
+  u32 rnd(u32 n) { return (u32)(rng() % n); }
+  f32 rndf(f32 lo, f32 hi) { return lo + (hi - lo) * (f32)(rng() % 100000) / 100000.0f; }
+  bool coin(u32 one_in = 2) { return rnd(one_in) == 0; }
+
+  GeScreenVertex vertex(int mode) {
+    GeScreenVertex v{};
+    v.x = rndf(-40.0f, 520.0f);
+    v.y = rndf(-40.0f, 312.0f);
+    v.z = rndf(0.0f, 65535.0f);
+    v.q = mode ? rndf(0.25f, 2.0f) : 1.0f;
+    v.u = rndf(-8.0f, 72.0f) * v.q;
+    v.v = rndf(-8.0f, 72.0f) * v.q;
+    v.fog = rndf(-0.2f, 1.2f);
+    v.r = (s32)rnd(256);
+    v.g = (s32)rnd(256);
+    v.b = (s32)rnd(256);
+    v.a = (s32)rnd(256);
+    return v;
+  }
+
+  // A 64 x 64 texture of random texels in a random format (a palette for the indexed ones).
+  void random_texture() {
+    for (u32 i = 0; i < 64 * 64 * 4; i += 4) m.poke<u32>(kTex + i, (u32)rng());
+    for (u32 i = 0; i < 256 * 4; i += 4) m.poke<u32>(kClut + i, (u32)rng());
+    static const u32 formats[] = {0, 1, 2, 3, 4, 5, 8};
+    const u32 fmt = formats[rnd(7)];
+    cmd(0xA0, kTex & 0xFFFFFF);
+    cmd(0xA8, ((kTex >> 8) & 0xFF0000) | 64);
+    cmd(0xB8, 6 | 6 << 8);
+    cmd(0xC3, fmt);
+    cmd(0xC2, coin());                 // swizzled
+    cmd(0xC6, coin() ? 0x101 : 0);     // bilinear or nearest
+    cmd(0xC7, rnd(2) | rnd(2) << 8);   // clamp or wrap per axis
+    cmd(0xC5, 3 | 0xFF << 8);          // 8888 palette, all index bits
+    cmd(0xB0, kClut & 0xFFFFFF);
+    cmd(0xB1, (kClut >> 8) & 0xFF0000);
+    cmd(0xC4, 32);
+    cmd(0xC9, rnd(5) | (coin() ? 0x100 : 0) | (coin(4) ? 0x10000 : 0));
+    cmd(0xCA, rng() & 0xFFFFFF);
+    cmd(0x1E, 1);
+  }
+
+  void random_state() {
+    cmd(0xD2, rnd(4));
+    cmd(0x23, !coin(4));                                 // depth test, mostly on
+    cmd(0xDE, rnd(8));
+    cmd(0xE7, coin(4));                                  // depth writes masked
+    cmd(0x22, coin(3));                                  // alpha test
+    cmd(0xDB, rnd(8) | rnd(256) << 8 | 0xFF << 16);
+    cmd(0x21, coin());                                   // blending
+    cmd(0xDF, rnd(11) | rnd(11) << 4 | rnd(6) << 8);
+    cmd(0xE0, rng() & 0xFFFFFF);
+    cmd(0xE1, rng() & 0xFFFFFF);
+    cmd(0x50, coin(3) ? 0 : 1);                          // flat or Gouraud
+    cmd(0x1F, coin(3));                                  // fog
+    cmd(0xCF, rng() & 0xFFFFFF);
+    cmd(0x20, coin(4));                                  // dither
+    cmd(0xE2, rng() & 0xFFFF);
+    cmd(0xE8, coin(6) ? (rng() & 0xFFFFFF) : 0);         // colour write mask
+    cmd(0xE9, coin(6) ? (rng() & 0xFF) : 0);
+    cmd(0x1D, coin());                                   // culling
+    cmd(0xD6, coin(4) ? rnd(30000) : 0);                 // depth range
+    cmd(0xD7, coin(4) ? 30000 + rnd(35536) : 0xFFFF);
+    cmd(0xD4, coin(3) ? (rnd(200) | rnd(120) << 10) : 0);
+    cmd(0xD5, coin(3) ? ((250 + rnd(230)) | (140 + rnd(132)) << 10) : (479 | 271 << 10));
+    cmd(0xD3, coin(10) ? (1 | rnd(8) << 8) : 0);         // clear mode with a random clear word
+    if (coin(3)) {
+      random_texture();
+    } else {
+      cmd(0x1E, 0);
+    }
+  }
+
+  Result snapshot() {
+    Result r;
+    r.fb.resize(kFbBytes);
+    std::memcpy(r.fb.data(), guest_ptr(m.ram, kFb), kFbBytes);
+    r.z.assign(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries);
+    r.pixels = g_ge_pixels;
+    r.nonblack = g_list_nonblack;
+    r.clear_px = g_list_clearpx;
+    r.stat = g_ge_stat;
+    return r;
+  }
+};
+
+TEST_F(RasterPaths, FastPathDrawsWhatTheReferenceDraws) {
+  cmd(0x9C, kFb & 0xFFFFFF);
+  cmd(0x9D, 512);
+  std::vector<u8> fb0(kFbBytes);
+  std::vector<u16> z0(kGeZbufEntries);
+  u64 drawn = 0, depth_failed = 0, alpha_failed = 0;
+  for (int scene = 0; scene < 60; ++scene) {
+    const u32 scene_seed = (u32)rng();
+    for (u8& b : fb0) b = (u8)rng();
+    for (u16& z : z0) z = (u16)rng();
+    Result out[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      rng.seed(scene_seed);
+      std::memcpy(guest_ptr(m.ram, kFb), fb0.data(), kFbBytes);
+      std::memcpy(ge_zbuf_ptr(), z0.data(), z0.size() * sizeof(u16));
+      g_ge_pixels = g_list_nonblack = g_list_clearpx = 0;
+      ge_stat_reset();
+      ge_raster_use_reference(fast == 0);
+      for (int batch = 0; batch < 4; ++batch) {
+        random_state();
+        for (int i = 0; i < 6; ++i) {
+          const int mode = (int)rnd(2);
+          GeScreenVertex v[3] = {vertex(mode), vertex(mode), vertex(mode)};
+          if (coin(4)) {
+            soft_sprite(&v[0], &v[1], mode);
+          } else {
+            if (coin(3)) v[2].z = v[1].z = v[0].z;  // flat in depth, as walls and floors are
+            soft_tri(&v[0], &v[1], &v[2], mode);
+          }
+        }
+      }
+      out[fast] = snapshot();
+    }
+    ge_raster_use_reference(false);
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    size_t bad = 0;
+    while (bad < kFbBytes && out[0].fb[bad] == out[1].fb[bad]) ++bad;
+    EXPECT_EQ(bad, kFbBytes) << "first differing framebuffer byte";
+    EXPECT_TRUE(out[0].z == out[1].z);
+    EXPECT_EQ(out[0].pixels, out[1].pixels);
+    EXPECT_EQ(out[0].nonblack, out[1].nonblack);
+    EXPECT_EQ(out[0].clear_px, out[1].clear_px);
+    EXPECT_EQ(std::memcmp(&out[0].stat, &out[1].stat, sizeof(GeStat)), 0);
+    if (HasFailure()) break;
+    drawn += out[1].pixels;
+    depth_failed += out[1].stat.zfail;
+    alpha_failed += out[1].stat.afail;
+  }
+  // The scenes reach every stage.
+  EXPECT_GT(drawn, 100000u);
+  EXPECT_GT(depth_failed, 10000u);
+  EXPECT_GT(alpha_failed, 1000u);
+}
+
+}  // namespace
