@@ -4,6 +4,8 @@
 // per-texel branching on the format.
 #include "runtime/ge/raster/ge_texture.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -269,7 +271,23 @@ inline u32 fetch_wrapped(const Sampler& s, int u, int v) {
   return c;
 }
 
-inline int lerp8(int a, int b, int f) { return a + (((b - a) * f) >> 8); }
+// The bilinear mix of four texels, channel by channel: first along u in both rows, then
+// along v. Each step a + ((b - a) f >> 8), for bytes a, b and 0 <= f <= 256, equals
+// (a (256 - f) + b f) >> 8, so one multiply-add of 16-bit pairs gives all four channels.
+inline u32 bilinear_mix(u32 t00, u32 t10, u32 t01, u32 t11, int fu, int fv) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wu = _mm_set1_epi32(fu << 16 | (256 - fu));
+  const __m128i wv = _mm_set1_epi32(fv << 16 | (256 - fv));
+  // 16-bit lanes a0 b0 a1 b1 a2 b2 a3 b3: channel c of both texels side by side.
+  const __m128i row0 = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)t00), _mm_cvtsi32_si128((int)t10)), zero);
+  const __m128i row1 = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)t01), _mm_cvtsi32_si128((int)t11)), zero);
+  const __m128i top = _mm_srli_epi32(_mm_madd_epi16(row0, wu), 8);
+  const __m128i bottom = _mm_srli_epi32(_mm_madd_epi16(row1, wu), 8);
+  const __m128i pairs = _mm_or_si128(top, _mm_slli_epi32(bottom, 16));
+  const __m128i mixed = _mm_srli_epi32(_mm_madd_epi16(pairs, wv), 8);
+  const __m128i words = _mm_packs_epi32(mixed, mixed);
+  return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+}
 
 }  // namespace
 
@@ -288,16 +306,13 @@ u32 ge_sample_tex_f(f32 u, f32 v) {
   fv = fv < 0 ? 0 : (fv > 256 ? 256 : fv);
   u32 t[4];
   s.fetch4(s, (u32)wrap_u(s, iu), (u32)wrap_u(s, iu + 1), (u32)wrap_v(s, iv), (u32)wrap_v(s, iv + 1), t);
-  for (u32 c : t) count_texel(s, c);
-  const u32 t00 = t[0], t10 = t[1], t01 = t[2], t11 = t[3];
-  u32 out = 0;
-  for (int sh = 0; sh < 32; sh += 8) {
-    int c00 = (t00 >> sh) & 0xFF, c10 = (t10 >> sh) & 0xFF;
-    int c01 = (t01 >> sh) & 0xFF, c11 = (t11 >> sh) & 0xFF;
-    int top = lerp8(c00, c10, fu), bottom = lerp8(c01, c11, fu);
-    out |= (u32)lerp8(top, bottom, fv) << sh;
+  g_tex_samples += 4;
+  g_tex_nonzero += (u64)((t[0] & 0xFFFFFF) != 0) + ((t[1] & 0xFFFFFF) != 0) + ((t[2] & 0xFFFFFF) != 0) +
+                   ((t[3] & 0xFFFFFF) != 0);
+  if (s.stat_on) {
+    for (u32 c : t) g_ge_stat.texa0 += (c >> 24) == 0;
   }
-  return out;
+  return bilinear_mix(t[0], t[1], t[2], t[3], fu, fv);
 }
 
 void sample_tex_f(f32 u, f32 v, int& r, int& g, int& b, int& a) { ge_split_rgba(ge_sample_tex_f(u, v), r, g, b, a); }

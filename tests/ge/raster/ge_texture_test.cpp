@@ -298,6 +298,32 @@ TEST_F(GeTexture, NearestAndBilinear) {
   EXPECT_EQ(ge_sample_tex_f(3.5f, 0.0f), 0xFF0000FFu);
 }
 
+// Bilinear weights in whole 256ths: every channel of every texel pair mixes as
+// a + ((b - a) f >> 8), first along u, then along v.
+TEST_F(GeTexture, BilinearMixesEveryChannelExactly) {
+  bind(3, false, 1, 1, 2);
+  cmd(0xC6, 0x101);
+  u32 seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  auto lerp = [](u32 a, u32 b, int f) { return (u32)((int)a + ((((int)b - (int)a) * f) >> 8)); };
+  for (int i = 0; i < 2000; ++i) {
+    u32 t[4];
+    for (int k = 0; k < 4; ++k) {
+      t[k] = next();
+      // Extremes too: whole channels of 0 and 255.
+      if (i % 7 == 0) t[k] = (next() & 1) ? 0xFFFFFFFF : 0;
+      m.poke<u32>(kTex + (u32)k * 4, t[k]);
+    }
+    const int fu = (int)(next() % 256), fv = (int)(next() % 256);
+    u32 want = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+      u32 top = lerp(t[0] >> sh & 0xFF, t[1] >> sh & 0xFF, fu), bottom = lerp(t[2] >> sh & 0xFF, t[3] >> sh & 0xFF, fu);
+      want |= lerp(top, bottom, fv) << sh;
+    }
+    ASSERT_EQ(ge_sample_tex_f((f32)fu / 256.0f, (f32)fv / 256.0f), want) << i;
+  }
+}
+
 // The whole-texture decoder has its own fast paths (row copies, the CLUT table); it must
 // give what the texel sampler gives, texel for texel, in every format and layout.
 TEST_F(GeTexture, WholeTextureDecodeMatchesTheSampler) {
