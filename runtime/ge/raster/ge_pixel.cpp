@@ -54,6 +54,7 @@ struct PixState {
 
   // Blending.
   u32 src_factor = 0, dst_factor = 0, equation = 0;
+  bool alpha_over = false;  // source alpha, one minus source alpha, added: the common case
   int fix_a[3] = {0, 0, 0}, fix_b[3] = {0, 0, 0};
 
   // Dither and masks.
@@ -225,6 +226,18 @@ inline void blend(const PixState& p, u32 dst, int& r, int& g, int& b, int& a) {
   int da = (int)(dst >> 24);
   int sc[3] = {r, g, b};
   int out[3];
+  if (p.alpha_over) {
+    // factor() gives a and 255 - a; the sum saturates at 255.
+    for (int c = 0; c < 3; ++c) {
+      const int sum = div255(sc[c] * a) + div255(dc[c] * (255 - a));
+      out[c] = sum > 255 ? 255 : sum;
+    }
+    r = out[0];
+    g = out[1];
+    b = out[2];
+    a = a + da > 255 ? 255 : a + da;
+    return;
+  }
   for (int c = 0; c < 3; ++c) {
     int fa = factor(p.src_factor, dc[c], a, da, p.fix_a[c]);
     int fb = factor(p.dst_factor, sc[c], a, da, p.fix_b[c]);
@@ -344,6 +357,7 @@ void resolve(PixState& p) {
   p.src_factor = ge.blend_mode & 0xF;
   p.dst_factor = (ge.blend_mode >> 4) & 0xF;
   p.equation = (ge.blend_mode >> 8) & 7;
+  p.alpha_over = p.src_factor == 2 && p.dst_factor == 3 && p.equation == 0;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) p.dither[r][c] = ge.dither[r][c];
   p.mask_rgb = ge.color_mask & 0xFFFFFF;

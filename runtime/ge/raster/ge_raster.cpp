@@ -86,21 +86,27 @@ inline void shade_and_write(int x, int y, f32 u, f32 v, int fog, const int col[4
   write_px(depth, x, y, z, out);
 }
 
+// n / d for n >= 0 and d > 0; the 32-bit divide when both fit, as they do on the screen.
+inline s64 div_nonneg(s64 n, s64 d) {
+  if ((u64)n <= 0xFFFFFFFFu && (u64)d <= 0xFFFFFFFFu) return (s64)((u32)n / (u32)d);
+  return n / d;
+}
+
 // The columns k = 0 .. n of a row where the edge function e0 + k dx is at least bias, narrowed
-// into [k0, k1]; false when none are left.
+// into [k0, k1] (0 <= k0 <= k1 <= n); false when none are left. Bounds the edge cannot move
+// cost no divide.
 inline bool edge_span(s64 e0, s64 dx, s64 bias, s64& k0, s64& k1) {
   if (dx == 0) return e0 >= bias;
   if (dx > 0) {
     const s64 need = bias - e0;  // k dx >= need
-    if (need > 0) {
-      const s64 k = (need + dx - 1) / dx;
-      if (k > k0) k0 = k;
-    }
+    if (need <= k0 * dx) return true;
+    if (need > k1 * dx) return false;
+    k0 = div_nonneg(need + dx - 1, dx);
   } else {
     const s64 room = e0 - bias;  // k (-dx) <= room
-    if (room < 0) return false;
-    const s64 k = room / -dx;
-    if (k < k1) k1 = k;
+    if (room < k0 * -dx) return false;
+    if (room >= k1 * -dx) return true;
+    k1 = div_nonneg(room, -dx);
   }
   return k0 <= k1;
 }
