@@ -7,6 +7,8 @@
 // a trace is on) tests every pixel of the bounding box instead and always shades first.
 #include "runtime/ge/raster/ge_raster.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -267,6 +269,14 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     // pass it are shaded.
     const bool depth_first = !clear && depth && !ge_shade_can_reject();
     const s64 last = bx1 - bx0;
+    // The attributes four at a time, (z, u, v, q) and (r, g, b, a): each lane is computed as
+    // Attr::at computes it, so the values are the same to the bit.
+    const __m128 zuvq_c = _mm_setr_ps(az.c, au.c, av.c, aq.c), zuvq_a = _mm_setr_ps(az.da, au.da, av.da, aq.da),
+                 zuvq_b = _mm_setr_ps(az.db, au.db, av.db, aq.db);
+    const __m128 rgba_c = _mm_setr_ps(ar.c, ag.c, abl.c, aa.c), rgba_a = _mm_setr_ps(ar.da, ag.da, abl.da, aa.da),
+                 rgba_b = _mm_setr_ps(ar.db, ag.db, abl.db, aa.db);
+    const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 int_limit = _mm_set1_ps(1073741824.0f);
     for (int y = by0; y <= by1; ++y, eab_row += ab_dy, ebc_row += bc_dy, eca_row += ca_dy) {
       s64 k0 = 0, k1 = last;
       if (!edge_span(eab_row, ab_dx, ab_bias, k0, k1) || !edge_span(ebc_row, bc_dx, bc_bias, k0, k1) ||
@@ -276,7 +286,9 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
       const int xend = bx0 + (int)k1;
       for (int x = bx0 + (int)k0; x <= xend; ++x, ebc += bc_dx, eca += ca_dx) {
         const f32 wa = (f32)ebc * inv_area, wb = (f32)eca * inv_area;
-        const f32 z = az.at(wa, wb);
+        const __m128 wa4 = _mm_set1_ps(wa), wb4 = _mm_set1_ps(wb);
+        const __m128 zuvq = _mm_add_ps(_mm_add_ps(zuvq_c, _mm_mul_ps(zuvq_a, wa4)), _mm_mul_ps(zuvq_b, wb4));
+        const f32 z = _mm_cvtss_f32(zuvq);
         if (mode && outside_depth_range(z)) {
           ++g_ge_stat.zrange;
           continue;
@@ -289,9 +301,27 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
         }
         if (depth_first && !ge_depth_stage(x, y, z_clamp(z))) continue;
         f32 u = 0.0f, v = 0.0f;
-        if (tex) texcoords(wa, wb, u, v);
-        int col[4];
-        colour(wa, wb, col);
+        if (tex) {
+          alignas(16) f32 lanes[4];
+          _mm_store_ps(lanes, zuvq);
+          if (mode && lanes[3] != 0.0f) _mm_store_ps(lanes, _mm_div_ps(zuvq, _mm_set1_ps(lanes[3])));
+          u = lanes[1];
+          v = lanes[2];
+        }
+        alignas(16) int col[4];
+        if (gouraud) {
+          const __m128 rgba = _mm_add_ps(_mm_add_ps(rgba_c, _mm_mul_ps(rgba_a, wa4)), _mm_mul_ps(rgba_b, wb4));
+          // Truncation in one step unless a lane needs ge_f2i's care (not a number, or huge).
+          if (_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(rgba, abs_mask), int_limit)) == 0xF) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(col), _mm_cvttps_epi32(rgba));
+          } else {
+            alignas(16) f32 lanes[4];
+            _mm_store_ps(lanes, rgba);
+            for (int k = 0; k < 4; ++k) col[k] = ge_f2i(lanes[k]);
+          }
+        } else {
+          colour(wa, wb, col);
+        }
         const int ff = fog ? fog_factor(af.at(wa, wb)) : 256;
         int out[4];
         if (!shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3])) continue;
