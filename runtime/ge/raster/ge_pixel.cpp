@@ -19,6 +19,7 @@ namespace {
 struct PixState;
 using ShadeFn = int (*)(const PixState& p, f32 u, f32 v, int& r, int& g, int& b, int& a);
 using WriteFn = void (*)(const PixState& p, int x, int y, int r, int g, int b, int a);
+using SpanFn = void (*)(const PixState& p, int y, const GeSpanPixel* px, int n);
 
 struct PixState {
   bool valid = false;
@@ -67,6 +68,7 @@ struct PixState {
 
   ShadeFn shade = nullptr;
   WriteFn write = nullptr;
+  SpanFn span = nullptr;
 };
 
 PixState s_px;
@@ -139,6 +141,27 @@ int shade_tex(const PixState& p, f32 u, f32 v, int& r, int& g, int& b, int& a) {
 }
 
 int shade_clear(const PixState&, f32, f32, int&, int&, int&, int&) { return 1; }
+
+// Fog: the colour moves towards the fog colour as the factor falls from 256.
+inline void apply_fog(const PixState& p, int fog, int& r, int& g, int& b) {
+  if (p.clear || fog >= 256) return;
+  int f = fog < 0 ? 0 : fog;
+  r = p.fog[0] + (((r - p.fog[0]) * f) >> 8);
+  g = p.fog[1] + (((g - p.fog[1]) * f) >> 8);
+  b = p.fog[2] + (((b - p.fog[2]) * f) >> 8);
+}
+
+// A row of pixels through the texture function MODE (shade_tex inlined), then the write.
+template <int MODE>
+void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
+  for (int i = 0; i < n; ++i) {
+    int r = px[i].r, g = px[i].g, b = px[i].b, a = px[i].a;
+    if (!shade_tex<MODE>(p, px[i].u, px[i].v, r, g, b, a)) continue;
+    apply_fog(p, px[i].fog, r, g, b);
+    p.write(p, px[i].x, y, r, g, b, a);
+  }
+}
+constexpr SpanFn k_shade_span[5] = {shade_span<0>, shade_span<1>, shade_span<2>, shade_span<3>, shade_span<4>};
 
 // ---- the framebuffer -----------------------------------------------------------------------
 
@@ -365,10 +388,12 @@ void resolve(PixState& p) {
 
   if (p.clear) {
     p.shade = shade_clear;
+    p.span = nullptr;
     p.write = k_write_clear[p.fmt];
   } else {
     u32 mode = tf & 7;
     p.shade = p.textured ? k_shade_tex[mode > 4 ? 4 : mode] : shade_tex<-1>;
+    p.span = p.textured ? k_shade_span[mode > 4 ? 4 : mode] : shade_span<-1>;
     p.write = pick_write(p.fmt, ge.blend_enable, ge.dither_enable && p.fmt != 3, p.mask_rgb || p.mask_a);
   }
 }
@@ -383,17 +408,17 @@ inline const PixState& pix() {
 int shade(f32 u, f32 v, int fog, int r, int g, int b, int a, int& R, int& G, int& B, int& A) {
   const PixState& p = pix();
   if (!p.shade(p, u, v, r, g, b, a)) return 0;
-  if (!p.clear && fog < 256) {
-    int f = fog < 0 ? 0 : fog;
-    r = p.fog[0] + (((r - p.fog[0]) * f) >> 8);
-    g = p.fog[1] + (((g - p.fog[1]) * f) >> 8);
-    b = p.fog[2] + (((b - p.fog[2]) * f) >> 8);
-  }
+  apply_fog(p, fog, r, g, b);
   R = r;
   G = g;
   B = b;
   A = a;
   return 1;
+}
+
+void ge_shade_span(int y, const GeSpanPixel* px, int n) {
+  const PixState& p = pix();
+  if (n > 0 && p.span) p.span(p, y, px, n);
 }
 
 void put_px_rgba(int x, int y, int r, int g, int b, int a) {

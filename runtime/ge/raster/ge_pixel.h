@@ -15,6 +15,18 @@ void put_px_rgba_z(int x, int y, int z, int r, int g, int b, int a);
 // Scissor, clear-mode rules, blending, dithering, write masks, store.
 void put_px_rgba(int x, int y, int r, int g, int b, int a);
 
+// One pixel of a row handed to ge_shade_span: its column, texel coordinates, fog (as for
+// shade) and vertex colour.
+struct GeSpanPixel {
+  int x;
+  f32 u, v;
+  int fog;
+  int r, g, b, a;
+};
+// shade, then put_px_rgba for each pixel shade keeps, pixel by pixel in order, for pixels of
+// row y that need no depth stage (or have been through it). Outside clear mode only.
+void ge_shade_span(int y, const GeSpanPixel* px, int n);
+
 // Whether shade can reject a pixel (the alpha test is on outside clear mode). When it cannot,
 // a rasteriser may run the depth stage first and shade only the pixels that pass it: the
 // picture is the same, and hidden pixels are never textured.

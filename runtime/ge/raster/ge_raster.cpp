@@ -266,8 +266,11 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   if (!s_reference && !trace) {
     // Each row visits only the span inside all three edges, found from the edge functions;
     // when shading cannot reject a pixel, the depth test runs first and only the pixels that
-    // pass it are shaded.
+    // pass it are shaded. Without a depth stage after shading, the row's pixels are gathered
+    // and shaded and written in one call.
     const bool depth_first = !clear && depth && !ge_shade_can_reject();
+    const bool gather = !clear && (depth_first || !depth);
+    GeSpanPixel row[kGeScreenW];
     const s64 last = bx1 - bx0;
     // The attributes four at a time, (z, u, v, q) and (r, g, b, a): each lane is computed as
     // Attr::at computes it, so the values are the same to the bit.
@@ -284,6 +287,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
         continue;
       s64 ebc = ebc_row + k0 * bc_dx, eca = eca_row + k0 * ca_dx;
       const int xend = bx0 + (int)k1;
+      int gathered = 0;
       for (int x = bx0 + (int)k0; x <= xend; ++x, ebc += bc_dx, eca += ca_dx) {
         const f32 wa = (f32)ebc * inv_area, wb = (f32)eca * inv_area;
         const __m128 wa4 = _mm_set1_ps(wa), wb4 = _mm_set1_ps(wb);
@@ -323,14 +327,14 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
           colour(wa, wb, col);
         }
         const int ff = fog ? fog_factor(af.at(wa, wb)) : 256;
-        int out[4];
-        if (!shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3])) continue;
-        if (depth_first) {
-          put_px_rgba(x, y, out[0], out[1], out[2], out[3]);
-        } else {
-          write_px(depth, x, y, z, out);
+        if (gather) {
+          row[gathered++] = GeSpanPixel{x, u, v, ff, col[0], col[1], col[2], col[3]};
+          continue;
         }
+        int out[4];
+        if (shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3])) write_px(depth, x, y, z, out);
       }
+      ge_shade_span(y, row, gathered);
     }
     return;
   }
