@@ -453,17 +453,19 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
   const f32 us = first_right ? su + du : fu;
   const f32 vs = first_below ? sv + dv : fv;
   const int col[4] = {second->r, second->g, second->b, second->a};
-  if (!s_reference && !trace && depth && !ge_shade_can_reject()) {
-    // The depth test first: only the pixels that pass it are shaded.
+  if (!s_reference && !trace && (!depth || !ge_shade_can_reject())) {
+    // The depth test first (only the pixels that pass it are shaded), then each row shaded
+    // and written in one call.
     const int iz = z_clamp(z);
+    GeSpanPixel row[kGeScreenW];
     for (int y = cy0; y <= cy1; ++y) {
       const f32 v = vs + (f32)(y - ymin) * dv;
+      int n = 0;
       for (int x = cx0; x <= cx1; ++x) {
-        if (!ge_depth_stage(x, y, iz)) continue;
-        int out[4];
-        if (shade(us + (f32)(x - xmin) * du, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3]))
-          put_px_rgba(x, y, out[0], out[1], out[2], out[3]);
+        if (depth && !ge_depth_stage(x, y, iz)) continue;
+        row[n++] = GeSpanPixel{x, us + (f32)(x - xmin) * du, v, ff, col[0], col[1], col[2], col[3]};
       }
+      ge_shade_span(y, row, n);
     }
     return;
   }
