@@ -99,7 +99,7 @@ inline bool alpha_test(const PixState& p, int a) {
 // MODE: the texture function (0 modulate, 1 decal, 2 blend, 3 replace, 4 add), or -1 when
 // texturing does not apply.
 template <int MODE>
-int shade_tex(const PixState& p, f32 u, f32 v, int& r, int& g, int& b, int& a) {
+[[gnu::always_inline]] inline int shade_tex(const PixState& p, f32 u, f32 v, int& r, int& g, int& b, int& a) {
   if constexpr (MODE >= 0) {
     u32 t = ge_sample_tex_f(u, v);
     int tc[3] = {(int)(t & 0xFF), (int)((t >> 8) & 0xFF), (int)((t >> 16) & 0xFF)};
