@@ -1,7 +1,8 @@
 // Texture decoding and sampling. Texels are read straight from guest memory; the state that
 // addressing needs (base, pitch, wrap, the fetch function for the format and layout) is
 // resolved once per GE state change, so a texel fetch is one indirect call with no
-// per-texel branching on the format.
+// per-texel branching on the format, and a bilinear sample one call with the format's four
+// fetches inlined.
 #include "runtime/ge/raster/ge_texture.h"
 
 #include <emmintrin.h>
@@ -62,9 +63,9 @@ void ensure_palette() {
 
 struct Sampler;
 using FetchFn = u32 (*)(const Sampler& s, u32 u, u32 v);
-// The 2x2 texels of a bilinear sample: columns u0, u1 of rows v0, v1, in the order
-// (u0, v0), (u1, v0), (u0, v1), (u1, v1).
-using Fetch4Fn = void (*)(const Sampler& s, u32 u0, u32 u1, u32 v0, u32 v1, u32 out[4]);
+// A bilinear sample at texel coordinates, with the fetch of the format inlined.
+using SampleFn = u32 (*)(const Sampler& s, f32 u, f32 v);
+SampleFn pick_bilinear(u32 fmt, bool swizzled);
 
 struct Sampler {
   bool valid = false;
@@ -80,7 +81,7 @@ struct Sampler {
   bool stat_on = false;
   u32 clut_shift = 0, clut_mask = 0, clut_off = 0;
   FetchFn fetch = nullptr;
-  Fetch4Fn fetch4 = nullptr;
+  SampleFn bilinear_sample = nullptr;
 };
 
 Sampler s_tex;
@@ -178,30 +179,6 @@ u32 fetch_dxt(const Sampler& s, u32 u, u32 v) {
 
 u32 fetch_white(const Sampler&, u32, u32) { return kWhite; }
 
-// The four fetches with the fetch function inlined.
-template <FetchFn F>
-void fetch_quad(const Sampler& s, u32 u0, u32 u1, u32 v0, u32 v1, u32 out[4]) {
-  out[0] = F(s, u0, v0);
-  out[1] = F(s, u1, v0);
-  out[2] = F(s, u0, v1);
-  out[3] = F(s, u1, v1);
-}
-
-// [format][swizzled]
-constexpr Fetch4Fn k_fetch4[11][2] = {
-    {fetch_quad<fetch_plain<kTex5650, false>>, fetch_quad<fetch_plain<kTex5650, true>>},
-    {fetch_quad<fetch_plain<kTex5551, false>>, fetch_quad<fetch_plain<kTex5551, true>>},
-    {fetch_quad<fetch_plain<kTex4444, false>>, fetch_quad<fetch_plain<kTex4444, true>>},
-    {fetch_quad<fetch_plain<kTex8888, false>>, fetch_quad<fetch_plain<kTex8888, true>>},
-    {fetch_quad<fetch_clut<kTexClut4, false>>, fetch_quad<fetch_clut<kTexClut4, true>>},
-    {fetch_quad<fetch_clut<kTexClut8, false>>, fetch_quad<fetch_clut<kTexClut8, true>>},
-    {fetch_quad<fetch_clut<kTexClut16, false>>, fetch_quad<fetch_clut<kTexClut16, true>>},
-    {fetch_quad<fetch_clut<kTexClut32, false>>, fetch_quad<fetch_clut<kTexClut32, true>>},
-    {fetch_quad<fetch_dxt<kTexDxt1>>, fetch_quad<fetch_dxt<kTexDxt1>>},
-    {fetch_quad<fetch_dxt<kTexDxt3>>, fetch_quad<fetch_dxt<kTexDxt3>>},
-    {fetch_quad<fetch_dxt<kTexDxt5>>, fetch_quad<fetch_dxt<kTexDxt5>>},
-};
-
 // [format][swizzled]
 constexpr FetchFn k_fetch[11][2] = {
     {fetch_plain<kTex5650, false>, fetch_plain<kTex5650, true>},
@@ -238,7 +215,7 @@ void resolve(Sampler& s) {
   s.clut_off = clut_offset();
   if (fmt >= kTexClut4 && fmt <= kTexClut32) ensure_palette();
   s.fetch = fmt <= kTexDxt5 ? k_fetch[fmt][ge.tex_swizzle ? 1 : 0] : fetch_white;
-  s.fetch4 = fmt <= kTexDxt5 ? k_fetch4[fmt][ge.tex_swizzle ? 1 : 0] : fetch_quad<fetch_white>;
+  s.bilinear_sample = pick_bilinear(fmt, ge.tex_swizzle);
 }
 
 inline const Sampler& sampler() {
@@ -289,6 +266,42 @@ inline u32 bilinear_mix(u32 t00, u32 t10, u32 t01, u32 t11, int fu, int fv) {
   return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
 }
 
+template <FetchFn F>
+u32 sample_bilinear(const Sampler& s, f32 u, f32 v) {
+  int iu = ge_floor_i(u), iv = ge_floor_i(v);
+  int fu = ge_f2i((u - (f32)iu) * 256.0f), fv = ge_f2i((v - (f32)iv) * 256.0f);
+  fu = fu < 0 ? 0 : (fu > 256 ? 256 : fu);
+  fv = fv < 0 ? 0 : (fv > 256 ? 256 : fv);
+  const u32 u0 = (u32)wrap_u(s, iu), u1 = (u32)wrap_u(s, iu + 1), v0 = (u32)wrap_v(s, iv), v1 = (u32)wrap_v(s, iv + 1);
+  const u32 t[4] = {F(s, u0, v0), F(s, u1, v0), F(s, u0, v1), F(s, u1, v1)};
+  g_tex_samples += 4;
+  g_tex_nonzero += (u64)((t[0] & 0xFFFFFF) != 0) + ((t[1] & 0xFFFFFF) != 0) + ((t[2] & 0xFFFFFF) != 0) +
+                   ((t[3] & 0xFFFFFF) != 0);
+  if (s.stat_on) {
+    for (u32 c : t) g_ge_stat.texa0 += (c >> 24) == 0;
+  }
+  return bilinear_mix(t[0], t[1], t[2], t[3], fu, fv);
+}
+
+// [format][swizzled]
+constexpr SampleFn k_bilinear[11][2] = {
+    {sample_bilinear<fetch_plain<kTex5650, false>>, sample_bilinear<fetch_plain<kTex5650, true>>},
+    {sample_bilinear<fetch_plain<kTex5551, false>>, sample_bilinear<fetch_plain<kTex5551, true>>},
+    {sample_bilinear<fetch_plain<kTex4444, false>>, sample_bilinear<fetch_plain<kTex4444, true>>},
+    {sample_bilinear<fetch_plain<kTex8888, false>>, sample_bilinear<fetch_plain<kTex8888, true>>},
+    {sample_bilinear<fetch_clut<kTexClut4, false>>, sample_bilinear<fetch_clut<kTexClut4, true>>},
+    {sample_bilinear<fetch_clut<kTexClut8, false>>, sample_bilinear<fetch_clut<kTexClut8, true>>},
+    {sample_bilinear<fetch_clut<kTexClut16, false>>, sample_bilinear<fetch_clut<kTexClut16, true>>},
+    {sample_bilinear<fetch_clut<kTexClut32, false>>, sample_bilinear<fetch_clut<kTexClut32, true>>},
+    {sample_bilinear<fetch_dxt<kTexDxt1>>, sample_bilinear<fetch_dxt<kTexDxt1>>},
+    {sample_bilinear<fetch_dxt<kTexDxt3>>, sample_bilinear<fetch_dxt<kTexDxt3>>},
+    {sample_bilinear<fetch_dxt<kTexDxt5>>, sample_bilinear<fetch_dxt<kTexDxt5>>},
+};
+
+SampleFn pick_bilinear(u32 fmt, bool swizzled) {
+  return fmt <= kTexDxt5 ? k_bilinear[fmt][swizzled ? 1 : 0] : sample_bilinear<fetch_white>;
+}
+
 }  // namespace
 
 // ---- sampling ----------------------------------------------------------------------------------
@@ -300,19 +313,7 @@ void sample_tex(int u, int v, int& r, int& g, int& b, int& a) { ge_split_rgba(ge
 u32 ge_sample_tex_f(f32 u, f32 v) {
   const Sampler& s = sampler();
   if (!s.bilinear) return fetch_wrapped(s, ge_f2i(u + 0.5f), ge_f2i(v + 0.5f));
-  int iu = ge_floor_i(u), iv = ge_floor_i(v);
-  int fu = ge_f2i((u - (f32)iu) * 256.0f), fv = ge_f2i((v - (f32)iv) * 256.0f);
-  fu = fu < 0 ? 0 : (fu > 256 ? 256 : fu);
-  fv = fv < 0 ? 0 : (fv > 256 ? 256 : fv);
-  u32 t[4];
-  s.fetch4(s, (u32)wrap_u(s, iu), (u32)wrap_u(s, iu + 1), (u32)wrap_v(s, iv), (u32)wrap_v(s, iv + 1), t);
-  g_tex_samples += 4;
-  g_tex_nonzero += (u64)((t[0] & 0xFFFFFF) != 0) + ((t[1] & 0xFFFFFF) != 0) + ((t[2] & 0xFFFFFF) != 0) +
-                   ((t[3] & 0xFFFFFF) != 0);
-  if (s.stat_on) {
-    for (u32 c : t) g_ge_stat.texa0 += (c >> 24) == 0;
-  }
-  return bilinear_mix(t[0], t[1], t[2], t[3], fu, fv);
+  return s.bilinear_sample(s, u, v);
 }
 
 void sample_tex_f(f32 u, f32 v, int& r, int& g, int& b, int& a) { ge_split_rgba(ge_sample_tex_f(u, v), r, g, b, a); }
