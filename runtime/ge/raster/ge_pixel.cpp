@@ -52,6 +52,7 @@ struct PixState {
   bool z_write = true;
   u32 z_func = 0;
   u32 z_stride = 512;
+  u16* zbuf = nullptr;
 
   // Blending.
   u32 src_factor = 0, dst_factor = 0, equation = 0;
@@ -376,6 +377,7 @@ void resolve(PixState& p) {
   p.z_write = !ge.z_write_mask;
   p.z_func = ge.z_func & 7;
   p.z_stride = ge_zbuf_stride();
+  p.zbuf = ge_zbuf_ptr();
 
   p.src_factor = ge.blend_mode & 0xF;
   p.dst_factor = (ge.blend_mode >> 4) & 0xF;
@@ -434,7 +436,7 @@ bool ge_depth_stage(int x, int y, int z) {
   if (!p.z_test) return true;
   u32 index = (u32)y * p.z_stride + (u32)x;
   if (index > 0x21FFF) return false;
-  u16* zbuf = ge_zbuf_ptr();
+  u16* zbuf = p.zbuf;
   u32 nz = (u32)(z < 0 ? 0 : (z > 0xFFFF ? 0xFFFF : z));
   if (!ge_z_pass(p.z_func, nz, zbuf[index])) {
     ++g_ge_stat.zfail;
