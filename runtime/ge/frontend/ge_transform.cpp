@@ -2,6 +2,8 @@
 // vectors: a 3x4 matrix m0..m11 takes (x, y, z) to (x m0 + y m3 + z m6 + m9, ...).
 #include "runtime/ge/frontend/ge_transform.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -19,9 +21,17 @@ struct Vec3 {
   f32 x, y, z;
 };
 
-Vec3 mul34(const f32* m, Vec3 p) {
-  return {p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9], p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10],
-          p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
+// The three components side by side in SSE lanes, each summed in the same order as
+// x m0 + y m3 + z m6 + m9, so the result is the same to the bit.
+inline Vec3 mul34(const f32* m, Vec3 p) {
+  const __m128 r = _mm_add_ps(
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.x), _mm_setr_ps(m[0], m[1], m[2], 0.0f)),
+                            _mm_mul_ps(_mm_set1_ps(p.y), _mm_setr_ps(m[3], m[4], m[5], 0.0f))),
+                 _mm_mul_ps(_mm_set1_ps(p.z), _mm_setr_ps(m[6], m[7], m[8], 0.0f))),
+      _mm_setr_ps(m[9], m[10], m[11], 0.0f));
+  alignas(16) f32 out[4];
+  _mm_store_ps(out, r);
+  return {out[0], out[1], out[2]};
 }
 Vec3 mul33(const f32* m, Vec3 p) {
   return {p.x * m[0] + p.y * m[3] + p.z * m[6], p.x * m[1] + p.y * m[4] + p.z * m[7],
@@ -197,11 +207,18 @@ void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
   }
   Vec3 wp = mul34(ge.world, mp);
   Vec3 vp = mul34(ge.view, wp);
+  // Clip = view x proj, x p0 + y p4 + z p8 + p12 and so on, the four components in SSE lanes.
   const f32* p = ge.proj;
-  o.x = vp.x * p[0] + vp.y * p[4] + vp.z * p[8] + p[12];
-  o.y = vp.x * p[1] + vp.y * p[5] + vp.z * p[9] + p[13];
-  o.z = vp.x * p[2] + vp.y * p[6] + vp.z * p[10] + p[14];
-  o.w = vp.x * p[3] + vp.y * p[7] + vp.z * p[11] + p[15];
+  const __m128 clip = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(vp.x), _mm_loadu_ps(p)),
+                                                       _mm_mul_ps(_mm_set1_ps(vp.y), _mm_loadu_ps(p + 4))),
+                                            _mm_mul_ps(_mm_set1_ps(vp.z), _mm_loadu_ps(p + 8))),
+                                 _mm_loadu_ps(p + 12));
+  alignas(16) f32 c[4];
+  _mm_store_ps(c, clip);
+  o.x = c[0];
+  o.y = c[1];
+  o.z = c[2];
+  o.w = c[3];
 
   o.fog = fog_factor(vp.z);
 
