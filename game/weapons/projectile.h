@@ -6,6 +6,7 @@
 //   guidance.cpp          the common collision step, the guided routine and the seeker
 //   homing_variants.cpp   the loft, level and aim-homing flight routines
 //   guided_bomb.cpp       the guided bomb, the cluster missile and the fall time
+//   impacts.cpp           the impact routines, blast damage and the segment probes
 #pragma once
 #include "game/engine/config/config.h"
 #include "game/weapons/weapons.h"
@@ -363,11 +364,46 @@ GAME_REACHED_BY_ADDRESS(Missile_UpdateClusterHoming);
 GAME_FN(0x088ce04c, Missile_ComputeFallTime, f32, f32 y0, f32 y1, f32 v);
 GAME_FN(0x088d0dbc, SeekerRecord_Construct, void, SeekerP r);
 
-// ---- the impact routines' helpers the flight routines call (declarations; written with them)
+// ---- impact routines, blast damage and probes ------------------------------------------------
+// The impact routines of g_WpnImpactRoutines: 1 when done, 0 to be called again next frame.
+GAME_FN(0x088d13a0, Missile_ExplodeDirect, s32, ObjectP o, ProjWorkP work);
+GAME_FN(0x088d14f0, Missile_ExplodeBlast, s32, ObjectP o, ProjWorkP work);
+GAME_FN(0x088d1658, Missile_ExplodeAhead, s32, ObjectP o, ProjWorkP work);
+GAME_FN(0x088d18bc, Missile_ExplodeRolling, s32, ObjectP o, ProjWorkP work);
+GAME_FN(0x088d2064, Missile_ExplodeCarpet, s32, ObjectP o, ProjWorkP work);
+GAME_REACHED_BY_ADDRESS(Missile_ExplodeDirect);
+GAME_REACHED_BY_ADDRESS(Missile_ExplodeBlast);
+GAME_REACHED_BY_ADDRESS(Missile_ExplodeAhead);
+GAME_REACHED_BY_ADDRESS(Missile_ExplodeRolling);
+GAME_REACHED_BY_ADDRESS(Missile_ExplodeCarpet);
 // Probes down from point (raised first unless at_point): hit kind, 0 none.
 GAME_FN(0x088d1e64, Missile_ProbeDown, s32, Vec4P hit, Ptr<u32> object, Ptr<f32> distance, Vec4P point, s32 at_point);
+// Probes start..end against terrain and targets: hit kind, 0 none; distance is the limit in
+// and the hit's distance out.
+GAME_FN(0x088d1714, Missile_ProbeSegment, s32, Vec4P hit, Ptr<u32> object, Ptr<f32> distance, Vec4P start, Vec4P end);
 // Blast damage around impact_pos to the objects of the side mask, but leave_out.
 GAME_FN(0x088d1054, Missile_ApplyAreaDamage, void, ObjectP projectile, ObjectP leave_out, u32 side_mask);
+// One blast hit of victim, d2 its squared distance from impact_pos; victims that need a clear
+// line (+136 bit 0x10) are hit only with one.
+GAME_FN(0x088d0e2c, Missile_ApplyBlastHit, void, ObjectP projectile, ObjectP victim, s16 damage, s8 kind, ProjWorkP work,
+        f32 d2);
+
+IMAGE_CONST(0x08a452d0, f32, k_BlastLineW);        // also the line's extra reach
+IMAGE_CONST(0x08a452d4, f32, k_ProbeSegmentW);
+IMAGE_CONST(0x08a452d8, f32, k_RollingUp);
+IMAGE_CONST(0x08a452dc, f32, k_RollingSideSpread);
+IMAGE_CONST(0x08a452e0, f32, k_RollingAheadLo);
+IMAGE_CONST(0x08a452e4, f32, k_RollingAheadHi);    // also the bursts' least side offset
+IMAGE_CONST(0x08a452e8, f32, k_RollingDamping);
+IMAGE_CONST(0x08a452ec, f32, k_RollingProbeBack);
+IMAGE_CONST(0x08a452f0, f32, k_RollingProbeDistance);
+IMAGE_CONST(0x08a452f4, f32, k_RollingGravity);
+IMAGE_CONST(0x08a452f8, f32, k_ProbeDownW);
+IMAGE_CONST(0x08a452fc, f32, k_ProbeDownRaise);
+IMAGE_CONST(0x08a45300, f32, k_ProbeDownFloor);
+IMAGE_CONST(0x08a45304, f32, k_CarpetProbeDistance);
+IMAGE_CONST(0x08a45308, f32, k_CarpetScatter);
+IMAGE_CONST(0x08a4530c, f32, k_CarpetScatterHalf);
 
 // The side mask of a weapon fired by owner: 0 without one, 13 when its flag word has 0x2, else 10.
 inline u32 wpn_side_mask(ObjectP owner) {

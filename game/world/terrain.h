@@ -5,8 +5,9 @@
 struct GameObject;
 
 // Mode 0: tests the probe's segment against the terrain and records the grid cells it crosses
-// into the probe's cell list.
-GAME_FN(0x08885c0c, Terrain_RayCast, void, CollProbeP q, u32 mode);
+// into the probe's cell list; non-zero: lists the 3 × 3 cells around the start instead. The hit
+// code: 0 nothing hit, else the kind of terrain hit (also written into the probe's hitCode).
+GAME_FN(0x08885c0c, Terrain_RayCast, s32, CollProbeP q, u32 mode);
 // The terrain height under the position's x and z.
 GAME_FN(0x08886934, Terrain_GetHeight, f32, Ptr<const Vec4> pos);
 

@@ -252,6 +252,7 @@ TEST_F(Services, CollisionQueriesLendAStackBufferForOneCall) {
       cells_seen = q->cells;
       sp_seen = g.ctx->r[R_SP];
       EXPECT_EQ(q->cellCount, 0);
+      return 0;
     });
     auto& grid = m.fake(Coll_QueryGrid, [](Game, CollProbeP q, u32, s32) { q->hitCode = 3; });
     auto& targets = m.fake(Coll_QueryTargets, [](Game, CollProbeP q, s32) { q->hitCode = 4; });

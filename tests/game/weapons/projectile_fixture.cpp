@@ -104,8 +104,10 @@ void ProjectileTest::SetUp() {
   radio = &m.fake(Radio_OnUnitEvent);
   m.fake(Rand_Float, [this](Game) { return rand_value; });
   m.fake(Rand_FloatRange, [](Game, f32 lo, f32 hi) { return (lo + hi) / 2; });
-  probes = &m.fake(Missile_ProbeDown);
-  area_damage = &m.fake(Missile_ApplyAreaDamage);
+  if (fake_impact_helpers) {
+    probes = &m.fake(Missile_ProbeDown);
+    area_damage = &m.fake(Missile_ApplyAreaDamage);
+  }
   m.fake(Ai_DirectionToAngles);
   m.fake(Camera_GetActive, [this](Game) { return camera; });
 

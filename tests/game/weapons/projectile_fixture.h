@@ -83,6 +83,10 @@ class ProjectileTest : public GameTest {
   static ProjWorkP work(ObjectP o) { return work_of(o); }
   u32 handle(ObjectP o) { return wpn_handle(g(), o); }
 
+  // Whether the downward probe and the blast damage are fakes (probes, area_damage); a
+  // fixture that tests them clears it in its constructor.
+  bool fake_impact_helpers = true;
+
   // What the fakes answer.
   s8 play_mode = 0;
   s8 match_rule = 0;
