@@ -7,6 +7,7 @@
 //   homing_variants.cpp   the loft, level and aim-homing flight routines
 //   guided_bomb.cpp       the guided bomb, the cluster missile and the fall time
 //   impacts.cpp           the impact routines, blast damage and the segment probes
+//   bombs.cpp             the falling bomb and the ballistic body
 #pragma once
 #include "game/engine/config/config.h"
 #include "game/weapons/weapons.h"
@@ -404,6 +405,27 @@ IMAGE_CONST(0x08a45300, f32, k_ProbeDownFloor);
 IMAGE_CONST(0x08a45304, f32, k_CarpetProbeDistance);
 IMAGE_CONST(0x08a45308, f32, k_CarpetScatter);
 IMAGE_CONST(0x08a4530c, f32, k_CarpetScatterHalf);
+
+// ---- the falling bomb and the ballistic body ------------------------------------------------
+// Flight routines of g_WpnClassRoutines.
+GAME_FN(0x088cafe0, Missile_BombUpdate, s32, ObjectP o, ProjWorkP work);  // impact_kind
+GAME_FN(0x088cb2e0, Missile_BallisticUpdate, void, ObjectP o, ProjWorkP work);
+GAME_REACHED_BY_ADDRESS(Missile_BombUpdate);
+GAME_REACHED_BY_ADDRESS(Missile_BallisticUpdate);
+// Pitch and yaw of a direction into out[0] and out[1].
+GAME_FN(0x088bfac8, Wpn_DirectionToAngles, void, Ptr<f32> out, Vec4P d);
+
+// The falling bomb's speed boost by kind (10 to 29), one of three constants or none.
+inline constexpr u32 kBombBoostFirstKind = 10;
+inline constexpr u32 kBombBoostKinds = 20;
+GUEST_VAR(0x08a45084, u32[kBombBoostKinds], g_WpnBombBoostTable);
+IMAGE_CONST(0x08a45074, f32, k_BombBoostA);
+IMAGE_CONST(0x08a45078, f32, k_BombBoostB);
+IMAGE_CONST(0x08a4507c, f32, k_BombBoostC);
+IMAGE_CONST(0x08a45080, f32, k_BombFallGravity);
+IMAGE_CONST(0x08a450d4, f32, k_BallisticGravity);
+IMAGE_CONST(0x08a44d2c, f32, k_WpnYawAlongPlusX);
+IMAGE_CONST(0x08a44d30, f32, k_WpnYawAlongMinusX);
 
 // The side mask of a weapon fired by owner: 0 without one, 13 when its flag word has 0x2, else 10.
 inline u32 wpn_side_mask(ObjectP owner) {
