@@ -7,7 +7,7 @@
 //   homing_variants.cpp   the loft, level and aim-homing flight routines
 //   guided_bomb.cpp       the guided bomb, the cluster missile and the fall time
 //   impacts.cpp           the impact routines, blast damage and the segment probes
-//   bombs.cpp             the falling bomb and the ballistic body
+//   bombs.cpp             the falling bombs, the ballistic body, the stealth and empty routines
 #pragma once
 #include "game/engine/config/config.h"
 #include "game/weapons/weapons.h"
@@ -406,12 +406,20 @@ IMAGE_CONST(0x08a45304, f32, k_CarpetProbeDistance);
 IMAGE_CONST(0x08a45308, f32, k_CarpetScatter);
 IMAGE_CONST(0x08a4530c, f32, k_CarpetScatterHalf);
 
-// ---- the falling bomb and the ballistic body ------------------------------------------------
+// ---- falling bombs, the ballistic body, the stealth and empty routines -----------------------
 // Flight routines of g_WpnClassRoutines.
 GAME_FN(0x088cafe0, Missile_BombUpdate, s32, ObjectP o, ProjWorkP work);  // impact_kind
 GAME_FN(0x088cb2e0, Missile_BallisticUpdate, void, ObjectP o, ProjWorkP work);
+GAME_FN(0x088cfa74, Missile_UpdateFall, void, ObjectP o, ProjWorkP work);
+GAME_FN(0x088cf660, Missile_UpdateFallDelayed, void, ObjectP o, ProjWorkP work);
+GAME_FN(0x088d0cc8, Missile_UpdateStealth, void, ObjectP o, ProjWorkP work);
+GAME_FN(0x088ce024, Missile_DoNothing, s32, ObjectP o, ProjWorkP work);
 GAME_REACHED_BY_ADDRESS(Missile_BombUpdate);
 GAME_REACHED_BY_ADDRESS(Missile_BallisticUpdate);
+GAME_REACHED_BY_ADDRESS(Missile_UpdateFall);
+GAME_REACHED_BY_ADDRESS(Missile_UpdateFallDelayed);
+GAME_REACHED_BY_ADDRESS(Missile_UpdateStealth);
+GAME_REACHED_BY_ADDRESS(Missile_DoNothing);
 // Pitch and yaw of a direction into out[0] and out[1].
 GAME_FN(0x088bfac8, Wpn_DirectionToAngles, void, Ptr<f32> out, Vec4P d);
 
@@ -426,6 +434,20 @@ IMAGE_CONST(0x08a45080, f32, k_BombFallGravity);
 IMAGE_CONST(0x08a450d4, f32, k_BallisticGravity);
 IMAGE_CONST(0x08a44d2c, f32, k_WpnYawAlongPlusX);
 IMAGE_CONST(0x08a44d30, f32, k_WpnYawAlongMinusX);
+IMAGE_CONST(0x08a451e4, f32, k_FallDelayedGravity);
+IMAGE_CONST(0x08a451e8, f32, k_FallDelayedParam);
+IMAGE_CONST(0x08a451ec, f32, k_FallGravity);
+IMAGE_CONST(0x08a451f0, f32, k_FallParam);
+
+// The replay event (kind 8) of a falling bomb's companion effect.
+struct GUEST_RECORD CompanionFxEvent {
+  f32 pos[3];       // +0
+  f32 velocity[3];  // +12
+  f32 rotation[3];  // +24
+  u16 effect;       // +36 effect id less 0x400
+  u16 ten;          // +38 always 10
+};
+GUEST_LAYOUT(CompanionFxEvent, 40, (pos, 0), (velocity, 12), (rotation, 24), (effect, 36), (ten, 38));
 
 // The side mask of a weapon fired by owner: 0 without one, 13 when its flag word has 0x2, else 10.
 inline u32 wpn_side_mask(ObjectP owner) {

@@ -1,5 +1,6 @@
-// The unguided routines: the falling bomb's boost and stop, the ballistic body and the
-// direction's angles.
+// The unguided routines: the falling bomb's boost and stop, the ballistic body, the
+// direction's angles, the free-fall bombs with their companions, the stealth weapon and the
+// empty routine.
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +27,10 @@ class Bombs : public ProjectileTest {
     m.plant(k_BallisticGravity, 0.2f);
     m.plant(k_WpnYawAlongPlusX, 1.5f);
     m.plant(k_WpnYawAlongMinusX, -1.5f);
+    m.plant(k_FallDelayedGravity, 0.3f);
+    m.plant(k_FallDelayedParam, 7.0f);
+    m.plant(k_FallGravity, 0.4f);
+    m.plant(k_FallParam, 5.0f);
     // Kinds 10, 11 and 12 take the three boosts, the rest of the table none.
     for (u32 i = 0; i < kBombBoostKinds; ++i) *g_WpnBombBoostTable[i] = kBoostBlocks[i < 3 ? i : 3];
     steps = &m.fake(Missile_StepCommon, [this](Game, ObjectP, ProjWorkP, Ptr<u32> obj, Vec4P hit) {
@@ -146,9 +151,135 @@ TEST_F(Bombs, DirectionToAngles) {
   }
 }
 
-TEST_F(Bombs, Registration) {
+// The free-fall bomb: its companion from the first frame with the bomb's motion and a replay
+// record; gravity per frame whatever the delta, position by velocity × delta; the companion
+// carried along with its own velocity.
+TEST_F(Bombs, FreeFallWithItsCompanion) {
+  for (f32 dt : {1.0f, 2.0f}) {
+    SCOPED_TRACE(dt);
+    *g_ft_delta_60HzTicks = dt;
+    msgs.clear();
+    replay.clear();
+    param_b->calls.clear();
+    const ObjectP p = bomb(5, Vec4{3, 0, 4, 0});
+    const Vec4 start = proj(p)->pos;
+    Missile_UpdateFall(g(), p, work(p));
+    const auto fx = msgs_of("effect");
+    ASSERT_EQ(fx.size(), 1u);
+    const ObjectP c(fx[0].obj);
+    EXPECT_EQ(c->subtype & 0xFFF, 0x426);
+    EXPECT_EQ(work(p)->companion_handle, handle(c));
+    ASSERT_EQ(replay.size(), 1u);
+    EXPECT_EQ(replay[0].kind, 8u);
+    ASSERT_EQ(replay[0].payload.size(), 40u);
+    const auto word16 = [&](size_t at) { return static_cast<u16>(replay[0].payload[at] | replay[0].payload[at + 1] << 8); };
+    EXPECT_EQ(word16(36), 0x26);
+    EXPECT_EQ(word16(38), 10);
+    f32 vx;
+    std::memcpy(&vx, &replay[0].payload[12], 4);
+    EXPECT_EQ(vx, 3.0f);
+
+    for (s32 n = 1; n < 4; ++n) Missile_UpdateFall(g(), p, work(p));
+    EXPECT_EQ(msgs_of("effect").size(), 1u);
+    EXPECT_TRUE(near(-1.6f, proj(p)->velocity.y));  // four frames of 0.4
+    // y: -(0.4 + 0.8 + 1.2 + 1.6) × dt
+    EXPECT_TRUE(vec_near(Vec4{start.x + 12 * dt, start.y - 4.0f * dt, start.z + 16 * dt, 0}, proj(p)->pos));
+    // The companion moves before its own gravity: one frame behind the bomb's fall.
+    EXPECT_TRUE(near(start.y - 2.4f * dt, as_proj(c)->pos.y));
+    EXPECT_TRUE(near(-1.6f, as_proj(c)->velocity.y));
+    EXPECT_EQ(param_b->count(), 4u);
+    EXPECT_EQ(std::get<1>((*param_b)[0]), 5.0f);
+
+    // On contact the bomb keeps its step's motion but loses its vertical speed.
+    step_answer = 2;
+    Missile_UpdateFall(g(), p, work(p));
+    EXPECT_EQ(proj(p)->velocity.y, 0.0f);
+    EXPECT_EQ(work(p)->impact_kind, 2);
+    step_answer = 0;
+  }
+}
+
+// The delayed bomb gets its companion on the 31st call; a spawn that fails skips the whole
+// frame and is tried again on the next.
+TEST_F(Bombs, DelayedCompanionAndFailedSpawn) {
+  const ObjectP ready = Obj_SpawnClass(g(), 2, 0x430, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+  const ObjectP p = bomb(5, Vec4{1, 0, 0, 0});
+  bool room = false;
+  auto& spawns = m.fake(Obj_SpawnClass, [&](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) {
+    return room ? ready : ObjectP{};
+  });
+  for (s32 call = 1; call <= 30; ++call) Missile_UpdateFallDelayed(g(), p, work(p));
+  EXPECT_EQ(spawns.count(), 0u);
+  EXPECT_EQ(work(p)->history_valid, 30);
+  EXPECT_EQ(steps->count(), 30u);
+
+  const Vec4 pos = proj(p)->pos, vel = proj(p)->velocity;
+  Missile_UpdateFallDelayed(g(), p, work(p));  // the 31st: no room
+  ASSERT_EQ(spawns.count(), 1u);
+  EXPECT_EQ(std::get<0>(spawns[0]), 2);
+  EXPECT_EQ(std::get<1>(spawns[0]), 0x430);
+  EXPECT_TRUE(vec_near(pos, proj(p)->pos));
+  EXPECT_TRUE(vec_near(vel, proj(p)->velocity));
+  EXPECT_EQ(steps->count(), 30u);
+  EXPECT_EQ(work(p)->history_valid, 30);
+
+  room = true;
+  Missile_UpdateFallDelayed(g(), p, work(p));
+  EXPECT_EQ(spawns.count(), 2u);
+  EXPECT_EQ(work(p)->history_valid, 31);
+  EXPECT_EQ(work(p)->companion_handle, handle(ready));
+  EXPECT_EQ(steps->count(), 31u);
+  EXPECT_EQ(std::get<1>((*param_b)[0]), 7.0f);
+  Missile_UpdateFallDelayed(g(), p, work(p));
+  EXPECT_EQ(spawns.count(), 2u);
+}
+
+// The stealth weapon hides its shooter from lock-on and homing while it flies; on its last
+// frame the flag goes, the sound plays at the player's aircraft and the weapon ends.
+TEST_F(Bombs, StealthHidesTheShooterUntilItsLastFrame) {
+  auto& sounds = m.fake(Replay_PlaySound);
+  view_mode = 3;
+  const ObjectP shooter = aircraft(Vec4{50, 0, 0, 0});
+  player->pos = Vec4{1, 2, 3, 0};
+  const ObjectP p = spawn_by(shooter, 5);
+  for (s16 life : {10, 2}) {
+    work(p)->life_left = life;
+    Missile_UpdateStealth(g(), p, work(p));
+    EXPECT_NE(shooter->frame_flags & OBJ140_UNTRACKABLE, 0u);
+    EXPECT_EQ(sounds.count(), 0u);
+  }
+  work(p)->life_left = 1;
+  Missile_UpdateStealth(g(), p, work(p));
+  EXPECT_EQ(shooter->frame_flags & OBJ140_UNTRACKABLE, 0u);
+  EXPECT_EQ(work(p)->goal_reached, 1);
+  EXPECT_EQ(p->state, OBJ_DYING);
+  ASSERT_EQ(sounds.count(), 1u);
+  EXPECT_EQ(std::get<0>(sounds[0]), 0x3000008bu);
+  EXPECT_EQ(std::get<1>(sounds[0]), as_proj(player).at(&Projectile::pos));
+  EXPECT_EQ(std::get<2>(sounds[0]).addr(), 0u);
+  EXPECT_EQ(std::get<3>(sounds[0]), as_proj(player).at(&Projectile::rotation));
+  EXPECT_EQ(std::get<4>(sounds[0]), 3);
+
+  // Without a shooter it still ends with its sound.
+  const ObjectP orphan = spawn_by(ObjectP{}, 5);
+  work(orphan)->life_left = 0;
+  Missile_UpdateStealth(g(), orphan, work(orphan));
+  EXPECT_EQ(sounds.count(), 2u);
+  EXPECT_EQ(orphan->state, OBJ_DYING);
+}
+
+TEST_F(Bombs, EmptyRoutineAndRegistration) {
+  const ObjectP p = bomb(5, Vec4{1, 2, 3, 0});
+  std::vector<u8> before(sizeof(GameObject)), after(sizeof(GameObject));
+  for (u32 i = 0; i < sizeof(GameObject); ++i) before[i] = m.peek<u8>(p.addr() + i);
+  EXPECT_EQ(Missile_DoNothing(g(), p, work(p)), 0);
+  for (u32 i = 0; i < sizeof(GameObject); ++i) after[i] = m.peek<u8>(p.addr() + i);
+  EXPECT_EQ(before, after);
+
   expect_functions_at({FUNCTION_AT(Missile_BombUpdate), FUNCTION_AT(Missile_BallisticUpdate),
-                       FUNCTION_AT(Wpn_DirectionToAngles)});
+                       FUNCTION_AT(Wpn_DirectionToAngles), FUNCTION_AT(Missile_UpdateFall),
+                       FUNCTION_AT(Missile_UpdateFallDelayed), FUNCTION_AT(Missile_UpdateStealth),
+                       FUNCTION_AT(Missile_DoNothing)});
   expect_data_at({{0x08a45084, "g_WpnBombBoostTable", 80}, {0x08a45074, "k_BombBoostA", 4}});
 }
 
