@@ -74,11 +74,11 @@ bool spawn_companion(Game g, ObjectP o, ProjWorkP w, const FallStyle& s) {
   Ai_DirectionToAngles(g, c.at(&Projectile::rotation), h);
   w->companion_handle = wpn_handle(g, e);
   const Ptr<CompanionFxEvent> ev = f.alloc<CompanionFxEvent>();
-  const Vec4 parts[3] = {c->pos, c->velocity, c->rotation};
+  const auto xyz = [](const Vec4& v, u32 i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; };
   for (u32 i = 0; i < 3; ++i) {
-    ev->pos[i] = (&parts[0].x)[i];
-    ev->velocity[i] = (&parts[1].x)[i];
-    ev->rotation[i] = (&parts[2].x)[i];
+    ev->pos[i] = xyz(c->pos, i);
+    ev->velocity[i] = xyz(c->velocity, i);
+    ev->rotation[i] = xyz(c->rotation, i);
   }
   ev->effect = static_cast<u16>(s.companion_fx - kEffectIdBase);
   ev->ten = kCompanionFxTen;

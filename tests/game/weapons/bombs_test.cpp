@@ -175,8 +175,10 @@ TEST_F(Bombs, FreeFallWithItsCompanion) {
     const auto word16 = [&](size_t at) { return static_cast<u16>(replay[0].payload[at] | replay[0].payload[at + 1] << 8); };
     EXPECT_EQ(word16(36), 0x26);
     EXPECT_EQ(word16(38), 10);
-    f32 vx;
+    f32 y, vx;
+    std::memcpy(&y, &replay[0].payload[4], 4);
     std::memcpy(&vx, &replay[0].payload[12], 4);
+    EXPECT_EQ(y, 100.0f);
     EXPECT_EQ(vx, 3.0f);
 
     for (s32 n = 1; n < 4; ++n) Missile_UpdateFall(g(), p, work(p));
