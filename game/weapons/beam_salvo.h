@@ -2,6 +2,8 @@
 //
 //   beam.cpp    the beam, held at the shooter's launcher and damaging along a fixed-length ray,
 //               and the aim circle it and the cockpit share
+//   salvo.cpp   the salvo controller, which launches eight small missiles and then follows one,
+//               and the salvo missile (class 68) with its own collision step and blast
 #pragma once
 #include "game/weapons/projectile.h"
 
@@ -45,3 +47,32 @@ GAME_FN(0x088cd684, Missile_UpdateBeam, s32, ObjectP o, ProjWorkP work);
 GAME_REACHED_BY_ADDRESS(Missile_UpdateBeam);  // a flight routine of the class table
 // Whether the current target is in range and in the aim circle; then writes it through out.
 GAME_FN(0x088cd3c0, Wpn_TargetInAimCircle, s32, Ptr<u32> out);
+
+// ---- the salvo --------------------------------------------------------------------------------
+// The user word of a salvo missile, in the controller's local storage during the spawn.
+struct GUEST_RECORD SalvoLaunchRecord {
+  u32 side;        // +0  launcher: the launch count AND 1
+  WpnPrmP wpn_row;  // +4
+  s32 hit_damage;  // +8
+  s32 net_shot;    // +12
+  s32 life_left;   // +16
+};
+GUEST_LAYOUT(SalvoLaunchRecord, 20, (side, 0), (wpn_row, 4), (hit_damage, 8), (net_shot, 12), (life_left, 16));
+
+// The salvo missile's handler table (messages 0..30) and what it reads of the image.
+inline constexpr u32 kSalvoMissileMessages = 31;
+GUEST_VAR(0x08a45230, u32[kSalvoMissileMessages], g_SalvoMissileHandlerTable);
+IMAGE_STRING(0x08a451f4, k_SalvoModelName);
+IMAGE_STRING(0x08a45200, k_SalvoAnimName);
+IMAGE_STRING(0x08a4520c, k_SalvoLocatorFormat);  // one integer: the launcher side
+IMAGE_CONST(0x08a45218, f32, k_SalvoScatterCentre);
+IMAGE_CONST(0x08a4521c, f32, k_SalvoScatterScale);
+IMAGE_CONST(0x08a45220, f32, k_SalvoKick);
+IMAGE_CONST(0x08a45224, f32, k_SalvoTerrainDistance);
+IMAGE_CONST(0x08a45228, f32, k_SalvoProbeW);
+IMAGE_CONST(0x08a4522c, f32, k_SalvoGravity);
+
+GAME_FN(0x088cfe58, Missile_UpdateSalvo, s32, ObjectP o, ProjWorkP work);
+GAME_REACHED_BY_ADDRESS(Missile_UpdateSalvo);  // a flight routine of the class table
+GAME_FN(0x088d0148, SalvoMissile_Handler, void, ObjectP o, u8 msg, u32 arg);
+GAME_REACHED_BY_ADDRESS(SalvoMissile_Handler);  // the class table's handler of class 68
