@@ -6,11 +6,17 @@
 #include <bit>
 
 #include "game/gfx/gelist/ge_list.h"
+#include "runtime/core/alx.h"
 
 // No two helper copies share an address. Checked here, in the one file that registers the
 // family, rather than in the header every user of a helper includes: the check walks the
 // whole table at compile time.
 static_assert(k_GeFamily.distinct(), "two GE helper copies at one address");
+static_assert([] {
+  for (const GeModule& m : k_GeFamily.modules)
+    if (m.carries(GeOp::EmitTexLevel) && m.data.tex_level_scale == 0) return false;
+  return true;
+}(), "a module's GeList_EmitTexLevel has no level scale");
 
 namespace {
 
@@ -91,6 +97,8 @@ FAMILY_BODY(GeOp, AmbientLight, void, GeListP list, u32 colour) { sibling<GeOp::
 FAMILY_BODY(GeOp, SetColor, void, GeListP list, u32 colour) { sibling<GeOp::EmitAmbientColor>(g, list, colour); }
 FAMILY_BODY(GeOp, LightMode, void, GeListP list, s32 mode) { sibling<GeOp::EmitLightMode>(g, list, mode); }
 FAMILY_BODY(GeOp, TexFilter, void, GeListP list, s32 min, s32 mag) { sibling<GeOp::EmitTexFilter>(g, list, min, mag); }
+FAMILY_BODY(GeOp, TexLevel, void, GeListP list, s32 mode, f32 bias) { sibling<GeOp::EmitTexLevel>(g, list, mode, bias); }
+FAMILY_BODY(GeOp, TexSlope, void, GeListP list, f32 slope) { sibling<GeOp::EmitTexSlope>(g, list, slope); }
 FAMILY_BODY(GeOp, TexWrap, void, GeListP list, s32 u, s32 v) { sibling<GeOp::EmitTexWrap>(g, list, u, v); }
 FAMILY_BODY(GeOp, TexSync, void, GeListP list) { sibling<GeOp::EmitTexSync>(g, list); }
 FAMILY_BODY(GeOp, TexImage, void, GeListP list, s32 level, s32 width, s32 height, s32 buffer_width, u32 address) {
@@ -310,6 +318,13 @@ FAMILY_BODY(GeOp, EmitTexImage, void, GeListP list, s32 level, s32 width, s32 he
 }
 
 FAMILY_BODY(GeOp, EmitTexFilter, void, GeListP list, s32 min, s32 mag) { put(g, list, w(0xC6, u(mag) << 8 | u(min))); }
+// The level offset is the bias times the module's level scale, truncated toward zero as the
+// CPU converts and held to the signed byte of bits 16-23.
+FAMILY_BODY(GeOp, EmitTexLevel, void, GeListP list, s32 mode, f32 bias) {
+  const s32 offset = std::clamp(alx_trunc_w_s(bias * ::load<f32>(g.module().data.tex_level_scale)), -128, 127);
+  put(g, list, w(0xC8, (u(offset) & 0xFF) << 16 | u(mode)));
+}
+FAMILY_BODY(GeOp, EmitTexSlope, void, GeListP list, f32 slope) { put(g, list, w(0xD0, ge_float24(slope))); }
 FAMILY_BODY(GeOp, EmitTexWrap, void, GeListP list, s32 u_mode, s32 v_mode) {
   put(g, list, w(0xC7, u(v_mode) << 8 | u(u_mode)));
 }

@@ -104,6 +104,10 @@ GUEST_VAR(0x08a3e698, u32[22], g_GeStateCasesMain);
 GUEST_VAR(0x08a3f540, u32[22], g_GeStateCasesFrameMem);
 GUEST_VAR(0x08a4c3dc, u32[22], g_GeStateCasesModelDraw);
 GUEST_VAR(0x08a4c4a8, u32[22], g_GeStateCasesViewLight);
+GUEST_VAR(0x08a44c08, u32[22], g_GeStateCasesWorldLayers);
+GUEST_VAR(0x08a44fb8, u32[22], g_GeStateCasesBullets);
+// The world-layer module's texture level scale: a level bias times this is the level offset.
+IMAGE_CONST(0x08a44c60, f32, k_GeTexLevelScaleWorldLayers);
 
 #include "game/gfx/gelist/ge_modules.h"
 

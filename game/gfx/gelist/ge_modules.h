@@ -8,9 +8,11 @@
 #pragma once
 #include <array>
 
-// What a module keeps besides its copies: the jump table of its GeList_SetState (0: none).
+// What a module keeps besides its copies: the jump table of its GeList_SetState and the f32
+// constant its GeList_EmitTexLevel scales the level bias by (0: none).
 struct GeModuleData {
   u32 state_table = 0;
+  u32 tex_level_scale = 0;
 };
 using GeModule = FamilyModule<GeOp, GeModuleData>;
 
@@ -33,6 +35,8 @@ enum GeModuleId : size_t {
   kGeDischarge,    // the discharge effect
   kGePuffTrail,    // the rising puff trail effect
   kGePuffColumn,   // the trailing puff column effect
+  kGeWorldLayers,  // the world-layer drawer
+  kGeBullets,      // the cannon bullets and their tracers
   kGeModuleCount
 };
 
@@ -48,8 +52,8 @@ inline constexpr std::array<GeOp, 19> k_GeSetterOrder = {
 namespace ge_detail {
 // A module whose copies are the list plus, when given, the nineteen setters in setter order.
 constexpr GeModule module(const char* name, std::initializer_list<FamilyCopy<GeOp>> copies,
-                          std::array<u32, 19> setters = {}, u32 state_table = 0) {
-  GeModule m(name, copies, GeModuleData{state_table});
+                          std::array<u32, 19> setters = {}, u32 state_table = 0, u32 tex_level_scale = 0) {
+  GeModule m(name, copies, GeModuleData{state_table, tex_level_scale});
   for (size_t i = 0; i < setters.size(); ++i) {
     if (setters[i] == 0) continue;
     if (m.carries(k_GeSetterOrder[i])) throw "a setter listed twice";
@@ -240,6 +244,42 @@ inline constexpr Family<GeOp, GeModuleData, kGeModuleCount> k_GeFamily{{
     ge_detail::module("discharge", {{GeOp::PutWord, 0x089520c0}}),
     ge_detail::module("puff trail", {{GeOp::PutWord, 0x0894e680}}),
     ge_detail::module("puff column", {{GeOp::PutWord, 0x08951108}}),
+    ge_detail::module(
+        "world layers",
+        {
+            {GeOp::PutWord, 0x088be14c},        {GeOp::AllocInline, 0x088be3c8},
+            {GeOp::SetState, 0x088be8e4},       {GeOp::Enable, 0x088beb04},
+            {GeOp::Disable, 0x088be260},        {GeOp::EmitScissor, 0x088bf550},
+            {GeOp::EmitTexFunc, 0x088bf4ec},    {GeOp::SetMatrix, 0x088be29c},
+            {GeOp::LoadProjMatrix, 0x088be4f4}, {GeOp::LoadViewMatrix, 0x088be5f4},
+            {GeOp::LoadWorldMatrix, 0x088be190}, {GeOp::LoadTexMatrix, 0x088be6c4},
+            {GeOp::FrontFace, 0x088be378},      {GeOp::EmitFrontFaceA, 0x088be488},
+            {GeOp::EmitFrontFaceB, 0x088be4c0}, {GeOp::TexMode, 0x088beb40},
+            {GeOp::EmitTexMode, 0x088bf034},    {GeOp::TexFilter, 0x088be794},
+            {GeOp::EmitTexFilter, 0x088bf0cc},  {GeOp::TexLevel, 0x088be7d4},
+            {GeOp::EmitTexLevel, 0x088bf120},   {GeOp::TexImage, 0x088be814},
+            {GeOp::EmitTexImage, 0x088bf1cc},   {GeOp::EmitTexFlush, 0x088bf2c4},
+            {GeOp::TexSlope, 0x088be86c},       {GeOp::EmitTexSlope, 0x088bf2f8},
+            {GeOp::ClutLoad, 0x088be8a4},       {GeOp::EmitClutLoad, 0x088bf340},
+        },
+        {0x088beba4, 0x088bebe8, 0x088bec2c, 0x088bec70, 0x088becb4, 0x088becf8, 0x088bed3c,
+         0x088bed80, 0x088bedc4, 0x088bee08, 0x088bee4c, 0x088bee90, 0x088beed4, 0x088bef24,
+         0x088bef68, 0x088befac, 0x088beff0, 0x088bf3d0, 0x088bf47c},
+        g_GeStateCasesWorldLayers.addr, k_GeTexLevelScaleWorldLayers.addr),
+    ge_detail::module(
+        "cannon bullets",
+        {
+            {GeOp::PutWord, 0x088c8760},     {GeOp::AllocInline, 0x088c88f4},
+            {GeOp::SetState, 0x088c8b5c},    {GeOp::Enable, 0x088c8834},
+            {GeOp::Disable, 0x088c8870},     {GeOp::EmitScissor, 0x088c938c},
+            {GeOp::EmitTexFunc, 0x088c9328}, {GeOp::SetColor, 0x088c87fc},
+            {GeOp::EmitAmbientColor, 0x088c8af0}, {GeOp::Draw, 0x088c87a4},
+            {GeOp::DrawArray, 0x088c89b4},
+        },
+        {0x088c8d7c, 0x088c8dc0, 0x088c8e04, 0x088c8e48, 0x088c8e8c, 0x088c8ed0, 0x088c8f14,
+         0x088c8f58, 0x088c8f9c, 0x088c8fe0, 0x088c9024, 0x088c9068, 0x088c90ac, 0x088c90fc,
+         0x088c9140, 0x088c9184, 0x088c91c8, 0x088c920c, 0x088c92b8},
+        g_GeStateCasesBullets.addr),
 }};
 
 constexpr const auto& family_of(GeOp) { return k_GeFamily; }
