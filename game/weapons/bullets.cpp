@@ -51,6 +51,16 @@ constexpr u32 kObjDisplacement = 48;
 // The copy of the hit notice in this file (the first row of k_HitNoticeFamily).
 constexpr size_t kGunHitNoticeModule = 0;
 
+// The mission pool's records as the tracer pass reads them.
+constexpr TracerPool k_BulletTracerPool{g_BulletPool.addr,
+                                       sizeof(BulletRecord),
+                                       offsetof(BulletRecord, active),
+                                       offsetof(BulletRecord, tracer_kind),
+                                       offsetof(BulletRecord, draw_class),
+                                       offsetof(BulletRecord, pos),
+                                       offsetof(BulletRecord, vel),
+                                       offsetof(BulletRecord, life)};
+
 TpParamP tp_row(s32 n) { return TpParamP(*g_TpParamRows + sizeof(TpParamRow) * static_cast<u32>(n)); }
 
 // x, y, z of v with w = 0.
@@ -211,6 +221,7 @@ GAME_BODY(Gun_PoolHandler, void, ObjectP o, u8 msg, u32) {
       for (u32 i = 0; i < kBulletCount; ++i)
         if (g_BulletPool[static_cast<s32>(i)]->active) Gun_StepBullet(g, static_cast<s32>(i));
       return;
+    case MSG_DRAW10: return draw_tracers(g, k_BulletTracerPool, k_BulletTracers);
     default: return;
   }
 }
