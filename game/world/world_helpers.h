@@ -21,3 +21,5 @@ GAME_FN(0x088a00e0, Mtx_MakeTranslation, void, Ptr<Mtx> dst, f32 x, f32 y, f32 z
 GAME_FN(0x088a4604, Overlay_WorldToScreen, s32, Ptr<Vec4> point);
 // The u16 render-flag word of the graphics state: the mask bits cleared, then bits set.
 GAME_FN(0x0889fe08, Gfx_SetRenderFlags, void, Ptr<GfxState> gfx, u32 bits, u32 mask);
+// The dither preset byte of the graphics state (the last Gfx_CallPresetList's), sign-extended.
+GAME_FN(provisional::Gfx_GetFlagByte, Gfx_GetFlagByte, s32, Ptr<GfxState> gfx);

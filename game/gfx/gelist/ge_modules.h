@@ -37,6 +37,7 @@ enum GeModuleId : size_t {
   kGePuffColumn,   // the trailing puff column effect
   kGeWorldLayers,  // the world-layer drawer
   kGeBullets,      // the cannon bullets and their tracers
+  kGeGlow,         // the glow billboard and the effect kinds
   kGeModuleCount
 };
 
@@ -280,6 +281,12 @@ inline constexpr Family<GeOp, GeModuleData, kGeModuleCount> k_GeFamily{{
          0x088c8f58, 0x088c8f9c, 0x088c8fe0, 0x088c9024, 0x088c9068, 0x088c90ac, 0x088c90fc,
          0x088c9140, 0x088c9184, 0x088c91c8, 0x088c920c, 0x088c92b8},
         g_GeStateCasesBullets.addr),
+    ge_detail::borrowing(
+        "glow billboard",
+        {
+            {GeOp::PutWord, 0x0893f9e4}, {GeOp::SetColor, 0x0893fa28}, {GeOp::Enable, 0x0893fa60},
+            {GeOp::Disable, 0x0893fa9c}, {GeOp::SetMatrix, 0x0893fad8},
+        }),
 }};
 
 constexpr const auto& family_of(GeOp) { return k_GeFamily; }
