@@ -19,7 +19,7 @@
 #include "game/player/camera.h"
 #include "game/player/player.h"
 #include "game/sound/sources/sources.h"
-#include "tests/game/gfx/gfx_fixture.h"
+#include "tests/game/effects/fx_fixture.h"
 
 namespace {
 
@@ -32,14 +32,13 @@ constexpr u32 kCamera = 0x09400600;
 constexpr u32 kStore = 0x09401000;
 constexpr u32 kNames = 0x09402000;
 constexpr u32 kLocators = 0x09403000;  // the planted world matrix of each locator index
-constexpr u32 kSlotMemory = 0x09000000;
 constexpr u32 kCases[6] = {0x089485a4, 0x08948790, 0x08948cb0, 0x08948cd4, 0x08948d14, 0x0894a720};
 constexpr u8 kDraw = MSG_DRAW10 + 2;
 
-class Afterburner : public GfxTest {
+class Afterburner : public FxDraw {
  protected:
   void SetUp() override {
-    GfxTest::SetUp();
+    FxDraw::SetUp();
     m.plant(k_MtxScaleW, 1.0f);
     // Messages: 0 create, 1 update, 2 destroy, 7 owner check, 12 draw, others nothing.
     for (s32 i = 0; i < 13; ++i) *k_AbMessageTable[i] = kCases[5];
@@ -111,12 +110,7 @@ class Afterburner : public GfxTest {
     g_ViewState->forward = Vec4{1, 0, 0, 0};
     locators = {{"loc0", 3}};
 
-    GeList_InitGlobals(g());
-    u32 at = kSlotMemory;
-    for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
-    *g_gfxBufferIndex = 0;
-    for (s32 slot = 0; slot < kGeSlots; ++slot) GeList_CopyFrameContext(g(), slot);
-    *g_gfxCtxSlot = 1;
+    list_slots(1);
     Fx_AfterburnerStaticInit(g(), 1, 0xFFFF);
   }
 
@@ -289,7 +283,6 @@ TEST_F(Afterburner, GlowAtIntensityZeroIsScaledByTheBlend) {
 // sits at the screen's centre, the glow around it, the rings and the cone to its right along
 // the locator's x axis; without bit 0 of the view word nothing is drawn.
 TEST_F(Afterburner, GlowRingsAndConeThroughTheSoftwareGe) {
-  m.use_software_ge();
   send(kFlame, MSG_CREATE);
   g_PlayerAircraft->afterburner_blend = 1.0f;
   for (s32 i = 0; i < 4; ++i) send(kFlame, MSG_UPDATE);  // full intensity; rings at 1, .25, .75, .25... stepped
@@ -298,27 +291,15 @@ TEST_F(Afterburner, GlowRingsAndConeThroughTheSoftwareGe) {
 
   const auto render = [&](s32 view) {
     view_word = view;
-    for (u32 a = 0; a < 512 * 272 * 2; a += 4) m.poke<u32>(0x04000000 + a, 0);
-    const GeListP list = ge_current_list();
-    const u32 from = list->writePtr;
-    GeList_DrawBuffer(g(), list, 1, 0, 512);
-    for (auto [cmd, v] : {std::pair{0x42u, 240.0f}, {0x43u, -136.0f}, {0x44u, 32768.0f}, {0x45u, 2048.0f},
-                          {0x46u, 2048.0f}, {0x47u, 32768.0f}})
-      GeList_PutWord(g(), list, cmd << 24 | f24(v));
-    GeList_PutWord(g(), list, 0x4C000000 | 1808 * 16);
-    GeList_PutWord(g(), list, 0x4D000000 | 1912 * 16);
-    Mtx_Identity(g(), MtxP(kScratchData));
-    GeList_LoadProjMatrix(g(), list, MtxP(kScratchData));
-    GeList_LoadViewMatrix(g(), list, MtxP(kScratchData));
+    const u32 from = ge_current_list()->writePtr;
+    screen();
     send(kFlame, kDraw);
-    GeList_EmitFinish(g(), list, 0);
-    m.run_ge_list(from);
+    run(from);
   };
-  const auto at = [&](s32 x, s32 y) { return m.pixel16(0x04000000, x, y) & 0x7FFF; };
   const auto lit = [&] {
     s32 n = 0;
     for (s32 y = 0; y < 272; ++y)
-      for (s32 x = 0; x < 480; ++x) n += at(x, y) != 0;
+      for (s32 x = 0; x < 480; ++x) n += px(x, y) != 0;
     return n;
   };
   render(1);
@@ -326,11 +307,11 @@ TEST_F(Afterburner, GlowRingsAndConeThroughTheSoftwareGe) {
   // spans x ±0.25 around the centre; ring 1, (0, 0.25, 0.75) × (1 − 0.25), is 0.25 to its
   // right (x 0 .. 0.5, screen 240 .. 360); the cone, (0, 1, 0.25), runs from the centre to
   // x = 1 × 2 × 0.25 over the rows up to 0.75 × 0.25 above it and is drawn last.
-  EXPECT_EQ(at(200, 150), 0x3C0F);
-  EXPECT_EQ(at(330, 160), 5 << 5 | 17 << 10);
-  EXPECT_EQ(at(300, 125), 31 << 5 | 7 << 10);
-  EXPECT_EQ(at(150, 136), 0);
-  EXPECT_EQ(at(240, 20), 0);
+  EXPECT_EQ(px(200, 150), 0x3C0F);
+  EXPECT_EQ(px(330, 160), 5 << 5 | 17 << 10);
+  EXPECT_EQ(px(300, 125), 31 << 5 | 7 << 10);
+  EXPECT_EQ(px(150, 136), 0);
+  EXPECT_EQ(px(240, 20), 0);
   render(2);
   EXPECT_EQ(lit(), 0);
 }

@@ -18,7 +18,7 @@
 #include "game/gfx/frame/list_slots.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/player/camera.h"
-#include "tests/game/gfx/gfx_fixture.h"
+#include "tests/game/effects/fx_fixture.h"
 
 namespace {
 
@@ -27,7 +27,6 @@ constexpr u32 kOwner = 0x09400200;
 constexpr u32 kSecond = 0x09400400;
 constexpr u32 kCamera = 0x09400600;
 constexpr u32 kState = 0x09400800;
-constexpr u32 kSlotMemory = 0x09000000;
 
 TEST(BoltRandom, StepsTheStateAndScalesTheOldBits) {
   GameMachine m;
@@ -49,10 +48,10 @@ TEST(BoltRandom, StepsTheStateAndScalesTheOldBits) {
   }
 }
 
-class Bolt : public GfxTest {
+class Bolt : public FxDraw {
  protected:
   void SetUp() override {
-    GfxTest::SetUp();
+    FxDraw::SetUp();
     m.plant(k_MtxScaleW, 1.0f);
     m.plant(k_RadiansPerQuarter, std::numbers::pi / 2);
     m.plant(k_EulerQuarterTurns, static_cast<f32>(2.0 / std::numbers::pi));
@@ -212,13 +211,7 @@ TEST_F(Bolt, AnInitialAgeAtTheUnitDiesAtTheFirstUpdate) {
 // A bolt along the screen's x axis, drawn by the software GE with identity view and projection:
 // ribbon 1 (spread in y) faces the screen; the glows are drawn at both ends.
 TEST_F(Bolt, RibbonsThroughTheSoftwareGe) {
-  m.use_software_ge();
-  m.fake(Gfx_BeginObjectBounded);
-  m.fake(Gfx_EndObject);
-  m.fake(Gfx_ApplyMaterial);
-  m.fake(Gfx_SetCulling);
-  m.fake(Gfx_CallPresetList);
-  m.fake(Gfx_BindTexture);
+  fake_draw_calls();
   std::vector<Vec4> glows;
   m.fake(Sprite_DrawTransformed, [&](Game, GfxStateP, Vec4CP p, Ptr<const f32>, Vec4CP, f32, f32, Ptr<const f32>, MtxCP) {
     glows.push_back(*p);
@@ -230,33 +223,17 @@ TEST_F(Bolt, RibbonsThroughTheSoftwareGe) {
   spawn(Vec4{-0.5f, 0, 0, 1}, Vec4{0.5f, 0, 0, 1});
   send(MSG_UPDATE);
 
-  GeList_InitGlobals(g());
+  list_slots(1);
   Gfx_BuildStaticList(g());  // the identity world sub-list the glows call
-  u32 at = kSlotMemory;
-  for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
-  *g_gfxBufferIndex = 0;
-  for (s32 slot = 0; slot < kGeSlots; ++slot) GeList_CopyFrameContext(g(), slot);
-  *g_gfxCtxSlot = 1;
-  const GeListP list = ge_current_list();
-  const u32 from = list->writePtr;
-  GeList_DrawBuffer(g(), list, 1, 0, 512);
-  for (auto [cmd, v] : {std::pair{0x42u, 240.0f}, {0x43u, -136.0f}, {0x44u, 32768.0f}, {0x45u, 2048.0f},
-                        {0x46u, 2048.0f}, {0x47u, 32768.0f}})
-    GeList_PutWord(g(), list, cmd << 24 | f24(v));
-  GeList_PutWord(g(), list, 0x4C000000 | 1808 * 16);
-  GeList_PutWord(g(), list, 0x4D000000 | 1912 * 16);
-  Mtx_Identity(g(), MtxP(kScratchData));
-  GeList_LoadProjMatrix(g(), list, MtxP(kScratchData));
-  GeList_LoadViewMatrix(g(), list, MtxP(kScratchData));
+  const u32 from = ge_current_list()->writePtr;
+  screen();
   send(MSG_DRAW10 + 2);
-  GeList_EmitFinish(g(), list, 0);
-  m.run_ge_list(from);
+  run(from);
 
   ASSERT_EQ(glows.size(), 2u);
   EXPECT_FLOAT_EQ(glows[0].x, -0.5f);
   EXPECT_FLOAT_EQ(glows[1].x, 0.5f);
   EXPECT_NEAR(glows[1].z, 0.5f, 1e-6f);
-  const auto px = [&](s32 x, s32 y) { return m.pixel16(0x04000000, x, y) & 0x7FFF; };
   // Ribbon 1 runs from A (x −0.5, screen 120) to B (0.5, 360); its y extent is height × age
   // (0.125) × (−1 .. 1) at the ends, which stay on the axis, and × (−2 .. 0) between them (the
   // jitter at its lower bound). Colour: (1, 0.5, 0) × (1 − age 0.5) × fade-in 0.5, halved by the

@@ -12,7 +12,7 @@
 #include "game/player/player.h"
 #include "game/world/world_helpers.h"
 #include "runtime/core/recomp.h"
-#include "tests/game/effects/effect_draw_fixture.h"
+#include "tests/game/effects/fx_fixture.h"
 #include "tests/support/registration.h"
 
 namespace {
@@ -171,8 +171,7 @@ TEST_F(Glow, SizeAndFadeByDistance) {
     // The view is asked about the camera-relative centre at the plain size.
     const auto& [view, centre, radius] = fades->calls.back();
     EXPECT_EQ(view.addr(), g_ViewState.addr);
-    EXPECT_EQ((std::vector<f32>{centre->x, centre->y, centre->z, centre->w}),
-              (std::vector<f32>{c.offset.x, c.offset.y, c.offset.z, c.offset.w}));
+    EXPECT_EQ(*centre, c.offset);
     EXPECT_EQ(radius, 2.0f);
   }
 }

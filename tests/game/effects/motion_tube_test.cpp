@@ -15,19 +15,18 @@
 #include "game/gfx/model/model_draw.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/player/camera.h"
-#include "tests/game/gfx/gfx_fixture.h"
+#include "tests/game/effects/fx_fixture.h"
 
 namespace {
 
 constexpr u32 kTube = 0x09400000;
 constexpr u32 kOwner = 0x09400200;
 constexpr u32 kCamera = 0x09400400;
-constexpr u32 kSlotMemory = 0x09000000;
 
-class MotionTube : public GfxTest {
+class MotionTube : public FxDraw {
  protected:
   void SetUp() override {
-    GfxTest::SetUp();
+    FxDraw::SetUp();
     m.plant(k_MtxScaleW, 1.0f);
     m.plant(k_RadiansPerQuarter, std::numbers::pi / 2);
     m.plant(k_EulerQuarterTurns, static_cast<f32>(2.0 / std::numbers::pi));
@@ -151,11 +150,8 @@ TEST_F(MotionTube, ReleasedItStopsAndRunsDown) {
 // The owner moved along x over the last updates: the list loads both bones (bone 1 turned
 // back along the motion at the older position) and draws the eight strips in both passes.
 TEST_F(MotionTube, BothBonesAndBothPassesInTheList) {
-  m.fake(Gfx_BeginObjectBounded);
-  m.fake(Gfx_EndObject);
-  m.fake(Gfx_ApplyMaterial);
+  fake_draw_calls();
   m.fake(Gfx_SetTexWrap);
-  m.fake(Gfx_BindTexture);
   std::vector<Mtx> loaded;
   bones = &m.fake(GeList_BoneMatrix, [&](Game, GeListP, s32, MtxP b) { loaded.push_back(*b); });
   *g_ActiveCamera = ObjectP(kCamera);
@@ -163,12 +159,7 @@ TEST_F(MotionTube, BothBonesAndBothPassesInTheList) {
   ObjectP(kTube)->pos = Vec4{-1.0f, 0, 0, 1};
   for (f32 x : {-0.5f, 0.0f, 2.0f}) move_owner_to(x);  // the last move is at full speed
 
-  GeList_InitGlobals(g());
-  u32 at = kSlotMemory;
-  for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
-  *g_gfxBufferIndex = 0;
-  for (s32 slot = 0; slot < kGeSlots; ++slot) GeList_CopyFrameContext(g(), slot);
-  *g_gfxCtxSlot = 1;
+  list_slots(1);
   const u32 from = ge_current_list()->writePtr;
   send(MSG_DRAW10 + 2);
   const std::vector<u32> w = words(ge_current_list(), from);
@@ -192,12 +183,8 @@ TEST_F(MotionTube, BothBonesAndBothPassesInTheList) {
 // Drawn by the software GE with identity view and projection: the owner moved along x from
 // −0.5 to 0.5; the tube runs between its two bones across the screen's middle rows.
 TEST_F(MotionTube, TheTubeBetweenItsBonesThroughTheSoftwareGe) {
-  m.use_software_ge();
-  m.fake(Gfx_BeginObjectBounded);
-  m.fake(Gfx_EndObject);
-  m.fake(Gfx_ApplyMaterial);
+  fake_draw_calls();
   m.fake(Gfx_SetTexWrap);
-  m.fake(Gfx_BindTexture);
   *g_ActiveCamera = ObjectP(kCamera);
   ObjectP(kCamera)->pos = Vec4{0, 0, -0.5f, 0};
   m.plant(k_TubeFullSpeed, 0.5f);
@@ -206,31 +193,14 @@ TEST_F(MotionTube, TheTubeBetweenItsBonesThroughTheSoftwareGe) {
   ObjectP(kTube)->pos = Vec4{-1.0f, 0, 0, 1};
   for (f32 x : {-0.5f, 0.0f, 0.5f}) move_owner_to(x);
 
-  GeList_InitGlobals(g());
+  list_slots(1);
   Gfx_BuildStaticList(g());  // the identity world sub-list the tube calls
-  u32 at = kSlotMemory;
-  for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
-  *g_gfxBufferIndex = 0;
-  for (s32 slot = 0; slot < kGeSlots; ++slot) GeList_CopyFrameContext(g(), slot);
-  *g_gfxCtxSlot = 1;
   const auto render = [&] {
-    for (u32 a = 0; a < 512 * 272 * 2; a += 4) m.poke<u32>(0x04000000 + a, 0);
-    const GeListP list = ge_current_list();
-    const u32 from = list->writePtr;
-    GeList_DrawBuffer(g(), list, 1, 0, 512);
-    for (auto [cmd, v] : {std::pair{0x42u, 240.0f}, {0x43u, -136.0f}, {0x44u, 32768.0f}, {0x45u, 2048.0f},
-                          {0x46u, 2048.0f}, {0x47u, 32768.0f}})
-      GeList_PutWord(g(), list, cmd << 24 | f24(v));
-    GeList_PutWord(g(), list, 0x4C000000 | 1808 * 16);
-    GeList_PutWord(g(), list, 0x4D000000 | 1912 * 16);
-    Mtx_Identity(g(), MtxP(kScratchData));
-    GeList_LoadProjMatrix(g(), list, MtxP(kScratchData));
-    GeList_LoadViewMatrix(g(), list, MtxP(kScratchData));
+    const u32 from = ge_current_list()->writePtr;
+    screen();
     send(MSG_DRAW10 + 2);
-    GeList_EmitFinish(g(), list, 0);
-    m.run_ge_list(from);
+    run(from);
   };
-  const auto px = [&](s32 x, s32 y) { return m.pixel16(0x04000000, x, y) & 0x7FFF; };
   render();
   s32 x0 = 480, x1 = 0, y0 = 272, y1 = 0, lit = 0;
   for (s32 x = 0; x < 480; ++x)

@@ -441,11 +441,7 @@ class PuffFrames : public FxTest {
     m.fake(Math_WrapAngle, [](Game, f32 a) { return a; });
     m.fake(Model_DistanceFade, [](Game, Ptr<Vec4>, Ptr<Vec4>, f32, f32) { return 1.0f; });
     m.fake(Rand_FloatRange, [](Game, f32, f32) { return 0.0f; });
-    m.fake(Gfx_BeginObjectBounded);
-    m.fake(Gfx_EndObject);
-    m.fake(Gfx_BindTexture);
-    m.fake(Gfx_ApplyMaterial);
-    m.fake(Gfx_CallPresetList);
+    fake_draw_calls();
     m.fake(Model_GetResByName);
     m.fake(Scene_IsActive);
   }

@@ -11,7 +11,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/gfx/view/view.h"
-#include "tests/game/effects/effect_draw_fixture.h"
+#include "tests/game/effects/fx_fixture.h"
 
 namespace {
 

@@ -389,11 +389,7 @@ class StreakFrames : public FxTest {
     m.plant(k_BeamColourMax, 255.0f);
     *g_BillboardTexSlot = 1;
     *g_ft_delta_60HzTicks = 1.0f;
-    m.fake(Gfx_BeginObjectBounded);
-    m.fake(Gfx_EndObject);
-    m.fake(Gfx_BindTexture);
-    m.fake(Gfx_ApplyMaterial);
-    m.fake(Gfx_CallPresetList);
+    fake_draw_calls();
     m.fake(Rand_FloatRange);
   }
 };

@@ -234,9 +234,7 @@ class SurfaceFrames : public FxTest {
   void SetUp() override {
     FxTest::SetUp();
     *g_ft_delta_60HzTicks = 1.0f;
-    m.fake(Gfx_CallPresetList);
-    m.fake(Gfx_BindTexture);
-    m.fake(Gfx_ApplyMaterial);
+    fake_draw_calls();
     m.fake(Gfx_SetTexWrap);
     m.fake(Model_GetResByName);
     m.fake(Rand_FloatRange, [](Game, f32 lo, f32) { return lo; });

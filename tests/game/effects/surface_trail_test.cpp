@@ -12,6 +12,7 @@
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/frame/list_slots.h"
 #include "game/player/camera.h"
+#include "tests/game/effects/fx_fixture.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
 
@@ -24,9 +25,10 @@ constexpr u32 kName = 0x09400600;
 constexpr u32 kBand = 0x09410000;
 constexpr u32 kList = 0x09500000;
 
-class SurfaceTrail : public GameTest {
+class SurfaceTrail : public FxDraw {
  protected:
   void SetUp() override {
+    FxDraw::SetUp();
     for (u32 t = 0; t < 256; ++t) m.poke<f32>(k_FxSurfaceTrailTypes.addr + 16 * t, 0.0f);
     plant_type(7, FxSurfaceTrailType{2.0f, 1.0f, 4.0f, 0.0f});
     plant_type(12, FxSurfaceTrailType{3.0f, 1.0f, 4.0f, 0.0f});
@@ -218,7 +220,6 @@ TEST_F(SurfaceTrail, TheBandFadesIntoItsLastPointWhichIsBlack) {
 // The band drawn by the software GE, seen from above: red where it is fresh, fading to black
 // at its last point and at its outer leading edge.
 TEST_F(SurfaceTrail, TheGeDrawsTheBandBlackAtItsLastPoint) {
-  m.use_software_ge();
   m.poke<u32>(0x08b952c0, 0x0B000000);  // the static state list: a bare return here
   plant_type(7, FxSurfaceTrailType{0.6f, 0.3f, 1.0f, 0.0f});
   m.plant(k_FxSurfaceWidth, 1.0f);
@@ -237,23 +238,12 @@ TEST_F(SurfaceTrail, TheGeDrawsTheBandBlackAtItsLastPoint) {
     work()->ages[k] = ages[k];
   }
   // Identity projection and world; the view turns the ground plane to face the screen (z up).
-  const MtxP identity(0x09420000), view(0x09420040);
-  *identity = Mtx{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  const MtxP view(0x09420040);
   *view = Mtx{{{1, 0, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}};
-  const GeListP list = ge_current_list();
-  GeList_DrawBuffer(m.game(), list, 1, 0, 512);
-  for (auto [cmd, v] : {std::pair{0x42u, 240.0f}, {0x43u, -136.0f}, {0x44u, 32768.0f}, {0x45u, 2048.0f},
-                        {0x46u, 2048.0f}, {0x47u, 32768.0f}})
-    GeList_PutWord(m.game(), list, cmd << 24 | ge_float24(v));
-  GeList_PutWord(m.game(), list, 0x4C000000 | 1808 * 16);
-  GeList_PutWord(m.game(), list, 0x4D000000 | 1912 * 16);
-  GeList_PutWord(m.game(), list, 0x50000001);  // smooth shading
-  GeList_LoadProjMatrix(m.game(), list, identity);
-  GeList_LoadViewMatrix(m.game(), list, view);
-  GeList_LoadWorldMatrix(m.game(), list, identity);
+  screen({}, view);
+  GeList_PutWord(m.game(), ge_current_list(), 0x50000001);  // smooth shading
   send(MSG_DRAW10 + 1);
-  GeList_EmitFinish(m.game(), list, 0);
-  m.run_ge_list(list->start);
+  run();
 
   const auto red = [&](s32 x, s32 y) { return m.pixel16(0x04000000, x, y) & 0x1F; };
   // Rows: outer edge 41, inner edge 82, points at 136, 177 and 218; columns 120 .. 360.

@@ -9,7 +9,7 @@
 #include "game/gfx/view/view.h"
 #include "game/player/camera.h"
 #include "game/world/world_helpers.h"
-#include "tests/game/gfx/gfx_fixture.h"
+#include "tests/game/effects/fx_fixture.h"
 #include "tests/support/game_machine.h"
 
 namespace {
@@ -21,12 +21,12 @@ constexpr u32 kTrailList = 0x09500000;
 constexpr u32 kBody = 0x09600000, kPalette = 0x09601000, kCap = 0x09602000;
 constexpr u32 kTint = 0x00403020;
 
-class TrailDraw : public GfxTest {
+class TrailDraw : public FxDraw {
  protected:
   // The segment and puff drawers faked, to see what the trail hands them.
   virtual bool fake_segments() const { return true; }
   void SetUp() override {
-    GfxTest::SetUp();
+    FxDraw::SetUp();
     m.plant(k_FxTrailK1, 0.5f);
     m.plant(k_FxTrailDrawUnit, 1.0f);
     m.plant(k_FxTrailMidFactor, 0.5f);
@@ -253,7 +253,6 @@ TEST_F(TrailSegment, PuffsFadeBetweenTheFadeDistanceAndTwiceIt) {
 // A two-point trail drawn by the software GE: the strip of its built mesh row spans the segment
 // between its points, as wide as the frames make it, in the palette texture's colour.
 TEST_F(TrailSegment, TheGeDrawsTheSegmentBetweenItsPoints) {
-  m.use_software_ge();
   m.poke<u32>(0x08b952c0, 0x0B000000);  // the static state list: a bare return here
   m.plant(k_FxTrailK1, 0.1f);
   m.plant(k_FxTrailStripLength, 20.0f);
@@ -275,30 +274,17 @@ TEST_F(TrailSegment, TheGeDrawsTheSegmentBetweenItsPoints) {
   *Ptr<FxTrailPoint>(kRing) = FxTrailPoint{-0.5f, 0.0f, 5.0f};
   *Ptr<FxTrailPoint>(kRing + 12) = FxTrailPoint{0.5f, 0.0f, 5.0f};
 
-  const MtxP identity(0x09420000), projection(0x09420040);
-  *identity = Mtx{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  const MtxP projection(0x09420040);
   *projection = Mtx{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0.1f, 0}, {0, 0, 0, 1}}};
-  const GeListP list = ge_current_list();
-  GeList_DrawBuffer(g(), list, 1, 0, 512);
-  for (auto [cmd, v] : {std::pair{0x42u, 240.0f}, {0x43u, -136.0f}, {0x44u, 32768.0f}, {0x45u, 2048.0f},
-                        {0x46u, 2048.0f}, {0x47u, 32768.0f}})
-    GeList_PutWord(g(), list, cmd << 24 | f24(v));
-  GeList_PutWord(g(), list, 0x4C000000 | 1808 * 16);
-  GeList_PutWord(g(), list, 0x4D000000 | 1912 * 16);
-  GeList_ClutMode(g(), list, 3, 0, 0xFF, 0);
-  GeList_EmitTexFunc(g(), list, 0, 1, 0);
-  GeList_LoadProjMatrix(g(), list, projection);
-  GeList_LoadViewMatrix(g(), list, identity);
-  GeList_LoadWorldMatrix(g(), list, identity);
+  screen(projection);
+  GeList_ClutMode(g(), ge_current_list(), 3, 0, 0xFF, 0);
+  GeList_EmitTexFunc(g(), ge_current_list(), 0, 1, 0);
   draw();
-  GeList_EmitFinish(g(), list, 0);
-  m.run_ge_list(list->start);
-
-  const auto at = [&](s32 x, s32 y) { return m.pixel16(0x04000000, x, y) & 0x7FFF; };
+  run();
   // x from -0.5 to 0.5 (columns 120 to 360), y within the width 0.2 (rows 109 to 163).
   for (auto [x, y] : {std::pair{130, 136}, {240, 136}, {350, 136}, {240, 115}, {240, 157}})
-    EXPECT_EQ(at(x, y), 0x001F) << x << "," << y;
-  for (auto [x, y] : {std::pair{110, 136}, {370, 136}, {240, 100}, {240, 172}}) EXPECT_EQ(at(x, y), 0) << x << "," << y;
+    EXPECT_EQ(px(x, y), 0x001F) << x << "," << y;
+  for (auto [x, y] : {std::pair{110, 136}, {370, 136}, {240, 100}, {240, 172}}) EXPECT_EQ(px(x, y), 0) << x << "," << y;
 }
 
 class TrailStrips : public GameTest {

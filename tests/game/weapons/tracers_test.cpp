@@ -11,7 +11,7 @@
 #include "game/player/player.h"
 #include "game/weapons/gun.h"
 #include "game/weapons/projectile.h"
-#include "tests/game/effects/effect_draw_fixture.h"
+#include "tests/game/effects/fx_fixture.h"
 #include "tests/support/registration.h"
 
 namespace {
