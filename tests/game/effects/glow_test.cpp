@@ -229,6 +229,24 @@ TEST_F(Glow, TwoGlowsOnTheScreen) {
   EXPECT_EQ(work(1)->drawn_size, 0.1f);
 }
 
+// The draw's GE words go through the glow's own helper copies, in their order: fog and culling
+// off, the vertex type, base and address, the world matrix, a colour and a fan per quad, the
+// frame's base colour, fog and culling back on. The GE library's copies of those are not called.
+TEST_F(Glow, DrawsThroughItsOwnHelperCopies) {
+  constexpr u32 put = 0x0893f9e4, colour = 0x0893fa28, on = 0x0893fa60, off = 0x0893fa9c, matrix = 0x0893fad8;
+  make(0, 1, 1.0f, Vec4{1, 0, 0, 0});
+  m.spy({put, colour, on, off, matrix, k_GeFamily.modules[kGeLibrary][GeOp::SetColor],
+         k_GeFamily.modules[kGeLibrary][GeOp::Enable], k_GeFamily.modules[kGeLibrary][GeOp::Disable],
+         k_GeFamily.modules[kGeLibrary][GeOp::SetMatrix]});
+  const u32 from = ge_current_list()->writePtr;
+  send(glow(), kMsgDraw12);
+  EXPECT_EQ(m.spied, (std::vector<u32>{off, off, put, put, put, matrix, colour, put, colour, put, colour, on, on}));
+  std::vector<u32> states;
+  for (u32 w : words(ge_current_list(), from))
+    if (w >> 24 == 0x1D || w >> 24 == 0x1F) states.push_back(w);
+  EXPECT_EQ(states, (std::vector<u32>{0x1F000000, 0x1D000000, 0x1F000001, 0x1D000001}));  // fog, cull
+}
+
 TEST_F(Glow, AtItsAddressesWithItsGeHelperCopies) {
   expect_functions_at({FUNCTION_AT(Fx_GlowHandler), FUNCTION_AT(Gfx_GetFlagByte)});
   const struct {
