@@ -279,18 +279,7 @@ GAME_BODY(Missile_StepCommon, s32, ObjectP o, ProjWorkP work, Ptr<u32> hit_objec
 
   const CollProbeP q = f.alloc<CollProbe>();
   const Ptr<u8> cells = f.alloc<u8>(kCellBufferBytes);
-  RayQuery_Construct(g, q);
-  libc::memset(g, q, 0, sizeof(CollProbe));
-  q->start = *a;
-  q->start.w = k_MslProbeW;
-  q->end = *b;
-  q->end.w = k_MslProbeW;
-  q->delta = *s;
-  Vec4_Normalize(g, q.at(&CollProbe::dir), s);
-  q->length = Vec4_Length(g, s);
-  q->hitDist = *limit;
-  q->cells = cells.addr();
-  q->cellCount = 0;
+  wpn_fill_probe(g, q, cells, *a, *b, *s, k_MslProbeW, *limit);
   Coll_QueryGrid(g, q, mask, 0);
   if (q->hitCode != 0) {
     if (hit_point) *hit_point = q->hitPos;

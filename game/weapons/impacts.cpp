@@ -64,21 +64,12 @@ ObjectP hit_struck(Game g, ObjectP o, ProjWorkP w, u32 mask) {
   return ObjectP{};
 }
 
-// Fills a cleared probe record with the segment start..end (both with weight wt), its own cell
-// list and the distance limit.
-void fill_probe(Game g, CollProbeP q, Ptr<u8> cells, const Vec4& start, const Vec4& end, f32 wt, f32 limit) {
-  RayQuery_Construct(g, q);
-  libc::memset(g, q, 0, sizeof(CollProbe));
-  q->start = start;
-  q->start.w = wt;
-  q->end = end;
-  q->end.w = wt;
-  q->delta = sub(q->end, q->start);
-  Vec4_Normalize(g, q.at(&CollProbe::dir), q.at(&CollProbe::delta));
-  q->length = Vec4_Length(g, q.at(&CollProbe::delta));
-  q->cells = cells.addr();
-  q->cellCount = 0;
-  q->hitDist = limit;
+// Fills a probe for the segment start..end, both ends with weight wt.
+void fill_probe(Game g, CollProbeP q, Ptr<u8> cells, const Vec4& start, Vec4 end, f32 wt, f32 limit) {
+  Vec4 a = start;
+  a.w = wt;
+  end.w = wt;
+  wpn_fill_probe(g, q, cells, start, end, sub(end, a), wt, limit);
 }
 
 // The terrain, then the targets, on one probe; the nearest hit goes out.

@@ -9,7 +9,9 @@
 //   impacts.cpp           the impact routines, blast damage and the segment probes
 //   bombs.cpp             the falling bombs, the ballistic body, the stealth and empty routines
 #pragma once
+#include "game/collision/collision.h"
 #include "game/engine/config/config.h"
+#include "game/libc/libc.h"
 #include "game/weapons/weapons.h"
 
 // ---- records ------------------------------------------------------------------------------
@@ -460,5 +462,23 @@ inline ObjectP wpn_object(Game g, u32 handle) { return Obj_FromHandle(g, g_Objec
 inline u32 wpn_handle(Game g, ObjectP o) { return Obj_ToHandle(g, g_ObjectTable.ptr(), o); }
 inline ProjWorkP work_of(ObjectP o) { return as_proj(o).at(&Projectile::work); }
 inline bool is_player_object(ObjectP o) { return o && o == *g_PlayerTransform; }
+// Fills a cleared probe record for the segment start..end along delta (the caller's own
+// end − start, so that its rounding is kept), both ends with weight w, with the caller's cell
+// list and the distance limit: what the collision queries read.
+inline void wpn_fill_probe(Game g, CollProbeP q, Ptr<u8> cells, const Vec4& start, const Vec4& end, const Vec4& delta,
+                           f32 w, f32 limit) {
+  RayQuery_Construct(g, q);
+  libc::memset(g, q, 0, sizeof(CollProbe));
+  q->start = start;
+  q->start.w = w;
+  q->end = end;
+  q->end.w = w;
+  q->delta = delta;
+  Vec4_Normalize(g, q.at(&CollProbe::dir), q.at(&CollProbe::delta));
+  q->length = Vec4_Length(g, q.at(&CollProbe::delta));
+  q->hitDist = limit;
+  q->cells = cells.addr();
+  q->cellCount = 0;
+}
 // Missiles of these classes count in the statistics.
 inline bool wpn_counted_class(u8 c) { return c == 1 || c == 2 || c == 4 || c == 5; }

@@ -143,18 +143,7 @@ void fly(Game g, ObjectP o) {
   const u32 mask = wpn_side_mask(shooter);
   const CollProbeP q = f.alloc<CollProbe>();
   const Ptr<u8> cells = f.alloc<u8>(kCellBufferBytes);
-  RayQuery_Construct(g, q);
-  libc::memset(g, q, 0, sizeof(CollProbe));
-  q->start = *a;
-  q->start.w = k_SalvoProbeW;
-  q->end = *b;
-  q->end.w = k_SalvoProbeW;
-  q->delta = *s;
-  Vec4_Normalize(g, q.at(&CollProbe::dir), s);
-  q->length = Vec4_Length(g, s);
-  q->hitDist = *limit;
-  q->cells = cells.addr();
-  q->cellCount = 0;
+  wpn_fill_probe(g, q, cells, *a, *b, *s, k_SalvoProbeW, *limit);
   Coll_QueryGrid(g, q, mask, 0);
   if (q->hitCode != 0) {
     w->impact_pos = q->hitPos;
