@@ -1,7 +1,16 @@
 // Counters of the software GE: the run totals reported at exit and the SR_GESTAT period
 // statistics that the drawing code increments and the periodic report prints and clears.
+//
+// The counters the pixel pipeline and the texture unit touch are per thread: the rasteriser's
+// worker threads count into their own copies, and the drawing thread adds them to its own
+// (ge_counters_take, ge_counters_add) once a primitive is done. The drawing thread's copies
+// are the totals everything else reads.
 #pragma once
 #include "runtime/core/types.h"
+
+// The counters live in the program itself (the GE is a static library), so each thread's copy
+// is at a fixed offset from its thread pointer: one instruction per count.
+#define GE_COUNTER thread_local constinit __attribute__((tls_model("local-exec")))
 
 // ---- counters (ge_stats.cpp) ------------------------------------------------------------
 struct GeStat {
@@ -20,23 +29,37 @@ struct GeAtexEntry {
 };
 inline constexpr int kGeAtexEntries = 16;
 
-extern GeStat g_ge_stat;
-extern GeAtexEntry g_ge_atex[kGeAtexEntries];
+extern GE_COUNTER GeStat g_ge_stat;
+extern GE_COUNTER GeAtexEntry g_ge_atex[kGeAtexEntries];
 // SR_GESTAT: read once, on first use.
 bool ge_stat_enabled();
 // Forgets the switch (tests).
 void ge_stat_switch_reset();
 // Set by the rasteriser per primitive: 1 transformed, 0 through mode.
-extern int g_ge_in3d;
+extern GE_COUNTER int g_ge_in3d;
 
 // Run totals.
 extern u32 g_ge_prim_count;  // PRIM commands drawn (not those skipped by the settings)
-extern u64 g_ge_pixels;      // pixels written
-extern u64 g_list_writes;    // pixel writes ...
-extern u64 g_list_nonblack;  // ... of which R, G or B is non-zero
-extern u64 g_list_clearpx;   // ... in clear mode
-extern u64 g_tex_samples;    // texel fetches
-extern u64 g_tex_nonzero;    // texel fetches with R, G or B non-zero
+extern GE_COUNTER u64 g_ge_pixels;      // pixels written
+extern GE_COUNTER u64 g_list_writes;    // pixel writes ...
+extern GE_COUNTER u64 g_list_nonblack;  // ... of which R, G or B is non-zero
+extern GE_COUNTER u64 g_list_clearpx;   // ... in clear mode
+extern GE_COUNTER u64 g_tex_samples;    // texel fetches
+extern GE_COUNTER u64 g_tex_nonzero;    // texel fetches with R, G or B non-zero
+
+// The calling thread's drawing counters above (GeStat, the alpha-test tallies and the six run
+// totals), moved between threads.
+struct GeCounterSet {
+  GeStat stat;
+  GeAtexEntry atex[kGeAtexEntries];
+  u64 pixels, writes, nonblack, clearpx, tex_samples, tex_nonzero;
+};
+// Moves the calling thread's counters into out and zeroes them.
+void ge_counters_take(GeCounterSet& out);
+// Adds counters to the calling thread's: every count summed, the framebuffer addresses and the
+// alpha-test textures tallied as ge_stat_note_fb and ge_stat_note_atest would have tallied
+// them (a set taken from one primitive holds at most one of each).
+void ge_counters_add(const GeCounterSet& in);
 
 // Trace budgets of the SR_* traces, renewed with the period statistics: what each trace has
 // printed since the last report.
