@@ -72,6 +72,7 @@ const GfxSettingsKey k_fields[] = {
     B("render", tex_replace),
     B("render", movie_clarity),
     B("render", rain_clarity),
+    I("render", soft_threads, 1, 16),
     I("ge", fog, 0, 2),
     I("ge", lighting, 0, 2),
     I("ge", culling, 0, 2),
@@ -115,7 +116,7 @@ const GfxSettingsKey k_fields[] = {
 #undef F3
 
 constexpr u32 k_field_count = sizeof(k_fields) / sizeof(k_fields[0]);
-static_assert(k_field_count == 55);
+static_assert(k_field_count == 56);
 
 s32* int_field(const GfxSettingsKey& k) { return reinterpret_cast<s32*>(reinterpret_cast<u8*>(&g_gfx) + k.offset); }
 f32* float_field(const GfxSettingsKey& k) { return reinterpret_cast<f32*>(reinterpret_cast<u8*>(&g_gfx) + k.offset); }

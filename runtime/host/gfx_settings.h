@@ -84,6 +84,7 @@ struct GfxSettings {
   s32 tex_replace = 1;        // replacement textures from a texture pack
   s32 movie_clarity = 1;      // smooth 2x upscale of movie frames
   s32 rain_clarity = 1;       // finer rain streaks
+  s32 soft_threads = 1;       // 1..16 threads drawing large primitives of the software renderer
   // [ge] per-primitive overrides, GfxOverride (shading: GfxShading)
   s32 fog = GFX_OVERRIDE_GAME;
   s32 lighting = GFX_OVERRIDE_GAME;
@@ -125,7 +126,7 @@ struct GfxSettings {
   s32 frame_dump_every = 0;   // 0..100000
   s32 tex_dump = 0;           // write newly seen guest textures into the pack's "new" folder
 };
-static_assert(sizeof(GfxSettings) == 59 * 4, "55 keys, two of them three floats");
+static_assert(sizeof(GfxSettings) == 60 * 4, "56 keys, two of them three floats");
 
 extern GfxSettings g_gfx;
 // 1 at program start, +1 for every change of g_gfx.

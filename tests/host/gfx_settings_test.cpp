@@ -80,7 +80,7 @@ TEST_F(GfxSettingsFile, DefaultsAreWrittenInTheFileLayout) {
     ASSERT_NE(next, std::string::npos) << s;
     at = next + 1;
   }
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 8 * 2 + 55);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 8 * 2 + 56);
   EXPECT_TRUE(text.ends_with("frame_dump_every = 0\ntex_dump = false\n"));
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
@@ -89,7 +89,7 @@ TEST_F(GfxSettingsFile, SaveAndLoadKeepEveryValue) {
   // Move every key away from its default, to a value inside its range.
   u32 n = 0;
   const GfxSettingsKey* keys = gfx_settings_keys(&n);
-  ASSERT_EQ(n, 55u);
+  ASSERT_EQ(n, 56u);
   u8* base = reinterpret_cast<u8*>(&g_gfx);
   for (u32 i = 0; i < n; ++i) {
     const GfxSettingsKey& k = keys[i];

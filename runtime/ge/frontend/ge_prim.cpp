@@ -9,6 +9,7 @@
 #include "runtime/ge/frontend/ge_prim_trace.h"
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/ge/frontend/ge_transform.h"
+#include "runtime/ge/raster/ge_raster.h"
 #include "runtime/host/gfx_settings.h"
 
 namespace {
@@ -385,7 +386,10 @@ void ge_draw_prim(u8* ram, u32 word) {
 
   const Saved saved = save_state();
   apply_overrides();
-  draw_prim(word);
+  {
+    const GeRasterBatch batch;  // the software rasteriser draws the command's primitives together
+    draw_prim(word);
+  }
   ++g_ge_state_gen;
   restore_state(saved);
 

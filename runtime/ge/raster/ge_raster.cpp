@@ -8,9 +8,15 @@
 #include "runtime/ge/raster/ge_raster.h"
 
 #include <emmintrin.h>
+#include <x86intrin.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/frontend/ge_env.h"
@@ -18,6 +24,7 @@
 #include "runtime/ge/raster/ge_pixel.h"
 #include "runtime/ge/raster/ge_texture.h"
 #include "runtime/ge/raster/ge_trace.h"
+#include "runtime/host/gfx_settings.h"
 #include "runtime/platform/switches.h"
 
 namespace {
@@ -113,6 +120,418 @@ inline bool edge_span(s64 e0, s64 dx, s64 bias, s64& k0, s64& k1) {
   return k0 <= k1;
 }
 
+// ---- worker threads --------------------------------------------------------------------------
+// Large primitives and clears are drawn by the calling thread and the workers together, in
+// bands of rows: band b (kBandRows rows from row b * kBandRows) belongs to thread b % count.
+// Every pixel is touched by one thread, and all threads are done with a primitive (or with a
+// batch of them, each in order) before the caller goes on, so the picture is the one thread's
+// picture. The workers count into their own counters, which the caller adds to its own.
+
+constexpr int kMaxThreads = 16;
+constexpr int kBandRows = 8;
+// Bounding-box pixels below which a primitive (or a batch) stays on the calling thread: the
+// hand-over costs more than it saves.
+constexpr u64 kParallelPixels = 16384;
+// A waiting thread polls this many time-stamp ticks before it sleeps: primitives come in
+// quick succession while a list is drawn.
+constexpr u64 kSpinTicks = 30000;
+
+// The bands of one thread.
+struct Rows {
+  int index, count;
+};
+
+// Calls rows(ya, yb) for each run ya .. yb of the rows y0 .. y1 (y0 >= 0) in the thread's
+// bands, top to bottom.
+template <typename F>
+inline void for_rows(int y0, int y1, Rows r, F&& rows) {
+  if (r.count == 1) {
+    if (y0 <= y1) rows(y0, y1);
+    return;
+  }
+  const int b0 = y0 / kBandRows;
+  for (int b = b0 + ((r.index - b0 % r.count) % r.count + r.count) % r.count; b * kBandRows <= y1; b += r.count)
+    rows(imax(y0, b * kBandRows), imin(y1, b * kBandRows + kBandRows - 1));
+}
+
+using JobFn = void (*)(void* ctx, Rows rows);
+
+// Polls value until it differs from old, then sleeps on it.
+inline int await_change(const std::atomic<int>& value, int old) {
+  const u64 t0 = __rdtsc();
+  for (;;) {
+    const int now = value.load(std::memory_order_acquire);
+    if (now != old) return now;
+    if (__rdtsc() - t0 < kSpinTicks) {
+      _mm_pause();
+    } else {
+      value.wait(old, std::memory_order_acquire);
+    }
+  }
+}
+
+class Workers {
+ public:
+  ~Workers() { stop(); }
+  int count() const { return count_; }
+
+  // count threads in all, the calling one included; 1 when no thread can be started.
+  void resize(int count) {
+    stop();
+    slots_ = std::vector<GeCounterSet>((size_t)count);
+    const int epoch = epoch_.load(std::memory_order_relaxed);
+    try {
+      for (int i = 1; i < count; ++i) threads_.emplace_back([this, i, epoch] { loop(i, epoch); });
+      count_ = count;
+    } catch (const std::system_error&) {
+      stop();
+    }
+  }
+
+  // job on every thread (index 0 here), returning when all are done, their counters added.
+  void run(JobFn job, void* ctx) {
+    job_ = job;
+    ctx_ = ctx;
+    pending_.store(count_ - 1, std::memory_order_relaxed);
+    epoch_.fetch_add(1, std::memory_order_release);
+    epoch_.notify_all();
+    job(ctx, Rows{0, count_});
+    for (int left = pending_.load(std::memory_order_acquire); left != 0;) left = await_change(pending_, left);
+    for (int i = 1; i < count_; ++i) ge_counters_add(slots_[(size_t)i]);
+  }
+
+ private:
+  void loop(int index, int epoch) {
+    for (;;) {
+      epoch = await_change(epoch_, epoch);
+      if (stopping_) return;
+      job_(ctx_, Rows{index, count_});
+      ge_counters_take(slots_[(size_t)index]);
+      if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+    }
+  }
+
+  void stop() {
+    if (!threads_.empty()) {
+      stopping_ = true;
+      epoch_.fetch_add(1, std::memory_order_release);
+      epoch_.notify_all();
+      for (std::thread& t : threads_) t.join();
+      threads_.clear();
+      stopping_ = false;
+    }
+    count_ = 1;
+  }
+
+  std::vector<std::thread> threads_;
+  std::vector<GeCounterSet> slots_;  // each worker's counters of the last job
+  std::atomic<int> epoch_{0};        // +1 for every job (and for the stop)
+  std::atomic<int> pending_{0};      // workers still at the job
+  JobFn job_ = nullptr;
+  void* ctx_ = nullptr;
+  int count_ = 1;
+  bool stopping_ = false;
+};
+
+int s_threads_override = 0;  // ge_raster_set_threads; 0 follows the setting
+
+inline int wanted_threads() {
+  const int n = s_threads_override ? s_threads_override : (int)g_gfx.soft_threads;
+  return n < 1 ? 1 : (n > kMaxThreads ? kMaxThreads : n);
+}
+
+Workers& workers() {
+  static Workers w;
+  if (const int n = wanted_threads(); n != w.count()) w.resize(n);
+  return w;
+}
+
+// The [first, end) byte offsets inside the 2 MiB of video memory that address covers, false
+// when it lies outside video memory or wraps around its end.
+inline bool vram_span(u32 addr, u64 bytes, u64& first, u64& end) {
+  if (((addr >> 24) & 0xF) != 4) return false;
+  first = addr & 0x1FFFFF;
+  end = first + bytes;
+  return end <= 0x200000;
+}
+
+// Whether the rows of the screen can be drawn by different threads: no row's pixels or depth
+// entries share memory with another row's, and the texture does not lie in the framebuffer
+// (a texel could be drawn by one thread and read by another).
+bool bands_independent(bool tex) {
+  const u32 fb_w = ge.fb_width ? ge.fb_width : 512;
+  if (fb_w < (u32)kGeScreenW || ge_zbuf_stride() < (u32)kGeScreenW) return false;
+  if (!tex) return true;
+  const u32 bpp = (ge.fb_format & 3) == 3 ? 4 : 2;
+  const u32 bufw = ge.tex_bufw > ge.tex_width ? ge.tex_bufw : ge.tex_width;
+  const u64 tex_bytes = (u64)bufw * (ge.tex_height ? ge.tex_height : 1) * 4;
+  u64 f0, f1, t0, t1;
+  if (!vram_span(ge.tex_addr, tex_bytes, t0, t1)) return ((ge.tex_addr >> 24) & 0xF) != 4;
+  if (!vram_span(ge_framebuffer(), (u64)fb_w * kGeScreenH * bpp, f0, f1)) return false;
+  return t1 <= f0 || f1 <= t0;
+}
+
+// Resolves the pixel pipeline and the texture unit for the current state on this thread, so
+// that the workers only read them; the probe sample leaves no count behind.
+void prepare_state(bool tex) {
+  (void)ge_shade_can_reject();
+  if (!tex) return;
+  GeCounterSet saved, probe;
+  ge_counters_take(saved);
+  (void)ge_sample_tex_f(0.0f, 0.0f);
+  ge_counters_take(probe);
+  ge_counters_add(saved);
+}
+
+// Calls rows(ya, yb) for runs of the rows y0 .. y1 that cover each once, across the threads
+// when parallel (rows must then be safe to call for different runs at once).
+template <typename F>
+void draw_rows(int y0, int y1, bool parallel, F&& rows) {
+  if (!parallel || workers().count() == 1) {
+    if (y0 <= y1) rows(y0, y1);
+    return;
+  }
+  struct Ctx {
+    int y0, y1;
+    F* rows;
+  } ctx{y0, y1, &rows};
+  workers().run([](void* c, Rows r) {
+    const Ctx& x = *static_cast<const Ctx*>(c);
+    for_rows(x.y0, x.y1, r, *x.rows);
+  }, &ctx);
+}
+
+// ---- primitives set up for their rows ----------------------------------------------------------
+// Everything a row of a primitive needs from the GE state is taken when the primitive arrives,
+// so that its rows can be drawn later, on any thread.
+
+struct Attr {
+  f32 c, da, db;
+  f32 at(f32 wa, f32 wb) const { return c + da * wa + db * wb; }
+};
+
+// A triangle on the span path.
+struct Tri {
+  int bx0, by0, bx1, by1;
+  s64 eab0, ebc0, eca0;  // edge functions at the centre of pixel (bx0, by0)
+  s64 ab_dx, ab_dy, bc_dx, bc_dy, ca_dx, ca_dy;
+  s64 ab_bias, bc_bias, ca_bias;
+  f32 inv_area;
+  Attr af;
+  // (z, u, v, q) and (r, g, b, a) as C + (A - C) wA + (B - C) wB, four lanes at a time.
+  alignas(16) f32 zuvq_c[4], zuvq_a[4], zuvq_b[4], rgba_c[4], rgba_a[4], rgba_b[4];
+  int flat[4];
+  int min_z, max_z;
+  u32 zstride;
+  u16* zbuf;
+  bool tex, gouraud, fog, depth, clear, clear_depth, clear_colour, depth_first, gather;
+};
+
+// Rows ya .. yb of a triangle: in each, only the span inside all three edges is visited; when shading cannot
+// reject a pixel, the depth test runs first and only the pixels that pass it are shaded.
+// Without a depth stage after shading, the row's pixels are gathered and shaded and written
+// in one call.
+void tri_rows(const Tri& t, int mode, int ya, int yb) {
+  // The values the pixel loop reads, in locals: read through t, each would be loaded again
+  // after every call into the pixel pipeline.
+  const s64 bc_dx = t.bc_dx, ca_dx = t.ca_dx;
+  const f32 inv_area = t.inv_area;
+  const int min_z = t.min_z, max_z = t.max_z;
+  const bool tex = t.tex, gouraud = t.gouraud, fog = t.fog, clear = t.clear, depth_first = t.depth_first,
+             gather = t.gather;
+  // Each lane is computed as Attr::at computes it, so the values are the same to the bit.
+  const __m128 zuvq_c = _mm_load_ps(t.zuvq_c), zuvq_a = _mm_load_ps(t.zuvq_a), zuvq_b = _mm_load_ps(t.zuvq_b);
+  const __m128 rgba_c = _mm_load_ps(t.rgba_c), rgba_a = _mm_load_ps(t.rgba_a), rgba_b = _mm_load_ps(t.rgba_b);
+  const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128 int_limit = _mm_set1_ps(1073741824.0f);
+  GeSpanPixel row[kGeScreenW];
+  for (int y = ya; y <= yb; ++y) {
+    const s64 dy = y - t.by0;
+    const s64 eab_row = t.eab0 + dy * t.ab_dy, ebc_row = t.ebc0 + dy * t.bc_dy, eca_row = t.eca0 + dy * t.ca_dy;
+    s64 k0 = 0, k1 = t.bx1 - t.bx0;
+    if (!edge_span(eab_row, t.ab_dx, t.ab_bias, k0, k1) || !edge_span(ebc_row, t.bc_dx, t.bc_bias, k0, k1) ||
+        !edge_span(eca_row, t.ca_dx, t.ca_bias, k0, k1))
+      continue;
+    s64 ebc = ebc_row + k0 * bc_dx, eca = eca_row + k0 * ca_dx;
+    const int xend = t.bx0 + (int)k1;
+    int gathered = 0;
+    for (int x = t.bx0 + (int)k0; x <= xend; ++x, ebc += bc_dx, eca += ca_dx) {
+      const f32 wa = (f32)ebc * inv_area, wb = (f32)eca * inv_area;
+      const __m128 wa4 = _mm_set1_ps(wa), wb4 = _mm_set1_ps(wb);
+      const __m128 zuvq = _mm_add_ps(_mm_add_ps(zuvq_c, _mm_mul_ps(zuvq_a, wa4)), _mm_mul_ps(zuvq_b, wb4));
+      const f32 z = _mm_cvtss_f32(zuvq);
+      if (mode) {
+        const int iz = ge_f2i(z);
+        if (iz < min_z || iz > max_z) {
+          ++g_ge_stat.zrange;
+          continue;
+        }
+      }
+      if (clear) {
+        u32 index;
+        if (t.clear_depth && zbuf_index(x, y, t.zstride, index)) t.zbuf[index] = (u16)z_clamp(z);
+        if (t.clear_colour) put_px_rgba(x, y, t.flat[0], t.flat[1], t.flat[2], t.flat[3]);
+        continue;
+      }
+      if (depth_first && !ge_depth_stage(x, y, z_clamp(z))) continue;
+      f32 u = 0.0f, v = 0.0f;
+      if (tex) {
+        alignas(16) f32 lanes[4];
+        _mm_store_ps(lanes, zuvq);
+        if (mode && lanes[3] != 0.0f) _mm_store_ps(lanes, _mm_div_ps(zuvq, _mm_set1_ps(lanes[3])));
+        u = lanes[1];
+        v = lanes[2];
+      }
+      alignas(16) int col[4];
+      if (gouraud) {
+        const __m128 rgba = _mm_add_ps(_mm_add_ps(rgba_c, _mm_mul_ps(rgba_a, wa4)), _mm_mul_ps(rgba_b, wb4));
+        // Truncation in one step unless a lane needs ge_f2i's care (not a number, or huge).
+        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(rgba, abs_mask), int_limit)) == 0xF) {
+          _mm_store_si128(reinterpret_cast<__m128i*>(col), _mm_cvttps_epi32(rgba));
+        } else {
+          alignas(16) f32 lanes[4];
+          _mm_store_ps(lanes, rgba);
+          for (int k = 0; k < 4; ++k) col[k] = ge_f2i(lanes[k]);
+        }
+      } else {
+        for (int k = 0; k < 4; ++k) col[k] = t.flat[k];
+      }
+      const int ff = fog ? fog_factor(t.af.at(wa, wb)) : 256;
+      if (gather) {
+        row[gathered++] = GeSpanPixel{x, u, v, ff, col[0], col[1], col[2], col[3]};
+        continue;
+      }
+      int out[4];
+      if (shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3])) write_px(t.depth, x, y, z, out);
+    }
+    ge_shade_span(y, row, gathered);
+  }
+}
+
+// A sprite outside clear mode.
+struct Sprite {
+  int cx0, cy0, cx1, cy1, xmin, ymin;
+  f32 us, vs, du, dv, z;
+  int ff, iz;
+  int col[4];
+  bool depth;
+  bool span;  // the depth test first, each row shaded and written in one call
+};
+
+void sprite_rows(const Sprite& s, int ya, int yb) {
+  GeSpanPixel row[kGeScreenW];
+  for (int y = ya; y <= yb; ++y) {
+    const f32 v = s.vs + (f32)(y - s.ymin) * s.dv;
+    if (!s.span) {
+      for (int x = s.cx0; x <= s.cx1; ++x)
+        shade_and_write(x, y, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col, s.depth, s.z, false);
+      continue;
+    }
+    int n = 0;
+    for (int x = s.cx0; x <= s.cx1; ++x) {
+      if (s.depth && !ge_depth_stage(x, y, s.iz)) continue;
+      row[n++] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
+    }
+    ge_shade_span(y, row, n);
+  }
+}
+
+// ---- batches ---------------------------------------------------------------------------------
+// Inside a batch (ge_raster_begin_batch .. ge_raster_flush) the primitives that may be drawn
+// by bands are queued, and all threads draw the queue together, each its own bands, every
+// primitive in order.
+
+// The queue in order: each entry a triangle or a sprite of s_tris or s_sprites.
+struct Queued {
+  bool sprite;
+  int mode;
+  u32 index;
+  int y0, y1;
+};
+
+constexpr size_t kQueueMax = 1024;
+bool s_batch_open = false;
+u32 s_batch_gen = 0;       // the state the queued primitives were set up in
+std::vector<Queued> s_queue;
+std::vector<Tri> s_tris;
+std::vector<Sprite> s_sprites;
+u64 s_queue_px = 0;        // their bounding-box pixels
+
+inline void draw_queued(const Queued& q, int ya, int yb) {
+  if (q.sprite) {
+    sprite_rows(s_sprites[q.index], ya, yb);
+  } else {
+    tri_rows(s_tris[q.index], q.mode, ya, yb);
+  }
+}
+
+void flush_queue() {
+  if (s_queue.empty()) return;
+  // The pixel pipeline and the texture unit hold the state of the queued primitives until
+  // another state is drawn with (only their own rows run meanwhile).
+  const u32 gen = g_ge_state_gen;
+  g_ge_state_gen = s_batch_gen;
+  if (s_queue_px < kParallelPixels || workers().count() == 1) {
+    for (const Queued& q : s_queue) {
+      g_ge_in3d = q.mode;
+      draw_queued(q, q.y0, q.y1);
+    }
+  } else {
+    workers().run([](void*, Rows r) {
+      for (const Queued& q : s_queue) {
+        g_ge_in3d = q.mode;
+        for_rows(q.y0, q.y1, r, [&q](int ya, int yb) { draw_queued(q, ya, yb); });
+      }
+    }, nullptr);
+  }
+  g_ge_in3d = s_queue.back().mode;
+  g_ge_state_gen = gen;
+  s_queue.clear();
+  s_tris.clear();
+  s_sprites.clear();
+  s_queue_px = 0;
+}
+
+// A primitive of another state, or one that is drawn at once, finishes the queue first.
+void flush_if_stale() {
+  if (!s_queue.empty() && g_ge_state_gen != s_batch_gen) flush_queue();
+}
+
+// Whether bands of rows of the current state may go to different threads.
+inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count() > 1 && bands_independent(tex); }
+
+// Queues a primitive of a batch whose rows may go to different threads.
+template <typename P>
+void enqueue(std::vector<P>& list, const P& prim, int mode, int y0, int y1, u64 px, bool tex) {
+  if (s_queue.empty()) {
+    s_batch_gen = g_ge_state_gen;
+    prepare_state(tex);
+  }
+  s_queue.push_back(Queued{std::is_same_v<P, Sprite>, mode, (u32)list.size(), y0, y1});
+  list.push_back(prim);
+  s_queue_px += px;
+  if (s_queue.size() >= kQueueMax) flush_queue();
+}
+
+// Draws a primitive at once, rows y0 .. y1 of a box of px pixels, across the threads when it
+// is large enough.
+template <typename F>
+void draw_now(int mode, int y0, int y1, u64 px, bool bands, bool tex, F&& rows) {
+  flush_queue();
+  g_ge_in3d = mode;
+  const bool parallel = bands && px >= kParallelPixels;
+  if (!parallel) {
+    rows(y0, y1);
+    return;
+  }
+  prepare_state(tex);
+  draw_rows(y0, y1, true, [&rows, mode](int ya, int yb) {
+    g_ge_in3d = mode;
+    rows(ya, yb);
+  });
+  g_ge_in3d = mode;
+}
+
 // ---- full colour clear ---------------------------------------------------------------------
 
 void clear_fill(int xmin, int ymin, int xmax, int ymax, const GeScreenVertex* c) {
@@ -128,17 +547,20 @@ void clear_fill(int xmin, int ymin, int xmax, int ymax, const GeScreenVertex* c)
   u32 w = ge.fb_width ? ge.fb_width : 512;
   u32 base = kVramBase + (ge.fb_ptr & 0x1FFFFF);
   u8* ram = ge_ram();
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      u32 addr = (base + ((u32)y * w + (u32)x) * bpp) & kGuestAddrMask;
-      if (bpp == 4) {
-        store<u32>(ram, addr, packed);
-      } else {
-        store<u16>(ram, addr, (u16)packed);
+  const u64 px = (u64)(x1 - x0) * (u64)(y1 - y0);
+  draw_rows(y0, y1 - 1, w >= (u32)x1 && px >= kParallelPixels, [&](int ya, int yb) {
+    for (int y = ya; y <= yb; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        u32 addr = (base + ((u32)y * w + (u32)x) * bpp) & kGuestAddrMask;
+        if (bpp == 4) {
+          store<u32>(ram, addr, packed);
+        } else {
+          store<u16>(ram, addr, (u16)packed);
+        }
       }
     }
-  }
-  g_ge_pixels += (u64)(x1 - x0) * (u64)(y1 - y0);
+  });
+  g_ge_pixels += px;
 }
 
 }  // namespace
@@ -146,17 +568,35 @@ void clear_fill(int xmin, int ymin, int xmax, int ymax, const GeScreenVertex* c)
 bool thru_ztest() { return ge.z_test_enable && !ge_env_once(s_no2dz, Switch::SR_NO2DZ); }
 
 void ge_raster_reset() {
+  flush_queue();
+  s_batch_open = false;
+  s_threads_override = 0;
   s_nocull = -1;
   s_no2dz = -1;
   s_reference = false;
   ge_trace_reset();
 }
 
-void ge_raster_use_reference(bool on) { s_reference = on; }
+void ge_raster_use_reference(bool on) {
+  flush_queue();
+  s_reference = on;
+}
+
+void ge_raster_set_threads(int count) { s_threads_override = count < 0 ? 0 : count; }
+
+int ge_raster_threads() { return workers().count(); }
+
+void ge_raster_begin_batch() { s_batch_open = true; }
+
+void ge_raster_flush() {
+  flush_queue();
+  s_batch_open = false;
+}
 
 // ---- triangles -------------------------------------------------------------------------------
 
 void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
+  flush_if_stale();
   g_ge_in3d = mode;
   ++(mode ? g_ge_stat.tri3d : g_ge_stat.tri2d);
 
@@ -208,10 +648,6 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
 
   // Attributes as C + (A - C) wA + (B - C) wB.
   const f32 inv_area = 1.0f / (f32)area;
-  struct Attr {
-    f32 c, da, db;
-    f32 at(f32 wa, f32 wb) const { return c + da * wa + db * wb; }
-  };
   auto attr = [&](f32 GeScreenVertex::*f) { return Attr{c->*f, a->*f - c->*f, b->*f - c->*f}; };
   auto attr_i = [&](s32 GeScreenVertex::*f) {
     return Attr{(f32)(c->*f), (f32)(a->*f - c->*f), (f32)(b->*f - c->*f)};
@@ -234,6 +670,61 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   u16* zbuf = ge_zbuf_ptr();
 
   const bool trace = ge_trace_on();
+  if (!s_reference && !trace) {
+    Tri t;
+    t.bx0 = bx0;
+    t.by0 = by0;
+    t.bx1 = bx1;
+    t.by1 = by1;
+    t.eab0 = eab_row;
+    t.ebc0 = ebc_row;
+    t.eca0 = eca_row;
+    t.ab_dx = ab_dx;
+    t.ab_dy = ab_dy;
+    t.bc_dx = bc_dx;
+    t.bc_dy = bc_dy;
+    t.ca_dx = ca_dx;
+    t.ca_dy = ca_dy;
+    t.ab_bias = ab_bias;
+    t.bc_bias = bc_bias;
+    t.ca_bias = ca_bias;
+    t.inv_area = inv_area;
+    t.af = af;
+    const Attr* const zuvq[4] = {&az, &au, &av, &aq};
+    const Attr* const rgba[4] = {&ar, &ag, &abl, &aa};
+    for (int k = 0; k < 4; ++k) {
+      t.zuvq_c[k] = zuvq[k]->c;
+      t.zuvq_a[k] = zuvq[k]->da;
+      t.zuvq_b[k] = zuvq[k]->db;
+      t.rgba_c[k] = rgba[k]->c;
+      t.rgba_a[k] = rgba[k]->da;
+      t.rgba_b[k] = rgba[k]->db;
+      t.flat[k] = flat[k];
+    }
+    t.min_z = (int)ge.min_z;
+    t.max_z = (int)ge.max_z;
+    t.zstride = zstride;
+    t.zbuf = zbuf;
+    t.tex = tex;
+    t.gouraud = gouraud;
+    t.fog = fog;
+    t.depth = depth;
+    t.clear = clear;
+    t.clear_depth = clear_depth;
+    t.clear_colour = clear_colour;
+    t.depth_first = !clear && depth && !ge_shade_can_reject();
+    t.gather = !clear && (t.depth_first || !depth);
+    const u64 px = (u64)(bx1 - bx0 + 1) * (u64)(by1 - by0 + 1);
+    const bool bands = use_bands(tex);
+    if (s_batch_open && bands) {
+      enqueue(s_tris, t, mode, by0, by1, px, tex);
+    } else {
+      draw_now(mode, by0, by1, px, bands, tex, [&t, mode](int ya, int yb) { tri_rows(t, mode, ya, yb); });
+    }
+    return;
+  }
+  flush_queue();
+
   const GeTraceSwitches& sw = ge_trace_switches();
   const GeScreenVertex* const order[3] = {a, b, c};
 
@@ -262,82 +753,6 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
       col[3] = flat[3];
     }
   };
-
-  if (!s_reference && !trace) {
-    // Each row visits only the span inside all three edges, found from the edge functions;
-    // when shading cannot reject a pixel, the depth test runs first and only the pixels that
-    // pass it are shaded. Without a depth stage after shading, the row's pixels are gathered
-    // and shaded and written in one call.
-    const bool depth_first = !clear && depth && !ge_shade_can_reject();
-    const bool gather = !clear && (depth_first || !depth);
-    GeSpanPixel row[kGeScreenW];
-    const s64 last = bx1 - bx0;
-    // The attributes four at a time, (z, u, v, q) and (r, g, b, a): each lane is computed as
-    // Attr::at computes it, so the values are the same to the bit.
-    const __m128 zuvq_c = _mm_setr_ps(az.c, au.c, av.c, aq.c), zuvq_a = _mm_setr_ps(az.da, au.da, av.da, aq.da),
-                 zuvq_b = _mm_setr_ps(az.db, au.db, av.db, aq.db);
-    const __m128 rgba_c = _mm_setr_ps(ar.c, ag.c, abl.c, aa.c), rgba_a = _mm_setr_ps(ar.da, ag.da, abl.da, aa.da),
-                 rgba_b = _mm_setr_ps(ar.db, ag.db, abl.db, aa.db);
-    const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    const __m128 int_limit = _mm_set1_ps(1073741824.0f);
-    for (int y = by0; y <= by1; ++y, eab_row += ab_dy, ebc_row += bc_dy, eca_row += ca_dy) {
-      s64 k0 = 0, k1 = last;
-      if (!edge_span(eab_row, ab_dx, ab_bias, k0, k1) || !edge_span(ebc_row, bc_dx, bc_bias, k0, k1) ||
-          !edge_span(eca_row, ca_dx, ca_bias, k0, k1))
-        continue;
-      s64 ebc = ebc_row + k0 * bc_dx, eca = eca_row + k0 * ca_dx;
-      const int xend = bx0 + (int)k1;
-      int gathered = 0;
-      for (int x = bx0 + (int)k0; x <= xend; ++x, ebc += bc_dx, eca += ca_dx) {
-        const f32 wa = (f32)ebc * inv_area, wb = (f32)eca * inv_area;
-        const __m128 wa4 = _mm_set1_ps(wa), wb4 = _mm_set1_ps(wb);
-        const __m128 zuvq = _mm_add_ps(_mm_add_ps(zuvq_c, _mm_mul_ps(zuvq_a, wa4)), _mm_mul_ps(zuvq_b, wb4));
-        const f32 z = _mm_cvtss_f32(zuvq);
-        if (mode && outside_depth_range(z)) {
-          ++g_ge_stat.zrange;
-          continue;
-        }
-        if (clear) {
-          u32 index;
-          if (clear_depth && zbuf_index(x, y, zstride, index)) zbuf[index] = (u16)z_clamp(z);
-          if (clear_colour) put_px_rgba(x, y, p2->r, p2->g, p2->b, p2->a);
-          continue;
-        }
-        if (depth_first && !ge_depth_stage(x, y, z_clamp(z))) continue;
-        f32 u = 0.0f, v = 0.0f;
-        if (tex) {
-          alignas(16) f32 lanes[4];
-          _mm_store_ps(lanes, zuvq);
-          if (mode && lanes[3] != 0.0f) _mm_store_ps(lanes, _mm_div_ps(zuvq, _mm_set1_ps(lanes[3])));
-          u = lanes[1];
-          v = lanes[2];
-        }
-        alignas(16) int col[4];
-        if (gouraud) {
-          const __m128 rgba = _mm_add_ps(_mm_add_ps(rgba_c, _mm_mul_ps(rgba_a, wa4)), _mm_mul_ps(rgba_b, wb4));
-          // Truncation in one step unless a lane needs ge_f2i's care (not a number, or huge).
-          if (_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(rgba, abs_mask), int_limit)) == 0xF) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(col), _mm_cvttps_epi32(rgba));
-          } else {
-            alignas(16) f32 lanes[4];
-            _mm_store_ps(lanes, rgba);
-            for (int k = 0; k < 4; ++k) col[k] = ge_f2i(lanes[k]);
-          }
-        } else {
-          colour(wa, wb, col);
-        }
-        const int ff = fog ? fog_factor(af.at(wa, wb)) : 256;
-        if (gather) {
-          row[gathered++] = GeSpanPixel{x, u, v, ff, col[0], col[1], col[2], col[3]};
-          continue;
-        }
-        int out[4];
-        if (shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3])) write_px(depth, x, y, z, out);
-      }
-      ge_shade_span(y, row, gathered);
-    }
-    return;
-  }
 
   for (int y = by0; y <= by1; ++y, eab_row += ab_dy, ebc_row += bc_dy, eca_row += ca_dy) {
     s64 eab = eab_row, ebc = ebc_row, eca = eca_row;
@@ -384,6 +799,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
 // ---- sprites ---------------------------------------------------------------------------------
 
 void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode) {
+  flush_if_stale();
   g_ge_in3d = mode;
   ++(mode ? g_ge_stat.spr3d : g_ge_stat.spr2d);
   const bool trace = ge_trace_on();
@@ -401,6 +817,7 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
   const int cy1 = imin(imin(ymax - 1, (int)ge.scissor_y2), kGeScreenH - 1);
 
   if (ge.clear_mode) {
+    flush_queue();
     const u32 cw = ge.clear_word;
     if (trace && ge_trace_switches().pixwho) {
       const GeTraceSwitches& sw = ge_trace_switches();
@@ -412,17 +829,27 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
       const u16 z = (u16)(ge_f2i(second->z) & 0xFFFF);
       const u32 stride = ge_zbuf_stride();
       u16* zbuf = ge_zbuf_ptr();
-      for (int y = imax(ymin, 0); y < ymax && (u64)(u32)y * stride <= 0x21FFF; ++y) {
-        const u32 row = (u32)y * stride;
-        const int xend = (int)imin(xmax, (int)(0x21FFF - row) + 1);
-        for (int x = imax(xmin, 0); x < xend; ++x) zbuf[row + (u32)x] = z;
-      }
+      const int zy0 = imax(ymin, 0), zy1 = imin(ymax - 1, (int)(0x21FFFu / stride));
+      // Rows no wider than the stride are apart in the buffer and may go to different threads.
+      const bool apart = xmax <= (int)stride && (s64)(zy1 - zy0 + 1) * (xmax - imax(xmin, 0)) >= (s64)kParallelPixels;
+      draw_rows(zy0, zy1, apart, [&](int ya, int yb) {
+        for (int y = ya; y <= yb; ++y) {
+          const u32 row = (u32)y * stride;
+          const int xend = (int)imin(xmax, (int)(0x21FFF - row) + 1);
+          for (int x = imax(xmin, 0); x < xend; ++x) zbuf[row + (u32)x] = z;
+        }
+      });
     }
     if ((cw & 0x300) == 0x300) {
       clear_fill(xmin, ymin, xmax, ymax, second);
-    } else if (cw & 0x300) {
-      for (int y = cy0; y <= cy1; ++y)
-        for (int x = cx0; x <= cx1; ++x) put_px_rgba(x, y, second->r, second->g, second->b, second->a);
+    } else if (cw & 0x300 && cx0 <= cx1) {
+      const bool parallel = (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1) >= kParallelPixels && bands_independent(false);
+      if (parallel) prepare_state(false);
+      draw_rows(cy0, cy1, parallel, [&](int ya, int yb) {
+        g_ge_in3d = mode;
+        for (int y = ya; y <= yb; ++y)
+          for (int x = cx0; x <= cx1; ++x) put_px_rgba(x, y, second->r, second->g, second->b, second->a);
+      });
     }
     return;
   }
@@ -453,22 +880,34 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
   const f32 us = first_right ? su + du : fu;
   const f32 vs = first_below ? sv + dv : fv;
   const int col[4] = {second->r, second->g, second->b, second->a};
-  if (!s_reference && !trace && (!depth || !ge_shade_can_reject())) {
-    // The depth test first (only the pixels that pass it are shaded), then each row shaded
-    // and written in one call.
-    const int iz = z_clamp(z);
-    GeSpanPixel row[kGeScreenW];
-    for (int y = cy0; y <= cy1; ++y) {
-      const f32 v = vs + (f32)(y - ymin) * dv;
-      int n = 0;
-      for (int x = cx0; x <= cx1; ++x) {
-        if (depth && !ge_depth_stage(x, y, iz)) continue;
-        row[n++] = GeSpanPixel{x, us + (f32)(x - xmin) * du, v, ff, col[0], col[1], col[2], col[3]};
-      }
-      ge_shade_span(y, row, n);
+  if (!s_reference && !trace) {
+    Sprite sp;
+    sp.cx0 = cx0;
+    sp.cy0 = cy0;
+    sp.cx1 = cx1;
+    sp.cy1 = cy1;
+    sp.xmin = xmin;
+    sp.ymin = ymin;
+    sp.us = us;
+    sp.vs = vs;
+    sp.du = du;
+    sp.dv = dv;
+    sp.z = z;
+    sp.ff = ff;
+    sp.iz = z_clamp(z);
+    for (int k = 0; k < 4; ++k) sp.col[k] = col[k];
+    sp.depth = depth;
+    sp.span = !depth || !ge_shade_can_reject();
+    const u64 px = (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1);
+    const bool tex = texturing(), bands = use_bands(tex);
+    if (s_batch_open && bands) {
+      enqueue(s_sprites, sp, mode, cy0, cy1, px, tex);
+    } else {
+      draw_now(mode, cy0, cy1, px, bands, tex, [&sp](int ya, int yb) { sprite_rows(sp, ya, yb); });
     }
     return;
   }
+  flush_queue();
   for (int y = cy0; y <= cy1; ++y) {
     const f32 v = vs + (f32)(y - ymin) * dv;
     for (int x = cx0; x <= cx1; ++x) shade_and_write(x, y, us + (f32)(x - xmin) * du, v, ff, col, depth, z, trace);
@@ -478,6 +917,7 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
 // ---- lines and points -----------------------------------------------------------------------
 
 void soft_line(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode) {
+  flush_queue();
   g_ge_in3d = mode;
   const f32 len = std::fmax(std::fabs(p1->x - p0->x), std::fabs(p1->y - p0->y));
   const int n = imax(1, imin(ge_f2i(len), 2048));
@@ -519,6 +959,7 @@ void soft_line(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode) {
 }
 
 void soft_point(const GeScreenVertex* p, int mode) {
+  flush_queue();
   g_ge_in3d = mode;
   if (mode && outside_depth_range(p->z)) {
     ++g_ge_stat.zrange;

@@ -26,3 +26,26 @@ void ge_raster_reset();
 // tested, every covered pixel shaded before its depth test. The fast path must give the same
 // picture, depth buffer and pixel counts (tests compare the two).
 void ge_raster_use_reference(bool on);
+
+// ---- worker threads (ge_raster.cpp) --------------------------------------------------------
+// Triangles, sprites and clears of many pixels are drawn by the calling thread and worker
+// threads together, each thread its own bands of rows, so the picture and every counter are
+// the same whatever the number of threads. The number follows the soft_threads setting
+// (gfx_settings.h); 1 draws everything on the calling thread.
+// count threads in all from now on, 0 to follow the setting again (tests, benchmarks).
+void ge_raster_set_threads(int count);
+// The threads drawing now (1 when no worker could be started).
+int ge_raster_threads();
+// Inside a batch, primitives are queued and drawn together by all threads, in order, at
+// ge_raster_flush (or when the state they were set up in changes, or the queue is full); the
+// primitive front end makes each PRIM command one batch. Guest memory is up to date only once
+// the batch is flushed.
+void ge_raster_begin_batch();
+void ge_raster_flush();
+// A batch for the lifetime of the object.
+struct GeRasterBatch {
+  GeRasterBatch() { ge_raster_begin_batch(); }
+  ~GeRasterBatch() { ge_raster_flush(); }
+  GeRasterBatch(const GeRasterBatch&) = delete;
+  GeRasterBatch& operator=(const GeRasterBatch&) = delete;
+};

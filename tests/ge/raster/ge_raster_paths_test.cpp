@@ -1,7 +1,10 @@
 // The rasteriser's fast path against its reference path: random triangles and sprites under
 // random states, drawn once through each from the same framebuffer and depth buffer, must
-// leave the same pixels, the same depth values and the same pixel counts.
+// leave the same pixels, the same depth values and the same pixel counts. The fast path drawn
+// by 2 and 8 threads, one primitive at a time or in batches, must leave what one thread
+// leaves, every counter included.
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,8 +23,22 @@ constexpr u32 kFbBytes = 512 * 272 * 4;
 struct Result {
   std::vector<u8> fb;
   std::vector<u16> z;
-  u64 pixels = 0, nonblack = 0, clear_px = 0;
+  u64 pixels = 0, nonblack = 0, clear_px = 0, tex_samples = 0, tex_nonzero = 0;
   GeStat stat{};
+};
+
+// How a scene is drawn.
+struct Way {
+  const char* name;
+  bool reference;
+  int threads;
+  bool batched;  // each state's primitives in one batch
+};
+constexpr Way kWays[] = {
+    {"reference", true, 1, false},
+    {"fast, 1 thread", false, 1, false},
+    {"fast, 2 threads", false, 2, false},
+    {"fast, 8 threads, batched", false, 8, true},
 };
 
 class RasterPaths : public GeTest {
@@ -109,6 +126,8 @@ class RasterPaths : public GeTest {
     r.pixels = g_ge_pixels;
     r.nonblack = g_list_nonblack;
     r.clear_px = g_list_clearpx;
+    r.tex_samples = g_tex_samples;
+    r.tex_nonzero = g_tex_nonzero;
     r.stat = g_ge_stat;
     return r;
   }
@@ -124,16 +143,20 @@ TEST_F(RasterPaths, FastPathDrawsWhatTheReferenceDraws) {
     const u32 scene_seed = (u32)rng();
     for (u8& b : fb0) b = (u8)rng();
     for (u16& z : z0) z = (u16)rng();
-    Result out[2];
-    for (int fast = 0; fast < 2; ++fast) {
+    Result out[std::size(kWays)];
+    for (size_t w = 0; w < std::size(kWays); ++w) {
+      const Way& way = kWays[w];
       rng.seed(scene_seed);
       std::memcpy(guest_ptr(m.ram, kFb), fb0.data(), kFbBytes);
       std::memcpy(ge_zbuf_ptr(), z0.data(), z0.size() * sizeof(u16));
-      g_ge_pixels = g_list_nonblack = g_list_clearpx = 0;
+      g_ge_pixels = g_list_nonblack = g_list_clearpx = g_tex_samples = g_tex_nonzero = 0;
       ge_stat_reset();
-      ge_raster_use_reference(fast == 0);
+      ge_raster_use_reference(way.reference);
+      ge_raster_set_threads(way.threads);
+      ASSERT_EQ(ge_raster_threads(), way.threads);
       for (int batch = 0; batch < 4; ++batch) {
         random_state();
+        if (way.batched) ge_raster_begin_batch();
         for (int i = 0; i < 6; ++i) {
           const int mode = (int)rnd(2);
           GeScreenVertex v[3] = {vertex(mode), vertex(mode), vertex(mode)};
@@ -144,19 +167,32 @@ TEST_F(RasterPaths, FastPathDrawsWhatTheReferenceDraws) {
             soft_tri(&v[0], &v[1], &v[2], mode);
           }
         }
+        if (way.batched) ge_raster_flush();
       }
-      out[fast] = snapshot();
+      out[w] = snapshot();
     }
     ge_raster_use_reference(false);
+    ge_raster_set_threads(0);
     SCOPED_TRACE("scene " + std::to_string(scene));
-    size_t bad = 0;
-    while (bad < kFbBytes && out[0].fb[bad] == out[1].fb[bad]) ++bad;
-    EXPECT_EQ(bad, kFbBytes) << "first differing framebuffer byte";
-    EXPECT_TRUE(out[0].z == out[1].z);
-    EXPECT_EQ(out[0].pixels, out[1].pixels);
-    EXPECT_EQ(out[0].nonblack, out[1].nonblack);
-    EXPECT_EQ(out[0].clear_px, out[1].clear_px);
-    EXPECT_EQ(std::memcmp(&out[0].stat, &out[1].stat, sizeof(GeStat)), 0);
+    for (size_t w = 1; w < std::size(kWays); ++w) {
+      // The fast path textures fewer pixels than the reference (not those hidden by depth):
+      // its texture counts are checked against the one-thread fast path only.
+      const Result& want = out[w == 1 ? 0 : 1];
+      const Result& got = out[w];
+      SCOPED_TRACE(kWays[w].name);
+      size_t bad = 0;
+      while (bad < kFbBytes && want.fb[bad] == got.fb[bad]) ++bad;
+      EXPECT_EQ(bad, kFbBytes) << "first differing framebuffer byte";
+      EXPECT_TRUE(want.z == got.z);
+      EXPECT_EQ(want.pixels, got.pixels);
+      EXPECT_EQ(want.nonblack, got.nonblack);
+      EXPECT_EQ(want.clear_px, got.clear_px);
+      EXPECT_EQ(std::memcmp(&want.stat, &got.stat, sizeof(GeStat)), 0);
+      if (w > 1) {
+        EXPECT_EQ(want.tex_samples, got.tex_samples);
+        EXPECT_EQ(want.tex_nonzero, got.tex_nonzero);
+      }
+    }
     if (HasFailure()) break;
     drawn += out[1].pixels;
     depth_failed += out[1].stat.zfail;
