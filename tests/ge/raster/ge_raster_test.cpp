@@ -462,10 +462,41 @@ TEST_F(Raster, BackendTakesThePrimitiveOrDeclinesIt) {
 }
 
 // ---- golden scenes ---------------------------------------------------------------------------
+// Each drawn by one thread, by two, and by eight with the whole scene as one batch (a state
+// change in it draws what was queued before): the pictures must not differ.
+
+struct GoldenWay {
+  int threads;
+  bool batched;
+};
+
+class RasterGolden : public Raster, public ::testing::WithParamInterface<GoldenWay> {
+ protected:
+  void SetUp() override {
+    Raster::SetUp();
+    ge_raster_set_threads(GetParam().threads);
+    ASSERT_EQ(ge_raster_threads(), GetParam().threads);
+    if (GetParam().batched) ge_raster_begin_batch();
+  }
+  void TearDown() override {
+    ge_raster_reset();
+    Raster::TearDown();
+  }
+  void expect_golden(const std::string& name) {
+    ge_raster_flush();
+    Raster::expect_golden(name);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Threads, RasterGolden,
+                         ::testing::Values(GoldenWay{1, false}, GoldenWay{2, false}, GoldenWay{8, true}),
+                         [](const ::testing::TestParamInfo<GoldenWay>& info) {
+                           return std::to_string(info.param.threads) + (info.param.batched ? "Batched" : "");
+                         });
 
 // Transformed Gouraud and fogged triangles, a perspective-textured quad, textured through
 // sprites, Gouraud lines and points in an 8888 framebuffer.
-TEST_F(Raster, SceneIn8888) {
+TEST_P(RasterGolden, SceneIn8888) {
   GeScreenVertex g0 = V(20, 20, 0xFF0000FF, 100), g1 = V(200, 40, 0xFF00FF00, 100), g2 = V(60, 180, 0xFFFF0000, 100);
   raster_tri(&g0, &g1, &g2, 1);
 
@@ -497,7 +528,7 @@ TEST_F(Raster, SceneIn8888) {
 }
 
 // Overlapping blended, dithered triangles and sprites in a 5650 framebuffer, with alpha test.
-TEST_F(Raster, BlendedSceneIn5650) {
+TEST_P(RasterGolden, BlendedSceneIn5650) {
   cmd(0xD2, 0);
   cmd(0x21, 1);
   cmd(0xDF, 2 | 3 << 4);  // source alpha over
