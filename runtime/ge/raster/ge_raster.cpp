@@ -122,39 +122,24 @@ inline bool edge_span(s64 e0, s64 dx, s64 bias, s64& k0, s64& k1) {
 
 // ---- worker threads --------------------------------------------------------------------------
 // Large primitives and clears are drawn by the calling thread and the workers together, in
-// bands of rows: band b (kBandRows rows from row b * kBandRows) belongs to thread b % count.
-// Every pixel is touched by one thread, and all threads are done with a primitive (or with a
-// batch of them, each in order) before the caller goes on, so the picture is the one thread's
-// picture. The workers count into their own counters, which the caller adds to its own.
+// bands of kBandRows rows that the threads claim one at a time: every band is drawn by one
+// thread, each queued primitive's rows of it in order, and all bands are done before the
+// caller goes on, so the picture is the one thread's picture whoever drew which band. A worker
+// that wakes late finds the bands taken and leaves the job alone, so a busy machine delays a
+// job only by the bands actually being drawn. The workers count into their own counters,
+// which the caller adds to its own.
 
 constexpr int kMaxThreads = 16;
 constexpr int kBandRows = 8;
 // Bounding-box pixels below which a primitive (or a batch) stays on the calling thread: the
 // hand-over costs more than it saves.
 constexpr u64 kParallelPixels = 16384;
-// A waiting thread polls this many time-stamp ticks before it sleeps: primitives come in
+// A waiting worker polls this many time-stamp ticks before it sleeps: primitives come in
 // quick succession while a list is drawn.
 constexpr u64 kSpinTicks = 30000;
 
-// The bands of one thread.
-struct Rows {
-  int index, count;
-};
-
-// Calls rows(ya, yb) for each run ya .. yb of the rows y0 .. y1 (y0 >= 0) in the thread's
-// bands, top to bottom.
-template <typename F>
-inline void for_rows(int y0, int y1, Rows r, F&& rows) {
-  if (r.count == 1) {
-    if (y0 <= y1) rows(y0, y1);
-    return;
-  }
-  const int b0 = y0 / kBandRows;
-  for (int b = b0 + ((r.index - b0 % r.count) % r.count + r.count) % r.count; b * kBandRows <= y1; b += r.count)
-    rows(imax(y0, b * kBandRows), imin(y1, b * kBandRows + kBandRows - 1));
-}
-
-using JobFn = void (*)(void* ctx, Rows rows);
+// Rows ya .. yb of a job.
+using JobFn = void (*)(void* ctx, int ya, int yb);
 
 // Polls value until it differs from old, then sleeps on it.
 inline int await_change(const std::atomic<int>& value, int old) {
@@ -170,6 +155,18 @@ inline int await_change(const std::atomic<int>& value, int old) {
   }
 }
 
+// Polls until done() holds, giving the processor away now and then.
+template <typename F>
+inline void await(F&& done) {
+  for (u32 n = 1; !done(); ++n) {
+    if (n % 64 == 0) {
+      std::this_thread::yield();
+    } else {
+      _mm_pause();
+    }
+  }
+}
+
 class Workers {
  public:
   ~Workers() { stop(); }
@@ -179,6 +176,7 @@ class Workers {
   void resize(int count) {
     stop();
     slots_ = std::vector<GeCounterSet>((size_t)count);
+    drew_ = std::vector<u8>((size_t)count, 0);
     const int epoch = epoch_.load(std::memory_order_relaxed);
     try {
       for (int i = 1; i < count; ++i) threads_.emplace_back([this, i, epoch] { loop(i, epoch); });
@@ -188,49 +186,87 @@ class Workers {
     }
   }
 
-  // job on every thread (index 0 here), returning when all are done, their counters added.
-  void run(JobFn job, void* ctx) {
+  // job for the rows y0 .. y1 (0 <= y0 <= y1), band by band on every thread that comes; returns
+  // when all bands are drawn, with the workers' counters added to the caller's.
+  void run(JobFn job, void* ctx, int y0, int y1) {
     job_ = job;
     ctx_ = ctx;
-    pending_.store(count_ - 1, std::memory_order_relaxed);
-    epoch_.fetch_add(1, std::memory_order_release);
+    y0_ = y0;
+    y1_ = y1;
+    band0_ = y0 / kBandRows;
+    const int bands = y1 / kBandRows - band0_ + 1;
+    const int epoch = epoch_.load(std::memory_order_relaxed) + 1;
+    done_.store(0, std::memory_order_relaxed);
+    claim_.store(claim_word(epoch, bands, 0), std::memory_order_release);
+    epoch_.store(epoch, std::memory_order_release);
     epoch_.notify_all();
-    job(ctx, Rows{0, count_});
-    for (int left = pending_.load(std::memory_order_acquire); left != 0;) left = await_change(pending_, left);
-    for (int i = 1; i < count_; ++i) ge_counters_add(slots_[(size_t)i]);
+    draw_bands(epoch);
+    await([&] { return done_.load(std::memory_order_acquire) == bands; });
+    await([&] { return busy_.load(std::memory_order_acquire) == 0; });
+    for (int i = 1; i < count_; ++i) {
+      if (!drew_[(size_t)i]) continue;
+      drew_[(size_t)i] = 0;
+      ge_counters_add(slots_[(size_t)i]);
+    }
   }
 
  private:
+  // The job number, its band count and the next band to hand out, in one word.
+  static u64 claim_word(int epoch, int bands, int next) { return (u64)(u32)epoch << 32 | (u64)bands << 16 | (u64)next; }
+
+  // Draws bands of job epoch until none is left; false when it drew none.
+  bool draw_bands(int epoch) {
+    bool drew = false;
+    u64 c = claim_.load(std::memory_order_acquire);
+    for (;;) {
+      const int bands = (int)((c >> 16) & 0xFFFF), next = (int)(c & 0xFFFF);
+      if ((u32)(c >> 32) != (u32)epoch || next >= bands) return drew;
+      if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+      const int b = band0_ + next;
+      job_(ctx_, imax(y0_, b * kBandRows), imin(y1_, b * kBandRows + kBandRows - 1));
+      done_.fetch_add(1, std::memory_order_release);
+      drew = true;
+      c = claim_.load(std::memory_order_acquire);
+    }
+  }
+
   void loop(int index, int epoch) {
     for (;;) {
       epoch = await_change(epoch_, epoch);
-      if (stopping_) return;
-      job_(ctx_, Rows{index, count_});
-      ge_counters_take(slots_[(size_t)index]);
-      if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+      if (stopping_.load(std::memory_order_acquire)) return;
+      busy_.fetch_add(1, std::memory_order_acq_rel);
+      if (draw_bands(epoch)) {
+        ge_counters_take(slots_[(size_t)index]);
+        drew_[(size_t)index] = 1;
+      }
+      busy_.fetch_sub(1, std::memory_order_acq_rel);
     }
   }
 
   void stop() {
     if (!threads_.empty()) {
-      stopping_ = true;
+      stopping_.store(true, std::memory_order_release);
       epoch_.fetch_add(1, std::memory_order_release);
       epoch_.notify_all();
       for (std::thread& t : threads_) t.join();
       threads_.clear();
-      stopping_ = false;
+      stopping_.store(false, std::memory_order_relaxed);
     }
     count_ = 1;
   }
 
   std::vector<std::thread> threads_;
-  std::vector<GeCounterSet> slots_;  // each worker's counters of the last job
-  std::atomic<int> epoch_{0};        // +1 for every job (and for the stop)
-  std::atomic<int> pending_{0};      // workers still at the job
+  std::vector<GeCounterSet> slots_;  // each worker's counters of the last job ...
+  std::vector<u8> drew_;             // ... when it drew a band of it
+  std::atomic<int> epoch_{0};        // the job number, +1 for every job (and for the stop)
+  std::atomic<u64> claim_{0};        // claim_word of the job
+  std::atomic<int> done_{0};         // bands drawn
+  std::atomic<int> busy_{0};         // workers inside a job
+  std::atomic<bool> stopping_{false};
   JobFn job_ = nullptr;
   void* ctx_ = nullptr;
+  int y0_ = 0, y1_ = 0, band0_ = 0;
   int count_ = 1;
-  bool stopping_ = false;
 };
 
 int s_threads_override = 0;  // ge_raster_set_threads; 0 follows the setting
@@ -287,18 +323,13 @@ void prepare_state(bool tex) {
 // when parallel (rows must then be safe to call for different runs at once).
 template <typename F>
 void draw_rows(int y0, int y1, bool parallel, F&& rows) {
+  if (y0 > y1) return;
   if (!parallel || workers().count() == 1) {
-    if (y0 <= y1) rows(y0, y1);
+    rows(y0, y1);
     return;
   }
-  struct Ctx {
-    int y0, y1;
-    F* rows;
-  } ctx{y0, y1, &rows};
-  workers().run([](void* c, Rows r) {
-    const Ctx& x = *static_cast<const Ctx*>(c);
-    for_rows(x.y0, x.y1, r, *x.rows);
-  }, &ctx);
+  using Rows = std::remove_reference_t<F>;
+  workers().run([](void* f, int ya, int yb) { (*static_cast<Rows*>(f))(ya, yb); }, &rows, y0, y1);
 }
 
 // ---- primitives set up for their rows ----------------------------------------------------------
@@ -327,10 +358,10 @@ struct Tri {
   bool tex, gouraud, fog, depth, clear, clear_depth, clear_colour, depth_first, gather;
 };
 
-// Rows ya .. yb of a triangle: in each, only the span inside all three edges is visited; when shading cannot
-// reject a pixel, the depth test runs first and only the pixels that pass it are shaded.
-// Without a depth stage after shading, the row's pixels are gathered and shaded and written
-// in one call.
+// Rows ya .. yb of a triangle: in each, only the span inside all three edges is visited;
+// when shading cannot reject a pixel, the depth test runs first and only the pixels that pass
+// it are shaded. Without a depth stage after shading, the row's pixels are gathered and shaded
+// and written in one call.
 void tri_rows(const Tri& t, int mode, int ya, int yb) {
   // The values the pixel loop reads, in locals: read through t, each would be loaded again
   // after every call into the pixel pipeline.
@@ -402,7 +433,8 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
         continue;
       }
       int out[4];
-      if (shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3])) write_px(t.depth, x, y, z, out);
+      if (shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3]))
+        write_px(t.depth, x, y, z, out);
     }
     ge_shade_span(y, row, gathered);
   }
@@ -477,12 +509,18 @@ void flush_queue() {
       draw_queued(q, q.y0, q.y1);
     }
   } else {
-    workers().run([](void*, Rows r) {
+    int y0 = kGeScreenH, y1 = 0;
+    for (const Queued& q : s_queue) {
+      y0 = imin(y0, q.y0);
+      y1 = imax(y1, q.y1);
+    }
+    workers().run([](void*, int ya, int yb) {
       for (const Queued& q : s_queue) {
+        if (q.y1 < ya || q.y0 > yb) continue;
         g_ge_in3d = q.mode;
-        for_rows(q.y0, q.y1, r, [&q](int ya, int yb) { draw_queued(q, ya, yb); });
+        draw_queued(q, imax(q.y0, ya), imin(q.y1, yb));
       }
-    }, nullptr);
+    }, nullptr, y0, y1);
   }
   g_ge_in3d = s_queue.back().mode;
   g_ge_state_gen = gen;
