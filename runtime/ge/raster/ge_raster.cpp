@@ -376,6 +376,7 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
   const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   const __m128 int_limit = _mm_set1_ps(1073741824.0f);
   GeSpanPixel row[kGeScreenW];
+  u32 outside = 0;  // pixels outside the depth range, counted once for the rows
   for (int y = ya; y <= yb; ++y) {
     const s64 dy = y - t.by0;
     const s64 eab_row = t.eab0 + dy * t.ab_dy, ebc_row = t.ebc0 + dy * t.bc_dy, eca_row = t.eca0 + dy * t.ca_dy;
@@ -394,7 +395,7 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
       if (mode) {
         const int iz = ge_f2i(z);
         if (iz < min_z || iz > max_z) {
-          ++g_ge_stat.zrange;
+          ++outside;
           continue;
         }
       }
@@ -438,6 +439,7 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
     }
     ge_shade_span(y, row, gathered);
   }
+  g_ge_stat.zrange += outside;
 }
 
 // A sprite outside clear mode.
@@ -500,10 +502,13 @@ inline void draw_queued(const Queued& q, int ya, int yb) {
 void flush_queue() {
   if (s_queue.empty()) return;
   // The pixel pipeline and the texture unit hold the state of the queued primitives until
-  // another state is drawn with (only their own rows run meanwhile).
+  // another state is drawn with (only their own rows run meanwhile). When the state has
+  // changed since, the queue is drawn on this thread: had a reset of the GE made them forget
+  // it, only one thread may resolve them again.
   const u32 gen = g_ge_state_gen;
+  const bool stale = gen != s_batch_gen;
   g_ge_state_gen = s_batch_gen;
-  if (s_queue_px < kParallelPixels || workers().count() == 1) {
+  if (stale || s_queue_px < kParallelPixels || workers().count() == 1) {
     for (const Queued& q : s_queue) {
       g_ge_in3d = q.mode;
       draw_queued(q, q.y0, q.y1);
