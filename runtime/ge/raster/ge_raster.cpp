@@ -5,6 +5,8 @@
 // the pixel); only clear-mode primitives write the depth buffer here. Triangles walk the span
 // of each row between their edges; the reference path (ge_raster_use_reference, and whenever
 // a trace is on) tests every pixel of the bounding box instead and always shades first.
+// Large triangles and sprites, batches of them and clears go to worker threads by bands of
+// rows (see "worker threads" below); the reference path always runs on the calling thread.
 #include "runtime/ge/raster/ge_raster.h"
 
 #include <emmintrin.h>

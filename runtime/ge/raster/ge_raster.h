@@ -7,6 +7,7 @@
 //   ge_texture.cpp   texture decoding and sampling (ge_texture.h)
 //   ge_trace.cpp     the per-pixel SR_* traces (ge_trace.h)
 //   ge_bench.cpp     fill-rate benchmarks
+//   ge_raster_bench.cpp  the benchmark frame and a fill by 1 to 8 threads
 #pragma once
 #include "runtime/ge/frontend/ge_state.h"
 
