@@ -126,19 +126,42 @@ void tri_out(const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVer
   if (finite_pos(a) && finite_pos(b) && finite_pos(c)) raster_tri(&a, &b, &c, mode);
 }
 
-// The vertices of one PRIM, located from its base addresses.
+// The vertices of one PRIM, located from its base addresses and read through the decoder
+// of its vertex type.
 struct PrimVerts {
-  const GeVertexLayout& l;
-  u32 index_format, vbase, ibase;
-  u32 addr(u32 i) const { return ge_vertex_address(l, index_format, vbase, ibase, i); }
+  GeVertexDecoder dec;
+  u8* ram;
+  u32 vbase, ibase;
+  const GeVertexLayout& l = dec.layout;
+  const u32 index_format = dec.index_format;
+
+  u32 addr(u32 i) const { return dec.address(ram, vbase, ibase, i); }
+  void decode(u32 i, GeVertexData& d) const { dec.decode(ram, addr(i), d); }
+  void clip(u32 i, GeClipVertex& c) const {
+    GeVertexData d;
+    decode(i, d);
+    transform_vertex(d, l, c);
+  }
+  int projected(u32 i, GeScreenVertex& s) const {
+    GeVertexData d;
+    decode(i, d);
+    return transform_vertex_3d(d, l, s);
+  }
 
   void screen(u32 i, GeScreenVertex& s) const {
-    u32 a = addr(i);
-    read_pos(a, l, s.x, s.y, s.z);
+    GeVertexData d;
+    decode(i, d);
+    s.x = d.x;
+    s.y = d.y;
+    s.z = d.z;
     s.q = 1.0f;
-    read_uv(a, l, s.u, s.v);
+    s.u = d.u;
+    s.v = d.v;
     s.fog = 1.0f;
-    read_color(a, l, s.r, s.g, s.b, s.a);
+    s.r = d.r;
+    s.g = d.g;
+    s.b = d.b;
+    s.a = d.a;
   }
 };
 
@@ -190,14 +213,14 @@ void draw_through(const PrimVerts& pv, u32 type, u32 count) {
 void draw_points_3d(const PrimVerts& pv, u32 count) {
   GeScreenVertex s;
   for (u32 i = 0; i < count; ++i)
-    if (transform_vtx_3d(pv.addr(i), pv.l, s) && finite_pos(s)) draw_point_vtx(&s, 1);
+    if (pv.projected(i, s) && finite_pos(s)) draw_point_vtx(&s, 1);
 }
 
 void draw_sprites_3d(const PrimVerts& pv, u32 count) {
   GeScreenVertex s[2];
   for (u32 j = 0; j + 1 < count; j += 2) {
-    if (!transform_vtx_3d(pv.addr(j), pv.l, s[0])) continue;
-    if (!transform_vtx_3d(pv.addr(j + 1), pv.l, s[1])) continue;
+    if (!pv.projected(j, s[0])) continue;
+    if (!pv.projected(j + 1, s[1])) continue;
     if (finite_pos(s[0]) && finite_pos(s[1])) fill_sprite(&s[0], &s[1], 1);
   }
 }
@@ -205,8 +228,8 @@ void draw_sprites_3d(const PrimVerts& pv, u32 count) {
 // One segment of a transformed line PRIM; returns false when it is dropped.
 bool line_3d(const PrimVerts& pv, u32 j) {
   GeClipVertex a, b;
-  transform_vtx_clip(pv.addr(j), pv.l, a);
-  transform_vtx_clip(pv.addr(j + 1), pv.l, b);
+  pv.clip(j, a);
+  pv.clip(j + 1, b);
   if (a.range || b.range) return false;
   if (a.w < 0.0f && b.w < 0.0f) return false;
   if (!ge.clip_enable && (a.far_flag || a.near_flag || b.far_flag || b.near_flag)) return false;
@@ -301,20 +324,20 @@ void draw_tris_3d(const PrimVerts& pv, u32 type, u32 count) {
       v[1] = cache[1];
     } else if (type == kPrimFan) {
       if (!centre_valid) {
-        transform_vtx_clip(pv.addr(0), pv.l, centre);
+        pv.clip(0, centre);
         centre_valid = true;
       }
       v[0] = centre;
       if (cache_valid) {
         v[1] = cache[1];
       } else {
-        transform_vtx_clip(pv.addr(i - 1), pv.l, v[1]);
+        pv.clip(i - 1, v[1]);
       }
     } else {
-      transform_vtx_clip(pv.addr(i - 2), pv.l, v[0]);
-      transform_vtx_clip(pv.addr(i - 1), pv.l, v[1]);
+      pv.clip(i - 2, v[0]);
+      pv.clip(i - 1, v[1]);
     }
-    transform_vtx_clip(pv.addr(i), pv.l, v[2]);
+    pv.clip(i, v[2]);
     if (type == kPrimStrip || type == kPrimFan) {
       cache[0] = v[1];
       cache[1] = v[2];
@@ -342,12 +365,11 @@ void draw_tris_3d(const PrimVerts& pv, u32 type, u32 count) {
 
 
 void draw_prim(u32 word) {
-  GeVertexLayout l;
-  decode_vtype(ge.vertex_type, l);
   ge_prim_trace_read();
   const u32 count = word & 0xFFFF;
   const u32 type = (word >> 16) & 7;
-  const PrimVerts pv{l, ge_vtype_index_format(ge.vertex_type), ge.vertex_addr, ge.index_addr};
+  const PrimVerts pv{ge_vertex_decoder(ge.vertex_type), ge_ram(), ge.vertex_addr, ge.index_addr};
+  const GeVertexLayout& l = pv.l;
   advance(l, count);
   for (u32& d : s_decisions) d = 0;
   if (g_ge_prim_trace.any) ge_prim_trace_begin(l, word, pv.vbase, pv.ibase);
@@ -373,8 +395,7 @@ void ge_draw_prim(u8* ram, u32 word) {
   const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
   ge_set_ram(ram);
   ge_state_ensure_init();
-  GeVertexLayout l;
-  decode_vtype(ge.vertex_type, l);
+  const GeVertexLayout& l = ge_vertex_decoder(ge.vertex_type).layout;
   ++g_ge_state_gen;
 
   const u32 type = (word >> 16) & 7;

@@ -82,6 +82,12 @@ struct VertexConsts {
   Viewport vp;
   f32 mat_ambient[3], mat_diffuse[3], mat_specular[3], emissive[3], ambient[3];
   f32 light_ambient[4][3], light_diffuse[4][3], light_specular[4][3];
+  // Directional lights: the normalised direction, and the half vector towards the viewer
+  // with its length (spec_len 0 when the half vector is zero).
+  Vec3 light_dir[4], light_half[4];
+  f32 half_len[4];
+  // The normalised directions texture-map mode 2 projects the normal on.
+  Vec3 shade_u, shade_v;
 };
 VertexConsts s_consts;
 
@@ -105,6 +111,18 @@ const VertexConsts& consts() {
       k.light_specular[i][c] = chan(ge.light_specular[i], c);
     }
   }
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 l = normalised({ge.light_pos[i][0], ge.light_pos[i][1], ge.light_pos[i][2]});
+    const Vec3 h{l.x, l.y, l.z + 1.0f};
+    const f32 h2 = dot(h, h);
+    k.light_dir[i] = l;
+    k.light_half[i] = h;
+    k.half_len[i] = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
+  }
+  const f32* lu = ge.light_pos[ge.tex_shade_ls & 3];
+  const f32* lv = ge.light_pos[(ge.tex_shade_ls >> 8) & 3];
+  k.shade_u = normalised({lu[0], lu[1], lu[2]});
+  k.shade_v = normalised({lv[0], lv[1], lv[2]});
   return k;
 }
 
@@ -148,30 +166,43 @@ void light_vertex(Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
     if (!ge.light_enable[i]) continue;
     const u32 kind = ge.light_type[i] & 3;
     const u32 shape = (ge.light_type[i] >> 8) & 3;
-    Vec3 p{ge.light_pos[i][0], ge.light_pos[i][1], ge.light_pos[i][2]};
     Vec3 l;
     f32 f = 1.0f;
     if (shape == 0) {
-      l = normalised(p);
+      l = kc.light_dir[i];
     } else {
+      const Vec3 p{ge.light_pos[i][0], ge.light_pos[i][1], ge.light_pos[i][2]};
       // Point light; spot lights are lit the same way, without their cone.
       Vec3 d{p.x - wp.x, p.y - wp.y, p.z - wp.z};
       f32 d2 = dot(d, d);
       f32 dist = std::sqrt(d2);
       const f32* att = ge.light_att[i];
       f32 a = att[0] + att[1] * dist + att[2] * dist * dist;
-      if (a > 0.0f) f = std::fmin(1.0f, 1.0f / a);
+      if (a > 0.0f) {
+        const f32 r = 1.0f / a;  // positive, so min(1, r) needs no not-a-number rule
+        f = r < 1.0f ? r : 1.0f;
+      }
       l = d2 > 0.0f ? Vec3{d.x / dist, d.y / dist, d.z / dist} : d;
     }
-    f32 ndl = std::fmax(0.0f, dot(l, n));
+    // max(0, l.n) with not-a-number and -0 giving +0, as fmax(0, x) does.
+    const f32 ln = dot(l, n);
+    f32 ndl = ln > 0.0f ? ln : 0.0f;
     if (kind == 2 && power > 0.0f) ndl = std::pow(ndl, power);
     for (int k = 0; k < 3; ++k)
       c[k] += f * (kc.light_ambient[i][k] * ma[k] + ndl * kc.light_diffuse[i][k] * md[k]);
     if ((kind & 1) && ndl > 0.0f) {
-      Vec3 h{l.x, l.y, l.z + 1.0f};
-      f32 h2 = dot(h, h);
-      if (h2 > 0.0f) {
-        f32 s = dot(h, n) / std::sqrt(h2);
+      Vec3 h;
+      f32 hl;
+      if (shape == 0) {
+        h = kc.light_half[i];
+        hl = kc.half_len[i];
+      } else {
+        h = {l.x, l.y, l.z + 1.0f};
+        const f32 h2 = dot(h, h);
+        hl = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
+      }
+      if (hl > 0.0f) {
+        f32 s = dot(h, n) / hl;
         if (s > 0.0f) {
           if (power > 0.0f) s = std::pow(s, power);
           for (int k = 0; k < 3; ++k) c[k] += f * s * kc.light_specular[i][k] * ms[k];
@@ -192,19 +223,14 @@ void ge_transform_reset() {
   s_consts.valid = false;
 }
 
-void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
+void transform_vertex(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex& o) {
   ++g_ge_stat.xform;
   const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
 
   // Model position, skinned when the vertex has weights.
-  Vec3 mp;
-  read_pos(addr, l, mp.x, mp.y, mp.z);
-  f32 w[kGeMaxWeights];
+  Vec3 mp{d.x, d.y, d.z};
   const int skinned = l.weight_count != 0;
-  if (skinned) {
-    read_weights(addr, l, w);
-    ge_skin_pos(w, l.weight_count, mp.x, mp.y, mp.z);
-  }
+  if (skinned) ge_skin_pos(d.w, l.weight_count, mp.x, mp.y, mp.z);
   Vec3 wp = mul34(ge.world, mp);
   Vec3 vp = mul34(ge.view, wp);
   // Clip = view x proj, x p0 + y p4 + z p8 + p12 and so on, the four components in SSE lanes.
@@ -222,11 +248,12 @@ void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
 
   o.fog = fog_factor(vp.z);
 
-  // The skinned model-space normal, read when something needs it.
+  // The model-space normal, blended with the bones' 3x3 parts when skinned (not renormalised);
+  // made when something needs it.
   bool have_nrm = false;
-  Vec3 nrm{0.0f, 0.0f, 1.0f};
+  Vec3 nrm{d.nx, d.ny, d.nz};
   auto normal = [&]() {
-    if (!have_nrm) read_nrm_skinned(addr, l, w, skinned, nrm.x, nrm.y, nrm.z);
+    if (!have_nrm && skinned) ge_skin_nrm(d.w, l.weight_count, nrm.x, nrm.y, nrm.z);
     have_nrm = true;
     return nrm;
   };
@@ -238,38 +265,35 @@ void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
       Vec3 s{0.0f, 0.0f, 0.0f};
       switch ((ge.tex_map_mode >> 8) & 3) {
         case 0: s = mp; break;
-        case 1: read_uv(addr, l, s.x, s.y); break;
+        case 1: s.x = d.u; s.y = d.v; break;
         case 2: s = normalised(normal()); break;
         default: s = normal(); break;
       }
       Vec3 t = mul34(ge.tgen, s);
-      f32 d = t.z == 0.0f ? 1.0f : t.z;
-      o.u = t.x / d * tw;
-      o.v = t.y / d * th;
+      f32 dz = t.z == 0.0f ? 1.0f : t.z;
+      o.u = t.x / dz * tw;
+      o.v = t.y / dz * th;
       break;
     }
     case 2: {
+      const VertexConsts& kc = consts();
       Vec3 n = normalised(mul33(ge.world, normal()));
-      const f32* lu = ge.light_pos[ge.tex_shade_ls & 3];
-      const f32* lv = ge.light_pos[(ge.tex_shade_ls >> 8) & 3];
-      Vec3 a = normalised({lu[0], lu[1], lu[2]});
-      Vec3 b = normalised({lv[0], lv[1], lv[2]});
-      o.u = (dot(n, a) + 1.0f) / 2.0f * tw;
-      o.v = (dot(n, b) + 1.0f) / 2.0f * th;
+      o.u = (dot(n, kc.shade_u) + 1.0f) / 2.0f * tw;
+      o.v = (dot(n, kc.shade_v) + 1.0f) / 2.0f * th;
       break;
     }
     default: {
-      f32 u, v;
-      read_uv(addr, l, u, v);
-      o.u = (u * ge.tex_scale_u + ge.tex_off_u) * tw;
-      o.v = (v * ge.tex_scale_v + ge.tex_off_v) * th;
+      o.u = (d.u * ge.tex_scale_u + ge.tex_off_u) * tw;
+      o.v = (d.v * ge.tex_scale_v + ge.tex_off_v) * th;
       break;
     }
   }
 
-  read_color(addr, l, o.r, o.g, o.b, o.a);
+  o.r = d.r;
+  o.g = d.g;
+  o.b = d.b;
+  o.a = d.a;
   if (ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT)) light_vertex(wp, normal(), o);
-
   o.range = 0;
   o.far_flag = 0;
   o.near_flag = 0;
@@ -293,6 +317,12 @@ void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
   if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
 }
 
+void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
+  GeVertexData d;
+  ge_decode_vertex_general(addr, l, d);
+  transform_vertex(d, l, o);
+}
+
 void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) {
   const Viewport& vp = viewport();
   f32 iw = 1.0f / c.w;
@@ -312,15 +342,21 @@ void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) {
   s.a = c.a;
 }
 
-int transform_vtx_3d(u32 addr, const GeVertexLayout& l, GeScreenVertex& out) {
+int transform_vertex_3d(const GeVertexData& d, const GeVertexLayout& l, GeScreenVertex& out) {
   GeClipVertex c;
-  transform_vtx_clip(addr, l, c);
+  transform_vertex(d, l, c);
   if (!(c.w > 0.001f) || c.range != 0 || (!ge.clip_enable && (c.far_flag || c.near_flag))) {
     ++g_ge_stat.near;
     return 0;
   }
   project_cvtx(c, out);
   return 1;
+}
+
+int transform_vtx_3d(u32 addr, const GeVertexLayout& l, GeScreenVertex& out) {
+  GeVertexData d;
+  ge_decode_vertex_general(addr, l, d);
+  return transform_vertex_3d(d, l, out);
 }
 
 void clip_lerp_cvtx(const GeClipVertex& a, const GeClipVertex& b, f32 t, GeClipVertex& o) {

@@ -23,11 +23,14 @@ inline constexpr f32 kGeGuardMax = 4095.96875f;
 inline constexpr f32 kGeZFlagLimit = 1.0f + 1.0f / 32768;
 
 // ---- the pipeline (ge_transform.cpp) ------------------------------------------------------
-// Transforms the vertex at the guest address into clip space, with fog, texture coordinates
-// and lit colour, and classifies it.
+// Transforms a decoded vertex into clip space, with fog, texture coordinates and lit colour,
+// and classifies it.
+void transform_vertex(const GeVertexData& vertex, const GeVertexLayout& layout, GeClipVertex& out);
+// The same for the vertex at a guest address, decoded through the general reads.
 void transform_vtx_clip(u32 addr, const GeVertexLayout& layout, GeClipVertex& out);
 // Transform and project in one step (points and sprites); returns 1 when the vertex is
 // usable, 0 when rejected (counted as "near").
+int transform_vertex_3d(const GeVertexData& vertex, const GeVertexLayout& layout, GeScreenVertex& out);
 int transform_vtx_3d(u32 addr, const GeVertexLayout& layout, GeScreenVertex& out);
 // The vertex at fraction t from a to b (range state 2, flags and screen position 0).
 void clip_lerp_cvtx(const GeClipVertex& a, const GeClipVertex& b, f32 t, GeClipVertex& out);

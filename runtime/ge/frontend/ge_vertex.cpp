@@ -1,6 +1,9 @@
 // Vertex decoding and skinning (see ge_vertex.h).
 #include "runtime/ge/frontend/ge_vertex.h"
 
+#include <array>
+#include <utility>
+
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/frontend/ge_formats.h"
 #include "runtime/ge/frontend/ge_state.h"
@@ -209,11 +212,9 @@ void ge_skin_pos(const f32* w, u32 count, f32& x, f32& y, f32& z) {
   z = oz;
 }
 
-void read_nrm_skinned(u32 addr, const GeVertexLayout& l, const f32* w, int skinned, f32& nx, f32& ny, f32& nz) {
-  read_nrm(addr, l, nx, ny, nz);
-  if (!skinned) return;
+void ge_skin_nrm(const f32* w, u32 count, f32& nx, f32& ny, f32& nz) {
   f32 ox = 0.0f, oy = 0.0f, oz = 0.0f;
-  for (u32 k = 0; k < l.weight_count; ++k) {
+  for (u32 k = 0; k < count; ++k) {
     if (w[k] == 0.0f) continue;
     const f32* b = ge.bone + k * 12;
     ox += w[k] * (nx * b[0] + ny * b[3] + nz * b[6]);
@@ -223,4 +224,180 @@ void read_nrm_skinned(u32 addr, const GeVertexLayout& l, const f32* w, int skinn
   nx = ox;
   ny = oy;
   nz = oz;
+}
+
+void read_nrm_skinned(u32 addr, const GeVertexLayout& l, const f32* w, int skinned, f32& nx, f32& ny, f32& nz) {
+  read_nrm(addr, l, nx, ny, nz);
+  if (skinned) ge_skin_nrm(w, l.weight_count, nx, ny, nz);
+}
+
+void ge_decode_vertex_general(u32 addr, const GeVertexLayout& l, GeVertexData& o) {
+  read_pos(addr, l, o.x, o.y, o.z);
+  read_uv(addr, l, o.u, o.v);
+  read_color(addr, l, o.r, o.g, o.b, o.a);
+  read_nrm(addr, l, o.nx, o.ny, o.nz);
+  read_weights(addr, l, o.w);
+}
+
+namespace {
+
+// The reads above with every format test resolved at compile time. TC, NRM and POS are the
+// 2-bit formats (a position of format 0 comes as 3), COL is 0 (absent) or 4-7.
+template <typename T>
+T at(const u8* ram, u32 addr) {
+  return load<T>(const_cast<u8*>(ram), addr);
+}
+
+template <u32 F>
+void vec3_of(const u8* ram, u32 a, f32& x, f32& y, f32& z) {
+  if constexpr (F == 1) {
+    x = at<s8>(ram, a) * (1.0f / 128);
+    y = at<s8>(ram, a + 1) * (1.0f / 128);
+    z = at<s8>(ram, a + 2) * (1.0f / 128);
+  } else if constexpr (F == 2) {
+    x = at<s16>(ram, a) * (1.0f / 32768);
+    y = at<s16>(ram, a + 2) * (1.0f / 32768);
+    z = at<s16>(ram, a + 4) * (1.0f / 32768);
+  } else {
+    x = at<f32>(ram, a);
+    y = at<f32>(ram, a + 4);
+    z = at<f32>(ram, a + 8);
+  }
+}
+
+template <bool THROUGH, u32 TC, u32 COL, u32 NRM, u32 POS>
+void decode_components(const u8* ram, u32 addr, const GeVertexLayout& l, GeVertexData& o) {
+  const u32 p = addr + (u32)l.pos_off;
+  if constexpr (!THROUGH || POS == 3) {
+    vec3_of<POS>(ram, p, o.x, o.y, o.z);
+  } else if constexpr (POS == 2) {
+    o.x = at<s16>(ram, p);
+    o.y = at<s16>(ram, p + 2);
+    o.z = at<u16>(ram, p + 4);
+  } else {
+    o.x = at<s8>(ram, p);
+    o.y = at<s8>(ram, p + 1);
+    o.z = at<u8>(ram, p + 2);
+  }
+
+  const u32 t = addr + (u32)l.tc_off;
+  if constexpr (TC == 1) {
+    constexpr f32 s = THROUGH ? 1.0f : 1.0f / 128;
+    o.u = at<u8>(ram, t) * s;
+    o.v = at<u8>(ram, t + 1) * s;
+  } else if constexpr (TC == 2) {
+    constexpr f32 s = THROUGH ? 1.0f : 1.0f / 32768;
+    o.u = at<u16>(ram, t) * s;
+    o.v = at<u16>(ram, t + 2) * s;
+  } else if constexpr (TC == 3) {
+    o.u = at<f32>(ram, t);
+    o.v = at<f32>(ram, t + 4);
+  } else {
+    o.u = o.v = 0.0f;
+  }
+
+  if constexpr (COL == 0) {
+    read_color(addr, l, o.r, o.g, o.b, o.a);
+  } else if constexpr (COL == 7) {
+    const u32 c = at<u32>(ram, addr + (u32)l.col_off);
+    o.r = (s32)(c & 0xFF);
+    o.g = (s32)((c >> 8) & 0xFF);
+    o.b = (s32)((c >> 16) & 0xFF);
+    o.a = (s32)(c >> 24);
+  } else {
+    int cr, cg, cb, ca;
+    unpack_color(at<u16>(ram, addr + (u32)l.col_off), COL - 4, cr, cg, cb, ca);
+    o.r = cr;
+    o.g = cg;
+    o.b = cb;
+    o.a = ca;
+  }
+
+  if constexpr (NRM == 0) {
+    o.nx = 0.0f;
+    o.ny = 0.0f;
+    o.nz = 1.0f;
+  } else {
+    vec3_of<NRM>(ram, addr + (u32)l.nrm_off, o.nx, o.ny, o.nz);
+    if (ge.reverse_normals) {
+      o.nx = -o.nx;
+      o.ny = -o.ny;
+      o.nz = -o.nz;
+    }
+  }
+}
+
+template <u32 F>
+void decode_weights(const u8* ram, u32 addr, const GeVertexLayout& l, GeVertexData& o) {
+  const u32 a = addr + (u32)l.weight_off;
+  for (u32 k = 0; k < l.weight_count; ++k) {
+    if constexpr (F == 1) {
+      o.w[k] = at<u8>(ram, a + k) * (1.0f / 128);
+    } else if constexpr (F == 2) {
+      o.w[k] = at<u16>(ram, a + k * 2) * (1.0f / 32768);
+    } else {
+      o.w[k] = at<f32>(ram, a + k * 4);
+    }
+  }
+}
+
+// The component decoders indexed by [through][tc][colour 0/4-7 as 0-4][normal][position 1-3].
+constexpr u32 kColCodes = 5, kPosCodes = 3;
+constexpr u32 col_of_code(u32 c) { return c == 0 ? 0 : c + 3; }
+constexpr size_t kComponentFns = 2 * 4 * kColCodes * 4 * kPosCodes;
+
+template <size_t I>
+constexpr GeVertexDecoder::Fn component_fn() {
+  constexpr u32 pos = I % kPosCodes + 1;
+  constexpr u32 nrm = I / kPosCodes % 4;
+  constexpr u32 col = col_of_code(I / (kPosCodes * 4) % kColCodes);
+  constexpr u32 tc = I / (kPosCodes * 4 * kColCodes) % 4;
+  constexpr bool through = I / (kPosCodes * 4 * kColCodes * 4) != 0;
+  return &decode_components<through, tc, col, nrm, pos>;
+}
+
+template <size_t... I>
+constexpr std::array<GeVertexDecoder::Fn, sizeof...(I)> component_table(std::index_sequence<I...>) {
+  return {component_fn<I>()...};
+}
+
+constexpr auto k_component_fns = component_table(std::make_index_sequence<kComponentFns>{});
+constexpr GeVertexDecoder::Fn k_weight_fns[4] = {nullptr, &decode_weights<1>, &decode_weights<2>,
+                                                  &decode_weights<3>};
+
+// Vertex numbers without an index buffer and through each index format.
+u32 unindexed(u8*, u32, u32 i) { return i; }
+template <typename T>
+u32 index_at(u8* ram, u32 iaddr, u32 i) {
+  return load<T>(ram, iaddr + i * (u32)sizeof(T));
+}
+constexpr GeVertexDecoder::IndexFn k_index_fns[4] = {&unindexed, &index_at<u8>, &index_at<u16>,
+                                                     &index_at<u32>};
+
+GeVertexDecoder s_decoder;
+bool s_decoder_valid = false;
+
+}  // namespace
+
+GeVertexDecoder ge_make_vertex_decoder(u32 vtype) {
+  GeVertexDecoder d;
+  d.vtype = vtype;
+  decode_vtype(vtype, d.layout);
+  const GeVertexLayout& l = d.layout;
+  d.index_format = ge_vtype_index_format(vtype);
+  d.index = k_index_fns[d.index_format];
+  const u32 col = l.col_fmt >= 4 ? l.col_fmt - 3 : 0;
+  const u32 pos = l.pos_fmt == 0 ? 3 : l.pos_fmt;
+  const size_t i = (((l.through * 4 + l.tc_fmt) * kColCodes + col) * 4 + l.nrm_fmt) * kPosCodes + (pos - 1);
+  d.components = k_component_fns[i];
+  d.weights = l.weight_count ? k_weight_fns[l.weight_fmt] : nullptr;
+  return d;
+}
+
+const GeVertexDecoder& ge_vertex_decoder(u32 vtype) {
+  if (!s_decoder_valid || s_decoder.vtype != vtype) {
+    s_decoder = ge_make_vertex_decoder(vtype);
+    s_decoder_valid = true;
+  }
+  return s_decoder;
 }

@@ -54,7 +54,51 @@ void read_weights(u32 addr, const GeVertexLayout& layout, f32* w);
 // p' = sum over k of w[k] x (p through bone matrix k); zero weights are skipped, so weights
 // that are all 0 give (0, 0, 0).
 void ge_skin_pos(const f32* w, u32 count, f32& x, f32& y, f32& z);
+// n' = sum over k of w[k] x (n through the 3x3 part of bone matrix k), zero weights skipped.
+void ge_skin_nrm(const f32* w, u32 count, f32& nx, f32& ny, f32& nz);
 // The normal, blended with the 3x3 parts of the bone matrices when skinned is non-zero (not
 // renormalised).
 void read_nrm_skinned(u32 addr, const GeVertexLayout& layout, const f32* w, int skinned, f32& nx, f32& ny,
                       f32& nz);
+
+// ---- whole vertices (ge_vertex.cpp) ---------------------------------------------------------
+// Every component of one vertex as the reads above give it.
+struct GeVertexData {
+  f32 x, y, z;              // read_pos
+  f32 u, v;                 // read_uv
+  s32 r, g, b, a;           // read_color
+  f32 nx, ny, nz;           // read_nrm
+  f32 w[kGeMaxWeights];     // read_weights: the first weight_count entries
+};
+
+// Decodes a vertex component by component through the reads above, whatever its type.
+void ge_decode_vertex_general(u32 addr, const GeVertexLayout& layout, GeVertexData& out);
+
+// A vertex type word's layout with decode functions specialised to its formats, chosen once
+// when the word changes rather than tested per component of every vertex.
+struct GeVertexDecoder {
+  using Fn = void (*)(const u8* ram, u32 addr, const GeVertexLayout& layout, GeVertexData& out);
+  using IndexFn = u32 (*)(u8* ram, u32 iaddr, u32 i);
+  u32 vtype = 0;
+  GeVertexLayout layout{};
+  u32 index_format = 0;
+  IndexFn index = nullptr;  // vertex number i of a primitive
+  Fn components = nullptr;  // position, texture coordinates, colour, normal
+  Fn weights = nullptr;     // null without weights
+
+  // Decodes the vertex at a guest address of the RAM block (same results as the general
+  // decode).
+  void decode(u8* ram, u32 addr, GeVertexData& out) const {
+    components(ram, addr, layout, out);
+    if (weights) weights(ram, addr, layout, out);
+  }
+  // Guest address of vertex i of a primitive that started at vaddr and iaddr.
+  u32 address(u8* ram, u32 vaddr, u32 iaddr, u32 i) const {
+    return vaddr + index(ram, iaddr, i) * (u32)layout.stride;
+  }
+};
+
+// Builds the decoder of a vertex type word.
+GeVertexDecoder ge_make_vertex_decoder(u32 vtype);
+// The decoder of a vertex type word, kept while the same word is drawn.
+const GeVertexDecoder& ge_vertex_decoder(u32 vtype);

@@ -1,5 +1,7 @@
 // Vertex layouts, component reads with their scaling rules, indexed addressing and skinning.
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "tests/ge/ge_prim_fixture.h"
 
@@ -265,6 +267,60 @@ TEST_F(GeVertex, ZeroWeightsSkipTheirBones) {
   EXPECT_EQ(x, 0.0f);
   EXPECT_EQ(y, 0.0f);
   EXPECT_EQ(z, 0.0f);
+}
+
+// Every vertex type word, decoded through its specialised decoder and through the general
+// reads, on random bytes (float fields included, compared bit for bit), with reversed
+// normals and material colours as they change; indexed addressing in every index format.
+TEST_F(GeVertex, SpecialisedDecodeEqualsTheGeneralReads) {
+  u32 seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  auto same = [](const GeVertexData& a, const GeVertexData& b, u32 weights) {
+    return std::memcmp(&a, &b, offsetof(GeVertexData, w)) == 0 &&
+           std::memcmp(a.w, b.w, weights * sizeof(f32)) == 0;
+  };
+  int failures = 0;
+  for (u32 through = 0; through < 2; ++through)
+    for (u32 tc = 0; tc < 4; ++tc)
+      for (u32 col = 0; col < 8; ++col)
+        for (u32 nrm = 0; nrm < 4; ++nrm)
+          for (u32 pos = 0; pos < 4; ++pos)
+            for (u32 wf = 0; wf < 4; ++wf)
+              for (u32 wc = 0; wc < (wf ? 8u : 1u); ++wc) {
+                const u32 ix = next() % 4;
+                const u32 vtype =
+                    through << 23 | wc << 14 | ix << 11 | wf << 9 | pos << 7 | nrm << 5 | col << 2 | tc;
+                const GeVertexDecoder& d = ge_vertex_decoder(vtype);
+                for (int rep = 0; rep < 2; ++rep) {
+                  u8 bytes[96];
+                  for (u8& b : bytes) b = (u8)next();
+                  m.poke_bytes(kVtx, bytes, sizeof bytes);
+                  ge.reverse_normals = next() & 1;
+                  ge.mat_color_set = next() & 1;
+                  ge.mat_alpha_set = next() & 1;
+                  ge.mat_color = next();
+                  ge.mat_alpha = next();
+                  GeVertexData want, got;
+                  std::memset(&want, 0xA5, sizeof want);
+                  std::memset(&got, 0x5A, sizeof got);
+                  ge_decode_vertex_general(kVtx, d.layout, want);
+                  d.decode(m.ram, kVtx, got);
+                  if (!same(want, got, d.layout.weight_count) && failures++ < 5)
+                    ADD_FAILURE() << std::hex << "vertex type 0x" << vtype;
+                }
+                for (u32 i = 0; i < 3; ++i) {
+                  const u32 n = next() % 1000;
+                  if (ix == 1) m.poke<u8>(kIdx + i, (u8)n);
+                  if (ix == 2) m.poke<u16>(kIdx + i * 2, (u16)n);
+                  if (ix == 3) m.poke<u32>(kIdx + i * 4, n);
+                  if (d.address(m.ram, kVtx, kIdx, i) != ge_vertex_address(d.layout, ix, kVtx, kIdx, i) &&
+                      failures++ < 5)
+                    ADD_FAILURE() << std::hex << "address, vertex type 0x" << vtype;
+                }
+              }
 }
 
 }  // namespace
