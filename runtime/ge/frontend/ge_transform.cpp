@@ -83,7 +83,7 @@ struct VertexConsts {
   f32 mat_ambient[3], mat_diffuse[3], mat_specular[3], emissive[3], ambient[3];
   f32 light_ambient[4][3], light_diffuse[4][3], light_specular[4][3];
   // Directional lights: the normalised direction, and the half vector towards the viewer
-  // with its length (spec_len 0 when the half vector is zero).
+  // with its length (half_len 0 when the half vector is zero).
   Vec3 light_dir[4], light_half[4];
   f32 half_len[4];
   // The normalised directions texture-map mode 2 projects the normal on.
