@@ -46,16 +46,9 @@ Vec3 normalised(Vec3 v) {
   return {v.x / l, v.y / l, v.z / l};
 }
 
-// Channel c (0 red, 1 green, 2 blue) of a raw 24-bit RGB word as a fraction of 255.
-f32 chan(u32 rgb, int c) { return (f32)((rgb >> (8 * c)) & 0xFF) / 255.0f; }
-
-// C x 255 + 0.5 truncated, clamped to 0..255 (not-a-number gives 0).
-s32 to_byte(f32 c) {
-  f32 v = c * 255.0f + 0.5f;
-  if (!(v > 0.0f)) return 0;
-  if (v >= 255.0f) return 255;
-  return (s32)v;
-}
+// Channel c (0 red, 1 green, 2 blue) of a raw 24-bit RGB word as a fraction of 255; 0 for
+// c = 3.
+f32 chan(u32 rgb, int c) { return c < 3 ? (f32)((rgb >> (8 * c)) & 0xFF) / 255.0f : 0.0f; }
 
 s32 clamp_byte(s32 v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
@@ -80,8 +73,9 @@ struct VertexConsts {
   u32 gen = 0;
   bool valid = false;
   Viewport vp;
-  f32 mat_ambient[3], mat_diffuse[3], mat_specular[3], emissive[3], ambient[3];
-  f32 light_ambient[4][3], light_diffuse[4][3], light_specular[4][3];
+  // Red, green and blue in lanes 0-2 (lane 3 zero), for colour sums done three lanes at once.
+  alignas(16) f32 mat_ambient[4], mat_diffuse[4], mat_specular[4], emissive[4], ambient[4];
+  alignas(16) f32 light_ambient[4][4], light_diffuse[4][4], light_specular[4][4];
   // Directional lights: the normalised direction, and the half vector towards the viewer
   // with its length (half_len 0 when the half vector is zero).
   Vec3 light_dir[4], light_half[4];
@@ -99,7 +93,7 @@ const VertexConsts& consts() {
   k.vp = {ge_float24(ge.vp_x_scale),  ge_float24(ge.vp_y_scale),  ge_float24(ge.vp_z_scale),
           ge_float24(ge.vp_x_center), ge_float24(ge.vp_y_center), ge_float24(ge.vp_z_center),
           (f32)(ge.offset_x & 0xFFFF) / 16.0f, (f32)(ge.offset_y & 0xFFFF) / 16.0f};
-  for (int c = 0; c < 3; ++c) {
+  for (int c = 0; c < 4; ++c) {
     k.mat_ambient[c] = chan(ge.mat_color, c);
     k.mat_diffuse[c] = chan(ge.mat_diffuse, c);
     k.mat_specular[c] = chan(ge.mat_specular, c);
@@ -146,18 +140,18 @@ bool finite4(const GeClipVertex& v) {
 }
 
 // The lit colour of a vertex: world position wp, vertex colour (r, g, b, a), skinned normal.
+// The lit colour of a vertex: world position wp, vertex colour (r, g, b, a), skinned normal.
+// The colour sums run with red, green and blue side by side in SSE lanes, each lane with the
+// operations and order of the one-channel formula, so every channel is the same to the bit.
 void light_vertex(Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
   const VertexConsts& kc = consts();
   Vec3 n = normalised(mul33(ge.world, skinned_nrm));
   const u32 upd = ge.mat_update;
-  f32 vc[3] = {(f32)o.r / 255.0f, (f32)o.g / 255.0f, (f32)o.b / 255.0f};
-  f32 ma[3], md[3], ms[3], c[3];
-  for (int k = 0; k < 3; ++k) {
-    ma[k] = (upd & 1) ? vc[k] : kc.mat_ambient[k];
-    md[k] = (upd & 2) ? vc[k] : kc.mat_diffuse[k];
-    ms[k] = (upd & 4) ? vc[k] : kc.mat_specular[k];
-    c[k] = kc.emissive[k] + kc.ambient[k] * ma[k];
-  }
+  const __m128 vc = _mm_div_ps(_mm_cvtepi32_ps(_mm_setr_epi32(o.r, o.g, o.b, 0)), _mm_set1_ps(255.0f));
+  const __m128 ma = (upd & 1) ? vc : _mm_load_ps(kc.mat_ambient);
+  const __m128 md = (upd & 2) ? vc : _mm_load_ps(kc.mat_diffuse);
+  const __m128 ms = (upd & 4) ? vc : _mm_load_ps(kc.mat_specular);
+  __m128 c = _mm_add_ps(_mm_load_ps(kc.emissive), _mm_mul_ps(_mm_load_ps(kc.ambient), ma));
   s32 alpha = (upd & 1) ? o.a : (ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255);
   o.a = clamp_byte((alpha * (s32)(ge.ambient_alpha & 0xFF) + 127) / 255);
 
@@ -188,8 +182,10 @@ void light_vertex(Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
     const f32 ln = dot(l, n);
     f32 ndl = ln > 0.0f ? ln : 0.0f;
     if (kind == 2 && power > 0.0f) ndl = std::pow(ndl, power);
-    for (int k = 0; k < 3; ++k)
-      c[k] += f * (kc.light_ambient[i][k] * ma[k] + ndl * kc.light_diffuse[i][k] * md[k]);
+    // c += f x (light ambient x ma + ndl x light diffuse x md)
+    const __m128 lit = _mm_add_ps(_mm_mul_ps(_mm_load_ps(kc.light_ambient[i]), ma),
+                                  _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(ndl), _mm_load_ps(kc.light_diffuse[i])), md));
+    c = _mm_add_ps(c, _mm_mul_ps(_mm_set1_ps(f), lit));
     if ((kind & 1) && ndl > 0.0f) {
       Vec3 h;
       f32 hl;
@@ -205,14 +201,21 @@ void light_vertex(Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
         f32 s = dot(h, n) / hl;
         if (s > 0.0f) {
           if (power > 0.0f) s = std::pow(s, power);
-          for (int k = 0; k < 3; ++k) c[k] += f * s * kc.light_specular[i][k] * ms[k];
+          // c += f x s x light specular x ms
+          c = _mm_add_ps(c, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(f * s), _mm_load_ps(kc.light_specular[i])), ms));
         }
       }
     }
   }
-  o.r = to_byte(c[0]);
-  o.g = to_byte(c[1]);
-  o.b = to_byte(c[2]);
+  // Each channel x 255 + 0.5, truncated and clamped to 0..255: max against 0 turns
+  // not-a-number into 0, min against 255 caps.
+  const __m128 v = _mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+  const __m128i b = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+  alignas(16) s32 out[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(out), b);
+  o.r = out[0];
+  o.g = out[1];
+  o.b = out[2];
 }
 
 }  // namespace

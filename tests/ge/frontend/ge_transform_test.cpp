@@ -405,4 +405,84 @@ TEST_F(GeTransform, ClipHelpers) {
   EXPECT_EQ(clip_vtx_out_of_range(c), 1);
 }
 
+// Random lit, skinned, fogged and texture-mapped vertices under random lights, materials and
+// matrices, drawn as strips through the primitive front end: the hash of every vertex the
+// rasteriser received stays what the straightforward one-channel-at-a-time pipeline gave,
+// so the pipeline's faster forms change no bit of any result.
+TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
+  u32 seed = 99;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  auto unit = [&next]() { return (f32)(next() & 0xFFFF) / 32768.0f - 1.0f; };
+  u32 hash = 2166136261u;
+  auto mix = [&hash](const void* p, size_t n) {
+    for (size_t k = 0; k < n; ++k) hash = (hash ^ static_cast<const u8*>(p)[k]) * 16777619u;
+  };
+  int drawn = 0;
+  const u32 vtypes[] = {0x0001FF, 0x0047E3, 0x0001E1, 0x000172, 0x00439E};
+  for (int scene = 0; scene < 60; ++scene) {
+    recorded().clear();
+    const u32 vtype = vtypes[scene % 5];
+    cmd(0x17, 1);
+    cmd(0x5C, next() & 0xFFFFFF);   // ambient colour
+    cmd(0x5D, next() & 0xFF);       // ambient alpha
+    cmd(0x56, next() & 0xFFFFFF);   // material diffuse
+    cmd(0x55, next() & 0xFFFFFF);   // material ambient
+    cmd(0x54, next() & 0xFFFFFF);   // emissive
+    cmd(0x57, next() & 0xFFFFFF);   // specular
+    cmd(0x5B, f24((f32)(next() % 40) / 4.0f));  // specular power
+    cmd(0x53, next() & 7);          // material update
+    cmd(0x51, next() & 1);          // reverse normals
+    cmd(0x58, next() & 0xFF);       // material alpha
+    for (int l = 0; l < 4; ++l) {
+      if (next() % 3 == 0) {
+        cmd(0x18 + l, 0);
+        continue;
+      }
+      light(l, next() % 3, next() % 3, unit() * 4, unit() * 4, unit() * 4 + 2);
+      light_colours(l, next() & 0xFFFFFF, next() & 0xFFFFFF, next() & 0xFFFFFF);
+      attenuation(l, unit() + 1, unit() * 0.5f, unit() * 0.2f);
+    }
+    cmd(0xC0, (next() % 3) | (next() % 4) << 8);  // texture map mode and projection source
+    cmd(0xC1, (next() & 3) | (next() & 3) << 8);
+    cmd(0x1F, next() & 1);                         // fog
+    cmd(0xCD, f24(unit() * 4));
+    cmd(0xCE, f24(unit()));
+    cmd(0x2A, 0);
+    for (int k = 0; k < 24; ++k) cmd(0x2B, f24(k % 4 == 3 ? unit() * 0.2f : unit()));
+    cmd(0x12, vtype);
+    GeVertexLayout l;
+    const u32 stride = (u32)decode_vtype(vtype, l);
+    for (u32 v = 0; v < 12; ++v) {
+      const u32 a = kVtx + v * stride;
+      u8 bytes[64];
+      for (u8& b : bytes) b = (u8)next();
+      m.poke_bytes(a, bytes, stride);
+      for (u32 w = 0; w < l.weight_count && l.weight_fmt == 3; ++w) m.poke<f32>(a + w * 4, unit());
+      if (l.tc_fmt == 3) {
+        m.poke<f32>(a + l.tc_off, unit());
+        m.poke<f32>(a + l.tc_off + 4, unit());
+      }
+      if (l.nrm_fmt == 3)
+        for (u32 k = 0; k < 3; ++k) m.poke<f32>(a + l.nrm_off + k * 4, unit());
+      if (l.pos_fmt == 3) {
+        m.poke<f32>(a + l.pos_off, unit());
+        m.poke<f32>(a + l.pos_off + 4, unit());
+        m.poke<f32>(a + l.pos_off + 8, unit() * 0.5f);
+      }
+    }
+    cmd(0x01, kVtx & 0xFFFFFF);
+    prim(4, 12);
+    for (const RecordedPrim& p : recorded())
+      for (const GeScreenVertex& sv : p.v) {
+        mix(&sv, sizeof sv);
+        ++drawn;
+      }
+  }
+  EXPECT_GT(drawn, 1500);  // nearly all of the 600 triangles reach the rasteriser
+  EXPECT_EQ(hash, 3834823501u) << std::hex << hash;
+}
+
 }  // namespace
