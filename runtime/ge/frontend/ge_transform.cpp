@@ -33,6 +33,34 @@ inline Vec3 mul34(const f32* m, Vec3 p) {
   _mm_store_ps(out, r);
   return {out[0], out[1], out[2]};
 }
+// A 3x4 matrix as four aligned rows (lane 3 zero): x, y and z multiply rows 0-2, row 3 adds.
+struct Rows {
+  alignas(16) f32 r[4][4];
+  void set(const f32* m) {
+    for (int i = 0; i < 4; ++i) {
+      for (int c = 0; c < 3; ++c) r[i][c] = m[3 * i + c];
+      r[i][3] = 0.0f;
+    }
+  }
+};
+// mul34 on a position held in lanes 0-2, the same operations in the same order.
+inline __m128 mul34(const Rows& m, __m128 p) {
+  return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(p, p, 0x00), _mm_load_ps(m.r[0])),
+                                          _mm_mul_ps(_mm_shuffle_ps(p, p, 0x55), _mm_load_ps(m.r[1]))),
+                               _mm_mul_ps(_mm_shuffle_ps(p, p, 0xAA), _mm_load_ps(m.r[2]))),
+                    _mm_load_ps(m.r[3]));
+}
+inline f32 lane(__m128 v, int i) {
+  alignas(16) f32 out[4];
+  _mm_store_ps(out, v);
+  return out[i];
+}
+inline Vec3 vec3_of(__m128 v) {
+  alignas(16) f32 out[4];
+  _mm_store_ps(out, v);
+  return {out[0], out[1], out[2]};
+}
+
 Vec3 mul33(const f32* m, Vec3 p) {
   return {p.x * m[0] + p.y * m[3] + p.z * m[6], p.x * m[1] + p.y * m[4] + p.z * m[7],
           p.x * m[2] + p.y * m[5] + p.z * m[8]};
@@ -73,6 +101,8 @@ struct VertexConsts {
   u32 gen = 0;
   bool valid = false;
   Viewport vp;
+  Rows world, view;
+  alignas(16) f32 proj[16];
   // Red, green and blue in lanes 0-2 (lane 3 zero), for colour sums done three lanes at once.
   alignas(16) f32 mat_ambient[4], mat_diffuse[4], mat_specular[4], emissive[4], ambient[4];
   alignas(16) f32 light_ambient[4][4], light_diffuse[4][4], light_specular[4][4];
@@ -85,10 +115,12 @@ struct VertexConsts {
 };
 VertexConsts s_consts;
 
-const VertexConsts& consts() {
+__attribute__((noinline)) void rebuild_consts() {
   VertexConsts& k = s_consts;
-  if (k.valid && k.gen == g_ge_state_gen) return k;
   k.valid = true;
+  k.world.set(ge.world);
+  k.view.set(ge.view);
+  for (int i = 0; i < 16; ++i) k.proj[i] = ge.proj[i];
   k.gen = g_ge_state_gen;
   k.vp = {ge_float24(ge.vp_x_scale),  ge_float24(ge.vp_y_scale),  ge_float24(ge.vp_z_scale),
           ge_float24(ge.vp_x_center), ge_float24(ge.vp_y_center), ge_float24(ge.vp_z_center),
@@ -117,7 +149,11 @@ const VertexConsts& consts() {
   const f32* lv = ge.light_pos[(ge.tex_shade_ls >> 8) & 3];
   k.shade_u = normalised({lu[0], lu[1], lu[2]});
   k.shade_v = normalised({lv[0], lv[1], lv[2]});
-  return k;
+}
+
+inline const VertexConsts& consts() {
+  if (!s_consts.valid || s_consts.gen != g_ge_state_gen) rebuild_consts();
+  return s_consts;
 }
 
 const Viewport& viewport() { return consts().vp; }
@@ -143,8 +179,7 @@ bool finite4(const GeClipVertex& v) {
 // The lit colour of a vertex: world position wp, vertex colour (r, g, b, a), skinned normal.
 // The colour sums run with red, green and blue side by side in SSE lanes, each lane with the
 // operations and order of the one-channel formula, so every channel is the same to the bit.
-void light_vertex(Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
-  const VertexConsts& kc = consts();
+void light_vertex(const VertexConsts& kc, Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
   Vec3 n = normalised(mul33(ge.world, skinned_nrm));
   const u32 upd = ge.mat_update;
   const __m128 vc = _mm_div_ps(_mm_cvtepi32_ps(_mm_setr_epi32(o.r, o.g, o.b, 0)), _mm_set1_ps(255.0f));
@@ -234,14 +269,16 @@ void transform_vertex(const GeVertexData& d, const GeVertexLayout& l, GeClipVert
   Vec3 mp{d.x, d.y, d.z};
   const int skinned = l.weight_count != 0;
   if (skinned) ge_skin_pos(d.w, l.weight_count, mp.x, mp.y, mp.z);
-  Vec3 wp = mul34(ge.world, mp);
-  Vec3 vp = mul34(ge.view, wp);
+  const VertexConsts& kc = consts();
+  const __m128 wp4 = mul34(kc.world, _mm_setr_ps(mp.x, mp.y, mp.z, 0.0f));
+  const __m128 vp4 = mul34(kc.view, wp4);
   // Clip = view x proj, x p0 + y p4 + z p8 + p12 and so on, the four components in SSE lanes.
-  const f32* p = ge.proj;
-  const __m128 clip = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(vp.x), _mm_loadu_ps(p)),
-                                                       _mm_mul_ps(_mm_set1_ps(vp.y), _mm_loadu_ps(p + 4))),
-                                            _mm_mul_ps(_mm_set1_ps(vp.z), _mm_loadu_ps(p + 8))),
-                                 _mm_loadu_ps(p + 12));
+  const f32* p = kc.proj;
+  const __m128 clip =
+      _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(vp4, vp4, 0x00), _mm_load_ps(p)),
+                                       _mm_mul_ps(_mm_shuffle_ps(vp4, vp4, 0x55), _mm_load_ps(p + 4))),
+                            _mm_mul_ps(_mm_shuffle_ps(vp4, vp4, 0xAA), _mm_load_ps(p + 8))),
+                 _mm_load_ps(p + 12));
   alignas(16) f32 c[4];
   _mm_store_ps(c, clip);
   o.x = c[0];
@@ -249,7 +286,7 @@ void transform_vertex(const GeVertexData& d, const GeVertexLayout& l, GeClipVert
   o.z = c[2];
   o.w = c[3];
 
-  o.fog = fog_factor(vp.z);
+  o.fog = fog_factor(lane(vp4, 2));
 
   // The model-space normal, blended with the bones' 3x3 parts when skinned (not renormalised);
   // made when something needs it.
@@ -279,7 +316,6 @@ void transform_vertex(const GeVertexData& d, const GeVertexLayout& l, GeClipVert
       break;
     }
     case 2: {
-      const VertexConsts& kc = consts();
       Vec3 n = normalised(mul33(ge.world, normal()));
       o.u = (dot(n, kc.shade_u) + 1.0f) / 2.0f * tw;
       o.v = (dot(n, kc.shade_v) + 1.0f) / 2.0f * th;
@@ -296,7 +332,7 @@ void transform_vertex(const GeVertexData& d, const GeVertexLayout& l, GeClipVert
   o.g = d.g;
   o.b = d.b;
   o.a = d.a;
-  if (ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT)) light_vertex(wp, normal(), o);
+  if (ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT)) light_vertex(kc, vec3_of(wp4), normal(), o);
   o.range = 0;
   o.far_flag = 0;
   o.near_flag = 0;
@@ -307,7 +343,7 @@ void transform_vertex(const GeVertexData& d, const GeVertexLayout& l, GeClipVert
     o.near_flag = 1;
   }
 
-  screen_pos(o, viewport());
+  screen_pos(o, kc.vp);
   if (ge.clip_enable) {
     if (o.z > -o.w && (o.sx < 0.0f || o.sy < 0.0f || o.sx >= kGeGuardMax || o.sy >= kGeGuardMax)) o.range = 1;
   } else if (outside_band(o)) {

@@ -415,7 +415,7 @@ TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
     seed = seed * 1664525u + 1013904223u;
     return seed >> 8;
   };
-  auto unit = [&next]() { return (f32)(next() & 0xFFFF) / 32768.0f - 1.0f; };
+  auto unit = [&next]() { return (f32)(next() & 0xFFFFFF) / 8388608.0f - 1.0f; };
   u32 hash = 2166136261u;
   auto mix = [&hash](const void* p, size_t n) {
     for (size_t k = 0; k < n; ++k) hash = (hash ^ static_cast<const u8*>(p)[k]) * 16777619u;
@@ -452,6 +452,18 @@ TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
     cmd(0xCE, f24(unit()));
     cmd(0x2A, 0);
     for (int k = 0; k < 24; ++k) cmd(0x2B, f24(k % 4 == 3 ? unit() * 0.2f : unit()));
+    // World and view near the identity, a perspective projection, all perturbed.
+    f32 w34[12], v34[12], p44[16];
+    for (int k = 0; k < 12; ++k) {
+      w34[k] = kIdentity34[k] + unit() * 0.3f;
+      v34[k] = kIdentity34[k] + unit() * 0.3f;
+    }
+    v34[11] = -3.0f + unit();
+    const f32 persp[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, -1.02f, -1, 0, 0, -0.2f, 0};
+    for (int k = 0; k < 16; ++k) p44[k] = persp[k] + unit() * 0.05f;
+    world(w34);
+    view(v34);
+    proj(p44);
     cmd(0x12, vtype);
     GeVertexLayout l;
     const u32 stride = (u32)decode_vtype(vtype, l);
@@ -473,7 +485,7 @@ TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
         m.poke<f32>(a + l.pos_off + 8, unit() * 0.5f);
       }
     }
-    cmd(0x01, kVtx & 0xFFFFFF);
+    vaddr(kVtx);
     prim(4, 12);
     for (const RecordedPrim& p : recorded())
       for (const GeScreenVertex& sv : p.v) {
@@ -481,8 +493,8 @@ TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
         ++drawn;
       }
   }
-  EXPECT_GT(drawn, 1500);  // nearly all of the 600 triangles reach the rasteriser
-  EXPECT_EQ(hash, 3834823501u) << std::hex << hash;
+  EXPECT_GT(drawn, 1200);  // most of the 600 triangles reach the rasteriser, some clipped
+  EXPECT_EQ(hash, 1733085776u) << std::hex << hash;
 }
 
 }  // namespace
