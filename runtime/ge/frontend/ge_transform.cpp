@@ -67,11 +67,12 @@ Vec3 mul33(const f32* m, Vec3 p) {
 }
 f32 dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 // Normalised when the squared length is above 0; a zero vector is left as it is.
+// The three divides side by side in SSE lanes (each lane divides as the scalar would).
 Vec3 normalised(Vec3 v) {
   f32 l2 = dot(v, v);
   if (!(l2 > 0.0f)) return v;
   f32 l = std::sqrt(l2);
-  return {v.x / l, v.y / l, v.z / l};
+  return vec3_of(_mm_div_ps(_mm_setr_ps(v.x, v.y, v.z, 0.0f), _mm_set1_ps(l)));
 }
 
 // Channel c (0 red, 1 green, 2 blue) of a raw 24-bit RGB word as a fraction of 255; 0 for
@@ -158,10 +159,15 @@ inline const VertexConsts& consts() {
 
 const Viewport& viewport() { return consts().vp; }
 
+// x xs / w + xc for x, y and z in SSE lanes.
 void screen_pos(GeClipVertex& v, const Viewport& vp) {
-  v.sx = v.x * vp.xs / v.w + vp.xc;
-  v.sy = v.y * vp.ys / v.w + vp.yc;
-  v.sz = v.z * vp.zs / v.w + vp.zc;
+  const Vec3 s = vec3_of(_mm_add_ps(
+      _mm_div_ps(_mm_mul_ps(_mm_setr_ps(v.x, v.y, v.z, 0.0f), _mm_setr_ps(vp.xs, vp.ys, vp.zs, 0.0f)),
+                 _mm_set1_ps(v.w)),
+      _mm_setr_ps(vp.xc, vp.yc, vp.zc, 0.0f)));
+  v.sx = s.x;
+  v.sy = s.y;
+  v.sz = s.z;
 }
 
 // The guard-band test of a projected position for the clip-enable setting.
@@ -211,7 +217,7 @@ void light_vertex(const VertexConsts& kc, Vec3 wp, Vec3 skinned_nrm, GeClipVerte
         const f32 r = 1.0f / a;  // positive, so min(1, r) needs no not-a-number rule
         f = r < 1.0f ? r : 1.0f;
       }
-      l = d2 > 0.0f ? Vec3{d.x / dist, d.y / dist, d.z / dist} : d;
+      l = d2 > 0.0f ? vec3_of(_mm_div_ps(_mm_setr_ps(d.x, d.y, d.z, 0.0f), _mm_set1_ps(dist))) : d;
     }
     // max(0, l.n) with not-a-number and -0 giving +0, as fmax(0, x) does.
     const f32 ln = dot(l, n);
@@ -365,9 +371,15 @@ void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
 void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) {
   const Viewport& vp = viewport();
   f32 iw = 1.0f / c.w;
-  s.x = c.x * iw * vp.xs + vp.xc - vp.ox;
-  s.y = c.y * iw * vp.ys + vp.yc - vp.oy;
-  f32 z = c.z * iw * vp.zs + vp.zc;
+  // x iw xs + xc - ox for x and y, and z iw zs + zc, in SSE lanes (z - 0 is z).
+  const Vec3 p = vec3_of(_mm_sub_ps(
+      _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_setr_ps(c.x, c.y, c.z, 0.0f), _mm_set1_ps(iw)),
+                            _mm_setr_ps(vp.xs, vp.ys, vp.zs, 0.0f)),
+                 _mm_setr_ps(vp.xc, vp.yc, vp.zc, 0.0f)),
+      _mm_setr_ps(vp.ox, vp.oy, 0.0f, 0.0f)));
+  s.x = p.x;
+  s.y = p.y;
+  f32 z = p.z;
   if (z < 0.0f) z = 0.0f;
   if (z > 65535.0f) z = 65535.0f;
   s.z = z;
