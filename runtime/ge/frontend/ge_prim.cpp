@@ -270,16 +270,17 @@ void draw_lines_3d(const PrimVerts& pv, u32 type, u32 count) {
   }
 }
 
-int decide(const GeClipVertex* v) {
-  if (v[0].range || v[1].range || v[2].range) return kDropOutOfRange;
-  if (v[0].w < 0.0f && v[1].w < 0.0f && v[2].w < 0.0f) return kDropWNeg;
-  int far = v[0].far_flag + v[1].far_flag + v[2].far_flag;
-  int near = v[0].near_flag + v[1].near_flag + v[2].near_flag;
+int decide(const GeClipVertex& a, const GeClipVertex& b, const GeClipVertex& c) {
+  const GeClipVertex* v[3] = {&a, &b, &c};
+  if (v[0]->range || v[1]->range || v[2]->range) return kDropOutOfRange;
+  if (v[0]->w < 0.0f && v[1]->w < 0.0f && v[2]->w < 0.0f) return kDropWNeg;
+  int far = v[0]->far_flag + v[1]->far_flag + v[2]->far_flag;
+  int near = v[0]->near_flag + v[1]->near_flag + v[2]->near_flag;
   if (!ge.clip_enable && (far > 0 || near > 0)) return kDropZOut;
   if (far > 2 || near > 2) return kDropZSame;
-  bool in0 = v[0].z + v[0].w >= 0.0f, in1 = v[1].z + v[1].w >= 0.0f, in2 = v[2].z + v[2].w >= 0.0f;
-  if (in0 && in1 && in2) return (v[0].w > 0.001f && v[1].w > 0.001f && v[2].w > 0.001f) ? kDraw : kDropCwLow;
-  bool out0 = v[0].z + v[0].w < 0.0f, out1 = v[1].z + v[1].w < 0.0f, out2 = v[2].z + v[2].w < 0.0f;
+  bool in0 = v[0]->z + v[0]->w >= 0.0f, in1 = v[1]->z + v[1]->w >= 0.0f, in2 = v[2]->z + v[2]->w >= 0.0f;
+  if (in0 && in1 && in2) return (v[0]->w > 0.001f && v[1]->w > 0.001f && v[2]->w > 0.001f) ? kDraw : kDropCwLow;
+  bool out0 = v[0]->z + v[0]->w < 0.0f, out1 = v[1]->z + v[1]->w < 0.0f, out2 = v[2]->z + v[2]->w < 0.0f;
   return (out0 && out1 && out2) ? kDropNearAll : kClip;
 }
 
@@ -309,52 +310,67 @@ void clip_near(const GeClipVertex* v, bool traced) {
     if (!bad[k - 1] && !bad[k]) tri_out(s[0], s[k - 1], s[k], 1);
 }
 
+// A transformed vertex and its screen position, projected once when a triangle first draws it
+// (strips and fans share each vertex between up to three triangles).
+struct TriVertex {
+  GeClipVertex c;
+  GeScreenVertex s;
+  bool projected;
+
+  void transform(const PrimVerts& pv, u32 i) {
+    pv.clip(i, c);
+    projected = false;
+  }
+  const GeScreenVertex& screen() {
+    if (!projected) project_cvtx(c, s);
+    projected = true;
+    return s;
+  }
+};
+
 void draw_tris_3d(const PrimVerts& pv, u32 type, u32 count) {
-  GeClipVertex v[3];
-  GeClipVertex cache[2];  // the previous triangle's second and third, before reordering
-  bool cache_valid = false;
-  GeClipVertex centre;
-  bool centre_valid = false;
+  // Vertex i of a strip or fan lives in slot i % 3 while its triangles are drawn; a fan's
+  // first vertex has its own.
+  TriVertex slot[3];
+  TriVertex centre;
   const bool traced = g_ge_prim_trace.any && ge_prim_trace_tris();
 
   for (u32 i = 2; i < count; ++i) {
     if (type == kPrimTriangles && (i - 2) % 3 != 0) continue;
-    if (type == kPrimStrip && cache_valid) {
-      v[0] = cache[0];
-      v[1] = cache[1];
-    } else if (type == kPrimFan) {
-      if (!centre_valid) {
-        pv.clip(0, centre);
-        centre_valid = true;
+    TriVertex* t[3];
+    if (type == kPrimFan) {
+      if (i == 2) {
+        centre.transform(pv, 0);
+        slot[1].transform(pv, 1);
       }
-      v[0] = centre;
-      if (cache_valid) {
-        v[1] = cache[1];
-      } else {
-        pv.clip(i - 1, v[1]);
-      }
+      t[0] = &centre;
+      t[1] = &slot[(i - 1) % 3];
     } else {
-      pv.clip(i - 2, v[0]);
-      pv.clip(i - 1, v[1]);
+      if (type == kPrimTriangles || i == 2) {
+        slot[(i - 2) % 3].transform(pv, i - 2);
+        slot[(i - 1) % 3].transform(pv, i - 1);
+      }
+      t[0] = &slot[(i - 2) % 3];
+      t[1] = &slot[(i - 1) % 3];
     }
-    pv.clip(i, v[2]);
-    if (type == kPrimStrip || type == kPrimFan) {
-      cache[0] = v[1];
-      cache[1] = v[2];
-      cache_valid = true;
-    }
+    t[2] = &slot[i % 3];
+    t[2]->transform(pv, i);
     int parity = type == kPrimStrip && (i & 1) ? 1 : 0;
-    if (cull_swap(parity)) std::swap(v[0], v[1]);
+    if (cull_swap(parity)) std::swap(t[0], t[1]);
 
-    int d = decide(v);
+    int d = decide(t[0]->c, t[1]->c, t[2]->c);
     ++s_decisions[d];
     if (d != kDraw) ++g_ge_stat.near;
-    if (traced) ge_prim_trace_tri(i, d, v);
+    if (traced) {
+      const GeClipVertex v[3] = {t[0]->c, t[1]->c, t[2]->c};
+      ge_prim_trace_tri(i, d, v);
+    }
     if (d == kDraw) {
-      GeScreenVertex s[3];
-      for (int k = 0; k < 3; ++k) project_cvtx(v[k], s[k]);
-      tri_out(s[0], s[1], s[2], 1);
+      const GeScreenVertex& s0 = t[0]->screen();
+      const GeScreenVertex& s1 = t[1]->screen();
+      tri_out(s0, s1, t[2]->screen(), 1);
     } else if (d == kClip) {
+      const GeClipVertex v[3] = {t[0]->c, t[1]->c, t[2]->c};
       clip_near(v, traced);
     }
   }

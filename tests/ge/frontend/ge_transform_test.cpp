@@ -406,9 +406,9 @@ TEST_F(GeTransform, ClipHelpers) {
 }
 
 // Random lit, skinned, fogged and texture-mapped vertices under random lights, materials and
-// matrices, drawn as strips through the primitive front end: the hash of every vertex the
-// rasteriser received stays what the straightforward one-channel-at-a-time pipeline gave,
-// so the pipeline's faster forms change no bit of any result.
+// matrices, drawn as lists, strips and fans, culled or not, through the primitive front end:
+// the hash of every vertex the rasteriser received stays what the straightforward
+// one-channel-at-a-time pipeline gave, so its faster forms change no bit of any result.
 TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
   u32 seed = 99;
   auto next = [&seed]() {
@@ -486,15 +486,17 @@ TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
       }
     }
     vaddr(kVtx);
-    prim(4, 12);
+    cmd(0x1D, next() & 1);  // culling, either front face
+    cmd(0x9B, next() & 1);
+    prim(3 + scene % 3, 12);  // a list, a strip or a fan
     for (const RecordedPrim& p : recorded())
       for (const GeScreenVertex& sv : p.v) {
         mix(&sv, sizeof sv);
         ++drawn;
       }
   }
-  EXPECT_GT(drawn, 1200);  // most of the 600 triangles reach the rasteriser, some clipped
-  EXPECT_EQ(hash, 1733085776u) << std::hex << hash;
+  EXPECT_GT(drawn, 800);  // most triangles reach the rasteriser, some clipped
+  EXPECT_EQ(hash, 1054760007u) << std::hex << hash;
 }
 
 }  // namespace
