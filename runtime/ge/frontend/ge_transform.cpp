@@ -61,9 +61,11 @@ inline Vec3 vec3_of(__m128 v) {
   return {out[0], out[1], out[2]};
 }
 
-Vec3 mul33(const f32* m, Vec3 p) {
-  return {p.x * m[0] + p.y * m[3] + p.z * m[6], p.x * m[1] + p.y * m[4] + p.z * m[7],
-          p.x * m[2] + p.y * m[5] + p.z * m[8]};
+// mul33 through the rows 0-2 of a 3x4 matrix, in SSE lanes in the same order.
+inline Vec3 mul33(const Rows& m, Vec3 p) {
+  return vec3_of(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.x), _mm_load_ps(m.r[0])),
+                                       _mm_mul_ps(_mm_set1_ps(p.y), _mm_load_ps(m.r[1]))),
+                            _mm_mul_ps(_mm_set1_ps(p.z), _mm_load_ps(m.r[2]))));
 }
 f32 dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 // Normalised when the squared length is above 0; a zero vector is left as it is.
@@ -186,7 +188,7 @@ bool finite4(const GeClipVertex& v) {
 // The colour sums run with red, green and blue side by side in SSE lanes, each lane with the
 // operations and order of the one-channel formula, so every channel is the same to the bit.
 void light_vertex(const VertexConsts& kc, Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
-  Vec3 n = normalised(mul33(ge.world, skinned_nrm));
+  Vec3 n = normalised(mul33(kc.world, skinned_nrm));
   const u32 upd = ge.mat_update;
   const __m128 vc = _mm_div_ps(_mm_cvtepi32_ps(_mm_setr_epi32(o.r, o.g, o.b, 0)), _mm_set1_ps(255.0f));
   const __m128 ma = (upd & 1) ? vc : _mm_load_ps(kc.mat_ambient);
@@ -322,7 +324,7 @@ void transform_vertex(const GeVertexData& d, const GeVertexLayout& l, GeClipVert
       break;
     }
     case 2: {
-      Vec3 n = normalised(mul33(ge.world, normal()));
+      Vec3 n = normalised(mul33(kc.world, normal()));
       o.u = (dot(n, kc.shade_u) + 1.0f) / 2.0f * tw;
       o.v = (dot(n, kc.shade_v) + 1.0f) / 2.0f * th;
       break;

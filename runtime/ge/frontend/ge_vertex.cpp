@@ -1,6 +1,8 @@
 // Vertex decoding and skinning (see ge_vertex.h).
 #include "runtime/ge/frontend/ge_vertex.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <utility>
 
@@ -198,32 +200,45 @@ void read_weights(u32 addr, const GeVertexLayout& l, f32* w) {
   }
 }
 
+// The blends run x, y and z side by side in SSE lanes; each lane sums in the order of the
+// one-component formula, so the result is the same to the bit.
+namespace {
+inline __m128 bone_row(const f32* b) { return _mm_setr_ps(b[0], b[1], b[2], 0.0f); }
+inline void store3(__m128 v, f32& x, f32& y, f32& z) {
+  alignas(16) f32 out[4];
+  _mm_store_ps(out, v);
+  x = out[0];
+  y = out[1];
+  z = out[2];
+}
+}  // namespace
+
 void ge_skin_pos(const f32* w, u32 count, f32& x, f32& y, f32& z) {
-  f32 ox = 0.0f, oy = 0.0f, oz = 0.0f;
+  const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y), pz = _mm_set1_ps(z);
+  __m128 o = _mm_setzero_ps();
   for (u32 k = 0; k < count; ++k) {
     if (w[k] == 0.0f) continue;
     const f32* b = ge.bone + k * 12;
-    ox += w[k] * (x * b[0] + y * b[3] + z * b[6] + b[9]);
-    oy += w[k] * (x * b[1] + y * b[4] + z * b[7] + b[10]);
-    oz += w[k] * (x * b[2] + y * b[5] + z * b[8] + b[11]);
+    // w x (((x b0 + y b3) + z b6) + b9)
+    const __m128 p = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(px, bone_row(b)), _mm_mul_ps(py, bone_row(b + 3))),
+                                           _mm_mul_ps(pz, bone_row(b + 6))),
+                                bone_row(b + 9));
+    o = _mm_add_ps(o, _mm_mul_ps(_mm_set1_ps(w[k]), p));
   }
-  x = ox;
-  y = oy;
-  z = oz;
+  store3(o, x, y, z);
 }
 
 void ge_skin_nrm(const f32* w, u32 count, f32& nx, f32& ny, f32& nz) {
-  f32 ox = 0.0f, oy = 0.0f, oz = 0.0f;
+  const __m128 px = _mm_set1_ps(nx), py = _mm_set1_ps(ny), pz = _mm_set1_ps(nz);
+  __m128 o = _mm_setzero_ps();
   for (u32 k = 0; k < count; ++k) {
     if (w[k] == 0.0f) continue;
     const f32* b = ge.bone + k * 12;
-    ox += w[k] * (nx * b[0] + ny * b[3] + nz * b[6]);
-    oy += w[k] * (nx * b[1] + ny * b[4] + nz * b[7]);
-    oz += w[k] * (nx * b[2] + ny * b[5] + nz * b[8]);
+    const __m128 p = _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, bone_row(b)), _mm_mul_ps(py, bone_row(b + 3))),
+                                _mm_mul_ps(pz, bone_row(b + 6)));
+    o = _mm_add_ps(o, _mm_mul_ps(_mm_set1_ps(w[k]), p));
   }
-  nx = ox;
-  ny = oy;
-  nz = oz;
+  store3(o, nx, ny, nz);
 }
 
 void read_nrm_skinned(u32 addr, const GeVertexLayout& l, const f32* w, int skinned, f32& nx, f32& ny, f32& nz) {
@@ -297,7 +312,14 @@ void decode_components(const u8* ram, u32 addr, const GeVertexLayout& l, GeVerte
   }
 
   if constexpr (COL == 0) {
-    read_color(addr, l, o.r, o.g, o.b, o.a);
+    if (ge.mat_color_set) {
+      o.r = (s32)(ge.mat_color & 0xFF);
+      o.g = (s32)((ge.mat_color >> 8) & 0xFF);
+      o.b = (s32)((ge.mat_color >> 16) & 0xFF);
+    } else {
+      o.r = o.g = o.b = 255;
+    }
+    o.a = ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255;
   } else if constexpr (COL == 7) {
     const u32 c = at<u32>(ram, addr + (u32)l.col_off);
     o.r = (s32)(c & 0xFF);
