@@ -50,15 +50,9 @@ inline __m128 mul34(const Rows& m, __m128 p) {
                                _mm_mul_ps(_mm_shuffle_ps(p, p, 0xAA), _mm_load_ps(m.r[2]))),
                     _mm_load_ps(m.r[3]));
 }
-inline f32 lane(__m128 v, int i) {
-  alignas(16) f32 out[4];
-  _mm_store_ps(out, v);
-  return out[i];
-}
+inline f32 lane2(__m128 v) { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0xAA)); }
 inline Vec3 vec3_of(__m128 v) {
-  alignas(16) f32 out[4];
-  _mm_store_ps(out, v);
-  return {out[0], out[1], out[2]};
+  return {_mm_cvtss_f32(v), _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0x55)), lane2(v)};
 }
 
 // mul33 through the rows 0-2 of a 3x4 matrix, in SSE lanes in the same order.
@@ -294,7 +288,7 @@ void transform_vertex(const GeVertexData& d, const GeVertexLayout& l, GeClipVert
   o.z = c[2];
   o.w = c[3];
 
-  o.fog = fog_factor(lane(vp4, 2));
+  o.fog = fog_factor(lane2(vp4));
 
   // The model-space normal, blended with the bones' 3x3 parts when skinned (not renormalised);
   // made when something needs it.
