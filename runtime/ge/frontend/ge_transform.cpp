@@ -178,7 +178,6 @@ bool finite4(const GeClipVertex& v) {
 }
 
 // The lit colour of a vertex: world position wp, vertex colour (r, g, b, a), skinned normal.
-// The lit colour of a vertex: world position wp, vertex colour (r, g, b, a), skinned normal.
 // The colour sums run with red, green and blue side by side in SSE lanes, each lane with the
 // operations and order of the one-channel formula, so every channel is the same to the bit.
 void light_vertex(const VertexConsts& kc, Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
