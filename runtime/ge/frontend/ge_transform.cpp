@@ -177,6 +177,21 @@ bool finite4(const GeClipVertex& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
 }
 
+// pow(x, y) remembered for the last input: the vertices of a flat surface under a directional
+// light repeat their n.l and n.h, and the library call is the dearest step of lighting.
+struct PowMemo {
+  f32 x = -1.0f, y = 0.0f, r = 0.0f;  // x < 0 never comes: the inputs are 0 or positive
+  f32 operator()(f32 in, f32 power) {
+    if (in != x || power != y) {
+      x = in;
+      y = power;
+      r = std::pow(in, power);
+    }
+    return r;
+  }
+};
+PowMemo s_pow_diffuse[4], s_pow_specular[4];
+
 // The lit colour of a vertex: world position wp, vertex colour (r, g, b, a), skinned normal.
 // The colour sums run with red, green and blue side by side in SSE lanes, each lane with the
 // operations and order of the one-channel formula, so every channel is the same to the bit.
@@ -217,7 +232,7 @@ void light_vertex(const VertexConsts& kc, Vec3 wp, Vec3 skinned_nrm, GeClipVerte
     // max(0, l.n) with not-a-number and -0 giving +0, as fmax(0, x) does.
     const f32 ln = dot(l, n);
     f32 ndl = ln > 0.0f ? ln : 0.0f;
-    if (kind == 2 && power > 0.0f) ndl = std::pow(ndl, power);
+    if (kind == 2 && power > 0.0f) ndl = s_pow_diffuse[i](ndl, power);
     // c += f x (light ambient x ma + ndl x light diffuse x md)
     const __m128 lit = _mm_add_ps(_mm_mul_ps(_mm_load_ps(kc.light_ambient[i]), ma),
                                   _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(ndl), _mm_load_ps(kc.light_diffuse[i])), md));
@@ -236,7 +251,7 @@ void light_vertex(const VertexConsts& kc, Vec3 wp, Vec3 skinned_nrm, GeClipVerte
       if (hl > 0.0f) {
         f32 s = dot(h, n) / hl;
         if (s > 0.0f) {
-          if (power > 0.0f) s = std::pow(s, power);
+          if (power > 0.0f) s = s_pow_specular[i](s, power);
           // c += f x s x light specular x ms
           c = _mm_add_ps(c, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(f * s), _mm_load_ps(kc.light_specular[i])), ms));
         }
