@@ -18,9 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs each test in a fresh temporary folder, as the program runs beside its textures folder.
+// The replacement and dump switches are put back afterwards: left on, every later test that
+// draws a texture would dump it into whatever folder the test program runs in.
 class Pack : public ::testing::Test {
  protected:
   void SetUp() override {
+    saved_replace_ = g_gfx.tex_replace;
+    saved_dump_ = g_gfx.tex_dump;
     old_ = fs::current_path();
     fs::current_path(dir_.path());
     unsetenv("KESTRIN_TEXTURES");
@@ -29,6 +33,9 @@ class Pack : public ::testing::Test {
   }
   void TearDown() override {
     texrep_shutdown();
+    g_gfx.tex_replace = saved_replace_;
+    g_gfx.tex_dump = saved_dump_;
+    gfx_settings_touch();
     fs::current_path(old_);
   }
   static void set_switches(int replace, int dump) {
@@ -56,6 +63,8 @@ class Pack : public ::testing::Test {
 
   TempDir dir_;
   fs::path old_;
+  decltype(g_gfx.tex_replace) saved_replace_{};
+  decltype(g_gfx.tex_dump) saved_dump_{};
 };
 
 const std::string kName = "09a0000000000808deadbeef";  // key 09A00000:00000808, hash DEADBEEF
