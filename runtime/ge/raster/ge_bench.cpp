@@ -1,14 +1,17 @@
 // Speed of texture decoding and of the pixel pipeline: texels decoded per second per texture
-// format and layout, and fill rate (pixels shaded and written per second) per texture
-// format x filter x blending.
+// format and layout, fill rate (pixels shaded and written per second) per texture format x
+// filter x blending, and the fill rate of whole triangles through the rasteriser beside its
+// reference per-pixel path measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/frontend/ge_commands.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/raster/ge_pixel.h"
+#include "runtime/ge/raster/ge_raster.h"
 #include "runtime/ge/raster/ge_texture.h"
 
 namespace {
@@ -80,5 +83,53 @@ void BM_FillRate(benchmark::State& state) {
 BENCHMARK(BM_FillRate)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0, 1}, {0, 1}})
     ->ArgNames({"fmt", "bilinear", "blend"});
+
+// Two through-mode triangles covering the 480 x 272 screen, textured (modulate, texture
+// alpha), Gouraud-free, into a framebuffer of the given format, drawn by the rasteriser.
+// Reports the fast path's fill rate, the reference path's (ref_Mpix_s, measured first in the
+// same run) and the ratio of the two.
+void BM_FillTriangles(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  setup_texture((u32)state.range(0), true);
+  cmd(0x1E, 1);
+  cmd(0xC9, 0x100);
+  cmd(0xC6, state.range(1) ? 1 : 0);
+  cmd(0x21, state.range(2) ? 1 : 0);
+  cmd(0xDF, 0x032);
+  cmd(0x9C, 0);
+  cmd(0x9D, 512);
+  cmd(0xD2, (u32)state.range(3));
+  auto vertex = [](f32 x, f32 y) {
+    return GeScreenVertex{x, y, 0.0f, 1.0f, x * 0.53f, y * 0.53f, 1.0f, 200, 180, 160, 230};
+  };
+  const GeScreenVertex a = vertex(0, 0), b = vertex(480, 0), c = vertex(0, 272), d = vertex(480, 272);
+  auto draw = [&] {
+    soft_tri(&a, &b, &c, 0);
+    soft_tri(&b, &d, &c, 0);
+  };
+  constexpr double kPixels = 480.0 * 272.0;
+  ge_raster_use_reference(true);
+  const Clock::time_point start = Clock::now();
+  int ref_n = 0;
+  double ref = 0;
+  while (ref_n < 8 || ref < 0.2) {
+    draw();
+    ++ref_n;
+    ref = std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  ge_raster_use_reference(false);
+  double fast = 0;
+  for (auto _ : state) {
+    const Clock::time_point t = Clock::now();
+    draw();
+    fast += std::chrono::duration<double>(Clock::now() - t).count();
+  }
+  state.SetItemsProcessed(state.iterations() * (s64)kPixels);
+  state.counters["ref_Mpix_s"] = kPixels * ref_n / ref / 1e6;
+  state.counters["ratio"] = fast > 0 ? (ref / ref_n) / (fast / (double)state.iterations()) : 0;
+}
+BENCHMARK(BM_FillTriangles)
+    ->ArgsProduct({{0, 3, 5}, {0, 1}, {0, 1}, {0, 3}})
+    ->ArgNames({"fmt", "bilinear", "blend", "fb"});
 
 }  // namespace
