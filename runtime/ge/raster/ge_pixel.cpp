@@ -2,7 +2,8 @@
 // resolved once per state change into one record, together with a shading function and a
 // write function instantiated for the combination in force (texture function, framebuffer
 // format, blending, dithering, write masks), so the per-pixel work does not branch on
-// state that cannot change inside a primitive.
+// state that cannot change inside a primitive. A row of pixels goes through one function per
+// such combination, with its texels sampled for the whole row first.
 #include "runtime/ge/raster/ge_pixel.h"
 
 #include <cstdlib>
@@ -100,9 +101,8 @@ inline bool alpha_test(const PixState& p, int a) {
 // MODE: the texture function (0 modulate, 1 decal, 2 blend, 3 replace, 4 add), or -1 when
 // texturing does not apply.
 template <int MODE>
-[[gnu::always_inline]] inline int shade_tex(const PixState& p, f32 u, f32 v, int& r, int& g, int& b, int& a) {
+[[gnu::always_inline]] inline int combine_tex(const PixState& p, u32 t, int& r, int& g, int& b, int& a) {
   if constexpr (MODE >= 0) {
-    u32 t = ge_sample_tex_f(u, v);
     int tc[3] = {(int)(t & 0xFF), (int)((t >> 8) & 0xFF), (int)((t >> 16) & 0xFF)};
     int ta = (int)(t >> 24);
     int vc[3] = {r, g, b};
@@ -141,6 +141,13 @@ template <int MODE>
   return 1;
 }
 
+template <int MODE>
+[[gnu::always_inline]] inline int shade_tex(const PixState& p, f32 u, f32 v, int& r, int& g, int& b, int& a) {
+  u32 t = 0;
+  if constexpr (MODE >= 0) t = ge_sample_tex_f(u, v);
+  return combine_tex<MODE>(p, t, r, g, b, a);
+}
+
 int shade_clear(const PixState&, f32, f32, int&, int&, int&, int&) { return 1; }
 
 // Fog: the colour moves towards the fog colour as the factor falls from 256.
@@ -152,17 +159,6 @@ inline void apply_fog(const PixState& p, int fog, int& r, int& g, int& b) {
   b = p.fog[2] + (((b - p.fog[2]) * f) >> 8);
 }
 
-// A row of pixels through the texture function MODE (shade_tex inlined), then the write.
-template <int MODE>
-void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
-  for (int i = 0; i < n; ++i) {
-    int r = px[i].r, g = px[i].g, b = px[i].b, a = px[i].a;
-    if (!shade_tex<MODE>(p, px[i].u, px[i].v, r, g, b, a)) continue;
-    apply_fog(p, px[i].fog, r, g, b);
-    p.write(p, px[i].x, y, r, g, b, a);
-  }
-}
-constexpr SpanFn k_shade_span[5] = {shade_span<0>, shade_span<1>, shade_span<2>, shade_span<3>, shade_span<4>};
 
 // ---- the framebuffer -----------------------------------------------------------------------
 
@@ -338,6 +334,84 @@ WriteFn pick_write(u32 fmt, bool blend, bool dither, bool mask) {
 constexpr WriteFn k_write_clear[4] = {write_clear<0>, write_clear<1>, write_clear<2>, write_clear<3>};
 constexpr ShadeFn k_shade_tex[5] = {shade_tex<0>, shade_tex<1>, shade_tex<2>, shade_tex<3>, shade_tex<4>};
 
+// ---- rows ----------------------------------------------------------------------------------
+
+// A row of pixels through the texture function MODE and the write W, both inlined: one
+// function per texture function x framebuffer format x blending x dithering x write masks.
+// The row's texels are sampled first, in one call (the texture sampler specialised per format,
+// layout and filter), then combined pixel by pixel.
+template <int MODE, WriteFn W>
+void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
+  constexpr int kChunk = 128;
+  u32 tex[kChunk];
+  for (int base = 0; base < n; base += kChunk) {
+    const int m = n - base < kChunk ? n - base : kChunk;
+    if constexpr (MODE >= 0) ge_sample_tex_row(px + base, m, tex);
+    for (int i = 0; i < m; ++i) {
+      const GeSpanPixel& q = px[base + i];
+      int r = q.r, g = q.g, b = q.b, a = q.a;
+      if (!combine_tex<MODE>(p, MODE >= 0 ? tex[i] : 0, r, g, b, a)) continue;
+      apply_fog(p, q.fog, r, g, b);
+      W(p, q.x, y, r, g, b, a);
+    }
+  }
+}
+
+// The same pixel by pixel, each texel sampled just before its pixel is written: for a texture
+// that may lie in the framebuffer, whose texels the row's own writes can change.
+template <int MODE>
+void shade_span_each(const PixState& p, int y, const GeSpanPixel* px, int n) {
+  for (int i = 0; i < n; ++i) {
+    int r = px[i].r, g = px[i].g, b = px[i].b, a = px[i].a;
+    if (!shade_tex<MODE>(p, px[i].u, px[i].v, r, g, b, a)) continue;
+    apply_fog(p, px[i].fog, r, g, b);
+    p.write(p, px[i].x, y, r, g, b, a);
+  }
+}
+
+// [blend][dither][mask] for one texture function and framebuffer format.
+template <int MODE, u32 FMT>
+constexpr SpanFn k_span_fmt[2][2][2] = {
+    {{shade_span<MODE, write_px<FMT, false, false, false>>, shade_span<MODE, write_px<FMT, false, false, true>>},
+     {shade_span<MODE, write_px<FMT, false, true, false>>, shade_span<MODE, write_px<FMT, false, true, true>>}},
+    {{shade_span<MODE, write_px<FMT, true, false, false>>, shade_span<MODE, write_px<FMT, true, false, true>>},
+     {shade_span<MODE, write_px<FMT, true, true, false>>, shade_span<MODE, write_px<FMT, true, true, true>>}},
+};
+
+template <int MODE>
+SpanFn pick_span_mode(u32 fmt, bool blend, bool dither, bool mask) {
+  switch (fmt) {
+    case 0: return k_span_fmt<MODE, 0>[blend][dither][mask];
+    case 1: return k_span_fmt<MODE, 1>[blend][dither][mask];
+    case 2: return k_span_fmt<MODE, 2>[blend][dither][mask];
+    default: return k_span_fmt<MODE, 3>[blend][dither][mask];
+  }
+}
+
+// mode: the texture function, or -1 untextured.
+SpanFn pick_span(int mode, u32 fmt, bool blend, bool dither, bool mask) {
+  switch (mode) {
+    case -1: return pick_span_mode<-1>(fmt, blend, dither, mask);
+    case 0: return pick_span_mode<0>(fmt, blend, dither, mask);
+    case 1: return pick_span_mode<1>(fmt, blend, dither, mask);
+    case 2: return pick_span_mode<2>(fmt, blend, dither, mask);
+    case 3: return pick_span_mode<3>(fmt, blend, dither, mask);
+    default: return pick_span_mode<4>(fmt, blend, dither, mask);
+  }
+}
+
+constexpr SpanFn k_span_each[5] = {shade_span_each<0>, shade_span_each<1>, shade_span_each<2>, shade_span_each<3>,
+                                   shade_span_each<4>};
+
+// Whether the current texture's bytes may overlap the framebuffer's (generously: whole rows of
+// the larger of width and buffer width at four bytes a texel, eight rows more).
+bool texture_in_framebuffer(const PixState& p) {
+  const u64 tw = ge.tex_width > ge.tex_bufw ? ge.tex_width : ge.tex_bufw;
+  const u64 tex0 = p.tex_addr & kGuestAddrMask, tex1 = tex0 + tw * 4 * ((u64)ge.tex_height + 8);
+  const u64 fb0 = p.fb_base & kGuestAddrMask, fb1 = fb0 + (u64)p.fb_w * kGeScreenH * 4;
+  return tex0 < fb1 && fb0 < tex1;
+}
+
 void resolve(PixState& p) {
   p.valid = true;
   p.gen = g_ge_state_gen;
@@ -393,10 +467,11 @@ void resolve(PixState& p) {
     p.span = nullptr;
     p.write = k_write_clear[p.fmt];
   } else {
-    u32 mode = tf & 7;
-    p.shade = p.textured ? k_shade_tex[mode > 4 ? 4 : mode] : shade_tex<-1>;
-    p.span = p.textured ? k_shade_span[mode > 4 ? 4 : mode] : shade_span<-1>;
-    p.write = pick_write(p.fmt, ge.blend_enable, ge.dither_enable && p.fmt != 3, p.mask_rgb || p.mask_a);
+    const int mode = p.textured ? ((tf & 7) > 4 ? 4 : (int)(tf & 7)) : -1;
+    const bool blend = ge.blend_enable, dither = ge.dither_enable && p.fmt != 3, mask = p.mask_rgb || p.mask_a;
+    p.shade = mode >= 0 ? k_shade_tex[mode] : shade_tex<-1>;
+    p.write = pick_write(p.fmt, blend, dither, mask);
+    p.span = mode >= 0 && texture_in_framebuffer(p) ? k_span_each[mode] : pick_span(mode, p.fmt, blend, dither, mask);
   }
 }
 

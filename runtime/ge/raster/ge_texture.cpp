@@ -2,10 +2,13 @@
 // addressing needs (base, pitch, wrap, the fetch function for the format and layout) is
 // resolved once per GE state change, so a texel fetch is one indirect call with no
 // per-texel branching on the format, and a bilinear sample one call with the format's four
-// fetches inlined.
+// fetches inlined. A row of pixels is sampled in one call: the bilinear taps of the whole
+// row (floor, fraction, wrap or clamp) are computed several pixels at a time, in SSE2 or,
+// when the CPU has them, SSE4.1 or AVX2 lanes (functions built for those sets only, chosen
+// at run time), then each format's fetches and the mix run pixel by pixel.
 #include "runtime/ge/raster/ge_texture.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <array>
 #include <cmath>
@@ -17,6 +20,7 @@
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/ge/raster/ge_pixel.h"
 #include "runtime/platform/switches.h"
 
 namespace {
@@ -66,6 +70,22 @@ using FetchFn = u32 (*)(const Sampler& s, u32 u, u32 v);
 // A bilinear sample at texel coordinates, with the fetch of the format inlined.
 using SampleFn = u32 (*)(const Sampler& s, f32 u, f32 v);
 SampleFn pick_bilinear(u32 fmt, bool swizzled);
+// A row of samples (ge_sample_tex_row), specialised per format, layout and filter.
+using RowFn = void (*)(const Sampler& s, const GeSpanPixel* px, int n, u32* out);
+RowFn pick_row(u32 fmt, bool swizzled, bool bilinear);
+
+// The bilinear taps of up to kTapChunk pixels: wrapped or clamped texel columns and rows of
+// the four texels, and the weights (0-256) of the second column and row.
+constexpr int kTapChunk = 64;
+struct Taps {
+  alignas(32) s32 u0[kTapChunk];
+  alignas(32) s32 u1[kTapChunk];
+  alignas(32) s32 v0[kTapChunk];
+  alignas(32) s32 v1[kTapChunk];
+  alignas(32) s32 fu[kTapChunk];
+  alignas(32) s32 fv[kTapChunk];
+};
+using TapsFn = void (*)(const Sampler& s, const GeSpanPixel* px, int n, Taps& t);
 
 struct Sampler {
   bool valid = false;
@@ -82,6 +102,8 @@ struct Sampler {
   u32 clut_shift = 0, clut_mask = 0, clut_off = 0;
   FetchFn fetch = nullptr;
   SampleFn bilinear_sample = nullptr;
+  RowFn row = nullptr;
+  TapsFn taps = nullptr;
 };
 
 Sampler s_tex;
@@ -194,6 +216,8 @@ constexpr FetchFn k_fetch[11][2] = {
     {fetch_dxt<kTexDxt5>, fetch_dxt<kTexDxt5>},
 };
 
+TapsFn pick_taps(const Sampler& s);
+
 void resolve(Sampler& s) {
   s.valid = true;
   s.gen = g_ge_state_gen;
@@ -216,6 +240,8 @@ void resolve(Sampler& s) {
   if (fmt >= kTexClut4 && fmt <= kTexClut32) ensure_palette();
   s.fetch = fmt <= kTexDxt5 ? k_fetch[fmt][ge.tex_swizzle ? 1 : 0] : fetch_white;
   s.bilinear_sample = pick_bilinear(fmt, ge.tex_swizzle);
+  s.row = pick_row(fmt, ge.tex_swizzle, s.bilinear);
+  s.taps = pick_taps(s);
 }
 
 inline const Sampler& sampler() {
@@ -302,6 +328,212 @@ SampleFn pick_bilinear(u32 fmt, bool swizzled) {
   return fmt <= kTexDxt5 ? k_bilinear[fmt][swizzled ? 1 : 0] : sample_bilinear<fetch_white>;
 }
 
+// ---- rows of samples -----------------------------------------------------------------------
+
+int s_simd_best = -1;  // the CPU's best level, -1 until asked
+int s_simd = -1;       // the level in force, -1 for the CPU's best
+
+int simd_level() {
+  if (s_simd < 0) s_simd = ge_simd_best();
+  return s_simd;
+}
+
+// The taps of one pixel, as sample_bilinear computes them.
+inline void taps_one(const Sampler& s, f32 u, f32 v, Taps& t, int i) {
+  const int iu = ge_floor_i(u), iv = ge_floor_i(v);
+  const int fu = ge_f2i((u - (f32)iu) * 256.0f), fv = ge_f2i((v - (f32)iv) * 256.0f);
+  t.fu[i] = fu < 0 ? 0 : (fu > 256 ? 256 : fu);
+  t.fv[i] = fv < 0 ? 0 : (fv > 256 ? 256 : fv);
+  t.u0[i] = wrap_u(s, iu);
+  t.u1[i] = wrap_u(s, iu + 1);
+  t.v0[i] = wrap_v(s, iv);
+  t.v1[i] = wrap_v(s, iv + 1);
+}
+
+void taps_scalar(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
+  for (int i = 0; i < n; ++i) taps_one(s, px[i].u, px[i].v, t, i);
+}
+
+// The lanes reproduce ge_floor_i and ge_f2i exactly: NaN gives 0, values beyond +-2^30 give
+// +-2^30 (both exact in a float, so converting after the clamp truncates nothing else), and
+// a weight is the truncated fraction times 256 held to 0-256.
+constexpr f32 kLimit = 1073741824.0f;
+
+// SSE2: no floor instruction and no 32-bit min/max, so both are built from compares.
+inline __m128i floor_sse2(__m128 f) {
+  f = _mm_and_ps(f, _mm_cmpord_ps(f, f));
+  f = _mm_min_ps(_mm_max_ps(f, _mm_set1_ps(-kLimit)), _mm_set1_ps(kLimit));
+  const __m128i i = _mm_cvttps_epi32(f);
+  return _mm_add_epi32(i, _mm_castps_si128(_mm_cmplt_ps(f, _mm_cvtepi32_ps(i))));
+}
+inline __m128i weight_sse2(__m128 f, __m128i i) {
+  __m128 d = _mm_mul_ps(_mm_sub_ps(f, _mm_cvtepi32_ps(i)), _mm_set1_ps(256.0f));
+  d = _mm_and_ps(d, _mm_cmpord_ps(d, d));
+  return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(d, _mm_setzero_ps()), _mm_set1_ps(256.0f)));
+}
+inline __m128i clamp_sse2(__m128i c, __m128i hi) {
+  c = _mm_and_si128(c, _mm_cmpgt_epi32(c, _mm_setzero_si128()));
+  const __m128i over = _mm_cmpgt_epi32(c, hi);
+  return _mm_or_si128(_mm_andnot_si128(over, c), _mm_and_si128(over, hi));
+}
+
+// For textures of at least one texel each way (pick_taps).
+void taps_sse2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i umax = _mm_set1_epi32(s.w - 1), vmax = _mm_set1_epi32(s.h - 1);
+  const __m128i umask = _mm_set1_epi32((s.w - 1) & 0x1FF), vmask = _mm_set1_epi32((s.h - 1) & 0x1FF);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 u = _mm_setr_ps(px[i].u, px[i + 1].u, px[i + 2].u, px[i + 3].u);
+    const __m128 v = _mm_setr_ps(px[i].v, px[i + 1].v, px[i + 2].v, px[i + 3].v);
+    const __m128i iu = floor_sse2(u), iv = floor_sse2(v);
+    const __m128i iu1 = _mm_add_epi32(iu, one), iv1 = _mm_add_epi32(iv, one);
+    _mm_store_si128((__m128i*)&t.fu[i], weight_sse2(u, iu));
+    _mm_store_si128((__m128i*)&t.fv[i], weight_sse2(v, iv));
+    _mm_store_si128((__m128i*)&t.u0[i], s.clamp_u ? clamp_sse2(iu, umax) : _mm_and_si128(iu, umask));
+    _mm_store_si128((__m128i*)&t.u1[i], s.clamp_u ? clamp_sse2(iu1, umax) : _mm_and_si128(iu1, umask));
+    _mm_store_si128((__m128i*)&t.v0[i], s.clamp_v ? clamp_sse2(iv, vmax) : _mm_and_si128(iv, vmask));
+    _mm_store_si128((__m128i*)&t.v1[i], s.clamp_v ? clamp_sse2(iv1, vmax) : _mm_and_si128(iv1, vmask));
+  }
+  for (; i < n; ++i) taps_one(s, px[i].u, px[i].v, t, i);
+}
+
+// SSE4.1: a floor instruction and 32-bit min/max.
+__attribute__((target("sse4.1"))) inline __m128i floor_sse41(__m128 f) {
+  f = _mm_and_ps(f, _mm_cmpord_ps(f, f));
+  f = _mm_min_ps(_mm_max_ps(f, _mm_set1_ps(-kLimit)), _mm_set1_ps(kLimit));
+  return _mm_cvttps_epi32(_mm_floor_ps(f));
+}
+__attribute__((target("sse4.1"))) inline __m128i clamp_sse41(__m128i c, __m128i hi) {
+  return _mm_min_epi32(_mm_max_epi32(c, _mm_setzero_si128()), hi);
+}
+
+__attribute__((target("sse4.1"))) void taps_sse41(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i umax = _mm_set1_epi32(s.w - 1), vmax = _mm_set1_epi32(s.h - 1);
+  const __m128i umask = _mm_set1_epi32((s.w - 1) & 0x1FF), vmask = _mm_set1_epi32((s.h - 1) & 0x1FF);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 u = _mm_setr_ps(px[i].u, px[i + 1].u, px[i + 2].u, px[i + 3].u);
+    const __m128 v = _mm_setr_ps(px[i].v, px[i + 1].v, px[i + 2].v, px[i + 3].v);
+    const __m128i iu = floor_sse41(u), iv = floor_sse41(v);
+    const __m128i iu1 = _mm_add_epi32(iu, one), iv1 = _mm_add_epi32(iv, one);
+    _mm_store_si128((__m128i*)&t.fu[i], weight_sse2(u, iu));
+    _mm_store_si128((__m128i*)&t.fv[i], weight_sse2(v, iv));
+    _mm_store_si128((__m128i*)&t.u0[i], s.clamp_u ? clamp_sse41(iu, umax) : _mm_and_si128(iu, umask));
+    _mm_store_si128((__m128i*)&t.u1[i], s.clamp_u ? clamp_sse41(iu1, umax) : _mm_and_si128(iu1, umask));
+    _mm_store_si128((__m128i*)&t.v0[i], s.clamp_v ? clamp_sse41(iv, vmax) : _mm_and_si128(iv, vmask));
+    _mm_store_si128((__m128i*)&t.v1[i], s.clamp_v ? clamp_sse41(iv1, vmax) : _mm_and_si128(iv1, vmask));
+  }
+  for (; i < n; ++i) taps_one(s, px[i].u, px[i].v, t, i);
+}
+
+// AVX2: eight pixels at a time.
+__attribute__((target("avx2"))) inline __m256i floor_avx2(__m256 f) {
+  f = _mm256_and_ps(f, _mm256_cmp_ps(f, f, _CMP_ORD_Q));
+  f = _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-kLimit)), _mm256_set1_ps(kLimit));
+  return _mm256_cvttps_epi32(_mm256_floor_ps(f));
+}
+__attribute__((target("avx2"))) inline __m256i weight_avx2(__m256 f, __m256i i) {
+  __m256 d = _mm256_mul_ps(_mm256_sub_ps(f, _mm256_cvtepi32_ps(i)), _mm256_set1_ps(256.0f));
+  d = _mm256_and_ps(d, _mm256_cmp_ps(d, d, _CMP_ORD_Q));
+  return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(d, _mm256_setzero_ps()), _mm256_set1_ps(256.0f)));
+}
+__attribute__((target("avx2"))) inline __m256i clamp_avx2(__m256i c, __m256i hi) {
+  return _mm256_min_epi32(_mm256_max_epi32(c, _mm256_setzero_si256()), hi);
+}
+
+__attribute__((target("avx2"))) void taps_avx2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i umax = _mm256_set1_epi32(s.w - 1), vmax = _mm256_set1_epi32(s.h - 1);
+  const __m256i umask = _mm256_set1_epi32((s.w - 1) & 0x1FF), vmask = _mm256_set1_epi32((s.h - 1) & 0x1FF);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const GeSpanPixel* p = px + i;
+    const __m256 u = _mm256_setr_ps(p[0].u, p[1].u, p[2].u, p[3].u, p[4].u, p[5].u, p[6].u, p[7].u);
+    const __m256 v = _mm256_setr_ps(p[0].v, p[1].v, p[2].v, p[3].v, p[4].v, p[5].v, p[6].v, p[7].v);
+    const __m256i iu = floor_avx2(u), iv = floor_avx2(v);
+    const __m256i iu1 = _mm256_add_epi32(iu, one), iv1 = _mm256_add_epi32(iv, one);
+    _mm256_store_si256((__m256i*)&t.fu[i], weight_avx2(u, iu));
+    _mm256_store_si256((__m256i*)&t.fv[i], weight_avx2(v, iv));
+    _mm256_store_si256((__m256i*)&t.u0[i], s.clamp_u ? clamp_avx2(iu, umax) : _mm256_and_si256(iu, umask));
+    _mm256_store_si256((__m256i*)&t.u1[i], s.clamp_u ? clamp_avx2(iu1, umax) : _mm256_and_si256(iu1, umask));
+    _mm256_store_si256((__m256i*)&t.v0[i], s.clamp_v ? clamp_avx2(iv, vmax) : _mm256_and_si256(iv, vmask));
+    _mm256_store_si256((__m256i*)&t.v1[i], s.clamp_v ? clamp_avx2(iv1, vmax) : _mm256_and_si256(iv1, vmask));
+  }
+  for (; i < n; ++i) taps_one(s, px[i].u, px[i].v, t, i);
+}
+
+TapsFn pick_taps(const Sampler& s) {
+  // A texture with no texels one way keeps its coordinates as they are (wrap_u, wrap_v).
+  if (s.w <= 0 || s.h <= 0) return taps_scalar;
+  switch (simd_level()) {
+    case kGeSimdAvx2: return taps_avx2;
+    case kGeSimdSse41: return taps_sse41;
+    default: return taps_sse2;
+  }
+}
+
+template <FetchFn F>
+void bilinear_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
+  Taps t;
+  u64 nonzero = 0, alpha0 = 0;
+  for (int base = 0; base < n; base += kTapChunk) {
+    const int m = n - base < kTapChunk ? n - base : kTapChunk;
+    s.taps(s, px + base, m, t);
+    for (int i = 0; i < m; ++i) {
+      const u32 u0 = (u32)t.u0[i], u1 = (u32)t.u1[i], v0 = (u32)t.v0[i], v1 = (u32)t.v1[i];
+      const u32 c00 = F(s, u0, v0), c10 = F(s, u1, v0), c01 = F(s, u0, v1), c11 = F(s, u1, v1);
+      nonzero += (u64)((c00 & 0xFFFFFF) != 0) + ((c10 & 0xFFFFFF) != 0) + ((c01 & 0xFFFFFF) != 0) +
+                 ((c11 & 0xFFFFFF) != 0);
+      alpha0 += (u64)((c00 >> 24) == 0) + ((c10 >> 24) == 0) + ((c01 >> 24) == 0) + ((c11 >> 24) == 0);
+      out[base + i] = bilinear_mix(c00, c10, c01, c11, t.fu[i], t.fv[i]);
+    }
+  }
+  g_tex_samples += 4 * (u64)n;
+  g_tex_nonzero += nonzero;
+  if (s.stat_on) g_ge_stat.texa0 += alpha0;
+}
+
+template <FetchFn F>
+void nearest_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
+  u64 nonzero = 0, alpha0 = 0;
+  for (int i = 0; i < n; ++i) {
+    const u32 c = F(s, (u32)wrap_u(s, ge_f2i(px[i].u + 0.5f)), (u32)wrap_v(s, ge_f2i(px[i].v + 0.5f)));
+    nonzero += (c & 0xFFFFFF) != 0;
+    alpha0 += (c >> 24) == 0;
+    out[i] = c;
+  }
+  g_tex_samples += (u64)n;
+  g_tex_nonzero += nonzero;
+  if (s.stat_on) g_ge_stat.texa0 += alpha0;
+}
+
+// [nearest, bilinear]
+template <FetchFn F>
+constexpr std::array<RowFn, 2> rows_of() {
+  return {nearest_row<F>, bilinear_row<F>};
+}
+
+// [format][swizzled]
+constexpr std::array<RowFn, 2> k_rows[11][2] = {
+    {rows_of<fetch_plain<kTex5650, false>>(), rows_of<fetch_plain<kTex5650, true>>()},
+    {rows_of<fetch_plain<kTex5551, false>>(), rows_of<fetch_plain<kTex5551, true>>()},
+    {rows_of<fetch_plain<kTex4444, false>>(), rows_of<fetch_plain<kTex4444, true>>()},
+    {rows_of<fetch_plain<kTex8888, false>>(), rows_of<fetch_plain<kTex8888, true>>()},
+    {rows_of<fetch_clut<kTexClut4, false>>(), rows_of<fetch_clut<kTexClut4, true>>()},
+    {rows_of<fetch_clut<kTexClut8, false>>(), rows_of<fetch_clut<kTexClut8, true>>()},
+    {rows_of<fetch_clut<kTexClut16, false>>(), rows_of<fetch_clut<kTexClut16, true>>()},
+    {rows_of<fetch_clut<kTexClut32, false>>(), rows_of<fetch_clut<kTexClut32, true>>()},
+    {rows_of<fetch_dxt<kTexDxt1>>(), rows_of<fetch_dxt<kTexDxt1>>()},
+    {rows_of<fetch_dxt<kTexDxt3>>(), rows_of<fetch_dxt<kTexDxt3>>()},
+    {rows_of<fetch_dxt<kTexDxt5>>(), rows_of<fetch_dxt<kTexDxt5>>()},
+};
+
+RowFn pick_row(u32 fmt, bool swizzled, bool bilinear) {
+  return (fmt <= kTexDxt5 ? k_rows[fmt][swizzled ? 1 : 0] : rows_of<fetch_white>())[bilinear ? 1 : 0];
+}
+
 }  // namespace
 
 // ---- sampling ----------------------------------------------------------------------------------
@@ -317,6 +549,27 @@ u32 ge_sample_tex_f(f32 u, f32 v) {
 }
 
 void sample_tex_f(f32 u, f32 v, int& r, int& g, int& b, int& a) { ge_split_rgba(ge_sample_tex_f(u, v), r, g, b, a); }
+
+void ge_sample_tex_row(const GeSpanPixel* px, int n, u32* out) {
+  if (n <= 0) return;
+  const Sampler& s = sampler();
+  s.row(s, px, n, out);
+}
+
+int ge_simd_best() {
+  if (s_simd_best < 0) {
+    __builtin_cpu_init();
+    s_simd_best = __builtin_cpu_supports("avx2") ? kGeSimdAvx2 : __builtin_cpu_supports("sse4.1") ? kGeSimdSse41 : kGeSimdSse2;
+  }
+  return s_simd_best;
+}
+
+int ge_texture_set_simd(int level) {
+  const int best = ge_simd_best();
+  s_simd = level < kGeSimdSse2 ? kGeSimdSse2 : (level > best ? best : level);
+  s_tex.valid = false;
+  return s_simd;
+}
 
 // ---- whole-texture decode ---------------------------------------------------------------------
 

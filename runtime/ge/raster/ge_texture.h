@@ -11,6 +11,18 @@ u32 ge_tex_fetch(int u, int v);  // packed
 // Texel-space float coordinates (centres at integers), nearest or bilinear.
 void sample_tex_f(f32 u, f32 v, int& r, int& g, int& b, int& a);
 u32 ge_sample_tex_f(f32 u, f32 v);  // packed
+// ge_sample_tex_f at the texel coordinates of n pixels of a row, into out[0 .. n - 1]; the
+// same texels and counters, with the sampler resolved once and, for bilinear filtering, the
+// coordinates of several pixels computed at once in SIMD lanes.
+struct GeSpanPixel;
+void ge_sample_tex_row(const GeSpanPixel* px, int n, u32* out);
+
+// The instruction sets the row sampler may use: kGeSimdSse2 (every x86-64 CPU), kGeSimdSse41,
+// kGeSimdAvx2. It starts at the best the CPU has; tests lower it to run every path the CPU
+// can run. ge_texture_set_simd never goes above the CPU's best and returns the level in force.
+enum GeSimdLevel { kGeSimdSse2 = 0, kGeSimdSse41 = 1, kGeSimdAvx2 = 2 };
+int ge_simd_best();
+int ge_texture_set_simd(int level);
 
 // Decodes the whole current texture into width x height packed texels, row by row.
 void ge_decode_tex_rgba(u32* out);

@@ -1,8 +1,8 @@
 // The rasteriser's fast path against its reference path: random triangles and sprites under
 // random states, drawn once through each from the same framebuffer and depth buffer, must
-// leave the same pixels, the same depth values and the same pixel counts. The fast path drawn
-// by 2 and 8 threads, one primitive at a time or in batches, must leave what one thread
-// leaves, every counter included.
+// leave the same pixels, the same depth values and the same pixel counts, with the texture
+// sampler on each SIMD level the CPU has. The fast path drawn by 2 and 8 threads, one
+// primitive at a time or in batches, must leave what one thread leaves, every counter included.
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/ge/raster/ge_raster.h"
+#include "runtime/ge/raster/ge_texture.h"
 #include "tests/ge/ge_fixture.h"
 
 namespace {
@@ -41,8 +42,18 @@ constexpr Way kWays[] = {
     {"fast, 8 threads, batched", false, 8, true},
 };
 
-class RasterPaths : public GeTest {
+class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
  protected:
+  void SetUp() override {
+    GeTest::SetUp();
+    if (GetParam() > ge_simd_best()) GTEST_SKIP() << "the CPU lacks this SIMD level";
+    ge_texture_set_simd(GetParam());
+  }
+  void TearDown() override {
+    ge_texture_set_simd(ge_simd_best());
+    GeTest::TearDown();
+  }
+
   std::mt19937 rng{20261214};
 
   u32 rnd(u32 n) { return (u32)(rng() % n); }
@@ -71,8 +82,10 @@ class RasterPaths : public GeTest {
     for (u32 i = 0; i < 256 * 4; i += 4) m.poke<u32>(kClut + i, (u32)rng());
     static const u32 formats[] = {0, 1, 2, 3, 4, 5, 8};
     const u32 fmt = formats[rnd(7)];
-    cmd(0xA0, kTex & 0xFFFFFF);
-    cmd(0xA8, ((kTex >> 8) & 0xFF0000) | 64);
+    // Now and then the framebuffer itself, whose texels the draw's own writes change.
+    const u32 tex = coin(8) ? kFb + 512 * rnd(200) : kTex;
+    cmd(0xA0, tex & 0xFFFFFF);
+    cmd(0xA8, ((tex >> 8) & 0xFF0000) | 64);
     cmd(0xB8, 6 | 6 << 8);
     cmd(0xC3, fmt);
     cmd(0xC2, coin());                 // swizzled
@@ -133,7 +146,7 @@ class RasterPaths : public GeTest {
   }
 };
 
-TEST_F(RasterPaths, FastPathDrawsWhatTheReferenceDraws) {
+TEST_P(RasterPaths, FastPathDrawsWhatTheReferenceDraws) {
   cmd(0x9C, kFb & 0xFFFFFF);
   cmd(0x9D, 512);
   std::vector<u8> fb0(kFbBytes);
@@ -203,5 +216,11 @@ TEST_F(RasterPaths, FastPathDrawsWhatTheReferenceDraws) {
   EXPECT_GT(depth_failed, 10000u);
   EXPECT_GT(alpha_failed, 1000u);
 }
+
+std::string simd_name(const ::testing::TestParamInfo<int>& info) {
+  static const char* const names[] = {"Sse2", "Sse41", "Avx2"};
+  return names[info.param];
+}
+INSTANTIATE_TEST_SUITE_P(Simd, RasterPaths, ::testing::Values(kGeSimdSse2, kGeSimdSse41, kGeSimdAvx2), simd_name);
 
 }  // namespace
