@@ -107,15 +107,17 @@ template <int MODE>
     int ta = (int)(t >> 24);
     int vc[3] = {r, g, b};
     int va = a;
+    // The divisions by 256 (128 when doubling) are shifts: they differ only for negative
+    // numerators (a vertex colour below 0), where both give a value the clamp takes to 0.
     int s = p.doubling ? 1 : 0;
-    int d = p.doubling ? 128 : 256;
+    int d = p.doubling ? 7 : 8;
     int out[3];
     for (int c = 0; c < 3; ++c) {
-      if constexpr (MODE == 0) out[c] = ((tc[c] << s) * (vc[c] + 1)) / 256;
+      if constexpr (MODE == 0) out[c] = ((tc[c] << s) * (vc[c] + 1)) >> 8;
       if constexpr (MODE == 1) {
-        out[c] = p.tex_alpha ? ((vc[c] + 1) * (255 - ta) + (tc[c] + 1) * ta) / d : tc[c] << s;
+        out[c] = p.tex_alpha ? ((vc[c] + 1) * (255 - ta) + (tc[c] + 1) * ta) >> d : tc[c] << s;
       }
-      if constexpr (MODE == 2) out[c] = ((255 - tc[c]) * vc[c] + tc[c] * p.env[c] + 255) / d;
+      if constexpr (MODE == 2) out[c] = ((255 - tc[c]) * vc[c] + tc[c] * p.env[c] + 255) >> d;
       if constexpr (MODE == 3) out[c] = tc[c] << s;
       if constexpr (MODE == 4) out[c] = (vc[c] + tc[c]) << s;
     }
@@ -123,7 +125,7 @@ template <int MODE>
     if constexpr (MODE == 3) {
       if (p.tex_alpha) oa = ta;
     } else if constexpr (MODE != 1) {
-      if (p.tex_alpha) oa = (ta * (va + 1)) / 256;
+      if (p.tex_alpha) oa = (ta * (va + 1)) >> 8;
     }
     r = clamp255(out[0]);
     g = clamp255(out[1]);
@@ -181,8 +183,17 @@ inline u32 read_px(const u8* at) {
 }
 
 template <u32 FMT>
+inline u32 pack_px(int r, int g, int b, int a) {
+  const u32 R = (u32)r & 0xFF, G = (u32)g & 0xFF, B = (u32)b & 0xFF, A = (u32)a & 0xFF;
+  if constexpr (FMT == 0) return R >> 3 | (G >> 2) << 5 | (B >> 3) << 11;
+  if constexpr (FMT == 1) return R >> 3 | (G >> 3) << 5 | (B >> 3) << 10 | (u32)(A > 127) << 15;
+  if constexpr (FMT == 2) return R >> 4 | (G >> 4) << 4 | (B >> 4) << 8 | (A >> 4) << 12;
+  return R | G << 8 | B << 16 | A << 24;
+}
+
+template <u32 FMT>
 inline void store_px(u8* at, int r, int g, int b, int a) {
-  u32 v = ge_pack_pixel(FMT, r, g, b, a);
+  u32 v = pack_px<FMT>(r, g, b, a);
   if constexpr (FMT == 3) {
     std::memcpy(at, &v, 4);
   } else {
@@ -241,7 +252,7 @@ inline int blend_equation(u32 eq, int s, int d) {
   }
 }
 
-inline void blend(const PixState& p, u32 dst, int& r, int& g, int& b, int& a) {
+[[gnu::always_inline]] inline void blend(const PixState& p, u32 dst, int& r, int& g, int& b, int& a) {
   int dc[3] = {(int)(dst & 0xFF), (int)((dst >> 8) & 0xFF), (int)((dst >> 16) & 0xFF)};
   int da = (int)(dst >> 24);
   int sc[3] = {r, g, b};
@@ -269,9 +280,11 @@ inline void blend(const PixState& p, u32 dst, int& r, int& g, int& b, int& a) {
   a = a + da > 255 ? 255 : a + da;
 }
 
+// Scissor, blending, dithering, masks and the store of one pixel; false when the scissor
+// drops it. r, g, b are left as stored.
 template <u32 FMT, bool BLEND, bool DITHER, bool MASK>
-void write_px(const PixState& p, int x, int y, int r, int g, int b, int a) {
-  if (!inside(p, x, y)) return;
+[[gnu::always_inline]] inline bool write_core(const PixState& p, int x, int y, int& r, int& g, int& b, int a) {
+  if (!inside(p, x, y)) return false;
   u8* at = fb_pixel(p, x, y, bytes_per_pixel<FMT>());
   u32 dst = 0;
   if constexpr (BLEND || MASK) dst = read_px<FMT>(at);
@@ -290,7 +303,12 @@ void write_px(const PixState& p, int x, int y, int r, int g, int b, int a) {
     a = (int)(((u32)a & ~p.mask_a) | ((dst >> 24) & p.mask_a));
   }
   store_px<FMT>(at, r, g, b, a);
-  count_pixel(p, r, g, b);
+  return true;
+}
+
+template <u32 FMT, bool BLEND, bool DITHER, bool MASK>
+void write_px(const PixState& p, int x, int y, int r, int g, int b, int a) {
+  if (write_core<FMT, BLEND, DITHER, MASK>(p, x, y, r, g, b, a)) count_pixel(p, r, g, b);
 }
 
 template <u32 FMT>
@@ -336,14 +354,15 @@ constexpr ShadeFn k_shade_tex[5] = {shade_tex<0>, shade_tex<1>, shade_tex<2>, sh
 
 // ---- rows ----------------------------------------------------------------------------------
 
-// A row of pixels through the texture function MODE and the write W, both inlined: one
+// A row of pixels through the texture function MODE and the write, both inlined: one
 // function per texture function x framebuffer format x blending x dithering x write masks.
 // The row's texels are sampled first, in one call (the texture sampler specialised per format,
-// layout and filter), then combined pixel by pixel.
-template <int MODE, WriteFn W>
+// layout and filter), then combined pixel by pixel; the pixel counters are added once a row.
+template <int MODE, u32 FMT, bool BLEND, bool DITHER, bool MASK>
 void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
   constexpr int kChunk = 128;
   u32 tex[kChunk];
+  u64 written = 0, nonblack = 0;
   for (int base = 0; base < n; base += kChunk) {
     const int m = n - base < kChunk ? n - base : kChunk;
     if constexpr (MODE >= 0) ge_sample_tex_row(px + base, m, tex);
@@ -352,8 +371,19 @@ void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
       int r = q.r, g = q.g, b = q.b, a = q.a;
       if (!combine_tex<MODE>(p, MODE >= 0 ? tex[i] : 0, r, g, b, a)) continue;
       apply_fog(p, q.fog, r, g, b);
-      W(p, q.x, y, r, g, b, a);
+      if (!write_core<FMT, BLEND, DITHER, MASK>(p, q.x, y, r, g, b, a)) continue;
+      ++written;
+      nonblack += (r | g | b) != 0;
+      if (p.stat_on) ge_stat_note_fb(p.fb_base);
     }
+  }
+  g_ge_pixels += written;
+  g_list_writes += written;
+  g_list_nonblack += nonblack;
+  if (g_ge_in3d) {
+    g_ge_stat.px3d += (u32)written;
+  } else {
+    g_ge_stat.px2d += (u32)written;
   }
 }
 
@@ -372,10 +402,10 @@ void shade_span_each(const PixState& p, int y, const GeSpanPixel* px, int n) {
 // [blend][dither][mask] for one texture function and framebuffer format.
 template <int MODE, u32 FMT>
 constexpr SpanFn k_span_fmt[2][2][2] = {
-    {{shade_span<MODE, write_px<FMT, false, false, false>>, shade_span<MODE, write_px<FMT, false, false, true>>},
-     {shade_span<MODE, write_px<FMT, false, true, false>>, shade_span<MODE, write_px<FMT, false, true, true>>}},
-    {{shade_span<MODE, write_px<FMT, true, false, false>>, shade_span<MODE, write_px<FMT, true, false, true>>},
-     {shade_span<MODE, write_px<FMT, true, true, false>>, shade_span<MODE, write_px<FMT, true, true, true>>}},
+    {{shade_span<MODE, FMT, false, false, false>, shade_span<MODE, FMT, false, false, true>},
+     {shade_span<MODE, FMT, false, true, false>, shade_span<MODE, FMT, false, true, true>}},
+    {{shade_span<MODE, FMT, true, false, false>, shade_span<MODE, FMT, true, false, true>},
+     {shade_span<MODE, FMT, true, true, false>, shade_span<MODE, FMT, true, true, true>}},
 };
 
 template <int MODE>
@@ -533,12 +563,11 @@ bool ge_shade_can_reject() {
 }
 
 u32 ge_pack_pixel(u32 format, int r, int g, int b, int a) {
-  u32 R = (u32)r & 0xFF, G = (u32)g & 0xFF, B = (u32)b & 0xFF, A = (u32)a & 0xFF;
   switch (format & 3) {
-    case 0: return R >> 3 | (G >> 2) << 5 | (B >> 3) << 11;
-    case 1: return R >> 3 | (G >> 3) << 5 | (B >> 3) << 10 | (u32)(A > 127) << 15;
-    case 2: return R >> 4 | (G >> 4) << 4 | (B >> 4) << 8 | (A >> 4) << 12;
-    default: return R | G << 8 | B << 16 | A << 24;
+    case 0: return pack_px<0>(r, g, b, a);
+    case 1: return pack_px<1>(r, g, b, a);
+    case 2: return pack_px<2>(r, g, b, a);
+    default: return pack_px<3>(r, g, b, a);
   }
 }
 

@@ -492,7 +492,7 @@ void bilinear_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
   }
   g_tex_samples += 4 * (u64)n;
   g_tex_nonzero += nonzero;
-  if (s.stat_on) g_ge_stat.texa0 += alpha0;
+  if (s.stat_on) g_ge_stat.texa0 += (u32)alpha0;
 }
 
 template <FetchFn F>
@@ -506,7 +506,7 @@ void nearest_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
   }
   g_tex_samples += (u64)n;
   g_tex_nonzero += nonzero;
-  if (s.stat_on) g_ge_stat.texa0 += alpha0;
+  if (s.stat_on) g_ge_stat.texa0 += (u32)alpha0;
 }
 
 // [nearest, bilinear]
