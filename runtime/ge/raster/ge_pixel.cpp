@@ -6,6 +6,9 @@
 // such combination, with its texels sampled for the whole row first.
 #include "runtime/ge/raster/ge_pixel.h"
 
+#include <immintrin.h>
+
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -399,6 +402,90 @@ void shade_span_each(const PixState& p, int y, const GeSpanPixel* px, int n) {
   }
 }
 
+// The commonest rows, modulated texels without dithering or write masks, opaque or blended
+// source-alpha-over, with the four channels of a pixel in the lanes of one SSE4.1 register
+// (32-bit multiplies, min and max): the same arithmetic as combine_tex<0>, apply_fog and
+// write_core, channel by channel.
+static_assert(offsetof(GeSpanPixel, a) == offsetof(GeSpanPixel, r) + 12, "r, g, b, a load as one vector");
+
+__attribute__((target("sse4.1"))) inline __m128i div255_sse41(__m128i x) {
+  return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
+}
+
+template <u32 FMT, bool BLEND>
+__attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, int y, const GeSpanPixel* px, int n) {
+  constexpr int kChunk = 128;
+  u32 tex[kChunk];
+  u64 written = 0, nonblack = 0;
+  const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+  const int s = p.doubling ? 2 : 1;
+  const __m128i tscale = _mm_setr_epi32(s, s, s, 1);
+  const __m128i fogc = _mm_setr_epi32(p.fog[0], p.fog[1], p.fog[2], 0);
+  const __m128i rgb_mask = _mm_setr_epi32(-1, -1, -1, 0);
+  for (int base = 0; base < n; base += kChunk) {
+    const int m = n - base < kChunk ? n - base : kChunk;
+    ge_sample_tex_row(px + base, m, tex);
+    for (int i = 0; i < m; ++i) {
+      const GeSpanPixel& q = px[base + i];
+      const __m128i v = _mm_loadu_si128((const __m128i*)&q.r);
+      const __m128i t = _mm_cvtepu8_epi32(_mm_cvtsi32_si128((int)tex[i]));
+      __m128i c = _mm_srai_epi32(_mm_mullo_epi32(_mm_mullo_epi32(t, tscale), _mm_add_epi32(v, one)), 8);
+      if (!p.tex_alpha) c = _mm_blend_epi16(c, v, 0xC0);
+      c = _mm_min_epi32(_mm_max_epi32(c, zero), full);
+      int a = _mm_extract_epi32(c, 3);
+      if (p.atest) {
+        const bool pass = alpha_test(p, a);
+        if (g_ge_in3d && p.stat_on) ge_stat_note_atest(p.textured ? p.tex_addr : 0, pass);
+        if (!pass) {
+          ++g_ge_stat.afail;
+          continue;
+        }
+      }
+      if (q.fog < 256) {
+        const __m128i f = _mm_set1_epi32(q.fog < 0 ? 0 : q.fog);
+        const __m128i fogged = _mm_add_epi32(fogc, _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(c, fogc), f), 8));
+        c = _mm_blend_epi16(fogged, c, 0xC0);
+      }
+      if (!inside(p, q.x, y)) continue;
+      u8* at = fb_pixel(p, q.x, y, bytes_per_pixel<FMT>());
+      if constexpr (BLEND) {
+        const u32 dst = read_px<FMT>(at);
+        const __m128i d = _mm_cvtepu8_epi32(_mm_cvtsi32_si128((int)dst));
+        const __m128i sum = _mm_add_epi32(div255_sse41(_mm_mullo_epi32(c, _mm_set1_epi32(a))),
+                                          div255_sse41(_mm_mullo_epi32(d, _mm_set1_epi32(255 - a))));
+        const int da = (int)(dst >> 24);
+        c = _mm_insert_epi32(_mm_min_epi32(sum, full), a + da > 255 ? 255 : a + da, 3);
+      }
+      if constexpr (FMT == 3) {
+        const __m128i words = _mm_packus_epi32(c, c);
+        const u32 packed = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(at, &packed, 4);
+      } else {
+        store_px<FMT>(at, _mm_cvtsi128_si32(c), _mm_extract_epi32(c, 1), _mm_extract_epi32(c, 2), _mm_extract_epi32(c, 3));
+      }
+      ++written;
+      nonblack += !_mm_testz_si128(c, rgb_mask);
+      if (p.stat_on) ge_stat_note_fb(p.fb_base);
+    }
+  }
+  g_ge_pixels += written;
+  g_list_writes += written;
+  g_list_nonblack += nonblack;
+  if (g_ge_in3d) {
+    g_ge_stat.px3d += (u32)written;
+  } else {
+    g_ge_stat.px2d += (u32)written;
+  }
+}
+
+// [format][blend]
+constexpr SpanFn k_modulate_sse41[4][2] = {
+    {modulate_span_sse41<0, false>, modulate_span_sse41<0, true>},
+    {modulate_span_sse41<1, false>, modulate_span_sse41<1, true>},
+    {modulate_span_sse41<2, false>, modulate_span_sse41<2, true>},
+    {modulate_span_sse41<3, false>, modulate_span_sse41<3, true>},
+};
+
 // [blend][dither][mask] for one texture function and framebuffer format.
 template <int MODE, u32 FMT>
 constexpr SpanFn k_span_fmt[2][2][2] = {
@@ -501,7 +588,13 @@ void resolve(PixState& p) {
     const bool blend = ge.blend_enable, dither = ge.dither_enable && p.fmt != 3, mask = p.mask_rgb || p.mask_a;
     p.shade = mode >= 0 ? k_shade_tex[mode] : shade_tex<-1>;
     p.write = pick_write(p.fmt, blend, dither, mask);
-    p.span = mode >= 0 && texture_in_framebuffer(p) ? k_span_each[mode] : pick_span(mode, p.fmt, blend, dither, mask);
+    if (mode >= 0 && texture_in_framebuffer(p)) {
+      p.span = k_span_each[mode];
+    } else if (mode == 0 && !dither && !mask && (!blend || p.alpha_over) && ge_simd_level() >= kGeSimdSse41) {
+      p.span = k_modulate_sse41[p.fmt][blend];
+    } else {
+      p.span = pick_span(mode, p.fmt, blend, dither, mask);
+    }
   }
 }
 

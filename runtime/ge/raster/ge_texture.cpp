@@ -564,10 +564,13 @@ int ge_simd_best() {
   return s_simd_best;
 }
 
-int ge_texture_set_simd(int level) {
+int ge_simd_level() { return simd_level(); }
+
+int ge_simd_set(int level) {
   const int best = ge_simd_best();
   s_simd = level < kGeSimdSse2 ? kGeSimdSse2 : (level > best ? best : level);
   s_tex.valid = false;
+  ge_pixel_invalidate();
   return s_simd;
 }
 

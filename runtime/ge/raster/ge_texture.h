@@ -17,12 +17,14 @@ u32 ge_sample_tex_f(f32 u, f32 v);  // packed
 struct GeSpanPixel;
 void ge_sample_tex_row(const GeSpanPixel* px, int n, u32* out);
 
-// The instruction sets the row sampler may use: kGeSimdSse2 (every x86-64 CPU), kGeSimdSse41,
-// kGeSimdAvx2. It starts at the best the CPU has; tests lower it to run every path the CPU
-// can run. ge_texture_set_simd never goes above the CPU's best and returns the level in force.
+// The instruction sets the row functions of the texture sampler and the pixel pipeline may
+// use: kGeSimdSse2 (every x86-64 CPU), kGeSimdSse41, kGeSimdAvx2. The level starts at the best
+// the CPU has; tests lower it to run every path the CPU can run. ge_simd_set never goes above
+// the CPU's best and returns the level in force.
 enum GeSimdLevel { kGeSimdSse2 = 0, kGeSimdSse41 = 1, kGeSimdAvx2 = 2 };
 int ge_simd_best();
-int ge_texture_set_simd(int level);
+int ge_simd_level();
+int ge_simd_set(int level);
 
 // Decodes the whole current texture into width x height packed texels, row by row.
 void ge_decode_tex_rgba(u32* out);

@@ -47,10 +47,10 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
   void SetUp() override {
     GeTest::SetUp();
     if (GetParam() > ge_simd_best()) GTEST_SKIP() << "the CPU lacks this SIMD level";
-    ge_texture_set_simd(GetParam());
+    ge_simd_set(GetParam());
   }
   void TearDown() override {
-    ge_texture_set_simd(ge_simd_best());
+    ge_simd_set(ge_simd_best());
     GeTest::TearDown();
   }
 
@@ -108,7 +108,7 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
     cmd(0x22, coin(3));                                  // alpha test
     cmd(0xDB, rnd(8) | rnd(256) << 8 | 0xFF << 16);
     cmd(0x21, coin());                                   // blending
-    cmd(0xDF, rnd(11) | rnd(11) << 4 | rnd(6) << 8);
+    cmd(0xDF, coin(3) ? 0x032 : rnd(11) | rnd(11) << 4 | rnd(6) << 8);  // often source alpha over
     cmd(0xE0, rng() & 0xFFFFFF);
     cmd(0xE1, rng() & 0xFFFFFF);
     cmd(0x50, coin(3) ? 0 : 1);                          // flat or Gouraud
@@ -129,6 +129,17 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
     } else {
       cmd(0x1E, 0);
     }
+    if (modulated_) {
+      // The rows with their own SIMD path: modulated texels, no dither, no write masks,
+      // opaque or source alpha over.
+      random_texture();
+      cmd(0xC9, (coin() ? 0x100 : 0) | (coin(4) ? 0x10000 : 0));
+      cmd(0x20, 0);
+      cmd(0xE8, 0);
+      cmd(0xE9, 0);
+      cmd(0xDF, 0x032);
+      cmd(0xD3, 0);
+    }
   }
 
   Result snapshot() {
@@ -144,15 +155,24 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
     r.stat = g_ge_stat;
     return r;
   }
+
+  // Draws `scenes` random scenes through both paths and compares; returns the pixels drawn,
+  // depth failures and alpha failures of the fast path.
+  struct Totals {
+    u64 drawn = 0, depth_failed = 0, alpha_failed = 0;
+  };
+  Totals compare_scenes(int scenes);
+
+  bool modulated_ = false;
 };
 
-TEST_P(RasterPaths, FastPathDrawsWhatTheReferenceDraws) {
+RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
   cmd(0x9C, kFb & 0xFFFFFF);
   cmd(0x9D, 512);
   std::vector<u8> fb0(kFbBytes);
   std::vector<u16> z0(kGeZbufEntries);
-  u64 drawn = 0, depth_failed = 0, alpha_failed = 0;
-  for (int scene = 0; scene < 60; ++scene) {
+  Totals t;
+  for (int scene = 0; scene < scenes; ++scene) {
     const u32 scene_seed = (u32)rng();
     for (u8& b : fb0) b = (u8)rng();
     for (u16& z : z0) z = (u16)rng();
@@ -166,7 +186,8 @@ TEST_P(RasterPaths, FastPathDrawsWhatTheReferenceDraws) {
       ge_stat_reset();
       ge_raster_use_reference(way.reference);
       ge_raster_set_threads(way.threads);
-      ASSERT_EQ(ge_raster_threads(), way.threads);
+      EXPECT_EQ(ge_raster_threads(), way.threads);
+      if (HasFailure()) return t;
       for (int batch = 0; batch < 4; ++batch) {
         random_state();
         if (way.batched) ge_raster_begin_batch();
@@ -207,14 +228,26 @@ TEST_P(RasterPaths, FastPathDrawsWhatTheReferenceDraws) {
       }
     }
     if (HasFailure()) break;
-    drawn += out[1].pixels;
-    depth_failed += out[1].stat.zfail;
-    alpha_failed += out[1].stat.afail;
+    t.drawn += out[1].pixels;
+    t.depth_failed += out[1].stat.zfail;
+    t.alpha_failed += out[1].stat.afail;
   }
+  return t;
+}
+
+TEST_P(RasterPaths, FastPathDrawsWhatTheReferenceDraws) {
+  const Totals t = compare_scenes(60);
   // The scenes reach every stage.
-  EXPECT_GT(drawn, 100000u);
-  EXPECT_GT(depth_failed, 10000u);
-  EXPECT_GT(alpha_failed, 1000u);
+  EXPECT_GT(t.drawn, 100000u);
+  EXPECT_GT(t.depth_failed, 10000u);
+  EXPECT_GT(t.alpha_failed, 1000u);
+}
+
+TEST_P(RasterPaths, ModulatedRowsDrawWhatTheReferenceDraws) {
+  modulated_ = true;
+  const Totals t = compare_scenes(30);
+  EXPECT_GT(t.drawn, 50000u);
+  EXPECT_GT(t.alpha_failed, 500u);
 }
 
 std::string simd_name(const ::testing::TestParamInfo<int>& info) {

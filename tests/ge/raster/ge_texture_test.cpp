@@ -320,7 +320,7 @@ TEST_F(GeTexture, RowsSampleAsSinglePixelsAtEverySimdLevel) {
   for (int i = 0; i < 37; ++i) row.push_back(GeSpanPixel{0, -20.0f + 1.37f * (f32)i, 9.0f - 0.61f * (f32)i, 256, 0, 0, 0, 0});
   std::vector<u32> got(row.size());
   for (int level = kGeSimdSse2; level <= ge_simd_best(); ++level) {
-    ASSERT_EQ(ge_texture_set_simd(level), level);
+    ASSERT_EQ(ge_simd_set(level), level);
     for (u32 filter : {0x000u, 0x101u}) {
       for (u32 wrap : {0x000u, 0x001u, 0x100u, 0x101u}) {
         cmd(0xC6, filter);
@@ -338,7 +338,7 @@ TEST_F(GeTexture, RowsSampleAsSinglePixelsAtEverySimdLevel) {
       }
     }
   }
-  ge_texture_set_simd(ge_simd_best());
+  ge_simd_set(ge_simd_best());
 }
 
 TEST_F(GeTexture, BilinearMixesEveryChannelExactly) {
