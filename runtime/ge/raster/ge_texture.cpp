@@ -480,7 +480,11 @@ void bilinear_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
   u64 nonzero = 0, alpha0 = 0;
   for (int base = 0; base < n; base += kTapChunk) {
     const int m = n - base < kTapChunk ? n - base : kTapChunk;
-    s.taps(s, px + base, m, t);
+    if (m >= 8) {
+      s.taps(s, px + base, m, t);
+    } else {  // too short to fill the lanes: the call would cost more than it saves
+      for (int i = 0; i < m; ++i) taps_one(s, px[base + i].u, px[base + i].v, t, i);
+    }
     for (int i = 0; i < m; ++i) {
       const u32 u0 = (u32)t.u0[i], u1 = (u32)t.u1[i], v0 = (u32)t.v0[i], v1 = (u32)t.v1[i];
       const u32 c00 = F(s, u0, v0), c10 = F(s, u1, v0), c01 = F(s, u0, v1), c11 = F(s, u1, v1);
