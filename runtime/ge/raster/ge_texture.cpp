@@ -499,6 +499,101 @@ void bilinear_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
   if (s.stat_on) g_ge_stat.texa0 += (u32)alpha0;
 }
 
+// AVX2, 8888 texels: the four texels of eight pixels gathered at once from their addresses,
+// counted with lane masks and mixed as bilinear_mix does, channel by channel.
+template <bool SWZ>
+__attribute__((target("avx2"))) inline __m256i addr_8888_avx2(const Sampler& s, __m256i u, __m256i v) {
+  const __m256i c = _mm256_slli_epi32(u, 2);
+  __m256i a;
+  if constexpr (SWZ) {
+    a = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 3), _mm256_set1_epi32((int)s.swz_row)),
+                         _mm256_slli_epi32(_mm256_srli_epi32(c, 4), 7));
+    a = _mm256_add_epi32(a, _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(7)), 4),
+                                             _mm256_and_si256(c, _mm256_set1_epi32(15))));
+  } else {
+    a = _mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32((int)s.pitch)), c);
+  }
+  a = _mm256_add_epi32(a, _mm256_set1_epi32((int)s.base));
+  return _mm256_and_si256(a, _mm256_set1_epi32((int)kGuestAddrMask));
+}
+
+// Texels of eight pixels: how many have colour, and how many have alpha 0.
+__attribute__((target("avx2"))) inline void count_8_avx2(__m256i c, u64& nonzero, u64& alpha0) {
+  const __m256i zero = _mm256_setzero_si256();
+  const int black = _mm256_movemask_ps(_mm256_castsi256_ps(
+      _mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0xFFFFFF)), zero)));
+  const int clear = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_srli_epi32(c, 24), zero)));
+  nonzero += 8 - (u64)__builtin_popcount((unsigned)black);
+  alpha0 += (u64)__builtin_popcount((unsigned)clear);
+}
+
+// One step of the mix for pixel k of each half: (a (256 - f) + b f) >> 8 per channel, a and
+// b in the 16-bit lanes of `pairs`, the pixel's weight pair broadcast from w.
+template <int K>
+__attribute__((target("avx2"))) inline __m256i mix_step_avx2(__m256i pairs, __m256i w) {
+  return _mm256_srli_epi32(_mm256_madd_epi16(pairs, _mm256_shuffle_epi32(w, K * 0x55)), 8);
+}
+
+template <int K>
+__attribute__((target("avx2"))) inline __m256i mix_pixel_avx2(__m256i top, __m256i bottom, __m256i wu, __m256i wv) {
+  // top, bottom: the channel pairs of pixel K (K + 4 in the upper half) as 16-bit lanes.
+  const __m256i t = mix_step_avx2<K>(top, wu), b = mix_step_avx2<K>(bottom, wu);
+  return mix_step_avx2<K>(_mm256_or_si256(t, _mm256_slli_epi32(b, 16)), wv);
+}
+
+template <bool SWZ>
+__attribute__((target("avx2"))) void bilinear_row_8888_avx2(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
+  Taps t;
+  u64 nonzero = 0, alpha0 = 0;
+  const int* ram = (const int*)s.ram;
+  const __m256i zero = _mm256_setzero_si256(), w256 = _mm256_set1_epi32(256);
+  for (int base = 0; base < n; base += kTapChunk) {
+    const int m = n - base < kTapChunk ? n - base : kTapChunk;
+    int i = 0;
+    if (m >= 8) {
+      s.taps(s, px + base, m, t);
+      for (; i + 8 <= m; i += 8) {
+        const __m256i u0 = _mm256_load_si256((const __m256i*)&t.u0[i]), u1 = _mm256_load_si256((const __m256i*)&t.u1[i]);
+        const __m256i v0 = _mm256_load_si256((const __m256i*)&t.v0[i]), v1 = _mm256_load_si256((const __m256i*)&t.v1[i]);
+        const __m256i c00 = _mm256_i32gather_epi32(ram, addr_8888_avx2<SWZ>(s, u0, v0), 1);
+        const __m256i c10 = _mm256_i32gather_epi32(ram, addr_8888_avx2<SWZ>(s, u1, v0), 1);
+        const __m256i c01 = _mm256_i32gather_epi32(ram, addr_8888_avx2<SWZ>(s, u0, v1), 1);
+        const __m256i c11 = _mm256_i32gather_epi32(ram, addr_8888_avx2<SWZ>(s, u1, v1), 1);
+        count_8_avx2(c00, nonzero, alpha0);
+        count_8_avx2(c10, nonzero, alpha0);
+        count_8_avx2(c01, nonzero, alpha0);
+        count_8_avx2(c11, nonzero, alpha0);
+        const __m256i fu = _mm256_load_si256((const __m256i*)&t.fu[i]), fv = _mm256_load_si256((const __m256i*)&t.fv[i]);
+        const __m256i wu = _mm256_or_si256(_mm256_slli_epi32(fu, 16), _mm256_sub_epi32(w256, fu));
+        const __m256i wv = _mm256_or_si256(_mm256_slli_epi32(fv, 16), _mm256_sub_epi32(w256, fv));
+        // Bytes of the two texels side by side: pixels 0, 1 (4, 5) in lo, 2, 3 (6, 7) in hi.
+        const __m256i top_lo = _mm256_unpacklo_epi8(c00, c10), top_hi = _mm256_unpackhi_epi8(c00, c10);
+        const __m256i bot_lo = _mm256_unpacklo_epi8(c01, c11), bot_hi = _mm256_unpackhi_epi8(c01, c11);
+        const __m256i p0 = mix_pixel_avx2<0>(_mm256_unpacklo_epi8(top_lo, zero), _mm256_unpacklo_epi8(bot_lo, zero), wu, wv);
+        const __m256i p1 = mix_pixel_avx2<1>(_mm256_unpackhi_epi8(top_lo, zero), _mm256_unpackhi_epi8(bot_lo, zero), wu, wv);
+        const __m256i p2 = mix_pixel_avx2<2>(_mm256_unpacklo_epi8(top_hi, zero), _mm256_unpacklo_epi8(bot_hi, zero), wu, wv);
+        const __m256i p3 = mix_pixel_avx2<3>(_mm256_unpackhi_epi8(top_hi, zero), _mm256_unpackhi_epi8(bot_hi, zero), wu, wv);
+        const __m256i mixed = _mm256_packus_epi16(_mm256_packus_epi32(p0, p1), _mm256_packus_epi32(p2, p3));
+        _mm256_storeu_si256((__m256i*)&out[base + i], mixed);
+      }
+    } else {
+      for (int k = 0; k < m; ++k) taps_one(s, px[base + k].u, px[base + k].v, t, k);
+    }
+    for (; i < m; ++i) {
+      const u32 u0 = (u32)t.u0[i], u1 = (u32)t.u1[i], v0 = (u32)t.v0[i], v1 = (u32)t.v1[i];
+      const u32 c00 = fetch_plain<kTex8888, SWZ>(s, u0, v0), c10 = fetch_plain<kTex8888, SWZ>(s, u1, v0);
+      const u32 c01 = fetch_plain<kTex8888, SWZ>(s, u0, v1), c11 = fetch_plain<kTex8888, SWZ>(s, u1, v1);
+      nonzero += (u64)((c00 & 0xFFFFFF) != 0) + ((c10 & 0xFFFFFF) != 0) + ((c01 & 0xFFFFFF) != 0) +
+                 ((c11 & 0xFFFFFF) != 0);
+      alpha0 += (u64)((c00 >> 24) == 0) + ((c10 >> 24) == 0) + ((c01 >> 24) == 0) + ((c11 >> 24) == 0);
+      out[base + i] = bilinear_mix(c00, c10, c01, c11, t.fu[i], t.fv[i]);
+    }
+  }
+  g_tex_samples += 4 * (u64)n;
+  g_tex_nonzero += nonzero;
+  if (s.stat_on) g_ge_stat.texa0 += (u32)alpha0;
+}
+
 template <FetchFn F>
 void nearest_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
   u64 nonzero = 0, alpha0 = 0;
@@ -535,6 +630,8 @@ constexpr std::array<RowFn, 2> k_rows[11][2] = {
 };
 
 RowFn pick_row(u32 fmt, bool swizzled, bool bilinear) {
+  if (fmt == kTex8888 && bilinear && simd_level() >= kGeSimdAvx2)
+    return swizzled ? bilinear_row_8888_avx2<true> : bilinear_row_8888_avx2<false>;
   return (fmt <= kTexDxt5 ? k_rows[fmt][swizzled ? 1 : 0] : rows_of<fetch_white>())[bilinear ? 1 : 0];
 }
 

@@ -305,12 +305,14 @@ TEST_F(GeTexture, NearestAndBilinear) {
 // A row sampled in one call gives each pixel's single sample and the same counters, at every
 // SIMD level the CPU has, over the coordinates whose floor, fraction and wrap are delicate.
 TEST_F(GeTexture, RowsSampleAsSinglePixelsAtEverySimdLevel) {
-  bind(3, true, 4, 3, 16);
   u32 seed = 7;
   for (u32 i = 0; i < 16 * 8 * 4; i += 4) {
     seed = seed * 1664525 + 1013904223;
-    m.poke<u32>(kTex + i, (i & 12) ? seed : seed & 0x00FFFFFF);
+    // Some texels black, some of alpha 0: both are counted.
+    m.poke<u32>(kTex + i, i % 12 == 0 ? seed & 0xFF000000 : i % 12 == 4 ? seed & 0x00FFFFFF : seed);
   }
+  for (u32 k = 0; k < 256; ++k) m.poke<u32>(kClut + 4 * k, k % 5 == 0 ? 0 : k * 0x01030507u);
+  load_clut(3 | 0xFF << 8, 1024);
   const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
   const f32 awkward[] = {nan,   inf,   -inf,   1073741824.0f, -1073741824.0f, 3e9f, -3e9f,  -0.0f,   -0.5f,
                          -1.0f, 0.25f, 15.5f,  15.999f,       16.0f,          -16.75f, 255.5f, 600.25f, 1e-7f};
@@ -319,21 +321,31 @@ TEST_F(GeTexture, RowsSampleAsSinglePixelsAtEverySimdLevel) {
     for (f32 v : {0.5f, -3.25f, nan, 7.75f, 1e9f}) row.push_back(GeSpanPixel{0, u, v, 256, 0, 0, 0, 0});
   for (int i = 0; i < 37; ++i) row.push_back(GeSpanPixel{0, -20.0f + 1.37f * (f32)i, 9.0f - 0.61f * (f32)i, 256, 0, 0, 0, 0});
   std::vector<u32> got(row.size());
+  // 8888 (gathered on its own path with AVX2) swizzled and linear, and an indexed format.
+  const struct {
+    u32 fmt;
+    bool swizzled;
+  } layouts[] = {{3, true}, {3, false}, {5, false}};
   for (int level = kGeSimdSse2; level <= ge_simd_best(); ++level) {
     ASSERT_EQ(ge_simd_set(level), level);
-    for (u32 filter : {0x000u, 0x101u}) {
-      for (u32 wrap : {0x000u, 0x001u, 0x100u, 0x101u}) {
-        cmd(0xC6, filter);
-        cmd(0xC7, wrap);
-        SCOPED_TRACE("level " + std::to_string(level) + " filter " + std::to_string(filter) + " wrap " + std::to_string(wrap));
-        // Lengths that end inside and on the lane widths.
-        for (int n : {(int)row.size(), 1, 3, 8, 13}) {
-          const u64 samples = g_tex_samples, nonzero = g_tex_nonzero;
-          ge_sample_tex_row(row.data(), n, got.data());
-          const u64 row_samples = g_tex_samples - samples, row_nonzero = g_tex_nonzero - nonzero;
-          for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], ge_sample_tex_f(row[i].u, row[i].v)) << "pixel " << i;
-          EXPECT_EQ(g_tex_samples - samples - row_samples, row_samples);
-          EXPECT_EQ(g_tex_nonzero - nonzero - row_nonzero, row_nonzero);
+    for (const auto& layout : layouts) {
+      bind(layout.fmt, layout.swizzled, 4, 3, 16);
+      for (u32 filter : {0x000u, 0x101u}) {
+        for (u32 wrap : {0x000u, 0x001u, 0x100u, 0x101u}) {
+          cmd(0xC6, filter);
+          cmd(0xC7, wrap);
+          SCOPED_TRACE("level " + std::to_string(level) + " format " + std::to_string(layout.fmt) + " swizzled " +
+                       std::to_string(layout.swizzled) + " filter " + std::to_string(filter) + " wrap " +
+                       std::to_string(wrap));
+          // Lengths that end inside and on the lane widths.
+          for (int n : {(int)row.size(), 1, 3, 8, 13}) {
+            const u64 samples = g_tex_samples, nonzero = g_tex_nonzero;
+            ge_sample_tex_row(row.data(), n, got.data());
+            const u64 row_samples = g_tex_samples - samples, row_nonzero = g_tex_nonzero - nonzero;
+            for (int i = 0; i < n; ++i) ASSERT_EQ(got[i], ge_sample_tex_f(row[i].u, row[i].v)) << "pixel " << i;
+            EXPECT_EQ(g_tex_samples - samples - row_samples, row_samples);
+            EXPECT_EQ(g_tex_nonzero - nonzero - row_nonzero, row_nonzero);
+          }
         }
       }
     }
