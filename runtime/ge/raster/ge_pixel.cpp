@@ -24,6 +24,9 @@ struct PixState;
 using ShadeFn = int (*)(const PixState& p, f32 u, f32 v, int& r, int& g, int& b, int& a);
 using WriteFn = void (*)(const PixState& p, int x, int y, int r, int g, int b, int a);
 using SpanFn = void (*)(const PixState& p, int y, const GeSpanPixel* px, int n);
+// The depth test and write of one on-screen pixel (ge_depth_stage), per depth function and
+// depth writes.
+using DepthFn = bool (*)(const PixState& p, int x, int y, int z);
 
 struct PixState {
   bool valid = false;
@@ -74,6 +77,7 @@ struct PixState {
   ShadeFn shade = nullptr;
   WriteFn write = nullptr;
   SpanFn span = nullptr;
+  DepthFn depth = nullptr;
 };
 
 PixState s_px;
@@ -529,6 +533,31 @@ bool texture_in_framebuffer(const PixState& p) {
   return tex0 < fb1 && fb0 < tex1;
 }
 
+// ---- depth ---------------------------------------------------------------------------------
+
+bool depth_off(const PixState&, int, int, int) { return true; }
+
+template <u32 FUNC, bool WRITE>
+bool depth_test(const PixState& p, int x, int y, int z) {
+  const u32 index = (u32)y * p.z_stride + (u32)x;
+  if (index > 0x21FFF) return false;
+  const u32 nz = (u32)(z < 0 ? 0 : (z > 0xFFFF ? 0xFFFF : z));
+  if (!ge_z_pass(FUNC, nz, p.zbuf[index])) {
+    ++g_ge_stat.zfail;
+    return false;
+  }
+  if constexpr (WRITE) p.zbuf[index] = (u16)nz;
+  return true;
+}
+
+// [function][writes]
+constexpr DepthFn k_depth[8][2] = {
+    {depth_test<0, false>, depth_test<0, true>}, {depth_test<1, false>, depth_test<1, true>},
+    {depth_test<2, false>, depth_test<2, true>}, {depth_test<3, false>, depth_test<3, true>},
+    {depth_test<4, false>, depth_test<4, true>}, {depth_test<5, false>, depth_test<5, true>},
+    {depth_test<6, false>, depth_test<6, true>}, {depth_test<7, false>, depth_test<7, true>},
+};
+
 void resolve(PixState& p) {
   p.valid = true;
   p.gen = g_ge_state_gen;
@@ -569,6 +598,7 @@ void resolve(PixState& p) {
   p.z_func = ge.z_func & 7;
   p.z_stride = ge_zbuf_stride();
   p.zbuf = ge_zbuf_ptr();
+  p.depth = p.z_test ? k_depth[p.z_func][p.z_write] : depth_off;
 
   p.src_factor = ge.blend_mode & 0xF;
   p.dst_factor = (ge.blend_mode >> 4) & 0xF;
@@ -631,17 +661,7 @@ bool ge_depth_stage(int x, int y, int z) {
   // pixel's entry.
   if (x < 0 || y < 0 || x >= kGeScreenW || y >= kGeScreenH) return false;
   const PixState& p = pix();
-  if (!p.z_test) return true;
-  u32 index = (u32)y * p.z_stride + (u32)x;
-  if (index > 0x21FFF) return false;
-  u16* zbuf = p.zbuf;
-  u32 nz = (u32)(z < 0 ? 0 : (z > 0xFFFF ? 0xFFFF : z));
-  if (!ge_z_pass(p.z_func, nz, zbuf[index])) {
-    ++g_ge_stat.zfail;
-    return false;
-  }
-  if (p.z_write) zbuf[index] = (u16)nz;
-  return true;
+  return p.depth(p, x, y, z);
 }
 
 void put_px_rgba_z(int x, int y, int z, int r, int g, int b, int a) {
