@@ -499,11 +499,17 @@ void bilinear_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
   if (s.stat_on) g_ge_stat.texa0 += (u32)alpha0;
 }
 
-// AVX2, 8888 texels: the four texels of eight pixels gathered at once from their addresses,
-// counted with lane masks and mixed as bilinear_mix does, channel by channel.
-template <bool SWZ>
-__attribute__((target("avx2"))) inline __m256i addr_8888_avx2(const Sampler& s, __m256i u, __m256i v) {
-  const __m256i c = _mm256_slli_epi32(u, 2);
+// AVX2, 8888 and 4- and 8-bit indexed texels: the four texels of eight pixels gathered at
+// once (indexed ones: their indices from guest memory, then their colours from the decoded
+// palette), counted with lane masks and mixed as bilinear_mix does, channel by channel.
+
+// Guest addresses of the texels at columns u, rows v, as texel_addr<FMT, SWZ> computes them.
+template <u32 FMT, bool SWZ>
+__attribute__((target("avx2"))) inline __m256i addr_avx2(const Sampler& s, __m256i u, __m256i v) {
+  __m256i c;  // the byte in the row
+  if constexpr (FMT == kTex8888) c = _mm256_slli_epi32(u, 2);
+  if constexpr (FMT == kTexClut8) c = u;
+  if constexpr (FMT == kTexClut4) c = _mm256_srli_epi32(_mm256_slli_epi32(u, 2), 3);
   __m256i a;
   if constexpr (SWZ) {
     a = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 3), _mm256_set1_epi32((int)s.swz_row)),
@@ -516,6 +522,32 @@ __attribute__((target("avx2"))) inline __m256i addr_8888_avx2(const Sampler& s, 
   a = _mm256_add_epi32(a, _mm256_set1_epi32((int)s.base));
   return _mm256_and_si256(a, _mm256_set1_epi32((int)kGuestAddrMask));
 }
+
+// The texels themselves, as fetch_plain / fetch_clut give them.
+template <u32 FMT, bool SWZ>
+__attribute__((target("avx2"))) inline __m256i fetch_avx2(const Sampler& s, __m256i u, __m256i v) {
+  // The index is named first: the gather is a macro on some compilers, and the template
+  // arguments' comma would split its arguments.
+  const __m256i at = addr_avx2<FMT, SWZ>(s, u, v);
+  const __m256i word = _mm256_i32gather_epi32((const int*)s.ram, at, 1);
+  if constexpr (FMT == kTex8888) {
+    return word;
+  } else {
+    __m256i val = _mm256_and_si256(word, _mm256_set1_epi32(0xFF));
+    if constexpr (FMT == kTexClut4) {
+      const __m256i nibble = _mm256_slli_epi32(_mm256_and_si256(u, _mm256_set1_epi32(1)), 2);
+      val = _mm256_and_si256(_mm256_srlv_epi32(val, nibble), _mm256_set1_epi32(0xF));
+    }
+    const __m256i index =
+        _mm256_or_si256(_mm256_and_si256(_mm256_srl_epi32(val, _mm_cvtsi32_si128((int)s.clut_shift)),
+                                         _mm256_set1_epi32((int)(s.clut_mask & 0xFF))),
+                        _mm256_set1_epi32((int)s.clut_off));
+    return _mm256_i32gather_epi32((const int*)s_clut_dec, index, 4);
+  }
+}
+
+template <u32 FMT, bool SWZ>
+constexpr FetchFn k_fetch_of = FMT == kTex8888 ? fetch_plain<FMT, SWZ> : fetch_clut<FMT, SWZ>;
 
 // Texels of eight pixels: how many have colour, and how many have alpha 0.
 __attribute__((target("avx2"))) inline void count_8_avx2(__m256i c, u64& nonzero, u64& alpha0) {
@@ -541,11 +573,10 @@ __attribute__((target("avx2"))) inline __m256i mix_pixel_avx2(__m256i top, __m25
   return mix_step_avx2<K>(_mm256_or_si256(t, _mm256_slli_epi32(b, 16)), wv);
 }
 
-template <bool SWZ>
-__attribute__((target("avx2"))) void bilinear_row_8888_avx2(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
+template <u32 FMT, bool SWZ>
+__attribute__((target("avx2"))) void bilinear_row_avx2(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
   Taps t;
   u64 nonzero = 0, alpha0 = 0;
-  const int* ram = (const int*)s.ram;
   const __m256i zero = _mm256_setzero_si256(), w256 = _mm256_set1_epi32(256);
   for (int base = 0; base < n; base += kTapChunk) {
     const int m = n - base < kTapChunk ? n - base : kTapChunk;
@@ -555,10 +586,10 @@ __attribute__((target("avx2"))) void bilinear_row_8888_avx2(const Sampler& s, co
       for (; i + 8 <= m; i += 8) {
         const __m256i u0 = _mm256_load_si256((const __m256i*)&t.u0[i]), u1 = _mm256_load_si256((const __m256i*)&t.u1[i]);
         const __m256i v0 = _mm256_load_si256((const __m256i*)&t.v0[i]), v1 = _mm256_load_si256((const __m256i*)&t.v1[i]);
-        const __m256i c00 = _mm256_i32gather_epi32(ram, addr_8888_avx2<SWZ>(s, u0, v0), 1);
-        const __m256i c10 = _mm256_i32gather_epi32(ram, addr_8888_avx2<SWZ>(s, u1, v0), 1);
-        const __m256i c01 = _mm256_i32gather_epi32(ram, addr_8888_avx2<SWZ>(s, u0, v1), 1);
-        const __m256i c11 = _mm256_i32gather_epi32(ram, addr_8888_avx2<SWZ>(s, u1, v1), 1);
+        const __m256i c00 = fetch_avx2<FMT, SWZ>(s, u0, v0);
+        const __m256i c10 = fetch_avx2<FMT, SWZ>(s, u1, v0);
+        const __m256i c01 = fetch_avx2<FMT, SWZ>(s, u0, v1);
+        const __m256i c11 = fetch_avx2<FMT, SWZ>(s, u1, v1);
         count_8_avx2(c00, nonzero, alpha0);
         count_8_avx2(c10, nonzero, alpha0);
         count_8_avx2(c01, nonzero, alpha0);
@@ -581,8 +612,8 @@ __attribute__((target("avx2"))) void bilinear_row_8888_avx2(const Sampler& s, co
     }
     for (; i < m; ++i) {
       const u32 u0 = (u32)t.u0[i], u1 = (u32)t.u1[i], v0 = (u32)t.v0[i], v1 = (u32)t.v1[i];
-      const u32 c00 = fetch_plain<kTex8888, SWZ>(s, u0, v0), c10 = fetch_plain<kTex8888, SWZ>(s, u1, v0);
-      const u32 c01 = fetch_plain<kTex8888, SWZ>(s, u0, v1), c11 = fetch_plain<kTex8888, SWZ>(s, u1, v1);
+      constexpr FetchFn F = k_fetch_of<FMT, SWZ>;
+      const u32 c00 = F(s, u0, v0), c10 = F(s, u1, v0), c01 = F(s, u0, v1), c11 = F(s, u1, v1);
       nonzero += (u64)((c00 & 0xFFFFFF) != 0) + ((c10 & 0xFFFFFF) != 0) + ((c01 & 0xFFFFFF) != 0) +
                  ((c11 & 0xFFFFFF) != 0);
       alpha0 += (u64)((c00 >> 24) == 0) + ((c10 >> 24) == 0) + ((c01 >> 24) == 0) + ((c11 >> 24) == 0);
@@ -630,8 +661,14 @@ constexpr std::array<RowFn, 2> k_rows[11][2] = {
 };
 
 RowFn pick_row(u32 fmt, bool swizzled, bool bilinear) {
-  if (fmt == kTex8888 && bilinear && simd_level() >= kGeSimdAvx2)
-    return swizzled ? bilinear_row_8888_avx2<true> : bilinear_row_8888_avx2<false>;
+  if (bilinear && simd_level() >= kGeSimdAvx2) {
+    switch (fmt) {
+      case kTex8888: return swizzled ? bilinear_row_avx2<kTex8888, true> : bilinear_row_avx2<kTex8888, false>;
+      case kTexClut4: return swizzled ? bilinear_row_avx2<kTexClut4, true> : bilinear_row_avx2<kTexClut4, false>;
+      case kTexClut8: return swizzled ? bilinear_row_avx2<kTexClut8, true> : bilinear_row_avx2<kTexClut8, false>;
+      default: break;
+    }
+  }
   return (fmt <= kTexDxt5 ? k_rows[fmt][swizzled ? 1 : 0] : rows_of<fetch_white>())[bilinear ? 1 : 0];
 }
 

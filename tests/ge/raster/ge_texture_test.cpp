@@ -312,7 +312,7 @@ TEST_F(GeTexture, RowsSampleAsSinglePixelsAtEverySimdLevel) {
     m.poke<u32>(kTex + i, i % 12 == 0 ? seed & 0xFF000000 : i % 12 == 4 ? seed & 0x00FFFFFF : seed);
   }
   for (u32 k = 0; k < 256; ++k) m.poke<u32>(kClut + 4 * k, k % 5 == 0 ? 0 : k * 0x01030507u);
-  load_clut(3 | 0xFF << 8, 1024);
+  load_clut(3 | 1 << 2 | 0x3F << 8 | 3 << 16, 1024);  // index shift 1, mask 0x3F, offset 0x30
   const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
   const f32 awkward[] = {nan,   inf,   -inf,   1073741824.0f, -1073741824.0f, 3e9f, -3e9f,  -0.0f,   -0.5f,
                          -1.0f, 0.25f, 15.5f,  15.999f,       16.0f,          -16.75f, 255.5f, 600.25f, 1e-7f};
@@ -321,11 +321,12 @@ TEST_F(GeTexture, RowsSampleAsSinglePixelsAtEverySimdLevel) {
     for (f32 v : {0.5f, -3.25f, nan, 7.75f, 1e9f}) row.push_back(GeSpanPixel{0, u, v, 256, 0, 0, 0, 0});
   for (int i = 0; i < 37; ++i) row.push_back(GeSpanPixel{0, -20.0f + 1.37f * (f32)i, 9.0f - 0.61f * (f32)i, 256, 0, 0, 0, 0});
   std::vector<u32> got(row.size());
-  // 8888 (gathered on its own path with AVX2) swizzled and linear, and an indexed format.
+  // The formats gathered on their own paths with AVX2 (8888, 4- and 8-bit indexed), in both
+  // layouts, and one sampled texel by texel at every level.
   const struct {
     u32 fmt;
     bool swizzled;
-  } layouts[] = {{3, true}, {3, false}, {5, false}};
+  } layouts[] = {{3, true}, {3, false}, {4, true}, {5, false}, {1, true}};
   for (int level = kGeSimdSse2; level <= ge_simd_best(); ++level) {
     ASSERT_EQ(ge_simd_set(level), level);
     for (const auto& layout : layouts) {
