@@ -499,17 +499,15 @@ void bilinear_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
   if (s.stat_on) g_ge_stat.texa0 += (u32)alpha0;
 }
 
-// AVX2, 8888 and 4- and 8-bit indexed texels: the four texels of eight pixels gathered at
+// AVX2, 16- and 32-bit and 4- and 8-bit indexed texels: the four texels of eight pixels gathered at
 // once (indexed ones: their indices from guest memory, then their colours from the decoded
 // palette), counted with lane masks and mixed as bilinear_mix does, channel by channel.
 
 // Guest addresses of the texels at columns u, rows v, as texel_addr<FMT, SWZ> computes them.
 template <u32 FMT, bool SWZ>
 __attribute__((target("avx2"))) inline __m256i addr_avx2(const Sampler& s, __m256i u, __m256i v) {
-  __m256i c;  // the byte in the row
-  if constexpr (FMT == kTex8888) c = _mm256_slli_epi32(u, 2);
-  if constexpr (FMT == kTexClut8) c = u;
-  if constexpr (FMT == kTexClut4) c = _mm256_srli_epi32(_mm256_slli_epi32(u, 2), 3);
+  // The byte in the row, u * bits / 8 in 32 bits as texel_addr computes it.
+  const __m256i c = _mm256_srli_epi32(_mm256_slli_epi32(u, __builtin_ctz(bits_per_texel(FMT))), 3);
   __m256i a;
   if constexpr (SWZ) {
     a = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 3), _mm256_set1_epi32((int)s.swz_row)),
@@ -523,6 +521,21 @@ __attribute__((target("avx2"))) inline __m256i addr_avx2(const Sampler& s, __m25
   return _mm256_and_si256(a, _mm256_set1_epi32((int)kGuestAddrMask));
 }
 
+// Bits SHIFT.. of a 16-bit texel under MASK, widened to 0-255 as ge_unpack16 does: x * 255 /
+// 31 (or 63) by a multiply and a shift (exact for every 5- and 6-bit x), x * 17 for 4 bits.
+template <int SHIFT, int MASK>
+__attribute__((target("avx2"))) inline __m256i widen_avx2(__m256i texel) {
+  const __m256i x = _mm256_and_si256(_mm256_srli_epi32(texel, SHIFT), _mm256_set1_epi32(MASK));
+  if constexpr (MASK == 31) return _mm256_srli_epi32(_mm256_mullo_epi32(x, _mm256_set1_epi32(255 * 33826)), 20);
+  if constexpr (MASK == 63) return _mm256_srli_epi32(_mm256_mullo_epi32(x, _mm256_set1_epi32(255 * 16645)), 20);
+  return _mm256_mullo_epi32(x, _mm256_set1_epi32(17));
+}
+
+__attribute__((target("avx2"))) inline __m256i rgba_avx2(__m256i r, __m256i g, __m256i b, __m256i a) {
+  return _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 8)),
+                         _mm256_or_si256(_mm256_slli_epi32(b, 16), _mm256_slli_epi32(a, 24)));
+}
+
 // The texels themselves, as fetch_plain / fetch_clut give them.
 template <u32 FMT, bool SWZ>
 __attribute__((target("avx2"))) inline __m256i fetch_avx2(const Sampler& s, __m256i u, __m256i v) {
@@ -532,6 +545,14 @@ __attribute__((target("avx2"))) inline __m256i fetch_avx2(const Sampler& s, __m2
   const __m256i word = _mm256_i32gather_epi32((const int*)s.ram, at, 1);
   if constexpr (FMT == kTex8888) {
     return word;
+  } else if constexpr (FMT == kTex5650) {
+    return rgba_avx2(widen_avx2<0, 31>(word), widen_avx2<5, 63>(word), widen_avx2<11, 31>(word), _mm256_set1_epi32(255));
+  } else if constexpr (FMT == kTex5551) {
+    const __m256i a = _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(word, 15), _mm256_set1_epi32(1)),
+                                         _mm256_set1_epi32(255));
+    return rgba_avx2(widen_avx2<0, 31>(word), widen_avx2<5, 31>(word), widen_avx2<10, 31>(word), a);
+  } else if constexpr (FMT == kTex4444) {
+    return rgba_avx2(widen_avx2<0, 15>(word), widen_avx2<4, 15>(word), widen_avx2<8, 15>(word), widen_avx2<12, 15>(word));
   } else {
     __m256i val = _mm256_and_si256(word, _mm256_set1_epi32(0xFF));
     if constexpr (FMT == kTexClut4) {
@@ -547,7 +568,7 @@ __attribute__((target("avx2"))) inline __m256i fetch_avx2(const Sampler& s, __m2
 }
 
 template <u32 FMT, bool SWZ>
-constexpr FetchFn k_fetch_of = FMT == kTex8888 ? fetch_plain<FMT, SWZ> : fetch_clut<FMT, SWZ>;
+constexpr FetchFn k_fetch_of = FMT <= kTex8888 ? fetch_plain<FMT, SWZ> : fetch_clut<FMT, SWZ>;
 
 // Texels of eight pixels: how many have colour, and how many have alpha 0.
 __attribute__((target("avx2"))) inline void count_8_avx2(__m256i c, u64& nonzero, u64& alpha0) {
@@ -663,6 +684,9 @@ constexpr std::array<RowFn, 2> k_rows[11][2] = {
 RowFn pick_row(u32 fmt, bool swizzled, bool bilinear) {
   if (bilinear && simd_level() >= kGeSimdAvx2) {
     switch (fmt) {
+      case kTex5650: return swizzled ? bilinear_row_avx2<kTex5650, true> : bilinear_row_avx2<kTex5650, false>;
+      case kTex5551: return swizzled ? bilinear_row_avx2<kTex5551, true> : bilinear_row_avx2<kTex5551, false>;
+      case kTex4444: return swizzled ? bilinear_row_avx2<kTex4444, true> : bilinear_row_avx2<kTex4444, false>;
       case kTex8888: return swizzled ? bilinear_row_avx2<kTex8888, true> : bilinear_row_avx2<kTex8888, false>;
       case kTexClut4: return swizzled ? bilinear_row_avx2<kTexClut4, true> : bilinear_row_avx2<kTexClut4, false>;
       case kTexClut8: return swizzled ? bilinear_row_avx2<kTexClut8, true> : bilinear_row_avx2<kTexClut8, false>;

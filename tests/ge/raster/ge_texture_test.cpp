@@ -321,12 +321,12 @@ TEST_F(GeTexture, RowsSampleAsSinglePixelsAtEverySimdLevel) {
     for (f32 v : {0.5f, -3.25f, nan, 7.75f, 1e9f}) row.push_back(GeSpanPixel{0, u, v, 256, 0, 0, 0, 0});
   for (int i = 0; i < 37; ++i) row.push_back(GeSpanPixel{0, -20.0f + 1.37f * (f32)i, 9.0f - 0.61f * (f32)i, 256, 0, 0, 0, 0});
   std::vector<u32> got(row.size());
-  // The formats gathered on their own paths with AVX2 (8888, 4- and 8-bit indexed), in both
-  // layouts, and one sampled texel by texel at every level.
+  // The formats gathered on their own paths with AVX2 (16- and 32-bit, 4- and 8-bit indexed),
+  // in both layouts, and one sampled texel by texel at every level (DXT1).
   const struct {
     u32 fmt;
     bool swizzled;
-  } layouts[] = {{3, true}, {3, false}, {4, true}, {5, false}, {1, true}};
+  } layouts[] = {{0, false}, {1, true}, {2, false}, {3, true}, {3, false}, {4, true}, {5, false}, {8, false}};
   for (int level = kGeSimdSse2; level <= ge_simd_best(); ++level) {
     ASSERT_EQ(ge_simd_set(level), level);
     for (const auto& layout : layouts) {
