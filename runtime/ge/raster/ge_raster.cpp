@@ -47,7 +47,10 @@ inline s64 snap(f32 c) {
   f32 f = c * 16.0f + 0.375f;
   if (f > kSnapLimit) f = kSnapLimit;
   if (f < -kSnapLimit) f = -kSnapLimit;
-  return (s64)std::floor(f);
+  // floor without the library call: the truncated value is a whole float, so comparing it
+  // with f in float is exact.
+  const s64 i = (s64)f;
+  return (f32)i > f ? i - 1 : i;
 }
 
 inline int z_clamp(f32 z) { return z < 0.0f ? 0 : (z > 65535.0f ? 65535 : (int)z); }
@@ -691,23 +694,11 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   auto bias = [](s64 X1, s64 Y1, s64 X2, s64 Y2) -> s64 { return (Y2 > Y1 || (Y2 == Y1 && X2 <= X1)) ? 1 : 0; };
   const s64 ab_bias = bias(XA, YA, XB, YB), bc_bias = bias(XB, YB, XC, YC), ca_bias = bias(XC, YC, XA, YA);
 
-  // Attributes as C + (A - C) wA + (B - C) wB.
   const f32 inv_area = 1.0f / (f32)area;
-  auto attr = [&](f32 GeScreenVertex::*f) { return Attr{c->*f, a->*f - c->*f, b->*f - c->*f}; };
-  auto attr_i = [&](s32 GeScreenVertex::*f) {
-    return Attr{(f32)(c->*f), (f32)(a->*f - c->*f), (f32)(b->*f - c->*f)};
-  };
-  const Attr az = attr(&GeScreenVertex::z);
   const bool tex = texturing();
-  const Attr au = attr(&GeScreenVertex::u), av = attr(&GeScreenVertex::v), aq = attr(&GeScreenVertex::q);
   const bool gouraud = ge.shade_model != 0;
-  const Attr ar = attr_i(&GeScreenVertex::r), ag = attr_i(&GeScreenVertex::g), abl = attr_i(&GeScreenVertex::b),
-             aa = attr_i(&GeScreenVertex::a);
-  const int flat[4] = {p2->r, p2->g, p2->b, p2->a};
   const bool fog = mode && ge.fog_enable && !clear;
-  const Attr af = attr(&GeScreenVertex::fog);
   const bool depth = use_depth(mode);
-
   const u32 cw = ge.clear_word;
   const bool clear_depth = clear && (cw & 0x400);
   const bool clear_colour = clear && (cw & 0x300);
@@ -734,18 +725,25 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     t.bc_bias = bc_bias;
     t.ca_bias = ca_bias;
     t.inv_area = inv_area;
-    t.af = af;
-    const Attr* const zuvq[4] = {&az, &au, &av, &aq};
-    const Attr* const rgba[4] = {&ar, &ag, &abl, &aa};
-    for (int k = 0; k < 4; ++k) {
-      t.zuvq_c[k] = zuvq[k]->c;
-      t.zuvq_a[k] = zuvq[k]->da;
-      t.zuvq_b[k] = zuvq[k]->db;
-      t.rgba_c[k] = rgba[k]->c;
-      t.rgba_a[k] = rgba[k]->da;
-      t.rgba_b[k] = rgba[k]->db;
-      t.flat[k] = flat[k];
-    }
+    t.af = Attr{c->fog, a->fog - c->fog, b->fog - c->fog};
+    // The attribute planes four lanes at a time, each lane the difference Attr takes: (z, q,
+    // u, v) loaded in one piece and put in (z, u, v, q) order; the colour differences taken in
+    // integers and then converted, as attr_i does. Stored whole, so that tri_rows loads them
+    // from one store each.
+    auto zuvq = [](const GeScreenVertex* p) {
+      const __m128 zquv = _mm_loadu_ps(&p->z);
+      return _mm_shuffle_ps(zquv, zquv, _MM_SHUFFLE(1, 3, 2, 0));
+    };
+    auto rgba = [](const GeScreenVertex* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p->r)); };
+    const __m128 za = zuvq(a), zb = zuvq(b), zc = zuvq(c);
+    _mm_store_ps(t.zuvq_c, zc);
+    _mm_store_ps(t.zuvq_a, _mm_sub_ps(za, zc));
+    _mm_store_ps(t.zuvq_b, _mm_sub_ps(zb, zc));
+    const __m128i ca = rgba(a), cb = rgba(b), cc = rgba(c);
+    _mm_store_ps(t.rgba_c, _mm_cvtepi32_ps(cc));
+    _mm_store_ps(t.rgba_a, _mm_cvtepi32_ps(_mm_sub_epi32(ca, cc)));
+    _mm_store_ps(t.rgba_b, _mm_cvtepi32_ps(_mm_sub_epi32(cb, cc)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t.flat), rgba(p2));
     t.min_z = (int)ge.min_z;
     t.max_z = (int)ge.max_z;
     t.zstride = zstride;
@@ -769,6 +767,18 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     return;
   }
   flush_queue();
+
+  // Attributes as C + (A - C) wA + (B - C) wB.
+  auto attr = [&](f32 GeScreenVertex::*f) { return Attr{c->*f, a->*f - c->*f, b->*f - c->*f}; };
+  auto attr_i = [&](s32 GeScreenVertex::*f) {
+    return Attr{(f32)(c->*f), (f32)(a->*f - c->*f), (f32)(b->*f - c->*f)};
+  };
+  const Attr az = attr(&GeScreenVertex::z);
+  const Attr au = attr(&GeScreenVertex::u), av = attr(&GeScreenVertex::v), aq = attr(&GeScreenVertex::q);
+  const Attr ar = attr_i(&GeScreenVertex::r), ag = attr_i(&GeScreenVertex::g), abl = attr_i(&GeScreenVertex::b),
+             aa = attr_i(&GeScreenVertex::a);
+  const int flat[4] = {p2->r, p2->g, p2->b, p2->a};
+  const Attr af = attr(&GeScreenVertex::fog);
 
   const GeTraceSwitches& sw = ge_trace_switches();
   const GeScreenVertex* const order[3] = {a, b, c};
