@@ -41,16 +41,12 @@ constexpr f32 kSnapLimit = 536870912.0f;
 
 inline int imin(int a, int b) { return a < b ? a : b; }
 inline int imax(int a, int b) { return a > b ? a : b; }
-inline int ceil_i(f32 f) { return -ge_floor_i(-f); }
-
-inline s64 snap(f32 c) {
-  f32 f = c * 16.0f + 0.375f;
-  if (f > kSnapLimit) f = kSnapLimit;
-  if (f < -kSnapLimit) f = -kSnapLimit;
-  // floor without the library call: the truncated value is a whole float, so comparing it
-  // with f in float is exact.
-  const s64 i = (s64)f;
-  return (f32)i > f ? i - 1 : i;
+// Four finite floats limited to [-limit, limit] (limit below 2^31) and rounded towards minus
+// infinity: the truncated value is a whole float, so comparing it with the input is exact.
+inline __m128i floor_lanes(__m128 f, f32 limit) {
+  f = _mm_min_ps(_mm_max_ps(f, _mm_set1_ps(-limit)), _mm_set1_ps(limit));
+  const __m128i i = _mm_cvttps_epi32(f);
+  return _mm_add_epi32(i, _mm_castps_si128(_mm_cmplt_ps(f, _mm_cvtepi32_ps(i))));
 }
 
 inline int z_clamp(f32 z) { return z < 0.0f ? 0 : (z > 65535.0f ? 65535 : (int)z); }
@@ -659,19 +655,38 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     return;
   }
 
-  // Bounding box in whole pixels, inclusive, inside the scissor and the screen.
-  f32 minx = std::fmin(p0->x, std::fmin(p1->x, p2->x)), maxx = std::fmax(p0->x, std::fmax(p1->x, p2->x));
-  f32 miny = std::fmin(p0->y, std::fmin(p1->y, p2->y)), maxy = std::fmax(p0->y, std::fmax(p1->y, p2->y));
-  int bx0 = imax(imax(ge_floor_i(minx), (int)ge.scissor_x1), 0);
-  int by0 = imax(imax(ge_floor_i(miny), (int)ge.scissor_y1), 0);
-  int bx1 = imin(imin(ceil_i(maxx), (int)ge.scissor_x2), kGeScreenW - 1);
-  int by1 = imin(imin(ceil_i(maxy), (int)ge.scissor_y2), kGeScreenH - 1);
+  // Bounding box in whole pixels, inclusive, inside the scissor and the screen, and the
+  // vertices snapped, x and y in SSE lanes (the positions are finite).
+  const __m128 xy01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p0->x)),
+                                   reinterpret_cast<const __m64*>(&p1->x));  // x0 y0 x1 y1
+  const __m128 xy22 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p2->x)),
+                                   reinterpret_cast<const __m64*>(&p2->x));  // x2 y2 x2 y2
+  __m128 lo = _mm_min_ps(xy01, xy22), hi = _mm_max_ps(xy01, xy22);
+  lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+  hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
+  // (min x, min y, -max x, -max y) rounded down as ge_floor_i rounds: the ceilings of the
+  // maxima come back negated.
+  alignas(16) int box[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(box),
+                  floor_lanes(_mm_movelh_ps(lo, _mm_xor_ps(hi, _mm_set1_ps(-0.0f))), 1073741824.0f));
+  int bx0 = imax(imax(box[0], (int)ge.scissor_x1), 0);
+  int by0 = imax(imax(box[1], (int)ge.scissor_y1), 0);
+  int bx1 = imin(imin(-box[2], (int)ge.scissor_x2), kGeScreenW - 1);
+  int by1 = imin(imin(-box[3], (int)ge.scissor_y2), kGeScreenH - 1);
   if (bx0 > bx1 || by0 > by1) return;
 
   const GeScreenVertex* a = p0;
   const GeScreenVertex* b = p1;
   const GeScreenVertex* c = p2;
-  s64 XA = snap(a->x), YA = snap(a->y), XB = snap(b->x), YB = snap(b->y), XC = snap(c->x), YC = snap(c->y);
+  // The vertices in 1/16 pixels, a little past the pixel centre's rounding, held within the snap
+  // limit and rounded down: x0 x1 x2 and y0 y1 y2 in lanes.
+  const __m128 sixteen = _mm_set1_ps(16.0f), eighth3 = _mm_set1_ps(0.375f);
+  alignas(16) int sx[4], sy[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(sx),
+                  floor_lanes(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(0, 0, 2, 0)), sixteen), eighth3), kSnapLimit));
+  _mm_store_si128(reinterpret_cast<__m128i*>(sy),
+                  floor_lanes(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(1, 1, 3, 1)), sixteen), eighth3), kSnapLimit));
+  s64 XA = sx[0], YA = sy[0], XB = sx[1], YB = sy[1], XC = sx[2], YC = sy[2];
   s64 area = (XB - XA) * (YC - YA) - (YB - YA) * (XC - XA);
   if (area == 0) {
     if (mode) ++g_ge_stat.deg3d;
