@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/ge/diag/ge_diag.h"
@@ -134,6 +136,70 @@ TEST_F(Raster, SharedEdgesAreDrawnExactlyOnceByTheTopLeftRule) {
       if ((px(x, y) & 0xFF) != want && wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << ": " << (px(x, y) & 0xFF);
     }
   EXPECT_EQ(wrong, 0);
+}
+
+// Random triangles with vertices on and off the screen, at any fraction of a pixel (negative
+// ones too) and now and then far outside, cover exactly the pixels whose centres lie inside the
+// edges through the vertices snapped down to sixteenths (3/8 past the nearest), by the
+// top-left rule.
+TEST_F(Raster, CoverageFollowsTheSnappedVerticesOnAndOffTheScreen) {
+  auto snap = [](f32 c) {
+    f32 f = c * 16.0f + 0.375f;
+    f = std::fmin(std::fmax(f, -536870912.0f), 536870912.0f);
+    return (s64)std::floor(f);
+  };
+  u32 seed = 20261214;
+  auto rndf = [&seed](f32 lo, f32 hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * (f32)(seed >> 8) / 16777216.0f;
+  };
+  int covered = 0;
+  for (int n = 0; n < 300; ++n) {
+    GeScreenVertex v[3];
+    for (GeScreenVertex& p : v) {
+      p = V(rndf(-60.0f, 540.0f), rndf(-60.0f, 330.0f));
+      if (n % 4 == 0) p = V(std::round(p.x * 16.0f) / 16.0f, std::round(p.y * 16.0f) / 16.0f);  // on the grid
+      if (n % 25 == 0) p.x *= 4.0e7f;
+    }
+    if (n % 3 == 0) {  // small, as most triangles of a mesh are
+      for (int k = 1; k < 3; ++k) {
+        v[k].x = v[0].x + rndf(-6.0f, 6.0f);
+        v[k].y = v[0].y + rndf(-6.0f, 6.0f);
+      }
+    }
+    std::memset(m.ram + kFb, 0, 512 * 272 * 4);
+    raster_tri(&v[0], &v[1], &v[2], 0);
+
+    s64 X[3], Y[3];
+    for (int k = 0; k < 3; ++k) {
+      X[k] = snap(v[k].x);
+      Y[k] = snap(v[k].y);
+    }
+    const s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area < 0) {
+      std::swap(X[1], X[2]);
+      std::swap(Y[1], Y[2]);
+    }
+    auto inside = [&](int x, int y) {
+      if (area == 0) return false;
+      for (int k = 0; k < 3; ++k) {
+        const s64 X1 = X[k], Y1 = Y[k], X2 = X[(k + 1) % 3], Y2 = Y[(k + 1) % 3];
+        const s64 e = (16 * (s64)y + 8 - Y1) * (X2 - X1) - (16 * (s64)x + 8 - X1) * (Y2 - Y1);
+        const s64 bias = (Y2 > Y1 || (Y2 == Y1 && X2 <= X1)) ? 1 : 0;
+        if (e < bias) return false;
+      }
+      return true;
+    };
+    int wrong = 0;
+    for (int y = 0; y < 272; ++y)
+      for (int x = 0; x < 480; ++x) {
+        const bool want = inside(x, y), got = px(x, y) != 0;
+        covered += want;
+        if (want != got && wrong++ < 3)
+          ADD_FAILURE() << "triangle " << n << " pixel " << x << "," << y << (want ? " missed" : " drawn");
+      }
+  }
+  EXPECT_GT(covered, 100000);  // the triangles are not all off the screen
 }
 
 TEST_F(Raster, DegenerateTrianglesDrawNothing) {
