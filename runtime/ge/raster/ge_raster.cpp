@@ -409,11 +409,15 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
       if (depth_first && !ge_depth_stage(x, y, z_clamp(z))) continue;
       f32 u = 0.0f, v = 0.0f;
       if (tex) {
-        alignas(16) f32 lanes[4];
-        _mm_store_ps(lanes, zuvq);
-        if (mode && lanes[3] != 0.0f) _mm_store_ps(lanes, _mm_div_ps(zuvq, _mm_set1_ps(lanes[3])));
-        u = lanes[1];
-        v = lanes[2];
+        // u / q and v / q in the lanes, kept as they are where q is 0 (through mode: q is 1).
+        __m128 uv = zuvq;
+        if (mode) {
+          const __m128 q = _mm_shuffle_ps(zuvq, zuvq, _MM_SHUFFLE(3, 3, 3, 3));
+          const __m128 keep = _mm_cmpeq_ps(q, _mm_setzero_ps());
+          uv = _mm_or_ps(_mm_and_ps(keep, zuvq), _mm_andnot_ps(keep, _mm_div_ps(zuvq, q)));
+        }
+        u = _mm_cvtss_f32(_mm_shuffle_ps(uv, uv, _MM_SHUFFLE(1, 1, 1, 1)));
+        v = _mm_cvtss_f32(_mm_movehl_ps(uv, uv));
       }
       alignas(16) int col[4];
       if (gouraud) {
