@@ -746,7 +746,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     t.inv_area = inv_area;
     t.af = Attr{c->fog, a->fog - c->fog, b->fog - c->fog};
     // The attribute planes four lanes at a time, each lane the difference Attr takes: (z, q,
-    // u, v) loaded in one piece and put in (z, u, v, q) order; the colour differences taken in
+    // u, v) loaded at once and put in (z, u, v, q) order; the colour differences taken in
     // integers and then converted, as attr_i does. Stored whole, so that tri_rows loads them
     // from one store each.
     auto zuvq = [](const GeScreenVertex* p) {
