@@ -442,7 +442,7 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
       if (shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3]))
         write_px(t.depth, x, y, z, out);
     }
-    ge_shade_span(y, row, gathered);
+    if (gathered) ge_shade_span(y, row, gathered);
   }
   g_ge_stat.zrange += outside;
 }
