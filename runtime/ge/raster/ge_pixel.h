@@ -23,8 +23,8 @@ struct GeSpanPixel {
   int fog;
   int r, g, b, a;
 };
-// shade, then put_px_rgba for each pixel shade keeps, pixel by pixel in order, for pixels of
-// row y that need no depth stage (or have been through it). Outside clear mode only.
+// shade, then put_px_rgba for each pixel shade keeps, for pixels of row y in distinct columns
+// that need no depth stage (or have been through it). Outside clear mode only.
 void ge_shade_span(int y, const GeSpanPixel* px, int n);
 
 // Whether shade can reject a pixel (the alpha test is on outside clear mode). When it cannot,
