@@ -359,14 +359,21 @@ WriteFn pick_write(u32 fmt, bool blend, bool dither, bool mask) {
 constexpr WriteFn k_write_clear[4] = {write_clear<0>, write_clear<1>, write_clear<2>, write_clear<3>};
 constexpr ShadeFn k_shade_tex[5] = {shade_tex<0>, shade_tex<1>, shade_tex<2>, shade_tex<3>, shade_tex<4>};
 
-// ---- 16-bit framebuffer rows ---------------------------------------------------------------
+// ---- rows stored eight pixels at a time ----------------------------------------------------
 
-// Rows into 5650, 5551 and 4444 framebuffers without dithering or write masks, opaque or
-// blended source-alpha-over, collect their coloured pixels (packed RGBA and column) and end in
-// a store stage that reads, blends, packs and writes them eight at a time, one channel to an
-// SSE2 register of 16-bit lanes; eight pixels in consecutive columns are one load and one store.
+// Rows without dithering or write masks, opaque or blended source-alpha-over, collect their
+// coloured pixels (packed RGBA and column) and end in a store stage that reads, blends, packs
+// and writes them eight at a time, one channel to an SSE2 register of 16-bit lanes; eight
+// pixels in consecutive columns are one load and one store (two for 8888).
 // The arithmetic is write_core's, channel by channel. The pixels of a row are in distinct
 // columns, so reading them all before writing any gives the same picture.
+
+// Rows of fewer pixels are written pixel by pixel: on them the store stage costs more than it
+// saves (the small triangles of a mesh give rows of a few pixels).
+constexpr int kStoreRowMin = 8;
+
+template <int MODE, u32 FMT, bool BLEND, bool DITHER, bool MASK>
+void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n);
 
 // x * 255 / 31 for 0 <= x <= 31 as 8x + 7x / 31, and x * 255 / 63 for 0 <= x <= 63 as
 // 4x + x / 21, the small divisions by a multiply-high (exact over these ranges).
@@ -417,40 +424,53 @@ inline __m128i pack16_x8(const Px8& c) {
   }
 }
 
-// The store stage: n pixels of row y, colours col[0 .. n - 1] (packed RGBA, channels 0-255,
-// col readable up to n + 7) in columns xs[0 .. n - 1] (readable up to n + 7), inside the
-// scissor. Returns how many are stored not black.
+// Eight packed RGBA colours (two registers of four) to one channel a register.
+inline Px8 split_rgba_x8(__m128i c0, __m128i c1) {
+  // Low and high halves of each word, sign-extended so that the saturating pack keeps them.
+  const __m128i rg = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(c0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(c1, 16), 16));
+  const __m128i ba = _mm_packs_epi32(_mm_srai_epi32(c0, 16), _mm_srai_epi32(c1, 16));
+  const __m128i byte = _mm_set1_epi16(0xFF);
+  return {_mm_and_si128(rg, byte), _mm_srli_epi16(rg, 8), _mm_and_si128(ba, byte), _mm_srli_epi16(ba, 8)};
+}
+
+// The store stage: n pixels of row y, colours col[0 .. n - 1] (packed RGBA, channels 0-255)
+// in columns xs[0 .. n - 1], inside the scissor. Returns how many are stored not black.
 template <u32 FMT, bool BLEND>
-u64 store16_row(const PixState& p, int y, const u32* col, const int* xs, int n) {
+u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n) {
+  constexpr u32 kBpp = bytes_per_pixel<FMT>();
   u64 nonblack = 0;
   const __m128i byte = _mm_set1_epi16(0xFF), step_lo = _mm_setr_epi32(0, 1, 2, 3), step_hi = _mm_setr_epi32(4, 5, 6, 7);
   for (int j = 0; j < n; j += 8) {
     const int m = n - j < 8 ? n - j : 8;
-    const __m128i c0 = _mm_loadu_si128((const __m128i*)(col + j)), c1 = _mm_loadu_si128((const __m128i*)(col + j + 4));
-    // Low and high halves of each word, sign-extended so that the saturating pack keeps them.
-    const __m128i rg = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(c0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(c1, 16), 16));
-    const __m128i ba = _mm_packs_epi32(_mm_srai_epi32(c0, 16), _mm_srai_epi32(c1, 16));
-    Px8 s{_mm_and_si128(rg, byte), _mm_srli_epi16(rg, 8), _mm_and_si128(ba, byte), _mm_srli_epi16(ba, 8)};
+    alignas(16) u32 tail[8] = {};
+    const u32* c = col + j;
+    if (m < 8) {
+      std::memcpy(tail, c, (size_t)m * 4);
+      c = tail;
+    }
+    Px8 s = split_rgba_x8(_mm_loadu_si128((const __m128i*)c), _mm_loadu_si128((const __m128i*)(c + 4)));
     // Eight pixels in consecutive columns whose bytes do not wrap around the guest space.
-    const u32 addr = p.fb_base + ((u32)y * p.fb_w + (u32)xs[j]) * 2;
+    const u32 addr = p.fb_base + ((u32)y * p.fb_w + (u32)xs[j]) * kBpp;
     bool run = false;
-    if (m == 8 && (addr & kGuestAddrMask) <= kGuestAddrMask - 15) {
+    if (m == 8 && (addr & kGuestAddrMask) <= kGuestAddrMask - (8 * kBpp - 1)) {
       const __m128i x0 = _mm_set1_epi32(xs[j]);
       const __m128i e0 = _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i*)(xs + j)), _mm_add_epi32(x0, step_lo));
       const __m128i e1 = _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i*)(xs + j + 4)), _mm_add_epi32(x0, step_hi));
       run = _mm_movemask_epi8(_mm_and_si128(e0, e1)) == 0xFFFF;
     }
     u8* const at = guest_ptr(p.ram, addr);
-    alignas(16) u16 buf[8] = {};
+    alignas(16) u8 buf[8 * kBpp] = {};
     if constexpr (BLEND) {
-      __m128i d;
-      if (run) {
-        d = _mm_loadu_si128((const __m128i*)at);
-      } else {
-        for (int i = 0; i < m; ++i) std::memcpy(&buf[i], fb_pixel(p, xs[j + i], y, 2), 2);
-        d = _mm_load_si128((const __m128i*)buf);
+      if (!run) {
+        for (int i = 0; i < m; ++i) std::memcpy(&buf[i * kBpp], fb_pixel(p, xs[j + i], y, kBpp), kBpp);
       }
-      const Px8 dp = unpack16_x8<FMT>(d);
+      const u8* const from = run ? at : buf;
+      Px8 dp;
+      if constexpr (FMT == 3) {
+        dp = split_rgba_x8(_mm_loadu_si128((const __m128i*)from), _mm_loadu_si128((const __m128i*)(from + 16)));
+      } else {
+        dp = unpack16_x8<FMT>(_mm_loadu_si128((const __m128i*)from));
+      }
       const __m128i ia = _mm_sub_epi16(byte, s.a);
       s.r = _mm_min_epi16(_mm_add_epi16(div255_x8(_mm_mullo_epi16(s.r, s.a)), div255_x8(_mm_mullo_epi16(dp.r, ia))), byte);
       s.g = _mm_min_epi16(_mm_add_epi16(div255_x8(_mm_mullo_epi16(s.g, s.a)), div255_x8(_mm_mullo_epi16(dp.g, ia))), byte);
@@ -459,12 +479,16 @@ u64 store16_row(const PixState& p, int y, const u32* col, const int* xs, int n) 
     }
     const int black = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(_mm_or_si128(s.r, s.g), s.b), _mm_setzero_si128()));
     nonblack += (u64)(m - __builtin_popcount((unsigned)black & ((1u << (2 * m)) - 1)) / 2);
-    const __m128i out = pack16_x8<FMT>(s);
-    if (run) {
-      _mm_storeu_si128((__m128i*)at, out);
+    u8* const to = run ? at : buf;
+    if constexpr (FMT == 3) {
+      const __m128i rg = _mm_or_si128(s.r, _mm_slli_epi16(s.g, 8)), ba = _mm_or_si128(s.b, _mm_slli_epi16(s.a, 8));
+      _mm_storeu_si128((__m128i*)to, _mm_unpacklo_epi16(rg, ba));
+      _mm_storeu_si128((__m128i*)(to + 16), _mm_unpackhi_epi16(rg, ba));
     } else {
-      _mm_store_si128((__m128i*)buf, out);
-      for (int i = 0; i < m; ++i) std::memcpy(fb_pixel(p, xs[j + i], y, 2), &buf[i], 2);
+      _mm_storeu_si128((__m128i*)to, pack16_x8<FMT>(s));
+    }
+    if (!run) {
+      for (int i = 0; i < m; ++i) std::memcpy(fb_pixel(p, xs[j + i], y, kBpp), &buf[i * kBpp], kBpp);
     }
   }
   return nonblack;
@@ -483,15 +507,19 @@ inline void add_row_counters(const PixState& p, u64 written, u64 nonblack) {
     for (u64 i = 0; i < written; ++i) ge_stat_note_fb(p.fb_base);
 }
 
-// A row into a 16-bit framebuffer through the texture function MODE (-1 untextured), then the
-// store stage. Pixels with a channel outside 0-255 (an untextured vertex colour) are written at
+// A row through the texture function MODE (-1 untextured), then the store stage (shade_span
+// for short rows). Pixels with a channel outside 0-255 (an untextured vertex colour) are written at
 // once, as write_px would.
 template <int MODE, u32 FMT, bool BLEND>
-void shade_span16(const PixState& p, int y, const GeSpanPixel* px, int n) {
+void shade_span_x8(const PixState& p, int y, const GeSpanPixel* px, int n) {
+  if (n < kStoreRowMin) {
+    shade_span<MODE, FMT, BLEND, false, false>(p, y, px, n);
+    return;
+  }
   constexpr int kChunk = 128;
   u32 tex[kChunk];
-  u32 col[kChunk + 8] = {};
-  int xs[kChunk + 8] = {};
+  u32 col[kChunk];
+  int xs[kChunk];
   u64 written = 0, nonblack = 0;
   for (int base = 0; base < n; base += kChunk) {
     const int m = n - base < kChunk ? n - base : kChunk;
@@ -513,27 +541,28 @@ void shade_span16(const PixState& p, int y, const GeSpanPixel* px, int n) {
       xs[k++] = q.x;
     }
     written += (u64)k;
-    nonblack += store16_row<FMT, BLEND>(p, y, col, xs, k);
+    nonblack += store_row_x8<FMT, BLEND>(p, y, col, xs, k);
   }
   add_row_counters(p, written, nonblack);
 }
 
 // [texture function + 1][format][blend]
 template <int MODE>
-constexpr SpanFn k_span16_mode[3][2] = {
-    {shade_span16<MODE, 0, false>, shade_span16<MODE, 0, true>},
-    {shade_span16<MODE, 1, false>, shade_span16<MODE, 1, true>},
-    {shade_span16<MODE, 2, false>, shade_span16<MODE, 2, true>},
+constexpr SpanFn k_span_x8_mode[4][2] = {
+    {shade_span_x8<MODE, 0, false>, shade_span_x8<MODE, 0, true>},
+    {shade_span_x8<MODE, 1, false>, shade_span_x8<MODE, 1, true>},
+    {shade_span_x8<MODE, 2, false>, shade_span_x8<MODE, 2, true>},
+    {shade_span_x8<MODE, 3, false>, shade_span_x8<MODE, 3, true>},
 };
 
-SpanFn pick_span16(int mode, u32 fmt, bool blend) {
+SpanFn pick_span_x8(int mode, u32 fmt, bool blend) {
   switch (mode) {
-    case -1: return k_span16_mode<-1>[fmt][blend];
-    case 0: return k_span16_mode<0>[fmt][blend];
-    case 1: return k_span16_mode<1>[fmt][blend];
-    case 2: return k_span16_mode<2>[fmt][blend];
-    case 3: return k_span16_mode<3>[fmt][blend];
-    default: return k_span16_mode<4>[fmt][blend];
+    case -1: return k_span_x8_mode<-1>[fmt][blend];
+    case 0: return k_span_x8_mode<0>[fmt][blend];
+    case 1: return k_span_x8_mode<1>[fmt][blend];
+    case 2: return k_span_x8_mode<2>[fmt][blend];
+    case 3: return k_span_x8_mode<3>[fmt][blend];
+    default: return k_span_x8_mode<4>[fmt][blend];
   }
 }
 
@@ -587,19 +616,20 @@ void shade_span_each(const PixState& p, int y, const GeSpanPixel* px, int n) {
 // The commonest rows, modulated texels without dithering or write masks, opaque or blended
 // source-alpha-over, with the four channels of a pixel in the lanes of one SSE4.1 register
 // (32-bit multiplies, min and max): the same arithmetic as combine_tex<0>, apply_fog and
-// write_core, channel by channel. Into 16-bit framebuffers the pixels end in store16_row.
+// write_core, channel by channel, pixel by pixel or, with COLLECT, up to the store stage
+// (store_row_x8).
 static_assert(offsetof(GeSpanPixel, a) == offsetof(GeSpanPixel, r) + 12, "r, g, b, a load as one vector");
 
 __attribute__((target("sse4.1"))) inline __m128i div255_sse41(__m128i x) {
   return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
 }
 
-template <u32 FMT, bool BLEND>
+template <u32 FMT, bool BLEND, bool COLLECT>
 __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, int y, const GeSpanPixel* px, int n) {
   constexpr int kChunk = 128;
   u32 tex[kChunk];
-  u32 col[kChunk + 8] = {};  // 16-bit framebuffers: the colours and columns for store16_row
-  int xs[kChunk + 8] = {};
+  u32 col[kChunk];  // the colours and columns for store_row_x8
+  int xs[kChunk];
   u64 written = 0, nonblack = 0;
   const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
   const int s = p.doubling ? 2 : 1;
@@ -632,7 +662,7 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
         c = _mm_blend_epi16(fogged, c, 0xC0);
       }
       if (!inside(p, q.x, y)) continue;
-      if constexpr (FMT != 3) {
+      if constexpr (COLLECT) {
         const __m128i words = _mm_packus_epi32(c, c);
         col[k] = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
         xs[k++] = q.x;
@@ -647,26 +677,39 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
         const int da = (int)(dst >> 24);
         c = _mm_insert_epi32(_mm_min_epi32(sum, full), a + da > 255 ? 255 : a + da, 3);
       }
-      const __m128i words = _mm_packus_epi32(c, c);
-      const u32 packed = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-      std::memcpy(at, &packed, 4);
+      if constexpr (FMT == 3) {
+        const __m128i words = _mm_packus_epi32(c, c);
+        const u32 packed = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(at, &packed, 4);
+      } else {
+        store_px<FMT>(at, _mm_cvtsi128_si32(c), _mm_extract_epi32(c, 1), _mm_extract_epi32(c, 2), _mm_extract_epi32(c, 3));
+      }
       ++written;
       nonblack += !_mm_testz_si128(c, rgb_mask);
     }
-    if constexpr (FMT != 3) {
+    if constexpr (COLLECT) {
       written += (u64)k;
-      nonblack += store16_row<FMT, BLEND>(p, y, col, xs, k);
+      nonblack += store_row_x8<FMT, BLEND>(p, y, col, xs, k);
     }
   }
   add_row_counters(p, written, nonblack);
 }
 
+template <u32 FMT, bool BLEND>
+void modulate_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
+  if (n >= kStoreRowMin) {
+    modulate_span_sse41<FMT, BLEND, true>(p, y, px, n);
+  } else {
+    modulate_span_sse41<FMT, BLEND, false>(p, y, px, n);
+  }
+}
+
 // [format][blend]
 constexpr SpanFn k_modulate_sse41[4][2] = {
-    {modulate_span_sse41<0, false>, modulate_span_sse41<0, true>},
-    {modulate_span_sse41<1, false>, modulate_span_sse41<1, true>},
-    {modulate_span_sse41<2, false>, modulate_span_sse41<2, true>},
-    {modulate_span_sse41<3, false>, modulate_span_sse41<3, true>},
+    {modulate_span<0, false>, modulate_span<0, true>},
+    {modulate_span<1, false>, modulate_span<1, true>},
+    {modulate_span<2, false>, modulate_span<2, true>},
+    {modulate_span<3, false>, modulate_span<3, true>},
 };
 
 // [blend][dither][mask] for one texture function and framebuffer format.
@@ -801,8 +844,8 @@ void resolve(PixState& p) {
       p.span = k_span_each[mode];
     } else if (mode == 0 && !dither && !mask && (!blend || p.alpha_over) && ge_simd_level() >= kGeSimdSse41) {
       p.span = k_modulate_sse41[p.fmt][blend];
-    } else if (p.fmt != 3 && !dither && !mask && (!blend || p.alpha_over)) {
-      p.span = pick_span16(mode, p.fmt, blend);
+    } else if (!dither && !mask && (!blend || p.alpha_over)) {
+      p.span = pick_span_x8(mode, p.fmt, blend);
     } else {
       p.span = pick_span(mode, p.fmt, blend, dither, mask);
     }
