@@ -443,25 +443,47 @@ __attribute__((target("avx2"))) inline __m256i clamp_avx2(__m256i c, __m256i hi)
   return _mm256_min_epi32(_mm256_max_epi32(c, _mm256_setzero_si256()), hi);
 }
 
-__attribute__((target("avx2"))) void taps_avx2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
+// The taps of eight pixels into t from index i, for textures of at least one texel each way.
+__attribute__((target("avx2"))) inline void taps8_avx2(const Sampler& s, __m256 u, __m256 v, Taps& t, int i) {
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i umax = _mm256_set1_epi32(s.w - 1), vmax = _mm256_set1_epi32(s.h - 1);
   const __m256i umask = _mm256_set1_epi32((s.w - 1) & 0x1FF), vmask = _mm256_set1_epi32((s.h - 1) & 0x1FF);
+  const __m256i iu = floor_avx2(u), iv = floor_avx2(v);
+  const __m256i iu1 = _mm256_add_epi32(iu, one), iv1 = _mm256_add_epi32(iv, one);
+  _mm256_store_si256((__m256i*)&t.fu[i], weight_avx2(u, iu));
+  _mm256_store_si256((__m256i*)&t.fv[i], weight_avx2(v, iv));
+  _mm256_store_si256((__m256i*)&t.u0[i], s.clamp_u ? clamp_avx2(iu, umax) : _mm256_and_si256(iu, umask));
+  _mm256_store_si256((__m256i*)&t.u1[i], s.clamp_u ? clamp_avx2(iu1, umax) : _mm256_and_si256(iu1, umask));
+  _mm256_store_si256((__m256i*)&t.v0[i], s.clamp_v ? clamp_avx2(iv, vmax) : _mm256_and_si256(iv, vmask));
+  _mm256_store_si256((__m256i*)&t.v1[i], s.clamp_v ? clamp_avx2(iv1, vmax) : _mm256_and_si256(iv1, vmask));
+}
+
+__attribute__((target("avx2"))) void taps_avx2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const GeSpanPixel* p = px + i;
     const __m256 u = _mm256_setr_ps(p[0].u, p[1].u, p[2].u, p[3].u, p[4].u, p[5].u, p[6].u, p[7].u);
     const __m256 v = _mm256_setr_ps(p[0].v, p[1].v, p[2].v, p[3].v, p[4].v, p[5].v, p[6].v, p[7].v);
-    const __m256i iu = floor_avx2(u), iv = floor_avx2(v);
-    const __m256i iu1 = _mm256_add_epi32(iu, one), iv1 = _mm256_add_epi32(iv, one);
-    _mm256_store_si256((__m256i*)&t.fu[i], weight_avx2(u, iu));
-    _mm256_store_si256((__m256i*)&t.fv[i], weight_avx2(v, iv));
-    _mm256_store_si256((__m256i*)&t.u0[i], s.clamp_u ? clamp_avx2(iu, umax) : _mm256_and_si256(iu, umask));
-    _mm256_store_si256((__m256i*)&t.u1[i], s.clamp_u ? clamp_avx2(iu1, umax) : _mm256_and_si256(iu1, umask));
-    _mm256_store_si256((__m256i*)&t.v0[i], s.clamp_v ? clamp_avx2(iv, vmax) : _mm256_and_si256(iv, vmask));
-    _mm256_store_si256((__m256i*)&t.v1[i], s.clamp_v ? clamp_avx2(iv1, vmax) : _mm256_and_si256(iv1, vmask));
+    taps8_avx2(s, u, v, t, i);
   }
   for (; i < n; ++i) taps_one(s, px[i].u, px[i].v, t, i);
+}
+
+// The taps of a row of fewer than eight pixels: the eight lanes once, the missing pixels as
+// texel (0, 0).
+__attribute__((target("avx2"))) inline void taps_short_avx2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
+  if (s.taps == taps_scalar) {
+    for (int i = 0; i < n; ++i) taps_one(s, px[i].u, px[i].v, t, i);
+    return;
+  }
+  // Gathered under a lane mask, so no byte past the row is read.
+  static_assert(sizeof(GeSpanPixel) == 32, "one pixel every eight floats");
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane));
+  const __m256i at = _mm256_slli_epi32(lane, 3);
+  const __m256 u = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), &px[0].u, at, live, 4);
+  const __m256 v = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), &px[0].v, at, live, 4);
+  taps8_avx2(s, u, v, t, 0);
 }
 
 TapsFn pick_taps(const Sampler& s) {
@@ -629,7 +651,7 @@ __attribute__((target("avx2"))) void bilinear_row_avx2(const Sampler& s, const G
         _mm256_storeu_si256((__m256i*)&out[base + i], mixed);
       }
     } else {
-      for (int k = 0; k < m; ++k) taps_one(s, px[base + k].u, px[base + k].v, t, k);
+      taps_short_avx2(s, px + base, m, t);
     }
     for (; i < m; ++i) {
       const u32 u0 = (u32)t.u0[i], u1 = (u32)t.u1[i], v0 = (u32)t.v0[i], v1 = (u32)t.v1[i];
