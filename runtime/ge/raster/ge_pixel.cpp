@@ -632,8 +632,8 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
   int xs[kChunk];
   u64 written = 0, nonblack = 0;
   const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
-  const int s = p.doubling ? 2 : 1;
-  const __m128i tscale = _mm_setr_epi32(s, s, s, 1);
+  // Doubling adds the colour channels of the texel to themselves (not the alpha).
+  const __m128i twice = p.doubling ? _mm_setr_epi32(-1, -1, -1, 0) : _mm_setzero_si128();
   const __m128i fogc = _mm_setr_epi32(p.fog[0], p.fog[1], p.fog[2], 0);
   const __m128i rgb_mask = _mm_setr_epi32(-1, -1, -1, 0);
   for (int base = 0; base < n; base += kChunk) {
@@ -644,7 +644,7 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
       const GeSpanPixel& q = px[base + i];
       const __m128i v = _mm_loadu_si128((const __m128i*)&q.r);
       const __m128i t = _mm_cvtepu8_epi32(_mm_cvtsi32_si128((int)tex[i]));
-      __m128i c = _mm_srai_epi32(_mm_mullo_epi32(_mm_mullo_epi32(t, tscale), _mm_add_epi32(v, one)), 8);
+      __m128i c = _mm_srai_epi32(_mm_mullo_epi32(_mm_add_epi32(t, _mm_and_si128(t, twice)), _mm_add_epi32(v, one)), 8);
       if (!p.tex_alpha) c = _mm_blend_epi16(c, v, 0xC0);
       c = _mm_min_epi32(_mm_max_epi32(c, zero), full);
       int a = _mm_extract_epi32(c, 3);
