@@ -134,14 +134,11 @@ struct PrimVerts {
   u32 vbase, ibase;
   const GeVertexLayout& l = dec.layout;
   const u32 index_format = dec.index_format;
+  mutable GeVertexStream stream{dec, ram, vbase, ibase};  // transforms four vertices at a time
 
   u32 addr(u32 i) const { return dec.address(ram, vbase, ibase, i); }
   void decode(u32 i, GeVertexData& d) const { dec.decode(ram, addr(i), d); }
-  void clip(u32 i, GeClipVertex& c) const {
-    GeVertexData d;
-    decode(i, d);
-    transform_vertex(d, l, c);
-  }
+  void clip(u32 i, GeClipVertex& c) const { stream.clip(i, c); }
   int projected(u32 i, GeScreenVertex& s) const {
     GeVertexData d;
     decode(i, d);

@@ -277,10 +277,10 @@ void ge_transform_reset() {
   s_consts.valid = false;
 }
 
-void transform_vertex(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex& o) {
-  ++g_ge_stat.xform;
-  const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
+namespace {
 
+// One vertex through the pipeline, uncounted (transform_vertex counts and times it).
+void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex& o) {
   // Model position, skinned when the vertex has weights.
   Vec3 mp{d.x, d.y, d.z};
   const int skinned = l.weight_count != 0;
@@ -368,7 +368,14 @@ void transform_vertex(const GeVertexData& d, const GeVertexLayout& l, GeClipVert
   // A position that is not finite can never be drawn: it is out of range whatever the
   // comparisons above made of it.
   if (!finite4(o)) o.range = 1;
+}
 
+}  // namespace
+
+void transform_vertex(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex& o) {
+  ++g_ge_stat.xform;
+  const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
+  transform_one(d, l, o);
   if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
 }
 
@@ -444,4 +451,271 @@ int clip_vtx_out_of_range(GeClipVertex& v) {
   screen_pos(v, viewport());
   if (!finite4(v)) return 1;
   return outside_band(v) ? 1 : 0;
+}
+
+namespace {
+
+// ---- four vertices at once ------------------------------------------------------------------
+// One vertex per SSE lane: every lane runs the operations of transform_one in the same order,
+// so each vertex comes out the same to the bit. Branches that depend on the state are taken
+// once for all four; those that depend on the vertex become lane masks.
+
+struct Lanes {
+  __m128 x, y, z;
+};
+
+inline __m128 bc(f32 v) { return _mm_set1_ps(v); }
+inline __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+inline __m128 sub(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
+inline __m128 mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
+// a where mask is set, else b.
+inline __m128 pick(__m128 mask, __m128 a, __m128 b) {
+  return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+// x > 0 ? x : +0, not-a-number giving +0.
+inline __m128 positive_or_zero(__m128 x) { return _mm_and_ps(_mm_cmpgt_ps(x, _mm_setzero_ps()), x); }
+
+// Row vectors through the rows of a 3x4 matrix: ((x m0 + y m3) + z m6) + m9 and so on.
+inline __m128 row_sum(const Rows& m, const Lanes& p, int c) {
+  return add(add(mul(p.x, bc(m.r[0][c])), mul(p.y, bc(m.r[1][c]))), mul(p.z, bc(m.r[2][c])));
+}
+inline Lanes mul34_4(const Rows& m, const Lanes& p) {
+  return {add(row_sum(m, p, 0), bc(m.r[3][0])), add(row_sum(m, p, 1), bc(m.r[3][1])),
+          add(row_sum(m, p, 2), bc(m.r[3][2]))};
+}
+inline Lanes mul33_4(const Rows& m, const Lanes& p) { return {row_sum(m, p, 0), row_sum(m, p, 1), row_sum(m, p, 2)}; }
+inline __m128 dot4(const Lanes& a, const Lanes& b) {
+  return add(add(mul(a.x, b.x), mul(a.y, b.y)), mul(a.z, b.z));
+}
+inline Lanes splat(Vec3 v) { return {bc(v.x), bc(v.y), bc(v.z)}; }
+// normalised() per lane: lanes whose squared length is not above 0 keep their vector.
+inline Lanes normalised4(const Lanes& v) {
+  const __m128 l2 = dot4(v, v);
+  const __m128 ok = _mm_cmpgt_ps(l2, _mm_setzero_ps());
+  const __m128 l = _mm_sqrt_ps(l2);
+  return {pick(ok, _mm_div_ps(v.x, l), v.x), pick(ok, _mm_div_ps(v.y, l), v.y), pick(ok, _mm_div_ps(v.z, l), v.z)};
+}
+
+// fog_factor() per lane.
+__m128 fog4(__m128 view_z) {
+  if (!ge.fog_enable || ge_env_once(s_nofog, Switch::SR_NOFOG)) return bc(1.0f);
+  const f32 e = ge.fog_end;
+  f32 s = ge.fog_slope;
+  if (!std::isfinite(e)) return bc((s != 0.0f && std::signbit(e) == std::signbit(s)) ? 1.0f : 0.0f);
+  if (!std::isfinite(s)) s = std::copysign(262144.0f, s);
+  const __m128 f = positive_or_zero(mul(add(view_z, bc(e)), bc(s)));
+  return _mm_min_ps(f, bc(1.0f));  // f < 1 ? f : 1
+}
+
+// Lane k of x through a remembered pow for the lanes set in mask.
+inline __m128 pow_lanes(__m128 x, int mask, f32 power, PowMemo& memo) {
+  alignas(16) f32 v[4];
+  _mm_store_ps(v, x);
+  for (int k = 0; k < 4; ++k)
+    if (mask & (1 << k)) v[k] = memo(v[k], power);
+  return _mm_load_ps(v);
+}
+
+// light_vertex() for four vertices; r, g and b hold the vertex colours and receive the lit
+// ones. The colour sums run one channel per register.
+void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, __m128i& r, __m128i& g, __m128i& b) {
+  const Lanes n = normalised4(mul33_4(kc.world, skinned_nrm));
+  const u32 upd = ge.mat_update;
+  const __m128 k255 = bc(255.0f);
+  const __m128 vc[3] = {_mm_div_ps(_mm_cvtepi32_ps(r), k255), _mm_div_ps(_mm_cvtepi32_ps(g), k255),
+                        _mm_div_ps(_mm_cvtepi32_ps(b), k255)};
+  __m128 ma[3], md[3], ms[3], c[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    ma[ch] = (upd & 1) ? vc[ch] : bc(kc.mat_ambient[ch]);
+    md[ch] = (upd & 2) ? vc[ch] : bc(kc.mat_diffuse[ch]);
+    ms[ch] = (upd & 4) ? vc[ch] : bc(kc.mat_specular[ch]);
+    c[ch] = add(bc(kc.emissive[ch]), mul(bc(kc.ambient[ch]), ma[ch]));
+  }
+
+  const f32 power = ge.mat_spec_power;
+  const __m128 zero = _mm_setzero_ps(), one = bc(1.0f);
+  for (int i = 0; i < 4; ++i) {
+    if (!ge.light_enable[i]) continue;
+    const u32 kind = ge.light_type[i] & 3;
+    const u32 shape = (ge.light_type[i] >> 8) & 3;
+    Lanes l;
+    __m128 f = one;
+    if (shape == 0) {
+      l = splat(kc.light_dir[i]);
+    } else {
+      const Lanes d{sub(bc(ge.light_pos[i][0]), wp.x), sub(bc(ge.light_pos[i][1]), wp.y),
+                    sub(bc(ge.light_pos[i][2]), wp.z)};
+      const __m128 d2 = dot4(d, d);
+      const __m128 dist = _mm_sqrt_ps(d2);
+      const f32* att = ge.light_att[i];
+      const __m128 a = add(add(bc(att[0]), mul(bc(att[1]), dist)), mul(mul(bc(att[2]), dist), dist));
+      f = pick(_mm_cmpgt_ps(a, zero), _mm_min_ps(_mm_div_ps(one, a), one), one);
+      const __m128 ok = _mm_cmpgt_ps(d2, zero);
+      l = {pick(ok, _mm_div_ps(d.x, dist), d.x), pick(ok, _mm_div_ps(d.y, dist), d.y),
+           pick(ok, _mm_div_ps(d.z, dist), d.z)};
+    }
+    __m128 ndl = positive_or_zero(dot4(l, n));
+    if (kind == 2 && power > 0.0f) ndl = pow_lanes(ndl, 15, power, s_pow_diffuse[i]);
+    const __m128 ndl_pos = _mm_cmpgt_ps(ndl, zero);
+    for (int ch = 0; ch < 3; ++ch) {
+      const __m128 lit = add(mul(bc(kc.light_ambient[i][ch]), ma[ch]), mul(mul(ndl, bc(kc.light_diffuse[i][ch])), md[ch]));
+      c[ch] = add(c[ch], mul(f, lit));
+    }
+    if (!(kind & 1) || _mm_movemask_ps(ndl_pos) == 0) continue;
+    Lanes h;
+    __m128 hl;
+    if (shape == 0) {
+      if (!(kc.half_len[i] > 0.0f)) continue;
+      h = splat(kc.light_half[i]);
+      hl = bc(kc.half_len[i]);
+    } else {
+      h = {l.x, l.y, add(l.z, one)};
+      const __m128 h2 = dot4(h, h);
+      hl = _mm_and_ps(_mm_cmpgt_ps(h2, zero), _mm_sqrt_ps(h2));
+    }
+    __m128 s = _mm_div_ps(dot4(h, n), hl);
+    const int lit = _mm_movemask_ps(_mm_and_ps(_mm_and_ps(ndl_pos, _mm_cmpgt_ps(hl, zero)), _mm_cmpgt_ps(s, zero)));
+    if (lit == 0) continue;
+    if (power > 0.0f) s = pow_lanes(s, lit, power, s_pow_specular[i]);
+    // Lanes without a specular term add +0, which leaves their (never negative) sums as they are.
+    const __m128 m = _mm_castsi128_ps(_mm_setr_epi32(lit & 1 ? -1 : 0, lit & 2 ? -1 : 0, lit & 4 ? -1 : 0, lit & 8 ? -1 : 0));
+    const __m128 fs = mul(f, s);
+    for (int ch = 0; ch < 3; ++ch)
+      c[ch] = add(c[ch], _mm_and_ps(m, mul(mul(fs, bc(kc.light_specular[i][ch])), ms[ch])));
+  }
+  // Each channel x 255 + 0.5, truncated and clamped to 0..255 as in light_vertex().
+  __m128i* out[3] = {&r, &g, &b};
+  for (int ch = 0; ch < 3; ++ch) {
+    const __m128 v = add(mul(c[ch], k255), bc(0.5f));
+    *out[ch] = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, zero), k255));
+  }
+}
+
+inline __m128 lanes_of(const GeVertexData* d, f32 GeVertexData::*f) {
+  return _mm_setr_ps(d[0].*f, d[1].*f, d[2].*f, d[3].*f);
+}
+inline __m128i ilanes_of(const GeVertexData* d, s32 GeVertexData::*f) {
+  return _mm_setr_epi32(d[0].*f, d[1].*f, d[2].*f, d[3].*f);
+}
+
+// transform_one() for four vertices.
+void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex* o) {
+  // Texture-coordinate generation from positions and normals is left to the one-vertex form.
+  const u32 map_mode = ge.tex_map_mode & 3;
+  if (map_mode == 1 || map_mode == 2) {
+    for (int k = 0; k < 4; ++k) transform_one(d[k], l, o[k]);
+    return;
+  }
+  const VertexConsts& kc = consts();
+  GeVertexData sk[4];
+  const bool skinned = l.weight_count != 0;
+  const GeVertexData* src = d;
+  if (skinned) {
+    for (int k = 0; k < 4; ++k) {
+      sk[k] = d[k];
+      ge_skin_pos(d[k].w, l.weight_count, sk[k].x, sk[k].y, sk[k].z);
+    }
+    src = sk;
+  }
+  const Lanes mp{lanes_of(src, &GeVertexData::x), lanes_of(src, &GeVertexData::y), lanes_of(src, &GeVertexData::z)};
+  const Lanes wp = mul34_4(kc.world, mp);
+  const Lanes vp = mul34_4(kc.view, wp);
+  const f32* p = kc.proj;
+  __m128 clip[4];
+  for (int c = 0; c < 4; ++c)
+    clip[c] = add(add(add(mul(vp.x, bc(p[c])), mul(vp.y, bc(p[4 + c]))), mul(vp.z, bc(p[8 + c]))), bc(p[12 + c]));
+  const __m128 fog = fog4(vp.z);
+
+  const f32 tw = (f32)ge.tex_width, th = (f32)ge.tex_height;
+  const __m128 u = mul(add(mul(lanes_of(d, &GeVertexData::u), bc(ge.tex_scale_u)), bc(ge.tex_off_u)), bc(tw));
+  const __m128 v = mul(add(mul(lanes_of(d, &GeVertexData::v), bc(ge.tex_scale_v)), bc(ge.tex_off_v)), bc(th));
+
+  __m128i r = ilanes_of(d, &GeVertexData::r), g = ilanes_of(d, &GeVertexData::g), b = ilanes_of(d, &GeVertexData::b);
+  const bool lit = ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT);
+  if (lit) {
+    GeVertexData nrm[4];
+    for (int k = 0; k < 4; ++k) {
+      nrm[k].x = d[k].nx;
+      nrm[k].y = d[k].ny;
+      nrm[k].z = d[k].nz;
+      if (skinned) ge_skin_nrm(d[k].w, l.weight_count, nrm[k].x, nrm[k].y, nrm[k].z);
+    }
+    const Lanes n{lanes_of(nrm, &GeVertexData::x), lanes_of(nrm, &GeVertexData::y), lanes_of(nrm, &GeVertexData::z)};
+    light4(kc, wp, n, r, g, b);
+  }
+
+  // Screen position (x xs) / w + xc and z / w for the depth flags.
+  const Viewport& vw = kc.vp;
+  const __m128 sx = add(_mm_div_ps(mul(clip[0], bc(vw.xs)), clip[3]), bc(vw.xc));
+  const __m128 sy = add(_mm_div_ps(mul(clip[1], bc(vw.ys)), clip[3]), bc(vw.yc));
+  const __m128 sz = add(_mm_div_ps(mul(clip[2], bc(vw.zs)), clip[3]), bc(vw.zc));
+  const __m128 zn = _mm_div_ps(clip[2], clip[3]);
+
+  alignas(16) f32 ox[4], oy[4], oz[4], ow[4], ou[4], ov[4], of[4], osx[4], osy[4], osz[4], ozn[4];
+  alignas(16) s32 orr[4], og[4], ob[4];
+  _mm_store_ps(ox, clip[0]);
+  _mm_store_ps(oy, clip[1]);
+  _mm_store_ps(oz, clip[2]);
+  _mm_store_ps(ow, clip[3]);
+  _mm_store_ps(ou, u);
+  _mm_store_ps(ov, v);
+  _mm_store_ps(of, fog);
+  _mm_store_ps(osx, sx);
+  _mm_store_ps(osy, sy);
+  _mm_store_ps(osz, sz);
+  _mm_store_ps(ozn, zn);
+  _mm_store_si128(reinterpret_cast<__m128i*>(orr), r);
+  _mm_store_si128(reinterpret_cast<__m128i*>(og), g);
+  _mm_store_si128(reinterpret_cast<__m128i*>(ob), b);
+  for (int k = 0; k < 4; ++k) {
+    GeClipVertex& q = o[k];
+    q.x = ox[k];
+    q.y = oy[k];
+    q.z = oz[k];
+    q.w = ow[k];
+    q.u = ou[k];
+    q.v = ov[k];
+    q.fog = of[k];
+    q.r = orr[k];
+    q.g = og[k];
+    q.b = ob[k];
+    if (lit) {
+      const u32 upd = ge.mat_update;
+      const s32 alpha = (upd & 1) ? d[k].a : (ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255);
+      q.a = clamp_byte((alpha * (s32)(ge.ambient_alpha & 0xFF) + 127) / 255);
+    } else {
+      q.a = d[k].a;
+    }
+    q.far_flag = ozn[k] >= kGeZFlagLimit;
+    q.near_flag = !q.far_flag && ozn[k] <= -kGeZFlagLimit;
+    q.sx = osx[k];
+    q.sy = osy[k];
+    q.sz = osz[k];
+    q.range = 0;
+    if (ge.clip_enable) {
+      if (q.z > -q.w && (q.sx < 0.0f || q.sy < 0.0f || q.sx >= kGeGuardMax || q.sy >= kGeGuardMax)) q.range = 1;
+    } else if (outside_band(q)) {
+      q.range = 1;
+    }
+    if (!finite4(q)) q.range = 1;
+  }
+}
+
+}  // namespace
+
+GeVertexStream::GeVertexStream(const GeVertexDecoder& dec, u8* ram, u32 vbase, u32 ibase)
+    : dec_(dec), ram_(ram), vbase_(vbase), ibase_(ibase) {}
+
+void GeVertexStream::clip(u32 i, GeClipVertex& out) {
+  ++g_ge_stat.xform;
+  if (!have_ || i - first_ >= 4) {
+    const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
+    GeVertexData d[4];
+    for (u32 k = 0; k < 4; ++k) dec_.decode(ram_, dec_.address(ram_, vbase_, ibase_, i + k), d[k]);
+    transform_four(d, dec_.layout, v_);
+    first_ = i;
+    have_ = true;
+    if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
+  }
+  out = v_[i - first_];
 }

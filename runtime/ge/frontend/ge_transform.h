@@ -28,6 +28,23 @@ inline constexpr f32 kGeZFlagLimit = 1.0f + 1.0f / 32768;
 void transform_vertex(const GeVertexData& vertex, const GeVertexLayout& layout, GeClipVertex& out);
 // The same for the vertex at a guest address, decoded through the general reads.
 void transform_vtx_clip(u32 addr, const GeVertexLayout& layout, GeClipVertex& out);
+// The transformed vertices of one primitive, made four at a time: asking for vertex i
+// transforms i to i + 3 unless i is among the four made last, so consecutive vertices cost one
+// pass of four. The results are those of transform_vertex, and each vertex asked for counts
+// as one transform.
+class GeVertexStream {
+ public:
+  GeVertexStream(const GeVertexDecoder& dec, u8* ram, u32 vbase, u32 ibase);
+  void clip(u32 i, GeClipVertex& out);
+
+ private:
+  GeVertexDecoder dec_;
+  u8* ram_;
+  u32 vbase_, ibase_;
+  u32 first_ = 0;
+  bool have_ = false;
+  GeClipVertex v_[4];
+};
 // Transform and project in one step (points and sprites); returns 1 when the vertex is
 // usable, 0 when rejected (counted as "near").
 int transform_vertex_3d(const GeVertexData& vertex, const GeVertexLayout& layout, GeScreenVertex& out);

@@ -1,6 +1,7 @@
 // The vertex pipeline: transform and projection, depth flags and the guard band, fog,
 // texture-coordinate generation, lighting, and the clipping helpers.
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "tests/ge/ge_prim_fixture.h"
@@ -497,6 +498,114 @@ TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
   }
   EXPECT_GT(drawn, 800);  // most triangles reach the rasteriser, some clipped
   EXPECT_EQ(hash, 1054760007u) << std::hex << hash;
+}
+
+
+// The four-at-a-time stream against the one-vertex pipeline, vertex by vertex and bit for bit:
+// random lit, skinned and fogged states, vertices with some non-finite components, asked for
+// in orders that start batches at any vertex, run past the end and go back.
+TEST_F(GeTransform, StreamedVerticesEqualSingleTransforms) {
+  u32 seed = 7;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  auto unit = [&next]() { return (f32)(next() & 0xFFFFFF) / 8388608.0f - 1.0f; };
+  const f32 odd[] = {std::numeric_limits<f32>::infinity(), -std::numeric_limits<f32>::infinity(),
+                     std::numeric_limits<f32>::quiet_NaN(), 0.0f, -0.0f, 1e-40f};
+  const u32 vtypes[] = {0x0001FF, 0x0047E3, 0x0001E1, 0x000172, 0x00439E, 0x0045FF};
+  int compared = 0;
+  for (int scene = 0; scene < 48; ++scene) {
+    const u32 vtype = vtypes[scene % 6];
+    cmd(0x17, next() % 4 != 0);  // lighting, mostly on
+    cmd(0x5C, next() & 0xFFFFFF);
+    cmd(0x5D, next() & 0xFF);
+    cmd(0x56, next() & 0xFFFFFF);
+    cmd(0x55, next() & 0xFFFFFF);
+    cmd(0x54, next() & 0xFFFFFF);
+    cmd(0x57, next() & 0xFFFFFF);
+    cmd(0x5B, f24((f32)(next() % 40) / 4.0f));
+    cmd(0x53, next() & 7);
+    cmd(0x51, next() & 1);
+    cmd(0x58, next() & 0xFF);
+    for (int l = 0; l < 4; ++l) {
+      if (next() % 3 == 0) {
+        cmd(0x18 + l, 0);
+        continue;
+      }
+      // Some lights sit on the vertices' positions or on the viewer's axis (zero vectors).
+      const bool degenerate = next() % 5 == 0;
+      light(l, next() % 3, next() % 3, degenerate ? 0.0f : unit() * 4, degenerate ? 0.0f : unit() * 4,
+            degenerate ? -1.0f : unit() * 4 + 2);
+      light_colours(l, next() & 0xFFFFFF, next() & 0xFFFFFF, next() & 0xFFFFFF);
+      attenuation(l, unit() + 1, unit() * 0.5f, unit() * 0.2f);
+    }
+    cmd(0xC0, (next() % 4) | (next() % 4) << 8);
+    cmd(0x1F, next() & 1);
+    cmd(0xCD, f24(unit() * 4));
+    cmd(0xCE, f24(scene % 7 == 0 ? std::numeric_limits<f32>::infinity() : unit()));
+    cmd(0x1C, next() & 1);  // clip enable
+    cmd(0x2A, 0);
+    for (int k = 0; k < 24; ++k) cmd(0x2B, f24(k % 4 == 3 ? unit() * 0.2f : unit()));
+    f32 w34[12], v34[12], p44[16];
+    for (int k = 0; k < 12; ++k) {
+      w34[k] = kIdentity34[k] + unit() * 0.3f;
+      v34[k] = kIdentity34[k] + unit() * 0.3f;
+    }
+    v34[11] = -3.0f + unit();
+    const f32 persp[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, -1.02f, -1, 0, 0, -0.2f, 0};
+    for (int k = 0; k < 16; ++k) p44[k] = persp[k] + unit() * 0.05f;
+    world(w34);
+    view(v34);
+    proj(p44);
+    cmd(0x12, vtype);
+    const GeVertexDecoder dec = ge_make_vertex_decoder(vtype);
+    const GeVertexLayout& l = dec.layout;
+    constexpr u32 kCount = 11;
+    for (u32 v = 0; v < kCount + 3; ++v) {
+      const u32 a = kVtx + v * (u32)l.stride;
+      u8 bytes[64];
+      for (u8& b : bytes) b = (u8)next();
+      m.poke_bytes(a, bytes, (u32)l.stride);
+      auto f = [&]() { return next() % 16 == 0 ? odd[next() % 6] : unit(); };
+      for (u32 w = 0; w < l.weight_count && l.weight_fmt == 3; ++w) m.poke<f32>(a + w * 4, f());
+      for (u32 k = 0; k < 3; ++k) {
+        if (l.nrm_fmt == 3) m.poke<f32>(a + l.nrm_off + k * 4, f());
+        if (l.pos_fmt == 3) m.poke<f32>(a + l.pos_off + k * 4, f());
+      }
+      if (l.tc_fmt == 3) m.poke<f32>(a + l.tc_off, f());
+      if (l.nrm_off >= 0 && next() % 5 == 0) {  // a zero normal is not normalised
+        const u8 zero[12] = {};
+        m.poke_bytes(a + l.nrm_off, zero, 3u << (l.nrm_fmt - 1));
+      }
+    }
+    if (l.pos_fmt == 3 && scene % 4 == 0) m.poke<f32>(kVtx + l.pos_off + 8, 1.5f);  // beyond the near plane
+    const u32 ibase = kVtx + 0x10000;
+    for (u32 k = 0; k < kCount + 3; ++k) m.poke<u8>(ibase + k, (u8)(next() % kCount));
+
+    // In order, from the middle, backwards, and by index.
+    const u32 orders[4][kCount] = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                                   {5, 6, 7, 8, 9, 10, 0, 1, 2, 3, 4},
+                                   {10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+                                   {0, 2, 1, 3, 3, 7, 4, 9, 8, 10, 6}};
+    for (int o = 0; o < 4; ++o) {
+      const bool indexed = o == 3;
+      GeVertexStream stream(indexed ? ge_make_vertex_decoder(vtype | 1 << 11) : dec, m.ram, kVtx, ibase);
+      for (u32 i : orders[o]) {
+        const u32 addr = indexed ? kVtx + m.peek<u8>(ibase + i) * (u32)l.stride : kVtx + i * (u32)l.stride;
+        GeClipVertex want, got;
+        std::memset(&want, 0, sizeof want);
+        std::memset(&got, 0, sizeof got);
+        transform_vtx_clip(addr, l, want);
+        const u32 before = g_ge_stat.xform;
+        stream.clip(i, got);
+        EXPECT_EQ(g_ge_stat.xform, before + 1);
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << "scene " << scene << " order " << o << " vertex " << i;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 48 * 4 * 11);
 }
 
 }  // namespace
