@@ -109,6 +109,12 @@ struct VertexConsts {
   f32 half_len[4];
   // The normalised directions texture-map mode 2 projects the normal on.
   Vec3 shade_u, shade_v;
+  // For four vertices at a time: each matrix element and light colour channel in all four
+  // lanes.
+  __m128 world4[4][3], view4[4][3], proj4[16];
+  __m128 light_ambient4[4][3], light_diffuse4[4][3], light_specular4[4][3];
+  // The viewport's scale, centre and screen offset with x, y and z in lanes 0-2 (lane 3 zero).
+  __m128 vp_scale, vp_centre, vp_offset;
 };
 VertexConsts s_consts;
 
@@ -146,6 +152,19 @@ __attribute__((noinline)) void rebuild_consts() {
   const f32* lv = ge.light_pos[(ge.tex_shade_ls >> 8) & 3];
   k.shade_u = normalised({lu[0], lu[1], lu[2]});
   k.shade_v = normalised({lv[0], lv[1], lv[2]});
+  for (int i = 0; i < 4; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      k.world4[i][c] = _mm_set1_ps(k.world.r[i][c]);
+      k.view4[i][c] = _mm_set1_ps(k.view.r[i][c]);
+      k.light_ambient4[i][c] = _mm_set1_ps(k.light_ambient[i][c]);
+      k.light_diffuse4[i][c] = _mm_set1_ps(k.light_diffuse[i][c]);
+      k.light_specular4[i][c] = _mm_set1_ps(k.light_specular[i][c]);
+    }
+  }
+  for (int i = 0; i < 16; ++i) k.proj4[i] = _mm_set1_ps(k.proj[i]);
+  k.vp_scale = _mm_setr_ps(k.vp.xs, k.vp.ys, k.vp.zs, 0.0f);
+  k.vp_centre = _mm_setr_ps(k.vp.xc, k.vp.yc, k.vp.zc, 0.0f);
+  k.vp_offset = _mm_setr_ps(k.vp.ox, k.vp.oy, 0.0f, 0.0f);
 }
 
 inline const VertexConsts& consts() {
@@ -386,20 +405,17 @@ void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
 }
 
 void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) {
-  const Viewport& vp = viewport();
-  f32 iw = 1.0f / c.w;
-  // x iw xs + xc - ox for x and y, and z iw zs + zc, in SSE lanes (z - 0 is z).
-  const Vec3 p = vec3_of(_mm_sub_ps(
-      _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_setr_ps(c.x, c.y, c.z, 0.0f), _mm_set1_ps(iw)),
-                            _mm_setr_ps(vp.xs, vp.ys, vp.zs, 0.0f)),
-                 _mm_setr_ps(vp.xc, vp.yc, vp.zc, 0.0f)),
-      _mm_setr_ps(vp.ox, vp.oy, 0.0f, 0.0f)));
-  s.x = p.x;
-  s.y = p.y;
-  f32 z = p.z;
-  if (z < 0.0f) z = 0.0f;
-  if (z > 65535.0f) z = 65535.0f;
-  s.z = z;
+  const VertexConsts& kc = consts();
+  const f32 iw = 1.0f / c.w;
+  // x iw xs + xc - ox for x and y, and z iw zs + zc, in SSE lanes (z - 0 is z); x, y, z and
+  // w are side by side in the clip vertex, and lane 3 is not used.
+  const __m128 p = _mm_sub_ps(
+      _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(&c.x), _mm_set1_ps(iw)), kc.vp_scale), kc.vp_centre),
+      kc.vp_offset);
+  s.x = _mm_cvtss_f32(p);
+  s.y = _mm_cvtss_f32(_mm_shuffle_ps(p, p, 0x55));
+  // z clamped to 0..65535; max(0, z) and min(65535, z) keep not-a-number and -0 as they are.
+  s.z = _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(65535.0f), _mm_max_ss(_mm_setzero_ps(), _mm_shuffle_ps(p, p, 0xAA))));
   s.q = iw;
   s.u = c.u * iw;
   s.v = c.v * iw;
@@ -475,15 +491,17 @@ inline __m128 pick(__m128 mask, __m128 a, __m128 b) {
 // x > 0 ? x : +0, not-a-number giving +0.
 inline __m128 positive_or_zero(__m128 x) { return _mm_and_ps(_mm_cmpgt_ps(x, _mm_setzero_ps()), x); }
 
-// Row vectors through the rows of a 3x4 matrix: ((x m0 + y m3) + z m6) + m9 and so on.
-inline __m128 row_sum(const Rows& m, const Lanes& p, int c) {
-  return add(add(mul(p.x, bc(m.r[0][c])), mul(p.y, bc(m.r[1][c]))), mul(p.z, bc(m.r[2][c])));
+// Row vectors through the rows of a 3x4 matrix (each element in four lanes):
+// ((x m0 + y m3) + z m6) + m9 and so on.
+inline __m128 row_sum(const __m128 (&m)[4][3], const Lanes& p, int c) {
+  return add(add(mul(p.x, m[0][c]), mul(p.y, m[1][c])), mul(p.z, m[2][c]));
 }
-inline Lanes mul34_4(const Rows& m, const Lanes& p) {
-  return {add(row_sum(m, p, 0), bc(m.r[3][0])), add(row_sum(m, p, 1), bc(m.r[3][1])),
-          add(row_sum(m, p, 2), bc(m.r[3][2]))};
+inline Lanes mul34_4(const __m128 (&m)[4][3], const Lanes& p) {
+  return {add(row_sum(m, p, 0), m[3][0]), add(row_sum(m, p, 1), m[3][1]), add(row_sum(m, p, 2), m[3][2])};
 }
-inline Lanes mul33_4(const Rows& m, const Lanes& p) { return {row_sum(m, p, 0), row_sum(m, p, 1), row_sum(m, p, 2)}; }
+inline Lanes mul33_4(const __m128 (&m)[4][3], const Lanes& p) {
+  return {row_sum(m, p, 0), row_sum(m, p, 1), row_sum(m, p, 2)};
+}
 inline __m128 dot4(const Lanes& a, const Lanes& b) {
   return add(add(mul(a.x, b.x), mul(a.y, b.y)), mul(a.z, b.z));
 }
@@ -519,7 +537,7 @@ inline __m128 pow_lanes(__m128 x, int mask, f32 power, PowMemo& memo) {
 // light_vertex() for four vertices; r, g and b hold the vertex colours and receive the lit
 // ones. The colour sums run one channel per register.
 void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, __m128i& r, __m128i& g, __m128i& b) {
-  const Lanes n = normalised4(mul33_4(kc.world, skinned_nrm));
+  const Lanes n = normalised4(mul33_4(kc.world4, skinned_nrm));
   const u32 upd = ge.mat_update;
   const __m128 k255 = bc(255.0f);
   const __m128 vc[3] = {_mm_div_ps(_mm_cvtepi32_ps(r), k255), _mm_div_ps(_mm_cvtepi32_ps(g), k255),
@@ -558,7 +576,7 @@ void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, _
     if (kind == 2 && power > 0.0f) ndl = pow_lanes(ndl, 15, power, s_pow_diffuse[i]);
     const __m128 ndl_pos = _mm_cmpgt_ps(ndl, zero);
     for (int ch = 0; ch < 3; ++ch) {
-      const __m128 lit = add(mul(bc(kc.light_ambient[i][ch]), ma[ch]), mul(mul(ndl, bc(kc.light_diffuse[i][ch])), md[ch]));
+      const __m128 lit = add(mul(kc.light_ambient4[i][ch], ma[ch]), mul(mul(ndl, kc.light_diffuse4[i][ch]), md[ch]));
       c[ch] = add(c[ch], mul(f, lit));
     }
     if (!(kind & 1) || _mm_movemask_ps(ndl_pos) == 0) continue;
@@ -581,7 +599,7 @@ void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, _
     const __m128 m = _mm_castsi128_ps(_mm_setr_epi32(lit & 1 ? -1 : 0, lit & 2 ? -1 : 0, lit & 4 ? -1 : 0, lit & 8 ? -1 : 0));
     const __m128 fs = mul(f, s);
     for (int ch = 0; ch < 3; ++ch)
-      c[ch] = add(c[ch], _mm_and_ps(m, mul(mul(fs, bc(kc.light_specular[i][ch])), ms[ch])));
+      c[ch] = add(c[ch], _mm_and_ps(m, mul(mul(fs, kc.light_specular4[i][ch]), ms[ch])));
   }
   // Each channel x 255 + 0.5, truncated and clamped to 0..255 as in light_vertex().
   __m128i* out[3] = {&r, &g, &b};
@@ -618,12 +636,11 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
     src = sk;
   }
   const Lanes mp{lanes_of(src, &GeVertexData::x), lanes_of(src, &GeVertexData::y), lanes_of(src, &GeVertexData::z)};
-  const Lanes wp = mul34_4(kc.world, mp);
-  const Lanes vp = mul34_4(kc.view, wp);
-  const f32* p = kc.proj;
+  const Lanes wp = mul34_4(kc.world4, mp);
+  const Lanes vp = mul34_4(kc.view4, wp);
+  const __m128* p = kc.proj4;
   __m128 clip[4];
-  for (int c = 0; c < 4; ++c)
-    clip[c] = add(add(add(mul(vp.x, bc(p[c])), mul(vp.y, bc(p[4 + c]))), mul(vp.z, bc(p[8 + c]))), bc(p[12 + c]));
+  for (int c = 0; c < 4; ++c) clip[c] = add(add(add(mul(vp.x, p[c]), mul(vp.y, p[4 + c])), mul(vp.z, p[8 + c])), p[12 + c]);
   const __m128 fog = fog4(vp.z);
 
   const f32 tw = (f32)ge.tex_width, th = (f32)ge.tex_height;

@@ -79,6 +79,18 @@ TEST_F(GeTransform, ProjectsThroughTheViewport) {
   EXPECT_EQ(s.q, 1.0f);
   EXPECT_EQ(s.fog, 1.0f);
   EXPECT_EQ(ge_rgba(s.r, s.g, s.b, s.a), 0xFFFFFFFFu);
+  // Depth is clamped to 0..65535; a depth that is not a number stays one (and is dropped later).
+  const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+  const f32 depths[][2] = {{-2.0f, 0.0f}, {2.0f, 65535.0f}, {0.25f, 40960.0f}, {nan, nan}};
+  for (const auto& [z, want] : depths) {
+    GeClipVertex d = c;
+    d.z = z;
+    project_cvtx(d, s);
+    EXPECT_EQ(std::isnan(s.z), std::isnan(want));
+    if (!std::isnan(want)) {
+      EXPECT_EQ(s.z, want) << z;
+    }
+  }
   ASSERT_EQ(transform_vtx_3d(kVtx, pos_only, s), 1);
   EXPECT_EQ(s.x, 360.0f);
   EXPECT_EQ(g_ge_stat.xform, 2u);
