@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include "runtime/ge/frontend/ge_env.h"
@@ -420,10 +421,13 @@ void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) {
   s.u = c.u * iw;
   s.v = c.v * iw;
   s.fog = c.fog;
+  // Red alone, then green, blue and alpha in one load: a clip vertex is usually just copied
+  // in 16-byte pieces (red ends one, green starts the next), and a load across two recent
+  // stores waits for both to reach the cache.
   s.r = c.r;
-  s.g = c.g;
-  s.b = c.b;
-  s.a = c.a;
+  const __m128i gba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&c.g));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&s.g), gba);
+  s.a = _mm_cvtsi128_si32(_mm_shuffle_epi32(gba, 0xAA));
 }
 
 int transform_vertex_3d(const GeVertexData& d, const GeVertexLayout& l, GeScreenVertex& out) {
@@ -667,54 +671,58 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
   const __m128 sy = add(_mm_div_ps(mul(clip[1], bc(vw.ys)), clip[3]), bc(vw.yc));
   const __m128 sz = add(_mm_div_ps(mul(clip[2], bc(vw.zs)), clip[3]), bc(vw.zc));
   const __m128 zn = _mm_div_ps(clip[2], clip[3]);
+  const __m128 far = _mm_cmpge_ps(zn, bc(kGeZFlagLimit));
+  const __m128 near = _mm_andnot_ps(far, _mm_cmple_ps(zn, bc(-kGeZFlagLimit)));
 
-  alignas(16) f32 ox[4], oy[4], oz[4], ow[4], ou[4], ov[4], of[4], osx[4], osy[4], osz[4], ozn[4];
-  alignas(16) s32 orr[4], og[4], ob[4];
-  _mm_store_ps(ox, clip[0]);
-  _mm_store_ps(oy, clip[1]);
-  _mm_store_ps(oz, clip[2]);
-  _mm_store_ps(ow, clip[3]);
-  _mm_store_ps(ou, u);
-  _mm_store_ps(ov, v);
-  _mm_store_ps(of, fog);
-  _mm_store_ps(osx, sx);
-  _mm_store_ps(osy, sy);
-  _mm_store_ps(osz, sz);
-  _mm_store_ps(ozn, zn);
-  _mm_store_si128(reinterpret_cast<__m128i*>(orr), r);
-  _mm_store_si128(reinterpret_cast<__m128i*>(og), g);
-  _mm_store_si128(reinterpret_cast<__m128i*>(ob), b);
+  // Out of range as transform_one() classifies it: off the guard band (with clipping on, only
+  // in front of the near plane), or a position that is not finite.
+  const __m128 zero = _mm_setzero_ps(), band = bc(kGeGuardMax);
+  const __m128 below = _mm_or_ps(_mm_cmplt_ps(sx, zero), _mm_cmplt_ps(sy, zero));
+  __m128 out;
+  if (ge.clip_enable) {
+    const __m128 minus_w = _mm_xor_ps(clip[3], bc(-0.0f));
+    out = _mm_and_ps(_mm_cmpgt_ps(clip[2], minus_w),
+                     _mm_or_ps(below, _mm_or_ps(_mm_cmpge_ps(sx, band), _mm_cmpge_ps(sy, band))));
+  } else {
+    out = _mm_or_ps(_mm_or_ps(below, _mm_or_ps(_mm_cmpgt_ps(sx, band), _mm_cmpge_ps(sy, band))),
+                    _mm_or_ps(_mm_cmplt_ps(sz, zero), _mm_cmpge_ps(sz, bc(65536.0f))));
+  }
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), inf = bc(INFINITY);
+  __m128 finite = _mm_cmplt_ps(_mm_and_ps(clip[0], magnitude), inf);
+  for (int c = 1; c < 4; ++c) finite = _mm_and_ps(finite, _mm_cmplt_ps(_mm_and_ps(clip[c], magnitude), inf));
+  out = _mm_or_ps(out, _mm_andnot_ps(finite, _mm_castsi128_ps(_mm_set1_epi32(-1))));
+
+  alignas(16) s32 alpha[4];
   for (int k = 0; k < 4; ++k) {
-    GeClipVertex& q = o[k];
-    q.x = ox[k];
-    q.y = oy[k];
-    q.z = oz[k];
-    q.w = ow[k];
-    q.u = ou[k];
-    q.v = ov[k];
-    q.fog = of[k];
-    q.r = orr[k];
-    q.g = og[k];
-    q.b = ob[k];
     if (lit) {
       const u32 upd = ge.mat_update;
-      const s32 alpha = (upd & 1) ? d[k].a : (ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255);
-      q.a = clamp_byte((alpha * (s32)(ge.ambient_alpha & 0xFF) + 127) / 255);
+      const s32 a = (upd & 1) ? d[k].a : (ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255);
+      alpha[k] = clamp_byte((a * (s32)(ge.ambient_alpha & 0xFF) + 127) / 255);
     } else {
-      q.a = d[k].a;
+      alpha[k] = d[k].a;
     }
-    q.far_flag = ozn[k] >= kGeZFlagLimit;
-    q.near_flag = !q.far_flag && ozn[k] <= -kGeZFlagLimit;
-    q.sx = osx[k];
-    q.sy = osy[k];
-    q.sz = osz[k];
-    q.range = 0;
-    if (ge.clip_enable) {
-      if (q.z > -q.w && (q.sx < 0.0f || q.sy < 0.0f || q.sx >= kGeGuardMax || q.sy >= kGeGuardMax)) q.range = 1;
-    } else if (outside_band(q)) {
-      q.range = 1;
-    }
-    if (!finite4(q)) q.range = 1;
+  }
+
+  // Fields side by side across the four vertices, turned into four fields of one vertex per
+  // register and stored whole, so the copies that follow read what whole stores wrote.
+  const __m128i one = _mm_set1_epi32(1);
+  auto ints = [](__m128i v) { return _mm_castsi128_ps(v); };
+  __m128 f[4][4] = {
+      {clip[0], clip[1], clip[2], clip[3]},
+      {u, v, fog, ints(r)},
+      {ints(g), ints(b), ints(_mm_load_si128(reinterpret_cast<const __m128i*>(alpha))),
+       ints(_mm_and_si128(_mm_castps_si128(out), one))},
+      {ints(_mm_and_si128(_mm_castps_si128(far), one)), ints(_mm_and_si128(_mm_castps_si128(near), one)), sx, sy},
+  };
+  for (int q = 0; q < 4; ++q) _MM_TRANSPOSE4_PS(f[q][0], f[q][1], f[q][2], f[q][3]);
+  static_assert(offsetof(GeClipVertex, u) == 16 && offsetof(GeClipVertex, g) == 32 &&
+                offsetof(GeClipVertex, far_flag) == 48 && offsetof(GeClipVertex, sz) == 64);
+  alignas(16) f32 last[4];
+  _mm_store_ps(last, sz);
+  for (int k = 0; k < 4; ++k) {
+    f32* to = &o[k].x;
+    for (int q = 0; q < 4; ++q) _mm_storeu_ps(to + 4 * q, f[q][k]);
+    o[k].sz = last[k];
   }
 }
 
