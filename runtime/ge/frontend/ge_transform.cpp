@@ -599,11 +599,9 @@ void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, _
     const int lit = _mm_movemask_ps(_mm_and_ps(_mm_and_ps(ndl_pos, _mm_cmpgt_ps(hl, zero)), _mm_cmpgt_ps(s, zero)));
     if (lit == 0) continue;
     if (power > 0.0f) s = pow_lanes(s, lit, power, s_pow_specular[i]);
-    // Lanes without a specular term add +0, which leaves their (never negative) sums as they are.
     const __m128 m = _mm_castsi128_ps(_mm_setr_epi32(lit & 1 ? -1 : 0, lit & 2 ? -1 : 0, lit & 4 ? -1 : 0, lit & 8 ? -1 : 0));
     const __m128 fs = mul(f, s);
-    for (int ch = 0; ch < 3; ++ch)
-      c[ch] = add(c[ch], _mm_and_ps(m, mul(mul(fs, kc.light_specular4[i][ch]), ms[ch])));
+    for (int ch = 0; ch < 3; ++ch) c[ch] = pick(m, add(c[ch], mul(mul(fs, kc.light_specular4[i][ch]), ms[ch])), c[ch]);
   }
   // Each channel x 255 + 0.5, truncated and clamped to 0..255 as in light_vertex().
   __m128i* out[3] = {&r, &g, &b};
@@ -620,6 +618,26 @@ inline __m128i ilanes_of(const GeVertexData* d, s32 GeVertexData::*f) {
   return _mm_setr_epi32(d[0].*f, d[1].*f, d[2].*f, d[3].*f);
 }
 
+// ge_skin_pos() (translate set) or ge_skin_nrm() for four vertices: the bone sums in the same
+// order, a lane whose weight is 0 skipping the bone as the one-vertex form does.
+Lanes skin4(const GeVertexData* d, u32 count, const Lanes& p, bool translate) {
+  const __m128 zero = _mm_setzero_ps();
+  Lanes o{zero, zero, zero};
+  __m128* out[3] = {&o.x, &o.y, &o.z};
+  for (u32 k = 0; k < count; ++k) {
+    const __m128 w = _mm_setr_ps(d[0].w[k], d[1].w[k], d[2].w[k], d[3].w[k]);
+    const __m128 use = _mm_cmpneq_ps(w, zero);
+    if (_mm_movemask_ps(use) == 0) continue;
+    const f32* b = ge.bone + k * 12;
+    for (int c = 0; c < 3; ++c) {
+      __m128 t = add(add(mul(p.x, bc(b[c])), mul(p.y, bc(b[3 + c]))), mul(p.z, bc(b[6 + c])));
+      if (translate) t = add(t, bc(b[9 + c]));
+      *out[c] = pick(use, add(*out[c], mul(w, t)), *out[c]);
+    }
+  }
+  return o;
+}
+
 // transform_one() for four vertices.
 void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex* o) {
   // Texture-coordinate generation from positions and normals is left to the one-vertex form.
@@ -629,17 +647,9 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
     return;
   }
   const VertexConsts& kc = consts();
-  GeVertexData sk[4];
   const bool skinned = l.weight_count != 0;
-  const GeVertexData* src = d;
-  if (skinned) {
-    for (int k = 0; k < 4; ++k) {
-      sk[k] = d[k];
-      ge_skin_pos(d[k].w, l.weight_count, sk[k].x, sk[k].y, sk[k].z);
-    }
-    src = sk;
-  }
-  const Lanes mp{lanes_of(src, &GeVertexData::x), lanes_of(src, &GeVertexData::y), lanes_of(src, &GeVertexData::z)};
+  Lanes mp{lanes_of(d, &GeVertexData::x), lanes_of(d, &GeVertexData::y), lanes_of(d, &GeVertexData::z)};
+  if (skinned) mp = skin4(d, l.weight_count, mp, true);
   const Lanes wp = mul34_4(kc.world4, mp);
   const Lanes vp = mul34_4(kc.view4, wp);
   const __m128* p = kc.proj4;
@@ -654,14 +664,8 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
   __m128i r = ilanes_of(d, &GeVertexData::r), g = ilanes_of(d, &GeVertexData::g), b = ilanes_of(d, &GeVertexData::b);
   const bool lit = ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT);
   if (lit) {
-    GeVertexData nrm[4];
-    for (int k = 0; k < 4; ++k) {
-      nrm[k].x = d[k].nx;
-      nrm[k].y = d[k].ny;
-      nrm[k].z = d[k].nz;
-      if (skinned) ge_skin_nrm(d[k].w, l.weight_count, nrm[k].x, nrm[k].y, nrm[k].z);
-    }
-    const Lanes n{lanes_of(nrm, &GeVertexData::x), lanes_of(nrm, &GeVertexData::y), lanes_of(nrm, &GeVertexData::z)};
+    Lanes n{lanes_of(d, &GeVertexData::nx), lanes_of(d, &GeVertexData::ny), lanes_of(d, &GeVertexData::nz)};
+    if (skinned) n = skin4(d, l.weight_count, n, false);
     light4(kc, wp, n, r, g, b);
   }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include <xmmintrin.h>
+
 #include "tests/ge/ge_prim_fixture.h"
 
 namespace {
@@ -558,7 +560,9 @@ TEST_F(GeTransform, StreamedVerticesEqualSingleTransforms) {
     cmd(0xCE, f24(scene % 7 == 0 ? std::numeric_limits<f32>::infinity() : unit()));
     cmd(0x1C, next() & 1);  // clip enable
     cmd(0x2A, 0);
-    for (int k = 0; k < 24; ++k) cmd(0x2B, f24(k % 4 == 3 ? unit() * 0.2f : unit()));
+    // Now and then the second bone is unusable: vertices that give it no weight must not see it.
+    for (int k = 0; k < 24; ++k)
+      cmd(0x2B, f24(k == 12 && scene % 4 == 1 ? std::numeric_limits<f32>::infinity() : unit()));
     f32 w34[12], v34[12], p44[16];
     for (int k = 0; k < 12; ++k) {
       w34[k] = kIdentity34[k] + unit() * 0.3f;
@@ -580,7 +584,7 @@ TEST_F(GeTransform, StreamedVerticesEqualSingleTransforms) {
       for (u8& b : bytes) b = (u8)next();
       m.poke_bytes(a, bytes, (u32)l.stride);
       auto f = [&]() { return next() % 16 == 0 ? odd[next() % 6] : unit(); };
-      for (u32 w = 0; w < l.weight_count && l.weight_fmt == 3; ++w) m.poke<f32>(a + w * 4, f());
+      for (u32 w = 0; w < l.weight_count && l.weight_fmt == 3; ++w) m.poke<f32>(a + w * 4, next() % 4 ? f() : 0.0f);
       for (u32 k = 0; k < 3; ++k) {
         if (l.nrm_fmt == 3) m.poke<f32>(a + l.nrm_off + k * 4, f());
         if (l.pos_fmt == 3) m.poke<f32>(a + l.pos_off + k * 4, f());
@@ -595,6 +599,9 @@ TEST_F(GeTransform, StreamedVerticesEqualSingleTransforms) {
     const u32 ibase = kVtx + 0x10000;
     for (u32 k = 0; k < kCount + 3; ++k) m.poke<u8>(ibase + k, (u8)(next() % kCount));
 
+    // Every other scene runs with denormals flushed to zero, as the game runs.
+    const unsigned csr = _mm_getcsr();
+    if (scene & 1) _mm_setcsr(csr | 0x8040);
     // In order, from the middle, backwards, and by index.
     const u32 orders[4][kCount] = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
                                    {5, 6, 7, 8, 9, 10, 0, 1, 2, 3, 4},
@@ -616,6 +623,7 @@ TEST_F(GeTransform, StreamedVerticesEqualSingleTransforms) {
         ++compared;
       }
     }
+    _mm_setcsr(csr);
   }
   EXPECT_EQ(compared, 48 * 4 * 11);
 }
