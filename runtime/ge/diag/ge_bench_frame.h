@@ -10,6 +10,7 @@
 #include "runtime/ge/frontend/ge_commands.h"
 #include "runtime/ge/frontend/ge_draw.h"
 #include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/raster/ge_raster.h"
 
 namespace ge_bench_frame {
 
@@ -169,6 +170,7 @@ inline void clear(u32 flags) {
 }
 
 inline void draw_frame() {
+  const GeRasterBatch batch;  // one display list
   clear(0x700);
   cmd(0x1E, 1);
   for (int s = 0; s < kStrips; ++s) {

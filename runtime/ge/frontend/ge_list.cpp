@@ -10,6 +10,7 @@
 #include "runtime/ge/frontend/ge_commands.h"
 #include "runtime/ge/frontend/ge_draw.h"
 #include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/raster/ge_raster.h"
 #include "runtime/platform/host_clock.h"
 
 GeListSlot g_lists[kGeMaxLists];
@@ -91,7 +92,23 @@ void ge_list_reset() {
   s_first_list_reported = false;
 }
 
+// While a list runs, the software rasteriser queues primitives across its commands; the queue
+// is drawn before the list stops (END, the stall address, a limit). A GPU backend reads video
+// memory in between, so with one the primitives left to the rasteriser are drawn per command.
+struct ListBatch {
+  bool on = ge_gpu_hooks() == nullptr;
+  ListBatch() {
+    if (on) ge_raster_begin_batch();
+  }
+  ~ListBatch() {
+    if (on) ge_raster_end_batch();
+  }
+  ListBatch(const ListBatch&) = delete;
+  ListBatch& operator=(const ListBatch&) = delete;
+};
+
 void run_list(u8* ram, GeListSlot* slot, GeRunStats* stats) {
+  const ListBatch batch;
   std::memset(stats, 0, sizeof *stats);
   slot->finish_code = -1;
   slot->state = kGeListRunning;
@@ -145,6 +162,7 @@ void run_list(u8* ram, GeListSlot* slot, GeRunStats* stats) {
         slot->state = kGeListEnded;
         slot->stop_addr = pc;
         stats->commands = n;
+        ge_raster_sync();
         ge_gpu_flush("listend");
         return;
       case kCmdSignal:

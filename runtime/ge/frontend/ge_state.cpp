@@ -10,6 +10,7 @@
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/ge/raster/ge_pixel.h"
+#include "runtime/ge/raster/ge_raster.h"
 #include "runtime/ge/raster/ge_texture.h"
 #include "runtime/platform/switches.h"
 
@@ -153,6 +154,7 @@ void ge_block_transfer(u32 kick) {
 // ---- per-frame bookkeeping ------------------------------------------------------------------
 
 void ge_set_frame(u32 frame) {
+  ge_raster_sync();  // the frame's primitives are all drawn before it is shown or counted
   static const bool prof = switch_value(Switch::SR_GEPROF) != nullptr;
   g_prof_on = prof;
   s_ge_frame = frame;

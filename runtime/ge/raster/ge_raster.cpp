@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -488,13 +489,52 @@ struct Queued {
   int y0, y1;
 };
 
-constexpr size_t kQueueMax = 1024;
-bool s_batch_open = false;
-u32 s_batch_gen = 0;       // the state the queued primitives were set up in
+// The state the rows of a queued primitive read when they are drawn: the framebuffer, depth
+// buffer, scissor, depth test and range, texture, CLUT registers, texture function, fog
+// colour, alpha test, blending, dithering and masks. Commands that change only the vertex
+// front end (matrices, lights, vertex addresses) leave it alone, so a batch goes on across
+// them; the CLUT's entries are not in it (loading them draws the queue first).
+struct PixelKey {
+  u32 w[42];
+  s8 dither[16];
+  bool operator==(const PixelKey&) const = default;
+};
+
+void pixel_key(PixelKey& k) {
+  const u32 w[] = {ge.fb_ptr,        ge.fb_width,      ge.fb_format,    ge.z_ptr,        ge.z_width,
+                   ge.scissor_x1,    ge.scissor_y1,    ge.scissor_x2,   ge.scissor_y2,   ge.z_test_enable,
+                   ge.z_write_mask,  ge.z_func,        ge.min_z,        ge.max_z,        ge.tex_enable,
+                   ge.tex_swizzle,   ge.clear_mode,    ge.clear_word,   ge.blend_enable, ge.blend_mode,
+                   ge.blend_fix_a,   ge.blend_fix_b,   ge.tex_addr,     ge.tex_bufw,     ge.tex_format,
+                   ge.tex_wrap,      ge.tex_func,      ge.tex_env,      ge.tex_filter,   ge.tex_width,
+                   ge.tex_height,    ge.clut_addr,     ge.clut_mode,    ge.clut_loads,   ge.alpha_test_enable,
+                   ge.alpha_test,    ge.fog_enable,    ge.fog_color,    ge.dither_enable, ge.color_mask,
+                   ge.alpha_mask,    ge.shade_model};
+  static_assert(sizeof w == sizeof k.w);
+  std::memcpy(k.w, w, sizeof w);
+  std::memcpy(k.dither, ge.dither, sizeof k.dither);
+}
+
+constexpr size_t kQueueMax = 4096;
+int s_batch_depth = 0;     // batches open (a list's, and each PRIM command's inside it)
+u32 s_batch_gen = 0;       // the state generation the pixel pipeline was last resolved in for the queue
+bool s_batch_tex = false;  // the queued primitives are textured
+PixelKey s_batch_key;      // the state the queued primitives are drawn with
+PixelKey s_key;            // the current state's key ...
+u32 s_key_gen = 0;         // ... as of this generation
 std::vector<Queued> s_queue;
 std::vector<Tri> s_tris;
 std::vector<Sprite> s_sprites;
 u64 s_queue_px = 0;        // their bounding-box pixels
+
+// The key of the current state, worked out again only when the state has changed.
+const PixelKey& current_key() {
+  if (s_key_gen != g_ge_state_gen) {
+    pixel_key(s_key);
+    s_key_gen = g_ge_state_gen;
+  }
+  return s_key;
+}
 
 inline void draw_queued(const Queued& q, int ya, int yb) {
   if (q.sprite) {
@@ -506,19 +546,19 @@ inline void draw_queued(const Queued& q, int ya, int yb) {
 
 void flush_queue() {
   if (s_queue.empty()) return;
-  // The pixel pipeline and the texture unit hold the state of the queued primitives until
-  // another state is drawn with (only their own rows run meanwhile). When the state has
-  // changed since, the queue is drawn on this thread: had a reset of the GE made them forget
-  // it, only one thread may resolve them again.
+  // The pixel pipeline and the texture unit were last resolved for the queue's state in
+  // generation s_batch_gen, and nothing has resolved them since (a primitive of another state
+  // draws the queue first): with that generation back, every thread finds them resolved. Should
+  // a reset of the GE have made them forget it, they are resolved here, on this thread alone.
   const u32 gen = g_ge_state_gen;
-  const bool stale = gen != s_batch_gen;
   g_ge_state_gen = s_batch_gen;
-  if (stale || s_queue_px < kParallelPixels || workers().count() == 1) {
+  if (s_queue_px < kParallelPixels || workers().count() == 1) {
     for (const Queued& q : s_queue) {
       g_ge_in3d = q.mode;
       draw_queued(q, q.y0, q.y1);
     }
   } else {
+    prepare_state(s_batch_tex);
     int y0 = kGeScreenH, y1 = 0;
     for (const Queued& q : s_queue) {
       y0 = imin(y0, q.y0);
@@ -540,18 +580,26 @@ void flush_queue() {
   s_queue_px = 0;
 }
 
-// A primitive of another state, or one that is drawn at once, finishes the queue first.
+// A primitive drawn with another pixel state, or one that is drawn at once, finishes the
+// queue first.
 void flush_if_stale() {
-  if (!s_queue.empty() && g_ge_state_gen != s_batch_gen) flush_queue();
+  if (!s_queue.empty() && s_batch_gen != g_ge_state_gen && !(current_key() == s_batch_key)) flush_queue();
 }
 
 // Whether bands of rows of the current state may go to different threads.
 inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count() > 1 && bands_independent(tex); }
 
-// Queues a primitive of a batch whose rows may go to different threads.
+// Queues a primitive of a batch whose rows may go to different threads. The pixel pipeline
+// and the texture unit are resolved again whenever the generation moves on (to the same
+// state), so that they hold the current generation when the queue is drawn.
 template <typename P>
 void enqueue(std::vector<P>& list, const P& prim, int mode, int y0, int y1, u64 px, bool tex) {
   if (s_queue.empty()) {
+    s_batch_key = current_key();
+    s_batch_tex = tex;
+    s_batch_gen = g_ge_state_gen;
+    prepare_state(tex);
+  } else if (s_batch_gen != g_ge_state_gen) {
     s_batch_gen = g_ge_state_gen;
     prepare_state(tex);
   }
@@ -617,7 +665,8 @@ bool thru_ztest() { return ge.z_test_enable && !ge_env_once(s_no2dz, Switch::SR_
 
 void ge_raster_reset() {
   flush_queue();
-  s_batch_open = false;
+  s_batch_depth = 0;
+  s_key_gen = 0;
   s_threads_override = 0;
   s_nocull = -1;
   s_no2dz = -1;
@@ -634,11 +683,17 @@ void ge_raster_set_threads(int count) { s_threads_override = count < 0 ? 0 : cou
 
 int ge_raster_threads() { return workers().count(); }
 
-void ge_raster_begin_batch() { s_batch_open = true; }
+void ge_raster_begin_batch() { ++s_batch_depth; }
+
+void ge_raster_end_batch() {
+  if (s_batch_depth > 0 && --s_batch_depth == 0) flush_queue();
+}
+
+void ge_raster_sync() { flush_queue(); }
 
 void ge_raster_flush() {
   flush_queue();
-  s_batch_open = false;
+  s_batch_depth = 0;
 }
 
 // ---- triangles -------------------------------------------------------------------------------
@@ -778,7 +833,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     t.gather = !clear && (t.depth_first || !depth);
     const u64 px = (u64)(bx1 - bx0 + 1) * (u64)(by1 - by0 + 1);
     const bool bands = use_bands(tex);
-    if (s_batch_open && bands) {
+    if (s_batch_depth > 0 && bands) {
       enqueue(s_tris, t, mode, by0, by1, px, tex);
     } else {
       draw_now(mode, by0, by1, px, bands, tex, [&t, mode](int ya, int yb) { tri_rows(t, mode, ya, yb); });
@@ -974,7 +1029,7 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
     sp.span = !depth || !ge_shade_can_reject();
     const u64 px = (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1);
     const bool tex = texturing(), bands = use_bands(tex);
-    if (s_batch_open && bands) {
+    if (s_batch_depth > 0 && bands) {
       enqueue(s_sprites, sp, mode, cy0, cy1, px, tex);
     } else {
       draw_now(mode, cy0, cy1, px, bands, tex, [&sp](int ya, int yb) { sprite_rows(sp, ya, yb); });

@@ -37,16 +37,23 @@ void ge_raster_use_reference(bool on);
 void ge_raster_set_threads(int count);
 // The threads drawing now (1 when no worker could be started).
 int ge_raster_threads();
-// Inside a batch, primitives are queued and drawn together by all threads, in order, at
-// ge_raster_flush (or when the state they were set up in changes, or the queue is full); the
-// primitive front end makes each PRIM command one batch. Guest memory is up to date only once
-// the batch is flushed.
+// Inside a batch, primitives are queued and drawn together by all threads, in order, when
+// the batch ends (or when a primitive comes with other pixel state, one must be drawn at once,
+// or the queue is full). Batches nest: a display list is one, each PRIM command inside it
+// another, and the queue is drawn when the outermost ends, so it spans commands that leave
+// the pixel state alone. Guest memory and the counters are up to date only once the queue is
+// drawn; whatever reads or changes what the queued primitives use (block transfers, CLUT
+// loads, texture flushes, the end of a list, a frame set) calls ge_raster_sync first.
 void ge_raster_begin_batch();
+void ge_raster_end_batch();
+// Draws the queue; open batches stay open.
+void ge_raster_sync();
+// Draws the queue and closes every open batch.
 void ge_raster_flush();
 // A batch for the lifetime of the object.
 struct GeRasterBatch {
   GeRasterBatch() { ge_raster_begin_batch(); }
-  ~GeRasterBatch() { ge_raster_flush(); }
+  ~GeRasterBatch() { ge_raster_end_batch(); }
   GeRasterBatch(const GeRasterBatch&) = delete;
   GeRasterBatch& operator=(const GeRasterBatch&) = delete;
 };
