@@ -338,3 +338,112 @@ TEST_F(GeList, CommandUsageReport) {
 }
 
 }  // namespace
+
+// A list whose primitives the software rasteriser queues across its commands when it draws by
+// several threads: sprites with a vertex address change between them (the queue goes on), a
+// blending change (the queue is drawn with the old blending), a block transfer out of the
+// framebuffer (of rows still queued) sampled afterwards, and a CLUT load between two sprites of
+// one indexed texture. Drawn by eight threads, the picture and the pixel count must be one
+// thread's, and each of those steps shows in the picture.
+class GeListBatch : public GeListDraw {
+ protected:
+  static constexpr u32 kTvtype = 0x800000 | 2 << 7 | 7 << 2 | 2;  // 16-bit uv and positions, 8888 colour
+  static constexpr u32 kIndexTex = 0x08140000, kPaletteA = 0x08150000, kPaletteB = 0x08150400;
+  static constexpr u32 kCopy = 0x04100000;  // the transfer's destination, 64 x 64 texels
+
+  u32 stride = 0;
+  u32 next_vtx = kVerts;
+
+  // Writes a sprite's two vertices and returns their address.
+  u32 sprite(s16 x0, s16 y0, s16 x1, s16 y1, u32 rgba, s16 tu = 0, s16 tv = 0) {
+    GeVertexLayout layout{};
+    stride = static_cast<u32>(decode_vtype(kTvtype, layout));
+    const s16 xy[2][4] = {{x0, y0, 0, 0}, {x1, y1, tu, tv}};
+    const u32 at = next_vtx;
+    for (u32 i = 0; i < 2; ++i) {
+      const u32 v = at + i * stride;
+      m.poke<u32>(v + static_cast<u32>(layout.col_off), rgba);
+      m.poke<s16>(v + static_cast<u32>(layout.tc_off), xy[i][2]);
+      m.poke<s16>(v + static_cast<u32>(layout.tc_off) + 2, xy[i][3]);
+      for (u32 k = 0; k < 2; ++k) m.poke<s16>(v + static_cast<u32>(layout.pos_off) + 2 * k, xy[i][k]);
+      m.poke<s16>(v + static_cast<u32>(layout.pos_off) + 4, 0);
+    }
+    next_vtx += 2 * stride;
+    return at;
+  }
+
+  void SetUp() override {
+    GeListDraw::SetUp();
+    for (u32 i = 0; i < 16 * 16; ++i) m.poke<u8>(kIndexTex + i, static_cast<u8>(1 + (i & 1)));
+    m.poke<u32>(kPaletteA + 4, 0xFF00FFFF);
+    m.poke<u32>(kPaletteA + 8, 0xFF0000FF);
+    m.poke<u32>(kPaletteB + 4, 0xFFFF00FF);
+    m.poke<u32>(kPaletteB + 8, 0xFFFFFF00);
+    const u32 red = sprite(0, 0, 480, 272, 0xFF0000FF), green = sprite(100, 0, 300, 272, 0xFF00FF00);
+    const u32 blue = sprite(0, 100, 480, 200, 0x80FF0000);
+    const u32 copied = sprite(300, 180, 364, 244, 0xFFFFFFFF, 64, 64);
+    const u32 indexed_a = sprite(0, 210, 120, 272, 0xFFFFFFFF, 16, 16);
+    const u32 indexed_b = sprite(360, 0, 480, 60, 0xFFFFFFFF, 16, 16);
+    const u32 draw = op(0x04, 6 << 16 | 2);
+    words(kList, {op(0x9C, 0), op(0x9D, 512 | 0x04 << 16), op(0xD2, 3), op(0x9E, 0x088000), op(0x9F, 512 | 0x04 << 16),
+                  op(0xD4, 0), op(0xD5, 479 | 271 << 10), base(kVerts), op(0x12, kTvtype),
+                  vaddr(red), draw, vaddr(green), draw,
+                  op(0x21, 1), op(0xDF, 2 | 3 << 4), vaddr(blue), draw, op(0x21, 0),
+                  // rows 120-183 of columns 90-153 (blended red, then blended green from column 100)
+                  // to kCopy
+                  op(0xB2, 0), op(0xB3, 512 | 0x04 << 16), op(0xB4, kCopy & 0xFFFFFF), op(0xB5, 64 | 0x04 << 16),
+                  op(0xEB, 90 | 120 << 10), op(0xEC, 0), op(0xEE, 63 | 63 << 10), op(0xEA, 1),
+                  op(0x1E, 1), op(0xA0, kCopy & 0xFFFFFF), op(0xA8, 64 | 0x04 << 16), op(0xB8, 6 | 6 << 8),
+                  op(0xC3, 3), vaddr(copied), draw,
+                  op(0xA0, kIndexTex & 0xFFFFFF), op(0xA8, 16 | 0x08 << 16), op(0xB8, 4 | 4 << 8), op(0xC3, 5),
+                  op(0xC5, 0xFF03), op(0xB0, kPaletteA & 0xFFFFFF), op(0xB1, 0x08 << 16), op(0xC4, 32),
+                  vaddr(indexed_a), draw, op(0xB0, kPaletteB & 0xFFFFFF), op(0xC4, 32), vaddr(indexed_b), draw,
+                  kEnd});
+  }
+  void TearDown() override {
+    ge_raster_reset();
+    GeListDraw::TearDown();
+  }
+
+  // The framebuffer's 480 x 272 pixels after the list, drawn by count threads, and the pixels
+  // it counted.
+  std::vector<u32> draw_by(int count, u64& pixels) {
+    for (u32 y = 0; y < 272; ++y)
+      for (u32 x = 0; x < 512; ++x) m.poke<u32>(0x04000000 + (y * 512 + x) * 4, 0);
+    ge_state_reset();
+    ge_raster_set_threads(count);
+    EXPECT_EQ(ge_raster_threads(), count);
+    const u64 before = g_ge_pixels;
+    enqueue(kList);
+    pixels = g_ge_pixels - before;
+    std::vector<u32> fb;
+    for (u32 y = 0; y < 272; ++y)
+      for (u32 x = 0; x < 480; ++x) fb.push_back(px(x, y));
+    return fb;
+  }
+};
+
+TEST_F(GeListBatch, QueuedPrimitivesDrawBeforeEachStepThatDependsOnThem) {
+  u64 pixels_one = 0, pixels_eight = 0;
+  const std::vector<u32> one = draw_by(1, pixels_one);
+  const std::vector<u32> eight = draw_by(8, pixels_eight);
+  EXPECT_EQ(pixels_eight, pixels_one);
+  ASSERT_EQ(eight.size(), one.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < one.size(); ++i) differ += one[i] != eight[i];
+  EXPECT_EQ(differ, 0u);
+  auto at = [&](u32 x, u32 y) { return eight[y * 480 + x]; };
+  EXPECT_EQ(at(50, 50), 0xFF0000FFu);   // red
+  EXPECT_EQ(at(200, 50), 0xFF00FF00u);  // green over it, the next PRIM after a vertex address
+  const u32 blended = at(50, 150);      // blue blended over red, with the blending of its PRIM
+  EXPECT_NE(blended, 0xFF0000FFu);
+  EXPECT_NE(blended, 0x80FF0000u);
+  EXPECT_EQ(at(200, 150) & 0xFF, 0u);   // over green: no red
+  EXPECT_EQ(at(301, 181), blended);      // the copy of the blended rows
+  EXPECT_EQ(at(340, 200), at(130, 140));
+  // Texels of 7.5 pixels: palette A's entries 1 and 2, then palette B's.
+  EXPECT_EQ(at(2, 260), 0xFF00FFFFu);
+  EXPECT_EQ(at(9, 260), 0xFF0000FFu);
+  EXPECT_EQ(at(362, 10), 0xFFFF00FFu);
+  EXPECT_EQ(at(369, 10), 0xFFFFFF00u);
+}
