@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,11 @@ struct Sampler {
   SampleFn bilinear_sample = nullptr;
   RowFn row = nullptr;
   TapsFn taps = nullptr;
+  // Short rows take the taps of a pixel's u and v side by side in two lanes: per lane (u, v,
+  // u, v) the largest texel, the wrap mask and whether the coordinate is clamped (all bits).
+  alignas(16) s32 pair_hi[4] = {};
+  alignas(16) s32 pair_mask[4] = {};
+  alignas(16) s32 pair_clamp[4] = {};
 };
 
 Sampler s_tex;
@@ -242,6 +248,14 @@ void resolve(Sampler& s) {
   s.bilinear_sample = pick_bilinear(fmt, ge.tex_swizzle);
   s.row = pick_row(fmt, ge.tex_swizzle, s.bilinear);
   s.taps = pick_taps(s);
+  for (int k = 0; k < 4; k += 2) {
+    s.pair_hi[k] = s.w - 1;
+    s.pair_hi[k + 1] = s.h - 1;
+    s.pair_mask[k] = (s.w - 1) & 0x1FF;
+    s.pair_mask[k + 1] = (s.h - 1) & 0x1FF;
+    s.pair_clamp[k] = s.clamp_u ? -1 : 0;
+    s.pair_clamp[k + 1] = s.clamp_v ? -1 : 0;
+  }
 }
 
 inline const Sampler& sampler() {
@@ -469,21 +483,62 @@ __attribute__((target("avx2"))) void taps_avx2(const Sampler& s, const GeSpanPix
   for (; i < n; ++i) taps_one(s, px[i].u, px[i].v, t, i);
 }
 
-// The taps of a row of fewer than eight pixels: the eight lanes once, the missing pixels as
-// texel (0, 0).
-__attribute__((target("avx2"))) inline void taps_short_avx2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
-  if (s.taps == taps_scalar) {
-    for (int i = 0; i < n; ++i) taps_one(s, px[i].u, px[i].v, t, i);
+// The taps of a row of fewer than eight pixels, two pixels to a register: a pixel's u and v
+// lie side by side in GeSpanPixel and are loaded as one pair, so pixel i's column and row are
+// lanes 2i and 2i + 1 of each array. SSE2 only, so every level and every row function can
+// inline it; the arithmetic is taps_sse2's.
+struct PairTaps {
+  alignas(16) s32 c0[16];  // the first column and row
+  alignas(16) s32 c1[16];  // the second column and row
+  alignas(16) s32 f[16];   // the weights of the second column and row (0-256)
+};
+static_assert(offsetof(GeSpanPixel, v) == offsetof(GeSpanPixel, u) + 4, "u and v load as one pair");
+
+inline void taps_pairs(const Sampler& s, const GeSpanPixel* px, int n, PairTaps& t) {
+  if (s.w <= 0 || s.h <= 0) {  // wrap_u and wrap_v keep such coordinates as they are
+    for (int i = 0; i < n; ++i) {
+      const f32 u = px[i].u, v = px[i].v;
+      const int iu = ge_floor_i(u), iv = ge_floor_i(v);
+      const int fu = ge_f2i((u - (f32)iu) * 256.0f), fv = ge_f2i((v - (f32)iv) * 256.0f);
+      t.f[2 * i] = fu < 0 ? 0 : (fu > 256 ? 256 : fu);
+      t.f[2 * i + 1] = fv < 0 ? 0 : (fv > 256 ? 256 : fv);
+      t.c0[2 * i] = wrap_u(s, iu);
+      t.c1[2 * i] = wrap_u(s, iu + 1);
+      t.c0[2 * i + 1] = wrap_v(s, iv);
+      t.c1[2 * i + 1] = wrap_v(s, iv + 1);
+    }
     return;
   }
-  // Gathered under a lane mask, so no byte past the row is read.
-  static_assert(sizeof(GeSpanPixel) == 32, "one pixel every eight floats");
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane));
-  const __m256i at = _mm256_slli_epi32(lane, 3);
-  const __m256 u = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), &px[0].u, at, live, 4);
-  const __m256 v = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), &px[0].v, at, live, 4);
-  taps8_avx2(s, u, v, t, 0);
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i hi = _mm_load_si128((const __m128i*)s.pair_hi), mask = _mm_load_si128((const __m128i*)s.pair_mask);
+  const __m128i clamp = _mm_load_si128((const __m128i*)s.pair_clamp);
+  const auto wrap = [&](__m128i c) {
+    return _mm_or_si128(_mm_and_si128(clamp, clamp_sse2(c, hi)), _mm_andnot_si128(clamp, _mm_and_si128(c, mask)));
+  };
+  for (int i = 0; i < n; i += 2) {
+    __m128i pair = _mm_loadl_epi64((const __m128i*)&px[i].u);
+    if (i + 1 < n) pair = _mm_unpacklo_epi64(pair, _mm_loadl_epi64((const __m128i*)&px[i + 1].u));
+    const __m128 f = _mm_castsi128_ps(pair);
+    const __m128i c0 = floor_sse2(f);
+    _mm_store_si128((__m128i*)&t.f[2 * i], weight_sse2(f, c0));
+    _mm_store_si128((__m128i*)&t.c0[2 * i], wrap(c0));
+    _mm_store_si128((__m128i*)&t.c1[2 * i], wrap(_mm_add_epi32(c0, one)));
+  }
+}
+
+// A bilinear row of fewer than eight pixels, with the fetch F inlined.
+template <FetchFn F>
+inline void bilinear_short(const Sampler& s, const GeSpanPixel* px, int n, u32* out, u64& nonzero, u64& alpha0) {
+  PairTaps t;
+  taps_pairs(s, px, n, t);
+  for (int i = 0; i < n; ++i) {
+    const u32 u0 = (u32)t.c0[2 * i], v0 = (u32)t.c0[2 * i + 1], u1 = (u32)t.c1[2 * i], v1 = (u32)t.c1[2 * i + 1];
+    const u32 c00 = F(s, u0, v0), c10 = F(s, u1, v0), c01 = F(s, u0, v1), c11 = F(s, u1, v1);
+    nonzero += (u64)((c00 & 0xFFFFFF) != 0) + ((c10 & 0xFFFFFF) != 0) + ((c01 & 0xFFFFFF) != 0) +
+               ((c11 & 0xFFFFFF) != 0);
+    alpha0 += (u64)((c00 >> 24) == 0) + ((c10 >> 24) == 0) + ((c01 >> 24) == 0) + ((c11 >> 24) == 0);
+    out[i] = bilinear_mix(c00, c10, c01, c11, t.f[2 * i], t.f[2 * i + 1]);
+  }
 }
 
 TapsFn pick_taps(const Sampler& s) {
@@ -502,11 +557,11 @@ void bilinear_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
   u64 nonzero = 0, alpha0 = 0;
   for (int base = 0; base < n; base += kTapChunk) {
     const int m = n - base < kTapChunk ? n - base : kTapChunk;
-    if (m >= 8) {
-      s.taps(s, px + base, m, t);
-    } else {  // too short to fill the lanes: the call would cost more than it saves
-      for (int i = 0; i < m; ++i) taps_one(s, px[base + i].u, px[base + i].v, t, i);
+    if (m < 8) {  // too short to fill the lanes of the taps call
+      bilinear_short<F>(s, px + base, m, out + base, nonzero, alpha0);
+      continue;
     }
+    s.taps(s, px + base, m, t);
     for (int i = 0; i < m; ++i) {
       const u32 u0 = (u32)t.u0[i], u1 = (u32)t.u1[i], v0 = (u32)t.v0[i], v1 = (u32)t.v1[i];
       const u32 c00 = F(s, u0, v0), c10 = F(s, u1, v0), c01 = F(s, u0, v1), c11 = F(s, u1, v1);
@@ -651,7 +706,8 @@ __attribute__((target("avx2"))) void bilinear_row_avx2(const Sampler& s, const G
         _mm256_storeu_si256((__m256i*)&out[base + i], mixed);
       }
     } else {
-      taps_short_avx2(s, px + base, m, t);
+      bilinear_short<k_fetch_of<FMT, SWZ>>(s, px + base, m, out + base, nonzero, alpha0);
+      continue;
     }
     for (; i < m; ++i) {
       const u32 u0 = (u32)t.u0[i], u1 = (u32)t.u1[i], v0 = (u32)t.v0[i], v1 = (u32)t.v1[i];
