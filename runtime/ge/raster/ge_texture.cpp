@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -484,7 +483,7 @@ __attribute__((target("avx2"))) void taps_avx2(const Sampler& s, const GeSpanPix
 }
 
 // The taps of a row of fewer than eight pixels, two pixels to a register: a pixel's u and v
-// lie side by side in GeSpanPixel and are loaded as one pair, so pixel i's column and row are
+// side by side, so pixel i's column and row are
 // lanes 2i and 2i + 1 of each array. SSE2 only, so every level and every row function can
 // inline it; the arithmetic is taps_sse2's.
 struct PairTaps {
@@ -492,7 +491,6 @@ struct PairTaps {
   alignas(16) s32 c1[16];  // the second column and row
   alignas(16) s32 f[16];   // the weights of the second column and row (0-256)
 };
-static_assert(offsetof(GeSpanPixel, v) == offsetof(GeSpanPixel, u) + 4, "u and v load as one pair");
 
 inline void taps_pairs(const Sampler& s, const GeSpanPixel* px, int n, PairTaps& t) {
   if (s.w <= 0 || s.h <= 0) {  // wrap_u and wrap_v keep such coordinates as they are
@@ -516,9 +514,10 @@ inline void taps_pairs(const Sampler& s, const GeSpanPixel* px, int n, PairTaps&
     return _mm_or_si128(_mm_and_si128(clamp, clamp_sse2(c, hi)), _mm_andnot_si128(clamp, _mm_and_si128(c, mask)));
   };
   for (int i = 0; i < n; i += 2) {
-    __m128i pair = _mm_loadl_epi64((const __m128i*)&px[i].u);
-    if (i + 1 < n) pair = _mm_unpacklo_epi64(pair, _mm_loadl_epi64((const __m128i*)&px[i + 1].u));
-    const __m128 f = _mm_castsi128_ps(pair);
+    // Each float loaded alone: the row was just written field by field, and a wider load
+    // could not take its bytes from those stores.
+    __m128 f = _mm_unpacklo_ps(_mm_load_ss(&px[i].u), _mm_load_ss(&px[i].v));
+    if (i + 1 < n) f = _mm_movelh_ps(f, _mm_unpacklo_ps(_mm_load_ss(&px[i + 1].u), _mm_load_ss(&px[i + 1].v)));
     const __m128i c0 = floor_sse2(f);
     _mm_store_si128((__m128i*)&t.f[2 * i], weight_sse2(f, c0));
     _mm_store_si128((__m128i*)&t.c0[2 * i], wrap(c0));
