@@ -518,8 +518,15 @@ inline void taps_pairs(const Sampler& s, const GeSpanPixel* px, int n, PairTaps&
     // could not take its bytes from those stores.
     __m128 f = _mm_unpacklo_ps(_mm_load_ss(&px[i].u), _mm_load_ss(&px[i].v));
     if (i + 1 < n) f = _mm_movelh_ps(f, _mm_unpacklo_ps(_mm_load_ss(&px[i + 1].u), _mm_load_ss(&px[i + 1].v)));
-    const __m128i c0 = floor_sse2(f);
-    _mm_store_si128((__m128i*)&t.f[2 * i], weight_sse2(f, c0));
+    // floor_sse2 and weight_sse2 with less latency: the texels wait on the columns and rows,
+    // so not a number is masked after the clamp, and the floor is corrected as a float too.
+    // maxps gives its second operand, 0, for a weight that is not a number.
+    const __m128 fc = _mm_and_ps(_mm_min_ps(_mm_max_ps(f, _mm_set1_ps(-kLimit)), _mm_set1_ps(kLimit)), _mm_cmpord_ps(f, f));
+    const __m128i trunc = _mm_cvttps_epi32(fc);
+    const __m128 tf = _mm_cvtepi32_ps(trunc), below = _mm_cmplt_ps(fc, tf);
+    const __m128i c0 = _mm_add_epi32(trunc, _mm_castps_si128(below));
+    const __m128 d = _mm_mul_ps(_mm_sub_ps(f, _mm_sub_ps(tf, _mm_and_ps(below, _mm_set1_ps(1.0f)))), _mm_set1_ps(256.0f));
+    _mm_store_si128((__m128i*)&t.f[2 * i], _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(d, _mm_setzero_ps()), _mm_set1_ps(256.0f))));
     _mm_store_si128((__m128i*)&t.c0[2 * i], wrap(c0));
     _mm_store_si128((__m128i*)&t.c1[2 * i], wrap(_mm_add_epi32(c0, one)));
   }
