@@ -542,7 +542,7 @@ inline void bilinear_short(const Sampler& s, const GeSpanPixel* px, int n, u32* 
     const u32 c00 = F(s, u0, v0), c10 = F(s, u1, v0), c01 = F(s, u0, v1), c11 = F(s, u1, v1);
     nonzero += (u64)((c00 & 0xFFFFFF) != 0) + ((c10 & 0xFFFFFF) != 0) + ((c01 & 0xFFFFFF) != 0) +
                ((c11 & 0xFFFFFF) != 0);
-    alpha0 += (u64)((c00 >> 24) == 0) + ((c10 >> 24) == 0) + ((c01 >> 24) == 0) + ((c11 >> 24) == 0);
+    if (s.stat_on) alpha0 += (u64)((c00 >> 24) == 0) + ((c10 >> 24) == 0) + ((c01 >> 24) == 0) + ((c11 >> 24) == 0);
     out[i] = bilinear_mix(c00, c10, c01, c11, t.f[2 * i], t.f[2 * i + 1]);
   }
 }
@@ -573,7 +573,7 @@ void bilinear_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
       const u32 c00 = F(s, u0, v0), c10 = F(s, u1, v0), c01 = F(s, u0, v1), c11 = F(s, u1, v1);
       nonzero += (u64)((c00 & 0xFFFFFF) != 0) + ((c10 & 0xFFFFFF) != 0) + ((c01 & 0xFFFFFF) != 0) +
                  ((c11 & 0xFFFFFF) != 0);
-      alpha0 += (u64)((c00 >> 24) == 0) + ((c10 >> 24) == 0) + ((c01 >> 24) == 0) + ((c11 >> 24) == 0);
+      if (s.stat_on) alpha0 += (u64)((c00 >> 24) == 0) + ((c10 >> 24) == 0) + ((c01 >> 24) == 0) + ((c11 >> 24) == 0);
       out[base + i] = bilinear_mix(c00, c10, c01, c11, t.fu[i], t.fv[i]);
     }
   }
@@ -721,7 +721,7 @@ __attribute__((target("avx2"))) void bilinear_row_avx2(const Sampler& s, const G
       const u32 c00 = F(s, u0, v0), c10 = F(s, u1, v0), c01 = F(s, u0, v1), c11 = F(s, u1, v1);
       nonzero += (u64)((c00 & 0xFFFFFF) != 0) + ((c10 & 0xFFFFFF) != 0) + ((c01 & 0xFFFFFF) != 0) +
                  ((c11 & 0xFFFFFF) != 0);
-      alpha0 += (u64)((c00 >> 24) == 0) + ((c10 >> 24) == 0) + ((c01 >> 24) == 0) + ((c11 >> 24) == 0);
+      if (s.stat_on) alpha0 += (u64)((c00 >> 24) == 0) + ((c10 >> 24) == 0) + ((c01 >> 24) == 0) + ((c11 >> 24) == 0);
       out[base + i] = bilinear_mix(c00, c10, c01, c11, t.fu[i], t.fv[i]);
     }
   }
