@@ -482,10 +482,9 @@ __attribute__((target("avx2"))) void taps_avx2(const Sampler& s, const GeSpanPix
   for (; i < n; ++i) taps_one(s, px[i].u, px[i].v, t, i);
 }
 
-// The taps of a row of fewer than eight pixels, two pixels to a register: a pixel's u and v
-// side by side, so pixel i's column and row are
-// lanes 2i and 2i + 1 of each array. SSE2 only, so every level and every row function can
-// inline it; the arithmetic is taps_sse2's.
+// The taps of a row of fewer than eight pixels, two pixels to a register with a pixel's u and
+// v side by side, so pixel i's column and row are lanes 2i and 2i + 1 of each array. SSE2
+// only, so every level and every row function can inline it; the results are taps_sse2's.
 struct PairTaps {
   alignas(16) s32 c0[16];  // the first column and row
   alignas(16) s32 c1[16];  // the second column and row
@@ -514,8 +513,8 @@ inline void taps_pairs(const Sampler& s, const GeSpanPixel* px, int n, PairTaps&
     return _mm_or_si128(_mm_and_si128(clamp, clamp_sse2(c, hi)), _mm_andnot_si128(clamp, _mm_and_si128(c, mask)));
   };
   for (int i = 0; i < n; i += 2) {
-    // Each float loaded alone: the row was just written field by field, and a wider load
-    // could not take its bytes from those stores.
+    // Each float is loaded alone: the row has just been written, and a load spanning two of
+    // its stores would wait for them to reach the cache.
     __m128 f = _mm_unpacklo_ps(_mm_load_ss(&px[i].u), _mm_load_ss(&px[i].v));
     if (i + 1 < n) f = _mm_movelh_ps(f, _mm_unpacklo_ps(_mm_load_ss(&px[i + 1].u), _mm_load_ss(&px[i + 1].v)));
     // floor_sse2 and weight_sse2 with less latency: the texels wait on the columns and rows,
