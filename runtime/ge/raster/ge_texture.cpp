@@ -73,6 +73,8 @@ SampleFn pick_bilinear(u32 fmt, bool swizzled);
 // A row of samples (ge_sample_tex_row), specialised per format, layout and filter.
 using RowFn = void (*)(const Sampler& s, const GeSpanPixel* px, int n, u32* out);
 RowFn pick_row(u32 fmt, bool swizzled, bool bilinear);
+// The row function for rows of fewer than eight pixels.
+RowFn pick_short_row(u32 fmt, bool swizzled, bool bilinear);
 
 // The bilinear taps of up to kTapChunk pixels: wrapped or clamped texel columns and rows of
 // the four texels, and the weights (0-256) of the second column and row.
@@ -103,6 +105,7 @@ struct Sampler {
   FetchFn fetch = nullptr;
   SampleFn bilinear_sample = nullptr;
   RowFn row = nullptr;
+  RowFn short_row = nullptr;
   TapsFn taps = nullptr;
   // Short rows take the taps of a pixel's u and v side by side in two lanes: per lane (u, v,
   // u, v) the largest texel, the wrap mask and whether the coordinate is clamped (all bits).
@@ -246,6 +249,7 @@ void resolve(Sampler& s) {
   s.fetch = fmt <= kTexDxt5 ? k_fetch[fmt][ge.tex_swizzle ? 1 : 0] : fetch_white;
   s.bilinear_sample = pick_bilinear(fmt, ge.tex_swizzle);
   s.row = pick_row(fmt, ge.tex_swizzle, s.bilinear);
+  s.short_row = pick_short_row(fmt, ge.tex_swizzle, s.bilinear);
   s.taps = pick_taps(s);
   for (int k = 0; k < 4; k += 2) {
     s.pair_hi[k] = s.w - 1;
@@ -779,6 +783,30 @@ RowFn pick_row(u32 fmt, bool swizzled, bool bilinear) {
   return (fmt <= kTexDxt5 ? k_rows[fmt][swizzled ? 1 : 0] : rows_of<fetch_white>())[bilinear ? 1 : 0];
 }
 
+// A whole row of fewer than eight bilinear samples, called directly rather than through the
+// longer rows' function and its larger frame.
+template <FetchFn F>
+void bilinear_short_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
+  u64 nonzero = 0, alpha0 = 0;
+  bilinear_short<F>(s, px, n, out, nonzero, alpha0);
+  g_tex_samples += 4 * (u64)n;
+  g_tex_nonzero += nonzero;
+  if (s.stat_on) g_ge_stat.texa0 += (u32)alpha0;
+}
+
+RowFn pick_short_row(u32 fmt, bool swizzled, bool bilinear) {
+  if (!bilinear) return pick_row(fmt, swizzled, bilinear);
+  switch (fmt) {
+    case kTex5650: return swizzled ? bilinear_short_row<k_fetch_of<kTex5650, true>> : bilinear_short_row<k_fetch_of<kTex5650, false>>;
+    case kTex5551: return swizzled ? bilinear_short_row<k_fetch_of<kTex5551, true>> : bilinear_short_row<k_fetch_of<kTex5551, false>>;
+    case kTex4444: return swizzled ? bilinear_short_row<k_fetch_of<kTex4444, true>> : bilinear_short_row<k_fetch_of<kTex4444, false>>;
+    case kTex8888: return swizzled ? bilinear_short_row<k_fetch_of<kTex8888, true>> : bilinear_short_row<k_fetch_of<kTex8888, false>>;
+    case kTexClut4: return swizzled ? bilinear_short_row<k_fetch_of<kTexClut4, true>> : bilinear_short_row<k_fetch_of<kTexClut4, false>>;
+    case kTexClut8: return swizzled ? bilinear_short_row<k_fetch_of<kTexClut8, true>> : bilinear_short_row<k_fetch_of<kTexClut8, false>>;
+    default: return pick_row(fmt, swizzled, bilinear);
+  }
+}
+
 }  // namespace
 
 // ---- sampling ----------------------------------------------------------------------------------
@@ -798,7 +826,7 @@ void sample_tex_f(f32 u, f32 v, int& r, int& g, int& b, int& a) { ge_split_rgba(
 void ge_sample_tex_row(const GeSpanPixel* px, int n, u32* out) {
   if (n <= 0) return;
   const Sampler& s = sampler();
-  s.row(s, px, n, out);
+  (n < 8 ? s.short_row : s.row)(s, px, n, out);
 }
 
 int ge_simd_best() {
