@@ -24,6 +24,8 @@ struct PixState;
 using ShadeFn = int (*)(const PixState& p, f32 u, f32 v, int& r, int& g, int& b, int& a);
 using WriteFn = void (*)(const PixState& p, int x, int y, int r, int g, int b, int a);
 using SpanFn = void (*)(const PixState& p, int y, const GeSpanPixel* px, int n);
+// Pixels of several rows, ys[i] the row of px[i] (ge_shade_rows).
+using RowsFn = void (*)(const PixState& p, const u16* ys, const GeSpanPixel* px, int n);
 // The depth test and write of one on-screen pixel (ge_depth_stage), per depth function and
 // depth writes.
 using DepthFn = bool (*)(const PixState& p, int x, int y, int z);
@@ -77,6 +79,7 @@ struct PixState {
   ShadeFn shade = nullptr;
   WriteFn write = nullptr;
   SpanFn span = nullptr;
+  RowsFn rows = nullptr;  // when null, ge_shade_rows calls span once a row
   DepthFn depth = nullptr;
 };
 
@@ -617,15 +620,18 @@ void shade_span_each(const PixState& p, int y, const GeSpanPixel* px, int n) {
 // source-alpha-over, with the four channels of a pixel in the lanes of one SSE4.1 register
 // (32-bit multiplies, min and max): the same arithmetic as combine_tex<0>, apply_fog and
 // write_core, channel by channel, pixel by pixel or, with COLLECT, up to the store stage
-// (store_row_x8).
+// (store_row_x8). With ROWS the pixels may come from several rows, pixel i from row ys[i]:
+// short rows are then textured and shaded together, in one pass.
 static_assert(offsetof(GeSpanPixel, a) == offsetof(GeSpanPixel, r) + 12, "r, g, b, a load as one vector");
 
 __attribute__((target("sse4.1"))) inline __m128i div255_sse41(__m128i x) {
   return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
 }
 
-template <u32 FMT, bool BLEND, bool COLLECT>
-__attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, int y, const GeSpanPixel* px, int n) {
+template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS = false>
+__attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, int y, const u16* ys, const GeSpanPixel* px,
+                                                           int n) {
+  static_assert(!(COLLECT && ROWS), "store_row_x8 stores one row");
   constexpr int kChunk = 128;
   u32 tex[kChunk];
   u32 col[kChunk];  // the colours and columns for store_row_x8
@@ -661,14 +667,15 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
         const __m128i fogged = _mm_add_epi32(fogc, _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(c, fogc), f), 8));
         c = _mm_blend_epi16(fogged, c, 0xC0);
       }
-      if (!inside(p, q.x, y)) continue;
+      const int qy = ROWS ? (int)ys[base + i] : y;
+      if (!inside(p, q.x, qy)) continue;
       if constexpr (COLLECT) {
         const __m128i words = _mm_packus_epi32(c, c);
         col[k] = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
         xs[k++] = q.x;
         continue;
       }
-      u8* at = fb_pixel(p, q.x, y, bytes_per_pixel<FMT>());
+      u8* at = fb_pixel(p, q.x, qy, bytes_per_pixel<FMT>());
       if constexpr (BLEND) {
         const u32 dst = read_px<FMT>(at);
         const __m128i d = _mm_cvtepu8_epi32(_mm_cvtsi32_si128((int)dst));
@@ -698,11 +705,24 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
 template <u32 FMT, bool BLEND>
 void modulate_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
   if (n >= kStoreRowMin) {
-    modulate_span_sse41<FMT, BLEND, true>(p, y, px, n);
+    modulate_span_sse41<FMT, BLEND, true>(p, y, nullptr, px, n);
   } else {
-    modulate_span_sse41<FMT, BLEND, false>(p, y, px, n);
+    modulate_span_sse41<FMT, BLEND, false>(p, y, nullptr, px, n);
   }
 }
+
+template <u32 FMT, bool BLEND>
+void modulate_rows(const PixState& p, const u16* ys, const GeSpanPixel* px, int n) {
+  modulate_span_sse41<FMT, BLEND, false, true>(p, 0, ys, px, n);
+}
+
+// [format][blend]
+constexpr RowsFn k_modulate_rows[4][2] = {
+    {modulate_rows<0, false>, modulate_rows<0, true>},
+    {modulate_rows<1, false>, modulate_rows<1, true>},
+    {modulate_rows<2, false>, modulate_rows<2, true>},
+    {modulate_rows<3, false>, modulate_rows<3, true>},
+};
 
 // [format][blend]
 constexpr SpanFn k_modulate_sse41[4][2] = {
@@ -834,16 +854,19 @@ void resolve(PixState& p) {
   if (p.clear) {
     p.shade = shade_clear;
     p.span = nullptr;
+    p.rows = nullptr;
     p.write = k_write_clear[p.fmt];
   } else {
     const int mode = p.textured ? ((tf & 7) > 4 ? 4 : (int)(tf & 7)) : -1;
     const bool blend = ge.blend_enable, dither = ge.dither_enable && p.fmt != 3, mask = p.mask_rgb || p.mask_a;
     p.shade = mode >= 0 ? k_shade_tex[mode] : shade_tex<-1>;
     p.write = pick_write(p.fmt, blend, dither, mask);
+    p.rows = nullptr;
     if (mode >= 0 && texture_in_framebuffer(p)) {
       p.span = k_span_each[mode];
     } else if (mode == 0 && !dither && !mask && (!blend || p.alpha_over) && ge_simd_level() >= kGeSimdSse41) {
       p.span = k_modulate_sse41[p.fmt][blend];
+      p.rows = k_modulate_rows[p.fmt][blend];
     } else if (!dither && !mask && (!blend || p.alpha_over)) {
       p.span = pick_span_x8(mode, p.fmt, blend);
     } else {
@@ -873,6 +896,21 @@ int shade(f32 u, f32 v, int fog, int r, int g, int b, int a, int& R, int& G, int
 void ge_shade_span(int y, const GeSpanPixel* px, int n) {
   const PixState& p = pix();
   if (n > 0 && p.span) p.span(p, y, px, n);
+}
+
+void ge_shade_rows(const u16* ys, const GeSpanPixel* px, int n) {
+  const PixState& p = pix();
+  if (n <= 0 || !p.span) return;
+  if (p.rows) {
+    p.rows(p, ys, px, n);
+    return;
+  }
+  for (int i = 0; i < n;) {
+    int end = i + 1;
+    while (end < n && ys[end] == ys[i]) ++end;
+    p.span(p, ys[i], px + i, end - i);
+    i = end;
+  }
 }
 
 void put_px_rgba(int x, int y, int r, int g, int b, int a) {

@@ -360,10 +360,17 @@ struct Tri {
   bool tex, gouraud, fog, depth, clear, clear_depth, clear_colour, depth_first, gather;
 };
 
+// Gathered rows of fewer pixels than this wait to be shaded with the next rows (ge_shade_rows);
+// longer rows are shaded alone (ge_shade_span), with their own row stores.
+constexpr int kShortRow = 8;
+// Waiting pixels shaded once there are this many.
+constexpr int kWaitingMax = 64;
+
 // Rows ya .. yb of a triangle: in each, only the span inside all three edges is visited;
 // when shading cannot reject a pixel, the depth test runs first and only the pixels that pass
 // it are shaded. Without a depth stage after shading, the row's pixels are gathered and shaded
-// and written in one call.
+// and written in one call, short rows several at a time: the depth buffer is not video memory,
+// so testing a later row's depths before an earlier row is written changes nothing.
 void tri_rows(const Tri& t, int mode, int ya, int yb) {
   // The values the pixel loop reads, in locals: read through t, each would be loaded again
   // after every call into the pixel pipeline.
@@ -377,7 +384,10 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
   const __m128 rgba_c = _mm_load_ps(t.rgba_c), rgba_a = _mm_load_ps(t.rgba_a), rgba_b = _mm_load_ps(t.rgba_b);
   const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   const __m128 int_limit = _mm_set1_ps(1073741824.0f);
-  GeSpanPixel row[kGeScreenW];
+  // The waiting pixels of short rows (ys: each one's row), then the row being gathered.
+  GeSpanPixel row[kWaitingMax + kShortRow + kGeScreenW];
+  u16 ys[kWaitingMax + kShortRow + kGeScreenW];
+  int waiting = 0;
   u32 outside = 0;  // pixels outside the depth range, counted once for the rows
   for (int y = ya; y <= yb; ++y) {
     const s64 dy = y - t.by0;
@@ -388,7 +398,7 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
       continue;
     s64 ebc = ebc_row + k0 * bc_dx, eca = eca_row + k0 * ca_dx;
     const int xend = t.bx0 + (int)k1;
-    int gathered = 0;
+    int gathered = waiting;
     for (int x = t.bx0 + (int)k0; x <= xend; ++x, ebc += bc_dx, eca += ca_dx) {
       const f32 wa = (f32)ebc * inv_area, wb = (f32)eca * inv_area;
       const __m128 wa4 = _mm_set1_ps(wa), wb4 = _mm_set1_ps(wb);
@@ -436,6 +446,7 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
       }
       const int ff = fog ? fog_factor(t.af.at(wa, wb)) : 256;
       if (gather) {
+        ys[gathered] = (u16)y;
         row[gathered++] = GeSpanPixel{x, u, v, ff, col[0], col[1], col[2], col[3]};
         continue;
       }
@@ -443,8 +454,18 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
       if (shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3]))
         write_px(t.depth, x, y, z, out);
     }
-    if (gathered) ge_shade_span(y, row, gathered);
+    if (gathered - waiting >= kShortRow) {
+      if (waiting) ge_shade_rows(ys, row, waiting);
+      ge_shade_span(y, row + waiting, gathered - waiting);
+      waiting = 0;
+    } else if (gathered >= kWaitingMax) {
+      ge_shade_rows(ys, row, gathered);
+      waiting = 0;
+    } else {
+      waiting = gathered;
+    }
   }
+  if (waiting) ge_shade_rows(ys, row, waiting);
   g_ge_stat.zrange += outside;
 }
 
