@@ -376,7 +376,13 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
   // after every call into the pixel pipeline.
   const s64 bc_dx = t.bc_dx, ca_dx = t.ca_dx;
   const f32 inv_area = t.inv_area;
-  const int min_z = t.min_z, max_z = t.max_z;
+  // The depth range as float bounds: min_z <= ge_f2i(z) <= max_z exactly when
+  // z_lo <= z <= z_hi, ge_f2i truncating towards zero (min_z 0 takes z in (-1, 0)). Both
+  // limits are 16-bit, so they and their neighbours are exact floats. Not a number converts
+  // to 0, so it is inside when 0 is.
+  const f32 z_lo = t.min_z >= 1 ? (f32)t.min_z : std::nextafter((f32)(t.min_z - 1), 1.0e30f);
+  const f32 z_hi = t.max_z >= 0 ? std::nextafter((f32)(t.max_z + 1), -1.0e30f) : (f32)t.max_z;
+  const bool nan_inside = t.min_z <= 0 && t.max_z >= 0;
   const bool tex = t.tex, gouraud = t.gouraud, fog = t.fog, clear = t.clear, depth_first = t.depth_first,
              gather = t.gather;
   // Each lane is computed as Attr::at computes it, so the values are the same to the bit.
@@ -404,12 +410,9 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
       const __m128 wa4 = _mm_set1_ps(wa), wb4 = _mm_set1_ps(wb);
       const __m128 zuvq = _mm_add_ps(_mm_add_ps(zuvq_c, _mm_mul_ps(zuvq_a, wa4)), _mm_mul_ps(zuvq_b, wb4));
       const f32 z = _mm_cvtss_f32(zuvq);
-      if (mode) {
-        const int iz = ge_f2i(z);
-        if (iz < min_z || iz > max_z) {
-          ++outside;
-          continue;
-        }
+      if (mode && !(z >= z_lo && z <= z_hi) && !(nan_inside && z != z)) {
+        ++outside;
+        continue;
       }
       if (clear) {
         u32 index;

@@ -279,6 +279,30 @@ TEST_F(Raster, TransformedTrianglesLoseExactlyThePixelsOutsideTheDepthRange) {
   }
 }
 
+// The range compares the depth truncated towards zero: a fraction above the maximum stays
+// inside, and with a minimum of 0 so does a depth just below 0.
+TEST_F(Raster, TheDepthRangeComparesTheTruncatedDepth) {
+  struct Case {
+    u32 min, max;
+    f32 z;
+    bool inside;
+  };
+  const Case cases[] = {
+      {10, 20, 20.5f, true},  {10, 20, 21.0f, false}, {10, 20, 10.0f, true},   {10, 20, 9.99f, false},
+      {0, 20, -0.5f, true},   {0, 20, -1.0f, false},  {1, 20, 0.99f, false},   {0, 65535, 65535.9f, true},
+      {0, 65535, 65536.0f, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.min << ".." << k.max << " z " << k.z);
+    cmd(0xD6, k.min);
+    cmd(0xD7, k.max);
+    std::memset(m.ram + kFb, 0, 512 * 272 * 4);
+    GeScreenVertex a = V(0, 0, 0xFFFFFFFF, k.z), b = V(16, 0, 0xFFFFFFFF, k.z), c = V(0, 16, 0xFFFFFFFF, k.z);
+    raster_tri(&a, &b, &c, 1);
+    EXPECT_EQ(px(2, 2) != 0, k.inside);
+  }
+}
+
 TEST_F(Raster, DepthTestAndThroughModeDepthRule) {
   cmd(0x23, 1);
   cmd(0xDE, 4);  // less
