@@ -178,16 +178,8 @@ class FileGeCopies : public GfxTest {
     GfxTest::SetUp();
     for (u32 k = 0; k < 16; ++k) m.poke<f32>(kMatrix + 4 * k, static_cast<f32>(k + 1));
     m.plant(k_GeTexLevelScaleWorldLayers, kLevelScale);
-    std::vector<u32> all;
-    for (size_t i = 0; i < k_GeFamily.size(); ++i)
-      for (u32 a : k_GeFamily.modules[i].at)
-        if (a != 0) {
-          all.push_back(a);
-          module_at[a] = i;
-        }
-    m.spy(all);
+    spy_ge_copies();
   }
-  std::map<u32, size_t> module_at;
 };
 
 TEST_F(FileGeCopies, EveryMemberOfBothCopiesAppendsItsWordsThroughItsOwnCopy) {

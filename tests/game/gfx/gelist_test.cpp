@@ -182,16 +182,8 @@ class GeHelpers : public GfxTest {
       m.poke<s32>(kDither + 4 * k, static_cast<s32>(k) - 8);
     }
     m.plant(k_GeFogNumerator, 2.0f);
-    std::vector<u32> all;
-    for (size_t i = 0; i < k_GeFamily.size(); ++i)
-      for (u32 a : k_GeFamily.modules[i].at)
-        if (a != 0) {
-          all.push_back(a);
-          module_at[a] = i;
-        }
-    m.spy(all);
+    spy_ge_copies();
   }
-  std::map<u32, size_t> module_at;
 };
 
 TEST_F(GeHelpers, EveryCopyAppendsTheWordsAndCallsOnlyItsOwnModule) {

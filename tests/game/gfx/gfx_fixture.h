@@ -3,6 +3,7 @@
 // image has them, and the world helpers faked.
 #pragma once
 #include <bit>
+#include <map>
 #include <vector>
 
 #include "game/gfx/frame/gfx_core.h"
@@ -41,6 +42,19 @@ class GfxTest : public GameTest {
         m.poke<u32>(mod.data.state_table + 4 * static_cast<u32>(s), mod[GeOp::SetState] + kStateCaseOffset[s]);
     }
   }
+  // Spies on every copy of every GE helper; module_at then names the module of each copy.
+  void spy_ge_copies() {
+    std::vector<u32> all;
+    for (size_t i = 0; i < k_GeFamily.size(); ++i)
+      for (u32 a : k_GeFamily.modules[i].at)
+        if (a != 0) {
+          all.push_back(a);
+          module_at[a] = i;
+        }
+    m.spy(all);
+  }
+  std::map<u32, size_t> module_at;
+
   void plant_depth_modes(std::initializer_list<u32> cases) {
     u32 i = 0;
     for (u32 c : cases) m.poke<u32>(g_GfxDepthModeCases.addr + 4 * i++, c);
