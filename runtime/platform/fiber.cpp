@@ -19,7 +19,10 @@
 #endif
 
 // The switch: pushes the callee-saved registers, stores the stack pointer in *save, loads
-// `to` as the stack pointer and pops the registers saved there. The floating-point control
+// `to` as the stack pointer, pops the registers saved there and jumps to the return address
+// saved with them. It jumps rather than returns: the processor predicts a return from the
+// calls it has seen, and the call that comes back here was made on another stack, so a return
+// would be mispredicted on every switch (most of the switch's cost). The floating-point control
 // state (MXCSR, x87 control word) is left alone: one mode holds on every fiber, so there is
 // nothing to save or restore. A new fiber's stack starts with a frame whose return address
 // is fiber_thunk, which calls the function left in r12 on an aligned stack.
@@ -46,7 +49,8 @@ __asm__(
     "  popq %r12\n"
     "  popq %rbx\n"
     "  popq %rbp\n"
-    "  ret\n"
+    "  popq %rcx\n"
+    "  jmpq *%rcx\n"
     ".size kestrin_fiber_jump,.-kestrin_fiber_jump\n"
     ".p2align 4\n"
     ".hidden kestrin_fiber_thunk\n"
