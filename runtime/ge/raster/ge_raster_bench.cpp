@@ -1,6 +1,7 @@
 // Speed of the benchmark frame (diag/ge_bench_frame.h) and of full-screen bilinear blended
-// sprites drawn by 1, 2, 4 and 8 threads. The labels carry a hash of the finished
-// framebuffer, which must not depend on the count.
+// sprites drawn by 1, 2, 4 and 8 threads, and of the frame on one thread at each SIMD level
+// the CPU has (SSE2 is what every x86-64 CPU runs). The labels carry a hash of the finished
+// framebuffer, which must depend on neither.
 #include <benchmark/benchmark.h>
 #include <xxhash.h>
 
@@ -9,6 +10,7 @@
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/diag/ge_bench_frame.h"
 #include "runtime/ge/raster/ge_raster.h"
+#include "runtime/ge/raster/ge_texture.h"
 
 namespace {
 
@@ -56,5 +58,34 @@ void BM_FillThreads(benchmark::State& state) {
   ge_raster_set_threads(0);
 }
 BENCHMARK(BM_FillThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+
+void BM_FrameSimd(benchmark::State& state) {
+  const int level = (int)state.range(0);
+  if (level > ge_simd_best()) {
+    state.SkipWithError("the CPU lacks this SIMD level");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  u8* ram = guest_ram_init();
+  build_scene(ram);
+  setup_state(ram);
+  ge_raster_set_threads(1);
+  const int before = ge_simd_level();
+  ge_simd_set(level);
+  for (auto _ : state) draw_frame();
+  ge_simd_set(before);
+  static const char* const kNames[] = {"sse2", "sse4.1", "avx2"};
+  char label[48];
+  std::snprintf(label, sizeof label, "%s fb=%08x", kNames[level], (unsigned)XXH32(guest_ptr(ram, kFb), 512 * 272 * 4, 0));
+  state.SetLabel(label);
+  ge_raster_set_threads(0);
+}
+BENCHMARK(BM_FrameSimd)
+    ->Arg(kGeSimdSse2)
+    ->Arg(kGeSimdSse41)
+    ->Arg(kGeSimdAvx2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
