@@ -15,7 +15,7 @@
 #include "runtime/platform/switches.h"
 
 GeState ge;
-u32 g_ge_state_gen = 1;
+thread_local constinit __attribute__((tls_model("local-exec"))) u32 g_ge_state_gen = 1;
 bool g_prof_on = false;
 GePresentFn ge_gpu_present_fn = nullptr;
 
@@ -30,6 +30,7 @@ u32 s_rain_frame = 0;
 const GpuHooks* s_gpu = nullptr;
 
 void apply_defaults() {
+  ge_raster_sync();  // the rasteriser's queued primitives read the state and the depth buffer
   std::memset(&ge, 0, sizeof ge);
   ge.scissor_x2 = 479;
   ge.scissor_y2 = 271;
@@ -77,7 +78,9 @@ u32 ge_framebuffer_addr() { return ge_framebuffer(); }
 
 u8* ge_ram() { return s_ram ? s_ram : g_ram; }
 void ge_set_ram(u8* ram) {
-  if (ram != s_ram) ++g_ge_state_gen;  // state derived from the old base is stale
+  if (ram == s_ram) return;
+  ge_raster_sync();  // queued primitives draw into the memory they were given
+  ++g_ge_state_gen;  // state derived from the old base is stale
   s_ram = ram;
 }
 

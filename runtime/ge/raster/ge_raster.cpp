@@ -123,21 +123,24 @@ inline bool edge_span(s64 e0, s64 dx, s64 bias, s64& k0, s64& k1) {
 }
 
 // ---- worker threads --------------------------------------------------------------------------
-// Large primitives and clears are drawn by the calling thread and the workers together, in
-// bands of kBandRows rows that the threads claim one at a time: every band is drawn by one
-// thread, each queued primitive's rows of it in order, and all bands are done before the
-// caller goes on, so the picture is the one thread's picture whoever drew which band. A worker
-// that wakes late finds the bands taken and leaves the job alone, so a busy machine delays a
-// job only by the bands actually being drawn. The workers count into their own counters,
-// which the caller adds to its own.
+// Large primitives and clears are drawn by the workers (and the calling thread, when it has
+// nothing else to do) in bands of kBandRows rows that the threads claim one at a time: every
+// band is drawn by one thread, each of the job's primitives' rows in it in order, and a job is
+// finished before the next one is handed out, so the picture is the one thread's picture
+// whoever drew which band. A worker that wakes late finds the bands taken and leaves the job
+// alone, so a busy machine delays a job only by the bands actually being drawn. The workers
+// count into their own counters, which the calling thread adds to its own when it finishes
+// the job. A job carries the state generation its pixel pipeline and texture unit were
+// resolved in; the threads drawing it hold that generation (g_ge_state_gen is per thread), so
+// they find both resolved whatever the calling thread's generation has become meanwhile.
 
 constexpr int kMaxThreads = 16;
 constexpr int kBandRows = 8;
 // Bounding-box pixels below which a primitive (or a batch) stays on the calling thread: the
 // hand-over costs more than it saves.
 constexpr u64 kParallelPixels = 16384;
-// A waiting worker polls this many time-stamp ticks before it sleeps: primitives come in
-// quick succession while a list is drawn.
+// A waiting worker polls this many time-stamp ticks before it sleeps: while a list is drawn,
+// the next job comes as soon as the calling thread notices the last one is done.
 constexpr u64 kSpinTicks = 30000;
 
 // Rows ya .. yb of a job.
@@ -176,6 +179,7 @@ class Workers {
 
   // count threads in all, the calling one included; 1 when no thread can be started.
   void resize(int count) {
+    finish();
     stop();
     slots_ = std::vector<GeCounterSet>((size_t)count);
     drew_ = std::vector<u8>((size_t)count, 0);
@@ -188,22 +192,38 @@ class Workers {
     }
   }
 
-  // job for the rows y0 .. y1 (0 <= y0 <= y1), band by band on every thread that comes; returns
-  // when all bands are drawn, with the workers' counters added to the caller's.
-  void run(JobFn job, void* ctx, int y0, int y1) {
+  // Hands out job for the rows y0 .. y1 (0 <= y0 <= y1), drawn in state generation gen, band by
+  // band to every worker that comes, and returns at once. The job before must be finished.
+  void start(JobFn job, void* ctx, int y0, int y1, u32 gen) {
     job_ = job;
     ctx_ = ctx;
     y0_ = y0;
     y1_ = y1;
+    gen_ = gen;
     band0_ = y0 / kBandRows;
-    const int bands = y1 / kBandRows - band0_ + 1;
+    bands_ = y1 / kBandRows - band0_ + 1;
     const int epoch = epoch_.load(std::memory_order_relaxed) + 1;
     done_.store(0, std::memory_order_relaxed);
-    claim_.store(claim_word(epoch, bands, 0), std::memory_order_release);
+    claim_.store(claim_word(epoch, bands_, 0), std::memory_order_release);
     epoch_.store(epoch, std::memory_order_release);
     epoch_.notify_all();
-    draw_bands(epoch);
-    await([&] { return done_.load(std::memory_order_acquire) == bands; });
+    running_ = true;
+  }
+
+  // Whether every band of the job handed out last has been drawn.
+  bool drawn() const { return done_.load(std::memory_order_acquire) == bands_; }
+
+  // Draws the bands of the job that no worker has taken on this thread, waits for the others,
+  // and adds the workers' counters to this thread's; nothing when no job is out.
+  void finish() {
+    if (!running_) return;
+    running_ = false;
+    const u32 gen = g_ge_state_gen;
+    const int in3d = g_ge_in3d;
+    draw_bands(epoch_.load(std::memory_order_relaxed));
+    g_ge_state_gen = gen;
+    g_ge_in3d = in3d;
+    await([&] { return done_.load(std::memory_order_acquire) == bands_; });
     await([&] { return busy_.load(std::memory_order_acquire) == 0; });
     for (int i = 1; i < count_; ++i) {
       if (!drew_[(size_t)i]) continue;
@@ -212,11 +232,19 @@ class Workers {
     }
   }
 
+  // start and finish: the job drawn by all threads, this one included, in this thread's
+  // generation.
+  void run(JobFn job, void* ctx, int y0, int y1) {
+    start(job, ctx, y0, y1, g_ge_state_gen);
+    finish();
+  }
+
  private:
   // The job number, its band count and the next band to hand out, in one word.
   static u64 claim_word(int epoch, int bands, int next) { return (u64)(u32)epoch << 32 | (u64)bands << 16 | (u64)next; }
 
-  // Draws bands of job epoch until none is left; false when it drew none.
+  // Draws bands of job epoch until none is left, in the job's generation; false when it drew
+  // none.
   bool draw_bands(int epoch) {
     bool drew = false;
     u64 c = claim_.load(std::memory_order_acquire);
@@ -225,6 +253,7 @@ class Workers {
       if ((u32)(c >> 32) != (u32)epoch || next >= bands) return drew;
       if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
       const int b = band0_ + next;
+      g_ge_state_gen = gen_;
       job_(ctx_, imax(y0_, b * kBandRows), imin(y1_, b * kBandRows + kBandRows - 1));
       done_.fetch_add(1, std::memory_order_release);
       drew = true;
@@ -267,7 +296,9 @@ class Workers {
   std::atomic<bool> stopping_{false};
   JobFn job_ = nullptr;
   void* ctx_ = nullptr;
-  int y0_ = 0, y1_ = 0, band0_ = 0;
+  int y0_ = 0, y1_ = 0, band0_ = 0, bands_ = 0;
+  u32 gen_ = 0;
+  bool running_ = false;  // a job is out and not finished
   int count_ = 1;
 };
 
@@ -502,16 +533,79 @@ void sprite_rows(const Sprite& s, int ya, int yb) {
 
 // ---- batches ---------------------------------------------------------------------------------
 // Inside a batch (ge_raster_begin_batch .. ge_raster_flush) the primitives that may be drawn
-// by bands are queued, and all threads draw the queue together, each its own bands, every
-// primitive in order.
+// by bands are queued. Once enough are queued and the workers are free, the queue is handed to
+// them as one job, and the calling thread goes on decoding and setting up the next primitives
+// into a second queue while they draw; it draws bands itself only when it must wait (a full
+// queue, a primitive of another pixel state, one drawn at once, the end of the batch). The
+// queued primitives read no GE state when drawn: each carries what its rows need, and the
+// pixel pipeline and texture unit stay resolved for their state (the generation s_ready_gen)
+// until every queued primitive is drawn. So commands that leave the pixel state alone go on
+// while the workers draw; the first primitive of another pixel state, and whatever reads or
+// writes memory the queued primitives use, waits for them (ge_raster_sync).
 
-// The queue in order: each entry a triangle or a sprite of s_tris or s_sprites.
+// A queue entry: a triangle or a sprite of the batch's tris or sprites.
 struct Queued {
   bool sprite;
   int mode;
   u32 index;
   int y0, y1;
 };
+
+// Primitives drawn together, in order, and for each band of rows the entries that reach it.
+struct Batch {
+  std::vector<Queued> queue;
+  std::vector<Tri> tris;
+  std::vector<Sprite> sprites;
+  u64 px = 0;  // bounding-box pixels
+  int y0 = kGeScreenH, y1 = -1;
+  std::vector<u32> band_first;  // the entries of band b (from the band of y0) are ...
+  std::vector<u32> band_items;  // ... band_items[band_first[b] .. band_first[b + 1]), in order
+
+  void clear() {
+    queue.clear();
+    tris.clear();
+    sprites.clear();
+    px = 0;
+    y0 = kGeScreenH;
+    y1 = -1;
+  }
+
+  // Sorts the entries into their bands, each band's in queue order.
+  void bin() {
+    const int band0 = y0 / kBandRows, bands = y1 / kBandRows - band0 + 1;
+    band_first.assign((size_t)bands + 1, 0);
+    for (const Queued& q : queue)
+      for (int b = q.y0 / kBandRows; b <= q.y1 / kBandRows; ++b) ++band_first[(size_t)(b - band0) + 1];
+    for (int b = 0; b < bands; ++b) band_first[(size_t)b + 1] += band_first[(size_t)b];
+    band_items.resize(band_first[(size_t)bands]);
+    std::vector<u32>& at = band_next_;
+    at.assign(band_first.begin(), band_first.end() - 1);
+    for (u32 i = 0; i < (u32)queue.size(); ++i)
+      for (int b = queue[i].y0 / kBandRows; b <= queue[i].y1 / kBandRows; ++b) band_items[at[(size_t)(b - band0)]++] = i;
+  }
+
+  void draw(const Queued& q, int ya, int yb) const {
+    g_ge_in3d = q.mode;
+    if (q.sprite) {
+      sprite_rows(sprites[q.index], ya, yb);
+    } else {
+      tri_rows(tris[q.index], q.mode, ya, yb);
+    }
+  }
+
+ private:
+  std::vector<u32> band_next_;
+};
+
+// A band of rows ya .. yb of a batch (the job's context).
+void draw_band(void* ctx, int ya, int yb) {
+  const Batch& b = *static_cast<const Batch*>(ctx);
+  const size_t band = (size_t)(ya / kBandRows - b.y0 / kBandRows);
+  for (u32 k = b.band_first[band]; k < b.band_first[band + 1]; ++k) {
+    const Queued& q = b.queue[b.band_items[k]];
+    b.draw(q, imax(q.y0, ya), imin(q.y1, yb));
+  }
+}
 
 // The state the rows of a queued primitive read when they are drawn: the framebuffer, depth
 // buffer, scissor, depth test and range, texture, CLUT registers, texture function, fog
@@ -540,16 +634,21 @@ void pixel_key(PixelKey& k) {
 }
 
 constexpr size_t kQueueMax = 4096;
-int s_batch_depth = 0;     // batches open (a list's, and each PRIM command's inside it)
-u32 s_batch_gen = 0;       // the state generation the pixel pipeline was last resolved in for the queue
-bool s_batch_tex = false;  // the queued primitives are textured
-PixelKey s_batch_key;      // the state the queued primitives are drawn with
-PixelKey s_key;            // the current state's key ...
-u32 s_key_gen = 0;         // ... as of this generation
-std::vector<Queued> s_queue;
-std::vector<Tri> s_tris;
-std::vector<Sprite> s_sprites;
-u64 s_queue_px = 0;        // their bounding-box pixels
+// Bounding-box pixels a queue gathers before it goes to free workers.
+constexpr u64 kJobPixels = 65536;
+int s_batch_depth = 0;  // batches open (a list's, and each PRIM command's inside it)
+Batch s_batches[2];
+Batch* s_fill = &s_batches[0];  // the queue being filled
+Batch* s_out = nullptr;         // the queue the workers draw, until it is finished
+// While primitives are queued or drawn: the pixel pipeline and texture unit were resolved for
+// their state, s_ready_key, in generation s_ready_gen; the current state was last found to
+// have that key in generation s_ready_seen.
+bool s_ready = false;
+PixelKey s_ready_key;
+u32 s_ready_gen = 0, s_ready_seen = 0;
+bool s_ready_reject = false;  // ge_shade_can_reject() of that state
+PixelKey s_key;               // the current state's key ...
+u32 s_key_gen = 0;            // ... as of this generation
 
 // The key of the current state, worked out again only when the state has changed.
 const PixelKey& current_key() {
@@ -560,77 +659,87 @@ const PixelKey& current_key() {
   return s_key;
 }
 
-inline void draw_queued(const Queued& q, int ya, int yb) {
-  if (q.sprite) {
-    sprite_rows(s_sprites[q.index], ya, yb);
-  } else {
-    tri_rows(s_tris[q.index], q.mode, ya, yb);
-  }
+// Finishes the job the workers draw, helping with its bands.
+void finish_out() {
+  if (!s_out) return;
+  workers().finish();
+  s_out->clear();
+  s_out = nullptr;
 }
 
+// Hands the filled queue to the workers, once the job before is finished, and starts the
+// other queue.
+void submit() {
+  finish_out();
+  Batch& b = *s_fill;
+  b.bin();
+  workers().start(draw_band, &b, b.y0, b.y1, s_ready_gen);
+  s_out = &b;
+  s_fill = &b == &s_batches[0] ? &s_batches[1] : &s_batches[0];
+}
+
+// Draws every queued primitive and returns when all are drawn.
 void flush_queue() {
-  if (s_queue.empty()) return;
-  // The pixel pipeline and the texture unit were last resolved for the queue's state in
-  // generation s_batch_gen, and nothing has resolved them since (a primitive of another state
-  // draws the queue first): with that generation back, every thread finds them resolved. Should
-  // a reset of the GE have made them forget it, they are resolved here, on this thread alone.
-  const u32 gen = g_ge_state_gen;
-  g_ge_state_gen = s_batch_gen;
-  if (s_queue_px < kParallelPixels || workers().count() == 1) {
-    for (const Queued& q : s_queue) {
-      g_ge_in3d = q.mode;
-      draw_queued(q, q.y0, q.y1);
+  if (!s_ready) return;
+  finish_out();
+  Batch& b = *s_fill;
+  if (!b.queue.empty()) {
+    if (b.px < kParallelPixels || workers().count() == 1) {
+      // Few pixels: drawn here, in the generation the state was resolved in.
+      const u32 gen = g_ge_state_gen;
+      g_ge_state_gen = s_ready_gen;
+      for (const Queued& q : b.queue) b.draw(q, q.y0, q.y1);
+      g_ge_state_gen = gen;
+      b.clear();
+    } else {
+      submit();
+      finish_out();
     }
-  } else {
-    prepare_state(s_batch_tex);
-    int y0 = kGeScreenH, y1 = 0;
-    for (const Queued& q : s_queue) {
-      y0 = imin(y0, q.y0);
-      y1 = imax(y1, q.y1);
-    }
-    workers().run([](void*, int ya, int yb) {
-      for (const Queued& q : s_queue) {
-        if (q.y1 < ya || q.y0 > yb) continue;
-        g_ge_in3d = q.mode;
-        draw_queued(q, imax(q.y0, ya), imin(q.y1, yb));
-      }
-    }, nullptr, y0, y1);
   }
-  g_ge_in3d = s_queue.back().mode;
-  g_ge_state_gen = gen;
-  s_queue.clear();
-  s_tris.clear();
-  s_sprites.clear();
-  s_queue_px = 0;
+  s_ready = false;
 }
 
-// A primitive drawn with another pixel state, or one that is drawn at once, finishes the
-// queue first.
+// A primitive drawn with another pixel state finishes the queued ones first.
 void flush_if_stale() {
-  if (!s_queue.empty() && s_batch_gen != g_ge_state_gen && !(current_key() == s_batch_key)) flush_queue();
+  if (!s_ready || s_ready_seen == g_ge_state_gen) return;
+  if (current_key() == s_ready_key) {
+    s_ready_seen = g_ge_state_gen;
+    return;
+  }
+  flush_queue();
 }
+
+// ge_shade_can_reject() of the current state, which flush_if_stale has checked against the
+// queued primitives' state: while they are drawn, the pixel pipeline is not touched.
+inline bool shade_can_reject() { return s_ready ? s_ready_reject : ge_shade_can_reject(); }
 
 // Whether bands of rows of the current state may go to different threads.
 inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count() > 1 && bands_independent(tex); }
 
-// Queues a primitive of a batch whose rows may go to different threads. The pixel pipeline
-// and the texture unit are resolved again whenever the generation moves on (to the same
-// state), so that they hold the current generation when the queue is drawn.
+// Queues a primitive of a batch whose rows may go to different threads, rows y0 .. y1 of a box
+// of px pixels, and hands the queue to the workers once it is big enough and they are free
+// (without a GPU backend, which reads video memory while the list runs), or once it is full.
 template <typename P>
-void enqueue(std::vector<P>& list, const P& prim, int mode, int y0, int y1, u64 px, bool tex) {
-  if (s_queue.empty()) {
-    s_batch_key = current_key();
-    s_batch_tex = tex;
-    s_batch_gen = g_ge_state_gen;
+void enqueue(std::vector<P> Batch::*list, const P& prim, int mode, int y0, int y1, u64 px, bool tex) {
+  if (!s_ready) {
     prepare_state(tex);
-  } else if (s_batch_gen != g_ge_state_gen) {
-    s_batch_gen = g_ge_state_gen;
-    prepare_state(tex);
+    s_ready = true;
+    s_ready_key = current_key();
+    s_ready_gen = s_ready_seen = g_ge_state_gen;
+    s_ready_reject = ge_shade_can_reject();
   }
-  s_queue.push_back(Queued{std::is_same_v<P, Sprite>, mode, (u32)list.size(), y0, y1});
-  list.push_back(prim);
-  s_queue_px += px;
-  if (s_queue.size() >= kQueueMax) flush_queue();
+  Batch& b = *s_fill;
+  b.queue.push_back(Queued{std::is_same_v<P, Sprite>, mode, (u32)(b.*list).size(), y0, y1});
+  (b.*list).push_back(prim);
+  b.px += px;
+  b.y0 = imin(b.y0, y0);
+  b.y1 = imax(b.y1, y1);
+  const bool full = b.queue.size() >= kQueueMax;
+  if (ge_gpu_hooks() != nullptr) {
+    if (full) flush_queue();
+  } else if (full || (b.px >= kJobPixels && (!s_out || workers().drawn()))) {
+    submit();
+  }
 }
 
 // Draws a primitive at once, rows y0 .. y1 of a box of px pixels, across the threads when it
@@ -651,7 +760,6 @@ void draw_now(int mode, int y0, int y1, u64 px, bool bands, bool tex, F&& rows) 
   });
   g_ge_in3d = mode;
 }
-
 // ---- full colour clear ---------------------------------------------------------------------
 
 void clear_fill(int xmin, int ymin, int xmax, int ymax, const GeScreenVertex* c) {
@@ -853,12 +961,12 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     t.clear = clear;
     t.clear_depth = clear_depth;
     t.clear_colour = clear_colour;
-    t.depth_first = !clear && depth && !ge_shade_can_reject();
+    t.depth_first = !clear && depth && !shade_can_reject();
     t.gather = !clear && (t.depth_first || !depth);
     const u64 px = (u64)(bx1 - bx0 + 1) * (u64)(by1 - by0 + 1);
     const bool bands = use_bands(tex);
     if (s_batch_depth > 0 && bands) {
-      enqueue(s_tris, t, mode, by0, by1, px, tex);
+      enqueue(&Batch::tris, t, mode, by0, by1, px, tex);
     } else {
       draw_now(mode, by0, by1, px, bands, tex, [&t, mode](int ya, int yb) { tri_rows(t, mode, ya, yb); });
     }
@@ -1050,11 +1158,11 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
     sp.iz = z_clamp(z);
     for (int k = 0; k < 4; ++k) sp.col[k] = col[k];
     sp.depth = depth;
-    sp.span = !depth || !ge_shade_can_reject();
+    sp.span = !depth || !shade_can_reject();
     const u64 px = (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1);
     const bool tex = texturing(), bands = use_bands(tex);
     if (s_batch_depth > 0 && bands) {
-      enqueue(s_sprites, sp, mode, cy0, cy1, px, tex);
+      enqueue(&Batch::sprites, sp, mode, cy0, cy1, px, tex);
     } else {
       draw_now(mode, cy0, cy1, px, bands, tex, [&sp](int ya, int yb) { sprite_rows(sp, ya, yb); });
     }
