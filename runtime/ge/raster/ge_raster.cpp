@@ -139,23 +139,28 @@ constexpr int kBandRows = 8;
 // Bounding-box pixels below which a primitive (or a batch) stays on the calling thread: the
 // hand-over costs more than it saves.
 constexpr u64 kParallelPixels = 16384;
-// A waiting worker polls this many time-stamp ticks before it sleeps: while a list is drawn,
-// the next job comes as soon as the calling thread notices the last one is done.
-constexpr u64 kSpinTicks = 30000;
+// A waiting worker polls this many time-stamp ticks (some 0.3 ms) before it sleeps: while a
+// list is drawn, the next job comes as soon as the calling thread notices the last one is done,
+// and waking sleeping workers costs the calling thread a system call and the workers tens of
+// microseconds a job, more than the whole frame gains from them.
+constexpr u64 kSpinTicks = 1000000;
 
 // Rows ya .. yb of a job.
 using JobFn = void (*)(void* ctx, int ya, int yb);
 
-// Polls value until it differs from old, then sleeps on it.
+// Polls value until it differs from old, giving the processor away now and then (the thread
+// that hands out the jobs may be waiting for it), then sleeps on it.
 inline int await_change(const std::atomic<int>& value, int old) {
   const u64 t0 = __rdtsc();
-  for (;;) {
+  for (u32 n = 1;; ++n) {
     const int now = value.load(std::memory_order_acquire);
     if (now != old) return now;
-    if (__rdtsc() - t0 < kSpinTicks) {
-      _mm_pause();
-    } else {
+    if (__rdtsc() - t0 >= kSpinTicks) {
       value.wait(old, std::memory_order_acquire);
+    } else if (n % 64 == 0) {
+      std::this_thread::yield();
+    } else {
+      _mm_pause();
     }
   }
 }
@@ -635,7 +640,7 @@ void pixel_key(PixelKey& k) {
 
 constexpr size_t kQueueMax = 4096;
 // Bounding-box pixels a queue gathers before it goes to free workers.
-constexpr u64 kJobPixels = 65536;
+constexpr u64 kJobPixels = 32768;
 int s_batch_depth = 0;  // batches open (a list's, and each PRIM command's inside it)
 Batch s_batches[2];
 Batch* s_fill = &s_batches[0];  // the queue being filled
