@@ -2,7 +2,8 @@
 // random states, drawn once through each from the same framebuffer and depth buffer, must
 // leave the same pixels, the same depth values and the same pixel counts, with the texture
 // sampler on each SIMD level the CPU has. The fast path drawn by 2 and 8 threads, one
-// primitive at a time or in batches, must leave what one thread leaves, every counter included.
+// primitive at a time or in batches, must leave what one thread leaves, every counter included,
+// also when the state changes while the workers are still drawing the primitives before.
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -33,13 +34,15 @@ struct Way {
   const char* name;
   bool reference;
   int threads;
-  bool batched;  // each state's primitives in one batch
+  bool batched;    // each state's primitives in one batch
+  bool one_batch;  // the whole scene in one batch, the state changing while workers draw
 };
 constexpr Way kWays[] = {
-    {"reference", true, 1, false},
-    {"fast, 1 thread", false, 1, false},
-    {"fast, 2 threads", false, 2, false},
-    {"fast, 8 threads, batched", false, 8, true},
+    {"reference", true, 1, false, false},
+    {"fast, 1 thread", false, 1, false, false},
+    {"fast, 2 threads", false, 2, false, false},
+    {"fast, 8 threads, batched", false, 8, true, false},
+    {"fast, 8 threads, one batch", false, 8, false, true},
 };
 
 class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
@@ -76,14 +79,21 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
     return v;
   }
 
-  // A 64 x 64 texture of random texels in a random format (a palette for the indexed ones).
+  // kTextures 64 x 64 textures of random texels and as many palettes, written before a scene
+  // is drawn (memory changes only while no list runs).
+  static constexpr u32 kTextures = 4, kTexBytes = 64 * 64 * 4, kClutBytes = 256 * 4;
+  void random_textures() {
+    for (u32 i = 0; i < kTextures * kTexBytes; i += 4) m.poke<u32>(kTex + i, (u32)rng());
+    for (u32 i = 0; i < kTextures * kClutBytes; i += 4) m.poke<u32>(kClut + i, (u32)rng());
+  }
+
+  // One of the textures in a random format (and one of the palettes for the indexed ones).
   void random_texture() {
-    for (u32 i = 0; i < 64 * 64 * 4; i += 4) m.poke<u32>(kTex + i, (u32)rng());
-    for (u32 i = 0; i < 256 * 4; i += 4) m.poke<u32>(kClut + i, (u32)rng());
     static const u32 formats[] = {0, 1, 2, 3, 4, 5, 8};
     const u32 fmt = formats[rnd(7)];
     // Now and then the framebuffer itself, whose texels the draw's own writes change.
-    const u32 tex = coin(8) ? kFb + 512 * rnd(200) : kTex;
+    const u32 tex = coin(8) ? kFb + 512 * rnd(200) : kTex + kTexBytes * rnd(kTextures);
+    const u32 clut = kClut + kClutBytes * rnd(kTextures);
     cmd(0xA0, tex & 0xFFFFFF);
     cmd(0xA8, ((tex >> 8) & 0xFF0000) | 64);
     cmd(0xB8, 6 | 6 << 8);
@@ -92,8 +102,8 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
     cmd(0xC6, coin() ? 0x101 : 0);     // bilinear or nearest
     cmd(0xC7, rnd(2) | rnd(2) << 8);   // clamp or wrap per axis
     cmd(0xC5, 3 | 0xFF << 8);          // 8888 palette, all index bits
-    cmd(0xB0, kClut & 0xFFFFFF);
-    cmd(0xB1, (kClut >> 8) & 0xFF0000);
+    cmd(0xB0, clut & 0xFFFFFF);
+    cmd(0xB1, (clut >> 8) & 0xFF0000);
     cmd(0xC4, 32);
     cmd(0xC9, rnd(5) | (coin() ? 0x100 : 0) | (coin(4) ? 0x10000 : 0));
     cmd(0xCA, rng() & 0xFFFFFF);
@@ -180,6 +190,7 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
     for (size_t w = 0; w < std::size(kWays); ++w) {
       const Way& way = kWays[w];
       rng.seed(scene_seed);
+      random_textures();
       std::memcpy(guest_ptr(m.ram, kFb), fb0.data(), kFbBytes);
       std::memcpy(ge_zbuf_ptr(), z0.data(), z0.size() * sizeof(u16));
       g_ge_pixels = g_list_nonblack = g_list_clearpx = g_tex_samples = g_tex_nonzero = 0;
@@ -188,6 +199,7 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
       ge_raster_set_threads(way.threads);
       EXPECT_EQ(ge_raster_threads(), way.threads);
       if (HasFailure()) return t;
+      if (way.one_batch) ge_raster_begin_batch();
       for (int batch = 0; batch < 4; ++batch) {
         random_state();
         if (way.batched) ge_raster_begin_batch();
@@ -203,6 +215,7 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
         }
         if (way.batched) ge_raster_flush();
       }
+      if (way.one_batch) ge_raster_flush();
       out[w] = snapshot();
     }
     ge_raster_use_reference(false);
@@ -248,6 +261,116 @@ TEST_P(RasterPaths, ModulatedRowsDrawWhatTheReferenceDraws) {
   const Totals t = compare_scenes(30);
   EXPECT_GT(t.drawn, 50000u);
   EXPECT_GT(t.alpha_failed, 500u);
+}
+
+// One batch drawn by eight threads, the state changing between its primitives while the
+// workers still draw the ones before: blended triangles, a block transfer of what they drew
+// into a texture, a sprite of that texture, sprites of an indexed texture across a CLUT load,
+// and blending switched on and off. The picture and the counts are one thread's.
+class RasterWorkers : public GeTest {
+ protected:
+  static constexpr u32 kCopy = 0x08940000;  // the texture the framebuffer is copied into
+
+  struct Drawn {
+    std::vector<u8> fb;
+    u64 pixels = 0, tex_samples = 0;
+    GeStat stat{};
+  };
+
+  void texture(u32 addr, u32 fmt) {
+    cmd(0xA0, addr & 0xFFFFFF);
+    cmd(0xA8, ((addr >> 8) & 0xFF0000) | 64);
+    cmd(0xB8, 6 | 6 << 8);
+    cmd(0xC3, fmt);
+    cmd(0xC6, 0);       // nearest
+    cmd(0xC9, 0x103);   // replace, with the texel's alpha
+    cmd(0x1E, 1);
+  }
+
+  void sprite(f32 x0, f32 y0, f32 x1, f32 y1, u32 rgba) {
+    GeScreenVertex v[2] = {ge_vertex(x0, y0, rgba), ge_vertex(x1, y1, rgba)};
+    v[1].u = v[1].v = 64.0f;
+    soft_sprite(&v[0], &v[1], 0);
+  }
+
+  Drawn draw(int threads) {
+    std::mt19937 rng(7);
+    ge_state_reset();
+    std::memset(guest_ptr(m.ram, kFb), 0, kFbBytes);
+    for (u32 i = 0; i < 64 * 64 * 4; i += 4) m.poke<u32>(kCopy + i, 0xFF00FF00);
+    for (u32 i = 0; i < 64 * 64; i += 4) m.poke<u32>(kTex + i, (u32)rng());  // indices
+    for (u32 i = 0; i < 2 * 256 * 4; i += 4) m.poke<u32>(kClut + i, (u32)rng());
+    g_ge_pixels = g_tex_samples = 0;
+    ge_stat_reset();
+    ge_raster_set_threads(threads);
+    cmd(0x9C, kFb & 0xFFFFFF);
+    cmd(0x9D, 512);
+    cmd(0xD2, 3);
+    cmd(0x23, 0);
+    cmd(0xC5, 3 | 0xFF << 8);
+    cmd(0xB1, (kClut >> 8) & 0xFF0000);
+    ge_raster_begin_batch();
+    // Overlapping blended triangles over the whole screen: their order shows in every pixel.
+    cmd(0x21, 1);
+    cmd(0xDF, 0x032);
+    for (int k = 0; k < 6; ++k) {
+      GeScreenVertex v[3] = {ge_vertex(-40.0f + 9.0f * k, -30.0f, (u32)rng() | 0x80000000),
+                             ge_vertex(560.0f, 10.0f * k, (u32)rng()), ge_vertex(20.0f * k, 330.0f, (u32)rng())};
+      v[0].a = 96 + 20 * k;
+      soft_tri(&v[0], &v[1], &v[2], 0);
+    }
+    // The top-left 64 x 64 pixels copied into a texture, and drawn from it.
+    cmd(0xB2, kFb & 0xFFFFF0);
+    cmd(0xB3, 512 | (kFb >> 24) << 16);
+    cmd(0xB4, kCopy & 0xFFFFF0);
+    cmd(0xB5, 64 | (kCopy >> 24) << 16);
+    cmd(0xEB, 0);
+    cmd(0xEC, 0);
+    cmd(0xEE, 63 | 63 << 10);
+    cmd(0xEA, 1);
+    cmd(0x21, 0);
+    texture(kCopy, 3);
+    sprite(400.0f, 0.0f, 464.0f, 64.0f, 0xFFFFFFFF);
+    // An indexed texture over most of the screen with one palette, then with another.
+    texture(kTex, 5);
+    cmd(0xB0, kClut & 0xFFFFFF);
+    cmd(0xC4, 32);
+    sprite(0.0f, 64.0f, 400.0f, 272.0f, 0xFFFFFFFF);
+    cmd(0xB0, (kClut + 1024) & 0xFFFFFF);
+    cmd(0xC4, 32);
+    cmd(0x21, 1);
+    sprite(64.0f, 100.0f, 480.0f, 272.0f, 0x80FFFFFF);
+    cmd(0x21, 0);
+    sprite(120.0f, 140.0f, 440.0f, 250.0f, 0xFFFFFFFF);
+    ge_raster_flush();
+    ge_raster_set_threads(0);
+    Drawn d;
+    d.fb.assign(guest_ptr(m.ram, kFb), guest_ptr(m.ram, kFb) + kFbBytes);
+    d.pixels = g_ge_pixels;
+    d.tex_samples = g_tex_samples;
+    d.stat = g_ge_stat;
+    return d;
+  }
+};
+
+TEST_F(RasterWorkers, StateChangesWhileWorkersDrawLeaveOneThreadsPicture) {
+  const Drawn one = draw(1);
+  // The copy holds what the triangles drew, not what the texture held before.
+  u32 copied, drawn;
+  std::memcpy(&copied, one.fb.data() + 400 * 4, 4);
+  std::memcpy(&drawn, one.fb.data(), 4);
+  EXPECT_EQ(copied, drawn);
+  EXPECT_NE(copied, 0xFF00FF00u);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const Drawn eight = draw(8);
+    size_t bad = 0;
+    while (bad < kFbBytes && one.fb[bad] == eight.fb[bad]) ++bad;
+    EXPECT_EQ(bad, kFbBytes) << "first differing framebuffer byte";
+    EXPECT_EQ(one.pixels, eight.pixels);
+    EXPECT_EQ(one.tex_samples, eight.tex_samples);
+    EXPECT_EQ(std::memcmp(&one.stat, &eight.stat, sizeof(GeStat)), 0);
+  }
 }
 
 std::string simd_name(const ::testing::TestParamInfo<int>& info) {
