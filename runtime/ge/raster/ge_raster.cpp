@@ -722,8 +722,9 @@ inline bool shade_can_reject() { return s_ready ? s_ready_reject : ge_shade_can_
 inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count() > 1 && bands_independent(tex); }
 
 // Queues a primitive of a batch whose rows may go to different threads, rows y0 .. y1 of a box
-// of px pixels, and hands the queue to the workers once it is big enough and they are free
-// (without a GPU backend, which reads video memory while the list runs), or once it is full.
+// of px pixels, and hands the queue to the workers once it is big enough and they are free, or
+// once it is full. With a GPU backend, which reads video memory and resolves the texture unit
+// between the rasteriser's primitives, each is drawn at once.
 template <typename P>
 void enqueue(std::vector<P> Batch::*list, const P& prim, int mode, int y0, int y1, u64 px, bool tex) {
   if (!s_ready) {
@@ -739,10 +740,9 @@ void enqueue(std::vector<P> Batch::*list, const P& prim, int mode, int y0, int y
   b.px += px;
   b.y0 = imin(b.y0, y0);
   b.y1 = imax(b.y1, y1);
-  const bool full = b.queue.size() >= kQueueMax;
   if (ge_gpu_hooks() != nullptr) {
-    if (full) flush_queue();
-  } else if (full || (b.px >= kJobPixels && (!s_out || workers().drawn()))) {
+    flush_queue();
+  } else if (b.queue.size() >= kQueueMax || (b.px >= kJobPixels && (!s_out || workers().drawn()))) {
     submit();
   }
 }

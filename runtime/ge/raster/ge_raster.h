@@ -37,16 +37,18 @@ void ge_raster_use_reference(bool on);
 void ge_raster_set_threads(int count);
 // The threads drawing now (1 when no worker could be started).
 int ge_raster_threads();
-// Inside a batch, primitives are queued and drawn together by all threads, in order, when
-// the batch ends (or when a primitive comes with other pixel state, one must be drawn at once,
-// or the queue is full). Batches nest: a display list is one, each PRIM command inside it
+// Inside a batch, primitives are queued and drawn together by all threads, in order: the
+// worker threads draw one queue while the calling thread goes on filling the next, and all are
+// drawn by the time the batch ends (or a primitive comes with other pixel state, or one must
+// be drawn at once). Batches nest: a display list is one, each PRIM command inside it
 // another, and the queue is drawn when the outermost ends, so it spans commands that leave
 // the pixel state alone. Guest memory and the counters are up to date only once the queue is
 // drawn; whatever reads or changes what the queued primitives use (block transfers, CLUT
-// loads, texture flushes, the end of a list, a frame set) calls ge_raster_sync first.
+// loads, texture flushes, the end of a list, a frame set, a reset of the GE state) calls
+// ge_raster_sync first.
 void ge_raster_begin_batch();
 void ge_raster_end_batch();
-// Draws the queue; open batches stay open.
+// Draws the queue and returns when every queued primitive is drawn; open batches stay open.
 void ge_raster_sync();
 // Draws the queue and closes every open batch.
 void ge_raster_flush();
