@@ -139,10 +139,10 @@ constexpr int kBandRows = 8;
 // Bounding-box pixels below which a primitive (or a batch) stays on the calling thread: the
 // hand-over costs more than it saves.
 constexpr u64 kParallelPixels = 16384;
-// A waiting worker polls this many time-stamp ticks (some 0.3 ms) before it sleeps: while a
-// list is drawn, the next job comes as soon as the calling thread notices the last one is done,
-// and waking sleeping workers costs the calling thread a system call and the workers tens of
-// microseconds a job, more than the whole frame gains from them.
+// A waiting worker polls this many time-stamp ticks (0.4 ms at 2.6 GHz) before it sleeps:
+// while a list is drawn, the next job comes as soon as the calling thread notices the last one
+// is done, and waking sleeping workers costs the calling thread a system call and the workers
+// tens of microseconds a job, more than the whole frame gains from them.
 constexpr u64 kSpinTicks = 1000000;
 
 // Rows ya .. yb of a job.
