@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #include <x86intrin.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -55,6 +56,26 @@ inline int z_clamp(f32 z) { return z < 0.0f ? 0 : (z > 65535.0f ? 65535 : (int)z
 inline bool outside_depth_range(f32 z) {
   int iz = ge_f2i(z);
   return iz < (int)ge.min_z || iz > (int)ge.max_z;
+}
+
+// The float next to f (not 0) on the side of 0.
+inline f32 towards_zero(f32 f) {
+  u32 bits;
+  std::memcpy(&bits, &f, 4);
+  --bits;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+// The depth range [min_z, max_z] as float bounds: min_z <= ge_f2i(z) <= max_z exactly when
+// lo <= z <= hi, ge_f2i truncating towards zero (min_z 0 takes z in (-1, 0)). Both limits are
+// 16-bit, so they and their neighbours are exact floats: lo is min_z, or the float just above
+// min_z - 1 when that is negative; hi the float just below max_z + 1. Not a number converts to
+// 0, so it is inside when 0 is.
+inline void depth_range_bounds(int min_z, int max_z, f32& lo, f32& hi, bool& nan_inside) {
+  lo = min_z >= 1 ? (f32)min_z : towards_zero((f32)(min_z - 1));
+  hi = max_z >= 0 ? towards_zero((f32)(max_z + 1)) : (f32)max_z;
+  nan_inside = min_z <= 0 && max_z >= 0;
 }
 
 inline int fog_factor(f32 f) {
@@ -390,7 +411,8 @@ struct Tri {
   // (z, u, v, q) and (r, g, b, a) as C + (A - C) wA + (B - C) wB, four lanes at a time.
   alignas(16) f32 zuvq_c[4], zuvq_a[4], zuvq_b[4], rgba_c[4], rgba_a[4], rgba_b[4];
   int flat[4];
-  int min_z, max_z;
+  f32 z_lo, z_hi;    // the depth range as float bounds (depth_range_bounds)
+  bool nan_inside;   // a depth that is not a number is inside the range
   u32 zstride;
   u16* zbuf;
   bool tex, gouraud, fog, depth, clear, clear_depth, clear_colour, depth_first, gather;
@@ -412,13 +434,8 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
   // after every call into the pixel pipeline.
   const s64 bc_dx = t.bc_dx, ca_dx = t.ca_dx;
   const f32 inv_area = t.inv_area;
-  // The depth range as float bounds: min_z <= ge_f2i(z) <= max_z exactly when
-  // z_lo <= z <= z_hi, ge_f2i truncating towards zero (min_z 0 takes z in (-1, 0)). Both
-  // limits are 16-bit, so they and their neighbours are exact floats. Not a number converts
-  // to 0, so it is inside when 0 is.
-  const f32 z_lo = t.min_z >= 1 ? (f32)t.min_z : std::nextafter((f32)(t.min_z - 1), 1.0e30f);
-  const f32 z_hi = t.max_z >= 0 ? std::nextafter((f32)(t.max_z + 1), -1.0e30f) : (f32)t.max_z;
-  const bool nan_inside = t.min_z <= 0 && t.max_z >= 0;
+  const f32 z_lo = t.z_lo, z_hi = t.z_hi;
+  const bool nan_inside = t.nan_inside;
   const bool tex = t.tex, gouraud = t.gouraud, fog = t.fog, clear = t.clear, depth_first = t.depth_first,
              gather = t.gather;
   // Each lane is computed as Attr::at computes it, so the values are the same to the bit.
@@ -767,6 +784,18 @@ void draw_now(int mode, int y0, int y1, u64 px, bool bands, bool tex, F&& rows) 
 }
 // ---- full colour clear ---------------------------------------------------------------------
 
+// bytes bytes at to, from a 16-byte pattern that repeats every 2 or 4 bytes (bytes a multiple
+// of the period).
+inline void fill_bytes(u8* to, u32 bytes, __m128i pattern) {
+  u32 i = 0;
+  for (; i + 16 <= bytes; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), pattern);
+  if (i < bytes) {
+    alignas(16) u8 tail[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(tail), pattern);
+    std::memcpy(to + i, tail, bytes - i);
+  }
+}
+
 void clear_fill(int xmin, int ymin, int xmax, int ymax, const GeScreenVertex* c) {
   int x0 = imax(imax(xmin, (int)ge.scissor_x1), 0);
   int y0 = imax(imax(ymin, (int)ge.scissor_y1), 0);
@@ -781,8 +810,17 @@ void clear_fill(int xmin, int ymin, int xmax, int ymax, const GeScreenVertex* c)
   u32 base = kVramBase + (ge.fb_ptr & 0x1FFFFF);
   u8* ram = ge_ram();
   const u64 px = (u64)(x1 - x0) * (u64)(y1 - y0);
+  // The packed colour repeated across 16 bytes: a row that does not run past the end of guest
+  // memory is filled with whole 16-byte stores.
+  const __m128i pattern = bpp == 4 ? _mm_set1_epi32((int)packed) : _mm_set1_epi16((short)packed);
+  const u32 row_bytes = (u32)(x1 - x0) * bpp;
   draw_rows(y0, y1 - 1, w >= (u32)x1 && px >= kParallelPixels, [&](int ya, int yb) {
     for (int y = ya; y <= yb; ++y) {
+      const u32 first = (base + ((u32)y * w + (u32)x0) * bpp) & kGuestAddrMask;
+      if ((u64)first + row_bytes <= (u64)kGuestAddrMask + 1) {
+        fill_bytes(ram + first, row_bytes, pattern);
+        continue;
+      }
       for (int x = x0; x < x1; ++x) {
         u32 addr = (base + ((u32)y * w + (u32)x) * bpp) & kGuestAddrMask;
         if (bpp == 4) {
@@ -955,8 +993,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     _mm_store_ps(t.rgba_a, _mm_cvtepi32_ps(_mm_sub_epi32(ca, cc)));
     _mm_store_ps(t.rgba_b, _mm_cvtepi32_ps(_mm_sub_epi32(cb, cc)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(t.flat), rgba(p2));
-    t.min_z = (int)ge.min_z;
-    t.max_z = (int)ge.max_z;
+    depth_range_bounds((int)ge.min_z, (int)ge.max_z, t.z_lo, t.z_hi, t.nan_inside);
     t.zstride = zstride;
     t.zbuf = zbuf;
     t.tex = tex;
@@ -1102,7 +1139,8 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
         for (int y = ya; y <= yb; ++y) {
           const u32 row = (u32)y * stride;
           const int xend = (int)imin(xmax, (int)(0x21FFF - row) + 1);
-          for (int x = imax(xmin, 0); x < xend; ++x) zbuf[row + (u32)x] = z;
+          const int xs = imax(xmin, 0);
+          if (xs < xend) std::fill(zbuf + row + (u32)xs, zbuf + row + (u32)xend, z);
         }
       });
     }

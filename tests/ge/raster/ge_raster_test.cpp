@@ -414,13 +414,25 @@ TEST_F(Raster, FullClearPacksEachFramebufferFormat) {
     u32 fmt;
     u32 want;
   } cases[] = {{0, 0xF81Fu & 0xFFFF}, {1, 0xFC1Fu}, {2, 0xFF0Fu}, {3, 0xFFFF00FFu}};
+  // Rows of 11 pixels from column 3: neither the row's start nor its length is a whole number
+  // of 16 bytes, and the pixels either side of it stay as they were.
   for (const auto& t : cases) {
+    const u32 bpp = t.fmt == 3 ? 4 : 2;
+    auto at = [&](int x, int y) {
+      const u32 a = kFb + (u32)(y * 512 + x) * bpp;
+      return bpp == 4 ? m.peek<u32>(a) : m.peek<u16>(a);
+    };
+    for (u32 a = kFb; a < kFb + 3 * 512 * 4; a += 4) m.poke<u32>(a, 0x5A5A5A5Au);
+    const u32 old = bpp == 4 ? 0x5A5A5A5Au : 0x5A5Au;
     cmd(0xD2, t.fmt);
     cmd(0xD3, 0x301);
-    GeScreenVertex a = V(0, 0), b = V(2, 1, 0xFFFF00FF);
+    GeScreenVertex a = V(3, 1), b = V(14, 2, 0xFFFF00FF);
     fill_sprite(&a, &b, 0);
-    u32 got = t.fmt == 3 ? m.peek<u32>(kFb + 4) : m.peek<u16>(kFb + 2);
-    EXPECT_EQ(got, t.want) << "format " << t.fmt;
+    for (int x = 3; x < 14; ++x) EXPECT_EQ(at(x, 1), t.want) << "format " << t.fmt << " x " << x;
+    EXPECT_EQ(at(2, 1), old) << "format " << t.fmt;
+    EXPECT_EQ(at(14, 1), old) << "format " << t.fmt;
+    EXPECT_EQ(at(3, 0), old) << "format " << t.fmt;
+    EXPECT_EQ(at(3, 2), old) << "format " << t.fmt;
   }
 }
 
