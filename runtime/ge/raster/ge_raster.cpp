@@ -143,6 +143,46 @@ inline bool edge_span(s64 e0, s64 dx, s64 bias, s64& k0, s64& k1) {
   return k0 <= k1;
 }
 
+inline bool shade_can_reject();
+
+// What a triangle takes from the GE state, worked out again only when the state or the mode
+// changes (triangles are set up on the calling thread only, after flush_if_stale).
+struct TriState {
+  u32 gen = 0;
+  int mode = -1;  // -1: nothing worked out yet
+  bool clear, cull, tex, gouraud, fog, depth, clear_depth, clear_colour, depth_first, gather, nan_inside;
+  int sx1, sy1, sx2, sy2;
+  u32 zstride;
+  u16* zbuf;
+  f32 z_lo, z_hi;
+};
+TriState s_tri_state;
+
+const TriState& tri_state(int mode) {
+  TriState& s = s_tri_state;
+  if (s.gen == g_ge_state_gen && s.mode == mode) return s;
+  s.gen = g_ge_state_gen;
+  s.mode = mode;
+  s.clear = ge.clear_mode != 0;
+  s.cull = ge.cull_enable && !s.clear && !ge_env_once(s_nocull, Switch::SR_NOCULL);
+  s.sx1 = (int)ge.scissor_x1;
+  s.sy1 = (int)ge.scissor_y1;
+  s.sx2 = (int)ge.scissor_x2;
+  s.sy2 = (int)ge.scissor_y2;
+  s.tex = texturing();
+  s.gouraud = ge.shade_model != 0;
+  s.fog = mode && ge.fog_enable && !s.clear;
+  s.depth = use_depth(mode);
+  s.clear_depth = s.clear && (ge.clear_word & 0x400);
+  s.clear_colour = s.clear && (ge.clear_word & 0x300);
+  s.zstride = ge_zbuf_stride();
+  s.zbuf = ge_zbuf_ptr();
+  s.depth_first = !s.clear && s.depth && !shade_can_reject();
+  s.gather = !s.clear && (s.depth_first || !s.depth);
+  depth_range_bounds((int)ge.min_z, (int)ge.max_z, s.z_lo, s.z_hi, s.nan_inside);
+  return s;
+}
+
 // ---- worker threads --------------------------------------------------------------------------
 // Large primitives and clears are drawn by the workers (and the calling thread, when it has
 // nothing else to do) in bands of kBandRows rows that the threads claim one at a time: every
@@ -845,6 +885,7 @@ void ge_raster_reset() {
   s_threads_override = 0;
   s_nocull = -1;
   s_no2dz = -1;
+  s_tri_state.mode = -1;
   s_reference = false;
   ge_trace_reset();
 }
@@ -883,8 +924,9 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     if (mode) ++g_ge_stat.deg3d;
     return;
   }
-  const bool clear = ge.clear_mode != 0;
-  if (farea < 0.0f && ge.cull_enable && !clear && !ge_env_once(s_nocull, Switch::SR_NOCULL)) {
+  const TriState& st = tri_state(mode);
+  const bool clear = st.clear;
+  if (farea < 0.0f && st.cull) {
     ++g_ge_stat.cull;
     return;
   }
@@ -903,10 +945,10 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   alignas(16) int box[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(box),
                   floor_lanes(_mm_movelh_ps(lo, _mm_xor_ps(hi, _mm_set1_ps(-0.0f))), 1073741824.0f));
-  int bx0 = imax(imax(box[0], (int)ge.scissor_x1), 0);
-  int by0 = imax(imax(box[1], (int)ge.scissor_y1), 0);
-  int bx1 = imin(imin(-box[2], (int)ge.scissor_x2), kGeScreenW - 1);
-  int by1 = imin(imin(-box[3], (int)ge.scissor_y2), kGeScreenH - 1);
+  int bx0 = imax(imax(box[0], st.sx1), 0);
+  int by0 = imax(imax(box[1], st.sy1), 0);
+  int bx1 = imin(imin(-box[2], st.sx2), kGeScreenW - 1);
+  int by1 = imin(imin(-box[3], st.sy2), kGeScreenH - 1);
   if (bx0 > bx1 || by0 > by1) return;
 
   const GeScreenVertex* a = p0;
@@ -944,15 +986,14 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   const s64 ab_bias = bias(XA, YA, XB, YB), bc_bias = bias(XB, YB, XC, YC), ca_bias = bias(XC, YC, XA, YA);
 
   const f32 inv_area = 1.0f / (f32)area;
-  const bool tex = texturing();
-  const bool gouraud = ge.shade_model != 0;
-  const bool fog = mode && ge.fog_enable && !clear;
-  const bool depth = use_depth(mode);
-  const u32 cw = ge.clear_word;
-  const bool clear_depth = clear && (cw & 0x400);
-  const bool clear_colour = clear && (cw & 0x300);
-  const u32 zstride = ge_zbuf_stride();
-  u16* zbuf = ge_zbuf_ptr();
+  const bool tex = st.tex;
+  const bool gouraud = st.gouraud;
+  const bool fog = st.fog;
+  const bool depth = st.depth;
+  const bool clear_depth = st.clear_depth;
+  const bool clear_colour = st.clear_colour;
+  const u32 zstride = st.zstride;
+  u16* zbuf = st.zbuf;
 
   const bool trace = ge_trace_on();
   if (!s_reference && !trace) {
@@ -993,7 +1034,9 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     _mm_store_ps(t.rgba_a, _mm_cvtepi32_ps(_mm_sub_epi32(ca, cc)));
     _mm_store_ps(t.rgba_b, _mm_cvtepi32_ps(_mm_sub_epi32(cb, cc)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(t.flat), rgba(p2));
-    depth_range_bounds((int)ge.min_z, (int)ge.max_z, t.z_lo, t.z_hi, t.nan_inside);
+    t.z_lo = st.z_lo;
+    t.z_hi = st.z_hi;
+    t.nan_inside = st.nan_inside;
     t.zstride = zstride;
     t.zbuf = zbuf;
     t.tex = tex;
@@ -1003,8 +1046,8 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     t.clear = clear;
     t.clear_depth = clear_depth;
     t.clear_colour = clear_colour;
-    t.depth_first = !clear && depth && !shade_can_reject();
-    t.gather = !clear && (t.depth_first || !depth);
+    t.depth_first = st.depth_first;
+    t.gather = st.gather;
     const u64 px = (u64)(bx1 - bx0 + 1) * (u64)(by1 - by0 + 1);
     const bool bands = use_bands(tex);
     if (s_batch_depth > 0 && bands) {
