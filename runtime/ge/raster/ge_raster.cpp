@@ -151,6 +151,7 @@ struct TriState {
   u32 gen = 0;
   int mode = -1;  // -1: nothing worked out yet
   bool clear, cull, tex, gouraud, fog, depth, clear_depth, clear_colour, depth_first, gather, nan_inside;
+  bool trace;  // the traces are on (their switches are read again only by ge_raster_reset)
   int sx1, sy1, sx2, sy2;
   u32 zstride;
   u16* zbuf;
@@ -180,6 +181,7 @@ const TriState& tri_state(int mode) {
   s.depth_first = !s.clear && s.depth && !shade_can_reject();
   s.gather = !s.clear && (s.depth_first || !s.depth);
   depth_range_bounds((int)ge.min_z, (int)ge.max_z, s.z_lo, s.z_hi, s.nan_inside);
+  s.trace = ge_trace_on();
   return s;
 }
 
@@ -995,7 +997,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   const u32 zstride = st.zstride;
   u16* zbuf = st.zbuf;
 
-  const bool trace = ge_trace_on();
+  const bool trace = st.trace;
   if (!s_reference && !trace) {
     Tri t;
     t.bx0 = bx0;
