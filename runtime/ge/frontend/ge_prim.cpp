@@ -2,7 +2,10 @@
 // advance, and the assembly of points, lines, triangles and sprites, in through mode straight
 // from the vertex data and otherwise through the vertex pipeline with near-plane clipping.
 // Every finished primitive goes to one of the rasteriser's four entry points.
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "runtime/ge/frontend/ge_draw.h"
@@ -122,8 +125,17 @@ bool finite_pos(const GeScreenVertex& s) {
 // front-face bit equals the triangle's strip parity, so that front faces wind one way.
 bool cull_swap(int parity) { return ge.cull_enable && !ge.clear_mode && (int)(ge.front_face & 1) == parity; }
 
+// finite_pos of three vertices at once: x, y, z and q of each in SSE lanes, each below
+// infinity in magnitude (a lane that is not a number fails the comparison).
+bool finite_pos3(const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c) {
+  static_assert(offsetof(GeScreenVertex, q) == offsetof(GeScreenVertex, x) + 12);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), inf = _mm_set1_ps(INFINITY);
+  auto lanes = [&](const GeScreenVertex& v) { return _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(&v.x), magnitude), inf); };
+  return _mm_movemask_ps(_mm_and_ps(_mm_and_ps(lanes(a), lanes(b)), lanes(c))) == 0xF;
+}
+
 void tri_out(const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c, int mode) {
-  if (finite_pos(a) && finite_pos(b) && finite_pos(c)) raster_tri(&a, &b, &c, mode);
+  if (finite_pos3(a, b, c)) raster_tri(&a, &b, &c, mode);
 }
 
 // The vertices of one PRIM, located from its base addresses and read through the decoder
