@@ -99,6 +99,14 @@ inline void write_px(bool depth, int x, int y, f32 z, const int c[4]) {
   }
 }
 
+// Bits of the outcomes a depth function passes: 1 when the new depth is below the stored one,
+// 2 when equal, 4 when above (never, always, equal, not equal, less, less or equal, greater,
+// greater or equal).
+inline u32 z_pass_bits(u32 func) {
+  constexpr u8 kBits[8] = {0, 7, 2, 5, 1, 3, 4, 6};
+  return kBits[func & 7];
+}
+
 // The depth-buffer entry of pixel (x, y); false past the last entry.
 inline bool zbuf_index(int x, int y, u32 stride, u32& index) {
   u64 i = (u64)(u32)y * stride + (u32)x;
@@ -575,10 +583,61 @@ struct Sprite {
   int col[4];
   bool depth;
   bool span;  // the depth test first, each row shaded and written in one call
+  // The depth test of span rows: the buffer, the z_pass_bits of its function, and whether a
+  // passing depth is stored.
+  u16* zbuf;
+  u32 zstride, z_pass;
+  bool z_write;
 };
+
+// The depth test of one entry as depth_test does it, for depth nz (0 .. 65535) and z_pass
+// bits zp; stores a passing depth when write. 1 when it passes.
+inline u32 depth_entry(u16& entry, u32 nz, u32 zp, bool write) {
+  const u32 old = entry;
+  const u32 pass = (zp >> ((u32)(nz >= old) + (u32)(nz > old))) & 1;
+  if (write && pass) entry = (u16)nz;
+  return pass;
+}
+
+// The depth tests of the span row y of a sprite, eight entries to a step: the columns that
+// pass go to xs; returns their count and counts the failures in zfail. The row's entries lie
+// inside the buffer.
+inline int sprite_depth_row(const Sprite& s, int y, u16* xs, u32& zfail) {
+  u16* const row = s.zbuf + (u32)y * s.zstride;
+  const u32 nz = (u32)s.iz, zp = s.z_pass;
+  // Unsigned 16-bit compares as signed ones, both sides with the top bit flipped.
+  const __m128i flip = _mm_set1_epi16((short)0x8000), z = _mm_set1_epi16((short)nz);
+  const __m128i zf = _mm_xor_si128(z, flip);
+  const __m128i on_lt = _mm_set1_epi16((short)(zp & 1 ? -1 : 0)), on_eq = _mm_set1_epi16((short)(zp & 2 ? -1 : 0)),
+                on_gt = _mm_set1_epi16((short)(zp & 4 ? -1 : 0));
+  int n = 0, x = s.cx0;
+  for (; x + 7 <= s.cx1; x += 8) {
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i of = _mm_xor_si128(old, flip);
+    const __m128i pass = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmpgt_epi16(of, zf), on_lt),
+                                                   _mm_and_si128(_mm_cmpeq_epi16(of, zf), on_eq)),
+                                      _mm_and_si128(_mm_cmpgt_epi16(zf, of), on_gt));
+    if (s.z_write)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                       _mm_or_si128(_mm_and_si128(pass, z), _mm_andnot_si128(pass, old)));
+    const u32 bits = (u32)_mm_movemask_epi8(_mm_packs_epi16(pass, _mm_setzero_si128()));
+    for (int k = 0; k < 8; ++k) {
+      xs[n] = (u16)(x + k);
+      n += (int)((bits >> k) & 1);
+    }
+  }
+  for (; x <= s.cx1; ++x) {
+    xs[n] = (u16)x;
+    n += (int)depth_entry(row[x], nz, zp, s.z_write);
+  }
+  zfail += (u32)(s.cx1 - s.cx0 + 1 - n);
+  return n;
+}
 
 void sprite_rows(const Sprite& s, int ya, int yb) {
   GeSpanPixel row[kGeScreenW];
+  u16 xs[kGeScreenW + 8];
+  u32 zfail = 0;
   for (int y = ya; y <= yb; ++y) {
     const f32 v = s.vs + (f32)(y - s.ymin) * s.dv;
     if (!s.span) {
@@ -587,12 +646,21 @@ void sprite_rows(const Sprite& s, int ya, int yb) {
       continue;
     }
     int n = 0;
-    for (int x = s.cx0; x <= s.cx1; ++x) {
-      if (s.depth && !ge_depth_stage(x, y, s.iz)) continue;
-      row[n++] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
+    if (s.depth && (u64)(u32)y * s.zstride + (u32)s.cx1 <= 0x21FFF) {
+      const int m = sprite_depth_row(s, y, xs, zfail);
+      for (int i = 0; i < m; ++i) {
+        const int x = xs[i];
+        row[n++] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
+      }
+    } else {
+      for (int x = s.cx0; x <= s.cx1; ++x) {
+        if (s.depth && !ge_depth_stage(x, y, s.iz)) continue;
+        row[n++] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
+      }
     }
     ge_shade_span(y, row, n);
   }
+  g_ge_stat.zfail += zfail;
 }
 
 // ---- batches ---------------------------------------------------------------------------------
@@ -1247,6 +1315,10 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
     for (int k = 0; k < 4; ++k) sp.col[k] = col[k];
     sp.depth = depth;
     sp.span = !depth || !shade_can_reject();
+    sp.zbuf = ge_zbuf_ptr();
+    sp.zstride = ge_zbuf_stride();
+    sp.z_pass = z_pass_bits(ge.z_func);
+    sp.z_write = !ge.z_write_mask;
     const u64 px = (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1);
     const bool tex = texturing(), bands = use_bands(tex);
     if (s_batch_depth > 0 && bands) {
