@@ -107,6 +107,15 @@ inline u32 z_pass_bits(u32 func) {
   return kBits[func & 7];
 }
 
+// The depth test of one entry as depth_test does it, for depth nz (0 .. 65535) and z_pass
+// bits zp; stores a passing depth when write. 1 when it passes.
+inline u32 depth_entry(u16& entry, u32 nz, u32 zp, bool write) {
+  const u32 old = entry;
+  const u32 pass = (zp >> ((u32)(nz >= old) + (u32)(nz > old))) & 1;
+  if (write && pass) entry = (u16)nz;
+  return pass;
+}
+
 // The depth-buffer entry of pixel (x, y); false past the last entry.
 inline bool zbuf_index(int x, int y, u32 stride, u32& index) {
   u64 i = (u64)(u32)y * stride + (u32)x;
@@ -159,6 +168,8 @@ struct TriState {
   u32 gen = 0;
   int mode = -1;  // -1: nothing worked out yet
   bool clear, cull, tex, gouraud, fog, depth, clear_depth, clear_colour, depth_first, gather, nan_inside;
+  u32 z_pass;
+  bool z_write;
   bool trace;  // the traces are on (their switches are read again only by ge_raster_reset)
   int sx1, sy1, sx2, sy2;
   u32 zstride;
@@ -190,6 +201,8 @@ const TriState& tri_state(int mode) {
   s.gather = !s.clear && (s.depth_first || !s.depth);
   depth_range_bounds((int)ge.min_z, (int)ge.max_z, s.z_lo, s.z_hi, s.nan_inside);
   s.trace = ge_trace_on();
+  s.z_pass = z_pass_bits(ge.z_func);
+  s.z_write = !ge.z_write_mask;
   return s;
 }
 
@@ -466,6 +479,10 @@ struct Tri {
   u32 zstride;
   u16* zbuf;
   bool tex, gouraud, fog, depth, clear, clear_depth, clear_colour, depth_first, gather;
+  // The depth test when it comes first: the z_pass_bits of its function, and whether a
+  // passing depth is stored.
+  u32 z_pass;
+  bool z_write;
 };
 
 // Gathered rows of fewer pixels than this wait to be shaded with the next rows (ge_shade_rows);
@@ -498,6 +515,10 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
   u16 ys[kWaitingMax + kShortRow + kGeScreenW];
   int waiting = 0;
   u32 outside = 0;  // pixels outside the depth range, counted once for the rows
+  u32 zfail = 0;    // pixels failing the depth test, counted once for the rows
+  u16* const zbuf = t.zbuf;
+  const u32 zstride = t.zstride, z_pass = t.z_pass;
+  const bool z_write = t.z_write;
   for (int y = ya; y <= yb; ++y) {
     const s64 dy = y - t.by0;
     const s64 eab_row = t.eab0 + dy * t.ab_dy, ebc_row = t.ebc0 + dy * t.bc_dy, eca_row = t.eca0 + dy * t.ca_dy;
@@ -523,7 +544,16 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
         if (t.clear_colour) put_px_rgba(x, y, t.flat[0], t.flat[1], t.flat[2], t.flat[3]);
         continue;
       }
-      if (depth_first && !ge_depth_stage(x, y, z_clamp(z))) continue;
+      // The depth test in place: the pixel is on the screen, so its entry is its own.
+      if (depth_first) {
+        const u32 index = (u32)y * zstride + (u32)x;
+        if (index > 0x21FFF) continue;
+        const int iz = z_clamp(z);
+        if (!depth_entry(zbuf[index], (u32)(iz < 0 ? 0 : (iz > 0xFFFF ? 0xFFFF : iz)), z_pass, z_write)) {
+          ++zfail;
+          continue;
+        }
+      }
       f32 u = 0.0f, v = 0.0f;
       if (tex) {
         // u / q and v / q in the lanes, kept as they are where q is 0 (through mode: q is 1).
@@ -573,6 +603,7 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
   }
   if (waiting) ge_shade_rows(ys, row, waiting);
   g_ge_stat.zrange += outside;
+  g_ge_stat.zfail += zfail;
 }
 
 // A sprite outside clear mode.
@@ -589,15 +620,6 @@ struct Sprite {
   u32 zstride, z_pass;
   bool z_write;
 };
-
-// The depth test of one entry as depth_test does it, for depth nz (0 .. 65535) and z_pass
-// bits zp; stores a passing depth when write. 1 when it passes.
-inline u32 depth_entry(u16& entry, u32 nz, u32 zp, bool write) {
-  const u32 old = entry;
-  const u32 pass = (zp >> ((u32)(nz >= old) + (u32)(nz > old))) & 1;
-  if (write && pass) entry = (u16)nz;
-  return pass;
-}
 
 // The depth tests of the span row y of a sprite, eight entries to a step: the columns that
 // pass go to xs; returns their count and counts the failures in zfail. The row's entries lie
@@ -1117,6 +1139,8 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     t.clear_depth = clear_depth;
     t.clear_colour = clear_colour;
     t.depth_first = st.depth_first;
+    t.z_pass = st.z_pass;
+    t.z_write = st.z_write;
     t.gather = st.gather;
     const u64 px = (u64)(bx1 - bx0 + 1) * (u64)(by1 - by0 + 1);
     const bool bands = use_bands(tex);
