@@ -529,13 +529,15 @@ __m128 fog4(__m128 view_z) {
   return _mm_min_ps(f, bc(1.0f));  // f < 1 ? f : 1
 }
 
-// Lane k of x through a remembered pow for the lanes set in mask.
+// Lane k of x through a remembered pow for the lanes set in mask. The results are put
+// together from the four values, not loaded back whole: a 16-byte load of four recent
+// 4-byte stores waits for all of them to reach the cache.
 inline __m128 pow_lanes(__m128 x, int mask, f32 power, PowMemo& memo) {
   alignas(16) f32 v[4];
   _mm_store_ps(v, x);
-  for (int k = 0; k < 4; ++k)
-    if (mask & (1 << k)) v[k] = memo(v[k], power);
-  return _mm_load_ps(v);
+  f32 r[4];
+  for (int k = 0; k < 4; ++k) r[k] = (mask & (1 << k)) ? memo(v[k], power) : v[k];
+  return _mm_setr_ps(r[0], r[1], r[2], r[3]);
 }
 
 // light_vertex() for four vertices; r, g and b hold the vertex colours and receive the lit
