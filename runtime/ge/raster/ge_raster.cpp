@@ -496,15 +496,20 @@ constexpr int kWaitingMax = 64;
 // it are shaded. Without a depth stage after shading, the row's pixels are gathered and shaded
 // and written in one call, short rows several at a time: the depth buffer is not video memory,
 // so testing a later row's depths before an earlier row is written changes nothing.
-void tri_rows(const Tri& t, int mode, int ya, int yb) {
+//
+// LIT: the common case of a transformed, textured, Gouraud-shaded triangle without fog whose
+// depth test comes first, with those settings known to the compiler.
+template <bool LIT>
+void tri_rows_as(const Tri& t, int mode, int ya, int yb) {
+  if constexpr (LIT) mode = 1;
   // The values the pixel loop reads, in locals: read through t, each would be loaded again
   // after every call into the pixel pipeline.
   const s64 bc_dx = t.bc_dx, ca_dx = t.ca_dx;
   const f32 inv_area = t.inv_area;
   const f32 z_lo = t.z_lo, z_hi = t.z_hi;
   const bool nan_inside = t.nan_inside;
-  const bool tex = t.tex, gouraud = t.gouraud, fog = t.fog, clear = t.clear, depth_first = t.depth_first,
-             gather = t.gather;
+  const bool tex = LIT || t.tex, gouraud = LIT || t.gouraud, fog = !LIT && t.fog, clear = !LIT && t.clear,
+             depth_first = LIT || t.depth_first, gather = LIT || t.gather;
   // Each lane is computed as Attr::at computes it, so the values are the same to the bit.
   const __m128 zuvq_c = _mm_load_ps(t.zuvq_c), zuvq_a = _mm_load_ps(t.zuvq_a), zuvq_b = _mm_load_ps(t.zuvq_b);
   const __m128 rgba_c = _mm_load_ps(t.rgba_c), rgba_a = _mm_load_ps(t.rgba_a), rgba_b = _mm_load_ps(t.rgba_b);
@@ -604,6 +609,14 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
   if (waiting) ge_shade_rows(ys, row, waiting);
   g_ge_stat.zrange += outside;
   g_ge_stat.zfail += zfail;
+}
+
+void tri_rows(const Tri& t, int mode, int ya, int yb) {
+  if (mode && t.tex && t.gouraud && !t.fog && !t.clear && t.depth_first) {
+    tri_rows_as<true>(t, mode, ya, yb);
+  } else {
+    tri_rows_as<false>(t, mode, ya, yb);
+  }
 }
 
 // A sprite outside clear mode.
