@@ -491,6 +491,22 @@ constexpr int kShortRow = 8;
 // Waiting pixels shaded once there are this many.
 constexpr int kWaitingMax = 64;
 
+// Gathered pixels of short rows waiting to be shaded together (ys: each one's row).
+struct Waiting {
+  GeSpanPixel row[kWaitingMax + kShortRow + kGeScreenW];
+  u16 ys[kWaitingMax + kShortRow + kGeScreenW];
+  int n = 0;
+};
+
+// Inside a batch, the waiting pixels of the triangles drawn on the calling thread are kept
+// from one triangle to the next of the same state (generation s_kept_gen, mode s_kept_mode)
+// and shaded together; they are shaded before anything else is drawn, the state moves on or
+// the batch ends (see shade_kept).
+Waiting s_kept;
+u32 s_kept_gen = 0;
+int s_kept_mode = 0;
+u32 s_kept_resolved = 0;  // the generation the pipeline and texture unit were last resolved in for them
+
 // Rows ya .. yb of a triangle: in each, only the span inside all three edges is visited;
 // when shading cannot reject a pixel, the depth test runs first and only the pixels that pass
 // it are shaded. Without a depth stage after shading, the row's pixels are gathered and shaded
@@ -500,7 +516,7 @@ constexpr int kWaitingMax = 64;
 // LIT: the common case of a transformed, textured, Gouraud-shaded triangle without fog whose
 // depth test comes first, with those settings known to the compiler.
 template <bool LIT>
-void tri_rows_as(const Tri& t, int mode, int ya, int yb) {
+void tri_rows_as(const Tri& t, int mode, int ya, int yb, Waiting& w, bool keep) {
   if constexpr (LIT) mode = 1;
   // The values the pixel loop reads, in locals: read through t, each would be loaded again
   // after every call into the pixel pipeline.
@@ -515,10 +531,10 @@ void tri_rows_as(const Tri& t, int mode, int ya, int yb) {
   const __m128 rgba_c = _mm_load_ps(t.rgba_c), rgba_a = _mm_load_ps(t.rgba_a), rgba_b = _mm_load_ps(t.rgba_b);
   const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   const __m128 int_limit = _mm_set1_ps(1073741824.0f);
-  // The waiting pixels of short rows (ys: each one's row), then the row being gathered.
-  GeSpanPixel row[kWaitingMax + kShortRow + kGeScreenW];
-  u16 ys[kWaitingMax + kShortRow + kGeScreenW];
-  int waiting = 0;
+  // The waiting pixels of short rows, then the row being gathered.
+  GeSpanPixel* const row = w.row;
+  u16* const ys = w.ys;
+  int waiting = w.n;
   u32 outside = 0;  // pixels outside the depth range, counted once for the rows
   u32 zfail = 0;    // pixels failing the depth test, counted once for the rows
   u16* const zbuf = t.zbuf;
@@ -606,17 +622,42 @@ void tri_rows_as(const Tri& t, int mode, int ya, int yb) {
       waiting = gathered;
     }
   }
-  if (waiting) ge_shade_rows(ys, row, waiting);
+  if (keep) {
+    w.n = waiting;
+  } else if (waiting) {
+    ge_shade_rows(ys, row, waiting);
+  }
   g_ge_stat.zrange += outside;
   g_ge_stat.zfail += zfail;
 }
 
-void tri_rows(const Tri& t, int mode, int ya, int yb) {
+// keep: the short rows' pixels are left waiting in w (the calling thread's s_kept).
+void tri_rows(const Tri& t, int mode, int ya, int yb, Waiting& w, bool keep) {
   if (mode && t.tex && t.gouraud && !t.fog && !t.clear && t.depth_first) {
-    tri_rows_as<true>(t, mode, ya, yb);
+    tri_rows_as<true>(t, mode, ya, yb, w, keep);
   } else {
-    tri_rows_as<false>(t, mode, ya, yb);
+    tri_rows_as<false>(t, mode, ya, yb, w, keep);
   }
+}
+
+void tri_rows(const Tri& t, int mode, int ya, int yb) {
+  Waiting w;
+  tri_rows(t, mode, ya, yb, w, false);
+}
+
+// Shades the kept pixels with the pixel pipeline and texture unit of the state they were
+// gathered in: as when the queue is drawn, nothing has resolved them for another state since
+// (every other primitive, and a triangle of another state, shades the kept pixels first).
+void shade_kept() {
+  if (!s_kept.n) return;
+  const u32 gen = g_ge_state_gen;
+  const int in3d = g_ge_in3d;
+  g_ge_state_gen = s_kept_gen;
+  g_ge_in3d = s_kept_mode;
+  ge_shade_rows(s_kept.ys, s_kept.row, s_kept.n);
+  s_kept.n = 0;
+  g_ge_state_gen = gen;
+  g_ge_in3d = in3d;
 }
 
 // A sprite outside clear mode.
@@ -847,6 +888,7 @@ void submit() {
 
 // Draws every queued primitive and returns when all are drawn.
 void flush_queue() {
+  shade_kept();
   if (!s_ready) return;
   finish_out();
   Batch& b = *s_fill;
@@ -991,6 +1033,7 @@ void ge_raster_reset() {
   s_nocull = -1;
   s_no2dz = -1;
   s_tri_state.mode = -1;
+  s_kept_resolved = 0;
   s_reference = false;
   ge_trace_reset();
 }
@@ -1020,6 +1063,7 @@ void ge_raster_flush() {
 // ---- triangles -------------------------------------------------------------------------------
 
 void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
+  if (s_kept.n && (s_kept_gen != g_ge_state_gen || s_kept_mode != mode)) shade_kept();
   flush_if_stale();
   g_ge_in3d = mode;
   ++(mode ? g_ge_stat.tri3d : g_ge_stat.tri2d);
@@ -1159,6 +1203,16 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     const bool bands = use_bands(tex);
     if (s_batch_depth > 0 && bands) {
       enqueue(&Batch::tris, t, mode, by0, by1, px, tex);
+    } else if (s_batch_depth > 0 && t.gather && !s_ready) {
+      // Drawn at once on this thread, its short rows left waiting for the next triangles.
+      g_ge_in3d = mode;
+      if (s_kept_resolved != g_ge_state_gen) {
+        prepare_state(tex);
+        s_kept_resolved = g_ge_state_gen;
+      }
+      s_kept_gen = g_ge_state_gen;
+      s_kept_mode = mode;
+      tri_rows(t, mode, by0, by1, s_kept, true);
     } else {
       draw_now(mode, by0, by1, px, bands, tex, [&t, mode](int ya, int yb) { tri_rows(t, mode, ya, yb); });
     }
@@ -1252,6 +1306,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
 // ---- sprites ---------------------------------------------------------------------------------
 
 void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode) {
+  shade_kept();
   flush_if_stale();
   g_ge_in3d = mode;
   ++(mode ? g_ge_stat.spr3d : g_ge_stat.spr2d);
