@@ -489,7 +489,7 @@ struct Tri {
 // longer rows are shaded alone (ge_shade_span), with their own row stores.
 constexpr int kShortRow = 8;
 // Waiting pixels shaded once there are this many.
-constexpr int kWaitingMax = 64;
+constexpr int kWaitingMax = 256;
 
 // Gathered pixels of short rows waiting to be shaded together (ys: each one's row).
 struct Waiting {
