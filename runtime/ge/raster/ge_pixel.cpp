@@ -905,9 +905,11 @@ void ge_shade_rows(const u16* ys, const GeSpanPixel* px, int n) {
     p.rows(p, ys, px, n);
     return;
   }
+  // A span's columns must rise: the pixels of two triangles' rows in one row go to separate
+  // spans, since a span may read the pixels it blends over before it writes any of them.
   for (int i = 0; i < n;) {
     int end = i + 1;
-    while (end < n && ys[end] == ys[i]) ++end;
+    while (end < n && ys[end] == ys[i] && px[end].x > px[end - 1].x) ++end;
     p.span(p, ys[i], px + i, end - i);
     i = end;
   }

@@ -26,8 +26,9 @@ struct GeSpanPixel {
 // shade, then put_px_rgba for each pixel shade keeps, for pixels of row y in distinct columns
 // that need no depth stage (or have been through it). Outside clear mode only.
 void ge_shade_span(int y, const GeSpanPixel* px, int n);
-// ge_shade_span for the pixels of several rows in order, pixel i in row ys[i], the pixels of
-// a row together and in distinct columns: short rows are textured and shaded in one pass.
+// ge_shade_span for the pixels of several rows in order, pixel i in row ys[i], each row's
+// pixels together and in rising columns (a row may come again after them, another triangle's
+// pixels in it): short rows are textured and shaded in one pass.
 void ge_shade_rows(const u16* ys, const GeSpanPixel* px, int n);
 
 // Whether shade can reject a pixel (the alpha test is on outside clear mode). When it cannot,
