@@ -645,6 +645,13 @@ void tri_rows(const Tri& t, int mode, int ya, int yb) {
   tri_rows(t, mode, ya, yb, w, false);
 }
 
+// Shades the waiting pixels of w, gathered in mode, with this thread's generation.
+void shade_waiting(Waiting& w, int mode) {
+  g_ge_in3d = mode;
+  ge_shade_rows(w.ys, w.row, w.n);
+  w.n = 0;
+}
+
 // Shades the kept pixels with the pixel pipeline and texture unit of the state they were
 // gathered in: as when the queue is drawn, nothing has resolved them for another state since
 // (every other primitive, and a triangle of another state, shades the kept pixels first).
@@ -792,13 +799,32 @@ struct Batch {
       for (int b = queue[i].y0 / kBandRows; b <= queue[i].y1 / kBandRows; ++b) band_items[at[(size_t)(b - band0)]++] = i;
   }
 
-  void draw(const Queued& q, int ya, int yb) const {
-    g_ge_in3d = q.mode;
-    if (q.sprite) {
-      sprite_rows(sprites[q.index], ya, yb);
-    } else {
-      tri_rows(tris[q.index], q.mode, ya, yb);
+  // Draws the entries at(0) .. at(n - 1), in order, in the rows ya .. yb. The short rows of
+  // triangles that gather their pixels wait across the triangles of one mode and are shaded
+  // together, before any other entry is drawn and before it returns, so every pixel's rows
+  // still reach the pixel pipeline in queue order.
+  template <typename At>
+  void draw(u32 n, At&& at, int ya, int yb) const {
+    Waiting w;
+    int waiting_mode = 0;
+    for (u32 k = 0; k < n; ++k) {
+      const Queued& q = queue[at(k)];
+      const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
+      if (!q.sprite && tris[q.index].gather) {
+        if (w.n && waiting_mode != q.mode) shade_waiting(w, waiting_mode);
+        g_ge_in3d = waiting_mode = q.mode;
+        tri_rows(tris[q.index], q.mode, y0, y1, w, true);
+        continue;
+      }
+      if (w.n) shade_waiting(w, waiting_mode);
+      g_ge_in3d = q.mode;
+      if (q.sprite) {
+        sprite_rows(sprites[q.index], y0, y1);
+      } else {
+        tri_rows(tris[q.index], q.mode, y0, y1);
+      }
     }
+    if (w.n) shade_waiting(w, waiting_mode);
   }
 
  private:
@@ -809,10 +835,8 @@ struct Batch {
 void draw_band(void* ctx, int ya, int yb) {
   const Batch& b = *static_cast<const Batch*>(ctx);
   const size_t band = (size_t)(ya / kBandRows - b.y0 / kBandRows);
-  for (u32 k = b.band_first[band]; k < b.band_first[band + 1]; ++k) {
-    const Queued& q = b.queue[b.band_items[k]];
-    b.draw(q, imax(q.y0, ya), imin(q.y1, yb));
-  }
+  const u32* const items = b.band_items.data() + b.band_first[band];
+  b.draw(b.band_first[band + 1] - b.band_first[band], [items](u32 k) { return items[k]; }, ya, yb);
 }
 
 // The state the rows of a queued primitive read when they are drawn: the framebuffer, depth
@@ -897,7 +921,7 @@ void flush_queue() {
       // Few pixels: drawn here, in the generation the state was resolved in.
       const u32 gen = g_ge_state_gen;
       g_ge_state_gen = s_ready_gen;
-      for (const Queued& q : b.queue) b.draw(q, q.y0, q.y1);
+      b.draw((u32)b.queue.size(), [](u32 k) { return k; }, 0, kGeScreenH - 1);
       g_ge_state_gen = gen;
       b.clear();
     } else {

@@ -293,6 +293,69 @@ class RasterWorkers : public GeTest {
     soft_sprite(&v[0], &v[1], 0);
   }
 
+  Drawn drawn() {
+    Drawn d;
+    d.fb.assign(guest_ptr(m.ram, kFb), guest_ptr(m.ram, kFb) + kFbBytes);
+    d.pixels = g_ge_pixels;
+    d.tex_samples = g_tex_samples;
+    d.stat = g_ge_stat;
+    return d;
+  }
+
+  static void expect_same(const Drawn& want, const Drawn& got) {
+    size_t bad = 0;
+    while (bad < kFbBytes && want.fb[bad] == got.fb[bad]) ++bad;
+    EXPECT_EQ(bad, kFbBytes) << "first differing framebuffer byte";
+    EXPECT_EQ(want.pixels, got.pixels);
+    EXPECT_EQ(want.tex_samples, got.tex_samples);
+    EXPECT_EQ(std::memcmp(&want.stat, &got.stat, sizeof(GeStat)), 0);
+  }
+
+  // Thousands of small blended triangles piled on one patch of the screen, through and
+  // transformed ones mixed (their pixels count apart), small sprites among them, untextured
+  // and then with two textures in turn, all in one batch: enough to go to the workers, so the
+  // short rows of a band wait across its triangles.
+  Drawn draw_small(int threads) {
+    std::mt19937 rng(11);
+    ge_state_reset();
+    std::memset(guest_ptr(m.ram, kFb), 0, kFbBytes);
+    for (u32 i = 0; i < 64 * 64 * 4; i += 4) {
+      m.poke<u32>(kCopy + i, 0xFF00FF00);
+      m.poke<u32>(kTex + i, (u32)rng());
+    }
+    g_ge_pixels = g_tex_samples = 0;
+    ge_stat_reset();
+    ge_raster_set_threads(threads);
+    cmd(0x9C, kFb & 0xFFFFFF);
+    cmd(0x9D, 512);
+    cmd(0xD2, 3);
+    cmd(0x23, 0);
+    ge_raster_begin_batch();
+    cmd(0x21, 1);
+    cmd(0xDF, 0x032);
+    for (int part = 0; part < 3; ++part) {
+      if (part > 0) texture(part == 1 ? kCopy : kTex, 3);
+      for (int k = 0; k < 1500; ++k) {
+        auto at = [&](u32 span) { return (f32)(rng() % (span * 4)) / 4.0f; };
+        const f32 x = 100.0f + at(200), y = 60.0f + at(100);
+        if (k % 50 == 49) {
+          sprite(x, y, x + 6.0f, y + 3.0f, (u32)rng() | 0x80000000);
+          continue;
+        }
+        GeScreenVertex v[3] = {ge_vertex(x, y, (u32)rng(), 100.0f), ge_vertex(x + 1.0f + at(7), y + at(3), (u32)rng(), 100.0f),
+                               ge_vertex(x + at(3), y + 1.0f + at(7), (u32)rng(), 100.0f)};
+        for (GeScreenVertex& p : v) {
+          p.u = at(64);
+          p.v = at(64);
+        }
+        soft_tri(&v[0], &v[1], &v[2], k % 3 == 0 ? 0 : 1);
+      }
+    }
+    ge_raster_flush();
+    ge_raster_set_threads(0);
+    return drawn();
+  }
+
   Drawn draw(int threads) {
     std::mt19937 rng(7);
     ge_state_reset();
@@ -344,12 +407,7 @@ class RasterWorkers : public GeTest {
     sprite(120.0f, 140.0f, 440.0f, 250.0f, 0xFFFFFFFF);
     ge_raster_flush();
     ge_raster_set_threads(0);
-    Drawn d;
-    d.fb.assign(guest_ptr(m.ram, kFb), guest_ptr(m.ram, kFb) + kFbBytes);
-    d.pixels = g_ge_pixels;
-    d.tex_samples = g_tex_samples;
-    d.stat = g_ge_stat;
-    return d;
+    return drawn();
   }
 };
 
@@ -363,13 +421,17 @@ TEST_F(RasterWorkers, StateChangesWhileWorkersDrawLeaveOneThreadsPicture) {
   EXPECT_NE(copied, 0xFF00FF00u);
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const Drawn eight = draw(8);
-    size_t bad = 0;
-    while (bad < kFbBytes && one.fb[bad] == eight.fb[bad]) ++bad;
-    EXPECT_EQ(bad, kFbBytes) << "first differing framebuffer byte";
-    EXPECT_EQ(one.pixels, eight.pixels);
-    EXPECT_EQ(one.tex_samples, eight.tex_samples);
-    EXPECT_EQ(std::memcmp(&one.stat, &eight.stat, sizeof(GeStat)), 0);
+    expect_same(one, draw(8));
+  }
+}
+
+TEST_F(RasterWorkers, SmallTrianglesQueuedTogetherLeaveOneThreadsPicture) {
+  const Drawn one = draw_small(1);
+  EXPECT_GT(one.stat.px2d, 10000u);
+  EXPECT_GT(one.stat.px3d, 10000u);
+  for (int threads : {2, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    expect_same(one, draw_small(threads));
   }
 }
 

@@ -370,20 +370,26 @@ TEST_F(Raster, PerspectiveCorrectTexturing) {
 // still be shaded with the state they were drawn in, here the texture, and be in memory once
 // the batch is drawn.
 TEST_F(Raster, SmallTrianglesInABatchAreShadedWithTheStateTheyWereDrawnIn) {
-  ge_raster_set_threads(1);
   checker_texture();
   constexpr u32 kTex2 = kTex + 0x10000;
   for (u32 i = 0; i < 16 * 16; ++i) m.poke<u32>(kTex2 + i * 4, 0xFF00FF00u);
   GeScreenVertex a = VT(10, 10, 1, 1), b = VT(13, 10, 2, 1), c = VT(10, 13, 1, 2);
   GeScreenVertex d = VT(20, 10, 1, 1), e = VT(23, 10, 2, 1), f = VT(20, 13, 1, 2);
-  ge_raster_begin_batch();
-  raster_tri(&a, &b, &c, 0);
-  cmd(0xA0, kTex2 & 0xFFFFFF);  // another texture ...
-  raster_tri(&d, &e, &f, 0);
-  cmd(0xA0, kTex & 0xFFFFFF);   // ... and back, with no triangle after it
-  ge_raster_end_batch();
-  EXPECT_EQ(px(10, 10), 0xFF101040u);  // the checkerboard's texel (1, 1), replaced
-  EXPECT_EQ(px(20, 10), 0xFF00FF00u);  // the second texture, replaced
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    ge_raster_set_threads(threads);
+    set_px(10, 10, 0);
+    set_px(20, 10, 0);
+    cmd(0xA0, kTex & 0xFFFFFF);
+    ge_raster_begin_batch();
+    raster_tri(&a, &b, &c, 0);
+    cmd(0xA0, kTex2 & 0xFFFFFF);  // another texture ...
+    raster_tri(&d, &e, &f, 0);
+    cmd(0xA0, kTex & 0xFFFFFF);   // ... and back, with no triangle after it
+    ge_raster_end_batch();
+    EXPECT_EQ(px(10, 10), 0xFF101040u);  // the checkerboard's texel (1, 1), replaced
+    EXPECT_EQ(px(20, 10), 0xFF00FF00u);  // the second texture, replaced
+  }
   ge_raster_set_threads(0);
 }
 
