@@ -161,6 +161,8 @@ inline bool edge_span(s64 e0, s64 dx, s64 bias, s64& k0, s64& k1) {
 }
 
 inline bool shade_can_reject();
+inline int wanted_threads();
+inline bool use_bands(bool tex);
 
 // What a triangle takes from the GE state, worked out again only when the state or the mode
 // changes (triangles are set up on the calling thread only, after flush_if_stale).
@@ -171,6 +173,8 @@ struct TriState {
   u32 z_pass;
   bool z_write;
   bool trace;  // the traces are on (their switches are read again only by ge_raster_reset)
+  int threads;  // the thread count wanted when it was worked out ...
+  bool bands;   // ... and whether the rows may go to different threads (use_bands)
   int sx1, sy1, sx2, sy2;
   u32 zstride;
   u16* zbuf;
@@ -180,9 +184,11 @@ TriState s_tri_state;
 
 const TriState& tri_state(int mode) {
   TriState& s = s_tri_state;
-  if (s.gen == g_ge_state_gen && s.mode == mode) return s;
+  const int threads = wanted_threads();
+  if (s.gen == g_ge_state_gen && s.mode == mode && s.threads == threads) return s;
   s.gen = g_ge_state_gen;
   s.mode = mode;
+  s.threads = threads;
   s.clear = ge.clear_mode != 0;
   s.cull = ge.cull_enable && !s.clear && !ge_env_once(s_nocull, Switch::SR_NOCULL);
   s.sx1 = (int)ge.scissor_x1;
@@ -203,6 +209,7 @@ const TriState& tri_state(int mode) {
   s.trace = ge_trace_on();
   s.z_pass = z_pass_bits(ge.z_func);
   s.z_write = !ge.z_write_mask;
+  s.bands = use_bands(s.tex);
   return s;
 }
 
@@ -1224,7 +1231,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     t.z_write = st.z_write;
     t.gather = st.gather;
     const u64 px = (u64)(bx1 - bx0 + 1) * (u64)(by1 - by0 + 1);
-    const bool bands = use_bands(tex);
+    const bool bands = st.bands;
     if (s_batch_depth > 0 && bands) {
       enqueue(&Batch::tris, t, mode, by0, by1, px, tex);
     } else if (s_batch_depth > 0 && t.gather && !s_ready) {
