@@ -958,10 +958,11 @@ inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count
 
 // Queues a primitive of a batch whose rows may go to different threads, rows y0 .. y1 of a box
 // of px pixels, and hands the queue to the workers once it is big enough and they are free, or
-// once it is full. With a GPU backend, which reads video memory and resolves the texture unit
-// between the rasteriser's primitives, each is drawn at once.
+// once it is full. The primitive is the last one of its list in the queue being filled (put
+// there by queue_slot). With a GPU backend, which reads video memory and resolves the texture
+// unit between the rasteriser's primitives, each is drawn at once.
 template <typename P>
-void enqueue(std::vector<P> Batch::*list, const P& prim, int mode, int y0, int y1, u64 px, bool tex) {
+void enqueue(std::vector<P> Batch::*list, int mode, int y0, int y1, u64 px, bool tex) {
   if (!s_ready) {
     prepare_state(tex);
     s_ready = true;
@@ -970,8 +971,7 @@ void enqueue(std::vector<P> Batch::*list, const P& prim, int mode, int y0, int y
     s_ready_reject = ge_shade_can_reject();
   }
   Batch& b = *s_fill;
-  b.queue.push_back(Queued{std::is_same_v<P, Sprite>, mode, (u32)(b.*list).size(), y0, y1});
-  (b.*list).push_back(prim);
+  b.queue.push_back(Queued{std::is_same_v<P, Sprite>, mode, (u32)(b.*list).size() - 1, y0, y1});
   b.px += px;
   b.y0 = imin(b.y0, y0);
   b.y1 = imax(b.y1, y1);
@@ -980,6 +980,13 @@ void enqueue(std::vector<P> Batch::*list, const P& prim, int mode, int y0, int y
   } else if (b.queue.size() >= kQueueMax || (b.px >= kJobPixels && (!s_out || workers().drawn()))) {
     submit();
   }
+}
+
+// A new primitive at the end of a list of the queue being filled, for enqueue: set up in
+// place, it is not copied.
+template <typename P>
+P& queue_slot(std::vector<P> Batch::*list) {
+  return ((*s_fill).*list).emplace_back();
 }
 
 // Draws a primitive at once, rows y0 .. y1 of a box of px pixels, across the threads when it
@@ -1177,7 +1184,10 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
 
   const bool trace = st.trace;
   if (!s_reference && !trace) {
-    Tri t;
+    // A triangle of a batch whose rows may go to different threads is set up in its queue.
+    const bool bands = st.bands, queued = s_batch_depth > 0 && bands;
+    Tri here;
+    Tri& t = queued ? queue_slot(&Batch::tris) : here;
     t.bx0 = bx0;
     t.by0 = by0;
     t.bx1 = bx1;
@@ -1231,9 +1241,8 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     t.z_write = st.z_write;
     t.gather = st.gather;
     const u64 px = (u64)(bx1 - bx0 + 1) * (u64)(by1 - by0 + 1);
-    const bool bands = st.bands;
-    if (s_batch_depth > 0 && bands) {
-      enqueue(&Batch::tris, t, mode, by0, by1, px, tex);
+    if (queued) {
+      enqueue(&Batch::tris, mode, by0, by1, px, tex);
     } else if (s_batch_depth > 0 && t.gather && !s_ready) {
       // Drawn at once on this thread, its short rows left waiting for the next triangles.
       g_ge_in3d = mode;
@@ -1445,7 +1454,8 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
     const u64 px = (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1);
     const bool tex = texturing(), bands = use_bands(tex);
     if (s_batch_depth > 0 && bands) {
-      enqueue(&Batch::sprites, sp, mode, cy0, cy1, px, tex);
+      queue_slot(&Batch::sprites) = sp;
+      enqueue(&Batch::sprites, mode, cy0, cy1, px, tex);
     } else {
       draw_now(mode, cy0, cy1, px, bands, tex, [&sp](int ya, int yb) { sprite_rows(sp, ya, yb); });
     }
