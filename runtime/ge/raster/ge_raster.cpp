@@ -773,11 +773,27 @@ struct Queued {
   int y0, y1;
 };
 
+// Records of one kind, kept from one queue to the next: a new one is set up over an old one's
+// memory, without being cleared first.
+template <typename P>
+struct Pool {
+  std::vector<P> items;
+  u32 n = 0;
+
+  P& add() {
+    if (n == items.size()) items.emplace_back();
+    return items[n++];
+  }
+  const P& operator[](u32 i) const { return items[i]; }
+  u32 size() const { return n; }
+  void clear() { n = 0; }
+};
+
 // Primitives drawn together, in order, and for each band of rows the entries that reach it.
 struct Batch {
   std::vector<Queued> queue;
-  std::vector<Tri> tris;
-  std::vector<Sprite> sprites;
+  Pool<Tri> tris;
+  Pool<Sprite> sprites;
   u64 px = 0;  // bounding-box pixels
   int y0 = kGeScreenH, y1 = -1;
   std::vector<u32> band_first;  // the entries of band b (from the band of y0) are ...
@@ -962,7 +978,7 @@ inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count
 // there by queue_slot). With a GPU backend, which reads video memory and resolves the texture
 // unit between the rasteriser's primitives, each is drawn at once.
 template <typename P>
-void enqueue(std::vector<P> Batch::*list, int mode, int y0, int y1, u64 px, bool tex) {
+void enqueue(Pool<P> Batch::*list, int mode, int y0, int y1, u64 px, bool tex) {
   if (!s_ready) {
     prepare_state(tex);
     s_ready = true;
@@ -985,8 +1001,8 @@ void enqueue(std::vector<P> Batch::*list, int mode, int y0, int y1, u64 px, bool
 // A new primitive at the end of a list of the queue being filled, for enqueue: set up in
 // place, it is not copied.
 template <typename P>
-P& queue_slot(std::vector<P> Batch::*list) {
-  return ((*s_fill).*list).emplace_back();
+P& queue_slot(Pool<P> Batch::*list) {
+  return ((*s_fill).*list).add();
 }
 
 // Draws a primitive at once, rows y0 .. y1 of a box of px pixels, across the threads when it
