@@ -311,6 +311,17 @@ class RasterWorkers : public GeTest {
     EXPECT_EQ(std::memcmp(&want.stat, &got.stat, sizeof(GeStat)), 0);
   }
 
+  // Counters cleared, the thread count set, and an 8888 framebuffer without a depth test.
+  void start_frame(int threads) {
+    g_ge_pixels = g_tex_samples = 0;
+    ge_stat_reset();
+    ge_raster_set_threads(threads);
+    cmd(0x9C, kFb & 0xFFFFFF);
+    cmd(0x9D, 512);
+    cmd(0xD2, 3);
+    cmd(0x23, 0);
+  }
+
   // Thousands of small blended triangles piled on one patch of the screen, through and
   // transformed ones mixed (their pixels count apart), small sprites among them, untextured
   // and then with two textures in turn, all in one batch: enough to go to the workers, so the
@@ -323,13 +334,7 @@ class RasterWorkers : public GeTest {
       m.poke<u32>(kCopy + i, 0xFF00FF00);
       m.poke<u32>(kTex + i, (u32)rng());
     }
-    g_ge_pixels = g_tex_samples = 0;
-    ge_stat_reset();
-    ge_raster_set_threads(threads);
-    cmd(0x9C, kFb & 0xFFFFFF);
-    cmd(0x9D, 512);
-    cmd(0xD2, 3);
-    cmd(0x23, 0);
+    start_frame(threads);
     ge_raster_begin_batch();
     cmd(0x21, 1);
     cmd(0xDF, 0x032);
@@ -363,13 +368,7 @@ class RasterWorkers : public GeTest {
     for (u32 i = 0; i < 64 * 64 * 4; i += 4) m.poke<u32>(kCopy + i, 0xFF00FF00);
     for (u32 i = 0; i < 64 * 64; i += 4) m.poke<u32>(kTex + i, (u32)rng());  // indices
     for (u32 i = 0; i < 2 * 256 * 4; i += 4) m.poke<u32>(kClut + i, (u32)rng());
-    g_ge_pixels = g_tex_samples = 0;
-    ge_stat_reset();
-    ge_raster_set_threads(threads);
-    cmd(0x9C, kFb & 0xFFFFFF);
-    cmd(0x9D, 512);
-    cmd(0xD2, 3);
-    cmd(0x23, 0);
+    start_frame(threads);
     cmd(0xC5, 3 | 0xFF << 8);
     cmd(0xB1, (kClut >> 8) & 0xFF0000);
     ge_raster_begin_batch();
