@@ -58,6 +58,21 @@ class GeTransform : public GePrimTest {
     cmd(0x90 + 3 * i, diffuse);
     cmd(0x91 + 3 * i, specular);
   }
+  // World and view near the identity, a perspective projection, all perturbed by unit().
+  template <typename Unit>
+  void perturbed_matrices(Unit& unit) {
+    f32 w34[12], v34[12], p44[16];
+    for (int k = 0; k < 12; ++k) {
+      w34[k] = kIdentity34[k] + unit() * 0.3f;
+      v34[k] = kIdentity34[k] + unit() * 0.3f;
+    }
+    v34[11] = -3.0f + unit();
+    const f32 persp[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, -1.02f, -1, 0, 0, -0.2f, 0};
+    for (int k = 0; k < 16; ++k) p44[k] = persp[k] + unit() * 0.05f;
+    world(w34);
+    view(v34);
+    proj(p44);
+  }
   void attenuation(int i, f32 c, f32 l, f32 q) {
     cmd(0x7B + 3 * i, f24(c));
     cmd(0x7C + 3 * i, f24(l));
@@ -467,18 +482,7 @@ TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
     cmd(0xCE, f24(unit()));
     cmd(0x2A, 0);
     for (int k = 0; k < 24; ++k) cmd(0x2B, f24(k % 4 == 3 ? unit() * 0.2f : unit()));
-    // World and view near the identity, a perspective projection, all perturbed.
-    f32 w34[12], v34[12], p44[16];
-    for (int k = 0; k < 12; ++k) {
-      w34[k] = kIdentity34[k] + unit() * 0.3f;
-      v34[k] = kIdentity34[k] + unit() * 0.3f;
-    }
-    v34[11] = -3.0f + unit();
-    const f32 persp[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, -1.02f, -1, 0, 0, -0.2f, 0};
-    for (int k = 0; k < 16; ++k) p44[k] = persp[k] + unit() * 0.05f;
-    world(w34);
-    view(v34);
-    proj(p44);
+    perturbed_matrices(unit);
     cmd(0x12, vtype);
     GeVertexLayout l;
     const u32 stride = (u32)decode_vtype(vtype, l);
@@ -563,17 +567,7 @@ TEST_F(GeTransform, StreamedVerticesEqualSingleTransforms) {
     // Now and then the second bone is unusable: vertices that give it no weight must not see it.
     for (int k = 0; k < 24; ++k)
       cmd(0x2B, f24(k == 12 && scene % 4 == 1 ? std::numeric_limits<f32>::infinity() : unit()));
-    f32 w34[12], v34[12], p44[16];
-    for (int k = 0; k < 12; ++k) {
-      w34[k] = kIdentity34[k] + unit() * 0.3f;
-      v34[k] = kIdentity34[k] + unit() * 0.3f;
-    }
-    v34[11] = -3.0f + unit();
-    const f32 persp[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, -1.02f, -1, 0, 0, -0.2f, 0};
-    for (int k = 0; k < 16; ++k) p44[k] = persp[k] + unit() * 0.05f;
-    world(w34);
-    view(v34);
-    proj(p44);
+    perturbed_matrices(unit);
     cmd(0x12, vtype);
     const GeVertexDecoder dec = ge_make_vertex_decoder(vtype);
     const GeVertexLayout& l = dec.layout;
