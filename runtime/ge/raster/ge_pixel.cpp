@@ -591,17 +591,9 @@ void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
       if (!write_core<FMT, BLEND, DITHER, MASK>(p, q.x, y, r, g, b, a)) continue;
       ++written;
       nonblack += (r | g | b) != 0;
-      if (p.stat_on) ge_stat_note_fb(p.fb_base);
     }
   }
-  g_ge_pixels += written;
-  g_list_writes += written;
-  g_list_nonblack += nonblack;
-  if (g_ge_in3d) {
-    g_ge_stat.px3d += (u32)written;
-  } else {
-    g_ge_stat.px2d += (u32)written;
-  }
+  add_row_counters(p, written, nonblack);
 }
 
 // The same pixel by pixel, each texel sampled just before its pixel is written: for a texture
