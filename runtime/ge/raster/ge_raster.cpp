@@ -667,9 +667,7 @@ void shade_kept() {
   const u32 gen = g_ge_state_gen;
   const int in3d = g_ge_in3d;
   g_ge_state_gen = s_kept_gen;
-  g_ge_in3d = s_kept_mode;
-  ge_shade_rows(s_kept.ys, s_kept.row, s_kept.n);
-  s_kept.n = 0;
+  shade_waiting(s_kept, s_kept_mode);
   g_ge_state_gen = gen;
   g_ge_in3d = in3d;
 }
