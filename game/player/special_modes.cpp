@@ -287,7 +287,7 @@ void approach(Game g, ObjectP o, PlayerWorkP w, s32 mode) {
   f32 reference;
   bool have_target = true;
   if (partner_mode) {
-    // A partner that no longer resolves gives no target: the stage logic waits a frame.
+    // A partner that no longer resolves gives no target this frame.
     const ObjectP partner = Obj_FromHandle(g, g_ObjectTable.ptr(), b->target_handle);
     have_target = static_cast<bool>(partner);
     if (partner) *target = partner->pos;
@@ -299,35 +299,40 @@ void approach(Game g, ObjectP o, PlayerWorkP w, s32 mode) {
   }
 
   const u8 index = static_cast<u8>(w->mode_stage + 1);  // stages 255 and 0..4
-  if (have_target && index <= 5) {
-    const f32 e = (target->x - o->pos.x) * k_ApproachScale;
-    const bool grounded = (b->state_flags & PLS_ON_GROUND) != 0;
-    switch (jump_case(g, g_PlayerApproachStages.addr, index, kApproachBodies)) {
-      case 0: {
-        const s32 s = w->mode_stage;
-        if (e < static_cast<f32>((3 - s) * 1600)) {
-          radio(g, w, (partner_mode ? 8521 : 8461) + s, kDistanceCall);
-          ++w->mode_stage;
+  if (index <= 5) {
+    const auto body = jump_case(g, g_PlayerApproachStages.addr, index, kApproachBodies);
+    // Only the bodies that steer toward the target need it: without a partner this frame they
+    // wait, while a flight that has stopped counts down to the mission's end regardless.
+    if (have_target || body == 3) {
+      const f32 e = have_target ? (target->x - o->pos.x) * k_ApproachScale : 0.0f;
+      const bool grounded = (b->state_flags & PLS_ON_GROUND) != 0;
+      switch (body) {
+        case 0: {
+          const s32 s = w->mode_stage;
+          if (e < static_cast<f32>((3 - s) * 1600)) {
+            radio(g, w, (partner_mode ? 8521 : 8461) + s, kDistanceCall);
+            ++w->mode_stage;
+          }
+          [[fallthrough]];
         }
-        [[fallthrough]];
+        case 1:
+          if (e < reference && !grounded) {
+            radio(g, w, partner_mode ? 8536 : 8476, kUrgent);
+            ++w->mode_stage;
+          }
+          [[fallthrough]];
+        case 2:
+          if (!grounded) radio(g, w, Player_ChoosePositionCallA(g, o.at(&GameObject::pos), target, b, w), kUrgent);
+          break;
+        case 3:  // stopped: the mission ends 90 frames later
+          ++timer;
+          if (timer == 90) {
+            Mission_RequestEnd(g);
+            radio(g, w, partner_mode ? 8535 : 8475, kUrgent);
+            w->mode_stage = 254;
+          }
+          break;
       }
-      case 1:
-        if (e < reference && !grounded) {
-          radio(g, w, partner_mode ? 8536 : 8476, kUrgent);
-          ++w->mode_stage;
-        }
-        [[fallthrough]];
-      case 2:
-        if (!grounded) radio(g, w, Player_ChoosePositionCallA(g, o.at(&GameObject::pos), target, b, w), kUrgent);
-        break;
-      case 3:  // stopped: the mission ends 90 frames later
-        ++timer;
-        if (timer == 90) {
-          Mission_RequestEnd(g);
-          radio(g, w, partner_mode ? 8535 : 8475, kUrgent);
-          w->mode_stage = 254;
-        }
-        break;
     }
   }
   clear_translation(xf);

@@ -308,6 +308,36 @@ TEST_F(SpecialModes, Mode5DrivesItsNodeAndWaitsForALostPartner) {
   EXPECT_TRUE(translation_held());
 }
 
+// Without its partner, mode 5 skips only the bodies that steer toward it: a flight already
+// stopped still counts down and ends the mission, and a flight that stops without its partner
+// starts that count.
+TEST_F(SpecialModes, ALostPartnerStopsOnlyTheSteeringStages) {
+  set_mode(5);
+  auto& end = m.fake(Mission_RequestEnd);
+  m.fake(Mission_StopFrameCounter);
+  handles.clear();
+  for (const u8 stage : {0, 1, 2, 3, 4}) {
+    w->mode_stage = stage;
+    frame(3);
+    EXPECT_TRUE(radios->calls.empty()) << int{stage};
+    EXPECT_EQ(w->mode_stage, stage);
+  }
+  for (const u8 stage : {u8{255}, u8{2}}) {  // stopped already; stopping now
+    SCOPED_TRACE(int{stage});
+    end.calls.clear();
+    radios->calls.clear();
+    w->mode_stage = stage;
+    g_PlayerAircraft->lock_hold_frames[0] = 0;
+    b->airspeed = stage == 255 ? 3.0f : 0.0f;
+    frame(89);
+    EXPECT_EQ(end.count(), 0u);
+    frame();
+    EXPECT_EQ(end.count(), 1u);
+    EXPECT_EQ(w->mode_stage, 254);
+    EXPECT_EQ(radio_ids().back(), 8535);
+  }
+}
+
 TEST_F(SpecialModes, ModesAreTestedInTheirOrderAndOthersDoNothing) {
   auto& modes = m.fake(Config_GetByte340, [this](Game, ConfigP) -> s8 { return static_cast<s8>(cfg().flight_mode); });
   for (const auto& [mode, reads] : std::initializer_list<std::pair<s32, size_t>>{
