@@ -208,9 +208,11 @@ GAME_BODY(Missile_ExplodeCarpet, s32, ObjectP o, ProjWorkP work) {
     *found = 0;
     work->impact_kind = static_cast<u8>(
         Missile_ProbeDown(g, work.at(&ProjectileWork::impact_pos), found, limit, p.at(&Projectile::pos), 0));
-    // No ground under the carpet: the class handler would call no routine again and the
-    // projectile would hang in its impact state. It is done, and its fuse removes it.
-    if (work->impact_kind == IMPACT_NONE) return 1;
+    // No ground under the carpet: the probe leaves the old ground point, and this frame's
+    // bursts and blast still happen there. The class handler would then call no routine again
+    // and the projectile would hang in its impact state, so after this frame it is done and its
+    // fuse removes it.
+    const bool no_ground = work->impact_kind == IMPACT_NONE;
     const f32 ground = work->impact_pos.y;
     if (work->burst_frames % kCarpetBurstEvery == 0) {
       const Vec4 saved = work->impact_pos;
@@ -230,6 +232,7 @@ GAME_BODY(Missile_ExplodeCarpet, s32, ObjectP o, ProjWorkP work) {
     }
     p->velocity.y = 0.0f;
     p->pos = add(p->pos, p->velocity);
+    if (no_ground) return 1;
   }
   return count_down(work);
 }

@@ -464,16 +464,30 @@ TEST_F(Impacts, CarpetChain) {
   EXPECT_TRUE(vec_near(Vec4{45, 100, 0, 0}, proj(p)->pos));  // 45 unscaled steps, level
 }
 
-// A carpet with no ground under it ends at once, so the handler's fuse removes it instead of
-// leaving it in its impact state for good.
-TEST_F(Impacts, CarpetWithoutGroundEnds) {
+// A carpet that loses the ground under it still runs that frame at the old ground height (its
+// bursts, its blast, its step), then ends, so the handler's fuse removes it instead of leaving
+// it in its impact state for good.
+TEST_F(Impacts, CarpetWithoutGroundEndsAfterItsFrame) {
+  auto& area = m.fake(Missile_ApplyAreaDamage, [this](Game, ObjectP o, ObjectP, u32) {
+    blast_centres.push_back(work_of(o)->impact_pos);
+  });
   m.fake(Missile_ProbeDown);
+  m.fake(Rand_FloatRange, [](Game, f32, f32 hi) { return hi; });
   *g_WpnImpactRoutines[0] = Missile_ExplodeCarpet.addr;
   const ObjectP p = struck(IMPACT_OBJECT);
   work(p)->fuse = 0;
+  work(p)->burst_frames = 44;  // a burst frame and a blast frame
+  work(p)->impact_pos = Vec4{0, -30, 0, 0};
+  proj(p)->pos = Vec4{0, 100, 0, 0};
+  proj(p)->velocity = Vec4{1, -3, 0, 0};
   EXPECT_EQ(Missile_ExplodeCarpet(g(), p, work(p)), 1);
   EXPECT_EQ(work(p)->impact_kind, IMPACT_NONE);
-  EXPECT_TRUE(bursts.empty());
+  ASSERT_EQ(bursts.size(), 2u);
+  for (const auto& b : bursts) EXPECT_EQ(b.at.y, -30.0f);
+  EXPECT_EQ(area.count(), 1u);
+  ASSERT_EQ(blast_centres.size(), 1u);
+  EXPECT_EQ(blast_centres[0].y, -30.0f);
+  EXPECT_TRUE(vec_near(Vec4{1, 100, 0, 0}, proj(p)->pos));
 
   const ObjectP q = struck(IMPACT_OBJECT);
   work(q)->fuse = 2;
