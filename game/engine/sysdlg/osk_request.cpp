@@ -6,22 +6,28 @@ namespace {
 
 constexpr s32 kFieldLanguage = 2;  // the input field's language, whatever the system's
 
+// The setters store at their field's word as the game does (+4 + 4·field for the prompt, so
+// field 1's prompt lands where field 0's initial text is); a field whose word would lie
+// outside the record stores nothing.
+bool store_field_word(OskReqP req, u32 offset, s32 field, u32 value) {
+  if (field < 0 || field > static_cast<s32>((sizeof(OskReq) - 4 - offset) / 4)) return false;
+  req.store<u32>(offset + 4 * static_cast<u32>(field), value);
+  return true;
+}
 }  // namespace
 
-// The setters take a field number, but the record holds one field's words: only field 0 is
-// stored, as any other would write over the neighbouring words of the header.
 GAME_BODY(OskReq_SetDescription, void, OskReqP req, s32 field, u32 text) {
-  if (field == 0) req->description = text;
+  store_field_word(req, offsetof(OskReq, description), field, text);
 }
 
 GAME_BODY(OskReq_SetInitialText, void, OskReqP req, s32 field, u32 text) {
-  if (field == 0) req->initial_text = text;
+  store_field_word(req, offsetof(OskReq, initial_text), field, text);
 }
 
 GAME_BODY(OskReq_SetOutputBuffer, void, OskReqP req, s32 field, s32 length, u32 buffer) {
-  if (field != 0) return;
-  req->output_length = length;
-  req->output_text = buffer;
+  // Both words or neither.
+  if (!store_field_word(req, offsetof(OskReq, output_text), field, buffer)) return;
+  store_field_word(req, offsetof(OskReq, output_length), field, static_cast<u32>(length));
 }
 
 GAME_BODY(SysDlg_OskOpen, s32, OskReqP req, s32 input_type) {

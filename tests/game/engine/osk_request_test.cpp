@@ -1,5 +1,6 @@
 // On-screen keyboard requests: the parameter block and field record as built, the setters'
-// one field, and a request through the runtime's keyboard dialog answering from a script.
+// field words, and a request through the runtime's keyboard dialog answering from a script.
+#include <map>
 #include <string>
 
 #include "game/engine/sysdlg/osk_request.h"
@@ -59,22 +60,31 @@ TEST_F(OskRequests, BuildFillsTheBlockAndItsOneField) {
   }
 }
 
-TEST_F(OskRequests, SettersStoreFieldZeroOnly) {
+// Each setter stores at its word plus four bytes a field, as far as the record reaches.
+TEST_F(OskRequests, SettersStoreAtTheirFieldsWordWithinTheRecord) {
   const u32 r = g_OskReq.addr;
-  for (u32 i = 0; i < 136; i += 4) m.poke<u32>(r + i, 0);
-  for (s32 field : {1, 2, -1, 40}) {
-    OskReq_SetDescription(g(), req, field, 0x1111);
-    OskReq_SetInitialText(g(), req, field, 0x2222);
-    OskReq_SetOutputBuffer(g(), req, field, 9, 0x3333);
+  struct Case {
+    s32 field;
+    std::vector<std::pair<u32, u32>> words;  // offset, value
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {0, {{4, 0x1111}, {8, 0x2222}, {12, 9}, {16, 0x3333}}},
+           {1, {{8, 0x1111}, {12, 0x2222}, {16, 9}, {20, 0x3333}}},
+           {29, {{120, 0x1111}, {124, 0x2222}, {128, 9}, {132, 0x3333}}},
+           {30, {{124, 0x1111}, {128, 0x2222}}},  // the output pair would end past the record
+           {31, {{128, 0x1111}, {132, 0x2222}}},
+           {32, {{132, 0x1111}}},
+           {33, {}},
+           {-1, {}},
+           {0x40000000, {}}}) {
+    SCOPED_TRACE(c.field);
+    for (u32 i = 0; i < 144; i += 4) m.poke<u32>(r + i, 0);
+    OskReq_SetDescription(g(), req, c.field, 0x1111);
+    OskReq_SetInitialText(g(), req, c.field, 0x2222);
+    OskReq_SetOutputBuffer(g(), req, c.field, 9, 0x3333);
+    std::map<u32, u32> want(c.words.begin(), c.words.end());
+    for (u32 i = 0; i < 144; i += 4) EXPECT_EQ(m.peek<u32>(r + i), want.count(i) ? want[i] : 0u) << i;
   }
-  for (u32 i = 0; i < 136; i += 4) EXPECT_EQ(at(i), 0u) << i;
-  OskReq_SetDescription(g(), req, 0, 0x1111);
-  OskReq_SetInitialText(g(), req, 0, 0x2222);
-  OskReq_SetOutputBuffer(g(), req, 0, 9, 0x3333);
-  EXPECT_EQ(req->description, 0x1111u);
-  EXPECT_EQ(req->initial_text, 0x2222u);
-  EXPECT_EQ(req->output_length, 9);
-  EXPECT_EQ(req->output_text, 0x3333u);
 }
 
 TEST_F(OskRequests, ANameEntryThroughTheRuntimeDialog) {
