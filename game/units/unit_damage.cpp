@@ -21,7 +21,6 @@ constexpr u8 kFxBlast = 4;
 constexpr u8 kByte11Down = 2;            // parameter row byte +11 of a type-9 unit left down
 constexpr u8 kPlacementFlagBit = 0x80;   // placement byte +2 bit 7
 constexpr u8 kNoCounter = 255;
-constexpr u32 kModelNameBytes = 8;       // a MODEL.PRM row: the name, NUL-padded
 constexpr u32 kWreckNameBytes = 32;      // the formatted wreck names
 
 s32 class_id(RecordP r) { return r->class_record->class_id; }
@@ -71,15 +70,10 @@ DestroyFxBlock destroy_effect(UnitP o, RecordP r) {
 // Restarts the unit's model as its wreck, named from its MODEL.PRM name by the image's formats.
 void select_wreck_model(Game g, UnitP o, RecordP r) {
   GuestFrame frame(g);
-  // The row holds eight characters with no terminator when the name fills it: formatted from
-  // a terminated copy, the name never runs into the next row.
-  const Ptr<char> model = frame.alloc<char>(kModelNameBytes + 1);
+  const Ptr<char> model = model_row_name(frame, r->class_record->model_row);
   const Ptr<char> letter = frame.alloc<char>(2);
   const Ptr<char> first = frame.alloc<char>(kWreckNameBytes);
   const Ptr<char> second = frame.alloc<char>(kWreckNameBytes);
-  const u32 row = *g_ModelPrm + kModelNameBytes * r->class_record->model_row;
-  for (u32 i = 0; i < kModelNameBytes; ++i) model[i] = load<char>(row + i);
-  model[kModelNameBytes] = '\0';
   letter[0] = 'A';
   letter[1] = '\0';
   libc::snprintf(g, first, kWreckNameBytes, k_UnitWreckModelFormat, model, letter, 1);

@@ -40,6 +40,14 @@ void turn_node(Game g, MtxP node, MtxP rotation) {
 
 }  // namespace
 
+Ptr<char> model_row_name(GuestFrame& frame, s32 row) {
+  const Ptr<ModelPrmRow> r = Ptr<ModelPrmRow>(*g_ModelPrm) + row;
+  const Ptr<char> name = frame.alloc<char>(sizeof(ModelPrmRow) + 1);
+  for (u32 i = 0; i < sizeof(ModelPrmRow); ++i) name[i] = r->name[i];
+  name[sizeof(ModelPrmRow)] = '\0';
+  return name;
+}
+
 GAME_BODY(Obj_GetModelKind, s32, ObjectP o) { return static_cast<s8>(o->model_kind); }
 
 GAME_BODY(Unit_HasModel, s32, UnitP o, RecordP r) { return r->class_record->model_row < kModelRows ? 1 : 0; }
@@ -74,7 +82,7 @@ GAME_BODY(Unit_SelectModel, s32, UnitP o, RecordP r, s16 model_row, s8 previous_
   letter[1] = '\0';
   const s32 wreck = r->state == REC_DESTROYED && r->class_record->destruction_mode != kVanishMode ? 1 : 0;
   const s32 m = model_row;
-  Ptr<const char> row = Ptr<const char>(*g_ModelPrm + static_cast<u32>(m) * sizeof(ModelPrmRow));
+  const Ptr<const char> row = model_row_name(f, m);
 
   // The names are written bounded to their buffers: the formats and the row names are data.
   if (animated_row(m)) {

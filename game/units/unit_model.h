@@ -12,6 +12,7 @@
 //   platform_height.cpp  height profiles and the per-mission platform heights
 #pragma once
 #include "game/engine/math/vector.h"
+#include "game/layer/guest_frame.h"
 #include "game/units/entity.h"
 
 // ---- MODEL.PRM ------------------------------------------------------------------------------
@@ -20,6 +21,10 @@ struct GUEST_RECORD ModelPrmRow {
   char name[8];
 };
 GUEST_LAYOUT(ModelPrmRow, 8, (name, 0));
+
+// Model row n's name as a terminated text on the caller's guest frame. A name that fills its
+// row has no terminator there: formatted straight from the row it would run into the next row.
+Ptr<char> model_row_name(GuestFrame& frame, s32 row);
 
 inline constexpr s32 kModelRows = 134;          // rows 0..133 have a model
 inline constexpr s32 kLastFighterRow = 39;      // rows up to here are coloured fighters

@@ -45,6 +45,8 @@ class UnitModel : public UnitTest {
     m.poke_str(k_UnitMesh131Name.addr(), "MESH131");
     m.poke_str(k_UnitMesh133Name.addr(), "MESH133");
     for (s32 row : {39, 40, 57, 129, 130, 131, 133}) m.poke_str(kModelPrmRows + 8 * row, "r" + std::to_string(row));
+    for (u32 i = 0; i < 8; ++i) m.poke<char>(kModelPrmRows + 8 * 41 + i, "FULLNAME"[i]);  // no terminator
+    m.poke_str(kModelPrmRows + 8 * 42, "NEXT");
 
     m.fake(Model_StartAnimByName, [this](Game, ObjectP, Ptr<const char> a, Ptr<const char> b, Ptr<const char> c, u32) {
       loads.push_back({str(a), str(b), c ? str(c) : "", false});
@@ -102,6 +104,7 @@ TEST_F(UnitModel, NamesLoadsAndMeshesByModelRow) {
       {39, {"Fr39A", "Fr39A_1", "", false}, 0},  // colour byte 0x05 with row colour 7: 1
       {40, {"r40A_M", "r40A_T", "", false}, 0},
       {57, {"Wr57A0", "Wr57_0", "", false}, 0},
+      {41, {"FULLNAMEA_M", "FULLNAMEA_T", "", false}, 0},  // a name that fills its row
   };
   Unit u = add_unit({.type = 3});
   u.rec->param_row.store<s8>(22, 7);
