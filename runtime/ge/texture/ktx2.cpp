@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "runtime/ge/texture/ktx2_internal.h"
+#include "runtime/ge/texture/texture_pack.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ constexpr u8 kIdentifier[12] = {0xAB, 'K', 'T', 'X', ' ', '2', '0', 0xBB, 0x0D, 
 constexpr size_t kHeaderBytes = 80;  // identifier, header and index; the level index follows
 constexpr size_t kLevelEntryBytes = 24;
 
-// The largest side a replacement texture may have: a 16384 x 16384 level is 1 GB of texels,
-// far beyond what any GE texture is replaced with.
-constexpr u32 kMaxSide = 16384;
-constexpr u32 kMaxLevels = 15;  // log2(kMaxSide) + 1
+// The replacement textures' own limit on a side.
+constexpr u32 kMaxSide = kTexMaxSide;
+constexpr u32 kMaxLevels = 14;  // log2(kMaxSide) + 1
+static_assert(kMaxSide >> (kMaxLevels - 1) == 1);
 
 // Data format descriptor colour models of the Basis formats.
 constexpr u32 kModelEtc1s = 163;
@@ -109,17 +110,26 @@ bool is_hdr(const Header& h) {
   return h.model == kModelUastcHdr || (h.vk_format >= kVkAstcSfloatFirst && h.vk_format <= kVkAstcSfloatLast);
 }
 
-// One UASTC level: its blocks, inflated first when Zstandard-compressed, into out.
+// The byte size of a UASTC level's blocks.
+size_t uastc_bytes(u32 width, u32 height) { return static_cast<size_t>((width + 3) / 4) * ((height + 3) / 4) * 16; }
+
+// Whether a UASTC level's data can hold its blocks: stored, at least their size; compressed
+// with Zstandard, stated to inflate to exactly their size.
+bool uastc_level_fits(const Header& h, u32 index, u32 width, u32 height) {
+  const Level& lv = h.level[index];
+  const size_t need = uastc_bytes(width, height);
+  return h.scheme == kScNone ? lv.length >= need : lv.uncompressed == need;
+}
+
+// One UASTC level (checked by uastc_level_fits): its blocks, inflated first when
+// Zstandard-compressed, into out.
 bool decode_uastc_level(const u8* data, const Header& h, u32 index, u32 width, u32 height, u32* out) {
   const Level& lv = h.level[index];
-  const size_t need = static_cast<size_t>((width + 3) / 4) * ((height + 3) / 4) * 16;
   if (h.scheme == kScNone) {
-    if (lv.length < need) return false;
     ktx2::uastc_decode_image(data + lv.offset, width, height, out);
     return true;
   }
-  // Zstandard: the level must inflate to exactly its stated size, which is the blocks' size.
-  if (lv.uncompressed != need) return false;
+  const size_t need = uastc_bytes(width, height);
   u8* blocks = static_cast<u8*>(std::malloc(need));
   if (!blocks) return false;
   const size_t got = ZSTD_decompress(blocks, need, data + lv.offset, static_cast<size_t>(lv.length));
@@ -129,20 +139,25 @@ bool decode_uastc_level(const u8* data, const Header& h, u32 index, u32 width, u
   return ok;
 }
 
-// One ETC1S level: the colour slice, then the alpha slice when the file has one.
-bool decode_etc1s_level(const u8* data, const Header& h, const ktx2::Etc1sCodebooks* books, u32 index, u32 width,
-                        u32 height, u32* out) {
+// The slices of an ETC1S level, when its image record names a key frame whose colour slice,
+// and alpha slice when the file has one, lie inside the level's data.
+bool etc1s_level_image(const Header& h, const ktx2::Etc1sCodebooks* books, u32 index, ktx2::Etc1sImage* image) {
   const Level& lv = h.level[index];
-  ktx2::Etc1sImage image;
-  if (!ktx2::etc1s_image(books, index, &image) || (image.flags & ktx2::kEtc1sPFrame)) return false;
-  if (image.rgb_length == 0 || !inside(image.rgb_offset, image.rgb_length, static_cast<size_t>(lv.length)))
+  if (!ktx2::etc1s_image(books, index, image) || (image->flags & ktx2::kEtc1sPFrame)) return false;
+  if (image->rgb_length == 0 || !inside(image->rgb_offset, image->rgb_length, static_cast<size_t>(lv.length)))
     return false;
-  const u8* level = data + lv.offset;
+  if (h.samples < 2) return true;
+  return image->alpha_length != 0 && inside(image->alpha_offset, image->alpha_length, static_cast<size_t>(lv.length));
+}
+
+// One ETC1S level (its slices found by etc1s_level_image): the colour slice, then the alpha
+// slice when the file has one.
+bool decode_etc1s_level(const u8* data, const Header& h, const ktx2::Etc1sCodebooks* books,
+                        const ktx2::Etc1sImage& image, u32 index, u32 width, u32 height, u32* out) {
+  const u8* level = data + h.level[index].offset;
   if (!ktx2::etc1s_decode_slice(books, level + image.rgb_offset, image.rgb_length, width, height, false, out))
     return false;
   if (h.samples < 2) return true;
-  if (image.alpha_length == 0 || !inside(image.alpha_offset, image.alpha_length, static_cast<size_t>(lv.length)))
-    return false;
   return ktx2::etc1s_decode_slice(books, level + image.alpha_offset, image.alpha_length, width, height, true, out);
 }
 
@@ -174,9 +189,12 @@ int ktx2_decode_levels(const u8* data, size_t size, int max_levels, u32** levels
   int produced = 0;
   for (u32 i = 0; i < count; ++i) {
     const u32 width = std::max(h.width >> i, 1u), height = std::max(h.height >> i, 1u);
+    // The level's data is checked before its texels are allocated.
+    ktx2::Etc1sImage image{};
+    if (books ? !etc1s_level_image(h, books, i, &image) : !uastc_level_fits(h, i, width, height)) break;
     u32* out = static_cast<u32*>(std::calloc(static_cast<size_t>(width) * height, sizeof(u32)));
     if (!out) break;
-    const bool ok = books ? decode_etc1s_level(data, h, books, i, width, height, out)
+    const bool ok = books ? decode_etc1s_level(data, h, books, image, i, width, height, out)
                           : decode_uastc_level(data, h, i, width, height, out);
     if (!ok) {
       std::free(out);

@@ -21,6 +21,9 @@ u8* vfs_read(const char* name, size_t* out_size);
 
 // ---- pack tables, shared with the replacement lookup ------------------------------------
 inline constexpr int kTexMaxLevels = 8;
+// The largest side a replacement texture may have, whatever its file format: an 8192 x 8192
+// level is already 256 MB of texels, far beyond what any GE texture is replaced with.
+inline constexpr int kTexMaxSide = 8192;
 
 struct TexPackAlias {
   u64 key = 0;

@@ -20,7 +20,6 @@ namespace {
 constexpr u32 k_bpp[11] = {16, 16, 16, 32, 4, 8, 16, 32, 4, 8, 8};
 constexpr u32 kDataSeed = 0xBACD7814;
 constexpr u32 kClutSeed = 0xC0108888;
-constexpr s32 kMaxReplacementSide = 8192;
 constexpr u32 kFormatDxt1 = 8;
 
 struct ClutCache {
@@ -301,7 +300,7 @@ int texrep_find(TexId* id, TexReplacement* out) {
 
   const std::string& path0 = a->files[0];
   int n = load_levels(path0, 0, out);
-  if (n > 0 && (out->width[0] > kMaxReplacementSide || out->height[0] > kMaxReplacementSide)) {
+  if (n > 0 && (out->width[0] > kTexMaxSide || out->height[0] > kTexMaxSide)) {
     std::fprintf(stderr, "[tex] %s is %dx%d, too large to use\n", path0.c_str(), out->width[0], out->height[0]);
     n = 0;
   }
@@ -310,7 +309,7 @@ int texrep_find(TexId* id, TexReplacement* out) {
       int got = load_levels(a->files[i], i, out);
       if (got == 0) break;
       const s32 ew = std::max(1, out->width[0] >> i), eh = std::max(1, out->height[0] >> i);
-      if (out->width[i] > kMaxReplacementSide || out->height[i] > kMaxReplacementSide) {
+      if (out->width[i] > kTexMaxSide || out->height[i] > kTexMaxSide) {
         std::fprintf(stderr, "[tex] %s is %dx%d, too large to use\n", a->files[i].c_str(), out->width[i], out->height[i]);
         drop_levels(out, i);
         break;
@@ -339,7 +338,7 @@ int texrep_find(TexId* id, TexReplacement* out) {
     for (int i = 0; i < n; ++i) {
       const s64 u = s64(out->width[i]) * id->width / s64(rw), v = s64(out->height[i]) * id->height / s64(rh);
       if (u < out->width[i] || v < out->height[i] || (u == out->width[i] && v == out->height[i])) continue;
-      if (u > kMaxReplacementSide * 2 || v > kMaxReplacementSide * 2) continue;
+      if (u > kTexMaxSide * 2 || v > kTexMaxSide * 2) continue;
       u32* padded = static_cast<u32*>(std::calloc(size_t(u) * size_t(v), 4));
       if (!padded) continue;
       for (s32 y = 0; y < out->height[i]; ++y)

@@ -186,8 +186,11 @@ TEST(Ktx2, HandMadeHeaders) {
   } refused[] = {
       {"zero width", [] { Texture x = uastc(8, 8, 1, false); x.width = 0; return x; }(), "KTX2 header rejected"},
       {"zero height", [] { Texture x = uastc(8, 8, 1, false); x.height = 0; return x; }(), "KTX2 header rejected"},
-      {"a side past the cap", [] { Texture x = uastc(8, 8, 1, false); x.width = 16385; return x; }(),
+      {"a side past the replacement textures' cap", [] { Texture x = uastc(8, 8, 1, false); x.width = 8193; return x; }(),
        "KTX2 header rejected"},
+      // Refused from its level index, before 256 MB of texels would be allocated for it.
+      {"the largest side with the data of 8x8", [] { Texture x = uastc(8, 8, 1, false); x.width = x.height = 8192; return x; }(),
+       "KTX2 transcode failed"},
       {"more levels than the size has", [] { Texture x = uastc(4, 4, 1, false); x.level_count = 4; return x; }(),
        "KTX2 header rejected"},
       {"ETC1S without BasisLZ", [] { Texture x = etc1s_grey(); x.scheme = 2; return x; }(), "KTX2 header rejected"},
