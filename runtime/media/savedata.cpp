@@ -70,10 +70,12 @@ void put_field(u8* ram, u32 addr, const char* text, size_t field) {
   for (size_t i = 0; i < field; ++i) store<u8>(ram, addr + static_cast<u32>(i), i < n ? static_cast<u8>(text[i]) : 0);
 }
 
-// A guest buffer as host memory, cut at the end of guest RAM.
+// A save's buffer as host memory. Saves live in the PSP's own RAM: a buffer is cut at the end
+// of user memory, so that a large save file loaded without a limit never writes on into the
+// mod heap, and a buffer outside that RAM holds nothing.
 const u8* guest_span(u8* ram, u32 addr, u64 size, size_t* n) {
-  u32 off = addr & kGuestAddrMask;
-  *n = static_cast<size_t>(std::min<u64>(size, kGuestRamSize - off));
+  const u32 off = addr & kGuestAddrMask;
+  *n = off >= kKernelBase && off < kUserMemoryEnd ? static_cast<size_t>(std::min<u64>(size, kUserMemoryEnd - off)) : 0;
   return ram + off;
 }
 
@@ -146,6 +148,10 @@ u32 do_load(u8* ram, u32 param, const std::string& save_name, bool secure) {
   if (limit != 0) want = std::min<u64>(want, limit);
   size_t room;
   u8* dst = const_cast<u8*>(guest_span(ram, buf, want, &room));
+  if (room == 0 && want > 0) {
+    host_fs_close(f);
+    return no_buffer;
+  }
   size_t got = 0;
   while (got < room) {
     long long n = host_fs_read(f, dst + got, std::min<size_t>(room - got, 1u << 20));
@@ -246,6 +252,7 @@ u32 do_save(u8* ram, u32 param, const std::string& save_name) {
   u32 size = load<u32>(ram, param + kOffDataSize);
   size_t n;
   const u8* data = guest_span(ram, load<u32>(ram, param + kOffDataBuf), size, &n);
+  if (n == 0 && size > 0) return kSavedataSaveFailed;  // a buffer outside the PSP's RAM
   if (!file_replace(path.c_str(), data, n)) {
     if (!existed) host_fs_remove_dir(dir);  // leave no empty folder behind
     return kSavedataSaveFailed;

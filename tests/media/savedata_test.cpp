@@ -87,10 +87,10 @@ TEST_F(Savedata, SaveWritesTheFolderAndLoadReadsItBack) {
   EXPECT_EQ(read_file(dir / "ICON0.PNG"), "icon-bytes");
 }
 
-TEST_F(Savedata, CopiesStayInsideGuestMemory) {
-  // A buffer 256 bytes before the end of guest RAM: a save writes those 256 bytes, a load of a
-  // longer file fills them and reports what it copied.
-  const u32 tail = 0x1FFFFF00;
+TEST_F(Savedata, CopiesStayInsideThePspsRam) {
+  // A buffer 256 bytes before the end of user memory: a save writes those 256 bytes, a load of
+  // a longer file fills them and reports what it copied, and the mod heap beyond is untouched.
+  const u32 tail = kUserMemoryEnd - 256;
   for (u32 i = 0; i < 256; ++i) m.poke<u8>(tail + i, static_cast<u8>(i));
   param(13, "GAME", "EDGE");
   m.poke<u32>(kParam + 116, tail);
@@ -104,6 +104,22 @@ TEST_F(Savedata, CopiesStayInsideGuestMemory) {
   EXPECT_EQ(run(), 0u);
   EXPECT_EQ(m.peek<u32>(kParam + 124), 256u);
   EXPECT_EQ(m.peek<u8>(tail + 255), 'q');
+  EXPECT_EQ(m.peek<u8>(kUserMemoryEnd), 0);
+
+  // Buffers outside the PSP's RAM (the mod heap, the end of the guest block) hold nothing: the
+  // load reports no buffer, the save fails and keeps the old file.
+  for (const u32 outside : {kModHeapBase, kGuestRamSize - 256}) {
+    param(0, "GAME", "EDGE");
+    m.poke<u32>(kParam + 116, outside);
+    m.poke<u32>(kParam + 124, 77);
+    EXPECT_EQ(run(), 0x80110306u) << std::hex << outside;
+    EXPECT_EQ(m.peek<u8>(outside), 0) << std::hex << outside;
+    param(13, "GAME", "EDGE");
+    m.poke<u32>(kParam + 116, outside);
+    m.poke<u32>(kParam + 124, 16);
+    EXPECT_EQ(run(), kSavedataSaveFailed) << std::hex << outside;
+    EXPECT_EQ(fs::file_size(folder("GAMEEDGE") / "DATA.BIN"), 1000u);
+  }
   EXPECT_EQ(m.ram[kGuestRamSize], 0);  // the guard past the end is untouched
 }
 
