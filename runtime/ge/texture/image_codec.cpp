@@ -166,8 +166,10 @@ bool inflate_block(BitReader& br, const HuffTable& litlen, const HuffTable& dist
 int img_inflate(const u8* src, size_t src_len, u8* dst, size_t dst_cap, size_t* out_len) {
   BitReader br{src, src_len};
   Output out{dst, dst_cap};
-  // One work area: literal/length table, distance table, code-length table.
-  std::unique_ptr<u16[]> work(new (std::nothrow) u16[32768 + 32768 + 128]);
+  // One work area (literal/length table, distance table, code-length table), 128 KiB, made
+  // once per thread and kept: a texture pack inflates many files, one after the other.
+  thread_local std::unique_ptr<u16[]> work;
+  if (!work) work.reset(new (std::nothrow) u16[32768 + 32768 + 128]);
   bool ok = work != nullptr;
   HuffTable litlen{}, dist{}, clen{};
   u32 final_block = 0;
