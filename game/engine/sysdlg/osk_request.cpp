@@ -42,13 +42,7 @@ GAME_BODY(OskReq_Build, void, OskReqP req, s32 input_type) {
   guest_fill(p, 0, sizeof(SceUtilityOskParams));
   guest_fill(f, 0, sizeof(SceUtilityOskData));
 
-  p->size = sizeof(SceUtilityOskParams);
-  p->language = lang;
-  p->button_swap = lang != 0 ? 1 : 0;
-  p->graphics_priority = kDlgGraphicsPriority;
-  p->access_priority = kDlgAccessPriority;
-  p->font_priority = kDlgFontPriority;
-  p->sound_priority = kDlgSoundPriority;
+  dialog_common_init(p.at(&SceUtilityOskParams::base), sizeof(SceUtilityOskParams), lang);
   p->field_count = 1;
   p->fields = f.addr();
 
@@ -83,5 +77,5 @@ GAME_BODY(SysDlg_OskPoll, void, OskReqP req) {
 }
 
 GAME_BODY(SysDlg_OskGetResult, s32, OskReqP req) {
-  return req->state == kDlgStateIdle ? req->osk_param.result : -1;
+  return req->state == kDlgStateIdle ? req->osk_param.base.result : -1;
 }

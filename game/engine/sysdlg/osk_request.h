@@ -29,22 +29,12 @@ GUEST_LAYOUT(SceUtilityOskData, 52, (unknown0, 0), (unknown4, 4), (language, 8),
 
 // The platform's keyboard parameter block.
 struct GUEST_RECORD SceUtilityOskParams {
-  u32 size;               // +0  64
-  s32 language;           // +4
-  s32 button_swap;        // +8  confirm-button assignment
-  s32 graphics_priority;  // +12
-  s32 access_priority;    // +16
-  s32 font_priority;      // +20
-  s32 sound_priority;     // +24
-  s32 result;             // +28 written by the utility
-  u8 _32[16];
+  SceUtilityDialogCommon base;  // +0  size 64
   s32 field_count;        // +48
   u32 fields;             // +52 SceUtilityOskData array
   u8 _56[8];
 };
-GUEST_LAYOUT(SceUtilityOskParams, 64, (size, 0), (language, 4), (button_swap, 8), (graphics_priority, 12),
-             (access_priority, 16), (font_priority, 20), (sound_priority, 24), (result, 28), (field_count, 48),
-             (fields, 52));
+GUEST_LAYOUT(SceUtilityOskParams, 64, (base, 0), (field_count, 48), (fields, 52));
 
 // The request record: 136 bytes.
 struct GUEST_RECORD OskReq {

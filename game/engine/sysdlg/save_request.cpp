@@ -139,6 +139,16 @@ GAME_BODY(SysDlg_SaveSizes, s32, SaveReqP req, s32 aux) {
   });
 }
 
+void dialog_common_init(Ptr<SceUtilityDialogCommon> c, u32 size, s32 language) {
+  c->size = size;
+  c->language = language;
+  c->button_swap = language != 0 ? 1 : 0;
+  c->graphics_priority = kDlgGraphicsPriority;
+  c->access_priority = kDlgAccessPriority;
+  c->font_priority = kDlgFontPriority;
+  c->sound_priority = kDlgSoundPriority;
+}
+
 // ---- building, starting, polling ------------------------------------------------------------
 
 GAME_BODY(SysDlg_SaveRequest, void, SaveReqP req, s32 mode, s32 aux, Ptr<const char> save_name,
@@ -146,13 +156,7 @@ GAME_BODY(SysDlg_SaveRequest, void, SaveReqP req, s32 mode, s32 aux, Ptr<const c
   const s32 lang = SysDlg_GetSystemLanguage(g, req.addr());
   Ptr<SceUtilitySavedataParam> p = param_of(req);
   guest_fill(p, 0, kParamSize);
-  p->size = kParamSize;
-  p->language = lang;
-  p->button_swap = lang != 0 ? 1 : 0;
-  p->graphics_priority = kDlgGraphicsPriority;
-  p->access_priority = kDlgAccessPriority;
-  p->font_priority = kDlgFontPriority;
-  p->sound_priority = kDlgSoundPriority;
+  dialog_common_init(p.at(&SceUtilitySavedataParam::base), kParamSize, lang);
   p->mode = mode;
   p->aux = aux;
   p->overwrite = req->overwrite;
@@ -235,7 +239,7 @@ GAME_BODY(VLM_Savedata_PollAndFrameCountdown, void, SaveReqP req) {
 
 GAME_BODY(SysDlg_SaveGetResult, s32, SaveReqP req) {
   if (req->state != kDlgStateIdle || req->countdown > 0) return -1;
-  const s32 r = param_of(req)->result;
+  const s32 r = param_of(req)->base.result;
   if (r != kResultAborted) return r;
   const s32 abort = param_of(req)->abort_status;
   if (abort == 0) return 0;

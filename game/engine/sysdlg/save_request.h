@@ -10,6 +10,26 @@
 #pragma once
 #include "game/layer/game.h"
 
+// The header every utility's parameter block begins with: its size, the dialog settings and
+// the utility's result.
+struct GUEST_RECORD SceUtilityDialogCommon {
+  u32 size;               // +0  of the whole parameter block
+  s32 language;           // +4
+  s32 button_swap;        // +8  confirm-button assignment
+  s32 graphics_priority;  // +12
+  s32 access_priority;    // +16
+  s32 font_priority;      // +20
+  s32 sound_priority;     // +24
+  s32 result;             // +28 written by the utility
+  u8 _32[16];
+};
+GUEST_LAYOUT(SceUtilityDialogCommon, 48, (size, 0), (language, 4), (button_swap, 8), (graphics_priority, 12),
+             (access_priority, 16), (font_priority, 20), (sound_priority, 24), (result, 28));
+
+// Fills a header the game's way: the block's size, the language given, the confirm button
+// that goes with it and the dialog threads' priorities (the rest of the block as it is).
+void dialog_common_init(Ptr<SceUtilityDialogCommon> c, u32 size, s32 language);
+
 // A file record of the parameter block: an optional file of the save (icon, picture, sound).
 struct GUEST_RECORD SaveFileData {
   u32 buf;       // +0
@@ -22,15 +42,7 @@ GUEST_LAYOUT(SaveFileData, 16, (buf, 0), (buf_size, 4), (size, 8), (unknown, 12)
 // The platform's save-data parameter block, as handed to the utility. Only the fields the
 // requests set or read are named.
 struct GUEST_RECORD SceUtilitySavedataParam {
-  u32 size;                // +0    1536
-  s32 language;            // +4
-  s32 button_swap;         // +8    confirm-button assignment
-  s32 graphics_priority;   // +12
-  s32 access_priority;     // +16
-  s32 font_priority;       // +20
-  s32 sound_priority;      // +24
-  s32 result;              // +28   written by the utility
-  u8 _32[16];
+  SceUtilityDialogCommon base;  // +0  size 1536
   s32 mode;                // +48
   u8 _52[4];
   s32 overwrite;           // +56
@@ -62,8 +74,7 @@ struct GUEST_RECORD SceUtilitySavedataParam {
   u32 file_list;           // +1528 the FILES mode's record
   u32 size_info;           // +1532 the GETSIZE mode's record
 };
-GUEST_LAYOUT(SceUtilitySavedataParam, 1536, (size, 0), (language, 4), (button_swap, 8), (graphics_priority, 12),
-             (access_priority, 16), (font_priority, 20), (sound_priority, 24), (result, 28), (mode, 48), (overwrite, 56),
+GUEST_LAYOUT(SceUtilitySavedataParam, 1536, (base, 0), (mode, 48), (overwrite, 56),
              (game_name, 60), (save_name, 76), (save_name_list, 96), (file_name, 100), (data_buf, 116),
              (data_buf_size, 120), (data_size, 124), (title, 128), (save_title, 256), (detail, 384),
              (parental_level, 1408), (flags, 1409), (files, 1412), (new_data, 1476), (abort_status, 1484),

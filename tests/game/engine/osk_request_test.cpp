@@ -108,7 +108,7 @@ TEST_F(OskRequests, ANameEntryThroughTheRuntimeDialog) {
   OskReq_SetOutputBuffer(g(), req, 0, 6, kOutput);
   // The request before this one left the keyboard idle with a result word.
   req->state = kDlgStateIdle;
-  req->osk_param.result = 77;
+  req->osk_param.base.result = 77;
 
   ASSERT_EQ(SysDlg_OskOpen(g(), req, 0), 0);
   ASSERT_EQ(osk_script_asked().size(), 1u);

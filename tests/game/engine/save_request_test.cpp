@@ -249,8 +249,8 @@ TEST_F(SaveRequests, SystemLanguageAndButtonAssignment) {
     system_language = c.system;
     EXPECT_EQ(SysDlg_GetSystemLanguage(g(), 0), c.language);
     SysDlg_SaveRequest(g(), req, 13, 0, str(0, "A"), Ptr<const char>{});
-    EXPECT_EQ(param()->language, c.language);
-    EXPECT_EQ(param()->button_swap, c.button);
+    EXPECT_EQ(param()->base.language, c.language);
+    EXPECT_EQ(param()->base.button_swap, c.button);
   }
 }
 
@@ -420,7 +420,7 @@ TEST_F(SaveRequests, ResultWaitsForIdleAndCountdownAndMapsAnAbort) {
   for (const Case& c : cases) {
     req->state = c.state;
     req->countdown = c.countdown;
-    param()->result = c.result;
+    param()->base.result = c.result;
     param()->abort_status = c.abort;
     EXPECT_EQ(SysDlg_SaveGetResult(g(), req), c.expect) << c.state << " " << c.countdown << " " << c.result << " " << c.abort;
     EXPECT_EQ(SysDlg_SaveGetResult(g(), req), c.expect);
