@@ -2,6 +2,7 @@
 // line-of-fire test, the turret cannon against objects, and the dispatch by weapon kind.
 #include <cmath>
 
+#include "game/collision/collision.h"
 #include "game/engine/config/config.h"
 #include "game/engine/math/random.h"
 #include "game/engine/objects/object_services.h"
@@ -23,19 +24,6 @@ constexpr u32 kGunSoundTypes34 = 0x30000095;  // shot sounds by placement type
 constexpr u32 kGunSoundTypes56 = 0x30000098;
 constexpr s32 kLineTestMission = 1;  // the mission index and class of the gun's line test
 constexpr s16 kLineTestClass = 142;
-
-// The 128-byte probe of the line test, as the collision query reads it.
-struct GUEST_RECORD LineProbe {
-  Vec4 start;          // +0
-  Vec4 end;            // +16
-  Vec4 delta;          // +32
-  Vec4 direction;      // +48
-  u8 _64[36];
-  f32 reach;           // +100
-  f32 max_distance;    // +104
-  u8 _108[20];
-};
-GUEST_LAYOUT(LineProbe, 128, (start, 0), (end, 16), (delta, 32), (direction, 48), (reach, 100), (max_distance, 104));
 
 }  // namespace
 
@@ -144,19 +132,19 @@ GAME_BODY(Unit_WeaponGun, void, UnitP o, RecordP r, Ptr<WeaponSlot> w, s32 row) 
 
 GAME_BODY(Unit_IsLineBlocked, s32, UnitP o, RecordP r) {
   GuestFrame f(g);
-  Ptr<LineProbe> q = f.alloc<LineProbe>();
-  RayQuery_Construct(g, q.as<CollProbe>());
-  guest_fill(q, 0, sizeof(LineProbe));
+  CollProbeP q = f.alloc<CollProbe>();
+  RayQuery_Construct(g, q);
+  guest_fill(q, 0, sizeof(CollProbe));
   UnitP target = r->target;
   q->start = o->pos;
   q->start.w = k_LineProbeW;
   q->end = target->pos;
   q->end.w = k_LineProbeW;
-  Vec4_Subtract(g, q.at(&LineProbe::delta), target.at(&CombatUnit::pos), o.at(&CombatUnit::pos));
-  q->reach = Vec4_Length(g, q.at(&LineProbe::delta));
-  q->max_distance = k_LineProbeMaxDistance;
-  Vec4_Normalize(g, q.at(&LineProbe::direction), q.at(&LineProbe::delta));
-  return Obj_QueryCollisionAlt(g, q.as<CollProbe>(), 0) != 0 ? 1 : 0;
+  Vec4_Subtract(g, q.at(&CollProbe::delta), target.at(&CombatUnit::pos), o.at(&CombatUnit::pos));
+  q->length = Vec4_Length(g, q.at(&CollProbe::delta));
+  q->hitDist = k_LineProbeMaxDistance;
+  Vec4_Normalize(g, q.at(&CollProbe::dir), q.at(&CollProbe::delta));
+  return Obj_QueryCollisionAlt(g, q, 0) != 0 ? 1 : 0;
 }
 
 GAME_BODY(Unit_FireAtObject, void, UnitP o, RecordP r, Ptr<WeaponSlot> w, s32 gun) {
