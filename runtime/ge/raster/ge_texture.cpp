@@ -138,6 +138,7 @@ u32 fetch_plain(const Sampler& s, u32 u, u32 v) {
 
 template <u32 FMT, bool SWZ>
 u32 fetch_clut(const Sampler& s, u32 u, u32 v) {
+  static_assert(FMT == kTexClut4 || FMT == kTexClut8 || FMT == kTexClut16 || FMT == kTexClut32);
   u32 addr = texel_addr<FMT, SWZ>(s, u, v);
   u32 val;
   if constexpr (FMT == kTexClut4) val = (load<u8>(s.ram, addr) >> ((u & 1) * 4)) & 0xF;
@@ -653,8 +654,16 @@ __attribute__((target("avx2"))) inline __m256i fetch_avx2(const Sampler& s, __m2
   }
 }
 
+// The fetch of a format; only the one that applies is instantiated.
 template <u32 FMT, bool SWZ>
-constexpr FetchFn k_fetch_of = FMT <= kTex8888 ? fetch_plain<FMT, SWZ> : fetch_clut<FMT, SWZ>;
+constexpr FetchFn fetch_of() {
+  if constexpr (FMT <= kTex8888)
+    return fetch_plain<FMT, SWZ>;
+  else
+    return fetch_clut<FMT, SWZ>;
+}
+template <u32 FMT, bool SWZ>
+constexpr FetchFn k_fetch_of = fetch_of<FMT, SWZ>();
 
 // Texels of eight pixels: how many have colour, and how many have alpha 0.
 __attribute__((target("avx2"))) inline void count_8_avx2(__m256i c, u64& nonzero, u64& alpha0) {
