@@ -22,6 +22,9 @@ import struct
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # the helper beside this script leaves no cache in the tree
+from regular_file import open_regular  # noqa: E402
+
 ARCHIVE = "PSP_GAME/USRDIR/REGFILE.CDI"
 INDEX_SIZE = 0x20000
 HEADER_SIZE = 32
@@ -43,7 +46,7 @@ def find_archive(folder):
     """The archive's disc.manifest entry: (host path, size)."""
     manifest = os.path.join(folder, "disc.manifest")
     try:
-        with open(manifest, "r", encoding="utf-8", errors="replace") as m:
+        with open_regular(manifest, "r", encoding="utf-8", errors="replace") as m:
             lines = m.read().splitlines()
     except FileNotFoundError:
         raise CutError(f"{folder} has no disc.manifest; extract the disc with: "
@@ -132,7 +135,7 @@ def cut(folder):
         raise CutError(f"{folder} is not a folder")
     archive_path, archive_size, source = find_archive(folder)
     try:
-        src = open(archive_path, "rb")
+        src = open_regular(archive_path)
     except OSError as e:
         raise CutError(f"cannot open {archive_path}: {e.strerror}") from None
     with src:

@@ -6,7 +6,7 @@
 The folder receives every file of the image under its disc path, and disc.manifest, which
 records the sector each file starts at and the image's size: the game finds its data by disc
 position, and the program serves each position from these files. Start the game on the folder
-as on the image (kestrin-sdl3 --iso <folder>). tools/cdiextract.py then cuts the data archive
+as on the image (scripts/run.sh --iso <folder>). tools/cdiextract.py then cuts the data archive
 inside it into single assets.
 
 The folder must not exist yet (an empty one is fine). Everything is written under a temporary
@@ -15,11 +15,14 @@ name beside it and renamed once complete: a failed extraction leaves nothing beh
 
 import argparse
 import os
+import shlex
 import shutil
-import stat
 import struct
 import sys
 import tempfile
+
+sys.dont_write_bytecode = True  # the helper beside this script leaves no cache in the tree
+from regular_file import open_regular  # noqa: E402
 
 SECTOR = 2048
 PVD_OFFSET = 16 * SECTOR
@@ -27,6 +30,7 @@ MAX_DIR_SIZE = 0x1000000  # the largest directory the program itself reads
 MAX_DEPTH = 64
 MAX_ENTRIES = 1000000
 COPY_CHUNK = 1 << 20
+GAME_EXECUTABLE = "PSP_GAME/SYSDIR/BOOT.BIN"  # what the program starts from a disc
 
 
 class ExtractError(Exception):
@@ -111,14 +115,10 @@ def walk(f, image_size, root_extent, root_size):
 
 def open_image(path):
     try:
-        f = open(path, "rb")
+        f = open_regular(path)
     except OSError as e:
         raise ExtractError(f"cannot open {path}: {e.strerror}") from None
-    st = os.fstat(f.fileno())
-    if not stat.S_ISREG(st.st_mode):
-        f.close()
-        raise ExtractError(f"{path} is not a regular file")
-    return f, st.st_size
+    return f, os.fstat(f.fileno()).st_size
 
 
 def read_volume(f, image_size, path):
@@ -186,7 +186,8 @@ def extract(iso_path, folder):
         except BaseException:
             shutil.rmtree(work, ignore_errors=True)
             raise
-    return len(files), needed
+    has_game = any(name.upper() == GAME_EXECUTABLE for name, _, _ in files)
+    return len(files), needed, has_game
 
 
 def main(argv=None):
@@ -198,7 +199,7 @@ def main(argv=None):
     parser.add_argument("folder", help="the folder to create")
     args = parser.parse_args(argv)
     try:
-        count, size = extract(args.iso, args.folder)
+        count, size, has_game = extract(args.iso, args.folder)
     except ExtractError as e:
         print(f"[isoextract] {e}", file=sys.stderr)
         print("[isoextract] nothing was written", file=sys.stderr)
@@ -208,8 +209,14 @@ def main(argv=None):
         print("[isoextract] nothing was written", file=sys.stderr)
         return 1
     print(f"[isoextract] {count} files, {size} bytes, into {args.folder}")
-    print(f"[isoextract] start it with: kestrin-sdl3 --iso {args.folder}")
-    print(f"[isoextract] to edit single assets of the data archive: python tools/cdiextract.py {args.folder}")
+    if not has_game:
+        print(f"[isoextract] warning: {args.iso} holds no game executable ({GAME_EXECUTABLE}); "
+              "the program cannot start the folder", file=sys.stderr)
+        return 0
+    folder = shlex.quote(os.path.abspath(args.folder))
+    run_sh = shlex.quote(os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "scripts", "run.sh"))
+    print(f"[isoextract] start it with: {run_sh} --iso {folder}")
+    print(f"[isoextract] to edit single assets of the data archive: python tools/cdiextract.py {folder}")
     return 0
 
 

@@ -3,6 +3,7 @@
 // of such a folder into files the program reads in place of the archive, prxload.py prepares
 // the developer launch's image. Damaged input fails with a message and leaves nothing.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +137,9 @@ TEST(IsoExtract, FolderMountsAndReadsLikeTheImage) {
   const Outcome r = tool("isoextract.py", {dir / "game.iso", dir / "disc"});
   ASSERT_EQ(r.status, 0) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("[isoextract] 6 files, 77358 bytes, into " + (dir / "disc") + "\n"));
+  EXPECT_THAT(r.out, HasSubstr("[isoextract] start it with: " KESTRIN_SOURCE_DIR "/scripts/run.sh --iso " + (dir / "disc") +
+                               "\n"));
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"disc", "game.iso"}));  // nothing left beside it
 
   const char* paths[] = {"PSP_GAME/SYSDIR/BOOT.BIN", "PSP_GAME/PARAM.SFO", "PSP_GAME/USRDIR/DATA/DEEP/NEST.BIN",
@@ -156,6 +160,20 @@ TEST(IsoExtract, FolderMountsAndReadsLikeTheImage) {
     EXPECT_TRUE(f == from_image[i]) << paths[i];
   }
   EXPECT_EQ(read_disc_file("PSP_GAME/USRDIR/REGFILE.CDI").offset, 300 * 2048);
+}
+
+// An image without the game's executable is extracted, with a warning instead of the command
+// that would start it.
+TEST(IsoExtract, WarnsOfAnImageWithoutTheGame) {
+  TempDir dir;
+  ASSERT_TRUE(fixture_write_iso(dir / "data.iso", {{"PSP_GAME/USRDIR/DATA.BIN;1", pattern(100, 1)}}));
+  const Outcome r = tool("isoextract.py", {dir / "data.iso", dir / "disc"});
+  EXPECT_EQ(r.status, 0) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr("[isoextract] 1 files, 100 bytes, into " + (dir / "disc") + "\n"));
+  EXPECT_THAT(r.err, HasSubstr("[isoextract] warning: " + (dir / "data.iso") +
+                               " holds no game executable (PSP_GAME/SYSDIR/BOOT.BIN); the program cannot start the folder\n"));
+  EXPECT_THAT(r.out, ::testing::Not(HasSubstr("start it with")));
+  EXPECT_TRUE(std::filesystem::exists(dir / "disc/disc.manifest"));
 }
 
 // An image made by an outside mastering tool, with Rock Ridge records and a directory that
@@ -340,6 +358,16 @@ TEST(Tools, DamagedInputFailsAndLeavesNothing) {
   fixture_write_file(dir / "unknown.elf", fixture_build_exe(unknown));
   fixture_write_file(dir / "short.elf", std::vector<u8>{0x7F, 'E', 'L', 'F', 1, 1, 1});
 
+  // Inputs that are no regular files are refused without being opened: a FIFO would wait for
+  // a writer for ever.
+  mkfifo((dir / "fifo.iso").c_str(), 0600);
+  mkfifo((dir / "fifo.elf").c_str(), 0600);
+  std::filesystem::create_directories(dir / "fifo_manifest");
+  mkfifo((dir / "fifo_manifest/disc.manifest").c_str(), 0600);
+  disc_with("fifo_archive", Archive{});
+  std::filesystem::remove(dir / "fifo_archive/PSP_GAME/USRDIR/REGFILE.CDI");
+  mkfifo((dir / "fifo_archive/PSP_GAME/USRDIR/REGFILE.CDI").c_str(), 0600);
+
   const struct {
     const char* script;
     std::vector<std::string> args;
@@ -359,6 +387,11 @@ TEST(Tools, DamagedInputFailsAndLeavesNothing) {
        "relocation 0 of section 1 has type 3", dir / "gen2"},
       {"prxload/prxload.py", {dir / "short.elf", "--emit-image", dir / "gen3/image.bin"}, "not an ELF file",
        dir / "gen3"},
+      {"isoextract.py", {dir / "fifo.iso", dir / "out4"}, "fifo.iso: not a regular file", dir / "out4"},
+      {"cdiextract.py", {dir / "fifo_manifest"}, "disc.manifest: not a regular file", dir / "fifo_manifest/cdi"},
+      {"cdiextract.py", {dir / "fifo_archive"}, "REGFILE.CDI: not a regular file", dir / "fifo_archive/cdi"},
+      {"prxload/prxload.py", {dir / "fifo.elf", "--emit-image", dir / "gen4/image.bin"}, "fifo.elf: not a regular file",
+       dir / "gen4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);

@@ -7,7 +7,7 @@ The executable (a 32-bit little-endian MIPS ELF linked at address 0, as the game
 is) is laid out as it lies in guest memory at 0x08804000: every loadable segment at its
 address, the rest zero, and its relocation sections (type 0x700000A0) applied for that load
 address, exactly as the program prepares the disc's own executable. The image is what
-`kestrin-sdl3 generated/image.bin game.iso` loads.
+`kestrin-sdl3 --image generated/image.bin game.iso` loads.
 
 The image is written under a temporary name and renamed once complete: a damaged executable
 leaves no file behind.
@@ -18,6 +18,10 @@ import os
 import struct
 import sys
 import tempfile
+
+sys.dont_write_bytecode = True  # the helper in tools/ leaves no cache in the tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from regular_file import open_regular  # noqa: E402 (tools/regular_file.py)
 
 LOAD_ADDRESS = 0x08804000
 ENTRY_OFFSET = 0x128
@@ -146,7 +150,7 @@ def main(argv=None):
     parser.add_argument("--emit-image", required=True, metavar="IMAGE", help="the image file to write")
     args = parser.parse_args(argv)
     try:
-        with open(args.elf, "rb") as f:
+        with open_regular(args.elf) as f:
             elf = f.read()
         image, applied = build_image(elf)
         write_atomically(args.emit_image, image)
