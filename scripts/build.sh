@@ -17,6 +17,11 @@ options=(-DKESTRIN_WERROR=$werror)
 command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 [ -n "${KESTRIN_BOOT_SHA256:-}" ] && options+=(-DKESTRIN_BOOT_SHA256="$KESTRIN_BOOT_SHA256")
 # The configure step's chatter stays out of the way; its errors and warnings still show.
+if [ -f "$build/CMakeCache.txt" ]; then
+  echo "[build] configuring $build"
+else
+  echo "[build] configuring $build (the first time takes about half a minute)"
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" "$@" >/dev/null
 targets=()
 for t in ${KESTRIN_TARGETS:-}; do targets+=(--target "$t"); done

@@ -10,21 +10,37 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KESTRIN_BUILD_DIR:-$root/build}"
 
-"$root/scripts/setup.sh"
-
-# The tests' build only when their packages are there; the program needs neither.
+# The packages of both levels in one query: the run level is installed when something is
+# missing; the tests are built only when their packages are there (the program needs none).
 options=()
-if ! "$root/scripts/setup.sh" --tests --check; then
-  options=(-DKESTRIN_TESTS=OFF -DKESTRIN_BENCHMARKS=OFF)
-fi
+tests=0
+"$root/scripts/setup.sh" --report-tests || tests=$?
+case $tests in
+  0) ;;
+  3) options=(-DKESTRIN_TESTS=OFF -DKESTRIN_BENCHMARKS=OFF) ;;
+  *) exit "$tests" ;;
+esac
+
 if [ ! -x "$build/kestrin-sdl3" ]; then
   echo "[run] building kestrin-sdl3 into $build (the first build takes several minutes)"
 fi
-KESTRIN_TARGETS="kestrin-sdl3 kestrin_launcher" "$root/scripts/build.sh" "${options[@]}" || {
-  status=$?
+# Ctrl-C reaches the whole build, which ends with a status of its own; what the user sees is
+# that it was interrupted, and the script ends as the signal ends it.
+interrupted=
+trap 'interrupted=INT' INT
+trap 'interrupted=TERM' TERM
+status=0
+KESTRIN_TARGETS="kestrin-sdl3 kestrin_launcher" "$root/scripts/build.sh" "${options[@]}" || status=$?
+trap - INT TERM
+if [ -n "$interrupted" ]; then
+  echo "[run] build interrupted" >&2
+  kill -s "$interrupted" $$
+  exit $((128 + $(kill -l "$interrupted")))
+fi
+if [ "$status" -ne 0 ]; then
   echo "[run] the build failed (status $status); its errors are above" >&2
   exit "$status"
-}
+fi
 
 [ $# -eq 0 ] && exec "$build/Play.sh"
 
@@ -57,8 +73,11 @@ case ${args[0]} in
       [ -z "$iso" ] && exec "$build/kestrin-sdl3" "${args[0]}"
       args+=("$iso")
     fi ;;
-  -*) ;;
-  *)  # developer launch: the prepared image, then the disc image
+  --image)  # developer launch: the prepared image, then the disc image
+    [ ${#args[@]} -gt 1 ] && args[1]=$(absolute "${args[1]}")
+    [ ${#args[@]} -gt 2 ] && args[2]=$(absolute "${args[2]}") ;;
+  -*) ;;  # the program answers: help, version, self-test, or what it does not know
+  *)  # a disc (a name ending in .iso, or a disc folder), or the developer launch's image
     args[0]=$(absolute "${args[0]}")
     [ ${#args[@]} -gt 1 ] && args[1]=$(absolute "${args[1]}") ;;
 esac

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kestrin needs, in two levels:
-#   scripts/setup.sh           what building and running the program needs
-#   scripts/setup.sh --tests   that, and what the tests need on top
+#   scripts/setup.sh                 what building and running the program needs
+#   scripts/setup.sh --tests         that, and what the tests need on top
+#   scripts/setup.sh --report-tests  the first level, then the exit status says whether the
+#                                    tests' packages are there too (0 yes, 3 no)
 # Idempotent: it only calls apt-get when something is missing, and says nothing when all is
-# present. `--check` installs nothing and answers in the exit status (0: all present).
+# present. `--check` installs nothing and answers in the exit status (0: all present). One
+# package query answers for every package of both levels.
 set -euo pipefail
 
 # Building and running: compiler and build tools, the window and input, Vulkan and the shader
@@ -32,24 +35,31 @@ test_packages=(
 
 level=run
 check_only=0
+report_tests=0
 for arg in "$@"; do
   case $arg in
     --tests) level=tests ;;
     --check) check_only=1 ;;
-    *) echo "usage: scripts/setup.sh [--tests] [--check]" >&2; exit 2 ;;
+    --report-tests) report_tests=1 ;;
+    *) echo "usage: scripts/setup.sh [--tests] [--check] [--report-tests]" >&2; exit 2 ;;
   esac
 done
 
-packages=("${run_packages[@]}")
-[ "$level" = tests ] && packages+=("${test_packages[@]}")
+# The installed packages among both lists, from one query (unknown names only go unlisted).
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${run_packages[@]}" "${test_packages[@]}" 2>/dev/null || true)
+missing_from() {
+  local p
+  for p in "$@"; do [ -n "${installed[$p]:-}" ] || printf '%s\n' "$p"; done
+}
+mapfile -t missing < <(missing_from "${run_packages[@]}")
+[ "$level" = tests ] && mapfile -t -O "${#missing[@]}" missing < <(missing_from "${test_packages[@]}")
+tests_status=0
+[ "$report_tests" = 1 ] && [ -n "$(missing_from "${test_packages[@]}")" ] && tests_status=3
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then exit "$tests_status"; fi
 [ "$check_only" = 1 ] && exit 1
 
 sudo=""
@@ -64,3 +74,4 @@ echo "[setup] updating the package lists"
 $sudo apt-get update -qq
 $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 echo "[setup] done"
+exit "$tests_status"
