@@ -33,6 +33,7 @@
 #include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
 #include "runtime/ge/diag/ge_diag.h"
+#include "runtime/ge/display/display_service.h"
 #include "runtime/ge/frontend/ge_list.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/host/gfx_settings.h"
@@ -299,6 +300,8 @@ int main(int argc, char** argv) {
     present_shutdown();
     return 1;
   }
+  // A run without a window on purpose keeps the pace of one with a window.
+  if (!present_is_active()) display_pace_without_window(true);
   cpu_set_host_fpu_mode();
   ge_raster_init();
   present_gpu_init();

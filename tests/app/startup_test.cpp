@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
+#include <utility>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -507,6 +509,29 @@ TEST_F(Startup, StopSignalsEndTheRun) {
   EXPECT_LT(took, std::chrono::seconds(5));
   EXPECT_THAT(r.err, HasSubstr("[kestrin] the run did not end within 0.5 s of SIGINT; stopping now\n"));
   EXPECT_THAT(r.out, Not(HasSubstr("scheduler idle")));
+}
+
+// A run without a window keeps the pace of one with a window, and the "[fps]" line comes at
+// most once a second; KESTRIN_UNTHROTTLED lets the vblanks run at once, still with at most a
+// line a second.
+TEST_F(Startup, WindowlessRunsArePaced) {
+  disc.write(dir / "game.iso");
+  const auto timed = [&](std::map<std::string, const char*> env) {
+    env.emplace("KESTRIN_TEST_ENTRY", "run");
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome r = run_test_build({"--iso", "game.iso"}, env);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    size_t lines = 0;
+    for (size_t at = 0; (at = r.err.find("[fps] ", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(r.exit_code, 0) << describe(r);
+    return std::make_pair(seconds, lines);
+  };
+  auto [seconds, lines] = timed({{"KESTRIN_MAX_FRAMES", "120"}});
+  EXPECT_GE(seconds, 1.9);
+  EXPECT_LE(lines, 3u);
+
+  std::tie(seconds, lines) = timed({{"KESTRIN_MAX_FRAMES", "3000000"}, {"KESTRIN_UNTHROTTLED", "1"}});
+  EXPECT_LE(double(lines), seconds + 1) << seconds << " s";
 }
 
 // Play.sh runs the game in the player's folder, so a save outlives the build folder.

@@ -17,6 +17,7 @@ constexpr u64 kSleepThresholdUs = 2001;  // sleep only when at least this far ah
 constexpr u64 kSleepMarginUs = 1000;     // and wake this much early, to spin for the rest
 constexpr u64 kResyncPeriods = 4;
 constexpr u32 kStatsEveryVblanks = 60;
+constexpr u64 kStatsMinWallUs = 1000000;  // a run faster than the clock still logs once a second
 
 const DisplayClock k_host_clock{host_clock_us, host_sleep_ms};
 
@@ -24,6 +25,7 @@ struct Pacing {
   DisplayClock clock = k_host_clock;
   u64 target = 0;       // next wall-clock target in microseconds; 0: no schedule
   int unthrottled = -1;  // KESTRIN_UNTHROTTLED, read once; -1 not yet read
+  bool without_window = false;
 };
 
 // The values at the last statistics point.
@@ -80,7 +82,11 @@ u64 display_pace_period_us(s32 speed_percent) {
   return period > 0 ? period : 1;
 }
 
-bool display_pacing_on() { return present_is_active() && !unthrottled() && g_gfx.throttle != 0; }
+bool display_pacing_on() {
+  return (present_is_active() || s_pace.without_window) && !unthrottled() && g_gfx.throttle != 0;
+}
+
+void display_pace_without_window(bool on) { s_pace.without_window = on; }
 
 void display_pace(u64 period_us) {
   const DisplayClock& c = s_pace.clock;
@@ -103,6 +109,7 @@ void display_pace_stop() { s_pace.target = 0; }
 void display_stats(u32 vcount, u32 game_frames) {
   if (vcount - s_stats.vcount < kStatsEveryVblanks) return;
   const u64 wall = s_pace.clock.now_us();
+  if (s_stats.have && wall - s_stats.wall_us < kStatsMinWallUs) return;  // the next point covers these
   if (s_stats.have) {
     const u64 period_us = wall - s_stats.wall_us;
     const f64 secs = static_cast<f64>(period_us) / 1e6;

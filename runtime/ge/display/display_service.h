@@ -45,17 +45,22 @@ void display_set_clock(const DisplayClock* clock);  // null: the host's
 // The vblank period at this speed: 1,668,300 / percent microseconds (0 or less counts as
 // 100; at least 1).
 u64 display_pace_period_us(s32 speed_percent);
-// Whether vblanks are paced: the window is live, KESTRIN_UNTHROTTLED (read once) does not
-// begin with "1", and the throttle setting is on.
+// Whether vblanks are paced: the window is live (or the run has none on purpose, see below),
+// KESTRIN_UNTHROTTLED (read once) does not begin with "1", and the throttle setting is on.
 bool display_pacing_on();
+// A run without a window on purpose (SDL's dummy video driver: tests, frame dumps) is paced
+// as one with a window; start-up turns this on for such a run. Off by default, so that code
+// driving vblanks without the program runs them at once.
+void display_pace_without_window(bool on);
 // One paced vblank: waits until the next target of a schedule one period apart (sleeping
 // while more than 2 ms ahead, spinning for the rest), then moves the target on by a period.
 // With no schedule yet, or more than four periods behind, starts a new one without waiting.
 void display_pace(u64 period_us);
 // Drops the schedule: the next paced vblank starts a new one.
 void display_pace_stop();
-// The statistics step of a vblank: every 60 vblanks the "[fps]" line on standard error (the
-// first such point only takes the time).
+// The statistics step of a vblank: every 60 vblanks, and at most once a second of wall time,
+// the "[fps]" line on standard error covering the vblanks since the last one (the first such
+// point only takes the time).
 void display_stats(u32 vcount, u32 game_frames);
 // Forgets the schedule, the statistics and the clock override.
 void display_pacing_reset();
