@@ -1,6 +1,7 @@
 // Game executable boot: verification against the supported release and relocation.
 #include "runtime/core/boot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,11 @@ namespace {
 
 constexpr const char* k_msg_unsupported_iso =
     "Unsupported game ISO. This build needs the US release of Velmora (QZTA58213), with its original BOOT.BIN.";
+constexpr const char* k_msg_other_id =
+    "Unsupported game ISO: its disc id is %s. This build needs the US release of Velmora (QZTA58213).";
+constexpr const char* k_msg_no_id =
+    "Unsupported game ISO: it has no disc id (PSP_GAME/PARAM.SFO). This build needs the US release of Velmora "
+    "(QZTA58213).";
 constexpr const char* k_msg_no_memory = "Not enough memory to load the game.";
 constexpr const char* k_msg_incomplete = "The ISO is incomplete or unreadable. Copy a complete ISO from your own game disc.";
 constexpr const char* k_msg_modified =
@@ -67,7 +73,79 @@ void wr32(u8* p, u32 v) {
   p[3] = u8(v >> 24);
 }
 
+// A disc file's offset and size when it lies wholly inside the mounted image.
+bool find_in_image(const char* path, s64* off, s64* size) {
+  if (!iso_find(path, off, size)) return false;
+  const s64 image = iso_image_size();
+  return *off >= 0 && *off <= image && *size >= 0 && *size <= image - *off;
+}
+
+// The mounted disc's identifier into out (at least 16 bytes): 1; 0 with an empty out when it
+// has none; -1 when its PARAM.SFO lies past the end of the image or cannot be read (a copy
+// that is cut short).
+int disc_id(char* out, size_t out_size) {
+  constexpr s64 kMaxSfo = 64 * 1024;
+  out[0] = '\0';
+  s64 off = 0, size = 0;
+  if (!iso_find(kBootParamSfoPath, &off, &size) || size > kMaxSfo) return 0;
+  if (!find_in_image(kBootParamSfoPath, &off, &size)) return -1;
+  std::vector<u8> sfo(static_cast<size_t>(size));
+  if (!iso_pread(off, sfo.data(), static_cast<u32>(size))) return -1;
+  return boot_sfo_disc_id(sfo.data(), sfo.size(), out, out_size);
+}
+
 }  // namespace
+
+int boot_sfo_disc_id(const u8* sfo, size_t size, char* out, size_t out_size) {
+  if (!out || out_size < 16) return 0;
+  out[0] = '\0';
+  // Header: "\0PSF", version, key table offset, data table offset, entry count; then one
+  // 16-byte index entry per key: key offset, format, value length, room, value offset.
+  if (!sfo || size < 20 || std::memcmp(sfo, "\0PSF", 4) != 0) return 0;
+  const size_t keys = rd32(sfo + 8), data = rd32(sfo + 12), count = rd32(sfo + 16);
+  static constexpr char kKey[] = "DISC_ID";
+  for (size_t i = 0; i < count && 20 + 16 * i + 16 <= size; ++i) {
+    const u8* e = sfo + 20 + 16 * i;
+    const size_t key = keys + rd16(e);
+    if (key > size || size - key < sizeof kKey || std::memcmp(sfo + key, kKey, sizeof kKey) != 0) continue;
+    const size_t value = data + rd32(e + 12), length = rd32(e + 4);
+    if (value > size || length > size - value) return 0;
+    size_t n = 0;
+    while (n < length && sfo[value + n] != 0) ++n;
+    if (n == 0 || n > 15) return 0;
+    for (size_t k = 0; k < n; ++k) {
+      const u8 c = sfo[value + k];
+      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return 0;
+    }
+    std::memcpy(out, sfo + value, n);
+    out[n] = '\0';
+    return 1;
+  }
+  return 0;
+}
+
+BootDiscInfo boot_disc_info() {
+  BootDiscInfo info{};
+  disc_id(info.id, sizeof info.id);
+  s64 off = 0, size = 0;
+  if (!iso_find(kBootBinPath, &off, &size)) return info;
+  info.has_executable = true;
+  info.executable_size = size;
+  const s64 image = iso_image_size();
+  if (size > kBootInfoMaxExecutable || off < 0 || off > image || size < 0 || size > image - off) return info;
+  std::vector<u8> chunk(1 << 20);
+  Sha256 hash;
+  sha256_init(&hash);
+  for (s64 done = 0; done < size;) {
+    const u32 n = static_cast<u32>(std::min<s64>(size - done, static_cast<s64>(chunk.size())));
+    if (!iso_pread(off + done, chunk.data(), n)) return info;
+    sha256_update(&hash, chunk.data(), n);
+    done += n;
+  }
+  sha256_final(&hash, info.digest);
+  info.digest_known = true;
+  return info;
+}
 
 const u8* boot_expected_digest() { return s_expected.bytes; }
 
@@ -174,6 +252,15 @@ int relocate(const u8* in, u8* dest, u32 capacity) {
 
 int boot_iso_load(u8* dest, u32 capacity, u32* out_size, char* err, size_t err_size) {
   if (out_size) *out_size = 0;
+  // Another release's executable is never the one the translated code was made from.
+  char id[16];
+  const int has_id = disc_id(id, sizeof id);
+  if (has_id < 0) return fail(k_msg_incomplete, err, err_size);
+  if (has_id == 0) return fail(k_msg_no_id, err, err_size);
+  if (std::strcmp(id, kBootDiscId) != 0) {
+    if (err && err_size > 0) std::snprintf(err, err_size, k_msg_other_id, id);
+    return 0;
+  }
   s64 off = 0, size = 0;
   if (!iso_find(kBootBinPath, &off, &size) || size != kBootBinSize) return fail(k_msg_unsupported_iso, err, err_size);
 

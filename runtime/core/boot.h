@@ -10,6 +10,9 @@
 #include "runtime/core/types.h"
 
 // The supported release (disc identifier QZTA58213).
+inline constexpr const char* kBootDiscId = "QZTA58213";
+// The file that names the disc: its DISC_ID entry holds the identifier.
+inline constexpr const char* kBootParamSfoPath = "PSP_GAME/PARAM.SFO";
 inline constexpr const char* kBootBinPath = "PSP_GAME/SYSDIR/BOOT.BIN";
 inline constexpr u32 kBootBinSize = 3489696;         // 0x353FA0
 inline constexpr const char* kBootArchivePath = "PSP_GAME/USRDIR/REGFILE.CDI";
@@ -25,7 +28,28 @@ inline constexpr u32 kBootRelocSectionType = 0x700000A0;
 // at least kBootImageSize). Returns 1 with *out_size = kBootImageSize and prints the
 // "[boot] verified" line; on failure returns 0 with *out_size = 0 and a message for the user
 // in err (cut to err_size bytes, always terminated). dest may then hold a partial image.
+// A disc whose identifier is not kBootDiscId is refused before its executable is read.
 int boot_iso_load(u8* dest, u32 capacity, u32* out_size, char* err, size_t err_size);
+
+// What the mounted disc says of itself: its identifier and the digest of its executable, for
+// the disc check and for a player who gives a build the digest of their own copy.
+struct BootDiscInfo {
+  // The DISC_ID of PSP_GAME/PARAM.SFO: 1 to 15 capital letters and digits. Empty when the disc
+  // has no readable PARAM.SFO, no such entry, or a value of any other form.
+  char id[16];
+  // PSP_GAME/SYSDIR/BOOT.BIN: whether the disc has it, its size, and its SHA-256 (when it was
+  // read whole; executables above kBootInfoMaxExecutable are not read).
+  bool has_executable;
+  bool digest_known;
+  s64 executable_size;
+  u8 digest[kSha256Size];
+};
+inline constexpr s64 kBootInfoMaxExecutable = 64 << 20;
+BootDiscInfo boot_disc_info();
+
+// The DISC_ID entry of a PARAM.SFO file's bytes, as BootDiscInfo::id describes it (out holds
+// out_size bytes, at least 16; always terminated). 0 with an empty out when there is none.
+int boot_sfo_disc_id(const u8* sfo, size_t size, char* out, size_t out_size);
 
 // Lays the kBootBinSize bytes of the executable in input out as the memory image in dest
 // (capacity bytes): loadable segments copied, the rest zero, relocations applied for a

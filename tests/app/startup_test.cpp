@@ -29,6 +29,7 @@
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/files.h"
 #include "tools/fixtures/iso_writer.h"
+#include "tools/fixtures/param_sfo.h"
 
 extern char** environ;
 
@@ -195,7 +196,7 @@ struct TestDisc {
 
   void write(const std::string& path, const std::vector<u8>& exe) const {
     ASSERT_TRUE(fixture_write_iso(path, {{"PSP_GAME/SYSDIR/BOOT.BIN;1", exe},
-                                         {"PSP_GAME/PARAM.SFO", {1, 2, 3}},
+                                         {"PSP_GAME/PARAM.SFO", fixture_param_sfo("QZTA58213")},
                                          {"PSP_GAME/USRDIR/REGFILE.CDI;1", {'C', 'D', 'I'}, u64(kBootArchiveSize),
                                           u32(kBootArchiveOffset / 2048)}}));
   }

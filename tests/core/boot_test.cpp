@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -7,8 +8,9 @@
 #include "runtime/core/iso.h"
 #include "tests/support/test_machine.h"
 #include "tools/fixtures/exe_writer.h"
-#include "tools/fixtures/iso_writer.h"
 #include "tools/fixtures/files.h"
+#include "tools/fixtures/iso_writer.h"
+#include "tools/fixtures/param_sfo.h"
 
 namespace {
 
@@ -166,8 +168,8 @@ TEST(Relocate, RefusesMalformedExecutables) {
 
 // ---- boot from a disc ----------------------------------------------------------------------
 
-// A disc laid out like the supported release: BOOT.BIN, and the archive at its sector with
-// its size (left sparse).
+// A disc laid out like the supported release: its PARAM.SFO, BOOT.BIN, and the archive at its
+// sector with its size (left sparse).
 class BootDisc : public ::testing::Test {
  protected:
   TempDir dir;
@@ -192,10 +194,11 @@ class BootDisc : public ::testing::Test {
     u32 archive_sector = u32(kBootArchiveOffset / 2048);
     u64 archive_size = kBootArchiveSize;
     s64 cut = 0;  // bytes taken off the end of the image
+    std::vector<u8> sfo = fixture_param_sfo("QZTA58213");
   };
 
   std::string write_disc(const Disc& d) {
-    std::vector<FixtureIsoFile> files = {{d.boot_path, d.boot}, {"PSP_GAME/PARAM.SFO", {1, 2, 3}}};
+    std::vector<FixtureIsoFile> files = {{d.boot_path, d.boot}, {"PSP_GAME/PARAM.SFO", d.sfo}};
     if (d.archive_path) files.push_back({d.archive_path, {'C', 'D', 'I'}, d.archive_size, d.archive_sector});
     const std::string iso = dir / "game.iso";
     FixtureIsoLayout layout;
@@ -234,7 +237,11 @@ TEST_F(BootDisc, VerifiesAndRelocatesTheExecutable) {
 
   // The same disc as an extracted folder: only the manifest's sectors matter for the check.
   fixture_write_file(dir / "tree/PSP_GAME/SYSDIR/BOOT.BIN", bin);
-  fixture_write_file(dir / "tree/disc.manifest", "200 3489696 PSP_GAME/SYSDIR/BOOT.BIN\n5F20 1071140864 PSP_GAME/USRDIR/REGFILE.CDI\n");
+  const std::vector<u8> sfo = fixture_param_sfo("QZTA58213");
+  fixture_write_file(dir / "tree/PSP_GAME/PARAM.SFO", sfo);
+  fixture_write_file(dir / "tree/disc.manifest", "100 " + std::to_string(sfo.size()) +
+                                                     " PSP_GAME/PARAM.SFO\n200 3489696 PSP_GAME/SYSDIR/BOOT.BIN\n"
+                                                     "5F20 1071140864 PSP_GAME/USRDIR/REGFILE.CDI\n");
   r = boot(dir / "tree");
   EXPECT_EQ(r.ok, 1) << r.error;
 }
@@ -270,6 +277,13 @@ TEST_F(BootDisc, RefusesOtherDiscsWithAMessage) {
     change(c);
     cases.push_back(c);
   };
+  // Another release, or no release at all, is refused before its executable is read.
+  add("another disc id", "Unsupported game ISO: its disc id is QZTB61937. This build needs the US release of "
+                         "Velmora (QZTA58213).",
+      [](Case& c) { c.disc.sfo = fixture_param_sfo("QZTB61937"); });
+  add("a PARAM.SFO without an id", "Unsupported game ISO: it has no disc id (PSP_GAME/PARAM.SFO). This build needs the US "
+                      "release of Velmora (QZTA58213).",
+      [](Case& c) { c.disc.sfo = {1, 2, 3}; });
   add("no BOOT.BIN", unsupported, [](Case& c) { c.disc.boot_path = "PSP_GAME/SYSDIR/EBOOT.BIN;1"; });
   add("BOOT.BIN one byte short", unsupported, [&](Case& c) { c.disc.boot.pop_back(); });
   add("BOOT.BIN one byte long", unsupported, [&](Case& c) { c.disc.boot = longer; });
@@ -332,6 +346,70 @@ TEST_F(BootDisc, BuildWithoutADigestSaysSo) {
                "This build accepts no disc: it was made without the digest of the supported game executable\n"
                "(KESTRIN_BOOT_SHA256 is all zeros). README, \"The game executable's digest\", says how to give it.");
   EXPECT_EQ(size, 0u);
+}
+
+// What the disc check shows of a disc: its id and its executable's digest, whatever the
+// build accepts.
+TEST_F(BootDisc, DiscInfoNamesTheIdAndTheExecutablesDigest) {
+  Disc d;
+  d.boot = bin;
+  d.sfo = fixture_param_sfo("QZTB61937");
+  capture_stdout([&] { ASSERT_EQ(iso_mount(write_disc(d).c_str()), 1); });
+  BootDiscInfo info = boot_disc_info();
+  EXPECT_STREQ(info.id, "QZTB61937");
+  EXPECT_TRUE(info.has_executable);
+  EXPECT_TRUE(info.digest_known);
+  EXPECT_EQ(info.executable_size, s64(kBootBinSize));
+  u8 digest[kSha256Size];
+  sha256(bin.data(), bin.size(), digest);
+  EXPECT_EQ(std::memcmp(info.digest, digest, kSha256Size), 0);
+
+  d.boot_path = "OTHER.BIN";
+  d.sfo = {};
+  capture_stdout([&] { ASSERT_EQ(iso_mount(write_disc(d).c_str()), 1); });
+  info = boot_disc_info();
+  EXPECT_STREQ(info.id, "");
+  EXPECT_FALSE(info.has_executable);
+  EXPECT_FALSE(info.digest_known);
+}
+
+// The id is read from the PARAM.SFO's DISC_ID entry; anything out of place in the file reads
+// as no id, never outside the bytes given.
+TEST(ParamSfo, DiscIdIsTheDiscIdEntryOrNothing) {
+  const std::vector<u8> good = fixture_param_sfo("QZTA58213");
+  const auto changed = [&](size_t at, std::vector<u8> bytes) {
+    std::vector<u8> b = good;
+    std::copy(bytes.begin(), bytes.end(), b.begin() + long(at));
+    return b;
+  };
+  const u32 keys = fixture_rd32(good.data() + 8), data = fixture_rd32(good.data() + 12);
+  const size_t id_entry = 20 + 16;  // DISC_ID is the second key
+  const u32 id_value = data + fixture_rd32(good.data() + id_entry + 12);
+  const struct {
+    const char* what;
+    std::vector<u8> sfo;
+    const char* id;
+  } cases[] = {
+      {"the disc's file", good, "QZTA58213"},
+      {"another id", fixture_param_sfo("ULUS10001"), "ULUS10001"},
+      {"cut inside the header", std::vector<u8>(good.begin(), good.begin() + 19), ""},
+      {"cut inside the value", std::vector<u8>(good.begin(), good.begin() + id_value + 4), ""},
+      {"wrong magic", changed(1, {'X'}), ""},
+      {"a lower-case id", fixture_param_sfo("qzta58213"), ""},
+      {"an id with a space", fixture_param_sfo("QZTA 5821"), ""},
+      {"an empty id", fixture_param_sfo(""), ""},
+      {"an id of 16 characters", fixture_param_sfo("ABCDEFGHIJKLMNOP"), ""},
+      {"no DISC_ID key", changed(keys + 9, {'X'}), ""},  // "DISC_IX"
+      {"value length past the end", changed(id_entry + 4, {0xFF, 0xFF, 0xFF, 0x7F}), ""},
+      {"value offset past the end", changed(id_entry + 12, {0xFF, 0xFF, 0xFF, 0xFF}), ""},
+      {"key table past the end", changed(8, {0xFF, 0xFF, 0xFF, 0xFF}), ""},
+      {"a billion entries", changed(16, {0, 0, 0, 0x40}), "QZTA58213"},
+  };
+  for (const auto& c : cases) {
+    char id[16] = "untouched";
+    EXPECT_EQ(boot_sfo_disc_id(c.sfo.data(), c.sfo.size(), id, sizeof id), *c.id ? 1 : 0) << c.what;
+    EXPECT_STREQ(id, c.id) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // ISO 9660 images: mounting, look-ups along directories, reads of what they find and the
 // check of the supported disc. Nothing is read outside the image or written outside the
 // caller's buffer; every found file lies inside the image or fails to read.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int read = iso_pread(off, buf.data(), n);
     if (off + n > image_size) FUZZ_CHECK(read == 0 || n == 0);
   }
+  // The disc's own account of itself: an id of capital letters and digits or none.
+  const BootDiscInfo info = boot_disc_info();
+  for (const char* c = info.id; *c; ++c) FUZZ_CHECK((*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'));
+  FUZZ_CHECK(std::strlen(info.id) < sizeof info.id);
+  FUZZ_CHECK(!info.digest_known || info.has_executable);
   char err[256];
   u32 out = 0;
   FUZZ_CHECK(boot_iso_load(boot.get(), kBootImageSize, &out, err, sizeof err) == 0);

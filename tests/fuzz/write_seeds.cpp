@@ -23,6 +23,7 @@
 #include "tests/ge/texture/ktx2_writer.h"
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/iso_writer.h"
+#include "tools/fixtures/param_sfo.h"
 #include "tools/pgf/pgf_writer.h"
 
 namespace fs = std::filesystem;
@@ -171,7 +172,7 @@ void images(const std::string& pngsuite) {
 void discs() {
   const std::string tmp = (fs::temp_directory_path() / "kestrin-seed.iso").string();
   Bytes boot(100, 0xB0);
-  fixture_write_iso(tmp, {{"PSP_GAME/SYSDIR/BOOT.BIN", boot}, {"PSP_GAME/PARAM.SFO", Bytes(40, 1)},
+  fixture_write_iso(tmp, {{"PSP_GAME/SYSDIR/BOOT.BIN", boot}, {"PSP_GAME/PARAM.SFO", fixture_param_sfo("QZTA58213")},
                           {"SUB/FILE.BIN", Bytes{'f', 'i', 'l', 'e'}}, {"A;1", Bytes{'a'}}});
   seed("iso_image", "small.iso", read_all(tmp));
   fs::remove(tmp);
