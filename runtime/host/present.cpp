@@ -329,7 +329,7 @@ int create_swapchain() {
 }
 
 int present_windowless() {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const char* driver = switch_value(Switch::SDL_VIDEODRIVER);
   return driver && !strcasecmp(driver, "dummy");
 }
 

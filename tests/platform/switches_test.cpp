@@ -1,6 +1,7 @@
-// The switch list (runtime/platform/switches.inc) against the code and the docs page made from
-// it: every switch the code names is listed, every file that reads one is listed with it,
-// every listed file reads it, and the program reads switches only through the list.
+// The switch list (runtime/platform/switches.inc) against the code, the scripts and the docs
+// page made from it: every switch the code or a script names is listed, every file that reads
+// one is listed with it, every listed file reads it, and the program reads switches only
+// through the list.
 #include "runtime/platform/switches.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +29,25 @@ std::string read_file(const fs::path& p) {
   return s.str();
 }
 
-// The project's C++ sources, as paths relative to the project.
+// A .sh file, or a file without an extension that starts a shell (Play.sh's copy, .ci/run).
+bool is_shell_script(const fs::path& p) {
+  if (p.extension() == ".sh") return true;
+  if (!p.extension().empty()) return false;
+  const std::string text = read_file(p);
+  return text.rfind("#!/bin/sh", 0) == 0 || text.rfind("#!/usr/bin/env bash", 0) == 0 || text.rfind("#!/bin/bash", 0) == 0;
+}
+
+// The project's C++ sources and shell scripts (the scripts a user runs, the launcher, CI), as
+// paths relative to the project.
 std::vector<std::string> sources() {
   std::vector<std::string> out;
-  for (const char* top : {"app", "game", "runtime", "tests", "tools"}) {
+  for (const char* top : {"app", "game", "runtime", "tests", "tools", "scripts", ".ci"}) {
     const fs::path dir = fs::path(kRoot) / top;
     if (!fs::exists(dir)) continue;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
       const std::string ext = e.path().extension().string();
-      if (e.is_regular_file() && (ext == ".cpp" || ext == ".h" || ext == ".inc" || ext == ".c"))
+      if (e.is_regular_file() &&
+          (ext == ".cpp" || ext == ".h" || ext == ".inc" || ext == ".c" || is_shell_script(e.path())))
         out.push_back(fs::relative(e.path(), kRoot).generic_string());
     }
   }
@@ -61,10 +72,39 @@ std::set<std::string> build_settings() {
 struct Use {
   std::set<std::string> named;  // in a string literal or as Switch::<name>
   std::set<std::string> read;   // through the list (Switch::<name>) or getenv of the name
-  bool raw_read = false;        // std::getenv of a KESTRIN_ or SR_ name
+  bool raw_read = false;        // std::getenv of a listed name
 };
 
-Use scan(const std::string& text) {
+// The listed names that have no KESTRIN_ or SR_ prefix (CI, XDG_DATA_HOME, ...): the code and
+// the scripts read them like the others, and only the list tells them from other variables.
+const std::set<std::string>& unprefixed_switches() {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> out;
+    for (unsigned i = 0; i < g_switch_count; ++i) {
+      const std::string n = g_switches[i].name;
+      if (n.rfind("KESTRIN_", 0) != 0 && n.rfind("SR_", 0) != 0) out.insert(n);
+    }
+    return out;
+  }();
+  return names;
+}
+
+// A shell script's reads: $NAME and ${NAME...} of a KESTRIN_ or SR_ name or a listed one.
+Use scan_shell(const std::string& text) {
+  Use u;
+  static const std::regex expansion(R"(\$\{?([A-Za-z_][A-Za-z0-9_]*))");
+  for (std::sregex_iterator m(text.begin(), text.end(), expansion), end; m != end; ++m) {
+    const std::string n = (*m)[1];
+    if (n.rfind("KESTRIN_", 0) == 0 || n.rfind("SR_", 0) == 0 || unprefixed_switches().count(n)) {
+      u.named.insert(n);
+      u.read.insert(n);
+    }
+  }
+  return u;
+}
+
+Use scan(const std::string& file, const std::string& text) {
+  if (is_shell_script(fs::path(kRoot) / file)) return scan_shell(text);
   Use u;
   static const std::regex literal(R"("(?:[^"\\\n]|\\.)*")");
   static const std::regex name(R"(\b((?:KESTRIN|SR)_[A-Z0-9_]+)\b)");
@@ -82,6 +122,13 @@ Use scan(const std::string& text) {
     u.read.insert((*m)[1]);
     u.raw_read = true;
   }
+  static const std::regex getenv_other(R"(getenv\(\s*"([A-Za-z_][A-Za-z0-9_]*)\")");
+  for (std::sregex_iterator m(text.begin(), text.end(), getenv_other), end; m != end; ++m) {
+    if (!unprefixed_switches().count((*m)[1])) continue;
+    u.named.insert((*m)[1]);
+    u.read.insert((*m)[1]);
+    u.raw_read = true;
+  }
   return u;
 }
 
@@ -95,7 +142,7 @@ std::set<std::string> where_of(const SwitchInfo& s) {
 std::string switches_markdown() {
   std::ostringstream o;
   o << "# Environment switches\n\n"
-       "Every environment variable the program and its tests read, generated from\n"
+       "Every environment variable the program, its scripts and its tests read, generated from\n"
        "`runtime/platform/switches.inc`. The test `SwitchList.DocsAgreeWithTheList` checks that this\n"
        "file agrees with the list; run it with KESTRIN_WRITE_DOCS=1 to rewrite it. Code reads a\n"
        "switch through `switch_value(Switch::<NAME>)` only, and `SwitchList.EverySwitchTheCodeReadsIsListed`\n"
@@ -137,12 +184,12 @@ TEST(SwitchList, EverySwitchTheCodeReadsIsListed) {
   std::map<std::string, std::set<std::string>> readers;
   for (const std::string& file : sources()) {
     if (file.rfind("runtime/platform/switches.", 0) == 0) continue;  // the list itself
-    const Use u = scan(read_file(fs::path(kRoot) / file));
+    const Use u = scan(file, read_file(fs::path(kRoot) / file));
     for (const std::string& n : u.named)
       EXPECT_TRUE(listed.count(n) || build.count(n)) << file << " names " << n << ", which the switch list lacks";
     for (const std::string& n : u.read) readers[n].insert(file);
-    // The program reads switches through the list; its tests may read them directly.
-    if (file.rfind("tests/", 0) != 0) {
+    // The program reads switches through the list; its tests and scripts may read them directly.
+    if (file.rfind("tests/", 0) != 0 && !is_shell_script(fs::path(kRoot) / file)) {
       EXPECT_FALSE(u.raw_read) << file << " reads a switch with getenv: use switch_value(Switch::<NAME>)";
     }
   }
@@ -152,7 +199,7 @@ TEST(SwitchList, EverySwitchTheCodeReadsIsListed) {
     for (const std::string& file : readers[name])
       EXPECT_TRUE(where.count(file)) << file << " reads " << name << " but is not in its row's \"read in\"";
     for (const std::string& file : where)
-      EXPECT_TRUE(scan(read_file(fs::path(kRoot) / file)).named.count(name)) << name << ": " << file << " does not read it";
+      EXPECT_TRUE(scan(file, read_file(fs::path(kRoot) / file)).named.count(name)) << name << ": " << file << " does not read it";
   }
 }
 
