@@ -8,10 +8,11 @@
 //   0 normal end, help, passed check or self-test
 //   1 host resources (the game window among them), developer image, missing entry function,
 //     failed self-test
-//   2 disc image not found, ambiguous, unreadable or refused
+//   2 disc image not found, ambiguous, unreadable or refused; a command line it cannot read
 //   3 watchdog (watchdog.h)
 // SIGINT and SIGTERM end the run through the normal shutdown, then the process by that signal
 // (stop_signals.h).
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -55,12 +56,18 @@
 
 namespace {
 
+// The usage text; print_usage adds where the player's files are and which pages to read next.
 constexpr const char* k_usage =
     "Velmora recompilation\n"
-    "  Play.sh                  Launch the ISO beside Play\n"
-    "  kestrin-sdl3 --iso [ISO]  Launch an ISO (auto-detect if omitted)\n"
-    "  kestrin-sdl3 --check-iso [ISO]  Verify ISO without opening the game\n"
-    "  kestrin-sdl3 image.bin ISO     Legacy developer launch\n"
+    "  Play.sh [DISC]                    Launch DISC, else the one ISO beside Play.sh\n"
+    "  kestrin-sdl3 --iso [DISC]         Launch a disc image or disc folder (auto-detect if omitted)\n"
+    "  kestrin-sdl3 DISC                 The same, for a DISC ending in .iso or a disc folder\n"
+    "  kestrin-sdl3 --check-iso [DISC]   Verify a disc without opening the game; print its id and digest\n"
+    "  kestrin-sdl3 --selftest           Test the software rasteriser\n"
+    "  kestrin-sdl3 --version, -v        Print the version and the game executable this build accepts\n"
+    "  kestrin-sdl3 --help, -h           Print this help\n"
+    "  kestrin-sdl3 --image FILE [DISC]  Developer launch of a memory image from tools/prxload/prxload.py\n"
+    "                                    (also kestrin-sdl3 FILE [DISC])\n"
     "F4: settings. Supports the original US release, QZTA58213.\n";
 
 constexpr const char* k_window_title = "Velmora - Stormveil";
@@ -79,33 +86,59 @@ constexpr u32 kFirstGp = 0x08A6D200;
 constexpr u32 kFirstSp = 0x09FFFE90;
 constexpr u32 kFirstRa = 0x08000030;
 
-enum class Mode { kHelp, kPlay, kCheck, kSelfTest, kDeveloper };
+enum class Mode { kHelp, kVersion, kUsageError, kPlay, kCheck, kSelfTest, kDeveloper };
 
 struct Launch {
   Mode mode;
   bool beside_program = false;  // play with no argument: the program's own folder
   std::string iso;              // the named disc image; empty: search the working directory
   std::string image;            // developer launch: the prepared image file
+  std::string error;            // kUsageError: what is wrong with the command line
 };
 
-// The mode, from the first argument alone.
+bool has_iso_extension(const std::string& name) {
+  if (name.size() < 4) return false;
+  const char* ext = name.c_str() + name.size() - 4;
+  return ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 'i' &&
+         std::tolower(static_cast<unsigned char>(ext[2])) == 's' &&
+         std::tolower(static_cast<unsigned char>(ext[3])) == 'o';
+}
+
+// A disc as a player names it: a name ending in .iso, or a folder (a disc folder; a prepared
+// memory image is never one).
+bool names_a_disc(const std::string& arg) {
+  std::error_code ec;
+  return has_iso_extension(arg) || std::filesystem::is_directory(arg, ec);
+}
+
+// The developer launch's disc when the command line names none.
+std::string developer_disc() {
+  const char* env = switch_value(Switch::KESTRIN_ISO);
+  return env && *env ? env : "game.iso";
+}
+
+// The mode, from the first argument; each mode takes at most its own operands.
 Launch parse_command_line(int argc, char** argv) {
   if (argc < 2) return {Mode::kPlay, true};
-  const char* first = argv[1];
-  const char* second = argc > 2 ? argv[2] : nullptr;
-  if (!std::strcmp(first, "--help") || !std::strcmp(first, "-h")) return {Mode::kHelp};
-  if (!std::strcmp(first, "--iso")) return {Mode::kPlay, false, second ? second : ""};
-  if (!std::strcmp(first, "--check-iso")) return {Mode::kCheck, false, second ? second : ""};
-  if (!std::strcmp(first, "--selftest")) return {Mode::kSelfTest};
-  Launch l{Mode::kDeveloper};
-  l.image = first;
-  if (second) {
-    l.iso = second;
-  } else {
-    const char* env = switch_value(Switch::KESTRIN_ISO);
-    l.iso = env && *env ? env : "game.iso";
+  const std::string first = argv[1];
+  const int operands = argc - 2;
+  const auto operand = [&](int i) { return i < operands ? std::string(argv[2 + i]) : std::string(); };
+  const auto taking = [&](Launch l, int most) {
+    if (operands > most) return Launch{Mode::kUsageError, false, {}, {}, "unexpected argument " + operand(most)};
+    return l;
+  };
+  if (first == "--help" || first == "-h") return {Mode::kHelp};
+  if (first == "--version" || first == "-v") return taking({Mode::kVersion}, 0);
+  if (first == "--iso") return taking({Mode::kPlay, false, operand(0)}, 1);
+  if (first == "--check-iso") return taking({Mode::kCheck, false, operand(0)}, 1);
+  if (first == "--selftest") return taking({Mode::kSelfTest}, 0);
+  if (first == "--image") {
+    if (operands < 1) return {Mode::kUsageError, false, {}, {}, "--image needs the image file"};
+    return taking({Mode::kDeveloper, false, operands > 1 ? operand(1) : developer_disc(), operand(0)}, 2);
   }
-  return l;
+  if (first[0] == '-') return {Mode::kUsageError, false, {}, {}, "unknown option " + first};
+  if (names_a_disc(first)) return taking({Mode::kPlay, false, first}, 0);
+  return taking({Mode::kDeveloper, false, operands > 0 ? operand(0) : developer_disc(), first}, 1);
 }
 
 // Makes the program's own folder the working directory; quietly nothing when its path
@@ -117,14 +150,6 @@ void enter_program_folder() {
   std::filesystem::current_path(exe.parent_path(), ec);
 }
 
-bool has_iso_extension(const std::string& name) {
-  if (name.size() < 4) return false;
-  const char* ext = name.c_str() + name.size() - 4;
-  return ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 'i' &&
-         std::tolower(static_cast<unsigned char>(ext[2])) == 's' &&
-         std::tolower(static_cast<unsigned char>(ext[3])) == 'o';
-}
-
 // The regular files of the working directory whose names end in ".iso", in any case.
 std::vector<std::string> find_isos() {
   std::vector<std::string> found;
@@ -134,7 +159,97 @@ std::vector<std::string> find_isos() {
     std::error_code type_ec;
     if (has_iso_extension(name) && it->is_regular_file(type_ec)) found.push_back(name);
   }
+  std::sort(found.begin(), found.end());
   return found;
+}
+
+// The path made absolute (not resolved: links and ".." stay as given), for messages.
+std::string absolute(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.string();
+}
+
+// The path as one word of a POSIX shell command: as it stands when it has nothing the shell
+// would read, else in single quotes.
+std::string shell_word(const std::string& s) {
+  const bool plain = !s.empty() && s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                       "0123456789_-+=.,/:@%") == std::string::npos;
+  if (plain) return s;
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// A file of the source tree this program was built from: its full path while the tree is
+// there, else its path inside the tree.
+std::string source_file(const char* relative) {
+  const std::string full = std::string(KESTRIN_SOURCE_DIR) + "/" + relative;
+  std::error_code ec;
+  return std::filesystem::exists(full, ec) ? full : relative;
+}
+
+// The player's folder, where Play.sh and scripts/run.sh start the program: KESTRIN_USER_DIR,
+// else $XDG_DATA_HOME/kestrin, else ~/.local/share/kestrin.
+std::string user_folder() {
+  if (const char* dir = switch_value(Switch::KESTRIN_USER_DIR); dir && *dir) return dir;
+  if (const char* xdg = switch_value(Switch::XDG_DATA_HOME); xdg && *xdg) return std::string(xdg) + "/kestrin";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "~") + "/.local/share/kestrin";
+}
+
+void print_usage(std::FILE* to) {
+  std::fputs(k_usage, to);
+  std::fprintf(to,
+               "Play.sh and scripts/run.sh keep your settings and saves in %s\n"
+               "(KESTRIN_USER_DIR names another folder); kestrin-sdl3 started directly uses the folder it is\n"
+               "started in. Every environment switch: %s\n"
+               "Giving a build the game executable's digest: %s, \"The game executable's digest\".\n",
+               user_folder().c_str(), source_file("docs/switches.md").c_str(), source_file("README.md").c_str());
+}
+
+std::string hex(const u8* bytes, size_t n) {
+  static constexpr char k_digits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += k_digits[bytes[i] >> 4];
+    out += k_digits[bytes[i] & 15];
+  }
+  return out;
+}
+
+// The digest this build accepts, or "none".
+std::string accepted_digest() { return boot_digest_missing() ? "none" : hex(boot_expected_digest(), kSha256Size); }
+
+// What the disc check shows of the mounted disc: its id and its executable's digest.
+void print_disc_info(const BootDiscInfo& info, const std::string& disc) {
+  if (!*info.id)
+    std::printf("[check] %s has no disc id (%s)\n", disc.c_str(), kBootParamSfoPath);
+  else if (std::strcmp(info.id, kBootDiscId) == 0)
+    std::printf("[check] %s is %s, the supported release\n", disc.c_str(), info.id);
+  else
+    std::printf("[check] %s is %s, not the supported release (%s)\n", disc.c_str(), info.id, kBootDiscId);
+  if (!info.has_executable)
+    std::printf("[check] %s: not on the disc\n", kBootBinPath);
+  else if (!info.digest_known)
+    std::printf("[check] %s: %lld bytes, not read\n", kBootBinPath, static_cast<long long>(info.executable_size));
+  else
+    std::printf("[check] %s: %lld bytes, SHA-256 %s\n", kBootBinPath, static_cast<long long>(info.executable_size),
+                hex(info.digest, kSha256Size).c_str());
+}
+
+// After a refused disc: a build given no digest says how to give it the digest of the player's
+// own copy when the disc is the supported release with an executable of its size.
+void advise_pinning(const std::string& disc) {
+  if (!boot_digest_missing()) return;
+  const BootDiscInfo info = boot_disc_info();
+  if (std::strcmp(info.id, kBootDiscId) != 0 || !info.digest_known || info.executable_size != kBootBinSize) return;
+  std::fprintf(stderr,
+               "This disc is the supported release (%s). To let this build start your copy, give it your\n"
+               "executable's digest once; the build keeps it (%s, \"The game executable's digest\"):\n"
+               "  KESTRIN_BOOT_SHA256=%s %s --iso %s\n",
+               kBootDiscId, source_file("README.md").c_str(), hex(info.digest, kSha256Size).c_str(),
+               shell_word(source_file("scripts/run.sh")).c_str(), shell_word(absolute(disc)).c_str());
 }
 
 // Sets an environment variable only when it is unset or empty.
@@ -151,7 +266,8 @@ long load_developer_image(const char* path) {
     std::fprintf(stderr,
                  "[kestrin] cannot open image %s\n"
                  "          generate it with:\n"
-                 "          python tools/prxload/prxload.py EBOOT.elf --emit-image generated/image.bin\n",
+                 "          python tools/prxload/prxload.py EBOOT.elf --emit-image generated/image.bin\n"
+                 "          (a disc image or disc folder is played with --iso PATH)\n",
                  path);
     return 0;
   }
@@ -200,9 +316,20 @@ int main(int argc, char** argv) {
   // Before any thread exists, so that every thread leaves the signals to the watcher.
   stop_signals_install();
   const Launch launch = parse_command_line(argc, argv);
-  if (launch.mode == Mode::kHelp) {
-    std::fputs(k_usage, stdout);
-    return 0;
+  switch (launch.mode) {
+    case Mode::kHelp:
+      print_usage(stdout);
+      return 0;
+    case Mode::kVersion:
+      std::printf("kestrin-sdl3 %s, built %s %s\naccepted game executable (%s) SHA-256: %s\n", KESTRIN_VERSION,
+                  __DATE__, __TIME__, kBootBinPath, accepted_digest().c_str());
+      return 0;
+    case Mode::kUsageError:
+      std::fprintf(stderr, "%s\n\n", launch.error.c_str());
+      print_usage(stderr);
+      return 2;
+    default:
+      break;
   }
 
   // ---- the disc image of play and check modes ---------------------------------------------
@@ -210,28 +337,38 @@ int main(int argc, char** argv) {
   if (launch.mode == Mode::kPlay || launch.mode == Mode::kCheck) {
     if (launch.beside_program) enter_program_folder();
     if (iso.empty()) {
+      std::error_code ec;
+      const std::string here = std::filesystem::current_path(ec).string();
+      const char* name_it = launch.beside_program ? "start Play.sh with its path (Play.sh PATH)"
+                            : launch.mode == Mode::kCheck ? "name it: kestrin-sdl3 --check-iso PATH"
+                                                          : "name it: kestrin-sdl3 --iso PATH";
       const std::vector<std::string> found = find_isos();
       if (found.empty()) {
-        std::fputs("No game ISO found.\nDrop your US Velmora ISO (QZTA58213) beside Play.sh, then open Play.\n", stderr);
+        std::fprintf(stderr,
+                     "No game ISO found in %s.\n"
+                     "Put your US Velmora ISO (QZTA58213) there%s, or %s.\n",
+                     here.c_str(), launch.beside_program ? ", beside Play.sh" : "", name_it);
         return 2;
       }
       if (found.size() > 1) {
-        std::fputs("More than one ISO found.\nKeep one ISO beside Play.sh, or drag the chosen ISO onto Play.sh.\n",
-                   stderr);
+        std::fprintf(stderr, "More than one ISO found in %s:\n", here.c_str());
+        for (const std::string& f : found) std::fprintf(stderr, "  %s\n", f.c_str());
+        std::fprintf(stderr, "Keep one ISO there, or %s.\n", name_it);
         return 2;
       }
       iso = found[0];
     }
     if (!iso_mount(iso.c_str())) {
-      std::fprintf(stderr,
-                   "Cannot read ISO: %s\nUse a complete, uncompressed .iso file. CSO/PBP files are not supported.\n"
-                   "Reason: %s\n",
-                   iso.c_str(), iso_mount_error());
+      std::fprintf(stderr, "Cannot read ISO: %s\nReason: %s\n", absolute(iso).c_str(), iso_mount_error());
+      // Only a file that opened but holds no image may be a compressed or container copy.
+      if (iso_mount_failure() == IsoMountFailure::kNotAnImage)
+        std::fputs("Use a complete, uncompressed .iso file. CSO/PBP files are not supported.\n", stderr);
       return 2;
     }
   }
   char err[512] = "";
   if (launch.mode == Mode::kCheck) {
+    print_disc_info(boot_disc_info(), absolute(iso));
     std::unique_ptr<u8[]> scratch(new (std::nothrow) u8[kCheckScratchSize]);
     if (!scratch) {
       std::fputs("Not enough memory to verify the ISO.\n", stderr);
@@ -240,6 +377,7 @@ int main(int argc, char** argv) {
     u32 size = 0;
     if (!boot_iso_load(scratch.get(), kCheckScratchSize, &size, err, sizeof err)) {
       std::fprintf(stderr, "%s\n", err);
+      advise_pinning(iso);
       return 2;
     }
     return 0;
@@ -254,7 +392,7 @@ int main(int argc, char** argv) {
   gfx_settings_load();
   default_env(Switch::KESTRIN_FPS, g_gfx.native_60fps ? "60" : "30");
   std::printf("[kestrin] build %s %s, settings %s: res_scale=%d frameskip=%d speed=%d%%\n", __DATE__, __TIME__,
-              gfx_settings_path(), g_gfx.res_scale, g_gfx.frameskip, g_gfx.speed_percent);
+              absolute(gfx_settings_path()).c_str(), g_gfx.res_scale, g_gfx.frameskip, g_gfx.speed_percent);
 
   if (!guest_ram_try_init()) {
     std::fprintf(stderr, "[kestrin] cannot allocate %u bytes of guest RAM\n", kGuestRamSize);
@@ -268,6 +406,7 @@ int main(int argc, char** argv) {
     u32 size = 0;
     if (!boot_iso_load(guest_ptr(g_ram, kImageBase), kImageCapacity, &size, err, sizeof err)) {
       std::fprintf(stderr, "%s\n", err);
+      advise_pinning(iso);
       return 2;
     }
     image_size = static_cast<long>(size);
@@ -295,7 +434,8 @@ int main(int argc, char** argv) {
   if (!present_init(k_window_title) && !present_windowless()) {
     std::fputs("[kestrin] cannot open the game window (the [present] line above says why).\n"
                "          Kestrin needs a desktop session (X11 or Wayland) and a Vulkan driver that can\n"
-               "          show pictures in a window (on Debian: mesa-vulkan-drivers).\n",
+               "          show pictures in a window (on Debian: mesa-vulkan-drivers). To run without a\n"
+               "          window on purpose (tests, frame dumps), set SDL_VIDEODRIVER=dummy.\n",
                stderr);
     present_shutdown();
     return 1;

@@ -55,8 +55,10 @@ s64 g_cdi_disc_off = -1;
 s64 g_cdi_size = 0;
 int s_cdi_source = -1;  // index in g_files of the file the overlay stands in for
 std::string s_mount_error;  // why the last mount failed
+IsoMountFailure s_mount_failure = IsoMountFailure::kNone;
 
-int mount_failed(std::string why) {
+int mount_failed(IsoMountFailure kind, std::string why) {
+  s_mount_failure = kind;
   s_mount_error = std::move(why);
   return 0;
 }
@@ -199,22 +201,22 @@ u32 le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u3
 int mount_image(const char* path) {
   std::string why;
   g_iso = host_fs_open_read(path, &why);
-  if (!g_iso) return mount_failed(why);
+  if (!g_iso) return mount_failed(IsoMountFailure::kUnreadable, why);
   const u64 length = host_fs_file_size(g_iso);
   u8 pvd[kIsoSectorSize];
   if (length < 0x8000 + sizeof pvd) {
     unmount();
-    return mount_failed(std::to_string(length) + " bytes, too short for a disc image");
+    return mount_failed(IsoMountFailure::kNotAnImage, std::to_string(length) + " bytes, too short for a disc image");
   }
   errno = 0;
   if (!read_fully(g_iso, 0x8000, pvd, sizeof pvd)) {
     why = errno ? std::strerror(errno) : "the file ended early";
     unmount();
-    return mount_failed(why);
+    return mount_failed(IsoMountFailure::kUnreadable, why);
   }
   if (pvd[0] != 1 || std::memcmp(pvd + 1, "CD001", 5) != 0) {
     unmount();
-    return mount_failed("no ISO 9660 volume descriptor at byte 0x8000");
+    return mount_failed(IsoMountFailure::kNotAnImage, "no ISO 9660 volume descriptor at byte 0x8000");
   }
   g_root_extent = le32(pvd + 158);
   g_root_size = le32(pvd + 166);
@@ -430,7 +432,7 @@ int mount_folder(const char* path) {
   std::string text, why;
   if (host_fs_exists(manifest) && !read_text(manifest, &text, &why)) {
     std::fprintf(stderr, "[disc] cannot read %s: %s\n", manifest.c_str(), why.c_str());
-    return mount_failed("disc.manifest: " + why);
+    return mount_failed(IsoMountFailure::kFolder, "disc.manifest: " + why);
   }
   if (!host_fs_exists(manifest)) {
     std::fprintf(stderr,
@@ -440,7 +442,7 @@ int mount_folder(const char* path) {
                  "Extract the disc image into the folder with:\n"
                  "python tools/isoextract.py <game.iso> %s\n",
                  path, path);
-    return mount_failed("the folder has no disc.manifest");
+    return mount_failed(IsoMountFailure::kFolder, "the folder has no disc.manifest");
   }
   size_t pos = 0;
   std::string line;
@@ -465,7 +467,7 @@ int mount_folder(const char* path) {
   if (g_file_count == 0) {
     std::fprintf(stderr, "[disc] %s is empty\n", manifest.c_str());
     unmount();
-    return mount_failed("disc.manifest lists no files");
+    return mount_failed(IsoMountFailure::kFolder, "disc.manifest lists no files");
   }
 
   std::stable_sort(g_files.begin(), g_files.end(), cmp_lba);
@@ -573,13 +575,15 @@ bool cmp_cdi(const CdiRegionEntry& a, const CdiRegionEntry& b) { return a.offset
 int iso_mount(const char* path) {
   unmount();
   s_mount_error.clear();
-  if (!path) return mount_failed("no path");
+  s_mount_failure = IsoMountFailure::kNone;
+  if (!path) return mount_failed(IsoMountFailure::kUnreadable, "no path");
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return mount_folder(path);
   return mount_image(path);
 }
 
 const char* iso_mount_error() { return s_mount_error.c_str(); }
+IsoMountFailure iso_mount_failure() { return s_mount_failure; }
 
 int iso_mounted() { return g_iso != nullptr || g_file_count > 0; }
 int iso_is_directory() { return g_file_count > 0; }

@@ -29,6 +29,14 @@ int iso_mount(const char* path);
 // device, which is never opened for reading), or what is wrong with the image or folder.
 // Empty after a successful mount.
 const char* iso_mount_error();
+// The kind of the last failed mount, so that a message gives the advice that fits it.
+enum class IsoMountFailure {
+  kNone,        // the last mount succeeded, or none failed yet
+  kUnreadable,  // the path cannot be opened or read, or is neither a regular file nor a folder
+  kNotAnImage,  // a file that opened but holds no ISO 9660 image (too short, no volume descriptor)
+  kFolder,      // a folder that is no usable disc folder (the mount printed what it lacks)
+};
+IsoMountFailure iso_mount_failure();
 // Non-zero while an image file or a folder with at least one manifest entry is mounted.
 int iso_mounted();
 // Non-zero in folder mode.

@@ -40,24 +40,40 @@ using ::testing::Not;
 
 const std::string k_usage =
     "Velmora recompilation\n"
-    "  Play.sh                  Launch the ISO beside Play\n"
-    "  kestrin-sdl3 --iso [ISO]  Launch an ISO (auto-detect if omitted)\n"
-    "  kestrin-sdl3 --check-iso [ISO]  Verify ISO without opening the game\n"
-    "  kestrin-sdl3 image.bin ISO     Legacy developer launch\n"
+    "  Play.sh [DISC]                    Launch DISC, else the one ISO beside Play.sh\n"
+    "  kestrin-sdl3 --iso [DISC]         Launch a disc image or disc folder (auto-detect if omitted)\n"
+    "  kestrin-sdl3 DISC                 The same, for a DISC ending in .iso or a disc folder\n"
+    "  kestrin-sdl3 --check-iso [DISC]   Verify a disc without opening the game; print its id and digest\n"
+    "  kestrin-sdl3 --selftest           Test the software rasteriser\n"
+    "  kestrin-sdl3 --version, -v        Print the version and the game executable this build accepts\n"
+    "  kestrin-sdl3 --help, -h           Print this help\n"
+    "  kestrin-sdl3 --image FILE [DISC]  Developer launch of a memory image from tools/prxload/prxload.py\n"
+    "                                    (also kestrin-sdl3 FILE [DISC])\n"
     "F4: settings. Supports the original US release, QZTA58213.\n";
-const std::string k_no_iso = "No game ISO found.\nDrop your US Velmora ISO (QZTA58213) beside Play.sh, then open Play.\n";
-const std::string k_two_isos =
-    "More than one ISO found.\nKeep one ISO beside Play.sh, or drag the chosen ISO onto Play.sh.\n";
+// What the search says when it finds no image, or several, in `folder`; `name_it` is the next
+// step the mode offers.
+std::string no_iso(const std::string& folder, const std::string& name_it, const std::string& beside = "") {
+  return "No game ISO found in " + folder + ".\nPut your US Velmora ISO (QZTA58213) there" + beside + ", or " +
+         name_it + ".\n";
+}
+std::string two_isos(const std::string& folder, const std::string& names, const std::string& name_it) {
+  return "More than one ISO found in " + folder + ":\n" + names + "Keep one ISO there, or " + name_it + ".\n";
+}
+const std::string k_name_iso = "name it: kestrin-sdl3 --iso PATH";
+const std::string k_name_check = "name it: kestrin-sdl3 --check-iso PATH";
+const std::string k_name_play = "start Play.sh with its path (Play.sh PATH)";
 const std::string k_verified = "[boot] verified QZTA58213; prepared 3785392 bytes directly from ISO\n";
-std::string cannot_read(const std::string& path, const std::string& reason) {
-  return "Cannot read ISO: " + path + "\nUse a complete, uncompressed .iso file. CSO/PBP files are not supported.\n" +
-         "Reason: " + reason + "\n";
+const std::string k_not_an_image = "Use a complete, uncompressed .iso file. CSO/PBP files are not supported.\n";
+std::string cannot_read(const std::string& path, const std::string& reason, const std::string& advice = "") {
+  return "Cannot read ISO: " + path + "\nReason: " + reason + "\n" + advice;
 }
 const std::string k_modified =
     "Unsupported or modified game executable. This build supports the original US release (QZTA58213).\n";
 const std::string k_no_digest =
     "This build accepts no disc: it was made without the digest of the supported game executable\n"
     "(KESTRIN_BOOT_SHA256 is all zeros). README, \"The game executable's digest\", says how to give it.\n";
+// The test build's digest for a build given none.
+const char* const k_zero_digest = "0000000000000000000000000000000000000000000000000000000000000000";
 
 struct Outcome {
   int exit_code = -1;  // -1 when ended by a signal
@@ -194,9 +210,9 @@ struct TestDisc {
     }
   }
 
-  void write(const std::string& path, const std::vector<u8>& exe) const {
+  void write(const std::string& path, const std::vector<u8>& exe, const std::string& id = "QZTA58213") const {
     ASSERT_TRUE(fixture_write_iso(path, {{"PSP_GAME/SYSDIR/BOOT.BIN;1", exe},
-                                         {"PSP_GAME/PARAM.SFO", fixture_param_sfo("QZTA58213")},
+                                         {"PSP_GAME/PARAM.SFO", fixture_param_sfo(id)},
                                          {"PSP_GAME/USRDIR/REGFILE.CDI;1", {'C', 'D', 'I'}, u64(kBootArchiveSize),
                                           u32(kBootArchiveOffset / 2048)}}));
   }
@@ -215,35 +231,105 @@ class Startup : public ::testing::Test {
   }
 };
 
-TEST_F(Startup, HelpAndLookAlikes) {
+TEST_F(Startup, HelpAndVersion) {
   for (const char* arg : {"--help", "-h"}) {
     const Outcome r = run_program(KESTRIN_PROGRAM, {arg, "ignored.iso"}, dir.path());
     EXPECT_EQ(r.exit_code, 0) << arg << describe(r);
-    EXPECT_EQ(r.out, k_usage) << arg;
+    EXPECT_EQ(r.out.substr(0, k_usage.size()), k_usage) << arg;
+    // Where the player's files are, and where to read on.
+    EXPECT_THAT(r.out, HasSubstr("keep your settings and saves in " + (dir / "data/kestrin") + "\n")) << arg;
+    EXPECT_THAT(r.out, HasSubstr("Every environment switch: " KESTRIN_SOURCE_DIR "/docs/switches.md\n")) << arg;
+    EXPECT_THAT(r.out, HasSubstr(KESTRIN_SOURCE_DIR "/README.md, \"The game executable's digest\".\n")) << arg;
     EXPECT_EQ(r.err, "") << arg;
   }
-  // Only the exact options count: anything else is a developer image path.
-  for (const char* arg : {"-hx", "--helpme"}) {
+  std::string accepted = "none";
+  if (!boot_digest_missing()) {
+    accepted.clear();
+    for (size_t i = 0; i < kSha256Size; ++i) accepted += "0123456789abcdef"[boot_expected_digest()[i] >> 4],
+                                              accepted += "0123456789abcdef"[boot_expected_digest()[i] & 15];
+  }
+  for (const char* arg : {"--version", "-v"}) {
     const Outcome r = run_program(KESTRIN_PROGRAM, {arg}, dir.path());
-    EXPECT_EQ(r.exit_code, 1) << arg << describe(r);
-    EXPECT_THAT(r.err, HasSubstr(std::string("[kestrin] cannot open image ") + arg + "\n")) << arg;
-    EXPECT_THAT(r.out, Not(HasSubstr("Velmora recompilation"))) << arg;
+    EXPECT_EQ(r.exit_code, 0) << arg << describe(r);
+    EXPECT_THAT(r.out, ::testing::StartsWith("kestrin-sdl3 " KESTRIN_VERSION ", built ")) << arg;
+    EXPECT_THAT(r.out, HasSubstr("\naccepted game executable (PSP_GAME/SYSDIR/BOOT.BIN) SHA-256: " + accepted + "\n"));
   }
 }
 
-// The image search: regular files whose names end in .iso in any case, exactly one of them.
+// What the program cannot read on its command line it says, with the usage, and ends with
+// status 2 before touching any file.
+TEST_F(Startup, CommandLineErrors) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"-hx"}, "unknown option -hx"},
+      {{"--helpme", "game.iso"}, "unknown option --helpme"},
+      {{"--version2"}, "unknown option --version2"},
+      {{"-"}, "unknown option -"},
+      {{"--iso", "a.iso", "b.iso"}, "unexpected argument b.iso"},
+      {{"--check-iso", "a.iso", "--verbose"}, "unexpected argument --verbose"},
+      {{"--version", "x"}, "unexpected argument x"},
+      {{"--selftest", "x"}, "unexpected argument x"},
+      {{"game.iso", "image.bin"}, "unexpected argument image.bin"},
+      {{"--image"}, "--image needs the image file"},
+      {{"--image", "image.bin", "game.iso", "more"}, "unexpected argument more"},
+      {{"image.bin", "game.iso", "more"}, "unexpected argument more"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run_program(KESTRIN_PROGRAM, c.args, dir.path());
+    EXPECT_EQ(r.exit_code, 2) << c.error << describe(r);
+    EXPECT_EQ(r.err.substr(0, c.error.size() + 2 + k_usage.size()), c.error + "\n\n" + k_usage) << c.error;
+    EXPECT_EQ(r.out, "") << c.error;
+  }
+}
+
+// A disc is given as players give it: a name ending in .iso (any case) or a disc folder is
+// played as with --iso; anything else stays the developer launch's image.
+TEST_F(Startup, DiscGivenWithoutIso) {
+  disc.write(dir / "Game.ISO");
+  Outcome r = run_test_build({"Game.ISO"});
+  EXPECT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr(k_verified));
+  EXPECT_THAT(r.out, HasSubstr("[kestrin] mounted UMD: Game.ISO\n"));
+  EXPECT_THAT(r.out, HasSubstr("KESTRIN_FONTDIR=font "));  // play mode's defaults
+
+  // A typo'd disc is a disc that is not there, never a developer image.
+  r = run_test_build({"Gmae.iso"});
+  EXPECT_EQ(r.exit_code, 2) << describe(r);
+  EXPECT_EQ(r.err, cannot_read(dir / "Gmae.iso", "No such file or directory"));
+
+  // A folder is a disc folder; without its manifest the program says how to make one.
+  std::filesystem::create_directory(dir / "extracted");
+  r = run_test_build({"extracted"});
+  EXPECT_EQ(r.exit_code, 2) << describe(r);
+  EXPECT_THAT(r.err, HasSubstr("Extract the disc image into the folder with:\n"));
+  EXPECT_THAT(r.err, HasSubstr(cannot_read(dir / "extracted", "the folder has no disc.manifest")));
+  EXPECT_THAT(r.err, Not(HasSubstr("CSO")));
+
+  r = run_test_build({"image.bin"});
+  EXPECT_EQ(r.exit_code, 1) << describe(r);
+  EXPECT_THAT(r.err, HasSubstr("[kestrin] cannot open image image.bin\n"));
+  EXPECT_THAT(r.err, HasSubstr("(a disc image or disc folder is played with --iso PATH)\n"));
+}
+
+// The image search: regular files whose names end in .iso in any case, exactly one of them,
+// in a folder the message names.
 TEST_F(Startup, FindsExactlyOneIsoInTheWorkingDirectory) {
   struct Case {
     const char* what;
     std::vector<std::string> files, dirs;
-    std::string err;
+    std::string (*err)(const std::string& cwd, const std::string& name_it);
   } cases[] = {
-      {"nothing", {"game.bin", "iso"}, {}, k_no_iso},
-      {"only a directory named x.iso", {}, {"x.iso"}, k_no_iso},
-      {"two images", {"a.iso", "B.ISO"}, {}, k_two_isos},
+      {"nothing", {"game.bin", "iso"}, {}, [](const std::string& cwd, const std::string& n) { return no_iso(cwd, n); }},
+      {"only a directory named x.iso", {}, {"x.iso"},
+       [](const std::string& cwd, const std::string& n) { return no_iso(cwd, n); }},
+      {"two images", {"a.iso", "B.ISO"}, {},
+       [](const std::string& cwd, const std::string& n) { return two_isos(cwd, "  B.ISO\n  a.iso\n", n); }},
       // The one regular file is taken, whatever the case of its extension: this one is no disc.
-      {"one image beside a directory", {"Game.Iso"}, {"x.iso"},
-       cannot_read("Game.Iso", "4096 bytes, too short for a disc image")},
+      {"one image beside a directory", {"Game.Iso"}, {"x.iso"}, [](const std::string& cwd, const std::string&) {
+         return cannot_read(cwd + "/Game.Iso", "4096 bytes, too short for a disc image", k_not_an_image);
+       }},
   };
   for (const Case& c : cases) {
     TempDir cwd;
@@ -252,7 +338,8 @@ TEST_F(Startup, FindsExactlyOneIsoInTheWorkingDirectory) {
     for (const char* mode : {"--iso", "--check-iso"}) {
       const Outcome r = run_program(KESTRIN_PROGRAM, {mode}, cwd.path());
       EXPECT_EQ(r.exit_code, 2) << c.what << " " << mode << describe(r);
-      EXPECT_EQ(r.err, c.err) << c.what << " " << mode;
+      EXPECT_EQ(r.err, c.err(cwd.path(), mode == std::string("--iso") ? k_name_iso : k_name_check))
+          << c.what << " " << mode;
       EXPECT_EQ(r.out, "") << c.what << " " << mode;
     }
   }
@@ -265,14 +352,17 @@ TEST_F(Startup, OpeningErrorsNameTheReason) {
   mkfifo((dir / "fifo.iso").c_str(), 0600);
   fixture_write_file(dir / "locked.iso", std::string(0x9000, 'x'));
   chmod((dir / "locked.iso").c_str(), 0);
+  fixture_write_file(dir / "game.cso", std::string(0x9000, 'x'));
   struct Case {
     const char* mode;
     std::string path, reason;
+    std::string advice = "";  // only a file that is no image gets the advice on image files
   } cases[] = {
       {"--iso", dir / "absent.iso", "No such file or directory"},
       {"--iso", dir / "file/inner.iso", "Not a directory"},
       {"--check-iso", dir / "fifo.iso", "not a regular file"},
       {"--check-iso", dir / "locked.iso", "Permission denied"},
+      {"--iso", dir / "game.cso", "no ISO 9660 volume descriptor at byte 0x8000", k_not_an_image},
   };
   for (const Case& c : cases) {
     // The administrator reads every file: the permission case then runs as another user, from
@@ -281,8 +371,11 @@ TEST_F(Startup, OpeningErrorsNameTheReason) {
     const Outcome r = finish(start_program(KESTRIN_PROGRAM, {c.mode, c.path}, as_nobody ? "/" : dir.path(), {},
                                            as_nobody ? kNobody : uid_t(-1)));
     EXPECT_EQ(r.exit_code, 2) << c.path << describe(r);
-    EXPECT_EQ(r.err, cannot_read(c.path, c.reason));
+    EXPECT_EQ(r.err, cannot_read(c.path, c.reason, c.advice));
   }
+  // A relative path is named in full.
+  const Outcome r = run_program(KESTRIN_PROGRAM, {"--iso", "absent.iso"}, dir.path());
+  EXPECT_EQ(r.err, cannot_read(dir / "absent.iso", "No such file or directory"));
 }
 
 // With no argument the program looks beside itself, wherever it is started from.
@@ -296,21 +389,23 @@ TEST_F(Startup, NoArgumentSearchesTheProgramsFolder) {
 
   Outcome r = run_program(program, {}, elsewhere.path());
   EXPECT_EQ(r.exit_code, 2) << describe(r);
-  EXPECT_EQ(r.err, k_no_iso);
+  EXPECT_EQ(r.err, no_iso(dir.path(), k_name_play, ", beside Play.sh"));
 
   fixture_write_file(dir / "one.iso", std::string(4096, 'x'));
   fixture_write_file(dir / "two.ISO", std::string(4096, 'x'));
   r = run_program(program, {}, elsewhere.path());
   EXPECT_EQ(r.exit_code, 2) << describe(r);
-  EXPECT_EQ(r.err, k_two_isos);
+  EXPECT_EQ(r.err, two_isos(dir.path(), "  one.iso\n  two.ISO\n", k_name_play));
 }
 
-// The check verifies the disc and stops: no settings line, no guest RAM, no window.
+// The check names the disc's id and its executable's digest, verifies the disc and stops: no
+// settings line, no guest RAM, no window.
 TEST_F(Startup, CheckModeVerifiesTheDiscOnly) {
   disc.write(dir / "game.iso");
   Outcome r = run_test_build({"--check-iso"});
   EXPECT_EQ(r.exit_code, 0) << describe(r);
-  EXPECT_EQ(r.out, k_verified);
+  EXPECT_EQ(r.out, "[check] " + (dir / "game.iso") + " is QZTA58213, the supported release\n" +
+                       "[check] PSP_GAME/SYSDIR/BOOT.BIN: 3489696 bytes, SHA-256 " + disc.digest_hex + "\n" + k_verified);
   EXPECT_EQ(r.err, "");
 
   std::vector<u8> changed = disc.boot;
@@ -318,8 +413,56 @@ TEST_F(Startup, CheckModeVerifiesTheDiscOnly) {
   disc.write(dir / "changed.iso", changed);
   r = run_test_build({"--check-iso", dir / "changed.iso"});
   EXPECT_EQ(r.exit_code, 2) << describe(r);
-  EXPECT_EQ(r.out, "");
+  EXPECT_THAT(r.out, HasSubstr("[check] PSP_GAME/SYSDIR/BOOT.BIN: 3489696 bytes, SHA-256 "));
+  EXPECT_THAT(r.out, Not(HasSubstr(disc.digest_hex)));
   EXPECT_EQ(r.err, k_modified);
+
+  disc.write(dir / "other.iso", disc.boot, "QZTB61937");
+  r = run_test_build({"--check-iso", "other.iso"});
+  EXPECT_EQ(r.exit_code, 2) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr("[check] " + (dir / "other.iso") + " is QZTB61937, not the supported release (QZTA58213)\n"));
+  EXPECT_EQ(r.err, "Unsupported game ISO: its disc id is QZTB61937. This build needs the US release of Velmora "
+                   "(QZTA58213).\n");
+}
+
+// README's section on the digest, followed on the test disc with a build given none: the check
+// prints the command that gives the build the disc's digest, and a build with that digest
+// boots the disc. (tests/scripts/run_sh_start_test.sh shows that the command's setting reaches
+// the build and stays in it.)
+TEST_F(Startup, DigestSectionPinsThePlayersDisc) {
+  const std::string path = dir / "my disc's copy.iso";
+  disc.write(path);
+  std::map<std::string, const char*> digestless{{"KESTRIN_TEST_BOOT_SHA256", k_zero_digest}};
+  Outcome r = run_program(KESTRIN_TEST_PROGRAM, {"--check-iso", path}, dir.path(), digestless);
+  EXPECT_EQ(r.exit_code, 2) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr("SHA-256 " + disc.digest_hex + "\n"));
+  const std::string run_sh = KESTRIN_SOURCE_DIR "/scripts/run.sh";
+  const std::string command = "  KESTRIN_BOOT_SHA256=" + disc.digest_hex + " " + run_sh + " --iso ";
+  ASSERT_EQ(r.err.rfind(k_no_digest + "This disc is the supported release (QZTA58213).", 0), 0u) << describe(r);
+  const size_t at = r.err.find(command);
+  ASSERT_NE(at, std::string::npos) << describe(r);
+  const std::string word = r.err.substr(at + command.size(), r.err.size() - at - command.size() - 1);
+  // The disc's path is one word of the command, as a shell reads it.
+  EXPECT_EQ(run_program("/bin/sh", {"-c", "printf %s " + word}, dir.path()).out, path);
+  // Play mode gives the same advice.
+  r = run_program(KESTRIN_TEST_PROGRAM, {"--iso", path}, dir.path(), digestless);
+  EXPECT_EQ(r.exit_code, 2) << describe(r);
+  EXPECT_THAT(r.err, HasSubstr(command));
+
+  // The build given that digest boots the disc.
+  const std::string pinned = r.err.substr(r.err.find("KESTRIN_BOOT_SHA256=") + 20, 64);
+  ASSERT_EQ(pinned, disc.digest_hex);
+  r = run_program(KESTRIN_TEST_PROGRAM, {"--iso", path}, dir.path(), {{"KESTRIN_TEST_BOOT_SHA256", pinned.c_str()}});
+  EXPECT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr(k_verified));
+  EXPECT_THAT(r.out, HasSubstr("[kestrin] entering module at 08804128\n"));
+
+  // Another release gets no such advice, with a digest or without one.
+  disc.write(dir / "other.iso", disc.boot, "QZTB61937");
+  r = run_program(KESTRIN_TEST_PROGRAM, {"--check-iso", "other.iso"}, dir.path(), digestless);
+  EXPECT_EQ(r.exit_code, 2) << describe(r);
+  EXPECT_THAT(r.err, HasSubstr("its disc id is QZTB61937"));
+  EXPECT_THAT(r.err, Not(HasSubstr("KESTRIN_BOOT_SHA256=")));
 }
 
 // Play mode boots the disc's executable, starts the services, calls the entry once with the
@@ -454,9 +597,38 @@ TEST_F(Startup, LauncherStartsPlayModeBesideTheProgram) {
   disc.write(dir / "dropped.iso");
   const Outcome r = run_program("/bin/sh", {KESTRIN_LAUNCHER, "dropped.iso"}, dir.path());
   EXPECT_EQ(r.exit_code, 2) << describe(r);
-  EXPECT_EQ(r.err, boot_digest_missing() ? k_no_digest : k_modified);
+  EXPECT_EQ(r.err.substr(0, k_no_digest.size()), boot_digest_missing() ? k_no_digest : k_modified);
   EXPECT_THAT(r.out, HasSubstr("[kestrin] build "));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "data/kestrin"));
+}
+
+// The launcher's own options: its usage, the program's version, and nothing taken for a disc.
+TEST_F(Startup, LauncherHelpAndOptions) {
+  const std::string usage = "usage: Play.sh [DISC]\n";
+  Outcome r = run_program("/bin/sh", {KESTRIN_LAUNCHER, "--help"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_THAT(r.out, ::testing::StartsWith(usage));
+  EXPECT_THAT(r.out, HasSubstr("Your settings, key bindings and saves live in " + (dir / "data/kestrin") + "\n"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "data/kestrin"));  // nothing is started
+
+  r = run_program("/bin/sh", {KESTRIN_LAUNCHER, "--version"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_THAT(r.out, ::testing::StartsWith("kestrin-sdl3 " KESTRIN_VERSION));
+
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{KESTRIN_LAUNCHER, "--bogus"}, "unknown option --bogus\n"},
+      {{KESTRIN_LAUNCHER, "a.iso", "b.iso"}, "Play.sh takes one disc; it was given 2\n"},
+  };
+  for (const auto& c : cases) {
+    r = run_program("/bin/sh", c.args, dir.path());
+    EXPECT_EQ(r.exit_code, 2) << c.error << describe(r);
+    EXPECT_THAT(r.err, ::testing::StartsWith(c.error + "\n" + usage));
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "data/kestrin"));
 }
 
 // A window that cannot be opened ends play mode with a message and status 1 before the game
@@ -476,6 +648,7 @@ TEST_F(Startup, NoWindowEndsTheRun) {
     EXPECT_EQ(r.exit_code, 1) << describe(r);
     EXPECT_THAT(r.err, HasSubstr("[present] "));
     EXPECT_THAT(r.err, HasSubstr("[kestrin] cannot open the game window (the [present] line above says why).\n"));
+    EXPECT_THAT(r.err, HasSubstr("set SDL_VIDEODRIVER=dummy.\n"));
     EXPECT_THAT(r.out, Not(HasSubstr("entering module")));
   }
 }
@@ -554,7 +727,7 @@ TEST_F(Startup, SaveThroughTheLauncherSurvivesDeletingTheBuild) {
   Outcome r = run_program("/bin/sh", {build + "/Play.sh"}, dir.path(), env);
   ASSERT_EQ(r.exit_code, 0) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("[entry] save found: (none)\n"));
-  EXPECT_THAT(r.out, HasSubstr(", settings kestrin.toml: "));
+  EXPECT_THAT(r.out, HasSubstr(", settings " + data + "/kestrin/kestrin.toml: "));
   EXPECT_THAT(r.out, HasSubstr("[kestrin] mounted UMD: " + build + "/game.iso\n"));
   EXPECT_TRUE(std::filesystem::exists(data + "/kestrin/memstick/PSP/SAVEDATA/KESTRINTEST/DATA.BIN"));
 

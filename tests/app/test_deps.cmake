@@ -2,7 +2,7 @@
 # its launcher, and a test build of the same main whose game entry is a test function and
 # whose accepted executable is the synthetic one of the test discs.
 add_executable(kestrin-sdl3-test ${PROJECT_SOURCE_DIR}/app/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/startup_entry.cpp)
-target_link_libraries(kestrin-sdl3-test PRIVATE kestrin_wiring kestrin_game)
+target_link_libraries(kestrin-sdl3-test PRIVATE kestrin_app kestrin_game)
 add_dependencies(${test_target} kestrin-sdl3 kestrin-sdl3-test kestrin_launcher)
 target_link_libraries(${test_target} PRIVATE kestrin_fixtures)
 target_compile_definitions(${test_target} PRIVATE
