@@ -324,9 +324,15 @@ void window_contents() {
   ImGui::SetNextItemWidth(150);
   ImGui::InputText("mod", s.mod_name, sizeof s.mod_name);
   ImGui::SameLine();
-  if (ImGui::Button("Save this table as a mod") &&
-      table_save_mod(ram, t, s.mod_name, s.saved_to, static_cast<int>(sizeof s.saved_to)) != 0)
-    std::snprintf(s.saved_to, sizeof s.saved_to, "save failed");
+  if (ImGui::Button("Save this table as a mod")) {
+    // The path written, or why nothing was.
+    char result[sizeof s.saved_to - 16];
+    if (table_save_mod(ram, t, s.mod_name, result, static_cast<int>(sizeof result)) == 0) {
+      std::snprintf(s.saved_to, sizeof s.saved_to, "%s", result);
+    } else {
+      std::snprintf(s.saved_to, sizeof s.saved_to, "save failed%s%s", result[0] ? ": " : "", result);
+    }
+  }
   ImGui::TextDisabled("%s", s.saved_to[0] ? s.saved_to : "writes the whole table as a drop-in replacement");
 }
 

@@ -22,7 +22,7 @@ struct PlaneUiState {
   bool follow_live = true;  // keep the aircraft table on the row of the aircraft in the air
   f32 speed = 0.05f;        // drag speed factor of float fields
   char mod_name[64] = "mytweaks";
-  char saved_to[512] = "";  // path of the last save, or "save failed"
+  char saved_to[512] = "";  // path of the last save, or "save failed: " and why
   char filter[64] = "";     // filter of the text-list view
 };
 PlaneUiState& plane_ui_state();

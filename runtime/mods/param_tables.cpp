@@ -266,6 +266,43 @@ void table_revert_row(u8* ram, const VlmTable* t, s32 row) {
   if (is_live_row(t, row)) guest_write(ram, plane_live(), copy.data() + at, t->row_size);
 }
 
+namespace {
+
+// Why a table cannot be saved as the mod `mod`, or null: the name becomes a folder of the
+// mods root, which the mod loader must read at the next start.
+const char* mod_name_problem(const char* mod) {
+  if (!mod || !*mod) return "the name is empty";
+  if (mod[0] == '.') return "the mod loader skips folders whose name begins with '.'";
+  for (const char* p = mod; *p; ++p) {
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return "the name holds a control character";
+  }
+  if (!host_path_is_safe_name(mod)) return "the name holds '/', '\\' or \"..\"";
+  return nullptr;
+}
+
+// A folder of the mods folder, made when missing; false when it is anything else, a link
+// above all (the table would be written wherever it leads).
+const char* make_folder(const std::string& dir) {
+  ::mkdir(dir.c_str(), 0777);  // an existing one stays
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0) return "cannot be made";
+  if (S_ISLNK(st.st_mode)) return "is a link; not writing through it";
+  if (!S_ISDIR(st.st_mode)) return "is not a folder";
+  return nullptr;
+}
+
+int refuse(const char* mod, const char* why, char* path_out, int path_size) {
+  std::string shown = mod ? mod : "";
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  std::fprintf(stderr, "[table] cannot save as mod '%s': %s\n", shown.c_str(), why);
+  if (path_out && path_size > 0) std::snprintf(path_out, static_cast<size_t>(path_size), "%s", why);
+  return -2;
+}
+
+}  // namespace
+
 int table_save_mod(u8* ram, const VlmTable* t, const char* mod, char* path_out, int path_size) {
   if (path_out && path_size > 0) path_out[0] = '\0';
   const u32 entry = find_entry(ram, t);
@@ -274,13 +311,18 @@ int table_save_mod(u8* ram, const VlmTable* t, const char* mod, char* path_out, 
   const u32 size_word = load<u32>(ram, entry + 20);
   const u32 n = size_word - 4;
   if (!data || size_word < 5 || n > kMaxSavedBytes) return -1;
-  // The mod name becomes a folder: one that could leave the mods folder is refused.
-  if (!mod || !host_path_is_safe_name(mod)) return -2;
+  if (const char* problem = mod_name_problem(mod)) return refuse(mod, problem, path_out, path_size);
 
   const std::string root = mods_root();
   const std::string mod_dir = root + "/" + mod;
   const std::string assets = mod_dir + "/assets";
-  for (const std::string& dir : {root, mod_dir, assets}) ::mkdir(dir.c_str(), 0777);  // existing ones stay
+  ::mkdir(root.c_str(), 0777);  // the root is the user's choice and may be a link
+  for (const std::string& dir : {mod_dir, assets}) {
+    if (const char* problem = make_folder(dir)) {
+      const std::string why = dir + " " + problem;
+      return refuse(mod, why.c_str(), path_out, path_size);
+    }
+  }
   const std::string path = assets + "/" + t->file;
   if (path_out && path_size > 0) std::snprintf(path_out, static_cast<size_t>(path_size), "%s", path.c_str());
 
@@ -289,6 +331,7 @@ int table_save_mod(u8* ram, const VlmTable* t, const char* mod, char* path_out, 
   std::string err;
   if (!file_replace(path.c_str(), bytes.data(), bytes.size(), &err)) {
     std::fprintf(stderr, "[table] %s\n", err.c_str());
+    if (path_out && path_size > 0) std::snprintf(path_out, static_cast<size_t>(path_size), "%s", err.c_str());
     return -2;
   }
   std::printf("[table] wrote %s (%d bytes)\n", path.c_str(), static_cast<int>(n));

@@ -109,7 +109,10 @@ void table_get_stock_str(const VlmTable* t, s32 row, const TableField* f, char* 
 void table_revert_row(u8* ram, const VlmTable* t, s32 row);
 
 // Writes the whole table, edits included, as mods root/mod/assets/<file>; the path goes into
-// path_out. 0 written, -1 table not loaded or unusable, -2 bad mod name or file not written.
+// path_out. 0 written, -1 table not loaded or unusable, -2 file not written: the mod name is
+// one the loader would not read (empty, beginning with ".", holding a control character,
+// '/', '\\' or "..") or a folder on the way is a link or no folder; the reason then goes
+// into path_out and to standard error.
 int table_save_mod(u8* ram, const VlmTable* t, const char* mod, char* path_out, int path_size);
 
 // The hook body over Aircraft_Load (a1 the flight block, a2 the aircraft's row).

@@ -145,14 +145,14 @@ TEST_F(ParamEditor, TextListFiltersRowsByTheirCurrentText) {
   EXPECT_THAT(text, Not(HasSubstr("} row ")));  // no row slider on a text list
 }
 
-TEST_F(ParamEditor, SaveWithABadModNameShowsSaveFailed) {
+TEST_F(ParamEditor, SaveWithABadModNameShowsWhyItFailed) {
   plant(0, 42);
   std::snprintf(s.mod_name, sizeof s.mod_name, "..");
   EXPECT_THAT(frame(), HasSubstr("writes the whole table as a drop-in replacement"));
   HeadlessImGui::press(HeadlessImGui::id_in(kWindow, {"Save this table as a mod"}));
   frame();
-  EXPECT_STREQ(s.saved_to, "save failed");
-  EXPECT_THAT(frame(), HasSubstr("save failed"));
+  EXPECT_STREQ(s.saved_to, "save failed: the mod loader skips folders whose name begins with '.'");
+  EXPECT_THAT(frame(), HasSubstr("save failed: the mod loader skips"));
 }
 
 }  // namespace

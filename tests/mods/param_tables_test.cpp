@@ -1,6 +1,8 @@
 // The parameter tables on a planted resource registry: finding tables by name and alias,
 // reading and writing every field type, the live copy of the flying aircraft, stock values and
 // revert, and saving a table as a mod that the loader stages at the next start.
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -219,7 +221,7 @@ TEST_F(ParamTables, AFileTooSmallForAStockCopyHasNoStockValues) {
 }
 
 TEST_F(ParamTables, ASavedTableIsAModTheLoaderStagesAtTheNextStart) {
-  TempDir dir;
+  TempDir dir, outside;
   ScopedEnv env("KESTRIN_MODS", dir.path().c_str());
   plant("MMES_FR.PRM", labels, 2);
   table_set_str(m.ram, labels, 0, &labels->fields[0], "Bonjour");
@@ -235,9 +237,29 @@ TEST_F(ParamTables, ASavedTableIsAModTheLoaderStagesAtTheNextStart) {
   EXPECT_EQ(bytes.str().substr(4, 7), "Bonjour");
   EXPECT_EQ(bytes.str()[0], 2);  // the row count leads, as in guest memory
 
-  // Names that would leave the mods folder write nothing.
-  for (const char* bad : {"", ".", "..", "a/b", "a\\b"})
-    EXPECT_EQ(table_save_mod(m.ram, labels, bad, path, sizeof path), -2) << bad;
+  // Names the loader would not read, or that would leave the mods folder, write nothing and
+  // say why; so does a mod folder that is a link.
+  ASSERT_EQ(::symlink(outside.path().c_str(), (dir / "linked").c_str()), 0);
+  const struct {
+    const char* name;
+    const char* why;
+  } refused[] = {
+      {"", "the name is empty"},
+      {".hidden", "the mod loader skips folders whose name begins with '.'"},
+      {"..", "the mod loader skips folders whose name begins with '.'"},
+      {"two\nlines", "the name holds a control character"},
+      {"a/b", "the name holds '/', '\\' or \"..\""},
+      {"a\\b", "the name holds '/', '\\' or \"..\""},
+  };
+  for (const auto& r : refused) {
+    const std::string err = capture_stderr([&] { EXPECT_EQ(table_save_mod(m.ram, labels, r.name, path, sizeof path), -2); });
+    EXPECT_STREQ(path, r.why) << r.name;
+    EXPECT_NE(err.find(r.why), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;  // one line, whatever the name holds
+  }
+  EXPECT_EQ(table_save_mod(m.ram, labels, "linked", path, sizeof path), -2);
+  EXPECT_EQ(std::string(path), dir.path() + "/linked is a link; not writing through it");
+  EXPECT_FALSE(std::ifstream(outside / "assets/MMES_EN.PRM").good());
   EXPECT_FALSE(std::ifstream(dir.path() + "/assets/MMES_EN.PRM").good());
 
   out = capture_stdout([&] { mod_init(m.ram); });
