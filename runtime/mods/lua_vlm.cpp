@@ -2,11 +2,11 @@
 // ("vlm.ctx") a hook function receives. Lua errors unwind with longjmp, so no function here
 // keeps a C++ object with a destructor alive across a call that may raise one.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include <lua.hpp>
 
+#include "runtime/core/guest_memory.h"
 #include "runtime/mods/mod_heap.h"
 #include "runtime/mods/script_host_internal.h"
 
@@ -89,15 +89,23 @@ int l_rstr(lua_State* L) {
   return 1;
 }
 
+// The bytes a bulk copy of n bytes at addr reaches: it stops at the end of guest RAM.
+u32 guest_span(u32 addr, u32 n) {
+  const u32 room = kGuestRamSize - (addr & kGuestAddrMask);
+  return n < room ? n : room;
+}
+
 int l_rbytes(lua_State* L) {
   const u32 a = check_addr(L, 1);
   const lua_Integer n = luaL_checkinteger(L, 2);
   if (n < 0 || n >= kMaxRbytes + 1) return luaL_error(L, "silly length %I", static_cast<LUAI_UACINT>(n));
-  void* buf = std::malloc(n ? static_cast<size_t>(n) : 1);
-  if (!buf) return luaL_error(L, "out of memory");
-  A()->rbytes(a, buf, static_cast<u32>(n));
-  lua_pushlstring(L, static_cast<const char*>(buf), static_cast<size_t>(n));
-  std::free(buf);
+  // The string holds the bytes copied, never more: a copy cut at the end of RAM is shorter.
+  const u32 copied = guest_span(a, static_cast<u32>(n));
+  if (copied > lua_host_memory_free()) return luaL_error(L, "out of memory");
+  luaL_Buffer b;
+  char* dst = luaL_buffinitsize(L, &b, copied);
+  A()->rbytes(a, dst, copied);
+  luaL_pushresultsize(&b, copied);
   return 1;
 }
 
@@ -106,8 +114,9 @@ int l_wbytes(lua_State* L) {
   size_t len = 0;
   const char* s = luaL_checklstring(L, 2, &len);
   if (len > static_cast<size_t>(kU32Max)) return luaL_error(L, "silly length %I", static_cast<LUAI_UACINT>(len));
-  A()->wbytes(a, s, static_cast<u32>(len));
-  lua_pushinteger(L, static_cast<lua_Integer>(len));
+  const u32 written = guest_span(a, static_cast<u32>(len));
+  A()->wbytes(a, s, written);
+  lua_pushinteger(L, static_cast<lua_Integer>(written));
   return 1;
 }
 
@@ -312,7 +321,8 @@ LuaRegistration* take_slot(lua_State* L, int fn, u32 kind) {
     b.ref = luaL_ref(L, LUA_REGISTRYINDEX);
     b.kind = kind;
     b.id = -1;  // taken until the API's id arrives
-    b.script = g_lua_loading ? g_lua_loading->index : -1;
+    b.script = g_lua_loading ? g_lua_loading->index : kLuaNoScript;
+    b.origin = g_lua_running;
     std::snprintf(b.owner, sizeof b.owner, "%s", g_lua_loading ? g_lua_loading->name : "?");
     return &b;
   }
@@ -334,6 +344,7 @@ int hook_common(lua_State* L, s32 when) {
     return luaL_error(L, "cannot hook %s: %s", where, "not a recompiled function");
   }
   slot->id = id;
+  lua_error_log_name(&slot->errors, "hook at %08x (%s)", a, slot->owner);
   lua_pushinteger(L, id);
   return 1;
 }
@@ -364,10 +375,12 @@ int l_on(lua_State* L) {
     return luaL_error(L, "cannot register for '%s'", event);
   }
   slot->id = id;
+  lua_error_log_name(&slot->errors, "%s handler (%s)", event, slot->owner);
   lua_pushinteger(L, id);
   return 1;
 }
 
+// A ready handler is the entry {fn, owner, origin} at the end of the ready list.
 int l_ready(lua_State* L) {
   luaL_checktype(L, 1, LUA_TFUNCTION);
   if (g_lua_ready_ref == LUA_NOREF) {
@@ -375,14 +388,14 @@ int l_ready(lua_State* L) {
     g_lua_ready_ref = luaL_ref(L, LUA_REGISTRYINDEX);
   }
   lua_rawgeti(L, LUA_REGISTRYINDEX, g_lua_ready_ref);
-  lua_createtable(L, 0, 3);
+  lua_createtable(L, 3, 0);
   lua_pushvalue(L, 1);
-  lua_setfield(L, -2, "fn");
-  lua_pushstring(L, g_lua_loading ? g_lua_loading->name : "?");
-  lua_setfield(L, -2, "owner");
-  lua_pushinteger(L, g_lua_loading ? g_lua_loading->index : -1);
-  lua_setfield(L, -2, "script");
-  lua_rawseti(L, -2, luaL_len(L, -2) + 1);
+  lua_rawseti(L, -2, 1);
+  lua_pushinteger(L, g_lua_loading ? g_lua_loading->index : kLuaNoScript);
+  lua_rawseti(L, -2, 2);
+  lua_pushinteger(L, g_lua_running);
+  lua_rawseti(L, -2, 3);
+  lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
   lua_pop(L, 1);
   g_lua_ready_pending = true;
   return 0;
@@ -530,58 +543,104 @@ int ctx_newindex(lua_State* L) {
 
 // ---- the callbacks the API runs -------------------------------------------------------------
 
+// Protected: the hook context for the frame (argument 1), left on the stack.
+int new_ctx(lua_State* L) {
+  auto** ud = static_cast<HookFrame**>(lua_newuserdatauv(L, sizeof(HookFrame*), 0));
+  *ud = static_cast<HookFrame*>(lua_touserdata(L, 1));
+  luaL_setmetatable(L, kCtx);
+  return 1;
+}
+
 void hook_thunk(HookFrame* frame) {
   auto* slot = static_cast<LuaRegistration*>(frame->user);
   lua_State* L = g_lua;
-  if (!slot || !L) return;
+  if (!slot || !L || lua_host_stopping()) return;
   if (!lua_host_enter()) {
     // Another guest thread is inside Lua: the game function runs as if unhooked.
     lua_host_report_busy("a hook");
     return;
   }
-  char owner[sizeof slot->owner];
-  std::memcpy(owner, slot->owner, sizeof owner);
-  auto** ud = static_cast<HookFrame**>(lua_newuserdatauv(L, sizeof(HookFrame*), 0));
-  *ud = frame;
-  luaL_setmetatable(L, kCtx);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, slot->ref);
-  lua_pushvalue(L, -2);
-  if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
-    char msg[512];
-    std::printf("[lua] hook at %08x (%s) failed: %s\n", frame->addr, owner, lua_host_error(L, msg, sizeof msg));
-  } else {
-    if (lua_isboolean(L, -1) && !lua_toboolean(L, -1)) frame->skip = 1;
-    lua_pop(L, 1);
+  if (!lua_checkstack(L, 4)) {
+    lua_host_leave();
+    return;
   }
-  *ud = nullptr;
-  lua_pop(L, 1);
+  const s32 id = slot->id;
+  const int origin = slot->origin;
+  LuaErrorLog gone;  // the failure log when the hook removed itself
+  std::memcpy(gone.what, slot->errors.what, sizeof gone.what);
+  // The context is made first and stays on the stack below the call, so that it is still
+  // there to be made stale however the call ends.
+  lua_pushcfunction(L, new_ctx);
+  lua_pushlightuserdata(L, frame);
+  int status = lua_host_pcall(L, 1, 1, origin);
+  if (status == LUA_OK) {
+    auto** ud = static_cast<HookFrame**>(lua_touserdata(L, -1));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot->ref);
+    lua_pushvalue(L, -2);
+    status = lua_host_pcall(L, 1, 1, origin);
+    if (status == LUA_OK) {
+      if (lua_isboolean(L, -1) && !lua_toboolean(L, -1)) frame->skip = 1;
+      lua_pop(L, 1);
+    }
+    *ud = nullptr;
+    // The context goes; an error message above it stays on top.
+    lua_remove(L, status == LUA_OK || status == kLuaStopped ? -1 : -2);
+  }
+  if (status != LUA_OK && status != kLuaStopped) {
+    if (slot->id != id) {
+      gone.any = false;
+      lua_host_failed(&gone, L);
+    } else {
+      lua_host_failed(&slot->errors, L);
+    }
+  }
   lua_host_leave();
+}
+
+// Protected: calls the subscription's function (slot, argument 1) with the event's values
+// (argument 2).
+int event_call(lua_State* L) {
+  auto* slot = static_cast<LuaRegistration*>(lua_touserdata(L, 1));
+  auto* event = static_cast<VlmEvent*>(lua_touserdata(L, 2));
+  lua_settop(L, 0);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, slot->ref);
+  if (event->name && std::strcmp(event->name, "register") == 0) {
+    lua_pushstring(L, event->text ? event->text : "");
+    lua_pushinteger(L, static_cast<s32>(event->value1));
+    push_u32(L, event->value2);
+  } else {
+    push_u32(L, event->value1);
+  }
+  lua_call(L, lua_gettop(L) - 1, 0);
+  return 0;
 }
 
 void event_thunk(VlmEvent* event) {
   auto* slot = static_cast<LuaRegistration*>(event->user);
   lua_State* L = g_lua;
-  if (!slot || !L) return;
+  if (!slot || !L || lua_host_stopping()) return;
   if (!lua_host_enter()) {
     lua_host_report_busy("an event handler");
     return;
   }
-  char owner[sizeof slot->owner];
-  std::memcpy(owner, slot->owner, sizeof owner);
-  const char* name = event->name ? event->name : "";
-  lua_rawgeti(L, LUA_REGISTRYINDEX, slot->ref);
-  int nargs = 1;
-  if (std::strcmp(name, "register") == 0) {
-    lua_pushstring(L, event->text ? event->text : "");
-    lua_pushinteger(L, static_cast<s32>(event->value1));
-    push_u32(L, event->value2);
-    nargs = 3;
-  } else {
-    push_u32(L, event->value1);
+  if (!lua_checkstack(L, 3)) {
+    lua_host_leave();
+    return;
   }
-  if (lua_pcall(L, nargs, 0, 0) != LUA_OK) {
-    char msg[512];
-    std::printf("[lua] %s handler (%s) failed: %s\n", name, owner, lua_host_error(L, msg, sizeof msg));
+  const s32 id = slot->id;
+  LuaErrorLog gone;
+  std::memcpy(gone.what, slot->errors.what, sizeof gone.what);
+  lua_pushcfunction(L, event_call);
+  lua_pushlightuserdata(L, slot);
+  lua_pushlightuserdata(L, event);
+  const int status = lua_host_pcall(L, 2, 0, slot->origin);
+  if (status != LUA_OK && status != kLuaStopped) {
+    if (slot->id != id) {
+      gone.any = false;
+      lua_host_failed(&gone, L);
+    } else {
+      lua_host_failed(&slot->errors, L);
+    }
   }
   lua_host_leave();
 }
@@ -613,6 +672,9 @@ void lua_vlm_open(lua_State* L) {
   lua_setfield(L, -2, "__newindex");
   lua_pushliteral(L, "vlm ctx");
   lua_setfield(L, -2, "__name");
+  // Shared by every script's contexts: hidden from getmetatable, so no script changes it.
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
   lua_pop(L, 1);
 
   luaL_newlib(L, k_vlm);
@@ -624,5 +686,4 @@ void lua_vlm_open(lua_State* L) {
   lua_setfield(L, -2, "api_version");
   lua_newtable(L);
   lua_setfield(L, -2, "shared");
-  lua_setglobal(L, "vlm");
 }

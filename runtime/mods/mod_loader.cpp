@@ -1,17 +1,21 @@
 #include "runtime/mods/mod_loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/hle.h"
-#include "runtime/core/host_path.h"
 #include "runtime/mods/mod_api.h"
 #include "runtime/mods/mod_files.h"
 #include "runtime/mods/mod_heap.h"
-#include "runtime/platform/host_fs.h"
 #include "runtime/platform/switches.h"
 
 namespace {
@@ -109,16 +113,19 @@ void read_entry_name(u8* ram, u32 entry, char (&out)[16]) {
 u32 entry_addr(u32 n) { return kRegistryEntries + kEntrySize * n; }
 
 // Reads one file into a zeroed mod-heap block of its size plus 64 bytes; 0 when it cannot.
-u32 stage_file(u8* ram, const std::string& path, const std::string& file, u32* size_out) {
-  HostFile* f = host_fs_open_read(path);
-  if (!f) {
+u32 stage_file(u8* ram, const std::string& rel, const std::string& file, u32* size_out) {
+  const std::string path = mods_path(rel);
+  const int fd = mods_open(rel, O_RDONLY);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
     std::fprintf(stderr, "[mod] cannot open %s\n", path.c_str());
+    if (fd >= 0) ::close(fd);
     return 0;
   }
-  const u64 size = host_fs_file_size(f);
+  const u64 size = static_cast<u64>(st.st_size);
   if (size == 0) {
     std::fprintf(stderr, "[mod] %s is empty\n", path.c_str());
-    host_fs_close(f);
+    ::close(fd);
     return 0;
   }
   // A file larger than the whole heap cannot fit; checked in 64 bits so that size + 64 never
@@ -126,12 +133,19 @@ u32 stage_file(u8* ram, const std::string& path, const std::string& file, u32* s
   const u32 addr = size + 64 <= kGhpRegionSize ? ghp_calloc(ram, static_cast<u32>(size + 64)) : 0;
   if (!addr) {
     std::fprintf(stderr, "[mod] skipping %s\n", file.c_str());
-    host_fs_close(f);
+    ::close(fd);
     return 0;
   }
-  const long long got = host_fs_read(f, guest_ptr(ram, addr), static_cast<size_t>(size));
-  host_fs_close(f);
-  if (got != static_cast<long long>(size)) {
+  u8* dst = guest_ptr(ram, addr);
+  u64 got = 0;
+  while (got < size) {
+    const ssize_t r = ::read(fd, dst + got, static_cast<size_t>(size - got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<u64>(r);
+  }
+  ::close(fd);
+  if (got != size) {
     std::fprintf(stderr, "[mod] short read on %s\n", path.c_str());
     return 0;
   }
@@ -139,7 +153,14 @@ u32 stage_file(u8* ram, const std::string& path, const std::string& file, u32* s
   return addr;
 }
 
-void stage_replacement(u8* ram, const std::string& path, const std::string& file, const std::string& mod) {
+// A name below the mods folder that is never opened: a link (it could lead anywhere) or a
+// special file (reading a FIFO blocks).
+void report_skipped(const std::string& rel, ModEntryKind kind) {
+  std::fprintf(stderr, "[mod] skipping %s: %s\n", mods_path(rel).c_str(),
+               kind == ModEntryKind::kLink ? "a link, not followed" : "not a regular file");
+}
+
+void stage_replacement(u8* ram, const std::string& rel, const std::string& file, const std::string& mod) {
   const char* name = file.c_str();
   if (s_count >= kMaxReplacements) {
     std::fprintf(stderr, "[mod] too many replacements, skipping %s\n", name);
@@ -162,7 +183,7 @@ void stage_replacement(u8* ram, const std::string& path, const std::string& file
     return;
   }
   u32 size = 0;
-  const u32 addr = stage_file(ram, path, file, &size);
+  const u32 addr = stage_file(ram, rel, file, &size);
   if (!addr) return;
   ModReplacement& r = s_assets[s_count++];
   r = ModReplacement{};
@@ -174,7 +195,7 @@ void stage_replacement(u8* ram, const std::string& path, const std::string& file
   std::printf("[mod] replace %-12s %8u bytes -> guest %08x  (%s)\n", name, size, addr, r.mod);
 }
 
-void stage_new(u8* ram, const std::string& path, const std::string& file, const std::string& mod) {
+void stage_new(u8* ram, const std::string& rel, const std::string& file, const std::string& mod) {
   const char* name = file.c_str();
   if (s_new_count >= kMaxNew) {
     std::fprintf(stderr, "[mod] too many new records, skipping %s\n", name);
@@ -200,7 +221,7 @@ void stage_new(u8* ram, const std::string& path, const std::string& file, const 
     return;
   }
   u32 size = 0;
-  const u32 addr = stage_file(ram, path, file, &size);
+  const u32 addr = stage_file(ram, rel, file, &size);
   if (!addr) return;
   const u32 name_addr = ghp_alloc(static_cast<u32>(file.size() + 1));
   if (!name_addr) return;
@@ -217,15 +238,20 @@ void stage_new(u8* ram, const std::string& path, const std::string& file, const 
   std::printf("[mod] new     %-12s %8u bytes -> guest %08x  rid %d  (%s)\n", name, size, addr, r.rid, r.mod);
 }
 
-// Stages the plain files of one assets (kind 0) or new (kind 1) folder.
-void scan_dir(u8* ram, const std::string& folder, const std::string& mod, int kind) {
-  for (const std::string& file : mods_list(folder, false, false)) {
-    std::string path;
-    if (!host_path_join(folder, file, &path)) continue;
-    if (kind == 0) {
-      stage_replacement(ram, path, file, mod);
+// Stages the plain files of one assets (kind 0) or new (kind 1) folder, root/rel.
+void scan_dir(u8* ram, const std::string& rel, const std::string& mod, int kind) {
+  std::vector<ModEntry> files;
+  if (!mods_entries(rel, false, &files)) return;
+  for (const ModEntry& e : files) {
+    const std::string file_rel = rel + "/" + e.name;
+    if (e.kind == ModEntryKind::kLink || e.kind == ModEntryKind::kSpecial) {
+      report_skipped(file_rel, e.kind);
+    } else if (e.kind != ModEntryKind::kFile) {
+      continue;  // sub-folders do not count
+    } else if (kind == 0) {
+      stage_replacement(ram, file_rel, e.name, mod);
     } else {
-      stage_new(ram, path, file, mod);
+      stage_new(ram, file_rel, e.name, mod);
     }
   }
 }
@@ -335,14 +361,21 @@ bool entry_bears(u8* ram, s32 slot, const char* name) {
 }  // namespace
 
 int mod_init(u8* ram) {
-  const std::string root = mods_root();
   s_verbose = switch_value(Switch::KESTRIN_MODS_VERBOSE) != nullptr;
 
-  for (const std::string& mod : mods_list(root, true, true)) {
-    std::string mod_dir, sub;
-    if (!host_path_join(root, mod, &mod_dir)) continue;
-    if (mods_subfolder(mod_dir, "assets", &sub)) scan_dir(ram, sub, mod, 0);
-    if (mods_subfolder(mod_dir, "new", &sub)) scan_dir(ram, sub, mod, 1);
+  std::vector<ModEntry> mods;
+  mods_entries("", true, &mods);  // no mods folder: no mods
+  for (const ModEntry& mod : mods) {
+    if (mod.kind == ModEntryKind::kLink) report_skipped(mod.name, mod.kind);
+    if (mod.kind != ModEntryKind::kFolder) continue;  // plain files in the root are ignored
+    std::vector<ModEntry> inside;
+    if (!mods_entries(mod.name, false, &inside)) continue;
+    const char* const kinds[] = {"assets", "new"};
+    for (int kind = 0; kind < 2; ++kind) {
+      const ModEntry* sub = mods_find(inside, kinds[kind]);
+      if (sub && sub->kind == ModEntryKind::kLink) report_skipped(mod.name + "/" + sub->name, sub->kind);
+      if (sub && sub->kind == ModEntryKind::kFolder) scan_dir(ram, mod.name + "/" + sub->name, mod.name, kind);
+    }
   }
   if (s_count == 0 && s_new_count == 0) return 0;
 

@@ -1,8 +1,5 @@
 // Mod scripts through the script host on the real mod API: what scripts see of the game and
 // of each other, hooks and handlers, reloading, and the limits of what a script may load.
-#include <sys/stat.h>
-#include <sys/time.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -10,102 +7,9 @@
 
 #include <lua.hpp>
 
-#include "runtime/core/threadman.h"
-#include "runtime/mods/script_host.h"
-#include "tests/mods/mod_fixture.h"
+#include "tests/mods/script_fixture.h"
 
 namespace {
-
-constexpr u32 kDouble = 0x08810000;  // v0 = 2 * a0, counts its runs
-constexpr u32 kRegs = 0x08810100;    // stores a0-a3, t0-t3; v0 = a0 + t0 + two stack words, f0 = 1.5
-constexpr u32 kOther = 0x08810200;   // runs kDouble as another guest thread would
-constexpr u32 kRuns = 0x08900000;
-constexpr u32 kDump = 0x08900100;
-
-void fn_double(GuestContext* c, u8* ram) {
-  store<u32>(ram, kRuns, load<u32>(ram, kRuns) + 1);
-  c->r[R_V0] = c->r[R_A0] * 2;
-}
-void fn_regs(GuestContext* c, u8* ram) {
-  for (u32 i = 0; i < 8; ++i) store<u32>(ram, kDump + 4 * i, c->r[R_A0 + i]);
-  c->r[R_V0] = c->r[R_A0] + c->r[R_T0] + load<u32>(ram, c->r[R_SP]) + load<u32>(ram, c->r[R_SP] + 4);
-  c->f[0] = 1.5f;
-}
-// A game function that blocks: while the calling thread waits, another guest thread runs and
-// calls kDouble twice.
-void fn_other(GuestContext* c, u8* ram) {
-  const int was = g_current;
-  g_threads[5].uid = 0x4242;
-  g_current = 5;
-  GuestContext other = *c;
-  for (int i = 0; i < 2; ++i) {
-    other.r[R_A0] = 4;
-    g_func_ptr[func_index(kDouble)](&other, ram);
-  }
-  g_current = was;
-  c->r[R_V0] = other.r[R_V0];
-}
-
-class Scripts : public ModApiTest {
- protected:
-  Scripts() {
-    script_host_reset();
-    m.add(kDouble, fn_double, "Test_Double");
-    m.add(kRegs, fn_regs, "Test_Regs");
-    m.add(kOther, fn_other, "Test_Other");
-    m.build();
-    vlm_api_init();
-    vblank.r[R_SP] = 0x09F00000;
-    vlm_api_set_context(&vblank, m.ram);
-  }
-  ~Scripts() override { script_host_reset(); }
-
-  void write(const std::string& rel, const std::string& text) {
-    for (size_t p = 0; (p = rel.find('/', p)) != std::string::npos; ++p) mkdir((dir / rel.substr(0, p)).c_str(), 0755);
-    std::ofstream(dir / rel, std::ios::binary) << text;
-  }
-  // Gives a file a modification time of its own, so a rewrite is seen as a change.
-  void touch(const std::string& rel, long seconds) {
-    struct timeval tv[2] = {{seconds, 0}, {seconds, 0}};
-    utimes((dir / rel).c_str(), tv);
-  }
-  // Lua names a chunk by its path; the captured text names it "m/<file>".
-  std::string strip(std::string out) const {
-    const std::string from = dir.path() + "/m/scripts/";
-    for (size_t p = 0; (p = out.find(from, p)) != std::string::npos;) out.replace(p, from.size(), "m/");
-    return out;
-  }
-  std::string init() {
-    ScopedEnv env("KESTRIN_MODS", dir.path().c_str());
-    return strip(capture_stdout([] { script_init(); }));
-  }
-  // One script, m/a.lua: what start-up printed between its load and the summary.
-  std::string run(const std::string& text) {
-    write("m/scripts/a.lua", text);
-    std::string out = init();
-    const std::string tail = "[lua] loaded m/a.lua\n[lua] 1 script(s), API 1.0, hooks available\n";
-    if (out.size() >= tail.size() && out.compare(out.size() - tail.size(), tail.size(), tail) == 0) {
-      out.resize(out.size() - tail.size());
-    }
-    return out;
-  }
-  // A vblank's script work and the API's tick after it.
-  std::string tick() {
-    return strip(capture_stdout([&] {
-      script_tick(&vblank, m.ram);
-      vlm_api_tick(&vblank, m.ram);
-    }));
-  }
-  u32 call(u32 addr, u32 a0) {
-    m.ctx.r[R_A0] = a0;
-    printed += strip(capture_stdout([&] { m.call(addr); }));
-    return m.ctx.r[R_V0];
-  }
-
-  TempDir dir;
-  GuestContext vblank{};
-  std::string printed;
-};
 
 struct Case {
   const char* what;
@@ -158,16 +62,13 @@ TEST_F(Scripts, TheModuleAnswersAsDocumented) {
        "vlm.log(vlm.guest_base, vlm.heap_base, vlm.api_version, type(vlm.shared), vlm.moddable(), nil, {} ~= nil)",
        "[lua] 142622720 167772160 65536 table true nil true\n"},
       {"bytecode and native code refused",
-       "local f, m = load(string.dump(function() end)) vlm.log(f, m)\n"
-       "local ok = pcall(require, 'socket.core') vlm.log(ok, package.loadlib, package.cpath, #package.searchers)",
-       "[lua] nil attempt to load a binary chunk (mode is 't')\n[lua] false nil  2\n"},
+       "local f, m = load('\\27Lua\\84\\0') vlm.log(f, m)\n"
+       "local ok = pcall(require, 'socket.core') vlm.log(ok, string.dump, package.loadlib, package.searchers)",
+       "[lua] nil attempt to load a binary chunk (mode is 't')\n[lua] false nil nil nil\n"},
   };
   for (const Case& c : cases) {
     script_host_reset();
-    vlm_api_reset();
-    m.build();
-    vlm_api_init();
-    vlm_api_set_context(&vblank, m.ram);
+    fresh_api();
     EXPECT_EQ(run(std::string(kPrelude) + c.script), c.printed) << c.what;
   }
 }
@@ -197,9 +98,9 @@ TEST_F(Scripts, HookFunctionsSkipRewriteOrFailWithoutHarm) {
   call(kDouble, 4);
   EXPECT_EQ(m.peek<u32>(kRuns), 2u);
   EXPECT_EQ(call(kDouble, 6), 10u);  // the function saw the rewritten a0
+  // The hook's second failure within a few seconds is only counted.
   EXPECT_EQ(printed,
             "[lua] hook at 08810000 (m/a.lua) failed: m/a.lua:5: boom\n"
-            "[lua] hook at 08810000 (m/a.lua) failed: m/a.lua:6: after skip\n"
             "[lua] 6 5 before true\n");
   EXPECT_EQ(tick(), "[lua] 1 m/a.lua:9: this ctx is no longer live\n");
 }
@@ -228,11 +129,12 @@ TEST_F(Scripts, ReadyHandlersRunOnceAtTheNextVblankAndSurviveErrors) {
   run("vlm.ready(function() vlm.log('first') error('bad') end)\n"
       "vlm.ready(function() vlm.log('second') vlm.ready(function() vlm.log('later') end) end)\n"
       "vlm.ready(function() error(setmetatable({}, {__tostring = function() return 'a table' end})) end)");
-  EXPECT_EQ(tick(),
-            "[lua] first\n[lua] ready handler failed: m/a.lua:1: bad\n[lua] second\n"
-            "[lua] ready handler failed: a table\n");
+  // The script's second failure within a few seconds is counted, and the count printed later.
+  EXPECT_EQ(tick(), "[lua] first\n[lua] ready handler failed: m/a.lua:1: bad\n[lua] second\n");
   EXPECT_EQ(tick(), "[lua] later\n");
-  EXPECT_EQ(tick(), "");
+  std::string out;
+  for (int i = 0; i < 300; ++i) out += tick();
+  EXPECT_EQ(out, "[lua] ready handler failed 1 more time(s); the last: a table\n");
 }
 
 TEST_F(Scripts, AChangedScriptIsReloadedWithFreshRegistrations) {
@@ -303,8 +205,7 @@ TEST_F(Scripts, BytecodeFilesAreRefused) {
   lua_close(L);
   write("m/scripts/a.lua", bytes);
   write("m/data.bin", bytes);
-  std::ofstream(dir / "m/scripts/b.lua", std::ios::binary)
-      << "local p = '" << dir / "m/data.bin" << "'\nvlm.log(loadfile(p)) vlm.log(pcall(dofile, p))";
+  write("m/scripts/b.lua", "vlm.log(loadfile('data.bin')) vlm.log(pcall(dofile, 'data.bin'))");
   const std::string out = init();
   EXPECT_NE(out.find("attempt to load a binary chunk (mode is 't')\n[lua] FAILED m/a.lua\n"), std::string::npos) << out;
   EXPECT_NE(out.find("[lua] nil attempt to load a binary chunk (mode is 't')\n"
