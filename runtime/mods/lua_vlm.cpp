@@ -566,7 +566,7 @@ void hook_thunk(HookFrame* frame) {
   }
   const s32 id = slot->id;
   const int origin = slot->origin;
-  LuaErrorLog gone;  // the failure log when the hook removed itself
+  LuaErrorLog gone{};  // the failure log when the hook removed itself
   std::memcpy(gone.what, slot->errors.what, sizeof gone.what);
   // The context is made first and stays on the stack below the call, so that it is still
   // there to be made stale however the call ends.
@@ -628,7 +628,7 @@ void event_thunk(VlmEvent* event) {
     return;
   }
   const s32 id = slot->id;
-  LuaErrorLog gone;
+  LuaErrorLog gone{};
   std::memcpy(gone.what, slot->errors.what, sizeof gone.what);
   lua_pushcfunction(L, event_call);
   lua_pushlightuserdata(L, slot);

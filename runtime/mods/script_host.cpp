@@ -620,6 +620,22 @@ int guarded_rawset(lua_State* L) {
   return 1;
 }
 
+// setmetatable without finalizers: a __gc function would run whenever the collector gets to
+// it, inside any script's entry, which would then pay for (and be stopped for) another
+// script's code. Upvalue 1: Lua's setmetatable.
+int guarded_setmetatable(lua_State* L) {
+  if (lua_type(L, 2) == LUA_TTABLE) {
+    lua_pushliteral(L, "__gc");
+    const bool gc = lua_rawget(L, 2) != LUA_TNIL;
+    lua_pop(L, 1);
+    if (gc) return luaL_error(L, "finalizers (__gc) are not available to mod scripts");
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
 // The library at index lib as base[name]: an empty table whose reads go to the library and
 // whose writes raise an error. Its metatable is hidden (getmetatable gives false).
 void add_proxy(lua_State* L, int base, int proxies, const char* name, int lib) {
@@ -685,11 +701,14 @@ int open_libraries(lua_State* L) {
   lua_newtable(L);
   const int proxies = lua_gettop(L);
   for (const char* name : {"assert", "collectgarbage", "error", "getmetatable", "ipairs", "next", "pairs", "pcall",
-                           "rawequal", "rawget", "rawlen", "select", "setmetatable", "tonumber", "tostring", "type",
-                           "xpcall", "warn", "_VERSION"}) {
+                           "rawequal", "rawget", "rawlen", "select", "tonumber", "tostring", "type", "xpcall",
+                           "warn", "_VERSION"}) {
     lua_getfield(L, g, name);
     lua_setfield(L, base, name);
   }
+  lua_getfield(L, g, "setmetatable");
+  lua_pushcclosure(L, guarded_setmetatable, 1);
+  lua_setfield(L, base, "setmetatable");
   lua_pushcfunction(L, l_print);
   lua_setfield(L, base, "print");
   lua_pushvalue(L, proxies);

@@ -516,6 +516,21 @@ void mods() {
   }
   if (L) lua_close(L);
   seed("lua_chunk", "binary.luac", binary);
+  // A script with most of the language: attributes, goto, integer and bitwise operators,
+  // long strings and comments, escapes, varargs, methods and metatables.
+  seed("lua_chunk", "script.lua",
+       "local limit <const> = 10\n--[==[ a long\ncomment ]==]\nlocal M = setmetatable({}, {__index = function(t, k) "
+       "return k .. '!' end})\nfunction M:twice(x, ...) return 2 * x // 1, select('#', ...) end\n"
+       "local s = [[long\nstring]] .. \"\\x41\\u{48}\\z\n   \\65\"\nfor i = 1, limit, 2 do if i % 3 == 0 then goto "
+       "continue end s = s .. (i << 2 | 1 ~ 3 & 0xFF) ::continue:: end\n"
+       "while #s > 40 do s = s:sub(2) end repeat local x <close> = nil until true\n"
+       "return M:twice(0x10, 1.5e3, -2^-2, not nil and 1 or 2, {[1] = 'a'; b = {}})\n");
+
+  // Calls of the vlm module: the harness reads only numbers, so any bytes will do.
+  Bytes calls;
+  for (u32 i = 0, x = 12345; i < 768; ++i) calls.push_back(u8((x = x * 1103515245u + 12345u) >> 16));
+  seed("vlm_api", "calls", calls);
+  seed("vlm_api", "few_calls", Bytes(calls.begin(), calls.begin() + 64));
 }
 
 }  // namespace

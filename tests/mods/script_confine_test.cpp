@@ -218,8 +218,9 @@ TEST_F(Confined, EveryAttackIsRefusedWithItsLineAndTheGameGoesOn) {
                      "e(rawset, string, 'upper', nil) e(function() getmetatable('').__index.upper = nil end)\n"
                      "e(setmetatable, math, nil) e(table.insert, math, 1) e(function() io.open = nil os.time = nil end)\n"
                      "e(function() vlm.hook(0x08810000, print) getmetatable(vlm).__index.r32 = nil end)\n"
+                     "e(setmetatable, {}, {__gc = function() while true do end end})\n"
                      "vlm.shared.mine = 1 print = nil string = nil _G.vlm = nil\n"
-                     "vlm = nil vlm_log = nil\n");
+                     "vlm = nil\n");
        },
        {"[lua] false m/a.lua:2: cannot change 'string': it is shared by every mod\n"
         "[lua] false m/a.lua:2: cannot change 'vlm': it is shared by every mod\n"
@@ -228,7 +229,8 @@ TEST_F(Confined, EveryAttackIsRefusedWithItsLineAndTheGameGoesOn) {
         "[lua] false m/a.lua:3: attempt to index a boolean value\n"
         "[lua] false cannot change a protected metatable\n[lua] false cannot change 'math': it is shared by every mod\n"
         "[lua] false m/a.lua:4: cannot change 'os': it is shared by every mod\n"
-        "[lua] false m/a.lua:5: attempt to index a boolean value\n",
+        "[lua] false m/a.lua:5: attempt to index a boolean value\n"
+        "[lua] false finalizers (__gc) are not available to mod scripts\n",
         "[lua] loaded m/a.lua\n"},
        {}},
       {"links and special files",
