@@ -403,23 +403,7 @@ int l_ready(lua_State* L) {
 
 // ---- other ----------------------------------------------------------------------------------
 
-int l_log(lua_State* L) {
-  const int n = lua_gettop(L);
-  luaL_Buffer b;
-  luaL_buffinit(L, &b);
-  luaL_addstring(&b, "[lua]");
-  for (int i = 1; i <= n; ++i) {
-    luaL_addchar(&b, ' ');
-    luaL_tolstring(L, i, nullptr);
-    luaL_addvalue(&b);
-  }
-  luaL_addchar(&b, '\n');
-  luaL_pushresult(&b);
-  size_t len = 0;
-  const char* s = lua_tolstring(L, -1, &len);
-  std::fwrite(s, 1, len, stdout);
-  return 0;
-}
+int l_log(lua_State* L) { return lua_host_log(L, ' '); }
 
 int l_moddable(lua_State* L) {
   lua_pushboolean(L, A()->moddable() != 0);
@@ -543,6 +527,12 @@ int ctx_newindex(lua_State* L) {
 
 // ---- the callbacks the API runs -------------------------------------------------------------
 
+// A handler's failure (message on top) goes to its slot's log; to `gone`, a log of the same
+// name, when the handler removed itself (the slot is free or another's now).
+void handler_failed(LuaRegistration* slot, s32 id, LuaErrorLog& gone, lua_State* L) {
+  lua_host_failed(slot->id == id ? &slot->errors : &gone, L);
+}
+
 // Protected: the hook context for the frame (argument 1), left on the stack.
 int new_ctx(lua_State* L) {
   auto** ud = static_cast<HookFrame**>(lua_newuserdatauv(L, sizeof(HookFrame*), 0));
@@ -586,14 +576,7 @@ void hook_thunk(HookFrame* frame) {
     // The context goes; an error message above it stays on top.
     lua_remove(L, status == LUA_OK || status == kLuaStopped ? -1 : -2);
   }
-  if (status != LUA_OK && status != kLuaStopped) {
-    if (slot->id != id) {
-      gone.any = false;
-      lua_host_failed(&gone, L);
-    } else {
-      lua_host_failed(&slot->errors, L);
-    }
-  }
+  if (status != LUA_OK && status != kLuaStopped) handler_failed(slot, id, gone, L);
   lua_host_leave();
 }
 
@@ -634,14 +617,7 @@ void event_thunk(VlmEvent* event) {
   lua_pushlightuserdata(L, slot);
   lua_pushlightuserdata(L, event);
   const int status = lua_host_pcall(L, 2, 0, slot->origin);
-  if (status != LUA_OK && status != kLuaStopped) {
-    if (slot->id != id) {
-      gone.any = false;
-      lua_host_failed(&gone, L);
-    } else {
-      lua_host_failed(&slot->errors, L);
-    }
-  }
+  if (status != LUA_OK && status != kLuaStopped) handler_failed(slot, id, gone, L);
   lua_host_leave();
 }
 

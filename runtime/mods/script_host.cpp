@@ -568,23 +568,7 @@ int io_close(lua_State* L) {
 // ---- the shared globals -----------------------------------------------------------------------
 
 // print: one line of the mod log, "[lua]" and the values separated by tabs.
-int l_print(lua_State* L) {
-  const int n = lua_gettop(L);
-  luaL_Buffer b;
-  luaL_buffinit(L, &b);
-  luaL_addstring(&b, "[lua] ");
-  for (int i = 1; i <= n; ++i) {
-    if (i > 1) luaL_addchar(&b, '\t');
-    luaL_tolstring(L, i, nullptr);
-    luaL_addvalue(&b);
-  }
-  luaL_addchar(&b, '\n');
-  luaL_pushresult(&b);
-  size_t len = 0;
-  const char* s = lua_tolstring(L, -1, &len);
-  std::fwrite(s, 1, len, stdout);
-  return 0;
-}
+int l_print(lua_State* L) { return lua_host_log(L, '\t'); }
 
 int os_getenv_nil(lua_State* L) {
   luaL_checkstring(L, 1);
@@ -1108,6 +1092,24 @@ void lua_host_failed(LuaErrorLog* log, lua_State* L) {
   }
   ++log->held;
   cut_copy(log->last, sizeof log->last, msg);
+}
+
+int lua_host_log(lua_State* L, char separator) {
+  const int n = lua_gettop(L);
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  luaL_addstring(&b, "[lua]");
+  for (int i = 1; i <= n; ++i) {
+    luaL_addchar(&b, i == 1 ? ' ' : separator);
+    luaL_tolstring(L, i, nullptr);
+    luaL_addvalue(&b);
+  }
+  luaL_addchar(&b, '\n');
+  luaL_pushresult(&b);
+  size_t len = 0;
+  const char* s = lua_tolstring(L, -1, &len);
+  std::fwrite(s, 1, len, stdout);
+  return 0;
 }
 
 void lua_bind_release(LuaRegistration* slot) {

@@ -83,6 +83,10 @@ void lua_host_failed(LuaErrorLog* log, lua_State* L);
 // Sets a log's description (printf format); keeps nothing else.
 void lua_error_log_name(LuaErrorLog* log, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// One line of the mod log on standard output: "[lua]", then each argument (luaL_tolstring)
+// after a space (the first) or the separator. A Lua C function's body (vlm.log, print).
+int lua_host_log(lua_State* L, char separator);
+
 // Bytes the scripts may still allocate under the memory cap.
 unsigned long lua_host_memory_free();
 
