@@ -89,6 +89,11 @@ void hle_dispatch_stub(GuestContext* ctx, u8* ram, u32 stub_addr) {
     std::fflush(stderr);
     std::abort();
   }
+  // While the OS serves the call the thread is in the import's stub: a thread report shows
+  // where a waiting thread waits. The caller's context is the same after the call.
+  const u32 pc = ctx->pc;
+  ctx->pc = stub_addr;
   h(ctx, ram);
+  ctx->pc = pc;
   threadman_note_hle_call();
 }

@@ -25,6 +25,12 @@ void intrman_reset() { std::memset(g_subintr, 0, sizeof g_subintr); }
 
 u32 intrman_vblank_intr() { return kVblankIntr; }
 
+bool intrman_has_handlers(u32 intr) {
+  for (const SubIntrSlot& s : g_subintr)
+    if (s.in_use && s.enabled && s.intr == intr) return true;
+  return false;
+}
+
 int intrman_dispatch(GuestContext* ctx, u8* ram, u32 intr) {
   int run = 0;
   for (const SubIntrSlot& s : g_subintr) {

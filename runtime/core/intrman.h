@@ -23,5 +23,7 @@ void intrman_reset();
 // Runs, in slot order, every registered and enabled handler of `intr` on ctx, restoring ctx
 // after each; the number run.
 int intrman_dispatch(GuestContext* ctx, u8* ram, u32 intr);
+// Whether a registered and enabled handler of `intr` exists.
+bool intrman_has_handlers(u32 intr);
 // The vblank's interrupt number (30).
 u32 intrman_vblank_intr();

@@ -8,6 +8,7 @@
 #include "runtime/core/display.h"
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/hle_log.h"
+#include "runtime/core/intrman.h"
 #include "runtime/core/recomp.h"
 #include "runtime/core/sysmem.h"
 #include "runtime/platform/fiber.h"
@@ -244,11 +245,12 @@ int select_thread() {
 // Nobody can run: the clock jumps to the next wake-up (or vblank, when someone waits for
 // one). False when nobody waits for time at all.
 bool advance_to_next_event() {
-  bool any_delay = false, any_vblank = false;
+  bool any_delay = false, any_vblank = false, any_waiting = false;
   u64 earliest = UINT64_MAX;
   for_each_used([&](int i) {
     const GuestThread& t = g_threads[i];
     if (!(t.status & kThreadWaiting)) return;
+    any_waiting = true;
     if (t.wait_kind == kWaitDelay) {
       any_delay = true;
       if (t.wake_us < earliest) earliest = t.wake_us;
@@ -256,6 +258,10 @@ bool advance_to_next_event() {
       any_vblank = true;
     }
   });
+  // A vblank interrupt handler may wake any waiting thread (the game's frame gate wakes its
+  // sleeping main thread): while one is installed the next vblank is an event too, so that it
+  // runs on time instead of late with the next one when the clock jumps to a later delay.
+  if (any_waiting && intrman_has_handlers(intrman_vblank_intr())) any_vblank = true;
   if (!any_delay && !any_vblank) return false;
   u64 target = earliest;
   if (any_vblank && s.next_vblank_us < target) target = s.next_vblank_us;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/core/hle.h"
+#include "runtime/core/intrman.h"
 #include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
 #include "tests/support/test_machine.h"
@@ -490,6 +491,36 @@ TEST_F(Sched, FrameLimitStopsAtTheFirstSwitchAfterTheLimitVblank) {
   EXPECT_TRUE(threadman_exit_requested());
 }
 
+// A vblank interrupt handler that wakes a sleeping thread runs at its vblank even while the only
+// other waiter's delay ends later: the clock stops at every vblank while a handler is installed,
+// and the run still ends once the handler is gone and nothing waits for time.
+void gate_sleeper(GuestContext* c, u8*) {
+  os(c, hle_stub::sceKernelSleepThread);
+  note("woke " + clock_str());
+  os(c, hle_stub::sceKernelReleaseSubIntrHandler, {30, 0});
+  os(c, hle_stub::sceKernelSleepThread);  // nothing wakes it any more
+}
+void long_delay(GuestContext* c, u8*) {
+  os(c, hle_stub::sceKernelDelayThread, {100000});
+  note("delayed " + clock_str());
+}
+int s_vblanks = 0;
+void third_vblank_gate(GuestContext* c, u8*) {
+  if (++s_vblanks == 3) os(c, hle_stub::sceKernelWakeupThread, {s_uids[0]});
+}
+
+TEST_F(Sched, VblankHandlersRunAtTheirVblankWhileTheyMayWakeAThread) {
+  intrman_reset();
+  s_vblanks = 0;
+  functions({gate_sleeper, long_delay, third_vblank_gate});
+  os(&m.ctx, hle_stub::sceKernelRegisterSubIntrHandler, {30, 0, fn(2), 0});
+  os(&m.ctx, hle_stub::sceKernelEnableSubIntr, {30, 0});
+  s_uids = {spawn("sleeper", 0, 20)};
+  spawn("delayer", 1, 30);
+  run();
+  EXPECT_EQ(s_log, "woke " + std::to_string(3 * kVblankUs) + ",delayed 100000,");
+}
+
 void exit_requester(GuestContext* c, u8*) {
   threadman_request_exit();
   note("asked");
@@ -511,6 +542,7 @@ void watched(GuestContext*, u8*) {
   threadman_wait_vblank();
 }
 
+// A thread in an OS call shows the call's import stub as its pc (the sleeper's sceKernelSleepThread).
 TEST_F(Sched, WatchesAndThreadDumpsAtVblanks) {
   ScopedEnv watch("KESTRIN_WATCH_U32", "0x08900400,0x08900404,0x08900408,0x0890040c,0x08900410,0x08900414,"
                                        "0x08900418,0x0890041c,0x08900420");
@@ -530,7 +562,7 @@ TEST_F(Sched, WatchesAndThreadDumpsAtVblanks) {
   EXPECT_EQ(out.find("[watch] frame 3"), std::string::npos);
   EXPECT_NE(out.find("[thr] ---- frame 2, clock 33366 us ----\n"
                      "[thr]  uid=256 \"watched\" prio=20 status=04 wait=vblank pc=00000000\n"
-                     "[thr]  uid=257 \"sleepy\" prio=30 status=04 wait=sleep pc=00000000\n"),
+                     "[thr]  uid=257 \"sleepy\" prio=30 status=04 wait=sleep pc=08a248ac\n"),
             std::string::npos);
   EXPECT_EQ(out.find("[thr] ---- frame 1"), std::string::npos);
 }
