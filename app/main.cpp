@@ -27,6 +27,7 @@
 #include "app/wiring.h"
 #include "runtime/core/alx.h"
 #include "runtime/core/boot.h"
+#include "runtime/core/data_table.h"
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/hle.h"
 #include "runtime/core/iso.h"
@@ -414,6 +415,10 @@ int main(int argc, char** argv) {
     image_size = load_developer_image(launch.image.c_str());
     if (image_size == 0) return 1;
   }
+  // What the game's code keeps beside the image: the start values of its data at provisional
+  // addresses; then the function table, which also takes the addresses the image's tables give
+  // functions of no known address.
+  data_init_write(g_ram);
   func_table_build();
   std::printf("[kestrin] loaded %ld bytes at guest %#010x\n", image_size, kImageBase);
   std::printf("[kestrin] %d recompiled functions\n", static_cast<int>(g_func_count));

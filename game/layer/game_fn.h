@@ -110,6 +110,9 @@ inline const FuncReachRegistrar reached{A, How};
 
 // A direct call to an address that has no function in the table: one line, then abort.
 [[noreturn]] void game_trap_missing(Game g, u32 addr, const char* name);
+// A state the game cannot go on from (a block it cannot have, sizes that do not fit): one line
+// naming the function and what failed, then the run ends as it ends on any such state.
+[[noreturn]] void game_fail(Game g, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // The typed call stub of a game function declared with GAME_FN.
 template <u32 Addr, typename Sig>
@@ -206,6 +209,14 @@ auto call_guest(Game g, u32 target, A... a) {
 // listed as written; one such name per function.
 #define GAME_ALIAS_TEXT(name, text) \
   inline const FuncAliasRegistrar name##_text_alias_ { GAME_FN_TYPE(name)::addr, text }
+
+// A function with no known address that the game reaches through a word of its image (a
+// class's handler in the class table): registered as well at the address that word holds when
+// the table is built (runtime/core/recomp.h), after its GAME_BODY:
+// GAME_BODY_AT_WORD(Seq_Handler, g_ObjClassTable[3].at(&ObjClassRecord::handler).addr());
+#define GAME_BODY_AT_WORD(name, word_addr)                                                        \
+  static const FuncWordBinder name##_word_registrar{(word_addr), GAME_FN_TYPE(name)::addr, #name,  \
+                                                    &GAME_FN_TYPE(name)::template thunk<&name##_body>}
 
 // Registers an existing body at the address of `name`: one body for several copies of a
 // function (write the body once, parameterised by what differs, and register it at each).

@@ -67,6 +67,25 @@ struct ImageConst {
 #define IMAGE_CONST(addr, type, name)          \
   inline constexpr ImageConst<type> name{addr}; \
   GUEST_DATA_REGISTER_(addr, name, sizeof(type))
+// The start value of a global at a provisional address, as the game's image would hold it (a
+// name, a table, a flag): written into guest memory before the game's entry runs and at every
+// test-machine reset. One value per global, of its type or smaller, in its module's source:
+//   GUEST_VAR(provisional::g_SeqStateTable, u32[21], g_SeqStateTable);
+//   PROVISIONAL_VALUE(g_SeqStateTable, std::array<u32, 21>{...});
+//   PROVISIONAL_STRING(k_MainThreadName, "MainThread");
+#define PROVISIONAL_VALUE(name, ...)                                                                   \
+  inline constexpr auto name##_start_ = __VA_ARGS__;                                                 \
+  static_assert(name.addr >= kProvisionalDataBase && name.addr < kProvisionalEnd,                    \
+                #name ": start values are for provisional data (the image holds the others)");       \
+  static_assert(sizeof(name##_start_) <= std::remove_cvref_t<decltype(name)>::size(), #name ": too big"); \
+  inline const DataInitRegistrar name##_start_data_ { name.addr, &name##_start_, sizeof(name##_start_) }
+#define PROVISIONAL_STRING(name, text)                                                                 \
+  inline constexpr char name##_start_[] = text;                                                      \
+  static_assert(name.addr >= kProvisionalDataBase && name.addr < kProvisionalEnd,                    \
+                #name ": start values are for provisional data (the image holds the others)");       \
+  static_assert(sizeof(name##_start_) <= std::remove_cvref_t<decltype(name)>::size(), #name ": too long"); \
+  inline const DataInitRegistrar name##_start_data_ { name.addr, name##_start_, sizeof(name##_start_) }
+
 // A second name of a declared global, listed by the symbol table at its address and size
 // (where two descriptions name one global differently, the name where it is specified is the
 // global's own): GUEST_VAR_ALIAS(g_FocusFarPoint, g_MapOffset);

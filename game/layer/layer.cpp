@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,6 +8,19 @@
 
 [[noreturn]] void game_trap_missing(Game g, u32 addr, const char* name) {
   std::fprintf(stderr, "[kestrin] UNIMPLEMENTED game function %s at %08x called from %08x\n", name, addr, g.self);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::abort();
+}
+
+[[noreturn]] void game_fail(Game g, const char* fmt, ...) {
+  const char* name = func_name(g.self);
+  std::fprintf(stderr, "[kestrin] %s at %08x: ", name ? name : "game function", g.self);
+  va_list args;
+  va_start(args, fmt);
+  std::vfprintf(stderr, fmt, args);
+  va_end(args);
+  std::fputc('\n', stderr);
   std::fflush(stdout);
   std::fflush(stderr);
   std::abort();

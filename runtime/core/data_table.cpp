@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/core/guest_memory.h"
+
 namespace {
 
 std::vector<DataSymbol>& registry() {
@@ -53,4 +55,22 @@ std::vector<DataSymbol> data_registry() {
 void data_registry_reset() {
   if (s_baseline == kNoBaseline) s_baseline = registry().size();
   registry().resize(s_baseline);
+}
+
+namespace {
+struct StartValue {
+  u32 addr;
+  const void* bytes;
+  u32 size;
+};
+std::vector<StartValue>& start_values() {
+  static std::vector<StartValue> v;
+  return v;
+}
+}  // namespace
+
+void data_init_add(u32 addr, const void* bytes, u32 size) { start_values().push_back({addr, bytes, size}); }
+
+void data_init_write(u8* ram) {
+  for (const StartValue& v : start_values()) guest_write(ram, v.addr, v.bytes, v.size);
 }

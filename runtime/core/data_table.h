@@ -27,3 +27,16 @@ struct DataRegistrar {
     data_registry_add(addr, name, size, alias);
   }
 };
+
+// Start values of data with no place in the game's image (provisional addresses): names,
+// tables and flags the image would hold. The program writes them into guest memory once the
+// image is loaded, before the game's entry runs; a test machine writes them at every reset.
+// The bytes are the caller's and must live as long as the program (a constant of the game's
+// code).
+void data_init_add(u32 addr, const void* bytes, u32 size);
+// Writes every start value into ram.
+void data_init_write(u8* ram);
+
+struct DataInitRegistrar {
+  DataInitRegistrar(u32 addr, const void* bytes, u32 size) { data_init_add(addr, bytes, size); }
+};

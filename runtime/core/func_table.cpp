@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/guest_memory.h"
@@ -32,6 +34,43 @@ std::vector<Entry>& registry() {
 constexpr size_t kNoBaseline = ~size_t{0};
 size_t s_baseline = kNoBaseline;
 
+struct WordBinding {
+  u32 word_addr;
+  u32 own_addr;
+  const char* name;
+  RecompFn fn;
+};
+std::vector<WordBinding>& word_bindings() {
+  static std::vector<WordBinding> r;
+  return r;
+}
+size_t s_binding_baseline = kNoBaseline;
+
+// The entries the image's words add: each at the address its word holds, unless nothing or
+// the function itself is named there, or another function stands there (reported once).
+void add_bound_entries(std::vector<Entry>& entries) {
+  static std::set<std::pair<u32, u32>> reported;
+  if (!g_ram) return;
+  std::set<u32> taken;
+  for (const Entry& e : entries) taken.insert(e.addr);
+  for (const WordBinding& b : word_bindings()) {
+    const u32 addr = load<u32>(g_ram, b.word_addr);
+    if (addr == 0 || addr == b.own_addr) continue;
+    if (taken.count(addr)) {
+      if (reported.insert({b.word_addr, addr}).second) {
+        const char* other = "another function";
+        for (const Entry& e : entries)
+          if (e.addr == addr) other = e.name;
+        std::fprintf(stderr, "[kestrin] the image's word at %08x gives %s the address %08x, where %s stands; left as it is\n",
+                     b.word_addr, b.name, addr, other);
+      }
+      continue;
+    }
+    entries.push_back({addr, b.name, b.fn, false});
+    taken.insert(addr);
+  }
+}
+
 std::vector<u32> s_addr;
 std::vector<RecompFn> s_ptr;
 std::vector<const char*> s_name;
@@ -55,8 +94,13 @@ void func_registry_replace(u32 addr, const char* name, RecompFn fn) {
   registry().push_back({addr, name, fn, true});
 }
 
+void func_registry_bind_word(u32 word_addr, u32 own_addr, const char* name, RecompFn fn) {
+  word_bindings().push_back({word_addr, own_addr, name, fn});
+}
+
 void func_table_build() {
   std::vector<Entry> entries = registry();
+  add_bound_entries(entries);
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return a.addr < b.addr; });
   // A replacement takes the place of the one plain entry at its address.
@@ -159,6 +203,8 @@ void func_table_reset() {
   reach_registry().resize(s_reach_baseline);
   if (s_baseline == kNoBaseline) s_baseline = registry().size();
   registry().resize(s_baseline);
+  if (s_binding_baseline == kNoBaseline) s_binding_baseline = word_bindings().size();
+  word_bindings().resize(s_binding_baseline);
   s_addr.clear();
   s_ptr.clear();
   s_name.clear();

@@ -109,6 +109,18 @@ struct FuncRegistrar {
   FuncRegistrar(u32 addr, const char* name, RecompFn fn) { func_registry_add(addr, name, fn); }
 };
 
+// A function the game reaches through an address that a word of its image holds (a class's
+// handler in the class table) while its own address is not known: besides its own address it
+// is entered, at every build of the table, at the address the word in guest memory gives, so
+// that the game's tables reach it. A word of 0 or naming the function's own address adds
+// nothing; one naming an address where another function stands is reported once and left.
+void func_registry_bind_word(u32 word_addr, u32 own_addr, const char* name, RecompFn fn);
+struct FuncWordBinder {
+  FuncWordBinder(u32 word_addr, u32 own_addr, const char* name, RecompFn fn) {
+    func_registry_bind_word(word_addr, own_addr, name, fn);
+  }
+};
+
 // ---- look-up and indirect calls (recomp.cpp) -----------------------------------------
 // A layer above may substitute the function found for an address (quality-of-life
 // wrappers first, then mods). Each answers null to leave the address alone.

@@ -8,6 +8,7 @@
 GuestMachine::GuestMachine() {
   ram = guest_ram_init();
   guest_ram_clear();
+  data_init_write(ram);
   func_table_reset();
   data_registry_reset();
   guest_context_reset(&ctx);
