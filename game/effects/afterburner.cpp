@@ -317,6 +317,8 @@ GAME_BODY(Fx_SetVertexUvPos, void, AfterburnerVertexP vertex, u32 u, u32 v, f32 
   vertex->z = z;
 }
 
+GAME_BODY(Fx_AfterburnerStaticInitEntry, void) { Fx_AfterburnerStaticInit(g, 1, 0xFFFF); }
+
 GAME_BODY(Fx_AfterburnerStaticInit, void, s32 initialize, s32 priority) {
   if (initialize != 1 || priority != 0xFFFF) return;
   *g_AfterburnerGlowColor = Vec4{c(0x30), c(0x34), c(0x38), c(0x38)};

@@ -9,6 +9,8 @@ GAME_REACHED_BY_ADDRESS(Fx_AfterburnerHandler);  // the class table's handler
 // Builds the colours and the three meshes when called with (1, 0xFFFF); other arguments build
 // nothing (the start-up's static initialisation).
 GAME_FN(0x0894a740, Fx_AfterburnerStaticInit, void, s32 initialize, s32 priority);
+// The file's entry in the start-up's constructor list: Fx_AfterburnerStaticInit(1, 0xFFFF).
+GAME_FN(provisional::Fx_AfterburnerStaticInitEntry, Fx_AfterburnerStaticInitEntry, void);
 
 // One mesh vertex: 16-bit texture coordinates, float position (GE vertex type 0x182).
 struct GUEST_RECORD AfterburnerVertex {

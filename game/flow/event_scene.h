@@ -6,3 +6,7 @@
 GAME_FN(0x08847534, Scene_IsActive, s32);
 // The event-scene word: the current scene's name while one runs (the last one's after it ends).
 GAME_FN(0x08847558, Scene_GetState, u32);
+// The power callback's notice: a running scene counts a power event.
+GAME_FN(provisional::Scene_OnPowerEvent, Scene_OnPowerEvent, void);
+// The scene's screen overlays, drawn once a frame after the screen fader.
+GAME_FN(provisional::Scene_DrawOverlay, Scene_DrawOverlay, void);

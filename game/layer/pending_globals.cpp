@@ -6,12 +6,10 @@
 
 namespace {
 // engine: objects, configuration, frame timer, fades, input, graphics state
-GUEST_VAR(0x08a82e04, u32, g_Nav);
 GUEST_VAR(0x08a84f10, u32, g_SceneActive);
 GUEST_VAR(0x08b906a4, u32, g_movieFrameCount);
 // player aircraft, camera, weapons
 // units, mission, effects, replay
-GUEST_VAR(0x08a89720, u8[7392], g_TrackRec);
 // sound
 GUEST_VAR(0x08a56bf0, u32, g_SndZoneLevelA);
 GUEST_VAR(0x08a56c0c, u32, g_SndZoneLevelB);

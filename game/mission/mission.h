@@ -338,3 +338,7 @@ GUEST_LAYOUT(DestroyFxEntry, 4, (a, 0), (b, 1), (size, 2));
 // The mission's destruction effect resource (0: none) and its entries (the resource + 16).
 GUEST_VAR(0x08aa53b8, u32, g_DestroyFxTable);
 GUEST_VAR(0x08aa53bc, Ptr<DestroyFxEntry>, g_DestroyFxEntries);
+
+// The game flow's view of the running mission: non-zero once it has a result (the flag word's
+// result bits).
+GAME_FN(provisional::Mission_GetResultFlags, Mission_GetResultFlags, u32);

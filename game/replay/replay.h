@@ -41,3 +41,15 @@ GUEST_VAR(0x08a890c8, u32, g_ReplayCamRestart);
 GAME_FN(0x08854c94, View_GetMode, s32);
 // The player's engine level recorded in the replay, 0..1.
 GAME_FN(0x0884dec4, Replay_GetEngineLevel, f32);
+
+// The replay and the track recorder as the engine start and the frame call them.
+// Carves the replay region from cursor (size bytes): the cursor past it.
+GAME_FN(provisional::Replay_InitBuffers, Replay_InitBuffers, u32, u32 cursor, u32 size);
+// Playback control, once a frame after the input sample.
+GAME_FN(provisional::Replay_Control, Replay_Control, void);
+// One frame of recording, after the object step and timers.
+GAME_FN(provisional::Replay_FrameUpdate, Replay_FrameUpdate, void);
+// The mission track recorder: its buffers from cursor (the cursor past them); one tick.
+GAME_FN(provisional::TrackRec_InitBuffers, TrackRec_InitBuffers, u32, u32 recorder, u32 cursor);
+GAME_FN(provisional::TrackRec_RecordTick, TrackRec_RecordTick, void, u32 recorder);
+GUEST_VAR(0x08a89720, u8[7392], g_TrackRec);

@@ -231,3 +231,5 @@ GAME_FN(0x088069c4, Sound_BankRecCtor, void, u32 record);     // Vec4 at +96, +1
 GAME_FN(0x08806a1c, Sound_BankSubRecCtor, void, u32 record);  // Vec4 at +0, +16, +32
 // With (1, 0xFFFF): constructs g_BoneMatrices (last to first) and the three matrix copies.
 GAME_FN(0x089e17dc, Gfx_StaticInit, void, s32 initialise, s32 priority);
+// The graphics core's entry in the start-up's constructor list: Gfx_StaticInit(1, 0xFFFF).
+GAME_FN(provisional::Gfx_StaticInitEntry, Gfx_StaticInitEntry, void);

@@ -80,6 +80,8 @@ GAME_BODY(Net_StateDtor, void, u32 state) {}
 
 GAME_BODY(Gun_GlobalCtor, void, u32 global) { construct_vec4s(g, global + kGunVec4s, 6); }
 
+GAME_BODY(Gfx_StaticInitEntry, void) { Gfx_StaticInit(g, kStaticInitialise, kStaticPriority); }
+
 GAME_BODY(Gfx_StaticInit, void, s32 initialise, s32 priority) {
   if (initialise != kStaticInitialise || priority != kStaticPriority) return;
   for (s32 i = 256; i-- > 0;) Mtx_Construct(g, g_BoneMatrices[i]);
