@@ -23,8 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include "game/flow/sequence.h"
+#include "game/gfx/frame/gfx_core.h"
 #include "runtime/core/boot.h"
+#include "runtime/core/hle.h"
 #include "runtime/core/sha256.h"
+#include "tests/support/synthetic_game.h"
 #include "tests/support/test_machine.h"
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/files.h"
@@ -736,6 +740,126 @@ TEST_F(Startup, SaveThroughTheLauncherSurvivesDeletingTheBuild) {
   r = run_program("/bin/sh", {build + "/Play.sh"}, dir.path(), env);
   ASSERT_EQ(r.exit_code, 0) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("[entry] save found: saved game\n"));
+}
+
+// ---- the game's own boot on a synthetic disc -------------------------------------------------
+
+// The test build with the game's own entry, booting a synthetic disc for `frames` vblanks with
+// the watches, the thread dump at the vblank before the last (odd: the main thread sleeps at its
+// gate then; at even ones it waits for the flip's vblank) and the frame dumps on.
+class GameBoot : public ::testing::Test {
+ protected:
+  TempDir dir;
+  SyntheticGame game;
+
+  Outcome boot(const char* fps, u32 frames) {
+    EXPECT_TRUE(game.write_iso(dir / "game.iso"));
+    const std::string digest = game.digest_hex(), dump = dir / "frame", limit = std::to_string(frames),
+                      dump_at = std::to_string(frames - 1);
+    char watch[32];
+    std::snprintf(watch, sizeof watch, "%#x,%#x", g_SeqState.addr, g_FlipCount.addr);
+    return run_program(KESTRIN_TEST_PROGRAM, {"--iso", "game.iso"}, dir.path(),
+                       {{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
+                        {"KESTRIN_TEST_ENTRY", "game"},
+                        {"KESTRIN_FPS", fps},
+                        {"KESTRIN_GPU", "0"},
+                        {"KESTRIN_NOAUDIO", "1"},
+                        {"KESTRIN_MAX_FRAMES", limit.c_str()},
+                        {"KESTRIN_WATCH_U32", watch},
+                        {"KESTRIN_THREADDUMP", dump_at.c_str()},
+                        {"KESTRIN_FRAMEDUMP", dump.c_str()},
+                        {"KESTRIN_FRAMEDUMP_EVERY", "1"}});
+  }
+
+  // Whether the lines appear in the output in this order.
+  static void expect_in_order(const std::string& out, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+      const size_t found = out.find(line, at);
+      ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
+      at = found + line.size();
+    }
+  }
+};
+
+TEST_F(GameBoot, BootsIntoTheSequenceAndDrawsItsFrames) {
+  const Outcome r = boot("30", 40);
+  ASSERT_EQ(r.exit_code, 0) << describe(r);
+  char boot_thread[160], main_thread[160];
+  std::snprintf(boot_thread, sizeof boot_thread, "[thr]  uid=256 \"user_main\" prio=32 status=04 wait=sleep pc=%08x",
+                hle_stub::sceKernelSleepThreadCB);
+  std::snprintf(main_thread, sizeof main_thread, "\"MainThread\" prio=32 status=04 wait=sleep pc=%08x",
+                hle_stub::sceKernelSleepThread);
+  expect_in_order(r.out, {
+      "[kestrin] entering module at 08804128\n",
+      "[hle] sceKernelSetCompiledSdkVersion(0x02070010)",
+      "[hle] sceKernelSetCompilerVersion(0x00030306)",
+      "[hle] sceKernelCreateThread(\"user_main\", entry=08804234, prio=32, stack=262144, attr=80000000)",
+      "[kestrin] module_start returned 0; entering scheduler\n",
+      "[hle] sceKernelCreateCallback(\"ExitCallback\", func=1e002010)",
+      "[hle] sceKernelRegisterExitCallback(",
+      "[hle] sceKernelCreateCallback(\"PowerCallback\", func=1e002020)",
+      "[hle] sceKernelCreateThread(\"MainThread\", entry=0880597c, prio=32, stack=131072, attr=00004000)",
+      "[hle] callback \"PowerCallback\"",
+      "[hle] sceUmdActivate(mode=1, alias=\"disc0:\")",
+      "[hle] sceKernelLoadModule(\"disc0:/PSP_GAME/USRDIR/MODULE/LIBFONT.PRX\") -> 275",
+      "[hle] sceKernelCreateThread(\"CdiLoader\"",
+      "[hle] sceGeSetCallback(signal=00000000/00000000, finish=08804bdc/00000000)",
+      "[hle] sceKernelRegisterSubIntrHandler(intr=30, sub=0, handler=08804b40, arg=00000000)",
+      "[hle] sceDisplaySetFrameBuf(addr=04044000, bufw=512, fmt=1, sync=1)",
+      "[hle] sceDisplaySetFrameBuf(addr=04000000, bufw=512, fmt=1, sync=0)",
+      // At the last vblank: the boot thread asleep serving its callbacks, the main thread
+      // asleep at its frame gate.
+      "[thr] ---- frame 39,",
+      boot_thread,
+      main_thread,
+      "[hle] reached the 40-frame limit (KESTRIN_MAX_FRAMES); stopping\n",
+      "[kestrin] scheduler idle after ",
+  });
+
+  // The sequence: state 0 (from its creation), then the boot load.
+  const auto states = watched_values(r.out, g_SeqState.addr);
+  ASSERT_EQ(states.size(), 2u) << r.out;
+  EXPECT_EQ(states[0].second, 0u);
+  EXPECT_EQ(states[1].second, 1u);
+  // One flip every second vblank from the first frame to the limit.
+  const auto flips = watched_values(r.out, g_FlipCount.addr);
+  ASSERT_GE(flips.size(), 8u) << r.out;
+  for (size_t i = 2; i < flips.size(); ++i) {
+    EXPECT_EQ(flips[i].second, flips[i - 1].second + 1);
+    EXPECT_EQ(flips[i].first, flips[i - 1].first + 2);
+  }
+  EXPECT_GE(flips.back().first, 38u);
+
+  // The shown buffer alternates, and it holds the frame's clear colour (black).
+  const std::regex dumped("\\[gpu\\] wrote (\\S+) \\(480x272 from (0400000|0404400)0, fpf=1\\)");
+  std::vector<std::string> shown, files;
+  for (std::sregex_iterator it(r.out.begin(), r.out.end(), dumped), end; it != end; ++it) {
+    files.push_back((*it)[1]);
+    shown.push_back((*it)[2]);
+  }
+  ASSERT_GE(shown.size(), 10u) << r.out;
+  std::vector<std::string> changes;
+  for (const std::string& b : shown)
+    if (changes.empty() || changes.back() != b) changes.push_back(b);
+  ASSERT_GE(changes.size(), 8u);
+  for (size_t i = 1; i < changes.size(); ++i) EXPECT_NE(changes[i], changes[i - 1]);
+  const std::string bmp = slurp(files.back());
+  ASSERT_EQ(bmp.size(), 54u + 480 * 272 * 3);
+  EXPECT_EQ(bmp.find_first_not_of('\0', 54), std::string::npos);
+}
+
+// In the 60 FPS mode the gate opens at every vblank: one flip per vblank.
+TEST_F(GameBoot, SixtyFpsModeFlipsEveryVblank) {
+  const Outcome r = boot("60", 30);
+  ASSERT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr("[framerate] native 60 FPS"));
+  const auto flips = watched_values(r.out, g_FlipCount.addr);
+  ASSERT_GE(flips.size(), 8u) << r.out;
+  for (size_t i = 2; i < flips.size(); ++i) {
+    EXPECT_EQ(flips[i].second, flips[i - 1].second + 1);
+    EXPECT_EQ(flips[i].first, flips[i - 1].first + 1);
+  }
 }
 
 }  // namespace

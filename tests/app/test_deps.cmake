@@ -1,10 +1,12 @@
 # The start-up tests run the program as a user does, as a child process: the program itself,
 # its launcher, and a test build of the same main whose game entry is a test function and
 # whose accepted executable is the synthetic one of the test discs.
-add_executable(kestrin-sdl3-test ${PROJECT_SOURCE_DIR}/app/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/startup_entry.cpp)
+add_executable(kestrin-sdl3-test ${PROJECT_SOURCE_DIR}/app/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/startup_entry.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/support/boot_stand_ins.cpp)
 target_link_libraries(kestrin-sdl3-test PRIVATE kestrin_app kestrin_game)
 add_dependencies(${test_target} kestrin-sdl3 kestrin-sdl3-test kestrin_launcher)
-target_link_libraries(${test_target} PRIVATE kestrin_fixtures)
+# The synthetic disc the game boots from is built from the game code's own addresses.
+target_link_libraries(${test_target} PRIVATE kestrin_fixtures kestrin_synthetic_game)
 target_compile_definitions(${test_target} PRIVATE
   KESTRIN_PROGRAM="$<TARGET_FILE:kestrin-sdl3>"
   KESTRIN_TEST_PROGRAM="$<TARGET_FILE:kestrin-sdl3-test>"

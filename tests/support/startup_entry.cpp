@@ -9,6 +9,9 @@
 //            runs until something ends the run (the stop signals' case)
 //   "save"   prints the save file it finds in the memory-stick folder, then writes the save
 //            file (where player files land)
+//   "game"   leaves the game's own entry in place: the game boots from the disc (a synthetic one,
+//            tests/support/synthetic_game.h), with stand-ins at the addresses of the game
+//            functions on its way that have no body yet (tests/support/boot_stand_ins.h)
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -27,6 +30,7 @@
 #include "runtime/core/host_path.h"
 #include "runtime/core/recomp.h"
 #include "runtime/core/threadman.h"
+#include "tests/support/boot_stand_ins.h"
 
 namespace {
 
@@ -122,7 +126,11 @@ int hex_digit(char c) {
 
 struct TestBuild {
   TestBuild() {
-    func_registry_replace(kEntry, "test_entry", test_entry);
+    if (std::strcmp(env_or("KESTRIN_TEST_ENTRY", ""), "game") == 0) {
+      for (const BootStandIn& s : boot_stand_ins()) func_registry_add(s.addr, s.name, s.fn);
+    } else {
+      func_registry_replace(kEntry, "test_entry", test_entry);
+    }
     func_registry_replace(kRunThreadEntry, "run_thread", run_thread);
     const char* hex = std::getenv("KESTRIN_TEST_BOOT_SHA256");
     if (!hex || std::strlen(hex) != 2 * kSha256Size) return;
