@@ -19,6 +19,7 @@
 #include "tests/support/test_machine.h"
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/iso_writer.h"
+#include "tools/fixtures/param_sfo.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ std::vector<u8> SyntheticGame::archive() const {
 
 bool SyntheticGame::write_iso(const std::string& path) const {
   return fixture_write_iso(path, {{"PSP_GAME/SYSDIR/BOOT.BIN;1", executable()},
-                                  {"PSP_GAME/PARAM.SFO", {1, 2, 3}},
+                                  {"PSP_GAME/PARAM.SFO", fixture_param_sfo(kBootDiscId)},
                                   {"PSP_GAME/USRDIR/REGFILE.CDI;1", archive(), u64(kBootArchiveSize),
                                    u32(kBootArchiveOffset / 2048)}});
 }
