@@ -145,7 +145,7 @@ void update(Game g, ObjectP o, const Ranges& r, Vec4P zero) {
       send_bolt(g, o, target);
     const SndManagerP mgr = g_SoundManager.ptr();
     if (Snd_IsSePlaying(g, mgr, w->sound) != 0)
-      Snd_UpdateSe3D(g, mgr, w->sound, o.at(&GameObject::pos), zero, zero, unit, 0, 0);
+      Snd_UpdateSe3D(g, mgr, w->sound, o.at(&GameObject::pos), zero, zero, unit, SndPan<s32>(0), SndPitch<s32>(0));
     else
       w->sound = Sfx_Trigger(g, mgr, kLoopSound, o.at(&GameObject::pos), zero.addr(), zero.addr());
   }

@@ -1,3 +1,7 @@
+// Tagged integers: Tagged<u16, struct BankTag> is a u16 that means one thing. It is made only
+// explicitly from its integer and reads as one, so two of them with different tags cannot be
+// swapped in a call without the compiler noticing. It travels in the guest ABI as its integer.
+//
 // Integer division as the guest computes it. The game's compiler guards each division with a
 // BREAK 7 on a zero divisor; these do the same through recomp_break (the run ends with the
 // BREAK line). The one overflowing case, INT_MIN / −1, gives INT_MIN remainder 0 as the PSP's
@@ -6,6 +10,15 @@
 #include <limits>
 
 #include "game/layer/game_fn.h"
+
+template <typename T, typename Tag>
+struct Tagged {
+  using Value = T;
+  T value{};
+  Tagged() = default;
+  constexpr explicit Tagged(T v) : value(v) {}
+  constexpr operator T() const { return value; }  // NOLINT: reads as its integer
+};
 
 inline constexpr u32 kBreakDivideByZero = 7;
 

@@ -126,7 +126,7 @@ struct Voices {
     const s32 d = *param - target;
     *param = static_cast<s16>(*param - alx_trunc_w_s(static_cast<f32>(d) * k_EngineApproach));
     const f32 value = static_cast<f32>(engine_table(layer.value_table, level)) / k_EngineValueDivisor;
-    Snd_UpdateSe3D(g, manager(), *handle(layer.voice), pos, zero, rot, value, 64, *param);
+    Snd_UpdateSe3D(g, manager(), *handle(layer.voice), pos, zero, rot, value, SndPan<s32>(64), SndPitch<s32>(*param));
   }
 };
 
@@ -145,7 +145,8 @@ GAME_BODY(Player_SoundCtxInit, void, u32 record) {
 GAME_BODY(Player_PlaySeIfLoaded, s32, s32 bank, u32 id, Ptr<const Vec4> pos, Ptr<const Vec4> vel,
           Ptr<const Vec4> rot) {
   if (Snd_QueryBank(g, manager(), static_cast<u16>(bank)) != kBankReady) return -1;
-  return Snd_PlaySeAtObject(g, manager(), bank, static_cast<s32>(id & kAircraftBankEntry), pos, vel, rot, -1);
+  return Snd_PlaySeAtObject(g, manager(), SndBank<s32>(bank), SndEntry<s32>(id & kAircraftBankEntry), pos, vel, rot,
+                            -1);
 }
 
 GAME_BODY(Player_PlaySe, void, u32 id) { play(g, id); }
@@ -328,7 +329,8 @@ GAME_BODY(Aircraft_UpdateEffects, void, ObjectP o, AircraftP b, PlRowP r, Player
   if (height < k_GroundWindHeight) {
     const f32 wind = k_GroundWindLevel - height / k_GroundWindHeight;
     if (v.playing(kVoiceGround))
-      Snd_UpdateSe3D(g, manager(), *v.handle(kVoiceGround), v.pos, zero, v.rot, wind, 64, 0);
+      Snd_UpdateSe3D(g, manager(), *v.handle(kVoiceGround), v.pos, zero, v.rot, wind, SndPan<s32>(64),
+                     SndPitch<s32>(0));
     else
       *v.handle(kVoiceGround) = Sfx_Trigger(g, manager(), kSndGroundWind, v.pos, zero.addr(), v.rot.addr());
   } else {

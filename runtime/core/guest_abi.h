@@ -41,8 +41,19 @@ concept AddressWord = requires(const T t) {
   { t.addr() } -> std::same_as<u32>;
 } && std::is_constructible_v<T, u32>;
 
+// An integer with a meaning of its own, kept apart from other integers by its type: a type
+// with a `value` of an integer type `Value` and an explicit constructor from it. It travels as
+// its value does.
 template <typename T>
-concept Word = ((std::is_integral_v<T> || std::is_enum_v<T>) && sizeof(T) <= 4) || AddressWord<T>;
+concept TaggedWord = requires(const T t) {
+  typename T::Value;
+  { t.value } -> std::convertible_to<typename T::Value>;
+}
+&&std::is_integral_v<typename T::Value> &&
+    sizeof(typename T::Value) <= 4 && std::is_constructible_v<T, typename T::Value>;
+
+template <typename T>
+concept Word = ((std::is_integral_v<T> || std::is_enum_v<T>)&&sizeof(T) <= 4) || AddressWord<T> || TaggedWord<T>;
 template <typename T>
 concept DWord = (std::is_integral_v<T> && sizeof(T) == 8) || std::is_same_v<T, f64>;
 template <typename T>
@@ -60,6 +71,8 @@ template <Word T>
 constexpr u32 to_word(T v) {
   if constexpr (AddressWord<T>) {
     return v.addr();
+  } else if constexpr (TaggedWord<T>) {
+    return to_word(static_cast<typename T::Value>(v.value));
   } else if constexpr (std::is_same_v<T, bool>) {
     return v ? 1u : 0u;
   } else if constexpr (std::is_enum_v<T>) {
@@ -74,6 +87,8 @@ template <Word T>
 constexpr T from_word(u32 w) {
   if constexpr (AddressWord<T>) {
     return T(w);
+  } else if constexpr (TaggedWord<T>) {
+    return T(from_word<typename T::Value>(w));
   } else if constexpr (std::is_same_v<T, bool>) {
     return w != 0;
   } else {

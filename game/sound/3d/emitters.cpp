@@ -61,14 +61,15 @@ s32 play_in_slot(Game g, u16 slot, const Play& p) {
   if (!m->tables[slot]) return kSnd3DErrRefused;
   if (p.entry >= SndLib_BankMgrEntryCount(g, slot)) return kSndErrEntry;
 
-  const f32 gain = Snd3D_ComputeGain(g, m, p.position, slot, p.entry);
+  const f32 gain = Snd3D_ComputeGain(g, m, p.position, SndBank<u16>(slot), SndEntry<u16>(p.entry));
   if (gain < p.threshold) return kSnd3DErrInaudible;
-  const s32 r = SndLib_StartVoice(g, slot, p.entry, p.pan, p.pitch, p.ref, kSndStartNew, p.group, p.volume, gain);
+  const s32 r = SndLib_StartVoice(g, SndBank<u16>(slot), SndEntry<u16>(p.entry), SndPan<s16>(p.pan),
+                                  SndPitch<s16>(p.pitch), p.ref, kSndStartNew, p.group, p.volume, gain);
   if (r != 0) return r;
   // A start queued for the entry's delay arms the voice number the library wrote into the
   // reference, as a start does.
   Snd3D_SetEmitter(g, m, p.ref, p.position, p.velocity, p.third);
-  Snd3D_BindEmitterParams(g, m, p.ref->voice, slot, p.entry);
+  Snd3D_BindEmitterParams(g, m, p.ref->voice, SndBank<u16>(slot), SndEntry<u16>(p.entry));
   return 0;
 }
 
@@ -122,35 +123,35 @@ GAME_BODY(Snd3D_Construct, s32, Snd3DModuleP m) {
 
 // ---- plays ----
 
-GAME_BODY(Snd3D_PlayByNumberPlain, s32, u16 number, u16 entry, Snd3DVectorP position, Snd3DVectorP velocity,
-          Snd3DVectorP third, SndVoiceRefP ref) {
+GAME_BODY(Snd3D_PlayByNumberPlain, s32, SndBank<u16> number, SndEntry<u16> entry, Snd3DVectorP position,
+          Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref) {
   return play_by_number(g, number,
                         {.entry = entry, .position = position, .velocity = velocity, .third = third, .ref = ref,
                          .volume = k_Snd3DVolumeByNumberPlain, .threshold = k_Snd3DThresholdByNumberPlain});
 }
 
-GAME_BODY(Snd3D_PlayByNumber, s32, u16 number, u16 entry, s16 pan, s16 pitch, Snd3DVectorP position,
-          Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume) {
+GAME_BODY(Snd3D_PlayByNumber, s32, SndBank<u16> number, SndEntry<u16> entry, SndPan<s16> pan, SndPitch<s16> pitch,
+          Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume) {
   return play_by_number(g, number,
                         {.entry = entry, .pan = pan, .pitch = pitch, .position = position, .velocity = velocity,
                          .third = third, .ref = ref, .volume = volume, .threshold = k_Snd3DThresholdByNumber});
 }
 
-GAME_BODY(Snd3D_PlayBySlot, s32, u16 slot, u16 entry, Snd3DVectorP position, Snd3DVectorP velocity,
+GAME_BODY(Snd3D_PlayBySlot, s32, SndBank<u16> slot, SndEntry<u16> entry, Snd3DVectorP position, Snd3DVectorP velocity,
           Snd3DVectorP third, SndVoiceRefP ref) {
   return play_in_slot(g, slot,
                       {.entry = entry, .position = position, .velocity = velocity, .third = third, .ref = ref,
                        .volume = k_Snd3DVolumeBySlot, .threshold = k_Snd3DThresholdBySlot});
 }
 
-GAME_BODY(Snd3D_PlayBySlotParams, s32, u16 slot, u16 entry, s16 pan, s16 pitch, Snd3DVectorP position,
-          Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume) {
+GAME_BODY(Snd3D_PlayBySlotParams, s32, SndBank<u16> slot, SndEntry<u16> entry, SndPan<s16> pan, SndPitch<s16> pitch,
+          Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume) {
   return play_in_slot(g, slot,
                       {.entry = entry, .pan = pan, .pitch = pitch, .position = position, .velocity = velocity,
                        .third = third, .ref = ref, .volume = volume, .threshold = k_Snd3DThresholdBySlotParams});
 }
 
-GAME_BODY(Snd3D_PlayByNumberInGroup, s32, u16 number, u16 entry, s8 group, Snd3DVectorP position,
+GAME_BODY(Snd3D_PlayByNumberInGroup, s32, SndBank<u16> number, SndEntry<u16> entry, s8 group, Snd3DVectorP position,
           Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref) {
   return play_by_number(g, number,
                         {.entry = entry, .group = group, .position = position, .velocity = velocity, .third = third,
@@ -158,30 +159,32 @@ GAME_BODY(Snd3D_PlayByNumberInGroup, s32, u16 number, u16 entry, s8 group, Snd3D
                          .threshold = k_Snd3DThresholdByNumberInGroup});
 }
 
-GAME_BODY(Snd3D_PlayByNumberInGroupParams, s32, u16 number, u16 entry, s8 group, s16 pan, s16 pitch,
-          Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume) {
+GAME_BODY(Snd3D_PlayByNumberInGroupParams, s32, SndBank<u16> number, SndEntry<u16> entry, s8 group, SndPan<s16> pan,
+          SndPitch<s16> pitch, Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref,
+          f32 volume) {
   return play_by_number(g, number,
                         {.entry = entry, .pan = pan, .pitch = pitch, .group = group, .position = position,
                          .velocity = velocity, .third = third, .ref = ref, .volume = volume,
                          .threshold = k_Snd3DThresholdByNumberInGroupParams});
 }
 
-GAME_BODY(Snd3D_PlayBySlotInGroup, s32, u16 slot, u16 entry, s8 group, Snd3DVectorP position,
+GAME_BODY(Snd3D_PlayBySlotInGroup, s32, SndBank<u16> slot, SndEntry<u16> entry, s8 group, Snd3DVectorP position,
           Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref) {
   return play_in_slot(g, slot,
                       {.entry = entry, .group = group, .position = position, .velocity = velocity, .third = third,
                        .ref = ref, .volume = k_Snd3DVolumeBySlotInGroup, .threshold = k_Snd3DThresholdBySlotInGroup});
 }
 
-GAME_BODY(Snd3D_PlayBySlotInGroupParams, s32, u16 slot, u16 entry, s8 group, s16 pan, s16 pitch,
-          Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume) {
+GAME_BODY(Snd3D_PlayBySlotInGroupParams, s32, SndBank<u16> slot, SndEntry<u16> entry, s8 group, SndPan<s16> pan,
+          SndPitch<s16> pitch, Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref,
+          f32 volume) {
   return play_in_slot(g, slot,
                       {.entry = entry, .pan = pan, .pitch = pitch, .group = group, .position = position,
                        .velocity = velocity, .third = third, .ref = ref, .volume = volume,
                        .threshold = k_Snd3DThresholdBySlotInGroupParams});
 }
 
-GAME_BODY(Snd3D_ComputeGain, f32, Snd3DModuleP m, Snd3DVectorP position, u16 slot, u16 entry) {
+GAME_BODY(Snd3D_ComputeGain, f32, Snd3DModuleP m, Snd3DVectorP position, SndBank<u16> slot, SndEntry<u16> entry) {
   const Snd3DEntryParams params = *(m->tables[slot] + entry);
   const Vec4 l = m->listener_position;
   const Snd3DVector p = *position;
@@ -205,7 +208,7 @@ GAME_BODY(Snd3D_SetEmitter, s32, Snd3DModuleP m, SndVoiceRefP ref, Snd3DVectorP 
   return 1;
 }
 
-GAME_BODY(Snd3D_BindEmitterParams, void, Snd3DModuleP m, s32 voice, u16 slot, u16 entry) {
+GAME_BODY(Snd3D_BindEmitterParams, void, Snd3DModuleP m, s32 voice, SndBank<u16> slot, SndEntry<u16> entry) {
   if (!is_emitter_voice(voice)) return;
   emitter(m, voice)->params = m->tables[slot] + entry;
 }
@@ -223,7 +226,7 @@ GAME_BODY(Snd3D_SetEmitterPosition, s32, Snd3DVectorP position, Snd3DVectorP vel
   return 0;
 }
 
-GAME_BODY(Snd3D_UpdateEmitter, s32, s16, s16 pitch, Snd3DVectorP position, Snd3DVectorP velocity,
+GAME_BODY(Snd3D_UpdateEmitter, s32, SndPan<s16>, SndPitch<s16> pitch, Snd3DVectorP position, Snd3DVectorP velocity,
           Snd3DVectorP third, SndVoiceRefP ref, f32 volume) {
   if (!is_emitter_voice(ref->voice)) return kSnd3DErrRefused;
   const Snd3DModuleP m = module();

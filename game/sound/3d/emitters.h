@@ -10,6 +10,7 @@
 // of Snd3DEntryParams after their entries, entered per bank slot by Snd3D_LoadBank.
 #pragma once
 #include "game/layer/game.h"
+#include "game/sound/lib/sound_ids.h"
 #include "game/sound/lib/voice_start.h"
 
 inline constexpr s32 kSnd3DBankSlots = 64;
@@ -107,22 +108,26 @@ GAME_FN(0x08a01868, Snd3D_Shutdown, s32);
 // parameter table, kSndErrBankSlot / kSndErrEntry for a slot or entry outside the bank manager,
 // kSnd3DErrInaudible below the entry's threshold (the reference untouched), or the library's
 // refusal. Variants without pan and pitch pass 0, without a group −1.
-GAME_FN(0x08a018ac, Snd3D_PlayByNumberPlain, s32, u16 number, u16 entry, Snd3DVectorP position,
+GAME_FN(0x08a018ac, Snd3D_PlayByNumberPlain, s32, SndBank<u16> number, SndEntry<u16> entry, Snd3DVectorP position,
         Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref);
-GAME_FN(0x08a019c4, Snd3D_PlayByNumber, s32, u16 number, u16 entry, s16 pan, s16 pitch, Snd3DVectorP position,
-        Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume);
-GAME_FN(0x08a01b00, Snd3D_PlayBySlot, s32, u16 slot, u16 entry, Snd3DVectorP position, Snd3DVectorP velocity,
-        Snd3DVectorP third, SndVoiceRefP ref);
-GAME_FN(0x08a01c08, Snd3D_PlayBySlotParams, s32, u16 slot, u16 entry, s16 pan, s16 pitch, Snd3DVectorP position,
-        Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume);
-GAME_FN(0x08a01d34, Snd3D_PlayByNumberInGroup, s32, u16 number, u16 entry, s8 group, Snd3DVectorP position,
+GAME_FN(0x08a019c4, Snd3D_PlayByNumber, s32, SndBank<u16> number, SndEntry<u16> entry, SndPan<s16> pan,
+        SndPitch<s16> pitch, Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref,
+        f32 volume);
+GAME_FN(0x08a01b00, Snd3D_PlayBySlot, s32, SndBank<u16> slot, SndEntry<u16> entry, Snd3DVectorP position,
         Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref);
-GAME_FN(0x08a01e58, Snd3D_PlayByNumberInGroupParams, s32, u16 number, u16 entry, s8 group, s16 pan, s16 pitch,
-        Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume);
-GAME_FN(0x08a01fa4, Snd3D_PlayBySlotInGroup, s32, u16 slot, u16 entry, s8 group, Snd3DVectorP position,
-        Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref);
-GAME_FN(0x08a020b8, Snd3D_PlayBySlotInGroupParams, s32, u16 slot, u16 entry, s8 group, s16 pan, s16 pitch,
-        Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume);
+GAME_FN(0x08a01c08, Snd3D_PlayBySlotParams, s32, SndBank<u16> slot, SndEntry<u16> entry, SndPan<s16> pan,
+        SndPitch<s16> pitch, Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref,
+        f32 volume);
+GAME_FN(0x08a01d34, Snd3D_PlayByNumberInGroup, s32, SndBank<u16> number, SndEntry<u16> entry, s8 group,
+        Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref);
+GAME_FN(0x08a01e58, Snd3D_PlayByNumberInGroupParams, s32, SndBank<u16> number, SndEntry<u16> entry, s8 group,
+        SndPan<s16> pan, SndPitch<s16> pitch, Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third,
+        SndVoiceRefP ref, f32 volume);
+GAME_FN(0x08a01fa4, Snd3D_PlayBySlotInGroup, s32, SndBank<u16> slot, SndEntry<u16> entry, s8 group,
+        Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref);
+GAME_FN(0x08a020b8, Snd3D_PlayBySlotInGroupParams, s32, SndBank<u16> slot, SndEntry<u16> entry, s8 group,
+        SndPan<s16> pan, SndPitch<s16> pitch, Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third,
+        SndVoiceRefP ref, f32 volume);
 
 // ---- Moving, updating and stopping a positioned sound ----
 // Re-arm the emitter of the reference's voice: 0, or kSnd3DErrRefused for a voice number of 32
@@ -130,8 +135,8 @@ GAME_FN(0x08a020b8, Snd3D_PlayBySlotInGroupParams, s32, u16 slot, u16 entry, s8 
 // volume and pitch offset; its pan offset is not used (the position gives the pan).
 GAME_FN(0x08a021f0, Snd3D_SetEmitterPosition, s32, Snd3DVectorP position, Snd3DVectorP velocity,
         Snd3DVectorP third, SndVoiceRefP ref);
-GAME_FN(0x08a02240, Snd3D_UpdateEmitter, s32, s16 pan, s16 pitch, Snd3DVectorP position, Snd3DVectorP velocity,
-        Snd3DVectorP third, SndVoiceRefP ref, f32 volume);
+GAME_FN(0x08a02240, Snd3D_UpdateEmitter, s32, SndPan<s16> pan, SndPitch<s16> pitch, Snd3DVectorP position,
+        Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume);
 GAME_FN(0x08a022ec, Snd3D_StopEmitter, s32, SndVoiceRefP ref);
 
 // ---- Listener, Doppler scale, banks and the tick ----
@@ -151,10 +156,12 @@ GAME_FN(0x08a02408, Snd3D_Tick, s32, u32 elapsed_ms);
 GAME_FN(0x08a0242c, Snd3D_Construct, s32, Snd3DModuleP module);
 GAME_FN(0x08a024f8, Snd3D_Update, s32, Snd3DModuleP module, u32 elapsed_ms);
 // The distance gain of a point for entry `entry` of the bank in `slot` (whose table is set).
-GAME_FN(0x08a02b84, Snd3D_ComputeGain, f32, Snd3DModuleP module, Snd3DVectorP position, u16 slot, u16 entry);
+GAME_FN(0x08a02b84, Snd3D_ComputeGain, f32, Snd3DModuleP module, Snd3DVectorP position, SndBank<u16> slot,
+        SndEntry<u16> entry);
 GAME_FN(0x08a02a28, Snd3D_SetEmitter, s32, Snd3DModuleP module, SndVoiceRefP ref, Snd3DVectorP position,
         Snd3DVectorP velocity, Snd3DVectorP third);
-GAME_FN(0x08a029ec, Snd3D_BindEmitterParams, void, Snd3DModuleP module, s32 voice, u16 slot, u16 entry);
+GAME_FN(0x08a029ec, Snd3D_BindEmitterParams, void, Snd3DModuleP module, s32 voice, SndBank<u16> slot,
+        SndEntry<u16> entry);
 GAME_FN(0x08a02aa0, Snd3D_SetEmitterPitch, void, Snd3DModuleP module, s32 voice, s16 pitch);
 GAME_FN(0x08a02adc, Snd3D_SetListenerVectors, void, Snd3DModuleP module, Snd3DVectorP position,
         Snd3DVectorP velocity, Snd3DVectorP front, Snd3DVectorP up);

@@ -91,7 +91,7 @@ GAME_BODY(SndLib_BankMgrGetRecord, s32, u16 slot, SndBankSlotP out) {
 GAME_BODY(SndLib_BankMgrCheckSlot, s32, u16 slot) { return SndBankMgr_CheckSlot(g, manager(), slot); }
 GAME_BODY(SndLib_BankMgrEntryCount, s32, u16 slot) { return SndBankMgr_EntryCount(g, manager(), slot); }
 GAME_BODY(SndLib_BankMgrFind, s32, u16 number) { return SndBankMgr_Find(g, manager(), number); }
-GAME_BODY(SndLib_BankMgrGetEntry, SndBankEntryP, u16 slot, u16 entry) {
+GAME_BODY(SndLib_BankMgrGetEntry, SndBankEntryP, SndBank<u16> slot, SndEntry<u16> entry) {
   return SndBankMgr_GetEntry(g, manager(), slot, entry);
 }
 GAME_BODY(SndLib_BankMgrGetFlag, u32, u16 slot) { return SndBankMgr_GetFlag(g, manager(), slot); }
@@ -197,7 +197,7 @@ GAME_BODY(SndBankMgr_Find, s32, SndBankManagerP mgr, u16 number) {
   return kSndErrNoBankNumber;
 }
 
-GAME_BODY(SndBankMgr_GetEntry, SndBankEntryP, SndBankManagerP mgr, u16 slot, u16 entry) {
+GAME_BODY(SndBankMgr_GetEntry, SndBankEntryP, SndBankManagerP mgr, SndBank<u16> slot, SndEntry<u16> entry) {
   if (SndBankMgr_CheckSlot(g, mgr, slot) != 0) return SndBankEntryP{};
   if (entry >= entry_count(slot_of(mgr, slot)->table)) return SndBankEntryP{};
   return SndBankEntryP(entry_row(mgr, slot)[entry]);

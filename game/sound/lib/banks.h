@@ -5,6 +5,7 @@
 // A bank is addressed by its slot (0..63) or by the bank number of its header.
 #pragma once
 #include "game/layer/game.h"
+#include "game/sound/lib/sound_ids.h"
 
 inline constexpr s32 kSndBankSlots = 64;
 inline constexpr s32 kSndBankMaxEntries = 196;  // entries one row of the address table holds
@@ -157,8 +158,8 @@ GAME_FN(0x089fa9dc, SndBankMgr_EntryCount, s32, SndBankManagerP mgr, u16 slot);
 GAME_FN(0x089fad14, SndLib_BankMgrFind, s32, u16 number);
 GAME_FN(0x089fa9f8, SndBankMgr_Find, s32, SndBankManagerP mgr, u16 number);
 // The entry's address; 0 for a slot that fails the check or an entry not below the count.
-GAME_FN(0x089fad3c, SndLib_BankMgrGetEntry, SndBankEntryP, u16 slot, u16 entry);
-GAME_FN(0x089faaf8, SndBankMgr_GetEntry, SndBankEntryP, SndBankManagerP mgr, u16 slot, u16 entry);
+GAME_FN(0x089fad3c, SndLib_BankMgrGetEntry, SndBankEntryP, SndBank<u16> slot, SndEntry<u16> entry);
+GAME_FN(0x089faaf8, SndBankMgr_GetEntry, SndBankEntryP, SndBankManagerP mgr, SndBank<u16> slot, SndEntry<u16> entry);
 GAME_FN(0x089fad6c, SndLib_BankMgrGetFlag, u32, u16 slot);
 GAME_FN(0x089fab7c, SndBankMgr_GetFlag, u32, SndBankManagerP mgr, u16 slot);
 

@@ -68,7 +68,7 @@ GAME_BODY(SndDelayQueue_Tick, s32, SndDelayQueueP q, s32 elapsed_ms) {
     }
     e->ref.delay_ms = 0;
     e->ref.serial = e->key;
-    SndLib_StartEntry(g, e->ref.slot, e->ref.entry, e.at(&SndDelayEntry::ref));
+    SndLib_StartEntry(g, SndBank<u16>(e->ref.slot), SndEntry<u16>(e->ref.entry), e.at(&SndDelayEntry::ref));
     e->ref.voice = kSndDelayFree;
   }
   return 0;

@@ -10,7 +10,8 @@ namespace {
 // The voice start of an entry of a registered slot.
 s32 play_in(Game g, u16 slot, u16 entry, s16 a, s16 b, SndVoiceRefP ref, s32 group, f32 volume, f32 factor) {
   if (entry >= SndLib_BankMgrEntryCount(g, slot)) return kSndErrEntry;
-  return SndLib_StartVoice(g, slot, entry, a, b, ref, kSndStartNew, group, volume, factor);
+  return SndLib_StartVoice(g, SndBank<u16>(slot), SndEntry<u16>(entry), SndPan<s16>(a), SndPitch<s16>(b), ref,
+                           kSndStartNew, group, volume, factor);
 }
 
 s32 play_number(Game g, u16 number, u16 entry, s16 a, s16 b, SndVoiceRefP ref, s32 group, f32 volume, f32 factor) {
@@ -34,38 +35,40 @@ bool readable(SndVoiceRefP ref) { return ref && ref->voice < kSndVoices; }
 
 // ---- plays ----
 
-GAME_BODY(SndLib_PlayByNumberPlain, s32, u16 number, u16 entry, SndVoiceRefP ref) {
+GAME_BODY(SndLib_PlayByNumberPlain, s32, SndBank<u16> number, SndEntry<u16> entry, SndVoiceRefP ref) {
   return play_number(g, number, entry, 0, 0, ref, -1, k_SndPlayByNumberPlainVolume, k_SndPlayByNumberPlainVolume);
 }
 
-GAME_BODY(SndLib_PlayByNumber, s32, u16 number, u16 entry, s16 a, s16 b, SndVoiceRefP ref, f32 volume) {
+GAME_BODY(SndLib_PlayByNumber, s32, SndBank<u16> number, SndEntry<u16> entry, SndPan<s16> a, SndPitch<s16> b,
+          SndVoiceRefP ref, f32 volume) {
   return play_number(g, number, entry, a, b, ref, -1, volume, k_SndPlayByNumberFactor);
 }
 
-GAME_BODY(SndLib_PlayBySlot, s32, u16 slot, u16 entry, SndVoiceRefP ref) {
+GAME_BODY(SndLib_PlayBySlot, s32, SndBank<u16> slot, SndEntry<u16> entry, SndVoiceRefP ref) {
   return play_slot(g, slot, entry, 0, 0, ref, -1, k_SndPlayBySlotVolume, k_SndPlayBySlotVolume);
 }
 
-GAME_BODY(SndLib_PlayBySlotParams, s32, u16 slot, u16 entry, s16 a, s16 b, SndVoiceRefP ref, f32 volume) {
+GAME_BODY(SndLib_PlayBySlotParams, s32, SndBank<u16> slot, SndEntry<u16> entry, SndPan<s16> a, SndPitch<s16> b,
+          SndVoiceRefP ref, f32 volume) {
   return play_slot(g, slot, entry, a, b, ref, -1, volume, k_SndPlayBySlotParamsFactor);
 }
 
-GAME_BODY(SndLib_PlayByNumberInGroup, s32, u16 number, u16 entry, s8 group, SndVoiceRefP ref) {
+GAME_BODY(SndLib_PlayByNumberInGroup, s32, SndBank<u16> number, SndEntry<u16> entry, s8 group, SndVoiceRefP ref) {
   return play_number(g, number, entry, 0, 0, ref, group, k_SndPlayByNumberInGroupVolume,
                      k_SndPlayByNumberInGroupVolume);
 }
 
-GAME_BODY(SndLib_PlayByNumberInGroupParams, s32, u16 number, u16 entry, s8 group, s16 a, s16 b, SndVoiceRefP ref,
-          f32 volume) {
+GAME_BODY(SndLib_PlayByNumberInGroupParams, s32, SndBank<u16> number, SndEntry<u16> entry, s8 group, SndPan<s16> a,
+          SndPitch<s16> b, SndVoiceRefP ref, f32 volume) {
   return play_number(g, number, entry, a, b, ref, group, volume, k_SndPlayByNumberInGroupParamsFactor);
 }
 
-GAME_BODY(SndLib_PlayBySlotInGroup, s32, u16 slot, u16 entry, s8 group, SndVoiceRefP ref) {
+GAME_BODY(SndLib_PlayBySlotInGroup, s32, SndBank<u16> slot, SndEntry<u16> entry, s8 group, SndVoiceRefP ref) {
   return play_slot(g, slot, entry, 0, 0, ref, group, k_SndPlayBySlotInGroupVolume, k_SndPlayBySlotInGroupVolume);
 }
 
-GAME_BODY(SndLib_PlayBySlotInGroupParams, s32, u16 slot, u16 entry, s8 group, s16 a, s16 b, SndVoiceRefP ref,
-          f32 volume) {
+GAME_BODY(SndLib_PlayBySlotInGroupParams, s32, SndBank<u16> slot, SndEntry<u16> entry, s8 group, SndPan<s16> a,
+          SndPitch<s16> b, SndVoiceRefP ref, f32 volume) {
   return play_slot(g, slot, entry, a, b, ref, group, volume, k_SndPlayBySlotInGroupParamsFactor);
 }
 
@@ -115,7 +118,7 @@ GAME_BODY(SndLib_SetVoiceParamB, s32, s16 b, SndVoiceRefP ref) {
   return 0;
 }
 
-GAME_BODY(SndLib_SetVoiceParams, s32, SndVoiceRefP ref, s16 a, s16 b, f32 volume) {
+GAME_BODY(SndLib_SetVoiceParams, s32, SndVoiceRefP ref, SndPan<s16> a, SndPitch<s16> b, f32 volume) {
   if (!has_voice(ref)) return kSndErrVoiceRef;
   ref->volume = volume;
   ref->param_a = a;

@@ -2,6 +2,7 @@
 // control of a playing sound through the caller's voice reference.
 #pragma once
 #include "game/layer/game.h"
+#include "game/sound/lib/sound_ids.h"
 #include "game/sound/lib/voice_start.h"
 
 // A reference whose voice number is not 0..31 (or, for a stop, a stream voice or no voice
@@ -22,16 +23,19 @@ IMAGE_CONST(0x08a4d150, f32, k_SndPlayBySlotInGroupParamsFactor);
 // By bank number (kSndErrNoBankNumber when no slot holds it) or by bank slot
 // (kSndErrBankSlot for one not registered); kSndErrEntry for an entry not below the bank's
 // count; else the voice start's result. A limit group of −1 is the entry's own.
-GAME_FN(0x089f9234, SndLib_PlayByNumberPlain, s32, u16 number, u16 entry, SndVoiceRefP ref);
-GAME_FN(0x089f92cc, SndLib_PlayByNumber, s32, u16 number, u16 entry, s16 a, s16 b, SndVoiceRefP ref, f32 volume);
-GAME_FN(0x089f9388, SndLib_PlayBySlot, s32, u16 slot, u16 entry, SndVoiceRefP ref);
-GAME_FN(0x089f9428, SndLib_PlayBySlotParams, s32, u16 slot, u16 entry, s16 a, s16 b, SndVoiceRefP ref, f32 volume);
-GAME_FN(0x089f94ec, SndLib_PlayByNumberInGroup, s32, u16 number, u16 entry, s8 group, SndVoiceRefP ref);
-GAME_FN(0x089f9590, SndLib_PlayByNumberInGroupParams, s32, u16 number, u16 entry, s8 group, s16 a, s16 b,
+GAME_FN(0x089f9234, SndLib_PlayByNumberPlain, s32, SndBank<u16> number, SndEntry<u16> entry, SndVoiceRefP ref);
+GAME_FN(0x089f92cc, SndLib_PlayByNumber, s32, SndBank<u16> number, SndEntry<u16> entry, SndPan<s16> a, SndPitch<s16> b,
         SndVoiceRefP ref, f32 volume);
-GAME_FN(0x089f9658, SndLib_PlayBySlotInGroup, s32, u16 slot, u16 entry, s8 group, SndVoiceRefP ref);
-GAME_FN(0x089f9704, SndLib_PlayBySlotInGroupParams, s32, u16 slot, u16 entry, s8 group, s16 a, s16 b,
-        SndVoiceRefP ref, f32 volume);
+GAME_FN(0x089f9388, SndLib_PlayBySlot, s32, SndBank<u16> slot, SndEntry<u16> entry, SndVoiceRefP ref);
+GAME_FN(0x089f9428, SndLib_PlayBySlotParams, s32, SndBank<u16> slot, SndEntry<u16> entry, SndPan<s16> a,
+        SndPitch<s16> b, SndVoiceRefP ref, f32 volume);
+GAME_FN(0x089f94ec, SndLib_PlayByNumberInGroup, s32, SndBank<u16> number, SndEntry<u16> entry, s8 group,
+        SndVoiceRefP ref);
+GAME_FN(0x089f9590, SndLib_PlayByNumberInGroupParams, s32, SndBank<u16> number, SndEntry<u16> entry, s8 group,
+        SndPan<s16> a, SndPitch<s16> b, SndVoiceRefP ref, f32 volume);
+GAME_FN(0x089f9658, SndLib_PlayBySlotInGroup, s32, SndBank<u16> slot, SndEntry<u16> entry, s8 group, SndVoiceRefP ref);
+GAME_FN(0x089f9704, SndLib_PlayBySlotInGroupParams, s32, SndBank<u16> slot, SndEntry<u16> entry, s8 group,
+        SndPan<s16> a, SndPitch<s16> b, SndVoiceRefP ref, f32 volume);
 
 // ---- Voice control ----
 // 1 for a reference without a serial; 0 with the lowest voice of the serial keyed off and the
@@ -45,7 +49,7 @@ GAME_FN(0x089f9ab0, SndLib_IsVoiceDone, s32, SndVoiceRefP ref);
 GAME_FN(0x089f99a8, SndLib_SetVoiceVolume, s32, SndVoiceRefP ref, f32 volume);
 GAME_FN(0x089f99f8, SndLib_SetVoiceParamA, s32, s16 a, SndVoiceRefP ref);
 GAME_FN(0x089f9a54, SndLib_SetVoiceParamB, s32, s16 b, SndVoiceRefP ref);
-GAME_FN(0x089f9940, SndLib_SetVoiceParams, s32, SndVoiceRefP ref, s16 a, s16 b, f32 volume);
+GAME_FN(0x089f9940, SndLib_SetVoiceParams, s32, SndVoiceRefP ref, SndPan<s16> a, SndPitch<s16> b, f32 volume);
 // The reference's values; 0 for a null reference or a voice number of 32 or more (signed).
 GAME_FN(0x089f98dc, SndLib_GetVoiceVolume, f32, SndVoiceRefP ref);
 GAME_FN(0x089f9900, SndLib_GetVoiceParamA, s16, SndVoiceRefP ref);

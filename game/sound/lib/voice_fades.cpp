@@ -38,18 +38,19 @@ GAME_BODY(SndLib_VoiceFadeOutStop, s32, s32 ms, SndVoiceRefP ref) {
 }
 GAME_BODY(SndLib_VoiceFadeCancel, s32, SndVoiceRefP ref) { return SndVoiceFades_Cancel(g, fades(), ref); }
 GAME_BODY(SndLib_VoiceFadeTick, void, s32 elapsed_ms) { SndVoiceFades_Tick(g, fades(), elapsed_ms); }
-GAME_BODY(SndLib_PlayByNumberFadeIn, s32, u16 number, u16 entry, s32 ms, SndVoiceRefP ref, f32 volume) {
+GAME_BODY(SndLib_PlayByNumberFadeIn, s32, SndBank<u16> number, SndEntry<u16> entry, s32 ms, SndVoiceRefP ref,
+          f32 volume) {
   return SndVoiceFades_PlayByNumberFadeIn(g, fades(), number, entry, ms, ref, volume);
 }
-GAME_BODY(SndLib_PlayByNumberParamsFadeIn, s32, u16 number, u16 entry, s16 a, s16 b, s32 ms, SndVoiceRefP ref,
-          f32 volume) {
+GAME_BODY(SndLib_PlayByNumberParamsFadeIn, s32, SndBank<u16> number, SndEntry<u16> entry, SndPan<s16> a,
+          SndPitch<s16> b, s32 ms, SndVoiceRefP ref, f32 volume) {
   return SndVoiceFades_PlayByNumberParamsFadeIn(g, fades(), number, entry, a, b, ms, ref, volume);
 }
-GAME_BODY(SndLib_PlayBySlotFadeIn, s32, u16 slot, u16 entry, s32 ms, SndVoiceRefP ref, f32 volume) {
+GAME_BODY(SndLib_PlayBySlotFadeIn, s32, SndBank<u16> slot, SndEntry<u16> entry, s32 ms, SndVoiceRefP ref, f32 volume) {
   return SndVoiceFades_PlayBySlotFadeIn(g, fades(), slot, entry, ms, ref, volume);
 }
-GAME_BODY(SndLib_PlayBySlotParamsFadeIn, s32, u16 slot, u16 entry, s16 a, s16 b, s32 ms, SndVoiceRefP ref,
-          f32 volume) {
+GAME_BODY(SndLib_PlayBySlotParamsFadeIn, s32, SndBank<u16> slot, SndEntry<u16> entry, SndPan<s16> a, SndPitch<s16> b,
+          s32 ms, SndVoiceRefP ref, f32 volume) {
   return SndVoiceFades_PlayBySlotParamsFadeIn(g, fades(), slot, entry, a, b, ms, ref, volume);
 }
 
@@ -100,10 +101,10 @@ GAME_BODY(SndVoiceFades_Tick, void, SndVoiceFadeP table, s32 elapsed_ms) {
   }
 }
 
-GAME_BODY(SndVoiceFades_PlayByNumberFadeIn, s32, SndVoiceFadeP table, u16 number, u16 entry, s32 ms,
+GAME_BODY(SndVoiceFades_PlayByNumberFadeIn, s32, SndVoiceFadeP table, SndBank<u16> number, SndEntry<u16> entry, s32 ms,
           SndVoiceRefP ref, f32 volume) {
   if (ms < 0) return kSndFail;
-  const s32 r = SndLib_PlayByNumber(g, number, entry, 0, 0, ref, ms == 0 ? volume : 0.0f);
+  const s32 r = SndLib_PlayByNumber(g, number, entry, SndPan<s16>(0), SndPitch<s16>(0), ref, ms == 0 ? volume : 0.0f);
   if (r != 0) return r;
   if (ms == 0) {
     // Full volume at once: no fade runs.
@@ -114,22 +115,22 @@ GAME_BODY(SndVoiceFades_PlayByNumberFadeIn, s32, SndVoiceFadeP table, u16 number
   return r;
 }
 
-GAME_BODY(SndVoiceFades_PlayByNumberParamsFadeIn, s32, SndVoiceFadeP table, u16 number, u16 entry, s16 a, s16 b,
-          s32 ms, SndVoiceRefP ref, f32 volume) {
+GAME_BODY(SndVoiceFades_PlayByNumberParamsFadeIn, s32, SndVoiceFadeP table, SndBank<u16> number, SndEntry<u16> entry,
+          SndPan<s16> a, SndPitch<s16> b, s32 ms, SndVoiceRefP ref, f32 volume) {
   const s32 r = SndLib_PlayByNumber(g, number, entry, a, b, ref, 0.0f);
   if (r == 0) fade_in(table, ref, ms, volume);
   return r;
 }
 
-GAME_BODY(SndVoiceFades_PlayBySlotFadeIn, s32, SndVoiceFadeP table, u16 slot, u16 entry, s32 ms, SndVoiceRefP ref,
-          f32 volume) {
-  const s32 r = SndLib_PlayBySlotParams(g, slot, entry, 0, 0, ref, 0.0f);
+GAME_BODY(SndVoiceFades_PlayBySlotFadeIn, s32, SndVoiceFadeP table, SndBank<u16> slot, SndEntry<u16> entry, s32 ms,
+          SndVoiceRefP ref, f32 volume) {
+  const s32 r = SndLib_PlayBySlotParams(g, slot, entry, SndPan<s16>(0), SndPitch<s16>(0), ref, 0.0f);
   if (r == 0) fade_in(table, ref, ms, volume);
   return r;
 }
 
-GAME_BODY(SndVoiceFades_PlayBySlotParamsFadeIn, s32, SndVoiceFadeP table, u16 slot, u16 entry, s16 a, s16 b, s32 ms,
-          SndVoiceRefP ref, f32 volume) {
+GAME_BODY(SndVoiceFades_PlayBySlotParamsFadeIn, s32, SndVoiceFadeP table, SndBank<u16> slot, SndEntry<u16> entry,
+          SndPan<s16> a, SndPitch<s16> b, s32 ms, SndVoiceRefP ref, f32 volume) {
   const s32 r = SndLib_PlayBySlotParams(g, slot, entry, a, b, ref, 0.0f);
   if (r == 0) fade_in(table, ref, ms, volume);
   return r;

@@ -3,6 +3,7 @@
 // fade-in.
 #pragma once
 #include "game/layer/game.h"
+#include "game/sound/lib/sound_ids.h"
 #include "game/sound/lib/voice_start.h"
 
 struct GUEST_RECORD SndVoiceFade {
@@ -33,17 +34,19 @@ GAME_FN(0x089fc56c, SndVoiceFades_Tick, void, SndVoiceFadeP fades, s32 elapsed_m
 // Plays from silence to `volume` over ms. They differ at times of 0 and below: the plain play
 // by number plays at full volume for 0 and refuses (kSndFail) a time below 0; the others stay
 // silent for 0 and run no fade below 0.
-GAME_FN(0x089fc028, SndLib_PlayByNumberFadeIn, s32, u16 number, u16 entry, s32 ms, SndVoiceRefP ref, f32 volume);
-GAME_FN(0x089fc1cc, SndVoiceFades_PlayByNumberFadeIn, s32, SndVoiceFadeP fades, u16 number, u16 entry, s32 ms,
-        SndVoiceRefP ref, f32 volume);
-GAME_FN(0x089fc048, SndLib_PlayByNumberParamsFadeIn, s32, u16 number, u16 entry, s16 a, s16 b, s32 ms,
-        SndVoiceRefP ref, f32 volume);
-GAME_FN(0x089fc2b0, SndVoiceFades_PlayByNumberParamsFadeIn, s32, SndVoiceFadeP fades, u16 number, u16 entry, s16 a,
-        s16 b, s32 ms, SndVoiceRefP ref, f32 volume);
-GAME_FN(0x089fc070, SndLib_PlayBySlotFadeIn, s32, u16 slot, u16 entry, s32 ms, SndVoiceRefP ref, f32 volume);
-GAME_FN(0x089fc340, SndVoiceFades_PlayBySlotFadeIn, s32, SndVoiceFadeP fades, u16 slot, u16 entry, s32 ms,
-        SndVoiceRefP ref, f32 volume);
-GAME_FN(0x089fc090, SndLib_PlayBySlotParamsFadeIn, s32, u16 slot, u16 entry, s16 a, s16 b, s32 ms, SndVoiceRefP ref,
+GAME_FN(0x089fc028, SndLib_PlayByNumberFadeIn, s32, SndBank<u16> number, SndEntry<u16> entry, s32 ms, SndVoiceRefP ref,
         f32 volume);
-GAME_FN(0x089fc3d0, SndVoiceFades_PlayBySlotParamsFadeIn, s32, SndVoiceFadeP fades, u16 slot, u16 entry, s16 a,
-        s16 b, s32 ms, SndVoiceRefP ref, f32 volume);
+GAME_FN(0x089fc1cc, SndVoiceFades_PlayByNumberFadeIn, s32, SndVoiceFadeP fades, SndBank<u16> number,
+        SndEntry<u16> entry, s32 ms, SndVoiceRefP ref, f32 volume);
+GAME_FN(0x089fc048, SndLib_PlayByNumberParamsFadeIn, s32, SndBank<u16> number, SndEntry<u16> entry, SndPan<s16> a,
+        SndPitch<s16> b, s32 ms, SndVoiceRefP ref, f32 volume);
+GAME_FN(0x089fc2b0, SndVoiceFades_PlayByNumberParamsFadeIn, s32, SndVoiceFadeP fades, SndBank<u16> number,
+        SndEntry<u16> entry, SndPan<s16> a, SndPitch<s16> b, s32 ms, SndVoiceRefP ref, f32 volume);
+GAME_FN(0x089fc070, SndLib_PlayBySlotFadeIn, s32, SndBank<u16> slot, SndEntry<u16> entry, s32 ms, SndVoiceRefP ref,
+        f32 volume);
+GAME_FN(0x089fc340, SndVoiceFades_PlayBySlotFadeIn, s32, SndVoiceFadeP fades, SndBank<u16> slot, SndEntry<u16> entry,
+        s32 ms, SndVoiceRefP ref, f32 volume);
+GAME_FN(0x089fc090, SndLib_PlayBySlotParamsFadeIn, s32, SndBank<u16> slot, SndEntry<u16> entry, SndPan<s16> a,
+        SndPitch<s16> b, s32 ms, SndVoiceRefP ref, f32 volume);
+GAME_FN(0x089fc3d0, SndVoiceFades_PlayBySlotParamsFadeIn, s32, SndVoiceFadeP fades, SndBank<u16> slot,
+        SndEntry<u16> entry, SndPan<s16> a, SndPitch<s16> b, s32 ms, SndVoiceRefP ref, f32 volume);

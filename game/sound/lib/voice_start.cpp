@@ -41,8 +41,8 @@ s32 vary(Game g, u32 mode, s32 range) {
 
 }  // namespace
 
-GAME_BODY(SndLib_StartVoice, s32, u16 slot, u16 entry, s16 a, s16 b, SndVoiceRefP ref, s32 mode, s32 group,
-          f32 volume, f32 factor) {
+GAME_BODY(SndLib_StartVoice, s32, SndBank<u16> slot, SndEntry<u16> entry, SndPan<s16> a, SndPitch<s16> b,
+          SndVoiceRefP ref, s32 mode, s32 group, f32 volume, f32 factor) {
   GuestFrame frame(g);
   const SndBankEntryP e = SndLib_BankMgrGetEntry(g, slot, entry);
   const s32 v = SndLib_VoiceAllocRecord(g, 0);
@@ -153,15 +153,15 @@ GAME_BODY(SndLib_StartVoice, s32, u16 slot, u16 entry, s16 a, s16 b, SndVoiceRef
   return 0;
 }
 
-GAME_BODY(SndLib_StartEntry, s32, u16 slot, u16 entry, SndVoiceRefP req) {
+GAME_BODY(SndLib_StartEntry, s32, SndBank<u16> slot, SndEntry<u16> entry, SndVoiceRefP req) {
   if (SndLib_BankMgrCheckSlot(g, slot) != 0) return kSndErrBankSlot;
   if (entry >= SndLib_BankMgrEntryCount(g, slot)) return kSndErrEntry;
-  SndLib_StartVoice(g, slot, entry, req->param_a, req->param_b, req, kSndStartKeep, -1, req->volume,
-                    k_SndLinkVolumeFactor);
+  SndLib_StartVoice(g, SndBank<u16>(slot), SndEntry<u16>(entry), SndPan<s16>(req->param_a), SndPitch<s16>(req->param_b),
+                    req, kSndStartKeep, -1, req->volume, k_SndLinkVolumeFactor);
   return 0;
 }
 
-GAME_BODY(SndLib_StartLinks, s32, u16 slot, u16 entry, s32 started, SndVoiceRefP ref) {
+GAME_BODY(SndLib_StartLinks, s32, SndBank<u16> slot, SndEntry<u16> entry, s32 started, SndVoiceRefP ref) {
   GuestFrame frame(g);
   const SndLinkInfoP info = frame.alloc<SndLinkInfo>();
   info->entry = kSndNoLink;  // stays so when the entry cannot be read
@@ -188,21 +188,21 @@ GAME_BODY(SndLib_StartLink, s32, SndVoiceRefP ref, SndLinkInfoP info, s32 starte
   local->param_b = ref->param_b;
   local->delay_ms = info->delay_ms;
   // The linked entry's delay counts from the first entry's start.
-  SndLib_EntryDelayOf(g, local->slot, static_cast<u16>(linked), local);
+  SndLib_EntryDelayOf(g, SndBank<u16>(local->slot), SndEntry<u16>(linked), local);
   const SndLinkInfoP own = frame.alloc<SndLinkInfo>();
   own->delay_ms = 0;
-  SndLib_EntryLinkOf(g, ref->slot, ref->entry, own);
+  SndLib_EntryLinkOf(g, SndBank<u16>(ref->slot), SndEntry<u16>(ref->entry), own);
   local->delay_ms = local->delay_ms - own->delay_ms;
   s32 r = kSndFail;
   if (++*g_SndLinkDepth < kSndLinkDepthLimit) {
-    r = SndLib_StartEntry(g, local->slot, static_cast<u16>(linked), local);
+    r = SndLib_StartEntry(g, SndBank<u16>(local->slot), SndEntry<u16>(linked), local);
     ref->link_value = local->link_value;
   }
   --*g_SndLinkDepth;
   return r;
 }
 
-GAME_BODY(SndLib_EntryLinkOf, s32, u16 slot, u16 entry, SndLinkInfoP out) {
+GAME_BODY(SndLib_EntryLinkOf, s32, SndBank<u16> slot, SndEntry<u16> entry, SndLinkInfoP out) {
   if (SndLib_BankMgrCheckSlot(g, slot) != 0) return kSndErrBankSlot;
   if (entry >= SndLib_BankMgrEntryCount(g, slot)) return kSndErrEntry;
   const SndBankEntryP e = SndLib_BankMgrGetEntry(g, slot, entry);
@@ -212,14 +212,15 @@ GAME_BODY(SndLib_EntryLinkOf, s32, u16 slot, u16 entry, SndLinkInfoP out) {
   return 0;
 }
 
-GAME_BODY(SndLib_EntryDelayOf, s32, u16 slot, u16 entry, SndVoiceRefP ref) {
+GAME_BODY(SndLib_EntryDelayOf, s32, SndBank<u16> slot, SndEntry<u16> entry, SndVoiceRefP ref) {
   if (SndLib_BankMgrCheckSlot(g, slot) != 0) return kSndErrBankSlot;
   if (entry >= SndLib_BankMgrEntryCount(g, slot)) return kSndErrEntry;
   ref->delay_ms = static_cast<s32>(SndLib_BankMgrGetEntry(g, slot, entry)->delay_ms);
   return 0;
 }
 
-GAME_BODY(SndLib_FillVoiceRef, void, SndVoiceRefP ref, s32 voice, u16 slot, u16 entry, s16 a, s16 b, f32 volume) {
+GAME_BODY(SndLib_FillVoiceRef, void, SndVoiceRefP ref, s32 voice, SndBank<u16> slot, SndEntry<u16> entry, SndPan<s16> a,
+          SndPitch<s16> b, f32 volume) {
   const SndBankEntryP e = SndLib_BankMgrGetEntry(g, slot, entry);
   ref->voice = voice;
   ref->entry = entry;
@@ -235,8 +236,8 @@ GAME_BODY(SndLib_FillVoiceRef, void, SndVoiceRefP ref, s32 voice, u16 slot, u16 
   ref->entry_flag = entry_flag(e);
 }
 
-GAME_BODY(SndLib_FillVoiceRefSerial, void, SndVoiceRefP ref, s32 voice, u16 slot, u16 entry, s16 a, s16 b,
-          f32 volume) {
+GAME_BODY(SndLib_FillVoiceRefSerial, void, SndVoiceRefP ref, s32 voice, SndBank<u16> slot, SndEntry<u16> entry,
+          SndPan<s16> a, SndPitch<s16> b, f32 volume) {
   SndLib_FillVoiceRef(g, ref, voice, slot, entry, a, b, volume);
   ref->serial = static_cast<u32>(*g_SndSerial);
   if (++*g_SndSerial == 0x7FFFFFFF) *g_SndSerial = 1;
@@ -268,7 +269,7 @@ GAME_BODY(SndLib_VoiceSetPan, void, s32 voice, s16 a) {
   if (const SndVoiceRecordP r = record(g, voice)) r->param_a = a;
 }
 
-GAME_BODY(SndLib_VoiceSetParams, void, s32 voice, s16 a, s16 b, f32 volume) {
+GAME_BODY(SndLib_VoiceSetParams, void, s32 voice, SndPan<s16> a, SndPitch<s16> b, f32 volume) {
   const SndVoiceRecordP r = record(g, voice);
   if (!r) return;
   r->volume = volume;

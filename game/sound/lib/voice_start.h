@@ -7,6 +7,7 @@
 #pragma once
 #include "game/layer/game.h"
 #include "game/sound/lib/banks.h"
+#include "game/sound/lib/sound_ids.h"
 
 inline constexpr s32 kSndErrVolumeRange = static_cast<s32>(0x80000017);
 inline constexpr s32 kSndErrSkipped = static_cast<s32>(0x80000018);
@@ -100,25 +101,25 @@ IMAGE_CONST(0x08a4d280, f32, k_SndLinkVolumeFactor);
 // Starts entry `entry` of the bank in `slot` (both valid) with pan offset a and pitch offset b
 // into ref. group −1 takes the entry's default limit group. 0 when the sound started or was
 // queued; else an error, with the entry's link run as after a refusal.
-GAME_FN(0x089fd034, SndLib_StartVoice, s32, u16 slot, u16 entry, s16 a, s16 b, SndVoiceRefP ref, s32 mode, s32 group,
-        f32 volume, f32 factor);
+GAME_FN(0x089fd034, SndLib_StartVoice, s32, SndBank<u16> slot, SndEntry<u16> entry, SndPan<s16> a, SndPitch<s16> b,
+        SndVoiceRefP ref, s32 mode, s32 group, f32 volume, f32 factor);
 // Starts an entry from a reference in mode kSndStartKeep: 0 (whatever the start gave),
 // kSndErrBankSlot or kSndErrEntry.
-GAME_FN(0x089fd7d4, SndLib_StartEntry, s32, u16 slot, u16 entry, SndVoiceRefP req);
-GAME_FN(0x089fcc3c, SndLib_StartLinks, s32, u16 slot, u16 entry, s32 started, SndVoiceRefP ref);
+GAME_FN(0x089fd7d4, SndLib_StartEntry, s32, SndBank<u16> slot, SndEntry<u16> entry, SndVoiceRefP req);
+GAME_FN(0x089fcc3c, SndLib_StartLinks, s32, SndBank<u16> slot, SndEntry<u16> entry, s32 started, SndVoiceRefP ref);
 GAME_FN(0x089fbdc0, SndLib_StartLink, s32, SndVoiceRefP ref, SndLinkInfoP info, s32 started);
-GAME_FN(0x089fd704, SndLib_EntryLinkOf, s32, u16 slot, u16 entry, SndLinkInfoP out);
-GAME_FN(0x089fd678, SndLib_EntryDelayOf, s32, u16 slot, u16 entry, SndVoiceRefP ref);
-GAME_FN(0x089fc8d4, SndLib_FillVoiceRef, void, SndVoiceRefP ref, s32 voice, u16 slot, u16 entry, s16 a, s16 b,
-        f32 volume);
-GAME_FN(0x089fc98c, SndLib_FillVoiceRefSerial, void, SndVoiceRefP ref, s32 voice, u16 slot, u16 entry, s16 a, s16 b,
-        f32 volume);
+GAME_FN(0x089fd704, SndLib_EntryLinkOf, s32, SndBank<u16> slot, SndEntry<u16> entry, SndLinkInfoP out);
+GAME_FN(0x089fd678, SndLib_EntryDelayOf, s32, SndBank<u16> slot, SndEntry<u16> entry, SndVoiceRefP ref);
+GAME_FN(0x089fc8d4, SndLib_FillVoiceRef, void, SndVoiceRefP ref, s32 voice, SndBank<u16> slot, SndEntry<u16> entry,
+        SndPan<s16> a, SndPitch<s16> b, f32 volume);
+GAME_FN(0x089fc98c, SndLib_FillVoiceRefSerial, void, SndVoiceRefP ref, s32 voice, SndBank<u16> slot,
+        SndEntry<u16> entry, SndPan<s16> a, SndPitch<s16> b, f32 volume);
 GAME_FN(0x089fc9e8, SndLib_ApplyVariation, void, SndBankEntryP e, Ptr<s32> volume, Ptr<s16> pan, Ptr<s16> pitch);
 GAME_FN(0x089fcc88, SndLib_CentsToRatio, f32, s16 cents);
 GAME_FN(0x089fd64c, SndLib_Random, s32);
 // Change a voice's parameters; the next voice tick (volume, pan) or pitch flush uses them. A
 // voice outside 0..31 is left alone.
-GAME_FN(0x089fcce4, SndLib_VoiceSetParams, void, s32 voice, s16 a, s16 b, f32 volume);
+GAME_FN(0x089fcce4, SndLib_VoiceSetParams, void, s32 voice, SndPan<s16> a, SndPitch<s16> b, f32 volume);
 GAME_FN(0x089fcd8c, SndLib_VoiceSetVolume, void, s32 voice, f32 volume);
 GAME_FN(0x089fcdbc, SndLib_VoiceSetPan, void, s32 voice, s16 a);
 GAME_FN(0x089fcdf0, SndLib_VoiceSetPitch, void, s32 voice, s16 b);

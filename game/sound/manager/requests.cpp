@@ -115,20 +115,22 @@ s32 play(Game g, SndManagerP mgr, const Play& p) {
   s32 r = 0;
   switch (p.kind) {
     case kSndKindByNumber:
-      r = SndLib_PlayByNumber(g, b, e, 0, 0, ref, mgr->volume_scale);
+      r = SndLib_PlayByNumber(g, SndBank<u16>(b), SndEntry<u16>(e), SndPan<s16>(0), SndPitch<s16>(0), ref,
+                              mgr->volume_scale);
       break;
     case kSndKindBySlot:
-      r = SndLib_PlayBySlot(g, b, e, ref);
+      r = SndLib_PlayBySlot(g, SndBank<u16>(b), SndEntry<u16>(e), ref);
       break;
     case kSndKindBySlotParams:
-      r = SndLib_PlayBySlotParams(g, b, e, static_cast<s16>(p.pan), static_cast<s16>(p.pitch), ref,
+      r = SndLib_PlayBySlotParams(g, SndBank<u16>(b), SndEntry<u16>(e), SndPan<s16>(p.pan), SndPitch<s16>(p.pitch), ref,
                                   p.volume * mgr->volume_scale);
       break;
     case kSndKind3DByNumber:
-      r = Snd3D_PlayByNumber(g, b, e, 0, 0, v3(position), v3(velocity), v3(third), ref, mgr->volume_scale);
+      r = Snd3D_PlayByNumber(g, SndBank<u16>(b), SndEntry<u16>(e), SndPan<s16>(0), SndPitch<s16>(0), v3(position),
+                             v3(velocity), v3(third), ref, mgr->volume_scale);
       break;
     case kSndKind3DBySlot:
-      r = Snd3D_PlayBySlot(g, b, e, v3(position), v3(velocity), v3(third), ref);
+      r = Snd3D_PlayBySlot(g, SndBank<u16>(b), SndEntry<u16>(e), v3(position), v3(velocity), v3(third), ref);
       break;
   }
   if (r != 0) return kNone;
@@ -196,41 +198,42 @@ Moved move(Game g, GuestFrame& frame, SndManagerP mgr, SndSlotP s, SndVecP posit
 GAME_BODY(Sfx_Trigger, s32, SndManagerP mgr, u32 id, Ptr<const Vec4> pos, u32 vel, u32 rot) {
   const s16 bank = static_cast<s16>(static_cast<s8>(id >> 24) + 70);
   const s16 entry = static_cast<s16>(id & 0xFFFF);
-  if (pos) return Snd_PlaySe3D(g, mgr, bank, entry, pos, SndVecP(vel), SndVecP(rot), kNone);
-  return Snd_PlaySe(g, mgr, bank, entry, kNone);
+  if (pos)
+    return Snd_PlaySe3D(g, mgr, SndBank<s16>(bank), SndEntry<s16>(entry), pos, SndVecP(vel), SndVecP(rot), kNone);
+  return Snd_PlaySe(g, mgr, SndBank<s16>(bank), SndEntry<s16>(entry), kNone);
 }
 
-GAME_BODY(Snd_PlaySe, s32, SndManagerP mgr, s16 bank_number, s16 entry, s32 slot) {
+GAME_BODY(Snd_PlaySe, s32, SndManagerP mgr, SndBank<s16> bank_number, SndEntry<s16> entry, s32 slot) {
   return play(g, mgr, {.kind = kSndKindByNumber, .bank = bank_number, .entry = entry, .slot = slot});
 }
 
-GAME_BODY(Snd_PlaySe3D, s32, SndManagerP mgr, s16 bank_number, s16 entry, SndVecP position, SndVecP velocity,
-          SndVecP third, s32 slot) {
+GAME_BODY(Snd_PlaySe3D, s32, SndManagerP mgr, SndBank<s16> bank_number, SndEntry<s16> entry, SndVecP position,
+          SndVecP velocity, SndVecP third, s32 slot) {
   return play(g, mgr,
               {.kind = kSndKind3DByNumber, .bank = bank_number, .entry = entry, .position = position,
                .velocity = velocity, .third = third, .slot = slot});
 }
 
-GAME_BODY(Snd_PlaySeEx, s32, SndManagerP mgr, s32 bank_slot, s32 entry, s32 slot) {
+GAME_BODY(Snd_PlaySeEx, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry, s32 slot) {
   return play(g, mgr, {.kind = kSndKindBySlot, .bank = bank_slot, .entry = entry, .slot = slot});
 }
 
-GAME_BODY(Snd_PlaySeParam, s32, SndManagerP mgr, s32 bank_slot, s32 entry, f32 volume, s32 pan, s32 pitch,
-          s32 slot) {
+GAME_BODY(Snd_PlaySeParam, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry, f32 volume,
+          SndPan<s32> pan, SndPitch<s32> pitch, s32 slot) {
   return play(g, mgr,
               {.kind = kSndKindBySlotParams, .bank = bank_slot, .entry = entry, .volume = volume, .pan = pan,
                .pitch = pitch, .slot = slot});
 }
 
-GAME_BODY(Snd_PlaySeAtObject, s32, SndManagerP mgr, s32 bank_slot, s32 entry, SndVecP position, SndVecP velocity,
-          SndVecP third, s32 slot) {
+GAME_BODY(Snd_PlaySeAtObject, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry, SndVecP position,
+          SndVecP velocity, SndVecP third, s32 slot) {
   return play(g, mgr,
               {.kind = kSndKind3DBySlot, .bank = bank_slot, .entry = entry, .position = position,
                .velocity = velocity, .third = third, .slot = slot});
 }
 
-GAME_BODY(Snd_PlayMenuSe, s32, SndManagerP mgr, s32 bank_slot, s32 entry) {
-  if (Snd_FindPlaying(g, mgr, static_cast<u16>(bank_slot), static_cast<u16>(entry)) != 0) return kNone;
+GAME_BODY(Snd_PlayMenuSe, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry) {
+  if (Snd_FindPlaying(g, mgr, SndBank<u16>(bank_slot), SndEntry<u16>(entry)) != 0) return kNone;
   return Snd_PlaySeEx(g, mgr, bank_slot, entry, kNone);
 }
 
@@ -320,7 +323,7 @@ GAME_BODY(Snd_IsSePlaying, s32, SndManagerP mgr, s32 handle) {
   return s->serial == (static_cast<u32>(handle) & 0xFFFFFF00) && s->state > kSndSlotFree ? 1 : 0;
 }
 
-GAME_BODY(Snd_FindPlaying, s32, SndManagerP mgr, u16 bank_slot, u16 entry) {
+GAME_BODY(Snd_FindPlaying, s32, SndManagerP mgr, SndBank<u16> bank_slot, SndEntry<u16> entry) {
   s32 count = 0;
   for (s32 i = 0; i < kSndSlotsPerPage; ++i) {
     const SndSlotP s = mgr->slot_page + i;
@@ -329,7 +332,7 @@ GAME_BODY(Snd_FindPlaying, s32, SndManagerP mgr, u16 bank_slot, u16 entry) {
   return count;
 }
 
-GAME_BODY(Snd_SetSeParam, s32, SndManagerP mgr, s32 handle, f32 volume, s32 pan, s32 pitch) {
+GAME_BODY(Snd_SetSeParam, s32, SndManagerP mgr, s32 handle, f32 volume, SndPan<s32> pan, SndPitch<s32> pitch) {
   const SndSlotP s = lookup(g, mgr, handle);
   if (!s) return kNone;
   const SndVoiceRefP ref = ref_of(s);
@@ -357,13 +360,13 @@ GAME_BODY(Snd_SetSePosition, s32, SndManagerP mgr, s32 handle, SndVecP position,
 }
 
 GAME_BODY(Snd_UpdateSe3D, s32, SndManagerP mgr, s32 handle, SndVecP position, SndVecP velocity, SndVecP third,
-          f32 volume, s32 pan, s32 pitch) {
+          f32 volume, SndPan<s32> pan, SndPitch<s32> pitch) {
   const SndSlotP s = lookup(g, mgr, handle);
   if (!s || !position || !third) return kNone;
   GuestFrame frame(g);
   const Moved m = move(g, frame, mgr, s, position, velocity, third, k_SndUpdate3DScale, k_SndUpdate3DThirdScale);
-  return Snd3D_UpdateEmitter(g, static_cast<s16>(pan), static_cast<s16>(pitch), v3(m.position), v3(m.velocity),
-                             v3(m.third), ref_of(s), volume * mgr->volume_scale);
+  return Snd3D_UpdateEmitter(g, SndPan<s16>(pan), SndPitch<s16>(pitch), v3(m.position), v3(m.velocity), v3(m.third),
+                             ref_of(s), volume * mgr->volume_scale);
 }
 
 // ---- delayed requests ----
@@ -399,7 +402,8 @@ GAME_BODY(Snd_UpdateDelayed, void, SndManagerP mgr) {
     const Ptr<Vec4> third = r.at(&SndDelayedRequest::third);
     const s32 h = Sfx_Trigger(g, mgr, r->id, position, velocity.addr(), third.addr());
     const f32 volume = r->volume;
-    if (k_SndDelayedVolumeFloor < volume) Snd_UpdateSe3D(g, mgr, h, position, velocity, third, volume, 0, 0);
+    if (k_SndDelayedVolumeFloor < volume)
+      Snd_UpdateSe3D(g, mgr, h, position, velocity, third, volume, SndPan<s32>(0), SndPitch<s32>(0));
   }
 }
 
@@ -439,21 +443,22 @@ GAME_BODY(Snd_ResumeSlots, void, SndManagerP mgr) {
     const s32 b = s->bank, e = s->entry;
     switch (s->kind) {
       case kSndKindBySlot:
-        Snd_PlaySeEx(g, mgr, b, e, i);
+        Snd_PlaySeEx(g, mgr, SndBank<s32>(b), SndEntry<s32>(e), i);
         break;
       case kSndKindBySlotParams:
-        Snd_PlaySeParam(g, mgr, b, e, s->volume, s->pan, s->pitch, i);
+        Snd_PlaySeParam(g, mgr, SndBank<s32>(b), SndEntry<s32>(e), s->volume, SndPan<s32>(s->pan),
+                        SndPitch<s32>(s->pitch), i);
         break;
       case kSndKindByNumber:
-        Snd_PlaySe(g, mgr, static_cast<s16>(b), static_cast<s16>(e), i);
+        Snd_PlaySe(g, mgr, SndBank<s16>(b), SndEntry<s16>(e), i);
         break;
       case kSndKind3DBySlot:
-        Snd_PlaySeAtObject(g, mgr, b, e, s.at(&SndSlot::position), s.at(&SndSlot::velocity), s.at(&SndSlot::third),
-                           i);
+        Snd_PlaySeAtObject(g, mgr, SndBank<s32>(b), SndEntry<s32>(e), s.at(&SndSlot::position),
+                           s.at(&SndSlot::velocity), s.at(&SndSlot::third), i);
         break;
       case kSndKind3DByNumber:
-        Snd_PlaySe3D(g, mgr, static_cast<s16>(b), static_cast<s16>(e), s.at(&SndSlot::position),
-                     s.at(&SndSlot::velocity), s.at(&SndSlot::third), i);
+        Snd_PlaySe3D(g, mgr, SndBank<s16>(b), SndEntry<s16>(e), s.at(&SndSlot::position), s.at(&SndSlot::velocity),
+                     s.at(&SndSlot::third), i);
         break;
       default:
         break;

@@ -7,6 +7,7 @@
 // counter, bit 30 set; −1 is no sound, and every handle operation accepts it. A slot argument
 // of −1 asks for a free slot; an index restarts a sound in its own slot (Snd_ResumeSlots).
 #pragma once
+#include "game/sound/lib/sound_ids.h"
 #include "game/sound/manager/manager.h"
 
 using SndVecP = Ptr<const Vec4>;
@@ -17,16 +18,16 @@ using SndVecP = Ptr<const Vec4>;
 GAME_FN(0x089f6924, Sfx_Trigger, s32, SndManagerP mgr, u32 id, Ptr<const Vec4> pos, u32 vel, u32 rot);
 // The name other descriptions give it.
 GAME_ALIAS_TEXT(Sfx_Trigger, "Sfx_Trigger?");
-GAME_FN(0x089f60cc, Snd_PlaySe, s32, SndManagerP mgr, s16 bank_number, s16 entry, s32 slot);
-GAME_FN(0x089f65a8, Snd_PlaySe3D, s32, SndManagerP mgr, s16 bank_number, s16 entry, SndVecP position, SndVecP velocity,
-        SndVecP third, s32 slot);
-GAME_FN(0x089f5dcc, Snd_PlaySeEx, s32, SndManagerP mgr, s32 bank_slot, s32 entry, s32 slot);
-GAME_FN(0x089f5f2c, Snd_PlaySeParam, s32, SndManagerP mgr, s32 bank_slot, s32 entry, f32 volume, s32 pan, s32 pitch,
-        s32 slot);
-GAME_FN(0x089f6254, Snd_PlaySeAtObject, s32, SndManagerP mgr, s32 bank_slot, s32 entry, SndVecP position,
+GAME_FN(0x089f60cc, Snd_PlaySe, s32, SndManagerP mgr, SndBank<s16> bank_number, SndEntry<s16> entry, s32 slot);
+GAME_FN(0x089f65a8, Snd_PlaySe3D, s32, SndManagerP mgr, SndBank<s16> bank_number, SndEntry<s16> entry, SndVecP position,
         SndVecP velocity, SndVecP third, s32 slot);
+GAME_FN(0x089f5dcc, Snd_PlaySeEx, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry, s32 slot);
+GAME_FN(0x089f5f2c, Snd_PlaySeParam, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry, f32 volume,
+        SndPan<s32> pan, SndPitch<s32> pitch, s32 slot);
+GAME_FN(0x089f6254, Snd_PlaySeAtObject, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry,
+        SndVecP position, SndVecP velocity, SndVecP third, s32 slot);
 // Plays unless a slot already plays that bank slot and entry: the handle, or −1.
-GAME_FN(0x089f69dc, Snd_PlayMenuSe, s32, SndManagerP mgr, s32 bank_slot, s32 entry);
+GAME_FN(0x089f69dc, Snd_PlayMenuSe, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry);
 
 // ---- Delayed requests ----
 // Queues a positioned sound for `delay` sound ticks: the request's index, −1 when the page's
@@ -37,20 +38,20 @@ GAME_FN(0x089f71c8, Snd_UpdateDelayed, void, SndManagerP mgr);
 
 // ---- A playing sound ----
 // A negative setting is left unchanged: 0, −1 for a dead handle, or the library's error.
-GAME_FN(0x089f6a38, Snd_SetSeParam, s32, SndManagerP mgr, s32 handle, f32 volume, s32 pan, s32 pitch);
+GAME_FN(0x089f6a38, Snd_SetSeParam, s32, SndManagerP mgr, s32 handle, f32 volume, SndPan<s32> pan, SndPitch<s32> pitch);
 // Move the sound: the 3D module's result, or −1 (a dead handle, no position or third vector).
 GAME_FN(0x089f6b84, Snd_SetSePosition, s32, SndManagerP mgr, s32 handle, SndVecP position, SndVecP velocity,
         SndVecP third);
 // Moves the sound and sets its volume and its pan and pitch offsets. The volume travels in the
 // first float register and the offsets in the integer registers after the vectors, so the order
 // of the float among the words is the callers' only contract: keep it.
-GAME_FN(0x089f6d90, Snd_UpdateSe3D, s32, SndManagerP mgr, s32 handle, SndVecP position, SndVecP velocity,
-        SndVecP third, f32 volume, s32 pan, s32 pitch);
+GAME_FN(0x089f6d90, Snd_UpdateSe3D, s32, SndManagerP mgr, s32 handle, SndVecP position, SndVecP velocity, SndVecP third,
+        f32 volume, SndPan<s32> pan, SndPitch<s32> pitch);
 // Always −1, which callers store back into their handle.
 GAME_FN(0x089f73a0, Snd_StopSe, s32, SndManagerP mgr, s32 handle);
 GAME_FN(0x089f762c, Snd_IsSePlaying, s32, SndManagerP mgr, s32 handle);
 // Slots of the current page in use by that bank slot and entry.
-GAME_FN(0x089f7524, Snd_FindPlaying, s32, SndManagerP mgr, u16 bank_slot, u16 entry);
+GAME_FN(0x089f7524, Snd_FindPlaying, s32, SndManagerP mgr, SndBank<u16> bank_slot, SndEntry<u16> entry);
 
 // ---- Pages ----
 // Keys off every voice; clears every page and selects page 0 (all), or clears the current one.

@@ -410,8 +410,7 @@ GAME_BODY(SndSrc_UpdateAircraft, void) {
       start = true;
     }
     if (start && d < k_SndSrcPlayDistance) {
-      r->loop_handle =
-          Snd_PlaySe3D(g, snd, row->bank, row->entry, at, velocity, turn, -1);
+      r->loop_handle = Snd_PlaySe3D(g, snd, SndBank<s16>(row->bank), SndEntry<s16>(row->entry), at, velocity, turn, -1);
       if (r->loop_handle >= 0) {
         r->pass_state = kSndSrcArmed;
         r->near_state = kSndSrcArmed;
@@ -445,9 +444,8 @@ GAME_BODY(SndSrc_UpdateAircraft, void) {
       if (m->layer_started == 0) {
         stop_handle(g, m.at(&SndSrcMix::layer_handle));
         if (m->distance < k_SndSrcPlayDistance && row->layer_entry >= 0) {
-          m->layer_handle = Snd_PlaySe3D(
-              g, snd, row->layer_bank, row->layer_entry, o.at(&GameObject::pos),
-              Ptr<const Vec4>{}, o.at(&GameObject::rot2), -1);
+          m->layer_handle = Snd_PlaySe3D(g, snd, SndBank<s16>(row->layer_bank), SndEntry<s16>(row->layer_entry),
+                                         o.at(&GameObject::pos), Ptr<const Vec4>{}, o.at(&GameObject::rot2), -1);
           if (m->layer_handle >= 0)
             m->layer_started = 1;
         }
@@ -512,9 +510,8 @@ GAME_BODY(SndSrc_UpdatePassBy, void, ObjectP o, SndSrcRecordP r,
       Snd_StopSe(g, snd, *handle);
     *handle = -1;
     if (distance < k_SndSrcPassPlayDistance)
-      *handle =
-          Snd_PlaySe3D(g, snd, v->bank, entry, o.at(&GameObject::pos),
-                       o.at(&GameObject::rot2), o.at(&GameObject::rot), -1);
+      *handle = Snd_PlaySe3D(g, snd, SndBank<s16>(v->bank), SndEntry<s16>(entry), o.at(&GameObject::pos),
+                             o.at(&GameObject::rot2), o.at(&GameObject::rot), -1);
     *state = kSndSrcPlaying;
   };
 

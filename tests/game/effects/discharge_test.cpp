@@ -138,7 +138,7 @@ class Discharge : public GfxTest {
   FakeCalls<f32>* glare = nullptr;
   FakeCalls<SndManagerP, s32>* playing = nullptr;
   FakeCalls<SndManagerP, u32, Ptr<const Vec4>, u32, u32>* triggers = nullptr;
-  FakeCalls<SndManagerP, s32, SndVecP, SndVecP, SndVecP, f32, s32, s32>* moves = nullptr;
+  FakeCalls<SndManagerP, s32, SndVecP, SndVecP, SndVecP, f32, SndPan<s32>, SndPitch<s32>>* moves = nullptr;
   FakeCalls<SndManagerP, s32>* stops = nullptr;
   FakeCalls<GfxStateP, Vec4CP, Ptr<const f32>, Vec4CP, f32, f32, Ptr<const f32>, MtxCP>* sprites = nullptr;
 };

@@ -37,10 +37,8 @@ class CockpitSounds : public GameTest {
     });
     updates = &m.fake(Snd_UpdateSe3D);
     m.fake(Snd_QueryBank, [this](Game, SndManagerP, u16) { return static_cast<u16>(bank_state); });
-    bank = &m.fake(Snd_PlaySeAtObject,
-                   [this](Game, SndManagerP, s32, s32, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, s32) {
-                     return play();
-                   });
+    bank = &m.fake(Snd_PlaySeAtObject, [this](Game, SndManagerP, SndBank<s32>, SndEntry<s32>, Ptr<const Vec4>,
+                                              Ptr<const Vec4>, Ptr<const Vec4>, s32) { return play(); });
     delayed = &m.fake(Sfx_TriggerDelayed);
     replays = &m.fake(Replay_PlaySound);
     m.fake(Hud_GetMeterValue, [this](Game) { return meter_value; });
@@ -98,8 +96,10 @@ class CockpitSounds : public GameTest {
   u32 camera = kCamera;
   std::vector<u32> triggered;
   FakeCalls<SndManagerP, s32>* stops = nullptr;
-  FakeCalls<SndManagerP, s32, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, f32, s32, s32>* updates = nullptr;
-  FakeCalls<SndManagerP, s32, s32, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, s32>* bank = nullptr;
+  FakeCalls<SndManagerP, s32, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, f32, SndPan<s32>, SndPitch<s32>>*
+      updates = nullptr;
+  FakeCalls<SndManagerP, SndBank<s32>, SndEntry<s32>, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, s32>* bank =
+      nullptr;
   FakeCalls<SndManagerP, u32, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, s32, f32>* delayed = nullptr;
   FakeCalls<u32, Vec4P, Vec4P, Vec4P, s8, f32, f32>* replays = nullptr;
 };

@@ -17,11 +17,11 @@ TEST_F(Banks, RegistrationFillsTheSlotAndConvertsPitchesOnce) {
   EXPECT_EQ(snd_bank_entry(a, 0)->base_pitch, 4096);
   EXPECT_EQ(snd_bank_entry(a, 1)->base_pitch, 10240);
   for (u16 j = 0; j < 3; ++j) {
-    EXPECT_EQ(SndLib_BankMgrGetEntry(g(), 0, j).addr(), kBankTables + 16 + 80u * j);
+    EXPECT_EQ(SndLib_BankMgrGetEntry(g(), SndBank<u16>(0), SndEntry<u16>(j)).addr(), kBankTables + 16 + 80u * j);
     EXPECT_EQ(snd_bank_entry(a, j)->data_base, kBankData);
   }
-  EXPECT_FALSE(SndLib_BankMgrGetEntry(g(), 0, 3));
-  EXPECT_FALSE(SndLib_BankMgrGetEntry(g(), 1, 0));
+  EXPECT_FALSE(SndLib_BankMgrGetEntry(g(), SndBank<u16>(0), SndEntry<u16>(3)));
+  EXPECT_FALSE(SndLib_BankMgrGetEntry(g(), SndBank<u16>(1), SndEntry<u16>(0)));
   EXPECT_EQ(SndLib_BankMgrEntryCount(g(), 0), 3);
   EXPECT_EQ(SndLib_BankMgrGetFlag(g(), 0), 1u);
   const SndBankSlotP rec(kSndScratch);
@@ -37,10 +37,10 @@ TEST_F(Banks, RegistrationFillsTheSlotAndConvertsPitchesOnce) {
   const SndBankHeaderP big = bank(kBankTables + 0x10000, 90, 200, 64, 'P');
   ASSERT_EQ(add(big), 2);
   EXPECT_EQ(SndLib_BankMgrEntryCount(g(), 2), 196);
-  EXPECT_EQ(SndLib_BankMgrGetEntry(g(), 2, 195).addr(), snd_bank_entry(big, 195).addr());
-  EXPECT_FALSE(SndLib_BankMgrGetEntry(g(), 2, 196));
+  EXPECT_EQ(SndLib_BankMgrGetEntry(g(), SndBank<u16>(2), SndEntry<u16>(195)).addr(), snd_bank_entry(big, 195).addr());
+  EXPECT_FALSE(SndLib_BankMgrGetEntry(g(), SndBank<u16>(2), SndEntry<u16>(196)));
   EXPECT_EQ(snd_bank_entry(big, 196)->data_base, 0u);  // past the row: untouched
-  EXPECT_EQ(SndLib_BankMgrGetEntry(g(), 3, 0).addr(), 0u);
+  EXPECT_EQ(SndLib_BankMgrGetEntry(g(), SndBank<u16>(3), SndEntry<u16>(0)).addr(), 0u);
 }
 
 TEST_F(Banks, SlotsAreAStackAndLookUpsAnswerTheirRanges) {

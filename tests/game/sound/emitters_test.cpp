@@ -86,7 +86,8 @@ class Emitters : public LibraryTest {
   // Plays entry `entry` of the 3D bank at p by number, answering the voice.
   s32 play_at(Snd3DVector p, u16 entry = 0, u32 r = kRef) {
     vec(kPos, p);
-    const s32 result = Snd3D_PlayByNumber(g(), k3DBank, entry, 0, 0, at(kPos), at(kVel), at(kThird), ref(r), 1.0f);
+    const s32 result = Snd3D_PlayByNumber(g(), SndBank<u16>(k3DBank), SndEntry<u16>(entry), SndPan<s16>(0),
+                                          SndPitch<s16>(0), at(kPos), at(kVel), at(kThird), ref(r), 1.0f);
     EXPECT_EQ(result, 0);
     return ref(r)->voice;
   }
@@ -105,12 +106,12 @@ TEST_F(Emitters, DistanceGainFallsToTheHoldDistanceAndHoldsUntilFar) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.distance);
     vec(kPos, {0, c.distance, 0});
-    EXPECT_FLOAT_EQ(Snd3D_ComputeGain(g(), module(), at(kPos), 0, 0), c.gain);
+    EXPECT_FLOAT_EQ(Snd3D_ComputeGain(g(), module(), at(kPos), SndBank<u16>(0), SndEntry<u16>(0)), c.gain);
   }
   // The distance is to the listener, wherever it stands.
   listener({3, 0, 0}, {0, 0, 0}, {0, 0, -1}, {0, 1, 0});
   vec(kPos, {3, 30, 0});
-  EXPECT_FLOAT_EQ(Snd3D_ComputeGain(g(), module(), at(kPos), 0, 0), 1 - 20.0f / 90);
+  EXPECT_FLOAT_EQ(Snd3D_ComputeGain(g(), module(), at(kPos), SndBank<u16>(0), SndEntry<u16>(0)), 1 - 20.0f / 90);
 }
 
 TEST_F(Emitters, APlayStartsTheVoiceWithItsGainAndArmsItsEmitter) {
@@ -138,23 +139,36 @@ TEST_F(Emitters, PlaysAreRefusedBeforeAnythingStarts) {
     s32 result;
   } cases[] = {
       {"an unregistered number",
-       [](Game g, auto p, auto v, auto t, auto r) { return Snd3D_PlayByNumberPlain(g, 99, 0, p, v, t, r); },
+       [](Game g, Snd3DVectorP p, Snd3DVectorP v, Snd3DVectorP t, SndVoiceRefP r) -> s32 {
+         return Snd3D_PlayByNumberPlain(g, SndBank<u16>(99), SndEntry<u16>(0), p, v, t, r);
+       },
        kSndErrNoBankNumber},
       {"a bank that is not a 3D bank",
-       [](Game g, auto p, auto v, auto t, auto r) { return Snd3D_PlayBySlot(g, 1, 0, p, v, t, r); }, kSnd3DErrRefused},
-      {"a free slot", [](Game g, auto p, auto v, auto t, auto r) { return Snd3D_PlayBySlotInGroup(g, 5, 0, 2, p, v, t, r); },
+       [](Game g, Snd3DVectorP p, Snd3DVectorP v, Snd3DVectorP t, SndVoiceRefP r) -> s32 {
+         return Snd3D_PlayBySlot(g, SndBank<u16>(1), SndEntry<u16>(0), p, v, t, r);
+       },
+       kSnd3DErrRefused},
+      {"a free slot",
+       [](Game g, Snd3DVectorP p, Snd3DVectorP v, Snd3DVectorP t, SndVoiceRefP r) -> s32 {
+         return Snd3D_PlayBySlotInGroup(g, SndBank<u16>(5), SndEntry<u16>(0), 2, p, v, t, r);
+       },
        kSnd3DErrRefused},
       {"a slot past the table",
-       [](Game g, auto p, auto v, auto t, auto r) { return Snd3D_PlayBySlotParams(g, 64, 0, 0, 0, p, v, t, r, 1.0f); },
+       [](Game g, Snd3DVectorP p, Snd3DVectorP v, Snd3DVectorP t, SndVoiceRefP r) -> s32 {
+         return Snd3D_PlayBySlotParams(g, SndBank<u16>(64), SndEntry<u16>(0), SndPan<s16>(0), SndPitch<s16>(0), p, v, t,
+                                       r, 1.0f);
+       },
        kSndErrBankSlot},
       {"an entry past the bank",
-       [](Game g, auto p, auto v, auto t, auto r) {
-         return Snd3D_PlayBySlotInGroupParams(g, 0, 3, 1, 0, 0, p, v, t, r, 1.0f);
+       [](Game g, Snd3DVectorP p, Snd3DVectorP v, Snd3DVectorP t, SndVoiceRefP r) -> s32 {
+         return Snd3D_PlayBySlotInGroupParams(g, SndBank<u16>(0), SndEntry<u16>(3), 1, SndPan<s16>(0), SndPitch<s16>(0),
+                                              p, v, t, r, 1.0f);
        },
        kSndErrEntry},
       {"too far away (entry 2 ends at 20)",
-       [](Game g, auto p, auto v, auto t, auto r) {
-         return Snd3D_PlayByNumberInGroupParams(g, k3DBank, 2, 1, 0, 0, p, v, t, r, 1.0f);
+       [](Game g, Snd3DVectorP p, Snd3DVectorP v, Snd3DVectorP t, SndVoiceRefP r) -> s32 {
+         return Snd3D_PlayByNumberInGroupParams(g, SndBank<u16>(k3DBank), SndEntry<u16>(2), 1, SndPan<s16>(0),
+                                                SndPitch<s16>(0), p, v, t, r, 1.0f);
        },
        kSnd3DErrInaudible},
   };
@@ -170,7 +184,7 @@ TEST_F(Emitters, PlaysAreRefusedBeforeAnythingStarts) {
   // A 3D-marked bank registered without its table (not through the module) is refused too.
   const SndBankHeaderP h = bank(kBankTables + 0x2000, 42, 1, 64, 'p', static_cast<char>(kSndBank3DMark));
   EXPECT_EQ(add(h, kBankData), 2);
-  EXPECT_EQ(Snd3D_PlayBySlot(g(), 2, 0, pos, vel, third, ref()), kSnd3DErrRefused);
+  EXPECT_EQ(Snd3D_PlayBySlot(g(), SndBank<u16>(2), SndEntry<u16>(0), pos, vel, third, ref()), kSnd3DErrRefused);
 }
 
 TEST_F(Emitters, EachPlayPassesItsVolumeGroupAndParameters) {
@@ -181,14 +195,22 @@ TEST_F(Emitters, EachPlayPassesItsVolumeGroupAndParameters) {
   vec(kPos, {0, 0, -5});
   const auto p = at(kPos), v = at(kVel), t = at(kThird);
   const auto r = ref();
-  EXPECT_EQ(Snd3D_PlayByNumberPlain(g(), k3DBank, 0, p, v, t, r), 0);
-  EXPECT_EQ(Snd3D_PlayByNumber(g(), k3DBank, 1, 4, -5, p, v, t, r, 0.5f), 0);
-  EXPECT_EQ(Snd3D_PlayBySlot(g(), 0, 2, p, v, t, r), 0);
-  EXPECT_EQ(Snd3D_PlayBySlotParams(g(), 0, 0, 6, 7, p, v, t, r, 0.4f), 0);
-  EXPECT_EQ(Snd3D_PlayByNumberInGroup(g(), k3DBank, 0, 9, p, v, t, r), 0);
-  EXPECT_EQ(Snd3D_PlayByNumberInGroupParams(g(), k3DBank, 0, 8, 1, 2, p, v, t, r, 0.3f), 0);
-  EXPECT_EQ(Snd3D_PlayBySlotInGroup(g(), 0, 0, 7, p, v, t, r), 0);
-  EXPECT_EQ(Snd3D_PlayBySlotInGroupParams(g(), 0, 1, 6, 3, 4, p, v, t, r, 0.2f), 0);
+  EXPECT_EQ(Snd3D_PlayByNumberPlain(g(), SndBank<u16>(k3DBank), SndEntry<u16>(0), p, v, t, r), 0);
+  EXPECT_EQ(Snd3D_PlayByNumber(g(), SndBank<u16>(k3DBank), SndEntry<u16>(1), SndPan<s16>(4), SndPitch<s16>(-5), p, v, t,
+                               r, 0.5f),
+            0);
+  EXPECT_EQ(Snd3D_PlayBySlot(g(), SndBank<u16>(0), SndEntry<u16>(2), p, v, t, r), 0);
+  EXPECT_EQ(Snd3D_PlayBySlotParams(g(), SndBank<u16>(0), SndEntry<u16>(0), SndPan<s16>(6), SndPitch<s16>(7), p, v, t, r,
+                                   0.4f),
+            0);
+  EXPECT_EQ(Snd3D_PlayByNumberInGroup(g(), SndBank<u16>(k3DBank), SndEntry<u16>(0), 9, p, v, t, r), 0);
+  EXPECT_EQ(Snd3D_PlayByNumberInGroupParams(g(), SndBank<u16>(k3DBank), SndEntry<u16>(0), 8, SndPan<s16>(1),
+                                            SndPitch<s16>(2), p, v, t, r, 0.3f),
+            0);
+  EXPECT_EQ(Snd3D_PlayBySlotInGroup(g(), SndBank<u16>(0), SndEntry<u16>(0), 7, p, v, t, r), 0);
+  EXPECT_EQ(Snd3D_PlayBySlotInGroupParams(g(), SndBank<u16>(0), SndEntry<u16>(1), 6, SndPan<s16>(3), SndPitch<s16>(4),
+                                          p, v, t, r, 0.2f),
+            0);
   using Start = std::tuple<u16, u16, s16, s16, s32, s32, f32, f32>;
   const Start expected[] = {{0, 0, 0, 0, kSndStartNew, -1, 0.9f, 1.0f}, {0, 1, 4, -5, kSndStartNew, -1, 0.5f, 1.0f},
                             {0, 2, 0, 0, kSndStartNew, -1, 0.8f, 1.0f}, {0, 0, 6, 7, kSndStartNew, -1, 0.4f, 1.0f},
@@ -322,7 +344,9 @@ TEST_F(Emitters, MovesAndUpdatesReArmWithTheirReference) {
   // The sound's reference copied elsewhere: the update re-arms with the copy.
   *ref(kRef2) = *ref();
   vec(kPos, {1, 2, 3});
-  EXPECT_EQ(Snd3D_UpdateEmitter(g(), 99, -40, at(kPos), at(kVel), at(kThird), ref(kRef2), 0.5f), 0);
+  EXPECT_EQ(
+      Snd3D_UpdateEmitter(g(), SndPan<s16>(99), SndPitch<s16>(-40), at(kPos), at(kVel), at(kThird), ref(kRef2), 0.5f),
+      0);
   EXPECT_EQ(emitter(v)->ref.addr(), kRef2);
   EXPECT_EQ(emitter(v)->position.y, 2.0f);
   EXPECT_EQ(ref(kRef2)->param_b, -40);
@@ -334,7 +358,9 @@ TEST_F(Emitters, MovesAndUpdatesReArmWithTheirReference) {
   // Voice numbers outside the emitters (an error code left in a reference) change nothing.
   for (s32 bad : {32, static_cast<s32>(0x80000012)}) {
     ref(kRef2)->voice = bad;
-    EXPECT_EQ(Snd3D_UpdateEmitter(g(), 0, 0, at(kPos), at(kVel), at(kThird), ref(kRef2), 0.5f), kSnd3DErrRefused);
+    EXPECT_EQ(
+        Snd3D_UpdateEmitter(g(), SndPan<s16>(0), SndPitch<s16>(0), at(kPos), at(kVel), at(kThird), ref(kRef2), 0.5f),
+        kSnd3DErrRefused);
     EXPECT_EQ(Snd3D_SetEmitterPosition(g(), at(kPos), at(kVel), at(kThird), ref(kRef2)), kSnd3DErrRefused);
   }
   EXPECT_EQ(pitches.count(), 1u);

@@ -173,7 +173,9 @@ class FrozenQueue : public LibraryTest {
 TEST_F(FrozenQueue, ADelayedSoundWaitsWhileFrozen) {
   snd_bank_entry(table_, 1)->delay_ms = 500;
   const SndVoiceRefP ref(kSndScratch + 0x100);
-  ASSERT_EQ(SndLib_StartVoice(g(), 0, 1, 0, 0, ref, kSndStartNew, -1, 1.0f, 1.0f), 0);
+  ASSERT_EQ(SndLib_StartVoice(g(), SndBank<u16>(0), SndEntry<u16>(1), SndPan<s16>(0), SndPitch<s16>(0), ref,
+                              kSndStartNew, -1, 1.0f, 1.0f),
+            0);
   ASSERT_EQ(SndLib_DelayCount(g(), ref), 1);
   SndLib_SetQueueFrozen(g(), 1);
   // A group fade keeps running meanwhile.

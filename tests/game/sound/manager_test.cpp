@@ -184,7 +184,7 @@ TEST_F(SoundBanks, AFullStackRegistersNothingAndNamesAreCut) {
   EXPECT_EQ(load("a", 0), kSndNoBankSlot);
   EXPECT_EQ(mgr()->bank_depth, kSndBankStackSize);
   EXPECT_EQ(registered(), 2);
-  EXPECT_EQ(Snd_PlaySeEx(g(), mgr(), kSndNoBankSlot, 0, -1), -1);
+  EXPECT_EQ(Snd_PlaySeEx(g(), mgr(), SndBank<s32>(kSndNoBankSlot), SndEntry<s32>(0), -1), -1);
 
   mgr()->bank_depth = 0;
   looked_up.clear();

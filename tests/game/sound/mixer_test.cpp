@@ -84,7 +84,7 @@ TEST_F(Mixer, APlayedEntryIsHeardOnTheFirstChannel) {
     os::sceKernelDelayThread(g, kOutputUs / 2);  // the mixer waits in its first output
     const Ptr<u16> slot(kSndScratch + 0x7000);
     ASSERT_EQ(SndLib_RegisterBank(g, table, kBankData, slot), 0);
-    ASSERT_GE(SndLib_PlayBySlot(g, *slot, 0, ref), 0);
+    ASSERT_GE(SndLib_PlayBySlot(g, SndBank<u16>(*slot), SndEntry<u16>(0), ref), 0);
     keyed_after = outputs.size();
     ASSERT_EQ(SndLib_Update(g, 16), 0);  // the key-on, before the mixer's next grain
     const SndVoiceRecordP rec = SndLib_VoiceRecordOf(g, 0, ref->voice);

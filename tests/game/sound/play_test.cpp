@@ -38,31 +38,59 @@ TEST_F(Play, EachEntryPointChecksBankAndEntryAndPassesItsValues) {
     s32 group;
     f32 volume, factor;
   } cases[] = {
-      {"by number, plain", [&](Game g) { return SndLib_PlayByNumberPlain(g, 74, 3, ref); }, 0x123, 4, 3, 0, 0, -1, 0.11f,
-       0.11f},
-      {"by number", [&](Game g) { return SndLib_PlayByNumber(g, 72, 1, 5, -6, ref, 0.7f); }, 0x123, 2, 1, 5, -6, -1, 0.7f,
-       0.12f},
-      {"by slot", [&](Game g) { return SndLib_PlayBySlot(g, 1, 2, ref); }, 0x123, 1, 2, 0, 0, -1, 0.13f, 0.13f},
-      {"by slot with parameters", [&](Game g) { return SndLib_PlayBySlotParams(g, 3, 0, 7, 8, ref, 0.6f); }, 0x123, 3, 0,
-       7, 8, -1, 0.6f, 0.14f},
-      {"by number in a group", [&](Game g) { return SndLib_PlayByNumberInGroup(g, 70, 0, 2, ref); }, 0x123, 0, 0, 0, 0, 2,
-       0.15f, 0.15f},
+      {"by number, plain", [&](Game g) { return SndLib_PlayByNumberPlain(g, SndBank<u16>(74), SndEntry<u16>(3), ref); },
+       0x123, 4, 3, 0, 0, -1, 0.11f, 0.11f},
+      {"by number",
+       [&](Game g) {
+         return SndLib_PlayByNumber(g, SndBank<u16>(72), SndEntry<u16>(1), SndPan<s16>(5), SndPitch<s16>(-6), ref,
+                                    0.7f);
+       },
+       0x123, 2, 1, 5, -6, -1, 0.7f, 0.12f},
+      {"by slot", [&](Game g) { return SndLib_PlayBySlot(g, SndBank<u16>(1), SndEntry<u16>(2), ref); }, 0x123, 1, 2, 0,
+       0, -1, 0.13f, 0.13f},
+      {"by slot with parameters",
+       [&](Game g) {
+         return SndLib_PlayBySlotParams(g, SndBank<u16>(3), SndEntry<u16>(0), SndPan<s16>(7), SndPitch<s16>(8), ref,
+                                        0.6f);
+       },
+       0x123, 3, 0, 7, 8, -1, 0.6f, 0.14f},
+      {"by number in a group",
+       [&](Game g) { return SndLib_PlayByNumberInGroup(g, SndBank<u16>(70), SndEntry<u16>(0), 2, ref); }, 0x123, 0, 0,
+       0, 0, 2, 0.15f, 0.15f},
       {"by number in a group with parameters",
-       [&](Game g) { return SndLib_PlayByNumberInGroupParams(g, 71, 0, -1, 1, 2, ref, 0.5f); }, 0x123, 1, 0, 1, 2, -1,
-       0.5f, 0.16f},
-      {"by slot in a group", [&](Game g) { return SndLib_PlayBySlotInGroup(g, 0, 3, 31, ref); }, 0x123, 0, 3, 0, 0, 31,
-       0.17f, 0.17f},
+       [&](Game g) {
+         return SndLib_PlayByNumberInGroupParams(g, SndBank<u16>(71), SndEntry<u16>(0), -1, SndPan<s16>(1),
+                                                 SndPitch<s16>(2), ref, 0.5f);
+       },
+       0x123, 1, 0, 1, 2, -1, 0.5f, 0.16f},
+      {"by slot in a group",
+       [&](Game g) { return SndLib_PlayBySlotInGroup(g, SndBank<u16>(0), SndEntry<u16>(3), 31, ref); }, 0x123, 0, 3, 0,
+       0, 31, 0.17f, 0.17f},
       {"by slot in a group with parameters",
-       [&](Game g) { return SndLib_PlayBySlotInGroupParams(g, 4, 1, 5, -3, -4, ref, 0.4f); }, 0x123, 4, 1, -3, -4, 5, 0.4f,
-       0.18f},
+       [&](Game g) {
+         return SndLib_PlayBySlotInGroupParams(g, SndBank<u16>(4), SndEntry<u16>(1), 5, SndPan<s16>(-3),
+                                               SndPitch<s16>(-4), ref, 0.4f);
+       },
+       0x123, 4, 1, -3, -4, 5, 0.4f, 0.18f},
       // Refused before the voice start.
-      {"a free slot", [&](Game g) { return SndLib_PlayBySlot(g, 5, 0, ref); }, kSndErrBankSlot},
-      {"a slot past the table", [&](Game g) { return SndLib_PlayBySlotInGroup(g, 64, 0, 1, ref); }, kSndErrBankSlot},
-      {"the entry count", [&](Game g) { return SndLib_PlayBySlotParams(g, 0, 4, 0, 0, ref, 1.0f); }, kSndErrEntry},
-      {"an unregistered number", [&](Game g) { return SndLib_PlayByNumber(g, 99, 0, 0, 0, ref, 1.0f); },
-       kSndErrNoBankNumber},
-      {"the entry count by number", [&](Game g) { return SndLib_PlayByNumberInGroup(g, 70, 4, 1, ref); },
+      {"a free slot", [&](Game g) { return SndLib_PlayBySlot(g, SndBank<u16>(5), SndEntry<u16>(0), ref); },
+       kSndErrBankSlot},
+      {"a slot past the table",
+       [&](Game g) { return SndLib_PlayBySlotInGroup(g, SndBank<u16>(64), SndEntry<u16>(0), 1, ref); },
+       kSndErrBankSlot},
+      {"the entry count",
+       [&](Game g) {
+         return SndLib_PlayBySlotParams(g, SndBank<u16>(0), SndEntry<u16>(4), SndPan<s16>(0), SndPitch<s16>(0), ref,
+                                        1.0f);
+       },
        kSndErrEntry},
+      {"an unregistered number",
+       [&](Game g) {
+         return SndLib_PlayByNumber(g, SndBank<u16>(99), SndEntry<u16>(0), SndPan<s16>(0), SndPitch<s16>(0), ref, 1.0f);
+       },
+       kSndErrNoBankNumber},
+      {"the entry count by number",
+       [&](Game g) { return SndLib_PlayByNumberInGroup(g, SndBank<u16>(70), SndEntry<u16>(4), 1, ref); }, kSndErrEntry},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,7 +118,7 @@ TEST_F(Play, AStoppedSoundKeysOffItsLowestVoiceOnly) {
   // Entry 1 of slot 0 links entry 2 at once: both voices share the serial.
   snd_bank_entry(SndBankHeaderP(kBankTables), 1)->link_entry = 2;
   const SndVoiceRefP ref(kRef);
-  ASSERT_EQ(SndLib_PlayBySlot(g(), 0, 1, ref), 0);
+  ASSERT_EQ(SndLib_PlayBySlot(g(), SndBank<u16>(0), SndEntry<u16>(1), ref), 0);
   EXPECT_EQ(rec(1)->serial, ref->serial);
   EXPECT_EQ(SndLib_IsVoiceDone(g(), ref), 0);
   EXPECT_EQ(SndLib_LimitFree(g(), 3), 30);
@@ -120,7 +148,7 @@ TEST_F(Play, AStoppedSoundKeysOffItsLowestVoiceOnly) {
 TEST_F(Play, AQueuedSoundCannotBeStoppedAndStillStarts) {
   snd_bank_entry(SndBankHeaderP(kBankTables), 0)->delay_ms = 50;
   const SndVoiceRefP ref(kRef);
-  ASSERT_EQ(SndLib_PlayBySlot(g(), 0, 0, ref), 0);
+  ASSERT_EQ(SndLib_PlayBySlot(g(), SndBank<u16>(0), SndEntry<u16>(0), ref), 0);
   EXPECT_EQ(SndLib_IsVoiceDone(g(), ref), 1);
   EXPECT_EQ(SndLib_StopVoiceRef(g(), ref), kSndErrVoiceRef);
   // Its volume changes in the queue.
@@ -134,8 +162,8 @@ TEST_F(Play, AQueuedSoundCannotBeStoppedAndStillStarts) {
 
 TEST_F(Play, SettersAndGettersTestTheVoiceNumber) {
   const SndVoiceRefP ref(kRef);
-  ASSERT_EQ(SndLib_PlayBySlot(g(), 0, 0, ref), 0);
-  ASSERT_EQ(SndLib_SetVoiceParams(g(), ref, 3, 1200, 0.5f), 0);
+  ASSERT_EQ(SndLib_PlayBySlot(g(), SndBank<u16>(0), SndEntry<u16>(0), ref), 0);
+  ASSERT_EQ(SndLib_SetVoiceParams(g(), ref, SndPan<s16>(3), SndPitch<s16>(1200), 0.5f), 0);
   EXPECT_EQ(rec(0)->volume, 0.5f);
   EXPECT_EQ(rec(0)->param_a, 3);
   EXPECT_EQ(rec(0)->sas_pitch, 8192);
@@ -160,7 +188,7 @@ TEST_F(Play, SettersAndGettersTestTheVoiceNumber) {
     EXPECT_EQ(SndLib_SetVoiceVolume(g(), ref, 0.75f), n.set) << n.voice;
     EXPECT_EQ(SndLib_SetVoiceParamA(g(), 1, ref), n.set) << n.voice;
     EXPECT_EQ(SndLib_SetVoiceParamB(g(), 1, ref), n.set) << n.voice;
-    EXPECT_EQ(SndLib_SetVoiceParams(g(), ref, 1, 1, 0.75f), n.set) << n.voice;
+    EXPECT_EQ(SndLib_SetVoiceParams(g(), ref, SndPan<s16>(1), SndPitch<s16>(1), 0.75f), n.set) << n.voice;
     EXPECT_EQ(SndLib_GetVoiceVolume(g(), ref), n.get) << n.voice;
   }
   EXPECT_EQ(SndLib_GetVoiceVolume(g(), SndVoiceRefP{}), 0.0f);
@@ -170,7 +198,7 @@ TEST_F(Play, SettersAndGettersTestTheVoiceNumber) {
 
 TEST_F(Play, LimitGroupsThroughTheEntryPoints) {
   const SndVoiceRefP ref(kRef);
-  ASSERT_EQ(SndLib_PlayBySlotInGroup(g(), 0, 0, 0, ref), 0);
+  ASSERT_EQ(SndLib_PlayBySlotInGroup(g(), SndBank<u16>(0), SndEntry<u16>(0), 0, ref), 0);
   EXPECT_EQ(SndLib_GetLimitGroupSize(g(), 0), 2);
   EXPECT_EQ(SndLib_GetLimitGroupFree(g(), 0), 1);
   EXPECT_EQ(SndLib_StopLimitGroup(g(), 32), kSndFail);

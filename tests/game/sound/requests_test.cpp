@@ -51,7 +51,7 @@ TEST_F(Requests, TwentyTwoSoundsAPageAndNoneIsCut) {
   EXPECT_EQ(play_at(0x02000011, 0, 0, -5), -1);
   for (s32 h : handles) EXPECT_TRUE(live(h));
   EXPECT_EQ(mgr()->serial_counter, 22u);
-  EXPECT_EQ(Snd_FindPlaying(g(), mgr(), 1, 0), 22);
+  EXPECT_EQ(Snd_FindPlaying(g(), mgr(), SndBank<u16>(1), SndEntry<u16>(0)), 22);
 }
 
 TEST_F(Requests, LoopingIsDecidedByTheRebuiltId) {
@@ -67,8 +67,9 @@ TEST_F(Requests, LoopingIsDecidedByTheRebuiltId) {
       {"bit 14 never matches", [this] { return play(0x30004008); }, kSndSlotOnce},
       {"positioned", [this] { return play_at(0x0200000A, 0, 0, -5); }, kSndSlotLooping},
       {"by slot: the entry word is the id",
-       [this] { return Snd_PlaySeEx(g(), mgr(), 1, 0x30000008, -1); }, kSndSlotLooping},
-      {"by slot: a bare entry", [this] { return Snd_PlaySeEx(g(), mgr(), 1, 8, -1); }, kSndSlotOnce},
+       [this] { return Snd_PlaySeEx(g(), mgr(), SndBank<s32>(1), SndEntry<s32>(0x30000008), -1); }, kSndSlotLooping},
+      {"by slot: a bare entry", [this] { return Snd_PlaySeEx(g(), mgr(), SndBank<s32>(1), SndEntry<s32>(8), -1); },
+       kSndSlotOnce},
   };
   for (const Case& c : cases) {
     const s32 h = c.start();
@@ -130,9 +131,11 @@ TEST_F(Requests, AStoppedHandleIsDeadAtOnceWhileItsSlotWaits) {
   for (s32 h : {plain, -1, past}) {
     SCOPED_TRACE(h);
     EXPECT_FALSE(live(h));
-    EXPECT_EQ(Snd_SetSeParam(g(), mgr(), h, 1.0f, 1, 1), -1);
+    EXPECT_EQ(Snd_SetSeParam(g(), mgr(), h, 1.0f, SndPan<s32>(1), SndPitch<s32>(1)), -1);
     EXPECT_EQ(Snd_SetSePosition(g(), mgr(), h, v(0, 1, 2, 3), v(1, 0, 0, 0), v(2, 0, 0, 0)), -1);
-    EXPECT_EQ(Snd_UpdateSe3D(g(), mgr(), h, v(0, 1, 2, 3), v(1, 0, 0, 0), v(2, 0, 0, 0), 1.0f, 0, 0), -1);
+    EXPECT_EQ(Snd_UpdateSe3D(g(), mgr(), h, v(0, 1, 2, 3), v(1, 0, 0, 0), v(2, 0, 0, 0), 1.0f, SndPan<s32>(0),
+                             SndPitch<s32>(0)),
+              -1);
     EXPECT_EQ(Snd_StopSe(g(), mgr(), h), -1);
   }
   EXPECT_EQ(m.spied.size(), 3u);
@@ -142,24 +145,25 @@ TEST_F(Requests, SettingsOfAPlayingSound) {
   const s32 h = play(0x30000008);
   ASSERT_GE(h, 0);
   const SndVoiceRefP ref = slot(0).at(&SndSlot::ref);
-  EXPECT_EQ(Snd_SetSeParam(g(), mgr(), h, 0.5f, 20, 300), 0);
+  EXPECT_EQ(Snd_SetSeParam(g(), mgr(), h, 0.5f, SndPan<s32>(20), SndPitch<s32>(300)), 0);
   EXPECT_EQ(slot(0)->volume, 0.5f);
   EXPECT_EQ(ref->volume, 0.5f);
   EXPECT_EQ(ref->param_a, 20);
   EXPECT_EQ(ref->param_b, 300);
   // Negative values, and a NaN volume, leave their settings.
-  EXPECT_EQ(Snd_SetSeParam(g(), mgr(), h, NAN, -1, -1), 0);
-  EXPECT_EQ(Snd_SetSeParam(g(), mgr(), h, -0.5f, 7, -1), 0);
+  EXPECT_EQ(Snd_SetSeParam(g(), mgr(), h, NAN, SndPan<s32>(-1), SndPitch<s32>(-1)), 0);
+  EXPECT_EQ(Snd_SetSeParam(g(), mgr(), h, -0.5f, SndPan<s32>(7), SndPitch<s32>(-1)), 0);
   EXPECT_EQ(ref->volume, 0.5f);
   EXPECT_EQ(ref->param_a, 7);
   EXPECT_EQ(ref->param_b, 300);
   EXPECT_EQ(slot(0)->pan, 7);
   // The library's refusal is passed on.
   slot(0)->ref.voice = 40;
-  EXPECT_EQ(Snd_SetSeParam(g(), mgr(), h, 0.5f, -1, -1), kSndErrVoiceRef);
+  EXPECT_EQ(Snd_SetSeParam(g(), mgr(), h, 0.5f, SndPan<s32>(-1), SndPitch<s32>(-1)), kSndErrVoiceRef);
 
   // Kind 2 keeps its volume and offsets for a restart and hands the library the scaled volume.
-  const s32 p = Snd_PlaySeParam(g(), mgr(), 1, 0x30000009, 0.8f, 0x10005, 0x20006, -1);
+  const s32 p = Snd_PlaySeParam(g(), mgr(), SndBank<s32>(1), SndEntry<s32>(0x30000009), 0.8f, SndPan<s32>(0x10005),
+                                SndPitch<s32>(0x20006), -1);
   ASSERT_GE(p, 0);
   const SndSlotP s = slot(p & 0xFF);
   EXPECT_EQ(s->volume, 0.8f);
@@ -173,7 +177,9 @@ TEST_F(Requests, SettingsOfAPlayingSound) {
 TEST_F(Requests, AFarSoundIsRefusedUnlessBit14PutsItOnTheListenerSphere) {
   listener({10, 0, 0}, {0, 0, -1});
   EXPECT_EQ(play_at(0x02000011, 10, 0, -80), -1);
-  EXPECT_EQ(Snd_PlaySeAtObject(g(), mgr(), 0, 0x11, v(0, 10, 0, -50), v(1, 0, 0, 0), v(2, 1, 2, 3), -1), -1);
+  EXPECT_EQ(Snd_PlaySeAtObject(g(), mgr(), SndBank<s32>(0), SndEntry<s32>(0x11), v(0, 10, 0, -50), v(1, 0, 0, 0),
+                               v(2, 1, 2, 3), -1),
+            -1);
   EXPECT_EQ(used_slots(), 0);
   EXPECT_EQ(free_places(), 32) << "no voice was started";
 
@@ -186,7 +192,8 @@ TEST_F(Requests, AFarSoundIsRefusedUnlessBit14PutsItOnTheListenerSphere) {
   EXPECT_FLOAT_EQ(rec(slot(h & 0xFF)->ref.voice)->volume_factor, 1 - 20.0f / 90) << "the gain at radius 30";
 
   // By slot within its own limit, with its own factors.
-  const s32 o = Snd_PlaySeAtObject(g(), mgr(), 0, 0x11, v(0, 10, 0, -35), v(1, 0, 0, 0), v(2, 1, 2, 3), -1);
+  const s32 o = Snd_PlaySeAtObject(g(), mgr(), SndBank<s32>(0), SndEntry<s32>(0x11), v(0, 10, 0, -35), v(1, 0, 0, 0),
+                                   v(2, 1, 2, 3), -1);
   ASSERT_GE(o, 0);
   EXPECT_FLOAT_EQ(emitter(slot(o & 0xFF)->ref.voice)->third.y, 2 * kAtObjectThirdScale);
   // A listener standing on the position: the point stays where it is.
@@ -261,7 +268,9 @@ TEST_F(Requests, ALoopingHandleSurvivesAPauseAndStillMoves) {
   EXPECT_EQ(emitter(s->ref.voice)->active, 1u);
   EXPECT_EQ(Snd_SetSePosition(g(), mgr(), h, v(5, 5, 0, -20), Ptr<const Vec4>{}, Ptr<const Vec4>{}), -1);
 
-  EXPECT_EQ(Snd_UpdateSe3D(g(), mgr(), h, v(5, 6, 0, -20), v(1, 0, 0, 0), v(6, 1, 1, 1), 0.6f, 0, 50), 0);
+  EXPECT_EQ(Snd_UpdateSe3D(g(), mgr(), h, v(5, 6, 0, -20), v(1, 0, 0, 0), v(6, 1, 1, 1), 0.6f, SndPan<s32>(0),
+                           SndPitch<s32>(50)),
+            0);
   EXPECT_FLOAT_EQ(s->ref.volume, 0.6f * kVolumeScale);
   EXPECT_EQ(s->ref.param_b, 50);
   EXPECT_FLOAT_EQ(emitter(s->ref.voice)->third.x, kUpdateThirdScale);
@@ -305,12 +314,12 @@ TEST_F(Requests, ThePageIndexStaysOnItsThreePages) {
 }
 
 TEST_F(Requests, MenuSoundsDoNotRepeatWhileTheyPlay) {
-  EXPECT_GE(Snd_PlayMenuSe(g(), mgr(), 1, 3), 0);
-  EXPECT_EQ(Snd_PlayMenuSe(g(), mgr(), 1, 3), -1);
-  EXPECT_GE(Snd_PlayMenuSe(g(), mgr(), 1, 4), 0);
-  EXPECT_EQ(Snd_FindPlaying(g(), mgr(), 1, 3), 1);
-  EXPECT_EQ(Snd_PlaySeEx(g(), mgr(), 1, 3, 30), -1) << "a slot past the page";
-  EXPECT_EQ(Snd_PlaySeEx(g(), mgr(), 7, 3, -1), -1) << "no bank in slot 7";
+  EXPECT_GE(Snd_PlayMenuSe(g(), mgr(), SndBank<s32>(1), SndEntry<s32>(3)), 0);
+  EXPECT_EQ(Snd_PlayMenuSe(g(), mgr(), SndBank<s32>(1), SndEntry<s32>(3)), -1);
+  EXPECT_GE(Snd_PlayMenuSe(g(), mgr(), SndBank<s32>(1), SndEntry<s32>(4)), 0);
+  EXPECT_EQ(Snd_FindPlaying(g(), mgr(), SndBank<u16>(1), SndEntry<u16>(3)), 1);
+  EXPECT_EQ(Snd_PlaySeEx(g(), mgr(), SndBank<s32>(1), SndEntry<s32>(3), 30), -1) << "a slot past the page";
+  EXPECT_EQ(Snd_PlaySeEx(g(), mgr(), SndBank<s32>(7), SndEntry<s32>(3), -1), -1) << "no bank in slot 7";
 }
 
 // The full sound tick: the positioned sound's direction and distance become the volumes the

@@ -22,7 +22,8 @@ class Fades : public LibraryTest {
 
 TEST_F(Fades, AFadeOutStepsDownAndStopsTheSound) {
   const SndVoiceRefP ref(kRef);
-  ASSERT_EQ(SndLib_PlayBySlotParams(g(), 0, 0, 0, 0, ref, 0.6f), 0);
+  ASSERT_EQ(
+      SndLib_PlayBySlotParams(g(), SndBank<u16>(0), SndEntry<u16>(0), SndPan<s16>(0), SndPitch<s16>(0), ref, 0.6f), 0);
   ASSERT_EQ(SndLib_VoiceFadeOutStop(g(), 300, ref), 0);
   const f32 expected[] = {0.4f, 0.2f, 0.0f};
   for (int t = 0; t < 3; ++t) {
@@ -40,7 +41,9 @@ TEST_F(Fades, AFadeOutStepsDownAndStopsTheSound) {
 
   // A sound already silent is stopped at once.
   const SndVoiceRefP quiet(kRef + 64);
-  ASSERT_EQ(SndLib_PlayBySlotParams(g(), 0, 1, 0, 0, quiet, 0.0f), 0);
+  ASSERT_EQ(
+      SndLib_PlayBySlotParams(g(), SndBank<u16>(0), SndEntry<u16>(1), SndPan<s16>(0), SndPitch<s16>(0), quiet, 0.0f),
+      0);
   ASSERT_EQ(quiet->voice, 1);
   voices()->key_off_mask = 0;
   ASSERT_EQ(SndLib_VoiceFadeOutStop(g(), 300, quiet), 0);
@@ -50,7 +53,8 @@ TEST_F(Fades, AFadeOutStepsDownAndStopsTheSound) {
 
 TEST_F(Fades, AFadeToATargetTakesWholeStepsAndCanBeCancelled) {
   const SndVoiceRefP ref(kRef);
-  ASSERT_EQ(SndLib_PlayBySlotParams(g(), 0, 0, 0, 0, ref, 0.5f), 0);
+  ASSERT_EQ(
+      SndLib_PlayBySlotParams(g(), SndBank<u16>(0), SndEntry<u16>(0), SndPan<s16>(0), SndPitch<s16>(0), ref, 0.5f), 0);
   ASSERT_EQ(SndLib_VoiceFade(g(), 200, ref, 1.0f), 0);
   EXPECT_EQ(fade(0)->step, 0.5f / 200.0f);
   SndLib_VoiceFadeTick(g(), 150);
@@ -80,12 +84,20 @@ TEST_F(Fades, AFadeToATargetTakesWholeStepsAndCanBeCancelled) {
 TEST_F(Fades, FadeInPlaysDifferAtTimesZeroAndBelow) {
   const SndVoiceRefP ref(kRef);
   using Play = std::function<s32(Game, s32)>;
-  const Play by_number = [&](Game g, s32 t) { return SndLib_PlayByNumberFadeIn(g, 70, 0, t, ref, 0.8f); };
-  const Play by_number_params = [&](Game g, s32 t) {
-    return SndLib_PlayByNumberParamsFadeIn(g, 70, 0, 2, 3, t, ref, 0.8f);
+  const Play by_number = [&](Game g, s32 t) {
+    return SndLib_PlayByNumberFadeIn(g, SndBank<u16>(70), SndEntry<u16>(0), t, ref, 0.8f);
   };
-  const Play by_slot = [&](Game g, s32 t) { return SndLib_PlayBySlotFadeIn(g, 0, 0, t, ref, 0.8f); };
-  const Play by_slot_params = [&](Game g, s32 t) { return SndLib_PlayBySlotParamsFadeIn(g, 0, 0, 2, 3, t, ref, 0.8f); };
+  const Play by_number_params = [&](Game g, s32 t) {
+    return SndLib_PlayByNumberParamsFadeIn(g, SndBank<u16>(70), SndEntry<u16>(0), SndPan<s16>(2), SndPitch<s16>(3), t,
+                                           ref, 0.8f);
+  };
+  const Play by_slot = [&](Game g, s32 t) {
+    return SndLib_PlayBySlotFadeIn(g, SndBank<u16>(0), SndEntry<u16>(0), t, ref, 0.8f);
+  };
+  const Play by_slot_params = [&](Game g, s32 t) {
+    return SndLib_PlayBySlotParamsFadeIn(g, SndBank<u16>(0), SndEntry<u16>(0), SndPan<s16>(2), SndPitch<s16>(3), t, ref,
+                                         0.8f);
+  };
   struct Case {
     const char* name;
     const Play& play;

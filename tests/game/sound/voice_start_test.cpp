@@ -26,7 +26,8 @@ class VoiceStart : public LibraryTest {
   SndBankEntryP entry(u32 j) { return snd_bank_entry(table_, j); }
   SndVoiceTableP voices() { return *g_SndVoiceTable; }
   s32 start(u16 e, SndVoiceRefP ref, f32 volume = 1.0f, s32 mode = kSndStartNew, s32 group = -1) {
-    return SndLib_StartVoice(g(), 0, e, 0, 0, ref, mode, group, volume, 1.0f);
+    return SndLib_StartVoice(g(), SndBank<u16>(0), SndEntry<u16>(e), SndPan<s16>(0), SndPitch<s16>(0), ref, mode, group,
+                             volume, 1.0f);
   }
   void clear_voices() {
     SndLib_VoiceTableReset(g());
@@ -126,7 +127,9 @@ TEST_F(VoiceStart, RefusalsFillTheReferenceAndRunTheLinkAsRefused) {
     guest_fill(ref, 0, sizeof(SndVoiceRef));
     ref->serial = 0xABC;
     const s32 serial = *g_SndSerial;
-    EXPECT_EQ(SndLib_StartVoice(g(), 0, 2, 0, 0, ref, kSndStartNew, c.group, c.volume, 1.0f), c.result);
+    EXPECT_EQ(SndLib_StartVoice(g(), SndBank<u16>(0), SndEntry<u16>(2), SndPan<s16>(0), SndPitch<s16>(0), ref,
+                                kSndStartNew, c.group, c.volume, 1.0f),
+              c.result);
     EXPECT_EQ(ref->voice, c.voice);
     EXPECT_EQ(ref->entry, 2);
     EXPECT_EQ(ref->volume, c.volume);
@@ -250,7 +253,9 @@ TEST_F(VoiceStart, PitchRatioUsesThePowerOnlyBetweenItsEnds) {
   EXPECT_EQ(std::get<1>(pow[0]), -1.0f);
   // A start adds the entry's offset to the caller's pitch offset.
   entry(0)->pitch_offset = 600;
-  ASSERT_EQ(SndLib_StartVoice(g(), 0, 0, 0, 600, SndVoiceRefP(kRef), kSndStartNew, -1, 1.0f, 1.0f), 0);
+  ASSERT_EQ(SndLib_StartVoice(g(), SndBank<u16>(0), SndEntry<u16>(0), SndPan<s16>(0), SndPitch<s16>(600),
+                              SndVoiceRefP(kRef), kSndStartNew, -1, 1.0f, 1.0f),
+            0);
   EXPECT_EQ(rec(0)->sas_pitch, 8192);
 }
 
@@ -274,10 +279,10 @@ TEST_F(VoiceStart, LinkChainsStopAtTheDepthLimit) {
     EXPECT_EQ(SndLib_StartLink(g(), ref, info, n.started), kSndFail) << n.entry << " " << n.condition;
   }
   EXPECT_EQ(rec(16)->state, kSndVoiceFree);
-  EXPECT_EQ(SndLib_StartEntry(g(), 1, 0, ref), kSndErrBankSlot);
-  EXPECT_EQ(SndLib_StartEntry(g(), 0, 8, ref), kSndErrEntry);
-  EXPECT_EQ(SndLib_EntryLinkOf(g(), 0, 8, info), kSndErrEntry);
-  EXPECT_EQ(SndLib_EntryDelayOf(g(), 9, 0, ref), kSndErrBankSlot);
+  EXPECT_EQ(SndLib_StartEntry(g(), SndBank<u16>(1), SndEntry<u16>(0), ref), kSndErrBankSlot);
+  EXPECT_EQ(SndLib_StartEntry(g(), SndBank<u16>(0), SndEntry<u16>(8), ref), kSndErrEntry);
+  EXPECT_EQ(SndLib_EntryLinkOf(g(), SndBank<u16>(0), SndEntry<u16>(8), info), kSndErrEntry);
+  EXPECT_EQ(SndLib_EntryDelayOf(g(), SndBank<u16>(9), SndEntry<u16>(0), ref), kSndErrBankSlot);
 }
 
 TEST_F(VoiceStart, DelayedSoundsWaitInTheQueueAndStartWithTheirSerial) {
@@ -374,7 +379,8 @@ TEST_F(VoiceStart, SettersChangeAPlayingVoiceAndMarkItsPitch) {
   } steps[] = {
       {"pitch factor 0.5", [](Game g) { SndLib_VoiceSetPitchFactor(g, 0, 0.5f); }, 2048},
       {"pitch +1200 with the factor", [](Game g) { SndLib_VoiceSetPitch(g, 0, 1200); }, 4096},
-      {"parameters without the factor", [](Game g) { SndLib_VoiceSetParams(g, 0, 5, -1200, 0.25f); }, 2048},
+      {"parameters without the factor",
+       [](Game g) { SndLib_VoiceSetParams(g, 0, SndPan<s16>(5), SndPitch<s16>(-1200), 0.25f); }, 2048},
   };
   for (const Step& s : steps) {
     voices()->pitch_mask = 0;
