@@ -6,10 +6,12 @@
 #   KESTRIN_TARGETS       the targets to build, separated by blanks (default: everything)
 #   KESTRIN_BOOT_SHA256   the digest of the game executable this build accepts (see README);
 #                         once given it stays in the build folder's cache
+#   KESTRIN_PHASE_LOG     a file that gets the configure and build times (scripts/phases.sh)
 # Compiler errors and the build's progress are shown as they come; the exit status is the
 # build's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/phases.sh"
 build="${KESTRIN_BUILD_DIR:-$root/build}"
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
@@ -22,7 +24,7 @@ if [ -f "$build/CMakeCache.txt" ]; then
 else
   echo "[build] configuring $build (the first time takes about half a minute)"
 fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" "$@" >/dev/null
+phase configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" "$@" >/dev/null
 targets=()
 for t in ${KESTRIN_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$build" --parallel "${KESTRIN_JOBS:-$(nproc)}" "${targets[@]}"
+phase build cmake --build "$build" --parallel "${KESTRIN_JOBS:-$(nproc)}" "${targets[@]}"

@@ -22,6 +22,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KESTRIN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 fuzz_src="$root/tests/fuzz"
+source "$root/scripts/phases.sh"
 jobs="${KESTRIN_JOBS:-$(nproc)}"
 
 # Inputs are written and read back by several harnesses: a memory-backed folder keeps that fast.
@@ -152,16 +153,20 @@ case "$cmd" in
   ci)
     start=$SECONDS
     mkdir -p "$build"
-    if ! build_harnesses >"$build/build.log" 2>&1; then
+    if ! phase "fuzz build" build_harnesses >"$build/build.log" 2>&1; then
       grep -E "error|FAILED" "$build/build.log" | head -40
       echo "[fuzz] the harnesses do not build; see $build/build.log"
       exit 1
     fi
     echo "[fuzz] harnesses built in $((SECONDS - start)) s"
+    replay_all() {
+      local r status=0
+      for r in $(readers); do replay_one "$r" || status=1; done
+      return $status
+    }
+    phase "fuzz replay" replay_all
     status=0
-    for r in $(readers); do replay_one "$r" || status=1; done
-    [ $status -eq 0 ] || exit 1
-    run -t "${KESTRIN_FUZZ_SECONDS:-20}" -j "${KESTRIN_FUZZ_JOBS:-$(nproc)}" || status=1
+    phase "brief fuzz" run -t "${KESTRIN_FUZZ_SECONDS:-20}" -j "${KESTRIN_FUZZ_JOBS:-$(nproc)}" || status=1
     echo "[fuzz] done in $((SECONDS - start)) s"
     exit $status ;;
   seeds)

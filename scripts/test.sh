@@ -1,34 +1,59 @@
 #!/usr/bin/env bash
 # Set up (both package levels: scripts/setup.sh --tests), build and run every test. Exits
-# non-zero when a test fails or when none ran.
+# non-zero when a test fails or when none ran. Arguments go to ctest.
+# Ends, passed or failed, with the wall time of each phase and the slowest tests of each test
+# pass (KESTRIN_PHASE_LOG: where the phase times are kept; default phases.tsv in the build
+# folder).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KESTRIN_BUILD_DIR:-$root/build}"
-"$root/scripts/setup.sh" --tests
+asan="${build}-asan"
+source "$root/scripts/phases.sh"
+
+mkdir -p "$build"
+export KESTRIN_PHASE_LOG="${KESTRIN_PHASE_LOG:-$build/phases.tsv}"
+: >"$KESTRIN_PHASE_LOG"
+run_start=$(date +%s%N)
+report() {
+  phase_table "$KESTRIN_PHASE_LOG" $((($(date +%s%N) - run_start) / 1000000))
+  slowest_tests "$build/ctest.log" 15 "Slowest tests:"
+  slowest_tests "$asan/ctest.log" 15 "Slowest tests under the sanitizers:"
+}
+trap report EXIT
+rm -f "$build/ctest.log" "$asan/ctest.log"
+
+phase set-up "$root/scripts/setup.sh" --tests
 "$root/scripts/build.sh" -DKESTRIN_TESTS=ON -DKESTRIN_BENCHMARKS=ON
-cd "$build"
-log="$build/ctest.log"
+
 # Tests that need a window or a Vulkan device run on the CPU device under a virtual display.
 export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 runner=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then runner=(xvfb-run -a); fi
-set +e
-"${runner[@]}" ctest --output-on-failure --parallel "$(nproc)" "$@" 2>&1 | tee "$log"
-status=${PIPESTATUS[0]}
-set -e
-if [ "$status" -ne 0 ]; then exit "$status"; fi
-if ! grep -Eq '^[0-9]+% tests passed, 0 tests failed out of [1-9][0-9]*' "$log"; then
-  echo "[test] no test ran" >&2
-  exit 1
-fi
+
+# Runs every test of the build folder in $1, keeping ctest's output in its ctest.log; fails
+# when a test fails or when none ran.
+run_tests() {
+  local dir=$1 status
+  shift
+  cd "$dir"
+  set +e
+  "${runner[@]}" ctest --output-on-failure --parallel "$(nproc)" "$@" 2>&1 | tee "$dir/ctest.log"
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -ne 0 ]; then return "$status"; fi
+  if ! grep -Eq '^[0-9]+% tests passed, 0 tests failed out of [1-9][0-9]*' "$dir/ctest.log"; then
+    echo "[test] no test ran" >&2
+    return 1
+  fi
+}
+phase tests run_tests "$build" "$@"
 
 # CI also runs every test once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 if [ -n "${CI:-}" ] || [ -n "${KESTRIN_SANITIZE_TESTS:-}" ]; then
-  asan="${build}-asan"
-  KESTRIN_BUILD_DIR="$asan" "$root/scripts/build.sh" -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCHMARKS=OFF
-  cd "$asan"
+  KESTRIN_PHASE_PREFIX="sanitizer " KESTRIN_BUILD_DIR="$asan" \
+    "$root/scripts/build.sh" -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCHMARKS=OFF
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  "${runner[@]}" ctest --output-on-failure --parallel "$(nproc)" "$@"
+  phase "sanitizer tests" run_tests "$asan" "$@"
 fi
 
 # CI also builds the fuzz harnesses with clang, replays every committed fuzz input and fuzzes

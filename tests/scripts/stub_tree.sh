@@ -8,7 +8,8 @@ tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 fail=0
 mkdir -p "$tree/scripts" "$tree/bin"
-cp "$source_root/scripts/run.sh" "$source_root/scripts/build.sh" "$source_root/scripts/setup.sh" "$tree/scripts/"
+cp "$source_root/scripts/run.sh" "$source_root/scripts/build.sh" "$source_root/scripts/setup.sh" "$source_root/scripts/phases.sh" \
+  "$tree/scripts/"
 
 # dpkg-query as the scripts call it (-W -f=FORMAT PACKAGE...): every package is installed
 # except those named in FAKE_MISSING; each call is logged to $tree/dpkg-calls.
