@@ -8,7 +8,12 @@
 #
 # kestrin_tests(<target> [DIR <dir>] [DEPS <libs>...])
 #   A GoogleTest executable made of every .cpp under <dir>, linked with the test machine,
-#   registered with CTest test by test.
+#   registered with CTest test by test (`ctest -R Suite.Name` runs one) or, when ctest runs
+#   with KESTRIN_TEST_SHARDS set in its environment, as a few shards that together run every
+#   test (GoogleTest's own sharding: one process a shard instead of one a test; the shards
+#   are named <target>:<i>/<n>, and each leaves its tests' times in
+#   <build>/test-times/<target>-<i>.json). KESTRIN_TEST_SHARDS gives the tests a shard runs
+#   (25 when it is no number).
 #
 # kestrin_benchmark(<target> SOURCES <files>... [DEPS <libs>...])
 #   A Google Benchmark executable; never run by CTest.
@@ -52,6 +57,47 @@ function(kestrin_tests target)
   # tables only, which roughly halves their compile time.
   target_compile_options(${target} PRIVATE -O1 -g1)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  kestrin_test_shards(${target})
+endfunction()
+
+# Replaces the CTest script gtest_discover_tests just added to this folder (the one that
+# registers each discovered test) with one that, at ctest's start, registers either those
+# tests or the shards (see kestrin_tests).
+function(kestrin_test_shards target)
+  get_property(scripts DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(POP_BACK scripts each_test)
+  string(REGEX REPLACE "_include\\.cmake$" "_tests.cmake" tests_file "${each_test}")
+  set(shards ${CMAKE_CURRENT_BINARY_DIR}/${target}_shards.cmake)
+  set(content [=[
+set(tests_file "@tests_file@")
+if(DEFINED ENV{KESTRIN_TEST_SHARDS} AND EXISTS "${tests_file}")
+  set(per_shard "$ENV{KESTRIN_TEST_SHARDS}")
+  if(NOT per_shard MATCHES "^[1-9][0-9]*$")
+    set(per_shard 25)
+  endif()
+  file(STRINGS "${tests_file}" tests REGEX "^add_test\\(")
+  list(LENGTH tests count)
+  math(EXPR n "(${count} + ${per_shard} - 1) / ${per_shard}")
+  if(n LESS 1)
+    set(n 1)
+  endif()
+  foreach(i RANGE 1 ${n})
+    math(EXPR index "${i} - 1")
+    set(name "@target@:${i}/${n}")
+    add_test("${name}" "$<TARGET_FILE:@target@>" --gtest_also_run_disabled_tests
+      "--gtest_output=json:@CMAKE_BINARY_DIR@/test-times/@target@-${i}.json")
+    set_tests_properties("${name}" PROPERTIES
+      WORKING_DIRECTORY "@CMAKE_CURRENT_BINARY_DIR@"
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${n};GTEST_SHARD_INDEX=${index}"
+      TIMEOUT 1800)
+  endforeach()
+else()
+  include("@each_test@")
+endif()
+]=])
+  string(CONFIGURE "${content}" content @ONLY)
+  file(GENERATE OUTPUT ${shards} CONTENT "${content}")
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${scripts} ${shards})
 endfunction()
 
 function(kestrin_benchmark target)

@@ -3,13 +3,15 @@
 # not in it), as CI does, and prints the wall time of each phase, the slowest tests and the
 # total, with the machine's load beside them.
 #
-#   scripts/ci-time.sh [--cores N | --cpus LIST] [--cold] [--keep] [--shared DIR]
+#   scripts/ci-time.sh [--cores N | --cpus LIST] [--cold] [--cache DIR] [--keep] [--shared DIR]
 #
 #   --cores N     pin the run to the last N cores of the machine (taskset): the compile jobs,
 #                 ctest and the brief fuzz all scale to them (default: every core)
 #   --cpus LIST   pin the run to these cores instead (taskset's list form, e.g. 4-7)
-#   --cold        an empty compiler cache for the run (ccache gets a new, empty folder),
-#                 as on a fresh machine; else the run uses the cache as it is
+#   --cold        an empty compiler cache for the run, as on a fresh machine (ccache gets a
+#                 new, empty folder); else the run uses the cache as it is
+#   --cache DIR   the compiler cache's folder for the run (with --cold: emptied first), so
+#                 that a warm run can follow a cold one on the same cache
 #   --keep        keep the clone and its build folders (printed at the end)
 #   --shared DIR  the folder that stands beside the clone as shared/, as beside CI's clone
 #                 (default: the shared/ beside this checkout or beside its main worktree)
@@ -20,13 +22,14 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/phases.sh"
 
-cores="" cpus="" cold=0 keep=0 shared=""
+cores="" cpus="" cold=0 keep=0 shared="" cache=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --cores) cores=$2; shift 2 ;;
     --cpus) cpus=$2; shift 2 ;;
     --cold) cold=1; shift ;;
     --keep) keep=1; shift ;;
+    --cache) cache=$2; shift 2 ;;
     --shared) shared=$2; shift 2 ;;
     *) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 2 ;;
   esac
@@ -56,16 +59,19 @@ fi
 work="${KESTRIN_CI_TIME_DIR:-$(mktemp -d /tmp/kestrin-ci-time.XXXXXX)}"
 mkdir -p "$work"
 clone="$work/clone"
-rm -rf "$clone" "$work/ccache"
+rm -rf "$clone"
 commit=$(git -C "$root" rev-parse HEAD)
 git clone -q --no-checkout "$root" "$clone"
 git -C "$clone" checkout -q --detach "$commit"
 [ -n "$shared" ] && ln -sfn "$shared" "$work/shared"
 
 env=(CI=true KESTRIN_PHASE_LOG="$work/phases.tsv")
-if [ "$cold" = 1 ]; then
-  mkdir -p "$work/ccache"
-  env+=(CCACHE_DIR="$work/ccache")
+if [ "$cold" = 1 ] && [ -z "$cache" ]; then cache="$work/ccache"; fi
+if [ -n "$cache" ]; then
+  [ "$cold" = 1 ] && rm -rf "$cache"
+  mkdir -p "$cache"
+  cache=$(cd "$cache" && pwd)
+  env+=(CCACHE_DIR="$cache")
 fi
 : >"$work/phases.tsv"
 
@@ -74,12 +80,12 @@ fi
 sampler=$!
 cleanup() {
   kill "$sampler" 2>/dev/null || true
-  if [ "$keep" = 0 ]; then rm -rf "$clone" "$work/ccache"; fi
+  if [ "$keep" = 0 ]; then rm -rf "$clone" "$work/ccache"; fi  # a cache given by --cache stays
 }
 trap cleanup EXIT
 
 echo "[ci-time] $(git -C "$root" log -1 --format='%h %s' "$commit" | cut -c1-80)"
-echo "[ci-time] on $count of $all cores${cpus:+ ($cpus)}, $([ "$cold" = 1 ] && echo "empty compiler cache" || echo "compiler cache as it is"), load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "[ci-time] on $count of $all cores${cpus:+ ($cpus)}, $([ "$cold" = 1 ] && echo "empty compiler cache" || echo "compiler cache as it is")${cache:+ ($cache)}, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "[ci-time] output: $work/ci.log"
 start=$(date +%s%N)
 # Each phase is shown as it ends.
@@ -90,8 +96,8 @@ total=$((($(date +%s%N) - start) / 1000000))
 sleep 1
 
 phase_table "$work/phases.tsv" "$total"
-slowest_tests "$clone/build/ctest.log" 15 "Slowest tests:"
-slowest_tests "$clone/build-asan/ctest.log" 15 "Slowest tests under the sanitizers:"
+slowest_tests "$clone/build" 15 "Slowest tests:"
+slowest_tests "$clone/build-asan" 15 "Slowest tests under the sanitizers:"
 echo
 awk -v cores="$count" -v cold="$cold" '{ n++; s += $1; if ($1 > m) m = $1 } END {
   printf "On %d cores, %s; machine load (1-minute average, every 10 s): mean %.1f, highest %.1f\n",

@@ -6,8 +6,8 @@
 # the command just runs. The status is always the command's.
 # KESTRIN_PHASE_PREFIX goes before every name ("sanitizer " for the second build).
 #
-# `phase_table` prints the recorded phases as a table with their total; `slowest_tests LOG N
-# TITLE` prints the N slowest tests of a ctest log.
+# `phase_table` prints the recorded phases as a table with their total; `slowest_tests DIR N
+# TITLE` prints the N slowest tests of the test pass run in the build folder DIR.
 
 phase() {
   local name="${KESTRIN_PHASE_PREFIX:-}$1"
@@ -41,12 +41,11 @@ phase_table() {
     }' "$log"
 }
 
-# The slowest tests of a ctest log (the lines "N/M Test #K: NAME .... Passed 1.23 sec").
+# The slowest tests of a test pass, from its build folder (scripts/test_times.py).
 slowest_tests() {
-  local log=$1 count=$2 title=$3
-  [ -s "$log" ] || return 0
+  local dir=$1 count=$2 title=$3
+  [ -s "$dir/ctest.log" ] || return 0
   echo
   echo "$title"
-  sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) \.*[^0-9]*([0-9.]+) sec.*$/\2\t\1/p' "$log" |
-    sort -t$'\t' -k1,1gr | head -n "$count" | awk -F'\t' '{ printf "  %8.2f s  %s\n", $1, $2 }'
+  python3 "$(dirname "${BASH_SOURCE[0]}")/test_times.py" "$dir" "$count" || true
 }

@@ -16,8 +16,8 @@ export KESTRIN_PHASE_LOG="${KESTRIN_PHASE_LOG:-$build/phases.tsv}"
 run_start=$(date +%s%N)
 report() {
   phase_table "$KESTRIN_PHASE_LOG" $((($(date +%s%N) - run_start) / 1000000))
-  slowest_tests "$build/ctest.log" 15 "Slowest tests:"
-  slowest_tests "$asan/ctest.log" 15 "Slowest tests under the sanitizers:"
+  slowest_tests "$build" 15 "Slowest tests:"
+  slowest_tests "$asan" 15 "Slowest tests under the sanitizers:"
 }
 trap report EXIT
 rm -f "$build/ctest.log" "$asan/ctest.log"
@@ -30,14 +30,25 @@ export VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json
 runner=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then runner=(xvfb-run -a); fi
 
+# Without arguments for ctest, each test program runs as a few shards of some 25 tests, one
+# process a shard (see kestrin_tests in cmake/Kestrin.cmake): every test runs, at a fraction
+# of the cost of one process a test. With arguments (`-R Suite.Name`), tests run one by one.
+# A failing shard's whole output is shown, the name of each failing test in it included.
+if [ $# -eq 0 ]; then export KESTRIN_TEST_SHARDS=${KESTRIN_TEST_SHARDS:-25}; fi
+
 # Runs every test of the build folder in $1, keeping ctest's output in its ctest.log; fails
 # when a test fails or when none ran.
 run_tests() {
   local dir=$1 status
   shift
   cd "$dir"
+  rm -rf "$dir/test-times"
+  mkdir -p "$dir/test-times"
   set +e
-  "${runner[@]}" ctest --output-on-failure --parallel "$(nproc)" "$@" 2>&1 | tee "$dir/ctest.log"
+  # The tests' own runs of the build scripts time nothing of this run.
+  env -u KESTRIN_PHASE_LOG -u KESTRIN_PHASE_PREFIX "${runner[@]}" \
+    ctest --output-on-failure --test-output-size-failed 8388608 --parallel "$(nproc)" "$@" 2>&1 |
+    tee "$dir/ctest.log"
   status=${PIPESTATUS[0]}
   set -e
   if [ "$status" -ne 0 ]; then return "$status"; fi
