@@ -51,7 +51,6 @@ function(kestrin_tests target)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE kestrin_testing ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE KESTRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # Test sources are many large files of fixtures and expectations whose own speed does not
   # matter (the code under test keeps the build's optimisation): they build at -O1 with line
   # tables only, which roughly halves their compile time.

@@ -17,6 +17,10 @@ werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 options=(-DKESTRIN_WERROR=$werror)
 command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# The compiler cache serves every clone of the project: it hashes paths inside the clone
+# relative to it. CI's clone is thrown away, so its build hashes no folder of its own either.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+[ -n "${CI:-}" ] && export CCACHE_NOHASHDIR=1
 [ -n "${KESTRIN_BOOT_SHA256:-}" ] && options+=(-DKESTRIN_BOOT_SHA256="$KESTRIN_BOOT_SHA256")
 # The configure step's chatter stays out of the way; its errors and warnings still show.
 if [ -f "$build/CMakeCache.txt" ]; then

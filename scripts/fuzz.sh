@@ -35,6 +35,8 @@ fuzz_flags=(-close_fd_mask=3 -rss_limit_mb=4096 -malloc_limit_mb=2048 -timeout=6
 build_harnesses() {
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+  [ -n "${CI:-}" ] && export CCACHE_NOHASHDIR=1
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_FUZZ=ON \
     -DKESTRIN_TESTS=OFF -DKESTRIN_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
   cmake --build "$build" --target fuzz_harnesses fuzz_write_seeds --parallel "$jobs"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/core/vfpu_fixture.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -105,11 +106,11 @@ std::string table_json() {
 TEST(VfpuTable, DocsAgreeWithTheFormTable) {
   const bool write = std::getenv("KESTRIN_WRITE_DOCS") != nullptr;
   const struct {
-    const char* path;
+    std::string path;
     std::string text;
   } docs[] = {
-      {KESTRIN_SOURCE_DIR "/docs/vfpu_table.md", table_markdown()},
-      {KESTRIN_SOURCE_DIR "/docs/vfpu_table.json", table_json()},
+      {source_dir() + "/docs/vfpu_table.md", table_markdown()},
+      {source_dir() + "/docs/vfpu_table.json", table_json()},
   };
   for (const auto& d : docs) {
     if (write) std::ofstream(d.path, std::ios::binary) << d.text;

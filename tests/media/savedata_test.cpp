@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "tests/media/memstick_fixture.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(Savedata, SaveWritesTheFolderAndLoadReadsItBack) {
   EXPECT_EQ(log, "[hle] savedata: wrote " + (dir / "DATA.BIN").string() +
                      " (300 bytes)\n[hle] savedata mode=13 save=\"DATA00\" -> 00000000\n");
   EXPECT_EQ(read_file(dir / "DATA.BIN"), data);
-  EXPECT_EQ(read_file(dir / "PARAM.SFO"), read_file(fs::path(KESTRIN_SOURCE_DIR) / "tests/media/data/param_sfo.golden"));
+  EXPECT_EQ(read_file(dir / "PARAM.SFO"), read_file(fs::path(source_dir()) / "tests/media/data/param_sfo.golden"));
   EXPECT_EQ(read_file(dir / "ICON0.PNG"), "icon-bytes");
   EXPECT_EQ(fs::file_size(dir / "SND0.AT3"), 0x400000u);
   EXPECT_FALSE(fs::exists(dir / "ICON1.PMF"));

@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_machine.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kRoot = KESTRIN_SOURCE_DIR;
+const std::string kRoot = source_dir();
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -76,13 +76,15 @@ ScopedEnv::~ScopedEnv() {
     unsetenv(name_.c_str());
 }
 
+// The one place the source folder is compiled in: every other test source stays the same
+// whichever folder the project is built from, so a compiler cache serves it to another clone.
+std::string source_dir() { return KESTRIN_SOURCE_DIR; }
+
 std::string shared_data_dir() {
   if (const char* env = std::getenv("KESTRIN_SHARED_DATA")) return env;
-#ifdef KESTRIN_SOURCE_DIR
-  std::filesystem::path p = std::filesystem::path(KESTRIN_SOURCE_DIR) / ".." / "shared" / "data";
+  std::filesystem::path p = std::filesystem::path(source_dir()) / ".." / "shared" / "data";
   std::error_code ec;
   if (std::filesystem::is_directory(p, ec)) return std::filesystem::canonical(p, ec).string();
-#endif
   return "";
 }
 

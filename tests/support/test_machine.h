@@ -51,6 +51,9 @@ class GuestTest : public ::testing::Test {
 std::string capture_stdout(const std::function<void()>& fn);
 std::string capture_stderr(const std::function<void()>& fn);
 
+// The project's source folder, where tests find their golden files, the docs and the tools.
+std::string source_dir();
+
 // The folder of outside reference files (shared/data beside the project), or "" when it is
 // absent; KESTRIN_SHARED_DATA overrides it. Tests that need it skip with a message.
 std::string shared_data_dir();

@@ -77,7 +77,7 @@ Outcome run(const std::string& program, const std::vector<std::string>& args, co
 }
 
 Outcome tool(const std::string& script, const std::vector<std::string>& args) {
-  std::vector<std::string> all{std::string(KESTRIN_SOURCE_DIR) + "/tools/" + script};
+  std::vector<std::string> all{source_dir() + "/tools/" + script};
   all.insert(all.end(), args.begin(), args.end());
   return run(KESTRIN_PYTHON, all);
 }

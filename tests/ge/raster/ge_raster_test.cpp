@@ -15,6 +15,7 @@
 #include "runtime/ge/raster/ge_raster.h"
 #include "runtime/ge/texture/image_codec.h"
 #include "tests/ge/ge_fixture.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ class Raster : public GeTest {
         u32 raw = ge.fb_format == 3 ? m.peek<u32>(at) : m.peek<u16>(at);
         pic[(size_t)y * 480 + x] = ge_unpack_pixel(ge.fb_format, raw) | 0xFF000000u;
       }
-    std::string path = std::string(KESTRIN_SOURCE_DIR) + "/tests/ge/golden/" + name + ".png";
+    std::string path = source_dir() + "/tests/ge/golden/" + name + ".png";
     if (std::getenv("KESTRIN_UPDATE_GOLDEN")) {
       ASSERT_EQ(img_write_png(path.c_str(), pic.data(), 480, 272), 1) << path;
       return;
