@@ -53,8 +53,17 @@ function(kestrin_tests target)
   target_link_libraries(${target} PRIVATE kestrin_testing ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Test sources are many large files of fixtures and expectations whose own speed does not
   # matter (the code under test keeps the build's optimisation): they build at -O1 with line
-  # tables only, which roughly halves their compile time.
-  target_compile_options(${target} PRIVATE -O1 -g1)
+  # tables only, which roughly halves their compile time; under the sanitizers, whose
+  # instrumentation doubles it again, at -O0, which takes a third off.
+  set(level -O1)
+  if(KESTRIN_SANITIZE)
+    set(level -O0)
+  endif()
+  if(KESTRIN_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE ${level} ${KESTRIN_DEBUG_INFO})
+  else()
+    target_compile_options(${target} PRIVATE ${level} -g1)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   kestrin_test_shards(${target})
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds Kestrin into build/ (Release with debug info; warnings are errors
-# when CI is set). Arguments go to the CMake configure step (-DNAME=VALUE).
+# when CI is set, and CI's build has no debug information). Arguments go to the CMake
+# configure step (-DNAME=VALUE).
 #   KESTRIN_BUILD_DIR     the build folder (default: build/ in the clone)
 #   KESTRIN_JOBS          parallel compile jobs (default: the number of cores)
 #   KESTRIN_TARGETS       the targets to build, separated by blanks (default: everything)
@@ -16,6 +17,12 @@ build="${KESTRIN_BUILD_DIR:-$root/build}"
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 options=(-DKESTRIN_WERROR=$werror)
+# CI's build needs no debug information (the sanitizer build asks for line tables itself); a
+# user's and a developer's build keep it. Given on every run, so that no build folder keeps
+# CI's choice.
+debug_info=""
+[ -n "${CI:-}" ] && debug_info=-g0
+options+=(-DKESTRIN_DEBUG_INFO="$debug_info")
 command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 # The compiler cache serves every clone of the project: it hashes paths inside the clone
 # relative to it. CI's clone is thrown away, so its build hashes no folder of its own either.

@@ -37,8 +37,9 @@ build_harnesses() {
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
   [ -n "${CI:-}" ] && export CCACHE_NOHASHDIR=1
+  # Line tables are enough for the stack traces of findings.
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_FUZZ=ON \
-    -DKESTRIN_TESTS=OFF -DKESTRIN_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
+    -DKESTRIN_TESTS=OFF -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_DEBUG_INFO=-g1 "${launcher[@]}" >/dev/null
   cmake --build "$build" --target fuzz_harnesses fuzz_write_seeds --parallel "$jobs"
 }
 

@@ -62,7 +62,7 @@ phase tests run_tests "$build" "$@"
 # CI also runs every test once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 if [ -n "${CI:-}" ] || [ -n "${KESTRIN_SANITIZE_TESTS:-}" ]; then
   KESTRIN_PHASE_PREFIX="sanitizer " KESTRIN_BUILD_DIR="$asan" \
-    "$root/scripts/build.sh" -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCHMARKS=OFF
+    "$root/scripts/build.sh" -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_DEBUG_INFO=-g1
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   phase "sanitizer tests" run_tests "$asan" "$@"
 fi
