@@ -9,11 +9,11 @@
 # package query answers for every package of both levels.
 set -euo pipefail
 
-# Building and running: compiler and build tools, the window and input, Vulkan and the shader
-# compiler, codecs and libraries, and Python for the tools in tools/ (the program's messages
-# say `python tools/...`, so `python` must exist).
+# Building and running: compiler, linker and build tools, the window and input, Vulkan and the
+# shader compiler, codecs and libraries, and Python for the tools in tools/ (the program's
+# messages say `python tools/...`, so `python` must exist).
 run_packages=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ lld pkg-config ccache
   libsdl2-dev
   libvulkan-dev glslang-tools spirv-tools mesa-vulkan-drivers
   libimgui-dev liblua5.4-dev libavcodec-dev libavutil-dev zlib1g-dev libzstd-dev libpng-dev
