@@ -2,7 +2,7 @@
 # Builds and runs the fuzz harnesses of tests/fuzz (libFuzzer, clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz/.
 #
-#   scripts/fuzz.sh build                   configure and build every harness
+#   scripts/fuzz.sh build                   configure and build every harness and the seed writer
 #   scripts/fuzz.sh list                    the readers that have a harness
 #   scripts/fuzz.sh replay [reader...]      run every seed and regression input once
 #   scripts/fuzz.sh run [-t seconds] [-n runs] [-j workers] [reader...]
@@ -10,9 +10,11 @@
 #                                           or number of runs, whichever ends first, with up to
 #                                           `workers` processes at a time (one reader alone
 #                                           gets them all); prints executions and findings
-#   scripts/fuzz.sh ci                      build, replay, then fuzz every reader briefly
-#                                           (KESTRIN_FUZZ_SECONDS, default 20), as many at a
-#                                           time as KESTRIN_FUZZ_JOBS (default: every core)
+#   scripts/fuzz.sh ci                      build, replay, then fuzz every reader briefly, as
+#                                           many at a time as KESTRIN_FUZZ_JOBS (default: every
+#                                           core), each for KESTRIN_FUZZ_SECONDS (default: 20
+#                                           on 8 cores, scaled to the jobs, so that the phase
+#                                           takes as long on 2 cores as on 8)
 #   scripts/fuzz.sh seeds                   rewrite tests/fuzz/corpus with the seed writer
 #
 # A finding is kept as build-fuzz/findings/<reader>-crash-<hash> (or leak-, timeout-, oom-);
@@ -40,7 +42,7 @@ build_harnesses() {
   # Line tables are enough for the stack traces of findings.
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_FUZZ=ON \
     -DKESTRIN_TESTS=OFF -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_DEBUG_INFO=-g1 "${launcher[@]}" >/dev/null
-  cmake --build "$build" --target fuzz_harnesses fuzz_write_seeds --parallel "$jobs"
+  cmake --build "$build" --parallel "$jobs" --target fuzz_harnesses "$@"
 }
 
 readers() {
@@ -146,7 +148,7 @@ run() {
 cmd="${1:-}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
-  build) build_harnesses ;;
+  build) build_harnesses fuzz_write_seeds ;;
   list) readers ;;
   replay)
     status=0
@@ -169,11 +171,14 @@ case "$cmd" in
     }
     phase "fuzz replay" replay_all
     status=0
-    phase "brief fuzz" run -t "${KESTRIN_FUZZ_SECONDS:-20}" -j "${KESTRIN_FUZZ_JOBS:-$(nproc)}" || status=1
+    workers=${KESTRIN_FUZZ_JOBS:-$(nproc)}
+    seconds=${KESTRIN_FUZZ_SECONDS:-$(((20 * workers + 4) / 8))}
+    [ "$seconds" -ge 1 ] || seconds=1
+    phase "brief fuzz" run -t "$seconds" -j "$workers" || status=1
     echo "[fuzz] done in $((SECONDS - start)) s"
     exit $status ;;
   seeds)
-    build_harnesses
+    build_harnesses fuzz_write_seeds
     data="${KESTRIN_SHARED_DATA:-$root/../shared/data}"
     "$build/tests/fuzz/fuzz_write_seeds" "$fuzz_src/corpus" "$data/pngsuite" ;;
   *)
