@@ -64,54 +64,7 @@ struct Spawn {
 
 class UnitLifeTest : public UnitTest {
  protected:
-  void SetUp() override {
-    UnitTest::SetUp();
-    using namespace unit_life;
-    plant_constants();
-    plant_tables();
-    *g_ModelPrm = kModelPrm;
-    *g_ContPrm = Ptr<ContPrmRow>(kContPrm);
-    *g_UnitAuxRows = kAuxRows;
-    g_MissionNpcTables->rows96 = kRows96;
-    g_MissionScript->container = kScript;
-    g_MissionScript->section10 = Ptr<u32>(kSection10);
-
-    m.fake(Obj_SpawnClass, [this](Game, s32 c, s16 sub, Ptr<Vec4>, Ptr<Vec4>, ObjectP owner, u32 user) -> ObjectP {
-      Spawn s{c, sub, owner.addr(), user, {}, 0, 0};
-      if (c == kDestroyFxClass) s.fx = m.peek<DestroyFxBlock>(user);
-      if (c == 78) s.byte = m.peek<u8>(user);
-      if (!spawn_fails) s.object = kSpawned + 320 * static_cast<u32>(spawns.size());
-      spawns.push_back(s);
-      return ObjectP(s.object);
-    });
-    m.fake(Replay_PlaySound, [this](Game, u32, Vec4P, Vec4P, Vec4P, s8, f32, f32) { return sound_handle; });
-    m.fake(Replay_IsRecording, [this](Game) { return recording; });
-    m.fake(Replay_GetObjectId, [](Game, ObjectP o) { return replay_id_of(o.addr()); });
-    m.fake(Replay_RecordEvent);
-    m.fake(Config_GetByte322, [this](Game, ConfigP) { return view_mode; });
-    m.fake(Config_GetByte327, [this](Game, ConfigP) { return byte327; });
-    m.fake(Config_GetMissionId, [this](Game, ConfigP) { return mission_id; });
-    m.fake(Config_QueueUnlock);
-    m.fake(Config_TestUnlockId);
-    m.fake(Mission_RaiseEvent);
-    m.fake(MScript_OpAddCounter);
-    m.fake(Mission_RunTriggers);
-    m.fake(Radio_ClearUnitEvent, [](Game, Ptr<UnitEventRecord> e) { *e = UnitEventRecord{}; });
-    m.fake(Radio_OnUnitEvent);
-    m.fake(Model_RestartAnim);
-    m.fake(Model_SetParamB);
-    m.fake(Obj_SetGlobalColliderMesh);
-    m.fake(Obj_GridInsertWrap);
-    m.fake(Obj_GridRemoveWrap);
-    m.fake(Fx_ScaleByConst, [](Game, f32 v) { return 2.0f * v; });
-    m.fake(Entity_FocusDecClass167Count);
-    m.fake(Entity_FocusIncClass167Count);
-    m.fake(Entity_FocusAddPairFirst);
-    m.fake(Entity_FocusAddPairSecond);
-    m.fake(Entity_FocusSetSpecialSlot);
-    m.fake(Entity_FocusCountAttackers, [this](Game, UnitP, s32 slot) { return attackers[slot]; });
-    m.trace.clear();
-  }
+  void SetUp() override;
 
   static s32 replay_id_of(u32 object) { return static_cast<s32>((object >> 4) & 0xFF); }
 
@@ -142,73 +95,13 @@ class UnitLifeTest : public UnitTest {
   // The unit library's routines a class handler calls in its life, faked for a test of the
   // handler's own work: the unit is awake and its respawn ticks answer as `awake` and
   // `respawn` say, it has a model, and the model choices are kept in `select_model`.
-  void fake_class_services() {
-    m.fake(Entity_UpdateTargeting);
-    m.fake(Entity_IsAwake, [this](Game, UnitP, RecordP) { return awake; });
-    m.fake(Entity_ApplyDamage);
-    m.fake(Entity_InitRespawn);
-    m.fake(Entity_TickRespawn, [this](Game, UnitP, RecordP) { return respawn; });
-    m.fake(Entity_PlaceOnGround);
-    m.fake(Entity_UpdateGridCell);
-    m.fake(Entity_ClearSlot);
-    m.fake(Unit_LatchFlags);
-    m.fake(Unit_HasModel, [](Game, UnitP, RecordP) { return 1; });
-    select_model = &m.fake(Unit_SelectModel);
-    m.fake(Unit_FindModelNodes);
-    m.fake(Unit_PoseModel);
-    m.fake(Unit_ShieldByMarkedDevice);
-    m.fake(Unit_UpdateDeviceLevel);
-  }
+  void fake_class_services();
   s32 awake = 1;
   s32 respawn = 0;
   FakeCalls<UnitP, RecordP, s16, s8, u8>* select_model = nullptr;
 
  private:
-  void plant_constants() {
-    using namespace unit_life;
-    m.plant(k_UnitAngleUnit, kAngleUnit);
-    plant_string(k_UnitGroundNode.addr(), "GND");
-    m.plant(k_UnitGroundProbeTop, kProbeTop);
-    m.plant(k_UnitGroundProbeBottom, kProbeBottom);
-    m.plant(k_UnitGroundProbeLimit, kProbeLimit);
-    m.plant(k_UnitDefaultLift, kDefaultLift);
-    m.plant(k_UnitWakeRange2, kWake2);
-    m.plant(k_UnitWakeRange0, kWake0);
-    m.plant(k_UnitLargeSize, kLargeSize);
-    plant_string(k_UnitWreckModelFormat.addr(), "%s_%s%d");
-    plant_string(k_UnitWreckTextureFormat.addr(), "%s_T%d");
-    m.plant(k_UnitFallHeight, kFallHeight);
-    m.plant(k_UnitBlastSize, kBlastSize);
-    m.plant(k_UnitFallSizeDivisor, kFallDivisor);
-    m.plant(k_UnitFallSizeAddend, kFallAddend);
-    m.plant(k_UnitTurnYawOffset, kTurnYawOffset);
-    m.plant(k_UnitRollLimit, kRollLimit);
-    m.plant(k_UnitRollPositive, kRollPositive);
-    m.plant(k_UnitRollNegative, kRollNegative);
-    m.plant(k_UnitAimAreaOffset, kAimAreaOffset);
-    m.plant(k_UnitAimBandDivisor, kAimBandDivisor);
-    m.plant(k_UnitAimRaise, kAimRaise);
-    m.plant(k_UnitPlayerRangeSpecial, kPlayerRangeSpecial);
-    m.plant(k_UnitNearestStart, kNearestStart);
-    m.plant(k_UnitBeamRise, kBeamRise);
-    m.plant(k_UnitAttachParamA, kAttachA);
-    m.plant(k_UnitAttachParamB, kAttachB);
-    plant_string(k_UnitMesh129Name.addr(), "MESHA");
-    plant_string(k_UnitMesh130Name.addr(), "MESHB");
-    plant_string(k_UnitMesh133Name.addr(), "MESHC");
-    m.plant(k_UnitPlaceOffset, kPlaceOffset);
-    m.plant(k_UnitScaleDivisor, kScaleDivisor);
-    m.plant(k_UnitDefaultScale, kDefaultScale);
-    m.plant(k_UnitFarPoint, kFarPoint);
-    m.plant(k_UnitKillNoticeTime, kKillNotice);
-  }
+  void plant_constants();
   // The jump tables: no per-mission rule, placement type t to the replay-kind block of type t.
-  void plant_tables() {
-    fill_table(g_UnitMissionFlagTable, 0x088d2a74);
-    fill_table(g_UnitMissionOutTable, 0x088d2c2c);
-    fill_table(g_UnitScriptedClassTable, 0x088d4644);
-    const u32 kinds[10] = {0x088d2d14, 0x088d2d24, 0x088d2d34, 0x088d2d44, 0x088d2d54,
-                           0x088d2d64, 0x088d2d74, 0x088d2d84, 0x088d2d94, 0x088d2e30};
-    for (s32 t = 0; t < 10; ++t) *g_UnitReplayKindTable[t] = kinds[t];
-  }
+  void plant_tables();
 };
