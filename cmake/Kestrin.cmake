@@ -13,7 +13,8 @@
 #   test (GoogleTest's own sharding: one process a shard instead of one a test; the shards
 #   are named <target>:<i>/<n>, and each leaves its tests' times in
 #   <build>/test-times/<target>-<i>.json). KESTRIN_TEST_SHARDS gives the tests a shard runs
-#   (25 when it is no number).
+#   (25 when it is no number); a program whose tests are few and slow, or that sets up costly
+#   fixtures once per shard, sets its own in its target property KESTRIN_TESTS_PER_SHARD.
 #
 # kestrin_benchmark(<target> SOURCES <files>... [DEPS <libs>...])
 #   A Google Benchmark executable; never run by CTest.
@@ -79,7 +80,10 @@ function(kestrin_test_shards target)
   set(content [=[
 set(tests_file "@tests_file@")
 if(DEFINED ENV{KESTRIN_TEST_SHARDS} AND EXISTS "${tests_file}")
-  set(per_shard "$ENV{KESTRIN_TEST_SHARDS}")
+  set(per_shard "$<TARGET_PROPERTY:@target@,KESTRIN_TESTS_PER_SHARD>")
+  if(NOT per_shard)
+    set(per_shard "$ENV{KESTRIN_TEST_SHARDS}")
+  endif()
   if(NOT per_shard MATCHES "^[1-9][0-9]*$")
     set(per_shard 25)
   endif()

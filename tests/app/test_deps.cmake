@@ -5,6 +5,8 @@ add_executable(kestrin-sdl3-test ${PROJECT_SOURCE_DIR}/app/main.cpp ${CMAKE_CURR
                ${CMAKE_CURRENT_SOURCE_DIR}/support/boot_stand_ins.cpp)
 target_link_libraries(kestrin-sdl3-test PRIVATE kestrin_app kestrin_game)
 add_dependencies(${test_target} kestrin-sdl3 kestrin-sdl3-test kestrin_launcher)
+# Each of these tests starts the program, some of them several times: two tests a shard.
+set_target_properties(${test_target} PROPERTIES KESTRIN_TESTS_PER_SHARD 2)
 # The synthetic disc the game boots from is built from the game code's own addresses.
 target_link_libraries(${test_target} PRIVATE kestrin_fixtures kestrin_synthetic_game)
 target_compile_definitions(${test_target} PRIVATE
