@@ -89,11 +89,24 @@ echo "[ci-time] on $count of $all cores${cpus:+ ($cpus)}, $([ "$cold" = 1 ] && e
 echo "[ci-time] output: $work/ci.log"
 start=$(date +%s%N)
 # Each phase is shown as it ends.
-tail -n0 -F --pid=$$ "$work/phases.tsv" 2>/dev/null | awk -F'\t' '{ printf "[ci-time] %-20s %7.1f s %s\n", $1, $2 / 1000, $3; fflush() }' &
+(
+  shown=0
+  while kill -0 $$ 2>/dev/null; do
+    sleep 5
+    n=$(wc -l <"$work/phases.tsv")
+    [ "$n" -lt "$shown" ] && shown=0  # the run starts the file anew
+    if [ "$n" -gt "$shown" ]; then
+      sed -n "$((shown + 1)),${n}p" "$work/phases.tsv" |
+        awk -F'\t' '{ printf "[ci-time] %-20s %7.1f s %s\n", $1, $2 / 1000, $3 }'
+      shown=$n
+    fi
+  done
+) &
+shower=$!
 status=0
 (cd "$clone" && env "${env[@]}" "${pin[@]}" bash .ci/run </dev/null >"$work/ci.log" 2>&1) || status=$?
 total=$((($(date +%s%N) - start) / 1000000))
-sleep 1
+kill "$shower" 2>/dev/null || true
 
 phase_table "$work/phases.tsv" "$total"
 slowest_tests "$clone/build" 15 "Slowest tests:"
