@@ -242,8 +242,8 @@ TEST_F(Startup, HelpAndVersion) {
     EXPECT_EQ(r.out.substr(0, k_usage.size()), k_usage) << arg;
     // Where the player's files are, and where to read on.
     EXPECT_THAT(r.out, HasSubstr("keep your settings and saves in " + (dir / "data/kestrin") + "\n")) << arg;
-    EXPECT_THAT(r.out, HasSubstr("Every environment switch: " KESTRIN_SOURCE_DIR "/docs/switches.md\n")) << arg;
-    EXPECT_THAT(r.out, HasSubstr(KESTRIN_SOURCE_DIR "/README.md, \"The game executable's digest\".\n")) << arg;
+    EXPECT_THAT(r.out, HasSubstr("Every environment switch: " + source_dir() + "/docs/switches.md\n")) << arg;
+    EXPECT_THAT(r.out, HasSubstr(source_dir() + "/README.md, \"The game executable's digest\".\n")) << arg;
     EXPECT_EQ(r.err, "") << arg;
   }
   std::string accepted = "none";
@@ -440,7 +440,7 @@ TEST_F(Startup, DigestSectionPinsThePlayersDisc) {
   Outcome r = run_program(KESTRIN_TEST_PROGRAM, {"--check-iso", path}, dir.path(), digestless);
   EXPECT_EQ(r.exit_code, 2) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("SHA-256 " + disc.digest_hex + "\n"));
-  const std::string run_sh = KESTRIN_SOURCE_DIR "/scripts/run.sh";
+  const std::string run_sh = source_dir() + "/scripts/run.sh";
   const std::string command = "  KESTRIN_BOOT_SHA256=" + disc.digest_hex + " " + run_sh + " --iso ";
   ASSERT_EQ(r.err.rfind(k_no_digest + "This disc is the supported release (QZTA58213).", 0), 0u) << describe(r);
   const size_t at = r.err.find(command);

@@ -137,7 +137,7 @@ TEST(IsoExtract, FolderMountsAndReadsLikeTheImage) {
   const Outcome r = tool("isoextract.py", {dir / "game.iso", dir / "disc"});
   ASSERT_EQ(r.status, 0) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("[isoextract] 6 files, 77358 bytes, into " + (dir / "disc") + "\n"));
-  EXPECT_THAT(r.out, HasSubstr("[isoextract] start it with: " KESTRIN_SOURCE_DIR "/scripts/run.sh --iso " + (dir / "disc") +
+  EXPECT_THAT(r.out, HasSubstr("[isoextract] start it with: " + source_dir() + "/scripts/run.sh --iso " + (dir / "disc") +
                                "\n"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"disc", "game.iso"}));  // nothing left beside it
