@@ -12,7 +12,7 @@ TEST(Provisional, EveryLineLiesInItsSectionsRange) {
   std::ifstream in(source_dir() + "/game/layer/provisional.inc");
   ASSERT_TRUE(in) << "cannot read provisional.inc";
   const std::regex section(R"(^// (.*): 0x([0-9A-Fa-f]{8})-0x([0-9A-Fa-f]{8})$)");
-  const std::regex entry(R"(^KESTRIN_PROVISIONAL(_DATA)?\((\w+), 0x([0-9A-Fa-f]{8})\))");
+  const std::regex entry(R"(^\w+_PROVISIONAL(_DATA)?\((\w+), 0x([0-9A-Fa-f]{8})\))");
   std::string line, area;
   unsigned long lo = 0, hi = ~0ul;
   int sections = 0, lineno = 0;
