@@ -1,5 +1,6 @@
 // The HUD calls of the flight code (declarations; written with the HUD).
 #pragma once
+#include "game/engine/math/vector.h"
 #include "game/engine/objects/object_manager.h"
 #include "game/layer/game.h"
 
@@ -14,3 +15,12 @@ GAME_FN(0x0893cc74, Hud_CreatePeerOverlay, ObjectP, ObjectP aircraft);
 // Starts the HUD's out-of-rounds flash of an element (41 gun, 42 standard missiles, 43 special
 // weapon) for 60 frames.
 GAME_FN(0x089226a0, Hud_StartFireFlash, void, s32 element);
+
+// The sprite-key services the animated sprite drawer uses (the pack view, key addresses).
+// The transform of an animated part at a time, between two keys.
+GAME_FN(provisional::Hud_DrawTransformedSprite, Hud_DrawTransformedSprite, void, u32 pack, MtxP out, u32 key0,
+        u32 key1, s32 time);
+// The progress of time from key0 to key1.
+GAME_FN(provisional::Hud_KeyRatio, Hud_KeyRatio, f32, u32 key0, u32 key1, s32 time);
+// t * b + (L - t) * a.
+GAME_FN(provisional::Hud_Lerp, Hud_Lerp, f32, f32 a, f32 b, f32 t);

@@ -1,0 +1,52 @@
+// Sprite-pack views: a pack resource holds a texture-name table and a directory of entries,
+// each a run of 68-byte part records (and, for animated entries, 92-byte keys after them).
+// Screens, windows, text and the HUD keep a view bound to a registered pack and look entries
+// and part records up through it; the view owns nothing.
+#pragma once
+#include "game/layer/game.h"
+
+// One directory entry of a pack, 16 bytes.
+struct GUEST_RECORD ResPackEntry {
+  u32 offset;     // +0  of the entry's first part record from the pack's start
+  u32 partCount;  // +4
+  u32 keyCount;   // +8  animated entries: keys after the parts
+  u32 _12;        // +12 animated entries; not read here
+};
+GUEST_LAYOUT(ResPackEntry, 16, (offset, 0), (partCount, 4), (keyCount, 8), (_12, 12));
+using ResPackEntryP = Ptr<ResPackEntry>;
+
+// The view, in its owner's memory.
+struct GUEST_RECORD ResPackView {
+  u32 pack;         // +0  the bound pack resource; 0 while unbound
+  u32 _4;           // +4  cleared by ResTable_Init and by binding no pack
+  u32 directory;    // +8  the pack's entry directory
+  s32 entryCount;   // +12
+  u8 drawFlags;     // +16 sprite drawing: bit 0 fixed colours, bit 3 the key transform
+  u8 _17[15];
+  u32 drawCounter;  // +32 animated parts drawn
+};
+GUEST_LAYOUT(ResPackView, 36, (pack, 0), (_4, 4), (directory, 8), (entryCount, 12), (drawFlags, 16), (_17, 17),
+             (drawCounter, 32));
+using ResPackViewP = Ptr<ResPackView>;
+
+inline constexpr u32 kResPackNamesOffset = 8;   // texture names from +8, 12 bytes each
+inline constexpr u32 kResPackNameBytes = 12;
+inline constexpr u32 kResPackPartBytes = 68;
+inline constexpr u8 kPackFlagFixedColours = 0x01;
+inline constexpr u8 kPackFlagKeyTransform = 0x08;
+
+// pack, word +4 and entry count 0; the directory word stays.
+GAME_FN(provisional::ResTable_Init, ResTable_Init, void, ResPackViewP view);
+// The destructor of a view in static storage: nothing to do.
+GAME_FN(provisional::ResTable_Construct, ResTable_Construct, void, ResPackViewP view);
+// Binds a pack (0: unbinds; the directory word then stays as it was).
+GAME_FN(provisional::ResTable_Bind, ResTable_Bind, void, ResPackViewP view, u32 resource);
+// The entry's part count, or -1 for an unbound view or an entry outside 0..count-1.
+GAME_FN(provisional::ResPack_FindEntry, ResPack_FindEntry, s32, ResPackViewP view, s32 entry);
+// The address of part record `part` of the entry, or 0 when either is out of range.
+GAME_FN(provisional::ResPack_GetRecord, ResPack_GetRecord, u32, ResPackViewP view, s32 entry, s32 part);
+
+// The directory entry of a bound view (no range check: callers looked it up first).
+inline ResPackEntryP respack_entry(ResPackViewP view, s32 entry) {
+  return ResPackEntryP(view->directory + 16 * static_cast<u32>(entry));
+}
