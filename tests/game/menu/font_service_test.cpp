@@ -1,6 +1,9 @@
 // The glyph service: the 20-to-16 reduction and trimming, widths and flags of a request's
 // glyphs (space, ink in the first column, full width, Hangul, lowered codes), the glyph thread
 // under the scheduler, opening and binding the fonts' resources, and the page timer.
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 
 #include "game/engine/objects/object_manager.h"
@@ -9,7 +12,9 @@
 #include "game/layer/os_imports.h"
 #include "game/menu/font/font_service.h"
 #include "game/world/world_helpers.h"
+#include "runtime/media/font_service.h"
 #include "tests/game/menu/menu_fixture.h"
+#include "tests/media/font_fixtures.h"
 
 namespace {
 
@@ -234,6 +239,89 @@ TEST_F(Glyphs, ARunningMessagesPageTimerFallsByTheRoundedDelta) {
     VLM_Timer_DecByDeltaRounded(g(), 0, kMessage);
     EXPECT_EQ(m.peek<f32>(kMessage + 56), state == 1 ? 8.0f : 10.0f);
   }
+}
+
+// The runtime's font service with fixture fonts: a Latin font ('A' one column of ink, 'B' a
+// full 20 x 20 square, U+00C8 and U+00C9 a single pixel) and a Hangul font (U+AC00 a square),
+// both with the ascender at 20 pixels and every glyph's top at 20: drawn at the buffer's top.
+class SystemFonts : public Glyphs {
+ protected:
+  void SetUp() override {
+    Glyphs::SetUp();
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::path(testing::TempDir()) / ("menu_fonts_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "build");
+    write(dir_ / "build/ltn0.pgf", font(0x20, {{'A', 1, 20}, {'B', 20, 20}, {0xC8, 1, 1}, {0xC9, 1, 1}}));
+    write(dir_ / "build/jpn0.pgf", font(0xAC00, {{0xAC00, 20, 20}}));
+    std::filesystem::current_path(dir_);
+    font_service_reset();
+  }
+  void TearDown() override {
+    font_service_reset();
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  struct Shape {
+    u32 code;
+    s32 w, h;
+  };
+  static PgfFontSpec font(u16 first, const std::vector<Shape>& shapes) {
+    PgfFontSpec s;
+    s.first_code = first;
+    s.max_glyph_w = s.max_glyph_h = 20 * 64;
+    s.max_ascender = 20 * 64;
+    s.max_glyph_w_px = s.max_glyph_h_px = 20;
+    for (const Shape& sh : shapes) {
+      PgfGlyphSpec gl = fixture_glyph(sh.code, std::vector<std::string>(static_cast<size_t>(sh.h), std::string(static_cast<size_t>(sh.w), 'F')));
+      gl.top = 20;
+      gl.dimension = {false, 0, sh.w * 64, sh.h * 64};
+      gl.advance = {false, 0, (sh.w + 1) * 64, 0};
+      s.glyphs.push_back(gl);
+    }
+    return s;
+  }
+  static void write(const std::filesystem::path& p, const PgfFontSpec& spec) {
+    const std::vector<u8> bytes = pgf_write(spec).bytes;
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::filesystem::path old_, dir_;
+};
+
+TEST_F(SystemFonts, TheGlyphThreadRendersTheFixtureFontsIntoTheCache) {
+  m.use_os();
+  m.fake(CDI_AllocEntry, [](Game, CdiRegistryP, Ptr<const char>, u32) -> s32 { return 40; });
+  m.fake(CDI_FindByName, [](Game, CdiRegistryP, Ptr<const char>) -> CdiEntryP {
+    store<u32>(0x09320010, kCache);
+    return CdiEntryP(0x09320000);
+  });
+  m.fake(Res_GetByName, [](Game, Ptr<const char>) -> u32 { return kRequest; });
+  m.fake(Res_GetById, [](Game, s32) -> u32 { return 0x09330000; });
+  plant_request({' ', 'A', 'B', 0xAC00, 0xC8, 0xC9});
+  *k_FontLoweredCodes[0xC9 - kFontLoweredFirst] = 0;  // U+00C9 drawn in place, U+00C8 lowered
+  std::vector<s32> seen;
+  const u32 main = m.function<void(u32, u32)>("main", [&](Game gm, u32, u32) {
+    FontSvc_Open(gm, 0x09500000);
+    Font_StartGlyphThread(gm, g_FontSvc.ptr(), str("GLYPHS"), 1);
+    while ((seen.push_back(Font_GetState(gm, g_FontSvc.ptr())), seen.back() != 0)) os::sceKernelDelayThread(gm, 16);
+    Font_Shutdown(gm, g_FontSvc.ptr());
+  });
+  m.start_thread("main", main, 0x20);
+  m.run_threads();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), 1);
+  EXPECT_EQ(seen.back(), 0);
+  const u8 want[] = {0x88, 0x82, 0x90, 0x10, 0xC2, 0x82};
+  for (s32 i = 0; i < 6; ++i) EXPECT_EQ(*g_MesGlyphAttr[i], want[i]) << i;
+  const auto cell = [&](s32 glyph, u32 row) { return m.peek<u8>(kCache + 256 * static_cast<u32>(glyph / 2) + 8 * static_cast<u32>(glyph & 1) + 16 * row); };
+  EXPECT_EQ(cell(1, 0), 0x0C);  // one column of ink reduced
+  EXPECT_EQ(cell(3, 15), 0xFF);
+  EXPECT_EQ(cell(5, 0), 0x09);  // a single pixel at the top
+  EXPECT_EQ(cell(4, 0), 0x00);  // ... and 3 rows lower
+  EXPECT_EQ(cell(4, 2), 0x07);
 }
 
 }  // namespace
