@@ -1,0 +1,10 @@
+// The remembered menu cursors as the window framework calls them (declarations; written with
+// the front-end screens): one byte per window id at the start of the configuration block.
+#pragma once
+#include "game/engine/config/config.h"
+#include "game/layer/game.h"
+
+// The byte at table + index, zero-extended (255: nothing remembered).
+GAME_FN(provisional::Menu_GetCursor, Menu_GetCursor, s32, ConfigP table, s32 index);
+// Stores value at table + index.
+GAME_FN(provisional::Menu_SetCursor, Menu_SetCursor, void, ConfigP table, s32 index, u8 value);
