@@ -23,6 +23,7 @@
 #include "game/gfx/model/model_res.h"
 #include "game/gfx/view/view.h"
 #include "game/libc/libc.h"
+#include "game/mission/mission.h"
 #include "game/multiplayer/net_session.h"
 #include "game/player/camera.h"
 #include "game/player/player.h"
@@ -114,7 +115,7 @@ constexpr CtorEntry k_StaticConstructors[] = {
     Unit_SpecialsFileCtor,         Fx_TrailStaticInitEntry,     Fx_ShockRingsStaticInitEntry,
     AnimPool_GlobalCtor,           SndLib_DelayStaticInitEntry, SndFile_GlobalCtor,
     Main_GlobalCtor,               Fx_AfterburnerStaticInitEntry, Gfx_StaticInitEntry,
-    Seq_GlobalCtor,
+    Seq_GlobalCtor,                Mission_GlobalCtor,
 };
 static_assert(std::is_sorted(std::begin(k_StaticConstructors), std::end(k_StaticConstructors),
                              [](CtorEntry a, CtorEntry b) { return a.addr() < b.addr(); }),

@@ -8,6 +8,9 @@ GUEST_VAR(0x08a82e04, u32, g_Nav);
 
 // Starts the navigation afresh: the session spawns the first screen on its next run.
 GAME_FN(provisional::Nav_Init, Nav_Init, void, u32 nav);
+// The current front-end screen id (12: a mission launched from the campaign, 22: a special
+// mission).
+GAME_FN(provisional::Nav_GetScreen, Nav_GetScreen, s8, u32 nav);
 // The front end's frame: screen changes, their resources and music.
 GAME_FN(0x088133a0, FrontEnd_Session, void, u32 nav);
 // Ends the front end: the current screen object dying, the font service closed.

@@ -34,8 +34,10 @@ struct GuestVar {
     return ptr().at(field);
   }
   // Element i of an array global, as a typed pointer (the game's own code chooses the index;
-  // callers bound indices that come from outside).
-  Ptr<Elem> operator[](s32 i) const requires std::is_array_v<T> { return Ptr<Elem>(addr) + i; }
+  // callers bound indices that come from outside). A table of rows (char[7][4]) gives row i.
+  Ptr<Elem> operator[](s32 i) const requires std::is_array_v<T> {
+    return Ptr<Elem>(addr + static_cast<u32>(i) * static_cast<u32>(sizeof(Elem)));
+  }
   constexpr Ptr<Elem> begin() const requires std::is_array_v<T> { return Ptr<Elem>(addr); }
 
   // Bytes the global occupies; an array without a bound counts one element.
@@ -91,6 +93,13 @@ struct ImageConst {
 // global's own): GUEST_VAR_ALIAS(g_FocusFarPoint, g_MapOffset);
 #define GUEST_VAR_ALIAS(name, alias) \
   inline const DataRegistrar alias##_data_ { name.addr, #alias, std::remove_cvref_t<decltype(name)>::size(), true }
+// A second name that covers data declared under other names, or part of a record, with a type
+// of its own (a table whose words other modules declare one by one, a field of a record that
+// another description names as a global): a typed global, listed as a second name at its size.
+//   GUEST_VAR_ALIAS_VIEW(0x08a9ede0, u32[6], g_EntityParamTables);  // g_BeamTable .. g_DevicePulseTable
+#define GUEST_VAR_ALIAS_VIEW(addr, type, name)   \
+  inline constexpr GuestVar<type> name{addr};    \
+  inline const DataRegistrar name##_data_ { addr, #name, GuestVar<type>::size(), true }
 // A zero-terminated string of the image; the symbol table measures it.
 #define IMAGE_STRING(addr, name)                 \
   inline constexpr Ptr<const char> name{addr}; \

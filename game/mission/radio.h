@@ -30,3 +30,6 @@ GAME_FN(0x089345dc, Radio_QueueMissileWarning, s32);
 GAME_FN(0x08934754, Radio_QueuePlayerEventA, void, s32 event, s32 cls);
 GAME_FN(0x089347dc, Radio_QueuePlayerEventB, void, s32 message, u32 work);
 GAME_FN(0x08934848, Radio_QueuePlayerEventC, void, s32 message, s32 urgent);
+
+// Empties the message queue and stops the voice.
+GAME_FN(provisional::Radio_StopAll, Radio_StopAll, void);

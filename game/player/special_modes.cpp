@@ -82,7 +82,7 @@ f32 follow(f32 value, f32 target, f32 step) {
 
 s16 grade(Game g, s32 mode) { return static_cast<s16>(std::clamp(Campaign_PickTimedValue(g, mode), 0, 4)); }
 
-void end_mission_state() { g_MissionWork->state = MISSION_ENDING; }
+void end_mission_state() { g_MissionWork->state = MISSION_RESULT; }
 
 // ---- mode 1: rendezvous ---------------------------------------------------------------------
 void rendezvous(Game g, ObjectP o, PlayerWorkP w) {

@@ -147,16 +147,16 @@ class EventUpdate {
 
   void companion() {
     const Ptr<MissionWork> w = g_MissionWork.ptr();
-    if (w->companion_owner == o_.addr() && (w->flags & MISSIONF_COMPANION)) {
-      w->flags = w->flags & ~MISSIONF_COMPANION;
-      w->companion_owner = 0;
+    if (w->radar_mark == o_.addr() && (w->flags & MISSIONF_RADAR_MARK)) {
+      w->flags = w->flags & ~MISSIONF_RADAR_MARK;
+      w->radar_mark = 0;
     }
     if (!(events() & EVF_SPAWN_COMPANION)) return;
     const ObjectP c = Obj_SpawnClass(g_, kCompanionClass, kCompanionSubtype, Vec4P{}, Vec4P{}, as_object(o_), 0);
-    w->companion_handle = Obj_ToHandle(g_, g_ObjectTable.ptr(), c);
+    w->marker_handle = Obj_ToHandle(g_, g_ObjectTable.ptr(), c);
     clear_events(EVF_SPAWN_COMPANION);
-    w->flags = w->flags | MISSIONF_COMPANION;
-    w->companion_owner = o_.addr();
+    w->flags = w->flags | MISSIONF_RADAR_MARK;
+    w->radar_mark = o_.addr();
     if (is_one_of(mission_, {2, 3, 16})) r_->action_flags = r_->action_flags | ACTF_STRIKE_ARMED;
     const Ptr<SpawnEvent> e = f_.alloc<SpawnEvent>();
     guest_fill(e, 0, sizeof(SpawnEvent));

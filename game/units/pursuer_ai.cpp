@@ -62,7 +62,7 @@ class Pursuer {
       o_->unit_flags = o_->unit_flags | UNITF_DOWN;
       return;
     }
-    if (g_MissionWork->meter_decay_period == 0) g_MissionWork->meter_decay_period = row.decay_period;
+    if (g_MissionWork->meter_fall_period == 0) g_MissionWork->meter_fall_period = row.decay_period;
     const s32 partner = Entity_FocusPairFirstOf(g_, o_->entity_slot);
     if (Entity_IsSlotOutOfPlay(g_, partner) != 0) {
       make_absent(r_, o_);
@@ -105,14 +105,14 @@ class Pursuer {
     const f32 close = row.close_range;
     if (d < close) {
       const Ptr<MissionWork> w = g_MissionWork.ptr();
-      w->flags = w->flags | MISSIONF_PURSUER_A;
+      w->flags = w->flags | MISSIONF_METER_HELD;
       if (row.drives_meter != 0 && row.meter_period != 0 && frame % row.meter_period == 0) {
-        const s32 meter = w->threat_meter + 1;
-        w->threat_meter = static_cast<s16>(meter > kMeterMax ? kMeterMax : meter);
-        if (w->threat_meter == kMeterMax && player_object()->hit_points > 0) strike_player();
+        const s32 meter = w->meter_value + 1;
+        w->meter_value = static_cast<s16>(meter > kMeterMax ? kMeterMax : meter);
+        if (w->meter_value == kMeterMax && player_object()->hit_points > 0) strike_player();
       }
       if (row.drives_meter == 0) {
-        w->flags = w->flags | MISSIONF_PURSUER_B;
+        w->flags = w->flags | MISSIONF_METER_RISES;
         w->meter_rise_period = static_cast<u8>(row.meter_period);
       }
       if (row.steer_by_turns != 0)

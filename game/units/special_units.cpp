@@ -133,7 +133,7 @@ GAME_BODY(Npc_Class180LiftStep, void, UnitP o, RecordP r) {
   if (mission() == 2) {
     lift_step(g, o, r);
   } else if (mission() == 3) {
-    if (g_MissionWork->state == MISSION_END_PHASE) {
+    if (g_MissionWork->state == MISSION_PHASE2) {
       o->rotation.x = 0.0f;
       r->flags = r->flags | RECF_ORIENTS_FOCUS;
     } else {
@@ -156,7 +156,7 @@ GAME_BODY(Npc_Class180Attitude, void, UnitP o, RecordP r) {
       o->rotation.z = 0.0f;
     }
   } else if (mission() == 3) {
-    if (g_MissionWork->state == MISSION_END_PHASE) o->rotation.x = k_LiftEndPhasePitch;
+    if (g_MissionWork->state == MISSION_PHASE2) o->rotation.x = k_LiftEndPhasePitch;
   } else {
     return;
   }
@@ -178,7 +178,7 @@ GAME_BODY(Entity_UpdateMissionSounds, void, UnitP o, RecordP r) {
       if (frame == kSoundStartFrame) {
         ch.start(0, 0x02000000);
         ch.start(1, 0x02000001);
-      } else if (g_MissionWork->end_phase_counter == kEndPhaseSwitch) {
+      } else if (g_MissionWork->phase2_counter == kEndPhaseSwitch) {
         ch.stop(0);
         ch.stop(1);
         ch.start(0, 0x02000002);

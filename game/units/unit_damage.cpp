@@ -27,7 +27,7 @@ s32 class_id(RecordP r) { return r->class_record->class_id; }
 
 // The flagged-loss tally counts units of side 0x2 whose placement carries bit 7 of byte +2.
 void count_flagged_loss(UnitP o, RecordP r) {
-  if ((o->unit_flags & UNITF_SIDE1) && (r->placement->side & kPlacementFlagBit)) g_MissionWork->flagged_losses += 1;
+  if ((o->unit_flags & UNITF_SIDE1) && (r->placement->side & kPlacementFlagBit)) g_MissionWork->target_tally += 1;
 }
 
 // The destruction effect block of a unit destroyed by damage (not for placement type 9).

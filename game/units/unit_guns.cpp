@@ -175,7 +175,7 @@ GAME_BODY(Entity_GetRecordWord128, UnitP, UnitP o) {
 GAME_BODY(Unit_FireWeapons, void, UnitP o, RecordP r, Ptr<WeaponSlot> w, s8 kind, s8 row) {
   if (Config_GetByte335(g, g_Config.ptr()) != 0) return;
   const u8 state = g_MissionWork->state;
-  if (state == MISSION_STARTING || state == MISSION_ENDING) return;
+  if (state == MISSION_TRANSITION || state == MISSION_RESULT) return;
   if (r->event_flags & EVF_HOLD_FIRE) return;
   if (!w->record || !r->target || r->target_slot == kNoSlot) return;
   const s32 t = r->target_slot;

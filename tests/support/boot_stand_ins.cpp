@@ -12,8 +12,6 @@
 namespace {
 
 constexpr u32 kTrackRecorderBytes = 0x10000;
-// The 60 FPS mode hooks the mission's tick, which has no declaration yet.
-constexpr u32 kMissionTick = 0x08965218;
 
 void nothing(GuestContext*, u8*) {}
 void replay_buffers(GuestContext* c, u8*) { c->v0() = c->a0() + c->a1(); }
@@ -42,7 +40,6 @@ const std::vector<BootStandIn>& boot_stand_ins() {
       STAND_IN(Scene_DrawOverlay, nothing),
       STAND_IN(Scene_OnPowerEvent, nothing),
       STAND_IN(Color_PackRgba, pack_colour),
-      BootStandIn{kMissionTick, "Mission_Tick", nothing},
   };
   return k_stand_ins;
 }

@@ -277,7 +277,7 @@ bool hit_ignored(RecordP r, UnitP o, HitRecordP h) {
   if (static_cast<u16>(o->hit_points) >= static_cast<u16>(kHitsIgnoredFrom)) return true;
   if (o->unit_flags & UNITF_DESTROYED) return true;
   if (r->flags & RECF_HIT_PROOF) return true;
-  if (g_MissionWork->state == MISSION_ENDING) return true;
+  if (g_MissionWork->state == MISSION_RESULT) return true;
   if ((r->event_flags & EVF_PLAYER_HITS_ONLY) && !is_player(h->attacker)) return true;
   if ((r->event_flags & EVF_KIND28_HITS_ONLY) && h->kind != kKind28) return true;
   return false;

@@ -198,7 +198,7 @@ bool hit_ignored(Game g, UnitP o, RecordP r, HitRecordP hit) {
   if (static_cast<u16>(o->hit_points) >= static_cast<u16>(kHitsIgnoredFrom)) return true;
   if (o->unit_flags & UNITF_DESTROYED) return true;
   if (r->flags & RECF_HIT_PROOF) return true;
-  if (g_MissionWork->state == MISSION_ENDING) return true;
+  if (g_MissionWork->state == MISSION_RESULT) return true;
   if ((r->event_flags & EVF_PLAYER_HITS_ONLY) && !is_player(hit->attacker)) return true;
   if ((r->event_flags & EVF_KIND28_HITS_ONLY) && hit->kind != kKind28) return true;
   return false;
@@ -238,7 +238,7 @@ void hit(Game g, UnitP o, NpcWorkP w, HitRecordP h) {
   if (!h || !r) return;
   if (hit_ignored(g, o, r, h)) return;
   h->result = 1;
-  if (g_MissionWork->mission_index == kMissionLift && g_MissionWork->state == MISSION_END_PHASE &&
+  if (g_MissionWork->mission_index == kMissionLift && g_MissionWork->state == MISSION_PHASE2 &&
       class_of(r)->class_id == kClass180)
     h->result = 0;
   const s16 before = o->hit_points;

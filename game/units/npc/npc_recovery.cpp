@@ -107,7 +107,7 @@ GAME_BODY(Npc_ModeReturnToArea, void, UnitP o, RecordP r, FlightP f) {
   } else if (r->attack_substate == kSteer) {
     Entity_SteerToPoint(g, o, r, f.as<u32>(), aim);
     // Arrived inside the box around the centre, each axis on its own.
-    const f32 half = header->area_size / k_NpcReturnBoxDivisor;
+    const f32 half = header->area_size_x / k_NpcReturnBoxDivisor;
     if (Ai_IsWithinBox(g, o.at(&CombatUnit::pos), aim, half)) back_to_route(g, o, r, f);
   }
 }

@@ -22,6 +22,7 @@
 #include "game/gfx/model/model_res.h"
 #include "game/gfx/view/view.h"
 #include "game/libc/libc.h"
+#include "game/mission/mission.h"
 #include "game/multiplayer/net_session.h"
 #include "game/player/camera.h"
 #include "game/player/player.h"
@@ -56,7 +57,7 @@ const std::vector<std::string> k_ctor_names = {
     "Unit_SpecialsFileCtor",     "Fx_TrailStaticInitEntry",     "Fx_ShockRingsStaticInitEntry",
     "AnimPool_GlobalCtor",       "SndLib_DelayStaticInitEntry", "SndFile_GlobalCtor",
     "Main_GlobalCtor",           "Fx_AfterburnerStaticInitEntry", "Gfx_StaticInitEntry",
-    "Seq_GlobalCtor"};
+    "Seq_GlobalCtor",            "Mission_GlobalCtor"};
 
 class Boot : public FlowTest {
  protected:
@@ -76,7 +77,7 @@ class Boot : public FlowTest {
     fake_ctor(Unit_SpecialsFileCtor), fake_ctor(Fx_TrailStaticInitEntry), fake_ctor(Fx_ShockRingsStaticInitEntry);
     fake_ctor(AnimPool_GlobalCtor), fake_ctor(SndLib_DelayStaticInitEntry), fake_ctor(SndFile_GlobalCtor);
     fake_ctor(Main_GlobalCtor), fake_ctor(Fx_AfterburnerStaticInitEntry), fake_ctor(Gfx_StaticInitEntry);
-    fake_ctor(Seq_GlobalCtor);
+    fake_ctor(Seq_GlobalCtor), fake_ctor(Mission_GlobalCtor);
   }
   template <typename F>
   void fake_ctor(const F& fn) {

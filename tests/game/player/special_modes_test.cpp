@@ -159,7 +159,7 @@ TEST_F(SpecialModes, TheEndOfTheRendezvousDependsOnTheMountMode) {
   EXPECT_EQ(w->mode_stage, 9);
   EXPECT_EQ(timer(), 120);
   EXPECT_FALSE(held());
-  EXPECT_EQ(g_MissionWork->state, MISSION_ENDING);
+  EXPECT_EQ(g_MissionWork->state, MISSION_RESULT);
   EXPECT_EQ(end.count(), 1u);
 
   // mount_mode 0: stage 8, its sound at frame 100 and stage 9 after 240 frames.
@@ -184,7 +184,7 @@ TEST_F(SpecialModes, TheEndOfTheRendezvousDependsOnTheMountMode) {
   frame(60);
   EXPECT_EQ(g_MissionWork->state, 0);
   frame();
-  EXPECT_EQ(g_MissionWork->state, MISSION_ENDING);
+  EXPECT_EQ(g_MissionWork->state, MISSION_RESULT);
   EXPECT_FALSE(held());
 }
 
@@ -235,7 +235,7 @@ TEST_F(SpecialModes, TheClimbEndsAtTheAltitudeLimit) {
   auto& end = m.fake(Mission_RequestEnd);
   player->pos.y = 3000.0f;
   frame();
-  EXPECT_EQ(g_MissionWork->state, MISSION_ENDING);
+  EXPECT_EQ(g_MissionWork->state, MISSION_RESULT);
   EXPECT_EQ(end.count(), 1u);
   EXPECT_TRUE(translation_held());
 

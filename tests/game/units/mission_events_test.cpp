@@ -210,9 +210,9 @@ TEST_F(MissionEvents, TheCompanionObjectIsSpawnedOnRequestAndArmsTheStrike) {
   update();
   ASSERT_EQ(spawns->count(), 1u);
   EXPECT_EQ((*spawns)[0], std::make_tuple(80, s16{0x449}, Vec4P{}, Vec4P{}, as_object(u.obj), 0u));
-  EXPECT_EQ(g_MissionWork->companion_handle, kSpawned ^ 0xABCD0000u);
-  EXPECT_EQ(g_MissionWork->companion_owner, u.obj.addr());
-  EXPECT_TRUE(g_MissionWork->flags & MISSIONF_COMPANION);
+  EXPECT_EQ(g_MissionWork->marker_handle, kSpawned ^ 0xABCD0000u);
+  EXPECT_EQ(g_MissionWork->radar_mark, u.obj.addr());
+  EXPECT_TRUE(g_MissionWork->flags & MISSIONF_RADAR_MARK);
   EXPECT_EQ(u.rec->action_flags, ACTF_STRIKE_ARMED);
   EXPECT_EQ(u.rec->event_flags, 0u);
   ASSERT_EQ(events.size(), 1u);
@@ -222,8 +222,8 @@ TEST_F(MissionEvents, TheCompanionObjectIsSpawnedOnRequestAndArmsTheStrike) {
   EXPECT_EQ(events[0].payload, payload);
   // The owner's next update takes the presence back; mission 5 does not arm a strike.
   update();
-  EXPECT_FALSE(g_MissionWork->flags & MISSIONF_COMPANION);
-  EXPECT_EQ(g_MissionWork->companion_owner, 0u);
+  EXPECT_FALSE(g_MissionWork->flags & MISSIONF_RADAR_MARK);
+  EXPECT_EQ(g_MissionWork->radar_mark, 0u);
   mission(5);
   u.rec->action_flags = 0;
   u.rec->event_flags = EVF_SPAWN_COMPANION;

@@ -397,7 +397,7 @@ TEST_F(NpcPlane, HitsThatAreIgnoredChangeNothing) {
       {"32767", 32767, UNITF_SIDE1, 0, 0, 0, true, -1},
       {"destroyed", 50, UNITF_SIDE1 | UNITF_DESTROYED, 0, 0, 0, true, -1},
       {"hit-proof", 50, UNITF_SIDE1, RECF_HIT_PROOF, 0, 0, true, -1},
-      {"mission ending", 50, UNITF_SIDE1, 0, 0, MISSION_ENDING, true, -1},
+      {"mission ending", 50, UNITF_SIDE1, 0, 0, MISSION_RESULT, true, -1},
       {"only the player's hits", 50, UNITF_SIDE1, 0, EVF_PLAYER_HITS_ONLY, 0, false, -1},
       {"only kind 28", 50, UNITF_SIDE1, 0, EVF_KIND28_HITS_ONLY, 0, true, -1},
   };
@@ -520,7 +520,7 @@ TEST_F(NpcPlane, TheLiftMissionsClass180TakesTheDamageButRefusesTheHit) {
   Aircraft a = flying({.class_id = 180});
   a.obj->hit_points = 50;
   g_MissionWork->mission_index = 3;
-  g_MissionWork->state = MISSION_END_PHASE;
+  g_MissionWork->state = MISSION_PHASE2;
   HitRecordP h = hit_record(as_object(player), 2, 10);
   h->result = 7;
   send(a, MSG_HIT, h.addr());

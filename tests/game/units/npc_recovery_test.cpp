@@ -137,7 +137,7 @@ TEST_F(NpcRecovery, AltitudeSubStatesOneToThreeWaitAndAnUnknownWordTraps) {
 }
 
 TEST_F(NpcRecovery, ReturnFliesToTheCentreAndEndsInsideTheBox) {
-  g_MissionScript->header->area_size = 2000.0f;  // half-size 200
+  g_MissionScript->header->area_size_x = 2000.0f;  // half-size 200
   g_MissionScript->header->area_centre_x = 300.0f;
   g_MissionScript->header->area_centre_z = -400.0f;
   *g_FocusFarPoint = Vec4{1000.0f, 0.0f, 1000.0f, 0.0f};

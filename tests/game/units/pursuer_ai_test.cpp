@@ -88,12 +88,12 @@ TEST_F(Pursuers, TheTimetabledAppearanceIsStaggeredBySlot) {
   run_at(289);
   EXPECT_TRUE(absent());
   EXPECT_TRUE(vec_bits({1, 2, 3, 0}, p.obj->pos));  // before frame 290 it is not even parked
-  EXPECT_EQ(g_MissionWork->meter_decay_period, 0);
+  EXPECT_EQ(g_MissionWork->meter_fall_period, 0);
 
   run_at(369);
   EXPECT_TRUE(absent());
   EXPECT_TRUE(vec_bits({7000, 4900, 7000, 0}, p.obj->pos));
-  EXPECT_EQ(g_MissionWork->meter_decay_period, 9);
+  EXPECT_EQ(g_MissionWork->meter_fall_period, 9);
   run_at(370);  // frame 300 + 10 × slot 7
   EXPECT_FALSE(absent());
   EXPECT_EQ(counter_a, 1);
@@ -128,15 +128,15 @@ TEST_F(Pursuers, NoneComesInPastTheLimitAndTheWaitingTimerRestarts) {
 }
 
 TEST_F(Pursuers, CloseToThePlayerTheMeterRisesAndAtHundredStrikes) {
-  g_MissionWork->threat_meter = 98;
+  g_MissionWork->meter_value = 98;
   for (u32 frame = 400; frame < 412; ++frame) {
     present_at({100, 200, 250, 0});
     run_at(frame);
   }
-  EXPECT_EQ(g_MissionWork->threat_meter, 100);
+  EXPECT_EQ(g_MissionWork->meter_value, 100);
   EXPECT_EQ(hits, (std::vector<s16>{10000, 10000}));  // frames 404 and 408
-  EXPECT_TRUE(g_MissionWork->flags & MISSIONF_PURSUER_A);
-  EXPECT_FALSE(g_MissionWork->flags & MISSIONF_PURSUER_B);
+  EXPECT_TRUE(g_MissionWork->flags & MISSIONF_METER_HELD);
+  EXPECT_FALSE(g_MissionWork->flags & MISSIONF_METER_RISES);
   EXPECT_EQ(p.rec->class_counter, 0);  // close contact alone does not withdraw
 
   // A row that leaves the meter to the mission.
@@ -144,7 +144,7 @@ TEST_F(Pursuers, CloseToThePlayerTheMeterRisesAndAtHundredStrikes) {
   hits.clear();
   present_at({100, 200, 250, 0});
   run_at(412);
-  EXPECT_TRUE(g_MissionWork->flags & MISSIONF_PURSUER_B);
+  EXPECT_TRUE(g_MissionWork->flags & MISSIONF_METER_RISES);
   EXPECT_EQ(g_MissionWork->meter_rise_period, 4);
   EXPECT_TRUE(hits.empty());
 }

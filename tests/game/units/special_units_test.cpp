@@ -119,7 +119,7 @@ TEST_F(SpecialUnits, TheLiftHoldsItsRollUntilTheFirstChangeThenRisesAndSinks) {
 TEST_F(SpecialUnits, MissionThreeHoldsThePitchInTheEndPhase) {
   mission(3);
   u.obj->rotation = Vec4{0.1f, 0.2f, 0.3f, 0};
-  g_MissionWork->state = MISSION_END_PHASE;
+  g_MissionWork->state = MISSION_PHASE2;
   npc_update();
   EXPECT_NEAR(u.obj->rotation.x, 0.3f, 1e-6f);
   EXPECT_EQ(orientations->count(), 1u);
@@ -141,11 +141,11 @@ TEST_F(SpecialUnits, MissionSoundsStartSwitchAndFollowTheirUnits) {
   Entity_UpdateMissionSounds(g(), u.obj, u.rec);
   EXPECT_EQ(started, (std::vector<u32>{0x02000000, 0x02000001}));
   g_MissionWork->frame_counter = 11;
-  g_MissionWork->end_phase_counter = 10;
+  g_MissionWork->phase2_counter = 10;
   Entity_UpdateMissionSounds(g(), u.obj, u.rec);
   EXPECT_EQ(started, (std::vector<u32>{0x02000000, 0x02000001, 0x02000002, 0x02000004}));
   EXPECT_EQ(stopped, (std::vector<s32>{100, 101}));
-  g_MissionWork->end_phase_counter = 11;
+  g_MissionWork->phase2_counter = 11;
   Entity_UpdateMissionSounds(g(), u.obj, u.rec);
   EXPECT_EQ(moved.size(), 4u);  // at frame 1 and now
 

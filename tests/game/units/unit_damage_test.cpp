@@ -169,13 +169,13 @@ TEST_F(Damage, CountersAndFlaggedLosses) {
     s16 losses;
   } cases[] = {{UNITF_SIDE1, 0x81, 255, 1}, {UNITF_SIDE0, 0x80, 2, 0}, {UNITF_SIDE1, 0x01, 7, 0}};
   for (const auto& c : cases) {
-    g_MissionWork->flagged_losses = 0;
+    g_MissionWork->target_tally = 0;
     Unit u = spent({.flags = c.side});
     u.rec->placement->side = c.placement_side;
     u.rec->placement->counter_index = c.counter;
     auto& counter = m.fake(MScript_OpAddCounter);
     Entity_ApplyDamage(g(), u.obj, u.rec);
-    EXPECT_EQ(g_MissionWork->flagged_losses, c.losses);
+    EXPECT_EQ(g_MissionWork->target_tally, c.losses);
     ASSERT_EQ(counter.count(), c.counter == 255 ? 0u : 1u);
     if (c.counter != 255) {
       EXPECT_EQ(std::get<0>(counter[0]), c.counter);
@@ -303,7 +303,7 @@ TEST_F(Damage, ScriptDestruction) {
   EXPECT_EQ(chain(), (std::vector<std::string>{"Mission_RaiseEvent", "Mission_RunTriggers", "Replay_PlaySound"}));
   EXPECT_EQ(triggers[0], std::make_tuple(g_MissionWork.ptr(), g_MissionScript.ptr()));
   EXPECT_EQ(g_MissionWork->counters[4], 10);
-  EXPECT_EQ(g_MissionWork->flagged_losses, 1);
+  EXPECT_EQ(g_MissionWork->target_tally, 1);
   EXPECT_EQ(u.rec->respawns, 0);
   EXPECT_EQ(u.rec->respawn_delay, 0);
   EXPECT_EQ(u.rec->state, REC_DESTROYED);

@@ -1055,8 +1055,8 @@ TEST_F(UnitDispatch, EachGateAloneStopsTheShot) {
   const u32 record = slot()->record;
   Gate gates[] = {
       {"mission ended", [&] { ended = 1; }, [&] { ended = 0; }},
-      {"start-up", [&] { g_MissionWork->state = MISSION_STARTING; }, [&] { g_MissionWork->state = 0; }},
-      {"ending", [&] { g_MissionWork->state = MISSION_ENDING; }, [&] { g_MissionWork->state = 0; }},
+      {"start-up", [&] { g_MissionWork->state = MISSION_TRANSITION; }, [&] { g_MissionWork->state = 0; }},
+      {"ending", [&] { g_MissionWork->state = MISSION_RESULT; }, [&] { g_MissionWork->state = 0; }},
       {"hold fire", [&] { u.rec->event_flags = EVF_HOLD_FIRE; }, [&] { u.rec->event_flags = 0; }},
       {"empty slot", [&] { slot()->record = 0; }, [&] { slot()->record = record; }},
       {"no target", [&] { u.rec->target = UnitP{}; }, [&] { u.rec->target = foe.obj; }},
@@ -1076,7 +1076,7 @@ TEST_F(UnitDispatch, EachGateAloneStopsTheShot) {
   fire(1);
   EXPECT_EQ(gun->count(), 2u);
   // Mission end phase 2 fires.
-  g_MissionWork->state = MISSION_END_PHASE;
+  g_MissionWork->state = MISSION_PHASE2;
   fire(1);
   EXPECT_EQ(gun->count(), 3u);
 }

@@ -23,7 +23,10 @@ void UnitTest::SetUp() {
   destroyed_passives = &m.fake(Obj_DestroyPassive);
   m.fake(Obj_SetSubtype, [](Game, ObjectP o, u32 subtype) { o->subtype = static_cast<u16>(subtype); });
   m.fake(Obj_SetModelKind, [](Game, ObjectP o, u32 kind) { o->model_kind = static_cast<u8>(kind); });
-  m.fake(Mission_GetAreaRect, [this](Game, Ptr<AreaRect> r) { *r = area; });
+  m.fake(Mission_GetAreaRect, [this](Game, Ptr<AreaRect> r) {
+    *r = area;
+    return 1;
+  });
   m.trace.clear();
 }
 
