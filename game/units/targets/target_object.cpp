@@ -219,7 +219,7 @@ void build_matrices(Game g, ObjectP o, TargetWorkP w, s32 count) {
 void update_grid(Game g, ObjectP o) {
   GuestFrame f(g);
   const Ptr<TerrainCellPos> key = f.alloc<TerrainCellPos>();
-  *key = TerrainCellPos{-1, -1, 0xFF, 0xFF, 0xFF, 0xFF};
+  *key = TerrainCellPos{-1, -1, -1, -1, -1, -1};
   const Ptr<TerrainCellPos> mine(o.at(&GameObject::cell_tile).addr());
   if (!Terrain_CellFromPos(g, key, o.at(&GameObject::pos))) {
     // Off the map: no cell to be filed under.
