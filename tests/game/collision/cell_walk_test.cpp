@@ -10,6 +10,7 @@
 
 #include "game/collision/collision.h"
 #include "game/world/terrain.h"
+#include "tests/game/collision/probe_fixture.h"
 #include "tests/support/game_machine.h"
 
 namespace {
@@ -34,14 +35,8 @@ class CellWalk : public GameTest {
   // A probe from s to e with the direction given (its length is free: only its ratios matter)
   // or, without one, the unit direction; the cell array filled with a pattern.
   void build(Vec4 s, Vec4 e, const Vec4* dir = nullptr) {
-    CollProbe q{};
-    q.start = s;
-    q.end = e;
-    q.delta = Vec4{e.x - s.x, e.y - s.y, e.z - s.z, 0};
-    const f32 len = std::sqrt(q.delta.x * q.delta.x + q.delta.y * q.delta.y + q.delta.z * q.delta.z);
-    q.length = len;
-    q.dir = dir ? *dir : (len > 0 ? Vec4{q.delta.x / len, q.delta.y / len, q.delta.z / len, 0} : Vec4{});
-    q.cells = kCells;
+    CollProbe q = segment_probe(s, e, 1e6f, kCells);
+    if (dir) q.dir = *dir;
     q.cellCount = -1;
     m.poke(kProbe, q);
     for (u32 i = 0; i < kBigArray; ++i) m.poke(kCells + 8 * i, kFill);
