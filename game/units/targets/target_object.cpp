@@ -394,7 +394,7 @@ GAME_BODY(Target_BuildParts, void, ObjectP o) {
       d->model = -1;
     } else {
       const Ptr<TgtModelRecord> m(block.addr() + static_cast<u32>(p->model));
-      d->vertices = Terrain_GetTargetVertices(g) + m->first_slot;
+      d->vertices = Terrain_GetTargetVertexCopy(g) + m->first_slot;
       d->faces = block.addr() + block->geometry + m->first_slot;
       d->triangles = m->triangles;
       d->quads = m->quads;
