@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "game/collision/collision.h"
+#include "game/collision/vec_math.h"
 #include "game/engine/model/model_objects.h"
 
 namespace {
+
+using namespace vec_math;
 
 // Chosen values of the image's constants (their addresses are not known): the w that makes a
 // point transform a point; the factor that turns the normalised start-to-centre offset into the
@@ -19,17 +22,6 @@ constexpr f32 kCollBoxFrontFace = -0.0001f;
 constexpr f32 kCollUnitRadiusSq = 1.0f;
 constexpr f32 kCollAxisPlus = 1.0f, kCollAxisMinus = -1.0f;
 
-f32 nf_dot(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec4 nf_sub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-Vec4 nf_add(const Vec4& a, const Vec4& b) { return Vec4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-Vec4 nf_scale(const Vec4& a, f32 s) { return Vec4{a.x * s, a.y * s, a.z * s, a.w * s}; }
-f32 nf_length(const Vec4& a) { return std::sqrt(nf_dot(a, a)); }
-// Normalised over x, y, z; a zero vector stays zero.
-Vec4 nf_unit(const Vec4& a) {
-  const f32 l = nf_length(a);
-  return l == 0.0f ? Vec4{0, 0, 0, a.w} : Vec4{a.x / l, a.y / l, a.z / l, a.w};
-}
-
 // The box test's face normals, in file scope in guest memory, built on the first call: +x, −x,
 // +z, −z, +y, −y. Faces 0 and 1 lie across the x half extent, 2 and 3 across z, 4 and 5 across y.
 void build_box_normals() {
@@ -40,7 +32,6 @@ void build_box_normals() {
   *g_CollBoxNormalsReady = 1;
 }
 constexpr s32 kFaceAxis[6] = {0, 0, 2, 2, 1, 1};  // x, y, z by face
-f32 axis_of(const Vec4& v, s32 axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 // The first of n records of `size` bytes at `first` that fit before the end of guest memory: a
 // count taken from data never walks past it.
@@ -53,22 +44,22 @@ u32 records_in_ram(u32 first, u32 count, u32 size) {
 
 GAME_BODY(Coll_TestSphere, s32, Ptr<const Vec4> centre, CollProbeP q, f32 radius) {
   const Vec4 c = *centre, s = q->start, dir = q->dir;
-  const Vec4 m = nf_sub(s, c);
-  const f32 r2 = radius * radius, mm = nf_dot(m, m);
+  const Vec4 m = sub4(s, c);
+  const f32 r2 = radius * radius, mm = dot3(m, m);
   if (mm < r2) return 0;  // the segment starts inside
   // Starting at the centre of a sphere of no size: no direction towards it, no hit.
   if (mm == 0.0f) return 0;
-  const Vec4 u = nf_scale(nf_scale(m, 1.0f / std::sqrt(mm)), kCollTowardCentre);
-  const f32 cosine = nf_dot(u, dir);
+  const Vec4 u = scale4(scale4(m, 1.0f / std::sqrt(mm)), kCollTowardCentre);
+  const f32 cosine = dot3(u, dir);
   if (cosine < 0.0f) return 0;  // the centre lies behind
   const f32 c2m = cosine * cosine * mm;
   const f32 tc = std::sqrt(c2m), d2 = mm - c2m;
   if (r2 < d2) return 0;
   const f32 t = tc - std::sqrt(r2 - d2);
   if (q->length < t || q->hitDist < t) return 0;
-  const Vec4 hit = nf_add(nf_scale(dir, t), s);
+  const Vec4 hit = add4(scale4(dir, t), s);
   q->hitPos = hit;
-  q->hitNormal = nf_unit(nf_sub(hit, c));
+  q->hitNormal = unit3(sub4(hit, c));
   q->hitDist = t;
   return 1;
 }
@@ -87,22 +78,22 @@ GAME_BODY(Coll_TestBox, s32, Ptr<const Vec4> halfExtents, Ptr<const Mtx> boxMatr
   s32 candidates[6], count = 0;
   f32 facing[6];
   for (s32 i = 0; i < 6; ++i) {
-    const f32 di = nf_dot(*g_CollBoxNormals[i], ld);
+    const f32 di = dot3(*g_CollBoxNormals[i], ld);
     if (di <= kCollBoxFrontFace) facing[count] = di, candidates[count++] = i;
   }
   if (count > 3) return 0;
   for (s32 k = 0; k < count; ++k) {
     const s32 i = candidates[k], axis = kFaceAxis[i];
     const Vec4 n = *g_CollBoxNormals[i];
-    const f32 he = axis_of(h, axis);
-    const f32 s0 = nf_dot(n, ls) - he, s1 = nf_dot(n, le) - he;
+    const f32 he = axis3(h, axis);
+    const f32 s0 = dot3(n, ls) - he, s1 = dot3(n, le) - he;
     if (s0 * s1 >= 0.0f) continue;  // no strict crossing of the face's plane
     const f32 t = -s0 / facing[k];
     if (q->hitDist < t) continue;
-    const Vec4 p = nf_add(nf_scale(ld, t), ls);
+    const Vec4 p = add4(scale4(ld, t), ls);
     bool inside = true;
     for (s32 other = 0; other < 3; ++other)
-      if (other != axis && (axis_of(p, other) < -axis_of(h, other) || axis_of(h, other) < axis_of(p, other))) inside = false;
+      if (other != axis && (axis3(p, other) < -axis3(h, other) || axis3(h, other) < axis3(p, other))) inside = false;
     if (!inside) continue;
     v[0] = p;
     v[1] = n;
@@ -127,25 +118,25 @@ GAME_BODY(Coll_TestEllipsoid, s32, Ptr<const Vec4> radii, Ptr<const Mtx> matrix,
   const Vec4 inv_a{1.0f / a.x, 1.0f / a.y, 1.0f / a.z, 0};
   const Vec4 ls{v[0].x * inv_a.x, v[0].y * inv_a.y, v[0].z * inv_a.z, 0};
   const Vec4 le{v[1].x * inv_a.x, v[1].y * inv_a.y, v[1].z * inv_a.z, 0};
-  const Vec4 sd = nf_sub(le, ls);
-  const f32 len = nf_length(sd);
-  const Vec4 sdir = nf_unit(sd);
-  const f32 b = nf_dot(ls, ls);
+  const Vec4 sd = sub4(le, ls);
+  const f32 len = length3(sd);
+  const Vec4 sdir = unit3(sd);
+  const f32 b = dot3(ls, ls);
   if (b < kCollUnitRadiusSq) return 0;
-  const Vec4 u = nf_scale(nf_scale(ls, 1.0f / std::sqrt(b)), kCollTowardCentre);
-  const f32 cosine = nf_dot(u, sdir);
+  const Vec4 u = scale4(scale4(ls, 1.0f / std::sqrt(b)), kCollTowardCentre);
+  const f32 cosine = dot3(u, sdir);
   if (cosine < 0.0f) return 0;
   const f32 g2b = cosine * cosine * b, d2 = b - g2b;
   if (kCollUnitRadiusSq < d2) return 0;
   const f32 t = std::sqrt(g2b) - std::sqrt(kCollUnitRadiusSq - d2);
   if (len < t) return 0;
-  const Vec4 qq = nf_add(nf_scale(sdir, t), ls);
+  const Vec4 qq = add4(scale4(sdir, t), ls);
   v[0] = Vec4{qq.x * a.x, qq.y * a.y, qq.z * a.z, kCollPointWeight};
-  v[1] = nf_unit(Vec4{v[0].x, v[0].y, v[0].z, 0});
+  v[1] = unit3(Vec4{v[0].x, v[0].y, v[0].z, 0});
   const Ptr<Vec4> out = f.alloc<Vec4>(2);
   Mtx_TransformPoint(g, out, v, Ptr<Mtx>(matrix.addr()));
   Mtx_RotateVec3(g, out + 1, v + 1, Ptr<Mtx>(matrix.addr()));
-  const f32 dist = nf_length(nf_sub(out[0], q->start));
+  const f32 dist = length3(sub4(out[0], q->start));
   if (q->hitDist < dist) return 0;
   q->hitDist = dist;
   q->hitPos = out[0];
@@ -160,10 +151,10 @@ GAME_BODY(Coll_TestObject, s32, ObjectP o, CollProbeP q, s32 mode) {
     const CollShape sh = *shape;
     const Vec4 pos = o->pos;
     // The box centre for the cheap rejection: the offset added unrotated.
-    const Vec4 centre = nf_add(Vec4{sh.offset[0], sh.offset[1], sh.offset[2], kCollPointWeight}, pos);
+    const Vec4 centre = add4(Vec4{sh.offset[0], sh.offset[1], sh.offset[2], kCollPointWeight}, pos);
     if (o->coll_test_radius <= 0.0f)
-      o->coll_test_radius = nf_length(Vec4{sh.half[0], sh.half[1], sh.half[2], 0});
-    if (nf_length(nf_sub(centre, q->start)) > q->hitDist + o->coll_test_radius) return 0;
+      o->coll_test_radius = length3(Vec4{sh.half[0], sh.half[1], sh.half[2], 0});
+    if (length3(sub4(centre, q->start)) > q->hitDist + o->coll_test_radius) return 0;
     GuestFrame f(g);
     const Ptr<Vec4> half = f.alloc<Vec4>(), offset = f.alloc<Vec4>();
     const Ptr<Mtx> box = f.alloc<Mtx>();
@@ -179,7 +170,7 @@ GAME_BODY(Coll_TestObject, s32, ObjectP o, CollProbeP q, s32 mode) {
     return 0;
   } else {
     o->coll_test_radius = o->coll_radius;
-    if (nf_length(nf_sub(o->pos, q->start)) > q->length + o->coll_test_radius) return 0;
+    if (length3(sub4(o->pos, q->start)) > q->length + o->coll_test_radius) return 0;
     result = Coll_TestSphere(g, o.at(&GameObject::pos), q, o->coll_test_radius);
   }
   if (!result) return 0;
@@ -215,27 +206,27 @@ GAME_BODY(Coll_TestMesh, s32, ObjectP o, CollProbeP q) {
     Mtx_TransformVec4(g, v + 2, v, pm);
     Mtx_TransformVec4(g, v + 3, v + 1, pm);
     const Vec4 p0 = v[2], p1 = v[3];
-    const Vec4 d = nf_sub(p1, p0);
-    const f32 len = nf_length(d);
-    const Vec4 u = nf_unit(d);
+    const Vec4 d = sub4(p1, p0);
+    const f32 len = length3(d);
+    const Vec4 u = unit3(d);
     if (part->kind != kCollMeshPartTested) continue;
     const Ptr<CollMeshGeometry> geo(mesh + part->geometry);
     const Vec4 centre{geo->centre[0], geo->centre[1], geo->centre[2], 0};
-    if (nf_length(nf_sub(centre, p0)) > len + geo->radius) continue;
+    if (length3(sub4(centre, p0)) > len + geo->radius) continue;
     const u32 first_tri = mesh + geo->first;
     const u32 tris = records_in_ram(first_tri, geo->count, sizeof(CollMeshTriangle));
     for (u32 k = 0; k < tris; ++k) {
       const CollMeshTriangle t = *Ptr<CollMeshTriangle>(first_tri + k * static_cast<u32>(sizeof(CollMeshTriangle)));
-      const f32 facing = nf_dot(u, t.normal);
+      const f32 facing = dot3(u, t.normal);
       if (facing > 0.0f) continue;  // met from behind
-      const f32 h = nf_dot(t.a, t.normal);
-      const f32 s0 = nf_dot(p0, t.normal) - h, s1 = nf_dot(p1, t.normal) - h;
+      const f32 h = dot3(t.a, t.normal);
+      const f32 s0 = dot3(p0, t.normal) - h, s1 = dot3(p1, t.normal) - h;
       if (s0 * s1 >= 0.0f) continue;
       const f32 dist = -s0 / facing;
       if (best < dist) continue;
-      const Vec4 hit = nf_add(nf_scale(u, dist), p0);
-      if (nf_dot(nf_sub(t.a, hit), t.edgeA) > 0.0f || nf_dot(nf_sub(t.b, hit), t.edgeB) > 0.0f ||
-          nf_dot(nf_sub(t.c, hit), t.edgeC) > 0.0f)
+      const Vec4 hit = add4(scale4(u, dist), p0);
+      if (dot3(sub4(t.a, hit), t.edgeA) > 0.0f || dot3(sub4(t.b, hit), t.edgeB) > 0.0f ||
+          dot3(sub4(t.c, hit), t.edgeC) > 0.0f)
         continue;
       best = dist;
       best_q = hit;

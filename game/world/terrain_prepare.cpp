@@ -7,6 +7,7 @@
 // not know), so a bad count never writes over what follows.
 #include <cmath>
 
+#include "game/collision/vec_math.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/units/targets/targets.h"
 #include "game/world/stage.h"
@@ -18,20 +19,10 @@ namespace {
 // ring's order the normals point up, the side the terrain tests accept hits from.
 constexpr f32 kBlockNormalScale = -1.0f;
 
-struct V3 {
-  f32 x, y, z;
-};
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-f32 dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 scaled(V3 a, f32 s) { return {a.x * s, a.y * s, a.z * s}; }
-// Unit length; a zero vector stays zero.
-V3 unit(V3 a) {
-  const f32 l = std::sqrt(dot(a, a));
-  return l == 0.0f ? a : V3{a.x / l, a.y / l, a.z / l};
-}
-V3 position(Ptr<TerrainVertex> v) { return {v->x, v->y, v->z}; }
-void put(u32 at, V3 v) {
+using namespace vec_math;
+
+Vec4 position(Ptr<TerrainVertex> v) { return Vec4{v->x, v->y, v->z, 0}; }
+void put(u32 at, const Vec4& v) {
   store<f32>(at, v.x);
   store<f32>(at + 4, v.y);
   store<f32>(at + 8, v.z);
@@ -62,25 +53,25 @@ void prepare_faces(const Resource& res, u32 first, u32 triangles, u32 quads) {
   const u32 tris = res.fit(first, triangles, kTerrainTriangleBytes);
   u32 at = first;
   for (u32 i = 0; i < tris; ++i, at += kTerrainTriangleBytes) {
-    const V3 a = position(Ptr<TerrainVertex>(at)), b = position(Ptr<TerrainVertex>(at + 20)),
+    const Vec4 a = position(Ptr<TerrainVertex>(at)), b = position(Ptr<TerrainVertex>(at + 20)),
              c = position(Ptr<TerrainVertex>(at + 40));
-    const V3 n = unit(cross(b - a, c - a));
+    const Vec4 n = unit3(cross3(sub4(b, a), sub4(c, a)));
     put(at, n);
-    put(at + 12, unit(cross(n, b - a)));
-    put(at + 24, unit(cross(n, c - b)));
-    put(at + 36, unit(cross(n, a - c)));
+    put(at + 12, unit3(cross3(n, sub4(b, a))));
+    put(at + 24, unit3(cross3(n, sub4(c, b))));
+    put(at + 36, unit3(cross3(n, sub4(a, c))));
   }
   if (tris < triangles) return;
   const u32 qs = res.fit(at, quads, kTerrainQuadBytes);
   for (u32 i = 0; i < qs; ++i, at += kTerrainQuadBytes) {
-    const V3 a = position(Ptr<TerrainVertex>(at)), b = position(Ptr<TerrainVertex>(at + 20)),
+    const Vec4 a = position(Ptr<TerrainVertex>(at)), b = position(Ptr<TerrainVertex>(at + 20)),
              c = position(Ptr<TerrainVertex>(at + 40)), d = position(Ptr<TerrainVertex>(at + 60));
-    const V3 n = unit(cross(b - a, c - a));
+    const Vec4 n = unit3(cross3(sub4(b, a), sub4(c, a)));
     put(at, n);
-    put(at + 12, unit(cross(n, b - a)));
-    put(at + 24, unit(cross(n, c - b)));
-    put(at + 36, unit(cross(n, d - c)));
-    put(at + 48, unit(cross(n, a - d)));
+    put(at + 12, unit3(cross3(n, sub4(b, a))));
+    put(at + 24, unit3(cross3(n, sub4(c, b))));
+    put(at + 36, unit3(cross3(n, sub4(d, c))));
+    put(at + 48, unit3(cross3(n, sub4(a, d))));
   }
 }
 
@@ -96,18 +87,18 @@ GAME_BODY(Terrain_PrepareBlockPlanes, void) {
   const u32 blocks = res.fit(first, count, sizeof(TerrainBlock));
   for (u32 b = 0; b < blocks; ++b) {
     const Ptr<TerrainBlock> block(first + b * static_cast<u32>(sizeof(TerrainBlock)));
-    const V3 c = position(block.at(&TerrainBlock::v).begin());
-    V3 ring[10];
+    const Vec4 c = position(block.at(&TerrainBlock::v).begin());
+    Vec4 ring[10];
     for (s32 k = 1; k <= 8; ++k) ring[k] = position(block.at(&TerrainBlock::v).begin() + k);
     ring[9] = ring[1];
     f32 planes[kTerrainBlockPlanes][4];
-    const auto plane = [&](s32 i, V3 n, V3 through) {
-      planes[i][0] = n.x, planes[i][1] = n.y, planes[i][2] = n.z, planes[i][3] = dot(through, n);
+    const auto plane = [&](s32 i, Vec4 n, Vec4 through) {
+      planes[i][0] = n.x, planes[i][1] = n.y, planes[i][2] = n.z, planes[i][3] = dot3(through, n);
     };
     for (s32 k = 1; k <= 8; ++k)
-      plane(k - 1, scaled(unit(cross(ring[k] - c, ring[k + 1] - c)), kBlockNormalScale), c);
-    plane(8, scaled(unit(cross(ring[3] - ring[1], ring[5] - ring[1])), kBlockNormalScale), ring[1]);
-    plane(9, scaled(unit(cross(ring[5] - ring[1], ring[7] - ring[1])), kBlockNormalScale), ring[1]);
+      plane(k - 1, scale4(unit3(cross3(sub4(ring[k], c), sub4(ring[k + 1], c))), kBlockNormalScale), c);
+    plane(8, scale4(unit3(cross3(sub4(ring[3], ring[1]), sub4(ring[5], ring[1]))), kBlockNormalScale), ring[1]);
+    plane(9, scale4(unit3(cross3(sub4(ring[5], ring[1]), sub4(ring[7], ring[1]))), kBlockNormalScale), ring[1]);
     const u32 start = (block.addr() + 15) & ~15u;
     for (s32 i = 0; i < kTerrainBlockPlanes; ++i)
       for (s32 j = 0; j < 4; ++j) store<f32>(start + 16 * i + 4 * j, planes[i][j]);

@@ -5,11 +5,14 @@
 #include <array>
 #include <cmath>
 
+#include "game/collision/vec_math.h"
 #include "game/engine/config/config.h"
 #include "game/world/stage.h"
 #include "game/world/terrain.h"
 
 namespace {
+
+using namespace vec_math;
 
 // The frames' constants (chosen values of the image's; only their relations are required): 2048
 // world units are 4 local units, a tile's origins lie 64 local units apart.
@@ -59,14 +62,6 @@ constexpr OverrideBox kOverrideA{-16384.0f, 16384.0f, -16384.0f, 16384.0f};
 constexpr OverrideBox kOverrideAInner{-4096.0f, 4096.0f, -4096.0f, 4096.0f};
 constexpr OverrideBox kOverrideB{-32768.0f, 32768.0f, -32768.0f, 32768.0f};
 constexpr OverrideBox kOverrideBInner{-8192.0f, 8192.0f, -8192.0f, 8192.0f};
-
-Vec4 scaled(const Vec4& v, f32 s) { return Vec4{v.x * s, v.y * s, v.z * s, v.w * s}; }
-Vec4 minus(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-// Unit length over all four components; a zero vector stays zero.
-Vec4 unit4(const Vec4& v) {
-  const f32 l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w);
-  return l == 0.0f ? v : Vec4{v.x / l, v.y / l, v.z / l, v.w / l};
-}
 
 // The tile type at a map position, 0 where there is no terrain: a negative value, and 0 (which
 // would address the record before the first of every per-type table).
@@ -126,7 +121,7 @@ s32 segment_query(Game g, Ptr<Vec4> hit, Ptr<Vec4> normal, Ptr<f32> limit, Ptr<V
   guest_fill(q, 0, sizeof(CollProbe));
   q->start = *from;
   q->end = *to;
-  q->dir = unit4(minus(*to, *from));
+  q->dir = unit4(sub4(*to, *from));
   q->hitDist = limit ? *limit : reach;
   q->cells = cells.addr();
   const s32 result = Terrain_RayCast(g, q, 0);
@@ -148,8 +143,8 @@ GAME_BODY(Terrain_RayCast, s32, CollProbeP q, u32 mode) {
   GuestFrame f(g);
   const CollProbeP w = f.alloc<CollProbe>();
   guest_fill(w, 0, sizeof(CollProbe));
-  const Vec4 s = scaled(q->start, kRayToLocal), e = scaled(q->end, kRayToLocal);
-  w->delta = minus(e, s);
+  const Vec4 s = scale4(q->start, kRayToLocal), e = scale4(q->end, kRayToLocal);
+  w->delta = sub4(e, s);
   w->dir = unit4(w->delta);
   w->hitDist = q->hitDist * kRayToLocal;
   const u32 ray_data = Terrain_GetTileRayData(g);
@@ -162,8 +157,8 @@ GAME_BODY(Terrain_RayCast, s32, CollProbeP q, u32 mode) {
     const s32 type = tile_type_at(c.tileIndex);
     if (!type) continue;
     const Vec4 origin{c.tileCol * kRayTileLocal, 0, c.tileRow * kRayTileLocal, 0};
-    w->start = minus(s, origin);
-    w->end = minus(e, origin);
+    w->start = sub4(s, origin);
+    w->end = sub4(e, origin);
     const u32 cell = static_cast<u32>(c.cellIndex) & 0xFF;
     const u32 leaf = (*k_TerrainRayLeafOfCell)[cell];
     const f32 top = load<f32>(ray_data + kRayRecordBytes * static_cast<u32>(type - 1) + 8 * (kRayFirstLeaf + leaf) + 4);
@@ -176,7 +171,7 @@ GAME_BODY(Terrain_RayCast, s32, CollProbeP q, u32 mode) {
     result = r2 ? kCollHitTileObject : r1;
   }
   if (result == kCollHitNone) return result;
-  q->hitPos = scaled(w->hitPos, kRayToWorld);
+  q->hitPos = scale4(w->hitPos, kRayToWorld);
   q->hitDist = w->hitDist * kRayToWorld;
   q->hitNormal = w->hitNormal;
   q->hitCode = static_cast<u8>(result);
@@ -195,7 +190,7 @@ GAME_BODY(Terrain_SampleHeight, s32, Ptr<f32> out, Ptr<const Vec4> pos) {
   const CollProbeP w = f.alloc<CollProbe>();
   guest_fill(w, 0, sizeof(CollProbe));
   const Vec4 origin{cell->tileCol * kHeightTileLocal, 0, cell->tileRow * kHeightTileLocal, 0};
-  w->start = minus(scaled(*pos, kHeightToLocal), origin);
+  w->start = sub4(scale4(*pos, kHeightToLocal), origin);
   w->start.y = kHeightTop;
   w->end = w->start;
   w->end.y = kHeightBottom;

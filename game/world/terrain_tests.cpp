@@ -4,6 +4,7 @@
 // on a plane does not cross it, and a hit at the running best distance replaces the earlier one.
 #include <cmath>
 
+#include "game/collision/vec_math.h"
 #include "game/world/stage.h"
 #include "game/world/terrain.h"
 
@@ -24,41 +25,36 @@ constexpr f32 kAxisPlus = 1.0f, kAxisMinus = -1.0f;
 // A texel whose palette alpha is at most this is water.
 constexpr u8 kWaterAlpha = 174;
 
-struct V4 {
-  f32 x, y, z, w;
-};
-V4 v4(const Vec4& v) { return {v.x, v.y, v.z, v.w}; }
-V4 v3(Ptr<const f32> p) { return {p[0], p[1], p[2], 0}; }
-f32 dot(V4 a, V4 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V4 operator-(V4 a, V4 b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-f32 axis(V4 v, s32 i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+using namespace vec_math;
+
+Vec4 v3(Ptr<const f32> p) { return Vec4{p[0], p[1], p[2], 0}; }
 
 // The running best of one test: the query's segment, its farthest accepted distance, and the
 // hit kept so far.
 struct Crossing {
-  V4 p0, p1, dir;
+  Vec4 p0, p1, dir;
   f32 best;
-  V4 hit{}, normal{};
+  Vec4 hit{}, normal{};
   bool found = false;
 
-  explicit Crossing(CollProbeP q) : p0(v4(q->start)), p1(v4(q->end)), dir(v4(q->dir)), best(q->hitDist) {}
+  explicit Crossing(CollProbeP q) : p0(q->start), p1(q->end), dir(q->dir), best(q->hitDist) {}
 
   // The point where the segment enters the plane (n, d) from its front, not beyond the best.
-  bool cross(V4 n, f32 d, V4& at, f32& t) const {
-    const f32 den = dot(dir, n);
+  bool cross(Vec4 n, f32 d, Vec4& at, f32& t) const {
+    const f32 den = dot3(dir, n);
     if (den > 0.0f) return false;  // leaving through the back
-    const f32 s0 = dot(p0, n) - d, s1 = dot(p1, n) - d;
+    const f32 s0 = dot3(p0, n) - d, s1 = dot3(p1, n) - d;
     if (s0 * s1 >= 0.0f) return false;  // both ends on one side, or one on the plane
     t = -s0 / den;
     if (best < t) return false;
-    at = {dir.x * t + p0.x, dir.y * t + p0.y, dir.z * t + p0.z, dir.w * t + p0.w};
+    at = add4(scale4(dir, t), p0);
     return true;
   }
-  void keep(V4 at, V4 n, f32 t) {
+  void keep(Vec4 at, Vec4 n, f32 t) {
     hit = at, normal = n, best = t, found = true;
   }
   void write(CollProbeP q) const {
-    q->hitPos = Vec4{hit.x, hit.y, hit.z, hit.w};
+    q->hitPos = hit;
     q->hitNormal = Vec4{normal.x, normal.y, normal.z, 0};
     q->hitDist = best;
   }
@@ -104,12 +100,12 @@ void build_box_axes() {
 constexpr s32 kFaceAxis[6] = {0, 0, 2, 2, 1, 1};
 
 // A face of a tile object: its plane through `first` and its edges, each starting at its vertex.
-void test_face(Crossing& c, V4 n, const V4* vertices, const V4* edges, s32 count) {
-  V4 at;
+void test_face(Crossing& c, Vec4 n, const Vec4* vertices, const Vec4* edges, s32 count) {
+  Vec4 at;
   f32 t;
-  if (!c.cross(n, dot(vertices[0], n), at, t)) return;
+  if (!c.cross(n, dot3(vertices[0], n), at, t)) return;
   for (s32 k = 0; k < count; ++k)
-    if (dot(vertices[k] - at, edges[k]) > 0.0f) return;
+    if (dot3(sub4(vertices[k], at), edges[k]) > 0.0f) return;
   c.keep(at, n, t);
 }
 
@@ -123,11 +119,11 @@ GAME_BODY(Terrain_TestCell, s32, CollProbeP q, s32 tile_type, s32 cell, s32 leve
   const f32 x0 = static_cast<f32>(4 * (cell % 16)), z0 = static_cast<f32>(4 * (cell / 16));
   Crossing c(q);
   s32 kind = kCollHitNone;
-  V4 at;
+  Vec4 at;
   f32 t;
 
   if (entry & (kTerrainSeaFlag | kTerrainSeaOnlyFlag)) {
-    const V4 n{0, kSeaNormalY, 0, 0};
+    const Vec4 n{0, kSeaNormalY, 0, 0};
     if (c.cross(n, 0.0f, at, t) && at.x - x0 >= 0 && at.x - x0 <= kCellExtent && at.z - z0 >= 0 &&
         at.z - z0 <= kCellExtent) {
       c.keep(at, n, t);
@@ -139,7 +135,7 @@ GAME_BODY(Terrain_TestCell, s32, CollProbeP q, s32 tile_type, s32 cell, s32 leve
     const u32 planes = (block_at + 15) & ~15u;
     for (s32 k = kPlaneRange[level & 1]; k < kPlaneRange[(level & 1) + 2]; ++k) {
       const Ptr<f32> p(planes + 16 * static_cast<u32>(k));
-      const V4 n{p[0], p[1], p[2], 0};
+      const Vec4 n{p[0], p[1], p[2], 0};
       if (!c.cross(n, p[3], at, t) || !in_plane_triangle(k, at.x - x0, at.z - z0)) continue;
       c.keep(at, n, t);
       kind = kCollHitLand;
@@ -167,7 +163,7 @@ GAME_BODY(Terrain_TestTileObject, s32, CollProbeP q, s32 tile_type, s32 cell) {
   Crossing c(q);
   const u32 faces = set.addr() + set->vertices;
   const u32 loaded = *g_ObjectVertexCopy;
-  const auto vertex = [](u32 at) { return V4{load<f32>(at + 8), load<f32>(at + 12), load<f32>(at + 16), 0}; };
+  const auto vertex = [](u32 at) { return Vec4{load<f32>(at + 8), load<f32>(at + 12), load<f32>(at + 16), 0}; };
   const Ptr<TilePart> parts(set.addr() + shape->parts);
   for (s32 i = 0; i < shape->part_count; ++i) {
     const Ptr<TilePart> part = parts + i;
@@ -176,19 +172,18 @@ GAME_BODY(Terrain_TestTileObject, s32, CollProbeP q, s32 tile_type, s32 cell) {
       const Ptr<PreTri> pre(set.addr() + part->pretris);
       for (u32 k = 0; k < part->pretri_count; ++k) {
         const PreTri f = pre[static_cast<s32>(k)];
-        const V4 vs[3] = {v4(f.v[0]), v4(f.v[1]), v4(f.v[2])}, es[3] = {v4(f.edge[0]), v4(f.edge[1]), v4(f.edge[2])};
-        test_face(c, v4(f.normal), vs, es, 3);
+        test_face(c, f.normal, f.v, f.edge, 3);
       }
       continue;
     }
     for (u32 k = 0, at = part->first_triangle; k < part->triangles; ++k, at += kTerrainTriangleBytes) {
-      const V4 vs[3] = {vertex(loaded + at), vertex(loaded + at + 20), vertex(loaded + at + 40)};
-      const V4 es[3] = {v3(Ptr<f32>(faces + at + 12)), v3(Ptr<f32>(faces + at + 24)), v3(Ptr<f32>(faces + at + 36))};
+      const Vec4 vs[3] = {vertex(loaded + at), vertex(loaded + at + 20), vertex(loaded + at + 40)};
+      const Vec4 es[3] = {v3(Ptr<f32>(faces + at + 12)), v3(Ptr<f32>(faces + at + 24)), v3(Ptr<f32>(faces + at + 36))};
       test_face(c, v3(Ptr<f32>(faces + at)), vs, es, 3);
     }
     for (u32 k = 0, at = part->first_quad; k < part->quads; ++k, at += kTerrainQuadBytes) {
-      const V4 vs[4] = {vertex(loaded + at), vertex(loaded + at + 20), vertex(loaded + at + 40), vertex(loaded + at + 60)};
-      const V4 es[4] = {v3(Ptr<f32>(faces + at + 12)), v3(Ptr<f32>(faces + at + 24)), v3(Ptr<f32>(faces + at + 36)),
+      const Vec4 vs[4] = {vertex(loaded + at), vertex(loaded + at + 20), vertex(loaded + at + 40), vertex(loaded + at + 60)};
+      const Vec4 es[4] = {v3(Ptr<f32>(faces + at + 12)), v3(Ptr<f32>(faces + at + 24)), v3(Ptr<f32>(faces + at + 36)),
                         v3(Ptr<f32>(faces + at + 48))};
       test_face(c, v3(Ptr<f32>(faces + at)), vs, es, 4);
     }
@@ -199,19 +194,18 @@ GAME_BODY(Terrain_TestTileObject, s32, CollProbeP q, s32 tile_type, s32 cell) {
 }
 
 GAME_BODY(Terrain_SegmentHitsBox, s32, Ptr<const f32> half, Ptr<const f32> centre, CollProbeP q) {
-  const V4 e = v3(half), mid = v3(centre);
-  const V4 a = v4(q->start) - mid, b = v4(q->end) - mid;
-  V4 d = b - a;
+  const Vec4 e = v3(half), mid = v3(centre);
+  const Vec4 a = sub4(q->start, mid), b = sub4(q->end, mid);
+  Vec4 d = sub4(b, a);
   d.w = 0;
-  const f32 len = std::sqrt(dot(d, d));
-  if (len != 0.0f) d = {d.x / len, d.y / len, d.z / len, 0};
+  d = unit3(d);
   for (s32 j = 0; j < 3; ++j) {
-    const f32 ej = axis(e, j);
-    if ((axis(a, j) > ej && axis(b, j) > ej) || (axis(a, j) < -ej && axis(b, j) < -ej)) return 0;
+    const f32 ej = axis3(e, j);
+    if ((axis3(a, j) > ej && axis3(b, j) > ej) || (axis3(a, j) < -ej && axis3(b, j) < -ej)) return 0;
   }
-  const auto inside = [&](V4 p) {
+  const auto inside = [&](Vec4 p) {
     for (s32 j = 0; j < 3; ++j)
-      if (axis(p, j) < -axis(e, j) || axis(p, j) > axis(e, j)) return false;
+      if (axis3(p, j) < -axis3(e, j) || axis3(p, j) > axis3(e, j)) return false;
     return true;
   };
   if (inside(a) || inside(b)) return 1;
@@ -220,21 +214,21 @@ GAME_BODY(Terrain_SegmentHitsBox, s32, Ptr<const f32> half, Ptr<const f32> centr
   s32 candidates[6], count = 0;
   f32 facing[6];
   for (s32 f = 0; f < 6; ++f) {
-    const f32 cf = dot(d, v4(*g_TerrainBoxAxes[f]));
+    const f32 cf = dot3(d, *g_TerrainBoxAxes[f]);
     if (cf <= kBoxFacing) facing[count] = cf, candidates[count++] = f;
   }
   if (count >= 4) return 0;
   for (s32 k = 0; k < count; ++k) {
     const s32 f = candidates[k], ax = kFaceAxis[f];
-    const V4 n = v4(*g_TerrainBoxAxes[f]);
-    const f32 s0 = dot(a, n) - axis(e, ax), s1 = dot(b, n) - axis(e, ax);
+    const Vec4 n = *g_TerrainBoxAxes[f];
+    const f32 s0 = dot3(a, n) - axis3(e, ax), s1 = dot3(b, n) - axis3(e, ax);
     if (s0 * s1 >= 0.0f) continue;
     const f32 t = -s0 / facing[k];
     if (q->hitDist < t) continue;
-    const V4 p{d.x * t + a.x, d.y * t + a.y, d.z * t + a.z, 0};
+    const Vec4 p = add4(scale4(d, t), a);
     bool within = true;
     for (s32 j = 0; j < 3; ++j)
-      if (j != ax && (axis(p, j) < -axis(e, j) || axis(p, j) > axis(e, j))) within = false;
+      if (j != ax && (axis3(p, j) < -axis3(e, j) || axis3(p, j) > axis3(e, j))) within = false;
     if (within) return 1;
   }
   return 0;

@@ -188,8 +188,8 @@ TEST_F(CellWalk, CapacityOffMapStartsAndMissingArrays) {
     const std::vector<Cell> cells = run(w);
     ASSERT_EQ(cells.size(), kCollCellCapacity);
     for (size_t i = 1; i < cells.size(); ++i) {
-      if (w == trace) EXPECT_EQ(cells[i], (Cell{static_cast<s32>((i + 1) / 2), i % 2 ? -1 : 0})) << i;
-      else EXPECT_EQ(cells[i], (Cell{static_cast<s32>(i), 0})) << i;
+      const Cell expected = w == trace ? Cell{static_cast<s32>((i + 1) / 2), i % 2 ? -1 : 0} : Cell{static_cast<s32>(i), 0};
+      EXPECT_EQ(cells[i], expected) << i;
     }
     const TerrainCellPos next = m.peek<TerrainCellPos>(kCells + 8 * kCollCellCapacity);
     EXPECT_EQ(next.tileIndex, kFill.tileIndex);

@@ -244,7 +244,9 @@ TEST_F(NarrowPhase, SphereAndBoxEdgeCases) {
     const s32 got = c.box ? Coll_TestBox(g(), half, frame, probe()) : Coll_TestSphere(g(), centre, probe(), 10.0f);
     EXPECT_EQ(got, c.hit);
     EXPECT_EQ(probe()->hitDist, c.hit ? c.t : c.reach);
-    if (!c.hit) EXPECT_EQ(probe()->hitPos.x, 7.0f);  // untouched
+    if (!c.hit) {
+      EXPECT_EQ(probe()->hitPos.x, 7.0f);  // untouched
+    }
   }
 }
 
