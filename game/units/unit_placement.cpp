@@ -84,8 +84,8 @@ GAME_BODY(Entity_UpdateGridCell, void, UnitP o, RecordP r) {
     // Off the map there is no cell to compare or to be filed under: the unit leaves the grid
     // and keeps the key of no cell.
     Obj_GridRemoveWrap(g, obj);
-    stored->tile = -1;
-    stored->cell = -1;
+    stored->tileIndex = -1;
+    stored->cellIndex = -1;
     return;
   }
   if (!Target_CellChanged(g, cell, stored)) return;

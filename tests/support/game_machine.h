@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "game/layer/game.h"
@@ -54,8 +55,8 @@ class GameMachine : public GuestMachine {
   Game game() { return Game{&ctx, kTestReturnMarker}; }
 
   // A fake in place of a game function (or where none is written yet). Its calls are
-  // recorded; body gives its result (without one it returns zero). A later fake of the same
-  // function replaces the earlier one.
+  // recorded; body gives its result (without one, or when body returns nothing, it returns
+  // zero). A later fake of the same function replaces the earlier one.
   template <u32 Addr, typename R, typename... A, typename F>
   FakeCalls<A...>& fake(const GameFn<Addr, R(A...)>& fn, F body) {
     auto& rec = make_calls<A...>();
@@ -193,7 +194,13 @@ class GameMachine : public GuestMachine {
     guest_abi::Signature<R(A...)>::run(c, [&](A... a) -> R {
       rec.calls.emplace_back(a...);
       trace.push_back(name);
-      return body(Game{c, self}, a...);
+      // A body that returns nothing, in place of a function with a result, answers zero.
+      if constexpr (!std::is_void_v<R> && std::is_void_v<std::invoke_result_t<const F&, Game, A...>>) {
+        body(Game{c, self}, a...);
+        return R{};
+      } else {
+        return body(Game{c, self}, a...);
+      }
     });
   }
 

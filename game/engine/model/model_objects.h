@@ -59,12 +59,12 @@ GUEST_VAR(0x08b3f120, CollGlobalCollider, g_CollGlobalCollider);
 // A part of a collision mesh, following a node of the object's animated model.
 struct GUEST_RECORD CollMeshPart {
   Mtx matrix;     // +0  object space into the part's node space
-  u8 _64[4];
+  u32 geometry;   // +64 offset from the mesh of the part's CollMeshGeometry
   char name[10];  // +68 node name
-  u8 kind;        // +78
+  u8 kind;        // +78 only kCollMeshPartTested holds tested triangles
   s8 anim_node;   // +79 bound animation node, -1 unbound
 };
-GUEST_LAYOUT(CollMeshPart, 80, (matrix, 0), (name, 68), (kind, 78), (anim_node, 79));
+GUEST_LAYOUT(CollMeshPart, 80, (matrix, 0), (geometry, 64), (name, 68), (kind, 78), (anim_node, 79));
 using CollMeshPartP = Ptr<CollMeshPart>;
 
 // A passive object owned by `owner`: list 3, never walked, sent no messages; its 256 bytes

@@ -103,10 +103,12 @@ struct GUEST_RECORD GameObject {
   u8 replay_kind;          // +201 0: not recorded
   u8 render_mask;          // +202 bit i: draw list i of the frame render
   u8 saved_render_mask;    // +203
-  u8 _204[4];
+  f32 coll_radius;         // +204 radius of the collision sphere (offset chosen)
   u32 node_matrices;       // +208 kept node matrices (flag 0x2000000), 0 until first drawn
   u8 model_byte212;        // +212 cleared at creation
-  u8 _213[11];
+  u8 _213[3];
+  u32 coll_shape;          // +216 the collision box: a CollShape, 0 none (offset chosen)
+  f32 coll_test_radius;    // +220 the collision tests' rejection radius, a cache (offset chosen)
   u8 work[96];             // +224 class work area
 };
 GUEST_LAYOUT(GameObject, 320, (prev, 0), (next, 4), (owner_handle, 8), (handler, 12), (user_word, 16), (serial, 20),
@@ -118,7 +120,7 @@ GUEST_LAYOUT(GameObject, 320, (prev, 0), (next, 4), (owner_handle, 8), (handler,
              (flags, 136), (frame_flags, 140),
              (draw_record, 156), (model_slot, 168), (texture_slot, 170), (hit_points, 176), (entity_slot, 178), (model_kind, 181), (kind_number, 183), (player_distance, 184), (aim_cos, 188),
              (base_model_slot, 196), (base_texture_slot, 198), (replay_kind, 201), (render_mask, 202), (saved_render_mask, 203),
-             (work, 224));
+             (coll_radius, 204), (coll_shape, 216), (coll_test_radius, 220), (work, 224));
 
 // A delayed message: 32 bytes. The message's argument is the record's address.
 struct GUEST_RECORD ObjTimer {

@@ -212,15 +212,15 @@ GAME_BODY(Quat_FromMtx, void, Ptr<Vec4> q, Ptr<Mtx> mp) {
 }
 
 GAME_BODY(Obj_QueryCollision, u8, CollProbeP q, u32 mask) {
-  return query_with_cells(g, q, 64, [&] { Coll_QueryGrid(g, q, mask, 1); });
+  return query_with_cells(g, q, kCollCellCapacity, [&] { Coll_QueryGrid(g, q, mask, 1); });
 }
 
 GAME_BODY(Obj_QueryCollisionFixed, u8, CollProbeP q) {
-  return query_with_cells(g, q, 8, [&] { Coll_QueryGrid(g, q, 14, 3); });
+  return query_with_cells(g, q, kCollCellCapacity, [&] { Coll_QueryGrid(g, q, 14, 3); });
 }
 
 GAME_BODY(Obj_QueryCollisionAlt, u8, CollProbeP q, u32 ignored) {
-  return query_with_cells(g, q, 64, [&] { Coll_QueryTargets(g, q, 1); });
+  return query_with_cells(g, q, kCollCellCapacity, [&] { Coll_QueryTargets(g, q, 1); });
 }
 
 GAME_BODY(Obj_QueryHook, u32, u32 arg) {

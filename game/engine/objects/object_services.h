@@ -77,6 +77,7 @@ GAME_FN(0x089c3458, Obj_QueryHook, u32, u32 arg);
 GAME_FN(0x089c33d8, Obj_QueryHookTarget, u32, u32 a, u32 b, u32 c);
 GAME_FN(0x089c6330, Obj_ContactCtor, void, Ptr<ObjContact> r);
 GAME_FN(0x089c6b1c, Obj_ContactQuery, s32, u32 a, u32 b, u32 c, u32 d, u32 e);
+GAME_ALIAS(Obj_ContactQuery, Obj_ContactCopy);  // the contact reports' accept operation
 GAME_FN(0x089c3ab8, Obj_AlwaysOne, s32, u32 a, u32 b, u32 c);
 GAME_FN(0x089c3ae4, Obj_MaskMatch, s32, u32 a, u32 b, u32 ignored);
 GAME_FN(0x089c3b4c, Obj_MaskMatchB, s32, u32 a, u32 b, u32 ignored);

@@ -190,5 +190,5 @@ GAME_BODY(Target_SegmentBox, s32, Vec4P extent, Vec4P centre, Vec4P start, Vec4P
 }
 
 GAME_BODY(Target_CellChanged, s32, Ptr<const TerrainCellPos> a, Ptr<const TerrainCellPos> b) {
-  return (a->tile != b->tile || a->cell != b->cell) ? 1 : 0;
+  return (a->tileIndex != b->tileIndex || a->cellIndex != b->cellIndex) ? 1 : 0;
 }

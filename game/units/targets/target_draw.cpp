@@ -101,7 +101,7 @@ GAME_BODY(Target_BeginDirectDraw, void, s32 texture) {
   Gfx_BindTexture(g, g_Gfx.ptr(), texture & 0xFFFF, 0);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 0, 0);
   GeList_PutWord(g, ge_current_list(), kVertexTypeTargets);
-  GeList_PutWord(g, ge_current_list(), ge_base_word(Terrain_GetTargetVertices(g)));
+  GeList_PutWord(g, ge_current_list(), ge_base_word(Terrain_GetTargetVertexCopy(g)));
 }
 
 GAME_BODY(Target_DrawPartGeometry, void, TargetPartP part) {

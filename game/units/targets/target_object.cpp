@@ -219,7 +219,7 @@ void build_matrices(Game g, ObjectP o, TargetWorkP w, s32 count) {
 void update_grid(Game g, ObjectP o) {
   GuestFrame f(g);
   const Ptr<TerrainCellPos> key = f.alloc<TerrainCellPos>();
-  *key = TerrainCellPos{-1, -1, 0xFF, 0xFF, 0xFF, 0xFF};
+  *key = TerrainCellPos{-1, -1, -1, -1, -1, -1};
   const Ptr<TerrainCellPos> mine(o.at(&GameObject::cell_tile).addr());
   if (!Terrain_CellFromPos(g, key, o.at(&GameObject::pos))) {
     // Off the map: no cell to be filed under.
@@ -394,7 +394,7 @@ GAME_BODY(Target_BuildParts, void, ObjectP o) {
       d->model = -1;
     } else {
       const Ptr<TgtModelRecord> m(block.addr() + static_cast<u32>(p->model));
-      d->vertices = Terrain_GetTargetVertices(g) + m->first_slot;
+      d->vertices = Terrain_GetTargetVertexCopy(g) + m->first_slot;
       d->faces = block.addr() + block->geometry + m->first_slot;
       d->triangles = m->triangles;
       d->quads = m->quads;

@@ -448,22 +448,22 @@ TEST_F(ModelObjects, GridUpdateFollowsTheTerrainCell) {
     return inside ? 1 : 0;
   });
   m.fake(Target_CellChanged, [](Game, Ptr<const TerrainCellPos> a, Ptr<const TerrainCellPos> b) {
-    return a->tile != b->tile || a->cell != b->cell ? 1 : 0;
+    return a->tileIndex != b->tileIndex || a->cellIndex != b->cellIndex ? 1 : 0;
   });
   ObjectP o = object();
   Obj_GridUpdate(g(), o);
   EXPECT_EQ(m.peek<u32>(head(5, 6)), o.addr());
   EXPECT_EQ(o->cell_bytes[3], 4);
-  cell.cell_row = 9;  // same tile and cell: nothing moves
+  cell.cellRow = 9;  // same tile and cell: nothing moves
   Obj_GridUpdate(g(), o);
   EXPECT_EQ(o->cell_bytes[3], 4);
-  cell.cell = 7;
+  cell.cellIndex = 7;
   Obj_GridUpdate(g(), o);
   EXPECT_EQ(m.peek<u32>(head(5, 6)), 0u);
   EXPECT_EQ(m.peek<u32>(head(5, 7)), o.addr());
 
   o->frame_flags = OBJFF_OUT_OF_GRID;
-  cell.cell = 8;
+  cell.cellIndex = 8;
   Obj_GridUpdate(g(), o);
   EXPECT_EQ(m.peek<u32>(head(5, 7)), 0u);
   EXPECT_EQ(o->grid_prev, 0u);

@@ -240,7 +240,7 @@ TEST_F(Services, CollisionQueriesLendAStackBufferForOneCall) {
   };
   const Case cases[] = {
       {[](Game g, CollProbeP q) { return Obj_QueryCollision(g, q, 0x30); }, 512, "Coll_QueryGrid", 0x30, 1},
-      {[](Game g, CollProbeP q) { return Obj_QueryCollisionFixed(g, q); }, 64, "Coll_QueryGrid", 14, 3},
+      {[](Game g, CollProbeP q) { return Obj_QueryCollisionFixed(g, q); }, 512, "Coll_QueryGrid", 14, 3},
       {[](Game g, CollProbeP q) { return Obj_QueryCollisionAlt(g, q, 7); }, 512, "Coll_QueryTargets", 0, 1},
   };
   for (const Case& c : cases) {

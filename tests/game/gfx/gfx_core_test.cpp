@@ -24,7 +24,7 @@ class GfxCore : public GfxTest {
  protected:
   void SetUp() override {
     GfxTest::SetUp();
-    m.poke<f32>(kColorScaleAddr, 200.0f);  // 0.25 packs to 50, 0.5 to 100, 0.75 to 150
+    m.plant(k_ColorPackScale, 200.0f);  // 0.25 packs to 50, 0.5 to 100, 0.75 to 150
     m.plant(k_GfxUnit, 1.0f);
     m.plant(k_GfxLightLevel, 0.5f);
     m.plant(k_GfxFogNear, 10.0f);
@@ -159,13 +159,13 @@ TEST_F(GfxCore, ATextureIsBoundFromItsElementHeader) {
       {42, 2, {0x1E000000}, 42},  // an unknown format draws untextured
       {-1, -1, {}, 42},
   };
+  m.spy({GAME_FN_TYPE(Gfx_LookupTexture)::addr});
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "texture " << c.id << ", element " << c.element);
     EXPECT_EQ(appended([&] { Gfx_BindTexture(g(), gfx(), c.id, c.element); }), c.words);
     EXPECT_EQ(g_Gfx->lastTexture, c.last);
   }
-  ASSERT_EQ(world->lookup.count(), 3u);
-  EXPECT_EQ(std::get<1>(world->lookup[0]), 42);
+  EXPECT_EQ(m.spied.size(), 3u);  // the three elements loaded
 }
 
 TEST_F(GfxCore, DitherSubListsAreBuiltOnceAndCalledByModeAndPhase) {

@@ -1,13 +1,13 @@
 // The graphics tests' machine: list contexts over scratch buffers, the words a list holds, the
 // image's jump tables of the render-state switch and the depth modes planted as the game's
-// image has them, and the world helpers faked.
+// image has them, and the colour scale of the world's colour packer.
 #pragma once
 #include <bit>
 #include <map>
 #include <vector>
 
 #include "game/gfx/frame/gfx_core.h"
-#include "tests/game/world/world_fakes.h"
+#include "game/world/world_helpers.h"
 #include "tests/support/game_machine.h"
 
 inline constexpr u32 kListBuffer = 0x08900000;
@@ -29,7 +29,7 @@ class GfxTest : public GameTest {
  protected:
   void SetUp() override {
     plant_state_tables();
-    world = std::make_unique<WorldFakes>(fake_world_helpers(m));
+    m.plant(k_ColorPackScale, 255.0f);
   }
 
   Game g() { return m.game(); }
@@ -81,6 +81,4 @@ class GfxTest : public GameTest {
     }
     return out;
   }
-
-  std::unique_ptr<WorldFakes> world;
 };

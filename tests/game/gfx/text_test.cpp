@@ -194,7 +194,7 @@ TEST_F(Text, CharactersAreSpritesFromTheirFontCells) {
 // "AB" in white at (100, 40) with a 256 × 32 four-bit font: 'A' a full cell, 'B' its left half.
 TEST_F(Text, TheGeDrawsAStringFromThePlantedFont) {
   const u32 h = kFontFile + 0x40, image = h + 16, palette = image + 4096;
-  m.poke<u32>(kGfxTextureRecords + 8 * 511, kFontFile);
+  g_Gfx->textures[511].file = kFontFile;
   m.poke<u32>(kFontFile + 16, 0x40);
   m.poke<u32>(h, 4096);
   m.poke<u16>(h + 4, 256);

@@ -22,7 +22,7 @@ class View : public GfxTest {
  protected:
   void SetUp() override {
     GfxTest::SetUp();
-    m.poke<f32>(kColorScaleAddr, 255.0f);
+    m.plant(k_ColorPackScale, 255.0f);
     m.plant(k_ViewUnit, 1.0f);
     m.plant(k_LookAtWeight, 1.0f);
     m.plant(k_ViewDefaultFovy, kPi / 2);

@@ -170,10 +170,10 @@ TEST_F(TargetCollision, CellKeysDifferByTileOrCell) {
   *a = TerrainCellPos{1, 2, 3, 4, 5, 6};
   *b = TerrainCellPos{1, 2, 9, 9, 9, 9};
   EXPECT_EQ(Target_CellChanged(g(), a, b), 0);
-  b->cell = 3;
+  b->cellIndex = 3;
   EXPECT_EQ(Target_CellChanged(g(), a, b), 1);
-  b->cell = 2;
-  b->tile = 0;
+  b->cellIndex = 2;
+  b->tileIndex = 0;
   EXPECT_EQ(Target_CellChanged(g(), a, b), 1);
 }
 

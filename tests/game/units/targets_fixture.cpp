@@ -178,7 +178,7 @@ void TargetTest::SetUp() {
   plant_table();
   *(Ptr<TerrainTileOrigin>(kTiles) + 1) = TerrainTileOrigin{100.0f, 200.0f};
   m.fake(Terrain_GetTargetTable, [](Game) -> u32 { return kBlock; });
-  m.fake(Terrain_GetTargetVertices, [](Game) -> u32 { return kVertices; });
+  m.fake(Terrain_GetTargetVertexCopy, [](Game) -> u32 { return kVertices; });
   m.fake(Terrain_TileOrigin, [](Game, s32 tile) { return Ptr<TerrainTileOrigin>(kTiles) + tile; });
   // Cells of 100 units; nothing left of x = -1000.
   m.fake(Terrain_CellFromPos, [](Game, Ptr<TerrainCellPos> out, Ptr<Vec4> pos) -> s32 {

@@ -127,7 +127,7 @@ TEST_F(Placement, GridCell) {
     return 1;
   });
   m.fake(Target_CellChanged, [](Game, Ptr<const TerrainCellPos> a, Ptr<const TerrainCellPos> b) {
-    return a->tile != b->tile || a->cell != b->cell ? 1 : 0;
+    return a->tileIndex != b->tileIndex || a->cellIndex != b->cellIndex ? 1 : 0;
   });
   Unit u = add_unit();
   auto key = [&] { return m.peek<TerrainCellPos>(u.obj.at(&CombatUnit::grid_cell).addr()); };
@@ -140,24 +140,24 @@ TEST_F(Placement, GridCell) {
   // The same tile and cell: the grid is not touched, the key not rewritten.
   next = {3, 4, 9, 9, 9, 9};
   EXPECT_EQ(run(), (std::vector<std::string>{"Terrain_CellFromPos", "Target_CellChanged"}));
-  EXPECT_EQ(key().tile_col, 1);
+  EXPECT_EQ(key().tileCol, 1);
   // Another cell: out of the grid, the new key, back in.
   next = {3, 5, 2, 2, 2, 2};
   EXPECT_EQ(run(), (std::vector<std::string>{"Terrain_CellFromPos", "Target_CellChanged", "Obj_GridRemoveWrap",
                                              "Obj_GridInsertWrap"}));
-  EXPECT_EQ(key().cell, 5);
-  EXPECT_EQ(key().cell_row, 2);
+  EXPECT_EQ(key().cellIndex, 5);
+  EXPECT_EQ(key().cellRow, 2);
   // A removed unit leaves and is not put back.
   u.rec->state = REC_REMOVED;
   next = {6, 5, 2, 2, 2, 2};
   EXPECT_EQ(run(), (std::vector<std::string>{"Terrain_CellFromPos", "Target_CellChanged", "Obj_GridRemoveWrap"}));
-  EXPECT_EQ(key().tile, 6);
+  EXPECT_EQ(key().tileIndex, 6);
   // Off the map: out of the grid with the key of no cell.
   u.rec->state = REC_RUNNING;
   found = false;
   EXPECT_EQ(run(), (std::vector<std::string>{"Terrain_CellFromPos", "Obj_GridRemoveWrap"}));
-  EXPECT_EQ(key().tile, -1);
-  EXPECT_EQ(key().cell, -1);
+  EXPECT_EQ(key().tileIndex, -1);
+  EXPECT_EQ(key().cellIndex, -1);
 }
 
 TEST_F(Placement, TurnTowardAPoint) {
