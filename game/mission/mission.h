@@ -342,3 +342,7 @@ GUEST_VAR(0x08aa53bc, Ptr<DestroyFxEntry>, g_DestroyFxEntries);
 // The game flow's view of the running mission: non-zero once it has a result (the flag word's
 // result bits).
 GAME_FN(provisional::Mission_GetResultFlags, Mission_GetResultFlags, u32);
+
+// ---- the mission controller -------------------------------------------------------------------
+// One step of the mission scripts and triggers (the controller's update); 1 after a normal step.
+GAME_FN(0x08965218, Mission_Tick, s32);

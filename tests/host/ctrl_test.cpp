@@ -2,6 +2,7 @@
 // test: records per vblank and their limit, the two layouts, the autopress pulse and the
 // test-input file.
 #include "runtime/host/ctrl.h"
+#include "runtime/host/input_poll.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,11 @@ constexpr u32 kFrameUs = 16683;
 constexpr u32 kThreadFn = 0x08810000;
 constexpr u32 kNameAddr = 0x08900000;
 constexpr u32 kPadAddr = 0x08920000;
-constexpr u32 kPlayerPtr = 0x08A82ED8;
-
 PadState s_pad;
 PadState test_pad() { return s_pad; }
+// The game's answer to whether a player aircraft exists (the game patches give it in the program).
+s32 s_player = 0;
+InputGameState test_game_state(const u8*) { return InputGameState{0, 0, 0, s_player, 0}; }
 
 std::function<void(GuestContext*)> s_body;
 bool s_body_done = false;
@@ -59,6 +61,8 @@ class Ctrl : public GuestTest {
     restart();
     s_pad = PadState{0, 0, 128, 128, 128, 128, 0, 0, 0, 0};
     ctrl_set_pad_source(test_pad);
+    s_player = 0;
+    input_set_game_state(test_game_state);
     hle_set_trace(1);
     m.add(kThreadFn, thread_entry, "ctrl_thread");
     m.build();
@@ -78,6 +82,7 @@ class Ctrl : public GuestTest {
   }
   void TearDown() override {
     ctrl_set_pad_source(nullptr);
+    input_set_game_state(nullptr);
     hle_trace_reset();
     s_body = nullptr;
   }
@@ -179,9 +184,9 @@ TEST_F(Ctrl, LayoutSticksAndRecordShape) {
       for (u32 b = 10; b < 16; ++b) EXPECT_EQ(load<u8>(kPadAddr + 16 * i + b), 0xEE) << b;  // reserved
     }
     // The player's aircraft exists: the flight layout.
-    store<u32>(kPlayerPtr, 0x08900000);
+    s_player = 1;
     EXPECT_EQ(next_frame(c).buttons, u32(PAD_UP | PAD_CROSS | PAD_L));
-    store<u32>(kPlayerPtr, 0);
+    s_player = 0;
     EXPECT_EQ(next_frame(c).buttons, u32(PAD_UP | PAD_CROSS));
   });
 }
