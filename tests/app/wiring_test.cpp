@@ -21,6 +21,7 @@
 #include "runtime/media/framerate_movie.h"
 #include "runtime/mods/mod_loader.h"
 #include "tests/mods/mod_fixture.h"
+#include "tests/support/guest_args.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ TEST_F(Wiring, TheModLoaderIsAskedForSubstitutesAndToldOfModTextures) {
   }
   // Before the installs nobody asks the loader: the game's own callback runs.
   m.poke_str(kEntry, "WPN_PRM.PRM");
-  m.ctx.r[R_A0] = kEntry;
-  m.ctx.r[R_A1] = 0;
+  put_args(&m.ctx, kEntry, 0u);
   std::string out = capture_stdout([&] { recomp_call_indirect(&m.ctx, m.ram, 0x08804000, kOnRegistered); });
   EXPECT_EQ(out.find("INJECT"), std::string::npos) << out;
   EXPECT_EQ(s_game_calls, 1);
@@ -70,8 +70,7 @@ TEST_F(Wiring, TheModLoaderIsAskedForSubstitutesAndToldOfModTextures) {
   wiring_install();
 
   EXPECT_NE(recomp_lookup(kOnRegistered), &fake_registered);
-  m.ctx.r[R_A0] = kEntry;
-  m.ctx.r[R_A1] = 0;
+  put_args(&m.ctx, kEntry, 0u);
   out = capture_stdout([&] { recomp_call_indirect(&m.ctx, m.ram, 0x08804000, kOnRegistered); });
   EXPECT_NE(out.find("[mod] INJECT WPN_PRM.PRM"), std::string::npos) << out;
   EXPECT_EQ(s_game_calls, 2);  // the wrapper still runs the game's callback
