@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/wiring.h"
+#include "game/patches/patches.h"
 #include "runtime/core/alx.h"
 #include "runtime/core/boot.h"
 #include "runtime/core/data_table.h"
@@ -41,14 +42,10 @@
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/present.h"
 #include "runtime/media/audio.h"
-#include "runtime/mods/framerate.h"
 #include "runtime/mods/mod_api.h"
 #include "runtime/mods/mod_loader.h"
 #include "runtime/mods/param_tables.h"
-#include "runtime/mods/qol_input.h"
-#include "runtime/mods/rumble.h"
 #include "runtime/mods/script_host.h"
-#include "runtime/mods/timectl.h"
 #include "runtime/platform/crash_report.h"
 #include "runtime/platform/host_fs.h"
 #include "runtime/platform/stop_signals.h"
@@ -455,10 +452,7 @@ int main(int argc, char** argv) {
   mod_init(g_ram);
   script_init();
   table_init();
-  framerate_init(g_ram);
-  qol_input_install(g_ram);
-  rumble_install(g_ram);
-  timectl_init();
+  patches_install(g_ram);
   sysmem_set_partition_begin(kImageBase + static_cast<u32>(image_size));
 
   // ---- the game's entry, then the scheduler ------------------------------------------------------

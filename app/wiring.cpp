@@ -1,7 +1,13 @@
 #include "app/wiring.h"
 
+#include "game/patches/framerate.h"
+#include "game/patches/game_facts.h"
+#include "game/patches/mod_sites.h"
+#include "game/patches/qol_input.h"
+#include "game/patches/rumble.h"
 #include "runtime/core/display.h"
 #include "runtime/core/kernel.h"
+#include "runtime/core/movie_frame.h"
 #include "runtime/core/recomp.h"
 #include "runtime/ge/display/display_service.h"
 #include "runtime/ge/frontend/ge_commands.h"
@@ -9,17 +15,17 @@
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/ge/texture/texture_pack.h"
 #include "runtime/ge/vulkan/gegpu.h"
+#include "runtime/host/input_poll.h"
 #include "runtime/host/present.h"
 #include "runtime/host/ui.h"
 #include "runtime/media/framerate_movie.h"
 #include "runtime/media/mpeg.h"
 #include "runtime/media/osk.h"
-#include "runtime/mods/framerate.h"
 #include "runtime/mods/mod_api.h"
+#include "runtime/mods/mod_game.h"
 #include "runtime/mods/mod_loader.h"
 #include "runtime/mods/param_editor.h"
-#include "runtime/mods/qol_input.h"
-#include "runtime/mods/rumble.h"
+#include "runtime/mods/param_tables.h"
 #include "runtime/mods/script_host.h"
 
 namespace {
@@ -58,7 +64,7 @@ void wiring_install() {
   services.gpu_init = gegpu_init;
   services.gpu_shutdown = gegpu_shutdown;
   services.movie_surface = movie_surface;  // the presenter's movie filter (media)
-  services.rumble_poll = rumble_poll;      // the flight events of rumble (mods)
+  services.rumble_poll = rumble_poll;      // the flight events of rumble (patches)
   services.rumble_buffet_level = rumble_buffet_level;
   present_set_services(&services);
 
@@ -78,14 +84,22 @@ void wiring_install() {
   gegpu_set_movie_surface(mpeg_video_surface);
   // The kernel's DMA copies tell the movie service and the GE backend what they moved.
   kernel_set_dmac_listener(dma_copied);
-  // The display's flip wait asks the 60 FPS mode (mods) whether the game's flip may skip it.
-  display_set_sixty_fps(framerate_is_60);
-  // The movie service tells the 60 FPS mode of every movie instance opened and closed.
+  // The host's input and overlay ask the patches for the game's facts (flight, screen, view).
+  input_set_game_state(game_input_state);
+  // The frame-hash traces print the game's movie frame count (patches).
+  movie_frame_count_set(game_movie_frame_count);
+  // The mod loader and the parameter tables learn where the game keeps its resource registry,
+  // which functions they hook and which tables there are, from the game's declarations.
+  mod_set_game_sites(mod_sites_of_game());
+  const std::span<const VlmTable> tables = param_tables_of_game();
+  table_set_list(tables.data(), static_cast<u32>(tables.size()));
+  // The movie service tells the 60 FPS mode (patches) of every movie instance opened and
+  // closed. The mode's flip opens the display's door itself (display_skip_vblank_wait).
   movie_context_set_listeners(framerate_movie_begin, framerate_movie_end);
   // The scheduler's vblanks run the vblank sequence.
   display_install();
 
-  // The function look-up asks the quality-of-life controls for their wrappers first, then the
+  // The function look-up asks the quality-of-life controls (patches) for their wrappers first, then the
   // mod loader, which substitutes its wrapper for the game's resource-registration callback;
   // the loader is also told when the GE binds a texture from the mod heap.
   recomp_set_lookup_overrides(qol_override, mod_override);

@@ -1,10 +1,12 @@
-// The front end's navigation and session as the sequence calls them (declarations; written
-// with the front-end navigation and session).
+// The front end's navigation and session as the sequence calls them and other code reads them
+// (declarations; written with the front-end navigation and session).
 #pragma once
 #include "game/layer/game.h"
 
 // The navigation record (its layout belongs to the navigation code; listed as one word).
 GUEST_VAR(0x08a82e04, u32, g_Nav);
+// Its byte +4: the current front-end screen id.
+inline constexpr u32 kNavScreenByte = 4;
 
 // Starts the navigation afresh: the session spawns the first screen on its next run.
 GAME_FN(provisional::Nav_Init, Nav_Init, void, u32 nav);

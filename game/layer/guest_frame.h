@@ -46,25 +46,3 @@ class GuestFrame {
   GuestContext* ctx_;
   u32 saved_sp_;
 };
-
-// A frame pointer for the span of a call: fp points at a block of a GuestFrame while the object
-// lives, as the game's own code sets it up where something outside reads its frame through fp
-// (the 60 FPS pacing reads the flip's frame while the vblank wait runs), and is put back after.
-//
-//   GuestFrame f(g);
-//   Ptr<FlipLocals> locals = f.alloc<FlipLocals>();
-//   const FramePointer at(g, locals);
-class FramePointer {
- public:
-  template <typename T>
-  FramePointer(Game g, Ptr<T> block) : ctx_(g.ctx), saved_fp_(g.ctx->r[R_FP]) {
-    ctx_->r[R_FP] = block.addr();
-  }
-  ~FramePointer() { ctx_->r[R_FP] = saved_fp_; }
-  FramePointer(const FramePointer&) = delete;
-  FramePointer& operator=(const FramePointer&) = delete;
-
- private:
-  GuestContext* ctx_;
-  u32 saved_fp_;
-};

@@ -7,7 +7,6 @@
 namespace {
 // engine: objects, configuration, frame timer, fades, input, graphics state
 GUEST_VAR(0x08a84f10, u32, g_SceneActive);
-GUEST_VAR(0x08b906a4, u32, g_movieFrameCount);
 // player aircraft, camera, weapons
 // units, mission, effects, replay
 // sound

@@ -10,11 +10,6 @@
 
 namespace {
 
-// The frames whose layout the runtime's wrappers read after a call.
-constexpr u32 kFrameBytes = 368;
-constexpr u32 kEulerWorkMatrix = 272;  // L of the Euler extraction
-constexpr u32 kFlowBodyVelocity = 160;  // b of the flow alignment
-
 f32 clamp_trig(f32 v) {
   if (v > k_ExtractEulerUpper) v = k_ExtractEulerUpper;
   if (v < k_ExtractEulerLower) v = k_ExtractEulerLower;
@@ -27,9 +22,9 @@ Vec4P matrix_row(MtxP m, s32 i) { return Vec4P(m.addr() + 16 * static_cast<u32>(
 
 GAME_BODY(Aircraft_ExtractEuler, void, Vec4P angles, Vec4P copy, MtxP m) {
   GuestFrame frame(g);
-  const u32 base = frame.alloc_bytes(kFrameBytes);
-  const MtxP l(base + kEulerWorkMatrix);
-  const MtxP rot_y(base), rot_x(base + 64);
+  const Ptr<EulerFrame> f = frame.alloc<EulerFrame>();
+  const MtxP l = f.at(&EulerFrame::work);
+  const MtxP rot_y = f.at(&EulerFrame::rot_y), rot_x = f.at(&EulerFrame::rot_x);
   *l = *m;
   const f32 x = ::asinf(clamp_trig(-l->m[2][1]));
   const f32 y = ::atan2f(l->m[2][0], l->m[2][2]);
@@ -107,10 +102,10 @@ GAME_BODY(Aircraft_IntegrateAttitudeAssisted, void, ObjectP o, AircraftP b) {
 
 GAME_BODY(Aircraft_FlowAlign, void, AircraftP b, PlRowP r, MtxP m) {
   GuestFrame frame(g);
-  const u32 base = frame.alloc_bytes(kFrameBytes);
-  const MtxP l(base), inverse(base + 64);
-  const Vec4P turned(base + 128), body(base + kFlowBodyVelocity);
-  const MtxP rot_x(base + 176), rot_y(base + 240), rot(base + 304);
+  const Ptr<FlowFrame> f = frame.alloc<FlowFrame>();
+  const MtxP l = f.at(&FlowFrame::world), inverse = f.at(&FlowFrame::inverse);
+  const Vec4P turned = f.at(&FlowFrame::turned), body = f.at(&FlowFrame::body);
+  const MtxP rot_x = f.at(&FlowFrame::rot_x), rot_y = f.at(&FlowFrame::rot_y), rot = f.at(&FlowFrame::rot);
   *l = *m;
   Mtx_InvertRigid(g, inverse, 0, l);
   Mtx_TransformVec4(g, body, b.at(&PlayerAircraft::velocity), inverse);

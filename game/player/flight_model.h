@@ -57,10 +57,34 @@ GAME_FN(0x088729ec, Player_SpeedIntegrator, void, ObjectP o, AircraftP b, PlRowP
 // Attitude integration and flight path.
 GAME_FN(0x0886ec48, Aircraft_ExtractEuler, void, Vec4P angles, Vec4P copy, MtxP m);
 GAME_ALIAS(Aircraft_ExtractEuler, Aircraft_IntegrateEuler);  // the mod layer's name
+// Its frame, 368 bytes just below the caller's sp. The 60 FPS mode reads a finished call's
+// work matrix back: its row 0 holds the cosine and sine of the roll.
+struct GUEST_RECORD EulerFrame {
+  Mtx rot_y;       // +0
+  Mtx rot_x;       // +64
+  u8 _128[144];
+  Mtx work;        // +272 the matrix with the yaw and the pitch taken out
+  u8 _336[32];
+};
+GUEST_LAYOUT(EulerFrame, 368, (rot_y, 0), (rot_x, 64), (work, 272));
 GAME_FN(0x08873408, Aircraft_IntegrateAttitude, void, ObjectP o, AircraftP b);
 GAME_FN(0x088735b0, Aircraft_IntegrateAttitudeAssisted, void, ObjectP o, AircraftP b);
 // Its first argument is the flight block, its third a copy of the world matrix.
 GAME_FN(0x08874aac, Aircraft_FlowAlign, void, AircraftP b, PlRowP r, MtxP m);
+// Its frame, 368 bytes just below the caller's sp. The 60 FPS mode reads a finished call's
+// forward body velocity back: 0 when the call skipped its work.
+struct GUEST_RECORD FlowFrame {
+  Mtx world;       // +0   the matrix, copied
+  Mtx inverse;     // +64
+  Vec4 turned;     // +128
+  u8 _144[16];
+  Vec4 body;       // +160 the velocity in body axes
+  Mtx rot_x;       // +176
+  Mtx rot_y;       // +240
+  Mtx rot;         // +304
+};
+GUEST_LAYOUT(FlowFrame, 368, (world, 0), (inverse, 64), (turned, 128), (body, 160), (rot_x, 176), (rot_y, 240),
+             (rot, 304));
 GAME_FN(0x08874ea0, Aircraft_BankTurn, void, ObjectP o, AircraftP b, PlRowP r);
 // World contact and motion: the sweep answers 0 nothing, 1 crash, 2 bounce.
 inline constexpr s32 kSweepCrash = 1;

@@ -15,6 +15,7 @@ inline constexpr u32 kGuestRamTailGuard = 0x10000;  // bytes mapped past the end
 inline constexpr u32 kVramBase = 0x04000000;
 inline constexpr u32 kKernelBase = 0x08000000;
 inline constexpr u32 kVolatileBase = 0x08400000;
+inline constexpr u32 kUserMemoryBase = 0x08800000;  // the user partition, the game image near its start
 inline constexpr u32 kImageBase = 0x08804000;
 inline constexpr u32 kUserMemoryEnd = 0x0A000000;
 inline constexpr u32 kModHeapBase = 0x0A000000;

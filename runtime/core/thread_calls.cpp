@@ -2,6 +2,7 @@
 // sleep and wake-up, priorities, status, and the system time.
 #include <cstring>
 
+#include "runtime/core/guest_abi.h"
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/os_table.h"
 #include "runtime/core/sync.h"
@@ -100,15 +101,16 @@ OS_HANDLER_CTX(sceKernelStartThread, s32, s32 thid, s32 arglen, u32 args) {
   const u32 area = t.stack_top - align16(length);
   const u32 sp = area - kStartFrame;
   GuestContext& c = t.context;
-  if (length != 0 && args != 0) {
+  const bool has_args = length != 0 && args != 0;
+  if (has_args) {
     for (u32 i = 0; i < length; ++i) store<u8>(area + i, load<u8>(args + i));
-    c.r[R_A1] = area;
-  } else {
-    c.r[R_A1] = 0;
   }
-  c.r[R_A0] = length;
   // ra is never returned through: the thread's end is handled by its fiber.
   c.r[R_SP] = c.r[R_FP] = c.r[R_RA] = sp;
+  // The entry's arguments: the length and the copied area (0 for none).
+  guest_abi::ArgWriter entry(&c);
+  entry.put(length);
+  entry.put(has_args ? area : 0u);
   c.r[R_GP] = ctx->r[R_GP];
   c.r[R_K0] = t.stack_top;
   c.fcr31 = kFcr31Initial;

@@ -12,7 +12,7 @@
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/os_table.h"
 #include "runtime/core/threadman.h"
-#include "runtime/host/qol_switches.h"
+#include "runtime/host/input_poll.h"
 #include "runtime/platform/switches.h"
 
 namespace {
@@ -142,7 +142,7 @@ OS_HANDLER(sceCtrlReadBufferPositive, s32, u32 addr, s32 count) {
   const u32 n = static_cast<u32>(std::min<u64>(static_cast<u64>(count), available));
 
   const PadState pad = s_source ? s_source() : present_pad_state();
-  u32 buttons = (qol_player_active(g_ram) ? pad.flight_buttons : pad.buttons) | autopress_pulse(counter);
+  u32 buttons = (input_game_state(g_ram).player ? pad.flight_buttons : pad.buttons) | autopress_pulse(counter);
   u8 x = pad.lx, y = pad.ly;
   read_test_input(&buttons, &x, &y);
 

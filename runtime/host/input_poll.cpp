@@ -247,13 +247,15 @@ void set_neutral() {
 
 // ---- the game's facts --------------------------------------------------------------------------
 
+namespace {
+InputGameStateFn s_game_state = nullptr;
+}  // namespace
+
+void input_set_game_state(InputGameStateFn fn) { s_game_state = fn; }
+
 InputGameState input_game_state(const u8* ram) {
-  if (!ram) return {0, 0, 0};
-  const s32 screen = ram[0x08A82E08u];
-  u32 run_mode;
-  std::memcpy(&run_mode, ram + 0x08B7F1B0u, sizeof run_mode);
-  const s32 in_flight = qol_player_active(ram) && (screen == 12 || screen == 22);
-  return {in_flight, in_flight && run_mode == 0, screen};
+  if (!ram || !s_game_state) return {};
+  return s_game_state(ram);
 }
 
 // ---- events --------------------------------------------------------------------------------------

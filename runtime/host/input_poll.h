@@ -79,12 +79,17 @@ void rumble_stop();
 void input_poll_close();
 
 // ---- the steps of a poll, for the tests --------------------------------------------------
-// The game facts the layouts depend on, read from guest memory (all 0 for null RAM).
+// The game facts the layouts depend on. The host does not read the game's memory itself: the
+// game patches answer (installed at start-up); with none installed, or null RAM, all are 0.
 struct InputGameState {
-  s32 in_flight_screen;  // a player aircraft exists and the front-end screen is 12 or 22
+  s32 in_flight_screen;  // a player aircraft exists and the front-end screen is one of flight
   s32 flying;            // ... and the world is running (not paused)
   s32 screen;            // the front-end screen id
+  s32 player;            // a player aircraft exists (the controller's flight buttons apply)
+  s32 cockpit_view;      // the camera views from the cockpit
 };
+using InputGameStateFn = InputGameState (*)(const u8* ram);
+void input_set_game_state(InputGameStateFn fn);  // null: none
 InputGameState input_game_state(const u8* ram);
 
 // Step 2 for one event: hot keys, the bindings' view, key holds, quit, controller hot-plug.

@@ -17,13 +17,6 @@ void qol_input_init() {
   }
 }
 
-int qol_player_active(const u8* ram) {
-  if (!ram) return 0;
-  u32 player;
-  std::memcpy(&player, ram + 0x08A82ED8u, sizeof player);
-  return player >= 0x08800000u && player <= 0x09FFEFFFu ? 1 : 0;
-}
-
 u32 qol_shoulder_buttons(u32 buttons, int yaw_left, int yaw_right, int brake, int accelerate, int flight_layout) {
   if (brake) buttons |= 0x100;
   if (accelerate) buttons |= 0x200;

@@ -1,6 +1,6 @@
 // The quality-of-life switches: five values the graphics settings hand over on every change
-// (gfx_settings.cpp) and the quality-of-life controls of the mods layer read. They live in
-// this layer because the settings, which write them, may not call up into the mods layer.
+// (gfx_settings.cpp) and the quality-of-life controls of the game patches read. They live in
+// this layer because the settings, which write them, may not call up into the layers above.
 #pragma once
 #include "runtime/core/types.h"
 
@@ -20,13 +20,9 @@ extern QolSwitches g_qol;
 // is 100. Called after every change of the graphics settings.
 void qol_input_init();
 
-// 1 once the mods layer has hooked the game's rudder handlers for the modern shoulder layout
+// 1 once the game patches have hooked the game's rudder handlers for the modern shoulder layout
 // (it sets this itself); until then yaw always reaches the shoulder buttons.
 extern s32 g_qol_rudder_hooked;
-
-// 1 while the game's player-aircraft pointer (the u32 at guest 0x08A82ED8) holds an address in
-// 0x08800000..0x09FFEFFF, i.e. a player aircraft exists. Reads guest memory only; 0 for null RAM.
-int qol_player_active(const u8* ram);
 
 // The PSP button mask with L (0x100) added while brake is held and R (0x200) while accelerate
 // is held; yaw left and right add L and R too, except in the flight layout while the modern

@@ -25,9 +25,6 @@ namespace {
 
 UiState s;
 
-// The camera view byte of the game's configuration block (1: the cockpit).
-constexpr u32 kConfigViewMode = 0x08A80AF4u + 322;
-
 u64 sdl_ms() { return SDL_GetTicks64(); }
 u64 (*s_now_ms)() = sdl_ms;
 
@@ -416,7 +413,8 @@ void ui_cockpit_water() {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   if (!g_gfx.rain_clarity || !ram || !ui_services().rain_active || !ui_services().rain_active()) return;
   if (s.visible || ui_editor_visible()) return;
-  if (!input_game_state(ram).flying || ram[kConfigViewMode] != 1) return;
+  const InputGameState game = input_game_state(ram);
+  if (!game.flying || !game.cockpit_view) return;
   if (display.x <= 0 || display.y <= 0) return;
 
   const UiRect area = ui_picture_area(g_gfx.aspect_mode, display.x, display.y);

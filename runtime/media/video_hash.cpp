@@ -4,11 +4,10 @@
 #include <cstdlib>
 
 #include "runtime/core/guest_memory.h"
+#include "runtime/core/movie_frame.h"
 #include "runtime/platform/switches.h"
 
 namespace {
-
-constexpr u32 kMovieFrameCounter = 0x08B906A4;  // the game's count of movie frames shown
 
 bool s_checked = false;
 std::FILE* s_file = nullptr;
@@ -34,7 +33,7 @@ void video_hash_frame(u8* ram, u32 vram_offset, u32 pixel_format, u32 stride) {
     size_t n = guest_read(ram, addr, row, 480 * bpp);
     for (size_t i = 0; i < n; ++i) hash = (hash ^ row[i]) * 16777619u;
   }
-  std::fprintf(s_file, "%llu,%u,%u,%08x\n", ++s_sequence, load<u32>(ram, kMovieFrameCounter), vram_offset, hash);
+  std::fprintf(s_file, "%llu,%u,%u,%08x\n", ++s_sequence, movie_frame_count(ram), vram_offset, hash);
   std::fflush(s_file);
 }
 

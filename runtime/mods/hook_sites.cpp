@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "runtime/core/guest_abi.h"
+#include "runtime/core/guest_abi_words.h"
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/hle.h"
 #include "runtime/mods/mod_api.h"
@@ -181,35 +181,48 @@ void api_invoke_init(InvokeRecord* rec) {
   if (GuestContext* cpu = vlm_api_cpu()) rec->ctx = *cpu;
 }
 
-u32 api_invoke(InvokeRecord* rec, u32 addr) {
-  if (!rec) return 0;
+namespace {
+
+// The function a mod's call reaches, or null after saying why.
+RecompFn callee(u32 addr, const char* what) {
   if (!vlm_api_cpu()) {
-    std::fprintf(stderr, "[vlm] invoke(%08x) before there is a guest context\n", addr);
-    return 0;
+    std::fprintf(stderr, "[vlm] %s(%08x) before there is a guest context\n", what, addr);
+    return nullptr;
   }
   RecompFn fn = recomp_lookup(addr);
-  if (!fn) {
-    std::fprintf(stderr, "[vlm] invoke(%08x): not a recompiled function\n", addr);
-    return 0;
-  }
+  if (!fn) std::fprintf(stderr, "[vlm] %s(%08x): not a recompiled function\n", what, addr);
+  return fn;
+}
+
+// Runs fn on ctx, whose arguments the guest ABI has placed, with ra 0; returns v0.
+u32 run(RecompFn fn, GuestContext* ctx, u8* ram) {
+  ctx->r[R_RA] = 0;
+  fn(ctx, ram);
+  return ctx->r[R_V0];
+}
+
+}  // namespace
+
+u32 api_invoke(InvokeRecord* rec, u32 addr) {
+  if (!rec) return 0;
+  const RecompFn fn = callee(addr, "invoke");
+  if (!fn) return 0;
   u8* ram = vlm_api_ram();
-  int n = rec->nstack < 0 ? 0 : rec->nstack > kVlmMaxStackWords ? kVlmMaxStackWords : rec->nstack;
-  // Stack words lie where the callee reads them: from its entry sp upward, word k at sp + 4k
-  // (the ninth argument first). The new sp keeps 16 spare bytes below the old one.
-  u32 sp = (rec->ctx.r[R_SP] - 4u * static_cast<u32>(n) - 16u) & ~7u;
-  for (int k = 0; k < n; ++k) store<u32>(ram, sp + 4u * static_cast<u32>(k), rec->stack[k]);
-  rec->ctx.r[R_SP] = sp;
-  rec->ctx.r[R_RA] = 0;
-  fn(&rec->ctx, ram);
-  return rec->ctx.r[R_V0];
+  const int n = rec->nstack < 0 ? 0 : rec->nstack > kVlmMaxStackWords ? kVlmMaxStackWords : rec->nstack;
+  // The record's registers stand as the mod set them; its stack words go where the callee
+  // reads its ninth argument onward.
+  guest_abi::put_stack_words(&rec->ctx, ram, rec->stack, static_cast<u32>(n));
+  return run(fn, &rec->ctx, ram);
 }
 
 u32 api_call(u32 addr, s32 argc, const u32* argv) {
   InvokeRecord rec;
   api_invoke_init(&rec);
+  const RecompFn fn = callee(addr, "invoke");
+  if (!fn) return 0;
   int n = argc < 0 ? 0 : argc > kVlmMaxCallArgs ? kVlmMaxCallArgs : argc;
   if (!argv) n = 0;
-  for (int i = 0; i < n; ++i) rec.ctx.r[guest_abi::kIntArgRegs[i]] = argv[i];
-  rec.nstack = 0;
-  return api_invoke(&rec, addr);
+  u8* ram = vlm_api_ram();
+  guest_abi::put_words(&rec.ctx, ram, argv, static_cast<u32>(n));
+  return run(fn, &rec.ctx, ram);
 }

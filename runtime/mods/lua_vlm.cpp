@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr lua_Integer kGuestBase = 0x08804000;
+constexpr lua_Integer kGuestBase = kImageBase;  // where the game image is loaded
 constexpr lua_Integer kMaxRbytes = 0x1000000;
 constexpr lua_Integer kU32Max = 0xFFFFFFFF;
 constexpr const char* kCtx = "vlm.ctx";

@@ -11,29 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/guest_abi.h"
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/hle.h"
 #include "runtime/mods/mod_api.h"
 #include "runtime/mods/mod_files.h"
+#include "runtime/mods/mod_game.h"
 #include "runtime/mods/mod_heap.h"
 #include "runtime/platform/switches.h"
 
 namespace {
 
-// The game's resource registry, reached by address: the runtime does not see the game's
-// declarations.
-constexpr u32 kRegistryLevel = 0x08A6526C;    // u32: current level header, 0 before set-up
-constexpr u32 kRegistryEntries = 0x08A65270;  // CdiEntry[1024]: name[16], data, size
-constexpr u32 kEntrySize = 24;
-constexpr u32 kRegistryCapacity = 1024;
-constexpr u32 kIdTable = 0x08B9053C;  // u32: table of u16 entry indices by resource id
-constexpr u32 kWeaponRows = 0x08A99A94;  // u32: the cached weapon table's rows
+// The game's resource registry and the functions hooked, as the game patches handed them over.
+const ModGameSites& game() { return mod_game_sites(); }
 constexpr u32 kWeaponMarkerOffset = 0x1130;
-
-constexpr u32 kOnResourceRegistered = 0x088046BC;
-constexpr u32 kRegistryInit = 0x089D5C84;
-constexpr u32 kLoadIndex = 0x089D7314;
-constexpr u32 kResGetByName = 0x089C6F64;
 
 constexpr int kMaxReplacements = 512;
 constexpr int kMaxNew = 256;
@@ -110,7 +101,7 @@ void read_entry_name(u8* ram, u32 entry, char (&out)[16]) {
   out[15] = 0;
 }
 
-u32 entry_addr(u32 n) { return kRegistryEntries + kEntrySize * n; }
+u32 entry_addr(u32 n) { return game().registry_entries + game().entry_size * n; }
 
 // Reads one file into a zeroed mod-heap block of its size plus 64 bytes; 0 when it cannot.
 u32 stage_file(u8* ram, const std::string& rel, const std::string& file, u32* size_out) {
@@ -257,16 +248,9 @@ void scan_dir(u8* ram, const std::string& rel, const std::string& mod, int kind)
 }
 
 // Calls a game function on ctx with the given arguments and ra 0, and gives ctx back as it was.
-u32 call_on_saved(RecompFn fn, GuestContext* ctx, u8* ram, u32 a0, u32 a1, u32 a2) {
-  const GuestContext saved = *ctx;
-  ctx->r[R_A0] = a0;
-  ctx->r[R_A1] = a1;
-  ctx->r[R_A2] = a2;
-  ctx->r[R_RA] = 0;
-  fn(ctx, ram);
-  const u32 v0 = ctx->r[R_V0];
-  *ctx = saved;
-  return v0;
+template <typename... A>
+u32 call_on_saved(RecompFn fn, GuestContext* ctx, u8* ram, A... args) {
+  return guest_abi::call_isolated<u32>(ctx, 0, 0, [&] { fn(ctx, ram); }, args...);
 }
 
 void ov_res_registered(GuestContext* ctx, u8* ram) {
@@ -309,7 +293,7 @@ void ov_res_registered(GuestContext* ctx, u8* ram) {
 }
 
 void after_registry_change(GuestContext* ctx, u8* ram, const char* reason) {
-  if (!s_orig_reg) recomp_lookup(kOnResourceRegistered);  // records it through mod_override
+  if (!s_orig_reg) recomp_lookup(game().on_resource_registered);  // records it through mod_override
   mod_ensure_records(ctx, ram, reason);
 }
 
@@ -335,13 +319,13 @@ void ov_res_by_name(GuestContext* ctx, u8* ram) {
 
 // Asks the game for an appended resource by name, as its own code would.
 void prove_append(GuestContext* ctx, u8* ram, const ModNewRecord& r, int cls, u32 entry) {
-  const RecompFn get = recomp_lookup(kResGetByName);
+  const RecompFn get = recomp_lookup(game().res_get_by_name);
   if (!get) {
     std::printf("[mod] %s: Res_GetByName is not in the dispatch table\n", r.name);
     return;
   }
   if (!ctx) return;
-  const u32 v0 = call_on_saved(get, ctx, ram, r.name_addr, 0, 0);
+  const u32 v0 = call_on_saved(get, ctx, ram, r.name_addr);
   if (cls >= 0) {
     const u32 published = load<u32>(ram, entry + 20);
     std::printf("[mod] PROOF: Res_GetByName(\"%s\") = slot %u, published %08x -- %s\n", r.name, v0, published,
@@ -385,16 +369,16 @@ int mod_init(u8* ram) {
   std::printf("[mod] %d replacement(s), %d new record(s), %u KB of mod heap at %08x\n", s_count, s_new_count,
               used / 1024, kGhpRegionStart);
 
-  if (s_new_count > 0 && hook_available()) {
-    if (hook_install(kRegistryInit, ov_registry_init, &s_orig_reg_init) != 0) return 1;
-    if (hook_install(kLoadIndex, ov_load_index, &s_orig_load_index) != 0) return 1;
+  if (s_new_count > 0 && hook_available() && game().registry_init && game().load_index) {
+    if (hook_install(game().registry_init, ov_registry_init, &s_orig_reg_init) != 0) return 1;
+    if (hook_install(game().load_index, ov_load_index, &s_orig_load_index) != 0) return 1;
     std::printf("[mod] hooked CDI_RegistryInit and CDI_LoadIndex; new records claim the floor of the entry array\n");
   }
   return 1;
 }
 
 RecompFn mod_override(u32 addr, RecompFn current) {
-  if (addr != kOnResourceRegistered || !s_on) return nullptr;
+  if (!s_on || addr == 0 || addr != game().on_resource_registered) return nullptr;
   // The substitute may come back through a look-up that already found it; never record it as
   // the game's own callback.
   if (current != ov_res_registered) s_orig_reg = current;
@@ -402,8 +386,8 @@ RecompFn mod_override(u32 addr, RecompFn current) {
 }
 
 void mod_ensure_records(GuestContext* ctx, u8* ram, const char* reason) {
-  if (s_new_count == 0) return;
-  const u32 level = load<u32>(ram, kRegistryLevel);
+  if (s_new_count == 0 || game().registry_header == 0) return;
+  const u32 level = load<u32>(ram, game().registry_header);
   if (level == 0) return;
   s32 count = load<s16>(ram, level + 4);
 
@@ -416,23 +400,23 @@ void mod_ensure_records(GuestContext* ctx, u8* ram, const char* reason) {
     }
     r.slot = -1;
 
-    const u32 hdr = load<u32>(ram, kRegistryLevel);
+    const u32 hdr = load<u32>(ram, game().registry_header);
     if (hdr == 0) continue;
     const s32 n = load<s16>(ram, hdr + 4);
-    if (static_cast<u32>(n) >= kRegistryCapacity) {
+    if (static_cast<u32>(n) >= game().entry_capacity) {
       std::fprintf(stderr, "[mod] %s: the registry holds %d of %d entries, no room to append\n", r.name, n,
-                   static_cast<int>(kRegistryCapacity));
+                   static_cast<int>(game().entry_capacity));
       continue;
     }
     const u32 entry = entry_addr(static_cast<u32>(n));
-    u8 blank[kEntrySize] = {};
-    std::memcpy(blank, r.name, std::strlen(r.name));
-    guest_write(ram, entry, blank, sizeof blank);
+    const std::vector<u8> blank(game().entry_size, 0);
+    guest_write(ram, entry, blank.data(), blank.size());
+    guest_write(ram, entry, r.name, std::strlen(r.name));
     store<u32>(ram, entry + 16, r.addr);
     store<u32>(ram, entry + 20, r.reg_size);
     store<s16>(ram, hdr + 4, static_cast<s16>(n + 1));
 
-    const u32 ids = load<u32>(ram, kIdTable);
+    const u32 ids = (game().id_table ? load<u32>(ram, game().id_table) : 0);
     if (ids != 0 && r.rid <= kMaxRid) store<u16>(ram, ids + 2u * static_cast<u32>(r.rid), static_cast<u16>(n));
     r.slot = n;
 
@@ -454,9 +438,9 @@ void mod_tick(GuestContext* ctx, u8* ram) {
 
   if (!s_traced) {
     s_traced = true;
-    if (switch_value(Switch::KESTRIN_MOD_TRACE_RES) &&
-        hook_install(kResGetByName, ov_res_by_name, &s_orig_res_by_name) == 0) {
-      std::printf("[hook] installed on Res_GetByName (%08x), %s\n", kResGetByName, "moddable build");
+    if (switch_value(Switch::KESTRIN_MOD_TRACE_RES) && game().res_get_by_name &&
+        hook_install(game().res_get_by_name, ov_res_by_name, &s_orig_res_by_name) == 0) {
+      std::printf("[hook] installed on Res_GetByName (%08x), %s\n", game().res_get_by_name, "moddable build");
     }
   }
   if (s_frames == kTraceReportFrame) {
@@ -465,8 +449,8 @@ void mod_tick(GuestContext* ctx, u8* ram) {
                             : "nothing arrived (is this a --moddable build?)");
   }
 
-  if (!s_proof_weapons) {
-    if (const u32 rows = load<u32>(ram, kWeaponRows)) {
+  if (!s_proof_weapons && game().weapon_rows) {
+    if (const u32 rows = load<u32>(ram, game().weapon_rows)) {
       s_proof_weapons = true;
       char marker[8];
       guest_read(ram, rows + kWeaponMarkerOffset, marker, sizeof marker);
@@ -481,10 +465,10 @@ void mod_tick(GuestContext* ctx, u8* ram) {
     mod_ensure_records(ctx, ram, "a registry reset");
     if (s_new_count > 0 && s_appended && s_frames >= s_next_watch) {
       s_next_watch = s_frames + kWatchEvery;
-      const u32 hdr = load<u32>(ram, kRegistryLevel);
+      const u32 hdr = load<u32>(ram, game().registry_header);
       const int count = hdr ? load<s16>(ram, hdr + 4) : -1;
       std::printf("[mod] watch f%llu: registry holds %d of %d entries, %d mod record(s) at slot %d+\n",
-                  static_cast<unsigned long long>(s_frames), count, static_cast<int>(kRegistryCapacity), s_new_count,
+                  static_cast<unsigned long long>(s_frames), count, static_cast<int>(game().entry_capacity), s_new_count,
                   s_new[0].slot);
     }
   }

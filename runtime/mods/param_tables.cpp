@@ -15,19 +15,17 @@
 #include "runtime/core/hle.h"
 #include "runtime/core/host_path.h"
 #include "runtime/mods/mod_files.h"
+#include "runtime/mods/mod_game.h"
 #include "runtime/mods/patch_host.h"
 #include "runtime/platform/file_replace.h"
 
 namespace {
 
-// The game's resource registry: +12 points at the current level header (whose s16 at +4 is
-// the entry count); the 24-byte entries start at +16: a 16-byte name, the data address and
+// The game's resource registry as the game patches handed it over (mod_game.h): the current
+// level header's s16 at +4 is the entry count; an entry is a 16-byte name, the data address and
 // the size word (file size + 4).
-constexpr u32 kRegistry = 0x08A65260;
-constexpr u32 kRegistryEntries = kRegistry + 16;
-constexpr u32 kEntrySize = 24;
+const ModGameSites& game() { return mod_game_sites(); }
 constexpr u32 kEntryNameBytes = 16;
-constexpr s32 kMaxEntriesWalked = 1024;  // whatever the count word says
 constexpr u32 kMaxRows = 4096;
 constexpr u32 kMaxSavedBytes = 0x100000;
 constexpr u32 kMinStockWord = 9, kMaxStockWord = 0x100003;
@@ -41,7 +39,20 @@ struct TableState {
 };
 TableState s_tables;
 
+}  // namespace
+
+const VlmTable* g_vlm_tables = nullptr;
+u32 g_vlm_table_count = 0;
+
+void table_set_list(const VlmTable* tables, u32 count) {
+  g_vlm_tables = tables;
+  g_vlm_table_count = tables ? count : 0;
+}
+
+namespace {
+
 int stock_slot(const VlmTable* t) {
+  if (!g_vlm_tables || t < g_vlm_tables || t >= g_vlm_tables + g_vlm_table_count) return 0;
   const std::ptrdiff_t i = t - g_vlm_tables;
   return i >= 0 && i < kTableStockSlots ? static_cast<int>(i) : 0;
 }
@@ -151,26 +162,27 @@ void ov_aircraft_load(GuestContext* ctx, u8* ram) {
   if (s_tables.orig_load) s_tables.orig_load(ctx, ram);
   s_tables.live_obj = block;
   s_tables.live_row = row;
-  std::printf("[table] aircraft %d loaded; flight model live at %08x\n", row, block + kPlaneLiveOffset);
+  std::printf("[table] aircraft %d loaded; flight model live at %08x\n", row, block + game().plane_live_offset);
 }
 
 int table_init() {
-  if (!hook_available()) return 0;
-  if (patch_hook_install(kAircraftLoadAddr, ov_aircraft_load, &s_tables.orig_load) != 0) return 0;
-  std::printf("[table] watching Aircraft_Load (%08x) for the live flight model\n", kAircraftLoadAddr);
+  const u32 load_fn = game().aircraft_load;
+  if (!hook_available() || load_fn == 0) return 0;
+  if (patch_hook_install(load_fn, ov_aircraft_load, &s_tables.orig_load) != 0) return 0;
+  std::printf("[table] watching Aircraft_Load (%08x) for the live flight model\n", load_fn);
   return 1;
 }
 
-u32 plane_live() { return s_tables.live_obj ? s_tables.live_obj + kPlaneLiveOffset : 0; }
+u32 plane_live() { return s_tables.live_obj ? s_tables.live_obj + game().plane_live_offset : 0; }
 s32 plane_live_row() { return s_tables.live_row; }
 
 u32 find_entry(u8* ram, const VlmTable* t) {
-  if (!ram || !t) return 0;
-  const u32 header = load<u32>(ram, kRegistry + 12);
+  if (!ram || !t || game().registry_header == 0) return 0;
+  const u32 header = load<u32>(ram, game().registry_header);
   if (!header) return 0;
-  const s32 count = std::min<s32>(load<s16>(ram, header + 4), kMaxEntriesWalked);
+  const s32 count = std::min<s32>(load<s16>(ram, header + 4), static_cast<s32>(game().entry_capacity));
   for (s32 i = 0; i < count; ++i) {
-    const u32 entry = kRegistryEntries + static_cast<u32>(i) * kEntrySize;
+    const u32 entry = game().registry_entries + static_cast<u32>(i) * game().entry_size;
     char name[kEntryNameBytes];
     guest_read(ram, entry, name, sizeof(name));
     const void* nul = std::memchr(name, 0, sizeof(name));

@@ -1,7 +1,7 @@
 // The game's parameter tables as the runtime sees them: files of the resource archive that the
 // game loads into guest memory and reads in place (flight models, weapons, guns, window
-// layouts, labels, mission targets, model and unit names). A constant list describes each
-// table and every known field; the operations find a loaded table in the game's resource
+// layouts, labels, mission targets, model and unit names). A constant list, handed over by the
+// game patches, describes each table and every known field; the operations find a loaded table in the game's resource
 // registry, read and write its fields, keep a stock copy of each file for comparison and
 // revert, mirror edits of the aircraft table into the aircraft in the air, and save a table as
 // a mod. The parameter-table editor is their user.
@@ -64,17 +64,18 @@ struct VlmTable {
   u32 text_list;             // 1: every row is one text, its first field
 };
 
-extern const VlmTable g_vlm_tables[];
-extern const u32 g_vlm_table_count;
+// The tables the editor shows and the operations below take: the game patches hand the game's
+// list over at start-up (table_set_list); none until then.
+extern const VlmTable* g_vlm_tables;
+extern u32 g_vlm_table_count;
+void table_set_list(const VlmTable* tables, u32 count);
 
-// The flight block's copy of the aircraft's PL_PARAM row, and where Aircraft_Load lives.
-inline constexpr u32 kPlaneLiveOffset = 600;
-inline constexpr u32 kAircraftLoadAddr = 0x0886DBD8;
 // Stock copies kept, one per table position (positions past the last share slot 0).
 inline constexpr int kTableStockSlots = 16;
 
-// Start-up, after the scripts: hooks Aircraft_Load to learn which aircraft is flying.
-// Returns 1 when the hook is in, 0 when this build cannot hook.
+// Start-up, after the scripts: hooks the game's aircraft load (mod_game.h) to learn which
+// aircraft is flying. Returns 1 when the hook is in, 0 when this build cannot hook or the game
+// sites were not handed over.
 int table_init();
 
 // Guest address of the flying aircraft's live PL_PARAM copy, 0 before the first load.

@@ -8,22 +8,26 @@
 #include <string>
 
 #include "app/wiring.h"
+#include "game/flow/front_end.h"
+#include "game/patches/framerate.h"
+#include "game/patches/framerate_internal.h"
+#include "game/patches/qol_input.h"
+#include "game/patches/rumble.h"
+#include "game/player/camera.h"
+#include "game/player/player.h"
 #include "runtime/core/recomp.h"
 #include "runtime/ge/frontend/ge_commands.h"
 #include "runtime/host/present.h"
 #include "runtime/media/framerate_movie.h"
-#include "runtime/mods/framerate.h"
-#include "runtime/mods/framerate_internal.h"
 #include "runtime/mods/mod_loader.h"
-#include "runtime/mods/qol_input.h"
-#include "runtime/mods/rumble.h"
 #include "tests/mods/mod_fixture.h"
+#include "tests/support/guest_args.h"
 
 namespace {
 
 constexpr u32 kOnRegistered = 0x088046BC;  // the game's resource-registration callback
 constexpr u32 kEntry = 0x08A65270;         // the first registry entry
-constexpr u32 kCamera = 0x08866DA0;        // the camera handler
+constexpr u32 kCamera = Camera_Handler.addr;
 
 int s_game_calls = 0;
 void fake_registered(GuestContext*, u8*) { ++s_game_calls; }
@@ -58,8 +62,7 @@ TEST_F(Wiring, TheModLoaderIsAskedForSubstitutesAndToldOfModTextures) {
   }
   // Before the installs nobody asks the loader: the game's own callback runs.
   m.poke_str(kEntry, "WPN_PRM.PRM");
-  m.ctx.r[R_A0] = kEntry;
-  m.ctx.r[R_A1] = 0;
+  put_args(&m.ctx, kEntry, 0u);
   std::string out = capture_stdout([&] { recomp_call_indirect(&m.ctx, m.ram, 0x08804000, kOnRegistered); });
   EXPECT_EQ(out.find("INJECT"), std::string::npos) << out;
   EXPECT_EQ(s_game_calls, 1);
@@ -67,8 +70,7 @@ TEST_F(Wiring, TheModLoaderIsAskedForSubstitutesAndToldOfModTextures) {
   wiring_install();
 
   EXPECT_NE(recomp_lookup(kOnRegistered), &fake_registered);
-  m.ctx.r[R_A0] = kEntry;
-  m.ctx.r[R_A1] = 0;
+  put_args(&m.ctx, kEntry, 0u);
   out = capture_stdout([&] { recomp_call_indirect(&m.ctx, m.ram, 0x08804000, kOnRegistered); });
   EXPECT_NE(out.find("[mod] INJECT WPN_PRM.PRM"), std::string::npos) << out;
   EXPECT_EQ(s_game_calls, 2);  // the wrapper still runs the game's callback
@@ -87,8 +89,8 @@ TEST_F(Wiring, ThePresenterTheLookUpAndTheMovieServiceReachThePatches) {
 
   // Hit points lost by the player's aircraft in flight reach the presenter as a rumble event.
   constexpr u32 kPlayer = 0x08950000;
-  m.poke<u32>(0x08A82ED8, kPlayer);
-  m.poke<u8>(0x08A82E0C, 12);
+  m.poke<u32>(g_PlayerTransform.addr, kPlayer);
+  m.poke<u8>(g_Nav.addr + kNavScreenByte, 12);
   m.poke<u16>(kPlayer + 176, 100);
   const PresentServices& services = present_services();
   ASSERT_TRUE(services.rumble_poll && services.rumble_buffet_level);

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "runtime/core/hle.h"
+#include "tests/support/guest_args.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -34,16 +35,14 @@ TEST_F(Hle, BindingCountsAndDispatch) {
   std::string out = capture_stdout([] { hle_bind(kTwo, 2); });
   EXPECT_EQ(out, "[hle] bound 2/230 imports (228 still unimplemented)\n");
   EXPECT_EQ(hle_bound_count(), 2u);
-  m.ctx.r[R_A0] = 40;
-  m.ctx.r[R_A1] = 2;
+  put_args(&m.ctx, 40u, 2u);
   hle_dispatch_stub(&m.ctx, m.ram, hle_stub::sceIoOpen);
   EXPECT_EQ(m.ctx.r[R_V0], 42u);
 }
 
 TEST_F(Hle, DispatchFaultsNameTheStub) {
   m.ctx.r[R_RA] = 0x08812348;
-  m.ctx.r[R_A0] = 1;
-  m.ctx.r[R_A1] = 0x08900000;
+  put_args(&m.ctx, 1u, 0x08900000u);
   EXPECT_DEATH(hle_dispatch_stub(&m.ctx, m.ram, hle_stub::sceIoOpen + 4),
                "^\\[hle\\] call to unknown stub 08a24718 from 08812348\n$");
   EXPECT_DEATH(hle_dispatch_stub(&m.ctx, m.ram, 0x08A24DDC), "unknown stub 08a24ddc");

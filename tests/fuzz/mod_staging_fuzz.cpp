@@ -7,6 +7,7 @@
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/host_path.h"
+#include "runtime/mods/mod_game.h"
 #include "runtime/mods/mod_heap.h"
 #include "runtime/mods/mod_loader.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -40,6 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   u8* ram = fuzz_guest_ram();
   mod_loader_reset();
+  ModGameSites sites{};
+  sites.registry_header = kLevelPtr;
+  sites.registry_entries = kLevelPtr + 4;
+  sites.entry_size = 24;
+  sites.entry_capacity = 1024;
+  sites.id_table = kIdTablePtr;
+  sites.weapon_rows = kWeaponRows;
+  mod_set_game_sites(sites);
   ghp_reset();
   store<u32>(ram, kLevelPtr, 0);
   store<u32>(ram, kIdTablePtr, 0);

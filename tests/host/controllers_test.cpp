@@ -69,8 +69,12 @@ class Controllers : public ::testing::Test {
   GuestMachine m;
   PresentServices services{};
 
+  // The game's facts as the game patches answer them in the program: the menus until fly().
+  static inline InputGameState s_game{};
   void SetUp() override {
     ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    s_game = InputGameState{};
+    input_set_game_state([](const u8*) { return s_game; });
     s_now += 1'000'000 * kMs;
     input_poll_set_clock(test_clock);
     g_gfx = GfxSettings{};
@@ -79,6 +83,7 @@ class Controllers : public ::testing::Test {
   }
   void TearDown() override {
     input_poll_close();
+    input_set_game_state(nullptr);
     present_set_services(nullptr);
     input_poll_set_clock(nullptr);
     SDL_Quit();
@@ -100,12 +105,8 @@ class Controllers : public ::testing::Test {
     });
   }
 
-  // The player flies: the facts the poll reads from guest memory.
-  void fly() {
-    m.poke<u32>(0x08A82ED8, 0x08900000);
-    m.poke<u8>(0x08A82E08, 12);
-    m.poke<u32>(0x08B7F1B0, 0);
-  }
+  // The player flies.
+  void fly() { s_game = InputGameState{1, 1, 12, 1, 0}; }
 };
 
 TEST_F(Controllers, HotPlugSelectsAndForgets) {
@@ -207,13 +208,13 @@ TEST_F(Controllers, RumbleFollowsTheFlightEvents) {
   EXPECT_EQ(a->log.sent.back(), (std::pair<u16, u16>(24000, 30000)));
 
   // Landing stops the motors.
-  m.poke<u32>(0x08B7F1B0, 1);
+  s_game.flying = 0;
   s_now += 50 * kMs;
   poll();
   EXPECT_EQ(a->log.sent.back(), (std::pair<u16, u16>(0, 0)));
 
   // Strength 0 turns rumble off altogether.
-  m.poke<u32>(0x08B7F1B0, 0);
+  s_game.flying = 1;
   g_gfx.rumble_strength = 0;
   const size_t before = a->log.sent.size();
   s_events = 4;

@@ -2,6 +2,7 @@
 // test: records per vblank and their limit, the two layouts, the autopress pulse and the
 // test-input file.
 #include "runtime/host/ctrl.h"
+#include "runtime/host/input_poll.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "runtime/core/hle.h"
 #include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
+#include "tests/support/guest_args.h"
 #include "tests/support/test_machine.h"
 
 void hle_sceKernelCreateThread(GuestContext*, u8*);
@@ -29,10 +31,11 @@ constexpr u32 kFrameUs = 16683;
 constexpr u32 kThreadFn = 0x08810000;
 constexpr u32 kNameAddr = 0x08900000;
 constexpr u32 kPadAddr = 0x08920000;
-constexpr u32 kPlayerPtr = 0x08A82ED8;
-
 PadState s_pad;
 PadState test_pad() { return s_pad; }
+// The game's answer to whether a player aircraft exists (the game patches give it in the program).
+s32 s_player = 0;
+InputGameState test_game_state(const u8*) { return InputGameState{0, 0, 0, s_player, 0}; }
 
 std::function<void(GuestContext*)> s_body;
 bool s_body_done = false;
@@ -59,6 +62,8 @@ class Ctrl : public GuestTest {
     restart();
     s_pad = PadState{0, 0, 128, 128, 128, 128, 0, 0, 0, 0};
     ctrl_set_pad_source(test_pad);
+    s_player = 0;
+    input_set_game_state(test_game_state);
     hle_set_trace(1);
     m.add(kThreadFn, thread_entry, "ctrl_thread");
     m.build();
@@ -78,6 +83,7 @@ class Ctrl : public GuestTest {
   }
   void TearDown() override {
     ctrl_set_pad_source(nullptr);
+    input_set_game_state(nullptr);
     hle_trace_reset();
     s_body = nullptr;
   }
@@ -86,15 +92,10 @@ class Ctrl : public GuestTest {
   std::string run(std::function<void(GuestContext*)> body) {
     s_body = std::move(body);
     guest_write(m.ram, kNameAddr, "pad", 4);
-    m.ctx.r[R_A0] = kNameAddr;
-    m.ctx.r[R_A1] = kThreadFn;
-    m.ctx.r[R_A2] = 32;
-    m.ctx.r[R_A3] = 0x4000;
-    m.ctx.r[R_T0] = 0;
+    put_args(&m.ctx, kNameAddr, kThreadFn, 32u, 0x4000u, 0u);
     capture_stdout([&] {
       hle_sceKernelCreateThread(&m.ctx, m.ram);
-      m.ctx.r[R_A1] = m.ctx.r[R_A2] = 0;
-      m.ctx.r[R_A0] = m.ctx.v0();
+      put_args(&m.ctx, m.ctx.v0(), 0u, 0u);
       hle_sceKernelStartThread(&m.ctx, m.ram);
     });
     s_body_done = false;
@@ -104,8 +105,7 @@ class Ctrl : public GuestTest {
   }
 
   static u32 read(GuestContext* c, u32 addr, s32 count) {
-    c->r[R_A0] = addr;
-    c->r[R_A1] = static_cast<u32>(count);
+    put_args(c, addr, count);
     c->r[R_V1] = 0xDEAD;
     hle_sceCtrlReadBufferPositive(c, g_ram);
     EXPECT_EQ(c->v1(), 0u);
@@ -179,9 +179,9 @@ TEST_F(Ctrl, LayoutSticksAndRecordShape) {
       for (u32 b = 10; b < 16; ++b) EXPECT_EQ(load<u8>(kPadAddr + 16 * i + b), 0xEE) << b;  // reserved
     }
     // The player's aircraft exists: the flight layout.
-    store<u32>(kPlayerPtr, 0x08900000);
+    s_player = 1;
     EXPECT_EQ(next_frame(c).buttons, u32(PAD_UP | PAD_CROSS | PAD_L));
-    store<u32>(kPlayerPtr, 0);
+    s_player = 0;
     EXPECT_EQ(next_frame(c).buttons, u32(PAD_UP | PAD_CROSS));
   });
 }
@@ -271,7 +271,7 @@ TEST_F(Ctrl, TestInputFile) {
 TEST_F(Ctrl, SamplingModeAndIdleThresholds) {
   std::string out = capture_stdout([&] {
     for (u32 mode : {1u, 0u}) {
-      m.ctx.r[R_A0] = mode;
+      put_args(&m.ctx, mode);
       m.ctx.v0() = 99;
       hle_sceCtrlSetSamplingMode(&m.ctx, m.ram);
       EXPECT_EQ(m.ctx.v0(), 0u);
@@ -281,15 +281,13 @@ TEST_F(Ctrl, SamplingModeAndIdleThresholds) {
             "[hle] sceCtrlSetSamplingMode(1 /* DIGITALANALOG */)\n"
             "[hle] sceCtrlSetSamplingMode(0 /* DIGITALONLY */)\n");
 
-  m.ctx.r[R_A0] = 5;
-  m.ctx.r[R_A1] = 6;
+  put_args(&m.ctx, 5u, 6u);
   hle_sceCtrlSetIdleCancelThreshold(&m.ctx, m.ram);
   EXPECT_EQ(m.ctx.v0(), 0u);
   m.poke<u32>(kPadAddr, 0x11111111);
   m.poke<u32>(kPadAddr + 4, 0x22222222);
   for (u32 second : {kPadAddr + 4, 0u}) {
-    m.ctx.r[R_A0] = kPadAddr;
-    m.ctx.r[R_A1] = second;
+    put_args(&m.ctx, kPadAddr, second);
     hle_sceCtrlGetIdleCancelThreshold(&m.ctx, m.ram);
     EXPECT_EQ(m.ctx.v0(), 0u);
     EXPECT_EQ(m.peek<u32>(kPadAddr), 0u);

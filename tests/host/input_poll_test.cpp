@@ -262,27 +262,19 @@ TEST_F(Pad, MouseFlight) {
   EXPECT_EQ(poll(kFlight).lx, 128);
 }
 
-TEST(PadGame, FlightFactsFromGuestMemory) {
+TEST(PadGame, TheGameFactsAreTheGamesAnswer) {
   GuestMachine m;
+  // None installed (the host alone), or no guest memory: no game, no flight.
+  EXPECT_EQ(input_game_state(m.ram).flying, 0);
+  input_set_game_state([](const u8*) { return InputGameState{1, 1, 12, 1, 1}; });
   EXPECT_EQ(input_game_state(nullptr).flying, 0);
-  const struct {
-    u32 player;
-    u8 screen;
-    u32 run_mode;
-    s32 in_flight, flying;
-  } cases[] = {
-      {0x08900000, 12, 0, 1, 1}, {0x08900000, 22, 0, 1, 1}, {0x08900000, 22, 3, 1, 0},
-      {0x08900000, 21, 0, 0, 0}, {0, 12, 0, 0, 0},          {0x09FFF000, 12, 0, 0, 0},
-  };
-  for (const auto& c : cases) {
-    m.poke<u32>(0x08A82ED8, c.player);
-    m.poke<u8>(0x08A82E08, c.screen);
-    m.poke<u32>(0x08B7F1B0, c.run_mode);
-    const InputGameState g = input_game_state(m.ram);
-    EXPECT_EQ(g.in_flight_screen, c.in_flight) << std::hex << c.player << " " << int(c.screen);
-    EXPECT_EQ(g.flying, c.flying) << std::hex << c.player << " " << int(c.screen);
-    EXPECT_EQ(g.screen, c.screen);
-  }
+  const InputGameState g = input_game_state(m.ram);
+  EXPECT_EQ(g.in_flight_screen, 1);
+  EXPECT_EQ(g.flying, 1);
+  EXPECT_EQ(g.screen, 12);
+  EXPECT_EQ(g.player, 1);
+  EXPECT_EQ(g.cockpit_view, 1);
+  input_set_game_state(nullptr);
 }
 
 }  // namespace

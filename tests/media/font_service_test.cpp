@@ -9,6 +9,7 @@
 
 #include "runtime/core/hle.h"
 #include "tests/media/font_fixtures.h"
+#include "tests/support/guest_args.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -69,7 +70,7 @@ class FontService : public GuestTest {
   }
 
   u32 call(HleHandler h, u32 a0 = 0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
-    m.ctx.r[R_A0] = a0, m.ctx.r[R_A1] = a1, m.ctx.r[R_A2] = a2, m.ctx.r[R_A3] = a3;
+    put_args(&m.ctx, a0, a1, a2, a3);
     m.ctx.r[R_V1] = 0xDEADBEEF;
     h(&m.ctx, m.ram);
     EXPECT_EQ(m.ctx.r[R_V1], 0u);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/movie_frame.h"
 #include "runtime/media/video_hash.h"
 #include "tests/media/movie_fixtures.h"
 #include "tests/media/mpeg_test_machine.h"
@@ -202,7 +203,8 @@ TEST_F(GuestTest, VideoHashTraceWritesOneLinePerFrame) {
   video_hash_reset();
   const u32 offset = 0x88000, stride = 512;
   for (u32 i = 0; i < stride * 272 * 2; ++i) m.poke<u8>(kVramBase + offset + i, u8(i * 13 + (i >> 11)));
-  m.poke<u32>(0x08B906A4, 42);
+  m.poke<u32>(0x08B906A4, 42);  // the game's movie frame counter, as the game patches read it
+  movie_frame_count_set([](u8* ram) { return load<u32>(ram, 0x08B906A4); });
   video_hash_frame(m.ram, offset, 1, stride);
   // Pixels 480..511 of each row are not part of the picture.
   m.poke<u16>(kVramBase + offset + 500 * 2, 0xFFFF);

@@ -1,16 +1,20 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/guest_abi.h"
 #include "runtime/core/hle.h"
 #include "tests/mods/mod_fixture.h"
+#include "tests/support/guest_args.h"
 
 namespace {
 
 constexpr u32 kDouble = 0x08810000;  // v0 = 2 * a0, counts its runs
 constexpr u32 kOuter = 0x08810100;   // v0 = a0 + 1
 constexpr u32 kRegs = 0x08810200;    // stores a0-a3, t0-t3 and sp, v0 = a0
+constexpr u32 kTen = 0x08810300;    // reads ten arguments as the game's functions do
 constexpr u32 kRuns = 0x08900000;
 constexpr u32 kRegDump = 0x08900100;
+constexpr u32 kTenDump = 0x08900200;
 
 void fn_double(GuestContext* c, u8* ram) {
   store<u32>(ram, kRuns, load<u32>(ram, kRuns) + 1);
@@ -22,6 +26,15 @@ void fn_regs(GuestContext* c, u8* ram) {
   store<u32>(ram, kRegDump + 32, c->r[R_SP]);
   store<u32>(ram, kRegDump + 36, c->r[R_RA]);
   c->r[R_V0] = c->r[R_A0];
+}
+
+void fn_ten(GuestContext* c, u8* ram) {
+  using Ten = u32(u32, u32, u32, u32, u32, u32, u32, u32, u32, u32);
+  guest_abi::Signature<Ten>::run(c, [ram](auto... a) {
+    u32 i = 0;
+    (store<u32>(ram, kTenDump + 4 * i++, a), ...);
+    return i;
+  });
 }
 
 // Callbacks log a letter (their user pointer's text) into the shared trace.
@@ -40,13 +53,14 @@ class HookSites : public ModApiTest {
     m.add(kDouble, fn_double, "Test_Double");
     m.add(kOuter, fn_outer, "Test_Outer");
     m.add(kRegs, fn_regs, "Test_Regs");
+    m.add(kTen, fn_ten, "Test_Ten");
     m.build();
     vblank.r[R_SP] = 0x09F00004;
     vblank.r[R_RA] = 0x08800000;
     vlm_api_set_context(&vblank, m.ram);
   }
   u32 run(u32 addr, u32 a0) {
-    m.ctx.r[R_A0] = a0;
+    put_args(&m.ctx, a0);
     m.call(addr);
     return m.ctx.r[R_V0];
   }
@@ -251,10 +265,9 @@ TEST_F(HookSites, InvokePassesStackWordsFromTheCalleesSp) {
   rec.stack[3] = 0xA3;  // not passed
   EXPECT_EQ(api->invoke(&rec, kRegs), 99u);
 
+  // The guest convention's frame: the stack words' bytes rounded up to 16, sp 16-aligned.
   u32 sp = rec.ctx.r[R_SP];
-  EXPECT_EQ(sp % 8, 0u);
-  EXPECT_LE(sp, vblank.r[R_SP] - 28);
-  EXPECT_EQ(sp, 0x09EFFFE8u);  // 0x09F00004 - 12 - 16, rounded down to 8
+  EXPECT_EQ(sp, 0x09EFFFF0u);  // 0x09F00004 - 16, rounded down to 16
   EXPECT_EQ(m.peek<u32>(kRegDump + 32), sp);
   EXPECT_EQ(m.peek<u32>(kRegDump + 36), 0u);  // ra
   // Where the callee reads its ninth and later arguments: from its entry sp upward.
@@ -263,13 +276,33 @@ TEST_F(HookSites, InvokePassesStackWordsFromTheCalleesSp) {
   EXPECT_EQ(m.peek<u32>(sp + 12), 0u);
   EXPECT_EQ(vblank.r[R_SP], 0x09F00004u);  // the current context is untouched
 
-  struct { s32 nstack; u32 sp; } bounds[] = {{-5, 0x09EFFFF0}, {40, 0x09EFFFB0}};
+  struct { s32 nstack; u32 sp; } bounds[] = {{-5, 0x09F00000}, {40, 0x09EFFFC0}};
   for (auto b : bounds) {
     api->invoke_init(&rec);
     rec.nstack = b.nstack;
     api->invoke(&rec, kRegs);
     EXPECT_EQ(rec.ctx.r[R_SP], b.sp) << b.nstack;
   }
+}
+
+// A mod's invoke and call place their words as the game's own calls do: a function of ten
+// arguments reads them back through the guest convention.
+TEST_F(HookSites, InvokeAndCallPassTenArgumentsAsTheGuestConventionPlacesThem) {
+  const u32 args[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  InvokeRecord rec;
+  api->invoke_init(&rec);
+  for (u32 i = 0; i < 8; ++i) rec.ctx.r[guest_abi::kIntArgRegs[i]] = args[i];
+  rec.nstack = 2;
+  rec.stack[0] = args[8];
+  rec.stack[1] = args[9];
+  EXPECT_EQ(api->invoke(&rec, kTen), 10u);
+  for (u32 i = 0; i < 10; ++i) EXPECT_EQ(m.peek<u32>(kTenDump + 4 * i), args[i]) << "invoke, argument " << i;
+
+  // call passes the first eight only; the two left over are not placed on the stack.
+  for (u32 i = 0; i < 10; ++i) m.poke<u32>(kTenDump + 4 * i, 0);
+  EXPECT_EQ(api->call(kTen, 10, args), 10u);
+  for (u32 i = 0; i < 8; ++i) EXPECT_EQ(m.peek<u32>(kTenDump + 4 * i), args[i]) << "call, argument " << i;
+  EXPECT_NE(m.peek<u32>(kTenDump + 32), args[8]);
 }
 
 TEST_F(HookSites, CallPutsUpToEightArgumentsInRegisters) {

@@ -12,6 +12,7 @@
 #include "runtime/mods/mod_heap.h"
 #include "runtime/mods/mod_loader.h"
 #include "tests/mods/mod_fixture.h"
+#include "tests/support/guest_args.h"
 
 namespace {
 
@@ -114,9 +115,7 @@ class ModLoader : public ModApiTest {
     m.poke_bytes(entry_at(n), blank, sizeof blank);
     m.poke_str(entry_at(n), name);
     m.poke<u32>(entry_at(n) + 16, data);
-    m.ctx.r[R_A0] = entry_at(n);
-    m.ctx.r[R_A1] = cls;
-    m.ctx.r[R_A2] = kLevel + 6;
+    put_args(&m.ctx, entry_at(n), cls, kLevel + 6);
     return capture_stdout([&] { recomp_call_indirect(&m.ctx, m.ram, 0x08804000, kOnRegistered); });
   }
   std::string tick() {

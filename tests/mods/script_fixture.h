@@ -11,6 +11,7 @@
 #include "runtime/core/threadman.h"
 #include "runtime/mods/script_host.h"
 #include "tests/mods/mod_fixture.h"
+#include "tests/support/guest_args.h"
 
 inline constexpr u32 kDouble = 0x08810000;  // v0 = 2 * a0, counts its runs
 inline constexpr u32 kRegs = 0x08810100;    // stores a0-a3, t0-t3; v0 = a0 + t0 + two stack words, f0 = 1.5
@@ -98,7 +99,7 @@ class Scripts : public ModApiTest {
     }));
   }
   u32 call(u32 addr, u32 a0) {
-    m.ctx.r[R_A0] = a0;
+    put_args(&m.ctx, a0);
     printed += strip(capture_stdout([&] { m.call(addr); }));
     return m.ctx.r[R_V0];
   }

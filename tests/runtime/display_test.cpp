@@ -121,12 +121,8 @@ TEST_F(Display, WithoutTheServiceAVblankOnlyRunsTheHandlers) {
 
 // ---- sceDisplay --------------------------------------------------------------------------------
 
-void flip_thread(GuestContext* c, u8* ram) {
-  c->r[R_FP] = 0x08900400;
-  store<u32>(ram, 0x08900404, 1);  // the flip routine's flag word
-  c->ra() = kFlipWaitReturnAddr;
+void flip_thread(GuestContext* c, u8*) {
   os(c, hle_stub::sceDisplayWaitVblankStart);
-  // The 60 FPS mode is off: even the flip routine waits.
   KernelTest::note("flip@" + std::to_string(threadman_now_us()));
   const u32 v = os(c, hle_stub::sceDisplayGetVcount);
   KernelTest::note("vcount" + std::to_string(v) + "@" + std::to_string(threadman_now_us()));
@@ -139,30 +135,34 @@ TEST_F(Display, WaitsAndVcountLetEmulatedTimePass) {
   EXPECT_EQ(log, "flip@16683,vcount1@16783,");
 }
 
-// In the 60 FPS mode only the game's flip routine with its flag word set returns at once; the
-// loading screens' flips (flag 0) and any other caller still wait for the vblank.
-bool s_sixty = false;
-bool sixty_fps() { return s_sixty; }
-void flip_60_thread(GuestContext* c, u8* ram) {
-  c->r[R_FP] = 0x08900400;
-  for (const auto& [ra, flag] : {std::pair<u32, u32>{kFlipWaitReturnAddr, 1}, {kFlipWaitReturnAddr, 0},
-                                 {kFlipWaitReturnAddr + 4, 1}, {kFlipWaitReturnAddr, 1}}) {
-    store<u32>(ram, 0x08900404, flag);
-    c->ra() = ra;
-    c->v0() = 0xDEAD;
-    os(c, hle_stub::sceDisplayWaitVblankStart);
-    KernelTest::note(std::to_string(c->v0()) + "@" + std::to_string(threadman_now_us()));
-  }
+// The flip door of the 60 FPS mode: opened, the next vblank wait of the thread that opened it
+// returns at once; its second wait, a wait after the door is closed and another thread's wait
+// while it is open all wait.
+void wait_and_note(GuestContext* c, const char* who) {
+  c->v0() = 0xDEAD;
+  os(c, hle_stub::sceDisplayWaitVblankStart);
+  KernelTest::note(std::string(who) + std::to_string(c->v0()) + "@" + std::to_string(threadman_now_us()));
+}
+void door_thread(GuestContext* c, u8*) {
+  display_skip_vblank_wait(true);
+  wait_and_note(c, "a");  // passes
+  wait_and_note(c, "a");  // the door was used
+  display_skip_vblank_wait(true);
+  os(c, hle_stub::sceKernelDelayThread, {10000});  // the other thread waits meanwhile
+  display_skip_vblank_wait(false);
+  wait_and_note(c, "a");
+}
+void other_thread(GuestContext* c, u8*) {
+  os(c, hle_stub::sceKernelDelayThread, {20000});
+  wait_and_note(c, "b");
 }
 
-TEST_F(Display, TheSixtyFpsFlipReturnsAtOnce) {
-  s_sixty = true;
-  display_set_sixty_fps(sixty_fps);
-  functions({flip_60_thread});
+TEST_F(Display, TheFlipDoorLetsOneWaitOfItsThreadPass) {
+  functions({door_thread, other_thread});
   spawn("flip", 0, 20);
+  spawn("other", 1, 30);
   run();
-  display_set_sixty_fps(nullptr);
-  EXPECT_EQ(log, "0@0,0@16683,0@33366,0@33366,");
+  EXPECT_EQ(log, "a0@0,a0@16683,a0@33366,b0@33366,");
 }
 
 TEST_F(Display, FrameBufferModeAndCounters) {

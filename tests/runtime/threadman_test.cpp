@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/guest_abi_words.h"
 #include "runtime/core/hle.h"
 #include "runtime/core/intrman.h"
 #include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
+#include "tests/support/guest_args.h"
 #include "tests/support/test_machine.h"
 
 void hle_sceKernelDelayThreadCB(GuestContext* ctx, u8* ram);
@@ -30,9 +32,7 @@ constexpr u32 test_fn(int i) { return kFirstFn + 0x10 * static_cast<u32>(i); }
 
 // Calls an OS function through its import stub with arguments in a0.. then t0..; returns v0.
 u32 os(GuestContext* c, u32 stub, std::initializer_list<u32> args = {}) {
-  static const GuestReg regs[] = {R_A0, R_A1, R_A2, R_A3, R_T0, R_T1, R_T2, R_T3};
-  int i = 0;
-  for (u32 a : args) c->r[regs[i++]] = a;
+  guest_abi::put_words(c, g_ram, args.begin(), static_cast<u32>(args.size()));
   hle_dispatch_stub(c, g_ram, stub);
   return c->r[R_V0];
 }
@@ -230,7 +230,7 @@ void sleeper(GuestContext* c, u8*) {
   note("woken@" + clock_str());
 }
 void waker(GuestContext* c, u8*) {
-  c->r[R_A0] = 5000;
+  put_args(c, 5000u);
   hle_sceKernelDelayThreadCB(c, g_ram);  // not among the game's imports
   note("wake");
   os(c, hle_stub::sceKernelWakeupThread, {s_uids[0]});
@@ -336,8 +336,10 @@ TEST_F(Sched, StartLaysOutArgumentsAndRegistersOnTheThreadStack) {
   const GuestThread& ta = thread_of(a);
   const u32 top = ta.stack_base + 0x1000;
   EXPECT_EQ(ta.stack_top, top);
-  EXPECT_EQ(ta.context.r[R_A0], 5u);
-  EXPECT_EQ(ta.context.r[R_A1], top - 16);
+  // The entry's two arguments, read as the entry function reads them.
+  guest_abi::ArgReader entry_a(&ta.context);
+  EXPECT_EQ(entry_a.get<u32>(), 5u);
+  EXPECT_EQ(entry_a.get<u32>(), top - 16);
   for (u32 i = 0; i < 5; ++i) EXPECT_EQ(m.peek<u8>(top - 16 + i), bytes[i]);
   for (GuestReg r : {R_SP, R_FP, R_RA}) EXPECT_EQ(ta.context.r[r], top - 80);
   EXPECT_EQ(ta.context.r[R_GP], 0x08A5F000u);
@@ -345,8 +347,9 @@ TEST_F(Sched, StartLaysOutArgumentsAndRegistersOnTheThreadStack) {
   EXPECT_EQ(ta.context.fcr31, kFcr31Initial);
   EXPECT_EQ(ta.status, kThreadReady);
   const GuestThread& tb = thread_of(b);
-  EXPECT_EQ(tb.context.r[R_A0], 8u);
-  EXPECT_EQ(tb.context.r[R_A1], 0u);
+  guest_abi::ArgReader entry_b(&tb.context);
+  EXPECT_EQ(entry_b.get<u32>(), 8u);
+  EXPECT_EQ(entry_b.get<u32>(), 0u);
   EXPECT_EQ(tb.context.r[R_SP], tb.stack_base + 0x1000 - 80);
 }
 
@@ -420,7 +423,7 @@ TEST_F(Sched, WithNoCurrentThreadBlockingCallsReturnAtOnce) {
   functions({victim});
   GuestContext* c = &m.ctx;
   EXPECT_EQ(os(c, hle_stub::sceKernelDelayThread, {1000}), 0u);
-  c->r[R_A0] = 1000;
+  put_args(c, 1000u);
   hle_sceKernelDelayThreadCB(c, g_ram);
   EXPECT_EQ(c->r[R_V0], 0u);
   EXPECT_EQ(os(c, hle_stub::sceKernelSleepThread), 0u);

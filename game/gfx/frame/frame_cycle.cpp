@@ -19,16 +19,6 @@ struct GUEST_RECORD GeCallbackRecord {
 };
 GUEST_LAYOUT(GeCallbackRecord, 16, (signalFunc, 0), (signalArg, 4), (finishFunc, 8), (finishArg, 12));
 
-// The frame the flip runs in: fp points at it and its word +4 holds `paced`, which the
-// runtime's 60 FPS mode reads while the vblank wait runs.
-struct FlipLocals {
-  u32 word0;   // +0
-  s32 paced;   // +4
-  u32 word8;   // +8
-  u32 word12;  // +12
-};
-GUEST_LAYOUT(FlipLocals, 16, (paced, 4));
-
 }  // namespace
 
 GAME_BODY(VLM_Gfx_Init_SetDisplayMode, void, GfxStateP gfx) {
@@ -122,10 +112,6 @@ GAME_BODY(Gfx_BeginFrameList, void, GfxStateP gfx) {
 }
 
 GAME_BODY(VLM_Flip_WaitVBlank_SetFrameBuf, void, GfxStateP gfx, s32 paced) {
-  GuestFrame frame(g);
-  const Ptr<FlipLocals> locals = frame.alloc<FlipLocals>();
-  *locals.at(&FlipLocals::paced) = paced;
-  const FramePointer at(g, locals);
   // The list kicked at the end of the previous frame drew the buffer shown now.
   os::sceGeDrawSync(g, 0);
   if (os::sceDisplayIsVblank(g) == 0) os::sceDisplayWaitVblankStart.from(kFlipWaitReturn)(g);

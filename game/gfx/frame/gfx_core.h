@@ -196,8 +196,8 @@ GAME_FN(0x089e0fac, Gfx_SaveScreenCopy, void, GfxStateP gfx, u32 vramOffset, s32
         s32 y, s32 width, s32 height, u32 dest);
 GAME_FN(0x089e10c4, Gfx_DrawScreenCopy, void, GfxStateP gfx, s32 spare, s32 bufferWidth, s32 pixelFormat, s32 width,
         s32 height, s32 spare2, u32 address);
-// paced: 1 from the game frame, 0 from the loading screens; the 60 FPS mode reads it at fp + 4
-// while the vblank wait at kFlipWaitReturn runs.
+// paced: 1 from the game frame, 0 from the loading screens. Its vblank wait is the call at
+// kFlipWaitReturn; the 60 FPS mode wraps the flip and lets that wait pass for a paced frame.
 GAME_FN(0x089e16d0, VLM_Flip_WaitVBlank_SetFrameBuf, void, GfxStateP gfx, s32 paced);
 inline constexpr u32 kFlipWaitReturn = 0x089e1708;
 GAME_FN(0x089e4e64, Gfx_FinishFrameList, void);

@@ -32,7 +32,13 @@ struct DisplayState {
 };
 
 DisplayState s_disp;
-DisplaySixtyFpsFn s_sixty_fps = nullptr;
+
+// The flip door: open for the thread with this uid (0: no thread, the tests' direct calls).
+struct SkipWait {
+  bool open = false;
+  u32 thread = 0;
+};
+SkipWait s_skip_wait;
 
 // Frame skip: with N > 0 only every (N + 1)-th vblank presents.
 bool present_due() {
@@ -61,10 +67,11 @@ void present(u8* ram) {
 
 }  // namespace
 
-void display_set_sixty_fps(DisplaySixtyFpsFn fn) { s_sixty_fps = fn; }
+void display_skip_vblank_wait(bool open) { s_skip_wait = SkipWait{open, open ? threadman_current_uid() : 0}; }
 
 void display_reset() {
   s_disp = DisplayState{};
+  s_skip_wait = SkipWait{};
   display_pacing_reset();
 }
 
@@ -127,9 +134,12 @@ OS_HANDLER(sceDisplayGetFrameBuf, s32, Ptr<u32> top, Ptr<s32> buffer_width, Ptr<
 }
 
 // int sceDisplayWaitVblankStart(void);
-OS_HANDLER_CTX(sceDisplayWaitVblankStart, s32) {
-  // In the 60 FPS mode the game's flip routine, with its flag word set, flips without waiting.
-  if (s_sixty_fps && s_sixty_fps() && ctx->ra() == kFlipWaitReturnAddr && load<u32>(ctx->r[R_FP] + 4) == 1) return 0;
+OS_HANDLER(sceDisplayWaitVblankStart, s32) {
+  // The flip door: the 60 FPS mode's flip of a paced frame does not wait.
+  if (s_skip_wait.open && s_skip_wait.thread == threadman_current_uid()) {
+    s_skip_wait = SkipWait{};
+    return 0;
+  }
   threadman_wait_vblank();
   return 0;
 }

@@ -26,14 +26,11 @@ u32 display_game_frames();
 
 // The sceDisplay handlers are declared with every OS function in os_table.h.
 
-// Whether the 60 FPS mode is on, as the flip's vblank wait asks it: start-up installs the
-// mode's answer. Null: never.
-using DisplaySixtyFpsFn = bool (*)();
-void display_set_sixty_fps(DisplaySixtyFpsFn fn);
-
-// Where the game's flip routine calls sceDisplayWaitVblankStart; with the 60 FPS mode on and
-// its flag word (fp + 4) at 1 the call does not wait.
-inline constexpr u32 kFlipWaitReturnAddr = 0x089E1708;
+// The door of the 60 FPS mode's flip: opened, the next sceDisplayWaitVblankStart of the thread
+// that opened it returns at once (the flip of a paced frame then shows it at the next vblank
+// without waiting for it); closed, or once used, every wait waits. The game patch that wraps
+// the game's flip opens it before the flip and closes it after.
+void display_skip_vblank_wait(bool open);
 
 // ---- pacing and statistics (display_pacing.cpp) ------------------------------------------
 // The wall clock pacing and statistics read. Tests put a clock of their own in place.

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "runtime/core/guest_memory.h"
+#include "runtime/core/movie_frame.h"
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/vulkan/gegpu.h"
@@ -18,8 +19,6 @@
 namespace {
 
 Gegpu& G = g_gegpu;
-
-constexpr u32 kMovieFrameCountAddr = 0x08B906A4;  // the game's movie frame counter
 
 bool s_first_present_done = false;
 int s_safe = 0;          // SR_GPU_SAFE
@@ -93,7 +92,7 @@ int gegpu_present(u32 address, u32 format, u32 stride) {
     if (!cmd_submit()) return -1;
   }
   if (s_trace && target_readback_rows(t, 0, kGpuTargetH)) {
-    const u32 movie_frame = load<u32>(ge_ram(), kMovieFrameCountAddr);
+    const u32 movie_frame = movie_frame_count(ge_ram());
     std::fprintf(s_trace, "%llu,%u,%u,%08x\n", static_cast<unsigned long long>(++s_trace_seq), movie_frame, t->offset,
                  picture_hash(*t));
     std::fflush(s_trace);

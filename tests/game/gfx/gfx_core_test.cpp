@@ -325,15 +325,11 @@ TEST_F(GfxFrames, TheStartUpListGivesTheGeItsDefaultState) {
 }
 
 TEST_F(GfxFrames, AFrameIsDrawnIntoOneBufferWhileTheOtherIsShown) {
-  struct Wait {
-    u32 ra;
-    s32 paced;
-  };
-  std::vector<Wait> waits;
+  std::vector<u32> waits;  // the return address of each vblank wait
   s32 vblank = 0;
   m.fake(os::sceDisplayIsVblank, [&](Game) -> s32 { return vblank; });
   m.fake(os::sceDisplayWaitVblankStart, [&](Game w) -> s32 {
-    waits.push_back({w.ctx->ra(), load<s32>(w.ctx->r[R_FP] + 4)});
+    waits.push_back(w.ctx->ra());
     return 0;
   });
   auto& shown = m.fake(os::sceDisplaySetFrameBuf);
@@ -372,8 +368,7 @@ TEST_F(GfxFrames, AFrameIsDrawnIntoOneBufferWhileTheOtherIsShown) {
   ASSERT_EQ(shown.count(), 1u);
   EXPECT_EQ(shown[0], std::make_tuple(kVram + 0x44000, 512, 1, 1));
   ASSERT_EQ(waits.size(), 1u);
-  EXPECT_EQ(waits[0].ra, 0x089e1708u);
-  EXPECT_EQ(waits[0].paced, 1);
+  EXPECT_EQ(waits[0], 0x089e1708u);
   EXPECT_EQ(m.calls<void()>(movie).count(), 1u);
   EXPECT_EQ(*g_FlipCount, 1u);
   EXPECT_EQ(*g_gfxBufferIndex, 1);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/core/movie_frame.h"
 #include "tests/ge/vulkan/gegpu_fixture.h"
 
 namespace {
@@ -345,7 +346,8 @@ TEST_F(GpuTest, SafePresentsReadBackAndTheTraceHashesTheVisiblePicture) {
   const std::string path = dir / "hash.csv";
   ScopedEnv safe{"SR_GPU_SAFE", "1"};
   ScopedEnv trace{"KESTRIN_TEST_VIDEO_HASH", path.c_str()};
-  m.poke<u32>(0x08B906A4, 7);  // the game's movie frame counter
+  m.poke<u32>(0x08B906A4, 7);  // the game's movie frame counter, as the game patches read it
+  movie_frame_count_set([](u8* ram) { return load<u32>(ram, 0x08B906A4); });
   // A 16-bit framebuffer of stride 512: 272 rows of 960 bytes are hashed.
   ge.fb_format = 1;
   touched();

@@ -4,30 +4,42 @@
 #include <iterator>
 #include <vector>
 
+#include "game/engine/objects/object_services.h"
+#include "game/engine/timing/frame_timer.h"
+#include "game/gfx/frame/gfx_core.h"
+#include "game/mission/mission.h"
+#include "game/patches/patches.h"
+#include "game/player/camera.h"
+#include "game/player/flight_model.h"
+#include "game/player/player_combat.h"
+#include "game/units/ground/ground_unit.h"
+#include "game/units/npc/npc_aircraft.h"
 #include "runtime/core/hle.h"
 #include "runtime/host/qol_switches.h"
-#include "runtime/mods/qol_input.h"
-#include "runtime/mods/rumble.h"
-#include "tests/mods/patch_fixture.h"
+#include "tests/game/patches/patch_fixture.h"
 
 namespace {
 
-constexpr u32 kGun = 0x08878170, kBrake = 0x0887DDD8, kSpawn = 0x089C6BEC, kYawAxis = 0x0887211C;
-constexpr u32 kChangeView = 0x0887E528;
+constexpr u32 kGun = Aircraft_FireGun.addr, kBrake = Ctrl_Brake.addr, kSpawn = Obj_SpawnClass.addr;
+constexpr u32 kYawAxis = Aircraft_YawAxis.addr, kChangeView = Ctrl_ChangeView.addr;
 // Every function hooked through the function table, with the word the image check reads.
 struct Hooked {
   u32 addr;
   u32 word;
 };
 constexpr Hooked kHooked[] = {
-    {0x08804B40, 0},          {0x08965218, 0}, {kGun, 0x27BDFF00}, {0x08878994, 0}, {0x088E799C, 0},
-    {0x088ED6E0, 0},          {0x0887DCB8, 0}, {kBrake, 0},        {0x0887DEC0, 0}, {0x0887DFA8, 0},
-    {0x0887E0CC, 0},          {0x08874EA0, 0}, {0x0887B998, 0},    {0x08874AAC, 0}, {0x0886EC48, 0},
-    {kYawAxis, 0x27BDFFD0},   {kSpawn, 0x27BDFFD0}, {0x08878F90, 0x27BDFE70}, {0x088729EC, 0x27BDFFA0},
-    {0x089B3B34, 0},
+    {VLM_VBlankISR_FrameGate_DIV2.addr, 0},  {Mission_Tick.addr, 0},      {kGun, 0x27BDFF00},
+    {Aircraft_ReloadRacks.addr, 0},          {Npc_PlaneHandler.addr, 0},  {Ground_UnitHandler.addr, 0},
+    {Ctrl_AutoLevel.addr, 0},                {kBrake, 0},                 {Ctrl_Accelerate.addr, 0},
+    {Ctrl_SwitchTarget.addr, 0},             {Ctrl_FireMissile.addr, 0},  {Aircraft_BankTurn.addr, 0},
+    {Anim_RateLimit.addr, 0},                {Aircraft_FlowAlign.addr, 0}, {Aircraft_ExtractEuler.addr, 0},
+    {VLM_Flip_WaitVBlank_SetFrameBuf.addr, 0}, {kYawAxis, 0x27BDFFD0},     {kSpawn, 0x27BDFFD0},
+    {Aircraft_FireWeapon.addr, 0x27BDFE70},  {Player_SpeedIntegrator.addr, 0x27BDFFA0},
+    {VLM_FrameTimer_Update_DeltaProducer.addr, 0},
 };
 // The functions the look-up substitutes.
-constexpr u32 kSubstituted[] = {0x08866DA0, 0x0887D8E8, 0x0887DA18, kBrake, 0x0887DEC0};
+constexpr u32 kSubstituted[] = {Camera_Handler.addr, Ctrl_RudderLeft.addr, Ctrl_RudderRight.addr, kBrake,
+                                Ctrl_Accelerate.addr};
 
 int s_runs = 0;
 void fake_counted(GuestContext*, u8*) { ++s_runs; }
@@ -50,7 +62,7 @@ class PatchStartup : public PatchTest {
       m.add(h.addr, h.addr == kGun ? fake_gun : h.addr == kSpawn ? fake_spawn : fake_counted);
       if (h.word) m.poke<u32>(h.addr, h.word);
     }
-    for (u32 a : {0x08866DA0u, 0x0887D8E8u, 0x0887DA18u}) m.add(a, fake_counted);  // camera, rudder actions
+    for (u32 a : {Camera_Handler.addr, Ctrl_RudderLeft.addr, Ctrl_RudderRight.addr}) m.add(a, fake_counted);
     m.add(kChangeView, fake_change_view);
     m.build();
     for (const Hooked& h : kHooked) before_.push_back(g_func_ptr[func_index(h.addr)]);
@@ -62,12 +74,7 @@ class PatchStartup : public PatchTest {
       return hook_install(addr, fn, previous);
     });
     ScopedEnv fps("KESTRIN_FPS", "60");
-    capture_stdout([&] {
-      framerate_init(m.ram);
-      qol_input_install(m.ram);
-      rumble_install(m.ram);
-      timectl_init();
-    });
+    capture_stdout([&] { patches_install(m.ram); });
   }
   ~PatchStartup() override {
     recomp_set_lookup_overrides(nullptr, nullptr);
@@ -78,7 +85,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 21u);
+  EXPECT_EQ(s_installs.size(), 22u);
   for (size_t i = 0; i < std::size(kHooked); ++i) {
     SCOPED_TRACE(kHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kHooked[i].addr), kHooked[i].addr == kGun ? 2 : 1);
@@ -94,8 +101,8 @@ TEST_F(PatchStartup, PatchesOnOneFunctionChainInInstallationOrder) {
   // The player's gun on a tick with two 30 Hz steps due: rumble's wrapper, then the 60 FPS
   // one running the game twice; each run's shot is an event.
   constexpr u32 kPlayer = 0x08950000;
-  m.poke<u32>(0x08A82ED8, kPlayer);
-  m.poke<u8>(0x08A82E0C, 12);
+  m.poke<u32>(g_PlayerTransform.addr, kPlayer);
+  m.poke<u8>(kNavScreen, 12);
   g_fps.legacy_steps = 2;
   m.ctx.a0() = kPlayer;
   m.call(kGun);
@@ -110,11 +117,11 @@ TEST_F(PatchStartup, PatchesOnOneFunctionChainInInstallationOrder) {
   qol_set_host_input(&input);
   s_runs = 0;
   g_fps.legacy_steps = 0;
-  recomp_call_indirect(&m.ctx, m.ram, 0x08804000, kBrake);
+  recomp_call_indirect(&m.ctx, m.ram, kImageBase, kBrake);
   EXPECT_EQ(s_runs, 0);
   EXPECT_EQ(s_views, 1);
   g_fps.legacy_steps = 1;
-  recomp_call_indirect(&m.ctx, m.ram, 0x08804000, kBrake);
+  recomp_call_indirect(&m.ctx, m.ram, kImageBase, kBrake);
   EXPECT_EQ(s_runs, 1);
   qol_set_host_input(nullptr);
 }

@@ -1,38 +1,22 @@
 // The quality-of-life controls' wrappers over the game's yaw axis, rudder and pad actions and
 // its camera handler.
-#include "runtime/mods/qol_input.h"
+#include "game/patches/qol_input.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "runtime/core/guest_memory.h"
+#include "game/engine/config/config.h"
+#include "game/patches/hook.h"
+#include "game/player/camera.h"
+#include "game/player/flight_model.h"
+#include "game/player/player_combat.h"
 #include "runtime/host/input_poll.h"
 #include "runtime/host/qol_switches.h"
-#include "runtime/mods/patch_host.h"
 
 namespace {
 
-constexpr u32 kYawAxis = 0x0887211C;           // Aircraft_YawAxis
 constexpr u32 kYawAxisFirstWord = 0x27BDFFD0;  // addiu sp, sp, -48 in the supported image
-constexpr u32 kCameraHandler = 0x08866DA0;
-constexpr u32 kRudderLeft = 0x0887D8E8;
-constexpr u32 kRudderRight = 0x0887DA18;
-constexpr u32 kBrake = 0x0887DDD8;
-constexpr u32 kAccelerate = 0x0887DEC0;
-constexpr u32 kChangeView = 0x0887E528;  // Ctrl_ChangeView
-
-constexpr u32 kPlayerTransform = 0x08A82ED8;  // the player's aircraft object
-constexpr u32 kConfigViewMode = 0x08A80C36;   // g_Config +322, signed: the camera view mode
-
-// The camera object's look fields and the flight block's rudder axis.
-constexpr u32 kCamLookMode = 248;  // u8; 4 = analog free look
-constexpr u32 kCamLookPitch = 252;
-constexpr u32 kCamLookYaw = 256;
-constexpr u8 kLookFree = 4;
-constexpr u32 kFlightRudder = 256;
-
-constexpr u32 kMsgUpdate = 1;
 
 // Largest look angles: 89 degrees up and down, 170 degrees aside (80 in view mode 1).
 constexpr f32 kLookPitchMax = 1.553343f;
@@ -57,9 +41,9 @@ QolHostInput s_input = k_poll_input;
 bool yaw_held() { return (s_input.aux() & (PAD_AUX_YAW_LEFT | PAD_AUX_YAW_RIGHT)) != 0; }
 
 // a0 is the player's aircraft while one exists.
-bool is_player(u8* ram, u32 object) {
-  const u32 player = load<u32>(ram, kPlayerTransform);
-  return player >= 0x08800000 && player <= 0x09FFEFFF && object == player;
+bool is_player(u32 object) {
+  const ObjectP player = *g_PlayerTransform;
+  return patch_in_user_ram(player.addr()) && object == player.addr();
 }
 
 // The rudder actions see a press of the analog rudder while the modern layout yaws.
@@ -67,7 +51,7 @@ void rudder_action(RecompFn fn, GuestContext* ctx, u8* ram, bool left) {
   const u32 a2 = ctx->a2();
   const f32 f12 = ctx->f[12];
   const f32 r = s_input.rudder();
-  if (a2 == 0 && qol_modern_controls_active() && is_player(ram, ctx->a0()) && yaw_held()) {
+  if (a2 == 0 && qol_modern_controls_active() && is_player(ctx->a0()) && yaw_held()) {
     if (left && r > 0.0f) {
       ctx->a2() = 1;
       ctx->f[12] = r;
@@ -92,7 +76,7 @@ void pad_action_then_view(RecompFn fn, GuestContext* ctx, u8* ram) {
   }
   if (s_qol.r3_held) return;
   s_qol.r3_held = true;
-  const RecompFn change_view = recomp_lookup(kChangeView);
+  const RecompFn change_view = recomp_lookup(Ctrl_ChangeView.addr);
   if (!change_view) return;
   GuestContext call = *ctx;
   call.a0() = a0;
@@ -112,8 +96,8 @@ void look_rest() {
 void qol_input_install(u8* ram) {
   if (s_qol.rudder_ready) return;
   qol_input_init();
-  if (ram && load<u32>(ram, kYawAxis) == kYawAxisFirstWord &&
-      patch_hook_install(kYawAxis, ov_yaw_axis, &s_qol.orig_axis) == 0) {
+  const PatchHook yaw = patch_hook(Aircraft_YawAxis, ov_yaw_axis, &s_qol.orig_axis);
+  if (ram && patch_image_word(ram, Aircraft_YawAxis) == kYawAxisFirstWord && patch_hooks_install({&yaw, 1})) {
     s_qol.rudder_ready = true;
     g_qol_rudder_hooked = 1;
     std::printf("[input] modern layout available: LB/RB yaw, LT/RT brake/accelerate\n");
@@ -128,11 +112,11 @@ RecompFn qol_override(u32 addr, RecompFn current) {
   RecompFn* slot = nullptr;
   RecompFn wrapper = nullptr;
   switch (addr) {
-    case kCameraHandler: slot = &s_qol.orig_cam, wrapper = ov_camera; break;
-    case kRudderLeft: slot = &s_qol.orig_rudder_l, wrapper = ov_rudder_l; break;
-    case kRudderRight: slot = &s_qol.orig_rudder_r, wrapper = ov_rudder_r; break;
-    case kBrake: slot = &s_qol.orig_yaw_l, wrapper = ov_yaw_l; break;
-    case kAccelerate: slot = &s_qol.orig_yaw_r, wrapper = ov_yaw_r; break;
+    case Camera_Handler.addr: slot = &s_qol.orig_cam, wrapper = ov_camera; break;
+    case Ctrl_RudderLeft.addr: slot = &s_qol.orig_rudder_l, wrapper = ov_rudder_l; break;
+    case Ctrl_RudderRight.addr: slot = &s_qol.orig_rudder_r, wrapper = ov_rudder_r; break;
+    case Ctrl_Brake.addr: slot = &s_qol.orig_yaw_l, wrapper = ov_yaw_l; break;
+    case Ctrl_Accelerate.addr: slot = &s_qol.orig_yaw_r, wrapper = ov_yaw_r; break;
     default: return nullptr;
   }
   *slot = current;
@@ -141,15 +125,16 @@ RecompFn qol_override(u32 addr, RecompFn current) {
 }
 
 void ov_yaw_axis(GuestContext* ctx, u8* ram) {
-  const u32 block = ctx->a1();
-  if (!qol_modern_controls_active() || !is_player(ram, ctx->a0()) || !yaw_held()) {
+  const AircraftP block(ctx->a1());
+  if (!qol_modern_controls_active() || !is_player(ctx->a0()) || !yaw_held()) {
     s_qol.orig_axis(ctx, ram);
     return;
   }
-  const u32 axis = load<u32>(ram, block + kFlightRudder);
-  store<f32>(ram, block + kFlightRudder, s_input.rudder());
+  const Ptr<u32> axis = block.at(&PlayerAircraft::yaw_input).as<u32>();  // kept as bits
+  const u32 held = *axis;
+  block->yaw_input = s_input.rudder();
   s_qol.orig_axis(ctx, ram);
-  store<u32>(ram, block + kFlightRudder, axis);
+  *axis = held;
 }
 
 void ov_rudder_l(GuestContext* ctx, u8* ram) { rudder_action(s_qol.orig_rudder_l, ctx, ram, true); }
@@ -158,13 +143,14 @@ void ov_yaw_l(GuestContext* ctx, u8* ram) { pad_action_then_view(s_qol.orig_yaw_
 void ov_yaw_r(GuestContext* ctx, u8* ram) { pad_action_then_view(s_qol.orig_yaw_r, ctx, ram); }
 
 void ov_camera(GuestContext* ctx, u8* ram) {
-  const u32 camera = ctx->a0();
+  const ObjectP camera(ctx->a0());
   const u32 msg = ctx->a1() & 0xFF;
   if (s_qol.orig_cam) s_qol.orig_cam(ctx, ram);
-  if (msg != kMsgUpdate || camera == 0) return;
+  if (msg != MSG_UPDATE || !camera) return;
 
-  const s32 view = load<s8>(ram, kConfigViewMode);
-  if (!g_qol.rstick_cam || view < 0 || view > 2 || load<u8>(ram, camera + kCamLookMode) == kLookFree) {
+  const Ptr<CameraWork> look = camera.at(&GameObject::work).as<CameraWork>();
+  const s32 view = static_cast<s8>(g_Config->view_mode);
+  if (!g_qol.rstick_cam || view < 0 || view > 2 || look->lookMode == LOOK_FREE) {
     look_rest();  // the game's own look is in charge
     return;
   }
@@ -189,9 +175,9 @@ void ov_camera(GuestContext* ctx, u8* ram) {
     s_qol.look_pitch = s_qol.look_yaw = 0.0f;  // at rest: the camera is the game's
     return;
   }
-  store<f32>(ram, camera + kCamLookPitch, s_qol.look_pitch);
-  store<f32>(ram, camera + kCamLookYaw, s_qol.look_yaw);
-  store<u8>(ram, camera + kCamLookMode, kLookFree);
+  look->lookPitch = s_qol.look_pitch;
+  look->lookYaw = s_qol.look_yaw;
+  look->lookMode = LOOK_FREE;
 }
 
 void qol_set_host_input(const QolHostInput* input) { s_input = input ? *input : k_poll_input; }

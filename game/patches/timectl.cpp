@@ -1,5 +1,5 @@
 // Time control over the game's frame-timer update.
-#include "runtime/mods/timectl.h"
+#include "game/patches/timectl.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,14 +8,13 @@
 #include <cstdlib>
 #include <limits>
 
-#include "runtime/core/guest_memory.h"
-#include "runtime/mods/framerate.h"
-#include "runtime/mods/patch_host.h"
+#include "game/engine/timing/frame_timer.h"
+#include "game/patches/framerate.h"
+#include "game/patches/hook.h"
 #include "runtime/platform/switches.h"
 
 namespace {
 
-constexpr u32 kFrameTimerUpdate = 0x089B3B34;  // VLM_FrameTimer_Update_DeltaProducer
 constexpr u64 kDebugEvery = 300;
 constexpr f32 kMaxScale = 8.0f;
 
@@ -48,8 +47,9 @@ int timectl_init() {
   const char* after_text = switch_value(Switch::KESTRIN_TIME_AFTER);
 
   int rc = 0;
-  if (patch_hook_install(kFrameTimerUpdate, ov_frame_timer, &s_time.orig) == 0) {
-    std::printf("[time] scaling VLM_FrameTimer_Update_DeltaProducer (%08x)\n", kFrameTimerUpdate);
+  const PatchHook hook = patch_hook(VLM_FrameTimer_Update_DeltaProducer, ov_frame_timer, &s_time.orig);
+  if (patch_hooks_install({&hook, 1})) {
+    std::printf("[time] scaling VLM_FrameTimer_Update_DeltaProducer (%08x)\n", hook.addr);
   } else {
     rc = -1;  // the installer has said why; the game's delta then runs unscaled
   }
@@ -82,21 +82,19 @@ void timectl_set_scale(f32 scale) {
 }
 
 void ov_frame_timer(GuestContext* ctx, u8* ram) {
-  const u32 block = ctx->a0();
+  const FrameTimerP block(ctx->a0());
   if (s_time.orig) s_time.orig(ctx, ram);
-  framerate_update_delta(ram, block);
+  framerate_update_delta(ram, block.addr());
   ++s_time.ticks;
   if (s_time.dbg < 0) s_time.dbg = switch_value(Switch::KESTRIN_TIME_DEBUG) ? 1 : 0;
   if (s_time.dbg == 1 && s_time.ticks % kDebugEvery == 0) {
-    const f32 delta = block ? load<f32>(ram, block) : -1.0f;
+    const f32 delta = block ? block->delta : -1.0f;
     std::printf("[time] tick %llu: struct %08x delta %.4f (scale %.2f, after %llu)\n",
-                static_cast<unsigned long long>(s_time.ticks), block, static_cast<double>(delta),
+                static_cast<unsigned long long>(s_time.ticks), block.addr(), static_cast<double>(delta),
                 static_cast<double>(s_time.scale), static_cast<unsigned long long>(s_time.after));
   }
   // Only the delta word: the rounded and inverse deltas and the 60 FPS step counts stay unscaled.
-  if (s_time.ticks >= s_time.after && block != 0 && s_time.scale != 1.0f) {
-    store<f32>(ram, block, load<f32>(ram, block) * s_time.scale);
-  }
+  if (s_time.ticks >= s_time.after && block && s_time.scale != 1.0f) block->delta = block->delta * s_time.scale;
 }
 
 void timectl_reset() { s_time = TimeState{}; }

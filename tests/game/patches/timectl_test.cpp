@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "runtime/core/hle.h"
-#include "tests/mods/patch_fixture.h"
+#include "tests/game/patches/patch_fixture.h"
 
 namespace {
 
-constexpr u32 kFrameTimerUpdate = 0x089B3B34;
+constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
 
 // The game's update: measures a delta of 2.0 (or s_measured) into the block it is given.
 u32 s_measured = 0x40000000;  // 2.0f

@@ -8,11 +8,13 @@
 #include <sstream>
 #include <string>
 
+#include "game/patches/mod_sites.h"
 #include "runtime/core/hle.h"
 #include "runtime/mods/mod_loader.h"
 #include "runtime/mods/param_tables.h"
 #include "runtime/mods/patch_host.h"
 #include "tests/mods/mod_fixture.h"
+#include "tests/support/guest_args.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ constexpr u32 kEntries = 0x08A65270;
 constexpr u32 kLevel = 0x08C00000;
 constexpr u32 kFiles = 0x08D00000;  // planted files, 64 KiB apart
 constexpr u32 kFlightBlock = 0x08E00000;
+constexpr u32 kAircraftLoadAddr = 0x0886DBD8;  // the game's aircraft load
 
 const VlmTable* table(const char* file) {
   for (u32 i = 0; i < g_vlm_table_count; ++i)
@@ -31,6 +34,10 @@ const VlmTable* table(const char* file) {
 class ParamTables : public ModApiTest {
  protected:
   ParamTables() {
+    // What start-up hands the mod layer: the game's sites and parameter tables.
+    mod_set_game_sites(mod_sites_of_game());
+    const std::span<const VlmTable> tables = param_tables_of_game();
+    table_set_list(tables.data(), static_cast<u32>(tables.size()));
     table_reset();
     mod_loader_reset();
     m.poke<u32>(kLevelPtr, kLevel);
@@ -58,8 +65,7 @@ class ParamTables : public ModApiTest {
   }
   // The game's Aircraft_Load as the hook sees it: the flight block in a1, the row in a2.
   std::string load_aircraft(s32 row) {
-    m.ctx.r[R_A1] = kFlightBlock;
-    m.ctx.r[R_A2] = static_cast<u32>(row);
+    put_args(&m.ctx, 0u, kFlightBlock, static_cast<u32>(row));  // object, flight block, row
     return capture_stdout([&] { ov_aircraft_load(&m.ctx, m.ram); });
   }
 
@@ -278,8 +284,7 @@ TEST_F(ParamTables, StartUpHooksAircraftLoadAndTheHookRunsTheGamesFunction) {
   std::string out;
   out = capture_stdout([&] { EXPECT_EQ(table_init(), 1); });
   EXPECT_EQ(out, "[table] watching Aircraft_Load (0886dbd8) for the live flight model\n");
-  m.ctx.r[R_A1] = kFlightBlock;
-  m.ctx.r[R_A2] = 12;
+  put_args(&m.ctx, 0u, kFlightBlock, 12u);
   capture_stdout([&] { m.call(kAircraftLoadAddr); });
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(plane_live_row(), 12);

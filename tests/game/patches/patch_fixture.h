@@ -1,17 +1,32 @@
-// The game patches on a clean machine: recording fakes stand at the game functions they wrap,
+// The game patches on a clean machine: recording stand-ins at the game functions they wrap (at
+// their declared addresses; the game's own bodies are not in these tests' program),
 // the supported image's instruction words are planted, the vblank clock moves only when the
 // test says so, and every module starts and ends with its state cleared.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "runtime/mods/framerate.h"
-#include "runtime/mods/framerate_internal.h"
+#include "game/flow/frame_driver.h"
+#include "game/flow/front_end.h"
+#include "game/patches/framerate.h"
+#include "game/patches/framerate_internal.h"
+#include "game/patches/qol_input.h"
+#include "game/patches/rumble.h"
+#include "game/patches/timectl.h"
 #include "runtime/mods/patch_host.h"
-#include "runtime/mods/qol_input.h"
-#include "runtime/mods/rumble.h"
-#include "runtime/mods/timectl.h"
 #include "tests/support/test_machine.h"
+
+// The frame timer's words, by address, as the tests plant and read them.
+inline constexpr u32 kFrameTimerBlock = g_FrameTimer.addr;
+inline constexpr u32 kFtDelta = kFrameTimerBlock + offsetof(FrameTimer, delta);
+inline constexpr u32 kFtDeltaRounded = kFrameTimerBlock + offsetof(FrameTimer, deltaRounded);
+inline constexpr u32 kFtInvDelta = kFrameTimerBlock + offsetof(FrameTimer, invDelta);
+inline constexpr u32 kFtMaxDeltaClamp = kFrameTimerBlock + offsetof(FrameTimer, maxDeltaClamp);
+inline constexpr u32 kFrameRate = g_FrameRate.addr;
+// The current front-end screen (12 and 22: flight).
+inline constexpr u32 kNavScreen = g_Nav.addr + kNavScreenByte;
+// The vblank handler's divider test, whose word identifies the supported image.
+inline constexpr u32 kGateDividerTest = VLM_VBlankISR_FrameGate_DIV2.addr + 0x34;
 
 // One run of a fake: the registers it was given and the frame-timer words it saw.
 struct FakeRun {
@@ -30,7 +45,7 @@ class PatchTest : public GuestTest {
     runs().clear();
     vblank() = 1000;
     patch_set_vblank_clock([] { return vblank(); });
-    m.poke<u32>(0x08804B74, 0x28420002);  // the vblank handler's divider test
+    m.poke<u32>(kGateDividerTest, 0x28420002);
   }
   ~PatchTest() override {
     reset_modules();

@@ -3,10 +3,12 @@
 // ceiling-and-floor rows, the text-list filter and a failed save.
 #include <gmock/gmock.h>
 
+#include "game/patches/mod_sites.h"
 #include "runtime/core/guest_memory.h"
 #include "runtime/mods/param_editor.h"
 #include "runtime/mods/param_tables.h"
 #include "tests/mods/mod_fixture.h"
+#include "tests/support/guest_args.h"
 #include "tests/support/imgui_headless.h"
 
 using ::testing::HasSubstr;
@@ -24,6 +26,10 @@ constexpr char kWindow[] = "Parameter tables  (F6 closes)";
 class ParamEditor : public ModApiTest {
  protected:
   ParamEditor() {
+    // What start-up hands the mod layer: the game's sites and parameter tables.
+    mod_set_game_sites(mod_sites_of_game());
+    const std::span<const VlmTable> tables = param_tables_of_game();
+    table_set_list(tables.data(), static_cast<u32>(tables.size()));
     table_reset();
     plane_ui_state() = PlaneUiState{};
     plane_ui_toggle();
@@ -48,8 +54,7 @@ class ParamEditor : public ModApiTest {
     return data + t->row0_offset;
   }
   void load_aircraft(s32 row) {
-    m.ctx.r[R_A1] = kFlightBlock;
-    m.ctx.r[R_A2] = static_cast<u32>(row);
+    put_args(&m.ctx, 0u, kFlightBlock, static_cast<u32>(row));  // object, flight block, row
     capture_stdout([&] { ov_aircraft_load(&m.ctx, m.ram); });
   }
   std::string frame() { return ui.frame(plane_ui_draw); }

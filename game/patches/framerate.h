@@ -2,7 +2,7 @@
 // 30 Hz, while the emulated clock keeps its PSP rate and movies keep the PSP cadence.
 //
 //   framerate.cpp           the choice of the mode, its hooks, the step accounting, the movie
-//                           cadence and the frame gate
+//                           cadence, the frame gate and the flip
 //   framerate_wrappers.cpp  the wrappers of the game functions whose timing only works at 30 Hz
 #pragma once
 #include "runtime/core/guest_context.h"
@@ -11,8 +11,8 @@
 // 30 FPS. Returns 1 when the mode is on (start-up does not examine it).
 int framerate_init(u8* ram);
 
-// True while the 60 FPS mode is on and no movie is playing; the display then lets the game's
-// flip routine return without waiting for the vblank.
+// True while the 60 FPS mode is on and no movie is playing; the game's flip of a paced frame
+// then does not wait for the vblank.
 bool framerate_is_60();
 
 // The movie service's listeners (start-up installs them): one call per MPEG instance opened
@@ -30,6 +30,11 @@ void framerate_update_delta(u8* ram, u32 block);
 // The wrapper over the game's vblank handler: presets its divider so that the main thread is
 // woken at every vblank (every second one during a movie).
 void frame_gate_60(GuestContext* ctx, u8* ram);
+
+// The wrapper over the game's flip (VLM_Flip_WaitVBlank_SetFrameBuf): while the mode is on, the
+// flip of a paced frame (a1 = 1) has the display let its vblank wait return at once
+// (display_skip_vblank_wait); the loading screens' flips (a1 = 0) wait as ever.
+void flip_60(GuestContext* ctx, u8* ram);
 
 // Back to the state before framerate_init, hooks aside (tests).
 void framerate_reset();

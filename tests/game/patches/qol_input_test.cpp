@@ -5,16 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/config/config.h"
+#include "game/player/camera.h"
+#include "game/player/flight_model.h"
+#include "game/player/player_combat.h"
 #include "runtime/core/hle.h"
 #include "runtime/host/qol_switches.h"
-#include "runtime/mods/qol_input.h"
-#include "tests/mods/patch_fixture.h"
+#include "tests/game/patches/patch_fixture.h"
 
 namespace {
 
-constexpr u32 kYawAxis = 0x0887211C, kCamera = 0x08866DA0, kRudderL = 0x0887D8E8, kRudderR = 0x0887DA18;
-constexpr u32 kBrake = 0x0887DDD8, kAccel = 0x0887DEC0, kChangeView = 0x0887E528;
-constexpr u32 kPlayerTransform = 0x08A82ED8, kViewMode = 0x08A80C36;
+constexpr u32 kYawAxis = Aircraft_YawAxis.addr, kCamera = Camera_Handler.addr;
+constexpr u32 kRudderL = Ctrl_RudderLeft.addr, kRudderR = Ctrl_RudderRight.addr;
+constexpr u32 kBrake = Ctrl_Brake.addr, kAccel = Ctrl_Accelerate.addr, kChangeView = Ctrl_ChangeView.addr;
+constexpr u32 kPlayerTransform = g_PlayerTransform.addr;
+constexpr u32 kViewMode = g_Config.addr + offsetof(GameConfig, view_mode);
 constexpr u32 kPlayer = 0x08950000, kOther = 0x08958000, kFlight = 0x08960000, kCam = 0x08970000;
 
 u32 s_aux = 0;
@@ -81,7 +86,7 @@ class Qol : public PatchTest {
     return capture_stdout([&] { qol_input_install(m.ram); });
   }
   // A call through a register, as the game makes it.
-  void indirect(u32 addr) { recomp_call_indirect(&m.ctx, m.ram, 0x08804000, addr); }
+  void indirect(u32 addr) { recomp_call_indirect(&m.ctx, m.ram, kImageBase, addr); }
   QolSwitches saved_;
 };
 

@@ -5,14 +5,19 @@
 #include <sstream>
 #include <string>
 
+#include "game/engine/config/config.h"
+#include "game/engine/objects/object_services.h"
+#include "game/player/flight_model.h"
+#include "game/player/player_combat.h"
 #include "runtime/core/hle.h"
-#include "runtime/mods/rumble.h"
-#include "tests/mods/patch_fixture.h"
+#include "tests/game/patches/patch_fixture.h"
 
 namespace {
 
-constexpr u32 kGun = 0x08878170, kSpawn = 0x089C6BEC, kWeapon = 0x08878F90, kSpeed = 0x088729EC;
-constexpr u32 kPlayerTransform = 0x08A82ED8, kScreen = 0x08A82E0C, kRunMode = 0x08B7F1B0, kMission = 0x08A80C3C;
+constexpr u32 kGun = Aircraft_FireGun.addr, kSpawn = Obj_SpawnClass.addr, kWeapon = Aircraft_FireWeapon.addr;
+constexpr u32 kSpeed = Player_SpeedIntegrator.addr;
+constexpr u32 kPlayerTransform = g_PlayerTransform.addr, kScreen = kNavScreen, kRunMode = g_ObjRunMode.addr;
+constexpr u32 kMission = g_Config.addr + offsetof(GameConfig, mission);
 constexpr u32 kPlayer = 0x08950000, kOther = 0x08958000, kFlight = 0x08960000;
 
 constexpr f32 kKmh = 1.0f / 43.2f;  // game units per km/h

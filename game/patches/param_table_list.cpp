@@ -1,9 +1,11 @@
 // The ten parameter tables and every field known in them. What a field does comes from the
 // game function that reads it where one is known ("traced"); a name ending in '?' is a guess
 // from which upgrade part or screen changes with it; unnamed fields have no known reader.
+#include <cstddef>
 #include <iterator>
 
-#include "runtime/mods/param_tables.h"
+#include "game/patches/mod_sites.h"
+#include "game/player/player.h"
 
 namespace {
 
@@ -38,47 +40,51 @@ constexpr char kSlotAir[] = "air-to-air bonus the slot adds to the hangar bar";
 constexpr char kSlotGround[] = "air-to-ground bonus the slot adds to the hangar bar";
 constexpr char kSlotPrice[] = "price of the slot's weapon in the hangar";
 
+// A field of the aircraft table that the game's row record names: its offset and name come from
+// the record, so that a field moved there moves here too.
+#define PL(member, ...) offsetof(PlParamRow, member) __VA_OPT__(, __VA_ARGS__), #member
+
 constexpr TableField k_plane_fields[] = {
-    metres(0, "alt_best_speed", "altitude at which the top speed peaks; the flight model interpolates between it and the ceiling"),
-    metres(4, "alt_ceiling", "altitude towards which the top speed falls off"),
-    kmh(8, "vmax_at_best_alt", "top speed at alt_best_speed"),
-    kmh(12, "vmax_at_ceiling", "top speed at alt_ceiling"),
-    kmh(16, "vmax_sea_level", "top speed at altitude 0"),
-    kmh(20, "vmin_sea_level", "stall speed at altitude 0; below it the aircraft sinks at the full rate"),
-    kmh(24, "vsettle_sea_level", "speed at altitude 0 above which the aircraft stops sinking"),
-    metres(28, "alt_speed_ref", "altitude at which v_at_alt_ref applies"),
-    kmh(32, "v_at_alt_ref", "stall and settle speed at alt_speed_ref"),
-    field(36, TF_F32, "thrust", "acceleration at military power; the afterburner doubles it"),
-    field(40, TF_F32, "drag_brake", "deceleration when the throttle is back; the airbrake doubles it"),
-    kmh(44, "authority_margin", "how far below the stall speed the control-authority ramp starts"),
-    kmh(48, "authority_ramp", "speed span above the stall speed over which control authority ramps from 0 to 1"),
-    field(52, TF_F32, "slow_authority_bonus", "extra control authority near the stall speed or the ground"),
-    field(56, TF_F32, "pitch_rate", "pitch rate per unit of stick and authority"),
-    field(60, TF_F32, "pitch_down_scale", "factor on the nose-down half of the pitch axis"),
-    field(64, TF_F32, "pitch_response", "how quickly the pitch rate approaches the stick's demand (larger is slower)"),
-    field(68, TF_F32, "pitch_damping", "fraction of the pitch-rate overshoot shed every frame"),
-    field(72, TF_F32, "aoa_align_rate", "how fast the nose swings onto the velocity vector in pitch"),
-    field(76, TF_F32, "aoa_pitch_coupling", "angle of attack fed back into the pitch rate"),
-    field(80, TF_F32, "yaw_rate", "yaw rate per unit of rudder and authority"),
-    field(84, TF_F32, "yaw_response", "how quickly the yaw rate approaches the rudder's demand"),
-    field(88, TF_F32, "yaw_damping", "fraction of the yaw-rate overshoot shed every frame"),
-    field(92, TF_F32, "sideslip_align_rate", "how fast the nose swings onto the velocity vector in yaw"),
-    field(96, TF_F32, "sideslip_yaw_coupling", "sideslip fed back into the yaw rate"),
-    field(100, TF_F32, "roll_rate", "roll rate per unit of stick and authority"),
-    field(104, TF_F32, "roll_response", "how quickly the roll rate approaches the stick's demand"),
-    field(108, TF_F32, "roll_damping", "fraction of the roll-rate overshoot shed every frame"),
-    field(112, TF_F32, "turn_response", "how quickly the turn rate that a bank produces builds up"),
-    field(116, TF_F32, "turn_damping", "damping of that turn rate"),
-    field(120, TF_F32, "climb_response", "how quickly the climb rate that a bank produces builds up"),
-    field(124, TF_F32, "climb_damping", "damping of that climb rate"),
-    field(128, TF_F32, "bank_turn_rate", "how fast a banked flight path turns"),
-    field(132, TF_F32, "bank_climb_rate", "how fast a banked flight path climbs or sinks"),
-    field(136, TF_F32, "slow_turn_rate", "extra turn rate as the speed falls"),
+    metres(PL(alt_best_speed), "altitude at which the top speed peaks; the flight model interpolates between it and the ceiling"),
+    metres(PL(alt_ceiling), "altitude towards which the top speed falls off"),
+    kmh(PL(vmax_at_best_alt), "top speed at alt_best_speed"),
+    kmh(PL(vmax_at_ceiling), "top speed at alt_ceiling"),
+    kmh(PL(vmax_sea_level), "top speed at altitude 0"),
+    kmh(PL(vmin_sea_level), "stall speed at altitude 0; below it the aircraft sinks at the full rate"),
+    kmh(PL(vsettle_sea_level), "speed at altitude 0 above which the aircraft stops sinking"),
+    metres(PL(alt_speed_ref), "altitude at which v_at_alt_ref applies"),
+    kmh(PL(v_at_alt_ref), "stall and settle speed at alt_speed_ref"),
+    field(PL(thrust, TF_F32), "acceleration at military power; the afterburner doubles it"),
+    field(PL(drag_brake, TF_F32), "deceleration when the throttle is back; the airbrake doubles it"),
+    kmh(PL(authority_margin), "how far below the stall speed the control-authority ramp starts"),
+    kmh(PL(authority_ramp), "speed span above the stall speed over which control authority ramps from 0 to 1"),
+    field(PL(slow_authority_bonus, TF_F32), "extra control authority near the stall speed or the ground"),
+    field(PL(pitch_rate, TF_F32), "pitch rate per unit of stick and authority"),
+    field(PL(pitch_down_scale, TF_F32), "factor on the nose-down half of the pitch axis"),
+    field(PL(pitch_response, TF_F32), "how quickly the pitch rate approaches the stick's demand (larger is slower)"),
+    field(PL(pitch_damping, TF_F32), "fraction of the pitch-rate overshoot shed every frame"),
+    field(PL(aoa_align_rate, TF_F32), "how fast the nose swings onto the velocity vector in pitch"),
+    field(PL(aoa_pitch_coupling, TF_F32), "angle of attack fed back into the pitch rate"),
+    field(PL(yaw_rate, TF_F32), "yaw rate per unit of rudder and authority"),
+    field(PL(yaw_response, TF_F32), "how quickly the yaw rate approaches the rudder's demand"),
+    field(PL(yaw_damping, TF_F32), "fraction of the yaw-rate overshoot shed every frame"),
+    field(PL(sideslip_align_rate, TF_F32), "how fast the nose swings onto the velocity vector in yaw"),
+    field(PL(sideslip_yaw_coupling, TF_F32), "sideslip fed back into the yaw rate"),
+    field(PL(roll_rate, TF_F32), "roll rate per unit of stick and authority"),
+    field(PL(roll_response, TF_F32), "how quickly the roll rate approaches the stick's demand"),
+    field(PL(roll_damping, TF_F32), "fraction of the roll-rate overshoot shed every frame"),
+    field(PL(turn_response, TF_F32), "how quickly the turn rate that a bank produces builds up"),
+    field(PL(turn_damping, TF_F32), "damping of that turn rate"),
+    field(PL(climb_response, TF_F32), "how quickly the climb rate that a bank produces builds up"),
+    field(PL(climb_damping, TF_F32), "damping of that climb rate"),
+    field(PL(bank_turn_rate, TF_F32), "how fast a banked flight path turns"),
+    field(PL(bank_climb_rate, TF_F32), "how fast a banked flight path climbs or sinks"),
+    field(PL(slow_turn_rate, TF_F32), "extra turn rate as the speed falls"),
     unnamed(140, TF_F32), unnamed(144, TF_F32), unnamed(148, TF_F32),
     unnamed(152, TF_F32), unnamed(156, TF_F32), unnamed(160, TF_F32),
-    metres(164, "gun_muzzle_x", "gun muzzle position in model space, x"),
-    metres(168, "gun_muzzle_y", "gun muzzle position in model space, y"),
-    metres(172, "gun_muzzle_z", "gun muzzle position in model space, z"),
+    metres(PL(gun_muzzle_x), "gun muzzle position in model space, x"),
+    metres(PL(gun_muzzle_y), "gun muzzle position in model space, y"),
+    metres(PL(gun_muzzle_z), "gun muzzle position in model space, z"),
     unnamed(176, TF_F32), unnamed(180, TF_F32), unnamed(184, TF_F32), unnamed(188, TF_F32),
     unnamed(192, TF_F32), unnamed(196, TF_F32), unnamed(200, TF_F32), unnamed(204, TF_F32),
     unnamed(208, TF_F32), unnamed(212, TF_F32),
@@ -91,22 +97,22 @@ constexpr TableField k_plane_fields[] = {
     metres(264, "hit_point4_x", kHitPoint), metres(268, "hit_point4_y", kHitPoint),
     metres(272, "hit_point4_z", kHitPoint), metres(276, "hit_point5_x", kHitPoint),
     metres(280, "hit_point5_y", kHitPoint), metres(284, "hit_point5_z", kHitPoint),
-    field(288, TF_U16, "durability", "hit points of the aircraft when it is spawned"),
-    field(290, TF_U8, "gun_mount", "gun muzzle preset 0 to 8 (7 and 8 are twin cannon)"),
+    field(PL(durability, TF_U16), "hit points of the aircraft when it is spawned"),
+    field(PL(gun_mount, TF_U8), "gun muzzle preset 0 to 8 (7 and 8 are twin cannon)"),
     guess(291, TF_S8, "gun_effects?", "gates some effect and camera paths"),
     guess(292, TF_F32, "effect_scale?", "scale of an effect record"),
-    field(296, TF_U8, "spawn_state", "copied into the spawned object's type record"),
-    field(297, TF_S8, "special_flag", "non-zero draws an extra badge in the hangar"),
-    field(298, TF_U8, "mount_mode", "selects the model locator that the aircraft's effect rides"),
+    field(PL(spawn_state, TF_U8), "copied into the spawned object's type record"),
+    field(PL(special_flag, TF_S8), "non-zero draws an extra badge in the hangar"),
+    field(PL(mount_mode, TF_U8), "selects the model locator that the aircraft's effect rides"),
     unnamed(299, TF_U8),
-    field(300, TF_U32, "mastery_target", "divisor of the aircraft's mastery percentage"),
+    field(PL(mastery_target, TF_U32), "divisor of the aircraft's mastery percentage"),
     guess(304, TF_F32, "lockon_aid_air?", "an air-to-air lock-on aid"),
     guess(308, TF_F32, "lockon_aid_ground?", "an air-to-ground lock-on aid"),
-    field(312, TF_S8, "gun_weapon_row", "selects the aircraft's first WPN_PRM row"),
-    field(313, TF_U8, "missile_ammo", "standard missiles carried"),
-    field(314, TF_S8, "gun_type", "row of GUN_PRM.PRM for the cannon"),
+    field(PL(gun_weapon_row, TF_S8), "selects the aircraft's first WPN_PRM row"),
+    field(PL(missile_ammo, TF_U8), "standard missiles carried"),
+    field(PL(gun_type, TF_S8), "row of GUN_PRM.PRM for the cannon"),
     unnamed(315, TF_U8),
-    field(316, TF_S32, "gun_rounds", "cannon rounds carried"),
+    field(PL(gun_rounds, TF_S32), "cannon rounds carried"),
     field(320, TF_U8, "weapon_slot_0", kSlotWeapon), field(321, TF_S8, "rounds_slot_0", kSlotRounds),
     field(322, TF_U8, "air_to_air_slot_0", kSlotAir), field(323, TF_U8, "air_to_ground_slot_0", kSlotGround),
     field(324, TF_U32, "price_slot_0", kSlotPrice),
@@ -127,19 +133,20 @@ constexpr TableField k_plane_fields[] = {
     guess(362, TF_U8, "air_to_air_slot_5?", "a sixth slot group: air-to-air bonus"),
     guess(363, TF_U8, "air_to_ground_slot_5?", "a sixth slot group: air-to-ground bonus"),
     guess(364, TF_U32, "price_slot_5?", "a sixth slot group: price"),
-    field(368, TF_S8, "hangar_order", "position in the hangar roster; -1 ends the roster"),
+    field(PL(hangar_order, TF_S8), "position in the hangar roster; -1 ends the roster"),
     unnamed(369, TF_U8), unnamed(370, TF_U8), unnamed(371, TF_U8),
-    field(372, TF_U32, "price", "purchase price in the hangar"),
-    field(376, TF_U8, "bar_speed", "the hangar's speed bar"),
-    field(377, TF_U8, "bar_air_to_air", "the hangar's air-to-air bar"),
-    field(378, TF_U8, "bar_air_to_ground", "the hangar's air-to-ground bar"),
-    field(379, TF_U8, "bar_mobility", "the hangar's mobility bar"),
-    field(380, TF_U8, "bar_stability", "the hangar's stability bar"),
-    field(381, TF_U8, "bar_defense", "the hangar's defense bar"),
+    field(PL(price, TF_U32), "purchase price in the hangar"),
+    field(PL(bar_speed, TF_U8), "the hangar's speed bar"),
+    field(PL(bar_air_to_air, TF_U8), "the hangar's air-to-air bar"),
+    field(PL(bar_air_to_ground, TF_U8), "the hangar's air-to-ground bar"),
+    field(PL(bar_mobility, TF_U8), "the hangar's mobility bar"),
+    field(PL(bar_stability, TF_U8), "the hangar's stability bar"),
+    field(PL(bar_defense, TF_U8), "the hangar's defense bar"),
     unnamed(382, TF_U8), unnamed(383, TF_U8),
-    metres(384, "ground_clearance", "how far the wheels sit below the model's origin"),
+    metres(PL(ground_clearance), "how far the wheels sit below the model's origin"),
     guess(388, TF_F32, "centred_stick_deg?", "an angle in degrees"),
 };
+#undef PL
 
 constexpr TableField k_button_fields[] = {
     field(0, TF_U16, "group", "the item group a window lists (its item_group)"),
@@ -234,7 +241,7 @@ constexpr bool fields_fit(const TableField (&fields)[N], u32 row_size) {
   return true;
 }
 
-static_assert(std::size(k_plane_fields) == 133 && fields_fit(k_plane_fields, 392));
+static_assert(std::size(k_plane_fields) == 133 && fields_fit(k_plane_fields, sizeof(PlParamRow)));
 static_assert(std::size(k_button_fields) == 6 && fields_fit(k_button_fields, 20));
 static_assert(std::size(k_frame_fields) == 2 && fields_fit(k_frame_fields, 12));
 static_assert(std::size(k_gun_fields) == 5 && fields_fit(k_gun_fields, 8));
@@ -245,12 +252,10 @@ static_assert(std::size(k_unit_name_fields) == 1 && fields_fit(k_unit_name_field
 static_assert(std::size(k_weapon_fields) == 24 && fields_fit(k_weapon_fields, 44));
 static_assert(std::size(k_window_fields) == 16 && fields_fit(k_window_fields, 28));
 
-}  // namespace
-
 #define FIELDS(a) a, static_cast<u32>(std::size(a))
 
-constexpr VlmTable g_vlm_tables[] = {
-    {"PL_PARAM.PRM", "Aircraft", 392, 4, 288, 0, FIELDS(k_plane_fields), TABLE_LIVE_AIRCRAFT,
+constexpr VlmTable k_tables[] = {
+    {"PL_PARAM.PRM", "Aircraft", sizeof(PlParamRow), 4, 288, 0, FIELDS(k_plane_fields), TABLE_LIVE_AIRCRAFT,
      "The flight model and loadout of every aircraft. Aircraft_Load copies the row into the flight block and "
      "folds the fitted parts into it; edits reach the table and the aircraft in the air.",
      "", 0},
@@ -281,5 +286,8 @@ constexpr VlmTable g_vlm_tables[] = {
 };
 #undef FIELDS
 
-static_assert(std::size(g_vlm_tables) == 10 && std::size(g_vlm_tables) <= kTableStockSlots);
-const u32 g_vlm_table_count = static_cast<u32>(std::size(g_vlm_tables));
+static_assert(std::size(k_tables) == 10 && std::size(k_tables) <= kTableStockSlots);
+
+}  // namespace
+
+std::span<const VlmTable> param_tables_of_game() { return k_tables; }

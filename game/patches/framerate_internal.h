@@ -1,15 +1,8 @@
 // The 60 FPS mode's state, shared by its two files: the step counters that the accounting
 // writes and the wrappers read, and the game functions the hooks replaced.
 #pragma once
+#include "game/engine/timing/frame_timer.h"
 #include "runtime/core/recomp.h"
-
-// The game's frame-timer block and the words of it the mode and its wrappers rewrite.
-inline constexpr u32 kFrameTimerBlock = 0x08A82E40;
-inline constexpr u32 kFtDelta = kFrameTimerBlock + 0;          // f32 delta in 60 Hz ticks
-inline constexpr u32 kFtDeltaRounded = kFrameTimerBlock + 4;   // f32
-inline constexpr u32 kFtInvDelta = kFrameTimerBlock + 8;       // f32 1 / delta
-inline constexpr u32 kFtMaxDeltaClamp = kFrameTimerBlock + 12; // f32 the game's upper bound
-inline constexpr u32 kFrameRate = 0x08A82E6C;                  // u32 g_FrameRate: updates per second
 
 struct FramerateState {
   bool enabled;            // every hook is installed: the mode is on
@@ -29,6 +22,7 @@ struct FramerateSlots {
   RecompFn gate, mission, gun, cooldowns, plane, ground;
   RecompFn pad_level, pad_brake, pad_accel, pad_target, pad_missile;
   RecompFn bank, rate, flow, euler;
+  RecompFn flip;
 };
 extern FramerateSlots g_fps_slots;
 

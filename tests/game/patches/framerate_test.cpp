@@ -5,22 +5,33 @@
 #include <iterator>
 #include <map>
 
+#include "game/gfx/frame/gfx_core.h"
+#include "game/mission/mission.h"
+#include "game/player/flight_model.h"
+#include "game/player/player_combat.h"
+#include "game/units/ground/ground_unit.h"
+#include "game/units/npc/npc_aircraft.h"
 #include "runtime/core/hle.h"
-#include "tests/mods/patch_fixture.h"
+#include "runtime/ge/display/display_service.h"
+#include "tests/game/patches/patch_fixture.h"
+#include "tests/runtime/kernel_fixture.h"
 
 namespace {
 
-constexpr u32 kGate = 0x08804B40, kMission = 0x08965218, kGun = 0x08878170, kCooldowns = 0x08878994;
-constexpr u32 kPlane = 0x088E799C, kGround = 0x088ED6E0, kLevel = 0x0887DCB8, kBrake = 0x0887DDD8;
-constexpr u32 kAccel = 0x0887DEC0, kTarget = 0x0887DFA8, kMissile = 0x0887E0CC, kBank = 0x08874EA0;
-constexpr u32 kRate = 0x0887B998, kFlow = 0x08874AAC, kEuler = 0x0886EC48;
-constexpr u32 kFrameTimerUpdate = 0x089B3B34;
+// The functions the mode wraps, at their declared addresses.
+constexpr u32 kGate = VLM_VBlankISR_FrameGate_DIV2.addr, kMission = Mission_Tick.addr, kGun = Aircraft_FireGun.addr;
+constexpr u32 kCooldowns = Aircraft_ReloadRacks.addr, kPlane = Npc_PlaneHandler.addr, kGround = Ground_UnitHandler.addr;
+constexpr u32 kLevel = Ctrl_AutoLevel.addr, kBrake = Ctrl_Brake.addr, kAccel = Ctrl_Accelerate.addr;
+constexpr u32 kTarget = Ctrl_SwitchTarget.addr, kMissile = Ctrl_FireMissile.addr, kBank = Aircraft_BankTurn.addr;
+constexpr u32 kRate = Anim_RateLimit.addr, kFlow = Aircraft_FlowAlign.addr, kEuler = Aircraft_ExtractEuler.addr;
+constexpr u32 kFlip = VLM_Flip_WaitVBlank_SetFrameBuf.addr;
+constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
 constexpr u32 kHooked[] = {kGate,  kMission, kGun,    kCooldowns, kPlane, kGround, kLevel, kBrake,
-                           kAccel, kTarget,  kMissile, kBank,      kRate,  kFlow,   kEuler};
+                           kAccel, kTarget,  kMissile, kBank,      kRate,  kFlow,   kEuler, kFlip};
 
-constexpr u32 kDivider = 0x08A83BD4;
-constexpr u32 kFlowFactor = 0x08A437C0, kFlowThreshold = 0x08A437C8;
-constexpr u32 kPlayerTransform = 0x08A82ED8;
+constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
+constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
+constexpr u32 kPlayerTransform = g_PlayerTransform.addr;
 constexpr u32 kBlock = 0x08900000;  // a flight block, an Euler vector
 constexpr u32 kPlayer = 0x08950000;
 
@@ -80,9 +91,10 @@ class Fps : public PatchTest {
   void add_fakes(u32 leave_out = 0) {
     const std::map<u32, RecompFn> special{{kGate, fake_gate}, {kRate, fake_rate}, {kFlow, fake_flow},
                                           {kEuler, fake_euler}};
-    const RecompFn generic[] = {fake<kGate>,  fake<kMission>, fake<kGun>,     fake<kCooldowns>, fake<kPlane>,
-                                fake<kGround>, fake<kLevel>,  fake<kBrake>,   fake<kAccel>,     fake<kTarget>,
-                                fake<kMissile>, fake<kBank>,  fake<kRate>,    fake<kFlow>,      fake<kEuler>};
+    const RecompFn generic[] = {fake<kGate>,   fake<kMission>, fake<kGun>,     fake<kCooldowns>, fake<kPlane>,
+                                fake<kGround>, fake<kLevel>,   fake<kBrake>,   fake<kAccel>,     fake<kTarget>,
+                                fake<kMissile>, fake<kBank>,   fake<kRate>,    fake<kFlow>,      fake<kEuler>,
+                                fake<kFlip>};
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
       const auto it = special.find(kHooked[i]);
@@ -168,15 +180,15 @@ TEST_F(Fps, OnlyExactlySixtyTurnsTheModeOn) {
 
 TEST_F(Fps, AnotherImageAMissingFunctionOrAFailedHookLeavesTheGameAsItWas) {
   // Another image: the vblank handler's divider test differs.
-  add_fakes(kEuler);
+  add_fakes(kFlip);
   std::string err;
-  m.poke<u32>(0x08804B74, 0x28420003);
+  m.poke<u32>(kGateDividerTest, 0x28420003);
   EXPECT_EQ(start("60", nullptr, &err), 0);
   EXPECT_EQ(err, "[framerate] unsupported image or hooks; retaining 30 FPS\n");
   EXPECT_TRUE(all_as_before());
 
   // A function of the table missing (the last row).
-  m.poke<u32>(0x08804B74, 0x28420002);
+  m.poke<u32>(kGateDividerTest, 0x28420002);
   EXPECT_EQ(start("60", nullptr, &err), 0);
   EXPECT_EQ(err, "[framerate] missing gameplay hook; retaining 30 FPS\n");
   EXPECT_TRUE(all_as_before());
@@ -410,7 +422,7 @@ TEST_F(Fps, InsideALegacyStepOrDuringAMovieEveryWrapperPassesStraightThrough) {
     m.ctx.a1() = 1;
     m.call(addr);
   }
-  EXPECT_EQ(runs().size(), 12u);
+  EXPECT_EQ(runs().size(), 13u);
   for (const FakeRun& r : runs()) {
     EXPECT_EQ(r.frame_rate, 60u);
     EXPECT_EQ(r.delta, 1.0f);
@@ -529,6 +541,59 @@ TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {
     EXPECT_EQ(m.peek<f32>(c.copy + 8), c.expected);
     EXPECT_EQ(m.peek<f32>(kBlock + 8), c.expected);
   }
+}
+
+// ---- the flip --------------------------------------------------------------------------------
+
+// The flip under the scheduler: a guest thread flips (a1 = paced) and the stand-in flip waits
+// for the vblank through the display's real handler, as the game's does.
+void flip_standin(GuestContext* c, u8*) { kernel_test::os(c, hle_stub::sceDisplayWaitVblankStart); }
+s32 s_paced[3] = {};
+void flipping_thread(GuestContext* c, u8* ram) {
+  for (s32 paced : s_paced) {
+    c->a1() = static_cast<u32>(paced);
+    g_func_ptr[func_index(kFlip)](c, ram);
+    kernel_test::KernelTest::note(std::to_string(paced) + "@" + std::to_string(threadman_now_us()));
+  }
+}
+
+class FpsFlip : public kernel_test::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    PatchTest::reset_modules();
+    display_reset();
+    m.poke<u32>(kGateDividerTest, 0x28420002);
+    for (u32 a : kHooked) m.add(a, a == kFlip ? flip_standin : PatchTest::fake<0>);
+    m.add(kFrameTimerUpdate, PatchTest::fake<0>);
+    functions({flipping_thread});
+  }
+  void TearDown() override {
+    PatchTest::reset_modules();
+    display_reset();
+    KernelTest::TearDown();
+  }
+  std::string flips(const char* fps, std::initializer_list<s32> paced) {
+    std::copy(paced.begin(), paced.end(), s_paced);
+    {
+      ScopedEnv env("KESTRIN_FPS", fps);
+      capture_stderr([&] { capture_stdout([&] { framerate_init(m.ram); }); });
+    }
+    spawn("flip", 0, 20);
+    run();
+    return log;
+  }
+};
+
+// In the mode the flip of a paced frame does not wait for the vblank; a loading screen's flip
+// (paced 0) and every flip at 30 FPS or during a movie do.
+TEST_F(FpsFlip, APacedFlipPassesTheVblankWaitInTheModeOnly) {
+  EXPECT_EQ(flips("60", {1, 0, 1}), "1@0,0@16683,1@16683,");
+}
+TEST_F(FpsFlip, ThirtyFpsFlipsWait) { EXPECT_EQ(flips("30", {1, 1, 0}), "1@16683,1@33366,0@50049,"); }
+TEST_F(FpsFlip, AMovieFlipsAtThePspCadence) {
+  capture_stdout([] { framerate_movie_begin(); });
+  EXPECT_EQ(flips("60", {1, 1, 1}), "1@16683,1@33366,1@50049,");
 }
 
 }  // namespace

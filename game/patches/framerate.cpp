@@ -1,17 +1,23 @@
 // The 60 FPS mode: its choice at start-up, the hooks, the step accounting over the game's
 // frame timer, the movie cadence and the frame gate.
-#include "runtime/mods/framerate.h"
+#include "game/patches/framerate.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/core/guest_memory.h"
+#include "game/flow/frame_driver.h"
+#include "game/gfx/frame/gfx_core.h"
+#include "game/mission/mission.h"
+#include "game/patches/framerate_internal.h"
+#include "game/patches/hook.h"
+#include "game/player/flight_model.h"
+#include "game/player/player_combat.h"
+#include "game/units/ground/ground_unit.h"
+#include "game/units/npc/npc_aircraft.h"
 #include "runtime/core/hle.h"
-#include "runtime/mods/framerate_internal.h"
-#include "runtime/mods/patch_host.h"
+#include "runtime/ge/display/display_service.h"
 #include "runtime/platform/switches.h"
 
 FramerateState g_fps{};
@@ -19,43 +25,35 @@ FramerateSlots g_fps_slots{};
 
 namespace {
 
-// The game's frame-timer update: its presence identifies the supported image.
-constexpr u32 kFrameTimerUpdate = 0x089B3B34;
-// The divider test of the game's vblank handler (slti v0, v0, 2) in the supported image.
-constexpr u32 kGateDividerTest = 0x08804B74;
+// The divider test of the game's vblank handler (slti v0, v0, 2), 0x34 bytes into it in the
+// supported image.
+constexpr u32 kGateDividerTestOffset = 0x34;
 constexpr u32 kGateDividerTestWord = 0x28420002;
-// g_vblankDivider_CountTo2: the handler adds 1 per vblank and wakes the main thread at 2.
-constexpr u32 kVblankDivider = 0x08A83BD4;
 
 // With no usable clamp in the game's block, the elapsed vblanks a single update may count:
 // a long stall (a breakpoint, a suspended window) would otherwise run the mission script and
 // the pad actions hundreds of times in one tick.
 constexpr u32 kMaxElapsedVblanks = 8;
 
-struct FpsHook {
-  u32 addr;
-  RecompFn wrapper;
-  RecompFn FramerateSlots::*slot;
-};
-
 // Installation order; a failure undoes the rows before it, last first.
-constexpr std::array<FpsHook, 15> k_fps_hooks{{
-    {0x08804B40, frame_gate_60, &FramerateSlots::gate},        // VLM_VBlankISR_FrameGate_DIV2
-    {0x08965218, mission_30, &FramerateSlots::mission},        // Mission_Tick
-    {0x08878170, gun_30, &FramerateSlots::gun},                // Aircraft_FireGun
-    {0x08878994, cooldowns_60, &FramerateSlots::cooldowns},    // Aircraft_ReloadRacks
-    {0x088E799C, plane_30, &FramerateSlots::plane},            // Npc_PlaneHandler
-    {0x088ED6E0, ground_30, &FramerateSlots::ground},          // Ground_UnitHandler
-    {0x0887DCB8, level_30, &FramerateSlots::pad_level},        // Ctrl_AutoLevel
-    {0x0887DDD8, brake_30, &FramerateSlots::pad_brake},        // Ctrl_Brake
-    {0x0887DEC0, accel_30, &FramerateSlots::pad_accel},        // Ctrl_Accelerate
-    {0x0887DFA8, target_30, &FramerateSlots::pad_target},      // Ctrl_SwitchTarget
-    {0x0887E0CC, missile_30, &FramerateSlots::pad_missile},    // Ctrl_FireMissile
-    {0x08874EA0, bank_60, &FramerateSlots::bank},              // Aircraft_BankTurn
-    {0x0887B998, rate_30, &FramerateSlots::rate},              // Anim_RateLimit
-    {0x08874AAC, flow_60, &FramerateSlots::flow},              // Aircraft_FlowAlign
-    {0x0886EC48, euler_60, &FramerateSlots::euler},            // Aircraft_ExtractEuler
-}};
+constexpr PatchHook k_fps_hooks[] = {
+    patch_hook(VLM_VBlankISR_FrameGate_DIV2, frame_gate_60, &g_fps_slots.gate),
+    patch_hook(Mission_Tick, mission_30, &g_fps_slots.mission),
+    patch_hook(Aircraft_FireGun, gun_30, &g_fps_slots.gun),
+    patch_hook(Aircraft_ReloadRacks, cooldowns_60, &g_fps_slots.cooldowns),
+    patch_hook(Npc_PlaneHandler, plane_30, &g_fps_slots.plane),
+    patch_hook(Ground_UnitHandler, ground_30, &g_fps_slots.ground),
+    patch_hook(Ctrl_AutoLevel, level_30, &g_fps_slots.pad_level),
+    patch_hook(Ctrl_Brake, brake_30, &g_fps_slots.pad_brake),
+    patch_hook(Ctrl_Accelerate, accel_30, &g_fps_slots.pad_accel),
+    patch_hook(Ctrl_SwitchTarget, target_30, &g_fps_slots.pad_target),
+    patch_hook(Ctrl_FireMissile, missile_30, &g_fps_slots.pad_missile),
+    patch_hook(Aircraft_BankTurn, bank_60, &g_fps_slots.bank),
+    patch_hook(Anim_RateLimit, rate_30, &g_fps_slots.rate),
+    patch_hook(Aircraft_FlowAlign, flow_60, &g_fps_slots.flow),
+    patch_hook(Aircraft_ExtractEuler, euler_60, &g_fps_slots.euler),
+    patch_hook(VLM_Flip_WaitVBlank_SetFrameBuf, flip_60, &g_fps_slots.flip),
+};
 
 // The accounting starts afresh: the next update counts one vblank (two during a movie).
 void reset_accounting() {
@@ -64,20 +62,6 @@ void reset_accounting() {
   g_fps.legacy_steps = 0;
   g_fps.rate_steps = 0;
   g_fps.reset_gate = true;
-}
-
-bool install_hooks() {
-  for (size_t i = 0; i < k_fps_hooks.size(); ++i) {
-    const FpsHook& h = k_fps_hooks[i];
-    if (patch_hook_install(h.addr, h.wrapper, &(g_fps_slots.*h.slot)) == 0) continue;
-    for (size_t j = i; j-- > 0;) {
-      const FpsHook& done = k_fps_hooks[j];
-      patch_hook_install(done.addr, g_fps_slots.*done.slot, nullptr);
-    }
-    g_fps_slots = FramerateSlots{};
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -92,18 +76,16 @@ int framerate_init(u8* ram) {
     std::fprintf(stderr, "[framerate] invalid KESTRIN_FPS=%s; retaining 30 FPS\n", env);
     return 0;
   }
-  if (!ram || !hook_available() || hook_index(kFrameTimerUpdate) < 0 ||
-      load<u32>(ram, kGateDividerTest) != kGateDividerTestWord) {
+  if (!ram || !hook_available() || hook_index(VLM_FrameTimer_Update_DeltaProducer.addr) < 0 ||
+      patch_image_word(ram, VLM_VBlankISR_FrameGate_DIV2, kGateDividerTestOffset) != kGateDividerTestWord) {
     std::fprintf(stderr, "[framerate] unsupported image or hooks; retaining 30 FPS\n");
     return 0;
   }
-  for (const FpsHook& h : k_fps_hooks) {
-    if (hook_index(h.addr) < 0) {
-      std::fprintf(stderr, "[framerate] missing gameplay hook; retaining 30 FPS\n");
-      return 0;
-    }
+  if (!patch_hooks_present(k_fps_hooks)) {
+    std::fprintf(stderr, "[framerate] missing gameplay hook; retaining 30 FPS\n");
+    return 0;
   }
-  if (!install_hooks()) {
+  if (!patch_hooks_install(k_fps_hooks)) {
     std::fprintf(stderr, "[framerate] gameplay hook failed; retaining 30 FPS\n");
     return 0;
   }
@@ -131,7 +113,7 @@ void framerate_movie_end() {
 }
 
 void framerate_update_delta(u8* ram, u32 block) {
-  if (block != kFrameTimerBlock || !g_fps.enabled) return;
+  if (block != g_FrameTimer.addr || !g_fps.enabled) return;
   const u32 now = static_cast<u32>(patch_vblank_count());
   const u32 elapsed = g_fps.have_tick ? now - g_fps.previous_tick : framerate_is_60() ? 1u : 2u;
   g_fps.previous_tick = now;
@@ -139,7 +121,7 @@ void framerate_update_delta(u8* ram, u32 block) {
 
   // The game's own measured delta is discarded.
   f32 delta = static_cast<f32>(elapsed);
-  const f32 clamp = load<f32>(ram, kFtMaxDeltaClamp);
+  const f32 clamp = g_FrameTimer->maxDeltaClamp;
   if (clamp > 0.0f && std::isfinite(clamp)) {
     delta = std::min(clamp, delta);
   } else {
@@ -155,19 +137,28 @@ void framerate_update_delta(u8* ram, u32 block) {
   g_fps.rate_steps = static_cast<u32>(std::max(rate, 0));
   g_fps.legacy_fraction = fraction;
 
-  store<f32>(ram, kFtDelta, delta);
-  store<f32>(ram, kFtDeltaRounded, delta);
-  store<f32>(ram, kFtInvDelta, delta > 0.0f ? 1.0f / delta : 0.0f);
+  g_FrameTimer->delta = delta;
+  g_FrameTimer->deltaRounded = delta;
+  g_FrameTimer->invDelta = delta > 0.0f ? 1.0f / delta : 0.0f;
 }
 
 void frame_gate_60(GuestContext* ctx, u8* ram) {
   if (g_fps.reset_gate) {
-    store<u32>(ram, kVblankDivider, 0);
+    *g_vblankDivider_CountTo2 = 0;
     g_fps.reset_gate = false;
   }
   // Preset to 1, the handler's own increment reaches 2 and wakes the main thread every vblank.
-  if (framerate_is_60()) store<u32>(ram, kVblankDivider, 1);
+  if (framerate_is_60()) *g_vblankDivider_CountTo2 = 1;
   g_fps_slots.gate(ctx, ram);
+}
+
+// The flip of a paced game frame (a1 = 1; the loading screens flip with 0) does not wait for
+// the vblank in the mode: the display lets the flip's vblank wait return at once.
+void flip_60(GuestContext* ctx, u8* ram) {
+  const bool unpaced = framerate_is_60() && ctx->a1() == 1;
+  if (unpaced) display_skip_vblank_wait(true);
+  g_fps_slots.flip(ctx, ram);
+  if (unpaced) display_skip_vblank_wait(false);
 }
 
 void framerate_reset() {
