@@ -30,6 +30,7 @@ class ParamEditor : public ModApiTest {
     mod_set_game_sites(mod_sites_of_game());
     const std::span<const VlmTable> tables = param_tables_of_game();
     table_set_list(tables.data(), static_cast<u32>(tables.size()));
+    plane = &g_vlm_tables[0];  // the list exists only from here on
     table_reset();
     plane_ui_state() = PlaneUiState{};
     plane_ui_toggle();
@@ -62,7 +63,7 @@ class ParamEditor : public ModApiTest {
   HeadlessImGui ui;
   u32 entries_ = 0;
   PlaneUiState& s = plane_ui_state();
-  const VlmTable* plane = &g_vlm_tables[0];
+  const VlmTable* plane = nullptr;
 };
 
 TEST_F(ParamEditor, ShowsOnlyTheNotRegisteredLineBeforeTheTableIsLoaded) {
