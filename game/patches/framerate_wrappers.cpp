@@ -111,15 +111,18 @@ void bank_60(GuestContext* ctx, u8* ram) {
   *g_FrameRate = frame_rate;
 }
 
-// The rate limiter (value in f13, result in f0), chained once per 30 Hz period begun.
+// The rate limiter (its current value the second argument, the result its new value), chained
+// once per 30 Hz period begun.
 void rate_30(GuestContext* ctx, u8* ram) {
   if (!active_outside_steps()) {
     g_fps_slots.rate(ctx, ram);
     return;
   }
-  f32 value = ctx->f[13];
+  guest_abi::ArgReader in(ctx);
+  const f32 target = in.get<f32>();
+  f32 value = in.get<f32>();
   if (g_fps.rate_steps == 0) {
-    ctx->f[0] = value;
+    guest_abi::put_result(ctx, value);
     return;
   }
   const GuestContext saved = *ctx;
@@ -127,9 +130,11 @@ void rate_30(GuestContext* ctx, u8* ram) {
   *g_FrameRate = 30;
   for (u32 i = 0; i < g_fps.rate_steps; ++i) {
     *ctx = saved;
-    ctx->f[13] = value;
+    guest_abi::ArgWriter out(ctx);
+    out.put(target);
+    out.put(value);
     g_fps_slots.rate(ctx, ram);
-    value = ctx->f[0];
+    value = guest_abi::get_result<f32>(ctx);
   }
   *g_FrameRate = frame_rate;
 }

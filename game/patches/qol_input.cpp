@@ -48,21 +48,27 @@ bool is_player(u32 object) {
 
 // The rudder actions see a press of the analog rudder while the modern layout yaws.
 void rudder_action(RecompFn fn, GuestContext* ctx, u8* ram, bool left) {
-  const u32 a2 = ctx->a2();
-  const f32 f12 = ctx->f[12];
+  // The arguments of Ctrl_RudderLeft/Right: object, flight block, pressed, amount.
+  guest_abi::ArgReader in(ctx);
+  const ObjectP object = in.get<ObjectP>();
+  const AircraftP block = in.get<AircraftP>();
+  const s32 pressed = in.get<s32>();
+  const f32 amount = in.get<f32>();
   const f32 r = s_input.rudder();
-  if (a2 == 0 && qol_modern_controls_active() && is_player(ctx->a0()) && yaw_held()) {
-    if (left && r > 0.0f) {
-      ctx->a2() = 1;
-      ctx->f[12] = r;
-    } else if (!left && r < 0.0f) {
-      ctx->a2() = 1;
-      ctx->f[12] = -r;
-    }
+  const f32 press = left ? r : -r;
+  if (pressed == 0 && press > 0.0f && qol_modern_controls_active() && is_player(object.addr()) && yaw_held()) {
+    guest_abi::ArgWriter out(ctx);
+    out.put(object);
+    out.put(block);
+    out.put<s32>(1);
+    out.put(press);
   }
   if (fn) fn(ctx, ram);
-  ctx->a2() = a2;
-  ctx->f[12] = f12;
+  guest_abi::ArgWriter out(ctx);
+  out.put(object);
+  out.put(block);
+  out.put(pressed);
+  out.put(amount);
 }
 
 // After brake or accelerate, a fresh R3 press runs the game's view change once.
