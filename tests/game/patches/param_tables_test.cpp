@@ -31,13 +31,22 @@ const VlmTable* table(const char* file) {
   return nullptr;
 }
 
+// What start-up hands the mod layer: the game's parameter tables.
+void hand_over_tables() {
+  const std::span<const VlmTable> tables = param_tables_of_game();
+  table_set_list(tables.data(), static_cast<u32>(tables.size()));
+}
+
 class ParamTables : public ModApiTest {
  protected:
   ParamTables() {
     // What start-up hands the mod layer: the game's sites and parameter tables.
     mod_set_game_sites(mod_sites_of_game());
-    const std::span<const VlmTable> tables = param_tables_of_game();
-    table_set_list(tables.data(), static_cast<u32>(tables.size()));
+    hand_over_tables();
+    plane = table("PL_PARAM.PRM");
+    labels = table("MMES_EN.PRM");
+    models = table("MODEL.PRM");
+    windows = table("WND_PRM.PRM");
     table_reset();
     mod_loader_reset();
     m.poke<u32>(kLevelPtr, kLevel);
@@ -70,13 +79,15 @@ class ParamTables : public ModApiTest {
   }
 
   u32 entries_ = 0;
-  const VlmTable* plane = table("PL_PARAM.PRM");
-  const VlmTable* labels = table("MMES_EN.PRM");
-  const VlmTable* models = table("MODEL.PRM");
-  const VlmTable* windows = table("WND_PRM.PRM");
+  // Found once the list is handed over (members are set before the constructor's body runs).
+  const VlmTable* plane = nullptr;
+  const VlmTable* labels = nullptr;
+  const VlmTable* models = nullptr;
+  const VlmTable* windows = nullptr;
 };
 
 TEST(ParamTableList, DescriptorsAreTheTenTablesWithTheirFieldCounts) {
+  hand_over_tables();
   constexpr u32 kCounts[] = {133, 6, 2, 5, 1, 11, 1, 1, 24, 16};
   ASSERT_EQ(g_vlm_table_count, std::size(kCounts));
   for (u32 i = 0; i < g_vlm_table_count; ++i) EXPECT_EQ(g_vlm_tables[i].field_count, kCounts[i]) << i;
