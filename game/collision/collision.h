@@ -14,6 +14,8 @@
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/object_manager.h"
 #include "game/layer/game.h"
+#include "game/layer/provisional/collision_tests.h"
+#include "game/layer/provisional/terrain_cells.h"
 
 // The query record of every collision question: a segment with its direction and length, the
 // terrain cells it crosses and the nearest hit taken so far. 128 bytes on the stack of whoever

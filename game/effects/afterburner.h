@@ -3,6 +3,7 @@
 // flame cone, sized by the afterburner blend and the aircraft's effect scale.
 #pragma once
 #include "game/engine/objects/object_manager.h"
+#include "game/layer/provisional/boot.h"
 
 GAME_FN(0x08948534, Fx_AfterburnerHandler, void, ObjectP o, u8 msg, u32 arg);
 GAME_REACHED_BY_ADDRESS(Fx_AfterburnerHandler);  // the class table's handler

@@ -1,6 +1,7 @@
 // The event-scene state as other subsystems ask for it (declaration; written with the scene code).
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/boot.h"
 
 // Non-zero while a script-driven event scene runs.
 GAME_FN(0x08847534, Scene_IsActive, s32);

@@ -7,6 +7,7 @@
 //   frame.cpp   VLM_FrameTick, the update and render halves, the vblank gate, the time stamp
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/boot.h"
 
 // One frame: the frame timer, the update, the render.
 GAME_FN(0x08805834, VLM_FrameTick, void);

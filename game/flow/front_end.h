@@ -2,6 +2,8 @@
 // (declarations; written with the front-end navigation and session).
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/boot.h"
+#include "game/layer/provisional/mission_core.h"
 
 // The navigation record (its layout belongs to the navigation code; listed as one word).
 GUEST_VAR(0x08a82e04, u32, g_Nav);

@@ -8,6 +8,7 @@
 //              callbacks, the static construction of the engine globals
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/boot.h"
 
 struct CdiEntry;
 

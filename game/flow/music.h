@@ -2,6 +2,8 @@
 // with the music and sound-bank loading).
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/boot.h"
+#include "game/layer/provisional/mission_core.h"
 
 // Starts background track `track` on the music stream (its stream name formatted from the
 // number); the second argument is not used.

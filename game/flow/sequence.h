@@ -8,6 +8,7 @@
 #pragma once
 #include "game/engine/fade/fade.h"
 #include "game/engine/objects/object_manager.h"
+#include "game/layer/provisional/boot.h"
 
 // The class-3 handler: creation, update, the state draw and the overlay draw (0 in every case).
 GAME_FN(provisional::Seq_Handler, Seq_Handler, s32, ObjectP object, u8 msg, u32 arg);

@@ -2,6 +2,7 @@
 // (declarations; written with the game flow).
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/campaign.h"
 
 // The mastery cap of an aircraft: the s32 of its row in the aircraft parameter table.
 GAME_FN(0x089034d4, Aircraft_MasteryDivisor, s32, s32 aircraft);

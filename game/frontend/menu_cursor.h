@@ -3,6 +3,7 @@
 #pragma once
 #include "game/engine/config/config.h"
 #include "game/layer/game.h"
+#include "game/layer/provisional/windows.h"
 
 // The byte at table + index, zero-extended (255: nothing remembered).
 GAME_FN(provisional::Menu_GetCursor, Menu_GetCursor, s32, ConfigP table, s32 index);

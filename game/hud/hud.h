@@ -3,6 +3,7 @@
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/object_manager.h"
 #include "game/layer/game.h"
+#include "game/layer/provisional/text.h"
 
 // Stores the value the HUD gauge shows.
 GAME_FN(0x08903adc, Hud_SetMeterValue, void, f32 value);

@@ -9,7 +9,8 @@
 //   family.h       FAMILY_BODY / sibling: one body for a function the game carries in several modules
 //   guest_int.h    guest_div / guest_rem / guest_divu / guest_remu
 //   os_imports.h   os::<import>(g, ...) through hle_dispatch_stub
-//   provisional.h  provisional::<Name> addresses for functions and data with no known address
+//   provisional.h  the registry of provisional addresses; an area's own names come with its
+//                  header, game/layer/provisional/<area>.h
 //   vector_unit.h  VectorUnitMatrix: a matrix the game keeps in a vector-unit register between calls
 #pragma once
 #include "game/layer/family.h"

@@ -63,8 +63,8 @@ struct ImageConst {
 
 #define GUEST_VAR(addr, type, name)                                                      \
   inline constexpr GuestVar<type> name{addr};                                            \
-  static_assert(provisional::data_fits(addr, GuestVar<type>::size()),                    \
-                #name ": no room at this provisional address (see provisional.inc)");    \
+  static_assert(provisional::data_fits<provisional::area_of(addr)>(addr, GuestVar<type>::size()), \
+                #name ": no room at this provisional address (see game/layer/provisional.h)");     \
   GUEST_DATA_REGISTER_(addr, name, GuestVar<type>::size())
 #define IMAGE_CONST(addr, type, name)          \
   inline constexpr ImageConst<type> name{addr}; \

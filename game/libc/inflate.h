@@ -9,6 +9,7 @@
 // record's pointers, counts, totals, msg, data_type and adler are brought up to date.
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/base.h"
 
 namespace libc {
 

@@ -10,6 +10,7 @@
 // without a terminator before it ends there.
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/base.h"
 
 namespace libc {
 

@@ -15,6 +15,8 @@
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_manager.h"
 #include "game/layer/game.h"
+#include "game/layer/provisional/boot.h"
+#include "game/layer/provisional/mission_core.h"
 
 // ---- the mission work block -----------------------------------------------------------------
 // Mission states (+0). States only move forward: 0, 1, 2, 3, or from 0 or 2 straight to 3.

@@ -2,6 +2,7 @@
 // itself, Radio_OnUnitEvent, is declared with the mission calls and takes the record's address.
 #pragma once
 #include "game/mission/mission.h"
+#include "game/layer/provisional/radio.h"
 
 // What a unit tells the radio with an event code: 12 bytes, cleared before it is filled.
 struct GUEST_RECORD UnitEventRecord {

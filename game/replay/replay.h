@@ -3,6 +3,7 @@
 #pragma once
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/object_manager.h"
+#include "game/layer/provisional/boot.h"
 
 // Plays sound id (plus variant when variant is not negative) at pos with the given velocity
 // and rotation (or 0), and records it while a replay is being recorded; the handle (0..254) of

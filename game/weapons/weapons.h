@@ -4,6 +4,7 @@
 #pragma once
 #include "game/layer/family.h"
 #include "game/player/player.h"
+#include "game/layer/provisional/base.h"
 
 // One row of the weapon parameter table WPN_PRM.PRM, indexed by weapon kind.
 struct GUEST_RECORD WpnPrmRow {

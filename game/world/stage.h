@@ -11,6 +11,7 @@
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/object_manager.h"
 #include "game/layer/game.h"
+#include "game/layer/provisional/stage_resources.h"
 
 // ---- the stage environment block ------------------------------------------------------------
 // One block per stage, read in place by the world object, the sky, the sun and the scenery; no

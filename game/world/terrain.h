@@ -13,6 +13,8 @@
 #pragma once
 #include "game/collision/collision.h"
 #include "game/world/world_helpers.h"
+#include "game/layer/provisional/stage_resources.h"
+#include "game/layer/provisional/terrain_cells.h"
 
 struct GameObject;
 

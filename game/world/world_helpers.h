@@ -8,6 +8,7 @@
 // sources (both are read first).
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/terrain_cells.h"
 
 struct GfxState;
 

@@ -4,6 +4,7 @@
 // result is bits 32-62 of the new state. Its state lives in the library's reentrancy record.
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/base.h"
 
 // The C library's default reentrancy record, as far as the generator uses it: the state as
 // two little-endian words, low first, and a word that is non-zero once the record is set up.

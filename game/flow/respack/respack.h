@@ -4,6 +4,7 @@
 // and part records up through it; the view owns nothing.
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/text.h"
 
 // One directory entry of a pack, 16 bytes.
 struct GUEST_RECORD ResPackEntry {

@@ -14,6 +14,7 @@
 #pragma once
 #include "game/gfx/frame/list_slots.h"
 #include "game/gfx/model/model_res.h"
+#include "game/layer/provisional/boot.h"
 
 // VRAM layout, as offsets from the GE's video memory: two 512-wide 16-bit frame buffers, the
 // depth buffer, the screen copy (texture id 508) and the work area of the world code.

@@ -20,6 +20,7 @@
 #include "game/engine/math/vector.h"
 #include "game/layer/family.h"
 #include "game/layer/game.h"
+#include "game/layer/provisional/base.h"
 
 // ---- the list context ---------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 // the game heap taken at the text's first use (text_ge_block): GE addresses have 28 bits.
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/text.h"
 
 // ---- the font library's records (its own layouts) -----------------------------------------
 

@@ -5,6 +5,7 @@
 // shows a record page by page for timed durations, each page built once into a sub-list.
 #pragma once
 #include "game/menu/font/font_service.h"
+#include "game/layer/provisional/text.h"
 
 // A record of a message file.
 struct GUEST_RECORD MessageRecord {

@@ -5,6 +5,7 @@
 #pragma once
 #include "game/flow/respack/respack.h"
 #include "game/menu/text/text.h"
+#include "game/layer/provisional/text.h"
 
 // One corner of a sprite part.
 struct GUEST_RECORD SpriteCorner {

@@ -5,6 +5,7 @@
 #pragma once
 #include "game/gfx/frame/gfx_core.h"
 #include "game/menu/font/font_service.h"
+#include "game/layer/provisional/text.h"
 
 // A glyph of a font's record table.
 struct GUEST_RECORD GlyphRecord {

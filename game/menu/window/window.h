@@ -13,6 +13,8 @@
 #pragma once
 #include "game/engine/objects/object_manager.h"
 #include "game/layer/game.h"
+#include "game/layer/provisional/window_drawing.h"
+#include "game/layer/provisional/windows.h"
 
 inline constexpr s32 kWindowClass = 100;
 

@@ -7,6 +7,7 @@
 //   mission_awards.cpp    the grade, the score bonus, experience points and the clear unlocks
 #pragma once
 #include "game/mission/mission.h"
+#include "game/layer/provisional/campaign.h"
 
 inline constexpr s32 kCampaignMissions = 31;   // campaign indices 0..30
 inline constexpr s32 kCampaignMapNodes = 16;

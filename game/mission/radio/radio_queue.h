@@ -4,6 +4,7 @@
 // The radio object (its state below, at g_RadioState) plays what the queue hands it.
 #pragma once
 #include "game/mission/radio.h"
+#include "game/layer/provisional/radio.h"
 
 inline constexpr s32 kRadioEntries = 16;
 inline constexpr s32 kRadioSpeakers = 7;

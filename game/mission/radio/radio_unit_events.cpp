@@ -5,6 +5,7 @@
 #include "game/engine/config/config.h"
 #include "game/engine/math/random.h"
 #include "game/mission/radio/radio_queue.h"
+#include "game/layer/provisional/radio.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "game/engine/objects/object_services.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
+#include "game/layer/provisional/collision_tests.h"
+#include "game/layer/provisional/terrain_cells.h"
 
 namespace {
 

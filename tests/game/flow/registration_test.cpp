@@ -14,6 +14,7 @@
 #include "game/replay/replay.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/support/registration.h"
+#include "game/layer/provisional/boot.h"
 
 namespace {
 

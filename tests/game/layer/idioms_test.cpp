@@ -4,6 +4,7 @@
 
 #include "runtime/core/data_table.h"
 #include "tests/support/game_machine.h"
+#include "game/layer/provisional/base.h"
 
 struct GUEST_RECORD Rec {
   u32 id;         // +0

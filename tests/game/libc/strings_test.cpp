@@ -7,6 +7,7 @@
 #include "runtime/mods/mod_api.h"
 #include "runtime/mods/symbols.h"
 #include "tests/game/libc/libc_fixture.h"
+#include "game/layer/provisional/base.h"
 
 namespace {
 

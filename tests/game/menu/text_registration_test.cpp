@@ -7,6 +7,7 @@
 #include "game/mission/mission.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
+#include "game/layer/provisional/text.h"
 
 namespace {
 

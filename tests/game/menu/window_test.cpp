@@ -7,6 +7,7 @@
 #include "game/menu/text/text.h"
 #include "tests/game/menu/window_fixture.h"
 #include "tests/support/registration.h"
+#include "game/layer/provisional/windows.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-// Mission_Tick declared at a provisional address, before and after its line in provisional.inc
+// Mission_Tick declared at a provisional address, before and after its provisional line
 // moved: the same name and signature, the address its declaration gives.
 using TickSig = GAME_FN_TYPE(Mission_Tick)::Sig;
 constexpr GameFn<0x1E7FFF00, TickSig> k_tick_before{"Mission_Tick"};

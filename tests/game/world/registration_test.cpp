@@ -5,6 +5,7 @@
 #include "game/world/world_helpers.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
+#include "game/layer/provisional/stage_resources.h"
 
 namespace {
 
