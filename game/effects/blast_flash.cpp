@@ -13,6 +13,7 @@
 #include "game/gfx/view/view.h"
 #include "game/libc/libc.h"
 #include "game/player/camera.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ constexpr u32 kClipRoom = 16;
 
 Ptr<FxBlastWork> work_of(ObjectP o) { return Ptr<FxBlastWork>(o.addr() + offsetof(GameObject, work)); }
 Vec4 camera_position() { return (*g_ActiveCamera)->pos; }
-Vec4 sub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
 
 // One flat square of radius r around the blast, faded by its radius.
 void draw_square(Game g, ObjectP o, s32 i, f32 r) {
@@ -43,7 +43,7 @@ void draw_square(Game g, ObjectP o, s32 i, f32 r) {
   const Ptr<Vec4> corners = f.alloc<Vec4>(kClipRoom);
   const Ptr<Vec4> uvs = f.alloc<Vec4>(kClipRoom);
   const Ptr<Vec4> colours = f.alloc<Vec4>(kClipRoom);
-  const Vec4 c = sub(o->pos, camera_position());
+  const Vec4 c = vec::sub(o->pos, camera_position());
   const f32 lo = k_BlastCornerLow, hi = k_BlastCornerHigh, unit = k_BlastUnit;
   const f32 xs[4] = {lo, hi, hi, lo};
   const f32 zs[4] = {hi, hi, lo, lo};
@@ -97,7 +97,7 @@ GAME_BODY(Fx_BlastFlashHandler, void, ObjectP o, u8 msg, u32) {
         // The first update: how far the shock has to travel, how directly the camera looks.
         GuestFrame f(g);
         const Vec4P v = f.alloc<Vec4>();
-        *v = sub(o->pos, camera_position());
+        *v = vec::sub(o->pos, camera_position());
         w->delay = Vec4_Length(g, v);
         Vec4_Normalize(g, v, v);
         f32 p = libc::powf(g, Vec3_Dot(g, v, g_ViewState.ptr().at(&ViewState::forward)), k_BlastViewExponent);

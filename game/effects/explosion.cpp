@@ -26,6 +26,7 @@
 #include "game/sound/sources/sources.h"
 #include "game/world/terrain.h"
 #include "runtime/core/alx.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -54,7 +55,6 @@ Ptr<FxExplosionWork> explosion_work(ObjectP o) {
   return Ptr<FxExplosionWork>(o.addr() + offsetof(GameObject, work));
 }
 s16 to_s16(f32 v) { return static_cast<s16>(alx_trunc_w_s(v)); }
-Vec4 sub4(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
 
 // A library effect at the explosion, sized by it (nothing is set on a full pool's null).
 ObjectP spawn_effect(Game g, ObjectP o, s32 cls, u32 subtype, f32 size) {
@@ -182,11 +182,11 @@ void update(Game g, ObjectP o, Ptr<FxExplosionWork> w) {
     }
   } else {
     // Emission: flame every update at the object, smoke every fifth where the flame was at age 4.
-    emit(g, o, w, flame(w), sub4(o->pos, w->spawn), k_FxFlameJitter);
+    emit(g, o, w, flame(w), vec::sub(o->pos, w->spawn), k_FxFlameJitter);
     if (w->counter % kSmokePeriod == 0) {
       const Vec4 s = w->smoke_point;
       if (std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z + s.w * s.w) != 0.0f)
-        emit(g, o, w, smoke(w), sub4(s, w->spawn), k_FxSmokeJitter);
+        emit(g, o, w, smoke(w), vec::sub(s, w->spawn), k_FxSmokeJitter);
     }
     const ObjectP dragged = Obj_FromHandle(g, objects(), w->owner);
     if (dragged) dragged->pos = o->pos;
@@ -255,7 +255,7 @@ void draw(Game g, ObjectP o, Ptr<FxExplosionWork> w) {
   if (w->sub_only) return;
   GuestFrame f(g);
   const Vec4P rel = f.alloc<Vec4>();
-  *rel = sub4(w->spawn, (*g_ActiveCamera)->pos);
+  *rel = vec::sub(w->spawn, (*g_ActiveCamera)->pos);
   const f32 fade = Model_DistanceFade(g, rel, Vec4P{}, k_FxExplosionFadeNear, k_FxExplosionFadeRange);
   if (!(fade > 0.0f)) return;
   const f32 scale = w->size / k_FxExplosionSizeDivisor;

@@ -14,6 +14,7 @@
 #include "game/player/camera.h"
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ constexpr s32 kColumnDepthMode = 7;
 
 ObjMgrP objects() { return g_ObjectTable.ptr(); }
 Vec4 camera_pos() { return (*g_ActiveCamera)->pos; }
-Vec4 minus(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
 
 // The CALL of the identity world sub-list, through the copy of the module that draws.
 template <size_t Module>
@@ -144,7 +144,7 @@ void trail_draw(Game g, Ptr<FxPuffTrailWork> w) {
       scale = e.age * k_FxPuffGrowth0 + k_FxPuffBase0;
     }
     Vec4_Scale(g, sized, rect, scale);
-    *pos = minus(Vec4{e.x, e.y, e.z, 0.0f}, *cam);
+    *pos = vec::sub(Vec4{e.x, e.y, e.z, 0.0f}, *cam);
     Gfx_CallPresetList(g, gfx, i);
     Sprite_DrawTransformed(g, gfx, pos, Ptr<const f32>(sized.addr()), colour, 0.0f, angle, Ptr<const f32>{}, MtxCP{});
   }
@@ -280,7 +280,7 @@ void column_draw(Game g, ObjectP o, Ptr<FxPuffColumnWork> w) {
   const f32 fadeInEnd = k_FxColumnFadeInEnd;
   for (s32 p = static_cast<s32>(w->newest) - 1; p >= static_cast<s32>(w->oldest) && t <= k_FxColumnUnit; --p) {
     const Ptr<FxColumnPuff> e = column_puff(w, static_cast<u32>(p));
-    *pos = minus(Vec4{e->x, e->y, e->z, 0.0f}, *cam);
+    *pos = vec::sub(Vec4{e->x, e->y, e->z, 0.0f}, *cam);
     // The drawn puffs drift apart diagonally and rise, once per drawn frame.
     const f32 drift = spread * k_FxColumnDrift;
     e->x = e->x + drift * ((p & 1) ? -1.0f : 1.0f);

@@ -19,7 +19,6 @@ namespace {
 
 constexpr u8 kMsgDraw = MSG_DRAW10 + 2;
 constexpr s32 kRunModePaused = 1;
-constexpr u8 kStateDead = 2;
 constexpr u32 kShakeFrom = 25;  // the update at which the shake starts
 constexpr u32 kRingsFrom = 30;  // and the one from which the phase moves
 constexpr s32 kMaterial = 3;
@@ -144,7 +143,7 @@ GAME_BODY(Fx_ShockRingsHandler, void, ObjectP o, u8 msg, u32) {
         const f32 phase = w->phase;
         w->phase = phase < 0.0f ? phase + (unit - phase) * k_RingsRiseRate
                                 : phase + (k_RingsTarget - phase) * k_RingsApproachRate;
-        if (unit < w->phase) Obj_SetState(g, o, kStateDead);
+        if (unit < w->phase) Obj_SetState(g, o, OBJ_DYING);
       }
       Obj_RequestPostUpdate(g, o);
       return;

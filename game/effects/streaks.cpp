@@ -18,6 +18,7 @@
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
 #include "runtime/core/alx.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -36,10 +37,6 @@ constexpr s32 kTexturingOff = 512;
 
 ObjMgrP objects() { return g_ObjectTable.ptr(); }
 Vec4 camera_pos() { return (*g_ActiveCamera)->pos; }
-Vec4 minus(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-Vec4 plus_scaled(const Vec4& a, const Vec4& d, f32 s) {
-  return Vec4{a.x + d.x * s, a.y + d.y * s, a.z + d.z * s, a.w + d.w * s};
-}
 
 // The CALL of the identity world sub-list and the first dither preset, as every streak starts
 // its drawing.
@@ -65,14 +62,14 @@ void streak_update(Game g, ObjectP o, Ptr<FxStreakWork> w) {
   }
   w->age = w->age + t * k_FxStreakAgeing;
   if (!(k_FxStreakUnit > w->age)) Obj_SetState(g, o, OBJ_DYING);
-  o->pos = plus_scaled(o->pos, *dir, t * w->speed);
+  o->pos = vec::add_scaled(o->pos, *dir, t * w->speed);
 }
 
 void streak_draw(Game g, ObjectP o, Ptr<FxStreakWork> w) {
   const GfxStateP gfx = g_Gfx.ptr();
   GuestFrame f(g);
   const Vec4P rel = f.alloc<Vec4>();
-  *rel = minus(o->pos, camera_pos());
+  *rel = vec::sub(o->pos, camera_pos());
   Gfx_BeginObjectBounded(g, gfx, rel);
   begin_strip(g);
   const f32 b = std::min(::sinf(w->age * k_FxStreakSineRate) * k_FxStreakBrightness, static_cast<f32>(k_FxStreakUnit));
@@ -80,7 +77,7 @@ void streak_draw(Game g, ObjectP o, Ptr<FxStreakWork> w) {
                      static_cast<u32>(alx_trunc_w_s(b * k_FxStreakGreen)) << 8 |
                      static_cast<u32>(alx_trunc_w_s(b * k_FxStreakRed));
   const Vec4P end = f.alloc<Vec4>();
-  *end = plus_scaled(o->pos, o->rot, w->length);
+  *end = vec::add_scaled(o->pos, o->rot, w->length);
   Model_DrawBillboard(g, o.at(&GameObject::pos), end, k_FxStreakWidth, colour, 0);
   Gfx_EndObject(g, gfx);
 }
@@ -110,7 +107,7 @@ void free_motion(Game g, ObjectP o, Ptr<FxStreakTrailWork> w, Vec4P zero) {
 
 void attached_motion(ObjectP o, ObjectP owner, Ptr<FxTrailRow> row) {
   o->pos = owner->pos;
-  o->rot2 = plus_scaled(owner->pos, owner->rot, row->tail_factor);
+  o->rot2 = vec::add_scaled(owner->pos, owner->rot, row->tail_factor);
 }
 
 void placed_motion(Game g, ObjectP o, Ptr<FxStreakTrailWork> w, Vec4P zero) {
@@ -195,9 +192,9 @@ void draw_wake(Game g, ObjectP o, Ptr<FxStreakTrailWork> w, Ptr<FxTrailRow> row,
               static_cast<f32>(row->blue) * fade / divisor};
   f32 step[3];
   for (s32 k = 0; k < 3; ++k) step[k] = c[k] / static_cast<f32>(count);
-  pos[0] = minus(o->pos, cam);
+  pos[0] = vec::sub(o->pos, cam);
   colours[0] = Vec4{};
-  pos[1] = minus(o->rot2, cam);
+  pos[1] = vec::sub(o->rot2, cam);
   colours[1] = Vec4{c[0], c[1], c[2], unit};
   for (s32 i = 0; i < count; ++i) {
     for (s32 k = 0; k < 3; ++k) c[k] = c[k] - step[k];
@@ -216,7 +213,7 @@ void trail_draw(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
   const Vec4 cam = camera_pos();
   GuestFrame f(g);
   const Vec4P rel = f.alloc<Vec4>();
-  *rel = minus(o->pos, cam);
+  *rel = vec::sub(o->pos, cam);
   Gfx_BeginObjectBounded(g, gfx, rel);
   begin_strip(g);
   const f32 fade = w->fade;
@@ -230,12 +227,12 @@ void trail_draw(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
   const f32 cap = row->cap_length;
   if (cap > 0.0f) {
     const Vec4P d = f.alloc<Vec4>();
-    *d = minus(o->pos, o->rot2);
+    *d = vec::sub(o->pos, o->rot2);
     Vec4_Normalize(g, d, d);
     const Vec4P end = f.alloc<Vec4>();
-    *end = plus_scaled(o->pos, *d, cap);
+    *end = vec::add_scaled(o->pos, *d, cap);
     Model_DrawBillboard(g, head_of(o), end, width, colour, kCapStartFlags);
-    *end = plus_scaled(o->rot2, *d, -cap);
+    *end = vec::add_scaled(o->rot2, *d, -cap);
     Model_DrawBillboard(g, tail_of(o), end, width, colour, kCapEndFlags);
   }
   if (w->count != 0) draw_wake(g, o, w, row, cam);

@@ -13,6 +13,7 @@
 #include "game/layer/jump_table.h"
 #include "game/player/camera.h"
 #include "game/world/world_helpers.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -34,17 +35,10 @@ GeListP list() { return ge_current_list(); }
 void put(Game g, u32 word) { ge_copy<GeOp::PutWord, kGeTrail>(g, list(), word); }
 void put_f24(Game g, u32 cmd, f32 v) { put(g, cmd << 24 | ge_float24(v)); }
 
-Vec4 sub3(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
-Vec4 cross(const Vec4& a, const Vec4& b) {
-  return Vec4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
-}
-f32 length3(const Vec4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-f32 length4(const Vec4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w); }
-Vec4 scale(const Vec4& v, f32 s) { return Vec4{v.x * s, v.y * s, v.z * s, v.w * s}; }
 // The unit vector; a zero vector stays zero.
 Vec4 unit(const Vec4& v) {
-  const f32 n = length3(v);
-  return n > 0.0f ? scale(v, 1.0f / n) : Vec4{};
+  const f32 n = vec::length3(v);
+  return n > 0.0f ? vec::scale(v, 1.0f / n) : Vec4{};
 }
 Vec4& row(MtxP m, u32 r) { return reinterpret_cast<Vec4&>(m->m[r][0]); }
 
@@ -86,13 +80,13 @@ GAME_BODY(Fx_TrailDraw, void, ObjectP, u32 work) {
       const MtxP fr = frames + static_cast<s32>(q);
       Vec4& r3 = row(fr, 3);
       r3 = Vec4{p.x - cam.x, p.y - cam.y, p.z - cam.z, unit_value};
-      pts[q].distance = length4(r3);
+      pts[q].distance = vec::length4(r3);
       if (q > 0) {
         Vec4_Lerp(g, mid, Vec4P(fr.addr() + 48), Vec4P(fr.addr() - sizeof(Mtx) + 48), k_FxTrailMidFactor);
         const Vec4 m = *mid;
         const Vec4 r = row(fr, 3);
         const Vec4 d{m.x - r.x, m.y - r.y, m.z - r.z, m.w - r.w};
-        pts[q].visibility = View_FadeByDistance(g, g_ViewState.ptr(), mid, length4(d) + k_FxTrailRadiusAdd);
+        pts[q].visibility = View_FadeByDistance(g, g_ViewState.ptr(), mid, vec::length4(d) + k_FxTrailRadiusAdd);
       }
       pts[q].level = std::min(level, kMaxLevel);
       pts[q].width = engine ? w->width
@@ -123,13 +117,13 @@ GAME_BODY(Fx_TrailDraw, void, ObjectP, u32 work) {
   for (u32 s = 0; s + 1 < count; ++s) {
     const MtxP fr = frames + static_cast<s32>(s);
     const Vec4 p0 = row(fr, 3), p1 = row(frames + static_cast<s32>(s + 1), 3);
-    const Vec4 d = sub3(p1, p0);
-    const Vec4 e = sub3(p0, eye);
-    pts[s].length = length3(d);
-    const Vec4 x = unit(cross(d, e));
-    const Vec4 y = unit(cross(d, x));
-    const Vec4 z = scale(unit(d), kFrameZScale * pts[s].length);
-    row(fr, 0) = scale(x, pts[s].width);
+    const Vec4 d = vec::sub3(p1, p0);
+    const Vec4 e = vec::sub3(p0, eye);
+    pts[s].length = vec::length3(d);
+    const Vec4 x = unit(vec::cross(d, e));
+    const Vec4 y = unit(vec::cross(d, x));
+    const Vec4 z = vec::scale(unit(d), kFrameZScale * pts[s].length);
+    row(fr, 0) = vec::scale(x, pts[s].width);
     row(fr, 1) = y;
     row(fr, 2) = z;
   }
@@ -230,8 +224,8 @@ GAME_BODY(Fx_TrailDrawSegment, void, MtxP a, MtxP b, f32 distance, f32, s32 leve
 
 GAME_BODY(Fx_TrailDrawPuffs, void, MtxP a, MtxP b, f32 distance_a, f32 distance_b, f32 alpha) {
   GuestFrame f(g);
-  const Vec4 d = sub3(row(b, 3), row(a, 3));
-  const s32 count = alx_trunc_w_s(length3(d) / k_FxTrailPuffSpacing);
+  const Vec4 d = vec::sub3(row(b, 3), row(a, 3));
+  const s32 count = alx_trunc_w_s(vec::length3(d) / k_FxTrailPuffSpacing);
   if (count <= 0) return;
   const Vec4P dir = f.alloc<Vec4>();
   *dir = unit(d);

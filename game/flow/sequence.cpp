@@ -76,7 +76,6 @@ constexpr s32 kMenuLevel = 1;         // and the one the leave states return to
 constexpr u8 kOverlayMode = 2;
 constexpr u8 kFadeCover = 1;          // the fader's modes: cover the picture, uncover it
 constexpr u8 kFadeUncover = 2;
-constexpr u8 kObjectDying = 2;
 constexpr u8 kScreenList = 1;         // the list of the screen and mission objects
 constexpr s32 kSoundStopAll = 1;
 // The static construction's arguments: construct, destroy, and the one priority acted on.
@@ -119,7 +118,7 @@ void leave_update(Game g, bool mission) {
   if (frames == 1) return;
   if (frames == 2) {
     if (mission) {
-      Obj_SetState(g, *g_SeqMissionObject, kObjectDying);
+      Obj_SetState(g, *g_SeqMissionObject, OBJ_DYING);
     } else {
       FrontEnd_End(g, g_Nav.addr);
     }

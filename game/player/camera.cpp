@@ -13,6 +13,7 @@
 #include "game/player/camera.h"
 #include "game/player/flight_model.h"
 #include "game/world/terrain.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -70,8 +71,6 @@ void resolve_row(Game g) {
   *g_CameraPlRow = PlRowP(Res_GetByName(g, k_CameraPlParamName) + 4 + kPlRowStride * static_cast<u32>(aircraft));
 }
 
-Vec4 sub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-Vec4 add(const Vec4& a, const Vec4& b) { return Vec4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
 
 void default_params(Game g, CameraParamsP p) { Camera_DefaultParams(g, p); }
 
@@ -295,7 +294,7 @@ GAME_BODY(Camera_GetBlock, MtxP) { return g_CameraBlock.ptr(); }
 
 GAME_BODY(Camera_BuildViewBasis, void, ObjectP camera) {
   const Ptr<CameraView> v = camera_view(camera);
-  const Vec4 d = sub(v->target, v->eye);
+  const Vec4 d = vec::sub(v->target, v->eye);
   g_ViewState->eye = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
   g_ViewState->up = v->up;
   g_ViewState->target = d;
@@ -377,7 +376,7 @@ GAME_BODY(Camera_Place, void, ObjectP camera, CameraWorkP w) {
   if (mode == LOOK_FREE || mode == LOOK_TRACK) {
     const Vec4P d = frame.alloc<Vec4>();
     const Vec4P side = frame.alloc<Vec4>();
-    *d = sub(*target, *eye);
+    *d = vec::sub(*target, *eye);
     Vec4_Normalize(g, d, d);
     Vec4_Normalize(g, up, up);
     if (std::fabs(Vec3_Dot(g, d, up)) < k_UpAlignLimit) {
@@ -415,8 +414,8 @@ GAME_BODY(Camera_ApplyRig, void, ObjectP camera, CameraWorkP w) {
     if (base.y < floor) base.y = floor;
   }
   const Ptr<CameraView> v = camera_view(camera);
-  v->eye = add(base, rig->eye);
-  v->target = add(position, rig->target);
+  v->eye = vec::add(base, rig->eye);
+  v->target = vec::add(position, rig->target);
   Vec4_Normalize(g, v.at(&CameraView::up), rig.at(&CameraRig::up));
 }
 

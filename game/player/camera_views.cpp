@@ -9,6 +9,7 @@
 #include "game/replay/replay.h"
 #include "game/weapons/projectile.h"
 #include "game/world/terrain.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -69,7 +70,6 @@ Vec4 muzzle() {
   return Vec4{r->gun_muzzle_x, r->gun_muzzle_y, r->gun_muzzle_z, 0.0f};
 }
 
-Vec4 sub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
 
 // The free-look direction from the look angles.
 Vec4 look_vector(CameraWorkP w) {
@@ -100,9 +100,8 @@ void ahead(CameraWorkP w, f32 target_z, f32 up) {
   rig->desiredUp = Vec4{0.0f, up, 0.0f, 0.0f};
 }
 
-Vec4 tracked_offset(CameraWorkP w) { return sub(w->targetRec->object->pos, player_object()->pos); }
+Vec4 tracked_offset(CameraWorkP w) { return vec::sub(w->targetRec->object->pos, player_object()->pos); }
 
-f32 length3(const Vec4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // The chase eye on the orbit of the look angles at distance d.
 Vec4 chase_orbit(CameraWorkP w, f32 d) {
@@ -244,11 +243,11 @@ GAME_BODY(Camera_PlaceChaseView, void, ObjectP camera, CameraWorkP w) {
       const Vec4P u = frame.alloc<Vec4>();
       *u = tracked_offset(w);
       Vec4_Normalize(g, u, u);
-      const f32 reach = length3(target);
+      const f32 reach = vec::length3(target);
       rig->desiredTarget = Vec4{u->x * reach, u->y * reach, u->z * reach, u->w * reach};
       const f32 h = k_ChaseTrackHeight;
       const f32 s = (-h * e.y) / (e.z - h);
-      const f32 le = length3(e);
+      const f32 le = vec::length3(e);
       const f32 lift = s / le;
       const Vec4P away = frame.alloc<Vec4>();
       *away = Vec4{-u->x, lift - u->y, -u->z, 0.0f};
@@ -332,8 +331,8 @@ GAME_BODY(Camera_FilmProjectile, void, ObjectP camera, ObjectP projectile, u8 ki
   }
 
   const Vec4 p = player->pos;
-  *eye = sub(g_ViewState->eye, p);
-  *target = sub(g_ViewState->target, p);
+  *eye = vec::sub(g_ViewState->eye, p);
+  *target = vec::sub(g_ViewState->target, p);
   *up = g_ViewState->up;
   *fov = g_ViewState->fovy;
 
@@ -351,7 +350,7 @@ GAME_BODY(Camera_PlaceFlyBy, void, u32 unused, ObjectP o, Vec4P eye, Vec4P targe
   *g_FlyByReady = 1;
   const Vec4 position = o->pos;
   const Vec4 last = *g_FlyByLastPosition;
-  const f32 moved = length3(sub(position, last));
+  const f32 moved = vec::length3(vec::sub(position, last));
   if (moved == 0.0f) {
     *g_FlyByDistance = *g_FlyByDistance * k_FlyByDecay;
     g_FlyByOffset->z = g_FlyByOffset->z - *g_FlyByDistance;
@@ -375,7 +374,7 @@ GAME_BODY(Camera_PlaceFlyBy, void, u32 unused, ObjectP o, Vec4P eye, Vec4P targe
   if (eye->y < floor) eye->y = floor;
   const ObjectP player = player_object();
   Vec4_SubInPlace(g, eye, player.at(&GameObject::pos));
-  const Vec4 offset = sub(position, player->pos);
+  const Vec4 offset = vec::sub(position, player->pos);
   target->x += offset.x;
   target->y += offset.y;
   target->z += offset.z;

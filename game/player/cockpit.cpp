@@ -11,6 +11,7 @@
 #include "game/gfx/view/view.h"
 #include "game/libc/libc.h"
 #include "game/player/camera.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -66,8 +67,6 @@ Ptr<CockpitWork> cockpit_work(ObjectP o) { return Ptr<CockpitWork>(o.at(&GameObj
 Ptr<HangarCamWork> hangar_work(ObjectP o) { return Ptr<HangarCamWork>(o.at(&GameObject::work).addr()); }
 Ptr<OrbitCamState> orbit_state(ObjectP o) { return Ptr<OrbitCamState>(o.addr() + 48); }
 
-Vec4 sub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-Vec4 scaled(const Vec4& a, f32 s) { return Vec4{a.x * s, a.y * s, a.z * s, a.w * s}; }
 
 // The cockpit's model and texture names for the aircraft, then the model started.
 void dress_cockpit(Game g, ObjectP o, s32 aircraft, bool release) {
@@ -131,14 +130,14 @@ void hangar_up(Game g, Ptr<CameraView> v, f32 roll) {
   GuestFrame frame(g);
   const Vec4P d = frame.alloc<Vec4>(), world_up = frame.alloc<Vec4>(), side = frame.alloc<Vec4>(),
               up0 = frame.alloc<Vec4>();
-  *d = sub(v->target, v->eye);
+  *d = vec::sub(v->target, v->eye);
   *world_up = Vec4{0.0f, k_HangarUnit, 0.0f, 0.0f};
   Vec3_Cross(g, side, d, world_up);
   Vec4_Normalize(g, side, side);
   Vec3_Cross(g, up0, side, d);
   Vec4_Normalize(g, up0, up0);
   const f32 s = ::sinf(roll), c = ::cosf(roll);
-  const Vec4 a = scaled(*side, s), b = scaled(*up0, c);
+  const Vec4 a = vec::scale(*side, s), b = vec::scale(*up0, c);
   *up0 = Vec4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
   Vec4_Normalize(g, v.at(&CameraView::up), up0);
 }
@@ -153,7 +152,7 @@ void hangar_create(Game g, ObjectP o) {
   v->target = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
   GuestFrame frame(g);
   const Vec4P d = frame.alloc<Vec4>(), world_up = frame.alloc<Vec4>(), side = frame.alloc<Vec4>();
-  *d = sub(v->target, v->eye);
+  *d = vec::sub(v->target, v->eye);
   *world_up = Vec4{0.0f, k_HangarUnit, 0.0f, 0.0f};
   Vec3_Cross(g, side, d, world_up);
   Vec4_Normalize(g, side, side);
@@ -225,7 +224,7 @@ void hangar_update(Game g, ObjectP o) {
 void write_view(ObjectP o) {
   const Ptr<CameraView> v = camera_view(o);
   g_ViewState->eye = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
-  g_ViewState->target = sub(v->target, v->eye);
+  g_ViewState->target = vec::sub(v->target, v->eye);
   g_ViewState->up = v->up;
 }
 

@@ -9,6 +9,7 @@
 #include "game/player/flight_model.h"
 #include "game/replay/replay.h"
 #include "runtime/core/alx.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ void measure(Game g, CollProbeP q) {
   q->length = Vec4_Length(g, q.at(&CollProbe::delta));
 }
 
-f32 dot3(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // The terrain's hit on the aircraft: kind -2, no attacker; the other words stay as they were.
 void send_terrain_hit(Game g, GuestFrame& frame, ObjectP o, s16 damage) {
@@ -81,7 +81,7 @@ GAME_BODY(Aircraft_GroundClamp, s32, ObjectP o, AircraftP b, PlRowP r, f32 desce
   const CollProbeP vertical = ray_record(g, frame, o->pos, down, true, k_ClampMargin, k_ClampDistance);
   measure(g, vertical);
   if (const u8 hit = Obj_QueryCollisionFixed(g, vertical)) {
-    const f32 d = std::fabs(dot3(vertical->hitNormal, vertical->dir) * k_ClampContactScale);
+    const f32 d = std::fabs(vec::dot3(vertical->hitNormal, vertical->dir) * k_ClampContactScale);
     if (d > best) {
       b->contact_surface = hit & kSurfaceBits;
       flagged = hit & kFlaggedSurface;
@@ -147,7 +147,7 @@ GAME_BODY(Aircraft_SweepProbes, s32, ObjectP o, AircraftP b, PlRowP r) {
     q->length = length;
     const u8 hit = Obj_QueryCollisionFixed(g, q);
     if (!hit) continue;
-    const f32 d = std::fabs(dot3(q->hitNormal, *unit) * k_SweepContactScale);
+    const f32 d = std::fabs(vec::dot3(q->hitNormal, *unit) * k_SweepContactScale);
     if (d > best) {
       b->contact_surface = hit & kSurfaceBits;
       best = d;

@@ -13,6 +13,7 @@
 #include "game/units/focus_entity.h"
 #include "game/units/npc.h"
 #include "game/units/special_units.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ ObjMgrP objects() { return g_ObjectTable.ptr(); }
 ObjectP player_object() { return *g_PlayerTransform; }
 Vec4P pos_of(ObjectP o) { return o.at(&GameObject::pos); }
 Vec4P pos_of(UnitP o) { return o.at(&CombatUnit::pos); }
-Vec4 sub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
 
 // The row of the mission variant's bit 0, the unit level and mission counter 1; the game caps
 // the index at 47 only, here it is held to the table's rows at both ends.
@@ -233,7 +233,7 @@ GAME_BODY(Ai_PathPassesNear, s32, Vec4P a, Vec4P b, Vec4P c, f32 r) {
   Vec4_Subtract(g, d2, b, c);
   if (Vec4_Length(g, d1) < Vec4_Length(g, d2)) return 0;
   const Vec4P n = f.alloc<Vec4>();
-  *n = sub(*d2, *d1);
+  *n = vec::sub(*d2, *d1);
   Vec4_Normalize(g, n, n);
   const Vec4P scaled = f.alloc<Vec4>();
   Vec4_MulScalar(g, scaled, d1, k_PathNearDotScale);

@@ -18,6 +18,7 @@
 #include "game/engine/math/vector.h"
 #include "game/engine/model/model_objects.h"
 #include "game/player/player.h"
+#include "game/replay/replay.h"
 #include "game/units/entity.h"
 // The wreck name formats and the collision mesh names are the model code's.
 #include "game/units/unit_model.h"
@@ -230,4 +231,18 @@ bool unit_create_blocks(Game g, UnitP o, WorkP w) {
   w->record->pose = w->pose;
   w->record->flags = 0;
   return true;
+}
+
+// The other end of unit_create_blocks, as a unit class's destroy message runs it: stops the
+// record's sound, frees the unit's entity slot and both blocks, and takes the unit off the
+// object grid. A unit created without its blocks only leaves the grid.
+template <typename WorkP>
+void unit_release_blocks(Game g, UnitP o, WorkP w) {
+  if (const RecordP r = w->record) {
+    if (r->sound_handle >= 0) Replay_StopSound(g, r->sound_handle);
+    Entity_ClearSlot(g, o, r.addr());
+    Obj_DestroyPassive(g, w->record_object);
+    Obj_DestroyPassive(g, w->pose_object);
+  }
+  Obj_GridRemoveWrap(g, as_object(o));
 }

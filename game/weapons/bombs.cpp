@@ -13,6 +13,7 @@
 #include "game/replay/replay.h"
 #include "game/units/ai_math.h"
 #include "game/weapons/projectile.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -29,9 +30,6 @@ constexpr s16 kStealthLastFrames = 2;  // life_left below this: the weapon's las
 // The boost's blocks in the order of their code: the three constants, then none.
 constexpr int kBoostBlocks = 4;
 
-Vec4 plus_scaled(const Vec4& a, const Vec4& v, f32 s) {
-  return Vec4{a.x + v.x * s, a.y + v.y * s, a.z + v.z * s, a.w + v.w * s};
-}
 
 f32 bomb_boost(Game g, u8 kind) {
   const u32 i = static_cast<u32>(kind) - kBombBoostFirstKind;
@@ -97,11 +95,11 @@ void fall(Game g, ObjectP o, ProjWorkP w, const FallStyle& s) {
   w->impact_kind = static_cast<u8>(Missile_StepCommon(g, o, w, struck, w.at(&ProjectileWork::impact_pos)));
   if (w->impact_kind >= IMPACT_OBJECT) w->hit_handle = wpn_handle(g, ObjectP(*struck));
   const f32 dt = *g_ft_delta_60HzTicks;
-  p->pos = plus_scaled(p->pos, p->velocity, dt);
+  p->pos = vec::add_scaled(p->pos, p->velocity, dt);
   if (w->impact_kind != IMPACT_NONE) p->velocity.y = 0.0f;
   if (const ObjectP e = wpn_object(g, w->companion_handle)) {
     const ProjP c = as_proj(e);
-    c->pos = plus_scaled(c->pos, c->velocity, dt);
+    c->pos = vec::add_scaled(c->pos, c->velocity, dt);
     Model_SetParamB(g, e, s.model_param);
     c->velocity.y -= s.gravity;
   }
@@ -126,7 +124,7 @@ GAME_BODY(Missile_BombUpdate, s32, ObjectP o, ProjWorkP work) {
     p->pos = work->impact_pos;
     v->y = 0.0f;
   } else {
-    p->pos = plus_scaled(p->pos, *v, *g_ft_delta_60HzTicks);
+    p->pos = vec::add_scaled(p->pos, *v, *g_ft_delta_60HzTicks);
   }
   work->target_history = *v;
   work->target_history.y = 0.0f;
@@ -150,7 +148,7 @@ GAME_BODY(Missile_BallisticUpdate, void, ObjectP o, ProjWorkP work) {
   Ai_DirectionToAngles(g, angles, n);
   p->rotation.x = angles->x;  // the roll stays
   p->rotation.y = angles->y;
-  p->pos = plus_scaled(p->pos, *v, *g_ft_delta_60HzTicks);
+  p->pos = vec::add_scaled(p->pos, *v, *g_ft_delta_60HzTicks);
 }
 
 GAME_BODY(Wpn_DirectionToAngles, void, Ptr<f32> out, Vec4P d) {

@@ -14,6 +14,7 @@
 #include "game/sound/manager/requests.h"
 #include "game/weapons/gun.h"
 #include "runtime/core/alx.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -65,7 +66,6 @@ TpParamP tp_row(s32 n) { return TpParamP(*g_TpParamRows + sizeof(TpParamRow) * s
 
 // x, y, z of v with w = 0.
 Vec4 xyz(const Vec4& v) { return Vec4{v.x, v.y, v.z, 0.0f}; }
-f32 length3(const Vec4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // The direction of v (x, y, z) through the vector unit's normalisation; zero stays zero.
 Vec4 direction(Game g, GuestFrame& f, const Vec4& v) {
@@ -154,7 +154,7 @@ GAME_BODY(Gun_FirePlayer, void, ObjectP target, Vec4P muzzle, Vec4P displacement
 
   if (target) {
     const f32 k = (target->frame_flags & kAimBlendFirstFlag) ? blend_air : blend_ground;
-    const f32 s = length3(d) * inv + m;
+    const f32 s = vec::length3(d) * inv + m;
     const Vec4 tv = target.load<Vec4>(kObjDisplacement);
     const Vec4 V{tv.x * inv, tv.y * inv, tv.z * inv, 0.0f};
     const Vec4 T0 = xyz(target->pos);
@@ -164,7 +164,7 @@ GAME_BODY(Gun_FirePlayer, void, ObjectP target, Vec4P muzzle, Vec4P displacement
       Vec4 P{T0.x + V.x * static_cast<f32>(i), T0.y + V.y * static_cast<f32>(i), T0.z + V.z * static_cast<f32>(i), 0.0f};
       while (i < limit) {
         const Vec4 r{P.x - a.x, P.y - a.y, P.z - a.z, 0.0f};
-        if (length3(r) / s < static_cast<f32>(i)) break;
+        if (vec::length3(r) / s < static_cast<f32>(i)) break;
         P = Vec4{P.x + V.x * static_cast<f32>(step), P.y + V.y * static_cast<f32>(step),
                  P.z + V.z * static_cast<f32>(step), 0.0f};
         i += step;

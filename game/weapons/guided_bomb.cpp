@@ -8,6 +8,7 @@
 #include "game/multiplayer/net_sync.h"
 #include "game/units/ai_math.h"
 #include "game/weapons/homing.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ constexpr s32 kBlastClass = 75;
 constexpr u8 kTerminalBlastEffect = 13;
 constexpr s32 kBurstsPerFrame = 2;
 
-Vec4 scaled(const Vec4& v, f32 s) { return Vec4{v.x * s, v.y * s, v.z * s, v.w * s}; }
-Vec4 minus(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
 
 // The homing target while it counts: alive, and the projectile not flagged unguided.
 ObjectP live_target(Game g, ProjWorkP w) {
@@ -42,7 +41,7 @@ void mark_homed(Game g, ObjectP o, ProjWorkP w, ObjectP t) {
 void collide_and_credit(Game g, ObjectP o, ProjWorkP w, Ptr<u32> slot, f32 threshold) {
   w->impact_kind = static_cast<u8>(Missile_StepCommon(g, o, w, slot, w.at(&ProjectileWork::impact_pos)));
   if (w->impact_kind < IMPACT_OBJECT) return;
-  const Vec4 e = minus(w->impact_pos, as_proj(o)->pos);
+  const Vec4 e = vec::sub(w->impact_pos, as_proj(o)->pos);
   GuestFrame f(g);
   const Vec4P d = f.alloc<Vec4>();
   *d = e;
@@ -149,8 +148,8 @@ GAME_BODY(Missile_UpdateGuidedBomb, s32, ObjectP o, ProjWorkP work) {
       const f32 time = Missile_ComputeFallTime(g, p->pos.y, tp->pos.y, vy);
       Vec4_Normalize(g, d, d);
       Vec4_Scale(g, d, d, h / time);
-      const Vec4 vt = scaled(tp->velocity, *g_ft_invDelta);
-      const Vec4 at = minus(vt, work->target_history);
+      const Vec4 vt = vec::scale(tp->velocity, *g_ft_invDelta);
+      const Vec4 at = vec::sub(vt, work->target_history);
       work->target_history = vt;
       f32 turn = work->turn_step;
       const s32 e = elapsed_frames(o, work);
@@ -163,9 +162,9 @@ GAME_BODY(Missile_UpdateGuidedBomb, s32, ObjectP o, ProjWorkP work) {
       r->pos.y = 0.0f;
       r->aim = tp->pos;
       r->aim.y = 0.0f;
-      r->vel = scaled(*d, k);
-      r->aim_vel = scaled(vt, k);
-      r->aim_accel = scaled(at, k);
+      r->vel = vec::scale(*d, k);
+      r->aim_vel = vec::scale(vt, k);
+      r->aim_accel = vec::scale(at, k);
       r->vel.w = r->aim_vel.w = r->aim_accel.w = 0.0f;
       r->max_turn = turn;
       r->cone = (work->proj_flags & PROJ_REMOTE_COPY) ? k_BombFixedCone.get() : work->seeker_cone;
@@ -208,10 +207,10 @@ GAME_BODY(Missile_UpdateClusterHoming, s32, ObjectP o, ProjWorkP work) {
     // At exactly the terminal distance the missile still homes.
     const bool near = Vec4_Length(g, d) < k_ClusterTerminalDistance;
     if (!near && work->terminal_phase == 0) {
-      const Vec4 vt = scaled(tp->velocity, *g_ft_invDelta);
+      const Vec4 vt = vec::scale(tp->velocity, *g_ft_invDelta);
       Vec4 at{0.0f, 0.0f, 0.0f, 0.0f};
       if (work->history_valid) {
-        at = minus(vt, work->target_history);
+        at = vec::sub(vt, work->target_history);
       } else {
         work->history_valid = 1;
       }
@@ -226,14 +225,14 @@ GAME_BODY(Missile_UpdateClusterHoming, s32, ObjectP o, ProjWorkP work) {
       r->pos = p->pos;
       r->aim = tp->pos;
       r->aim.y += k_ClusterAimRise;
-      r->vel = scaled(*v, k);
-      r->aim_vel = scaled(vt, k);
-      r->aim_accel = scaled(at, k);
+      r->vel = vec::scale(*v, k);
+      r->aim_vel = vec::scale(vt, k);
+      r->aim_accel = vec::scale(at, k);
       r->max_turn = work->turn_step * ramp;
       r->cone = (work->proj_flags & PROJ_REMOTE_COPY) ? k_ClusterFixedCone.get() : work->seeker_cone;
       if (Missile_SeekSubstepsLevel(g, r)) mark_homed(g, o, work, t);
       *course = r->vel;
-      *v = scaled(minus(r->pos, p->pos), k / *g_ft_delta_60HzTicks);
+      *v = vec::scale(vec::sub(r->pos, p->pos), k / *g_ft_delta_60HzTicks);
       Missile_AlignToVelocity(g, o);
       homed = true;
     } else if (work->terminal_phase == 0) {

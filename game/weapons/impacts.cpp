@@ -12,6 +12,7 @@
 #include "game/libc/libc.h"
 #include "game/weapons/projectile.h"
 #include "game/world/terrain.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -35,9 +36,6 @@ constexpr s32 kCarpetBursts = 2;
 // segment's traversal (chosen: the object layer's larger buffer).
 constexpr u32 kProbeCells = 64;
 
-Vec4 add(const Vec4& a, const Vec4& b) { return Vec4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-Vec4 sub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-Vec4 mul(const Vec4& v, f32 s) { return Vec4{v.x * s, v.y * s, v.z * s, v.w * s}; }
 
 // normalise(v) through the game's vector routine.
 Vec4 normalised(Game g, const Vec4& v) {
@@ -69,7 +67,7 @@ void fill_probe(Game g, CollProbeP q, Ptr<u8> cells, const Vec4& start, Vec4 end
   Vec4 a = start;
   a.w = wt;
   end.w = wt;
-  wpn_fill_probe(g, q, cells, start, end, sub(end, a), wt, limit);
+  wpn_fill_probe(g, q, cells, start, end, vec::sub(end, a), wt, limit);
 }
 
 // The terrain, then the targets, on one probe; the nearest hit goes out.
@@ -112,8 +110,8 @@ void rolling_burst(Game g, ObjectP o, ProjWorkP w) {
   const Vec4 saved = w->impact_pos;
   const f32 r1 = Rand_FloatRange(g, 0.0f, k_RollingSideSpread);
   const f32 r2 = Rand_FloatRange(g, k_RollingAheadLo, k_RollingAheadHi);
-  w->impact_pos = add(w->impact_pos, mul(*side, static_cast<f32>(w->side_sign) * (r1 + k_RollingAheadHi)));
-  w->impact_pos = add(w->impact_pos, mul(normalised(g, w->target_history), r2));
+  w->impact_pos = vec::add(w->impact_pos, vec::scale(*side, static_cast<f32>(w->side_sign) * (r1 + k_RollingAheadHi)));
+  w->impact_pos = vec::add(w->impact_pos, vec::scale(normalised(g, w->target_history), r2));
   w->side_sign = static_cast<s8>(-w->side_sign);
   Wpn_SpawnImpact(g, o, w);
   w->impact_pos = saved;
@@ -127,9 +125,9 @@ void rolling_motion(Game g, ObjectP o, ProjWorkP w) {
   p->velocity.z *= k_RollingDamping;
   GuestFrame f(g);
   const Vec4P start = f.alloc<Vec4>();
-  *start = sub(p->pos, mul(normalised(g, p->velocity), k_RollingProbeBack));
+  *start = vec::sub(p->pos, vec::scale(normalised(g, p->velocity), k_RollingProbeBack));
   const Vec4P end = f.alloc<Vec4>();
-  *end = add(p->pos, mul(p->velocity, *g_ft_delta_60HzTicks));
+  *end = vec::add(p->pos, vec::scale(p->velocity, *g_ft_delta_60HzTicks));
   const Ptr<f32> limit = f.alloc<f32>();
   *limit = k_RollingProbeDistance;
   const Ptr<u32> struck = f.alloc<u32>();
@@ -178,7 +176,7 @@ GAME_BODY(Missile_ExplodeAhead, s32, ObjectP o, ProjWorkP work) {
   if (work->proj_flags & PROJ_REMOTE_COPY) return 0;
   if (work->impact_kind == IMPACT_NONE) return 1;
   const ProjP p = as_proj(o);
-  work->impact_pos = add(p->pos, p->velocity);
+  work->impact_pos = vec::add(p->pos, p->velocity);
   work->impact_kind = IMPACT_FUSE;
   Wpn_SpawnImpact(g, o, work);
   return 1;
@@ -231,7 +229,7 @@ GAME_BODY(Missile_ExplodeCarpet, s32, ObjectP o, ProjWorkP work) {
       Missile_ApplyAreaDamage(g, o, hit_struck(g, o, work, mask), mask);
     }
     p->velocity.y = 0.0f;
-    p->pos = add(p->pos, p->velocity);
+    p->pos = vec::add(p->pos, p->velocity);
     if (no_ground) return 1;
   }
   return count_down(work);
@@ -249,7 +247,7 @@ GAME_BODY(Missile_ApplyAreaDamage, void, ObjectP projectile, ObjectP leave_out, 
     if (c->subtype != kBlastSubtypeA && c->subtype != kBlastSubtypeB) continue;
     if (c->hit_points < 1 || (c->frame_flags & kOBJ140_BLAST_PROOF) || c == leave_out) continue;
     if (!spare_none && !hostile(c, side_mask) && w->wpn_kind != kKindHitsEveryone) continue;
-    const Vec4 d = sub(w->impact_pos, c->pos);
+    const Vec4 d = vec::sub(w->impact_pos, c->pos);
     const f32 d2 = d.x * d.x + d.y * d.y + d.z * d.z;
     if (d2 <= r2) Missile_ApplyBlastHit(g, projectile, c, damage, static_cast<s8>(w->wpn_kind), w, d2);
   }
@@ -263,7 +261,7 @@ GAME_BODY(Missile_ApplyBlastHit, void, ObjectP projectile, ObjectP victim, s16 d
   }
   // The line from one unit beyond the explosion, on the side away from the victim, to it.
   const f32 d = ::sqrtf(d2);
-  const Vec4 start = add(work->impact_pos, normalised(g, sub(work->impact_pos, victim->pos)));
+  const Vec4 start = vec::add(work->impact_pos, normalised(g, vec::sub(work->impact_pos, victim->pos)));
   GuestFrame f(g);
   const CollProbeP q = f.alloc<CollProbe>();
   const Ptr<u8> cells = f.alloc<u8>(kProbeCells * kCollCellEntrySize);

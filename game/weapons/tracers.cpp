@@ -15,6 +15,7 @@
 #include "game/player/player.h"
 #include "game/weapons/gun.h"
 #include "game/weapons/projectile.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -51,9 +52,6 @@ template <GeOp Op>
 constexpr const auto& ge = ge_copy<Op, kGeBullets>;
 
 Vec4 load3(u32 at) { return Vec4{::load<f32>(at), ::load<f32>(at + 4), ::load<f32>(at + 8), 0.0f}; }
-Vec4 add(const Vec4& a, const Vec4& b) { return Vec4{a.x + b.x, a.y + b.y, a.z + b.z, 0.0f}; }
-Vec4 sub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
-Vec4 scale(const Vec4& a, f32 s) { return Vec4{a.x * s, a.y * s, a.z * s, 0.0f}; }
 
 bool heavy_class(u8 c) { return c >= 3; }
 bool far_class(u8 c) { return c == 1 || c == 3; }
@@ -86,24 +84,24 @@ void draw_batch(Game g, GuestFrame& f, const TracerPool& pool, const TracerConst
 
     const Vec4 pos = load3(r + pool.pos);
     const s8 kind = ::load<s8>(r + pool.tracer_kind);
-    const Vec4 e = sub(pos, cam);
+    const Vec4 e = vec::sub3(pos, cam);
     *dir = Vec4{vel.y * e.z - vel.z * e.y, vel.z * e.x - vel.x * e.z, vel.x * e.y - vel.y * e.x, 0.0f};
     Vec4_Normalize(g, dir, dir);
     const f32 width = ::load<f32>(k.widths + 4 * static_cast<u32>(static_cast<s32>(kind))) * k.width_factor;
-    const Vec4 w = scale(*dir, width);
+    const Vec4 w = vec::scale3(*dir, width);
     f32 t = k.light_tail;
     if (heavy) {
       // A young heavy tracer's tail grows with its age.
       const f32 life = ::load<f32>(r + pool.life);
       t = ref_life - heavy_tail < life ? (ref_life - life) + k.heavy_growth : heavy_tail;
     }
-    const Vec4 tail = scale(vel, t);
-    const Vec4 b = add(pos, tail);
+    const Vec4 tail = vec::scale3(vel, t);
+    const Vec4 b = vec::add3(pos, tail);
     const TracerVertexP v(vertices + sizeof(TracerVertex) * kTracerVertices * drawn);
     const struct {
       Vec4 at;
       u16 u, v;
-    } corners[kTracerVertices] = {{sub(b, tail), 0, kTexHalf}, {add(b, w), kTexOne, 0}, {sub(b, w), kTexOne, kTexOne}};
+    } corners[kTracerVertices] = {{vec::sub3(b, tail), 0, kTexHalf}, {vec::add3(b, w), kTexOne, 0}, {vec::sub3(b, w), kTexOne, kTexOne}};
     for (u32 n = 0; n < kTracerVertices; ++n) {
       const TracerVertexP out = v + static_cast<s32>(n);
       out->u = corners[n].u;
@@ -150,7 +148,7 @@ void draw_tracers(Game g, const TracerPool& pool, const TracerConsts& k) {
 }
 
 GAME_BODY(Gun_PutVertexPos, void, TracerVertexP v, Vec4P point, Vec4P ref) {
-  const Vec4 d = sub(*point, *ref);
+  const Vec4 d = vec::sub3(*point, *ref);
   v->x = d.x;
   v->y = d.y;
   v->z = d.z;
@@ -184,12 +182,12 @@ GAME_BODY(Wpn_ShellHandler, void, ObjectP o, u8 msg, u32 arg) {
   const Vec4 c = cam->pos;
   GuestFrame f(g);
   const Vec4P depth = f.alloc<Vec4>();
-  *depth = sub(player->pos, c);
+  *depth = vec::sub3(player->pos, c);
   Gfx_BeginObjectBounded(g, g_Gfx.ptr(), depth);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), kShellMaterial, kShellDepthMode);
   const Vec4 v = o.as<Projectile>().at(&Projectile::work).as<ShellWork>()->velocity;
-  const Vec4 a = sub(sub(o->pos, scale(v, k_ShellLineBack)), c);
-  const Vec4 b = add(a, scale(v, k_ShellLineLength));
+  const Vec4 a = vec::sub3(vec::sub3(o->pos, vec::scale3(v, k_ShellLineBack)), c);
+  const Vec4 b = vec::add3(a, vec::scale3(v, k_ShellLineLength));
   const Ptr<Vec4> points = f.alloc<Vec4>(2), colours = f.alloc<Vec4>(2);
   points[0] = Vec4{a.x, a.y, a.z, 0.0f};
   points[1] = Vec4{b.x, b.y, b.z, 0.0f};

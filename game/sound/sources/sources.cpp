@@ -16,6 +16,7 @@
 #include "game/mission/mission.h"
 #include "game/player/camera.h"
 #include "game/sound/manager/requests.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ constexpr bool has_pass_by(s32 type) {
   return type == 0 || type == 2 || type == 4 || type == 11;
 }
 
-f32 length4(const Vec4 &v) {
-  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w);
-}
-Vec4 minus(const Vec4 &a, const Vec4 &b) {
-  return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
-}
 
 SndSrcManagerP manager() { return g_SndSrcManager.ptr(); }
 SndSrcRecordP aircraft(s32 i) {
@@ -243,7 +238,7 @@ GAME_BODY(SndSrc_TickEmitters, void) {
     const u8 kind = o->model_byte135;
     if (kind == kSndSrcKindNone)
       continue;
-    const f32 d = length4(minus(o->pos, camera->pos)) / k_SndSrcDistanceDivisor;
+    const f32 d = vec::length4(vec::sub(o->pos, camera->pos)) / k_SndSrcDistanceDivisor;
     if (!(d < k_SndSrcDistanceLimit))
       continue;
     const u32 handle = Obj_ToHandle(g, g_ObjectTable.ptr(), o);
@@ -320,8 +315,8 @@ GAME_BODY(SndSrc_NoseAngle, f32, Ptr<const Vec4> eye, Ptr<const Vec4>,
   const Ptr<Mtx> rotation = frame.alloc<Mtx>();
   const Ptr<Vec4> to_eye = frame.alloc<Vec4>();
   const Ptr<Vec4> nose = frame.alloc<Vec4>();
-  *to_eye = minus(*eye, *position);
-  if (static_cast<f64>(length4(*to_eye)) <= k_SndSrcNoseMinDistance)
+  *to_eye = vec::sub(*eye, *position);
+  if (static_cast<f64>(vec::length4(*to_eye)) <= k_SndSrcNoseMinDistance)
     return 0.0f;
   const Ptr<Vec4> rot = frame.alloc<Vec4>();
   *nose = Vec4{0.0f, 0.0f, k_SndSrcNoseForward, 0.0f};
@@ -358,9 +353,9 @@ GAME_BODY(SndSrc_UpdateAircraft, void) {
         SndSrc_StopSource(g, i);
       continue;
     }
-    const Vec4 moved = minus(o->pos, r->previous);
+    const Vec4 moved = vec::sub(o->pos, r->previous);
     *velocity = Vec4{moved.x * k, moved.y * k, moved.z * k, moved.w * k};
-    const f32 speed = length4(*velocity);
+    const f32 speed = vec::length4(*velocity);
     if ((speed <= k_SndSrcIdleSpeed && r->type < 8) ||
         (Obj_GetRunMode(g) != 0 && !replay)) {
       r->bind = kSndSrcIdle;
@@ -371,7 +366,7 @@ GAME_BODY(SndSrc_UpdateAircraft, void) {
     }
 
     const SndSrcParamRowP row = g_SndSrcParams[r->type];
-    const f32 d = length4(minus(r->position, camera_at)) * k;
+    const f32 d = vec::length4(vec::sub(r->position, camera_at)) * k;
     const f32 angle = SndSrc_NoseAngle(
         g, eye, g_ViewState.ptr().at(&ViewState::up),
         r.at(&SndSrcRecord::position), r.at(&SndSrcRecord::orientation));
@@ -490,7 +485,7 @@ GAME_BODY(SndSrc_UpdatePassBy, void, ObjectP o, SndSrcRecordP r,
   const f32 rate = (previous - distance) *
                    *g_ft_delta_60HzTicks; // how fast the object closes in
   const f32 near = block->radius * k_SndSrcPassNearFactor;
-  const f32 moved = length4(r->displacement);
+  const f32 moved = vec::length4(r->displacement);
   const s32 grade = (rate < v->thresholds[0] || moved < k_SndSrcPassMinMove) ? 3
                     : rate < v->thresholds[1]                                ? 0
                     : rate < v->thresholds[2]                                ? 1
@@ -571,7 +566,7 @@ GAME_BODY(SndSrc_UpdateNearObjects, void) {
       r->near_state = kSndSrcArmed;
       continue;
     }
-    const f32 d = length4(minus(r->position, eye));
+    const f32 d = vec::length4(vec::sub(r->position, eye));
     if (r->bind == kSndSrcNewlyBound && view_changed) {
       r->near_state = kSndSrcArmed;
       continue;

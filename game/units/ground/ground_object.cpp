@@ -35,7 +35,6 @@ constexpr u8 kType5 = 5, kType6 = 6, kType7 = 7, kType9 = 9;  // placement types
 constexpr u32 kPassiveData = 32;         // a passive object's data block
 constexpr u32 kCreateFlags = 0x200020;   // object flags (+136) of every ground unit
 constexpr u16 kSubtype = 3;
-constexpr u8 kObjDying = 2;
 constexpr u32 kHiddenFlags = 0x80000000 | UNITF_VISIBLE;
 constexpr u32 kOneUpdateFlags = UNITF_ATTACKED | UNITF_LOCKED_ON | UNITF_MISSILE_TARGET;
 constexpr u32 kLockReportMask = UNITF_AIRBORNE | UNITF_SIDE1;  // reported: side 0x2 without 0x1000
@@ -244,7 +243,7 @@ void update(Game g, UnitP o, GroundWorkP w) {
     } else {
       Obj_SetModelKind(g, as_object(o), 0);
       r->respawn_budget = static_cast<s8>(r->respawn_budget - 1);
-      if (r->respawn_budget < 0) Obj_SetState(g, as_object(o), kObjDying);
+      if (r->respawn_budget < 0) Obj_SetState(g, as_object(o), OBJ_DYING);
     }
   }
   if (r->state == REC_DESTROYED) {
@@ -359,20 +358,15 @@ void hit(Game g, UnitP o, GroundWorkP w, HitRecordP h) {
   if (by_player) report_player_hit(g, o, r);
 }
 
+// A ground unit that owns the object attached to it ends that object first.
 void release(Game g, UnitP o, GroundWorkP w) {
   const RecordP r = w->record;
-  if (r) {
-    if (r->behaviour_flags & GBF_OWNS_ATTACHED) {
-      Obj_SetState(g, ObjectP(r->attached_object), kObjDying);
-      Replay_RecordEvent(g, as_object(o), 7, 0, 0);
-      r->attached_object = 0;
-    }
-    if (r->sound_handle >= 0) Replay_StopSound(g, r->sound_handle);
-    Entity_ClearSlot(g, o, r.addr());
-    Obj_DestroyPassive(g, w->record_object);
-    Obj_DestroyPassive(g, w->pose_object);
+  if (r && (r->behaviour_flags & GBF_OWNS_ATTACHED)) {
+    Obj_SetState(g, ObjectP(r->attached_object), OBJ_DYING);
+    Replay_RecordEvent(g, as_object(o), 7, 0, 0);
+    r->attached_object = 0;
   }
-  Obj_GridRemoveWrap(g, as_object(o));
+  unit_release_blocks(g, o, w);
 }
 
 // Class 201's spinning model: six nodes driven, three turned by the spin angle.

@@ -52,7 +52,6 @@ constexpr s32 RADIO_ALLY_DOWN = 34;
 constexpr s32 kRespawnNow = 1;
 constexpr s32 kRespawnWaiting = 2;
 
-constexpr u8 kObjDying = 2;
 
 Ptr<UnitClassRecord> class_of(RecordP r) { return r->class_record; }
 
@@ -179,7 +178,7 @@ void update(Game g, UnitP o, NpcWorkP w) {
     } else {
       Obj_SetModelKind(g, as_object(o), 0);
       r->respawn_budget = static_cast<s8>(r->respawn_budget - 1);
-      if (r->respawn_budget < 0) Obj_SetState(g, as_object(o), kObjDying);
+      if (r->respawn_budget < 0) Obj_SetState(g, as_object(o), OBJ_DYING);
     }
   }
   if (r->state == REC_DESTROYED && (r->flags & (NPCF_RETURN_NOW | NPCF_RETURN_AT_SAVED))) {
@@ -260,17 +259,6 @@ void hit(Game g, UnitP o, NpcWorkP w, HitRecordP h) {
   }
 }
 
-void release(Game g, UnitP o, NpcWorkP w) {
-  const RecordP r = w->record;
-  if (r) {
-    if (r->sound_handle >= 0) Replay_StopSound(g, r->sound_handle);
-    Entity_ClearSlot(g, o, r.addr());
-    Obj_DestroyPassive(g, w->record_object);
-    Obj_DestroyPassive(g, w->pose_object);
-  }
-  Obj_GridRemoveWrap(g, as_object(o));
-}
-
 void draw(Game g, UnitP o, NpcWorkP w) {
   const RecordP r = w->record;
   if (!r) return;
@@ -289,7 +277,7 @@ GAME_BODY(Npc_PlaneHandler, void, ObjectP obj, u8 msg, u32 arg) {
   switch (jump_case(g, g_NpcMessageTable, msg, {0x088e7a04, 0x088e7da8, 0x088e84c4, 0x088e8520, 0x088e85bc, 0x088e8ac8})) {
     case 0: create(g, o, w); break;
     case 1: update(g, o, w); break;
-    case 2: release(g, o, w); break;
+    case 2: unit_release_blocks(g, o, w); break;
     case 3: draw(g, o, w); break;
     case 4: hit(g, o, w, HitRecordP(arg)); break;
     case 5: break;

@@ -4,6 +4,7 @@
 // cell key comparison the grid code shares.
 #include "game/engine/math/vector.h"
 #include "game/units/targets/targets.h"
+#include "game/engine/math/vec_value.h"
 
 namespace {
 
@@ -12,8 +13,6 @@ Vec4 vec3_at(u32 addr, f32 w = 0.0f) {
   const Ptr<f32> p(addr);
   return Vec4{p[0], p[1], p[2], w};
 }
-f32 dot3(const Vec4& a, const Vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec4 sub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
 
 struct FaceHit {
   f32 t;
@@ -26,10 +25,10 @@ struct FaceHit {
 bool face_hit(u32 vertices, u32 normals, s32 k, const Vec4& s, const Vec4& e, const Vec4& dir, f32& best,
               FaceHit& out) {
   const Vec4 n = vec3_at(normals);
-  const f32 facing = dot3(dir, n);
+  const f32 facing = vec::dot3(dir, n);
   if (facing > 0.0f) return false;  // met from behind
-  const f32 plane = dot3(n, vec3_at(vertices + kTgtVertexPos));
-  const f32 ds = dot3(n, s) - plane, de = dot3(n, e) - plane;
+  const f32 plane = vec::dot3(n, vec3_at(vertices + kTgtVertexPos));
+  const f32 ds = vec::dot3(n, s) - plane, de = vec::dot3(n, e) - plane;
   if (ds * de >= 0.0f) return false;  // both ends on one side, or one in the plane
   const f32 t = -ds / facing;
   if (t > best) return false;
@@ -37,7 +36,7 @@ bool face_hit(u32 vertices, u32 normals, s32 k, const Vec4& s, const Vec4& e, co
   for (s32 j = 0; j < k; ++j) {
     const Vec4 q = vec3_at(vertices + kTgtVertexBytes * static_cast<u32>(j) + kTgtVertexPos);
     const Vec4 edge = vec3_at(normals + 12 * static_cast<u32>(j + 1));
-    if (dot3(edge, sub(q, h)) > 0.0f) return false;  // outside edge j
+    if (vec::dot3(edge, vec::sub(q, h)) > 0.0f) return false;  // outside edge j
   }
   best = t;
   out = FaceHit{t, h, n};
@@ -72,7 +71,7 @@ GAME_BODY(Target_CollideSegment, s32, ObjectP o, CollProbeP q) {
     // Bounding sphere first: a probe far from the part costs one length.
     const Vec4 centre{d->world_pos.x + m->centre.x, d->world_pos.y + m->centre.y, d->world_pos.z + m->centre.z,
                       d->world_pos.w + m->centre.w};
-    *a = sub(centre, q->start);
+    *a = vec::sub(centre, q->start);
     if (q->length + d->radius < Vec4_Length(g, a)) continue;
 
     // The camera pass may have left row 3 camera-relative: the world position stands in.
@@ -84,7 +83,7 @@ GAME_BODY(Target_CollideSegment, s32, ObjectP o, CollProbeP q) {
     Mtx_InvertRigid(g, inverse, 0, world);
     Mtx_TransformVec4(g, a, q.at(&CollProbe::start), inverse);
     Mtx_TransformVec4(g, b, q.at(&CollProbe::end), inverse);
-    *c = sub(*b, *a);
+    *c = vec::sub(*b, *a);
     Vec4_Normalize(g, c, c);
     const Vec4 s = *a, e = *b, dir = *c;
 
@@ -132,7 +131,7 @@ GAME_BODY(Target_SurfaceHeight, s32, Ptr<f32> out, ObjectP unit, s32 n) {
   const Vec4 pos = unit->pos;
   q->start = Vec4{pos.x, pos.y + f32(k_TargetProbeRise), pos.z, f32(k_TargetProbeW)};
   q->end = Vec4{pos.x, f32(k_TargetProbeFloor), pos.z, f32(k_TargetProbeW)};
-  q->delta = sub(q->end, q->start);
+  q->delta = vec::sub(q->end, q->start);
   Vec4_Normalize(g, q.at(&CollProbe::dir), q.at(&CollProbe::delta));
   q->length = Vec4_Length(g, q.at(&CollProbe::delta));
   const s32 r = Target_CollideSegment(g, target, q);
@@ -153,7 +152,7 @@ GAME_BODY(Target_SegmentBox, s32, Vec4P extent, Vec4P centre, Vec4P start, Vec4P
   }
   const Vec4 ext = *extent, ctr = *centre, dv = *dir;
   const f32 x[3] = {ext.x, ext.y, ext.z};
-  const Vec4 s4 = sub(*start, ctr), e4 = sub(*end, ctr);
+  const Vec4 s4 = vec::sub(*start, ctr), e4 = vec::sub(*end, ctr);
   const f32 s[3] = {s4.x, s4.y, s4.z}, e[3] = {e4.x, e4.y, e4.z}, dd[3] = {dv.x, dv.y, dv.z};
   for (s32 k = 0; k < 3; ++k) {
     if ((s[k] > x[k] && e[k] > x[k]) || (s[k] < -x[k] && e[k] < -x[k])) return 0;
@@ -168,14 +167,14 @@ GAME_BODY(Target_SegmentBox, s32, Vec4P extent, Vec4P centre, Vec4P start, Vec4P
   s32 faces[6], count = 0;
   f32 facing[6];
   for (s32 k = 0; k < 6; ++k) {
-    facing[k] = dot3(dv, *g_TargetBoxNormals[k]);
+    facing[k] = vec::dot3(dv, *g_TargetBoxNormals[k]);
     if (facing[k] <= f32(k_TargetBoxC3)) faces[count++] = k;
   }
   if (count == 0 || count > 3) return 0;
   for (s32 i = 0; i < count; ++i) {
     const s32 k = faces[i], axis = k / 2;
     const Vec4 n = *g_TargetBoxNormals[k];
-    const f32 ps = dot3(n, s4) - x[axis], pe = dot3(n, e4) - x[axis];
+    const f32 ps = vec::dot3(n, s4) - x[axis], pe = vec::dot3(n, e4) - x[axis];
     if (ps * pe >= 0.0f) continue;
     const f32 t = -ps / facing[k];
     if (t > tmax) continue;
