@@ -7,3 +7,5 @@ find_library(SQUISH_LIBRARY squish REQUIRED)
 find_path(SQUISH_INCLUDE_DIR squish.h REQUIRED)
 target_include_directories(${test_target} PRIVATE ${SQUISH_INCLUDE_DIR})
 target_link_libraries(${test_target} PRIVATE ${SQUISH_LIBRARY})
+# The vblank sequence the display tests run is the program's wiring (app/wiring.cpp).
+target_link_libraries(${test_target} PRIVATE kestrin_wiring)

@@ -14,7 +14,7 @@
 #include "runtime/core/hle.h"
 #include "runtime/ge/display/display_service.h"
 #include "tests/game/patches/patch_fixture.h"
-#include "tests/runtime/kernel_fixture.h"
+#include "tests/core/kernel_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <functional>
 
-#include "tests/game/units/npc_fixture.h"
+#include "tests/game/units/npc/npc_fixture.h"
 
 namespace {
 

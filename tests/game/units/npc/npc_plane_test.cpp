@@ -1,4 +1,4 @@
-#include "tests/game/units/npc_fixture.h"
+#include "tests/game/units/npc/npc_fixture.h"
 #include "tests/support/registration.h"
 
 #include <algorithm>

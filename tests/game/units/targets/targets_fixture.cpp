@@ -1,4 +1,4 @@
-#include "tests/game/units/targets_fixture.h"
+#include "tests/game/units/targets/targets_fixture.h"
 
 #include <array>
 #include <cstring>

@@ -3,7 +3,7 @@
 // probe, the segment-box test.
 #include <cmath>
 
-#include "tests/game/units/targets_fixture.h"
+#include "tests/game/units/targets/targets_fixture.h"
 
 namespace {
 

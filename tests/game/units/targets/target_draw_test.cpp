@@ -6,7 +6,7 @@
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/frame/list_slots.h"
 #include "tests/game/gfx/gfx_fixture.h"
-#include "tests/game/units/targets_fixture.h"
+#include "tests/game/units/targets/targets_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/host/gfx_settings.h"
 #include "runtime/mods/mod_api.h"
-#include "tests/runtime/kernel_fixture.h"
+#include "tests/core/kernel_fixture.h"
 
 namespace {
 

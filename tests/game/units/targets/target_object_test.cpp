@@ -1,6 +1,6 @@
 // The target object: creation from its row, the update (matrices, form changes, the fuse of an
 // animated target, attached effects, grid filing), hits and destruction.
-#include "tests/game/units/targets_fixture.h"
+#include "tests/game/units/targets/targets_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // would have flown it.
 #include <array>
 
-#include "tests/game/units/npc_fixture.h"
+#include "tests/game/units/npc/npc_fixture.h"
 
 namespace {
 

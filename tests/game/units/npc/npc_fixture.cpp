@@ -1,5 +1,5 @@
 // Its set-up, compiled once here instead of in every test source that uses the fixture.
-#include "tests/game/units/npc_fixture.h"
+#include "tests/game/units/npc/npc_fixture.h"
 
 void NpcTest::SetUp() {
   UnitLifeTest::SetUp();

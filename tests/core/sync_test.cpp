@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tests/runtime/kernel_fixture.h"
+#include "tests/core/kernel_fixture.h"
 
 void hle_sceKernelWaitEventFlagCB(GuestContext* ctx, u8* ram);
 

@@ -1,7 +1,7 @@
 // The NPC aircraft's altitude recovery, return into the area and head-on pass: each mode by its
 // sub-states to its hand-back to the route. Steering and firing are faked to record their
 // calls; the obstacle floor, the box test and the mode switch run for real.
-#include "tests/game/units/npc_fixture.h"
+#include "tests/game/units/npc/npc_fixture.h"
 
 namespace {
 

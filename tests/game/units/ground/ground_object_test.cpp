@@ -2,7 +2,7 @@
 // handler's own work and the order of its calls: creation, the update's order and its gates,
 // height, the wreck, removal and return, hits with their forwarding, kill counters and radio
 // reports, release and the two draw passes.
-#include "tests/game/units/ground_fixture.h"
+#include "tests/game/units/ground/ground_fixture.h"
 #include "tests/support/registration.h"
 
 #include "game/engine/model/model_objects.h"

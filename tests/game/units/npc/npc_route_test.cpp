@@ -2,7 +2,7 @@
 // running step and its end. The steering, turning, firing, attack loop, target choice and warp
 // are faked to record their calls; the step machinery, slot tests, the hostile count and the
 // box test run for real.
-#include "tests/game/units/npc_fixture.h"
+#include "tests/game/units/npc/npc_fixture.h"
 #include "tests/support/registration.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the area and altitude bounds, the straight flight to the aim point and riding on a parent.
 // The AI maths run for real; the object walk, the focus entity's answers and the slot
 // deactivation are faked.
-#include "tests/game/units/ground_fixture.h"
+#include "tests/game/units/ground/ground_fixture.h"
 
 namespace {
 

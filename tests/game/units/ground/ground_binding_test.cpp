@@ -1,7 +1,7 @@
 // Binding a ground unit to its mission data: links, speed by type, level, the first weapon
 // slot, a mount's place on its parent and the type-3 modes. The record set-up, the level
 // records and the slot deactivation are faked to record their calls.
-#include "tests/game/units/ground_fixture.h"
+#include "tests/game/units/ground/ground_fixture.h"
 
 namespace {
 

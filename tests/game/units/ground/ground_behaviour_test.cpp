@@ -2,7 +2,7 @@
 // end, the restart phase, and the attack loop. Turning toward a point, firing, target choice,
 // the default aim point and the warp are faked to record their calls; the step machinery, the
 // slot tests, the hostile count and the box test run for real.
-#include "tests/game/units/ground_fixture.h"
+#include "tests/game/units/ground/ground_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The target table and its registry: spawning by row, the pool running out, the target's own
 // animation, the missions' rules, the replay's save and restore, the event scenes' services.
-#include "tests/game/units/targets_fixture.h"
+#include "tests/game/units/targets/targets_fixture.h"
 #include "tests/support/registration.h"
 
 namespace {

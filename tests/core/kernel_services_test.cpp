@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tests/runtime/kernel_fixture.h"
+#include "tests/core/kernel_fixture.h"
 
 void hle_sceRtcGetTickResolution(GuestContext* ctx, u8* ram);
 void hle_sceRtcGetCurrentTick(GuestContext* ctx, u8* ram);
