@@ -26,10 +26,10 @@ GAME_FN(0x08934b94, Radio_ClearUnitEvent, void, Ptr<UnitEventRecord> e);
 // when it did.
 GAME_FN(0x089345dc, Radio_QueueMissileWarning, s32);
 // The player's radio events: an event chosen by the radio's event chooser (class 4 from the
-// player), a message with fixed timing (a1 the player work area), a message queued at once
-// (urgent non-zero clears the queue first). Nothing without the radio queue object.
+// player), a message with fixed timing, a message queued at once (urgent non-zero clears the
+// queue first). Nothing without the radio queue object.
 GAME_FN(0x08934754, Radio_QueuePlayerEventA, void, s32 event, s32 cls);
-GAME_FN(0x089347dc, Radio_QueuePlayerEventB, void, s32 message, u32 work);
+GAME_FN(0x089347dc, Radio_QueuePlayerEventB, void, s32 message);
 GAME_FN(0x08934848, Radio_QueuePlayerEventC, void, s32 message, s32 urgent);
 
 // Empties the message queue and stops the voice.

@@ -76,7 +76,7 @@ GAME_BODY(Player_CheckRadioEvents, void, ObjectP o, AircraftP b, PlRowP r, Playe
           const bool over = w->meter > k_RadioMeterLevel;
           if (over && !latched) {
             w->radio_latch |= bit;
-            Radio_QueuePlayerEventB(g, kMeterMessage, w.addr());
+            Radio_QueuePlayerEventB(g, kMeterMessage);
           } else if (!over && latched) {
             w->radio_latch &= static_cast<u16>(~bit);
             *cooldown = kMeterCooldown;

@@ -221,8 +221,7 @@ GAME_BODY(Radio_QueuePlayerEventA, void, s32 id, s32 level) {
   if (level >= kPlayerEventLevel || state()->quiet >= kChatterQuiet) Radio_QueueChatter(g, id, 0, 4, 1);
 }
 
-// The second word of older callers is not read.
-GAME_BODY(Radio_QueuePlayerEventB, void, s32 id, u32) {
+GAME_BODY(Radio_QueuePlayerEventB, void, s32 id) {
   if (state()) queue(g, id, 2, 5, 0);
 }
 

@@ -231,7 +231,7 @@ TEST_F(RadioQueue, Producers) {
 
   Radio_QueueMatchMessage(g(), 10);
   EXPECT_EQ(entry(0)->speaker, 5);
-  Radio_QueuePlayerEventB(g(), 11, 0xDEAD);
+  Radio_QueuePlayerEventB(g(), 11);
   EXPECT_EQ(entry(1)->speaker, 2);
   EXPECT_EQ(entry(1)->priority, 5);
   Radio_QueuePlayerEventC(g(), 12, 1);  // forced: the queue is cleared first

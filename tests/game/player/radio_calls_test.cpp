@@ -47,7 +47,7 @@ class RadioCalls : public GameTest {
   AircraftP b = g_PlayerAircraft.ptr();
   PlRowP r = b.at(&PlayerAircraft::live_row);
   FakeCalls<s32, s32>* events = nullptr;
-  FakeCalls<s32, u32>* meter_calls = nullptr;
+  FakeCalls<s32>* meter_calls = nullptr;
   FakeCalls<s32, s32>* queued = nullptr;
 };
 
@@ -116,7 +116,6 @@ TEST_F(RadioCalls, HitsCeilingAndTheMeter) {
   check();
   ASSERT_EQ(meter_calls->count(), 1u);
   EXPECT_EQ(std::get<0>((*meter_calls)[0]), 1243);
-  EXPECT_EQ(std::get<1>((*meter_calls)[0]), w.addr());
   w->meter = 0.25f;
   check();
   EXPECT_EQ(*g_PlayerRadioCooldowns[11], 1500);
