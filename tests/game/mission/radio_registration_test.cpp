@@ -1,6 +1,6 @@
 // Every function of the radio's queue and unit events stands at its guest address under its
 // name.
-#include "game/mission/radio/radio_queue.h"
+#include "game/mission/radio/radio_object.h"
 #include "tests/game/mission/mission_fixture.h"
 #include "tests/support/registration.h"
 
@@ -16,7 +16,8 @@ constexpr FunctionAt k_functions[] = {
     ENTRY(Radio_FindFreeEntry), ENTRY(Radio_FindEvictable), ENTRY(Radio_FindByPriority), ENTRY(Radio_IsQueued),
     ENTRY(Radio_IsRecent), ENTRY(Radio_PushRecent), ENTRY(Radio_CountQueued), ENTRY(Radio_PickNext),
     ENTRY(Radio_ClearBelowPriority7), ENTRY(Radio_OneShotBit), ENTRY(Radio_SequenceBit),
-    ENTRY(Radio_RequiredPredecessor), ENTRY(Radio_TimingClass), ENTRY(Radio_PickRandomOf8),
+    ENTRY(Radio_RequiredPredecessor), ENTRY(Radio_TimingClass), ENTRY(Radio_PickRandomOf8), ENTRY(Radio_Handler),
+    ENTRY(Radio_PlayVoice),
 };
 #undef ENTRY
 
@@ -24,7 +25,10 @@ class RadioRegistration : public MissionTest {};
 
 TEST_F(RadioRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
   expect_functions_at(k_functions);
-  expect_data_at({{0x08a9fa94, "g_RadioState", 4}, {g_UnitEventRadioTable.addr, "g_UnitEventRadioTable", 35 * 8}});
+  expect_data_at({{0x08a9fa94, "g_RadioState", 4},
+                  {g_UnitEventRadioTable.addr, "g_UnitEventRadioTable", 35 * 8},
+                  {g_RadioSubtitle.addr, "g_RadioSubtitle", 68},
+                  {k_RadioConstants.addr, "k_RadioConstants", 36}});
 }
 
 }  // namespace
