@@ -114,8 +114,9 @@ void create(Game g, ObjectP o) {
   s->entries = Ptr<RadioQueueEntry>(entries.addr() + kPassiveData);
   s->table_store = tables.addr();
   s->speakers = Ptr<RadioSpeakerTable>(tables.addr() + kPassiveData);
-  guest_fill(s->entries, 0, kStoreBytes);
-  guest_fill(s->speakers, 0, kStoreBytes);
+  // Each store is cleared whole (a typed pointer would clear only its first entry).
+  guest_fill(s->entries.addr(), 0, kStoreBytes, kStoreBytes);
+  guest_fill(s->speakers.addr(), 0, kStoreBytes, kStoreBytes);
   for (s32 i = 0; i < kRadioEntries; ++i) Radio_FreeEntry(g, s->entries + i);
   for (s32 k = 0; k < kRadioRecent; ++k) s->recent[k] = -1;
   s->bank = -1;
