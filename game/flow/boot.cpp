@@ -16,6 +16,7 @@
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/event_scene.h"
 #include "game/flow/frame_driver.h"
+#include "game/flow/scene/scene.h"
 #include "game/flow/game_boot.h"
 #include "game/flow/sequence.h"
 #include "game/gfx/frame/gfx_core.h"
@@ -115,7 +116,7 @@ constexpr CtorEntry k_StaticConstructors[] = {
     Unit_SpecialsFileCtor,         Fx_TrailStaticInitEntry,     Fx_ShockRingsStaticInitEntry,
     AnimPool_GlobalCtor,           SndLib_DelayStaticInitEntry, SndFile_GlobalCtor,
     Main_GlobalCtor,               Fx_AfterburnerStaticInitEntry, Gfx_StaticInitEntry,
-    Seq_GlobalCtor,                Mission_GlobalCtor,
+    Seq_GlobalCtor,                Scene_GlobalCtor,            Mission_GlobalCtor,
 };
 static_assert(std::is_sorted(std::begin(k_StaticConstructors), std::end(k_StaticConstructors),
                              [](CtorEntry a, CtorEntry b) { return a.addr() < b.addr(); }),

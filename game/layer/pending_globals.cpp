@@ -6,7 +6,6 @@
 
 namespace {
 // engine: objects, configuration, frame timer, fades, input, graphics state
-GUEST_VAR(0x08a84f10, u32, g_SceneActive);
 // player aircraft, camera, weapons
 // units, mission, effects, replay
 // sound

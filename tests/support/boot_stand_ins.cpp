@@ -1,6 +1,5 @@
 #include "tests/support/boot_stand_ins.h"
 
-#include "game/flow/event_scene.h"
 #include "game/flow/movie.h"
 #include "game/flow/sequence.h"
 #include "game/replay/replay.h"
@@ -24,8 +23,6 @@ const std::vector<BootStandIn>& boot_stand_ins() {
       STAND_IN(Replay_FrameUpdate, nothing),
       STAND_IN(Seq_BootLoadState, nothing),
       STAND_IN(Movie_DrawFrame, nothing),
-      STAND_IN(Scene_DrawOverlay, nothing),
-      STAND_IN(Scene_OnPowerEvent, nothing),
   };
   return k_stand_ins;
 }
