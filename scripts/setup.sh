@@ -23,7 +23,7 @@ run_packages=(
 
 # The tests on top: test and benchmark frameworks, the Vulkan validation layer, the
 # independent DXT decoder the texture tests compare against, a virtual display, the tools
-# that make and check test fixtures, and clang for the fuzz harnesses.
+# that make and check test fixtures, clang for the fuzz harnesses and ip for the network tests.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   vulkan-validationlayers vulkan-tools
@@ -31,6 +31,8 @@ test_packages=(
   xvfb xauth xorriso imagemagick ffmpeg sox zip
   # fuzzing: clang with libFuzzer and its sanitizer runtimes
   clang libclang-rt-dev
+  # the network tests' own network namespace brings up its loopback with ip
+  iproute2
 )
 
 level=run

@@ -26,7 +26,7 @@ HleImpl g_hle_impl[] = {
 #include "runtime/core/os_table.inc"
 };
 const u32 g_hle_impl_count = sizeof(g_hle_impl) / sizeof(g_hle_impl[0]);
-static_assert(sizeof(g_hle_impl) / sizeof(g_hle_impl[0]) == 202);
+static_assert(sizeof(g_hle_impl) / sizeof(g_hle_impl[0]) == 237);
 
 HleHandler g_bound[sizeof(g_hle_stubs) / sizeof(g_hle_stubs[0])];
 

@@ -26,7 +26,7 @@ struct HleImpl {
 extern const HleStub g_hle_stubs[];
 extern const u32 g_hle_stub_count;
 
-// Every PSP function the runtime implements (202), filled with the handlers registered in the
+// Every PSP function the runtime implements (237), filled with the handlers registered in the
 // program: a service left out of a program leaves its rows without one.
 extern HleImpl g_hle_impl[];
 extern const u32 g_hle_impl_count;

@@ -83,6 +83,9 @@ struct FuncReachRegistrar {
 inline constexpr u32 kProvisionalBase = 0x1E000000;
 inline constexpr u32 kProvisionalDataBase = 0x1E800000;
 inline constexpr u32 kProvisionalEnd = 0x1F000000;
+// The runtime's own functions that guest threads run (the network service's threads) start
+// here, above the provisional range.
+inline constexpr u32 kRuntimeFuncBase = 0x1F000000;
 
 // The direct windows of func_index: a table index (or -1) per possible function start.
 inline constexpr u32 kFuncDirectImageBytes = 0x00400000;        // 4-byte steps from kImageBase

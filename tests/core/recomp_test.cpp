@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "runtime/core/hle.h"
 #include "runtime/core/recomp.h"
 #include "tests/support/test_machine.h"
@@ -28,6 +30,13 @@ void wrapper(GuestContext* c, u8*) { c->r[R_V0] = 77; }
 RecompFn qol_claims_middle(u32 addr, RecompFn) { return addr == kMiddle ? wrapper : nullptr; }
 RecompFn mod_claims_all(u32, RecompFn) { return fn_last; }
 
+// The table's entries below the runtime's own functions (the service threads' entries, which
+// every program built with the whole runtime carries above them).
+u32 table_entries_below_runtime() {
+  return static_cast<u32>(std::count_if(g_func_addr, g_func_addr + g_func_count,
+                                        [](u32 a) { return a < kRuntimeFuncBase; }));
+}
+
 class Recomp : public GuestTest {
  protected:
   void SetUp() override {
@@ -40,7 +49,7 @@ class Recomp : public GuestTest {
 };
 
 TEST_F(Recomp, TableIsSortedAndLookupFindsOnlyFunctionStarts) {
-  ASSERT_EQ(g_func_count, 3u);
+  ASSERT_EQ(table_entries_below_runtime(), 3u);
   EXPECT_EQ(g_func_addr[0], kFirst);
   EXPECT_EQ(g_func_addr[2], kLast);
   EXPECT_STREQ(func_name(kMiddle), "fn_middle");
@@ -118,7 +127,7 @@ TEST(RecompRegistry, AReplacementTakesThePlaceOfThePlainEntry) {
   func_registry_replace(kFirst, "fake", fn_middle);
   func_registry_replace(kLast, "fake_alone", fn_last);  // nothing to replace: added
   m.build();
-  ASSERT_EQ(g_func_count, 2u);
+  ASSERT_EQ(table_entries_below_runtime(), 2u);
   EXPECT_EQ(recomp_lookup(kFirst), fn_middle);
   EXPECT_STREQ(func_name(kFirst), "fake");
   EXPECT_EQ(recomp_lookup(kLast), fn_last);

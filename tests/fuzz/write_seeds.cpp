@@ -20,6 +20,7 @@
 #include "runtime/ge/texture/image_codec.h"
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/input_bindings.h"
+#include "runtime/net/adhoc_frame.h"
 #include "tests/ge/texture/ktx2_writer.h"
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/iso_writer.h"
@@ -533,6 +534,30 @@ void mods() {
   seed("vlm_api", "few_calls", Bytes(calls.begin(), calls.begin() + 64));
 }
 
+// ---- the network -------------------------------------------------------------------------
+
+void network() {
+  const Bytes option(24, 'I');
+  AdhocFrame f;
+  f.kind = AdhocFrameKind::kMatching;
+  f.msg = AdhocMatchMsg::kRequest;
+  f.src_port = f.dst_port = 3;
+  f.src = {0x02, 1, 2, 3, 4, 5};
+  f.dst = {0x02, 6, 7, 8, 9, 10};
+  f.group = {'K', 'S', 'T', 'E', 'S', 'T', 0, 0};
+  f.payload = option;
+  seed("adhoc_frame", "matching_request", adhoc_frame_encode(f));
+  f.kind = AdhocFrameKind::kPdp;
+  f.msg = AdhocMatchMsg::kNone;
+  f.dst = kAdhocBroadcastMac;
+  const Bytes datagram(256, 0x5A);
+  f.payload = datagram;
+  seed("adhoc_frame", "pdp_to_all", adhoc_frame_encode(f));
+  f.kind = AdhocFrameKind::kBeacon;
+  f.payload = {};
+  seed("adhoc_frame", "beacon", adhoc_frame_encode(f));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -549,5 +574,6 @@ int main(int argc, char** argv) {
   fonts();
   guest();
   mods();
+  network();
   return 0;
 }
