@@ -1,6 +1,7 @@
 // Every function and global of the window drawing, the items, the cursor bar and the list
-// windows stands at its address under its name.
+// windows and the message line stands at its address under its name.
 #include "game/menu/list/list_window.h"
+#include "game/menu/message/message_window.h"
 #include "game/menu/window/window_items.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
@@ -20,7 +21,9 @@ TEST(WindowDrawRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       FUNCTION_AT(Menu_DrawBarLabelsLow), FUNCTION_AT(Menu_DrawFramedTitle), FUNCTION_AT(Menu_DrawItems),
       FUNCTION_AT(Menu_DrawListWindow), FUNCTION_AT(Menu_DrawSubValues), FUNCTION_AT(Menu_DrawGauge),
       FUNCTION_AT(Menu_DrawGaugeTest), FUNCTION_AT(Menu_DrawListMarkers), FUNCTION_AT(Menu_DrawListDot),
-      FUNCTION_AT(Menu_DrawListDots),
+      FUNCTION_AT(Menu_DrawListDots), FUNCTION_AT(Menu_ShowMesString), FUNCTION_AT(Mes_ShowByName),
+      FUNCTION_AT(Mes_InitState), FUNCTION_AT(Mes_ClearState), FUNCTION_AT(Mes_SetStateWord8),
+      FUNCTION_AT(Mes_SetStateWord16),
   });
   expect_data_at({
       {provisional::g_CursorTrail, "g_CursorTrail", 24},
@@ -36,6 +39,7 @@ TEST(WindowDrawRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       {provisional::k_GaugeShape, "k_GaugeShape", 28},
       {provisional::g_GaugePrevWidth, "g_GaugePrevWidth", 4},
       {provisional::k_ListDotRects, "k_ListDotRects", 56},
+      {provisional::k_MesPromptFile, "k_MesPromptFile", 16},
   });
 }
 
