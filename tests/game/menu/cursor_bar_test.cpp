@@ -38,6 +38,8 @@ class CursorBar : public MenuTest {
 
 TEST_F(CursorBar, AtRestOneImageOfAlpha51StandsAtTheCursor) {
   settle(100, 50);
+  Menu_CursorTrailSync(g());  // the trail restarts from the cursor and comes to rest there
+  settle(100, 50);
   EXPECT_EQ(*g_CursorTrailCount, 6);
   for (s32 frame = 0; frame < 2; ++frame) {
     Menu_CursorTrailSync(g());  // nothing moved: changes nothing

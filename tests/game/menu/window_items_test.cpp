@@ -32,7 +32,7 @@ class WindowItems : public MenuTest {
   void SetUp() override {
     MenuTest::SetUp();
     m.poke_str(0x08a470dc, "%d");
-    m.poke_str(0x08a470e0, "[%d]");
+    m.poke_str(0x08a470e0, "+%d");  // four bytes before real format 1
     m.poke_str(0x08a47100, "%03d");
     m.poke_str(0x08a47108, "%d%%");
     m.poke_str(0x08a470e4, "%.1f");
@@ -92,18 +92,18 @@ TEST_F(WindowItems, TitleAndRowsTakeTheirPlacesAndSkippedRowsTakeNone) {
 
 TEST_F(WindowItems, LabelsAndValuesByKindWithTheirOffsets) {
   row(0, 5, kValueInt1 | kItemOffsetValue, 30, 30);  // the value moved 30 left
-  row(1, 7, kItemNumber | kValueInt2, 9, 12);       // a numeric label moved 12 right
+  row(1, 7, kItemNumber | kValueInt2, 9, 12);       // value kind 0x500000 is an offset use of its own: no offset
   const u32 text = str("pointer").addr();
   row(2, static_cast<s32>(text), kItemText | kValueReal1, std::bit_cast<u32>(2.5f));
   row(3, 1, kValueText | kItemOffsetValue, text, 0);
-  row(4, 2, 0x200 | kValueLabel, 9);
+  row(4, 2, 0x200 | kValueLabel, 9, 12);  // the label moved 12 right
   Menu_DrawItems(g(), w);
   const std::vector<ItemText> want = {
       {"L5", 28, 43, 0, 0, kWndColourNormal},      {"30", 174, 43, 0, 2, kWndColourNormal},
-      {"7", 40, 56, 0, 0, kWndColourNormal},       {"[9]", 204, 56, 0, 2, kWndColourNormal},
+      {"7", 28, 56, 0, 0, kWndColourNormal},       {"+9", 204, 56, 0, 2, kWndColourNormal},
       {"pointer", 28, 69, 0, 0, kWndColourNormal}, {"2.5", 204, 69, 0, 2, kWndColourNormal},
       {"L1", 28, 82, 0, 0, kWndColourNormal},      {"pointer", 204, 82, 0, 2, kWndColourNormal},
-      {"L2", 28, 95, 0, 0, kWndColourAlt},         {"L9", 204, 95, 0, 2, kWndColourAlt},
+      {"L2", 40, 95, 0, 0, kWndColourAlt},         {"L9", 204, 95, 0, 2, kWndColourAlt},
   };
   EXPECT_EQ(texts, want);
 }
