@@ -9,6 +9,8 @@
 #include "game/gfx/sort/object_sort.h"
 #include "game/menu/font/font_service.h"
 #include "game/menu/list/list_window.h"
+#include "game/libc/libc.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/menu/text/text.h"
 #include "game/mission/mission.h"
 
@@ -37,6 +39,7 @@ PROVISIONAL_VALUE(k_WindowDrawVariants,
                                              kDrawList, kDrawItemsA, kDrawItemsB, kDrawFull, kDrawFramedTitle,
                                              kDrawItemsC});
 PROVISIONAL_VALUE(k_WindowDepthOffset, 0.0f);
+PROVISIONAL_STRING(k_CsdNameFormat, "%s.csd");
 
 namespace {
 
@@ -179,8 +182,8 @@ GAME_BODY(Menu_DrawFrame, void, s16 x, s16 y, s16 w, s16 h, s8 kind, u32 flags) 
   if ((flags & kWndDarkened) != 0) colour = colour_darkened(colour);
   set_colour(g, Menu_DimmedColour(g, flags & kWndDimExempt, colour));
   emit_sprites(g, block, 9);
-  if ((flags & (kWndAccentBlue | kWndAccentOrange)) == 0) return;
-  u32 accent = (flags & kWndAccentBlue) != 0 ? kAccentBlue : kAccentOrange;
+  if ((flags & (kWndAccentCrimson | kWndAccentSky)) == 0) return;
+  u32 accent = (flags & kWndAccentCrimson) != 0 ? kAccentCrimson : kAccentSky;
   if ((flags & kWndTranslucent) != 0) accent = (accent & 0x00FFFFFF) | 0x7F000000;
   if ((flags & kWndDarkened) != 0) accent = colour_darkened(accent);
   const u32 strip = FrameMem_Alloc(g, 2 * sizeof(TextLineVertex), 16);
@@ -245,7 +248,7 @@ GAME_BODY(Menu_DrawHighlightStrips, void, WindowRecordP w) {
     const WndItemRowP r = window_item(w, i);
     const u32 bits = r->flags & 0x3000;
     if (bits != 0) {
-      u32 c = bits == 0x1000 ? kAccentBlue : bits == 0x2000 ? kAccentOrange : kWndColourNormal;
+      u32 c = bits == 0x1000 ? kAccentCrimson : bits == 0x2000 ? kAccentSky : kWndColourNormal;
       c = ((c >> 2) & 0x3F000000) | (c & 0x00FFFFFF);
       sprite_type(g);
       set_colour(g, Menu_DimmedColour(g, w->flags & kWndDimExempt, c));
@@ -279,4 +282,34 @@ GAME_BODY(Menu_DrawFramedTitle, void, WindowRecordP w) {
   Text_DrawString(g, g_FontSvc.addr, static_cast<u8>(w->font - 7), Ptr<const char>(w->title_text), 1,
                   static_cast<s16>(w->x + (w->font >> 1)), static_cast<s16>(w->y + 1), 0, 0,
                   Menu_DimmedColour(g, w->flags & kWndDimExempt, label_colour(w->flags)));
+}
+
+GAME_BODY(Menu_DrawCsdFrame, void, WindowRecordP w) {
+  if (w->bg_row < 0 || w->state != kWndStateActive) return;
+  // The row must lie inside the frame table and name a picture that is loaded: a row past the
+  // table or a missing picture draws nothing.
+  const u32 table = Res_GetById(g, kWndBgResource);
+  const CdiEntryP e = CDI_EntryById(g, g_CDI_Registry.ptr(), kWndBgResource);
+  const u32 row = table + 4 + static_cast<u32>(sizeof(WndBgRow)) * static_cast<u32>(w->bg_row);
+  if (table == 0 || !e || row + sizeof(WndBgRow) > table + e->size) return;
+  const Ptr<WndBgRow> bg(row);
+  GuestFrame f(g);
+  const Ptr<char> name = f.alloc<char>(kCsdNameRoom);
+  const Ptr<char> base = f.alloc<char>(sizeof(bg->csd_name) + 1);  // the base name is NUL-padded, not ended
+  libc::memcpy(g, base, bg.at(&WndBgRow::csd_name), sizeof(bg->csd_name));
+  base[sizeof(bg->csd_name)] = 0;
+  libc::snprintf(g, name, kCsdNameRoom, k_CsdNameFormat.ptr(), base.addr());
+  const u32 picture = Res_GetByName(g, name);
+  if (picture == 0) return;
+  const ResPackViewP view = f.alloc<ResPackView>();
+  ResTable_Init(g, view);
+  ResTable_Bind(g, view, picture);
+  const SpritePartP part(ResPack_GetRecord(g, view, bg->sprite, 0));
+  if (!part) return;
+  Gfx_BindTexture(g, g_Gfx.ptr(), ResTable_GetResource(g, view, part->texture), 0);
+  sprite_type(g);
+  set_colour(g, Menu_DimmedColour(g, w->flags & kWndDimExempt,
+                                  (w->flags & kWndTranslucent) != 0 ? kBarTranslucent : kFrameColour));
+  material(g);
+  Text_SpriteDraw(g, view, bg->sprite, w->x, static_cast<s16>(w->y + 8), -1, kCsdFrameScale, 0);
 }

@@ -3,6 +3,7 @@
 // rectangle), a window's back step by state, its highlight strips and the static panels.
 // Everything is through-mode geometry in screen pixels, drawn into the current frame list.
 #pragma once
+#include "game/flow/respack/respack.h"
 #include "game/menu/window/window.h"
 
 // A piece of the frame sheet: a texel rectangle.
@@ -19,12 +20,12 @@ inline constexpr s32 kFrameSheetResource = 80, kFontSheetResource = 70;
 inline constexpr s32 kNoTexture = 512;  // the bind that turns texturing off
 inline constexpr s32 kMenuMaterial = 2, kMenuDepthMode = 6;
 inline constexpr u32 kFrameColour = 0xFF7F7F7F, kFrameTinted = 0xFF647F6E, kBarTranslucent = 0xAA7F7F7F;
-inline constexpr u32 kBoxColour = 0x7FFFFFFF, kAccentBlue = 0xFF220B83, kAccentOrange = 0xFFFB854F;
+inline constexpr u32 kBoxColour = 0x7FFFFFFF, kAccentCrimson = 0xFF220B83, kAccentSky = 0xFFFB854F;
 inline constexpr u32 kItemColour800 = 0xFF4C090C;
 // Window flags of the drawing.
 inline constexpr u32 kWndTranslucent = 0x1000, kWndDarkened = 0x2000, kWndTintedFrame = 0x4000, kWndHidden = 0x8000,
-                     kWndBlinks = 0x20000, kWndDoubleLayers = 0x80000, kWndAccentBlue = 0x100000,
-                     kWndAccentOrange = 0x200000;
+                     kWndBlinks = 0x20000, kWndDoubleLayers = 0x80000, kWndAccentCrimson = 0x100000,
+                     kWndAccentSky = 0x200000;
 
 // Chosen: the frame sheet's pieces and the opening box's shape (g = anim / K1; the box is
 // (width - 4) x (K3 + K2 x g) wide).
@@ -60,6 +61,15 @@ GUEST_VAR(provisional::k_WindowDepthOffset, f32, k_WindowDepthOffset);
 // The layers of the items (window_items.h) and the frame pictures.
 GAME_FN(provisional::Menu_DrawItems, Menu_DrawItems, void, WindowRecordP w);
 GAME_FN(provisional::Menu_DrawCsdFrame, Menu_DrawCsdFrame, void, WindowRecordP w);
+
+// Chosen: the name format of a frame picture resource and the picture's scale.
+GUEST_VAR(provisional::k_CsdNameFormat, char[16], k_CsdNameFormat);
+inline constexpr f32 kCsdFrameScale = 1.0f;
+inline constexpr u32 kCsdNameRoom = 32;
+// The texture of entry `index` of a bound sprite pack's texture-name table; 512 (texturing off)
+// for an unbound view or an index past the table. It comes with the control map's panel, which
+// draws with it too.
+GAME_FN(provisional::ResTable_GetResource, ResTable_GetResource, s16, ResPackViewP view, s32 index);
 
 GAME_FN(provisional::Menu_DrawFrame, Menu_DrawFrame, void, s16 x, s16 y, s16 w, s16 h, s8 kind, u32 flags);
 GAME_FN(provisional::Menu_DrawBar, Menu_DrawBar, void, s16 x, s16 y, s16 w, s16 h, s32 kind, u32 translucent);

@@ -2,6 +2,7 @@
 // windows and the message line stands at its address under its name.
 #include "game/menu/list/list_window.h"
 #include "game/menu/message/message_window.h"
+#include "game/menu/window/window_draw.h"
 #include "game/menu/window/window_items.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
@@ -23,7 +24,7 @@ TEST(WindowDrawRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       FUNCTION_AT(Menu_DrawGaugeTest), FUNCTION_AT(Menu_DrawListMarkers), FUNCTION_AT(Menu_DrawListDot),
       FUNCTION_AT(Menu_DrawListDots), FUNCTION_AT(Menu_ShowMesString), FUNCTION_AT(Mes_ShowByName),
       FUNCTION_AT(Mes_InitState), FUNCTION_AT(Mes_ClearState), FUNCTION_AT(Mes_SetStateWord8),
-      FUNCTION_AT(Mes_SetStateWord16),
+      FUNCTION_AT(Mes_SetStateWord16), FUNCTION_AT(Menu_DrawCsdFrame),
   });
   expect_data_at({
       {provisional::g_CursorTrail, "g_CursorTrail", 24},
@@ -40,6 +41,7 @@ TEST(WindowDrawRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       {provisional::g_GaugePrevWidth, "g_GaugePrevWidth", 4},
       {provisional::k_ListDotRects, "k_ListDotRects", 56},
       {provisional::k_MesPromptFile, "k_MesPromptFile", 16},
+      {provisional::k_CsdNameFormat, "k_CsdNameFormat", 16},
   });
 }
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/engine/resources/res_registry.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/menu/list/list_window.h"
 #include "game/menu/window/window_draw.h"
@@ -110,8 +113,8 @@ TEST_F(WindowDraw, FrameColoursAndTheAccentStrip) {
       {kWndTintedFrame, 0xFF647F6E, 0},
       {kWndTranslucent, 0x7F7F7F7F, 0},
       {kWndDarkened, 0xFF4E4E4E, 0},  // 0x7F / 2 + 0x7F / 8
-      {kWndAccentBlue | kWndAccentOrange, 0xFF7F7F7F, 0xFF220B83},
-      {kWndAccentOrange | kWndTranslucent, 0x7F7F7F7F, 0x7FFB854F},
+      {kWndAccentCrimson | kWndAccentSky, 0xFF7F7F7F, 0xFF220B83},
+      {kWndAccentSky | kWndTranslucent, 0x7F7F7F7F, 0x7FFB854F},
   };
   for (const Case& c : cases) {
     const u32 from = mark();
@@ -237,6 +240,157 @@ TEST_F(WindowDraw, TextWidthAddsOnePixelAfterEachGlyph) {
   plant_font(3, std::vector<GlyphSpec>(96, GlyphSpec{0, 0, 6, 8}));
   EXPECT_EQ(Menu_TextWidth(g(), 10, str("abc"), 1.0f), 3 * (6 + 1));
   EXPECT_EQ(Menu_TextWidth(g(), 10, str(""), 1.0f), 0);
+}
+
+// The frame picture: the WND_BG row's picture, bound through a view of its resource, drawn
+// with its sprite's texture at (x, y + 8); a row past the table or a missing picture draws nothing.
+class CsdFrame : public WindowDraw {
+ protected:
+  static constexpr u32 kBgTable = 0x09720000, kBgEntry = 0x09721000, kPicture = 0x09722000, kPart = 0x09723000;
+  void SetUp() override {
+    WindowDraw::SetUp();
+    m.fake(Res_GetById, [](Game, s32 id) -> u32 { return id == kWndBgResource ? kBgTable : 0; });
+    m.fake(CDI_EntryById, [](Game, CdiRegistryP, s32 id) -> CdiEntryP {
+      return id == kWndBgResource ? CdiEntryP(kBgEntry) : CdiEntryP();
+    });
+    m.poke<u32>(kBgEntry + 20, 4 + 12 * 2);  // two rows
+    // Row 1: a base name that fills its ten bytes (no NUL of its own), sprite 4.
+    for (u32 i = 0; i < 10; ++i) m.poke<char>(kBgTable + 4 + 12 + i, "frame_wide"[i]);
+    m.poke<s16>(kBgTable + 4 + 12 + 10, 4);
+    m.fake(Res_GetByName, [this](Game, Ptr<const char> name) -> u32 {
+      names.emplace_back(name.host());
+      return names.back() == "frame_wide.csd" ? kPicture : 0;
+    });
+    m.fake(ResTable_Init);
+    m.fake(ResTable_Bind, [this](Game, ResPackViewP, u32 resource) { bound = resource; });
+    m.poke<u8>(kPart + 64, 3);
+    m.fake(ResPack_GetRecord, [](Game, ResPackViewP, s32 entry, s32 part) -> u32 {
+      return entry == 4 && part == 0 ? kPart : 0;
+    });
+    m.fake(ResTable_GetResource, [](Game, ResPackViewP, s32 index) -> s16 { return static_cast<s16>(100 + index); });
+    m.fake(Text_SpriteDraw, [this](Game, ResPackViewP, s32 entry, s16 x, s16 y, s32 part, f32 scale, u8 anchored) {
+      sprites.push_back({entry, x, y, part, static_cast<s32>(scale * 100), anchored});
+    });
+  }
+  std::vector<std::string> names;
+  u32 bound = 0;
+  std::vector<std::array<s32, 6>> sprites;  // entry, x, y, part, scale x 100, anchored
+};
+
+TEST_F(CsdFrame, TheRowsPictureIsDrawnBelowTheWindowsTopWithItsTexture) {
+  const WindowRecordP w = record(40, 60, 200, 100, kWndStateActive, kWndTranslucent);
+  w->bg_row = 1;
+  const u32 from = mark();
+  Menu_DrawCsdFrame(g(), w);
+  EXPECT_EQ(names, std::vector<std::string>{"frame_wide.csd"});
+  EXPECT_EQ(bound, kPicture);
+  EXPECT_EQ(textures, std::vector<s32>{103});
+  EXPECT_EQ(colour_in(words_from(from)), 0xAA7F7F7Fu);
+  EXPECT_EQ(materials, (std::vector<std::tuple<s32, s32>>{{2, 6}}));
+  EXPECT_EQ(sprites, (std::vector<std::array<s32, 6>>{{4, 40, 68, -1, 100, 0}}));
+}
+
+TEST_F(CsdFrame, NoPictureOutsideTheOpenStateTheTableOrTheArchive) {
+  struct Case {
+    const char* what;
+    s16 bg_row;
+    s8 state;
+  };
+  const Case cases[] = {
+      {"no row", -1, kWndStateActive},
+      {"a closing window", 1, kWndStateCloseRequested},
+      {"a row past the table", 2, kWndStateActive},
+      {"a picture the archive does not have", 0, kWndStateActive},
+  };
+  m.poke_str(kBgTable + 4, "missing");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WindowRecordP w = record(40, 60, 200, 100, c.state);
+    w->bg_row = c.bg_row;
+    const u32 from = mark();
+    Menu_DrawCsdFrame(g(), w);
+    EXPECT_TRUE(sprites.empty());
+    EXPECT_TRUE(textures.empty());
+    EXPECT_EQ(mark(), from);
+  }
+}
+
+// A window frame drawn by the software GE from a planted frame sheet whose corners are red, its
+// edges green and its centre blue.
+class FramePicture : public WindowDraw {
+ protected:
+  static constexpr u32 kVram = 0x04000000, kSheet = 0x04100000;
+  void SetUp() override {
+    WindowDraw::SetUp();
+    m.use_software_ge();
+    for (u32 v = 0; v < 32; ++v)
+      for (u32 u = 0; u < 32; ++u) {
+        const bool mid_u = u >= 8 && u < 24, mid_v = v >= 8 && v < 24;
+        const u32 texel = mid_u && mid_v ? 0xFFFF0000 : (mid_u || mid_v) ? 0xFF00FF00 : 0xFF0000FF;  // ABGR
+        m.poke<u32>(kSheet + 4 * (v * 32 + u), texel);
+      }
+    m.fake(Gfx_BindTexture, [this](Game g, GfxStateP, s32 id, s32) {
+      const GeListP list = ge_current_list();
+      if (id != kSheetTexture) return GeList_Disable(g, list, kGeStateTexture);
+      GeList_Enable(g, list, kGeStateTexture);
+      GeList_TexMode(g, list, 3, 0, 0, 0);  // 32-bit texels
+      GeList_TexImage(g, list, 0, 32, 32, 32, kSheet);
+    });
+    GeList_DrawBuffer(g(), list(), 1, 0, 512);
+  }
+  void run() {
+    GeList_EmitFinish(g(), list(), 0);
+    m.run_ge_list(list()->start);
+  }
+  // The pixel's five-bit red, green and blue.
+  std::array<u16, 3> at(s32 x, s32 y) const {
+    const u16 p = m.pixel16(kVram, x, y);
+    return {static_cast<u16>(p & 0x1F), static_cast<u16>((p >> 5) & 0x1F), static_cast<u16>((p >> 10) & 0x1F)};
+  }
+  enum Seen { kBlack, kRed, kGreen, kBlue, kOther };
+  Seen seen(s32 x, s32 y) const {
+    const auto [r, gr, b] = at(x, y);
+    if (r == 0 && gr == 0 && b == 0) return kBlack;
+    if (gr == 0 && b == 0) return kRed;
+    if (r == 0 && b == 0) return kGreen;
+    if (r == 0 && gr == 0) return kBlue;
+    return kOther;
+  }
+};
+
+TEST_F(FramePicture, CornersEdgesAndTheStretchedMiddleOfA200By100Frame) {
+  Menu_DrawFrame(g(), 100, 50, 200, 100, 0, 0);
+  Menu_DrawFrame(g(), 20, 200, 10, 40, 0, 0);  // narrower than its corners: no middle column
+  run();
+  struct Point {
+    s32 x, y;
+    Seen want;
+  };
+  const Point points[] = {
+      {100, 50, kRed},    {107, 57, kRed},    {299, 50, kRed},   {292, 149, kRed},  {100, 149, kRed},
+      {108, 50, kGreen},  {200, 55, kGreen},  {284, 52, kGreen}, {100, 100, kGreen}, {299, 100, kGreen},
+      {200, 149, kGreen}, {108, 58, kBlue},   {200, 100, kBlue}, {280, 135, kBlue},
+      {99, 50, kBlack},   {300, 100, kBlack}, {200, 49, kBlack}, {200, 150, kBlack},
+      // The 10-wide frame: both columns 8 wide side by side, 16 pixels in all.
+      {20, 200, kRed},    {35, 200, kRed},    {27, 220, kGreen}, {28, 220, kGreen}, {36, 220, kBlack},
+  };
+  for (const Point& p : points) EXPECT_EQ(seen(p.x, p.y), p.want) << p.x << "," << p.y;
+  // The frame colour 0x7F halves the texels.
+  EXPECT_EQ(at(200, 100)[2], 15);
+}
+
+TEST_F(FramePicture, TheAccentStripAndAFilledRectangleNarrowedForItsArrow) {
+  Menu_DrawFrame(g(), 100, 50, 200, 100, 0, kWndAccentCrimson);
+  Menu_FillRect(g(), 100, 200, 100, 10, 5, 0xFF00FF00, 0);
+  run();
+  // The strip from (x + 7, y + 3) to (x + w - 19, y + 7) in 0xFF220B83 (red 0x83, green 0x0B, blue 0x22).
+  for (const auto& [x, y] : {std::pair{107, 53}, {280, 56}}) {
+    const auto c = at(x, y);
+    EXPECT_EQ(c, (std::array<u16, 3>{0x83 >> 3, 0x0B >> 3, 0x22 >> 3})) << x << "," << y;
+  }
+  EXPECT_EQ(seen(281, 56), kGreen);  // the frame's edge again
+  for (s32 x = 100; x < 192; ++x) ASSERT_EQ(seen(x, 205), kGreen) << x;
+  EXPECT_EQ(seen(192, 205), kBlack);
 }
 
 }  // namespace
