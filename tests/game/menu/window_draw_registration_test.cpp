@@ -1,6 +1,7 @@
 // Every function and global of the window drawing, the items, the cursor bar and the list
 // windows and the message line stands at its address under its name.
 #include "game/menu/list/list_window.h"
+#include "game/menu/message/message_dialog.h"
 #include "game/menu/message/message_window.h"
 #include "game/menu/window/window_draw.h"
 #include "game/menu/window/window_items.h"
@@ -24,7 +25,8 @@ TEST(WindowDrawRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       FUNCTION_AT(Menu_DrawGaugeTest), FUNCTION_AT(Menu_DrawListMarkers), FUNCTION_AT(Menu_DrawListDot),
       FUNCTION_AT(Menu_DrawListDots), FUNCTION_AT(Menu_ShowMesString), FUNCTION_AT(Mes_ShowByName),
       FUNCTION_AT(Mes_InitState), FUNCTION_AT(Mes_ClearState), FUNCTION_AT(Mes_SetStateWord8),
-      FUNCTION_AT(Mes_SetStateWord16), FUNCTION_AT(Menu_DrawCsdFrame),
+      FUNCTION_AT(Mes_SetStateWord16), FUNCTION_AT(Menu_DrawCsdFrame), FUNCTION_AT(Mes_DialogHandler),
+      FUNCTION_AT(Mes_DialogCreate), FUNCTION_AT(Mes_DialogCreateEx), FUNCTION_AT(Mes_DialogStartMessage),
   });
   expect_data_at({
       {provisional::g_CursorTrail, "g_CursorTrail", 24},
@@ -41,6 +43,12 @@ TEST(WindowDrawRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       {provisional::g_GaugePrevWidth, "g_GaugePrevWidth", 4},
       {provisional::k_ListDotRects, "k_ListDotRects", 56},
       {provisional::k_MesPromptFile, "k_MesPromptFile", 16},
+      {provisional::k_MesCommonVoiceTable, "k_MesCommonVoiceTable", 16},
+      {provisional::k_MesCommonVoiceBank, "k_MesCommonVoiceBank", 16},
+      {provisional::k_MesVoiceBankFormat, "k_MesVoiceBankFormat", 16},
+      {provisional::k_MesVoiceTableFormat, "k_MesVoiceTableFormat", 16},
+      {provisional::k_MesVoiceFileFormat, "k_MesVoiceFileFormat", 16},
+      {provisional::k_MesCommonFile, "k_MesCommonFile", 16},
       {provisional::k_CsdNameFormat, "k_CsdNameFormat", 16},
   });
 }
