@@ -1,7 +1,3 @@
-// The screen overlay as the game flow calls it (declaration; written with the menu framework).
+// The screen overlay as the game flow calls it.
 #pragma once
-#include "game/layer/game.h"
-#include "game/layer/provisional/boot.h"
-
-// Sets the overlay's mode when the overlay exists.
-GAME_FN(provisional::Menu_OverlaySetMode, Menu_OverlaySetMode, void, u8 mode);
+#include "game/menu/overlay/overlay.h"

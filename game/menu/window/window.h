@@ -15,6 +15,7 @@
 #include "game/layer/game.h"
 #include "game/layer/provisional/window_drawing.h"
 #include "game/layer/provisional/windows.h"
+#include "game/menu/cursor/cursor_bar.h"
 
 inline constexpr s32 kWindowClass = 100;
 
@@ -285,8 +286,6 @@ GAME_FN(provisional::Menu_TextWidth, Menu_TextWidth, s32, u8 font, Ptr<const cha
 GAME_FN(provisional::Menu_DrawWindow, Menu_DrawWindow, void, WindowRecordP w, ObjectP o);
 GAME_FN(provisional::Menu_ListInput, Menu_ListInput, void, WindowRecordP w);
 GAME_FN(provisional::Menu_MeasureListWindow, Menu_MeasureListWindow, void, WindowRecordP w);
-GAME_FN(provisional::Menu_CursorTrailSync, Menu_CursorTrailSync, void);
-GAME_FN(provisional::Menu_CursorTrailClear, Menu_CursorTrailClear, void);
 
 // The item row i of a window (no range check).
 inline WndItemRowP window_item(WindowRecordP w, s32 i) { return WndItemRowP(w->items + 20 * static_cast<u32>(i)); }

@@ -60,7 +60,7 @@ constexpr DataAt k_globals[] = {
     {provisional::g_SeqFrontEndEntryFlag, "g_SeqFrontEndEntryFlag", 4},
     {provisional::g_SeqStateTable, "g_SeqStateTable", 84},
     {0x08a82eb4, "g_DebugSceneRecord", 24},
-    {0x08a82e04, "g_Nav", 4},
+    {0x08a82e04, "g_Nav", 60},
     {0x08a89720, "g_TrackRec", 7392},
 };
 

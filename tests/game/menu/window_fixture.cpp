@@ -32,8 +32,10 @@ void WindowTest::SetUp() {
   m.fake(MMES_String, [](Game, s32 i) -> u32 { return kWndLabels + 32 * static_cast<u32>(i); });
   m.fake(Menu_TextWidth, [](Game, u8, Ptr<const char> text, f32) -> s32 { return 5 * static_cast<s32>(std::strlen(text.host())); });
   m.fake(Menu_DrawWindow);
-  m.fake(Menu_MeasureListWindow);
-  m.fake(Menu_ListInput, [this](Game, WindowRecordP) { ++list_steps; });
+  if (fake_lists) {
+    m.fake(Menu_MeasureListWindow);
+    m.fake(Menu_ListInput, [this](Game, WindowRecordP) { ++list_steps; });
+  }
   m.fake(Menu_CursorTrailSync, [this](Game) { ++trail_syncs; });
   m.fake(Menu_CursorTrailClear, [this](Game) { ++trail_clears; });
   m.fake(Menu_SetCursor, [](Game, ConfigP c, s32 i, u8 v) { store<u8>(c.addr() + static_cast<u32>(i), v); });

@@ -53,6 +53,7 @@ class WindowTest : public GameTest {
   WindowRecordP rec(ObjectP o) const { return window_record(o); }
   bool alive(ObjectP o) const { return o->serial != 0 && o->state != OBJ_DYING; }
 
+  bool fake_lists = true;  // the list step and measure faked (set before SetUp)
   ObjMgrP mgr;
   ObjectP owner;
   std::vector<SeenEvent> events;  // MSG_CHILD_RESULT at the owner
