@@ -11,8 +11,11 @@
 #include "runtime/core/recomp.h"
 #include "runtime/ge/display/display_service.h"
 #include "runtime/ge/frontend/ge_commands.h"
+#include "runtime/ge/frontend/ge_prim_trace.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/ge/ge_backend.h"
+#include "runtime/ge/raster/ge_texture.h"
 #include "runtime/ge/texture/texture_pack.h"
 #include "runtime/ge/vulkan/gegpu.h"
 #include "runtime/host/input_poll.h"
@@ -51,18 +54,32 @@ int rain_active() { return ge_weather_rain_active() ? 1 : 0; }
 // A DMA copy may move a movie frame, and it changed guest memory the GPU backend may hold.
 void dma_copied(u32 destination, u32 source, u32 size) {
   mpeg_video_copy(destination, source, size);
-  ge_gpu_vram_dirty(destination, size);
+  ge_backend_note_write(destination, size);
 }
+
+// The GE's backend: the Vulkan backend while it is up on the presenter's device, else the
+// software rasteriser.
+int gpu_start() {
+  if (!gegpu_init()) return 0;
+  ge_backend_use(&ge_backend_vulkan);
+  return 1;
+}
+void gpu_stop() {
+  ge_backend_use(&ge_backend_software);
+  gegpu_shutdown();
+}
+
+// The display shows through the host's presenter what the backend does not show itself.
+const DisplayPresenter k_presenter{present_frame, present_is_active};
 
 }  // namespace
 
 void wiring_install() {
-  // The presenter (host) starts the Vulkan GE backend when it can; the backend then installs
-  // itself as the GE's chosen backend (ge_set_gpu_hooks) and as the display's present path
-  // (ge_gpu_present_fn), and removes both when it shuts down.
+  // The presenter (host) starts the Vulkan GE backend when it can; it is then the GE's chosen
+  // backend (ge_backend_use), which also presents the frames it drew, until it shuts down.
   PresentServices services{};
-  services.gpu_init = gegpu_init;
-  services.gpu_shutdown = gegpu_shutdown;
+  services.gpu_init = gpu_start;
+  services.gpu_shutdown = gpu_stop;
   services.movie_surface = movie_surface;  // the presenter's movie filter (media)
   services.rumble_poll = rumble_poll;      // the flight events of rumble (patches)
   services.rumble_buffet_level = rumble_buffet_level;
@@ -80,6 +97,11 @@ void wiring_install() {
   ui.editor_visible = plane_ui_visible;
   ui_set_services(&ui);
 
+  // The display (ge) shows the rest through the presenter (host), and paces while its window
+  // is live; the GE's texture dump (SR_TEXDUMP) reads textures through the software
+  // rasteriser's texture unit.
+  display_set_presenter(&k_presenter);
+  ge_prim_trace_set_texel_reader(sample_tex);
   // The Vulkan backend's texture cache asks the movie service which textures are movie frames.
   gegpu_set_movie_surface(mpeg_video_surface);
   // The kernel's DMA copies tell the movie service and the GE backend what they moved.

@@ -84,9 +84,9 @@ OS_HANDLER(sceMpegAvcDecode, s32, u32 mpeg, u32 au, u32 width, Ptr<u32> buffer, 
   }
   if (!(got > 0)) {
     if (inst->frames_decoded == 0 && destination) guest_zero(g_ram, destination, bytes);
-    if (destination) ge_gpu_vram_dirty(destination, bytes);
+    if (destination) ge_backend_note_write(destination, bytes);
   } else {
-    ge_gpu_vram_dirty(destination, bytes);
+    ge_backend_note_write(destination, bytes);
   }
   if (status) store<u32>(g_ram, status, 1);
   if (mpeg_log_enabled()) hle_log("[hle] MpegAvcDecode buf=%08x got=%d frames=%d", destination, got, inst->frames_decoded);

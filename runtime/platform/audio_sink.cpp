@@ -7,6 +7,12 @@
 
 namespace {
 
+// The platform layer sits below the core and names the fixed-width types itself.
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+using s16 = std::int16_t;
+
 class SdlAudioSink : public AudioSink {
  public:
   ~SdlAudioSink() override { stop(); }

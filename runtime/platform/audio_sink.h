@@ -2,14 +2,13 @@
 // mixer for each next block when it needs it. The SDL device plays for real; the manual sink
 // pulls only when a test tells it to, and can record what it pulled as a WAV file.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "runtime/core/types.h"
-
 // Fills `frames` interleaved stereo frames of the next block. Called on the device's thread.
-using AudioPullFn = void (*)(s16* out, int frames, void* user);
+using AudioPullFn = void (*)(std::int16_t* out, int frames, void* user);
 
 class AudioSink {
  public:
@@ -34,7 +33,7 @@ class ManualAudioSink : public AudioSink {
   void stop() override;
   void pull_blocks(int n);
   bool started() const { return started_; }
-  const std::vector<s16>& pulled() const { return pulled_; }
+  const std::vector<std::int16_t>& pulled() const { return pulled_; }
 
  private:
   std::string wav_path_;
@@ -44,5 +43,5 @@ class ManualAudioSink : public AudioSink {
   int block_frames_ = 0;
   AudioPullFn pull_ = nullptr;
   void* user_ = nullptr;
-  std::vector<s16> pulled_;
+  std::vector<std::int16_t> pulled_;
 };

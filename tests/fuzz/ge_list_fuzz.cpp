@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ge_unhandled_reset();
   ge_texture_reset();
   ge_pixel_reset();
-  ge_set_gpu_hooks(nullptr);
+  ge_backend_use(nullptr);
   ge_list_reset();
   GeListSlot slot{};
   slot.in_use = 1;

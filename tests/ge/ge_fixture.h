@@ -30,10 +30,10 @@ class GeTest : public GuestTest {
     ge_unhandled_reset();
     ge_texture_reset();
     ge_pixel_reset();
-    ge_set_gpu_hooks(nullptr);
+    ge_backend_use(nullptr);
     ge_stat_reset();
   }
-  void TearDown() override { ge_set_gpu_hooks(nullptr); }
+  void TearDown() override { ge_backend_use(nullptr); }
 
   // Sends one state command with base register 0 (or the given one).
   int cmd(u32 id, u32 arg, u32 base = 0) { return ge_state_command(m.ram, id << 24 | (arg & 0xFFFFFF), base); }

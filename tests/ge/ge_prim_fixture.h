@@ -40,31 +40,31 @@ class GePrimTest : public GeTest {
     for (const GeScreenVertex* s : v) p.v.push_back(*s);
     recorded().push_back(p);
   }
-  static constexpr GpuHooks k_recorder = {
-      [](const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c, int m) {
+  static constexpr GeBackend k_recorder = {
+      .draw_triangle = [](const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c, int m) {
         record('t', m, {a, b, c});
         return 1;
       },
-      [](const GeScreenVertex* a, const GeScreenVertex* b, int m) {
+      .draw_sprite = [](const GeScreenVertex* a, const GeScreenVertex* b, int m) {
         record('s', m, {a, b});
         return 1;
       },
-      [](const GeScreenVertex* a, const GeScreenVertex* b, int m) {
+      .draw_line = [](const GeScreenVertex* a, const GeScreenVertex* b, int m) {
         record('l', m, {a, b});
         return 1;
       },
-      [](const GeScreenVertex* a, int m) {
+      .draw_point = [](const GeScreenVertex* a, int m) {
         record('p', m, {a});
         return 1;
       },
-      nullptr, nullptr, nullptr};
+  };
 
   void SetUp() override {
     GeTest::SetUp();
     ge_prim_reset();
     gfx_settings_defaults();
     recorded().clear();
-    ge_set_gpu_hooks(&k_recorder);
+    ge_backend_use(&k_recorder);
   }
   void TearDown() override {
     gfx_settings_defaults();

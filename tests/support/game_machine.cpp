@@ -68,7 +68,7 @@ void reset_software_ge(u8* ram) {
   ge_raster_reset();
   ge_prim_reset();
   ge_stat_reset();
-  ge_set_gpu_hooks(nullptr);
+  ge_backend_use(nullptr);
 }
 }  // namespace
 

@@ -1,6 +1,6 @@
 // The software GE's own checks: the rasteriser self-test of --selftest, drawing through the
-// primitive front end into a 512 x 272 8888 framebuffer at 0x04100000; the end-of-run report;
-// and the framebuffer probe after lists (KESTRIN_GE_PROBE).
+// primitive front end into a 512 x 272 8888 framebuffer at 0x04100000; and the end-of-run
+// report.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +21,6 @@ constexpr u32 kStVerts = 0x08500000;
 constexpr u32 kThroughType = 0x80011C;  // 8888 colour, 16-bit position, through mode
 constexpr u32 kXformType = 0x19C;       // 8888 colour, float position
 constexpr u32 kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000;
-
-int s_probe = -1;  // KESTRIN_GE_PROBE, -1 until read
 
 void cmd(u8* ram, u32 id, u32 arg, u32 base = 0) { ge_state_command(ram, id << 24 | (arg & 0xFFFFFF), base); }
 
@@ -246,20 +244,4 @@ void ge_raster_report() {
               (unsigned long)g_tex_nonzero);
 }
 
-void ge_raster_probe(u8* ram, const char* label) {
-  if (s_probe < 0) s_probe = switch_value(Switch::KESTRIN_GE_PROBE) != nullptr;
-  if (!s_probe) return;
-  const u32 base = ge_framebuffer(), pitch = ge.fb_width ? ge.fb_width : 512, fmt = ge.fb_format & 3;
-  const u32 bpp = fmt == 3 ? 4 : 2;
-  unsigned long count = 0;
-  for (u32 y = 0; y < (u32)kGeScreenH; ++y) {
-    for (u32 x = 0; x < (u32)kGeScreenW; ++x) {
-      u32 addr = base + (y * pitch + x) * bpp;
-      u32 px = bpp == 4 ? load<u32>(ram, addr) : load<u16>(ram, addr);
-      if (ge_unpack_pixel(fmt, px) & 0xFFFFFF) ++count;
-    }
-  }
-  std::printf("[gpu] %s: target %08x holds %lu non-black pixels\n", label, base, count);
-}
-
-void ge_diag_reset() { s_probe = -1; }
+void ge_diag_reset() { ge_probe_reset(); }

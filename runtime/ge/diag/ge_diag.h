@@ -1,7 +1,6 @@
-// GE diagnostics: the rasteriser self-test, the end-of-run report, the framebuffer probe and
-// frame dumps.
+// GE diagnostics: the rasteriser self-test, the end-of-run report and frame dumps.
 //
-//   ge_diag.cpp         self-test, report, probe
+//   ge_diag.cpp         self-test, report
 //   ge_framedump.cpp    BMP dumps of the displayed picture
 //   ge_frame_bench.cpp  the benchmark of a recorded frame's lists (ge_bench_frame.h)
 #pragma once
@@ -19,9 +18,8 @@ void st_target(u8* ram);
 void st_identity(u8* ram);
 // The end-of-run "[gpu]" lines.
 void ge_raster_report();
-// After a list that drew: the non-black pixel count of the framebuffer (KESTRIN_GE_PROBE).
-void ge_raster_probe(u8* ram, const char* label);
-// Forgets KESTRIN_GE_PROBE (tests).
+// The framebuffer probe after lists is the front end's (ge_raster_probe, frontend/ge_stats.h);
+// this forgets KESTRIN_GE_PROBE and the diagnostics' own switches (tests).
 void ge_diag_reset();
 
 // ---- frame dumps (ge_framedump.cpp) -------------------------------------------------------

@@ -7,7 +7,6 @@
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/present.h"
 #include "runtime/platform/host_clock.h"
 #include "runtime/platform/switches.h"
 
@@ -83,7 +82,7 @@ u64 display_pace_period_us(s32 speed_percent) {
 }
 
 bool display_pacing_on() {
-  return (present_is_active() || s_pace.without_window) && !unthrottled() && g_gfx.throttle != 0;
+  return (display_window_live() || s_pace.without_window) && !unthrottled() && g_gfx.throttle != 0;
 }
 
 void display_pace_without_window(bool on) { s_pace.without_window = on; }

@@ -12,8 +12,8 @@
 #include "runtime/ge/diag/ge_diag.h"
 #include "runtime/ge/frontend/ge_list.h"
 #include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/ge_backend.h"
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/present.h"
 
 namespace {
 
@@ -39,6 +39,7 @@ struct SkipWait {
   u32 thread = 0;
 };
 SkipWait s_skip_wait;
+DisplayPresenter s_presenter{};
 
 // Frame skip: with N > 0 only every (N + 1)-th vblank presents.
 bool present_due() {
@@ -55,17 +56,22 @@ bool present_due() {
 // Shows the displayed framebuffer through the backend's own path when it takes the frame,
 // else from guest memory. A closed window ends the run.
 void present(u8* ram) {
-  if (ge_gpu_present_fn) {
-    const int r = ge_gpu_present_fn(s_disp.framebuf, s_disp.pixfmt, s_disp.bufwidth);
-    if (r == 0) return threadman_request_exit();
-    if (r > 0) return;
-  }
-  if (present_frame(ram, s_disp.framebuf, s_disp.bufwidth, s_disp.pixfmt, static_cast<s32>(s_disp.width),
-                    static_cast<s32>(s_disp.height)) == 0)
+  const int r = ge_backend_present_frame(s_disp.framebuf, s_disp.pixfmt, s_disp.bufwidth);
+  if (r == 0) return threadman_request_exit();
+  if (r > 0) return;
+  if (s_presenter.show_frame && s_presenter.show_frame(ram, s_disp.framebuf, s_disp.bufwidth, s_disp.pixfmt,
+                                                       static_cast<s32>(s_disp.width),
+                                                       static_cast<s32>(s_disp.height)) == 0)
     threadman_request_exit();
 }
 
 }  // namespace
+
+void display_set_presenter(const DisplayPresenter* presenter) {
+  s_presenter = presenter ? *presenter : DisplayPresenter{};
+}
+
+int display_window_live() { return s_presenter.window_live ? s_presenter.window_live() : 0; }
 
 void display_skip_vblank_wait(bool open) { s_skip_wait = SkipWait{open, open ? threadman_current_uid() : 0}; }
 

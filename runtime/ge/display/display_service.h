@@ -26,6 +26,20 @@ u32 display_game_frames();
 
 // The sceDisplay handlers are declared with every OS function in os_table.h.
 
+// Where the display shows a frame the GE backend does not show itself (its present_frame,
+// ../ge_backend.h), and learns whether a window is live: the host's presenter, handed over at
+// start-up. Without one (tests, tools) nothing is shown, the run goes on and no window is live.
+struct DisplayPresenter {
+  // Shows the framebuffer at fb_addr from guest memory: stride in pixels, format the display
+  // pixel format, width and height the display mode. 0 when the user asked to quit.
+  int (*show_frame)(u8* ram, u32 fb_addr, u32 stride, u32 format, s32 width, s32 height);
+  // 1 while the window is live.
+  int (*window_live)();
+};
+void display_set_presenter(const DisplayPresenter* presenter);  // copied; null: none
+// 1 while the presenter's window is live (0 without a presenter).
+int display_window_live();
+
 // The door of the 60 FPS mode's flip: opened, the next sceDisplayWaitVblankStart of the thread
 // that opened it returns at once (the flip of a paced frame then shows it at the next vblank
 // without waiting for it); closed, or once used, every wait waits. The game patch that wraps

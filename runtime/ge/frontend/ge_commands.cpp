@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/ge/frontend/ge_draw.h"
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/frontend/ge_stats.h"
-#include "runtime/ge/raster/ge_raster.h"
 #include "runtime/platform/switches.h"
 
 u32 g_ge_unhandled_mask[8];
@@ -321,7 +321,7 @@ int ge_state_command(u8* ram, u32 word, u32 base) {
   ge.base = (base >> 8) & 0xF0000;
   u32 id = word >> 24;
   // CLUT loads, texture flushes and block transfers change or read memory that primitives
-  // queued by the software rasteriser may use: those are drawn first.
-  if (id == 0xC4 || id == 0xCB || id == 0xCC || id == 0xEA) ge_raster_sync();
+  // queued by a backend may use: those are drawn first.
+  if (id == 0xC4 || id == 0xCB || id == 0xCC || id == 0xEA) ge_backend_drain_queue();
   return k_commands[id](id, word & 0xFFFFFF, base);
 }

@@ -1,13 +1,15 @@
-// The door from the primitive front end to the backends: the chosen backend is offered each
-// primitive first, the software rasteriser draws what it leaves.
+// The door from the front end to the backends: the chosen backend is offered each primitive
+// first, the software rasteriser draws what it leaves.
 #include "runtime/ge/frontend/ge_draw.h"
 
 #include <cmath>
 
 #include "runtime/ge/frontend/ge_stats.h"
-#include "runtime/ge/raster/ge_raster.h"
 
 namespace {
+
+const GeBackend* s_backend = &ge_backend_software;
+constexpr const GeBackend* k_reference = &ge_backend_software;
 
 // A primitive with a non-finite position would make every integer conversion of a backend
 // undefined; such primitives are dropped before any backend sees them.
@@ -16,39 +18,85 @@ inline bool finite_pos(const GeScreenVertex* v) {
 }
 
 // Offers a primitive to the chosen backend's operation; true when it drew it. The time spent
-// there counts as the backend's in the SR_GEPROF profile.
+// in a backend other than the reference counts as the GPU's in the SR_GEPROF profile.
 template <typename Op, typename... Args>
 bool backend_took(Op op, Args... args) {
   if (!op) return false;
-  if (!g_prof_on) return op(args...) != 0;
+  if (!g_prof_on || s_backend == k_reference) return op(args...) != 0;
   u64 t0 = ge_prof_now_tk();
   int took = op(args...);
   g_prof_gpu_tk += ge_prof_now_tk() - t0;
   return took != 0;
 }
 
+// Runs an operation of the chosen backend and, when another backend is chosen, the same
+// operation of the reference, which may hold primitives the chosen one left to it.
+template <typename Op>
+void both(Op GeBackend::*op) {
+  if (s_backend != k_reference) {
+    if (auto f = s_backend->*op) f();
+  }
+  (k_reference->*op)();
+}
+
 }  // namespace
+
+void ge_backend_use(const GeBackend* backend) { s_backend = backend ? backend : k_reference; }
+const GeBackend* ge_backend() { return s_backend; }
+bool ge_backend_is_software() { return s_backend == k_reference; }
 
 void raster_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
   if (!finite_pos(p0) || !finite_pos(p1) || !finite_pos(p2)) return;
-  if (const GpuHooks* h = ge_gpu_hooks(); h && backend_took(h->triangle, p0, p1, p2, mode)) return;
-  soft_tri(p0, p1, p2, mode);
+  if (backend_took(s_backend->draw_triangle, p0, p1, p2, mode)) return;
+  k_reference->draw_triangle(p0, p1, p2, mode);
 }
 
 void fill_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode) {
   if (!finite_pos(first) || !finite_pos(second)) return;
-  if (const GpuHooks* h = ge_gpu_hooks(); h && backend_took(h->sprite, first, second, mode)) return;
-  soft_sprite(first, second, mode);
+  if (backend_took(s_backend->draw_sprite, first, second, mode)) return;
+  k_reference->draw_sprite(first, second, mode);
 }
 
 void draw_line_vtx(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode) {
   if (!finite_pos(p0) || !finite_pos(p1)) return;
-  if (const GpuHooks* h = ge_gpu_hooks(); h && backend_took(h->line, p0, p1, mode)) return;
-  soft_line(p0, p1, mode);
+  if (backend_took(s_backend->draw_line, p0, p1, mode)) return;
+  k_reference->draw_line(p0, p1, mode);
 }
 
 void draw_point_vtx(const GeScreenVertex* p, int mode) {
   if (!finite_pos(p)) return;
-  if (const GpuHooks* h = ge_gpu_hooks(); h && backend_took(h->point, p, mode)) return;
-  soft_point(p, mode);
+  if (backend_took(s_backend->draw_point, p, mode)) return;
+  k_reference->draw_point(p, mode);
+}
+
+// A list's primitives are queued across its commands only by a backend that keeps guest
+// memory to itself until the batch ends: with another backend chosen, which reads video memory
+// in between, the primitives left to the rasteriser are drawn per command.
+void ge_backend_begin_batch() {
+  if (auto f = s_backend->begin_batch) f();
+}
+void ge_backend_end_batch() {
+  if (auto f = s_backend->end_batch) f();
+}
+void ge_backend_begin_prim() { both(&GeBackend::begin_batch); }
+void ge_backend_end_prim() { both(&GeBackend::end_batch); }
+void ge_backend_drain_queue() { both(&GeBackend::drain_queue); }
+void ge_backend_reset_state() { both(&GeBackend::reset_state); }
+
+int ge_backend_transfer_block(u32 kick) {
+  auto f = s_backend->transfer_block;
+  return f ? f(kick) : 0;
+}
+
+void ge_backend_flush_work(const char* reason) {
+  if (auto f = s_backend->flush_work) f(reason);
+}
+
+void ge_backend_note_write(u32 addr, u32 bytes) {
+  if (auto f = s_backend->note_write) f(addr, bytes);
+}
+
+int ge_backend_present_frame(u32 addr, u32 format, u32 stride) {
+  auto f = s_backend->present_frame;
+  return f ? f(addr, format, stride) : -1;
 }

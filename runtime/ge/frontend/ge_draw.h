@@ -1,10 +1,10 @@
 // The primitive front end: PRIM commands assembled into screen-space primitives, and the one
 // door through which every primitive reaches a backend.
 //
-// The backend is chosen once at start-up (ge_set_gpu_hooks: the Vulkan backend when the
-// presenter runs one). The software rasteriser is the reference backend: it draws every
-// primitive the chosen backend leaves to it (an operation it lacks, or one it declines), and
-// everything when none is chosen. Primitives with a non-finite position reach no backend.
+// The backend is chosen once at start-up (ge_backend_use, ../ge_backend.h: the Vulkan backend
+// when the presenter runs one). The software rasteriser is the reference backend: it draws
+// every primitive the chosen backend leaves to it (an operation it lacks, or one it declines),
+// and everything when none is chosen. Primitives with a non-finite position reach no backend.
 #pragma once
 #include "runtime/ge/frontend/ge_state.h"
 
@@ -14,6 +14,30 @@ void raster_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScre
 void fill_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode);
 void draw_line_vtx(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
 void draw_point_vtx(const GeScreenVertex* v, int mode);
+// The other operations, each given to the chosen backend and, where it may hold primitives
+// the chosen one left to it, to the software rasteriser.
+void ge_backend_begin_batch();  // a display list: the chosen backend's batch
+void ge_backend_end_batch();
+void ge_backend_begin_prim();   // a PRIM command: the chosen backend's and the reference's
+void ge_backend_end_prim();
+void ge_backend_drain_queue();
+void ge_backend_reset_state();
+// TRANSFERSTART: non-zero when the chosen backend performed the transfer.
+int ge_backend_transfer_block(u32 kick);
+// A batch of the chosen backend for the lifetime of the object (a display list) ...
+struct GeBackendListBatch {
+  GeBackendListBatch() { ge_backend_begin_batch(); }
+  ~GeBackendListBatch() { ge_backend_end_batch(); }
+  GeBackendListBatch(const GeBackendListBatch&) = delete;
+  GeBackendListBatch& operator=(const GeBackendListBatch&) = delete;
+};
+// ... and of every backend that may draw the primitives of one PRIM command.
+struct GeBackendPrimBatch {
+  GeBackendPrimBatch() { ge_backend_begin_prim(); }
+  ~GeBackendPrimBatch() { ge_backend_end_prim(); }
+  GeBackendPrimBatch(const GeBackendPrimBatch&) = delete;
+  GeBackendPrimBatch& operator=(const GeBackendPrimBatch&) = delete;
+};
 
 // ---- primitive front end (ge_prim.cpp) ---------------------------------------------------
 // Executes one PRIM command word (bits 0-15 vertex count, 16-18 primitive type).

@@ -24,34 +24,34 @@ void take(const GeScreenVertex* v, int n) {
     for (int i = 0; i < n; ++i) XXH32_update(s_hash, &v[i], sizeof v[i]);
 }
 
-constexpr GpuHooks k_sink = {
-    [](const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c, int) {
+constexpr GeBackend k_sink = {
+    .draw_triangle = [](const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c, int) {
       take(a, 1);
       take(b, 1);
       take(c, 1);
       return 1;
     },
-    [](const GeScreenVertex* a, const GeScreenVertex* b, int) {
+    .draw_sprite = [](const GeScreenVertex* a, const GeScreenVertex* b, int) {
       take(a, 1);
       take(b, 1);
       return 1;
     },
-    [](const GeScreenVertex* a, const GeScreenVertex* b, int) {
+    .draw_line = [](const GeScreenVertex* a, const GeScreenVertex* b, int) {
       take(a, 1);
       take(b, 1);
       return 1;
     },
-    [](const GeScreenVertex* a, int) {
+    .draw_point = [](const GeScreenVertex* a, int) {
       take(a, 1);
       return 1;
     },
-    nullptr, nullptr, nullptr};
+};
 
 void BM_FrontEnd(benchmark::State& state) {
   u8* ram = guest_ram_init();
   build_scene(ram);
   setup_state(ram);
-  ge_set_gpu_hooks(&k_sink);
+  ge_backend_use(&k_sink);
   s_hash = XXH32_createState();
   XXH32_reset(s_hash, 0);
   s_hashing = true;
@@ -64,7 +64,7 @@ void BM_FrontEnd(benchmark::State& state) {
   std::snprintf(label, sizeof label, "vertices=%08x", (unsigned)XXH32_digest(s_hash));
   state.SetLabel(label);
   XXH32_freeState(s_hash);
-  ge_set_gpu_hooks(nullptr);
+  ge_backend_use(nullptr);
 }
 BENCHMARK(BM_FrontEnd)->Unit(benchmark::kMillisecond);
 

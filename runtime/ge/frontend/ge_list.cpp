@@ -6,11 +6,10 @@
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/os_table.h"
-#include "runtime/ge/diag/ge_diag.h"
 #include "runtime/ge/frontend/ge_commands.h"
 #include "runtime/ge/frontend/ge_draw.h"
 #include "runtime/ge/frontend/ge_state.h"
-#include "runtime/ge/raster/ge_raster.h"
+#include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/platform/host_clock.h"
 
 GeListSlot g_lists[kGeMaxLists];
@@ -92,23 +91,8 @@ void ge_list_reset() {
   s_first_list_reported = false;
 }
 
-// While a list runs, the software rasteriser queues primitives across its commands; the queue
-// is drawn before the list stops (END, the stall address, a limit). A GPU backend reads video
-// memory in between, so with one the primitives left to the rasteriser are drawn per command.
-struct ListBatch {
-  bool on = ge_gpu_hooks() == nullptr;
-  ListBatch() {
-    if (on) ge_raster_begin_batch();
-  }
-  ~ListBatch() {
-    if (on) ge_raster_end_batch();
-  }
-  ListBatch(const ListBatch&) = delete;
-  ListBatch& operator=(const ListBatch&) = delete;
-};
-
 void run_list(u8* ram, GeListSlot* slot, GeRunStats* stats) {
-  const ListBatch batch;
+  const GeBackendListBatch batch;  // a backend may queue the list's primitives across its commands
   std::memset(stats, 0, sizeof *stats);
   slot->finish_code = -1;
   slot->state = kGeListRunning;
@@ -162,8 +146,8 @@ void run_list(u8* ram, GeListSlot* slot, GeRunStats* stats) {
         slot->state = kGeListEnded;
         slot->stop_addr = pc;
         stats->commands = n;
-        ge_raster_sync();
-        ge_gpu_flush("listend");
+        ge_backend_drain_queue();
+        ge_backend_flush_work("listend");
         return;
       case kCmdSignal:
         if (const GeCallbackSlot* cb = find_callback(slot->cb_id))

@@ -1,7 +1,7 @@
 // The primitive front end: one PRIM command with the settings' overrides, the address
 // advance, and the assembly of points, lines, triangles and sprites, in through mode straight
 // from the vertex data and otherwise through the vertex pipeline with near-plane clipping.
-// Every finished primitive goes to one of the rasteriser's four entry points.
+// Every finished primitive goes to one of the backend door's four entry points (ge_draw.h).
 #include <emmintrin.h>
 
 #include <cmath>
@@ -12,7 +12,6 @@
 #include "runtime/ge/frontend/ge_prim_trace.h"
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/ge/frontend/ge_transform.h"
-#include "runtime/ge/raster/ge_raster.h"
 #include "runtime/host/gfx_settings.h"
 
 namespace {
@@ -116,7 +115,7 @@ void advance(const GeVertexLayout& l, u32 count) {
   }
 }
 
-// Only finite positions go to the rasteriser.
+// Only finite positions go to a backend.
 bool finite_pos(const GeScreenVertex& s) {
   return std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z) && std::isfinite(s.q);
 }
@@ -433,7 +432,7 @@ void ge_draw_prim(u8* ram, u32 word) {
   const Saved saved = save_state();
   apply_overrides();
   {
-    const GeRasterBatch batch;  // the software rasteriser draws the command's primitives together
+    const GeBackendPrimBatch batch;  // a backend may draw the command's primitives together
     draw_prim(word);
   }
   ++g_ge_state_gen;

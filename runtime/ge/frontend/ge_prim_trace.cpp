@@ -7,7 +7,6 @@
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/frontend/ge_stats.h"
-#include "runtime/ge/raster/ge_texture.h"
 #include "runtime/platform/switches.h"
 
 GePrimTraceSwitches g_ge_prim_trace;
@@ -30,6 +29,7 @@ bool s_pixwho = false;
 int s_pix_x = 0, s_pix_y = 0;
 GeStat s_rt_stat0;
 // SR_TEXDUMP
+GeTexelReader s_texel_reader = nullptr;
 u32 s_tex_seen[32];
 u32 s_tex_seen_n = 0;
 // SR_VDUMP
@@ -155,7 +155,7 @@ void rtrace_prim(u32 word) {
 }
 
 void texdump() {
-  if (!ge.tex_enable || ge.tex_addr == 0) return;
+  if (!s_texel_reader || !ge.tex_enable || ge.tex_addr == 0) return;
   for (u32 i = 0; i < s_tex_seen_n; ++i)
     if (s_tex_seen[i] == ge.tex_addr) return;
   if (s_tex_seen_n >= 32) return;
@@ -173,7 +173,7 @@ void texdump() {
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         int r, g, b, a;
-        sample_tex(x, y, r, g, b, a);
+        s_texel_reader(x, y, r, g, b, a);
         const unsigned char px[3] = {(unsigned char)r, (unsigned char)g, (unsigned char)b};
         std::fwrite(px, 1, 3, rgb);
         std::fputc(a, alpha);
@@ -296,6 +296,8 @@ void ge_prim_trace_reset() {
   s_tex_seen_n = 0;
   s_vdump_n = 0;
 }
+
+void ge_prim_trace_set_texel_reader(GeTexelReader reader) { s_texel_reader = reader; }
 
 const char* ge_prim_decision_name(int d) { return d >= 0 && d < 8 ? k_decision_names[d] : "?"; }
 

@@ -33,5 +33,11 @@ void ge_prim_trace_sprite(const GeScreenVertex& a, const GeScreenVertex& b, bool
 // A transformed line dropped with both ends behind the near plane (SR_GESTAT).
 void ge_prim_trace_neardump(u32 addr, const GeVertexLayout& l, const GeClipVertex& a, const GeClipVertex& b);
 
+// Where SR_TEXDUMP reads the bound texture: the texel (u, v) of the texture the GE state
+// names, as 8-bit RGBA. The program hands it the software rasteriser's texture unit at
+// start-up; null (the default): SR_TEXDUMP writes nothing.
+using GeTexelReader = void (*)(int u, int v, int& r, int& g, int& b, int& a);
+void ge_prim_trace_set_texel_reader(GeTexelReader reader);
+
 // The name of a triangle decision as the traces print it.
 const char* ge_prim_decision_name(int decision);

@@ -1,5 +1,5 @@
-// The GE register file, its defaults, the backend hook table, the CLUT load, the block
-// transfer and the per-frame bookkeeping.
+// The GE register file, its defaults, the CLUT load, the block transfer and the per-frame
+// bookkeeping.
 #include "runtime/ge/frontend/ge_state.h"
 
 #include <x86intrin.h>
@@ -8,16 +8,13 @@
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
+#include "runtime/ge/frontend/ge_draw.h"
 #include "runtime/ge/frontend/ge_stats.h"
-#include "runtime/ge/raster/ge_pixel.h"
-#include "runtime/ge/raster/ge_raster.h"
-#include "runtime/ge/raster/ge_texture.h"
 #include "runtime/platform/switches.h"
 
 GeState ge;
 thread_local constinit __attribute__((tls_model("local-exec"))) u32 g_ge_state_gen = 1;
 bool g_prof_on = false;
-GePresentFn ge_gpu_present_fn = nullptr;
 
 namespace {
 
@@ -27,10 +24,9 @@ bool s_ge_inited = false;
 u32 s_ge_frame = 0;
 bool s_rain_seen = false;
 u32 s_rain_frame = 0;
-const GpuHooks* s_gpu = nullptr;
 
 void apply_defaults() {
-  ge_raster_sync();  // the rasteriser's queued primitives read the state and the depth buffer
+  ge_backend_drain_queue();  // queued primitives read the state and the depth buffer
   std::memset(&ge, 0, sizeof ge);
   ge.scissor_x2 = 479;
   ge.scissor_y2 = 271;
@@ -42,8 +38,7 @@ void apply_defaults() {
   std::memset(s_zbuf, 0, sizeof s_zbuf);
   s_ge_inited = true;
   ++g_ge_state_gen;  // state derived from the old values is stale
-  ge_texture_invalidate();
-  ge_pixel_invalidate();
+  ge_backend_reset_state();
 }
 
 // Moves n bytes inside guest memory, both ranges cut at the end of guest RAM so that a row
@@ -79,7 +74,7 @@ u32 ge_framebuffer_addr() { return ge_framebuffer(); }
 u8* ge_ram() { return s_ram ? s_ram : g_ram; }
 void ge_set_ram(u8* ram) {
   if (ram == s_ram) return;
-  ge_raster_sync();  // queued primitives draw into the memory they were given
+  ge_backend_drain_queue();  // queued primitives draw into the memory they were given
   ++g_ge_state_gen;  // state derived from the old base is stale
   s_ram = ram;
 }
@@ -91,25 +86,12 @@ f32 ge_float24(u32 arg) {
   return f;
 }
 
-// ---- backend hooks -------------------------------------------------------------------------
-
-void ge_set_gpu_hooks(const GpuHooks* table) { s_gpu = table; }
-const GpuHooks* ge_gpu_hooks() { return s_gpu; }
-
-void ge_gpu_flush(const char* reason) {
-  if (s_gpu && s_gpu->flush) s_gpu->flush(reason);
-}
-
-void ge_gpu_vram_dirty(u32 addr, u32 bytes) {
-  if (s_gpu && s_gpu->vram_dirty) s_gpu->vram_dirty(addr, bytes);
-}
-
 // ---- CLUT load ---------------------------------------------------------------------------
 
 void ge_load_clut(u32 arg) {
   // A palette in video memory may still be in the backend's render targets: have it read
   // them back into guest memory first.
-  if (s_gpu && s_gpu->flush && (ge.clut_addr & 0x0F000000) == kVramBase) s_gpu->flush("loadclut");
+  if ((ge.clut_addr & 0x0F000000) == kVramBase) ge_backend_flush_work("loadclut");
   u32 bytes = (arg & 0x3F) * 32;
   if (bytes) {
     ge.clut_bytes = bytes;
@@ -136,10 +118,8 @@ void ge_block_transfer(u32 kick) {
   u32 bpp = (kick & 1) ? 4 : 2;
   ge.xfer_bpp = bpp;
 
-  if (s_gpu) {
-    if (s_gpu->transfer && s_gpu->transfer(kick)) return;
-    if (s_gpu->flush) s_gpu->flush("xfersrc");
-  }
+  if (ge_backend_transfer_block(kick)) return;
+  ge_backend_flush_work("xfersrc");
 
   u32 w = (ge.xfer_size & 0x3FF) + 1;
   u32 h = ((ge.xfer_size >> 10) & 0x3FF) + 1;
@@ -151,13 +131,13 @@ void ge_block_transfer(u32 kick) {
     u32 d = (dst + ((dy + r) * dst_w + dx) * bpp) & 0x1FFFFFFE;
     guest_move(ram, d, s, w * bpp);
   }
-  if (s_gpu) ge_gpu_vram_dirty(dst + (dy * dst_w + dx) * bpp, ((h - 1) * dst_w + w) * bpp);
+  ge_backend_note_write(dst + (dy * dst_w + dx) * bpp, ((h - 1) * dst_w + w) * bpp);
 }
 
 // ---- per-frame bookkeeping ------------------------------------------------------------------
 
 void ge_set_frame(u32 frame) {
-  ge_raster_sync();  // the frame's primitives are all drawn before it is shown or counted
+  ge_backend_drain_queue();  // the frame's primitives are all drawn before it is shown or counted
   static const bool prof = switch_value(Switch::SR_GEPROF) != nullptr;
   g_prof_on = prof;
   s_ge_frame = frame;

@@ -1,12 +1,13 @@
 // The GE register file: one record for the whole run, written by the state commands of the
 // display lists (ge_commands.cpp) and the self-test, read by every backend that draws. Also
-// the software GE's depth buffer, the backend contract and the chosen backend, the CLUT load,
-// the block transfer and the per-frame bookkeeping.
+// the software GE's depth buffer, the CLUT load, the block transfer and the per-frame
+// bookkeeping. The backends themselves are reached through ../ge_backend.h.
 //
 // The GE's units, one folder each:
+//   ge_backend.h  the backend contract, and the door through which the front end reaches the
+//              chosen backend
 //   frontend/  commands, display lists and the sceGe calls, PRIM assembly (vertex decode,
-//              transform, lighting, clipping), this state, the counters, and the door through
-//              which primitives reach a backend (ge_draw.h)
+//              transform, lighting, clipping), this state, the counters and the door (ge_draw.cpp)
 //   raster/    the software rasteriser and its pixel pipeline and texture unit: the reference
 //              backend
 //   vulkan/    the Vulkan backend
@@ -15,6 +16,7 @@
 //   display/   the display service: sceDisplay, presenting at vblanks, pacing
 #pragma once
 #include "runtime/core/types.h"
+#include "runtime/ge/ge_backend.h"
 
 // ---- the record (ge_state.cpp) ----------------------------------------------------------
 // "raw" fields hold the 24-bit command argument unconverted; f32 fields were built from a
@@ -151,35 +153,6 @@ inline constexpr int kGeScreenH = 272;
 inline constexpr int kGeZbufStride = 512;
 inline constexpr u32 kGeZbufEntries = 512 * 272;
 
-// The screen-space vertex of the rasteriser and of the backend's primitive operations.
-struct GeScreenVertex {
-  f32 x, y;  // pixels from the top-left of the drawing area
-  f32 z;     // 0..65535
-  f32 q;     // 1/w (transformed), 1.0 (through mode)
-  f32 u, v;  // texels; multiplied by q in transformed mode
-  f32 fog;   // 0 full fog colour .. 1 no fog
-  s32 r, g, b, a;
-};
-static_assert(sizeof(GeScreenVertex) == 44);
-
-// The GE backend contract. One backend is chosen at start-up (the Vulkan backend installs its
-// table when the presenter starts it); the front end offers it every primitive, and the
-// software rasteriser, the reference backend, draws whatever it does not take. Every
-// operation may be null. The primitive operations take the mode flag (1 transformed, 0
-// through mode) and return non-zero when they drew the primitive.
-struct GpuHooks {
-  int (*triangle)(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
-  int (*sprite)(const GeScreenVertex* first, const GeScreenVertex* second, int mode);
-  int (*line)(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
-  int (*point)(const GeScreenVertex* v, int mode);
-  // Submit pending work; reason is "listend", "loadclut" or "xfersrc".
-  void (*flush)(const char* reason);
-  // These bytes of guest memory were written outside the backend.
-  void (*vram_dirty)(u32 addr, u32 bytes);
-  // The TRANSFERSTART argument; non-zero = the backend performed the block transfer itself.
-  int (*transfer)(u32 arg);
-};
-
 // Clears the record and the depth buffer and applies the defaults (main calls it once).
 void ge_raster_init();
 // The same reset, for the self-test and tests.
@@ -202,18 +175,6 @@ void ge_set_ram(u8* ram);
 
 // The 24-bit float of command arguments: the IEEE single whose bits are arg << 8.
 f32 ge_float24(u32 arg);
-
-// ---- the chosen backend (ge_state.cpp) --------------------------------------------------
-void ge_set_gpu_hooks(const GpuHooks* table);  // null: the software rasteriser draws everything
-const GpuHooks* ge_gpu_hooks();
-void ge_gpu_flush(const char* reason);
-void ge_gpu_vram_dirty(u32 addr, u32 bytes);
-// The backend's own present path, set while it shows frames from its render targets:
-// (displayed framebuffer address, pixel format, stride in pixels) -> 0 when the window was
-// closed or failed, > 0 presented, < 0 to have the display present from guest memory.
-// Null: the display always presents from guest memory.
-using GePresentFn = int (*)(u32 addr, u32 format, u32 stride);
-extern GePresentFn ge_gpu_present_fn;
 
 // ---- CLUT load and block transfer (ge_state.cpp) ----------------------------------------
 void ge_load_clut(u32 arg);       // LOADCLUT

@@ -99,3 +99,7 @@ void ge_stat_reset();
 void ge_stat_period_report(u32 frame);
 // Restarts the report clock and forgets SR_FBSNAP and the snapshots written (tests).
 void ge_stat_report_reset();
+// After a list that drew: the non-black pixel count of the framebuffer (KESTRIN_GE_PROBE).
+void ge_raster_probe(u8* ram, const char* label);
+// Forgets KESTRIN_GE_PROBE (tests; ge_diag_reset calls it).
+void ge_probe_reset();

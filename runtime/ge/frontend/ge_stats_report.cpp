@@ -1,5 +1,6 @@
 // The periodic SR_GESTAT report: four kinds of lines on stderr every 60 frames, then a new
-// period; with SR_FBSNAP also a PPM snapshot of the GE framebuffer at these points.
+// period; with SR_FBSNAP also a PPM snapshot of the GE framebuffer at these points. And the
+// framebuffer probe after lists (KESTRIN_GE_PROBE).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -104,3 +105,27 @@ void ge_stat_report_reset() {
   s_snap_limit = -1;
   s_snaps = 0;
 }
+
+// ---- the framebuffer probe -----------------------------------------------------------------
+
+namespace {
+int s_probe = -1;  // KESTRIN_GE_PROBE, -1 until read
+}  // namespace
+
+void ge_raster_probe(u8* ram, const char* label) {
+  if (s_probe < 0) s_probe = switch_value(Switch::KESTRIN_GE_PROBE) != nullptr;
+  if (!s_probe) return;
+  const u32 base = ge_framebuffer(), pitch = ge.fb_width ? ge.fb_width : 512, fmt = ge.fb_format & 3;
+  const u32 bpp = fmt == 3 ? 4 : 2;
+  unsigned long count = 0;
+  for (u32 y = 0; y < (u32)kGeScreenH; ++y) {
+    for (u32 x = 0; x < (u32)kGeScreenW; ++x) {
+      u32 addr = base + (y * pitch + x) * bpp;
+      u32 px = bpp == 4 ? load<u32>(ram, addr) : load<u16>(ram, addr);
+      if (ge_unpack_pixel(fmt, px) & 0xFFFFFF) ++count;
+    }
+  }
+  std::printf("[gpu] %s: target %08x holds %lu non-black pixels\n", label, base, count);
+}
+
+void ge_probe_reset() { s_probe = -1; }

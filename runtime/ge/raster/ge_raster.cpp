@@ -989,7 +989,7 @@ void enqueue(Pool<P> Batch::*list, int mode, int y0, int y1, u64 px, bool tex) {
   b.px += px;
   b.y0 = imin(b.y0, y0);
   b.y1 = imax(b.y1, y1);
-  if (ge_gpu_hooks() != nullptr) {
+  if (!ge_backend_is_software()) {
     flush_queue();
   } else if (b.queue.size() >= kQueueMax || (b.px >= kJobPixels && (!s_out || workers().drawn()))) {
     submit();
@@ -1546,3 +1546,47 @@ void soft_point(const GeScreenVertex* p, int mode) {
   const int col[4] = {p->r, p->g, p->b, p->a};
   shade_and_write(ge_f2i(p->x), ge_f2i(p->y), u, v, ff, col, use_depth(mode), p->z, ge_trace_on());
 }
+
+// ---- the software backend -------------------------------------------------------------------
+
+namespace {
+
+int draw_triangle(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
+  soft_tri(p0, p1, p2, mode);
+  return 1;
+}
+int draw_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode) {
+  soft_sprite(first, second, mode);
+  return 1;
+}
+int draw_line(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode) {
+  soft_line(p0, p1, mode);
+  return 1;
+}
+int draw_point(const GeScreenVertex* v, int mode) {
+  soft_point(v, mode);
+  return 1;
+}
+// The texture unit and the pixel pipeline resolve their state from the register file.
+void reset_state() {
+  ge_texture_invalidate();
+  ge_pixel_invalidate();
+}
+
+}  // namespace
+
+// It draws into guest memory itself: no transfer, write, flush or present of its own.
+const GeBackend ge_backend_software = {
+    .draw_triangle = draw_triangle,
+    .draw_sprite = draw_sprite,
+    .draw_line = draw_line,
+    .draw_point = draw_point,
+    .begin_batch = ge_raster_begin_batch,
+    .end_batch = ge_raster_end_batch,
+    .drain_queue = ge_raster_sync,
+    .reset_state = reset_state,
+    .transfer_block = nullptr,
+    .note_write = nullptr,
+    .flush_work = nullptr,
+    .present_frame = nullptr,
+};

@@ -4,22 +4,23 @@
 // (the presenter decides, present_gpu_init).
 //
 // Start-up: the program installs gegpu_init and gegpu_shutdown as the presenter's
-// gpu_init / gpu_shutdown services (PresentServices, runtime/host/present.h).
+// gpu_init / gpu_shutdown services (PresentServices, runtime/host/present.h), and chooses the
+// backend's table (ge_backend_vulkan, ../ge_backend.h) while it is up.
 #pragma once
 #include "runtime/core/types.h"
 
-// Installs the backend on the presenter's device: 1 when installed (its GpuHooks table and
-// the display's present hook are set), 0 otherwise (the software rasteriser draws).
+// Starts the backend on the presenter's device: 1 when it is up (its table may then be
+// chosen), 0 otherwise (the software rasteriser draws).
 int gegpu_init();
-// Submits what is queued, removes the hooks and destroys every object; a second call does
-// nothing.
+// Submits what is queued and destroys every object; a second call does nothing. The program
+// chooses the software rasteriser again first.
 void gegpu_shutdown();
 // 1 while the backend is installed.
 int gegpu_active();
 
-// The display's present hook (ge_gpu_present_fn of ge_state.h, set while the backend is
-// installed): the framebuffer of sceDisplaySetFrameBuf. -1: present from guest memory (the
-// software path); otherwise the presenter's answer (0 when the user closed the window).
+// The backend's present_frame: the framebuffer of sceDisplaySetFrameBuf. -1: present from
+// guest memory (the software path); otherwise the presenter's answer (0 when the user closed
+// the window).
 int gegpu_present(u32 address, u32 format, u32 stride);
 
 // Where the texture cache asks whether a texture is a movie frame (for the movie upscale):

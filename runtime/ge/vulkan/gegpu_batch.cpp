@@ -1,4 +1,4 @@
-// The backend's primitive hooks: every primitive becomes triangles of GpuVertex records in the
+// The backend's table (ge_backend_vulkan) and its primitive operations: every primitive becomes triangles of GpuVertex records in the
 // staging array and joins a draw batch; the batches are drawn into the current render target
 // in one render pass per submission. All GPU work goes through the three-slot ring.
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/ge/vulkan/gegpu.h"
 #include "runtime/ge/vulkan/gegpu_internal.h"
 #include "runtime/ge/vulkan/gegpu_texture.h"
 #include "runtime/platform/switches.h"
@@ -59,7 +60,22 @@ bool begin_prim(int transformed, int sprite, u32 room, GpuBatch* state) {
 
 }  // namespace
 
-const GpuHooks k_gegpu_hooks = {hook_tri, hook_sprite, hook_line, hook_point, gegpu_flush, hook_vram_dirty, hook_xfer};
+// The Vulkan backend: it batches primitives per submission itself, and leaves the register
+// file's derived state to its state cache (gegpu_state.cpp), which is keyed on the generation.
+const GeBackend ge_backend_vulkan = {
+    .draw_triangle = hook_tri,
+    .draw_sprite = hook_sprite,
+    .draw_line = hook_line,
+    .draw_point = hook_point,
+    .begin_batch = nullptr,
+    .end_batch = nullptr,
+    .drain_queue = nullptr,
+    .reset_state = nullptr,
+    .transfer_block = hook_xfer,
+    .note_write = hook_vram_dirty,
+    .flush_work = gegpu_flush,
+    .present_frame = gegpu_present,
+};
 
 void gegpu_batch_reset_switches() {
   s_serial = -1;

@@ -51,7 +51,7 @@ void BM_SoftwareFrame(benchmark::State& state) {
   u8* ram = guest_ram_init();
   build_scene(ram);
   setup_state(ram);
-  ge_set_gpu_hooks(nullptr);
+  ge_backend_use(nullptr);
   for (auto _ : state) draw_frame();
 }
 BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMillisecond);
@@ -72,6 +72,7 @@ void BM_GpuFrame(benchmark::State& state) {
     state.SkipWithError("backend start-up failed");
     return;
   }
+  ge_backend_use(&ge_backend_vulkan);
   Gegpu& G = g_gegpu;
   draw_frame();  // pipelines and textures are made once
   gegpu_flush(nullptr);
@@ -86,6 +87,7 @@ void BM_GpuFrame(benchmark::State& state) {
   state.counters["batches/frame"] = static_cast<f64>(G.cnt_batches - batches0) / frames;
   state.counters["submits/frame"] = static_cast<f64>(G.cnt_submit - submits0) / frames;
   state.counters["pipelines"] = G.pipe_n;
+  ge_backend_use(nullptr);
   gegpu_shutdown();
 }
 BENCHMARK(BM_GpuFrame)->Unit(benchmark::kMillisecond);

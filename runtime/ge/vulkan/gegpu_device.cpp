@@ -454,8 +454,6 @@ int gegpu_init_on(const PresentVk& vk) {
   gegpu_batch_reset_switches();
   gegpu_present_reset();
   G.ready = 1;
-  ge_set_gpu_hooks(&k_gegpu_hooks);
-  ge_gpu_present_fn = gegpu_present;
   std::fprintf(stderr, "gegpu: full GPU GE active (persistent targets, no software fallback)\n");
   return 1;
 }
@@ -474,8 +472,6 @@ int gegpu_active() { return G.ready ? 1 : 0; }
 void gegpu_shutdown() {
   if (!G.ready) return;
   submit_pending();
-  ge_set_gpu_hooks(nullptr);
-  ge_gpu_present_fn = nullptr;
   G.ready = 0;
   gpu_wait_id(G.submit_id);
   texrep_shutdown();

@@ -241,7 +241,6 @@ VkCompareOp gpu_depth_op(u32 ge_func);
 void state_forget();
 
 // ---- batching and the ring (gegpu_batch.cpp) --------------------------------------------------
-extern const GpuHooks k_gegpu_hooks;
 int hook_tri(const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c, int transformed);
 int hook_sprite(const GeScreenVertex* a, const GeScreenVertex* b, int transformed);
 int hook_line(const GeScreenVertex* a, const GeScreenVertex* b, int transformed);

@@ -77,10 +77,10 @@ TEST_F(GeDiag, SelfTestPassesSilently) {
 }
 
 TEST_F(GeDiag, SelfTestCountsFailuresWhenNothingIsDrawn) {
-  GpuHooks swallow{};
-  swallow.triangle = [](const GeScreenVertex*, const GeScreenVertex*, const GeScreenVertex*, int) { return 1; };
-  swallow.sprite = [](const GeScreenVertex*, const GeScreenVertex*, int) { return 1; };
-  ge_set_gpu_hooks(&swallow);
+  GeBackend swallow{};
+  swallow.draw_triangle = [](const GeScreenVertex*, const GeScreenVertex*, const GeScreenVertex*, int) { return 1; };
+  swallow.draw_sprite = [](const GeScreenVertex*, const GeScreenVertex*, int) { return 1; };
+  ge_backend_use(&swallow);
   int failed = 0;
   std::string out = capture_stdout([&] { failed = ge_raster_selftest(m.ram); });
   EXPECT_EQ(failed, 11);

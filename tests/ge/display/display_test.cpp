@@ -42,6 +42,9 @@ int fake_present(u32 addr, u32 format, u32 stride) {
   return s_present_result;
 }
 
+// A backend that only presents, as the Vulkan backend does with its own picture.
+const GeBackend k_presenting{.present_frame = fake_present};
+
 class Display : public KernelTest {
  protected:
   void SetUp() override {
@@ -53,7 +56,7 @@ class Display : public KernelTest {
     display_reset();
     display_set_clock(&k_fake_clock);
     display_install();
-    ge_gpu_present_fn = fake_present;
+    ge_backend_use(&k_presenting);
     s_now = 1000000;
     s_sleeps.clear();
     s_presents.clear();
@@ -62,7 +65,7 @@ class Display : public KernelTest {
   void TearDown() override {
     display_set_vblank(nullptr);
     display_reset();
-    ge_gpu_present_fn = nullptr;
+    ge_backend_use(nullptr);
     g_gfx = saved_gfx_;
     KernelTest::TearDown();
   }

@@ -47,7 +47,7 @@ void on_finish(GuestContext* ctx, u8*) { record('f', ctx); }
 
 std::vector<std::string> s_flushes;
 void note_flush(const char* reason) { s_flushes.emplace_back(reason); }
-const GpuHooks k_flush_hooks{nullptr, nullptr, nullptr, nullptr, note_flush, nullptr, nullptr};
+const GeBackend k_flush_hooks{.flush_work = note_flush};
 
 // Sprites handed to the backend: "x0,y0-x1,y1 rgba" of the second vertex's colour.
 std::vector<std::string> s_sprites;
@@ -58,7 +58,7 @@ int take_sprite(const GeScreenVertex* a, const GeScreenVertex* b, int mode) {
   s_sprites.emplace_back(buf);
   return 1;
 }
-const GpuHooks k_sprite_hooks{nullptr, take_sprite, nullptr, nullptr, nullptr, nullptr, nullptr};
+const GeBackend k_sprite_hooks{.draw_sprite = take_sprite};
 
 class GeList : public GeTest {
  protected:
@@ -114,7 +114,7 @@ TEST_F(GeList, ListControlReachesTheStateAndEnds) {
   words(kList, {base(0x08000000), jump(kSub), kNop});
   words(kSub, {call(kSub + 0x100), vaddr(0x001234), kEnd});
   words(kSub + 0x100, {base(0x09000000), kRet});
-  ge_set_gpu_hooks(&k_flush_hooks);
+  ge_backend_use(&k_flush_hooks);
   const u32 id = enqueue(kList);
   EXPECT_EQ(id, 16u);
   EXPECT_EQ(ge.vertex_addr, 0x09001234u);
@@ -307,7 +307,7 @@ class GeListDraw : public GeList {
 
 TEST_F(GeListDraw, PrimitivesReachTheBackend) {
   s_sprites.clear();
-  ge_set_gpu_hooks(&k_sprite_hooks);
+  ge_backend_use(&k_sprite_hooks);
   enqueue(kList);
   EXPECT_EQ(s_sprites, std::vector<std::string>{"10,20-42,36 cc6633ff mode0"});
   EXPECT_EQ(g_cmd_seen[0x04], 1u);

@@ -13,7 +13,7 @@ class GePrimRaster : public GePrimTest {
  protected:
   void SetUp() override {
     GePrimTest::SetUp();
-    ge_set_gpu_hooks(nullptr);
+    ge_backend_use(nullptr);
     ge_raster_reset();
     cmd(0x9C, kFb & 0xFFFFFF);
     cmd(0x9D, 512);

@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "runtime/ge/frontend/ge_prim_trace.h"
+#include "runtime/ge/raster/ge_texture.h"
 #include "tests/ge/ge_prim_fixture.h"
 
 namespace {
@@ -387,6 +389,7 @@ TEST_F(GePrim, TexdumpWritesEachTextureOnce) {
   std::filesystem::current_path(dir.path());
   ScopedEnv dump("SR_TEXDUMP", "1");
   ge_prim_reset();
+  ge_prim_trace_set_texel_reader(sample_tex);  // as the program hands it over
   ge_set_frame(0);
   const u32 tex = 0x08900000;
   const u32 texels[4] = {0x80112233, 0xFF445566, 0x00778899, 0x10AABBCC};

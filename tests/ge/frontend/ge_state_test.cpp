@@ -19,17 +19,14 @@ struct Recorder {
     transfers.clear();
     take_transfer = 0;
   }
-  static constexpr GpuHooks table = {
-      nullptr,
-      nullptr,
-      nullptr,
-      nullptr,
-      [](const char* reason) { flushes.emplace_back(reason); },
-      [](u32 addr, u32 bytes) { dirty.emplace_back(addr, bytes); },
-      [](u32 arg) {
-        transfers.push_back(arg);
-        return take_transfer;
-      },
+  static constexpr GeBackend table = {
+      .transfer_block =
+          [](u32 arg) {
+            transfers.push_back(arg);
+            return take_transfer;
+          },
+      .note_write = [](u32 addr, u32 bytes) { dirty.emplace_back(addr, bytes); },
+      .flush_work = [](const char* reason) { flushes.emplace_back(reason); },
   };
 };
 
@@ -77,7 +74,7 @@ TEST_F(GeState_, ClutLoads) {
 
   // A palette in video memory is read back by the backend first; one in main memory is not.
   Recorder::reset();
-  ge_set_gpu_hooks(&Recorder::table);
+  ge_backend_use(&Recorder::table);
   cmd(0xC4, 1);
   EXPECT_TRUE(Recorder::flushes.empty());
   cmd(0xB1, 0x040000);
@@ -114,7 +111,7 @@ TEST_F(GeState_, BlockTransferMovesRowsAndReportsTheDirtyRange) {
   for (u32 y = 0; y < 272; ++y)
     for (u32 x = 0; x < 512; ++x) m.poke<u16>(src + (y * 512 + x) * 2, (u16)(y * 512 + x));
   Recorder::reset();
-  ge_set_gpu_hooks(&Recorder::table);
+  ge_backend_use(&Recorder::table);
   transfer(this, src, 512, dst, 512, 0, 0, 0, 0, 480, 272, 0);
   EXPECT_EQ(Recorder::transfers.size(), 1u);
   EXPECT_EQ(Recorder::flushes, std::vector<std::string>{"xfersrc"});
@@ -145,7 +142,7 @@ TEST_F(GeState_, BlockTransferMovesRowsAndReportsTheDirtyRange) {
 
 TEST_F(GeState_, BlockTransferWithoutAUsableWidthDoesNothing) {
   Recorder::reset();
-  ge_set_gpu_hooks(&Recorder::table);
+  ge_backend_use(&Recorder::table);
   m.poke<u16>(0x08800000, 0x1234);
   for (u32 srcw : {0u, 4u, 1032u}) {  // 4 & 0x7F8 is 0; 1032 is over 1024
     transfer(this, 0x08800000, srcw, 0x08900000, 64, 0, 0, 0, 0, 1, 1, 0);

@@ -519,12 +519,12 @@ TEST_F(Raster, NonFinitePositionsAreNeverScanConverted) {
   static int offered = 0;
   const f32 bad[] = {std::numeric_limits<f32>::quiet_NaN(), std::numeric_limits<f32>::infinity(),
                      -std::numeric_limits<f32>::infinity()};
-  GpuHooks hooks{};
-  hooks.triangle = [](const GeScreenVertex*, const GeScreenVertex*, const GeScreenVertex*, int) { return ++offered, 0; };
-  hooks.sprite = [](const GeScreenVertex*, const GeScreenVertex*, int) { return ++offered, 0; };
-  hooks.line = [](const GeScreenVertex*, const GeScreenVertex*, int) { return ++offered, 0; };
-  hooks.point = [](const GeScreenVertex*, int) { return ++offered, 0; };
-  ge_set_gpu_hooks(&hooks);
+  GeBackend hooks{};
+  hooks.draw_triangle = [](const GeScreenVertex*, const GeScreenVertex*, const GeScreenVertex*, int) { return ++offered, 0; };
+  hooks.draw_sprite = [](const GeScreenVertex*, const GeScreenVertex*, int) { return ++offered, 0; };
+  hooks.draw_line = [](const GeScreenVertex*, const GeScreenVertex*, int) { return ++offered, 0; };
+  hooks.draw_point = [](const GeScreenVertex*, int) { return ++offered, 0; };
+  ge_backend_use(&hooks);
   for (f32 f : bad)
     for (int field = 0; field < 3; ++field)
       for (int mode : {0, 1}) {
@@ -567,16 +567,16 @@ TEST_F(Raster, BackendTakesThePrimitiveOrDeclinesIt) {
   static int took = 1;
   static const GeScreenVertex* seen[3];
   static int seen_mode;
-  GpuHooks hooks{};
-  hooks.triangle = [](const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c, int mode) {
+  GeBackend hooks{};
+  hooks.draw_triangle = [](const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c, int mode) {
     seen[0] = a, seen[1] = b, seen[2] = c, seen_mode = mode;
     return took;
   };
-  hooks.sprite = [](const GeScreenVertex* a, const GeScreenVertex* b, int mode) {
+  hooks.draw_sprite = [](const GeScreenVertex* a, const GeScreenVertex* b, int mode) {
     seen[0] = a, seen[1] = b, seen_mode = mode;
     return took;
   };
-  ge_set_gpu_hooks(&hooks);
+  ge_backend_use(&hooks);
   GeScreenVertex a = V(0, 0), b = V(40, 0), c = V(0, 40);
   raster_tri(&a, &b, &c, 1);
   EXPECT_EQ(seen[0], &a);

@@ -72,7 +72,7 @@ class GegpuCoherence : public GpuTest {
   void cpu_write(u32 offset, u32 x0, u32 y0, u32 w, u32 h, u32 colour) {
     for (u32 y = y0; y < y0 + h; ++y)
       for (u32 x = x0; x < x0 + w; ++x) m.poke<u32>(kVramBase + offset + (y * 512 + x) * 4, colour);
-    ge_gpu_vram_dirty(kVramBase + offset + (y0 * 512 + x0) * 4, ((h - 1) * 512 + w) * 4);
+    ge_backend_note_write(kVramBase + offset + (y0 * 512 + x0) * 4, ((h - 1) * 512 + w) * 4);
   }
 };
 
@@ -122,7 +122,7 @@ TEST_F(GegpuCoherence, DrawCpuWriteAndSampleMatchTheSoftwareRasteriser) {
   EXPECT_GE(G.cnt_upload, 3u);  // two new targets and the one the CPU wrote into
   EXPECT_EQ(G.cnt_dirty, 1u);
 
-  gegpu_shutdown();
+  gpu_stop();
   wipe();
   ge_state_reset();
   ge_texture_reset();
@@ -324,7 +324,7 @@ TEST_F(GegpuCoherence, ResolutionScaleTwoDownsamplesToTheSamePicture) {
   EXPECT_EQ(px(12, 12), 0xFF0000FFu);
 
   // The software rasteriser's picture of the same steps.
-  gegpu_shutdown();
+  gpu_stop();
   std::vector<u32> sw;
   wipe();
   cpu_write(kFb, 0, 0, 480, 272, 0xFF101010);

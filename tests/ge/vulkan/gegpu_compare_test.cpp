@@ -55,20 +55,20 @@ class GegpuCompare : public GpuTest {
     // The backend first, on a target uploaded from the cleared framebuffer.
     clear_vram();
     reset_ge();
-    ge_set_gpu_hooks(&k_gegpu_hooks);
-    ge_gpu_vram_dirty(kVramBase | kFb, 512 * 272 * 4);
+    ge_backend_use(&ge_backend_vulkan);
+    ge_backend_note_write(kVramBase | kFb, 512 * 272 * 4);
     const u32 before = G().cnt_tri + G().cnt_spr + G().cnt_line;
     s.draw();
     ASSERT_GT(G().cnt_tri + G().cnt_spr + G().cnt_line, before) << "the backend drew nothing";
     read_back();
     const std::vector<u32> gpu = picture();
     // Then the software rasteriser.
-    ge_set_gpu_hooks(nullptr);
+    ge_backend_use(nullptr);
     clear_vram();
     reset_ge();
     s.draw();
     const std::vector<u32> sw = picture();
-    ge_set_gpu_hooks(&k_gegpu_hooks);
+    ge_backend_use(&ge_backend_vulkan);
 
     int bad = 0, drawn = 0;
     std::string first;

@@ -126,28 +126,38 @@ std::string test_vk_take_log() {
   return ::testing::AssertionSuccess();
 }
 
+int gpu_start(const PresentVk& vk) {
+  if (!gegpu_init_on(vk)) return 0;
+  ge_backend_use(&ge_backend_vulkan);
+  return 1;
+}
+
+void gpu_stop() {
+  ge_backend_use(nullptr);
+  gegpu_shutdown();
+}
+
 void GpuTest::SetUp() {
   const TestVk& t = test_vk();
   if (!t.vk.device) GTEST_SKIP() << t.why;
   ge_set_ram(m.ram);
   ge_state_reset();
   ge_texture_reset();
-  ge_set_gpu_hooks(nullptr);
+  ge_backend_use(nullptr);
   ge.fb_ptr = kFb;
   ge.fb_width = 512;
   ge.fb_format = 3;
   ge.z_ptr = kZb;
   ge.z_width = 512;
   touched();
-  log_ = capture_stderr([&] { ASSERT_EQ(gegpu_init_on(t.vk), 1); });
-  ASSERT_NE(ge_gpu_hooks(), nullptr);
+  log_ = capture_stderr([&] { ASSERT_EQ(gpu_start(t.vk), 1); });
+  ASSERT_FALSE(ge_backend_is_software());
 }
 
 void GpuTest::TearDown() {
   if (!test_vk().vk.device) return;
-  gegpu_shutdown();
-  EXPECT_EQ(ge_gpu_hooks(), nullptr);
-  EXPECT_EQ(ge_gpu_present_fn, nullptr);
+  gpu_stop();
+  EXPECT_TRUE(ge_backend_is_software());
   const std::string said = test_vk_take_log();
   EXPECT_TRUE(said.empty()) << said;
 }

@@ -26,6 +26,10 @@ struct TestVk {
 const TestVk& test_vk();
 // What the validation layer said since the last call.
 std::string test_vk_take_log();
+// The backend started on a device and chosen; stopped with the software rasteriser chosen
+// again first: as the program does (app/wiring.cpp).
+int gpu_start(const PresentVk& vk);
+void gpu_stop();
 
 class GpuTest : public GuestTest {
  protected:

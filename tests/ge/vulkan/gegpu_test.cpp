@@ -587,7 +587,7 @@ TEST_F(GegpuScene, SixteenBitTargetsRoundTripThroughGuestMemory) {
 
 TEST_F(GpuTest, PresentTakesValidTargetsOnly) {
   sprite(vtx(0, 0, 0xFF0000FF), vtx(8, 8, 0xFF0000FF));
-  EXPECT_EQ(ge_gpu_present_fn, gegpu_present);
+  EXPECT_EQ(ge_backend()->present_frame, gegpu_present);
   // Without a presenter window the presenter answers 1 ("go on").
   EXPECT_EQ(gegpu_present(kVramBase | kFb, 3, 512), 1);
   EXPECT_EQ(G.nbatch, 0u);
@@ -595,7 +595,7 @@ TEST_F(GpuTest, PresentTakesValidTargetsOnly) {
   EXPECT_EQ(gegpu_present(kVramBase | kFb, 1, 512), -1);        // another format
   EXPECT_EQ(gegpu_present(kVramBase | 0x88000, 3, 512), -1);    // no target
   // A CPU write into the target sends presents to guest memory until it is drawn again.
-  ge_gpu_vram_dirty(kVramBase | kFb | 0x100, 1);
+  ge_backend_note_write(kVramBase | kFb | 0x100, 1);
   EXPECT_EQ(gegpu_present(kVramBase | kFb, 3, 512), -1);
   sprite(vtx(0, 0, 0xFF0000FF), vtx(8, 8, 0xFF0000FF));
   EXPECT_EQ(gegpu_present(kVramBase | kFb, 3, 512), 1);
@@ -610,9 +610,9 @@ TEST_F(GpuTest, PresentTakesValidTargetsOnly) {
 
 TEST_F(GpuTest, ShutdownSubmitsQueuedBatchesOnce) {
   tri(vtx(0, 0), vtx(10, 0), vtx(0, 10));
-  gegpu_shutdown();
+  gpu_stop();
   EXPECT_EQ(gegpu_active(), 0);
-  EXPECT_EQ(ge_gpu_hooks(), nullptr);
+  EXPECT_TRUE(ge_backend_is_software());
   gegpu_shutdown();  // nothing
   // Uninstalled hooks refuse primitives, so the rasteriser draws them.
   const GeScreenVertex a = vtx(0, 0);
@@ -621,11 +621,11 @@ TEST_F(GpuTest, ShutdownSubmitsQueuedBatchesOnce) {
 }
 
 TEST(GegpuStart, NoPresenterLeavesTheSoftwareRasteriser) {
-  ge_set_gpu_hooks(nullptr);
+  ge_backend_use(nullptr);
   const std::string said = capture_stderr([] { EXPECT_EQ(gegpu_init(), 0); });
   EXPECT_EQ(said, "gegpu: presenter has no Vulkan device\n");
-  EXPECT_EQ(ge_gpu_hooks(), nullptr);
-  EXPECT_EQ(ge_gpu_present_fn, nullptr);
+  EXPECT_TRUE(ge_backend_is_software());
+  EXPECT_EQ(ge_backend_present_frame(kVramBase, 3, 512), -1);
 }
 
 }  // namespace

@@ -133,8 +133,8 @@ TEST_F(GegpuTexCache, BudgetEvictsLeastRecentlyUsed) {
     EXPECT_EQ(tex_cache_bytes(), 0x100000u);
   }
   // 2 MiB: A, B, C; A used again; D evicts B then C (the least recently used) to 1.5 MiB.
-  gegpu_shutdown();
-  ASSERT_EQ(gegpu_init_on(test_vk().vk), 1);
+  gpu_stop();
+  ASSERT_EQ(gpu_start(test_vk().vk), 1);
   ScopedEnv budget("KESTRIN_TEX_BUDGET_MB", "2");
   tex_cache_reset_switches();
   for (u32 i = 0; i < 3; ++i) {
