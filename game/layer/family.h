@@ -91,10 +91,14 @@ struct Family {
       if (m.carries(caller) && callee_addr(m, callee) == 0) return false;
     return true;
   }
-  // The copy of op that module m's copies call: its own, else its lender's (0: none).
+  // The copy of op that module m's copies call: its own, else its lender's, else (for a
+  // borrowing module whose lender lacks it too) the first module's that carries it (0: none).
   constexpr u32 callee_addr(const Module& m, Op op) const {
     if (m.carries(op)) return m[op];
-    if (m.lender < M && modules[m.lender].lender == kFamilyNoLender) return modules[m.lender][op];
+    if (m.lender >= M || modules[m.lender].lender != kFamilyNoLender) return 0;
+    if (modules[m.lender].carries(op)) return modules[m.lender][op];
+    for (const Module& other : modules)
+      if (other.lender == kFamilyNoLender && other.carries(op)) return other[op];
     return 0;
   }
   // No address is given to two copies.

@@ -44,6 +44,8 @@ GAME_FN(provisional::Gfx_GetVramArea, Gfx_GetVramArea, u32, Ptr<GfxState> gfx);
 GAME_FN(0x08890404, Gfx_LookupTexture, u32, Ptr<GfxState> gfx, s32 id, s32 element, Ptr<u32> image, Ptr<u32> palette);
 
 // ---- the world overlay ----------------------------------------------------------------------
-// Projects the point (w set to 1) by the view-projection matrix in place; when it lies in
-// front of the camera, x and y become screen coordinates. 1 when in front and on screen.
+// Projects the point (w set to 1) by the view-projection matrix in place. 1 when it lies in
+// front of the camera (its transformed z above 0, or not a number): x and y are then pixels of
+// the 480 × 272 screen from its top left, not tested against the screen; else 0, the
+// transformed values left undivided.
 GAME_FN(0x088a4604, Overlay_WorldToScreen, s32, Ptr<Vec4> point);

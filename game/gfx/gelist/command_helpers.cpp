@@ -441,3 +441,11 @@ FAMILY_BODY(GeOp, EmitDither, void, GeListP list, Ptr<const s32> matrix) {
     put(g, list, word);
   }
 }
+
+// The colour write mask in the low 24 bits, the alpha write mask in the top 8 (a set bit keeps
+// the pixel's bit).
+FAMILY_BODY(GeOp, PixelMask, void, GeListP list, u32 mask) { sibling<GeOp::EmitPixelMask>(g, list, mask); }
+FAMILY_BODY(GeOp, EmitPixelMask, void, GeListP list, u32 mask) {
+  put(g, list, w(0xE8, mask & 0xFFFFFF));
+  put(g, list, w(0xE9, mask >> 24));
+}

@@ -21,6 +21,7 @@
 #include "game/layer/family.h"
 #include "game/layer/game.h"
 #include "game/layer/provisional/base.h"
+#include "game/layer/provisional/terrain_drawing.h"
 
 // ---- the list context ---------------------------------------------------------------------
 
@@ -109,6 +110,8 @@ GUEST_VAR(0x08a44c08, u32[22], g_GeStateCasesWorldLayers);
 GUEST_VAR(0x08a44fb8, u32[22], g_GeStateCasesBullets);
 // The world-layer module's texture level scale: a level bias times this is the level offset.
 IMAGE_CONST(0x08a44c60, f32, k_GeTexLevelScaleWorldLayers);
+// The terrain file's texture level scale.
+GUEST_VAR(provisional::k_GeTexLevelScaleTerrain, f32, k_GeTexLevelScaleTerrain);
 
 #include "game/gfx/gelist/ge_modules.h"
 
@@ -136,6 +139,8 @@ GE_SECOND_NAME(GeSprite_PutWord, PutWord, kGeSprite);
 GE_SECOND_NAME(GeLight_PutWord, PutWord, kGeViewLight);
 GE_SECOND_NAME(Ge_CallList, Call, kGeSubList);
 GE_SECOND_NAME(Ge_ReturnList, Ret, kGeSubList);
+GE_SECOND_NAME(GeList_TexLevelMode, TexLevel, kGeTerrain);
+GE_SECOND_NAME(GeList_EmitTexLevelMode, EmitTexLevel, kGeTerrain);
 #undef GE_SECOND_NAME
 
 // Render states, as every module numbers them.

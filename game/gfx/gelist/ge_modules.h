@@ -38,6 +38,7 @@ enum GeModuleId : size_t {
   kGeWorldLayers,  // the world-layer drawer
   kGeBullets,      // the cannon bullets and their tracers
   kGeGlow,         // the glow billboard and the effect kinds
+  kGeTerrain,      // the terrain drawing
   kGeModuleCount
 };
 
@@ -287,6 +288,28 @@ inline constexpr Family<GeOp, GeModuleData, kGeModuleCount> k_GeFamily{{
             {GeOp::PutWord, 0x0893f9e4}, {GeOp::SetColor, 0x0893fa28}, {GeOp::Enable, 0x0893fa60},
             {GeOp::Disable, 0x0893fa9c}, {GeOp::SetMatrix, 0x0893fad8},
         }),
+    // The terrain file's copies, with its own level scale; their other siblings are the main
+    // family's (the GE library's, else the main module's).
+    GeModule(
+        "terrain drawing",
+        {
+            {GeOp::StencilFunc, provisional::TerrainGe_StencilFunc},
+            {GeOp::FrontFace, provisional::TerrainGe_FrontFace},
+            {GeOp::Draw, provisional::TerrainGe_Draw},
+            {GeOp::PixelMask, provisional::TerrainGe_PixelMask},
+            {GeOp::EmitPixelMask, provisional::TerrainGe_EmitPixelMask},
+            {GeOp::DepthRange, provisional::TerrainGe_DepthRange},
+            {GeOp::GetWritePtr, provisional::TerrainGe_GetWritePtr},
+            {GeOp::Nop, provisional::TerrainGe_Nop},
+            {GeOp::TexLevel, provisional::TerrainGe_TexLevelMode},
+            {GeOp::EmitTexLevel, provisional::TerrainGe_EmitTexLevelMode},
+            {GeOp::TexSync, provisional::TerrainGe_TexSync},
+            {GeOp::TexSlope, provisional::TerrainGe_TexSlope},
+            {GeOp::EmitTexSlope, provisional::TerrainGe_EmitTexSlope},
+            {GeOp::ClutMode, provisional::TerrainGe_ClutMode},
+            {GeOp::AlphaFunc, provisional::TerrainGe_AlphaFunc},
+        },
+        GeModuleData{0, k_GeTexLevelScaleTerrain.addr}, kGeLibrary),
 }};
 
 constexpr const auto& family_of(GeOp) { return k_GeFamily; }

@@ -153,3 +153,7 @@ FAMILY_BODY(GeOp, DrawArrayN, void, GeListP list, s32 prim, u32 vtype, s32 count
             u32 vertices) {
   sibling<GeOp::DrawArrayMulti>(g, list, prim, vtype, count, repeat, indices, vertices);
 }
+
+FAMILY_BODY(GeOp, GetWritePtr, u32, GeListP list) { return list->writePtr; }
+
+FAMILY_BODY(GeOp, Nop, void, GeListP list) { sibling<GeOp::PutWord>(g, list, 0); }

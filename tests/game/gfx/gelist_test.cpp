@@ -200,11 +200,14 @@ TEST_F(GeHelpers, EveryCopyAppendsTheWordsAndCallsOnlyItsOwnModule) {
       EXPECT_EQ(words(list), c.words);
       ASSERT_FALSE(m.spied.empty());
       EXPECT_EQ(m.spied.front(), at);
-      // Its own module's copies, or those its module borrows.
-      for (u32 called : m.spied) {
-        const size_t in = module_at.at(called);
-        EXPECT_TRUE(in == mod || in == k_GeFamily.modules[mod].lender) << std::hex << "called " << called;
+      // Its own module's copies, or those its module borrows (its lender's, else the first
+      // module's that carries the helper).
+      std::set<size_t> reached{mod, k_GeFamily.modules[mod].lender};
+      for (size_t op = 0; op < static_cast<size_t>(GeOp::Count); ++op) {
+        const u32 callee = k_GeFamily.callee_addr(k_GeFamily.modules[mod], static_cast<GeOp>(op));
+        if (callee != 0) reached.insert(module_at.at(callee));
       }
+      for (u32 called : m.spied) EXPECT_TRUE(reached.count(module_at.at(called))) << std::hex << "called " << called;
       ++runs;
     }
   }
