@@ -7,14 +7,6 @@
 
 namespace {
 
-// A float to an unsigned word as the game converts it: below 2^31 the signed conversion, above
-// it the signed conversion of the value less 2^31 with the top bit set.
-u32 to_u32(f32 v) {
-  constexpr f32 k2p31 = 2147483648.0f;
-  if (!(v >= k2p31)) return static_cast<u32>(hud_trunc(v));
-  return static_cast<u32>(hud_trunc(v - k2p31)) | 0x80000000u;
-}
-
 // What text placement takes from a record: the font size, the spacing and the point.
 struct TextPlace {
   u8 font;
@@ -24,7 +16,7 @@ struct TextPlace {
 TextPlace text_place(HudSpriteP rec, u8 align, Ptr<const s16> offset) {
   const HudCorner c0 = rec->corner[0], c2 = rec->corner[2];
   TextPlace p{};
-  p.font = static_cast<u8>(to_u32(c2.y - c0.y) - hud_k::kFontHeightLess);
+  p.font = static_cast<u8>(hud_to_u32(c2.y - c0.y) - hud_k::kFontHeightLess);
   p.spacing = static_cast<s8>(rec->spacing + 1);
   f32 x = align == 1 ? c0.x + (c2.x - c0.x) / hud_k::kCentreDivisor : c0.x;
   f32 y = c0.y;
@@ -73,7 +65,7 @@ GAME_BODY(Color_Scale, u32, u32 colour, f32 factor) {
   u32 out = 0;
   for (u32 shift = 0; shift < 32; shift += 8) {
     const f32 product = static_cast<f32>((colour >> shift) & 0xFF) * factor;
-    out |= (to_u32(product) & 0xFF) << shift;
+    out |= (hud_to_u32(product) & 0xFF) << shift;
   }
   return out;
 }

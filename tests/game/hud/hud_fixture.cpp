@@ -124,6 +124,7 @@ void HudTest::SetUp() {
   m.fake(Text_DrawLocalized, [this](Game, u32, s32 row, u32) { localized.push_back(row); });
 
   // The elements of the other HUD shares: recording fakes only.
+  if (!fake_elements) return;
   m.fake(Hud_DrawRangeGauge);
   m.fake(Hud_DrawLockMarkers);
   m.fake(Hud_DrawAlignIndicator);

@@ -33,7 +33,7 @@ inline constexpr u32 kScratch = 0x09743000;  // free memory for a test
 // A layout resource: groups of sprite records (corners 0 and 2 given, 1 and 3 made from them)
 // followed by keyframe records.
 struct HudLayout {
-  static constexpr s32 kGroups = 70;
+  static constexpr s32 kGroups = 100;
   struct Rect {
     f32 x0, y0, x1, y1;
   };
@@ -116,4 +116,6 @@ class HudTest : public GfxTest {
   std::vector<s32> localized;
   std::vector<std::string> binds;  // texture binds, materials: "texture N", "material M D"
   bool on_ge = false;
+  // Whether SetUp fakes the elements of the other HUD shares (their own tests leave them real).
+  bool fake_elements = true;
 };
