@@ -23,6 +23,7 @@
 #include "game/gfx/frame/list_slots.h"
 #include "game/gfx/model/model_res.h"
 #include "game/gfx/view/view.h"
+#include "game/hud/hud.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
 #include "game/multiplayer/net_session.h"
@@ -117,6 +118,7 @@ constexpr CtorEntry k_StaticConstructors[] = {
     AnimPool_GlobalCtor,           SndLib_DelayStaticInitEntry, SndFile_GlobalCtor,
     Main_GlobalCtor,               Fx_AfterburnerStaticInitEntry, Gfx_StaticInitEntry,
     Seq_GlobalCtor,                Scene_GlobalCtor,            Mission_GlobalCtor,
+    Hud_FileCtor,
 };
 static_assert(std::is_sorted(std::begin(k_StaticConstructors), std::end(k_StaticConstructors),
                              [](CtorEntry a, CtorEntry b) { return a.addr() < b.addr(); }),
