@@ -171,8 +171,9 @@ std::string absolute(const std::string& path) {
 // The path as one word of a POSIX shell command: as it stands when it has nothing the shell
 // would read, else in single quotes.
 std::string shell_word(const std::string& s) {
-  const bool plain = !s.empty() && s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                       "0123456789_-+=.,/:@%") == std::string::npos;
+  const bool plain = !s.empty() && s.find_first_not_of(
+                                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                       "0123456789_-+=.,/:@%") == std::string::npos;
   if (plain) return s;
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -315,9 +316,7 @@ int main(int argc, char** argv) {
   stop_signals_install();
   const Launch launch = parse_command_line(argc, argv);
   switch (launch.mode) {
-    case Mode::kHelp:
-      print_usage(stdout);
-      return 0;
+    case Mode::kHelp: print_usage(stdout); return 0;
     case Mode::kVersion:
       std::printf("kestrin-sdl3 %s, built %s %s\naccepted game executable (%s) SHA-256: %s\n", KESTRIN_VERSION,
                   __DATE__, __TIME__, kBootBinPath, accepted_digest().c_str());
@@ -326,8 +325,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n\n", launch.error.c_str());
       print_usage(stderr);
       return 2;
-    default:
-      break;
+    default: break;
   }
 
   // ---- the disc image of play and check modes ---------------------------------------------
@@ -337,7 +335,7 @@ int main(int argc, char** argv) {
     if (iso.empty()) {
       std::error_code ec;
       const std::string here = std::filesystem::current_path(ec).string();
-      const char* name_it = launch.beside_program ? "start Play.sh with its path (Play.sh PATH)"
+      const char* name_it = launch.beside_program         ? "start Play.sh with its path (Play.sh PATH)"
                             : launch.mode == Mode::kCheck ? "name it: kestrin-sdl3 --check-iso PATH"
                                                           : "name it: kestrin-sdl3 --iso PATH";
       const std::vector<std::string> found = find_isos();
@@ -434,11 +432,12 @@ int main(int argc, char** argv) {
   // How the layers reach the ones above them, the vblank sequence among them (wiring.h).
   wiring_install();
   if (!present_init(k_window_title) && !present_windowless()) {
-    std::fputs("[kestrin] cannot open the game window (the [present] line above says why).\n"
-               "          Kestrin needs a desktop session (X11 or Wayland) and a Vulkan driver that can\n"
-               "          show pictures in a window (on Debian: mesa-vulkan-drivers). To run without a\n"
-               "          window on purpose (tests, frame dumps), set SDL_VIDEODRIVER=dummy.\n",
-               stderr);
+    std::fputs(
+        "[kestrin] cannot open the game window (the [present] line above says why).\n"
+        "          Kestrin needs a desktop session (X11 or Wayland) and a Vulkan driver that can\n"
+        "          show pictures in a window (on Debian: mesa-vulkan-drivers). To run without a\n"
+        "          window on purpose (tests, frame dumps), set SDL_VIDEODRIVER=dummy.\n",
+        stderr);
     present_shutdown();
     return 1;
   }

@@ -153,8 +153,10 @@ void trace_cells(Game g, CollProbeP q) {
   s32 lane = 0;
   if (!sloping) {
     const f32 dist = w.m - w.bM;
-    if (dist < kWalkNearMargin) lane = -1;
-    else if (kWalkFarThreshold < dist) lane = 1;
+    if (dist < kWalkNearMargin)
+      lane = -1;
+    else if (kWalkFarThreshold < dist)
+      lane = 1;
   }
   const auto lane_pass = [&] {
     const TerrainCellPosP cur = list.last();
@@ -170,8 +172,10 @@ void trace_cells(Game g, CollProbeP q) {
       }
       const TerrainCellPosP cur = list.last();
       const f32 dist = 0.0f < w.dM ? w.bM - w.m : w.m - w.bM;
-      if (dist < kWalkNearMargin) list.append(cur, {{M, w.aheadM}});
-      else if (kWalkFarThreshold < dist) list.append(cur, {{M, -w.aheadM}, {P, w.aheadP}});
+      if (dist < kWalkNearMargin)
+        list.append(cur, {{M, w.aheadM}});
+      else if (kWalkFarThreshold < dist)
+        list.append(cur, {{M, -w.aheadM}, {P, w.aheadP}});
       list.append(cur, {{P, w.aheadP}});
     } else {
       lane_pass();

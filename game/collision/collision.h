@@ -35,8 +35,8 @@ struct GUEST_RECORD CollProbe {
   s8 cellCount;    // +113 valid entries in cells
   u8 _114[14];
 };
-GUEST_LAYOUT(CollProbe, 128, (start, 0), (end, 16), (delta, 32), (dir, 48), (hitPos, 64), (hitNormal, 80),
-             (cells, 96), (length, 100), (hitDist, 104), (hitObject, 108), (hitCode, 112), (cellCount, 113));
+GUEST_LAYOUT(CollProbe, 128, (start, 0), (end, 16), (delta, 32), (dir, 48), (hitPos, 64), (hitNormal, 80), (cells, 96),
+             (length, 100), (hitDist, 104), (hitObject, 108), (hitCode, 112), (cellCount, 113));
 using CollProbeP = Ptr<CollProbe>;
 inline constexpr u32 kCollCellEntrySize = 8;
 // Entries of every cell array a probe is given: the walks stop there.
@@ -88,8 +88,8 @@ struct GUEST_RECORD CollMeshTable {
 GUEST_LAYOUT(CollMeshTable, 8, (count, 0), (first, 4));
 // A part's triangles, with the sphere around them in the part's frame.
 struct GUEST_RECORD CollMeshGeometry {
-  u32 count;      // +0  triangles
-  u32 first;      // +4  offset of the first triangle
+  u32 count;  // +0  triangles
+  u32 first;  // +4  offset of the first triangle
   u8 _8[8];
   f32 centre[3];  // +16
   f32 radius;     // +28
@@ -98,9 +98,9 @@ GUEST_LAYOUT(CollMeshGeometry, 32, (count, 0), (first, 4), (centre, 16), (radius
 // A triangle: its front is where the normal points; a point of its plane lies inside when
 // (A − q) · edgeA, (B − q) · edgeB and (C − q) · edgeC are all at most 0.
 struct GUEST_RECORD CollMeshTriangle {
-  Vec4 a, b, c;                // +0, +16, +32
-  Vec4 normal;                 // +48
-  Vec4 edgeA, edgeB, edgeC;    // +64, +80, +96
+  Vec4 a, b, c;              // +0, +16, +32
+  Vec4 normal;               // +48
+  Vec4 edgeA, edgeB, edgeC;  // +64, +80, +96
 };
 GUEST_LAYOUT(CollMeshTriangle, 112, (a, 0), (b, 16), (c, 32), (normal, 48), (edgeA, 64), (edgeB, 80), (edgeC, 96));
 inline constexpr u8 kCollMeshPartTested = 1;  // the part kind whose triangles are tested

@@ -38,8 +38,10 @@ void for_filed_objects(CollProbeP q, Test&& test) {
 void test_global_collider(Game g, CollProbeP q) {
   const ObjectP collider(g_CollGlobalCollider->object);
   if (!collider) return;
-  if (collider->subtype == kSubtypeTarget) Target_CollideSegment(g, collider, q);
-  else Coll_TestMesh(g, collider, q);
+  if (collider->subtype == kSubtypeTarget)
+    Target_CollideSegment(g, collider, q);
+  else
+    Coll_TestMesh(g, collider, q);
 }
 
 }  // namespace
@@ -104,8 +106,8 @@ GAME_BODY(Coll_RayCast, u32, Ptr<Vec4> out_pos, Ptr<Vec4> out_normal, Ptr<f32> o
 }
 
 GAME_BODY(Coll_RayCastFrom, s32, u32 out_pos, u32 out_dist, u32 start, u32 end, u32 mask) {
-  return static_cast<s32>(Coll_RayCast(g, Ptr<Vec4>(out_pos), Ptr<Vec4>{}, Ptr<f32>(out_dist),
-                                       Ptr<const Vec4>(start), Ptr<const Vec4>(end), mask, 0));
+  return static_cast<s32>(Coll_RayCast(g, Ptr<Vec4>(out_pos), Ptr<Vec4>{}, Ptr<f32>(out_dist), Ptr<const Vec4>(start),
+                                       Ptr<const Vec4>(end), mask, 0));
 }
 
 GAME_BODY(Coll_RayCastDefault, u32, Ptr<Vec4> out_pos, Ptr<Vec4> out_normal, Ptr<f32> out_dist, Ptr<const Vec4> start,

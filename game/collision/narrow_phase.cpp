@@ -152,8 +152,7 @@ GAME_BODY(Coll_TestObject, s32, ObjectP o, CollProbeP q, s32 mode) {
     const Vec4 pos = o->pos;
     // The box centre for the cheap rejection: the offset added unrotated.
     const Vec4 centre = add4(Vec4{sh.offset[0], sh.offset[1], sh.offset[2], kCollPointWeight}, pos);
-    if (o->coll_test_radius <= 0.0f)
-      o->coll_test_radius = length3(Vec4{sh.half[0], sh.half[1], sh.half[2], 0});
+    if (o->coll_test_radius <= 0.0f) o->coll_test_radius = length3(Vec4{sh.half[0], sh.half[1], sh.half[2], 0});
     if (length3(sub4(centre, q->start)) > q->hitDist + o->coll_test_radius) return 0;
     GuestFrame f(g);
     const Ptr<Vec4> half = f.alloc<Vec4>(), offset = f.alloc<Vec4>();

@@ -33,19 +33,19 @@ inline constexpr s32 kAfterburnerRings = 4;
 
 // The class work area (object +224).
 struct GUEST_RECORD AfterburnerWork {
-  u32 store;                             // +0  the passive object holding one matrix per locator
-  f32 flicker[kAfterburnerLocators];     // +4  within [0, K]
-  f32 flicker_dir[kAfterburnerLocators]; // +20
+  u32 store;                              // +0  the passive object holding one matrix per locator
+  f32 flicker[kAfterburnerLocators];      // +4  within [0, K]
+  f32 flicker_dir[kAfterburnerLocators];  // +20
   u8 _36[16];
-  f32 blend;                             // +52 the aircraft's afterburner blend
-  f32 intensity;                         // +56 within [0, K]
-  f32 rise_rate;                         // +60
-  f32 scale;                             // +64 the aircraft's effect scale
-  s16 model_slot;                        // +68 the slot the locators were found for, -1 none
-  u8 locators[kAfterburnerLocators];     // +70
-  s8 locator_count;                      // +74
+  f32 blend;                          // +52 the aircraft's afterburner blend
+  f32 intensity;                      // +56 within [0, K]
+  f32 rise_rate;                      // +60
+  f32 scale;                          // +64 the aircraft's effect scale
+  s16 model_slot;                     // +68 the slot the locators were found for, -1 none
+  u8 locators[kAfterburnerLocators];  // +70
+  s8 locator_count;                   // +74
   u8 _75;
-  u8 tick;                               // +76 in step with g_AfterburnerTick
+  u8 tick;  // +76 in step with g_AfterburnerTick
   u8 _77[19];
 };
 GUEST_LAYOUT(AfterburnerWork, 96, (store, 0), (flicker, 4), (flicker_dir, 20), (blend, 52), (intensity, 56),
@@ -63,10 +63,10 @@ GUEST_VAR(0x08aa38e0, Vec4[kAfterburnerRings], g_AfterburnerRingColors);
 GUEST_VAR(0x08aa3920, u8, g_AfterburnerTick);  // moves once a frame, whatever the number of flames
 
 // Image data.
-IMAGE_CONST(0x08a479d0, f32, k_AbRiseRate);         // intensity rise per 60 Hz tick
-IMAGE_CONST(0x08a479d4, f32, k_AbBlendThreshold);   // blend above which the intensity rises
-IMAGE_CONST(0x08a479d8, f32, k_AbFallRate);         // intensity fall per tick; flicker's downward bias
-IMAGE_CONST(0x08a479dc, f32, k_AbFull);             // K: intensity, flicker and ring ceiling; full colour
+IMAGE_CONST(0x08a479d0, f32, k_AbRiseRate);        // intensity rise per 60 Hz tick
+IMAGE_CONST(0x08a479d4, f32, k_AbBlendThreshold);  // blend above which the intensity rises
+IMAGE_CONST(0x08a479d8, f32, k_AbFallRate);        // intensity fall per tick; flicker's downward bias
+IMAGE_CONST(0x08a479dc, f32, k_AbFull);            // K: intensity, flicker and ring ceiling; full colour
 IMAGE_CONST(0x08a479e0, f32, k_AbFlickerStep);
 IMAGE_CONST(0x08a479e4, f32, k_AbFlickerBias);
 IMAGE_CONST(0x08a479e8, f32, k_AbFlickerBounceDir);  // the direction after a bounce at K

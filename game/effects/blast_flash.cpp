@@ -19,8 +19,8 @@ namespace {
 
 constexpr u8 kMsgDraw = MSG_DRAW10 + 2;
 constexpr s32 kRunModePaused = 1;
-constexpr u32 kGeBase08 = 0x10080000;       // BASE: the high address byte 0x08
-constexpr u32 kGeCallStatic = 0x0AB952C0;   // CALL of the static sub-list at 0x08b952c0
+constexpr u32 kGeBase08 = 0x10080000;      // BASE: the high address byte 0x08
+constexpr u32 kGeCallStatic = 0x0AB952C0;  // CALL of the static sub-list at 0x08b952c0
 constexpr u32 kClipAllPlanes = 0x3F;
 constexpr s32 kClipView = 1;
 constexpr s32 kTexturingOff = 512;
@@ -148,7 +148,6 @@ GAME_BODY(Fx_BlastFlashHandler, void, ObjectP o, u8 msg, u32) {
       Gfx_EndObject(g, gfx);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }

@@ -24,13 +24,13 @@ GUEST_VAR(0x08aa3938, s16[2], g_FxBlastTexIds);
 IMAGE_STRING(0x08a47b9c, k_FxBlastTexName0);
 IMAGE_STRING(0x08a47ba8, k_FxBlastTexName1);
 
-IMAGE_CONST(0x08a47bb4, f32, k_BlastUnit);          // timer and strength at creation; alpha; extent
+IMAGE_CONST(0x08a47bb4, f32, k_BlastUnit);  // timer and strength at creation; alpha; extent
 IMAGE_CONST(0x08a47bb8, f32, k_BlastViewExponent);
 IMAGE_CONST(0x08a47bbc, f32, k_BlastViewFloor);
 IMAGE_CONST(0x08a47bc0, f32, k_BlastViewCeiling);
-IMAGE_CONST(0x08a47bc4, f32, k_BlastGrowth0);       // radius growth per tick
-IMAGE_CONST(0x08a47bc8, f32, k_BlastGrowth1);       // and the shock strength's decay
-IMAGE_CONST(0x08a47bcc, f32, k_BlastShockTravel);   // per tick
+IMAGE_CONST(0x08a47bc4, f32, k_BlastGrowth0);      // radius growth per tick
+IMAGE_CONST(0x08a47bc8, f32, k_BlastGrowth1);      // and the shock strength's decay
+IMAGE_CONST(0x08a47bcc, f32, k_BlastShockTravel);  // per tick
 IMAGE_CONST(0x08a47bd0, f32, k_BlastFlashDivisor);
 IMAGE_CONST(0x08a47bd4, f32, k_BlastShakeLow);
 IMAGE_CONST(0x08a47bd8, f32, k_BlastShakeScale);

@@ -76,8 +76,10 @@ void update(Game g, ObjectP o) {
     w->width = k_BoltSize;
     w->height = k_BoltSize;
     // Two equal points give the zero direction.
-    if (length > 0.0f) d = Vec4{d.x / length, d.y / length, d.z / length, d.w / length};
-    else d = Vec4{};
+    if (length > 0.0f)
+      d = Vec4{d.x / length, d.y / length, d.z / length, d.w / length};
+    else
+      d = Vec4{};
     o->rot2.x = ::asinf(-d.y);
     o->rot2.y = ::atan2f(d.x, d.z);
     o->rot2.z = Rand_FloatRange(g, k_BoltRollLow, k_BoltRollHigh);

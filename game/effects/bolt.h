@@ -28,19 +28,19 @@ GAME_FN(0x08953938, Fx_RandomStepInt, s32, Ptr<u32> state);
 
 // The class work area (object +224).
 struct GUEST_RECORD BoltWork {
-  Vec4 a;         // +0  end A in world space
-  Vec4 b;         // +16 end B in world space
-  u32 owner;      // +32 handle: its frame carries B
-  u32 second;     // +36 handle: its frame carries A
-  f32 width;      // +40
-  f32 height;     // +44 before the age factor
-  f32 age;        // +48 the bolt dies past the unit value
-  f32 fade_in;    // +52
-  f32 length;     // +56 fixed at the first update
-  u32 random;     // +60 state of the glow rotations
-  u8 variant;     // +64
-  u8 fixed;       // +65 1 once direction and length are fixed
-  u8 counter;     // +66 odd values flicker
+  Vec4 a;       // +0  end A in world space
+  Vec4 b;       // +16 end B in world space
+  u32 owner;    // +32 handle: its frame carries B
+  u32 second;   // +36 handle: its frame carries A
+  f32 width;    // +40
+  f32 height;   // +44 before the age factor
+  f32 age;      // +48 the bolt dies past the unit value
+  f32 fade_in;  // +52
+  f32 length;   // +56 fixed at the first update
+  u32 random;   // +60 state of the glow rotations
+  u8 variant;   // +64
+  u8 fixed;     // +65 1 once direction and length are fixed
+  u8 counter;   // +66 odd values flicker
   u8 _67[29];
 };
 GUEST_LAYOUT(BoltWork, 96, (a, 0), (b, 16), (owner, 32), (second, 36), (width, 40), (height, 44), (age, 48),
@@ -60,9 +60,9 @@ IMAGE_CONST(0x08a47df4, f32, k_BoltAgeMax);         // upper bound of the initia
 IMAGE_CONST(0x08a47df8, f32, k_BoltSize);           // width and height base
 IMAGE_CONST(0x08a47dfc, f32, k_BoltRollLow);
 IMAGE_CONST(0x08a47e00, f32, k_BoltRollHigh);
-IMAGE_CONST(0x08a47e04, f32, k_BoltFadeIn);         // fade-in per tick; the flicker factor
-IMAGE_CONST(0x08a47e08, f32, k_BoltUnit);           // age limit, fade-in and colour ceiling
-IMAGE_CONST(0x08a47e0c, f32, k_BoltAgeing);         // per tick
+IMAGE_CONST(0x08a47e04, f32, k_BoltFadeIn);  // fade-in per tick; the flicker factor
+IMAGE_CONST(0x08a47e08, f32, k_BoltUnit);    // age limit, fade-in and colour ceiling
+IMAGE_CONST(0x08a47e0c, f32, k_BoltAgeing);  // per tick
 IMAGE_CONST(0x08a47e10, f32, k_BoltRed);
 IMAGE_CONST(0x08a47e14, f32, k_BoltGreen);
 IMAGE_CONST(0x08a47e18, f32, k_BoltBlue);
@@ -73,9 +73,9 @@ IMAGE_CONST(0x08a47e28, f32, k_BoltGlowSize);
 IMAGE_CONST(0x08a47e2c, f32, k_BoltSpinFactor);
 IMAGE_CONST(0x08a47e30, f32, k_BoltSpinOffset);
 IMAGE_CONST(0x08a47e34, f32, k_BoltSpinScale);
-IMAGE_CONST(0x08a47e38, f32, k_BoltFarEdge);        // far edge; ribbon length in z; y jitter's top
+IMAGE_CONST(0x08a47e38, f32, k_BoltFarEdge);  // far edge; ribbon length in z; y jitter's top
 IMAGE_CONST(0x08a47e3c, f32, k_BoltJitterX);
-IMAGE_CONST(0x08a47e40, f32, k_BoltNearEdge);       // near edge; y jitter's bottom
+IMAGE_CONST(0x08a47e40, f32, k_BoltNearEdge);  // near edge; y jitter's bottom
 IMAGE_CONST(0x08a47e44, f32, k_BoltVScale);
 IMAGE_CONST(0x08a47e4c, f32, k_FxRandomDivisor);
 IMAGE_CONST(0x08a47e50, f32, k_FxRandomOffset);

@@ -88,16 +88,13 @@ GAME_BODY(Fx_CameraShakeHandler, void, ObjectP o, u8 msg, u32) {
       if (level > 0.0f && View_GetMode(g) != kViewModeNoShake) draw_flash(g, level);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
 GAME_BODY(Fx_ShakeEmitterHandler, void, ObjectP o, u8 msg, u32) {
   switch (msg) {
-    case MSG_CREATE:
-      o.store<f32>(kShakeEmitterLevel, k_EmitterLevel);
-      break;
+    case MSG_CREATE: o.store<f32>(kShakeEmitterLevel, k_EmitterLevel); break;
     case MSG_UPDATE: {
       f32 level = o.load<f32>(kShakeEmitterLevel) - *g_ft_delta_60HzTicks * k_EmitterDecay;
       if (!(level > 0.0f)) level = 0.0f;
@@ -113,7 +110,6 @@ GAME_BODY(Fx_ShakeEmitterHandler, void, ObjectP o, u8 msg, u32) {
       shake_target(g, level, scale, k_EmitterRandomLow, k_EmitterLevel);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }

@@ -22,10 +22,10 @@
 
 namespace {
 
-constexpr u32 kLoopSound = 0x02000010;          // bank 72, entry 16, looping
-constexpr u32 kOwnerDisabled = 0x800000;        // in the owner's frame flags
-constexpr u32 kFlagGone = 0x80000000;           // in a discharge's flags: not counted as alive
-constexpr u32 kTargetWord = 160;                // the owner's target object, for user word 1
+constexpr u32 kLoopSound = 0x02000010;    // bank 72, entry 16, looping
+constexpr u32 kOwnerDisabled = 0x800000;  // in the owner's frame flags
+constexpr u32 kFlagGone = 0x80000000;     // in a discharge's flags: not counted as alive
+constexpr u32 kTargetWord = 160;          // the owner's target object, for user word 1
 constexpr u32 kMessages = 13;
 
 ObjMgrP objects() { return g_ObjectTable.ptr(); }
@@ -49,11 +49,10 @@ Body body_of(Game g, u8 msg) {
   std::array<u32, kMessages> words;
   for (u32 i = 0; i < kMessages; ++i) words[i] = *k_DischargeMessageTable[static_cast<s32>(i)];
   const u32 word = words[msg];
-  const std::array<std::pair<u32, Body>, 4> fixed = {
-      {{words[MSG_CREATE], Body::Create},
-       {words[MSG_UPDATE], Body::Update},
-       {words[MSG_DESTROY], Body::Destroy},
-       {words[MSG_POST_UPDATE], Body::PostUpdate}}};
+  const std::array<std::pair<u32, Body>, 4> fixed = {{{words[MSG_CREATE], Body::Create},
+                                                      {words[MSG_UPDATE], Body::Update},
+                                                      {words[MSG_DESTROY], Body::Destroy},
+                                                      {words[MSG_POST_UPDATE], Body::PostUpdate}}};
   const auto is_fixed = [&](u32 w) {
     for (const auto& [at, body] : fixed)
       if (at == w) return true;
@@ -88,8 +87,7 @@ Body body_of(Game g, u8 msg) {
 
 void create(Game g, ObjectP o) {
   const Ptr<DischargeWork> w = work(o);
-  const Ptr<const char> names[4] = {k_DischargeTexName0, k_DischargeTexName1, k_DischargeTexName2,
-                                    k_DischargeTexName3};
+  const Ptr<const char> names[4] = {k_DischargeTexName0, k_DischargeTexName1, k_DischargeTexName2, k_DischargeTexName3};
   for (s32 n = 0; n < 4; ++n)
     if (*g_FxDischargeTexIds[n] == 0)
       *g_FxDischargeTexIds[n] = static_cast<s16>(Model_GetResByName(g, o, names[n]) & 0xFFFF);

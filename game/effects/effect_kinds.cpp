@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr u16 kOwnerSubtypeNoSlot = 5;    // a glow owned by such an object gets subtype 0
+constexpr u16 kOwnerSubtypeNoSlot = 5;  // a glow owned by such an object gets subtype 0
 
 ObjMgrP objects() { return g_ObjectTable.ptr(); }
 
@@ -83,8 +83,7 @@ GAME_BODY(Fx_SlotRelease, u32, s32 slot, s32 mode, u32 param) {
   return answer;
 }
 
-GAME_BODY(Fx_CreateByKind, ObjectP, ObjectP owner, s32 kind, Ptr<Vec4> position, Ptr<Vec4> direction,
-          Ptr<f32> params) {
+GAME_BODY(Fx_CreateByKind, ObjectP, ObjectP owner, s32 kind, Ptr<Vec4> position, Ptr<Vec4> direction, Ptr<f32> params) {
   // A kind outside the table (a link-record byte) has no procedure: nothing is created.
   if (!valid_kind(kind)) return ObjectP{};
   GuestFrame f(g);
@@ -146,14 +145,12 @@ GAME_BODY(Fx_KindProc, u32, ObjectP o, s32 kind, s32 code, FxKindRequestP r) {
       r->word0 = e.addr();
       return 1;
     }
-    case kFxKindSetState:
-      return 1;
+    case kFxKindSetState: return 1;
     case kFxKindRelease:
       if (r->word0 != 0) return 0;
       Obj_SetState(g, o, OBJ_DYING);
       return 1;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

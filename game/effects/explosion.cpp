@@ -45,21 +45,19 @@ constexpr s32 kDelayedTicks = 10;
 constexpr u32 kRows = 39;
 
 // The case addresses of the kind tables.
-constexpr u32 kCaseBigBlast = 0x08947ea4, kCaseVariant = 0x08947eec, kCaseInner = 0x08947f5c,
-              kCaseRows = 0x08948124, kCaseNone = 0x08948398;
+constexpr u32 kCaseBigBlast = 0x08947ea4, kCaseVariant = 0x08947eec, kCaseInner = 0x08947f5c, kCaseRows = 0x08948124,
+              kCaseNone = 0x08948398;
 constexpr u32 kInnerA = 0x08947f98, kInnerB = 0x08947fd8, kInnerC = 0x08948018, kInnerD = 0x08948030,
               kInnerE = 0x08948048, kInnerF = 0x08948060, kInnerFallThrough = 0x08948074;
 
 ObjMgrP objects() { return g_ObjectTable.ptr(); }
-Ptr<FxExplosionWork> explosion_work(ObjectP o) {
-  return Ptr<FxExplosionWork>(o.addr() + offsetof(GameObject, work));
-}
+Ptr<FxExplosionWork> explosion_work(ObjectP o) { return Ptr<FxExplosionWork>(o.addr() + offsetof(GameObject, work)); }
 s16 to_s16(f32 v) { return static_cast<s16>(alx_trunc_w_s(v)); }
 
 // A library effect at the explosion, sized by it (nothing is set on a full pool's null).
 ObjectP spawn_effect(Game g, ObjectP o, s32 cls, u32 subtype, f32 size) {
-  const ObjectP e = Obj_SpawnClass(g, cls, static_cast<s16>(subtype & 0xFFFF), o.at(&GameObject::pos), Ptr<Vec4>{},
-                                   ObjectP{}, 0);
+  const ObjectP e =
+      Obj_SpawnClass(g, cls, static_cast<s16>(subtype & 0xFFFF), o.at(&GameObject::pos), Ptr<Vec4>{}, ObjectP{}, 0);
   if (e) Model_SetParamB(g, e, size);
   return e;
 }
@@ -246,8 +244,8 @@ void draw_layer(Game g, Ptr<FxExplosionWork> w, const Layer& layer, bool is_flam
     *rect = Vec4{a * grow, a * grow, b * grow, b * grow};
     Gfx_CallPresetList(g, g_Gfx.ptr(), i);
     const f32 angle = Math_WrapAngle(g, static_cast<f32>(i & 7));
-    Sprite_DrawTransformed(g, g_Gfx.ptr(), centre, Ptr<const f32>(rect.addr()), colour, 0.0f, angle,
-                           Ptr<const f32>{}, Ptr<const Mtx>{});
+    Sprite_DrawTransformed(g, g_Gfx.ptr(), centre, Ptr<const f32>(rect.addr()), colour, 0.0f, angle, Ptr<const f32>{},
+                           Ptr<const Mtx>{});
   }
 }
 
@@ -298,7 +296,8 @@ GAME_BODY(Fx_ExplosionSetup, s32, ObjectP o, u32 work, u32 record_addr) {
   const u32 kind = record->kind;
   const f32 size = w->size;
   if (kind <= 21) {
-    switch (jump_case(g, k_FxExplosionKindCases, kind, {kCaseBigBlast, kCaseVariant, kCaseInner, kCaseRows, kCaseNone})) {
+    switch (
+        jump_case(g, k_FxExplosionKindCases, kind, {kCaseBigBlast, kCaseVariant, kCaseInner, kCaseRows, kCaseNone})) {
       case 0:
         spawn_effect(g, o, kLibraryClass, 0x402, size);
         sound = 0x3000008e;
@@ -343,8 +342,7 @@ GAME_BODY(Fx_ExplosionSetup, s32, ObjectP o, u32 work, u32 record_addr) {
         result = 0;
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   if (sound >= 0) {

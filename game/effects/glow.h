@@ -12,15 +12,15 @@ GAME_REACHED_BY_ADDRESS(Fx_GlowHandler);  // the class table's handler
 
 inline constexpr s32 kGlowVariants = 4;
 inline constexpr s32 kGlowPulseSteps = 256;
-inline constexpr u32 kGlowLitFlag = 0x80000000u;     // set in the object's frame flags by every update
+inline constexpr u32 kGlowLitFlag = 0x80000000u;      // set in the object's frame flags by every update
 inline constexpr u32 kGlowOwnerDarkFlag = 0x200000u;  // in the owner's frame flags: variant 3 drawn dark
 
 // The class work area (object +224).
 struct GUEST_RECORD FxGlowWork {
   u8 _0[16];
-  s32 variant;     // +16 0..3
+  s32 variant;  // +16 0..3
   u8 _20[8];
-  f32 size;        // +28 the quads' scale
+  f32 size;  // +28 the quads' scale
   u8 _32[4];
   f32 drawn_size;  // +36 this frame's size after the distance growth
   u32 colour_a;    // +40 GE colour words: R in the low byte up to A
@@ -29,8 +29,8 @@ struct GUEST_RECORD FxGlowWork {
   u16 tex_id;      // +52
   u8 _54[2];
 };
-GUEST_LAYOUT(FxGlowWork, 56, (variant, 16), (size, 28), (drawn_size, 36), (colour_a, 40), (colour_b, 44),
-             (phase, 48), (tex_id, 52));
+GUEST_LAYOUT(FxGlowWork, 56, (variant, 16), (size, 28), (drawn_size, 36), (colour_a, 40), (colour_b, 44), (phase, 48),
+             (tex_id, 52));
 using FxGlowWorkP = Ptr<FxGlowWork>;
 
 // A variant's two base colours.

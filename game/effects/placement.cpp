@@ -111,11 +111,8 @@ GAME_BODY(Fx_PlacementHandler, void, ObjectP o, u8 msg, u32) {
       // Running effects stay in the world and in their slots.
       if (w->store) Obj_DestroyPassive(g, ObjectP(w->store));
       return;
-    case MSG_POST_UPDATE:
-      Fx_PlacementPostUpdate(g);
-      return;
-    default:
-      return;
+    case MSG_POST_UPDATE: Fx_PlacementPostUpdate(g); return;
+    default: return;
   }
 }
 

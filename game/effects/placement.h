@@ -8,23 +8,23 @@ inline constexpr s32 kFxPlacementMax = 256;  // slots and state bytes
 
 // One placed effect; positions in map units, radii in world units.
 struct GUEST_RECORD FxPlacementEntry {
-  s16 kind_code;     // the effect kind is its low 4 bits
-  u8 param3;         // third creation parameter
-  u8 param4;         // fourth, scaled by k_FxPlacementParam4
-  f32 pos[3];        // +4
-  f32 dir[3];        // +16
-  u8 start_flags;    // +28: bit 0 time, bit 1 proximity
+  s16 kind_code;   // the effect kind is its low 4 bits
+  u8 param3;       // third creation parameter
+  u8 param4;       // fourth, scaled by k_FxPlacementParam4
+  f32 pos[3];      // +4
+  f32 dir[3];      // +16
+  u8 start_flags;  // +28: bit 0 time, bit 1 proximity
   u8 pad29;
-  u16 start_time;    // +30, in units of k_FxPlacementTimeUnit frames
+  u16 start_time;       // +30, in units of k_FxPlacementTimeUnit frames
   f32 start_centre[3];  // +32
   f32 start_radius;     // +44
   u8 stop_flags;        // +48
   u8 pad49;
-  u16 stop_time;        // +50
-  f32 stop_centre[3];   // +52
-  f32 stop_radius;      // +64
-  f32 size;             // +68: first creation parameter
-  f32 param2;           // +72
+  u16 stop_time;       // +50
+  f32 stop_centre[3];  // +52
+  f32 stop_radius;     // +64
+  f32 size;            // +68: first creation parameter
+  f32 param2;          // +72
 };
 GUEST_LAYOUT(FxPlacementEntry, 76, (kind_code, 0), (param3, 2), (param4, 3), (pos, 4), (dir, 16), (start_flags, 28),
              (start_time, 30), (start_centre, 32), (start_radius, 44), (stop_flags, 48), (stop_time, 50),
@@ -62,7 +62,7 @@ GAME_FN(0x08940a3c, Fx_PlacementHandler, void, ObjectP o, u8 msg, u32 arg);
 GAME_REACHED_BY_ADDRESS(Fx_PlacementHandler);  // the class table's handler
 GAME_FN(0x0893e97c, Fx_PlacementPostUpdate, void);
 
-IMAGE_CONST(0x08a47668, f32, k_FxMapScale);          // map units to world units
-IMAGE_CONST(0x08a4766c, f32, k_FxPlacementParam4);   // factor of the fourth creation parameter
-IMAGE_CONST(0x08a4767c, f32, k_FxPlacementTimeUnit); // frames per time unit
+IMAGE_CONST(0x08a47668, f32, k_FxMapScale);           // map units to world units
+IMAGE_CONST(0x08a4766c, f32, k_FxPlacementParam4);    // factor of the fourth creation parameter
+IMAGE_CONST(0x08a4767c, f32, k_FxPlacementTimeUnit);  // frames per time unit
 IMAGE_STRING(0x08a47670, k_FxPlacementTableName);

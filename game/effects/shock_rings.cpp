@@ -24,7 +24,7 @@ constexpr u32 kRingsFrom = 30;  // and the one from which the phase moves
 constexpr s32 kMaterial = 3;
 constexpr s32 kDepthMode = 7;
 constexpr s32 kWorldMatrix = 2;
-constexpr u32 kGeVertexType = 0x12000181;  // 8-bit texture coordinates, float positions
+constexpr u32 kGeVertexType = 0x12000181;                     // 8-bit texture coordinates, float positions
 constexpr u32 kGeStrip = 0x04040000 | (kRingStripPairs + 2);  // a triangle strip of the ring
 constexpr u8 kOuterV = 127;
 
@@ -157,10 +157,7 @@ GAME_BODY(Fx_ShockRingsHandler, void, ObjectP o, u8 msg, u32) {
       t->z = t->z + Rand_FloatRange(g, k_RingsPhaseStart, k_RingsUnit) * level * scale;
       return;
     }
-    case kMsgDraw:
-      draw(g, o, w);
-      return;
-    default:
-      return;
+    case kMsgDraw: draw(g, o, w); return;
+    default: return;
   }
 }

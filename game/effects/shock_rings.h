@@ -48,7 +48,7 @@ GUEST_VAR(0x08aa46f8, FxRingVertex[kRingStripPairs + 2], g_ShockRingStrip);
 GUEST_VAR(0x08aa4900, Vec4[kRingsDrawn], g_ShockRingOffsets);
 
 IMAGE_STRING(0x08a4806c, k_RingsTexName);
-IMAGE_CONST(0x08a48078, f32, k_RingsOffsetLow);     // range of the offsets' x and z
+IMAGE_CONST(0x08a48078, f32, k_RingsOffsetLow);  // range of the offsets' x and z
 IMAGE_CONST(0x08a4807c, f32, k_RingsOffsetHigh);
 IMAGE_CONST(0x08a48080, f32, k_RingsPhaseStart);    // and the shake factor's lower bound
 IMAGE_CONST(0x08a48084, f32, k_RingsUnit);          // shake level, factor bound, phase limit, alpha
@@ -57,19 +57,19 @@ IMAGE_CONST(0x08a4808c, f32, k_RingsRiseRate);      // phase approach below 0 (t
 IMAGE_CONST(0x08a48090, f32, k_RingsTarget);        // phase target from 0 on
 IMAGE_CONST(0x08a48094, f32, k_RingsApproachRate);  // phase approach from 0 on
 IMAGE_CONST(0x08a48098, f32, k_RingsShakeScale);
-IMAGE_CONST(0x08a4809c, f32, k_RingsSineRate);      // brightness: sine argument per unit of phase
-IMAGE_CONST(0x08a480a0, f32, k_RingsPhaseStep);     // ring to ring; red and green per brightness
-IMAGE_CONST(0x08a480a4, f32, k_RingsBlue);          // blue per brightness
-IMAGE_CONST(0x08a480a8, f32, k_RingsScaleX);        // x scale = phase × this + k_RingsScaleBase
-IMAGE_CONST(0x08a480ac, f32, k_RingsScaleBase);     // and z scale's base
-IMAGE_CONST(0x08a480b0, f32, k_RingsScaleZ);        // z scale = phase × this + k_RingsScaleX
-IMAGE_CONST(0x08a480b4, f32, k_RingsScaleY);        // y scale = phase × this + k_RingsScaleBase
-IMAGE_CONST(0x08a480b8, f32, k_RingsDrop);          // drop = phase × this + k_RingsScaleBase
-IMAGE_CONST(0x08a480bc, f32, k_RingsScroll);        // u offset = (phase × this − next) × direction
+IMAGE_CONST(0x08a4809c, f32, k_RingsSineRate);   // brightness: sine argument per unit of phase
+IMAGE_CONST(0x08a480a0, f32, k_RingsPhaseStep);  // ring to ring; red and green per brightness
+IMAGE_CONST(0x08a480a4, f32, k_RingsBlue);       // blue per brightness
+IMAGE_CONST(0x08a480a8, f32, k_RingsScaleX);     // x scale = phase × this + k_RingsScaleBase
+IMAGE_CONST(0x08a480ac, f32, k_RingsScaleBase);  // and z scale's base
+IMAGE_CONST(0x08a480b0, f32, k_RingsScaleZ);     // z scale = phase × this + k_RingsScaleX
+IMAGE_CONST(0x08a480b4, f32, k_RingsScaleY);     // y scale = phase × this + k_RingsScaleBase
+IMAGE_CONST(0x08a480b8, f32, k_RingsDrop);       // drop = phase × this + k_RingsScaleBase
+IMAGE_CONST(0x08a480bc, f32, k_RingsScroll);     // u offset = (phase × this − next) × direction
 IMAGE_CONST(0x08a480c0, f32, k_RingsScrollOffset);
-IMAGE_CONST(0x08a480c4, f32, k_RingsSpan);          // the strip's angular span; its inner height
-IMAGE_CONST(0x08a480c8, f32, k_RingsAngleScale);    // angle = (i ÷ n) × this − next
+IMAGE_CONST(0x08a480c4, f32, k_RingsSpan);        // the strip's angular span; its inner height
+IMAGE_CONST(0x08a480c8, f32, k_RingsAngleScale);  // angle = (i ÷ n) × this − next
 IMAGE_CONST(0x08a480cc, f32, k_RingsAngleOffset);
 IMAGE_CONST(0x08a480d0, f32, k_RingsUPerArc);
-IMAGE_CONST(0x08a480d8, f32, k_RingsOuterRadius);   // the inner edge's radius is 1
+IMAGE_CONST(0x08a480d8, f32, k_RingsOuterRadius);  // the inner edge's radius is 1
 IMAGE_CONST(0x08a480dc, f32, k_RingsCentreZ);

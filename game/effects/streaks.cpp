@@ -84,9 +84,7 @@ void streak_draw(Game g, ObjectP o, Ptr<FxStreakWork> w) {
 
 // ---- the streak trail -----------------------------------------------------------------------
 
-Ptr<FxStreakTrailWork> trail_work(ObjectP o) {
-  return Ptr<FxStreakTrailWork>(o.addr() + offsetof(GameObject, work));
-}
+Ptr<FxStreakTrailWork> trail_work(ObjectP o) { return Ptr<FxStreakTrailWork>(o.addr() + offsetof(GameObject, work)); }
 bool known_type(s32 type) { return type >= 0 && type < kFxTrailTypes; }
 // A type outside the table takes the first row.
 Ptr<FxTrailRow> trail_row(s32 type) { return g_FxTrailRows[known_type(type) ? type : 0]; }

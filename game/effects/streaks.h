@@ -40,15 +40,15 @@ inline constexpr s32 kFxTrailHistory = 4;
 
 // A type's parameters.
 struct GUEST_RECORD FxTrailRow {
-  u32 keep_history;  // +0  non-zero: keep the tail history and draw the wake fan
-  u32 strip_flags;   // +4  the main strip's billboard flags
+  u32 keep_history;     // +0  non-zero: keep the tail history and draw the wake fan
+  u32 strip_flags;      // +4  the main strip's billboard flags
   u8 red, green, blue;  // +8 the strip's colour at full fade
   u8 _11;
-  f32 shrink;        // +12 width-factor loss per tick while stopping
-  f32 fade_rate;     // +16 fade change per tick
-  f32 width;         // +20 base width
-  f32 tail_factor;   // +24 behaviour B's tail length along the owner's +48 vector
-  f32 cap_length;    // +28 end caps when above 0
+  f32 shrink;       // +12 width-factor loss per tick while stopping
+  f32 fade_rate;    // +16 fade change per tick
+  f32 width;        // +20 base width
+  f32 tail_factor;  // +24 behaviour B's tail length along the owner's +48 vector
+  f32 cap_length;   // +28 end caps when above 0
 };
 GUEST_LAYOUT(FxTrailRow, 32, (keep_history, 0), (strip_flags, 4), (red, 8), (green, 9), (blue, 10), (shrink, 12),
              (fade_rate, 16), (width, 20), (tail_factor, 24), (cap_length, 28));
@@ -59,20 +59,20 @@ inline constexpr s32 kFxTrailSoundStart = -2;
 
 // The streak trail's work area (object +224). Object +32 is the head, +64 the tail.
 struct GUEST_RECORD FxStreakTrailWork {
-  u8 stop;          // +0  set by Fx_SetStopFlag
-  s8 type;          // +1  0..5
-  u8 count;         // +2  valid tail-history points, 0..4
-  u8 toggle;        // +3  the history steps every second update
-  s32 sound;        // +4  kFxTrailSound* or a playing sound's handle
-  u32 owner;        // +8  the owner's handle
-  f32 jitter;       // +12 width jitter
-  f32 width_factor; // +16 the unit while running, falling while stopping
-  f32 fade;         // +20 rising to the unit while running, falling while stopping
+  u8 stop;                          // +0  set by Fx_SetStopFlag
+  s8 type;                          // +1  0..5
+  u8 count;                         // +2  valid tail-history points, 0..4
+  u8 toggle;                        // +3  the history steps every second update
+  s32 sound;                        // +4  kFxTrailSound* or a playing sound's handle
+  u32 owner;                        // +8  the owner's handle
+  f32 jitter;                       // +12 width jitter
+  f32 width_factor;                 // +16 the unit while running, falling while stopping
+  f32 fade;                         // +20 rising to the unit while running, falling while stopping
   f32 history[kFxTrailHistory][3];  // +24 earlier tail positions, newest first
   u8 _72[24];
 };
-GUEST_LAYOUT(FxStreakTrailWork, 96, (stop, 0), (type, 1), (count, 2), (toggle, 3), (sound, 4), (owner, 8),
-             (jitter, 12), (width_factor, 16), (fade, 20), (history, 24));
+GUEST_LAYOUT(FxStreakTrailWork, 96, (stop, 0), (type, 1), (count, 2), (toggle, 3), (sound, 4), (owner, 8), (jitter, 12),
+             (width_factor, 16), (fade, 20), (history, 24));
 
 GUEST_VAR(0x08a58850, FxTrailRow[kFxTrailTypes], g_FxTrailRows);
 // The motion of each type: the address of one of the three behaviours.

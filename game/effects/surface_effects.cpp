@@ -127,8 +127,8 @@ void spot_update(Game g, ObjectP o, Ptr<FxSurfaceSpotWork> w) {
 void spot_draw(Game g, ObjectP o, Ptr<FxSurfaceSpotWork> w) {
   const GfxStateP gfx = g_Gfx.ptr();
   const ObjectP camera = *g_ActiveCamera;
-  const f32 fade =
-      Model_DistanceFade(g, o.at(&GameObject::pos), camera.at(&GameObject::pos), k_FxSpotFadeDistance, k_FxSpotFadeDistance);
+  const f32 fade = Model_DistanceFade(g, o.at(&GameObject::pos), camera.at(&GameObject::pos), k_FxSpotFadeDistance,
+                                      k_FxSpotFadeDistance);
   if (!(fade > 0.0f)) return;
   begin_flat(g);
   Gfx_ApplyMaterial(g, gfx, kMaterial, kDepthMode);

@@ -22,15 +22,15 @@ struct GUEST_RECORD FxFlatStripWork {
 GUEST_LAYOUT(FxFlatStripWork, 96, (owner, 0), (phase, 4), (texture, 8));
 
 IMAGE_STRING(0x08a47f58, k_FxStripTexName);
-IMAGE_CONST(0x08a47f64, f32, k_FxStripScroll);     // phase per 60 Hz tick
-IMAGE_CONST(0x08a47f68, f32, k_FxStripUnit);       // phase period, colour ceiling, alpha, texture width
-IMAGE_CONST(0x08a47f6c, f32, k_FxStripDivisor);    // tint bytes to colour; z of the first corners
-IMAGE_CONST(0x08a47f70, f32, k_FxStripOuterX1);    // quad 1's outer edge x
-IMAGE_CONST(0x08a47f74, f32, k_FxStripFarZ);       // the second z of quad 1 and of the middle edge
-IMAGE_CONST(0x08a47f78, f32, k_FxStripMiddleX);    // the shared middle edge's x
-IMAGE_CONST(0x08a47f7c, f32, k_FxStripTexLength1); // quad 1's texture length
-IMAGE_CONST(0x08a47f80, f32, k_FxStripOuterX2);    // quad 2's outer edge x
-IMAGE_CONST(0x08a47f84, f32, k_FxStripOuterZ2a);   // quad 2's outer corners' z
+IMAGE_CONST(0x08a47f64, f32, k_FxStripScroll);      // phase per 60 Hz tick
+IMAGE_CONST(0x08a47f68, f32, k_FxStripUnit);        // phase period, colour ceiling, alpha, texture width
+IMAGE_CONST(0x08a47f6c, f32, k_FxStripDivisor);     // tint bytes to colour; z of the first corners
+IMAGE_CONST(0x08a47f70, f32, k_FxStripOuterX1);     // quad 1's outer edge x
+IMAGE_CONST(0x08a47f74, f32, k_FxStripFarZ);        // the second z of quad 1 and of the middle edge
+IMAGE_CONST(0x08a47f78, f32, k_FxStripMiddleX);     // the shared middle edge's x
+IMAGE_CONST(0x08a47f7c, f32, k_FxStripTexLength1);  // quad 1's texture length
+IMAGE_CONST(0x08a47f80, f32, k_FxStripOuterX2);     // quad 2's outer edge x
+IMAGE_CONST(0x08a47f84, f32, k_FxStripOuterZ2a);    // quad 2's outer corners' z
 IMAGE_CONST(0x08a47f88, f32, k_FxStripOuterZ2b);
 
 // ---- the surface spot -----------------------------------------------------------------------
@@ -49,16 +49,16 @@ GUEST_LAYOUT(FxSurfaceSpotWork, 96, (owner, 0), (x_offset, 4), (z_offset, 8), (a
 GUEST_VAR(0x08aa46e8, s16, g_FxSpotTexId);  // 0 until looked up
 
 IMAGE_STRING(0x08a48010, k_FxSpotTexName);
-IMAGE_CONST(0x08a4801c, f32, k_FxSpotOffsetLow);   // range of the random x and z offsets
+IMAGE_CONST(0x08a4801c, f32, k_FxSpotOffsetLow);  // range of the random x and z offsets
 IMAGE_CONST(0x08a48020, f32, k_FxSpotOffsetHigh);
-IMAGE_CONST(0x08a48024, f32, k_FxSpotSizeLow);     // range of the random size factor
+IMAGE_CONST(0x08a48024, f32, k_FxSpotSizeLow);  // range of the random size factor
 IMAGE_CONST(0x08a48028, f32, k_FxSpotSizeHigh);
-IMAGE_CONST(0x08a4802c, f32, k_FxSpotHeight);      // the spot's y
-IMAGE_CONST(0x08a48030, f32, k_FxSpotAgeing);      // per 60 Hz tick
-IMAGE_CONST(0x08a48034, f32, k_FxSpotUnit);        // age limit, texture coordinate and corner 1
+IMAGE_CONST(0x08a4802c, f32, k_FxSpotHeight);        // the spot's y
+IMAGE_CONST(0x08a48030, f32, k_FxSpotAgeing);        // per 60 Hz tick
+IMAGE_CONST(0x08a48034, f32, k_FxSpotUnit);          // age limit, texture coordinate and corner 1
 IMAGE_CONST(0x08a48038, f32, k_FxSpotFadeDistance);  // near distance and range of the distance fade
-IMAGE_CONST(0x08a4803c, f32, k_FxSpotGrowth);      // size growth and alpha scale
-IMAGE_CONST(0x08a48040, f32, k_FxSpotFadeIn);      // age at which the spot is fully visible
-IMAGE_CONST(0x08a48044, f32, k_FxSpotFadeOut);     // age span of the fade-out
-IMAGE_CONST(0x08a48048, f32, k_FxSpotDivisor);     // tint bytes to colour
-IMAGE_CONST(0x08a4804c, f32, k_FxSpotCorner);      // the other corner coordinate
+IMAGE_CONST(0x08a4803c, f32, k_FxSpotGrowth);        // size growth and alpha scale
+IMAGE_CONST(0x08a48040, f32, k_FxSpotFadeIn);        // age at which the spot is fully visible
+IMAGE_CONST(0x08a48044, f32, k_FxSpotFadeOut);       // age span of the fade-out
+IMAGE_CONST(0x08a48048, f32, k_FxSpotDivisor);       // tint bytes to colour
+IMAGE_CONST(0x08a4804c, f32, k_FxSpotCorner);        // the other corner coordinate

@@ -26,9 +26,7 @@ constexpr u8 kDrawPass = 11;
 constexpr s32 kTriangleStrip = 4;
 
 ObjMgrP objects() { return g_ObjectTable.ptr(); }
-Ptr<FxSurfaceTrailWork> trail_work(ObjectP o) {
-  return Ptr<FxSurfaceTrailWork>(o.addr() + offsetof(GameObject, work));
-}
+Ptr<FxSurfaceTrailWork> trail_work(ObjectP o) { return Ptr<FxSurfaceTrailWork>(o.addr() + offsetof(GameObject, work)); }
 Ptr<const FxSurfaceTrailType> type_row(Ptr<FxSurfaceTrailWork> w) { return k_FxSurfaceTrailTypes[w->type]; }
 
 // (x, z) moved by an offset forward and sideways in the heading whose sine and cosine are s, c.

@@ -50,15 +50,15 @@ inline constexpr u32 kBandVertexType = 0x19F;
 GUEST_VAR(0x08aa3930, s16, g_FxSurfaceTrailTexId);  // 0 until the first trail looks it up
 
 IMAGE_STRING(0x08a47af8, k_FxSurfaceTrailTexName);
-IMAGE_CONST(0x08a47b04, f32, k_FxSurfaceReset);       // jump distance; near and range of the fade
-IMAGE_CONST(0x08a47b0c, f32, k_FxSurfaceTiltLimit);   // of the owner's first rotation angle
-IMAGE_CONST(0x08a47b10, f32, k_FxSurfaceRise);        // per tick while the owner moves
+IMAGE_CONST(0x08a47b04, f32, k_FxSurfaceReset);      // jump distance; near and range of the fade
+IMAGE_CONST(0x08a47b0c, f32, k_FxSurfaceTiltLimit);  // of the owner's first rotation angle
+IMAGE_CONST(0x08a47b10, f32, k_FxSurfaceRise);       // per tick while the owner moves
 IMAGE_CONST(0x08a47b14, f32, k_FxSurfaceUnit);
-IMAGE_CONST(0x08a47b18, f32, k_FxSurfaceStillFall);   // per tick while it stands still
-IMAGE_CONST(0x08a47b1c, f32, k_FxSurfaceTiltFall);    // per tick while it is tilted
-IMAGE_CONST(0x08a47b20, f32, k_FxSurfaceScroll);      // per tick
-IMAGE_CONST(0x08a47b24, f32, k_FxSurfaceWidth);       // base width = row width x this
-IMAGE_CONST(0x08a47b28, f32, k_FxSurfaceHalf);        // half-width factor; v step between edges
-IMAGE_CONST(0x08a47b2c, f32, k_FxSurfaceHeight);      // world height of the band
+IMAGE_CONST(0x08a47b18, f32, k_FxSurfaceStillFall);  // per tick while it stands still
+IMAGE_CONST(0x08a47b1c, f32, k_FxSurfaceTiltFall);   // per tick while it is tilted
+IMAGE_CONST(0x08a47b20, f32, k_FxSurfaceScroll);     // per tick
+IMAGE_CONST(0x08a47b24, f32, k_FxSurfaceWidth);      // base width = row width x this
+IMAGE_CONST(0x08a47b28, f32, k_FxSurfaceHalf);       // half-width factor; v step between edges
+IMAGE_CONST(0x08a47b2c, f32, k_FxSurfaceHeight);     // world height of the band
 IMAGE_CONST(0x08a47b30, f32, k_FxSurfaceAgeDivisor);
-IMAGE_CONST(0x08a47b34, f32, k_FxSurfaceWidening);    // at full age
+IMAGE_CONST(0x08a47b34, f32, k_FxSurfaceWidening);  // at full age

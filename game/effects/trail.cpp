@@ -104,25 +104,17 @@ void setup_a(Game g, ObjectP o, Ptr<FxTrailWork> w, ObjectP owner) {
   if (w->style != 5) return;
   *g_FxTrailSoundCount = static_cast<s8>(*g_FxTrailSoundCount + 1);
   if (*g_FxTrailSoundCount % 3 != 0)
-    Sfx_Trigger(g, g_SoundManager.ptr(), static_cast<u32>(View_GetMode(g)) + kMissileSoundBase, pos,
-                g_FxZeroVec.addr, g_FxZeroVec.addr);
+    Sfx_Trigger(g, g_SoundManager.ptr(), static_cast<u32>(View_GetMode(g)) + kMissileSoundBase, pos, g_FxZeroVec.addr,
+                g_FxZeroVec.addr);
 }
 
 void set_up_style(Game g, ObjectP o, Ptr<FxTrailWork> w, ObjectP owner) {
   switch (jump_block(g, k_FxTrailStyleCases, w->style, 5)) {
-    case 0:
-      return setup_a(g, o, w, owner);
-    case 1:
-      w->lifetime = kLongLife, w->interval = kLongInterval, w->width = k_FxTrailWidthAB;
-      return;
-    case 2:
-      w->lifetime = kShortLife, w->interval = kShortInterval, w->width = k_FxTrailWidthC;
-      return;
-    case 3:
-      w->lifetime = kLongLife, w->interval = kLongInterval, w->width = k_FxTrailWidthD;
-      return;
-    default:
-      return;
+    case 0: return setup_a(g, o, w, owner);
+    case 1: w->lifetime = kLongLife, w->interval = kLongInterval, w->width = k_FxTrailWidthAB; return;
+    case 2: w->lifetime = kShortLife, w->interval = kShortInterval, w->width = k_FxTrailWidthC; return;
+    case 3: w->lifetime = kLongLife, w->interval = kLongInterval, w->width = k_FxTrailWidthD; return;
+    default: return;
   }
 }
 
@@ -170,8 +162,7 @@ void update(Game g, ObjectP o, Ptr<FxTrailWork> w) {
   if (w->countdown <= 0) w->countdown = static_cast<s8>(w->interval);
   if (w->style == 1 || w->style == 2) follow_engines(g, w, owner);
   if (w->sound >= 0)
-    Snd_SetSePosition(g, g_SoundManager.ptr(), w->sound, o.at(&GameObject::pos), g_FxZeroVec.ptr(),
-                      g_FxZeroVec.ptr());
+    Snd_SetSePosition(g, g_SoundManager.ptr(), w->sound, o.at(&GameObject::pos), g_FxZeroVec.ptr(), g_FxZeroVec.ptr());
 }
 
 void create(Game g, ObjectP o, Ptr<FxTrailWork> w, ObjectP owner) {

@@ -37,23 +37,23 @@ GAME_FN(0x08945860, GeTrail_BoneMatrix, void, GeListP list, s32 slot, MtxP m);
 
 // The class work area (object +224).
 struct GUEST_RECORD FxTrailWork {
-  u32 store;         // +0  the point store: a passive object
-  u32 owner;         // +4  handle, 0 none
-  u32 child;         // +8  handle of the child library effect (set-up A), 0 none
-  u32 ring;          // +12 the store's data: 21 points; 0 without a store
-  u16 first;         // +16 the oldest point's index
-  u16 last;          // +18 the newest point's index
-  f32 width;         // +20
-  f32 intensity;     // +24 engine intensity (styles 1 and 2)
-  u32 age;           // +28 updates
-  u32 phase;         // +32 random phase of the jitter
-  u32 lifetime;      // +36 updates
-  s32 sound;         // +40 playing sound handle, -1 none
-  u8 interval;       // +44 sampling interval in updates
-  s8 countdown;      // +45 sampling countdown
-  u8 style;          // +46 0..5
-  s8 locator;        // +47 locator on the owner's model, -1 not resolved
-  s16 model_index;   // +48 owner model for which the locator was resolved, -1 none
+  u32 store;        // +0  the point store: a passive object
+  u32 owner;        // +4  handle, 0 none
+  u32 child;        // +8  handle of the child library effect (set-up A), 0 none
+  u32 ring;         // +12 the store's data: 21 points; 0 without a store
+  u16 first;        // +16 the oldest point's index
+  u16 last;         // +18 the newest point's index
+  f32 width;        // +20
+  f32 intensity;    // +24 engine intensity (styles 1 and 2)
+  u32 age;          // +28 updates
+  u32 phase;        // +32 random phase of the jitter
+  u32 lifetime;     // +36 updates
+  s32 sound;        // +40 playing sound handle, -1 none
+  u8 interval;      // +44 sampling interval in updates
+  s8 countdown;     // +45 sampling countdown
+  u8 style;         // +46 0..5
+  s8 locator;       // +47 locator on the owner's model, -1 not resolved
+  s16 model_index;  // +48 owner model for which the locator was resolved, -1 none
 };
 GUEST_LAYOUT(FxTrailWork, 50, (store, 0), (owner, 4), (child, 8), (ring, 12), (first, 16), (last, 18), (width, 20),
              (intensity, 24), (age, 28), (phase, 32), (lifetime, 36), (sound, 40), (interval, 44), (countdown, 45),
@@ -110,7 +110,7 @@ GUEST_VAR(0x08a58490, u32[6], k_FxTrailLocatorNames);  // 0: follow the owner's 
 IMAGE_CONST(0x08a47698, f32, k_FxTrailUnit);           // initial width, intensity ceiling
 IMAGE_CONST(0x08a4769c, f32, k_FxTrailBigModel);       // model size above which set-up A is wide and sounds
 IMAGE_CONST(0x08a476a0, f32, k_FxTrailWidthAB);
-IMAGE_CONST(0x08a476a4, f32, k_FxTrailChildScale);     // width to the child's parameter B
+IMAGE_CONST(0x08a476a4, f32, k_FxTrailChildScale);  // width to the child's parameter B
 IMAGE_CONST(0x08a476a8, f32, k_FxTrailWidthC);
 IMAGE_CONST(0x08a476ac, f32, k_FxTrailWidthD);
 IMAGE_CONST(0x08a476b0, f32, k_FxTrailLowHeight);      // below it the engine target is scaled down
@@ -128,27 +128,27 @@ IMAGE_CONST(0x08a4774c, f32, k_FxTint2p31);
 IMAGE_CONST(0x08a47750, f32, k_FxTrailStripLength);  // z length of one strip (bone B's offset)
 
 // Image constants of the drawing.
-IMAGE_CONST(0x08a47754, f32, k_FxTrailK1);              // age step of the jitter and the width growth
+IMAGE_CONST(0x08a47754, f32, k_FxTrailK1);  // age step of the jitter and the width growth
 IMAGE_CONST(0x08a47758, f32, k_FxTrailDrawUnit);
-IMAGE_CONST(0x08a4775c, f32, k_FxTrailMidFactor);       // the segment's middle point
+IMAGE_CONST(0x08a4775c, f32, k_FxTrailMidFactor);  // the segment's middle point
 IMAGE_CONST(0x08a47760, f32, k_FxTrailRadiusAdd);
-IMAGE_CONST(0x08a47764, f32, k_FxTrailWidthGrowth);     // per unit of distance from the camera
+IMAGE_CONST(0x08a47764, f32, k_FxTrailWidthGrowth);  // per unit of distance from the camera
 IMAGE_CONST(0x08a47768, f32, k_FxTrailJitter);
 IMAGE_CONST(0x08a4776c, f32, k_FxTrailEngineOffset);
 IMAGE_CONST(0x08a47770, f32, k_FxTrailEngineDivisor);
 IMAGE_CONST(0x08a47774, f32, k_FxTrailEngineAlpha);
 IMAGE_CONST(0x08a47778, f32, k_FxTrailDraw2p31);
-IMAGE_CONST(0x08a4777c, f32, k_FxTrailCapScale);        // U scale of the engine trails' last segment
-IMAGE_CONST(0x08a47780, f32, k_FxTrailPuffNear);        // a segment nearer than this gets puffs
+IMAGE_CONST(0x08a4777c, f32, k_FxTrailCapScale);  // U scale of the engine trails' last segment
+IMAGE_CONST(0x08a47780, f32, k_FxTrailPuffNear);  // a segment nearer than this gets puffs
 IMAGE_CONST(0x08a47784, f32, k_FxTrailPuffLevelDivisor);
 IMAGE_CONST(0x08a47788, f32, k_FxTrailPuffMinAlpha);
 GUEST_VAR(0x08a4778c, u32[6], k_FxTrailJitterCases);
-IMAGE_CONST(0x08a477a4, f32, k_FxTrailFineNear);        // nearer segments use the fine mesh
+IMAGE_CONST(0x08a477a4, f32, k_FxTrailFineNear);  // nearer segments use the fine mesh
 IMAGE_CONST(0x08a477a8, f32, k_FxTrailPuffSpacing);
 IMAGE_CONST(0x08a477ac, f32, k_FxTrailPuffEndOnOffset);
 IMAGE_CONST(0x08a477b0, f32, k_FxTrailPuffEndOnDivisor);
 IMAGE_CONST(0x08a477b4, f32, k_FxTrailPuffUnit);
-IMAGE_CONST(0x08a477b8, f32, k_FxTrailPuffFade);        // fading from here, gone at twice it
+IMAGE_CONST(0x08a477b8, f32, k_FxTrailPuffFade);  // fading from here, gone at twice it
 IMAGE_CONST(0x08a477c0, f32, k_FxTrailPuffAlphaScale);
 IMAGE_CONST(0x08a477c8, f32, k_FxStripWeightSum);
 IMAGE_CONST(0x08a477cc, f32, k_FxStripLength);
@@ -163,7 +163,7 @@ IMAGE_CONST(0x08a477ec, f32, k_FxPlainByteScale);
 IMAGE_CONST(0x08a477f0, f32, k_FxPlain2p31);
 IMAGE_CONST(0x08a477f4, f32, k_FxPlainEdgeX0);
 IMAGE_CONST(0x08a477f8, f32, k_FxPlainEdgeX1);
-GUEST_VAR(0x08a584a8, f32[6], k_FxTrailUScales);  // texture U scale of the body, by style
+GUEST_VAR(0x08a584a8, f32[6], k_FxTrailUScales);         // texture U scale of the body, by style
 GUEST_VAR(0x08a58350, FxPuffVertex[16], k_FxPuffQuads);  // four quads of four vertices
 
 // A float to an unsigned integer as the game converts one: from 2^31 up (k, the image's

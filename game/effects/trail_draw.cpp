@@ -76,7 +76,8 @@ GAME_BODY(Fx_TrailDraw, void, ObjectP, u32 work) {
   u32 q = 0;
   for (s32 i = 0; i < n && q < kMaxFrames; ++i) {
     if (level > 0) {
-      const FxTrailPoint p = *Ptr<FxTrailPoint>(w->ring + sizeof(FxTrailPoint) * ((first + static_cast<u32>(i)) % kTrailRingPoints));
+      const FxTrailPoint p =
+          *Ptr<FxTrailPoint>(w->ring + sizeof(FxTrailPoint) * ((first + static_cast<u32>(i)) % kTrailRingPoints));
       const MtxP fr = frames + static_cast<s32>(q);
       Vec4& r3 = row(fr, 3);
       r3 = Vec4{p.x - cam.x, p.y - cam.y, p.z - cam.z, unit_value};
@@ -89,8 +90,7 @@ GAME_BODY(Fx_TrailDraw, void, ObjectP, u32 work) {
         pts[q].visibility = View_FadeByDistance(g, g_ViewState.ptr(), mid, vec::length4(d) + k_FxTrailRadiusAdd);
       }
       pts[q].level = std::min(level, kMaxLevel);
-      pts[q].width = engine ? w->width
-                            : (pts[q].distance * k_FxTrailWidthGrowth + w->width) * std::max(v, unit_value);
+      pts[q].width = engine ? w->width : (pts[q].distance * k_FxTrailWidthGrowth + w->width) * std::max(v, unit_value);
       if (!engine) {
         const u32 j = (first + w->phase + static_cast<u32>(i)) % 6;
         const f32 move = v * k_FxTrailJitter;
@@ -127,7 +127,8 @@ GAME_BODY(Fx_TrailDraw, void, ObjectP, u32 work) {
     row(fr, 1) = y;
     row(fr, 2) = z;
   }
-  for (u32 r = 0; r < 3; ++r) row(frames + static_cast<s32>(count - 1), r) = row(frames + static_cast<s32>(count - 2), r);
+  for (u32 r = 0; r < 3; ++r)
+    row(frames + static_cast<s32>(count - 1), r) = row(frames + static_cast<s32>(count - 2), r);
   pts[count - 1].length = 0.0f;
 
   put(g, kWordBase08);
@@ -149,7 +150,8 @@ GAME_BODY(Fx_TrailDraw, void, ObjectP, u32 work) {
       f32 e = (w->intensity - k_FxTrailEngineOffset) / k_FxTrailEngineDivisor;
       if (!(e > 0.0f)) e = 0.0f;
       const u32 tint = Color_PackRgba(g, g_FxWorldTint.ptr());
-      ge_copy<GeOp::SetColor, kGeTrail>(g, list(), tint | fx_to_unsigned(e * k_FxTrailEngineAlpha, k_FxTrailDraw2p31) << 24);
+      ge_copy<GeOp::SetColor, kGeTrail>(g, list(),
+                                        tint | fx_to_unsigned(e * k_FxTrailEngineAlpha, k_FxTrailDraw2p31) << 24);
     }
   }
   const f32 u_scale = *k_FxTrailUScales[style];
@@ -303,8 +305,8 @@ GAME_BODY(Fx_BuildTrailStrip, void, u32 buffer, s32 n, s32 row_index, s32 flame)
   const f32 range = k_FxStripLevelRange;
   build_pairs(Ptr<FxStripVertex>(buffer), n, k_FxStripWeightSum, k_FxStripByteScale, k_FxStrip2p31, k_FxStripLength,
               k_FxStripEdgeX0, k_FxStripEdgeX1, [&](s32 d, FxStripVertex& a, FxStripVertex& b) {
-                const s32 level = std::clamp(
-                    alx_trunc_w_s(static_cast<f32>(d) * (range / static_cast<f32>(n))) + row_index, 0, 15);
+                const s32 level =
+                    std::clamp(alx_trunc_w_s(static_cast<f32>(d) * (range / static_cast<f32>(n))) + row_index, 0, 15);
                 const u32 lv = static_cast<u32>(level);
                 if (flame == 0) {
                   a.colour = b.colour = Color_PackRgba(g, g_FxWorldTint.ptr()) | (10 * lv) << 24;

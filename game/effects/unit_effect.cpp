@@ -149,7 +149,6 @@ GAME_BODY(Fx_LibraryColourFadeHandler, void, ObjectP o, u8 msg, u32) {
       }
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }

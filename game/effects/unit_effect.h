@@ -39,21 +39,21 @@ GUEST_LAYOUT(FxColourFadeWork, 72, (entry, 0), (life, 12), (progress, 64), (owne
 GUEST_VAR(0x08aa3950, Vec4[2], g_FxUnitOffsets);
 GUEST_VAR(0x08aa3940, u8, g_FxUnitOffsetsReady);
 
-IMAGE_CONST(0x08a47c08, f32, k_FxUnitGrowth);        // k, and w of the offsets
-IMAGE_CONST(0x08a47c0c, f32, k_FxUnitTiltLimit);     // limit of the unit's first and third angles
-IMAGE_CONST(0x08a47c10, f32, k_FxUnitTiltedK1);      // k1 of a tilted unit in mission 29
-IMAGE_CONST(0x08a47c14, f32, k_FxUnitTiltedK2);      // k2 of a tilted unit in mission 29; phase-2 divisor
-IMAGE_CONST(0x08a47c18, f32, k_FxUnitLevelY);        // the level offset's y and z
+IMAGE_CONST(0x08a47c08, f32, k_FxUnitGrowth);     // k, and w of the offsets
+IMAGE_CONST(0x08a47c0c, f32, k_FxUnitTiltLimit);  // limit of the unit's first and third angles
+IMAGE_CONST(0x08a47c10, f32, k_FxUnitTiltedK1);   // k1 of a tilted unit in mission 29
+IMAGE_CONST(0x08a47c14, f32, k_FxUnitTiltedK2);   // k2 of a tilted unit in mission 29; phase-2 divisor
+IMAGE_CONST(0x08a47c18, f32, k_FxUnitLevelY);     // the level offset's y and z
 IMAGE_CONST(0x08a47c1c, f32, k_FxUnitLevelZ);
-IMAGE_CONST(0x08a47c20, f32, k_FxUnitSinkLimit);     // sink limit factor; the final effect's B factor
+IMAGE_CONST(0x08a47c20, f32, k_FxUnitSinkLimit);  // sink limit factor; the final effect's B factor
 IMAGE_CONST(0x08a47c24, f32, k_FxUnitSinkScale);
-IMAGE_CONST(0x08a47c28, f32, k_FxUnitPhase1End);     // end of growth phase 1; its numerator
+IMAGE_CONST(0x08a47c28, f32, k_FxUnitPhase1End);  // end of growth phase 1; its numerator
 IMAGE_CONST(0x08a47c2c, f32, k_FxUnitPhase1Div);
 IMAGE_CONST(0x08a47c30, f32, k_FxUnitPhase2Num);
-IMAGE_CONST(0x08a47c34, f32, k_FxUnitCountdown);     // countdown rate of parameter C
-IMAGE_CONST(0x08a47c38, f32, k_FxUnitFinalVolume);   // volume of the delayed final sound
-IMAGE_STRING(0x08a47c00, k_FxUnitSceneMarker);       // marks the scenes that get effect 102
-GUEST_VAR(0x08a47c40, f32[4], k_FxFadeDurations);    // by the configured level 0..3
+IMAGE_CONST(0x08a47c34, f32, k_FxUnitCountdown);    // countdown rate of parameter C
+IMAGE_CONST(0x08a47c38, f32, k_FxUnitFinalVolume);  // volume of the delayed final sound
+IMAGE_STRING(0x08a47c00, k_FxUnitSceneMarker);      // marks the scenes that get effect 102
+GUEST_VAR(0x08a47c40, f32[4], k_FxFadeDurations);   // by the configured level 0..3
 IMAGE_CONST(0x08a47c50, f32, k_FxFadeStartRed);
 IMAGE_CONST(0x08a47c54, f32, k_FxFadeStartGreen);
 IMAGE_CONST(0x08a47c58, f32, k_FxFadeStartBlue);

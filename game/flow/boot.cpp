@@ -93,12 +93,12 @@ constexpr s8 kResourceTexture = 1;
 
 // A module load option record: 20 bytes.
 struct GUEST_RECORD ModuleLoadOption {
-  u32 size;        // +0  20
-  s32 text_part;   // +4  the partition of the module's code
-  s32 data_part;   // +8  and of its data
-  u32 flags;       // +12
-  u8 position;     // +16
-  u8 access;       // +17
+  u32 size;       // +0  20
+  s32 text_part;  // +4  the partition of the module's code
+  s32 data_part;  // +8  and of its data
+  u32 flags;      // +12
+  u8 position;    // +16
+  u8 access;      // +17
   u8 _18[2];
 };
 GUEST_LAYOUT(ModuleLoadOption, 20, (size, 0), (text_part, 4), (data_part, 8), (flags, 12), (position, 16),
@@ -111,13 +111,27 @@ constexpr u8 kModuleAccess = 1;
 // (the image's list has no known place; its order is chosen).
 using CtorEntry = FnPtr<void()>;
 constexpr CtorEntry k_StaticConstructors[] = {
-    Camera_StaticInitEntry,        Player_GlobalCtor,           Player_AimVectorGlobalCtor,
-    HangarCam_StaticInitEntry,     SndSrc_GlobalCtor,           Gun_StaticInitEntry,
-    Unit_FileCtor,                 Entity_FocusFileCtor,        UnitMarker_FileCtor,
-    Unit_SpecialsFileCtor,         Fx_TrailStaticInitEntry,     Fx_ShockRingsStaticInitEntry,
-    AnimPool_GlobalCtor,           SndLib_DelayStaticInitEntry, SndFile_GlobalCtor,
-    Main_GlobalCtor,               Fx_AfterburnerStaticInitEntry, Gfx_StaticInitEntry,
-    Seq_GlobalCtor,                Scene_GlobalCtor,            Mission_GlobalCtor,
+    Camera_StaticInitEntry,
+    Player_GlobalCtor,
+    Player_AimVectorGlobalCtor,
+    HangarCam_StaticInitEntry,
+    SndSrc_GlobalCtor,
+    Gun_StaticInitEntry,
+    Unit_FileCtor,
+    Entity_FocusFileCtor,
+    UnitMarker_FileCtor,
+    Unit_SpecialsFileCtor,
+    Fx_TrailStaticInitEntry,
+    Fx_ShockRingsStaticInitEntry,
+    AnimPool_GlobalCtor,
+    SndLib_DelayStaticInitEntry,
+    SndFile_GlobalCtor,
+    Main_GlobalCtor,
+    Fx_AfterburnerStaticInitEntry,
+    Gfx_StaticInitEntry,
+    Seq_GlobalCtor,
+    Scene_GlobalCtor,
+    Mission_GlobalCtor,
     Hud_FileCtor,
 };
 static_assert(std::is_sorted(std::begin(k_StaticConstructors), std::end(k_StaticConstructors),
@@ -154,8 +168,8 @@ GAME_BODY(Crt_Start, void, s32 args, u32 argp) {
 
 GAME_BODY(VLM_Boot_CreateMainThread, void, s32 args, u32 argp) {
   GuestFrame frame(g);
-  const s32 exit_cb =
-      os::sceKernelCreateCallback(g, k_ExitCallbackName.ptr().begin(), FnPtr<s32(s32, s32, u32)>(VLM_ExitCallback).addr(), 0);
+  const s32 exit_cb = os::sceKernelCreateCallback(g, k_ExitCallbackName.ptr().begin(),
+                                                  FnPtr<s32(s32, s32, u32)>(VLM_ExitCallback).addr(), 0);
   os::sceKernelRegisterExitCallback(g, exit_cb);
 
   const s32 language = SysDlg_GetSystemLanguage(g, 0);
@@ -172,9 +186,9 @@ GAME_BODY(VLM_Boot_CreateMainThread, void, s32 args, u32 argp) {
                                                    FnPtr<s32(s32, u32, u32)>(VLM_PowerCallback).addr(), common.addr());
   os::scePowerRegisterCallback(g, 0, power_cb);
 
-  *g_mainThreadId = os::sceKernelCreateThread(g, k_MainThreadName.ptr().begin(),
-                                              FnPtr<void(s32, u32)>(VLM_MainThread_Loop).addr(), k_BootThreadPriority,
-                                              kMainThreadStack, kMainThreadAttr, 0);
+  *g_mainThreadId =
+      os::sceKernelCreateThread(g, k_MainThreadName.ptr().begin(), FnPtr<void(s32, u32)>(VLM_MainThread_Loop).addr(),
+                                k_BootThreadPriority, kMainThreadStack, kMainThreadAttr, 0);
   *g_bootThreadId = os::sceKernelGetThreadId(g);
   os::sceKernelStartThread(g, *g_mainThreadId, 0, 0);
   // From here the boot thread serves the callbacks; only the shutdown wakes it.
@@ -203,9 +217,7 @@ GAME_BODY(VLM_MainThread_Loop, void, s32 args, u32 argp) {
   VLM_Ge_SetCallback(g, g_Gfx.ptr(), 0, FnPtr<void(s32, u32)>(VLM_GeFinishCB_Timestamp).addr());
   VLM_RegisterVBlankSubIntr(g, 0, FnPtr<void(s32, u32)>(VLM_VBlankISR_FrameGate_DIV2).addr(), 0);
   // The flag is tested after each frame: one frame runs even when the exit came first.
-  do {
-    VLM_FrameTick(g);
-  } while (*g_engineExitFlag == 0);
+  do { VLM_FrameTick(g); } while (*g_engineExitFlag == 0);
   VLM_Shutdown_WakeBootThread(g);
 }
 
@@ -275,9 +287,10 @@ GAME_BODY(VLM_EngineInit, void) {
   const Ptr<void> block = libc::malloc(g, size);
   *g_engineHeapBlock = block.addr();
   // The engine cannot run without its block: the run ends here, not at the first use of it.
-  if (!block) game_fail(g, "no engine block of %u bytes (trunc(%g^%g x %g)) in the game's heap", size,
-                        static_cast<f64>(k_EngineSizeBase), static_cast<f64>(k_FtMaxDeltaClamp),
-                        static_cast<f64>(k_EngineSizeScale));
+  if (!block)
+    game_fail(g, "no engine block of %u bytes (trunc(%g^%g x %g)) in the game's heap", size,
+              static_cast<f64>(k_EngineSizeBase), static_cast<f64>(k_FtMaxDeltaClamp),
+              static_cast<f64>(k_EngineSizeScale));
   libc::memset(g, block, 0, size);
   u32 cursor = (block.addr() + kEngineAlign - 1) & ~(kEngineAlign - 1);
   const u32 end = cursor + size;

@@ -81,7 +81,9 @@ void send(Game g, const DrawLists& lists, s32 list, u8 msg) {
   VLM_Obj_SendMessageToList(g, g_ObjectTable.ptr(), lists.first[list], msg, 0);
 }
 
-u32 hcount_since_frame_start(Game g) { return static_cast<u32>(os::sceDisplayGetAccumulatedHcount(g)) - *g_hcountFrameBase; }
+u32 hcount_since_frame_start(Game g) {
+  return static_cast<u32>(os::sceDisplayGetAccumulatedHcount(g)) - *g_hcountFrameBase;
+}
 
 // The 3-D passes: world, stencilled shadows, layered far and near geometry, the effects.
 void draw_world(Game g, const DrawLists& lists) {

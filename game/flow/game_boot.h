@@ -35,7 +35,8 @@ GAME_FN(provisional::VLM_Boot_LoadAvModules, VLM_Boot_LoadAvModules, void);
 GAME_FN(provisional::VLM_Boot_LoadStartModule, VLM_Boot_LoadStartModule, s32, Ptr<const char> path, s32 kernel_flag);
 // A vblank sub-interrupt handler: installed and enabled (enabled only when the install
 // succeeds), or released with a null handler. The result of the last OS call.
-GAME_FN(provisional::VLM_RegisterVBlankSubIntr, VLM_RegisterVBlankSubIntr, s32, s32 sub_number, u32 handler, u32 argument);
+GAME_FN(provisional::VLM_RegisterVBlankSubIntr, VLM_RegisterVBlankSubIntr, s32, s32 sub_number, u32 handler,
+        u32 argument);
 // The module's stop entry: calls the function the stop word names, with its own address. 0.
 GAME_FN(provisional::VLM_Boot_StopEntry, VLM_Boot_StopEntry, s32);
 
@@ -73,8 +74,8 @@ GAME_FN(provisional::Main_GlobalDtor, Main_GlobalDtor, void);
 
 // ---- globals ----------------------------------------------------------------------------------------
 GUEST_VAR(0x08a82f98, s32, g_mainThreadId);
-GUEST_VAR(0x08a82f9c, s32, g_frameGate_PauseFlag);    // non-zero: the vblank gate leaves the main thread asleep
-GUEST_VAR(0x08a82fa0, s32, g_engineExitFlag);         // 1 once the exit callback ran; never cleared
+GUEST_VAR(0x08a82f9c, s32, g_frameGate_PauseFlag);  // non-zero: the vblank gate leaves the main thread asleep
+GUEST_VAR(0x08a82fa0, s32, g_engineExitFlag);       // 1 once the exit callback ran; never cleared
 GUEST_VAR(provisional::g_bootThreadId, s32, g_bootThreadId);
 GUEST_VAR(provisional::g_engineHeapBlock, u32, g_engineHeapBlock);  // the engine block; freed at shutdown
 
@@ -84,9 +85,9 @@ IMAGE_CONST(0x08a51e88, s32, k_BootThreadPriority);  // the main thread's too
 IMAGE_CONST(0x08a51e90, s32, k_BootThreadStackKb);
 // The engine block is trunc(A^B x C) bytes, its unassigned top reserve trunc(A^B x D), each with
 // the low four bits cleared; B is also the frame timer's clamp (k_FtMaxDeltaClamp, 0x08a3e644).
-IMAGE_CONST(0x08a3e640, f32, k_EngineSizeBase);     // A
-IMAGE_CONST(0x08a3e648, f32, k_EngineSizeScale);    // C
-IMAGE_CONST(0x08a3e64c, f32, k_EngineReserveScale); // D
+IMAGE_CONST(0x08a3e640, f32, k_EngineSizeBase);      // A
+IMAGE_CONST(0x08a3e648, f32, k_EngineSizeScale);     // C
+IMAGE_CONST(0x08a3e64c, f32, k_EngineReserveScale);  // D
 // Data of the game the image holds at places no description gives (chosen places and values):
 // the main thread's name, the callbacks' names, the drive and the module file the main thread
 // loads, the word the stop entry calls through, and the input settings record (never read).

@@ -25,18 +25,19 @@
 
 // The state table, as the game's data would hold it (its order of the reset and the empty
 // handlers is chosen: the reset handler at 8).
-PROVISIONAL_VALUE(g_SeqStateTable, std::array<u32, kSeqStates>{
-    GAME_FN_TYPE(Seq_StartState)::addr,          GAME_FN_TYPE(Seq_BootLoadState)::addr,
-    GAME_FN_TYPE(Seq_SystemSetupState)::addr,    GAME_FN_TYPE(Seq_LoadMission)::addr,
-    GAME_FN_TYPE(Seq_MissionRunState)::addr,     GAME_FN_TYPE(Seq_LeaveMissionState)::addr,
-    GAME_FN_TYPE(Seq_EndFadeState)::addr,        GAME_FN_TYPE(Seq_EndWaitState)::addr,
-    GAME_FN_TYPE(Seq_ResetState)::addr,          GAME_FN_TYPE(Seq_IdleState)::addr,
-    GAME_FN_TYPE(Seq_IdleState10)::addr,         GAME_FN_TYPE(Seq_EnterFrontEndB)::addr,
-    GAME_FN_TYPE(Seq_IdleState12)::addr,         GAME_FN_TYPE(Seq_SoundTestState)::addr,
-    GAME_FN_TYPE(Seq_DebugSceneSelect)::addr,    GAME_FN_TYPE(Seq_EnterFrontEndA)::addr,
-    GAME_FN_TYPE(Seq_FrontEndState)::addr,       GAME_FN_TYPE(Seq_LeaveFrontEndState)::addr,
-    GAME_FN_TYPE(Seq_LoadCommonBanksState)::addr, GAME_FN_TYPE(Seq_IdleState19)::addr,
-    GAME_FN_TYPE(Seq_IdleState20)::addr});
+PROVISIONAL_VALUE(g_SeqStateTable,
+                  std::array<u32, kSeqStates>{
+                      GAME_FN_TYPE(Seq_StartState)::addr,           GAME_FN_TYPE(Seq_BootLoadState)::addr,
+                      GAME_FN_TYPE(Seq_SystemSetupState)::addr,     GAME_FN_TYPE(Seq_LoadMission)::addr,
+                      GAME_FN_TYPE(Seq_MissionRunState)::addr,      GAME_FN_TYPE(Seq_LeaveMissionState)::addr,
+                      GAME_FN_TYPE(Seq_EndFadeState)::addr,         GAME_FN_TYPE(Seq_EndWaitState)::addr,
+                      GAME_FN_TYPE(Seq_ResetState)::addr,           GAME_FN_TYPE(Seq_IdleState)::addr,
+                      GAME_FN_TYPE(Seq_IdleState10)::addr,          GAME_FN_TYPE(Seq_EnterFrontEndB)::addr,
+                      GAME_FN_TYPE(Seq_IdleState12)::addr,          GAME_FN_TYPE(Seq_SoundTestState)::addr,
+                      GAME_FN_TYPE(Seq_DebugSceneSelect)::addr,     GAME_FN_TYPE(Seq_EnterFrontEndA)::addr,
+                      GAME_FN_TYPE(Seq_FrontEndState)::addr,        GAME_FN_TYPE(Seq_LeaveFrontEndState)::addr,
+                      GAME_FN_TYPE(Seq_LoadCommonBanksState)::addr, GAME_FN_TYPE(Seq_IdleState19)::addr,
+                      GAME_FN_TYPE(Seq_IdleState20)::addr});
 // Both leave states enter the front end through state 15 (chosen).
 PROVISIONAL_VALUE(g_SeqFrontEndEntryFlag, s32{1});
 
@@ -71,12 +72,12 @@ constexpr u32 kGoFrontEnd = 2;
 
 constexpr s32 kResultCountdown = 3;
 constexpr s32 kMusicStopFrames = 300;
-constexpr s32 kFrontEndLevel = 2;     // the registry level the front end pushes
-constexpr s32 kMenuLevel = 1;         // and the one the leave states return to
+constexpr s32 kFrontEndLevel = 2;  // the registry level the front end pushes
+constexpr s32 kMenuLevel = 1;      // and the one the leave states return to
 constexpr u8 kOverlayMode = 2;
-constexpr u8 kFadeCover = 1;          // the fader's modes: cover the picture, uncover it
+constexpr u8 kFadeCover = 1;  // the fader's modes: cover the picture, uncover it
 constexpr u8 kFadeUncover = 2;
-constexpr u8 kScreenList = 1;         // the list of the screen and mission objects
+constexpr u8 kScreenList = 1;  // the list of the screen and mission objects
 constexpr s32 kSoundStopAll = 1;
 // The static construction's arguments: construct, destroy, and the one priority acted on.
 constexpr s32 kSeqStaticInitialise = 1;
@@ -130,12 +131,8 @@ void leave_update(Game g, bool mission) {
   }
   if (Fade_IsRunning(g, g_Fader.ptr())) return;
   switch (request >> 28) {
-    case kGoEndPath:
-      set_state(kStateEndFade);
-      break;
-    case kGoLoadMission:
-      set_state(kStateLoadMission);
-      break;
+    case kGoEndPath: set_state(kStateEndFade); break;
+    case kGoLoadMission: set_state(kStateLoadMission); break;
     case kGoFrontEnd:
       CDI_RestoreLevel(g, g_CDI_Registry.ptr(), kMenuLevel);
       Fade_Start(g, g_Fader.ptr(), kFadeUncover, kSeqLeaveFadeTicks);
@@ -218,8 +215,7 @@ GAME_BODY(Seq_Handler, s32, ObjectP object, u8 msg, u32 arg) {
       Fade_Draw(g, g_Fader.ptr());
       Scene_DrawOverlay(g);
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }

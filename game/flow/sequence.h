@@ -15,15 +15,15 @@ GAME_FN(provisional::Seq_Handler, Seq_Handler, s32, ObjectP object, u8 msg, u32 
 
 // A state handler: phase 0 the update, 1 the draw.
 using SeqStateSig = void(s32 phase);
-GAME_FN(provisional::Seq_StartState, Seq_StartState, void, s32 phase);                  // 0
-GAME_FN(provisional::Seq_MissionRunState, Seq_MissionRunState, void, s32 phase);        // 4
-GAME_FN(provisional::Seq_LeaveMissionState, Seq_LeaveMissionState, void, s32 phase);    // 5
-GAME_FN(provisional::Seq_EndFadeState, Seq_EndFadeState, void, s32 phase);              // 6
-GAME_FN(provisional::Seq_EndWaitState, Seq_EndWaitState, void, s32 phase);              // 7
-GAME_FN(provisional::Seq_ResetState, Seq_ResetState, void, s32 phase);                  // 8
-GAME_FN(provisional::Seq_IdleState, Seq_IdleState, void, s32 phase);                    // 9; the same body at 10, 12, 19, 20
+GAME_FN(provisional::Seq_StartState, Seq_StartState, void, s32 phase);                // 0
+GAME_FN(provisional::Seq_MissionRunState, Seq_MissionRunState, void, s32 phase);      // 4
+GAME_FN(provisional::Seq_LeaveMissionState, Seq_LeaveMissionState, void, s32 phase);  // 5
+GAME_FN(provisional::Seq_EndFadeState, Seq_EndFadeState, void, s32 phase);            // 6
+GAME_FN(provisional::Seq_EndWaitState, Seq_EndWaitState, void, s32 phase);            // 7
+GAME_FN(provisional::Seq_ResetState, Seq_ResetState, void, s32 phase);                // 8
+GAME_FN(provisional::Seq_IdleState, Seq_IdleState, void, s32 phase);  // 9; the same body at 10, 12, 19, 20
 GAME_FN(provisional::Seq_IdleState10, Seq_IdleState10, void, s32 phase);
-GAME_FN(provisional::Seq_EnterFrontEndB, Seq_EnterFrontEndB, void, s32 phase);          // 11; the same body at 15
+GAME_FN(provisional::Seq_EnterFrontEndB, Seq_EnterFrontEndB, void, s32 phase);  // 11; the same body at 15
 GAME_FN(provisional::Seq_IdleState12, Seq_IdleState12, void, s32 phase);
 GAME_FN(provisional::Seq_EnterFrontEndA, Seq_EnterFrontEndA, void, s32 phase);          // 15
 GAME_FN(provisional::Seq_FrontEndState, Seq_FrontEndState, void, s32 phase);            // 16

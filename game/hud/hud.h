@@ -32,29 +32,29 @@
 
 // The HUD object's class work area (GameObject +224): the state the elements read.
 struct GUEST_RECORD HudWork {
-  u32 flags;            // +0  bit 0: instruments hidden
-  s32 altitude;         // +4  altitude display value
-  u32 colour;           // +8  the HUD colour (GE order: alpha, blue, green, red)
-  s16 offset_x;         // +12 subtracted from element positions
-  s16 offset_y;         // +14
+  u32 flags;     // +0  bit 0: instruments hidden
+  s32 altitude;  // +4  altitude display value
+  u32 colour;    // +8  the HUD colour (GE order: alpha, blue, green, red)
+  s16 offset_x;  // +12 subtracted from element positions
+  s16 offset_y;  // +14
   u8 _16[16];
-  s16 slot0_icon;       // +32 texture of weapon slot 0's icon (512: none)
-  s16 slot1_icon;       // +34 texture of weapon slot 1's icon
-  s16 speed;            // +36 speed display value
-  s16 silhouette;       // +38 damage silhouette texture
-  s16 mission_texture1; // +40 (512 when absent)
-  s16 sheet_texture;    // +42 the HUD sheet (512 when absent)
-  s16 mission_texture2; // +44
-  s8 map_mode;          // +46 0 .. 7
-  u8 counter8;          // +47 8-frame counter
-  u8 counter64;         // +48 64-frame counter
-  u8 slot_shown;        // +49 1 when bit 1 of the player object's byte 240 is clear
-  u8 team_mates;        // +50 players on the local team (team battles)
+  s16 slot0_icon;        // +32 texture of weapon slot 0's icon (512: none)
+  s16 slot1_icon;        // +34 texture of weapon slot 1's icon
+  s16 speed;             // +36 speed display value
+  s16 silhouette;        // +38 damage silhouette texture
+  s16 mission_texture1;  // +40 (512 when absent)
+  s16 sheet_texture;     // +42 the HUD sheet (512 when absent)
+  s16 mission_texture2;  // +44
+  s8 map_mode;           // +46 0 .. 7
+  u8 counter8;           // +47 8-frame counter
+  u8 counter64;          // +48 64-frame counter
+  u8 slot_shown;         // +49 1 when bit 1 of the player object's byte 240 is clear
+  u8 team_mates;         // +50 players on the local team (team battles)
   u8 _51;
-  f32 countdown;        // +52 reduced each update while above 0
+  f32 countdown;  // +52 reduced each update while above 0
   u8 _56[8];
-  Vec4 gun_sight;       // +64 the gun-sight point in clip space
-  u8 markers_hidden;    // +80 non-zero skips the target markers
+  Vec4 gun_sight;     // +64 the gun-sight point in clip space
+  u8 markers_hidden;  // +80 non-zero skips the target markers
   u8 _81[15];
 };
 GUEST_LAYOUT(HudWork, 96, (flags, 0), (altitude, 4), (colour, 8), (offset_x, 12), (offset_y, 14), (_16, 16),
@@ -100,21 +100,21 @@ inline constexpr u8 kKeyPosition = 0x01;
 inline constexpr u8 kKeyScale = 0x04;
 inline constexpr u8 kKeyRotation = 0x08;
 struct GUEST_RECORD HudKeyframe {
-  s32 frame;      // +0
+  s32 frame;  // +0
   u8 _4[12];
-  f32 pos_x;      // +16
-  f32 pos_y;      // +20
-  f32 scale_x;    // +24
-  f32 scale_y;    // +28
+  f32 pos_x;    // +16
+  f32 pos_y;    // +20
+  f32 scale_x;  // +24
+  f32 scale_y;  // +28
   u8 _32[16];
-  f32 pivot_x;    // +48
-  f32 pivot_y;    // +52
-  f32 angle;      // +56 in the layout's angle unit
-  u8 flags;       // +60 kKey*
+  f32 pivot_x;  // +48
+  f32 pivot_y;  // +52
+  f32 angle;    // +56 in the layout's angle unit
+  u8 flags;     // +60 kKey*
   u8 _61[31];
 };
-GUEST_LAYOUT(HudKeyframe, 92, (frame, 0), (_4, 4), (pos_x, 16), (pos_y, 20), (scale_x, 24), (scale_y, 28),
-             (_32, 32), (pivot_x, 48), (pivot_y, 52), (angle, 56), (flags, 60), (_61, 61));
+GUEST_LAYOUT(HudKeyframe, 92, (frame, 0), (_4, 4), (pos_x, 16), (pos_y, 20), (scale_x, 24), (scale_y, 28), (_32, 32),
+             (pivot_x, 48), (pivot_y, 52), (angle, 56), (flags, 60), (_61, 61));
 using HudKeyframeP = Ptr<HudKeyframe>;
 
 // The override fields of a keyframed sprite (the pack view carries them).
@@ -122,11 +122,11 @@ inline constexpr u8 kOverrideScale = 0x02;
 inline constexpr u8 kOverrideAngle = 0x04;
 struct GUEST_RECORD HudOverride {
   u8 _0[16];
-  u8 flags;      // +16 kOverride*
+  u8 flags;  // +16 kOverride*
   u8 _17[3];
-  f32 scale_x;   // +20
-  f32 scale_y;   // +24
-  f32 angle;     // +28 radians, used unchanged
+  f32 scale_x;  // +20
+  f32 scale_y;  // +24
+  f32 angle;    // +28 radians, used unchanged
 };
 GUEST_LAYOUT(HudOverride, 32, (_0, 0), (flags, 16), (_17, 17), (scale_x, 20), (scale_y, 24), (angle, 28));
 using HudOverrideP = Ptr<HudOverride>;
@@ -159,11 +159,11 @@ inline constexpr s32 kTapeAnchors = 3;
 
 // The anchors of the pitch ladder's numbers.
 struct GUEST_RECORD PitchLabelTable {
-  u8 count;        // +0
+  u8 count;  // +0
   u8 _1[15];
-  Vec4 left[7];    // +16
-  Vec4 right[7];   // +128
-  s8 values[7];    // +240
+  Vec4 left[7];   // +16
+  Vec4 right[7];  // +128
+  s8 values[7];   // +240
   u8 _247;
 };
 GUEST_LAYOUT(PitchLabelTable, 248, (count, 0), (_1, 1), (left, 16), (right, 128), (values, 240), (_247, 247));
@@ -248,8 +248,8 @@ GAME_FN(provisional::Hud_ProjectToScreen, Hud_ProjectToScreen, s32, Vec4P point,
 GAME_FN(provisional::Hud_TransformOffsetPoint, Hud_TransformOffsetPoint, void, Vec4P destination, Vec4P source,
         Vec4P offset, MtxP matrix);
 // The matrix of an animated layout sprite between two keys; draws nothing.
-GAME_FN(provisional::Hud_DrawTransformedSprite, Hud_KeyframeMatrix, void, u32 override_record, MtxP matrix,
-        u32 key0, u32 key1, s32 frame);
+GAME_FN(provisional::Hud_DrawTransformedSprite, Hud_KeyframeMatrix, void, u32 override_record, MtxP matrix, u32 key0,
+        u32 key1, s32 frame);
 GAME_ALIAS(Hud_KeyframeMatrix, Hud_DrawTransformedSprite);
 inline constexpr const auto& Hud_DrawTransformedSprite = Hud_KeyframeMatrix;
 // The progress of a frame from key0 to key1.
@@ -261,8 +261,8 @@ GAME_FN(provisional::Hud_Lerp, Hud_Lerp, f32, f32 a, f32 b, f32 t);
 GAME_FN(provisional::Hud_SetFlagBits, Hud_SetFlagBits, void, u32 record, u8 bits, s32 set);
 GAME_FN(provisional::Hud_SetFloat28, Hud_SetFloat28, void, u32 record, f32 value);
 // A contact outside the radar's range on the edge of the radar rectangle.
-GAME_FN(provisional::Radar_DrawEdgeMarker, Radar_DrawEdgeMarker, void, ObjectP object, s32 half_width,
-        s32 half_height, f32 sin_a, f32 cos_a, u32 colour, s32 centre_y, s32 centre_x);
+GAME_FN(provisional::Radar_DrawEdgeMarker, Radar_DrawEdgeMarker, void, ObjectP object, s32 half_width, s32 half_height,
+        f32 sin_a, f32 cos_a, u32 colour, s32 centre_y, s32 centre_x);
 
 // The array draw the HUD names: the GE family's own (no copy of its own).
 inline constexpr const auto& GeList_DrawArrayWrap = GeList_DrawArray;

@@ -175,8 +175,8 @@ GAME_BODY(Hud_DrawGunPipper, void, HudWorkP work, ObjectP target) {
   if (const HudSpriteP rec = hud_record(g, kGroupPipper, 0)) {
     const HudCorner c0 = rec->corner[0], c2 = rec->corner[2];
     HudSpriteBatch batch(g, 1);
-    batch.add(c0.u, c0.v, hud_trunc(c0.x + X + kPipperShift) - ox, hud_trunc(c0.y + Y + kPipperShift) - oy, c2.u,
-              c2.v, hud_trunc(c2.x + X + kPipperShift) - ox, hud_trunc(c2.y + Y + kPipperShift) - oy);
+    batch.add(c0.u, c0.v, hud_trunc(c0.x + X + kPipperShift) - ox, hud_trunc(c0.y + Y + kPipperShift) - oy, c2.u, c2.v,
+              hud_trunc(c2.x + X + kPipperShift) - ox, hud_trunc(c2.y + Y + kPipperShift) - oy);
     batch.draw();
   }
 

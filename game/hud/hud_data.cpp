@@ -34,9 +34,9 @@ constexpr auto label_bases() {
 // The gun fan: its centre, then 17 rim points a radius of 10 apart, clockwise from the top
 // (the last closes the fan) (chosen).
 constexpr std::array<s8, 2 * kHudFanPoints> kFan = {
-    0, 0,                                                              // centre
-    0, -10, 4, -9, 7, -7, 9, -4, 10, 0, 9, 4, 7, 7, 4, 9,              // top to bottom, right side
-    0, 10, -4, 9, -7, 7, -9, 4, -10, 0, -9, -4, -7, -7, -4, -9, 0, -10  // back up the left side
+    0, 0,                                                                   // centre
+    0, -10, 4,  -9, 7,  -7, 9,  -4, 10,  0, 9,  4,  7,  7,  4,  9,          // top to bottom, right side
+    0, 10,  -4, 9,  -7, 7,  -9, 4,  -10, 0, -9, -4, -7, -7, -4, -9, 0, -10  // back up the left side
 };
 
 }  // namespace

@@ -38,9 +38,7 @@ inline constexpr u32 kHudPrimFan = 5;
 // A batch of sprites (two vertices each) in frame memory, drawn with one VADDR and one PRIM.
 class HudSpriteBatch {
  public:
-  HudSpriteBatch(Game g, s32 sprites) : g_(g) {
-    vertices_ = HudVertexP(FrameMem_Alloc(g, 20 * sprites, 16));
-  }
+  HudSpriteBatch(Game g, s32 sprites) : g_(g) { vertices_ = HudVertexP(FrameMem_Alloc(g, 20 * sprites, 16)); }
   // One sprite from texel (u0, v0) at (x0, y0) to texel (u1, v1) at (x1, y1).
   void add(s32 u0, s32 v0, s32 x0, s32 y0, s32 u1, s32 v1, s32 x1, s32 y1) {
     put(u0, v0, x0, y0);
@@ -49,8 +47,7 @@ class HudSpriteBatch {
   // A record's sprite (corners 0 and 2) moved by (-ox, -oy).
   void add(HudSpriteP r, s32 ox, s32 oy) {
     const HudCorner c0 = r->corner[0], c2 = r->corner[2];
-    add(c0.u, c0.v, hud_trunc(c0.x) - ox, hud_trunc(c0.y) - oy, c2.u, c2.v, hud_trunc(c2.x) - ox,
-        hud_trunc(c2.y) - oy);
+    add(c0.u, c0.v, hud_trunc(c0.x) - ox, hud_trunc(c0.y) - oy, c2.u, c2.v, hud_trunc(c2.x) - ox, hud_trunc(c2.y) - oy);
   }
   // BASE, VADDR and PRIM (sprites, the vertices written) on the current list.
   void draw() {

@@ -18,8 +18,8 @@ namespace {
 using namespace hud_k;
 
 constexpr s8 kPlayModeMultiplayer = 2;
-constexpr s8 kViewCockpitless = 2;   // view mode 2: the instruments are not drawn
-constexpr u8 kRequestMap = 0x10;     // flight block +17: the player asked for the map
+constexpr s8 kViewCockpitless = 2;  // view mode 2: the instruments are not drawn
+constexpr u8 kRequestMap = 0x10;    // flight block +17: the player asked for the map
 constexpr u32 kStatusShake = 0x8 | 0x8000000;
 constexpr u32 kStatusNoReticles = 0x4000000;
 constexpr u32 kRulesTeamBattle = 1;  // match rules byte 1
@@ -274,7 +274,8 @@ GAME_BODY(Hud_DrawLateElements, void, HudWorkP work, ObjectP target) {
   Gfx_BindTexture(g, g_Gfx.ptr(), kHudNoTexture, 0);
   Hud_DrawTeamBeacons(g, work);
   Hud_DrawFreeLookBoresight(g, work);
-  if (target) Hud_DrawDirectionArrow(g, work, target.at(&GameObject::pos), Hud_ContactColour(g, work->colour, target), 0);
+  if (target)
+    Hud_DrawDirectionArrow(g, work, target.at(&GameObject::pos), Hud_ContactColour(g, work->colour, target), 0);
   Hud_DrawMeterBar(g, work);
   Hud_DrawDockingGuide(g, work);
 }

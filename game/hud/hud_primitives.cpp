@@ -204,8 +204,8 @@ GAME_BODY(Hud_SetFloat28, void, u32 record, f32 value) { HudOverrideP(record)->a
 
 // ---- the radar's edge marker ----------------------------------------------------------------
 
-GAME_BODY(Radar_DrawEdgeMarker, void, ObjectP object, s32 half_width, s32 half_height, f32 sin_a, f32 cos_a,
-          u32 colour, s32 centre_y, s32 centre_x) {
+GAME_BODY(Radar_DrawEdgeMarker, void, ObjectP object, s32 half_width, s32 half_height, f32 sin_a, f32 cos_a, u32 colour,
+          s32 centre_y, s32 centre_x) {
   const ObjectP player = *g_PlayerTransform;
   const s32 dx = hud_trunc(object->pos.x - player->pos.x);
   const s32 dz = hud_trunc(object->pos.z - player->pos.z);

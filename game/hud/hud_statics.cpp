@@ -27,8 +27,7 @@ constexpr f32 zone_radius(s32 i) {
 void set(Game g, Vec4P v, f32 x, f32 y, f32 z, f32 w) { Vec4_Set(g, v, x, y, z, w); }
 
 void build_radar_tables(Game g) {
-  const f32 a = kLineA, b = kLineB, c = kLineC, d = kLineD, e = kLineE, f = kLineF, gx = kLineG, h = kLineH,
-            i = kLineI;
+  const f32 a = kLineA, b = kLineB, c = kLineC, d = kLineD, e = kLineE, f = kLineF, gx = kLineG, h = kLineH, i = kLineI;
   const f32 lines[6][4] = {{a, b, a, c}, {d, e, e, e}, {e, e, e, f}, {d, f, e, f}, {gx, h, gx, i}, {e, h, e, i}};
   for (s32 n = 0; n < 6; ++n) set(g, g_RadarLineTable[n], lines[n][0], lines[n][1], lines[n][2], lines[n][3]);
   for (s32 n = 0; n < 34; ++n) {

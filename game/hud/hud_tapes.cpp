@@ -85,8 +85,8 @@ GAME_BODY(Hud_DrawSpeedTape, void, HudWorkP work) {
 }
 
 GAME_BODY(Hud_DrawAltitudeTape, void, HudWorkP work) {
-  draw_tape(g, work, kGroupAltitudeTape, static_cast<f32>(work->altitude), kAltitudeTapeDivisor,
-            kAltitudeTapeFactor, 1);
+  draw_tape(g, work, kGroupAltitudeTape, static_cast<f32>(work->altitude), kAltitudeTapeDivisor, kAltitudeTapeFactor,
+            1);
 }
 
 GAME_BODY(Hud_DrawTapeScale, void, HudWorkP work, s32 group, s32 step, s32 value, s32 start, s32 side) {
@@ -136,9 +136,7 @@ GAME_BODY(Hud_DrawTapeLabels, void, HudWorkP work, s32 value, s32 side, u8 align
   if (hidden(work) || side < 0 || side > 1) return;
   const Ptr<TapeLabelTable> table = g_TapeLabelTable.ptr();
   s32 base = value / 100 * 100;
-  do {
-    base -= 100;
-  } while (base > value - 130);
+  do { base -= 100; } while (base > value - 130);
   const s32 count = std::min(table->counts[side], kTapeAnchors);
   const s32 ox = work->offset_x, oy = work->offset_y;
   for (s32 i = 0; i < count; ++i) {
@@ -151,7 +149,8 @@ GAME_BODY(Hud_DrawTapeLabels, void, HudWorkP work, s32 value, s32 side, u8 align
     if (kLabelFadeTop < p && p < kLabelBandTop) {
       colour = Color_Scale(g, colour, static_cast<f32>(std::fabs(kLabelFadeFrom - p) / kLabelFadeLength));
     } else if (kLabelLowTop < y && y < kLabelLowBottom) {
-      colour = Color_Scale(g, colour, static_cast<f32>(kLabelFadeWhole - std::fabs(kLabelBandBottom - y) / kLabelFadeLength));
+      colour = Color_Scale(g, colour,
+                           static_cast<f32>(kLabelFadeWhole - std::fabs(kLabelBandBottom - y) / kLabelFadeLength));
     }
     Text_DrawGlyphRun(g, g_FontSvc.addr, 0, number, 2, static_cast<s16>(hud_trunc(x) - ox),
                       static_cast<s16>(hud_trunc(y) - oy), align, colour);

@@ -208,11 +208,10 @@ auto family_call(Game g, u32 addr, X... x) {
 
 // Defines the body of the family function Enum::op and registers it at every copy. Write the
 // signature as FamilyOp gives it; `g` is the FamilyGame.
-#define FAMILY_BODY(Enum, op, ret, ...)                                                                     \
-  static ret Enum##_##op##_body(FamilyGame<Enum::op> g __VA_OPT__(, ) __VA_ARGS__);                          \
-  static_assert(std::is_same_v<decltype(Enum##_##op##_body),                                               \
-                               game_detail::FamilyThunk<Enum::op, FamilyOp<Enum::op>::Sig>::Body>,          \
-                #op ": the body's signature differs from its declaration");                                 \
-  static const FamilyRegistrar<Enum::op, decltype(Enum##_##op##_body), &Enum##_##op##_body>                  \
-      Enum##_##op##_registrar;                                                                              \
+#define FAMILY_BODY(Enum, op, ret, ...)                                                                                \
+  static ret Enum##_##op##_body(FamilyGame<Enum::op> g __VA_OPT__(, ) __VA_ARGS__);                                    \
+  static_assert(                                                                                                       \
+      std::is_same_v<decltype(Enum##_##op##_body), game_detail::FamilyThunk<Enum::op, FamilyOp<Enum::op>::Sig>::Body>, \
+      #op ": the body's signature differs from its declaration");                                                      \
+  static const FamilyRegistrar<Enum::op, decltype(Enum##_##op##_body), &Enum##_##op##_body> Enum##_##op##_registrar;   \
   static ret Enum##_##op##_body(FamilyGame<Enum::op> g __VA_OPT__(, ) __VA_ARGS__)

@@ -70,7 +70,8 @@ template <typename Derived, typename R, typename... F>
 struct CallOps<Derived, R, Types<F...>, false> {
   R operator()(Game g, F... a) const { return call_from(g, g.self, a...); }
   R call_from(Game g, u32 ra, F... a) const {
-    return guest_abi::call<R>(g.ctx, ra, [&] { static_cast<const Derived*>(this)->jump(g); }, a...);
+    return guest_abi::call<R>(
+        g.ctx, ra, [&] { static_cast<const Derived*>(this)->jump(g); }, a...);
   }
 };
 template <typename Derived, typename R, typename... F>
@@ -81,8 +82,9 @@ struct CallOps<Derived, R, Types<F...>, true> {
   }
   template <typename... E>
   R call_from(Game g, u32 ra, F... a, E... extra) const {
-    return guest_abi::call<R>(g.ctx, ra, [&] { static_cast<const Derived*>(this)->jump(g); }, a...,
-                              static_cast<guest_abi::Promoted<E>>(extra)...);
+    return guest_abi::call<R>(
+        g.ctx, ra, [&] { static_cast<const Derived*>(this)->jump(g); }, a...,
+        static_cast<guest_abi::Promoted<E>>(extra)...);
   }
 };
 
@@ -119,8 +121,8 @@ template <u32 Addr, typename Sig>
 struct GameFn;
 
 template <u32 Addr, typename R, typename... A>
-  requires guest_abi::Result<R> && ((guest_abi::Arg<A> || std::is_same_v<A, VarArgs>) && ...)
-struct GameFn<Addr, R(A...)> : game_detail::CallOpsOf<GameFn<Addr, R(A...)>, R, A...> {
+requires guest_abi::Result<R> &&((guest_abi::Arg<A> || std::is_same_v<A, VarArgs>)&&...) struct GameFn<Addr, R(A...)>
+    : game_detail::CallOpsOf<GameFn<Addr, R(A...)>, R, A...> {
   using Body = R(Game, A...);
   using Sig = R(A...);
   static constexpr u32 addr = Addr;
@@ -180,8 +182,8 @@ auto call_guest(Game g, u32 target, A... a) {
 
 // Declares a game function: `name`, its call stub, and its record in the symbol table. The
 // body is private to the source that defines it, so no other code can call it past the table.
-#define GAME_FN(addr, name, ret, ...)                                        \
-  inline constexpr GameFn<addr, ret(__VA_ARGS__)> name{#name};               \
+#define GAME_FN(addr, name, ret, ...)                          \
+  inline constexpr GameFn<addr, ret(__VA_ARGS__)> name{#name}; \
   inline const FuncDeclRegistrar name##_decl_ { addr, #name }
 
 // States that the game reaches a declared function through an address it holds in its own
@@ -195,7 +197,7 @@ auto call_guest(Game g, u32 target, A... a) {
 #define GAME_BODY(name, ret, ...)                                                                 \
   static ret name##_body(Game g __VA_OPT__(, ) __VA_ARGS__);                                      \
   static_assert(std::is_same_v<decltype(name##_body), GAME_FN_TYPE(name)::Body>,                  \
-                #name ": the body's signature differs from its declaration");                    \
+                #name ": the body's signature differs from its declaration");                     \
   static const FuncRegistrar name##_registrar{GAME_FN_TYPE(name)::addr, #name,                    \
                                               &GAME_FN_TYPE(name)::template thunk<&name##_body>}; \
   static ret name##_body(Game g __VA_OPT__(, ) __VA_ARGS__)
@@ -214,12 +216,14 @@ auto call_guest(Game g, u32 target, A... a) {
 // class's handler in the class table): registered as well at the address that word holds when
 // the table is built (runtime/core/recomp.h), after its GAME_BODY:
 // GAME_BODY_AT_WORD(Seq_Handler, g_ObjClassTable[3].at(&ObjClassRecord::handler).addr());
-#define GAME_BODY_AT_WORD(name, word_addr)                                                        \
-  static const FuncWordBinder name##_word_registrar{(word_addr), GAME_FN_TYPE(name)::addr, #name,  \
-                                                    &GAME_FN_TYPE(name)::template thunk<&name##_body>}
+#define GAME_BODY_AT_WORD(name, word_addr)                                                          \
+  static const FuncWordBinder name##_word_registrar {                                               \
+    (word_addr), GAME_FN_TYPE(name)::addr, #name, &GAME_FN_TYPE(name)::template thunk<&name##_body> \
+  }
 
 // Registers an existing body at the address of `name`: one body for several copies of a
 // function (write the body once, parameterised by what differs, and register it at each).
-#define GAME_BODY_AS(name, body)                                                                   \
-  static const FuncRegistrar name##_registrar{GAME_FN_TYPE(name)::addr, #name,                     \
-                                              &GAME_FN_TYPE(name)::template thunk<body>}
+#define GAME_BODY_AS(name, body)                                               \
+  static const FuncRegistrar name##_registrar {                                \
+    GAME_FN_TYPE(name)::addr, #name, &GAME_FN_TYPE(name)::template thunk<body> \
+  }

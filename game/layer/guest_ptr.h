@@ -23,20 +23,24 @@
 
 // Checks a record's size and the offset of every named field, in one list:
 //   GUEST_LAYOUT(ObjTimer, 32, (broadcast, 22), (msg, 23), (time_left, 24), (target, 28));
-#define GUEST_LAYOUT(T, size, ...)                                  \
+#define GUEST_LAYOUT(T, size, ...)                              \
   static_assert(sizeof(T) == (size), #T " has the wrong size"); \
   GUEST_LAYOUT_EACH_(GUEST_LAYOUT_FIELD_, T, __VA_ARGS__) static_assert(true, "")
 
 // Applies m(T, field, offset) to each (field, offset) group; up to 256 groups.
 #define GUEST_LAYOUT_FIELD_(T, f, o) static_assert(offsetof(T, f) == (o), #T "::" #f " is misplaced");
 #define GUEST_LAYOUT_PARENS_ ()
-#define GUEST_LAYOUT_EXPAND_(...) GUEST_LAYOUT_EXPAND3_(GUEST_LAYOUT_EXPAND3_(GUEST_LAYOUT_EXPAND3_(GUEST_LAYOUT_EXPAND3_(__VA_ARGS__))))
-#define GUEST_LAYOUT_EXPAND3_(...) GUEST_LAYOUT_EXPAND2_(GUEST_LAYOUT_EXPAND2_(GUEST_LAYOUT_EXPAND2_(GUEST_LAYOUT_EXPAND2_(__VA_ARGS__))))
-#define GUEST_LAYOUT_EXPAND2_(...) GUEST_LAYOUT_EXPAND1_(GUEST_LAYOUT_EXPAND1_(GUEST_LAYOUT_EXPAND1_(GUEST_LAYOUT_EXPAND1_(__VA_ARGS__))))
+#define GUEST_LAYOUT_EXPAND_(...) \
+  GUEST_LAYOUT_EXPAND3_(GUEST_LAYOUT_EXPAND3_(GUEST_LAYOUT_EXPAND3_(GUEST_LAYOUT_EXPAND3_(__VA_ARGS__))))
+#define GUEST_LAYOUT_EXPAND3_(...) \
+  GUEST_LAYOUT_EXPAND2_(GUEST_LAYOUT_EXPAND2_(GUEST_LAYOUT_EXPAND2_(GUEST_LAYOUT_EXPAND2_(__VA_ARGS__))))
+#define GUEST_LAYOUT_EXPAND2_(...) \
+  GUEST_LAYOUT_EXPAND1_(GUEST_LAYOUT_EXPAND1_(GUEST_LAYOUT_EXPAND1_(GUEST_LAYOUT_EXPAND1_(__VA_ARGS__))))
 #define GUEST_LAYOUT_EXPAND1_(...) __VA_ARGS__
 #define GUEST_LAYOUT_EACH_(m, T, ...) __VA_OPT__(GUEST_LAYOUT_EXPAND_(GUEST_LAYOUT_STEP_(m, T, __VA_ARGS__)))
-#define GUEST_LAYOUT_STEP_(m, T, pair, ...) \
-  GUEST_LAYOUT_APPLY_(m, T, GUEST_LAYOUT_UNPAREN_ pair) __VA_OPT__(GUEST_LAYOUT_AGAIN_ GUEST_LAYOUT_PARENS_(m, T, __VA_ARGS__))
+#define GUEST_LAYOUT_STEP_(m, T, pair, ...)             \
+  GUEST_LAYOUT_APPLY_(m, T, GUEST_LAYOUT_UNPAREN_ pair) \
+  __VA_OPT__(GUEST_LAYOUT_AGAIN_ GUEST_LAYOUT_PARENS_(m, T, __VA_ARGS__))
 #define GUEST_LAYOUT_AGAIN_() GUEST_LAYOUT_STEP_
 #define GUEST_LAYOUT_UNPAREN_(...) __VA_ARGS__
 #define GUEST_LAYOUT_APPLY_(m, T, ...) GUEST_LAYOUT_APPLY2_(m, T, __VA_ARGS__)
@@ -87,8 +91,8 @@ class GUEST_RECORD Ptr {
   Ptr() = default;  // trivial, so that records holding a Ptr stay plain bytes
   constexpr explicit Ptr(u32 addr) : addr_(addr) {}
   template <typename U>
-    requires(guest_detail::ptr_converts<U, T>())
-  constexpr Ptr(Ptr<U> p) : addr_(p.addr()) {}  // NOLINT: converts as the C pointer does
+  requires(guest_detail::ptr_converts<U, T>()) constexpr Ptr(Ptr<U> p)
+      : addr_(p.addr()) {}  // NOLINT: converts as the C pointer does
 
   constexpr u32 addr() const { return addr_; }
   constexpr explicit operator bool() const { return addr_ != 0; }
@@ -107,8 +111,16 @@ class GUEST_RECORD Ptr {
   Ptr& operator-=(s32 i) requires(!std::is_void_v<T> && !is_array) { return addr_ -= step(i), *this; }
   Ptr& operator++() requires(!std::is_void_v<T> && !is_array) { return *this += 1; }
   Ptr& operator--() requires(!std::is_void_v<T> && !is_array) { return *this -= 1; }
-  Ptr operator++(int) requires(!std::is_void_v<T> && !is_array) { Ptr p = *this; *this += 1; return p; }
-  Ptr operator--(int) requires(!std::is_void_v<T> && !is_array) { Ptr p = *this; *this -= 1; return p; }
+  Ptr operator++(int) requires(!std::is_void_v<T> && !is_array) {
+    Ptr p = *this;
+    *this += 1;
+    return p;
+  }
+  Ptr operator--(int) requires(!std::is_void_v<T> && !is_array) {
+    Ptr p = *this;
+    *this -= 1;
+    return p;
+  }
   // Element i of the array that starts here (of an array field: its element i).
   auto& operator[](s32 i) const requires(!std::is_void_v<T>) {
     return *reinterpret_cast<Elem*>(guest_ptr(addr_ + static_cast<u32>(i) * static_cast<u32>(sizeof(Elem))));
@@ -122,21 +134,27 @@ class GUEST_RECORD Ptr {
 
   // A field of the record here, as a typed pointer: o.at(&GameObject::pos).
   template <typename U, typename C>
-    requires std::is_same_v<std::remove_cv_t<C>, std::remove_cv_t<T>>
-  Ptr<U> at(U C::*field) const {
-    return Ptr<U>(addr_ + guest_detail::member_offset(field));
-  }
+  requires std::is_same_v<std::remove_cv_t<C>, std::remove_cv_t<T>> Ptr<U> at(U C::*field)
+  const { return Ptr<U>(addr_ + guest_detail::member_offset(field)); }
   // The same address seen as another type, or a byte offset seen as U (for fields no record
   // names yet).
   template <typename U>
-  constexpr Ptr<U> as() const { return Ptr<U>(addr_); }
+  constexpr Ptr<U> as() const {
+    return Ptr<U>(addr_);
+  }
   template <typename U>
-  constexpr Ptr<U> at(u32 offset) const { return Ptr<U>(addr_ + offset); }
+  constexpr Ptr<U> at(u32 offset) const {
+    return Ptr<U>(addr_ + offset);
+  }
   // One-off reads and writes at a byte offset, for fields no record names.
   template <typename U>
-  U load(u32 offset) const { return ::load<U>(addr_ + offset); }
+  U load(u32 offset) const {
+    return ::load<U>(addr_ + offset);
+  }
   template <typename U>
-  void store(u32 offset, U v) const { ::store<U>(addr_ + offset, v); }
+  void store(u32 offset, U v) const {
+    ::store<U>(addr_ + offset, v);
+  }
 
  private:
   static constexpr u32 step(s32 i) { return static_cast<u32>(i) * static_cast<u32>(sizeof(T)); }

@@ -61,12 +61,12 @@ struct ImageConst {
 #define GUEST_DATA_REGISTER_(addr, name, size) \
   inline const DataRegistrar name##_data_ { addr, #name, size }
 
-#define GUEST_VAR(addr, type, name)                                                      \
-  inline constexpr GuestVar<type> name{addr};                                            \
+#define GUEST_VAR(addr, type, name)                                                               \
+  inline constexpr GuestVar<type> name{addr};                                                     \
   static_assert(provisional::data_fits<provisional::area_of(addr)>(addr, GuestVar<type>::size()), \
-                #name ": no room at this provisional address (see game/layer/provisional.h)");     \
+                #name ": no room at this provisional address (see game/layer/provisional.h)");    \
   GUEST_DATA_REGISTER_(addr, name, GuestVar<type>::size())
-#define IMAGE_CONST(addr, type, name)          \
+#define IMAGE_CONST(addr, type, name)           \
   inline constexpr ImageConst<type> name{addr}; \
   GUEST_DATA_REGISTER_(addr, name, sizeof(type))
 // The start value of a global at a provisional address, as the game's image would hold it (a
@@ -75,16 +75,16 @@ struct ImageConst {
 //   GUEST_VAR(provisional::g_SeqStateTable, u32[21], g_SeqStateTable);
 //   PROVISIONAL_VALUE(g_SeqStateTable, std::array<u32, 21>{...});
 //   PROVISIONAL_STRING(k_MainThreadName, "MainThread");
-#define PROVISIONAL_VALUE(name, ...)                                                                   \
-  inline constexpr auto name##_start_ = __VA_ARGS__;                                                 \
-  static_assert(name.addr >= kProvisionalDataBase && name.addr < kProvisionalEnd,                    \
-                #name ": start values are for provisional data (the image holds the others)");       \
+#define PROVISIONAL_VALUE(name, ...)                                                                      \
+  inline constexpr auto name##_start_ = __VA_ARGS__;                                                      \
+  static_assert(name.addr >= kProvisionalDataBase && name.addr < kProvisionalEnd,                         \
+                #name ": start values are for provisional data (the image holds the others)");            \
   static_assert(sizeof(name##_start_) <= std::remove_cvref_t<decltype(name)>::size(), #name ": too big"); \
   inline const DataInitRegistrar name##_start_data_ { name.addr, &name##_start_, sizeof(name##_start_) }
-#define PROVISIONAL_STRING(name, text)                                                                 \
-  inline constexpr char name##_start_[] = text;                                                      \
-  static_assert(name.addr >= kProvisionalDataBase && name.addr < kProvisionalEnd,                    \
-                #name ": start values are for provisional data (the image holds the others)");       \
+#define PROVISIONAL_STRING(name, text)                                                                     \
+  inline constexpr char name##_start_[] = text;                                                            \
+  static_assert(name.addr >= kProvisionalDataBase && name.addr < kProvisionalEnd,                          \
+                #name ": start values are for provisional data (the image holds the others)");             \
   static_assert(sizeof(name##_start_) <= std::remove_cvref_t<decltype(name)>::size(), #name ": too long"); \
   inline const DataInitRegistrar name##_start_data_ { name.addr, name##_start_, sizeof(name##_start_) }
 
@@ -97,10 +97,10 @@ struct ImageConst {
 // of its own (a table whose words other modules declare one by one, a field of a record that
 // another description names as a global): a typed global, listed as a second name at its size.
 //   GUEST_VAR_ALIAS_VIEW(0x08a9ede0, u32[6], g_EntityParamTables);  // g_BeamTable .. g_DevicePulseTable
-#define GUEST_VAR_ALIAS_VIEW(addr, type, name)   \
-  inline constexpr GuestVar<type> name{addr};    \
+#define GUEST_VAR_ALIAS_VIEW(addr, type, name) \
+  inline constexpr GuestVar<type> name{addr};  \
   inline const DataRegistrar name##_data_ { addr, #name, GuestVar<type>::size(), true }
 // A zero-terminated string of the image; the symbol table measures it.
-#define IMAGE_STRING(addr, name)                 \
+#define IMAGE_STRING(addr, name)               \
   inline constexpr Ptr<const char> name{addr}; \
   GUEST_DATA_REGISTER_(addr, name, 0)

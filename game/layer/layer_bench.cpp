@@ -90,7 +90,8 @@ void BM_HookedTableCall(benchmark::State& state) {
     x = B_Add(m.g, x, 1);
     benchmark::DoNotOptimize(x);
   }
-  if (s_hooked != static_cast<u64>(state.iterations()) || x != state.iterations()) state.SkipWithError("a call missed the hook");
+  if (s_hooked != static_cast<u64>(state.iterations()) || x != state.iterations())
+    state.SkipWithError("a call missed the hook");
   state.counters["hooked"] = static_cast<double>(s_hooked);
 }
 BENCHMARK(BM_HookedTableCall);

@@ -12,8 +12,8 @@
 template <u32 Stub, typename Sig>
 struct OsFn;
 template <u32 Stub, typename R, typename... A>
-  requires guest_abi::Result<R> && ((guest_abi::Arg<A> || std::is_same_v<A, VarArgs>) && ...)
-struct OsFn<Stub, R(A...)> : game_detail::CallOpsOf<OsFn<Stub, R(A...)>, R, A...> {
+requires guest_abi::Result<R> &&((guest_abi::Arg<A> || std::is_same_v<A, VarArgs>)&&...) struct OsFn<Stub, R(A...)>
+    : game_detail::CallOpsOf<OsFn<Stub, R(A...)>, R, A...> {
   using Sig = R(A...);
   static constexpr u32 stub = Stub;
   // The same call with the return address of the call site, for the sites the runtime tests.

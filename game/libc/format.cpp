@@ -131,7 +131,8 @@ void put_integer(Out& out, const Directive& s, u64 magnitude, bool negative, boo
   char digits[24];
   u32 nd = 0;
   // Precision 0 and the value 0: no digits at all.
-  for (u64 v = magnitude; v != 0 || (nd == 0 && s.precision != 0); v /= base) digits[sizeof digits - ++nd] = digit_set[v % base];
+  for (u64 v = magnitude; v != 0 || (nd == 0 && s.precision != 0); v /= base)
+    digits[sizeof digits - ++nd] = digit_set[v % base];
   const char* first = digits + sizeof digits - nd;
   u64 zeros = s.precision > static_cast<s64>(nd) ? static_cast<u64>(s.precision) - nd : 0;
   // '#' with o: the first digit is a 0.
@@ -171,7 +172,8 @@ void put_float(Out& out, const Directive& s, char conv, f64 v) {
   if (s.space) *p++ = ' ';
   if (s.alt) *p++ = '#';
   const u64 precision = s.precision < 0 ? 6 : std::min<u64>(static_cast<u64>(s.precision), kMaxFloatPrecision);
-  std::snprintf(p, static_cast<size_t>(host_format + sizeof host_format - p), ".%u%c", static_cast<u32>(precision), conv);
+  std::snprintf(p, static_cast<size_t>(host_format + sizeof host_format - p), ".%u%c", static_cast<u32>(precision),
+                conv);
   const int n = std::snprintf(nullptr, 0, host_format, v);
   if (n <= 0) return;
   std::string text(static_cast<size_t>(n) + 1, '\0');

@@ -27,10 +27,10 @@ constexpr u32 kExtraBlocks = 4;
 constexpr u32 kMsgBytes = 64;
 
 struct InflateHost {
-  u32 stream = 0;  // the guest stream it belongs to
-  u32 first = 0;   // the first block, as zalloc returned it: the stream's state word
+  u32 stream = 0;                         // the guest stream it belongs to
+  u32 first = 0;                          // the first block, as zalloc returned it: the stream's state word
   u32 zalloc = 0, zfree = 0, opaque = 0;  // the guest stream's, for the current call
-  GuestContext* ctx = nullptr;  // the current call's context: zalloc and zfree run on it
+  GuestContext* ctx = nullptr;            // the current call's context: zalloc and zfree run on it
   u32 self = 0;
   u32 host_bytes = 0;  // of zlib's allocations held on the host, within the first block's room
   std::vector<std::unique_ptr<u8[]>> host_blocks;

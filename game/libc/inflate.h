@@ -19,24 +19,24 @@ using ZAllocFn = FnPtr<u32(u32 opaque, u32 items, u32 size)>;
 using ZFreeFn = FnPtr<void(u32 opaque, u32 address)>;
 
 struct GUEST_RECORD ZStream {
-  u32 next_in;    // +0  next input byte
-  u32 avail_in;   // +4  bytes available at next_in
-  u32 total_in;   // +8  input bytes read so far
-  u32 next_out;   // +12 next output byte
-  u32 avail_out;  // +16 room left at next_out
-  u32 total_out;  // +20 bytes written so far
-  u32 msg;        // +24 text of the last error, 0 for none
-  u32 state;      // +28 the inflater's state: its first zalloc block
+  u32 next_in;      // +0  next input byte
+  u32 avail_in;     // +4  bytes available at next_in
+  u32 total_in;     // +8  input bytes read so far
+  u32 next_out;     // +12 next output byte
+  u32 avail_out;    // +16 room left at next_out
+  u32 total_out;    // +20 bytes written so far
+  u32 msg;          // +24 text of the last error, 0 for none
+  u32 state;        // +28 the inflater's state: its first zalloc block
   ZAllocFn zalloc;  // +32
   ZFreeFn zfree;    // +36
-  u32 opaque;     // +40 handed to zalloc and zfree
-  s32 data_type;  // +44
-  u32 adler;      // +48 checksum of the data so far
-  u32 reserved;   // +52
+  u32 opaque;       // +40 handed to zalloc and zfree
+  s32 data_type;    // +44
+  u32 adler;        // +48 checksum of the data so far
+  u32 reserved;     // +52
 };
-GUEST_LAYOUT(ZStream, 56, (next_in, 0), (avail_in, 4), (total_in, 8), (next_out, 12), (avail_out, 16),
-             (total_out, 20), (msg, 24), (state, 28), (zalloc, 32), (zfree, 36), (opaque, 40), (data_type, 44),
-             (adler, 48), (reserved, 52));
+GUEST_LAYOUT(ZStream, 56, (next_in, 0), (avail_in, 4), (total_in, 8), (next_out, 12), (avail_out, 16), (total_out, 20),
+             (msg, 24), (state, 28), (zalloc, 32), (zfree, 36), (opaque, 40), (data_type, 44), (adler, 48),
+             (reserved, 52));
 using ZStreamP = Ptr<ZStream>;
 
 // Results and flush values, as zlib numbers them (named apart from zlib.h's macros).

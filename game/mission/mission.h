@@ -31,28 +31,30 @@ inline constexpr u8 MISSION_RESULT_CLEARED = 1;
 inline constexpr u8 MISSION_RESULT_ENDED = 2;
 
 // Mission flag word (+4).
-inline constexpr u32 MISSIONF_PLAY_MODE0 = 0x1;         // launch bits, set at initialisation
+inline constexpr u32 MISSIONF_PLAY_MODE0 = 0x1;  // launch bits, set at initialisation
 inline constexpr u32 MISSIONF_PLAY_MODE1 = 0x2;
-inline constexpr u32 MISSIONF_MAP_LAUNCH = 0x4;         // launched from the map screen
+inline constexpr u32 MISSIONF_MAP_LAUNCH = 0x4;  // launched from the map screen
 inline constexpr u32 MISSIONF_MULTIPLAYER = 0x8;
-inline constexpr u32 MISSIONF_TIME_WARN1 = 0x10;        // 300 ticks or fewer left (more than 150), this tick
-inline constexpr u32 MISSIONF_TIME_WARN2 = 0x20;        // 150 ticks or fewer left (more than 0), this tick
-inline constexpr u32 MISSIONF_METER_CUT_OFF = 0x40;     // set by the radio; mission 12: special weapon 29 is taken away
-inline constexpr u32 MISSIONF_PLAYER_INPUT_OFF = 0x80;  // the player's controls are not read (until the control release)
-inline constexpr u32 MISSIONF_CLEARED = 0x100;          // result bits 0x100..0x4000
+inline constexpr u32 MISSIONF_TIME_WARN1 = 0x10;     // 300 ticks or fewer left (more than 150), this tick
+inline constexpr u32 MISSIONF_TIME_WARN2 = 0x20;     // 150 ticks or fewer left (more than 0), this tick
+inline constexpr u32 MISSIONF_METER_CUT_OFF = 0x40;  // set by the radio; mission 12: special weapon 29 is taken away
+inline constexpr u32 MISSIONF_PLAYER_INPUT_OFF =
+    0x80;                                       // the player's controls are not read (until the control release)
+inline constexpr u32 MISSIONF_CLEARED = 0x100;  // result bits 0x100..0x4000
 inline constexpr u32 MISSIONF_TIME_UP = 0x200;
 inline constexpr u32 MISSIONF_LOST = 0x400;
 inline constexpr u32 MISSIONF_OUT_OF_AREA = 0x800;
-inline constexpr u32 MISSIONF_LOST_VARIANT = 0x1000;    // lost, with the flight block's +62 at -1
-inline constexpr u32 MISSIONF_COUNTER_END = 0x2000;     // a counter end condition
-inline constexpr u32 MISSIONF_START_END = 0x4000;       // ended by START (map-screen launch)
-inline constexpr u32 MISSIONF_KIND6_WEAPON = 0x8000;    // set at initialisation; read and cleared by the class-233 kind-6 weapon
-inline constexpr u32 MISSIONF_HUD_LABEL_A = 0x10000;    // HUD label mode (script opcode 32)
+inline constexpr u32 MISSIONF_LOST_VARIANT = 0x1000;  // lost, with the flight block's +62 at -1
+inline constexpr u32 MISSIONF_COUNTER_END = 0x2000;   // a counter end condition
+inline constexpr u32 MISSIONF_START_END = 0x4000;     // ended by START (map-screen launch)
+inline constexpr u32 MISSIONF_KIND6_WEAPON =
+    0x8000;  // set at initialisation; read and cleared by the class-233 kind-6 weapon
+inline constexpr u32 MISSIONF_HUD_LABEL_A = 0x10000;  // HUD label mode (script opcode 32)
 inline constexpr u32 MISSIONF_HUD_LABEL_B = 0x20000;
-inline constexpr u32 MISSIONF_RADAR_MARK = 0x40000;     // the radar mark (+116) waits for the radar
-inline constexpr u32 MISSIONF_RADIO_80000 = 0x80000;    // set by the radio
-inline constexpr u32 MISSIONF_METER_HELD = 0x100000;    // the meter does not fall this tick (set by close pursuers)
-inline constexpr u32 MISSIONF_METER_RISES = 0x200000;   // ... and rises
+inline constexpr u32 MISSIONF_RADAR_MARK = 0x40000;    // the radar mark (+116) waits for the radar
+inline constexpr u32 MISSIONF_RADIO_80000 = 0x80000;   // set by the radio
+inline constexpr u32 MISSIONF_METER_HELD = 0x100000;   // the meter does not fall this tick (set by close pursuers)
+inline constexpr u32 MISSIONF_METER_RISES = 0x200000;  // ... and rises
 inline constexpr u32 MISSIONF_HAZARD_REQUEST = 0x400000;
 inline constexpr u32 MISSIONF_HAZARD_OFF = 0x800000;
 inline constexpr u32 MISSIONF_FRAMES_FROZEN = 0x1000000;  // the frame counter stands still
@@ -68,36 +70,36 @@ inline constexpr s16 kMissionEndDelay = 180;  // ticks of the end sequence unles
 
 // The mission work block: 124 bytes; the entity slot table follows it directly.
 struct GUEST_RECORD MissionWork {
-  u8 state;                  // +0   MISSION_*
-  u8 result;                 // +1   MISSION_RESULT_*
-  s8 mission_index;          // +2   the campaign index (0..30): chooses the per-mission rules
-  u8 retry_count;            // +3   kept by Mission_InitWork
-  u32 flags;                 // +4   MISSIONF_*
-  u32 frame_counter;         // +8   ticks since the mission began; stops in state 3
-  s32 phase2_counter;        // +12  ticks since phase 2 began
-  s32 time_limit;            // +16  ticks; set when the placements are spawned
-  u32 timer_bits;            // +20  bit n: counter n counts up once per tick
-  s16 counters[23];          // +24  script counters 0..22 (22: the hazard step's one-tick marking request)
-  s16 meter_value;           // +70  counter 23: the meter, 0..100
-  s16 target_tally;          // +72  destroyed units whose placement is marked as a target
-  s16 sequence_counter;      // +74  ticks of the running result sequence
-  f32 meter_phase1;          // +76  last meter value given to the HUD in state 0
-  f32 meter_phase2;          // +80  ... in state 2
-  s32 goal_time1;            // +84  frame counter when the phase-1 goals were met
-  s32 goal_time2;            // +88  phase-2 counter when the phase-2 goals were met
-  s32 clear_time;            // +92  frame counter when the last phase's goals were met
-  CampaignP progress;        // +96  the working campaign progress, g_Config +568
-  u32 stats;                 // +100 the mission statistics block, g_Config +664
-  s8 variant;                // +104 route variant 0..7, from the campaign progress
-  u8 start_lock;             // +105 non-zero: START does not end a map-screen launch
-  s16 spare;                 // +106
-  s16 transition_counter;    // +108 ticks of the phase transition
-  s16 end_delay;             // +110 length of the end sequence, kMissionEndDelay by default
-  u8 meter_rise_period;      // +112 ticks per meter step up
-  u8 meter_fall_period;      // +113 ticks per meter step down; 0 means 10
-  s16 hazard_counter;        // +114 ticks since a hazard request
-  u32 radar_mark;            // +116 the object handed once to the radar with MISSIONF_RADAR_MARK
-  u32 marker_handle;         // +120 handle of the marker object the units create; the null handle at first
+  u8 state;                // +0   MISSION_*
+  u8 result;               // +1   MISSION_RESULT_*
+  s8 mission_index;        // +2   the campaign index (0..30): chooses the per-mission rules
+  u8 retry_count;          // +3   kept by Mission_InitWork
+  u32 flags;               // +4   MISSIONF_*
+  u32 frame_counter;       // +8   ticks since the mission began; stops in state 3
+  s32 phase2_counter;      // +12  ticks since phase 2 began
+  s32 time_limit;          // +16  ticks; set when the placements are spawned
+  u32 timer_bits;          // +20  bit n: counter n counts up once per tick
+  s16 counters[23];        // +24  script counters 0..22 (22: the hazard step's one-tick marking request)
+  s16 meter_value;         // +70  counter 23: the meter, 0..100
+  s16 target_tally;        // +72  destroyed units whose placement is marked as a target
+  s16 sequence_counter;    // +74  ticks of the running result sequence
+  f32 meter_phase1;        // +76  last meter value given to the HUD in state 0
+  f32 meter_phase2;        // +80  ... in state 2
+  s32 goal_time1;          // +84  frame counter when the phase-1 goals were met
+  s32 goal_time2;          // +88  phase-2 counter when the phase-2 goals were met
+  s32 clear_time;          // +92  frame counter when the last phase's goals were met
+  CampaignP progress;      // +96  the working campaign progress, g_Config +568
+  u32 stats;               // +100 the mission statistics block, g_Config +664
+  s8 variant;              // +104 route variant 0..7, from the campaign progress
+  u8 start_lock;           // +105 non-zero: START does not end a map-screen launch
+  s16 spare;               // +106
+  s16 transition_counter;  // +108 ticks of the phase transition
+  s16 end_delay;           // +110 length of the end sequence, kMissionEndDelay by default
+  u8 meter_rise_period;    // +112 ticks per meter step up
+  u8 meter_fall_period;    // +113 ticks per meter step down; 0 means 10
+  s16 hazard_counter;      // +114 ticks since a hazard request
+  u32 radar_mark;          // +116 the object handed once to the radar with MISSIONF_RADAR_MARK
+  u32 marker_handle;       // +120 handle of the marker object the units create; the null handle at first
 };
 GUEST_LAYOUT(MissionWork, 124, (state, 0), (result, 1), (mission_index, 2), (retry_count, 3), (flags, 4),
              (frame_counter, 8), (phase2_counter, 12), (time_limit, 16), (timer_bits, 20), (counters, 24),
@@ -147,24 +149,24 @@ inline constexpr s32 kPlacementTypes = 10;
 
 // One placement of the mission: 44 bytes. Its index is the unit's entity slot.
 struct GUEST_RECORD MissionPlacement {
-  u8 type;               // +0  PLACE_*
-  u8 instance_row;       // +1  row of the instance section of this type
-  u8 side;               // +2  bits 0-1 side code, bit 7 a flag
-  u8 activation;         // +3  bits 0-1 activation mode, bits 4-6 respawn code
-  f32 pos_x;             // +4
-  f32 pos_y;             // +8
-  f32 pos_z;             // +12
-  f32 rot_x;             // +16 pitch
-  f32 rot_y;             // +20 yaw
-  f32 rot_z;             // +24 roll
-  u8 route_row;          // +28 step program row, 255 none
-  u8 counter_index;      // +29 mission counter, 255 none
-  u8 byte30;             // +30 copied to the unit (CombatUnit::placement_byte30)
-  s8 unlock_offset;      // +31 negative: none
-  u8 target_row;         // +32 stage target row
-  u8 unlock_on_kill;     // +33
+  u8 type;            // +0  PLACE_*
+  u8 instance_row;    // +1  row of the instance section of this type
+  u8 side;            // +2  bits 0-1 side code, bit 7 a flag
+  u8 activation;      // +3  bits 0-1 activation mode, bits 4-6 respawn code
+  f32 pos_x;          // +4
+  f32 pos_y;          // +8
+  f32 pos_z;          // +12
+  f32 rot_x;          // +16 pitch
+  f32 rot_y;          // +20 yaw
+  f32 rot_z;          // +24 roll
+  u8 route_row;       // +28 step program row, 255 none
+  u8 counter_index;   // +29 mission counter, 255 none
+  u8 byte30;          // +30 copied to the unit (CombatUnit::placement_byte30)
+  s8 unlock_offset;   // +31 negative: none
+  u8 target_row;      // +32 stage target row
+  u8 unlock_on_kill;  // +33
   u8 _34[2];
-  u32 event_flags;       // +36 initial event flags of the unit
+  u32 event_flags;  // +36 initial event flags of the unit
   u8 _40[4];
 };
 GUEST_LAYOUT(MissionPlacement, 44, (type, 0), (instance_row, 1), (side, 2), (activation, 3), (pos_x, 4), (pos_y, 8),
@@ -176,13 +178,13 @@ inline constexpr u8 kNoRoute = 255;
 // An instance record: 20 bytes, one section per placement type 1..9. The fields are those of
 // type 1 (aircraft).
 struct GUEST_RECORD UnitTypeInstance {
-  u8 param_row;       // +0 row of the parameter section of the type
-  u8 weapon_level1;   // +1
-  u8 weapon_level2;   // +2
+  u8 param_row;      // +0 row of the parameter section of the type
+  u8 weapon_level1;  // +1
+  u8 weapon_level2;  // +2
   u8 _3;
-  u8 attack_level;    // +4
-  u8 evasion_level;   // +5
-  u8 sequence_row;    // +6
+  u8 attack_level;   // +4
+  u8 evasion_level;  // +5
+  u8 sequence_row;   // +6
   u8 _7[13];
 };
 GUEST_LAYOUT(UnitTypeInstance, 20, (param_row, 0), (weapon_level1, 1), (weapon_level2, 2), (attack_level, 4),
@@ -192,8 +194,8 @@ GUEST_LAYOUT(UnitTypeInstance, 20, (param_row, 0), (weapon_level1, 1), (weapon_l
 // integers, world points relative to g_FocusFarPoint; each unit class gives the kinds their
 // meanings.
 struct GUEST_RECORD BehaviourEntry {
-  u8 kind;        // +0
-  u8 param;       // +1
+  u8 kind;   // +0
+  u8 param;  // +1
   u8 _2[2];
   s32 values[5];  // +4 .. +20
 };
@@ -210,11 +212,11 @@ GUEST_LAYOUT(StepProgram, 64, (steps, 0));
 
 // The section table of the placement container.
 struct GUEST_RECORD MissionObjTables {
-  u32 container;                          // +0
-  Ptr<MissionPlacement> placements;       // +4
-  Ptr<UnitTypeInstance> instances[9];     // +8 .. +40, placement types 1..9
-  Ptr<BehaviourEntry> behaviours;         // +44
-  Ptr<StepProgram> routes;                // +48
+  u32 container;                       // +0
+  Ptr<MissionPlacement> placements;    // +4
+  Ptr<UnitTypeInstance> instances[9];  // +8 .. +40, placement types 1..9
+  Ptr<BehaviourEntry> behaviours;      // +44
+  Ptr<StepProgram> routes;             // +48
 };
 GUEST_LAYOUT(MissionObjTables, 52, (container, 0), (placements, 4), (instances, 8), (behaviours, 44), (routes, 48));
 
@@ -236,7 +238,7 @@ struct GUEST_RECORD UnitClassRecord {
   u8 model_row;         // +2 MODEL.PRM row
   u8 destruction_mode;  // +3 255 wreck as it is, 254 vanish, else wreck with a model change
   u8 _4[2];
-  s16 size;             // +6
+  s16 size;  // +6
   u8 _8[4];
 };
 GUEST_LAYOUT(UnitClassRecord, 12, (class_id, 0), (model_row, 2), (destruction_mode, 3), (size, 6));
@@ -244,21 +246,21 @@ GUEST_LAYOUT(UnitClassRecord, 12, (class_id, 0), (model_row, 2), (destruction_mo
 // The fields every unit parameter row shares; rows are 72 (type 1), 24, 44, 56, 48, 48, 32, 32
 // and 28 bytes (types 2..9) long.
 struct GUEST_RECORD UnitParamRow {
-  s16 class_index;      // +0 row of the class records
+  s16 class_index;  // +0 row of the class records
   u8 _2[3];
   u8 target_kinds;      // +5
   s16 base_hit_points;  // +6
   u8 _8[2];
-  u8 aim_flags;         // +10 bit 0: steer directly
-  u8 byte11;            // +11
-  f32 engagement_range; // +12
-  s8 level_kind1;       // +16 level table of weapon slot 1
-  s8 level_row1;        // +17
-  s8 level_kind2;       // +18 the same for weapon slot 2
-  s8 level_row2;        // +19
+  u8 aim_flags;          // +10 bit 0: steer directly
+  u8 byte11;             // +11
+  f32 engagement_range;  // +12
+  s8 level_kind1;        // +16 level table of weapon slot 1
+  s8 level_row1;         // +17
+  s8 level_kind2;        // +18 the same for weapon slot 2
+  s8 level_row2;         // +19
   u8 _20[2];
-  s8 colour_row;        // +22 the colour argument of the aircraft's model selection
-  u8 hud_type;          // +23
+  s8 colour_row;  // +22 the colour argument of the aircraft's model selection
+  u8 hud_type;    // +23
 };
 GUEST_LAYOUT(UnitParamRow, 24, (class_index, 0), (target_kinds, 5), (base_hit_points, 6), (aim_flags, 10), (byte11, 11),
              (engagement_range, 12), (level_kind1, 16), (level_row1, 17), (level_kind2, 18), (level_row2, 19),
@@ -268,19 +270,19 @@ inline constexpr u32 kUnitParamRowSize[kPlacementTypes] = {0, 72, 24, 44, 56, 48
 // The parameter row of placement type 1 (aircraft): the shared fields and the flight limits.
 // Speeds are per update, rates in radians per update.
 struct GUEST_RECORD AircraftParamRow {
-  UnitParamRow common;    // +0  (+6 the maximum hit points, +10 bit 0: turn by adding angles)
-  f32 max_speed;          // +24
-  f32 min_speed;          // +28
-  f32 cruise_speed;       // +32
-  f32 acceleration;       // +36
-  f32 deceleration;       // +40
-  f32 pitch_up_limit;     // +44 also the turn factor of a banked steer
-  f32 pitch_down_limit;   // +48 negative: used with its sign
-  f32 pitch_rate_step;    // +52
-  f32 roll_limit;         // +56
-  f32 roll_rate_step;     // +60
-  f32 yaw_limit;          // +64 the largest yaw step of a direct steer
-  f32 yaw_rate_step;      // +68
+  UnitParamRow common;   // +0  (+6 the maximum hit points, +10 bit 0: turn by adding angles)
+  f32 max_speed;         // +24
+  f32 min_speed;         // +28
+  f32 cruise_speed;      // +32
+  f32 acceleration;      // +36
+  f32 deceleration;      // +40
+  f32 pitch_up_limit;    // +44 also the turn factor of a banked steer
+  f32 pitch_down_limit;  // +48 negative: used with its sign
+  f32 pitch_rate_step;   // +52
+  f32 roll_limit;        // +56
+  f32 roll_rate_step;    // +60
+  f32 yaw_limit;         // +64 the largest yaw step of a direct steer
+  f32 yaw_rate_step;     // +68
 };
 GUEST_LAYOUT(AircraftParamRow, 72, (common, 0), (max_speed, 24), (min_speed, 28), (cruise_speed, 32),
              (acceleration, 36), (deceleration, 40), (pitch_up_limit, 44), (pitch_down_limit, 48),
@@ -289,10 +291,10 @@ inline constexpr u8 kAircraftAddAngles = 0x1;  // common.aim_flags: turn by addi
 
 // The section table of the unit container.
 struct GUEST_RECORD MissionNpcTables {
-  u32 container;                   // +0
-  Ptr<UnitClassRecord> classes;    // +4
-  u32 param_rows[9];               // +8 .. +40, placement types 1..9 (kUnitParamRowSize)
-  u32 rows96;                      // +44 a section of 96-byte rows
+  u32 container;                 // +0
+  Ptr<UnitClassRecord> classes;  // +4
+  u32 param_rows[9];             // +8 .. +40, placement types 1..9 (kUnitParamRowSize)
+  u32 rows96;                    // +44 a section of 96-byte rows
 };
 GUEST_LAYOUT(MissionNpcTables, 48, (container, 0), (classes, 4), (param_rows, 8), (rows96, 44));
 
@@ -318,29 +320,29 @@ inline constexpr u8 kGoalsLeadToClear = 0;
 inline constexpr u8 kGoalsLeadToPhase2 = 1;  // any other value: met goals do nothing
 struct GUEST_RECORD MissionHeader {
   u8 _0;
-  u8 goals_lead_to;    // +1  what the phase-1 goals lead to (kGoalsLeadTo*)
+  u8 goals_lead_to;  // +1  what the phase-1 goals lead to (kGoalsLeadTo*)
   u8 _2;
-  u8 radio_byte;       // +3  read by the radio
-  s32 time_limit;      // +4  ticks
-  f32 area_size_x;     // +8  the area's size along x (divided for the half size)
-  f32 area_size_z;     // +12 along z
-  f32 area_centre_x;   // +16 offset of the area centre
-  f32 area_centre_z;   // +20
-  s16 control_frame;   // +24 the frame counter value at which the player gets control
-  s16 clear_delay;     // +26 ticks from a clear to the start of the closing fade
+  u8 radio_byte;      // +3  read by the radio
+  s32 time_limit;     // +4  ticks
+  f32 area_size_x;    // +8  the area's size along x (divided for the half size)
+  f32 area_size_z;    // +12 along z
+  f32 area_centre_x;  // +16 offset of the area centre
+  f32 area_centre_z;  // +20
+  s16 control_frame;  // +24 the frame counter value at which the player gets control
+  s16 clear_delay;    // +26 ticks from a clear to the start of the closing fade
 };
 GUEST_LAYOUT(MissionHeader, 28, (goals_lead_to, 1), (radio_byte, 3), (time_limit, 4), (area_size_x, 8),
              (area_size_z, 12), (area_centre_x, 16), (area_centre_z, 20), (control_frame, 24), (clear_delay, 26));
 
 // Sections 3 and 4 (goals) and 5 and 6 (end conditions): 24-byte records; the target for
 // difficulty d is target[d].
-inline constexpr s16 GOAL_NEVER = 0;       // the list is not met, whatever came before
-inline constexpr s16 GOAL_TALLY = 1;       // target tally ≥ target
-inline constexpr s16 GOAL_SCORE = 2;       // score (g_Config +280) ≥ target
-inline constexpr s16 GOAL_REACH = 3;       // the player within a radius of a point: x, z, radius at target[0..2]
+inline constexpr s16 GOAL_NEVER = 0;  // the list is not met, whatever came before
+inline constexpr s16 GOAL_TALLY = 1;  // target tally ≥ target
+inline constexpr s16 GOAL_SCORE = 2;  // score (g_Config +280) ≥ target
+inline constexpr s16 GOAL_REACH = 3;  // the player within a radius of a point: x, z, radius at target[0..2]
 inline constexpr s16 GOAL_COUNTER_AT_LEAST = 4;
 inline constexpr s16 GOAL_COUNTER_AT_MOST = 5;
-inline constexpr s16 GOAL_TIME = 6;        // the phase's time ≥ target seconds
+inline constexpr s16 GOAL_TIME = 6;  // the phase's time ≥ target seconds
 struct GUEST_RECORD MissionGoal {
   s16 kind;       // +0 GOAL_*; 7 and above are ignored
   s16 counter;    // +2 counter index of kinds 4 and 5
@@ -349,18 +351,18 @@ struct GUEST_RECORD MissionGoal {
 };
 GUEST_LAYOUT(MissionGoal, 24, (kind, 0), (counter, 2), (target, 4));
 
-inline constexpr s16 END_NONE = 0;              // the result is 0, whatever came before
-inline constexpr s16 END_ANY = 1;               // lost, out of the area, or out of time
+inline constexpr s16 END_NONE = 0;  // the result is 0, whatever came before
+inline constexpr s16 END_ANY = 1;   // lost, out of the area, or out of time
 inline constexpr s16 END_LOST = 2;
 inline constexpr s16 END_AREA = 3;
 inline constexpr s16 END_TIME = 4;
 inline constexpr s16 END_COUNTER_AT_LEAST = 5;  // counter ≥ target
 inline constexpr s16 END_COUNTER_AT_MOST = 6;   // target ≥ counter
 struct GUEST_RECORD MissionEndCondition {
-  s16 kind;        // +0 END_*; 7 and above do nothing
-  s16 counter;     // +2 counter index of kinds 5 and 6
-  s32 target[4];   // +4 per difficulty
-  s16 end_delay;   // +20 kinds 5 and 6: 0 means 180 ticks, v means v + 40
+  s16 kind;       // +0 END_*; 7 and above do nothing
+  s16 counter;    // +2 counter index of kinds 5 and 6
+  s32 target[4];  // +4 per difficulty
+  s16 end_delay;  // +20 kinds 5 and 6: 0 means 180 ticks, v means v + 40
   u8 _22[2];
 };
 GUEST_LAYOUT(MissionEndCondition, 24, (kind, 0), (counter, 2), (target, 4), (end_delay, 20));
@@ -368,7 +370,7 @@ GUEST_LAYOUT(MissionEndCondition, 24, (kind, 0), (counter, 2), (target, 4), (end
 // Section 8: the HUD meter definitions. The first record of the running phase (0 any, 1 phase 1
 // only, 2 phase 2 only) drives the meter; the first of phase 0 or 1 gives the meter's start value.
 struct GUEST_RECORD MissionMeterDef {
-  u8 phase;         // +0
+  u8 phase;  // +0
   u8 _1[3];
   s32 full_scale;   // +4 the value of counter 23 that fills the meter
   u16 start_value;  // +8 counter 23 at the mission's start
@@ -399,14 +401,14 @@ inline constexpr s32 kSecGoals2 = 4;
 inline constexpr s32 kSecEnds1 = 5;
 inline constexpr s32 kSecEnds2 = 6;
 inline constexpr s32 kSecGradeRule = 7;
-inline constexpr s32 kSecMeters = 8;      // 12-byte meter definitions
+inline constexpr s32 kSecMeters = 8;  // 12-byte meter definitions
 inline constexpr s32 kSecAltitude = 9;
-inline constexpr s32 kSecRadio = 10;      // radio settings: its first word is the radio flag word
+inline constexpr s32 kSecRadio = 10;  // radio settings: its first word is the radio flag word
 inline constexpr s32 kSecRatings = 11;
-inline constexpr s32 kSecScoreBonus = 12; // s16 per grade 0..3
-inline constexpr s32 kSecOpcodes = 13;    // 13..45: the parameter table of opcode (section - 13)
+inline constexpr s32 kSecScoreBonus = 12;  // s16 per grade 0..3
+inline constexpr s32 kSecOpcodes = 13;     // 13..45: the parameter table of opcode (section - 13)
 inline constexpr s32 kScriptOpcodes = 33;
-inline constexpr s32 kSecTriggers = 46;   // 46..57: the twelve trigger tables
+inline constexpr s32 kSecTriggers = 46;  // 46..57: the twelve trigger tables
 inline constexpr s32 kTriggerTables = 12;
 inline constexpr u32 kTriggerRecordSize[kTriggerTables] = {12, 8, 12, 20, 16, 16, 12, 20, 20, 12, 12, 12};
 struct GUEST_RECORD MissionScript {
@@ -481,35 +483,35 @@ GUEST_VAR_ALIAS_VIEW(0x08a9ede0, u32[6], g_EntityParamTables);  // g_BeamTable .
 // (g_MissionNpcTables): placement type t (1..9) uses section t + 1 of both.
 inline constexpr s32 kObjSecPlacements = 1;  // 44-byte placements: the mission's placement count
 inline constexpr u32 kPlacementSize = 44;
-inline constexpr u32 kTypeRecordSize = 20;   // per-type records of the placement container
-inline constexpr s32 kNpcSecModels = 1;      // 12-byte model records (UnitClassRecord)
+inline constexpr u32 kTypeRecordSize = 20;  // per-type records of the placement container
+inline constexpr s32 kNpcSecModels = 1;     // 12-byte model records (UnitClassRecord)
 inline constexpr u32 kModelRecordSize = 12;
-inline constexpr s32 kModelIds = 134;        // 0..39 aircraft, 40..133 MODEL.PRM rows
+inline constexpr s32 kModelIds = 134;  // 0..39 aircraft, 40..133 MODEL.PRM rows
 inline constexpr s32 kFirstModelPrmId = 40;
 inline constexpr u32 kModelPrmRowSize = 8;
 
 // The names the loaders read and look up: the image's are not known, these are chosen (the
 // archive's files and resources must carry them). Formats take their values in the order given.
-GUEST_VAR(provisional::k_MissionCommonFile, char[32], k_MissionCommonFile);       // the fixed file of entry A
-GUEST_VAR(provisional::k_MissionFileFormat, char[32], k_MissionFileFormat);       // (mode byte 327, mission id)
-GUEST_VAR(provisional::k_MissionTextFormat, char[32], k_MissionTextFormat);       // (language code)
-GUEST_VAR(provisional::k_MissionSpecialFormat, char[32], k_MissionSpecialFormat); // (session bytes 1, 2, 3)
-GUEST_VAR(provisional::k_MissionWorkBlockName, char[32], k_MissionWorkBlockName); // the 256 KiB block of entry A
+GUEST_VAR(provisional::k_MissionCommonFile, char[32], k_MissionCommonFile);          // the fixed file of entry A
+GUEST_VAR(provisional::k_MissionFileFormat, char[32], k_MissionFileFormat);          // (mode byte 327, mission id)
+GUEST_VAR(provisional::k_MissionTextFormat, char[32], k_MissionTextFormat);          // (language code)
+GUEST_VAR(provisional::k_MissionSpecialFormat, char[32], k_MissionSpecialFormat);    // (session bytes 1, 2, 3)
+GUEST_VAR(provisional::k_MissionWorkBlockName, char[32], k_MissionWorkBlockName);    // the 256 KiB block of entry A
 GUEST_VAR(provisional::k_MissionLanguageCodes, char[7][4], k_MissionLanguageCodes);  // by Config_Language
-GUEST_VAR(provisional::k_MissionScriptName, char[32], k_MissionScriptName);       // variant 0
-GUEST_VAR(provisional::k_MissionScriptNameC, char[32], k_MissionScriptNameC);     // variant 1
-GUEST_VAR(provisional::k_MissionObjName, char[32], k_MissionObjName);             // variant 0
-GUEST_VAR(provisional::k_MissionObjNameC, char[32], k_MissionObjNameC);           // variant 1
-GUEST_VAR(provisional::k_MissionNpcName, char[32], k_MissionNpcName);             // "NPCOBJ.OMD"
-GUEST_VAR(provisional::k_MissionSeqName, char[32], k_MissionSeqName);             // the five-section unit container
-GUEST_VAR(provisional::k_MissionLevelName, char[32], k_MissionLevelName);         // the seven-section unit container
-GUEST_VAR(provisional::k_MissionModelResName, char[32], k_MissionModelResName);   // g_MissionModelTable's resource
-GUEST_VAR(provisional::k_MissionParamNames, char[6][16], k_MissionParamNames);    // g_EntityParamTables' resources
-GUEST_VAR(provisional::k_MissionContPrmName, char[32], k_MissionContPrmName);     // "CONT.PRM"
-GUEST_VAR(provisional::k_MissionAuxPrmName, char[32], k_MissionAuxPrmName);       // g_MissionAuxPrm's resource
-GUEST_VAR(provisional::k_MissionModelPrmName, char[32], k_MissionModelPrmName);   // "MODEL.PRM"
-GUEST_VAR(provisional::k_MissionAircraftFormat, char[32], k_MissionAircraftFormat);      // (aircraft model id)
-GUEST_VAR(provisional::k_MissionColourFormats, char[4][16], k_MissionColourFormats);    // colours 0..3 (model id)
+GUEST_VAR(provisional::k_MissionScriptName, char[32], k_MissionScriptName);          // variant 0
+GUEST_VAR(provisional::k_MissionScriptNameC, char[32], k_MissionScriptNameC);        // variant 1
+GUEST_VAR(provisional::k_MissionObjName, char[32], k_MissionObjName);                // variant 0
+GUEST_VAR(provisional::k_MissionObjNameC, char[32], k_MissionObjNameC);              // variant 1
+GUEST_VAR(provisional::k_MissionNpcName, char[32], k_MissionNpcName);                // "NPCOBJ.OMD"
+GUEST_VAR(provisional::k_MissionSeqName, char[32], k_MissionSeqName);                // the five-section unit container
+GUEST_VAR(provisional::k_MissionLevelName, char[32], k_MissionLevelName);            // the seven-section unit container
+GUEST_VAR(provisional::k_MissionModelResName, char[32], k_MissionModelResName);      // g_MissionModelTable's resource
+GUEST_VAR(provisional::k_MissionParamNames, char[6][16], k_MissionParamNames);       // g_EntityParamTables' resources
+GUEST_VAR(provisional::k_MissionContPrmName, char[32], k_MissionContPrmName);        // "CONT.PRM"
+GUEST_VAR(provisional::k_MissionAuxPrmName, char[32], k_MissionAuxPrmName);          // g_MissionAuxPrm's resource
+GUEST_VAR(provisional::k_MissionModelPrmName, char[32], k_MissionModelPrmName);      // "MODEL.PRM"
+GUEST_VAR(provisional::k_MissionAircraftFormat, char[32], k_MissionAircraftFormat);  // (aircraft model id)
+GUEST_VAR(provisional::k_MissionColourFormats, char[4][16], k_MissionColourFormats);  // colours 0..3 (model id)
 
 // The three load entries (the flow and the front end call one, then the preload): read the
 // mission's archive files, bind the tables, keep the variant.
@@ -612,8 +614,7 @@ GAME_FN(provisional::Mission_Teardown, Mission_Teardown, void);
 
 // ---- goals and end conditions (mission_goals.cpp) -------------------------------------------
 // 1 when a goal list is met.
-GAME_FN(provisional::Mission_CheckGoals, Mission_CheckGoals, s32, Ptr<MissionGoal> records, s32 count,
-        s32 difficulty);
+GAME_FN(provisional::Mission_CheckGoals, Mission_CheckGoals, s32, Ptr<MissionGoal> records, s32 count, s32 difficulty);
 // The result bits of an end-condition list (0: none); a counter condition also sets the end
 // delay.
 GAME_FN(provisional::Mission_CheckEndConditions, Mission_CheckEndConditions, u32, Ptr<MissionEndCondition> records,
@@ -637,7 +638,8 @@ GAME_FN(0x0895f544, Mission_SpawnInitial, void);
 // The start of phase 2: its placements, the player's re-placement, its time limit.
 GAME_FN(provisional::Mission_RestartPlacements, Mission_RestartPlacements, void);
 // The tick services: counter timers, the hazard, the HUD meter, the clock warnings.
-GAME_FN(provisional::Mission_TickCounterTimers, Mission_TickCounterTimers, void, MissionWorkP work, MissionScriptP script);
+GAME_FN(provisional::Mission_TickCounterTimers, Mission_TickCounterTimers, void, MissionWorkP work,
+        MissionScriptP script);
 GAME_FN(provisional::Mission_UpdateHazard, Mission_UpdateHazard, void, MissionWorkP work, MissionScriptP script);
 GAME_FN(provisional::Mission_UpdateHudMeter, Mission_UpdateHudMeter, void, MissionWorkP work, MissionScriptP script);
 GAME_FN(provisional::Mission_UpdateClock, Mission_UpdateClock, void, MissionWorkP work, MissionScriptP script);
@@ -655,7 +657,8 @@ GAME_FN(provisional::Mission_RunPairAllTriggers, Mission_RunPairAllTriggers, voi
         MissionScriptP script);
 GAME_FN(provisional::Mission_RunPairAnyTriggers, Mission_RunPairAnyTriggers, void, MissionWorkP work,
         MissionScriptP script);
-GAME_FN(provisional::Mission_RunValueTriggers, Mission_RunValueTriggers, void, MissionWorkP work, MissionScriptP script);
+GAME_FN(provisional::Mission_RunValueTriggers, Mission_RunValueTriggers, void, MissionWorkP work,
+        MissionScriptP script);
 GAME_FN(provisional::Mission_RunHealthTriggers, Mission_RunHealthTriggers, void, MissionWorkP work,
         MissionScriptP script);
 GAME_FN(provisional::Mission_RunConfigTriggers, Mission_RunConfigTriggers, void, MissionWorkP work,

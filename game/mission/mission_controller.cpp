@@ -25,10 +25,10 @@ constexpr f32 kLateLossFade = 60.0f;
 constexpr u8 kLateLossFadeMode = 2;
 constexpr s32 kFadeFlagBit0 = 0x1;
 
-constexpr u32 kMusicCueFrame = 30;     // the phase's music starts on its 30th tick
+constexpr u32 kMusicCueFrame = 30;  // the phase's music starts on its 30th tick
 constexpr s32 kPhase2MusicCue = 30;
-constexpr s32 kMarkerMission = 8;      // the campaign index whose marker object ends with phase 2
-constexpr u32 kPlayerLost = 0x8000;    // the player object's flag word (+140): the player is lost
+constexpr s32 kMarkerMission = 8;    // the campaign index whose marker object ends with phase 2
+constexpr u32 kPlayerLost = 0x8000;  // the player object's flag word (+140): the player is lost
 constexpr s32 kOutcomeCleared = 1;
 constexpr s32 kOutcomeEnded = 2;
 
@@ -111,8 +111,7 @@ bool run_goals(Game g, s32 difficulty) {
       w->clear_time = static_cast<s32>(w->frame_counter);
       Mission_ForceEnd(g);
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -160,15 +159,12 @@ GAME_BODY(Mission_ObjectHandler, void, ObjectP o, u8 msg, u32 arg) {
       Config_SetFlag336(g, config(), 1);
       break;
     }
-    case MSG_UPDATE:
-      Mission_Tick(g);
-      break;
+    case MSG_UPDATE: Mission_Tick(g); break;
     case MSG_DESTROY:
       Config_SetFlag336(g, config(), 0);
       Mission_Teardown(g);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -56,8 +56,8 @@ constexpr u32 kNameBytes = 256;          // the readers' name buffer
 constexpr u32 kWorkBlockBytes = 262144;  // the named empty block entry A reserves
 constexpr s32 kLanguages = 7;
 constexpr u32 kParamTables = 6;
-constexpr u32 kParamTableHead = 4;       // a parameter table's rows follow its first word
-constexpr u32 kModelTableEntries = 16;   // the model resource's entries follow 16 bytes
+constexpr u32 kParamTableHead = 4;      // a parameter table's rows follow its first word
+constexpr u32 kModelTableEntries = 16;  // the model resource's entries follow 16 bytes
 constexpr u8 kNoColour = 255;
 constexpr s32 kColourVariants = 4;
 
@@ -171,8 +171,8 @@ GAME_BODY(Mission_ReadArchiveB, void) {
 GAME_BODY(Mission_ReadArchiveC, void) {
   GuestFrame f(g);
   const Ptr<char> name = f.alloc<char>(kNameBytes);
-  libc::snprintf(g, name, kNameBytes, text(k_MissionSpecialFormat), g_SessionInfo->mode_byte,
-                 g_SessionInfo->mission_id, g_SessionInfo->second_half);
+  libc::snprintf(g, name, kNameBytes, text(k_MissionSpecialFormat), g_SessionInfo->mode_byte, g_SessionInfo->mission_id,
+                 g_SessionInfo->second_half);
   VLM_LoadingScreen_Loop_60Hz(g, name);
 }
 

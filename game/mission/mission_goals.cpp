@@ -85,8 +85,8 @@ GAME_BODY(Mission_CheckEndConditions, u32, Ptr<MissionEndCondition> records, s32
     if ((kind == END_ANY || kind == END_TIME) && phase_time() >= w->time_limit) result |= MISSIONF_TIME_UP;
     const s32 target = r.target[column];
     const s16 counter = mission_counter(w, r.counter);
-    const bool counted = (kind == END_COUNTER_AT_LEAST && counter >= target) ||
-                         (kind == END_COUNTER_AT_MOST && target >= counter);
+    const bool counted =
+        (kind == END_COUNTER_AT_LEAST && counter >= target) || (kind == END_COUNTER_AT_MOST && target >= counter);
     if (counted) {
       result |= MISSIONF_COUNTER_END;
       w->end_delay = r.end_delay == 0 ? kMissionEndDelay : static_cast<s16>(r.end_delay + kEndDelayExtra);

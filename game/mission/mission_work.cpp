@@ -12,13 +12,13 @@ namespace {
 // The area rectangles' figures: the image's are not known; these are chosen. A rectangle is
 // centred on (A, A) offset by the phase-1 header, with half sizes of the header's sizes divided
 // by D; without a mission it is the square of half size B. The outer one adds the margin.
-constexpr f32 kAreaCentre = 0.0f;          // A
-constexpr f32 kAreaDefaultHalf = 10000.0f; // B
-constexpr f32 kAreaDivisor = 2.0f;         // D
-constexpr f32 kOuterCentre = 0.0f;         // A'
-constexpr f32 kOuterDefaultHalf = 12000.0f;// B'
-constexpr f32 kOuterDivisor = 2.0f;        // D'
-constexpr f32 kAreaMargin = 1000.0f;       // scaled by Fx_ScaleByConst
+constexpr f32 kAreaCentre = 0.0f;            // A
+constexpr f32 kAreaDefaultHalf = 10000.0f;   // B
+constexpr f32 kAreaDivisor = 2.0f;           // D
+constexpr f32 kOuterCentre = 0.0f;           // A'
+constexpr f32 kOuterDefaultHalf = 12000.0f;  // B'
+constexpr f32 kOuterDivisor = 2.0f;          // D'
+constexpr f32 kAreaMargin = 1000.0f;         // scaled by Fx_ScaleByConst
 
 constexpr s32 kElapsedOffset = 10;
 constexpr s8 kCampaignLaunchScreen = 12;
@@ -28,7 +28,7 @@ constexpr s32 kStaticInitialise = 1;
 constexpr s32 kStaticPriority = 0xFFFF;
 
 // Campaign indices and a mission id with rules of their own.
-constexpr s32 kIndexRadarSlots = 4;    // radar slots and the mode counter
+constexpr s32 kIndexRadarSlots = 4;  // radar slots and the mode counter
 constexpr s32 kRadarSlots = 12;
 constexpr s32 kRadarFirstSlot = 2;
 constexpr s32 kMissionIdSpecialCounter = 12;
@@ -198,8 +198,7 @@ GAME_BODY(Mission_GetTickFlags, u32) { return work()->flags & (MISSIONF_TIME_WAR
 
 GAME_BODY(Mission_GetRemainingFrames, s32) {
   const MissionWorkP w = work();
-  const bool phase2_clock =
-      w->state == MISSION_PHASE2 || (w->state == MISSION_RESULT && w->phase2_counter != 0);
+  const bool phase2_clock = w->state == MISSION_PHASE2 || (w->state == MISSION_RESULT && w->phase2_counter != 0);
   const s32 left = w->time_limit - (phase2_clock ? w->phase2_counter : static_cast<s32>(w->frame_counter));
   return left < 0 ? 0 : left;
 }

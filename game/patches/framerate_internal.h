@@ -5,15 +5,15 @@
 #include "runtime/core/recomp.h"
 
 struct FramerateState {
-  bool enabled;            // every hook is installed: the mode is on
-  u32 movie_contexts;      // open MPEG instances
-  bool have_tick;          // previous_tick is valid
-  u32 previous_tick;       // vblank count (low 32 bits) at the previous update
-  f32 legacy_fraction;     // 60 Hz ticks carried towards the next 30 Hz step
-  u32 legacy_steps;        // 30 Hz steps completed in this tick
-  u32 rate_steps;          // 30 Hz periods begun in this tick
-  bool reset_gate;         // zero the vblank divider at the next vblank
-  u32 legacy_depth;        // legacy steps being run (nesting guard)
+  bool enabled;         // every hook is installed: the mode is on
+  u32 movie_contexts;   // open MPEG instances
+  bool have_tick;       // previous_tick is valid
+  u32 previous_tick;    // vblank count (low 32 bits) at the previous update
+  f32 legacy_fraction;  // 60 Hz ticks carried towards the next 30 Hz step
+  u32 legacy_steps;     // 30 Hz steps completed in this tick
+  u32 rate_steps;       // 30 Hz periods begun in this tick
+  bool reset_gate;      // zero the vblank divider at the next vblank
+  u32 legacy_depth;     // legacy steps being run (nesting guard)
 };
 extern FramerateState g_fps;
 

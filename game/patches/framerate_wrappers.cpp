@@ -188,8 +188,7 @@ void euler_60(GuestContext* ctx, u8* ram) {
   const Vec4P angles(ctx->a0());
   const Vec4P copy(ctx->a1());
   const u32 sp = ctx->sp();
-  const bool act = active_outside_steps() && patch_in_user_ram(player.addr()) &&
-                   copy == player.at(&GameObject::rot2);
+  const bool act = active_outside_steps() && patch_in_user_ram(player.addr()) && copy == player.at(&GameObject::rot2);
 
   g_fps_slots.euler(ctx, ram);
 

@@ -20,9 +20,9 @@ constexpr f32 kMaxScale = 8.0f;
 
 struct TimeState {
   f32 scale = 1.0f;
-  u64 after = 0;   // updates before scaling begins
-  u64 ticks = 0;   // updates seen
-  s32 dbg = -1;    // KESTRIN_TIME_DEBUG: -1 not read yet, 0 off, 1 on
+  u64 after = 0;  // updates before scaling begins
+  u64 ticks = 0;  // updates seen
+  s32 dbg = -1;   // KESTRIN_TIME_DEBUG: -1 not read yet, 0 off, 1 on
   RecompFn orig = nullptr;
 };
 TimeState s_time;

@@ -184,8 +184,8 @@ GAME_BODY(Aircraft_FreeFlightOverride, void, PlRowP row) {
 GAME_BODY(Aircraft_BuildHitShape, void, ObjectP o, AircraftP b, PlRowP r) {
   b->respawn_pos = o->pos;
   b->respawn_rot = o->rot2;
-  const f32 a = k_GunMountA, bz = k_GunMountB, c = k_GunMountC, d = k_GunMountD, e = k_GunMountE,
-            f = k_GunMountF, gx = k_GunMountG;
+  const f32 a = k_GunMountA, bz = k_GunMountB, c = k_GunMountC, d = k_GunMountD, e = k_GunMountE, f = k_GunMountF,
+            gx = k_GunMountG;
   const Vec4 presets[7] = {{a, 0, bz, 0}, {a, c, bz, 0},  {d, e, bz, 0}, {0, e, bz, 0},
                            {f, e, bz, 0}, {gx, c, bz, 0}, {gx, 0, bz, 0}};
   static constexpr int k_ProbePoints[6] = {0, 1, 3, 2, 4, 5};

@@ -32,7 +32,7 @@ IMAGE_CONST(0x08a44ac8, f32, k_SkyAngleScale);
 IMAGE_CONST(0x08a44acc, f32, k_SkyRadius);
 IMAGE_CONST(0x08a44ad0, f32, k_SkyHaloScale);  // the third sprite's half size per the first's
 IMAGE_CONST(0x08a44ad4, f32, k_SkyUvExtent);
-IMAGE_CONST(0x08a44ad8, f32, k_SkyAlpha);      // also the third sprite's colour factor
+IMAGE_CONST(0x08a44ad8, f32, k_SkyAlpha);          // also the third sprite's colour factor
 GUEST_VAR(0x08a44adc, u32[15], g_SkySpriteTable);  // messages 0..14
 
 constexpr u32 kNameBytes = 64;

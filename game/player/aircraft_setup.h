@@ -14,20 +14,20 @@ struct GUEST_RECORD TpPartEffect {
 GUEST_LAYOUT(TpPartEffect, 8, (code, 0), (value, 4));
 // One fitted part of TP_PARAM: 236 bytes, row group * 12 + option - 1.
 struct GUEST_RECORD TpParamRow {
-  f32 adjust[35];             // +0  added to the row's float at the same offset (not every offset)
-  s16 durability;             // +140
-  u8 spawn_state;             // +142
+  f32 adjust[35];  // +0  added to the row's float at the same offset (not every offset)
+  s16 durability;  // +140
+  u8 spawn_state;  // +142
   u8 _143;
-  f32 lockon_aid_air;         // +144
-  f32 lockon_aid_ground;      // +148
-  f32 missile_ammo_factor;    // +152
-  f32 gun_rounds_factor;      // +156
-  f32 rounds_factor[5];       // +160 the loadout slots' rounds
+  f32 lockon_aid_air;       // +144
+  f32 lockon_aid_ground;    // +148
+  f32 missile_ammo_factor;  // +152
+  f32 gun_rounds_factor;    // +156
+  f32 rounds_factor[5];     // +160 the loadout slots' rounds
   u8 _180[4];
-  TpPartEffect effects[3];    // +184
+  TpPartEffect effects[3];  // +184
   u8 _208[13];
-  s8 bar_air_to_air;          // +221
-  s8 bar_air_to_ground;       // +222
+  s8 bar_air_to_air;     // +221
+  s8 bar_air_to_ground;  // +222
   u8 _223[13];
 };
 GUEST_LAYOUT(TpParamRow, 236, (adjust, 0), (durability, 140), (spawn_state, 142), (lockon_aid_air, 144),
@@ -109,12 +109,12 @@ struct GUEST_RECORD PodUserWords {
 GUEST_LAYOUT(PodUserWords, 8, (gun_row, 0), (special_row, 4));
 
 IMAGE_CONST(0x08a43388, f32, k_SlotLockRangePerUnit);
-IMAGE_STRING(0x08a4338c, k_MountLocatorFormat);    // (weapon row, index)
-IMAGE_STRING(0x08a4339c, k_SharedMountFormat);     // special weapon 28: one name for every mount
+IMAGE_STRING(0x08a4338c, k_MountLocatorFormat);  // (weapon row, index)
+IMAGE_STRING(0x08a4339c, k_SharedMountFormat);   // special weapon 28: one name for every mount
 IMAGE_STRING(0x08a433a4, k_EffectLocatorName0);
 IMAGE_STRING(0x08a433ac, k_EffectLocatorName1);
-IMAGE_STRING(0x08a434a0, k_PlayerModelFormat);     // (aircraft)
-IMAGE_STRING(0x08a434b0, k_PlayerTextureFormat);   // (aircraft, colour)
-IMAGE_STRING(0x08a434c0, k_PlayerAnimFormat);      // (aircraft)
-IMAGE_STRING(0x08a434d0, k_PlayerBlendFormat);     // (aircraft)
-IMAGE_STRING(0x08a434dc, k_PlayerUnusedFormat);    // built, never used
+IMAGE_STRING(0x08a434a0, k_PlayerModelFormat);    // (aircraft)
+IMAGE_STRING(0x08a434b0, k_PlayerTextureFormat);  // (aircraft, colour)
+IMAGE_STRING(0x08a434c0, k_PlayerAnimFormat);     // (aircraft)
+IMAGE_STRING(0x08a434d0, k_PlayerBlendFormat);    // (aircraft)
+IMAGE_STRING(0x08a434dc, k_PlayerUnusedFormat);   // built, never used

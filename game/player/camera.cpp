@@ -18,34 +18,34 @@
 namespace {
 
 // ---- image constants and tables ------------------------------------------------------------
-IMAGE_STRING(0x08a431a8, k_CameraPlParamName);   // the PL_PARAM table the rows come from
-IMAGE_CONST(0x08a431b8, f32, k_CamUnit);          // view target scale at creation; stick upper clamp
+IMAGE_STRING(0x08a431a8, k_CameraPlParamName);  // the PL_PARAM table the rows come from
+IMAGE_CONST(0x08a431b8, f32, k_CamUnit);        // view target scale at creation; stick upper clamp
 IMAGE_CONST(0x08a431bc, f32, k_CamMinFov);
 IMAGE_CONST(0x08a431c0, f32, k_CamMinFovAbility);  // with ability bit 0x2
 IMAGE_CONST(0x08a431c4, f32, k_LookStickDivX);
 IMAGE_CONST(0x08a431c8, f32, k_LookStickDivY);
-IMAGE_CONST(0x08a431cc, f32, k_LookStickLow);     // stick lower clamp
+IMAGE_CONST(0x08a431cc, f32, k_LookStickLow);  // stick lower clamp
 IMAGE_CONST(0x08a431d0, f32, k_LookPitchScale);
-IMAGE_CONST(0x08a431d4, f32, k_LookYawScale);      // views 0 and 2
-IMAGE_CONST(0x08a431d8, f32, k_LookLowAltitude);   // below it the look cannot pitch up (views 0, 2)
+IMAGE_CONST(0x08a431d4, f32, k_LookYawScale);        // views 0 and 2
+IMAGE_CONST(0x08a431d8, f32, k_LookLowAltitude);     // below it the look cannot pitch up (views 0, 2)
 IMAGE_CONST(0x08a431dc, f32, k_LookYawScaleInside);  // view 1
-IMAGE_CONST(0x08a431e0, f32, k_LookSmoothing);     // divisor of the look angles' approach
+IMAGE_CONST(0x08a431e0, f32, k_LookSmoothing);       // divisor of the look angles' approach
 IMAGE_CONST(0x08a431e4, f32, k_ShakeAccelLo);
 IMAGE_CONST(0x08a431e8, f32, k_ShakeAccelHi);
 IMAGE_CONST(0x08a431ec, f32, k_ShakeBrakeLo);
 IMAGE_CONST(0x08a431f0, f32, k_ShakeBrakeHi);
-IMAGE_CONST(0x08a4318c, f32, k_CamDefaultFov);     // after a mode change
+IMAGE_CONST(0x08a4318c, f32, k_CamDefaultFov);  // after a mode change
 IMAGE_CONST(0x08a43078, f32, k_FreeLookPitchLimit);
 IMAGE_CONST(0x08a4307c, f32, k_FreeLookRollLimit);
 IMAGE_CONST(0x08a43080, f64, k_FreeLookAngleScale);  // degrees of the live row's +388 into the pitch limit
 IMAGE_CONST(0x08a43158, f32, k_FovRelaxStep);
 IMAGE_CONST(0x08a4315c, f32, k_FovCap);
-IMAGE_CONST(0x08a43160, f32, k_UpAlignLimit);     // |dot(direction, up)| below it: up made perpendicular
+IMAGE_CONST(0x08a43160, f32, k_UpAlignLimit);  // |dot(direction, up)| below it: up made perpendicular
 IMAGE_CONST(0x08a4317c, f32, k_RigRate);
 IMAGE_CONST(0x08a43180, f32, k_RigRateInsideTracking);
 IMAGE_CONST(0x08a43184, f32, k_RigRateInside);
-IMAGE_CONST(0x08a43188, f32, k_RecedeClearance);  // view 4: the eye's base above the terrain
-GUEST_VAR(0x08a43060, u32[6], g_CameraFlagTable);   // five bodies for six entries
+IMAGE_CONST(0x08a43188, f32, k_RecedeClearance);   // view 4: the eye's base above the terrain
+GUEST_VAR(0x08a43060, u32[6], g_CameraFlagTable);  // five bodies for six entries
 GUEST_VAR(0x08a43164, u32[6], g_CameraPlaceTable);
 GUEST_VAR(0x08a43190, u32[6], g_CameraTickTable);
 
@@ -70,7 +70,6 @@ void resolve_row(Game g) {
   const s32 aircraft = Config_CurrentAircraft(g, config());
   *g_CameraPlRow = PlRowP(Res_GetByName(g, k_CameraPlParamName) + 4 + kPlRowStride * static_cast<u32>(aircraft));
 }
-
 
 void default_params(Game g, CameraParamsP p) { Camera_DefaultParams(g, p); }
 
@@ -315,7 +314,8 @@ GAME_BODY(Camera_FreeLookAllowed, s32, CameraWorkP w) {
   const f32 roll_limit = k_FreeLookRollLimit;
   if (Config_GetByte340(g, config()) >= 2) {
     const f32 f = (*g_PlayerFlightRow)->centred_stick_deg;
-    pitch_limit = static_cast<f32>(static_cast<f64>(pitch_limit) + std::fabs(static_cast<f64>(f)) * k_FreeLookAngleScale);
+    pitch_limit =
+        static_cast<f32>(static_cast<f64>(pitch_limit) + std::fabs(static_cast<f64>(f)) * k_FreeLookAngleScale);
   }
   if (w->camFlags & CAMF_FREELOOK) return 1;
   const ObjectP p = player_object();
@@ -391,8 +391,8 @@ GAME_BODY(Camera_SmoothToward, void, CameraWorkP w, Vec4P current, Vec4P desired
   f32 rate = k_RigRate;
   if (configured_view(g) == 1) rate = w->lookMode == LOOK_TRACK ? k_RigRateInsideTracking : k_RigRateInside;
   const Vec4 c = *current, d = *desired;
-  *current = Vec4{c.x + (d.x - c.x) * rate, c.y + (d.y - c.y) * rate, c.z + (d.z - c.z) * rate,
-                  c.w + (d.w - c.w) * rate};
+  *current =
+      Vec4{c.x + (d.x - c.x) * rate, c.y + (d.y - c.y) * rate, c.z + (d.z - c.z) * rate, c.w + (d.w - c.w) * rate};
 }
 
 GAME_BODY(Camera_ApplyRig, void, ObjectP camera, CameraWorkP w) {

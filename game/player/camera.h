@@ -38,24 +38,23 @@ struct GUEST_RECORD CameraRig {
   Vec4 desiredUp;      // +80
   u8 _96[160];
 };
-GUEST_LAYOUT(CameraRig, 256, (eye, 0), (target, 16), (up, 32), (desiredEye, 48), (desiredTarget, 64),
-             (desiredUp, 80));
+GUEST_LAYOUT(CameraRig, 256, (eye, 0), (target, 16), (up, 32), (desiredEye, 48), (desiredTarget, 64), (desiredUp, 80));
 
 // What the camera tracks or follows, in the data block of the second passive object.
 struct GUEST_RECORD CameraTarget {
-  Vec4 point;     // +0
-  u32 handle;     // +16 the followed projectile's handle
-  ObjectP object; // +20 the tracked or followed object, 0 for none
+  Vec4 point;      // +0
+  u32 handle;      // +16 the followed projectile's handle
+  ObjectP object;  // +20 the tracked or followed object, 0 for none
   u8 _24[4];
-  s16 word28;     // +28
+  s16 word28;  // +28
   u8 _30[226];
 };
 GUEST_LAYOUT(CameraTarget, 256, (point, 0), (handle, 16), (object, 20), (word28, 28));
 
 // Camera flags (CameraWork +20).
-inline constexpr u16 CAMF_RESET = 0x1;      // set by a mode change, cleared after the next placement
-inline constexpr u16 CAMF_SMOOTH = 0x2;     // the rig moves toward its desired vectors
-inline constexpr u16 CAMF_FREELOOK = 0x4;   // free look allowed until the look mode leaves 4
+inline constexpr u16 CAMF_RESET = 0x1;     // set by a mode change, cleared after the next placement
+inline constexpr u16 CAMF_SMOOTH = 0x2;    // the rig moves toward its desired vectors
+inline constexpr u16 CAMF_FREELOOK = 0x4;  // free look allowed until the look mode leaves 4
 
 // Look modes (CameraWork +24).
 inline constexpr s8 LOOK_RESET = 0;
@@ -69,21 +68,21 @@ inline constexpr s32 CAM_MODE_PROJECTILE = 5;
 // The camera's class work area (object +224). The runtime's right-stick camera writes lookMode,
 // lookPitch and lookYaw (object +248, +252, +256).
 struct GUEST_RECORD CameraWork {
-  ObjectP rigObject;             // +0  first passive object
-  Ptr<CameraRig> rig;            // +4  its data block
-  ObjectP targetObject;          // +8  second passive object
-  Ptr<CameraTarget> targetRec;   // +12 its data block
-  ObjectP attachedObject;        // +16 registered by Camera_AttachIfTarget
-  u16 camFlags;                  // +20 CAMF_*
-  s16 modeCounter;               // +22 per-view frame counter
-  s8 lookMode;                   // +24 LOOK_*
-  s8 aircraftIndex;              // +25 the aircraft g_CameraPlRow was resolved for
-  u8 followLatch;                // +26 second step of leaving the projectile camera
-  s8 camMode;                    // +27
-  f32 lookPitch;                 // +28 radians
-  f32 lookYaw;                   // +32 radians
-  f32 lookDistance;              // +36 0: the view's default on the next placement
-  f32 minFov;                    // +40
+  ObjectP rigObject;            // +0  first passive object
+  Ptr<CameraRig> rig;           // +4  its data block
+  ObjectP targetObject;         // +8  second passive object
+  Ptr<CameraTarget> targetRec;  // +12 its data block
+  ObjectP attachedObject;       // +16 registered by Camera_AttachIfTarget
+  u16 camFlags;                 // +20 CAMF_*
+  s16 modeCounter;              // +22 per-view frame counter
+  s8 lookMode;                  // +24 LOOK_*
+  s8 aircraftIndex;             // +25 the aircraft g_CameraPlRow was resolved for
+  u8 followLatch;               // +26 second step of leaving the projectile camera
+  s8 camMode;                   // +27
+  f32 lookPitch;                // +28 radians
+  f32 lookYaw;                  // +32 radians
+  f32 lookDistance;             // +36 0: the view's default on the next placement
+  f32 minFov;                   // +40
   u8 _44[52];
 };
 GUEST_LAYOUT(CameraWork, 96, (rigObject, 0), (rig, 4), (targetObject, 8), (targetRec, 12), (attachedObject, 16),
@@ -124,11 +123,11 @@ inline constexpr s32 kHangarCamPaths = 7;
 
 // The hangar camera's work area (object +224).
 struct GUEST_RECORD HangarCamWork {
-  u32 words[4];                    // +0  cleared on creation
-  u32 paths[kHangarCamPaths];      // +16 camera path resources
-  f32 clocks[kHangarCamPaths];     // +44 keyframe clocks
-  s32 current;                     // +72 current path
-  u32 extra;                       // +76 a further resource + 4
+  u32 words[4];                 // +0  cleared on creation
+  u32 paths[kHangarCamPaths];   // +16 camera path resources
+  f32 clocks[kHangarCamPaths];  // +44 keyframe clocks
+  s32 current;                  // +72 current path
+  u32 extra;                    // +76 a further resource + 4
 };
 GUEST_LAYOUT(HangarCamWork, 80, (words, 0), (paths, 16), (clocks, 44), (current, 72), (extra, 76));
 
@@ -145,10 +144,10 @@ inline constexpr u32 kCameraPathKeyframes = 32;  // first keyframe
 
 // The orbiting camera keeps its state in the object's rotation fields.
 struct GUEST_RECORD OrbitCamState {
-  f32 pitch;            // +0 (object +48)
-  f32 yaw;              // +4
-  f32 targetDistance;   // +8
-  f32 distance;         // +12
+  f32 pitch;           // +0 (object +48)
+  f32 yaw;             // +4
+  f32 targetDistance;  // +8
+  f32 distance;        // +12
 };
 GUEST_LAYOUT(OrbitCamState, 16, (pitch, 0), (yaw, 4), (targetDistance, 8), (distance, 12));
 
@@ -182,9 +181,9 @@ GUEST_LAYOUT(SkySpriteWork, 44, (azimuth, 0), (colours, 4), (intensity, 8), (siz
              (unused24, 24), (flags, 28), (texture1, 32), (texture2, 34), (factor, 36), (onScreen, 40), (byte41, 41));
 
 // ---- globals --------------------------------------------------------------------------------
-GUEST_VAR(0x08a82f90, ObjectP, g_ActiveCamera);  // the object that defines the view
+GUEST_VAR(0x08a82f90, ObjectP, g_ActiveCamera);    // the object that defines the view
 GUEST_VAR(0x08a8b940, CameraWorkP, g_CameraWork);  // 0 while no camera exists
-GUEST_VAR(0x08a8b944, PlRowP, g_CameraPlRow);  // the current aircraft's PL_PARAM table row
+GUEST_VAR(0x08a8b944, PlRowP, g_CameraPlRow);      // the current aircraft's PL_PARAM table row
 GUEST_VAR(0x08a8b950, Mtx, g_CameraBlock);
 // The mode a new camera starts in: the byte is the configuration's view selection (+7052).
 IMAGE_CONST(0x08a82680, s8, g_CameraInitialMode);

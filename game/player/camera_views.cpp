@@ -22,8 +22,8 @@ GUEST_VAR(0x08a43098, u32[5], g_NoseLookTable);  // one entry per look mode
 IMAGE_CONST(0x08a430ac, f32, k_CockpitDistance);
 IMAGE_CONST(0x08a430b0, f32, k_CockpitTargetZ);
 IMAGE_CONST(0x08a430b4, f32, k_CockpitUp);
-IMAGE_CONST(0x08a430b8, f32, k_CockpitBehindZ);   // a tracked object behind: its z in the aircraft's axes
-IMAGE_CONST(0x08a430bc, f32, k_CockpitBelowY);    // a tracked object below: its y
+IMAGE_CONST(0x08a430b8, f32, k_CockpitBehindZ);  // a tracked object behind: its z in the aircraft's axes
+IMAGE_CONST(0x08a430bc, f32, k_CockpitBelowY);   // a tracked object below: its y
 IMAGE_CONST(0x08a430c0, f32, k_ChaseUp);
 IMAGE_CONST(0x08a430c4, f32, k_ChaseStep);
 IMAGE_CONST(0x08a430c8, f64, k_ChaseFarFactor);   // of |chase_eye_z|, with the throttle forward
@@ -57,9 +57,9 @@ struct GUEST_RECORD FilmSetup {
 GUEST_LAYOUT(FilmSetup, 24, (param, 16), (kind, 20));
 // The projectile's work area fields the setup reads.
 constexpr u32 kProjWork = 224;
-constexpr u32 kProjLinked = 32;      // address of a linked record
-constexpr u32 kProjLinkMode = 84;    // 2: the linked record's +4 goes to the setup
-constexpr u32 kProjKind = 309;       // object +309
+constexpr u32 kProjLinked = 32;    // address of a linked record
+constexpr u32 kProjLinkMode = 84;  // 2: the linked record's +4 goes to the setup
+constexpr u32 kProjKind = 309;     // object +309
 
 PlRowP row() { return *g_CameraPlRow; }
 ObjectP player_object() { return *g_PlayerTransform; }
@@ -69,7 +69,6 @@ Vec4 muzzle() {
   const PlRowP r = row();
   return Vec4{r->gun_muzzle_x, r->gun_muzzle_y, r->gun_muzzle_z, 0.0f};
 }
-
 
 // The free-look direction from the look angles.
 Vec4 look_vector(CameraWorkP w) {
@@ -101,7 +100,6 @@ void ahead(CameraWorkP w, f32 target_z, f32 up) {
 }
 
 Vec4 tracked_offset(CameraWorkP w) { return vec::sub(w->targetRec->object->pos, player_object()->pos); }
-
 
 // The chase eye on the orbit of the look angles at distance d.
 Vec4 chase_orbit(CameraWorkP w, f32 d) {
@@ -301,8 +299,8 @@ GAME_BODY(Camera_PlaceFollowProjectile, void, ObjectP camera, CameraWorkP w) {
   w->modeCounter = static_cast<s16>(w->modeCounter + 1);
 }
 
-GAME_BODY(Camera_FilmProjectile, void, ObjectP camera, ObjectP projectile, u8 kind, Vec4P eye, Vec4P target,
-          Vec4P up, Ptr<f32> fov, s32 frame_count) {
+GAME_BODY(Camera_FilmProjectile, void, ObjectP camera, ObjectP projectile, u8 kind, Vec4P eye, Vec4P target, Vec4P up,
+          Ptr<f32> fov, s32 frame_count) {
   (void)camera;
   const Vec4 saved_eye = g_ViewState->eye, saved_target = g_ViewState->target, saved_up = g_ViewState->up;
   const f32 saved_fov = g_ViewState->fovy;

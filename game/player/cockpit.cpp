@@ -21,7 +21,7 @@ IMAGE_STRING(0x08a43a90, k_CockpitTextureFormat);  // (aircraft, colour)
 IMAGE_STRING(0x08a43aa0, k_CockpitNodeName);       // the node some cockpits move
 IMAGE_CONST(0x08a43aa8, f32, k_CockpitPeriod);
 IMAGE_CONST(0x08a43aac, f32, k_CockpitScale);
-IMAGE_CONST(0x08a43ab0, f32, k_CockpitTurn);       // the node's angle per period
+IMAGE_CONST(0x08a43ab0, f32, k_CockpitTurn);  // the node's angle per period
 IMAGE_STRING(0x08a43ac0, k_HangarPath0);
 IMAGE_STRING(0x08a43acc, k_HangarPath1);
 IMAGE_STRING(0x08a43ad8, k_HangarPath2);
@@ -33,7 +33,7 @@ IMAGE_STRING(0x08a43b14, k_HangarExtraName);
 IMAGE_CONST(0x08a43b24, f32, k_HangarEyeX);
 IMAGE_CONST(0x08a43b28, f32, k_HangarEyeY);
 IMAGE_CONST(0x08a43b2c, f32, k_HangarEyeZ);
-IMAGE_CONST(0x08a43b30, f32, k_HangarUnit);        // the world up's y, and the zoom's cap
+IMAGE_CONST(0x08a43b30, f32, k_HangarUnit);  // the world up's y, and the zoom's cap
 IMAGE_CONST(0x08a43b34, f32, k_HangarFov);
 IMAGE_CONST(0x08a43b38, f32, k_HangarZoomDivisor);
 IMAGE_CONST(0x08a43b3c, f32, k_HangarAngleScale);  // keyframe roll and field of view
@@ -66,7 +66,6 @@ ConfigP config() { return g_Config.ptr(); }
 Ptr<CockpitWork> cockpit_work(ObjectP o) { return Ptr<CockpitWork>(o.at(&GameObject::work).addr()); }
 Ptr<HangarCamWork> hangar_work(ObjectP o) { return Ptr<HangarCamWork>(o.at(&GameObject::work).addr()); }
 Ptr<OrbitCamState> orbit_state(ObjectP o) { return Ptr<OrbitCamState>(o.addr() + 48); }
-
 
 // The cockpit's model and texture names for the aircraft, then the model started.
 void dress_cockpit(Game g, ObjectP o, s32 aircraft, bool release) {
@@ -105,8 +104,8 @@ void cockpit_late_update(Game g, ObjectP o, ObjDrawRecordP rec) {
   if (node >= 0) {
     const s32 aircraft = w->aircraft;
     if (aircraft == kAircraftTurning || aircraft == kAircraftYawing) {
-      const f32 angle = aircraft == kAircraftTurning ? w->phase / k_CockpitPeriod * k_CockpitTurn
-                                                     : (*g_PlayerTransform)->rot2.y;
+      const f32 angle =
+          aircraft == kAircraftTurning ? w->phase / k_CockpitPeriod * k_CockpitTurn : (*g_PlayerTransform)->rot2.y;
       GuestFrame frame(g);
       const MtxP turn = frame.alloc<Mtx>();
       const MtxP nm = Model_GetNodeMatrix(g, o, node);

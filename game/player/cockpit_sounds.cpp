@@ -142,8 +142,7 @@ GAME_BODY(Player_SoundCtxInit, void, u32 record) {
   Vec4_Construct(g, Vec4P(record + 16));
 }
 
-GAME_BODY(Player_PlaySeIfLoaded, s32, s32 bank, u32 id, Ptr<const Vec4> pos, Ptr<const Vec4> vel,
-          Ptr<const Vec4> rot) {
+GAME_BODY(Player_PlaySeIfLoaded, s32, s32 bank, u32 id, Ptr<const Vec4> pos, Ptr<const Vec4> vel, Ptr<const Vec4> rot) {
   if (Snd_QueryBank(g, manager(), static_cast<u16>(bank)) != kBankReady) return -1;
   return Snd_PlaySeAtObject(g, manager(), SndBank<s32>(bank), SndEntry<s32>(id & kAircraftBankEntry), pos, vel, rot,
                             -1);
@@ -198,12 +197,8 @@ GAME_BODY(Aircraft_WarningSounds, void, ObjectP o, AircraftP b, PlRowP, PlayerWo
         stop();
     };
     switch (jump_block(g, g_PlayerWarnSlotTable, static_cast<u32>(s), kWarnSlots)) {
-      case 0:
-        loop((o->frame_flags & kObjNearMissionPoint) != 0, kSndNearPoint);
-        break;
-      case 1:
-        loop((o->frame_flags & kObjSeekerTurning) != 0, kSndSeeker);
-        break;
+      case 0: loop((o->frame_flags & kObjNearMissionPoint) != 0, kSndNearPoint); break;
+      case 1: loop((o->frame_flags & kObjSeekerTurning) != 0, kSndSeeker); break;
       case 2:
         if (b->sound_events & kEventLowAltitude) {
           if (!active) {
@@ -214,9 +209,7 @@ GAME_BODY(Aircraft_WarningSounds, void, ObjectP o, AircraftP b, PlRowP, PlayerWo
           stop();
         }
         break;
-      case 3:
-        loop((b->state_flags & PLS_OUTSIDE_INNER) != 0, kSndOutsideArea);
-        break;
+      case 3: loop((b->state_flags & PLS_OUTSIDE_INNER) != 0, kSndOutsideArea); break;
       case 4:
         if ((ticks & kTickA) && *g_PlayerWarnCooldown < 0) {
           id = kSndTickA;
@@ -292,8 +285,7 @@ GAME_BODY(Aircraft_UpdateEffects, void, ObjectP o, AircraftP b, PlRowP r, Player
   const s8 variant = static_cast<s8>(view_step);
   for (auto [bit, id] : {std::pair{kEventHitOther, kSndHitOther}, std::pair{kEventHit, kSndHit},
                          std::pair{kEventHitBlast, kSndHitBlast}})
-    if (events & bit)
-      Replay_PlaySound(g, id, Vec4P(v.pos.addr()), Vec4P(0), Vec4P(v.rot.addr()), variant, 0.0f, 0.0f);
+    if (events & bit) Replay_PlaySound(g, id, Vec4P(v.pos.addr()), Vec4P(0), Vec4P(v.rot.addr()), variant, 0.0f, 0.0f);
   if (events & kEventThreshold) play(g, kSndThreshold + view_step);
 
   // 7. The meter alarm sounds once per crossing.

@@ -368,8 +368,8 @@ GAME_BODY(Ctrl_SwitchWeapon, void, ObjectP o, AircraftP b, s32 pressed) {
   for (s32 k = 1; k <= 2; ++k) {
     if (!(w->weapon_select & bit(k))) continue;
     // Switching to the special weapon is allowed while it is flagged unavailable.
-    const bool available = k == 1 ? (b->weapon_ammo[1] != 0 || (b->state_flags & PLS_SPECIAL_UNAVAILABLE))
-                                  : b->weapon_ammo[0] != 0;
+    const bool available =
+        k == 1 ? (b->weapon_ammo[1] != 0 || (b->state_flags & PLS_SPECIAL_UNAVAILABLE)) : b->weapon_ammo[0] != 0;
     if (available) {
       const s32 other = k == 1 ? 2 : 1;
       w->weapon_select = static_cast<u8>((w->weapon_select & ~bit(k)) | bit(other));

@@ -87,10 +87,14 @@ GAME_BODY(Aircraft_IntegrateAttitudeAssisted, void, ObjectP o, AircraftP b) {
     Vec4_Add(g, e, e, flip);
   }
   const f32 turn = k_AssistedFullTurn;
-  if (e->y > half) e->y = e->y - turn;
-  else if (e->y < minus_half) e->y = e->y + turn;
-  if (e->z > half) e->z = e->z - turn;
-  else if (e->z < minus_half) e->z = e->z + turn;
+  if (e->y > half)
+    e->y = e->y - turn;
+  else if (e->y < minus_half)
+    e->y = e->y + turn;
+  if (e->z > half)
+    e->z = e->z - turn;
+  else if (e->z < minus_half)
+    e->z = e->z + turn;
 
   // The matrix without the roll (upright or inverted); the flight pass puts the roll back
   // after the flow alignment.
@@ -162,8 +166,10 @@ GAME_BODY(Aircraft_BankTurn, void, ObjectP o, AircraftP b, PlRowP r) {
     const f32 c = ::cosf(bank);
     const s32 quadrant = alx_trunc_w_s(bank / k_BankQuadrant);
     f32 e = 0.0f;
-    if (quadrant == 0 || quadrant == 3) e = one - c;
-    else if (quadrant == 1 || quadrant == 2) e = one - c * k_BankInvertedScale;
+    if (quadrant == 0 || quadrant == 3)
+      e = one - c;
+    else if (quadrant == 1 || quadrant == 2)
+      e = one - c * k_BankInvertedScale;
     if (e < one - b->authority) e = one - b->authority;
     const f32 k = (k_BankPitchBase - o->rot2.x) / k_BankPitchDivisor;
     const f32 t = e * r->bank_turn_rate * k + (one - b->stall_margin_ramp) * r->slow_turn_rate * k;

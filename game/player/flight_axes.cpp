@@ -54,8 +54,10 @@ GAME_BODY(Aircraft_PitchAxis, void, ObjectP o, AircraftP b, PlRowP r) {
   // An input beyond the band carries an offset: strip it and fly on the yaw triple.
   const bool out_of_band = std::fabs(static_cast<f64>(b->pitch_input)) > k_PitchOutOfBand;
   if (out_of_band) {
-    if (b->pitch_input < 0.0f) b->pitch_input = b->pitch_input + k_PitchBandOffset;
-    else b->pitch_input = b->pitch_input - k_PitchBandOffset;
+    if (b->pitch_input < 0.0f)
+      b->pitch_input = b->pitch_input + k_PitchBandOffset;
+    else
+      b->pitch_input = b->pitch_input - k_PitchBandOffset;
   }
   const f32 input = b->pitch_input * b->authority_boosted;
   const f32 rate = out_of_band ? r->yaw_rate : r->pitch_rate;
@@ -79,8 +81,10 @@ GAME_BODY(Aircraft_PitchAxis, void, ObjectP o, AircraftP b, PlRowP r) {
       t = (std::fabs(::cosf(roll)) * load<f32>(table + 4 * static_cast<u32>(i)) + one) * t;
     }
     const f32 c = input * r->aoa_pitch_coupling * b->aoa;
-    if (t < 0.0f) t = t * r->pitch_down_scale - c;
-    else t = t + c;
+    if (t < 0.0f)
+      t = t * r->pitch_down_scale - c;
+    else
+      t = t + c;
   }
 
   b->pitch_vel = Anim_RateLimit(g, t, b->pitch_vel, response, damping, 0);
@@ -123,8 +127,10 @@ GAME_BODY(Aircraft_AssistedAxes, void, ObjectP o, AircraftP b, PlRowP r) {
     bank = bank - roll;
   }
   f32 x = bank / k2 * ::cosf(o->rot2.x);
-  if (x < k_AssistedRollMin) x = k_AssistedRollMin;
-  else if (x > k_AssistedRollMax) x = k_AssistedRollMax;
+  if (x < k_AssistedRollMin)
+    x = k_AssistedRollMin;
+  else if (x > k_AssistedRollMax)
+    x = k_AssistedRollMax;
   b->roll_step = Anim_RateLimit(g, x * r->roll_rate, b->roll_step, r->roll_response, r->roll_damping, 0);
 }
 
@@ -137,8 +143,10 @@ GAME_BODY(Aircraft_LevelAttitude, void, ObjectP o, AircraftP b) {
   const bool direct = Config_GetByte340(g, g_Config.ptr()) == 1 && player_work(o)->mode_stage >= 5;
   if (!direct) {
     const f32 roll = angles->z, pitch = angles->x;
-    if (roll == 0.0f) b->roll_input = 0.0f;
-    else b->roll_input = clamp_input(roll / k_LevelInputDivisor);
+    if (roll == 0.0f)
+      b->roll_input = 0.0f;
+    else
+      b->roll_input = clamp_input(roll / k_LevelInputDivisor);
     if (roll_level(roll)) {
       if (std::fabs(static_cast<f64>(pitch)) * k_LevelAngleScale > 0.0)
         b->pitch_input = clamp_input(-pitch / k_LevelInputDivisor / *g_ft_delta_60HzTicks);

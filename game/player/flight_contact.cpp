@@ -41,7 +41,6 @@ void measure(Game g, CollProbeP q) {
   q->length = Vec4_Length(g, q.at(&CollProbe::delta));
 }
 
-
 // The terrain's hit on the aircraft: kind -2, no attacker; the other words stay as they were.
 void send_terrain_hit(Game g, GuestFrame& frame, ObjectP o, s16 damage) {
   const HitRecordP hit = frame.alloc<HitRecord>();

@@ -60,10 +60,10 @@ GAME_ALIAS(Aircraft_ExtractEuler, Aircraft_IntegrateEuler);  // the mod layer's 
 // Its frame, 368 bytes just below the caller's sp. The 60 FPS mode reads a finished call's
 // work matrix back: its row 0 holds the cosine and sine of the roll.
 struct GUEST_RECORD EulerFrame {
-  Mtx rot_y;       // +0
-  Mtx rot_x;       // +64
+  Mtx rot_y;  // +0
+  Mtx rot_x;  // +64
   u8 _128[144];
-  Mtx work;        // +272 the matrix with the yaw and the pitch taken out
+  Mtx work;  // +272 the matrix with the yaw and the pitch taken out
   u8 _336[32];
 };
 GUEST_LAYOUT(EulerFrame, 368, (rot_y, 0), (rot_x, 64), (work, 272));
@@ -74,14 +74,14 @@ GAME_FN(0x08874aac, Aircraft_FlowAlign, void, AircraftP b, PlRowP r, MtxP m);
 // Its frame, 368 bytes just below the caller's sp. The 60 FPS mode reads a finished call's
 // forward body velocity back: 0 when the call skipped its work.
 struct GUEST_RECORD FlowFrame {
-  Mtx world;       // +0   the matrix, copied
-  Mtx inverse;     // +64
-  Vec4 turned;     // +128
+  Mtx world;    // +0   the matrix, copied
+  Mtx inverse;  // +64
+  Vec4 turned;  // +128
   u8 _144[16];
-  Vec4 body;       // +160 the velocity in body axes
-  Mtx rot_x;       // +176
-  Mtx rot_y;       // +240
-  Mtx rot;         // +304
+  Vec4 body;  // +160 the velocity in body axes
+  Mtx rot_x;  // +176
+  Mtx rot_y;  // +240
+  Mtx rot;    // +304
 };
 GUEST_LAYOUT(FlowFrame, 368, (world, 0), (inverse, 64), (turned, 128), (body, 160), (rot_x, 176), (rot_y, 240),
              (rot, 304));
@@ -117,10 +117,10 @@ GAME_FN(0x0886f2f0, Player_RespawnAs, void, Ptr<RespawnRecord> record);
 GAME_FN(0x08871088, Player_DebugReset, void, ObjectP o, AircraftP b);
 // The wreck an aircraft leaves (the user word of its class-75 object).
 struct GUEST_RECORD WreckParams {
-  f32 size;          // +0
-  f32 param;         // +4 k_WreckParam
-  u8 grounded;       // +8
-  u8 surface;        // +9
+  f32 size;     // +0
+  f32 param;    // +4 k_WreckParam
+  u8 grounded;  // +8
+  u8 surface;   // +9
   u8 _10[18];
 };
 GUEST_LAYOUT(WreckParams, 28, (size, 0), (param, 4), (grounded, 8), (surface, 9));
@@ -141,7 +141,7 @@ GAME_FN(0x08872364, Aircraft_SettleSpeed, f32, ObjectP o, PlRowP r);
 // Throttle ramp.
 IMAGE_CONST(0x08a43920, f32, k_ThrottleRampUp);  // also the airbrake level
 IMAGE_CONST(0x08a43924, f32, k_ThrottleRampDown);
-IMAGE_CONST(0x08a43928, f32, k_ThrottleFull);    // the throttle's and both blends' full value
+IMAGE_CONST(0x08a43928, f32, k_ThrottleFull);  // the throttle's and both blends' full value
 IMAGE_CONST(0x08a4392c, f32, k_AfterburnerLevel);
 IMAGE_CONST(0x08a43930, f32, k_AfterburnerRampSeconds);
 // Speed envelope and authority.
@@ -217,7 +217,7 @@ IMAGE_CONST(0x08a43698, f64, k_LevelRollBand);
 IMAGE_CONST(0x08a43508, f32, k_ExtractEulerUpper);  // asin and acos argument bounds
 IMAGE_CONST(0x08a4350c, f32, k_ExtractEulerLower);
 // Assisted attitude step.
-IMAGE_CONST(0x08a43754, f32, k_AssistedFoldAngle);     // also the inverted roll
+IMAGE_CONST(0x08a43754, f32, k_AssistedFoldAngle);  // also the inverted roll
 IMAGE_CONST(0x08a43758, f32, k_AssistedHalfTurn);
 IMAGE_CONST(0x08a4375c, f32, k_AssistedMinusHalfTurn);
 IMAGE_CONST(0x08a43760, f32, k_AssistedFoldBelow);

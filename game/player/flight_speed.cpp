@@ -21,8 +21,10 @@ GAME_BODY(Aircraft_ThrottleRamp, void, ObjectP o, AircraftP b, f32 target) {
   const f32 delta = *g_ft_delta_60HzTicks;
   const f32 full = k_ThrottleFull;
   f32 throttle = b->throttle;
-  if (target > throttle) throttle = throttle + k_ThrottleRampUp * delta;
-  else if (target < throttle) throttle = throttle - k_ThrottleRampDown * delta;
+  if (target > throttle)
+    throttle = throttle + k_ThrottleRampUp * delta;
+  else if (target < throttle)
+    throttle = throttle - k_ThrottleRampDown * delta;
   throttle = clamp(throttle, 0.0f, full);
   b->throttle = throttle;
 
@@ -58,15 +60,21 @@ GAME_BODY(Aircraft_SpeedEnvelope, void, ObjectP o, AircraftP b, PlRowP r) {
   if (b->state_flags & 0x4000000) va = vb = vc = k_EnvelopeFixedTopSpeed;
 
   const f32 best = r->alt_best_speed;
-  if (y > best) b->speed_max = va + (va - vb) * (y - best) / (best - r->alt_ceiling);
-  else b->speed_max = va + (va - vc) * (y - best) / best;
+  if (y > best)
+    b->speed_max = va + (va - vb) * (y - best) / (best - r->alt_ceiling);
+  else
+    b->speed_max = va + (va - vc) * (y - best) / best;
 
   const f32 ref = r->alt_speed_ref;
-  if (y > ref) b->speed_stall = r->v_at_alt_ref + (r->v_at_alt_ref - vb) * (y - ref) / (ref - r->alt_ceiling);
-  else b->speed_stall = r->vmin_sea_level + (r->v_at_alt_ref - r->vmin_sea_level) * y / ref;
+  if (y > ref)
+    b->speed_stall = r->v_at_alt_ref + (r->v_at_alt_ref - vb) * (y - ref) / (ref - r->alt_ceiling);
+  else
+    b->speed_stall = r->vmin_sea_level + (r->v_at_alt_ref - r->vmin_sea_level) * y / ref;
 
-  if (y > ref) b->speed_settle = r->v_at_alt_ref;
-  else b->speed_settle = Aircraft_SettleSpeed(g, o, b->live_row_ptr);
+  if (y > ref)
+    b->speed_settle = r->v_at_alt_ref;
+  else
+    b->speed_settle = Aircraft_SettleSpeed(g, o, b->live_row_ptr);
 }
 
 GAME_BODY(Aircraft_ControlAuthority, void, ObjectP o, AircraftP b, PlRowP r) {
@@ -79,8 +87,10 @@ GAME_BODY(Aircraft_ControlAuthority, void, ObjectP o, AircraftP b, PlRowP r) {
   const f32 ground = unit((o->pos.y - b->ground_height) / k_AuthorityGroundScale + one);
   if (s < ground) s = ground;
   b->authority_boosted = (s * r->slow_authority_bonus + one) * b->authority;
-  if (b->stall_margin_ramp < one || b->authority < one) b->state_flags |= PLS_LOW_AUTHORITY;
-  else b->state_flags &= ~PLS_LOW_AUTHORITY;
+  if (b->stall_margin_ramp < one || b->authority < one)
+    b->state_flags |= PLS_LOW_AUTHORITY;
+  else
+    b->state_flags &= ~PLS_LOW_AUTHORITY;
 }
 
 GAME_BODY(Player_SpeedIntegrator, void, ObjectP o, AircraftP b, PlRowP r) {
@@ -101,7 +111,8 @@ GAME_BODY(Player_SpeedIntegrator, void, ObjectP o, AircraftP b, PlRowP r) {
   f32 brake_drag = 0.0f;
   if (braking) {
     switch (bucket) {
-      case 0: case 4: break;
+      case 0:
+      case 4: break;
       case 1: brake_drag = r->drag_brake * k_BrakeBucket1 * delta; break;
       case 2: brake_drag = r->drag_brake * k_BrakeBucket2 * delta; break;
       case 3: brake_drag = r->drag_brake * k_BrakeBucket3 * delta; break;
@@ -109,7 +120,8 @@ GAME_BODY(Player_SpeedIntegrator, void, ObjectP o, AircraftP b, PlRowP r) {
     }
   } else {
     switch (bucket) {
-      case 0: case 4: break;
+      case 0:
+      case 4: break;
       case 1: thrust = thrust * k_ThrustBucket1; break;
       case 2: thrust = thrust * k_ThrustBucket2; break;
       case 3: thrust = thrust * k_ThrustBucket3; break;
@@ -128,9 +140,12 @@ GAME_BODY(Player_SpeedIntegrator, void, ObjectP o, AircraftP b, PlRowP r) {
 
   if (b->speed_settle <= v) {
     f32 af;
-    if (alt < low || input > 0.0f) af = one;
-    else if (alt < k_SpeedAltitudeHigh) af = one / ((alt - low) * k_SpeedFadeAboveSettle + one);
-    else af = k_SpeedAltitudeFactorHigh;
+    if (alt < low || input > 0.0f)
+      af = one;
+    else if (alt < k_SpeedAltitudeHigh)
+      af = one / ((alt - low) * k_SpeedFadeAboveSettle + one);
+    else
+      af = k_SpeedAltitudeFactorHigh;
     f32 fr = (v - b->speed_settle) / (b->speed_max - b->speed_settle);
     if (fr < 0.0f) fr = 0.0f;
     const f32 loss = braking ? dr * k_BrakeAboveSettle * fr * cf * dt : fr * th * cf * dt;
@@ -139,9 +154,12 @@ GAME_BODY(Player_SpeedIntegrator, void, ObjectP o, AircraftP b, PlRowP r) {
     f32 fr = (b->speed_settle - v) / (b->speed_settle - (b->speed_stall - r->authority_margin));
     fr = clamp(fr, 0.0f, one);
     f32 af;
-    if (alt < low) af = h;
-    else if (alt < k_SpeedAltitudeHigh) af = one / (k_SpeedBelowSettleBase - (alt - low) * k_SpeedFadeBelowSettle);
-    else af = one;
+    if (alt < low)
+      af = h;
+    else if (alt < k_SpeedAltitudeHigh)
+      af = one / (k_SpeedBelowSettleBase - (alt - low) * k_SpeedFadeBelowSettle);
+    else
+      af = one;
     if (v > k_SpeedFast) af = af * k_SpeedAltitudeFactorHigh;
     if (!(b->state_flags & PLS_ON_GROUND)) {
       const f32 u = input >= 0.0f ? (h - dr) * fr * cf : fr * dr * cf;
@@ -149,8 +167,10 @@ GAME_BODY(Player_SpeedIntegrator, void, ObjectP o, AircraftP b, PlRowP r) {
     }
   }
 
-  if (input > 0.0f) v = v + input * th * b->stall_margin_ramp * dt;
-  else v = v + input * cf * dr * b->stall_margin_ramp * dt;
+  if (input > 0.0f)
+    v = v + input * th * b->stall_margin_ramp * dt;
+  else
+    v = v + input * cf * dr * b->stall_margin_ramp * dt;
 
   if (braking) {
     const f32 s = clamp(v / (b->speed_stall + k_SpeedBelowSettleBase) - one, 0.0f, one);

@@ -24,16 +24,19 @@ GAME_BODY(Aircraft_AnimateControls, void, ObjectP o, AircraftP b, u32 blend_tabl
 
   const f32 n1 = k_NozzleN1, n2 = k_NozzleN2;
   f32 nozzle;
-  if (b->state_flags & PLS_AFTERBURNER) nozzle = n1 - b->afterburner_blend * n1;
-  else if (b->nozzle_anim < n2) nozzle = n2;
-  else if (b->throttle < n1) nozzle = n2;
-  else nozzle = (b->throttle - n1) * n2 + n2;
+  if (b->state_flags & PLS_AFTERBURNER)
+    nozzle = n1 - b->afterburner_blend * n1;
+  else if (b->nozzle_anim < n2)
+    nozzle = n2;
+  else if (b->throttle < n1)
+    nozzle = n2;
+  else
+    nozzle = (b->throttle - n1) * n2 + n2;
   b->nozzle_anim = nozzle;
 
   const f32 half = k_AnimInputHalf, blend = k_AnimBlendScale;
-  Anim_DriveByInputs(g, o.addr() + kAnimInstance, blend_table, b->pitch_input * half + half,
-                     b->yaw_input * half + half, b->roll_input * half + half, b->nozzle_anim * blend,
-                     b->airbrake_blend * blend,
+  Anim_DriveByInputs(g, o.addr() + kAnimInstance, blend_table, b->pitch_input * half + half, b->yaw_input * half + half,
+                     b->roll_input * half + half, b->nozzle_anim * blend, b->airbrake_blend * blend,
                      b->airspeed * k_AnimSpeedA * k_AnimSpeedB * k_AnimSpeedC / k_AnimSpeedDivisor);
 }
 

@@ -78,8 +78,10 @@ GAME_BODY(Aircraft_FlightStepAlt, s32, ObjectP o, AircraftP b, PlRowP r) {
   // The nose settles to level unless the pilot holds it up at speed.
   if (b->airspeed <= r->vsettle_sea_level || b->pitch_input <= k_GroundLevelPitchInput) {
     const f32 level = delta * k_GroundLevelRateA * k_GroundLevelRateB;
-    if (angles->x > 0.0f) angles->x = angles->x - level < 0.0f ? 0.0f : angles->x - level;
-    else if (angles->x < 0.0f) angles->x = angles->x + level > 0.0f ? 0.0f : angles->x + level;
+    if (angles->x > 0.0f)
+      angles->x = angles->x - level < 0.0f ? 0.0f : angles->x - level;
+    else if (angles->x < 0.0f)
+      angles->x = angles->x + level > 0.0f ? 0.0f : angles->x + level;
   }
   angles->z = angles->z - angles->z * k_GroundBankDecay;
   Mtx_FromPosRot(g, Player_GetMatrix(g), angles, Vec4P(0));
@@ -88,8 +90,10 @@ GAME_BODY(Aircraft_FlightStepAlt, s32, ObjectP o, AircraftP b, PlRowP r) {
   if (b->airspeed < 0.0f) b->airspeed = 0.0f;
   ground_authority(b, k_RollOutAuthority);
   ground_pitch(g, o, b, r, mode);
-  if (assisted(g)) Aircraft_IntegrateAttitudeAssisted(g, o, b);
-  else Aircraft_IntegrateAttitude(g, o, b);
+  if (assisted(g))
+    Aircraft_IntegrateAttitudeAssisted(g, o, b);
+  else
+    Aircraft_IntegrateAttitude(g, o, b);
 
   const Vec4P body = frame.alloc<Vec4>();
   body_velocity(g, b, body, frame.alloc<Mtx>(), k_RollOutBodyKeep);

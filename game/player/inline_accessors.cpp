@@ -29,9 +29,7 @@ GAME_BODY(Obj_SetModelKind, void, ObjectP o, u32 kind) { o->model_kind = static_
 GAME_BODY(Config_SetByte322, void, ConfigP c, u32 value) { c->view_mode = static_cast<u8>(value); }
 
 // The index is a signed byte and is not checked.
-GAME_BODY(Player_SlotRecord, Ptr<PlayerSlotRecord>, s32 index) {
-  return g_PlayerSlotRecords[static_cast<s8>(index)];
-}
+GAME_BODY(Player_SlotRecord, Ptr<PlayerSlotRecord>, s32 index) { return g_PlayerSlotRecords[static_cast<s8>(index)]; }
 
 GAME_BODY(Player_GunPrmRow, u32, s32 gun_type) {
   return *g_PlayerGunRows + 8u * static_cast<u32>(static_cast<s32>(static_cast<s8>(gun_type)));

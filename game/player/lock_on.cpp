@@ -167,8 +167,7 @@ struct LockOn {
 
 GAME_BODY(Aircraft_TestLocksSuspended, u32, AircraftP b) { return b->ability_flags & PLA_LOCKS_SUSPENDED; }
 
-GAME_BODY(Aircraft_AimGeometry, void, Ptr<f32> distance, Ptr<f32> cosine, ObjectP player, ObjectP unit,
-          MtxP inverse) {
+GAME_BODY(Aircraft_AimGeometry, void, Ptr<f32> distance, Ptr<f32> cosine, ObjectP player, ObjectP unit, MtxP inverse) {
   GuestFrame f(g);
   const MtxP m = f.alloc<Mtx>();
   *m = *inverse;
@@ -215,8 +214,8 @@ GAME_BODY(Aircraft_LockOn, void, ObjectP o, PlayerWorkP w, AircraftP b, PlRowP r
   Candidate list[kCandidates];
   const Ptr<f32> distance = f.alloc<f32>();
   for (ObjectP u = Obj_First(g, objects()); u; u = Obj_Next(g, objects(), u)) {
-    bool refused = (u->subtype != kUnitSubtypeAir && u->subtype != kUnitSubtypeGround) ||
-                   (u->frame_flags & kTargetNotLockable);
+    bool refused =
+        (u->subtype != kUnitSubtypeAir && u->subtype != kUnitSubtypeGround) || (u->frame_flags & kTargetNotLockable);
     if (!refused) {
       Aircraft_AimGeometry(g, distance, u.at(&GameObject::aim_cos), o, u, l.inverse);
       refused = u->player_distance > k_LockFarLevel || u->hit_points < 1;

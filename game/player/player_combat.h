@@ -24,8 +24,8 @@ inline constexpr u32 pls_slot_locked(s32 slot) { return 0x100u << slot; }
 inline constexpr u32 pls_slot_tracking(s32 slot) { return 0x1000u << slot; }
 // ability_flags (+536).
 inline constexpr u32 PLA_WIDE_CONE = 0x10;
-inline constexpr u32 PLA_AUTO_GUN = 0x08;           // with PLA_RETICLE_DRAWN: the gun fires by itself
-inline constexpr u32 PLA_RETICLE_DRAWN = 0x80;      // the HUD drew the main reticle on a target in range
+inline constexpr u32 PLA_AUTO_GUN = 0x08;       // with PLA_RETICLE_DRAWN: the gun fires by itself
+inline constexpr u32 PLA_RETICLE_DRAWN = 0x80;  // the HUD drew the main reticle on a target in range
 inline constexpr u32 PLA_FIXED_CONE = 0x800;
 inline constexpr u32 PLA_LOCKS_SUSPENDED = 0x10000000;
 inline constexpr u32 PLA_RETICLE_ON_TARGET = 0x20000000;
@@ -59,7 +59,7 @@ GAME_FN(0x08879c18, Aircraft_UpdateMeter, void, ObjectP o, AircraftP b, PlRowP r
 // ---- controls --------------------------------------------------------------------------------------
 // The input slots: 0..3 the stick directions, 4..7 the D-pad, 8..15 the shoulders and buttons.
 inline constexpr s32 kInputSlots = 16;
-inline constexpr s32 kCtrlActions = 17;     // 0..7 axes, 8..13 held, 14..16 edges
+inline constexpr s32 kCtrlActions = 17;  // 0..7 axes, 8..13 held, 14..16 edges
 inline constexpr s32 kActionAutoLevel = 8;
 inline constexpr s32 kActionNone = 17;
 
@@ -145,14 +145,14 @@ GAME_FN(0x0887bdcc, Aircraft_AimGeometry, void, Ptr<f32> distance, Ptr<f32> cosi
 GAME_FN(0x0887bf60, Aircraft_TestLocksSuspended, u32, AircraftP b);
 
 // Unit fields the lock-on uses (a combat unit's object).
-inline constexpr u16 kUnitSubtypeAir = 3;     // lockable subtypes
+inline constexpr u16 kUnitSubtypeAir = 3;  // lockable subtypes
 inline constexpr u16 kUnitSubtypeGround = 5;
-inline constexpr u16 kUnitSubtypeDropped = 4;  // a current target of this subtype is dropped
+inline constexpr u16 kUnitSubtypeDropped = 4;         // a current target of this subtype is dropped
 inline constexpr u32 kTargetAir = 0x1000;             // flag word +140: an air unit
 inline constexpr u32 kTargetNotLockable = 0x500084;   // refused by the target scan
 inline constexpr u32 kTargetNotSlottable = 0x500004;  // refused by the slot search
-inline constexpr u32 kUnitMarkByte = 142;      // 0x02 the player's target, 0x04 locked by the player
-inline constexpr u32 kUnitLockByte = 143;      // 0x01 reduced slew rate, 0x02 lock held at most 30 frames
+inline constexpr u32 kUnitMarkByte = 142;             // 0x02 the player's target, 0x04 locked by the player
+inline constexpr u32 kUnitLockByte = 143;             // 0x01 reduced slew rate, 0x02 lock held at most 30 frames
 
 IMAGE_CONST(0x08a4381c, f32, k_LockConeScale);
 IMAGE_CONST(0x08a43820, f32, k_LockFarLevel);
@@ -187,15 +187,15 @@ GAME_FN(0x0887bf28, Aircraft_InitLaunchRecord, void, u32 record);
 // The cannon's shot word, the entity slot its last hit struck, and the per-rack launch markers
 // the weapon and HUD code read: 176 bytes.
 struct GUEST_RECORD GunShotState {
-  u32 shot;                 // +0   0x80 when a shot was fired this frame
-  s16 hit_slots[4];         // +4   g_GunHitSlots, -1 none
-  u32 rack_handles[6];      // +12  handle of the rack's projectile at its launch
+  u32 shot;             // +0   0x80 when a shot was fired this frame
+  s16 hit_slots[4];     // +4   g_GunHitSlots, -1 none
+  u32 rack_handles[6];  // +12  handle of the rack's projectile at its launch
   u8 _36[12];
-  Vec4 vectors[6];          // +48  constructed at start-up
-  s16 rack_marker_a[6];     // +144 -1 at launch and while the rack is ready
-  s16 rack_marker_b[6];     // +156 0 at launch
-  u8 rack_marker_c[6];      // +168 255 while the rack is ready
-  s8 hit_count;             // +174 g_GunHitCount
+  Vec4 vectors[6];       // +48  constructed at start-up
+  s16 rack_marker_a[6];  // +144 -1 at launch and while the rack is ready
+  s16 rack_marker_b[6];  // +156 0 at launch
+  u8 rack_marker_c[6];   // +168 255 while the rack is ready
+  s8 hit_count;          // +174 g_GunHitCount
   u8 _175;
 };
 GUEST_LAYOUT(GunShotState, 176, (shot, 0), (hit_slots, 4), (rack_handles, 12), (vectors, 48), (rack_marker_a, 144),

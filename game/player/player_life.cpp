@@ -69,8 +69,10 @@ void meter_a(Game g, AircraftP b, PlayerWorkP w) {
   if (!((mission == 22 && (variant == 2 || variant == 3)) || (mission == 24 && variant == 1))) return;
   w->meter = w->meter + *g_ft_delta_60HzTicks * k_MissionMeterRate;
   if (*g_StatusMeterALimits[mission_level(g)] < w->meter) w->meter = 0.0f;
-  if (w->meter < k_MeterAOpenBelow) b->ability_flags |= kLockWindowClosed;
-  else b->ability_flags &= ~kLockWindowClosed;
+  if (w->meter < k_MeterAOpenBelow)
+    b->ability_flags |= kLockWindowClosed;
+  else
+    b->ability_flags &= ~kLockWindowClosed;
 }
 
 // Meter B: missions 18, 20 and 21.
@@ -86,7 +88,8 @@ void meter_b(Game g, ObjectP o, AircraftP b, PlayerWorkP w) {
       const f32 base = k_MeterBPointBase;
       const f32 dx = (base - k_MeterBPointX) - o->pos.x;
       const f32 dz = (base + k_MeterBPointZ) - o->pos.z;
-      if (std::sqrt(dx * dx + dz * dz) / k_MeterBDistanceScale <= k_StatusSpeedScaleB) o->frame_flags |= kObjInMeterZone;
+      if (std::sqrt(dx * dx + dz * dz) / k_MeterBDistanceScale <= k_StatusSpeedScaleB)
+        o->frame_flags |= kObjInMeterZone;
     }
   }
   s32 row = mission == 18 ? 0 : 5 - Entity_FocusByte45(g);
@@ -100,8 +103,10 @@ void meter_b(Game g, ObjectP o, AircraftP b, PlayerWorkP w) {
   const f32 centre = *g_StatusMeterBCentres[row * 4 + level];
   const f32 half = *g_StatusMeterBHalfWidths[level];
   if (centre + half < w->meter) w->meter = 0.0f;
-  if (centre - half <= w->meter) b->ability_flags &= ~kLockWindowClosed;
-  else b->ability_flags |= kLockWindowClosed;
+  if (centre - half <= w->meter)
+    b->ability_flags &= ~kLockWindowClosed;
+  else
+    b->ability_flags |= kLockWindowClosed;
 }
 
 // The respawn countdown both sequences share: 1 waits for the respawn to be allowed.
@@ -173,8 +178,10 @@ GAME_BODY(Player_UpdateStatus, void, ObjectP o, AircraftP b, PlayerWorkP w) {
 
   const s16 shown = static_cast<s16>(alx_trunc_w_s(b->airspeed * k_StatusUnitScale * k_StatusSpeedScaleB *
                                                    k_StatusSpeedScaleC / k_StatusSpeedDivisor * k_StatusSpeedScaleE));
-  if (k_OverspeedLimit < static_cast<f32>(shown)) b->state_flags |= kOverspeed;
-  else b->state_flags &= ~kOverspeed;
+  if (k_OverspeedLimit < static_cast<f32>(shown))
+    b->state_flags |= kOverspeed;
+  else
+    b->state_flags &= ~kOverspeed;
 
   Player_TickNotices(g, b);
 
@@ -188,8 +195,10 @@ GAME_BODY(Player_UpdateStatus, void, ObjectP o, AircraftP b, PlayerWorkP w) {
     }
   }
 
-  if (k_MeterAlarmLevel < Hud_GetMeterValue(g)) b->sound_events |= kMeterAlarm;
-  else b->sound_events &= ~kMeterAlarm;
+  if (k_MeterAlarmLevel < Hud_GetMeterValue(g))
+    b->sound_events |= kMeterAlarm;
+  else
+    b->sound_events &= ~kMeterAlarm;
 
   meter_a(g, b, w);
   meter_b(g, o, b, w);
@@ -305,9 +314,12 @@ GAME_BODY(Player_RespawnAs, void, Ptr<RespawnRecord> record) {
 }
 
 GAME_BODY(Aircraft_CheckAreaBounds, void, ObjectP o, AircraftP b) {
-  if (outside(o, b->area_outer)) b->state_flags |= PLS_OUTSIDE_OUTER;
-  else if (outside(o, b->area_inner)) b->state_flags |= PLS_OUTSIDE_INNER;
-  else b->state_flags &= ~PLS_OUTSIDE_INNER;
+  if (outside(o, b->area_outer))
+    b->state_flags |= PLS_OUTSIDE_OUTER;
+  else if (outside(o, b->area_inner))
+    b->state_flags |= PLS_OUTSIDE_INNER;
+  else
+    b->state_flags &= ~PLS_OUTSIDE_INNER;
 }
 
 GAME_BODY(Player_DebugReset, void, ObjectP o, AircraftP b) {

@@ -32,11 +32,11 @@ constexpr u32 kBodyPosition = 0x0886a324;
 constexpr u32 kBodyNothing = 0x0886a3a8;
 
 constexpr u32 kMaskClearedEachFrame = 0x000C0000;  // locked on, missile target (this update)
-constexpr u32 kObjHit = 0x2000;                     // object word +140: hit this update
-constexpr u32 kObjDamaged = 0x4000;                 //   hit points below half
+constexpr u32 kObjHit = 0x2000;                    // object word +140: hit this update
+constexpr u32 kObjDamaged = 0x4000;                //   hit points below half
 constexpr u32 kEngineLoopSound = 0x3100004d;
 constexpr u32 kScrapeSound = 0x3000005e;
-constexpr u16 kMeterCutOffRadio = 0x200 | 0x400;    // radio event slots 9 and 10
+constexpr u16 kMeterCutOffRadio = 0x200 | 0x400;  // radio event slots 9 and 10
 
 AircraftP block() { return g_PlayerAircraft.ptr(); }
 PlRowP row() { return *g_PlayerFlightRow; }
@@ -56,7 +56,8 @@ void create(Game g, ObjectP o, PlayerWorkP w) {
   Player_ResetState(g, o, b, o->user_word);
   Aircraft_BuildHitShape(g, o, b, row());
   Player_ConfigureObject(g, o, 0x1001, 0x200040, 1, 2);
-  Player_SetupModel(g, o, *g_PlayerBlendTable, Config_CurrentAircraft(g, config()), Config_CurrentColour(g, config()), 1);
+  Player_SetupModel(g, o, *g_PlayerBlendTable, Config_CurrentAircraft(g, config()), Config_CurrentColour(g, config()),
+                    1);
   Player_SpawnPods(g, o);
   Aircraft_FindMountLocators(g, o, b, row());
 }
@@ -81,7 +82,8 @@ void flight_pass(Game g, ObjectP o, PlayerWorkP w) {
   Player_UpdateLost(g, o, b);
   Aircraft_CheckAreaBounds(g, o, b);
   Obj_SetModelKind(g, o, 1);
-  if ((b->state_flags & PLS_DESTROYED) == 0 && (g_MissionWork->flags & MISSIONF_PLAYER_INPUT_OFF) == 0) Ctrl_Update(g, o, b);
+  if ((b->state_flags & PLS_DESTROYED) == 0 && (g_MissionWork->flags & MISSIONF_PLAYER_INPUT_OFF) == 0)
+    Ctrl_Update(g, o, b);
   if ((b->state_flags & (PLS_INPUT_LOCKED | PLS_OUTSIDE_OUTER)) != 0) Aircraft_LevelAttitude(g, o, b);
 
   if (Config_GetByte340(g, config()) > kModeRendezvous) {
@@ -90,7 +92,8 @@ void flight_pass(Game g, ObjectP o, PlayerWorkP w) {
       Aircraft_UpdateMounts(g, o);
       b->reticle_progress = row()->centred_stick_deg;
       if (b->landing_sound_timer > 0) --b->landing_sound_timer;
-      const s32 next = w->ground_phase != 0 ? Aircraft_FlightStepAlt(g, o, b, row()) : Aircraft_TaxiStep(g, o, b, row());
+      const s32 next =
+          w->ground_phase != 0 ? Aircraft_FlightStepAlt(g, o, b, row()) : Aircraft_TaxiStep(g, o, b, row());
       w->ground_phase = static_cast<u8>(next);
       return;
     }
@@ -157,7 +160,8 @@ void second_pass(Game g, ObjectP o, PlayerWorkP w) {
     Aircraft_LockOn(g, o, w, b, row());
     if (b->special_weapon_row == kMeterWeaponRow) {
       if (b->weapon_ammo[1] != 0) {
-        if (Mission_GetModeCounter(g) == 12 && (g_MissionWork->flags & MISSIONF_METER_CUT_OFF) != 0) cut_off_meter_weapon(g, b, w);
+        if (Mission_GetModeCounter(g) == 12 && (g_MissionWork->flags & MISSIONF_METER_CUT_OFF) != 0)
+          cut_off_meter_weapon(g, b, w);
         Aircraft_UpdateMeter(g, o, b, row(), w);
         if (k_PlayerMeterFull <= w->meter) o->hit_points = 0;
       } else {

@@ -95,8 +95,8 @@ GAME_BODY(Player_ResetState, void, ObjectP o, AircraftP b, u32 placement) {
 
   const s8 gun = row->gun_weapon_row;
   b->std_weapon_row = static_cast<u8>(gun < 0 ? -gun : gun);
-  b->special_weapon_row = static_cast<u8>(
-      Wpn_SlotWeaponRow(g, Config_CurrentAircraft(g, config()), Config_GetByte333(g, config())));
+  b->special_weapon_row =
+      static_cast<u8>(Wpn_SlotWeaponRow(g, Config_CurrentAircraft(g, config()), Config_GetByte333(g, config())));
   b->rack_cursor[0] = 0;
   b->rack_cursor[1] = 0;
   if (!(b->ability_flags & 0x4000)) b->target_range = 4096;
@@ -163,8 +163,10 @@ GAME_BODY(Player_InitWork, void, PlayerWorkP w, s32 clear_all) {
   w->last_view_mode = static_cast<u8>(Config_GetByte322(g, config()));
   w->work_timer = 600;
   const s32 mode = Config_GetByte340(g, config());
-  if (mode == 2 || mode == 4) w->ground_phase = 0;
-  else if (mode == 3 || mode == 5) w->ground_phase = 1;
+  if (mode == 2 || mode == 4)
+    w->ground_phase = 0;
+  else if (mode == 3 || mode == 5)
+    w->ground_phase = 1;
   Player_ResetWarningVoices(g);
 }
 

@@ -17,8 +17,10 @@ struct Notice {
   f32 PlayerAircraft::*timer;
 };
 constexpr Notice k_Notices[] = {
-    {0x100000, &PlayerAircraft::hit_notice_time}, {0x200000, &PlayerAircraft::notice_timer_2},
-    {0x40, &PlayerAircraft::hit_flash},           {0x1000000, &PlayerAircraft::miss_notice_time},
+    {0x100000, &PlayerAircraft::hit_notice_time},
+    {0x200000, &PlayerAircraft::notice_timer_2},
+    {0x40, &PlayerAircraft::hit_flash},
+    {0x1000000, &PlayerAircraft::miss_notice_time},
     {0x30000000, &PlayerAircraft::notice_timer_5},
 };
 

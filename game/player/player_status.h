@@ -6,16 +6,16 @@
 
 // The meter's coefficients for one mission level: 28 bytes at mission_table + 28 × level.
 struct GUEST_RECORD MeterCoefficients {
-  f32 decay;          // +0  c0 per frame
-  f32 roll_weight;    // +4  c1
-  f32 yaw_weight;     // +8  c2
-  f32 speed_weight;   // +12 c3 a speed change
-  f32 slowdown;       // +16 c4 extra factor of a speed decrease
-  f32 pitch_weight;   // +20 c5
-  f32 pitch_speed;    // +24 c6 speed factor of the pitch term
+  f32 decay;         // +0  c0 per frame
+  f32 roll_weight;   // +4  c1
+  f32 yaw_weight;    // +8  c2
+  f32 speed_weight;  // +12 c3 a speed change
+  f32 slowdown;      // +16 c4 extra factor of a speed decrease
+  f32 pitch_weight;  // +20 c5
+  f32 pitch_speed;   // +24 c6 speed factor of the pitch term
 };
-GUEST_LAYOUT(MeterCoefficients, 28, (decay, 0), (roll_weight, 4), (yaw_weight, 8), (speed_weight, 12),
-             (slowdown, 16), (pitch_weight, 20), (pitch_speed, 24));
+GUEST_LAYOUT(MeterCoefficients, 28, (decay, 0), (roll_weight, 4), (yaw_weight, 8), (speed_weight, 12), (slowdown, 16),
+             (pitch_weight, 20), (pitch_speed, 24));
 inline constexpr s32 kMeterLevels = 4;
 
 IMAGE_CONST(0x08a438bc, f32, k_MeterSpeedUnitA);  // airspeed × A × B × C / D: whole display units

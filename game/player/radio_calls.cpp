@@ -63,9 +63,7 @@ GAME_BODY(Player_CheckRadioEvents, void, ObjectP o, AircraftP b, PlRowP r, Playe
       case 4:
         follow(4, (state & PLS_HIT_FLASH) && (b->sound_events & (PLE_HIT_OTHER | PLE_HIT)), !(state & PLS_HIT_FLASH));
         break;
-      case 5:
-        follow(5, o->pos.y >= r->alt_ceiling, o->pos.y / k_RadioCeilingRelease < r->alt_ceiling);
-        break;
+      case 5: follow(5, o->pos.y >= r->alt_ceiling, o->pos.y / k_RadioCeilingRelease < r->alt_ceiling); break;
       case 6: follow(6, state & PLS_OUTSIDE_INNER, !(state & PLS_OUTSIDE_INNER)); break;
       case 7: follow(7, standard >= 1 && standard <= 6, standard > 6); break;
       case 8: follow(8, standard == 0, standard != 0); break;

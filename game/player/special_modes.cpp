@@ -47,13 +47,14 @@ void locator_or_position(Game g, ObjectP o, Ptr<const char> name, MtxP scratch, 
 
 // The guide geometry: P the partner's point, Q the player's, dist |P - Q|, R the difference
 // projected to the screen, scaled, offset and clamped, G the scaled offset before that.
-void guide_geometry(Game g, ObjectP player, ObjectP partner, Vec4P p, Vec4P q, Vec4P r, Vec4P offset,
-                    Ptr<f32> dist, const GuideConsts& k) {
+void guide_geometry(Game g, ObjectP player, ObjectP partner, Vec4P p, Vec4P q, Vec4P r, Vec4P offset, Ptr<f32> dist,
+                    const GuideConsts& k) {
   GuestFrame frame(g);
   Ptr<char> name = frame.alloc<char>(kNameBuffer);
   MtxP scratch = frame.alloc<Mtx>();
   Vec4P diff = frame.alloc<Vec4>();
-  libc::snprintf(g, name, kNameBuffer, k_PartnerLocatorFormat, static_cast<s32>(static_cast<s8>(g_PlayerAircraft->live_row.mount_mode)));
+  libc::snprintf(g, name, kNameBuffer, k_PartnerLocatorFormat,
+                 static_cast<s32>(static_cast<s8>(g_PlayerAircraft->live_row.mount_mode)));
   locator_or_position(g, partner, name, scratch, p);
   locator_or_position(g, player, k_PlayerLocatorName, scratch, q);
   *diff = Vec4{p->x - q->x, p->y - q->y, p->z - q->z, p->w - q->w};

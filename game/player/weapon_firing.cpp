@@ -233,8 +233,8 @@ GAME_BODY(Aircraft_FireWeapon, void, ObjectP o, AircraftP b, PlRowP) {
         // The variant table covers views 0..2; the views beyond take the last entry.
         const u8 view = static_cast<u8>(Config_GetByte322(g, config()));
         const s8 variant = *g_LaunchSoundVariants[view <= 2 ? view : 2];
-        Replay_PlaySound(g, static_cast<u32>(id), missile.at(&GameObject::pos), Vec4P(0),
-                         missile.at(&GameObject::rot2), variant, 0.0f, 0.0f);
+        Replay_PlaySound(g, static_cast<u32>(id), missile.at(&GameObject::pos), Vec4P(0), missile.at(&GameObject::rot2),
+                         variant, 0.0f, 0.0f);
       }
     }
     records[launched].salvo_index = static_cast<u8>(first + i);
@@ -252,7 +252,8 @@ GAME_BODY(Aircraft_FireWeapon, void, ObjectP o, AircraftP b, PlRowP) {
     }
     b->weapon_obj_state[rack] =
         rounds == kUnlimitedRounds || rounds >= reload_count ? Player_SlotRecord(g, w)->reload_time : s16{-2};
-    b->last_missile_handle = cls == kClassForgotten ? b->weapon_handles[rack] & kHandleClearMask : b->weapon_handles[rack];
+    b->last_missile_handle =
+        cls == kClassForgotten ? b->weapon_handles[rack] & kHandleClearMask : b->weapon_handles[rack];
     b->weapon_handles[rack] &= kHandleClearMask;
     ++launched;
   }
@@ -275,16 +276,16 @@ GAME_BODY(Aircraft_ReloadRacks, void, ObjectP o, AircraftP b, PlRowP r) {
       const s32 weapon = h < standard_racks ? std::abs(static_cast<s32>(r->gun_weapon_row))
                                             : Wpn_SlotWeaponRow(g, Config_CurrentAircraft(g, config()),
                                                                 Config_GetByte333(g, config()));
-      const s32 level = Config_GetPlayMode(g, config()) == 2 ? NetHandicap_GetGunLevel(g)
-                                                             : Config_GetByte329(g, config());
+      const s32 level =
+          Config_GetPlayMode(g, config()) == 2 ? NetHandicap_GetGunLevel(g) : Config_GetByte329(g, config());
       s32 option = 0;
       const s32 aircraft = Config_CurrentAircraft(g, config());
       if (aircraft >= kOptionAircraftFirst && aircraft <= kOptionAircraftLast) {
         const s32 value = Config_GetAircraftOption(g, config(), aircraft, 3);
         if (value != 0) option = value + kOptionBase;
       }
-      const ObjectP missile = Wpn_SpawnProjectile(g, o, static_cast<s8>(weapon), static_cast<s8>(level),
-                                                  static_cast<s8>(option), 0);
+      const ObjectP missile =
+          Wpn_SpawnProjectile(g, o, static_cast<s8>(weapon), static_cast<s8>(level), static_cast<s8>(option), 0);
       if (missile) {
         b->weapon_handles[h] = Obj_ToHandle(g, objects(), missile);
         missile->pos = o->pos;

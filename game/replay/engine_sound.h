@@ -18,9 +18,9 @@ struct GUEST_RECORD EngineSoundSet {
   s32 voices[kEngineSoundVoices];  // +0
   s16 pitch[kEngineSoundLayers];   // +32
   u8 _40[8];
-  s16 bank;                        // +48
-  s16 view_class;                  // +50
-  s16 fade_in;                     // +52
+  s16 bank;        // +48
+  s16 view_class;  // +50
+  s16 fade_in;     // +52
   u8 _54[2];
 };
 GUEST_LAYOUT(EngineSoundSet, 56, (voices, 0), (pitch, 32), (bank, 48), (view_class, 50), (fade_in, 52));

@@ -18,8 +18,8 @@
 #include "game/mission/mission.h"
 
 // ---- image constants: angles and ranges -----------------------------------------------------
-IMAGE_CONST(0x08a46078, f32, k_AiAtanScale);     // table steps per unit of tangent
-GUEST_VAR(0x08a57718, f32[], g_AiAtanTable);      // entry i: the angle whose tangent is i / scale
+IMAGE_CONST(0x08a46078, f32, k_AiAtanScale);  // table steps per unit of tangent
+GUEST_VAR(0x08a57718, f32[], g_AiAtanTable);  // entry i: the angle whose tangent is i / scale
 IMAGE_CONST(0x08a4607c, f32, k_AiQuarterTurn);
 IMAGE_CONST(0x08a46080, f32, k_AiHalfTurn);
 IMAGE_CONST(0x08a46084, f32, k_AiAtanDiag1);     // |a| = |b|: a > 0, b >= 0
@@ -31,31 +31,31 @@ IMAGE_CONST(0x08a4609c, f32, k_AiWrapPeriod);    //               period
 IMAGE_CONST(0x08a460a0, f32, k_AiWrapLo);        //               lower bound
 IMAGE_CONST(0x08a460a4, f32, k_AiEulerClampHi);  // asin / acos argument clamps (Ai_EulerOfRotatedMatrix)
 IMAGE_CONST(0x08a460a8, f32, k_AiEulerClampLo);
-IMAGE_CONST(0x08a46108, f32, k_AiDirPitchLo);    // Ai_DirectionToAngles: asin only strictly inside
-IMAGE_CONST(0x08a4610c, f32, k_AiDirPitchHi);    //   these bounds of the normalised y
-IMAGE_CONST(0x08a46110, f32, k_AiDirPole);       //   pitch beyond them; yaw of z = 0, x >= 0
-IMAGE_CONST(0x08a46114, f32, k_AiDirYawXNeg);    //   yaw of z = 0, x < 0
-IMAGE_CONST(0x08a46118, f32, k_AiDirYawZNeg);    //   yaw of x = 0, z < 0
+IMAGE_CONST(0x08a46108, f32, k_AiDirPitchLo);  // Ai_DirectionToAngles: asin only strictly inside
+IMAGE_CONST(0x08a4610c, f32, k_AiDirPitchHi);  //   these bounds of the normalised y
+IMAGE_CONST(0x08a46110, f32, k_AiDirPole);     //   pitch beyond them; yaw of z = 0, x >= 0
+IMAGE_CONST(0x08a46114, f32, k_AiDirYawXNeg);  //   yaw of z = 0, x < 0
+IMAGE_CONST(0x08a46118, f32, k_AiDirYawZNeg);  //   yaw of x = 0, z < 0
 
 // ---- image constants: steering --------------------------------------------------------------
-IMAGE_CONST(0x08a460ac, f32, k_SteerUnit);         // U1: length of a zero offset, asin clamp, nudge threshold and step
-IMAGE_CONST(0x08a460b0, f32, k_SteerWrapHi);       // yaw-error wrap: upper bound
-IMAGE_CONST(0x08a460b4, f32, k_SteerWrapPeriod);   //                 period
-IMAGE_CONST(0x08a460b8, f32, k_SteerWrapLo);       //                 lower bound
-IMAGE_CONST(0x08a460bc, f32, k_SteerLevelAbove);   // vertical offset above / below which the
-IMAGE_CONST(0x08a460c0, f32, k_SteerLevelBelow);   //   unit flies level
-IMAGE_CONST(0x08a460c4, f32, k_SteerUnitNeg);      // lower asin clamp, negative nudge threshold
-IMAGE_CONST(0x08a460c8, f32, k_SteerPitchMax);     // desired pitch clamps
+IMAGE_CONST(0x08a460ac, f32, k_SteerUnit);        // U1: length of a zero offset, asin clamp, nudge threshold and step
+IMAGE_CONST(0x08a460b0, f32, k_SteerWrapHi);      // yaw-error wrap: upper bound
+IMAGE_CONST(0x08a460b4, f32, k_SteerWrapPeriod);  //                 period
+IMAGE_CONST(0x08a460b8, f32, k_SteerWrapLo);      //                 lower bound
+IMAGE_CONST(0x08a460bc, f32, k_SteerLevelAbove);  // vertical offset above / below which the
+IMAGE_CONST(0x08a460c0, f32, k_SteerLevelBelow);  //   unit flies level
+IMAGE_CONST(0x08a460c4, f32, k_SteerUnitNeg);     // lower asin clamp, negative nudge threshold
+IMAGE_CONST(0x08a460c8, f32, k_SteerPitchMax);    // desired pitch clamps
 IMAGE_CONST(0x08a460cc, f32, k_SteerPitchMin);
-IMAGE_CONST(0x08a460d0, f32, k_SteerBankAbove);    // yaw error above which the unit banks,
-IMAGE_CONST(0x08a460d4, f32, k_SteerBankA);        //   and the bank angle then
-IMAGE_CONST(0x08a460d8, f32, k_SteerBankBelow);    // yaw error below which it banks the other way,
-IMAGE_CONST(0x08a460dc, f32, k_SteerBankB);        //   and that bank angle
+IMAGE_CONST(0x08a460d0, f32, k_SteerBankAbove);  // yaw error above which the unit banks,
+IMAGE_CONST(0x08a460d4, f32, k_SteerBankA);      //   and the bank angle then
+IMAGE_CONST(0x08a460d8, f32, k_SteerBankBelow);  // yaw error below which it banks the other way,
+IMAGE_CONST(0x08a460dc, f32, k_SteerBankB);      //   and that bank angle
 IMAGE_CONST(0x08a460e0, f64, k_SteerHalfTurn);
-IMAGE_CONST(0x08a460e8, f32, k_SteerAimCone);      // half angle of the aim cone around −z
-IMAGE_CONST(0x08a460f0, f64, k_SteerBelowRatio);   // largest |x / y| of the below-and-ahead case
-IMAGE_CONST(0x08a460f8, f64, k_SteerTolerance);    // angle tolerance of the roll and pitch decisions
-IMAGE_CONST(0x08a46100, f32, k_SteerTurnStepA);    // the two fixed roll and pitch turn steps
+IMAGE_CONST(0x08a460e8, f32, k_SteerAimCone);     // half angle of the aim cone around −z
+IMAGE_CONST(0x08a460f0, f64, k_SteerBelowRatio);  // largest |x / y| of the below-and-ahead case
+IMAGE_CONST(0x08a460f8, f64, k_SteerTolerance);   // angle tolerance of the roll and pitch decisions
+IMAGE_CONST(0x08a46100, f32, k_SteerTurnStepA);   // the two fixed roll and pitch turn steps
 IMAGE_CONST(0x08a46104, f32, k_SteerTurnStepB);
 
 // ---- angles and ranges (ai_math.cpp) -------------------------------------------------------

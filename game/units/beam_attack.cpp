@@ -19,11 +19,11 @@ namespace {
 
 constexpr u32 kAttackFlags = BEHF_BEAM_AT_PLAYER | BEHF_BEAM_AT_SHOT | BEHF_BEAM_AT_FRIEND;
 // Flags of other objects (+140) that selection and aiming read.
-constexpr u32 kShotFlag = 0x40;        // a projectile
-constexpr u32 kPlayerOwnedFlag = 0x1;  // on a projectile's owner: the player's side
-constexpr s32 kFriendCounterLimit = 4; // mission counter 1 from this on: no friendly targets
-constexpr s16 kAttackOver = 30000;     // an attack count that ends the attack on the next update
-constexpr u32 kReplayBeamEnd = 11;     // replay events: the beam's end point (12 bytes), the stop
+constexpr u32 kShotFlag = 0x40;         // a projectile
+constexpr u32 kPlayerOwnedFlag = 0x1;   // on a projectile's owner: the player's side
+constexpr s32 kFriendCounterLimit = 4;  // mission counter 1 from this on: no friendly targets
+constexpr s16 kAttackOver = 30000;      // an attack count that ends the attack on the next update
+constexpr u32 kReplayBeamEnd = 11;      // replay events: the beam's end point (12 bytes), the stop
 constexpr u32 kReplayBeamStop = 12;
 constexpr u32 kBeamEndBytes = 12;
 // The attached effect object's start and end points.

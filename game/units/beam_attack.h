@@ -17,9 +17,9 @@ struct GUEST_RECORD BeamRow {
   s16 damage;           // +16 of one hit
   s8 max_on_player;     // +18 beam units attacking the player at the same time
   u8 _19;
-  f32 range;            // +20 farthest target and longest beam
-  f32 growth;           // +24 beam length per update
-  f32 radius;           // +28 farthest a target may lie from the beam line
+  f32 range;   // +20 farthest target and longest beam
+  f32 growth;  // +24 beam length per update
+  f32 radius;  // +28 farthest a target may lie from the beam line
   u8 _32[4];
 };
 GUEST_LAYOUT(BeamRow, 36, (aim_speed, 0), (aim_speed_side0, 4), (aim_speed_shot, 8), (cooldown, 12), (duration, 14),
@@ -29,10 +29,10 @@ inline constexpr s32 kBeamRows = 48;
 
 // The attack's state in the unit's pose block (+192).
 struct GUEST_RECORD BeamState {
-  Vec4 aim;        // +0
-  u32 target;      // +16 object handle, 0 none
-  s16 cooldown;    // +20 counted down
-  s16 count;       // +22 updates of the current attack
+  Vec4 aim;      // +0
+  u32 target;    // +16 object handle, 0 none
+  s16 cooldown;  // +20 counted down
+  s16 count;     // +22 updates of the current attack
 };
 GUEST_LAYOUT(BeamState, 24, (aim, 0), (target, 16), (cooldown, 20), (count, 22));
 using BeamStateP = Ptr<BeamState>;
@@ -43,7 +43,7 @@ inline constexpr u32 BEHF_BEAM_UNIT = 0x20;
 inline constexpr u32 BEHF_BEAM_AT_PLAYER = 0x100;  // counted in focus counter B
 inline constexpr u32 BEHF_BEAM_AT_SHOT = 0x200;
 inline constexpr u32 BEHF_BEAM_AT_FRIEND = 0x400;
-inline constexpr u32 BEHF_BEAM_AIM_HELD = 0x800;   // the aim point does not track
+inline constexpr u32 BEHF_BEAM_AIM_HELD = 0x800;  // the aim point does not track
 
 // The mission's table (its resource past a 4-byte header), 0 when the mission has none.
 GUEST_VAR(0x08a9ede0, BeamRowP, g_BeamTable);
@@ -51,13 +51,13 @@ GUEST_VAR(0x08a9ede0, BeamRowP, g_BeamTable);
 GUEST_VAR(0x08a9ee00, Vec4, g_BeamGuardPoint);
 
 // Image data (values from the disc).
-IMAGE_CONST(0x08a462a8, f32, k_PathNearDotScale);     // the projection of the path test
-IMAGE_CONST(0x08a462ac, f32, k_BeamMinDistance);      // nearer targets are never chosen
-IMAGE_CONST(0x08a462b0, f32, k_BeamLeadTime);         // the player's velocity times this leads
-IMAGE_CONST(0x08a462b4, f32, k_BeamFriendRange);      // friends this near the player
+IMAGE_CONST(0x08a462a8, f32, k_PathNearDotScale);  // the projection of the path test
+IMAGE_CONST(0x08a462ac, f32, k_BeamMinDistance);   // nearer targets are never chosen
+IMAGE_CONST(0x08a462b0, f32, k_BeamLeadTime);      // the player's velocity times this leads
+IMAGE_CONST(0x08a462b4, f32, k_BeamFriendRange);   // friends this near the player
 IMAGE_CONST(0x08a462b8, f32, k_BeamGuardRadius);
 IMAGE_CONST(0x08a462bc, f32, k_BeamYawOffset);
-IMAGE_CONST(0x08a462c0, f32, k_BeamLineDotScale);     // the projection onto the beam line
+IMAGE_CONST(0x08a462c0, f32, k_BeamLineDotScale);  // the projection onto the beam line
 IMAGE_CONST(0x08a462d0, f32, k_BeamGuardX);
 IMAGE_CONST(0x08a462d4, f32, k_BeamGuardZ);
 

@@ -33,54 +33,54 @@
 
 // ---- the unit's GameObject ------------------------------------------------------------------
 // Unit flag word (CombatUnit +140).
-inline constexpr u32 UNITF_SIDE1 = 0x2;  // side bits, one per unit: placement side code 1,
-inline constexpr u32 UNITF_SIDE0 = 0x4;  //   code 0,
-inline constexpr u32 UNITF_SIDE2 = 0x8;  //   codes 2 and 3
-inline constexpr u32 UNITF_TYPE6 = 0x100;              // placement type 6
-inline constexpr u32 UNITF_PLACEMENT_FLAG = 0x400;     // placement byte +2 bit 7
-inline constexpr u32 UNITF_AIRBORNE = 0x1000;          // aircraft rules; "marked" for the focus entity
-inline constexpr u32 UNITF_HIT = 0x2000;               // hit this update
-inline constexpr u32 UNITF_DAMAGED = 0x4000;           // hit points at half or below
-inline constexpr u32 UNITF_DESTROYED = 0x8000;         // takes no more hits
-inline constexpr u32 UNITF_ATTACKED = 0x20000;         // attacked this update
-inline constexpr u32 UNITF_LOCKED_ON = 0x40000;        // locked on by the player this update
-inline constexpr u32 UNITF_MISSILE_TARGET = 0x80000;   // homing missiles on it this update
-inline constexpr u32 UNITF_OUT_OF_PLAY = 0x100000;     // skipped by target scans
-inline constexpr u32 UNITF_RULE_200000 = 0x200000;     // per-mission rules, stage target variants
+inline constexpr u32 UNITF_SIDE1 = 0x2;               // side bits, one per unit: placement side code 1,
+inline constexpr u32 UNITF_SIDE0 = 0x4;               //   code 0,
+inline constexpr u32 UNITF_SIDE2 = 0x8;               //   codes 2 and 3
+inline constexpr u32 UNITF_TYPE6 = 0x100;             // placement type 6
+inline constexpr u32 UNITF_PLACEMENT_FLAG = 0x400;    // placement byte +2 bit 7
+inline constexpr u32 UNITF_AIRBORNE = 0x1000;         // aircraft rules; "marked" for the focus entity
+inline constexpr u32 UNITF_HIT = 0x2000;              // hit this update
+inline constexpr u32 UNITF_DAMAGED = 0x4000;          // hit points at half or below
+inline constexpr u32 UNITF_DESTROYED = 0x8000;        // takes no more hits
+inline constexpr u32 UNITF_ATTACKED = 0x20000;        // attacked this update
+inline constexpr u32 UNITF_LOCKED_ON = 0x40000;       // locked on by the player this update
+inline constexpr u32 UNITF_MISSILE_TARGET = 0x80000;  // homing missiles on it this update
+inline constexpr u32 UNITF_OUT_OF_PLAY = 0x100000;    // skipped by target scans
+inline constexpr u32 UNITF_RULE_200000 = 0x200000;    // per-mission rules, stage target variants
 inline constexpr u32 UNITF_RULE_400000 = 0x400000;
 inline constexpr u32 UNITF_DOWN = 0x800000;            // removed until a respawn
 inline constexpr u32 UNITF_CLASS_1000000 = 0x1000000;  // per-class rules
 inline constexpr u32 UNITF_CLASS_2000000 = 0x2000000;
 inline constexpr u32 UNITF_CLASS_4000000 = 0x4000000;
-inline constexpr u32 UNITF_PLAYER_KILL = 0x8000000;    // destroyed by the player
-inline constexpr u32 UNITF_VISIBLE = 0x20000000;       // a part was drawn in the last pass
-inline constexpr u32 UNITF_NO_GRID_QUERY = 0x40000000; // kept out of the collision grid queries
+inline constexpr u32 UNITF_PLAYER_KILL = 0x8000000;     // destroyed by the player
+inline constexpr u32 UNITF_VISIBLE = 0x20000000;        // a part was drawn in the last pass
+inline constexpr u32 UNITF_NO_GRID_QUERY = 0x40000000;  // kept out of the collision grid queries
 
 // A unit's GameObject seen with the unit names: a view of the same 320 bytes. The object
 // header and the generic fields (handler, state, subtype, the object flag word +136, the model
 // slots) are GameObject's.
 struct GUEST_RECORD CombatUnit {
   u8 _0[32];
-  Vec4 pos;                 // +32  x, y (up), z, w
-  Vec4 velocity;            // +48  distance per update (GameObject::rot)
-  Vec4 rotation;            // +64  pitch, yaw, roll (GameObject::rot2)
+  Vec4 pos;       // +32  x, y (up), z, w
+  Vec4 velocity;  // +48  distance per update (GameObject::rot)
+  Vec4 rotation;  // +64  pitch, yaw, roll (GameObject::rot2)
   u8 _80[24];
-  u8 grid_cell[8];          // +104 collision-grid cell key
+  u8 grid_cell[8];  // +104 collision-grid cell key
   u8 _112[23];
-  u8 sound_kind;            // +135 positional sound source kind, 1-based, 0 none
+  u8 sound_kind;  // +135 positional sound source kind, 1-based, 0 none
   u8 _136[4];
-  u32 unit_flags;           // +140 UNITF_*
+  u32 unit_flags;  // +140 UNITF_*
   u8 _144[30];
-  u16 kill_value;           // +174 added to the configuration's kill value total
-  s16 hit_points;           // +176 0 or below: destroyed
-  s16 entity_slot;          // +178 255 none
+  u16 kill_value;   // +174 added to the configuration's kill value total
+  s16 hit_points;   // +176 0 or below: destroyed
+  s16 entity_slot;  // +178 255 none
   u8 _180[3];
-  u8 placement_byte30;      // +183 copy of placement byte +30
-  f32 player_distance;      // +184
+  u8 placement_byte30;  // +183 copy of placement byte +30
+  f32 player_distance;  // +184
   u8 _188[13];
-  u8 replay_kind;           // +201 0: not recorded
+  u8 replay_kind;  // +201 0: not recorded
   u8 _202[22];
-  u8 work[96];              // +224 class work area
+  u8 work[96];  // +224 class work area
 };
 GUEST_LAYOUT(CombatUnit, 320, (pos, 32), (velocity, 48), (rotation, 64), (grid_cell, 104), (sound_kind, 135),
              (unit_flags, 140), (kill_value, 174), (hit_points, 176), (entity_slot, 178), (placement_byte30, 183),
@@ -94,13 +94,13 @@ inline ObjectP as_object(UnitP u) { return u.as<GameObject>(); }
 // ---- the unit's two data blocks -------------------------------------------------------------
 // A weapon slot of the record: 12 bytes.
 struct GUEST_RECORD WeaponSlot {
-  u32 record;       // +0  weapon record of the slot's level (Entity_GetMissionRecord), 0 empty
-  s16 timer;        // +4  reload countdown or frame counter
-  s16 counter;      // +6  burst, lock-on or beam counter
-  u8 flag;          // +8  kind-specific, cleared when the target is lost
-  u8 since_shot;    // +9  frames since the last shot
-  u8 burst_shots;   // +10 shots of the current burst
-  u8 level;         // +11 0..3, 255 none
+  u32 record;      // +0  weapon record of the slot's level (Entity_GetMissionRecord), 0 empty
+  s16 timer;       // +4  reload countdown or frame counter
+  s16 counter;     // +6  burst, lock-on or beam counter
+  u8 flag;         // +8  kind-specific, cleared when the target is lost
+  u8 since_shot;   // +9  frames since the last shot
+  u8 burst_shots;  // +10 shots of the current burst
+  u8 level;        // +11 0..3, 255 none
 };
 GUEST_LAYOUT(WeaponSlot, 12, (record, 0), (timer, 4), (counter, 6), (flag, 8), (since_shot, 9), (burst_shots, 10),
              (level, 11));
@@ -118,10 +118,10 @@ GUEST_LAYOUT(DeviceState, 8, (counter, 0), (sub_counter, 2), (byte4, 4), (phase,
 
 // The second block: 256 bytes, its first 64 the unit's world matrix.
 struct GUEST_RECORD UnitPoseBlock {
-  Mtx matrix;          // +0
+  Mtx matrix;  // +0
   u8 _64[160];
-  DeviceState pulse;   // +224
-  DeviceState cycle;   // +232
+  DeviceState pulse;  // +224
+  DeviceState cycle;  // +232
   u8 _240[16];
 };
 GUEST_LAYOUT(UnitPoseBlock, 256, (matrix, 0), (pulse, 224), (cycle, 232));
@@ -135,75 +135,75 @@ inline constexpr u8 REC_REMOVED = 4;
 
 // Record flags (+140).
 inline constexpr u32 RECF_HIT_PROOF = 0x1;
-inline constexpr u32 RECF_UNCOUNTED = 0x2;        // an attacker the focus entity does not count
-inline constexpr u32 RECF_PLAYER_DAMAGE = 0x8;    // last damaged by the player
-inline constexpr u32 RECF_KEPT = 0x800;           // kept across set-up
-inline constexpr u32 RECF_SCRIPT_MARK = 0x1000;   // marked by the mission script
-inline constexpr u32 RECF_DEVICE = 0x2000;        // device running
-inline constexpr u32 RECF_PLAYER_NEAR = 0x8000;   // the player within the proximity range
+inline constexpr u32 RECF_UNCOUNTED = 0x2;       // an attacker the focus entity does not count
+inline constexpr u32 RECF_PLAYER_DAMAGE = 0x8;   // last damaged by the player
+inline constexpr u32 RECF_KEPT = 0x800;          // kept across set-up
+inline constexpr u32 RECF_SCRIPT_MARK = 0x1000;  // marked by the mission script
+inline constexpr u32 RECF_DEVICE = 0x2000;       // device running
+inline constexpr u32 RECF_PLAYER_NEAR = 0x8000;  // the player within the proximity range
 // Action flags (+144; the low byte is also read as a byte).
-inline constexpr u32 ACTF_CLAIM = 0x1;            // holds the focus claim
+inline constexpr u32 ACTF_CLAIM = 0x1;  // holds the focus claim
 inline constexpr u32 ACTF_STRIKE_ARMED = 0x80;
 // Behaviour flags (+148).
 inline constexpr u32 BEHF_SOUND_LATCH = 0x10;
-inline constexpr u32 BEHF_HUD_TRACKED = 0x4000;   // the HUD message area tracks the unit
+inline constexpr u32 BEHF_HUD_TRACKED = 0x4000;  // the HUD message area tracks the unit
 
 // The unit's record: 256 bytes, the data block of a passive object (+32 of it).
 struct GUEST_RECORD UnitRecord {
-  Vec4 aim_point;                      // +0   destination or aim point of the current step
-  Vec4 anchor_point;                   // +16
-  Vec4 pending_turn;                   // +32  pitch, yaw, roll still to turn, 0
-  Vec4 mount_angles;                   // +48  pitch, yaw, roll of the weapon mount
-  Vec4 desired_mount_angles;           // +64
-  Ptr<UnitPoseBlock> pose;             // +80
-  Ptr<MissionPlacement> placement;     // +84
-  Ptr<UnitTypeInstance> instance;      // +88
-  Ptr<UnitClassRecord> class_record;   // +92
-  Ptr<UnitParamRow> param_row;         // +96
-  u32 owner_slot;                      // +100 an address in the class handler's work area
-  WeaponSlot weapon1;                  // +104
-  WeaponSlot weapon2;                  // +116
-  UnitP target;                        // +128 0 none
-  u8 target_slot;                      // +132 255 none
+  Vec4 aim_point;                     // +0   destination or aim point of the current step
+  Vec4 anchor_point;                  // +16
+  Vec4 pending_turn;                  // +32  pitch, yaw, roll still to turn, 0
+  Vec4 mount_angles;                  // +48  pitch, yaw, roll of the weapon mount
+  Vec4 desired_mount_angles;          // +64
+  Ptr<UnitPoseBlock> pose;            // +80
+  Ptr<MissionPlacement> placement;    // +84
+  Ptr<UnitTypeInstance> instance;     // +88
+  Ptr<UnitClassRecord> class_record;  // +92
+  Ptr<UnitParamRow> param_row;        // +96
+  u32 owner_slot;                     // +100 an address in the class handler's work area
+  WeaponSlot weapon1;                 // +104
+  WeaponSlot weapon2;                 // +116
+  UnitP target;                       // +128 0 none
+  u8 target_slot;                     // +132 255 none
   u8 _133;
-  s16 target_time;                     // +134 updates spent on the current target
+  s16 target_time;  // +134 updates spent on the current target
   u8 _136[4];
-  u32 flags;                           // +140 RECF_*
-  u32 action_flags;                    // +144 ACTF_*
-  u32 behaviour_flags;                 // +148 BEHF_*
-  u8 state;                            // +152 REC_*
-  u8 aim_mode;                         // +153 6: aim by direct angles
-  s8 respawn_budget;                   // +154
-  s8 attack_substate;                  // +155
-  s32 attack_timer;                    // +156
-  s32 step_timer;                      // +160 updates in the current step
-  u8 step;                             // +164 0..31 into the step program
-  u8 step_phase;                       // +165 0 on entering a step, 1 once started
-  s16 respawn_delay;                   // +166
-  u8 respawns;                         // +168 255 unlimited
+  u32 flags;            // +140 RECF_*
+  u32 action_flags;     // +144 ACTF_*
+  u32 behaviour_flags;  // +148 BEHF_*
+  u8 state;             // +152 REC_*
+  u8 aim_mode;          // +153 6: aim by direct angles
+  s8 respawn_budget;    // +154
+  s8 attack_substate;   // +155
+  s32 attack_timer;     // +156
+  s32 step_timer;       // +160 updates in the current step
+  u8 step;              // +164 0..31 into the step program
+  u8 step_phase;        // +165 0 on entering a step, 1 once started
+  s16 respawn_delay;    // +166
+  u8 respawns;          // +168 255 unlimited
   u8 _169;
-  s16 class_counter;                   // +170
-  u8 assigned_target_slot;             // +172 255 none
+  s16 class_counter;        // +170
+  u8 assigned_target_slot;  // +172 255 none
   u8 _173[3];
-  f32 behaviour_radius;                // +176
-  f32 speed;                           // +180
-  u32 attached_object;                 // +184 destroyed with the unit
-  f32 turret_yaw;                      // +188
-  f32 barrel_pitch;                    // +192
-  u8 respawn_bytes[4];                 // +196 255 at set-up
-  f32 height_offset;                   // +200
+  f32 behaviour_radius;  // +176
+  f32 speed;             // +180
+  u32 attached_object;   // +184 destroyed with the unit
+  f32 turret_yaw;        // +188
+  f32 barrel_pitch;      // +192
+  u8 respawn_bytes[4];   // +196 255 at set-up
+  f32 height_offset;     // +200
   u8 _204[4];
-  s8 class_counter_a;                  // +208
-  s8 class_counter_b;                  // +209
-  s16 marked_time;                     // +210
-  u32 event_flags;                     // +212 mission-controlled
-  u32 prev_event_flags;                // +216 +212 as latched at the end of the last update
-  u8 linked_part_slots[4];             // +220 255 free
-  s16 timed_shots;                     // +224
+  s8 class_counter_a;       // +208
+  s8 class_counter_b;       // +209
+  s16 marked_time;          // +210
+  u32 event_flags;          // +212 mission-controlled
+  u32 prev_event_flags;     // +216 +212 as latched at the end of the last update
+  u8 linked_part_slots[4];  // +220 255 free
+  s16 timed_shots;          // +224
   u8 _226[2];
-  s16 strike_timer;                    // +228
-  s16 locked_time;                     // +230 updates in a row locked on by the player
-  s32 sound_handle;                    // +232 -1 none
+  s16 strike_timer;  // +228
+  s16 locked_time;   // +230 updates in a row locked on by the player
+  s32 sound_handle;  // +232 -1 none
   u8 _236[20];
 };
 GUEST_LAYOUT(UnitRecord, 256, (aim_point, 0), (anchor_point, 16), (pending_turn, 32), (mount_angles, 48),
@@ -213,18 +213,18 @@ GUEST_LAYOUT(UnitRecord, 256, (aim_point, 0), (anchor_point, 16), (pending_turn,
              (aim_mode, 153), (respawn_budget, 154), (attack_substate, 155), (attack_timer, 156), (step_timer, 160),
              (step, 164), (step_phase, 165), (respawn_delay, 166), (respawns, 168), (class_counter, 170),
              (assigned_target_slot, 172), (behaviour_radius, 176), (speed, 180), (attached_object, 184),
-             (turret_yaw, 188), (barrel_pitch, 192), (respawn_bytes, 196), (height_offset, 200),
-             (class_counter_a, 208), (class_counter_b, 209), (marked_time, 210), (event_flags, 212),
-             (prev_event_flags, 216), (linked_part_slots, 220), (timed_shots, 224), (strike_timer, 228),
-             (locked_time, 230), (sound_handle, 232));
+             (turret_yaw, 188), (barrel_pitch, 192), (respawn_bytes, 196), (height_offset, 200), (class_counter_a, 208),
+             (class_counter_b, 209), (marked_time, 210), (event_flags, 212), (prev_event_flags, 216),
+             (linked_part_slots, 220), (timed_shots, 224), (strike_timer, 228), (locked_time, 230),
+             (sound_handle, 232));
 using RecordP = Ptr<UnitRecord>;
 static_assert(offsetof(UnitRecord, weapon1) + offsetof(WeaponSlot, level) == 115);
 static_assert(offsetof(UnitRecord, weapon2) + offsetof(WeaponSlot, level) == 127);
 
 // ---- the entity slot table ------------------------------------------------------------------
 struct GUEST_RECORD EntitySlot {
-  UnitP object;     // +0 0: empty
-  RecordP record;   // +4 0: none
+  UnitP object;    // +0 0: empty
+  RecordP record;  // +4 0: none
 };
 GUEST_LAYOUT(EntitySlot, 8, (object, 0), (record, 4));
 

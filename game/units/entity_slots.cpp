@@ -111,9 +111,9 @@ GAME_BODY(Entity_GetMissionRecord, u32, s32 kind, s32 row, u8 level) {
   if (static_cast<u32>(kind) > 7) return 0;
   // The image's table maps each kind to one of these blocks, in their code order: none, then
   // sections 1..7.
-  const int block = jump_case(g, g_MissionRecordJumpTable, static_cast<u32>(kind),
-                              {0x088d24a4, 0x088d24ac, 0x088d24d4, 0x088d24f0, 0x088d2518, 0x088d2534, 0x088d2550,
-                               0x088d256c});
+  const int block =
+      jump_case(g, g_MissionRecordJumpTable, static_cast<u32>(kind),
+                {0x088d24a4, 0x088d24ac, 0x088d24d4, 0x088d24f0, 0x088d2518, 0x088d2534, 0x088d2550, 0x088d256c});
   if (block == 0) return 0;
   const s32 section = block - 1;
   return g_MissionLevelTables->sections[section] + kLevelRecordSize[section] * index;

@@ -17,7 +17,7 @@ namespace {
 // the z of the inner points, which the height look-up never reads, and the height at each
 // profile's first point, where the platform meets the ground. −1 marks such a 0.0.
 constexpr s8 kProfileSource[9][3] = {
-    {0, -1, 1},  {2, 3, -1},   {4, 5, -1},   {6, 7, 8},                    // four-point profile
+    {0, -1, 1},  {2, 3, -1},   {4, 5, -1},   {6, 7, 8},                   // four-point profile
     {9, -1, 10}, {11, 12, -1}, {13, 14, -1}, {15, 16, -1}, {17, 18, 19},  // five-point profile
 };
 

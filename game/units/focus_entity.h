@@ -40,28 +40,28 @@ inline constexpr s32 kFocusTableSize = 256;  // the per-slot tables, indexed by 
 
 // The focus entity's class work area (GameObject +224): every slot 255 for none.
 struct GUEST_RECORD FocusWork {
-  ObjectP table_object_a;         // +0  passive object of the target table
-  Ptr<u8[256]> target_table;      // +4  per slot: the slot that unit attacks, 255 none
-  ObjectP table_object_b;         // +8  passive object of the attacker counts
-  Ptr<u8[256]> attacker_counts;   // +12 per slot: marked units attacking it
-  ObjectP record_object;          // +16 passive object of the record
-  Ptr<FocusRecord> record;        // +20
-  s8 phase;                       // +24 schedule step 0..30
-  u8 claim_slot;                  // +25 the unit holding the claim
-  u8 nearest_marked_slot;         // +26
-  s8 sides_mixed;                 // +27 type-4 units of both sides seen
-  u8 side1_aircraft;              // +28 live aircraft with UNITF_SIDE1 (bit 0x2)
-  u8 token_slot;                  // +29 the holder of the manoeuvre token
-  u8 mark_slot;                   // +30 registered by the unit model selection
-  u8 key_unit_slot;               // +31 the mission's key unit
-  u8 first_count;                 // +32 entries of the pairs' first column
-  u8 second_count;                // +33 entries of the second column
-  s8 counter_a;                   // +34 attacks of the unit flight AI
-  s8 counter_b;                   // +35 attacks of the unit patrol AI
-  FocusPair pairs[4];             // +36
-  u8 special_slot;                // +44 the unit of class 215
-  s8 class167_count;              // +45 live units of class 167
-  u8 radar_slot;                  // +46 the slot the radar shows
+  ObjectP table_object_a;        // +0  passive object of the target table
+  Ptr<u8[256]> target_table;     // +4  per slot: the slot that unit attacks, 255 none
+  ObjectP table_object_b;        // +8  passive object of the attacker counts
+  Ptr<u8[256]> attacker_counts;  // +12 per slot: marked units attacking it
+  ObjectP record_object;         // +16 passive object of the record
+  Ptr<FocusRecord> record;       // +20
+  s8 phase;                      // +24 schedule step 0..30
+  u8 claim_slot;                 // +25 the unit holding the claim
+  u8 nearest_marked_slot;        // +26
+  s8 sides_mixed;                // +27 type-4 units of both sides seen
+  u8 side1_aircraft;             // +28 live aircraft with UNITF_SIDE1 (bit 0x2)
+  u8 token_slot;                 // +29 the holder of the manoeuvre token
+  u8 mark_slot;                  // +30 registered by the unit model selection
+  u8 key_unit_slot;              // +31 the mission's key unit
+  u8 first_count;                // +32 entries of the pairs' first column
+  u8 second_count;               // +33 entries of the second column
+  s8 counter_a;                  // +34 attacks of the unit flight AI
+  s8 counter_b;                  // +35 attacks of the unit patrol AI
+  FocusPair pairs[4];            // +36
+  u8 special_slot;               // +44 the unit of class 215
+  s8 class167_count;             // +45 live units of class 167
+  u8 radar_slot;                 // +46 the slot the radar shows
   u8 _47[49];
 };
 GUEST_LAYOUT(FocusWork, 96, (table_object_a, 0), (target_table, 4), (table_object_b, 8), (attacker_counts, 12),
@@ -85,19 +85,19 @@ GUEST_VAR(0x08a9ec70, Vec4[4], g_PlatformProfile4);
 GUEST_VAR(0x08a9ecb0, Vec4[5], g_PlatformProfile5);
 
 // ---- image constants ------------------------------------------------------------------------
-IMAGE_CONST(0x08a45b70, f32, k_FocusLead1Default);   // lead factors without a focus entity
+IMAGE_CONST(0x08a45b70, f32, k_FocusLead1Default);  // lead factors without a focus entity
 IMAGE_CONST(0x08a45b74, f32, k_FocusLead2Default);
 IMAGE_CONST(0x08a45b78, f32, k_FocusLead3Default);
-IMAGE_CONST(0x08a45b7c, f32, k_FocusAheadDefault);   // ahead distance without a focus entity
+IMAGE_CONST(0x08a45b7c, f32, k_FocusAheadDefault);  // ahead distance without a focus entity
 IMAGE_CONST(0x08a45b80, f32, k_FocusAreaMaxXDefault);
 IMAGE_CONST(0x08a45b84, f32, k_FocusAreaMaxZDefault);
-IMAGE_CONST(0x08a45b88, f32, k_FocusFar);            // K of the far point; the nearest-unit start
-IMAGE_CONST(0x08a45b8c, f32, k_FocusRoamDivisor);    // roam height: (floor + ceiling) / this
-IMAGE_CONST(0x08a45b90, f32, k_FocusLead1);          // lead factors of phases 5, 6, 7
+IMAGE_CONST(0x08a45b88, f32, k_FocusFar);          // K of the far point; the nearest-unit start
+IMAGE_CONST(0x08a45b8c, f32, k_FocusRoamDivisor);  // roam height: (floor + ceiling) / this
+IMAGE_CONST(0x08a45b90, f32, k_FocusLead1);        // lead factors of phases 5, 6, 7
 IMAGE_CONST(0x08a45b94, f32, k_FocusLead2);
 IMAGE_CONST(0x08a45b98, f32, k_FocusLead3);
-IMAGE_CONST(0x08a45b9c, f32, k_FocusAheadDistance);  // phase 10
-IMAGE_CONST(0x08a45ba0, f32, k_FocusRoamMargin);     // kept from the area's edges
+IMAGE_CONST(0x08a45b9c, f32, k_FocusAheadDistance);    // phase 10
+IMAGE_CONST(0x08a45ba0, f32, k_FocusRoamMargin);       // kept from the area's edges
 GUEST_VAR(0x08a45ba4, f32[20], g_FocusProfileFloats);  // the profiles' coordinates (focus_entity.cpp)
 
 // ---- the object and its file ----------------------------------------------------------------
@@ -111,20 +111,20 @@ GAME_FN(0x088e0714, Entity_FocusFileInit, void, s32 a, s32 b);
 
 // ---- accessors --------------------------------------------------------------------------------
 GAME_FN(0x088de328, Entity_FocusSetClaimSlot, void, s32 slot);
-GAME_FN(0x088de358, Entity_FocusClaimSlot, s32);                  // 255
-GAME_FN(0x088de3a4, Entity_FocusNearestMarkedSlot, s32);          // 255
-GAME_FN(0x088de3f0, Entity_FocusSidesMixed, s32);                 // 0
-GAME_FN(0x088de438, Entity_FocusSideCount, s32);                  // 0
+GAME_FN(0x088de358, Entity_FocusClaimSlot, s32);          // 255
+GAME_FN(0x088de3a4, Entity_FocusNearestMarkedSlot, s32);  // 255
+GAME_FN(0x088de3f0, Entity_FocusSidesMixed, s32);         // 0
+GAME_FN(0x088de438, Entity_FocusSideCount, s32);          // 0
 // Lead points; without a focus entity computed from the player and the default factors.
 GAME_FN(0x088de480, Entity_FocusLeadPoint1, void, Vec4P out);
 GAME_FN(0x088de570, Entity_FocusLeadPoint2, void, Vec4P out);
 GAME_FN(0x088de660, Entity_FocusLeadPoint3, void, Vec4P out);
 GAME_FN(0x088de750, Entity_FocusSetTokenSlot, void, s32 slot);
-GAME_FN(0x088de790, Entity_FocusTokenSlot, s32);                  // 255
+GAME_FN(0x088de790, Entity_FocusTokenSlot, s32);  // 255
 GAME_FN(0x088de7dc, Entity_FocusAheadPoint, void, Vec4P out);
 GAME_FN(0x088de8f8, Entity_FocusSetMarkSlot, void, s32 slot);
-GAME_FN(0x088de938, Entity_FocusMarkSlot, s32);                   // 255
-GAME_FN(0x088de984, Entity_FocusByte31, s32);                     // the key unit slot; 255
+GAME_FN(0x088de938, Entity_FocusMarkSlot, s32);  // 255
+GAME_FN(0x088de984, Entity_FocusByte31, s32);    // the key unit slot; 255
 // Other marked units attacking the target slot (the unit itself not counted); 0.
 GAME_FN(0x088de9d0, Entity_FocusCountAttackers, s32, UnitP o, s32 target_slot);
 GAME_FN(0x088deaa4, Entity_FocusIsOutsideArea, s32, Vec4P position);  // 0
@@ -137,24 +137,24 @@ GAME_FN(0x088decc4, Entity_FocusAreaMinZ, f32);
 GAME_FN(0x088ded10, Entity_FocusAreaMaxZ, f32);
 GAME_FN(0x088ded64, Entity_FocusAddPairFirst, void, s32 slot);
 GAME_FN(0x088dede8, Entity_FocusAddPairSecond, void, s32 slot);
-GAME_FN(0x088dee6c, Entity_FocusPairFirstOf, s32, s32 slot);     // 255
-GAME_FN(0x088def2c, Entity_FocusPairSecondOf, s32, s32 slot);    // 255
-GAME_FN(0x088defec, Entity_FocusIsPairFirst, s32, s32 slot);     // 0
+GAME_FN(0x088dee6c, Entity_FocusPairFirstOf, s32, s32 slot);   // 255
+GAME_FN(0x088def2c, Entity_FocusPairSecondOf, s32, s32 slot);  // 255
+GAME_FN(0x088defec, Entity_FocusIsPairFirst, s32, s32 slot);   // 0
 GAME_FN(0x088df08c, Entity_FocusIncCounterA, void);
 GAME_FN(0x088df0d4, Entity_FocusDecCounterA, void);
 GAME_FN(0x088df13c, Entity_FocusCounterA, s32);                   // 0
 GAME_FN(0x088df184, Entity_FocusSetSpecialSlot, void, s32 slot);  // only 1..254
-GAME_FN(0x088df1e8, Entity_FocusIsSpecialSlot, s32, s32 slot);   // 0
+GAME_FN(0x088df1e8, Entity_FocusIsSpecialSlot, s32, s32 slot);    // 0
 GAME_FN(0x088df24c, Entity_FocusIncCounterB, void);
 GAME_FN(0x088df29c, Entity_FocusDecCounterB, void);
-GAME_FN(0x088df30c, Entity_FocusCounterB, s32);                   // 0
+GAME_FN(0x088df30c, Entity_FocusCounterB, s32);  // 0
 GAME_FN(0x088df354, Entity_FocusIncClass167Count, void);
 GAME_FN(0x088df3a4, Entity_FocusDecClass167Count, void);
-GAME_FN(0x088df414, Entity_FocusByte45, s32);                     // the class-167 count; 0
+GAME_FN(0x088df414, Entity_FocusByte45, s32);  // the class-167 count; 0
 // The record's orientation from an angle triple (x about X, y about Y, z about Z).
 GAME_FN(0x088df45c, Entity_FocusSetOrientation, void, Vec4P angles);
-GAME_FN(0x088df4cc, Entity_FocusRecord, Ptr<FocusRecord>);        // 0
+GAME_FN(0x088df4cc, Entity_FocusRecord, Ptr<FocusRecord>);  // 0
 GAME_FN(0x088df518, Entity_FocusSetRadarSlot, void, s32 slot);
 // The radar slot's unit while it is registered with a record and has hit points; 0.
 GAME_FN(0x088df560, Entity_FocusSlotEntity, UnitP);
-GAME_FN(0x088df670, Entity_FocusSlotYaw, f32);                    // that unit's yaw; 0.0
+GAME_FN(0x088df670, Entity_FocusSlotYaw, f32);  // that unit's yaw; 0.0

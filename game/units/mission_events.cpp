@@ -48,10 +48,10 @@ constexpr s16 kCountdownFrames = 1200;
 
 // The payload of the spawn event (6): position and rotation of what was spawned, and its code.
 struct GUEST_RECORD SpawnEvent {
-  f32 pos[3];       // +0
-  f32 rot[3];       // +12
-  u16 code;         // +24
-  u16 param;        // +26
+  f32 pos[3];  // +0
+  f32 rot[3];  // +12
+  u16 code;    // +24
+  u16 param;   // +26
 };
 GUEST_LAYOUT(SpawnEvent, 28, (pos, 0), (rot, 12), (code, 24), (param, 26));
 
@@ -79,7 +79,11 @@ s32 play(Game g, UnitP o, u32 id) {
 class EventUpdate {
  public:
   EventUpdate(Game g, GuestFrame& f, UnitP o, RecordP r)
-      : g_(g), f_(f), o_(o), r_(r), mission_(static_cast<u8>(g_MissionWork->mission_index)),
+      : g_(g),
+        f_(f),
+        o_(o),
+        r_(r),
+        mission_(static_cast<u8>(g_MissionWork->mission_index)),
         class_(r->class_record->class_id) {}
 
   void run() {
@@ -328,7 +332,8 @@ class EventUpdate {
     const s32 v = first && !watched ? left / 30 : left;
     const s32 text = (first ? 0 : 2) + (watched ? 0 : 1);
     // The texts are 32 bytes: formatted bounded.
-    libc::snprintf(g_, g_UnitCountdownTexts[text].at(&CountdownText::text).begin(), sizeof(CountdownText), k_UnitCountdownFormat, v / 30, v % 30);
+    libc::snprintf(g_, g_UnitCountdownTexts[text].at(&CountdownText::text).begin(), sizeof(CountdownText),
+                   k_UnitCountdownFormat, v / 30, v % 30);
   }
 
   void proximity_mark() {

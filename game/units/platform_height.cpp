@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr u8 kPlatformType = 4;      // only units of this placement type stand on platforms
+constexpr u8 kPlatformType = 4;  // only units of this placement type stand on platforms
 constexpr s8 kMultiplayerPlatformMission = 7;
 
 }  // namespace
@@ -40,16 +40,11 @@ GAME_BODY(Unit_GroundHeight, f32, UnitP o, RecordP r) {
   f32 h = 0.0f;
   switch (g_MissionWork->mission_index) {
     case 5:
-    case 7:
-      h = Unit_ProfileHeight(g, o.at(&CombatUnit::pos), g_PlatformProfile4.ptr().begin(), 4);
-      break;
-    case 2:
-      h = Unit_ProfileHeight(g, o.at(&CombatUnit::pos), g_PlatformProfile5.ptr().begin(), 5);
-      break;
+    case 7: h = Unit_ProfileHeight(g, o.at(&CombatUnit::pos), g_PlatformProfile4.ptr().begin(), 4); break;
+    case 2: h = Unit_ProfileHeight(g, o.at(&CombatUnit::pos), g_PlatformProfile5.ptr().begin(), 5); break;
     case 23:
       return r->height_offset + (o->pos.x < k_PlatformSplitX ? k_PlatformWestHeight.get() : k_PlatformEastHeight.get());
-    default:
-      return 0.0f;
+    default: return 0.0f;
   }
   return 0.0f < h ? h + r->height_offset : 0.0f;
 }

@@ -152,7 +152,6 @@ GAME_BODY(Entity_SetSideUnitsState, void, s32 side, s32 state) {
         rec_d->event_flags = rec_d->event_flags | kObjectiveEventB;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }

@@ -58,9 +58,7 @@ class Channels {
     Replay_StopSound(g_, *channel(i));
     *channel(i) = -1;
   }
-  void move(s32 i) {
-    Replay_UpdateSound(g_, *channel(i), o_.at(&CombatUnit::pos), 0, 0, 0, 0, k_MissionSoundParam);
-  }
+  void move(s32 i) { Replay_UpdateSound(g_, *channel(i), o_.at(&CombatUnit::pos), 0, 0, 0, 0, k_MissionSoundParam); }
 
  private:
   Game g_;
@@ -211,8 +209,7 @@ GAME_BODY(Entity_UpdateMissionSounds, void, UnitP o, RecordP r) {
       }
       for (s32 i = 0; i < kMissionSoundChannels; ++i) ch.move(i);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

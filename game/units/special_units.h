@@ -32,10 +32,10 @@ GUEST_VAR(0x08a9ee40, f32, g_LiftSavedRoll);
 // Image data (values from the disc).
 IMAGE_CONST(0x08a462c8, f32, k_LiftEndPhasePitch);  // mission 3's pitch in the end phase
 IMAGE_CONST(0x08a462cc, f32, k_MissionSoundParam);  // the update parameter of the moved sounds
-IMAGE_STRING(0x08a46208, k_Class228NodeA);           // node set 1
-IMAGE_STRING(0x08a46210, k_Class228NodeB);           // node set 2, two nodes
+IMAGE_STRING(0x08a46208, k_Class228NodeA);          // node set 1
+IMAGE_STRING(0x08a46210, k_Class228NodeB);          // node set 2, two nodes
 IMAGE_STRING(0x08a46218, k_Class228NodeC);
-IMAGE_CONST(0x08a46250, f32, k_LaunchOffsetX);      // the timed launch's destination beside the unit
+IMAGE_CONST(0x08a46250, f32, k_LaunchOffsetX);  // the timed launch's destination beside the unit
 IMAGE_CONST(0x08a46254, f32, k_LaunchOffsetY);
 
 // Class 180: advances the lift sequence and takes the attitude offsets out of the rotation,

@@ -12,16 +12,16 @@
 namespace {
 
 constexpr s32 kClass167 = 167;
-constexpr u8 kDestroyModeWreck = 255;   // wreck without a model change
-constexpr u8 kDestroyModeVanish = 254;  // removed
-constexpr u8 kModelRowGroundBound = 133; // model rows above are ground-bound classes
+constexpr u8 kDestroyModeWreck = 255;     // wreck without a model change
+constexpr u8 kDestroyModeVanish = 254;    // removed
+constexpr u8 kModelRowGroundBound = 133;  // model rows above are ground-bound classes
 constexpr u8 kFxFall = 2;
 constexpr u8 kFxFallAlt = 3;
 constexpr u8 kFxBlast = 4;
-constexpr u8 kByte11Down = 2;            // parameter row byte +11 of a type-9 unit left down
-constexpr u8 kPlacementFlagBit = 0x80;   // placement byte +2 bit 7
+constexpr u8 kByte11Down = 2;           // parameter row byte +11 of a type-9 unit left down
+constexpr u8 kPlacementFlagBit = 0x80;  // placement byte +2 bit 7
 constexpr u8 kNoCounter = 255;
-constexpr u32 kWreckNameBytes = 32;      // the formatted wreck names
+constexpr u32 kWreckNameBytes = 32;  // the formatted wreck names
 
 s32 class_id(RecordP r) { return r->class_record->class_id; }
 
@@ -164,7 +164,7 @@ GAME_BODY(Entity_BeginDestruction, void, UnitP o, RecordP r) {
 }
 
 GAME_BODY(Entity_CreditPlayerKill, void, UnitP o, RecordP r) {
-  constexpr s32 kAircraftIds = 40;       // model rows 0..39 unlock aircraft ids 80 + row
+  constexpr s32 kAircraftIds = 40;  // model rows 0..39 unlock aircraft ids 80 + row
   constexpr s32 kSkipFirst = 24, kSkipLast = 30;
   constexpr s32 kAircraftUnlockBase = 80;
   constexpr s32 kAllAircraftUnlock = 40;
@@ -182,7 +182,8 @@ GAME_BODY(Entity_CreditPlayerKill, void, UnitP o, RecordP r) {
     }
     if (!missing) Config_QueueUnlock(g, g_Config.ptr(), kAllAircraftUnlock);
   }
-  if (p->unlock_offset >= 0) Config_QueueUnlock(g, g_Config.ptr(), static_cast<s16>(kOffsetUnlockBase + p->unlock_offset));
+  if (p->unlock_offset >= 0)
+    Config_QueueUnlock(g, g_Config.ptr(), static_cast<s16>(kOffsetUnlockBase + p->unlock_offset));
   Entity_MarkPlayerKill(g, o);
 }
 

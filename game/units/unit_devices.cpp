@@ -12,12 +12,12 @@ constexpr u32 kDeviceLoopSound = 0x02000007;
 constexpr u32 kLevelLeavesZeroSound = 0x02000006;
 constexpr u32 kLevelLeavesFullSound = 0x02000008;
 constexpr u32 kReplayDeviceStart = 15;
-constexpr s16 kVisibleEventFrame = 8;   // the frame of a visible phase that records event 15
+constexpr s16 kVisibleEventFrame = 8;  // the frame of a visible phase that records event 15
 constexpr s16 kPulseClass = 173;
 constexpr s16 kSpecialPulseClass = 215;
 constexpr s16 kCycleClass = 229;
 constexpr s32 kSpecialPulseRow = 8;
-constexpr s32 kLevelOffsets = 4;        // the configured level offset picks one of four rows
+constexpr s32 kLevelOffsets = 4;  // the configured level offset picks one of four rows
 constexpr s32 kDeviceLevelStep = 4;
 
 // The device counters count toward lengths from data: they stop at the s16 limit rather than
@@ -201,21 +201,15 @@ GAME_BODY(Unit_UpdateCycleDevice, void, UnitP o, RecordP r) {
 GAME_BODY(Unit_IsDeviceUnit, s32, UnitP o, RecordP r) {
   const s16 id = class_of(r);
   switch (mission_index()) {
-    case 8:
-      return id == kPulseClass ? 1 : 0;
-    case 9:
-      return id == kPulseClass || id == kSpecialPulseClass ? 1 : 0;
+    case 8: return id == kPulseClass ? 1 : 0;
+    case 9: return id == kPulseClass || id == kSpecialPulseClass ? 1 : 0;
     case 3:
-    case 16:
-      return id == kCycleClass ? 1 : 0;
-    default:
-      return 0;
+    case 16: return id == kCycleClass ? 1 : 0;
+    default: return 0;
   }
 }
 
-GAME_BODY(Unit_IsDeviceRunning, s32, UnitP o, RecordP r) {
-  return o && r && (r->flags & RECF_DEVICE) ? 1 : 0;
-}
+GAME_BODY(Unit_IsDeviceRunning, s32, UnitP o, RecordP r) { return o && r && (r->flags & RECF_DEVICE) ? 1 : 0; }
 
 GAME_BODY(Unit_UpdateDeviceLevel, void, UnitP o, RecordP r) {
   if (!Unit_IsDeviceUnit(g, o, r)) return;
@@ -234,12 +228,13 @@ GAME_BODY(Unit_UpdateDeviceLevel, void, UnitP o, RecordP r) {
 GAME_BODY(Unit_ShieldByMarkedDevice, void, UnitP o, RecordP r) {
   const s8 mission = mission_index();
   const s16 id = class_of(r);
-  const bool escort = (mission == 3 && (id == 147 || id == 181 || id == 15 || id == 14)) || (mission == 16 && id == 147);
+  const bool escort =
+      (mission == 3 && (id == 147 || id == 181 || id == 15 || id == 14)) || (mission == 16 && id == 147);
   if (!escort) return;
   const s32 m = Entity_FocusMarkSlot(g);
   // Without a marked slot (255) there is no device to follow.
-  const bool running = m >= 0 && m < kEntitySlots &&
-                       Unit_IsDeviceRunning(g, g_EntitySlots[m]->object, g_EntitySlots[m]->record);
+  const bool running =
+      m >= 0 && m < kEntitySlots && Unit_IsDeviceRunning(g, g_EntitySlots[m]->object, g_EntitySlots[m]->record);
   if (running) {
     set_active(o);
   } else {

@@ -21,15 +21,9 @@ GAME_BODY(Entity_InitUnitFlags, void, UnitP o, RecordP r) {
   u32 f = o->unit_flags;
   f &= ~(UNITF_OUT_OF_PLAY | UNITF_DOWN | UNITF_DESTROYED | UNITF_PLAYER_KILL | UNITF_HIT | UNITF_DAMAGED | 0xFu);
   switch (p->side & kPlacementSideMask) {
-    case 0:
-      f |= UNITF_SIDE0;
-      break;
-    case 1:
-      f |= UNITF_SIDE1;
-      break;
-    default:
-      f |= UNITF_SIDE2;
-      break;
+    case 0: f |= UNITF_SIDE0; break;
+    case 1: f |= UNITF_SIDE1; break;
+    default: f |= UNITF_SIDE2; break;
   }
   if (p->side & 0x80) f |= UNITF_PLACEMENT_FLAG;
   if (p->type == PLACE_AIRCRAFT || p->type == 7) f |= UNITF_AIRBORNE;
@@ -81,8 +75,7 @@ GAME_BODY(Entity_ApplyMissionUnitFlags, void, UnitP o, RecordP r) {
       case 8:
         if (c == 195) f |= UNITF_RULE_200000;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (one_of(c, {14, 15, 85, 147, 181, 246})) f |= UNITF_AIRBORNE;
@@ -137,23 +130,12 @@ GAME_BODY(Entity_IsScriptedClass, s32, UnitP o, RecordP r) {
     bool key = false;
     switch (block) {
       case 0:
-      case 1:
-        key = c == 157;
-        break;
-      case 2:
-        key = c == 245;
-        break;
-      case 3:
-        key = c == 196 || c == 309;
-        break;
-      case 4:
-        key = c == 205;
-        break;
-      case 5:
-        key = c >= 188 && c <= 193;
-        break;
-      default:
-        break;
+      case 1: key = c == 157; break;
+      case 2: key = c == 245; break;
+      case 3: key = c == 196 || c == 309; break;
+      case 4: key = c == 205; break;
+      case 5: key = c >= 188 && c <= 193; break;
+      default: break;
     }
     if (key) return 1;
   }

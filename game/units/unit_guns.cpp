@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr s32 kGunType = 7;          // GUN_PRM row of the unit cannon,
-constexpr s32 kGunTypeRow4 = 5;      //   and of table row 4
+constexpr s32 kGunType = 7;      // GUN_PRM row of the unit cannon,
+constexpr s32 kGunTypeRow4 = 5;  //   and of table row 4
 constexpr s32 kRow4 = 4;
 constexpr u32 kGunSoundTypes34 = 0x30000095;  // shot sounds by placement type
 constexpr u32 kGunSoundTypes56 = 0x30000098;
@@ -184,28 +184,13 @@ GAME_BODY(Unit_FireWeapons, void, UnitP o, RecordP r, Ptr<WeaponSlot> w, s8 kind
 
   switch (jump_case(g, g_UnitWeaponJumpTable, static_cast<u8>(kind),
                     {0x088de314, 0x088de268, 0x088de284, 0x088de2a0, 0x088de2b8, 0x088de2d0, 0x088de2ec, 0x088de304})) {
-    case 0:
-      break;
-    case 1:
-      Unit_WeaponGun(g, o, r, w, row);
-      break;
-    case 2:
-      Unit_WeaponMissile(g, o, r, w, 2);
-      break;
-    case 3:
-      Unit_WeaponFlak(g, o, r, w);
-      break;
-    case 4:
-      Unit_WeaponEmitterSalvo(g, o, r, w);
-      break;
-    case 5:
-      Unit_WeaponMissile(g, o, r, w, 5);
-      break;
-    case 6:
-      Unit_WeaponBeam(g, o, r, w);
-      break;
-    case 7:
-      Unit_WeaponChargedGun(g, o, r, w);
-      break;
+    case 0: break;
+    case 1: Unit_WeaponGun(g, o, r, w, row); break;
+    case 2: Unit_WeaponMissile(g, o, r, w, 2); break;
+    case 3: Unit_WeaponFlak(g, o, r, w); break;
+    case 4: Unit_WeaponEmitterSalvo(g, o, r, w); break;
+    case 5: Unit_WeaponMissile(g, o, r, w, 5); break;
+    case 6: Unit_WeaponBeam(g, o, r, w); break;
+    case 7: Unit_WeaponChargedGun(g, o, r, w); break;
   }
 }

@@ -24,34 +24,34 @@
 #include "game/units/unit_model.h"
 
 // ---- fields of the unit's GameObject that only the set-up writes --------------------------------
-inline constexpr u32 kUnitScale = 112;       // Vec4: the model scale (s, s, s, 0)
-inline constexpr u32 kUnitRow96 = 128;       // u32: the unit's 96-byte row, 0 none
-inline constexpr u32 kUnitAuxRow = 160;      // u32: the unit's 16-byte auxiliary row, 0 none
-inline constexpr u32 kUnitNameRow = 164;     // u32: the unit's CONT.PRM row, 0 none
+inline constexpr u32 kUnitScale = 112;    // Vec4: the model scale (s, s, s, 0)
+inline constexpr u32 kUnitRow96 = 128;    // u32: the unit's 96-byte row, 0 none
+inline constexpr u32 kUnitAuxRow = 160;   // u32: the unit's 16-byte auxiliary row, 0 none
+inline constexpr u32 kUnitNameRow = 164;  // u32: the unit's CONT.PRM row, 0 none
 // Fields of the parameter row and the instance record that only these routines read.
-inline constexpr u32 kParamKillValue = 8;    // u16 parameter row: kill value
-inline constexpr u32 kParamRow96 = 20;       // u8 parameter row: the 96-byte row, 255 none
-inline constexpr u32 kInstanceAuxRow = 3;    // u8 instance record: auxiliary row, 0 none
-inline constexpr u32 kInstanceParent = 7;    // u8 instance record: the parent entity slot, 255 none
+inline constexpr u32 kParamKillValue = 8;       // u16 parameter row: kill value
+inline constexpr u32 kParamRow96 = 20;          // u8 parameter row: the 96-byte row, 255 none
+inline constexpr u32 kInstanceAuxRow = 3;       // u8 instance record: auxiliary row, 0 none
+inline constexpr u32 kInstanceParent = 7;       // u8 instance record: the parent entity slot, 255 none
 inline constexpr u32 kInstanceTargetBits = 14;  // u8 instance record of a stage target: variant bits
-inline constexpr u32 kPoseRestMatrix = 64;   // Mtx of the pose block, identity at set-up
-inline constexpr u32 kPoseVec128 = 128;      // three Vec4s of the pose block, zero at set-up
+inline constexpr u32 kPoseRestMatrix = 64;      // Mtx of the pose block, identity at set-up
+inline constexpr u32 kPoseVec128 = 128;         // three Vec4s of the pose block, zero at set-up
 inline constexpr u32 kPoseVec144 = 144;
 inline constexpr u32 kPoseVec160 = 160;
 
 // Object flag bits (+136) the set-up sets.
-inline constexpr u32 OBJF_UNIT_EVENT_40000 = 0x10;     // placement event flag 0x40000
-inline constexpr u32 OBJF_UNIT_2000000 = 0x2000000;    // placement type 2, event flag 0x400000
-inline constexpr u32 OBJF_UNIT_8000000 = 0x8000000;    // cleared for worthless stage units
+inline constexpr u32 OBJF_UNIT_EVENT_40000 = 0x10;   // placement event flag 0x40000
+inline constexpr u32 OBJF_UNIT_2000000 = 0x2000000;  // placement type 2, event flag 0x400000
+inline constexpr u32 OBJF_UNIT_8000000 = 0x8000000;  // cleared for worthless stage units
 // Record flag 0x80 (+140) read by the replay kind; behaviour flag 0x80 set by the type-9 kind 2.
 inline constexpr u32 RECF_REPLAY_16 = 0x80;
 inline constexpr u32 BEHF_KIND2_ATTACHED = 0x80;
 // Event flags (+212) the shared routines read.
-inline constexpr u32 EVF_NOT_A_TARGET = 0x40;          // on a candidate: skipped by target scans
-inline constexpr u32 EVF_KEEP_HEIGHT = 0x1000;         // not put on the ground
+inline constexpr u32 EVF_NOT_A_TARGET = 0x40;   // on a candidate: skipped by target scans
+inline constexpr u32 EVF_KEEP_HEIGHT = 0x1000;  // not put on the ground
 inline constexpr u32 EVF_OBJ_FLAG_10 = 0x40000;
 inline constexpr u32 EVF_AIRBORNE = 0x80000;
-inline constexpr u32 EVF_NEAREST_TARGET = 0x200000;    // on the searching unit: nearest-target mode
+inline constexpr u32 EVF_NEAREST_TARGET = 0x200000;  // on the searching unit: nearest-target mode
 inline constexpr u32 EVF_OBJ_FLAG_2000000 = 0x400000;
 inline constexpr u32 EVF_NO_KILL_FLAG = 0x800000;
 // The player's flight block: state flag set when the player destroys a unit.
@@ -64,9 +64,9 @@ inline constexpr u8 TKIND_GROUND = 0x2;
 
 // The block the class-75 destruction effect reads while it is created: 12 bytes.
 struct GUEST_RECORD DestroyFxBlock {
-  f32 speed;   // +0
-  f32 size;    // +4
-  u8 kind;     // +8 2 falls, 4 explodes in place
+  f32 speed;  // +0
+  f32 size;   // +4
+  u8 kind;    // +8 2 falls, 4 explodes in place
   u8 _9[3];
 };
 GUEST_LAYOUT(DestroyFxBlock, 12, (speed, 0), (size, 4), (kind, 8));
@@ -85,10 +85,10 @@ GUEST_LAYOUT(RoutePoint, 24, (x, 4), (y, 8), (z, 12), (pitch, 16), (yaw, 20));
 
 // The payload of replay event 6 (an attachment spawned): 28 bytes.
 struct GUEST_RECORD AttachEventPayload {
-  f32 x, y, z;   // +0 the spawned object's position
+  f32 x, y, z;  // +0 the spawned object's position
   u8 _12[12];
-  u16 code;      // +24 effect code
-  u16 param;     // +26 effect parameter; 0 records no event
+  u16 code;   // +24 effect code
+  u16 param;  // +26 effect parameter; 0 records no event
 };
 GUEST_LAYOUT(AttachEventPayload, 28, (x, 0), (y, 4), (z, 8), (code, 24), (param, 26));
 
@@ -98,36 +98,36 @@ inline constexpr u32 REPLAY_EV_TARGET = 18;
 inline constexpr u32 REPLAY_EV_KIND2_ATTACHED = 25;
 
 // ---- image constants --------------------------------------------------------------------------
-IMAGE_CONST(0x08a45880, f32, k_UnitAngleUnit);         // route point angles to radians
-IMAGE_STRING(0x08a45884, k_UnitGroundNode);            // the model node whose height lifts a unit
-IMAGE_CONST(0x08a4588c, f32, k_UnitGroundProbeTop);    // ground probe: segment from this height
-IMAGE_CONST(0x08a45890, f32, k_UnitGroundProbeBottom); //   down to this one,
-IMAGE_CONST(0x08a45894, f32, k_UnitGroundProbeLimit);  //   with this length limit
-IMAGE_CONST(0x08a45898, f32, k_UnitDefaultLift);       // height offset of a model without the node
-IMAGE_CONST(0x08a4589c, f32, k_UnitWakeRange2);        // activation mode 2: awake below this distance
-IMAGE_CONST(0x08a458a0, f32, k_UnitWakeRange0);        // activation mode 0
-IMAGE_CONST(0x08a458a4, f32, k_UnitLargeSize);         // scaled, the size above which a class is large
-IMAGE_CONST(0x08a459ac, f32, k_UnitFallHeight);        // a destroyed aircraft above this falls
-IMAGE_CONST(0x08a459b0, f32, k_UnitBlastSize);         // size of an explosion in place
-IMAGE_CONST(0x08a459b4, f32, k_UnitFallSizeDivisor);   // falling size: 2 (class size / this + addend)
+IMAGE_CONST(0x08a45880, f32, k_UnitAngleUnit);          // route point angles to radians
+IMAGE_STRING(0x08a45884, k_UnitGroundNode);             // the model node whose height lifts a unit
+IMAGE_CONST(0x08a4588c, f32, k_UnitGroundProbeTop);     // ground probe: segment from this height
+IMAGE_CONST(0x08a45890, f32, k_UnitGroundProbeBottom);  //   down to this one,
+IMAGE_CONST(0x08a45894, f32, k_UnitGroundProbeLimit);   //   with this length limit
+IMAGE_CONST(0x08a45898, f32, k_UnitDefaultLift);        // height offset of a model without the node
+IMAGE_CONST(0x08a4589c, f32, k_UnitWakeRange2);         // activation mode 2: awake below this distance
+IMAGE_CONST(0x08a458a0, f32, k_UnitWakeRange0);         // activation mode 0
+IMAGE_CONST(0x08a458a4, f32, k_UnitLargeSize);          // scaled, the size above which a class is large
+IMAGE_CONST(0x08a459ac, f32, k_UnitFallHeight);         // a destroyed aircraft above this falls
+IMAGE_CONST(0x08a459b0, f32, k_UnitBlastSize);          // size of an explosion in place
+IMAGE_CONST(0x08a459b4, f32, k_UnitFallSizeDivisor);    // falling size: 2 (class size / this + addend)
 IMAGE_CONST(0x08a459b8, f32, k_UnitFallSizeAddend);
-IMAGE_CONST(0x08a459bc, f32, k_UnitTurnYawOffset);     // added to the yaw toward a point
-IMAGE_CONST(0x08a459c0, f64, k_UnitRollLimit);         // |roll| above which a steer sets the roll
-IMAGE_CONST(0x08a459c8, f32, k_UnitRollPositive);      //   to this for a positive roll
-IMAGE_CONST(0x08a459cc, f32, k_UnitRollNegative);      //   and this for a negative one
-IMAGE_CONST(0x08a459d0, f32, k_UnitAimAreaOffset);     // multiplayer aim: area centre plus this
-IMAGE_CONST(0x08a459d4, f32, k_UnitAimBandDivisor);    // middle of the altitude band: sum / this
-IMAGE_CONST(0x08a459d8, f32, k_UnitAimRaise);          // aim above the player by this
-IMAGE_CONST(0x08a459dc, f32, k_UnitPlayerRangeSpecial);// engagement range of a player with 0x4000000
-IMAGE_CONST(0x08a459e0, f32, k_UnitNearestStart);      // nearest-target scan: the first best distance
-IMAGE_CONST(0x08a45a10, f32, k_UnitBeamRise);          // velocity y of a unit with a beam object
-IMAGE_CONST(0x08a45a14, f32, k_UnitAttachParamA);      // Model_SetParamB of type-9 kinds 0, 5, 6
-IMAGE_CONST(0x08a45a18, f32, k_UnitAttachParamB);      //                   and kind 3
-IMAGE_CONST(0x08a45a40, f32, k_UnitPlaceOffset);       // K1: added to x and z of a placement
-IMAGE_CONST(0x08a45a44, f32, k_UnitScaleDivisor);      // model scale: class size / this
-IMAGE_CONST(0x08a45a48, f32, k_UnitDefaultScale);      //   or this when that is 0
-IMAGE_CONST(0x08a45aac, f32, k_UnitFarPoint);          // g_FocusFarPoint = (K, 0, K, 0) at start-up
-IMAGE_CONST(0x08a45ac8, f32, k_UnitKillNoticeTime);    // the player's notice timer on a kill
+IMAGE_CONST(0x08a459bc, f32, k_UnitTurnYawOffset);       // added to the yaw toward a point
+IMAGE_CONST(0x08a459c0, f64, k_UnitRollLimit);           // |roll| above which a steer sets the roll
+IMAGE_CONST(0x08a459c8, f32, k_UnitRollPositive);        //   to this for a positive roll
+IMAGE_CONST(0x08a459cc, f32, k_UnitRollNegative);        //   and this for a negative one
+IMAGE_CONST(0x08a459d0, f32, k_UnitAimAreaOffset);       // multiplayer aim: area centre plus this
+IMAGE_CONST(0x08a459d4, f32, k_UnitAimBandDivisor);      // middle of the altitude band: sum / this
+IMAGE_CONST(0x08a459d8, f32, k_UnitAimRaise);            // aim above the player by this
+IMAGE_CONST(0x08a459dc, f32, k_UnitPlayerRangeSpecial);  // engagement range of a player with 0x4000000
+IMAGE_CONST(0x08a459e0, f32, k_UnitNearestStart);        // nearest-target scan: the first best distance
+IMAGE_CONST(0x08a45a10, f32, k_UnitBeamRise);            // velocity y of a unit with a beam object
+IMAGE_CONST(0x08a45a14, f32, k_UnitAttachParamA);        // Model_SetParamB of type-9 kinds 0, 5, 6
+IMAGE_CONST(0x08a45a18, f32, k_UnitAttachParamB);        //                   and kind 3
+IMAGE_CONST(0x08a45a40, f32, k_UnitPlaceOffset);         // K1: added to x and z of a placement
+IMAGE_CONST(0x08a45a44, f32, k_UnitScaleDivisor);        // model scale: class size / this
+IMAGE_CONST(0x08a45a48, f32, k_UnitDefaultScale);        //   or this when that is 0
+IMAGE_CONST(0x08a45aac, f32, k_UnitFarPoint);            // g_FocusFarPoint = (K, 0, K, 0) at start-up
+IMAGE_CONST(0x08a45ac8, f32, k_UnitKillNoticeTime);      // the player's notice timer on a kill
 
 // Jump tables: per mission index (30 and 18 entries) and per placement type (10).
 GUEST_VAR(0x08a45768, u32[30], g_UnitMissionFlagTable);

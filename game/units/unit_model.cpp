@@ -21,12 +21,12 @@ constexpr s32 kRowAnimB = 130;
 constexpr s32 kRowMeshOnly = 131;
 constexpr s32 kRowAnimC = 133;
 
-constexpr u8 kVanishMode = 0xFE;         // class destruction mode: the wreck is not shown
-constexpr u32 kDrawFlags = 3;            // Model_DrawObject flags of the units
-constexpr u32 OBJF_DEVICE_UNIT = 0x800000;   // object flag (+136) of a device unit
-constexpr u32 kReplaySpinStarted = 23;   // replay events of the posing
+constexpr u8 kVanishMode = 0xFE;            // class destruction mode: the wreck is not shown
+constexpr u32 kDrawFlags = 3;               // Model_DrawObject flags of the units
+constexpr u32 OBJF_DEVICE_UNIT = 0x800000;  // object flag (+136) of a device unit
+constexpr u32 kReplaySpinStarted = 23;      // replay events of the posing
 constexpr u32 kReplayHatchOpen = 16;
-constexpr s32 kCameraLodStep = 64;       // trunc(sqrt(distance)) per level
+constexpr s32 kCameraLodStep = 64;  // trunc(sqrt(distance)) per level
 
 bool animated_row(s32 m) { return m == kRowAnimA || m == kRowAnimB || m == kRowAnimC; }
 
@@ -88,11 +88,12 @@ GAME_BODY(Unit_SelectModel, s32, UnitP o, RecordP r, s16 model_row, s8 previous_
   if (animated_row(m)) {
     libc::snprintf(g, n1, kModelNameBytes, k_UnitModelFormat, row, letter);
     libc::snprintf(g, n2, kModelNameBytes, k_UnitTextureFormat, row, letter);
-    const Ptr<const char> anim = m == kRowAnimA ? k_UnitAnim129Name : (m == kRowAnimB ? k_UnitAnim130Name : k_UnitAnim133Name);
+    const Ptr<const char> anim =
+        m == kRowAnimA ? k_UnitAnim129Name : (m == kRowAnimB ? k_UnitAnim130Name : k_UnitAnim133Name);
     libc::snprintf(g, n3, kModelNameBytes, anim);
   } else if (m <= kLastFighterRow) {
-    const s32 k = Mission_FighterColour(g, static_cast<u32>(o->entity_slot), colour,
-                                        static_cast<u8>(r->param_row.load<s8>(22)));
+    const s32 k =
+        Mission_FighterColour(g, static_cast<u32>(o->entity_slot), colour, static_cast<u8>(r->param_row.load<s8>(22)));
     libc::snprintf(g, n1, kModelNameBytes, k_FighterModelFormat, row, letter);
     libc::snprintf(g, n2, kModelNameBytes, k_FighterTextureFormat, row, letter, k);
   } else if (m < kFirstSecondFormatRow) {

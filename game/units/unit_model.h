@@ -26,11 +26,11 @@ GUEST_LAYOUT(ModelPrmRow, 8, (name, 0));
 // row has no terminator there: formatted straight from the row it would run into the next row.
 Ptr<char> model_row_name(GuestFrame& frame, s32 row);
 
-inline constexpr s32 kModelRows = 134;          // rows 0..133 have a model
-inline constexpr s32 kLastFighterRow = 39;      // rows up to here are coloured fighters
-inline constexpr s32 kFirstPlainRow = 40;       // 40..56: the first plain format
+inline constexpr s32 kModelRows = 134;      // rows 0..133 have a model
+inline constexpr s32 kLastFighterRow = 39;  // rows up to here are coloured fighters
+inline constexpr s32 kFirstPlainRow = 40;   // 40..56: the first plain format
 inline constexpr s32 kFirstSecondFormatRow = 57;
-inline constexpr u32 kModelNameBytes = 32;      // each of the three name buffers
+inline constexpr u32 kModelNameBytes = 32;  // each of the three name buffers
 
 // Record flags (UnitRecord +140) of the model nodes.
 inline constexpr u32 RECF_YAW_NODE = 0x10;
@@ -49,28 +49,28 @@ inline Ptr<s8> unit_node(RecordP r, s32 i) { return r.at<s8>(196 + static_cast<u
 inline Ptr<u8> unit_device_level(UnitP o) { return o.at<u8>(200); }
 
 // ---- image data -----------------------------------------------------------------------------
-IMAGE_STRING(0x08a459e4, k_UnitSpinNodeName);      // the spinning node of mounted guns
-IMAGE_STRING(0x08a459e8, k_UnitStructNode0Name);   // the three nodes of placement type 7
+IMAGE_STRING(0x08a459e4, k_UnitSpinNodeName);     // the spinning node of mounted guns
+IMAGE_STRING(0x08a459e8, k_UnitStructNode0Name);  // the three nodes of placement type 7
 IMAGE_STRING(0x08a459f0, k_UnitStructNode1Name);
 IMAGE_STRING(0x08a459f8, k_UnitStructNode2Name);
 IMAGE_STRING(0x08a45a00, k_UnitHatchNodeName);
-IMAGE_CONST(0x08a45a08, f32, k_UnitHatchStep);     // the hatch node's time step per pass
-IMAGE_CONST(0x08a45a0c, f32, k_UnitHatchOpenTime); // its time when open
-IMAGE_STRING(0x08a45a1c, k_UnitMesh129Name);       // collision meshes of rows 129, 130, 133, 131
+IMAGE_CONST(0x08a45a08, f32, k_UnitHatchStep);      // the hatch node's time step per pass
+IMAGE_CONST(0x08a45a0c, f32, k_UnitHatchOpenTime);  // its time when open
+IMAGE_STRING(0x08a45a1c, k_UnitMesh129Name);        // collision meshes of rows 129, 130, 133, 131
 IMAGE_STRING(0x08a45a28, k_UnitMesh130Name);
 IMAGE_STRING(0x08a45a34, k_UnitMesh133Name);
 IMAGE_STRING(0x08a45aa0, k_UnitMesh131Name);
-IMAGE_STRING(0x08a45a4c, k_UnitModelFormat);       // (row name, letter): rows 40..56 and 129, 130, 133
-IMAGE_STRING(0x08a45a58, k_UnitTextureFormat);     // (row name, letter)
-IMAGE_STRING(0x08a45a64, k_UnitAnim129Name);       // the animation resources (formats without arguments)
+IMAGE_STRING(0x08a45a4c, k_UnitModelFormat);    // (row name, letter): rows 40..56 and 129, 130, 133
+IMAGE_STRING(0x08a45a58, k_UnitTextureFormat);  // (row name, letter)
+IMAGE_STRING(0x08a45a64, k_UnitAnim129Name);    // the animation resources (formats without arguments)
 IMAGE_STRING(0x08a45a70, k_UnitAnim130Name);
 IMAGE_STRING(0x08a45a7c, k_UnitAnim133Name);
-IMAGE_STRING(0x08a45a88, k_FighterModelFormat);    // (row name, letter)
-IMAGE_STRING(0x08a45a94, k_FighterTextureFormat);  // (row name, letter, colour)
-IMAGE_STRING(0x08a458a8, k_UnitWreckModelFormat);  // (row name, letter, wreck): rows 57 and above
-IMAGE_STRING(0x08a458b4, k_UnitWreckTextureFormat);// (row name, wreck)
-IMAGE_CONST(0x08a45ad0, f32, k_PlatformSplitX);    // mission index 23: the x that splits the two
-IMAGE_CONST(0x08a45ad4, f32, k_PlatformWestHeight);//   heights (below it, and from it on)
+IMAGE_STRING(0x08a45a88, k_FighterModelFormat);      // (row name, letter)
+IMAGE_STRING(0x08a45a94, k_FighterTextureFormat);    // (row name, letter, colour)
+IMAGE_STRING(0x08a458a8, k_UnitWreckModelFormat);    // (row name, letter, wreck): rows 57 and above
+IMAGE_STRING(0x08a458b4, k_UnitWreckTextureFormat);  // (row name, wreck)
+IMAGE_CONST(0x08a45ad0, f32, k_PlatformSplitX);      // mission index 23: the x that splits the two
+IMAGE_CONST(0x08a45ad4, f32, k_PlatformWestHeight);  //   heights (below it, and from it on)
 IMAGE_CONST(0x08a45ad8, f32, k_PlatformEastHeight);
 
 // ---- model selection and posing (unit_model.cpp) --------------------------------------------

@@ -23,14 +23,10 @@ bool type2(Game g, RecordP r) { return Entity_IsType2Placement(g, r) != 0; }
 
 GAME_BODY(Entity_IsAwake, s32, UnitP o, RecordP r) {
   switch (r->placement->activation & kActivationMask) {
-    case 0:
-      return o->player_distance < k_UnitWakeRange0 ? 1 : 0;
-    case 1:
-      return 1;
-    case 2:
-      return o->player_distance < k_UnitWakeRange2 ? 1 : 0;
-    default:
-      return 0;
+    case 0: return o->player_distance < k_UnitWakeRange0 ? 1 : 0;
+    case 1: return 1;
+    case 2: return o->player_distance < k_UnitWakeRange2 ? 1 : 0;
+    default: return 0;
   }
 }
 

@@ -106,8 +106,7 @@ void attach_type9(Game g, UnitP o, RecordP r) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   const ObjectP attached(r->attached_object);
   if (!attached) return;

@@ -21,17 +21,17 @@
 namespace {
 
 constexpr s32 kDefaultMissileRow = 99;
-constexpr s32 kLeadMissileRow = 50;        // the aimed-ahead missile, and the one at flagged slots
+constexpr s32 kLeadMissileRow = 50;  // the aimed-ahead missile, and the one at flagged slots
 constexpr u32 kMissileSound = 0x30000092;
 constexpr u32 kAircraftMissileSound = 0x3000009b;
 constexpr u32 kChargeWarningSound = 0x03000002;
 constexpr u32 kChargedShotSound = 0x03000000;
-constexpr s16 kHeldHitPoints = 150;        // kind 2 holds fire at aircraft weaker than this
-constexpr s32 kDeviceLeadFrames = 30;      // frames before launch or burst: device burst, glow
+constexpr s16 kHeldHitPoints = 150;    // kind 2 holds fire at aircraft weaker than this
+constexpr s32 kDeviceLeadFrames = 30;  // frames before launch or burst: device burst, glow
 constexpr s16 kChargedGunType = 8;
 constexpr s16 kGlowClass = 2;
 constexpr s16 kGlowSubtype = 1101;
-constexpr u32 kReplaySpawn = 6;            // replay events
+constexpr u32 kReplaySpawn = 6;  // replay events
 constexpr u32 kReplayAttachmentGone = 7;
 constexpr u32 kReplayBeamEnd = 11;
 constexpr u32 kReplayBeamStop = 12;
@@ -46,10 +46,10 @@ constexpr s32 kLaunchEvents[3] = {6, 7, 8};
 
 // The payload of replay event 6: a spawned object and its effect.
 struct GUEST_RECORD SpawnEventPayload {
-  f32 pos[3];       // +0
+  f32 pos[3];  // +0
   u8 _12[12];
-  u16 effect_code;  // +24
-  u16 effect_param; // +26
+  u16 effect_code;   // +24
+  u16 effect_param;  // +26
 };
 GUEST_LAYOUT(SpawnEventPayload, 28, (pos, 0), (effect_code, 24), (effect_param, 26));
 

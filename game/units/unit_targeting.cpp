@@ -9,12 +9,12 @@
 namespace {
 
 constexpr u32 kGoneFlags = UNITF_OUT_OF_PLAY | UNITF_RULE_400000 | UNITF_DOWN;
-constexpr s16 kWeakHitPoints = 150;     // airborne side-0x4 units leave targets weaker than this
+constexpr s16 kWeakHitPoints = 150;  // airborne side-0x4 units leave targets weaker than this
 constexpr s16 kTargetTimeMax = 32767;
-constexpr s16 kPlayerRetarget = 601;    // updates after which a side-0x2 aircraft turns back to the player
-constexpr s16 kPlayerHold = 2700;       // updates a side-0x2 aircraft stays on the player
+constexpr s16 kPlayerRetarget = 601;  // updates after which a side-0x2 aircraft turns back to the player
+constexpr s16 kPlayerHold = 2700;     // updates a side-0x2 aircraft stays on the player
 constexpr s32 kBusyAttackers = 2;
-constexpr s32 kPlayerSlotsMp = 4;       // multiplayer: the players' slots 0..3
+constexpr s32 kPlayerSlotsMp = 4;            // multiplayer: the players' slots 0..3
 constexpr u32 kPlayerFarEngage = 0x4000000;  // on the player's object: units engage from further
 
 bool airborne(UnitP u) { return u->unit_flags & UNITF_AIRBORNE; }
@@ -80,7 +80,7 @@ void select_multiplayer(Game g, UnitP o, RecordP r) {
 // the player was taken.
 bool attack_player(Game g, UnitP o, RecordP r) {
   const f32 range = (*g_PlayerTransform)->frame_flags & kPlayerFarEngage ? f32(k_UnitPlayerRangeSpecial)
-                                                                            : r->param_row->engagement_range;
+                                                                         : r->param_row->engagement_range;
   if (!(o->player_distance < range)) return false;
   const bool low_level = r->weapon1.level <= 1;
   const s32 limit = low_level ? 1 : 2;

@@ -27,13 +27,13 @@
 // Kind 1: the cannon, 24 bytes.
 struct GUEST_RECORD GunWeaponRecord {
   u8 _0[4];
-  f32 range;           // +4  half size of the engagement box around the unit
-  f32 cone;            // +8  half angle of the lock cone around the mount's forward axis
-  s16 burst_length;    // +12 frames
-  s16 reload;          // +14 frames
-  s16 shot_interval;   // +16 frames between shots
-  s16 hit_chance;      // +18 percent
-  f32 spread;          // +20 radians
+  f32 range;          // +4  half size of the engagement box around the unit
+  f32 cone;           // +8  half angle of the lock cone around the mount's forward axis
+  s16 burst_length;   // +12 frames
+  s16 reload;         // +14 frames
+  s16 shot_interval;  // +16 frames between shots
+  s16 hit_chance;     // +18 percent
+  f32 spread;         // +20 radians
 };
 GUEST_LAYOUT(GunWeaponRecord, 24, (range, 4), (cone, 8), (burst_length, 12), (reload, 14), (shot_interval, 16),
              (hit_chance, 18), (spread, 20));
@@ -41,25 +41,25 @@ GUEST_LAYOUT(GunWeaponRecord, 24, (range, 4), (cone, 8), (burst_length, 12), (re
 // Kinds 2 and 5: missiles, 16 bytes.
 struct GUEST_RECORD MissileWeaponRecord {
   u8 _0[2];
-  s8 missile_row;      // +2  40..59 or 99; anything else launches row 99
+  s8 missile_row;  // +2  40..59 or 99; anything else launches row 99
   u8 _3;
-  f32 range;           // +4
-  f32 cone;            // +8
-  s16 lock_time;       // +12 frames
-  s16 reload;          // +14 frames
+  f32 range;      // +4
+  f32 cone;       // +8
+  s16 lock_time;  // +12 frames
+  s16 reload;     // +14 frames
 };
 GUEST_LAYOUT(MissileWeaponRecord, 16, (missile_row, 2), (range, 4), (cone, 8), (lock_time, 12), (reload, 14));
 
 // Kind 3: flak, 20 bytes.
 struct GUEST_RECORD FlakWeaponRecord {
   u8 _0[4];
-  f32 range;           // +4
+  f32 range;  // +4
   u8 _8[2];
-  s16 lowest;          // +10 burst heights (absolute)
-  s16 highest;         // +12
-  s16 spread_width;    // +14 of the burst point around the unit in x and z
-  s16 interval;        // +16 frames
-  s16 hit_chance;      // +18 percent
+  s16 lowest;        // +10 burst heights (absolute)
+  s16 highest;       // +12
+  s16 spread_width;  // +14 of the burst point around the unit in x and z
+  s16 interval;      // +16 frames
+  s16 hit_chance;    // +18 percent
 };
 GUEST_LAYOUT(FlakWeaponRecord, 20, (range, 4), (lowest, 10), (highest, 12), (spread_width, 14), (interval, 16),
              (hit_chance, 18));
@@ -67,12 +67,12 @@ GUEST_LAYOUT(FlakWeaponRecord, 20, (range, 4), (lowest, 10), (highest, 12), (spr
 // Kind 4: emitter salvos, 16 bytes.
 struct GUEST_RECORD SalvoWeaponRecord {
   u8 _0[4];
-  s16 emitter_param;   // +4
+  s16 emitter_param;  // +4
   u8 _6[2];
-  s16 delay_a;         // +8  the salvo delay is delay_a + delay_b frames
-  s8 shot_interval;    // +10 frames between shots
-  s8 shots;            // +11 per salvo
-  s16 delay_b;         // +12
+  s16 delay_a;       // +8  the salvo delay is delay_a + delay_b frames
+  s8 shot_interval;  // +10 frames between shots
+  s8 shots;          // +11 per salvo
+  s16 delay_b;       // +12
   u8 _14[2];
 };
 GUEST_LAYOUT(SalvoWeaponRecord, 16, (emitter_param, 4), (delay_a, 8), (shot_interval, 10), (shots, 11), (delay_b, 12));
@@ -80,31 +80,31 @@ GUEST_LAYOUT(SalvoWeaponRecord, 16, (emitter_param, 4), (delay_a, 8), (shot_inte
 // Kind 6: the beam, 16 bytes.
 struct GUEST_RECORD BeamWeaponRecord {
   u8 _0[4];
-  f32 range;           // +4
-  f32 cone;            // +8
-  s16 duration;        // +12 frames
-  s16 period;          // +14 frames
+  f32 range;     // +4
+  f32 cone;      // +8
+  s16 duration;  // +12 frames
+  s16 period;    // +14 frames
 };
 GUEST_LAYOUT(BeamWeaponRecord, 16, (range, 4), (cone, 8), (duration, 12), (period, 14));
 
 // Kind 7: the charged gun, 24 bytes.
 struct GUEST_RECORD ChargedGunWeaponRecord {
   u8 _0[4];
-  f32 range;           // +4
-  f32 cone;            // +8
-  s16 burst_length;    // +12 frames
-  s16 period;          // +14 frames
-  s16 shot_interval;   // +16 frames between shots
-  s16 hit_chance;      // +18 percent
+  f32 range;          // +4
+  f32 cone;           // +8
+  s16 burst_length;   // +12 frames
+  s16 period;         // +14 frames
+  s16 shot_interval;  // +16 frames between shots
+  s16 hit_chance;     // +18 percent
   u8 _20[4];
 };
-GUEST_LAYOUT(ChargedGunWeaponRecord, 24, (range, 4), (cone, 8), (burst_length, 12), (period, 14),
-             (shot_interval, 16), (hit_chance, 18));
+GUEST_LAYOUT(ChargedGunWeaponRecord, 24, (range, 4), (cone, 8), (burst_length, 12), (period, 14), (shot_interval, 16),
+             (hit_chance, 18));
 
 // Record flags (UnitRecord +140) of the weapons.
-inline constexpr u32 RECF_RESTRAINED = 0x2;       // missiles fire only on a random draw by level
-inline constexpr u32 RECF_NO_CONE = 0x10;         // no lock cone test
-inline constexpr u32 RECF_FAST_RELOAD = 0x8000;   // side-1 units: half reload, shorter lock time
+inline constexpr u32 RECF_RESTRAINED = 0x2;      // missiles fire only on a random draw by level
+inline constexpr u32 RECF_NO_CONE = 0x10;        // no lock cone test
+inline constexpr u32 RECF_FAST_RELOAD = 0x8000;  // side-1 units: half reload, shorter lock time
 // Behaviour flag (+148): the charged gun's glow object is present.
 inline constexpr u32 BEHF_GLOW = 0x1000;
 // Event flags (+212).
@@ -121,27 +121,27 @@ GUEST_VAR(0x08a45b50, u32[8], g_UnitWeaponJumpTable);
 IMAGE_CONST(0x08a45adc, f32, k_AntiObjectShotScale);  // aim length of the anti-object cannon
 IMAGE_CONST(0x08a45ae0, f32, k_LineProbeW);           // w of the line probe's end points
 IMAGE_CONST(0x08a45ae4, f32, k_LineProbeMaxDistance);
-IMAGE_CONST(0x08a45ae8, f32, k_GunConeNarrowDivisor); // cone -= b / divisor x factor
+IMAGE_CONST(0x08a45ae8, f32, k_GunConeNarrowDivisor);  // cone -= b / divisor x factor
 IMAGE_CONST(0x08a45aec, f32, k_GunConeNarrowFactor);
-IMAGE_CONST(0x08a45af0, f32, k_GunMuzzleHeight);      // origin raised for ground units
-IMAGE_CONST(0x08a45af4, f32, k_GunMountDistance);     // the mount rebuild's distance
+IMAGE_CONST(0x08a45af0, f32, k_GunMuzzleHeight);   // origin raised for ground units
+IMAGE_CONST(0x08a45af4, f32, k_GunMountDistance);  // the mount rebuild's distance
 IMAGE_CONST(0x08a45af8, f32, k_MissileFastLockDivisor);
 IMAGE_CONST(0x08a45afc, f32, k_MissileSlowLockFactor);
 IMAGE_CONST(0x08a45b00, f32, k_MissileSlowerLockFactor);
 IMAGE_CONST(0x08a45b04, f32, k_MissileKind5HoldHeight);  // kind 5 waits while the player is below
 IMAGE_CONST(0x08a45b08, f32, k_MissileConeNarrowDivisor);
 IMAGE_CONST(0x08a45b0c, f32, k_MissileConeNarrowFactor);
-IMAGE_CONST(0x08a45b10, f32, k_MissileSlowSpeed);     // speeds at or below it launch at
-IMAGE_CONST(0x08a45b14, f32, k_MissileMinSpeed);      //   this speed
-IMAGE_CONST(0x08a45b18, f32, k_MissileLaunchBump);    // height added for ground launchers
+IMAGE_CONST(0x08a45b10, f32, k_MissileSlowSpeed);   // speeds at or below it launch at
+IMAGE_CONST(0x08a45b14, f32, k_MissileMinSpeed);    //   this speed
+IMAGE_CONST(0x08a45b18, f32, k_MissileLaunchBump);  // height added for ground launchers
 IMAGE_CONST(0x08a45b1c, f32, k_MissileLeadFactor);
 IMAGE_CONST(0x08a45b20, f32, k_BeamLength);
 IMAGE_CONST(0x08a45b24, f32, k_BeamMissileSpeed);
-IMAGE_CONST(0x08a45b28, f32, k_BeamHitLo);            // the player is hit inside these bounds
-IMAGE_CONST(0x08a45b2c, f32, k_BeamHitHi);            //   of the beam's local x and y
+IMAGE_CONST(0x08a45b28, f32, k_BeamHitLo);  // the player is hit inside these bounds
+IMAGE_CONST(0x08a45b2c, f32, k_BeamHitHi);  //   of the beam's local x and y
 IMAGE_CONST(0x08a45b30, f32, k_GlowHeight);
-IMAGE_CONST(0x08a45b34, f32, k_GlowReach);            // horizontal reach along the barrel
-IMAGE_CONST(0x08a45b38, f32, k_GlowRise);             // vertical reach along the barrel
+IMAGE_CONST(0x08a45b34, f32, k_GlowReach);  // horizontal reach along the barrel
+IMAGE_CONST(0x08a45b38, f32, k_GlowRise);   // vertical reach along the barrel
 IMAGE_CONST(0x08a45b3c, f32, k_GlowParam);
 IMAGE_CONST(0x08a45b40, f32, k_ChargedAimRatio);
 IMAGE_CONST(0x08a45b44, f32, k_ChargedAimWalk);

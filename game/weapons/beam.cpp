@@ -20,13 +20,13 @@ namespace {
 constexpr s32 kEffectClass = 2;
 constexpr s32 kBeamEffectClass = 88;
 constexpr s16 kEffectIdBase = 0x400;
-constexpr u8 kAimAssistKind = 28;       // the player's beam of this kind bends toward the target
-constexpr u8 kPlainVariantKind = 96;    // its beam effect is variant 0
-constexpr s16 kDamageAbove = 30;        // the ray damages while more frames than this are left
-constexpr s16 kFadeFrames = 29;         // frames of the fade-out
+constexpr u8 kAimAssistKind = 28;     // the player's beam of this kind bends toward the target
+constexpr u8 kPlainVariantKind = 96;  // its beam effect is variant 0
+constexpr s16 kDamageAbove = 30;      // the ray damages while more frames than this are left
+constexpr s16 kFadeFrames = 29;       // frames of the fade-out
 constexpr s32 kSpecialWeaponSelected = 1;
 constexpr s8 kMatchPlay = 2;
-constexpr s8 kMatchRuleAllSides = 5;    // the match rule whose beams strike every side
+constexpr s8 kMatchRuleAllSides = 5;  // the match rule whose beams strike every side
 constexpr u32 kAllSidesMask = 14;
 constexpr u32 kReplayHitEffect = 6;
 constexpr u32 kReplayBeamState = 9;
@@ -85,8 +85,8 @@ u32 beam_side_mask(Game g, ObjectP shooter) {
 // A hit effect where the ray meets something, chosen by the hit count.
 void hit_effect(Game g, ObjectP o, Vec4P at, u32 hits) {
   const u16 id = static_cast<u16>(*g_BeamHitEffectTable[hits & (kBeamHitEffects - 1)] & 0xFFFF);
-  const ObjectP e = Obj_SpawnClass(g, kEffectClass, static_cast<s16>(kEffectIdBase + id), Ptr<Vec4>{}, Ptr<Vec4>{},
-                                   ObjectP{}, 0);
+  const ObjectP e =
+      Obj_SpawnClass(g, kEffectClass, static_cast<s16>(kEffectIdBase + id), Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   if (!e) return;
   Model_SetParamB(g, e, k_BeamHitFxParam);
   e->pos = *at;

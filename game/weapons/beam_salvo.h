@@ -51,11 +51,11 @@ GAME_FN(0x088cd3c0, Wpn_TargetInAimCircle, s32, Ptr<u32> out);
 // ---- the salvo --------------------------------------------------------------------------------
 // The user word of a salvo missile, in the controller's local storage during the spawn.
 struct GUEST_RECORD SalvoLaunchRecord {
-  u32 side;        // +0  launcher: the launch count AND 1
+  u32 side;         // +0  launcher: the launch count AND 1
   WpnPrmP wpn_row;  // +4
-  s32 hit_damage;  // +8
-  s32 net_shot;    // +12
-  s32 life_left;   // +16
+  s32 hit_damage;   // +8
+  s32 net_shot;     // +12
+  s32 life_left;    // +16
 };
 GUEST_LAYOUT(SalvoLaunchRecord, 20, (side, 0), (wpn_row, 4), (hit_damage, 8), (net_shot, 12), (life_left, 16));
 

@@ -30,19 +30,14 @@ constexpr s16 kStealthLastFrames = 2;  // life_left below this: the weapon's las
 // The boost's blocks in the order of their code: the three constants, then none.
 constexpr int kBoostBlocks = 4;
 
-
 f32 bomb_boost(Game g, u8 kind) {
   const u32 i = static_cast<u32>(kind) - kBombBoostFirstKind;
   if (i >= kBombBoostKinds) return 0.0f;
   switch (jump_block(g, g_WpnBombBoostTable, i, kBoostBlocks)) {
-    case 0:
-      return k_BombBoostA;
-    case 1:
-      return k_BombBoostB;
-    case 2:
-      return k_BombBoostC;
-    default:
-      return 0.0f;
+    case 0: return k_BombBoostA;
+    case 1: return k_BombBoostB;
+    case 2: return k_BombBoostC;
+    default: return 0.0f;
   }
 }
 

@@ -54,13 +54,13 @@ constexpr size_t kGunHitNoticeModule = 0;
 
 // The mission pool's records as the tracer pass reads them.
 constexpr TracerPool k_BulletTracerPool{g_BulletPool.addr,
-                                       sizeof(BulletRecord),
-                                       offsetof(BulletRecord, active),
-                                       offsetof(BulletRecord, tracer_kind),
-                                       offsetof(BulletRecord, draw_class),
-                                       offsetof(BulletRecord, pos),
-                                       offsetof(BulletRecord, vel),
-                                       offsetof(BulletRecord, life)};
+                                        sizeof(BulletRecord),
+                                        offsetof(BulletRecord, active),
+                                        offsetof(BulletRecord, tracer_kind),
+                                        offsetof(BulletRecord, draw_class),
+                                        offsetof(BulletRecord, pos),
+                                        offsetof(BulletRecord, vel),
+                                        offsetof(BulletRecord, life)};
 
 TpParamP tp_row(s32 n) { return TpParamP(*g_TpParamRows + sizeof(TpParamRow) * static_cast<u32>(n)); }
 
@@ -129,8 +129,8 @@ GAME_BODY(Bullet_Init, void, BulletP r, ObjectP owner, Vec4P pos, Vec4P vel, s16
 
 // a3 and t1 are not read. The shot is aimed only at a target the bullet can reach within the
 // first search pass; blend_air applies to targets flagged 0x1000, blend_ground to the others.
-GAME_BODY(Gun_FirePlayer, void, ObjectP target, Vec4P muzzle, Vec4P displacement, Vec4P, s32 gun_type, u32, f32 blend_air,
-          f32 blend_ground) {
+GAME_BODY(Gun_FirePlayer, void, ObjectP target, Vec4P muzzle, Vec4P displacement, Vec4P, s32 gun_type, u32,
+          f32 blend_air, f32 blend_ground) {
   GuestFrame f(g);
   f32 m = k_GunMuzzleSpeed;
   s16 bonus = 0;
@@ -161,7 +161,8 @@ GAME_BODY(Gun_FirePlayer, void, ObjectP target, Vec4P muzzle, Vec4P displacement
     const Vec4 a = xyz(*muzzle);
     s32 i = 0, limit = kAimLimit, step = kAimStep;
     for (s32 pass = 0; pass < kAimPasses; ++pass) {
-      Vec4 P{T0.x + V.x * static_cast<f32>(i), T0.y + V.y * static_cast<f32>(i), T0.z + V.z * static_cast<f32>(i), 0.0f};
+      Vec4 P{T0.x + V.x * static_cast<f32>(i), T0.y + V.y * static_cast<f32>(i), T0.z + V.z * static_cast<f32>(i),
+             0.0f};
       while (i < limit) {
         const Vec4 r{P.x - a.x, P.y - a.y, P.z - a.z, 0.0f};
         if (vec::length3(r) / s < static_cast<f32>(i)) break;
@@ -211,7 +212,8 @@ GAME_BODY(Gun_FireUnit, void, ObjectP shooter, Vec4P origin, Vec4P aim, s32 gun,
   }
   const GunPrmP r = Gun_PrmRow(g, gun);
   const f32 life = (r->life_scale + life_bonus) * k_GunUnitLifeFactor;
-  fire(g, f, shooter, origin, v, r->power, r->tracer_kind, collides, life, static_cast<u8>(static_cast<u8>(gun) | flag));
+  fire(g, f, shooter, origin, v, r->power, r->tracer_kind, collides, life,
+       static_cast<u8>(static_cast<u8>(gun) | flag));
 }
 
 GAME_BODY(Gun_PoolHandler, void, ObjectP o, u8 msg, u32) {

@@ -254,7 +254,8 @@ s32 homing_frame(Game g, ObjectP o, ProjWorkP w, const HomingStyle& style) {
   Vec4_Normalize(g, vel, v);
   Vec4_Scale(g, vel, vel, w->cur_speed);
 
-  if (style.aim_circle && (w->impact_kind != IMPACT_NONE || w->life_left <= 1) && wpn_object(g, *g_AimHomingTarget) == t)
+  if (style.aim_circle && (w->impact_kind != IMPACT_NONE || w->life_left <= 1) &&
+      wpn_object(g, *g_AimHomingTarget) == t)
     *g_AimHomingTarget = 0xFFFFFFFFu;
   return static_cast<s8>(w->impact_kind);
 }

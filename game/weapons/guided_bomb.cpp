@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr s32 kRampFrames = 30;          // the guided bomb's turn grows over these frames
+constexpr s32 kRampFrames = 30;  // the guided bomb's turn grows over these frames
 constexpr s32 kClusterRampFrames = 5;
 constexpr s16 kTerminalFrames = 45;
 constexpr s32 kEffectClass = 2;
@@ -20,7 +20,6 @@ constexpr s16 kTerminalEffectId = 0x42b;
 constexpr s32 kBlastClass = 75;
 constexpr u8 kTerminalBlastEffect = 13;
 constexpr s32 kBurstsPerFrame = 2;
-
 
 // The homing target while it counts: alive, and the projectile not flagged unguided.
 ObjectP live_target(Game g, ProjWorkP w) {
@@ -218,8 +217,8 @@ GAME_BODY(Missile_UpdateClusterHoming, s32, ObjectP o, ProjWorkP work) {
       const s32 e = elapsed_frames(o, work);
       const f32 k = k_ClusterSubstepScale;
       const f32 ramp = e > kClusterRampFrames ? k
-                       : e >= 0              ? static_cast<f32>(kClusterRampFrames - e) * k_ClusterRampStep
-                                             : 0.0f;
+                       : e >= 0               ? static_cast<f32>(kClusterRampFrames - e) * k_ClusterRampStep
+                                              : 0.0f;
       const SeekerP r = f.alloc<SeekerRecord>();
       SeekerRecord_Construct(g, r);
       r->pos = p->pos;

@@ -15,11 +15,11 @@
 // ---- records ------------------------------------------------------------------------------
 // One row of GUN_PRM.PRM, by the aircraft's gun_type.
 struct GUEST_RECORD GunPrmRow {
-  u8 _0;              // +0 not read by the cannon code
-  s8 power;           // +1 damage of every bullet of the gun
-  s8 tracer_kind;     // +2 0 and 1 light tracers, 2 heavy ones
-  u8 single_barrel;   // +3 1: one muzzle (read by the player's gun)
-  f32 life_scale;     // +4 factor of the bullet life
+  u8 _0;             // +0 not read by the cannon code
+  s8 power;          // +1 damage of every bullet of the gun
+  s8 tracer_kind;    // +2 0 and 1 light tracers, 2 heavy ones
+  u8 single_barrel;  // +3 1: one muzzle (read by the player's gun)
+  f32 life_scale;    // +4 factor of the bullet life
 };
 GUEST_LAYOUT(GunPrmRow, 8, (_0, 0), (power, 1), (tracer_kind, 2), (single_barrel, 3), (life_scale, 4));
 using GunPrmP = Ptr<GunPrmRow>;
@@ -27,17 +27,17 @@ using GunPrmP = Ptr<GunPrmRow>;
 // One shot of the mission pool. The twelve bytes of pos and the owner handle behind them are
 // read together as one Vec4 (the handle its w).
 struct GUEST_RECORD BulletRecord {
-  u32 hit_mask;        // +0  side bits the shot tests (13 or 10); left as it was without an owner
-  s16 damage;          // +4  sent with the hit
-  s8 tracer_kind;      // +6  tracer batch, width and impact sound
-  u8 collides;         // +7  1 tested against objects and terrain; 0 visual only
-  u8 active;           // +8  1 in use
-  u8 draw_class;       // +9  tracer batch 1..4 of the last draw pass, 0 not drawn
+  u32 hit_mask;    // +0  side bits the shot tests (13 or 10); left as it was without an owner
+  s16 damage;      // +4  sent with the hit
+  s8 tracer_kind;  // +6  tracer batch, width and impact sound
+  u8 collides;     // +7  1 tested against objects and terrain; 0 visual only
+  u8 active;       // +8  1 in use
+  u8 draw_class;   // +9  tracer batch 1..4 of the last draw pass, 0 not drawn
   u8 _10[6];
-  f32 pos[3];          // +16 world position
-  u32 owner_handle;    // +28 the shooter's handle
-  f32 vel[3];          // +32 per 60 Hz tick
-  f32 life;            // +44 60 Hz ticks left
+  f32 pos[3];        // +16 world position
+  u32 owner_handle;  // +28 the shooter's handle
+  f32 vel[3];        // +32 per 60 Hz tick
+  f32 life;          // +44 60 Hz ticks left
 };
 GUEST_LAYOUT(BulletRecord, 48, (hit_mask, 0), (damage, 4), (tracer_kind, 6), (collides, 7), (active, 8),
              (draw_class, 9), (_10, 10), (pos, 16), (owner_handle, 28), (vel, 32), (life, 44));
@@ -53,8 +53,8 @@ struct GUEST_RECORD ReplayBulletRecord {
   f32 vel[3];      // +16 per 60 Hz tick, as recorded
   f32 life;        // +28 60 Hz ticks left
 };
-GUEST_LAYOUT(ReplayBulletRecord, 32, (pos, 0), (state, 12), (tracer_kind, 13), (draw_class, 14), (_15, 15),
-             (vel, 16), (life, 28));
+GUEST_LAYOUT(ReplayBulletRecord, 32, (pos, 0), (state, 12), (tracer_kind, 13), (draw_class, 14), (_15, 15), (vel, 16),
+             (life, 28));
 using ReplayBulletP = Ptr<ReplayBulletRecord>;
 inline constexpr u8 kReplayBulletFree = 0;
 inline constexpr u8 kReplayBulletMoving = 1;
@@ -97,11 +97,11 @@ inline constexpr u8 kGunPartRow45 = 0x40;
 // ---- globals --------------------------------------------------------------------------------
 inline constexpr u32 kBulletCount = 256;
 GUEST_VAR(0x08a99ba0, BulletRecord[kBulletCount], g_BulletPool);
-GUEST_VAR(0x08a9cba0, u8, g_BulletNext);       // the record the next shot takes
-GUEST_VAR(0x08a9cba4, u32, g_GunPrmRows);      // GunPrmRow[] by gun type (resource + 4)
-GUEST_VAR(0x08a99b70, u16, g_TracerTexA);      // texture number of the light tracers
-GUEST_VAR(0x08a99b72, u16, g_TracerTexB);      // of the heavy tracers
-GUEST_VAR(0x08a99b80, Vec4, g_GunStaticA);     // constructed at start-up, not used further
+GUEST_VAR(0x08a9cba0, u8, g_BulletNext);    // the record the next shot takes
+GUEST_VAR(0x08a9cba4, u32, g_GunPrmRows);   // GunPrmRow[] by gun type (resource + 4)
+GUEST_VAR(0x08a99b70, u16, g_TracerTexA);   // texture number of the light tracers
+GUEST_VAR(0x08a99b72, u16, g_TracerTexB);   // of the heavy tracers
+GUEST_VAR(0x08a99b80, Vec4, g_GunStaticA);  // constructed at start-up, not used further
 GUEST_VAR(0x08a99b90, Vec4, g_GunStaticB);
 GUEST_VAR(0x08a9cbb0, ReplayBulletRecord[kBulletCount], g_ReplayBulletPool);
 GUEST_VAR(0x08a9ebb0, u8, g_ReplayBulletNext);  // cleared with the replay pool, not read
@@ -121,15 +121,15 @@ GUEST_VAR(0x08a574dc, f32[3], g_TracerWidths);
 GUEST_VAR(0x08a574e8, f32[2], g_ReplayTracerWidths);
 
 // Shots and the step.
-IMAGE_CONST(0x08a44f0c, f32, k_BulletFloor);        // a visual-only shot below this height ends
-IMAGE_CONST(0x08a44f10, f32, k_BulletProbeW);       // w of the segment query's points
-IMAGE_CONST(0x08a44f14, f32, k_BulletProbeDist);    // best-hit distance the query starts from
-IMAGE_CONST(0x08a44f1c, f32, k_GunMuzzleSpeed);     // the player's shot
+IMAGE_CONST(0x08a44f0c, f32, k_BulletFloor);      // a visual-only shot below this height ends
+IMAGE_CONST(0x08a44f10, f32, k_BulletProbeW);     // w of the segment query's points
+IMAGE_CONST(0x08a44f14, f32, k_BulletProbeDist);  // best-hit distance the query starts from
+IMAGE_CONST(0x08a44f1c, f32, k_GunMuzzleSpeed);   // the player's shot
 IMAGE_CONST(0x08a44f24, f32, k_GunLifeFactor);
-IMAGE_CONST(0x08a44f28, f32, k_GunUnitMuzzleSpeed); // a unit's shot
+IMAGE_CONST(0x08a44f28, f32, k_GunUnitMuzzleSpeed);  // a unit's shot
 IMAGE_CONST(0x08a44f2c, f32, k_GunType8Scale);
 IMAGE_CONST(0x08a44f30, f32, k_GunUnitLifeFactor);
-IMAGE_CONST(0x08a44f34, f32, k_GunImpactParam);     // the impact effect's size
+IMAGE_CONST(0x08a44f34, f32, k_GunImpactParam);  // the impact effect's size
 IMAGE_CONST(0x08a44f38, f32, k_ReplayLifeFactor);
 IMAGE_CONST(0x08a44f3c, f32, k_ReplayImpactParam);
 
@@ -194,19 +194,16 @@ GAME_REACHED_BY_ADDRESS(Gun_ReplayPoolHandler);
 
 // The tracer pass over one pool (message 10 of either pool object).
 struct TracerConsts {
-  ImageConst<f32> ref_life, far_sq, far_depth, near_depth, view_dot, width_factor, light_tail, heavy_tail,
-      heavy_growth;
+  ImageConst<f32> ref_life, far_sq, far_depth, near_depth, view_dot, width_factor, light_tail, heavy_tail, heavy_growth;
   u32 widths;  // the f32 widths by tracer kind
 };
-inline constexpr TracerConsts k_BulletTracers{k_TracerRefLife,     k_TracerFarSq,       k_TracerFarDepth,
-                                              k_TracerNearDepth,   k_TracerViewDot,     k_TracerWidthFactor,
-                                              k_TracerLightTail,   k_TracerHeavyTail,   k_TracerHeavyGrowth,
-                                              g_TracerWidths.addr};
-inline constexpr TracerConsts k_ReplayTracers{k_ReplayTracerRefLife,     k_ReplayTracerFarSq,
-                                              k_ReplayTracerFarDepth,    k_ReplayTracerNearDepth,
-                                              k_ReplayTracerViewDot,     k_ReplayTracerWidthFactor,
-                                              k_ReplayTracerLightTail,   k_ReplayTracerHeavyTail,
-                                              k_ReplayTracerHeavyGrowth, g_ReplayTracerWidths.addr};
+inline constexpr TracerConsts k_BulletTracers{
+    k_TracerRefLife,     k_TracerFarSq,     k_TracerFarDepth,  k_TracerNearDepth,   k_TracerViewDot,
+    k_TracerWidthFactor, k_TracerLightTail, k_TracerHeavyTail, k_TracerHeavyGrowth, g_TracerWidths.addr};
+inline constexpr TracerConsts k_ReplayTracers{
+    k_ReplayTracerRefLife,     k_ReplayTracerFarSq,       k_ReplayTracerFarDepth,  k_ReplayTracerNearDepth,
+    k_ReplayTracerViewDot,     k_ReplayTracerWidthFactor, k_ReplayTracerLightTail, k_ReplayTracerHeavyTail,
+    k_ReplayTracerHeavyGrowth, g_ReplayTracerWidths.addr};
 // What the pass reads of a record: where its fields lie in one pool's records.
 struct TracerPool {
   u32 base;

@@ -93,17 +93,12 @@ GAME_BODY(Wpn_SpawnClass64, ObjectP, ObjectP owner, Vec4P pos, s16 duration, s16
 
 GAME_BODY(Wpn_Class64Handler, void, ObjectP o, u8 msg, u32 arg) {
   switch (msg) {
-    case MSG_CREATE:
-      Wpn_Class64Create(g, o, msg, arg);
-      break;
-    case MSG_UPDATE:
-      Wpn_Class64Update(g, o, msg, arg);
-      break;
+    case MSG_CREATE: Wpn_Class64Create(g, o, msg, arg); break;
+    case MSG_UPDATE: Wpn_Class64Update(g, o, msg, arg); break;
     case MSG_DESTROY:
       if (const ObjectP e = wpn_object(g, hazard_work(o)->effect_handle)) Obj_SetState(g, e, OBJ_DYING);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -124,8 +119,8 @@ GAME_BODY(Wpn_Class64Create, void, ObjectP o, u8 msg, u32 arg) {
 
   s16 k = h->selector;
   if (k == -1) k = Rand_Range(g, 0, 2) == 0 ? 1 : 0;
-  const ObjectP e = Obj_SpawnClass(g, kEffectClass, static_cast<s16>(kHazardEffectBase + k), Ptr<Vec4>{},
-                                   Ptr<Vec4>{}, ObjectP{}, 0);
+  const ObjectP e =
+      Obj_SpawnClass(g, kEffectClass, static_cast<s16>(kHazardEffectBase + k), Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   if (!e) {
     Obj_SetState(g, o, OBJ_DYING);
     return;
@@ -165,20 +160,11 @@ GAME_BODY(Wpn_Class64Update, void, ObjectP o, u8 msg, u32 arg) {
 
 GAME_BODY(Wpn_LaunchShellByKind, void, ObjectP owner, Vec4P start, Vec4P end, u8 solution, f32 param) {
   switch (solution) {
-    case 0:
-      Wpn_AimShellBySteps(g, owner, start, end, param);
-      break;
-    case 1:
-      Wpn_AimShellBySpeed(g, owner, start, end, param);
-      break;
-    case 2:
-      Wpn_AimShellByAngle(g, owner, start, end, param);
-      break;
-    case 3:
-      Wpn_AimShellByApex(g, owner, start, end, param);
-      break;
-    default:
-      break;
+    case 0: Wpn_AimShellBySteps(g, owner, start, end, param); break;
+    case 1: Wpn_AimShellBySpeed(g, owner, start, end, param); break;
+    case 2: Wpn_AimShellByAngle(g, owner, start, end, param); break;
+    case 3: Wpn_AimShellByApex(g, owner, start, end, param); break;
+    default: break;
   }
 }
 
@@ -285,7 +271,6 @@ GAME_BODY(Wpn_ModelHandler, void, ObjectP o, u8 msg, u32 arg) {
       result.store<f32>(68, 0.0f);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }

@@ -9,7 +9,7 @@ enum class SeekerLoop : u8 { Plain, Level, Loft };
 struct HomingStyle {
   const HomingConsts* k;
   SeekerLoop loop;
-  bool offsets_and_notice;  // aim offsets and the lost-lock notice (the plain guided routine)
+  bool offsets_and_notice;   // aim offsets and the lost-lock notice (the plain guided routine)
   bool honours_no_guidance;  // proj_flags 0x40000 stops the steering
   bool untrackable_test;     // a target flagged 0x100000 is not steered for
   bool stall;                // a missile below the stall speed ends at once

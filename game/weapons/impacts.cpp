@@ -17,9 +17,9 @@
 namespace {
 
 constexpr s8 kMatchPlay = 2;
-constexpr s8 kRuleEveryoneHit = 5;     // in a match with this rule the blast spares no side
-constexpr u8 kKindHitsEveryone = 29;   // a weapon whose blast spares no side anywhere
-constexpr u16 kBlastSubtypeA = 3;      // the unit subtypes that take blast damage
+constexpr s8 kRuleEveryoneHit = 5;    // in a match with this rule the blast spares no side
+constexpr u8 kKindHitsEveryone = 29;  // a weapon whose blast spares no side anywhere
+constexpr u16 kBlastSubtypeA = 3;     // the unit subtypes that take blast damage
 constexpr u16 kBlastSubtypeB = 5;
 constexpr u32 kOBJ136_NEEDS_CLEAR_LINE = 0x10;
 constexpr u32 kOBJ140_BLAST_PROOF = 0x40000000;
@@ -35,7 +35,6 @@ constexpr s32 kCarpetBursts = 2;
 // The probes' cell list: room for the 3 × 3 block around a start point and for a long
 // segment's traversal (chosen: the object layer's larger buffer).
 constexpr u32 kProbeCells = 64;
-
 
 // normalise(v) through the game's vector routine.
 Vec4 normalised(Game g, const Vec4& v) {
@@ -155,8 +154,7 @@ GAME_BODY(Missile_ExplodeDirect, s32, ObjectP o, ProjWorkP work) {
   Wpn_SpawnImpact(g, o, work);
   if (work->impact_kind == IMPACT_OBJECT) {
     const ObjectP s = wpn_object(g, work->hit_handle);
-    if (s && hostile(s, side_mask_of(g, o)))
-      Wpn_ApplyHit(g, o, s, work->hit_damage, static_cast<s8>(work->wpn_kind));
+    if (s && hostile(s, side_mask_of(g, o))) Wpn_ApplyHit(g, o, s, work->hit_damage, static_cast<s8>(work->wpn_kind));
   }
   return 1;
 }

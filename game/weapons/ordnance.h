@@ -8,9 +8,9 @@
 // ---- the area hazard --------------------------------------------------------------------------
 // The user word of a class-64 hazard, in the spawner's local storage.
 struct GUEST_RECORD HazardInit {
-  Vec4P pos;      // +0
-  s16 duration;   // +4 frames
-  s16 selector;   // +6 effect 0 or 1; -1 chosen at random
+  Vec4P pos;     // +0
+  s16 duration;  // +4 frames
+  s16 selector;  // +6 effect 0 or 1; -1 chosen at random
 };
 GUEST_LAYOUT(HazardInit, 8, (pos, 0), (duration, 4), (selector, 6));
 

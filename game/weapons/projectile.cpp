@@ -155,9 +155,10 @@ void update(Game g, ObjectP o) {
       if (w->impact_kind != IMPACT_NONE) {
         // An impact routine past the table (an edited row) counts as detonated.
         const u8 routine = row->impact_routine;
-        w->detonated = routine < kWpnImpactRoutines
-                           ? static_cast<u8>(call_guest<s32(ObjectP, ProjWorkP)>(g, *g_WpnImpactRoutines[routine], o, w))
-                           : 1;
+        w->detonated =
+            routine < kWpnImpactRoutines
+                ? static_cast<u8>(call_guest<s32(ObjectP, ProjWorkP)>(g, *g_WpnImpactRoutines[routine], o, w))
+                : 1;
       }
       Obj_SetModelKind(g, o, 0);
       p->side_flags |= OBJ140_HIDDEN;
@@ -200,8 +201,7 @@ void view_query(Game g, ObjectP o, Ptr<ViewQuery> q) {
       break;
     case PROJ_ATTACHED: {
       s32 answer = kViewFlying;
-      if ((w->proj_flags & PROJ_HIDDEN_UNTIL_FLYING) ||
-          Config_GetByte322(g, g_Config.ptr()) != kProjectileCameraMode) {
+      if ((w->proj_flags & PROJ_HIDDEN_UNTIL_FLYING) || Config_GetByte322(g, g_Config.ptr()) != kProjectileCameraMode) {
         p->side_flags |= OBJ140_NOT_DRAWN;
         answer = kViewHidden;
       } else if (is_player_object(Obj_GetOwner(g, o))) {
@@ -212,8 +212,7 @@ void view_query(Game g, ObjectP o, Ptr<ViewQuery> q) {
       p->side_flags &= ~OBJ140_ON_LOCK_RADAR;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -230,22 +229,12 @@ GAME_BODY(Wpn_ProjectileHandler, u32, ObjectP o, u8 msg, u32 arg) {
       w->fuse = -1;
       w->net_shot = -1;
       return 0xFFFFFFFFu;
-    case 1:
-      update(g, o);
-      return 0;
-    case 2:
-      view_query(g, o, Ptr<ViewQuery>(arg));
-      return 0;
-    case 3:
-      launch(g, o, LaunchRecordP(arg));
-      return 0;
-    case 4:
-      w->life_left = 0;
-      return 0;
-    case 5:
-      return wpn_object(g, w->companion_handle).addr();
-    default:
-      return 0;
+    case 1: update(g, o); return 0;
+    case 2: view_query(g, o, Ptr<ViewQuery>(arg)); return 0;
+    case 3: launch(g, o, LaunchRecordP(arg)); return 0;
+    case 4: w->life_left = 0; return 0;
+    case 5: return wpn_object(g, w->companion_handle).addr();
+    default: return 0;
   }
 }
 
@@ -313,20 +302,11 @@ GAME_BODY(Wpn_ApplyPartModifier, void, ObjectP o, u8 type, f32 value) {
   // one that does nothing.
   switch (jump_block(g, g_WpnPartModifierTable, type - kPartModifierFirst, 6)) {
     case 0:
-    case 1:
-      w->hit_damage = static_cast<s16>(w->hit_damage + alx_trunc_w_s(value));
-      break;
-    case 2:
-      w->life_left = static_cast<s16>(w->life_left + alx_trunc_w_s(value));
-      break;
-    case 3:
-      w->seeker_cone += value;
-      break;
-    case 4:
-      w->turn_step += value;
-      break;
-    default:
-      break;
+    case 1: w->hit_damage = static_cast<s16>(w->hit_damage + alx_trunc_w_s(value)); break;
+    case 2: w->life_left = static_cast<s16>(w->life_left + alx_trunc_w_s(value)); break;
+    case 3: w->seeker_cone += value; break;
+    case 4: w->turn_step += value; break;
+    default: break;
   }
 }
 
@@ -339,10 +319,8 @@ GAME_BODY(Wpn_ProjectileTick, s32, ObjectP o, ProjWorkP work) {
       if (!owner || owner->hit_points <= 0) Obj_SetState(g, o, OBJ_DYING);
       return 0;
     }
-    case PROJ_IMPACT:
-      return 0;
-    default:
-      break;
+    case PROJ_IMPACT: return 0;
+    default: break;
   }
   if (work->flight_state == PROJ_FLYING) {
     const u8 lock = work->wpn_row->lock_kind;

@@ -20,9 +20,9 @@
 struct GUEST_RECORD LaunchRecord {
   ObjectP target;  // +0  0 = none
   u8 _4[12];
-  Vec4 velocity;   // +16 initial velocity
-  f32 speed;       // +32
-  s16 fuse;        // +36 above 0: bursts by itself after that many flying frames
+  Vec4 velocity;  // +16 initial velocity
+  f32 speed;      // +32
+  s16 fuse;       // +36 above 0: bursts by itself after that many flying frames
   u8 _38;
   u8 salvo_index;  // +39 not read by the projectile
   s8 spread;       // +40 -1 fixed aim offsets, else random ones scaled by 4 minus it
@@ -33,10 +33,10 @@ using LaunchRecordP = Ptr<LaunchRecord>;
 
 // The user word of a class-75 blast object, in the spawner's local storage.
 struct GUEST_RECORD BlastInit {
-  f32 zero;         // +0
-  f32 size;         // +4 the row's blast_size as a float
-  u8 effect;        // +8 the row's blast_effect + 9
-  u8 impact_kind;   // +9
+  f32 zero;        // +0
+  f32 size;        // +4 the row's blast_size as a float
+  u8 effect;       // +8 the row's blast_effect + 9
+  u8 impact_kind;  // +9
   u8 _10[18];
 };
 GUEST_LAYOUT(BlastInit, 28, (zero, 0), (size, 4), (effect, 8), (impact_kind, 9));
@@ -44,21 +44,22 @@ GUEST_LAYOUT(BlastInit, 28, (zero, 0), (size, 4), (effect, 8), (impact_kind, 9))
 // The payload of an effect's replay event (kind 6): the impact's surface effect, the area
 // hazard's effect.
 struct GUEST_RECORD SurfaceFxEvent {
-  f32 x, y, z;    // +0 impact point
-  f32 rot_x;      // +12
-  f32 rot_y;      // +16
-  f32 zero;       // +20
-  s16 effect;     // +24 effect id less 0x400
-  s16 scale;      // +26
+  f32 x, y, z;  // +0 impact point
+  f32 rot_x;    // +12
+  f32 rot_y;    // +16
+  f32 zero;     // +20
+  s16 effect;   // +24 effect id less 0x400
+  s16 scale;    // +26
 };
-GUEST_LAYOUT(SurfaceFxEvent, 28, (x, 0), (y, 4), (z, 8), (rot_x, 12), (rot_y, 16), (zero, 20), (effect, 24), (scale, 26));
+GUEST_LAYOUT(SurfaceFxEvent, 28, (x, 0), (y, 4), (z, 8), (rot_x, 12), (rot_y, 16), (zero, 20), (effect, 24),
+             (scale, 26));
 
 // proj_flags.
 inline constexpr u32 PROJ_SIDE_BITS = 0xF;
 inline constexpr u32 PROJ_HIDDEN_UNTIL_FLYING = 0x10000;  // init byte 0 was negative
 inline constexpr u32 PROJ_REMOTE_COPY = 0x20000;          // a networked copy of another machine's shot
 inline constexpr u32 PROJ_NO_GUIDANCE = 0x40000;
-inline constexpr u32 PROJ_LOCK_LOST = 0x80000;            // aim-homing: outside the aim circle
+inline constexpr u32 PROJ_LOCK_LOST = 0x80000;  // aim-homing: outside the aim circle
 inline constexpr u32 PROJ_FINISHED = 0x10000000;
 inline constexpr u32 PROJ_FINISH_DONE = 0x20000000;
 inline constexpr u32 PROJ_AT_PLAYER = 0x40000000;
@@ -77,33 +78,33 @@ inline constexpr u8 IMPACT_SURFACE = 4;
 
 // The class work area of a projectile (object +224).
 struct GUEST_RECORD ProjectileWork {
-  Vec4 impact_pos;        // +0
-  Vec4 target_history;    // +16 target velocity of the last guided frame; surface normal for kind 4
-  WpnPrmP wpn_row;        // +32
-  u32 seek_target;        // +36 handle; -1 or below 4096 none
-  u32 hit_handle;         // +40 handle the hit is credited to; -1 none
-  u32 proj_flags;         // +44 PROJ_*
-  u32 companion_handle;   // +48 class-74 companion of a flying projectile
-  u32 aux_handle;         // +52
-  f32 cur_speed;          // +56
-  f32 turn_step;          // +60 radians per seeker step
-  f32 seeker_cone;        // +64 half-angle, radians
-  f32 lead_offset;        // +68
-  f32 side_offset;        // +72
-  s16 life_left;          // +76
-  s16 hit_damage;         // +78
-  s16 fuse;               // +80 before impact: frames to the burst, -1 none; after: frames to removal
-  s16 net_shot;           // +82 -1 none
-  u8 flight_state;        // +84 PROJ_ATTACHED, PROJ_FLYING, PROJ_IMPACT
-  u8 wpn_kind;            // +85
+  Vec4 impact_pos;       // +0
+  Vec4 target_history;   // +16 target velocity of the last guided frame; surface normal for kind 4
+  WpnPrmP wpn_row;       // +32
+  u32 seek_target;       // +36 handle; -1 or below 4096 none
+  u32 hit_handle;        // +40 handle the hit is credited to; -1 none
+  u32 proj_flags;        // +44 PROJ_*
+  u32 companion_handle;  // +48 class-74 companion of a flying projectile
+  u32 aux_handle;        // +52
+  f32 cur_speed;         // +56
+  f32 turn_step;         // +60 radians per seeker step
+  f32 seeker_cone;       // +64 half-angle, radians
+  f32 lead_offset;       // +68
+  f32 side_offset;       // +72
+  s16 life_left;         // +76
+  s16 hit_damage;        // +78
+  s16 fuse;              // +80 before impact: frames to the burst, -1 none; after: frames to removal
+  s16 net_shot;          // +82 -1 none
+  u8 flight_state;       // +84 PROJ_ATTACHED, PROJ_FLYING, PROJ_IMPACT
+  u8 wpn_kind;           // +85
   u8 _86;
-  u8 history_valid;       // +87
-  u8 detonated;           // +88
-  s8 burst_frames;        // +89
-  u8 impact_kind;         // +90 IMPACT_* or the terrain test's result
-  s8 side_sign;           // +91
-  u8 terminal_phase;      // +92
-  u8 goal_reached;        // +93
+  u8 history_valid;   // +87
+  u8 detonated;       // +88
+  s8 burst_frames;    // +89
+  u8 impact_kind;     // +90 IMPACT_* or the terrain test's result
+  s8 side_sign;       // +91
+  u8 terminal_phase;  // +92
+  u8 goal_reached;    // +93
   u8 _94[2];
 };
 GUEST_LAYOUT(ProjectileWork, 96, (impact_pos, 0), (target_history, 16), (wpn_row, 32), (seek_target, 36),
@@ -119,23 +120,23 @@ using ProjWorkP = Ptr<ProjectileWork>;
 // the hit points +176).
 struct GUEST_RECORD Projectile {
   u8 _0[8];
-  u32 owner_handle;   // +8
+  u32 owner_handle;  // +8
   u8 _12[4];
-  u32 user_word;      // +16 creation: the four init bytes
+  u32 user_word;  // +16 creation: the four init bytes
   u8 _20[12];
-  Vec4 pos;           // +32
-  Vec4 velocity;      // +48 per frame-delta unit
-  Vec4 rotation;      // +64 pitch, yaw, roll
+  Vec4 pos;       // +32
+  Vec4 velocity;  // +48 per frame-delta unit
+  Vec4 rotation;  // +64 pitch, yaw, roll
   u8 _80[24];
-  u8 cell[8];         // +104 terrain cell key
+  u8 cell[8];  // +104 terrain cell key
   u8 _112[23];
-  u8 sound_kind;      // +135 8 for the missile classes
-  u32 flags;          // +136
-  u32 side_flags;     // +140 collision mask and flag word
+  u8 sound_kind;   // +135 8 for the missile classes
+  u32 flags;       // +136
+  u32 side_flags;  // +140 collision mask and flag word
   u8 _144[32];
-  s16 hit_points;     // +176 a projectile's initial life from launch on; a target's hit points
+  s16 hit_points;  // +176 a projectile's initial life from launch on; a target's hit points
   u8 _178[23];
-  u8 replay_kind;     // +201
+  u8 replay_kind;  // +201
   u8 _202[22];
   ProjectileWork work;  // +224
 };
@@ -147,8 +148,8 @@ using ProjP = Ptr<Projectile>;
 inline ProjP as_proj(ObjectP o) { return o.as<Projectile>(); }
 
 // Bits of the object flag word +140 the weapon code reads and writes.
-inline constexpr u32 OBJ140_SIDE_ALT = 0x2;          // the other side: side mask 13, else 10
-inline constexpr u32 OBJ140_TEAM = 0x4;              // match team bit
+inline constexpr u32 OBJ140_SIDE_ALT = 0x2;  // the other side: side mask 13, else 10
+inline constexpr u32 OBJ140_TEAM = 0x4;      // match team bit
 inline constexpr u32 OBJ140_LOCKABLE = 0x40;
 inline constexpr u32 OBJ140_ON_LOCK_RADAR = 0x200;
 inline constexpr u32 OBJ140_UNTRACKABLE = 0x100000;  // set on a projectile at creation
@@ -171,8 +172,8 @@ GUEST_LAYOUT(SeekerRecord, 88, (pos, 0), (vel, 16), (aim, 32), (aim_vel, 48), (a
 using SeekerP = Ptr<SeekerRecord>;
 
 // ---- globals and image data ---------------------------------------------------------------
-GUEST_VAR(0x08a99a90, u32, g_WpnTrackedHandle);   // the latest projectile of kind 98
-GUEST_VAR(0x08a9ebc0, u32, g_AimHomingTarget);    // target of the player's aim-homing missile, -1 none
+GUEST_VAR(0x08a99a90, u32, g_WpnTrackedHandle);  // the latest projectile of kind 98
+GUEST_VAR(0x08a9ebc0, u32, g_AimHomingTarget);   // target of the player's aim-homing missile, -1 none
 GUEST_VAR(0x08a99aa4, char[32], g_WpnVariantModelName);
 GUEST_VAR(0x08a99ac4, char[32], g_WpnVariantAnimName);
 GUEST_VAR(0x08a99ae4, char[32], g_WpnProjModelName);
@@ -263,11 +264,13 @@ IMAGE_CONST(0x08a45140, f32, k_AimFixedCone);
 struct HomingConsts {
   ImageConst<f32> hit_credit, speed_a, speed_b, decay, weight, ramp, fixed_cone;
 };
-inline constexpr HomingConsts k_HomingConsts{k_MslHitCredit,     k_MslSpeedScaleA, k_MslSpeedScaleB, k_MslOverSpeedDecay,
-                                             k_MslPredictWeight, k_MslPredictRamp, k_MslFixedCone};
-inline constexpr HomingConsts k_LoftConsts{k_LoftHitCredit,     k_LoftSpeedScaleA, k_LoftSpeedScaleB, k_LoftOverSpeedDecay,
-                                           k_LoftPredictWeight, k_LoftPredictRamp, k_LoftFixedCone};
-inline constexpr HomingConsts k_LevelConsts{k_LevelHitCredit,     k_LevelSpeedScaleA, k_LevelSpeedScaleB,
+inline constexpr HomingConsts k_HomingConsts{k_MslHitCredit,      k_MslSpeedScaleA,   k_MslSpeedScaleB,
+                                             k_MslOverSpeedDecay, k_MslPredictWeight, k_MslPredictRamp,
+                                             k_MslFixedCone};
+inline constexpr HomingConsts k_LoftConsts{k_LoftHitCredit,      k_LoftSpeedScaleA,   k_LoftSpeedScaleB,
+                                           k_LoftOverSpeedDecay, k_LoftPredictWeight, k_LoftPredictRamp,
+                                           k_LoftFixedCone};
+inline constexpr HomingConsts k_LevelConsts{k_LevelHitCredit,      k_LevelSpeedScaleA,   k_LevelSpeedScaleB,
                                             k_LevelOverSpeedDecay, k_LevelPredictWeight, k_LevelPredictRamp,
                                             k_LevelFixedCone};
 inline constexpr HomingConsts k_AimConsts{k_AimHitCredit,     k_AimSpeedScaleA, k_AimSpeedScaleB, k_AimOverSpeedDecay,
@@ -388,15 +391,15 @@ GAME_FN(0x088d1714, Missile_ProbeSegment, s32, Vec4P hit, Ptr<u32> object, Ptr<f
 GAME_FN(0x088d1054, Missile_ApplyAreaDamage, void, ObjectP projectile, ObjectP leave_out, u32 side_mask);
 // One blast hit of victim, d2 its squared distance from impact_pos; victims that need a clear
 // line (+136 bit 0x10) are hit only with one.
-GAME_FN(0x088d0e2c, Missile_ApplyBlastHit, void, ObjectP projectile, ObjectP victim, s16 damage, s8 kind, ProjWorkP work,
-        f32 d2);
+GAME_FN(0x088d0e2c, Missile_ApplyBlastHit, void, ObjectP projectile, ObjectP victim, s16 damage, s8 kind,
+        ProjWorkP work, f32 d2);
 
-IMAGE_CONST(0x08a452d0, f32, k_BlastLineW);        // also the line's extra reach
+IMAGE_CONST(0x08a452d0, f32, k_BlastLineW);  // also the line's extra reach
 IMAGE_CONST(0x08a452d4, f32, k_ProbeSegmentW);
 IMAGE_CONST(0x08a452d8, f32, k_RollingUp);
 IMAGE_CONST(0x08a452dc, f32, k_RollingSideSpread);
 IMAGE_CONST(0x08a452e0, f32, k_RollingAheadLo);
-IMAGE_CONST(0x08a452e4, f32, k_RollingAheadHi);    // also the bursts' least side offset
+IMAGE_CONST(0x08a452e4, f32, k_RollingAheadHi);  // also the bursts' least side offset
 IMAGE_CONST(0x08a452e8, f32, k_RollingDamping);
 IMAGE_CONST(0x08a452ec, f32, k_RollingProbeBack);
 IMAGE_CONST(0x08a452f0, f32, k_RollingProbeDistance);

@@ -14,13 +14,13 @@ constexpr u8 kGunTypeBits = 0x3F;
 
 // The replay pool's records as the tracer pass reads them.
 constexpr TracerPool k_ReplayTracerPool{g_ReplayBulletPool.addr,
-                                       sizeof(ReplayBulletRecord),
-                                       offsetof(ReplayBulletRecord, state),
-                                       offsetof(ReplayBulletRecord, tracer_kind),
-                                       offsetof(ReplayBulletRecord, draw_class),
-                                       offsetof(ReplayBulletRecord, pos),
-                                       offsetof(ReplayBulletRecord, vel),
-                                       offsetof(ReplayBulletRecord, life)};
+                                        sizeof(ReplayBulletRecord),
+                                        offsetof(ReplayBulletRecord, state),
+                                        offsetof(ReplayBulletRecord, tracer_kind),
+                                        offsetof(ReplayBulletRecord, draw_class),
+                                        offsetof(ReplayBulletRecord, pos),
+                                        offsetof(ReplayBulletRecord, vel),
+                                        offsetof(ReplayBulletRecord, life)};
 
 void clear_pool(Game g) {
   libc::memset(g, g_ReplayBulletPool.begin(), 0, g_ReplayBulletPool.size());
@@ -81,9 +81,7 @@ GAME_BODY(Gun_StepReplayBullet, void, s32 index) {
 // start first.
 GAME_BODY(Gun_ReplayPoolHandler, void, ObjectP o, u8 msg, u32) {
   switch (msg) {
-    case MSG_CREATE:
-      clear_pool(g);
-      return Obj_SetSubtype(g, o, 0);
+    case MSG_CREATE: clear_pool(g); return Obj_SetSubtype(g, o, 0);
     case MSG_UPDATE:
       for (s32 i = 0; i < static_cast<s32>(kBulletCount); ++i) {
         const ReplayBulletP r = g_ReplayBulletPool[i];

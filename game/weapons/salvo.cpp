@@ -29,8 +29,8 @@ constexpr u8 kMissileReplayKind = 3;
 constexpr u32 kReplayLaunched = 2;
 constexpr u32 kReplayTrail = 13;
 constexpr u8 kHitFixedGeometry = 0x20;
-constexpr u32 kCellBufferBytes = 80;    // the probe's cell scratch, as the common collision step's
-constexpr u32 kLocatorNameBytes = 32;   // room for the launcher name (chosen)
+constexpr u32 kCellBufferBytes = 80;   // the probe's cell scratch, as the common collision step's
+constexpr u32 kLocatorNameBytes = 32;  // room for the launcher name (chosen)
 
 // The bodies of the missile handler's jump table, in code order.
 enum SalvoMissileBlock { kSetUp, kStep, kLauncherObject, kTrailRemoval, kNothing, kBlocks };
@@ -160,8 +160,7 @@ void fly(Game g, ObjectP o) {
     // Effect, hit and blast are the local player's; another shooter's missile just ends.
     w->impact_kind = static_cast<u8>(r);
     if (is_player_object(shooter)) {
-      if (w->net_shot >= 0)
-        NetSync_FlagMissileEventB(g, o, static_cast<u32>(w->net_shot) & 0xFF, kSalvoMissileKind);
+      if (w->net_shot >= 0) NetSync_FlagMissileEventB(g, o, static_cast<u32>(w->net_shot) & 0xFF, kSalvoMissileKind);
       Wpn_SpawnImpact(g, o, w);
       const ObjectP struck = wpn_object(g, w->hit_handle);
       if (struck) Wpn_ApplyHit(g, o, struck, w->hit_damage, static_cast<s8>(kSalvoMissileKind));
@@ -238,9 +237,7 @@ GAME_BODY(Missile_UpdateSalvo, s32, ObjectP o, ProjWorkP work) {
 GAME_BODY(SalvoMissile_Handler, void, ObjectP o, u8 msg, u32 arg) {
   if (msg >= kSalvoMissileMessages) return;
   switch (jump_block(g, g_SalvoMissileHandlerTable, msg, kBlocks)) {
-    case kSetUp:
-      set_up(g, o);
-      return;
+    case kSetUp: set_up(g, o); return;
     case kStep: {
       const u8 state = work_of(o)->flight_state;
       if (state == PROJ_FLYING) {
@@ -265,7 +262,6 @@ GAME_BODY(SalvoMissile_Handler, void, ObjectP o, u8 msg, u32 arg) {
     case kTrailRemoval:
       if (const ObjectP trail = wpn_object(g, work_of(o)->companion_handle)) Obj_SetState(g, trail, OBJ_DYING);
       return;
-    default:
-      return;
+    default: return;
   }
 }

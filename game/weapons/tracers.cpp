@@ -101,7 +101,8 @@ void draw_batch(Game g, GuestFrame& f, const TracerPool& pool, const TracerConst
     const struct {
       Vec4 at;
       u16 u, v;
-    } corners[kTracerVertices] = {{vec::sub3(b, tail), 0, kTexHalf}, {vec::add3(b, w), kTexOne, 0}, {vec::sub3(b, w), kTexOne, kTexOne}};
+    } corners[kTracerVertices] = {
+        {vec::sub3(b, tail), 0, kTexHalf}, {vec::add3(b, w), kTexOne, 0}, {vec::sub3(b, w), kTexOne, kTexOne}};
     for (u32 n = 0; n < kTracerVertices; ++n) {
       const TracerVertexP out = v + static_cast<s32>(n);
       out->u = corners[n].u;
@@ -111,8 +112,8 @@ void draw_batch(Game g, GuestFrame& f, const TracerPool& pool, const TracerConst
     }
     ++drawn;
   }
-  ge<GeOp::Draw>(g, ge_current_list(), kPrimTriangles, kTracerVertexType, static_cast<s32>(kTracerVertices * drawn),
-                 0u, vertices);
+  ge<GeOp::Draw>(g, ge_current_list(), kPrimTriangles, kTracerVertexType, static_cast<s32>(kTracerVertices * drawn), 0u,
+                 vertices);
   ge<GeOp::Enable>(g, ge_current_list(), kCullState);
   Gfx_SetTexWrap(g, g_Gfx.ptr(), 0);
   Gfx_EndObject(g, g_Gfx.ptr());

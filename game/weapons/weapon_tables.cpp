@@ -51,8 +51,8 @@ GAME_BODY(Wpn_PreloadLoadout, void) {
   const s32 special = Wpn_SlotWeaponRow(g, aircraft, Config_GetByte333(g, g_Config.ptr()));
   preload_kind(g, name, gun < 0 ? -gun : gun);
   if (special >= 0) preload_kind(g, name, special);
-  for (Ptr<const char> fixed : {k_WpnFixedResource0, k_WpnFixedResource1, k_WpnFixedResource2, k_WpnFixedResource3,
-                                k_WpnFixedResource4})
+  for (Ptr<const char> fixed :
+       {k_WpnFixedResource0, k_WpnFixedResource1, k_WpnFixedResource2, k_WpnFixedResource3, k_WpnFixedResource4})
     VLM_LoadingScreen_Loop_60Hz(g, fixed);
 }
 

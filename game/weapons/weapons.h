@@ -20,11 +20,11 @@ struct GUEST_RECORD WpnPrmRow {
   u8 lock_kind;               // +29 2 air only, 3 ground only, else both
   u8 rack_count;              // +30 racks the special weapon occupies
   u8 _31;
-  u8 impact_routine;          // +32 0..4
-  u8 blast_effect;            // +33 the blast object's effect byte less 9
-  u16 blast_size;             // +34
+  u8 impact_routine;  // +32 0..4
+  u8 blast_effect;    // +33 the blast object's effect byte less 9
+  u16 blast_size;     // +34
   u8 _36[4];
-  s8 launch_sound;            // +40 player sound index, -1 none
+  s8 launch_sound;  // +40 player sound index, -1 none
   u8 _41[3];
 };
 GUEST_LAYOUT(WpnPrmRow, 44, (reserved0, 0), (blast_radius, 4), (seeker_turn_deg_s, 8), (seeker_turn_per_frame, 12),
@@ -35,7 +35,7 @@ using WpnPrmP = Ptr<WpnPrmRow>;
 
 // The loaded tables the projectile code indexes in place (resource + 4): an edit of a loaded
 // table takes effect on the next shot.
-GUEST_VAR(0x08a99a94, u32, g_WpnPrmRows);  // WpnPrmRow[] by weapon kind
+GUEST_VAR(0x08a99a94, u32, g_WpnPrmRows);   // WpnPrmRow[] by weapon kind
 GUEST_VAR(0x08a99a98, u32, g_TpParamRows);  // TpParamRow[] (the fitted parts)
 
 // Table resource names, the weapon resource name format and the fixed resources every loadout
@@ -76,7 +76,7 @@ GAME_ALIAS(Wpn_LaunchShellByKind, Wpn_SpawnEmitterByKind);  // the units' name
 struct GUEST_RECORD ShellWork {
   s16 steps_left;  // +0
   u8 _2[14];
-  Vec4 velocity;   // +16 units per step
+  Vec4 velocity;  // +16 units per step
 };
 GUEST_LAYOUT(ShellWork, 32, (steps_left, 0), (velocity, 16));
 // Creation: the argument (or, when it is 0, the user word) is the shell's ShellInit.

@@ -26,8 +26,8 @@ using SkySpritesP = Ptr<SkySprites>;
 
 // A sprite vertex (GE vertex type 0x19D).
 struct GUEST_RECORD SkySpriteVertex {
-  u8 u;         // +0 0 or 255
-  u8 v;         // +1
+  u8 u;  // +0 0 or 255
+  u8 v;  // +1
   u8 _2[2];
   u32 colour;   // +4
   f32 x, y, z;  // +8

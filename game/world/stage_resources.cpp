@@ -30,15 +30,15 @@ GAME_BODY(Terrain_GetBlockSet, u32) { return *g_BlockSet; }
 GAME_BODY(Terrain_GetObjectSet, u32) { return *g_ObjectSet; }
 GAME_BODY(Terrain_GetTargetTable, u32) { return *g_TargetTable; }
 GAME_BODY(Terrain_GetPalette, u32) { return *g_TerrainPalette; }
-GAME_BODY(Terrain_GetTexturePtr, u32, s32 row, s32 column) {
-  return *g_TerrainTexturePtrs[row * 4 + column];
-}
+GAME_BODY(Terrain_GetTexturePtr, u32, s32 row, s32 column) { return *g_TerrainTexturePtrs[row * 4 + column]; }
 GAME_BODY(Terrain_GetCellTexTable, u32) { return *g_CellTexTable; }
 GAME_BODY(Terrain_GetTileRayData, u32) { return *g_TileRayData; }
 GAME_BODY(Terrain_GetBlockCopy, u32) { return *g_BlockCopy; }
 GAME_BODY(Terrain_GetObjectVertexCopy, u32) { return *g_ObjectVertexCopy; }
 GAME_BODY(Terrain_GetTargetVertexCopy, u32) { return *g_TargetVertexCopy; }
-GAME_BODY(Terrain_TileOrigin, Ptr<TerrainTileOrigin>, s32 tile) { return Ptr<TerrainTileOrigin>(g_TileOrigins.addr) + tile; }
+GAME_BODY(Terrain_TileOrigin, Ptr<TerrainTileOrigin>, s32 tile) {
+  return Ptr<TerrainTileOrigin>(g_TileOrigins.addr) + tile;
+}
 GAME_BODY(Terrain_GetSpareA, u32) { return *g_TerrainSpares[0]; }
 GAME_BODY(Terrain_GetSpareB, u32) { return *g_TerrainSpares[1]; }
 GAME_BODY(Terrain_GetSpareC, u32) { return *g_TerrainSpares[2]; }

@@ -34,8 +34,7 @@ struct GUEST_RECORD TerrainCellPos {
   s8 cellCol;     // +6
   s8 cellRow;     // +7
 };
-GUEST_LAYOUT(TerrainCellPos, 8, (tileIndex, 0), (cellIndex, 2), (tileCol, 4), (tileRow, 5), (cellCol, 6),
-             (cellRow, 7));
+GUEST_LAYOUT(TerrainCellPos, 8, (tileIndex, 0), (cellIndex, 2), (tileCol, 4), (tileRow, 5), (cellCol, 6), (cellRow, 7));
 using TerrainCellPosP = Ptr<TerrainCellPos>;
 
 // The map's extent in world units, the same for x and z: positions from 0 to it lie on the map.

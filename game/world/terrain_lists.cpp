@@ -302,8 +302,8 @@ GAME_BODY(Terrain_BuildBoundsTree, u32, TerrainDrawStateP s, u32 buffer) {
   for (s32 i = 0; i < s->nodeCount; ++i) {
     const TerrainBoundsNodeP n = node(i);
     const Vec4 lo = n->centre, hi = n->half;
-    n->centre = Vec4{(lo.x + hi.x) * kTerrainHalf, (lo.y + hi.y) * kTerrainHalf, (lo.z + hi.z) * kTerrainHalf,
-                     kTerrainUnit};
+    n->centre =
+        Vec4{(lo.x + hi.x) * kTerrainHalf, (lo.y + hi.y) * kTerrainHalf, (lo.z + hi.z) * kTerrainHalf, kTerrainUnit};
     n->half = Vec4{(hi.x - lo.x) * kTerrainHalf, (hi.y - lo.y) * kTerrainHalf, (hi.z - lo.z) * kTerrainHalf, 0.0f};
   }
   return buffer + static_cast<u32>(bytes);

@@ -54,7 +54,7 @@ void prepare_faces(const Resource& res, u32 first, u32 triangles, u32 quads) {
   u32 at = first;
   for (u32 i = 0; i < tris; ++i, at += kTerrainTriangleBytes) {
     const Vec4 a = position(Ptr<TerrainVertex>(at)), b = position(Ptr<TerrainVertex>(at + 20)),
-             c = position(Ptr<TerrainVertex>(at + 40));
+               c = position(Ptr<TerrainVertex>(at + 40));
     const Vec4 n = unit3(cross3(sub4(b, a), sub4(c, a)));
     put(at, n);
     put(at + 12, unit3(cross3(n, sub4(b, a))));
@@ -65,7 +65,7 @@ void prepare_faces(const Resource& res, u32 first, u32 triangles, u32 quads) {
   const u32 qs = res.fit(at, quads, kTerrainQuadBytes);
   for (u32 i = 0; i < qs; ++i, at += kTerrainQuadBytes) {
     const Vec4 a = position(Ptr<TerrainVertex>(at)), b = position(Ptr<TerrainVertex>(at + 20)),
-             c = position(Ptr<TerrainVertex>(at + 40)), d = position(Ptr<TerrainVertex>(at + 60));
+               c = position(Ptr<TerrainVertex>(at + 40)), d = position(Ptr<TerrainVertex>(at + 60));
     const Vec4 n = unit3(cross3(sub4(b, a), sub4(c, a)));
     put(at, n);
     put(at + 12, unit3(cross3(n, sub4(b, a))));

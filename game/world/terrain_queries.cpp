@@ -99,9 +99,12 @@ s32 apply_overrides(Game g, CollProbeP q, s32 result) {
   const s8 mode = Config_GetByte327(g, g_Config.ptr());
   const s8 mission = Config_GetMissionId(g, g_Config.ptr());
   const OverrideBox *outer, *inner;
-  if (mode == 2 && mission == 1) outer = &kOverrideA, inner = &kOverrideAInner;
-  else if ((mode == 0 && (mission == 16 || mission == 17)) || (mode == 1 && mission == 4)) outer = &kOverrideB, inner = &kOverrideBInner;
-  else return result;
+  if (mode == 2 && mission == 1)
+    outer = &kOverrideA, inner = &kOverrideAInner;
+  else if ((mode == 0 && (mission == 16 || mission == 17)) || (mode == 1 && mission == 4))
+    outer = &kOverrideB, inner = &kOverrideBInner;
+  else
+    return result;
   if (!outer->holds(dx, dz)) return result;
   if (inner->holds(dx, dz)) {
     q->hitCode = kCollHitMesh;
@@ -137,8 +140,10 @@ PROVISIONAL_VALUE(k_TerrainRayLeafOfCell, leaf_order());
 
 GAME_BODY(Terrain_RayCast, s32, CollProbeP q, u32 mode) {
   if (!*g_WorldObject) return kCollHitNone;
-  if (mode == 0) Coll_TraceCells(g, q);
-  else list_near_cells(g, q);
+  if (mode == 0)
+    Coll_TraceCells(g, q);
+  else
+    list_near_cells(g, q);
 
   GuestFrame f(g);
   const CollProbeP w = f.alloc<CollProbe>();
@@ -153,7 +158,8 @@ GAME_BODY(Terrain_RayCast, s32, CollProbeP q, u32 mode) {
   const TerrainCellPosP cells(q->cells);
   for (s32 i = 0; i < q->cellCount; ++i) {
     const TerrainCellPos c = cells[i];
-    if (c.tileCol < 0 || c.tileCol >= kTerrainTilesAcross || c.tileRow < 0 || c.tileRow >= kTerrainTilesAcross) continue;
+    if (c.tileCol < 0 || c.tileCol >= kTerrainTilesAcross || c.tileRow < 0 || c.tileRow >= kTerrainTilesAcross)
+      continue;
     const s32 type = tile_type_at(c.tileIndex);
     if (!type) continue;
     const Vec4 origin{c.tileCol * kRayTileLocal, 0, c.tileRow * kRayTileLocal, 0};

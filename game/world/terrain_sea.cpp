@@ -45,8 +45,8 @@ GAME_BODY(Terrain_DrawSea, void, TerrainDrawStateP s, Ptr<const Vec4> camera) {
   const Vec4 c = *camera;
   const Ptr<Vec4> pos = s.at(&TerrainDrawState::seaPos).begin();
   const Ptr<Vec4> tex = s.at(&TerrainDrawState::seaTex).begin();
-  const f32 corner[4][2] = {{kSeaCornerA, kSeaCornerA}, {kSeaCornerB, kSeaCornerA}, {kSeaCornerB, kSeaCornerB},
-                            {kSeaCornerA, kSeaCornerB}};
+  const f32 corner[4][2] = {
+      {kSeaCornerA, kSeaCornerA}, {kSeaCornerB, kSeaCornerA}, {kSeaCornerB, kSeaCornerB}, {kSeaCornerA, kSeaCornerB}};
   const f32 uv[4][2] = {{0, 0}, {kSeaTexExtent, 0}, {kSeaTexExtent, kSeaTexExtent}, {0, kSeaTexExtent}};
   for (s32 k = 0; k < 4; ++k) {
     pos[k] = Vec4{corner[k][0] - c.x, 0.0f - c.y, corner[k][1] - c.z, 1.0f};

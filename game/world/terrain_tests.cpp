@@ -50,9 +50,7 @@ struct Crossing {
     at = add4(scale4(dir, t), p0);
     return true;
   }
-  void keep(Vec4 at, Vec4 n, f32 t) {
-    hit = at, normal = n, best = t, found = true;
-  }
+  void keep(Vec4 at, Vec4 n, f32 t) { hit = at, normal = n, best = t, found = true; }
   void write(CollProbeP q) const {
     q->hitPos = hit;
     q->hitNormal = Vec4{normal.x, normal.y, normal.z, 0};
@@ -114,7 +112,8 @@ void test_face(Crossing& c, Vec4 n, const Vec4* vertices, const Vec4* edges, s32
 GAME_BODY(Terrain_TestCell, s32, CollProbeP q, s32 tile_type, s32 cell, s32 level) {
   const Ptr<TerrainBlockSet> set(*g_BlockSet);
   const u8 bank = load<u8>(set.addr() + kBlockSetTileTables + static_cast<u32>(tile_type - 1));
-  const u16 entry = load<u16>(set.addr() + set->cell_tables + kTerrainCellTableBytes * bank + 2u * static_cast<u32>(cell));
+  const u16 entry =
+      load<u16>(set.addr() + set->cell_tables + kTerrainCellTableBytes * bank + 2u * static_cast<u32>(cell));
   const u32 block = entry & ~static_cast<u32>(kTerrainSeaFlag | kTerrainSeaOnlyFlag);
   const f32 x0 = static_cast<f32>(4 * (cell % 16)), z0 = static_cast<f32>(4 * (cell / 16));
   Crossing c(q);
@@ -182,9 +181,10 @@ GAME_BODY(Terrain_TestTileObject, s32, CollProbeP q, s32 tile_type, s32 cell) {
       test_face(c, v3(Ptr<f32>(faces + at)), vs, es, 3);
     }
     for (u32 k = 0, at = part->first_quad; k < part->quads; ++k, at += kTerrainQuadBytes) {
-      const Vec4 vs[4] = {vertex(loaded + at), vertex(loaded + at + 20), vertex(loaded + at + 40), vertex(loaded + at + 60)};
+      const Vec4 vs[4] = {vertex(loaded + at), vertex(loaded + at + 20), vertex(loaded + at + 40),
+                          vertex(loaded + at + 60)};
       const Vec4 es[4] = {v3(Ptr<f32>(faces + at + 12)), v3(Ptr<f32>(faces + at + 24)), v3(Ptr<f32>(faces + at + 36)),
-                        v3(Ptr<f32>(faces + at + 48))};
+                          v3(Ptr<f32>(faces + at + 48))};
       test_face(c, v3(Ptr<f32>(faces + at)), vs, es, 4);
     }
   }

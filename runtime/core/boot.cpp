@@ -24,7 +24,8 @@ constexpr const char* k_msg_no_id =
     "Unsupported game ISO: it has no disc id (PSP_GAME/PARAM.SFO). This build needs the US release of Velmora "
     "(QZTA58213).";
 constexpr const char* k_msg_no_memory = "Not enough memory to load the game.";
-constexpr const char* k_msg_incomplete = "The ISO is incomplete or unreadable. Copy a complete ISO from your own game disc.";
+constexpr const char* k_msg_incomplete =
+    "The ISO is incomplete or unreadable. Copy a complete ISO from your own game disc.";
 constexpr const char* k_msg_modified =
     "Unsupported or modified game executable. This build supports the original US release (QZTA58213).";
 constexpr const char* k_msg_layout =
@@ -36,7 +37,10 @@ constexpr const char* k_msg_no_digest =
     "(KESTRIN_BOOT_SHA256 is all zeros). README, \"The game executable's digest\", says how to give it.";
 
 constexpr int hex_value(char c) {
-  return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  return c >= '0' && c <= '9'   ? c - '0'
+         : c >= 'a' && c <= 'f' ? c - 'a' + 10
+         : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                : -1;
 }
 
 struct Digest {
@@ -168,8 +172,7 @@ int relocate(const u8* in, u8* dest, u32 capacity) {
   if (!in || !dest) return 0;
 
   // ELF header: 32-bit little-endian MIPS, linked at 0 with its entry at kBootEntryOffset.
-  if (in[0] != 0x7F || in[1] != 'E' || in[2] != 'L' || in[3] != 'F' || in[4] != 1 || in[5] != 1 || in[6] != 1)
-    return 0;
+  if (in[0] != 0x7F || in[1] != 'E' || in[2] != 'L' || in[3] != 'F' || in[4] != 1 || in[5] != 1 || in[6] != 1) return 0;
   if (rd16(in + 18) != 8 || rd32(in + 24) != kBootEntryOffset) return 0;
   const s64 phoff = rd32(in + 28), shoff = rd32(in + 32);
   const u32 phentsize = rd16(in + 42), phnum = rd16(in + 44);
@@ -215,18 +218,10 @@ int relocate(const u8* in, u8* dest, u32 capacity) {
       const u32 word = rd32(p);
       const u32 s = base[val_seg] + kBootLoadAddress;
       switch (type) {
-        case 2:
-          wr32(p, word + s);
-          break;
-        case 4:
-          wr32(p, (word & 0xFC000000) | ((word + (s >> 2)) & 0x03FFFFFF));
-          break;
-        case 5:
-          try {
-            pending.push_back({target, u16(word)});
-          } catch (const std::bad_alloc&) {
-            return 0;
-          }
+        case 2: wr32(p, word + s); break;
+        case 4: wr32(p, (word & 0xFC000000) | ((word + (s >> 2)) & 0x03FFFFFF)); break;
+        case 5: try { pending.push_back({target, u16(word)});
+          } catch (const std::bad_alloc&) { return 0; }
           break;
         case 6: {
           if (!pending.empty()) {
@@ -241,8 +236,7 @@ int relocate(const u8* in, u8* dest, u32 capacity) {
           wr32(p, (word & 0xFFFF0000) | ((word + s) & 0xFFFF));
           break;
         }
-        default:
-          return 0;
+        default: return 0;
       }
     }
     if (!pending.empty()) return 0;

@@ -14,7 +14,7 @@ inline constexpr const char* kBootDiscId = "QZTA58213";
 // The file that names the disc: its DISC_ID entry holds the identifier.
 inline constexpr const char* kBootParamSfoPath = "PSP_GAME/PARAM.SFO";
 inline constexpr const char* kBootBinPath = "PSP_GAME/SYSDIR/BOOT.BIN";
-inline constexpr u32 kBootBinSize = 3489696;         // 0x353FA0
+inline constexpr u32 kBootBinSize = 3489696;  // 0x353FA0
 inline constexpr const char* kBootArchivePath = "PSP_GAME/USRDIR/REGFILE.CDI";
 inline constexpr s64 kBootArchiveOffset = 0x2F90000;  // byte offset in the disc image
 inline constexpr s64 kBootArchiveSize = 0x3FD85000;

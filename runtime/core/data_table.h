@@ -9,7 +9,7 @@
 struct DataSymbol {
   u32 addr;
   const char* name;
-  u32 size;  // bytes; 0 for a zero-terminated string of the image, measured where it is listed
+  u32 size;            // bytes; 0 for a zero-terminated string of the image, measured where it is listed
   bool alias = false;  // a second name of the global at addr, listed after its own
 };
 

@@ -87,7 +87,8 @@ bool parse_raw(const char* dp, s64* offset, s64* size) {
   constexpr u64 kTop = u64(1) << 63;
   const u64 image = static_cast<u64>(iso_image_size());
   u64 start = 0, stop = 0;
-  const bool fits = !(sector & kTop) && !(count & kTop) && !__builtin_mul_overflow(sector, u64(kIsoSectorSize), &start) &&
+  const bool fits = !(sector & kTop) && !(count & kTop) &&
+                    !__builtin_mul_overflow(sector, u64(kIsoSectorSize), &start) &&
                     !__builtin_add_overflow(start, count, &stop) && stop <= image;
   if (!fits) {
     const u64 first = sat_mul(sector, kIsoSectorSize);

@@ -42,11 +42,11 @@ struct IoDescriptor {
   u32 flags;                  // kept, not used: every file is read-only
   s64 position;
   s64 size;
-  s64 disc_offset;    // first byte on the disc
-  HostFile* host;     // the replacement file, or null when read from the disc
+  s64 disc_offset;  // first byte on the disc
+  HostFile* host;   // the replacement file, or null when read from the disc
   u32 from_disc;
-  u32 async_pending;  // a result waits to be collected
-  u64 async_ready_us; // emulated time at which it completes
+  u32 async_pending;   // a result waits to be collected
+  u64 async_ready_us;  // emulated time at which it completes
   s64 async_result;
 };
 

@@ -61,7 +61,8 @@ void add_bound_entries(std::vector<Entry>& entries) {
         const char* other = "another function";
         for (const Entry& e : entries)
           if (e.addr == addr) other = e.name;
-        std::fprintf(stderr, "[kestrin] the image's word at %08x gives %s the address %08x, where %s stands; left as it is\n",
+        std::fprintf(stderr,
+                     "[kestrin] the image's word at %08x gives %s the address %08x, where %s stands; left as it is\n",
                      b.word_addr, b.name, addr, other);
       }
       continue;
@@ -86,13 +87,9 @@ s64 direct_slot(u32 addr) {
 
 }  // namespace
 
-void func_registry_add(u32 addr, const char* name, RecompFn fn) {
-  registry().push_back({addr, name, fn, false});
-}
+void func_registry_add(u32 addr, const char* name, RecompFn fn) { registry().push_back({addr, name, fn, false}); }
 
-void func_registry_replace(u32 addr, const char* name, RecompFn fn) {
-  registry().push_back({addr, name, fn, true});
-}
+void func_registry_replace(u32 addr, const char* name, RecompFn fn) { registry().push_back({addr, name, fn, true}); }
 
 void func_registry_bind_word(u32 word_addr, u32 own_addr, const char* name, RecompFn fn) {
   word_bindings().push_back({word_addr, own_addr, name, fn});
@@ -101,8 +98,7 @@ void func_registry_bind_word(u32 word_addr, u32 own_addr, const char* name, Reco
 void func_table_build() {
   std::vector<Entry> entries = registry();
   add_bound_entries(entries);
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.addr < b.addr; });
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.addr < b.addr; });
   // A replacement takes the place of the one plain entry at its address.
   std::vector<Entry> kept;
   for (size_t i = 0; i < entries.size();) {

@@ -39,7 +39,8 @@ inline constexpr u32 kFloatArgCount = 8;  // f12-f19
 template <typename T>
 concept AddressWord = requires(const T t) {
   { t.addr() } -> std::same_as<u32>;
-} && std::is_constructible_v<T, u32>;
+}
+&&std::is_constructible_v<T, u32>;
 
 // An integer with a meaning of its own, kept apart from other integers by its type: a type
 // with a `value` of an integer type `Value` and an explicit constructor from it. It travels as
@@ -239,7 +240,9 @@ class VarArgs {
 
   u32 entry_sp() const { return entry_sp_; }
   // Word index of the next argument (0 is a0, 8 the first stack word).
-  u32 next_index() const { return at_.int_regs_used() < kIntArgCount ? at_.int_regs_used() : kIntArgCount + at_.stack_words(); }
+  u32 next_index() const {
+    return at_.int_regs_used() < kIntArgCount ? at_.int_regs_used() : kIntArgCount + at_.stack_words();
+  }
 
   // The collector: stores the register words not yet read (from the next one to t3) directly
   // below the entry sp, where they join the stack words into one array, and returns the
@@ -374,11 +377,9 @@ constexpr bool last_is_varargs() {
 template <typename Sig>
 struct Signature;
 template <typename R, typename... A>
-  requires Result<R> && ((Arg<A> || std::is_same_v<A, VarArgs>) && ...)
-struct Signature<R(A...)> {
+requires Result<R> &&((Arg<A> || std::is_same_v<A, VarArgs>)&&...) struct Signature<R(A...)> {
   static constexpr bool variadic = last_is_varargs<A...>();
-  static_assert(((std::is_same_v<A, VarArgs> ? 1 : 0) + ... + 0) <= (variadic ? 1 : 0),
-                "VarArgs stands only last");
+  static_assert(((std::is_same_v<A, VarArgs> ? 1 : 0) + ... + 0) <= (variadic ? 1 : 0), "VarArgs stands only last");
   // The callee's side: reads the arguments from c, calls body(args...), writes the result.
   template <typename Body>
   static void run(GuestContext* c, Body&& body) {

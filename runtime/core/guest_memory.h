@@ -47,9 +47,13 @@ inline void store(u8* ram, u32 addr, T v) {
   std::memcpy(guest_ptr(ram, addr), &v, sizeof(T));
 }
 template <typename T>
-inline T load(u32 addr) { return load<T>(g_ram, addr); }
+inline T load(u32 addr) {
+  return load<T>(g_ram, addr);
+}
 template <typename T>
-inline void store(u32 addr, T v) { store<T>(g_ram, addr, v); }
+inline void store(u32 addr, T v) {
+  store<T>(g_ram, addr, v);
+}
 
 // Bounded copies between guest memory and the host. A range that would run past the end
 // of guest RAM is cut at the end; the number of bytes actually copied is returned.

@@ -83,8 +83,7 @@ void hle_dispatch_stub(GuestContext* ctx, u8* ram, u32 stub_addr) {
     std::fprintf(stderr,
                  "[kestrin] UNIMPLEMENTED %s::%s (NID %08X) called from %08X\n"
                  "          a0=%08x a1=%08x a2=%08x a3=%08x\n",
-                 s.module, s.name, s.nid, ctx->r[R_RA], ctx->r[R_A0], ctx->r[R_A1], ctx->r[R_A2],
-                 ctx->r[R_A3]);
+                 s.module, s.name, s.nid, ctx->r[R_RA], ctx->r[R_A0], ctx->r[R_A1], ctx->r[R_A2], ctx->r[R_A3]);
     std::fflush(stdout);
     std::fflush(stderr);
     std::abort();

@@ -37,7 +37,8 @@ int intrman_dispatch(GuestContext* ctx, u8* ram, u32 intr) {
     if (!s.in_use || !s.enabled || s.intr != intr) continue;
     RecompFn fn = recomp_lookup(s.handler);
     if (!fn) recomp_trap_unknown_indirect(ctx, ram, ctx->ra(), s.handler);
-    guest_abi::call_isolated<void>(ctx, 0, 0, [&] { fn(ctx, ram); }, s.sub, s.argument);
+    guest_abi::call_isolated<void>(
+        ctx, 0, 0, [&] { fn(ctx, ram); }, s.sub, s.argument);
     ++run;
   }
   return run;

@@ -53,7 +53,7 @@ s64 g_dirs_bytes = 0;
 constexpr s64 kDirCacheBudget = 4 * kMaxDirSize;
 s64 g_cdi_disc_off = -1;
 s64 g_cdi_size = 0;
-int s_cdi_source = -1;  // index in g_files of the file the overlay stands in for
+int s_cdi_source = -1;      // index in g_files of the file the overlay stands in for
 std::string s_mount_error;  // why the last mount failed
 IsoMountFailure s_mount_failure = IsoMountFailure::kNone;
 
@@ -334,8 +334,8 @@ int check_tiling(const std::string& source) {
                    r.host_path.c_str());
       ++errors;
     } else if (r.offset < covered && errors < 10) {
-      std::fprintf(stderr, "[disc] cdi.manifest overlaps at 0x%llx by %lld bytes (%s)\n",
-                   (unsigned long long)r.offset, (long long)(covered - r.offset), r.host_path.c_str());
+      std::fprintf(stderr, "[disc] cdi.manifest overlaps at 0x%llx by %lld bytes (%s)\n", (unsigned long long)r.offset,
+                   (long long)(covered - r.offset), r.host_path.c_str());
       ++errors;
     }
     covered = std::max(covered, r.offset + r.size);
@@ -344,7 +344,8 @@ int check_tiling(const std::string& source) {
       const s64 len = s64(host_fs_file_size(f));
       host_fs_close(f);
       if (len != r.size && errors < 10) {
-        std::fprintf(stderr, "[disc] %s is %lld bytes, the manifest says %lld -- an edited asset has to keep its size\n",
+        std::fprintf(stderr,
+                     "[disc] %s is %lld bytes, the manifest says %lld -- an edited asset has to keep its size\n",
                      r.host_path.c_str(), (long long)len, (long long)r.size);
         ++errors;
       }
@@ -498,8 +499,8 @@ int overlay_read(s64 pos, u8* out, u32 n) {
   u32 done = 0;
   while (done < n) {
     const s64 apos = first + done;
-    auto it = std::upper_bound(g_cdi.begin(), g_cdi.end(), apos,
-                               [](s64 v, const CdiRegionEntry& r) { return v < r.offset; });
+    auto it =
+        std::upper_bound(g_cdi.begin(), g_cdi.end(), apos, [](s64 v, const CdiRegionEntry& r) { return v < r.offset; });
     if (it == g_cdi.begin() || apos >= (it - 1)->offset + (it - 1)->size) {
       std::fprintf(stderr,
                    "[disc] archive offset 0x%llx is not covered by any region in cdi.manifest (%u bytes into a "

@@ -5,7 +5,7 @@
 
 // Emulated time 0 is 2006-10-26 00:00:00 in each clock's own epoch.
 inline constexpr u32 kUnixSecondsAtZero = 1161820800u;
-inline constexpr u64 kRtcTicksAtZero = 63297417600000000ull;  // microseconds since 0001-01-01
+inline constexpr u64 kRtcTicksAtZero = 63297417600000000ull;   // microseconds since 0001-01-01
 inline constexpr u64 kFileTimeAtZero = 128062944000000000ull;  // 100 ns units since 1601-01-01
 
 // RTC ticks of a calendar date, the RTC's own conversion.

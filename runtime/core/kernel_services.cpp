@@ -213,7 +213,7 @@ OS_HANDLER(sceRtcGetCurrentClockLocalTime, s32, u32 time) {
 OS_HANDLER(sceRtcGetTick, s32, u32 date, Ptr<u64> tick) {
   if (date && tick) {
     store_u64(tick, rtc_ticks_from_date(load<u16>(date), load<u16>(date + 2), load<u16>(date + 4), load<u16>(date + 6),
-                                         load<u16>(date + 8), load<u16>(date + 10), load<u32>(date + 12)));
+                                        load<u16>(date + 8), load<u16>(date + 10), load<u32>(date + 12)));
   }
   return 0;
 }

@@ -51,7 +51,7 @@ inline constexpr u32 kAdhocErrInvalidArg = 0x80410711;
 inline constexpr u32 kAdhocErrNotInitialized = 0x80410712;
 inline constexpr u32 kAdhocErrAlreadyInitialized = 0x80410713;
 inline constexpr u32 kAdhocErrNoEntry = 0x80410716;
-inline constexpr u32 kAdhocErrNoSocket = 0x80410717;  // every socket slot is taken
+inline constexpr u32 kAdhocErrNoSocket = 0x80410717;      // every socket slot is taken
 inline constexpr u32 kAdhocErrNotAvailable = 0x80410718;  // stream (PTP) sockets: not offered
 
 inline constexpr u32 kMatchErrInvalidMode = 0x80410801;

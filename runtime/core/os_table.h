@@ -95,12 +95,12 @@ struct Registrar {
   static const os_detail::Registrar name##_os_registrar{#name, &hle_##name};                           \
   auto os_body::name(__VA_ARGS__)->ret
 
-#define OS_HANDLER_CTX(name, ret, ...)                                                                      \
-  namespace os_body {                                                                                       \
-  ret name(GuestContext* ctx __VA_OPT__(, ) __VA_ARGS__);                                                   \
-  }                                                                                                         \
-  static_assert(std::is_same_v<decltype(os_body::name), os_detail::Call<os_sig::name>::WithContext>,        \
-                #name ": the handler's signature differs from the OS table's");                             \
+#define OS_HANDLER_CTX(name, ret, ...)                                                                     \
+  namespace os_body {                                                                                      \
+  ret name(GuestContext* ctx __VA_OPT__(, ) __VA_ARGS__);                                                  \
+  }                                                                                                        \
+  static_assert(std::is_same_v<decltype(os_body::name), os_detail::Call<os_sig::name>::WithContext>,       \
+                #name ": the handler's signature differs from the OS table's");                            \
   void hle_##name(GuestContext* ctx, u8*) { os_detail::Call<os_sig::name>::run_ctx<&os_body::name>(ctx); } \
-  static const os_detail::Registrar name##_os_registrar{#name, &hle_##name};                                \
+  static const os_detail::Registrar name##_os_registrar{#name, &hle_##name};                               \
   auto os_body::name(GuestContext* ctx __VA_OPT__(, ) __VA_ARGS__)->ret

@@ -10,8 +10,8 @@ inline constexpr size_t kSha256Size = 32;
 // sha256_init.
 struct Sha256 {
   u32 state[8];
-  u64 length;     // bytes hashed so far
-  u8 block[64];   // bytes waiting for a full block
+  u64 length;    // bytes hashed so far
+  u8 block[64];  // bytes waiting for a full block
   u32 block_len;
 };
 

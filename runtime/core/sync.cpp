@@ -190,8 +190,8 @@ int threadman_invoke_callback(GuestContext* ctx, u8* ram, u32 cb_uid, u32 arg1, 
   if (!fn) recomp_trap_unknown_indirect(ctx, ram, ctx->ra(), cb->function);
   hle_log("[hle] callback \"%s\" (cbid=%d) -> %08x(%d, %08x, %08x)", cb->name, static_cast<s32>(cb_uid), cb->function,
           static_cast<s32>(arg1), arg2, cb->argument);
-  guest_abi::call_isolated<void>(ctx, kCallbackReturn, kCallbackFrame, [&] { fn(ctx, ram); }, arg1, arg2,
-                                 cb->argument);
+  guest_abi::call_isolated<void>(
+      ctx, kCallbackReturn, kCallbackFrame, [&] { fn(ctx, ram); }, arg1, arg2, cb->argument);
   return 1;
 }
 

@@ -81,8 +81,7 @@ u32 sysmem_partition_begin() { return s_mem.begin; }
 
 const SysmemBlock* sysmem_alloc(const char* name, u32 type, u32 size, u32 address) {
   const u64 rounded = align_up(size, kBlockAlign);
-  if (rounded == 0 || s_mem.begin >= kUserPartitionEnd || rounded > kUserPartitionEnd - s_mem.begin)
-    return nullptr;
+  if (rounded == 0 || s_mem.begin >= kUserPartitionEnd || rounded > kUserPartitionEnd - s_mem.begin) return nullptr;
   SysmemBlock* rec = nullptr;
   for (SysmemBlock& b : s_mem.blocks) {
     if (!b.in_use) {
@@ -149,8 +148,8 @@ OS_HANDLER(sceKernelAllocPartitionMemory, s32, s32 partition, Ptr<const char> na
     hle_log("[hle] sceKernelAllocPartitionMemory(%s, type=%d, size=%u) -> NO MEMORY", name, type, size);
     return kErrNoMemory;
   }
-  hle_log("[hle] sceKernelAllocPartitionMemory(\"%s\", type=%d, size=%u) -> uid=%d addr=%08x", name, type,
-          size, static_cast<s32>(b->uid), b->addr);
+  hle_log("[hle] sceKernelAllocPartitionMemory(\"%s\", type=%d, size=%u) -> uid=%d addr=%08x", name, type, size,
+          static_cast<s32>(b->uid), b->addr);
   return b->uid;
 }
 
@@ -158,8 +157,8 @@ OS_HANDLER(sceKernelAllocPartitionMemory, s32, s32 partition, Ptr<const char> na
 OS_HANDLER(sceKernelFreePartitionMemory, s32, s32 uid) {
   SysmemBlock* b = find_uid(uid);
   if (!b) return kErrUnknownUid;
-  hle_log("[hle] sceKernelFreePartitionMemory(%d) /* %s, %u B at %08x */", static_cast<s32>(b->uid), b->name,
-          b->size, b->addr);
+  hle_log("[hle] sceKernelFreePartitionMemory(%d) /* %s, %u B at %08x */", static_cast<s32>(b->uid), b->name, b->size,
+          b->addr);
   b->in_use = 0;
   return 0;
 }

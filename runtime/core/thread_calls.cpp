@@ -63,10 +63,10 @@ OS_HANDLER(sceKernelCreateThread, s32, Ptr<const char> name_addr, u32 entry, s32
     threadman_release(slot);
     return kErrNoMemory;
   }
-  hle_log("[hle] sceKernelCreateThread(\"%s\", entry=%08x, prio=%d, stack=%u, attr=%08x) -> uid=%d (guest stack "
-          "%08x..%08x)",
-          t.name, entry, priority, t.stack_size, attr, static_cast<s32>(t.uid), t.stack_base,
-          t.stack_base + t.stack_size);
+  hle_log(
+      "[hle] sceKernelCreateThread(\"%s\", entry=%08x, prio=%d, stack=%u, attr=%08x) -> uid=%d (guest stack "
+      "%08x..%08x)",
+      t.name, entry, priority, t.stack_size, attr, static_cast<s32>(t.uid), t.stack_base, t.stack_base + t.stack_size);
   return t.uid;
 }
 

@@ -124,8 +124,8 @@ void watch_memory() {
     u32 v = load<u32>(s.ram, s.watch_addr[i]);
     if (v == s.watch_last[i]) continue;
     s.watch_last[i] = v;
-    hle_log("[watch] frame %llu  %08x = %08x (%d)", static_cast<unsigned long long>(s.vblank_count),
-            s.watch_addr[i], v, static_cast<s32>(v));
+    hle_log("[watch] frame %llu  %08x = %08x (%d)", static_cast<unsigned long long>(s.vblank_count), s.watch_addr[i], v,
+            static_cast<s32>(v));
   }
 }
 
@@ -146,11 +146,8 @@ void dump_threads() {
         case kWaitEventFlag:
           if (s_wait_services[t.wait_kind].describe) s_wait_services[t.wait_kind].describe(t, suffix, sizeof suffix);
           break;
-        case kWaitJoin:
-          std::snprintf(suffix, sizeof suffix, " join=%d", static_cast<s32>(t.join_uid));
-          break;
-        default:
-          break;
+        case kWaitJoin: std::snprintf(suffix, sizeof suffix, " join=%d", static_cast<s32>(t.join_uid)); break;
+        default: break;
       }
     }
     const char* wait = t.wait_kind <= kWaitVblank ? k_wait_names[t.wait_kind] : "?";
@@ -196,9 +193,7 @@ bool join_target_done(u32 uid) {
 // Re-tests a waiting thread's wait and makes it ready (keeping its stamp) when it is over.
 void test_wait(GuestThread& t, u64 now, u64 vblanks) {
   switch (t.wait_kind) {
-    case kWaitNone:
-      make_ready(t);
-      break;
+    case kWaitNone: make_ready(t); break;
     case kWaitSleep:
       if (t.wakeups > 0) {
         t.wakeups -= 1;
@@ -221,8 +216,7 @@ void test_wait(GuestThread& t, u64 now, u64 vblanks) {
     case kWaitVblank:
       if (vblanks > t.vblank_target) wake_with(t, 0);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

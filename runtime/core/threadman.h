@@ -34,7 +34,6 @@ enum WaitKind : u32 {
   kWaitVblank = 6,
 };
 
-
 struct GuestThread {
   u32 in_use;
   u32 uid;
@@ -49,8 +48,8 @@ struct GuestThread {
   u32 status;  // ThreadStatus
   GuestContext context;
   // The wait record: the kind and the fields of that kind.
-  u32 wait_kind;  // WaitKind
-  u32 wait_cb;    // the wait came from a callback-accepting call
+  u32 wait_kind;      // WaitKind
+  u32 wait_cb;        // the wait came from a callback-accepting call
   u64 wake_us;        // delay: emulated time at which the wait ends
   u64 vblank_target;  // vblank: the vblank count when the wait began
   s32 wakeups;        // pending wake-up requests
@@ -62,8 +61,8 @@ struct GuestThread {
   u32 evf_out;  // guest address receiving the pattern, 0 for none
   u32 join_uid;
   s32 exit_status;
-  s32 ready_stamp;      // order in which the thread last became ready
-  u32 delete_pending;   // the scheduler frees the slot at its next sweep (threadman_delete_later)
+  s32 ready_stamp;     // order in which the thread last became ready
+  u32 delete_pending;  // the scheduler frees the slot at its next sweep (threadman_delete_later)
   u32 fiber_live;
   Fiber* fiber;
 };

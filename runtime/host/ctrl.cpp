@@ -26,9 +26,9 @@ struct ButtonName {
   u32 mask;
 };
 constexpr ButtonName k_buttons[] = {
-    {"select", PAD_SELECT}, {"start", PAD_START},       {"up", PAD_UP},         {"right", PAD_RIGHT},
-    {"down", PAD_DOWN},     {"left", PAD_LEFT},         {"l", PAD_L},           {"r", PAD_R},
-    {"triangle", PAD_TRIANGLE}, {"circle", PAD_CIRCLE}, {"cross", PAD_CROSS},   {"square", PAD_SQUARE},
+    {"select", PAD_SELECT},     {"start", PAD_START},   {"up", PAD_UP},       {"right", PAD_RIGHT},
+    {"down", PAD_DOWN},         {"left", PAD_LEFT},     {"l", PAD_L},         {"r", PAD_R},
+    {"triangle", PAD_TRIANGLE}, {"circle", PAD_CIRCLE}, {"cross", PAD_CROSS}, {"square", PAD_SQUARE},
 };
 
 struct Autopress {

@@ -22,25 +22,25 @@ enum GfxPresentFilter : s32 {  // present_filter
   GFX_FILTER_NEAREST = 0,      // "Nearest (sharp pixels)"
   GFX_FILTER_LINEAR = 1,       // "Linear (smooth)"
 };
-enum GfxPresentMode : s32 {    // present_mode, applied when the swapchain is rebuilt
-  GFX_PRESENT_FIFO = 0,        // "FIFO (vsync)"
-  GFX_PRESENT_MAILBOX = 1,     // "Mailbox (no tearing, no wait)"
-  GFX_PRESENT_IMMEDIATE = 2,   // "Immediate (tearing allowed)"
+enum GfxPresentMode : s32 {   // present_mode, applied when the swapchain is rebuilt
+  GFX_PRESENT_FIFO = 0,       // "FIFO (vsync)"
+  GFX_PRESENT_MAILBOX = 1,    // "Mailbox (no tearing, no wait)"
+  GFX_PRESENT_IMMEDIATE = 2,  // "Immediate (tearing allowed)"
 };
-enum GfxTexFilter : s32 {      // tex_filter
-  GFX_TEX_GAME = 0,            // "Game's choice"
-  GFX_TEX_LINEAR = 1,          // "Force linear"
-  GFX_TEX_NEAREST = 2,         // "Force nearest"
+enum GfxTexFilter : s32 {  // tex_filter
+  GFX_TEX_GAME = 0,        // "Game's choice"
+  GFX_TEX_LINEAR = 1,      // "Force linear"
+  GFX_TEX_NEAREST = 2,     // "Force nearest"
 };
-enum GfxOverride : s32 {       // the GE overrides fog .. texturing
-  GFX_OVERRIDE_GAME = 0,       // "Game's choice": the game's own state
-  GFX_OVERRIDE_OFF = 1,        // "Off"
-  GFX_OVERRIDE_ON = 2,         // "Forced on"
+enum GfxOverride : s32 {  // the GE overrides fog .. texturing
+  GFX_OVERRIDE_GAME = 0,  // "Game's choice": the game's own state
+  GFX_OVERRIDE_OFF = 1,   // "Off"
+  GFX_OVERRIDE_ON = 2,    // "Forced on"
 };
-enum GfxShading : s32 {        // shading
-  GFX_SHADING_GAME = 0,        // "Game's choice"
-  GFX_SHADING_FLAT = 1,        // "Flat"
-  GFX_SHADING_GOURAUD = 2,     // "Gouraud"
+enum GfxShading : s32 {     // shading
+  GFX_SHADING_GAME = 0,     // "Game's choice"
+  GFX_SHADING_FLAT = 1,     // "Flat"
+  GFX_SHADING_GOURAUD = 2,  // "Gouraud"
 };
 
 const char* gfx_aspect_mode_name(s32 v);
@@ -62,29 +62,29 @@ s32 gfx_shading_parse(const char* name);
 // defaults. Ranges are in the key table (gfx_settings.cpp).
 struct GfxSettings {
   // [output]
-  s32 fullscreen = 0;         // borderless window at the desktop resolution
-  s32 window_scale = 2;       // 1..6, window size as a multiple of 480x272
+  s32 fullscreen = 0;    // borderless window at the desktop resolution
+  s32 window_scale = 2;  // 1..6, window size as a multiple of 480x272
   s32 aspect_mode = GFX_ASPECT_KEEP;
   s32 present_filter = GFX_FILTER_LINEAR;
   s32 present_mode = GFX_PRESENT_MAILBOX;
   f32 letterbox[3] = {0, 0, 0};  // colour of the letterbox bars
   // [pacing] (native_60fps precedes frameskip in the file)
-  s32 throttle = 1;           // pace emulated frames to wall-clock time
-  s32 speed_percent = 100;    // 25..800, needs throttle
-  s32 frameskip = 0;          // 0..5 presented frames skipped
-  s32 native_60fps = 1;       // default of KESTRIN_FPS at the next start
-  s32 show_fps = 0;           // performance readout (F5)
-  s32 show_stats = 0;         // GE counters in the readout
+  s32 throttle = 1;         // pace emulated frames to wall-clock time
+  s32 speed_percent = 100;  // 25..800, needs throttle
+  s32 frameskip = 0;        // 0..5 presented frames skipped
+  s32 native_60fps = 1;     // default of KESTRIN_FPS at the next start
+  s32 show_fps = 0;         // performance readout (F5)
+  s32 show_stats = 0;       // GE counters in the readout
   // [render]
-  s32 res_scale = 1;          // 1..4 internal resolution factor of the render targets
+  s32 res_scale = 1;  // 1..4 internal resolution factor of the render targets
   s32 tex_filter = GFX_TEX_GAME;
   s32 mipmaps = 1;
-  s32 anisotropy = 1;         // 1..16
-  s32 rtt = 1;                // sample textures inside render targets from the target
-  s32 tex_replace = 1;        // replacement textures from a texture pack
-  s32 movie_clarity = 1;      // smooth 2x upscale of movie frames
-  s32 rain_clarity = 1;       // finer rain streaks
-  s32 soft_threads = 1;       // 1..16 threads drawing large primitives of the software renderer
+  s32 anisotropy = 1;     // 1..16
+  s32 rtt = 1;            // sample textures inside render targets from the target
+  s32 tex_replace = 1;    // replacement textures from a texture pack
+  s32 movie_clarity = 1;  // smooth 2x upscale of movie frames
+  s32 rain_clarity = 1;   // finer rain streaks
+  s32 soft_threads = 1;   // 1..16 threads drawing large primitives of the software renderer
   // [ge] per-primitive overrides, GfxOverride (shading: GfxShading)
   s32 fog = GFX_OVERRIDE_GAME;
   s32 lighting = GFX_OVERRIDE_GAME;
@@ -97,34 +97,34 @@ struct GfxSettings {
   s32 texturing = GFX_OVERRIDE_GAME;
   s32 shading = GFX_SHADING_GAME;
   // [engine]
-  f32 fog_distance = 1.0f;    // 0.25..4 factor on the fog far distance
-  f32 fog_start = 1.0f;       // 0.25..4 factor on the fog near distance
-  s32 fog_color_force = 0;    // replace the game's fog colour by fog_color
+  f32 fog_distance = 1.0f;  // 0.25..4 factor on the fog far distance
+  f32 fog_start = 1.0f;     // 0.25..4 factor on the fog near distance
+  s32 fog_color_force = 0;  // replace the game's fog colour by fog_color
   f32 fog_color[3] = {0, 0, 0};
-  s32 skip_lines = 0;         // line and line-strip primitives are not drawn
-  s32 skip_points = 0;        // point primitives are not drawn
+  s32 skip_lines = 0;   // line and line-strip primitives are not drawn
+  s32 skip_points = 0;  // point primitives are not drawn
   // [input]
-  s32 rstick_cam = 1;         // the five handed over to g_qol (qol_switches.h) ...
+  s32 rstick_cam = 1;  // the five handed over to g_qol (qol_switches.h) ...
   s32 rstick_invert = 0;
-  s32 rstick_sens = 100;      // 10..400
+  s32 rstick_sens = 100;  // 10..400
   s32 modern_controls = 1;
-  s32 modern_keyboard = 1;    // modern keyboard layout instead of the legacy one
+  s32 modern_keyboard = 1;  // modern keyboard layout instead of the legacy one
   s32 mouse_flight = 1;
   s32 mouse_sensitivity = 100;  // 10..400
-  s32 deadzone = 24;          // 0..50 percent, controller sticks
+  s32 deadzone = 24;            // 0..50 percent, controller sticks
   s32 rumble = 1;
-  s32 rumble_strength = 70;   // 0..100
-  s32 r3_view = 1;            // ... with this one
+  s32 rumble_strength = 70;  // 0..100
+  s32 r3_view = 1;           // ... with this one
   // [colour], applied when the frame is converted for display
-  f32 brightness = 0.0f;      // -0.5..0.5
-  f32 contrast = 1.0f;        // 0.5..2
-  f32 saturation = 1.0f;      // 0..2, 0 is greyscale
-  f32 gamma = 1.0f;           // 0.5..2.5
+  f32 brightness = 0.0f;  // -0.5..0.5
+  f32 contrast = 1.0f;    // 0.5..2
+  f32 saturation = 1.0f;  // 0..2, 0 is greyscale
+  f32 gamma = 1.0f;       // 0.5..2.5
   // [debug]
   s32 ge_stats_log = 0;
   s32 ge_cmd_log = 0;
-  s32 frame_dump_every = 0;   // 0..100000
-  s32 tex_dump = 0;           // write newly seen guest textures into the pack's "new" folder
+  s32 frame_dump_every = 0;  // 0..100000
+  s32 tex_dump = 0;          // write newly seen guest textures into the pack's "new" folder
 };
 static_assert(sizeof(GfxSettings) == 60 * 4, "56 keys, two of them three floats");
 

@@ -113,7 +113,8 @@ void hardware_cpu_name(char* out, size_t size) {
     hardware_clean_name(brand, out, std::min<size_t>(size, 128));
   }
 #endif
-  if (!out[0]) std::snprintf(out, size, "Processor (%d logical cores)", static_cast<int>(std::thread::hardware_concurrency()));
+  if (!out[0])
+    std::snprintf(out, size, "Processor (%d logical cores)", static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 // ---- figures -------------------------------------------------------------------------------
@@ -127,7 +128,8 @@ bool hardware_gpu_usage(const HardwareGpuSample* samples, size_t count, u32 luid
     unsigned high = 0, low = 0, phys = 0, eng = 0;
     if (!p || std::sscanf(p, "luid_0x%x_0x%x_phys_%u_eng_%u", &high, &low, &phys, &eng) != 4) continue;
     if (high != luid_high || low != luid_low) continue;
-    auto it = std::find_if(engines.begin(), engines.end(), [&](const auto& e) { return e.first == std::make_pair(phys, eng); });
+    auto it = std::find_if(engines.begin(), engines.end(),
+                           [&](const auto& e) { return e.first == std::make_pair(phys, eng); });
     if (it == engines.end())
       engines.push_back({{phys, eng}, s.value});
     else
@@ -247,16 +249,13 @@ void hardware_stats_init(const char* gpu_name, const u8* luid, bool luid_valid, 
   std::snprintf(s_nvidia_pci, sizeof s_nvidia_pci, "%s", pci_bus_id ? pci_bus_id : "");
   std::fprintf(stderr, "[hardware] CPU: %s; GPU: %s; GPU counter matching %s\n", s_stats.cpu_name, s_stats.gpu_name,
                s_luid_valid ? "enabled" : "unavailable");
-  while (s_wake.try_acquire()) {
-  }
+  while (s_wake.try_acquire()) {}
   s_visible = false;
   s_running = true;
   try {
     s_thread = std::thread(worker);
     s_started = true;
-  } catch (...) {
-    s_running = false;
-  }
+  } catch (...) { s_running = false; }
   // A program that ends without shutting the overlay down still stops the worker first.
   static const bool stop_at_exit = std::atexit([] { hardware_stats_shutdown(); }) == 0;
   (void)stop_at_exit;

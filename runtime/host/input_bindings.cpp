@@ -27,18 +27,18 @@ constexpr int kCaptureAxisTravel = 18000;  // an axis must move more than this t
 constexpr size_t kMaxLine = 255;
 
 const char* const s_names[kActions] = {
-    "Roll left",     "Roll right",       "Pitch down",    "Pitch up",      "Yaw left",    "Yaw right",
-    "Brake",         "Accelerate",       "Gun / confirm", "Missile / cancel", "Switch weapon",
-    "Change target", "Change view",      "Radar / map",   "Pause / Start", "Camera left", "Camera right",
-    "Camera up",     "Camera down",      "D-pad up",      "D-pad down",    "D-pad left",  "D-pad right",
+    "Roll left",   "Roll right",  "Pitch down",    "Pitch up",         "Yaw left",      "Yaw right",
+    "Brake",       "Accelerate",  "Gun / confirm", "Missile / cancel", "Switch weapon", "Change target",
+    "Change view", "Radar / map", "Pause / Start", "Camera left",      "Camera right",  "Camera up",
+    "Camera down", "D-pad up",    "D-pad down",    "D-pad left",       "D-pad right",
 };
 
 const SDL_Scancode k_key_defaults[kActions] = {
-    SDL_SCANCODE_A,    SDL_SCANCODE_D,    SDL_SCANCODE_W,    SDL_SCANCODE_S,     SDL_SCANCODE_Q,
-    SDL_SCANCODE_E,    SDL_SCANCODE_LCTRL, SDL_SCANCODE_SPACE, SDL_SCANCODE_J,   SDL_SCANCODE_L,
-    SDL_SCANCODE_K,    SDL_SCANCODE_T,    SDL_SCANCODE_V,    SDL_SCANCODE_M,     SDL_SCANCODE_ESCAPE,
-    SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_2,  SDL_SCANCODE_UP,
-    SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT,
+    SDL_SCANCODE_A,    SDL_SCANCODE_D,     SDL_SCANCODE_W,     SDL_SCANCODE_S,    SDL_SCANCODE_Q,
+    SDL_SCANCODE_E,    SDL_SCANCODE_LCTRL, SDL_SCANCODE_SPACE, SDL_SCANCODE_J,    SDL_SCANCODE_L,
+    SDL_SCANCODE_K,    SDL_SCANCODE_T,     SDL_SCANCODE_V,     SDL_SCANCODE_M,    SDL_SCANCODE_ESCAPE,
+    SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_6,  SDL_SCANCODE_KP_8,  SDL_SCANCODE_KP_2, SDL_SCANCODE_UP,
+    SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT,  SDL_SCANCODE_RIGHT,
 };
 
 const char k_keyboard_header[] = "[keyboard]";
@@ -54,7 +54,7 @@ InputBinding s_keyboard[kActions];
 InputBinding s_mouse[kActions];
 Profile s_profiles[kMaxProfiles];
 int s_count = 0;
-int s_current = -1;                 // current profile, -1 none
+int s_current = -1;                   // current profile, -1 none
 SDL_JoystickID s_device = kNoDevice;  // joystick whose profile is current
 bool s_dirty = false;
 bool s_loaded = false;
@@ -119,9 +119,7 @@ bool is_reserved_key(u32 sc) {
 // (codes and values that the kind does not use are zeroed or set to 1).
 bool normalise(s32 device, InputBinding b, InputBinding* out) {
   switch (b.kind) {
-    case INPUT_BIND_NONE:
-      *out = b;
-      return true;
+    case INPUT_BIND_NONE: *out = b; return true;
     case INPUT_BIND_GAMEPAD:
       if (device != INPUT_DEVICE_CONTROLLER) return false;
       *out = {INPUT_BIND_GAMEPAD, 0, 0};
@@ -151,8 +149,7 @@ bool normalise(s32 device, InputBinding b, InputBinding* out) {
       if (device != INPUT_DEVICE_CONTROLLER || b.code >= kAxes || b.value < 1 || b.value > 15) return false;
       *out = b;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -337,19 +334,26 @@ void gamepad_values(SDL_GameController* pad, f32* out) {
     out[s.neg] = v < 0 ? -v : 0.0f;
     out[s.pos] = v > 0 ? v : 0.0f;
   }
-  out[INPUT_BRAKE] = clamp01(static_cast<f32>(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT)) / 32767.0f);
+  out[INPUT_BRAKE] =
+      clamp01(static_cast<f32>(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT)) / 32767.0f);
   out[INPUT_ACCELERATE] =
       clamp01(static_cast<f32>(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) / 32767.0f);
   const struct {
     SDL_GameControllerButton button;
     int action;
   } k_buttons[] = {
-      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, INPUT_YAW_LEFT}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, INPUT_YAW_RIGHT},
-      {SDL_CONTROLLER_BUTTON_A, INPUT_GUN},                 {SDL_CONTROLLER_BUTTON_B, INPUT_MISSILE},
-      {SDL_CONTROLLER_BUTTON_X, INPUT_SWITCH_WEAPON},       {SDL_CONTROLLER_BUTTON_Y, INPUT_CHANGE_TARGET},
-      {SDL_CONTROLLER_BUTTON_RIGHTSTICK, INPUT_CHANGE_VIEW}, {SDL_CONTROLLER_BUTTON_BACK, INPUT_RADAR},
-      {SDL_CONTROLLER_BUTTON_START, INPUT_PAUSE},           {SDL_CONTROLLER_BUTTON_DPAD_UP, INPUT_DPAD_UP},
-      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, INPUT_DPAD_DOWN},   {SDL_CONTROLLER_BUTTON_DPAD_LEFT, INPUT_DPAD_LEFT},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, INPUT_YAW_LEFT},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, INPUT_YAW_RIGHT},
+      {SDL_CONTROLLER_BUTTON_A, INPUT_GUN},
+      {SDL_CONTROLLER_BUTTON_B, INPUT_MISSILE},
+      {SDL_CONTROLLER_BUTTON_X, INPUT_SWITCH_WEAPON},
+      {SDL_CONTROLLER_BUTTON_Y, INPUT_CHANGE_TARGET},
+      {SDL_CONTROLLER_BUTTON_RIGHTSTICK, INPUT_CHANGE_VIEW},
+      {SDL_CONTROLLER_BUTTON_BACK, INPUT_RADAR},
+      {SDL_CONTROLLER_BUTTON_START, INPUT_PAUSE},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, INPUT_DPAD_UP},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, INPUT_DPAD_DOWN},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, INPUT_DPAD_LEFT},
       {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, INPUT_DPAD_RIGHT},
   };
   for (const auto& b : k_buttons) out[b.action] = SDL_GameControllerGetButton(pad, b.button) ? 1.0f : 0.0f;
@@ -506,7 +510,10 @@ void input_binding_label(s32 device, s32 action, char* out, size_t size) {
     case INPUT_BIND_JOY_BUTTON: SDL_snprintf(out, size, "Button %u", b.code + 1); break;
     case INPUT_BIND_JOY_AXIS:
       SDL_snprintf(out, size, "Axis %u %s", b.code + 1,
-                   b.value == -1 ? "-" : b.value == 1 ? "+" : b.value == 2 ? "full" : "full reversed");
+                   b.value == -1  ? "-"
+                   : b.value == 1 ? "+"
+                   : b.value == 2 ? "full"
+                                  : "full reversed");
       break;
     case INPUT_BIND_JOY_HAT: SDL_snprintf(out, size, "Hat %u direction %d", b.code + 1, b.value); break;
     default: SDL_strlcpy(out, "?", size); break;
@@ -593,8 +600,7 @@ int input_bindings_event(const SDL_Event* event) {
         bind_captured({INPUT_BIND_JOY_BUTTON, e.jbutton.button, 1});
       }
       return 1;
-    default:
-      return is_input_event(e.type) ? 1 : 0;
+    default: return is_input_event(e.type) ? 1 : 0;
   }
 }
 

@@ -22,13 +22,13 @@ enum InputAction : s32 {
   INPUT_YAW_RIGHT,
   INPUT_BRAKE,
   INPUT_ACCELERATE,
-  INPUT_GUN,            // "Gun / confirm"
-  INPUT_MISSILE,        // "Missile / cancel"
+  INPUT_GUN,      // "Gun / confirm"
+  INPUT_MISSILE,  // "Missile / cancel"
   INPUT_SWITCH_WEAPON,
   INPUT_CHANGE_TARGET,
   INPUT_CHANGE_VIEW,
-  INPUT_RADAR,          // "Radar / map"
-  INPUT_PAUSE,          // "Pause / Start"
+  INPUT_RADAR,  // "Radar / map"
+  INPUT_PAUSE,  // "Pause / Start"
   INPUT_CAMERA_LEFT,
   INPUT_CAMERA_RIGHT,
   INPUT_CAMERA_UP,
@@ -49,14 +49,14 @@ enum InputDevice : s32 {
 
 // What a binding is bound to, with the meaning of its code and value:
 enum InputBindingKind : s32 {
-  INPUT_BIND_GAMEPAD = -1,     // the built-in gamepad mapping (controller profiles only)
-  INPUT_BIND_NONE = 0,         // unbound (every set)
-  INPUT_BIND_KEY = 1,          // SDL scancode 1..511 but F1, F4, F5, F6 (keyboard)
-  INPUT_BIND_MOUSE_BUTTON = 2, // button 1..32: 1 left, 2 middle, 3 right (mouse)
-  INPUT_BIND_WHEEL = 3,        // value 1 up, -1 down, 0 either (mouse)
-  INPUT_BIND_JOY_BUTTON = 4,   // button 0..511 (controller profiles)
-  INPUT_BIND_JOY_AXIS = 5,     // axis 0..63; value -1 / 1 a half, 2 full range, -2 reversed
-  INPUT_BIND_JOY_HAT = 6,      // hat 0..63; value a direction mask 1..15 (1 up 2 right 4 down 8 left)
+  INPUT_BIND_GAMEPAD = -1,      // the built-in gamepad mapping (controller profiles only)
+  INPUT_BIND_NONE = 0,          // unbound (every set)
+  INPUT_BIND_KEY = 1,           // SDL scancode 1..511 but F1, F4, F5, F6 (keyboard)
+  INPUT_BIND_MOUSE_BUTTON = 2,  // button 1..32: 1 left, 2 middle, 3 right (mouse)
+  INPUT_BIND_WHEEL = 3,         // value 1 up, -1 down, 0 either (mouse)
+  INPUT_BIND_JOY_BUTTON = 4,    // button 0..511 (controller profiles)
+  INPUT_BIND_JOY_AXIS = 5,      // axis 0..63; value -1 / 1 a half, 2 full range, -2 reversed
+  INPUT_BIND_JOY_HAT = 6,       // hat 0..63; value a direction mask 1..15 (1 up 2 right 4 down 8 left)
 };
 
 struct InputBinding {

@@ -92,9 +92,7 @@ void rumble_failure(u64 now) {
   s_rumble_retry = now + 1000;
 }
 
-bool window_focused() {
-  return !g_present.win || (SDL_GetWindowFlags(g_present.win) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
+bool window_focused() { return !g_present.win || (SDL_GetWindowFlags(g_present.win) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
 // Whether the selected controller can take a rumble command now; tests it once with a zero
 // rumble, and again 1000 ms after a failure.
@@ -113,8 +111,10 @@ bool rumble_prepare() {
 }
 
 void close_device(SDL_GameController* pad, SDL_Joystick* joy) {
-  if (pad) SDL_GameControllerClose(pad);
-  else if (joy) SDL_JoystickClose(joy);
+  if (pad)
+    SDL_GameControllerClose(pad);
+  else if (joy)
+    SDL_JoystickClose(joy);
 }
 
 // Every connected controller is opened once; gone ones, and ones whose gamepad status changed,
@@ -134,7 +134,8 @@ void update_inputs() {
   const int n = SDL_NumJoysticks();
   for (int i = 0; i < n && s_input_count < kMaxInputs; ++i) {
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
-    if (id < 0 || std::any_of(s_inputs, s_inputs + s_input_count, [&](const InputDeviceEntry& e) { return e.id == id; }))
+    if (id < 0 ||
+        std::any_of(s_inputs, s_inputs + s_input_count, [&](const InputDeviceEntry& e) { return e.id == id; }))
       continue;
     SDL_GameController* pad = SDL_IsGameController(i) ? SDL_GameControllerOpen(i) : nullptr;
     SDL_Joystick* joy = pad ? SDL_GameControllerGetJoystick(pad) : SDL_JoystickOpen(i);
@@ -360,8 +361,10 @@ void input_poll_compute(const InputFrame& in) {
     f32 mouse[kActions];
     input_bindings_values(INPUT_DEVICE_MOUSE, nullptr, nullptr, nullptr, mouse);
     const bool mouse_back = mouse[INPUT_MISSILE] > 0;
-    if (!mouse_back) s_block_mouse_back = false;
-    else if (just_landed) s_block_mouse_back = true;
+    if (!mouse_back)
+      s_block_mouse_back = false;
+    else if (just_landed)
+      s_block_mouse_back = true;
 
     if (!flying) {
       add(key(SDL_SCANCODE_W), PAD_UP), add(key(SDL_SCANCODE_A), PAD_LEFT);
@@ -410,11 +413,15 @@ void input_poll_compute(const InputFrame& in) {
     const f32* v = in.pad;
     auto on = [&](int action) { return v[action] > 0.5f; };
     add(on(INPUT_GUN), PAD_CROSS);
-    if (!on(INPUT_MISSILE)) s_block_pad_back = false;
-    else if (just_landed) s_block_pad_back = true;
+    if (!on(INPUT_MISSILE))
+      s_block_pad_back = false;
+    else if (just_landed)
+      s_block_pad_back = true;
     if (on(INPUT_MISSILE)) {
-      if (flying) mask |= PAD_CIRCLE;
-      else if (!s_block_pad_back) mask |= PAD_TRIANGLE;
+      if (flying)
+        mask |= PAD_CIRCLE;
+      else if (!s_block_pad_back)
+        mask |= PAD_TRIANGLE;
     }
     add(on(INPUT_SWITCH_WEAPON), PAD_SQUARE), add(on(INPUT_CHANGE_TARGET), PAD_TRIANGLE);
     add(on(INPUT_RADAR), PAD_SELECT), add(on(INPUT_PAUSE), PAD_START);

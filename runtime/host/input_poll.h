@@ -100,12 +100,12 @@ void input_poll_event(const SDL_Event& event, s32* quit);
 struct InputFrame {
   InputGameState game;
   s32 focused;
-  s32 overlay;        // the settings or the parameter-table overlay is shown
-  const u8* keys;     // SDL keyboard state, 512 entries
-  s32 mouse_dx, mouse_dy;  // relative motion since the last poll
-  s32 controller;     // a controller is selected
+  s32 overlay;                  // the settings or the parameter-table overlay is shown
+  const u8* keys;               // SDL keyboard state, 512 entries
+  s32 mouse_dx, mouse_dy;       // relative motion since the last poll
+  s32 controller;               // a controller is selected
   f32 pad[INPUT_ACTION_COUNT];  // per-action maximum over every connected controller
-  s32 stick_click;    // the selected gamepad's left-stick button
+  s32 stick_click;              // the selected gamepad's left-stick button
 };
 // Steps 9 to 15: PadState from one frame of host input, with the holds, blocks and mouse
 // smoothing carried from the previous polls.

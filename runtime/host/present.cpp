@@ -169,13 +169,15 @@ bool create_device() {
   dci.enabledExtensionCount = 1;
   dci.ppEnabledExtensionNames = &ext;
   dci.pEnabledFeatures = &want;
-  if (vk_failed(vkCreateDevice(P.pdev, &dci, nullptr, &P.dev), "vkCreateDevice(s_pdev, &dci, NULL, &s_dev)")) return false;
+  if (vk_failed(vkCreateDevice(P.pdev, &dci, nullptr, &P.dev), "vkCreateDevice(s_pdev, &dci, NULL, &s_dev)"))
+    return false;
   vkGetDeviceQueue(P.dev, P.qfam, 0, &P.queue);
 
   VkCommandPoolCreateInfo cpi{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
   cpi.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
   cpi.queueFamilyIndex = P.qfam;
-  return !vk_failed(vkCreateCommandPool(P.dev, &cpi, nullptr, &P.pool), "vkCreateCommandPool(s_dev, &cpi, NULL, &s_pool)");
+  return !vk_failed(vkCreateCommandPool(P.dev, &cpi, nullptr, &P.pool),
+                    "vkCreateCommandPool(s_dev, &cpi, NULL, &s_pool)");
 }
 
 bool create_slot(PresentSlot* s) {
@@ -183,27 +185,38 @@ bool create_slot(PresentSlot* s) {
   cbi.commandPool = P.pool;
   cbi.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
   cbi.commandBufferCount = 1;
-  if (vk_failed(vkAllocateCommandBuffers(P.dev, &cbi, &s->cmd), "vkAllocateCommandBuffers(s_dev, &cbi, &s->cmd)")) return false;
+  if (vk_failed(vkAllocateCommandBuffers(P.dev, &cbi, &s->cmd), "vkAllocateCommandBuffers(s_dev, &cbi, &s->cmd)"))
+    return false;
   VkFenceCreateInfo fci{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
   fci.flags = VK_FENCE_CREATE_SIGNALED_BIT;
-  if (vk_failed(vkCreateFence(P.dev, &fci, nullptr, &s->fence), "vkCreateFence(s_dev, &fci, NULL, &s->fence)")) return false;
+  if (vk_failed(vkCreateFence(P.dev, &fci, nullptr, &s->fence), "vkCreateFence(s_dev, &fci, NULL, &s->fence)"))
+    return false;
   VkSemaphoreCreateInfo smi{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
-  if (vk_failed(vkCreateSemaphore(P.dev, &smi, nullptr, &s->acquired), "vkCreateSemaphore(s_dev, &smi, NULL, &s->acquired)")) return false;
+  if (vk_failed(vkCreateSemaphore(P.dev, &smi, nullptr, &s->acquired),
+                "vkCreateSemaphore(s_dev, &smi, NULL, &s->acquired)"))
+    return false;
 
   VkBufferCreateInfo bci{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
   bci.size = kPresentStagingBytes;
   bci.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
   bci.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-  if (vk_failed(vkCreateBuffer(P.dev, &bci, nullptr, &s->staging), "vkCreateBuffer(s_dev, &bci, NULL, &s->staging)")) return false;
+  if (vk_failed(vkCreateBuffer(P.dev, &bci, nullptr, &s->staging), "vkCreateBuffer(s_dev, &bci, NULL, &s->staging)"))
+    return false;
   VkMemoryRequirements req;
   vkGetBufferMemoryRequirements(P.dev, s->staging, &req);
   VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
   mai.allocationSize = req.size;
   mai.memoryTypeIndex =
       find_mem_type(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-  if (vk_failed(vkAllocateMemory(P.dev, &mai, nullptr, &s->staging_mem), "vkAllocateMemory(s_dev, &mai, NULL, &s->staging_mem)")) return false;
-  if (vk_failed(vkBindBufferMemory(P.dev, s->staging, s->staging_mem, 0), "vkBindBufferMemory(s_dev, s->staging, s->staging_mem, 0)")) return false;
-  if (vk_failed(vkMapMemory(P.dev, s->staging_mem, 0, VK_WHOLE_SIZE, 0, &s->staging_map), "vkMapMemory(s_dev, s->staging_mem, 0, VK_WHOLE_SIZE, 0, &s->staging_map)")) return false;
+  if (vk_failed(vkAllocateMemory(P.dev, &mai, nullptr, &s->staging_mem),
+                "vkAllocateMemory(s_dev, &mai, NULL, &s->staging_mem)"))
+    return false;
+  if (vk_failed(vkBindBufferMemory(P.dev, s->staging, s->staging_mem, 0),
+                "vkBindBufferMemory(s_dev, s->staging, s->staging_mem, 0)"))
+    return false;
+  if (vk_failed(vkMapMemory(P.dev, s->staging_mem, 0, VK_WHOLE_SIZE, 0, &s->staging_map),
+                "vkMapMemory(s_dev, s->staging_mem, 0, VK_WHOLE_SIZE, 0, &s->staging_map)"))
+    return false;
 
   VkImageCreateInfo imi{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
   imi.imageType = VK_IMAGE_TYPE_2D;
@@ -216,12 +229,16 @@ bool create_slot(PresentSlot* s) {
   imi.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
   imi.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
   imi.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-  if (vk_failed(vkCreateImage(P.dev, &imi, nullptr, &s->fbimg), "vkCreateImage(s_dev, &imi, NULL, &s->fbimg)")) return false;
+  if (vk_failed(vkCreateImage(P.dev, &imi, nullptr, &s->fbimg), "vkCreateImage(s_dev, &imi, NULL, &s->fbimg)"))
+    return false;
   vkGetImageMemoryRequirements(P.dev, s->fbimg, &req);
   mai.allocationSize = req.size;
   mai.memoryTypeIndex = find_mem_type(req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-  if (vk_failed(vkAllocateMemory(P.dev, &mai, nullptr, &s->fbimg_mem), "vkAllocateMemory(s_dev, &mai, NULL, &s->fbimg_mem)")) return false;
-  return !vk_failed(vkBindImageMemory(P.dev, s->fbimg, s->fbimg_mem, 0), "vkBindImageMemory(s_dev, s->fbimg, s->fbimg_mem, 0)");
+  if (vk_failed(vkAllocateMemory(P.dev, &mai, nullptr, &s->fbimg_mem),
+                "vkAllocateMemory(s_dev, &mai, NULL, &s->fbimg_mem)"))
+    return false;
+  return !vk_failed(vkBindImageMemory(P.dev, s->fbimg, s->fbimg_mem, 0),
+                    "vkBindImageMemory(s_dev, s->fbimg, s->fbimg_mem, 0)");
 }
 
 void destroy_slot(PresentSlot* s) {
@@ -261,7 +278,9 @@ u32 find_mem_type(u32 bits, VkMemoryPropertyFlags wanted) {
 
 int create_swapchain() {
   VkSurfaceCapabilitiesKHR caps;
-  if (vk_failed(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(P.pdev, P.surf, &caps), "vkGetPhysicalDeviceSurfaceCapabilitiesKHR(s_pdev, s_surf, &caps)")) return 0;
+  if (vk_failed(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(P.pdev, P.surf, &caps),
+                "vkGetPhysicalDeviceSurfaceCapabilitiesKHR(s_pdev, s_surf, &caps)"))
+    return 0;
   VkSurfaceFormatKHR fmts[32];
   u32 nf = 32;
   const VkResult fr = vkGetPhysicalDeviceSurfaceFormatsKHR(P.pdev, P.surf, &nf, fmts);
@@ -312,7 +331,8 @@ int create_swapchain() {
   P.swap_h = ext.height;
 
   P.swap_n = kPresentMaxImages;
-  if (vk_failed(vkGetSwapchainImagesKHR(P.dev, P.swap, &P.swap_n, P.swap_img), "vkGetSwapchainImagesKHR(s_dev, s_swap, &s_swap_n, s_swap_img)")) {
+  if (vk_failed(vkGetSwapchainImagesKHR(P.dev, P.swap, &P.swap_n, P.swap_img),
+                "vkGetSwapchainImagesKHR(s_dev, s_swap, &s_swap_n, s_swap_img)")) {
     P.swap_n = 0;
     return 0;
   }
@@ -320,7 +340,9 @@ int create_swapchain() {
     if (s) vkDestroySemaphore(P.dev, s, nullptr), s = VK_NULL_HANDLE;
   VkSemaphoreCreateInfo smi{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
   for (u32 i = 0; i < P.swap_n; ++i)
-    if (vk_failed(vkCreateSemaphore(P.dev, &smi, nullptr, &P.sem_done[i]), "vkCreateSemaphore(s_dev, &smi, NULL, &s_sem_done[i])")) return 0;
+    if (vk_failed(vkCreateSemaphore(P.dev, &smi, nullptr, &P.sem_done[i]),
+                  "vkCreateSemaphore(s_dev, &smi, NULL, &s_sem_done[i])"))
+      return 0;
 
   void* images[kPresentMaxImages];
   for (u32 i = 0; i < P.swap_n; ++i) images[i] = reinterpret_cast<void*>(P.swap_img[i]);

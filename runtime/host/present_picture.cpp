@@ -39,9 +39,7 @@ u32 cubic_pixel(const u32* src, s32 n, s32 step, s32 x) {
 u32 present_unpack_pixel(u32 format, u32 raw) {
   u32 r, g, b, a;
   switch (format & 3) {
-    case 0:
-      r = widen5(raw & 31), g = widen6((raw >> 5) & 63), b = widen5((raw >> 11) & 31), a = 255;
-      break;
+    case 0: r = widen5(raw & 31), g = widen6((raw >> 5) & 63), b = widen5((raw >> 11) & 31), a = 255; break;
     case 1:
       r = widen5(raw & 31), g = widen5((raw >> 5) & 31), b = widen5((raw >> 10) & 31);
       a = (raw & 0x8000) ? 255 : 0;
@@ -74,8 +72,10 @@ void present_convert(const u8* ram, u32 fb_addr, u32 stride, u32 format, s32 w, 
     for (s32 x = 0; x < w; ++x) {
       const u8* p = ram + ((row + static_cast<u32>(x) * bpp) & kGuestAddrMask);
       u32 raw = 0;
-      if (bpp == 4) std::memcpy(&raw, p, 4);
-      else raw = static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8);
+      if (bpp == 4)
+        std::memcpy(&raw, p, 4);
+      else
+        raw = static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8);
       const u32 c = present_unpack_pixel(format, raw);
       u32 r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
       const u32 a = c >> 24;
@@ -84,7 +84,9 @@ void present_convert(const u8* ram, u32 fb_addr, u32 stride, u32 format, s32 w, 
         if (grade.saturation != 1.0f) {
           const f32 s = grade.saturation;
           const f32 l = 0.299f * static_cast<f32>(r) + 0.587f * static_cast<f32>(g) + 0.114f * static_cast<f32>(b);
-          auto sat = [&](u32 v) { return static_cast<u32>(std::clamp((static_cast<f32>(v) - l) * s + l, 0.0f, 255.0f)); };
+          auto sat = [&](u32 v) {
+            return static_cast<u32>(std::clamp((static_cast<f32>(v) - l) * s + l, 0.0f, 255.0f));
+          };
           r = sat(r), g = sat(g), b = sat(b);
         }
       }
@@ -96,7 +98,8 @@ void present_convert(const u8* ram, u32 fb_addr, u32 stride, u32 format, s32 w, 
 void present_upscale2x(const u32* in, s32 w, s32 h, u32* tmp, u32* out) {
   const s32 w2 = 2 * w;
   for (s32 y = 0; y < h; ++y)
-    for (s32 x = 0; x < w2; ++x) tmp[static_cast<size_t>(y) * w2 + x] = cubic_pixel(in + static_cast<size_t>(y) * w, w, 1, x);
+    for (s32 x = 0; x < w2; ++x)
+      tmp[static_cast<size_t>(y) * w2 + x] = cubic_pixel(in + static_cast<size_t>(y) * w, w, 1, x);
   for (s32 y = 0; y < 2 * h; ++y)
     for (s32 x = 0; x < w2; ++x) out[static_cast<size_t>(y) * w2 + x] = cubic_pixel(tmp + x, h, w2, y);
 }

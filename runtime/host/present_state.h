@@ -15,7 +15,7 @@ struct PresentSlot {
   VkBuffer staging;      // kPresentStagingBytes, host-visible and coherent, mapped for life
   VkDeviceMemory staging_mem;
   void* staging_map;
-  VkImage fbimg;         // kPresentFbWidth x kPresentFbHeight B8G8R8A8, device-local
+  VkImage fbimg;  // kPresentFbWidth x kPresentFbHeight B8G8R8A8, device-local
   VkDeviceMemory fbimg_mem;
 };
 

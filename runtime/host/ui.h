@@ -44,11 +44,11 @@ void ui_note_frame(f64 ms);
 // editor lives in layers above the host; the program installs these at start-up. A null entry
 // reads as zero, an empty text or "not there".
 struct UiServices {
-  u32 (*game_frames)();                      // frames the game has shown
-  u32 (*prim_count)();                       // GE primitives drawn
+  u32 (*game_frames)();  // frames the game has shown
+  u32 (*prim_count)();   // GE primitives drawn
   void (*texture_pack_status)(char* out, int size);
-  int (*rain_active)();                      // the game draws rain now
-  void (*editor_draw)();                     // the parameter-table editor (F6)
+  int (*rain_active)();   // the game draws rain now
+  void (*editor_draw)();  // the parameter-table editor (F6)
   void (*editor_toggle)();
   int (*editor_visible)();
 };

@@ -178,7 +178,8 @@ void tab_colour() {
     g_gfx.contrast = g_gfx.saturation = g_gfx.gamma = 1.0f;
     gfx_settings_touch();
   }
-  ImGui::TextDisabled("Applied while the frame is converted for display, so screenshots and frame dumps stay untouched.");
+  ImGui::TextDisabled(
+      "Applied while the frame is converted for display, so screenshots and frame dumps stay untouched.");
 }
 
 void bindings_table(s32 src) {
@@ -259,7 +260,8 @@ void tab_input() {
         "LB/RB, L1/R1 or L/R yaw. LT/RT, L2/R2 or ZL/ZR brake/accelerate. Keyboard Q/E also yaw with this enabled. "
         "Weapons stay unchanged. Menus retain PSP shoulder navigation. Disable for the original PSP shoulder "
         "mapping.");
-  check("R3 changes view", &g_gfx.r3_view, "Cycles the same three views, in the same order, as the game's own view button.");
+  check("R3 changes view", &g_gfx.r3_view,
+        "Cycles the same three views, in the same order, as the game's own view button.");
   slider("Controller dead zone", &g_gfx.deadzone, 0, 50, "%d%%");
 
   section("Keyboard");
@@ -311,7 +313,8 @@ void tab_input() {
     if (ImGui::Button("Reset mouse")) input_bindings_reset(INPUT_DEVICE_MOUSE);
     ImGui::SameLine();
     if (ImGui::Button("Reset controller")) input_bindings_reset(INPUT_DEVICE_CONTROLLER);
-    ImGui::TextWrapped("Bindings save to controls.ini when F4 closes. Copy that file with kestrin.toml to retain your layout.");
+    ImGui::TextWrapped(
+        "Bindings save to controls.ini when F4 closes. Copy that file with kestrin.toml to retain your layout.");
   }
 }
 
@@ -322,7 +325,8 @@ void tab_debug() {
   check("Dump textures", &g_gfx.tex_dump,
         "Writes every texture the game uploads to textures/QZTA58213/new as <hash>.png, skipping any the pack "
         "already replaces. Move them up one directory and they are picked up without an ini entry.");
-  slider("Frame dump interval", &g_gfx.frame_dump_every, 0, 600, g_gfx.frame_dump_every == 0 ? "off" : "every %d frames");
+  slider("Frame dump interval", &g_gfx.frame_dump_every, 0, 600,
+         g_gfx.frame_dump_every == 0 ? "off" : "every %d frames");
   section("This session");
   ImGui::Text("%.1f fps  (%.2f ms/frame)", s.fps, s.frame_ms);
   const u32 prims = ui_services().prim_count ? ui_services().prim_count() : 0;

@@ -6,9 +6,9 @@
 #include "runtime/media/at3_decoder.h"
 
 inline constexpr int kAtracIds = 8;
-inline constexpr u32 kAtracErrorNoId = 0x80630003;       // no free id
-inline constexpr u32 kAtracErrorBadId = 0x80630002;      // decoding and queries
-inline constexpr u32 kAtracErrorBadIdState = 0x80630005; // release, loop and position calls
+inline constexpr u32 kAtracErrorNoId = 0x80630003;        // no free id
+inline constexpr u32 kAtracErrorBadId = 0x80630002;       // decoding and queries
+inline constexpr u32 kAtracErrorBadIdState = 0x80630005;  // release, loop and position calls
 inline constexpr s32 kAtracDefaultSamples = 0x200000;
 
 struct AtracSlot {
@@ -22,9 +22,9 @@ struct AtracSlot {
   u32 plus;             // 1 ATRAC3plus, 0 ATRAC3
   s32 samples_per_frame;
   s32 channels;
-  u32 data_offset;      // payload of the "data" chunk from the buffer start, 0 when none
-  u32 block_align;      // bytes per coded frame
-  u32 byte_position;    // next frame within the payload
+  u32 data_offset;    // payload of the "data" chunk from the buffer start, 0 when none
+  u32 block_align;    // bytes per coded frame
+  u32 byte_position;  // next frame within the payload
 };
 
 extern AtracSlot g_atrac[kAtracIds];

@@ -116,7 +116,7 @@ void audio_out_push(int channel, const s16* frames, int count, u32 left_volume, 
   if (s_state != 1) return;
   std::lock_guard<std::mutex> lock(s_lock);
   u32 w = s_chw[channel];
-  if (static_cast<s32>(w - s_play) < 0) w = s_play;  // a channel that fell behind restarts here
+  if (static_cast<s32>(w - s_play) < 0) w = s_play;        // a channel that fell behind restarts here
   if (w - s_play > kAudioRingFrames - u32(count)) return;  // no room: the block is dropped
   const s32 lv = static_cast<s32>(left_volume), rv = static_cast<s32>(right_volume);
   for (int i = 0; i < count; ++i) {

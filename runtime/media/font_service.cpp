@@ -254,12 +254,13 @@ OS_HANDLER(sceFontGetCharGlyphImage, s32, u32 font, u32 char_code, u32 image) {
   } else if (!s_pgf_ltn && !s_pgf_jpn && !g_reported_blank) {
     g_reported_blank = 1;
     const s32 pen_x = load<s32>(g_ram, image + 4), pen_y = load<s32>(g_ram, image + 8);
-    hle_log("[hle] sceFontGetCharGlyphImage: kestrin has no font data -- the PSP's system fonts live in console "
-            "flash and are not ours to ship. Text will lay out correctly and draw blank. First call: U+%04X into "
-            "buffer %08x (fmt=%u, %ux%u, stride=%u, pen=%d.%02d,%d.%02d)",
-            code, load<u32>(g_ram, image + 20), load<u32>(g_ram, image), load<u16>(g_ram, image + 12),
-            load<u16>(g_ram, image + 14), load<u16>(g_ram, image + 16), pen_x / 64, (pen_x % 64) * 100 / 64, pen_y / 64,
-            (pen_y % 64) * 100 / 64);
+    hle_log(
+        "[hle] sceFontGetCharGlyphImage: kestrin has no font data -- the PSP's system fonts live in console "
+        "flash and are not ours to ship. Text will lay out correctly and draw blank. First call: U+%04X into "
+        "buffer %08x (fmt=%u, %ux%u, stride=%u, pen=%d.%02d,%d.%02d)",
+        code, load<u32>(g_ram, image + 20), load<u32>(g_ram, image), load<u16>(g_ram, image + 12),
+        load<u16>(g_ram, image + 14), load<u16>(g_ram, image + 16), pen_x / 64, (pen_x % 64) * 100 / 64, pen_y / 64,
+        (pen_y % 64) * 100 / 64);
   }
   return 0;
 }

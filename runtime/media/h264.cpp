@@ -21,9 +21,9 @@ constexpr u32 kEsInitialCapacity = 64 * 1024;
 // The elementary-stream buffer never grows past this: a stream that is fed and never
 // decoded loses bytes rather than taking the host's memory.
 constexpr u32 kEsMaxCapacity = 64 * 1024 * 1024;
-constexpr u32 kCompactAt = 1024 * 1024;       // consumed bytes before the buffer is compacted
-constexpr u32 kPendingLimit = 1024 * 1024;    // pending bytes that make a unit without its end
-constexpr s64 kFrameDuration = 333667;        // one frame at 29.97 fps, in 100 ns
+constexpr u32 kCompactAt = 1024 * 1024;     // consumed bytes before the buffer is compacted
+constexpr u32 kPendingLimit = 1024 * 1024;  // pending bytes that make a unit without its end
+constexpr s64 kFrameDuration = 333667;      // one frame at 29.97 fps, in 100 ns
 constexpr int kMaxRounds = 4096;
 
 }  // namespace
@@ -190,8 +190,8 @@ inline u8 clamp255(int v) { return u8(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 }  // namespace
 
-void h264_convert_420(u8* ram, u32 destination, u32 stride, u32 pixel_format, int width, int height,
-                      const u8* y, int y_stride, const u8* u, int u_stride, const u8* v, int v_stride) {
+void h264_convert_420(u8* ram, u32 destination, u32 stride, u32 pixel_format, int width, int height, const u8* y,
+                      int y_stride, const u8* u, int u_stride, const u8* v, int v_stride) {
   if (!ram || destination == 0 || pixel_format > 3 || !y || !u || !v) return;
   int rows = std::min(height, 272);
   int cols = std::min<s64>(width, stride);
@@ -287,8 +287,8 @@ int h264_frame(H264Decoder* d, int drain, u32 destination, u32 stride, u32 pixel
     }
     if (out == Output::kStreamChange) {
       int ok = set_output_type(d);
-      std::fprintf(stderr, "[h264] stream change -> renegotiate %s (%dx%d stride %d)\n", ok ? "ok" : "FAILED",
-                   d->width, d->height, d->stride);
+      std::fprintf(stderr, "[h264] stream change -> renegotiate %s (%dx%d stride %d)\n", ok ? "ok" : "FAILED", d->width,
+                   d->height, d->stride);
       if (!ok) {
         d->failed = 1;
         return -1;

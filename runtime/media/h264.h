@@ -28,8 +28,8 @@ int h264_failed(const H264Decoder* dec);
 // pixel format (0 565, 1 5551, 2 4444, 3 8888): min(height, 272) rows of min(width, stride)
 // pixels, row r at destination + r * stride * bytes per pixel; the rest of the buffer is
 // left alone. Rows that would pass the end of guest memory are not written.
-void h264_convert_420(u8* ram, u32 destination, u32 stride, u32 pixel_format, int width, int height,
-                      const u8* y, int y_stride, const u8* u, int u_stride, const u8* v, int v_stride);
+void h264_convert_420(u8* ram, u32 destination, u32 stride, u32 pixel_format, int width, int height, const u8* y,
+                      int y_stride, const u8* u, int u_stride, const u8* v, int v_stride);
 
 // The platform decoder's log (libavcodec's messages of the H.264 decoder): "[h264] error: …"
 // and "[h264] warn: …" on standard error; quieter levels are dropped.

@@ -16,8 +16,8 @@ MpegInstance g_mpeg[kMpegInstances];
 namespace {
 
 // MpegRingbuffer words.
-constexpr u32 kRingCapacity = 0, kRingTotal = 4, kRingWrite = 8, kRingHeld = 12, kRingPacketSize = 16,
-              kRingData = 20, kRingCallback = 24, kRingArg = 28, kRingDataEnd = 32, kRingMpeg = 40;
+constexpr u32 kRingCapacity = 0, kRingTotal = 4, kRingWrite = 8, kRingHeld = 12, kRingPacketSize = 16, kRingData = 20,
+              kRingCallback = 24, kRingArg = 28, kRingDataEnd = 32, kRingMpeg = 40;
 
 constexpr u32 kRingBytesPerPacket = 2152;  // data plus the library's own bookkeeping
 constexpr s64 kVideoTick = 3003;           // one frame at 29.97 fps, 90 kHz
@@ -107,7 +107,8 @@ s32 call_fill(GuestContext* ctx, u8* ram, u32 callback, u32 destination, u32 run
     }
     return 0;
   }
-  return guest_abi::call_isolated<s32>(ctx, 0, 0, [&] { fn(ctx, ram); }, destination, run, arg);
+  return guest_abi::call_isolated<s32>(
+      ctx, 0, 0, [&] { fn(ctx, ram); }, destination, run, arg);
 }
 
 }  // namespace
@@ -171,8 +172,8 @@ OS_HANDLER(sceMpegRingbufferQueryMemSize, s32, u32 packets) { return packets * k
 //  -> int sceMpegRingbufferConstruct(SceMpegRingbuffer* ring, int packets, void* data, int size,
 //                                     callback fill, void* arg);
 OS_HANDLER(sceMpegRingbufferConstruct, s32, u32 ring, u32 packets, u32 data, u32 size, u32 callback, u32 arg) {
-  hle_log("[hle] sceMpegRingbufferConstruct(ring=%08x, packets=%u, data=%08x, size=%u, cb=%08x)", ring, packets,
-          data, size, callback);
+  hle_log("[hle] sceMpegRingbufferConstruct(ring=%08x, packets=%u, data=%08x, size=%u, cb=%08x)", ring, packets, data,
+          size, callback);
   if (ring == 0) return kMpegErrorNullRing;
   if (s32(size) < 0 || (packets <= 0xFFFFF && u64(packets) * kRingBytesPerPacket > size)) return kMpegErrorNoMemory;
   set_ring_word(g_ram, ring, kRingCapacity, packets);

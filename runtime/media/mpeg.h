@@ -30,8 +30,8 @@ struct MpegSurface {
   u32 address;  // 0: free slot
   u32 stride;   // pixels
   u32 pixel_format;
-  u32 width;    // visible part: at most the stride
-  u32 height;   // at most 272
+  u32 width;   // visible part: at most the stride
+  u32 height;  // at most 272
 };
 
 struct MpegStream {

@@ -105,8 +105,8 @@ OS_HANDLER(sceMpegAtracDecode, s32, u32 mpeg, u32 au, u32 out, s32 init) {
       if (u64(inst->audio_read) + kAudioHeader + size <= inst->audio_fill) {
         if (!inst->audio_decoder) inst->audio_decoder = at3_open(1, nullptr, 0, 2, int(size));
         if (inst->audio_decoder && size > 0) {
-          int n = at3_decode_frame(inst->audio_decoder, f + inst->audio_read + kAudioHeader, int(size), s_pcm,
-                                   kPcmFrames);
+          int n =
+              at3_decode_frame(inst->audio_decoder, f + inst->audio_read + kAudioHeader, int(size), s_pcm, kPcmFrames);
           if (n >= 1) {
             if (out) guest_write(g_ram, out, s_pcm, size_t(n) * 4);
             samples = n;

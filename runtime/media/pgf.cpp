@@ -219,8 +219,7 @@ bool load_font(PgfFont* f) {
     set_error("shadow map of %d entries of %d bits is out of range", shadow_len, shadow_bits);
     return false;
   }
-  if (!take_block(f, &pos, packed_bytes(static_cast<u64>(shadow_len), shadow_bits), "shadow map"))
-    return false;
+  if (!take_block(f, &pos, packed_bytes(static_cast<u64>(shadow_len), shadow_bits), "shadow map")) return false;
   if (revision == 3) {
     u64 words = static_cast<u64>(rd<u16>(p, kOffCompressedLen1)) + rd<u16>(p, kOffCompressedLen2);
     if (!take_block(f, &pos, words * 4, "compressed character maps")) return false;
@@ -228,8 +227,7 @@ bool load_font(PgfFont* f) {
   const u64 map_pos = pos;
   if (!take_block(f, &pos, packed_bytes(static_cast<u64>(map_len), map_bits), "character map")) return false;
   const u64 ptr_pos = pos;
-  if (!take_block(f, &pos, packed_bytes(static_cast<u64>(glyph_count), ptr_bits), "glyph pointer table"))
-    return false;
+  if (!take_block(f, &pos, packed_bytes(static_cast<u64>(glyph_count), ptr_bits), "glyph pointer table")) return false;
   f->glyph_data = p + pos;
   f->glyph_data_size = size - pos;
 
@@ -379,10 +377,8 @@ int pgf_get_char_info(u8* ram, const PgfFont* font, u32 code, u32 alt_code, u32 
   // Metrics come from the file as they stand; the descender wraps like the 32-bit guest value.
   const s32 descender = static_cast<s32>(static_cast<u32>(g->y_adjust_h) - static_cast<u32>(g->dimension_v));
   const s32 fields[14] = {
-      g->width,       g->height,      g->left,       g->top,
-      g->dimension_h, g->dimension_v, g->y_adjust_h, descender,
-      g->x_adjust_h,  g->y_adjust_h,  g->x_adjust_v, g->y_adjust_v,
-      g->advance_h,   g->advance_v,
+      g->width,  g->height,     g->left,       g->top,        g->dimension_h, g->dimension_v, g->y_adjust_h,
+      descender, g->x_adjust_h, g->y_adjust_h, g->x_adjust_v, g->y_adjust_v,  g->advance_h,   g->advance_v,
   };
   for (int i = 0; i < 14; ++i) store<s32>(ram, info_addr + 4 * i, fields[i]);
   store<u16>(ram, info_addr + 56, static_cast<u16>(g->shadow_flags));

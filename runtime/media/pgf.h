@@ -18,7 +18,7 @@ struct PgfGlyph {
   s32 height;
   s32 left;
   s32 top;
-  s32 flags;         // bits 0-1 bitmap order (1 rows, 2 columns); bits 2-5 metric by index
+  s32 flags;  // bits 0-1 bitmap order (1 rows, 2 columns); bits 2-5 metric by index
   s32 shadow_flags;
   s32 shadow_id;
   s32 advance_h, advance_v;
@@ -35,7 +35,7 @@ struct PgfPair {
 
 // A loaded font. Made by pgf_open / pgf_open_memory and never changed afterwards.
 struct PgfFont {
-  u8* file;            // the whole file followed by kPgfPadding zero bytes
+  u8* file;  // the whole file followed by kPgfPadding zero bytes
   size_t file_size;
   u8 header[392];
 
@@ -45,7 +45,7 @@ struct PgfFont {
   PgfPair* advance;
   s32 dimension_len, x_adjust_len, y_adjust_len, advance_len;
 
-  s32* char_map;       // glyph index per code from first_code; 0xFFFF for none
+  s32* char_map;  // glyph index per code from first_code; 0xFFFF for none
   s32 char_map_len;
   s32 first_code;
 

@@ -67,4 +67,3 @@ void sas_reset();
 void sas_decode_block(const u8* block, s32* history1, s32* history2, s16 out[28]);
 
 // The OS handlers (sas.cpp) are declared with every OS function in os_table.h.
-

@@ -50,8 +50,10 @@ struct ExtraFile {
   const char* name;
   u32 offset;
 };
-constexpr ExtraFile k_extra_files[] = {
-    {"ICON0.PNG", kOffIcon0}, {"ICON1.PMF", kOffIcon0 + 16}, {"PIC1.PNG", kOffIcon0 + 32}, {"SND0.AT3", kOffIcon0 + 48}};
+constexpr ExtraFile k_extra_files[] = {{"ICON0.PNG", kOffIcon0},
+                                       {"ICON1.PMF", kOffIcon0 + 16},
+                                       {"PIC1.PNG", kOffIcon0 + 32},
+                                       {"SND0.AT3", kOffIcon0 + 48}};
 
 // The zero-terminated guest text at addr, at most max characters.
 std::string guest_text(u8* ram, u32 addr, size_t max) {
@@ -178,9 +180,14 @@ struct SfoEntry {
 };
 // In key order; keys and data follow each other in their tables.
 constexpr SfoEntry k_sfo_entries[] = {
-    {"CATEGORY", 0x0204, 4},           {"PARENTAL_LEVEL", 0x0404, 4},   {"SAVEDATA_DETAIL", 0x0204, 1024},
-    {"SAVEDATA_DIRECTORY", 0x0204, 64}, {"SAVEDATA_FILE_LIST", 0x0004, 3168}, {"SAVEDATA_PARAMS", 0x0004, 128},
-    {"SAVEDATA_TITLE", 0x0204, 128},    {"TITLE", 0x0204, 128},
+    {"CATEGORY", 0x0204, 4},
+    {"PARENTAL_LEVEL", 0x0404, 4},
+    {"SAVEDATA_DETAIL", 0x0204, 1024},
+    {"SAVEDATA_DIRECTORY", 0x0204, 64},
+    {"SAVEDATA_FILE_LIST", 0x0004, 3168},
+    {"SAVEDATA_PARAMS", 0x0004, 128},
+    {"SAVEDATA_TITLE", 0x0204, 128},
+    {"TITLE", 0x0204, 128},
 };
 
 void put16(std::vector<u8>& b, u32 at, u16 v) { std::memcpy(&b[at], &v, 2); }
@@ -208,8 +215,14 @@ std::vector<u8> build_param_sfo(u8* ram, u32 param, const std::string& folder) {
     const std::string* text = nullptr;
     u32 len = e.max_len;
     switch (i) {
-      case 0: len = 3; std::memcpy(&b[kSfoDataTable + data_off], "MS", 3); break;
-      case 1: len = 4; put32(b, kSfoDataTable + data_off, parental); break;
+      case 0:
+        len = 3;
+        std::memcpy(&b[kSfoDataTable + data_off], "MS", 3);
+        break;
+      case 1:
+        len = 4;
+        put32(b, kSfoDataTable + data_off, parental);
+        break;
       case 2: text = &detail; break;
       case 3: text = &dir; break;
       case 6: text = &sd_title; break;
@@ -325,8 +338,8 @@ u32 do_sizes(u8* ram, u32 param, const std::string& save_name) {
       shown = savedata_root(host_path_memstick_root()) + "/" + game + save;
     } else {
       ok = save_dir(ram, param, save_name, &dir, false);
-      shown = savedata_root(host_path_memstick_root()) + "/" +
-              guest_text(ram, param + kOffGameName, kGameNameMax) + save_name;
+      shown = savedata_root(host_path_memstick_root()) + "/" + guest_text(ram, param + kOffGameName, kGameNameMax) +
+              save_name;
     }
     if (ok) shown = dir;
     exists = ok && host_fs_is_dir(dir);
@@ -457,11 +470,25 @@ u32 savedata_execute(u8* ram, u32 param) {
   const std::string save = resolve_save_name(ram, param);
   u32 result = 0;
   switch (mode) {
-    case 0: case 2: case 4: result = do_load(ram, param, save, false); break;
-    case 15: case 16: result = do_load(ram, param, save, true); break;
-    case 1: case 3: case 5: case 13: case 14: case 17: case 18: result = do_save(ram, param, save); break;
-    case 6: case 7: case 9: case 10: case 21: result = do_delete(ram, param, save); break;
-    case 19: case 20: result = do_erase(ram, param, save); break;
+    case 0:
+    case 2:
+    case 4: result = do_load(ram, param, save, false); break;
+    case 15:
+    case 16: result = do_load(ram, param, save, true); break;
+    case 1:
+    case 3:
+    case 5:
+    case 13:
+    case 14:
+    case 17:
+    case 18: result = do_save(ram, param, save); break;
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 21: result = do_delete(ram, param, save); break;
+    case 19:
+    case 20: result = do_erase(ram, param, save); break;
     case 8: result = do_sizes(ram, param, save); break;
     case 11: result = do_list(ram, param, save); break;
     case 12: result = do_file_list(ram, param); break;

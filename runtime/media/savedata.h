@@ -16,7 +16,6 @@ inline constexpr u32 kSavedataNothingToDelete = 0x80110601;
 inline constexpr u32 kSavedataSizesNoFolder = 0x801103C7;
 inline constexpr u32 kSavedataCancelled = 1;
 
-
 // Carries out the request described by the savedata parameter record at param, by its mode
 // (0 to 22); returns the dialog result: 0, a savedata error code, or 1 (cancelled) for a mode
 // above 22. Logs one line per request.

@@ -79,7 +79,8 @@ OS_HANDLER(sceMpegAvcDecode, s32, u32 mpeg, u32 au, u32 width, Ptr<u32> buffer, 
     if (have_frame) {
       s32 w = 480, h = 272;
       h264_frame_dimensions(inst->decoder, &w, &h);
-      record_surface(inst, {destination, width, format, std::min<u32>(u32(w), width), std::min<u32>(u32(h), kFrameRows)});
+      record_surface(inst,
+                     {destination, width, format, std::min<u32>(u32(w), width), std::min<u32>(u32(h), kFrameRows)});
     }
   }
   if (!(got > 0)) {
@@ -89,7 +90,8 @@ OS_HANDLER(sceMpegAvcDecode, s32, u32 mpeg, u32 au, u32 width, Ptr<u32> buffer, 
     ge_backend_note_write(destination, bytes);
   }
   if (status) store<u32>(g_ram, status, 1);
-  if (mpeg_log_enabled()) hle_log("[hle] MpegAvcDecode buf=%08x got=%d frames=%d", destination, got, inst->frames_decoded);
+  if (mpeg_log_enabled())
+    hle_log("[hle] MpegAvcDecode buf=%08x got=%d frames=%d", destination, got, inst->frames_decoded);
   return 0;
 }
 

@@ -96,8 +96,7 @@ s32 api_hook(u32 addr, VlmHookFn cb, void* user, s32 when, const char* owner) {
   }
   if (site < 0) {
     if (free_site < 0) {
-      std::fprintf(stderr, "[vlm] no free hook sites (%d distinct addresses); raise VLM_MAX_SITES\n",
-                   kVlmMaxSites);
+      std::fprintf(stderr, "[vlm] no free hook sites (%d distinct addresses); raise VLM_MAX_SITES\n", kVlmMaxSites);
       return -1;
     }
     HookSite& s = s_sites[free_site];

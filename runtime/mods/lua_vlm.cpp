@@ -45,13 +45,34 @@ int fpr_index(const char* s) {
 
 // ---- memory ---------------------------------------------------------------------------------
 
-int l_r8(lua_State* L) { push_u32(L, A()->r8(check_addr(L, 1))); return 1; }
-int l_r16(lua_State* L) { push_u32(L, A()->r16(check_addr(L, 1))); return 1; }
-int l_r32(lua_State* L) { push_u32(L, A()->r32(check_addr(L, 1))); return 1; }
-int l_rs8(lua_State* L) { lua_pushinteger(L, A()->rs8(check_addr(L, 1))); return 1; }
-int l_rs16(lua_State* L) { lua_pushinteger(L, A()->rs16(check_addr(L, 1))); return 1; }
-int l_rs32(lua_State* L) { lua_pushinteger(L, A()->rs32(check_addr(L, 1))); return 1; }
-int l_rf32(lua_State* L) { lua_pushnumber(L, A()->rf32(check_addr(L, 1))); return 1; }
+int l_r8(lua_State* L) {
+  push_u32(L, A()->r8(check_addr(L, 1)));
+  return 1;
+}
+int l_r16(lua_State* L) {
+  push_u32(L, A()->r16(check_addr(L, 1)));
+  return 1;
+}
+int l_r32(lua_State* L) {
+  push_u32(L, A()->r32(check_addr(L, 1)));
+  return 1;
+}
+int l_rs8(lua_State* L) {
+  lua_pushinteger(L, A()->rs8(check_addr(L, 1)));
+  return 1;
+}
+int l_rs16(lua_State* L) {
+  lua_pushinteger(L, A()->rs16(check_addr(L, 1)));
+  return 1;
+}
+int l_rs32(lua_State* L) {
+  lua_pushinteger(L, A()->rs32(check_addr(L, 1)));
+  return 1;
+}
+int l_rf32(lua_State* L) {
+  lua_pushnumber(L, A()->rf32(check_addr(L, 1)));
+  return 1;
+}
 
 int l_w8(lua_State* L) {
   const u32 a = check_addr(L, 1);
@@ -622,15 +643,40 @@ void event_thunk(VlmEvent* event) {
 }
 
 const luaL_Reg k_vlm[] = {
-    {"r8", l_r8},         {"r16", l_r16},         {"r32", l_r32},     {"rs8", l_rs8},
-    {"rs16", l_rs16},     {"rs32", l_rs32},       {"rf32", l_rf32},   {"w8", l_w8},
-    {"w16", l_w16},       {"w32", l_w32},         {"wf32", l_wf32},   {"rstr", l_rstr},
-    {"rbytes", l_rbytes}, {"wbytes", l_wbytes},   {"memset", l_memset}, {"alloc", l_alloc},
-    {"calloc", l_calloc}, {"free", l_free},       {"cstr", l_cstr},   {"heap", l_heap},
-    {"sym", l_sym},       {"name_at", l_name_at}, {"hookable", l_hookable}, {"call", l_call},
-    {"invoke", l_invoke}, {"hook", l_hook},       {"hook_after", l_hook_after}, {"unhook", l_unhook},
-    {"on", l_on},         {"ready", l_ready},     {"log", l_log},     {"moddable", l_moddable},
-    {"frame", l_frame},   {nullptr, nullptr},
+    {"r8", l_r8},
+    {"r16", l_r16},
+    {"r32", l_r32},
+    {"rs8", l_rs8},
+    {"rs16", l_rs16},
+    {"rs32", l_rs32},
+    {"rf32", l_rf32},
+    {"w8", l_w8},
+    {"w16", l_w16},
+    {"w32", l_w32},
+    {"wf32", l_wf32},
+    {"rstr", l_rstr},
+    {"rbytes", l_rbytes},
+    {"wbytes", l_wbytes},
+    {"memset", l_memset},
+    {"alloc", l_alloc},
+    {"calloc", l_calloc},
+    {"free", l_free},
+    {"cstr", l_cstr},
+    {"heap", l_heap},
+    {"sym", l_sym},
+    {"name_at", l_name_at},
+    {"hookable", l_hookable},
+    {"call", l_call},
+    {"invoke", l_invoke},
+    {"hook", l_hook},
+    {"hook_after", l_hook_after},
+    {"unhook", l_unhook},
+    {"on", l_on},
+    {"ready", l_ready},
+    {"log", l_log},
+    {"moddable", l_moddable},
+    {"frame", l_frame},
+    {nullptr, nullptr},
 };
 
 const luaL_Reg k_ctx_methods[] = {

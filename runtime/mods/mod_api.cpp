@@ -14,16 +14,12 @@
 namespace {
 
 const VlmApi s_api = {
-    kVlmApiVersion,
-    api_ram, api_r8, api_r16, api_r32, api_rs8, api_rs16, api_rs32, api_rf32,
-    api_w8, api_w16, api_w32, api_wf32,
-    api_rstr, api_rbytes, api_wbytes, api_memset,
-    api_alloc, api_calloc, api_free, api_block_size, api_cstr,
-    api_sym, api_sym_addr, api_name_at,
-    api_hook, api_unhook, api_unhook_owner, api_hookable,
-    api_invoke_init, api_invoke, api_call,
-    api_on, api_off, api_off_owner,
-    api_log, api_frame, api_moddable, api_module_base,
+    kVlmApiVersion, api_ram,         api_r8,       api_r16,         api_r32,    api_rs8,    api_rs16,
+    api_rs32,       api_rf32,        api_w8,       api_w16,         api_w32,    api_wf32,   api_rstr,
+    api_rbytes,     api_wbytes,      api_memset,   api_alloc,       api_calloc, api_free,   api_block_size,
+    api_cstr,       api_sym,         api_sym_addr, api_name_at,     api_hook,   api_unhook, api_unhook_owner,
+    api_hookable,   api_invoke_init, api_invoke,   api_call,        api_on,     api_off,    api_off_owner,
+    api_log,        api_frame,       api_moddable, api_module_base,
 };
 
 GuestContext* s_cpu = nullptr;  // null until the first vblank
@@ -36,7 +32,7 @@ s32 s_next_handle = 1;
 
 const char* const k_gpr[32] = {
     "zero", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7",
-    "s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "t8", "t9", "k0", "k1", "gp", "sp", "fp", "ra",
+    "s0",   "s1", "s2", "s3", "s4", "s5", "s6", "s7", "t8", "t9", "k0", "k1", "gp", "sp", "fp", "ra",
 };
 
 u8* mem() { return s_ram ? s_ram : g_ram; }
@@ -203,8 +199,7 @@ const char* api_name_at(u32 addr, u32* offset) {
   build_addr_index();
   if (!s_by_addr) return nullptr;
   const VlmSym** end = s_by_addr + s_by_addr_n;
-  const VlmSym** it = std::upper_bound(s_by_addr, end, addr,
-                                       [](u32 a, const VlmSym* s) { return a < s->address; });
+  const VlmSym** it = std::upper_bound(s_by_addr, end, addr, [](u32 a, const VlmSym* s) { return a < s->address; });
   if (it == s_by_addr) return nullptr;
   --it;
   while (it != s_by_addr && (*(it - 1))->address == (*it)->address) --it;  // the first name at that address

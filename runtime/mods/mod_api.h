@@ -27,7 +27,7 @@ struct HookFrame {
   u32 when;           // 0 before the function, 1 after it
   u32 skip;           // a before-callback sets it to keep the function from running
   u32 pad_;
-  void* user;         // the running record's user pointer
+  void* user;  // the running record's user pointer
 };
 
 // A guest call prepared by the caller: registers in, registers out, and stack words.
@@ -43,17 +43,17 @@ struct VlmEvent {
   u32 value1;
   u32 value2;
   u32 value3;
-  u8 reserved[12];  // zero
+  u8 reserved[12];   // zero
   const char* text;  // may be null
   void* user;        // the subscription's user pointer
 };
 
 // Filled by the sym slot.
 struct VlmSymInfo {
-  const char* name;       // points into the symbol table
+  const char* name;  // points into the symbol table
   u32 addr;
   u32 size;
-  u32 is_func;            // 1 for functions (import stubs included), 0 for data
+  u32 is_func;  // 1 for functions (import stubs included), 0 for data
   u32 pad0_;
   const char* call_kind;  // "direct", "indirect", "mixed"; "" for data
   u32 recompiled;         // 1 for a recompiled game function

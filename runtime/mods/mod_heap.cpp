@@ -68,8 +68,7 @@ u32 ghp_alloc(u32 size) {
       return b.start;
     }
     if (s_n >= kGhpMaxBlocks) {
-      std::fprintf(stderr, "[heap] out of block records (%d); a mod is fragmenting the mod heap\n",
-                   kGhpMaxBlocks);
+      std::fprintf(stderr, "[heap] out of block records (%d); a mod is fragmenting the mod heap\n", kGhpMaxBlocks);
       return 0;
     }
     std::memmove(&s_b[i + 2], &s_b[i + 1], sizeof(GhpBlock) * static_cast<size_t>(s_n - i - 1));
@@ -79,8 +78,7 @@ u32 ghp_alloc(u32 size) {
     ++s_n;
     return b.start;
   }
-  std::fprintf(stderr, "[heap] mod heap exhausted: %u bytes wanted, %u MB total\n", size,
-               kGhpRegionSize >> 20);
+  std::fprintf(stderr, "[heap] mod heap exhausted: %u bytes wanted, %u MB total\n", size, kGhpRegionSize >> 20);
   return 0;
 }
 

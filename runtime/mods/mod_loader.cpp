@@ -76,9 +76,7 @@ u64 s_next_watch = 0;
 bool s_proof_weapons = false;
 bool s_proof_tex = false;
 
-void copy_cut(char* dst, size_t cap, const std::string& s) {
-  std::snprintf(dst, cap, "%s", s.c_str());
-}
+void copy_cut(char* dst, size_t cap, const std::string& s) { std::snprintf(dst, cap, "%s", s.c_str()); }
 
 // The class the game's callback files a resource under, from its extension.
 int class_of(const char* name) {
@@ -165,12 +163,13 @@ void stage_replacement(u8* ram, const std::string& rel, const std::string& file,
     if (!mods_iequal(s_assets[i].name, name)) continue;
     const char* first = s_assets[i].mod;
     const char* other = mod.c_str();
-    std::printf("[mod] CONFLICT: %s and %s both replace %s -- keeping %s's.\n"
-                "[mod]           %s's %s is NOT loaded; anything else it ships that depends on it\n"
-                "[mod]           (a new roster row, a renumbered table) will not line up. Remove one.\n",
-                first, other, name, first, other, name);
-    std::fprintf(stderr, "[mod] CONFLICT: %s and %s both replace %s -- keeping %s, remove one of them\n",
-                 first, other, name, first);
+    std::printf(
+        "[mod] CONFLICT: %s and %s both replace %s -- keeping %s's.\n"
+        "[mod]           %s's %s is NOT loaded; anything else it ships that depends on it\n"
+        "[mod]           (a new roster row, a renumbered table) will not line up. Remove one.\n",
+        first, other, name, first, other, name);
+    std::fprintf(stderr, "[mod] CONFLICT: %s and %s both replace %s -- keeping %s, remove one of them\n", first, other,
+                 name, first);
     return;
   }
   u32 size = 0;
@@ -204,11 +203,12 @@ void stage_new(u8* ram, const std::string& rel, const std::string& file, const s
     if (!mods_iequal(s_new[i].name, name)) continue;
     const char* first = s_new[i].mod;
     const char* other = mod.c_str();
-    std::printf("[mod] CONFLICT: %s and %s both add %s -- keeping %s's.\n"
-                "[mod]           Res_GetByName answers with the first match, so %s's is unreachable.\n",
-                first, other, name, first, other);
-    std::fprintf(stderr, "[mod] CONFLICT: %s and %s both add %s -- keeping %s, remove one of them\n",
-                 first, other, name, first);
+    std::printf(
+        "[mod] CONFLICT: %s and %s both add %s -- keeping %s's.\n"
+        "[mod]           Res_GetByName answers with the first match, so %s's is unreachable.\n",
+        first, other, name, first, other);
+    std::fprintf(stderr, "[mod] CONFLICT: %s and %s both add %s -- keeping %s, remove one of them\n", first, other,
+                 name, first);
     return;
   }
   u32 size = 0;
@@ -250,7 +250,8 @@ void scan_dir(u8* ram, const std::string& rel, const std::string& mod, int kind)
 // Calls a game function on ctx with the given arguments and ra 0, and gives ctx back as it was.
 template <typename... A>
 u32 call_on_saved(RecompFn fn, GuestContext* ctx, u8* ram, A... args) {
-  return guest_abi::call_isolated<u32>(ctx, 0, 0, [&] { fn(ctx, ram); }, args...);
+  return guest_abi::call_isolated<u32>(
+      ctx, 0, 0, [&] { fn(ctx, ram); }, args...);
 }
 
 void ov_res_registered(GuestContext* ctx, u8* ram) {
@@ -271,8 +272,8 @@ void ov_res_registered(GuestContext* ctx, u8* ram) {
     store<u32>(ram, entry + 16, hit->addr);
     store<u32>(ram, entry + 20, hit->reg_size);
     ++hit->hits;
-    std::printf("[mod] INJECT %-12s %08x -> %08x  %u bytes, class %d  (%s)\n", name, old, hit->addr, hit->reg_size,
-                cls, hit->mod);
+    std::printf("[mod] INJECT %-12s %08x -> %08x  %u bytes, class %d  (%s)\n", name, old, hit->addr, hit->reg_size, cls,
+                hit->mod);
   } else if (s_verbose) {
     std::printf("[mod] .      %-12s class %d at %08x\n", name, cls, load<u32>(ram, entry + 16));
   }
@@ -421,9 +422,7 @@ void mod_ensure_records(GuestContext* ctx, u8* ram, const char* reason) {
     r.slot = n;
 
     const int cls = class_of(r.name);
-    if (cls >= 0 && s_orig_reg && ctx) {
-      call_on_saved(s_orig_reg, ctx, ram, entry, static_cast<u32>(cls), hdr + 6);
-    }
+    if (cls >= 0 && s_orig_reg && ctx) { call_on_saved(s_orig_reg, ctx, ram, entry, static_cast<u32>(cls), hdr + 6); }
     std::printf("[mod] APPEND %-12s slot %d, rid %d, %08x, %u bytes, class %d (%s)\n", r.name, n, r.rid, r.addr,
                 r.reg_size, cls, r.mod);
     prove_append(ctx, ram, r, cls, entry);
@@ -468,8 +467,8 @@ void mod_tick(GuestContext* ctx, u8* ram) {
       const u32 hdr = load<u32>(ram, game().registry_header);
       const int count = hdr ? load<s16>(ram, hdr + 4) : -1;
       std::printf("[mod] watch f%llu: registry holds %d of %d entries, %d mod record(s) at slot %d+\n",
-                  static_cast<unsigned long long>(s_frames), count, static_cast<int>(game().entry_capacity), s_new_count,
-                  s_new[0].slot);
+                  static_cast<unsigned long long>(s_frames), count, static_cast<int>(game().entry_capacity),
+                  s_new_count, s_new[0].slot);
     }
   }
 }

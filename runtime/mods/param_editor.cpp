@@ -172,8 +172,8 @@ void draw_field(u8* ram, const VlmTable* t, s32 row, const TableField* f, bool h
 }
 
 bool begin_grid() {
-  const ImGuiTableFlags flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
-                                ImGuiTableFlags_Resizable;
+  const ImGuiTableFlags flags =
+      ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_Resizable;
   if (!ImGui::BeginTable("grid", 5, flags, ImVec2(0, body_height()))) return false;
   ImGui::TableSetupScrollFreeze(0, 1);
   ImGui::TableSetupColumn("off", ImGuiTableColumnFlags_WidthFixed, 44);

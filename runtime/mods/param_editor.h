@@ -15,8 +15,8 @@ void plane_ui_draw();
 // The editor's state, for the overlay's tests: it lives for the whole run and is never saved.
 struct PlaneUiState {
   bool open = false;
-  s32 tab = 0;         // selected table, an index into g_vlm_tables
-  s32 row[16] = {};    // selected row of each table
+  s32 tab = 0;       // selected table, an index into g_vlm_tables
+  s32 row[16] = {};  // selected row of each table
   bool only_named = false;
   bool only_changed = false;
   bool follow_live = true;  // keep the aircraft table on the row of the aircraft in the air

@@ -58,10 +58,10 @@ struct VlmTable {
   u32 reserved;              // 0
   const TableField* fields;  // ordered by offset
   u32 field_count;
-  u32 live_mode;             // TableLiveMode
-  const char* description;   // how the game uses the table (tooltip)
-  const char* aliases;       // other file names with the same layout, comma-separated, or ""
-  u32 text_list;             // 1: every row is one text, its first field
+  u32 live_mode;            // TableLiveMode
+  const char* description;  // how the game uses the table (tooltip)
+  const char* aliases;      // other file names with the same layout, comma-separated, or ""
+  u32 text_list;            // 1: every row is one text, its first field
 };
 
 // The tables the editor shows and the operations below take: the game patches hand the game's

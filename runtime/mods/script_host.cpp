@@ -43,11 +43,11 @@ bool g_lua_ready_pending = false;
 
 namespace {
 
-constexpr u64 kReloadEvery = 30;       // API frames between checks of the script files
-constexpr u64 kErrorQuietFrames = 300; // a failing handler's count is printed at most this often
+constexpr u64 kReloadEvery = 30;        // API frames between checks of the script files
+constexpr u64 kErrorQuietFrames = 300;  // a failing handler's count is printed at most this often
 constexpr u64 kDefaultMemoryMiB = 64;
 constexpr u64 kDefaultBudget = 50'000'000;
-constexpr int kHookEvery = 1000;       // instructions between two looks at the budget
+constexpr int kHookEvery = 1000;  // instructions between two looks at the budget
 constexpr size_t kRelMax = 2048;
 
 LuaScript s_scripts[kLuaMaxScripts];
@@ -92,10 +92,10 @@ void* counted_alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
 // ---- time: an instruction budget for each entry into Lua -------------------------------------
 
 u64 s_budget = kDefaultBudget;
-u64 s_used = 0;                        // instructions of the current outermost entry
-u64 s_used_by[kLuaMaxScripts];         // the same by the script whose code ran them
-bool s_stopping = false;               // the budget ran out; the entry is being unwound
-int s_entry_origin = kLuaNoScript;     // the script the outermost entry was made for
+u64 s_used = 0;                     // instructions of the current outermost entry
+u64 s_used_by[kLuaMaxScripts];      // the same by the script whose code ran them
+bool s_stopping = false;            // the budget ran out; the entry is being unwound
+int s_entry_origin = kLuaNoScript;  // the script the outermost entry was made for
 
 int hook_every() { return s_budget < static_cast<u64>(kHookEvery) ? static_cast<int>(s_budget) : kHookEvery; }
 
@@ -430,8 +430,10 @@ int l_require(lua_State* L) {
   lua_pushvalue(L, 1);
   lua_pushstring(L, tried[found]);
   lua_call(L, 2, 1);
-  if (!lua_isnil(L, -1)) lua_setfield(L, lua_upvalueindex(3), name);
-  else lua_pop(L, 1);
+  if (!lua_isnil(L, -1))
+    lua_setfield(L, lua_upvalueindex(3), name);
+  else
+    lua_pop(L, 1);
   if (lua_getfield(L, lua_upvalueindex(3), name) == LUA_TNIL) {
     lua_pop(L, 1);
     lua_pushboolean(L, 1);
@@ -537,7 +539,7 @@ int io_lines(lua_State* L) {
   if (open_stream(L, s, path, "r") != 1) return luaL_error(L, "%s", lua_tostring(L, -1));
   lua_replace(L, 1);  // [file, formats...]
   lua_pushvalue(L, 1);
-  lua_insert(L, 2);   // [file, file, formats...]
+  lua_insert(L, 2);  // [file, file, formats...]
   lua_pushcclosure(L, lines_next, 1 + formats);
   lua_pushnil(L);
   lua_pushnil(L);
@@ -684,9 +686,9 @@ int open_libraries(lua_State* L) {
   const int base = lua_gettop(L);
   lua_newtable(L);
   const int proxies = lua_gettop(L);
-  for (const char* name : {"assert", "collectgarbage", "error", "getmetatable", "ipairs", "next", "pairs", "pcall",
-                           "rawequal", "rawget", "rawlen", "select", "tonumber", "tostring", "type", "xpcall",
-                           "warn", "_VERSION"}) {
+  for (const char* name :
+       {"assert", "collectgarbage", "error", "getmetatable", "ipairs", "next", "pairs", "pcall", "rawequal", "rawget",
+        "rawlen", "select", "tonumber", "tostring", "type", "xpcall", "warn", "_VERSION"}) {
     lua_getfield(L, g, name);
     lua_setfield(L, base, name);
   }
@@ -813,8 +815,8 @@ void drop_registrations(const LuaScript* s, bool by_code) {
     lua_rawgeti(L, -1, i);
     lua_rawgeti(L, -1, 2);
     lua_rawgeti(L, -2, 3);
-    const bool mine = made_by(s->index, static_cast<int>(lua_tointeger(L, -2)), static_cast<int>(lua_tointeger(L, -1)),
-                              by_code);
+    const bool mine =
+        made_by(s->index, static_cast<int>(lua_tointeger(L, -2)), static_cast<int>(lua_tointeger(L, -1)), by_code);
     lua_pop(L, 2);
     if (mine) {
       lua_pop(L, 1);
@@ -1015,7 +1017,7 @@ void find_scripts() {
       if (!ends_with_lua(f.name) || f.kind == ModEntryKind::kFolder) continue;
       if (f.kind != ModEntryKind::kFile) {
         std::fprintf(stderr, "[lua] skipping %s: %s\n", mods_path(folder + "/" + f.name).c_str(),
-                    f.kind == ModEntryKind::kLink ? "a link, not followed" : "not a regular file");
+                     f.kind == ModEntryKind::kLink ? "a link, not followed" : "not a regular file");
         continue;
       }
       add_script(mod.name, folder, f.name);

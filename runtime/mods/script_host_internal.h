@@ -15,27 +15,27 @@ inline constexpr int kLuaNoScript = -1;  // code of no script (a registration ma
 // The error lines of one handler (or of one script's ready handlers): the first failure is
 // printed; later ones are counted, and the count is printed at most once per few seconds.
 struct LuaErrorLog {
-  char what[160];    // "hook at 08810000 (m/a.lua)", "frame handler (m/a.lua)", "ready handler"
-  char last[256];    // the last counted failure's message
-  u32 held;          // failures counted since the last line
-  u64 quiet_until;   // API frame before which a failure is only counted
-  bool any;          // a failure was printed before
+  char what[160];   // "hook at 08810000 (m/a.lua)", "frame handler (m/a.lua)", "ready handler"
+  char last[256];   // the last counted failure's message
+  u32 held;         // failures counted since the last line
+  u64 quiet_until;  // API frame before which a failure is only counted
+  bool any;         // a failure was printed before
 };
 
 struct LuaScript {
-  char path[1024];                  // root/<mod>/<scripts>/<file>: messages
-  char rel[1024];                   // the same below the mods root
-  char folder[1024];                // <mod>/<scripts>: require's base, below the mods root
-  char mod[256];                    // <mod>: the folder io, loadfile and dofile are confined to
-  char name[kLuaNameMax + 1];       // "<mod>/<file>": shown in messages
-  char key[kVlmOwnerMax + 1];       // the owner the API files its hooks under: unique per script
+  char path[1024];             // root/<mod>/<scripts>/<file>: messages
+  char rel[1024];              // the same below the mods root
+  char folder[1024];           // <mod>/<scripts>: require's base, below the mods root
+  char mod[256];               // <mod>: the folder io, loadfile and dofile are confined to
+  char name[kLuaNameMax + 1];  // "<mod>/<file>": shown in messages
+  char key[kVlmOwnerMax + 1];  // the owner the API files its hooks under: unique per script
   s32 index;
-  s32 mtime;                        // 0 until the file's status has been read
-  bool status_reported;             // the unreadable status was reported; cleared by a good read
-  bool stopped;                     // stopped for running too long; cleared by a reload
+  s32 mtime;             // 0 until the file's status has been read
+  bool status_reported;  // the unreadable status was reported; cleared by a good read
+  bool stopped;          // stopped for running too long; cleared by a reload
   s32 env_ref;
   s32 loaded;
-  LuaErrorLog ready_errors;         // its ready handlers' failures
+  LuaErrorLog ready_errors;  // its ready handlers' failures
 };
 
 struct LuaRegistration {

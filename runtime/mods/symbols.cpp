@@ -16,8 +16,8 @@ namespace {
 
 std::vector<VlmSym> s_syms;
 
-constexpr u32 kStubSize = 8;       // an import stub is two instructions
-constexpr u32 kUnknownSize = 4;    // one instruction when nothing bounds a function
+constexpr u32 kStubSize = 8;     // an import stub is two instructions
+constexpr u32 kUnknownSize = 4;  // one instruction when nothing bounds a function
 
 // A function runs up to the next function start (declared or in the table) or the next import
 // stub, whichever comes first; the last one is given one instruction.
@@ -26,8 +26,8 @@ u32 function_size(const std::vector<u32>& starts, u32 addr) {
   auto next = std::upper_bound(starts.begin(), starts.end(), addr);
   if (next != starts.end()) end = *next;
   const HleStub* stubs_end = g_hle_stubs + g_hle_stub_count;
-  const HleStub* stub = std::upper_bound(g_hle_stubs, stubs_end, addr,
-                                         [](u32 a, const HleStub& s) { return a < s.stub_addr; });
+  const HleStub* stub =
+      std::upper_bound(g_hle_stubs, stubs_end, addr, [](u32 a, const HleStub& s) { return a < s.stub_addr; });
   if (stub != stubs_end && (end == 0 || stub->stub_addr < end)) end = stub->stub_addr;
   return end > addr ? end - addr : kUnknownSize;
 }

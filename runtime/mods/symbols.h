@@ -27,4 +27,3 @@ extern u32 g_vlm_sym_count;
 // data registry (runtime/core/data_table.h); vlm_api_init calls it once. A string of the
 // image is measured in guest memory then.
 void vlm_syms_build();
-

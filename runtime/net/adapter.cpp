@@ -231,8 +231,8 @@ void net_reset() {
 OS_HANDLER(sceNetInit, s32, s32 pool_size, s32 callout_priority, s32 callout_stack, s32 netintr_priority,
            s32 netintr_stack) {
   Adapter& a = net();
-  hle_log("[net] sceNetInit(pool=%d, prio=%d, stack=%d, prio=%d, stack=%d)", pool_size, callout_priority,
-          callout_stack, netintr_priority, netintr_stack);
+  hle_log("[net] sceNetInit(pool=%d, prio=%d, stack=%d, prio=%d, stack=%d)", pool_size, callout_priority, callout_stack,
+          netintr_priority, netintr_stack);
   if (a.net_init) return static_cast<s32>(kNetErrAlreadyInitialized);
   if (pool_size < static_cast<s32>(kPoolMinimum)) return static_cast<s32>(kNetErrNoMemory);
   const u32 block = sysmem_alloc_high("SceNetPool", static_cast<u32>(pool_size));

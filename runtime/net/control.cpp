@@ -74,9 +74,9 @@ void deliver(GuestContext* ctx, u8* ram) {
       const Handler h = c.handlers[i];
       if (!h.used) continue;
       hle_log("[net] control event %d (error %08x) -> handler %08x", e.event, static_cast<u32>(e.error), h.fn);
-      guest_abi::call_isolated<void>(ctx, kNetControlThreadEntry, kCallFrame,
-                                     [&] { recomp_call_indirect(ctx, ram, kNetControlThreadEntry, h.fn); }, e.event,
-                                     e.error, h.arg);
+      guest_abi::call_isolated<void>(
+          ctx, kNetControlThreadEntry, kCallFrame,
+          [&] { recomp_call_indirect(ctx, ram, kNetControlThreadEntry, h.fn); }, e.event, e.error, h.arg);
       if (!c.init) return;
     }
   }

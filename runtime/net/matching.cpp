@@ -116,9 +116,7 @@ void forget(Context& c, const AdhocMac& mac) {
   std::erase_if(c.peers, [&](const Peer& p) { return p.mac == mac; });
 }
 bool linked(const Peer& p) { return p.state == PeerState::kAccepted || p.state == PeerState::kLinked; }
-s32 linked_count(const Context& c) {
-  return static_cast<s32>(std::count_if(c.peers.begin(), c.peers.end(), linked));
-}
+s32 linked_count(const Context& c) { return static_cast<s32>(std::count_if(c.peers.begin(), c.peers.end(), linked)); }
 
 void queue(Context& c, s32 event, const AdhocMac& mac, std::span<const u8> opt = {}) {
   if (c.events.size() >= kEventQueueMax) {
@@ -188,9 +186,9 @@ void deliver(GuestContext* ctx, u8* ram, s32 id) {
     const u32 fn = c->callback;
     hle_log("[net] matching %d: event %d from %02x:%02x:%02x:%02x:%02x:%02x, %u bytes -> %08x", id, e.event, e.mac[0],
             e.mac[1], e.mac[2], e.mac[3], e.mac[4], e.mac[5], opt_len, fn);
-    guest_abi::call_isolated<void>(ctx, kNetMatchingThreadEntry, kCallFrame,
-                                   [&] { recomp_call_indirect(ctx, ram, kNetMatchingThreadEntry, fn); }, id, e.event,
-                                   area, opt_len, opt_len ? area + 8 : 0u);
+    guest_abi::call_isolated<void>(
+        ctx, kNetMatchingThreadEntry, kCallFrame, [&] { recomp_call_indirect(ctx, ram, kNetMatchingThreadEntry, fn); },
+        id, e.event, area, opt_len, opt_len ? area + 8 : 0u);
   }
 }
 
@@ -220,7 +218,8 @@ void receive(Context& c, const AdhocFrame& f) {
   if (p) p->heard_us = now;
   switch (f.msg) {
     case AdhocMatchMsg::kHello:
-      if (joins(c) && !std::any_of(c.peers.begin(), c.peers.end(), linked)) queue(c, kMatchEventHello, f.src, f.payload);
+      if (joins(c) && !std::any_of(c.peers.begin(), c.peers.end(), linked))
+        queue(c, kMatchEventHello, f.src, f.payload);
       break;
     case AdhocMatchMsg::kRequest:
       if (!hosts(c) || p || c.peers.size() >= kPeerMax) break;
@@ -347,9 +346,10 @@ OS_HANDLER(sceNetAdhocMatchingTerm, s32) {
 //                               unsigned int msgdelay, pspAdhocMatchingCallback callback);
 OS_HANDLER(sceNetAdhocMatchingCreate, s32, s32 mode, s32 max_peers, u16 port, s32 buffer_size, u32 hello_delay,
            u32 ping_delay, s32 init_count, u32 message_delay, u32 callback) {
-  hle_log("[net] sceNetAdhocMatchingCreate(mode=%d, members=%d, port=%u, buffer=%d, hello=%u, keep-alive=%u, "
-          "retries=%d, retransmission=%u, callback=%08x)",
-          mode, max_peers, port, buffer_size, hello_delay, ping_delay, init_count, message_delay, callback);
+  hle_log(
+      "[net] sceNetAdhocMatchingCreate(mode=%d, members=%d, port=%u, buffer=%d, hello=%u, keep-alive=%u, "
+      "retries=%d, retransmission=%u, callback=%08x)",
+      mode, max_peers, port, buffer_size, hello_delay, ping_delay, init_count, message_delay, callback);
   if (!s_init) return static_cast<s32>(kMatchErrNotInitialized);
   if (mode < kMatchModeHost || mode > kMatchModePeer) return static_cast<s32>(kMatchErrInvalidMode);
   if (max_peers < 2 || max_peers > kMembersMax) return static_cast<s32>(kMatchErrInvalidMaxNum);
@@ -401,8 +401,8 @@ OS_HANDLER_CTX(sceNetAdhocMatchingStart, s32, s32 id, s32 event_priority, s32 ev
   c->hello_sent_us = threadman_now_us() - c->hello_us;  // the first hello goes at the first tick
   // Running before the thread starts: a more urgent event thread runs inside the start.
   c->running = true;
-  const s32 uid = net_start_thread(ctx, "SceNetAdhocMatchingEvent", name_addr, kNetMatchingThreadEntry,
-                                   event_priority, event_stack, &c->thread_uid);
+  const s32 uid = net_start_thread(ctx, "SceNetAdhocMatchingEvent", name_addr, kNetMatchingThreadEntry, event_priority,
+                                   event_stack, &c->thread_uid);
   if (uid < 0) {
     c->running = false;
     c->thread_uid = 0;

@@ -37,8 +37,8 @@ struct NetCounters {
   u64 send_failures = 0;
 };
 
-bool net_initialized();      // sceNetInit answered and no sceNetTerm since
-bool adhoc_initialized();    // sceNetAdhocInit answered and no sceNetAdhocTerm since
+bool net_initialized();    // sceNetInit answered and no sceNetTerm since
+bool adhoc_initialized();  // sceNetAdhocInit answered and no sceNetAdhocTerm since
 const AdhocMac& net_own_mac();
 // The group the adapter is connected to (zeros when none) and whether it is.
 const AdhocGroup& net_group();

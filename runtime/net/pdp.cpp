@@ -225,9 +225,5 @@ OS_HANDLER(sceNetAdhocPtpSend, s32, s32 id, u32 data, Ptr<s32> size, u32 timeout
 OS_HANDLER(sceNetAdhocPtpRecv, s32, s32 id, u32 buffer, Ptr<s32> size, u32 timeout, s32 nonblock) {
   return ptp_answer("sceNetAdhocPtpRecv");
 }
-OS_HANDLER(sceNetAdhocPtpFlush, s32, s32 id, u32 timeout, s32 nonblock) {
-  return ptp_answer("sceNetAdhocPtpFlush");
-}
-OS_HANDLER(sceNetAdhocPtpClose, s32, s32 id, s32 flags) {
-  return ptp_answer("sceNetAdhocPtpClose");
-}
+OS_HANDLER(sceNetAdhocPtpFlush, s32, s32 id, u32 timeout, s32 nonblock) { return ptp_answer("sceNetAdhocPtpFlush"); }
+OS_HANDLER(sceNetAdhocPtpClose, s32, s32 id, s32 flags) { return ptp_answer("sceNetAdhocPtpClose"); }

@@ -32,12 +32,12 @@ void crash_report_install(const void* guest_ram);
 
 // What the handler knows of one fault.
 struct CrashFault {
-  std::uint32_t code;        // the exception code above
-  std::uintptr_t ip;         // the faulting instruction
-  std::uintptr_t access;     // the accessed address; 0 when the fault carries none
-  std::uintptr_t module;     // the program's load address
-  std::uintptr_t ram;        // guest RAM base, or 0
-  std::uint32_t thread_id;   // the host thread's id
+  std::uint32_t code;       // the exception code above
+  std::uintptr_t ip;        // the faulting instruction
+  std::uintptr_t access;    // the accessed address; 0 when the fault carries none
+  std::uintptr_t module;    // the program's load address
+  std::uintptr_t ram;       // guest RAM base, or 0
+  std::uint32_t thread_id;  // the host thread's id
 };
 
 // The two report lines, formatted without the C library into buf (at least 160 bytes); each

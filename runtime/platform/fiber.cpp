@@ -64,9 +64,9 @@ __asm__(
 
 struct Fiber {
   void* context = nullptr;  // the saved stack pointer where the suspended fiber resumes
-  void* map = nullptr;                // the whole mapping, guard page included; null for the thread
+  void* map = nullptr;      // the whole mapping, guard page included; null for the thread
   std::size_t map_bytes = 0;
-  const void* stack_low = nullptr;    // usable stack, for the address sanitizer
+  const void* stack_low = nullptr;  // usable stack, for the address sanitizer
   std::size_t stack_bytes = 0;
   FiberEntry entry = nullptr;
   void* arg = nullptr;
@@ -137,8 +137,8 @@ Fiber* fiber_create(std::size_t stack_bytes, FiberEntry entry, void* arg) {
   if (stack_bytes > (SIZE_MAX >> 1)) return nullptr;
   const std::size_t usable = (stack_bytes + page - 1) / page * page;
   const std::size_t total = usable + page;
-  void* map = mmap(nullptr, total, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  void* map =
+      mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
   if (map == MAP_FAILED) return nullptr;
   // The lowest page stays unmapped for access: running off the stack faults at once.
   if (mprotect(map, page, PROT_NONE) != 0) {

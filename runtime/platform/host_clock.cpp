@@ -17,6 +17,5 @@ void host_sleep_ms(std::uint32_t ms) {
   if (ms == 0) return;
   timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   // A signal cuts the sleep short: sleep on for what is left.
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }

@@ -59,8 +59,12 @@ bool host_fs_list(const std::string& path, std::vector<HostDirEntry>* out) {
     en.name = e->d_name;
     en.is_dir = S_ISDIR(sx.stx_mode);
     en.size = en.is_dir ? 0 : sx.stx_size;
-    struct timespec a {sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
-    struct timespec m {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+    struct timespec a {
+      sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec
+    };
+    struct timespec m {
+      sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec
+    };
     struct timespec b = m;
     if (sx.stx_mask & STATX_BTIME) b = {sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
     en.created = to_local(b);
@@ -91,7 +95,8 @@ HostFile* host_fs_open_read(const std::string& path, std::string* why) {
   struct stat st {};
   const bool stat_ok = ::fstat(fd, &st) == 0;
   if (!stat_ok || !S_ISREG(st.st_mode)) {
-    if (why) *why = !stat_ok ? std::strerror(errno) : S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
+    if (why)
+      *why = !stat_ok ? std::strerror(errno) : S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
     ::close(fd);
     return nullptr;
   }

@@ -16,8 +16,8 @@ struct HostLocalTime {
 struct HostDirEntry {
   std::string name;
   bool is_dir;
-  std::uint64_t size;      // 0 for folders
-  HostLocalTime created;   // the birth time where the file system keeps one, else modified
+  std::uint64_t size;     // 0 for folders
+  HostLocalTime created;  // the birth time where the file system keeps one, else modified
   HostLocalTime accessed;
   HostLocalTime modified;
 };

@@ -27,8 +27,7 @@ const char* signal_name(int sig) { return sig == SIGINT ? "SIGINT" : sig == SIGT
 void* watch(void*) {
   const sigset_t set = stop_set();
   int sig = 0;
-  while (sigwait(&set, &sig) != 0) {
-  }
+  while (sigwait(&set, &sig) != 0) {}
   // The line goes out before the run learns of the signal: the run may end the process as
   // soon as it does.
   std::fprintf(stderr, "[kestrin] %s: ending the run\n", signal_name(sig));

@@ -29,7 +29,8 @@ bool udp_parse_endpoint(const std::string& text, uint16_t default_port, UdpEndpo
   uint16_t port = default_port;
   if (colon != std::string::npos) {
     const std::string digits = text.substr(colon + 1);
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
     const unsigned long value = std::stoul(digits);
     if (value > 65535) return false;
     port = static_cast<uint16_t>(value);
@@ -107,8 +108,7 @@ long UdpSocket::recv(void* data, size_t cap, UdpEndpoint* from) {
   for (;;) {
     sockaddr_in a{};
     socklen_t len = sizeof a;
-    const ssize_t n =
-        ::recvfrom(fd_, data, cap, MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&a), &len);
+    const ssize_t n = ::recvfrom(fd_, data, cap, MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&a), &len);
     if (n < 0) {
       if (errno == EINTR) continue;
       // A refused earlier send (no listener on a peer's port) is reported here on Linux: it

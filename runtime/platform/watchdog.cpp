@@ -14,20 +14,18 @@
 std::uint32_t g_watchdog_seconds = 20;
 
 int watchdog_start() {
-  if (const char* v = switch_value(Switch::KESTRIN_WATCHDOG_S)) g_watchdog_seconds = std::uint32_t(std::strtoul(v, nullptr, 10));
+  if (const char* v = switch_value(Switch::KESTRIN_WATCHDOG_S))
+    g_watchdog_seconds = std::uint32_t(std::strtoul(v, nullptr, 10));
   if (g_watchdog_seconds == 0) return 0;
   try {
     std::thread(watchdog_main).detach();
-  } catch (const std::system_error&) {
-    return 0;
-  }
+  } catch (const std::system_error&) { return 0; }
   return 1;
 }
 
 void watchdog_main() {
   timespec left{time_t(g_watchdog_seconds), 0};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
   watchdog_expired();
 }
 

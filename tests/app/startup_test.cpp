@@ -215,10 +215,11 @@ struct TestDisc {
   }
 
   void write(const std::string& path, const std::vector<u8>& exe, const std::string& id = "QZTA58213") const {
-    ASSERT_TRUE(fixture_write_iso(path, {{"PSP_GAME/SYSDIR/BOOT.BIN;1", exe},
-                                         {"PSP_GAME/PARAM.SFO", fixture_param_sfo(id)},
-                                         {"PSP_GAME/USRDIR/REGFILE.CDI;1", {'C', 'D', 'I'}, u64(kBootArchiveSize),
-                                          u32(kBootArchiveOffset / 2048)}}));
+    ASSERT_TRUE(fixture_write_iso(
+        path,
+        {{"PSP_GAME/SYSDIR/BOOT.BIN;1", exe},
+         {"PSP_GAME/PARAM.SFO", fixture_param_sfo(id)},
+         {"PSP_GAME/USRDIR/REGFILE.CDI;1", {'C', 'D', 'I'}, u64(kBootArchiveSize), u32(kBootArchiveOffset / 2048)}}));
   }
   void write(const std::string& path) const { write(path, boot); }
 };
@@ -249,8 +250,9 @@ TEST_F(Startup, HelpAndVersion) {
   std::string accepted = "none";
   if (!boot_digest_missing()) {
     accepted.clear();
-    for (size_t i = 0; i < kSha256Size; ++i) accepted += "0123456789abcdef"[boot_expected_digest()[i] >> 4],
-                                              accepted += "0123456789abcdef"[boot_expected_digest()[i] & 15];
+    for (size_t i = 0; i < kSha256Size; ++i)
+      accepted += "0123456789abcdef"[boot_expected_digest()[i] >> 4],
+          accepted += "0123456789abcdef"[boot_expected_digest()[i] & 15];
   }
   for (const char* arg : {"--version", "-v"}) {
     const Outcome r = run_program(KESTRIN_PROGRAM, {arg}, dir.path());
@@ -326,12 +328,19 @@ TEST_F(Startup, FindsExactlyOneIsoInTheWorkingDirectory) {
     std::string (*err)(const std::string& cwd, const std::string& name_it);
   } cases[] = {
       {"nothing", {"game.bin", "iso"}, {}, [](const std::string& cwd, const std::string& n) { return no_iso(cwd, n); }},
-      {"only a directory named x.iso", {}, {"x.iso"},
+      {"only a directory named x.iso",
+       {},
+       {"x.iso"},
        [](const std::string& cwd, const std::string& n) { return no_iso(cwd, n); }},
-      {"two images", {"a.iso", "B.ISO"}, {},
+      {"two images",
+       {"a.iso", "B.ISO"},
+       {},
        [](const std::string& cwd, const std::string& n) { return two_isos(cwd, "  B.ISO\n  a.iso\n", n); }},
       // The one regular file is taken, whatever the case of its extension: this one is no disc.
-      {"one image beside a directory", {"Game.Iso"}, {"x.iso"}, [](const std::string& cwd, const std::string&) {
+      {"one image beside a directory",
+       {"Game.Iso"},
+       {"x.iso"},
+       [](const std::string& cwd, const std::string&) {
          return cannot_read(cwd + "/Game.Iso", "4096 bytes, too short for a disc image", k_not_an_image);
        }},
   };
@@ -409,7 +418,8 @@ TEST_F(Startup, CheckModeVerifiesTheDiscOnly) {
   Outcome r = run_test_build({"--check-iso"});
   EXPECT_EQ(r.exit_code, 0) << describe(r);
   EXPECT_EQ(r.out, "[check] " + (dir / "game.iso") + " is QZTA58213, the supported release\n" +
-                       "[check] PSP_GAME/SYSDIR/BOOT.BIN: 3489696 bytes, SHA-256 " + disc.digest_hex + "\n" + k_verified);
+                       "[check] PSP_GAME/SYSDIR/BOOT.BIN: 3489696 bytes, SHA-256 " + disc.digest_hex + "\n" +
+                       k_verified);
   EXPECT_EQ(r.err, "");
 
   std::vector<u8> changed = disc.boot;
@@ -424,9 +434,11 @@ TEST_F(Startup, CheckModeVerifiesTheDiscOnly) {
   disc.write(dir / "other.iso", disc.boot, "QZTB61937");
   r = run_test_build({"--check-iso", "other.iso"});
   EXPECT_EQ(r.exit_code, 2) << describe(r);
-  EXPECT_THAT(r.out, HasSubstr("[check] " + (dir / "other.iso") + " is QZTB61937, not the supported release (QZTA58213)\n"));
-  EXPECT_EQ(r.err, "Unsupported game ISO: its disc id is QZTB61937. This build needs the US release of Velmora "
-                   "(QZTA58213).\n");
+  EXPECT_THAT(r.out,
+              HasSubstr("[check] " + (dir / "other.iso") + " is QZTB61937, not the supported release (QZTA58213)\n"));
+  EXPECT_EQ(r.err,
+            "Unsupported game ISO: its disc id is QZTB61937. This build needs the US release of Velmora "
+            "(QZTA58213).\n");
 }
 
 // README's section on the digest, followed on the test disc with a build given none: the check
@@ -520,9 +532,9 @@ TEST_F(Startup, EnvironmentDefaultsLeaveTheUsersValues) {
     EXPECT_EQ(r.exit_code, 0) << describe(r);
     EXPECT_THAT(r.out, HasSubstr(c.expect)) << c.settings << (c.user_fps ? c.user_fps : "(unset)");
   }
-  const Outcome r = run_test_build({"--iso", "game.iso"}, {{"KESTRIN_FONTDIR", "/fonts"},
-                                                       {"KESTRIN_MEMSTICK", "ms0"},
-                                                       {"KESTRIN_WATCHDOG_S", "30"}});
+  const Outcome r =
+      run_test_build({"--iso", "game.iso"},
+                     {{"KESTRIN_FONTDIR", "/fonts"}, {"KESTRIN_MEMSTICK", "ms0"}, {"KESTRIN_WATCHDOG_S", "30"}});
   EXPECT_EQ(r.exit_code, 0) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("KESTRIN_FONTDIR=/fonts KESTRIN_MEMSTICK=ms0 KESTRIN_WATCHDOG_S=30\n"));
 }
@@ -589,9 +601,9 @@ TEST_F(Startup, FaultIsReportedThenEndsTheProcess) {
   EXPECT_TRUE(std::regex_search(r.err, std::regex("\\[kestrin\\] EXC code=c0000005 mod\\+[0-9a-f]{12} tid=[0-9a-f]{6} "
                                                   "acc=[0-9a-f]{12}\n")))
       << r.err;
-  EXPECT_TRUE(std::regex_search(
-      r.err, std::regex("\\[kestrin\\] CRASH: code=c0000005 at 0x[0-9a-f]+ \\(module\\+[0-9a-f]+\\) "
-                        "access=0x[0-9a-f]+ \\(ram\\+9000000\\)\n")))
+  EXPECT_TRUE(
+      std::regex_search(r.err, std::regex("\\[kestrin\\] CRASH: code=c0000005 at 0x[0-9a-f]+ \\(module\\+[0-9a-f]+\\) "
+                                          "access=0x[0-9a-f]+ \\(ram\\+9000000\\)\n")))
       << r.err;
 }
 
@@ -645,7 +657,8 @@ TEST_F(Startup, NoWindowEndsTheRun) {
   };
   // A display, but no Vulkan driver to show pictures on it.
   if (std::getenv("DISPLAY"))
-    cases.push_back({{"SDL_VIDEODRIVER", nullptr}, {"VK_ICD_FILENAMES", "/nonexistent/icd.json"},
+    cases.push_back({{"SDL_VIDEODRIVER", nullptr},
+                     {"VK_ICD_FILENAMES", "/nonexistent/icd.json"},
                      {"VK_DRIVER_FILES", "/nonexistent/icd.json"}});
   for (const auto& env : cases) {
     const Outcome r = run_test_build({"--iso", "game.iso"}, env);
@@ -790,32 +803,33 @@ TEST_F(GameBoot, BootsIntoTheSequenceAndDrawsItsFrames) {
                 hle_stub::sceKernelSleepThreadCB);
   std::snprintf(main_thread, sizeof main_thread, "\"MainThread\" prio=32 status=04 wait=sleep pc=%08x",
                 hle_stub::sceKernelSleepThread);
-  expect_in_order(r.out, {
-      "[kestrin] entering module at 08804128\n",
-      "[hle] sceKernelSetCompiledSdkVersion(0x02070010)",
-      "[hle] sceKernelSetCompilerVersion(0x00030306)",
-      "[hle] sceKernelCreateThread(\"user_main\", entry=08804234, prio=32, stack=262144, attr=80000000)",
-      "[kestrin] module_start returned 0; entering scheduler\n",
-      "[hle] sceKernelCreateCallback(\"ExitCallback\", func=1e002010)",
-      "[hle] sceKernelRegisterExitCallback(",
-      "[hle] sceKernelCreateCallback(\"PowerCallback\", func=1e002020)",
-      "[hle] sceKernelCreateThread(\"MainThread\", entry=0880597c, prio=32, stack=131072, attr=00004000)",
-      "[hle] callback \"PowerCallback\"",
-      "[hle] sceUmdActivate(mode=1, alias=\"disc0:\")",
-      "[hle] sceKernelLoadModule(\"disc0:/PSP_GAME/USRDIR/MODULE/LIBFONT.PRX\") -> 275",
-      "[hle] sceKernelCreateThread(\"CdiLoader\"",
-      "[hle] sceGeSetCallback(signal=00000000/00000000, finish=08804bdc/00000000)",
-      "[hle] sceKernelRegisterSubIntrHandler(intr=30, sub=0, handler=08804b40, arg=00000000)",
-      "[hle] sceDisplaySetFrameBuf(addr=04044000, bufw=512, fmt=1, sync=1)",
-      "[hle] sceDisplaySetFrameBuf(addr=04000000, bufw=512, fmt=1, sync=0)",
-      // At the last vblank: the boot thread asleep serving its callbacks, the main thread
-      // asleep at its frame gate.
-      "[thr] ---- frame 39,",
-      boot_thread,
-      main_thread,
-      "[hle] reached the 40-frame limit (KESTRIN_MAX_FRAMES); stopping\n",
-      "[kestrin] scheduler idle after ",
-  });
+  expect_in_order(
+      r.out, {
+                 "[kestrin] entering module at 08804128\n",
+                 "[hle] sceKernelSetCompiledSdkVersion(0x02070010)",
+                 "[hle] sceKernelSetCompilerVersion(0x00030306)",
+                 "[hle] sceKernelCreateThread(\"user_main\", entry=08804234, prio=32, stack=262144, attr=80000000)",
+                 "[kestrin] module_start returned 0; entering scheduler\n",
+                 "[hle] sceKernelCreateCallback(\"ExitCallback\", func=1e002010)",
+                 "[hle] sceKernelRegisterExitCallback(",
+                 "[hle] sceKernelCreateCallback(\"PowerCallback\", func=1e002020)",
+                 "[hle] sceKernelCreateThread(\"MainThread\", entry=0880597c, prio=32, stack=131072, attr=00004000)",
+                 "[hle] callback \"PowerCallback\"",
+                 "[hle] sceUmdActivate(mode=1, alias=\"disc0:\")",
+                 "[hle] sceKernelLoadModule(\"disc0:/PSP_GAME/USRDIR/MODULE/LIBFONT.PRX\") -> 275",
+                 "[hle] sceKernelCreateThread(\"CdiLoader\"",
+                 "[hle] sceGeSetCallback(signal=00000000/00000000, finish=08804bdc/00000000)",
+                 "[hle] sceKernelRegisterSubIntrHandler(intr=30, sub=0, handler=08804b40, arg=00000000)",
+                 "[hle] sceDisplaySetFrameBuf(addr=04044000, bufw=512, fmt=1, sync=1)",
+                 "[hle] sceDisplaySetFrameBuf(addr=04000000, bufw=512, fmt=1, sync=0)",
+                 // At the last vblank: the boot thread asleep serving its callbacks, the main thread
+                 // asleep at its frame gate.
+                 "[thr] ---- frame 39,",
+                 boot_thread,
+                 main_thread,
+                 "[hle] reached the 40-frame limit (KESTRIN_MAX_FRAMES); stopping\n",
+                 "[kestrin] scheduler idle after ",
+             });
 
   // The sequence: state 0 (from its creation), then the boot load.
   const auto states = watched_values(r.out, g_SeqState.addr);

@@ -48,11 +48,11 @@ Loaded load(const FixtureExe& e, u32 capacity = kBootImageSize) {
 
 TEST(Relocate, LaysOutSegmentsAndAppliesEachType) {
   FixtureExe e = small_exe();
-  put(e, 0, 0x00, 0x00000010);        // type 2: a pointer to data+0x10
+  put(e, 0, 0x00, 0x00000010);          // type 2: a pointer to data+0x10
   put(e, 0, 0x04, kJal | (0x80 >> 2));  // type 4: jal to code+0x80
-  put(e, 0, 0x08, kLui);              // type 5/6: lui/addiu of data+0x20
+  put(e, 0, 0x08, kLui);                // type 5/6: lui/addiu of data+0x20
   put(e, 0, 0x0C, kAddiu | 0x20);
-  put(e, 1, 0x00, 0xDEADBEEF);        // data left alone
+  put(e, 1, 0x00, 0xDEADBEEF);  // data left alone
   e.reloc_sections = {{{0x00, 2, 0, 1}, {0x04, 4, 0, 0}, {0x08, 5, 0, 1}, {0x0C, 6, 0, 1}}};
   Loaded l = load(e, kBootImageSize + 16);
   ASSERT_EQ(l.ok, 1);
@@ -74,8 +74,8 @@ TEST(Relocate, LaysOutSegmentsAndAppliesEachType) {
 // larger; several high halves before one low half all get the same high value.
 TEST(Relocate, HighHalvesFollowTheirLowHalf) {
   const struct {
-    u16 low;    // the low half's immediate before relocation
-    u16 high;   // the high value every lui must get
+    u16 low;   // the low half's immediate before relocation
+    u16 high;  // the high value every lui must get
   } cases[] = {{0xFFFC, 0x0880}, {0x7FFC, 0x0881}, {0x0000, 0x0880}, {0xC000, 0x0880}, {0xBFFC, 0x0880}};
   for (const auto& c : cases) {
     FixtureExe e = small_exe();
@@ -220,9 +220,7 @@ class BootDisc : public ::testing::Test {
     r.size = 12345;
     r.out = capture_stdout([&] { r.ok = boot_iso_load(dest.data(), capacity, &r.size, err, sizeof err); });
     r.error = r.ok ? "" : err;
-    if (r.ok) {
-      EXPECT_EQ(fixture_rd32(dest.data()), kLoad + 0x1000 + 0x10);
-    }
+    if (r.ok) { EXPECT_EQ(fixture_rd32(dest.data()), kLoad + 0x1000 + 0x10); }
     return r;
   }
 };
@@ -278,12 +276,16 @@ TEST_F(BootDisc, RefusesOtherDiscsWithAMessage) {
     cases.push_back(c);
   };
   // Another release, or no release at all, is refused before its executable is read.
-  add("another disc id", "Unsupported game ISO: its disc id is QZTB61937. This build needs the US release of "
-                         "Velmora (QZTA58213).",
+  add("another disc id",
+      "Unsupported game ISO: its disc id is QZTB61937. This build needs the US release of "
+      "Velmora (QZTA58213).",
       [](Case& c) { c.disc.sfo = fixture_param_sfo("QZTB61937"); });
-  add("a PARAM.SFO without an id", "Unsupported game ISO: it has no disc id (PSP_GAME/PARAM.SFO). This build needs the US "
-                      "release of Velmora (QZTA58213).",
-      [](Case& c) { c.disc.sfo = {1, 2, 3}; });
+  add("a PARAM.SFO without an id",
+      "Unsupported game ISO: it has no disc id (PSP_GAME/PARAM.SFO). This build needs the US "
+      "release of Velmora (QZTA58213).",
+      [](Case& c) {
+        c.disc.sfo = {1, 2, 3};
+      });
   add("no BOOT.BIN", unsupported, [](Case& c) { c.disc.boot_path = "PSP_GAME/SYSDIR/EBOOT.BIN;1"; });
   add("BOOT.BIN one byte short", unsupported, [&](Case& c) { c.disc.boot.pop_back(); });
   add("BOOT.BIN one byte long", unsupported, [&](Case& c) { c.disc.boot = longer; });

@@ -130,7 +130,8 @@ TEST_F(FileIo, OpenReadSeekClose) {
   const u64 t0 = threadman_now_us();
   const u32 fd = open("disc0:/PSP_GAME/USRDIR/DATA.BIN");
   EXPECT_EQ(fd, 3u);
-  EXPECT_EQ(out, "[hle] sceIoOpen(\"disc0:/PSP_GAME/USRDIR/DATA.BIN\", 00000001) -> fd=3 (150000 bytes) [from 08812344]\n");
+  EXPECT_EQ(out,
+            "[hle] sceIoOpen(\"disc0:/PSP_GAME/USRDIR/DATA.BIN\", 00000001) -> fd=3 (150000 bytes) [from 08812344]\n");
   EXPECT_EQ(m.ctx.v1(), 0u);
 
   EXPECT_EQ(read(fd, 1000), 1000u);
@@ -162,9 +163,9 @@ TEST_F(FileIo, DevicePrefixesAndNames) {
     const char* path;
     bool found;
   } cases[] = {
-      {"disc0:/README.TXT", true},   {"umd0:/README.TXT", true},    {"disc0:README.TXT", true},
-      {"disc0:///readme.txt", true}, {"ms0:/README.TXT", false},    {"README.TXT", false},
-      {"disc0:/NOPE.TXT", false},    {"host0:/README.TXT", false},  {"disc1:/README.TXT", false},
+      {"disc0:/README.TXT", true},   {"umd0:/README.TXT", true},   {"disc0:README.TXT", true},
+      {"disc0:///readme.txt", true}, {"ms0:/README.TXT", false},   {"README.TXT", false},
+      {"disc0:/NOPE.TXT", false},    {"host0:/README.TXT", false}, {"disc1:/README.TXT", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -191,7 +192,7 @@ TEST_F(FileIo, RawSectorPaths) {
   } cases[] = {
       {"disc0:/sce_lbn0x10_size0x800", 2048, 0x8000, false},
       {"umd0:sce_lbn16_size2048", 2048, 0x8000, false},
-      {"disc0:/sce_lbn020_size04000", 2048, 0x8000, false},  // octal
+      {"disc0:/sce_lbn020_size04000", 2048, 0x8000, false},              // octal
       {"disc0:/sce_lbn0x28_size100;1", 100, kDataSector * 2048, false},  // the rest is ignored
       {"disc0:/sce_lbn0_size0", 0, 0, false},
       // Off the disc: looked up as a name; this one exists under its literal name.
@@ -278,7 +279,7 @@ TEST_F(FileIo, AsyncCompletesOnTheEmulatedClock) {
   const u64 t0 = threadman_now_us();
   EXPECT_EQ(call(hle_sceIoReadAsync, {fd, kBufAddr, 140000}), 0u);
   EXPECT_EQ(out, "[hle] sceIoReadAsync(fd=3, buf=08a00000, 140000) -> 140000 queued\n");
-  EXPECT_EQ(threadman_now_us(), t0);  // nothing charged at the call
+  EXPECT_EQ(threadman_now_us(), t0);                                // nothing charged at the call
   EXPECT_EQ(guest_bytes(kBufAddr, 140000), data_slice(0, 140000));  // the data is there at once
 
   m.poke<u32>(kResultAddr, 0xAAAAAAAA);
@@ -435,9 +436,10 @@ TEST_F(FileIo, GuestPathsNeverLeaveTheFolders) {
     for (const auto& e : fs::recursive_directory_iterator(dir.path())) v.push_back(e.path().string());
     return v;
   }();
-  for (const char* path : {"disc0:/sce_lbn0x10_size0x800/../../escaped", "disc0:/sce_lbn0x10_size0x800/../../../a/escaped",
-                           "disc0:/sce_lbn0x10_size0x800\\..\\..\\escaped", "disc0:/../secret.txt",
-                           "disc0:/PSP_GAME/../../secret.txt", "disc0:/./README.TXT"}) {
+  for (const char* path :
+       {"disc0:/sce_lbn0x10_size0x800/../../escaped", "disc0:/sce_lbn0x10_size0x800/../../../a/escaped",
+        "disc0:/sce_lbn0x10_size0x800\\..\\..\\escaped", "disc0:/../secret.txt", "disc0:/PSP_GAME/../../secret.txt",
+        "disc0:/./README.TXT"}) {
     SCOPED_TRACE(path);
     const u32 fd = open(path);
     if (s32(fd) >= 0) {

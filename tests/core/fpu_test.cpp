@@ -41,9 +41,7 @@ TEST(Alx, ConversionsGiveThePspResults) {
       {"floor", alx_floor_w_s, -1.25f, -2},
       {"floor", alx_floor_w_s, -2147483648.0f, static_cast<s32>(0x80000000u)},
   };
-  for (const ConvCase& c : cases) {
-    EXPECT_EQ(c.fn(c.in), c.out) << c.helper << "(" << c.in << ")";
-  }
+  for (const ConvCase& c : cases) { EXPECT_EQ(c.fn(c.in), c.out) << c.helper << "(" << c.in << ")"; }
 }
 
 TEST(Alx, CvtFollowsTheRoundingModeInFcr31) {
@@ -53,10 +51,9 @@ TEST(Alx, CvtFollowsTheRoundingModeInFcr31) {
     f32 in;
     s32 out;
   } cases[] = {
-      {0x00000E00, 1.5f, 2},  {0x00000E00, 2.5f, 2},  {0x00000E00, -1.5f, -2},
-      {0x00000E01, 1.5f, 1},  {0x00000E01, -1.5f, -1}, {0x00000E02, 1.5f, 2},
-      {0x00000E02, -1.5f, -1}, {0x00000E03, 1.5f, 1},  {0x00000E03, -1.5f, -2},
-      {0x00000E03, kNaN, kInvalid},
+      {0x00000E00, 1.5f, 2},   {0x00000E00, 2.5f, 2},        {0x00000E00, -1.5f, -2}, {0x00000E01, 1.5f, 1},
+      {0x00000E01, -1.5f, -1}, {0x00000E02, 1.5f, 2},        {0x00000E02, -1.5f, -1}, {0x00000E03, 1.5f, 1},
+      {0x00000E03, -1.5f, -2}, {0x00000E03, kNaN, kInvalid},
   };
   for (const auto& c : cases) {
     ctx.fcr31 = c.fcr31;
@@ -72,17 +69,17 @@ TEST(Alx, CompareSetsOnlyTheConditionBit) {
     f32 a, b;
     bool result;
   } cases[] = {
-      {1, kNaN, 1.0f, true},    // c.un
-      {6, 1.0f, 1.0f, true},    // c.le, equal
-      {6, 0.5f, 1.0f, true},    // c.le, less
-      {6, 2.0f, 1.0f, false},   // c.le, greater
-      {4, kNaN, 1.0f, false},   // c.lt, unordered
-      {12, kNaN, 1.0f, false},  // c.lt with the signalling bit: same as c.lt
-      {5, 1.0f, kNaN, true},    // c.ult
-      {2, -0.0f, 0.0f, true},   // c.eq: signed zeros are equal
-      {2, kNaN, kNaN, false},   // c.eq
+      {1, kNaN, 1.0f, true},                                   // c.un
+      {6, 1.0f, 1.0f, true},                                   // c.le, equal
+      {6, 0.5f, 1.0f, true},                                   // c.le, less
+      {6, 2.0f, 1.0f, false},                                  // c.le, greater
+      {4, kNaN, 1.0f, false},                                  // c.lt, unordered
+      {12, kNaN, 1.0f, false},                                 // c.lt with the signalling bit: same as c.lt
+      {5, 1.0f, kNaN, true},                                   // c.ult
+      {2, -0.0f, 0.0f, true},                                  // c.eq: signed zeros are equal
+      {2, kNaN, kNaN, false},                                  // c.eq
       {4, -std::numeric_limits<f32>::infinity(), 1.0f, true},  // infinities are ordered
-      {0, 1.0f, 1.0f, false},   // c.f
+      {0, 1.0f, 1.0f, false},                                  // c.f
   };
   for (const auto& c : cases) {
     for (u32 start : {0x00000E00u, 0x00000E03u | cc}) {

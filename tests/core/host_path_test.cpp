@@ -28,13 +28,13 @@ TEST(HostPath, OnlyNamesThatStayInsideTheirFolderAreJoined) {
     const char* rel;
     bool name, relative;
   } cases[] = {
-      {"DATA.BIN", true, true},     {"PSP_GAME/USRDIR/A.BIN", false, true},
-      {"", false, false},           {".", false, false},
-      {"..", false, false},         {"a/../b", false, false},
-      {"../x", false, false},       {"/etc/passwd", false, false},
-      {"a//b", false, false},       {"a/", false, false},
-      {"a\\..\\b", false, false},   {"x..y", false, false},
-      {"./a", false, false},        {"a b.c", true, true},
+      {"DATA.BIN", true, true},   {"PSP_GAME/USRDIR/A.BIN", false, true},
+      {"", false, false},         {".", false, false},
+      {"..", false, false},       {"a/../b", false, false},
+      {"../x", false, false},     {"/etc/passwd", false, false},
+      {"a//b", false, false},     {"a/", false, false},
+      {"a\\..\\b", false, false}, {"x..y", false, false},
+      {"./a", false, false},      {"a b.c", true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(host_path_is_safe_name(c.rel), c.name) << c.rel;

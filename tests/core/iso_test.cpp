@@ -62,13 +62,13 @@ TEST(IsoImage, ReadsImagesMadeByXorriso) {
   fixture_write_file(dir / "src/PSP_GAME/SYSDIR/BOOT.BIN", pattern(5000, 1));
   fixture_write_file(dir / "src/PSP_GAME/USRDIR/DATA/DEEP/NEST.BIN", std::string("nested"));
   fixture_write_file(dir / "src/readme.txt", std::string("hello disc"));
-  for (int i = 1; i <= 120; ++i) fixture_write_file(dir / "src/MANY/FILE_NUMBER_" + std::to_string(i) + ".DAT", std::to_string(i));
+  for (int i = 1; i <= 120; ++i)
+    fixture_write_file(dir / "src/MANY/FILE_NUMBER_" + std::to_string(i) + ".DAT", std::to_string(i));
 
   for (std::string options : {"", "-compliance omit_version:lowercase"}) {
     SCOPED_TRACE(options);
     const std::string iso = dir / "x.iso";
-    const std::string cmd =
-        "xorriso -outdev " + iso + " " + options + " -map " + (dir / "src") + " / >/dev/null 2>&1";
+    const std::string cmd = "xorriso -outdev " + iso + " " + options + " -map " + (dir / "src") + " / >/dev/null 2>&1";
     std::filesystem::remove(iso);
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 
@@ -314,20 +314,21 @@ TEST_F(IsoFolder, ManifestLinesAndLookup) {
   fixture_write_file(dir / "A FILE.BIN", std::string("blank in the name"));
   fixture_write_file(dir / "HEX.BIN", std::string("hex"));
   fixture_write_file(dir / "disc.manifest",
-            "# extracted disc\n"
-            "\n"
-            "   \t# indented comment\n"
-            "image-size 4096   # a comment after the number\n"
-            "image-size 99999999999999999999999\n"
-            "image-size -2048\n"
-            "30 4 PSP_GAME/SYSDIR/BOOT.BIN\r\n"
-            "10 17 A FILE.BIN\n"
-            "  0x20 3 HEX.BIN\n"
-            "not a line\n"
-            "image-size 4096x\n"
-            "40 -5 NEGATIVE.BIN\n"
-            "50 1 ../outside.bin\n"
-            "60 1 " + std::string(192, 'N') + "\n");
+                     "# extracted disc\n"
+                     "\n"
+                     "   \t# indented comment\n"
+                     "image-size 4096   # a comment after the number\n"
+                     "image-size 99999999999999999999999\n"
+                     "image-size -2048\n"
+                     "30 4 PSP_GAME/SYSDIR/BOOT.BIN\r\n"
+                     "10 17 A FILE.BIN\n"
+                     "  0x20 3 HEX.BIN\n"
+                     "not a line\n"
+                     "image-size 4096x\n"
+                     "40 -5 NEGATIVE.BIN\n"
+                     "50 1 ../outside.bin\n"
+                     "60 1 " +
+                         std::string(192, 'N') + "\n");
   ASSERT_EQ(mount(), 1);
   EXPECT_TRUE(iso_mounted());
   EXPECT_TRUE(iso_is_directory());
@@ -339,7 +340,8 @@ TEST_F(IsoFolder, ManifestLinesAndLookup) {
             "[disc] ignoring unparsable manifest line: image-size 4096x\n"
             "[disc] ignoring unparsable manifest line: 40 -5 NEGATIVE.BIN\n"
             "[disc] ignoring unparsable manifest line: 50 1 ../outside.bin\n"
-            "[disc] ignoring unparsable manifest line: 60 1 " + std::string(192, 'N') + "\n");
+            "[disc] ignoring unparsable manifest line: 60 1 " +
+                std::string(192, 'N') + "\n");
   EXPECT_EQ(iso_image_size(), 0x31 * 2048);  // the last file's sector end beats "image-size"
 
   const struct {
@@ -384,13 +386,13 @@ TEST_F(IsoFolder, ReadsFollowSectorsWithZeroSlack) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(std::count(r.data.begin(), r.data.end(), 0), 1144);
 
-  EXPECT_FALSE(pread(103 * 2048, 1).ok);     // no file starts at sector 103
-  EXPECT_FALSE(pread(a0 + 6000, 200).ok);    // runs from A's slack into the gap
-  EXPECT_FALSE(pread(99 * 2048, 1).ok);      // before the first file
+  EXPECT_FALSE(pread(103 * 2048, 1).ok);   // no file starts at sector 103
+  EXPECT_FALSE(pread(a0 + 6000, 200).ok);  // runs from A's slack into the gap
+  EXPECT_FALSE(pread(99 * 2048, 1).ok);    // before the first file
   r = pread(104 * 2048, 2048);
-  ASSERT_TRUE(r.ok);                         // B is read even though EMPTY.BIN sorts after it
+  ASSERT_TRUE(r.ok);  // B is read even though EMPTY.BIN sorts after it
   EXPECT_EQ(std::string(r.data.begin(), r.data.begin() + 4), "bbbb");
-  EXPECT_FALSE(pread(105 * 2048, 1).ok);     // past the last file, inside "image-size"
+  EXPECT_FALSE(pread(105 * 2048, 1).ok);  // past the last file, inside "image-size"
 }
 
 TEST_F(IsoFolder, MissingFilesAndManifests) {
@@ -410,8 +412,8 @@ TEST_F(IsoFolder, MissingFilesAndManifests) {
   fixture_write_file(dir / "HERE.BIN", std::string("here"));
   fixture_write_file(dir / "disc.manifest", "10 4 HERE.BIN\n20 4 GONE.BIN\n30 4 ALSO/GONE.BIN\n");
   ASSERT_EQ(mount(), 1);
-  EXPECT_EQ(err, "[disc] manifest lists " + (dir / "GONE.BIN") + " but it is not there\n" +
-                     "[disc] manifest lists " + (dir / "ALSO/GONE.BIN") + " but it is not there\n" +
+  EXPECT_EQ(err, "[disc] manifest lists " + (dir / "GONE.BIN") + " but it is not there\n" + "[disc] manifest lists " +
+                     (dir / "ALSO/GONE.BIN") + " but it is not there\n" +
                      "[disc] 2 of 3 files missing; reads of those will fail\n");
   EXPECT_EQ(disc_file("HERE.BIN"), "here");
   EXPECT_EQ(disc_file("GONE.BIN"), "<unreadable>");
@@ -470,9 +472,12 @@ TEST_F(IsoOverlay, TilingCheckDropsABadDescription) {
        "[disc] cdi.manifest overlaps at 0xf00 by 160 bytes (" + (dir / "cdi/sub/b.bin") + ")\n" +
            "[disc] cdi.manifest leaves 0x2288..0x2328 uncovered (160 bytes before " + (dir / "cdi/c.bin") + ")\n"},
       {"wrong size", "0 4001 a.bin\nFA1 4999 sub/b.bin\n2328 1240 c.bin\n",
-       "[disc] " + (dir / "cdi/a.bin") + " is 4000 bytes, the manifest says 4001 -- an edited asset has to keep its size\n" +
-           "[disc] " + (dir / "cdi/sub/b.bin") + " is 5000 bytes, the manifest says 4999 -- an edited asset has to keep its size\n"},
-      {"missing asset", std::string(kRegions) + "2800 0 gone.bin\n", "[disc] " + (dir / "cdi/gone.bin") + " is missing\n"},
+       "[disc] " + (dir / "cdi/a.bin") +
+           " is 4000 bytes, the manifest says 4001 -- an edited asset has to keep its size\n" + "[disc] " +
+           (dir / "cdi/sub/b.bin") +
+           " is 5000 bytes, the manifest says 4999 -- an edited asset has to keep its size\n"},
+      {"missing asset", std::string(kRegions) + "2800 0 gone.bin\n",
+       "[disc] " + (dir / "cdi/gone.bin") + " is missing\n"},
       {"short of the archive", "0 4000 a.bin\nFA0 5000 sub/b.bin\n",
        "[disc] cdi.manifest covers 9000 bytes, the archive is 10240\n"},
   };
@@ -482,9 +487,10 @@ TEST_F(IsoOverlay, TilingCheckDropsABadDescription) {
     ASSERT_EQ(mount(), 1);
     EXPECT_EQ(out, "[disc] extracted tree: 3 files, 77824 bytes of disc\n");
     EXPECT_EQ(err.substr(0, err.rfind("[disc] " + (dir / "cdi/cdi.manifest"))), c.message);
-    EXPECT_NE(err.find("[disc] " + (dir / "cdi/cdi.manifest") +
-                       " does not describe ARC.BIN correctly; ignoring the extracted archive. Re-run tools/cdiextract.py.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        err.find("[disc] " + (dir / "cdi/cdi.manifest") +
+                 " does not describe ARC.BIN correctly; ignoring the extracted archive. Re-run tools/cdiextract.py.\n"),
+        std::string::npos);
     // Reads of the archive now come from the tree's own copy.
     Read r = pread(arc_at, 16);
     ASSERT_TRUE(r.ok);
@@ -505,7 +511,8 @@ TEST_F(IsoOverlay, UnusableManifestsAreIgnored) {
   } cases[] = {
       {kRegions, " has no regions or no source line; ignored\n"},
       {"source ARC.BIN\n", " has no regions or no source line; ignored\n"},
-      {std::string("source NOPE.BIN\n") + kRegions, " says it replaces \"NOPE.BIN\", which is not in disc.manifest; ignored\n"},
+      {std::string("source NOPE.BIN\n") + kRegions,
+       " says it replaces \"NOPE.BIN\", which is not in disc.manifest; ignored\n"},
   };
   for (const auto& c : cases) {
     fixture_write_file(dir / "cdi/cdi.manifest", c.manifest);
@@ -529,8 +536,9 @@ TEST_F(IsoOverlay, UncheckedOverlayFailsReadsItCannotServe) {
   Read r{};
   err = capture_stderr([&] { r = pread(arc_at + 3990, 20); });
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(err, "[disc] archive offset 0xfa0 is not covered by any region in cdi.manifest (10 bytes into a 20-byte "
-                 "read at 0xf96)\n");
+  EXPECT_EQ(err,
+            "[disc] archive offset 0xfa0 is not covered by any region in cdi.manifest (10 bytes into a 20-byte "
+            "read at 0xf96)\n");
   err = capture_stderr([&] { r = pread(arc_at + 9500, 200); });
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(err, "[disc] " + (dir / "cdi/c.bin") +

@@ -88,8 +88,8 @@ class KernelTest : public GuestTest {
     m.build();
   }
   u32 spawn(const char* name, int fn_index, s32 prio) {
-    u32 uid = os(&m.ctx, hle_stub::sceKernelCreateThread, {name_arg(name), test_fn(fn_index), static_cast<u32>(prio),
-                                                           0x1000, 0});
+    u32 uid = os(&m.ctx, hle_stub::sceKernelCreateThread,
+                 {name_arg(name), test_fn(fn_index), static_cast<u32>(prio), 0x1000, 0});
     EXPECT_EQ(os(&m.ctx, hle_stub::sceKernelStartThread, {uid, 0, 0}), 0u);
     return uid;
   }

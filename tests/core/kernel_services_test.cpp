@@ -15,9 +15,7 @@ using Kernel = KernelTest;
 
 constexpr u32 kOut = 0x08900400;
 
-u64 peek_u64(GuestMachine& m, u32 addr) {
-  return m.peek<u32>(addr) | static_cast<u64>(m.peek<u32>(addr + 4)) << 32;
-}
+u64 peek_u64(GuestMachine& m, u32 addr) { return m.peek<u32>(addr) | static_cast<u64>(m.peek<u32>(addr + 4)) << 32; }
 
 // ---- sub-interrupts ------------------------------------------------------------------------
 
@@ -34,19 +32,17 @@ u32 reg(GuestContext* c, u32 intr, u32 sub, u32 handler, u32 arg) {
   return os(c, hle_stub::sceKernelRegisterSubIntrHandler, {intr, sub, handler, arg});
 }
 u32 enable(GuestContext* c, u32 intr, u32 sub) { return os(c, hle_stub::sceKernelEnableSubIntr, {intr, sub}); }
-u32 release(GuestContext* c, u32 intr, u32 sub) {
-  return os(c, hle_stub::sceKernelReleaseSubIntrHandler, {intr, sub});
-}
+u32 release(GuestContext* c, u32 intr, u32 sub) { return os(c, hle_stub::sceKernelReleaseSubIntrHandler, {intr, sub}); }
 
 TEST_F(Kernel, EnabledVblankHandlersRunInSlotOrderOnARestoredContext) {
   functions({handler_a, handler_b});
   s_runs.clear();
   capture_stdout([&] {
-    ASSERT_EQ(reg(&m.ctx, 31, 0, test_fn(0), 0), 0u);  // slot 0: another interrupt
-    ASSERT_EQ(reg(&m.ctx, 30, 9, test_fn(0), 0), 0u);  // slot 1: never enabled
-    ASSERT_EQ(reg(&m.ctx, 30, 7, test_fn(1), 0), 0u);  // slot 2
-    ASSERT_EQ(reg(&m.ctx, 30, 1, test_fn(0), 0), 0u);  // slot 3, released below
-    ASSERT_EQ(reg(&m.ctx, 30, 2, test_fn(1), 0), 0u);  // slot 4, released below
+    ASSERT_EQ(reg(&m.ctx, 31, 0, test_fn(0), 0), 0u);     // slot 0: another interrupt
+    ASSERT_EQ(reg(&m.ctx, 30, 9, test_fn(0), 0), 0u);     // slot 1: never enabled
+    ASSERT_EQ(reg(&m.ctx, 30, 7, test_fn(1), 0), 0u);     // slot 2
+    ASSERT_EQ(reg(&m.ctx, 30, 1, test_fn(0), 0), 0u);     // slot 3, released below
+    ASSERT_EQ(reg(&m.ctx, 30, 2, test_fn(1), 0), 0u);     // slot 4, released below
     ASSERT_EQ(reg(&m.ctx, 30, 3, test_fn(0), 0x55), 0u);  // slot 5
     ASSERT_EQ(release(&m.ctx, 30, 1), 0u);
     ASSERT_EQ(release(&m.ctx, 30, 2), 0u);
@@ -93,8 +89,9 @@ TEST_F(Kernel, SubInterruptRefusals) {
   });
   EXPECT_NE(out.find("[hle] sceKernelEnableSubIntr(intr=30, sub=1): not registered\n"), std::string::npos);
   EXPECT_NE(out.find("[hle] sceKernelReleaseSubIntrHandler(intr=30, sub=1): not registered\n"), std::string::npos);
-  EXPECT_NE(out.find("[hle] sceKernelRegisterSubIntrHandler(intr=30, sub=0, handler=08810000, arg=00000000)  [vblank]\n"),
-            std::string::npos);
+  EXPECT_NE(
+      out.find("[hle] sceKernelRegisterSubIntrHandler(intr=30, sub=0, handler=08810000, arg=00000000)  [vblank]\n"),
+      std::string::npos);
   EXPECT_NE(out.find("[hle] sceKernelRegisterSubIntrHandler(intr=30, sub=16): no free slot (MAX_SUBINTR=16)\n"),
             std::string::npos);
 }
@@ -108,7 +105,7 @@ struct Date {
 };
 
 Date read_date(GuestMachine& m, u32 a) {
-  return {m.peek<u16>(a), m.peek<u16>(a + 2), m.peek<u16>(a + 4), m.peek<u16>(a + 6),
+  return {m.peek<u16>(a),     m.peek<u16>(a + 2),  m.peek<u16>(a + 4), m.peek<u16>(a + 6),
           m.peek<u16>(a + 8), m.peek<u16>(a + 10), m.peek<u32>(a + 12)};
 }
 void write_date(GuestMachine& m, u32 a, const Date& d) {
@@ -127,7 +124,8 @@ TEST_F(Kernel, EveryClockStartsAtTheCalendarEpochAndRunsWithTheEmulatedClock) {
       {61000000, 1161820861u, {2006, 10, 26, 12, 1, 1, 0}},
       {90000000 + 250, 1161820890u, {2006, 10, 26, 12, 1, 30, 250}},
       // Local time carries into the next day, month and year.
-      {(66ull * 86400 + 11 * 3600 + 59 * 60 + 59) * 1000000, 1161820800u + 66 * 86400 + 11 * 3600 + 59 * 60 + 59,
+      {(66ull * 86400 + 11 * 3600 + 59 * 60 + 59) * 1000000,
+       1161820800u + 66 * 86400 + 11 * 3600 + 59 * 60 + 59,
        {2006, 12, 31, 23, 59, 59, 0}},
       {(66ull * 86400 + 12 * 3600) * 1000000, 1161820800u + 66 * 86400 + 12 * 3600, {2007, 1, 1, 0, 0, 0, 0}},
       {(125ull * 86400) * 1000000, 1161820800u + 125 * 86400, {2007, 2, 28, 12, 0, 0, 0}},
@@ -193,8 +191,8 @@ TEST_F(Kernel, DmacCopiesForwardByteByByteAndTellsTheListenerEveryTime) {
   const u32 src = 0x08A00000;
   for (u32 i = 0; i < 64; ++i) m.poke<u8>(src + i, static_cast<u8>(i + 1));
   std::string out = capture_stdout([&] {
-    os(&m.ctx, hle_stub::sceDmacMemcpy, {0x04000000, src, 64});  // plain copy into video memory
-    os(&m.ctx, hle_stub::sceDmacMemcpy, {src + 4, src, 16});     // overlapping ahead: repeats the first 4 bytes
+    os(&m.ctx, hle_stub::sceDmacMemcpy, {0x04000000, src, 64});        // plain copy into video memory
+    os(&m.ctx, hle_stub::sceDmacMemcpy, {src + 4, src, 16});           // overlapping ahead: repeats the first 4 bytes
     os(&m.ctx, hle_stub::sceDmacMemcpy, {0x48A00100, 0x08A00020, 8});  // addresses masked
     os(&m.ctx, hle_stub::sceDmacMemcpy, {src, src, 0});
     os(&m.ctx, hle_stub::sceDmacMemcpy, {0x08B00000, src, 4});  // fifth call: silent
@@ -203,9 +201,8 @@ TEST_F(Kernel, DmacCopiesForwardByteByByteAndTellsTheListenerEveryTime) {
   for (u32 i = 0; i < 20; ++i) EXPECT_EQ(m.peek<u8>(src + i), i % 4 + 1) << i;
   EXPECT_EQ(m.peek<u32>(0x08A00100), m.peek<u32>(0x08A00020));
   EXPECT_EQ(m.peek<u32>(0x08B00000), 0x04030201u);
-  EXPECT_EQ(s_dma, (std::vector<std::string>{"04000000<-08a00000:64", "08a00004<-08a00000:16",
-                                             "48a00100<-08a00020:8", "08a00000<-08a00000:0",
-                                             "08b00000<-08a00000:4"}));
+  EXPECT_EQ(s_dma, (std::vector<std::string>{"04000000<-08a00000:64", "08a00004<-08a00000:16", "48a00100<-08a00020:8",
+                                             "08a00000<-08a00000:0", "08b00000<-08a00000:4"}));
   EXPECT_EQ(out,
             "[hle] sceDmacMemcpy(dst=04000000, src=08a00000, 64 bytes)\n"
             "[hle] sceDmacMemcpy(dst=08a00004, src=08a00000, 16 bytes)\n"
@@ -228,12 +225,18 @@ TEST_F(Kernel, FixedAnswersAndTheirWrites) {
     u32 stub;
     u32 v0;
   } cases[] = {
-      {hle_stub::sceKernelDcacheWritebackAll, 0},  {hle_stub::sceKernelDcacheWritebackRange, 0},
-      {hle_stub::sceKernelSetGPO, 0},              {hle_stub::sceKernelPowerLock, 0},
-      {hle_stub::sceKernelPowerUnlock, 0},         {hle_stub::sceKernelPowerTick, 0},
-      {hle_stub::sceKernelVolatileMemUnlock, 0},   {hle_stub::sceUmdCheckMedium, 1},
-      {hle_stub::sceUmdGetDriveStat, 0x32},        {hle_stub::sceUmdWaitDriveStat, 0},
-      {hle_stub::sceUmdCancelWaitDriveStat, 0},    {hle_stub::sceKernelGetModuleId, kModuleIdGame},
+      {hle_stub::sceKernelDcacheWritebackAll, 0},
+      {hle_stub::sceKernelDcacheWritebackRange, 0},
+      {hle_stub::sceKernelSetGPO, 0},
+      {hle_stub::sceKernelPowerLock, 0},
+      {hle_stub::sceKernelPowerUnlock, 0},
+      {hle_stub::sceKernelPowerTick, 0},
+      {hle_stub::sceKernelVolatileMemUnlock, 0},
+      {hle_stub::sceUmdCheckMedium, 1},
+      {hle_stub::sceUmdGetDriveStat, 0x32},
+      {hle_stub::sceUmdWaitDriveStat, 0},
+      {hle_stub::sceUmdCancelWaitDriveStat, 0},
+      {hle_stub::sceKernelGetModuleId, kModuleIdGame},
   };
   for (const Case& k : cases) {
     m.ctx.v1() = 0x99;

@@ -33,8 +33,8 @@ RecompFn mod_claims_all(u32, RecompFn) { return fn_last; }
 // The table's entries below the runtime's own functions (the service threads' entries, which
 // every program built with the whole runtime carries above them).
 u32 table_entries_below_runtime() {
-  return static_cast<u32>(std::count_if(g_func_addr, g_func_addr + g_func_count,
-                                        [](u32 a) { return a < kRuntimeFuncBase; }));
+  return static_cast<u32>(
+      std::count_if(g_func_addr, g_func_addr + g_func_count, [](u32 a) { return a < kRuntimeFuncBase; }));
 }
 
 class Recomp : public GuestTest {

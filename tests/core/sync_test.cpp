@@ -51,11 +51,11 @@ TEST_F(Sync, SignalHonoursTheCapAndCountsNeverWrap) {
   struct Case {
     s32 init, max, signal, want;
   } cases[] = {
-      {1, 2, 5, 2},                       // capped
-      {1, 0, 5, 6},                       // no cap
-      {1, -1, 5, 6},                      // negative max: no cap either
-      {INT_MAX - 1, 0, 5, INT_MAX},       // held at the top instead of wrapping negative
-      {INT_MIN + 1, 0, -5, INT_MIN},      // and at the bottom
+      {1, 2, 5, 2},                   // capped
+      {1, 0, 5, 6},                   // no cap
+      {1, -1, 5, 6},                  // negative max: no cap either
+      {INT_MAX - 1, 0, 5, INT_MAX},   // held at the top instead of wrapping negative
+      {INT_MIN + 1, 0, -5, INT_MIN},  // and at the bottom
   };
   for (const Case& k : cases) {
     u32 uid = make_sema(&m.ctx, "c", k.init, k.max);
@@ -72,9 +72,9 @@ TEST_F(Sync, ImmediateWaitsAndWaitsWithNoCurrentThread) {
   } cases[] = {
       {3, 2, 0, 1},
       {3, 3, 0, 0},
-      {0, 0, 0, 0},                      // need 0 succeeds at once
-      {-1, 0, kErrUnknownUid, -1},       // ... unless the count is negative
-      {2, 3, kErrUnknownUid, 2},         // cannot wait with no current thread
+      {0, 0, 0, 0},                                         // need 0 succeeds at once
+      {-1, 0, kErrUnknownUid, -1},                          // ... unless the count is negative
+      {2, 3, kErrUnknownUid, 2},                            // cannot wait with no current thread
       {INT_MIN + 1, INT_MAX, kErrUnknownUid, INT_MIN + 1},  // the difference must not wrap into success
   };
   for (const Case& k : cases) {
@@ -106,11 +106,10 @@ TEST_F(Sync, DeletingAnObjectWakesItsWaitersWithAnError) {
   spawn("deleter", 1, 30);
   run();
   EXPECT_EQ(log, "delete,sema-waiter=800200cb,evf-waiter=800200cb,");
-  const u32 calls[] = {hle_stub::sceKernelDeleteSema,      hle_stub::sceKernelSignalSema,
-                       hle_stub::sceKernelWaitSema,        hle_stub::sceKernelWaitSemaCB,
-                       hle_stub::sceKernelDeleteEventFlag, hle_stub::sceKernelSetEventFlag,
-                       hle_stub::sceKernelClearEventFlag,  hle_stub::sceKernelWaitEventFlag,
-                       hle_stub::sceKernelReferEventFlagStatus};
+  const u32 calls[] = {
+      hle_stub::sceKernelDeleteSema,     hle_stub::sceKernelSignalSema,      hle_stub::sceKernelWaitSema,
+      hle_stub::sceKernelWaitSemaCB,     hle_stub::sceKernelDeleteEventFlag, hle_stub::sceKernelSetEventFlag,
+      hle_stub::sceKernelClearEventFlag, hle_stub::sceKernelWaitEventFlag,   hle_stub::sceKernelReferEventFlagStatus};
   for (u32 stub : calls) EXPECT_EQ(os(&m.ctx, stub, {s_obj[0], 1, 0, 0}), kErrUnknownUid) << std::hex << stub;
 }
 
@@ -256,8 +255,9 @@ TEST_F(Sync, CallbacksRunInsideTheCallbackAcceptingCallsOnTheCallersSavedContext
   os(&m.ctx, hle_stub::sceKernelWakeupThread, {uid});
   std::string out = run();
   EXPECT_EQ(log, "cb(1,10e4,a4),regs-kept,sp-80 ra=8000018,cb(5,6,a4),cb(7,8,a4),end,");
-  EXPECT_NE(out.find("[hle] callback \"power\" (cbid=" + std::to_string(s_obj[0]) + ") -> 08810010(1, 000010e4, 000000a4)"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("[hle] callback \"power\" (cbid=" + std::to_string(s_obj[0]) + ") -> 08810010(1, 000010e4, 000000a4)"),
+      std::string::npos)
       << out;
   EXPECT_EQ(g_callbacks[0].owner, 0u);  // created with no current thread
 }

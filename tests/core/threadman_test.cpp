@@ -288,8 +288,8 @@ TEST_F(Sched, DeleteAndErrorsOnThreadsThatAreNotRunning) {
   EXPECT_EQ(os(&m.ctx, hle_stub::sceKernelDeleteThread, {dormant}), 0u);
   EXPECT_EQ(os(&m.ctx, hle_stub::sceKernelDeleteThread, {ready}), 0u);
   EXPECT_EQ(os(&m.ctx, hle_stub::sceKernelDeleteThread, {ready}), kErrUnknownThread);
-  const u32 unknown_uid_calls[] = {hle_stub::sceKernelStartThread, hle_stub::sceKernelWakeupThread,
-                                   hle_stub::sceKernelCancelWakeupThread, hle_stub::sceKernelWaitThreadEnd,
+  const u32 unknown_uid_calls[] = {hle_stub::sceKernelStartThread,           hle_stub::sceKernelWakeupThread,
+                                   hle_stub::sceKernelCancelWakeupThread,    hle_stub::sceKernelWaitThreadEnd,
                                    hle_stub::sceKernelTerminateDeleteThread, hle_stub::sceKernelChangeThreadPriority,
                                    hle_stub::sceKernelReferThreadRunStatus};
   for (u32 stub : unknown_uid_calls) {
@@ -547,8 +547,9 @@ void watched(GuestContext*, u8*) {
 
 // A thread in an OS call shows the call's import stub as its pc (the sleeper's sceKernelSleepThread).
 TEST_F(Sched, WatchesAndThreadDumpsAtVblanks) {
-  ScopedEnv watch("KESTRIN_WATCH_U32", "0x08900400,0x08900404,0x08900408,0x0890040c,0x08900410,0x08900414,"
-                                       "0x08900418,0x0890041c,0x08900420");
+  ScopedEnv watch("KESTRIN_WATCH_U32",
+                  "0x08900400,0x08900404,0x08900408,0x0890040c,0x08900410,0x08900414,"
+                  "0x08900418,0x0890041c,0x08900420");
   ScopedEnv dump("KESTRIN_THREADDUMP", "2");
   functions({watched, victim});
   m.poke<u32>(0x08900400, 0xFFFFFFFF);

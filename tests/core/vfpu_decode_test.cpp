@@ -48,12 +48,12 @@ TEST(VfpuTable, OperandBitsDoNotChangeTheForm) {
     u32 word;
     const char* form;
   } cases[] = {
-      {0x6006A1A6, "vadd.q"},   {0x64A58A00, "vdot.t"},  {0xF1808080 | 0x7F7F7F, "vtfm4.q"},
-      {0xD8A40010, "lv.q"},     {0xF8A40011, "sv.q"},    {0xC8A4FFFC, "lv.s"},
-      {0x48E4001F, "mtv"},      {0x4864005A, "mfv"},     {0xDF9F3C00, "vfim.s"},
-      {0xDC0000E4, "vpfxs"},    {0xDE000101, "vpfxd"},   {0x6C0F0E02, "vcmp.s"},
+      {0x6006A1A6, "vadd.q"},   {0x64A58A00, "vdot.t"},   {0xF1808080 | 0x7F7F7F, "vtfm4.q"},
+      {0xD8A40010, "lv.q"},     {0xF8A40011, "sv.q"},     {0xC8A4FFFC, "lv.s"},
+      {0x48E4001F, "mtv"},      {0x4864005A, "mfv"},      {0xDF9F3C00, "vfim.s"},
+      {0xDC0000E4, "vpfxs"},    {0xDE000101, "vpfxd"},    {0x6C0F0E02, "vcmp.s"},
       {0xD2A60000, "vcmovt.s"}, {0xD2AE8080, "vcmovf.q"}, {0xF3A48080, "vrot.q"},
-      {0xD0738080, "vcst.q"},   {0xF3838000, "vmidt.t"}, {0xF0008000 | 0x00010203, "vmmul.t"},
+      {0xD0738080, "vcst.q"},   {0xF3838000, "vmidt.t"},  {0xF0008000 | 0x00010203, "vmmul.t"},
   };
   for (const auto& c : cases) EXPECT_STREQ(vfpu_op_name(vfpu_decode(c.word)), c.form) << std::hex << c.word;
   EXPECT_EQ(vfpu_decode(0x4B000000), 0u);
@@ -96,8 +96,8 @@ std::string table_json() {
   for (u32 id = 1; id <= kVfpuFormCount; ++id) {
     const VfpuForm& f = g_forms[id - 1];
     o << "    {\"id\": " << id << ", \"name\": \"" << f.name << "\", \"mask\": \"" << hex8(f.mask)
-      << "\", \"match\": \"" << hex8(f.match) << "\", \"implemented\": "
-      << (f.op == VfpuOp::None ? "false" : "true") << "}" << (id < kVfpuFormCount ? "," : "") << "\n";
+      << "\", \"match\": \"" << hex8(f.match) << "\", \"implemented\": " << (f.op == VfpuOp::None ? "false" : "true")
+      << "}" << (id < kVfpuFormCount ? "," : "") << "\n";
   }
   o << "  ]\n}\n";
   return o.str();
@@ -265,9 +265,8 @@ TEST_F(VfpuTest, EveryImplementedOperationResetsThePrefixesExceptMovesMemoryAndC
     m.ctx.pfx_s = 0x12;
     m.ctx.pfx_t = 0x34;
     m.ctx.pfx_d = 0x56;
-    exec(f.match | (f.op == VfpuOp::LvQ || f.op == VfpuOp::SvQ || f.op == VfpuOp::LvS || f.op == VfpuOp::SvS
-                        ? (R_A0 << 21)
-                        : 0));
+    exec(f.match |
+         (f.op == VfpuOp::LvQ || f.op == VfpuOp::SvQ || f.op == VfpuOp::LvS || f.op == VfpuOp::SvS ? (R_A0 << 21) : 0));
     if (kept) {
       EXPECT_EQ(m.ctx.pfx_s, 0x12u) << f.name;
       EXPECT_EQ(m.ctx.pfx_t, 0x34u) << f.name;

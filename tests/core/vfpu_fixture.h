@@ -28,9 +28,7 @@ inline u32 form(const char* name) {
   return 0;
 }
 // An arithmetic form with its three register fields.
-inline u32 op3(const char* name, u32 vd, u32 vs = 0, u32 vt = 0) {
-  return form(name) | (vt << 16) | (vs << 8) | vd;
-}
+inline u32 op3(const char* name, u32 vd, u32 vs = 0, u32 vt = 0) { return form(name) | (vt << 16) | (vs << 8) | vd; }
 
 // Equal bit patterns, except that any NaN matches an expected NaN (NaN payloads are the
 // host's, not part of the contract).

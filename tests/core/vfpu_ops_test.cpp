@@ -51,8 +51,8 @@ TEST_F(VfpuTest, ElementWiseBinaryOperations) {
 }
 
 TEST_F(VfpuTest, BinaryVectorsWorkPerElementThroughBothPrefixes) {
-  set_vec(0x00, {1.0f, 2.0f, 3.0f, 4.0f});       // column 0 of matrix 0
-  set_vec(0x25, {10.0f, 20.0f, 30.0f, 40.0f});   // row 1 of matrix 1
+  set_vec(0x00, {1.0f, 2.0f, 3.0f, 4.0f});      // column 0 of matrix 0
+  set_vec(0x25, {10.0f, 20.0f, 30.0f, 40.0f});  // row 1 of matrix 1
   execs({0xDC000000 | 0x1B /* S reversed */, 0xDD0000E4 | 0x20000 /* T negates element 1 */,
          op3("vsub.q", 0x08, 0x00, 0x25)});
   EXPECT_TRUE(vec_is(0x08, {4.0f - 10.0f, 3.0f + 20.0f, 2.0f - 30.0f, 1.0f - 40.0f}));
@@ -230,16 +230,16 @@ TEST_F(VfpuTest, CompareSetsOneBitPerElementAnyAndAll) {
     u32 cond;
     u32 bits;  // results for elements 0-3
   } cases[] = {
-      {0, 0b0000},  // FL
-      {1, 0b1100},  // EQ: -0 = +0, inf = inf
-      {2, 0b0001},  // LT
-      {3, 0b1101},  // LE
-      {4, 0b1111},  // TR
-      {5, 0b0011},  // NE: NaN is not equal
-      {6, 0b1100},  // GE
-      {7, 0b0000},  // GT
-      {8, 0b0100},  // EZ
-      {9, 0b0010},  // EN
+      {0, 0b0000},   // FL
+      {1, 0b1100},   // EQ: -0 = +0, inf = inf
+      {2, 0b0001},   // LT
+      {3, 0b1101},   // LE
+      {4, 0b1111},   // TR
+      {5, 0b0011},   // NE: NaN is not equal
+      {6, 0b1100},   // GE
+      {7, 0b0000},   // GT
+      {8, 0b0100},   // EZ
+      {9, 0b0010},   // EN
       {10, 0b1000},  // EI
       {11, 0b1010},  // ES
       {12, 0b1011},  // NZ: NaN is not zero
@@ -310,7 +310,7 @@ TEST_F(VfpuTest, RotationVectorPlacesCosineAndSine) {
       {"vrot.p", 0b00100, {c1, 1.0f}},
       {"vrot.p", 0b10100, {c1, -1.0f}},
       {"vrot.q", 0b01100, {c1, 0.0f, 0.0f, 1.0f}},
-      {"vrot.q", 0b00101, {1.0f, c1, 1.0f, 1.0f}},        // same position: sine everywhere
+      {"vrot.q", 0b00101, {1.0f, c1, 1.0f, 1.0f}},  // same position: sine everywhere
       {"vrot.t", 0b11010, {-1.0f, -1.0f, c1}},
       {"vrot.t", 0b01000, {c1, 0.0f, 1.0f}},
   };
@@ -362,11 +362,8 @@ TEST_F(VfpuTest, MatrixProductIsTransposeOfSTimesT) {
     bool transposed;
     u32 vd;
   } cases[] = {
-      {"vmmul.q", 4, 0x00, false, 0x08},
-      {"vmmul.q", 4, 0x20, true, 0x08},
-      {"vmmul.q", 4, 0x00, false, 0x00},
-      {"vmmul.t", 3, 0x00, false, 0x08},
-      {"vmmul.p", 2, 0x20, true, 0x00},
+      {"vmmul.q", 4, 0x00, false, 0x08}, {"vmmul.q", 4, 0x20, true, 0x08}, {"vmmul.q", 4, 0x00, false, 0x00},
+      {"vmmul.t", 3, 0x00, false, 0x08}, {"vmmul.p", 2, 0x20, true, 0x00},
   };
   for (const auto& c : cases) {
     put_matrix(m.ctx, 0, kA);
@@ -377,8 +374,8 @@ TEST_F(VfpuTest, MatrixProductIsTransposeOfSTimesT) {
       for (u32 col = 0; col < c.n; ++col) {
         f32 want = 0;
         for (u32 j = 0; j < c.n; ++j) want += (c.transposed ? kA[r][j] : kA[j][r]) * kB[j][col];
-        EXPECT_EQ(at(m.ctx, md, r, col), want) << c.form << " vs " << std::hex << c.vs << " vd " << c.vd << " at " << r
-                                               << "," << col;
+        EXPECT_EQ(at(m.ctx, md, r, col), want)
+            << c.form << " vs " << std::hex << c.vs << " vd " << c.vd << " at " << r << "," << col;
       }
     }
   }
@@ -408,9 +405,7 @@ TEST_F(VfpuTest, TransformsMultiplyAVectorAndHomogeneousOnesAddTheLastElement) {
       if (c.homogeneous) want += kA[k][c.n - 1];
       EXPECT_EQ(at(m.ctx, 1, k, 0), want) << c.form << " element " << k;
     }
-    if (c.n < 4) {
-      EXPECT_EQ(at(m.ctx, 1, c.n, 0), 9.0f) << c.form << " wrote past its size";
-    }
+    if (c.n < 4) { EXPECT_EQ(at(m.ctx, 1, c.n, 0), 9.0f) << c.form << " wrote past its size"; }
   }
   // The +0 start: a transform of negative zeros gives +0.
   Mat negz;
@@ -427,8 +422,8 @@ TEST_F(VfpuTest, MatrixFillsWriteIdentityOrZero) {
     const char* form;
     u32 n;
     bool identity;
-  } cases[] = {{"vmidt.q", 4, true}, {"vmidt.t", 3, true}, {"vmidt.p", 2, true}, {"vmzero.q", 4, false},
-               {"vmzero.p", 2, false}};
+  } cases[] = {
+      {"vmidt.q", 4, true}, {"vmidt.t", 3, true}, {"vmidt.p", 2, true}, {"vmzero.q", 4, false}, {"vmzero.p", 2, false}};
   for (const auto& c : cases) {
     put_matrix(m.ctx, 3, kA);
     exec(op3(c.form, 0x0C));
@@ -464,7 +459,7 @@ u32 sv_s(u32 rs, u32 reg, s16 off) { return lv_s(rs, reg, off) ^ 0xC8000000 ^ 0x
 
 TEST_F(VfpuTest, LoadsAndStoresNameTheirRegistersAndAddressesAsGiven) {
   for (u32 i = 0; i < 8; ++i) m.poke<u32>(0x08900000 + 4 * i, 0x1000 + i);
-  m.ctx.r[R_A0] = 0x48900010;  // upper address bits are masked off
+  m.ctx.r[R_A0] = 0x48900010;   // upper address bits are masked off
   exec(lv_q(R_A0, 0x05, -16));  // column 1 of matrix 1
   EXPECT_EQ(m.ctx.v[0x05], 0x1000u);
   EXPECT_EQ(m.ctx.v[0x65], 0x1003u);
@@ -472,7 +467,7 @@ TEST_F(VfpuTest, LoadsAndStoresNameTheirRegistersAndAddressesAsGiven) {
   EXPECT_EQ(m.ctx.v[0x24], 0x1001u);
   EXPECT_EQ(m.ctx.v[0x27], 0x1004u);
   m.ctx.r[R_A1] = 0x08900002;  // no alignment check: words straddle
-  exec(lv_q(R_A1, 0x00, 3));    // the offset's low bits are cleared
+  exec(lv_q(R_A1, 0x00, 3));   // the offset's low bits are cleared
   EXPECT_EQ(m.ctx.v[0x00], 0x10010000u);
   exec(lv_s(R_A0, 0x6B, 4));  // S-row-3: register bits 0-1 of the word
   EXPECT_EQ(m.ctx.v[0x6B], 0x1005u);

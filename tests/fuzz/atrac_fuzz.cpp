@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   guest_write(ram, kFile, file.data(), file.size());
   // The size the game gives may be less than the file or more (a file read in part).
   const u32 given = size_delta < 32 ? u32(file.size()) - std::min<u32>(size_delta, u32(file.size()))
-                                     : u32(file.size()) + size_delta * 64;
+                                    : u32(file.size()) + size_delta * 64;
   const u32 id = call(hle_sceAtracSetDataAndGetID, ram, {kFile, given});
   if (id < u32(kAtracIds)) {
     call(hle_sceAtracSetLoopNum, ram, {id, u32(loops)});

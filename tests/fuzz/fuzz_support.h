@@ -15,12 +15,12 @@
 #include "runtime/core/types.h"
 
 // Stops the run when cond is false: the input that got here is a finding.
-#define FUZZ_CHECK(cond)                                                                   \
-  do {                                                                                     \
-    if (!(cond)) {                                                                         \
+#define FUZZ_CHECK(cond)                                                                     \
+  do {                                                                                       \
+    if (!(cond)) {                                                                           \
       std::fprintf(stderr, "[fuzz] check failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                        \
-    }                                                                                      \
+      std::abort();                                                                          \
+    }                                                                                        \
   } while (0)
 
 // A folder of this process's own under the system's temporary folder (TMPDIR, else /tmp),

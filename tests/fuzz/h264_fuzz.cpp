@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     h264_feed(dec, bytes.data(), u32(bytes.size()));
     if (h264_frame(dec, 0, destination, stride, format) == 1) ++frames;
   }
-  for (int i = 0; i < 16 && h264_frame(dec, 1, destination, stride, format) == 1; ++i) {
-  }
+  for (int i = 0; i < 16 && h264_frame(dec, 1, destination, stride, format) == 1; ++i) {}
   s32 w, h;
   if (h264_frame_dimensions(dec, &w, &h)) FUZZ_CHECK(w > 0 && h > 0);
   h264_destroy(dec);

@@ -13,8 +13,15 @@
 namespace {
 
 const char* const k_paths[] = {
-    "PSP_GAME/SYSDIR/BOOT.BIN", "PSP_GAME/USRDIR/REGFILE.CDI", "PSP_GAME/PARAM.SFO", "A", "SUB/FILE.BIN",
-    "sub/file.bin",             "/SUB//FILE.BIN",              "SUB/",               "a/b/c/d/e/f",
+    "PSP_GAME/SYSDIR/BOOT.BIN",
+    "PSP_GAME/USRDIR/REGFILE.CDI",
+    "PSP_GAME/PARAM.SFO",
+    "A",
+    "SUB/FILE.BIN",
+    "sub/file.bin",
+    "/SUB//FILE.BIN",
+    "SUB/",
+    "a/b/c/d/e/f",
 };
 
 }  // namespace

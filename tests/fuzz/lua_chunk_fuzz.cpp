@@ -28,18 +28,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_clear_folder(r);
     fuzz_setenv("KESTRIN_MODS", r);
     // Each vblank compiles the chunk three ways; a binary chunk accepted by any is a finding.
-    fuzz_write_file(r + "/m/scripts/load.lua",
-                    "local function verdict(bit) vlm.w32(" + hex(kVerdict) + ", vlm.r32(" + hex(kVerdict) +
-                        ") | bit) end\n"
-                        "vlm.on('frame', function()\n"
-                        "  local s = vlm.rbytes(" + hex(kChunk) + ", vlm.r32(" + hex(kLength) + "))\n"
-                        "  local binary = s:byte(1) == 27\n"
-                        "  if load(s, '=chunk', 'bt') and binary then verdict(1) end\n"
-                        "  local piece = s\n"
-                        "  if load(function() local p = piece piece = nil return p end) and binary then verdict(2) end\n"
-                        "  if loadfile('chunk.bin', 'bt') and binary then verdict(4) end\n"
-                        "  vlm.w32(" + hex(kDone) + ", 1)\n"
-                        "end)\n");
+    fuzz_write_file(
+        r + "/m/scripts/load.lua",
+        "local function verdict(bit) vlm.w32(" + hex(kVerdict) + ", vlm.r32(" + hex(kVerdict) +
+            ") | bit) end\n"
+            "vlm.on('frame', function()\n"
+            "  local s = vlm.rbytes(" +
+            hex(kChunk) + ", vlm.r32(" + hex(kLength) +
+            "))\n"
+            "  local binary = s:byte(1) == 27\n"
+            "  if load(s, '=chunk', 'bt') and binary then verdict(1) end\n"
+            "  local piece = s\n"
+            "  if load(function() local p = piece piece = nil return p end) and binary then verdict(2) end\n"
+            "  if loadfile('chunk.bin', 'bt') and binary then verdict(4) end\n"
+            "  vlm.w32(" +
+            hex(kDone) +
+            ", 1)\n"
+            "end)\n");
     u8* ram = fuzz_guest_ram();
     vlm_api_init();
     vlm_api_set_context(&vblank, ram);

@@ -16,11 +16,26 @@ constexpr u32 kVagSize = 0x10000;
 
 using Handler = void (*)(GuestContext*, u8*);
 const Handler k_calls[] = {
-    hle___sceSasInit,        hle___sceSasCore,        hle___sceSasCoreWithMix,   hle___sceSasSetVoice,
-    hle___sceSasSetKeyOn,    hle___sceSasSetKeyOff,   hle___sceSasSetPitch,      hle___sceSasSetVolume,
-    hle___sceSasSetNoise,    hle___sceSasSetADSR,     hle___sceSasSetADSRmode,   hle___sceSasSetSL,
-    hle___sceSasSetSimpleADSR, hle___sceSasGetEndFlag, hle___sceSasGetPauseFlag, hle___sceSasSetPause,
-    hle___sceSasGetEnvelopeHeight, hle___sceSasRevType, hle___sceSasRevEVOL,    hle___sceSasRevVON,
+    hle___sceSasInit,
+    hle___sceSasCore,
+    hle___sceSasCoreWithMix,
+    hle___sceSasSetVoice,
+    hle___sceSasSetKeyOn,
+    hle___sceSasSetKeyOff,
+    hle___sceSasSetPitch,
+    hle___sceSasSetVolume,
+    hle___sceSasSetNoise,
+    hle___sceSasSetADSR,
+    hle___sceSasSetADSRmode,
+    hle___sceSasSetSL,
+    hle___sceSasSetSimpleADSR,
+    hle___sceSasGetEndFlag,
+    hle___sceSasGetPauseFlag,
+    hle___sceSasSetPause,
+    hle___sceSasGetEnvelopeHeight,
+    hle___sceSasRevType,
+    hle___sceSasRevEVOL,
+    hle___sceSasRevVON,
     hle___sceSasRevParam,
 };
 

@@ -23,7 +23,7 @@ constexpr u32 kDouble = 0x08810000;  // v0 = 2 * a0
 constexpr u32 kNest = 0x08810100;    // calls kDouble (a hook on it runs inside a hook on this)
 constexpr u32 kSource = 0x08900000;  // the generated script
 constexpr u32 kLength = 0x088FFFF0;
-constexpr u32 kAlive = 0x088FFFF4;   // the second script writes the frame number here
+constexpr u32 kAlive = 0x088FFFF4;  // the second script writes the frame number here
 constexpr int kMaxStatements = 48;
 
 void fn_double(GuestContext* c, u8*) { c->r[R_V0] = c->r[R_A0] * 2; }
@@ -34,26 +34,93 @@ void fn_nest(GuestContext* c, u8* ram) {
 }
 
 const char* const kFunctions[] = {
-    "r8",    "r16",      "r32",   "rs8",    "rs16",   "rs32",     "rf32",       "w8",     "w16",  "w32",   "wf32",
-    "rstr",  "rbytes",   "wbytes", "memset", "alloc", "calloc",   "free",       "cstr",   "heap", "sym",   "name_at",
-    "hookable", "call",  "invoke", "hook",  "hook_after", "unhook", "on",       "ready",  "log",  "moddable", "frame",
+    "r8",       "r16",    "r32",    "rs8",    "rs16",       "rs32",   "rf32", "w8",    "w16",  "w32",      "wf32",
+    "rstr",     "rbytes", "wbytes", "memset", "alloc",      "calloc", "free", "cstr",  "heap", "sym",      "name_at",
+    "hookable", "call",   "invoke", "hook",   "hook_after", "unhook", "on",   "ready", "log",  "moddable", "frame",
 };
 
 const char* const kIntegers[] = {
-    "0",          "1",          "-1",         "4",          "0x1FFFFFFF", "0x1FFFFFFE", "0x1FFFFFFC", "0x20000000",
-    "0xFFFFFFFF", "0x100000000", "0x7FFFFFFF", "-0x80000000", "math.maxinteger", "math.mininteger", "0x08810000",
-    "0x08810100", "0x08804000", "0x0A000000", "0x0FFFFFFF", "0x10000000", "0x09FFFFF0", "0x1000000",  "0x1000001",
-    "4096",       "65536",      "127",        "128",        "31",         "32",         "-2",         "3",
-    "h",          "h + 1",      "a",          "a + 7",      "a - 4",      "last_id",    "last_id + 1",
+    "0",
+    "1",
+    "-1",
+    "4",
+    "0x1FFFFFFF",
+    "0x1FFFFFFE",
+    "0x1FFFFFFC",
+    "0x20000000",
+    "0xFFFFFFFF",
+    "0x100000000",
+    "0x7FFFFFFF",
+    "-0x80000000",
+    "math.maxinteger",
+    "math.mininteger",
+    "0x08810000",
+    "0x08810100",
+    "0x08804000",
+    "0x0A000000",
+    "0x0FFFFFFF",
+    "0x10000000",
+    "0x09FFFFF0",
+    "0x1000000",
+    "0x1000001",
+    "4096",
+    "65536",
+    "127",
+    "128",
+    "31",
+    "32",
+    "-2",
+    "3",
+    "h",
+    "h + 1",
+    "a",
+    "a + 7",
+    "a - 4",
+    "last_id",
+    "last_id + 1",
 };
 
 const char* const kOthers[] = {
-    "nil",  "true", "false", "0.5",  "-0.0", "1/0",  "0/0",  "2^53", "1e308",
-    "'Fuzz_Double'", "'Fuzz_Nest'", "'no_such_symbol'", "''", "'v0'", "'frame'", "'register'",
-    "{}", "{a0 = 1, t0 = 2}", "{stack = {1, 2, 3}}", "{stack = big}", "{hi = 1}", "{f12 = 0.5, zero = 3}",
-    "{'v0', 'f0', 'hi', 'lo'}", "{'nope'}", "{1, 2}", "big", "long",
-    "f_skip", "f_fail", "f_loop", "f_keep", "f_nest", "f_unhook", "f_hog", "f_ready", "print",
-    "keep", "vlm", "vlm.shared", "coroutine.create(f_skip)",
+    "nil",
+    "true",
+    "false",
+    "0.5",
+    "-0.0",
+    "1/0",
+    "0/0",
+    "2^53",
+    "1e308",
+    "'Fuzz_Double'",
+    "'Fuzz_Nest'",
+    "'no_such_symbol'",
+    "''",
+    "'v0'",
+    "'frame'",
+    "'register'",
+    "{}",
+    "{a0 = 1, t0 = 2}",
+    "{stack = {1, 2, 3}}",
+    "{stack = big}",
+    "{hi = 1}",
+    "{f12 = 0.5, zero = 3}",
+    "{'v0', 'f0', 'hi', 'lo'}",
+    "{'nope'}",
+    "{1, 2}",
+    "big",
+    "long",
+    "f_skip",
+    "f_fail",
+    "f_loop",
+    "f_keep",
+    "f_nest",
+    "f_unhook",
+    "f_hog",
+    "f_ready",
+    "print",
+    "keep",
+    "vlm",
+    "vlm.shared",
+    "coroutine.create(f_skip)",
 };
 
 std::string value(FuzzedDataProvider& in) {
@@ -76,7 +143,8 @@ std::string statement(FuzzedDataProvider& in) {
       return "pcall(function() return keep:" + std::string(method[in.ConsumeIntegralInRange(0, 3)]) + "(" +
              (args.empty() ? "" : args.substr(2)) + ") end)\n";
     }
-    case 1: return "pcall(function() keep." + std::string(in.ConsumeBool() ? "a0" : "arg0") + " = " + value(in) + " end)\n";
+    case 1:
+      return "pcall(function() keep." + std::string(in.ConsumeBool() ? "a0" : "arg0") + " = " + value(in) + " end)\n";
     case 2: return "pcall(vlm.call, 'Fuzz_Nest', " + value(in) + ")\n";
     default: {
       const std::string fn = kFunctions[in.ConsumeIntegralInRange<size_t>(0, std::size(kFunctions) - 1)];
@@ -101,7 +169,8 @@ constexpr const char* kScript =
     "function f_ready() vlm.ready(f_fail) end\n"
     // Filling most of guest memory is allowed but slow: long fills only near its end.
     "function memset_near_end(a, b, n, ...)\n"
-    "  if math.type(n) == 'integer' and n > 65536 and not (math.type(a) == 'integer' and a & 0x1FFFFFFF >= 0x1FFF0000) then\n"
+    "  if math.type(n) == 'integer' and n > 65536 and not (math.type(a) == 'integer' and a & 0x1FFFFFFF >= 0x1FFF0000) "
+    "then\n"
     "    n = 65536\n"
     "  end\n"
     "  return vlm.memset(a, b, n, ...)\n"
@@ -132,7 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_write_file(r + "/a/scripts/a.lua", with(with(kScript, "%SOURCE%", kSource), "%LENGTH%", kLength));
     fuzz_write_file(r + "/b/scripts/b.lua",
                     "vlm.hook('Fuzz_Double', function(ctx) ctx.a0 = ctx.a0 + 1 end)\n"
-                    "vlm.on('frame', function(n) vlm.w32(" + std::to_string(kAlive) + ", n) end)\n");
+                    "vlm.on('frame', function(n) vlm.w32(" +
+                        std::to_string(kAlive) + ", n) end)\n");
     return true;
   }();
   (void)ready;

@@ -37,7 +37,8 @@ using Bytes = std::vector<u8>;
 void seed(const std::string& reader, const std::string& name, const Bytes& bytes) {
   const fs::path dir = fs::path(g_out) / reader;
   fs::create_directories(dir);
-  std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(dir / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 void seed(const std::string& reader, const std::string& name, const std::string& text) {
   seed(reader, name, Bytes(text.begin(), text.end()));
@@ -173,18 +174,29 @@ void images(const std::string& pngsuite) {
 void discs() {
   const std::string tmp = (fs::temp_directory_path() / "kestrin-seed.iso").string();
   Bytes boot(100, 0xB0);
-  fixture_write_iso(tmp, {{"PSP_GAME/SYSDIR/BOOT.BIN", boot}, {"PSP_GAME/PARAM.SFO", fixture_param_sfo("QZTA58213")},
-                          {"SUB/FILE.BIN", Bytes{'f', 'i', 'l', 'e'}}, {"A;1", Bytes{'a'}}});
+  fixture_write_iso(tmp, {{"PSP_GAME/SYSDIR/BOOT.BIN", boot},
+                          {"PSP_GAME/PARAM.SFO", fixture_param_sfo("QZTA58213")},
+                          {"SUB/FILE.BIN", Bytes{'f', 'i', 'l', 'e'}},
+                          {"A;1", Bytes{'a'}}});
   seed("iso_image", "small.iso", read_all(tmp));
   fs::remove(tmp);
 
   seed("disc_folder", "tree",
-       Fdp().text("# extracted\nimage-size 200000\n10 3000 A.BIN\n12 10 SUB/B.BIN\n13 0 EMPTY\n20 2050 SOURCE.CDI\n")
+       Fdp()
+           .text("# extracted\nimage-size 200000\n10 3000 A.BIN\n12 10 SUB/B.BIN\n13 0 EMPTY\n20 2050 SOURCE.CDI\n")
            .text("source SOURCE.CDI\nsize 2050\n0 2048 x.bin\n800 2 y.bin\n")
-           .num(0, 1).num(0x5000, 3).num(3000, 2).done());
+           .num(0, 1)
+           .num(0x5000, 3)
+           .num(3000, 2)
+           .done());
   seed("disc_folder", "unchecked",
-       Fdp().text("10 3000 A.BIN\n20 4096 SOURCE.CDI\n").text("source SOURCE.CDI\n0 2048 x.bin\n1000 -1 gone.bin\n")
-           .num(1, 1).num(0xA000, 2).num(8192, 2).done());
+       Fdp()
+           .text("10 3000 A.BIN\n20 4096 SOURCE.CDI\n")
+           .text("source SOURCE.CDI\n0 2048 x.bin\n1000 -1 gone.bin\n")
+           .num(1, 1)
+           .num(0xA000, 2)
+           .num(8192, 2)
+           .done());
 
   FixtureExe exe;
   exe.file_size = 0;
@@ -206,7 +218,8 @@ const char kIni[] =
 
 void packs() {
   seed("texture_ini", "full.ini", std::string(kIni));
-  seed("texture_ini", "override.ini", "[games]\nQZTA58213 = other.ini\n[hashes]\n000000000000000000000001_2 = secret.png\n");
+  seed("texture_ini", "override.ini",
+       "[games]\nQZTA58213 = other.ini\n[hashes]\n000000000000000000000001_2 = secret.png\n");
   const fs::path src = fs::temp_directory_path() / "kestrin-seed-zip";
   fs::remove_all(src);
   fs::create_directories(src / "sub");
@@ -216,8 +229,8 @@ void packs() {
   std::ofstream(src / "sub/b.png") << "not really an image";
   std::ofstream(src / "empty.txt");
   const std::string zip = (src / "t.zip").string();
-  const std::string cmd = "cd " + src.string() + " && zip -q -X " + zip + " textures.ini sub/b.png && zip -q -X -0 " + zip +
-                          " a.png empty.txt";
+  const std::string cmd = "cd " + src.string() + " && zip -q -X " + zip + " textures.ini sub/b.png && zip -q -X -0 " +
+                          zip + " a.png empty.txt";
   if (std::system(cmd.c_str()) == 0) seed("texture_zip", "pack.zip", read_all(zip));
   fs::remove_all(src);
 
@@ -227,9 +240,27 @@ void packs() {
     Fdp f;
     f.text("0.5").text(v ? std::string(reinterpret_cast<const char*>(p.data()), p.size()) : "junk");
     f.bytes(Bytes(64, 0x11)).bytes(Bytes(512, u8(0x40 + v)));
-    f.num(v ? 2 : 0, 1).num(v ? 3 : 0, 1).num(v ? 64 : 128, 2).num(v ? 5 : 3, 1).num(4, 1).num(0, 1).num(3, 1)
-        .num(v ? 3 : 0, 4).num(v ? 512 : 0, 2).num(v ? 512 : 0, 2).num(1, 4).num(1, 1)
-        .num(1, 1).num(v, 1).num(v, 1).num(2, 2).num(0, 2).num(0, 1).num(0, 1).num(480, 2).num(272, 2);
+    f.num(v ? 2 : 0, 1)
+        .num(v ? 3 : 0, 1)
+        .num(v ? 64 : 128, 2)
+        .num(v ? 5 : 3, 1)
+        .num(4, 1)
+        .num(0, 1)
+        .num(3, 1)
+        .num(v ? 3 : 0, 4)
+        .num(v ? 512 : 0, 2)
+        .num(v ? 512 : 0, 2)
+        .num(1, 4)
+        .num(1, 1)
+        .num(1, 1)
+        .num(v, 1)
+        .num(v, 1)
+        .num(2, 2)
+        .num(0, 2)
+        .num(0, 1)
+        .num(0, 1)
+        .num(480, 2)
+        .num(272, 2);
     seed("texture_replace", v ? "palette" : "direct", f.done());
   }
 }
@@ -292,8 +323,10 @@ Bytes riff_atrac(u16 tag, u16 channels, u16 block_align, u32 fact, u32 frames) {
 
 Bytes h264_stream() {
   const std::string tmp = (fs::temp_directory_path() / "kestrin-seed.h264").string();
-  const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc2=size=32x16:rate=30 -frames:v 2 -c:v libx264 "
-                          "-preset ultrafast -pix_fmt yuv420p -threads 1 -bf 0 -x264-params aud=1 -f h264 " + tmp;
+  const std::string cmd =
+      "ffmpeg -v error -y -f lavfi -i testsrc2=size=32x16:rate=30 -frames:v 2 -c:v libx264 "
+      "-preset ultrafast -pix_fmt yuv420p -threads 1 -bf 0 -x264-params aud=1 -f h264 " +
+      tmp;
   if (std::system(cmd.c_str()) != 0) return {};
   Bytes b = read_all(tmp);
   fs::remove(tmp);
@@ -332,8 +365,15 @@ void media() {
     header[14] = 0x08;
     header[89] = 0x10;
     header[95] = 0x20;
-    seed("mpeg", "stream", Fdp().bytes(header).bytes(program_stream(h264, Bytes(16, 0x33))).num(3, 1).num(2, 1)
-                               .num(3, 1).num(1, 1).done());
+    seed("mpeg", "stream",
+         Fdp()
+             .bytes(header)
+             .bytes(program_stream(h264, Bytes(16, 0x33)))
+             .num(3, 1)
+             .num(2, 1)
+             .num(3, 1)
+             .num(1, 1)
+             .done());
   }
 
   Bytes vag;
@@ -443,22 +483,22 @@ void guest() {
   // float positions, one triangle strip, then a textured sprite.
   Bytes list;
   auto cmd = [&](u32 id, u32 arg) { put32(list, id << 24 | (arg & 0xFFFFFF)); };
-  cmd(0x10, 0x080000);             // BASE
-  cmd(0x9C, 0x000000);             // FBP
-  cmd(0x9D, 512);                  // FBW
-  cmd(0x12, 1u << 23 | 7u << 2 | 3u << 7);  // VTYPE
-  cmd(0x01, 0x840000);             // VADDR
-  cmd(0x04, 4u << 16 | 3);         // PRIM: triangle strip of 3
-  cmd(0xA0, 0x840100);             // TEXADDR0
-  cmd(0xA8, 0x080000 | 8);         // TEXBUFWIDTH0
-  cmd(0xB8, 3 << 8 | 3);           // TSIZE0 8x8
-  cmd(0xC3, 3);                    // TPSM 8888
-  cmd(0x1E, 1);                    // TME
+  cmd(0x10, 0x080000);                                // BASE
+  cmd(0x9C, 0x000000);                                // FBP
+  cmd(0x9D, 512);                                     // FBW
+  cmd(0x12, 1u << 23 | 7u << 2 | 3u << 7);            // VTYPE
+  cmd(0x01, 0x840000);                                // VADDR
+  cmd(0x04, 4u << 16 | 3);                            // PRIM: triangle strip of 3
+  cmd(0xA0, 0x840100);                                // TEXADDR0
+  cmd(0xA8, 0x080000 | 8);                            // TEXBUFWIDTH0
+  cmd(0xB8, 3 << 8 | 3);                              // TSIZE0 8x8
+  cmd(0xC3, 3);                                       // TPSM 8888
+  cmd(0x1E, 1);                                       // TME
   cmd(0x12, 1u << 23 | 3u << 0 | 7u << 2 | 3u << 7);  // VTYPE with float texture coordinates
-  cmd(0x01, 0x840040);             // VADDR
-  cmd(0x04, 6u << 16 | 2);         // PRIM: sprite
-  cmd(0x0F, 0);                    // FINISH
-  cmd(0x0C, 0);                    // END
+  cmd(0x01, 0x840040);                                // VADDR
+  cmd(0x04, 6u << 16 | 2);                            // PRIM: sprite
+  cmd(0x0F, 0);                                       // FINISH
+  cmd(0x0C, 0);                                       // END
   Bytes data;
   auto vertex = [&](float u, float v, u32 color, float px, float py) {
     auto f = [&](float value) {
@@ -494,10 +534,23 @@ void mods() {
   seed("mod_staging", "two_mods",
        Fdp()
            .num(3, 1)
-           .text("alpha").num(1, 1).text("WPN_PRM.PRM").text("weapons")
-           .text("alpha").num(0, 1).num(0, 1).text("ABC.PMD").text("model")
-           .text("beta").num(1, 1).text("wpn_prm.prm").text("other")
-           .num(0x08C00000, 4).num(32768 + 3, 2).num(0x08C10000, 4).num(0, 4)
+           .text("alpha")
+           .num(1, 1)
+           .text("WPN_PRM.PRM")
+           .text("weapons")
+           .text("alpha")
+           .num(0, 1)
+           .num(0, 1)
+           .text("ABC.PMD")
+           .text("model")
+           .text("beta")
+           .num(1, 1)
+           .text("wpn_prm.prm")
+           .text("other")
+           .num(0x08C00000, 4)
+           .num(32768 + 3, 2)
+           .num(0x08C10000, 4)
+           .num(0, 4)
            .done());
 
   // A chunk as text and the same chunk precompiled, as string.dump would give it.

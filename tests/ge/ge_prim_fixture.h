@@ -22,9 +22,7 @@ struct RecordedPrim {
   GeState state;  // the GE state while it was drawn
 };
 
-inline bool same_vertex(const GeScreenVertex& a, const GeScreenVertex& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
+inline bool same_vertex(const GeScreenVertex& a, const GeScreenVertex& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 class GePrimTest : public GeTest {
  protected:
@@ -41,22 +39,26 @@ class GePrimTest : public GeTest {
     recorded().push_back(p);
   }
   static constexpr GeBackend k_recorder = {
-      .draw_triangle = [](const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c, int m) {
-        record('t', m, {a, b, c});
-        return 1;
-      },
-      .draw_sprite = [](const GeScreenVertex* a, const GeScreenVertex* b, int m) {
-        record('s', m, {a, b});
-        return 1;
-      },
-      .draw_line = [](const GeScreenVertex* a, const GeScreenVertex* b, int m) {
-        record('l', m, {a, b});
-        return 1;
-      },
-      .draw_point = [](const GeScreenVertex* a, int m) {
-        record('p', m, {a});
-        return 1;
-      },
+      .draw_triangle =
+          [](const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c, int m) {
+            record('t', m, {a, b, c});
+            return 1;
+          },
+      .draw_sprite =
+          [](const GeScreenVertex* a, const GeScreenVertex* b, int m) {
+            record('s', m, {a, b});
+            return 1;
+          },
+      .draw_line =
+          [](const GeScreenVertex* a, const GeScreenVertex* b, int m) {
+            record('l', m, {a, b});
+            return 1;
+          },
+      .draw_point =
+          [](const GeScreenVertex* a, int m) {
+            record('p', m, {a});
+            return 1;
+          },
   };
 
   void SetUp() override {
@@ -110,7 +112,6 @@ class GePrimTest : public GeTest {
     cmd(0x47, f24(zc));
   }
 
-
  public:
   // Vertices of type 0x19C (8888 colour, float position), the type commands select it.
   struct ColPos {
@@ -141,7 +142,6 @@ class GePrimTest : public GeTest {
       at += 12;
     }
   }
-
 
  protected:
   void vtype(u32 t) { cmd(0x12, t); }

@@ -23,7 +23,9 @@ class GfxSettingsFile : public ::testing::Test {
   std::string path = dir / "kestrin.toml";
   ScopedEnv env{"KESTRIN_SETTINGS", path.c_str()};
 
-  void SetUp() override { capture_stderr([] { gfx_settings_defaults(); }); }
+  void SetUp() override {
+    capture_stderr([] { gfx_settings_defaults(); });
+  }
 
   // Loads text as the settings file; returns what the load printed.
   std::string load(const std::string& text) {
@@ -126,7 +128,7 @@ TEST_F(GfxSettingsFile, ValuesAreParsedAndClamped) {
   const Case cases[] = {
       {"[pacing]\nspeed_percent = 1000\n", I(g_gfx.speed_percent), 800},
       {"[pacing]\nspeed_percent = 10\n", I(g_gfx.speed_percent), 25},
-      {"speed_percent = 300\n[pacing]\n", I(g_gfx.speed_percent), 100},   // before any section
+      {"speed_percent = 300\n[pacing]\n", I(g_gfx.speed_percent), 100},    // before any section
       {"[ pacing ]\nspeed_percent = 300\n", I(g_gfx.speed_percent), 100},  // section " pacing "
       {"[Pacing]\nspeed_percent = 300\n", I(g_gfx.speed_percent), 100},    // case matters
       {"[pacing]\nSpeed_percent = 300\n", I(g_gfx.speed_percent), 100},
@@ -168,7 +170,7 @@ TEST_F(GfxSettingsFile, MalformedLinesAreReportedAndSkipped) {
       "[output]\n"
       "window_scale = 3\n"
       "just some words\n"
-      "[render\n"                 // no ']': the section stays output
+      "[render\n"  // no ']': the section stays output
       "present_mode = 0\n"
       "window_scale = 9\n"
       "fullscreen = yes\n");
@@ -322,12 +324,10 @@ TEST(GfxSettingsNames, EveryChoiceNameParsesBack) {
     s32 (*parse)(const char*);
     s32 count;
   };
-  const Choice choices[] = {{gfx_aspect_mode_name, gfx_aspect_mode_parse, 4},
-                            {gfx_present_filter_name, gfx_present_filter_parse, 2},
-                            {gfx_present_mode_name, gfx_present_mode_parse, 3},
-                            {gfx_tex_filter_name, gfx_tex_filter_parse, 3},
-                            {gfx_override_name, gfx_override_parse, 3},
-                            {gfx_shading_name, gfx_shading_parse, 3}};
+  const Choice choices[] = {
+      {gfx_aspect_mode_name, gfx_aspect_mode_parse, 4},   {gfx_present_filter_name, gfx_present_filter_parse, 2},
+      {gfx_present_mode_name, gfx_present_mode_parse, 3}, {gfx_tex_filter_name, gfx_tex_filter_parse, 3},
+      {gfx_override_name, gfx_override_parse, 3},         {gfx_shading_name, gfx_shading_parse, 3}};
   for (const Choice& c : choices) {
     for (s32 v = 0; v < c.count; ++v) EXPECT_EQ(c.parse(c.name(v)), v) << c.name(v);
     EXPECT_STREQ(c.name(c.count), "?");

@@ -88,11 +88,12 @@ class Bindings : public ::testing::Test {
 
 TEST_F(Bindings, DefaultsCarryTheKeyNamesUsersSee) {
   // Each keyboard default is the key SDL calls by this name.
-  const char* keys[INPUT_ACTION_COUNT] = {"A", "D", "W", "S", "Q", "E", "Left Ctrl", "Space", "J", "L", "K", "T",
-                                          "V", "M", "Escape", "Keypad 4", "Keypad 6", "Keypad 8", "Keypad 2", "Up",
-                                          "Down", "Left", "Right"};
+  const char* keys[INPUT_ACTION_COUNT] = {
+      "A", "D", "W",      "S",        "Q",        "E",        "Left Ctrl", "Space", "J",    "L",    "K",    "T",
+      "V", "M", "Escape", "Keypad 4", "Keypad 6", "Keypad 8", "Keypad 2",  "Up",    "Down", "Left", "Right"};
   for (int a = 0; a < INPUT_ACTION_COUNT; ++a) {
-    EXPECT_TRUE(same(input_binding_get(INPUT_DEVICE_KEYBOARD, a), {1, static_cast<u32>(SDL_GetScancodeFromName(keys[a])), 1}))
+    EXPECT_TRUE(
+        same(input_binding_get(INPUT_DEVICE_KEYBOARD, a), {1, static_cast<u32>(SDL_GetScancodeFromName(keys[a])), 1}))
         << keys[a];
     EXPECT_EQ(label(INPUT_DEVICE_KEYBOARD, a), keys[a]);
   }
@@ -140,18 +141,18 @@ TEST_F(Bindings, FileLinesAreCheckedAgainstTheirSection) {
     InputBinding want;
   } cases[] = {
       {"[mouse]\n9 = 2, 3, 1\n", INPUT_DEVICE_MOUSE, 9, {2, 3, 1}},
-      {"[keyboard]\n9 = 2, 3, 1\n", INPUT_DEVICE_KEYBOARD, 9, kKeyL},      // no mouse buttons on a keyboard
-      {"[keyboard]\n9 = 1, 61, 1\n", INPUT_DEVICE_KEYBOARD, 9, kKeyL},     // F4 belongs to the overlay
+      {"[keyboard]\n9 = 2, 3, 1\n", INPUT_DEVICE_KEYBOARD, 9, kKeyL},   // no mouse buttons on a keyboard
+      {"[keyboard]\n9 = 1, 61, 1\n", INPUT_DEVICE_KEYBOARD, 9, kKeyL},  // F4 belongs to the overlay
       {"[keyboard]\n9 = 1, 512, 1\n", INPUT_DEVICE_KEYBOARD, 9, kKeyL},
       {"[keyboard]\n9=1,5,1 # B\n", INPUT_DEVICE_KEYBOARD, 9, {1, 5, 1}},
       {"[keyboard]\r\n\t9 =  1 ,\t5 , 7\r\n", INPUT_DEVICE_KEYBOARD, 9, {1, 5, 1}},
       {"[keyboard]\n9 = 1, 5, 1\n9 = 1, 6, 1\n", INPUT_DEVICE_KEYBOARD, 9, {1, 6, 1}},  // later wins
-      {"[keyboard]\n9 = 0, 77, 9\n", INPUT_DEVICE_KEYBOARD, 9, {0, 77, 9}},            // unbound always passes
+      {"[keyboard]\n9 = 0, 77, 9\n", INPUT_DEVICE_KEYBOARD, 9, {0, 77, 9}},             // unbound always passes
       {"[keyboard]\n9 = -1, 0, 0\n", INPUT_DEVICE_KEYBOARD, 9, kKeyL},
       {"[keyboard]\n9 = 1, 5\n", INPUT_DEVICE_KEYBOARD, 9, kKeyL},
       {"[keyboard]\n9 = 1, 99999999999, 1\n", INPUT_DEVICE_KEYBOARD, 9, kKeyL},
-      {"9 = 1, 5, 1\n[keyboard]\n", INPUT_DEVICE_KEYBOARD, 9, kKeyL},   // before any section
-      {"[keys]\n9 = 1, 5, 1\n", INPUT_DEVICE_KEYBOARD, 9, kKeyL},       // unknown section
+      {"9 = 1, 5, 1\n[keyboard]\n", INPUT_DEVICE_KEYBOARD, 9, kKeyL},  // before any section
+      {"[keys]\n9 = 1, 5, 1\n", INPUT_DEVICE_KEYBOARD, 9, kKeyL},      // unknown section
       {"[keys]\n[keyboard]\n9 = 1, 5, 1\n", INPUT_DEVICE_KEYBOARD, 9, {1, 5, 1}},
       {"[mouse]\n10 = 3, 0, -1\n", INPUT_DEVICE_MOUSE, 10, {3, 0, -1}},
       {"[mouse]\n10 = 3, 0, 2\n", INPUT_DEVICE_MOUSE, 10, {3, 0, 0}},
@@ -197,9 +198,9 @@ TEST_F(Bindings, SaveWritesOnlyChangesAndReadsBackTheSame) {
   input_binding_set(INPUT_DEVICE_KEYBOARD, INPUT_BRAKE, {INPUT_BIND_KEY, SDL_SCANCODE_RSHIFT, 1});
   ASSERT_EQ(input_bindings_save(), 1);
   const std::string text = read_file(path);
-  EXPECT_TRUE(text.starts_with(
-      "# VLM input bindings. Edit in F4 > Input. GUID-specific controller profiles.\n"
-      "\n[keyboard]\n0 = 1, 4, 1 # Roll left\n1 = 1, 7, 1 # Roll right\n"));
+  EXPECT_TRUE(
+      text.starts_with("# VLM input bindings. Edit in F4 > Input. GUID-specific controller profiles.\n"
+                       "\n[keyboard]\n0 = 1, 4, 1 # Roll left\n1 = 1, 7, 1 # Roll right\n"));
   EXPECT_NE(text.find("\n6 = 1, 229, 1 # Brake\n"), std::string::npos);
   EXPECT_NE(text.find("\n22 = 1, 79, 1 # D-pad right\n\n[mouse]\n0 = 0, 0, 0 # Roll left\n"), std::string::npos);
   EXPECT_NE(text.find("\n9 = 3, 0, -1 # Missile / cancel\n"), std::string::npos);
@@ -354,7 +355,9 @@ TEST_F(Bindings, CapturingKeysAndMouse) {
 // Controllers are SDL's virtual joysticks: no device or display needed.
 class ControllerBindings : public Bindings {
  protected:
-  static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError(); }
+  static void SetUpTestSuite() {
+    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  }
   static void TearDownTestSuite() { SDL_Quit(); }
 
   struct Pad {
@@ -426,8 +429,8 @@ class ControllerBindings : public Bindings {
 
 TEST_F(ControllerBindings, AKnownGamepadWorksWithoutAnyEntry) {
   Pad p = attach(true, 1);
-  set_axis(p, SDL_CONTROLLER_AXIS_LEFTX, -16384);         // half left
-  set_axis(p, SDL_CONTROLLER_AXIS_LEFTY, 7000);           // inside the 24 % dead zone
+  set_axis(p, SDL_CONTROLLER_AXIS_LEFTX, -16384);  // half left
+  set_axis(p, SDL_CONTROLLER_AXIS_LEFTY, 7000);    // inside the 24 % dead zone
   set_axis(p, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
   set_button(p, SDL_CONTROLLER_BUTTON_B, true);
   set_button(p, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
@@ -461,8 +464,10 @@ TEST_F(ControllerBindings, ProfilesFollowTheGuidAndBindAxesAndHats) {
   ASSERT_EQ(g.size(), 32u);
   std::string upper = g;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  load("[controller:" + g + "]\n3 = 5, 1, 2\n2 = 5, 1, -2\n0 = 5, 0, -1\n19 = 6, 1, 9\n21 = 5, 0, 3\n"
-       "[controller:" + upper + "]\n4 = 4, 0, 1\n");
+  load("[controller:" + g +
+       "]\n3 = 5, 1, 2\n2 = 5, 1, -2\n0 = 5, 0, -1\n19 = 6, 1, 9\n21 = 5, 0, 3\n"
+       "[controller:" +
+       upper + "]\n4 = 4, 0, 1\n");
   EXPECT_EQ(label(INPUT_DEVICE_CONTROLLER, INPUT_PITCH_UP), "Zero default (SDL)");  // nothing current yet
   input_bindings_device(stick.joy);
   EXPECT_EQ(label(INPUT_DEVICE_CONTROLLER, INPUT_PITCH_UP), "Axis 2 full");
@@ -533,7 +538,7 @@ TEST_F(ControllerBindings, CapturingAxesFromWhereTheyRest) {
 
   input_bindings_capture(INPUT_DEVICE_CONTROLLER, INPUT_ACCELERATE);
   SDL_Event from_other = axis_event(other, 2, 32767);
-  EXPECT_EQ(input_bindings_event(&from_other), 1);  // another controller: swallowed, not bound
+  EXPECT_EQ(input_bindings_event(&from_other), 1);   // another controller: swallowed, not bound
   SDL_Event near = axis_event(throttle, 2, -14768);  // moved 18000: not yet
   EXPECT_EQ(input_bindings_event(&near), 1);
   EXPECT_EQ(input_bindings_capturing(), 1);

@@ -177,13 +177,20 @@ TEST(OverlayRouting, OpenWindowsKeepKeyboardAndMouseFromTheGame) {
   const struct {
     u32 kind;
     bool claimed_while_open;
-  } kinds[] = {{SDL_KEYDOWN, true},          {SDL_KEYUP, true},
-               {SDL_TEXTINPUT, true},        {SDL_MOUSEMOTION, true},
-               {SDL_MOUSEBUTTONDOWN, true},  {SDL_MOUSEBUTTONUP, true},
-               {SDL_MOUSEWHEEL, true},       {SDL_CONTROLLERBUTTONDOWN, false},
-               {SDL_CONTROLLERAXISMOTION, false}, {SDL_JOYBUTTONDOWN, false},
-               {SDL_JOYAXISMOTION, false},   {SDL_WINDOWEVENT, false},
-               {SDL_QUIT, false},            {SDL_TEXTEDITING, false}};
+  } kinds[] = {{SDL_KEYDOWN, true},
+               {SDL_KEYUP, true},
+               {SDL_TEXTINPUT, true},
+               {SDL_MOUSEMOTION, true},
+               {SDL_MOUSEBUTTONDOWN, true},
+               {SDL_MOUSEBUTTONUP, true},
+               {SDL_MOUSEWHEEL, true},
+               {SDL_CONTROLLERBUTTONDOWN, false},
+               {SDL_CONTROLLERAXISMOTION, false},
+               {SDL_JOYBUTTONDOWN, false},
+               {SDL_JOYAXISMOTION, false},
+               {SDL_WINDOWEVENT, false},
+               {SDL_QUIT, false},
+               {SDL_TEXTEDITING, false}};
   for (const auto& k : kinds) {
     EXPECT_FALSE(ui_event_claimed(k.kind, false)) << k.kind;
     EXPECT_EQ(ui_event_claimed(k.kind, true), k.claimed_while_open) << k.kind;
@@ -315,7 +322,7 @@ TEST(HardwareStats, CpuFigureNeedsTwoReadingsAndRestartsWhenShownAgain) {
   sampler.proc_stat = stat.c_str();
   HardwareStats out{};
   EXPECT_TRUE(sampler.sample(&out));
-  EXPECT_EQ(out.cpu_valid, 0);  // one reading is no rate
+  EXPECT_EQ(out.cpu_valid, 0);                              // one reading is no rate
   write_file(stat, "cpu  150 0 150 1000 200 0 0 0 0 0\n");  // total +500, idle +400
   sampler.sample(&out);
   EXPECT_EQ(out.cpu_valid, 1);
@@ -433,7 +440,8 @@ TEST(OverlayPrompt, ConfirmsTheLineCutToItsCapacityOrCancels) {
     s_prompt_press = c.press;
     s_prompt_frames = 0;
     std::u16string out = u"unchanged";
-    EXPECT_EQ(ui_prompt(u"Pilot name?", u"\u00C7a va \u2014 \u00E9t\u00E9", &out, c.capacity, prompt_frame), c.confirmed);
+    EXPECT_EQ(ui_prompt(u"Pilot name?", u"\u00C7a va \u2014 \u00E9t\u00E9", &out, c.capacity, prompt_frame),
+              c.confirmed);
     EXPECT_EQ(out, c.out) << (c.press ? c.press : "closed");
   }
   s_prompt_frames = 0;

@@ -24,9 +24,10 @@ TEST(PresentPicture, UnpacksEachDisplayFormat) {
   const struct {
     u32 format, raw, rgba;
   } cases[] = {
-      {0, 0xFFFF, 0xFFFFFFFF},   {0, 0x001F, 0xFF0000FF}, {0, 0x07E0, 0xFF00FF00}, {0, 13, 0xFF00006A},  // 13*255/31 = 106
-      {1, 0x801F, 0xFF0000FF},   {1, 0x001F, 0x000000FF}, {1, 0x7C00, 0x00FF0000},
-      {2, 0x1234, 0x11223344},   {3, 0x80402010, 0x80402010}, {7, 0x80402010, 0x80402010},  // only two bits count
+      {0, 0xFFFF, 0xFFFFFFFF}, {0, 0x001F, 0xFF0000FF},     {0, 0x07E0, 0xFF00FF00},
+      {0, 13, 0xFF00006A},  // 13*255/31 = 106
+      {1, 0x801F, 0xFF0000FF}, {1, 0x001F, 0x000000FF},     {1, 0x7C00, 0x00FF0000},
+      {2, 0x1234, 0x11223344}, {3, 0x80402010, 0x80402010}, {7, 0x80402010, 0x80402010},  // only two bits count
   };
   for (const auto& c : cases) EXPECT_EQ(present_unpack_pixel(c.format, c.raw), c.rgba) << c.format << " " << c.raw;
 }
@@ -113,11 +114,9 @@ TEST(PresentPicture, DestinationRectangle) {
       {1, 700, 400, 480, 272, {110, 64, 480, 272}},      // scale below 2 is 1
       {1, 400, 200, 480, 272, {-40, -36, 480, 272}},     // larger than the window: cut when drawn
       {0, 1920, 1080, 480, 272, {7, 0, 1905, 1080}},     // full width would be 1088 high
-      {0, 700, 600, 480, 272, {0, 102, 700, 396}},
-      {3, 1920, 1080, 480, 272, {240, 0, 1440, 1080}},
-      {3, 800, 1000, 480, 272, {0, 200, 800, 600}},
-      {2, 1920, 1080, 480, 272, {0, 0, 1920, 1080}},
-      {0, 1920, 1080, 960, 544, {7, 0, 1905, 1080}},     // a doubled movie frame keeps the shape
+      {0, 700, 600, 480, 272, {0, 102, 700, 396}},      {3, 1920, 1080, 480, 272, {240, 0, 1440, 1080}},
+      {3, 800, 1000, 480, 272, {0, 200, 800, 600}},     {2, 1920, 1080, 480, 272, {0, 0, 1920, 1080}},
+      {0, 1920, 1080, 960, 544, {7, 0, 1905, 1080}},  // a doubled movie frame keeps the shape
   };
   for (const auto& c : cases) {
     const PresentRect r = present_dest_rect(c.mode, c.sw, c.sh, c.w, c.h);

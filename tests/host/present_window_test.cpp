@@ -26,7 +26,6 @@
 #include "tests/host/screenshot.h"
 #include "tests/support/test_machine.h"
 
-
 namespace {
 
 constexpr u32 kFb = 0x04000000;
@@ -80,8 +79,8 @@ struct Target {
     b.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
     b.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
     b.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
-                         nullptr, 1, &b);
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr,
+                         1, &b);
     vkEndCommandBuffer(cmd);
     VkSubmitInfo si{VK_STRUCTURE_TYPE_SUBMIT_INFO};
     si.commandBufferCount = 1;
@@ -160,9 +159,7 @@ class Window : public GuestTest {
 TEST_F(Window, PresentsResizesAndLetterboxes) {
   std::string out;
   int up = 0;
-  const std::string err = capture_stderr([&] {
-    out = capture_stdout([&] { up = present_init("kestrin test"); });
-  });
+  const std::string err = capture_stderr([&] { out = capture_stdout([&] { up = present_init("kestrin test"); }); });
   if (!up) {
     present_shutdown();
     GTEST_SKIP() << "no Vulkan device can present here: " << err;

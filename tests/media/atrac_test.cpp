@@ -65,9 +65,17 @@ struct Riff {
 
   std::vector<u8> bytes() const {
     std::vector<u8> b;
-    auto tag4 = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<u8>(t[i])); };
-    auto u16le = [&](u32 v) { b.push_back(u8(v)); b.push_back(u8(v >> 8)); };
-    auto u32le = [&](u32 v) { u16le(v & 0xFFFF); u16le(v >> 16); };
+    auto tag4 = [&](const char* t) {
+      for (int i = 0; i < 4; ++i) b.push_back(static_cast<u8>(t[i]));
+    };
+    auto u16le = [&](u32 v) {
+      b.push_back(u8(v));
+      b.push_back(u8(v >> 8));
+    };
+    auto u32le = [&](u32 v) {
+      u16le(v & 0xFFFF);
+      u16le(v >> 16);
+    };
     tag4("RIFF");
     u32le(0);
     tag4("WAVE");
@@ -197,8 +205,9 @@ TEST_F(Atrac, LogLineSaysWhetherItDecodes) {
   EXPECT_EQ(out, "[hle] sceAtracSetDataAndGetID(buf=08900000, bytes=" + std::to_string(file.size()) +
                      ") -> id 0 (AT3+, 2 ch, 441000 samples, block 744) decoding\n");
   out = capture_stdout([&] { load_file(std::vector<u8>(40, 0)); });
-  EXPECT_EQ(out, "[hle] sceAtracSetDataAndGetID(buf=08900000, bytes=40) -> id 1 (AT3, 2 ch, 2097152 samples, block 0) "
-                 "SILENCE (no decoder)\n");
+  EXPECT_EQ(out,
+            "[hle] sceAtracSetDataAndGetID(buf=08900000, bytes=40) -> id 1 (AT3, 2 ch, 2097152 samples, block 0) "
+            "SILENCE (no decoder)\n");
 }
 
 TEST_F(Atrac, EndsOrLoopsBySampleCount) {
@@ -275,9 +284,9 @@ TEST_F(Atrac, QueriesAndErrorCodes) {
     void (*h)(GuestContext*, u8*);
     u32 error;
   } bad[] = {
-      {hle_sceAtracDecodeData, 0x80630002},        {hle_sceAtracGetNextDecodePosition, 0x80630002},
-      {hle_sceAtracGetSoundSample, 0x80630002},    {hle_sceAtracReleaseAtracID, 0x80630005},
-      {hle_sceAtracSetLoopNum, 0x80630005},        {hle_sceAtracResetPlayPosition, 0x80630005},
+      {hle_sceAtracDecodeData, 0x80630002},     {hle_sceAtracGetNextDecodePosition, 0x80630002},
+      {hle_sceAtracGetSoundSample, 0x80630002}, {hle_sceAtracReleaseAtracID, 0x80630005},
+      {hle_sceAtracSetLoopNum, 0x80630005},     {hle_sceAtracResetPlayPosition, 0x80630005},
   };
   for (const auto& b : bad) {
     EXPECT_EQ(call(b.h, {8, 0, 0, 0, 0}), b.error);

@@ -131,7 +131,8 @@ TEST_F(FontService, LibrariesAndFontsLiveInFixedSlots) {
 
   // Nine fonts over two libraries; the tenth is refused. An error address of 0 is not written.
   const u32 lib = handles[0];
-  EXPECT_EQ(logged(hle_sceFontOpen, lib, 3, 1, kErr), "[hle] sceFontOpen(lib=f0000101, index=3, mode=1) -> font f0000205\n");
+  EXPECT_EQ(logged(hle_sceFontOpen, lib, 3, 1, kErr),
+            "[hle] sceFontOpen(lib=f0000101, index=3, mode=1) -> font f0000205\n");
   handles.push_back(m.ctx.r[R_V0]);
   capture_stdout([&] {
     for (int i = 1; i < 9; ++i) handles.push_back(call(hle_sceFontOpen, i < 5 ? lib : handles[1], 0, 0, 0));
@@ -264,12 +265,9 @@ TEST_F(FontService, GlyphsComeFromTheLatinFontThenTheJapanese) {
     u32 code;
     std::vector<u8> row0;
   } draws[] = {
-      {'A', {0xFF, 0x88, 0x00, 0x55}},
-      {0x10041, {0xFF, 0x88, 0x00, 0x55}},  // the code's low 16 bits
-      {'J', {0x77, 0x77, 0x55, 0x55}},
-      {0x65E5, {0xEE, 0x55, 0x55, 0x55}},
-      {0x20, {0x55, 0x55, 0x55, 0x55}},
-      {'C', {0x55, 0x55, 0x55, 0x55}},  // undrawable
+      {'A', {0xFF, 0x88, 0x00, 0x55}},  {0x10041, {0xFF, 0x88, 0x00, 0x55}},  // the code's low 16 bits
+      {'J', {0x77, 0x77, 0x55, 0x55}},  {0x65E5, {0xEE, 0x55, 0x55, 0x55}},
+      {0x20, {0x55, 0x55, 0x55, 0x55}}, {'C', {0x55, 0x55, 0x55, 0x55}},  // undrawable
       {'E', {0x55, 0x55, 0x55, 0x55}},
   };
   for (const auto& d : draws) {

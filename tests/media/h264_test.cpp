@@ -175,7 +175,8 @@ TEST(H264Create, NoH264SwitchGivesNoDecoder) {
 TEST_F(GuestTest, ConvertsIntoEveryPixelFormat) {
   const int W = 4, H = 274;
   std::vector<u8> y(W * H), u((W / 2) * (H / 2)), v((W / 2) * (H / 2));
-  const u8 samples[][3] = {{16, 128, 128}, {235, 128, 128}, {81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {255, 0, 255}};
+  const u8 samples[][3] = {{16, 128, 128}, {235, 128, 128}, {81, 90, 240},
+                           {145, 54, 34},  {41, 240, 110},  {255, 0, 255}};
   for (int r = 0; r < H; ++r)
     for (int j = 0; j < W; ++j) y[r * W + j] = samples[(r / 2 * 2 + j / 2) % 6][0];
   for (int r = 0; r < H / 2; ++r)

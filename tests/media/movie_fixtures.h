@@ -24,10 +24,11 @@ inline bool have_ffmpeg() { return std::system("ffmpeg -hide_banner -version >/d
 
 // Encodes `frames` frames of a moving test pattern at w x h into a raw Annex B stream.
 inline bool encode(const std::string& out, int w, int h, int frames, bool aud, const char* pattern = "testsrc2") {
-  std::string cmd = "ffmpeg -v error -y -f lavfi -i " + std::string(pattern) + "=size=" + std::to_string(w) + "x" +
-                    std::to_string(h) + ":rate=30 -frames:v " + std::to_string(frames) +
-                    " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -threads 1 -bf 0 -x264-params aud=" +
-                    (aud ? "1" : "0") + " -f h264 " + out;
+  std::string cmd =
+      "ffmpeg -v error -y -f lavfi -i " + std::string(pattern) + "=size=" + std::to_string(w) + "x" +
+      std::to_string(h) + ":rate=30 -frames:v " + std::to_string(frames) +
+      " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -threads 1 -bf 0 -x264-params aud=" + (aud ? "1" : "0") +
+      " -f h264 " + out;
   return std::system(cmd.c_str()) == 0;
 }
 
@@ -47,7 +48,8 @@ inline Yuv reference_decode(const std::string& stream, const std::string& tmp, i
   if (std::system(cmd.c_str()) != 0) return r;
   std::vector<u8> all = read_file(tmp);
   size_t frame = size_t(w) * h * 3 / 2;
-  for (size_t at = 0; at + frame <= all.size(); at += frame) r.frames.emplace_back(all.begin() + at, all.begin() + at + frame);
+  for (size_t at = 0; at + frame <= all.size(); at += frame)
+    r.frames.emplace_back(all.begin() + at, all.begin() + at + frame);
   return r;
 }
 

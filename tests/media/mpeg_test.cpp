@@ -125,10 +125,10 @@ TEST_F(MpegTest, DrainRateForShortAndLargeStreams) {
   };
   const Case cases[] = {
       {300 * 2048, 0x100000000ull, 0x100000000ull + 3003 * 100, 0x30000},  // 3.0
-      {100000u * 2048, 0, 3003ull * 50000, 0x20000},                     // 2.0, 6.5e9 before the divide
-      {100 * 2048, 5000, 4000, 0x20000},                                 // time running backwards
-      {100 * 2048, 0, 3002, 0x20000},                                    // less than a frame
-      {0xFFFFF800u, 0, 3003, 0xFFFFFFFFu},                               // more than 65535 packets a frame
+      {100000u * 2048, 0, 3003ull * 50000, 0x20000},                       // 2.0, 6.5e9 before the divide
+      {100 * 2048, 5000, 4000, 0x20000},                                   // time running backwards
+      {100 * 2048, 0, 3002, 0x20000},                                      // less than a frame
+      {0xFFFFF800u, 0, 3003, 0xFFFFFFFFu},                                 // more than 65535 packets a frame
   };
   for (const Case& c : cases) {
     header(c.stream_size, c.first, c.last);
@@ -232,7 +232,8 @@ TEST_F(MpegTest, InstanceTableStreamsAndBuffers) {
   static int s_opened, s_closed;
   s_opened = s_closed = 0;
   movie_context_set_listeners([] { ++s_opened; }, [] { ++s_closed; });
-  for (u32 i = 1; i < 8; ++i) EXPECT_EQ(call(hle_sceMpegCreate, {kMpeg + 4 * i, kBlock + 0x100 * i, 0x10000, 0, 0}), 0u);
+  for (u32 i = 1; i < 8; ++i)
+    EXPECT_EQ(call(hle_sceMpegCreate, {kMpeg + 4 * i, kBlock + 0x100 * i, 0x10000, 0, 0}), 0u);
   EXPECT_EQ(framerate_movie_contexts(), 8);
   EXPECT_EQ(call(hle_sceMpegCreate, {kMpeg + 32, kBlock + 0x900, 0x10000, 0, 0}), kMpegErrorNoMemory);
   EXPECT_EQ(m.peek<u32>(kMpeg + 32), kBlock + 0x900 + 48);

@@ -95,13 +95,13 @@ TEST_F(Pgf, CodesResolveThroughTheCharacterMap) {
     int index;
     int has;
   } cases[] = {
-      {0x1F, -1, 0},                 // below the first code
-      {0x20, kGlyphSpace, 0},        // a glyph with an empty bitmap
+      {0x1F, -1, 0},           // below the first code
+      {0x20, kGlyphSpace, 0},  // a glyph with an empty bitmap
       {'A', kGlyphA, 1},
-      {'C', kGlyphC, 1},             // undrawable order, but not empty
-      {'E', -1, 0},                  // map entry beyond the glyph count
-      {'H', kGlyphBeyondMap, 1},     // first code past the map: the offset is the index
-      {'I', -1, 0},                  // offset 41 is no glyph
+      {'C', kGlyphC, 1},          // undrawable order, but not empty
+      {'E', -1, 0},               // map entry beyond the glyph count
+      {'H', kGlyphBeyondMap, 1},  // first code past the map: the offset is the index
+      {'I', -1, 0},               // offset 41 is no glyph
       {0x10041, -1, 0},
   };
   for (const auto& c : cases) {
@@ -161,9 +161,13 @@ TEST_F(Pgf, PixelFormatsWriteTheirOwnLayouts) {
       {0, 2, {0xF5, 0x08}, {0x15, 0xFF}},  // low nibble first: x = 3 sets only byte 1's high nibble
       {1, 2, {0x5F, 0x80}, {0x51, 0xFF}},
       {2, 4, {0x55, 0xFF, 0x88, 0x00}, {0x55, 0x11, 0xFF, 0xFF}},
-      {3, 12, {0x55, 0x55, 0x55, 0xFF, 0xFF, 0xFF, 0x88, 0x88, 0x88, 0, 0, 0},
+      {3,
+       12,
+       {0x55, 0x55, 0x55, 0xFF, 0xFF, 0xFF, 0x88, 0x88, 0x88, 0, 0, 0},
        {0x55, 0x55, 0x55, 0x11, 0x11, 0x11, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-      {4, 16, {0x55, 0x55, 0x55, 0x55, 0xFF, 0xFF, 0xFF, 0xFF, 0x88, 0x88, 0x88, 0x88, 0, 0, 0, 0},
+      {4,
+       16,
+       {0x55, 0x55, 0x55, 0x55, 0xFF, 0xFF, 0xFF, 0xFF, 0x88, 0x88, 0x88, 0x88, 0, 0, 0, 0},
        {0x55, 0x55, 0x55, 0x55, 0x11, 0x11, 0x11, 0x11, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
       {5, 4, {0x55, 0x55, 0x55, 0x55}, {0x55, 0x55, 0x55, 0x55}},  // unknown format: nothing
   };
@@ -215,8 +219,8 @@ TEST_F(Pgf, DrawingStaysInsideTheBuffer) {
   // Buffer width and height cut the glyph.
   image(2, 2 * 64, 0, 4, 1, 4);
   ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, kImage), 1);
-  EXPECT_EQ(bytes(kBuf, 12), (std::vector<u8>{kFill, kFill, 0xFF, 0x88, kFill, kFill, kFill, kFill, kFill, kFill,
-                                              kFill, kFill}));
+  EXPECT_EQ(bytes(kBuf, 12),
+            (std::vector<u8>{kFill, kFill, 0xFF, 0x88, kFill, kFill, kFill, kFill, kFill, kFill, kFill, kFill}));
 
   // A line of 2 bytes holds 2 pixels of 8 bits, whatever the buffer width says.
   image(2, 0, 0, 4, 2, 2);
@@ -239,9 +243,7 @@ TEST_F(Pgf, UndrawableGlyphsDrawNothing) {
 TEST(PgfFile, DamagedFilesAreRefusedWithTheReason) {
   const PgfWritten w2 = pgf_write(sample_font(2));
   const PgfWritten w3 = pgf_write(sample_font(3));
-  auto s32_at = [](size_t off, s32 v) {
-    return [=](std::vector<u8>& b) { std::memcpy(b.data() + off, &v, 4); };
-  };
+  auto s32_at = [](size_t off, s32 v) { return [=](std::vector<u8>& b) { std::memcpy(b.data() + off, &v, 4); }; };
   const struct {
     const char* name;
     const PgfWritten* base;
@@ -275,8 +277,7 @@ TEST(PgfFile, DamagedFilesAreRefusedWithTheReason) {
     c.damage(b);
     FontPtr f = open_bytes(b);
     EXPECT_FALSE(f) << c.name;
-    EXPECT_NE(std::string(pgf_last_error()).find(c.reason), std::string::npos)
-        << c.name << ": " << pgf_last_error();
+    EXPECT_NE(std::string(pgf_last_error()).find(c.reason), std::string::npos) << c.name << ": " << pgf_last_error();
   }
   for (int i = 0; i < 4; ++i) {
     std::vector<u8> b = w2.bytes;

@@ -20,7 +20,8 @@ std::vector<u8> block(u8 pred_shift, u8 flag, const std::vector<u8>& nibbles) {
   std::vector<u8> b(16, 0);
   b[0] = pred_shift;
   b[1] = flag;
-  for (size_t k = 0; k < nibbles.size() && k < 28; ++k) b[2 + k / 2] |= static_cast<u8>((nibbles[k] & 15) << ((k & 1) * 4));
+  for (size_t k = 0; k < nibbles.size() && k < 28; ++k)
+    b[2 + k / 2] |= static_cast<u8>((nibbles[k] & 15) << ((k & 1) * 4));
   return b;
 }
 
@@ -43,7 +44,8 @@ class Sas : public GuestTest {
     std::vector<u8> all;
     for (const auto& b : blocks) all.insert(all.end(), b.begin(), b.end());
     m.poke_bytes(kVag + voice * 0x1000, all.data(), all.size());
-    ASSERT_EQ(call(hle___sceSasSetVoice, {kCore, voice, kVag + voice * 0x1000, static_cast<u32>(all.size()), loop}), 0u);
+    ASSERT_EQ(call(hle___sceSasSetVoice, {kCore, voice, kVag + voice * 0x1000, static_cast<u32>(all.size()), loop}),
+              0u);
   }
   std::vector<s16> core(u32 frames) {
     EXPECT_EQ(call(hle___sceSasCore, {kCore, kOut}), 0u);
@@ -141,7 +143,9 @@ TEST_F(Sas, InitAndErrorCodes) {
   EXPECT_EQ(call(hle___sceSasInit, {kCore, 256, 32, 2}), kSasErrorMode);
   hle_set_trace(1);
   std::string out = capture_stdout([&] { EXPECT_EQ(call(hle___sceSasInit, {kCore, 0, 4, 1}), 0u); });
-  EXPECT_EQ(out, "[hle] __sceSasInit(core=08900000, grain=256, voices=4, multi) -- VAG mixer active (gate envelope, no reverb)\n");
+  EXPECT_EQ(
+      out,
+      "[hle] __sceSasInit(core=08900000, grain=256, voices=4, multi) -- VAG mixer active (gate envelope, no reverb)\n");
   EXPECT_EQ(g_sas.grain, 256u);
   EXPECT_EQ(call(hle___sceSasInit, {kCore, 256, 4, 0}), kSasErrorAlreadyInit);
   hle_set_trace(0);

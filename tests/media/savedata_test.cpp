@@ -64,9 +64,7 @@ TEST_F(Savedata, SaveWritesTheFolderAndLoadReadsItBack) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);  // no temporary left
 
   // Loads: the whole file with no limit, a cut copy with one; modes 0 and 15 alike.
-  const struct {
-    u32 mode, limit, expect;
-  } loads[] = {{15, 0, 300}, {0, 100, 100}, {4, 1000, 300}};
+  const struct { u32 mode, limit, expect; } loads[] = {{15, 0, 300}, {0, 100, 100}, {4, 1000, 300}};
   for (const auto& c : loads) {
     param(c.mode, "QZTA58213", "DATA00");
     m.poke<u32>(kParam + 120, c.limit);
@@ -153,9 +151,16 @@ TEST_F(Savedata, NamesThatCouldLeaveTheSaveFolderAreRefused) {
     const char* save;
     const char* file;
   } cases[] = {
-      {"../../victim", "", ""}, {"GAME", "/../../../victim", ""}, {"GAME", "A\\B", ""}, {"", "..", ""},
-      {"", ".", ""},            {"", "", ""},                      {"GAME", "S", "../../x"}, {"GAME", "S", "a/b"},
-      {"GAME", "S", ".."},      {"..", "", "DATA.BIN"},
+      {"../../victim", "", ""},
+      {"GAME", "/../../../victim", ""},
+      {"GAME", "A\\B", ""},
+      {"", "..", ""},
+      {"", ".", ""},
+      {"", "", ""},
+      {"GAME", "S", "../../x"},
+      {"GAME", "S", "a/b"},
+      {"GAME", "S", ".."},
+      {"..", "", "DATA.BIN"},
   };
   // Save, load, delete, erase and sizes for each: every one fails and touches no file.
   const struct {
@@ -177,10 +182,10 @@ TEST_F(Savedata, NamesThatCouldLeaveTheSaveFolderAreRefused) {
 TEST_F(Savedata, NamesAreReadNoFurtherThanTheirFields) {
   // Every name field full, without a terminator; the bytes after each are not part of it.
   param(13, "", "");
-  m.poke_bytes(kParam + 60, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 16);           // game name: 15 characters read
-  m.poke_bytes(kParam + 76, "SAVENAME_TWENTY_CHRSxyz", 20);             // save name: all 20
-  m.poke<u32>(kParam + 96, 0);                                          // list address
-  m.poke_bytes(kParam + 100, "FILENAME_FIFTEENxyz", 16);                // file name: 15
+  m.poke_bytes(kParam + 60, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 16);  // game name: 15 characters read
+  m.poke_bytes(kParam + 76, "SAVENAME_TWENTY_CHRSxyz", 20);     // save name: all 20
+  m.poke<u32>(kParam + 96, 0);                                  // list address
+  m.poke_bytes(kParam + 100, "FILENAME_FIFTEENxyz", 16);        // file name: 15
   set_data("d");
   EXPECT_EQ(run(), 0u);
   EXPECT_EQ(read_file(folder("ABCDEFGHIJKLMNOSAVENAME_TWENTY_CHRS") / "FILENAME_FIFTEE"), "d");

@@ -56,8 +56,10 @@ TEST_F(Utility, StatusProtocolOfBothDialogs) {
     EXPECT_EQ(call(d.init, kParam), 0u);
     const u32 expect_result = name == "sceUtilityOsk" ? 1u : 0u;  // no fields: cancelled
     EXPECT_EQ(m.peek<u32>(kParam + 28), expect_result);
-    EXPECT_NE(last_log.find("[hle] " + name + "InitStart(param=08900000) -- no dialog is presented in this build; "
-                            "it will report " + (expect_result ? "CANCELED" : "OK") + "\n"),
+    EXPECT_NE(last_log.find("[hle] " + name +
+                            "InitStart(param=08900000) -- no dialog is presented in this build; "
+                            "it will report " +
+                            (expect_result ? "CANCELED" : "OK") + "\n"),
               std::string::npos)
         << last_log;
     EXPECT_EQ(call(d.init, 0), 0x80110001u);
@@ -65,7 +67,7 @@ TEST_F(Utility, StatusProtocolOfBothDialogs) {
     const struct {
       RecompFn fn;
       u32 v0;
-    } steps[] = {{d.status, 1}, {d.status, 2}, {d.update, 0}, {d.status, 3}, {d.update, 0},
+    } steps[] = {{d.status, 1}, {d.status, 2},   {d.update, 0}, {d.status, 3}, {d.update, 0},
                  {d.status, 3}, {d.shutdown, 0}, {d.status, 4}, {d.status, 0}, {d.status, 0}};
     for (const auto& s : steps) EXPECT_EQ(call(s.fn), s.v0) << name;
     EXPECT_EQ(call(d.shutdown), 0x80110001u);
@@ -253,9 +255,7 @@ TEST_F(Utility, SystemParameters) {
     m.poke<s32>(out, 0x7777);
     EXPECT_EQ(call(hle_sceUtilityGetSystemParamInt, c.id, out), c.v0) << c.id;
     EXPECT_EQ(m.peek<s32>(out), c.value) << c.id;
-    if (c.log) {
-      EXPECT_EQ(last_log, c.log);
-    }
+    if (c.log) { EXPECT_EQ(last_log, c.log); }
   }
   EXPECT_EQ(call(hle_sceUtilityGetSystemParamInt, 8, 0), 0u);  // no result word
 

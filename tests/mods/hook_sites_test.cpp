@@ -11,7 +11,7 @@ namespace {
 constexpr u32 kDouble = 0x08810000;  // v0 = 2 * a0, counts its runs
 constexpr u32 kOuter = 0x08810100;   // v0 = a0 + 1
 constexpr u32 kRegs = 0x08810200;    // stores a0-a3, t0-t3 and sp, v0 = a0
-constexpr u32 kTen = 0x08810300;    // reads ten arguments as the game's functions do
+constexpr u32 kTen = 0x08810300;     // reads ten arguments as the game's functions do
 constexpr u32 kRuns = 0x08900000;
 constexpr u32 kRegDump = 0x08900100;
 constexpr u32 kTenDump = 0x08900200;
@@ -74,7 +74,7 @@ TEST_F(HookSites, HooksOnOneAddressShareASiteAndRunInInstallationOrder) {
   EXPECT_NE(tramp, fn_double);
   EXPECT_EQ(api->hook(kDouble, cb_log, const_cast<char*>("C"), 1, "m"), 2);
   EXPECT_EQ(api->hook(kDouble, cb_log, const_cast<char*>("B"), 7, "m"), 3);  // any when but 1: before
-  EXPECT_EQ(g_func_ptr[func_index(kDouble)], tramp);  // no second install
+  EXPECT_EQ(g_func_ptr[func_index(kDouble)], tramp);                         // no second install
 
   m.ctx.f[12] = 2.5f;
   EXPECT_EQ(run(kDouble, 21), 42u);
@@ -129,7 +129,7 @@ TEST_F(HookSites, TheTwoHundredFiftySeventhAddressFindsNoSite) {
   EXPECT_EQ(err, "[vlm] no free hook sites (256 distinct addresses); raise VLM_MAX_SITES\n");
   EXPECT_EQ(g_func_ptr[func_index(0x08820000 + 16 * 256)], fn_nop);
   EXPECT_GT(api->hook(0x08820000 + 16 * 5, cb_log, nullptr, 1, nullptr), 0);  // an old address still works
-  EXPECT_EQ(api->hook(0x08820000, nullptr, nullptr, 0, nullptr), -1);      // no callback
+  EXPECT_EQ(api->hook(0x08820000, nullptr, nullptr, 0, nullptr), -1);         // no callback
 }
 
 TEST_F(HookSites, AnEmptiedSiteStaysInstalledAndIsReused) {
@@ -165,9 +165,9 @@ TEST_F(HookSites, OnlyFunctionStartsAreHookable) {
 s32 s_ids[4];
 void cb_remove_others(HookFrame* f) {
   s_trace += "R";
-  api_unhook(s_ids[1]);        // the next record of this list
-  api_unhook(s_ids[0]);        // itself
-  api_unhook_owner("late");    // an after-record
+  api_unhook(s_ids[1]);      // the next record of this list
+  api_unhook(s_ids[0]);      // itself
+  api_unhook_owner("late");  // an after-record
   (void)f;
 }
 
@@ -276,7 +276,10 @@ TEST_F(HookSites, InvokePassesStackWordsFromTheCalleesSp) {
   EXPECT_EQ(m.peek<u32>(sp + 12), 0u);
   EXPECT_EQ(vblank.r[R_SP], 0x09F00004u);  // the current context is untouched
 
-  struct { s32 nstack; u32 sp; } bounds[] = {{-5, 0x09F00000}, {40, 0x09EFFFC0}};
+  struct {
+    s32 nstack;
+    u32 sp;
+  } bounds[] = {{-5, 0x09F00000}, {40, 0x09EFFFC0}};
   for (auto b : bounds) {
     api->invoke_init(&rec);
     rec.nstack = b.nstack;

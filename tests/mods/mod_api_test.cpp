@@ -13,13 +13,14 @@ using ModApi = ModApiTest;
 TEST_F(ModApi, TableHoldsEverySlotInItsFixedOrder) {
   using Fn = void (*)();
   const Fn expected[] = {
-      Fn(api_ram), Fn(api_r8), Fn(api_r16), Fn(api_r32), Fn(api_rs8), Fn(api_rs16), Fn(api_rs32),
-      Fn(api_rf32), Fn(api_w8), Fn(api_w16), Fn(api_w32), Fn(api_wf32), Fn(api_rstr),
-      Fn(api_rbytes), Fn(api_wbytes), Fn(api_memset), Fn(api_alloc), Fn(api_calloc),
-      Fn(api_free), Fn(api_block_size), Fn(api_cstr), Fn(api_sym), Fn(api_sym_addr),
-      Fn(api_name_at), Fn(api_hook), Fn(api_unhook), Fn(api_unhook_owner), Fn(api_hookable),
-      Fn(api_invoke_init), Fn(api_invoke), Fn(api_call), Fn(api_on), Fn(api_off),
-      Fn(api_off_owner), Fn(api_log), Fn(api_frame), Fn(api_moddable), Fn(api_module_base),
+      Fn(api_ram),    Fn(api_r8),           Fn(api_r16),         Fn(api_r32),         Fn(api_rs8),
+      Fn(api_rs16),   Fn(api_rs32),         Fn(api_rf32),        Fn(api_w8),          Fn(api_w16),
+      Fn(api_w32),    Fn(api_wf32),         Fn(api_rstr),        Fn(api_rbytes),      Fn(api_wbytes),
+      Fn(api_memset), Fn(api_alloc),        Fn(api_calloc),      Fn(api_free),        Fn(api_block_size),
+      Fn(api_cstr),   Fn(api_sym),          Fn(api_sym_addr),    Fn(api_name_at),     Fn(api_hook),
+      Fn(api_unhook), Fn(api_unhook_owner), Fn(api_hookable),    Fn(api_invoke_init), Fn(api_invoke),
+      Fn(api_call),   Fn(api_on),           Fn(api_off),         Fn(api_off_owner),   Fn(api_log),
+      Fn(api_frame),  Fn(api_moddable),     Fn(api_module_base),
   };
   static_assert(sizeof(expected) / sizeof(expected[0]) == 38);
   EXPECT_EQ(api->version, 0x10000u);

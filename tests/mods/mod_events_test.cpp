@@ -14,8 +14,8 @@ struct Seen {
 std::vector<Seen> s_seen;
 
 void cb_record(VlmEvent* e) {
-  s_seen.push_back({static_cast<const char*>(e->user), e->name, e->value1, e->value2, e->value3,
-                    e->text ? e->text : "(null)"});
+  s_seen.push_back(
+      {static_cast<const char*>(e->user), e->name, e->value1, e->value2, e->value3, e->text ? e->text : "(null)"});
 }
 
 class ModEvents : public ModApiTest {

@@ -52,10 +52,10 @@ TEST_F(ModHeap, ExhaustionAndBadFreesAreReportedAndChangeNothing) {
 
   u32 a = ghp_alloc(256);
   err = capture_stderr([&] {
-    ghp_free(a + 4);     // inside a live block
+    ghp_free(a + 4);       // inside a live block
     ghp_free(0x0A000100);  // the free tail
     ghp_free(0x08804000);  // outside the region
-    ghp_free(0);         // silent
+    ghp_free(0);           // silent
   });
   EXPECT_EQ(err,
             "[heap] free(0a000004) is not the start of a live block\n"

@@ -156,8 +156,8 @@ TEST_F(ModLoader, AReplacementIsInjectedWheneverTheGameRegistersItsName) {
   EXPECT_NE(registration(6, "Wpn_Prm.Prm", 1).find("INJECT"), std::string::npos);
   EXPECT_EQ(registration(7, "OTHER.PMD", 0, 0x08D05678), "");
   EXPECT_EQ(m.peek<u32>(entry_at(7) + 20), 0x08D05678u);
-  EXPECT_EQ(s_events, (std::vector<std::string>{"wpn_prm.prm 0 167772160", "Wpn_Prm.Prm 1 167772160",
-                                                "OTHER.PMD 0 77"}));
+  EXPECT_EQ(s_events,
+            (std::vector<std::string>{"wpn_prm.prm 0 167772160", "Wpn_Prm.Prm 1 167772160", "OTHER.PMD 0 77"}));
 }
 
 TEST_F(ModLoader, TheFirstModInCaseFoldedOrderWinsAConflict) {
@@ -223,8 +223,9 @@ TEST_F(ModLoader, NewRecordsAreAppendedWhenTheRegistryIsSetUp) {
   file("m/new/ABC.PMD", "model");
   file("m/new/X.BIN", "blob");
   init();
-  EXPECT_NE(out.find("[mod] hooked CDI_RegistryInit and CDI_LoadIndex; new records claim the floor of the entry array\n"),
-            std::string::npos);
+  EXPECT_NE(
+      out.find("[mod] hooked CDI_RegistryInit and CDI_LoadIndex; new records claim the floor of the entry array\n"),
+      std::string::npos);
 
   const GuestContext before = m.ctx;
   std::string log = capture_stdout([&] { m.call(kRegistryInit); });
@@ -278,9 +279,10 @@ TEST_F(ModLoader, AFullRegistryRefusesTheAppendAtEveryVblank) {
   std::string e = capture_stderr([&] { capture_stdout([&] { m.call(kLoadIndex); }); });
   EXPECT_EQ(e, "[mod] ABC.PMD: the registry holds 1024 of 1024 entries, no room to append\n");
   e = capture_stderr([&] { ticks(3); });
-  EXPECT_EQ(e, "[mod] ABC.PMD: the registry holds 1024 of 1024 entries, no room to append\n"
-               "[mod] ABC.PMD: the registry holds 1024 of 1024 entries, no room to append\n"
-               "[mod] ABC.PMD: the registry holds 1024 of 1024 entries, no room to append\n");
+  EXPECT_EQ(e,
+            "[mod] ABC.PMD: the registry holds 1024 of 1024 entries, no room to append\n"
+            "[mod] ABC.PMD: the registry holds 1024 of 1024 entries, no room to append\n"
+            "[mod] ABC.PMD: the registry holds 1024 of 1024 entries, no room to append\n");
   m.poke<s16>(kLevel + 4, 10);
   EXPECT_NE(tick().find("APPEND ABC.PMD      slot 10"), std::string::npos);
 }

@@ -103,7 +103,8 @@ class Confined : public Scripts {
       });
     });
     out = strip(out_ + out);
-    for (size_t p = 0; (p = out.find(outside.path(), p)) != std::string::npos;) out.replace(p, outside.path().size(), "<outside>");
+    for (size_t p = 0; (p = out.find(outside.path(), p)) != std::string::npos;)
+      out.replace(p, outside.path().size(), "<outside>");
     return out;
   }
 
@@ -142,7 +143,9 @@ TEST_F(Confined, EveryAttackIsRefusedWithItsLineAndTheGameGoesOn) {
                      "vlm.log(os.execute, io.popen, os.remove, os.rename, os.exit, os.tmpname, io.write, io.read)\n"
                      "vlm.log(os.getenv('HOME'), type(os.time()), type(os.clock()), os.date('!%Y', 0))\n"
                      "e(os.execute, 'touch pwned')\n"
-                     "vlm.log(io.open('" + t.outside.path() + "/secret.txt'))\n"
+                     "vlm.log(io.open('" +
+                     t.outside.path() +
+                     "/secret.txt'))\n"
                      "vlm.log(io.open('../z/scripts/z.lua', 'w'))\n"
                      "vlm.log(loadfile('/etc/passwd'))\n"
                      "e(dofile, '../../secret.txt')\n"
@@ -159,23 +162,27 @@ TEST_F(Confined, EveryAttackIsRefusedWithItsLineAndTheGameGoesOn) {
       {"the unrestricted loader through debug, and precompiled chunks",
        [&chunk](Confined& t) {
          t.write("m/chunk.bin", chunk);
-         t.write("m/scripts/a.lua",
-                 std::string(kPrelude) +
-                     "e(function() return debug.getupvalue(load, 1) end)\n"
-                     "vlm.log(string.dump, package.loadlib, package.searchers, package.cpath)\n"
-                     "local f = io.open('chunk.bin', 'rb') local s = f:read('a') f:close()\n"
-                     "vlm.log(load(s, 'c', 'b')) vlm.log(load(s, 'c', 'bt')) vlm.log(load(function() local x = s s = nil return x end))\n"
-                     "vlm.log(loadfile('chunk.bin')) e(dofile, 'chunk.bin')\n");
+         t.write("m/scripts/a.lua", std::string(kPrelude) +
+                                        "e(function() return debug.getupvalue(load, 1) end)\n"
+                                        "vlm.log(string.dump, package.loadlib, package.searchers, package.cpath)\n"
+                                        "local f = io.open('chunk.bin', 'rb') local s = f:read('a') f:close()\n"
+                                        "vlm.log(load(s, 'c', 'b')) vlm.log(load(s, 'c', 'bt')) "
+                                        "vlm.log(load(function() local x = s s = nil return x end))\n"
+                                        "vlm.log(loadfile('chunk.bin')) e(dofile, 'chunk.bin')\n");
          t.write("n/scripts/b.lua", chunk);
        },
        {"[lua] false m/a.lua:2: attempt to index a nil value (global 'debug')\n", "[lua] nil nil nil nil\n",
         "[lua] nil attempt to load a binary chunk (mode is '')\n",
-        "[lua] nil attempt to load a binary chunk (mode is 't')\n[lua] nil attempt to load a binary chunk (mode is 't')\n"
-        "[lua] nil attempt to load a binary chunk (mode is 't')\n[lua] false attempt to load a binary chunk (mode is 't')\n",
+        "[lua] nil attempt to load a binary chunk (mode is 't')\n[lua] nil attempt to load a binary chunk (mode is "
+        "'t')\n"
+        "[lua] nil attempt to load a binary chunk (mode is 't')\n[lua] false attempt to load a binary chunk (mode is "
+        "'t')\n",
         "[lua] n/b.lua: attempt to load a binary chunk (mode is 't')\n[lua] FAILED n/b.lua\n"},
        {"bytecode ran"}},
       {"an endless loop at load",
-       [](Confined& t) { t.write("m/scripts/a.lua", "vlm.on('frame', function() vlm.log('still here') end)\nwhile true do end"); },
+       [](Confined& t) {
+         t.write("m/scripts/a.lua", "vlm.on('frame', function() vlm.log('still here') end)\nwhile true do end");
+       },
        {"[mods] m/a.lua: stopped after 200000 instructions\n[lua] FAILED m/a.lua\n"},
        {"still here"}},
       {"an endless loop behind pcall and coroutines in a ready handler",
@@ -202,25 +209,25 @@ TEST_F(Confined, EveryAttackIsRefusedWithItsLineAndTheGameGoesOn) {
        {"double", "failed"}},
       {"memory without end",
        [](Confined& t) {
-         t.write("m/scripts/a.lua",
-                 "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 4096) .. i end\n");
-         t.write("m/scripts/b.lua",
-                 "vlm.on('frame', function(n) vlm.shared[n] = string.rep('y', 3 << 20) .. n end)\n");
+         t.write("m/scripts/a.lua", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 4096) .. i end\n");
+         t.write("m/scripts/b.lua", "vlm.on('frame', function(n) vlm.shared[n] = string.rep('y', 3 << 20) .. n end)\n");
        },
        {"[lua] m/a.lua: not enough memory\n[lua] FAILED m/a.lua\n",
         "[lua] frame handler (m/b.lua) failed: not enough memory\n"},
        {}},
       {"changes to what every mod shares",
        [](Confined& t) {
-         t.write("m/scripts/a.lua",
-                 std::string(kPrelude) +
-                     "e(function() string.rep = nil end) e(function() vlm.r32 = nil end) e(function() vlm.shared = nil end)\n"
-                     "e(rawset, string, 'upper', nil) e(function() getmetatable('').__index.upper = nil end)\n"
-                     "e(setmetatable, math, nil) e(table.insert, math, 1) e(function() io.open = nil os.time = nil end)\n"
-                     "e(function() vlm.hook(0x08810000, print) getmetatable(vlm).__index.r32 = nil end)\n"
-                     "e(setmetatable, {}, {__gc = function() while true do end end})\n"
-                     "vlm.shared.mine = 1 print = nil string = nil _G.vlm = nil\n"
-                     "vlm = nil\n");
+         t.write(
+             "m/scripts/a.lua",
+             std::string(kPrelude) +
+                 "e(function() string.rep = nil end) e(function() vlm.r32 = nil end) e(function() vlm.shared = nil "
+                 "end)\n"
+                 "e(rawset, string, 'upper', nil) e(function() getmetatable('').__index.upper = nil end)\n"
+                 "e(setmetatable, math, nil) e(table.insert, math, 1) e(function() io.open = nil os.time = nil end)\n"
+                 "e(function() vlm.hook(0x08810000, print) getmetatable(vlm).__index.r32 = nil end)\n"
+                 "e(setmetatable, {}, {__gc = function() while true do end end})\n"
+                 "vlm.shared.mine = 1 print = nil string = nil _G.vlm = nil\n"
+                 "vlm = nil\n");
        },
        {"[lua] false m/a.lua:2: cannot change 'string': it is shared by every mod\n"
         "[lua] false m/a.lua:2: cannot change 'vlm': it is shared by every mod\n"
@@ -236,7 +243,8 @@ TEST_F(Confined, EveryAttackIsRefusedWithItsLineAndTheGameGoesOn) {
       {"links and special files",
        [](Confined& t) {
          t.write("m/scripts/a.lua",
-                 "vlm.log(io.open('scripts/link.lua')) vlm.log(io.open('scripts/fifo.lua')) vlm.log(io.open('out/x', 'w'))\n"
+                 "vlm.log(io.open('scripts/link.lua')) vlm.log(io.open('scripts/fifo.lua')) vlm.log(io.open('out/x', "
+                 "'w'))\n"
                  "vlm.log(io.open('scripts', 'r')) vlm.log(pcall(require, 'link'))\n");
          t.link(t.outside / "evil.lua", "m/scripts/link.lua");
          ASSERT_EQ(::mkfifo((t.dir / "m/scripts/fifo.lua").c_str(), 0644), 0);
@@ -248,8 +256,10 @@ TEST_F(Confined, EveryAttackIsRefusedWithItsLineAndTheGameGoesOn) {
          mkdir((t.dir / "n/assets").c_str(), 0755);
          ASSERT_EQ(::mkfifo((t.dir / "n/assets/BIG.PRM").c_str(), 0644), 0);
        },
-       {"[mod] skipping <mods>/l: a link, not followed\n", "[mod] skipping <mods>/m/assets/WPN_PRM.PRM: a link, not followed\n",
-        "[mod] skipping <mods>/m/new: a link, not followed\n", "[mod] skipping <mods>/n/assets/BIG.PRM: not a regular file\n",
+       {"[mod] skipping <mods>/l: a link, not followed\n",
+        "[mod] skipping <mods>/m/assets/WPN_PRM.PRM: a link, not followed\n",
+        "[mod] skipping <mods>/m/new: a link, not followed\n",
+        "[mod] skipping <mods>/n/assets/BIG.PRM: not a regular file\n",
         "[lua] skipping <mods>/m/scripts/fifo.lua: not a regular file\n",
         "[lua] skipping <mods>/m/scripts/link.lua: a link, not followed\n",
         "[lua] nil scripts/link.lua: a link, not followed\n[lua] nil scripts/fifo.lua: not a regular file\n"
@@ -259,9 +269,10 @@ TEST_F(Confined, EveryAttackIsRefusedWithItsLineAndTheGameGoesOn) {
        {"outside ran", "[mod] replace"}},
       {"guest bytes past the end of guest memory",
        [](Confined& t) {
-         t.write("m/scripts/a.lua",
-                 "vlm.log(#vlm.rbytes(0x1FFFFFFF, 4096), #vlm.rbytes(0x3FFFF000, 0x2000), vlm.wbytes(0x1FFFFFFE, 'abcd'),\n"
-                 "        vlm.rbytes(0x1FFFFFFE, 8), #vlm.rstr(0x1FFFFFFE, 100))\n");
+         t.write(
+             "m/scripts/a.lua",
+             "vlm.log(#vlm.rbytes(0x1FFFFFFF, 4096), #vlm.rbytes(0x3FFFF000, 0x2000), vlm.wbytes(0x1FFFFFFE, 'abcd'),\n"
+             "        vlm.rbytes(0x1FFFFFFE, 8), #vlm.rstr(0x1FFFFFFE, 100))\n");
        },
        {"[lua] 1 4096 2 ab 2\n"},
        {}},
@@ -296,16 +307,19 @@ TEST_F(Confined, EveryAttackIsRefusedWithItsLineAndTheGameGoesOn) {
 
 TEST_F(Confined, AModReadsAndWritesItsOwnFilesAndRequiresItsOwnModules) {
   write("m/data/start.txt", "one\ntwo\n");
-  write("m/scripts/lib/util.lua", "local M = {} function M.twice(x) return 2 * x end vlm.log('util loaded', ...) return M");
+  write("m/scripts/lib/util.lua",
+        "local M = {} function M.twice(x) return 2 * x end vlm.log('util loaded', ...) return M");
   write("m/scripts/cfg/init.lua", "limit = 7");
   write("m/extra.lua", "return (... or 0) + 1");
   write("m/scripts/a.lua",
         "local u = require('lib.util') vlm.log(u.twice(4), require('lib.util') == u, package.loaded['lib.util'] == u)\n"
         "vlm.log(require('cfg'), limit)\n"
-        "local lines = {} for l in io.lines('data/start.txt') do lines[#lines + 1] = l end vlm.log(table.concat(lines, '+'))\n"
+        "local lines = {} for l in io.lines('data/start.txt') do lines[#lines + 1] = l end vlm.log(table.concat(lines, "
+        "'+'))\n"
         "local f = assert(io.open('data/saved.txt', 'w')) f:write('score ', 42, '\\n') f:close()\n"
         "f = assert(io.open('data/saved.txt', 'a')) f:write('more\\n') f:close()\n"
-        "f = assert(io.open('data/saved.txt')) vlm.log(f:read('l'), f:read('a'), io.type(f)) io.close(f) vlm.log(io.type(f))\n"
+        "f = assert(io.open('data/saved.txt')) vlm.log(f:read('l'), f:read('a'), io.type(f)) io.close(f) "
+        "vlm.log(io.type(f))\n"
         "vlm.log(loadfile('extra.lua')(1), dofile('extra.lua'), load('return x', 'c', 't', {x = 3})())\n"
         "x = 9 vlm.log(load('return x')(), _G.x, _G == _ENV)\n"
         "print('hello', 1, nil)\n");
@@ -320,7 +334,8 @@ TEST_F(Confined, AModReadsAndWritesItsOwnFilesAndRequiresItsOwnModules) {
 TEST_F(Confined, AModUsingEveryVlmFunctionStillWorks) {
   write("m/scripts/a.lua",
         "local a = vlm.calloc(64) vlm.w8(a, 0xFF) vlm.w16(a + 2, 0x8001) vlm.w32(a + 4, -2) vlm.wf32(a + 8, 2.5)\n"
-        "vlm.log(vlm.r8(a), vlm.rs8(a), vlm.r16(a + 2), vlm.rs16(a + 2), vlm.r32(a + 4), vlm.rs32(a + 4), vlm.rf32(a + 8))\n"
+        "vlm.log(vlm.r8(a), vlm.rs8(a), vlm.r16(a + 2), vlm.rs16(a + 2), vlm.r32(a + 4), vlm.rs32(a + 4), vlm.rf32(a + "
+        "8))\n"
         "vlm.wbytes(a + 16, 'hi\\0') vlm.memset(a + 20, 0x41, 3)\n"
         "vlm.log(vlm.rstr(a + 16), vlm.rbytes(a + 20, 3), vlm.rstr(vlm.cstr('cs')))\n"
         "local b = vlm.alloc(8) vlm.free(b) local h = vlm.heap() vlm.log(h.base == vlm.heap_base, h.blocks > 0)\n"

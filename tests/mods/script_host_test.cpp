@@ -31,7 +31,8 @@ TEST_F(Scripts, TheModuleAnswersAsDocumented) {
        "vlm.log(#vlm.rstr(a), #vlm.rstr(a, 10000), vlm.rstr(a, 0) == '', #vlm.rbytes(a, 300))",
        "[lua] 255 4095 true 300\n"},
       {"symbols",
-       "local s = vlm.sym('Test_Double') vlm.log(s.addr == 0x08810000, s.kind, vlm.sym('Nope'), vlm.name_at(0x08810004))\n"
+       "local s = vlm.sym('Test_Double') vlm.log(s.addr == 0x08810000, s.kind, vlm.sym('Nope'), "
+       "vlm.name_at(0x08810004))\n"
        "e(vlm.r32, 'NoSuchName')",
        "[lua] true func nil Test_Double 4\n[lua] false unknown symbol 'NoSuchName'\n"},
       {"errors",
@@ -42,21 +43,23 @@ TEST_F(Scripts, TheModuleAnswersAsDocumented) {
        "[lua] false vlm.call takes at most 8 arguments; use vlm.invoke for anything larger\n"
        "[lua] false 'hi' is not a register\n[lua] false cannot hook 08812344: not a recompiled function\n"},
       {"a length beyond 32 bits writes nothing",
-       "vlm.w8(0x08900020, 7) local ok = pcall(vlm.memset, 0x08900020, 0, (1 << 32) + 5) vlm.log(ok, vlm.r8(0x08900020))",
+       "vlm.w8(0x08900020, 7) local ok = pcall(vlm.memset, 0x08900020, 0, (1 << 32) + 5) vlm.log(ok, "
+       "vlm.r8(0x08900020))",
        "[lua] false 7\n"},
       {"call with 8 arguments",
-       "vlm.call('Test_Regs', 1, 2, 3, 4, 5, 6, 7, 8) local t = {} for i = 0, 7 do t[#t + 1] = vlm.r32(0x08900100 + 4 * i) end\n"
+       "vlm.call('Test_Regs', 1, 2, 3, 4, 5, 6, 7, 8) local t = {} for i = 0, 7 do t[#t + 1] = vlm.r32(0x08900100 + 4 "
+       "* i) end\n"
        "vlm.log(table.concat(t, ','))",
        "[lua] 1,2,3,4,5,6,7,8\n"},
       {"invoke",
        "vlm.log(vlm.invoke('Test_Regs', {a0 = 1, t0 = 5, stack = {7, 8}}, {'v0', 'f0'}))\n"
        "vlm.log(vlm.invoke(0x08810000, {a0 = 21}), math.type(vlm.invoke('Test_Regs', nil, {'f0'})))",
        "[lua] 21 1.5\n[lua] 42 float\n"},
-      {"unhook of an on id",
-       "local id = vlm.on('x', print) vlm.log(vlm.unhook(id), vlm.unhook(id), vlm.unhook(99999))",
+      {"unhook of an on id", "local id = vlm.on('x', print) vlm.log(vlm.unhook(id), vlm.unhook(id), vlm.unhook(99999))",
        "[lua] true false false\n"},
       {"512 registrations",
-       "local n = 0 for i = 1, 513 do local ok, m = pcall(vlm.on, 'frame', print) if ok then n = n + 1 else vlm.log(n, m) end end",
+       "local n = 0 for i = 1, 513 do local ok, m = pcall(vlm.on, 'frame', print) if ok then n = n + 1 else vlm.log(n, "
+       "m) end end",
        "[lua] 512 too many registrations (max 512)\n"},
       {"fields and log",
        "vlm.log(vlm.guest_base, vlm.heap_base, vlm.api_version, type(vlm.shared), vlm.moddable(), nil, {} ~= nil)",
@@ -76,8 +79,9 @@ TEST_F(Scripts, TheModuleAnswersAsDocumented) {
 TEST_F(Scripts, ScriptsKeepTheirGlobalsApartAndShareVlmShared) {
   write("m/scripts/a.lua", "x = 1 vlm.shared.v = 7");
   write("m/scripts/b.lua", "vlm.log(x, vlm.shared.v, vlm ~= nil, string ~= nil)");
-  EXPECT_EQ(init(), "[lua] loaded m/a.lua\n[lua] nil 7 true true\n[lua] loaded m/b.lua\n"
-                    "[lua] 2 script(s), API 1.0, hooks available\n");
+  EXPECT_EQ(init(),
+            "[lua] loaded m/a.lua\n[lua] nil 7 true true\n[lua] loaded m/b.lua\n"
+            "[lua] 2 script(s), API 1.0, hooks available\n");
 }
 
 TEST_F(Scripts, HookFunctionsSkipRewriteOrFailWithoutHarm) {
@@ -108,7 +112,8 @@ TEST_F(Scripts, HookFunctionsSkipRewriteOrFailWithoutHarm) {
 TEST_F(Scripts, ContextKeysAndMethods) {
   run("vlm.hook_after('Test_Double', function(ctx)\n"
       "  ctx.v1 = -1 ctx.f2 = 0.25 ctx.hi = 9 ctx:vfpuf(3, 2.5) ctx:reg(8, 77)\n"
-      "  vlm.log(ctx.when, ctx.v1, ctx.f2, ctx.hi, ctx:vfpu(3) == 0x40200000, ctx:reg(8), ctx.s8 == ctx.fp, ctx.other)\n"
+      "  vlm.log(ctx.when, ctx.v1, ctx.f2, ctx.hi, ctx:vfpu(3) == 0x40200000, ctx:reg(8), ctx.s8 == ctx.fp, "
+      "ctx.other)\n"
       "  for _, f in ipairs({function() ctx.zero = 1 end, function() ctx.arg0 = 1 end, function() ctx:reg(0, 1) end,\n"
       "                      function() ctx:vfpu(128) end, function() ctx:reg(-1) end}) do\n"
       "    vlm.log(select(2, pcall(f)))\n"
@@ -138,15 +143,17 @@ TEST_F(Scripts, ReadyHandlersRunOnceAtTheNextVblankAndSurviveErrors) {
 }
 
 TEST_F(Scripts, AChangedScriptIsReloadedWithFreshRegistrations) {
-  write("m/scripts/a.lua", "vlm.on('frame', function(n) if n % 10 == 0 then vlm.log('v1', n) end end)\n"
-                           "vlm.ready(function() vlm.log('ready v1') end)\n"
-                           "for i = 1, 300 do vlm.on('x', print) end");
+  write("m/scripts/a.lua",
+        "vlm.on('frame', function(n) if n % 10 == 0 then vlm.log('v1', n) end end)\n"
+        "vlm.ready(function() vlm.log('ready v1') end)\n"
+        "for i = 1, 300 do vlm.on('x', print) end");
   touch("m/scripts/a.lua", 1000);
   init();
   // Changed before the first vblank: its pending ready handler goes with the old run.
-  write("m/scripts/a.lua", "vlm.on('frame', function(n) if n % 10 == 0 then vlm.log('v2', n) end end)\n"
-                           "vlm.ready(function() vlm.log('ready v2') end)\n"
-                           "for i = 1, 300 do vlm.on('x', print) end");
+  write("m/scripts/a.lua",
+        "vlm.on('frame', function(n) if n % 10 == 0 then vlm.log('v2', n) end end)\n"
+        "vlm.ready(function() vlm.log('ready v2') end)\n"
+        "for i = 1, 300 do vlm.on('x', print) end");
   touch("m/scripts/a.lua", 2000);
   EXPECT_EQ(tick(), "[lua] reloading m/a.lua\n[lua] ready v2\n");  // 600 registrations would not fit
   std::string out;
@@ -198,10 +205,13 @@ TEST_F(Scripts, BytecodeFilesAreRefused) {
   lua_State* L = luaL_newstate();
   luaL_loadstring(L, "vlm.log('ran')");
   std::string bytes;
-  lua_dump(L, [](lua_State*, const void* p, size_t n, void* ud) {
-    static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
-    return 0;
-  }, &bytes, 0);
+  lua_dump(
+      L,
+      [](lua_State*, const void* p, size_t n, void* ud) {
+        static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+        return 0;
+      },
+      &bytes, 0);
   lua_close(L);
   write("m/scripts/a.lua", bytes);
   write("m/data.bin", bytes);

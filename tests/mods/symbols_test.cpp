@@ -45,7 +45,7 @@ TEST_F(Symbols, EveryKindOfRecordIsFoundByName) {
     const char* call_kind;
     u32 recompiled;
   } cases[] = {
-      {"Test_Alpha", kAlpha, 0x100, 1, "direct", 1},          // up to the next function
+      {"Test_Alpha", kAlpha, 0x100, 1, "direct", 1},  // up to the next function
       {"Test_BetaAlias", kBeta, kLastCode - kBeta, 1, "direct", 1},
       {"Test_LastCode", kLastCode, hle_stub::sceKernelRegisterSubIntrHandler - kLastCode, 1, "direct", 1},
       {"sceIoOpen", hle_stub::sceIoOpen, 8, 1, "direct", 0},  // an import stub

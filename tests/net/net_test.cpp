@@ -34,9 +34,9 @@ u32 os(GuestContext* c, u32 stub, std::initializer_list<u32> args = {}) {
   return c->r[R_V0];
 }
 
-constexpr u32 kScratch = 0x08980000;   // the scenario's buffers
-constexpr u32 kMacOut = 0x08981000;    // a MAC a call writes
-constexpr u32 kWordOut = 0x08981010;   // a size or port a call writes
+constexpr u32 kScratch = 0x08980000;  // the scenario's buffers
+constexpr u32 kMacOut = 0x08981000;   // a MAC a call writes
+constexpr u32 kWordOut = 0x08981010;  // a size or port a call writes
 constexpr u32 kWordOut2 = 0x08981020;
 constexpr u32 kProduct = 0x08981100;
 constexpr u32 kGroupName = 0x08981200;
@@ -72,12 +72,20 @@ void scenario_fn(GuestContext* c, u8*) {
 
 void ctl_handler(GuestContext* c, u8*) {
   EXPECT_EQ(c->r[R_A2], kHandlerArg);
-  s_ctl.push_back({static_cast<s32>(c->r[R_A0]), static_cast<s32>(c->r[R_A1]), {}, {},
-                   threadman_current_thread()->priority, threadman_now_us()});
+  s_ctl.push_back({static_cast<s32>(c->r[R_A0]),
+                   static_cast<s32>(c->r[R_A1]),
+                   {},
+                   {},
+                   threadman_current_thread()->priority,
+                   threadman_now_us()});
 }
 
 void match_callback(GuestContext* c, u8*) {
-  Seen s{static_cast<s32>(c->r[R_A1]), static_cast<s32>(c->r[R_A0]), {}, {}, threadman_current_thread()->priority,
+  Seen s{static_cast<s32>(c->r[R_A1]),
+         static_cast<s32>(c->r[R_A0]),
+         {},
+         {},
+         threadman_current_thread()->priority,
          threadman_now_us()};
   guest_read(g_ram, c->r[R_A2], s.mac.data(), 6);
   s.opt.resize(c->r[R_A3]);
@@ -154,8 +162,8 @@ s32 pdp_create(GuestContext* c, u16 port, u32 buffer) {
 // Receives into kScratch with room bytes: the result, the length written back in *length.
 s32 pdp_recv(GuestContext* c, s32 id, s32 room, s32* length = nullptr) {
   store<s32>(kWordOut, room);
-  const s32 r = static_cast<s32>(os(c, hle_stub::sceNetAdhocPdpRecv, {static_cast<u32>(id), kMacOut, kWordOut2,
-                                                                       kScratch, kWordOut, 0, 1}));
+  const s32 r = static_cast<s32>(
+      os(c, hle_stub::sceNetAdhocPdpRecv, {static_cast<u32>(id), kMacOut, kWordOut2, kScratch, kWordOut, 0, 1}));
   if (length) *length = load<s32>(kWordOut);
   return r;
 }
@@ -167,9 +175,9 @@ s32 match_create(GuestContext* c, s32 mode) {
 }
 s32 match_start(GuestContext* c, s32 id, const std::vector<u8>& hello) {
   put_bytes(kScratch + 0x800, hello);
-  return static_cast<s32>(os(c, hle_stub::sceNetAdhocMatchingStart,
-                             {static_cast<u32>(id), 41, 0x2C00, 41, 0x2000, static_cast<u32>(hello.size()),
-                              kScratch + 0x800}));
+  return static_cast<s32>(
+      os(c, hle_stub::sceNetAdhocMatchingStart,
+         {static_cast<u32>(id), 41, 0x2C00, 41, 0x2000, static_cast<u32>(hello.size()), kScratch + 0x800}));
 }
 s32 match_target(GuestContext* c, u32 stub, s32 id, const AdhocMac& mac, const std::vector<u8>& opt) {
   guest_write(g_ram, kMacArg, mac.data(), 6);
@@ -331,20 +339,23 @@ TEST_F(NetTest, DatagramsQueueByPortAndRefuseShortReceivesAndDropWhenFull) {
     const auto pdp = [&](const AdhocMac& to, u16 dst_port, size_t size, u8 fill, const AdhocGroup& group = kGroup) {
       peer.send(AdhocFrameKind::kPdp, AdhocMatchMsg::kNone, to, dst_port, std::vector<u8>(size, fill), group, 0x55);
     };
-    pdp(self, 0x300, 40, 0xA1);                           // kept
-    pdp(kAdhocBroadcastMac, 0x300, 20, 0xA2);             // kept: to all
-    pdp(kAdhocBroadcastMac, 0x300, 8, 0xA3);              // dropped: the socket holds 60 of 64
-    pdp({0x02, 9, 9, 9, 9, 9}, 0x300, 1, 0xA4);           // another station's
-    pdp(self, 0x301, 1, 0xA5);                            // no socket on that port
+    pdp(self, 0x300, 40, 0xA1);                            // kept
+    pdp(kAdhocBroadcastMac, 0x300, 20, 0xA2);              // kept: to all
+    pdp(kAdhocBroadcastMac, 0x300, 8, 0xA3);               // dropped: the socket holds 60 of 64
+    pdp({0x02, 9, 9, 9, 9, 9}, 0x300, 1, 0xA4);            // another station's
+    pdp(self, 0x301, 1, 0xA5);                             // no socket on that port
     pdp(self, 0x300, 1, 0xA6, {'O', 'T', 'H', 'E', 'R'});  // another group's
     std::vector<u8> bad = adhoc_frame_encode({});
     bad[4] = 9;
-    peer.send_bytes(bad);                               // another version
-    peer.send_bytes(std::vector<u8>(10, 0xFF));         // no frame at all
+    peer.send_bytes(bad);                        // another version
+    peer.send_bytes(std::vector<u8>(10, 0xFF));  // no frame at all
     std::vector<u8> big(kAdhocFrameMax + 100, 0);
     std::memcpy(big.data(), adhoc_frame_encode({}).data(), kAdhocFrameHeader);
-    peer.send_bytes(big);                               // longer than any frame
-    ASSERT_TRUE(wait_until([] { net_poll(); return net_counters().frames_in >= 9; }));
+    peer.send_bytes(big);  // longer than any frame
+    ASSERT_TRUE(wait_until([] {
+      net_poll();
+      return net_counters().frames_in >= 9;
+    }));
 
     // The status: one entry of 20 bytes with 60 bytes pending.
     store<s32>(kWordOut, 0);
@@ -491,9 +502,9 @@ TEST_F(NetTest, AnUnreadableSettingOrATakenPortFailsTheStartWithAReason) {
 }
 
 TEST_F(NetTest, StreamCallsAnswerThatStreamsAreNotOffered) {
-  const u32 stubs[] = {hle_stub::sceNetAdhocPtpOpen,  hle_stub::sceNetAdhocPtpListen, hle_stub::sceNetAdhocPtpAccept,
-                       hle_stub::sceNetAdhocPtpConnect, hle_stub::sceNetAdhocPtpSend,  hle_stub::sceNetAdhocPtpRecv,
-                       hle_stub::sceNetAdhocPtpFlush, hle_stub::sceNetAdhocPtpClose};
+  const u32 stubs[] = {hle_stub::sceNetAdhocPtpOpen,    hle_stub::sceNetAdhocPtpListen, hle_stub::sceNetAdhocPtpAccept,
+                       hle_stub::sceNetAdhocPtpConnect, hle_stub::sceNetAdhocPtpSend,   hle_stub::sceNetAdhocPtpRecv,
+                       hle_stub::sceNetAdhocPtpFlush,   hle_stub::sceNetAdhocPtpClose};
   const std::string out = capture_stdout([&] {
     for (u32 stub : stubs) EXPECT_EQ(os(&m.ctx, stub, {1, 0, 0, 0, 0, 0, 0, 0}), kAdhocErrNotAvailable);
   });
@@ -516,8 +527,8 @@ bool pdp_wait_for(GuestContext* c, s32 id, const char* text, AdhocMac* from = nu
 void pdp_send(GuestContext* c, s32 id, const AdhocMac& to, const char* text) {
   guest_write(g_ram, kMacArg, to.data(), 6);
   guest_write(g_ram, kScratch + 0x600, text, std::strlen(text) + 1);
-  EXPECT_EQ(os(c, hle_stub::sceNetAdhocPdpSend, {static_cast<u32>(id), kMacArg, 0x100, kScratch + 0x600,
-                                                  static_cast<u32>(std::strlen(text) + 1), 0, 1}),
+  EXPECT_EQ(os(c, hle_stub::sceNetAdhocPdpSend,
+               {static_cast<u32>(id), kMacArg, 0x100, kScratch + 0x600, static_cast<u32>(std::strlen(text) + 1), 0, 1}),
             0u);
 }
 
@@ -599,7 +610,7 @@ TEST_F(NetTest, TwoStationsExchangeDatagramsAndMatch) {
       if (s.event != kMatchEventHello || events.empty()) events.push_back(s.event);
     }
     EXPECT_EQ(events, (std::vector<s32>{kMatchEventHello, kMatchEventDeny, kMatchEventAccept, kMatchEventEstablished,
-                                         kMatchEventCancel}))
+                                        kMatchEventCancel}))
         << "after dropping repeated hellos";
     std::fflush(stdout);
     _exit(::testing::Test::HasFailure() ? 1 : 0);

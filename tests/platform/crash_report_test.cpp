@@ -18,7 +18,8 @@ std::string report(const CrashFault& f) {
 // Fixed widths are zero-padded and cut to their low digits; the free-width fields print as
 // printf's %llx and %p do.
 TEST(CrashReport, LinesOfEachKindOfFault) {
-  const CrashFault access{kExcAccessViolation, 0x55550001234a, 0x7f0012345678, 0x555500000000, 0x7f0000000000, 0x1abcdef};
+  const CrashFault access{kExcAccessViolation, 0x55550001234a, 0x7f0012345678,
+                          0x555500000000,      0x7f0000000000, 0x1abcdef};
   EXPECT_EQ(first_chance(access), "[kestrin] EXC code=c0000005 mod+00000001234a tid=abcdef acc=7f0012345678\n");
   EXPECT_EQ(report(access),
             "[kestrin] CRASH: code=c0000005 at 0x55550001234a (module+1234a) access=0x7f0012345678 (ram+12345678)\n");

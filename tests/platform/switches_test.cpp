@@ -36,7 +36,8 @@ bool is_shell_script(const fs::path& p) {
   if (p.extension() == ".sh") return true;
   if (!p.extension().empty()) return false;
   const std::string text = read_file(p);
-  return text.rfind("#!/bin/sh", 0) == 0 || text.rfind("#!/usr/bin/env bash", 0) == 0 || text.rfind("#!/bin/bash", 0) == 0;
+  return text.rfind("#!/bin/sh", 0) == 0 || text.rfind("#!/usr/bin/env bash", 0) == 0 ||
+         text.rfind("#!/bin/bash", 0) == 0;
 }
 
 // The project's C++ sources and shell scripts (the scripts a user runs, the launcher, CI), as
@@ -201,7 +202,8 @@ TEST(SwitchList, EverySwitchTheCodeReadsIsListed) {
     for (const std::string& file : readers[name])
       EXPECT_TRUE(where.count(file)) << file << " reads " << name << " but is not in its row's \"read in\"";
     for (const std::string& file : where)
-      EXPECT_TRUE(scan(file, read_file(fs::path(kRoot) / file)).named.count(name)) << name << ": " << file << " does not read it";
+      EXPECT_TRUE(scan(file, read_file(fs::path(kRoot) / file)).named.count(name))
+          << name << ": " << file << " does not read it";
   }
 }
 

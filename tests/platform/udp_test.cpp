@@ -13,12 +13,18 @@ TEST(Udp, ParsesEndpointsAndRefusesAnythingElse) {
     uint16_t port;
   };
   const Case cases[] = {
-      {"127.0.0.1:4000", true, 0x7F000001, 4000}, {"10.1.2.3", true, 0x0A010203, 27},
-      {"0.0.0.0:0", true, 0, 0},                  {"255.255.255.255:65535", true, 0xFFFFFFFF, 65535},
-      {"127.0.0.1:65536", false, 0, 0},            {"127.0.0.1:", false, 0, 0},
-      {"127.0.0.1:-1", false, 0, 0},               {"127.0.0.1:12x", false, 0, 0},
-      {"localhost:4000", false, 0, 0},             {"1.2.3:4", false, 0, 0},
-      {"", false, 0, 0},                           {":4000", false, 0, 0},
+      {"127.0.0.1:4000", true, 0x7F000001, 4000},
+      {"10.1.2.3", true, 0x0A010203, 27},
+      {"0.0.0.0:0", true, 0, 0},
+      {"255.255.255.255:65535", true, 0xFFFFFFFF, 65535},
+      {"127.0.0.1:65536", false, 0, 0},
+      {"127.0.0.1:", false, 0, 0},
+      {"127.0.0.1:-1", false, 0, 0},
+      {"127.0.0.1:12x", false, 0, 0},
+      {"localhost:4000", false, 0, 0},
+      {"1.2.3:4", false, 0, 0},
+      {"", false, 0, 0},
+      {":4000", false, 0, 0},
   };
   for (const Case& c : cases) {
     UdpEndpoint e{1, 1};

@@ -11,7 +11,8 @@ constexpr u32 kTrackRecorderBytes = 0x10000;
 void nothing(GuestContext*, u8*) {}
 void replay_buffers(GuestContext* c, u8*) { c->v0() = c->a0() + c->a1(); }
 void track_buffers(GuestContext* c, u8*) { c->v0() = c->a1() + kTrackRecorderBytes; }
-#define STAND_IN(fn, body) BootStandIn{GAME_FN_TYPE(fn)::addr, #fn, body}
+#define STAND_IN(fn, body) \
+  BootStandIn { GAME_FN_TYPE(fn)::addr, #fn, body }
 
 }  // namespace
 

@@ -174,6 +174,7 @@ void GameMachine::spy(const std::vector<u32>& addrs) {
       next(c, r);
     });
     if (slot < 0) return;
-    EXPECT_EQ(hook_install(addr, k_trampolines[static_cast<size_t>(slot)], &next), 0) << "no function at " << std::hex << addr;
+    EXPECT_EQ(hook_install(addr, k_trampolines[static_cast<size_t>(slot)], &next), 0)
+        << "no function at " << std::hex << addr;
   }
 }

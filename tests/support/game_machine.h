@@ -108,7 +108,9 @@ class GameMachine : public GuestMachine {
   void run_ge_list(u32 list);
   const GeState& ge_state() const;
   // The 16-bit pixel (x, y) of a frame buffer at addr, stride in pixels.
-  u16 pixel16(u32 addr, s32 x, s32 y, s32 stride = 512) const { return peek<u16>(addr + 2 * static_cast<u32>(y * stride + x)); }
+  u16 pixel16(u32 addr, s32 x, s32 y, s32 stride = 512) const {
+    return peek<u16>(addr + 2 * static_cast<u32>(y * stride + x));
+  }
 
   // The runtime's OS under the game, as the kernel tests run it: every import bound to the
   // runtime's handler (fakes made afterwards take their place), the kernel objects and the
@@ -156,7 +158,9 @@ class GameMachine : public GuestMachine {
 
   // Image constants at their guest addresses.
   template <typename T>
-  void plant(const ImageConst<T>& c, T v) { poke<T>(c.addr, v); }
+  void plant(const ImageConst<T>& c, T v) {
+    poke<T>(c.addr, v);
+  }
 
  private:
   template <typename... A>
@@ -168,8 +172,8 @@ class GameMachine : public GuestMachine {
   }
   template <typename Sig>
   typename FakeCallsOf<Sig>::type& make_calls_of() {
-    return [this]<typename R, typename... A>(R (*)(A...)) -> auto& { return make_calls<A...>(); }(
-        static_cast<Sig*>(nullptr));
+    return [this]<typename R, typename... A>(R(*)(A...)) -> auto& { return make_calls<A...>(); }
+    (static_cast<Sig*>(nullptr));
   }
   template <typename R, typename... A>
   static auto zero_body() {

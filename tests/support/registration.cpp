@@ -41,9 +41,7 @@ void expect_data_at(std::span<const DataAt> data) {
     }
     EXPECT_EQ(found->address, d.addr);
     EXPECT_EQ(found->kind, kVlmSymData);
-    if (d.size) {
-      EXPECT_EQ(found->size, d.size);
-    }
+    if (d.size) { EXPECT_EQ(found->size, d.size); }
   }
 }
 

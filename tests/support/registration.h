@@ -17,7 +17,8 @@ struct FunctionAt {
   u32 addr;
   const char* name;
 };
-#define FUNCTION_AT(fn) FunctionAt{GAME_FN_TYPE(fn)::addr, #fn}
+#define FUNCTION_AT(fn) \
+  FunctionAt { GAME_FN_TYPE(fn)::addr, #fn }
 
 struct DataAt {
   u32 addr;

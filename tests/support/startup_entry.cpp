@@ -54,8 +54,8 @@ bool others_at_reset(const GuestContext& c) {
     if (f != 0.0f || std::signbit(f)) return false;
   for (u32 v : c.v)
     if (v != 0) return false;
-  return c.hi == 0 && c.lo == 0 && c.vfpu_cc == 0 && c.pfx_s == kVfpuPrefixIdentity &&
-         c.pfx_t == kVfpuPrefixIdentity && c.pfx_d == 0;
+  return c.hi == 0 && c.lo == 0 && c.vfpu_cc == 0 && c.pfx_s == kVfpuPrefixIdentity && c.pfx_t == kVfpuPrefixIdentity &&
+         c.pfx_d == 0;
 }
 
 void run_thread(GuestContext*, u8*) {
@@ -108,8 +108,8 @@ void test_entry(GuestContext* ctx, u8* ram) {
               ctx->r[R_K0], ctx->r[R_GP], ctx->sp(), ctx->ra(), ctx->fcr31, ctx->pc);
   std::printf("[entry] others at reset %d, current thread %u\n", others_at_reset(*ctx) ? 1 : 0,
               threadman_current_uid());
-  std::printf("[entry] argument \"%s\", byte at 09fffef0 %u\n", reinterpret_cast<const char*>(guest_ptr(ram, ctx->a1())),
-              load<u8>(ram, 0x09FFFEF0));
+  std::printf("[entry] argument \"%s\", byte at 09fffef0 %u\n",
+              reinterpret_cast<const char*>(guest_ptr(ram, ctx->a1())), load<u8>(ram, 0x09FFFEF0));
   std::printf("[entry] image %08x\n", load<u32>(ram, kImageBase));
   std::printf("[entry] KESTRIN_FPS=%s KESTRIN_FONTDIR=%s KESTRIN_MEMSTICK=%s KESTRIN_WATCHDOG_S=%s\n",
               env_or("KESTRIN_FPS", "(unset)"), env_or("KESTRIN_FONTDIR", "(unset)"),

@@ -33,11 +33,17 @@ constexpr u32 kDepthTestWrite = 0x089dfa4c, kDepthAlways = 0x089dfae4, kDepthTes
 
 // The address of a global or a constant of the image, whatever its kind.
 template <typename T>
-constexpr u32 addr_of(const GuestVar<T>& v) { return v.addr; }
+constexpr u32 addr_of(const GuestVar<T>& v) {
+  return v.addr;
+}
 template <typename T>
-constexpr u32 addr_of(const ImageConst<T>& c) { return c.addr; }
+constexpr u32 addr_of(const ImageConst<T>& c) {
+  return c.addr;
+}
 template <typename T>
-constexpr u32 addr_of(Ptr<T> p) { return p.addr(); }
+constexpr u32 addr_of(Ptr<T> p) {
+  return p.addr();
+}
 
 // Planted words further apart than this go into separate segments of the executable.
 constexpr u32 kSegmentGap = 0x1000;
@@ -73,8 +79,7 @@ SyntheticGame::SyntheticGame() {
   plant_value("VLM_VBlankISR_FrameGate_DIV2+0x34", GAME_FN_TYPE(VLM_VBlankISR_FrameGate_DIV2)::addr + 0x34,
               u32{0x28420002});
   // Class 3, the top-level sequence: list 0, no model, draw list 7 (its state and overlay draws).
-  plant("g_ObjClassTable[3]", g_ObjClassTable[3].addr(),
-        bytes_of<u32>({0x00800000u, kSequenceHandlerAddr}));
+  plant("g_ObjClassTable[3]", g_ObjClassTable[3].addr(), bytes_of<u32>({0x00800000u, kSequenceHandlerAddr}));
 
   // The message router's paths: creation, update, destruction, the model and effect draws of
   // messages 10 and 11, every other message handed to the class; the near fade start of every
@@ -96,9 +101,9 @@ SyntheticGame::SyntheticGame() {
     for (s32 s = 0; s < kGeStateCount; ++s) table.push_back(mod[GeOp::SetState] + kStateCaseOffset[s]);
     plant(std::string("GeList_SetState table of the ") + mod.name + " module", mod.data.state_table, bytes_of(table));
   }
-  PLANT_BYTES(g_GfxDepthModeCases, bytes_of<u32>({kDepthNone, kDepthTestWrite, kDepthAlways, kDepthTestOnly, kDepthNone,
-                                                   kDepthTestWrite, kDepthTestOnly, kDepthTestWrite, kDepthAlways,
-                                                   kDepthNone}));
+  PLANT_BYTES(g_GfxDepthModeCases,
+              bytes_of<u32>({kDepthNone, kDepthTestWrite, kDepthAlways, kDepthTestOnly, kDepthNone, kDepthTestWrite,
+                             kDepthTestOnly, kDepthTestWrite, kDepthAlways, kDepthNone}));
   PLANT(k_GfxUnit, 1.0f);
   PLANT(k_GfxLightLevel, 0.5f);
   PLANT(k_GfxFogNear, 100.0f);
@@ -179,10 +184,10 @@ std::vector<u8> SyntheticGame::archive() const {
 }
 
 bool SyntheticGame::write_iso(const std::string& path) const {
-  return fixture_write_iso(path, {{"PSP_GAME/SYSDIR/BOOT.BIN;1", executable()},
-                                  {"PSP_GAME/PARAM.SFO", fixture_param_sfo(kBootDiscId)},
-                                  {"PSP_GAME/USRDIR/REGFILE.CDI;1", archive(), u64(kBootArchiveSize),
-                                   u32(kBootArchiveOffset / 2048)}});
+  return fixture_write_iso(
+      path, {{"PSP_GAME/SYSDIR/BOOT.BIN;1", executable()},
+             {"PSP_GAME/PARAM.SFO", fixture_param_sfo(kBootDiscId)},
+             {"PSP_GAME/USRDIR/REGFILE.CDI;1", archive(), u64(kBootArchiveSize), u32(kBootArchiveOffset / 2048)}});
 }
 
 std::string SyntheticGame::digest_hex() const {

@@ -33,9 +33,13 @@ class GuestMachine {
 
   // Guest memory.
   template <typename T>
-  void poke(u32 addr, T v) { store<T>(ram, addr, v); }
+  void poke(u32 addr, T v) {
+    store<T>(ram, addr, v);
+  }
   template <typename T>
-  T peek(u32 addr) const { return load<T>(ram, addr); }
+  T peek(u32 addr) const {
+    return load<T>(ram, addr);
+  }
   void poke_bytes(u32 addr, const void* src, size_t n) { guest_write(ram, addr, src, n); }
   void poke_str(u32 addr, const std::string& s) { poke_bytes(addr, s.c_str(), s.size() + 1); }
   std::string peek_str(u32 addr, size_t max = 4096) const;

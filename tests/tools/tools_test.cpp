@@ -44,7 +44,8 @@ std::string slurp(const std::string& path) {
 }
 
 // Runs program with args and the given extra environment; the output is collected.
-Outcome run(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+Outcome run(const std::string& program, const std::vector<std::string>& args,
+            const std::vector<std::string>& env = {}) {
   TempDir capture;
   std::vector<std::string> argv_s{program};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -137,13 +138,13 @@ TEST(IsoExtract, FolderMountsAndReadsLikeTheImage) {
   const Outcome r = tool("isoextract.py", {dir / "game.iso", dir / "disc"});
   ASSERT_EQ(r.status, 0) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("[isoextract] 6 files, 77358 bytes, into " + (dir / "disc") + "\n"));
-  EXPECT_THAT(r.out, HasSubstr("[isoextract] start it with: " + source_dir() + "/scripts/run.sh --iso " + (dir / "disc") +
-                               "\n"));
+  EXPECT_THAT(r.out, HasSubstr("[isoextract] start it with: " + source_dir() + "/scripts/run.sh --iso " +
+                               (dir / "disc") + "\n"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"disc", "game.iso"}));  // nothing left beside it
 
-  const char* paths[] = {"PSP_GAME/SYSDIR/BOOT.BIN", "PSP_GAME/PARAM.SFO", "PSP_GAME/USRDIR/DATA/DEEP/NEST.BIN",
-                         "PSP_GAME/USRDIR/REGFILE.CDI", "EMPTY.BIN", "a.txt;12"};
+  const char* paths[] = {"PSP_GAME/SYSDIR/BOOT.BIN",    "PSP_GAME/PARAM.SFO", "PSP_GAME/USRDIR/DATA/DEEP/NEST.BIN",
+                         "PSP_GAME/USRDIR/REGFILE.CDI", "EMPTY.BIN",          "a.txt;12"};
   ASSERT_EQ(mount(dir / "game.iso").ok, 1);
   const s64 image_size = iso_image_size();
   std::vector<DiscFile> from_image;
@@ -170,8 +171,9 @@ TEST(IsoExtract, WarnsOfAnImageWithoutTheGame) {
   const Outcome r = tool("isoextract.py", {dir / "data.iso", dir / "disc"});
   EXPECT_EQ(r.status, 0) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("[isoextract] 1 files, 100 bytes, into " + (dir / "disc") + "\n"));
-  EXPECT_THAT(r.err, HasSubstr("[isoextract] warning: " + (dir / "data.iso") +
-                               " holds no game executable (PSP_GAME/SYSDIR/BOOT.BIN); the program cannot start the folder\n"));
+  EXPECT_THAT(r.err,
+              HasSubstr("[isoextract] warning: " + (dir / "data.iso") +
+                        " holds no game executable (PSP_GAME/SYSDIR/BOOT.BIN); the program cannot start the folder\n"));
   EXPECT_THAT(r.out, ::testing::Not(HasSubstr("start it with")));
   EXPECT_TRUE(std::filesystem::exists(dir / "disc/disc.manifest"));
 }
@@ -182,8 +184,10 @@ TEST(IsoExtract, ImagesOfAMasteringTool) {
   if (std::system("xorriso -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xorriso is not installed";
   TempDir dir;
   fixture_write_file(dir / "src/PSP_GAME/SYSDIR/BOOT.BIN", pattern(5000, 1));
-  for (int i = 1; i <= 120; ++i) fixture_write_file(dir / "src/MANY/FILE_NUMBER_" + std::to_string(i) + ".DAT", std::to_string(i));
-  ASSERT_EQ(std::system(("xorriso -outdev " + (dir / "x.iso") + " -map " + (dir / "src") + " / >/dev/null 2>&1").c_str()), 0);
+  for (int i = 1; i <= 120; ++i)
+    fixture_write_file(dir / "src/MANY/FILE_NUMBER_" + std::to_string(i) + ".DAT", std::to_string(i));
+  ASSERT_EQ(
+      std::system(("xorriso -outdev " + (dir / "x.iso") + " -map " + (dir / "src") + " / >/dev/null 2>&1").c_str()), 0);
   const Outcome r = tool("isoextract.py", {dir / "x.iso", dir / "disc"});
   ASSERT_EQ(r.status, 0) << describe(r);
   ASSERT_EQ(mount(dir / "x.iso").ok, 1);
@@ -208,7 +212,7 @@ struct Archive {
   std::vector<Region> regions = {
       {"MISSION01", 0x20000, 5000},
       {"TEXTURES", 0x22000, 3000},
-      {"NOTHING", 0, 0},              // an empty region loads nothing
+      {"NOTHING", 0, 0},                   // an empty region loads nothing
       {"MISSION01_ALIAS", 0x20000, 5000},  // a second record for the same bytes
   };
 
@@ -323,8 +327,8 @@ TEST(PrxLoad, ImageIsTheProgramsRelocatedImage) {
 
   // The developer launch loads it at its address.
   const Outcome launch = run(KESTRIN_TEST_PROGRAM, {dir / "generated/image.bin", dir / "none.iso"},
-                         {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "KESTRIN_WATCHDOG_S=0",
-                          "KESTRIN_SETTINGS=" + (dir / "kestrin.toml")});
+                             {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "KESTRIN_WATCHDOG_S=0",
+                              "KESTRIN_SETTINGS=" + (dir / "kestrin.toml")});
   EXPECT_EQ(launch.status, 0) << describe(launch);
   EXPECT_THAT(launch.out, HasSubstr("[kestrin] loaded 1792 bytes at guest 0x08804000\n"));
   EXPECT_THAT(launch.out, HasSubstr("[entry] image 08804410\n"));
@@ -375,22 +379,37 @@ TEST(Tools, DamagedInputFailsAndLeavesNothing) {
     std::string must_not_exist;
   } cases[] = {
       {"isoextract.py", {dir / "noise.iso", dir / "out1"}, "is no ISO 9660 disc image", dir / "out1"},
-      {"isoextract.py", {dir / "cut.iso", dir / "out2"}, "the image is cut short: /B.BIN needs bytes up to", dir / "out2"},
+      {"isoextract.py",
+       {dir / "cut.iso", dir / "out2"},
+       "the image is cut short: /B.BIN needs bytes up to",
+       dir / "out2"},
       {"isoextract.py", {dir / "absent.iso", dir / "out3"}, "No such file or directory", dir / "out3"},
-      {"cdiextract.py", {dir / "past_end"}, "region 'TEXTURES' (record 1) at 0x22000, 65536 bytes, lies outside",
+      {"cdiextract.py",
+       {dir / "past_end"},
+       "region 'TEXTURES' (record 1) at 0x22000, 65536 bytes, lies outside",
        dir / "past_end/cdi"},
-      {"cdiextract.py", {dir / "overlapping"}, "region 'TEXTURES' (record 1) overlaps region 'MISSION01'",
+      {"cdiextract.py",
+       {dir / "overlapping"},
+       "region 'TEXTURES' (record 1) overlaps region 'MISSION01'",
        dir / "overlapping/cdi"},
-      {"prxload/prxload.py", {dir / "dangling.elf", "--emit-image", dir / "gen1/image.bin"},
-       "ends with a high half that no low half completes", dir / "gen1"},
-      {"prxload/prxload.py", {dir / "unknown.elf", "--emit-image", dir / "gen2/image.bin"},
-       "relocation 0 of section 1 has type 3", dir / "gen2"},
-      {"prxload/prxload.py", {dir / "short.elf", "--emit-image", dir / "gen3/image.bin"}, "not an ELF file",
+      {"prxload/prxload.py",
+       {dir / "dangling.elf", "--emit-image", dir / "gen1/image.bin"},
+       "ends with a high half that no low half completes",
+       dir / "gen1"},
+      {"prxload/prxload.py",
+       {dir / "unknown.elf", "--emit-image", dir / "gen2/image.bin"},
+       "relocation 0 of section 1 has type 3",
+       dir / "gen2"},
+      {"prxload/prxload.py",
+       {dir / "short.elf", "--emit-image", dir / "gen3/image.bin"},
+       "not an ELF file",
        dir / "gen3"},
       {"isoextract.py", {dir / "fifo.iso", dir / "out4"}, "fifo.iso: not a regular file", dir / "out4"},
       {"cdiextract.py", {dir / "fifo_manifest"}, "disc.manifest: not a regular file", dir / "fifo_manifest/cdi"},
       {"cdiextract.py", {dir / "fifo_archive"}, "REGFILE.CDI: not a regular file", dir / "fifo_archive/cdi"},
-      {"prxload/prxload.py", {dir / "fifo.elf", "--emit-image", dir / "gen4/image.bin"}, "fifo.elf: not a regular file",
+      {"prxload/prxload.py",
+       {dir / "fifo.elf", "--emit-image", dir / "gen4/image.bin"},
+       "fifo.elf: not a regular file",
        dir / "gen4"},
   };
   for (const auto& c : cases) {

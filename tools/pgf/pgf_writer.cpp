@@ -144,7 +144,7 @@ PgfWritten pgf_write(const PgfFontSpec& s) {
   put_at<s32>(b, 28, s.glyph_ptr_bits);
   b[34] = s.bits_per_pixel;
   put_at<u16>(b, 182, s.first_code);
-  const s32 maxima[7] = {s.max_ascender, s.max_descender, s.max_left_x, s.max_base_y,
+  const s32 maxima[7] = {s.max_ascender, s.max_descender, s.max_left_x,   s.max_base_y,
                          s.min_centre_x, s.max_top_y,     s.max_h_advance};
   for (int i = 0; i < 7; ++i) put_at<s32>(b, 212 + 4 * i, maxima[i]);
   put_at<s32>(b, 240, s.max_v_advance);

@@ -19,12 +19,12 @@ struct PgfMetricSpec {
 };
 
 struct PgfGlyphSpec {
-  u32 code = 0;          // kPgfNotMapped: in the glyph table but reached by no map entry
+  u32 code = 0;  // kPgfNotMapped: in the glyph table but reached by no map entry
   s32 width = 0;
   s32 height = 0;
-  s32 left = 0;          // -64..63
-  s32 top = 0;           // -64..63
-  u32 order = 1;         // bitmap order: 1 rows, 2 columns (any 2-bit value is written)
+  s32 left = 0;             // -64..63
+  s32 top = 0;              // -64..63
+  u32 order = 1;            // bitmap order: 1 rows, 2 columns (any 2-bit value is written)
   std::vector<u8> pixels;   // width x height values 0..15, row by row (y x width + x)
   std::vector<u8> nibbles;  // when not empty: the bitmap's 4-bit codes and values as they stand
   PgfMetricSpec dimension, x_adjust, y_adjust, advance;
@@ -35,9 +35,9 @@ struct PgfGlyphSpec {
 inline constexpr u32 kPgfNotMapped = 0xFFFFFFFF;
 
 struct PgfFontSpec {
-  s32 revision = 2;      // 3 writes the longer header and the two compressed maps
+  s32 revision = 2;  // 3 writes the longer header and the two compressed maps
   u16 first_code = 0x20;
-  s32 char_map_len = -1; // -1: from the first code up to the highest glyph code
+  s32 char_map_len = -1;  // -1: from the first code up to the highest glyph code
   s32 char_map_bits = 9;
   s32 glyph_ptr_bits = 17;
   u8 bits_per_pixel = 4;

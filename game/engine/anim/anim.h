@@ -23,24 +23,23 @@ using AnimChannelP = Ptr<AnimChannel>;
 
 // An animated node, from the node pool; chained through `next`.
 struct GUEST_RECORD AnimNode {
-  u32 next;              // +0   next node of the chain, 0 at the end
-  u32 rot_cursor;        // +4   current key record of the node's rotation block
-  u32 trans_cursor;      // +8
-  u32 scale_cursor;      // +12
-  AnimChannel target;    // +16  target pose of a cross-fade
-  AnimChannel start;     // +64  start pose of a cross-fade
-  AnimChannel current;   // +112 the evaluated pose
-  f32 time;              // +160 time of the node's last evaluation
-  u8 index;              // +164 position in the animation's node order
-  u8 parent;             // +165 parent node, 0xFF for a root
-  u8 skip;               // +166 kAnimSkip* bits: channels left as they are
+  u32 next;             // +0   next node of the chain, 0 at the end
+  u32 rot_cursor;       // +4   current key record of the node's rotation block
+  u32 trans_cursor;     // +8
+  u32 scale_cursor;     // +12
+  AnimChannel target;   // +16  target pose of a cross-fade
+  AnimChannel start;    // +64  start pose of a cross-fade
+  AnimChannel current;  // +112 the evaluated pose
+  f32 time;             // +160 time of the node's last evaluation
+  u8 index;             // +164 position in the animation's node order
+  u8 parent;            // +165 parent node, 0xFF for a root
+  u8 skip;              // +166 kAnimSkip* bits: channels left as they are
   u8 _167;
   u16 cursor_record[3];  // +168 each cursor's record number inside its block (rotation, translation, scale)
   u8 _174[2];
 };
 GUEST_LAYOUT(AnimNode, 176, (next, 0), (rot_cursor, 4), (trans_cursor, 8), (scale_cursor, 12), (target, 16),
-             (start, 64), (current, 112), (time, 160), (index, 164), (parent, 165), (skip, 166),
-             (cursor_record, 168));
+             (start, 64), (current, 112), (time, 160), (index, 164), (parent, 165), (skip, 166), (cursor_record, 168));
 using AnimNodeP = Ptr<AnimNode>;
 
 inline constexpr u8 kAnimSkipScale = 1;
@@ -71,20 +70,20 @@ using AnimInstanceP = Ptr<AnimInstance>;
 // The fields of an animation data block that the code reads.
 struct GUEST_RECORD AnimData {
   u8 _0[8];
-  u16 frames;        // +8  frame count F; the last frame is F - 1
-  u8 node_count;     // +10
-  u8 flags;          // +11 kAnimLoops
+  u16 frames;     // +8  frame count F; the last frame is F - 1
+  u8 node_count;  // +10
+  u8 flags;       // +11 kAnimLoops
   u8 _12[4];
-  u32 node_table;    // +16 offsets from the block's start
-  u32 rot_track;     // +20
-  u32 trans_track;   // +24
-  u32 scale_track;   // +28
+  u32 node_table;   // +16 offsets from the block's start
+  u32 rot_track;    // +20
+  u32 trans_track;  // +24
+  u32 scale_track;  // +28
 };
 GUEST_LAYOUT(AnimData, 32, (frames, 8), (node_count, 10), (flags, 11), (node_table, 16), (rot_track, 20),
              (trans_track, 24), (scale_track, 28));
 using AnimDataP = Ptr<AnimData>;
 inline constexpr u8 kAnimLoops = 0x10;
-inline constexpr u32 kAnimNodeEntry = 12;   // node-table entry: parent byte, 11-byte name
+inline constexpr u32 kAnimNodeEntry = 12;     // node-table entry: parent byte, 11-byte name
 inline constexpr u32 kAnimFrameRecords = 32;  // frame-record data: 32-byte records from +32
 
 // Results of the updates.
@@ -93,13 +92,13 @@ inline constexpr s32 kAnimFaded = 0x01;
 
 // Control tables: up to six inputs mapped to target times of groups of nodes.
 struct GUEST_RECORD AnimControlEntry {
-  s8 input;       // +0 0 = the constant 0, 1..6 = the inputs
-  u8 kind;        // +1 rule; 0 ends the list
+  s8 input;  // +0 0 = the constant 0, 1..6 = the inputs
+  u8 kind;   // +1 rule; 0 ends the list
   u8 _2[2];
-  f32 in_lo;      // +4
-  f32 in_hi;      // +8
-  f32 out_lo;     // +12
-  f32 out_hi;     // +16
+  f32 in_lo;   // +4
+  f32 in_hi;   // +8
+  f32 out_lo;  // +12
+  f32 out_hi;  // +16
 };
 GUEST_LAYOUT(AnimControlEntry, 20, (input, 0), (kind, 1), (in_lo, 4), (in_hi, 8), (out_lo, 12), (out_hi, 16));
 

@@ -165,9 +165,15 @@ GAME_BODY(Anim_DriveByInputs, void, u32 anim, u32 table_addr, f32 in1, f32 in2, 
         case 0: acc = v; break;
         case 1: acc = acc + (v - base); break;
         case 2: acc = base + (acc - base) * v; break;
-        case 3: if (acc < v) acc = v; break;
-        case 4: if (v < acc) acc = v; break;
-        case 5: if (std::fabs(acc - c3) < std::fabs(v - c3)) acc = v; break;
+        case 3:
+          if (acc < v) acc = v;
+          break;
+        case 4:
+          if (v < acc) acc = v;
+          break;
+        case 5:
+          if (std::fabs(acc - c3) < std::fabs(v - c3)) acc = v;
+          break;
       }
     }
     acc = clamp_control(acc, c2);

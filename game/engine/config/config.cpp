@@ -25,7 +25,8 @@ constexpr u16 kStartAircraftUnlocked = 3;
 // whose distinct case addresses in ascending order are the cases listed above.
 u8 language_from_system(Game g, s32 system_language) {
   if (static_cast<u32>(system_language) > 9) return kDefaultLanguage;
-  const int block = jump_block(g, g_ConfigLanguageTable, static_cast<u32>(system_language), std::size(k_LanguageOfCase));
+  const int block =
+      jump_block(g, g_ConfigLanguageTable, static_cast<u32>(system_language), std::size(k_LanguageOfCase));
   return k_LanguageOfCase[block];
 }
 

@@ -18,16 +18,16 @@
 // Campaign state: 96 bytes, as Config_InitCampaignBlock fills it. Bytes +4, +5, +59 and +63
 // are the campaign code's and are left alone by the fill.
 struct GUEST_RECORD CampaignBlock {
-  u32 head;                 // +0   0
-  u8 _4[2];                 // +4
-  u8 stage;                 // +6   1
-  u8 state;                 // +7   4
-  u8 marks[20];             // +8   0xFF each
-  u8 mission_state[31];     // +28  one per mission, 4 each
+  u32 head;              // +0   0
+  u8 _4[2];              // +4
+  u8 stage;              // +6   1
+  u8 state;              // +7   4
+  u8 marks[20];          // +8   0xFF each
+  u8 mission_state[31];  // +28  one per mission, 4 each
   u8 _59;
-  u8 choice[3];             // +60  0 each
+  u8 choice[3];  // +60  0 each
   u8 _63;
-  u8 slots[4][8];           // +64  0xFF each
+  u8 slots[4][8];  // +64  0xFF each
 };
 GUEST_LAYOUT(CampaignBlock, 96, (head, 0), (stage, 6), (state, 7), (marks, 8), (mission_state, 28), (choice, 60),
              (slots, 64));
@@ -35,16 +35,16 @@ GUEST_LAYOUT(CampaignBlock, 96, (head, 0), (stage, 6), (state, 7), (marks, 8), (
 // Progress of one mission at one difficulty: 32 bytes; the mission code names the rest.
 struct GUEST_RECORD MissionProgressRecord {
   u8 _0[24];
-  u8 state;   // +24  4 after a reset; 0 once the mission counts as done
+  u8 state;  // +24  4 after a reset; 0 once the mission counts as done
   u8 _25[7];
 };
 GUEST_LAYOUT(MissionProgressRecord, 32, (state, 24));
 
 // Progress of one aircraft: 24 bytes.
 struct GUEST_RECORD AircraftProgressRecord {
-  u32 sorties;      // +0   at most 99,999
-  u32 results[4];   // +4   sums of the mission result values +288, +290, +292, +294, at most 99,999 each
-  s32 mastery;      // +20  at most the aircraft's mastery cap (Aircraft_MasteryDivisor)
+  u32 sorties;     // +0   at most 99,999
+  u32 results[4];  // +4   sums of the mission result values +288, +290, +292, +294, at most 99,999 each
+  s32 mastery;     // +20  at most the aircraft's mastery cap (Aircraft_MasteryDivisor)
 };
 GUEST_LAYOUT(AircraftProgressRecord, 24, (sorties, 0), (results, 4), (mastery, 20));
 
@@ -56,89 +56,89 @@ inline constexpr s32 kConfigCareerTotals = 8;
 
 // The configuration block: 7400 bytes (up to the next global at 0x08a827dc).
 struct GUEST_RECORD GameConfig {
-  u8 header[256];                 // +0    0xFF at start-up
-  u32 word256;                    // +256
-  u32 clock_last;                 // +260  system time (low word, us) at the last clock tick
-  u32 play_clock;                 // +264  play clock, us
-  u32 word268;                    // +268
+  u8 header[256];  // +0    0xFF at start-up
+  u32 word256;     // +256
+  u32 clock_last;  // +260  system time (low word, us) at the last clock tick
+  u32 play_clock;  // +264  play clock, us
+  u32 word268;     // +268
   u8 _272[4];
-  u32 clock_stop;                 // +276  non-zero freezes the play clock
-  u32 kill_value_total;           // +280  the mission reward in credits: the summed kill values of the units destroyed
-  s16 reward_bonus;               // +284  second credits part of the mission reward
+  u32 clock_stop;        // +276  non-zero freezes the play clock
+  u32 kill_value_total;  // +280  the mission reward in credits: the summed kill values of the units destroyed
+  s16 reward_bonus;      // +284  second credits part of the mission reward
   u8 _286[2];
-  u16 kills_air;                  // +288  mission result values, summed into the aircraft records:
-  u16 kills_ground;               // +290  aircraft (and placement type 7 units), other units,
-  u16 kills_type5;                // +292  placement type 5 units,
-  u16 kills_gun;                  // +294  kills credited to the gun
-  u8 byte296;                     // +296  4 after the mission defaults
+  u16 kills_air;     // +288  mission result values, summed into the aircraft records:
+  u16 kills_ground;  // +290  aircraft (and placement type 7 units), other units,
+  u16 kills_type5;   // +292  placement type 5 units,
+  u16 kills_gun;     // +294  kills credited to the gun
+  u8 byte296;        // +296  4 after the mission defaults
   u8 _297[3];
-  u32 word300;                    // +300
-  u32 counters[4];                // +304  mission counters, added into the totals
-  u8 play_mode;                   // +320  0 or 1 from the mode screen, 2 in multiplayer
-  u8 level;                       // +321  0..5
-  u8 view_mode;                   // +322  camera view mode 0..5
+  u32 word300;      // +300
+  u32 counters[4];  // +304  mission counters, added into the totals
+  u8 play_mode;     // +320  0 or 1 from the mode screen, 2 in multiplayer
+  u8 level;         // +321  0..5
+  u8 view_mode;     // +322  camera view mode 0..5
   u8 _323[2];
-  u8 byte325;                     // +325
+  u8 byte325;  // +325
   u8 _326;
-  u8 mode_choice;                 // +327  set by the mode screen together with +320
-  u8 mission;                     // +328  current mission number
-  u8 difficulty;                  // +329  0..3: the progress row and reward multiplier; units read it as a level shift
-  u8 aircraft;                    // +330  current aircraft id
-  u8 colour;                      // +331  current aircraft colour
-  u8 language;                    // +332  text language 0..6
-  u8 byte333;                     // +333
-  u8 byte334;                     // +334
-  u8 byte335;                     // +335
-  u8 flag336;                     // +336  0 or 1
-  u8 byte337;                     // +337
-  u16 bits338;                    // +338
-  u8 flight_mode;                 // +340
-  s8 new_unlock_count;            // +341  0..64
-  s16 new_unlocks[64];            // +342  unlock ids won in this mission
+  u8 mode_choice;       // +327  set by the mode screen together with +320
+  u8 mission;           // +328  current mission number
+  u8 difficulty;        // +329  0..3: the progress row and reward multiplier; units read it as a level shift
+  u8 aircraft;          // +330  current aircraft id
+  u8 colour;            // +331  current aircraft colour
+  u8 language;          // +332  text language 0..6
+  u8 byte333;           // +333
+  u8 byte334;           // +334
+  u8 byte335;           // +335
+  u8 flag336;           // +336  0 or 1
+  u8 byte337;           // +337
+  u16 bits338;          // +338
+  u8 flight_mode;       // +340
+  s8 new_unlock_count;  // +341  0..64
+  s16 new_unlocks[64];  // +342  unlock ids won in this mission
   u8 _470[2];
-  CampaignBlock campaign;         // +472  committed
-  CampaignBlock campaign_work;    // +568  working copy, from the mission load to the results
+  CampaignBlock campaign;       // +472  committed
+  CampaignBlock campaign_work;  // +568  working copy, from the mission load to the results
   // The mission working copy, opened by Config_BeginMissionRecord.
-  u8 work_flags;                  // +664  copy of +848
-  s8 work_mission;                // +665
-  s8 work_difficulty;             // +666
-  s8 work_aircraft;               // +667
+  u8 work_flags;                                // +664  copy of +848
+  s8 work_mission;                              // +665
+  s8 work_difficulty;                           // +666
+  s8 work_aircraft;                             // +667
   MissionProgressRecord work_mission_record;    // +668
   AircraftProgressRecord work_aircraft_record;  // +700
-  u32 work_career[8];             // +724  copy of the career words +6084..+6115
-  u32 aircraft_results_sum;       // +756  all aircraft: words +4, +8 and +12
-  u32 aircraft_gun_sum;           // +760  all aircraft: word +16
-  u8 others_clear;                // +764  1: every other mission at this difficulty has state 0
+  u32 work_career[8];                           // +724  copy of the career words +6084..+6115
+  u32 aircraft_results_sum;                     // +756  all aircraft: words +4, +8 and +12
+  u32 aircraft_gun_sum;                         // +760  all aircraft: word +16
+  u8 others_clear;                              // +764  1: every other mission at this difficulty has state 0
   u8 _765[3];
   // The progress area (+768..+7399), cleared by Config_ResetProgress.
   u8 _768[64];
-  u32 frame_counter;              // +832  stops at 1,079,999,970
-  u32 credits;                    // +836  at most 999,999,999
-  u32 credits_earned;             // +840  at most 999,999,999
-  u32 unlock_flags;               // +844  bit 31 id 256, bit 30 id 257
-  u8 unlock_flags848;             // +848  bit 1 id 258, bit 2 id 259
+  u32 frame_counter;   // +832  stops at 1,079,999,970
+  u32 credits;         // +836  at most 999,999,999
+  u32 credits_earned;  // +840  at most 999,999,999
+  u32 unlock_flags;    // +844  bit 31 id 256, bit 30 id 257
+  u8 unlock_flags848;  // +848  bit 1 id 258, bit 2 id 259
   u8 _849;
-  u16 unlock_words[40];           // +850  per aircraft k: bits 0..1 id k, bit 4 id 40+k, bit 5 id 80+k, bit 6 id 120+k
-  u8 aircraft_options[7][5];      // +930  option bytes of aircraft ids 24..30
-  u8 parts[63];                   // +965  parts table, 12 columns a row (Config_SetPartBits); row 0 holds ids 160..219
-  MissionProgressRecord missions[4][31];    // +1028 by difficulty and mission
+  u16 unlock_words[40];       // +850  per aircraft k: bits 0..1 id k, bit 4 id 40+k, bit 5 id 80+k, bit 6 id 120+k
+  u8 aircraft_options[7][5];  // +930  option bytes of aircraft ids 24..30
+  u8 parts[63];               // +965  parts table, 12 columns a row (Config_SetPartBits); row 0 holds ids 160..219
+  MissionProgressRecord missions[4][31];  // +1028 by difficulty and mission
   u8 _4996[128];
   AircraftProgressRecord aircraft_progress[40];  // +5124
   // The career words: totals, but +6088 holds the unlock bits of ids 220..237.
-  u32 career[8];                  // +6084
+  u32 career[8];  // +6084
   u8 _6116[900];
-  u32 unlock_bits7016;            // +7016 ids 238..255
+  u32 unlock_bits7016;  // +7016 ids 238..255
   u8 _7020[16];
-  u32 mp_totals[4];               // +7036 multiplayer totals, at most 999,999,999 each
-  u8 view_select;                 // +7052 0..2, cycled by the change-view control
-  u8 hud_option;                  // +7053
-  u8 hud_option2;                 // +7054
-  u8 control_options[4];          // +7055
-  u8 music_volume;                // +7059 steps, 15 at start-up
-  u8 sound_volume[2];             // +7060
-  u8 option_bytes[2];             // +7062 reached by index
-  u8 option_block[16];            // +7064 from the image's option block
-  u8 option_grid[2][16];          // +7080
+  u32 mp_totals[4];                 // +7036 multiplayer totals, at most 999,999,999 each
+  u8 view_select;                   // +7052 0..2, cycled by the change-view control
+  u8 hud_option;                    // +7053
+  u8 hud_option2;                   // +7054
+  u8 control_options[4];            // +7055
+  u8 music_volume;                  // +7059 steps, 15 at start-up
+  u8 sound_volume[2];               // +7060
+  u8 option_bytes[2];               // +7062 reached by index
+  u8 option_block[16];              // +7064 from the image's option block
+  u8 option_grid[2][16];            // +7080
   CampaignBlock campaign_slots[3];  // +7112
 };
 GUEST_LAYOUT(GameConfig, 7400, (header, 0), (word256, 256), (clock_last, 260), (play_clock, 264), (word268, 268),
@@ -219,7 +219,7 @@ GAME_FN(0x0880d318, Config_SetFlag336, void, ConfigP c, u8 v);
 GAME_FN(0x08826fb0, Config_GetByte337, u8, ConfigP c);
 GAME_FN(0x08820d70, Config_GetWord338, u16, ConfigP c);
 GAME_FN(0x0880810c, Config_GetByte340, s8, ConfigP c);
-GAME_FN(0x0880d4fc, Config_ClearSessionWord, void, ConfigP c);  // +264 = 0: restarts the play clock
+GAME_FN(0x0880d4fc, Config_ClearSessionWord, void, ConfigP c);       // +264 = 0: restarts the play clock
 GAME_FN(0x0880d524, Config_SetSessionWord, void, ConfigP c, u32 v);  // +276, the clock stop
 GAME_FN(0x0896586c, Config_GetShort288, s16, ConfigP c);
 GAME_FN(0x08965894, Config_GetShort290, s16, ConfigP c);

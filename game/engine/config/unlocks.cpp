@@ -123,8 +123,7 @@ GAME_BODY(Config_BeginMissionRecord, void, ConfigP c, s8 mission, s8 difficulty,
   c->work_difficulty = difficulty;
   c->work_aircraft = aircraft;
   // The indices come from save data: a record that one of them does not name is left as it is.
-  if (valid_mission(mission) && valid_difficulty(difficulty))
-    c->work_mission_record = c->missions[difficulty][mission];
+  if (valid_mission(mission) && valid_difficulty(difficulty)) c->work_mission_record = c->missions[difficulty][mission];
   if (valid_aircraft(aircraft)) c->work_aircraft_record = c->aircraft_progress[aircraft];
   for (s32 k = 0; k < kConfigCareerTotals; ++k) c->work_career[k] = c->career[k];
 
@@ -150,8 +149,7 @@ GAME_BODY(Config_BeginMissionRecord, void, ConfigP c, s8 mission, s8 difficulty,
 GAME_BODY(Config_CommitMissionRecord, void, ConfigP c) {
   const s32 mission = c->work_mission, difficulty = c->work_difficulty, aircraft = c->work_aircraft;
   c->unlock_flags848 = c->work_flags;
-  if (valid_mission(mission) && valid_difficulty(difficulty))
-    c->missions[difficulty][mission] = c->work_mission_record;
+  if (valid_mission(mission) && valid_difficulty(difficulty)) c->missions[difficulty][mission] = c->work_mission_record;
   if (valid_aircraft(aircraft)) c->aircraft_progress[aircraft] = c->work_aircraft_record;
   for (s32 k = 0; k < kConfigCareerTotals; ++k) {
     const u32 v = c->work_career[k];
@@ -195,8 +193,8 @@ GAME_BODY(Config_AwardMission, void, ConfigP c) {
 GAME_BODY(Config_AccumulateStats, void, ConfigP c, s32 mode) {
   // Multiplayer adds into its own totals; otherwise into the working copy of the career words
   // +6100..+6112, which reach the career with the next commit.
-  Ptr<u32> totals = mode == PLAYMODE_MULTIPLAYER ? c.at(&GameConfig::mp_totals).begin()
-                                                  : c.at(&GameConfig::work_career).begin() + 4;
+  Ptr<u32> totals =
+      mode == PLAYMODE_MULTIPLAYER ? c.at(&GameConfig::mp_totals).begin() : c.at(&GameConfig::work_career).begin() + 4;
   totals[0] += c->counters[0];
   totals[1] += c->counters[2];
   totals[2] += c->counters[1];

@@ -6,9 +6,9 @@
 #include "game/gfx/frame/gfx_core.h"
 
 namespace {
-constexpr s32 kFadeMaterial = 2;    // untextured, blended
+constexpr s32 kFadeMaterial = 2;  // untextured, blended
 constexpr s32 kFadeDepthMode = 6;
-constexpr s32 kNoTexture = 512;     // the texture id that turns texturing off
+constexpr s32 kNoTexture = 512;  // the texture id that turns texturing off
 }  // namespace
 
 GAME_BODY(Fade_Init, void, FadeP fade, u8 baseFlags) {

@@ -13,7 +13,7 @@ GUEST_LAYOUT(FadeRecord, 10, (value, 0), (rate, 4), (flags, 8), (baseFlags, 9));
 using FadeP = Ptr<FadeRecord>;
 
 // Flag bits the fade operations interpret.
-inline constexpr u8 kFadeToColour = 0x01;   // alpha = value (else top - value: the screen comes back)
+inline constexpr u8 kFadeToColour = 0x01;  // alpha = value (else top - value: the screen comes back)
 inline constexpr u8 kFadeRunning = 0x04;
 inline constexpr u8 kFadeLowerBand = 0x08;  // the rectangle starts at the lower band's edge
 inline constexpr u8 kFadeWhite = 0x10;      // white instead of black
@@ -24,7 +24,7 @@ inline constexpr s32 kFadeShown = 2;
 GUEST_VAR(0x08a83c30, FadeRecord, g_Fader);
 
 // ---- image constants ----------------------------------------------------------------------
-IMAGE_CONST(0x08a4b1c4, f32, k_FadeFullScale);   // divided by the duration to give the rate
+IMAGE_CONST(0x08a4b1c4, f32, k_FadeFullScale);  // divided by the duration to give the rate
 IMAGE_CONST(0x08a4b1c8, f32, k_FadeTop);
 IMAGE_CONST(0x08a4b1cc, f32, k_FadeWidth);
 IMAGE_CONST(0x08a4b1d0, f32, k_FadeHeight);

@@ -20,7 +20,7 @@ GUEST_LAYOUT(CtrlSample, 16, (timestamp, 0), (buttons, 4), (x, 8), (y, 9));
 
 constexpr s32 kSamplesRead = 8;
 constexpr s32 kStickCentre = 128;
-constexpr s32 kDeadZone = 47;   // |v| up to this reads 0
+constexpr s32 kDeadZone = 47;  // |v| up to this reads 0
 constexpr s32 kFullDeflection = 113;
 
 // One stick byte: dead zone, then the live range from 0 on each side, rescaled.

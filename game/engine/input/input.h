@@ -36,25 +36,25 @@ inline constexpr u32 SFX_MENU_BACK = 0x04000000;
 
 // One pad's words: 28 bytes.
 struct GUEST_RECORD PadRecord {
-  u32 held;      // +0  buttons held in this frame's sample, with the derived bits
-  u32 pressed;   // +4  bits of held that went down this frame
-  u32 repeat;    // +8  auto-repeat pulses of the bits of held
+  u32 held;     // +0  buttons held in this frame's sample, with the derived bits
+  u32 pressed;  // +4  bits of held that went down this frame
+  u32 repeat;   // +8  auto-repeat pulses of the bits of held
   u8 _12[12];
-  s8 stick[4];   // +24 [2] X, [3] Y after centring, dead zone and rescale (negative: left / up); [0], [1] 0
+  s8 stick[4];  // +24 [2] X, [3] Y after centring, dead zone and rescale (negative: left / up); [0], [1] 0
 };
 GUEST_LAYOUT(PadRecord, 28, (held, 0), (pressed, 4), (repeat, 8), (stick, 24));
 using PadRecordP = Ptr<PadRecord>;
 
 // The input object: 756 bytes (up to g_Gfx). The sampler writes player 0, slot 0 only.
 struct GUEST_RECORD InputState {
-  u8 edgeLatch[32];      // +0   per bit of held: 1 while the bit has been seen held
+  u8 edgeLatch[32];  // +0   per bit of held: 1 while the bit has been seen held
   u8 _32[224];
-  u8 repeatCount[32];    // +256 per bit: the auto-repeat counter
+  u8 repeatCount[32];  // +256 per bit: the auto-repeat counter
   u8 _288[224];
   PadRecord pads[2][4];  // +512 player, slot
   u8 _736[4];
-  u32 enableMask;        // +740 ANDed with pressed by the masked menu tests
-  u8 enableByte;         // +744 0xFF enabled, 0 disabled (written only)
+  u32 enableMask;  // +740 ANDed with pressed by the masked menu tests
+  u8 enableByte;   // +744 0xFF enabled, 0 disabled (written only)
   u8 _745[11];
 };
 GUEST_LAYOUT(InputState, 756, (edgeLatch, 0), (repeatCount, 256), (pads, 512), (enableMask, 740), (enableByte, 744));

@@ -43,15 +43,9 @@ Mtx rotation(Axis axis, f32 q) {
   const f32 c = vfpu_cos(q);
   Mtx r = identity();
   switch (axis) {
-    case Axis::X:
-      r.m[1][1] = c, r.m[1][2] = s, r.m[2][1] = -s, r.m[2][2] = c;
-      break;
-    case Axis::Y:
-      r.m[0][0] = c, r.m[0][2] = -s, r.m[2][0] = s, r.m[2][2] = c;
-      break;
-    case Axis::Z:
-      r.m[0][0] = c, r.m[0][1] = s, r.m[1][0] = -s, r.m[1][1] = c;
-      break;
+    case Axis::X: r.m[1][1] = c, r.m[1][2] = s, r.m[2][1] = -s, r.m[2][2] = c; break;
+    case Axis::Y: r.m[0][0] = c, r.m[0][2] = -s, r.m[2][0] = s, r.m[2][2] = c; break;
+    case Axis::Z: r.m[0][0] = c, r.m[0][1] = s, r.m[1][0] = -s, r.m[1][1] = c; break;
   }
   return r;
 }

@@ -98,7 +98,7 @@ GAME_BODY(Model_StartAnim, void, ObjectP o, s32 model_id, s32 texture_id, u32 an
   Obj_BindMeshParts(g, o);
   o->flags |= OBJF_HAS_MODEL;
   o->flags |= file->model_class == kModelClassPlain ? (OBJF_RADIUS_MARGIN | OBJF_DRAW_PLAIN)
-                                                   : (OBJF_MODEL_NOT_CLASS3 | OBJF_DRAW_PLAIN);
+                                                    : (OBJF_MODEL_NOT_CLASS3 | OBJF_DRAW_PLAIN);
 }
 
 GAME_BODY(Model_StartAnimByName, void, ObjectP o, Ptr<const char> model, Ptr<const char> texture,

@@ -7,19 +7,19 @@
 #include "game/engine/objects/object_manager.h"
 
 // Model bits of the flag word +136.
-inline constexpr u32 OBJF_DRAW_PLAIN = 0x00000020;       // draw record flags = 0x0001
-inline constexpr u32 OBJF_DRAW_1000 = 0x00000040;        // draw record flag 0x1000
-inline constexpr u32 OBJF_ROOT_CLEAR = 0x00000080;       // the root translation is cleared after updates
-inline constexpr u32 OBJF_ROOT_MOTION = 0x00000100;      // the root translation moves the object
+inline constexpr u32 OBJF_DRAW_PLAIN = 0x00000020;   // draw record flags = 0x0001
+inline constexpr u32 OBJF_DRAW_1000 = 0x00000040;    // draw record flag 0x1000
+inline constexpr u32 OBJF_ROOT_CLEAR = 0x00000080;   // the root translation is cleared after updates
+inline constexpr u32 OBJF_ROOT_MOTION = 0x00000100;  // the root translation moves the object
 inline constexpr u32 OBJF_RADIUS_MARGIN = 0x00000200;
 inline constexpr u32 OBJF_MODEL_NOT_CLASS3 = 0x00000800;
-inline constexpr u32 OBJF_BOTH_ROTATIONS = 0x00001000;   // Obj_BuildMatrix: the first rotation too
-inline constexpr u32 OBJF_DRAW_DIM = 0x00004000;         // draw record flag 0x0200
+inline constexpr u32 OBJF_BOTH_ROTATIONS = 0x00001000;  // Obj_BuildMatrix: the first rotation too
+inline constexpr u32 OBJF_DRAW_DIM = 0x00004000;        // draw record flag 0x0200
 inline constexpr u32 OBJF_HAS_MODEL = 0x00020000;
-inline constexpr u32 OBJF_RADIUS_MARGIN2 = 0x00080000;   // and draw record flag 0x0010
-inline constexpr u32 OBJF_DRAW_LIT = 0x00200000;         // draw record flag 0x0020
-inline constexpr u32 OBJF_DRAW_LIGHT2 = 0x00400000;      // draw record flag 0x0100
-inline constexpr u32 OBJF_DRAW_EFFECT = 0x00800000;      // draw record flag 0x0040
+inline constexpr u32 OBJF_RADIUS_MARGIN2 = 0x00080000;  // and draw record flag 0x0010
+inline constexpr u32 OBJF_DRAW_LIT = 0x00200000;        // draw record flag 0x0020
+inline constexpr u32 OBJF_DRAW_LIGHT2 = 0x00400000;     // draw record flag 0x0100
+inline constexpr u32 OBJF_DRAW_EFFECT = 0x00800000;     // draw record flag 0x0040
 inline constexpr u32 OBJF_ANIM_WRAPPED = 0x01000000;
 inline constexpr u32 OBJF_KEEP_NODE_MATRICES = 0x02000000;
 // Frame flag word +140.
@@ -31,18 +31,18 @@ inline constexpr u32 kObjAnim = 80;  // the object's AnimInstance
 inline AnimInstanceP obj_anim(ObjectP o) { return AnimInstanceP(o.addr() + kObjAnim); }
 
 // ---- image data --------------------------------------------------------------------------
-IMAGE_CONST(0x08a4b248, f32, k_ModelUnplacedMarker);   // position and rotation x at creation
-IMAGE_CONST(0x08a4b24c, f32, k_ModelAnimSpeed);        // speed factor and bind-pose scale at model start
-IMAGE_CONST(0x08a4b250, f32, k_AngleStepC1);           // Math_AngleStepToward: the shorter way round
+IMAGE_CONST(0x08a4b248, f32, k_ModelUnplacedMarker);  // position and rotation x at creation
+IMAGE_CONST(0x08a4b24c, f32, k_ModelAnimSpeed);       // speed factor and bind-pose scale at model start
+IMAGE_CONST(0x08a4b250, f32, k_AngleStepC1);          // Math_AngleStepToward: the shorter way round
 IMAGE_CONST(0x08a4b254, f32, k_AngleStepC2);
 IMAGE_CONST(0x08a4b258, f32, k_AngleStepC3);
 IMAGE_CONST(0x08a4b25c, f32, k_AngleStepC4);
 IMAGE_CONST(0x08a4b260, f32, k_ModelVisibleRadiusScale);
-IMAGE_STRING(0x08a4b264, k_ModelEffectNameA);          // the second model of the effect drawing
-IMAGE_STRING(0x08a4b270, k_ModelEffectNameB);          // the afterimage texture
-IMAGE_STRING(0x08a4b27c, k_ModelEffectNameC);          // the second model without an afterimage
+IMAGE_STRING(0x08a4b264, k_ModelEffectNameA);  // the second model of the effect drawing
+IMAGE_STRING(0x08a4b270, k_ModelEffectNameB);  // the afterimage texture
+IMAGE_STRING(0x08a4b27c, k_ModelEffectNameC);  // the second model without an afterimage
 IMAGE_CONST(0x08a4b288, f32, k_ModelRadiusMargin);
-IMAGE_CONST(0x08a5a978, u32, k_ModelLevelTableA);      // addresses of the draw level tables
+IMAGE_CONST(0x08a5a978, u32, k_ModelLevelTableA);  // addresses of the draw level tables
 IMAGE_CONST(0x08a5a97c, u32, k_ModelLevelTableB);
 
 // The collision grid: 256 tiles of 256 cells, each the head of its objects; and the one global

@@ -13,7 +13,7 @@ inline constexpr s32 kEffectLibraryId = 4;          // the library's resource id
 inline constexpr s16 kEffectNoTexture = 512;        // the texture of an untextured layer
 
 struct GUEST_RECORD EffectLibHeader {
-  u32 magic;         // +0 kEffectLibMagic
+  u32 magic;  // +0 kEffectLibMagic
   u8 _4[4];
   u16 record_count;  // +8
   u8 _10[6];
@@ -22,7 +22,7 @@ GUEST_LAYOUT(EffectLibHeader, 16, (magic, 0), (record_count, 8));
 
 // One per effect, right after the header.
 struct GUEST_RECORD EffectLibRecord {
-  u32 offset;     // +0 the effect's entry, from the library's start
+  u32 offset;  // +0 the effect's entry, from the library's start
   u8 _4[1];
   char name[11];  // +5 NUL-terminated
 };
@@ -33,7 +33,7 @@ struct GUEST_RECORD EffectEntry {
   u8 _0[4];
   s16 texture_count;  // +4  N
   u8 _6[2];
-  u8 prepared;        // +8  1 once prepared
+  u8 prepared;  // +8  1 once prepared
   u8 _9[3];
   f32 bounding_size;  // +12 set by the preparation
 };
@@ -51,37 +51,37 @@ GUEST_LAYOUT(EffectLayerTable, 16, (layer_count, 0));
 // A layer as the preparation reads and rewrites it; the layer drawer reads the rest.
 struct GUEST_RECORD EffectLayer {
   u8 _0[12];
-  f32 spread_speed;    // +12
+  f32 spread_speed;  // +12
   u8 _16[12];
-  f32 drop_factor;     // +28
-  f32 colour[3];       // +32 r, g, b; scaled by the preparation
+  f32 drop_factor;  // +28
+  f32 colour[3];    // +32 r, g, b; scaled by the preparation
   u8 _44[4];
-  f32 start_size[2];   // +48 x, y
-  f32 start_roll;      // +56 the library's angle unit until prepared
+  f32 start_size[2];  // +48 x, y
+  f32 start_roll;     // +56 the library's angle unit until prepared
   u8 _60[4];
-  f32 end_size[2];     // +64 x, y
-  f32 end_roll;        // +72
+  f32 end_size[2];  // +64 x, y
+  f32 end_roll;     // +72
   u8 _76[8];
-  f32 end_time;        // +84
+  f32 end_time;  // +84
   u8 _88[8];
-  f32 fade_in_rate;    // +96
+  f32 fade_in_rate;  // +96
   u8 _100[12];
-  f32 clock_rate;      // +112
-  s16 texture;         // +116 index into the entry's names; a texture slot once prepared
+  f32 clock_rate;  // +112
+  s16 texture;     // +116 index into the entry's names; a texture slot once prepared
   u8 _118[2];
-  u8 material;         // +120
-  u8 flags;            // +121 low 4 bits: the curve kind
+  u8 material;  // +120
+  u8 flags;     // +121 low 4 bits: the curve kind
   u8 _122[6];
 };
-GUEST_LAYOUT(EffectLayer, 128, (spread_speed, 12), (drop_factor, 28), (colour, 32), (start_size, 48),
-             (start_roll, 56), (end_size, 64), (end_roll, 72), (end_time, 84), (fade_in_rate, 96),
-             (clock_rate, 112), (texture, 116), (material, 120), (flags, 121));
+GUEST_LAYOUT(EffectLayer, 128, (spread_speed, 12), (drop_factor, 28), (colour, 32), (start_size, 48), (start_roll, 56),
+             (end_size, 64), (end_roll, 72), (end_time, 84), (fade_in_rate, 96), (clock_rate, 112), (texture, 116),
+             (material, 120), (flags, 121));
 using EffectLayerP = Ptr<EffectLayer>;
 
 // A reader of the library, kept on its user's stack.
 struct GUEST_RECORD EffectLibReader {
-  Ptr<EffectLibHeader> base;      // +0
-  Ptr<EffectLibRecord> records;   // +4 base + 16
+  Ptr<EffectLibHeader> base;     // +0
+  Ptr<EffectLibRecord> records;  // +4 base + 16
 };
 GUEST_LAYOUT(EffectLibReader, 8, (base, 0), (records, 4));
 using EffectLibReaderP = Ptr<EffectLibReader>;

@@ -53,8 +53,7 @@ void effect_setup(Game g, ObjectP o) {
   Res_PrepareEffect(g, e);
   f32 fadeStart = k_EffectFadeStartB;
   const u32 row = static_cast<u32>(n - kRouterEffectTableFirst);
-  if (row < kRouterEffectTableCount &&
-      jump_case(g, g_RouterEffectTable, row, {kRouterFadeNear, kRouterFadeFar}) == 0)
+  if (row < kRouterEffectTableCount && jump_case(g, g_RouterEffectTable, row, {kRouterFadeNear, kRouterFadeFar}) == 0)
     fadeStart = k_EffectFadeStartA;
   w->fadeStart = fadeStart;
   w->preset = static_cast<u8>(Rand_Next(g) & 15);

@@ -20,7 +20,7 @@ enum RouterPath { kCreate, kUpdate, kDestroy, kModelDraw, kEffectDraw, kPlain };
 // Subtypes whose objects measure their distance to the player's aircraft at every update.
 bool tracks_player(ObjectP o) { return o->subtype == 3 || o->subtype == 5; }
 
-constexpr u16 kSubtypeDrawnOnce = 3;  // tested for visibility once per frame
+constexpr u16 kSubtypeDrawnOnce = 3;   // tested for visibility once per frame
 constexpr u16 kSubtypeCloseModel = 2;  // drawn in mode 3, or 0 in the camera's close view
 constexpr u32 kViewModeClose = 0x2;
 constexpr s32 kLodLevels = 3;  // levels 0-2 along the chain; anything else selects 3
@@ -118,25 +118,15 @@ GAME_BODY(VLM_Obj_MessageRouter, void, ObjectP o, u8 msg, u32 arg) {
   switch (jump_case(g, g_RouterJumpTable, msg,
                     {kRouterCreatePath, kRouterUpdatePath, kRouterDestroyPath, kRouterModelDrawPath,
                      kRouterEffectDrawPath, kRouterPlainPath})) {
-    case kCreate:
-      create_path(g, o, msg, arg);
-      break;
-    case kUpdate:
-      update_path(g, o, msg, arg);
-      break;
-    case kDestroy:
-      destroy_path(g, o, msg, arg);
-      break;
-    case kModelDraw:
-      model_draw_path(g, o, msg);
-      break;
+    case kCreate: create_path(g, o, msg, arg); break;
+    case kUpdate: update_path(g, o, msg, arg); break;
+    case kDestroy: destroy_path(g, o, msg, arg); break;
+    case kModelDraw: model_draw_path(g, o, msg); break;
     case kEffectDraw:
       call_handler(g, o, msg, arg);
       if (o->model_kind == kModelKindEffect) effect_draw(g, o);
       break;
-    default:
-      call_handler(g, o, msg, arg);
-      break;
+    default: call_handler(g, o, msg, arg); break;
   }
 }
 

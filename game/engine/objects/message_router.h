@@ -25,11 +25,11 @@ inline constexpr u8 kModelKindEffect = 2;
 // handler's message argument. A handler may fill the matrix and set matrixReady, or choose the
 // draw mode.
 struct GUEST_RECORD ObjDrawRequest {
-  Mtx matrix;        // +0
-  s32 drawMode;      // +64 -1: the router chooses; 0, 2 or 3
-  s32 matrixReady;   // +68 non-zero: the router does not build the matrix
+  Mtx matrix;       // +0
+  s32 drawMode;     // +64 -1: the router chooses; 0, 2 or 3
+  s32 matrixReady;  // +68 non-zero: the router does not build the matrix
   u8 _72[8];
-  f32 distance;      // +80 from the active camera, when the router chose the mode
+  f32 distance;  // +80 from the active camera, when the router chose the mode
 };
 GUEST_LAYOUT(ObjDrawRequest, 84, (matrix, 0), (drawMode, 64), (matrixReady, 68), (distance, 80));
 using ObjDrawRequestP = Ptr<ObjDrawRequest>;
@@ -52,8 +52,8 @@ struct GUEST_RECORD EffectObjectWork {
   u8 preset;                  // +92 (+316) first preset-list index, 0..15
   u8 _93[3];
 };
-GUEST_LAYOUT(EffectObjectWork, 96, (entry, 0), (paramA, 4), (paramB, 8), (paramC, 12), (clocks, 16),
-             (lifeVector, 64), (life, 76), (lifeRate, 80), (lifeValue, 84), (fadeStart, 88), (preset, 92));
+GUEST_LAYOUT(EffectObjectWork, 96, (entry, 0), (paramA, 4), (paramB, 8), (paramC, 12), (clocks, 16), (lifeVector, 64),
+             (life, 76), (lifeRate, 80), (lifeValue, 84), (fadeStart, 88), (preset, 92));
 using EffectObjectWorkP = Ptr<EffectObjectWork>;
 static_assert(offsetof(GameObject, work) == 224 && sizeof(GameObject::work) == sizeof(EffectObjectWork));
 inline EffectObjectWorkP effect_work(ObjectP o) { return EffectObjectWorkP(o.addr() + offsetof(GameObject, work)); }
@@ -78,14 +78,14 @@ inline constexpr s32 kRouterEffectTableFirst = 62;
 inline constexpr s32 kRouterEffectTableCount = 24;
 inline constexpr u16 kEffectSubtypeBase = 1024;  // an effect's subtype: 1024 + its entry index
 
-IMAGE_CONST(0x08a4b3b4, f32, k_EffectLifeStart);      // the life Obj_EffectSetLife starts
-IMAGE_CONST(0x08a4b3b8, f32, k_EffectFullFade);       // Model_DistanceFade's full value F
+IMAGE_CONST(0x08a4b3b4, f32, k_EffectLifeStart);  // the life Obj_EffectSetLife starts
+IMAGE_CONST(0x08a4b3b8, f32, k_EffectFullFade);   // Model_DistanceFade's full value F
 IMAGE_CONST(0x08a4b3bc, f32, k_EffectFadeStartA);
 IMAGE_CONST(0x08a4b3c0, f32, k_EffectFadeStartB);
-IMAGE_CONST(0x08a4b3c4, f32, k_EffectUnit);           // I: parameters' start, clock offset and wrap step
-IMAGE_CONST(0x08a4b3c8, f32, k_EffectRandomPhaseEnd); // end time of layers starting at a random phase
-IMAGE_CONST(0x08a4b3cc, f32, k_EffectWrapEndMin);     // end time from which a layer wraps
-IMAGE_CONST(0x08a4b3d0, f32, k_EffectWrapClock);      // clock past which it wraps
+IMAGE_CONST(0x08a4b3c4, f32, k_EffectUnit);            // I: parameters' start, clock offset and wrap step
+IMAGE_CONST(0x08a4b3c8, f32, k_EffectRandomPhaseEnd);  // end time of layers starting at a random phase
+IMAGE_CONST(0x08a4b3cc, f32, k_EffectWrapEndMin);      // end time from which a layer wraps
+IMAGE_CONST(0x08a4b3d0, f32, k_EffectWrapClock);       // clock past which it wraps
 IMAGE_CONST(0x08a4b3d4, f32, k_EffectFadeRange);
 IMAGE_CONST(0x08a4b470, f32, k_EffectCurveExponent);  // the layer curve
 IMAGE_CONST(0x08a4b474, f32, k_EffectCurveKnee);

@@ -43,7 +43,8 @@ GAME_BODY(ObjMgr_Init, void, ObjMgrP m) {
   m->free_top = m->free_base + m->capacity;
   guest_fill(m->pool.addr(), 0, static_cast<u32>(m->stride * m->capacity), static_cast<u32>(m->stride * m->capacity));
   // The list heads: handler 0 makes Obj_Create skip linking and set-up.
-  for (u32 l = 0; l < kObjListHeads; ++l) m->heads[l] = Obj_Create(g, m, static_cast<u8>(l), 0, ObjHandler{}, ObjectP{}, 0);
+  for (u32 l = 0; l < kObjListHeads; ++l)
+    m->heads[l] = Obj_Create(g, m, static_cast<u8>(l), 0, ObjHandler{}, ObjectP{}, 0);
   m->heads[0]->prev = ObjectP{};
   for (u32 l = 0; l + 1 < kObjListHeads; ++l) {
     m->heads[l]->next = m->heads[l + 1];

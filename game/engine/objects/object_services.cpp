@@ -41,8 +41,8 @@ GAME_BODY(Obj_CreateGlobal, ObjectP, u8 list, u16 subtype, ObjHandler handler, O
   return Obj_Create(g, objects(), list, static_cast<s16>(subtype), handler, owner, user_word);
 }
 
-GAME_BODY(Obj_SpawnClass, ObjectP, s32 class_id, s16 subtype, Ptr<Vec4> position, Ptr<Vec4> rotation,
-          ObjectP owner, u32 user_word) {
+GAME_BODY(Obj_SpawnClass, ObjectP, s32 class_id, s16 subtype, Ptr<Vec4> position, Ptr<Vec4> rotation, ObjectP owner,
+          u32 user_word) {
   Ptr<ObjClassRecord> r = g_ObjClassTable[class_id];
   u16 full_subtype = static_cast<u16>((r->model_kind << 12) | static_cast<u16>(subtype));
   ObjectP o = Obj_CreateGlobal(g, static_cast<u8>(r->list), full_subtype, r->handler, owner, user_word);

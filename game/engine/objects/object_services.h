@@ -8,10 +8,10 @@
 
 // An entry of the class table in the game image, indexed by class id.
 struct GUEST_RECORD ObjClassRecord {
-  s8 list;          // +0 list the class's objects join
-  s8 model_kind;    // +1 low 4 bits become subtype bits 12-15
-  u8 render_mask;   // +2
-  u8 unused;        // +3
+  s8 list;             // +0 list the class's objects join
+  s8 model_kind;       // +1 low 4 bits become subtype bits 12-15
+  u8 render_mask;      // +2
+  u8 unused;           // +3
   ObjHandler handler;  // +4
 };
 GUEST_LAYOUT(ObjClassRecord, 8, (list, 0), (model_kind, 1), (render_mask, 2), (unused, 3), (handler, 4));
@@ -25,8 +25,8 @@ inline constexpr s32 RUNMODE_PAUSED_HIDDEN = 4;
 
 // The objects that asked for MSG_POST_UPDATE this frame.
 struct GUEST_RECORD ObjPostUpdateList {
-  s32 count;         // +0
-  u32 handles[32];   // +4
+  s32 count;        // +0
+  u32 handles[32];  // +4
 };
 GUEST_LAYOUT(ObjPostUpdateList, 132, (count, 0), (handles, 4));
 inline constexpr s32 kObjPostUpdateMax = 32;
@@ -49,7 +49,8 @@ GUEST_VAR(0x08a79e8c, u32, g_ObjHookObject);
 
 // Creation and messages.
 GAME_FN(0x089c6b7c, Obj_CreateGlobal, ObjectP, u8 list, u16 subtype, ObjHandler handler, ObjectP owner, u32 user_word);
-GAME_FN(0x089c6bec, Obj_SpawnClass, ObjectP, s32 class_id, s16 subtype, Ptr<Vec4> position, Ptr<Vec4> rotation, ObjectP owner, u32 user_word);
+GAME_FN(0x089c6bec, Obj_SpawnClass, ObjectP, s32 class_id, s16 subtype, Ptr<Vec4> position, Ptr<Vec4> rotation,
+        ObjectP owner, u32 user_word);
 GAME_FN(0x089c34ac, Obj_Send, s32, ObjectP sender, ObjectP target, u8 msg, u32 arg);
 GAME_FN(0x089c3500, Obj_AddTimer, s32, ObjectP sender, ObjectP target, u8 msg, u32 payload, s32 size, s16 frames);
 GAME_FN(0x089c35d4, Obj_GetOwner, ObjectP, ObjectP o);

@@ -206,8 +206,7 @@ GAME_BODY(Model_DrawBillboard, void, Ptr<const Vec4> p0, Ptr<const Vec4> p1, f32
     at[0] = vec(ra);
     at[1] = Vec4{-s, -s, s, s};
     at[2] = Vec4{channel[0] / cmax, channel[1] / cmax, channel[2] / cmax, static_cast<f32>(colour >> 24) / cmax};
-    Sprite_DrawTransformed(g, gfx, at, Ptr<const f32>((at + 1).addr()), at + 2, 0.0f, 0.0f, Ptr<const f32>{},
-                           MtxCP{});
+    Sprite_DrawTransformed(g, gfx, at, Ptr<const f32>((at + 1).addr()), at + 2, 0.0f, 0.0f, Ptr<const f32>{}, MtxCP{});
   }
   ge_copy<GeOp::SetColor, kGeObjectConv>(g, list, *g_FrameBaseColor);
 }

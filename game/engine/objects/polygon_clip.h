@@ -19,15 +19,15 @@ inline constexpr u32 kBeamGlowLarge = 0x10;
 
 // ---- image data ---------------------------------------------------------------------------
 IMAGE_STRING(0x08a4b334, k_BeamTextureName);
-IMAGE_CONST(0x08a4b340, f32, k_BeamUnit);           // K: full fade, default end width, segment bound
-IMAGE_CONST(0x08a4b344, f32, k_BeamNearWidths);     // near-fade distance, in widths
-IMAGE_CONST(0x08a4b348, f32, k_BeamTaperStart);     // end width factors of tapered beams
+IMAGE_CONST(0x08a4b340, f32, k_BeamUnit);        // K: full fade, default end width, segment bound
+IMAGE_CONST(0x08a4b344, f32, k_BeamNearWidths);  // near-fade distance, in widths
+IMAGE_CONST(0x08a4b348, f32, k_BeamTaperStart);  // end width factors of tapered beams
 IMAGE_CONST(0x08a4b34c, f32, k_BeamTaperEnd);
-IMAGE_CONST(0x08a4b350, f32, k_BeamColourScale);    // colour scale of the fade; u of capped ends
+IMAGE_CONST(0x08a4b350, f32, k_BeamColourScale);  // colour scale of the fade; u of capped ends
 IMAGE_CONST(0x08a4b354, f32, k_BeamGlowGrowth);
-IMAGE_CONST(0x08a4b358, f32, k_BeamTexA);           // texture coordinates of the strip's corners
+IMAGE_CONST(0x08a4b358, f32, k_BeamTexA);  // texture coordinates of the strip's corners
 IMAGE_CONST(0x08a4b35c, f32, k_BeamTexB);
-IMAGE_CONST(0x08a4b360, f32, k_BeamColourMax);      // M
+IMAGE_CONST(0x08a4b360, f32, k_BeamColourMax);  // M
 IMAGE_CONST(0x08a4b364, f32, k_BeamGlowSmallSize);
 IMAGE_CONST(0x08a4b368, f32, k_BeamGlowLargeSize);
 // The beam texture's slot, 0 until its name is found.

@@ -35,9 +35,7 @@ CdiLevelHeaderP current(CdiRegistryP r) { return r->header; }
 u32 heap_end(CdiRegistryP r) { return r->heap_base + r->heap_size; }
 
 // Whether addr lies in the heap (its end included: a full heap has no room left).
-bool in_heap(CdiRegistryP r, u32 addr) {
-  return r->heap_size != 0 && addr >= r->heap_base && addr <= heap_end(r);
-}
+bool in_heap(CdiRegistryP r, u32 addr) { return r->heap_size != 0 && addr >= r->heap_base && addr <= heap_end(r); }
 // Bytes from addr to the heap's end; 0 when addr lies outside the heap.
 u32 heap_room(CdiRegistryP r, u32 addr) { return in_heap(r, addr) ? heap_end(r) - addr : 0; }
 
@@ -83,9 +81,7 @@ bool read_raw_once(Game g, Ptr<const char> path, u32 dst, u32 count) {
 }
 
 // Whether a payload of len bytes (from +20 of its record) is a packed one with its header.
-bool is_packed(u32 payload, u32 len) {
-  return len >= 4 + sizeof(CdiDefHeader) && load<u32>(payload) == kCdiDefMagic;
-}
+bool is_packed(u32 payload, u32 len) { return len >= 4 + sizeof(CdiDefHeader) && load<u32>(payload) == kCdiDefMagic; }
 
 }  // namespace
 
@@ -155,8 +151,7 @@ GAME_BODY(CDI_ReadArchive, u32, CdiRegistryP r, u32 destination, u32 offset, u32
   return count;
 }
 
-GAME_BODY(CDI_ReadFile, u32, CdiRegistryP r, Ptr<const char> path, u32 destination, u32 offset, u32 count,
-          s32 unpack) {
+GAME_BODY(CDI_ReadFile, u32, CdiRegistryP r, Ptr<const char> path, u32 destination, u32 offset, u32 count, s32 unpack) {
   GuestFrame f(g);
   const Ptr<char[kFullPathBytes]> full = f.alloc<char[kFullPathBytes]>();
   const u32 prefix = guest_copy_str(full, k_CDI_PathPrefix.addr());
@@ -382,8 +377,8 @@ GAME_BODY(CDI_RequestLoad, void, CdiRegistryP r, Ptr<const char> name, s32 wait)
   guest_copy_str(g_CDI_RequestName.ptr(), name.addr());
   // One above the requester, so the loader runs ahead of it.
   const s32 priority = os::sceKernelGetThreadCurrentPriority(g) - 1;
-  const s32 id = os::sceKernelCreateThread(g, k_CDI_LoaderThreadName, CDI_LoaderThread.addr, priority,
-                                           kCdiLoaderStackBytes, 0, 0);
+  const s32 id =
+      os::sceKernelCreateThread(g, k_CDI_LoaderThreadName, CDI_LoaderThread.addr, priority, kCdiLoaderStackBytes, 0, 0);
   *g_CDI_LoaderThreadId = id;
   // No thread, no load: the busy flag drops so that nobody waits for it.
   if (id < 0) {
@@ -439,8 +434,10 @@ namespace {
 // Folds A..Z or a..z and turns "\" into "/", in place.
 void fold_path(Ptr<char> path, char from, char to) {
   for (Ptr<char> p = path; *p != 0; ++p) {
-    if (*p >= from && *p <= from + 25) *p = static_cast<char>(*p - from + to);
-    else if (*p == '\\') *p = '/';
+    if (*p >= from && *p <= from + 25)
+      *p = static_cast<char>(*p - from + to);
+    else if (*p == '\\')
+      *p = '/';
   }
 }
 }  // namespace

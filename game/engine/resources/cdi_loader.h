@@ -15,27 +15,27 @@ inline constexpr u32 kCdiBuffersBytes = kCdiIndexBytes + kCdiListBufferBytes + k
 // The work window's last bytes: the inflater's two 32 KB blocks.
 inline constexpr u32 kCdiInflateWorkBytes = 0x10000;
 inline constexpr u32 kCdiInflateBlockBytes = 0x8000;
-inline constexpr u32 kCdiStepBytes = 0x10000;       // read chunk and inflate window
-inline constexpr u32 kCdiThrottleDelayUs = 8333;    // about half a 60 Hz frame
+inline constexpr u32 kCdiStepBytes = 0x10000;     // read chunk and inflate window
+inline constexpr u32 kCdiThrottleDelayUs = 8333;  // about half a 60 Hz frame
 inline constexpr u32 kCdiRetryDelayUs = 1000000;
 inline constexpr u32 kCdiPollDelayUs = 1000;
-inline constexpr u32 kCdiDriveReadable = 0x20;      // bit of sceUmdGetDriveStat
+inline constexpr u32 kCdiDriveReadable = 0x20;  // bit of sceUmdGetDriveStat
 inline constexpr u32 kCdiLastPathBytes = 256;
 inline constexpr u32 kCdiRequestNameBytes = 64;
 inline constexpr s32 kCdiLoaderStackBytes = 0x1000;
 
-GUEST_VAR(0x08b90540, u32, g_CDI_InflateWork);              // the work window's last 64 KB
+GUEST_VAR(0x08b90540, u32, g_CDI_InflateWork);                   // the work window's last 64 KB
 GUEST_VAR(0x08b90544, char[kCdiLastPathBytes], g_CDI_LastPath);  // the last path CDI_ReadFile was given
-GUEST_VAR(0x08b90648, s32, g_CDI_Sema);                     // the archive-read semaphore; -1 for none
-GUEST_VAR(0x08b9064c, s32, g_CDI_LoaderThreadId);           // the last loader thread made
-GUEST_VAR(0x08b90650, u32, g_CDI_LoaderBusyFlag);           // 1 from a request until the loader ends
+GUEST_VAR(0x08b90648, s32, g_CDI_Sema);                          // the archive-read semaphore; -1 for none
+GUEST_VAR(0x08b9064c, s32, g_CDI_LoaderThreadId);                // the last loader thread made
+GUEST_VAR(0x08b90650, u32, g_CDI_LoaderBusyFlag);                // 1 from a request until the loader ends
 GUEST_VAR(0x08b90654, char[kCdiRequestNameBytes], g_CDI_RequestName);
 GUEST_VAR(0x08b90694, CdiRegistryP, g_CDI_RequestRegistry);
 
-IMAGE_STRING(0x08a4baa8, k_CDI_ArchivePath);       // REGFILE.CDI on the disc
+IMAGE_STRING(0x08a4baa8, k_CDI_ArchivePath);  // REGFILE.CDI on the disc
 IMAGE_STRING(0x08a4bacc, k_CDI_SemaName);
-IMAGE_STRING(0x08a4bb00, k_CDI_PathPrefix);        // put before every single-file path
-IMAGE_STRING(0x08a4bb08, k_CDI_RawPathFormat);     // the raw-sector path: start sector, byte count
+IMAGE_STRING(0x08a4bb00, k_CDI_PathPrefix);     // put before every single-file path
+IMAGE_STRING(0x08a4bb08, k_CDI_RawPathFormat);  // the raw-sector path: start sector, byte count
 IMAGE_STRING(0x08a4bb24, k_CDI_ZlibVersion);
 IMAGE_STRING(0x08a4bb2c, k_CDI_IndexRequestName);  // the request that loads the index
 IMAGE_STRING(0x08a4bb3c, k_CDI_LoaderThreadName);

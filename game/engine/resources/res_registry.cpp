@@ -96,17 +96,14 @@ GAME_BODY(CDI_AllocEntry, s32, CdiRegistryP r, Ptr<const char> name, u32 size) {
 
 GAME_BODY(CDI_HeapOp, u32, CdiRegistryP r, s32 mode, u32 n) {
   switch (mode) {
-    case 0:
-      return r->heap_base;
+    case 0: return r->heap_base;
     case 1: {
       const u32 top = current(r)->top;
       if (n != 0) current(r)->top = top + n;
       return top;
     }
-    case 2:
-      return heap_end(r);
-    default:
-      return 0;
+    case 2: return heap_end(r);
+    default: return 0;
   }
 }
 

@@ -14,10 +14,10 @@
 
 // ---- the archive ------------------------------------------------------------------------
 
-inline constexpr u32 kCdiIndexBytes = 0x20000;     // the region index: the archive's first bytes
+inline constexpr u32 kCdiIndexBytes = 0x20000;  // the region index: the archive's first bytes
 inline constexpr u32 kCdiSectorBytes = 2048;
-inline constexpr u32 kCdiDefMagic = 0x2E464544;    // "DEF." at the start of a packed payload
-inline constexpr u32 kCdiEndMagic = 0x44455453;    // "STED" where the next record would begin
+inline constexpr u32 kCdiDefMagic = 0x2E464544;  // "DEF." at the start of a packed payload
+inline constexpr u32 kCdiEndMagic = 0x44455453;  // "STED" where the next record would begin
 
 struct GUEST_RECORD CdiIndexHeader {
   u8 _0[8];
@@ -57,8 +57,8 @@ GUEST_LAYOUT(CdiDefHeader, 16, (magic, 0), (word4, 4), (unpacked_size, 8), (word
 
 // A reader of the region index, kept on its user's stack.
 struct GUEST_RECORD CdiIndexReader {
-  Ptr<CdiIndexHeader> index;       // +0
-  Ptr<CdiRegionRecord> records;    // +4 index + 32
+  Ptr<CdiIndexHeader> index;     // +0
+  Ptr<CdiRegionRecord> records;  // +4 index + 32
 };
 GUEST_LAYOUT(CdiIndexReader, 8, (index, 0), (records, 4));
 using CdiIndexReaderP = Ptr<CdiIndexReader>;
@@ -75,9 +75,9 @@ using CdiEntryP = Ptr<CdiEntry>;
 
 // The registry's state: the current one is slot 0 of the level table, slots 1..15 saved ones.
 struct GUEST_RECORD CdiLevelHeader {
-  u32 top;           // +0 where the next resource goes
-  s16 count;         // +4 live entries 0..count-1; starts at 32 (entries 0..31 stay empty)
-  s16 slots[3];      // +6 next model slot, next texture slot, a third counter
+  u32 top;       // +0 where the next resource goes
+  s16 count;     // +4 live entries 0..count-1; starts at 32 (entries 0..31 stay empty)
+  s16 slots[3];  // +6 next model slot, next texture slot, a third counter
 };
 GUEST_LAYOUT(CdiLevelHeader, 12, (top, 0), (count, 4), (slots, 6));
 using CdiLevelHeaderP = Ptr<CdiLevelHeader>;
@@ -94,19 +94,19 @@ using CdiRegisterCallback = FnPtr<CdiRegisterCallbackSig>;
 
 // 24,812 bytes.
 struct GUEST_RECORD CdiRegistry {
-  u32 heap_base;                         // +0     64-byte aligned
-  u32 heap_size;                         // +4
-  s32 level;                             // +8     the level last saved or restored, plus one
-  CdiLevelHeaderP header;                // +12    levels[0]; 0 before set-up
-  CdiEntry entries[kCdiEntries];         // +16
-  CdiLevelHeader levels[kCdiLevels];     // +24592
-  CdiRegisterCallback callback;          // +24784 0 for none
-  u32 window_start;                      // +24788 the work window (cdi_loader.h)
-  u32 window_length;                     // +24792 without its last 0x10000 bytes
-  u32 chunk_size;                        // +24796 bytes per file read, 0x10000
-  u32 inflate_window;                    // +24800 bytes per inflate step, 0x10000
-  u32 archive_start;                     // +24804 the archive's disc byte offset; 0 until known
-  u32 throttle;                          // +24808 non-zero: pause between read and inflate steps
+  u32 heap_base;                      // +0     64-byte aligned
+  u32 heap_size;                      // +4
+  s32 level;                          // +8     the level last saved or restored, plus one
+  CdiLevelHeaderP header;             // +12    levels[0]; 0 before set-up
+  CdiEntry entries[kCdiEntries];      // +16
+  CdiLevelHeader levels[kCdiLevels];  // +24592
+  CdiRegisterCallback callback;       // +24784 0 for none
+  u32 window_start;                   // +24788 the work window (cdi_loader.h)
+  u32 window_length;                  // +24792 without its last 0x10000 bytes
+  u32 chunk_size;                     // +24796 bytes per file read, 0x10000
+  u32 inflate_window;                 // +24800 bytes per inflate step, 0x10000
+  u32 archive_start;                  // +24804 the archive's disc byte offset; 0 until known
+  u32 throttle;                       // +24808 non-zero: pause between read and inflate steps
 };
 GUEST_LAYOUT(CdiRegistry, 24812, (heap_base, 0), (heap_size, 4), (level, 8), (header, 12), (entries, 16),
              (levels, 24592), (callback, 24784), (window_start, 24788), (window_length, 24792), (chunk_size, 24796),

@@ -9,19 +9,19 @@
 
 // The platform's record of one input field.
 struct GUEST_RECORD SceUtilityOskData {
-  s32 unknown0;        // +0
-  s32 unknown4;        // +4
-  s32 language;        // +8  input language
-  s32 unknown12;       // +12
-  s32 input_type;      // +16
-  s32 lines;           // +20
-  s32 unknown24;       // +24 set to 1
-  u32 description;     // +28 UTF-16 prompt
-  u32 initial_text;    // +32 UTF-16
-  s32 output_length;   // +36 capacity in UTF-16 units
-  u32 output_text;     // +40
-  s32 result;          // +44 written by the utility
-  s32 output_limit;    // +48
+  s32 unknown0;       // +0
+  s32 unknown4;       // +4
+  s32 language;       // +8  input language
+  s32 unknown12;      // +12
+  s32 input_type;     // +16
+  s32 lines;          // +20
+  s32 unknown24;      // +24 set to 1
+  u32 description;    // +28 UTF-16 prompt
+  u32 initial_text;   // +32 UTF-16
+  s32 output_length;  // +36 capacity in UTF-16 units
+  u32 output_text;    // +40
+  s32 result;         // +44 written by the utility
+  s32 output_limit;   // +48
 };
 GUEST_LAYOUT(SceUtilityOskData, 52, (unknown0, 0), (unknown4, 4), (language, 8), (unknown12, 12), (input_type, 16),
              (lines, 20), (unknown24, 24), (description, 28), (initial_text, 32), (output_length, 36),
@@ -30,8 +30,8 @@ GUEST_LAYOUT(SceUtilityOskData, 52, (unknown0, 0), (unknown4, 4), (language, 8),
 // The platform's keyboard parameter block.
 struct GUEST_RECORD SceUtilityOskParams {
   SceUtilityDialogCommon base;  // +0  size 64
-  s32 field_count;        // +48
-  u32 fields;             // +52 SceUtilityOskData array
+  s32 field_count;              // +48
+  u32 fields;                   // +52 SceUtilityOskData array
   u8 _56[8];
 };
 GUEST_LAYOUT(SceUtilityOskParams, 64, (base, 0), (field_count, 48), (fields, 52));

@@ -59,7 +59,8 @@ GAME_BODY(SysDlg_SaveMakeDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char>
   return start(g, req, kSaveModeMakeDataSecure, aux, save_name, file_name);
 }
 
-GAME_BODY(SysDlg_SaveWriteDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> file_name) {
+GAME_BODY(SysDlg_SaveWriteDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name,
+          Ptr<const char> file_name) {
   return start(g, req, kSaveModeWriteDataSecure, aux, save_name, file_name);
 }
 

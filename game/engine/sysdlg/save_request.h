@@ -43,50 +43,50 @@ GUEST_LAYOUT(SaveFileData, 16, (buf, 0), (buf_size, 4), (size, 8), (unknown, 12)
 // requests set or read are named.
 struct GUEST_RECORD SceUtilitySavedataParam {
   SceUtilityDialogCommon base;  // +0  size 1536
-  s32 mode;                // +48
+  s32 mode;                     // +48
   u8 _52[4];
-  s32 overwrite;           // +56
-  char game_name[16];      // +60
-  char save_name[20];      // +76
-  u32 save_name_list;      // +96   names of 20 bytes, an empty one ends the list
-  char file_name[16];      // +100
-  u32 data_buf;            // +116
-  u32 data_buf_size;       // +120
-  u32 data_size;           // +124
-  char title[128];         // +128  title of the parameter file
-  char save_title[128];    // +256
-  char detail[1024];       // +384
-  u8 parental_level;       // +1408
-  u8 flags;                // +1409
+  s32 overwrite;         // +56
+  char game_name[16];    // +60
+  char save_name[20];    // +76
+  u32 save_name_list;    // +96   names of 20 bytes, an empty one ends the list
+  char file_name[16];    // +100
+  u32 data_buf;          // +116
+  u32 data_buf_size;     // +120
+  u32 data_size;         // +124
+  char title[128];       // +128  title of the parameter file
+  char save_title[128];  // +256
+  char detail[1024];     // +384
+  u8 parental_level;     // +1408
+  u8 flags;              // +1409
   u8 _1410[2];
-  SaveFileData files[4];   // +1412 ICON0, ICON1, PIC1, SND0
-  u32 new_data;            // +1476 the list-save mode's new-entry record
+  SaveFileData files[4];  // +1412 ICON0, ICON1, PIC1, SND0
+  u32 new_data;           // +1476 the list-save mode's new-entry record
   u8 _1480[4];
-  s32 abort_status;        // +1484 written by the utility
-  u32 ms_free;             // +1488 free-space record
-  u32 ms_data;             // +1492
-  u32 used;                // +1496 used-space record
-  u8 key[16];              // +1500 the save data's key
+  s32 abort_status;  // +1484 written by the utility
+  u32 ms_free;       // +1488 free-space record
+  u32 ms_data;       // +1492
+  u32 used;          // +1496 used-space record
+  u8 key[16];        // +1500 the save data's key
   u8 _1516[4];
-  s32 aux;                 // +1520 from the starter: the request's place in a sequence of
-                           //       requests (0 alone, 1 first, 2 middle, 3 last)
-  u32 id_list;             // +1524 the LIST mode's record
-  u32 file_list;           // +1528 the FILES mode's record
-  u32 size_info;           // +1532 the GETSIZE mode's record
+  s32 aux;        // +1520 from the starter: the request's place in a sequence of
+                  //       requests (0 alone, 1 first, 2 middle, 3 last)
+  u32 id_list;    // +1524 the LIST mode's record
+  u32 file_list;  // +1528 the FILES mode's record
+  u32 size_info;  // +1532 the GETSIZE mode's record
 };
-GUEST_LAYOUT(SceUtilitySavedataParam, 1536, (base, 0), (mode, 48), (overwrite, 56),
-             (game_name, 60), (save_name, 76), (save_name_list, 96), (file_name, 100), (data_buf, 116),
-             (data_buf_size, 120), (data_size, 124), (title, 128), (save_title, 256), (detail, 384),
-             (parental_level, 1408), (flags, 1409), (files, 1412), (new_data, 1476), (abort_status, 1484),
-             (ms_free, 1488), (ms_data, 1492), (used, 1496), (key, 1500), (aux, 1520), (id_list, 1524),
-             (file_list, 1528), (size_info, 1532));
+GUEST_LAYOUT(SceUtilitySavedataParam, 1536, (base, 0), (mode, 48), (overwrite, 56), (game_name, 60), (save_name, 76),
+             (save_name_list, 96), (file_name, 100), (data_buf, 116), (data_buf_size, 120), (data_size, 124),
+             (title, 128), (save_title, 256), (detail, 384), (parental_level, 1408), (flags, 1409), (files, 1412),
+             (new_data, 1476), (abort_status, 1484), (ms_free, 1488), (ms_data, 1492), (used, 1496), (key, 1500),
+             (aux, 1520), (id_list, 1524), (file_list, 1528), (size_info, 1532));
 
 // A date and time as the utility reports it.
 struct GUEST_RECORD SaveDateTime {
   u16 year, month, day, hour, minute, second;  // +0 .. +10
   u32 microsecond;                             // +12
 };
-GUEST_LAYOUT(SaveDateTime, 16, (year, 0), (month, 2), (day, 4), (hour, 6), (minute, 8), (second, 10), (microsecond, 12));
+GUEST_LAYOUT(SaveDateTime, 16, (year, 0), (month, 2), (day, 4), (hour, 6), (minute, 8), (second, 10),
+             (microsecond, 12));
 
 // The work buffer's records: an entry of the LIST mode, a size entry of GETSIZE, and a name
 // of the list modes' save-name list.
@@ -127,18 +127,18 @@ GUEST_LAYOUT(SaveFileListInfo, 36, (secure_capacity, 0), (normal_capacity, 4), (
              (normal_count, 16), (system_count, 20), (secure_entries, 24), (normal_entries, 28), (system_entries, 32));
 
 struct GUEST_RECORD SaveSizeInfo {
-  s32 secure_count;          // +0
-  s32 normal_count;          // +4
-  u32 secure_entries;        // +8  SaveSizeEntry array
-  u32 normal_entries;        // +12
-  s32 sector_size;           // +16
-  s32 free_sectors;          // +20
-  s32 free_kb;               // +24
-  char free_text[8];         // +28
-  s32 needed_kb;             // +36
-  char needed_text[8];       // +40
-  s32 overwrite_kb;          // +48
-  char overwrite_text[8];    // +52
+  s32 secure_count;        // +0
+  s32 normal_count;        // +4
+  u32 secure_entries;      // +8  SaveSizeEntry array
+  u32 normal_entries;      // +12
+  s32 sector_size;         // +16
+  s32 free_sectors;        // +20
+  s32 free_kb;             // +24
+  char free_text[8];       // +28
+  s32 needed_kb;           // +36
+  char needed_text[8];     // +40
+  s32 overwrite_kb;        // +48
+  char overwrite_text[8];  // +52
 };
 GUEST_LAYOUT(SaveSizeInfo, 60, (secure_count, 0), (normal_count, 4), (secure_entries, 8), (normal_entries, 12),
              (sector_size, 16), (free_sectors, 20), (free_kb, 24), (free_text, 28), (needed_kb, 36), (needed_text, 40),
@@ -159,11 +159,11 @@ struct GUEST_RECORD SaveMsFreeInfo {
 GUEST_LAYOUT(SaveMsFreeInfo, 20, (cluster_size, 0), (free_clusters, 4), (free_kb, 8), (free_text, 12));
 
 struct GUEST_RECORD SaveUsedInfo {
-  s32 used_clusters;       // +0
-  s32 used_kb;             // +4
-  char used_text[8];       // +8
-  s32 used_kb32;           // +16 in 32-KB clusters
-  char used_text32[8];     // +20
+  s32 used_clusters;    // +0
+  s32 used_kb;          // +4
+  char used_text[8];    // +8
+  s32 used_kb32;        // +16 in 32-KB clusters
+  char used_text32[8];  // +20
 };
 GUEST_LAYOUT(SaveUsedInfo, 28, (used_clusters, 0), (used_kb, 4), (used_text, 8), (used_kb32, 16), (used_text32, 20));
 
@@ -178,10 +178,10 @@ inline constexpr s32 kSaveSlots = 5;
 inline constexpr u32 kSaveListEntries = 32;
 inline constexpr u32 kSaveFileListEntryBytes = 80;
 inline constexpr u32 kSaveNames = 33;
-inline constexpr u32 kSaveWorkFileListEntry = kSaveListEntries * sizeof(SaveListEntry);                // 2304
-inline constexpr u32 kSaveWorkSizeEntries = kSaveWorkFileListEntry + kSaveFileListEntryBytes;          // 2384
-inline constexpr u32 kSaveWorkNameList = kSaveWorkSizeEntries + sizeof(SaveSizeEntry);                 // 2408
-inline constexpr u32 kSaveWorkBytes = kSaveWorkNameList + kSaveNames * sizeof(SaveName);               // 3068
+inline constexpr u32 kSaveWorkFileListEntry = kSaveListEntries * sizeof(SaveListEntry);        // 2304
+inline constexpr u32 kSaveWorkSizeEntries = kSaveWorkFileListEntry + kSaveFileListEntryBytes;  // 2384
+inline constexpr u32 kSaveWorkNameList = kSaveWorkSizeEntries + sizeof(SaveSizeEntry);         // 2408
+inline constexpr u32 kSaveWorkBytes = kSaveWorkNameList + kSaveNames * sizeof(SaveName);       // 3068
 static_assert(kSaveWorkBytes == 3068);
 
 // The request record: 1808 bytes.
@@ -212,9 +212,9 @@ struct GUEST_RECORD SaveReq {
 };
 GUEST_LAYOUT(SaveReq, 1808, (state, 0), (countdown, 4), (file_size, 8), (file_buf, 28), (save_title, 48), (detail, 52),
              (data_buf_size, 56), (data_size, 60), (data_buf, 64), (list_count, 68), (min_frames, 72), (overwrite, 76),
-             (param, 80), (id_list_info, 1616), (id_list_entries, 1628), (file_list_info, 1632), (file_list_entry, 1668),
-             (size_info, 1672), (size_entries, 1732), (new_data, 1736), (ms_free_info, 1756), (used_info, 1776),
-             (name_list, 1804));
+             (param, 80), (id_list_info, 1616), (id_list_entries, 1628), (file_list_info, 1632),
+             (file_list_entry, 1668), (size_info, 1672), (size_entries, 1732), (new_data, 1736), (ms_free_info, 1756),
+             (used_info, 1776), (name_list, 1804));
 using SaveReqP = Ptr<SaveReq>;
 
 // Request states (+0 of the save-data and keyboard requests), as the poll leaves them.
@@ -256,22 +256,25 @@ IMAGE_STRING(0x08a4bb54, k_SaveDefaultName);    // file name (and save name) whe
 IMAGE_STRING(0x08a4bb58, k_SaveSizesFileName);  // the SIZES mode's file name
 GUEST_VAR(0x08a4bb64, u8[9], k_SaveGameName);
 GUEST_VAR(0x08a4bb70, u8[12], k_SaveParamTitle);
-GUEST_VAR(0x08a5ae28, u8[16], k_SaveDataKey);   // the game's own data: copied, never logged
+GUEST_VAR(0x08a5ae28, u8[16], k_SaveDataKey);  // the game's own data: copied, never logged
 
 // Starters, one per utility mode: each builds the request, prepares the mode's buffers and
 // starts the utility; the start's result. aux goes to the parameter block unchanged.
-GAME_FN(0x089d8a2c, SysDlg_SaveMakeDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> file_name);
-GAME_FN(0x089d8a88, SysDlg_SaveWriteDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> file_name);
-GAME_FN(0x089d8ae4, SysDlg_SaveReadDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> file_name);
+GAME_FN(0x089d8a2c, SysDlg_SaveMakeDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name,
+        Ptr<const char> file_name);
+GAME_FN(0x089d8a88, SysDlg_SaveWriteDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name,
+        Ptr<const char> file_name);
+GAME_FN(0x089d8ae4, SysDlg_SaveReadDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name,
+        Ptr<const char> file_name);
 GAME_FN(0x089d8b40, SysDlg_SaveGetSize, s32, SaveReqP req, s32 aux, Ptr<const char> save_name);
 GAME_FN(0x089d8bdc, SysDlg_SaveList, s32, SaveReqP req, s32 aux, Ptr<const char> save_name);
 GAME_FN(0x089d8c98, SysDlg_SaveFiles, s32, SaveReqP req, s32 aux, Ptr<const char> save_name);
-GAME_FN(0x089d8d50, SysDlg_SaveListSave, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> name_format,
-        Ptr<const char> file_name);
-GAME_FN(0x089d8dfc, SysDlg_SaveListLoad, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> name_format,
-        Ptr<const char> file_name);
-GAME_FN(0x089d8e68, SysDlg_SaveListDelete, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> name_format,
-        Ptr<const char> file_name);
+GAME_FN(0x089d8d50, SysDlg_SaveListSave, s32, SaveReqP req, s32 aux, Ptr<const char> save_name,
+        Ptr<const char> name_format, Ptr<const char> file_name);
+GAME_FN(0x089d8dfc, SysDlg_SaveListLoad, s32, SaveReqP req, s32 aux, Ptr<const char> save_name,
+        Ptr<const char> name_format, Ptr<const char> file_name);
+GAME_FN(0x089d8e68, SysDlg_SaveListDelete, s32, SaveReqP req, s32 aux, Ptr<const char> save_name,
+        Ptr<const char> name_format, Ptr<const char> file_name);
 GAME_FN(0x089d8ed4, SysDlg_SaveDeleteData, s32, SaveReqP req, s32 aux, Ptr<const char> save_name);
 GAME_FN(0x089d8f30, SysDlg_SaveListAllDelete, s32, SaveReqP req, s32 aux);
 GAME_FN(0x089d8f88, SysDlg_SaveSizes, s32, SaveReqP req, s32 aux);

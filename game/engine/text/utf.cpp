@@ -20,7 +20,8 @@ constexpr u32 kJisBias = 0x20;  // row and cell bytes of a JIS code are row/cell
 bool sjis_single(u32 c) { return c < 0x80 || (c >= 0xA0 && c <= 0xDF) || (c >= 0xFD && c <= 0xFF); }
 bool plane1_lead(u32 c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
 bool plane2_row(u32 row) {
-  return row == 1 || row == 3 || row == 4 || row == 5 || row == 8 || (row >= 12 && row <= 15) || (row >= 78 && row <= 94);
+  return row == 1 || row == 3 || row == 4 || row == 5 || row == 8 || (row >= 12 && row <= 15) ||
+         (row >= 78 && row <= 94);
 }
 
 // The two rows of a lead byte; false for a byte that leads no character.

@@ -9,19 +9,19 @@
 #include "game/layer/game.h"
 
 struct GUEST_RECORD FrameTimer {
-  f32 delta;          // +0  the delta in ticks: whole, at least the minimum, at most the clamp
-  f32 deltaRounded;   // +4  the same without the clamp, so a stall shows here
-  f32 invDelta;       // +8  the minimum divided by the delta
-  f32 maxDeltaClamp;  // +12 the largest delta allowed
-  u32 updates;        // +16 updates since initialisation
-  u32 hcountMark;     // +20 accumulated hcount at the start of the frame
-  u32 hcountLap24;    // +24 hcount lap mark
-  u32 hcountLap28;    // +28 second hcount lap mark
-  u32 nowMs;          // +32 system time in ms (low 32 bits) at the latest update
-  u32 windowStartMs;  // +36 start of the current one-second window
-  u32 prevMs;         // +40 time of the previous update
+  f32 delta;            // +0  the delta in ticks: whole, at least the minimum, at most the clamp
+  f32 deltaRounded;     // +4  the same without the clamp, so a stall shows here
+  f32 invDelta;         // +8  the minimum divided by the delta
+  f32 maxDeltaClamp;    // +12 the largest delta allowed
+  u32 updates;          // +16 updates since initialisation
+  u32 hcountMark;       // +20 accumulated hcount at the start of the frame
+  u32 hcountLap24;      // +24 hcount lap mark
+  u32 hcountLap28;      // +28 second hcount lap mark
+  u32 nowMs;            // +32 system time in ms (low 32 bits) at the latest update
+  u32 windowStartMs;    // +36 start of the current one-second window
+  u32 prevMs;           // +40 time of the previous update
   u32 framesPerSecond;  // +44 frames of the last completed one-second window
-  u32 windowFrames;   // +48 frames counted in the current window
+  u32 windowFrames;     // +48 frames counted in the current window
 };
 GUEST_LAYOUT(FrameTimer, 52, (delta, 0), (deltaRounded, 4), (invDelta, 8), (maxDeltaClamp, 12), (updates, 16),
              (hcountMark, 20), (hcountLap24, 24), (hcountLap28, 28), (nowMs, 32), (windowStartMs, 36), (prevMs, 40),
@@ -46,7 +46,7 @@ GAME_FN(0x08808e2c, VLM_LoadingScreen_Loop_60Hz, void, Ptr<const char> name);
 IMAGE_CONST(0x08a4b1e0, f32, k_FtTimeDivisor);  // milliseconds to seconds
 IMAGE_CONST(0x08a4b1e4, f32, k_FtTickRate);     // ticks per second
 IMAGE_CONST(0x08a4b1e8, f32, k_FtTickScale);
-IMAGE_CONST(0x08a4b1ec, f32, k_FtMinDelta);     // the smallest delta, numerator of the inverse
+IMAGE_CONST(0x08a4b1ec, f32, k_FtMinDelta);       // the smallest delta, numerator of the inverse
 IMAGE_CONST(0x08a3e644, f32, k_FtMaxDeltaClamp);  // the clamp the engine start passes
 
 GAME_FN(0x089b3880, VLM_FrameTimer_Init, void, FrameTimerP timer, f32 clamp);

@@ -18,8 +18,10 @@ GAME_BODY(Nav_Init, void, u32 nav) {
 GAME_BODY(Nav_Request, s32, u32 nav, s8 screen, NavRequestP args) {
   const NavStateP n(nav);
   if (n->sub_state != 0) return n->sub_state;
-  if (args) Nav_CopyRequest(g, n.at(&NavState::request), args);
-  else Nav_ClearRequest(g, n.at(&NavState::request));
+  if (args)
+    Nav_CopyRequest(g, n.at(&NavState::request), args);
+  else
+    Nav_ClearRequest(g, n.at(&NavState::request));
   for (s32 i = kNavHistory - 1; i > 0; --i) n->history[i] = n->history[i - 1];
   n->history[0] = n->screen;
   n->fade = 0;

@@ -35,17 +35,17 @@ inline constexpr u8 kNavNothing = 0xFF;
 inline constexpr s8 kNavFirstScreen = 4;
 
 struct GUEST_RECORD NavState {
-  u32 screen_handle;               // +0  the current screen object; 0 or stale when none
-  s8 screen;                       // +4  the current screen, or the one being entered
-  u8 sub_state;                    // +5  the session's state; 0 idle
-  u8 change;                       // +6  1: a screen change is pending or in progress
-  u8 _7;                           // +7
+  u32 screen_handle;                // +0  the current screen object; 0 or stale when none
+  s8 screen;                        // +4  the current screen, or the one being entered
+  u8 sub_state;                     // +5  the session's state; 0 idle
+  u8 change;                        // +6  1: a screen change is pending or in progress
+  u8 _7;                            // +7
   NavLevelSlot levels[kNavLevels];  // +8
-  s8 history[kNavHistory];         // +36 the screens left by the last eight requests, newest first
-  u8 fade;                         // +44 1: faded out before the spawn, fades in after it
-  u8 _45[3];                       // +45
-  NavRequest request;              // +48 the current screen's arguments
-  f32 timer;                       // +56 frames spent on the loading screen in this change
+  s8 history[kNavHistory];          // +36 the screens left by the last eight requests, newest first
+  u8 fade;                          // +44 1: faded out before the spawn, fades in after it
+  u8 _45[3];                        // +45
+  NavRequest request;               // +48 the current screen's arguments
+  f32 timer;                        // +56 frames spent on the loading screen in this change
 };
 GUEST_LAYOUT(NavState, 60, (screen_handle, 0), (screen, 4), (sub_state, 5), (change, 6), (_7, 7), (levels, 8),
              (history, 36), (fade, 44), (_45, 45), (request, 48), (timer, 56));

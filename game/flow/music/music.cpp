@@ -14,8 +14,9 @@
 namespace {
 
 // Chosen names: the music files, then the banks (two a set, set 0 has one).
-constexpr const char* kMusicFiles[kBgmTableNames] = {"bgm_title.at3",  "bgm_menu.at3",  "bgm_hangar.at3", "bgm_brief.at3",
-                                                     "bgm_result.at3", "bgm_staff.at3", "bgm_over.at3"};
+constexpr const char* kMusicFiles[kBgmTableNames] = {"bgm_title.at3", "bgm_menu.at3",   "bgm_hangar.at3",
+                                                     "bgm_brief.at3", "bgm_result.at3", "bgm_staff.at3",
+                                                     "bgm_over.at3"};
 
 template <size_t N>
 constexpr std::array<char, N * kMusicNameRoom> name_block(auto name_of) {
@@ -60,7 +61,8 @@ PROVISIONAL_VALUE(g_SoundBankSets, [] {
   std::array<u32, kSoundBankSets * kSoundBankSetNames> t{};
   for (s32 s = 0; s < kSoundBankSets; ++s)
     for (s32 k = 0; k < 2; ++k)
-      if (s != 0 || k == 0) t[kSoundBankSetNames * s + k] = k_BankNames.addr + kMusicNameRoom * static_cast<u32>(2 * s + k);
+      if (s != 0 || k == 0)
+        t[kSoundBankSetNames * s + k] = k_BankNames.addr + kMusicNameRoom * static_cast<u32>(2 * s + k);
   return t;
 }());
 
@@ -118,7 +120,8 @@ GAME_BODY(Bgm_Resume, void, s32 ticks) { Snd_AtracFadeOut(g, g_SndStreamCtl.ptr(
 GAME_BODY(Load_AircraftSoundBank, void) {
   GuestFrame f(g);
   const Ptr<char> name = f.alloc<char>(kBgmNameRoom);
-  libc::snprintf(g, name, kBgmNameRoom, k_AircraftBankFormat.ptr(), static_cast<s32>(Config_CurrentAircraft(g, g_Config.ptr())));
+  libc::snprintf(g, name, kBgmNameRoom, k_AircraftBankFormat.ptr(),
+                 static_cast<s32>(Config_CurrentAircraft(g, g_Config.ptr())));
   const u16 bank = Snd_LoadBank(g, g_SoundManager.ptr(), name, 1);
   Config_SetByte325(g, g_Config.ptr(), static_cast<u8>(bank));
 }

@@ -18,11 +18,11 @@ using ResPackEntryP = Ptr<ResPackEntry>;
 
 // The view, in its owner's memory.
 struct GUEST_RECORD ResPackView {
-  u32 pack;         // +0  the bound pack resource; 0 while unbound
-  u32 _4;           // +4  cleared by ResTable_Init and by binding no pack
-  u32 directory;    // +8  the pack's entry directory
-  s32 entryCount;   // +12
-  u8 drawFlags;     // +16 sprite drawing: bit 0 fixed colours, bit 3 the key transform
+  u32 pack;        // +0  the bound pack resource; 0 while unbound
+  u32 _4;          // +4  cleared by ResTable_Init and by binding no pack
+  u32 directory;   // +8  the pack's entry directory
+  s32 entryCount;  // +12
+  u8 drawFlags;    // +16 sprite drawing: bit 0 fixed colours, bit 3 the key transform
   u8 _17[15];
   u32 drawCounter;  // +32 animated parts drawn
 };
@@ -30,7 +30,7 @@ GUEST_LAYOUT(ResPackView, 36, (pack, 0), (_4, 4), (directory, 8), (entryCount, 1
              (drawCounter, 32));
 using ResPackViewP = Ptr<ResPackView>;
 
-inline constexpr u32 kResPackNamesOffset = 8;   // texture names from +8, 12 bytes each
+inline constexpr u32 kResPackNamesOffset = 8;  // texture names from +8, 12 bytes each
 inline constexpr u32 kResPackNameBytes = 12;
 inline constexpr u32 kResPackPartBytes = 68;
 inline constexpr u8 kPackFlagFixedColours = 0x01;

@@ -26,26 +26,26 @@ inline constexpr u32 kSceneCommandArgs = 4;
 // One parsed command: its keyword row and up to four argument words (addresses inside the
 // script text; those past the count are 0). Index 0 ends the list.
 struct GUEST_RECORD SceneCommand {
-  u8 index;                      // +0
-  u8 count;                      // +1
+  u8 index;  // +0
+  u8 count;  // +1
   u8 _2[2];
-  u32 args[kSceneCommandArgs];   // +4
+  u32 args[kSceneCommandArgs];  // +4
 };
 GUEST_LAYOUT(SceneCommand, 20, (index, 0), (count, 1), (args, 4));
 using SceneCommandP = Ptr<SceneCommand>;
 
 // A row of the command keyword table: the keyword text (0 ends the table) and its argument count.
 struct GUEST_RECORD SceneKeywordRow {
-  u32 word;   // +0
-  u8 count;   // +4
+  u32 word;  // +0
+  u8 count;  // +4
   u8 _5[3];
 };
 GUEST_LAYOUT(SceneKeywordRow, 8, (word, 0), (count, 4));
 
 // A row of the scene name table: the script's resource name and the scene kind.
 struct GUEST_RECORD SceneNameRow {
-  u32 name;   // +0
-  s32 kind;   // +4
+  u32 name;  // +0
+  s32 kind;  // +4
 };
 GUEST_LAYOUT(SceneNameRow, 8, (name, 0), (kind, 4));
 
@@ -56,17 +56,17 @@ inline constexpr u8 kSceneEmitterForced = 2;
 
 // A record made by a command: a camera path (2), an emitter (4), a model (5) or a target (6).
 struct GUEST_RECORD SceneRecord {
-  Mtx world;            // +0   rebuilt every frame from the animation and the base matrix
-  u8 follow;            // +64  1: the emitter's latest effect follows it
-  u8 command;           // +65  the creating command's index
-  s16 code;             // +66  emitter: effect code; target: target number
-  s16 param;            // +68  emitter: the count handed to each effect, at least 1
-  u8 emitter_state;     // +70  kSceneEmitter*
+  Mtx world;         // +0   rebuilt every frame from the animation and the base matrix
+  u8 follow;         // +64  1: the emitter's latest effect follows it
+  u8 command;        // +65  the creating command's index
+  s16 code;          // +66  emitter: effect code; target: target number
+  s16 param;         // +68  emitter: the count handed to each effect, at least 1
+  u8 emitter_state;  // +70  kSceneEmitter*
   u8 _71;
-  AnimInstance anim;    // +72  the path or node animation
-  ObjectP object;       // +96  the model object of emitters and models
-  ObjectP second;       // +100 the player-aircraft variant of a model record
-  u32 effect_handle;    // +104 the emitter's latest following effect
+  AnimInstance anim;  // +72  the path or node animation
+  ObjectP object;     // +96  the model object of emitters and models
+  ObjectP second;     // +100 the player-aircraft variant of a model record
+  u32 effect_handle;  // +104 the emitter's latest following effect
 };
 GUEST_LAYOUT(SceneRecord, 108, (world, 0), (follow, 64), (command, 65), (code, 66), (param, 68), (emitter_state, 70),
              (anim, 72), (object, 96), (second, 100), (effect_handle, 104));
@@ -75,29 +75,29 @@ using SceneRecordP = Ptr<SceneRecord>;
 // The scene camera: laid out like the start of a game object, so code that reads the active
 // camera's position at +32 reads the scene's.
 struct GUEST_RECORD SceneWork {
-  u8 base[32];          // +0   the empty base part
-  Vec4 pos;             // +32
-  Vec4 v48;             // +48
-  Vec4 v64;             // +64
-  AnimInstance anim;    // +80
+  u8 base[32];        // +0   the empty base part
+  Vec4 pos;           // +32
+  Vec4 v48;           // +48
+  Vec4 v64;           // +64
+  AnimInstance anim;  // +80
   u8 _104[8];
-  Vec4 v112;            // +112
+  Vec4 v112;  // +112
 };
 GUEST_LAYOUT(SceneWork, 128, (base, 0), (pos, 32), (v48, 48), (v64, 64), (anim, 80), (v112, 112));
 using SceneWorkP = Ptr<SceneWork>;
 
 // The class work area (object +224) of a scene model object.
 struct GUEST_RECORD SceneObjWork {
-  Mtx previous;         // +0  (+224) the world matrix of the previous draw request
-  u32 control;          // +64 (+288) the model's control data, 0 for none
-  f32 rates[3];         // +68 angles of the rotation between the two matrices
-  f32 speed;            // +80 distance between them x the speed factor
-  u32 flags;            // +84 kSceneObj*
-  s8 fire_record;       // +88
-  u8 fire_count;        // +89
-  u8 sound_countdown;   // +90
+  Mtx previous;        // +0  (+224) the world matrix of the previous draw request
+  u32 control;         // +64 (+288) the model's control data, 0 for none
+  f32 rates[3];        // +68 angles of the rotation between the two matrices
+  f32 speed;           // +80 distance between them x the speed factor
+  u32 flags;           // +84 kSceneObj*
+  s8 fire_record;      // +88
+  u8 fire_count;       // +89
+  u8 sound_countdown;  // +90
   u8 _91;
-  ObjectP trail;        // +92 the trail effect of action 9
+  ObjectP trail;  // +92 the trail effect of action 9
 };
 GUEST_LAYOUT(SceneObjWork, 96, (previous, 0), (control, 64), (rates, 68), (speed, 80), (flags, 84), (fire_record, 88),
              (fire_count, 89), (sound_countdown, 90), (trail, 92));
@@ -164,8 +164,8 @@ GAME_FN(provisional::Scene_SpawnByName, Scene_SpawnByName, void, ObjectP o, Ptr<
 // Messages the scene sends its objects itself.
 inline constexpr u8 MSG_SCENE_ACTION = 34;
 inline constexpr u8 MSG_SCENE_FIRE = 35;
-inline constexpr u8 kSceneObjDrawRequest = MSG_DRAW10;      // the router's model-draw message
-inline constexpr u8 kSceneObjBillboard = MSG_DRAW10 + 2;    // the draw pass of render list 2
+inline constexpr u8 kSceneObjDrawRequest = MSG_DRAW10;    // the router's model-draw message
+inline constexpr u8 kSceneObjBillboard = MSG_DRAW10 + 2;  // the draw pass of render list 2
 
 // ---- the scene's state ----------------------------------------------------------------------------
 inline constexpr u32 kSceneCommands = 512;
@@ -239,11 +239,11 @@ GUEST_VAR(provisional::k_SceneCockpitNode, char[16], k_SceneCockpitNode);  // no
 
 // Values the game's data holds by role (chosen).
 inline constexpr u32 kSceneScriptMaxBytes = 0x10000;  // a script that is no registry resource
-inline constexpr f32 kSceneUnchangedRange = -1.0f;  // also the saved ranges' start value: nothing to restore
-inline constexpr f32 kSceneDeltaClamp = 4.0f;       // the frame timer's clamp while a scene runs
-inline constexpr f32 kSceneSkipGrace = 60.0f;       // ticks before START skips
+inline constexpr f32 kSceneUnchangedRange = -1.0f;    // also the saved ranges' start value: nothing to restore
+inline constexpr f32 kSceneDeltaClamp = 4.0f;         // the frame timer's clamp while a scene runs
+inline constexpr f32 kSceneSkipGrace = 60.0f;         // ticks before START skips
 inline constexpr f32 kSceneEndingRate = 1.0f / 30.0f;
-inline constexpr f32 kSceneEndingLimit = 1.0f;      // also the camera's up-vector length
+inline constexpr f32 kSceneEndingLimit = 1.0f;  // also the camera's up-vector length
 inline constexpr f32 kSceneFirstFrameBound = -1.0f;
 inline constexpr f32 kSceneWaitAlpha = 1.0f;
 inline constexpr f32 kSceneScreenWidth = 480.0f;
@@ -256,11 +256,11 @@ inline constexpr u32 kSceneStartSound = 0x3100004D;
 inline constexpr u32 kSceneStartSoundSixth = 0x3100003F;
 inline constexpr u32 kSceneObjCountdownSound = 0x3100004C;
 inline constexpr u32 kSceneObjRiseSound = 0x31000046;
-inline constexpr f64 kScenePositionDivisor = 10.0;         // S
-inline constexpr f32 kScenePositionOffset = 0.0f;          // O, added to x and z
+inline constexpr f64 kScenePositionDivisor = 10.0;              // S
+inline constexpr f32 kScenePositionOffset = 0.0f;               // O, added to x and z
 inline constexpr f64 kSceneAngleFactor = 0.017453292519943295;  // A: degrees to radians
-inline constexpr f32 kSceneRangeFactor = 10.0f;            // R
-inline constexpr f32 kSceneCameraAngleFactor = 0.017453292f;  // the camera path's roll and field of view
+inline constexpr f32 kSceneRangeFactor = 10.0f;                 // R
+inline constexpr f32 kSceneCameraAngleFactor = 0.017453292f;    // the camera path's roll and field of view
 inline constexpr f32 kSceneEmitterFire = 1.0f;
 inline constexpr f32 kSceneEmitterRearm = 0.5f;
 // The model objects' values.
@@ -270,8 +270,8 @@ inline constexpr f32 kSceneObjStep = 1.0f / 30.0f;         // the variant's time
 inline constexpr f32 kSceneObjPitchFactor = 0.017453292f;  // the parked aircraft's pitch, degrees to radians
 inline constexpr f32 kSceneObjSpeedFactor = 1.0f;
 inline constexpr f32 kSceneObjG1 = 1.0f;
-inline constexpr f32 kSceneObjG2 = 0.785398163f;           // the rate that gives a full input
-inline constexpr f32 kSceneObjH = 0.5f;                    // the neutral input
+inline constexpr f32 kSceneObjG2 = 0.785398163f;  // the rate that gives a full input
+inline constexpr f32 kSceneObjH = 0.5f;           // the neutral input
 inline constexpr f32 kSceneObjQ1 = 60.0f;
 inline constexpr f32 kSceneObjQ2 = 3.6f;
 inline constexpr f32 kSceneObjQ3 = 1.0f;

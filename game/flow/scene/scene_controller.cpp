@@ -24,9 +24,9 @@
 
 namespace {
 constexpr std::array<const char*, kSceneNames> kNames = {
-    "ev_open.scr", "ev_brief1.scr", "ev_brief2.scr", "ev_strike.scr", "ev_escort.scr", "ev_storm.scr",
+    "ev_open.scr",    "ev_brief1.scr", "ev_brief2.scr", "ev_strike.scr",  "ev_escort.scr", "ev_storm.scr",
     "ev_carrier.scr", "ev_launch.scr", "ev_hangar.scr", "ev_recover.scr", "ev_ambush.scr", "ev_fleet.scr",
-    "ev_tower.scr", "ev_finale.scr", "ev_ending.scr", "ev_credits.scr"};
+    "ev_tower.scr",   "ev_finale.scr", "ev_ending.scr", "ev_credits.scr"};
 constexpr std::array<s32, kSceneNames> kKinds = {0, 1, 1, 3, 3, 4, 6, 2, 2, 5, 3, 4, 3, 5, 1, 0};
 
 constexpr std::array<SceneNameRow, kSceneNames> name_rows() {
@@ -39,9 +39,10 @@ constexpr std::array<SceneNameRow, kSceneNames> name_rows() {
 PROVISIONAL_VALUE(g_SceneNameTexts, scene_text_rows<kSceneNames, kSceneNameBytes>(kNames));
 PROVISIONAL_VALUE(g_SceneNameTable, name_rows());
 // The five scenes that open with the engine sound, and the sixth with the deck sound.
-PROVISIONAL_VALUE(g_SceneSoundSceneNames, scene_text_rows<kSceneSoundScenes, kSceneNameBytes>(
-                                              {"ev_launch.scr", "ev_strike.scr", "ev_escort.scr", "ev_ambush.scr",
-                                               "ev_tower.scr", "ev_carrier.scr"}));
+PROVISIONAL_VALUE(g_SceneSoundSceneNames,
+                  scene_text_rows<kSceneSoundScenes, kSceneNameBytes>({"ev_launch.scr", "ev_strike.scr",
+                                                                       "ev_escort.scr", "ev_ambush.scr", "ev_tower.scr",
+                                                                       "ev_carrier.scr"}));
 PROVISIONAL_STRING(k_SceneStreamSuffix, ".vsd");
 PROVISIONAL_STRING(k_SceneStreamPathFormat, "disc0:/sce_lbn0x%x_size0x%x");
 

@@ -30,13 +30,14 @@
 // Actions 1 to 24, compared in this order.
 PROVISIONAL_VALUE(g_SceneActionKeywords,
                   scene_text_rows<kSceneActions, kSceneActionSlot>(
-                      {"WAKE", "APPEAR", "VANISH", "SMOKE_L", "SMOKE", "SPARKS", "MARKER", "FLARE_L", "TRAIL", "TRAIL_OFF",
-                       "HIDE", "SPARKS_L", "SPARKS_M", "BURNER", "GEAR_UP_S", "GEAR_UP", "GEAR_DOWN_S", "GEAR_DOWN",
-                       "WING_OUT", "WING_IN", "HOOK", "SHOW", "CLOAK", "STREAK"}));
+                      {"WAKE",     "APPEAR",  "VANISH",    "SMOKE_L",   "SMOKE",       "SPARKS",
+                       "MARKER",   "FLARE_L", "TRAIL",     "TRAIL_OFF", "HIDE",        "SPARKS_L",
+                       "SPARKS_M", "BURNER",  "GEAR_UP_S", "GEAR_UP",   "GEAR_DOWN_S", "GEAR_DOWN",
+                       "WING_OUT", "WING_IN", "HOOK",      "SHOW",      "CLOAK",       "STREAK"}));
 // Substrings 1 to 8 of the attachments; the third is the free-model word.
 PROVISIONAL_VALUE(g_SceneAttachWords,
-                  scene_text_rows<kSceneAttachWords, kSceneWordBytes>(
-                      {"_in", "_warp", "free.mdl", "ship", "ship_s", "ship_w", "_flag", "_rotor"}));
+                  scene_text_rows<kSceneAttachWords, kSceneWordBytes>({"_in", "_warp", "free.mdl", "ship", "ship_s",
+                                                                       "ship_w", "_flag", "_rotor"}));
 PROVISIONAL_VALUE(g_SceneSpinNodes, scene_text_rows<kSceneSpinNodes, kSceneWordBytes>({"rotor_a", "rotor_b"}));
 PROVISIONAL_STRING(k_SceneFireKeyword, "GUN");
 PROVISIONAL_STRING(k_SceneGearNode, "gear");
@@ -82,8 +83,7 @@ void move_variant(Game g, ObjectP o, SceneObjWorkP w, ObjectP v) {
     *target = kSceneObjF;
   }
   const u32 v_anim = v.at(&GameObject::anim_node_count).addr();
-  if (w->flags & kSceneObjVariantFall)
-    Anim_Evaluate(g, AnimInstanceP(v_anim), v->anim_data, *target);
+  if (w->flags & kSceneObjVariantFall) Anim_Evaluate(g, AnimInstanceP(v_anim), v->anim_data, *target);
   if (v->anim_data) {
     const s32 nodes = AnimDataP(v->anim_data)->node_count;
     for (s32 i = 0; i < nodes; ++i) Anim_DriveNode(g, v_anim, i, rate, *target);
@@ -170,7 +170,8 @@ void update(Game g, ObjectP o) {
     Model_UpdateAnim(g, o, kSceneObjU, 0);
   } else {
     f32 c[6];
-    for (u32 k = 0; k < 3; ++k) c[k] = std::min(w->rates[k] * kSceneObjG1 / kSceneObjG2 * kSceneObjH + kSceneObjH, kSceneObjF);
+    for (u32 k = 0; k < 3; ++k)
+      c[k] = std::min(w->rates[k] * kSceneObjG1 / kSceneObjG2 * kSceneObjH + kSceneObjH, kSceneObjF);
     c[3] = 0.0f;
     c[4] = (w->flags & kSceneObjInput4) ? kSceneObjF : 0.0f;
     c[5] = w->speed * kSceneObjQ1 * kSceneObjQ2 * kSceneObjQ3 / kSceneObjQ4;
@@ -199,8 +200,9 @@ void update(Game g, ObjectP o) {
     if (was == 0) w->flags &= ~kSceneObjFiring;
     if ((Rand_Next(g) & 7) == 0) {
       const s32 n = w->fire_record;
-      const ObjectP target =
-          n >= 0 && static_cast<u32>(n) < std::min(*g_SceneRecordCount, kSceneRecords) ? g_SceneRecords[n]->object : ObjectP{};
+      const ObjectP target = n >= 0 && static_cast<u32>(n) < std::min(*g_SceneRecordCount, kSceneRecords)
+                                 ? g_SceneRecords[n]->object
+                                 : ObjectP{};
       if (target) {
         GuestFrame frame(g);
         const Vec4P aim = frame.alloc<Vec4>();
@@ -267,7 +269,8 @@ void action(Game g, ObjectP o, Ptr<const char> keyword) {
     case 5: spawn(g, 74, o, 0); break;
     case 6: spawn(g, 82, o, 0); break;
     case 7:
-      if (const ObjectP e = spawn(g, 83, o, 1)) e.store<u32>(kEffectTargetWord, g_SceneRecords[kTargetRecord]->object.addr());
+      if (const ObjectP e = spawn(g, 83, o, 1))
+        e.store<u32>(kEffectTargetWord, g_SceneRecords[kTargetRecord]->object.addr());
       break;
     case 8: spawn(g, 88, o, 2); break;
     case 9: w->trail = spawn(g, 88, o, 3); break;
@@ -303,8 +306,7 @@ void action(Game g, ObjectP o, Ptr<const char> keyword) {
       o->render_mask |= kSceneObjStreakList;
       flags |= kSceneObjStreak;
       break;
-    default:
-      break;  // no action keyword
+    default: break;  // no action keyword
   }
   w->flags = flags;
 }

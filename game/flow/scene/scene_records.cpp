@@ -54,8 +54,8 @@ void fire_emitter(Game g, SceneRecordP r) {
   // An effect word that is no keyword names no effect.
   if (r->code < 0) return;
   const s32 cls = r->code == 71 || r->code == 72 ? kEffectClassSmoke : kEffectClassGeneric;
-  const ObjectP e = Obj_SpawnClass(g, cls, static_cast<s16>(kEffectSubtypeBase + r->code), Ptr<Vec4>{}, Ptr<Vec4>{},
-                                   ObjectP{}, 0);
+  const ObjectP e =
+      Obj_SpawnClass(g, cls, static_cast<s16>(kEffectSubtypeBase + r->code), Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   if (!e) return;  // a full pool: nothing to place, no handle kept
   const Mtx& m = r->world;
   e->pos.x = m.m[3][0], e->pos.y = m.m[3][1], e->pos.z = m.m[3][2];
@@ -78,8 +78,7 @@ void emitter_step(Game g, SceneRecordP r, f32 scale) {
         fire_emitter(g, r);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   if (!r->follow) return;
   const ObjectP e = Obj_FromHandle(g, g_ObjectTable.ptr(), r->effect_handle);
@@ -121,15 +120,9 @@ void scene_update_records(Game g) {
   for (u32 i = 0; i < std::min(*g_SceneRecordCount, kSceneRecords); ++i) {
     const SceneRecordP r = g_SceneRecords[static_cast<s32>(i)];
     switch (r->command) {
-      case kRecordCamera:
-        update_camera(g, r);
-        break;
-      case kRecordTarget:
-        Target_SceneAnimStep(g, r->code, *g_ft_delta_60HzTicks);
-        break;
-      default:
-        update_model(g, r);
-        break;
+      case kRecordCamera: update_camera(g, r); break;
+      case kRecordTarget: Target_SceneAnimStep(g, r->code, *g_ft_delta_60HzTicks); break;
+      default: update_model(g, r); break;
     }
   }
 }

@@ -30,11 +30,10 @@ struct CommandWord {
   u8 count;
 };
 constexpr std::array<CommandWord, kSceneCommandKeywords> kCommandWords = {{
-    {"EOF", 0},         {"TIME", 1},       {"CAMERA", 1},    {"CAMERA_ALT", 1}, {"EMITTER", 3},
-    {"MODEL", 3},       {"TARGET", 2},     {"FADE_IN", 1},   {"FADE_OUT", 1},   {"FADE_IN_W", 1},
-    {"FADE_OUT_W", 1},  {"ORIGIN", 3},     {"HEADING", 1},   {"RADIO", 2},      {"ACTION", 2},
-    {"FIRE", 4},        {"EMIT", 1},       {"RANGE_NEAR", 1}, {"RANGE_FAR", 1}, {"STREAM_STOP", 1},
-    {"END", 0},
+    {"EOF", 0},       {"TIME", 1},        {"CAMERA", 1},   {"CAMERA_ALT", 1}, {"EMITTER", 3},    {"MODEL", 3},
+    {"TARGET", 2},    {"FADE_IN", 1},     {"FADE_OUT", 1}, {"FADE_IN_W", 1},  {"FADE_OUT_W", 1}, {"ORIGIN", 3},
+    {"HEADING", 1},   {"RADIO", 2},       {"ACTION", 2},   {"FIRE", 4},       {"EMIT", 1},       {"RANGE_NEAR", 1},
+    {"RANGE_FAR", 1}, {"STREAM_STOP", 1}, {"END", 0},
 }};
 
 constexpr std::array<const char*, kSceneCommandKeywords> command_texts() {
@@ -52,8 +51,8 @@ constexpr std::array<SceneKeywordRow, kSceneCommandKeywords + 1> command_rows() 
 
 // Slot 0 gives code 71, slots 1 to 20 codes 86 to 105.
 constexpr std::array<const char*, kSceneEffectKeywords> kEffectWords = {
-    "SMOKE", "FLARE", "SPLASH", "FIRE", "SPARK", "DUST", "FLASH", "TRAIL", "BURST", "STEAM", "DEBRIS",
-    "WAKE", "BLAST", "GLOW", "EMBER", "SPRAY", "VAPOR", "SHOCK", "CLOUD", "HAZE", "JET"};
+    "SMOKE", "FLARE", "SPLASH", "FIRE",  "SPARK", "DUST",  "FLASH", "TRAIL", "BURST", "STEAM", "DEBRIS",
+    "WAKE",  "BLAST", "GLOW",   "EMBER", "SPRAY", "VAPOR", "SHOCK", "CLOUD", "HAZE",  "JET"};
 }  // namespace
 
 PROVISIONAL_VALUE(g_SceneCommandWords, scene_text_rows<kSceneCommandKeywords, kSceneWordBytes>(command_texts()));
@@ -199,13 +198,12 @@ s32 run_command(Game g, SceneCommandP c, f32& time) {
   std::array<u32, kSceneCommandArgs> a;
   for (u32 k = 0; k < kSceneCommandArgs; ++k) a[k] = c.at(&SceneCommand::args)[static_cast<s32>(k)];
   switch (c->index) {
-    case kCmdTime:
-      time = word_f32(g, a[0]);
-      break;
+    case kCmdTime: time = word_f32(g, a[0]); break;
     case kCmdCamera: {
       const u32 path = Scene_FindScript(g, Ptr<const char>(a[0]));
       if (!path) break;
-      if (const SceneRecordP r = new_record(g, kCmdCamera)) Anim_SetDataAndTime(g, r.at(&SceneRecord::anim), path, 0.0f);
+      if (const SceneRecordP r = new_record(g, kCmdCamera))
+        Anim_SetDataAndTime(g, r.at(&SceneRecord::anim), path, 0.0f);
       break;
     }
     case kCmdCameraAlt: {
@@ -244,18 +242,10 @@ s32 run_command(Game g, SceneCommandP c, f32& time) {
       Target_SceneBindAnim(g, static_cast<u16>(r->code), path, 0.0f);
       break;
     }
-    case 7:
-      Fade_Start(g, g_Fader.ptr(), 2, word_f32(g, a[0]));
-      break;
-    case 8:
-      Fade_Start(g, g_Fader.ptr(), 1, word_f32(g, a[0]));
-      break;
-    case 9:
-      Fade_Start(g, g_Fader.ptr(), 0x12, word_f32(g, a[0]));
-      break;
-    case 10:
-      Fade_Start(g, g_Fader.ptr(), 0x11, word_f32(g, a[0]));
-      break;
+    case 7: Fade_Start(g, g_Fader.ptr(), 2, word_f32(g, a[0])); break;
+    case 8: Fade_Start(g, g_Fader.ptr(), 1, word_f32(g, a[0])); break;
+    case 9: Fade_Start(g, g_Fader.ptr(), 0x12, word_f32(g, a[0])); break;
+    case 10: Fade_Start(g, g_Fader.ptr(), 0x11, word_f32(g, a[0])); break;
     case 11: {
       // Scene units to world units, in double precision, rounded once.
       Mtx& base = *g_SceneBaseMatrix;
@@ -274,9 +264,7 @@ s32 run_command(Game g, SceneCommandP c, f32& time) {
         for (u32 col = 0; col < 4; ++col) base.m[row][col] = rot->m[row][col];
       break;
     }
-    case 13:
-      Radio_QueueSceneMessage(g, word_s32(g, a[0]), static_cast<s16>(word_s32(g, a[1]) / 2));
-      break;
+    case 13: Radio_QueueSceneMessage(g, word_s32(g, a[0]), static_cast<s16>(word_s32(g, a[1]) / 2)); break;
     case 14:
     case 15: {
       const SceneRecordP r = record_of(g, a[0]);
@@ -297,14 +285,9 @@ s32 run_command(Game g, SceneCommandP c, f32& time) {
       *g_SceneSavedRangeFar = g_Gfx->fogFar;
       g_Gfx->fogFar = word_f32(g, a[0]) * kSceneRangeFactor;
       break;
-    case 19:
-      Snd_StreamStop(g, g_SndStreamCtl.ptr(), word_s32(g, a[0]));
-      break;
-    case kCmdSceneEnd:
-      Scene_Exit(g);
-      return 2;
-    default:
-      break;
+    case 19: Snd_StreamStop(g, g_SndStreamCtl.ptr(), word_s32(g, a[0])); break;
+    case kCmdSceneEnd: Scene_Exit(g); return 2;
+    default: break;
   }
   return 1;
 }

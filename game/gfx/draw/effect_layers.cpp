@@ -35,8 +35,7 @@ u32 to_unsigned(f32 x) {
 
 GAME_BODY(Draw_ModelBegin, void, GfxStateP) { put(g, kWordVertexType); }
 
-GAME_BODY(Draw_ModelPart, void, GfxStateP gfx, Ptr<const Mtx> world, u32 layer, f32 time, f32 scale, f32 fade,
-          f32) {
+GAME_BODY(Draw_ModelPart, void, GfxStateP gfx, Ptr<const Mtx> world, u32 layer, f32 time, f32 scale, f32 fade, f32) {
   const EffectLayerRecordP l(layer);
   const f32 one = k_LayerOne;
   const f32 full = k_LayerFullChannel;

@@ -201,13 +201,19 @@ GAME_BODY(Ellipsoid_ClosestPoint, f32, F32P outX, F32P outY, F32P outZ, Ptr<s32>
   const F32P out[3] = {outX, outY, outZ};
   s32 order[3];
   if (!(e[1] > e[0])) {
-    if (!(e[2] > e[1])) order[0] = 0, order[1] = 1, order[2] = 2;
-    else if (!(e[2] > e[0])) order[0] = 0, order[1] = 2, order[2] = 1;
-    else order[0] = 2, order[1] = 0, order[2] = 1;
+    if (!(e[2] > e[1]))
+      order[0] = 0, order[1] = 1, order[2] = 2;
+    else if (!(e[2] > e[0]))
+      order[0] = 0, order[1] = 2, order[2] = 1;
+    else
+      order[0] = 2, order[1] = 0, order[2] = 1;
   } else {
-    if (!(e[2] > e[0])) order[0] = 1, order[1] = 0, order[2] = 2;
-    else if (!(e[2] > e[1])) order[0] = 1, order[1] = 2, order[2] = 0;
-    else order[0] = 2, order[1] = 1, order[2] = 0;
+    if (!(e[2] > e[0]))
+      order[0] = 1, order[1] = 0, order[2] = 2;
+    else if (!(e[2] > e[1]))
+      order[0] = 1, order[1] = 2, order[2] = 0;
+    else
+      order[0] = 2, order[1] = 1, order[2] = 0;
   }
   f32 ek[3], q[3];
   F32P o[3];

@@ -13,11 +13,10 @@ inline constexpr s32 kEllipseNoConvergence = static_cast<s32>(0x80000001u);
 
 using F32P = Ptr<f32>;
 
-GAME_FN(0x089f2b34, Ellipse_SolveClosest, f32, F32P outX, F32P outY, Ptr<s32> iterations, f32 px, f32 py, f32 a,
-        f32 b);
+GAME_FN(0x089f2b34, Ellipse_SolveClosest, f32, F32P outX, F32P outY, Ptr<s32> iterations, f32 px, f32 py, f32 a, f32 b);
 GAME_FN(0x089f2f80, Ellipse_ClosestPoint, f32, F32P outX, F32P outY, Ptr<s32> status, f32 px, f32 py, f32 a, f32 b);
-GAME_FN(0x089f3578, Ellipsoid_SolveClosest, f32, F32P outX, F32P outY, F32P outZ, Ptr<s32> iterations, f32 px,
-        f32 py, f32 pz, f32 a, f32 b, f32 c);
+GAME_FN(0x089f3578, Ellipsoid_SolveClosest, f32, F32P outX, F32P outY, F32P outZ, Ptr<s32> iterations, f32 px, f32 py,
+        f32 pz, f32 a, f32 b, f32 c);
 GAME_FN(0x089f3b08, Ellipsoid_ClosestPoint, f32, F32P outX, F32P outY, F32P outZ, Ptr<s32> status, f32 px, f32 py,
         f32 pz, f32 a, f32 b, f32 c);
 

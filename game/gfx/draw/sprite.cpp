@@ -99,8 +99,7 @@ GAME_BODY(Sprite_DrawTransformed, void, GfxStateP gfx, Vec4CP, Ptr<const f32> re
   const MtxP m = frame.alloc<Mtx>();
   const Vec4P corners = frame.alloc<Vec4>(4);
   Mtx_RotZ(g, m, angle);
-  const MtxP turn = orientation ? MtxP(orientation.addr())
-                                : ViewStateP(gfx->currentView).at(&ViewState::cameraFacing);
+  const MtxP turn = orientation ? MtxP(orientation.addr()) : ViewStateP(gfx->currentView).at(&ViewState::cameraFacing);
   Mtx_Mul(g, m, m, turn);
 
   const f32 unit = k_SpriteTransformedUnit;

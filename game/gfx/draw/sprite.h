@@ -67,12 +67,12 @@ struct GUEST_RECORD VtxUvFloat3D {
 GUEST_LAYOUT(VtxUvFloat3D, 20, (u, 0), (v, 4), (x, 8), (y, 12), (z, 16));
 
 // ---- image constants ------------------------------------------------------------------------
-IMAGE_CONST(0x08a4c438, f32, k_SpriteFanUvBound);      // the uv conversion bound of Sprite_DrawFan2D
-IMAGE_CONST(0x08a4c43c, f32, k_SpriteTransformedUnit); // the corners' w; the far uv without a uvRect
-IMAGE_CONST(0x08a4c440, f32, k_SpriteRectUvBound);     // ... of Sprite_DrawRect
-IMAGE_CONST(0x08a4c444, f32, k_SpriteRotatedUvBound);  // ... of Sprite_DrawRotated
-IMAGE_CONST(0x08a4c448, f32, k_SpriteHalf);            // centre and half sizes of Sprite_DrawRotated
-IMAGE_CONST(0x08a4c474, f32, k_TextAsciiAdvance);      // screen advance per built-in character
+IMAGE_CONST(0x08a4c438, f32, k_SpriteFanUvBound);       // the uv conversion bound of Sprite_DrawFan2D
+IMAGE_CONST(0x08a4c43c, f32, k_SpriteTransformedUnit);  // the corners' w; the far uv without a uvRect
+IMAGE_CONST(0x08a4c440, f32, k_SpriteRectUvBound);      // ... of Sprite_DrawRect
+IMAGE_CONST(0x08a4c444, f32, k_SpriteRotatedUvBound);   // ... of Sprite_DrawRotated
+IMAGE_CONST(0x08a4c448, f32, k_SpriteHalf);             // centre and half sizes of Sprite_DrawRotated
+IMAGE_CONST(0x08a4c474, f32, k_TextAsciiAdvance);       // screen advance per built-in character
 
 // Float to a 16-bit screen coordinate: truncation toward zero, the low 16 bits.
 s16 sprite_s16(f32 v);
@@ -95,13 +95,13 @@ GAME_FN(0x089ec130, Sprite_DrawFan2D, void, GfxStateP gfx, s32 count, Vec4CP poi
 // A textured quad in 3-D: the rectangle rotated by angle about z, then by orientation (null: the
 // current view's camera-facing matrix), under the caller's world matrix. The GE colour is set
 // for the draw and put back to g_FrameBaseColor.
-GAME_FN(0x089ec420, Sprite_DrawTransformed, void, GfxStateP gfx, Vec4CP position, Ptr<const f32> rect,
-        Vec4CP colour, f32 unused, f32 angle, Ptr<const f32> uvRect, MtxCP orientation);
+GAME_FN(0x089ec420, Sprite_DrawTransformed, void, GfxStateP gfx, Vec4CP position, Ptr<const f32> rect, Vec4CP colour,
+        f32 unused, f32 angle, Ptr<const f32> uvRect, MtxCP orientation);
 // An axis-aligned screen rectangle (one GE sprite); null uvRect: texture coordinates 0.
 GAME_FN(0x089ec948, Sprite_DrawRect, void, GfxStateP gfx, Ptr<const f32> rect, Vec4CP colour, Ptr<const f32> uvRect);
 // A screen rectangle rotated by angle (radians) about its centre, as a four-vertex fan.
-GAME_FN(0x089ecce4, Sprite_DrawRotated, void, GfxStateP gfx, Ptr<const f32> rect, Vec4CP colour,
-        Ptr<const f32> uvRect, f32 angle);
+GAME_FN(0x089ecce4, Sprite_DrawRotated, void, GfxStateP gfx, Ptr<const f32> rect, Vec4CP colour, Ptr<const f32> uvRect,
+        f32 angle);
 // The rectangle as `strips` vertical strips of equal width, each a Sprite_DrawRect with its
 // slice of the texture rectangle. A null uvRect draws the strips untextured.
 GAME_FN(0x089ed44c, Sprite_DrawRectStrips, void, GfxStateP gfx, Ptr<const f32> rect, Vec4CP colour,

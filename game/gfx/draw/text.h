@@ -37,13 +37,13 @@ IMAGE_CONST(0x08a4c2d0, f32, k_TextQueueOrigin);  // x and y of the first queued
 IMAGE_CONST(0x08a4c2d4, f32, k_TextQueueCell);    // character width and height
 IMAGE_CONST(0x08a4c2d8, f32, k_TextQueueStep);    // y from line to line
 IMAGE_CONST(0x08a4c2dc, f32, k_TextLogX);
-IMAGE_CONST(0x08a4c2e0, f32, k_TextLogY);         // of the first log line
+IMAGE_CONST(0x08a4c2e0, f32, k_TextLogY);  // of the first log line
 IMAGE_CONST(0x08a4c2e4, f32, k_TextLogCell);
 IMAGE_CONST(0x08a4c2e8, f32, k_TextLogStep);
-IMAGE_CONST(0x08a4c464, f32, k_TextCellFactor);   // K: scales the size; the glyph height in the texture
-IMAGE_CONST(0x08a4c468, f32, k_TextColumnFactor); // of the glyph column in the texture
-IMAGE_CONST(0x08a4c46c, f32, k_TextGlyphWidth);   // in the texture
-IMAGE_CONST(0x08a4c470, f32, k_TextUvBound);      // of the texture coordinates' conversion
+IMAGE_CONST(0x08a4c464, f32, k_TextCellFactor);    // K: scales the size; the glyph height in the texture
+IMAGE_CONST(0x08a4c468, f32, k_TextColumnFactor);  // of the glyph column in the texture
+IMAGE_CONST(0x08a4c46c, f32, k_TextGlyphWidth);    // in the texture
+IMAGE_CONST(0x08a4c470, f32, k_TextUvBound);       // of the texture coordinates' conversion
 
 // format 0 draws the queued lines and empties the queue, format 1 empties it, any other
 // format queues one line (dropped when the queue is full).

@@ -37,11 +37,11 @@ inline constexpr u32 kGfxTextureSlots = 512;
 
 // A scene light; colours are packed words with the alpha byte 0x7F.
 struct GUEST_RECORD GfxLight {
-  Vec4 direction;   // +0  normalised
-  u32 colourA;      // +16 the GE light's diffuse colour
-  u32 colourB;      // +20 its ambient colour
-  u32 dimColourA;   // +24 colourA scaled (records that ask for the dim light)
-  u32 dimColourB;   // +28
+  Vec4 direction;  // +0  normalised
+  u32 colourA;     // +16 the GE light's diffuse colour
+  u32 colourB;     // +20 its ambient colour
+  u32 dimColourA;  // +24 colourA scaled (records that ask for the dim light)
+  u32 dimColourB;  // +28
 };
 GUEST_LAYOUT(GfxLight, 32, (direction, 0), (colourA, 16), (colourB, 20), (dimColourA, 24), (dimColourB, 28));
 // The second light has no dim colours.
@@ -62,9 +62,9 @@ inline constexpr s32 kGfxObjectEntries = 1024;
 
 // The graphics state, 67,824 bytes.
 struct GUEST_RECORD GfxState {
-  f32 fogNear;                                  // +0     fog start
-  f32 fogFar;                                   // +4     fog end
-  u32 clearFlags;                               // +8     the frame's clear: 23 colour, stencil, depth, whole area
+  f32 fogNear;     // +0     fog start
+  f32 fogFar;      // +4     fog end
+  u32 clearFlags;  // +8     the frame's clear: 23 colour, stencil, depth, whole area
   u8 _12[4];
   Vec4 frameClearColour;                        // +16    RGBA 0..1
   Vec4 fogColour;                               // +32
@@ -75,38 +75,37 @@ struct GUEST_RECORD GfxState {
   GfxTextureRecord textures[kGfxTextureSlots];  // +55368
   u32 frameWord;                                // +59464 0 at every frame start; not read
   u8 _59468[4];
-  s32 workSize;                                 // +59472 the view work area: its size (0x10000)
-  u32 workBase;                                 // +59476 its guest address
-  s32 workMark;                                 // +59480 0 with the area; not read
-  s32 spanALeft;                                // +59484 span A (the lower half, emptied every frame)
-  s32 frameMark;                                // +59488 0 every frame; not read
-  u32 spanACursor;                              // +59492
-  s32 spanBLeft;                                // +59496 span B (the upper half, emptied by View_SetAltCentre)
-  u32 spanBCursor;                              // +59500
-  GfxLight mainLight;                           // +59504 the scene lights
-  GfxSecondLight secondLight;                   // +59536
-  s32 secondLightActive;                        // +59560
-  u32 drawRecordLists[5];                       // +59564 deferred draw records
-  u32 objectTableState;                         // +59584 the depth-sorted object table: 2 open, 1 closed, 0 sorted
-  s32 objectCount;                              // +59588 entries recorded since the reset, 0-1024
-  s32 objectsEmitted;                           // +59592 the first sorted entry not yet emitted
+  s32 workSize;                // +59472 the view work area: its size (0x10000)
+  u32 workBase;                // +59476 its guest address
+  s32 workMark;                // +59480 0 with the area; not read
+  s32 spanALeft;               // +59484 span A (the lower half, emptied every frame)
+  s32 frameMark;               // +59488 0 every frame; not read
+  u32 spanACursor;             // +59492
+  s32 spanBLeft;               // +59496 span B (the upper half, emptied by View_SetAltCentre)
+  u32 spanBCursor;             // +59500
+  GfxLight mainLight;          // +59504 the scene lights
+  GfxSecondLight secondLight;  // +59536
+  s32 secondLightActive;       // +59560
+  u32 drawRecordLists[5];      // +59564 deferred draw records
+  u32 objectTableState;        // +59584 the depth-sorted object table: 2 open, 1 closed, 0 sorted
+  s32 objectCount;             // +59588 entries recorded since the reset, 0-1024
+  s32 objectsEmitted;          // +59592 the first sorted entry not yet emitted
   u8 _59596[4];
-  GfxObjectEntry objects[kGfxObjectEntries];    // +59600
-  u32 vramWorkArea;                             // +67792 VRAM + 0x110000
-  u32 screenCopyAddr;                           // +67796 VRAM + 0xCC000
-  u16 lastTexture;                              // +67800 the id last given to Gfx_BindTexture
-  u16 renderFlags;                              // +67802
-  u8 modelTint[3];                              // +67804
-  s8 ditherIndex;                               // +67807 the argument of the last Gfx_CallPresetList
-  u32 flashRequest;                             // +67808 the flash overlay's request
+  GfxObjectEntry objects[kGfxObjectEntries];  // +59600
+  u32 vramWorkArea;                           // +67792 VRAM + 0x110000
+  u32 screenCopyAddr;                         // +67796 VRAM + 0xCC000
+  u16 lastTexture;                            // +67800 the id last given to Gfx_BindTexture
+  u16 renderFlags;                            // +67802
+  u8 modelTint[3];                            // +67804
+  s8 ditherIndex;                             // +67807 the argument of the last Gfx_CallPresetList
+  u32 flashRequest;                           // +67808 the flash overlay's request
   u8 _67812[12];
 };
 GUEST_LAYOUT(GfxState, 67824, (fogNear, 0), (fogFar, 4), (clearFlags, 8), (frameClearColour, 16), (fogColour, 32),
              (baseColour, 48), (postFlipCall, 64), (currentView, 68), (models, 72), (textures, 55368),
-             (frameWord, 59464), (workSize, 59472), (workBase, 59476), (workMark, 59480),
-             (spanALeft, 59484), (frameMark, 59488), (spanACursor, 59492), (spanBLeft, 59496), (spanBCursor, 59500),
-             (mainLight, 59504), (secondLight, 59536),
-             (secondLightActive, 59560), (drawRecordLists, 59564), (objectTableState, 59584),
+             (frameWord, 59464), (workSize, 59472), (workBase, 59476), (workMark, 59480), (spanALeft, 59484),
+             (frameMark, 59488), (spanACursor, 59492), (spanBLeft, 59496), (spanBCursor, 59500), (mainLight, 59504),
+             (secondLight, 59536), (secondLightActive, 59560), (drawRecordLists, 59564), (objectTableState, 59584),
              (objectCount, 59588), (objectsEmitted, 59592), (objects, 59600), (vramWorkArea, 67792),
              (screenCopyAddr, 67796), (lastTexture, 67800), (renderFlags, 67802), (modelTint, 67804),
              (ditherIndex, 67807), (flashRequest, 67808));
@@ -134,9 +133,9 @@ GUEST_VAR(0x08a5dab0, GfxMaterialRow[], g_GfxMaterialTable);
 GUEST_VAR(0x08a4c248, u32[10], g_GfxDepthModeCases);
 
 // ---- image constants and data ---------------------------------------------------------------
-IMAGE_CONST(0x08a4c228, f32, k_GfxUnit);           // texture scale; light direction x and colour alpha
-IMAGE_CONST(0x08a4c22c, f32, k_GfxLightLevel);     // the main light's grey level
-IMAGE_CONST(0x08a4c230, f32, k_GfxFogNear);        // defaults of Gfx_InitDefaults
+IMAGE_CONST(0x08a4c228, f32, k_GfxUnit);        // texture scale; light direction x and colour alpha
+IMAGE_CONST(0x08a4c22c, f32, k_GfxLightLevel);  // the main light's grey level
+IMAGE_CONST(0x08a4c230, f32, k_GfxFogNear);     // defaults of Gfx_InitDefaults
 IMAGE_CONST(0x08a4c234, f32, k_GfxFogFar);
 IMAGE_CONST(0x08a4c238, f32, k_GfxClearAlpha);
 IMAGE_CONST(0x08a4c23c, f32, k_GfxBaseAlpha);
@@ -155,8 +154,8 @@ GUEST_VAR(0x08b95500, DitherList[16], g_DitherListsA);
 GUEST_VAR(0x08b95640, DitherList[16], g_DitherListsB);
 GUEST_VAR(0x08b95780, DitherList[8], g_DitherListsC);
 GUEST_VAR(0x08b95820, DitherList[8], g_DitherListsD);
-GUEST_VAR(0x08b958c0, s32, g_DitherMode);     // the family: mode >> 2; its low two bits a phase
-GUEST_VAR(0x08a83c24, s32, g_DitherPhase);    // the phase when the mode's low bits are above 1
+GUEST_VAR(0x08b958c0, s32, g_DitherMode);   // the family: mode >> 2; its low two bits a phase
+GUEST_VAR(0x08a83c24, s32, g_DitherPhase);  // the phase when the mode's low bits are above 1
 inline constexpr u32 kDitherListBytes = 20;
 inline constexpr u32 kDitherBuildBytes = 0x10000;  // the size the family lists are built with
 
@@ -168,7 +167,7 @@ GUEST_VAR(0x08b95430, u32, g_DispVramOffset);
 GUEST_VAR(0x08b95440, Mtx, g_ViewMatrixCopy);
 GUEST_VAR(0x08b95480, Mtx, g_ProjMatrixCopy);
 GUEST_VAR(0x08b954c0, Mtx, g_ViewProjMatrix);
-GUEST_VAR(0x08b958c4, u32, g_FlipCount);        // flips since start
+GUEST_VAR(0x08b958c4, u32, g_FlipCount);  // flips since start
 GUEST_VAR(0x08b96580, s32, g_DepthBiasMode);
 GUEST_VAR(0x08b912c0, Mtx[256], g_BoneMatrices);
 

@@ -145,7 +145,9 @@ GAME_BODY(Gfx_CallPresetList, void, GfxStateP gfx, s32 n) {
   const u32 un = static_cast<u32>(n), up = static_cast<u32>(phase);
   switch (mode >> 2) {
     case 1: target = dither_list(dither_lists(g, kDitherA), (2 * un + up) & 15); break;
-    case 2: target = dither_list(dither_lists(g, kDitherC), 4 * static_cast<u32>(ge_bounded(phase, 2)) + (un & 3)); break;
+    case 2:
+      target = dither_list(dither_lists(g, kDitherC), 4 * static_cast<u32>(ge_bounded(phase, 2)) + (un & 3));
+      break;
     case 3: target = dither_list(dither_lists(g, kDitherD), (un + up) & 7); break;
     case 4: target = dither_list(dither_lists(g, kDitherC), (un + up) & 3); break;
     default:
@@ -182,8 +184,8 @@ GAME_BODY(Gfx_SaveScreenCopy, void, GfxStateP gfx, u32 vramOffset, s32 srcStride
   GeList_CopyImage(g, ge_current_list(), pixelFormat, x, y, width, height, srcStride, source, x, y, width, dest);
 }
 
-GAME_BODY(Gfx_DrawScreenCopy, void, GfxStateP gfx, s32 spare, s32 bufferWidth, s32 pixelFormat, s32 width,
-          s32 height, s32 spare2, u32 address) {
+GAME_BODY(Gfx_DrawScreenCopy, void, GfxStateP gfx, s32 spare, s32 bufferWidth, s32 pixelFormat, s32 width, s32 height,
+          s32 spare2, u32 address) {
   set_state(g, kGeStateTexture, true);
   GeList_TexImage(g, ge_current_list(), 0, width, height, bufferWidth, address);
   GeList_TexMode(g, ge_current_list(), pixelFormat, 0, 0, 0);

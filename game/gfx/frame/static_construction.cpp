@@ -14,8 +14,8 @@ void construct_vec4s(Game g, u32 first, u32 count) {
 }
 
 // The view record's layout as its constructor sees it.
-constexpr u32 kViewVec4s = 4;            // +0
-constexpr u32 kViewMatrices = 96;        // ten from +96
+constexpr u32 kViewVec4s = 4;      // +0
+constexpr u32 kViewMatrices = 96;  // ten from +96
 constexpr u32 kViewMatrixCount = 10;
 constexpr u32 kViewTables[] = {736, 1504};  // 8 x 6 Vec4 each, built from the last to the first
 constexpr u32 kViewTableVec4s = 8 * 6;

@@ -12,11 +12,13 @@
 // family, rather than in the header every user of a helper includes: the check walks the
 // whole table at compile time.
 static_assert(k_GeFamily.distinct(), "two GE helper copies at one address");
-static_assert([] {
-  for (const GeModule& m : k_GeFamily.modules)
-    if (m.carries(GeOp::EmitTexLevel) && m.data.tex_level_scale == 0) return false;
-  return true;
-}(), "a module's GeList_EmitTexLevel has no level scale");
+static_assert(
+    [] {
+      for (const GeModule& m : k_GeFamily.modules)
+        if (m.carries(GeOp::EmitTexLevel) && m.data.tex_level_scale == 0) return false;
+      return true;
+    }(),
+    "a module's GeList_EmitTexLevel has no level scale");
 
 namespace {
 
@@ -97,7 +99,9 @@ FAMILY_BODY(GeOp, AmbientLight, void, GeListP list, u32 colour) { sibling<GeOp::
 FAMILY_BODY(GeOp, SetColor, void, GeListP list, u32 colour) { sibling<GeOp::EmitAmbientColor>(g, list, colour); }
 FAMILY_BODY(GeOp, LightMode, void, GeListP list, s32 mode) { sibling<GeOp::EmitLightMode>(g, list, mode); }
 FAMILY_BODY(GeOp, TexFilter, void, GeListP list, s32 min, s32 mag) { sibling<GeOp::EmitTexFilter>(g, list, min, mag); }
-FAMILY_BODY(GeOp, TexLevel, void, GeListP list, s32 mode, f32 bias) { sibling<GeOp::EmitTexLevel>(g, list, mode, bias); }
+FAMILY_BODY(GeOp, TexLevel, void, GeListP list, s32 mode, f32 bias) {
+  sibling<GeOp::EmitTexLevel>(g, list, mode, bias);
+}
 FAMILY_BODY(GeOp, TexSlope, void, GeListP list, f32 slope) { sibling<GeOp::EmitTexSlope>(g, list, slope); }
 FAMILY_BODY(GeOp, TexWrap, void, GeListP list, s32 u, s32 v) { sibling<GeOp::EmitTexWrap>(g, list, u, v); }
 FAMILY_BODY(GeOp, TexSync, void, GeListP list) { sibling<GeOp::EmitTexSync>(g, list); }
@@ -301,8 +305,7 @@ FAMILY_BODY(GeOp, EmitClearB, void, GeListP list, s32 format, s32 x, s32 y, s32 
   put(g, list, w(0xD3));
 }
 
-FAMILY_BODY(GeOp, EmitTexMode, void, GeListP list, s32 format, s32 extension, s32 level, s32 multi_clut,
-            s32 swizzle) {
+FAMILY_BODY(GeOp, EmitTexMode, void, GeListP list, s32 format, s32 extension, s32 level, s32 multi_clut, s32 swizzle) {
   put(g, list, w(0xC2, u(level) << 16 | u(multi_clut) << 8 | u(swizzle)));
   put(g, list, w(0xC3, u(extension) << 8 | u(format)));
   sibling<GeOp::EmitTexFlush>(g, list);

@@ -85,10 +85,10 @@ enum class GeOp : u8 {
 #undef GE_OP
   Count
 };
-#define GE_OP(op, ret, params)                        \
-  template <>                                         \
-  struct FamilyOp<GeOp::op> {                         \
-    using Sig = ret params;                           \
+#define GE_OP(op, ret, params)                         \
+  template <>                                          \
+  struct FamilyOp<GeOp::op> {                          \
+    using Sig = ret params;                            \
     static constexpr const char* name = "GeList_" #op; \
   };
 #include "game/gfx/gelist/ge_ops.inc"
@@ -117,8 +117,7 @@ GUEST_VAR(provisional::k_GeTexLevelScaleTerrain, f32, k_GeTexLevelScaleTerrain);
 
 // The copy of op in module m (a compile-time error when m carries none).
 template <GeOp Op, size_t M>
-  requires(k_GeFamily.modules[M].carries(Op))
-inline constexpr const auto& ge_copy = family_fn<Op, M>;
+requires(k_GeFamily.modules[M].carries(Op)) inline constexpr const auto& ge_copy = family_fn<Op, M>;
 
 // GeList_<Op>: the copy that carries the helper's own name.
 #define GE_OP(op, ret, params) \

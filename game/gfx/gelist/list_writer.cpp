@@ -30,8 +30,9 @@ void ge_list_overflow(Game g, GeListP list, const char* what) {
   const u32 frame = *g_FlipCount + 1;
   if (log->frame == frame) return;
   log->frame = frame;
-  std::printf("[ge] display list %08x is full (%u bytes): %s dropped, at %08x; further losses this frame are not logged\n",
-              list->start, list->size, what, g.self);
+  std::printf(
+      "[ge] display list %08x is full (%u bytes): %s dropped, at %08x; further losses this frame are not logged\n",
+      list->start, list->size, what, g.self);
   std::fflush(stdout);
 }
 

@@ -60,8 +60,8 @@ FAMILY_BODY(GeOp, Enable, void, GeListP list, s32 state) { sibling<GeOp::SetStat
 FAMILY_BODY(GeOp, Disable, void, GeListP list, s32 state) { sibling<GeOp::SetState>(g, list, state, 0); }
 
 // The setters that append one enable word: the command, the value unmasked.
-#define GE_ENABLE_SETTER(op, cmd)                                         \
-  FAMILY_BODY(GeOp, op, void, GeListP list, s32 value) {                  \
+#define GE_ENABLE_SETTER(op, cmd)                                           \
+  FAMILY_BODY(GeOp, op, void, GeListP list, s32 value) {                    \
     sibling<GeOp::PutWord>(g, list, (cmd) << 24 | static_cast<u32>(value)); \
   }
 GE_ENABLE_SETTER(SetAlphaTestEnable, 0x22u)

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr u32 kBatchMinK = 4;      // strips of 4-11 vertices go out eight at a time
+constexpr u32 kBatchMinK = 4;  // strips of 4-11 vertices go out eight at a time
 constexpr u32 kBatchMaxK = 11;
 constexpr u32 kBatchStrips = 8;
 constexpr u32 kBatchListBytes = 36;
@@ -71,32 +71,19 @@ void apply_material(Game g, GfxStateP gfx, DrawState& s, u32 mode) {
   switch (jump_case(g, g_ModelMaterialCases, mode,
                     {kMaterialOpaque, kMaterialBlend, kMaterialAlphaTest, kMaterialUnlitA, kMaterialUnlitB,
                      kMaterialTint0, kMaterialTint1, kMaterialTint2, kMaterialKeep})) {
-    case 0:
-      Gfx_ApplyMaterial(g, gfx, 0, -1), s.wantedLighting = 1, s.colourPending = false;
-      break;
-    case 1:
-      Gfx_ApplyMaterial(g, gfx, 2, -1), s.wantedLighting = 1, s.colourPending = false;
-      break;
-    case 2:
-      Gfx_ApplyMaterial(g, gfx, 1, -1), s.wantedLighting = 1, s.colourPending = false;
-      break;
+    case 0: Gfx_ApplyMaterial(g, gfx, 0, -1), s.wantedLighting = 1, s.colourPending = false; break;
+    case 1: Gfx_ApplyMaterial(g, gfx, 2, -1), s.wantedLighting = 1, s.colourPending = false; break;
+    case 2: Gfx_ApplyMaterial(g, gfx, 1, -1), s.wantedLighting = 1, s.colourPending = false; break;
     case 3:
       Gfx_ApplyMaterial(g, gfx, 3, -1), s.wantedLighting = 0, s.unlit = kUnlitColour, s.colourPending = false;
       break;
     case 4:
       Gfx_ApplyMaterial(g, gfx, 4, -1), s.wantedLighting = 0, s.unlit = kUnlitColour, s.colourPending = false;
       break;
-    case 5:
-      tinted(g_Gfx->modelTint[0]);
-      break;
-    case 6:
-      tinted(g_Gfx->modelTint[1]);
-      break;
-    case 7:
-      tinted(g_Gfx->modelTint[2]);
-      break;
-    default:
-      break;
+    case 5: tinted(g_Gfx->modelTint[0]); break;
+    case 6: tinted(g_Gfx->modelTint[1]); break;
+    case 7: tinted(g_Gfx->modelTint[2]); break;
+    default: break;
   }
 }
 
@@ -276,9 +263,7 @@ GAME_BODY(Vec4_ScaleSaturate, void, Vec4P dst, Vec4CP src, f32 s) {
   *dst = Vec4{vfpu_sat0(v.x * s), vfpu_sat0(v.y * s), vfpu_sat0(v.z * s), vfpu_sat0(v.w * s)};
 }
 
-GAME_BODY(GeList_BoneMatrix, void, GeListP list, s32 slot, MtxP m) {
-  ge_model<GeOp::LoadBoneMatrix>(g, list, slot, m);
-}
+GAME_BODY(GeList_BoneMatrix, void, GeListP list, s32 slot, MtxP m) { ge_model<GeOp::LoadBoneMatrix>(g, list, slot, m); }
 
 GAME_BODY(Dbg_DrawBox, void, GfxStateP gfx, MtxP m, Vec4CP halfExtents, Vec4CP colour) {
   GuestFrame f(g);
@@ -286,8 +271,7 @@ GAME_BODY(Dbg_DrawBox, void, GfxStateP gfx, MtxP m, Vec4CP halfExtents, Vec4CP c
   const f32 w = k_DbgBoxW;
   // Corner i: x, y and z from bits 0, 1 and 2 of i (clear: negative).
   const Vec4P corner = f.alloc<Vec4>(8);
-  for (s32 i = 0; i < 8; ++i)
-    corner[i] = Vec4{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z, w};
+  for (s32 i = 0; i < 8; ++i) corner[i] = Vec4{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z, w};
   transform_all(g, corner, 8, m);
   const Vec4P colours = f.alloc<Vec4>(5);
   for (s32 i = 0; i < 5; ++i) colours[i] = *colour;

@@ -18,15 +18,15 @@
 // A mesh chunk: chunks follow one another by their next offset; one whose vertex-data offset
 // is 0 ends the mesh. The group stream starts at +32.
 struct GUEST_RECORD MeshChunk {
-  u32 vertexType;   // +0  the GE vertex type; byte +1 bits 0x18: indexed
-  u32 vertexData;   // +4  offset from the chunk, 0 at the end
-  u32 next;         // +8  offset of the next chunk
-  u16 flags;        // +12 kChunk* bits and the material mode in the low 4 bits
-  u16 groups;       // +14 primitive groups
+  u32 vertexType;  // +0  the GE vertex type; byte +1 bits 0x18: indexed
+  u32 vertexData;  // +4  offset from the chunk, 0 at the end
+  u32 next;        // +8  offset of the next chunk
+  u16 flags;       // +12 kChunk* bits and the material mode in the low 4 bits
+  u16 groups;      // +14 primitive groups
   u8 _16[2];
-  u8 element;       // +18 texture element
-  u8 bones[8];      // +19 node of each bone slot, 0xFF ends the list
-  u8 stride;        // +27 bytes per vertex
+  u8 element;   // +18 texture element
+  u8 bones[8];  // +19 node of each bone slot, 0xFF ends the list
+  u8 stride;    // +27 bytes per vertex
   u8 _28[4];
 };
 GUEST_LAYOUT(MeshChunk, 32, (vertexType, 0), (vertexData, 4), (next, 8), (flags, 12), (groups, 14), (element, 18),
@@ -37,7 +37,7 @@ inline constexpr u16 kChunkMaterialMask = 0x000F;
 inline constexpr u16 kChunkEnvMask = 0x00F0;
 inline constexpr u16 kChunkEnvLight1 = 0x0020;  // the environment map of slot 506, drawn once more
 inline constexpr u16 kChunkUnlit = 0x0100;
-inline constexpr u16 kChunkOptional = 0x0400;   // drawn only with renderFlags bit 0x400
+inline constexpr u16 kChunkOptional = 0x0400;  // drawn only with renderFlags bit 0x400
 inline constexpr u16 kRenderFlagOptionalChunks = 0x0400;
 inline constexpr u32 kVtypeIndexMask = 0x1800;
 inline constexpr u32 kVtypeIndex8 = 0x0800;
@@ -87,28 +87,28 @@ IMAGE_CONST(0x08a4c310, f32, k_RefractTexJitterLo);  // also the translation y
 IMAGE_CONST(0x08a4c314, f32, k_RefractTexJitterHi);
 IMAGE_CONST(0x08a4c318, f32, k_RefractTexDepthFactor);
 IMAGE_CONST(0x08a4c31c, f32, k_RefractTexDepthBase);
-IMAGE_CONST(0x08a4c328, f32, k_AfterimageBound);     // b: the main model drawn while t < b
+IMAGE_CONST(0x08a4c328, f32, k_AfterimageBound);  // b: the main model drawn while t < b
 IMAGE_CONST(0x08a4c32c, f32, k_AfterimageSineFactor);
 IMAGE_CONST(0x08a4c330, f32, k_AfterimageShiftScale);
 IMAGE_CONST(0x08a4c334, f32, k_AfterimageShiftOffset);
 IMAGE_CONST(0x08a4c338, f32, k_AfterimageTint);
-IMAGE_CONST(0x08a4c33c, f32, k_RefractBound);        // c
+IMAGE_CONST(0x08a4c33c, f32, k_RefractBound);  // c
 IMAGE_CONST(0x08a4c364, f32, k_TintAlphaScale);
 IMAGE_CONST(0x08a4c368, f32, k_TintUnsignedBound);
-IMAGE_CONST(0x08a4c36c, f32, k_TintC0);              // alpha, and the opaque value of v
-IMAGE_CONST(0x08a4c370, f32, k_TintC1);              // colour r, g, b
+IMAGE_CONST(0x08a4c36c, f32, k_TintC0);  // alpha, and the opaque value of v
+IMAGE_CONST(0x08a4c370, f32, k_TintC1);  // colour r, g, b
 IMAGE_CONST(0x08a4c374, f32, k_TintC2);
 IMAGE_CONST(0x08a4c378, f32, k_TintC3);
 IMAGE_CONST(0x08a4c37c, f32, k_RefractStrengthFactor);
 IMAGE_CONST(0x08a4c380, f32, k_RefractNormalDivisor);
 IMAGE_CONST(0x08a4c384, f32, k_FlashRed);
 IMAGE_CONST(0x08a4c388, f32, k_FlashGreen);
-IMAGE_CONST(0x08a4c38c, f32, k_FlashBlue);           // also the lower bound of a random level
-IMAGE_CONST(0x08a4c390, f32, k_FlashAmplitude);      // A; upper bound of a random rate
+IMAGE_CONST(0x08a4c38c, f32, k_FlashBlue);       // also the lower bound of a random level
+IMAGE_CONST(0x08a4c390, f32, k_FlashAmplitude);  // A; upper bound of a random rate
 IMAGE_CONST(0x08a4c394, f32, k_FlashPhase4Start);
 IMAGE_CONST(0x08a4c398, f32, k_FlashPhaseLength);
 IMAGE_CONST(0x08a4c39c, f32, k_FlashPhase4Ramp);
-IMAGE_CONST(0x08a4c3a0, f32, k_FlashLevelStart);     // L0
+IMAGE_CONST(0x08a4c3a0, f32, k_FlashLevelStart);  // L0
 IMAGE_CONST(0x08a4c3a4, f32, k_FlashRateStart);
 IMAGE_CONST(0x08a4c3a8, f32, k_FlashRandomLevelHi);
 IMAGE_CONST(0x08a4c3ac, f32, k_FlashRandomRateLo);

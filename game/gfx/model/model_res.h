@@ -7,13 +7,13 @@ struct GfxState;
 
 // A model slot of the graphics state: 108 bytes; registration fills it from the model file.
 struct GUEST_RECORD GfxModelRecord {
-  u32 file;           // +0   the model file, 0 for none
-  u32 parts;          // +4   the relocated part table
+  u32 file;   // +0   the model file, 0 for none
+  u32 parts;  // +4   the relocated part table
   u8 _8[64];
   u32 model_entry;    // +72  the registry entry of the model resource of this slot
   u32 texture_entry;  // +76  the registry entry of the texture resource of the same slot number
   u8 _80[24];
-  u32 link;           // +104 the next level of detail
+  u32 link;  // +104 the next level of detail
 };
 GUEST_LAYOUT(GfxModelRecord, 108, (file, 0), (parts, 4), (model_entry, 72), (texture_entry, 76), (link, 104));
 using GfxModelRecordP = Ptr<GfxModelRecord>;
@@ -29,18 +29,18 @@ using GfxTextureRecordP = Ptr<GfxTextureRecord>;
 // A model file. Two layouts, told apart by the magic: "MDZ2" and "PMD." carry a part table
 // offset at +40 and a sub-header at +48; any other magic has the part table's offset at +48.
 struct GUEST_RECORD ModelFileHeader {
-  u32 magic;        // +0
+  u32 magic;  // +0
   u8 _4[4];
-  u8 model_class;   // +8  3: drawn with draw flags 0x0001 only
-  u8 node_count;    // +9  N
-  u16 part_count;   // +10 P
+  u8 model_class;  // +8  3: drawn with draw flags 0x0001 only
+  u8 node_count;   // +9  N
+  u16 part_count;  // +10 P
   u8 _12[16];
-  f32 radius;       // +28 bounding-sphere radius
-  u32 name_table;   // +32 offsets from the file's start
-  u32 node_table;   // +36
-  u32 part_table;   // +40
-  u32 mesh_data;    // +44 also the base of the part table's data offsets
-  u32 sub_header;   // +48 (plain layout: the part table)
+  f32 radius;      // +28 bounding-sphere radius
+  u32 name_table;  // +32 offsets from the file's start
+  u32 node_table;  // +36
+  u32 part_table;  // +40
+  u32 mesh_data;   // +44 also the base of the part table's data offsets
+  u32 sub_header;  // +48 (plain layout: the part table)
 };
 GUEST_LAYOUT(ModelFileHeader, 52, (magic, 0), (model_class, 8), (node_count, 9), (part_count, 10), (radius, 28),
              (name_table, 32), (node_table, 36), (part_table, 40), (mesh_data, 44), (sub_header, 48));
@@ -50,15 +50,15 @@ inline constexpr u32 kModelMagicPmd = 0x2e444d50;   // "PMD."
 
 // A name-table entry: the parent node (255 none) and the name.
 struct GUEST_RECORD ModelNodeName {
-  u8 parent;     // +0
-  char name[11]; // +1
+  u8 parent;      // +0
+  char name[11];  // +1
 };
 GUEST_LAYOUT(ModelNodeName, 12, (parent, 0), (name, 1));
 
 // A node-table entry: the rest matrix relative to the parent and the inverse bind matrix.
 struct GUEST_RECORD ModelNodeRecord {
-  Mtx rest;         // +0
-  Mtx inverse_bind; // +64
+  Mtx rest;          // +0
+  Mtx inverse_bind;  // +64
 };
 GUEST_LAYOUT(ModelNodeRecord, 128, (rest, 0), (inverse_bind, 64));
 
@@ -74,15 +74,15 @@ GUEST_LAYOUT(ModelPart, 96, (data, 28), (local, 64));
 // The sub-header of the MDZ2 and PMD. layouts: three tables of 32-byte records and the
 // locator table, laid out one after the other by registration.
 struct GUEST_RECORD ModelSubHeader {
-  u8 count_a;         // +0
-  u8 count_b;         // +1
-  u8 count_c;         // +2
-  u8 locator_count;   // +3
+  u8 count_a;        // +0
+  u8 count_b;        // +1
+  u8 count_c;        // +2
+  u8 locator_count;  // +3
   u8 _4[12];
-  u32 table_a;        // +16
-  u32 table_b;        // +20
-  u32 table_c;        // +24
-  u32 locators;       // +28
+  u32 table_a;   // +16
+  u32 table_b;   // +20
+  u32 table_c;   // +24
+  u32 locators;  // +28
 };
 GUEST_LAYOUT(ModelSubHeader, 32, (count_a, 0), (count_b, 1), (count_c, 2), (locator_count, 3), (table_a, 16),
              (table_b, 20), (table_c, 24), (locators, 28));
@@ -90,12 +90,12 @@ using ModelSubHeaderP = Ptr<ModelSubHeader>;
 
 // A named point fixed to a node, with its rotations about X, Y and Z.
 struct GUEST_RECORD ModelLocator {
-  u8 node;         // +0
-  char name[11];   // +1
-  f32 pos[3];      // +12
-  f32 rot_x;       // +24 radians
-  f32 rot_y;       // +28
-  f32 rot_z;       // +32
+  u8 node;        // +0
+  char name[11];  // +1
+  f32 pos[3];     // +12
+  f32 rot_x;      // +24 radians
+  f32 rot_y;      // +28
+  f32 rot_z;      // +32
   u8 _36[12];
 };
 GUEST_LAYOUT(ModelLocator, 48, (node, 0), (name, 1), (pos, 12), (rot_x, 24), (rot_y, 28), (rot_z, 32));

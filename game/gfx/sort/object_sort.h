@@ -13,7 +13,7 @@ inline constexpr s32 kObjectTableStateSorted = 0;
 IMAGE_CONST(0x08a4c500, f32, k_SortDepthLimitBase);  // limit = this - far
 IMAGE_CONST(0x08a4c504, f32, k_SortBehindZ);         // view z of an object not in front of the camera
 IMAGE_CONST(0x08a4c508, f32, k_SortEmitAllThreshold);
-IMAGE_CONST(0x08a4c50c, f32, k_SortSentinelDepth);   // no smaller than any recorded depth
+IMAGE_CONST(0x08a4c50c, f32, k_SortSentinelDepth);  // no smaller than any recorded depth
 
 using GfxObjectEntryP = Ptr<GfxObjectEntry>;
 

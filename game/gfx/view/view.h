@@ -20,24 +20,24 @@ inline constexpr s32 kViewPlaneSets = 8;  // 0-3 the view-projections, 4-7 the d
 inline constexpr s32 kViewSlices = 4;
 
 struct GUEST_RECORD ViewState {
-  Vec4 eye;                           // +0
-  Vec4 target;                        // +16
-  Vec4 up;                            // +32
-  Vec4 forward;                       // +48  normalised target - eye
-  f32 fovy;                           // +64  radians
-  f32 aspect;                         // +68
-  f32 near;                           // +72  of the kind last set up
-  f32 far;                            // +76
-  f32 farLayer;                       // +80  depth threshold of the first layered emission
-  f32 baseDistance;                   // +84  added to the per-kind distances
-  f32 drawDistance;                   // +88  the far distance, limited
-  s32 kind;                           // +92  the pass kind last set up
-  Mtx viewMatrix;                     // +96  world to camera
-  Mtx projections[4];                 // +160 main, tightened, rescaled, short range
-  Mtx cameraFacing;                   // +416 the camera's rotation in the world (billboards)
-  Mtx viewProjections[4];             // +480 view x projection k
-  ClipPlanes clipPlanes[kViewPlaneSets];   // +736
-  ClipPlanes absNormals[kViewPlaneSets];   // +1504 (|a|, |b|, |c|, 0) of each plane
+  Vec4 eye;                               // +0
+  Vec4 target;                            // +16
+  Vec4 up;                                // +32
+  Vec4 forward;                           // +48  normalised target - eye
+  f32 fovy;                               // +64  radians
+  f32 aspect;                             // +68
+  f32 near;                               // +72  of the kind last set up
+  f32 far;                                // +76
+  f32 farLayer;                           // +80  depth threshold of the first layered emission
+  f32 baseDistance;                       // +84  added to the per-kind distances
+  f32 drawDistance;                       // +88  the far distance, limited
+  s32 kind;                               // +92  the pass kind last set up
+  Mtx viewMatrix;                         // +96  world to camera
+  Mtx projections[4];                     // +160 main, tightened, rescaled, short range
+  Mtx cameraFacing;                       // +416 the camera's rotation in the world (billboards)
+  Mtx viewProjections[4];                 // +480 view x projection k
+  ClipPlanes clipPlanes[kViewPlaneSets];  // +736
+  ClipPlanes absNormals[kViewPlaneSets];  // +1504 (|a|, |b|, |c|, 0) of each plane
 };
 GUEST_LAYOUT(ViewState, 2272, (eye, 0), (target, 16), (up, 32), (forward, 48), (fovy, 64), (aspect, 68), (near, 72),
              (far, 76), (farLayer, 80), (baseDistance, 84), (drawDistance, 88), (kind, 92), (viewMatrix, 96),
@@ -55,21 +55,21 @@ inline Vec4P view_abs_normals(ViewStateP view, s32 s) {
 // A deferred model draw, made in span A by a model object during its draw message and drawn
 // when its pass sets up the view.
 struct GUEST_RECORD ModelDrawRecord {
-  Vec4 position;      // +0
-  f32 radius;         // +16
-  u16 flags;          // +20 kDraw* bits
-  u8 nodeCount;       // +22
+  Vec4 position;  // +0
+  f32 radius;     // +16
+  u16 flags;      // +20 kDraw* bits
+  u8 nodeCount;   // +22
   u8 _23;
-  u32 object;         // +24 the object that made the record
-  u32 next;           // +28 the record made before it in its list (0 at the end)
+  u32 object;  // +24 the object that made the record
+  u32 next;    // +28 the record made before it in its list (0 at the end)
   u8 _32[16];
-  u16 model;          // +48 model slot A
-  u16 texture;        // +50 texture recorded before drawing
-  u32 nodeMatrices;   // +52 the object's node matrices
-  u16 model2;         // +56 model slot B of the two-model draws
-  u16 texture2;       // +58 texture C of the afterimage draw
-  u8 fade;            // +60 over k_ViewDrawFadeScale
-  u8 levels[3];       // +61 grey levels for modelTint
+  u16 model;         // +48 model slot A
+  u16 texture;       // +50 texture recorded before drawing
+  u32 nodeMatrices;  // +52 the object's node matrices
+  u16 model2;        // +56 model slot B of the two-model draws
+  u16 texture2;      // +58 texture C of the afterimage draw
+  u8 fade;           // +60 over k_ViewDrawFadeScale
+  u8 levels[3];      // +61 grey levels for modelTint
 };
 GUEST_LAYOUT(ModelDrawRecord, 64, (position, 0), (radius, 16), (flags, 20), (nodeCount, 22), (object, 24), (next, 28),
              (model, 48), (texture, 50), (nodeMatrices, 52), (model2, 56), (texture2, 58), (fade, 60), (levels, 61));
@@ -84,7 +84,7 @@ inline constexpr u16 kDrawSecondLight = 0x0100;
 inline constexpr u16 kDrawDimLight = 0x0200;
 
 inline constexpr s32 kDrawRecordLists = 5;
-inline constexpr s32 kDrawListDefault = 2;  // list -1 (and, here, any list outside 0..4)
+inline constexpr s32 kDrawListDefault = 2;             // list -1 (and, here, any list outside 0..4)
 inline constexpr u16 kRenderFlagSecondLight = 0x0001;  // GfxState renderFlags bit 0
 inline constexpr u32 kLightAlpha = 0x7F000000;         // alpha byte of the light colours
 
@@ -92,9 +92,9 @@ inline constexpr s32 kGeStateLight2 = kGeStateLight0 + 2;
 
 // The box and sphere View_ClassifySphereInBox reads.
 struct GUEST_RECORD ViewBox {
-  f32 x, y, z;   // +0
+  f32 x, y, z;  // +0
   u8 _12[8];
-  u8 enabled;    // +20
+  u8 enabled;  // +20
   u8 _21[3];
   f32 halfSize;  // +24
 };
@@ -107,28 +107,28 @@ GUEST_LAYOUT(ViewSphereRef, 8, (position, 0), (radius, 4));
 inline constexpr s32 kBoxInside = 17;
 
 // ---- image constants ----------------------------------------------------------------------
-IMAGE_CONST(0x08a4c320, f32, k_LightDimScaleA);   // dim colours of the main light
+IMAGE_CONST(0x08a4c320, f32, k_LightDimScaleA);  // dim colours of the main light
 IMAGE_CONST(0x08a4c324, f32, k_LightDimScaleB);
 IMAGE_CONST(0x08a4c488, f32, k_ViewDrawFadeScale);  // a record's fade byte over this
 // Which light colours GeList_LightColor emits, by component 0-6: six case addresses.
 GUEST_VAR(0x08a4c48c, u32[7], g_LightColorCases);
-IMAGE_CONST(0x08a4c510, f32, k_ViewUnit);          // defaults: target z, up y, forward z, near
+IMAGE_CONST(0x08a4c510, f32, k_ViewUnit);  // defaults: target z, up y, forward z, near
 IMAGE_CONST(0x08a4c514, f32, k_ViewDefaultFovy);
 IMAGE_CONST(0x08a4c518, f32, k_ViewDefaultAspect);
 IMAGE_CONST(0x08a4c51c, f32, k_ViewDefaultFar);
 IMAGE_CONST(0x08a4c520, f32, k_ViewDefaultFarLayer);
-IMAGE_CONST(0x08a4c524, f32, k_ViewFacingW);       // m[3][3] of the camera-facing matrix
-IMAGE_CONST(0x08a4c528, f32, k_ViewDefaultNear);   // the table's marker; the near of projection 3
-IMAGE_CONST(0x08a4c52c, f32, k_ViewBiasNear);      // near in depth-bias mode; the slice count
+IMAGE_CONST(0x08a4c524, f32, k_ViewFacingW);      // m[3][3] of the camera-facing matrix
+IMAGE_CONST(0x08a4c528, f32, k_ViewDefaultNear);  // the table's marker; the near of projection 3
+IMAGE_CONST(0x08a4c52c, f32, k_ViewBiasNear);     // near in depth-bias mode; the slice count
 IMAGE_CONST(0x08a4c530, f32, k_ViewFarLayerOffset);
-IMAGE_CONST(0x08a4c534, f32, k_ViewFarLimit);      // far of projection 3
-IMAGE_CONST(0x08a4c538, f32, k_ViewTightNear);     // added to near for projection 1
-IMAGE_CONST(0x08a4c53c, f32, k_ViewTightFar);      // taken from far for projection 1
-IMAGE_CONST(0x08a4c540, f32, k_ViewRescaleX);      // projection 2
+IMAGE_CONST(0x08a4c534, f32, k_ViewFarLimit);   // far of projection 3
+IMAGE_CONST(0x08a4c538, f32, k_ViewTightNear);  // added to near for projection 1
+IMAGE_CONST(0x08a4c53c, f32, k_ViewTightFar);   // taken from far for projection 1
+IMAGE_CONST(0x08a4c540, f32, k_ViewRescaleX);   // projection 2
 IMAGE_CONST(0x08a4c544, f32, k_ViewRescaleY);
 IMAGE_CONST(0x08a4c548, f32, k_ViewRescaleDivisor);
-IMAGE_CONST(0x08a4c54c, f32, k_ViewHugeRadius);    // spheres this large are never culled
-IMAGE_CONST(0x08a4c554, f32, k_ViewPlaneUnit);     // plane normalisation factor
+IMAGE_CONST(0x08a4c54c, f32, k_ViewHugeRadius);  // spheres this large are never culled
+IMAGE_CONST(0x08a4c554, f32, k_ViewPlaneUnit);   // plane normalisation factor
 // Near and far distance of each pass kind: near at [2·kind], far at [2·kind + 1].
 GUEST_VAR(0x08a4c55c, f32[10], g_ViewKindDistances);
 

@@ -25,7 +25,8 @@ GAME_BODY(View_PlanesFromMatrix, void, Vec4P planes, Vec4P absNormals, MtxP m, f
   for (s32 j = 0; j < 4; ++j) c[j] = Vec4{mt.m[0][j], mt.m[1][j], mt.m[2][j], mt.m[3][j]};
   const auto sub = [](const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; };
   const auto add = [](const Vec4& a, const Vec4& b) { return Vec4{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; };
-  const Vec4 raw[6] = {sub(c[3], c[0]), add(c[3], c[0]), sub(c[3], c[1]), add(c[3], c[1]), sub(c[3], c[2]), add(c[3], c[2])};
+  const Vec4 raw[6] = {sub(c[3], c[0]), add(c[3], c[0]), sub(c[3], c[1]),
+                       add(c[3], c[1]), sub(c[3], c[2]), add(c[3], c[2])};
   const f32 u = k_ViewPlaneUnit;
   for (s32 i = 0; i < 6; ++i) {
     Vec4 p = raw[i];
@@ -80,8 +81,7 @@ GAME_BODY(View_SetupProjection, void, ViewStateP view, s32 kind) {
     for (s32 i = 0; i < kViewSlices; ++i) {
       Mtx_Perspective(g, slice, fovy, aspect, n, f);
       Mtx_Mul(g, slice, viewMatrix, slice);
-      View_PlanesFromMatrix(g, view_planes(view, 4 + i),
-                            view_abs_normals(view, 4 + i), slice, 0.0f);
+      View_PlanesFromMatrix(g, view_planes(view, 4 + i), view_abs_normals(view, 4 + i), slice, 0.0f);
       n += step;
       f += step;
     }

@@ -39,12 +39,12 @@ GAME_FN(provisional::NetMatch_GetPlayerFlags, NetMatch_GetPlayerFlags, u32, s32 
 GAME_FN(provisional::NetObj_GetPlayerWord, NetObj_GetPlayerWord, ObjectP, s32 team);
 
 // Texts the elements format, passed by address (elements_data.cpp).
-GUEST_VAR(provisional::k_HudCounterFormat, char[16], k_HudCounterFormat);      // counter, goal
-GUEST_VAR(provisional::k_HudScoreGoalFormat, char[16], k_HudScoreGoalFormat);  // score, rule value 3
-GUEST_VAR(provisional::k_HudScoreFormat, char[16], k_HudScoreFormat);          // score
+GUEST_VAR(provisional::k_HudCounterFormat, char[16], k_HudCounterFormat);        // counter, goal
+GUEST_VAR(provisional::k_HudScoreGoalFormat, char[16], k_HudScoreGoalFormat);    // score, rule value 3
+GUEST_VAR(provisional::k_HudScoreFormat, char[16], k_HudScoreFormat);            // score
 GUEST_VAR(provisional::k_HudSecondPartFormat, char[16], k_HudSecondPartFormat);  // two integers
-GUEST_VAR(provisional::k_HudCombineFormat, char[16], k_HudCombineFormat);      // two texts
-GUEST_VAR(provisional::k_HudClockFormat, char[16], k_HudClockFormat);          // minutes, seconds, hundredths
+GUEST_VAR(provisional::k_HudCombineFormat, char[16], k_HudCombineFormat);        // two texts
+GUEST_VAR(provisional::k_HudClockFormat, char[16], k_HudClockFormat);            // minutes, seconds, hundredths
 GUEST_VAR(provisional::k_HudNoLimitText, char[16], k_HudNoLimitText);
 
 // ---- mission status: multiplayer services -----------------------------------------------------
@@ -60,31 +60,31 @@ GAME_FN(provisional::NetMatch_GetResultByte, NetMatch_GetResultByte, u32);
 namespace hud_elements_k {
 
 // ---- mission status (chosen) -----------------------------------------------------------------
-inline constexpr f32 kMeterLow = 0.25f;            // Km1
-inline constexpr f32 kMeterHigh = 0.6f;            // Km2
+inline constexpr f32 kMeterLow = 0.25f;  // Km1
+inline constexpr f32 kMeterHigh = 0.6f;  // Km2
 inline constexpr f32 kHundredthsPerFrame = 100.0f / 60.0f;
 
 // ---- contact colours (chosen) ----------------------------------------------------------------
-inline constexpr f32 kConeCosHi = 1.0f;      // Chi: the cosine's upper clamp, and full colour
-inline constexpr f32 kConeCosLo = -1.0f;     // Clo
-inline constexpr f32 kConeCodeScale = 0.25f; // Kc: a higher code narrows the cone
-inline constexpr f32 kConeSlope = 1.2f;      // Kb
-inline constexpr f32 kConeBase = 0.3f;       // Ka
-inline constexpr f32 kConeFade = 0.2f;       // Kf: radians of the fade band
-inline constexpr f32 kConeOutside = 0.05f;   // Kt
+inline constexpr f32 kConeCosHi = 1.0f;       // Chi: the cosine's upper clamp, and full colour
+inline constexpr f32 kConeCosLo = -1.0f;      // Clo
+inline constexpr f32 kConeCodeScale = 0.25f;  // Kc: a higher code narrows the cone
+inline constexpr f32 kConeSlope = 1.2f;       // Kb
+inline constexpr f32 kConeBase = 0.3f;        // Ka
+inline constexpr f32 kConeFade = 0.2f;        // Kf: radians of the fade band
+inline constexpr f32 kConeOutside = 0.05f;    // Kt
 
 // ---- boresight, readout, beacons (chosen) ------------------------------------------------------
-inline constexpr f32 kBoreA = 12.0f;   // the tip's z
-inline constexpr f32 kBoreB = 2.0f;    // the fins' ends
+inline constexpr f32 kBoreA = 12.0f;  // the tip's z
+inline constexpr f32 kBoreB = 2.0f;   // the fins' ends
 inline constexpr f32 kBoreC = 4.0f;
 inline constexpr f32 kBoreD = -2.0f;
 inline constexpr f32 kBoreE = -2.0f;
 inline constexpr f32 kBoreW = 1.0f;
-inline constexpr f32 kBoreDistance = 40.0f;  // Kd
-inline constexpr f32 kFreeLookScale = 2.0f;  // Kl
-inline constexpr f32 kReadoutPitch0 = 0.0f;  // P0
-inline constexpr f32 kReadoutYaw0 = 0.0f;    // Y0
-inline constexpr f32 kReadoutDegrees = 180.0f / std::numbers::pi_v<f32>;  // Kdeg
+inline constexpr f32 kBoreDistance = 40.0f;                                   // Kd
+inline constexpr f32 kFreeLookScale = 2.0f;                                   // Kl
+inline constexpr f32 kReadoutPitch0 = 0.0f;                                   // P0
+inline constexpr f32 kReadoutYaw0 = 0.0f;                                     // Y0
+inline constexpr f32 kReadoutDegrees = 180.0f / std::numbers::pi_v<f32>;      // Kdeg
 inline constexpr std::array<u32, 2> kTeamColours = {0x7F7F1000, 0x7F10107F};  // Cteam: own blue, other red
 
 }  // namespace hud_elements_k

@@ -45,8 +45,8 @@ GAME_BODY(Hud_DrawMeterIcon, void, HudWorkP work) {
   const s32 u = load<u8>(entry + 1), v = load<u8>(entry + 2);
   Hud_SetColour(g, work->colour);
   HudSpriteBatch batch(g, 1);
-  batch.add(u, v, hud_trunc(rec->corner[0].x), hud_trunc(rec->corner[0].y), u + 64, v + 64,
-            hud_trunc(rec->corner[2].x), hud_trunc(rec->corner[2].y));
+  batch.add(u, v, hud_trunc(rec->corner[0].x), hud_trunc(rec->corner[0].y), u + 64, v + 64, hud_trunc(rec->corner[2].x),
+            hud_trunc(rec->corner[2].y));
   batch.draw();
 }
 

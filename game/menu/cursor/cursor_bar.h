@@ -14,8 +14,8 @@ struct GUEST_RECORD CursorTrailPoint {
 GUEST_LAYOUT(CursorTrailPoint, 4, (x, 0), (y, 2));
 
 inline constexpr s32 kCursorTrailImages = 6;
-inline constexpr s32 kCursorTrailLife = 6;      // frames an image lives
-inline constexpr u32 kCursorTrailAlpha = 51;    // the leading image's; each next one halves it
+inline constexpr s32 kCursorTrailLife = 6;    // frames an image lives
+inline constexpr u32 kCursorTrailAlpha = 51;  // the leading image's; each next one halves it
 inline constexpr s16 kCursorScreenWidth = 480;
 inline constexpr s16 kCursorScreenHeight = 272;
 
@@ -27,8 +27,8 @@ struct GUEST_RECORD CursorTrailShape {
 };
 GUEST_LAYOUT(CursorTrailShape, 12, (d, 0), (e, 4), (f, 8));
 
-GUEST_VAR(provisional::g_CursorTrail, s32[kCursorTrailImages], g_CursorTrail);  // lives; 0 free
-GUEST_VAR(provisional::g_CursorTrailCount, s32, g_CursorTrailCount);  // images armed since the restart, 0..6
+GUEST_VAR(provisional::g_CursorTrail, s32[kCursorTrailImages], g_CursorTrail);   // lives; 0 free
+GUEST_VAR(provisional::g_CursorTrailCount, s32, g_CursorTrailCount);             // images armed since the restart, 0..6
 GUEST_VAR(provisional::g_CursorTrailFrom, CursorTrailPoint, g_CursorTrailFrom);  // where the images start
 GUEST_VAR(provisional::g_CursorTrailAt, CursorTrailPoint, g_CursorTrailAt);      // the position last drawn
 GUEST_VAR(provisional::k_CursorTrailShape, CursorTrailShape, k_CursorTrailShape);

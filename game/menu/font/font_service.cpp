@@ -38,8 +38,7 @@ constexpr FontAsk kFontAsks[2] = {{0, 0, 1}, {1, 1, 3}};
 // syllables and the fullwidth won sign.
 bool is_hangul(u32 code) {
   return (code >= 0x3131 && code <= 0x318E) || (code >= 0x3200 && code <= 0x321C) ||
-         (code >= 0x3260 && code <= 0x327B) || code == 0x327F || (code >= 0xAC00 && code <= 0xD7A3) ||
-         code == 0xFFE6;
+         (code >= 0x3260 && code <= 0x327B) || code == 0x327F || (code >= 0xAC00 && code <= 0xD7A3) || code == 0xFFE6;
 }
 
 // Chosen palettes: white with rising coverage for style 1 and the message glyphs, a warm
@@ -242,10 +241,13 @@ GAME_BODY(Font_ConvertGlyph, s32, u32 cell, u32 source, s32 fixedWidth) {
     }
     if (found == 0 && !low && !high) continue;
     found = 1;
-    for (s32 row = 0; row < 16; ++row) store<u8>(cell + static_cast<u32>(row) * 16 + static_cast<u32>(copied), bytes[row]);
+    for (s32 row = 0; row < 16; ++row)
+      store<u8>(cell + static_cast<u32>(row) * 16 + static_cast<u32>(copied), bytes[row]);
     copied += 1;
-    if (high) width = 2 * copied + 1;
-    else if (low) width = 2 * copied;
+    if (high)
+      width = 2 * copied + 1;
+    else if (low)
+      width = 2 * copied;
   }
   if (fixedWidth != 0) return 16;
   return width < 16 ? width : 16;

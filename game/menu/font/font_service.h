@@ -15,42 +15,42 @@
 
 // sceFontNewLib's initialisation record: user data, font count, cache and the callbacks.
 struct GUEST_RECORD FontNewLibParams {
-  u32 userData;     // +0
-  u32 numFonts;     // +4
-  u32 cacheData;    // +8
-  u32 allocFunc;    // +12
-  u32 freeFunc;     // +16
-  u32 openFunc;     // +20
-  u32 closeFunc;    // +24
-  u32 readFunc;     // +28
-  u32 seekFunc;     // +32
-  u32 errorFunc;    // +36
-  u32 ioFinishFunc; // +40
+  u32 userData;      // +0
+  u32 numFonts;      // +4
+  u32 cacheData;     // +8
+  u32 allocFunc;     // +12
+  u32 freeFunc;      // +16
+  u32 openFunc;      // +20
+  u32 closeFunc;     // +24
+  u32 readFunc;      // +28
+  u32 seekFunc;      // +32
+  u32 errorFunc;     // +36
+  u32 ioFinishFunc;  // +40
 };
 GUEST_LAYOUT(FontNewLibParams, 44, (userData, 0), (numFonts, 4), (cacheData, 8), (allocFunc, 12), (freeFunc, 16),
              (openFunc, 20), (closeFunc, 24), (readFunc, 28), (seekFunc, 32), (errorFunc, 36), (ioFinishFunc, 40));
 
 // A font style asked of sceFontFindOptimumFont.
 struct GUEST_RECORD FontStyle {
-  f32 fontH;            // +0
-  f32 fontV;            // +4
-  f32 fontHRes;         // +8
-  f32 fontVRes;         // +12
-  f32 fontWeight;       // +16
-  u16 fontFamily;       // +20
-  u16 fontStyle;        // +22
-  u16 fontStyleSub;     // +24
-  u16 fontLanguage;     // +26
-  u16 fontRegion;       // +28
-  u16 fontCountry;      // +30
-  char fontName[64];    // +32
+  f32 fontH;              // +0
+  f32 fontV;              // +4
+  f32 fontHRes;           // +8
+  f32 fontVRes;           // +12
+  f32 fontWeight;         // +16
+  u16 fontFamily;         // +20
+  u16 fontStyle;          // +22
+  u16 fontStyleSub;       // +24
+  u16 fontLanguage;       // +26
+  u16 fontRegion;         // +28
+  u16 fontCountry;        // +30
+  char fontName[64];      // +32
   char fontFileName[64];  // +96
-  u32 fontAttributes;   // +160
-  u32 fontExpire;       // +164
+  u32 fontAttributes;     // +160
+  u32 fontExpire;         // +164
 };
-GUEST_LAYOUT(FontStyle, 168, (fontH, 0), (fontV, 4), (fontHRes, 8), (fontVRes, 12), (fontWeight, 16),
-             (fontFamily, 20), (fontStyle, 22), (fontStyleSub, 24), (fontLanguage, 26), (fontRegion, 28),
-             (fontCountry, 30), (fontName, 32), (fontFileName, 96), (fontAttributes, 160), (fontExpire, 164));
+GUEST_LAYOUT(FontStyle, 168, (fontH, 0), (fontV, 4), (fontHRes, 8), (fontVRes, 12), (fontWeight, 16), (fontFamily, 20),
+             (fontStyle, 22), (fontStyleSub, 24), (fontLanguage, 26), (fontRegion, 28), (fontCountry, 30),
+             (fontName, 32), (fontFileName, 96), (fontAttributes, 160), (fontExpire, 164));
 
 // The font information record; the service reads the maximum ascender (26.6 fixed point).
 struct GUEST_RECORD FontInfo {
@@ -80,7 +80,7 @@ struct GUEST_RECORD FontGlyphImage {
   u16 bufHeight;     // +14
   u16 bytesPerLine;  // +16
   u16 _18;
-  u32 buffer;        // +20
+  u32 buffer;  // +20
 };
 GUEST_LAYOUT(FontGlyphImage, 24, (pixelFormat, 0), (xPos64, 4), (yPos64, 8), (bufWidth, 12), (bufHeight, 14),
              (bytesPerLine, 16), (_18, 18), (buffer, 20));
@@ -89,9 +89,9 @@ GUEST_LAYOUT(FontGlyphImage, 24, (pixelFormat, 0), (xPos64, 4), (yPos64, 8), (bu
 
 // A glyph request, found by name in the registry: n character codes (UCS-2) from +12.
 struct GUEST_RECORD GlyphRequest {
-  u8 _0[8];       // +0 not read
-  s32 count;      // +8
-  u16 codes[2];   // +12 count of them
+  u8 _0[8];      // +0 not read
+  s32 count;     // +8
+  u16 codes[2];  // +12 count of them
 };
 GUEST_LAYOUT(GlyphRequest, 16, (_0, 0), (count, 8), (codes, 12));
 using GlyphRequestP = Ptr<GlyphRequest>;
@@ -114,13 +114,13 @@ using FontSvcP = Ptr<FontSvc>;
 
 // Where the GE-read data of the text lies: one block of the game heap, taken at first use.
 struct GUEST_RECORD TextGeBlock {
-  u32 block;             // +0  the heap block; 0 until the first use
-  u32 pageBuffers[2];    // +4  the typed messages' page sub-lists, 32 KB each
-  u32 fontPalette;       // +12 g_FontPalette: 16 colours of the main font texture
+  u32 block;                // +0  the heap block; 0 until the first use
+  u32 pageBuffers[2];       // +4  the typed messages' page sub-lists, 32 KB each
+  u32 fontPalette;          // +12 g_FontPalette: 16 colours of the main font texture
   u32 fontPaletteInverted;  // +16 g_FontPaletteInverted: the same, reversed
-  u32 stylePalette;      // +20 style 1's normal palette
-  u32 styleHighlight;    // +24 style 1's highlight palette
-  u32 mesPalette;        // +28 the message glyphs' palette
+  u32 stylePalette;         // +20 style 1's normal palette
+  u32 styleHighlight;       // +24 style 1's highlight palette
+  u32 mesPalette;           // +28 the message glyphs' palette
 };
 GUEST_LAYOUT(TextGeBlock, 32, (block, 0), (pageBuffers, 4), (fontPalette, 12), (fontPaletteInverted, 16),
              (stylePalette, 20), (styleHighlight, 24), (mesPalette, 28));

@@ -18,9 +18,9 @@
 
 PROVISIONAL_VALUE(k_ListLineLengths, std::array<s32, 2>{20, 20});
 // Marker, unlit, normal and marked dots side by side under the bars of the frame sheet.
-PROVISIONAL_VALUE(k_ListDotRects, std::array<ListDotRect, kListDotKinds>{ListDotRect{0, 96, 8, 8}, ListDotRect{8, 96, 8, 8},
-                                                                        ListDotRect{16, 96, 8, 8}, ListDotRect{}, ListDotRect{},
-                                                                        ListDotRect{}, ListDotRect{24, 96, 8, 8}});
+PROVISIONAL_VALUE(k_ListDotRects, std::array<ListDotRect, kListDotKinds>{
+                                      ListDotRect{0, 96, 8, 8}, ListDotRect{8, 96, 8, 8}, ListDotRect{16, 96, 8, 8},
+                                      ListDotRect{}, ListDotRect{}, ListDotRect{}, ListDotRect{24, 96, 8, 8}});
 
 namespace {
 
@@ -46,7 +46,9 @@ s32 entry_count(WindowRecordP w, const ValueWindow& v) {
   return std::max(v.count, 0);
 }
 
-WndItemRowP entry(WndItemRowP entries, s32 e) { return WndItemRowP(entries.addr() + sizeof(WndItemRow) * static_cast<u32>(e)); }
+WndItemRowP entry(WndItemRowP entries, s32 e) {
+  return WndItemRowP(entries.addr() + sizeof(WndItemRow) * static_cast<u32>(e));
+}
 
 s8 remembered(Game g, s32 id) { return static_cast<s8>(Menu_GetCursor(g, g_Config.ptr(), id)); }
 void remember(Game g, s32 id, s8 chosen) { Menu_SetCursor(g, g_Config.ptr(), id, static_cast<u8>(chosen)); }
@@ -101,7 +103,8 @@ GAME_BODY(Menu_ListInput, void, WindowRecordP w) {
   const s32 n = entry_count(w, v);
   if (n <= 0) return;  // nothing to choose
   s8 chosen = remembered(g, v.id);
-  const u32 pressed = Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP())->pressed & Input_GetMask(g, g_Input.ptr());
+  const u32 pressed =
+      Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP())->pressed & Input_GetMask(g, g_Input.ptr());
   const s32 along = (pressed & PAD_LEFT) != 0 ? -1 : (pressed & PAD_RIGHT) != 0 ? 1 : 0;
   if (n < kListLine || w->id == kListOneLineWindow) {
     if (along != 0) {
@@ -166,8 +169,10 @@ GAME_BODY(Menu_StepRowValue, void, WindowRecordP w, s32 target, u32, u8 row) {
   if (row >= sizeof(WindowRecord::row_value)) return;  // the record holds twelve rows
   const Ptr<s8> at(w.at(&WindowRecord::row_value).addr() + row);
   s32 v = *at;
-  if (target < v) v = std::max(v - 5, target);
-  else if (target > v) v = std::min(v + 5, target);
+  if (target < v)
+    v = std::max(v - 5, target);
+  else if (target > v)
+    v = std::min(v + 5, target);
   *at = static_cast<s8>(v);
 }
 
@@ -247,9 +252,10 @@ GAME_BODY(Menu_DrawListMarkers, void, WndItemRowP entries, s16 list_id, s8 font,
       Menu_DrawListDot(g, static_cast<s16>(dx), static_cast<s16>(dy), kDotMarker, exempt);
     }
     const u32 flags = entry(entries, e)->flags;
-    const s32 kind = (flags & kItemListDot) != 0 ? kDotMarked : (flags & kItemListSkip) != 0 ? kDotUnlit
-                     : (flags & kItemHidden) != 0                                     ? -1
-                                                                                      : kDotNormal;
+    const s32 kind = (flags & kItemListDot) != 0    ? kDotMarked
+                     : (flags & kItemListSkip) != 0 ? kDotUnlit
+                     : (flags & kItemHidden) != 0   ? -1
+                                                    : kDotNormal;
     if (kind >= 0) Menu_DrawListDot(g, static_cast<s16>(dx), static_cast<s16>(dy), kind, exempt);
   }
   if (highlight != 0) Menu_CursorDraw(g, static_cast<s16>(cx + 3), static_cast<s16>(cy + 3), kListCursorColour);

@@ -11,8 +11,8 @@ inline constexpr s32 kListMesMaxEntries = 40;   // a style-5 list: two lines at 
 inline constexpr s16 kListOneLineWindow = 138;  // keeps all its entries on one line
 inline constexpr s32 kListOneLineCount = 25;    // the count Menu_ListStep reads as one line
 inline constexpr s32 kListDotPitch = 10;
-inline constexpr s32 kListSecondLine = 15;      // pixels between the two lines of dots
-inline constexpr u8 kListStyleExtra = 16;       // style 4's further width
+inline constexpr s32 kListSecondLine = 15;  // pixels between the two lines of dots
+inline constexpr u8 kListStyleExtra = 16;   // style 4's further width
 inline constexpr u32 kListSkipFlags = kItemListSkip | kItemGreyed | kItemHidden;
 
 // Chosen: the wrap lengths of a long list's two lines.

@@ -10,14 +10,14 @@
 
 // Chosen: 0xFFF2..0xFFFE by kind (0xFFFC ends a page, 0xFFFD breaks the line, 0xFFF9 sets a
 // colour, 0xFFF8 draws an icon, 0xFFFE and its word lead a page); 0xFFFF ends the text.
-inline constexpr std::array<u8, kMesCodeKinds> kMesKinds{kMesNoOp,    kMesSkipTwo, kMesSkipOne, kMesSkipOne, kMesSkipTwo,
-                                                         kMesNoOp,    kMesIcon,    kMesColour,  kMesSkipOne, kMesNoOp,
-                                                         kMesStop,    kMesNewline, kMesSkipOne, kMesStop};
+inline constexpr std::array<u8, kMesCodeKinds> kMesKinds{kMesNoOp, kMesSkipTwo, kMesSkipOne, kMesSkipOne, kMesSkipTwo,
+                                                         kMesNoOp, kMesIcon,    kMesColour,  kMesSkipOne, kMesNoOp,
+                                                         kMesStop, kMesNewline, kMesSkipOne, kMesStop};
 PROVISIONAL_VALUE(k_MesCodeKinds, kMesKinds);
 PROVISIONAL_VALUE(k_MesLineCodeKinds, kMesKinds);
 // Chosen: white glyphs with a black shadow; mode 2 (titles and names) and mode 4 tinted.
 PROVISIONAL_VALUE(k_MesModeColours, std::array<u32, 2 * kMesModes>{0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF,
-                                                                  0x101010, 0xFFFFFF, 0x000000, 0x80FFFF, 0x000000});
+                                                                   0x101010, 0xFFFFFF, 0x000000, 0x80FFFF, 0x000000});
 PROVISIONAL_VALUE(k_MesModeAlphas, std::array<u8, 2 * kMesModes>{255, 160, 255, 160, 255, 192, 255, 160, 255, 160});
 PROVISIONAL_STRING(k_MesMarkTextureName, "MES_QUOTE");
 
@@ -46,8 +46,8 @@ s32 mode_index(s32 mode) { return mode >= 0 && mode < kMesModes ? mode : 0; }
 // A glyph's advance and whether it gains the narrow pixel.
 s32 glyph_advance(u8 attr, f32 scale) {
   const s32 width = attr & kGlyphAttrWidth;
-  const f32 a = attr & kGlyphAttrNarrow ? static_cast<f32>(width) * scale * kMesNarrowFactor
-                                        : static_cast<f32>(width) * scale;
+  const f32 a =
+      attr & kGlyphAttrNarrow ? static_cast<f32>(width) * scale * kMesNarrowFactor : static_cast<f32>(width) * scale;
   return static_cast<u16>(static_cast<u32>(a));
 }
 
@@ -117,8 +117,13 @@ GAME_BODY(Mes_DrawIcon, s32, MesColourPairP, s16 icon, s16 x, s16 y, f32 scale) 
   const u32 block = FrameMem_Alloc(g, 32, 16);
   const Ptr<TextColourVertex> v(block);
   v[0] = {static_cast<s16>(gr->u), static_cast<s16>(gr->v), kMesIconColour, x, static_cast<s16>(y - 1), 0, 0};
-  v[1] = {static_cast<s16>(gr->u + w), static_cast<s16>(gr->v + h), kMesIconColour, static_cast<s16>(x + sw),
-          static_cast<s16>(y + sh - 1), 0, 0};
+  v[1] = {static_cast<s16>(gr->u + w),
+          static_cast<s16>(gr->v + h),
+          kMesIconColour,
+          static_cast<s16>(x + sw),
+          static_cast<s16>(y + sh - 1),
+          0,
+          0};
   Gfx_BindTexture(g, g_Gfx.ptr(), *g_FontTextureIds[1], 0);
   GeList_DrawArray(g, ge_current_list(), kPrimSprites, kVtypeColour, 2, 0, block);
   return sw;
@@ -147,8 +152,10 @@ GAME_BODY(Mes_DrawCodes, u32, MesColourPairP colours, u32 codes, s16 x, s16 y, u
   const Ptr<u32> widths = f.alloc<u32>(kMesLines);
   s32 penX = x, penY = y, line = 0, drawn = 0, lines = 0;
   if (align != 0 || mode == 2) Mes_MeasureLines(g, colours.addr(), codes, widths, scale);
-  if (align == 1) penX -= static_cast<s32>(widths[0] >> 1);
-  else if (align == 2) penX -= static_cast<s32>(widths[0]);
+  if (align == 1)
+    penX -= static_cast<s32>(widths[0] >> 1);
+  else if (align == 2)
+    penX -= static_cast<s32>(widths[0]);
   const s32 lineStart = penX;
   *g_TextMarkPos[0] = static_cast<s16>(penX - 16);
   *g_TextMarkPos[1] = static_cast<s16>(penY);
@@ -174,8 +181,10 @@ GAME_BODY(Mes_DrawCodes, u32, MesColourPairP colours, u32 codes, s16 x, s16 y, u
           held = true;
           break;
         }
-        if (drawn > r) fade = kMesFadeTail;
-        else if (drawn == r) fade = kMesFadeHead;
+        if (drawn > r)
+          fade = kMesFadeTail;
+        else if (drawn == r)
+          fade = kMesFadeHead;
       }
       ++drawn;
       const u8 attr = *g_MesGlyphAttr[w];
@@ -199,8 +208,10 @@ GAME_BODY(Mes_DrawCodes, u32, MesColourPairP colours, u32 codes, s16 x, s16 y, u
       penX = x;
       if (align != 0) {
         if (line < kMesLines - 1) ++line;
-        if (align == 1) penX -= static_cast<s32>(widths[line] >> 1);
-        else if (align == 2) penX -= static_cast<s32>(widths[line]);
+        if (align == 1)
+          penX -= static_cast<s32>(widths[line] >> 1);
+        else if (align == 2)
+          penX -= static_cast<s32>(widths[line]);
       }
       penY += mode == 1 || mode == 3 || mode == 4 ? 16 : static_cast<s32>(scale * kMesLineFactor);
       ++lines;
@@ -224,7 +235,8 @@ GAME_BODY(Mes_DrawCodes, u32, MesColourPairP colours, u32 codes, s16 x, s16 y, u
   if (!held && reveal && *reveal != -1) *reveal = static_cast<s16>(drawn + kMesRevealDone);
   if (mode == 2 && y <= 24) {
     GeList_Disable(g, ge_current_list(), kGeStateTexture);
-    Mes_DrawUnderline(g, colours, static_cast<s16>(lineStart), static_cast<s16>(lineStart + static_cast<s32>(widths[0]) - 1),
+    Mes_DrawUnderline(g, colours, static_cast<s16>(lineStart),
+                      static_cast<s16>(lineStart + static_cast<s32>(widths[0]) - 1),
                       static_cast<s16>(y + static_cast<s32>(scale * kMesLineFactor)));
   }
   if (!frozen) {

@@ -9,11 +9,11 @@
 
 // A record of a message file.
 struct GUEST_RECORD MessageRecord {
-  s16 speaker;    // +0  typed messages: index into the speaker table
+  s16 speaker;  // +0  typed messages: index into the speaker table
   u8 _2[4];
-  u16 time;       // +6  the first page's time (60 Hz ticks)
+  u16 time;  // +6  the first page's time (60 Hz ticks)
   u16 _8;
-  u16 codes[1];   // +10 the first page's code string
+  u16 codes[1];  // +10 the first page's code string
 };
 GUEST_LAYOUT(MessageRecord, 12, (speaker, 0), (_2, 2), (time, 6), (_8, 8), (codes, 10));
 using MessageRecordP = Ptr<MessageRecord>;
@@ -44,10 +44,10 @@ inline constexpr u8 kTypedNew = 0, kTypedShowing = 1, kTypedFinished = 2, kTyped
 // The kinds of the control codes 0xFFF2..0xFFFF.
 enum MesCtlKind : u8 {
   kMesStop = 0,
-  kMesNewline = 1,   // one parameter, not read
+  kMesNewline = 1,  // one parameter, not read
   kMesSkipOne = 2,
-  kMesColour = 3,    // three parameters: red, green, blue in their low bytes
-  kMesIcon = 4,      // one parameter: the icon
+  kMesColour = 3,  // three parameters: red, green, blue in their low bytes
+  kMesIcon = 4,    // one parameter: the icon
   kMesSkipTwo = 5,
   kMesNoOp = 6,
 };
@@ -56,8 +56,8 @@ inline constexpr u16 kMesEnd = 0xFFFF;
 inline constexpr u16 kMesPageLead = 0xFFFE;  // skipped with its word at a later page's start
 inline constexpr s32 kMesCodeKinds = 14;
 inline constexpr s32 kMesModes = 5;
-inline constexpr s32 kMesLines = 8;           // measured lines
-inline constexpr u32 kMesMaxWords = 4096;     // a code string without its end stops here
+inline constexpr s32 kMesLines = 8;        // measured lines
+inline constexpr u32 kMesMaxWords = 4096;  // a code string without its end stops here
 
 // The mode tables: the main and shadow colours (alpha 0, OR-ed in) and their alphas.
 struct GUEST_RECORD MesModeColours {
@@ -72,9 +72,9 @@ struct GUEST_RECORD MesModeAlphas {
 GUEST_LAYOUT(MesModeAlphas, 2, (main, 0), (shadow, 1));
 
 // ---- globals and chosen data --------------------------------------------------------------
-GUEST_VAR(provisional::g_TextMarkPos, s16[4], g_TextMarkPos);  // start x, y; end x, y
-GUEST_VAR(provisional::g_MesListIndex, u8, g_MesListIndex);    // the page buffer written next
-GUEST_VAR(provisional::g_MesMarkTexture, s16, g_MesMarkTexture);  // 0 until resolved
+GUEST_VAR(provisional::g_TextMarkPos, s16[4], g_TextMarkPos);                       // start x, y; end x, y
+GUEST_VAR(provisional::g_MesListIndex, u8, g_MesListIndex);                         // the page buffer written next
+GUEST_VAR(provisional::g_MesMarkTexture, s16, g_MesMarkTexture);                    // 0 until resolved
 GUEST_VAR(provisional::k_MesCodeKinds, u8[kMesCodeKinds], k_MesCodeKinds);          // the renderer's
 GUEST_VAR(provisional::k_MesLineCodeKinds, u8[kMesCodeKinds], k_MesLineCodeKinds);  // the line measurer's
 GUEST_VAR(provisional::k_MesModeColours, MesModeColours[kMesModes], k_MesModeColours);
@@ -102,8 +102,8 @@ GAME_FN(provisional::Mes_GetRecord, Mes_GetRecord, u32, u32 ctx, Ptr<const char>
 GAME_FN(provisional::Mes_DrawCodes, Mes_DrawCodes, u32, MesColourPairP colours, u32 codes, s16 x, s16 y, u8 align,
         f32 scale, Ptr<s16> reveal, s32 mode);
 // 1 when the record has been drawn to its end.
-GAME_FN(provisional::Mes_GetRecordText, Mes_GetRecordText, s32, MesColourPairP colours, Ptr<const char> file,
-        s32 index, s16 x, s16 y, u8 align, f32 scale, Ptr<s16> reveal, s32 mode);
+GAME_FN(provisional::Mes_GetRecordText, Mes_GetRecordText, s32, MesColourPairP colours, Ptr<const char> file, s32 index,
+        s16 x, s16 y, u8 align, f32 scale, Ptr<s16> reveal, s32 mode);
 GAME_FN(provisional::Mes_DrawTyped, Mes_DrawTyped, void, MesColourPairP colours, TypedMessageP m);
 GAME_FN(provisional::Mes_DecodeCodes, Mes_DecodeCodes, void, u32 ctx, Ptr<u16> out, GlyphRequestP request,
         Ptr<const char> file, s32 index);

@@ -133,7 +133,8 @@ void update(Game g, ObjectP o, MesDialogWorkP d) {
     const ObjectP w = dialog_window(g, d);
     if (!w || Menu_GetResult(g, w) != kWndStateActive) return;
   }
-  const u32 pressed = Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP())->pressed & Input_GetMask(g, g_Input.ptr());
+  const u32 pressed =
+      Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP())->pressed & Input_GetMask(g, g_Input.ptr());
   bool finish = (pressed & kStartButton) != 0, advance = false;
   if (!finish) {
     if (Input_IsConfirmPressed(g, 1) != 0) {
@@ -162,8 +163,10 @@ void update(Game g, ObjectP o, MesDialogWorkP d) {
   }
   if (finish) {
     stop_voice(g, d);
-    if ((d->flags & kMesDialogWaitConfirm) != 0) d->state = kMesDialogConfirmWait;
-    else close_window(g, o, d);
+    if ((d->flags & kMesDialogWaitConfirm) != 0)
+      d->state = kMesDialogConfirmWait;
+    else
+      close_window(g, o, d);
   }
 }
 

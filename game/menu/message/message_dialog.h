@@ -23,11 +23,11 @@ inline constexpr s8 kMesDialogShowing = 0, kMesDialogFirstWait = 1, kMesDialogCl
 
 // The creation argument, owned by the creator and read only while the dialog is created.
 struct GUEST_RECORD MesDialogParams {
-  u32 list;        // +0 the message numbers, s16 each
-  s8 voice_set;    // +4 -1: no set voices
-  u8 voice_byte;   // +5 kept, not used
-  s8 count;        // +6
-  u8 flags;        // +7 kMesDialog*
+  u32 list;       // +0 the message numbers, s16 each
+  s8 voice_set;   // +4 -1: no set voices
+  u8 voice_byte;  // +5 kept, not used
+  s8 count;       // +6
+  u8 flags;       // +7 kMesDialog*
 };
 GUEST_LAYOUT(MesDialogParams, 8, (list, 0), (voice_set, 4), (voice_byte, 5), (count, 6), (flags, 7));
 using MesDialogParamsP = Ptr<MesDialogParams>;
@@ -35,23 +35,23 @@ using MesDialogParamsP = Ptr<MesDialogParams>;
 // The dialog's work area at object +224.
 struct GUEST_RECORD MesDialogWork {
   s16 list[kMesDialogMaxMessages];  // +0
-  u32 record_obj;    // +48 passive object with the dialog's TypedMessage at its +32
-  u32 window;        // +52 handle of the message window; 0 none
-  u32 set_table;     // +56 voice table of the voice set; 0 none
-  u32 common_table;  // +60
-  s32 set_bank;      // +64 -1 none
-  s32 common_bank;   // +68
-  s32 voice;         // +72 the clip playing; -1 none
-  s16 first;         // +76
-  s16 index;         // +78 the current message
-  s16 _80;           // +80
-  u8 voice_byte;     // +82 0xFF without a voice set
-  s8 voice_set;      // +83
-  s8 count;          // +84
-  u8 no_window;      // +85
-  s8 state;          // +86
-  u8 flags;          // +87
-  s8 countdown;      // +88
+  u32 record_obj;                   // +48 passive object with the dialog's TypedMessage at its +32
+  u32 window;                       // +52 handle of the message window; 0 none
+  u32 set_table;                    // +56 voice table of the voice set; 0 none
+  u32 common_table;                 // +60
+  s32 set_bank;                     // +64 -1 none
+  s32 common_bank;                  // +68
+  s32 voice;                        // +72 the clip playing; -1 none
+  s16 first;                        // +76
+  s16 index;                        // +78 the current message
+  s16 _80;                          // +80
+  u8 voice_byte;                    // +82 0xFF without a voice set
+  s8 voice_set;                     // +83
+  s8 count;                         // +84
+  u8 no_window;                     // +85
+  s8 state;                         // +86
+  u8 flags;                         // +87
+  s8 countdown;                     // +88
 };
 GUEST_LAYOUT(MesDialogWork, 89, (list, 0), (record_obj, 48), (window, 52), (set_table, 56), (common_table, 60),
              (set_bank, 64), (common_bank, 68), (voice, 72), (first, 76), (index, 78), (_80, 80), (voice_byte, 82),

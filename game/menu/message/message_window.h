@@ -19,8 +19,8 @@ inline constexpr s32 kMesOpen = 0, kMesNoWindow = 1, kMesClose = -1;
 GUEST_VAR(provisional::k_MesPromptFile, char[16], k_MesPromptFile);
 
 GAME_FN(provisional::Menu_ShowMesString, Menu_ShowMesString, void, Ptr<const char> file, s32 number, s32 mode);
-GAME_FN(provisional::Mes_ShowByName, Mes_ShowByName, void, MessageWindowStateP state, Ptr<const char> file,
-        s32 number, s32 mode);
+GAME_FN(provisional::Mes_ShowByName, Mes_ShowByName, void, MessageWindowStateP state, Ptr<const char> file, s32 number,
+        s32 mode);
 // Clears the first 20 bytes (the list length and the dimming stay), message -1, kind 1.
 GAME_FN(provisional::Mes_InitState, Mes_InitState, void, MessageWindowStateP state);
 GAME_FN(provisional::Mes_ClearState, Mes_ClearState, void);

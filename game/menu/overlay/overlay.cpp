@@ -14,7 +14,7 @@
 
 // Modes 0 and 1 fade in and out, 2 and 5 are steady, 3 off and 4 dimmed.
 PROVISIONAL_VALUE(k_OverlayModes, std::array<u8, kOverlayModes>{kOverlayFadeIn, kOverlayFadeOut, kOverlaySteady,
-                                                                 kOverlayOff, kOverlayDimmed, kOverlaySteady});
+                                                                kOverlayOff, kOverlayDimmed, kOverlaySteady});
 PROVISIONAL_VALUE(k_OverlayShape, OverlayShape{30.0f, 255.0f, 120.0f, 0.5f, 0.5f, -0.5f, 8.0f, 480.0f, 2.0f, 1.0f,
                                                40.0f, 39.0f, 38.0f});
 PROVISIONAL_STRING(k_OverlayTextureName, "menu_overlay");

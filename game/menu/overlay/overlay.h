@@ -47,19 +47,19 @@ inline constexpr u8 kOverlayDimmedAlpha = 96, kOverlaySteadyAlpha = 255;
 
 // The overlay's constants.
 struct GUEST_RECORD OverlayShape {
-  f32 fade_ticks;     // +0  a fade's length
-  f32 full_alpha;     // +4
-  f32 phase_max;      // +8
-  f32 start_speed;    // +12
-  f32 up_speed;       // +16
-  f32 down_speed;     // +20
-  f32 colour_period;  // +24 entry 2's colour alternates every period
-  f32 loop_wrap;      // +28
-  f32 loop_scale;     // +32 the top animation's time = loop / scale
-  f32 marker_scale;   // +36
+  f32 fade_ticks;      // +0  a fade's length
+  f32 full_alpha;      // +4
+  f32 phase_max;       // +8
+  f32 start_speed;     // +12
+  f32 up_speed;        // +16
+  f32 down_speed;      // +20
+  f32 colour_period;   // +24 entry 2's colour alternates every period
+  f32 loop_wrap;       // +28
+  f32 loop_scale;      // +32 the top animation's time = loop / scale
+  f32 marker_scale;    // +36
   f32 backdrop_depth;  // +40
-  f32 marker_depth;   // +44
-  f32 top_depth;      // +48
+  f32 marker_depth;    // +44
+  f32 top_depth;       // +48
 };
 GUEST_LAYOUT(OverlayShape, 52, (fade_ticks, 0), (full_alpha, 4), (phase_max, 8), (start_speed, 12), (up_speed, 16),
              (down_speed, 20), (colour_period, 24), (loop_wrap, 28), (loop_scale, 32), (marker_scale, 36),

@@ -98,12 +98,20 @@ GAME_BODY(Text_SpriteDrawEx, void, ResPackViewP pack, s32 entry, u32 colourA, u3
       stop[j] = col;
     }
     const s16 x0 = trunc16(c[0].x);
-    const TextColourVertex top{static_cast<s16>(c[0].u + trunc16((c[1].u - c[0].u) * kTextShineSplit)), c[1].v, stop[1],
-                               static_cast<s16>(x0 + trunc16((c[1].x - c[0].x) * kTextShineSplit)), trunc16(c[1].y), 0,
+    const TextColourVertex top{static_cast<s16>(c[0].u + trunc16((c[1].u - c[0].u) * kTextShineSplit)),
+                               c[1].v,
+                               stop[1],
+                               static_cast<s16>(x0 + trunc16((c[1].x - c[0].x) * kTextShineSplit)),
+                               trunc16(c[1].y),
+                               0,
                                0};
-    const TextColourVertex bottom{static_cast<s16>(c[0].u + trunc16((c[2].u - c[0].u) * kTextShineSplit)), c[2].v,
-                                  stop[1], static_cast<s16>(x0 + trunc16((c[2].x - c[0].x) * kTextShineSplit)),
-                                  trunc16(c[2].y), 0, 0};
+    const TextColourVertex bottom{static_cast<s16>(c[0].u + trunc16((c[2].u - c[0].u) * kTextShineSplit)),
+                                  c[2].v,
+                                  stop[1],
+                                  static_cast<s16>(x0 + trunc16((c[2].x - c[0].x) * kTextShineSplit)),
+                                  trunc16(c[2].y),
+                                  0,
+                                  0};
     const auto corner = [&](s32 k, u32 colour) {
       return TextColourVertex{c[k].u, c[k].v, colour, trunc16(c[k].x), trunc16(c[k].y), 0, 0};
     };

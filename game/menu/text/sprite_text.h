@@ -9,14 +9,14 @@
 
 // One corner of a sprite part.
 struct GUEST_RECORD SpriteCorner {
-  f32 x;      // +0  screen pixels at scale 1
-  f32 y;      // +4
-  s16 u;      // +8  texels
-  s16 v;      // +10
-  u8 red;     // +12
-  u8 green;   // +13
-  u8 alpha;   // +14
-  u8 blue;    // +15
+  f32 x;     // +0  screen pixels at scale 1
+  f32 y;     // +4
+  s16 u;     // +8  texels
+  s16 v;     // +10
+  u8 red;    // +12
+  u8 green;  // +13
+  u8 alpha;  // +14
+  u8 blue;   // +15
 };
 GUEST_LAYOUT(SpriteCorner, 16, (x, 0), (y, 4), (u, 8), (v, 10), (red, 12), (green, 13), (alpha, 14), (blue, 15));
 
@@ -31,10 +31,10 @@ using SpritePartP = Ptr<SpritePart>;
 
 // A key of an animated entry.
 struct GUEST_RECORD SpriteKey {
-  s32 frame;            // +0  when the key applies
-  u8 _4[28];            // +4  scale, rotation, pivot (the HUD's transform builder reads them)
-  u8 colours[4][4];     // +32 per corner: red, green, blue, alpha multipliers
-  u8 _48[44];           // +48 translation and the interpolation flags
+  s32 frame;         // +0  when the key applies
+  u8 _4[28];         // +4  scale, rotation, pivot (the HUD's transform builder reads them)
+  u8 colours[4][4];  // +32 per corner: red, green, blue, alpha multipliers
+  u8 _48[44];        // +48 translation and the interpolation flags
 };
 GUEST_LAYOUT(SpriteKey, 92, (frame, 0), (_4, 4), (colours, 32), (_48, 48));
 using SpriteKeyP = Ptr<SpriteKey>;
@@ -49,7 +49,7 @@ struct GUEST_RECORD LocLabelRow {
   s16 x;             // +228
   s16 y;             // +230
   u8 _232[8];
-  u32 colour;        // +240 used when the caller passes colour 0
+  u32 colour;  // +240 used when the caller passes colour 0
 };
 GUEST_LAYOUT(LocLabelRow, 244, (text, 0), (font, 224), (flags, 225), (align, 226), (style, 227), (x, 228), (y, 230),
              (_232, 232), (colour, 240));
@@ -79,8 +79,8 @@ GAME_FN(provisional::Text_DrawLocalizedAt, Text_DrawLocalizedAt, void, u32 ctx, 
 GAME_FN(provisional::Text_SpriteDraw, Text_SpriteDraw, void, ResPackViewP pack, s32 entry, s16 x, s16 y, s32 part,
         f32 scale, u8 anchored);
 GAME_FN(provisional::Text_SpriteDrawDefault, Text_SpriteDrawDefault, void, ResPackViewP pack, s32 entry, s32 part);
-GAME_FN(provisional::Text_SpriteDrawEx, Text_SpriteDrawEx, void, ResPackViewP pack, s32 entry, u32 colourA,
-        u32 colourB, f32 phase);
+GAME_FN(provisional::Text_SpriteDrawEx, Text_SpriteDrawEx, void, ResPackViewP pack, s32 entry, u32 colourA, u32 colourB,
+        f32 phase);
 GAME_FN(provisional::SpriteAnim_Draw, SpriteAnim_Draw, void, ResPackViewP pack, s32 time, s32 entry);
 // The keys around time: key1 the first at or after it, key0 the one before (both key 0 past the last).
 GAME_FN(provisional::SpriteAnim_FindKeys, SpriteAnim_FindKeys, void, ResPackViewP pack, s32 entry, s32 time,

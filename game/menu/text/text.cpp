@@ -46,8 +46,8 @@ u32 shine_colour(u32 a, u32 b, f32 phase) {
 
 }  // namespace
 
-GAME_BODY(Text_Measure, s32, u32, Ptr<const char> text, Ptr<s16> x, Ptr<s16>, Ptr<s16> width, Ptr<s16> height,
-          u8 font, u8 align, Ptr<u32> list) {
+GAME_BODY(Text_Measure, s32, u32, Ptr<const char> text, Ptr<s16> x, Ptr<s16>, Ptr<s16> width, Ptr<s16> height, u8 font,
+          u8 align, Ptr<u32> list) {
   *width = -1;
   *height = 0;
   if (!text || !font_ok(font)) return 0;
@@ -66,7 +66,8 @@ GAME_BODY(Text_Measure, s32, u32, Ptr<const char> text, Ptr<s16> x, Ptr<s16>, Pt
     n += 1;
   }
   if (x) {
-    *x = static_cast<s16>(*x - static_cast<s32>(static_cast<f32>(align) * (static_cast<f32>(*width) * kTextAlignFactor)));
+    *x = static_cast<s16>(*x -
+                          static_cast<s32>(static_cast<f32>(align) * (static_cast<f32>(*width) * kTextAlignFactor)));
     // Right alignment of an empty string has no last glyph to add.
     if (align == 2 && last != 0) *x = static_cast<s16>(*x + GlyphRecordP(last)->width);
   }
@@ -159,8 +160,8 @@ GAME_BODY(Text_DrawString, void, u32 ctx, u8 font, Ptr<const char> text, s8 styl
   GeList_SetColor(g, ge_current_list(), *g_FrameBaseColor);
 }
 
-GAME_BODY(Text_DrawStringEx, void, u32 ctx, u8 font, Ptr<const char> text, s8 style, s16 x, s16 y, u8 flags,
-          u8 align, f32 phase, u32 colourA, u32 colourB) {
+GAME_BODY(Text_DrawStringEx, void, u32 ctx, u8 font, Ptr<const char> text, s8 style, s16 x, s16 y, u8 flags, u8 align,
+          f32 phase, u32 colourA, u32 colourB) {
   if (!text || !font_ok(font) || !style_ok(style)) return;
   GuestFrame f(g);
   const Ptr<s16> px = f.alloc<s16>(), py = f.alloc<s16>(), pw = f.alloc<s16>(), ph = f.alloc<s16>();
@@ -210,8 +211,10 @@ GAME_BODY(Text_DrawGlyphRun, void, u32, u8 font, s32 value, u8, s16 x, s16 y, u8
   if (value < 0) glyphs[n++] = 13;
   const s32 total = (dw + 1) * n;
   s32 pen = x;
-  if (align == 1) pen = static_cast<s32>(static_cast<f32>(x) - static_cast<f32>(total) * kTextNumberAlignFactor);
-  else if (align == 2) pen = x + dw - total;
+  if (align == 1)
+    pen = static_cast<s32>(static_cast<f32>(x) - static_cast<f32>(total) * kTextNumberAlignFactor);
+  else if (align == 2)
+    pen = x + dw - total;
   const u32 block = FrameMem_Alloc(g, n * 20, 16);
   const Ptr<TextSpriteVertex> v(block);
   for (s32 i = 0; i < n; ++i) {

@@ -42,9 +42,9 @@ inline constexpr s32 kTextIconFont = 6;
 inline constexpr s32 kTextLayoutGlyphs = 128;  // the layout list's entries
 inline constexpr u8 kTextHighlight = 1;
 inline constexpr u8 kTextOutline = 2;
-inline constexpr u32 kVtypeSprite = 0x800102;   // 16-bit uv and position, through mode
-inline constexpr u32 kVtypeColour = 0x80011E;   // with an 8888 colour
-inline constexpr u32 kVtypeLine = 0x800100;     // position only
+inline constexpr u32 kVtypeSprite = 0x800102;      // 16-bit uv and position, through mode
+inline constexpr u32 kVtypeColour = 0x80011E;      // with an 8888 colour
+inline constexpr u32 kVtypeLine = 0x800100;        // position only
 inline constexpr u32 kVtypeColourOnly = 0x80011C;  // colour and position
 inline constexpr u32 kGeVtype = 0x12000000;
 inline constexpr u32 kGeVaddr = 0x01000000;
@@ -69,8 +69,8 @@ GAME_FN(provisional::Text_Measure, Text_Measure, s32, u32 ctx, Ptr<const char> t
 GAME_FN(provisional::Text_MeasureWidth, Text_MeasureWidth, s16, u32 ctx, u8 font, Ptr<const char> text);
 GAME_FN(provisional::Text_GlyphAdvance, Text_GlyphAdvance, s32, u32 ctx, s8 font, s16 glyph, f32 scale);
 // flags 1: highlight bars and palette, glyphs a texel wider; 2: outline. align 0 left, 1 centred, 2 right.
-GAME_FN(provisional::Text_DrawString, Text_DrawString, void, u32 ctx, u8 font, Ptr<const char> text, s8 style,
-        s16 x, s16 y, u8 flags, u8 align, u32 colour);
+GAME_FN(provisional::Text_DrawString, Text_DrawString, void, u32 ctx, u8 font, Ptr<const char> text, s8 style, s16 x,
+        s16 y, u8 flags, u8 align, u32 colour);
 GAME_FN(provisional::Text_DrawStringEx, Text_DrawStringEx, void, u32 ctx, u8 font, Ptr<const char> text, s8 style,
         s16 x, s16 y, u8 flags, u8 align, f32 phase, u32 colourA, u32 colourB);
 GAME_FN(provisional::Text_DrawGlyphRun, Text_DrawGlyphRun, void, u32 ctx, u8 font, s32 value, u8 spare, s16 x, s16 y,

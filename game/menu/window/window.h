@@ -21,38 +21,38 @@ inline constexpr s32 kWindowClass = 100;
 
 // The work record of a window (object +224).
 struct GUEST_RECORD WindowRecord {
-  s16 id;               // +0  row of the window table; 0 for windows made without one
-  u16 title;            // +2  label index of the title; 0xFFFF none
-  u32 title_text;       // +4  the title's text; 0 none
-  u32 items;            // +8  the first item row; 0 none
-  u32 child;            // +12 the open sub-window object; 0 none
-  u32 flags;            // +16 kWnd*
-  u32 draw_callback;    // +20 called after the window is drawn: callback(draw_user, 0)
-  u32 draw_user;        // +24
-  f32 depth;            // +28 depth offset of the window's drawing
-  s16 x;                // +32
-  s16 y;                // +34
-  s16 width;            // +36
-  s16 height;           // +38
-  s16 anim;             // +40 opening and closing step 0..3
-  s16 lifetime;         // +42 updates left of a timed window; -1 unlimited
-  s16 bg_row;           // +44 row of the frame table; -1 none
-  u8 count;             // +46 item rows (read as signed)
-  s8 state;             // +47 kWndState*
-  u8 cursor;            // +48
-  u8 font;              // +49 font size
-  s8 row_h;             // +50
-  u8 blink;             // +51 blink half-period in updates
-  u8 label_w;           // +52 label column of a list window
-  s8 flash;             // +53 flash timer
-  u8 style;             // +54 0..10
-  s8 row_value[12];     // +55
-  u8 blink_phase;       // +67
+  s16 id;             // +0  row of the window table; 0 for windows made without one
+  u16 title;          // +2  label index of the title; 0xFFFF none
+  u32 title_text;     // +4  the title's text; 0 none
+  u32 items;          // +8  the first item row; 0 none
+  u32 child;          // +12 the open sub-window object; 0 none
+  u32 flags;          // +16 kWnd*
+  u32 draw_callback;  // +20 called after the window is drawn: callback(draw_user, 0)
+  u32 draw_user;      // +24
+  f32 depth;          // +28 depth offset of the window's drawing
+  s16 x;              // +32
+  s16 y;              // +34
+  s16 width;          // +36
+  s16 height;         // +38
+  s16 anim;           // +40 opening and closing step 0..3
+  s16 lifetime;       // +42 updates left of a timed window; -1 unlimited
+  s16 bg_row;         // +44 row of the frame table; -1 none
+  u8 count;           // +46 item rows (read as signed)
+  s8 state;           // +47 kWndState*
+  u8 cursor;          // +48
+  u8 font;            // +49 font size
+  s8 row_h;           // +50
+  u8 blink;           // +51 blink half-period in updates
+  u8 label_w;         // +52 label column of a list window
+  s8 flash;           // +53 flash timer
+  u8 style;           // +54 0..10
+  s8 row_value[12];   // +55
+  u8 blink_phase;     // +67
 };
 GUEST_LAYOUT(WindowRecord, 68, (id, 0), (title, 2), (title_text, 4), (items, 8), (child, 12), (flags, 16),
-             (draw_callback, 20), (draw_user, 24), (depth, 28), (x, 32), (y, 34), (width, 36), (height, 38),
-             (anim, 40), (lifetime, 42), (bg_row, 44), (count, 46), (state, 47), (cursor, 48), (font, 49),
-             (row_h, 50), (blink, 51), (label_w, 52), (flash, 53), (style, 54), (row_value, 55), (blink_phase, 67));
+             (draw_callback, 20), (draw_user, 24), (depth, 28), (x, 32), (y, 34), (width, 36), (height, 38), (anim, 40),
+             (lifetime, 42), (bg_row, 44), (count, 46), (state, 47), (cursor, 48), (font, 49), (row_h, 50), (blink, 51),
+             (label_w, 52), (flash, 53), (style, 54), (row_value, 55), (blink_phase, 67));
 using WindowRecordP = Ptr<WindowRecord>;
 inline WindowRecordP window_record(ObjectP o) { return WindowRecordP(o.addr() + 224); }
 
@@ -73,8 +73,8 @@ struct GUEST_RECORD WindowParams {
   u8 blink;        // +27
   u8 style;        // +28
   u8 _29;
-  s16 lifetime;    // +30
-  s16 bg_row;      // +32
+  s16 lifetime;  // +30
+  s16 bg_row;    // +32
   u16 _34;
 };
 GUEST_LAYOUT(WindowParams, 36, (id, 0), (title, 2), (title_text, 4), (items, 8), (flags, 12), (x, 16), (y, 18),
@@ -94,10 +94,10 @@ using WindowEventP = Ptr<WindowEvent>;
 
 // A row of the window table WND_PRM (resource 41).
 struct GUEST_RECORD WndPrmRow {
-  u16 title_string;     // +0  0xFFFF (negative) none
-  s16 item_group;       // +2  -1 none
-  u32 flags;            // +4
-  u8 style;             // +8
+  u16 title_string;  // +0  0xFFFF (negative) none
+  s16 item_group;    // +2  -1 none
+  u32 flags;         // +4
+  u8 style;          // +8
   u8 _9;
   s16 x;                // +10
   s16 y;                // +12

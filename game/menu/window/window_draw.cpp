@@ -47,8 +47,10 @@ FramePiece piece(s32 row) { return *k_FramePieces[row]; }
 
 // Writes a sprite's two vertices; z is left as the memory holds it.
 void sprite(Ptr<TextSpriteVertex> v, s32 u0, s32 v0, s32 x0, s32 y0, s32 u1, s32 v1, s32 x1, s32 y1) {
-  v[0].u = static_cast<s16>(u0), v[0].v = static_cast<s16>(v0), v[0].x = static_cast<s16>(x0), v[0].y = static_cast<s16>(y0);
-  v[1].u = static_cast<s16>(u1), v[1].v = static_cast<s16>(v1), v[1].x = static_cast<s16>(x1), v[1].y = static_cast<s16>(y1);
+  v[0].u = static_cast<s16>(u0), v[0].v = static_cast<s16>(v0), v[0].x = static_cast<s16>(x0),
+  v[0].y = static_cast<s16>(y0);
+  v[1].u = static_cast<s16>(u1), v[1].v = static_cast<s16>(v1), v[1].x = static_cast<s16>(x1),
+  v[1].y = static_cast<s16>(y1);
 }
 
 void emit_sprites(Game g, u32 block, s32 n) {
@@ -59,7 +61,9 @@ void emit_sprites(Game g, u32 block, s32 n) {
 void set_colour(Game g, u32 colour) { GeList_SetColor(g, ge_current_list(), colour); }
 void sprite_type(Game g) { GeList_PutWord(g, ge_current_list(), kGeVtype | kVtypeSprite); }
 void material(Game g) { Gfx_ApplyMaterial(g, g_Gfx.ptr(), kMenuMaterial, kMenuDepthMode); }
-void bind_sheet(Game g, s32 resource) { Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetById(g, resource)), 0); }
+void bind_sheet(Game g, s32 resource) {
+  Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetById(g, resource)), 0);
+}
 void texturing_off(Game g) { Gfx_BindTexture(g, g_Gfx.ptr(), kNoTexture, 0); }
 
 // One untextured or whole-texel-free sprite over the rectangle.

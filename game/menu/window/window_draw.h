@@ -49,8 +49,8 @@ enum WindowDrawVariant : u8 {
   kDrawBarLabels = 2,
   kDrawBarLabelsLow = 3,
   kDrawFramedTitle = 4,
-  kDrawList = 5,          // back step, the list drawer
-  kDrawItemsA = 6,        // back step, items
+  kDrawList = 5,    // back step, the list drawer
+  kDrawItemsA = 6,  // back step, items
   kDrawItemsB = 7,
   kDrawItemsC = 8,
 };

@@ -63,7 +63,8 @@ GAME_BODY(Menu_LiveInput, void, WindowRecordP w, ObjectP o) {
     return;
   }
   if (w->flash != 0) return;
-  const u32 pressed = Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP())->pressed & Input_GetMask(g, g_Input.ptr());
+  const u32 pressed =
+      Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP())->pressed & Input_GetMask(g, g_Input.ptr());
   if ((w->flags & kWndNoMove) != 0) return;
   const s32 dir = (pressed & PAD_UP) != 0 ? -1 : (pressed & PAD_DOWN) != 0 ? 1 : 0;
   if (dir == 0) return;

@@ -29,8 +29,10 @@ u32 window_text_colour(u32 flags) {
 u32 row_colour(u32 window_flags, u32 item_flags, u32 text_colour) {
   const u32 bits = item_flags & kItemColourMask;
   if (bits == 0) return text_colour;
-  u32 c = bits == 0x200 ? kWndColourAlt : bits == 0x400 ? colour_half_alpha(kWndColourNormal)
-                                       : bits == 0x800 ? kItemColour800 : kWndColourNormal;
+  u32 c = bits == 0x200   ? kWndColourAlt
+          : bits == 0x400 ? colour_half_alpha(kWndColourNormal)
+          : bits == 0x800 ? kItemColour800
+                          : kWndColourNormal;
   if ((window_flags & kWndTranslucent) != 0) c = colour_half_alpha(c);
   if ((window_flags & kWndDarkened) != 0) c = colour_darkened(c);
   return c;
@@ -56,13 +58,16 @@ void draw_arrow(Game g, WindowRecordP w, s32 row_y, u32 colour, bool highlight) 
   const s32 k = (w->font + 6 - 10) >> 1;
   Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetById(g, kFontSheetResource)), 0);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), kMenuMaterial, kMenuDepthMode);
-  if (highlight) Text_LoadInvertedPalette(g);
-  else Text_LoadPalette(g);
+  if (highlight)
+    Text_LoadInvertedPalette(g);
+  else
+    Text_LoadPalette(g);
   GeList_SetColor(g, ge_current_list(), Menu_DimmedColour(g, w->flags & kWndDimExempt, colour));
   const u32 block = FrameMem_Alloc(g, 2 * sizeof(TextSpriteVertex), 16);
   const Ptr<TextSpriteVertex> v(block);
   const s32 right = w->x + w->width;
-  v[0].u = kArrowU, v[0].v = static_cast<s16>(kArrowV - k), v[0].x = static_cast<s16>(right - 12), v[0].y = static_cast<s16>(row_y);
+  v[0].u = kArrowU, v[0].v = static_cast<s16>(kArrowV - k), v[0].x = static_cast<s16>(right - 12),
+  v[0].y = static_cast<s16>(row_y);
   v[1].u = kArrowU + 7, v[1].v = static_cast<s16>(29 + k), v[1].x = static_cast<s16>(right - 5),
   v[1].y = static_cast<s16>(row_y + 10 + 2 * k);
   text_emit_vertices(g, block);
@@ -126,13 +131,18 @@ GAME_BODY(Menu_DrawItems, void, WindowRecordP w) {
                              : 0;
     s32 lx = 0, vx = 0;
     const u32 offset_use = flags & kItemOffsetMask;
-    if (offset_use == 0) lx = static_cast<s16>(r->value2);
-    else if (offset_use == kItemOffsetValue) vx = static_cast<s16>(r->value2);
+    if (offset_use == 0)
+      lx = static_cast<s16>(r->value2);
+    else if (offset_use == kItemOffsetValue)
+      vx = static_cast<s16>(r->value2);
     GuestFrame f(g);
     u32 label = 0;
-    if (label_kind == 0) label = MMES_String(g, r->label);
-    else if (label_kind == kItemNumber) label = print(g, f, k_ItemIntFormat1, r->label);
-    else if (label_kind == kItemText) label = static_cast<u32>(r->label);
+    if (label_kind == 0)
+      label = MMES_String(g, r->label);
+    else if (label_kind == kItemNumber)
+      label = print(g, f, k_ItemIntFormat1, r->label);
+    else if (label_kind == kItemText)
+      label = static_cast<u32>(r->label);
     if (label != 0) draw_text(g, w, label, w->x + lx + 8, row_y, highlight, 0, colour);
     u32 value = 0;
     switch (flags & kItemValueKindMask) {

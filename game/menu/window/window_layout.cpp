@@ -13,8 +13,10 @@ s32 text_width(Game g, WindowRecordP w, u32 text) {
 }
 
 void anchor(WindowRecordP w, s32 x) {
-  if ((w->flags & kWndCentred) != 0) w->x = static_cast<s16>(x - (w->width >> 1));
-  else if ((w->flags & kWndRightAligned) != 0) w->x = static_cast<s16>(x - w->width);
+  if ((w->flags & kWndCentred) != 0)
+    w->x = static_cast<s16>(x - (w->width >> 1));
+  else if ((w->flags & kWndRightAligned) != 0)
+    w->x = static_cast<s16>(x - w->width);
 }
 
 }  // namespace

@@ -30,8 +30,10 @@ void timed_step(Game g, ObjectP o, WindowRecordP w) {
   if ((w->flags & kWndTimed) == 0) return;
   w->blink_phase = static_cast<u8>(w->blink_phase - 1);
   if (w->blink_phase == 255) w->blink_phase = static_cast<u8>(2 * w->blink);
-  if (w->lifetime == 0) destroy(g, o);
-  else if (w->lifetime > 0) w->lifetime = static_cast<s16>(w->lifetime - 1);
+  if (w->lifetime == 0)
+    destroy(g, o);
+  else if (w->lifetime > 0)
+    w->lifetime = static_cast<s16>(w->lifetime - 1);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "game/mission/mission.h"
 #include "game/layer/provisional/campaign.h"
 
-inline constexpr s32 kCampaignMissions = 31;   // campaign indices 0..30
+inline constexpr s32 kCampaignMissions = 31;  // campaign indices 0..30
 inline constexpr s32 kCampaignMapNodes = 16;
 inline constexpr s32 kCampaignAreas = 8;
 inline constexpr s32 kSpecialMissions = 12;
@@ -28,9 +28,9 @@ struct GUEST_RECORD CampaignMission {
   s8 attr;            // +5  a small number: the history mask and the award tables use it
   s8 group;           // +6  0..3
   u8 _7;
-  s8 scenes[4];       // +8  event scenes: opening, phase change, clear, failure (-1 none)
-  s8 special[2];      // +12 the special mission entered after outcome 0 and 1 (-1 none)
-  s8 next[2];         // +14 the next mission id after outcome 0 and 1
+  s8 scenes[4];   // +8  event scenes: opening, phase change, clear, failure (-1 none)
+  s8 special[2];  // +12 the special mission entered after outcome 0 and 1 (-1 none)
+  s8 next[2];     // +14 the next mission id after outcome 0 and 1
 };
 GUEST_LAYOUT(CampaignMission, 16, (title_text, 0), (title_message, 2), (mission_id, 4), (attr, 5), (group, 6),
              (scenes, 8), (special, 12), (next, 14));
@@ -91,43 +91,43 @@ GUEST_VAR(provisional::g_CampaignAwardRules, s8[31], g_CampaignAwardRules);
 // The player's way through the campaign: 96 bytes, saved at g_Config +472; a mission works on
 // the copy at +568.
 struct GUEST_RECORD CampaignProgress {
-  u32 play_time;            // +0  frames: the sum of the cleared missions' times
+  u32 play_time;  // +0  frames: the sum of the cleared missions' times
   u32 _4;
-  s8 history[20];           // +8  campaign indices cleared, in order, ended by -1
-  s8 grades[31];            // +28 grade of the last clear, by campaign index
+  s8 history[20];  // +8  campaign indices cleared, in order, ended by -1
+  s8 grades[31];   // +28 grade of the last clear, by campaign index
   u8 _59;
-  u8 clears;                // +60 recorded clears (wraps)
-  s8 branch_a;              // +61 2 once index 1 has been cleared
-  s8 branch_b;              // +62 2 once index 4 has been cleared
+  u8 clears;    // +60 recorded clears (wraps)
+  s8 branch_a;  // +61 2 once index 1 has been cleared
+  s8 branch_b;  // +62 2 once index 4 has been cleared
   u8 _63;
-  s8 groups[4][8];          // +64 cleared indices by group, -1 empty
+  s8 groups[4][8];  // +64 cleared indices by group, -1 empty
 };
 GUEST_LAYOUT(CampaignProgress, 96, (play_time, 0), (history, 8), (grades, 28), (clears, 60), (branch_a, 61),
              (branch_b, 62), (groups, 64));
 using ProgressP = Ptr<CampaignProgress>;
 
 // The mission statistics block at g_Config +664 (the work block's word +100).
-inline constexpr u8 STATS_RECORDED_FINAL = 0x1;   // index 8 or 9 recorded
-inline constexpr u8 STATS_FINAL_ON_2 = 0x2;       // ... on difficulty 2
-inline constexpr u8 STATS_COMPLETE = 0x4;         // the completion test passed
-inline constexpr u8 STATS_FINAL_ON_3 = 0x10;      // index 8 or 9 recorded on difficulty 3 (the id-29 award tests it)
+inline constexpr u8 STATS_RECORDED_FINAL = 0x1;  // index 8 or 9 recorded
+inline constexpr u8 STATS_FINAL_ON_2 = 0x2;      // ... on difficulty 2
+inline constexpr u8 STATS_COMPLETE = 0x4;        // the completion test passed
+inline constexpr u8 STATS_FINAL_ON_3 = 0x10;     // index 8 or 9 recorded on difficulty 3 (the id-29 award tests it)
 struct GUEST_RECORD MissionStatsBlock {
-  u8 flags;              // +0  STATS_*
-  s8 index;              // +1  campaign index
-  s8 difficulty;         // +2
-  s8 aircraft;           // +3
-  u32 best[3][2];        // +4  (score, time), best first
-  s8 best_grade;         // +28 lower is better; 4 never cleared
+  u8 flags;        // +0  STATS_*
+  s8 index;        // +1  campaign index
+  s8 difficulty;   // +2
+  s8 aircraft;     // +3
+  u32 best[3][2];  // +4  (score, time), best first
+  s8 best_grade;   // +28 lower is better; 4 never cleared
   u8 _29[27];
-  s32 points;            // +56 the aircraft's accumulated points
-  u32 play_time;         // +60
+  s32 points;     // +56 the aircraft's accumulated points
+  u32 play_time;  // +60
   u8 _64[4];
-  u32 sorties;           // +68
-  u32 total_score;       // +72
+  u32 sorties;      // +68
+  u32 total_score;  // +72
   u8 _76[16];
-  s32 counter_a;         // +92
-  s32 counter_b;         // +96
-  u8 byte100;            // +100 tested by the difficulty awards
+  s32 counter_a;  // +92
+  s32 counter_b;  // +96
+  u8 byte100;     // +100 tested by the difficulty awards
 };
 GUEST_LAYOUT(MissionStatsBlock, 101, (flags, 0), (index, 1), (difficulty, 2), (aircraft, 3), (best, 4),
              (best_grade, 28), (points, 56), (play_time, 60), (sorties, 68), (total_score, 72), (counter_a, 92),
@@ -145,13 +145,13 @@ GUEST_LAYOUT(MissionGradeRule, 26, (kind, 0), (counter, 1), (thresholds, 2));
 // ---- the session's launch bytes -------------------------------------------------------------
 // What a special-mission switch leaves for the screens that follow (not saved).
 struct GUEST_RECORD SessionInfo {
-  s8 special_index;   // +0 the special mission being played, -1 none
-  s8 mode_byte;       // +1 its mode byte (for g_Config +327)
-  s8 mission_id;      // +2 its mission id
-  u8 second_half;     // +3 1 when the record's second half is used
-  s8 saved_mode;      // +4 g_Config +327 before the switch
-  s8 saved_mission;   // +5 the mission id before the switch
-  u8 launch_mode;     // +6
+  s8 special_index;  // +0 the special mission being played, -1 none
+  s8 mode_byte;      // +1 its mode byte (for g_Config +327)
+  s8 mission_id;     // +2 its mission id
+  u8 second_half;    // +3 1 when the record's second half is used
+  s8 saved_mode;     // +4 g_Config +327 before the switch
+  s8 saved_mission;  // +5 the mission id before the switch
+  u8 launch_mode;    // +6
 };
 GUEST_LAYOUT(SessionInfo, 7, (special_index, 0), (mode_byte, 1), (mission_id, 2), (second_half, 3), (saved_mode, 4),
              (saved_mission, 5), (launch_mode, 6));

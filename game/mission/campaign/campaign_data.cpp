@@ -96,15 +96,16 @@ PROVISIONAL_VALUE(g_CampaignAreaTable, areas());
 PROVISIONAL_VALUE(g_CampaignBgmTable, bgm_table());
 // Chosen: HUD flash numbers 10 + kind at the start, 20 + kind at the clear, 30 + kind at the
 // failure.
-PROVISIONAL_VALUE(g_SpecialFlashTable, std::array<s16, 3 * kSpecialKinds>{10, 20, 30, 11, 21, 31, 12, 22, 32,
-                                                                           13, 23, 33, 14, 24, 34, 15, 25, 35});
+PROVISIONAL_VALUE(g_SpecialFlashTable, std::array<s16, 3 * kSpecialKinds>{10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23,
+                                                                          33, 14, 24, 34, 15, 25, 35});
 PROVISIONAL_VALUE(g_SpecialMissionTable, special_missions());
 // Chosen: rows of limits (frames) for special kinds 1, 3 and 5, and the points of each band.
 PROVISIONAL_VALUE(g_TimeBandTable, std::array<s16, 4 * kTimeBands>{600,  900,  1200, 1000,  //
-                                                                    1200, 1800, 2400, 700,   //
-                                                                    1800, 2700, 3600, 400,   //
-                                                                    2400, 3600, 4800, 200,   //
-                                                                    0,    0,    0,    0});
+                                                                   1200, 1800, 2400, 700,   //
+                                                                   1800, 2700, 3600, 400,   //
+                                                                   2400, 3600, 4800, 200,   //
+                                                                   0,    0,    0,    0});
 // Chosen: the award rules S0..S7 in turn by campaign index.
-PROVISIONAL_VALUE(g_CampaignAwardRules, std::array<s8, kCampaignMissions>{0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7,
-                                                                          0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6});
+PROVISIONAL_VALUE(g_CampaignAwardRules,
+                  std::array<s8, kCampaignMissions>{0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7,
+                                                    0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6});

@@ -78,8 +78,11 @@ void record_route(Game g, StatsP stats, ProgressP p, s32 id, u32 time, s32 grade
   s32 group = Campaign_LastMissionGroup(g, p);
   switch (last) {
     case 0: group = 0; break;
-    case 2: case 3: group = 1; break;
-    case 5: case 6: case 7: group = 2; break;
+    case 2:
+    case 3: group = 1; break;
+    case 5:
+    case 6:
+    case 7: group = 2; break;
     default: break;
   }
   if (last == kIndexBranchB) {
@@ -241,6 +244,4 @@ GAME_BODY(Config_SetWord300, void, ConfigP c, u32 v) { c->word300 = v; }
 GAME_BODY(Config_GetShort286, s16, ConfigP c) { return c.load<s16>(286); }
 GAME_BODY(Config_ClearShort286, void, ConfigP c) { c.store<s16>(286, 0); }
 GAME_BODY(Config_AddShort284, void, ConfigP c, s32 v) { c->reward_bonus = static_cast<s16>(c->reward_bonus + v); }
-GAME_BODY(Config_AddShort286, void, ConfigP c, s32 v) {
-  c.store<s16>(286, static_cast<s16>(c.load<s16>(286) + v));
-}
+GAME_BODY(Config_AddShort286, void, ConfigP c, s32 v) { c.store<s16>(286, static_cast<s16>(c.load<s16>(286) + v)); }

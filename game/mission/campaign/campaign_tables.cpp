@@ -10,10 +10,10 @@
 namespace {
 
 constexpr s32 kNone = -1;
-constexpr u32 kTableHeader = 4;       // PL_PARAM's rows follow a 4-byte header
-constexpr s32 kSlotUnitBit = 0x800;   // the flag word +212 of slot 10's record
+constexpr u32 kTableHeader = 4;      // PL_PARAM's rows follow a 4-byte header
+constexpr s32 kSlotUnitBit = 0x800;  // the flag word +212 of slot 10's record
 constexpr s32 kSlotUnit = 10;
-constexpr s32 kTimeBandRows = 4;      // rows holding limits; the fifth holds points only
+constexpr s32 kTimeBandRows = 4;  // rows holding limits; the fifth holds points only
 
 Ptr<CampaignMission> mission(s32 i) { return g_CampaignTable[i]; }
 bool valid_index(s32 i) { return i >= 0 && i < kCampaignMissions; }
@@ -139,8 +139,11 @@ GAME_BODY(Campaign_LastMissionGroup, s32, ProgressP p) {
   switch (last) {
     case kNone: return 0;
     case 0: return 1;
-    case 2: case 3: return 2;
-    case 5: case 6: case 7: return 3;
+    case 2:
+    case 3: return 2;
+    case 5:
+    case 6:
+    case 7: return 3;
     default:
       // History bytes are saved data: one that indexes no record gives group 0.
       return valid_index(last) ? mission(last)->group : 0;

@@ -108,15 +108,18 @@ GAME_BODY(Mission_AwardClearUnlocks, void, s32 points) {
 
   const s32 tallies = Config_GetShort288(g, c) + Config_GetShort290(g, c) + Config_GetShort292(g, c);
   switch (stats_block()->aircraft) {
-    case 24: case 30:
+    case 24:
+    case 30:
       if (tallies + config_sum({5704, 5708, 5712, 5848, 5852, 5856}) >= 200) unlock(g, 166);
       break;
-    case 25: case 26: case 27: case 29:
+    case 25:
+    case 26:
+    case 27:
+    case 29:
       if (tallies + config_sum({5728, 5732, 5736, 5752, 5756, 5760, 5776, 5780, 5784, 5824, 5828, 5832}) >= 400)
         unlock(g, 216);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -125,13 +128,25 @@ GAME_BODY(Mission_AwardSpecialUnlocks, void, StatsP stats, ProgressP, MissionWor
   if (i >= 0 && i < kCampaignMissions) {
     const f32 meter = w->meter_phase1;
     switch (*g_CampaignAwardRules[i]) {
-      case 0: if (meter < kMeterLimit) unlock(g, 220); break;
-      case 1: if (meter < kMeterLimit) unlock(g, 221); break;
-      case 2: if (meter <= kMeterLimit) unlock(g, 222); break;
-      case 3: if (w->clear_time < 10800) unlock(g, 223); break;
+      case 0:
+        if (meter < kMeterLimit) unlock(g, 220);
+        break;
+      case 1:
+        if (meter < kMeterLimit) unlock(g, 221);
+        break;
+      case 2:
+        if (meter <= kMeterLimit) unlock(g, 222);
+        break;
+      case 3:
+        if (w->clear_time < 10800) unlock(g, 223);
+        break;
       case 4: unlock(g, 224); break;
-      case 5: if (w->goal_time1 < 18000) unlock(g, 225); break;
-      case 6: if (Config_GetByte329(g, config()) == 3 && stats->best_grade == 0) unlock(g, 80); break;
+      case 5:
+        if (w->goal_time1 < 18000) unlock(g, 225);
+        break;
+      case 6:
+        if (Config_GetByte329(g, config()) == 3 && stats->best_grade == 0) unlock(g, 80);
+        break;
       default: break;
     }
   }

@@ -24,14 +24,14 @@ namespace {
 
 // Chosen: the names the radio loads by (the image's strings are not known).
 constexpr std::array<std::string_view, kRadioNameCount> kNames{
-    "RADIO_HQ",     "RADIOMES_HQ",  "RADIONAME",                                                   // 0, 3
-    "RADIO_WING_A", "RADIOMES_WING_A", "RADIO_WING_B", "RADIOMES_WING_B",                          // 1
-    "RADIO_VS",     "RADIOMES_VS",                                                                 // 5
-    "RADIO_SP1",    "RADIO_SP2",    "RADIO_SP3",  "RADIO_SP4", "RADIO_SP5",                        // 6: banks
-    "RADIOMES_SP1", "RADIOMES_SP2", "RADIOMES_SP3", "RADIOMES_SP4", "RADIOMES_SP5",                // 6: lists
-    "RADIO_TWR",    "RADIOMES_TWR",                                                                // 4
-    "RADIOMES_M%02d", "RADIO_M%02d",                                                               // 2 and 3
-    "RADIOTEXT",                                                                                   // the subtitles
+    "RADIO_HQ",       "RADIOMES_HQ",     "RADIONAME",                                        // 0, 3
+    "RADIO_WING_A",   "RADIOMES_WING_A", "RADIO_WING_B", "RADIOMES_WING_B",                  // 1
+    "RADIO_VS",       "RADIOMES_VS",                                                         // 5
+    "RADIO_SP1",      "RADIO_SP2",       "RADIO_SP3",    "RADIO_SP4",       "RADIO_SP5",     // 6: banks
+    "RADIOMES_SP1",   "RADIOMES_SP2",    "RADIOMES_SP3", "RADIOMES_SP4",    "RADIOMES_SP5",  // 6: lists
+    "RADIO_TWR",      "RADIOMES_TWR",                                                        // 4
+    "RADIOMES_M%02d", "RADIO_M%02d",                                                         // 2 and 3
+    "RADIOTEXT",                                                                             // the subtitles
 };
 constexpr std::array<char, kRadioNameCount * kRadioNameRoom> name_cells() {
   std::array<char, kRadioNameCount * kRadioNameRoom> cells{};
@@ -49,11 +49,12 @@ PROVISIONAL_STRING(k_RadioLabelFormat, "RADIONAME");
 // special unit's halfway to the player (with the ratio constant at 1) and 20 above it; index 8
 // marks the unit in the last second; the launch starts two seconds before the line ends, 20
 // above the player, aimed 500 ahead; index 14's blast 50 above and 500 ahead of the player.
-PROVISIONAL_VALUE(k_RadioConstants, std::array<f32, 9>{100.0f, 30.0f, 2.0f, 20.0f, 60.0f, 120.0f, 10.0f, 50.0f, 500.0f});
+PROVISIONAL_VALUE(k_RadioConstants,
+                  std::array<f32, 9>{100.0f, 30.0f, 2.0f, 20.0f, 60.0f, 120.0f, 10.0f, 50.0f, 500.0f});
 
 namespace {
 
-constexpr u8 kSceneUpdate = 0;  // the world's run mode in which the radio always runs
+constexpr u8 kSceneUpdate = 0;       // the world's run mode in which the radio always runs
 constexpr u8 kLastVoicedScene = 18;  // scenes up to this one keep their own voices: subtitles only
 constexpr s16 kQuietMost = 0x7FFF;
 constexpr u8 kNoScene = 255;
@@ -127,8 +128,10 @@ void create(Game g, ObjectP o) {
   load_voiced_speaker(g, s, 0, kRadioBank0, kRadioRes0);
   load_speaker(g, s, 3, radio_name(kRadioRes3), false);
   const u32 radio_flags = Mission_GetRadioFlags(g);
-  if (radio_flags & 0x100) load_voiced_speaker(g, s, 1, kRadioBank1A, kRadioRes1A);
-  else if (radio_flags & 0x200) load_voiced_speaker(g, s, 1, kRadioBank1B, kRadioRes1B);
+  if (radio_flags & 0x100)
+    load_voiced_speaker(g, s, 1, kRadioBank1A, kRadioRes1A);
+  else if (radio_flags & 0x200)
+    load_voiced_speaker(g, s, 1, kRadioBank1B, kRadioRes1B);
 
   const ConfigP c = g_Config.ptr();
   const s32 special = Config_GetByte340(g, c);

@@ -20,15 +20,22 @@ inline constexpr u32 kRadioLabelRoom = 18;     // the label's bytes (+34 .. +51)
 // banks and resources, speaker 2's two formats (given the mission id), and the subtitle's text
 // set.
 enum RadioName : u32 {
-  kRadioBank0, kRadioRes0,                 // speaker 0
-  kRadioRes3,                              // speaker 3: the speaker-name ids, no bank
-  kRadioBank1A, kRadioRes1A,               // speaker 1 when the radio flag word has 0x100
-  kRadioBank1B, kRadioRes1B,               // ... 0x200
-  kRadioBank5, kRadioRes5,                 // speaker 5, multiplayer
-  kRadioBank6, kRadioRes6 = kRadioBank6 + 5,  // speaker 6: special-mission kinds 1..5
-  kRadioBank4 = kRadioRes6 + 5, kRadioRes4,   // speaker 4
-  kRadioRes2Format, kRadioBank23Format,    // speaker 2, formatted with the mission id
-  kRadioTextSet,                           // the subtitle texts' message set
+  kRadioBank0,
+  kRadioRes0,  // speaker 0
+  kRadioRes3,  // speaker 3: the speaker-name ids, no bank
+  kRadioBank1A,
+  kRadioRes1A,  // speaker 1 when the radio flag word has 0x100
+  kRadioBank1B,
+  kRadioRes1B,  // ... 0x200
+  kRadioBank5,
+  kRadioRes5,  // speaker 5, multiplayer
+  kRadioBank6,
+  kRadioRes6 = kRadioBank6 + 5,  // speaker 6: special-mission kinds 1..5
+  kRadioBank4 = kRadioRes6 + 5,
+  kRadioRes4,  // speaker 4
+  kRadioRes2Format,
+  kRadioBank23Format,  // speaker 2, formatted with the mission id
+  kRadioTextSet,       // the subtitle texts' message set
   kRadioNameCount
 };
 inline constexpr u32 kRadioNameRoom = 32;
@@ -50,8 +57,8 @@ struct GUEST_RECORD RadioConstants {
   f32 k7;             // the launch reach's factor; the blast's height over the player
   f32 k8;             // the blast's distance ahead of the player (z)
 };
-GUEST_LAYOUT(RadioConstants, 36, (scale_divisor, 0), (k1, 4), (k2, 8), (k3, 12), (k4, 16), (k5, 20), (k6, 24),
-             (k7, 28), (k8, 32));
+GUEST_LAYOUT(RadioConstants, 36, (scale_divisor, 0), (k1, 4), (k2, 8), (k3, 12), (k4, 16), (k5, 20), (k6, 24), (k7, 28),
+             (k8, 32));
 GUEST_VAR(provisional::k_RadioConstants, RadioConstants, k_RadioConstants);
 
 // The voice slot of each speaker in RadioState::slot_banks (speakers 2 and 3 share one).

@@ -12,7 +12,7 @@ namespace {
 constexpr s32 kNoId = -1;
 constexpr u8 kResultStatePriority = 7;  // the least priority admitted in the result state
 constexpr s32 kChatterStartFrame = 900;
-constexpr s16 kChatterQuiet = 30;        // draw passes without a message before chatter
+constexpr s16 kChatterQuiet = 30;  // draw passes without a message before chatter
 constexpr s32 kPlayerEventLevel = 4;
 constexpr s16 kMissileWarning = 1222;
 constexpr s16 kMissileWarningSecond = 1223;
@@ -52,8 +52,7 @@ struct IdRange {
 
 // ---- admission --------------------------------------------------------------------------------
 
-GAME_BODY(Radio_Queue, void, s32 id_in, s8 speaker, u8 priority, u8 remap, s32, s16 x, s16 y, u8 scale,
-          u8 alignment) {
+GAME_BODY(Radio_Queue, void, s32 id_in, s8 speaker, u8 priority, u8 remap, s32, s16 x, s16 y, u8 scale, u8 alignment) {
   if (!Radio_IsSpeakerEnabled(g, speaker)) return;
   if (g_MissionWork->state == MISSION_RESULT && priority < kResultStatePriority) return;
   RadioEntryP slot = Radio_FindFreeEntry(g);
@@ -153,8 +152,7 @@ GAME_BODY(Radio_PickNext, RadioEntryP) {
   for (s32 i = 0; i < kRadioEntries; ++i) {
     const RadioEntryP e = entry(i);
     if (e == state()->current || e->speaker == kRadioFreeEntry) continue;
-    if (!best || e->priority > best->priority ||
-        (e->priority == best->priority && e->sequence < best->sequence))
+    if (!best || e->priority > best->priority || (e->priority == best->priority && e->sequence < best->sequence))
       best = e;
   }
   return best;
@@ -287,14 +285,13 @@ GAME_BODY(Radio_TimingClass, s32, s32 id_in) {
   static constexpr IdRange k30[] = {{2822, 2822}, {2932, 2932}, {3328, 3333}, {3412, 3412}, {8012, 8012},
                                     {8029, 8031}, {8207, 8212}, {8214, 8214}, {8231, 8231}};
   static constexpr IdRange k45[] = {
-      {13, 14},     {17, 17},     {220, 221},   {308, 312},   {314, 315},   {317, 317},   {319, 320},
-      {322, 322},   {522, 524},   {620, 620},   {629, 631},   {709, 709},   {711, 711},   {832, 834},
-      {836, 837},   {947, 947},   {1131, 1133}, {1217, 1217}, {1233, 1234}, {1241, 1241}, {1414, 1414},
-      {1708, 1708}, {1721, 1723}, {1843, 1843}, {1938, 1938}, {2010, 2013}, {2016, 2016}, {2220, 2220},
-      {2232, 2232}, {2313, 2316}, {2319, 2322}, {2341, 2344}, {2422, 2423}, {2459, 2462}, {2533, 2533},
-      {2535, 2535}, {2538, 2538}, {2621, 2621}, {2818, 2818}, {2823, 2824}, {2933, 2933}, {2936, 2936},
-      {3039, 3039}, {3059, 3059}, {3413, 3418}, {8105, 8108}, {8230, 8230}, {8300, 8300}, {8312, 8312},
-      {8343, 8343}};
+      {13, 14},     {17, 17},     {220, 221},   {308, 312},   {314, 315},   {317, 317},   {319, 320},   {322, 322},
+      {522, 524},   {620, 620},   {629, 631},   {709, 709},   {711, 711},   {832, 834},   {836, 837},   {947, 947},
+      {1131, 1133}, {1217, 1217}, {1233, 1234}, {1241, 1241}, {1414, 1414}, {1708, 1708}, {1721, 1723}, {1843, 1843},
+      {1938, 1938}, {2010, 2013}, {2016, 2016}, {2220, 2220}, {2232, 2232}, {2313, 2316}, {2319, 2322}, {2341, 2344},
+      {2422, 2423}, {2459, 2462}, {2533, 2533}, {2535, 2535}, {2538, 2538}, {2621, 2621}, {2818, 2818}, {2823, 2824},
+      {2933, 2933}, {2936, 2936}, {3039, 3039}, {3059, 3059}, {3413, 3418}, {8105, 8108}, {8230, 8230}, {8300, 8300},
+      {8312, 8312}, {8343, 8343}};
   static constexpr IdRange k60[] = {{113, 114}, {1622, 1622}, {2825, 2825}, {8015, 8022}, {8024, 8028}};
   static constexpr IdRange k90[] = {{2973, 2973}};
   static constexpr IdRange k150[] = {{618, 618}};

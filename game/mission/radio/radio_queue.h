@@ -14,16 +14,16 @@ inline constexpr s8 kRadioFreeEntry = -1;
 
 // One queued message: 16 bytes.
 struct GUEST_RECORD RadioQueueEntry {
-  s8 speaker;      // +0  0..6; -1 a free entry
-  u8 scale;        // +1  text scale byte of the subtitle
-  u8 priority;     // +2
-  u8 alignment;    // +3
-  s16 id;          // +4  message id
-  s16 sequence;    // +6  queue order
+  s8 speaker;    // +0  0..6; -1 a free entry
+  u8 scale;      // +1  text scale byte of the subtitle
+  u8 priority;   // +2
+  u8 alignment;  // +3
+  s16 id;        // +4  message id
+  s16 sequence;  // +6  queue order
   u16 _8;
-  s16 x;           // +10 subtitle position
-  s16 y;           // +12
-  u8 flags;        // +14 bit 0: the line's mission event has fired
+  s16 x;     // +10 subtitle position
+  s16 y;     // +12
+  u8 flags;  // +14 bit 0: the line's mission event has fired
   u8 _15;
 };
 GUEST_LAYOUT(RadioQueueEntry, 16, (speaker, 0), (scale, 1), (priority, 2), (alignment, 3), (id, 4), (sequence, 6),
@@ -33,32 +33,32 @@ inline constexpr u8 RADIO_ENTRY_EVENT_FIRED = 0x1;
 
 // A speaker's message resource and its id list (the resource + 8; the count is at +4).
 struct GUEST_RECORD RadioSpeakerTable {
-  u32 resource;     // +0 0: not loaded
-  Ptr<s16> ids;     // +4
+  u32 resource;  // +0 0: not loaded
+  Ptr<s16> ids;  // +4
 };
 GUEST_LAYOUT(RadioSpeakerTable, 8, (resource, 0), (ids, 4));
 
 // The radio object's work area: 96 bytes.
 struct GUEST_RECORD RadioState {
-  u32 entry_store;                    // +0  passive object holding the entries at +32
-  Ptr<RadioQueueEntry> entries;       // +4
-  u32 table_store;                    // +8  passive object holding the speaker tables at +32
-  Ptr<RadioSpeakerTable> speakers;    // +12
-  RadioEntryP current;                // +16 the message being shown, 0 none
-  u16 sequence;                       // +20 stamped into each new entry
-  u8 scene_flag;                      // +22 an event scene stopped the radio
-  u8 scene_number;                    // +23 255 after creation
-  s16 quiet;                          // +24 draw passes since a message was last shown
-  u16 flags;                          // +26 bit 0: message 1222 has been queued
-  s16 recent[8];                      // +28 the last low-priority ids, oldest first; -1 empty
-  u32 one_shot;                       // +44
-  u32 sequence_mask;                  // +48
-  u32 speaker_mask;                   // +52 bit n: speaker n can talk
-  s32 bank;                           // +56 the bank of the message being voiced
-  s32 slot_banks[6];                  // +60 speakers 0, 1, 4, 2 and 3, 5, 6 (-1 none)
-  s32 voice;                          // +84 handle of the playing voice, -1 none
-  s16 delayed_id;                     // +88 the message whose pre-roll last started
-  s16 countdown;                      // +90 pre-roll frames left
+  u32 entry_store;                  // +0  passive object holding the entries at +32
+  Ptr<RadioQueueEntry> entries;     // +4
+  u32 table_store;                  // +8  passive object holding the speaker tables at +32
+  Ptr<RadioSpeakerTable> speakers;  // +12
+  RadioEntryP current;              // +16 the message being shown, 0 none
+  u16 sequence;                     // +20 stamped into each new entry
+  u8 scene_flag;                    // +22 an event scene stopped the radio
+  u8 scene_number;                  // +23 255 after creation
+  s16 quiet;                        // +24 draw passes since a message was last shown
+  u16 flags;                        // +26 bit 0: message 1222 has been queued
+  s16 recent[8];                    // +28 the last low-priority ids, oldest first; -1 empty
+  u32 one_shot;                     // +44
+  u32 sequence_mask;                // +48
+  u32 speaker_mask;                 // +52 bit n: speaker n can talk
+  s32 bank;                         // +56 the bank of the message being voiced
+  s32 slot_banks[6];                // +60 speakers 0, 1, 4, 2 and 3, 5, 6 (-1 none)
+  s32 voice;                        // +84 handle of the playing voice, -1 none
+  s16 delayed_id;                   // +88 the message whose pre-roll last started
+  s16 countdown;                    // +90 pre-roll frames left
   u8 _92[4];
 };
 GUEST_LAYOUT(RadioState, 96, (entry_store, 0), (entries, 4), (table_store, 8), (speakers, 12), (current, 16),
@@ -115,8 +115,8 @@ struct GUEST_RECORD UnitEventRadioLine {
 GUEST_LAYOUT(UnitEventRadioLine, 4, (id, 0), (voice_kind, 2));
 // The lines of one event kind.
 struct GUEST_RECORD UnitEventRadioList {
-  s32 count;                       // +0
-  Ptr<UnitEventRadioLine> lines;   // +4
+  s32 count;                      // +0
+  Ptr<UnitEventRadioLine> lines;  // +4
 };
 GUEST_LAYOUT(UnitEventRadioList, 8, (count, 0), (lines, 4));
 inline constexpr s32 kUnitEventKinds = 35;

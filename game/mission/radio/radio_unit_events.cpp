@@ -116,11 +116,10 @@ bool type_allows(s32 id, Ptr<RadioUnitEvent> r) {
   if (id < 3393 || id > 3418) return true;
   switch (type_rule(id)) {
     case TypeRule::A:
-      return r && !one_of(r->class_id, {2, 12, 13, 17, 19, 29, 30, 62, 65, 137, 148, 150, 171, 173, 230, 231, 289, 290});
-    case TypeRule::B:
-      return r && !one_of(r->class_id, {2, 12, 13, 17, 29, 30, 62, 65, 137, 148, 150, 173, 289});
-    default:
-      return true;
+      return r &&
+             !one_of(r->class_id, {2, 12, 13, 17, 19, 29, 30, 62, 65, 137, 148, 150, 171, 173, 230, 231, 289, 290});
+    case TypeRule::B: return r && !one_of(r->class_id, {2, 12, 13, 17, 29, 30, 62, 65, 137, 148, 150, 173, 289});
+    default: return true;
   }
 }
 

@@ -126,36 +126,65 @@ GAME_BODY(Snd3D_Construct, s32, Snd3DModuleP m) {
 GAME_BODY(Snd3D_PlayByNumberPlain, s32, SndBank<u16> number, SndEntry<u16> entry, Snd3DVectorP position,
           Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref) {
   return play_by_number(g, number,
-                        {.entry = entry, .position = position, .velocity = velocity, .third = third, .ref = ref,
-                         .volume = k_Snd3DVolumeByNumberPlain, .threshold = k_Snd3DThresholdByNumberPlain});
+                        {.entry = entry,
+                         .position = position,
+                         .velocity = velocity,
+                         .third = third,
+                         .ref = ref,
+                         .volume = k_Snd3DVolumeByNumberPlain,
+                         .threshold = k_Snd3DThresholdByNumberPlain});
 }
 
 GAME_BODY(Snd3D_PlayByNumber, s32, SndBank<u16> number, SndEntry<u16> entry, SndPan<s16> pan, SndPitch<s16> pitch,
           Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume) {
   return play_by_number(g, number,
-                        {.entry = entry, .pan = pan, .pitch = pitch, .position = position, .velocity = velocity,
-                         .third = third, .ref = ref, .volume = volume, .threshold = k_Snd3DThresholdByNumber});
+                        {.entry = entry,
+                         .pan = pan,
+                         .pitch = pitch,
+                         .position = position,
+                         .velocity = velocity,
+                         .third = third,
+                         .ref = ref,
+                         .volume = volume,
+                         .threshold = k_Snd3DThresholdByNumber});
 }
 
 GAME_BODY(Snd3D_PlayBySlot, s32, SndBank<u16> slot, SndEntry<u16> entry, Snd3DVectorP position, Snd3DVectorP velocity,
           Snd3DVectorP third, SndVoiceRefP ref) {
   return play_in_slot(g, slot,
-                      {.entry = entry, .position = position, .velocity = velocity, .third = third, .ref = ref,
-                       .volume = k_Snd3DVolumeBySlot, .threshold = k_Snd3DThresholdBySlot});
+                      {.entry = entry,
+                       .position = position,
+                       .velocity = velocity,
+                       .third = third,
+                       .ref = ref,
+                       .volume = k_Snd3DVolumeBySlot,
+                       .threshold = k_Snd3DThresholdBySlot});
 }
 
 GAME_BODY(Snd3D_PlayBySlotParams, s32, SndBank<u16> slot, SndEntry<u16> entry, SndPan<s16> pan, SndPitch<s16> pitch,
           Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume) {
   return play_in_slot(g, slot,
-                      {.entry = entry, .pan = pan, .pitch = pitch, .position = position, .velocity = velocity,
-                       .third = third, .ref = ref, .volume = volume, .threshold = k_Snd3DThresholdBySlotParams});
+                      {.entry = entry,
+                       .pan = pan,
+                       .pitch = pitch,
+                       .position = position,
+                       .velocity = velocity,
+                       .third = third,
+                       .ref = ref,
+                       .volume = volume,
+                       .threshold = k_Snd3DThresholdBySlotParams});
 }
 
 GAME_BODY(Snd3D_PlayByNumberInGroup, s32, SndBank<u16> number, SndEntry<u16> entry, s8 group, Snd3DVectorP position,
           Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref) {
   return play_by_number(g, number,
-                        {.entry = entry, .group = group, .position = position, .velocity = velocity, .third = third,
-                         .ref = ref, .volume = k_Snd3DVolumeByNumberInGroup,
+                        {.entry = entry,
+                         .group = group,
+                         .position = position,
+                         .velocity = velocity,
+                         .third = third,
+                         .ref = ref,
+                         .volume = k_Snd3DVolumeByNumberInGroup,
                          .threshold = k_Snd3DThresholdByNumberInGroup});
 }
 
@@ -163,24 +192,44 @@ GAME_BODY(Snd3D_PlayByNumberInGroupParams, s32, SndBank<u16> number, SndEntry<u1
           SndPitch<s16> pitch, Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref,
           f32 volume) {
   return play_by_number(g, number,
-                        {.entry = entry, .pan = pan, .pitch = pitch, .group = group, .position = position,
-                         .velocity = velocity, .third = third, .ref = ref, .volume = volume,
+                        {.entry = entry,
+                         .pan = pan,
+                         .pitch = pitch,
+                         .group = group,
+                         .position = position,
+                         .velocity = velocity,
+                         .third = third,
+                         .ref = ref,
+                         .volume = volume,
                          .threshold = k_Snd3DThresholdByNumberInGroupParams});
 }
 
 GAME_BODY(Snd3D_PlayBySlotInGroup, s32, SndBank<u16> slot, SndEntry<u16> entry, s8 group, Snd3DVectorP position,
           Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref) {
   return play_in_slot(g, slot,
-                      {.entry = entry, .group = group, .position = position, .velocity = velocity, .third = third,
-                       .ref = ref, .volume = k_Snd3DVolumeBySlotInGroup, .threshold = k_Snd3DThresholdBySlotInGroup});
+                      {.entry = entry,
+                       .group = group,
+                       .position = position,
+                       .velocity = velocity,
+                       .third = third,
+                       .ref = ref,
+                       .volume = k_Snd3DVolumeBySlotInGroup,
+                       .threshold = k_Snd3DThresholdBySlotInGroup});
 }
 
 GAME_BODY(Snd3D_PlayBySlotInGroupParams, s32, SndBank<u16> slot, SndEntry<u16> entry, s8 group, SndPan<s16> pan,
           SndPitch<s16> pitch, Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref,
           f32 volume) {
   return play_in_slot(g, slot,
-                      {.entry = entry, .pan = pan, .pitch = pitch, .group = group, .position = position,
-                       .velocity = velocity, .third = third, .ref = ref, .volume = volume,
+                      {.entry = entry,
+                       .pan = pan,
+                       .pitch = pitch,
+                       .group = group,
+                       .position = position,
+                       .velocity = velocity,
+                       .third = third,
+                       .ref = ref,
+                       .volume = volume,
                        .threshold = k_Snd3DThresholdBySlotInGroupParams});
 }
 
@@ -243,8 +292,7 @@ GAME_BODY(Snd3D_StopEmitter, s32, SndVoiceRefP ref) {
 
 // ---- listener, Doppler scale, banks, tick ----
 
-GAME_BODY(Snd3D_SetListener, s32, Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP front,
-          Snd3DVectorP up) {
+GAME_BODY(Snd3D_SetListener, s32, Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP front, Snd3DVectorP up) {
   Snd3D_SetListenerVectors(g, module(), position, velocity, front, up);
   return 0;
 }

@@ -39,7 +39,7 @@ GUEST_LAYOUT(Snd3DEntryParams, 24, (far_distance, 12), (near_distance, 16), (hol
 using Snd3DEntryParamsP = Ptr<Snd3DEntryParams>;
 
 struct GUEST_RECORD Snd3DEmitter {
-  u32 active;                // +0  1: armed for the next update, which clears it
+  u32 active;  // +0  1: armed for the next update, which clears it
   u8 _4[12];
   Vec4 position;             // +16 (w not used)
   Vec4 velocity;             // +32 (w not used)
@@ -63,16 +63,15 @@ struct GUEST_RECORD Snd3DModule {
   f32 doppler_scale;                          // +2888 configured parameter 2
   u8 _2892[4];
 };
-GUEST_LAYOUT(Snd3DModule, 2896, (tables, 0), (listener_position, 256), (listener_velocity, 272),
-             (listener_front, 288), (listener_up, 304), (emitters, 320), (param0, 2880), (max_pitch, 2884),
-             (doppler_scale, 2888));
+GUEST_LAYOUT(Snd3DModule, 2896, (tables, 0), (listener_position, 256), (listener_velocity, 272), (listener_front, 288),
+             (listener_up, 304), (emitters, 320), (param0, 2880), (max_pitch, 2884), (doppler_scale, 2888));
 using Snd3DModuleP = Ptr<Snd3DModule>;
 
 GUEST_VAR(0x08b99af0, Snd3DModuleP, g_Snd3DModule);  // 0 while there is none
 
 // Image data (values from the disc).
-IMAGE_CONST(0x08a4d384, f32, k_Snd3DGainFull);         // the play's gain closer than near
-IMAGE_CONST(0x08a4d368, f32, k_Snd3DUpdateFull);       // the update's full gain and neutral pitch
+IMAGE_CONST(0x08a4d384, f32, k_Snd3DGainFull);          // the play's gain closer than near
+IMAGE_CONST(0x08a4d368, f32, k_Snd3DUpdateFull);        // the update's full gain and neutral pitch
 IMAGE_CONST(0x08a4d358, f32, k_Snd3DAngleBehindRight);  // base angle for x > 0, z > 0
 IMAGE_CONST(0x08a4d35c, f32, k_Snd3DAngleBehindLeft);   // base angle for x <= 0, z > 0
 IMAGE_CONST(0x08a4d360, f32, k_Snd3DAngleLeft);         // a source in the listener's plane, x < 0
@@ -82,7 +81,7 @@ IMAGE_CONST(0x08a4d370, f32, k_Snd3DMsPerUnit);         // milliseconds per Dopp
 IMAGE_CONST(0x08a4d374, f32, k_Snd3DDopplerKa);
 IMAGE_CONST(0x08a4d378, f32, k_Snd3DDopplerKb);
 IMAGE_CONST(0x08a4d37c, f32, k_Snd3DMaxVolume);
-IMAGE_CONST(0x08a4d380, f32, k_Snd3DSilence);           // at or below it the voice stops
+IMAGE_CONST(0x08a4d380, f32, k_Snd3DSilence);  // at or below it the voice stops
 // The play entries' audibility thresholds and the default volumes of those without a volume
 // argument, in the order of the entries below.
 IMAGE_CONST(0x08a4d328, f32, k_Snd3DThresholdByNumberPlain);
@@ -133,8 +132,8 @@ GAME_FN(0x08a020b8, Snd3D_PlayBySlotInGroupParams, s32, SndBank<u16> slot, SndEn
 // Re-arm the emitter of the reference's voice: 0, or kSnd3DErrRefused for a voice number of 32
 // or more (an error code left in the reference included). The update also sets the sound's
 // volume and pitch offset; its pan offset is not used (the position gives the pan).
-GAME_FN(0x08a021f0, Snd3D_SetEmitterPosition, s32, Snd3DVectorP position, Snd3DVectorP velocity,
-        Snd3DVectorP third, SndVoiceRefP ref);
+GAME_FN(0x08a021f0, Snd3D_SetEmitterPosition, s32, Snd3DVectorP position, Snd3DVectorP velocity, Snd3DVectorP third,
+        SndVoiceRefP ref);
 GAME_FN(0x08a02240, Snd3D_UpdateEmitter, s32, SndPan<s16> pan, SndPitch<s16> pitch, Snd3DVectorP position,
         Snd3DVectorP velocity, Snd3DVectorP third, SndVoiceRefP ref, f32 volume);
 GAME_FN(0x08a022ec, Snd3D_StopEmitter, s32, SndVoiceRefP ref);
@@ -163,7 +162,7 @@ GAME_FN(0x08a02a28, Snd3D_SetEmitter, s32, Snd3DModuleP module, SndVoiceRefP ref
 GAME_FN(0x08a029ec, Snd3D_BindEmitterParams, void, Snd3DModuleP module, s32 voice, SndBank<u16> slot,
         SndEntry<u16> entry);
 GAME_FN(0x08a02aa0, Snd3D_SetEmitterPitch, void, Snd3DModuleP module, s32 voice, s16 pitch);
-GAME_FN(0x08a02adc, Snd3D_SetListenerVectors, void, Snd3DModuleP module, Snd3DVectorP position,
-        Snd3DVectorP velocity, Snd3DVectorP front, Snd3DVectorP up);
+GAME_FN(0x08a02adc, Snd3D_SetListenerVectors, void, Snd3DModuleP module, Snd3DVectorP position, Snd3DVectorP velocity,
+        Snd3DVectorP front, Snd3DVectorP up);
 GAME_FN(0x08a02b40, Snd3D_SetBankTable, s32, Snd3DModuleP module, s32 count, u16 slot, Snd3DEntryParamsP table);
 GAME_FN(0x08a02b58, Snd3D_ClearLastBankTable, s32, Snd3DModuleP module);

@@ -13,15 +13,15 @@
 GUEST_VAR(0x08b99bb0, Mtx, g_Snd3DViewMatrix);
 
 // Image data (values from the disc).
-IMAGE_CONST(0x08a4d3a8, f32, k_Snd3DViewW);          // W1: word 3 of row 3 of the view matrix
-IMAGE_CONST(0x08a64a48, f32, k_Snd3DPointW);         // W2: the w a point is given before its transform
-IMAGE_CONST(0x08a4d388, f32, k_Snd3DCosScale);       // the cosine's argument scale
-IMAGE_CONST(0x08a4d38c, f32, k_Snd3DAcosSplit);      // below: the small-argument table
+IMAGE_CONST(0x08a4d3a8, f32, k_Snd3DViewW);      // W1: word 3 of row 3 of the view matrix
+IMAGE_CONST(0x08a64a48, f32, k_Snd3DPointW);     // W2: the w a point is given before its transform
+IMAGE_CONST(0x08a4d388, f32, k_Snd3DCosScale);   // the cosine's argument scale
+IMAGE_CONST(0x08a4d38c, f32, k_Snd3DAcosSplit);  // below: the small-argument table
 IMAGE_CONST(0x08a4d390, f32, k_Snd3DAcosIndexScale);
 IMAGE_CONST(0x08a4d394, f32, k_Snd3DAcosStep);
 IMAGE_CONST(0x08a4d398, f32, k_Snd3DAcosReflectHigh);  // negative arguments: (high - r) + low
 IMAGE_CONST(0x08a4d39c, f32, k_Snd3DAcosReflectLow);
-IMAGE_CONST(0x08a4d3a0, f32, k_Snd3DAcosLargeBase);    // large arguments: sqrt((base - a) * factor)
+IMAGE_CONST(0x08a4d3a0, f32, k_Snd3DAcosLargeBase);  // large arguments: sqrt((base - a) * factor)
 IMAGE_CONST(0x08a4d3a4, f32, k_Snd3DAcosLargeFactor);
 IMAGE_CONST(0x08a4d3ac, f32, k_Snd3DAtanIndexScale);
 IMAGE_CONST(0x08a4d3b0, f32, k_Snd3DAtanStep);

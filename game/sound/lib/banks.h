@@ -30,12 +30,12 @@ inline constexpr s32 kSndErrStateAddress = static_cast<s32>(0x80000024);
 // module carry further data after the entries.
 struct GUEST_RECORD SndBankHeader {
   u8 _0;
-  u8 mark_3d;     // +1  kSndBank3DMark: the slot's flag word is 1
+  u8 mark_3d;  // +1  kSndBank3DMark: the slot's flag word is 1
   u8 _2;
   u8 pitch_mark;  // +3  kSndBankPitchRaw or kSndBankPitchConverted
   u8 _4[2];
-  u16 number;     // +6  the bank number sound ids name
-  u16 count;      // +8  entries
+  u16 number;  // +6  the bank number sound ids name
+  u16 count;   // +8  entries
   u8 _10[2];
   u32 data_size;  // +12 bytes of sample data
 };
@@ -45,67 +45,68 @@ using SndBankHeaderP = Ptr<SndBankHeader>;
 // One sound of a bank.
 struct GUEST_RECORD SndBankEntry {
   u8 _0[2];
-  u8 flags;             // +2  bit 2: the entry flag
-  s8 limit_group;       // +3  default voice-limit group
-  u8 priority;          // +4  higher wins when voices are stolen
-  u8 probability;       // +5  percent
-  u8 variation;         // +6  random variation modes: bits 0-1 pitch, 2-3 volume, 4-5 pan
-  u8 curve;             // +7  volume curve 0 or 1
-  s16 link_entry;       // +8  linked entry, −1 or 255 for none
-  u16 link_value;       // +10
-  s16 link_condition;   // +12 kSndLinkAlways, kSndLinkAfterStart, kSndLinkAfterRefusal
+  u8 flags;            // +2  bit 2: the entry flag
+  s8 limit_group;      // +3  default voice-limit group
+  u8 priority;         // +4  higher wins when voices are stolen
+  u8 probability;      // +5  percent
+  u8 variation;        // +6  random variation modes: bits 0-1 pitch, 2-3 volume, 4-5 pan
+  u8 curve;            // +7  volume curve 0 or 1
+  s16 link_entry;      // +8  linked entry, −1 or 255 for none
+  u16 link_value;      // +10
+  s16 link_condition;  // +12 kSndLinkAlways, kSndLinkAfterStart, kSndLinkAfterRefusal
   u8 _14[2];
-  u8 group;             // +16 primary mix group
-  u8 send_group;        // +17 secondary (effect send) mix group
-  u8 send_level;        // +18
+  u8 group;       // +16 primary mix group
+  u8 send_group;  // +17 secondary (effect send) mix group
+  u8 send_level;  // +18
   u8 _19;
-  u32 delay_ms;         // +20
-  u16 base_pitch;       // +24 SAS pitch once converted
-  s16 pitch_offset;     // +26 cents
-  s16 pitch_range;      // +28 pitch variation range
-  u8 volume;            // +30
-  s8 volume_range;      // +31
-  u8 pan;               // +32 64 is the centre
+  u32 delay_ms;      // +20
+  u16 base_pitch;    // +24 SAS pitch once converted
+  s16 pitch_offset;  // +26 cents
+  s16 pitch_range;   // +28 pitch variation range
+  u8 volume;         // +30
+  s8 volume_range;   // +31
+  u8 pan;            // +32 64 is the centre
   u8 _33;
-  s8 pan_range;         // +34
+  s8 pan_range;  // +34
   u8 _35;
-  f32 volume_offset;    // +36
-  f32 min_volume;       // +40 0.0 for none
-  f32 max_volume;       // +44 k_SndNoMaxVolume for none
-  u16 adsr1;            // +48 SAS envelope words
-  u16 adsr2;            // +50
-  u32 data_base;        // +52 written on registration
-  u32 data_size;        // +56
-  u32 data_offset;      // +60 of the entry's VAG data from the base
+  f32 volume_offset;  // +36
+  f32 min_volume;     // +40 0.0 for none
+  f32 max_volume;     // +44 k_SndNoMaxVolume for none
+  u16 adsr1;          // +48 SAS envelope words
+  u16 adsr2;          // +50
+  u32 data_base;      // +52 written on registration
+  u32 data_size;      // +56
+  u32 data_offset;    // +60 of the entry's VAG data from the base
   u8 _64[16];
 };
 GUEST_LAYOUT(SndBankEntry, 80, (flags, 2), (limit_group, 3), (priority, 4), (probability, 5), (variation, 6),
              (curve, 7), (link_entry, 8), (link_value, 10), (link_condition, 12), (group, 16), (send_group, 17),
-             (send_level, 18), (delay_ms, 20), (base_pitch, 24), (pitch_offset, 26), (pitch_range, 28),
-             (volume, 30), (volume_range, 31), (pan, 32), (pan_range, 34), (volume_offset, 36), (min_volume, 40),
-             (max_volume, 44), (adsr1, 48), (adsr2, 50), (data_base, 52), (data_size, 56), (data_offset, 60));
+             (send_level, 18), (delay_ms, 20), (base_pitch, 24), (pitch_offset, 26), (pitch_range, 28), (volume, 30),
+             (volume_range, 31), (pan, 32), (pan_range, 34), (volume_offset, 36), (min_volume, 40), (max_volume, 44),
+             (adsr1, 48), (adsr2, 50), (data_base, 52), (data_size, 56), (data_offset, 60));
 using SndBankEntryP = Ptr<SndBankEntry>;
 
 // Entry j of a table resource.
 inline SndBankEntryP snd_bank_entry(SndBankHeaderP table, u32 j) {
-  return SndBankEntryP(table.addr() + static_cast<u32>(sizeof(SndBankHeader)) + j * static_cast<u32>(sizeof(SndBankEntry)));
+  return SndBankEntryP(table.addr() + static_cast<u32>(sizeof(SndBankHeader)) +
+                       j * static_cast<u32>(sizeof(SndBankEntry)));
 }
 
 struct GUEST_RECORD SndBankSlot {
-  s32 number;           // +0 −1 when free
-  u32 data_base;        // +4 the copy in the copy buffer, or the caller's sample data
-  SndBankHeaderP table; // +8 0 when free
+  s32 number;            // +0 −1 when free
+  u32 data_base;         // +4 the copy in the copy buffer, or the caller's sample data
+  SndBankHeaderP table;  // +8 0 when free
 };
 GUEST_LAYOUT(SndBankSlot, 12, (number, 0), (data_base, 4), (table, 8));
 using SndBankSlotP = Ptr<SndBankSlot>;
 
 struct GUEST_RECORD SndBankManager {
-  SndBankSlot slots[64];        // +0
-  u32 entries[64 * 196];        // +768   row s, column j: entry j of the bank in slot s
-  s32 capacity;                 // +50944 of the copy buffer; 0 = no copy buffer
-  s32 used;                     // +50948 bytes of the copy buffer in use
-  u32 buffer;                   // +50952 the copy buffer (16-byte aligned)
-  u32 flags[64];                // +50956 per slot: 1 when the bank's 3D mark is set
+  SndBankSlot slots[64];  // +0
+  u32 entries[64 * 196];  // +768   row s, column j: entry j of the bank in slot s
+  s32 capacity;           // +50944 of the copy buffer; 0 = no copy buffer
+  s32 used;               // +50948 bytes of the copy buffer in use
+  u32 buffer;             // +50952 the copy buffer (16-byte aligned)
+  u32 flags[64];          // +50956 per slot: 1 when the bank's 3D mark is set
 };
 GUEST_LAYOUT(SndBankManager, 51212, (slots, 0), (entries, 768), (capacity, 50944), (used, 50948), (buffer, 50952),
              (flags, 50956));

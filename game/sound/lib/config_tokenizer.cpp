@@ -60,7 +60,9 @@ GAME_BODY(SndCfg_Token, Ptr<char>, SndCfgStateP state, Ptr<const char> key, s32 
   return out;
 }
 
-GAME_BODY(SndCfg_RawValue, Ptr<char>, SndCfgStateP state, Ptr<const char> key) { return SndCfg_Token(g, state, key, -1); }
+GAME_BODY(SndCfg_RawValue, Ptr<char>, SndCfgStateP state, Ptr<const char> key) {
+  return SndCfg_Token(g, state, key, -1);
+}
 
 GAME_BODY(SndCfg_TokenInt, s32, SndCfgStateP state, Ptr<const char> key, s32 j) {
   const Ptr<char> t = SndCfg_Token(g, state, key, j);
@@ -77,8 +79,7 @@ GAME_BODY(SndCfg_Parse, s32, SndCfgStateP state, Ptr<const char> text, Ptr<const
     const s32 r = SndCfg_ParseLine(g, state, Ptr<const char>(cursor));
     if (r != 0) return r;
     // Past the next line feed.
-    while (at(cursor) != 0 && at(cursor++) != '\n') {
-    }
+    while (at(cursor) != 0 && at(cursor++) != '\n') {}
   }
 }
 

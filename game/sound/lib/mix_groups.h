@@ -19,10 +19,10 @@ struct GUEST_RECORD SndGroup {
   s16 preset;                  // +10 −1 for none
   u8 state;                    // +12 kSndGroupInactive, kSndGroupActive, kSndGroupFading
   u8 _13[3];
-  s32 fade_left;               // +16 milliseconds
-  f32 fade_target;             // +20
-  f32 fade_step;               // +24 per millisecond
-  u32 preset_dirty;            // +28 read and cleared by the voice pass
+  s32 fade_left;     // +16 milliseconds
+  f32 fade_target;   // +20
+  f32 fade_step;     // +24 per millisecond
+  u32 preset_dirty;  // +28 read and cleared by the voice pass
 };
 GUEST_LAYOUT(SndGroup, 32, (config, 0), (volume, 4), (pan, 8), (preset, 10), (state, 12), (fade_left, 16),
              (fade_target, 20), (fade_step, 24), (preset_dirty, 28));
@@ -36,11 +36,11 @@ GUEST_LAYOUT(SndEffectPresetRef, 8, (preset, 0), (valid, 4));
 
 // What a group's chain gives a voice: filled by SndLib_GroupChain.
 struct GUEST_RECORD SndGroupChain {
-  f32 volume;       // +0  product of the volumes along the chain
-  s16 pan;          // +4  64 + the sum of (pan − 64)
-  u16 count;        // +6  groups along the chain with an effect preset
-  u8 presets[32];   // +8  their presets, nearest group first
-  u8 groups[32];    // +40 their group numbers
+  f32 volume;      // +0  product of the volumes along the chain
+  s16 pan;         // +4  64 + the sum of (pan − 64)
+  u16 count;       // +6  groups along the chain with an effect preset
+  u8 presets[32];  // +8  their presets, nearest group first
+  u8 groups[32];   // +40 their group numbers
 };
 GUEST_LAYOUT(SndGroupChain, 72, (volume, 0), (pan, 4), (count, 6), (presets, 8), (groups, 40));
 using SndGroupChainP = Ptr<SndGroupChain>;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr u32 kMixerChannel = 0;   // the PCM output index the mixer outputs through
+constexpr u32 kMixerChannel = 0;  // the PCM output index the mixer outputs through
 constexpr u32 kAtracChannelSamples = 2048;
 constexpr u32 kBufferAlign = 64;
 constexpr u32 kFullVolume = 0x8000;

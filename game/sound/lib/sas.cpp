@@ -86,7 +86,8 @@ GAME_BODY(Sas_SetNoise, s32, s32 voice, u32 frequency) {
 }
 
 GAME_BODY(Sas_SetADSR, s32, s32 voice, s32 flags, s32 attack, s32 decay, s32 sustain, s32 release) {
-  return ready() ? os::__sceSasSetADSR(g, work_area(), voice, flags, attack, decay, sustain, release) : kSasResultNotInit;
+  return ready() ? os::__sceSasSetADSR(g, work_area(), voice, flags, attack, decay, sustain, release)
+                 : kSasResultNotInit;
 }
 
 GAME_BODY(Sas_SetADSRMode, s32, s32 voice, s32 flags, u32 attack, u32 decay, u32 sustain, u32 release) {
@@ -108,14 +109,17 @@ GAME_BODY(Sas_GetEnvelopeHeight, s32, s32 voice) {
   return ready() ? os::__sceSasGetEnvelopeHeight(g, work_area(), voice) : kSasResultNotInit;
 }
 
-GAME_BODY(Sas_RevType, s32, s32 type) { return ready() ? os::__sceSasRevType(g, work_area(), type) : kSasResultNotInit; }
+GAME_BODY(Sas_RevType, s32, s32 type) {
+  return ready() ? os::__sceSasRevType(g, work_area(), type) : kSasResultNotInit;
+}
 
 GAME_BODY(Sas_RevParam, s32, s32 delay, s32 feedback) {
   return ready() ? os::__sceSasRevParam(g, work_area(), delay, feedback) : kSasResultNotInit;
 }
 
 GAME_BODY(Sas_RevEVOL, s32, s32 left, s32 right) {
-  return ready() ? os::__sceSasRevEVOL(g, work_area(), static_cast<u32>(left), static_cast<u32>(right)) : kSasResultNotInit;
+  return ready() ? os::__sceSasRevEVOL(g, work_area(), static_cast<u32>(left), static_cast<u32>(right))
+                 : kSasResultNotInit;
 }
 
 GAME_BODY(Sas_RevVON, s32, s32 dry, s32 wet) {

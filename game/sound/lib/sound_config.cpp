@@ -76,7 +76,8 @@ void read_presets(Game g, SndCfgStateP st, Ptr<char> key) {
     rec->size = 4 * n;
     for (s32 j = 0; j < n; ++j) {
       const Ptr<char> t = SndCfg_Token(g, st, key, j);
-      rec->values[j] = float_token(t) ? f32_bits(static_cast<f32>(libc::atof(g, t))) : static_cast<u32>(libc::atoi(g, t));
+      rec->values[j] =
+          float_token(t) ? f32_bits(static_cast<f32>(libc::atof(g, t))) : static_cast<u32>(libc::atoi(g, t));
     }
     rec->defined = 1;
   }

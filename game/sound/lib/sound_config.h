@@ -12,9 +12,9 @@ inline constexpr u32 kSndCfgTokenBytes = 512;
 
 // One key line: the key, where the line starts in the text, and how many values follow "=".
 struct GUEST_RECORD SndCfgEntry {
-  char key[32];        // +0  token 0 of the line; longer keys are cut to 31 characters
-  u32 line;            // +32 guest address of the line's first character
-  s32 value_count;     // +36 tokens after the "=" token
+  char key[32];     // +0  token 0 of the line; longer keys are cut to 31 characters
+  u32 line;         // +32 guest address of the line's first character
+  s32 value_count;  // +36 tokens after the "=" token
 };
 GUEST_LAYOUT(SndCfgEntry, 40, (key, 0), (line, 32), (value_count, 36));
 
@@ -74,17 +74,17 @@ struct GUEST_RECORD SndGroupConfig {
   u32 defined;  // +0
   s16 parent;   // +4  −1 for none
   u8 _6[2];
-  f32 volume;   // +8
-  s16 pan;      // +12 64 is the centre
-  s16 preset;   // +14 0-based, −1 for none
+  f32 volume;  // +8
+  s16 pan;     // +12 64 is the centre
+  s16 preset;  // +14 0-based, −1 for none
 };
 GUEST_LAYOUT(SndGroupConfig, 16, (defined, 0), (parent, 4), (volume, 8), (pan, 12), (preset, 14));
 
 // A list of numbers for the reverb set-up; each value an integer or a float's bits.
 struct GUEST_RECORD SndEffectPreset {
-  u32 defined;      // +0
-  s32 size;         // +4 4 × the number of values
-  u32 values[32];   // +8
+  u32 defined;     // +0
+  s32 size;        // +4 4 × the number of values
+  u32 values[32];  // +8
 };
 GUEST_LAYOUT(SndEffectPreset, 136, (defined, 0), (size, 4), (values, 8));
 

@@ -30,12 +30,9 @@ s32 vary(Game g, u32 mode, s32 range) {
   const s32 r = SndLib_Random(g);
   if (range == 0) return 0;
   switch (mode) {
-    case 1:
-      return guest_rem(g, r, 2 * range) - range;
-    case 2:
-      return -guest_rem(g, r, range);
-    default:
-      return static_cast<s32>(guest_remu(g, static_cast<u32>(r), static_cast<u32>(range)));
+    case 1: return guest_rem(g, r, 2 * range) - range;
+    case 2: return -guest_rem(g, r, range);
+    default: return static_cast<s32>(guest_remu(g, static_cast<u32>(r), static_cast<u32>(range)));
   }
 }
 

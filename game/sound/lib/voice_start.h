@@ -31,18 +31,18 @@ inline constexpr s32 kSndDelayUsed = 0;
 // What a caller of the library keeps for a sound it plays: written by the start, read by every
 // operation on the sound.
 struct GUEST_RECORD SndVoiceRef {
-  s32 voice;        // +0  0..31; after a start refused before a voice was found, the error
-  u16 entry;        // +4
-  u16 slot;         // +6  bank slot
-  u32 serial;       // +8  shared by a sound, its delayed start and its linked entries
-  u32 link_value;   // +12
-  f32 volume;       // +16
-  s16 param_a;      // +20 pan offset
+  s32 voice;       // +0  0..31; after a start refused before a voice was found, the error
+  u16 entry;       // +4
+  u16 slot;        // +6  bank slot
+  u32 serial;      // +8  shared by a sound, its delayed start and its linked entries
+  u32 link_value;  // +12
+  f32 volume;      // +16
+  s16 param_a;     // +20 pan offset
   u8 _22[2];
-  s32 delay_ms;     // +24 0 = start now
-  s16 param_b;      // +28 pitch offset in cents
-  u16 group;        // +30 the entry's primary mix group
-  u32 entry_flag;   // +32 bit 2 of the entry's flag byte
+  s32 delay_ms;    // +24 0 = start now
+  s16 param_b;     // +28 pitch offset in cents
+  u16 group;       // +30 the entry's primary mix group
+  u32 entry_flag;  // +32 bit 2 of the entry's flag byte
 };
 GUEST_LAYOUT(SndVoiceRef, 36, (voice, 0), (entry, 4), (slot, 6), (serial, 8), (link_value, 12), (volume, 16),
              (param_a, 20), (delay_ms, 24), (param_b, 28), (group, 30), (entry_flag, 32));

@@ -31,8 +31,8 @@ void tick_playing(Game g, s32 v, SndVoiceRecordP r) {
   guest_fill(send, 0, sizeof(SndGroupChain));
   SndLib_GroupChain(g, r->group, primary);
   const f32 g1 = primary->volume;
-  const s32 level = alx_trunc_w_s(((r->volume_factor * g1) * (r->volume_scale * r->volume + r->volume_offset)) *
-                                  k_SndLevelScale);
+  const s32 level =
+      alx_trunc_w_s(((r->volume_factor * g1) * (r->volume_scale * r->volume + r->volume_offset)) * k_SndLevelScale);
   const s32 vol = SndLib_VolumeCurve(g, r->curve, level) * 16;
   r->last_level = static_cast<s16>(vol);
   SndLib_GroupChain(g, r->send_group, send);
@@ -123,23 +123,18 @@ GAME_BODY(SndVoiceTable_Tick, s32, SndVoiceTableP t) {
   for (s32 v = 0; v < kSndVoices; ++v) {
     const SndVoiceRecordP r = voice(t, v);
     switch (r->state) {
-      case kSndVoiceFree:
-        r->age = 0;
-        break;
+      case kSndVoiceFree: r->age = 0; break;
       case kSndVoiceStarting:
         if (++r->age >= kSndStartTimeout) r->state = kSndVoiceFree;
         break;
-      case kSndVoicePlaying:
-        tick_playing(g, v, r);
-        break;
+      case kSndVoicePlaying: tick_playing(g, v, r); break;
       case kSndVoiceEnded:
         SndLib_LimitRemove(g, v);
         r->age = 0;
         r->state = kSndVoiceFree;
         r->serial = 0;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return 0;
@@ -177,8 +172,10 @@ GAME_BODY(SndVoiceTable_UpdateEnds, s32, SndVoiceTableP t) {
   for (s32 v = 0; v < kSndVoices; ++v) {
     const SndVoiceRecordP r = voice(t, v);
     const bool end = ended & bit(v);
-    if (!end && r->state == kSndVoiceStarting) r->state = kSndVoicePlaying;
-    else if (end && r->state == kSndVoicePlaying) r->state = kSndVoiceEnded;
+    if (!end && r->state == kSndVoiceStarting)
+      r->state = kSndVoicePlaying;
+    else if (end && r->state == kSndVoicePlaying)
+      r->state = kSndVoiceEnded;
   }
   return 0;
 }
@@ -222,8 +219,10 @@ GAME_BODY(SndVoiceTable_FlushKeyOff, s32, SndVoiceTableP t) {
   for (s32 v = 0; v < kSndVoices; ++v) {
     if (!(t->key_off_mask & bit(v))) continue;
     const u8 state = voice(t, v)->state;
-    if (state == kSndVoicePlaying) Sas_SetKeyOff(g, v);
-    else if (state == kSndVoiceStarting) kept |= bit(v);  // not yet seen playing
+    if (state == kSndVoicePlaying)
+      Sas_SetKeyOff(g, v);
+    else if (state == kSndVoiceStarting)
+      kept |= bit(v);  // not yet seen playing
   }
   t->key_off_mask = kept;
   return 0;

@@ -26,20 +26,20 @@ inline constexpr s32 kSndErrNoSteal = static_cast<s32>(0x80000019);
 inline constexpr s32 kSndNotFound = static_cast<s32>(0x80000000);
 
 struct GUEST_RECORD SndVoiceRecord {
-  u8 state;               // +0  kSndVoice*
+  u8 state;  // +0  kSndVoice*
   u8 _1[3];
-  s32 age;                // +4  updates in state 1 or in state 2
+  s32 age;  // +4  updates in state 1 or in state 2
   u8 _8;
-  u8 limit_group;         // +9
-  u8 curve;               // +10 volume curve 0 or 1
-  u8 group;               // +11 primary mix group
-  u8 send_group;          // +12 secondary (effect send) mix group
-  u8 send_level;          // +13
+  u8 limit_group;  // +9
+  u8 curve;        // +10 volume curve 0 or 1
+  u8 group;        // +11 primary mix group
+  u8 send_group;   // +12 secondary (effect send) mix group
+  u8 send_level;   // +13
   u8 _14;
-  u8 entry_flag;          // +15
+  u8 entry_flag;  // +15
   u8 _16[8];
-  f32 volume_offset;      // +24
-  u16 base_pitch;         // +28
+  f32 volume_offset;  // +24
+  u16 base_pitch;     // +28
   u8 _30[2];
   u32 serial;             // +32 0 when free
   f32 volume_scale;       // +36
@@ -78,10 +78,10 @@ GUEST_LAYOUT(SndVoiceTable, 3052, (voices, 0), (spares, 2432), (pitch_mask, 3040
 using SndVoiceTableP = Ptr<SndVoiceTable>;
 
 struct GUEST_RECORD SndLimitGroup {
-  s32 maximum;          // +0   voices the group may hold
-  s32 count;            // +4   voices entered
-  s32 voices[32];       // +8   per place, −1 when empty
-  s32 priorities[32];   // +136 per place, −1 when empty
+  s32 maximum;         // +0   voices the group may hold
+  s32 count;           // +4   voices entered
+  s32 voices[32];      // +8   per place, −1 when empty
+  s32 priorities[32];  // +136 per place, −1 when empty
 };
 GUEST_LAYOUT(SndLimitGroup, 264, (maximum, 0), (count, 4), (voices, 8), (priorities, 136));
 

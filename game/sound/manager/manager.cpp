@@ -131,8 +131,8 @@ GAME_BODY(Snd_LoadBank, u16, SndManagerP mgr, Ptr<const char> name, u32 is_3d) {
   const SndBankHeaderP header(Res_GetByName(g, header_name));
   const u32 body = Res_GetByName(g, body_name);
   *slot = kSndNoBankSlot;
-  const s32 r = kind == kSndBankKind3D ? Snd3D_LoadBank(g, header, body, slot)
-                                       : SndLib_RegisterBank(g, header, body, slot);
+  const s32 r =
+      kind == kSndBankKind3D ? Snd3D_LoadBank(g, header, body, slot) : SndLib_RegisterBank(g, header, body, slot);
   // The library unloads its banks in the order they were registered, and each pop of the
   // stack unloads the library's last bank: an entry whose registration failed would make a
   // later pop unload a bank below it. It goes, and the bank has no slot.

@@ -43,19 +43,19 @@ inline constexpr s8 kSndSlotLooping = 5;
 struct GUEST_RECORD SndSlot {
   SndVoiceRef ref;  // +0   written by the library or the 3D module when the voice starts
   u8 _36[16];
-  s32 bank;         // +52  bank number (kinds 3, 5) or bank slot; looping sounds only
-  s32 entry;        // +56  looping sounds only
-  f32 volume;       // +60  kind 2, looping; Snd_SetSeParam
-  s32 pan;          // +64  same rule
-  s32 pitch;        // +68  same rule
-  u8 kind;          // +72  kSndKind*
+  s32 bank;    // +52  bank number (kinds 3, 5) or bank slot; looping sounds only
+  s32 entry;   // +56  looping sounds only
+  f32 volume;  // +60  kind 2, looping; Snd_SetSeParam
+  s32 pan;     // +64  same rule
+  s32 pitch;   // +68  same rule
+  u8 kind;     // +72  kSndKind*
   u8 _73[23];
-  Vec4 position;    // +96  kinds 4, 5: looping sounds and the move operations
-  Vec4 velocity;    // +112
-  Vec4 third;       // +128
-  u32 serial;       // +144 (counter << 8) | 0x40000000; 0 once stopped by handle
-  u8 index;         // +148 0..21
-  s8 state;         // +149 kSndSlot*, or 3..1 while releasing
+  Vec4 position;  // +96  kinds 4, 5: looping sounds and the move operations
+  Vec4 velocity;  // +112
+  Vec4 third;     // +128
+  u32 serial;     // +144 (counter << 8) | 0x40000000; 0 once stopped by handle
+  u8 index;       // +148 0..21
+  s8 state;       // +149 kSndSlot*, or 3..1 while releasing
   u8 _150[10];
 };
 GUEST_LAYOUT(SndSlot, 160, (ref, 0), (bank, 52), (entry, 56), (volume, 60), (pan, 64), (pitch, 68), (kind, 72),
@@ -78,20 +78,20 @@ GUEST_LAYOUT(SndDelayedRequest, 64, (position, 0), (velocity, 16), (third, 32), 
 using SndDelayedRequestP = Ptr<SndDelayedRequest>;
 
 struct GUEST_RECORD SndManager {
-  f32 volume_scale;                                      // +0  into the bank-number plays' volume
-  u32 time_base;                                         // +4  clock (µs, low word) at the last tick
-  u32 serial_counter;                                    // +8  of sound handles
-  u8 source_mode;                                        // +12 positional sources: 0 off, 1 live, 2 replay
-  u8 suppress;                                           // +13 non-zero: no new slot is handed out
-  u16 tick_count;                                        // +14
-  Vec4 listener;                                         // +16 world units
-  u8 bank_depth;                                         // +32 0..15
-  u8 bank_kinds[kSndBankStackSize];                      // +33 bottom first
-  SndSlot slots[kSndPages][kSndSlotsPerPage];            // +48
+  f32 volume_scale;                                        // +0  into the bank-number plays' volume
+  u32 time_base;                                           // +4  clock (µs, low word) at the last tick
+  u32 serial_counter;                                      // +8  of sound handles
+  u8 source_mode;                                          // +12 positional sources: 0 off, 1 live, 2 replay
+  u8 suppress;                                             // +13 non-zero: no new slot is handed out
+  u16 tick_count;                                          // +14
+  Vec4 listener;                                           // +16 world units
+  u8 bank_depth;                                           // +32 0..15
+  u8 bank_kinds[kSndBankStackSize];                        // +33 bottom first
+  SndSlot slots[kSndPages][kSndSlotsPerPage];              // +48
   SndDelayedRequest delayed[kSndPages][kSndSlotsPerPage];  // +10608
-  SndSlotP slot_page;                                    // +14832 the current page's slot 0
-  SndDelayedRequestP delayed_page;                       // +14836 the current page's request 0
-  s32 page;                                              // +14840 0..2
+  SndSlotP slot_page;                                      // +14832 the current page's slot 0
+  SndDelayedRequestP delayed_page;                         // +14836 the current page's request 0
+  s32 page;                                                // +14840 0..2
 };
 GUEST_LAYOUT(SndManager, 14844, (volume_scale, 0), (time_base, 4), (serial_counter, 8), (source_mode, 12),
              (suppress, 13), (tick_count, 14), (listener, 16), (bank_depth, 32), (bank_kinds, 33), (slots, 48),
@@ -107,9 +107,9 @@ IMAGE_CONST(0x08a4d0a4, f32, k_SndStartVolumeScale);  // +0 at start-up
 IMAGE_STRING(0x08a4d0a8, k_SndBank3DHeaderFormat);    // a bank's resource names from its name
 IMAGE_STRING(0x08a4d0b0, k_SndBankBodyFormat);
 IMAGE_STRING(0x08a4d0b8, k_SndBankHeaderFormat);
-IMAGE_CONST(0x08a4d0f4, f32, k_SndEffectsVolumeDivisor);   // option byte +7061
-IMAGE_CONST(0x08a4d0f8, f32, k_SndEffectsVolumeScale);     // +0 after the effects volume is applied
-IMAGE_CONST(0x08a4d0fc, f32, k_SndOption7060Divisor);      // option byte +7060
+IMAGE_CONST(0x08a4d0f4, f32, k_SndEffectsVolumeDivisor);  // option byte +7061
+IMAGE_CONST(0x08a4d0f8, f32, k_SndEffectsVolumeScale);    // +0 after the effects volume is applied
+IMAGE_CONST(0x08a4d0fc, f32, k_SndOption7060Divisor);     // option byte +7060
 
 // ---- Start-up, shutdown, tick ----
 GAME_FN(0x089f56b0, Snd_Init, void, SndManagerP mgr);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr s32 kNone = -1;              // no sound, no slot, no request
+constexpr s32 kNone = -1;                // no sound, no slot, no request
 constexpr u32 kSerialMark = 0x40000000;  // bit 30 of every serial and handle
 constexpr u32 kHandleMask = 0x7FFFFFFF;
 constexpr s32 kLimitGroups = 32;
@@ -118,9 +118,7 @@ s32 play(Game g, SndManagerP mgr, const Play& p) {
       r = SndLib_PlayByNumber(g, SndBank<u16>(b), SndEntry<u16>(e), SndPan<s16>(0), SndPitch<s16>(0), ref,
                               mgr->volume_scale);
       break;
-    case kSndKindBySlot:
-      r = SndLib_PlayBySlot(g, SndBank<u16>(b), SndEntry<u16>(e), ref);
-      break;
+    case kSndKindBySlot: r = SndLib_PlayBySlot(g, SndBank<u16>(b), SndEntry<u16>(e), ref); break;
     case kSndKindBySlotParams:
       r = SndLib_PlayBySlotParams(g, SndBank<u16>(b), SndEntry<u16>(e), SndPan<s16>(p.pan), SndPitch<s16>(p.pitch), ref,
                                   p.volume * mgr->volume_scale);
@@ -146,8 +144,8 @@ s32 play(Game g, SndManagerP mgr, const Play& p) {
 
   record->kind = p.kind;
   const bool by_number = p.kind == kSndKindByNumber || p.kind == kSndKind3DByNumber;
-  const u32 id = by_number ? (static_cast<u32>(p.bank - 70) << 24) | static_cast<u32>(p.entry)
-                           : static_cast<u32>(p.entry);
+  const u32 id =
+      by_number ? (static_cast<u32>(p.bank - 70) << 24) | static_cast<u32>(p.entry) : static_cast<u32>(p.entry);
   const u32 loop = Snd_GetSeFlags(g, mgr, id) & kSndLoopFlag;
   if (loop) {
     // What a restart needs.
@@ -179,8 +177,8 @@ SndSlotP lookup(Game g, SndManagerP mgr, s32 handle) {
 struct Moved {
   Ptr<Vec4> position, velocity, third;
 };
-Moved move(Game g, GuestFrame& frame, SndManagerP mgr, SndSlotP s, SndVecP position, SndVecP velocity,
-           SndVecP third, f32 k, f32 k2) {
+Moved move(Game g, GuestFrame& frame, SndManagerP mgr, SndSlotP s, SndVecP position, SndVecP velocity, SndVecP third,
+           f32 k, f32 k2) {
   const Moved m{frame.alloc<Vec4>(), frame.alloc<Vec4>(), frame.alloc<Vec4>()};
   Snd_ScaleVec3(g, mgr, m.position, position, k);
   Snd_ScaleVec3(g, mgr, m.velocity, velocity, k);
@@ -210,8 +208,13 @@ GAME_BODY(Snd_PlaySe, s32, SndManagerP mgr, SndBank<s16> bank_number, SndEntry<s
 GAME_BODY(Snd_PlaySe3D, s32, SndManagerP mgr, SndBank<s16> bank_number, SndEntry<s16> entry, SndVecP position,
           SndVecP velocity, SndVecP third, s32 slot) {
   return play(g, mgr,
-              {.kind = kSndKind3DByNumber, .bank = bank_number, .entry = entry, .position = position,
-               .velocity = velocity, .third = third, .slot = slot});
+              {.kind = kSndKind3DByNumber,
+               .bank = bank_number,
+               .entry = entry,
+               .position = position,
+               .velocity = velocity,
+               .third = third,
+               .slot = slot});
 }
 
 GAME_BODY(Snd_PlaySeEx, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry, s32 slot) {
@@ -221,15 +224,25 @@ GAME_BODY(Snd_PlaySeEx, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s
 GAME_BODY(Snd_PlaySeParam, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry, f32 volume,
           SndPan<s32> pan, SndPitch<s32> pitch, s32 slot) {
   return play(g, mgr,
-              {.kind = kSndKindBySlotParams, .bank = bank_slot, .entry = entry, .volume = volume, .pan = pan,
-               .pitch = pitch, .slot = slot});
+              {.kind = kSndKindBySlotParams,
+               .bank = bank_slot,
+               .entry = entry,
+               .volume = volume,
+               .pan = pan,
+               .pitch = pitch,
+               .slot = slot});
 }
 
 GAME_BODY(Snd_PlaySeAtObject, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry, SndVecP position,
           SndVecP velocity, SndVecP third, s32 slot) {
   return play(g, mgr,
-              {.kind = kSndKind3DBySlot, .bank = bank_slot, .entry = entry, .position = position,
-               .velocity = velocity, .third = third, .slot = slot});
+              {.kind = kSndKind3DBySlot,
+               .bank = bank_slot,
+               .entry = entry,
+               .position = position,
+               .velocity = velocity,
+               .third = third,
+               .slot = slot});
 }
 
 GAME_BODY(Snd_PlayMenuSe, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry) {
@@ -442,16 +455,12 @@ GAME_BODY(Snd_ResumeSlots, void, SndManagerP mgr) {
     if (s->serial == 0 || s->state != kSndSlotLooping) continue;
     const s32 b = s->bank, e = s->entry;
     switch (s->kind) {
-      case kSndKindBySlot:
-        Snd_PlaySeEx(g, mgr, SndBank<s32>(b), SndEntry<s32>(e), i);
-        break;
+      case kSndKindBySlot: Snd_PlaySeEx(g, mgr, SndBank<s32>(b), SndEntry<s32>(e), i); break;
       case kSndKindBySlotParams:
         Snd_PlaySeParam(g, mgr, SndBank<s32>(b), SndEntry<s32>(e), s->volume, SndPan<s32>(s->pan),
                         SndPitch<s32>(s->pitch), i);
         break;
-      case kSndKindByNumber:
-        Snd_PlaySe(g, mgr, SndBank<s16>(b), SndEntry<s16>(e), i);
-        break;
+      case kSndKindByNumber: Snd_PlaySe(g, mgr, SndBank<s16>(b), SndEntry<s16>(e), i); break;
       case kSndKind3DBySlot:
         Snd_PlaySeAtObject(g, mgr, SndBank<s32>(b), SndEntry<s32>(e), s.at(&SndSlot::position),
                            s.at(&SndSlot::velocity), s.at(&SndSlot::third), i);
@@ -460,8 +469,7 @@ GAME_BODY(Snd_ResumeSlots, void, SndManagerP mgr) {
         Snd_PlaySe3D(g, mgr, SndBank<s16>(b), SndEntry<s16>(e), s.at(&SndSlot::position), s.at(&SndSlot::velocity),
                      s.at(&SndSlot::third), i);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -32,8 +32,8 @@ GAME_FN(0x089f69dc, Snd_PlayMenuSe, s32, SndManagerP mgr, SndBank<s32> bank_slot
 // ---- Delayed requests ----
 // Queues a positioned sound for `delay` sound ticks: the request's index, −1 when the page's
 // requests are all in use; without a position or delay, plays at once and answers the handle.
-GAME_FN(0x089f6fc4, Sfx_TriggerDelayed, s32, SndManagerP mgr, u32 id, SndVecP position, SndVecP velocity,
-        SndVecP third, s32 delay, f32 volume);
+GAME_FN(0x089f6fc4, Sfx_TriggerDelayed, s32, SndManagerP mgr, u32 id, SndVecP position, SndVecP velocity, SndVecP third,
+        s32 delay, f32 volume);
 GAME_FN(0x089f71c8, Snd_UpdateDelayed, void, SndManagerP mgr);
 
 // ---- A playing sound ----
@@ -77,10 +77,10 @@ GAME_FN(0x089f851c, Snd_ProjectToListener, void, SndManagerP mgr, Ptr<Vec4> dst,
 
 // Image data (values from the disc): the factors of each operation's vectors, the distance
 // limits of the positioned plays and the radius of the listener sphere.
-IMAGE_CONST(0x08a4d0c0, f32, k_SndListenerScale);       // position and velocity
-IMAGE_CONST(0x08a4d0c4, f32, k_SndListenerAxisScale);   // forward and up
+IMAGE_CONST(0x08a4d0c0, f32, k_SndListenerScale);      // position and velocity
+IMAGE_CONST(0x08a4d0c4, f32, k_SndListenerAxisScale);  // forward and up
 IMAGE_CONST(0x08a4d0c8, f32, k_SndAtObjectLimit);
-IMAGE_CONST(0x08a4d0cc, f32, k_SndAtObjectScale);       // position and velocity
+IMAGE_CONST(0x08a4d0cc, f32, k_SndAtObjectScale);  // position and velocity
 IMAGE_CONST(0x08a4d0d0, f32, k_SndAtObjectThirdScale);
 IMAGE_CONST(0x08a4d0d4, f32, k_SndPlay3DLimit);
 IMAGE_CONST(0x08a4d0d8, f32, k_SndPlay3DScale);

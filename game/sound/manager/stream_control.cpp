@@ -25,12 +25,10 @@ constexpr u8 kStreamGroup = 0;
 // passes the buffer itself: the name it holds is the formatted one already and
 // stays as it is. Another name inside the buffer is copied out first, so the
 // buffer is never formatted from itself.
-void store_name(Game g, SndStreamCtlP ctl, Ptr<char> scratch,
-                Ptr<const char> name) {
+void store_name(Game g, SndStreamCtlP ctl, Ptr<char> scratch, Ptr<const char> name) {
   const Ptr<char> buffer = ctl.at(&SndStreamCtl::name);
   const u32 start = buffer.addr(), end = start + kSndStreamNameRoom;
-  if (name.addr() == start)
-    return;
+  if (name.addr() == start) return;
   if (name.addr() > start && name.addr() < end) {
     const u32 n = end - name.addr();
     libc::memcpy(g, scratch, name, n);
@@ -40,12 +38,11 @@ void store_name(Game g, SndStreamCtlP ctl, Ptr<char> scratch,
   libc::snprintf(g, buffer, kSndStreamNameRoom, k_SndStreamNameFormat, name);
 }
 
-} // namespace
+}  // namespace
 
 // ---- voice streams ----
 
-GAME_BODY(Snd_StreamPlay, s32, SndStreamCtlP ctl, s32 stream,
-          Ptr<const char> name) {
+GAME_BODY(Snd_StreamPlay, s32, SndStreamCtlP ctl, s32 stream, Ptr<const char> name) {
   GuestFrame frame(g);
   const Ptr<char> scratch = frame.alloc<char>(kSndStreamNameRoom);
   if (Snd_StreamIsBusy(g, ctl, 0) != kSndStreamIdle) {
@@ -60,12 +57,10 @@ GAME_BODY(Snd_StreamPlay, s32, SndStreamCtlP ctl, s32 stream,
   return r;
 }
 
-GAME_BODY(Snd_StreamOpenByName, s32, SndStreamCtlP ctl, Ptr<const char> name,
-          s32 fadeFrames) {
+GAME_BODY(Snd_StreamOpenByName, s32, SndStreamCtlP ctl, Ptr<const char> name, s32 fadeFrames) {
   GuestFrame frame(g);
   const Ptr<char> scratch = frame.alloc<char>(kSndStreamNameRoom);
-  if (Snd_StreamIsBusy(g, ctl, 0) == kSndStreamIdle)
-    return 0;
+  if (Snd_StreamIsBusy(g, ctl, 0) == kSndStreamIdle) return 0;
   Snd_StreamStop(g, ctl, fadeFrames);
   store_name(g, ctl, scratch, name);
   ctl->pending = kSndStreamPendingVoice;
@@ -76,18 +71,13 @@ GAME_BODY(Snd_StreamStop, s32, SndStreamCtlP ctl, s32 fadeFrames) {
   ctl->pending = kSndStreamPendingNone;
   if (Snd_StreamIsBusy(g, ctl, 0) == kSndStreamPlaying && fadeFrames > 0)
     return SndStream_FadeOut(g, 0, (fadeFrames / kFramesPerSecond) * 1000);
-  if (fadeFrames == -1)
-    return SndStream_StopAll(g, 0);
+  if (fadeFrames == -1) return SndStream_StopAll(g, 0);
   return Snd_StreamStopNow(g, ctl, 0);
 }
 
-GAME_BODY(Snd_StreamStopNow, s32, SndStreamCtlP, s32 stream) {
-  return SndStream_Stop(g, stream);
-}
+GAME_BODY(Snd_StreamStopNow, s32, SndStreamCtlP, s32 stream) { return SndStream_Stop(g, stream); }
 
-GAME_BODY(Snd_StreamReleaseHeld, s32, SndStreamCtlP, s32 stream) {
-  return SndStream_Begin(g, stream);
-}
+GAME_BODY(Snd_StreamReleaseHeld, s32, SndStreamCtlP, s32 stream) { return SndStream_Begin(g, stream); }
 
 GAME_BODY(Snd_StreamIsBusy, u16, SndStreamCtlP, s32 stream) {
   GuestFrame frame(g);
@@ -97,9 +87,7 @@ GAME_BODY(Snd_StreamIsBusy, u16, SndStreamCtlP, s32 stream) {
   return info->state;
 }
 
-GAME_BODY(Snd_StreamGetStatus, u16, SndStreamCtlP ctl) {
-  return Snd_StreamIsBusy(g, ctl, 0);
-}
+GAME_BODY(Snd_StreamGetStatus, u16, SndStreamCtlP ctl) { return Snd_StreamIsBusy(g, ctl, 0); }
 
 GAME_BODY(Snd_StreamSetPaused, s32, SndStreamCtlP ctl, s32 stream, s32 paused) {
   const s32 r = SndStream_SetPaused(g, stream, paused);
@@ -110,15 +98,13 @@ GAME_BODY(Snd_StreamSetPaused, s32, SndStreamCtlP ctl, s32 stream, s32 paused) {
 // ---- the music ----
 
 GAME_BODY(Snd_ApplyMusicVolume, s32, SndStreamCtlP) {
-  const f32 v = static_cast<f32>(Config_GetMusicVolume(g, g_Config.ptr())) /
-                k_SndMusicVolumeDivisor;
+  const f32 v = static_cast<f32>(Config_GetMusicVolume(g, g_Config.ptr())) / k_SndMusicVolumeDivisor;
   SndAtrac_SetVolume(g, 0, v);
   return SndLib_SetGroupVolume(g, kMusicGroup, v);
 }
 
 GAME_BODY(Snd_AtracPlay, s32, SndStreamCtlP ctl, s32 slot, u32 data, s32 size) {
-  if (SndAtrac_GetState(g, 0) != kSndAtracIdle)
-    return -1;
+  if (SndAtrac_GetState(g, 0) != kSndAtracIdle) return -1;
   ctl->atrac_data = data;
   ctl->atrac_size = size;
   const s32 r = SndAtrac_Start(g, slot, data, size);
@@ -128,15 +114,11 @@ GAME_BODY(Snd_AtracPlay, s32, SndStreamCtlP ctl, s32 slot, u32 data, s32 size) {
 
 GAME_BODY(Snd_AtracFadeOut, s32, SndStreamCtlP ctl, s32, s32 frames) {
   const s32 s = SndAtrac_GetState(g, 0);
-  if (s == kSndAtracIdle || s == kSndAtracFinishing)
-    return -1;
-  ctl->fade_volume =
-      static_cast<f32>(Config_GetMusicVolume(g, g_Config.ptr())) /
-      k_SndMusicFadeDivisor;
+  if (s == kSndAtracIdle || s == kSndAtracFinishing) return -1;
+  ctl->fade_volume = static_cast<f32>(Config_GetMusicVolume(g, g_Config.ptr())) / k_SndMusicFadeDivisor;
   // A paused music, or one not yet outputting, stops at once: there is nothing
   // to hear fading.
-  if (frames < 1 || ctl->fade_volume <= k_SndMusicFadeStopLevel ||
-      s == kSndAtracPaused || s < kSndAtracOutputting) {
+  if (frames < 1 || ctl->fade_volume <= k_SndMusicFadeStopLevel || s == kSndAtracPaused || s < kSndAtracOutputting) {
     Snd_AtracStopSlot(g, ctl, 0);
     return 0;
   }
@@ -144,20 +126,14 @@ GAME_BODY(Snd_AtracFadeOut, s32, SndStreamCtlP ctl, s32, s32 frames) {
   return ctl->fade_volume > 0.0f ? 1 : 0;
 }
 
-GAME_BODY(Snd_AtracStopSlot, s32, SndStreamCtlP, s32 slot) {
-  return SndAtrac_RequestStop(g, slot);
-}
+GAME_BODY(Snd_AtracStopSlot, s32, SndStreamCtlP, s32 slot) { return SndAtrac_RequestStop(g, slot); }
 
-GAME_BODY(Snd_AtracGetState, s32, SndStreamCtlP) {
-  return SndAtrac_GetState(g, 0);
-}
+GAME_BODY(Snd_AtracGetState, s32, SndStreamCtlP) { return SndAtrac_GetState(g, 0); }
 
 GAME_BODY(Snd_AtracStop, s32, SndStreamCtlP ctl) {
   const s32 s = SndAtrac_GetState(g, 0);
-  if (s == kSndAtracIdle)
-    return 1;
-  if (s != kSndAtracFinishing)
-    Snd_AtracStopSlot(g, ctl, 0);
+  if (s == kSndAtracIdle) return 1;
+  if (s != kSndAtracFinishing) Snd_AtracStopSlot(g, ctl, 0);
   return 0;
 }
 
@@ -168,51 +144,47 @@ GAME_BODY(Snd_StreamControlTick, s32, SndStreamCtlP ctl) {
   const SndStreamInfoP info = frame.alloc<SndStreamInfo>();
 
   switch (Snd_StreamIsBusy(g, ctl, 0)) {
-  case kSndStreamIdle:
-    if (ctl->pending == kSndStreamPendingVoice && *g_SndSuspended == 0) {
-      Snd_StreamPlay(g, ctl, 0, ctl.at(&SndStreamCtl::name));
-      ctl->pending = kSndStreamPendingNone;
-    }
-    break;
-  case kSndStreamReady:
-    if (ctl->paused == 0)
-      Snd_StreamReleaseHeld(g, ctl, 0);
-    break;
-  case kSndStreamPaused:
-    if (ctl->countdown > 0) {
-      ctl->countdown = static_cast<s8>(ctl->countdown - 1);
-      if (ctl->countdown == 0)
-        Snd_StreamSetPaused(g, ctl, 0, 0);
-    }
-    break;
-  case kSndStreamPlaying: {
-    if (ctl->countdown > 0) {
-      ctl->countdown = static_cast<s8>(ctl->countdown - 1);
-      if (ctl->countdown == 0)
-        SndLib_SetGroupVolume(g, kStreamGroup, k_SndStreamGroupVolume);
-    }
-    if (*g_SndSuspended != 0) {
-      Snd_StreamStop(g, ctl, 0);
-      ctl->pending = kSndStreamPendingVoice;
+    case kSndStreamIdle:
+      if (ctl->pending == kSndStreamPendingVoice && *g_SndSuspended == 0) {
+        Snd_StreamPlay(g, ctl, 0, ctl.at(&SndStreamCtl::name));
+        ctl->pending = kSndStreamPendingNone;
+      }
       break;
-    }
-    SndStream_GetInfo(g, 0, info);
-    const s32 played = info->played;
-    // The position went back: the stream looped (the volume is applied again)
-    // or started over from nothing, which restarts it from its name.
-    if (played < ctl->atrac_size) {
-      if (played > 0) {
-        Snd_ApplyMusicVolume(g, ctl);
-      } else {
+    case kSndStreamReady:
+      if (ctl->paused == 0) Snd_StreamReleaseHeld(g, ctl, 0);
+      break;
+    case kSndStreamPaused:
+      if (ctl->countdown > 0) {
+        ctl->countdown = static_cast<s8>(ctl->countdown - 1);
+        if (ctl->countdown == 0) Snd_StreamSetPaused(g, ctl, 0, 0);
+      }
+      break;
+    case kSndStreamPlaying: {
+      if (ctl->countdown > 0) {
+        ctl->countdown = static_cast<s8>(ctl->countdown - 1);
+        if (ctl->countdown == 0) SndLib_SetGroupVolume(g, kStreamGroup, k_SndStreamGroupVolume);
+      }
+      if (*g_SndSuspended != 0) {
         Snd_StreamStop(g, ctl, 0);
         ctl->pending = kSndStreamPendingVoice;
+        break;
       }
+      SndStream_GetInfo(g, 0, info);
+      const s32 played = info->played;
+      // The position went back: the stream looped (the volume is applied again)
+      // or started over from nothing, which restarts it from its name.
+      if (played < ctl->atrac_size) {
+        if (played > 0) {
+          Snd_ApplyMusicVolume(g, ctl);
+        } else {
+          Snd_StreamStop(g, ctl, 0);
+          ctl->pending = kSndStreamPendingVoice;
+        }
+      }
+      ctl->atrac_size = played;
+      break;
     }
-    ctl->atrac_size = played;
-    break;
-  }
-  default:
-    break;
+    default: break;
   }
 
   if (SndAtrac_GetState(g, 0) != kSndAtracIdle) {
@@ -226,8 +198,7 @@ GAME_BODY(Snd_StreamControlTick, s32, SndStreamCtlP ctl) {
       } else {
         ctl->fade_step = 0.0f;
         SndAtrac_RequestStop(g, 0);
-        Snd_ApplyMusicVolume(
-            g, ctl); // the slot gets the option volume back for the next music
+        Snd_ApplyMusicVolume(g, ctl);  // the slot gets the option volume back for the next music
       }
     }
   } else if (ctl->pending == kSndStreamPendingAtrac && *g_SndSuspended == 0) {

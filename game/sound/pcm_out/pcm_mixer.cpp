@@ -286,8 +286,7 @@ GAME_BODY(PcmOut_ReadAdpcm, void, u32 c, u32 out) {
       if (past_end) return stop_here(ch);
       follow_loop_flags(ch, decode_at(g, ch, out, pos), pos);
       return;
-    default:
-      return;  // no such mode: silence, the channel stays active
+    default: return;  // no such mode: silence, the channel stays active
   }
 }
 

@@ -41,9 +41,9 @@ inline constexpr u32 kPcmOutMaxBuffer = 0x1800000;
 
 // Channel flags (+24): the play mode in bits 0..7.
 inline constexpr u32 kPcmOutModeMask = 0xFF;
-inline constexpr u32 kPcmOutPcm = 0x100;       // 16-bit PCM (clear: VAG ADPCM)
-inline constexpr u32 kPcmOutStereo = 0x200;    // left/right pairs, with kPcmOutPcm
-inline constexpr u32 kPcmOutStream = 0x400;    // no buffer: a feed routine gives the samples
+inline constexpr u32 kPcmOutPcm = 0x100;     // 16-bit PCM (clear: VAG ADPCM)
+inline constexpr u32 kPcmOutStereo = 0x200;  // left/right pairs, with kPcmOutPcm
+inline constexpr u32 kPcmOutStream = 0x400;  // no buffer: a feed routine gives the samples
 inline constexpr u32 kPcmOutStartPending = 0x10000;
 inline constexpr u32 kPcmOutStopPending = 0x20000;
 inline constexpr u32 kPcmOutPausePending = 0x40000;
@@ -61,25 +61,25 @@ using PcmOutThreadArgsP = Ptr<PcmOutThreadArgs>;
 // A software channel; the pending record of the same layout holds the state it takes when its
 // fade-out ends.
 struct GUEST_RECORD PcmOutChannel {
-  u32 buffer;          // +0  sample buffer; 0 for a stream channel
-  s32 size;            // +4  bytes
-  s32 left;            // +8  0..4096 (4096 = unity)
-  s32 right;           // +12
-  s32 loop_start;      // +16 ADPCM: offset of the block marked as loop start
-  s32 loop_end;        // +20 ADPCM: offset of the last loop-end block played
-  u32 flags;           // +24 kPcmOut*
-  s32 active;          // +28 1 while the channel plays
-  s32 position;        // +32 read offset in bytes
-  s32 setup_word;      // +36 cleared by the set-up only
-  s32 carried_a;       // +40 cleared by play and stop, carried over from the pending state
-  s32 carried_b;       // +44
-  s32 history1;        // +48 ADPCM decoder: the last sample
-  s32 history2;        // +52 ADPCM decoder: the one before it
-  s32 fade_level;      // +56 0..127
-  s32 fade_length;     // +60 frames
-  s32 fade_position;   // +64 frames
-  u32 feed;            // +68 a stream channel's feed routine
-  u32 feed_argument;   // +72
+  u32 buffer;         // +0  sample buffer; 0 for a stream channel
+  s32 size;           // +4  bytes
+  s32 left;           // +8  0..4096 (4096 = unity)
+  s32 right;          // +12
+  s32 loop_start;     // +16 ADPCM: offset of the block marked as loop start
+  s32 loop_end;       // +20 ADPCM: offset of the last loop-end block played
+  u32 flags;          // +24 kPcmOut*
+  s32 active;         // +28 1 while the channel plays
+  s32 position;       // +32 read offset in bytes
+  s32 setup_word;     // +36 cleared by the set-up only
+  s32 carried_a;      // +40 cleared by play and stop, carried over from the pending state
+  s32 carried_b;      // +44
+  s32 history1;       // +48 ADPCM decoder: the last sample
+  s32 history2;       // +52 ADPCM decoder: the one before it
+  s32 fade_level;     // +56 0..127
+  s32 fade_length;    // +60 frames
+  s32 fade_position;  // +64 frames
+  u32 feed;           // +68 a stream channel's feed routine
+  u32 feed_argument;  // +72
 };
 GUEST_LAYOUT(PcmOutChannel, 76, (buffer, 0), (size, 4), (left, 8), (right, 12), (loop_start, 16), (loop_end, 20),
              (flags, 24), (active, 28), (position, 32), (setup_word, 36), (carried_a, 40), (carried_b, 44),

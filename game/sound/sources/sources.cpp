@@ -28,42 +28,30 @@ constexpr s32 kInsideViewA = 1, kInsideViewB = 6;
 // The static initialiser's argument pair.
 constexpr s32 kStaticPriority = 0xFFFF;
 // Aircraft types with a pass-by sound.
-constexpr bool has_pass_by(s32 type) {
-  return type == 0 || type == 2 || type == 4 || type == 11;
-}
-
+constexpr bool has_pass_by(s32 type) { return type == 0 || type == 2 || type == 4 || type == 11; }
 
 SndSrcManagerP manager() { return g_SndSrcManager.ptr(); }
-SndSrcRecordP aircraft(s32 i) {
-  return manager().at(&SndSrcManager::aircraft).begin() + i;
-}
-SndSrcRecordP near_record(s32 i) {
-  return manager().at(&SndSrcManager::near).begin() + i;
-}
+SndSrcRecordP aircraft(s32 i) { return manager().at(&SndSrcManager::aircraft).begin() + i; }
+SndSrcRecordP near_record(s32 i) { return manager().at(&SndSrcManager::near).begin() + i; }
 SndSrcMixP mix(s32 i) { return manager().at(&SndSrcManager::mix).begin() + i; }
-ObjectP resolve(Game g, u32 handle) {
-  return Obj_FromHandle(g, g_ObjectTable.ptr(), handle);
-}
+ObjectP resolve(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 
 // The camera view the sounds follow: the replay camera's mode in a replay, the
 // flight view else.
 s32 current_view(Game g) {
-  return Replay_IsPlaying(g) != 0
-             ? ReplayCam_GetMode(g)
-             : static_cast<s32>(Config_GetByte322(g, g_Config.ptr()));
+  return Replay_IsPlaying(g) != 0 ? ReplayCam_GetMode(g) : static_cast<s32>(Config_GetByte322(g, g_Config.ptr()));
 }
 
 // Stops a handle that is not -1 and marks it free.
 void stop_handle(Game g, Ptr<s32> handle) {
-  if (*handle != -1)
-    Snd_StopSe(g, g_SoundManager.ptr(), *handle);
+  if (*handle != -1) Snd_StopSe(g, g_SoundManager.ptr(), *handle);
   *handle = -1;
 }
 void stop_record(Game g, SndSrcRecordP r) {
   stop_handle(g, r.at(&SndSrcRecord::loop_handle));
   stop_handle(g, r.at(&SndSrcRecord::sound_handle));
   stop_handle(g, r.at(&SndSrcRecord::third_handle));
-  r->object &= 0xFFF; // no longer resolves to an object
+  r->object &= 0xFFF;  // no longer resolves to an object
 }
 void stop_mix(Game g, SndSrcMixP m) {
   stop_handle(g, m.at(&SndSrcMix::spare_a));
@@ -86,8 +74,7 @@ struct Nearest {
   u32 handle[kSndSrcNear];
   void insert(f32 d, u32 h, s32 last_moved) {
     for (s32 u = 3; u >= 0; --u) {
-      if (!(d < distance[u]))
-        break;
+      if (!(d < distance[u])) break;
       if (u <= last_moved) {
         distance[u + 1] = distance[u];
         handle[u + 1] = handle[u];
@@ -98,16 +85,13 @@ struct Nearest {
   }
 };
 
-void fill_candidates(Game g, SndSrcCandidateP c, const Nearest &list, s32 n,
-                     bool typed) {
+void fill_candidates(Game g, SndSrcCandidateP c, const Nearest& list, s32 n, bool typed) {
   for (s32 i = 0; i < n; ++i, ++c) {
     c->object = list.handle[i];
     c->distance = list.distance[i];
     const ObjectP o = resolve(g, list.handle[i]);
-    if (!o)
-      continue;
-    if (typed)
-      c->type = static_cast<u8>(o->model_byte135 - 1);
+    if (!o) continue;
+    if (typed) c->type = static_cast<u8>(o->model_byte135 - 1);
     c->moving = o.at(&GameObject::rot).addr();
     c->orientation = o.at(&GameObject::rot2).addr();
     c->position = o.at(&GameObject::pos).addr();
@@ -121,7 +105,7 @@ void follow(SndSrcRecordP r, ObjectP o) {
   r->displacement = o->rot;
 }
 
-} // namespace
+}  // namespace
 
 // ---- the per-frame entries ----
 
@@ -129,9 +113,8 @@ GAME_BODY(SndSrc_Update, void) {
   GuestFrame frame(g);
   const Ptr<Vec4> still = frame.alloc<Vec4>();
   const Ptr<Vec4> forward = frame.alloc<Vec4>();
-  const bool shown =
-      (Config_GetFlag336(g, g_Config.ptr()) == 1 || Replay_IsPlaying(g) != 0) &&
-      Fade_GetFlags(g, g_Fader.ptr()) == kFaderShown;
+  const bool shown = (Config_GetFlag336(g, g_Config.ptr()) == 1 || Replay_IsPlaying(g) != 0) &&
+                     Fade_GetFlags(g, g_Fader.ptr()) == kFaderShown;
   const ObjectP camera = shown ? Camera_GetActive(g) : ObjectP{};
   if (!shown || !camera || ReplaySave_DialogActive(g) != 0) {
     if (*g_SndSrcMode != kSndSrcOff) {
@@ -143,8 +126,8 @@ GAME_BODY(SndSrc_Update, void) {
 
   *still = Vec4{};
   Vec4_Normalize(g, forward, g_ViewState.ptr().at(&ViewState::target));
-  Snd_SetListener(g, g_SoundManager.ptr(), camera.at(&GameObject::pos), still,
-                  forward, g_ViewState.ptr().at(&ViewState::up));
+  Snd_SetListener(g, g_SoundManager.ptr(), camera.at(&GameObject::pos), still, forward,
+                  g_ViewState.ptr().at(&ViewState::up));
 
   if (*g_SndSrcMode == kSndSrcOff) {
     SndSrc_Reset(g);
@@ -179,13 +162,10 @@ GAME_BODY(Snd_SourceTick, void, SndManagerP mgr) {
   const bool flight = Config_GetFlag336(g, g_Config.ptr()) == 1;
   const bool replay = Replay_IsPlaying(g) != 0;
   u8 mode = 0;
-  if ((flight || replay) && *g_SndSrcTickHold == 0 &&
-      Fade_GetFlags(g, g_Fader.ptr()) == kFaderShown) {
+  if ((flight || replay) && *g_SndSrcTickHold == 0 && Fade_GetFlags(g, g_Fader.ptr()) == kFaderShown) {
     mode = mgr->source_mode;
-    if (replay && mode == kSndSrcFlight)
-      mode = 0;
-    if (!replay && flight && mode == kSndSrcReplay)
-      mode = 0;
+    if (replay && mode == kSndSrcFlight) mode = 0;
+    if (!replay && flight && mode == kSndSrcReplay) mode = 0;
   }
   if (mode != 0) {
     mgr->source_mode = mode;
@@ -205,19 +185,14 @@ GAME_BODY(SndSrc_StopSource, void, s32 i) {
 }
 
 GAME_BODY(SndSrc_StopAll, void) {
-  for (s32 i = 0; i < kSndSrcAircraft; ++i)
-    stop_record(g, aircraft(i));
-  for (s32 i = 0; i < kSndSrcNear; ++i)
-    stop_record(g, near_record(i));
-  for (s32 i = 0; i < kSndSrcAircraft; ++i)
-    stop_mix(g, mix(i));
+  for (s32 i = 0; i < kSndSrcAircraft; ++i) stop_record(g, aircraft(i));
+  for (s32 i = 0; i < kSndSrcNear; ++i) stop_record(g, near_record(i));
+  for (s32 i = 0; i < kSndSrcAircraft; ++i) stop_mix(g, mix(i));
 }
 
 GAME_BODY(SndSrc_Reset, void) {
-  for (s32 i = 0; i < kSndSrcAircraft; ++i)
-    forget_record(aircraft(i));
-  for (s32 i = 0; i < kSndSrcNear; ++i)
-    forget_record(near_record(i));
+  for (s32 i = 0; i < kSndSrcAircraft; ++i) forget_record(aircraft(i));
+  for (s32 i = 0; i < kSndSrcNear; ++i) forget_record(near_record(i));
 }
 
 // ---- candidates and binding ----
@@ -233,22 +208,18 @@ GAME_BODY(SndSrc_TickEmitters, void) {
   const s32 view = *g_SndSrcViewMode;
   // Without a camera nothing is near: the lists stay empty and the records are
   // released.
-  for (ObjectP o = camera ? Obj_First(g, g_ObjectTable.ptr()) : ObjectP{}; o;
-       o = Obj_Next(g, g_ObjectTable.ptr(), o)) {
+  for (ObjectP o = camera ? Obj_First(g, g_ObjectTable.ptr()) : ObjectP{}; o; o = Obj_Next(g, g_ObjectTable.ptr(), o)) {
     const u8 kind = o->model_byte135;
-    if (kind == kSndSrcKindNone)
-      continue;
+    if (kind == kSndSrcKindNone) continue;
     const f32 d = vec::length4(vec::sub(o->pos, camera->pos)) / k_SndSrcDistanceDivisor;
-    if (!(d < k_SndSrcDistanceLimit))
-      continue;
+    if (!(d < k_SndSrcDistanceLimit)) continue;
     const u32 handle = Obj_ToHandle(g, g_ObjectTable.ptr(), o);
     if (kind == kSndSrcKindNear) {
       b.insert(d, handle, 3);
     } else if (kind == kSndSrcKindReplay) {
-      if (replay && view != kInsideViewA && view != kInsideViewB)
-        a.insert(d, handle, 2);
-    } else if (kind - 1 < kSndSrcTypes) { // the parameter table has a row for
-                                          // types 0..11 only
+      if (replay && view != kInsideViewA && view != kInsideViewB) a.insert(d, handle, 2);
+    } else if (kind - 1 < kSndSrcTypes) {  // the parameter table has a row for
+                                           // types 0..11 only
       a.insert(d, handle, 2);
     }
   }
@@ -271,29 +242,23 @@ GAME_BODY(SndSrc_BindCandidates, void, SndSrcCandidateP candidates, s32 group) {
   // Records that follow a candidate's object already keep it.
   for (s32 c = 0; c < n; ++c) {
     const ObjectP o = resolve(g, (candidates + c)->object);
-    if (!o)
-      continue;
+    if (!o) continue;
     for (s32 r = 0; r < n; ++r) {
       const SndSrcRecordP rec = records + r;
-      if (rec_to_cand[r] != -1 || resolve(g, rec->object) != o)
-        continue;
+      if (rec_to_cand[r] != -1 || resolve(g, rec->object) != o) continue;
       cand_to_rec[c] = r;
       rec_to_cand[r] = c;
-      if (rec->bind == kSndSrcNewlyBound)
-        rec->bind = kSndSrcBound;
+      if (rec->bind == kSndSrcNewlyBound) rec->bind = kSndSrcBound;
       follow(rec, o);
       break;
     }
   }
   // The other candidates take the first free records.
   for (s32 c = 0; c < n; ++c) {
-    if (cand_to_rec[c] != -1)
-      continue;
+    if (cand_to_rec[c] != -1) continue;
     s32 r = 0;
-    while (r < n && rec_to_cand[r] != -1)
-      ++r;
-    if (r == n)
-      break;
+    while (r < n && rec_to_cand[r] != -1) ++r;
+    if (r == n) break;
     const SndSrcRecordP rec = records + r;
     cand_to_rec[c] = r;
     rec_to_cand[r] = c;
@@ -302,22 +267,21 @@ GAME_BODY(SndSrc_BindCandidates, void, SndSrcCandidateP candidates, s32 group) {
     rec->type = (candidates + c)->type;
     if (const ObjectP o = resolve(g, (candidates + c)->object)) {
       follow(rec, o);
-      rec->previous = o->pos; // so the first displacement is zero
+      rec->previous = o->pos;  // so the first displacement is zero
     }
   }
 }
 
 // ---- aircraft ----
 
-GAME_BODY(SndSrc_NoseAngle, f32, Ptr<const Vec4> eye, Ptr<const Vec4>,
-          Ptr<const Vec4> position, Ptr<const Vec4> orientation) {
+GAME_BODY(SndSrc_NoseAngle, f32, Ptr<const Vec4> eye, Ptr<const Vec4>, Ptr<const Vec4> position,
+          Ptr<const Vec4> orientation) {
   GuestFrame frame(g);
   const Ptr<Mtx> rotation = frame.alloc<Mtx>();
   const Ptr<Vec4> to_eye = frame.alloc<Vec4>();
   const Ptr<Vec4> nose = frame.alloc<Vec4>();
   *to_eye = vec::sub(*eye, *position);
-  if (static_cast<f64>(vec::length4(*to_eye)) <= k_SndSrcNoseMinDistance)
-    return 0.0f;
+  if (static_cast<f64>(vec::length4(*to_eye)) <= k_SndSrcNoseMinDistance) return 0.0f;
   const Ptr<Vec4> rot = frame.alloc<Vec4>();
   *nose = Vec4{0.0f, 0.0f, k_SndSrcNoseForward, 0.0f};
   *rot = *orientation;
@@ -326,10 +290,8 @@ GAME_BODY(SndSrc_NoseAngle, f32, Ptr<const Vec4> eye, Ptr<const Vec4>,
   Vec4_Normalize(g, to_eye, to_eye);
   Vec4_Normalize(g, nose, nose);
   f32 c = to_eye->x * nose->x + to_eye->y * nose->y + to_eye->z * nose->z;
-  if (c < k_SndSrcCosLow)
-    c = k_SndSrcCosLow;
-  if (c > k_SndSrcNoseForward)
-    c = k_SndSrcNoseForward;
+  if (c < k_SndSrcCosLow) c = k_SndSrcCosLow;
+  if (c > k_SndSrcNoseForward) c = k_SndSrcNoseForward;
   return ::acosf(c);
 }
 
@@ -349,27 +311,23 @@ GAME_BODY(SndSrc_UpdateAircraft, void) {
     const SndSrcRecordP r = aircraft(i);
     const ObjectP o = resolve(g, r->object);
     if (!o) {
-      if (r->loop_handle >= 0)
-        SndSrc_StopSource(g, i);
+      if (r->loop_handle >= 0) SndSrc_StopSource(g, i);
       continue;
     }
     const Vec4 moved = vec::sub(o->pos, r->previous);
     *velocity = Vec4{moved.x * k, moved.y * k, moved.z * k, moved.w * k};
     const f32 speed = vec::length4(*velocity);
-    if ((speed <= k_SndSrcIdleSpeed && r->type < 8) ||
-        (Obj_GetRunMode(g) != 0 && !replay)) {
+    if ((speed <= k_SndSrcIdleSpeed && r->type < 8) || (Obj_GetRunMode(g) != 0 && !replay)) {
       r->bind = kSndSrcIdle;
-      if (r->loop_handle >= 0)
-        r->loop_handle = Snd_StopSe(g, snd, r->loop_handle);
+      if (r->loop_handle >= 0) r->loop_handle = Snd_StopSe(g, snd, r->loop_handle);
       r->loop_handle = -1;
       continue;
     }
 
     const SndSrcParamRowP row = g_SndSrcParams[r->type];
     const f32 d = vec::length4(vec::sub(r->position, camera_at)) * k;
-    const f32 angle = SndSrc_NoseAngle(
-        g, eye, g_ViewState.ptr().at(&ViewState::up),
-        r.at(&SndSrcRecord::position), r.at(&SndSrcRecord::orientation));
+    const f32 angle = SndSrc_NoseAngle(g, eye, g_ViewState.ptr().at(&ViewState::up), r.at(&SndSrcRecord::position),
+                                       r.at(&SndSrcRecord::orientation));
     const SndSrcMixP m = mix(count);
     m->object = r->object;
     m->speed = speed;
@@ -384,8 +342,7 @@ GAME_BODY(SndSrc_UpdateAircraft, void) {
     bool start = false;
     if (!view_changed && r->bind == kSndSrcBound) {
       if (Snd_IsSePlaying(g, snd, r->loop_handle) == 0) {
-        if (r->loop_handle >= 0)
-          Snd_StopSe(g, snd, r->loop_handle);
+        if (r->loop_handle >= 0) Snd_StopSe(g, snd, r->loop_handle);
         r->loop_handle = -1;
         start = true;
       } else {
@@ -425,8 +382,7 @@ GAME_BODY(SndSrc_UpdateAircraft, void) {
   s32 order[kSndSrcAircraft] = {0, 1, 2, 3};
   for (s32 a = 0; a < count; ++a)
     for (s32 b = a + 1; b < count; ++b)
-      if (mix(order[b])->distance < mix(order[a])->distance)
-        std::swap(order[a], order[b]);
+      if (mix(order[b])->distance < mix(order[a])->distance) std::swap(order[a], order[b]);
   for (s32 k2 = 0; k2 < kSndSrcAircraft; ++k2) {
     const SndSrcMixP m = mix(order[k2]);
     const ObjectP o = resolve(g, m->object);
@@ -441,12 +397,10 @@ GAME_BODY(SndSrc_UpdateAircraft, void) {
         if (m->distance < k_SndSrcPlayDistance && row->layer_entry >= 0) {
           m->layer_handle = Snd_PlaySe3D(g, snd, SndBank<s16>(row->layer_bank), SndEntry<s16>(row->layer_entry),
                                          o.at(&GameObject::pos), Ptr<const Vec4>{}, o.at(&GameObject::rot2), -1);
-          if (m->layer_handle >= 0)
-            m->layer_started = 1;
+          if (m->layer_handle >= 0) m->layer_started = 1;
         }
       } else if (Snd_IsSePlaying(g, snd, m->layer_handle) != 0) {
-        Snd_SetSePosition(g, snd, m->layer_handle, o.at(&GameObject::pos),
-                          Ptr<const Vec4>{}, o.at(&GameObject::rot2));
+        Snd_SetSePosition(g, snd, m->layer_handle, o.at(&GameObject::pos), Ptr<const Vec4>{}, o.at(&GameObject::rot2));
       }
     } else {
       m->layer_started = 0;
@@ -454,15 +408,11 @@ GAME_BODY(SndSrc_UpdateAircraft, void) {
   }
 }
 
-GAME_BODY(SndSrc_PassBySelect, void, ObjectP o, SndSrcRecordP r, f32 distance,
-          f32 angle) {
+GAME_BODY(SndSrc_PassBySelect, void, ObjectP o, SndSrcRecordP r, f32 distance, f32 angle) {
   GuestFrame frame(g);
   const SndSrcPassByP block = frame.alloc<SndSrcPassBy>();
-  if (!has_pass_by(r->type))
-    return;
-  const s32 variant = angle < k_SndSrcFrontAngle    ? 0
-                      : k_SndSrcBehindAngle < angle ? 1
-                                                    : 2;
+  if (!has_pass_by(r->type)) return;
+  const s32 variant = angle < k_SndSrcFrontAngle ? 0 : k_SndSrcBehindAngle < angle ? 1 : 2;
   const SndSrcParamRowP row = g_SndSrcParams[r->type];
   block->radius = row->pass_radius;
   block->handle = r.at(&SndSrcRecord::sound_handle);
@@ -472,8 +422,7 @@ GAME_BODY(SndSrc_PassBySelect, void, ObjectP o, SndSrcRecordP r, f32 distance,
   SndSrc_UpdatePassBy(g, o, r, block, variant, distance);
 }
 
-GAME_BODY(SndSrc_UpdatePassBy, void, ObjectP o, SndSrcRecordP r,
-          SndSrcPassByP block, s32, f32 distance) {
+GAME_BODY(SndSrc_UpdatePassBy, void, ObjectP o, SndSrcRecordP r, SndSrcPassByP block, s32, f32 distance) {
   GuestFrame frame(g);
   const Ptr<Vec4> still = frame.alloc<Vec4>();
   *still = Vec4{};
@@ -482,17 +431,15 @@ GAME_BODY(SndSrc_UpdatePassBy, void, ObjectP o, SndSrcRecordP r,
   const Ptr<s32> handle = block->handle;
   const Ptr<s8> state = block->state;
   const f32 previous = r->distance;
-  const f32 rate = (previous - distance) *
-                   *g_ft_delta_60HzTicks; // how fast the object closes in
+  const f32 rate = (previous - distance) * *g_ft_delta_60HzTicks;  // how fast the object closes in
   const f32 near = block->radius * k_SndSrcPassNearFactor;
   const f32 moved = vec::length4(r->displacement);
   const s32 grade = (rate < v->thresholds[0] || moved < k_SndSrcPassMinMove) ? 3
                     : rate < v->thresholds[1]                                ? 0
                     : rate < v->thresholds[2]                                ? 1
-                                              : 2;
+                                                                             : 2;
   // The object has just entered the near radius.
-  const bool crossing =
-      distance <= near && near < previous && k_SndSrcPassMinPrevious < previous;
+  const bool crossing = distance <= near && near < previous && k_SndSrcPassMinPrevious < previous;
 
   const auto start = [&] {
     s16 entry = v->entries[grade];
@@ -501,8 +448,7 @@ GAME_BODY(SndSrc_UpdatePassBy, void, ObjectP o, SndSrcRecordP r,
       entry = static_cast<s16>(entry + *offset);
       *offset = 1;
     }
-    if (*handle >= 0)
-      Snd_StopSe(g, snd, *handle);
+    if (*handle >= 0) Snd_StopSe(g, snd, *handle);
     *handle = -1;
     if (distance < k_SndSrcPassPlayDistance)
       *handle = Snd_PlaySe3D(g, snd, SndBank<s16>(v->bank), SndEntry<s16>(entry), o.at(&GameObject::pos),
@@ -511,44 +457,39 @@ GAME_BODY(SndSrc_UpdatePassBy, void, ObjectP o, SndSrcRecordP r,
   };
 
   switch (*state) {
-  case kSndSrcArmed:
-    if (*handle >= 0)
-      *handle = Snd_StopSe(g, snd, *handle);
-    *handle = -1;
-    if (o->model_byte135 == kSndSrcKindReplay &&
-        (*g_SndSrcViewMode == kInsideViewA ||
-         *g_SndSrcViewMode == kInsideViewB))
-      break;
-    if (crossing && previous < 2.0f * near) {
-      if (grade == 3) {
-        *state = kSndSrcSpent;
-      } else {
-        start();
-      }
-    }
-    break;
-  case kSndSrcPlaying:
-    if (Snd_IsSePlaying(g, snd, *handle) == 0) {
-      *state = kSndSrcSpent;
+    case kSndSrcArmed:
+      if (*handle >= 0) *handle = Snd_StopSe(g, snd, *handle);
       *handle = -1;
-      break;
-    }
-    Snd_SetSePosition(g, snd, *handle, o.at(&GameObject::pos),
-                      o.at(&GameObject::rot), still);
-    if (crossing) {
-      if (grade == 3) {
-        *state = kSndSrcSpent;
-      } else {
-        start();
+      if (o->model_byte135 == kSndSrcKindReplay &&
+          (*g_SndSrcViewMode == kInsideViewA || *g_SndSrcViewMode == kInsideViewB))
+        break;
+      if (crossing && previous < 2.0f * near) {
+        if (grade == 3) {
+          *state = kSndSrcSpent;
+        } else {
+          start();
+        }
       }
-    }
-    break;
-  case kSndSrcSpent:
-    if (near < distance)
-      *state = kSndSrcArmed;
-    break;
-  default:
-    break;
+      break;
+    case kSndSrcPlaying:
+      if (Snd_IsSePlaying(g, snd, *handle) == 0) {
+        *state = kSndSrcSpent;
+        *handle = -1;
+        break;
+      }
+      Snd_SetSePosition(g, snd, *handle, o.at(&GameObject::pos), o.at(&GameObject::rot), still);
+      if (crossing) {
+        if (grade == 3) {
+          *state = kSndSrcSpent;
+        } else {
+          start();
+        }
+      }
+      break;
+    case kSndSrcSpent:
+      if (near < distance) *state = kSndSrcArmed;
+      break;
+    default: break;
   }
 }
 
@@ -580,16 +521,13 @@ GAME_BODY(SndSrc_UpdateNearObjects, void) {
     }
     if (d < radius && radius < r->distance) {
       if (r->near_state == kSndSrcArmed) {
-        if (r->sound_handle >= 0)
-          Snd_StopSe(g, snd, r->sound_handle);
-        r->sound_handle = Sfx_Trigger(
-            g, snd, kSndSrcNearSound, o.at(&GameObject::pos),
-            o.at(&GameObject::rot).addr(), o.at(&GameObject::rot2).addr());
+        if (r->sound_handle >= 0) Snd_StopSe(g, snd, r->sound_handle);
+        r->sound_handle = Sfx_Trigger(g, snd, kSndSrcNearSound, o.at(&GameObject::pos), o.at(&GameObject::rot).addr(),
+                                      o.at(&GameObject::rot2).addr());
         r->near_state = kSndSrcPlaying;
-      } else if (r->near_state == kSndSrcPlaying &&
-                 Snd_IsSePlaying(g, snd, r->sound_handle) != 0) {
-        Snd_SetSePosition(g, snd, r->sound_handle, o.at(&GameObject::pos),
-                          o.at(&GameObject::rot), o.at(&GameObject::rot2));
+      } else if (r->near_state == kSndSrcPlaying && Snd_IsSePlaying(g, snd, r->sound_handle) != 0) {
+        Snd_SetSePosition(g, snd, r->sound_handle, o.at(&GameObject::pos), o.at(&GameObject::rot),
+                          o.at(&GameObject::rot2));
       }
     } else if (radius < d && r->distance < radius) {
       r->near_state = kSndSrcSpent;
@@ -609,18 +547,14 @@ GAME_BODY(SndSrc_RecordCtor, SndSrcRecordP, SndSrcRecordP r) {
 }
 
 GAME_BODY(SndSrc_Construct, SndSrcManagerP, SndSrcManagerP m) {
-  for (s32 i = 0; i < 4; ++i)
-    Vec4_Construct(g, m.at(&SndSrcManager::vectors).begin() + i);
-  for (s32 i = 0; i < kSndSrcAircraft; ++i)
-    SndSrc_RecordCtor(g, m.at(&SndSrcManager::aircraft).begin() + i);
-  for (s32 i = 0; i < kSndSrcNear; ++i)
-    SndSrc_RecordCtor(g, m.at(&SndSrcManager::near).begin() + i);
+  for (s32 i = 0; i < 4; ++i) Vec4_Construct(g, m.at(&SndSrcManager::vectors).begin() + i);
+  for (s32 i = 0; i < kSndSrcAircraft; ++i) SndSrc_RecordCtor(g, m.at(&SndSrcManager::aircraft).begin() + i);
+  for (s32 i = 0; i < kSndSrcNear; ++i) SndSrc_RecordCtor(g, m.at(&SndSrcManager::near).begin() + i);
   return m;
 }
 
 GAME_BODY(SndSrc_StaticInit, void, s32 initialise, s32 priority) {
-  if (initialise == 1 && priority == kStaticPriority)
-    SndSrc_Construct(g, g_SndSrcManager.ptr());
+  if (initialise == 1 && priority == kStaticPriority) SndSrc_Construct(g, g_SndSrcManager.ptr());
 }
 
 GAME_BODY(SndSrc_GlobalCtor, void) { SndSrc_StaticInit(g, 1, kStaticPriority); }

@@ -20,7 +20,7 @@ constexpr u32 kZonesOffset = 0x6C0;
 constexpr s32 kAmbientClassA = 51, kAmbientClassB = 52;
 constexpr u32 kZoneSubtype = 4;
 
-} // namespace
+}  // namespace
 
 GAME_BODY(SndZone_Handler, void, ObjectP o, u8 msg, u32) {
   GuestFrame frame(g);
@@ -38,14 +38,11 @@ GAME_BODY(SndZone_Handler, void, ObjectP o, u8 msg, u32) {
       work->count = g_SndZoneNone.ptr();
       work->zones = SndZoneP{};
     }
-    Obj_SpawnClass(g, kAmbientClassA, kZoneSubtype, Ptr<Vec4>{}, Ptr<Vec4>{},
-                   ObjectP{}, 0);
-    Obj_SpawnClass(g, kAmbientClassB, kZoneSubtype, Ptr<Vec4>{}, Ptr<Vec4>{},
-                   ObjectP{}, 0);
+    Obj_SpawnClass(g, kAmbientClassA, kZoneSubtype, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+    Obj_SpawnClass(g, kAmbientClassB, kZoneSubtype, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
     return;
   }
-  if (msg != MSG_LATE_UPDATE)
-    return;
+  if (msg != MSG_LATE_UPDATE) return;
 
   const f32 one = k_SndZoneOne;
   const ObjectP camera = Camera_GetActive(g);
@@ -54,10 +51,9 @@ GAME_BODY(SndZone_Handler, void, ObjectP o, u8 msg, u32) {
   for (s32 i = 0; i < count; ++i) {
     const SndZoneP z = work->zones + i;
     const f32 scale = k_SndZoneUnitScale * k_SndZoneUnitScale2;
-    const Vec4 centre{
-        static_cast<f32>(z->centre[0]) * scale + k_SndZoneCentreOffset,
-        static_cast<f32>(z->centre[1]) * scale,
-        static_cast<f32>(z->centre[2]) * scale + k_SndZoneCentreOffset, one};
+    const Vec4 centre{static_cast<f32>(z->centre[0]) * scale + k_SndZoneCentreOffset,
+                      static_cast<f32>(z->centre[1]) * scale,
+                      static_cast<f32>(z->centre[2]) * scale + k_SndZoneCentreOffset, one};
     const Vec4 at = camera->pos;
     *d = Vec4{at.x - centre.x, at.y - centre.y, at.z - centre.z, one};
     Mtx_RotY(g, turn, -static_cast<f32>(z->yaw));
@@ -67,16 +63,12 @@ GAME_BODY(SndZone_Handler, void, ObjectP o, u8 msg, u32) {
     d->z *= one / static_cast<f32>(z->half[2]);
 
     f32 s = static_cast<f32>(z->strength) / k_SndZoneStrengthDivisor;
-    const f32 len =
-        std::sqrt(d->x * d->x + d->y * d->y + d->z * d->z + d->w * d->w);
-    if (one < len)
-      s = s / (len * len);
-    if (z->selector < 2)
-      level[z->selector] += s;
+    const f32 len = std::sqrt(d->x * d->x + d->y * d->y + d->z * d->z + d->w * d->w);
+    if (one < len) s = s / (len * len);
+    if (z->selector < 2) level[z->selector] += s;
   }
-  for (f32 &l : level)
-    if (l > one)
-      l = one;
+  for (f32& l : level)
+    if (l > one) l = one;
   Hangar_StoreFloatParam(g, level[0]);
   Hangar_StoreScaledFloat(g, level[1] * k_SndZoneLevelBScale);
 }

@@ -84,11 +84,8 @@ GAME_BODY(SndAsyncFile_Poll, s32, SndAsyncFileP file, s32 fd, Ptr<s64> result) {
       os::sceIoReadAsync(g, file->fd, file->buffer, file->size);
       file->retry_pending = 0;
       return 1;
-    case kSndFileNone:
-      return 0;  // nothing to issue again; the retry stays pending
-    default:
-      file->retry_pending = 0;
-      return 1;
+    case kSndFileNone: return 0;  // nothing to issue again; the retry stays pending
+    default: file->retry_pending = 0; return 1;
   }
 }
 

@@ -19,11 +19,11 @@ struct GUEST_RECORD SndAsyncFile {
   u32 open_mode;      // +140
   s32 fd;             // +144 descriptor of the last seek or read
   u8 _148[4];
-  s64 offset;         // +152 seek offset
-  s32 origin;         // +160 0 start, 1 current, 2 end
-  u32 buffer;         // +164 read buffer
-  u32 size;           // +168 read size
-  u32 retry_switch;   // +172 1: a pending retry is re-issued
+  s64 offset;        // +152 seek offset
+  s32 origin;        // +160 0 start, 1 current, 2 end
+  u32 buffer;        // +164 read buffer
+  u32 size;          // +168 read size
+  u32 retry_switch;  // +172 1: a pending retry is re-issued
 };
 GUEST_LAYOUT(SndAsyncFile, 176, (request, 0), (retry_pending, 4), (path, 8), (open_flags, 136), (open_mode, 140),
              (fd, 144), (offset, 152), (origin, 160), (buffer, 164), (size, 168), (retry_switch, 172));

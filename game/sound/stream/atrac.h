@@ -20,32 +20,32 @@ inline constexpr s32 kSndAtracPaused = 4;
 inline constexpr s32 kSndAtracFinishing = 5;
 
 struct GUEST_RECORD SndAtracSlot {
-  s32 state;              // +0   kSndAtrac*
-  s32 file_buffer_size;   // +4   0 or more: a decode thread; more than 0: a file thread too
-  u32 data;               // +8   the track in memory, or the file buffer
-  u32 pcm;                // +12  the PCM buffer
-  s32 id;                 // +16  ATRAC id
-  s32 fd;                 // +20  0 = no file
-  s32 volume;             // +24  output volume
-  s32 stop;               // +28  1 requested, 2 taken by the decode thread
-  s32 refill_threshold;   // +32  half the frames remaining at the start
-  s32 bytes_in;           // +36  bytes handed to the service so far
-  s32 pause;              // +40
-  s32 max_read;           // +44
-  s32 hold;               // +48  1 hold before decoding, 2 released
-  s32 file_thread;        // +52
-  s32 decode_thread;      // +56
-  s32 loops;              // +60  handed to the service at the start
-  s32 medium_check;       // +64
-  s32 file_offset;        // +68
-  s32 end_sample;         // +72
-  s32 loop_start;         // +76
-  s32 loop_end;           // +80
-  char name[64];          // +84
+  s32 state;             // +0   kSndAtrac*
+  s32 file_buffer_size;  // +4   0 or more: a decode thread; more than 0: a file thread too
+  u32 data;              // +8   the track in memory, or the file buffer
+  u32 pcm;               // +12  the PCM buffer
+  s32 id;                // +16  ATRAC id
+  s32 fd;                // +20  0 = no file
+  s32 volume;            // +24  output volume
+  s32 stop;              // +28  1 requested, 2 taken by the decode thread
+  s32 refill_threshold;  // +32  half the frames remaining at the start
+  s32 bytes_in;          // +36  bytes handed to the service so far
+  s32 pause;             // +40
+  s32 max_read;          // +44
+  s32 hold;              // +48  1 hold before decoding, 2 released
+  s32 file_thread;       // +52
+  s32 decode_thread;     // +56
+  s32 loops;             // +60  handed to the service at the start
+  s32 medium_check;      // +64
+  s32 file_offset;       // +68
+  s32 end_sample;        // +72
+  s32 loop_start;        // +76
+  s32 loop_end;          // +80
+  char name[64];         // +84
 };
 GUEST_LAYOUT(SndAtracSlot, 148, (state, 0), (file_buffer_size, 4), (data, 8), (pcm, 12), (id, 16), (fd, 20),
-             (volume, 24), (stop, 28), (refill_threshold, 32), (bytes_in, 36), (pause, 40), (max_read, 44),
-             (hold, 48), (file_thread, 52), (decode_thread, 56), (loops, 60), (medium_check, 64), (file_offset, 68),
+             (volume, 24), (stop, 28), (refill_threshold, 32), (bytes_in, 36), (pause, 40), (max_read, 44), (hold, 48),
+             (file_thread, 52), (decode_thread, 56), (loops, 60), (medium_check, 64), (file_offset, 68),
              (end_sample, 72), (loop_start, 76), (loop_end, 80), (name, 84));
 using SndAtracSlotP = Ptr<SndAtracSlot>;
 

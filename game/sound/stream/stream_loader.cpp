@@ -214,8 +214,7 @@ void complete_read(Game g, SndStreamStateP s) {
       s->read_toggle ^= 1;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -272,14 +271,9 @@ void load_step(Game g, SndStreamStateP s, s32 p, s32 now) {
       if (s->state != kSndStreamPlaying) return;
       s->load_step = kSndLoadStartVoices;
       [[fallthrough]];
-    case kSndLoadStartVoices:
-      start_voices(g, s);
-      return;
-    case kSndLoadStreaming:
-      refill_ahead(g, s, p, now);
-      return;
-    default:
-      return;
+    case kSndLoadStartVoices: start_voices(g, s); return;
+    case kSndLoadStreaming: refill_ahead(g, s, p, now); return;
+    default: return;
   }
 }
 
@@ -388,7 +382,8 @@ GAME_BODY(SndStream_SetupVoices, void, s32 voice) {
   (void)voice;  // always 29 and 30
   const SndStreamStateP s = first();
   const s32 group = s->group_word & 0xFF;
-  for (auto [v, pan_offset] : {std::pair{kSndStreamLeftVoice, -kVoicePanSpread}, {kSndStreamRightVoice, kVoicePanSpread}}) {
+  for (auto [v, pan_offset] :
+       {std::pair{kSndStreamLeftVoice, -kVoicePanSpread}, {kSndStreamRightVoice, kVoicePanSpread}}) {
     GuestFrame frame(g);
     const Ptr<s32> place = frame.alloc<s32>();
     SndLib_LimitAlloc(g, kStreamPriority, place, 0);
@@ -418,7 +413,8 @@ GAME_BODY(SndStream_SetupVoices, void, s32 voice) {
       const SndGroupChainP chain = frame.alloc<SndGroupChain>();
       if (SndLib_GroupChain(g, static_cast<s16>(group), chain) >= 0) factor = chain->volume;
     }
-    const s32 level = SndLib_VolumeCurve(g, 1, static_cast<s32>(rec->volume_scale * factor * k_SndStreamLevelScale)) * 16;
+    const s32 level =
+        SndLib_VolumeCurve(g, 1, static_cast<s32>(rec->volume_scale * factor * k_SndStreamLevelScale)) * 16;
     rec->last_level = static_cast<s16>(level);
     const Ptr<s32> gains = frame.alloc<s32>(2);
     SndLib_PanGains(g, s->base_pan + pan_offset, gains, gains + 1);

@@ -80,8 +80,7 @@ s32 fade_out(Game g, s32 stream, s32 ms, s32 delay, bool stop_reading, StopFn st
       set_fade(s->volume, (0.0f - s->volume) / static_cast<f32>(ms), ms, delay, 1);
       if (stop_reading) s->reading = 0;
       return 0;
-    default:
-      return kSndErrStreamState;
+    default: return kSndErrStreamState;
   }
 }
 
@@ -112,8 +111,7 @@ GAME_BODY(SndStream_Init, s32, s32 count) {
     s->elapsed_ms = s->reading = s->end_reached = 0;
   }
   s->umd_not_ready = os::sceUmdCheckMedium(g) == 0 ? 1 : 0;
-  *g_SndStreamUmdCallbackId =
-      os::sceKernelCreateCallback(g, k_SndStreamUmdCallbackName, SndStream_UmdCallback.addr, 0);
+  *g_SndStreamUmdCallbackId = os::sceKernelCreateCallback(g, k_SndStreamUmdCallbackName, SndStream_UmdCallback.addr, 0);
   os::sceUmdRegisterUMDCallBack(g, *g_SndStreamUmdCallbackId);
   return 0;
 }
@@ -224,9 +222,7 @@ GAME_BODY(SndStream_SetPaused, s32, s32 stream, s32 pause) {
 
 GAME_BODY(SndStream_FadeOut, s32, s32 stream, s32 ms) { return fade_out(g, stream, ms, -1, false, stop_all); }
 
-GAME_BODY(SndStream_FadeOutAndClose, s32, s32 stream, s32 ms) {
-  return fade_out(g, stream, ms, -1, false, stop_close);
-}
+GAME_BODY(SndStream_FadeOutAndClose, s32, s32 stream, s32 ms) { return fade_out(g, stream, ms, -1, false, stop_close); }
 
 GAME_BODY(SndStream_FadeOutDelayed, s32, s32 stream, s32 delay_ms, s32 ms) {
   return fade_out(g, stream, ms, delay_ms, true, stop_all);

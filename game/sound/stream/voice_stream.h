@@ -43,65 +43,65 @@ inline constexpr s32 kSndReadLoop = 3;
 inline constexpr s32 kSndReadDone = -1;
 
 struct GUEST_RECORD SndStreamState {
-  s32 info_data_size;    // +0   copies written by SndStream_GetInfo
-  s32 info_rate;         // +4
-  u8 info_byte;          // +8   never set
-  u8 config_flag;        // +9   SndStream_Configure's flag byte
+  s32 info_data_size;  // +0   copies written by SndStream_GetInfo
+  s32 info_rate;       // +4
+  u8 info_byte;        // +8   never set
+  u8 config_flag;      // +9   SndStream_Configure's flag byte
   u8 _10[2];
-  s32 user_word;         // +12
-  u16 state;             // +16  kSndStream*
-  u16 user_half;         // +18
-  u16 info_volume;       // +20
-  u16 pan_base;          // +22  never set
-  s32 unused24;          // +24  never set
-  s32 unused28;          // +28  never set
-  s32 played;            // +32  per-channel bytes played (and the start position)
-  s32 unused36;          // +36  never set
+  s32 user_word;    // +12
+  u16 state;        // +16  kSndStream*
+  u16 user_half;    // +18
+  u16 info_volume;  // +20
+  u16 pan_base;     // +22  never set
+  s32 unused24;     // +24  never set
+  s32 unused28;     // +28  never set
+  s32 played;       // +32  per-channel bytes played (and the start position)
+  s32 unused36;     // +36  never set
   u8 _40[4];
-  s8 channels;           // +44  header
+  s8 channels;  // +44  header
   u8 _45[3];
-  s32 interleave;        // +48  header
-  s32 data_size;         // +52  header: per channel
-  s32 rate;              // +56  header
-  s32 loop_start;        // +60  header: in samples, -1 = no loop
-  u16 group_word;        // +64  header +32: its low byte is the voices' mix group
-  u16 send_word;         // +66  header +36
-  s32 level_word;        // +68  header +40
-  s32 header_volume;     // +72  header
-  u16 base_pan;          // +76  header
+  s32 interleave;     // +48  header
+  s32 data_size;      // +52  header: per channel
+  s32 rate;           // +56  header
+  s32 loop_start;     // +60  header: in samples, -1 = no loop
+  u16 group_word;     // +64  header +32: its low byte is the voices' mix group
+  u16 send_word;      // +66  header +36
+  s32 level_word;     // +68  header +40
+  s32 header_volume;  // +72  header
+  u16 base_pan;       // +76  header
   u8 _78[6];
-  s32 ring_position;     // +84  per-channel bytes, 0 .. chunk-1
-  s32 stream_position;   // +88  next per-channel byte to copy to the voices
-  s32 read_toggle;       // +92  half of the next read
-  s32 play_position;     // +96  in the voice buffer, a multiple of 16
-  s32 load_step;         // +100 kSndLoad*
-  s32 fd;                // +104 -1 = none
-  s32 close_on_stop;     // +108
-  s32 file_offset;       // +112 of the stream's header
-  s32 hold;              // +116 wait for SndStream_Begin after loading
-  s32 read_state;        // +120 kSndRead*
-  s32 padded_size;       // +124 both channels
-  s32 copied;            // +128 per-channel bytes copied since the last read was issued
-  s32 laps;              // +132
-  s32 start_request;     // +136 requested start position, per-channel bytes
-  s32 segment1_entered;  // +140
-  s32 umd_not_ready;     // +144
-  s32 voice_buffer_size; // +148 3 × seg
-  s32 read_buffer_size;  // +152 2 × chunk
-  s32 seg;               // +156
-  s32 chunk;             // +160
-  s32 tail;              // +164 bytes of this lap's tail read, -1 = none yet
+  s32 ring_position;      // +84  per-channel bytes, 0 .. chunk-1
+  s32 stream_position;    // +88  next per-channel byte to copy to the voices
+  s32 read_toggle;        // +92  half of the next read
+  s32 play_position;      // +96  in the voice buffer, a multiple of 16
+  s32 load_step;          // +100 kSndLoad*
+  s32 fd;                 // +104 -1 = none
+  s32 close_on_stop;      // +108
+  s32 file_offset;        // +112 of the stream's header
+  s32 hold;               // +116 wait for SndStream_Begin after loading
+  s32 read_state;         // +120 kSndRead*
+  s32 padded_size;        // +124 both channels
+  s32 copied;             // +128 per-channel bytes copied since the last read was issued
+  s32 laps;               // +132
+  s32 start_request;      // +136 requested start position, per-channel bytes
+  s32 segment1_entered;   // +140
+  s32 umd_not_ready;      // +144
+  s32 voice_buffer_size;  // +148 3 × seg
+  s32 read_buffer_size;   // +152 2 × chunk
+  s32 seg;                // +156
+  s32 chunk;              // +160
+  s32 tail;               // +164 bytes of this lap's tail read, -1 = none yet
   u8 _168[16];
-  s32 pan_offset;        // +184 -128..128
-  f32 volume;            // +188
+  s32 pan_offset;  // +184 -128..128
+  f32 volume;      // +188
   u8 _192[4];
-  s32 saved_samples;     // +196 the mixer's count while paused
-  s32 elapsed_ms;        // +200
-  s32 reading;           // +204
-  s32 end_reached;       // +208
-  u32 left_buffer;       // +212
-  u32 right_buffer;      // +216
-  u32 read_buffer;       // +220
+  s32 saved_samples;  // +196 the mixer's count while paused
+  s32 elapsed_ms;     // +200
+  s32 reading;        // +204
+  s32 end_reached;    // +208
+  u32 left_buffer;    // +212
+  u32 right_buffer;   // +216
+  u32 read_buffer;    // +220
 };
 GUEST_LAYOUT(SndStreamState, 224, (info_data_size, 0), (info_rate, 4), (info_byte, 8), (config_flag, 9),
              (user_word, 12), (state, 16), (user_half, 18), (info_volume, 20), (pan_base, 22), (unused24, 24),
@@ -111,16 +111,16 @@ GUEST_LAYOUT(SndStreamState, 224, (info_data_size, 0), (info_rate, 4), (info_byt
              (load_step, 100), (fd, 104), (close_on_stop, 108), (file_offset, 112), (hold, 116), (read_state, 120),
              (padded_size, 124), (copied, 128), (laps, 132), (start_request, 136), (segment1_entered, 140),
              (umd_not_ready, 144), (voice_buffer_size, 148), (read_buffer_size, 152), (seg, 156), (chunk, 160),
-             (tail, 164), (pan_offset, 184), (volume, 188), (saved_samples, 196), (elapsed_ms, 200),
-             (reading, 204), (end_reached, 208), (left_buffer, 212), (right_buffer, 216), (read_buffer, 220));
+             (tail, 164), (pan_offset, 184), (volume, 188), (saved_samples, 196), (elapsed_ms, 200), (reading, 204),
+             (end_reached, 208), (left_buffer, 212), (right_buffer, 216), (read_buffer, 220));
 using SndStreamStateP = Ptr<SndStreamState>;
 
 struct GUEST_RECORD SndStreamFade {
-  f32 current;       // +0
-  f32 step;          // +4  per millisecond
-  s32 remaining;     // +8  milliseconds
-  s32 delay;         // +12 milliseconds before the fade starts, -1 = none
-  s32 stop_at_end;   // +16
+  f32 current;      // +0
+  f32 step;         // +4  per millisecond
+  s32 remaining;    // +8  milliseconds
+  s32 delay;        // +12 milliseconds before the fade starts, -1 = none
+  s32 stop_at_end;  // +16
 };
 GUEST_LAYOUT(SndStreamFade, 20, (current, 0), (step, 4), (remaining, 8), (delay, 12), (stop_at_end, 16));
 
@@ -130,27 +130,27 @@ struct GUEST_RECORD SndStreamInfo {
   u8 byte8;        // +8
   u8 config_flag;  // +9
   u8 _10[2];
-  s32 user_word;   // +12
-  u16 state;       // +16
-  u16 user_half;   // +18
-  u16 volume;      // +20 as an integer
-  u16 pan;         // +22
-  s32 word24;      // +24
-  s32 word28;      // +28
-  s32 played;      // +32
-  s32 word36;      // +36
-  s32 total_ms;    // +40
+  s32 user_word;  // +12
+  u16 state;      // +16
+  u16 user_half;  // +18
+  u16 volume;     // +20 as an integer
+  u16 pan;        // +22
+  s32 word24;     // +24
+  s32 word28;     // +28
+  s32 played;     // +32
+  s32 word36;     // +36
+  s32 total_ms;   // +40
 };
-GUEST_LAYOUT(SndStreamInfo, 44, (data_size, 0), (rate, 4), (byte8, 8), (config_flag, 9), (user_word, 12),
-             (state, 16), (user_half, 18), (volume, 20), (pan, 22), (word24, 24), (word28, 28), (played, 32),
-             (word36, 36), (total_ms, 40));
+GUEST_LAYOUT(SndStreamInfo, 44, (data_size, 0), (rate, 4), (byte8, 8), (config_flag, 9), (user_word, 12), (state, 16),
+             (user_half, 18), (volume, 20), (pan, 22), (word24, 24), (word28, 28), (played, 32), (word36, 36),
+             (total_ms, 40));
 using SndStreamInfoP = Ptr<SndStreamInfo>;
 
 // The stream file's header (2048 bytes at the stream's file offset).
 struct GUEST_RECORD SndStreamHeader {
   u8 _0[8];
-  s32 data_size;   // +8  per channel
-  u8 channels;     // +12 1 or 2
+  s32 data_size;  // +8  per channel
+  u8 channels;    // +12 1 or 2
   u8 _13[3];
   s32 interleave;  // +16 bytes of one channel's unit
   s32 loop_start;  // +20 sample, -1 = no loop
@@ -158,11 +158,11 @@ struct GUEST_RECORD SndStreamHeader {
   s32 volume;      // +28
   u16 group;       // +32 low byte: the voices' mix group
   u8 _34[2];
-  u16 send;        // +36 low byte: the voices' send group
+  u16 send;  // +36 low byte: the voices' send group
   u8 _38[2];
-  s32 level;       // +40 low byte: the voices' send level
+  s32 level;  // +40 low byte: the voices' send level
   u8 _44[4];
-  u16 base_pan;    // +48
+  u16 base_pan;  // +48
   u8 _50[1998];
 };
 GUEST_LAYOUT(SndStreamHeader, 2048, (data_size, 8), (channels, 12), (interleave, 16), (loop_start, 20), (rate, 24),

@@ -49,9 +49,7 @@ UnitP slot_object(u8 slot) { return slot < kEntitySlots ? g_EntitySlots[slot]->o
 void patrol(Game g, UnitP o, RecordP r, Ptr<u32> row_slot, EntryP e, bool guard) {
   const Vec4P anchor = r.at(&UnitRecord::anchor_point);
   switch (r->step_phase) {
-    case kPhaseEnter:
-      r->step_timer = e->values[0];
-      [[fallthrough]];
+    case kPhaseEnter: r->step_timer = e->values[0]; [[fallthrough]];
     case kPhaseRestart:
       r->step_phase = kPhaseRun;
       r->assigned_target_slot = kNoSlot;
@@ -176,9 +174,7 @@ GAME_BODY(Ground_BhvGoToOffset, void, UnitP o, RecordP r, Ptr<u32> row_slot, Ent
 
 GAME_BODY(Ground_BhvEngageSlot, void, UnitP o, RecordP r, Ptr<u32> row_slot, EntryP e) {
   switch (r->step_phase) {
-    case kPhaseEnter:
-      r->step_timer = e->values[1];
-      [[fallthrough]];
+    case kPhaseEnter: r->step_timer = e->values[1]; [[fallthrough]];
     case kPhaseRestart:
       r->step_phase = kPhaseRun;
       r->assigned_target_slot = e->param;

@@ -53,8 +53,7 @@ void place_mount(Game g, UnitP o, RecordP r) {
 
 }  // namespace
 
-GAME_BODY(Ground_BindRecord, void, UnitP o, RecordP r, Ptr<u32> row_slot, Ptr<MissionObjTables> tables,
-          s32 placement) {
+GAME_BODY(Ground_BindRecord, void, UnitP o, RecordP r, Ptr<u32> row_slot, Ptr<MissionObjTables> tables, s32 placement) {
   const Ptr<MissionPlacement> p = tables->placements + placement;
   r->placement = p;
   r->speed = 0.0f;

@@ -32,8 +32,8 @@
 namespace {
 
 constexpr u8 kType5 = 5, kType6 = 6, kType7 = 7, kType9 = 9;  // placement types with rules of their own
-constexpr u32 kPassiveData = 32;         // a passive object's data block
-constexpr u32 kCreateFlags = 0x200020;   // object flags (+136) of every ground unit
+constexpr u32 kPassiveData = 32;                              // a passive object's data block
+constexpr u32 kCreateFlags = 0x200020;                        // object flags (+136) of every ground unit
 constexpr u16 kSubtype = 3;
 constexpr u32 kHiddenFlags = 0x80000000 | UNITF_VISIBLE;
 constexpr u32 kOneUpdateFlags = UNITF_ATTACKED | UNITF_LOCKED_ON | UNITF_MISSILE_TARGET;
@@ -42,11 +42,11 @@ constexpr u32 kPoseBeamState = 192;
 constexpr u32 kPoseSavedPos = 176;
 constexpr s16 kHitsIgnoredFrom = 30000;  // hit points read unsigned
 constexpr s16 kKindGun = -1;
-constexpr s16 kKindForwarded = 18;       // passed between a ship and its mounts
-constexpr s16 kKindToMounts = 99;        //   as the mounts receive it
+constexpr s16 kKindForwarded = 18;  // passed between a ship and its mounts
+constexpr s16 kKindToMounts = 99;   //   as the mounts receive it
 constexpr s16 kKind28 = 28;
-constexpr s16 kKindType9 = 29;           // the only kind that damages a type-9 unit
-constexpr s16 kSinkUpdates = 1000;       // a type-5 wreck is removed after this many updates
+constexpr s16 kKindType9 = 29;      // the only kind that damages a type-9 unit
+constexpr s16 kSinkUpdates = 1000;  // a type-5 wreck is removed after this many updates
 constexpr s8 kSinkStepMax = 127;
 constexpr u32 kSnapEveryUpdateMissions = 0xC002;  // mission indices 1, 14, 15 (over 0..15)
 constexpr s16 kClassSpinner = 201;
@@ -58,15 +58,15 @@ constexpr u32 kSceneDrawFlags = 3;
 constexpr s32 kDrivenNodes = 6;
 constexpr s32 kTurnedNodes = 3;
 constexpr u32 kNodeNameSize = 12;
-constexpr u32 kObjAnimInstance = 80;   // the model object's animation instance
+constexpr u32 kObjAnimInstance = 80;  // the model object's animation instance
 
 // Respawn answers of Entity_TickRespawn.
 constexpr s32 kRespawnNow = 1;
 constexpr s32 kRespawnWaiting = 2;
 
 // Radio codes of ground units.
-constexpr s32 RADIO_LOCKED_ON_34 = 14;   // types 3 and 4
-constexpr s32 RADIO_LOCKED_ON_56 = 15;   // types 5 and 6
+constexpr s32 RADIO_LOCKED_ON_34 = 14;  // types 3 and 4
+constexpr s32 RADIO_LOCKED_ON_56 = 15;  // types 5 and 6
 constexpr s32 RADIO_MISSILE_ON_34 = 17;
 constexpr s32 RADIO_MISSILE_ON_56 = 18;
 constexpr s32 RADIO_PLAYER_HIT_34 = 20;
@@ -115,7 +115,8 @@ void create(Game g, UnitP o, GroundWorkP w) {
   }
   Unit_FindModelNodes(g, o, r);
   if (type_of(r) == kType7 && (o->unit_flags & UNITF_SIDE1)) r->flags |= GRF_GUN_KILL;
-  if (r->behaviour_flags & GBF_BEAM) Unit_InitBeamAttack(g, o, r.addr(), r->pose.as<u8>().at<BeamState>(kPoseBeamState));
+  if (r->behaviour_flags & GBF_BEAM)
+    Unit_InitBeamAttack(g, o, r.addr(), r->pose.as<u8>().at<BeamState>(kPoseBeamState));
 }
 
 // The player's lock-on and missiles on this unit, told to the radio on its frames of mask 31.
@@ -135,8 +136,10 @@ void report_threats(Game g, UnitP o, RecordP r) {
       Radio_OnUnitEvent(g, RADIO_MISSILE_ON_56, event.addr());
     }
   } else if (o->unit_flags & UNITF_LOCKED_ON) {
-    if (type34(t)) Radio_OnUnitEvent(g, RADIO_LOCKED_ON_34, 0);
-    else if (type56(t)) Radio_OnUnitEvent(g, RADIO_LOCKED_ON_56, 0);
+    if (type34(t))
+      Radio_OnUnitEvent(g, RADIO_LOCKED_ON_34, 0);
+    else if (type56(t))
+      Radio_OnUnitEvent(g, RADIO_LOCKED_ON_56, 0);
   }
 }
 

@@ -11,7 +11,7 @@ namespace {
 constexpr u32 kPoseAimMatrix = 64;
 constexpr s16 kClassFixedMount = 233;  // its rotation is set by the movement step
 constexpr s32 kAntiObjectGun = 7;
-constexpr u32 OBJF_ANTI_OBJECT_TARGET = 0x40;  // an object the type-3 anti-object mode shoots at
+constexpr u32 OBJF_ANTI_OBJECT_TARGET = 0x40;    // an object the type-3 anti-object mode shoots at
 constexpr u32 OBJF_OWNER_SIDE_MASK = 0x1 | 0x4;  // its owner's flags that make it a target
 
 // Step s limited to [-rate, rate].

@@ -19,12 +19,12 @@
 // ---- the unit's memory ----------------------------------------------------------------------
 // The class work area (GameObject +224): 96 bytes, of which the first 22 are used.
 struct GUEST_RECORD GroundWork {
-  RecordP record;                // +0  passive object 1 + 32
-  ObjectP record_object;         // +4  passive object 1
-  Ptr<UnitPoseBlock> pose;       // +8  passive object 2 + 32
-  ObjectP pose_object;           // +12 passive object 2
-  u32 param_row;                 // +16 the row slot: the parameter row, record +100 points here
-  s16 sink_counter;              // +20 updates a destroyed type-5 unit has sunk
+  RecordP record;           // +0  passive object 1 + 32
+  ObjectP record_object;    // +4  passive object 1
+  Ptr<UnitPoseBlock> pose;  // +8  passive object 2 + 32
+  ObjectP pose_object;      // +12 passive object 2
+  u32 param_row;            // +16 the row slot: the parameter row, record +100 points here
+  s16 sink_counter;         // +20 updates a destroyed type-5 unit has sunk
   u8 _22[74];
 };
 GUEST_LAYOUT(GroundWork, 96, (record, 0), (record_object, 4), (pose, 8), (pose_object, 12), (param_row, 16),
@@ -41,13 +41,13 @@ inline constexpr u8 kGroundNoModel = 134;
 
 // The instance record as ground units read it: 20 bytes.
 struct GUEST_RECORD GroundInstance {
-  u8 param_row;      // +0
-  u8 level_base;     // +1  255 none
+  u8 param_row;   // +0
+  u8 level_base;  // +1  255 none
   u8 _2[5];
-  u8 parent_slot;    // +7  types 6 and 9; 255 none
-  s16 offset[3];     // +8  mount offset x, y, z from the parent
+  u8 parent_slot;  // +7  types 6 and 9; 255 none
+  s16 offset[3];   // +8  mount offset x, y, z from the parent
   u8 _14;
-  s8 anti_object;    // +15 type 3: 1 switches the unit to anti-object mode
+  s8 anti_object;  // +15 type 3: 1 switches the unit to anti-object mode
   u8 _16[4];
 };
 GUEST_LAYOUT(GroundInstance, 20, (param_row, 0), (level_base, 1), (parent_slot, 7), (offset, 8), (anti_object, 15));
@@ -56,31 +56,31 @@ inline Ptr<GroundInstance> ground_instance(RecordP r) { return r->instance.as<Gr
 // The parameter rows by placement type: the shared fields (UnitParamRow) and each type's own.
 struct GUEST_RECORD GroundRow3 {  // and type 6 (48 bytes)
   UnitParamRow common;
-  f32 yaw_min;       // +24 pending yaw range
-  f32 yaw_max;       // +28
-  f32 pitch_min;     // +32 pending pitch range
-  f32 pitch_max;     // +36
-  f32 mount_rate;    // +40
+  f32 yaw_min;     // +24 pending yaw range
+  f32 yaw_max;     // +28
+  f32 pitch_min;   // +32 pending pitch range
+  f32 pitch_max;   // +36
+  f32 mount_rate;  // +40
 };
 GUEST_LAYOUT(GroundRow3, 44, (common, 0), (yaw_min, 24), (yaw_max, 28), (pitch_min, 32), (pitch_max, 36),
              (mount_rate, 40));
 struct GUEST_RECORD GroundRow4 {
   UnitParamRow common;
-  f32 speed;         // +24
-  f32 yaw_rate;      // +28 hull
+  f32 speed;     // +24
+  f32 yaw_rate;  // +28 hull
   u8 _32[16];
-  f32 turret_rate;   // +48
-  f32 block_half;    // +52 half-size of the box a hostile type-4 unit blocks
+  f32 turret_rate;  // +48
+  f32 block_half;   // +52 half-size of the box a hostile type-4 unit blocks
 };
 GUEST_LAYOUT(GroundRow4, 56, (common, 0), (speed, 24), (yaw_rate, 28), (turret_rate, 48), (block_half, 52));
 struct GUEST_RECORD GroundRow5 {
   UnitParamRow common;
-  f32 speed;           // +24
-  f32 yaw_rate;        // +28 hull
-  f32 mount_yaw_min;   // +32
-  f32 mount_yaw_max;   // +36
-  f32 mount_pitch_min; // +40
-  f32 mount_pitch_max; // +44
+  f32 speed;            // +24
+  f32 yaw_rate;         // +28 hull
+  f32 mount_yaw_min;    // +32
+  f32 mount_yaw_max;    // +36
+  f32 mount_pitch_min;  // +40
+  f32 mount_pitch_max;  // +44
 };
 GUEST_LAYOUT(GroundRow5, 48, (common, 0), (speed, 24), (yaw_rate, 28), (mount_yaw_min, 32), (mount_yaw_max, 36),
              (mount_pitch_min, 40), (mount_pitch_max, 44));
@@ -91,13 +91,13 @@ struct GUEST_RECORD GroundRow6 {
 GUEST_LAYOUT(GroundRow6, 48, (mount, 0));
 struct GUEST_RECORD GroundRow7 {  // and type 8 (32 bytes)
   UnitParamRow common;
-  f32 speed;         // +24
-  f32 yaw_rate;      // +28
+  f32 speed;     // +24
+  f32 yaw_rate;  // +28
 };
 GUEST_LAYOUT(GroundRow7, 32, (common, 0), (speed, 24), (yaw_rate, 28));
 struct GUEST_RECORD GroundRow9 {
   UnitParamRow common;
-  f32 speed;         // +24
+  f32 speed;  // +24
 };
 GUEST_LAYOUT(GroundRow9, 28, (common, 0), (speed, 24));
 static_assert(sizeof(UnitParamRow) == kUnitParamRowSize[2] && sizeof(GroundRow3) == kUnitParamRowSize[3] &&
@@ -117,19 +117,19 @@ inline constexpr u32 GRF_RETURN_NOW = 0x100;         // comes back at once when 
 inline constexpr u32 GRF_RETURN_AT_SAVED = 0x200;    //   and at the saved position
 inline constexpr u32 GRF_GUN_KILL = 0x400;           // the kill is counted for the gun too
 // Behaviour flags (+148).
-inline constexpr u32 GBF_SNAP = 0x1;                 // ground snap pending
-inline constexpr u32 GBF_SURFACE_CHECK = 0x2;        // surface check pending
-inline constexpr u32 GBF_BLOCKED = 0x4;              // blocked by a hostile type-4 unit
-inline constexpr u32 GBF_HOLDING = 0x8;              // holding position
-inline constexpr u32 GBF_BEAM = 0x20;                // the beam attack replaces the AI
-inline constexpr u32 GBF_NO_AI = 0x40;               // type 3 in anti-object mode
-inline constexpr u32 GBF_PURSUER = 0x80;             // the pursuer's flight replaces the AI
-inline constexpr u32 GBF_OWNS_ATTACHED = 0x1000;     // owns the attached object at +184
-inline constexpr u32 GBF_HALT = 0x2000;              // surface latch: type-4 movement stops
-inline constexpr u32 GBF_SNAP_EVERY_UPDATE = 0x8000; // snap while the snap keeps changing the height
+inline constexpr u32 GBF_SNAP = 0x1;                  // ground snap pending
+inline constexpr u32 GBF_SURFACE_CHECK = 0x2;         // surface check pending
+inline constexpr u32 GBF_BLOCKED = 0x4;               // blocked by a hostile type-4 unit
+inline constexpr u32 GBF_HOLDING = 0x8;               // holding position
+inline constexpr u32 GBF_BEAM = 0x20;                 // the beam attack replaces the AI
+inline constexpr u32 GBF_NO_AI = 0x40;                // type 3 in anti-object mode
+inline constexpr u32 GBF_PURSUER = 0x80;              // the pursuer's flight replaces the AI
+inline constexpr u32 GBF_OWNS_ATTACHED = 0x1000;      // owns the attached object at +184
+inline constexpr u32 GBF_HALT = 0x2000;               // surface latch: type-4 movement stops
+inline constexpr u32 GBF_SNAP_EVERY_UPDATE = 0x8000;  // snap while the snap keeps changing the height
 inline constexpr u32 GBF_SURFACE_LATCH = 0x10000;
 // Event flags (+212), besides EVF_KEEP_HEIGHT, EVF_KIND28_HITS_ONLY and EVF_PLAYER_HITS_ONLY.
-inline constexpr u32 GEVF_SPINNING_PART = 0x200;     // type 7
+inline constexpr u32 GEVF_SPINNING_PART = 0x200;  // type 7
 // The level-table kind of a type-3 row (+16) that makes a beam attack unit.
 inline constexpr s8 kGroundBeamKind = 6;
 // The registered-target index (+208) and sink step (+209) of the surface check.
@@ -143,16 +143,16 @@ GAME_REACHED_BY_ADDRESS(Ground_UnitHandler);  // the class table's handler
 GUEST_VAR(0x08a45ff8, u32[28], g_GroundMessageTable);
 // The names of class 201's spinning model nodes: six driven, then three turned (12 bytes each).
 GUEST_VAR(0x08a45f60, char[9][12], g_GroundSpinnerNodes);
-IMAGE_CONST(0x08a45fcc, f32, k_GroundSurfaceMargin);   // a surface above height offset + this sinks the unit
-IMAGE_CONST(0x08a45fd0, f32, k_GroundSinkPitchStep);   // a destroyed type-5 unit: pitch per update,
-IMAGE_CONST(0x08a45fd4, f32, k_GroundSinkPitchMax);    //   up to this,
-IMAGE_CONST(0x08a45fd8, f32, k_GroundSinkDrop);        //   and its fall per update
-IMAGE_CONST(0x08a45fdc, f32, k_GroundSpinnerDrawStep); // class 201: spin angle per draw
-IMAGE_CONST(0x08a45fe0, f32, k_GroundNodeDrive);       // its node drive step and target; the billboard size
-IMAGE_CONST(0x08a45fe4, f32, k_GroundBeaconX4);        // class 179's billboard point in mission 4,
+IMAGE_CONST(0x08a45fcc, f32, k_GroundSurfaceMargin);    // a surface above height offset + this sinks the unit
+IMAGE_CONST(0x08a45fd0, f32, k_GroundSinkPitchStep);    // a destroyed type-5 unit: pitch per update,
+IMAGE_CONST(0x08a45fd4, f32, k_GroundSinkPitchMax);     //   up to this,
+IMAGE_CONST(0x08a45fd8, f32, k_GroundSinkDrop);         //   and its fall per update
+IMAGE_CONST(0x08a45fdc, f32, k_GroundSpinnerDrawStep);  // class 201: spin angle per draw
+IMAGE_CONST(0x08a45fe0, f32, k_GroundNodeDrive);        // its node drive step and target; the billboard size
+IMAGE_CONST(0x08a45fe4, f32, k_GroundBeaconX4);         // class 179's billboard point in mission 4,
 IMAGE_CONST(0x08a45fe8, f32, k_GroundBeaconY);
 IMAGE_CONST(0x08a45fec, f32, k_GroundBeaconZ4);
-IMAGE_CONST(0x08a45ff0, f32, k_GroundBeaconX5);        //   and in mission 5
+IMAGE_CONST(0x08a45ff0, f32, k_GroundBeaconX5);  //   and in mission 5
 IMAGE_CONST(0x08a45ff4, f32, k_GroundBeaconZ5);
 
 // ---- binding (ground_binding.cpp) -----------------------------------------------------------
@@ -214,4 +214,4 @@ struct GUEST_RECORD GroundSurfaceBox {
 GUEST_LAYOUT(GroundSurfaceBox, 16, (x_min, 0), (x_max, 4), (z_min, 8), (z_max, 12));
 inline constexpr s32 kGroundSurfaceBoxes = 4;
 GUEST_VAR(0x08a45eec, GroundSurfaceBox[4], g_GroundSurfaceBoxes);
-IMAGE_CONST(0x08a45f2c, f32, k_GroundFixedMountYaw);   // class 233: added to the parent's yaw
+IMAGE_CONST(0x08a45f2c, f32, k_GroundFixedMountYaw);  // class 233: added to the parent's yaw

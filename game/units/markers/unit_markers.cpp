@@ -94,8 +94,8 @@ GAME_BODY(UnitMarker_DrawBox, void, ObjectP o, UnitMarkerP rec) {
 
   if (rec->placement && (rec->placement->side & kPlacementRingFlag) && size < f32(k_MarkerBoxRingMaxSize)) {
     Gfx_ApplyMaterial(g, g_Gfx.ptr(), kMarkerMaterial, kModeOverlay);
-    draw_ring(g, o, (rec->fade_colour >> 1) & kBoxRingMask, size * f32(k_MarkerBoxRingRadius),
-              f32(k_MarkerBoxRingStep), f32(k_MarkerBoxRingLimit));
+    draw_ring(g, o, (rec->fade_colour >> 1) & kBoxRingMask, size * f32(k_MarkerBoxRingRadius), f32(k_MarkerBoxRingStep),
+              f32(k_MarkerBoxRingLimit));
   }
 }
 
@@ -133,8 +133,8 @@ GAME_BODY(UnitMarker_DrawArrow, void, ObjectP o, UnitMarkerP rec) {
 
 GAME_BODY(UnitMarker_DrawSizedRing, void, ObjectP o, UnitMarkerP rec) {
   draw_ring(g, o, (rec->fade_colour >> 1) & kRingMask,
-            unit_size(rec) * f32(k_MarkerSizedRingRadiusA) * f32(k_MarkerSizedRingRadiusB),
-            f32(k_MarkerSizedRingStep), f32(k_MarkerSizedRingLimit));
+            unit_size(rec) * f32(k_MarkerSizedRingRadiusA) * f32(k_MarkerSizedRingRadiusB), f32(k_MarkerSizedRingStep),
+            f32(k_MarkerSizedRingLimit));
 }
 
 GAME_BODY(UnitMarker_DrawFixedRing, void, ObjectP o, UnitMarkerP rec) {

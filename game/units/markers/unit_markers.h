@@ -8,16 +8,16 @@
 
 // The marker overlay object's class work area (object +224), filled by the overlay.
 struct GUEST_RECORD UnitMarker {
-  u32 unit_work;                      // +0  the marked unit's class work area; its f32 +60 is the size
-  Ptr<MissionPlacement> placement;    // +4  byte +2 bit 7 asks for the box's ring
-  u32 side_colour;                    // +8
-  u8 flags;                           // +12
-  u8 placement_index;                 // +13
-  s8 placement_type;                  // +14
+  u32 unit_work;                    // +0  the marked unit's class work area; its f32 +60 is the size
+  Ptr<MissionPlacement> placement;  // +4  byte +2 bit 7 asks for the box's ring
+  u32 side_colour;                  // +8
+  u8 flags;                         // +12
+  u8 placement_index;               // +13
+  s8 placement_type;                // +14
   u8 _15;
-  f32 scale;                          // +16
-  f32 drop_height;                    // +20 where the arrow's drop line ends
-  u32 fade_colour;                    // +24 white scaled by the overlay's fade
+  f32 scale;        // +16
+  f32 drop_height;  // +20 where the arrow's drop line ends
+  u32 fade_colour;  // +24 white scaled by the overlay's fade
 };
 GUEST_LAYOUT(UnitMarker, 28, (unit_work, 0), (placement, 4), (side_colour, 8), (flags, 12), (placement_index, 13),
              (placement_type, 14), (scale, 16), (drop_height, 20), (fade_colour, 24));
@@ -42,9 +42,9 @@ GUEST_VAR(0x08a9ed10, Vec4[8], s_UnitMarkerBox);
 GUEST_VAR(0x08a9ed90, Vec4[4], s_UnitMarkerArrow);
 
 IMAGE_CONST(0x08a46138, f32, k_MarkerBoxDivisor);
-IMAGE_CONST(0x08a4613c, f32, k_MarkerBoxRingMaxSize);   // the box adds its ring below this size
+IMAGE_CONST(0x08a4613c, f32, k_MarkerBoxRingMaxSize);  // the box adds its ring below this size
 IMAGE_CONST(0x08a46140, f32, k_MarkerBoxRingStep);
-IMAGE_CONST(0x08a46148, f32, k_MarkerBoxRingRadius);    // times the size
+IMAGE_CONST(0x08a46148, f32, k_MarkerBoxRingRadius);  // times the size
 IMAGE_CONST(0x08a4614c, f32, k_MarkerBoxRingLimit);
 IMAGE_CONST(0x08a46150, f32, k_MarkerArrowDivisor);
 IMAGE_CONST(0x08a46154, f32, k_MarkerSizedRingStep);

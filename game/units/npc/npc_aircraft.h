@@ -28,12 +28,12 @@
 
 // ---- the aircraft's memory ------------------------------------------------------------------
 // Speed modes (NpcFlight::speed_mode): which target speed the speed step approaches.
-inline constexpr u8 NPC_SPEED_STOP = 0;     // speed 0 at once, the velocity kept
+inline constexpr u8 NPC_SPEED_STOP = 0;  // speed 0 at once, the velocity kept
 inline constexpr u8 NPC_SPEED_CRUISE = 1;
 inline constexpr u8 NPC_SPEED_MAX = 2;
 inline constexpr u8 NPC_SPEED_MIN = 3;
-inline constexpr u8 NPC_SPEED_HOLD = 4;     // the speed a caller wrote, capped at the maximum
-inline constexpr u8 NPC_SPEED_OFFSET = 5;   // the current speed plus NpcFlight::speed_offset
+inline constexpr u8 NPC_SPEED_HOLD = 4;    // the speed a caller wrote, capped at the maximum
+inline constexpr u8 NPC_SPEED_OFFSET = 5;  // the current speed plus NpcFlight::speed_offset
 
 // AI modes (NpcFlight::ai_mode).
 inline constexpr u8 NPC_MODE_ROUTE = 0;     // the route, or the attack loop once it has ended
@@ -45,17 +45,17 @@ inline constexpr u8 NPC_MODE_HEAD_ON = 5;   // head-on pass with the manoeuvre t
 
 // The aircraft's meanings of the record's flag words.
 // Record flags (+140), besides RECF_HIT_PROOF and RECF_PLAYER_DAMAGE.
-inline constexpr u32 NPCF_MOUNT_MODE0 = 0x40;        // class 228 while the player's mount mode is 0
-inline constexpr u32 NPCF_RETURN_NOW = 0x100;        // comes back at once when destroyed
-inline constexpr u32 NPCF_RETURN_AT_SAVED = 0x200;   //   and at the saved position
-inline constexpr u32 NPCF_GUN_KILL = 0x400;          // every hit so far was the player's gun
-inline constexpr u32 NPCF_PAIRED_CLASS = 0x2000;     // classes 173 and 215
+inline constexpr u32 NPCF_MOUNT_MODE0 = 0x40;       // class 228 while the player's mount mode is 0
+inline constexpr u32 NPCF_RETURN_NOW = 0x100;       // comes back at once when destroyed
+inline constexpr u32 NPCF_RETURN_AT_SAVED = 0x200;  //   and at the saved position
+inline constexpr u32 NPCF_GUN_KILL = 0x400;         // every hit so far was the player's gun
+inline constexpr u32 NPCF_PAIRED_CLASS = 0x2000;    // classes 173 and 215
 // Action flags (+144), besides ACTF_CLAIM.
-inline constexpr u32 ACTF_HANDOVER_ALLOWED = 0x2;    // hands the claim over when asked
+inline constexpr u32 ACTF_HANDOVER_ALLOWED = 0x2;  // hands the claim over when asked
 inline constexpr u32 ACTF_HANDOVER_REQUESTED = 0x4;
-inline constexpr u32 ACTF_MATCH_PLAYER_SPEED = 0x10; // cleared every update
+inline constexpr u32 ACTF_MATCH_PLAYER_SPEED = 0x10;  // cleared every update
 // Event flags (+212).
-inline constexpr u32 EVF_HEAD_ON_OFF = 0x2000;       // never starts a head-on pass
+inline constexpr u32 EVF_HEAD_ON_OFF = 0x2000;  // never starts a head-on pass
 inline constexpr u32 EVF_KIND28_HITS_ONLY = 0x100000;
 inline constexpr u32 EVF_PLAYER_HITS_ONLY = 0x1000000;
 inline constexpr u32 EVF_RAISE_LEVELS = 0x20000000;  // attack and evasion levels climb every update
@@ -67,39 +67,39 @@ inline constexpr u8 NPC_NO_MANEUVER = 255;
 
 // The flight state: 80 bytes at NpcWork +16; the UnitRecord's +100 points here.
 struct GUEST_RECORD NpcFlight {
-  Vec4 axis_scale;                     // +0  turn-rate scale per axis (pitch, yaw, roll, 0)
-  Ptr<AircraftParamRow> param_row;     // +16 the same row as record +96
-  u32 attack_row;                      // +20 attack row of the running attack sequence
-  u32 evasion_row;                     // +24 evasion row of the running evasion sequence
-  u32 step_descriptor;                 // +28 current sequence step, 0 after binding
-  f32 speed_offset;                    // +32 speed mode 5: added (divided) to the speed
-  u32 word36;                          // +36 0 after binding
-  u8 speed_mode;                       // +40 NPC_SPEED_*
-  u8 ai_mode;                          // +41 NPC_MODE_*
-  s16 pitch_authority;                 // +42 updates under threat: lowers the pitch-up limit
-  f32 yaw_step_limit;                  // +44 per-update yaw limit of NPC_TURN_DIRECT
-  s8 sequence_phase;                   // +48
-  s8 cone_counter;                     // +49 decision updates since the unit was seen in the cone
-  u8 attack_level;                     // +50 255: never starts attack sequences
-  u8 evasion_level;                    // +51 255: never starts evasion sequences
-  s16 step_timer;                      // +52
-  s16 sequence_timer;                  // +54
-  f32 step_params[4];                  // +56 .. +68
+  Vec4 axis_scale;                  // +0  turn-rate scale per axis (pitch, yaw, roll, 0)
+  Ptr<AircraftParamRow> param_row;  // +16 the same row as record +96
+  u32 attack_row;                   // +20 attack row of the running attack sequence
+  u32 evasion_row;                  // +24 evasion row of the running evasion sequence
+  u32 step_descriptor;              // +28 current sequence step, 0 after binding
+  f32 speed_offset;                 // +32 speed mode 5: added (divided) to the speed
+  u32 word36;                       // +36 0 after binding
+  u8 speed_mode;                    // +40 NPC_SPEED_*
+  u8 ai_mode;                       // +41 NPC_MODE_*
+  s16 pitch_authority;              // +42 updates under threat: lowers the pitch-up limit
+  f32 yaw_step_limit;               // +44 per-update yaw limit of NPC_TURN_DIRECT
+  s8 sequence_phase;                // +48
+  s8 cone_counter;                  // +49 decision updates since the unit was seen in the cone
+  u8 attack_level;                  // +50 255: never starts attack sequences
+  u8 evasion_level;                 // +51 255: never starts evasion sequences
+  s16 step_timer;                   // +52
+  s16 sequence_timer;               // +54
+  f32 step_params[4];               // +56 .. +68
   u8 _72[8];
 };
 GUEST_LAYOUT(NpcFlight, 80, (axis_scale, 0), (param_row, 16), (attack_row, 20), (evasion_row, 24),
              (step_descriptor, 28), (speed_offset, 32), (word36, 36), (speed_mode, 40), (ai_mode, 41),
-             (pitch_authority, 42), (yaw_step_limit, 44), (sequence_phase, 48), (cone_counter, 49),
-             (attack_level, 50), (evasion_level, 51), (step_timer, 52), (sequence_timer, 54), (step_params, 56));
+             (pitch_authority, 42), (yaw_step_limit, 44), (sequence_phase, 48), (cone_counter, 49), (attack_level, 50),
+             (evasion_level, 51), (step_timer, 52), (sequence_timer, 54), (step_params, 56));
 using FlightP = Ptr<NpcFlight>;
 
 // The class work area (GameObject +224): 96 bytes.
 struct GUEST_RECORD NpcWork {
-  RecordP record;                      // +0  passive object 1 + 32
-  ObjectP record_object;               // +4  passive object 1
-  Ptr<UnitPoseBlock> pose;             // +8  passive object 2 + 32
-  ObjectP pose_object;                 // +12 passive object 2
-  NpcFlight flight;                    // +16
+  RecordP record;           // +0  passive object 1 + 32
+  ObjectP record_object;    // +4  passive object 1
+  Ptr<UnitPoseBlock> pose;  // +8  passive object 2 + 32
+  ObjectP pose_object;      // +12 passive object 2
+  NpcFlight flight;         // +16
 };
 GUEST_LAYOUT(NpcWork, 96, (record, 0), (record_object, 4), (pose, 8), (pose_object, 12), (flight, 16));
 static_assert(sizeof(NpcWork) == sizeof(GameObject::work));
@@ -108,11 +108,11 @@ using NpcWorkP = Ptr<NpcWork>;
 inline NpcWorkP npc_work(UnitP o) { return o.at(&CombatUnit::work).as<NpcWork>(); }
 
 // The pose block as the aircraft uses it, by offset.
-inline constexpr u32 kNpcPosePrevMatrix = 64;   // Mtx: the matrix of the previous speed step
-inline constexpr u32 kNpcPosePredicted = 128;   // Vec4: position ahead by the prediction time
-inline constexpr u32 kNpcPoseTurnRate = 144;    // Vec4: turn rate per axis
-inline constexpr u32 kNpcPoseSavedPos = 176;    // Vec4: where a NPCF_RETURN_AT_SAVED return puts it
-inline constexpr u32 kNpcPosePairPhase = 229;   // u8: (2 x slot) mod 16 for classes 173 and 215
+inline constexpr u32 kNpcPosePrevMatrix = 64;  // Mtx: the matrix of the previous speed step
+inline constexpr u32 kNpcPosePredicted = 128;  // Vec4: position ahead by the prediction time
+inline constexpr u32 kNpcPoseTurnRate = 144;   // Vec4: turn rate per axis
+inline constexpr u32 kNpcPoseSavedPos = 176;   // Vec4: where a NPCF_RETURN_AT_SAVED return puts it
+inline constexpr u32 kNpcPosePairPhase = 229;  // u8: (2 x slot) mod 16 for classes 173 and 215
 
 inline constexpr s32 kNpcClass = 59;
 
@@ -120,55 +120,55 @@ inline constexpr s32 kNpcClass = 59;
 // A sequence level row: 12 bytes, chosen by the instance record's byte +6.
 struct GUEST_RECORD NpcLevelRow {
   u8 _0[4];
-  s8 attack_rows[4];    // +4 per attack level 0..3
-  s8 evasion_rows[4];   // +8 per evasion level 0..3
+  s8 attack_rows[4];   // +4 per attack level 0..3
+  s8 evasion_rows[4];  // +8 per evasion level 0..3
 };
 GUEST_LAYOUT(NpcLevelRow, 12, (attack_rows, 4), (evasion_rows, 8));
 
 // An attack row: 8 bytes.
 struct GUEST_RECORD NpcAttackRow {
-  s16 delay;            // +0
-  s16 duration;         // +2
-  u8 far_choice;        // +4 choice table of the far band
+  s16 delay;      // +0
+  s16 duration;   // +2
+  u8 far_choice;  // +4 choice table of the far band
   u8 _5;
-  u8 near_choice;       // +6
-  u8 middle_choice;     // +7
+  u8 near_choice;    // +6
+  u8 middle_choice;  // +7
 };
 GUEST_LAYOUT(NpcAttackRow, 8, (delay, 0), (duration, 2), (far_choice, 4), (near_choice, 6), (middle_choice, 7));
 
 // An attack choice table: 32 bytes.
 struct GUEST_RECORD NpcAttackChoice {
-  u8 steps[16];         // +0  step descriptor indices
-  u8 thresholds[16];    // +16 cumulative, 0..100
+  u8 steps[16];       // +0  step descriptor indices
+  u8 thresholds[16];  // +16 cumulative, 0..100
 };
 GUEST_LAYOUT(NpcAttackChoice, 32, (steps, 0), (thresholds, 16));
 
 // An evasion row: 20 bytes.
 struct GUEST_RECORD NpcEvasionRow {
-  s16 delay;            // +0
-  s16 duration;         // +2
-  u8 steps[8];          // +4  step descriptor indices
-  u8 thresholds[8];     // +12 cumulative
+  s16 delay;         // +0
+  s16 duration;      // +2
+  u8 steps[8];       // +4  step descriptor indices
+  u8 thresholds[8];  // +12 cumulative
 };
 GUEST_LAYOUT(NpcEvasionRow, 20, (delay, 0), (duration, 2), (steps, 4), (thresholds, 12));
 
 // A sequence step descriptor: 12 bytes.
 struct GUEST_RECORD NpcStepDescriptor {
-  u8 kind;              // +0
-  u8 variant;           // +1
-  s16 params[4];        // +2 .. +8
-  s16 speed_factor;     // +10
+  u8 kind;           // +0
+  u8 variant;        // +1
+  s16 params[4];     // +2 .. +8
+  s16 speed_factor;  // +10
 };
 GUEST_LAYOUT(NpcStepDescriptor, 12, (kind, 0), (variant, 1), (params, 2), (speed_factor, 10));
 
 // The sequence container and its five sections, bound at mission load.
 struct GUEST_RECORD MissionSeqTables {
-  u32 container;                        // +0
-  Ptr<NpcStepDescriptor> steps;         // +4
-  Ptr<NpcAttackChoice> choices;         // +8
-  Ptr<NpcAttackRow> attack_rows;        // +12
-  Ptr<NpcEvasionRow> evasion_rows;      // +16
-  Ptr<NpcLevelRow> level_rows;          // +20
+  u32 container;                    // +0
+  Ptr<NpcStepDescriptor> steps;     // +4
+  Ptr<NpcAttackChoice> choices;     // +8
+  Ptr<NpcAttackRow> attack_rows;    // +12
+  Ptr<NpcEvasionRow> evasion_rows;  // +16
+  Ptr<NpcLevelRow> level_rows;      // +20
 };
 GUEST_LAYOUT(MissionSeqTables, 24, (container, 0), (steps, 4), (choices, 8), (attack_rows, 12), (evasion_rows, 16),
              (level_rows, 20));
@@ -181,22 +181,22 @@ IMAGE_CONST(0x08a45c0c, f32, k_NpcObstacleACentreX);  // obstacle of mission typ
 IMAGE_CONST(0x08a45c10, f32, k_NpcObstacleACentreZ);
 IMAGE_CONST(0x08a45c14, f32, k_NpcObstacleAHalf);
 IMAGE_CONST(0x08a45c18, f32, k_NpcObstacleAHeight);
-IMAGE_CONST(0x08a45c1c, f32, k_NpcObstacleBCentre);   // obstacle of mission types 24 and 25 (x and z)
+IMAGE_CONST(0x08a45c1c, f32, k_NpcObstacleBCentre);  // obstacle of mission types 24 and 25 (x and z)
 IMAGE_CONST(0x08a45c20, f32, k_NpcObstacleBHalf);
 IMAGE_CONST(0x08a45c24, f32, k_NpcObstacleBHeight);
-IMAGE_CONST(0x08a45c28, f32, k_NpcObstacleMargin);    // added to either obstacle's height
-IMAGE_CONST(0x08a45c2c, f32, k_NpcPredictTime);       // updates ahead of the predicted position
-IMAGE_CONST(0x08a45c30, f32, k_NpcAttackDistance);    // farthest player distance of an attack entry
-IMAGE_CONST(0x08a45c38, f64, k_NpcConeSlope);         // forward cone: |x|, |y| below |z| x this
-IMAGE_CONST(0x08a45c40, f32, k_NpcPitchAuthority);    // full pitch authority
-IMAGE_CONST(0x08a45c44, f32, k_NpcAuthorityDivisor0); // counter divisor at level offset 0
-IMAGE_CONST(0x08a45c48, f32, k_NpcAuthorityDivisor1); //   and 1
-IMAGE_CONST(0x08a45c4c, f32, k_NpcAuthorityLoss);     // authority lost per unit of the ratio
-IMAGE_CONST(0x08a45c50, f32, k_NpcRateDamping);       // rate factor while braking
+IMAGE_CONST(0x08a45c28, f32, k_NpcObstacleMargin);     // added to either obstacle's height
+IMAGE_CONST(0x08a45c2c, f32, k_NpcPredictTime);        // updates ahead of the predicted position
+IMAGE_CONST(0x08a45c30, f32, k_NpcAttackDistance);     // farthest player distance of an attack entry
+IMAGE_CONST(0x08a45c38, f64, k_NpcConeSlope);          // forward cone: |x|, |y| below |z| x this
+IMAGE_CONST(0x08a45c40, f32, k_NpcPitchAuthority);     // full pitch authority
+IMAGE_CONST(0x08a45c44, f32, k_NpcAuthorityDivisor0);  // counter divisor at level offset 0
+IMAGE_CONST(0x08a45c48, f32, k_NpcAuthorityDivisor1);  //   and 1
+IMAGE_CONST(0x08a45c4c, f32, k_NpcAuthorityLoss);      // authority lost per unit of the ratio
+IMAGE_CONST(0x08a45c50, f32, k_NpcRateDamping);        // rate factor while braking
 IMAGE_CONST(0x08a45c54, f32, k_NpcSpeedOffsetDivisor);
-IMAGE_CONST(0x08a45c58, f32, k_NpcPlayerSpeedMargin); // matched speed: the player's plus this
-IMAGE_CONST(0x08a45c74, f32, k_NpcAimRaise);          // attack loop: aim above the target by this
-IMAGE_CONST(0x08a45c78, f32, k_NpcChaseDistance);     // beyond this from the player: full speed
+IMAGE_CONST(0x08a45c58, f32, k_NpcPlayerSpeedMargin);  // matched speed: the player's plus this
+IMAGE_CONST(0x08a45c74, f32, k_NpcAimRaise);           // attack loop: aim above the target by this
+IMAGE_CONST(0x08a45c78, f32, k_NpcChaseDistance);      // beyond this from the player: full speed
 
 // Speed mode to block (0..5).
 GUEST_VAR(0x08a45c5c, u32[6], g_NpcSpeedModeTable);
@@ -253,14 +253,14 @@ GAME_FN(0x088e76ec, Npc_ManWarp, void, UnitP o, RecordP r, FlightP f, Ptr<Behavi
 GAME_FN(0x088e773c, Npc_ManFormation, void, UnitP o, RecordP r, FlightP f, Ptr<BehaviourEntry> e);
 
 // The route's speed and angle conversions.
-IMAGE_CONST(0x08a45de0, f32, k_NpcGoSpeedScale);      // go to a point: speed x this / A / B
+IMAGE_CONST(0x08a45de0, f32, k_NpcGoSpeedScale);  // go to a point: speed x this / A / B
 IMAGE_CONST(0x08a45de4, f32, k_NpcGoSpeedDivisorA);
 IMAGE_CONST(0x08a45de8, f32, k_NpcGoSpeedDivisorB);
-IMAGE_CONST(0x08a45dec, f32, k_NpcRunSpeedScale);     // straight run: speed x this
-IMAGE_CONST(0x08a45df0, f32, k_NpcTurnSpeedScale);    // turn to a point: speed x this / A / B
+IMAGE_CONST(0x08a45dec, f32, k_NpcRunSpeedScale);   // straight run: speed x this
+IMAGE_CONST(0x08a45df0, f32, k_NpcTurnSpeedScale);  // turn to a point: speed x this / A / B
 IMAGE_CONST(0x08a45df4, f32, k_NpcTurnSpeedDivisorA);
-IMAGE_CONST(0x08a45df8, f32, k_NpcTurnDivisorB);      //   B also divides the yaw limit
-IMAGE_CONST(0x08a45dfc, f32, k_NpcTurnYawScale);      //   yaw limit: angle x this / A / B
+IMAGE_CONST(0x08a45df8, f32, k_NpcTurnDivisorB);  //   B also divides the yaw limit
+IMAGE_CONST(0x08a45dfc, f32, k_NpcTurnYawScale);  //   yaw limit: angle x this / A / B
 IMAGE_CONST(0x08a45e00, f32, k_NpcTurnYawDivisorA);
 
 // ---- the attack and evasion sequences (npc_sequence.cpp) ------------------------------------
@@ -289,9 +289,9 @@ GAME_FN(0x088e5e88, Npc_SeqPullReverse, void, UnitP o, RecordP r, FlightP f);
 GAME_FN(0x088e638c, Npc_SeqRandomPull, void, UnitP o, RecordP r, FlightP f);
 
 // The sequences' constants.
-IMAGE_CONST(0x08a45cb8, f32, k_NpcSeqFarDistance);    // player distance above this: the far band
-IMAGE_CONST(0x08a45cbc, f32, k_NpcSeqMiddleDistance); //   above this: the middle band, else near
-IMAGE_CONST(0x08a45cc0, f32, k_NpcSeqSpeedScale);     // speed: factor x cruise x this
+IMAGE_CONST(0x08a45cb8, f32, k_NpcSeqFarDistance);     // player distance above this: the far band
+IMAGE_CONST(0x08a45cbc, f32, k_NpcSeqMiddleDistance);  //   above this: the middle band, else near
+IMAGE_CONST(0x08a45cc0, f32, k_NpcSeqSpeedScale);      // speed: factor x cruise x this
 IMAGE_CONST(0x08a45cf8, f32, k_NpcLevelFlightSpeedDivisor);
 IMAGE_CONST(0x08a45cfc, f32, k_NpcLevelOutScale);
 IMAGE_CONST(0x08a45d00, f32, k_NpcLevelOutYawScale);
@@ -307,9 +307,9 @@ IMAGE_CONST(0x08a45d24, f32, k_NpcBankToPitchScale);
 IMAGE_CONST(0x08a45d28, f32, k_NpcBankToPitchYawScale);
 IMAGE_CONST(0x08a45d2c, f32, k_NpcBankToPitchTarget);
 IMAGE_CONST(0x08a45d30, f32, k_NpcRollPullRoll);
-IMAGE_CONST(0x08a45d34, f32, k_NpcRollPullRate);      // roll scale: this / the step's parameter
-IMAGE_CONST(0x08a45d38, f32, k_NpcRollPullEnd0);      // variant 0 ends above this roll still to turn
-IMAGE_CONST(0x08a45d3c, f32, k_NpcRollPullEnd1);      // variant 1 below this
+IMAGE_CONST(0x08a45d34, f32, k_NpcRollPullRate);  // roll scale: this / the step's parameter
+IMAGE_CONST(0x08a45d38, f32, k_NpcRollPullEnd0);  // variant 0 ends above this roll still to turn
+IMAGE_CONST(0x08a45d3c, f32, k_NpcRollPullEnd1);  // variant 1 below this
 IMAGE_CONST(0x08a45d40, f32, k_NpcLevelBankPullBankScale);
 IMAGE_CONST(0x08a45d44, f32, k_NpcLevelBankPullScale);
 IMAGE_CONST(0x08a45d48, f32, k_NpcLevelBankPullWindow);  // |pitch| below this counts as level
@@ -321,8 +321,8 @@ IMAGE_CONST(0x08a45d78, f32, k_NpcBankPullScale);
 IMAGE_CONST(0x08a45d7c, f32, k_NpcBankPullYawScale);
 IMAGE_CONST(0x08a45d80, f32, k_NpcBankPullPitch);
 IMAGE_CONST(0x08a45d9c, f32, k_NpcPullReversePitch);
-IMAGE_CONST(0x08a45da0, f32, k_NpcPullReverseScaleA); // pitch and yaw rate scale
-IMAGE_CONST(0x08a45da4, f32, k_NpcPullReverseScaleB); // roll rate scale
+IMAGE_CONST(0x08a45da0, f32, k_NpcPullReverseScaleA);  // pitch and yaw rate scale
+IMAGE_CONST(0x08a45da4, f32, k_NpcPullReverseScaleB);  // roll rate scale
 IMAGE_CONST(0x08a45dcc, f32, k_NpcRandomPullPitch);
 GUEST_VAR(0x08a45dd0, f32[4], g_NpcRandomPullRolls);  // by the mission frame counter & 3
 
@@ -338,15 +338,15 @@ GAME_FN(0x088e451c, Npc_ModeAttack, void, UnitP o, RecordP r, FlightP f);
 GAME_FN(0x088e4560, Npc_ModeEvade, void, UnitP o, RecordP r, FlightP f);
 GAME_FN(0x088e45a4, Npc_ModeHeadOnPass, void, UnitP o, RecordP r, FlightP f);
 
-IMAGE_CONST(0x08a45c7c, f32, k_NpcAltitudeLead);      // updates of travel ahead of the aim point
-IMAGE_CONST(0x08a45c80, f32, k_NpcAltitudeMidDivisor);// mid-band height: (floor + ceiling) / this
-IMAGE_CONST(0x08a45c84, f32, k_NpcAltitudeClimbPitch);// below the mid-band height
-IMAGE_CONST(0x08a45c88, f32, k_NpcAltitudeDivePitch); // at or above it
-IMAGE_CONST(0x08a45c8c, f32, k_NpcAltitudeMargin);    // kept from the band's edges
+IMAGE_CONST(0x08a45c7c, f32, k_NpcAltitudeLead);        // updates of travel ahead of the aim point
+IMAGE_CONST(0x08a45c80, f32, k_NpcAltitudeMidDivisor);  // mid-band height: (floor + ceiling) / this
+IMAGE_CONST(0x08a45c84, f32, k_NpcAltitudeClimbPitch);  // below the mid-band height
+IMAGE_CONST(0x08a45c88, f32, k_NpcAltitudeDivePitch);   // at or above it
+IMAGE_CONST(0x08a45c8c, f32, k_NpcAltitudeMargin);      // kept from the band's edges
 IMAGE_CONST(0x08a45cb0, f32, k_NpcReturnMidDivisor);
 IMAGE_CONST(0x08a45cb4, f32, k_NpcReturnBoxDivisor);  // arrival half-size: area size / this
 IMAGE_CONST(0x08a45ce8, f32, k_NpcHeadOnAimRaise);
-IMAGE_CONST(0x08a45cec, f32, k_NpcHeadOnSlowBox);     // within this: cruise speed
-IMAGE_CONST(0x08a45cf4, f32, k_NpcHeadOnEndBox);      // within this: the pass is over
+IMAGE_CONST(0x08a45cec, f32, k_NpcHeadOnSlowBox);  // within this: cruise speed
+IMAGE_CONST(0x08a45cf4, f32, k_NpcHeadOnEndBox);   // within this: the pass is over
 // Altitude sub-state 0..7 to block.
 GUEST_VAR(0x08a45c90, u32[8], g_NpcAltitudeTable);

@@ -8,8 +8,8 @@ namespace {
 
 constexpr s8 kAcquire = 0;
 constexpr s8 kEngage = 2;
-constexpr s32 kTimerBase = 60;          // single play: slot + this updates
-constexpr s32 kTimerPerSlotMp = 10;     // multiplayer: slot x this + the base
+constexpr s32 kTimerBase = 60;       // single play: slot + this updates
+constexpr s32 kTimerPerSlotMp = 10;  // multiplayer: slot x this + the base
 constexpr s32 kTimerBaseMp = 1800;
 
 // The target's position as the aim point (the record's first Vec4).

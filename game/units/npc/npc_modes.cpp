@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr u32 kEarlyFrames = 15;      // the prediction is refreshed on every one of the first frames
-constexpr s8 kConeWindow = 90;        // decision updates from the first cone test to the second
-constexpr u32 kHeadOnPeriod = 1800;   // mission frames of the head-on schedule,
-constexpr u32 kHeadOnOpen = 900;      //   of which the second half allows a pass
-constexpr s32 kHeadOnSideCount = 3;   // live aircraft of side 0x2 needed for a pass
+constexpr u32 kEarlyFrames = 15;     // the prediction is refreshed on every one of the first frames
+constexpr s8 kConeWindow = 90;       // decision updates from the first cone test to the second
+constexpr u32 kHeadOnPeriod = 1800;  // mission frames of the head-on schedule,
+constexpr u32 kHeadOnOpen = 900;     //   of which the second half allows a pass
+constexpr s32 kHeadOnSideCount = 3;  // live aircraft of side 0x2 needed for a pass
 constexpr u16 kFirstSpecialCommand = 0xffe0;
 
 // Behaviour kinds of the route during which the aircraft keeps its mode, whatever happens,
@@ -51,8 +51,8 @@ bool is_player_lock_target(Game g, UnitP o) {
 
 // The attack entry and the lock-on response. True when the mode changed.
 bool try_attack(Game g, UnitP o, RecordP r, FlightP f) {
-  const bool eligible = (o->unit_flags & UNITF_SIDE1) && f->attack_level != kNoLevel &&
-                        !(o->player_distance > k_NpcAttackDistance);
+  const bool eligible =
+      (o->unit_flags & UNITF_SIDE1) && f->attack_level != kNoLevel && !(o->player_distance > k_NpcAttackDistance);
   if (!eligible) return false;
   if (f->cone_counter != 0) f->cone_counter = static_cast<s8>(f->cone_counter + 1);
   if ((f->cone_counter == 0 && Entity_TestMask(g, o, 15)) || f->cone_counter == kConeWindow) {

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr u32 kPassiveData = 32;         // a passive object's data block
-constexpr u32 kCreateFlags = 0x200020;   // object flags (+136) of every aircraft
+constexpr u32 kPassiveData = 32;        // a passive object's data block
+constexpr u32 kCreateFlags = 0x200020;  // object flags (+136) of every aircraft
 constexpr u16 kSubtype = 3;
 constexpr u32 kPairedClassFlags = UNITF_OUT_OF_PLAY | UNITF_RULE_400000;
 constexpr u32 kHiddenFlags = 0x80000000 | UNITF_VISIBLE;
@@ -30,12 +30,12 @@ constexpr s16 kHitsIgnoredFrom = 30000;  // hit points read unsigned
 constexpr s16 kKindGun = -1;
 constexpr s16 kKind28 = 28;
 constexpr s16 kCountMax = 32767;
-constexpr u8 kLastOverlayModel = 56;     // models up to this one, and kOverlayModel, get a HUD overlay
+constexpr u8 kLastOverlayModel = 56;  // models up to this one, and kOverlayModel, get a HUD overlay
 constexpr u8 kOverlayModel = 132;
 constexpr u8 kFirstHiddenModel = 134;
 
 constexpr s16 kClass173 = 173, kClass180 = 180, kClass215 = 215, kClass228 = 228;
-constexpr s8 kMissionLift = 3;           // mission index whose class-180 unit refuses hits
+constexpr s8 kMissionLift = 3;  // mission index whose class-180 unit refuses hits
 
 // Radio codes of the aircraft.
 constexpr s32 RADIO_LOCKED_ON = 13;
@@ -51,7 +51,6 @@ constexpr s32 RADIO_ALLY_DOWN = 34;
 // Respawn answers of Entity_TickRespawn.
 constexpr s32 kRespawnNow = 1;
 constexpr s32 kRespawnWaiting = 2;
-
 
 Ptr<UnitClassRecord> class_of(RecordP r) { return r->class_record; }
 
@@ -103,7 +102,8 @@ void run_ai_mode(Game g, UnitP o, RecordP r, FlightP f) {
     Npc_AttackStep(g, o, r, f);
     return;
   }
-  switch (jump_case(g, g_NpcAiModeTable, mode, {0x088e7e60, 0x088e7ed0, 0x088e7ef4, 0x088e7f18, 0x088e7f3c, 0x088e7f60})) {
+  switch (
+      jump_case(g, g_NpcAiModeTable, mode, {0x088e7e60, 0x088e7ed0, 0x088e7ef4, 0x088e7f18, 0x088e7f3c, 0x088e7f60})) {
     case 0:
       if (r->state == REC_PROGRAM_DONE) Npc_AttackStep(g, o, r, f);
       if (r->state == REC_RUNNING) Npc_RunManeuver(g, o, r, f);
@@ -224,10 +224,14 @@ void report_hit(Game g, UnitP o, RecordP r, bool by_player) {
   if (!(side & UNITF_SIDE0)) return;
   const s32 max_hp = r->param_row->base_hit_points;
   s32 code;
-  if (hp < 1) code = RADIO_ALLY_DOWN;
-  else if (hp > max_hp / 2) code = RADIO_ALLY_FINE;
-  else if (hp > max_hp / 10) code = RADIO_ALLY_DAMAGED;
-  else code = RADIO_ALLY_CRITICAL;
+  if (hp < 1)
+    code = RADIO_ALLY_DOWN;
+  else if (hp > max_hp / 2)
+    code = RADIO_ALLY_FINE;
+  else if (hp > max_hp / 10)
+    code = RADIO_ALLY_DAMAGED;
+  else
+    code = RADIO_ALLY_CRITICAL;
   Radio_OnUnitEvent(g, code, 0);
 }
 
@@ -274,7 +278,8 @@ GAME_BODY(Npc_PlaneHandler, void, ObjectP obj, u8 msg, u32 arg) {
   if (msg > MSG_HIT) return;
   const UnitP o = as_unit(obj);
   const NpcWorkP w = npc_work(o);
-  switch (jump_case(g, g_NpcMessageTable, msg, {0x088e7a04, 0x088e7da8, 0x088e84c4, 0x088e8520, 0x088e85bc, 0x088e8ac8})) {
+  switch (
+      jump_case(g, g_NpcMessageTable, msg, {0x088e7a04, 0x088e7da8, 0x088e84c4, 0x088e8520, 0x088e85bc, 0x088e8ac8})) {
     case 0: create(g, o, w); break;
     case 1: update(g, o, w); break;
     case 2: unit_release_blocks(g, o, w); break;

@@ -11,11 +11,11 @@
 namespace {
 
 constexpr s8 kStart = 0;
-constexpr s8 kSteer = 2;      // return and head-on pass: under way
-constexpr s8 kLevelWings = 4; // altitude: waiting for the wings to be level
-constexpr s8 kClimb = 5;      //   climbing or diving, the pitch command running
-constexpr s8 kHold = 6;       //   the pitch command done, the attitude held
-constexpr s8 kLevelNose = 7;  //   inside the band, levelling the nose
+constexpr s8 kSteer = 2;       // return and head-on pass: under way
+constexpr s8 kLevelWings = 4;  // altitude: waiting for the wings to be level
+constexpr s8 kClimb = 5;       //   climbing or diving, the pitch command running
+constexpr s8 kHold = 6;        //   the pitch command done, the attitude held
+constexpr s8 kLevelNose = 7;   //   inside the band, levelling the nose
 
 f32 band_sum() {
   const Ptr<AltitudeBand> band = g_MissionScript->altitude_band;
@@ -53,7 +53,8 @@ GAME_BODY(Npc_ModeAltitude, void, UnitP o, RecordP r, FlightP f) {
   const u32 sub = static_cast<u8>(r->attack_substate);
   if (sub >= 8) return;
   const f32 mid = band_sum() / k_NpcAltitudeMidDivisor;
-  switch (jump_case(g, g_NpcAltitudeTable, sub, {0x088e353c, 0x088e3698, 0x088e37a4, 0x088e3940, 0x088e3a64, 0x088e3aec})) {
+  switch (
+      jump_case(g, g_NpcAltitudeTable, sub, {0x088e353c, 0x088e3698, 0x088e37a4, 0x088e3940, 0x088e3a64, 0x088e3aec})) {
     case 0: {  // sub-state 0
       GuestFrame frame(g);
       const Vec4P travel = frame.alloc<Vec4>();

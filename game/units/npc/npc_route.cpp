@@ -48,9 +48,7 @@ Ptr<u32> steer_params(FlightP f) { return f.as<u32>(); }
 void patrol(Game g, UnitP o, RecordP r, FlightP f, EntryP e, bool guard) {
   const Vec4P anchor = r.at(&UnitRecord::anchor_point);
   switch (r->step_phase) {
-    case kPhaseEnter:
-      r->step_timer = e->values[0];
-      [[fallthrough]];
+    case kPhaseEnter: r->step_timer = e->values[0]; [[fallthrough]];
     case kPhaseRestart:
       r->step_phase = kPhaseRun;
       r->assigned_target_slot = kNoSlot;
@@ -157,9 +155,7 @@ GAME_BODY(Npc_ManGoToOffset, void, UnitP o, RecordP r, FlightP f, EntryP e) {
 
 GAME_BODY(Npc_ManEngageSlot, void, UnitP o, RecordP r, FlightP f, EntryP e) {
   switch (r->step_phase) {
-    case kPhaseEnter:
-      r->step_timer = e->values[1];
-      [[fallthrough]];
+    case kPhaseEnter: r->step_timer = e->values[1]; [[fallthrough]];
     case kPhaseRestart:
       r->step_phase = kPhaseRun;
       r->assigned_target_slot = e->param;
@@ -193,9 +189,7 @@ GAME_BODY(Npc_ManEngageSlot, void, UnitP o, RecordP r, FlightP f, EntryP e) {
 
 GAME_BODY(Npc_ManHold, void, UnitP o, RecordP r, FlightP f, EntryP e) {
   switch (r->step_phase) {
-    case kPhaseEnter:
-      r->step_timer = e->values[0];
-      [[fallthrough]];
+    case kPhaseEnter: r->step_timer = e->values[0]; [[fallthrough]];
     case kPhaseRestart:
       r->step_phase = kPhaseRun;
       f->speed_mode = NPC_SPEED_STOP;
@@ -214,9 +208,7 @@ GAME_BODY(Npc_ManHold, void, UnitP o, RecordP r, FlightP f, EntryP e) {
 
 GAME_BODY(Npc_ManStraightRun, void, UnitP o, RecordP r, FlightP f, EntryP e) {
   switch (r->step_phase) {
-    case kPhaseEnter:
-      r->step_timer = e->values[0];
-      [[fallthrough]];
+    case kPhaseEnter: r->step_timer = e->values[0]; [[fallthrough]];
     case kPhaseRestart:
       r->step_phase = kPhaseRun;
       if (e->values[4] != 0) {
@@ -270,9 +262,7 @@ GAME_BODY(Npc_ManWarp, void, UnitP o, RecordP r, FlightP, EntryP e) {
 
 GAME_BODY(Npc_ManFormation, void, UnitP o, RecordP r, FlightP f, EntryP e) {
   switch (r->step_phase) {
-    case kPhaseEnter:
-      r->step_timer = e->values[4];
-      [[fallthrough]];
+    case kPhaseEnter: r->step_timer = e->values[4]; [[fallthrough]];
     case kPhaseRestart:
       r->step_phase = kPhaseRun;
       f->speed_mode = NPC_SPEED_CRUISE;

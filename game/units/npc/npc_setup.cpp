@@ -9,8 +9,7 @@ GAME_BODY(Npc_InitFlight, void, UnitP o, RecordP r, FlightP f, Ptr<MissionObjTab
   r->placement = placement;
   const Ptr<UnitTypeInstance> instance = tables->instances[0] + placement->instance_row;
   r->instance = instance;
-  const Ptr<AircraftParamRow> row =
-      Ptr<AircraftParamRow>(g_MissionNpcTables->param_rows[0]) + instance->param_row;
+  const Ptr<AircraftParamRow> row = Ptr<AircraftParamRow>(g_MissionNpcTables->param_rows[0]) + instance->param_row;
   f->param_row = row;
   r->param_row = row.as<UnitParamRow>();
   r->class_record = g_MissionNpcTables->classes + row->common.class_index;

@@ -16,7 +16,7 @@ inline constexpr s32 kViewBeyondRange = 2;
 inline constexpr u32 kVertexTypeTargets = 0x1200019E;  // VTYPE: 8888 colour, 16-bit uv, float positions
 inline constexpr u32 kGeCmdVertexAddr = 0x01000000;
 inline constexpr u32 kPrimTriangles = 0x04030000;
-inline constexpr u32 kPrimQuadStrip = 0x04050004;     // one quad as a four-vertex triangle strip
+inline constexpr u32 kPrimQuadStrip = 0x04050004;  // one quad as a four-vertex triangle strip
 
 }  // namespace
 
@@ -60,8 +60,8 @@ void target_draw_pass(Game g, ObjectP o) {
       if (p->model < 0 || d->vertices == 0) continue;
       const Ptr<TgtModelRecord> m(block.addr() + static_cast<u32>(p->model));
       const Mtx& mx = d->matrix;
-      *centre = Vec4{mx.m[3][0] + m->centre.x, mx.m[3][1] + m->centre.y, mx.m[3][2] + m->centre.z,
-                     mx.m[3][3] + m->centre.w};
+      *centre =
+          Vec4{mx.m[3][0] + m->centre.x, mx.m[3][1] + m->centre.y, mx.m[3][2] + m->centre.z, mx.m[3][3] + m->centre.w};
       if (View_FadeByDistance(g, g_ViewState.ptr(), centre, d->radius) == kViewBeyondRange) continue;
       GeList_SetMatrix(g, ge_current_list(), kWorldMatrix, d.at(&TargetPartData::matrix));
       Target_CallModelList(g, set, d->model);

@@ -129,8 +129,7 @@ void update_record(Game g, ObjectP o, TargetWorkP w) {
   const UnitP u = as_unit(o);
   const RecordP rec = w->record;
   const Ptr<u32> slot = w.at(&TargetWork::param_slot);
-  if (Entity_IsScriptedClass(g, u, rec) == 1 && Entity_IsOutOfPlay(g, u, rec) == 0 &&
-      Entity_IsAwake(g, u, rec) == 1) {
+  if (Entity_IsScriptedClass(g, u, rec) == 1 && Entity_IsOutOfPlay(g, u, rec) == 0 && Entity_IsAwake(g, u, rec) == 1) {
     if (rec->state == REC_PROGRAM_DONE) Ground_AttackStep(g, u, rec, slot);
     if (rec->state == REC_RUNNING) Ground_RunBehaviour(g, u, rec, slot);
     u->unit_flags &= ~(UNITF_ATTACKED | UNITF_LOCKED_ON | UNITF_MISSILE_TARGET);
@@ -157,7 +156,8 @@ void fuse_step(Game g, ObjectP o, TargetPartP d) {
     return;
   }
   if (!(d->fuse > spent)) return;
-  const ObjectP e = Obj_SpawnClass(g, kTargetBurnOutClass, kTargetBurnOutSubtype, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+  const ObjectP e =
+      Obj_SpawnClass(g, kTargetBurnOutClass, kTargetBurnOutSubtype, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   if (e) {
     Model_SetParamB(g, e, f32(k_TargetFuseEffectParam));
     e->pos = d->world_pos;
@@ -342,28 +342,14 @@ GAME_BODY(Target_Handler, u32, ObjectP o, u8 msg, u32 arg) {
   switch (jump_case(g, g_TargetHandlerTable, msg,
                     {kBlockCreate, kBlockUpdate, kBlockDestroy, kBlockHit, kBlockCameraPass, kBlockDrawPass,
                      kBlockRepeatPass, kBlockNone})) {
-    case 0:
-      return static_cast<u32>(create(g, o));
-    case 1:
-      update(g, o);
-      return 0;
-    case 2:
-      destroy(g, o);
-      return 0;
-    case 3:
-      hit(g, o, HitRecordP(arg));
-      return 0;
-    case 4:
-      target_camera_pass(g, o);
-      return 0;
-    case 5:
-      target_draw_pass(g, o);
-      return 0;
-    case 6:
-      target_repeat_pass(g, o);
-      return 0;
-    default:
-      return 0;
+    case 0: return static_cast<u32>(create(g, o));
+    case 1: update(g, o); return 0;
+    case 2: destroy(g, o); return 0;
+    case 3: hit(g, o, HitRecordP(arg)); return 0;
+    case 4: target_camera_pass(g, o); return 0;
+    case 5: target_draw_pass(g, o); return 0;
+    case 6: target_repeat_pass(g, o); return 0;
+    default: return 0;
   }
 }
 

@@ -21,33 +21,33 @@
 // Every offset in the block counts from its first byte.
 struct GUEST_RECORD TgtHeader {
   u8 _0[4];
-  s16 target_count;     // +4
+  s16 target_count;  // +4
   u8 _6[4];
-  u16 model_count;      // +10
+  u16 model_count;  // +10
   u8 _12[2];
-  u16 slot_count;       // +14 20-byte slots of the geometry section
-  u16 part_lists;       // +16 section 1: s16 part record indices per form
-  u16 part_records;     // +18 section 2: 32-byte part records
-  u16 model_records;    // +20 48-byte model records
+  u16 slot_count;     // +14 20-byte slots of the geometry section
+  u16 part_lists;     // +16 section 1: s16 part record indices per form
+  u16 part_records;   // +18 section 2: 32-byte part records
+  u16 model_records;  // +20 48-byte model records
   u8 _22[2];
-  u32 attachments;      // +24 attachment section
-  u32 geometry;         // +28 geometry section (face data once the world object prepared it)
+  u32 attachments;  // +24 attachment section
+  u32 geometry;     // +28 geometry section (face data once the world object prepared it)
 };
 GUEST_LAYOUT(TgtHeader, 32, (target_count, 4), (model_count, 10), (slot_count, 14), (part_lists, 16),
              (part_records, 18), (model_records, 20), (attachments, 24), (geometry, 28));
 
 // One target, record n at 32 + 32 n. The field names are the ones the table editor shows.
 struct GUEST_RECORD TgtRecord {
-  u16 flags;    // +0
-  u16 type;     // +2 low byte (signed): the terrain tile the position is relative to
-  f32 x;        // +4 relative to the tile origin
-  f32 y;        // +8 absolute height
-  f32 z;        // +12 relative to the tile origin
-  f32 yaw;      // +16
-  u32 list_a;   // +20 part list of form 0 (intact)
-  u32 list_b;   // +24 part list of form 1 (destroyed), kTgtNoList for none
-  s8 a;         // +28 parts of form 0
-  s8 b;         // +29 parts of form 1
+  u16 flags;   // +0
+  u16 type;    // +2 low byte (signed): the terrain tile the position is relative to
+  f32 x;       // +4 relative to the tile origin
+  f32 y;       // +8 absolute height
+  f32 z;       // +12 relative to the tile origin
+  f32 yaw;     // +16
+  u32 list_a;  // +20 part list of form 0 (intact)
+  u32 list_b;  // +24 part list of form 1 (destroyed), kTgtNoList for none
+  s8 a;        // +28 parts of form 0
+  s8 b;        // +29 parts of form 1
   u16 _30;
 };
 GUEST_LAYOUT(TgtRecord, 32, (flags, 0), (type, 2), (x, 4), (y, 8), (z, 12), (yaw, 16), (list_a, 20), (list_b, 24),
@@ -55,39 +55,39 @@ GUEST_LAYOUT(TgtRecord, 32, (flags, 0), (type, 2), (x, 4), (y, 8), (z, 12), (yaw
 inline constexpr u32 kTgtNoList = 0xFFFFFFFF;
 
 struct GUEST_RECORD TgtPartRecord {
-  f32 pos[3];        // +0 in the target's frame
-  s32 model;         // +12 offset of the model record, -1: no geometry
-  f32 rot[3];        // +16 pitch, yaw, roll in the target's frame
-  s32 attach_list;   // +28 offset of the attachment list header, -1: none
+  f32 pos[3];       // +0 in the target's frame
+  s32 model;        // +12 offset of the model record, -1: no geometry
+  f32 rot[3];       // +16 pitch, yaw, roll in the target's frame
+  s32 attach_list;  // +28 offset of the attachment list header, -1: none
 };
 GUEST_LAYOUT(TgtPartRecord, 32, (pos, 0), (model, 12), (rot, 16), (attach_list, 28));
 
 struct GUEST_RECORD TgtModelRecord {
-  u32 first_slot;   // +0 offset of its first slot within the geometry section
-  u16 triangles;    // +4
-  u16 quads;        // +6
+  u32 first_slot;  // +0 offset of its first slot within the geometry section
+  u16 triangles;   // +4
+  u16 quads;       // +6
   u8 _8[6];
-  u8 list_index;    // +14 display-list index, written by the world object
+  u8 list_index;  // +14 display-list index, written by the world object
   u8 _15;
-  Vec4 extent;      // +16 its length is the bounding radius
-  Vec4 centre;      // +32 bounding-sphere centre offset from the part position
+  Vec4 extent;  // +16 its length is the bounding radius
+  Vec4 centre;  // +32 bounding-sphere centre offset from the part position
 };
 GUEST_LAYOUT(TgtModelRecord, 48, (first_slot, 0), (triangles, 4), (quads, 6), (list_index, 14), (extent, 16),
              (centre, 32));
 
 struct GUEST_RECORD TgtAttachList {
-  u32 first;   // +0 offset of the first record within the attachment section
-  u8 count;    // +4 0..16
+  u32 first;  // +0 offset of the first record within the attachment section
+  u8 count;   // +4 0..16
   u8 _5[3];
 };
 GUEST_LAYOUT(TgtAttachList, 8, (first, 0), (count, 4));
 
 struct GUEST_RECORD TgtAttachment {
-  f32 pos[3];     // +0 in the part's frame
-  u8 follow;      // +12 0: the attached effect follows the part; others are skipped
-  u8 fx_kind;     // +13
-  s16 param0;     // +14
-  s16 param1;     // +16
+  f32 pos[3];  // +0 in the part's frame
+  u8 follow;   // +12 0: the attached effect follows the part; others are skipped
+  u8 fx_kind;  // +13
+  s16 param0;  // +14
+  s16 param1;  // +16
   u8 _18[2];
 };
 GUEST_LAYOUT(TgtAttachment, 20, (pos, 0), (follow, 12), (fx_kind, 13), (param0, 14), (param1, 16));
@@ -99,7 +99,7 @@ inline constexpr u32 kTgtVertexPos = 8;
 inline constexpr u32 kTgtTriangleBytes = 60;
 inline constexpr u32 kTgtQuadBytes = 80;
 
-inline constexpr s32 kTargetRows = 48;      // the registry's rows
+inline constexpr s32 kTargetRows = 48;  // the registry's rows
 inline constexpr s32 kTargetMaxParts = 4;
 inline constexpr u32 kTargetMaxAttachments = 16;
 inline constexpr s32 kTargetClass = 43;
@@ -108,9 +108,9 @@ inline constexpr s16 kTargetAnimHitPoints = 60;
 
 // The creation record a target reads from its user word while it is created.
 struct GUEST_RECORD TargetSpawnParams {
-  s32 row;         // +0
-  s32 placement;   // +4 -1 when the replay recreates the target
-  s32 one;         // +8
+  s32 row;        // +0
+  s32 placement;  // +4 -1 when the replay recreates the target
+  s32 one;        // +8
 };
 GUEST_LAYOUT(TargetSpawnParams, 12, (row, 0), (placement, 4), (one, 8));
 
@@ -124,23 +124,23 @@ inline constexpr u32 kAnimEndedBit = 0x10;
 
 // The class work area (object +224).
 struct GUEST_RECORD TargetWork {
-  u32 parts[4];        // +0  part objects of the current form, 0 = none
-  Vec4 last_pos;       // +16 position at the last update
-  s16 row;             // +32 row of the table
+  u32 parts[4];   // +0  part objects of the current form, 0 = none
+  Vec4 last_pos;  // +16 position at the last update
+  s16 row;        // +32 row of the table
   u8 _34[2];
-  u8 form;             // +36 0 intact, 1 destroyed
-  u8 prev_form;        // +37 form at the end of the last update
+  u8 form;       // +36 0 intact, 1 destroyed
+  u8 prev_form;  // +37 form at the end of the last update
   u8 _38;
-  u8 rebuild;          // +39 1: the part matrices must be rebuilt
-  u32 sublist;         // +40 this frame's display sub-list
-  u32 record_obj;      // +44 passive object holding the UnitRecord
-  RecordP record;      // +48
-  u32 pose_obj;        // +52 passive object holding the UnitPoseBlock
-  u32 pose;            // +56
-  u32 param_slot;      // +60 the parameter row, filled by Ground_BindRecord
-  s16 placement;       // +64 -1: no UnitRecord
-  u8 matrices_fresh;   // +66 1: the part matrices were rebuilt since the last camera pass
-  u8 anim_state;       // +67 TGT_ANIM_*
+  u8 rebuild;         // +39 1: the part matrices must be rebuilt
+  u32 sublist;        // +40 this frame's display sub-list
+  u32 record_obj;     // +44 passive object holding the UnitRecord
+  RecordP record;     // +48
+  u32 pose_obj;       // +52 passive object holding the UnitPoseBlock
+  u32 pose;           // +56
+  u32 param_slot;     // +60 the parameter row, filled by Ground_BindRecord
+  s16 placement;      // +64 -1: no UnitRecord
+  u8 matrices_fresh;  // +66 1: the part matrices were rebuilt since the last camera pass
+  u8 anim_state;      // +67 TGT_ANIM_*
   u8 _68[28];
 };
 GUEST_LAYOUT(TargetWork, 96, (parts, 0), (last_pos, 16), (row, 32), (form, 36), (prev_form, 37), (rebuild, 39),
@@ -150,22 +150,22 @@ using TargetWorkP = Ptr<TargetWork>;
 
 // The 256 bytes from +32 of each part object.
 struct GUEST_RECORD TargetPartData {
-  Mtx matrix;             // +0   part frame to world; the camera pass makes row 3 camera-relative
+  Mtx matrix;  // +0   part frame to world; the camera pass makes row 3 camera-relative
   u8 _64[48];
-  f32 fuse;               // +112 60 Hz ticks (animated targets)
-  f32 radius;             // +116 bounding radius of the model, 0 without one
-  u32 vertices;           // +120 first vertex in the working geometry copy, 0 without a model
-  u32 fx_handles[16];     // +124 one per attachment record
+  f32 fuse;            // +112 60 Hz ticks (animated targets)
+  f32 radius;          // +116 bounding radius of the model, 0 without one
+  u32 vertices;        // +120 first vertex in the working geometry copy, 0 without a model
+  u32 fx_handles[16];  // +124 one per attachment record
   u8 _188[4];
-  Vec4 local_pos;         // +192 in the target frame
-  Vec4 local_rot;         // +208
-  Vec4 world_pos;         // +224
-  u32 faces;              // +240 face data in the block, 0 without a model
-  u32 attachments;        // +244 first attachment record, 0 without
-  s16 model;              // +248 -1 none
-  u16 triangles;          // +250
-  u16 quads;              // +252
-  u8 attach_count;        // +254
+  Vec4 local_pos;   // +192 in the target frame
+  Vec4 local_rot;   // +208
+  Vec4 world_pos;   // +224
+  u32 faces;        // +240 face data in the block, 0 without a model
+  u32 attachments;  // +244 first attachment record, 0 without
+  s16 model;        // +248 -1 none
+  u16 triangles;    // +250
+  u16 quads;        // +252
+  u8 attach_count;  // +254
   u8 _255;
 };
 GUEST_LAYOUT(TargetPartData, 256, (matrix, 0), (fuse, 112), (radius, 116), (vertices, 120), (fx_handles, 124),
@@ -179,11 +179,11 @@ inline TargetPartP part_data(u32 part_object) { return TargetPartP(part_object +
 // ---- drawing --------------------------------------------------------------------------------
 // What the world object builds from the block for drawing.
 struct GUEST_RECORD TargetModelSet {
-  u32 block;        // +0 the TGT.PMT block, 0 when there is none
+  u32 block;  // +0 the TGT.PMT block, 0 when there is none
   u8 _4[16];
-  u32 begin_list;   // +20
-  u32 end_list;     // +24
-  u32 list_table;   // +28 u32 list addresses by display-list index
+  u32 begin_list;  // +20
+  u32 end_list;    // +24
+  u32 list_table;  // +28 u32 list addresses by display-list index
 };
 GUEST_LAYOUT(TargetModelSet, 32, (block, 0), (begin_list, 20), (end_list, 24), (list_table, 28));
 using TargetModelSetP = Ptr<TargetModelSet>;
@@ -196,22 +196,22 @@ GUEST_VAR(0x08a8eb1c, TargetModelSet, g_TargetModelSet);
 GUEST_VAR(0x08a8ed38, u8, g_TargetBoxNormalsReady);
 GUEST_VAR(0x08a8ed40, Vec4[6], g_TargetBoxNormals);
 
-IMAGE_STRING(0x08a44168, k_TargetAnimNameFormat);        // the target's animation resource name, by row
-IMAGE_CONST(0x08a44174, f32, k_TargetPointW);            // w of positions and attachment points
-IMAGE_CONST(0x08a44178, f32, k_TargetSentinel);          // last position after creation; burnt-out fuse
-IMAGE_CONST(0x08a4417c, f32, k_TargetRunMode2Offset);    // x and z of an animated target in run mode 2
-IMAGE_CONST(0x08a44180, f32, k_TargetFuseEffectParam);   // the burn-out effect's model parameter
+IMAGE_STRING(0x08a44168, k_TargetAnimNameFormat);       // the target's animation resource name, by row
+IMAGE_CONST(0x08a44174, f32, k_TargetPointW);           // w of positions and attachment points
+IMAGE_CONST(0x08a44178, f32, k_TargetSentinel);         // last position after creation; burnt-out fuse
+IMAGE_CONST(0x08a4417c, f32, k_TargetRunMode2Offset);   // x and z of an animated target in run mode 2
+IMAGE_CONST(0x08a44180, f32, k_TargetFuseEffectParam);  // the burn-out effect's model parameter
 GUEST_VAR(0x08a44184, u32[28], g_TargetHandlerTable);
-IMAGE_CONST(0x08a441f4, f32, k_TargetPartW);             // w of part positions, effect parameters 2 and 3
-IMAGE_CONST(0x08a441f8, f32, k_TargetFxParamScale);      // effect parameter 1 factor
-IMAGE_CONST(0x08a441fc, f32, k_TargetFuseTime);          // a part's fuse at build
-IMAGE_CONST(0x08a44200, f32, k_TargetBoxC1);             // box face normals: positive axis
-IMAGE_CONST(0x08a44204, f32, k_TargetBoxC2);             //                   negative axis
-IMAGE_CONST(0x08a44208, f32, k_TargetBoxC3);             // a box face faces the segment at or below this
-IMAGE_CONST(0x08a4423c, f32, k_TargetProbeReach);        // the height probe's distance limit
-IMAGE_CONST(0x08a44240, f32, k_TargetProbeRise);         // the height probe starts this far above the unit
+IMAGE_CONST(0x08a441f4, f32, k_TargetPartW);         // w of part positions, effect parameters 2 and 3
+IMAGE_CONST(0x08a441f8, f32, k_TargetFxParamScale);  // effect parameter 1 factor
+IMAGE_CONST(0x08a441fc, f32, k_TargetFuseTime);      // a part's fuse at build
+IMAGE_CONST(0x08a44200, f32, k_TargetBoxC1);         // box face normals: positive axis
+IMAGE_CONST(0x08a44204, f32, k_TargetBoxC2);         //                   negative axis
+IMAGE_CONST(0x08a44208, f32, k_TargetBoxC3);         // a box face faces the segment at or below this
+IMAGE_CONST(0x08a4423c, f32, k_TargetProbeReach);    // the height probe's distance limit
+IMAGE_CONST(0x08a44240, f32, k_TargetProbeRise);     // the height probe starts this far above the unit
 IMAGE_CONST(0x08a44244, f32, k_TargetProbeW);
-IMAGE_CONST(0x08a44248, f32, k_TargetProbeFloor);        // the height probe's end height
+IMAGE_CONST(0x08a44248, f32, k_TargetProbeFloor);  // the height probe's end height
 IMAGE_CONST(0x08a4424c, f32, k_TargetReplayPointW);
 // Fuse times of the destroyed form in missions 6 and 7: row n, part v at +8 n + 4 v.
 GUEST_VAR(0x08a53fe0, f32[10], k_TargetFuseTable);
@@ -220,7 +220,7 @@ inline constexpr u32 kTargetBurnOutClass = 2;
 inline constexpr s16 kTargetBurnOutSubtype = 0x444;
 inline constexpr u32 kTargetBurnOutSound = 0x06000003;
 inline constexpr u32 kReplayEventTargetBurnOut = 6;
-inline constexpr u8 kTargetHitCode = 19;   // probe +112 after a target hit
+inline constexpr u8 kTargetHitCode = 19;  // probe +112 after a target hit
 
 // ---- functions ------------------------------------------------------------------------------
 // The table and the registry.

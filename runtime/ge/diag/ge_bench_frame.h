@@ -21,8 +21,8 @@ constexpr u32 kMesh = 0x08A00000;
 constexpr u32 kSprites = 0x08C00000;
 constexpr u32 kClearVtx = 0x08C10000;
 
-constexpr int kStrips = 100;           // strips of ...
-constexpr int kQuads = 100;            // ... 100 quads, 200 triangles each
+constexpr int kStrips = 100;  // strips of ...
+constexpr int kQuads = 100;   // ... 100 quads, 200 triangles each
 constexpr int kSkinnedStrips = 20;
 constexpr int kSpriteCount = 300;
 constexpr int kTrianglesPerFrame = kStrips * kQuads * 2;
@@ -105,15 +105,15 @@ inline void setup_state(u8* ram) {
   cmd(0xD2, 3);
   cmd(0x9E, kZb & 0xFFFFFF);
   cmd(0x9F, 512);
-  cmd(0x23, 1);   // depth test ...
-  cmd(0xDE, 7);   // ... greater or equal (nearer is larger)
+  cmd(0x23, 1);  // depth test ...
+  cmd(0xDE, 7);  // ... greater or equal (nearer is larger)
   cmd(0x1D, 0);
   cmd(0xA0, kTex & 0xFFFFFF);
   cmd(0xA8, ((kTex >> 8) & 0xFF0000) | 64);
   cmd(0xB8, 6 | 6 << 8);
   cmd(0xC3, 3);
   cmd(0xC6, 0x101);
-  cmd(0xC9, 0);   // modulate
+  cmd(0xC9, 0);  // modulate
   cmd(0x1E, 1);
 
   const f32 identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};

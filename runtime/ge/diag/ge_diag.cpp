@@ -100,8 +100,9 @@ int compare_with_list(u8* ram, StDraw& draw, const char* what, u32 type, const S
   for (u32 i = 0; i < expected.size(); ++i) {
     u32 got = load<u32>(ram, kStFb + i * 4);
     if (got == expected[i]) continue;
-    std::printf("FAIL  %s does not match the equivalent triangle list (first difference at pixel %u,%u: %08x vs %08x)\n",
-                what, i % 512, i / 512, got, expected[i]);
+    std::printf(
+        "FAIL  %s does not match the equivalent triangle list (first difference at pixel %u,%u: %08x vs %08x)\n", what,
+        i % 512, i / 512, got, expected[i]);
     return 1;
   }
   return 0;

@@ -22,7 +22,7 @@ const DisplayClock k_host_clock{host_clock_us, host_sleep_ms};
 
 struct Pacing {
   DisplayClock clock = k_host_clock;
-  u64 target = 0;       // next wall-clock target in microseconds; 0: no schedule
+  u64 target = 0;        // next wall-clock target in microseconds; 0: no schedule
   int unthrottled = -1;  // KESTRIN_UNTHROTTLED, read once; -1 not yet read
   bool without_window = false;
 };
@@ -97,8 +97,7 @@ void display_pace(u64 period_us) {
   if (s_pace.target > now) {
     const u64 ahead = s_pace.target - now;
     if (ahead >= kSleepThresholdUs) c.sleep_ms(static_cast<u32>((ahead - kSleepMarginUs) / 1000));
-    while (c.now_us() < s_pace.target) {
-    }
+    while (c.now_us() < s_pace.target) {}
   }
   s_pace.target += period_us;
 }
@@ -121,8 +120,8 @@ void display_stats(u32 vcount, u32 game_frames) {
     std::fprintf(stderr,
                  "[fps] real=%.1f game=%u vblank=%u wall=%llums (budget %.0f%%) ge=%lums (%.0f%% of wall) guest=%lums "
                  "res=%d skip=%d%s\n",
-                 secs > 0 ? games / secs : 0.0, games, vcount - s_stats.vcount, static_cast<unsigned long long>(wall_ms),
-                 secs * 100.0, static_cast<unsigned long>(ge_ms),
+                 secs > 0 ? games / secs : 0.0, games, vcount - s_stats.vcount,
+                 static_cast<unsigned long long>(wall_ms), secs * 100.0, static_cast<unsigned long>(ge_ms),
                  period_us ? static_cast<f64>(ge_us) * 100.0 / static_cast<f64>(period_us) : 0.0,
                  static_cast<unsigned long>(guest_ms), g_gfx.res_scale, g_gfx.frameskip, suffix);
   } else if (g_prof_on) {

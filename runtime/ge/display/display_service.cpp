@@ -59,9 +59,9 @@ void present(u8* ram) {
   const int r = ge_backend_present_frame(s_disp.framebuf, s_disp.pixfmt, s_disp.bufwidth);
   if (r == 0) return threadman_request_exit();
   if (r > 0) return;
-  if (s_presenter.show_frame && s_presenter.show_frame(ram, s_disp.framebuf, s_disp.bufwidth, s_disp.pixfmt,
-                                                       static_cast<s32>(s_disp.width),
-                                                       static_cast<s32>(s_disp.height)) == 0)
+  if (s_presenter.show_frame &&
+      s_presenter.show_frame(ram, s_disp.framebuf, s_disp.bufwidth, s_disp.pixfmt, static_cast<s32>(s_disp.width),
+                             static_cast<s32>(s_disp.height)) == 0)
     threadman_request_exit();
 }
 

@@ -49,7 +49,7 @@ void display_skip_vblank_wait(bool open);
 // ---- pacing and statistics (display_pacing.cpp) ------------------------------------------
 // The wall clock pacing and statistics read. Tests put a clock of their own in place.
 struct DisplayClock {
-  u64 (*now_us)();         // monotonic microseconds
+  u64 (*now_us)();  // monotonic microseconds
   void (*sleep_ms)(u32 ms);
 };
 void display_set_clock(const DisplayClock* clock);  // null: the host's

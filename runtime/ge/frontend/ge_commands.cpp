@@ -44,8 +44,7 @@ int s_gedump = -1;  // SR_GEDUMP
 void trace_matrix_word(const char* which, u32 index, u32 a) {
   if (!ge_env_once(s_gematw, Switch::SR_GEMATW) || s_gematw_lines >= 120) return;
   ++s_gematw_lines;
-  std::fprintf(stderr, "GEMATW f=%u %s[%d] = 0x%06x (%g)\n", ge_frame(), which, (int)index, a,
-               (double)ge_float24(a));
+  std::fprintf(stderr, "GEMATW f=%u %s[%d] = 0x%06x (%g)\n", ge_frame(), which, (int)index, a, (double)ge_float24(a));
 }
 
 bool gedump_on() { return ge_env_once(s_gedump, Switch::SR_GEDUMP); }
@@ -72,49 +71,115 @@ std::array<CmdFn, 256> build_table() {
   set(0xB9, 0xBF, cmd_ignored);
 
   // Addressing.
-  t[0x01] = [](u32, u32 a, u32 base) { ge.vertex_addr = ((base | a) + ge.offset) & 0x0FFFFFFF; return 1; };
-  t[0x02] = [](u32, u32 a, u32 base) { ge.index_addr = ((base | a) + ge.offset) & 0x0FFFFFFF; return 1; };
-  t[0x12] = [](u32, u32 a, u32) { ge.vertex_type = a; return 1; };
-  t[0x13] = [](u32, u32 a, u32) { ge.offset = a << 8; return 1; };
-  t[0x14] = [](u32, u32, u32) { ge.offset = 0; return 1; };
+  t[0x01] = [](u32, u32 a, u32 base) {
+    ge.vertex_addr = ((base | a) + ge.offset) & 0x0FFFFFFF;
+    return 1;
+  };
+  t[0x02] = [](u32, u32 a, u32 base) {
+    ge.index_addr = ((base | a) + ge.offset) & 0x0FFFFFFF;
+    return 1;
+  };
+  t[0x12] = [](u32, u32 a, u32) {
+    ge.vertex_type = a;
+    return 1;
+  };
+  t[0x13] = [](u32, u32 a, u32) {
+    ge.offset = a << 8;
+    return 1;
+  };
+  t[0x14] = [](u32, u32, u32) {
+    ge.offset = 0;
+    return 1;
+  };
 
   // Enables.
-  t[0x17] = [](u32, u32 a, u32) { ge.lighting_enable = bit(a); return 1; };
-  set(0x18, 0x1B, [](u32 id, u32 a, u32) { ge.light_enable[id - 0x18] = bit(a); return 1; });
-  t[0x1C] = [](u32, u32 a, u32) { ge.clip_enable = bit(a); return 1; };
-  t[0x1D] = [](u32, u32 a, u32) { ge.cull_enable = bit(a); return 1; };
-  t[0x1E] = [](u32, u32 a, u32) { ge.tex_enable = bit(a); return 1; };
-  t[0x1F] = [](u32, u32 a, u32) { ge.fog_enable = bit(a); return 1; };
-  t[0x20] = [](u32, u32 a, u32) { ge.dither_enable = bit(a); return 1; };
-  t[0x21] = [](u32, u32 a, u32) { ge.blend_enable = bit(a); return 1; };
-  t[0x22] = [](u32, u32 a, u32) { ge.alpha_test_enable = bit(a); return 1; };
-  t[0x23] = [](u32, u32 a, u32) { ge.z_test_enable = bit(a); return 1; };
+  t[0x17] = [](u32, u32 a, u32) {
+    ge.lighting_enable = bit(a);
+    return 1;
+  };
+  set(0x18, 0x1B, [](u32 id, u32 a, u32) {
+    ge.light_enable[id - 0x18] = bit(a);
+    return 1;
+  });
+  t[0x1C] = [](u32, u32 a, u32) {
+    ge.clip_enable = bit(a);
+    return 1;
+  };
+  t[0x1D] = [](u32, u32 a, u32) {
+    ge.cull_enable = bit(a);
+    return 1;
+  };
+  t[0x1E] = [](u32, u32 a, u32) {
+    ge.tex_enable = bit(a);
+    return 1;
+  };
+  t[0x1F] = [](u32, u32 a, u32) {
+    ge.fog_enable = bit(a);
+    return 1;
+  };
+  t[0x20] = [](u32, u32 a, u32) {
+    ge.dither_enable = bit(a);
+    return 1;
+  };
+  t[0x21] = [](u32, u32 a, u32) {
+    ge.blend_enable = bit(a);
+    return 1;
+  };
+  t[0x22] = [](u32, u32 a, u32) {
+    ge.alpha_test_enable = bit(a);
+    return 1;
+  };
+  t[0x23] = [](u32, u32 a, u32) {
+    ge.z_test_enable = bit(a);
+    return 1;
+  };
 
   // Matrices.
-  t[0x2A] = [](u32, u32 a, u32) { ge.bone_index = a & 0x7F; return 1; };
-  t[0x2B] = [](u32, u32 a, u32) { matrix_word(ge.bone, 96, ge.bone_index, a); return 1; };
-  t[0x3A] = [](u32, u32 a, u32) { ge.world_index = a & 0xF; return 1; };
+  t[0x2A] = [](u32, u32 a, u32) {
+    ge.bone_index = a & 0x7F;
+    return 1;
+  };
+  t[0x2B] = [](u32, u32 a, u32) {
+    matrix_word(ge.bone, 96, ge.bone_index, a);
+    return 1;
+  };
+  t[0x3A] = [](u32, u32 a, u32) {
+    ge.world_index = a & 0xF;
+    return 1;
+  };
   t[0x3B] = [](u32, u32 a, u32) {
     ++g_ge_stat.mw_world;
     matrix_word(ge.world, 12, ge.world_index, a);
     return 1;
   };
-  t[0x3C] = [](u32, u32 a, u32) { ge.view_index = a & 0xF; return 1; };
+  t[0x3C] = [](u32, u32 a, u32) {
+    ge.view_index = a & 0xF;
+    return 1;
+  };
   t[0x3D] = [](u32, u32 a, u32) {
     ++g_ge_stat.mw_view;
     trace_matrix_word("view", ge.view_index, a);
     matrix_word(ge.view, 12, ge.view_index, a);
     return 1;
   };
-  t[0x3E] = [](u32, u32 a, u32) { ge.proj_index = a & 0xF; return 1; };
+  t[0x3E] = [](u32, u32 a, u32) {
+    ge.proj_index = a & 0xF;
+    return 1;
+  };
   t[0x3F] = [](u32, u32 a, u32) {
     ++g_ge_stat.mw_proj;
     trace_matrix_word("proj", ge.proj_index, a);
     matrix_word(ge.proj, 16, ge.proj_index, a);
     return 1;
   };
-  t[0x40] = [](u32, u32 a, u32) { ge.tgen_index = a & 0xF; return 1; };
-  t[0x41] = [](u32, u32 a, u32) { matrix_word(ge.tgen, 12, ge.tgen_index, a); return 1; };
+  t[0x40] = [](u32, u32 a, u32) {
+    ge.tgen_index = a & 0xF;
+    return 1;
+  };
+  t[0x41] = [](u32, u32 a, u32) {
+    matrix_word(ge.tgen, 12, ge.tgen_index, a);
+    return 1;
+  };
 
   // Viewport, texture coordinates, screen offset.
   set(0x42, 0x47, [](u32 id, u32 a, u32) {
@@ -122,18 +187,48 @@ std::array<CmdFn, 256> build_table() {
     *vp[id - 0x42] = a;
     return 1;
   });
-  t[0x48] = [](u32, u32 a, u32) { ge.tex_scale_u = ge_float24(a); return 1; };
-  t[0x49] = [](u32, u32 a, u32) { ge.tex_scale_v = ge_float24(a); return 1; };
-  t[0x4A] = [](u32, u32 a, u32) { ge.tex_off_u = ge_float24(a); return 1; };
-  t[0x4B] = [](u32, u32 a, u32) { ge.tex_off_v = ge_float24(a); return 1; };
-  t[0x4C] = [](u32, u32 a, u32) { ge.offset_x = a; return 1; };
-  t[0x4D] = [](u32, u32 a, u32) { ge.offset_y = a; return 1; };
+  t[0x48] = [](u32, u32 a, u32) {
+    ge.tex_scale_u = ge_float24(a);
+    return 1;
+  };
+  t[0x49] = [](u32, u32 a, u32) {
+    ge.tex_scale_v = ge_float24(a);
+    return 1;
+  };
+  t[0x4A] = [](u32, u32 a, u32) {
+    ge.tex_off_u = ge_float24(a);
+    return 1;
+  };
+  t[0x4B] = [](u32, u32 a, u32) {
+    ge.tex_off_v = ge_float24(a);
+    return 1;
+  };
+  t[0x4C] = [](u32, u32 a, u32) {
+    ge.offset_x = a;
+    return 1;
+  };
+  t[0x4D] = [](u32, u32 a, u32) {
+    ge.offset_y = a;
+    return 1;
+  };
 
   // Shading, material and lights.
-  t[0x50] = [](u32, u32 a, u32) { ge.shade_model = bit(a); return 1; };
-  t[0x51] = [](u32, u32 a, u32) { ge.reverse_normals = bit(a); return 1; };
-  t[0x53] = [](u32, u32 a, u32) { ge.mat_update = a & 7; return 1; };
-  t[0x54] = [](u32, u32 a, u32) { ge.mat_emissive = a; return 1; };
+  t[0x50] = [](u32, u32 a, u32) {
+    ge.shade_model = bit(a);
+    return 1;
+  };
+  t[0x51] = [](u32, u32 a, u32) {
+    ge.reverse_normals = bit(a);
+    return 1;
+  };
+  t[0x53] = [](u32, u32 a, u32) {
+    ge.mat_update = a & 7;
+    return 1;
+  };
+  t[0x54] = [](u32, u32 a, u32) {
+    ge.mat_emissive = a;
+    return 1;
+  };
   t[0x55] = [](u32, u32 a, u32) {
     ge.mat_color = a;
     ge.mat_color_set = 1;
@@ -145,29 +240,65 @@ std::array<CmdFn, 256> build_table() {
     ge.mat_color_set = 1;
     return 1;
   };
-  t[0x57] = [](u32, u32 a, u32) { ge.mat_specular = a; return 1; };
+  t[0x57] = [](u32, u32 a, u32) {
+    ge.mat_specular = a;
+    return 1;
+  };
   t[0x58] = [](u32, u32 a, u32) {
     ge.mat_alpha = a & 0xFF;
     ge.mat_alpha_set = 1;
     return 1;
   };
-  t[0x5B] = [](u32, u32 a, u32) { ge.mat_spec_power = ge_float24(a); return 1; };
-  t[0x5C] = [](u32, u32 a, u32) { ge.ambient_color = a; return 1; };
-  t[0x5D] = [](u32, u32 a, u32) { ge.ambient_alpha = a & 0xFF; return 1; };
-  t[0x5E] = [](u32, u32 a, u32) { ge.light_mode = bit(a); return 1; };
-  set(0x5F, 0x62, [](u32 id, u32 a, u32) { ge.light_type[id - 0x5F] = a; return 1; });
-  set(0x63, 0x6E, [](u32 id, u32 a, u32) { ge.light_pos[(id - 0x63) / 3][(id - 0x63) % 3] = ge_float24(a); return 1; });
-  set(0x6F, 0x7A, [](u32 id, u32 a, u32) { ge.light_dir[(id - 0x6F) / 3][(id - 0x6F) % 3] = ge_float24(a); return 1; });
-  set(0x7B, 0x86, [](u32 id, u32 a, u32) { ge.light_att[(id - 0x7B) / 3][(id - 0x7B) % 3] = ge_float24(a); return 1; });
-  set(0x87, 0x8A, [](u32 id, u32 a, u32) { ge.spot_exp[id - 0x87] = ge_float24(a); return 1; });
-  set(0x8B, 0x8E, [](u32 id, u32 a, u32) { ge.spot_cutoff[id - 0x8B] = ge_float24(a); return 1; });
+  t[0x5B] = [](u32, u32 a, u32) {
+    ge.mat_spec_power = ge_float24(a);
+    return 1;
+  };
+  t[0x5C] = [](u32, u32 a, u32) {
+    ge.ambient_color = a;
+    return 1;
+  };
+  t[0x5D] = [](u32, u32 a, u32) {
+    ge.ambient_alpha = a & 0xFF;
+    return 1;
+  };
+  t[0x5E] = [](u32, u32 a, u32) {
+    ge.light_mode = bit(a);
+    return 1;
+  };
+  set(0x5F, 0x62, [](u32 id, u32 a, u32) {
+    ge.light_type[id - 0x5F] = a;
+    return 1;
+  });
+  set(0x63, 0x6E, [](u32 id, u32 a, u32) {
+    ge.light_pos[(id - 0x63) / 3][(id - 0x63) % 3] = ge_float24(a);
+    return 1;
+  });
+  set(0x6F, 0x7A, [](u32 id, u32 a, u32) {
+    ge.light_dir[(id - 0x6F) / 3][(id - 0x6F) % 3] = ge_float24(a);
+    return 1;
+  });
+  set(0x7B, 0x86, [](u32 id, u32 a, u32) {
+    ge.light_att[(id - 0x7B) / 3][(id - 0x7B) % 3] = ge_float24(a);
+    return 1;
+  });
+  set(0x87, 0x8A, [](u32 id, u32 a, u32) {
+    ge.spot_exp[id - 0x87] = ge_float24(a);
+    return 1;
+  });
+  set(0x8B, 0x8E, [](u32 id, u32 a, u32) {
+    ge.spot_cutoff[id - 0x8B] = ge_float24(a);
+    return 1;
+  });
   set(0x8F, 0x9A, [](u32 id, u32 a, u32) {
     u32 i = id - 0x8F;
     u32* kinds[3] = {ge.light_ambient, ge.light_diffuse, ge.light_specular};
     kinds[i % 3][i / 3] = a;
     return 1;
   });
-  t[0x9B] = [](u32, u32 a, u32) { ge.front_face = bit(a); return 1; };
+  t[0x9B] = [](u32, u32 a, u32) {
+    ge.front_face = bit(a);
+    return 1;
+  };
 
   // Framebuffer and depth buffer.
   t[0x9C] = [](u32, u32 a, u32) {
@@ -178,10 +309,14 @@ std::array<CmdFn, 256> build_table() {
   t[0x9D] = [](u32, u32 a, u32) {
     ge.fb_width = a & 0xFFFF;
     ge.fb_ptr = with_top8(ge.fb_ptr, a);
-    if (gedump_on()) std::fprintf(stderr, "GE FRAMEBUFWIDTH data=0x%06x -> fbw=%u fbp=0x%08x\n", a, ge.fb_width, ge.fb_ptr);
+    if (gedump_on())
+      std::fprintf(stderr, "GE FRAMEBUFWIDTH data=0x%06x -> fbw=%u fbp=0x%08x\n", a, ge.fb_width, ge.fb_ptr);
     return 1;
   };
-  t[0x9E] = [](u32, u32 a, u32) { ge.z_ptr = with_low24(ge.z_ptr, a); return 1; };
+  t[0x9E] = [](u32, u32 a, u32) {
+    ge.z_ptr = with_low24(ge.z_ptr, a);
+    return 1;
+  };
   t[0x9F] = [](u32, u32 a, u32) {
     ge.z_width = a & 0xFFFF;
     ge.z_ptr = with_top8(ge.z_ptr, a);
@@ -189,7 +324,10 @@ std::array<CmdFn, 256> build_table() {
   };
 
   // Texture and CLUT.
-  t[0xA0] = [](u32, u32 a, u32) { ge.tex_addr = with_low24(ge.tex_addr, a); return 1; };
+  t[0xA0] = [](u32, u32 a, u32) {
+    ge.tex_addr = with_low24(ge.tex_addr, a);
+    return 1;
+  };
   t[0xA8] = [](u32, u32 a, u32) {
     ge.tex_bufw = a & 0xFFFF;
     ge.tex_addr = with_top8(ge.tex_addr, a);
@@ -197,31 +335,79 @@ std::array<CmdFn, 256> build_table() {
     if (top >= 0x0A && top <= 0x0F && s_tex_note) s_tex_note(ge.tex_addr);
     return 1;
   };
-  t[0xB0] = [](u32, u32 a, u32) { ge.clut_addr = with_low24(ge.clut_addr, a); return 1; };
-  t[0xB1] = [](u32, u32 a, u32) { ge.clut_addr = with_top8(ge.clut_addr, a); return 1; };
+  t[0xB0] = [](u32, u32 a, u32) {
+    ge.clut_addr = with_low24(ge.clut_addr, a);
+    return 1;
+  };
+  t[0xB1] = [](u32, u32 a, u32) {
+    ge.clut_addr = with_top8(ge.clut_addr, a);
+    return 1;
+  };
   t[0xB8] = [](u32, u32 a, u32) {
     ge.tex_width = 1u << (a & 0xF);
     ge.tex_height = 1u << ((a >> 8) & 0xF);
     return 1;
   };
-  t[0xC0] = [](u32, u32 a, u32) { ge.tex_map_mode = a; return 1; };
-  t[0xC1] = [](u32, u32 a, u32) { ge.tex_shade_ls = a; return 1; };
-  t[0xC2] = [](u32, u32 a, u32) { ge.tex_swizzle = bit(a); return 1; };
-  t[0xC3] = [](u32, u32 a, u32) { ge.tex_format = a & 0xF; return 1; };
-  t[0xC4] = [](u32, u32 a, u32) { ge_load_clut(a); return 1; };
-  t[0xC5] = [](u32, u32 a, u32) { ge.clut_mode = a; return 1; };
-  t[0xC6] = [](u32, u32 a, u32) { ge.tex_filter = a; return 1; };
-  t[0xC7] = [](u32, u32 a, u32) { ge.tex_wrap = a; return 1; };
-  t[0xC9] = [](u32, u32 a, u32) { ge.tex_func = a; return 1; };
-  t[0xCA] = [](u32, u32 a, u32) { ge.tex_env = a; return 1; };
+  t[0xC0] = [](u32, u32 a, u32) {
+    ge.tex_map_mode = a;
+    return 1;
+  };
+  t[0xC1] = [](u32, u32 a, u32) {
+    ge.tex_shade_ls = a;
+    return 1;
+  };
+  t[0xC2] = [](u32, u32 a, u32) {
+    ge.tex_swizzle = bit(a);
+    return 1;
+  };
+  t[0xC3] = [](u32, u32 a, u32) {
+    ge.tex_format = a & 0xF;
+    return 1;
+  };
+  t[0xC4] = [](u32, u32 a, u32) {
+    ge_load_clut(a);
+    return 1;
+  };
+  t[0xC5] = [](u32, u32 a, u32) {
+    ge.clut_mode = a;
+    return 1;
+  };
+  t[0xC6] = [](u32, u32 a, u32) {
+    ge.tex_filter = a;
+    return 1;
+  };
+  t[0xC7] = [](u32, u32 a, u32) {
+    ge.tex_wrap = a;
+    return 1;
+  };
+  t[0xC9] = [](u32, u32 a, u32) {
+    ge.tex_func = a;
+    return 1;
+  };
+  t[0xCA] = [](u32, u32 a, u32) {
+    ge.tex_env = a;
+    return 1;
+  };
 
   // Fog.
-  t[0xCD] = [](u32, u32 a, u32) { ge.fog_end = ge_float24(a); return 1; };
-  t[0xCE] = [](u32, u32 a, u32) { ge.fog_slope = ge_float24(a); return 1; };
-  t[0xCF] = [](u32, u32 a, u32) { ge.fog_color = a; return 1; };
+  t[0xCD] = [](u32, u32 a, u32) {
+    ge.fog_end = ge_float24(a);
+    return 1;
+  };
+  t[0xCE] = [](u32, u32 a, u32) {
+    ge.fog_slope = ge_float24(a);
+    return 1;
+  };
+  t[0xCF] = [](u32, u32 a, u32) {
+    ge.fog_color = a;
+    return 1;
+  };
 
   // Pixel state.
-  t[0xD2] = [](u32, u32 a, u32) { ge.fb_format = a & 3; return 1; };
+  t[0xD2] = [](u32, u32 a, u32) {
+    ge.fb_format = a & 3;
+    return 1;
+  };
   t[0xD3] = [](u32, u32 a, u32) {
     ge.clear_mode = bit(a);
     ge.clear_word = a;
@@ -237,13 +423,34 @@ std::array<CmdFn, 256> build_table() {
     ge.scissor_y2 = (a >> 10) & 0x3FF;
     return 1;
   };
-  t[0xD6] = [](u32, u32 a, u32) { ge.min_z = a & 0xFFFF; return 1; };
-  t[0xD7] = [](u32, u32 a, u32) { ge.max_z = a & 0xFFFF; return 1; };
-  t[0xDB] = [](u32, u32 a, u32) { ge.alpha_test = a; return 1; };
-  t[0xDE] = [](u32, u32 a, u32) { ge.z_func = a & 7; return 1; };
-  t[0xDF] = [](u32, u32 a, u32) { ge.blend_mode = a; return 1; };
-  t[0xE0] = [](u32, u32 a, u32) { ge.blend_fix_a = a; return 1; };
-  t[0xE1] = [](u32, u32 a, u32) { ge.blend_fix_b = a; return 1; };
+  t[0xD6] = [](u32, u32 a, u32) {
+    ge.min_z = a & 0xFFFF;
+    return 1;
+  };
+  t[0xD7] = [](u32, u32 a, u32) {
+    ge.max_z = a & 0xFFFF;
+    return 1;
+  };
+  t[0xDB] = [](u32, u32 a, u32) {
+    ge.alpha_test = a;
+    return 1;
+  };
+  t[0xDE] = [](u32, u32 a, u32) {
+    ge.z_func = a & 7;
+    return 1;
+  };
+  t[0xDF] = [](u32, u32 a, u32) {
+    ge.blend_mode = a;
+    return 1;
+  };
+  t[0xE0] = [](u32, u32 a, u32) {
+    ge.blend_fix_a = a;
+    return 1;
+  };
+  t[0xE1] = [](u32, u32 a, u32) {
+    ge.blend_fix_b = a;
+    return 1;
+  };
   set(0xE2, 0xE5, [](u32 id, u32 a, u32) {
     for (int c = 0; c < 4; ++c) {
       int v = (a >> (4 * c)) & 0xF;
@@ -251,19 +458,52 @@ std::array<CmdFn, 256> build_table() {
     }
     return 1;
   });
-  t[0xE7] = [](u32, u32 a, u32) { ge.z_write_mask = bit(a); return 1; };
-  t[0xE8] = [](u32, u32 a, u32) { ge.color_mask = a; return 1; };
-  t[0xE9] = [](u32, u32 a, u32) { ge.alpha_mask = a & 0xFF; return 1; };
+  t[0xE7] = [](u32, u32 a, u32) {
+    ge.z_write_mask = bit(a);
+    return 1;
+  };
+  t[0xE8] = [](u32, u32 a, u32) {
+    ge.color_mask = a;
+    return 1;
+  };
+  t[0xE9] = [](u32, u32 a, u32) {
+    ge.alpha_mask = a & 0xFF;
+    return 1;
+  };
 
   // Block transfer.
-  t[0xB2] = [](u32, u32 a, u32) { ge.xfer_src = a; return 1; };
-  t[0xB3] = [](u32, u32 a, u32) { ge.xfer_src_w = a; return 1; };
-  t[0xB4] = [](u32, u32 a, u32) { ge.xfer_dst = a; return 1; };
-  t[0xB5] = [](u32, u32 a, u32) { ge.xfer_dst_w = a; return 1; };
-  t[0xEA] = [](u32, u32 a, u32) { ge_block_transfer(a); return 1; };
-  t[0xEB] = [](u32, u32 a, u32) { ge.xfer_src_pos = a; return 1; };
-  t[0xEC] = [](u32, u32 a, u32) { ge.xfer_dst_pos = a; return 1; };
-  t[0xEE] = [](u32, u32 a, u32) { ge.xfer_size = a; return 1; };
+  t[0xB2] = [](u32, u32 a, u32) {
+    ge.xfer_src = a;
+    return 1;
+  };
+  t[0xB3] = [](u32, u32 a, u32) {
+    ge.xfer_src_w = a;
+    return 1;
+  };
+  t[0xB4] = [](u32, u32 a, u32) {
+    ge.xfer_dst = a;
+    return 1;
+  };
+  t[0xB5] = [](u32, u32 a, u32) {
+    ge.xfer_dst_w = a;
+    return 1;
+  };
+  t[0xEA] = [](u32, u32 a, u32) {
+    ge_block_transfer(a);
+    return 1;
+  };
+  t[0xEB] = [](u32, u32 a, u32) {
+    ge.xfer_src_pos = a;
+    return 1;
+  };
+  t[0xEC] = [](u32, u32 a, u32) {
+    ge.xfer_dst_pos = a;
+    return 1;
+  };
+  t[0xEE] = [](u32, u32 a, u32) {
+    ge.xfer_size = a;
+    return 1;
+  };
   return t;
 }
 
@@ -274,11 +514,11 @@ struct NamedCmd {
   const char* name;
 };
 constexpr NamedCmd k_names[] = {
-    {0x05, "BEZIER"},         {0x06, "SPLINE"},          {0x07, "BOUNDINGBOX"},    {0x2A, "BONEMATRIXNUMBER"},
+    {0x05, "BEZIER"},         {0x06, "SPLINE"},           {0x07, "BOUNDINGBOX"},    {0x2A, "BONEMATRIXNUMBER"},
     {0x2B, "BONEMATRIXDATA"}, {0x40, "TGENMATRIXNUMBER"}, {0x41, "TGENMATRIXDATA"}, {0xB2, "TRANSFERSRC"},
-    {0xB3, "TRANSFERSRCW"},   {0xB4, "TRANSFERDST"},     {0xB5, "TRANSFERDSTW"},   {0xD8, "COLORTEST"},
-    {0xD9, "COLORREF"},       {0xDA, "COLORTESTMASK"},   {0xE6, "LOGICOP"},        {0xEA, "TRANSFERSTART"},
-    {0xEB, "TRANSFERSRCPOS"}, {0xEC, "TRANSFERDSTPOS"},  {0xEE, "TRANSFERSIZE"},
+    {0xB3, "TRANSFERSRCW"},   {0xB4, "TRANSFERDST"},      {0xB5, "TRANSFERDSTW"},   {0xD8, "COLORTEST"},
+    {0xD9, "COLORREF"},       {0xDA, "COLORTESTMASK"},    {0xE6, "LOGICOP"},        {0xEA, "TRANSFERSTART"},
+    {0xEB, "TRANSFERSRCPOS"}, {0xEC, "TRANSFERDSTPOS"},   {0xEE, "TRANSFERSIZE"},
 };
 
 }  // namespace
@@ -302,8 +542,8 @@ void ge_note_unhandled_cmd(u32 id, u32 word) {
     s_geunk_quiet = v && v[0] == '0';
   }
   if (!s_geunk_quiet)
-    std::fprintf(stderr, "GE: unhandled command 0x%02x (%s) data=0x%06x [reported once]\n", id,
-                 ge_command_name(id), word & 0xFFFFFF);
+    std::fprintf(stderr, "GE: unhandled command 0x%02x (%s) data=0x%06x [reported once]\n", id, ge_command_name(id),
+                 word & 0xFFFFFF);
 }
 
 void ge_unhandled_reset() {

@@ -18,7 +18,7 @@ void draw_point_vtx(const GeScreenVertex* v, int mode);
 // the chosen one left to it, to the software rasteriser.
 void ge_backend_begin_batch();  // a display list: the chosen backend's batch
 void ge_backend_end_batch();
-void ge_backend_begin_prim();   // a PRIM command: the chosen backend's and the reference's
+void ge_backend_begin_prim();  // a PRIM command: the chosen backend's and the reference's
 void ge_backend_end_prim();
 void ge_backend_drain_queue();
 void ge_backend_reset_state();

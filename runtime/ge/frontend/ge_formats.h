@@ -45,14 +45,12 @@ inline u32 ge_unpack16(u32 value, u32 format) {
   using ge_formats_detail::k_5to8;
   using ge_formats_detail::k_6to8;
   switch (format) {
-    case kTex5650:
-      return ge_rgba(k_5to8[value & 31], k_6to8[(value >> 5) & 63], k_5to8[(value >> 11) & 31], 255);
+    case kTex5650: return ge_rgba(k_5to8[value & 31], k_6to8[(value >> 5) & 63], k_5to8[(value >> 11) & 31], 255);
     case kTex5551:
       return ge_rgba(k_5to8[value & 31], k_5to8[(value >> 5) & 31], k_5to8[(value >> 10) & 31],
                      (value & 0x8000) ? 255 : 0);
     default:
-      return ge_rgba((value & 15) * 17, ((value >> 4) & 15) * 17, ((value >> 8) & 15) * 17,
-                     ((value >> 12) & 15) * 17);
+      return ge_rgba((value & 15) * 17, ((value >> 4) & 15) * 17, ((value >> 8) & 15) * 17, ((value >> 12) & 15) * 17);
   }
 }
 

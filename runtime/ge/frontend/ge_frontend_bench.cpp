@@ -25,26 +25,30 @@ void take(const GeScreenVertex* v, int n) {
 }
 
 constexpr GeBackend k_sink = {
-    .draw_triangle = [](const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c, int) {
-      take(a, 1);
-      take(b, 1);
-      take(c, 1);
-      return 1;
-    },
-    .draw_sprite = [](const GeScreenVertex* a, const GeScreenVertex* b, int) {
-      take(a, 1);
-      take(b, 1);
-      return 1;
-    },
-    .draw_line = [](const GeScreenVertex* a, const GeScreenVertex* b, int) {
-      take(a, 1);
-      take(b, 1);
-      return 1;
-    },
-    .draw_point = [](const GeScreenVertex* a, int) {
-      take(a, 1);
-      return 1;
-    },
+    .draw_triangle =
+        [](const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c, int) {
+          take(a, 1);
+          take(b, 1);
+          take(c, 1);
+          return 1;
+        },
+    .draw_sprite =
+        [](const GeScreenVertex* a, const GeScreenVertex* b, int) {
+          take(a, 1);
+          take(b, 1);
+          return 1;
+        },
+    .draw_line =
+        [](const GeScreenVertex* a, const GeScreenVertex* b, int) {
+          take(a, 1);
+          take(b, 1);
+          return 1;
+        },
+    .draw_point =
+        [](const GeScreenVertex* a, int) {
+          take(a, 1);
+          return 1;
+        },
 };
 
 void BM_FrontEnd(benchmark::State& state) {

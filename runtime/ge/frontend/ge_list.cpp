@@ -121,9 +121,7 @@ void run_list(u8* ram, GeListSlot* slot, GeRunStats* stats) {
         ++stats->prims;
         ge_draw_prim(ram, word);
         break;
-      case kCmdJump:
-        pc = (arg & 0xFFFFFC) | base;
-        break;
+      case kCmdJump: pc = (arg & 0xFFFFFC) | base; break;
       case kCmdCall:
         if (depth == kGeCallDepth) {
           stats->limit_hit = 1;
@@ -153,12 +151,8 @@ void run_list(u8* ram, GeListSlot* slot, GeRunStats* stats) {
         if (const GeCallbackSlot* cb = find_callback(slot->cb_id))
           queue_ge_intr(cb->signal_fn, cb->signal_arg, arg, slot->list_addr);
         break;
-      case kCmdFinish:
-        slot->finish_code = static_cast<s32>(arg);
-        break;
-      case kCmdBase:
-        base = (arg << 8) & 0x0F000000;
-        break;
+      case kCmdFinish: slot->finish_code = static_cast<s32>(arg); break;
+      case kCmdBase: base = (arg << 8) & 0x0F000000; break;
       default:
         if (ge_state_command(ram, word, base) == 0) ++g_cmd_unmodelled[id];
         break;
@@ -198,7 +192,8 @@ int ge_deliver_interrupts(GuestContext* ctx, u8* ram) {
     e.pending = 0;
     RecompFn fn = recomp_lookup(e.fn);
     if (!fn) recomp_trap_unknown_indirect(ctx, ram, ctx->ra(), e.fn);
-    guest_abi::call_isolated<void>(ctx, 0, 0, [&] { fn(ctx, ram); }, e.code, e.arg, e.list_addr);
+    guest_abi::call_isolated<void>(
+        ctx, 0, 0, [&] { fn(ctx, ram); }, e.code, e.arg, e.list_addr);
     ++run;
   }
   return run;
@@ -251,8 +246,8 @@ OS_HANDLER(sceGeListEnQueue, s32, u32 list, u32 stall, s32 cb_id, u32 arg) {
     s_first_list_reported = true;
     report_first_list(slot, stats);
   }
-  hle_log("[hle] sceGeListEnQueue(list=%08x, stall=%08x, cbid=%d) -> id=%d (%u commands, %u prims)", list, stall,
-          cb_id, static_cast<s32>(slot->id), stats.commands, stats.prims);
+  hle_log("[hle] sceGeListEnQueue(list=%08x, stall=%08x, cbid=%d) -> id=%d (%u commands, %u prims)", list, stall, cb_id,
+          static_cast<s32>(slot->id), stats.commands, stats.prims);
   if (stats.prims > 0) ge_raster_probe(g_ram, "after list");
   return slot->id;
 }
@@ -275,12 +270,8 @@ OS_HANDLER(sceGeSetCallback, s32, u32 rec) {
     }
   }
   if (!slot) return kGeErrNoMemory;
-  *slot = GeCallbackSlot{1,
-                         s_next_cb_id++,
-                         load<u32>(rec),
-                         load<u32>(rec + 4),
-                         load<u32>(rec + 8),
-                         load<u32>(rec + 12)};
+  *slot =
+      GeCallbackSlot{1, s_next_cb_id++, load<u32>(rec), load<u32>(rec + 4), load<u32>(rec + 8), load<u32>(rec + 12)};
   hle_log("[hle] sceGeSetCallback(signal=%08x/%08x, finish=%08x/%08x) -> %d", slot->signal_fn, slot->signal_arg,
           slot->finish_fn, slot->finish_arg, static_cast<s32>(slot->id));
   return slot->id;

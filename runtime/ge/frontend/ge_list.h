@@ -24,14 +24,14 @@ inline constexpr u32 kGeEdramSize = 0x00200000;
 enum GeListState : u32 { kGeListEnded = 0, kGeListQueued = 1, kGeListRunning = 2, kGeListStalled = 3 };
 
 struct GeListSlot {
-  u32 in_use;      // 1 once taken; never cleared
+  u32 in_use;  // 1 once taken; never cleared
   u32 id;
-  u32 state;       // GeListState
-  s32 cb_id;       // callback id given at enqueue
-  u32 list_addr;   // where the next execution starts
-  u32 stall_addr;  // 0: none
-  u32 stop_addr;   // the next command's address when execution stopped
-  s32 finish_code; // -1 until FINISH ran in the current execution, then its argument
+  u32 state;        // GeListState
+  s32 cb_id;        // callback id given at enqueue
+  u32 list_addr;    // where the next execution starts
+  u32 stall_addr;   // 0: none
+  u32 stop_addr;    // the next command's address when execution stopped
+  s32 finish_code;  // -1 until FINISH ran in the current execution, then its argument
 };
 
 struct GeCallbackSlot {
@@ -51,9 +51,9 @@ struct GeIntrEntry {
 
 // What one execution of a list did.
 struct GeRunStats {
-  u32 commands;  // executed, at most kGeMaxListCommands
-  u32 prims;     // PRIM commands
-  u32 limit_hit; // the command cap or the CALL depth stopped the run
+  u32 commands;   // executed, at most kGeMaxListCommands
+  u32 prims;      // PRIM commands
+  u32 limit_hit;  // the command cap or the CALL depth stopped the run
   u32 per_id[256];
 };
 

@@ -100,8 +100,8 @@ void apply_overrides() {
     ge.fog_slope = 1.0f / (end - start);
   }
   if (g.fog_color_force) {
-    ge.fog_color = (u32)(g.fog_color[0] * 255.0f) | (u32)(g.fog_color[1] * 255.0f) << 8 |
-                   (u32)(g.fog_color[2] * 255.0f) << 16;
+    ge.fog_color =
+        (u32)(g.fog_color[0] * 255.0f) | (u32)(g.fog_color[1] * 255.0f) << 8 | (u32)(g.fog_color[2] * 255.0f) << 16;
   }
 }
 
@@ -213,8 +213,7 @@ void draw_through(const PrimVerts& pv, u32 type, u32 count) {
         fill_sprite(&s[0], &s[1], 0);
       }
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -387,7 +386,6 @@ void draw_tris_3d(const PrimVerts& pv, u32 type, u32 count) {
 
 }  // namespace
 
-
 void draw_prim(u32 word) {
   ge_prim_trace_read();
   const u32 count = word & 0xFFFF;
@@ -423,7 +421,8 @@ void ge_draw_prim(u8* ram, u32 word) {
   ++g_ge_state_gen;
 
   const u32 type = (word >> 16) & 7;
-  if ((g_gfx.skip_lines && (type == kPrimLines || type == kPrimLineStrip)) || (g_gfx.skip_points && type == kPrimPoints)) {
+  if ((g_gfx.skip_lines && (type == kPrimLines || type == kPrimLineStrip)) ||
+      (g_gfx.skip_points && type == kPrimPoints)) {
     advance(l, word & 0xFFFF);
     if (g_prof_on) g_prof_prim_tk += ge_prof_now_tk() - t0;
     return;

@@ -47,8 +47,8 @@ u32 env_u32(Switch s, u32 fallback) {
   return (u32)std::strtoul(v, nullptr, 0);
 }
 
-constexpr const char* k_decision_names[8] = {"DRAW",         "drop-oor",   "drop-wneg", "drop-zout",
-                                             "drop-zsame",   "drop-nearall", "drop-cwlow", "CLIP"};
+constexpr const char* k_decision_names[8] = {"DRAW",       "drop-oor",     "drop-wneg",  "drop-zout",
+                                             "drop-zsame", "drop-nearall", "drop-cwlow", "CLIP"};
 
 void print_mat(const char* label, const f32* m, int n) {
   std::fprintf(stderr, "  %s:", label);
@@ -95,8 +95,8 @@ void watch_xform(u32 word) {
 void gemat(const GeVertexLayout& l, u32 word, u32 vbase, u32 ibase) {
   if (s_gemat >= 16) return;
   ++s_gemat;
-  std::fprintf(stderr, "GEMAT frame=%u type=%u count=%u vtype=0x%06x\n", ge_frame(), (word >> 16) & 7,
-               word & 0xFFFF, ge.vertex_type);
+  std::fprintf(stderr, "GEMAT frame=%u type=%u count=%u vtype=0x%06x\n", ge_frame(), (word >> 16) & 7, word & 0xFFFF,
+               ge.vertex_type);
   print_mat("world", ge.world, 12);
   print_mat("view ", ge.view, 12);
   print_mat("proj ", ge.proj, 16);
@@ -117,10 +117,10 @@ void gemat(const GeVertexLayout& l, u32 word, u32 vbase, u32 ibase) {
   const f32* p = ge.proj;
   for (int c = 0; c < 4; ++c) cp[c] = vw[0] * p[c] + vw[1] * p[4 + c] + vw[2] * p[8 + c] + p[12 + c];
   std::fprintf(stderr, "  model: (%.4g,%.4g,%.4g)\n  world: (%.4g,%.4g,%.4g)\n  view : (%.4g,%.4g,%.4g)\n",
-               (double)mp[0], (double)mp[1], (double)mp[2], (double)wp[0], (double)wp[1], (double)wp[2],
-               (double)vw[0], (double)vw[1], (double)vw[2]);
-  std::fprintf(stderr, "  clip : (%.4g,%.4g,%.4g,%.4g)%s\n", (double)cp[0], (double)cp[1], (double)cp[2],
-               (double)cp[3], cp[3] <= 0.0f ? "  << NEAR-REJECTED" : "");
+               (double)mp[0], (double)mp[1], (double)mp[2], (double)wp[0], (double)wp[1], (double)wp[2], (double)vw[0],
+               (double)vw[1], (double)vw[2]);
+  std::fprintf(stderr, "  clip : (%.4g,%.4g,%.4g,%.4g)%s\n", (double)cp[0], (double)cp[1], (double)cp[2], (double)cp[3],
+               cp[3] <= 0.0f ? "  << NEAR-REJECTED" : "");
 }
 
 void rtrace_prim(u32 word) {
@@ -149,9 +149,9 @@ void rtrace_prim(u32 word) {
                ge_frame(), type, word & 0xFFFF, ge.vertex_type, ge.clip_enable, ge.cull_enable, ge.front_face,
                ge.clear_mode, ge.clear_word & 0x700, ge.z_test_enable, ge.z_func, ge.z_write_mask, ge.min_z, ge.max_z,
                ge.blend_enable, ge.blend_mode, ge.blend_fix_a, ge.blend_fix_b, ge.alpha_test_enable, ge.alpha_test,
-               ge.tex_enable, ge.tex_addr, ge.tex_format, ge.tex_width, ge.tex_height, ge.tex_func,
-               ge.lighting_enable, ge.fog_enable, ge.shade_model, ge_framebuffer(), ge.fb_width, ge.fb_format, ge.z_ptr,
-               ge.z_width, ge.scissor_x1, ge.scissor_y1, ge.scissor_x2, ge.scissor_y2);
+               ge.tex_enable, ge.tex_addr, ge.tex_format, ge.tex_width, ge.tex_height, ge.tex_func, ge.lighting_enable,
+               ge.fog_enable, ge.shade_model, ge_framebuffer(), ge.fb_width, ge.fb_format, ge.z_ptr, ge.z_width,
+               ge.scissor_x1, ge.scissor_y1, ge.scissor_x2, ge.scissor_y2);
 }
 
 void texdump() {
@@ -227,7 +227,8 @@ void vdump(const GeVertexLayout& l, u32 word, u32 vbase, u32 ibase) {
       GeClipVertex c;
       transform_vtx_clip(a, l, c);
       g_ge_stat.xform = xform;
-      std::fprintf(stderr, " clip=(%.4g,%.4g,%.4g,%.4g) scr=(%.1f,%.1f,%.0f) uvt=(%.2f,%.2f) lit=(%d,%d,%d,%d) fog=%.3f",
+      std::fprintf(stderr,
+                   " clip=(%.4g,%.4g,%.4g,%.4g) scr=(%.1f,%.1f,%.0f) uvt=(%.2f,%.2f) lit=(%d,%d,%d,%d) fog=%.3f",
                    (double)c.x, (double)c.y, (double)c.z, (double)c.w, (double)c.sx, (double)c.sy, (double)c.sz,
                    (double)c.u, (double)c.v, c.r, c.g, c.b, c.a, (double)c.fog);
     }
@@ -371,8 +372,8 @@ void ge_prim_trace_sprite(const GeScreenVertex& a, const GeScreenVertex& b, bool
     std::fprintf(stderr,
                  "  texspr x=[%.1f,%.1f] y=[%.1f,%.1f] u=[%.1f,%.1f] v=[%.1f,%.1f] tex=0x%08x %ux%u fmt=%u "
                  "rgba=(%d,%d,%d,%d)\n",
-                 (double)a.x, (double)b.x, (double)a.y, (double)b.y, (double)a.u, (double)b.u, (double)a.v,
-                 (double)b.v, ge.tex_addr, ge.tex_width, ge.tex_height, ge.tex_format, b.r, b.g, b.b, b.a);
+                 (double)a.x, (double)b.x, (double)a.y, (double)b.y, (double)a.u, (double)b.u, (double)a.v, (double)b.v,
+                 ge.tex_addr, ge.tex_width, ge.tex_height, ge.tex_format, b.r, b.g, b.b, b.a);
   }
   if (!t.gewatch || ge_frame() < s_watch_after || s_watch_spr >= s_watch_limit) return;
   const f32 w = b.x > a.x ? b.x - a.x : a.x - b.x;

@@ -75,7 +75,7 @@ u8* ge_ram() { return s_ram ? s_ram : g_ram; }
 void ge_set_ram(u8* ram) {
   if (ram == s_ram) return;
   ge_backend_drain_queue();  // queued primitives draw into the memory they were given
-  ++g_ge_state_gen;  // state derived from the old base is stale
+  ++g_ge_state_gen;          // state derived from the old base is stale
   s_ram = ram;
 }
 

@@ -23,16 +23,16 @@
 // 24-bit argument shifted left by 8 (the GE's 24-bit float).
 struct GeState {
   // Addressing.
-  u32 base;          // BASE address bits 24-27, held shifted right by 8 (AND 0xF0000)
-  u32 offset;        // OFFSETADDR argument << 8; ORIGIN sets 0
-  u32 fb_ptr;        // bits 0-23 FRAMEBUFPTR, bits 24-31 the top byte from FRAMEBUFWIDTH
-  u32 fb_width;      // 16 bits
-  u32 fb_format;     // 0 5650, 1 5551, 2 4444, 3 8888
-  u32 z_ptr;         // same scheme with ZBUFPTR / ZBUFWIDTH
-  u32 z_width;       // 16 bits
-  u32 vertex_addr;   // 28-bit guest address
-  u32 index_addr;    // 28-bit guest address
-  u32 vertex_type;   // raw
+  u32 base;         // BASE address bits 24-27, held shifted right by 8 (AND 0xF0000)
+  u32 offset;       // OFFSETADDR argument << 8; ORIGIN sets 0
+  u32 fb_ptr;       // bits 0-23 FRAMEBUFPTR, bits 24-31 the top byte from FRAMEBUFWIDTH
+  u32 fb_width;     // 16 bits
+  u32 fb_format;    // 0 5650, 1 5551, 2 4444, 3 8888
+  u32 z_ptr;        // same scheme with ZBUFPTR / ZBUFWIDTH
+  u32 z_width;      // 16 bits
+  u32 vertex_addr;  // 28-bit guest address
+  u32 index_addr;   // 28-bit guest address
+  u32 vertex_type;  // raw
 
   // Scissor, inclusive corners (10 bits each).
   u32 scissor_x1, scissor_y1, scissor_x2, scissor_y2;
@@ -41,7 +41,7 @@ struct GeState {
   u32 z_test_enable;
   u32 z_write_mask;  // 1 = no depth writes
   u32 cull_enable;
-  u32 z_func;        // 3 bits
+  u32 z_func;  // 3 bits
   u32 front_face;
   u32 min_z, max_z;  // 16 bits each
   u32 clip_enable;
@@ -51,7 +51,7 @@ struct GeState {
   f32 view[12];
   f32 proj[16];
   u32 world_index, view_index, proj_index;
-  f32 bone[96];      // 8 matrices of 3x4, one after the other
+  f32 bone[96];  // 8 matrices of 3x4, one after the other
   u32 bone_index;
 
   // Viewport, raw (readers convert each as a 24-bit float); screen offset raw (low 16 bits
@@ -70,43 +70,43 @@ struct GeState {
   u32 tex_enable;
   u32 tex_swizzle;
   u32 clear_mode;
-  u32 clear_word;     // raw: bit 8 colour, bit 9 alpha, bit 10 depth
+  u32 clear_word;  // raw: bit 8 colour, bit 9 alpha, bit 10 depth
   u32 blend_enable;
-  u32 blend_mode;     // raw: bits 0-3 source factor, 4-7 destination factor, 8-10 equation
+  u32 blend_mode;                // raw: bits 0-3 source factor, 4-7 destination factor, 8-10 equation
   u32 blend_fix_a, blend_fix_b;  // raw RGB
 
   // Texture level 0 (mipmap levels are never used).
-  u32 tex_addr;       // bits 0-23 TEXADDR0, bits 24-31 from TEXBUFWIDTH0
-  u32 tex_bufw;       // 16 bits
-  u32 tex_format;     // 0-10 (see ge_formats.h); other values sample as white
-  u32 tex_wrap;       // raw: bit 0 clamp U, bit 8 clamp V
-  u32 tex_func;       // raw
-  u32 tex_env;        // raw RGB
-  u32 tex_filter;     // raw: bit 0 or bit 8 selects bilinear
+  u32 tex_addr;               // bits 0-23 TEXADDR0, bits 24-31 from TEXBUFWIDTH0
+  u32 tex_bufw;               // 16 bits
+  u32 tex_format;             // 0-10 (see ge_formats.h); other values sample as white
+  u32 tex_wrap;               // raw: bit 0 clamp U, bit 8 clamp V
+  u32 tex_func;               // raw
+  u32 tex_env;                // raw RGB
+  u32 tex_filter;             // raw: bit 0 or bit 8 selects bilinear
   u32 tex_width, tex_height;  // texels, 1 << exponent
 
   // CLUT.
-  u32 clut_addr;      // bits 0-23 CLUTADDR, 24-31 CLUTADDRUPPER
-  u32 clut_mode;      // raw: bits 0-1 entry format, 2-6 shift, 8-15 mask, 16-20 offset / 16
-  u32 clut_bytes;     // bytes of the last load
-  u32 clut_max_bytes; // largest load seen
+  u32 clut_addr;             // bits 0-23 CLUTADDR, 24-31 CLUTADDRUPPER
+  u32 clut_mode;             // raw: bits 0-1 entry format, 2-6 shift, 8-15 mask, 16-20 offset / 16
+  u32 clut_bytes;            // bytes of the last load
+  u32 clut_max_bytes;        // largest load seen
   alignas(4) u8 clut[2048];  // entries as loaded, little-endian
 
   // Texture coordinates.
   f32 tex_scale_u, tex_scale_v;
   f32 tex_off_u, tex_off_v;
-  u32 tex_map_mode;   // raw
-  u32 tex_shade_ls;   // raw
+  u32 tex_map_mode;  // raw
+  u32 tex_shade_ls;  // raw
   f32 tgen[12];
   u32 tgen_index;
 
   // Alpha test, fog, shading.
   u32 alpha_test_enable;
-  u32 alpha_test;     // raw: bits 0-2 function, 8-15 reference, 16-23 mask
+  u32 alpha_test;  // raw: bits 0-2 function, 8-15 reference, 16-23 mask
   u32 fog_enable;
   f32 fog_end, fog_slope;
-  u32 fog_color;      // raw RGB
-  u32 shade_model;    // 1 Gouraud, 0 flat
+  u32 fog_color;    // raw RGB
+  u32 shade_model;  // 1 Gouraud, 0 flat
 
   // Lighting.
   u32 lighting_enable;
@@ -120,23 +120,23 @@ struct GeState {
   f32 spot_exp[4];
   f32 spot_cutoff[4];
   u32 light_ambient[4], light_diffuse[4], light_specular[4];  // raw RGB
-  u32 ambient_color;  // raw RGB
-  u32 ambient_alpha;  // 8 bits
-  u32 mat_emissive, mat_diffuse, mat_specular;  // raw RGB
-  u32 mat_update;     // 3 bits: 1 ambient, 2 diffuse, 4 specular take the vertex colour
+  u32 ambient_color;                                          // raw RGB
+  u32 ambient_alpha;                                          // 8 bits
+  u32 mat_emissive, mat_diffuse, mat_specular;                // raw RGB
+  u32 mat_update;  // 3 bits: 1 ambient, 2 diffuse, 4 specular take the vertex colour
   f32 mat_spec_power;
 
   // Dithering, write masks, CLUT load count.
   u32 dither_enable;
-  s8 dither[4][4];    // [row][column], -8..7
-  u32 color_mask;     // raw: a set bit protects that framebuffer bit (R 0-7, G 8-15, B 16-23)
-  u32 alpha_mask;     // 8 bits
-  u32 clut_loads;     // +1 on every LOADCLUT
+  s8 dither[4][4];  // [row][column], -8..7
+  u32 color_mask;   // raw: a set bit protects that framebuffer bit (R 0-7, G 8-15, B 16-23)
+  u32 alpha_mask;   // 8 bits
+  u32 clut_loads;   // +1 on every LOADCLUT
 
   // Block transfer words, raw.
   u32 xfer_src, xfer_src_w, xfer_dst, xfer_dst_w;
   u32 xfer_src_pos, xfer_dst_pos, xfer_size;
-  u32 xfer_bpp;       // 2 or 4, of the last transfer
+  u32 xfer_bpp;  // 2 or 4, of the last transfer
 };
 
 extern GeState ge;
@@ -177,7 +177,7 @@ void ge_set_ram(u8* ram);
 f32 ge_float24(u32 arg);
 
 // ---- CLUT load and block transfer (ge_state.cpp) ----------------------------------------
-void ge_load_clut(u32 arg);       // LOADCLUT
+void ge_load_clut(u32 arg);        // LOADCLUT
 void ge_block_transfer(u32 kick);  // TRANSFERSTART
 
 // ---- per-frame bookkeeping (ge_state.cpp) -----------------------------------------------

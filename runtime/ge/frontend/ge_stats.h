@@ -17,7 +17,7 @@ struct GeStat {
   u32 tri2d, tri3d, spr2d, spr3d, cull, near, zfail, afail, px2d, px3d, zrange;
   u32 mw_world, mw_view, mw_proj;  // matrix data words
   u32 xform, blk3d;
-  u32 fb_addr[4], fb_px[4];        // the first four framebuffers written in the period
+  u32 fb_addr[4], fb_px[4];  // the first four framebuffers written in the period
   u32 fog0, fogfull, texa0, skin, bonew, deg3d, line3d;
 };
 static_assert(sizeof(GeStat) == 31 * 4);
@@ -39,7 +39,7 @@ void ge_stat_switch_reset();
 extern GE_COUNTER int g_ge_in3d;
 
 // Run totals.
-extern u32 g_ge_prim_count;  // PRIM commands drawn (not those skipped by the settings)
+extern u32 g_ge_prim_count;             // PRIM commands drawn (not those skipped by the settings)
 extern GE_COUNTER u64 g_ge_pixels;      // pixels written
 extern GE_COUNTER u64 g_list_writes;    // pixel writes ...
 extern GE_COUNTER u64 g_list_nonblack;  // ... of which R, G or B is non-zero

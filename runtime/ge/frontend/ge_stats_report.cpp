@@ -17,7 +17,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 Clock::time_point s_last = Clock::now();  // the last report, at first the program's start
-int s_snap_limit = -1;  // SR_FBSNAP: -1 until read, 0 off
+int s_snap_limit = -1;                    // SR_FBSNAP: -1 until read, 0 off
 int s_snaps = 0;
 
 unsigned long ul(u64 v) { return (unsigned long)v; }
@@ -80,17 +80,17 @@ void ge_stat_period_report(u32 frame) {
   std::fprintf(stderr,
                "GESTAT+ f=%u blk3d=%lu skin=%lu bonew=%lu deg3d=%lu line3d=%lu zrange=%lu zr=[%u,%u] fmt=%u "
                "zbp=0x%08x fb=[0x%08x:%lu 0x%08x:%lu 0x%08x:%lu 0x%08x:%lu]\n",
-               frame, ul(s.blk3d), ul(s.skin), ul(s.bonew), ul(s.deg3d), ul(s.line3d), ul(s.zrange), ge.min_z,
-               ge.max_z, ge.fb_format, ge.z_ptr, s.fb_addr[0], ul(s.fb_px[0]), s.fb_addr[1], ul(s.fb_px[1]),
-               s.fb_addr[2], ul(s.fb_px[2]), s.fb_addr[3], ul(s.fb_px[3]));
+               frame, ul(s.blk3d), ul(s.skin), ul(s.bonew), ul(s.deg3d), ul(s.line3d), ul(s.zrange), ge.min_z, ge.max_z,
+               ge.fb_format, ge.z_ptr, s.fb_addr[0], ul(s.fb_px[0]), s.fb_addr[1], ul(s.fb_px[1]), s.fb_addr[2],
+               ul(s.fb_px[2]), s.fb_addr[3], ul(s.fb_px[3]));
   std::fprintf(stderr,
                "GESTAT* f=%u fog0=%lu fogfull=%lu texa0=%lu/%lu atest=%d/0x%06x fogc=0x%06x fend=%g fslope=%g "
                "vp=(%.4g,%.4g,%.4g,%.4g) off=(%.4g,%.4g)\n",
                frame, ul(s.fog0), ul(s.fogfull), ul(s.texa0), ul(g_tex_samples), (int)ge.alpha_test_enable,
-               ge.alpha_test, ge.fog_color, (double)ge.fog_end, (double)ge.fog_slope,
-               (double)ge_float24(ge.vp_x_scale), (double)ge_float24(ge.vp_x_center),
-               (double)ge_float24(ge.vp_y_scale), (double)ge_float24(ge.vp_y_center),
-               (double)(ge.offset_x & 0xFFFF) / 16.0, (double)(ge.offset_y & 0xFFFF) / 16.0);
+               ge.alpha_test, ge.fog_color, (double)ge.fog_end, (double)ge.fog_slope, (double)ge_float24(ge.vp_x_scale),
+               (double)ge_float24(ge.vp_x_center), (double)ge_float24(ge.vp_y_scale),
+               (double)ge_float24(ge.vp_y_center), (double)(ge.offset_x & 0xFFFF) / 16.0,
+               (double)(ge.offset_y & 0xFFFF) / 16.0);
   for (const GeAtexEntry& e : g_ge_atex) {
     if (e.fail + e.pass >= 500)
       std::fprintf(stderr, "ATEX f=%u addr=0x%08x fail=%lu pass=%lu\n", frame, e.tex_addr, ul(e.fail), ul(e.pass));

@@ -25,11 +25,10 @@ struct Vec3 {
 // The three components side by side in SSE lanes, each summed in the same order as
 // x m0 + y m3 + z m6 + m9, so the result is the same to the bit.
 inline Vec3 mul34(const f32* m, Vec3 p) {
-  const __m128 r = _mm_add_ps(
-      _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.x), _mm_setr_ps(m[0], m[1], m[2], 0.0f)),
-                            _mm_mul_ps(_mm_set1_ps(p.y), _mm_setr_ps(m[3], m[4], m[5], 0.0f))),
-                 _mm_mul_ps(_mm_set1_ps(p.z), _mm_setr_ps(m[6], m[7], m[8], 0.0f))),
-      _mm_setr_ps(m[9], m[10], m[11], 0.0f));
+  const __m128 r = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.x), _mm_setr_ps(m[0], m[1], m[2], 0.0f)),
+                                                    _mm_mul_ps(_mm_set1_ps(p.y), _mm_setr_ps(m[3], m[4], m[5], 0.0f))),
+                                         _mm_mul_ps(_mm_set1_ps(p.z), _mm_setr_ps(m[6], m[7], m[8], 0.0f))),
+                              _mm_setr_ps(m[9], m[10], m[11], 0.0f));
   alignas(16) f32 out[4];
   _mm_store_ps(out, r);
   return {out[0], out[1], out[2]};
@@ -52,15 +51,13 @@ inline __m128 mul34(const Rows& m, __m128 p) {
                     _mm_load_ps(m.r[3]));
 }
 inline f32 lane2(__m128 v) { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0xAA)); }
-inline Vec3 vec3_of(__m128 v) {
-  return {_mm_cvtss_f32(v), _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0x55)), lane2(v)};
-}
+inline Vec3 vec3_of(__m128 v) { return {_mm_cvtss_f32(v), _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0x55)), lane2(v)}; }
 
 // mul33 through the rows 0-2 of a 3x4 matrix, in SSE lanes in the same order.
 inline Vec3 mul33(const Rows& m, Vec3 p) {
-  return vec3_of(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.x), _mm_load_ps(m.r[0])),
-                                       _mm_mul_ps(_mm_set1_ps(p.y), _mm_load_ps(m.r[1]))),
-                            _mm_mul_ps(_mm_set1_ps(p.z), _mm_load_ps(m.r[2]))));
+  return vec3_of(_mm_add_ps(
+      _mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.x), _mm_load_ps(m.r[0])), _mm_mul_ps(_mm_set1_ps(p.y), _mm_load_ps(m.r[1]))),
+      _mm_mul_ps(_mm_set1_ps(p.z), _mm_load_ps(m.r[2]))));
 }
 f32 dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 // Normalised when the squared length is above 0; a zero vector is left as it is.
@@ -126,8 +123,8 @@ __attribute__((noinline)) void rebuild_consts() {
   k.view.set(ge.view);
   for (int i = 0; i < 16; ++i) k.proj[i] = ge.proj[i];
   k.gen = g_ge_state_gen;
-  k.vp = {ge_float24(ge.vp_x_scale),  ge_float24(ge.vp_y_scale),  ge_float24(ge.vp_z_scale),
-          ge_float24(ge.vp_x_center), ge_float24(ge.vp_y_center), ge_float24(ge.vp_z_center),
+  k.vp = {ge_float24(ge.vp_x_scale),           ge_float24(ge.vp_y_scale),          ge_float24(ge.vp_z_scale),
+          ge_float24(ge.vp_x_center),          ge_float24(ge.vp_y_center),         ge_float24(ge.vp_z_center),
           (f32)(ge.offset_x & 0xFFFF) / 16.0f, (f32)(ge.offset_y & 0xFFFF) / 16.0f};
   for (int c = 0; c < 4; ++c) {
     k.mat_ambient[c] = chan(ge.mat_color, c);
@@ -177,10 +174,10 @@ const Viewport& viewport() { return consts().vp; }
 
 // x xs / w + xc for x, y and z in SSE lanes.
 void screen_pos(GeClipVertex& v, const Viewport& vp) {
-  const Vec3 s = vec3_of(_mm_add_ps(
-      _mm_div_ps(_mm_mul_ps(_mm_setr_ps(v.x, v.y, v.z, 0.0f), _mm_setr_ps(vp.xs, vp.ys, vp.zs, 0.0f)),
-                 _mm_set1_ps(v.w)),
-      _mm_setr_ps(vp.xc, vp.yc, vp.zc, 0.0f)));
+  const Vec3 s = vec3_of(
+      _mm_add_ps(_mm_div_ps(_mm_mul_ps(_mm_setr_ps(v.x, v.y, v.z, 0.0f), _mm_setr_ps(vp.xs, vp.ys, vp.zs, 0.0f)),
+                            _mm_set1_ps(v.w)),
+                 _mm_setr_ps(vp.xc, vp.yc, vp.zc, 0.0f)));
   v.sx = s.x;
   v.sy = s.y;
   v.sz = s.z;
@@ -189,8 +186,7 @@ void screen_pos(GeClipVertex& v, const Viewport& vp) {
 // The guard-band test of a projected position for the clip-enable setting.
 bool outside_band(const GeClipVertex& v) {
   if (ge.clip_enable) return v.sx < 0.0f || v.sy < 0.0f || v.sx >= kGeGuardMax || v.sy >= kGeGuardMax;
-  return v.sx < 0.0f || v.sy < 0.0f || v.sx > kGeGuardMax || v.sy >= kGeGuardMax || v.sz < 0.0f ||
-         v.sz >= 65536.0f;
+  return v.sx < 0.0f || v.sy < 0.0f || v.sx > kGeGuardMax || v.sy >= kGeGuardMax || v.sz < 0.0f || v.sz >= 65536.0f;
 }
 
 bool finite4(const GeClipVertex& v) {
@@ -310,11 +306,10 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
   const __m128 vp4 = mul34(kc.view, wp4);
   // Clip = view x proj, x p0 + y p4 + z p8 + p12 and so on, the four components in SSE lanes.
   const f32* p = kc.proj;
-  const __m128 clip =
-      _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(vp4, vp4, 0x00), _mm_load_ps(p)),
-                                       _mm_mul_ps(_mm_shuffle_ps(vp4, vp4, 0x55), _mm_load_ps(p + 4))),
-                            _mm_mul_ps(_mm_shuffle_ps(vp4, vp4, 0xAA), _mm_load_ps(p + 8))),
-                 _mm_load_ps(p + 12));
+  const __m128 clip = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(vp4, vp4, 0x00), _mm_load_ps(p)),
+                                                       _mm_mul_ps(_mm_shuffle_ps(vp4, vp4, 0x55), _mm_load_ps(p + 4))),
+                                            _mm_mul_ps(_mm_shuffle_ps(vp4, vp4, 0xAA), _mm_load_ps(p + 8))),
+                                 _mm_load_ps(p + 12));
   alignas(16) f32 c[4];
   _mm_store_ps(c, clip);
   o.x = c[0];
@@ -341,7 +336,10 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
       Vec3 s{0.0f, 0.0f, 0.0f};
       switch ((ge.tex_map_mode >> 8) & 3) {
         case 0: s = mp; break;
-        case 1: s.x = d.u; s.y = d.v; break;
+        case 1:
+          s.x = d.u;
+          s.y = d.v;
+          break;
         case 2: s = normalised(normal()); break;
         default: s = normal(); break;
       }
@@ -411,8 +409,7 @@ void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) {
   // x iw xs + xc - ox for x and y, and z iw zs + zc, in SSE lanes (z - 0 is z); x, y, z and
   // w are side by side in the clip vertex, and lane 3 is not used.
   const __m128 p = _mm_sub_ps(
-      _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(&c.x), _mm_set1_ps(iw)), kc.vp_scale), kc.vp_centre),
-      kc.vp_offset);
+      _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(&c.x), _mm_set1_ps(iw)), kc.vp_scale), kc.vp_centre), kc.vp_offset);
   s.x = _mm_cvtss_f32(p);
   s.y = _mm_cvtss_f32(_mm_shuffle_ps(p, p, 0x55));
   // z clamped to 0..65535; max(0, z) and min(65535, z) keep not-a-number and -0 as they are.
@@ -489,9 +486,7 @@ inline __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
 inline __m128 sub(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
 inline __m128 mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
 // a where mask is set, else b.
-inline __m128 pick(__m128 mask, __m128 a, __m128 b) {
-  return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
+inline __m128 pick(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
 // x > 0 ? x : +0, not-a-number giving +0.
 inline __m128 positive_or_zero(__m128 x) { return _mm_and_ps(_mm_cmpgt_ps(x, _mm_setzero_ps()), x); }
 
@@ -506,9 +501,7 @@ inline Lanes mul34_4(const __m128 (&m)[4][3], const Lanes& p) {
 inline Lanes mul33_4(const __m128 (&m)[4][3], const Lanes& p) {
   return {row_sum(m, p, 0), row_sum(m, p, 1), row_sum(m, p, 2)};
 }
-inline __m128 dot4(const Lanes& a, const Lanes& b) {
-  return add(add(mul(a.x, b.x), mul(a.y, b.y)), mul(a.z, b.z));
-}
+inline __m128 dot4(const Lanes& a, const Lanes& b) { return add(add(mul(a.x, b.x), mul(a.y, b.y)), mul(a.z, b.z)); }
 inline Lanes splat(Vec3 v) { return {bc(v.x), bc(v.y), bc(v.z)}; }
 // normalised() per lane: lanes whose squared length is not above 0 keep their vector.
 inline Lanes normalised4(const Lanes& v) {
@@ -601,7 +594,8 @@ void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, _
     const int lit = _mm_movemask_ps(_mm_and_ps(_mm_and_ps(ndl_pos, _mm_cmpgt_ps(hl, zero)), _mm_cmpgt_ps(s, zero)));
     if (lit == 0) continue;
     if (power > 0.0f) s = pow_lanes(s, lit, power, s_pow_specular[i]);
-    const __m128 m = _mm_castsi128_ps(_mm_setr_epi32(lit & 1 ? -1 : 0, lit & 2 ? -1 : 0, lit & 4 ? -1 : 0, lit & 8 ? -1 : 0));
+    const __m128 m =
+        _mm_castsi128_ps(_mm_setr_epi32(lit & 1 ? -1 : 0, lit & 2 ? -1 : 0, lit & 4 ? -1 : 0, lit & 8 ? -1 : 0));
     const __m128 fs = mul(f, s);
     for (int ch = 0; ch < 3; ++ch) c[ch] = pick(m, add(c[ch], mul(mul(fs, kc.light_specular4[i][ch]), ms[ch])), c[ch]);
   }
@@ -656,7 +650,8 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
   const Lanes vp = mul34_4(kc.view4, wp);
   const __m128* p = kc.proj4;
   __m128 clip[4];
-  for (int c = 0; c < 4; ++c) clip[c] = add(add(add(mul(vp.x, p[c]), mul(vp.y, p[4 + c])), mul(vp.z, p[8 + c])), p[12 + c]);
+  for (int c = 0; c < 4; ++c)
+    clip[c] = add(add(add(mul(vp.x, p[c]), mul(vp.y, p[4 + c])), mul(vp.z, p[8 + c])), p[12 + c]);
   const __m128 fog = fog4(vp.z);
 
   const f32 tw = (f32)ge.tex_width, th = (f32)ge.tex_height;

@@ -7,14 +7,14 @@
 
 // One transformed vertex in clip space.
 struct GeClipVertex {
-  f32 x, y, z, w;   // clip position
-  f32 u, v;         // texels (already multiplied by the texture size)
-  f32 fog;          // 0..1, 1 = no fog
-  s32 r, g, b, a;   // 0..255
-  s32 range;        // 0 inside, 1 out of range, 2 interpolated by clipping and not yet tested
-  s32 far_flag;     // beyond the far plane
-  s32 near_flag;    // before the near plane
-  f32 sx, sy, sz;   // projected position before the screen offset is subtracted
+  f32 x, y, z, w;  // clip position
+  f32 u, v;        // texels (already multiplied by the texture size)
+  f32 fog;         // 0..1, 1 = no fog
+  s32 r, g, b, a;  // 0..255
+  s32 range;       // 0 inside, 1 out of range, 2 interpolated by clipping and not yet tested
+  s32 far_flag;    // beyond the far plane
+  s32 near_flag;   // before the near plane
+  f32 sx, sy, sz;  // projected position before the screen offset is subtracted
 };
 
 // The guard band of projected x and y.

@@ -139,9 +139,7 @@ void read_uv(u32 addr, const GeVertexLayout& l, f32& u, f32& v) {
       u = rd<f32>(a);
       v = rd<f32>(a + 4);
       return;
-    default:
-      u = v = 0.0f;
-      return;
+    default: u = v = 0.0f; return;
   }
 }
 
@@ -384,8 +382,7 @@ constexpr std::array<GeVertexDecoder::Fn, sizeof...(I)> component_table(std::ind
 }
 
 constexpr auto k_component_fns = component_table(std::make_index_sequence<kComponentFns>{});
-constexpr GeVertexDecoder::Fn k_weight_fns[4] = {nullptr, &decode_weights<1>, &decode_weights<2>,
-                                                  &decode_weights<3>};
+constexpr GeVertexDecoder::Fn k_weight_fns[4] = {nullptr, &decode_weights<1>, &decode_weights<2>, &decode_weights<3>};
 
 // Vertex numbers without an index buffer and through each index format.
 u32 unindexed(u8*, u32, u32 i) { return i; }
@@ -393,8 +390,7 @@ template <typename T>
 u32 index_at(u8* ram, u32 iaddr, u32 i) {
   return load<T>(ram, iaddr + i * (u32)sizeof(T));
 }
-constexpr GeVertexDecoder::IndexFn k_index_fns[4] = {&unindexed, &index_at<u8>, &index_at<u16>,
-                                                     &index_at<u32>};
+constexpr GeVertexDecoder::IndexFn k_index_fns[4] = {&unindexed, &index_at<u8>, &index_at<u16>, &index_at<u32>};
 
 GeVertexDecoder s_decoder;
 bool s_decoder_valid = false;

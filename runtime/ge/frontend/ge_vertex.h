@@ -9,19 +9,19 @@
 // The decoded vertex type word. A vertex with every group present holds, in this order:
 // weights, texture coordinates, colour, normal, position.
 struct GeVertexLayout {
-  s32 stride;       // bytes from one vertex to the next
-  s32 tc_off;       // -1 when absent
-  u32 tc_fmt;       // 0 none, 1 8-bit, 2 16-bit, 3 float
-  s32 col_off;      // -1 when absent
-  u32 col_fmt;      // 0 none, 4 5650, 5 5551, 6 4444, 7 8888 (1-3 reserved: read as absent)
-  s32 nrm_off;      // -1 when absent
-  u32 nrm_fmt;      // 0 none, 1 8-bit, 2 16-bit, 3 float
+  s32 stride;   // bytes from one vertex to the next
+  s32 tc_off;   // -1 when absent
+  u32 tc_fmt;   // 0 none, 1 8-bit, 2 16-bit, 3 float
+  s32 col_off;  // -1 when absent
+  u32 col_fmt;  // 0 none, 4 5650, 5 5551, 6 4444, 7 8888 (1-3 reserved: read as absent)
+  s32 nrm_off;  // -1 when absent
+  u32 nrm_fmt;  // 0 none, 1 8-bit, 2 16-bit, 3 float
   s32 pos_off;
-  u32 pos_fmt;      // 1 8-bit, 2 16-bit, 3 float (0 laid out and read as float)
-  s32 weight_off;   // always 0: weights come first
-  u32 weight_fmt;   // 0 none, 1 8-bit, 2 16-bit, 3 float
-  u32 weight_count; // 0 without weights, else 1-8
-  u32 through;      // bit 23: positions are screen coordinates, no transform
+  u32 pos_fmt;       // 1 8-bit, 2 16-bit, 3 float (0 laid out and read as float)
+  s32 weight_off;    // always 0: weights come first
+  u32 weight_fmt;    // 0 none, 1 8-bit, 2 16-bit, 3 float
+  u32 weight_count;  // 0 without weights, else 1-8
+  u32 through;       // bit 23: positions are screen coordinates, no transform
 };
 
 inline constexpr int kGeMaxWeights = 8;
@@ -58,17 +58,16 @@ void ge_skin_pos(const f32* w, u32 count, f32& x, f32& y, f32& z);
 void ge_skin_nrm(const f32* w, u32 count, f32& nx, f32& ny, f32& nz);
 // The normal, blended with the 3x3 parts of the bone matrices when skinned is non-zero (not
 // renormalised).
-void read_nrm_skinned(u32 addr, const GeVertexLayout& layout, const f32* w, int skinned, f32& nx, f32& ny,
-                      f32& nz);
+void read_nrm_skinned(u32 addr, const GeVertexLayout& layout, const f32* w, int skinned, f32& nx, f32& ny, f32& nz);
 
 // ---- whole vertices (ge_vertex.cpp) ---------------------------------------------------------
 // Every component of one vertex as the reads above give it.
 struct GeVertexData {
-  f32 x, y, z;              // read_pos
-  f32 u, v;                 // read_uv
-  s32 r, g, b, a;           // read_color
-  f32 nx, ny, nz;           // read_nrm
-  f32 w[kGeMaxWeights];     // read_weights: the first weight_count entries
+  f32 x, y, z;           // read_pos
+  f32 u, v;              // read_uv
+  s32 r, g, b, a;        // read_color
+  f32 nx, ny, nz;        // read_nrm
+  f32 w[kGeMaxWeights];  // read_weights: the first weight_count entries
 };
 
 // Decodes a vertex component by component through the reads above, whatever its type.
@@ -93,9 +92,7 @@ struct GeVertexDecoder {
     if (weights) weights(ram, addr, layout, out);
   }
   // Guest address of vertex i of a primitive that started at vaddr and iaddr.
-  u32 address(u8* ram, u32 vaddr, u32 iaddr, u32 i) const {
-    return vaddr + index(ram, iaddr, i) * (u32)layout.stride;
-  }
+  u32 address(u8* ram, u32 vaddr, u32 iaddr, u32 i) const { return vaddr + index(ram, iaddr, i) * (u32)layout.stride; }
 };
 
 // Builds the decoder of a vertex type word.

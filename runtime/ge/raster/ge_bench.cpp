@@ -62,10 +62,10 @@ BENCHMARK(BM_TexDecode)->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0,
 // the pipeline: shade, then the pixel write.
 void BM_FillRate(benchmark::State& state) {
   setup_texture((u32)state.range(0), true);
-  cmd(0x1E, 1);                      // texturing
-  cmd(0xC9, 0x100);                  // modulate, texture alpha
-  cmd(0xC6, state.range(1) ? 1 : 0); // bilinear or nearest
-  cmd(0x21, state.range(2) ? 1 : 0); // blending: source alpha over
+  cmd(0x1E, 1);                       // texturing
+  cmd(0xC9, 0x100);                   // modulate, texture alpha
+  cmd(0xC6, state.range(1) ? 1 : 0);  // bilinear or nearest
+  cmd(0x21, state.range(2) ? 1 : 0);  // blending: source alpha over
   cmd(0xDF, 0x032);
   cmd(0x9C, 0);
   cmd(0x9D, 512);

@@ -171,7 +171,6 @@ inline void apply_fog(const PixState& p, int fog, int& r, int& g, int& b) {
   b = p.fog[2] + (((b - p.fog[2]) * f) >> 8);
 }
 
-
 // ---- the framebuffer -----------------------------------------------------------------------
 
 template <u32 FMT>
@@ -224,9 +223,7 @@ inline void count_pixel(const PixState& p, int r, int g, int b) {
   if (p.stat_on) ge_stat_note_fb(p.fb_base);
 }
 
-inline bool inside(const PixState& p, int x, int y) {
-  return x >= p.sx1 && x <= p.sx2 && y >= p.sy1 && y <= p.sy2;
-}
+inline bool inside(const PixState& p, int x, int y) { return x >= p.sx1 && x <= p.sx2 && y >= p.sy1 && y <= p.sy2; }
 
 // ---- blending ------------------------------------------------------------------------------
 
@@ -381,9 +378,12 @@ void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n);
 // x * 255 / 31 for 0 <= x <= 31 as 8x + 7x / 31, and x * 255 / 63 for 0 <= x <= 63 as
 // 4x + x / 21, the small divisions by a multiply-high (exact over these ranges).
 inline __m128i widen5_x8(__m128i x) {
-  return _mm_add_epi16(_mm_slli_epi16(x, 3), _mm_mulhi_epu16(_mm_mullo_epi16(x, _mm_set1_epi16(7)), _mm_set1_epi16(2115)));
+  return _mm_add_epi16(_mm_slli_epi16(x, 3),
+                       _mm_mulhi_epu16(_mm_mullo_epi16(x, _mm_set1_epi16(7)), _mm_set1_epi16(2115)));
 }
-inline __m128i widen6_x8(__m128i x) { return _mm_add_epi16(_mm_slli_epi16(x, 2), _mm_mulhi_epu16(x, _mm_set1_epi16(3121))); }
+inline __m128i widen6_x8(__m128i x) {
+  return _mm_add_epi16(_mm_slli_epi16(x, 2), _mm_mulhi_epu16(x, _mm_set1_epi16(3121)));
+}
 
 // div255 in unsigned 16-bit lanes: every product of two bytes and the sums on the way fit.
 inline __m128i div255_x8(__m128i x) {
@@ -404,7 +404,8 @@ inline Px8 unpack16_x8(__m128i d) {
             widen5_x8(_mm_srli_epi16(d, 11)), _mm_set1_epi16(255)};
   } else if constexpr (FMT == 1) {
     return {widen5_x8(_mm_and_si128(d, m5)), widen5_x8(_mm_and_si128(_mm_srli_epi16(d, 5), m5)),
-            widen5_x8(_mm_and_si128(_mm_srli_epi16(d, 10), m5)), _mm_and_si128(_mm_srai_epi16(d, 15), _mm_set1_epi16(255))};
+            widen5_x8(_mm_and_si128(_mm_srli_epi16(d, 10), m5)),
+            _mm_and_si128(_mm_srai_epi16(d, 15), _mm_set1_epi16(255))};
   } else {
     const __m128i m4 = _mm_set1_epi16(15), k17 = _mm_set1_epi16(17);
     return {_mm_mullo_epi16(_mm_and_si128(d, m4), k17), _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(d, 4), m4), k17),
@@ -419,18 +420,21 @@ inline __m128i pack16_x8(const Px8& c) {
     return _mm_or_si128(_mm_or_si128(_mm_srli_epi16(c.r, 3), _mm_slli_epi16(_mm_srli_epi16(c.g, 2), 5)),
                         _mm_slli_epi16(_mm_srli_epi16(c.b, 3), 11));
   } else if constexpr (FMT == 1) {
-    return _mm_or_si128(_mm_or_si128(_mm_srli_epi16(c.r, 3), _mm_slli_epi16(_mm_srli_epi16(c.g, 3), 5)),
-                        _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(c.b, 3), 10), _mm_slli_epi16(_mm_srli_epi16(c.a, 7), 15)));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_srli_epi16(c.r, 3), _mm_slli_epi16(_mm_srli_epi16(c.g, 3), 5)),
+        _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(c.b, 3), 10), _mm_slli_epi16(_mm_srli_epi16(c.a, 7), 15)));
   } else {
-    return _mm_or_si128(_mm_or_si128(_mm_srli_epi16(c.r, 4), _mm_slli_epi16(_mm_srli_epi16(c.g, 4), 4)),
-                        _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(c.b, 4), 8), _mm_slli_epi16(_mm_srli_epi16(c.a, 4), 12)));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_srli_epi16(c.r, 4), _mm_slli_epi16(_mm_srli_epi16(c.g, 4), 4)),
+        _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(c.b, 4), 8), _mm_slli_epi16(_mm_srli_epi16(c.a, 4), 12)));
   }
 }
 
 // Eight packed RGBA colours (two registers of four) to one channel a register.
 inline Px8 split_rgba_x8(__m128i c0, __m128i c1) {
   // Low and high halves of each word, sign-extended so that the saturating pack keeps them.
-  const __m128i rg = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(c0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(c1, 16), 16));
+  const __m128i rg =
+      _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(c0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(c1, 16), 16));
   const __m128i ba = _mm_packs_epi32(_mm_srai_epi32(c0, 16), _mm_srai_epi32(c1, 16));
   const __m128i byte = _mm_set1_epi16(0xFF);
   return {_mm_and_si128(rg, byte), _mm_srli_epi16(rg, 8), _mm_and_si128(ba, byte), _mm_srli_epi16(ba, 8)};
@@ -475,12 +479,16 @@ u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n)
         dp = unpack16_x8<FMT>(_mm_loadu_si128((const __m128i*)from));
       }
       const __m128i ia = _mm_sub_epi16(byte, s.a);
-      s.r = _mm_min_epi16(_mm_add_epi16(div255_x8(_mm_mullo_epi16(s.r, s.a)), div255_x8(_mm_mullo_epi16(dp.r, ia))), byte);
-      s.g = _mm_min_epi16(_mm_add_epi16(div255_x8(_mm_mullo_epi16(s.g, s.a)), div255_x8(_mm_mullo_epi16(dp.g, ia))), byte);
-      s.b = _mm_min_epi16(_mm_add_epi16(div255_x8(_mm_mullo_epi16(s.b, s.a)), div255_x8(_mm_mullo_epi16(dp.b, ia))), byte);
+      s.r = _mm_min_epi16(_mm_add_epi16(div255_x8(_mm_mullo_epi16(s.r, s.a)), div255_x8(_mm_mullo_epi16(dp.r, ia))),
+                          byte);
+      s.g = _mm_min_epi16(_mm_add_epi16(div255_x8(_mm_mullo_epi16(s.g, s.a)), div255_x8(_mm_mullo_epi16(dp.g, ia))),
+                          byte);
+      s.b = _mm_min_epi16(_mm_add_epi16(div255_x8(_mm_mullo_epi16(s.b, s.a)), div255_x8(_mm_mullo_epi16(dp.b, ia))),
+                          byte);
       s.a = _mm_min_epi16(_mm_add_epi16(s.a, dp.a), byte);
     }
-    const int black = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(_mm_or_si128(s.r, s.g), s.b), _mm_setzero_si128()));
+    const int black =
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(_mm_or_si128(s.r, s.g), s.b), _mm_setzero_si128()));
     nonblack += (u64)(m - __builtin_popcount((unsigned)black & ((1u << (2 * m)) - 1)) / 2);
     u8* const to = run ? at : buf;
     if constexpr (FMT == 3) {
@@ -621,8 +629,8 @@ __attribute__((target("sse4.1"))) inline __m128i div255_sse41(__m128i x) {
 }
 
 template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS = false>
-__attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, int y, const u16* ys, const GeSpanPixel* px,
-                                                           int n) {
+__attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, int y, const u16* ys,
+                                                           const GeSpanPixel* px, int n) {
   static_assert(!(COLLECT && ROWS), "store_row_x8 stores one row");
   constexpr int kChunk = 128;
   u32 tex[kChunk];
@@ -681,7 +689,8 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
         const u32 packed = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
         std::memcpy(at, &packed, 4);
       } else {
-        store_px<FMT>(at, _mm_cvtsi128_si32(c), _mm_extract_epi32(c, 1), _mm_extract_epi32(c, 2), _mm_extract_epi32(c, 3));
+        store_px<FMT>(at, _mm_cvtsi128_si32(c), _mm_extract_epi32(c, 1), _mm_extract_epi32(c, 2),
+                      _mm_extract_epi32(c, 3));
       }
       ++written;
       nonblack += !_mm_testz_si128(c, rgb_mask);

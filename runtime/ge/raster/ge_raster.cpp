@@ -33,8 +33,8 @@
 
 namespace {
 
-int s_nocull = -1;  // SR_NOCULL, -1 until read
-int s_no2dz = -1;   // SR_NO2DZ
+int s_nocull = -1;         // SR_NOCULL, -1 until read
+int s_no2dz = -1;          // SR_NO2DZ
 bool s_reference = false;  // every pixel of the box tested and shaded before its depth test
 
 // Snapped vertices are held within +-2^29 sixteenths (2^25 pixels, far outside any picture):
@@ -172,7 +172,7 @@ struct TriState {
   bool clear, cull, tex, gouraud, fog, depth, clear_depth, clear_colour, depth_first, gather, nan_inside;
   u32 z_pass;
   bool z_write;
-  bool trace;  // the traces are on (their switches are read again only by ge_raster_reset)
+  bool trace;   // the traces are on (their switches are read again only by ge_raster_reset)
   int threads;  // the thread count wanted when it was worked out ...
   bool bands;   // ... and whether the rows may go to different threads (use_bands)
   int sx1, sy1, sx2, sy2;
@@ -283,9 +283,7 @@ class Workers {
     try {
       for (int i = 1; i < count; ++i) threads_.emplace_back([this, i, epoch] { loop(i, epoch); });
       count_ = count;
-    } catch (const std::system_error&) {
-      stop();
-    }
+    } catch (const std::system_error&) { stop(); }
   }
 
   // Hands out job for the rows y0 .. y1 (0 <= y0 <= y1), drawn in state generation gen, band by
@@ -481,8 +479,8 @@ struct Tri {
   // (z, u, v, q) and (r, g, b, a) as C + (A - C) wA + (B - C) wB, four lanes at a time.
   alignas(16) f32 zuvq_c[4], zuvq_a[4], zuvq_b[4], rgba_c[4], rgba_a[4], rgba_b[4];
   int flat[4];
-  f32 z_lo, z_hi;    // the depth range as float bounds (depth_range_bounds)
-  bool nan_inside;   // a depth that is not a number is inside the range
+  f32 z_lo, z_hi;   // the depth range as float bounds (depth_range_bounds)
+  bool nan_inside;  // a depth that is not a number is inside the range
   u32 zstride;
   u16* zbuf;
   bool tex, gouraud, fog, depth, clear, clear_depth, clear_colour, depth_first, gather;
@@ -702,9 +700,9 @@ inline int sprite_depth_row(const Sprite& s, int y, u16* xs, u32& zfail) {
   for (; x + 7 <= s.cx1; x += 8) {
     const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
     const __m128i of = _mm_xor_si128(old, flip);
-    const __m128i pass = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmpgt_epi16(of, zf), on_lt),
-                                                   _mm_and_si128(_mm_cmpeq_epi16(of, zf), on_eq)),
-                                      _mm_and_si128(_mm_cmpgt_epi16(zf, of), on_gt));
+    const __m128i pass = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi16(of, zf), on_lt), _mm_and_si128(_mm_cmpeq_epi16(of, zf), on_eq)),
+        _mm_and_si128(_mm_cmpgt_epi16(zf, of), on_gt));
     if (s.z_write)
       _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
                        _mm_or_si128(_mm_and_si128(pass, z), _mm_andnot_si128(pass, old)));
@@ -817,7 +815,8 @@ struct Batch {
     std::vector<u32>& at = band_next_;
     at.assign(band_first.begin(), band_first.end() - 1);
     for (u32 i = 0; i < (u32)queue.size(); ++i)
-      for (int b = queue[i].y0 / kBandRows; b <= queue[i].y1 / kBandRows; ++b) band_items[at[(size_t)(b - band0)]++] = i;
+      for (int b = queue[i].y0 / kBandRows; b <= queue[i].y1 / kBandRows; ++b)
+        band_items[at[(size_t)(b - band0)]++] = i;
   }
 
   // Draws the entries at(0) .. at(n - 1), in order, in the rows ya .. yb. The short rows of
@@ -857,7 +856,8 @@ void draw_band(void* ctx, int ya, int yb) {
   const Batch& b = *static_cast<const Batch*>(ctx);
   const size_t band = (size_t)(ya / kBandRows - b.y0 / kBandRows);
   const u32* const items = b.band_items.data() + b.band_first[band];
-  b.draw(b.band_first[band + 1] - b.band_first[band], [items](u32 k) { return items[k]; }, ya, yb);
+  b.draw(
+      b.band_first[band + 1] - b.band_first[band], [items](u32 k) { return items[k]; }, ya, yb);
 }
 
 // The state the rows of a queued primitive read when they are drawn: the framebuffer, depth
@@ -872,15 +872,14 @@ struct PixelKey {
 };
 
 void pixel_key(PixelKey& k) {
-  const u32 w[] = {ge.fb_ptr,        ge.fb_width,      ge.fb_format,    ge.z_ptr,        ge.z_width,
-                   ge.scissor_x1,    ge.scissor_y1,    ge.scissor_x2,   ge.scissor_y2,   ge.z_test_enable,
-                   ge.z_write_mask,  ge.z_func,        ge.min_z,        ge.max_z,        ge.tex_enable,
-                   ge.tex_swizzle,   ge.clear_mode,    ge.clear_word,   ge.blend_enable, ge.blend_mode,
-                   ge.blend_fix_a,   ge.blend_fix_b,   ge.tex_addr,     ge.tex_bufw,     ge.tex_format,
-                   ge.tex_wrap,      ge.tex_func,      ge.tex_env,      ge.tex_filter,   ge.tex_width,
-                   ge.tex_height,    ge.clut_addr,     ge.clut_mode,    ge.clut_loads,   ge.alpha_test_enable,
-                   ge.alpha_test,    ge.fog_enable,    ge.fog_color,    ge.dither_enable, ge.color_mask,
-                   ge.alpha_mask,    ge.shade_model};
+  const u32 w[] = {
+      ge.fb_ptr,       ge.fb_width,   ge.fb_format,     ge.z_ptr,         ge.z_width,           ge.scissor_x1,
+      ge.scissor_y1,   ge.scissor_x2, ge.scissor_y2,    ge.z_test_enable, ge.z_write_mask,      ge.z_func,
+      ge.min_z,        ge.max_z,      ge.tex_enable,    ge.tex_swizzle,   ge.clear_mode,        ge.clear_word,
+      ge.blend_enable, ge.blend_mode, ge.blend_fix_a,   ge.blend_fix_b,   ge.tex_addr,          ge.tex_bufw,
+      ge.tex_format,   ge.tex_wrap,   ge.tex_func,      ge.tex_env,       ge.tex_filter,        ge.tex_width,
+      ge.tex_height,   ge.clut_addr,  ge.clut_mode,     ge.clut_loads,    ge.alpha_test_enable, ge.alpha_test,
+      ge.fog_enable,   ge.fog_color,  ge.dither_enable, ge.color_mask,    ge.alpha_mask,        ge.shade_model};
   static_assert(sizeof w == sizeof k.w);
   std::memcpy(k.w, w, sizeof w);
   std::memcpy(k.dither, ge.dither, sizeof k.dither);
@@ -1159,10 +1158,14 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   // limit and rounded down: x0 x1 x2 and y0 y1 y2 in lanes.
   const __m128 sixteen = _mm_set1_ps(16.0f), eighth3 = _mm_set1_ps(0.375f);
   alignas(16) int sx[4], sy[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(sx),
-                  floor_lanes(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(0, 0, 2, 0)), sixteen), eighth3), kSnapLimit));
-  _mm_store_si128(reinterpret_cast<__m128i*>(sy),
-                  floor_lanes(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(1, 1, 3, 1)), sixteen), eighth3), kSnapLimit));
+  _mm_store_si128(
+      reinterpret_cast<__m128i*>(sx),
+      floor_lanes(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(0, 0, 2, 0)), sixteen), eighth3),
+                  kSnapLimit));
+  _mm_store_si128(
+      reinterpret_cast<__m128i*>(sy),
+      floor_lanes(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(1, 1, 3, 1)), sixteen), eighth3),
+                  kSnapLimit));
   s64 XA = sx[0], YA = sy[0], XB = sx[1], YB = sy[1], XC = sx[2], YC = sy[2];
   s64 area = (XB - XA) * (YC - YA) - (YB - YA) * (XC - XA);
   if (area == 0) {
@@ -1276,9 +1279,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
 
   // Attributes as C + (A - C) wA + (B - C) wB.
   auto attr = [&](f32 GeScreenVertex::*f) { return Attr{c->*f, a->*f - c->*f, b->*f - c->*f}; };
-  auto attr_i = [&](s32 GeScreenVertex::*f) {
-    return Attr{(f32)(c->*f), (f32)(a->*f - c->*f), (f32)(b->*f - c->*f)};
-  };
+  auto attr_i = [&](s32 GeScreenVertex::*f) { return Attr{(f32)(c->*f), (f32)(a->*f - c->*f), (f32)(b->*f - c->*f)}; };
   const Attr az = attr(&GeScreenVertex::z);
   const Attr au = attr(&GeScreenVertex::u), av = attr(&GeScreenVertex::v), aq = attr(&GeScreenVertex::q);
   const Attr ar = attr_i(&GeScreenVertex::r), ag = attr_i(&GeScreenVertex::g), abl = attr_i(&GeScreenVertex::b),

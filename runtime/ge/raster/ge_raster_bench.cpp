@@ -36,8 +36,8 @@ void BM_FillThreads(benchmark::State& state) {
   u8* ram = guest_ram_init();
   build_scene(ram);
   setup_state(ram);
-  cmd(0x23, 0);         // no depth test
-  cmd(0x21, 1);         // blending: source alpha, one minus source alpha
+  cmd(0x23, 0);  // no depth test
+  cmd(0x21, 1);  // blending: source alpha, one minus source alpha
   cmd(0xDF, 2 | 3 << 4);
   ge_raster_set_threads((int)state.range(0));
   GeScreenVertex corners[2] = {};
@@ -63,8 +63,7 @@ void BM_FrameSimd(benchmark::State& state) {
   const int level = (int)state.range(0);
   if (level > ge_simd_best()) {
     state.SkipWithError("the CPU lacks this SIMD level");
-    for (auto _ : state) {
-    }
+    for (auto _ : state) {}
     return;
   }
   u8* ram = guest_ram_init();
@@ -77,7 +76,8 @@ void BM_FrameSimd(benchmark::State& state) {
   ge_simd_set(before);
   static const char* const kNames[] = {"sse2", "sse4.1", "avx2"};
   char label[48];
-  std::snprintf(label, sizeof label, "%s fb=%08x", kNames[level], (unsigned)XXH32(guest_ptr(ram, kFb), 512 * 272 * 4, 0));
+  std::snprintf(label, sizeof label, "%s fb=%08x", kNames[level],
+                (unsigned)XXH32(guest_ptr(ram, kFb), 512 * 272 * 4, 0));
   state.SetLabel(label);
   ge_raster_set_threads(0);
 }

@@ -94,9 +94,9 @@ struct Sampler {
   u32 gen = 0;
   u8* ram = nullptr;
   u32 base = 0;
-  u32 pitch = 0;  // bytes per row
-  u32 swz_row = 0;     // bytes per row of swizzle blocks
-  u32 dxt_row = 0;     // blocks per row of DXT blocks
+  u32 pitch = 0;    // bytes per row
+  u32 swz_row = 0;  // bytes per row of swizzle blocks
+  u32 dxt_row = 0;  // blocks per row of DXT blocks
   int w = 0, h = 0;
   bool clamp_u = false, clamp_v = false;
   bool bilinear = false;
@@ -300,8 +300,10 @@ inline u32 bilinear_mix(u32 t00, u32 t10, u32 t01, u32 t11, int fu, int fv) {
   const __m128i wu = _mm_set1_epi32(fu << 16 | (256 - fu));
   const __m128i wv = _mm_set1_epi32(fv << 16 | (256 - fv));
   // 16-bit lanes a0 b0 a1 b1 a2 b2 a3 b3: channel c of both texels side by side.
-  const __m128i row0 = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)t00), _mm_cvtsi32_si128((int)t10)), zero);
-  const __m128i row1 = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)t01), _mm_cvtsi32_si128((int)t11)), zero);
+  const __m128i row0 =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)t00), _mm_cvtsi32_si128((int)t10)), zero);
+  const __m128i row1 =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)t01), _mm_cvtsi32_si128((int)t11)), zero);
   const __m128i top = _mm_srli_epi32(_mm_madd_epi16(row0, wu), 8);
   const __m128i bottom = _mm_srli_epi32(_mm_madd_epi16(row1, wu), 8);
   const __m128i pairs = _mm_or_si128(top, _mm_slli_epi32(bottom, 16));
@@ -319,8 +321,8 @@ u32 sample_bilinear(const Sampler& s, f32 u, f32 v) {
   const u32 u0 = (u32)wrap_u(s, iu), u1 = (u32)wrap_u(s, iu + 1), v0 = (u32)wrap_v(s, iv), v1 = (u32)wrap_v(s, iv + 1);
   const u32 t[4] = {F(s, u0, v0), F(s, u1, v0), F(s, u0, v1), F(s, u1, v1)};
   g_tex_samples += 4;
-  g_tex_nonzero += (u64)((t[0] & 0xFFFFFF) != 0) + ((t[1] & 0xFFFFFF) != 0) + ((t[2] & 0xFFFFFF) != 0) +
-                   ((t[3] & 0xFFFFFF) != 0);
+  g_tex_nonzero +=
+      (u64)((t[0] & 0xFFFFFF) != 0) + ((t[1] & 0xFFFFFF) != 0) + ((t[2] & 0xFFFFFF) != 0) + ((t[3] & 0xFFFFFF) != 0);
   if (s.stat_on) {
     for (u32 c : t) g_ge_stat.texa0 += (c >> 24) == 0;
   }
@@ -525,12 +527,15 @@ inline void taps_pairs(const Sampler& s, const GeSpanPixel* px, int n, PairTaps&
     // floor_sse2 and weight_sse2 with less latency: the texels wait on the columns and rows,
     // so not a number is masked after the clamp, and the floor is corrected as a float too.
     // maxps gives its second operand, 0, for a weight that is not a number.
-    const __m128 fc = _mm_and_ps(_mm_min_ps(_mm_max_ps(f, _mm_set1_ps(-kLimit)), _mm_set1_ps(kLimit)), _mm_cmpord_ps(f, f));
+    const __m128 fc =
+        _mm_and_ps(_mm_min_ps(_mm_max_ps(f, _mm_set1_ps(-kLimit)), _mm_set1_ps(kLimit)), _mm_cmpord_ps(f, f));
     const __m128i trunc = _mm_cvttps_epi32(fc);
     const __m128 tf = _mm_cvtepi32_ps(trunc), below = _mm_cmplt_ps(fc, tf);
     const __m128i c0 = _mm_add_epi32(trunc, _mm_castps_si128(below));
-    const __m128 d = _mm_mul_ps(_mm_sub_ps(f, _mm_sub_ps(tf, _mm_and_ps(below, _mm_set1_ps(1.0f)))), _mm_set1_ps(256.0f));
-    _mm_store_si128((__m128i*)&t.f[2 * i], _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(d, _mm_setzero_ps()), _mm_set1_ps(256.0f))));
+    const __m128 d =
+        _mm_mul_ps(_mm_sub_ps(f, _mm_sub_ps(tf, _mm_and_ps(below, _mm_set1_ps(1.0f)))), _mm_set1_ps(256.0f));
+    _mm_store_si128((__m128i*)&t.f[2 * i],
+                    _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(d, _mm_setzero_ps()), _mm_set1_ps(256.0f))));
     _mm_store_si128((__m128i*)&t.c0[2 * i], wrap(c0));
     _mm_store_si128((__m128i*)&t.c1[2 * i], wrap(_mm_add_epi32(c0, one)));
   }
@@ -544,8 +549,8 @@ inline void bilinear_short(const Sampler& s, const GeSpanPixel* px, int n, u32* 
   for (int i = 0; i < n; ++i) {
     const u32 u0 = (u32)t.c0[2 * i], v0 = (u32)t.c0[2 * i + 1], u1 = (u32)t.c1[2 * i], v1 = (u32)t.c1[2 * i + 1];
     const u32 c00 = F(s, u0, v0), c10 = F(s, u1, v0), c01 = F(s, u0, v1), c11 = F(s, u1, v1);
-    nonzero += (u64)((c00 & 0xFFFFFF) != 0) + ((c10 & 0xFFFFFF) != 0) + ((c01 & 0xFFFFFF) != 0) +
-               ((c11 & 0xFFFFFF) != 0);
+    nonzero +=
+        (u64)((c00 & 0xFFFFFF) != 0) + ((c10 & 0xFFFFFF) != 0) + ((c01 & 0xFFFFFF) != 0) + ((c11 & 0xFFFFFF) != 0);
     if (s.stat_on) alpha0 += (u64)((c00 >> 24) == 0) + ((c10 >> 24) == 0) + ((c01 >> 24) == 0) + ((c11 >> 24) == 0);
     out[i] = bilinear_mix(c00, c10, c01, c11, t.f[2 * i], t.f[2 * i + 1]);
   }
@@ -575,8 +580,8 @@ void bilinear_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
     for (int i = 0; i < m; ++i) {
       const u32 u0 = (u32)t.u0[i], u1 = (u32)t.u1[i], v0 = (u32)t.v0[i], v1 = (u32)t.v1[i];
       const u32 c00 = F(s, u0, v0), c10 = F(s, u1, v0), c01 = F(s, u0, v1), c11 = F(s, u1, v1);
-      nonzero += (u64)((c00 & 0xFFFFFF) != 0) + ((c10 & 0xFFFFFF) != 0) + ((c01 & 0xFFFFFF) != 0) +
-                 ((c11 & 0xFFFFFF) != 0);
+      nonzero +=
+          (u64)((c00 & 0xFFFFFF) != 0) + ((c10 & 0xFFFFFF) != 0) + ((c01 & 0xFFFFFF) != 0) + ((c11 & 0xFFFFFF) != 0);
       if (s.stat_on) alpha0 += (u64)((c00 >> 24) == 0) + ((c10 >> 24) == 0) + ((c01 >> 24) == 0) + ((c11 >> 24) == 0);
       out[base + i] = bilinear_mix(c00, c10, c01, c11, t.fu[i], t.fv[i]);
     }
@@ -633,23 +638,24 @@ __attribute__((target("avx2"))) inline __m256i fetch_avx2(const Sampler& s, __m2
   if constexpr (FMT == kTex8888) {
     return word;
   } else if constexpr (FMT == kTex5650) {
-    return rgba_avx2(widen_avx2<0, 31>(word), widen_avx2<5, 63>(word), widen_avx2<11, 31>(word), _mm256_set1_epi32(255));
+    return rgba_avx2(widen_avx2<0, 31>(word), widen_avx2<5, 63>(word), widen_avx2<11, 31>(word),
+                     _mm256_set1_epi32(255));
   } else if constexpr (FMT == kTex5551) {
-    const __m256i a = _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(word, 15), _mm256_set1_epi32(1)),
-                                         _mm256_set1_epi32(255));
+    const __m256i a =
+        _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(word, 15), _mm256_set1_epi32(1)), _mm256_set1_epi32(255));
     return rgba_avx2(widen_avx2<0, 31>(word), widen_avx2<5, 31>(word), widen_avx2<10, 31>(word), a);
   } else if constexpr (FMT == kTex4444) {
-    return rgba_avx2(widen_avx2<0, 15>(word), widen_avx2<4, 15>(word), widen_avx2<8, 15>(word), widen_avx2<12, 15>(word));
+    return rgba_avx2(widen_avx2<0, 15>(word), widen_avx2<4, 15>(word), widen_avx2<8, 15>(word),
+                     widen_avx2<12, 15>(word));
   } else {
     __m256i val = _mm256_and_si256(word, _mm256_set1_epi32(0xFF));
     if constexpr (FMT == kTexClut4) {
       const __m256i nibble = _mm256_slli_epi32(_mm256_and_si256(u, _mm256_set1_epi32(1)), 2);
       val = _mm256_and_si256(_mm256_srlv_epi32(val, nibble), _mm256_set1_epi32(0xF));
     }
-    const __m256i index =
-        _mm256_or_si256(_mm256_and_si256(_mm256_srl_epi32(val, _mm_cvtsi32_si128((int)s.clut_shift)),
-                                         _mm256_set1_epi32((int)(s.clut_mask & 0xFF))),
-                        _mm256_set1_epi32((int)s.clut_off));
+    const __m256i index = _mm256_or_si256(_mm256_and_si256(_mm256_srl_epi32(val, _mm_cvtsi32_si128((int)s.clut_shift)),
+                                                           _mm256_set1_epi32((int)(s.clut_mask & 0xFF))),
+                                          _mm256_set1_epi32((int)s.clut_off));
     return _mm256_i32gather_epi32((const int*)s_clut_dec, index, 4);
   }
 }
@@ -668,8 +674,8 @@ constexpr FetchFn k_fetch_of = fetch_of<FMT, SWZ>();
 // Texels of eight pixels: how many have colour, and how many have alpha 0.
 __attribute__((target("avx2"))) inline void count_8_avx2(__m256i c, u64& nonzero, u64& alpha0) {
   const __m256i zero = _mm256_setzero_si256();
-  const int black = _mm256_movemask_ps(_mm256_castsi256_ps(
-      _mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0xFFFFFF)), zero)));
+  const int black = _mm256_movemask_ps(
+      _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0xFFFFFF)), zero)));
   const int clear = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_srli_epi32(c, 24), zero)));
   nonzero += 8 - (u64)__builtin_popcount((unsigned)black);
   alpha0 += (u64)__builtin_popcount((unsigned)clear);
@@ -700,8 +706,10 @@ __attribute__((target("avx2"))) void bilinear_row_avx2(const Sampler& s, const G
     if (m >= 8) {
       s.taps(s, px + base, m, t);
       for (; i + 8 <= m; i += 8) {
-        const __m256i u0 = _mm256_load_si256((const __m256i*)&t.u0[i]), u1 = _mm256_load_si256((const __m256i*)&t.u1[i]);
-        const __m256i v0 = _mm256_load_si256((const __m256i*)&t.v0[i]), v1 = _mm256_load_si256((const __m256i*)&t.v1[i]);
+        const __m256i u0 = _mm256_load_si256((const __m256i*)&t.u0[i]),
+                      u1 = _mm256_load_si256((const __m256i*)&t.u1[i]);
+        const __m256i v0 = _mm256_load_si256((const __m256i*)&t.v0[i]),
+                      v1 = _mm256_load_si256((const __m256i*)&t.v1[i]);
         const __m256i c00 = fetch_avx2<FMT, SWZ>(s, u0, v0);
         const __m256i c10 = fetch_avx2<FMT, SWZ>(s, u1, v0);
         const __m256i c01 = fetch_avx2<FMT, SWZ>(s, u0, v1);
@@ -710,16 +718,21 @@ __attribute__((target("avx2"))) void bilinear_row_avx2(const Sampler& s, const G
         count_8_avx2(c10, nonzero, alpha0);
         count_8_avx2(c01, nonzero, alpha0);
         count_8_avx2(c11, nonzero, alpha0);
-        const __m256i fu = _mm256_load_si256((const __m256i*)&t.fu[i]), fv = _mm256_load_si256((const __m256i*)&t.fv[i]);
+        const __m256i fu = _mm256_load_si256((const __m256i*)&t.fu[i]),
+                      fv = _mm256_load_si256((const __m256i*)&t.fv[i]);
         const __m256i wu = _mm256_or_si256(_mm256_slli_epi32(fu, 16), _mm256_sub_epi32(w256, fu));
         const __m256i wv = _mm256_or_si256(_mm256_slli_epi32(fv, 16), _mm256_sub_epi32(w256, fv));
         // Bytes of the two texels side by side: pixels 0, 1 (4, 5) in lo, 2, 3 (6, 7) in hi.
         const __m256i top_lo = _mm256_unpacklo_epi8(c00, c10), top_hi = _mm256_unpackhi_epi8(c00, c10);
         const __m256i bot_lo = _mm256_unpacklo_epi8(c01, c11), bot_hi = _mm256_unpackhi_epi8(c01, c11);
-        const __m256i p0 = mix_pixel_avx2<0>(_mm256_unpacklo_epi8(top_lo, zero), _mm256_unpacklo_epi8(bot_lo, zero), wu, wv);
-        const __m256i p1 = mix_pixel_avx2<1>(_mm256_unpackhi_epi8(top_lo, zero), _mm256_unpackhi_epi8(bot_lo, zero), wu, wv);
-        const __m256i p2 = mix_pixel_avx2<2>(_mm256_unpacklo_epi8(top_hi, zero), _mm256_unpacklo_epi8(bot_hi, zero), wu, wv);
-        const __m256i p3 = mix_pixel_avx2<3>(_mm256_unpackhi_epi8(top_hi, zero), _mm256_unpackhi_epi8(bot_hi, zero), wu, wv);
+        const __m256i p0 =
+            mix_pixel_avx2<0>(_mm256_unpacklo_epi8(top_lo, zero), _mm256_unpacklo_epi8(bot_lo, zero), wu, wv);
+        const __m256i p1 =
+            mix_pixel_avx2<1>(_mm256_unpackhi_epi8(top_lo, zero), _mm256_unpackhi_epi8(bot_lo, zero), wu, wv);
+        const __m256i p2 =
+            mix_pixel_avx2<2>(_mm256_unpacklo_epi8(top_hi, zero), _mm256_unpacklo_epi8(bot_hi, zero), wu, wv);
+        const __m256i p3 =
+            mix_pixel_avx2<3>(_mm256_unpackhi_epi8(top_hi, zero), _mm256_unpackhi_epi8(bot_hi, zero), wu, wv);
         const __m256i mixed = _mm256_packus_epi16(_mm256_packus_epi32(p0, p1), _mm256_packus_epi32(p2, p3));
         _mm256_storeu_si256((__m256i*)&out[base + i], mixed);
       }
@@ -731,8 +744,8 @@ __attribute__((target("avx2"))) void bilinear_row_avx2(const Sampler& s, const G
       const u32 u0 = (u32)t.u0[i], u1 = (u32)t.u1[i], v0 = (u32)t.v0[i], v1 = (u32)t.v1[i];
       constexpr FetchFn F = k_fetch_of<FMT, SWZ>;
       const u32 c00 = F(s, u0, v0), c10 = F(s, u1, v0), c01 = F(s, u0, v1), c11 = F(s, u1, v1);
-      nonzero += (u64)((c00 & 0xFFFFFF) != 0) + ((c10 & 0xFFFFFF) != 0) + ((c01 & 0xFFFFFF) != 0) +
-                 ((c11 & 0xFFFFFF) != 0);
+      nonzero +=
+          (u64)((c00 & 0xFFFFFF) != 0) + ((c10 & 0xFFFFFF) != 0) + ((c01 & 0xFFFFFF) != 0) + ((c11 & 0xFFFFFF) != 0);
       if (s.stat_on) alpha0 += (u64)((c00 >> 24) == 0) + ((c10 >> 24) == 0) + ((c01 >> 24) == 0) + ((c11 >> 24) == 0);
       out[base + i] = bilinear_mix(c00, c10, c01, c11, t.fu[i], t.fv[i]);
     }
@@ -806,12 +819,24 @@ void bilinear_short_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out
 RowFn pick_short_row(u32 fmt, bool swizzled, bool bilinear) {
   if (!bilinear) return pick_row(fmt, swizzled, bilinear);
   switch (fmt) {
-    case kTex5650: return swizzled ? bilinear_short_row<k_fetch_of<kTex5650, true>> : bilinear_short_row<k_fetch_of<kTex5650, false>>;
-    case kTex5551: return swizzled ? bilinear_short_row<k_fetch_of<kTex5551, true>> : bilinear_short_row<k_fetch_of<kTex5551, false>>;
-    case kTex4444: return swizzled ? bilinear_short_row<k_fetch_of<kTex4444, true>> : bilinear_short_row<k_fetch_of<kTex4444, false>>;
-    case kTex8888: return swizzled ? bilinear_short_row<k_fetch_of<kTex8888, true>> : bilinear_short_row<k_fetch_of<kTex8888, false>>;
-    case kTexClut4: return swizzled ? bilinear_short_row<k_fetch_of<kTexClut4, true>> : bilinear_short_row<k_fetch_of<kTexClut4, false>>;
-    case kTexClut8: return swizzled ? bilinear_short_row<k_fetch_of<kTexClut8, true>> : bilinear_short_row<k_fetch_of<kTexClut8, false>>;
+    case kTex5650:
+      return swizzled ? bilinear_short_row<k_fetch_of<kTex5650, true>>
+                      : bilinear_short_row<k_fetch_of<kTex5650, false>>;
+    case kTex5551:
+      return swizzled ? bilinear_short_row<k_fetch_of<kTex5551, true>>
+                      : bilinear_short_row<k_fetch_of<kTex5551, false>>;
+    case kTex4444:
+      return swizzled ? bilinear_short_row<k_fetch_of<kTex4444, true>>
+                      : bilinear_short_row<k_fetch_of<kTex4444, false>>;
+    case kTex8888:
+      return swizzled ? bilinear_short_row<k_fetch_of<kTex8888, true>>
+                      : bilinear_short_row<k_fetch_of<kTex8888, false>>;
+    case kTexClut4:
+      return swizzled ? bilinear_short_row<k_fetch_of<kTexClut4, true>>
+                      : bilinear_short_row<k_fetch_of<kTexClut4, false>>;
+    case kTexClut8:
+      return swizzled ? bilinear_short_row<k_fetch_of<kTexClut8, true>>
+                      : bilinear_short_row<k_fetch_of<kTexClut8, false>>;
     default: return pick_row(fmt, swizzled, bilinear);
   }
 }
@@ -841,7 +866,9 @@ void ge_sample_tex_row(const GeSpanPixel* px, int n, u32* out) {
 int ge_simd_best() {
   if (s_simd_best < 0) {
     __builtin_cpu_init();
-    s_simd_best = __builtin_cpu_supports("avx2") ? kGeSimdAvx2 : __builtin_cpu_supports("sse4.1") ? kGeSimdSse41 : kGeSimdSse2;
+    s_simd_best = __builtin_cpu_supports("avx2")     ? kGeSimdAvx2
+                  : __builtin_cpu_supports("sse4.1") ? kGeSimdSse41
+                                                     : kGeSimdSse2;
   }
   return s_simd_best;
 }
@@ -870,8 +897,7 @@ void verify_clut_decode(const u32* out, int w, int h) {
     u32 ref = ge_tex_fetch(i % w, i / w);
     if (ref == out[i]) continue;
     if (++s_verify_mismatches <= 8)
-      std::fprintf(stderr,
-                   "TEXVERIFY MISMATCH fmt=%u swz=%d %dx%d bufw=%u clutfmt=%06x i=%d ref=%08x fast=%08x\n",
+      std::fprintf(stderr, "TEXVERIFY MISMATCH fmt=%u swz=%d %dx%d bufw=%u clutfmt=%06x i=%d ref=%08x fast=%08x\n",
                    ge.tex_format, (int)ge.tex_swizzle, w, h, ge.tex_bufw, ge.clut_mode, i, ref, out[i]);
     break;
   }

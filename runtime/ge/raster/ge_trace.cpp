@@ -126,11 +126,10 @@ void ge_trace_pixwho_tri(int x, int y, int mode, const int vcol[4], f32 u, f32 v
                "world_t=(%.4g,%.4g,%.4g) tri=A(%.1f,%.1f,%.0f)B(%.1f,%.1f,%.0f)C(%.1f,%.1f,%.0f)\n",
                ge_frame(), g_ge_prim_count, mode, (int)ge.clear_mode, ge.vertex_type, (int)textured(), ge.tex_addr,
                vcol[0], vcol[1], vcol[2], vcol[3], (double)u, (double)v, rgba[0], rgba[1], rgba[2], rgba[3], fog,
-               (double)z, (int)ge.z_test_enable, (int)ge.z_func, zcur,
-               (int)ge_z_pass(ge.z_func, (u32)clampz(z), zcur), (int)!ge.z_write_mask, ge.min_z, ge.max_z,
-               (int)ge.blend_enable, ge.blend_mode, (double)ge.world[9], (double)ge.world[10], (double)ge.world[11],
-               (double)a->x, (double)a->y, (double)a->z, (double)b->x, (double)b->y, (double)b->z, (double)c->x,
-               (double)c->y, (double)c->z);
+               (double)z, (int)ge.z_test_enable, (int)ge.z_func, zcur, (int)ge_z_pass(ge.z_func, (u32)clampz(z), zcur),
+               (int)!ge.z_write_mask, ge.min_z, ge.max_z, (int)ge.blend_enable, ge.blend_mode, (double)ge.world[9],
+               (double)ge.world[10], (double)ge.world[11], (double)a->x, (double)a->y, (double)a->z, (double)b->x,
+               (double)b->y, (double)b->z, (double)c->x, (double)c->y, (double)c->z);
 }
 
 void ge_trace_sprite(const GeScreenVertex* f, const GeScreenVertex* s) {
@@ -145,10 +144,10 @@ void ge_trace_sprite(const GeScreenVertex* f, const GeScreenVertex* s) {
   std::fprintf(stderr,
                "SPR f=%u x=[%.3f,%.3f] y=[%.3f,%.3f] w=%.3f u=[%.3f,%.3f] v=[%.3f,%.3f] tex=%d/0x%08x %dx%d fmt=%u "
                "filt=0x%04x wrap=0x%04x func=0x%06x blend=%d/0x%06x rgba=(%d,%d,%d,%d)\n",
-               ge_frame(), (double)f->x, (double)s->x, (double)f->y, (double)s->y, (double)(s->x - f->x),
-               (double)f->u, (double)s->u, (double)f->v, (double)s->v, (int)ge.tex_enable, ge.tex_addr,
-               (int)ge.tex_width, (int)ge.tex_height, ge.tex_format, ge.tex_filter, ge.tex_wrap, ge.tex_func,
-               (int)ge.blend_enable, ge.blend_mode, s->r, s->g, s->b, s->a);
+               ge_frame(), (double)f->x, (double)s->x, (double)f->y, (double)s->y, (double)(s->x - f->x), (double)f->u,
+               (double)s->u, (double)f->v, (double)s->v, (int)ge.tex_enable, ge.tex_addr, (int)ge.tex_width,
+               (int)ge.tex_height, ge.tex_format, ge.tex_filter, ge.tex_wrap, ge.tex_func, (int)ge.blend_enable,
+               ge.blend_mode, s->r, s->g, s->b, s->a);
 }
 
 void ge_trace_pixel(int x, int y, const int c[4]) {
@@ -173,8 +172,8 @@ void ge_trace_clearfill(int x0, int y0, int x1, int y1, const GeScreenVertex* c)
   if (kCentreX < x0 || kCentreX >= x1 || kCentreY < y0 || kCentreY >= y1) return;
   if (g_ge_trace.pxc >= kPxcBudget) return;
   ++g_ge_trace.pxc;
-  std::fprintf(stderr, "PXC f=%u CLEARFILL rect=(%d,%d)-(%d,%d) rgba=(%d,%d,%d,%d) fbp=0x%08x\n", ge_frame(), x0, y0, x1,
-               y1, c->r, c->g, c->b, c->a, ge_framebuffer());
+  std::fprintf(stderr, "PXC f=%u CLEARFILL rect=(%d,%d)-(%d,%d) rgba=(%d,%d,%d,%d) fbp=0x%08x\n", ge_frame(), x0, y0,
+               x1, y1, c->r, c->g, c->b, c->a, ge_framebuffer());
 }
 
 void ge_trace_alpha_fail(int va, f32 u, f32 v) {

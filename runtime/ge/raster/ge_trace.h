@@ -23,8 +23,8 @@ void ge_trace_reset();
 // colour when the pixel was rejected).
 void ge_trace_pixwho_cleartri(int x, int y, f32 z, int mode, const GeScreenVertex* colour);
 void ge_trace_pixwho_clearspr(int x0, int y0, int x1, int y1, f32 z, const GeScreenVertex* colour);
-void ge_trace_pixwho_tri(int x, int y, int mode, const int vcol[4], f32 u, f32 v, const int rgba[4], int fog,
-                         f32 z, const GeScreenVertex* const tri[3]);
+void ge_trace_pixwho_tri(int x, int y, int mode, const int vcol[4], f32 u, f32 v, const int rgba[4], int fog, f32 z,
+                         const GeScreenVertex* const tri[3]);
 // SR_SPRTRACE: one through sprite.
 void ge_trace_sprite(const GeScreenVertex* first, const GeScreenVertex* second);
 // SR_GESTAT: a pixel that passed shading (PXPASS for transformed non-clear primitives, PXC

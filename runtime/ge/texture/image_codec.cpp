@@ -21,9 +21,11 @@ constexpr u8 k_clen_order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3,
 constexpr u16 k_len_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr u8 k_len_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr u16 k_dist_base[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                 193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr u8 k_dist_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr u16 k_dist_base[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                 33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr u8 k_dist_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 constexpr u16 kUnused = 0xFFFF;
 constexpr int kMaxCodeBits = 15;
@@ -301,8 +303,7 @@ u8 paeth(int a, int b, int c) {
 // Reverses one row's filter in place; prev is null for the first row of an image or pass.
 bool png_unfilter(u8* row, const u8* prev, size_t row_bytes, size_t bpp, int filter) {
   switch (filter) {
-    case 0:
-      return true;
+    case 0: return true;
     case 1:
       for (size_t i = bpp; i < row_bytes; ++i) row[i] = static_cast<u8>(row[i] + row[i - bpp]);
       return true;
@@ -325,8 +326,7 @@ bool png_unfilter(u8* row, const u8* prev, size_t row_bytes, size_t bpp, int fil
         row[i] = static_cast<u8>(row[i] + paeth(a, b, c));
       }
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -425,7 +425,8 @@ u32* png_decode(const u8* data, size_t size, int* w_out, int* h_out) {
       s.has_plte = true;
     } else if (!std::memcmp(type, "tRNS", 4)) {
       if (s.color == 3) {
-        for (u32 i = 0; i < std::min<u32>(len, 256); ++i) s.palette[i] = (s.palette[i] & 0x00FFFFFFu) | u32(body[i]) << 24;
+        for (u32 i = 0; i < std::min<u32>(len, 256); ++i)
+          s.palette[i] = (s.palette[i] & 0x00FFFFFFu) | u32(body[i]) << 24;
       } else if (s.color == 0 && len >= 2) {
         s.key[0] = be16(body);
         s.has_key = true;
@@ -828,9 +829,7 @@ bool img_encode_png(const u32* rgba, int width, int height, std::vector<u8>& out
     png_chunk(out, "IDAT", z.data(), z.size());
     png_chunk(out, "IEND", nullptr, 0);
     return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  } catch (const std::bad_alloc&) { return false; }
 }
 
 int img_write_png(const char* path, const u32* rgba, int width, int height) {

@@ -97,8 +97,8 @@ bool read_header(const u8* data, size_t size, Header* h) {
   h->model = dfd[4 + 8];
   h->samples = static_cast<u32>((block_size - kDfdBlockHeader) / kDfdSampleBytes);
 
-  const bool hdr = h->model == kModelUastcHdr ||
-                   (h->vk_format >= kVkAstcSfloatFirst && h->vk_format <= kVkAstcSfloatLast);
+  const bool hdr =
+      h->model == kModelUastcHdr || (h->vk_format >= kVkAstcSfloatFirst && h->vk_format <= kVkAstcSfloatLast);
   if (hdr) return true;  // recognised, then refused as HDR
   if (h->vk_format != 0 || h->type_size != 1) return false;
   if (h->model == kModelEtc1s) return h->scheme == kScBasisLz && h->sgd_length > 0;

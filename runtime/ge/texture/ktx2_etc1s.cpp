@@ -251,7 +251,7 @@ bool etc1s_image(const Etc1sCodebooks* books, u32 n, Etc1sImage* out) {
 namespace {
 
 // The ETC1 intensity modifiers, indexed by the codebook's 2-bit selector.
-constexpr s32 k_modifiers[8][4] = {{-8, -2, 2, 8},     {-17, -5, 5, 17},   {-29, -9, 9, 29},    {-42, -13, 13, 42},
+constexpr s32 k_modifiers[8][4] = {{-8, -2, 2, 8},     {-17, -5, 5, 17},   {-29, -9, 9, 29},     {-42, -13, 13, 42},
                                    {-60, -18, 18, 60}, {-80, -24, 24, 80}, {-106, -33, 33, 106}, {-183, -47, 47, 183}};
 
 u32 clamp255(s32 v) { return static_cast<u32>(std::clamp(v, 0, 255)); }

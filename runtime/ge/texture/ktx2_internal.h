@@ -41,7 +41,7 @@ bool etc1s_image(const Etc1sCodebooks* books, u32 n, Etc1sImage* out);
 // Decodes one ETC1S slice of width x height texels into out: the colour slice sets every
 // texel's RGB and an alpha of 255; an alpha slice (alpha = true) then replaces each alpha
 // with its own texel's green. Returns false when the slice's bitstream is damaged.
-bool etc1s_decode_slice(const Etc1sCodebooks* books, const u8* data, size_t len, u32 width, u32 height,
-                        bool alpha, u32* out);
+bool etc1s_decode_slice(const Etc1sCodebooks* books, const u8* data, size_t len, u32 width, u32 height, bool alpha,
+                        u32* out);
 
 }  // namespace ktx2

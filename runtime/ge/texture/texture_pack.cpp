@@ -107,7 +107,8 @@ bool parse_number(const std::string& field, bool always_hex, u64* out) {
   }
   if (f.empty()) return false;
   for (char c : f)
-    if (!(hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c)))) return false;
+    if (!(hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
+      return false;
   errno = 0;
   unsigned long long v = std::strtoull(f.c_str(), nullptr, hex ? 16 : 10);
   if (errno) return false;

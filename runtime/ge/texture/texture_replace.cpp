@@ -310,7 +310,8 @@ int texrep_find(TexId* id, TexReplacement* out) {
       if (got == 0) break;
       const s32 ew = std::max(1, out->width[0] >> i), eh = std::max(1, out->height[0] >> i);
       if (out->width[i] > kTexMaxSide || out->height[i] > kTexMaxSide) {
-        std::fprintf(stderr, "[tex] %s is %dx%d, too large to use\n", a->files[i].c_str(), out->width[i], out->height[i]);
+        std::fprintf(stderr, "[tex] %s is %dx%d, too large to use\n", a->files[i].c_str(), out->width[i],
+                     out->height[i]);
         drop_levels(out, i);
         break;
       }
@@ -333,8 +334,8 @@ int texrep_find(TexId* id, TexReplacement* out) {
 
   u32 rw, rh;
   const u32 addr = static_cast<u32>(id->key >> 32);
-  if (texpack_hash_range(addr, u32(id->width), u32(id->height), &rw, &rh) && (s32(rw) != id->width || s32(rh) != id->height) &&
-      rw > 0 && rh > 0) {
+  if (texpack_hash_range(addr, u32(id->width), u32(id->height), &rw, &rh) &&
+      (s32(rw) != id->width || s32(rh) != id->height) && rw > 0 && rh > 0) {
     for (int i = 0; i < n; ++i) {
       const s64 u = s64(out->width[i]) * id->width / s64(rw), v = s64(out->height[i]) * id->height / s64(rh);
       if (u < out->width[i] || v < out->height[i] || (u == out->width[i] && v == out->height[i])) continue;
@@ -342,7 +343,8 @@ int texrep_find(TexId* id, TexReplacement* out) {
       u32* padded = static_cast<u32*>(std::calloc(size_t(u) * size_t(v), 4));
       if (!padded) continue;
       for (s32 y = 0; y < out->height[i]; ++y)
-        std::memcpy(padded + size_t(y) * size_t(u), out->levels[i] + size_t(y) * out->width[i], size_t(out->width[i]) * 4);
+        std::memcpy(padded + size_t(y) * size_t(u), out->levels[i] + size_t(y) * out->width[i],
+                    size_t(out->width[i]) * 4);
       std::free(out->levels[i]);
       out->levels[i] = padded;
       out->width[i] = s32(u);
@@ -351,9 +353,9 @@ int texrep_find(TexId* id, TexReplacement* out) {
   }
   if (tex_log_on() && !a->logged) {
     a->logged = true;
-    std::fprintf(stderr, "[tex] %3dx%-3d -> %4dx%-4d %.2fx %d level(s) %016llx%08x  %s\n", id->width, id->height, out->width[0],
-                 out->height[0], double(out->width[0]) / id->width, n, static_cast<unsigned long long>(id->key), hash,
-                 path0.c_str());
+    std::fprintf(stderr, "[tex] %3dx%-3d -> %4dx%-4d %.2fx %d level(s) %016llx%08x  %s\n", id->width, id->height,
+                 out->width[0], out->height[0], double(out->width[0]) / id->width, n,
+                 static_cast<unsigned long long>(id->key), hash, path0.c_str());
   }
   id->hash = hash;
   return 1;
@@ -384,5 +386,6 @@ void texrep_dump(const TexId* id, const u32* rgba, int width, int height) {
   if (std::filesystem::exists(base + "/" + name + ".png", ec)) return;
   const std::string path = dir + "/" + name + ".png";
   if (std::filesystem::exists(path, ec)) return;
-  if (!img_write_png(path.c_str(), rgba, width, height)) std::fprintf(stderr, "[tex] failed to write '%s'\n", path.c_str());
+  if (!img_write_png(path.c_str(), rgba, width, height))
+    std::fprintf(stderr, "[tex] failed to write '%s'\n", path.c_str());
 }

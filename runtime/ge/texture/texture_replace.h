@@ -22,14 +22,14 @@ struct TexReplacement {
 
 // The texture state identification reads (the GE state gives it for the current texture).
 struct TexGuestState {
-  u32 address = 0;           // level-0 address
-  u32 buffer_width = 0;      // level-0 buffer width word
-  u32 format = 0;            // GE texture format 0..10
-  s32 width = 0;             // level-0 size
+  u32 address = 0;       // level-0 address
+  u32 buffer_width = 0;  // level-0 buffer width word
+  u32 format = 0;        // GE texture format 0..10
+  s32 width = 0;         // level-0 size
   s32 height = 0;
-  u32 clut_mode = 0;         // palette mode word
-  u32 clut_last_bytes = 0;   // bytes of the last palette load
-  u32 clut_max_bytes = 0;    // most bytes ever loaded
+  u32 clut_mode = 0;        // palette mode word
+  u32 clut_last_bytes = 0;  // bytes of the last palette load
+  u32 clut_max_bytes = 0;   // most bytes ever loaded
   u32 clut_load_counter = 0;
   const u8* clut = nullptr;  // the palette copy (at least 2048 bytes when clut_max_bytes > 0)
 };

@@ -227,8 +227,8 @@ void append(const GpuBatch& state, u32 first, u32 count) {
     GpuBatch& last = G.batch[G.nbatch - 1];
     if (last.first + last.count == first && !std::memcmp(&last.key, &state.key, sizeof state.key) &&
         last.sc_x == state.sc_x && last.sc_y == state.sc_y && last.sc_w == state.sc_w && last.sc_h == state.sc_h &&
-        !std::memcmp(last.blend, state.blend, sizeof state.blend) && !std::memcmp(&last.pc, &state.pc, sizeof state.pc) &&
-        last.set == state.set) {
+        !std::memcmp(last.blend, state.blend, sizeof state.blend) &&
+        !std::memcmp(&last.pc, &state.pc, sizeof state.pc) && last.set == state.set) {
       last.count += count;
       return;
     }

@@ -149,7 +149,8 @@ bool make_shaders() {
     return false;
   smc.codeSize = k_frag_spv_size;
   smc.pCode = k_frag_spv;
-  return !gpu_failed(vkCreateShaderModule(G.dev, &smc, nullptr, &G.fs), "vkCreateShaderModule(s_dev, &smc, NULL, &s_fs)");
+  return !gpu_failed(vkCreateShaderModule(G.dev, &smc, nullptr, &G.fs),
+                     "vkCreateShaderModule(s_dev, &smc, NULL, &s_fs)");
 }
 
 VkSamplerCreateInfo target_sampler(VkFilter filter) {
@@ -442,8 +443,8 @@ int gegpu_init_on(const PresentVk& vk) {
     ok = G.vstage && G.batch && G.pxscratch;
   }
   for (int i = 0; ok && i < kGpuXferBufs; ++i)
-    ok = make_buffer(kGpuXferBytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                     &G.xfer[i].buf, &G.xfer[i].mem, &G.xfer[i].map);
+    ok = make_buffer(kGpuXferBytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT, &G.xfer[i].buf,
+                     &G.xfer[i].mem, &G.xfer[i].map);
   ok = ok && make_layouts() && make_shaders() && make_samplers() && make_white() && make_snapshot();
   if (!ok) {
     destroy_all();

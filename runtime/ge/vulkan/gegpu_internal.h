@@ -37,15 +37,15 @@ static_assert(sizeof(GpuVertex) == 48);
 
 // The fixed-function state a pipeline is made from: Vulkan enumeration values, one byte each.
 struct PipelineKey {
-  u8 blend;     // 0 or 1
-  u8 src;       // VkBlendFactor (colour)
-  u8 dst;       // VkBlendFactor (colour)
-  u8 op;        // VkBlendOp (colour)
-  u8 cull;      // 0 none, 2 VK_CULL_MODE_BACK_BIT
+  u8 blend;  // 0 or 1
+  u8 src;    // VkBlendFactor (colour)
+  u8 dst;    // VkBlendFactor (colour)
+  u8 op;     // VkBlendOp (colour)
+  u8 cull;   // 0 none, 2 VK_CULL_MODE_BACK_BIT
   u8 ztest;
   u8 zwrite;
-  u8 zop;       // VkCompareOp
-  u8 mask;      // colour write mask: bit 0 R, 1 G, 2 B, 3 A
+  u8 zop;   // VkCompareOp
+  u8 mask;  // colour write mask: bit 0 R, 1 G, 2 B, 3 A
 };
 static_assert(sizeof(PipelineKey) == 9);
 
@@ -206,7 +206,7 @@ struct Gegpu {
   u32 scale_gen;
   RenderTarget* snap_src;  // the target last copied into the snapshot
   u64 snap_srcgen;         // its write generation then
-  u32* pxscratch;  // 512 x 272 RGBA
+  u32* pxscratch;          // 512 x 272 RGBA
   int rb_reason;
   u32 cnt_readback, cnt_readback_rows, cnt_readback_skip, cnt_upload, cnt_dirty, cnt_xferblit, cnt_rtt, cnt_snap;
   u32 cnt_rb[kRbReasons], cnt_rb_rows[kRbReasons];

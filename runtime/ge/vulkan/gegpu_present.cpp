@@ -21,7 +21,7 @@ namespace {
 Gegpu& G = g_gegpu;
 
 bool s_first_present_done = false;
-int s_safe = 0;          // SR_GPU_SAFE
+int s_safe = 0;  // SR_GPU_SAFE
 std::FILE* s_trace = nullptr;
 u64 s_trace_seq = 0;
 u32 s_stats_last_ms = 0;

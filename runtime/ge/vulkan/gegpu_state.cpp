@@ -30,13 +30,50 @@ void set_rgb(f32* out, u32 rgb, f32 fourth) {
 int snapshot(int transformed, int sprite, u32* s) {
   const GeState& g = *G.ge;
   int n = 0;
-  for (u32 v : {g.clear_mode, g.clear_word, g.blend_enable, g.blend_mode, g.blend_fix_a, g.blend_fix_b, g.color_mask,
-                g.alpha_mask, g.scissor_x1, g.scissor_y1, g.scissor_x2, g.scissor_y2, g.z_test_enable, g.z_write_mask,
-                g.cull_enable, g.z_func, g.min_z, g.max_z, g.front_face, g.tex_enable, g.tex_addr, g.tex_bufw,
-                g.tex_format, g.tex_wrap, g.tex_func, g.tex_env, g.tex_filter, g.tex_width, g.tex_height,
-                g.tex_swizzle, g.clut_mode, g.clut_loads, g.alpha_test_enable, g.alpha_test, g.fog_enable,
-                g.fog_color, g.fb_ptr, g.fb_width, g.fb_format, g.z_ptr, g.z_width, static_cast<u32>(transformed),
-                static_cast<u32>(sprite), G.flushgen})
+  for (u32 v : {g.clear_mode,
+                g.clear_word,
+                g.blend_enable,
+                g.blend_mode,
+                g.blend_fix_a,
+                g.blend_fix_b,
+                g.color_mask,
+                g.alpha_mask,
+                g.scissor_x1,
+                g.scissor_y1,
+                g.scissor_x2,
+                g.scissor_y2,
+                g.z_test_enable,
+                g.z_write_mask,
+                g.cull_enable,
+                g.z_func,
+                g.min_z,
+                g.max_z,
+                g.front_face,
+                g.tex_enable,
+                g.tex_addr,
+                g.tex_bufw,
+                g.tex_format,
+                g.tex_wrap,
+                g.tex_func,
+                g.tex_env,
+                g.tex_filter,
+                g.tex_width,
+                g.tex_height,
+                g.tex_swizzle,
+                g.clut_mode,
+                g.clut_loads,
+                g.alpha_test_enable,
+                g.alpha_test,
+                g.fog_enable,
+                g.fog_color,
+                g.fb_ptr,
+                g.fb_width,
+                g.fb_format,
+                g.z_ptr,
+                g.z_width,
+                static_cast<u32>(transformed),
+                static_cast<u32>(sprite),
+                G.flushgen})
     s[n++] = v;
   return n;
 }
@@ -151,10 +188,14 @@ VkBlendFactor gpu_dst_factor(u32 ge_dst, u32 ge_src, u32 fix_a, u32 fix_b) {
   switch (ge_dst & 15) {
     case 0: return VK_BLEND_FACTOR_SRC_COLOR;
     case 1: return VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR;
-    case 2: case 6: return VK_BLEND_FACTOR_SRC_ALPHA;
-    case 3: case 7: return VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-    case 4: case 8: return VK_BLEND_FACTOR_DST_ALPHA;
-    case 5: case 9: return VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA;
+    case 2:
+    case 6: return VK_BLEND_FACTOR_SRC_ALPHA;
+    case 3:
+    case 7: return VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    case 4:
+    case 8: return VK_BLEND_FACTOR_DST_ALPHA;
+    case 5:
+    case 9: return VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA;
     default: {
       const int k = fixed_kind(fix_b);
       if (k == 0) return VK_BLEND_FACTOR_ZERO;
@@ -182,9 +223,9 @@ VkBlendOp gpu_blend_op(u32 equation) {
 }
 
 VkCompareOp gpu_depth_op(u32 ge_func) {
-  static const VkCompareOp k_ops[8] = {VK_COMPARE_OP_NEVER, VK_COMPARE_OP_ALWAYS,         VK_COMPARE_OP_EQUAL,
-                                       VK_COMPARE_OP_NOT_EQUAL, VK_COMPARE_OP_LESS,       VK_COMPARE_OP_LESS_OR_EQUAL,
-                                       VK_COMPARE_OP_GREATER, VK_COMPARE_OP_GREATER_OR_EQUAL};
+  static const VkCompareOp k_ops[8] = {
+      VK_COMPARE_OP_NEVER, VK_COMPARE_OP_ALWAYS,        VK_COMPARE_OP_EQUAL,   VK_COMPARE_OP_NOT_EQUAL,
+      VK_COMPARE_OP_LESS,  VK_COMPARE_OP_LESS_OR_EQUAL, VK_COMPARE_OP_GREATER, VK_COMPARE_OP_GREATER_OR_EQUAL};
   return k_ops[ge_func & 7];
 }
 

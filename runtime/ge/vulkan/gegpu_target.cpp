@@ -81,8 +81,8 @@ u32 vram_pixels(u32 at, u32 want, u32 bpp) {
 
 // Blits the rectangle (x0, y0)-(x1, y1) of one image (TRANSFER_SRC_OPTIMAL) onto a rectangle
 // of another (TRANSFER_DST_OPTIMAL).
-void blit(VkCommandBuffer cmd, VkImage src, u32 sx0, u32 sy0, u32 sx1, u32 sy1, VkImage dst, u32 dx0, u32 dy0,
-          u32 dx1, u32 dy1, VkFilter filter) {
+void blit(VkCommandBuffer cmd, VkImage src, u32 sx0, u32 sy0, u32 sx1, u32 sy1, VkImage dst, u32 dx0, u32 dy0, u32 dx1,
+          u32 dy1, VkFilter filter) {
   VkImageBlit b{};
   b.srcSubresource = b.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
   b.srcOffsets[0] = {static_cast<s32>(sx0), static_cast<s32>(sy0), 0};
@@ -111,9 +111,9 @@ bool target_make(RenderTarget* t) {
     return false;
   t->layout = VK_IMAGE_LAYOUT_UNDEFINED;
   t->inter_layout = VK_IMAGE_LAYOUT_UNDEFINED;
-  if (s > 1 && !make_image_mip(kGpuTargetW, kGpuTargetH, 1, VK_FORMAT_R8G8B8A8_UNORM,
-                               VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT, &t->inter,
-                               &t->inter_m))
+  if (s > 1 &&
+      !make_image_mip(kGpuTargetW, kGpuTargetH, 1, VK_FORMAT_R8G8B8A8_UNORM,
+                      VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT, &t->inter, &t->inter_m))
     return false;
   if (!make_view(t->image, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_ASPECT_COLOR_BIT, &t->view)) return false;
   t->set_n = make_descriptor(t->view, G.smp_n, G.dpool_fix);
@@ -425,9 +425,12 @@ int target_readback_rows(RenderTarget* t, u32 first, u32 end) {
       const u32 c = row[i];
       const u32 r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF, a = c >> 24;
       u32 p;
-      if (t->format == 0) p = (r >> 3) | (g >> 2) << 5 | (b >> 3) << 11;
-      else if (t->format == 1) p = (r >> 3) | (g >> 3) << 5 | (b >> 3) << 10 | (a >> 7) << 15;
-      else p = (r >> 4) | (g >> 4) << 4 | (b >> 4) << 8 | (a >> 4) << 12;
+      if (t->format == 0)
+        p = (r >> 3) | (g >> 2) << 5 | (b >> 3) << 11;
+      else if (t->format == 1)
+        p = (r >> 3) | (g >> 3) << 5 | (b >> 3) << 10 | (a >> 7) << 15;
+      else
+        p = (r >> 4) | (g >> 4) << 4 | (b >> 4) << 8 | (a >> 4) << 12;
       store<u16>(ram, addr + i * 2, static_cast<u16>(p));
     }
   }
@@ -473,8 +476,10 @@ void target_readback_range(RenderTarget* t, u32 address, u32 bytes) {
       b = static_cast<u32>(y) + 1;
     }
   const u32 lo = std::max(a, t->dirty_first), hi = std::min(b, t->dirty_end);
-  if (lo < hi) target_readback_rows(t, lo, hi);
-  else ++G.cnt_readback_skip;
+  if (lo < hi)
+    target_readback_rows(t, lo, hi);
+  else
+    ++G.cnt_readback_skip;
 }
 
 void target_destroy(RenderTarget* t) {
@@ -575,8 +580,8 @@ int target_texture(GpuBatch* out) {
   ++G.cnt_rtt;
   static const bool nortt = ge_env_on(Switch::SR_GPU_NORTT);
   const u32 bpp = bpp_of(t->format);
-  if (nortt || !g_gfx.rtt || g.tex_format != t->format || g.tex_swizzle || (g.tex_bufw != 0 && g.tex_bufw != t->stride) ||
-      (o - t->offset) % bpp != 0) {
+  if (nortt || !g_gfx.rtt || g.tex_format != t->format || g.tex_swizzle ||
+      (g.tex_bufw != 0 && g.tex_bufw != t->stride) || (o - t->offset) % bpp != 0) {
     const int saved = G.rb_reason;
     G.rb_reason = kRbRtt;
     target_readback_rows(t, 0, kGpuTargetH);

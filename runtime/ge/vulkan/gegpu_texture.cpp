@@ -84,7 +84,10 @@ u64 make_key(const GeState& g, u32 filt, u32 cu, u32 cv) {
 
 // About 64 samples of 16 bytes and the tail of the texture's guest bytes, never more.
 u64 content_hash(const GeState& g) {
-  const u64 bits_per = g.tex_format == kTex8888 ? 32 : g.tex_format == kTexClut4 ? 4 : g.tex_format == kTexClut8 ? 8 : 16;
+  const u64 bits_per = g.tex_format == kTex8888    ? 32
+                       : g.tex_format == kTexClut4 ? 4
+                       : g.tex_format == kTexClut8 ? 8
+                                                   : 16;
   const u64 row = g.tex_bufw ? g.tex_bufw : g.tex_width;
   const u64 bits = bits_per * row * g.tex_height;
   const u64 B = std::min<u64>(bits / 8, 0x400000);
@@ -181,10 +184,11 @@ void level_barrier(VkImage image, u32 level, VkImageLayout from, VkImageLayout t
 }
 
 void to_shader(VkImage image, u32 level, VkImageLayout from) {
-  level_barrier(image, level, from, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
-                from == VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL ? VK_ACCESS_TRANSFER_READ_BIT : VK_ACCESS_TRANSFER_WRITE_BIT,
-                VK_ACCESS_SHADER_READ_BIT);
+  level_barrier(
+      image, level, from, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_PIPELINE_STAGE_TRANSFER_BIT,
+      VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+      from == VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL ? VK_ACCESS_TRANSFER_READ_BIT : VK_ACCESS_TRANSFER_WRITE_BIT,
+      VK_ACCESS_SHADER_READ_BIT);
 }
 
 u32 full_chain(u32 w, u32 h) {

@@ -75,20 +75,28 @@ TEST_F(CellWalk, EdgeCasesOfTheTracedWalk) {
       {"inside one cell", p3(500, 10, 500), p3(1500, 10, 600), {}, {{0, 0}}},
       {"level along +x at z 1024", p3(1000, 100, 1024), p3(5000, 100, 1024), {}, {{0, 0}, {1, 0}, {2, 0}}},
       // The lower lane: the cells below lie off the map (tile row −1, cell row 15).
-      {"level along +x at z 10", p3(1000, 100, 10), p3(5000, 100, 10), {},
-       {{0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}}},
-      {"level along +x at z 2040", p3(1000, 100, 2040), p3(5000, 100, 2040), {},
+      {"level along +x at z 10", p3(1000, 100, 10), p3(5000, 100, 10), {}, {{0, 0}, {1, -1}, {1, 0}, {2, -1}, {2, 0}}},
+      {"level along +x at z 2040",
+       p3(1000, 100, 2040),
+       p3(5000, 100, 2040),
+       {},
        {{0, 0}, {1, 1}, {1, 0}, {2, 1}, {2, 0}}},
       // The crossing at x 2048 lies exactly on the line z 2048: no minor crossing there, but the
       // cell across it is near.
-      {"crossing on a minor line", p3(1024, 10, 1536), p3(5120, 10, 3584), {1, 0, 0.5f, 1},
+      {"crossing on a minor line",
+       p3(1024, 10, 1536),
+       p3(5120, 10, 3584),
+       {1, 0, 0.5f, 1},
        {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 1}}},
       // An end near its cell's far corner adds the three cells there: across P, diagonal, across M.
       {"end near a corner", p3(1024, 10, 1024), p3(1950, 10, 1900), {}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
       // Below 0 at the line x 4096: the walk stops there; the end point lies beyond the line, so
       // the end cover adds the cell ahead.
       {"descent cut", p3(1024, 150, 1024), p3(9216, -669.2f, 1024), {1, -0.1f, 0, 1}, {{0, 0}, {1, 0}, {2, 0}}},
-      {"level, not cut", p3(1024, 150, 1024), p3(9216, 150, 1024), {1, 0, 0, 1},
+      {"level, not cut",
+       p3(1024, 150, 1024),
+       p3(9216, 150, 1024),
+       {1, 0, 0, 1},
        {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
       // Below 0 before the first line: no pass; the start cell and the end cover.
       {"starts below 0", p3(1024, -10, 1024), p3(9216, -10, 1024), {1, 0, 0, 1}, {{0, 0}, {1, 0}}},
@@ -119,7 +127,8 @@ TEST_F(CellWalk, SlopingSegmentsFollowTheOffsetsInEveryDirection) {
           const f32 wp = world(p, sp), wm = world(mm, sm);
           return p_is_x ? p3(wp, 100, wm) : p3(wm, 100, wp);
         };
-        const Vec4 dir = p_is_x ? Vec4{static_cast<f32>(sp), 0, sm * slope, 1} : Vec4{sm * slope, 0, static_cast<f32>(sp), 1};
+        const Vec4 dir =
+            p_is_x ? Vec4{static_cast<f32>(sp), 0, sm * slope, 1} : Vec4{sm * slope, 0, static_cast<f32>(sp), 1};
         build(point(p0, m0), point(p1, m0 + slope * (p1 - p0)), &dir);
         std::vector<Cell> want;
         for (const Cell& c : local)
@@ -188,7 +197,8 @@ TEST_F(CellWalk, CapacityOffMapStartsAndMissingArrays) {
     const std::vector<Cell> cells = run(w);
     ASSERT_EQ(cells.size(), kCollCellCapacity);
     for (size_t i = 1; i < cells.size(); ++i) {
-      const Cell expected = w == trace ? Cell{static_cast<s32>((i + 1) / 2), i % 2 ? -1 : 0} : Cell{static_cast<s32>(i), 0};
+      const Cell expected =
+          w == trace ? Cell{static_cast<s32>((i + 1) / 2), i % 2 ? -1 : 0} : Cell{static_cast<s32>(i), 0};
       EXPECT_EQ(cells[i], expected) << i;
     }
     const TerrainCellPos next = m.peek<TerrainCellPos>(kCells + 8 * kCollCellCapacity);
@@ -242,7 +252,8 @@ TEST_F(CellWalk, RandomSegmentsAgainstTheCellsTheyCross) {
   s32 tested = 0;
   while (tested < 10000) {
     const Vec4 s = p3(coord(rng), height(rng), coord(rng));
-    const Vec4 e = p3(std::clamp(s.x + reach(rng), 0.0f, 524287.0f), height(rng), std::clamp(s.z + reach(rng), 0.0f, 524287.0f));
+    const Vec4 e =
+        p3(std::clamp(s.x + reach(rng), 0.0f, 524287.0f), height(rng), std::clamp(s.z + reach(rng), 0.0f, 524287.0f));
     if (std::fabs(e.x - s.x) == std::fabs(e.z - s.z)) continue;  // exact diagonals list the start cell alone
     ++tested;
     build(s, e);
@@ -255,8 +266,8 @@ TEST_F(CellWalk, RandomSegmentsAgainstTheCellsTheyCross) {
     // of the crossing point.
     const std::set<Cell> near = crossed(s, e, 0.5);
     for (const Cell& c : run(simple))
-      ASSERT_TRUE(near.count(c)) << "simple walk lists " << c.first << ", " << c.second << " of (" << s.x << ", "
-                                 << s.z << ") .. (" << e.x << ", " << e.z << ")";
+      ASSERT_TRUE(near.count(c)) << "simple walk lists " << c.first << ", " << c.second << " of (" << s.x << ", " << s.z
+                                 << ") .. (" << e.x << ", " << e.z << ")";
   }
 }
 

@@ -18,8 +18,8 @@
 
 namespace coll_mem {
 inline constexpr u32 kProbe = 0x08900000;
-inline constexpr u32 kCells = 0x08900100;   // 64 entries
-inline constexpr u32 kVecs = 0x08900400;    // scratch vectors and matrices
+inline constexpr u32 kCells = 0x08900100;    // 64 entries
+inline constexpr u32 kVecs = 0x08900400;     // scratch vectors and matrices
 inline constexpr u32 kObjects = 0x08A00000;  // 320 bytes apart
 inline constexpr u32 kShapes = 0x08B00000;   // box shape records, 32 bytes apart
 inline constexpr u32 kMeshes = 0x08C00000;

@@ -72,9 +72,12 @@ TEST_F(GridQuery, TheQueriesFindWhatTestingEveryObjectFinds) {
   }
   // The global collider: a mesh of two large triangles standing in the region.
   const ObjectP collider = object(200, 2, pt(x0 + 3 * 2048, 0, z0 + 3 * 2048));
-  collider->coll_mesh = mesh(kMeshes, {{pose(vc(0, 0, 0), pt(0, 0, 0)), 0, 1,
-                                        {{pt(-3000, 0, 0), pt(3000, 0, 0), pt(0, 600, 0)},
-                                         {pt(3000, 0, 0), pt(-3000, 0, 0), pt(0, 600, 0)}}}});
+  collider->coll_mesh =
+      mesh(kMeshes,
+           {{pose(vc(0, 0, 0), pt(0, 0, 0)),
+             0,
+             1,
+             {{pt(-3000, 0, 0), pt(3000, 0, 0), pt(0, 600, 0)}, {pt(3000, 0, 0), pt(-3000, 0, 0), pt(0, 600, 0)}}}});
   g_CollGlobalCollider->object = collider.addr();
 
   const auto brute = [&](CollProbe seed, u32 mask, s32 mode, bool targets_only) {
@@ -127,13 +130,35 @@ TEST_F(GridQuery, FiltersOrderAndTheGlobalCollider) {
   const Case cases[] = {
       {"a sphere", 1, 0, [&] { file(ball(0, 1150)); }, 0, kCollHitObject},
       {"no shared mask bit", 2, 0, [&] { file(ball(0, 1150, 1)); }, 100, 0},
-      {"bit 30", 1, 0, [&] { const ObjectP o = ball(0, 1150); file(o); o->frame_flags |= OBJFF_OUT_OF_GRID; }, 100, 0},
-      {"a meshed object", 1, 0, [&] { const ObjectP o = ball(0, 1150); o->coll_mesh = kMeshes; file(o); }, 100, 0},
+      {"bit 30", 1, 0,
+       [&] {
+         const ObjectP o = ball(0, 1150);
+         file(o);
+         o->frame_flags |= OBJFF_OUT_OF_GRID;
+       },
+       100, 0},
+      {"a meshed object", 1, 0,
+       [&] {
+         const ObjectP o = ball(0, 1150);
+         o->coll_mesh = kMeshes;
+         file(o);
+       },
+       100, 0},
       {"mode 2 tests no object", 1, 2, [&] { file(ball(0, 1150)); }, 100, 0},
-      {"another subtype", 1, 0, [&] { const ObjectP o = ball(0, 1150); o->subtype = 4; file(o); }, 100, 0},
+      {"another subtype", 1, 0,
+       [&] {
+         const ObjectP o = ball(0, 1150);
+         o->subtype = 4;
+         file(o);
+       },
+       100, 0},
       {"a target whatever its mask and bit 30", 0x100, 2,
-       [&] { const ObjectP t = target(0, pt(1200, 100, 1000), 0); file(t); t->frame_flags |= OBJFF_OUT_OF_GRID; }, 0,
-       kCollHitObject},
+       [&] {
+         const ObjectP t = target(0, pt(1200, 100, 1000), 0);
+         file(t);
+         t->frame_flags |= OBJFF_OUT_OF_GRID;
+       },
+       0, kCollHitObject},
       {"the nearer of two", 1, 0, [&] { file(ball(0, 1350)), file(ball(1, 1150)); }, 1, kCollHitObject},
       {"a tie: the earlier filed, tested later", 1, 0, [&] { file(ball(0, 1150)), file(ball(1, 1150)); }, 0,
        kCollHitObject},
@@ -149,8 +174,8 @@ TEST_F(GridQuery, FiltersOrderAndTheGlobalCollider) {
     if (std::string(c.what).find("global") != std::string::npos) {
       // The global collider: a triangle across the segment at x 1300.
       const ObjectP gc = object(20, 2, pt(1300, 100, 1000), 0, vc(0, 0, 0));
-      gc->coll_mesh = mesh(kMeshes, {{pose(vc(0, 0, 0), pt(0, 0, 0)), 0, 1,
-                                      {{pt(0, -50, -50), pt(0, -50, 50), pt(0, 100, 0)}}}});
+      gc->coll_mesh =
+          mesh(kMeshes, {{pose(vc(0, 0, 0), pt(0, 0, 0)), 0, 1, {{pt(0, -50, -50), pt(0, -50, 50), pt(0, 100, 0)}}}});
       g_CollGlobalCollider->object = gc.addr();
     }
     build(s, e);
@@ -163,10 +188,10 @@ TEST_F(GridQuery, FiltersOrderAndTheGlobalCollider) {
 }
 
 TEST_F(GridQuery, TheTargetsQueryAndCellLists) {
-  const ObjectP near_target = target(0, pt(3000, 100, 1000));       // cell (1, 0)
-  const ObjectP far_target = target(1, pt(9000, 100, 1000));        // cell (4, 0)
-  const ObjectP hidden = target(2, pt(5000, 100, 1000));            // cell (2, 0), bit 30 after filing
-  const ObjectP ball = sphere(3, pt(7000, 100, 1000), 50);          // cell (3, 0)
+  const ObjectP near_target = target(0, pt(3000, 100, 1000));  // cell (1, 0)
+  const ObjectP far_target = target(1, pt(9000, 100, 1000));   // cell (4, 0)
+  const ObjectP hidden = target(2, pt(5000, 100, 1000));       // cell (2, 0), bit 30 after filing
+  const ObjectP ball = sphere(3, pt(7000, 100, 1000), 50);     // cell (3, 0)
   for (ObjectP o : {near_target, far_target, hidden, ball}) file(o);
   hidden->frame_flags |= OBJFF_OUT_OF_GRID;
   const Vec4 s = pt(1000, 100, 1000), e = pt(10000, 100, 1000);
@@ -189,8 +214,12 @@ TEST_F(GridQuery, TheTargetsQueryAndCellLists) {
   const Ptr<TerrainCellPos> cells(kCells);
   for (s32 i = 0; i < 9; ++i) {
     const s32 col = 3 + i / 3, row = -1 + i % 3;
-    cells[i] = TerrainCellPos{static_cast<s16>(row < 0 ? -16 : 0), static_cast<s16>(col + 16 * (row < 0 ? 15 : row)),
-                              0, static_cast<s8>(row < 0 ? -1 : 0), static_cast<s8>(col), static_cast<s8>(row < 0 ? 15 : row)};
+    cells[i] = TerrainCellPos{static_cast<s16>(row < 0 ? -16 : 0),
+                              static_cast<s16>(col + 16 * (row < 0 ? 15 : row)),
+                              0,
+                              static_cast<s8>(row < 0 ? -1 : 0),
+                              static_cast<s8>(col),
+                              static_cast<s8>(row < 0 ? 15 : row)};
   }
   probe()->cellCount = 9;
   probe()->start = pt(8000, 100, 1000);  // the segment from 8000 back to 1000
@@ -248,21 +277,20 @@ TEST_F(GridQuery, RayCastsAndTheirWrappers) {
   EXPECT_EQ(out_pos->x, junk.x);
 
   // The wrappers pass their words on.
-  auto& cast = m.fake(Coll_RayCast, [](Game, Ptr<Vec4>, Ptr<Vec4>, Ptr<f32>, Ptr<const Vec4>, Ptr<const Vec4>, u32, s32) {
-    return 0x1234u;
-  });
+  auto& cast = m.fake(Coll_RayCast, [](Game, Ptr<Vec4>, Ptr<Vec4>, Ptr<f32>, Ptr<const Vec4>, Ptr<const Vec4>, u32,
+                                       s32) { return 0x1234u; });
   EXPECT_EQ(Coll_RayCastFrom(g(), 0x100, 0x200, 0x300, 0x400, 5), 0x1234);
   EXPECT_EQ(Coll_RayCastDefault(g(), Ptr<Vec4>(0x100), Ptr<Vec4>(0x110), Ptr<f32>(0x200), Ptr<const Vec4>(0x300),
                                 Ptr<const Vec4>(0x400), 6),
             0x1234u);
-  EXPECT_EQ(Coll_RayCastPoint(g(), Ptr<Vec4>(0x100), Ptr<f32>(0x200), Ptr<const Vec4>(0x300), Ptr<const Vec4>(0x400), 7,
-                              99),
-            0x1234u);
+  EXPECT_EQ(
+      Coll_RayCastPoint(g(), Ptr<Vec4>(0x100), Ptr<f32>(0x200), Ptr<const Vec4>(0x300), Ptr<const Vec4>(0x400), 7, 99),
+      0x1234u);
   ASSERT_EQ(cast.count(), 3u);
   const auto words = [&](size_t i) {
     const auto& c = cast[i];
-    return std::vector<u32>{std::get<0>(c).addr(), std::get<1>(c).addr(), std::get<2>(c).addr(),
-                            std::get<3>(c).addr(), std::get<4>(c).addr(), std::get<5>(c),
+    return std::vector<u32>{std::get<0>(c).addr(),           std::get<1>(c).addr(), std::get<2>(c).addr(),
+                            std::get<3>(c).addr(),           std::get<4>(c).addr(), std::get<5>(c),
                             static_cast<u32>(std::get<6>(c))};
   };
   EXPECT_EQ(words(0), (std::vector<u32>{0x100, 0, 0x200, 0x300, 0x400, 5, 0}));
@@ -291,8 +319,12 @@ TEST_F(GridQuery, ContactReportsAreAcceptedAndSendNothing) {
   EXPECT_EQ(offered[1][3], 0x800010u);  // bit 23 set
   EXPECT_EQ(offered[2][3], 0x800001u);
   ASSERT_EQ(points.size(), 2u);
-  EXPECT_EQ(points[0].x, 1.5f); EXPECT_EQ(points[0].y, 2.5f); EXPECT_EQ(points[0].z, 3.5f);
-  EXPECT_EQ(points[1].x, 4.0f); EXPECT_EQ(points[1].y, 4.0f); EXPECT_EQ(points[1].z, 4.0f);
+  EXPECT_EQ(points[0].x, 1.5f);
+  EXPECT_EQ(points[0].y, 2.5f);
+  EXPECT_EQ(points[0].z, 3.5f);
+  EXPECT_EQ(points[1].x, 4.0f);
+  EXPECT_EQ(points[1].y, 4.0f);
+  EXPECT_EQ(points[1].z, 4.0f);
   EXPECT_EQ(sent.count(), 0u);
 }
 

@@ -149,7 +149,9 @@ TEST_F(NarrowPhase, MeshesAgainstMollerTrumbore) {
     std::vector<MeshPart> parts;
     for (s32 p = 0; p < 4; ++p) {
       MeshPart part{pose(vc(angle(rng), angle(rng), angle(rng)), pt(around(rng), around(rng), around(rng))),
-                    static_cast<s8>(p == 2 ? -1 : p), static_cast<u8>(p == 3 ? 2 : 1), {}};
+                    static_cast<s8>(p == 2 ? -1 : p),
+                    static_cast<u8>(p == 3 ? 2 : 1),
+                    {}};
       for (s32 t = 0; t < 6; ++t)
         part.tris.push_back({pt(around(rng), around(rng), around(rng)), pt(around(rng), around(rng), around(rng)),
                              pt(around(rng), around(rng), around(rng))});
@@ -260,12 +262,11 @@ TEST_F(NarrowPhase, ModesChooseTheShape) {
     s32 hit_outer, hit_inner;  // the segment past the box, the segment through it
     f32 t_inner;
   } const cases[] = {
-      {0, true, 1, 1, 10},   // the sphere, even with a box
-      {1, true, 0, 1, 35},   // the box
-      {1, false, 1, 1, 10},  // no box: the sphere
-      {3, true, 0, 1, 35},
-      {3, false, 0, 0, 0},   // no box: nothing
-      {2, true, 0, 0, 0},    // nothing
+      {0, true, 1, 1, 10},                        // the sphere, even with a box
+      {1, true, 0, 1, 35},                        // the box
+      {1, false, 1, 1, 10},                       // no box: the sphere
+      {3, true, 0, 1, 35},  {3, false, 0, 0, 0},  // no box: nothing
+      {2, true, 0, 0, 0},                         // nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.shape ? " with a box" : " without"));
@@ -294,12 +295,12 @@ TEST_F(NarrowPhase, TheBoxRejectionUsesTheCarriedRadiusAndTheUnrotatedOffset) {
   const ObjectP o = box(0, pt(0, 0, 0), vc(2, 2, 2), vc(100, 0, 0), vc(0, quarter, 0), 0xFF, 1.0f);
   const Mtx turned = pose(o->rot, o->pos);
   const f32 side = turned.m[0][2] > 0 ? 100.0f : -100.0f;  // where the turned offset points in z
-  build(pt(-10, 0, side), pt(10, 0, side), 12);             // through the box, 10 away
-  EXPECT_EQ(Coll_TestObject(g(), o, probe(), 1), 0);          // the unrotated centre (100, 0, 0) is far
-  EXPECT_GT(o->coll_test_radius, 3.4f);                       // the half extents' length, computed
-  build(pt(90, 0, side), pt(110, 0, side), 1e6f);             // far from the box, near (100, 0, 0)
+  build(pt(-10, 0, side), pt(10, 0, side), 12);            // through the box, 10 away
+  EXPECT_EQ(Coll_TestObject(g(), o, probe(), 1), 0);       // the unrotated centre (100, 0, 0) is far
+  EXPECT_GT(o->coll_test_radius, 3.4f);                    // the half extents' length, computed
+  build(pt(90, 0, side), pt(110, 0, side), 1e6f);          // far from the box, near (100, 0, 0)
   EXPECT_EQ(Coll_TestObject(g(), o, probe(), 1), 0);
-  build(pt(-10, 0, side), pt(10, 0, side), 1e6f);             // a reach that covers the distance
+  build(pt(-10, 0, side), pt(10, 0, side), 1e6f);  // a reach that covers the distance
   EXPECT_EQ(Coll_TestObject(g(), o, probe(), 1), 1);
   EXPECT_NEAR(probe()->hitDist, 8.0f, 1e-3f);
 
@@ -341,12 +342,27 @@ TEST_F(NarrowPhase, MeshEdgeCases) {
       {"from the back", {{identity, 0, 1, {first}}}, below, above, 0, {}, {}},
       {"an unbound part", {{identity, -1, 1, {first}}}, above, below, 0, {}, {}},
       {"a part of another kind", {{identity, 0, 0, {first}}}, above, below, 0, {}, {}},
-      {"the nearer, in the later part", {{identity, 0, 1, {deep}}, {identity, 1, 1, {first}}}, above, below, 1,
-       pt(-6, 0, 0), up},
-      {"the nearer, in the earlier part", {{identity, 0, 1, {first}}, {identity, 1, 1, {deep}}}, above, below, 1,
-       pt(-6, 0, 0), up},
+      {"the nearer, in the later part",
+       {{identity, 0, 1, {deep}}, {identity, 1, 1, {first}}},
+       above,
+       below,
+       1,
+       pt(-6, 0, 0),
+       up},
+      {"the nearer, in the earlier part",
+       {{identity, 0, 1, {first}}, {identity, 1, 1, {deep}}},
+       above,
+       below,
+       1,
+       pt(-6, 0, 0),
+       up},
       {"a tie: the later triangle", {{identity, 0, 1, {first, tilted}}}, above, below, 1, pt(-6, 0, 0), tilted_up},
-      {"a tie: the later part", {{identity, 0, 1, {tilted}}, {identity, 1, 1, {first}}}, above, below, 1, pt(-6, 0, 0),
+      {"a tie: the later part",
+       {{identity, 0, 1, {tilted}}, {identity, 1, 1, {first}}},
+       above,
+       below,
+       1,
+       pt(-6, 0, 0),
        up},
   };
   for (const Case& c : cases) {
@@ -415,12 +431,12 @@ TEST_F(NarrowPhase, EllipsoidsScaleTheUnitSphere) {
     s32 hit;
     Vec4 at;
   } const cases[] = {
-      {pt(50, 0, 0), pt(150, 0, 0), 1, pt(80, 0, 0)},    // the long axis
+      {pt(50, 0, 0), pt(150, 0, 0), 1, pt(80, 0, 0)},  // the long axis
       {pt(100, 50, 0), pt(100, -50, 0), 1, pt(100, 5, 0)},
       {pt(100, 0, 30), pt(100, 0, -30), 1, pt(100, 0, 10)},
-      {pt(100, 6, 30), pt(100, 6, -30), 0, {}},             // past the short axis
-      {pt(101, 0, 0), pt(150, 0, 0), 0, {}},                // from inside
-      {pt(50, 0, 0), pt(75, 0, 0), 0, {}},                  // short of it
+      {pt(100, 6, 30), pt(100, 6, -30), 0, {}},  // past the short axis
+      {pt(101, 0, 0), pt(150, 0, 0), 0, {}},     // from inside
+      {pt(50, 0, 0), pt(75, 0, 0), 0, {}},       // short of it
   };
   for (const Case& c : cases) {
     build(c.s, c.e);

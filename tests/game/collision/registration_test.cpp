@@ -13,16 +13,26 @@ TEST(CollisionRegistration, FunctionsAndDataStandAtTheirAddresses) {
   GameMachine m;
   expect_functions_at({
       // the cell walks
-      FUNCTION_AT(Coll_TraceCells), FUNCTION_AT(Coll_WalkCellsSimple),
+      FUNCTION_AT(Coll_TraceCells),
+      FUNCTION_AT(Coll_WalkCellsSimple),
       // the narrow phase
-      FUNCTION_AT(Coll_TestObject), FUNCTION_AT(Coll_TestSphere), FUNCTION_AT(Coll_TestBox),
-      FUNCTION_AT(Coll_TestEllipsoid), FUNCTION_AT(Coll_TestMesh),
+      FUNCTION_AT(Coll_TestObject),
+      FUNCTION_AT(Coll_TestSphere),
+      FUNCTION_AT(Coll_TestBox),
+      FUNCTION_AT(Coll_TestEllipsoid),
+      FUNCTION_AT(Coll_TestMesh),
       // the grid queries and ray casts
-      FUNCTION_AT(Coll_QueryGrid), FUNCTION_AT(Coll_QueryTargets), FUNCTION_AT(Coll_RayCastFrom),
-      FUNCTION_AT(Coll_QueryGlobalMesh), FUNCTION_AT(Coll_RayCast), FUNCTION_AT(Coll_RayCastDefault),
+      FUNCTION_AT(Coll_QueryGrid),
+      FUNCTION_AT(Coll_QueryTargets),
+      FUNCTION_AT(Coll_RayCastFrom),
+      FUNCTION_AT(Coll_QueryGlobalMesh),
+      FUNCTION_AT(Coll_RayCast),
+      FUNCTION_AT(Coll_RayCastDefault),
       FUNCTION_AT(Coll_RayCastPoint),
       // the contact reports
-      FUNCTION_AT(Coll_ReportContact), FUNCTION_AT(Coll_ReportContactAt), FUNCTION_AT(Coll_ReportContactUniform),
+      FUNCTION_AT(Coll_ReportContact),
+      FUNCTION_AT(Coll_ReportContactAt),
+      FUNCTION_AT(Coll_ReportContactUniform),
       FUNCTION_AT(Coll_StubZero),
   });
   expect_second_names({{GAME_FN_TYPE(Obj_ContactQuery)::addr, "Obj_ContactCopy"}});

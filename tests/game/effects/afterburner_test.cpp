@@ -81,7 +81,8 @@ class Afterburner : public FxDraw {
     m.fake(Obj_SetSubtype);
     m.fake(Obj_SetModelKind);
     m.fake(Obj_SetFlags);
-    m.fake(Model_GetResByName, [](Game, ObjectP, Ptr<const char> n) -> u32 { return 0x10000 | ((n.addr() - kNames) / 16 + 1); });
+    m.fake(Model_GetResByName,
+           [](Game, ObjectP, Ptr<const char> n) -> u32 { return 0x10000 | ((n.addr() - kNames) / 16 + 1); });
     dying = &m.fake(Obj_SetState);
     m.fake(Model_FindLocator, [this](Game, ObjectP, Ptr<const char> n) -> s32 {
       const auto it = locators.find(n.host());
@@ -200,8 +201,8 @@ TEST_F(Afterburner, IntensityFollowsTheBlendWithinItsBounds) {
     send(kFlame, MSG_UPDATE);
     seen.push_back(work(kFlame)->intensity);
   }
-  EXPECT_EQ(seen, (std::vector<f32>{0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 0.875f, 0.75f, 0.625f, 0.5f, 0.375f, 0.25f,
-                                    0.125f, 0.0f, 0.0f}));
+  EXPECT_EQ(seen, (std::vector<f32>{0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 0.875f, 0.75f, 0.625f, 0.5f, 0.375f, 0.25f, 0.125f,
+                                    0.0f, 0.0f}));
   EXPECT_EQ(work(kFlame)->blend, 0.5f);
   EXPECT_EQ(work(kFlame)->scale, 0.25f);
   for (s32 n = 0; n < kAfterburnerLocators; ++n) {

@@ -37,8 +37,9 @@ TEST(BoltRandom, StepsTheStateAndScalesTheOldBits) {
     s32 integer;
     f32 real;
   };
-  for (const Case& c : {Case{0, 11, 0, -0.5f}, Case{1, 48, 0, -0.5f}, Case{0x7fffffff, 0x7fffffe6, 0x1fffffff, 0.49998474f},
-                        Case{0x40000, 0x0094000b, 0x10000, -0.5f}, Case{0x1234, 0x2a18f, 0x48d, -0.5f + 0x48d / 65536.0f}}) {
+  for (const Case& c :
+       {Case{0, 11, 0, -0.5f}, Case{1, 48, 0, -0.5f}, Case{0x7fffffff, 0x7fffffe6, 0x1fffffff, 0.49998474f},
+        Case{0x40000, 0x0094000b, 0x10000, -0.5f}, Case{0x1234, 0x2a18f, 0x48d, -0.5f + 0x48d / 65536.0f}}) {
     m.poke<u32>(kState, c.state);
     EXPECT_EQ(Fx_RandomStepInt(m.game(), Ptr<u32>(kState)), c.integer) << c.state;
     EXPECT_EQ(m.peek<u32>(kState), c.next);
@@ -197,7 +198,7 @@ TEST_F(Bolt, FadesInAgesAndDiesPastTheUnit) {
   EXPECT_EQ(fade, (std::vector<f32>{0.5f, 1.0f, 1.0f}));
   EXPECT_EQ(work()->counter, 3);
   EXPECT_NE(work()->random, 0x1234u);  // stepped by each update
-  send(MSG_UPDATE);  // age 0.25 + 4 × 0.25 passes the unit
+  send(MSG_UPDATE);                    // age 0.25 + 4 × 0.25 passes the unit
   EXPECT_EQ(dying->count(), 1u);
 }
 
@@ -213,9 +214,8 @@ TEST_F(Bolt, AnInitialAgeAtTheUnitDiesAtTheFirstUpdate) {
 TEST_F(Bolt, RibbonsThroughTheSoftwareGe) {
   fake_draw_calls();
   std::vector<Vec4> glows;
-  m.fake(Sprite_DrawTransformed, [&](Game, GfxStateP, Vec4CP p, Ptr<const f32>, Vec4CP, f32, f32, Ptr<const f32>, MtxCP) {
-    glows.push_back(*p);
-  });
+  m.fake(Sprite_DrawTransformed, [&](Game, GfxStateP, Vec4CP p, Ptr<const f32>, Vec4CP, f32, f32, Ptr<const f32>,
+                                     MtxCP) { glows.push_back(*p); });
   *g_ActiveCamera = ObjectP(kCamera);
   ObjectP(kCamera)->pos = Vec4{0, 0, -0.5f, 0};
   owner_gone = second_gone = true;

@@ -180,8 +180,8 @@ TEST_F(Discharge, BoltsInThreeUpdatesOfFourAndOnlyWithinRange) {
   ASSERT_EQ(spawns.size(), 1u + 3u);
   EXPECT_EQ(spawns[1].cls, kBoltClass);
   EXPECT_EQ(spawns[1].owner, kTarget);
-  EXPECT_EQ(spawns[1].user, kTarget);      // src draw 0: the target
-  EXPECT_EQ(spawns[3].user, kDischarge);   // src draw 1: the discharge
+  EXPECT_EQ(spawns[1].user, kTarget);     // src draw 0: the target
+  EXPECT_EQ(spawns[3].user, kDischarge);  // src draw 1: the discharge
   const ObjectP b(kBoltObject);
   EXPECT_EQ(b->pos.x, -3.0f * 0.25f);  // the end at the discharge is scaled
   EXPECT_EQ(b->pos.y, 7.0f * 0.25f);
@@ -234,8 +234,8 @@ TEST_F(Discharge, GlareIsTheFramesMaximumByDistance) {
   create(kDischarge);  // camera range 20
   create(kDischarge2);
   glare->calls.clear();
-  ObjectP(kDischarge)->pos = Vec4{0, 0, 25, 1};   // beyond the range: 0
-  ObjectP(kDischarge2)->pos = Vec4{0, 0, 0, 1};   // at the camera: the unit
+  ObjectP(kDischarge)->pos = Vec4{0, 0, 25, 1};  // beyond the range: 0
+  ObjectP(kDischarge2)->pos = Vec4{0, 0, 0, 1};  // at the camera: the unit
   send(kDischarge, MSG_POST_UPDATE);
   send(kDischarge2, MSG_POST_UPDATE);
   ASSERT_EQ(glare->count(), 2u);

@@ -120,7 +120,7 @@ TEST_F(EffectKinds, ALibraryKindMakesAPlacedEffectObjectInItsSlot) {
 
 TEST_F(EffectKinds, ASlotIsCreatedOnceSetAndReleasedOnlyInMode0) {
   create(3, 7);
-  create(3, 8);  // occupied: nothing
+  create(3, 8);           // occupied: nothing
   create(5, 8, 0, 0, 0);  // no position: nothing
   EXPECT_EQ(spawns.size(), 1u);
   EXPECT_EQ(*g_FxSlotKind[3], 7);
@@ -179,8 +179,8 @@ TEST_F(EffectKinds, GlowKindsSpawnClass93WithTheirVariantAndTheOwnersSubtype) {
 
 TEST_F(EffectKinds, AFullPoolOrARefusingProcedureLeavesTheSlotAsItWas) {
   pool_full = true;
-  create(1, 0);   // glow: answered 1 with no object
-  create(2, 3);   // library: answered 0
+  create(1, 0);  // glow: answered 1 with no object
+  create(2, 3);  // library: answered 0
   EXPECT_EQ(spawns.size(), 2u);
   expect_free(1);
   expect_free(2);

@@ -35,12 +35,13 @@ constexpr u32 kCamera = 0x09400a00;
 class Explosion : public GameTest {
  protected:
   void SetUp() override {
-    const u32 outer[22] = {0x08947f5c, 0x08947ea4, 0x08947f5c, 0x08947f5c, 0x08947eec, 0x08947f5c, 0x08947f5c,
-                           0x08947f5c, 0x08948398, 0x08948124, 0x08948124, 0x08948124, 0x08948124, 0x08948124,
-                           0x08948124, 0x08948124, 0x08948124, 0x08948124, 0x08948124, 0x08948124, 0x08948124,
-                           0x08948124};
+    const u32 outer[22] = {0x08947f5c, 0x08947ea4, 0x08947f5c, 0x08947f5c, 0x08947eec, 0x08947f5c,
+                           0x08947f5c, 0x08947f5c, 0x08948398, 0x08948124, 0x08948124, 0x08948124,
+                           0x08948124, 0x08948124, 0x08948124, 0x08948124, 0x08948124, 0x08948124,
+                           0x08948124, 0x08948124, 0x08948124, 0x08948124};
     for (u32 k = 0; k < 22; ++k) m.poke<u32>(k_FxExplosionKindCases.addr + 4 * k, outer[k]);
-    const u32 inner[8] = {0x08947f98, 0x08947fd8, 0x08948018, 0x08948030, 0x08948048, 0x08948060, 0x08948074, 0x08948074};
+    const u32 inner[8] = {0x08947f98, 0x08947fd8, 0x08948018, 0x08948030,
+                          0x08948048, 0x08948060, 0x08948074, 0x08948074};
     for (u32 k = 0; k < 8; ++k) m.poke<u32>(k_FxExplosionInnerCases.addr + 4 * k, inner[k]);
     for (u32 row = 0; row < 39; ++row) {
       m.poke<u32>(k_FxExplosionRowEffects.addr + 8 * row, 40 + row);
@@ -66,14 +67,16 @@ class Explosion : public GameTest {
 
     m.fake(Obj_GetOwner, [this](Game, ObjectP) { return has_owner ? ObjectP(kOwner) : ObjectP{}; });
     m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) -> u32 { return o ? o.addr() | 1 : 0; });
-    m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 h) { return (h & ~1u) == kOwner && !owner_alive ? ObjectP{} : ObjectP(h & ~1u); });
+    m.fake(Obj_FromHandle,
+           [this](Game, ObjMgrP, u32 h) { return (h & ~1u) == kOwner && !owner_alive ? ObjectP{} : ObjectP(h & ~1u); });
     m.fake(Model_GetResByName, [](Game, ObjectP, Ptr<const char>) -> u32 { return 0x10021; });
     m.fake(Camera_AttachIfTarget);
     m.fake(Obj_CreatePassive, [](Game, ObjectP) { return ObjectP(kStore); });
     destroyed = &m.fake(Obj_DestroyPassive);
     m.fake(Replay_IsPlaying, [this](Game) { return replaying ? 1 : 0; });
     events = &m.fake(Replay_RecordEvent);
-    spawns = &m.fake(Obj_SpawnClass, [](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) { return ObjectP(kEffect); });
+    spawns =
+        &m.fake(Obj_SpawnClass, [](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) { return ObjectP(kEffect); });
     m.fake(Model_SetParamB);
     m.fake(Rand_Next, [](Game) { return 1; });
     m.fake(Rand_Range, [](Game, s32, s32) { return 0; });
@@ -150,9 +153,7 @@ TEST_F(Explosion, TheFullCourseFallsNinetyUpdatesDraggingItsOwnerThenEndsWithIts
     if (u == 5) {
       EXPECT_EQ(work()->smoke_end, 0);  // the first smoke comes at counter 5
     }
-    if (u == 6) {
-      EXPECT_EQ(work()->smoke_end, 1);
-    }
+    if (u == 6) { EXPECT_EQ(work()->smoke_end, 1); }
   }
   EXPECT_EQ(spawns->count(), 1u);
   update();  // the 91st: the final effect and its sound once more
@@ -177,9 +178,9 @@ TEST_F(Explosion, GroundContactEndsTheFallAtTheNextFourthUpdate) {
   EXPECT_EQ(blast()->pos.y, 990.0f);
   ASSERT_EQ(spawns->count(), 1u);  // the default final effect 2 and sound 0x30000024 at distances 0
   EXPECT_EQ(std::get<1>((*spawns)[0]), 1024 + 2);
-  EXPECT_EQ((*distance_sounds)[0], std::make_tuple(0x30000024u, std::get<1>((*distance_sounds)[0]),
-                                                    std::get<2>((*distance_sounds)[0]),
-                                                    std::get<3>((*distance_sounds)[0]), 0.0f, 0.0f));
+  EXPECT_EQ((*distance_sounds)[0],
+            std::make_tuple(0x30000024u, std::get<1>((*distance_sounds)[0]), std::get<2>((*distance_sounds)[0]),
+                            std::get<3>((*distance_sounds)[0]), 0.0f, 0.0f));
 }
 
 TEST_F(Explosion, ReplayPlaybackRecordsAndDragsNothing) {
@@ -307,11 +308,16 @@ TEST_F(ExplosionRegistration, FunctionsAndDataAtTheirAddresses) {
                        FUNCTION_AT(Fx_ExplosionSetup)});
   EXPECT_STREQ(func_name(0x089484f0), "GeList_PutWord");
   expect_data_at({
-      {0x08aa31d0, "g_FxSoundLatch", 4},          {0x08aa31d4, "g_FxRingPos", 8},
-      {0x08aa31dc, "g_FxRing", 1024},             {0x08aa35dc, "g_ExplosionTexIds", 4},
-      {0x08a478e0, "k_FxExplosionKindCases", 88}, {0x08a47938, "k_FxExplosionInnerCases", 32},
-      {0x08a584bc, "k_FxExplosionVariantEffects", 16}, {0x08a584cc, "k_FxExplosionRowEffects", 312},
-      {0x08a58604, "k_FxExplosionRowSounds", 156}, {0x08a47874, "k_FxExplosionDefaultSize", 4},
+      {0x08aa31d0, "g_FxSoundLatch", 4},
+      {0x08aa31d4, "g_FxRingPos", 8},
+      {0x08aa31dc, "g_FxRing", 1024},
+      {0x08aa35dc, "g_ExplosionTexIds", 4},
+      {0x08a478e0, "k_FxExplosionKindCases", 88},
+      {0x08a47938, "k_FxExplosionInnerCases", 32},
+      {0x08a584bc, "k_FxExplosionVariantEffects", 16},
+      {0x08a584cc, "k_FxExplosionRowEffects", 312},
+      {0x08a58604, "k_FxExplosionRowSounds", 156},
+      {0x08a47874, "k_FxExplosionDefaultSize", 4},
   });
 }
 

@@ -65,8 +65,12 @@ class FxDraw : public GfxTest {
     Mtx_Identity(g(), identity);
     const GeListP list = ge_current_list();
     GeList_DrawBuffer(g(), list, 1, 0, 512);
-    for (auto [cmd, v] : {std::pair{0x42u, 240.0f}, {0x43u, -136.0f}, {0x44u, depth}, {0x45u, 2048.0f},
-                          {0x46u, 2048.0f}, {0x47u, depth}})
+    for (auto [cmd, v] : {std::pair{0x42u, 240.0f},
+                          {0x43u, -136.0f},
+                          {0x44u, depth},
+                          {0x45u, 2048.0f},
+                          {0x46u, 2048.0f},
+                          {0x47u, depth}})
       GeList_PutWord(g(), list, cmd << 24 | f24(v));
     GeList_PutWord(g(), list, 0x4C000000 | 1808 * 16);
     GeList_PutWord(g(), list, 0x4D000000 | 1912 * 16);
@@ -153,9 +157,8 @@ class FxTest : public FxDraw {
     owner()->pos = Vec4{100, 200, 300, 0};
     m.fake(Obj_GetOwner, [](Game, ObjectP) { return ObjectP(kFxOwner); });
     m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) -> u32 { return o ? o.addr() | 1 : 0; });
-    m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 h) {
-      return h == 0 || gone.count(h & ~1u) ? ObjectP{} : ObjectP(h & ~1u);
-    });
+    m.fake(Obj_FromHandle,
+           [this](Game, ObjMgrP, u32 h) { return h == 0 || gone.count(h & ~1u) ? ObjectP{} : ObjectP(h & ~1u); });
     dying = &m.fake(Obj_SetState);
   }
 
@@ -194,12 +197,14 @@ class FxTest : public FxDraw {
     ViewStateP view = g_ViewState.ptr();
     Mtx_Identity(g(), view.at(&ViewState::cameraFacing));
     const Vec4P planes = view_planes(view, 1);
-    const Vec4 box[6] = {{-1, 0, 0, 24}, {1, 0, 0, 24}, {0, -1, 0, 14}, {0, 1, 0, 14}, {0, 0, 1, 1000}, {0, 0, -1, 1000}};
+    const Vec4 box[6] = {{-1, 0, 0, 24}, {1, 0, 0, 24},   {0, -1, 0, 14},
+                         {0, 1, 0, 14},  {0, 0, 1, 1000}, {0, 0, -1, 1000}};
     for (s32 k = 0; k < 6; ++k) planes[k] = box[k], view_planes(view, 2)[k] = box[k];
     // Modulated by the vertex colour, coordinates 0..1.
-    for (u32 w : {0x1E000001u, 0xC3000003u, 0xA0000000u | (kTexture & 0xFFFFFF), 0xA8000000u | (kTexture >> 24) << 16 | 4u,
-                  0xB8000202u, 0xC2000000u, 0xC9000000u, 0xC6000000u, 0xC7000000u, 0x48000000u | f24(1.0f),
-                  0x49000000u | f24(1.0f), 0x4A000000u, 0x4B000000u, 0x50000001u /* smooth shading */})
+    for (u32 w :
+         {0x1E000001u, 0xC3000003u, 0xA0000000u | (kTexture & 0xFFFFFF), 0xA8000000u | (kTexture >> 24) << 16 | 4u,
+          0xB8000202u, 0xC2000000u, 0xC9000000u, 0xC6000000u, 0xC7000000u, 0x48000000u | f24(1.0f),
+          0x49000000u | f24(1.0f), 0x4A000000u, 0x4B000000u, 0x50000001u /* smooth shading */})
       GeList_PutWord(g(), ge_current_list(), w);
     draw();
     run();

@@ -99,13 +99,12 @@ TEST_F(Glow, PulseAndPhase) {
     u32 a, b;
     f32 next;
   } cases[] = {
-      {0, 256, 64.0f, 1.0f, 0xBE0000BE, 0x3F003F00, 66.0f},     // F[191] and F[64]
-      {0, 256, 0.75f, 0.5f, 0xFE0000FE, 0x00000000, 1.75f},     // t 0: F[255] and F[0]
-      {3, 256, 255.5f, 1.0f, 0x00000000, 0xFEFE00FE, 1.5f},     // t 255: F[0] and F[255]; wraps
-      {0, 256, 254.0f, 1.0f, 0x00000000, 0xFD00FD00, 0.0f},     // reaching the period wraps to 0
-      {1, 256, 10.0f, 1.0f, 0x12345678, 0x9ABCDEF0, 12.0f},
-      {2, 256, 10.0f, 1.0f, 0x12345678, 0x9ABCDEF0, 12.0f},
-      {0, 300, 280.0f, 1.0f, 0x00000000, 0xFE00FE00, 282.0f},   // a period past the table: index 255
+      {0, 256, 64.0f, 1.0f, 0xBE0000BE, 0x3F003F00, 66.0f},  // F[191] and F[64]
+      {0, 256, 0.75f, 0.5f, 0xFE0000FE, 0x00000000, 1.75f},  // t 0: F[255] and F[0]
+      {3, 256, 255.5f, 1.0f, 0x00000000, 0xFEFE00FE, 1.5f},  // t 255: F[0] and F[255]; wraps
+      {0, 256, 254.0f, 1.0f, 0x00000000, 0xFD00FD00, 0.0f},  // reaching the period wraps to 0
+      {1, 256, 10.0f, 1.0f, 0x12345678, 0x9ABCDEF0, 12.0f},   {2, 256, 10.0f, 1.0f, 0x12345678, 0x9ABCDEF0, 12.0f},
+      {0, 300, 280.0f, 1.0f, 0x00000000, 0xFE00FE00, 282.0f},  // a period past the table: index 255
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "variant " << c.variant << " phase " << c.phase);
@@ -138,7 +137,7 @@ TEST_F(Glow, SizeAndFadeByDistance) {
     Vec4 offset;
     s32 variant, view;
     Owner owner;
-    f32 size;             // 0: not drawn
+    f32 size;                  // 0: not drawn
     std::vector<u32> colours;  // A′, B′, then the frame's base colour
   } cases[] = {
       {"at the camera", {0, 0, 0, 0}, 2, 0, kLit, 2.0f, {0xFF804020, 0x80FF4020, 0x11223344}},
@@ -206,9 +205,9 @@ TEST_F(Glow, TwoGlowsOnTheScreen) {
   trace.clear();
   for (u32 i = 0; i < 3; ++i) send(glow(i), kMsgDraw12);
   run();
-  EXPECT_EQ(trace, (std::vector<std::string>{"begin", "texture 6", "material 3 7", "dither 0", "dither 1",
-                                             "preset 5", "end", "begin", "texture 6", "material 3 7",
-                                             "dither 2", "dither 3", "preset 5", "end"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"begin", "texture 6", "material 3 7", "dither 0", "dither 1", "preset 5",
+                                             "end", "begin", "texture 6", "material 3 7", "dither 2", "dither 3",
+                                             "preset 5", "end"}));
   EXPECT_EQ(*g_GlowDitherIndex, 4);
   // Glow 0 spans x 84 .. 156, glow 1 x 324 .. 396; both y 116 .. 156.
   // Red 190 and green 63, faded: 166 and 55; blue 255 and grey 128: 223 and 112.
@@ -224,8 +223,8 @@ TEST_F(Glow, TwoGlowsOnTheScreen) {
   trace.clear();
   glow(1)->pos = Vec4{0, 0, 0, 0};
   send(glow(1), kMsgDraw12);
-  EXPECT_EQ(trace, (std::vector<std::string>{"begin", "texture 6", "material 3 7", "dither 0", "dither 1",
-                                             "preset 5", "end"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"begin", "texture 6", "material 3 7", "dither 0", "dither 1", "preset 5",
+                                             "end"}));
   EXPECT_EQ(work(1)->drawn_size, 0.1f);
 }
 

@@ -79,7 +79,7 @@ TEST_F(MotionTube, TheFirstCreationBuildsTheMesh) {
   EXPECT_EQ(work()->followed, kOwner);
   // Facet 2 spans −0.25 .. −0.375 turns; its u from 0.25; the weights move from bone 0 to 1.
   const TubeVertexP s = g_FxTubeMesh[kTubeStripVertices * 2];
-  EXPECT_NEAR(s[0].x, 1.0f, 1e-6f);   // −sin(−π/2)
+  EXPECT_NEAR(s[0].x, 1.0f, 1e-6f);  // −sin(−π/2)
   EXPECT_NEAR(s[0].y, 0.0f, 1e-6f);
   EXPECT_EQ(s[0].u, 32);
   EXPECT_EQ(s[1].u, 48);
@@ -89,8 +89,8 @@ TEST_F(MotionTube, TheFirstCreationBuildsTheMesh) {
   EXPECT_EQ(s[12].weight1, 128);
   EXPECT_EQ(s[6].v, 64);
   EXPECT_EQ(s[12].z, 1.0f);
-  EXPECT_EQ(s[0].colour, 0xFF000000u);  // black at the start
-  EXPECT_EQ(s[6].colour, 0xFF007F00u);  // green 0.5
+  EXPECT_EQ(s[0].colour, 0xFF000000u);   // black at the start
+  EXPECT_EQ(s[6].colour, 0xFF007F00u);   // green 0.5
   EXPECT_EQ(s[12].colour, 0xFF000000u);  // and at the end (1 − s = 0)
 }
 

@@ -45,9 +45,9 @@ class Placement : public GameTest {
     inits = &m.fake(Fx_SlotInitAll);
     if (!real_slots)
       m.fake(Fx_SlotCreate, [this](Game, ObjectP owner, s32 slot, s32 kind, Ptr<Vec4> p, Ptr<Vec4> d, Ptr<f32> q) {
-      EXPECT_FALSE(owner);
-      created.push_back({slot, kind, *p, *d, {q[0], q[1], q[2], q[3]}});
-    });
+        EXPECT_FALSE(owner);
+        created.push_back({slot, kind, *p, *d, {q[0], q[1], q[2], q[3]}});
+      });
     releases = &m.fake(Fx_SlotRelease);
     m.fake(Ai_IsWithinRange, [this](Game, Vec4P p, Vec4P q, f32 r) -> s32 {
       EXPECT_EQ(p, ObjectP(kPlayer).at(&GameObject::pos));
@@ -99,8 +99,8 @@ TEST_F(Placement, TimeStartsOneFrameAfterTheStopsTimeTestAndAllStartsPrecedeStop
   // Entry 0: starts at time 3 (frame 6, so counter 7), stops at time 5 (counter 10).
   *entry(0) = FxPlacementEntry{.kind_code = 2, .start_flags = 1, .start_time = 3, .stop_flags = 1, .stop_time = 5};
   // Entry 1: starts at counter 7 too; its stop by proximity holds at once.
-  *entry(1) = FxPlacementEntry{.kind_code = 3, .start_flags = 1, .start_time = 3, .stop_flags = 2,
-                               .stop_centre = {1, 2, 3}, .stop_radius = 9};
+  *entry(1) = FxPlacementEntry{
+      .kind_code = 3, .start_flags = 1, .start_time = 3, .stop_flags = 2, .stop_centre = {1, 2, 3}, .stop_radius = 9};
   // Entry 2: no start condition; it never starts.
   *entry(2) = FxPlacementEntry{.kind_code = 4, .stop_flags = 1, .stop_time = 0};
   load(3);
@@ -110,7 +110,8 @@ TEST_F(Placement, TimeStartsOneFrameAfterTheStopsTimeTestAndAllStartsPrecedeStop
     update(c);
     states.push_back({state(0), state(1), state(2)});
   }
-  const std::vector<std::vector<u8>> want = {{1, 1, 1}, {1, 1, 1}, {2, 3, 1}, {2, 3, 1}, {2, 3, 1}, {3, 3, 1}, {3, 3, 1}};
+  const std::vector<std::vector<u8>> want = {{1, 1, 1}, {1, 1, 1}, {2, 3, 1}, {2, 3, 1},
+                                             {2, 3, 1}, {3, 3, 1}, {3, 3, 1}};
   EXPECT_EQ(states, want);
   ASSERT_EQ(created.size(), 2u);
   EXPECT_EQ(created[0].slot, 0);
@@ -127,8 +128,16 @@ TEST_F(Placement, TimeStartsOneFrameAfterTheStopsTimeTestAndAllStartsPrecedeStop
 }
 
 TEST_F(Placement, TheSpawnedEffectsPositionKindAndParameters) {
-  *entry(0) = FxPlacementEntry{.kind_code = 21, .param3 = 7, .param4 = 3, .pos = {1, 2, 3}, .dir = {0, 0, -5},
-                               .start_flags = 2, .start_centre = {0, 0, 0}, .start_radius = 1, .size = 6, .param2 = 0.25f};
+  *entry(0) = FxPlacementEntry{.kind_code = 21,
+                               .param3 = 7,
+                               .param4 = 3,
+                               .pos = {1, 2, 3},
+                               .dir = {0, 0, -5},
+                               .start_flags = 2,
+                               .start_centre = {0, 0, 0},
+                               .start_radius = 1,
+                               .size = 6,
+                               .param2 = 0.25f};
   *entry(1) = FxPlacementEntry{.kind_code = -3, .start_flags = 2, .start_radius = 1};
   load(2);
   update(0);  // not near

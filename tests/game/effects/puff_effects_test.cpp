@@ -34,7 +34,8 @@ class PuffTest : public FxTest {
     m.fake(Scene_IsActive, [this](Game) -> s32 { return scene; });
     randoms = &m.fake(Rand_FloatRange, [](Game, f32, f32 hi) { return hi; });
     m.fake(Math_WrapAngle, [](Game, f32 a) { return a; });
-    names = &m.fake(Model_GetResByName, [](Game, ObjectP, Ptr<const char> n) -> u32 { return 0x70000 | (n.addr() & 0xFFF); });
+    names = &m.fake(Model_GetResByName,
+                    [](Game, ObjectP, Ptr<const char> n) -> u32 { return 0x70000 | (n.addr() & 0xFFF); });
     fades = &m.fake(Model_DistanceFade, [this](Game, Ptr<Vec4>, Ptr<Vec4>, f32, f32) { return fade; });
     begins = &m.fake(Gfx_BeginObjectBounded);
     ends = &m.fake(Gfx_EndObject);
@@ -183,8 +184,14 @@ TEST_F(PuffTrail, EachVariantsColourSizeAndEnvelope) {
   };
   // Ages 1, 2 (the fade-in length: the envelope's peak) and 3 at a distance fade of 0.5.
   const Case cases[] = {
-      {0, 2, 0xB38, {{1, {0.75f, 0.75f, 2, 0.5f}, 1.5f}, {3, {0.75f, 0.75f, 2, 1}, 2}, {5, {0.75f, 0.75f, 2, 0.5f}, 2.5f}}},
-      {1, 3, 0xB44, {{1, {0.125f, 0.125f, 0.125f, 4}, 1}, {3, {0.25f, 0.25f, 0.25f, 4}, 1.5f}, {5, {0.125f, 0.125f, 0.125f, 4}, 2}}},
+      {0,
+       2,
+       0xB38,
+       {{1, {0.75f, 0.75f, 2, 0.5f}, 1.5f}, {3, {0.75f, 0.75f, 2, 1}, 2}, {5, {0.75f, 0.75f, 2, 0.5f}, 2.5f}}},
+      {1,
+       3,
+       0xB44,
+       {{1, {0.125f, 0.125f, 0.125f, 4}, 1}, {3, {0.25f, 0.25f, 0.25f, 4}, 1.5f}, {5, {0.125f, 0.125f, 0.125f, 4}, 2}}},
   };
   record_sprites();
   fade = 0.5f;
@@ -261,13 +268,14 @@ class PuffColumn : public PuffTest {
   void SetUp() override {
     PuffTest::SetUp();
     // From the initial angle's bounds to the fade-out divisor, in address order.
-    const f32 values[] = {-1, 1, -0.5f, 0.5f, 0.5f, 0.25f, 2.0f, 0.125f, 1.0f, 3.0f, 0.375f, 4.0f, 0.0625f,
-                          0.75f, 5.0f, 6.0f, 10.0f, 100.0f, 0.25f, 0.1f, 0.5f, 0.25f, 2.0f};
+    const f32 values[] = {-1,      1,     -0.5f, 0.5f, 0.5f,  0.25f,  2.0f,  0.125f, 1.0f, 3.0f,  0.375f, 4.0f,
+                          0.0625f, 0.75f, 5.0f,  6.0f, 10.0f, 100.0f, 0.25f, 0.1f,   0.5f, 0.25f, 2.0f};
     u32 a = k_FxColumnAngleLow.addr;
     for (f32 v : values) m.poke<f32>(a, v), a += 4;
     // u = 0..4 select A, B, C, D and A again.
     for (u32 u = 0; u < 5; ++u) (*g_FxColumnSetups)[u] = kBlocks[u % 4];
-    spawns = &m.fake(Obj_SpawnClass, [this](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) { return ObjectP(riding); });
+    spawns =
+        &m.fake(Obj_SpawnClass, [this](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) { return ObjectP(riding); });
     params = &m.fake(Model_SetParamB);
     plays = &m.fake(Sfx_Trigger, [](Game, SndManagerP, u32, Ptr<const Vec4>, u32, u32) -> s32 { return 5; });
     moves = &m.fake(Snd_SetSePosition);
@@ -302,7 +310,7 @@ TEST_F(PuffColumn, EachSwitchEntrysSetUp) {
     bool riding;
   };
   const Case cases[] = {
-      {0, 0.5f, 0.25f, 2.0f, 0.125f, 2, false}, {1, 0.5f, 1.0f, 3.0f, 0.375f, 4, false},
+      {0, 0.5f, 0.25f, 2.0f, 0.125f, 2, false},  {1, 0.5f, 1.0f, 3.0f, 0.375f, 4, false},
       {2, 0.5f, 0.25f, 4.0f, 0.0625f, 1, false}, {3, 0.75f, 0.75f, 5.0f, 0.5f, 2, true},
       {4, 0.5f, 0.25f, 2.0f, 0.125f, 2, false},
   };
@@ -394,8 +402,8 @@ TEST_F(PuffColumn, DrawingDriftsTheDrawnPuffsAndHidesThoseBeyondTheUnit) {
   EXPECT_EQ(std::get<1>(presets->calls.back()), 1);
   EXPECT_EQ(sprites[0].pos.x, 190.0f - 10.0f);  // drawn from where the entry was
   // Drift 0.1 × spread 2, apart by the index's low two bits; rise 0.5 × 2.
-  const std::pair<u32, Vec4> moved[] = {{19, {189.8f, 1, -0.2f, 0}}, {18, {180.2f, 1, -0.2f, 0}},
-                                        {17, {169.8f, 1, 0.2f, 0}}, {16, {160.2f, 1, 0.2f, 0}}};
+  const std::pair<u32, Vec4> moved[] = {
+      {19, {189.8f, 1, -0.2f, 0}}, {18, {180.2f, 1, -0.2f, 0}}, {17, {169.8f, 1, 0.2f, 0}}, {16, {160.2f, 1, 0.2f, 0}}};
   for (const auto& [i, p] : moved) {
     EXPECT_FLOAT_EQ(entry(i)->x, p.x) << i;
     EXPECT_EQ(entry(i)->y, p.y) << i;

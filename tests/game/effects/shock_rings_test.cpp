@@ -171,10 +171,10 @@ TEST_F(ShockRings, RingsOnlyForPhasesInsideTheOpenRange) {
     f32 phase;
     std::vector<f32> scrolls;  // the u offset of each ring drawn, then the closing 0
   } cases[] = {
-      {0.5f, {0.0f, -0.25f, 0.0f}},          // rings 0 and 1 (0.5, 0.75); 1.0 is not inside
-      {0.0f, {0.25f, 0.0f, -0.25f, 0.0f}},   // 0 is not inside: rings 1 to 3, scrolling alternately
+      {0.5f, {0.0f, -0.25f, 0.0f}},         // rings 0 and 1 (0.5, 0.75); 1.0 is not inside
+      {0.0f, {0.25f, 0.0f, -0.25f, 0.0f}},  // 0 is not inside: rings 1 to 3, scrolling alternately
       {1.0f, {0.0f}},
-      {-0.75f, {-0.25f, 0.0f}},              // only the last ring, at 0.25
+      {-0.75f, {-0.25f, 0.0f}},  // only the last ring, at 0.25
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phase);

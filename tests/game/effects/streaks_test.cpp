@@ -408,8 +408,10 @@ TEST_F(StreakFrames, TheStreakDrawsAStripAlongItsFlight) {
   Fx_StreakHandler(g(), object(), MSG_UPDATE, 0);  // speed 5, length 20; moved to x = 5
   ge_frame([&] { Fx_StreakHandler(g(), object(), kDraw12, 0); });
   // From camera-relative x −5 to 15, half-width 1 across the line of sight.
-  for (auto [x, y] : {std::pair{-4.0f, 0.0f}, {5.0f, 0.5f}, {14.0f, -0.5f}}) EXPECT_EQ(at(x, y), 0x001F) << x << "," << y;
-  for (auto [x, y] : {std::pair{-6.0f, 0.0f}, {16.0f, 0.0f}, {5.0f, 1.5f}, {5.0f, -1.5f}}) EXPECT_EQ(at(x, y), 0) << x << "," << y;
+  for (auto [x, y] : {std::pair{-4.0f, 0.0f}, {5.0f, 0.5f}, {14.0f, -0.5f}})
+    EXPECT_EQ(at(x, y), 0x001F) << x << "," << y;
+  for (auto [x, y] : {std::pair{-6.0f, 0.0f}, {16.0f, 0.0f}, {5.0f, 1.5f}, {5.0f, -1.5f}})
+    EXPECT_EQ(at(x, y), 0) << x << "," << y;
 }
 
 // A trail from head (0, 0) to tail (−8, 0) with four earlier tails below it: the strip and the

@@ -197,8 +197,10 @@ TEST_F(SurfaceSpot, FadesInAndOutInTheWorldTintAndWithDistance) {
     EXPECT_EQ(fans[0].colours[0], (Vec4{c.a, 100.0f / 250 * c.a, 50.0f / 250 * c.a, 1}));
     const Vec4 p{object()->pos.x - 10, object()->pos.y - 20, object()->pos.z - 30, 0};  // camera-relative
     const f32 s = c.size;
-    EXPECT_EQ(fans[0].pos, (std::vector<Vec4>{{p.x - s, p.y, p.z - s, 0}, {p.x + s, p.y, p.z - s, 0},
-                                              {p.x + s, p.y, p.z + s, 0}, {p.x - s, p.y, p.z + s, 0}}));
+    EXPECT_EQ(fans[0].pos, (std::vector<Vec4>{{p.x - s, p.y, p.z - s, 0},
+                                              {p.x + s, p.y, p.z - s, 0},
+                                              {p.x + s, p.y, p.z + s, 0},
+                                              {p.x - s, p.y, p.z + s, 0}}));
     EXPECT_EQ(fans[0].uvs, (std::vector<Vec4>{{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {0, 1, 0, 0}}));
   }
   EXPECT_EQ(std::get<1>(fades->calls.back()), camera().at(&GameObject::pos));
@@ -285,7 +287,8 @@ TEST_F(SurfaceFrames, TheSurfaceSpotDrawsItsSquare) {
   });
   // Size (0.25 + 1) × 2 = 2.5: the square from (3, 2) − 2.5 to (3, 2) + 2.5.
   for (auto [x, y] : {std::pair{3.0f, 2.0f}, {1.0f, 0.0f}, {5.0f, 4.0f}}) EXPECT_NE(at(x, y), 0) << x << "," << y;
-  for (auto [x, y] : {std::pair{0.0f, 2.0f}, {6.0f, 2.0f}, {3.0f, -1.0f}, {3.0f, 5.0f}}) EXPECT_EQ(at(x, y), 0) << x << "," << y;
+  for (auto [x, y] : {std::pair{0.0f, 2.0f}, {6.0f, 2.0f}, {3.0f, -1.0f}, {3.0f, 5.0f}})
+    EXPECT_EQ(at(x, y), 0) << x << "," << y;
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ class SurfaceTrail : public FxDraw {
     m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 h) { return owner_alive && h ? ObjectP(h & ~1u) : ObjectP{}; });
     m.fake(Model_GetResByName, [](Game, ObjectP, Ptr<const char>) -> u32 { return 0x30033; });
     states = &m.fake(Obj_SetState);
-    spawns = &m.fake(Obj_SpawnClass, [](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) { return ObjectP(0x09400800); });
+    spawns =
+        &m.fake(Obj_SpawnClass, [](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) { return ObjectP(0x09400800); });
     rings = &m.fake(Fx_RegisterInRing);
     m.fake(Model_DistanceFade, [](Game, Ptr<Vec4>, Ptr<Vec4>, f32, f32) { return 1.0f; });
     m.fake(Gfx_CallPresetList);
@@ -210,7 +211,7 @@ TEST_F(SurfaceTrail, TheBandFadesIntoItsLastPointWhichIsBlack) {
   ASSERT_EQ(v.size(), 10u);
   EXPECT_EQ(v[4].colour, 0xFF000000u | 200u << 16 | 100u << 8 | 50u);  // age 0: the whole tint
   EXPECT_EQ(v[6].colour, 0xFF000000u | 100u << 16 | 50u << 8 | 25u);   // half way
-  EXPECT_EQ(v[8].colour, 0xFF000000u);                                  // the last point
+  EXPECT_EQ(v[8].colour, 0xFF000000u);                                 // the last point
   // Across the segment (along z): the sides lie on x, widening with age.
   EXPECT_FLOAT_EQ(v[4].x, 100.0f + 1.0f);
   EXPECT_FLOAT_EQ(v[7].x, 100.0f - 1.0f - 5.0f);
@@ -250,10 +251,11 @@ TEST_F(SurfaceTrail, TheGeDrawsTheBandBlackAtItsLastPoint) {
   EXPECT_EQ(red(240, 110), 31);  // fresh, between the inner edge and the newest point
   EXPECT_GT(red(240, 60), 0);    // rising from the black outer edge
   EXPECT_LT(red(240, 60), 31);
-  EXPECT_GT(red(240, 190), 0);   // fading toward the last point
+  EXPECT_GT(red(240, 190), 0);  // fading toward the last point
   EXPECT_LT(red(240, 190), 16);
-  EXPECT_LE(red(240, 216), 2);   // black at the last point
-  for (auto [x, y] : {std::pair{240, 230}, {240, 30}, {100, 136}, {380, 136}}) EXPECT_EQ(m.pixel16(0x04000000, x, y), 0) << x << "," << y;
+  EXPECT_LE(red(240, 216), 2);  // black at the last point
+  for (auto [x, y] : {std::pair{240, 230}, {240, 30}, {100, 136}, {380, 136}})
+    EXPECT_EQ(m.pixel16(0x04000000, x, y), 0) << x << "," << y;
 }
 
 class SurfaceTrailRegistration : public GameTest {};

@@ -338,7 +338,9 @@ TEST_F(TrailStrips, PlainRowsAreAllAlike) {
   for (s32 row = -3; row < 16; ++row)
     Fx_BuildTrailStripPlain(m.game(), g_FxTrailMeshPlain.addr + 128 * static_cast<u32>(row + 3), 6, row);
   for (u32 row = 1; row < 19; ++row)
-    EXPECT_EQ(std::memcmp(Ptr<u8>(g_FxTrailMeshPlain.addr).host(), Ptr<u8>(g_FxTrailMeshPlain.addr + 128 * row).host(), 128), 0);
+    EXPECT_EQ(
+        std::memcmp(Ptr<u8>(g_FxTrailMeshPlain.addr).host(), Ptr<u8>(g_FxTrailMeshPlain.addr + 128 * row).host(), 128),
+        0);
   const FxStripPlainVertex last = Ptr<FxStripPlainVertex>(g_FxTrailMeshPlain.addr)[7];
   EXPECT_EQ(last.weight0, 0);
   EXPECT_EQ(last.weight1, 64);

@@ -31,8 +31,8 @@ constexpr u32 kLocatorName = 0x09401100;
 constexpr u32 kEnv = 0x09402000;
 
 // Message table words: create, update, destroy; "nothing" for most; attach on 7, draw on 12.
-constexpr u32 kCaseCreate = 0x08941000, kCaseUpdate = 0x08941100, kCaseDestroy = 0x08941200,
-              kCaseNothing = 0x08941300, kCaseAttach = 0x08941400, kCaseDraw = 0x08941500;
+constexpr u32 kCaseCreate = 0x08941000, kCaseUpdate = 0x08941100, kCaseDestroy = 0x08941200, kCaseNothing = 0x08941300,
+              kCaseAttach = 0x08941400, kCaseDraw = 0x08941500;
 // Set-ups A..D and none, ascending.
 constexpr u32 kSetupA = 0x08942000, kSetupB = 0x08942100, kSetupC = 0x08942200, kSetupD = 0x08942300,
               kSetupNone = 0x08942400;
@@ -80,7 +80,8 @@ class Trail : public GameTest {
     m.fake(Obj_CreatePassive, [this](Game, ObjectP) { return pool_full ? ObjectP{} : ObjectP(kStore); });
     destroyed = &m.fake(Obj_DestroyPassive);
     m.fake(Rand_Next, [](Game) { return 7; });
-    spawns = &m.fake(Obj_SpawnClass, [](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) { return ObjectP(kChild); });
+    spawns =
+        &m.fake(Obj_SpawnClass, [](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) { return ObjectP(kChild); });
     params = &m.fake(Model_SetParamB);
     sounds = &m.fake(Sfx_Trigger, [](Game, SndManagerP, u32, Ptr<const Vec4>, u32, u32) -> s32 { return 9; });
     m.fake(View_GetMode, [](Game) { return 2; });
@@ -146,9 +147,7 @@ TEST_F(Trail, SamplesEveryThirdUpdateFromCreationAndKeepsEighteenPointsOverItsLi
   for (int u = 2; u <= 120; ++u) {
     frame();
     lasts.push_back(work()->last);
-    if (u == 49 || u == 51 || u == 52 || u == 120) {
-      EXPECT_EQ(points(), 18u) << "update " << u;
-    }
+    if (u == 49 || u == 51 || u == 52 || u == 120) { EXPECT_EQ(points(), 18u) << "update " << u; }
   }
   EXPECT_EQ(lasts[0], 1);  // updates 2 and 3 add nothing
   EXPECT_EQ(lasts[1], 1);
@@ -381,33 +380,48 @@ class TrailRegistration : public GameTest {};
 
 TEST_F(TrailRegistration, FunctionsCopiesAndDataAtTheirAddresses) {
   expect_functions_at({
-      FUNCTION_AT(Fx_TrailHandler), FUNCTION_AT(Fx_CreateWorldEffect), FUNCTION_AT(Fx_TrailStaticInit),
-      FUNCTION_AT(Fx_TrailStaticInitEntry), FUNCTION_AT(Fx_TrailDraw), FUNCTION_AT(Fx_TrailDrawSegment),
-      FUNCTION_AT(Fx_TrailDrawPuffs), FUNCTION_AT(Fx_BuildTrailStrip), FUNCTION_AT(Fx_BuildTrailStripPlain),
+      FUNCTION_AT(Fx_TrailHandler),
+      FUNCTION_AT(Fx_CreateWorldEffect),
+      FUNCTION_AT(Fx_TrailStaticInit),
+      FUNCTION_AT(Fx_TrailStaticInitEntry),
+      FUNCTION_AT(Fx_TrailDraw),
+      FUNCTION_AT(Fx_TrailDrawSegment),
+      FUNCTION_AT(Fx_TrailDrawPuffs),
+      FUNCTION_AT(Fx_BuildTrailStrip),
+      FUNCTION_AT(Fx_BuildTrailStripPlain),
       FUNCTION_AT(GeTrail_BoneMatrix),
   });
   // The unit's copies of the GE helpers, under the helpers' names.
   const std::pair<u32, const char*> copies[] = {
-      {0x0894568c, "GeList_PutWord"}, {0x089456d0, "GeList_SetColor"},   {0x08945708, "GeList_TexWrap"},
-      {0x08945748, "GeList_TexImage"}, {0x089457a0, "GeList_TexScale"},  {0x089457e0, "GeList_TexOffset"},
-      {0x08945820, "GeList_ClutLoad"}, {0x089458a0, "GeList_Enable"},
-      {0x089458dc, "GeList_TexMode"},
+      {0x0894568c, "GeList_PutWord"},  {0x089456d0, "GeList_SetColor"}, {0x08945708, "GeList_TexWrap"},
+      {0x08945748, "GeList_TexImage"}, {0x089457a0, "GeList_TexScale"}, {0x089457e0, "GeList_TexOffset"},
+      {0x08945820, "GeList_ClutLoad"}, {0x089458a0, "GeList_Enable"},   {0x089458dc, "GeList_TexMode"},
   };
   for (const auto& [addr, name] : copies) {
     const char* own = func_name(addr);
     EXPECT_STREQ(own ? own : "(none)", name) << std::hex << addr;
   }
   expect_data_at({
-      {0x08aa00f0, "g_FxWorldTint", 16},          {0x08aa0100, "g_FxWorldTintBytes", 4},
-      {0x08aa0104, "g_FxTrailTexIds", 8},         {0x08aa0110, "g_FxTrailBoneA", 64},
-      {0x08aa0150, "g_FxTrailBoneB", 64},         {0x08aa0190, "g_FxTrailMeshFine", 19 * 320},
-      {0x08aa1950, "g_FxTrailMeshCoarse", 19 * 80}, {0x08aa1f40, "g_FxTrailMeshFlame", 19 * 120},
-      {0x08aa2828, "g_FxTrailMeshPlain", 19 * 128}, {0x08aa31b0, "g_FxZeroVec", 16},
-      {0x08aa31c0, "g_FxTrailSoundCount", 1},     {0x08a476bc, "k_FxTrailMessageCases", 52},
-      {0x08a476f0, "k_FxTrailStyleCases", 24},    {0x08a58490, "k_FxTrailLocatorNames", 24},
-      {0x08a4778c, "k_FxTrailJitterCases", 24},   {0x08a584a8, "k_FxTrailUScales", 24},
-      {0x08a58350, "k_FxPuffQuads", 320},         {0x08a47698, "k_FxTrailUnit", 4},
-      {0x08a47750, "k_FxTrailStripLength", 4},    {0x08a477f8, "k_FxPlainEdgeX1", 4},
+      {0x08aa00f0, "g_FxWorldTint", 16},
+      {0x08aa0100, "g_FxWorldTintBytes", 4},
+      {0x08aa0104, "g_FxTrailTexIds", 8},
+      {0x08aa0110, "g_FxTrailBoneA", 64},
+      {0x08aa0150, "g_FxTrailBoneB", 64},
+      {0x08aa0190, "g_FxTrailMeshFine", 19 * 320},
+      {0x08aa1950, "g_FxTrailMeshCoarse", 19 * 80},
+      {0x08aa1f40, "g_FxTrailMeshFlame", 19 * 120},
+      {0x08aa2828, "g_FxTrailMeshPlain", 19 * 128},
+      {0x08aa31b0, "g_FxZeroVec", 16},
+      {0x08aa31c0, "g_FxTrailSoundCount", 1},
+      {0x08a476bc, "k_FxTrailMessageCases", 52},
+      {0x08a476f0, "k_FxTrailStyleCases", 24},
+      {0x08a58490, "k_FxTrailLocatorNames", 24},
+      {0x08a4778c, "k_FxTrailJitterCases", 24},
+      {0x08a584a8, "k_FxTrailUScales", 24},
+      {0x08a58350, "k_FxPuffQuads", 320},
+      {0x08a47698, "k_FxTrailUnit", 4},
+      {0x08a47750, "k_FxTrailStripLength", 4},
+      {0x08a477f8, "k_FxPlainEdgeX1", 4},
   });
 }
 

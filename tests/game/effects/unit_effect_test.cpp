@@ -139,10 +139,10 @@ TEST_F(UnitEffect, TheEndDependsOnAttitudeMissionSceneCancelAndTheUnit) {
     s8 mission;
     s32 scene;
     bool cancel, gone;
-    s32 cls;        // 0: nothing spawned
+    s32 cls;  // 0: nothing spawned
     s16 effect;
     f32 param_b;
-    s32 ends_at;    // the update that ends it
+    s32 ends_at;  // the update that ends it
   };
   const Case cases[] = {
       {"level", 0, 3, 0, false, false, 91, 72, 0.5f, 4},
@@ -201,7 +201,7 @@ class ColourFade : public UnitEffect {
     m.plant(k_FxFadeEnd, 1.0f);
     m.plant(k_FxFadeLifeDivisor, 2.0f);
     *g_ft_delta_60HzTicks = 1.0f;
-    store<s16>(kEntry + 4, 1);          // one texture name: the emitters at +32
+    store<s16>(kEntry + 4, 1);  // one texture name: the emitters at +32
     store<u8>(kEntry + 32, 2);
     Fx_LibraryColourFadeHandler(m.game(), o, MSG_CREATE, 0);
     w->entry = kEntry;

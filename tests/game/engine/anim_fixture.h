@@ -61,9 +61,12 @@ inline u32 write_anim(GameMachine& m, u32 at, u16 frames, u8 flags, const std::v
       }
     }
   };
-  track(20, [](const AnimNodeSpec& s) -> const AnimBlock& { return s.rot; }, true);
-  track(24, [](const AnimNodeSpec& s) -> const AnimBlock& { return s.trans; }, false);
-  track(28, [](const AnimNodeSpec& s) -> const AnimBlock& { return s.scale; }, false);
+  track(
+      20, [](const AnimNodeSpec& s) -> const AnimBlock& { return s.rot; }, true);
+  track(
+      24, [](const AnimNodeSpec& s) -> const AnimBlock& { return s.trans; }, false);
+  track(
+      28, [](const AnimNodeSpec& s) -> const AnimBlock& { return s.scale; }, false);
   return at + ((p + 15) & ~15u);
 }
 

@@ -324,8 +324,9 @@ TEST_F(NodeMatrices, QuaternionsTurnIntoRowsScaledByTheirSquaredLength) {
 
 TEST_F(NodeMatrices, ModelNodesTakeTheirBoundNodesPoseUnderTheirParents) {
   m.plant(k_AnimNodeTranslationW, 1.0f);
-  write_anim(m, kData, 10, 0,
-             {{.name = "root", .trans = {{0xFFFF, {1, 0, 0}}}}, {.name = "arm", .parent = 0, .trans = {{0xFFFF, {0, 2, 0}}}}});
+  write_anim(
+      m, kData, 10, 0,
+      {{.name = "root", .trans = {{0xFFFF, {1, 0, 0}}}}, {.name = "arm", .parent = 0, .trans = {{0xFFFF, {0, 2, 0}}}}});
   AnimInstanceP a(kInst);
   Anim_Bind(g(), a, kData, 0.0f);
   const u32 model = 0x09300400;
@@ -472,7 +473,7 @@ TEST_F(Inputs, PartsWithOnlyUnboundNodesAreSkippedAndRuleWordsMapByRank) {
   part(0, {0}, 0.0f, 1.0f, {{1, 1, 0, 10, 0, 4}});
   drive(10.0f);
   ASSERT_EQ(drives->count(), 1u);
-  EXPECT_FLOAT_EQ(std::get<3>((*drives)[0]), 0.0f);  // |0 - 10| is not below |8 - 10|
+  EXPECT_FLOAT_EQ(std::get<3>((*drives)[0]), 0.0f);          // |0 - 10| is not below |8 - 10|
   m.poke<u32>(g_AnimControlRuleTable.addr + 4, 0x089b5e10);  // two kinds, one word
   EXPECT_DEATH(drive(10.0f), "UNKNOWN INDIRECT TARGET 089b5e10 from 089b5ce8");
 }
@@ -480,19 +481,44 @@ TEST_F(Inputs, PartsWithOnlyUnboundNodesAreSkippedAndRuleWordsMapByRank) {
 TEST(AnimRegistration, EveryFunctionAndPoolStandsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(AnimPool_Init), FUNCTION_AT(AnimPool_AllocNodes), FUNCTION_AT(AnimPool_FreeNodes),
-      FUNCTION_AT(AnimPool_FreeCount), FUNCTION_AT(AnimPool_AllFree), FUNCTION_AT(AnimPool_AllocKey),
-      FUNCTION_AT(AnimPool_FreeKey), FUNCTION_AT(AnimPool_StaticInit), FUNCTION_AT(AnimPool_GlobalCtor),
-      FUNCTION_AT(AnimNode_Construct), FUNCTION_AT(AnimChannel_Construct), FUNCTION_AT(AnimInstance_Construct),
-      FUNCTION_AT(AnimInstance_Destruct), FUNCTION_AT(Anim_Bind), FUNCTION_AT(Anim_BindDirect),
-      FUNCTION_AT(Anim_InitNodes), FUNCTION_AT(Anim_ResetKeyState), FUNCTION_AT(Anim_Evaluate),
-      FUNCTION_AT(Anim_EvaluateDirect), FUNCTION_AT(Anim_Update), FUNCTION_AT(Anim_UpdateDirect),
-      FUNCTION_AT(Anim_EvaluateInto), FUNCTION_AT(Anim_Release), FUNCTION_AT(Anim_SetDataAndTime),
-      FUNCTION_AT(Anim_FindNode), FUNCTION_AT(Anim_ListNodes), FUNCTION_AT(Anim_IndexNodes),
-      FUNCTION_AT(Anim_AdvanceStream), FUNCTION_AT(Anim_EvalChannel), FUNCTION_AT(Anim_DecodeKeyS16x4),
-      FUNCTION_AT(Anim_DecodeKeyF32x3), FUNCTION_AT(Anim_BlendChannel), FUNCTION_AT(Anim_CopyFrameRecord),
-      FUNCTION_AT(Anim_BuildNodeMatrices), FUNCTION_AT(Anim_BuildNodeMatricesN), FUNCTION_AT(Anim_ComposeNodeMatrix),
-      FUNCTION_AT(Anim_DriveNode), FUNCTION_AT(Anim_DriveByInputs),
+      FUNCTION_AT(AnimPool_Init),
+      FUNCTION_AT(AnimPool_AllocNodes),
+      FUNCTION_AT(AnimPool_FreeNodes),
+      FUNCTION_AT(AnimPool_FreeCount),
+      FUNCTION_AT(AnimPool_AllFree),
+      FUNCTION_AT(AnimPool_AllocKey),
+      FUNCTION_AT(AnimPool_FreeKey),
+      FUNCTION_AT(AnimPool_StaticInit),
+      FUNCTION_AT(AnimPool_GlobalCtor),
+      FUNCTION_AT(AnimNode_Construct),
+      FUNCTION_AT(AnimChannel_Construct),
+      FUNCTION_AT(AnimInstance_Construct),
+      FUNCTION_AT(AnimInstance_Destruct),
+      FUNCTION_AT(Anim_Bind),
+      FUNCTION_AT(Anim_BindDirect),
+      FUNCTION_AT(Anim_InitNodes),
+      FUNCTION_AT(Anim_ResetKeyState),
+      FUNCTION_AT(Anim_Evaluate),
+      FUNCTION_AT(Anim_EvaluateDirect),
+      FUNCTION_AT(Anim_Update),
+      FUNCTION_AT(Anim_UpdateDirect),
+      FUNCTION_AT(Anim_EvaluateInto),
+      FUNCTION_AT(Anim_Release),
+      FUNCTION_AT(Anim_SetDataAndTime),
+      FUNCTION_AT(Anim_FindNode),
+      FUNCTION_AT(Anim_ListNodes),
+      FUNCTION_AT(Anim_IndexNodes),
+      FUNCTION_AT(Anim_AdvanceStream),
+      FUNCTION_AT(Anim_EvalChannel),
+      FUNCTION_AT(Anim_DecodeKeyS16x4),
+      FUNCTION_AT(Anim_DecodeKeyF32x3),
+      FUNCTION_AT(Anim_BlendChannel),
+      FUNCTION_AT(Anim_CopyFrameRecord),
+      FUNCTION_AT(Anim_BuildNodeMatrices),
+      FUNCTION_AT(Anim_BuildNodeMatricesN),
+      FUNCTION_AT(Anim_ComposeNodeMatrix),
+      FUNCTION_AT(Anim_DriveNode),
+      FUNCTION_AT(Anim_DriveByInputs),
   });
   expect_data_at({
       {0x08ab3110, "g_AnimNodeFreeCount", 4},

@@ -54,8 +54,8 @@ class Loader : public Resources {
  protected:
   TempDir dir;
   std::vector<u8> param = pattern(100, 5);
-  std::vector<u8> sky = text(70000, 'a');    // packed; longer than one inflate window
-  std::vector<u8> sky2 = text(70000, 'A');   // its replacement, of its size
+  std::vector<u8> sky = text(70000, 'a');   // packed; longer than one inflate window
+  std::vector<u8> sky2 = text(70000, 'A');  // its replacement, of its size
   std::vector<u8> plain_file = pattern(0x25000, 9);
   std::vector<FixtureCdiRegion> regions;
   std::vector<u8> archive;
@@ -69,19 +69,21 @@ class Loader : public Resources {
         {"EMPTY", fixture_cdi_records({fixture_cdi_plain("NEVER", 20, param)}), 0, 0, true},
         {"ENDONLY", fixture_cdi_records({})},
         // Its second record names an id outside the map.
-        {"INSIDE", fixture_cdi_records({fixture_cdi_plain("INSIDE", 11, param), fixture_cdi_plain("OUTSIDE", -3, param)}),
-         0, 100},
+        {"INSIDE",
+         fixture_cdi_records({fixture_cdi_plain("INSIDE", 11, param), fixture_cdi_plain("OUTSIDE", -3, param)}), 0,
+         100},
         // No "STED": the walk ends with the region.
-        {"NOEND", fixture_cdi_records({fixture_cdi_plain("NOEND1", 12, param), fixture_cdi_plain("NOEND2", 13, param)},
-                                      false)},
+        {"NOEND",
+         fixture_cdi_records({fixture_cdi_plain("NOEND1", 12, param), fixture_cdi_plain("NOEND2", 13, param)}, false)},
         // A record whose length runs past the region.
         {"OVERRUN", cat(fixture_cdi_plain("KEPT", 14, param), fixture_cdi_plain("LONG", 15, pattern(40, 2)))},
         // A damaged stream, then a plain record.
         {"DAMAGED", fixture_cdi_records({fixture_cdi_plain("BROKEN", 16, damaged(fixture_cdi_def(sky))),
                                          fixture_cdi_plain("AFTER", 17, param)})},
-        {"PATCHLIST", patch_list({{"OTHER", "PSP_GAME/USRDIR/PATCH/NONE.BIN"},
-                                  {"SKY_T", "disc0:/PSP_GAME/USRDIR/PATCH/SKY.BIN"},
-                                  {"PARAM", "disc0:/PSP_GAME/USRDIR/PATCH/SMALL.BIN"}}),
+        {"PATCHLIST",
+         patch_list({{"OTHER", "PSP_GAME/USRDIR/PATCH/NONE.BIN"},
+                     {"SKY_T", "disc0:/PSP_GAME/USRDIR/PATCH/SKY.BIN"},
+                     {"PARAM", "disc0:/PSP_GAME/USRDIR/PATCH/SMALL.BIN"}}),
          3},
         {"HUGELIST", std::vector<u8>(kCdiListBufferBytes + 16, 'x'), 1},
     };
@@ -91,12 +93,12 @@ class Loader : public Resources {
     over[at + 16] = 0xFF;
     over[at + 17] = 0x7F;
     archive = fixture_cdi_archive(regions, 4096);
-    ASSERT_TRUE(fixture_write_iso(dir / "disc.iso",
-                                  {{"PSP_GAME/USRDIR/REGFILE.CDI", archive, 0, kArchiveSector},
-                                   {"PSP_GAME/USRDIR/DATA/PLAIN.BIN", plain_file},
-                                   {"PSP_GAME/USRDIR/DATA/PACKED.BIN", fixture_cdi_def(sky)},
-                                   {"PSP_GAME/USRDIR/PATCH/SKY.BIN", fixture_cdi_def(sky2)},
-                                   {"PSP_GAME/USRDIR/PATCH/SMALL.BIN", fixture_cdi_def(pattern(50, 3))}}));
+    ASSERT_TRUE(
+        fixture_write_iso(dir / "disc.iso", {{"PSP_GAME/USRDIR/REGFILE.CDI", archive, 0, kArchiveSector},
+                                             {"PSP_GAME/USRDIR/DATA/PLAIN.BIN", plain_file},
+                                             {"PSP_GAME/USRDIR/DATA/PACKED.BIN", fixture_cdi_def(sky)},
+                                             {"PSP_GAME/USRDIR/PATCH/SKY.BIN", fixture_cdi_def(sky2)},
+                                             {"PSP_GAME/USRDIR/PATCH/SMALL.BIN", fixture_cdi_def(pattern(50, 3))}}));
     m.use_os(dir / "disc.iso");
     m.fake(VLM_Shutdown_WakeBootThread);
   }
@@ -225,13 +227,13 @@ TEST_F(Loader, RegionsThatLoadNothingOrPartOfThemselves) {
     const char* region;
     std::vector<const char*> names;  // registered, in order
   } cases[] = {
-      {"EMPTY", {}},                       // length 0
-      {"ENDONLY", {}},                     // "STED" first
-      {"NOWHERE", {}},                     // not in the index
-      {"INSIDE", {"INSIDE", "OUTSIDE"}},   // an offset inside its sector reads from the sector's start
-      {"NOEND", {"NOEND1", "NOEND2"}},     // the region's end ends the walk
-      {"OVERRUN", {"KEPT"}},               // a record past the region ends it
-      {"DAMAGED", {"BROKEN", "AFTER"}},    // a damaged stream ends its inflation, not the load
+      {"EMPTY", {}},                      // length 0
+      {"ENDONLY", {}},                    // "STED" first
+      {"NOWHERE", {}},                    // not in the index
+      {"INSIDE", {"INSIDE", "OUTSIDE"}},  // an offset inside its sector reads from the sector's start
+      {"NOEND", {"NOEND1", "NOEND2"}},    // the region's end ends the walk
+      {"OVERRUN", {"KEPT"}},              // a record past the region ends it
+      {"DAMAGED", {"BROKEN", "AFTER"}},   // a damaged stream ends its inflation, not the load
   };
   std::vector<s32> counts;
   on_thread([&](Game g) {

@@ -29,28 +29,30 @@ struct Setter {
   u32 addr;
 };
 
-#define GET(fn, off, w) Getter{#fn, off, Width::w, GAME_FN_TYPE(fn)::addr}
-#define SET(fn, off) Setter{#fn, off, GAME_FN_TYPE(fn)::addr}
+#define GET(fn, off, w) \
+  Getter { #fn, off, Width::w, GAME_FN_TYPE(fn)::addr }
+#define SET(fn, off) \
+  Setter { #fn, off, GAME_FN_TYPE(fn)::addr }
 
 const Getter k_getters[] = {
-    GET(Config_GetPlayMode, 320, S8),       GET(Config_GetDifficulty, 321, S8),    GET(Config_GetByte322, 322, S8),
-    GET(Config_GetByte327, 327, S8),        GET(Config_GetMissionId, 328, S8),     GET(Config_GetByte329, 329, S8),
-    GET(Config_CurrentAircraft, 330, S8),   GET(Config_CurrentColour, 331, S8),    GET(Config_Language, 332, S8),
-    GET(Config_GetByte333, 333, S8),        GET(Config_GetFlag336, 336, S8),       GET(Config_GetByte337, 337, U8),
-    GET(Config_GetWord338, 338, U16),       GET(Config_GetByte340, 340, S8),       GET(Config_GetShort288, 288, S16),
-    GET(Config_GetShort290, 290, S16),      GET(Config_GetShort292, 292, S16),     GET(Config_GetByte7052, 7052, S8),
-    GET(Config_GetByte7053, 7053, S8),      GET(Config_GetByte7054, 7054, S8),     GET(Config_GetByte7055, 7055, S8),
-    GET(Config_GetByte7056, 7056, S8),      GET(Config_GetByte7057, 7057, S8),     GET(Config_GetByte7058, 7058, S8),
-    GET(Config_GetMusicVolume, 7059, S8),   GET(Config_GetByte7060, 7060, S8),     GET(Config_GetByte7061, 7061, S8),
+    GET(Config_GetPlayMode, 320, S8),     GET(Config_GetDifficulty, 321, S8), GET(Config_GetByte322, 322, S8),
+    GET(Config_GetByte327, 327, S8),      GET(Config_GetMissionId, 328, S8),  GET(Config_GetByte329, 329, S8),
+    GET(Config_CurrentAircraft, 330, S8), GET(Config_CurrentColour, 331, S8), GET(Config_Language, 332, S8),
+    GET(Config_GetByte333, 333, S8),      GET(Config_GetFlag336, 336, S8),    GET(Config_GetByte337, 337, U8),
+    GET(Config_GetWord338, 338, U16),     GET(Config_GetByte340, 340, S8),    GET(Config_GetShort288, 288, S16),
+    GET(Config_GetShort290, 290, S16),    GET(Config_GetShort292, 292, S16),  GET(Config_GetByte7052, 7052, S8),
+    GET(Config_GetByte7053, 7053, S8),    GET(Config_GetByte7054, 7054, S8),  GET(Config_GetByte7055, 7055, S8),
+    GET(Config_GetByte7056, 7056, S8),    GET(Config_GetByte7057, 7057, S8),  GET(Config_GetByte7058, 7058, S8),
+    GET(Config_GetMusicVolume, 7059, S8), GET(Config_GetByte7060, 7060, S8),  GET(Config_GetByte7061, 7061, S8),
 };
 const Setter k_setters[] = {
-    SET(Config_SetPlayMode, 320),     SET(Config_SetByte325, 325),     SET(Config_SetByte327, 327),
-    SET(Config_SetMissionId, 328),    SET(Config_SetByte329, 329),     SET(Config_SetAircraft, 330),
-    SET(Config_SetColour, 331),       SET(Config_SetByte333, 333),     SET(Config_SetByte335, 335),
-    SET(Config_SetFlag336, 336),      SET(Config_SetByte7052, 7052),   SET(Config_SetByte7053, 7053),
-    SET(Config_SetByte7054, 7054),    SET(Config_SetByte7055, 7055),   SET(Config_SetByte7056, 7056),
-    SET(Config_SetByte7057, 7057),    SET(Config_SetByte7058, 7058),   SET(Config_SetMusicVolume, 7059),
-    SET(Config_SetByte7060, 7060),    SET(Config_SetByte7061, 7061),
+    SET(Config_SetPlayMode, 320),  SET(Config_SetByte325, 325),   SET(Config_SetByte327, 327),
+    SET(Config_SetMissionId, 328), SET(Config_SetByte329, 329),   SET(Config_SetAircraft, 330),
+    SET(Config_SetColour, 331),    SET(Config_SetByte333, 333),   SET(Config_SetByte335, 335),
+    SET(Config_SetFlag336, 336),   SET(Config_SetByte7052, 7052), SET(Config_SetByte7053, 7053),
+    SET(Config_SetByte7054, 7054), SET(Config_SetByte7055, 7055), SET(Config_SetByte7056, 7056),
+    SET(Config_SetByte7057, 7057), SET(Config_SetByte7058, 7058), SET(Config_SetMusicVolume, 7059),
+    SET(Config_SetByte7060, 7060), SET(Config_SetByte7061, 7061),
 };
 #undef GET
 #undef SET
@@ -179,29 +181,79 @@ TEST_F(ConfigStartup, LeavesTheStartValues) {
     u32 value;
   };
   const Field fields[] = {
-      {0, 1, 0xFF},   {255, 1, 0xFF}, {256, 4, 0},   {260, 4, 0x12345678}, {264, 4, 0},  {268, 4, 0},   {276, 4, 1},
-      {280, 4, 0},    {284, 2, 0},    {288, 2, 0},   {290, 2, 0},          {292, 2, 0},  {294, 2, 0},   {296, 1, 4},
-      {300, 4, 0},    {320, 1, 0},    {321, 1, 0},   {322, 1, 0},          {327, 1, 0},  {328, 1, 0},   {329, 1, 1},
-      {330, 1, 11},   {332, 1, 0},    {333, 1, 0},   {334, 1, 255},        {336, 1, 0},  {337, 1, 0},   {338, 2, 0},
-      {340, 1, 0},    {768, 4, 0},    {832, 4, 0},   {836, 4, 0},          {850, 2, 0},  {872, 2, 3},   {1028, 4, 0},
-      {1052, 1, 4},   {1028 + 992 * 3 + 32 * 30 + 24, 1, 4}, {1028 + 992 * 3 + 32 * 30 + 25, 1, 0},
-      {5124, 4, 0},   {6084, 4, 0},   {7016, 4, 0},  {7052, 1, 0},         {7058, 1, 0}, {7059, 1, 15}, {7060, 1, 15},
-      {7061, 1, 15},  {7062, 1, 0},   {7064, 1, 0x40}, {7079, 1, 0x4F},    {7080, 1, 0}, {7111, 1, 0},
+      {0, 1, 0xFF},
+      {255, 1, 0xFF},
+      {256, 4, 0},
+      {260, 4, 0x12345678},
+      {264, 4, 0},
+      {268, 4, 0},
+      {276, 4, 1},
+      {280, 4, 0},
+      {284, 2, 0},
+      {288, 2, 0},
+      {290, 2, 0},
+      {292, 2, 0},
+      {294, 2, 0},
+      {296, 1, 4},
+      {300, 4, 0},
+      {320, 1, 0},
+      {321, 1, 0},
+      {322, 1, 0},
+      {327, 1, 0},
+      {328, 1, 0},
+      {329, 1, 1},
+      {330, 1, 11},
+      {332, 1, 0},
+      {333, 1, 0},
+      {334, 1, 255},
+      {336, 1, 0},
+      {337, 1, 0},
+      {338, 2, 0},
+      {340, 1, 0},
+      {768, 4, 0},
+      {832, 4, 0},
+      {836, 4, 0},
+      {850, 2, 0},
+      {872, 2, 3},
+      {1028, 4, 0},
+      {1052, 1, 4},
+      {1028 + 992 * 3 + 32 * 30 + 24, 1, 4},
+      {1028 + 992 * 3 + 32 * 30 + 25, 1, 0},
+      {5124, 4, 0},
+      {6084, 4, 0},
+      {7016, 4, 0},
+      {7052, 1, 0},
+      {7058, 1, 0},
+      {7059, 1, 15},
+      {7060, 1, 15},
+      {7061, 1, 15},
+      {7062, 1, 0},
+      {7064, 1, 0x40},
+      {7079, 1, 0x4F},
+      {7080, 1, 0},
+      {7111, 1, 0},
       // the fields start-up leaves alone
-      {325, 1, 0xAB}, {331, 1, 0xAB}, {335, 1, 0xAB}, {341, 1, 0xAB},      {568, 1, 0xAB}, {764, 1, 0xAB},
+      {325, 1, 0xAB},
+      {331, 1, 0xAB},
+      {335, 1, 0xAB},
+      {341, 1, 0xAB},
+      {568, 1, 0xAB},
+      {764, 1, 0xAB},
   };
   for (const Field& f : fields) {
-    const u32 v = f.size == 1 ? m.peek<u8>(at(f.offset)) : f.size == 2 ? m.peek<u16>(at(f.offset)) : m.peek<u32>(at(f.offset));
+    const u32 v = f.size == 1   ? m.peek<u8>(at(f.offset))
+                  : f.size == 2 ? m.peek<u16>(at(f.offset))
+                                : m.peek<u32>(at(f.offset));
     EXPECT_EQ(v, f.value) << "+" << f.offset;
   }
   // The four campaign blocks: the fill, with +4, +5, +59 and +63 left alone.
   for (u32 b : {472u, 7112u, 7208u, 7304u}) {
     SCOPED_TRACE(b);
     const u8 expected[96] = {
-        0, 0, 0, 0, 0xAB, 0xAB, 1, 4,
-        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-        4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
-        0xAB, 0, 0, 0, 0xAB,
+        0,    0,    0,    0,    0xAB, 0xAB, 1,    4,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 4,    4,    4,    4,
+        4,    4,    4,    4,    4,    4,    4,    4,    4,    4,    4,    4,    4,    4,    4,    4,
+        4,    4,    4,    4,    4,    4,    4,    4,    4,    4,    4,    0xAB, 0,    0,    0,    0xAB,
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     };
@@ -214,7 +266,8 @@ TEST_F(ConfigStartup, LeavesTheStartValues) {
 }
 
 TEST_F(ConfigStartup, SystemLanguageGoesThroughTheCasesByRank) {
-  const std::pair<s32, u8> cases[] = {{0, 1}, {1, 0}, {2, 2}, {6, 6}, {7, 6}, {8, 1}, {9, 1}, {10, 1}, {11, 1}, {-1, 1}};
+  const std::pair<s32, u8> cases[] = {{0, 1}, {1, 0}, {2, 2},  {6, 6},  {7, 6},
+                                      {8, 1}, {9, 1}, {10, 1}, {11, 1}, {-1, 1}};
   for (auto [system, game] : cases) {
     system_language = system;
     Config_InitFromSystem(g(), c);

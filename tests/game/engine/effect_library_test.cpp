@@ -16,7 +16,7 @@ constexpr u32 kLibrary = 0x09200000;
 struct Layer {
   s16 texture = 0;
   u8 material = 0;
-  f32 roll[2] = {0, 0};       // start, end
+  f32 roll[2] = {0, 0};  // start, end
   f32 colour[3] = {1, 1, 1};
   f32 sizes[4] = {1, 1, 1, 1};  // start x, y, end x, y
   f32 spread = 0, drop = 0;
@@ -92,7 +92,8 @@ TEST_F(EffectLib, EntriesByIndexAndByName) {
   EXPECT_EQ(r->base.addr(), kLibrary);
   EXPECT_EQ(r->records.addr(), kLibrary + 16);
   EXPECT_EQ(Res_EffectLibIsOpen(g(), r), 1);
-  for (s32 i = 0; i < 3; ++i) EXPECT_EQ(Res_EffectLibGetEntry(g(), r, i).addr(), kLibrary + m.peek<u32>(kLibrary + 16 + 16 * i));
+  for (s32 i = 0; i < 3; ++i)
+    EXPECT_EQ(Res_EffectLibGetEntry(g(), r, i).addr(), kLibrary + m.peek<u32>(kLibrary + 16 + 16 * i));
   EXPECT_FALSE(Res_EffectLibGetEntry(g(), r, 3));
   EXPECT_FALSE(Res_EffectLibGetEntry(g(), r, -1));
   EXPECT_EQ(Res_EffectLibFindByName(g(), r, str("flash")), 1);
@@ -135,9 +136,9 @@ TEST_F(EffectLib, PreparationRunsOnce) {
   layers[1].roll[1] = -30.0f;
   layers[1].fade_in = 0.75f;
   layers[1].clock = 2.0f;
-  layers[2].texture = 3;   // outside the names: the default name
+  layers[2].texture = 3;  // outside the names: the default name
   layers[3].texture = -1;
-  layers[4].texture = 2;   // a name that is not registered: untextured
+  layers[4].texture = 2;  // a name that is not registered: untextured
   const EffectEntryP e(kLibrary);
   write_entry(kLibrary, {"TEX_A", "SKY_lo", "MISSING"}, layers);
   Res_PrepareEffect(g(), e);
@@ -212,12 +213,12 @@ class LodLinks : public EffectLib {
 
 TEST_F(LodLinks, EachLevelLinksToTheNextLoadedWithIt) {
   // Region "ms01": both "ms" and "s0" occur in its key "ms0"; the later one, "s0", is the pattern.
-  add_slot("ms0AB0_M", 10);  // 32
-  add_slot("MS0AB1_M", 11);  // 33: the next level, in another letter case
-  add_slot("ms0TX0_T", 20);  // 34
-  add_slot("ms0TX1_T", 21);  // 35
-  add_slot("msxCD0_M", 30);  // 36: "ms" but not "s0"
-  add_slot("msxCD1_M", 31);  // 37
+  add_slot("ms0AB0_M", 10);   // 32
+  add_slot("MS0AB1_M", 11);   // 33: the next level, in another letter case
+  add_slot("ms0TX0_T", 20);   // 34
+  add_slot("ms0TX1_T", 21);   // 35
+  add_slot("msxCD0_M", 30);   // 36: "ms" but not "s0"
+  add_slot("msxCD1_M", 31);   // 37
   add_slot("ms0BG0_M", 600);  // 38: a slot past the table
   add_slot("ms0BG1_M", 601);  // 39
   std::vector<u8> expected = gfx();

@@ -38,7 +38,8 @@ class Effects : public Objects {
     m.poke<u32>(g_RouterJumpTable.addr + 0, kRouterCreatePath);
     m.poke<u32>(g_RouterJumpTable.addr + 4, kRouterUpdatePath);
     m.poke<u32>(g_RouterJumpTable.addr + 44, kRouterEffectDrawPath);
-    for (u32 i = 0; i < 24; ++i) m.poke<u32>(g_RouterEffectTable.addr + 4 * i, i == 1 ? kRouterFadeNear : kRouterFadeFar);
+    for (u32 i = 0; i < 24; ++i)
+      m.poke<u32>(g_RouterEffectTable.addr + 4 * i, i == 1 ? kRouterFadeNear : kRouterFadeFar);
     ObjMgr_SetDispatch(g(), mgr, VLM_Obj_MessageRouter);
 
     m.plant(k_EffectUnit, 1.0f);
@@ -269,7 +270,7 @@ TEST_F(Effects, CurveAndDistanceFade) {
   *p = Vec4{0, 30, 40, 1};  // |p| = 50
   *q = Vec4{0, 30, 0, 1};   // |p − q| = 40
   EXPECT_EQ(Model_DistanceFade(g(), p, Vec4P{}, 60.0f, 10.0f), 1.0f);
-  EXPECT_EQ(Model_DistanceFade(g(), p, Vec4P{}, 40.0f, 10.0f), 0.0f);  // near + range: F − 1
+  EXPECT_EQ(Model_DistanceFade(g(), p, Vec4P{}, 40.0f, 10.0f), 0.0f);   // near + range: F − 1
   EXPECT_EQ(Model_DistanceFade(g(), p, Vec4P{}, 30.0f, 10.0f), -1.0f);  // not limited below
   EXPECT_EQ(Model_DistanceFade(g(), p, q, 20.0f, 40.0f), 0.5f);
   m.fake(Scene_IsActive, [](Game) { return 1; });

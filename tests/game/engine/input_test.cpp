@@ -118,12 +118,12 @@ TEST_F(Input, StickDeadZoneScaleAndDirections) {
   };
   const Case cases[] = {
       {128, 128, 0, 0, 0},
-      {175, 81, 0, 0, 0},                                             // 128 ± 47: dead
-      {176, 80, 0, 0, 0},                                             // ± 48: the live range starts at 0
-      {216, 40, 64, -64, 0},                                          // 40 / 79 × 127 = 64.3
+      {175, 81, 0, 0, 0},     // 128 ± 47: dead
+      {176, 80, 0, 0, 0},     // ± 48: the live range starts at 0
+      {216, 40, 64, -64, 0},  // 40 / 79 × 127 = 64.3
       {255, 128, 127, 0, PAD_RIGHT | PAD_STICK_RIGHT},
       {0, 0, -128, -128, PAD_LEFT | PAD_STICK_LEFT | PAD_UP | PAD_STICK_UP},  // -80 / 79 × 127 = -128.6
-      {128, 246, 0, 112, 0},                                          // 70 / 79 × 127 = 112.5: short of 113
+      {128, 246, 0, 112, 0},                                                  // 70 / 79 × 127 = 112.5: short of 113
       {128, 247, 0, 114, PAD_DOWN | PAD_STICK_DOWN},
   };
   for (const Case& k : cases) {
@@ -182,10 +182,13 @@ TEST_F(Input, ConfirmAndBackWithTheirSoundsAndTheMask) {
   };
   const Case cases[] = {
       {"confirm cross", [](Game g, s32 s) { return Input_IsConfirmPressed(g, s); }, PAD_CROSS, true, SFX_MENU_CONFIRM},
-      {"confirm circle", [](Game g, s32 s) { return Input_IsConfirmPressed(g, s); }, PAD_CIRCLE, true, SFX_MENU_CONFIRM},
+      {"confirm circle", [](Game g, s32 s) { return Input_IsConfirmPressed(g, s); }, PAD_CIRCLE, true,
+       SFX_MENU_CONFIRM},
       {"back", [](Game g, s32 s) { return Input_IsBackPressed(g, s); }, PAD_TRIANGLE, true, SFX_MENU_BACK},
-      {"raw confirm cross", [](Game g, s32 s) { return Input_IsConfirmPressedRaw(g, s); }, PAD_CROSS, false, SFX_MENU_CONFIRM},
-      {"raw confirm circle", [](Game g, s32 s) { return Input_IsConfirmPressedRaw(g, s); }, PAD_CIRCLE, false, SFX_MENU_CONFIRM},
+      {"raw confirm cross", [](Game g, s32 s) { return Input_IsConfirmPressedRaw(g, s); }, PAD_CROSS, false,
+       SFX_MENU_CONFIRM},
+      {"raw confirm circle", [](Game g, s32 s) { return Input_IsConfirmPressedRaw(g, s); }, PAD_CIRCLE, false,
+       SFX_MENU_CONFIRM},
       {"raw back", [](Game g, s32 s) { return Input_IsBackPressedRaw(g, s); }, PAD_TRIANGLE, false, SFX_MENU_BACK},
   };
   for (const Case& k : cases) {

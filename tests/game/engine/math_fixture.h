@@ -84,8 +84,8 @@ inline ::testing::AssertionResult mtx_near(const Mtx& want, const Mtx& got, f32 
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) {
       if (!(std::fabs(want.m[r][c] - got.m[r][c]) <= tol))
-        return ::testing::AssertionFailure() << "m[" << r << "][" << c << "]: want " << want.m[r][c] << ", got "
-                                             << got.m[r][c];
+        return ::testing::AssertionFailure()
+               << "m[" << r << "][" << c << "]: want " << want.m[r][c] << ", got " << got.m[r][c];
     }
   }
   return ::testing::AssertionSuccess();

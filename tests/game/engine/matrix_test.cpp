@@ -230,9 +230,8 @@ TEST_F(Matrices, Quaternions) {
     Vec4 q;
     Rotation rot;
     const char* name;
-  } const axes[] = {{{s, 0, 0, c}, Mtx_RotX, "Mtx_RotX"},
-                    {{0, s, 0, c}, Mtx_RotY, "Mtx_RotY"},
-                    {{0, 0, s, c}, Mtx_RotZ, "Mtx_RotZ"}};
+  } const axes[] = {
+      {{s, 0, 0, c}, Mtx_RotX, "Mtx_RotX"}, {{0, s, 0, c}, Mtx_RotY, "Mtx_RotY"}, {{0, 0, s, c}, Mtx_RotZ, "Mtx_RotZ"}};
   for (const Axis& a : axes) {
     Mtx_FromQuat(g(), MtxP(kRecA), vec(kRecB, a.q));
     a.rot(g(), MtxP(kRecC), t);

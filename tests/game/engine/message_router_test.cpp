@@ -164,9 +164,7 @@ TEST_F(Router, ModelDrawChoosesItsModeAndDrawsOnce) {
     EXPECT_EQ(std::get<0>(build->calls.back()), o);
     // The request went to the handler as the message argument.
     EXPECT_EQ(std::get<1>(draw->calls.back()).addr(), msg_log.back().arg);
-    if (c.subtype != 2) {
-      EXPECT_EQ(ObjDrawRequestP(msg_log.back().arg)->distance, c.x);
-    }
+    if (c.subtype != 2) { EXPECT_EQ(ObjDrawRequestP(msg_log.back().arg)->distance, c.x); }
   }
 
   // Subtype 3: tested once per frame, drawn only when visible.

@@ -63,8 +63,10 @@ class ModelObjects : public Objects {
       r->position = *pos, r->radius = radius, r->flags = 0;
       return r;
     });
-    spans_a = &m.fake(View_AllocSpanA, [this](Game, GfxStateP, s32 size) { return room ? next_span(static_cast<u32>(size)) : 0u; });
-    spans_b = &m.fake(View_AllocSpanB, [this](Game, GfxStateP, s32 size) { return room ? next_span(static_cast<u32>(size)) : 0u; });
+    spans_a = &m.fake(View_AllocSpanA,
+                      [this](Game, GfxStateP, s32 size) { return room ? next_span(static_cast<u32>(size)) : 0u; });
+    spans_b = &m.fake(View_AllocSpanB,
+                      [this](Game, GfxStateP, s32 size) { return room ? next_span(static_cast<u32>(size)) : 0u; });
   }
 
   // A registered MDZ2 model in slot 40: class byte, names with parents (each the one before),
@@ -227,7 +229,8 @@ TEST_F(ModelObjects, ResetFieldsAndDrawBytes) {
 TEST_F(ModelObjects, AngleStepsReachTheTargetOrStepTheShorterWay) {
   const f32 pi = std::numbers::pi_v<f32>;
   m.plant(k_WrapAngleHi, pi), m.plant(k_WrapAngleStep, 2 * pi), m.plant(k_WrapAngleLo, -pi);
-  m.plant(k_AngleStepC1, pi), m.plant(k_AngleStepC2, -2 * pi), m.plant(k_AngleStepC3, -pi), m.plant(k_AngleStepC4, 2 * pi);
+  m.plant(k_AngleStepC1, pi), m.plant(k_AngleStepC2, -2 * pi), m.plant(k_AngleStepC3, -pi),
+      m.plant(k_AngleStepC4, 2 * pi);
   *g_ft_delta_60HzTicks = 2.0f;
   EXPECT_EQ(Math_AngleStepToward(g(), 0, 0.3f, 0.0f, 0.25f), 0.3f);
   EXPECT_EQ(Math_AngleStepToward(g(), 0, 1.0f, 0.0f, 0.25f), 0.5f);
@@ -498,7 +501,8 @@ class MeshParts : public ModelObjects {
 TEST_F(MeshParts, GlobalColliderMeshBindsPartsToAnimationNodes) {
   const AnimBlock one_along_x = {{0xFFFF, {1, 0, 0}}};
   write_anim(m, kAnim, 10, 0,
-             {{.name = "root", .trans = one_along_x}, {.name = "body", .parent = 0, .trans = one_along_x},
+             {{.name = "root", .trans = one_along_x},
+              {.name = "body", .parent = 0, .trans = one_along_x},
               {.name = "wing", .parent = 1, .trans = one_along_x}});
   ObjectP o = started(kAnim);
   g_CollGlobalCollider->object = 0x1234;
@@ -555,7 +559,8 @@ class ObjectAnim : public ModelObjects {
   void SetUp() override {
     ModelObjects::SetUp();
     write_anim(m, kAnim, 31, kAnimLoops,
-               {{.name = "ROOT", .trans = {{0, {0, 0, 0}}, {30, {0, 0, 30}}}}, {.name = "Wing", .trans = {{0xFFFF, {0, 9, 0}}}}});
+               {{.name = "ROOT", .trans = {{0, {0, 0, 0}}, {30, {0, 0, 30}}}},
+                {.name = "Wing", .trans = {{0xFFFF, {0, 9, 0}}}}});
   }
 };
 
@@ -643,25 +648,63 @@ TEST_F(ObjectAnim, CrossFadesNeedOtherDataAndPlayingAnIdAgainDoesNothing) {
 TEST(ModelObjectsRegistration, EveryFunctionAndGlobalStandsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(Model_StartAnim), FUNCTION_AT(Model_StartAnimByName), FUNCTION_AT(Model_RestartAnim),
-      FUNCTION_AT(Model_ReleaseAnim), FUNCTION_AT(Model_AnimReleaseHook), FUNCTION_AT(Obj_ResetModelFields),
-      FUNCTION_AT(Obj_BuildMatrix), FUNCTION_AT(Obj_AddFourToDrawBytes), FUNCTION_AT(Obj_TurnRotationToward),
-      FUNCTION_AT(Math_AngleStepToward), FUNCTION_AT(Model_SphereVisible), FUNCTION_AT(Model_SphereTest),
-      FUNCTION_AT(Model_DrawObject), FUNCTION_AT(Model_FindNode), FUNCTION_AT(Model_FindLocator),
-      FUNCTION_AT(Model_LocatorWorldByName), FUNCTION_AT(Model_LocatorWorldByIndex),
-      FUNCTION_AT(Model_LocatorLocalByName), FUNCTION_AT(Model_GetNodeMatrix), FUNCTION_AT(Obj_CreatePassive),
-      FUNCTION_AT(Obj_CreatePassive2), FUNCTION_AT(Obj_DestroyPassive), FUNCTION_AT(Obj_PassiveHandler),
-      FUNCTION_AT(Model_EmptyCall3), FUNCTION_AT(Model_EmptyAnimCall5), FUNCTION_AT(Model_EmptyQueryZero),
-      FUNCTION_AT(Model_EmptyAnimCall5b), FUNCTION_AT(Model_EmptyAnimCall5c), FUNCTION_AT(Model_EmptyHook2),
-      FUNCTION_AT(Model_EmptyQuery6), FUNCTION_AT(Model_EmptyCall1), FUNCTION_AT(Model_EmptyCall1b),
-      FUNCTION_AT(Obj_GridLink), FUNCTION_AT(Obj_GridUnlink), FUNCTION_AT(Obj_GridUpdate), FUNCTION_AT(Obj_GridClear),
-      FUNCTION_AT(Obj_GridInsertWrap), FUNCTION_AT(Obj_GridRemoveWrap), FUNCTION_AT(Coll_GridCell),
-      FUNCTION_AT(Coll_GridCellHead), FUNCTION_AT(Obj_SetGlobalCollider), FUNCTION_AT(Obj_SetGlobalColliderMesh),
-      FUNCTION_AT(Obj_BindMeshParts), FUNCTION_AT(Obj_UpdateMeshParts), FUNCTION_AT(Obj_CollideWrap),
-      FUNCTION_AT(Model_BindAnim), FUNCTION_AT(Model_PlayAnimByName), FUNCTION_AT(Model_PlayAnimById),
-      FUNCTION_AT(Model_BindAnim2), FUNCTION_AT(Model_PlayAnim2ByName), FUNCTION_AT(Model_PlayAnim2ById),
-      FUNCTION_AT(Model_UpdateAnim), FUNCTION_AT(Model_GetAnimNodeTransform), FUNCTION_AT(Model_ZeroRootTranslation),
-      FUNCTION_AT(Model_AnimFrameCount), FUNCTION_AT(Model_AnimTime), FUNCTION_AT(Model_AnimBindHook),
+      FUNCTION_AT(Model_StartAnim),
+      FUNCTION_AT(Model_StartAnimByName),
+      FUNCTION_AT(Model_RestartAnim),
+      FUNCTION_AT(Model_ReleaseAnim),
+      FUNCTION_AT(Model_AnimReleaseHook),
+      FUNCTION_AT(Obj_ResetModelFields),
+      FUNCTION_AT(Obj_BuildMatrix),
+      FUNCTION_AT(Obj_AddFourToDrawBytes),
+      FUNCTION_AT(Obj_TurnRotationToward),
+      FUNCTION_AT(Math_AngleStepToward),
+      FUNCTION_AT(Model_SphereVisible),
+      FUNCTION_AT(Model_SphereTest),
+      FUNCTION_AT(Model_DrawObject),
+      FUNCTION_AT(Model_FindNode),
+      FUNCTION_AT(Model_FindLocator),
+      FUNCTION_AT(Model_LocatorWorldByName),
+      FUNCTION_AT(Model_LocatorWorldByIndex),
+      FUNCTION_AT(Model_LocatorLocalByName),
+      FUNCTION_AT(Model_GetNodeMatrix),
+      FUNCTION_AT(Obj_CreatePassive),
+      FUNCTION_AT(Obj_CreatePassive2),
+      FUNCTION_AT(Obj_DestroyPassive),
+      FUNCTION_AT(Obj_PassiveHandler),
+      FUNCTION_AT(Model_EmptyCall3),
+      FUNCTION_AT(Model_EmptyAnimCall5),
+      FUNCTION_AT(Model_EmptyQueryZero),
+      FUNCTION_AT(Model_EmptyAnimCall5b),
+      FUNCTION_AT(Model_EmptyAnimCall5c),
+      FUNCTION_AT(Model_EmptyHook2),
+      FUNCTION_AT(Model_EmptyQuery6),
+      FUNCTION_AT(Model_EmptyCall1),
+      FUNCTION_AT(Model_EmptyCall1b),
+      FUNCTION_AT(Obj_GridLink),
+      FUNCTION_AT(Obj_GridUnlink),
+      FUNCTION_AT(Obj_GridUpdate),
+      FUNCTION_AT(Obj_GridClear),
+      FUNCTION_AT(Obj_GridInsertWrap),
+      FUNCTION_AT(Obj_GridRemoveWrap),
+      FUNCTION_AT(Coll_GridCell),
+      FUNCTION_AT(Coll_GridCellHead),
+      FUNCTION_AT(Obj_SetGlobalCollider),
+      FUNCTION_AT(Obj_SetGlobalColliderMesh),
+      FUNCTION_AT(Obj_BindMeshParts),
+      FUNCTION_AT(Obj_UpdateMeshParts),
+      FUNCTION_AT(Obj_CollideWrap),
+      FUNCTION_AT(Model_BindAnim),
+      FUNCTION_AT(Model_PlayAnimByName),
+      FUNCTION_AT(Model_PlayAnimById),
+      FUNCTION_AT(Model_BindAnim2),
+      FUNCTION_AT(Model_PlayAnim2ByName),
+      FUNCTION_AT(Model_PlayAnim2ById),
+      FUNCTION_AT(Model_UpdateAnim),
+      FUNCTION_AT(Model_GetAnimNodeTransform),
+      FUNCTION_AT(Model_ZeroRootTranslation),
+      FUNCTION_AT(Model_AnimFrameCount),
+      FUNCTION_AT(Model_AnimTime),
+      FUNCTION_AT(Model_AnimBindHook),
   });
   expect_data_at({
       {0x08b3f128, "g_CollGrid", 0x40000},

@@ -109,7 +109,7 @@ TEST_F(Objects, SingleDeliveryRules) {
   u32 h = handler("A");
   ObjectP a = make(0, h);
   clear_msgs();
-  VLM_Obj_SendMessage(g(), mgr, a, MSG_DESTROY, 0);  // never delivered directly
+  VLM_Obj_SendMessage(g(), mgr, a, MSG_DESTROY, 0);             // never delivered directly
   VLM_Obj_SendMessage(g(), mgr, mgr->heads[0], MSG_UPDATE, 0);  // list heads have no handler
   VLM_Obj_SendMessage(g(), mgr, a, MSG_STEP, 0);
   a->state = OBJ_DYING;

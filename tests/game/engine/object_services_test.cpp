@@ -35,7 +35,8 @@ class Services : public Objects {
 
 TEST_F(Services, SpawnReadsTheClassRecordAndPlacesUnplacedObjects) {
   plant_class(7, 1, 2, 0x05, handler("K", unplaced()));
-  ObjectP o = Obj_SpawnClass(g(), 7, 0x123, vec(0x08900000, {1, 2, 3, 5}), vec(0x08900010, {4, 5, 6, 7}), ObjectP{}, 99);
+  ObjectP o =
+      Obj_SpawnClass(g(), 7, 0x123, vec(0x08900000, {1, 2, 3, 5}), vec(0x08900010, {4, 5, 6, 7}), ObjectP{}, 99);
   ASSERT_TRUE(o);
   EXPECT_EQ(msgs(), "K:create");
   EXPECT_EQ(o->list, 1);
@@ -85,8 +86,22 @@ TEST_F(Services, HooksSeeCallsMadeByGameFunctions) {
   });
   make(0, spawner);
   s_creates = s_spawns = 0;
-  ASSERT_EQ(hook_install(Obj_CreateGlobal.addr, [](GuestContext* c, u8* r) { ++s_creates; s_prev_create(c, r); }, &s_prev_create), 0);
-  ASSERT_EQ(hook_install(Obj_SpawnClass.addr, [](GuestContext* c, u8* r) { ++s_spawns; s_prev_spawn(c, r); }, &s_prev_spawn), 0);
+  ASSERT_EQ(hook_install(
+                Obj_CreateGlobal.addr,
+                [](GuestContext* c, u8* r) {
+                  ++s_creates;
+                  s_prev_create(c, r);
+                },
+                &s_prev_create),
+            0);
+  ASSERT_EQ(hook_install(
+                Obj_SpawnClass.addr,
+                [](GuestContext* c, u8* r) {
+                  ++s_spawns;
+                  s_prev_spawn(c, r);
+                },
+                &s_prev_spawn),
+            0);
   clear_msgs();
   step();
   EXPECT_EQ(s_spawns, 1);
@@ -182,8 +197,8 @@ TEST_F(Services, PostUpdateListServesUpTo32Requests) {
 
   // Requests made during the sends are served in the same pass.
   ObjectP b = make(0, handler("B", [](Game g, u32 o, u8 msg, u32) {
-    if (msg == MSG_POST_UPDATE && g_ObjPostUpdateList->count < 3) Obj_RequestPostUpdate(g, ObjectP(o));
-  }));
+                     if (msg == MSG_POST_UPDATE && g_ObjPostUpdateList->count < 3) Obj_RequestPostUpdate(g, ObjectP(o));
+                   }));
   Obj_ClearPostUpdateList(g());
   Obj_RequestPostUpdate(g(), b);
   clear_msgs();

@@ -31,7 +31,8 @@ class OskRequests : public GameTest {
   }
   std::u16string get16(u32 addr) const {
     std::u16string s;
-    for (u32 i = 0; m.peek<u16>(addr + 2 * i) != 0 && i < 512; ++i) s += static_cast<char16_t>(m.peek<u16>(addr + 2 * i));
+    for (u32 i = 0; m.peek<u16>(addr + 2 * i) != 0 && i < 512; ++i)
+      s += static_cast<char16_t>(m.peek<u16>(addr + 2 * i));
     return s;
   }
 
@@ -51,8 +52,8 @@ TEST_F(OskRequests, BuildFillsTheBlockAndItsOneField) {
     OskReq_SetOutputBuffer(g(), req, 0, 16, kOutput);
     OskReq_Build(g(), req, 5);
     // The parameter block at +20.
-    const u32 block[16] = {64, static_cast<u32>(language), static_cast<u32>(button), 17, 19, 18, 16, 0, 0, 0, 0, 0,
-                           1, r + 84, 0, 0};
+    const u32 block[16] = {
+        64, static_cast<u32>(language), static_cast<u32>(button), 17, 19, 18, 16, 0, 0, 0, 0, 0, 1, r + 84, 0, 0};
     for (u32 i = 0; i < 16; ++i) EXPECT_EQ(at(20 + 4 * i), block[i]) << "block +" << 4 * i;
     // The field record at +84: language 2 and output limit 0 whatever the system's language.
     const u32 fields[13] = {0, 0, 2, 0, 5, 1, 1, kPrompt, kInitial, 16, kOutput, 0, 0};
@@ -67,16 +68,16 @@ TEST_F(OskRequests, SettersStoreAtTheirFieldsWordWithinTheRecord) {
     s32 field;
     std::vector<std::pair<u32, u32>> words;  // offset, value
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {0, {{4, 0x1111}, {8, 0x2222}, {12, 9}, {16, 0x3333}}},
-           {1, {{8, 0x1111}, {12, 0x2222}, {16, 9}, {20, 0x3333}}},
-           {29, {{120, 0x1111}, {124, 0x2222}, {128, 9}, {132, 0x3333}}},
-           {30, {{124, 0x1111}, {128, 0x2222}}},  // the output pair would end past the record
-           {31, {{128, 0x1111}, {132, 0x2222}}},
-           {32, {{132, 0x1111}}},
-           {33, {}},
-           {-1, {}},
-           {0x40000000, {}}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{0, {{4, 0x1111}, {8, 0x2222}, {12, 9}, {16, 0x3333}}},
+                                   {1, {{8, 0x1111}, {12, 0x2222}, {16, 9}, {20, 0x3333}}},
+                                   {29, {{120, 0x1111}, {124, 0x2222}, {128, 9}, {132, 0x3333}}},
+                                   {30, {{124, 0x1111}, {128, 0x2222}}},  // the output pair would end past the record
+                                   {31, {{128, 0x1111}, {132, 0x2222}}},
+                                   {32, {{132, 0x1111}}},
+                                   {33, {}},
+                                   {-1, {}},
+                                   {0x40000000, {}}}) {
     SCOPED_TRACE(c.field);
     for (u32 i = 0; i < 144; i += 4) m.poke<u32>(r + i, 0);
     OskReq_SetDescription(g(), req, c.field, 0x1111);

@@ -44,7 +44,9 @@ class Clip : public GameTest {
     }
   }
   Vec4 at(u32 array, s32 i) { return Ptr<Vec4>{array}[i]; }
-  s32 clip(s32 count, u32 mask) { return Model_ClipPolygon(g(), Ptr<Vec4>(kPos), Ptr<Vec4>(kAttrA), count, mask, kSet); }
+  s32 clip(s32 count, u32 mask) {
+    return Model_ClipPolygon(g(), Ptr<Vec4>(kPos), Ptr<Vec4>(kAttrA), count, mask, kSet);
+  }
 };
 
 std::vector<f32> xyz(Vec4 v) { return {v.x, v.y, v.z}; }
@@ -169,8 +171,8 @@ class Beam : public Clip {
 TEST_F(Beam, FarBeamsFadeFullyAndNearOnesFadeOut) {
   // Seen from off both ends: u = K, the colour scaled by K × 0.5.
   beam({0, 0, -8, 1}, {0, 0, 8, 1}, 1.0f, 0x80FF4020, 0, {64, 0, 40, 1});
-  EXPECT_EQ(words(), (std::vector<u32>{0x10080000, 0x0AB952C0, 0x55000000 | 0x7F2010, 0x58000080, 0x55EEDDCC,
-                                       0x580000FF}));
+  EXPECT_EQ(words(),
+            (std::vector<u32>{0x10080000, 0x0AB952C0, 0x55000000 | 0x7F2010, 0x58000080, 0x55EEDDCC, 0x580000FF}));
   ASSERT_EQ(array->count(), 1u);
   EXPECT_EQ(array->calls[0], std::make_tuple(ge_current_list(), 5, 0x183u, 4, 0u, kFrameMem));
   // The strip: camera-relative corners, half a width across, texture corners (a, a) … (a, b).

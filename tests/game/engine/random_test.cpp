@@ -57,7 +57,7 @@ TEST_F(Random, WrapAngleLandsInTheHalfOpenRange) {
     f32 a, want;
   } const cases[] = {
       {0, 0},
-      {kPi, kPi},           // the upper bound stays
+      {kPi, kPi},             // the upper bound stays
       {-kPi, -kPi + two_pi},  // the lower bound moves up
       {4, 4 - two_pi},
       {-4, -4 + two_pi},

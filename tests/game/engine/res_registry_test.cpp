@@ -95,7 +95,7 @@ TEST_F(Registry, RestoringALevelDropsWhatCameAfterItsSave) {
   EXPECT_EQ(header()->slots[2], 32);
   EXPECT_EQ(by_name("dropped"), 0u);
   EXPECT_EQ(by_name("kept"), kResHeap);
-  EXPECT_EQ((*g_CDI_IdTable)[77], 33);  // the map keeps its old index
+  EXPECT_EQ((*g_CDI_IdTable)[77], 33);                          // the map keeps its old index
   EXPECT_EQ(header(), reg().at(&CdiRegistry::levels).begin());  // the current header stays slot 0
 
   // Back to the state right after set-up.
@@ -150,9 +150,9 @@ TEST_F(Registry, TheCallbackLearnsEachResourcesKind) {
     const char* name;
     s8 kind;
   } cases[] = {
-      {"PARAM", -1}, {"JET_M", 0}, {"JET.mdz", 0}, {"SKY_T", 1}, {"SKY.tim", 1},
-      {"SEA.TIM", -1},  // fragments are matched with case
-      {"A_T_MX", 0},    // "_M", "_T" and "_MX" all occur: the last one tried wins
+      {"PARAM", -1}, {"JET_M", 0},   {"JET.mdz", 0},
+      {"SKY_T", 1},  {"SKY.tim", 1}, {"SEA.TIM", -1},  // fragments are matched with case
+      {"A_T_MX", 0},                                   // "_M", "_T" and "_MX" all occur: the last one tried wins
       {"B_M_T", 1},
   };
   for (const auto& c : cases) add(c.name, 64);

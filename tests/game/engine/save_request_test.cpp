@@ -413,16 +413,25 @@ TEST_F(SaveRequests, ResultWaitsForIdleAndCountdownAndMapsAnAbort) {
     s32 state, countdown, result, abort, expect;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, -1},     {1, 0, 0, 0, -1},   {2, 1, 0, 0, -1},         {2, 0, 0, 0, 0},
-      {2, -3, 1, 0, 1},     {2, 0, 2, 0, 0},    {2, 0, 2, 1, -2},         {2, 0, 2, 5, 2},
-      {2, 0, 2, -1, 2},     {2, 0, 3, 1, 3},    {2, 0, static_cast<s32>(0x80110701), 0, static_cast<s32>(0x80110701)},
+      {0, 0, 0, 0, -1},
+      {1, 0, 0, 0, -1},
+      {2, 1, 0, 0, -1},
+      {2, 0, 0, 0, 0},
+      {2, -3, 1, 0, 1},
+      {2, 0, 2, 0, 0},
+      {2, 0, 2, 1, -2},
+      {2, 0, 2, 5, 2},
+      {2, 0, 2, -1, 2},
+      {2, 0, 3, 1, 3},
+      {2, 0, static_cast<s32>(0x80110701), 0, static_cast<s32>(0x80110701)},
   };
   for (const Case& c : cases) {
     req->state = c.state;
     req->countdown = c.countdown;
     param()->base.result = c.result;
     param()->abort_status = c.abort;
-    EXPECT_EQ(SysDlg_SaveGetResult(g(), req), c.expect) << c.state << " " << c.countdown << " " << c.result << " " << c.abort;
+    EXPECT_EQ(SysDlg_SaveGetResult(g(), req), c.expect)
+        << c.state << " " << c.countdown << " " << c.result << " " << c.abort;
     EXPECT_EQ(SysDlg_SaveGetResult(g(), req), c.expect);
   }
 }

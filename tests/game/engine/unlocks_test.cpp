@@ -45,9 +45,9 @@ struct IdCase {
   s32 id;
   u32 offset;
   u32 size;
-  u32 unlocked;   // a value of the field that unlocks the id
-  u32 other;      // a value of the field that does not
-  u32 applied;    // the field after applying the id on a cleared block
+  u32 unlocked;  // a value of the field that unlocks the id
+  u32 other;     // a value of the field that does not
+  u32 applied;   // the field after applying the id on a cleared block
 };
 const IdCase k_ids[] = {
     {0, 850, 2, 0x0002, 0xFFFC, 0x0001},
@@ -194,7 +194,8 @@ TEST_F(Unlocks, BeginCopiesTheRecordsAndSumsAndCommitClampsTheCareer) {
   c->work_flags = 0x02;
   c->work_mission_record.state = 0;
   c->work_aircraft_record.sorties = 4;
-  const u32 career[8] = {1'200'000'000, 1'200'000'000, 100'000, 1'000'000'000, 999'999'999, 5, 0xFFFFFFFF, 1'000'000'000};
+  const u32 career[8] = {1'200'000'000, 1'200'000'000, 100'000, 1'000'000'000, 999'999'999, 5,
+                         0xFFFFFFFF,    1'000'000'000};
   for (s32 k = 0; k < 8; ++k) c->work_career[k] = career[k];
   Config_CommitMissionRecord(g(), c);
   EXPECT_EQ(c->unlock_flags848, 0x02);
@@ -213,7 +214,10 @@ TEST_F(Unlocks, IndicesOutsideTheTablesCopyNothingOfThatRecord) {
     s8 mission, difficulty, aircraft;
     bool mission_copied, aircraft_copied;
   };
-  const Case cases[] = {{31, 0, 40, false, false}, {-1, 1, -1, false, false}, {30, 4, 39, false, true}, {0, -1, 0, false, true},
+  const Case cases[] = {{31, 0, 40, false, false},
+                        {-1, 1, -1, false, false},
+                        {30, 4, 39, false, true},
+                        {0, -1, 0, false, true},
                         {30, 3, 0, true, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int{k.mission} << " " << int{k.difficulty} << " " << int{k.aircraft});
@@ -233,9 +237,7 @@ TEST_F(Unlocks, IndicesOutsideTheTablesCopyNothingOfThatRecord) {
           ASSERT_EQ(c->missions[d][mi].state, 4) << d << " " << mi;
         }
     for (s32 a = 0; a < 40; ++a)
-      if (!(k.aircraft_copied && a == k.aircraft)) {
-        ASSERT_NE(c->aircraft_progress[a].sorties, 0x55u) << a;
-      }
+      if (!(k.aircraft_copied && a == k.aircraft)) { ASSERT_NE(c->aircraft_progress[a].sorties, 0x55u) << a; }
     EXPECT_EQ(m.peek<u32>(at(6084)), 0u);  // past the last aircraft record
     if (k.mission_copied) c->missions[k.difficulty][k.mission].state = 4;
     if (k.aircraft_copied) c->aircraft_progress[k.aircraft].sorties = k.aircraft == 0 ? 9 : 0;
@@ -285,12 +287,12 @@ TEST_F(Unlocks, AwardCapsMasteryClampsTheDifficultyAndNeedsAnAircraft) {
     s32 start, cap, mastery;
   };
   const Case cases[] = {
-      {7, 1, 0, 1000, 150},        // 1.5 × 100
-      {7, 2, 900, 1000, 1000},     // 900 + 225 capped
-      {7, 3, 2000, 1000, 1000},    // already above the cap: brought down to it
-      {7, 9, 0, 1000, 300},        // difficulty 9 from save data: the last multiplier
-      {7, 0xFF, 0, 1000, 100},     // -1: the first
-      {39, 0, -5, -3, -3},         // a negative cap holds
+      {7, 1, 0, 1000, 150},      // 1.5 × 100
+      {7, 2, 900, 1000, 1000},   // 900 + 225 capped
+      {7, 3, 2000, 1000, 1000},  // already above the cap: brought down to it
+      {7, 9, 0, 1000, 300},      // difficulty 9 from save data: the last multiplier
+      {7, 0xFF, 0, 1000, 100},   // -1: the first
+      {39, 0, -5, -3, -3},       // a negative cap holds
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << int{k.difficulty} << " " << k.start);

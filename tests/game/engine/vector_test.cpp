@@ -102,11 +102,9 @@ TEST_F(Vectors, LengthsProductsAndEquality) {
     Vec4 a, b;
     s32 result;
   } const equal[] = {
-      {{1, 2, 3, 4}, {1, 2, 3, 4}, 0},
-      {{0, 2, 3, 4}, {-0.0f, 2, 3, 4}, 0},  // IEEE equality
-      {{1, 2, 3, 4}, {1, 2, 3, 5}, 1},      // w counts
-      {{kNaN, 2, 3, 4}, {kNaN, 2, 3, 4}, 1},
-      {{1, 2, kNaN, 4}, {1, 2, kNaN, 4}, 1},
+      {{1, 2, 3, 4}, {1, 2, 3, 4}, 0},       {{0, 2, 3, 4}, {-0.0f, 2, 3, 4}, 0},  // IEEE equality
+      {{1, 2, 3, 4}, {1, 2, 3, 5}, 1},                                             // w counts
+      {{kNaN, 2, 3, 4}, {kNaN, 2, 3, 4}, 1}, {{1, 2, kNaN, 4}, {1, 2, kNaN, 4}, 1},
   };
   for (const Eq& e : equal) EXPECT_EQ(Vec4_Equal(g(), vec(kRecA, e.a), vec(kRecB, e.b)), e.result);
 }

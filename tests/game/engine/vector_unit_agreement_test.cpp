@@ -160,10 +160,10 @@ TEST_F(VectorUnitAgreement, VectorArithmeticLengthsAndProducts) {
           << "Scale by " << s;
       // Lerp: a scaled by 1 − t (vocp), b by t, summed.
       Vec4_Lerp(g(), Vec4P(kRecC), Vec4P(kRecA), Vec4P(kRecB), s);
-      EXPECT_TRUE(vec_bits(vector_result({op("vocp.s", S(0, 1, 0), S(0, 0, 0)), op("vscl.q", C(2, 0), C(1, 0), S(0, 1, 0)),
-                                          op("vscl.q", C(2, 1), C(1, 1), S(0, 0, 0)),
-                                          op("vadd.q", C(2, 0), C(2, 0), C(2, 1))}),
-                           m.peek<Vec4>(kRecC)))
+      EXPECT_TRUE(
+          vec_bits(vector_result({op("vocp.s", S(0, 1, 0), S(0, 0, 0)), op("vscl.q", C(2, 0), C(1, 0), S(0, 1, 0)),
+                                  op("vscl.q", C(2, 1), C(1, 1), S(0, 0, 0)), op("vadd.q", C(2, 0), C(2, 0), C(2, 1))}),
+                   m.peek<Vec4>(kRecC)))
           << "Lerp at " << s;
     }
 
@@ -171,20 +171,24 @@ TEST_F(VectorUnitAgreement, VectorArithmeticLengthsAndProducts) {
     Vec4_Normalize(g(), Vec4P(kRecC), Vec4P(kRecA));
     const f32 d = scalar_result({op("vdot.q", S(3, 0, 0), C(1, 0), C(1, 0))});
     if (d != 0.0f) {
-      EXPECT_TRUE(vec_bits(vector_result({op("vdot.q", S(3, 0, 0), C(1, 0), C(1, 0)), op("vrsq.s", S(3, 1, 0), S(3, 0, 0)),
-                                          op("vscl.q", C(2, 0), C(1, 0), S(3, 1, 0))}),
-                           m.peek<Vec4>(kRecC)))
+      EXPECT_TRUE(
+          vec_bits(vector_result({op("vdot.q", S(3, 0, 0), C(1, 0), C(1, 0)), op("vrsq.s", S(3, 1, 0), S(3, 0, 0)),
+                                  op("vscl.q", C(2, 0), C(1, 0), S(3, 1, 0))}),
+                   m.peek<Vec4>(kRecC)))
           << "Normalize";
     }
 
-    EXPECT_TRUE(same_bits(scalar_result({op("vdot.t", S(3, 0, 0), C(1, 0), C(1, 0)), op("vsqrt.s", S(3, 0, 0), S(3, 0, 0))}),
-                          Vec4_Length(g(), Vec4P(kRecA))))
+    EXPECT_TRUE(
+        same_bits(scalar_result({op("vdot.t", S(3, 0, 0), C(1, 0), C(1, 0)), op("vsqrt.s", S(3, 0, 0), S(3, 0, 0))}),
+                  Vec4_Length(g(), Vec4P(kRecA))))
         << "Length";
-    EXPECT_TRUE(same_bits(scalar_result({op("vsub.t", C(2, 0), C(1, 0), C(1, 1)), op("vdot.t", S(3, 0, 0), C(2, 0), C(2, 0)),
-                                         op("vsqrt.s", S(3, 0, 0), S(3, 0, 0))}),
-                          Vec3_Distance(g(), Vec4P(kRecA), Vec4P(kRecB))))
+    EXPECT_TRUE(
+        same_bits(scalar_result({op("vsub.t", C(2, 0), C(1, 0), C(1, 1)), op("vdot.t", S(3, 0, 0), C(2, 0), C(2, 0)),
+                                 op("vsqrt.s", S(3, 0, 0), S(3, 0, 0))}),
+                  Vec3_Distance(g(), Vec4P(kRecA), Vec4P(kRecB))))
         << "Distance";
-    EXPECT_TRUE(same_bits(scalar_result({op("vdot.t", S(3, 0, 0), C(1, 0), C(1, 1))}), Vec3_Dot(g(), Vec4P(kRecA), Vec4P(kRecB))))
+    EXPECT_TRUE(same_bits(scalar_result({op("vdot.t", S(3, 0, 0), C(1, 0), C(1, 1))}),
+                          Vec3_Dot(g(), Vec4P(kRecA), Vec4P(kRecB))))
         << "Dot";
 
     Vec3_Cross(g(), Vec4P(kRecC), Vec4P(kRecA), Vec4P(kRecB));

@@ -50,14 +50,26 @@ constexpr s32 kStackKb = 64;
 constexpr u32 kArgs = 0x09000000;  // the entry's argument string
 
 // The constructor entries the start-up runs, in its order.
-const std::vector<std::string> k_ctor_names = {
-    "Camera_StaticInitEntry",    "Player_GlobalCtor",           "Player_AimVectorGlobalCtor",
-    "HangarCam_StaticInitEntry", "SndSrc_GlobalCtor",           "Gun_StaticInitEntry",
-    "Unit_FileCtor",             "Entity_FocusFileCtor",        "UnitMarker_FileCtor",
-    "Unit_SpecialsFileCtor",     "Fx_TrailStaticInitEntry",     "Fx_ShockRingsStaticInitEntry",
-    "AnimPool_GlobalCtor",       "SndLib_DelayStaticInitEntry", "SndFile_GlobalCtor",
-    "Main_GlobalCtor",           "Fx_AfterburnerStaticInitEntry", "Gfx_StaticInitEntry",
-    "Seq_GlobalCtor",            "Mission_GlobalCtor"};
+const std::vector<std::string> k_ctor_names = {"Camera_StaticInitEntry",
+                                               "Player_GlobalCtor",
+                                               "Player_AimVectorGlobalCtor",
+                                               "HangarCam_StaticInitEntry",
+                                               "SndSrc_GlobalCtor",
+                                               "Gun_StaticInitEntry",
+                                               "Unit_FileCtor",
+                                               "Entity_FocusFileCtor",
+                                               "UnitMarker_FileCtor",
+                                               "Unit_SpecialsFileCtor",
+                                               "Fx_TrailStaticInitEntry",
+                                               "Fx_ShockRingsStaticInitEntry",
+                                               "AnimPool_GlobalCtor",
+                                               "SndLib_DelayStaticInitEntry",
+                                               "SndFile_GlobalCtor",
+                                               "Main_GlobalCtor",
+                                               "Fx_AfterburnerStaticInitEntry",
+                                               "Gfx_StaticInitEntry",
+                                               "Seq_GlobalCtor",
+                                               "Mission_GlobalCtor"};
 
 class Boot : public FlowTest {
  protected:
@@ -138,16 +150,39 @@ TEST_F(Boot, OsCallsInOrderFromTheEntryToTheExit) {
   std::vector<std::string> expected = {"sceKernelSetCompiledSdkVersion", "sceKernelSetCompilerVersion",
                                        "sceKernelCreateThread", "sceKernelStartThread"};
   expected.insert(expected.end(), k_ctor_names.begin(), k_ctor_names.end());
-  for (const char* s :
-       {"sceKernelCreateCallback", "sceKernelRegisterExitCallback", "SysDlg_GetSystemLanguage",
-        "sceImposeSetLanguageMode", "sceKernelCreateCallback", "scePowerRegisterCallback", "sceKernelCreateThread",
-        "sceKernelGetThreadId", "sceKernelStartThread", "sceKernelSleepThreadCB", "Snd_OnPowerEvent",
-        "Scene_OnPowerEvent", "sceUmdCheckMedium", "sceUmdWaitDriveStat", "sceUmdActivate", "sceUmdWaitDriveStat",
-        "sceUtilityLoadAvModule", "sceUtilityLoadAvModule", "sceUtilityLoadAvModule", "sceUtilityLoadAvModule",
-        "sceKernelLoadModule", "sceKernelStartModule", "VLM_EngineInit", "VLM_Ge_SetCallback",
-        "sceKernelRegisterSubIntrHandler", "sceKernelEnableSubIntr", "VLM_FrameTick", "Net_Leave",
-        "Gfx_ReleaseResources", "Snd_Shutdown", "sceKernelWakeupThread", "sceKernelExitDeleteThread",
-        "sceKernelExitGame"})
+  for (const char* s : {"sceKernelCreateCallback",
+                        "sceKernelRegisterExitCallback",
+                        "SysDlg_GetSystemLanguage",
+                        "sceImposeSetLanguageMode",
+                        "sceKernelCreateCallback",
+                        "scePowerRegisterCallback",
+                        "sceKernelCreateThread",
+                        "sceKernelGetThreadId",
+                        "sceKernelStartThread",
+                        "sceKernelSleepThreadCB",
+                        "Snd_OnPowerEvent",
+                        "Scene_OnPowerEvent",
+                        "sceUmdCheckMedium",
+                        "sceUmdWaitDriveStat",
+                        "sceUmdActivate",
+                        "sceUmdWaitDriveStat",
+                        "sceUtilityLoadAvModule",
+                        "sceUtilityLoadAvModule",
+                        "sceUtilityLoadAvModule",
+                        "sceUtilityLoadAvModule",
+                        "sceKernelLoadModule",
+                        "sceKernelStartModule",
+                        "VLM_EngineInit",
+                        "VLM_Ge_SetCallback",
+                        "sceKernelRegisterSubIntrHandler",
+                        "sceKernelEnableSubIntr",
+                        "VLM_FrameTick",
+                        "Net_Leave",
+                        "Gfx_ReleaseResources",
+                        "Snd_Shutdown",
+                        "sceKernelWakeupThread",
+                        "sceKernelExitDeleteThread",
+                        "sceKernelExitGame"})
     expected.push_back(s);
   EXPECT_THAT(m.trace, ElementsAreArray(expected));
 
@@ -188,7 +223,8 @@ TEST_F(Boot, OsCallsInOrderFromTheEntryToTheExit) {
   EXPECT_THAT(drive.calls, ElementsAre(std::make_tuple(0x02), std::make_tuple(0x20)));
   EXPECT_EQ(std::get<0>(activate[0]), 1);
   EXPECT_EQ(m.peek_str(std::get<1>(activate[0]).addr()), "disc0:");
-  EXPECT_THAT(av.calls, ElementsAre(std::make_tuple(0u), std::make_tuple(1u), std::make_tuple(2u), std::make_tuple(3u)));
+  EXPECT_THAT(av.calls,
+              ElementsAre(std::make_tuple(0u), std::make_tuple(1u), std::make_tuple(2u), std::make_tuple(3u)));
   EXPECT_EQ(m.peek_str(std::get<0>(load[0]).addr()), "disc0:/PSP_GAME/USRDIR/MODULE/LIBFONT.PRX");
   EXPECT_EQ(std::get<0>(start_module[0]), 275u);
   EXPECT_THAT(ge_callback.calls,
@@ -279,9 +315,9 @@ TEST_F(Boot, VblankHandlerInstallEnableAndRelease) {
 // A^B x D below its end.
 class EngineStart : public Boot {
  protected:
-  static constexpr u32 kPoolBytes = 0x55000;   // what the fake object manager takes
-  static constexpr u32 kTrackBytes = 0x2340;   // and the fake track recorder
-  static constexpr u32 kBlockBytes = 4u << 20;  // 2^20 x 4
+  static constexpr u32 kPoolBytes = 0x55000;      // what the fake object manager takes
+  static constexpr u32 kTrackBytes = 0x2340;      // and the fake track recorder
+  static constexpr u32 kBlockBytes = 4u << 20;    // 2^20 x 4
   static constexpr u32 kReserveBytes = 3u << 18;  // 2^20 x 0.75
 
   void SetUp() override {
@@ -297,7 +333,8 @@ class EngineStart : public Boot {
     m.fake(VLM_Gfx_Init_SetDisplayMode);
     m.fake(View_InitDefaults);
     view = &m.fake(View_SetScreenSize, [](Game, GfxStateP, u32 base, s32 size) { return base + u32(size); });
-    layout = &m.fake(ObjMgr_ComputeLayout, [](Game, ObjMgrP, s32, s32, u32 memory, s32) { return memory + kPoolBytes; });
+    layout =
+        &m.fake(ObjMgr_ComputeLayout, [](Game, ObjMgrP, s32, s32, u32 memory, s32) { return memory + kPoolBytes; });
     m.fake(ObjMgr_Init);
     dispatch = &m.fake(ObjMgr_SetDispatch);
     replay = &m.fake(Replay_InitBuffers, [](Game, u32 cursor, u32 size) { return cursor + size; });
@@ -346,9 +383,8 @@ TEST_F(EngineStart, CarvesItsBlockInOrder) {
   EXPECT_THAT(replay->calls, ElementsAre(std::make_tuple(after_pool, 0x80000u)));
   EXPECT_THAT(track->calls, ElementsAre(std::make_tuple(g_TrackRec.addr, after_pool + 0x80000)));
   const u32 registry_base = after_pool + 0x80000 + kTrackBytes;
-  EXPECT_THAT(registry->calls,
-              ElementsAre(std::make_tuple(g_CDI_Registry.ptr(), registry_base,
-                                          base + kBlockBytes - kReserveBytes - registry_base)));
+  EXPECT_THAT(registry->calls, ElementsAre(std::make_tuple(g_CDI_Registry.ptr(), registry_base,
+                                                           base + kBlockBytes - kReserveBytes - registry_base)));
   EXPECT_EQ(std::get<1>((*callback)[0]).addr(), GAME_FN_TYPE(CDI_OnResourceRegistered)::addr);
   EXPECT_THAT(timer->calls, ElementsAre(std::make_tuple(g_FrameTimer.ptr(), 20.0f)));
   EXPECT_THAT(input->calls, ElementsAre(std::make_tuple(g_Input.ptr(), k_InputSettings.addr)));
@@ -360,13 +396,15 @@ TEST_F(EngineStart, CarvesItsBlockInOrder) {
 // registry a size below zero).
 TEST_F(EngineStart, BlockOrReserveThatDoesNotFitEndsTheRun) {
   m.plant(k_EngineSizeScale, 64.0f);  // 64 MiB: more than the heap holds
-  EXPECT_DEATH(VLM_EngineInit(g()),
-               "^\\[kestrin\\] VLM_EngineInit at 0880481c: no engine block of 67108864 bytes \\(trunc\\(2\\^20 x 64\\)\\)"
-               " in the game's heap\n$");
+  EXPECT_DEATH(
+      VLM_EngineInit(g()),
+      "^\\[kestrin\\] VLM_EngineInit at 0880481c: no engine block of 67108864 bytes \\(trunc\\(2\\^20 x 64\\)\\)"
+      " in the game's heap\n$");
   m.plant(k_EngineSizeScale, 4.0f);
   m.plant(k_EngineReserveScale, 4.0f);
-  EXPECT_DEATH(VLM_EngineInit(g()), "^\\[kestrin\\] VLM_EngineInit at 0880481c: the engine block of 4194304 bytes has "
-                                    "[0-9]+ bytes left for the resource registry, below its reserve of 4194304\n$");
+  EXPECT_DEATH(VLM_EngineInit(g()),
+               "^\\[kestrin\\] VLM_EngineInit at 0880481c: the engine block of 4194304 bytes has "
+               "[0-9]+ bytes left for the resource registry, below its reserve of 4194304\n$");
 }
 
 // Models and textures get the next slot of their counter and hand their data to the graphics
@@ -406,12 +444,8 @@ TEST_F(Boot, RegistrationCallbackPerKind) {
     EXPECT_EQ(entry->size, registered ? 0x09123450u : 0x800u);
     EXPECT_EQ(models.count() - model_calls, c.kind == 0 ? 1u : 0u);
     EXPECT_EQ(textures.count() - texture_calls, c.kind == 1 ? 1u : 0u);
-    if (c.kind == 0) {
-      EXPECT_EQ(models.calls.back(), std::make_tuple(g_Gfx.ptr(), slot, 0x09123450u));
-    }
-    if (c.kind == 1) {
-      EXPECT_EQ(textures.calls.back(), std::make_tuple(g_Gfx.ptr(), slot, 0x09123450u));
-    }
+    if (c.kind == 0) { EXPECT_EQ(models.calls.back(), std::make_tuple(g_Gfx.ptr(), slot, 0x09123450u)); }
+    if (c.kind == 1) { EXPECT_EQ(textures.calls.back(), std::make_tuple(g_Gfx.ptr(), slot, 0x09123450u)); }
     if (registered && slot < 512) {
       const GfxModelRecordP record = g_Gfx.ptr().at(&GfxState::models).begin() + slot;
       EXPECT_EQ(c.kind == 0 ? record->model_entry : record->texture_entry, entry.addr());
@@ -497,15 +531,15 @@ TEST_F(Boot, StaticConstructionOfTheEngineGlobals) {
   EXPECT_TRUE(order.empty());
   Main_GlobalCtor(g());
   const std::vector<std::pair<std::string, u32>> constructed = {
-      {"CDI_RegistryCtor", 0x08a65260}, {"Input_StateCtor", 0x08a6b34c},     {"Gfx_StateCtor", 0x08a6b640},
-      {"View_StateCtor", 0x08a7bf30},   {"Sound_ManagerCtor", 0x08a7c810},  {"Sound_BankSetCtor", 0x08a7c930},
-      {"Obj_TableCtor", 0x08a80ac8},    {"Net_StateCtor", 0x08a827dc},      {"Timer_FrameTimerCtor", 0x08a82e40},
+      {"CDI_RegistryCtor", 0x08a65260}, {"Input_StateCtor", 0x08a6b34c},   {"Gfx_StateCtor", 0x08a6b640},
+      {"View_StateCtor", 0x08a7bf30},   {"Sound_ManagerCtor", 0x08a7c810}, {"Sound_BankSetCtor", 0x08a7c930},
+      {"Obj_TableCtor", 0x08a80ac8},    {"Net_StateCtor", 0x08a827dc},     {"Timer_FrameTimerCtor", 0x08a82e40},
       {"Gun_GlobalCtor", 0x08a82ee0}};
   EXPECT_EQ(order, constructed);
   order.clear();
   Main_GlobalDtor(g());
   const std::vector<std::pair<std::string, u32>> destroyed = {
-      {"Timer_FrameTimerDtor", 0x08a82e40}, {"Net_StateDtor", 0x08a827dc},    {"Obj_TableDtor", 0x08a80ac8},
+      {"Timer_FrameTimerDtor", 0x08a82e40}, {"Net_StateDtor", 0x08a827dc},     {"Obj_TableDtor", 0x08a80ac8},
       {"Sound_BankSetDtor", 0x08a7c930},    {"Sound_ManagerDtor", 0x08a7c810}, {"View_StateDtor", 0x08a7bf30},
       {"Gfx_StateDtor", 0x08a6b640},        {"Input_StateDtor", 0x08a6b34c},   {"CDI_RegistryDtor", 0x08a65260}};
   EXPECT_EQ(order, destroyed);

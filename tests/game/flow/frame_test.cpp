@@ -48,12 +48,12 @@ TEST_F(FlowTest, UpdateRunsItsStepsInOrder) {
   *g_gfxCtxSlot = 0;
 
   VLM_Frame_Update(g());
-  EXPECT_THAT(m.trace, ElementsAre("GeList_CopyFrameContext", "sceDisplayGetAccumulatedHcount", "Gfx_ApplyMaterial",
-                                   "VLM_Input_SampleAndProcess", "View_ResetFrame", "Config_TickClock",
-                                   "Replay_Control", "Obj_ClearPostUpdateList", "VLM_Obj_SendMessage",
-                                   "VLM_ObjTimers_TickByDelta", "Replay_FrameUpdate", "Obj_SendPostUpdate",
-                                   "View_UpdateFromCamera", "VLM_Obj_SendMessage", "VLM_Sound_Tick_Milliseconds",
-                                   "sceDisplayGetAccumulatedHcount"));
+  EXPECT_THAT(m.trace,
+              ElementsAre("GeList_CopyFrameContext", "sceDisplayGetAccumulatedHcount", "Gfx_ApplyMaterial",
+                          "VLM_Input_SampleAndProcess", "View_ResetFrame", "Config_TickClock", "Replay_Control",
+                          "Obj_ClearPostUpdateList", "VLM_Obj_SendMessage", "VLM_ObjTimers_TickByDelta",
+                          "Replay_FrameUpdate", "Obj_SendPostUpdate", "View_UpdateFromCamera", "VLM_Obj_SendMessage",
+                          "VLM_Sound_Tick_Milliseconds", "sceDisplayGetAccumulatedHcount"));
   EXPECT_EQ(*g_gfxCtxSlot, 2);
   EXPECT_THAT(sends.calls, ElementsAre(std::make_tuple(g_ObjectTable.ptr(), ObjectP{}, MSG_STEP, 0u),
                                        std::make_tuple(g_ObjectTable.ptr(), ObjectP{}, MSG_LATE_UPDATE, 0u)));
@@ -194,17 +194,40 @@ TEST_F(FrameRender, FrameStepsAroundThePasses) {
   for (const std::string& t : m.trace)
     if (t != "VLM_Obj_SendMessageToList" && t != "Obj_Next" && t != "Obj_First" && t != "Obj_GetRunMode")
       steps.push_back(t);
-  EXPECT_THAT(steps, ElementsAreArray(std::vector<std::string>{
-                         "Config_GetByte340", "GeList_CopyFrameContext", "GeList_CopyFrameContext",
-                         "Gfx_BeginFrameList", "View_UpdateFromCamera", "Gfx_LoadViewProjection",
-                         "Gfx_ResetObjectTable", "Gfx_EmitSortedObjects", "GeList_Enable", "GeList_StencilFunc",
-                         "Gfx_LoadViewProjection", "GeList_StencilOp", "Gfx_LoadViewProjection",
-                         "GeList_StencilOp", "Gfx_LoadViewProjection", "Gfx_SetupFrameView", "Gfx_SetupFrameView",
-                         "Gfx_EmitObjectsUpTo", "GeList_Clear", "Gfx_LoadViewProjection", "Gfx_SetupFrameView",
-                         "Gfx_SetupFrameView", "Gfx_EmitObjectsUpTo", "GeList_Clear", "Gfx_SetupFrameView",
-                         "Gfx_ResetObjectTable", "Gfx_EmitSortedObjects", "sceDisplayGetAccumulatedHcount",
-                         "sceKernelCancelWakeupThread", "sceKernelSleepThread", "sceGeDrawSync", "SysDlg_OskPoll",
-                         "VLM_Savedata_PollAndFrameCountdown", "VLM_Flip_WaitVBlank_SetFrameBuf"}));
+  EXPECT_THAT(steps, ElementsAreArray(std::vector<std::string>{"Config_GetByte340",
+                                                               "GeList_CopyFrameContext",
+                                                               "GeList_CopyFrameContext",
+                                                               "Gfx_BeginFrameList",
+                                                               "View_UpdateFromCamera",
+                                                               "Gfx_LoadViewProjection",
+                                                               "Gfx_ResetObjectTable",
+                                                               "Gfx_EmitSortedObjects",
+                                                               "GeList_Enable",
+                                                               "GeList_StencilFunc",
+                                                               "Gfx_LoadViewProjection",
+                                                               "GeList_StencilOp",
+                                                               "Gfx_LoadViewProjection",
+                                                               "GeList_StencilOp",
+                                                               "Gfx_LoadViewProjection",
+                                                               "Gfx_SetupFrameView",
+                                                               "Gfx_SetupFrameView",
+                                                               "Gfx_EmitObjectsUpTo",
+                                                               "GeList_Clear",
+                                                               "Gfx_LoadViewProjection",
+                                                               "Gfx_SetupFrameView",
+                                                               "Gfx_SetupFrameView",
+                                                               "Gfx_EmitObjectsUpTo",
+                                                               "GeList_Clear",
+                                                               "Gfx_SetupFrameView",
+                                                               "Gfx_ResetObjectTable",
+                                                               "Gfx_EmitSortedObjects",
+                                                               "sceDisplayGetAccumulatedHcount",
+                                                               "sceKernelCancelWakeupThread",
+                                                               "sceKernelSleepThread",
+                                                               "sceGeDrawSync",
+                                                               "SysDlg_OskPoll",
+                                                               "VLM_Savedata_PollAndFrameCountdown",
+                                                               "VLM_Flip_WaitVBlank_SetFrameBuf"}));
   EXPECT_EQ(*g_gfxCtxSlot, 0);
   const GeListP list = ge_slot_context(0, 0);
   EXPECT_THAT(enables.calls, ElementsAre(std::make_tuple(list, 3)));
@@ -253,9 +276,7 @@ TEST_F(FrameRender, ListsCapacitiesAndSkips) {
     }
     EXPECT_EQ(non_empty, c.msgs);
     EXPECT_EQ(in_list0, c.in_list0);
-    if (c.world_skip) {
-      EXPECT_THAT(messages(), ElementsAre(24, 25, 26));
-    }
+    if (c.world_skip) { EXPECT_THAT(messages(), ElementsAre(24, 25, 26)); }
   }
 }
 

@@ -45,7 +45,8 @@ class Music : public GameTest {
       calls.push_back("atrac " + std::to_string(slot) + " " + std::to_string(data) + " " + std::to_string(size));
       return 0;
     });
-    m.fake(VLM_LoadingScreen_Loop_60Hz, [this](Game, Ptr<const char> name) { calls.push_back("screen " + std::string(name.host())); });
+    m.fake(VLM_LoadingScreen_Loop_60Hz,
+           [this](Game, Ptr<const char> name) { calls.push_back("screen " + std::string(name.host())); });
     m.fake(Snd_LoadBank, [this](Game, SndManagerP, Ptr<const char> name, u32 is_3d) -> u16 {
       calls.push_back("bank " + std::string(name.host()) + " " + std::to_string(is_3d));
       return 0x10A;
@@ -134,9 +135,16 @@ TEST_F(Music, TheAircraftsBankIsRememberedAndTheRestPassesToTheSoundEngine) {
 TEST(MusicRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(Bgm_PlayByName), FUNCTION_AT(Bgm_PlayTrack), FUNCTION_AT(Bgm_Stop), FUNCTION_AT(Bgm_RequestStop),
-      FUNCTION_AT(Bgm_LoadWithScreen), FUNCTION_AT(Bgm_PlayFromTable), FUNCTION_AT(Bgm_Resume),
-      FUNCTION_AT(Load_AircraftSoundBank), FUNCTION_AT(Load_SoundBankSet), FUNCTION_AT(Load_ReleaseSoundBanks),
+      FUNCTION_AT(Bgm_PlayByName),
+      FUNCTION_AT(Bgm_PlayTrack),
+      FUNCTION_AT(Bgm_Stop),
+      FUNCTION_AT(Bgm_RequestStop),
+      FUNCTION_AT(Bgm_LoadWithScreen),
+      FUNCTION_AT(Bgm_PlayFromTable),
+      FUNCTION_AT(Bgm_Resume),
+      FUNCTION_AT(Load_AircraftSoundBank),
+      FUNCTION_AT(Load_SoundBankSet),
+      FUNCTION_AT(Load_ReleaseSoundBanks),
   });
   expect_data_at({
       {provisional::g_BgmStreamNames, "g_BgmStreamNames", 28},

@@ -89,9 +89,16 @@ TEST_F(Navigation, TheLoadingTimerAndTheTitleCountdown) {
 TEST(NavigationRegistration, EveryFunctionIsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(Nav_Init), FUNCTION_AT(Nav_Request), FUNCTION_AT(Nav_ClearRequest), FUNCTION_AT(Nav_CopyRequest),
-      FUNCTION_AT(Nav_GetScreen), FUNCTION_AT(Nav_GetHistory), FUNCTION_AT(Nav_GetRequestArg5),
-      FUNCTION_AT(Nav_AddTimer), FUNCTION_AT(Nav_GetTimer), FUNCTION_AT(Title_InitTimer),
+      FUNCTION_AT(Nav_Init),
+      FUNCTION_AT(Nav_Request),
+      FUNCTION_AT(Nav_ClearRequest),
+      FUNCTION_AT(Nav_CopyRequest),
+      FUNCTION_AT(Nav_GetScreen),
+      FUNCTION_AT(Nav_GetHistory),
+      FUNCTION_AT(Nav_GetRequestArg5),
+      FUNCTION_AT(Nav_AddTimer),
+      FUNCTION_AT(Nav_GetTimer),
+      FUNCTION_AT(Title_InitTimer),
   });
 }
 

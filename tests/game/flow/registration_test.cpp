@@ -21,23 +21,55 @@ namespace {
 #define ENTRY(fn) FUNCTION_AT(fn)
 constexpr FunctionAt k_functions[] = {
     // boot
-    ENTRY(start), ENTRY(Crt_Start), ENTRY(VLM_Boot_CreateMainThread), ENTRY(VLM_MainThread_Loop),
-    ENTRY(VLM_Boot_ActivateUmd), ENTRY(VLM_Boot_LoadAvModules), ENTRY(VLM_Boot_LoadStartModule),
-    ENTRY(VLM_RegisterVBlankSubIntr), ENTRY(VLM_Boot_StopEntry), ENTRY(VLM_ExitCallback), ENTRY(VLM_PowerCallback),
-    ENTRY(VLM_Shutdown_WakeBootThread), ENTRY(VLM_EngineShutdown), ENTRY(VLM_EngineInit),
-    ENTRY(CDI_OnResourceRegistered), ENTRY(Main_StaticInit), ENTRY(Main_GlobalCtor), ENTRY(Main_GlobalDtor),
+    ENTRY(start),
+    ENTRY(Crt_Start),
+    ENTRY(VLM_Boot_CreateMainThread),
+    ENTRY(VLM_MainThread_Loop),
+    ENTRY(VLM_Boot_ActivateUmd),
+    ENTRY(VLM_Boot_LoadAvModules),
+    ENTRY(VLM_Boot_LoadStartModule),
+    ENTRY(VLM_RegisterVBlankSubIntr),
+    ENTRY(VLM_Boot_StopEntry),
+    ENTRY(VLM_ExitCallback),
+    ENTRY(VLM_PowerCallback),
+    ENTRY(VLM_Shutdown_WakeBootThread),
+    ENTRY(VLM_EngineShutdown),
+    ENTRY(VLM_EngineInit),
+    ENTRY(CDI_OnResourceRegistered),
+    ENTRY(Main_StaticInit),
+    ENTRY(Main_GlobalCtor),
+    ENTRY(Main_GlobalDtor),
     // frame
-    ENTRY(VLM_FrameTick), ENTRY(VLM_Frame_Update), ENTRY(VLM_Frame_Render), ENTRY(VLM_VBlankISR_FrameGate_DIV2),
+    ENTRY(VLM_FrameTick),
+    ENTRY(VLM_Frame_Update),
+    ENTRY(VLM_Frame_Render),
+    ENTRY(VLM_VBlankISR_FrameGate_DIV2),
     ENTRY(VLM_GeFinishCB_Timestamp),
     // sequence
-    ENTRY(Seq_Handler), ENTRY(Seq_StartState), ENTRY(Seq_MissionRunState), ENTRY(Seq_LeaveMissionState),
-    ENTRY(Seq_EndFadeState), ENTRY(Seq_EndWaitState), ENTRY(Seq_ResetState), ENTRY(Seq_IdleState),
-    ENTRY(Seq_IdleState10), ENTRY(Seq_EnterFrontEndB), ENTRY(Seq_IdleState12), ENTRY(Seq_EnterFrontEndA),
-    ENTRY(Seq_FrontEndState), ENTRY(Seq_LeaveFrontEndState), ENTRY(Seq_IdleState19), ENTRY(Seq_IdleState20),
-    ENTRY(Seq_StaticInit), ENTRY(Seq_GlobalCtor), ENTRY(Seq_GlobalDtor), ENTRY(Fader_Construct),
+    ENTRY(Seq_Handler),
+    ENTRY(Seq_StartState),
+    ENTRY(Seq_MissionRunState),
+    ENTRY(Seq_LeaveMissionState),
+    ENTRY(Seq_EndFadeState),
+    ENTRY(Seq_EndWaitState),
+    ENTRY(Seq_ResetState),
+    ENTRY(Seq_IdleState),
+    ENTRY(Seq_IdleState10),
+    ENTRY(Seq_EnterFrontEndB),
+    ENTRY(Seq_IdleState12),
+    ENTRY(Seq_EnterFrontEndA),
+    ENTRY(Seq_FrontEndState),
+    ENTRY(Seq_LeaveFrontEndState),
+    ENTRY(Seq_IdleState19),
+    ENTRY(Seq_IdleState20),
+    ENTRY(Seq_StaticInit),
+    ENTRY(Seq_GlobalCtor),
+    ENTRY(Seq_GlobalDtor),
+    ENTRY(Fader_Construct),
     ENTRY(Fader_Destruct),
     // the constructor entries of files that had none
-    ENTRY(Fx_AfterburnerStaticInitEntry), ENTRY(Gfx_StaticInitEntry),
+    ENTRY(Fx_AfterburnerStaticInitEntry),
+    ENTRY(Gfx_StaticInitEntry),
 };
 
 constexpr DataAt k_globals[] = {
@@ -98,14 +130,28 @@ TEST(FlowRegistration, FunctionsAndDataStandAtTheirAddresses) {
 // The functions of other parts the flow calls have their declarations (no bodies yet).
 TEST(FlowRegistration, NeighboursAreDeclaredAtTheirAddresses) {
   GameMachine m;
-  for (const FunctionAt& f : {ENTRY(Seq_BootLoadState), ENTRY(Seq_SystemSetupState), ENTRY(Seq_LoadMission),
-                              ENTRY(Seq_SoundTestState), ENTRY(Seq_DebugSceneSelect),
-                              ENTRY(Seq_LoadCommonBanksState), ENTRY(Replay_InitBuffers), ENTRY(Replay_Control),
-                              ENTRY(Replay_FrameUpdate), ENTRY(TrackRec_InitBuffers), ENTRY(TrackRec_RecordTick),
-                              ENTRY(Net_Leave), ENTRY(Mission_GetResultFlags), ENTRY(Scene_OnPowerEvent),
-                              ENTRY(Scene_DrawOverlay), ENTRY(Movie_DrawFrame), ENTRY(Bgm_Stop),
-                              ENTRY(Load_ReleaseSoundBanks), ENTRY(Menu_OverlaySetMode), ENTRY(FrontEnd_End),
-                              ENTRY(Nav_Init), ENTRY(FrontEnd_Session)}) {
+  for (const FunctionAt& f : {ENTRY(Seq_BootLoadState),
+                              ENTRY(Seq_SystemSetupState),
+                              ENTRY(Seq_LoadMission),
+                              ENTRY(Seq_SoundTestState),
+                              ENTRY(Seq_DebugSceneSelect),
+                              ENTRY(Seq_LoadCommonBanksState),
+                              ENTRY(Replay_InitBuffers),
+                              ENTRY(Replay_Control),
+                              ENTRY(Replay_FrameUpdate),
+                              ENTRY(TrackRec_InitBuffers),
+                              ENTRY(TrackRec_RecordTick),
+                              ENTRY(Net_Leave),
+                              ENTRY(Mission_GetResultFlags),
+                              ENTRY(Scene_OnPowerEvent),
+                              ENTRY(Scene_DrawOverlay),
+                              ENTRY(Movie_DrawFrame),
+                              ENTRY(Bgm_Stop),
+                              ENTRY(Load_ReleaseSoundBanks),
+                              ENTRY(Menu_OverlaySetMode),
+                              ENTRY(FrontEnd_End),
+                              ENTRY(Nav_Init),
+                              ENTRY(FrontEnd_Session)}) {
     const VlmSym* s = find_symbol(f.name);
     ASSERT_NE(s, nullptr) << f.name;
     EXPECT_EQ(s->address, f.addr) << f.name;
@@ -140,8 +186,9 @@ TEST(FlowRegistration, ClassTableReachesTheSequence) {
 
   m.poke<u32>(word, GAME_FN_TYPE(VLM_EngineInit)::addr);
   const std::string err = capture_stderr([&] { m.build(); });
-  EXPECT_EQ(err, "[kestrin] the image's word at 08a5a9ac gives Seq_Handler the address 0880481c, where VLM_EngineInit "
-                 "stands; left as it is\n");
+  EXPECT_EQ(err,
+            "[kestrin] the image's word at 08a5a9ac gives Seq_Handler the address 0880481c, where VLM_EngineInit "
+            "stands; left as it is\n");
   EXPECT_STREQ(func_name(0x0880481c), "VLM_EngineInit");
   EXPECT_EQ(func_name(0x0880a7f0), nullptr);
   // Reported once.

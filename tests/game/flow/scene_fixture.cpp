@@ -78,8 +78,7 @@ void SceneTest::SetUp() {
     if (o) o->handler = handler;
     return o;
   });
-  spawns = &m.fake(Obj_SpawnClass,
-                   [this](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) { return new_object(); });
+  spawns = &m.fake(Obj_SpawnClass, [this](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) { return new_object(); });
   m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) { return o.addr(); });
   m.fake(Obj_FromHandle, [](Game, ObjMgrP, u32 h) { return h >= kObjects ? ObjectP(h) : ObjectP{}; });
   m.fake(Model_StartAnimByName);

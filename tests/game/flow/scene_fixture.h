@@ -18,13 +18,12 @@
 #include "game/flow/scene/scene.h"
 #include "tests/game/flow/flow_fixture.h"
 
-
 namespace scene_mem {
-inline constexpr u32 kText = 0x08900000;      // scripts
-inline constexpr u32 kEntries = 0x08910000;   // registry entries
-inline constexpr u32 kData = 0x08920000;      // resource data
-inline constexpr u32 kObjects = 0x08940000;   // the object pool of the fakes
-inline constexpr u32 kNodes = 0x08950000;     // animation nodes bound to records
+inline constexpr u32 kText = 0x08900000;     // scripts
+inline constexpr u32 kEntries = 0x08910000;  // registry entries
+inline constexpr u32 kData = 0x08920000;     // resource data
+inline constexpr u32 kObjects = 0x08940000;  // the object pool of the fakes
+inline constexpr u32 kNodes = 0x08950000;    // animation nodes bound to records
 inline constexpr u32 kPad = 0x08960000;
 inline constexpr u32 kObjectCount = 64;
 }  // namespace scene_mem
@@ -35,7 +34,7 @@ class SceneTest : public FlowTest {
   u32 next_data = scene_mem::kData;
   u32 next_object = 0;
   bool pool_full = false;
-  std::vector<s32> rand_values;          // Rand_Next, one per call (0 after)
+  std::vector<s32> rand_values;  // Rand_Next, one per call (0 after)
   u16 stream_state = 3;
   s32 drive_stat = 0x20;
   u32 pad_pressed = 0;

@@ -31,9 +31,8 @@ class SceneOverlay : public GfxTest {
       GeList_PutWord(g, ge_current_list(), 0x21000001);
       GeList_PutWord(g, ge_current_list(), 0xDF000032);
     });
-    textures = &m.fake(Gfx_BindTexture, [](Game g, GfxStateP, s32, s32) {
-      GeList_PutWord(g, ge_current_list(), 0x1E000000);
-    });
+    textures =
+        &m.fake(Gfx_BindTexture, [](Game g, GfxStateP, s32, s32) { GeList_PutWord(g, ge_current_list(), 0x1E000000); });
   }
   // The overlays of the scene state given, drawn over a white screen: the pixel at (x, y).
   void draw() {

@@ -23,7 +23,8 @@ class SceneRecords : public SceneTest {
   }
   std::vector<std::pair<s32, s16>> spawned(size_t from = 0) const {
     std::vector<std::pair<s32, s16>> out;
-    for (size_t i = from; i < spawns->count(); ++i) out.emplace_back(std::get<0>((*spawns)[i]), std::get<1>((*spawns)[i]));
+    for (size_t i = from; i < spawns->count(); ++i)
+      out.emplace_back(std::get<0>((*spawns)[i]), std::get<1>((*spawns)[i]));
     return out;
   }
 };
@@ -60,7 +61,8 @@ TEST_F(SceneRecords, AnEmitterFiresOncePerThresholdCrossingAndOnCommandSixteen) 
   }
   // The forced one fires in the frame of its command, below its threshold.
   using V = std::vector<std::pair<s32, s16>>;
-  EXPECT_THAT(per_frame, ElementsAre(V{}, V{}, V{{2, 0x400 + 89}, {79, 0x400 + 71}}, V{}, V{}, V{}, V{{2, 0x400 + 89}}));
+  EXPECT_THAT(per_frame,
+              ElementsAre(V{}, V{}, V{{2, 0x400 + 89}, {79, 0x400 + 71}}, V{}, V{}, V{}, V{{2, 0x400 + 89}}));
 }
 
 TEST_F(SceneRecords, RecordsPastThirtyTwoAndUnregisteredPathsAreIgnored) {
@@ -154,7 +156,10 @@ TEST_F(SceneObjects, FadesStepByFourOverSixtyFourDrawRequests) {
 
 TEST_F(SceneObjects, AFireOrderFiresOnCountPlusOneUpdatesAtTheOtherRecord) {
   object(21)->pos = Vec4{0, 0, 100, 0};
-  struct Case { const char* count; size_t shots; };
+  struct Case {
+    const char* count;
+    size_t shots;
+  };
   for (const Case& c : {Case{"0", 2}, Case{"1", 2}, Case{"3", 4}}) {
     SCOPED_TRACE(c.count);
     const u32 words = scene_mem::kText + 0xC000;
@@ -196,8 +201,8 @@ TEST_F(SceneObjects, ControlsComeFromTheMotionAndAParkedAircraftSitsOnItsRow) {
   draw();
   send(MSG_UPDATE);
   ASSERT_EQ(inputs->count(), 1u);
-  EXPECT_EQ((*inputs)[0], std::make_tuple(model.addr() + 80, 0x08980000u, kSceneObjH, kSceneObjH, kSceneObjH, 0.0f,
-                                          0.0f, 0.0f));
+  EXPECT_EQ((*inputs)[0],
+            std::make_tuple(model.addr() + 80, 0x08980000u, kSceneObjH, kSceneObjH, kSceneObjH, 0.0f, 0.0f, 0.0f));
 
   // Kind 2 with a variant: the row's pitch and clearance, neutral inputs, no engine level.
   *g_SceneKind = 2;
@@ -217,8 +222,8 @@ TEST_F(SceneObjects, ControlsComeFromTheMotionAndAParkedAircraftSitsOnItsRow) {
   EXPECT_EQ(request->matrixReady, 1);
   EXPECT_EQ(object(22)->pos.y, 2.5f);  // the variant follows
   send(MSG_UPDATE);
-  EXPECT_EQ((*inputs)[1], std::make_tuple(model.addr() + 80, 0x08980000u, kSceneObjH, kSceneObjH, kSceneObjH, 0.0f,
-                                          0.0f, 0.0f));
+  EXPECT_EQ((*inputs)[1],
+            std::make_tuple(model.addr() + 80, 0x08980000u, kSceneObjH, kSceneObjH, kSceneObjH, 0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(SceneObjects, StillModelsUpdateTheirAnimationAndNamesGiveTheirAttachments) {
@@ -227,7 +232,12 @@ TEST_F(SceneObjects, StillModelsUpdateTheirAnimationAndNamesGiveTheirAttachments
   ASSERT_EQ(updates.count(), 1u);
   EXPECT_EQ(std::get<1>(updates[0]), kSceneObjU);
 
-  struct Case { const char* name; std::vector<s32> classes; bool hidden; bool spin; };
+  struct Case {
+    const char* name;
+    std::vector<s32> classes;
+    bool hidden;
+    bool spin;
+  };
   for (const Case& c : {Case{"pl_in.mdl", {}, true, false}, Case{"pl_warp.mdl", {85}, true, false},
                         Case{"free.mdl", {87}, false, false}, Case{"ship.mdl", {78}, false, false},
                         Case{"ship_s.mdl", {}, false, false}, Case{"x_flag.mdl", {77}, false, false},
@@ -252,13 +262,14 @@ TEST_F(SceneObjects, CommandsFourteenToSixteenActOnlyOnRecordsMade) {
   *g_SceneActive = 0;
   add_resource("em", std::string(64, '\0'));
   pool_full = true;
-  enter("ACTION 0 appear EMIT 0 EMITTER em fire 1 EMIT 0 ACTION 5 appear EMIT 3 MODEL em plane tex "
-        "EMITTER em nothing 1 EMIT 2");
+  enter(
+      "ACTION 0 appear EMIT 0 EMITTER em fire 1 EMIT 0 ACTION 5 appear EMIT 3 MODEL em plane tex "
+      "EMITTER em nothing 1 EMIT 2");
   step();
   EXPECT_EQ(*g_SceneRecordCount, 3u);
   EXPECT_FALSE(g_SceneRecords[0]->object);  // a full pool: no object, nothing written
   EXPECT_FALSE(g_SceneRecords[1]->object);
-  EXPECT_EQ(spawns->count(), 1u);          // the forced firing of record 0 finds no room
+  EXPECT_EQ(spawns->count(), 1u);  // the forced firing of record 0 finds no room
   EXPECT_EQ(g_SceneRecords[0]->effect_handle, 0u);
   EXPECT_EQ(g_SceneRecords[2]->emitter_state, kSceneEmitterArmed);  // forced, but no effect code: nothing spawned
 }

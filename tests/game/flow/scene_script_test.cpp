@@ -52,14 +52,16 @@ class SceneScript : public SceneTest {
 };
 
 TEST_F(SceneScript, WordsEndAtSeparatorsKeywordsMatchInAnyCaseAndTheTextEndsAtTheDollar) {
-  const std::string text = "time\t10\r\nCaMeRa cam1\x85" "FADE_IN 30 bogus 7 end\n$ TIME 99";
+  const std::string text =
+      "time\t10\r\nCaMeRa cam1\x85"
+      "FADE_IN 30 bogus 7 end\n$ TIME 99";
   const u32 at = next_data;
   EXPECT_EQ(parse(text), (Parsed{{1, {"10"}}, {2, {"cam1"}}, {7, {"30"}}, {20, {}}}));
-  EXPECT_EQ(load<u8>(at + 4), 0);                      // the tab, now a terminator
-  EXPECT_EQ(load<u8>(at + 20), 0);                     // byte 0x85
+  EXPECT_EQ(load<u8>(at + 4), 0);   // the tab, now a terminator
+  EXPECT_EQ(load<u8>(at + 20), 0);  // byte 0x85
   const u32 dollar = at + static_cast<u32>(text.find('$'));
-  EXPECT_EQ(load<u8>(dollar), '$');                    // stays
-  EXPECT_EQ(load<u8>(dollar + 1), ' ');                // nothing after it is cut
+  EXPECT_EQ(load<u8>(dollar), '$');      // stays
+  EXPECT_EQ(load<u8>(dollar + 1), ' ');  // nothing after it is cut
   EXPECT_EQ(g_SceneCommands[4]->index, 0);
 }
 
@@ -90,7 +92,11 @@ TEST_F(SceneScript, TheParserKeepsToTheTablesAndToTheText) {
 
 TEST_F(SceneScript, EffectKeywordsGiveTheirCodesAndMarkedOnesFollow) {
   const u32 follow = scene_mem::kText + 0x800;
-  struct Case { const char* word; s32 code; u8 follow; };
+  struct Case {
+    const char* word;
+    s32 code;
+    u8 follow;
+  };
   for (const Case& c : {Case{"smoke", 71, 0}, Case{"FLARE", 86, 0}, Case{"fire", 88, 1}, Case{"WAKE", 96, 0},
                         Case{"blast", 97, 1}, Case{"JET", 105, 0}, Case{"NONE", -1, 0}}) {
     SCOPED_TRACE(c.word);
@@ -110,7 +116,11 @@ TEST_F(SceneScript, TimedCommandsFireInTheOneFrameWhoseWindowHoldsTheirTime) {
   };
   const std::vector<Case> cases = {
       {"at time 0", "FADE_IN 1", 1.0f, {{1}, {}, {}}, {1, 1, 1}},
-      {"10, 10 and 20", "TIME 10 FADE_IN 1 FADE_IN 2 TIME 20 FADE_OUT 3", 5.0f, {{}, {1, 2}, {}, {3}, {}}, {1, 1, 1, 1, 1}},
+      {"10, 10 and 20",
+       "TIME 10 FADE_IN 1 FADE_IN 2 TIME 20 FADE_OUT 3",
+       5.0f,
+       {{}, {1, 2}, {}, {3}, {}},
+       {1, 1, 1, 1, 1}},
       {"two time commands", "TIME 5 TIME 10 FADE_IN 1", 5.0f, {{}, {1}, {}}, {1, 1, 1}},
       {"the end first", "TIME 10 END FADE_IN 1", 5.0f, {{}, {}}, {1, 2}},
       {"the end after its time", "FADE_IN 1 TIME 3 END", 5.0f, {{1}}, {2}},
@@ -132,10 +142,11 @@ TEST_F(SceneScript, CommandsDoWhatTheyName) {
   g_Gfx->fogNear = 100.0f;
   g_Gfx->fogFar = 900.0f;
   auto& radio = m.fake(Radio_QueueSceneMessage);
-  enter("FADE_IN 1 FADE_OUT 2 FADE_IN_W 3 FADE_OUT_W 4 CAMERA_ALT cam2 CAMERA cam CAMERA_ALT cam2 CAMERA_ALT cam2 "
-        "EMITTER em SMOKE 0 EMITTER em FLARE -3 EMITTER em fire 5 EMITTER em nothing 2 "
-        "ORIGIN 12.5 -3 40 HEADING 90 RADIO 12 -7 STREAM_STOP 20 RANGE_NEAR 5 RANGE_FAR 20 "
-        "TIME 3 RANGE_NEAR 7 END");
+  enter(
+      "FADE_IN 1 FADE_OUT 2 FADE_IN_W 3 FADE_OUT_W 4 CAMERA_ALT cam2 CAMERA cam CAMERA_ALT cam2 CAMERA_ALT cam2 "
+      "EMITTER em SMOKE 0 EMITTER em FLARE -3 EMITTER em fire 5 EMITTER em nothing 2 "
+      "ORIGIN 12.5 -3 40 HEADING 90 RADIO 12 -7 STREAM_STOP 20 RANGE_NEAR 5 RANGE_FAR 20 "
+      "TIME 3 RANGE_NEAR 7 END");
   step();
 
   std::vector<std::pair<u8, f32>> modes;

@@ -155,16 +155,16 @@ TEST_F(Layers, BeginAndEndWords) {
   *g_FrameBaseColor = 0x80112233;
   Draw_ModelBegin(g(), g_Gfx.ptr());
   Draw_ModelEnd(g(), g_Gfx.ptr());
-  EXPECT_EQ(words(ge_current_list(), from),
-            (std::vector<u32>{0x12000183, 0x10080000, 0x0AB952C0, 0x55112233, 0x58000080, 0x48000000 | f24(1.0f),
-                              0x4A000000}));
+  EXPECT_EQ(words(ge_current_list(), from), (std::vector<u32>{0x12000183, 0x10080000, 0x0AB952C0, 0x55112233,
+                                                              0x58000080, 0x48000000 | f24(1.0f), 0x4A000000}));
 }
 
 // Two instances of a red layer drawn by the software GE: a square of the quad at each key's
 // position, nothing between them.
 TEST_F(Layers, TheGeDrawsAQuadPerInstance) {
   m.use_software_ge();
-  const f32 quad[4][5] = {{0, 0, -0.1f, -0.1f, 0}, {1, 0, 0.1f, -0.1f, 0}, {1, 1, 0.1f, 0.1f, 0}, {0, 1, -0.1f, 0.1f, 0}};
+  const f32 quad[4][5] = {
+      {0, 0, -0.1f, -0.1f, 0}, {1, 0, 0.1f, -0.1f, 0}, {1, 1, 0.1f, 0.1f, 0}, {0, 1, -0.1f, 0.1f, 0}};
   for (u32 i = 0; i < 4; ++i)
     for (u32 k = 0; k < 5; ++k) m.poke<f32>(g_LayerQuad.addr + 20 * i + 4 * k, quad[i][k]);
   *g_LayerKeyTableB[60] = Vec4{-0.5f, 0, 0, 0};
@@ -176,8 +176,12 @@ TEST_F(Layers, TheGeDrawsAQuadPerInstance) {
   const GeListP list = ge_current_list();
   GeList_DrawBuffer(g(), list, 1, 0, 512);
   // Clip space to the screen: x 240 ± 240, y 136 ∓ 136; identity view and projection.
-  for (auto [cmd, v] : {std::pair{0x42u, 240.0f}, {0x43u, -136.0f}, {0x44u, 32768.0f}, {0x45u, 2048.0f},
-                        {0x46u, 2048.0f}, {0x47u, 32768.0f}})
+  for (auto [cmd, v] : {std::pair{0x42u, 240.0f},
+                        {0x43u, -136.0f},
+                        {0x44u, 32768.0f},
+                        {0x45u, 2048.0f},
+                        {0x46u, 2048.0f},
+                        {0x47u, 32768.0f}})
     GeList_PutWord(g(), list, cmd << 24 | f24(v));
   GeList_PutWord(g(), list, 0x4C000000 | 1808 * 16);
   GeList_PutWord(g(), list, 0x4D000000 | 1912 * 16);
@@ -189,7 +193,8 @@ TEST_F(Layers, TheGeDrawsAQuadPerInstance) {
   m.run_ge_list(list->start);
 
   const auto at = [&](s32 x, s32 y) { return m.pixel16(0x04000000, x, y) & 0x7FFF; };
-  for (auto [x, y] : {std::pair{120, 136}, {105, 130}, {360, 136}, {375, 142}}) EXPECT_EQ(at(x, y), 0x001F) << x << "," << y;
+  for (auto [x, y] : {std::pair{120, 136}, {105, 130}, {360, 136}, {375, 142}})
+    EXPECT_EQ(at(x, y), 0x001F) << x << "," << y;
   for (auto [x, y] : {std::pair{240, 136}, {120, 155}, {90, 136}, {360, 117}}) EXPECT_EQ(at(x, y), 0) << x << "," << y;
 }
 

@@ -40,11 +40,11 @@ TEST_F(Ellipse, SpecialPositionsAndTheGeneralCase) {
     f32 x, y, distance;
     s32 status;
   } cases[] = {
-      {3, 4, 2, 2, 1.2f, 1.6f, 3, kEllipseFound},                               // circle
-      {0, -3, 2, 2, 0, -2, 1, kEllipseFound},                                   // circle, on the y axis
-      {0, 3, 2, 1, 0, 1, 2, kEllipseFound},                                     // on the minor axis
-      {0, 0, 2, 1, 0, 1, 1, kEllipseOnAxis},                                    // the centre
-      {3, 0, 2, 1, 2, 0, 1, kEllipseFound},                                     // major axis, outside 1.5
+      {3, 4, 2, 2, 1.2f, 1.6f, 3, kEllipseFound},                                        // circle
+      {0, -3, 2, 2, 0, -2, 1, kEllipseFound},                                            // circle, on the y axis
+      {0, 3, 2, 1, 0, 1, 2, kEllipseFound},                                              // on the minor axis
+      {0, 0, 2, 1, 0, 1, 1, kEllipseOnAxis},                                             // the centre
+      {3, 0, 2, 1, 2, 0, 1, kEllipseFound},                                              // major axis, outside 1.5
       {1, 0, 2, 1, 4.0f / 3, std::sqrt(5.0f) / 3, std::sqrt(2.0f / 3), kEllipseOnAxis},  // major axis, inside
       {-1, 0, 2, 1, -4.0f / 3, std::sqrt(5.0f) / 3, std::sqrt(2.0f / 3), kEllipseOnAxis},
   };
@@ -97,14 +97,14 @@ TEST_F(Ellipse, SphereCentreTouchesNothing) {
 }
 
 TEST_F(Ellipse, EllipsoidAxesAreSortedAndTheOutputsReturnToTheirAxes) {
-  auto& solve = m.fake(Ellipsoid_SolveClosest, [](Game, F32P ox, F32P oy, F32P oz, Ptr<s32> n, f32, f32, f32, f32, f32,
-                                                  f32) {
-    *ox = 10.0f;
-    *oy = 20.0f;
-    *oz = 30.0f;
-    *n = 3;
-    return 5.0f;
-  });
+  auto& solve =
+      m.fake(Ellipsoid_SolveClosest, [](Game, F32P ox, F32P oy, F32P oz, Ptr<s32> n, f32, f32, f32, f32, f32, f32) {
+        *ox = 10.0f;
+        *oy = 20.0f;
+        *oz = 30.0f;
+        *n = 3;
+        return 5.0f;
+      });
   EXPECT_EQ(closest3(0.5f, -4.0f, 1.0f, 1.0f, 3.0f, 2.0f), 5.0f);
   ASSERT_EQ(solve.count(), 1u);
   // Semi-axes 3, 2, 1 with their coordinates, the negative one reflected.
@@ -153,24 +153,15 @@ TEST(EllipseRegistration, EveryFunctionIsAtItsAddress) {
   };
   expect_functions_at(k_functions);
   expect_data_at({
-      {0x08a4c588, "k_Ell2One", 4},
-      {0x08a4c58c, "k_Ell2RangeLimit", 4},
-      {0x08a4c590, "k_Ell2Epsilon", 4},
-      {0x08a4c594, "k_Ell2FailDistance", 4},
-      {0x08a4c598, "k_Ell2NearZeroHi", 4},
-      {0x08a4c59c, "k_Ell2NearZeroLo", 4},
-      {0x08a4c5a0, "k_Ell2ZeroSquared", 4},
-      {0x08a4c5a4, "k_Ell2OnAxisOne", 4},
-      {0x08a4c5a8, "k_Ell3One", 4},
-      {0x08a4c5ac, "k_Ell3RangeLimit", 4},
-      {0x08a4c5b0, "k_Ell3Epsilon", 4},
-      {0x08a4c5b4, "k_Ell3FailDistance", 4},
-      {0x08a4c5b8, "k_Ell3NearZeroHi", 4},
-      {0x08a4c5bc, "k_Ell3NearZeroLo", 4},
-      {0x08a4c5c0, "k_Ell3ZeroSquared", 4},
-      {0x08a4c5c4, "k_Ell3SubFailDistance", 4},
-      {0x08a4c5c8, "k_Ell3Half", 4},
-      {0x08a4c5cc, "k_Ell3SignPositive", 4},
+      {0x08a4c588, "k_Ell2One", 4},          {0x08a4c58c, "k_Ell2RangeLimit", 4},
+      {0x08a4c590, "k_Ell2Epsilon", 4},      {0x08a4c594, "k_Ell2FailDistance", 4},
+      {0x08a4c598, "k_Ell2NearZeroHi", 4},   {0x08a4c59c, "k_Ell2NearZeroLo", 4},
+      {0x08a4c5a0, "k_Ell2ZeroSquared", 4},  {0x08a4c5a4, "k_Ell2OnAxisOne", 4},
+      {0x08a4c5a8, "k_Ell3One", 4},          {0x08a4c5ac, "k_Ell3RangeLimit", 4},
+      {0x08a4c5b0, "k_Ell3Epsilon", 4},      {0x08a4c5b4, "k_Ell3FailDistance", 4},
+      {0x08a4c5b8, "k_Ell3NearZeroHi", 4},   {0x08a4c5bc, "k_Ell3NearZeroLo", 4},
+      {0x08a4c5c0, "k_Ell3ZeroSquared", 4},  {0x08a4c5c4, "k_Ell3SubFailDistance", 4},
+      {0x08a4c5c8, "k_Ell3Half", 4},         {0x08a4c5cc, "k_Ell3SignPositive", 4},
       {0x08a4c5d0, "k_Ell3SignNegative", 4},
   });
 }

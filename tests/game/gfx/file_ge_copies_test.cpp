@@ -24,18 +24,20 @@ struct Case {
 };
 
 #define COPY_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
-#define COPY_CASE_PREP(prep_, op_, args, ...)                                         \
-  Case {                                                                              \
-    GeOp::op_, #op_ #args, prep_,                                                     \
-        [](Game g, u32 at, auto l) -> u32 {                                           \
+#define COPY_CASE_PREP(prep_, op_, args, ...)                                                        \
+  Case {                                                                                             \
+    GeOp::op_, #op_ #args, prep_,                                                                    \
+        [](Game g, u32 at, auto l) -> u32 {                                                          \
           if constexpr (std::is_void_v<decltype(family_call<GeOp::op_>(g, at, l COPY_ARGS args))>) { \
-            family_call<GeOp::op_>(g, at, l COPY_ARGS args);                          \
-            return 0;                                                                 \
-          } else {                                                                    \
-            return family_call<GeOp::op_>(g, at, l COPY_ARGS args);                   \
-          }                                                                           \
-        },                                                                            \
-        std::vector<u32> { __VA_ARGS__ }                                              \
+            family_call<GeOp::op_>(g, at, l COPY_ARGS args);                                         \
+            return 0;                                                                                \
+          } else {                                                                                   \
+            return family_call<GeOp::op_>(g, at, l COPY_ARGS args);                                  \
+          }                                                                                          \
+        },                                                                                           \
+        std::vector<u32> {                                                                           \
+      __VA_ARGS__                                                                                    \
+    }                                                                                                \
   }
 #define COPY_CASE(op_, args, ...) COPY_CASE_PREP([](GeListP) {}, op_, args, __VA_ARGS__)
 
@@ -139,13 +141,26 @@ std::vector<Case> cases() {
     u32 cmd;
   };
   const Setter setters[] = {
-      {0, GeOp::SetAlphaTestEnable, 0x22},   {1, GeOp::SetDepthTestEnable, 0x23},  {3, GeOp::SetStencilTestEnable, 0x24},
-      {4, GeOp::SetBlendEnable, 0x21},       {5, GeOp::SetCullEnable, 0x1D},       {6, GeOp::SetDitherEnable, 0x20},
-      {7, GeOp::SetFogEnable, 0x1F},         {8, GeOp::SetClipEnable, 0x1C},       {9, GeOp::SetTextureEnable, 0x1E},
-      {10, GeOp::SetLightingEnable, 0x17},   {11, GeOp::SetLightEnable, 0x18},     {12, GeOp::SetLightEnable, 0x19},
-      {13, GeOp::SetLightEnable, 0x1A},      {14, GeOp::SetLightEnable, 0x1B},     {15, GeOp::SetAntialiasEnable, 0x25},
-      {16, GeOp::SetPatchCullEnable, 0x26},  {17, GeOp::SetColorTestEnable, 0x27}, {18, GeOp::SetLogicOpEnable, 0x28},
-      {19, GeOp::SetNormalReverseEnable, 0x51}, {20, GeOp::SetPatchFaceEnable, 0x38},
+      {0, GeOp::SetAlphaTestEnable, 0x22},
+      {1, GeOp::SetDepthTestEnable, 0x23},
+      {3, GeOp::SetStencilTestEnable, 0x24},
+      {4, GeOp::SetBlendEnable, 0x21},
+      {5, GeOp::SetCullEnable, 0x1D},
+      {6, GeOp::SetDitherEnable, 0x20},
+      {7, GeOp::SetFogEnable, 0x1F},
+      {8, GeOp::SetClipEnable, 0x1C},
+      {9, GeOp::SetTextureEnable, 0x1E},
+      {10, GeOp::SetLightingEnable, 0x17},
+      {11, GeOp::SetLightEnable, 0x18},
+      {12, GeOp::SetLightEnable, 0x19},
+      {13, GeOp::SetLightEnable, 0x1A},
+      {14, GeOp::SetLightEnable, 0x1B},
+      {15, GeOp::SetAntialiasEnable, 0x25},
+      {16, GeOp::SetPatchCullEnable, 0x26},
+      {17, GeOp::SetColorTestEnable, 0x27},
+      {18, GeOp::SetLogicOpEnable, 0x28},
+      {19, GeOp::SetNormalReverseEnable, 0x51},
+      {20, GeOp::SetPatchFaceEnable, 0x38},
   };
   for (const Setter& s : setters)
     for (s32 v : {0, 1}) {

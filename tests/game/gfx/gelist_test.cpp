@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr u32 kMatrix = kScratchData;         // m[k] = k + 1
+constexpr u32 kMatrix = kScratchData;          // m[k] = k + 1
 constexpr u32 kDither = kScratchData + 0x100;  // d[k] = k - 8
 
 struct Case {
@@ -26,10 +26,12 @@ struct Case {
 
 #define GE_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
 // A call of helper op with args (in parentheses), after prep, and the words it appends.
-#define GE_CASE_PREP(prep_, op_, args, ...)                                                                    \
-  Case {                                                                                                       \
+#define GE_CASE_PREP(prep_, op_, args, ...)                                                                         \
+  Case {                                                                                                            \
     GeOp::op_, #op_ #args, prep_, [](Game g, u32 at, GeListP l) { family_call<GeOp::op_>(g, at, l GE_ARGS args); }, \
-        std::vector<u32>{__VA_ARGS__}                                                                          \
+        std::vector<u32> {                                                                                          \
+      __VA_ARGS__                                                                                                   \
+    }                                                                                                               \
   }
 #define GE_CASE(op_, args, ...) GE_CASE_PREP([](GeListP) {}, op_, args, __VA_ARGS__)
 
@@ -67,8 +69,8 @@ std::vector<Case> cases() {
       GE_CASE(AllocInline, (0u), 0x10080000, 0x08900008),
       GE_CASE(AllocInline, (5u), 0x10080000, 0x08900010),
       GE_CASE(DrawArray, (6, 0u, 2, 0u, 0u), 0x04060002),
-      GE_CASE(DrawArray, (4, 0x0080011Cu, 3, 0x09100000u, 0x09200010u), 0x1280011C, 0x10090000, 0x02100000,
-              0x10090000, 0x01200010, 0x04040003),
+      GE_CASE(DrawArray, (4, 0x0080011Cu, 3, 0x09100000u, 0x09200010u), 0x1280011C, 0x10090000, 0x02100000, 0x10090000,
+              0x01200010, 0x04040003),
       GE_CASE(DrawArrayMulti, (4, 0u, 7, 3, 0u, 0x08A00000u), 0x10080000, 0x01A00000, 0x04040007, 0x04040007,
               0x04040007),
       GE_CASE(DrawArrayMulti, (4, 0u, 7, -1, 0u, 0u)),
@@ -83,8 +85,8 @@ std::vector<Case> cases() {
       GE_CASE(EmitScissor, (1, 2, 3, 4), 0xD4000801, 0xD5001003, 0x15000000, 0x16001003),
       GE_CASE(Clear, (0x17u), 0x10080000, 0x089000C8, 0xD3000701, 0x1280011C, 0x10080000, 0x01900008, 0x04060010,
               0xD3000000),
-      GE_CASE_PREP(rect_10_20, Clear, (0x01u), 0x10080000, 0x08900020, 0xD3000101, 0x1280011C, 0x10080000,
-                   0x01900008, 0x04060002, 0xD3000000),
+      GE_CASE_PREP(rect_10_20, Clear, (0x01u), 0x10080000, 0x08900020, 0xD3000101, 0x1280011C, 0x10080000, 0x01900008,
+                   0x04060002, 0xD3000000),
       GE_CASE(EmitFog, (5.0f, 5.0f, 0x00112233u), 0xCF112233, 0xCD40A000, 0xCE000000),
       GE_CASE(Fog, (1.0f, 3.0f, 0xFF000000u), 0xCF000000, 0xCD404000, 0xCE3F8000),
       GE_CASE(FrontFace, (1), 0x9B000000),
@@ -165,7 +167,8 @@ std::vector<Case> cases() {
   for (s32 s = 0; s < kGeStateCount; ++s) {
     if (enable_cmd[s] == 0) continue;
     for (s32 v : {0, 1})
-      c.push_back(Case{GeOp::SetState, "SetState(" + std::to_string(s) + ", " + std::to_string(v) + ")",
+      c.push_back(Case{GeOp::SetState,
+                       "SetState(" + std::to_string(s) + ", " + std::to_string(v) + ")",
                        [](GeListP) {},
                        [s, v](Game g, u32 at, GeListP l) { family_call<GeOp::SetState>(g, at, l, s, v); },
                        {enable_cmd[s] << 24 | static_cast<u32>(v)}});
@@ -323,8 +326,9 @@ TEST_F(GeHelpers, NothingIsWrittenPastTheEndOfAList) {
   EXPECT_EQ(words(list), (std::vector<u32>{1, 2, 3, 4, 0x0F000000, 0x0C000000}));
   EXPECT_EQ(m.peek<u32>(kListBuffer + 24), 0xCAFEF00Du);
   // One line for the frame, however many losses.
-  EXPECT_EQ(log, "[ge] display list 08900000 is full (24 bytes): a command word dropped, at 089e1908; further "
-                 "losses this frame are not logged\n");
+  EXPECT_EQ(log,
+            "[ge] display list 08900000 is full (24 bytes): a command word dropped, at 089e1908; further "
+            "losses this frame are not logged\n");
   EXPECT_EQ(g_GeListOverflowLog->dropped, 5u);
 
   // A block that does not fit comes from the scratch area; the list is left as it was.
@@ -385,17 +389,37 @@ TEST_F(GeHelpers, EveryCopyAndHelperIsRegisteredUnderItsName) {
     u32 addr;
     const char* name;
   } named[] = {
-      {0x089e1908, "GeList_PutWord"},   {0x089e194c, "GeList_Init"},         {0x08806088, "GeList_ResetContext"},
-      {0x08806a6c, "GeList_ResetStateShadow"}, {0x089e199c, "GeList_Call"}, {0x089e1a10, "GeList_Ret"},
-      {0x089e45ec, "GeList_AllocInline"}, {0x089e28cc, "GeList_EmitFinish"}, {0x089e4b3c, "GeList_DrawArray"},
-      {0x089d266c, "GeList_DrawArrayMulti"}, {0x089e4344, "GeList_SetState"}, {0x089e2288, "GeList_Enable"},
-      {0x089e22c4, "GeList_Disable"},   {0x089e4d18, "GeList_SetScissorEnable"},
-      {0x089e4dc4, "GeList_SetFragment2xEnable"}, {0x089e49dc, "GeList_SetLightEnable"},
-      {0x089eaa84, "GeList_LoadBoneMatrix"}, {0x08805e70, "GeList_StencilFunc"}, {0x089e2478, "GeList_Clear"},
-      {0x08806b6c, "GeList_PutWord"},   {0x088067a4, "GeList_SetState"},    {0x08805f3c, "GeList_Clear"},
-      {0x089ea03c, "GeList_PutWord"},   {0x089eefec, "GeList_PutWord"},     {0x089f0338, "GeList_PutWord"},
-      {0x089f1a54, "GeList_Call"},      {0x089f1ac8, "GeList_Ret"},         {0x088083cc, "Dbg_Printf"},
-      {0x08808338, "Dbg_Assertf"},      {0x08808134, "Frame_PassMarker"},  {0x08808154, "Frame_EmptyLeaf"},
+      {0x089e1908, "GeList_PutWord"},
+      {0x089e194c, "GeList_Init"},
+      {0x08806088, "GeList_ResetContext"},
+      {0x08806a6c, "GeList_ResetStateShadow"},
+      {0x089e199c, "GeList_Call"},
+      {0x089e1a10, "GeList_Ret"},
+      {0x089e45ec, "GeList_AllocInline"},
+      {0x089e28cc, "GeList_EmitFinish"},
+      {0x089e4b3c, "GeList_DrawArray"},
+      {0x089d266c, "GeList_DrawArrayMulti"},
+      {0x089e4344, "GeList_SetState"},
+      {0x089e2288, "GeList_Enable"},
+      {0x089e22c4, "GeList_Disable"},
+      {0x089e4d18, "GeList_SetScissorEnable"},
+      {0x089e4dc4, "GeList_SetFragment2xEnable"},
+      {0x089e49dc, "GeList_SetLightEnable"},
+      {0x089eaa84, "GeList_LoadBoneMatrix"},
+      {0x08805e70, "GeList_StencilFunc"},
+      {0x089e2478, "GeList_Clear"},
+      {0x08806b6c, "GeList_PutWord"},
+      {0x088067a4, "GeList_SetState"},
+      {0x08805f3c, "GeList_Clear"},
+      {0x089ea03c, "GeList_PutWord"},
+      {0x089eefec, "GeList_PutWord"},
+      {0x089f0338, "GeList_PutWord"},
+      {0x089f1a54, "GeList_Call"},
+      {0x089f1ac8, "GeList_Ret"},
+      {0x088083cc, "Dbg_Printf"},
+      {0x08808338, "Dbg_Assertf"},
+      {0x08808134, "Frame_PassMarker"},
+      {0x08808154, "Frame_EmptyLeaf"},
       {0x0880843c, "Main_Nop"},
   };
   for (const Named& n : named) {

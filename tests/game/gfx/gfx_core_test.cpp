@@ -87,16 +87,21 @@ TEST_F(GfxCore, EachSettingAppendsItsWords) {
       {"wrap repeats", [](Game g, GfxStateP s) { Gfx_SetTexWrap(g, s, 0); }, {0xC7000000}},
       {"filter linear", [](Game g, GfxStateP s) { Gfx_SetTexFilter(g, s, 2); }, {0xC6000101}},
       {"filter nearest", [](Game g, GfxStateP s) { Gfx_SetTexFilter(g, s, 0); }, {0xC6000000}},
-      {"fog range", [](Game g, GfxStateP s) { Gfx_SetFogParams(g, s, 1.0f, 3.0f); },
+      {"fog range",
+       [](Game g, GfxStateP s) { Gfx_SetFogParams(g, s, 1.0f, 3.0f); },
        {0xCF000032, 0xCD000000 | f24(3.0f), 0xCE000000 | f24(1.0f)}},
-      {"screen area", [](Game g, GfxStateP s) { Gfx_SetScreenArea(g, s, 10, 20, 100, 50); },
+      {"screen area",
+       [](Game g, GfxStateP s) { Gfx_SetScreenArea(g, s, 10, 20, 100, 50); },
        {0x42000000 | f24(50.0f), 0x43000000 | f24(-25.0f), 0x45000000 | f24(2048.0f), 0x46000000 | f24(2048.0f),
         0xD4005000 | 10, 0xD5000000 | 69 << 10 | 109, 0x15000000, 0x16000000 | 69 << 10 | 109, 0x1C000001}},
-      {"screen to copy", [](Game g, GfxStateP s) { Gfx_CopyVramRect(g, s); },
+      {"screen to copy",
+       [](Game g, GfxStateP s) { Gfx_CopyVramRect(g, s); },
        {0xB2000000, 0xB3040200, 0xEB000000, 0xB40CC000, 0xB5040200, 0xEC000000, 0xEE043DDF, 0xEA000000}},
-      {"rectangle saved", [](Game g, GfxStateP s) { Gfx_SaveScreenCopy(g, s, 0x44000, 512, 3, 8, 16, 32, 64, 0x09100000); },
+      {"rectangle saved",
+       [](Game g, GfxStateP s) { Gfx_SaveScreenCopy(g, s, 0x44000, 512, 3, 8, 16, 32, 64, 0x09100000); },
        {0xCC000000, 0xB2044000, 0xB3040200, 0xEB004008, 0xB4100000, 0xB5090020, 0xEC004008, 0xEE00FC1F, 0xEA000001}},
-      {"image as texture", [](Game g, GfxStateP s) { Gfx_DrawScreenCopy(g, s, 9, 256, 2, 64, 32, 9, 0x09100000); },
+      {"image as texture",
+       [](Game g, GfxStateP s) { Gfx_DrawScreenCopy(g, s, 9, 256, 2, 64, 32, 9, 0x09100000); },
        {0x1E000001, 0xA0100000, 0xA8090100, 0xB8000506, 0xCB000000, 0xC2000000, 0xC3000002, 0xCB000000}},
   };
   for (const WordsCase& c : cases) {
@@ -120,12 +125,21 @@ TEST_F(GfxCore, MaterialRowsAndDepthModesComeFromTheImagesTables) {
     std::vector<u32> words;
   } cases[] = {
       {0, 9, {0x21000000, 0xDF000032, 0xDBFF0001, 0xCF006400}},
-      {1, -2, {0x21000001, 0xDF000354, 0xDBFF0006, 0xCF000000}},  // operation 3: no fog colour
+      {1, -2, {0x21000001, 0xDF000354, 0xDBFF0006, 0xCF000000}},   // operation 3: no fog colour
       {2, 100, {0x21000001, 0xDF000410, 0xDBFF0002, 0xCF000000}},  // operation 4: none either
       {3, 9, {0x21000001, 0xDF0002AA, 0xDBFF0007, 0xCF006400}},
-      {-1, -1, test_write}, {-1, 0, test_write}, {-1, 1, always}, {-1, 2, test_only}, {-1, 3, write_only},
-      {-1, 4, {}},          {-1, 5, test_write}, {-1, 6, test_only}, {-1, 7, {}},      {-1, 8, always},
-      {-1, -2, {}},         {-7, 9, {}},
+      {-1, -1, test_write},
+      {-1, 0, test_write},
+      {-1, 1, always},
+      {-1, 2, test_only},
+      {-1, 3, write_only},
+      {-1, 4, {}},
+      {-1, 5, test_write},
+      {-1, 6, test_only},
+      {-1, 7, {}},
+      {-1, 8, always},
+      {-1, -2, {}},
+      {-7, 9, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "material " << c.id << ", depth mode " << c.mode);
@@ -137,7 +151,8 @@ TEST_F(GfxCore, ATextureIsBoundFromItsElementHeader) {
   // Texture 42's file: element 0 an 8-bit swizzled 64 x 32 image, element 1 a 4-bit 16 x 8
   // one, element 2 of a format the engine does not know.
   g_Gfx->textures[42].file = kTextureFile;
-  const u32 headers[][4] = {{0x200, 64 | 32 << 16, 0x0101, 0}, {0x40, 16 | 8 << 16, 0x0000, 0}, {0x40, 16 | 8 << 16, 2, 0}};
+  const u32 headers[][4] = {
+      {0x200, 64 | 32 << 16, 0x0101, 0}, {0x40, 16 | 8 << 16, 0x0000, 0}, {0x40, 16 | 8 << 16, 2, 0}};
   for (u32 e = 0; e < 3; ++e) {
     m.poke<u32>(kTextureFile + 16 + 4 * e, 0x40 + 0x400 * e);
     for (u32 k = 0; k < 4; ++k) m.poke<u32>(kTextureFile + 0x40 + 0x400 * e + 4 * k, headers[e][k]);
@@ -176,10 +191,9 @@ TEST_F(GfxCore, DitherSubListsAreBuiltOnceAndCalledByModeAndPhase) {
     u32 target;
     s8 index;
   } cases[] = {
-      {0, 0, 17, a + 20, 1},        {4, 0, 3, a + 20 * 6, 3},       {4, 0, 300, a + 20 * 8, 44},
-      {6, 5, 7, a + 20 * 3, 7},     {8, 0, 6, c + 20 * 2, 6},       {9, 0, 1, c + 20 * 5, 1},
-      {10, 7, 0, c + 20 * 4, 0},    {11, -3, 2, c + 20 * 2, 2},     {13, 0, 7, d, 7},
-      {16, 0, 5, c + 20, 5},        {20, 0, 300, a + 20 * 12, 12},  {-4, 0, 2, a + 20 * 2, 2},
+      {0, 0, 17, a + 20, 1},    {4, 0, 3, a + 20 * 6, 3}, {4, 0, 300, a + 20 * 8, 44},   {6, 5, 7, a + 20 * 3, 7},
+      {8, 0, 6, c + 20 * 2, 6}, {9, 0, 1, c + 20 * 5, 1}, {10, 7, 0, c + 20 * 4, 0},     {11, -3, 2, c + 20 * 2, 2},
+      {13, 0, 7, d, 7},         {16, 0, 5, c + 20, 5},    {20, 0, 300, a + 20 * 12, 12}, {-4, 0, 2, a + 20 * 2, 2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << k.mode << ", phase " << k.phase << ", n " << k.n);
@@ -191,12 +205,10 @@ TEST_F(GfxCore, DitherSubListsAreBuiltOnceAndCalledByModeAndPhase) {
   // Each sub-list: the four dither rows of its matrix, then RET.
   for (u32 i = 0; i < 16; ++i) {
     const u32 nibbles = 0x1111 * ((i - 8) & 0xF);
-    const std::vector<u32> list{0xE2000000 | nibbles, 0xE3000000 | nibbles, 0xE4000000 | nibbles,
-                                0xE5000000 | nibbles, 0x0B000000};
+    const std::vector<u32> list{0xE2000000 | nibbles, 0xE3000000 | nibbles, 0xE4000000 | nibbles, 0xE5000000 | nibbles,
+                                0x0B000000};
     for (u32 w = 0; w < 5; ++w) EXPECT_EQ(m.peek<u32>(a + 20 * i + 4 * w), list[w]) << i;
-    if (i < 8) {
-      EXPECT_EQ(m.peek<u32>(d + 20 * i + 4 * 4), 0x0B000000u);
-    }
+    if (i < 8) { EXPECT_EQ(m.peek<u32>(d + 20 * i + 4 * 4), 0x0B000000u); }
   }
   // Built once: a changed matrix does not reach a built family. Family B is built when first called.
   m.poke<s32>(g_DitherMatricesA.addr, 5);
@@ -227,14 +239,39 @@ TEST_F(GfxCore, TheFrameListStartsWithBuffersClearValuesMaterialAndSettings) {
   ASSERT_EQ(depth_range->count(), 1u);
   EXPECT_EQ((*depth_range)[0], std::make_tuple(list, 0, 1));
   std::vector<u32> expected = {
-      0xD2000001, 0x9C000000, 0x9D000200, 0x9E088000, 0x9F000200,      // buffers
-      0x44C6FF78, 0x47470020, 0xD6000064, 0xD700FFDC,                  // depth range
-      0x5564C92C, 0x58000090,                                          // base colour
-      0x21000000, 0xDF000032, 0xDBFF0001, 0xCF000000, 0xDE000007, 0xE7000000,  // material 0, depth mode 0
-      0xCF000000, 0xCD000000 | f24(5.0f), 0xCE000000 | f24(0.5f), 0x1F000001,  // fog
-      0xC7000101, 0xC6000101, 0x1D000001,                              // wrap, filter, culling
-      0x42437000, 0x43C30800, 0x45450000, 0x46450000, 0xD4000000, 0xD5043DDF, 0x15000000, 0x16043DDF,
-      0x1C000001,                                                      // screen area
+      0xD2000001,
+      0x9C000000,
+      0x9D000200,
+      0x9E088000,
+      0x9F000200,  // buffers
+      0x44C6FF78,
+      0x47470020,
+      0xD6000064,
+      0xD700FFDC,  // depth range
+      0x5564C92C,
+      0x58000090,  // base colour
+      0x21000000,
+      0xDF000032,
+      0xDBFF0001,
+      0xCF000000,
+      0xDE000007,
+      0xE7000000,  // material 0, depth mode 0
+      0xCF000000,
+      0xCD000000 | f24(5.0f),
+      0xCE000000 | f24(0.5f),
+      0x1F000001,  // fog
+      0xC7000101,
+      0xC6000101,
+      0x1D000001,  // wrap, filter, culling
+      0x42437000,
+      0x43C30800,
+      0x45450000,
+      0x46450000,
+      0xD4000000,
+      0xD5043DDF,
+      0x15000000,
+      0x16043DDF,
+      0x1C000001,  // screen area
   };
   const std::vector<u32> dither = call_words(g_DitherListsA.addr);
   expected.insert(expected.end(), dither.begin(), dither.end());
@@ -257,8 +294,10 @@ class GfxFrames : public GfxCore {
     models = &m.fake(MdlRes_ParseHeader);
     textures = &m.fake(Gfx_SetTextureRecord);
     registered = &m.fake(Gfx_RegisterTexture);
-    light = &m.fake(Gfx_SetMainLight, [this](Game, Ptr<GfxState>, Ptr<const Vec4> dir, Ptr<const Vec4> a,
-                                             Ptr<const Vec4> b) { light_values = {*dir, *a, *b}; });
+    light = &m.fake(Gfx_SetMainLight,
+                    [this](Game, Ptr<GfxState>, Ptr<const Vec4> dir, Ptr<const Vec4> a, Ptr<const Vec4> b) {
+                      light_values = {*dir, *a, *b};
+                    });
   }
 
   FakeCalls<s32, s32, s32>* set_mode = nullptr;
@@ -480,28 +519,50 @@ TEST_F(GfxCore, StaticConstructionVisitsEveryMemberInOrder) {
 
 TEST_F(GfxCore, EveryFunctionIsRegisteredAtItsAddress) {
   const FunctionAt named[] = {
-      {0x089dec58, "VLM_Gfx_Init_SetDisplayMode"}, {0x089df588, "Gfx_InitDefaults"},
-      {0x089df744, "VLM_Ge_SetCallback"},          {0x089e12fc, "Gfx_BeginFrameList"},
-      {0x089e0780, "Gfx_SetScreenArea"},           {0x089df7a0, "Gfx_ApplyMaterial"},
-      {0x089dfcb8, "Gfx_SetFogParams"},            {0x089dfd60, "Gfx_SetFog"},
-      {0x089dff38, "Gfx_SetCulling"},              {0x089dfe30, "Gfx_SetTexWrap"},
-      {0x089dfeb4, "Gfx_SetTexFilter"},            {0x089e0bd8, "Gfx_BindTexture"},
-      {0x089e0008, "Gfx_CallPresetList"},          {0x089e066c, "Gfx_BuildAndCallList"},
-      {0x089e11fc, "Gfx_CopyVramRect"},            {0x089e0fac, "Gfx_SaveScreenCopy"},
-      {0x089e10c4, "Gfx_DrawScreenCopy"},          {0x089e16d0, "VLM_Flip_WaitVBlank_SetFrameBuf"},
-      {0x089e4e64, "Gfx_FinishFrameList"},         {0x089e4ee0, "VLM_Ge_ListEnQueue"},
-      {0x089e4f3c, "Gfx_SwapFrameBuffers"},        {0x089df4c4, "Gfx_ReleaseResources"},
-      {0x08807c50, "Gfx_StateCtor"},               {0x08807d8c, "Gfx_StateDtor"},
-      {0x0880757c, "View_StateCtor"},              {0x088077d4, "View_StateDtor"},
-      {0x08807e6c, "Sound_BankSetCtor"},           {0x08807ffc, "Sound_BankSetDtor"},
-      {0x0880801c, "Sound_ManagerCtor"},           {0x0880803c, "Sound_ManagerDtor"},
-      {0x0880805c, "Timer_FrameTimerCtor"},        {0x0880807c, "Timer_FrameTimerDtor"},
-      {0x0880809c, "Obj_TableCtor"},               {0x088080bc, "Obj_TableDtor"},
-      {0x08808170, "Net_StateCtor"},               {0x0880819c, "Net_StateDtor"},
-      {0x088081bc, "Gun_GlobalCtor"},              {0x088082b8, "Gfx_ModelRecordCtor"},
-      {0x088082d8, "Gfx_ModelRecordDtor"},         {0x088082f8, "Gfx_TextureRecordCtor"},
-      {0x08808318, "Gfx_TextureRecordDtor"},       {0x088069c4, "Sound_BankRecCtor"},
-      {0x08806a1c, "Sound_BankSubRecCtor"},        {0x089e17dc, "Gfx_StaticInit"},
+      {0x089dec58, "VLM_Gfx_Init_SetDisplayMode"},
+      {0x089df588, "Gfx_InitDefaults"},
+      {0x089df744, "VLM_Ge_SetCallback"},
+      {0x089e12fc, "Gfx_BeginFrameList"},
+      {0x089e0780, "Gfx_SetScreenArea"},
+      {0x089df7a0, "Gfx_ApplyMaterial"},
+      {0x089dfcb8, "Gfx_SetFogParams"},
+      {0x089dfd60, "Gfx_SetFog"},
+      {0x089dff38, "Gfx_SetCulling"},
+      {0x089dfe30, "Gfx_SetTexWrap"},
+      {0x089dfeb4, "Gfx_SetTexFilter"},
+      {0x089e0bd8, "Gfx_BindTexture"},
+      {0x089e0008, "Gfx_CallPresetList"},
+      {0x089e066c, "Gfx_BuildAndCallList"},
+      {0x089e11fc, "Gfx_CopyVramRect"},
+      {0x089e0fac, "Gfx_SaveScreenCopy"},
+      {0x089e10c4, "Gfx_DrawScreenCopy"},
+      {0x089e16d0, "VLM_Flip_WaitVBlank_SetFrameBuf"},
+      {0x089e4e64, "Gfx_FinishFrameList"},
+      {0x089e4ee0, "VLM_Ge_ListEnQueue"},
+      {0x089e4f3c, "Gfx_SwapFrameBuffers"},
+      {0x089df4c4, "Gfx_ReleaseResources"},
+      {0x08807c50, "Gfx_StateCtor"},
+      {0x08807d8c, "Gfx_StateDtor"},
+      {0x0880757c, "View_StateCtor"},
+      {0x088077d4, "View_StateDtor"},
+      {0x08807e6c, "Sound_BankSetCtor"},
+      {0x08807ffc, "Sound_BankSetDtor"},
+      {0x0880801c, "Sound_ManagerCtor"},
+      {0x0880803c, "Sound_ManagerDtor"},
+      {0x0880805c, "Timer_FrameTimerCtor"},
+      {0x0880807c, "Timer_FrameTimerDtor"},
+      {0x0880809c, "Obj_TableCtor"},
+      {0x088080bc, "Obj_TableDtor"},
+      {0x08808170, "Net_StateCtor"},
+      {0x0880819c, "Net_StateDtor"},
+      {0x088081bc, "Gun_GlobalCtor"},
+      {0x088082b8, "Gfx_ModelRecordCtor"},
+      {0x088082d8, "Gfx_ModelRecordDtor"},
+      {0x088082f8, "Gfx_TextureRecordCtor"},
+      {0x08808318, "Gfx_TextureRecordDtor"},
+      {0x088069c4, "Sound_BankRecCtor"},
+      {0x08806a1c, "Sound_BankSubRecCtor"},
+      {0x089e17dc, "Gfx_StaticInit"},
   };
   expect_functions_at(named);
 }

@@ -43,9 +43,8 @@ TEST_F(ListSlots, ListMemoryIsSplitIntoSlotsAndFrameHalves) {
     s32 set, slot;
     u32 start, size, addr;
   } halves[] = {
-      {0, 0, 0x00000, 0x20000, 0x08b90720}, {1, 0, 0x20000, 0x20000, 0x08b90a08},
-      {0, 1, 0x40000, 0x28000, 0x08b90818}, {1, 1, 0x68000, 0x28000, 0x08b90b00},
-      {0, 2, 0x90000, 0x20000, 0x08b90910}, {1, 2, 0xB0000, 0x20000, 0x08b90bf8},
+      {0, 0, 0x00000, 0x20000, 0x08b90720}, {1, 0, 0x20000, 0x20000, 0x08b90a08}, {0, 1, 0x40000, 0x28000, 0x08b90818},
+      {1, 1, 0x68000, 0x28000, 0x08b90b00}, {0, 2, 0x90000, 0x20000, 0x08b90910}, {1, 2, 0xB0000, 0x20000, 0x08b90bf8},
   };
   for (const Half& h : halves) {
     SCOPED_TRACE(testing::Message() << "set " << h.set << " slot " << h.slot);
@@ -81,17 +80,15 @@ TEST_F(ListSlots, FrameMemoryIsAnAlignedBlockThatTheListJumpsOver) {
   engine_slots();
   reset_all_slots();
   struct Case {
-    u32 lead;      // bytes already in the list
+    u32 lead;  // bytes already in the list
     s32 size, align;
     u32 block;     // the block's offset from the write pointer before the call
     u32 reserved;  // how far the write pointer moves
   } cases[] = {
-      {8, 32, 16, 8, 56},   // w + 8 aligned already
-      {12, 30, 16, 20, 56}, // w + 8 four past a multiple of 16
-      {4, 7, 4, 8, 20},
-      {4, 5, 0, 8, 16},     // no alignment: as 1
-      {4, 5, -8, 8, 16},
-      {0, 0, 16, 16, 24},
+      {8, 32, 16, 8, 56},                      // w + 8 aligned already
+      {12, 30, 16, 20, 56},                    // w + 8 four past a multiple of 16
+      {4, 7, 4, 8, 20},     {4, 5, 0, 8, 16},  // no alignment: as 1
+      {4, 5, -8, 8, 16},    {0, 0, 16, 16, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.size << " align " << c.align << " after " << c.lead);
@@ -174,9 +171,9 @@ TEST_F(ListSlots, AStripBatchDrawsEightStripsOnFromTheVertexAddress) {
 
 TEST_F(ListSlots, EveryFunctionIsRegisteredAtItsAddress) {
   const FunctionAt named[] = {
-      {0x088077f4, "GeList_InitGlobals"},  {0x0880785c, "GeList_SetupSlotBuffers"},
+      {0x088077f4, "GeList_InitGlobals"},      {0x0880785c, "GeList_SetupSlotBuffers"},
       {0x08807980, "GeList_CopyFrameContext"}, {0x0881a1d4, "FrameMem_Alloc"},
-      {0x08807a28, "Gfx_BuildStaticList"}, {0x0881919c, "Obj_IgnoreMessage"},
+      {0x08807a28, "Gfx_BuildStaticList"},     {0x0881919c, "Obj_IgnoreMessage"},
   };
   expect_functions_at(named);
   EXPECT_EQ(Obj_IgnoreMessage(g(), ObjectP(kScratchData), 0x2A, 7), 0x2Au);

@@ -42,17 +42,17 @@ class ModelDrawTest : public GfxTest {
     g_Gfx->secondLightActive = 0;
     g_Gfx->renderFlags = 0;
     // The image's material table: mode n to behaviour n.
-    const u32 cases[9] = {kMaterialOpaque, kMaterialBlend,  kMaterialAlphaTest, kMaterialUnlitA, kMaterialUnlitB,
+    const u32 cases[9] = {kMaterialOpaque, kMaterialBlend, kMaterialAlphaTest, kMaterialUnlitA, kMaterialUnlitB,
                           kMaterialTint0,  kMaterialTint1, kMaterialTint2,     kMaterialKeep};
     for (u32 i = 0; i < 9; ++i) m.poke<u32>(g_ModelMaterialCases.addr + 4 * i, cases[i]);
     m.fake(Gfx_BindTexture, [](Game g, GfxStateP gfx, s32 id, s32 element) {
       gfx->lastTexture = static_cast<u16>(id);
-      GeModel_PutWord(g, ge_current_list(), kMarkTexture << 24 | (static_cast<u32>(id) & 0xFFFF) << 4 |
-                                                (static_cast<u32>(element) & 0xF));
+      GeModel_PutWord(g, ge_current_list(),
+                      kMarkTexture << 24 | (static_cast<u32>(id) & 0xFFFF) << 4 | (static_cast<u32>(element) & 0xF));
     });
     m.fake(Gfx_ApplyMaterial, [](Game g, GfxStateP, s32 id, s32 mode) {
-      GeModel_PutWord(g, ge_current_list(), kMarkMaterial << 24 | (static_cast<u32>(id) & 0xFF) << 8 |
-                                                (static_cast<u32>(mode) & 0xFF));
+      GeModel_PutWord(g, ge_current_list(),
+                      kMarkMaterial << 24 | (static_cast<u32>(id) & 0xFF) << 8 | (static_cast<u32>(mode) & 0xFF));
     });
   }
   GfxStateP gfx() { return g_Gfx.ptr(); }
@@ -98,9 +98,18 @@ class ModelDrawTest : public GfxTest {
         case 0x10: snprintf(b, sizeof b, "BASE %x", arg >> 16); break;
         case 0x12: snprintf(b, sizeof b, "VTYPE %x", arg); break;
         case 0x17: snprintf(b, sizeof b, "LIGHTING %u", arg); break;
-        case 0x18: case 0x19: case 0x1A: case 0x1B: snprintf(b, sizeof b, "LIGHT%u %u", cmd - 0x18, arg); break;
-        case 0x55: snprintf(b, sizeof b, "AMB %06x", arg); ++i; break;  // with its alpha word
-        case 0xFF: snprintf(b, sizeof b, "BONE %u", (w[i + 1] & 0xFFFFFF) / 12); i += 13; break;
+        case 0x18:
+        case 0x19:
+        case 0x1A:
+        case 0x1B: snprintf(b, sizeof b, "LIGHT%u %u", cmd - 0x18, arg); break;
+        case 0x55:
+          snprintf(b, sizeof b, "AMB %06x", arg);
+          ++i;
+          break;  // with its alpha word
+        case 0xFF:
+          snprintf(b, sizeof b, "BONE %u", (w[i + 1] & 0xFFFFFF) / 12);
+          i += 13;
+          break;
         case 0x01: snprintf(b, sizeof b, "VADDR"); break;
         case 0x02:
           snprintf(b, sizeof b, "IADDR +%u", lastIndex ? arg - lastIndex : 0);
@@ -108,12 +117,13 @@ class ModelDrawTest : public GfxTest {
           break;
         case 0x04: snprintf(b, sizeof b, "PRIM %u %u", (arg >> 16) & 7, arg & 0xFFFF); break;
         case 0x0A: snprintf(b, sizeof b, "CALL %u", ((arg - 0xB95300) / 36) + 4); break;
-        case 0xC0: snprintf(b, sizeof b, "MAPMODE %u", arg & 3); ++i; break;  // with its shade-map word
+        case 0xC0:
+          snprintf(b, sizeof b, "MAPMODE %u", arg & 3);
+          ++i;
+          break;  // with its shade-map word
         case 0xC7: snprintf(b, sizeof b, "WRAP %x", arg); break;
         case kMarkTexture: snprintf(b, sizeof b, "TEX %d %u", static_cast<s16>(arg >> 4), arg & 0xF); break;
-        case kMarkMaterial:
-          snprintf(b, sizeof b, "MAT %u %d", (arg >> 8) & 0xFF, static_cast<s8>(arg & 0xFF));
-          break;
+        case kMarkMaterial: snprintf(b, sizeof b, "MAT %u %d", (arg >> 8) & 0xFF, static_cast<s8>(arg & 0xFF)); break;
         default: snprintf(b, sizeof b, "%08x", w[i]); break;
       }
       out.push_back(b);

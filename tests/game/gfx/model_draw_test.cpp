@@ -50,7 +50,7 @@ TEST_F(MeshWalk, MaterialModesSetLightingAndTheUnlitColour) {
   for (const auto& s : t)
     if (s.rfind("MAT", 0) == 0 || s.rfind("LIGHTING", 0) == 0 || s.rfind("AMB", 0) == 0) state.push_back(s);
   EXPECT_EQ(join(state),
-            "LIGHTING 1 | AMB 304050 | "           // the walk's start
+            "LIGHTING 1 | AMB 304050 | "             // the walk's start
             "MAT 3 -1 | LIGHTING 0 | AMB 202020 | "  // tint 1
             "AMB 202020 | "                          // keep: the pending colour again
             "MAT 0 -1 | "
@@ -152,7 +152,7 @@ TEST_F(MeshWalk, BoneMatricesAreInverseBindTimesNodeLessTheCamera) {
     return r;
   };
   for (u32 i = 0; i < 2; ++i) {
-    m.poke(kFile + 0x100 + 128 * i + 64, scale(2.0f, 1.0f));          // inverse bind
+    m.poke(kFile + 0x100 + 128 * i + 64, scale(2.0f, 1.0f));                // inverse bind
     m.poke(kNodes + 64 * i, scale(1.0f, 10.0f * static_cast<f32>(i + 1)));  // node
   }
   gfx_model_record(gfx(), 40)->file = kFile;
@@ -191,13 +191,14 @@ TEST_F(MeshWalk, TheGeDrawsEachChunkWithItsTexture) {
       GeModel_PutWord(g, ge_current_list(), w);
   });
   m.fake(Gfx_ApplyMaterial);
-  const u32 mesh = write_mesh({{.vertexType = 0x183, .flags = 3, .element = 0, .bones = {}, .stride = 20, .groups = {{3, 2}}},
-                               {.vertexType = 0x183, .flags = 3, .element = 1, .bones = {}, .stride = 20, .groups = {{3, 2}}}});
+  const u32 mesh =
+      write_mesh({{.vertexType = 0x183, .flags = 3, .element = 0, .bones = {}, .stride = 20, .groups = {{3, 2}}},
+                  {.vertexType = 0x183, .flags = 3, .element = 1, .bones = {}, .stride = 20, .groups = {{3, 2}}}});
   for (u32 c = 0; c < 2; ++c) {
     const u32 v = kMesh + kChunkBytes * c + m.peek<u32>(kMesh + kChunkBytes * c + 4);
     const f32 x0 = c == 0 ? -0.8f : 0.2f, x1 = x0 + 0.6f;
     const f32 quad[6][4] = {{0, 0, x0, -0.3f}, {1, 0, x1, -0.3f}, {1, 1, x1, 0.3f},
-                            {0, 0, x0, -0.3f}, {1, 1, x1, 0.3f}, {0, 1, x0, 0.3f}};
+                            {0, 0, x0, -0.3f}, {1, 1, x1, 0.3f},  {0, 1, x0, 0.3f}};
     for (u32 i = 0; i < 6; ++i) {
       for (u32 k = 0; k < 4; ++k) m.poke<f32>(v + 20 * i + 4 * k, quad[i][k]);
       m.poke<f32>(v + 20 * i + 16, 0.0f);
@@ -206,8 +207,12 @@ TEST_F(MeshWalk, TheGeDrawsEachChunkWithItsTexture) {
 
   const GeListP list = ge_current_list();
   GeList_DrawBuffer(g(), list, 1, 0, 512);
-  for (auto [cmd, v] : {std::pair{0x42u, 240.0f}, {0x43u, -136.0f}, {0x44u, 32768.0f}, {0x45u, 2048.0f},
-                        {0x46u, 2048.0f}, {0x47u, 32768.0f}})
+  for (auto [cmd, v] : {std::pair{0x42u, 240.0f},
+                        {0x43u, -136.0f},
+                        {0x44u, 32768.0f},
+                        {0x45u, 2048.0f},
+                        {0x46u, 2048.0f},
+                        {0x47u, 32768.0f}})
     GeList_PutWord(g(), list, cmd << 24 | f24(v));
   GeList_PutWord(g(), list, 0x4C000000 | 1808 * 16);
   GeList_PutWord(g(), list, 0x4D000000 | 1912 * 16);
@@ -280,12 +285,12 @@ TEST(ModelDrawRegistration, EveryFunctionIsAtItsAddress) {
   GameMachine m;
   expect_functions_at({FUNCTION_AT(Model_BuildBoneMatrices), FUNCTION_AT(Model_DrawById), FUNCTION_AT(Model_DrawMesh),
                        FUNCTION_AT(Model_DrawMeshGeometry), FUNCTION_AT(Model_EmitMeshPrims),
-                       FUNCTION_AT(Model_EmitStrips), FUNCTION_AT(Gfx_GetBoundTexture),
-                       FUNCTION_AT(Vec4_ScaleSaturate), FUNCTION_AT(GeList_BoneMatrix), FUNCTION_AT(Dbg_DrawBox),
-                       FUNCTION_AT(Dbg_DrawEllipsoid), FUNCTION_AT(Model_DrawRefracted),
-                       FUNCTION_AT(Model_DrawAfterimage), FUNCTION_AT(Model_DrawMeshTinted),
-                       FUNCTION_AT(Model_DrawMeshRefract), FUNCTION_AT(Model_SetRefractTexMatrix),
-                       FUNCTION_AT(Model_DrawFlashOverlay), FUNCTION_AT(Model_ComputeRefractUV)});
+                       FUNCTION_AT(Model_EmitStrips), FUNCTION_AT(Gfx_GetBoundTexture), FUNCTION_AT(Vec4_ScaleSaturate),
+                       FUNCTION_AT(GeList_BoneMatrix), FUNCTION_AT(Dbg_DrawBox), FUNCTION_AT(Dbg_DrawEllipsoid),
+                       FUNCTION_AT(Model_DrawRefracted), FUNCTION_AT(Model_DrawAfterimage),
+                       FUNCTION_AT(Model_DrawMeshTinted), FUNCTION_AT(Model_DrawMeshRefract),
+                       FUNCTION_AT(Model_SetRefractTexMatrix), FUNCTION_AT(Model_DrawFlashOverlay),
+                       FUNCTION_AT(Model_ComputeRefractUV)});
   expect_data_at({{0x08b96530, "g_ModelRootMatrix", 64},
                   {0x08b96310, "g_RefractBonePtrs", 32},
                   {0x08b96330, "g_RefractBoneMatrices", 512},

@@ -85,10 +85,10 @@ TEST_F(ModelFiles, RegistrationRelocatesTheFileInPlaceByLayout) {
     EXPECT_EQ(rec()->parts, kFile + kParts);
     EXPECT_EQ(rec()->link, 0u);
     const u32 part1 = kFile + kParts + 96;
-    EXPECT_EQ(m.peek<u32>(part1 + 28), 0u);                           // 0xFFFFFFFF: no entry
-    EXPECT_EQ(m.peek<u32>(part1 + 32), kFile + kMesh + 0x10);         // from the mesh data
-    EXPECT_EQ(m.peek<u32>(part1 + 64), 0u);                           // 0 stays
-    EXPECT_EQ(m.peek<u32>(part1 + 68), kFile + kParts + 0x20);        // from the part table
+    EXPECT_EQ(m.peek<u32>(part1 + 28), 0u);                     // 0xFFFFFFFF: no entry
+    EXPECT_EQ(m.peek<u32>(part1 + 32), kFile + kMesh + 0x10);   // from the mesh data
+    EXPECT_EQ(m.peek<u32>(part1 + 64), 0u);                     // 0 stays
+    EXPECT_EQ(m.peek<u32>(part1 + 68), kFile + kParts + 0x20);  // from the part table
     // Sub-header counts (2, 0, 1): A at S + 32, B and C at S + 96, locators at S + 128.
     if (sub_header) {
       EXPECT_EQ(m.peek<u32>(sub() + 16), sub() + 32);
@@ -201,15 +201,15 @@ TEST_F(ModelFiles, RestPoseCarriesTheScaleOnceMorePerLevel) {
 TEST(ModelFilesRegistration, EveryFunctionStandsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(Gfx_RegisterModel), FUNCTION_AT(Gfx_RegisterTexture), FUNCTION_AT(Gfx_SetTextureRecord),
-      FUNCTION_AT(MdlRes_ParseHeader), FUNCTION_AT(MdlRes_GetSubHeader), FUNCTION_AT(MdlRes_GetMeshData),
-      FUNCTION_AT(MdlRes_FindNode), FUNCTION_AT(MdlRes_CollectSubtree), FUNCTION_AT(MdlRes_FindLocator),
-      FUNCTION_AT(MdlRes_LocatorMatrix), FUNCTION_AT(MdlRes_NodeMatrixByName), FUNCTION_AT(MdlRes_BuildRestPose),
-      FUNCTION_AT(MdlRes_Release), FUNCTION_AT(Gfx_ReleaseTextureRecord), FUNCTION_AT(MdlRes_StubMinusOne3),
-      FUNCTION_AT(MdlRes_StubVoid3), FUNCTION_AT(MdlRes_StubZero), FUNCTION_AT(MdlRes_StubVoid1A),
-      FUNCTION_AT(MdlRes_StubVoid1B), FUNCTION_AT(MdlRes_StubVoid1C), FUNCTION_AT(MdlRes_StubMinusOne1),
-      FUNCTION_AT(MdlRes_StubMinusOne), FUNCTION_AT(MdlRes_StubZero3A), FUNCTION_AT(MdlRes_StubZero3B),
-      FUNCTION_AT(MdlRes_StubZero5A), FUNCTION_AT(MdlRes_StubZero5B), FUNCTION_AT(MdlRes_StubZero5C),
+      FUNCTION_AT(Gfx_RegisterModel),    FUNCTION_AT(Gfx_RegisterTexture),      FUNCTION_AT(Gfx_SetTextureRecord),
+      FUNCTION_AT(MdlRes_ParseHeader),   FUNCTION_AT(MdlRes_GetSubHeader),      FUNCTION_AT(MdlRes_GetMeshData),
+      FUNCTION_AT(MdlRes_FindNode),      FUNCTION_AT(MdlRes_CollectSubtree),    FUNCTION_AT(MdlRes_FindLocator),
+      FUNCTION_AT(MdlRes_LocatorMatrix), FUNCTION_AT(MdlRes_NodeMatrixByName),  FUNCTION_AT(MdlRes_BuildRestPose),
+      FUNCTION_AT(MdlRes_Release),       FUNCTION_AT(Gfx_ReleaseTextureRecord), FUNCTION_AT(MdlRes_StubMinusOne3),
+      FUNCTION_AT(MdlRes_StubVoid3),     FUNCTION_AT(MdlRes_StubZero),          FUNCTION_AT(MdlRes_StubVoid1A),
+      FUNCTION_AT(MdlRes_StubVoid1B),    FUNCTION_AT(MdlRes_StubVoid1C),        FUNCTION_AT(MdlRes_StubMinusOne1),
+      FUNCTION_AT(MdlRes_StubMinusOne),  FUNCTION_AT(MdlRes_StubZero3A),        FUNCTION_AT(MdlRes_StubZero3B),
+      FUNCTION_AT(MdlRes_StubZero5A),    FUNCTION_AT(MdlRes_StubZero5B),        FUNCTION_AT(MdlRes_StubZero5C),
       FUNCTION_AT(MdlRes_StubZero5D),
   });
 }

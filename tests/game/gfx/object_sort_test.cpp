@@ -84,11 +84,11 @@ TEST_F(ObjectSort, SortedOrderIncludingTies) {
 
 TEST_F(ObjectSort, LayersByThresholdAndTheDepthClamp) {
   object('A', 50);
-  object('B', 5000);   // beyond the far distance: clamped to 1000
-  object('C', 0);      // not in front of the camera: depth 0.5
+  object('B', 5000);  // beyond the far distance: clamped to 1000
+  object('C', 0);     // not in front of the camera: depth 0.5
   object('D', -20);
   object('E', 300);
-  object('F', 2000);   // clamped too
+  object('F', 2000);  // clamped too
   EXPECT_EQ(g_Gfx->objects[1].depth, 1000.0f);
   EXPECT_EQ(g_Gfx->objects[2].depth, 0.5f);
   EXPECT_EQ(g_Gfx->objects[3].depth, 0.5f);
@@ -203,14 +203,10 @@ TEST_F(ObjectSort, OverlappingTranslucentObjectsAreDrawnBackToFront) {
 TEST(ObjectSortRegistration, EveryFunctionIsAtItsAddress) {
   GameMachine m;
   const FunctionAt k_functions[] = {
-      {0x089f11bc, "Gfx_ResetObjectTable"},
-      {0x089f1210, "Gfx_BeginObject"},
-      {0x089f1418, "Gfx_BeginObjectBounded"},
-      {0x089f147c, "Gfx_EndObject"},
-      {0x089f152c, "Gfx_EmitSortedObjects"},
-      {0x089f15dc, "Gfx_EmitObjectsUpTo"},
-      {0x089f16f4, "Gfx_SortObjectTable"},
-      {0x089f1b40, "Gfx_SwapObjectEntries"},
+      {0x089f11bc, "Gfx_ResetObjectTable"},   {0x089f1210, "Gfx_BeginObject"},
+      {0x089f1418, "Gfx_BeginObjectBounded"}, {0x089f147c, "Gfx_EndObject"},
+      {0x089f152c, "Gfx_EmitSortedObjects"},  {0x089f15dc, "Gfx_EmitObjectsUpTo"},
+      {0x089f16f4, "Gfx_SortObjectTable"},    {0x089f1b40, "Gfx_SwapObjectEntries"},
   };
   expect_functions_at(k_functions);
   expect_data_at({

@@ -87,8 +87,7 @@ class Sprites : public GfxTest {
 TEST_F(Sprites, RectTruncatesPositionsAndConvertsTextureCoordinates) {
   const u32 from = mark();
   // 65536 lies below the bound: its low 16 bits are 0. 3e9 lies above: 3e9 - 2^31 with bit 31.
-  Sprite_DrawRect(g(), gfx(), floats({10.9f, 20.2f, -3.7f, 40.0f}), Vec4CP(0u),
-                  floats({65536.0f, 1.5f, 3e9f, 7.9f}));
+  Sprite_DrawRect(g(), gfx(), floats({10.9f, 20.2f, -3.7f, 40.0f}), Vec4CP(0u), floats({65536.0f, 1.5f, 3e9f, 7.9f}));
   const Drawn d = only_draw(from);
   EXPECT_EQ(d.vtype, kVtxUvColourS16Through);
   EXPECT_EQ(d.prim, 6u);
@@ -244,10 +243,14 @@ TEST_F(Sprites, TransformedQuadIsPlacedByTheOrientationAndRestoresTheColour) {
     f32 p[4][3];
     f32 t[4][2];
   } cases[] = {
-      {orientation, floats({0.25f, 0.5f, 0.75f, 1.0f}),
+      {orientation,
+       floats({0.25f, 0.5f, 0.75f, 1.0f}),
        {{8, 8, 30}, {4, 8, 30}, {4, 14, 30}, {8, 14, 30}},
        {{0.75f, 1}, {0.25f, 1}, {0.25f, 0.5f}, {0.75f, 0.5f}}},
-      {MtxCP(0u), Ptr<const f32>(0u), {{-1, -4, 0}, {-3, -4, 0}, {-3, -2, 0}, {-1, -2, 0}}, {{1, 1}, {0, 1}, {0, 0}, {1, 0}}},
+      {MtxCP(0u),
+       Ptr<const f32>(0u),
+       {{-1, -4, 0}, {-3, -4, 0}, {-3, -2, 0}, {-1, -2, 0}},
+       {{1, 1}, {0, 1}, {0, 0}, {1, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orientation.addr());
@@ -295,14 +298,15 @@ TEST_F(Sprites, TheGeFillsTheRectangleAndTheRotatedSprite) {
   for (auto [x, y] : {std::pair{99, 60}, {140, 60}, {120, 49}, {120, 80}}) EXPECT_EQ(at(x, y), 0) << x << "," << y;
   // The centre and points beyond the unturned rectangle that the turn brings in; two of the
   // unturned corners and a point mirrored from one inside fall outside.
-  for (auto [x, y] : {std::pair{220, 110}, {230, 124}, {210, 96}, {201, 101}}) EXPECT_EQ(at(x, y), white) << x << "," << y;
+  for (auto [x, y] : {std::pair{220, 110}, {230, 124}, {210, 96}, {201, 101}})
+    EXPECT_EQ(at(x, y), white) << x << "," << y;
   for (auto [x, y] : {std::pair{239, 101}, {201, 119}, {210, 124}}) EXPECT_EQ(at(x, y), 0) << x << "," << y;
 }
 
 TEST(SpriteRegistration, EveryFunctionIsAtItsAddress) {
   GameMachine m;
-  expect_functions_at({FUNCTION_AT(GeSprite_DrawArray), FUNCTION_AT(Draw_ColorLines3D),
-                       FUNCTION_AT(Draw_ColorLines2D), FUNCTION_AT(Draw_TexturedFan3D), FUNCTION_AT(Sprite_DrawFan2D),
+  expect_functions_at({FUNCTION_AT(GeSprite_DrawArray), FUNCTION_AT(Draw_ColorLines3D), FUNCTION_AT(Draw_ColorLines2D),
+                       FUNCTION_AT(Draw_TexturedFan3D), FUNCTION_AT(Sprite_DrawFan2D),
                        FUNCTION_AT(Sprite_DrawTransformed), FUNCTION_AT(Sprite_DrawRect),
                        FUNCTION_AT(Sprite_DrawRotated), FUNCTION_AT(Sprite_DrawRectStrips),
                        FUNCTION_AT(Draw_TextAsciiWidth), FUNCTION_AT(Draw_TextAsciiHeight)});

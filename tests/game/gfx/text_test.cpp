@@ -118,9 +118,7 @@ TEST_F(TextLines, LongLinesAreCutAndCountsAreBounded) {
     *g_TextQueueCount = c.count;
     Gfx_QueueText(g(), gfx(), str("n%d"), c.count);
     EXPECT_EQ(*g_TextQueueCount, c.after);
-    if (c.entry >= 0) {
-      EXPECT_EQ(queued(c.entry), "n" + std::to_string(c.count));
-    }
+    if (c.entry >= 0) { EXPECT_EQ(queued(c.entry), "n" + std::to_string(c.count)); }
   }
   EXPECT_EQ(*g_TextLogCount, 0);
 
@@ -175,10 +173,8 @@ TEST_F(Text, CharactersAreSpritesFromTheirFontCells) {
             (std::vector<u32>{0x55808080, 0x580000FF, ge_base_word(vertices), 0x12800102, 0x04060004, 0x55302010,
                               0x58000040}));
   const Ptr<TextVertex> v(vertices);
-  const s32 expected[4][5] = {{8, 8, 10, -3, 0},
-                              {16, 16, 18, 4, 0},
-                              {0xFF40, 0xFFF0, 18, -3, 0},
-                              {0xFF48, 0xFFF8, 26, 4, 0}};
+  const s32 expected[4][5] = {
+      {8, 8, 10, -3, 0}, {16, 16, 18, 4, 0}, {0xFF40, 0xFFF0, 18, -3, 0}, {0xFF48, 0xFFF8, 26, 4, 0}};
   for (s32 i = 0; i < 4; ++i)
     EXPECT_EQ((std::vector<s32>{v[i].u, v[i].v, v[i].x, v[i].y, v[i].z}),
               (std::vector<s32>(std::begin(expected[i]), std::end(expected[i]))))

@@ -131,7 +131,7 @@ TEST_F(View, PerspectiveAndIdentityPlanes) {
     Vec4 c;
     f32 r;
     s32 mask;
-  } cases[] = {{{0, 0, 0, 0}, 0.5f, 0}, {{1.5f, 0, 0, 0}, 0.5f, 0}, {{1.5f, 0, 0, 0}, 0.6f, 1},
+  } cases[] = {{{0, 0, 0, 0}, 0.5f, 0},     {{1.5f, 0, 0, 0}, 0.5f, 0}, {{1.5f, 0, 0, 0}, 0.6f, 1},
                {{1.5f, 0, 0, 0}, 0.4f, -1}, {{2.0f, 0, 0, 0}, 1.0f, 0}, {{0, -1, 0, 0}, 0.5f, 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.c.x + c.c.y);
@@ -180,8 +180,8 @@ TEST_F(View, FadeByDistanceAndTheBox) {
     Vec4 c;
     f32 r;
     s32 result;
-  } cases[] = {{{0, 0, 50, 0}, 1, 0},     {{0, 0, 50, 0}, 2e6f, 0},  {{0, 0, 1200, 0}, 10, 2},
-               {{0, 0, -50, 0}, 1, 2},    {{0, 0, 1000, 0}, 5, 1},   {{0, 0, 1004, 0}, 5, 1}};
+  } cases[] = {{{0, 0, 50, 0}, 1, 0},  {{0, 0, 50, 0}, 2e6f, 0}, {{0, 0, 1200, 0}, 10, 2},
+               {{0, 0, -50, 0}, 1, 2}, {{0, 0, 1000, 0}, 5, 1},  {{0, 0, 1004, 0}, 5, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.c.z);
     EXPECT_EQ(View_FadeByDistance(g(), view(), vec(kScratchData, c.c), c.r), c.result);
@@ -199,8 +199,8 @@ TEST_F(View, FadeByDistanceAndTheBox) {
   struct BoxCase {
     Vec4 c;
     s32 result;
-  } boxes[] = {{{10, 20, 30, 0}, 17}, {{14, 20, 30, 0}, 1}, {{13.9f, 20, 30, 0}, 17}, {{3.9f, 20, 30, 0}, 2}, {{4, 20, 30, 0}, 1},
-               {{10, 20, 36.5f, 0}, 2}, {{10, 20, 35.5f, 0}, 1}};
+  } boxes[] = {{{10, 20, 30, 0}, 17}, {{14, 20, 30, 0}, 1},    {{13.9f, 20, 30, 0}, 17}, {{3.9f, 20, 30, 0}, 2},
+               {{4, 20, 30, 0}, 1},   {{10, 20, 36.5f, 0}, 2}, {{10, 20, 35.5f, 0}, 1}};
   for (const BoxCase& b : boxes) {
     SCOPED_TRACE(b.c.x + b.c.z);
     m.poke<Vec4>(posAt, b.c);
@@ -316,7 +316,9 @@ TEST_F(DeferredDraws, EffectPassPicksRecordsByFlag40AndDimColoursFollowRuns) {
   const ModelDrawRecordP f = record(kDrawActive);
   const ModelDrawRecordP h = record(kDrawActive | kDrawDimLight);
   // Newest first: h (dim), f, e (dim), d (dim), a.
-  EXPECT_EQ(trace_of_list_2(0), "n" "d*n*d**n*");
+  EXPECT_EQ(trace_of_list_2(0),
+            "n"
+            "d*n*d**n*");
   const auto drawn_records = [&] {
     std::vector<u32> out;
     for (auto& call : drawn->calls) out.push_back(std::get<1>(call).addr());

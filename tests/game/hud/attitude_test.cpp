@@ -7,21 +7,21 @@ class HudAttitude : public HudTest {
  protected:
   void SetUp() override {
     HudTest::SetUp();
-    layout.sprite(6, {140, 60, 340, 200}, {0, 0, 0, 0});            // the ladder window
-    layout.sprite(11, {150, 130, 170, 132}, {0, 0, 0, 0});          // 0, 1: horizon
+    layout.sprite(6, {140, 60, 340, 200}, {0, 0, 0, 0});    // the ladder window
+    layout.sprite(11, {150, 130, 170, 132}, {0, 0, 0, 0});  // 0, 1: horizon
     layout.sprite(11, {310, 130, 330, 132}, {0, 0, 0, 0});
-    layout.sprite(11, {150, 150, 170, 152}, {0, 0, 0, 0});          // 2, 3: upward rungs
+    layout.sprite(11, {150, 150, 170, 152}, {0, 0, 0, 0});  // 2, 3: upward rungs
     layout.sprite(11, {310, 150, 330, 152}, {0, 0, 0, 0});
-    layout.sprite(11, {150, 176, 170, 178}, {0, 0, 0, 0});          // 4, 5: downward rungs
+    layout.sprite(11, {150, 176, 170, 178}, {0, 0, 0, 0});  // 4, 5: downward rungs
     layout.sprite(11, {310, 176, 330, 178}, {0, 0, 0, 0});
-    layout.sprite(11, {200, 100, 280, 140}, {0, 0, 80, 40});        // 6: inside the window
-    layout.sprite(11, {200, 180, 280, 220}, {0, 100, 80, 140});     // 7: half below it
-    layout.sprite(11, {200, 300, 280, 340}, {0, 0, 80, 40});        // 8, 9: outside
+    layout.sprite(11, {200, 100, 280, 140}, {0, 0, 80, 40});     // 6: inside the window
+    layout.sprite(11, {200, 180, 280, 220}, {0, 100, 80, 140});  // 7: half below it
+    layout.sprite(11, {200, 300, 280, 340}, {0, 0, 80, 40});     // 8, 9: outside
     layout.sprite(11, {200, 300, 280, 340}, {0, 0, 80, 40});
     HudKeyframe key{};
     key.scale_x = key.scale_y = 1.0f;
     layout.key(11, key);
-    layout.sprite(66, {0, 0, 20, 20}, {180, 140, 200, 160});        // the pipper
+    layout.sprite(66, {0, 0, 20, 20}, {180, 140, 200, 160});  // the pipper
     layout.sprite(23, {380, 100, 420, 115}, {0, 0, 0, 0});
     layout.sprite(24, {60, 100, 100, 115}, {0, 0, 0, 0});
     bind_layout();

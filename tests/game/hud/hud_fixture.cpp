@@ -113,10 +113,10 @@ void HudTest::SetUp() {
   m.fake(Net_GetLocalTeam, [this](Game) { return local_team; });
   m.fake(Net_GetLocalSlot, [](Game) { return 0; });
   m.fake(NetStats_IsOut);
-  m.fake(Text_DrawString, [this](Game, u32, u8 font, Ptr<const char> text, s8 spacing, s16 x, s16 y, u8, u8 align,
-                                 u32 colour) {
-    texts.push_back({"string", font, std::string(&*text), 0, spacing, x, y, align, colour});
-  });
+  m.fake(Text_DrawString,
+         [this](Game, u32, u8 font, Ptr<const char> text, s8 spacing, s16 x, s16 y, u8, u8 align, u32 colour) {
+           texts.push_back({"string", font, std::string(&*text), 0, spacing, x, y, align, colour});
+         });
   m.fake(Text_DrawGlyphRun, [this](Game, u32, u8 font, s32 n, u8 spacing, s16 x, s16 y, u8 align, u32 colour) {
     texts.push_back({"number", font, "", n, spacing, x, y, align, colour});
   });

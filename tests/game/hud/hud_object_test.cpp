@@ -203,28 +203,28 @@ TEST_F(HudObject, ElementsAreDrawnInOrderUnderTheirConditions) {
          GAME_FN_TYPE(Hud_DrawSpeedValue)::addr});
   m.trace.clear();
   Hud_Draw(g(), work());
-  const Names late = {"Hud_DrawMeterIcon",  "Hud_DrawTargetKindIcon", "Hud_DrawLauncherIcons",
-                      "Hud_DrawMatchRoster", "Hud_DrawTeamBeacons",   "Hud_DrawFreeLookBoresight",
-                      "Hud_DrawDirectionArrow", "Hud_DrawMeterBar",   "Hud_DrawDockingGuide"};
-  Names want = {"Hud_DrawRangeGauge",     "Hud_DrawLockMarkers",      "Hud_DrawAlignIndicator",
-                "Hud_DrawCounterFrames",  "Hud_DrawLockAngleReadout", "Hud_DrawDockingLamps",
-                "Hud_DrawObjectiveText",  "Hud_DrawPlayerList",       "Hud_DrawBombReticle",
-                "Hud_DrawDispenserReticle", "Hud_DrawForwardReticle", "Hud_DrawWideRing",
-                "Hud_DrawForwardMark",    "Hud_DrawApproachBars",     "Hud_DrawTargetMarkers",
-                "Hud_DrawMissionCounter", "Hud_DrawTargetInfo",       "Hud_DrawClock",
-                "Hud_DrawWeaponCounters", "Hud_DrawWeaponModeLabel",  "Hud_DrawMissionLabel",
-                "Hud_DrawTeamScores",     "Hud_DrawTeamPanels",       "Radar_DrawFrame"};
+  const Names late = {"Hud_DrawMeterIcon",      "Hud_DrawTargetKindIcon", "Hud_DrawLauncherIcons",
+                      "Hud_DrawMatchRoster",    "Hud_DrawTeamBeacons",    "Hud_DrawFreeLookBoresight",
+                      "Hud_DrawDirectionArrow", "Hud_DrawMeterBar",       "Hud_DrawDockingGuide"};
+  Names want = {"Hud_DrawRangeGauge",       "Hud_DrawLockMarkers",      "Hud_DrawAlignIndicator",
+                "Hud_DrawCounterFrames",    "Hud_DrawLockAngleReadout", "Hud_DrawDockingLamps",
+                "Hud_DrawObjectiveText",    "Hud_DrawPlayerList",       "Hud_DrawBombReticle",
+                "Hud_DrawDispenserReticle", "Hud_DrawForwardReticle",   "Hud_DrawWideRing",
+                "Hud_DrawForwardMark",      "Hud_DrawApproachBars",     "Hud_DrawTargetMarkers",
+                "Hud_DrawMissionCounter",   "Hud_DrawTargetInfo",       "Hud_DrawClock",
+                "Hud_DrawWeaponCounters",   "Hud_DrawWeaponModeLabel",  "Hud_DrawMissionLabel",
+                "Hud_DrawTeamScores",       "Hud_DrawTeamPanels",       "Radar_DrawFrame"};
   want.insert(want.end(), late.begin(), late.end());
   EXPECT_EQ(elements(), want);
   const std::vector<u32> own = {
-      GAME_FN_TYPE(Hud_DrawInstrumentFrame)::addr, GAME_FN_TYPE(Hud_DrawThrottleBar)::addr,
-      GAME_FN_TYPE(Hud_DrawHeadingTape)::addr,     GAME_FN_TYPE(Hud_DrawSpeedTape)::addr,
-      GAME_FN_TYPE(Hud_DrawAltitudeTape)::addr,    GAME_FN_TYPE(Hud_DrawPanelFrame)::addr,
+      GAME_FN_TYPE(Hud_DrawInstrumentFrame)::addr,  GAME_FN_TYPE(Hud_DrawThrottleBar)::addr,
+      GAME_FN_TYPE(Hud_DrawHeadingTape)::addr,      GAME_FN_TYPE(Hud_DrawSpeedTape)::addr,
+      GAME_FN_TYPE(Hud_DrawAltitudeTape)::addr,     GAME_FN_TYPE(Hud_DrawPanelFrame)::addr,
       GAME_FN_TYPE(Hud_DrawFlightPathMarker)::addr, GAME_FN_TYPE(Hud_DrawAfterburnerLamp)::addr,
-      GAME_FN_TYPE(Hud_DrawGunPipper)::addr,       GAME_FN_TYPE(Hud_DrawPitchLadder)::addr,
-      GAME_FN_TYPE(Hud_DrawHeadingValue)::addr,    GAME_FN_TYPE(Hud_DrawTapeLabels)::addr,
-      GAME_FN_TYPE(Hud_DrawTapeLabels)::addr,      GAME_FN_TYPE(Hud_DrawPitchLabels)::addr,
-      GAME_FN_TYPE(Hud_DrawAltitudeValue)::addr,   GAME_FN_TYPE(Hud_DrawSpeedValue)::addr};
+      GAME_FN_TYPE(Hud_DrawGunPipper)::addr,        GAME_FN_TYPE(Hud_DrawPitchLadder)::addr,
+      GAME_FN_TYPE(Hud_DrawHeadingValue)::addr,     GAME_FN_TYPE(Hud_DrawTapeLabels)::addr,
+      GAME_FN_TYPE(Hud_DrawTapeLabels)::addr,       GAME_FN_TYPE(Hud_DrawPitchLabels)::addr,
+      GAME_FN_TYPE(Hud_DrawAltitudeValue)::addr,    GAME_FN_TYPE(Hud_DrawSpeedValue)::addr};
   EXPECT_EQ(m.spied, own);
 
   // View mode 2, multiplayer, reticles off, markers hidden, no target, the map.
@@ -237,20 +237,19 @@ TEST_F(HudObject, ElementsAreDrawnInOrderUnderTheirConditions) {
   m.trace.clear();
   m.spied.clear();
   Hud_Draw(g(), work());
-  EXPECT_EQ(elements(), (Names{"Hud_DrawLockMarkers", "Hud_DrawAlignIndicator", "Hud_DrawCounterFrames",
-                               "Hud_DrawLockAngleReadout", "Hud_DrawDockingLamps", "Hud_DrawObjectiveText",
-                               "Hud_DrawPlayerList", "Hud_DrawMissionCounter", "Hud_DrawClock",
-                               "Hud_DrawWeaponCounters", "Hud_DrawWeaponModeLabel", "Hud_DrawMissionLabel",
-                               "Hud_DrawTeamScores", "Hud_DrawTeamPanels", "Radar_DrawMap", "Hud_DrawMeterIcon",
-                               "Hud_DrawLauncherIcons", "Hud_DrawMatchRoster", "Hud_DrawTeamBeacons",
-                               "Hud_DrawFreeLookBoresight", "Hud_DrawMeterBar", "Hud_DrawDockingGuide"}));
-  EXPECT_EQ(m.spied, (std::vector<u32>{GAME_FN_TYPE(Hud_DrawPanelFrame)::addr,
-                                       GAME_FN_TYPE(Hud_DrawFlightPathMarker)::addr,
-                                       GAME_FN_TYPE(Hud_DrawAfterburnerLamp)::addr,
-                                       GAME_FN_TYPE(Hud_DrawGunPipper)::addr,
-                                       GAME_FN_TYPE(Hud_DrawPitchLabels)::addr,
-                                       GAME_FN_TYPE(Hud_DrawAltitudeValue)::addr,
-                                       GAME_FN_TYPE(Hud_DrawSpeedValue)::addr}));
+  EXPECT_EQ(
+      elements(),
+      (Names{"Hud_DrawLockMarkers",   "Hud_DrawAlignIndicator", "Hud_DrawCounterFrames",   "Hud_DrawLockAngleReadout",
+             "Hud_DrawDockingLamps",  "Hud_DrawObjectiveText",  "Hud_DrawPlayerList",      "Hud_DrawMissionCounter",
+             "Hud_DrawClock",         "Hud_DrawWeaponCounters", "Hud_DrawWeaponModeLabel", "Hud_DrawMissionLabel",
+             "Hud_DrawTeamScores",    "Hud_DrawTeamPanels",     "Radar_DrawMap",           "Hud_DrawMeterIcon",
+             "Hud_DrawLauncherIcons", "Hud_DrawMatchRoster",    "Hud_DrawTeamBeacons",     "Hud_DrawFreeLookBoresight",
+             "Hud_DrawMeterBar",      "Hud_DrawDockingGuide"}));
+  EXPECT_EQ(m.spied,
+            (std::vector<u32>{GAME_FN_TYPE(Hud_DrawPanelFrame)::addr, GAME_FN_TYPE(Hud_DrawFlightPathMarker)::addr,
+                              GAME_FN_TYPE(Hud_DrawAfterburnerLamp)::addr, GAME_FN_TYPE(Hud_DrawGunPipper)::addr,
+                              GAME_FN_TYPE(Hud_DrawPitchLabels)::addr, GAME_FN_TYPE(Hud_DrawAltitudeValue)::addr,
+                              GAME_FN_TYPE(Hud_DrawSpeedValue)::addr}));
   Hud_ShowTargetMarkers(g());
   EXPECT_EQ(work()->markers_hidden, 0);
   // The end of a match, or a world not running: nothing.

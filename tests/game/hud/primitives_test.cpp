@@ -47,12 +47,10 @@ TEST_F(HudPrimitives, ColourScaleFadesEachByteWithoutClamping) {
     f32 factor;
     u32 want;
   } cases[] = {
-      {0x7F406000, 1.0f, 0x7F406000},    // full colour and above: unchanged
-      {0x7F406000, 2.5f, 0x7F406000},
-      {0x7F406000, 0.0f, 0x00000000},    // alpha too
-      {0x80406002, 0.5f, 0x40203001},
-      {0x000000FF, 0.999f, 0x000000FE},  // truncated
-      {0x00000010, -1.0f, 0x000000F0},   // -16 as the guest converts it: its low byte
+      {0x7F406000, 1.0f, 0x7F406000},                                     // full colour and above: unchanged
+      {0x7F406000, 2.5f, 0x7F406000},  {0x7F406000, 0.0f, 0x00000000},    // alpha too
+      {0x80406002, 0.5f, 0x40203001},  {0x000000FF, 0.999f, 0x000000FE},  // truncated
+      {0x00000010, -1.0f, 0x000000F0},                                    // -16 as the guest converts it: its low byte
   };
   for (const auto& c : cases)
     EXPECT_EQ(Color_Scale(g(), c.colour, c.factor), c.want) << std::hex << c.colour << " x " << c.factor;

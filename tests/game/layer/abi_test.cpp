@@ -90,10 +90,17 @@ TEST_F(Abi, SixtyFourBitArgumentsTakeAlignedPairsThenEightAlignedStackSlots) {
   });
   const u64 r = A_Pairs(m.game(), 1, 0x2222222233333333ull, 4.0f, 0x5555555566666666ull, 7, 0x8888888899999999ull, 10);
   const Case pairs[] = {
-      {"a in a0", R_A0, 0, 1},           {"a1 skipped", R_A1, 0, kNone},     {"b low in a2", R_A2, 0, 0x33333333},
-      {"b high in a3", R_A3, 0, 0x22222222}, {"c low in t0", R_T0, 0, 0x66666666}, {"c high in t1", R_T1, 0, 0x55555555},
-      {"d in t2", R_T2, 0, 7},           {"t3 skipped", R_T3, 0, kNone},     {"e low at sp+0", 0, 0, 0x99999999},
-      {"e high at sp+4", 0, 1, 0x88888888}, {"f at sp+8", 0, 2, 10},
+      {"a in a0", R_A0, 0, 1},
+      {"a1 skipped", R_A1, 0, kNone},
+      {"b low in a2", R_A2, 0, 0x33333333},
+      {"b high in a3", R_A3, 0, 0x22222222},
+      {"c low in t0", R_T0, 0, 0x66666666},
+      {"c high in t1", R_T1, 0, 0x55555555},
+      {"d in t2", R_T2, 0, 7},
+      {"t3 skipped", R_T3, 0, kNone},
+      {"e low at sp+0", 0, 0, 0x99999999},
+      {"e high at sp+4", 0, 1, 0x88888888},
+      {"f at sp+8", 0, 2, 10},
   };
   for (const Case& c : pairs) EXPECT_EQ(c.reg ? s.r[c.reg] : s.stack[c.slot], c.value) << c.what;
   EXPECT_EQ(s.f[12], 4.0f);

@@ -102,9 +102,11 @@ TEST_F(Idioms, FieldPointersStepsAndBoundedCopies) {
 
   // The conversions C makes without a cast, and none that drops const or changes the type.
   static_assert(std::is_convertible_v<Ptr<Rec>, Ptr<void>> && std::is_convertible_v<Ptr<Rec>, Ptr<const void>>);
-  static_assert(std::is_convertible_v<Ptr<char[12]>, Ptr<char>> && std::is_convertible_v<Ptr<char[12]>, Ptr<const char>>);
+  static_assert(std::is_convertible_v<Ptr<char[12]>, Ptr<char>> &&
+                std::is_convertible_v<Ptr<char[12]>, Ptr<const char>>);
   static_assert(std::is_convertible_v<Ptr<char>, Ptr<const char>>);
-  static_assert(!std::is_convertible_v<Ptr<const char>, Ptr<char>> && !std::is_convertible_v<Ptr<const Rec>, Ptr<void>>);
+  static_assert(!std::is_convertible_v<Ptr<const char>, Ptr<char>> &&
+                !std::is_convertible_v<Ptr<const Rec>, Ptr<void>>);
   static_assert(!std::is_convertible_v<Ptr<void>, Ptr<char>> && !std::is_convertible_v<Ptr<u32>, Ptr<u16>>);
   const Ptr<const char> first = name;
   EXPECT_EQ(first.addr(), name.addr());
@@ -118,7 +120,7 @@ TEST_F(Idioms, GuestDivisionAsTheGuestComputesIt) {
   struct Case {
     s32 a, b, quotient, remainder;
   } cases[] = {
-      {7, 2, 3, 1}, {-7, 2, -3, -1}, {7, -2, -3, 1}, {INT32_MIN, -1, INT32_MIN, 0}, {INT32_MIN, 1, INT32_MIN, 0},
+      {7, 2, 3, 1},   {-7, 2, -3, -1}, {7, -2, -3, 1}, {INT32_MIN, -1, INT32_MIN, 0}, {INT32_MIN, 1, INT32_MIN, 0},
       {5, -1, -5, 0},
   };
   for (const Case& c : cases) {
@@ -144,10 +146,11 @@ TEST_F(Idioms, EveryDeclaredGlobalIsInTheDataRegistry) {
     const char* name;
     u32 addr, size;
   } cases[] = {
-      {"g_TestJumps", 0x08a4b3d8, 24},   {"g_TestRecs", 0x08b00000, 4 * 36}, {"g_TestOpenTable", 0x08b00100, 36},
-      {"k_TestScale", 0x08b00200, 4},    {"k_TestPath", 0x08b00210, 0},      // a string: measured where listed
-      {"g_ObjectTable", 0x08a80ac8, 44}, {"g_ScratchArena", 0x08b7fc60, 12}, {"g_Gfx", 0x08a6b640, 67824},
-      {"g_RandDefaultRecord", provisional::g_RandDefaultRecord, 12},
+      {"g_TestJumps", 0x08a4b3d8, 24},     {"g_TestRecs", 0x08b00000, 4 * 36},
+      {"g_TestOpenTable", 0x08b00100, 36}, {"k_TestScale", 0x08b00200, 4},
+      {"k_TestPath", 0x08b00210, 0},  // a string: measured where listed
+      {"g_ObjectTable", 0x08a80ac8, 44},   {"g_ScratchArena", 0x08b7fc60, 12},
+      {"g_Gfx", 0x08a6b640, 67824},        {"g_RandDefaultRecord", provisional::g_RandDefaultRecord, 12},
   };
   for (const Case& c : cases) {
     const DataSymbol d = find(c.name);
@@ -155,7 +158,8 @@ TEST_F(Idioms, EveryDeclaredGlobalIsInTheDataRegistry) {
     EXPECT_EQ(d.addr, c.addr) << c.name;
     EXPECT_EQ(d.size, c.size) << c.name;
   }
-  EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const DataSymbol& a, const DataSymbol& b) { return a.addr < b.addr; }));
+  EXPECT_TRUE(
+      std::is_sorted(all.begin(), all.end(), [](const DataSymbol& a, const DataSymbol& b) { return a.addr < b.addr; }));
 
   // A second name of a function is registered at its address.
   const auto& aliases = func_aliases();

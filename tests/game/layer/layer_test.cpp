@@ -18,8 +18,7 @@ GAME_FN(0x1F800090, T_CopyA, u32, u32 v);
 GAME_FN(0x1F8000A0, T_CopyB, u32, u32 v);
 GAME_FN(0x1F8000B0, T_Delay, s32, u32 us);
 
-GAME_BODY(T_Many, s32, s8 a, u8 b, s16 c, u16 d, s32 e, u32 f, Ptr<u32> p, u32 h, u32 i, s32 j, f32 x, f32 y,
-          f32 z) {
+GAME_BODY(T_Many, s32, s8 a, u8 b, s16 c, u16 d, s32 e, u32 f, Ptr<u32> p, u32 h, u32 i, s32 j, f32 x, f32 y, f32 z) {
   // A checksum of every argument (wrapping), so that a misplaced one changes the result.
   u32 sum = static_cast<u32>(a) * 1 + b * 3u + static_cast<u32>(c) * 5 + d * 7u + static_cast<u32>(e) * 11 + f * 13 +
             p.addr() * 17 + h * 19 + i * 23 + static_cast<u32>(j) * 29 + static_cast<u32>(x * 31) +
@@ -28,7 +27,9 @@ GAME_BODY(T_Many, s32, s8 a, u8 b, s16 c, u16 d, s32 e, u32 f, Ptr<u32> p, u32 h
 }
 GAME_BODY(T_Neg, s16, s16 v) { return static_cast<s16>(-v); }
 GAME_BODY(T_Half, f32, f32 v) { return v * 0.5f; }
-GAME_BODY(T_Caller, u32, u32 v) { return T_Neg(g, static_cast<s16>(v)) + 1000u * static_cast<u32>(g.ctx->r[R_RA] == g.self); }
+GAME_BODY(T_Caller, u32, u32 v) {
+  return T_Neg(g, static_cast<s16>(v)) + 1000u * static_cast<u32>(g.ctx->r[R_RA] == g.self);
+}
 GAME_BODY(T_Wide, u64, u32 lo, u32 hi) { return (static_cast<u64>(hi) << 32) | lo; }
 GAME_BODY(T_Frame, u32) {
   const u32 entry_sp = g.ctx->r[R_SP];
@@ -70,7 +71,8 @@ TEST_F(Layer, ArgumentsTravelInRegistersThenTheStack) {
   m.ctx.f[13] = 2.0f;
   m.ctx.f[14] = 3.0f;
   m.call(T_Many.addr);
-  const s32 want = T_Many_body(m.game(), -1, 0xFF, -32768, 0x8000, -2, 6, Ptr<u32>(0x08900000), 8, 9, -10, 1.0f, 2.0f, 3.0f);
+  const s32 want =
+      T_Many_body(m.game(), -1, 0xFF, -32768, 0x8000, -2, 6, Ptr<u32>(0x08900000), 8, 9, -10, 1.0f, 2.0f, 3.0f);
   EXPECT_EQ(static_cast<s32>(m.ctx.r[R_V0]), want);
 
   // The typed stub lays them out the same way: a fake sees the registers and the stack.
@@ -114,10 +116,18 @@ TEST_F(Layer, CallsGoThroughTheTableWithRaSetAndRestored) {
   // T_Caller calls T_Neg; a hook on T_Neg sees that call and the ra it was made with.
   static u32 s_ra;
   static RecompFn s_prev;
-  ASSERT_EQ(hook_install(T_Neg.addr, [](GuestContext* c, u8* r) { s_ra = c->r[R_RA]; s_prev(c, r); c->r[R_V0] += 1; }, &s_prev), 0);
+  ASSERT_EQ(hook_install(
+                T_Neg.addr,
+                [](GuestContext* c, u8* r) {
+                  s_ra = c->r[R_RA];
+                  s_prev(c, r);
+                  c->r[R_V0] += 1;
+                },
+                &s_prev),
+            0);
   m.ctx.r[R_RA] = 0x08812345;
   EXPECT_EQ(T_Caller(m.game(), 7), static_cast<u32>(-7 + 1));  // ra inside T_Neg is not T_Caller's own
-  EXPECT_EQ(s_ra, T_Caller.addr);                               // the caller's address
+  EXPECT_EQ(s_ra, T_Caller.addr);                              // the caller's address
   EXPECT_EQ(m.ctx.r[R_RA], 0x08812345u);
   T_Neg.from(0x089e1708)(m.game(), 1);
   EXPECT_EQ(s_ra, 0x089e1708u);

@@ -66,8 +66,8 @@ TEST(Provisional, EveryAreasLinesLieInItsRangesAndNoRangesMeet) {
       if (!std::regex_search(line, m, entry)) continue;
       const unsigned long addr = std::stoul(m[3], nullptr, 16);
       const unsigned long lo = m[1].matched ? d : f, hi = m[1].matched ? d + dsize : f + 0x2000;
-      EXPECT_TRUE(addr >= lo && addr < hi) << area << ".inc line " << lineno << ": " << m[2] << " at " << m[3]
-                                           << " lies outside the area's range";
+      EXPECT_TRUE(addr >= lo && addr < hi)
+          << area << ".inc line " << lineno << ": " << m[2] << " at " << m[3] << " lies outside the area's range";
     }
   }
   EXPECT_GT(areas, 1);

@@ -66,12 +66,9 @@ TEST_F(SymbolTable, CallKindsFollowHowTheGameReachesAFunction) {
     u64 flag;
   } cases[] = {
       {"S_Unwritten", "direct", 0},  // nothing reaches it, and nothing runs it
-      {"S_Called", "direct", 1},
-      {"S_Handler", "indirect", 1},
-      {"S_Both", "mixed", 1},
-      {"Obj_Create", "direct", 1},
-      {"Player_FlightFSM", "indirect", 1},  // the class table holds its address
-      {"CDI_LoaderThread", "indirect", 1},  // a thread entry
+      {"S_Called", "direct", 1},           {"S_Handler", "indirect", 1},        {"S_Both", "mixed", 1},
+      {"Obj_Create", "direct", 1},         {"Player_FlightFSM", "indirect", 1},  // the class table holds its address
+      {"CDI_LoaderThread", "indirect", 1},                                       // a thread entry
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -199,17 +199,16 @@ TEST_F(LibcFormat, EveryConversionAndFlag) {
     const s32 n = libc::vsnprintf(g(), Ptr<char>(kBuffer), 512, str(r.format), VaList(kArgs));
     EXPECT_EQ(m.peek_str(kBuffer), r.text) << r.format;
     EXPECT_EQ(n, static_cast<s32>(std::strlen(r.text))) << r.format;
-    if (r.host) {
-      EXPECT_EQ(host_text(r.format, r.args, 0), r.text) << r.format << " (the host)";
-    }
+    if (r.host) { EXPECT_EQ(host_text(r.format, r.args, 0), r.text) << r.format << " (the host)"; }
   }
 }
 
 TEST_F(LibcFormat, ArgumentsPassFromRegistersToTheStack) {
   const Ptr<char> buf(kBuffer);
   // buf and format take a0 and a1; the ten words take a2-t3 and four stack words.
-  EXPECT_EQ(libc::sprintf(g(), buf, str("%d %d %d %d %d %d %u %s %x %c"), 1, 2, 3, 4, 5, -6, 7u, str("eight"), 0x9au, 'X'),
-            25);
+  EXPECT_EQ(
+      libc::sprintf(g(), buf, str("%d %d %d %d %d %d %u %s %x %c"), 1, 2, 3, 4, 5, -6, 7u, str("eight"), 0x9au, 'X'),
+      25);
   EXPECT_EQ(m.peek_str(kBuffer), "1 2 3 4 5 -6 7 eight 9a X");
   // Doubles: at word 2 (a2:a3); at word 3, odd, taking words 4 and 5 (t0:t1); after the
   // registers, an aligned stack pair; a float goes as the double it promotes to.
@@ -248,9 +247,7 @@ TEST_F(LibcFormat, BoundedFormattingCutsAndTerminates) {
   for (const Case& c : cases) {
     m.poke_str(kBuffer, "################");
     EXPECT_EQ(libc::vsnprintf(g(), buf, c.size, fmt, VaList(kArgs)), 11) << c.size;
-    if (std::string(c.stored) != "#") {
-      EXPECT_EQ(m.peek_str(kBuffer), c.stored) << c.size;
-    }
+    if (std::string(c.stored) != "#") { EXPECT_EQ(m.peek_str(kBuffer), c.stored) << c.size; }
     EXPECT_EQ(m.peek<char>(kBuffer + c.untouched), '#') << c.size;
   }
   EXPECT_EQ(libc::snprintf(g(), buf, 6, str("%d"), 1234567), 7);

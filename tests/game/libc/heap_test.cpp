@@ -102,7 +102,7 @@ TEST_F(LibcHeap, ExhaustionAnswersZero) {
 TEST_F(LibcHeap, FreesOfWhatIsNoBlockInUseChangeNothing) {
   const u32 a = alloc(64), b = alloc(64);
   libc::free(g(), Ptr<void>{});
-  release(a + 16);     // inside a block
+  release(a + 16);      // inside a block
   release(0x08900000);  // outside the heap
   EXPECT_EQ(alloc(64), b + 80);
   release(a);

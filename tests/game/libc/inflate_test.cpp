@@ -38,7 +38,8 @@ class LibcInflate : public LibcTest {
       m.poke<u32>(opaque, n + 1);
       return kWork + n * 0x8000;
     });
-    zfree_ = m.function<ZFreeSig>("zfree", [this](Game, u32 opaque, u32) { m.poke<u32>(opaque, m.peek<u32>(opaque) - 1); });
+    zfree_ =
+        m.function<ZFreeSig>("zfree", [this](Game, u32 opaque, u32) { m.poke<u32>(opaque, m.peek<u32>(opaque) - 1); });
   }
 
   libc::ZStreamP stream() { return libc::ZStreamP(kStream); }

@@ -7,9 +7,9 @@
 #include "game/libc/libc.h"
 #include "tests/support/game_machine.h"
 
-inline constexpr u32 kScratch = 0x08900000;    // planted strings
-inline constexpr u32 kBuffer = 0x08980000;     // output buffers
-inline constexpr u32 kHeapBase = 0x08BA1000;   // where the faked partition block lies
+inline constexpr u32 kScratch = 0x08900000;   // planted strings
+inline constexpr u32 kBuffer = 0x08980000;    // output buffers
+inline constexpr u32 kHeapBase = 0x08BA1000;  // where the faked partition block lies
 inline constexpr s32 kHeapUid = 0x1234;
 
 class LibcTest : public GameTest {

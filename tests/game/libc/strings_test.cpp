@@ -17,16 +17,31 @@ int sign(int v) { return (v > 0) - (v < 0); }
 
 TEST_F(LibcStrings, ComparisonsAndSearchesAgreeWithTheHost) {
   const char* pairs[][2] = {
-      {"abc", "abc"}, {"abc", "abd"}, {"Abc", "aBC"},   {"ABC", "abd"},  {"abc", "ab"},   {"", "a"},
-      {"a", ""},      {"", ""},       {"[", "a"},       {"[", "A"},      {"_x", "_X"},    {"@", "`"},
-      {"Z", "z"},     {"z{", "Z["},   {"\x80", "a"},    {"a\xff", "a"},  {"MiXeD 42", "mixed 42"},
+      {"abc", "abc"},
+      {"abc", "abd"},
+      {"Abc", "aBC"},
+      {"ABC", "abd"},
+      {"abc", "ab"},
+      {"", "a"},
+      {"a", ""},
+      {"", ""},
+      {"[", "a"},
+      {"[", "A"},
+      {"_x", "_X"},
+      {"@", "`"},
+      {"Z", "z"},
+      {"z{", "Z["},
+      {"\x80", "a"},
+      {"a\xff", "a"},
+      {"MiXeD 42", "mixed 42"},
   };
   for (const auto& p : pairs) {
     const Ptr<char> a = str(p[0]), b = str(p[1]);
     EXPECT_EQ(sign(libc::strcmp(g(), a, b)), sign(std::strcmp(p[0], p[1]))) << p[0] << " / " << p[1];
     EXPECT_EQ(sign(libc::strcasecmp(g(), a, b)), sign(::strcasecmp(p[0], p[1]))) << p[0] << " / " << p[1];
     for (u32 n : {0u, 1u, 2u, 3u, 8u})
-      EXPECT_EQ(sign(libc::strncmp(g(), a, b, n)), sign(std::strncmp(p[0], p[1], n))) << p[0] << " / " << p[1] << " " << n;
+      EXPECT_EQ(sign(libc::strncmp(g(), a, b, n)), sign(std::strncmp(p[0], p[1], n)))
+          << p[0] << " / " << p[1] << " " << n;
   }
   // strncmp stops at the length: the bytes after it never count.
   EXPECT_EQ(libc::strncmp(g(), str("abcX"), str("abcY"), 3), 0);
@@ -77,9 +92,12 @@ TEST_F(LibcStrings, NumbersAgreeWithTheHost) {
   EXPECT_EQ(libc::atoi(g(), str("2147483648")), 2147483647);
   EXPECT_EQ(libc::atoi(g(), str("-99999999999999999999")), -2147483647 - 1);
 
-  for (const char* s : {"3.25", " -0.5e2", "+.5", "1e", "1e+", "12abc", "abc", "", ".", "-", "- 1", "+-1", "1e400",
-                        "-1e400", "1e-400", "1e5000", "1e-5000", "4.9e-324", "inf", "-Infinity", "0x1A", "0x", "-0x1p4", "0.1",
-                        "123456789012345678901234567890", "\n\v 7"}) {
+  for (const char* s : {"3.25",   " -0.5e2", "+.5",      "1e",     "1e+",
+                        "12abc",  "abc",     "",         ".",      "-",
+                        "- 1",    "+-1",     "1e400",    "-1e400", "1e-400",
+                        "1e5000", "1e-5000", "4.9e-324", "inf",    "-Infinity",
+                        "0x1A",   "0x",      "-0x1p4",   "0.1",    "123456789012345678901234567890",
+                        "\n\v 7"}) {
     const f64 want = std::strtod(s, nullptr);
     const f64 got = libc::atof(g(), str(s));
     EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << '"' << s << "\": " << got << " against " << want;
@@ -109,16 +127,35 @@ TEST_F(LibcStrings, EveryFunctionIsRegisteredAtItsAddressAndFoundByName) {
     const char* name;
     u32 addr;
   } const entries[] = {
-      {"memcpy", provisional::memcpy},   {"memset", provisional::memset},     {"memcmp", provisional::memcmp},     {"strlen", provisional::strlen},
-      {"strcpy", provisional::strcpy},   {"strcmp", provisional::strcmp},     {"strncmp", provisional::strncmp},
-      {"strcasecmp", provisional::strcasecmp}, {"strstr", provisional::strstr}, {"atoi", provisional::atoi},
-      {"atof", provisional::atof},       {"sprintf", provisional::sprintf},   {"snprintf", provisional::snprintf},
-      {"vsprintf", provisional::vsprintf}, {"vsnprintf", provisional::vsnprintf}, {"printf", provisional::printf},
-      {"__assert", provisional::__assert}, {"malloc", provisional::malloc},   {"calloc", provisional::calloc},
-      {"free", provisional::free},       {"inflateInit_", provisional::inflateInit_}, {"inflate", provisional::inflate},
-      {"inflateEnd", provisional::inflateEnd}, {"zcalloc", provisional::zcalloc}, {"zcfree", provisional::zcfree},
-      {"memalign", provisional::memalign}, {"operator_new", provisional::operator_new},
-      {"operator_delete", provisional::operator_delete}, {"powf", provisional::powf},
+      {"memcpy", provisional::memcpy},
+      {"memset", provisional::memset},
+      {"memcmp", provisional::memcmp},
+      {"strlen", provisional::strlen},
+      {"strcpy", provisional::strcpy},
+      {"strcmp", provisional::strcmp},
+      {"strncmp", provisional::strncmp},
+      {"strcasecmp", provisional::strcasecmp},
+      {"strstr", provisional::strstr},
+      {"atoi", provisional::atoi},
+      {"atof", provisional::atof},
+      {"sprintf", provisional::sprintf},
+      {"snprintf", provisional::snprintf},
+      {"vsprintf", provisional::vsprintf},
+      {"vsnprintf", provisional::vsnprintf},
+      {"printf", provisional::printf},
+      {"__assert", provisional::__assert},
+      {"malloc", provisional::malloc},
+      {"calloc", provisional::calloc},
+      {"free", provisional::free},
+      {"inflateInit_", provisional::inflateInit_},
+      {"inflate", provisional::inflate},
+      {"inflateEnd", provisional::inflateEnd},
+      {"zcalloc", provisional::zcalloc},
+      {"zcfree", provisional::zcfree},
+      {"memalign", provisional::memalign},
+      {"operator_new", provisional::operator_new},
+      {"operator_delete", provisional::operator_delete},
+      {"powf", provisional::powf},
   };
   vlm_api_reset();
   vlm_syms_build();

@@ -39,8 +39,8 @@ class Glyphs : public MenuTest {
   void fake_fonts() {
     m.fake(os::sceFontGetCharInfo, [this](Game, u32, u32, u32 info) -> s32 {
       states.push_back(*g_FontState);
-      m.poke<s32>(info + 8, 1);   // left
-      m.poke<s32>(info + 12, 10); // top
+      m.poke<s32>(info + 8, 1);    // left
+      m.poke<s32>(info + 12, 10);  // top
       return 0;
     });
     m.fake(os::sceFontGetCharGlyphImage, [this](Game, u32 font, u32 code, u32 image) -> s32 {
@@ -120,10 +120,10 @@ TEST_F(Glyphs, ARequestGetsWidthsAndFlagsPerGlyph) {
   EXPECT_EQ(images[1].y64, static_cast<s32>(kAscender) - 640);
   EXPECT_EQ(images[2].y64, static_cast<s32>(kAscender) + 64 - 640);
   EXPECT_EQ(images[3].y64, static_cast<s32>(kAscender) - 640 + 192);  // 3 pixels lower
-  EXPECT_EQ(images[5].y64, static_cast<s32>(kAscender) - 640);         // 0xE9 is not lowered
-  EXPECT_EQ(m.peek<u8>(kCache), 0);     // glyph 0, blank: cleared
-  EXPECT_EQ(m.peek<u8>(kCache + 8), 0x0C);  // glyph 1 in the right half of the pair
-  EXPECT_EQ(m.peek<u8>(kCache + 256), 0xFF);  // glyph 2, untrimmed
+  EXPECT_EQ(images[5].y64, static_cast<s32>(kAscender) - 640);        // 0xE9 is not lowered
+  EXPECT_EQ(m.peek<u8>(kCache), 0);                                   // glyph 0, blank: cleared
+  EXPECT_EQ(m.peek<u8>(kCache + 8), 0x0C);                            // glyph 1 in the right half of the pair
+  EXPECT_EQ(m.peek<u8>(kCache + 256), 0xFF);                          // glyph 2, untrimmed
 
   // No request: nothing rendered, nothing cleared. A request past 2048 glyphs stops there.
   *g_MesGlyphAttr[0] = 0x55;
@@ -190,12 +190,12 @@ TEST_F(Glyphs, InitOpensTheFontsAndBindsTheSpriteFontResources) {
   auto& closes = m.fake(os::sceFontClose);
   auto& done = m.fake(os::sceFontDoneLib, [](Game, u32) -> s32 { return 0; });
   m.poke<u32>(k_FontLibTemplate.addr + 12, 0x089cbc2c);
-  m.fake(Res_GetById, [](Game, s32 id) -> u32 { return id == 86 ? kNames : 0x09400000 + 0x100 * static_cast<u32>(id); });
+  m.fake(Res_GetById,
+         [](Game, s32 id) -> u32 { return id == 86 ? kNames : 0x09400000 + 0x100 * static_cast<u32>(id); });
   m.poke_str(kNames + 4, "FONT_MAIN");
   m.poke_str(kNames + 20, "FONT_ICON");
-  m.fake(Res_GetByName, [](Game, Ptr<const char> n) -> u32 {
-    return std::string(n.host()) == "FONT_MAIN" ? 0x00030011 : 0x00040012;
-  });
+  m.fake(Res_GetByName,
+         [](Game, Ptr<const char> n) -> u32 { return std::string(n.host()) == "FONT_MAIN" ? 0x00030011 : 0x00040012; });
   m.fake(Gfx_LookupTexture, [](Game, Ptr<GfxState>, s32 id, s32, Ptr<u32> image, Ptr<u32> palette) -> u32 {
     EXPECT_EQ(id, 0x11);
     EXPECT_FALSE(image);
@@ -216,7 +216,8 @@ TEST_F(Glyphs, InitOpensTheFontsAndBindsTheSpriteFontResources) {
   EXPECT_EQ(std::get<1>(infos[1]), g_FontInfo[1].addr());
   EXPECT_EQ(*g_FontTextureIds[0], 0x11);
   EXPECT_EQ(*g_FontTextureIds[1], 0x12);
-  for (s32 d = 0; d < 7; ++d) EXPECT_EQ(*g_FontGlyphTables[d], 0x09400000u + 0x100 * static_cast<u32>(*k_FontGlyphTableIds[d]) + 4);
+  for (s32 d = 0; d < 7; ++d)
+    EXPECT_EQ(*g_FontGlyphTables[d], 0x09400000u + 0x100 * static_cast<u32>(*k_FontGlyphTableIds[d]) + 4);
   const Ptr<TextGeBlock> t = g_TextGeBlock.ptr();
   for (u32 k = 0; k < 16; ++k) {
     EXPECT_EQ(m.peek<u32>(t->fontPalette + 4 * k), 0xFF000000 | k);
@@ -273,7 +274,8 @@ class SystemFonts : public Glyphs {
     s.max_ascender = 20 * 64;
     s.max_glyph_w_px = s.max_glyph_h_px = 20;
     for (const Shape& sh : shapes) {
-      PgfGlyphSpec gl = fixture_glyph(sh.code, std::vector<std::string>(static_cast<size_t>(sh.h), std::string(static_cast<size_t>(sh.w), 'F')));
+      PgfGlyphSpec gl = fixture_glyph(
+          sh.code, std::vector<std::string>(static_cast<size_t>(sh.h), std::string(static_cast<size_t>(sh.w), 'F')));
       gl.top = 20;
       gl.dimension = {false, 0, sh.w * 64, sh.h * 64};
       gl.advance = {false, 0, (sh.w + 1) * 64, 0};
@@ -316,7 +318,9 @@ TEST_F(SystemFonts, TheGlyphThreadRendersTheFixtureFontsIntoTheCache) {
   EXPECT_EQ(seen.back(), 0);
   const u8 want[] = {0x88, 0x82, 0x90, 0x10, 0xC2, 0x82};
   for (s32 i = 0; i < 6; ++i) EXPECT_EQ(*g_MesGlyphAttr[i], want[i]) << i;
-  const auto cell = [&](s32 glyph, u32 row) { return m.peek<u8>(kCache + 256 * static_cast<u32>(glyph / 2) + 8 * static_cast<u32>(glyph & 1) + 16 * row); };
+  const auto cell = [&](s32 glyph, u32 row) {
+    return m.peek<u8>(kCache + 256 * static_cast<u32>(glyph / 2) + 8 * static_cast<u32>(glyph & 1) + 16 * row);
+  };
   EXPECT_EQ(cell(1, 0), 0x0C);  // one column of ink reduced
   EXPECT_EQ(cell(3, 15), 0xFF);
   EXPECT_EQ(cell(5, 0), 0x09);  // a single pixel at the top

@@ -31,7 +31,8 @@ class ListWindow : public WindowTest {
   // A list window (group 1, one row opening value window kValueId) and the value window's
   // entries (group 2, n rows) with the given flags.
   WindowRecordP list_window(s32 n, u32 skipped_flag = 0, s32 skipped = -1, s32 id = kListId, u8 style = kWndStyleList) {
-    plant_windows({{id, 0xFFFF, 1, kWndInput, style, 10, 10, 1}, {kValueId, 0xFFFF, 2, 0, 0, 0, 0, static_cast<u8>(n)}}, 200);
+    plant_windows({{id, 0xFFFF, 1, kWndInput, style, 10, 10, 1}, {kValueId, 0xFFFF, 2, 0, 0, 0, 0, static_cast<u8>(n)}},
+                  200);
     std::vector<WndItemSpec> items{{1, kValueId, 0}};
     for (s32 e = 0; e < n; ++e) items.push_back({2, -1, e, e == skipped ? skipped_flag : 0});
     plant_items(items);
@@ -181,7 +182,9 @@ class ListDrawing : public ListWindow {
       texts.push_back({t.host(), x, y});
     });
     m.fake(Menu_DrawListDot, [this](Game, s16 x, s16 y, s32 kind, u32) { dots.push_back({x, y, kind}); });
-    m.fake(Menu_CursorDraw, [this](Game, s16 x, s16 y, u32 colour) { crosses.push_back({x, y, static_cast<s32>(colour)}); });
+    m.fake(Menu_CursorDraw, [this](Game, s16 x, s16 y, u32 colour) {
+      crosses.push_back({x, y, static_cast<s32>(colour)});
+    });
   }
   std::vector<std::tuple<std::string, s16, s16>> texts;
   std::vector<Dot> dots, crosses;
@@ -243,7 +246,7 @@ TEST_F(ListDots, AGaugeOfDotsIsOneBatch) {
   Menu_DrawListDots(g(), 0, 10, 20, 2, 3, 22, 0, 0);
   const auto blocks = blocks_from(from);
   ASSERT_EQ(blocks.size(), 1u);
-  ASSERT_EQ(blocks[0].prims.size(), 23u);  // 22 dots and the marker
+  ASSERT_EQ(blocks[0].prims.size(), 23u);                       // 22 dots and the marker
   EXPECT_EQ(sprite_vertex(blocks[0].vertices, 2 * 2)[0], 0);    // the marker's texel u
   EXPECT_EQ(sprite_vertex(blocks[0].vertices, 2 * 3)[0], 16);   // the chosen dot: normal
   EXPECT_EQ(sprite_vertex(blocks[0].vertices, 2 * 4)[0], 8);    // entry 3 of 3 lit: unlit

@@ -15,7 +15,8 @@ void MenuTest::SetUp() {
     heap_ += (size + 15) & ~15u;
     return Ptr<void>(block);
   });
-  m.fake(Gfx_ApplyMaterial, [this](Game, GfxStateP, s32 material, s32 mode) { materials.emplace_back(material, mode); });
+  m.fake(Gfx_ApplyMaterial,
+         [this](Game, GfxStateP, s32 material, s32 mode) { materials.emplace_back(material, mode); });
   m.fake(Gfx_BindTexture, [this](Game, GfxStateP, s32 id, s32) { textures.push_back(id); });
 }
 

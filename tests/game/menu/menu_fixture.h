@@ -10,8 +10,8 @@
 #include "tests/game/gfx/gfx_fixture.h"
 
 inline constexpr u32 kMenuSlotMemory = 0x09000000;
-inline constexpr u32 kMenuHeap = 0x09400000;     // the faked heap's blocks
-inline constexpr u32 kMenuTables = 0x09500000;   // glyph tables and resources the tests plant
+inline constexpr u32 kMenuHeap = 0x09400000;    // the faked heap's blocks
+inline constexpr u32 kMenuTables = 0x09500000;  // glyph tables and resources the tests plant
 inline constexpr u32 kMenuStrings = 0x09580000;
 
 struct GlyphSpec {

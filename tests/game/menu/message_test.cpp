@@ -104,7 +104,8 @@ TEST_F(Messages, AlignedLinesStartByTheirOwnWidths) {
     s32 mode;
     s16 first0, first1, y1;
   };
-  for (const Case c : {Case{1, 0, 190, 216, 58}, Case{2, 0, 140, 192, 58}, Case{0, 0, 240, 240, 58}, Case{1, 1, 190, 216, 56}}) {
+  for (const Case c :
+       {Case{1, 0, 190, 216, 58}, Case{2, 0, 140, 192, 58}, Case{0, 0, 240, 240, 58}, Case{1, 1, 190, 216, 56}}) {
     drawn.clear();
     EXPECT_EQ(Mes_DrawCodes(g(), colours(), r + 10, 240, 40, c.align, 1.0f, Ptr<s16>(), c.mode), 0u);
     ASSERT_EQ(drawn.size(), 15u);

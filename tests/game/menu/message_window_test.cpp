@@ -18,12 +18,13 @@ class MessageLine : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     plant_windows({{kMesWindowId, 0xFFFF, -1, 0, 0, 10, 190, 0}});
-    m.fake(Mes_GetRecordText, [this](Game, MesColourPairP, Ptr<const char> file, s32 n, s16 x, s16 y, u8, f32,
-                                     Ptr<s16> reveal, s32 mode) -> s32 {
-      drawn.emplace_back(file.host(), n, x, y, mode);
-      ++*reveal;
-      return *reveal >= 2 ? 1 : 0;
-    });
+    m.fake(Mes_GetRecordText,
+           [this](Game, MesColourPairP, Ptr<const char> file, s32 n, s16 x, s16 y, u8, f32, Ptr<s16> reveal,
+                  s32 mode) -> s32 {
+             drawn.emplace_back(file.host(), n, x, y, mode);
+             ++*reveal;
+             return *reveal >= 2 ? 1 : 0;
+           });
     Mes_ClearState(g());
     file = kWndLabels + 0x1000;
     m.poke_str(file, "menu.mes");

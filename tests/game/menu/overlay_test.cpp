@@ -141,7 +141,7 @@ TEST_F(Overlay, AFadeOutReachesZeroThenTurnsOffAndDrawsNothing) {
   frame(o);
   EXPECT_EQ(w->mode, kOverlayModeOff);
   frame(o);
-  EXPECT_TRUE(drawn.empty());  // no layer, no marker at alpha 0
+  EXPECT_TRUE(drawn.empty());   // no layer, no marker at alpha 0
   Menu_OverlaySetMode(g(), 0);  // a fade in rises to full
   for (s32 i = 0; i < 4; ++i) frame(o);
   EXPECT_EQ(w->alpha, 255);
@@ -167,10 +167,17 @@ TEST_F(Overlay, TheMarkerShowsOnlyWhenAskedFor) {
 TEST(OverlayRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(Menu_OverlayCreate), FUNCTION_AT(Menu_OverlayDestroy), FUNCTION_AT(Menu_OverlayGet),
-      FUNCTION_AT(Menu_OverlaySetMode), FUNCTION_AT(Menu_OverlayGetMode), FUNCTION_AT(Menu_OverlaySetVisible),
-      FUNCTION_AT(Menu_OverlayInit), FUNCTION_AT(Menu_OverlayDrawBackdrop), FUNCTION_AT(Menu_OverlayDrawMarker),
-      FUNCTION_AT(Menu_OverlayDrawTop), FUNCTION_AT(Menu_OverlayHandler),
+      FUNCTION_AT(Menu_OverlayCreate),
+      FUNCTION_AT(Menu_OverlayDestroy),
+      FUNCTION_AT(Menu_OverlayGet),
+      FUNCTION_AT(Menu_OverlaySetMode),
+      FUNCTION_AT(Menu_OverlayGetMode),
+      FUNCTION_AT(Menu_OverlaySetVisible),
+      FUNCTION_AT(Menu_OverlayInit),
+      FUNCTION_AT(Menu_OverlayDrawBackdrop),
+      FUNCTION_AT(Menu_OverlayDrawMarker),
+      FUNCTION_AT(Menu_OverlayDrawTop),
+      FUNCTION_AT(Menu_OverlayHandler),
   });
   expect_data_at({
       {provisional::g_MenuOverlay, "g_MenuOverlay", 4},

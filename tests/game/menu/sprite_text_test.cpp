@@ -28,9 +28,11 @@ class Sprites : public MenuTest {
     const u32 entries[3][3] = {{data0, 5, 0}, {data1, 1, 3}, {data2, 1, 0}};
     for (u32 e = 0; e < 3; ++e)
       for (u32 k = 0; k < 3; ++k) m.poke<u32>(dir + 16 * e + 4 * k, entries[e][k]);
-    for (u32 k = 0; k < 5; ++k) part(kPack + data0 + 68 * k, 10.0f * k + 3, 2.0f * k, 10.0f * k + 9, 2.0f * k + 5, 100 + k);
+    for (u32 k = 0; k < 5; ++k)
+      part(kPack + data0 + 68 * k, 10.0f * k + 3, 2.0f * k, 10.0f * k + 9, 2.0f * k + 5, 100 + k);
     part(kPack + data1, 0, 0, 16, 8, 0);
-    for (u32 c = 0; c < 4; ++c) m.poke<u32>(kPack + data1 + 16 * c + 12, 0xFF80FF40);  // red 0x40, green 0xFF, alpha 0x80, blue 0xFF
+    for (u32 c = 0; c < 4; ++c)
+      m.poke<u32>(kPack + data1 + 16 * c + 12, 0xFF80FF40);  // red 0x40, green 0xFF, alpha 0x80, blue 0xFF
     for (u32 k = 0; k < 3; ++k) {
       const u32 key = kPack + data1 + 68 + 92 * k;
       m.poke<s32>(key, static_cast<s32>(10 * k));
@@ -85,8 +87,10 @@ TEST_F(Sprites, PlainPartsAreRectanglesFromCornersZeroAndTwo) {
       {3, 1.0f, 1, {{200, 100, 206, 105}}},
       {0, 0.5f, 0, {{201, 100, 204, 102}}},  // trunc(1.5) = 1 .. trunc(4.5) = 4
       {0, 0.5f, 1, {{200, 100, 203, 102}}},
-      {-1, 1.0f, 0, {{203, 100, 209, 105}, {213, 102, 219, 107}, {223, 104, 229, 109}, {233, 106, 239, 111},
-                     {243, 108, 249, 113}}},
+      {-1,
+       1.0f,
+       0,
+       {{203, 100, 209, 105}, {213, 102, 219, 107}, {223, 104, 229, 109}, {233, 106, 239, 111}, {243, 108, 249, 113}}},
   };
   for (const Case& c : cases) {
     const u32 from = mark();

@@ -29,7 +29,8 @@ class Text : public MenuTest {
   std::vector<std::array<s16, 4>> quads(const DrawnBlock& b) const {
     std::vector<std::array<s16, 4>> out;
     for (size_t i = 0; i < b.prims.size(); ++i) {
-      const auto a = sprite_vertex(b.vertices, 2 * static_cast<s32>(i)), c = sprite_vertex(b.vertices, 2 * static_cast<s32>(i) + 1);
+      const auto a = sprite_vertex(b.vertices, 2 * static_cast<s32>(i)),
+                 c = sprite_vertex(b.vertices, 2 * static_cast<s32>(i) + 1);
       out.push_back({a[2], a[3], static_cast<s16>(c[2] - a[2]), static_cast<s16>(c[3] - a[3])});
     }
     return out;
@@ -100,7 +101,9 @@ TEST_F(Text, HighlightWidensQuadsAddsBarsAndTakesTheHighlightPalette) {
     EXPECT_EQ(blocks[0].vtype, kVtypeLine);
     EXPECT_EQ(blocks[0].prims, std::vector<u32>(2, kPrimSprites2));
     const u32 bars = blocks[0].vertices;
-    const auto bar = [&](s32 k) { return std::array<s16, 2>{m.peek<s16>(bars + 6 * k), m.peek<s16>(bars + 6 * k + 2)}; };
+    const auto bar = [&](s32 k) {
+      return std::array<s16, 2>{m.peek<s16>(bars + 6 * k), m.peek<s16>(bars + 6 * k + 2)};
+    };
     EXPECT_EQ(bar(0), (std::array<s16, 2>{121, 40}));
     EXPECT_EQ(bar(1), (std::array<s16, 2>{122, 52}));
     EXPECT_EQ(bar(2), (std::array<s16, 2>{98, 40}));
@@ -204,7 +207,8 @@ TEST_F(Text, TheGeDrawsTheGlyphsFromAPlantedFontTexture) {
   GeList_EmitFinish(g(), l, 0);
   m.run_ge_list(l->start);
   const auto at = [&](s32 x, s32 y) { return m.pixel16(kVram, x, y) & 0x7FFF; };
-  for (auto [x, y] : {std::pair{100, 40}, {104, 49}, {106, 40}, {112, 51}}) EXPECT_EQ(at(x, y), 0x7FFF) << x << "," << y;
+  for (auto [x, y] : {std::pair{100, 40}, {104, 49}, {106, 40}, {112, 51}})
+    EXPECT_EQ(at(x, y), 0x7FFF) << x << "," << y;
   for (auto [x, y] : {std::pair{99, 40}, {105, 44}, {104, 50}, {113, 44}}) EXPECT_EQ(at(x, y), 0) << x << "," << y;
 }
 

@@ -40,7 +40,8 @@ class WindowDraw : public MenuTest {
   std::vector<std::array<s16, 4>> rects(const DrawnBlock& b) const {
     std::vector<std::array<s16, 4>> out;
     for (size_t i = 0; i < b.prims.size(); ++i) {
-      const auto a = sprite_vertex(b.vertices, 2 * static_cast<s32>(i)), c = sprite_vertex(b.vertices, 2 * static_cast<s32>(i) + 1);
+      const auto a = sprite_vertex(b.vertices, 2 * static_cast<s32>(i)),
+                 c = sprite_vertex(b.vertices, 2 * static_cast<s32>(i) + 1);
       out.push_back({a[2], a[3], static_cast<s16>(c[2] - a[2]), static_cast<s16>(c[3] - a[3])});
     }
     return out;
@@ -81,9 +82,15 @@ TEST_F(WindowDraw, AFrameIsNineCellsWithTheMiddleStretched) {
   const auto blocks = blocks_from(from);
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0].vtype, kVtypeSprite);
-  EXPECT_EQ(rects(blocks[0]), (std::vector<std::array<s16, 4>>{{20, 30, 8, 8}, {28, 30, 184, 8}, {212, 30, 8, 8},
-                                                               {20, 38, 8, 84}, {28, 38, 184, 84}, {212, 38, 8, 84},
-                                                               {20, 122, 8, 8}, {28, 122, 184, 8}, {212, 122, 8, 8}}));
+  EXPECT_EQ(rects(blocks[0]), (std::vector<std::array<s16, 4>>{{20, 30, 8, 8},
+                                                               {28, 30, 184, 8},
+                                                               {212, 30, 8, 8},
+                                                               {20, 38, 8, 84},
+                                                               {28, 38, 184, 84},
+                                                               {212, 38, 8, 84},
+                                                               {20, 122, 8, 8},
+                                                               {28, 122, 184, 8},
+                                                               {212, 122, 8, 8}}));
   // The centre cell stretches the whole centre piece.
   EXPECT_EQ(sprite_vertex(blocks[0].vertices, 8)[0], 8);
   EXPECT_EQ(sprite_vertex(blocks[0].vertices, 9)[0], 24);
@@ -98,8 +105,8 @@ TEST_F(WindowDraw, AFrameSmallerThanItsCornersHasAnEmptyMiddle) {
   const auto r = rects(blocks_from(from)[0]);
   EXPECT_EQ(r[0], (std::array<s16, 4>{0, 0, 8, 8}));
   EXPECT_EQ(r[1], (std::array<s16, 4>{8, 0, 0, 8}));
-  EXPECT_EQ(r[2], (std::array<s16, 4>{8, 0, 8, 8}));  // the right column keeps its own width
-  EXPECT_EQ(r[4][3], 0);                               // 12 - 16 is drawn as 0
+  EXPECT_EQ(r[2], (std::array<s16, 4>{8, 0, 8, 8}));                  // the right column keeps its own width
+  EXPECT_EQ(r[4][3], 0);                                              // 12 - 16 is drawn as 0
   EXPECT_EQ(sprite_vertex(blocks_from(from)[0].vertices, 0)[1], 32);  // kind 1's pieces
 }
 
@@ -173,7 +180,8 @@ TEST_F(WindowDraw, TheBackIsABoxGrowingByAnimAndTheFrameOnceOpen) {
     std::array<s16, 4> box;
   };
   // 200 x 100 at (20, 30): anim 0 is (196 x K3) by 8, anim 3 the whole inside.
-  for (const Case c : {Case{0, 0, {20 + 100 - 24, 30 + 50 - 4, 49, 8}}, Case{6, 3, {20 + 100 - 98, 30 + 50 - 48, 196, 96}}}) {
+  for (const Case c :
+       {Case{0, 0, {20 + 100 - 24, 30 + 50 - 4, 49, 8}}, Case{6, 3, {20 + 100 - 98, 30 + 50 - 48, 196, 96}}}) {
     const WindowRecordP w = record(20, 30, 200, 100, c.state);
     w->anim = c.anim;
     const u32 from = mark();
@@ -264,9 +272,8 @@ class CsdFrame : public WindowDraw {
     m.fake(ResTable_Init);
     m.fake(ResTable_Bind, [this](Game, ResPackViewP, u32 resource) { bound = resource; });
     m.poke<u8>(kPart + 64, 3);
-    m.fake(ResPack_GetRecord, [](Game, ResPackViewP, s32 entry, s32 part) -> u32 {
-      return entry == 4 && part == 0 ? kPart : 0;
-    });
+    m.fake(ResPack_GetRecord,
+           [](Game, ResPackViewP, s32 entry, s32 part) -> u32 { return entry == 4 && part == 0 ? kPart : 0; });
     m.fake(ResTable_GetResource, [](Game, ResPackViewP, s32 index) -> s16 { return static_cast<s16>(100 + index); });
     m.fake(Text_SpriteDraw, [this](Game, ResPackViewP, s32 entry, s16 x, s16 y, s32 part, f32 scale, u8 anchored) {
       sprites.push_back({entry, x, y, part, static_cast<s32>(scale * 100), anchored});
@@ -367,12 +374,30 @@ TEST_F(FramePicture, CornersEdgesAndTheStretchedMiddleOfA200By100Frame) {
     Seen want;
   };
   const Point points[] = {
-      {100, 50, kRed},    {107, 57, kRed},    {299, 50, kRed},   {292, 149, kRed},  {100, 149, kRed},
-      {108, 50, kGreen},  {200, 55, kGreen},  {284, 52, kGreen}, {100, 100, kGreen}, {299, 100, kGreen},
-      {200, 149, kGreen}, {108, 58, kBlue},   {200, 100, kBlue}, {280, 135, kBlue},
-      {99, 50, kBlack},   {300, 100, kBlack}, {200, 49, kBlack}, {200, 150, kBlack},
+      {100, 50, kRed},
+      {107, 57, kRed},
+      {299, 50, kRed},
+      {292, 149, kRed},
+      {100, 149, kRed},
+      {108, 50, kGreen},
+      {200, 55, kGreen},
+      {284, 52, kGreen},
+      {100, 100, kGreen},
+      {299, 100, kGreen},
+      {200, 149, kGreen},
+      {108, 58, kBlue},
+      {200, 100, kBlue},
+      {280, 135, kBlue},
+      {99, 50, kBlack},
+      {300, 100, kBlack},
+      {200, 49, kBlack},
+      {200, 150, kBlack},
       // The 10-wide frame: both columns 8 wide side by side, 16 pixels in all.
-      {20, 200, kRed},    {35, 200, kRed},    {27, 220, kGreen}, {28, 220, kGreen}, {36, 220, kBlack},
+      {20, 200, kRed},
+      {35, 200, kRed},
+      {27, 220, kGreen},
+      {28, 220, kGreen},
+      {36, 220, kBlack},
   };
   for (const Point& p : points) EXPECT_EQ(seen(p.x, p.y), p.want) << p.x << "," << p.y;
   // The frame colour 0x7F halves the texels.
@@ -435,10 +460,10 @@ class WindowPass : public MenuTest {
 };
 
 TEST_F(WindowPass, TheFullVariantDrawsItsLayersInsideTheWindowsSubList) {
-  EXPECT_EQ(pass(), (std::vector<std::string>{"Gfx_BeginObject", "Gfx_SetTexWrap", "Gfx_SetTexFilter",
-                                              "Menu_DrawWindowBack", "Menu_DrawCsdFrame", "Menu_DrawHighlightStrips",
-                                              "Menu_DrawItems", "callback", "Gfx_SetTexWrap", "Gfx_SetTexFilter",
-                                              "Gfx_EndObject"}));
+  EXPECT_EQ(pass(),
+            (std::vector<std::string>{"Gfx_BeginObject", "Gfx_SetTexWrap", "Gfx_SetTexFilter", "Menu_DrawWindowBack",
+                                      "Menu_DrawCsdFrame", "Menu_DrawHighlightStrips", "Menu_DrawItems", "callback",
+                                      "Gfx_SetTexWrap", "Gfx_SetTexFilter", "Gfx_EndObject"}));
   EXPECT_FLOAT_EQ(depth, 5.0f);
   EXPECT_EQ(users, std::vector<u32>{77});
   w->flags = kWndDoubleLayers;

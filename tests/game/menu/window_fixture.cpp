@@ -25,12 +25,17 @@ void WindowTest::SetUp() {
   });
   owner = Obj_Create(g(), mgr, 0, 0, ObjHandler(owner_fn), ObjectP{}, 0);
 
-  m.fake(Res_GetById, [](Game, s32 id) -> u32 { return id == kWndPrmResource ? kWndPrm : id == kWndItemResource ? kWndItems : 0; });
+  m.fake(Res_GetById, [](Game, s32 id) -> u32 {
+    return id == kWndPrmResource ? kWndPrm : id == kWndItemResource ? kWndItems : 0;
+  });
   m.fake(CDI_EntryById, [](Game, CdiRegistryP, s32 id) -> CdiEntryP {
-    return id == kWndPrmResource ? CdiEntryP(kWndEntries) : id == kWndItemResource ? CdiEntryP(kWndEntries + 24) : CdiEntryP();
+    return id == kWndPrmResource    ? CdiEntryP(kWndEntries)
+           : id == kWndItemResource ? CdiEntryP(kWndEntries + 24)
+                                    : CdiEntryP();
   });
   m.fake(MMES_String, [](Game, s32 i) -> u32 { return kWndLabels + 32 * static_cast<u32>(i); });
-  m.fake(Menu_TextWidth, [](Game, u8, Ptr<const char> text, f32) -> s32 { return 5 * static_cast<s32>(std::strlen(text.host())); });
+  m.fake(Menu_TextWidth,
+         [](Game, u8, Ptr<const char> text, f32) -> s32 { return 5 * static_cast<s32>(std::strlen(text.host())); });
   m.fake(Menu_DrawWindow);
   if (fake_lists) {
     m.fake(Menu_MeasureListWindow);

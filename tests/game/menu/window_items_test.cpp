@@ -39,7 +39,8 @@ class WindowItems : public MenuTest {
     m.poke_str(0x08a47110, "%.2f");
     m.fake(Res_GetById, [](Game, s32 id) -> u32 { return id == 70 ? 8 : 0; });
     m.fake(MMES_String, [this](Game, s32 i) -> u32 { return str("L" + std::to_string(i)).addr(); });
-    m.fake(Menu_TextWidth, [](Game, u8, Ptr<const char> t, f32) -> s32 { return 5 * static_cast<s32>(std::string(t.host()).size()); });
+    m.fake(Menu_TextWidth,
+           [](Game, u8, Ptr<const char> t, f32) -> s32 { return 5 * static_cast<s32>(std::string(t.host()).size()); });
     m.fake(Text_DrawString, [this](Game, u32, u8, Ptr<const char> t, s8, s16 x, s16 y, u8 flags, u8 align, u32 colour) {
       texts.push_back({t.host(), x, y, flags, align, colour});
     });
@@ -79,7 +80,7 @@ TEST_F(WindowItems, TitleAndRowsTakeTheirPlacesAndSkippedRowsTakeNone) {
   w->title_text = str("Title").addr();
   row(0, 1);
   row(1, 2, kItemHidden);
-  row(2, -1);               // label -1 of kind 0: skipped
+  row(2, -1);  // label -1 of kind 0: skipped
   row(3, 4, kItemGreyed);
   Menu_DrawItems(g(), w);
   ASSERT_EQ(texts.size(), 3u);
@@ -92,7 +93,7 @@ TEST_F(WindowItems, TitleAndRowsTakeTheirPlacesAndSkippedRowsTakeNone) {
 
 TEST_F(WindowItems, LabelsAndValuesByKindWithTheirOffsets) {
   row(0, 5, kValueInt1 | kItemOffsetValue, 30, 30);  // the value moved 30 left
-  row(1, 7, kItemNumber | kValueInt2, 9, 12);       // value kind 0x500000 is an offset use of its own: no offset
+  row(1, 7, kItemNumber | kValueInt2, 9, 12);        // value kind 0x500000 is an offset use of its own: no offset
   const u32 text = str("pointer").addr();
   row(2, static_cast<s32>(text), kItemText | kValueReal1, std::bit_cast<u32>(2.5f));
   row(3, 1, kValueText | kItemOffsetValue, text, 0);
@@ -126,7 +127,8 @@ TEST_F(WindowItems, TheCursorRowHasBarsAndTheArrowItsInvertedPalette) {
   w->font = 7;
   const u32 small = mark();
   Menu_DrawItems(g(), w);
-  EXPECT_EQ(sprite_vertex(blocks_from(small)[0].vertices, 1)[3] - sprite_vertex(blocks_from(small)[0].vertices, 0)[3], 12);
+  EXPECT_EQ(sprite_vertex(blocks_from(small)[0].vertices, 1)[3] - sprite_vertex(blocks_from(small)[0].vertices, 0)[3],
+            12);
   // An odd flash timer blinks the highlight off.
   texts.clear();
   bars.clear();
@@ -172,9 +174,9 @@ TEST_F(WindowItems, AGaugeRowShowsItsValueAndChangeCutToTheGauge) {
     std::vector<std::tuple<u32, f32, f32>> want;
   };
   const Case cases[] = {
-      {50, 70, 0, {{kGaugeBack, 1.0f, 0}, {kGaugeCurrent, 0.5f, 0}, {kGaugeUp, 0.5f, 0.5f}}},        // cut at Kmax
+      {50, 70, 0, {{kGaugeBack, 1.0f, 0}, {kGaugeCurrent, 0.5f, 0}, {kGaugeUp, 0.5f, 0.5f}}},       // cut at Kmax
       {10, -20, 0, {{kGaugeBack, 1.0f, 0}, {kGaugeCurrent, 0.1f, 0}, {kGaugeDown, -0.05f, 0.1f}}},  // cut at Kmin
-      {2, 0, 0, {{kGaugeBack, 1.0f, 0}, {kGaugeCurrent, 0.05f, 0}}},                               // at least Kmin
+      {2, 0, 0, {{kGaugeBack, 1.0f, 0}, {kGaugeCurrent, 0.05f, 0}}},                                // at least Kmin
       {-5, 0, 0x1000000, {{kGaugeBack, 1.0f, 0}, {kGaugeCurrent, 0.05f, 0}}},
       // No current bar; the change starts at Kmin.
       {-5, 30, kItemGaugeNoCurrent, {{kGaugeBack, 1.0f, 0}, {kGaugeUp, 0.25f, 0.05f}}},
@@ -204,13 +206,11 @@ TEST_F(GaugeSegments, SegmentsSpanTheirFractionAndStopAt85Pixels) {
     std::vector<std::array<s16, 2>> spans;  // left, right of each segment
   };
   const Case cases[] = {
-      {0, 1.0f, 0, {{10, 95}}},                 // 86 pixels drawn as 85
-      {0, 0.5f, 0, {{10, 53}}},
-      {0, 0.25f, 0.5f, {{53, 74}}},
-      {0, 0.5f, 0.5f, {{53, 95}}},              // reaching KS: to the gauge's end
-      {1, 0.8f, 0, {{10, 53}, {53, 78}}},       // split at K4
-      {1, 0.3f, 0, {{10, 35}}},
-      {2, 0.3f, 0, {}},
+      {0, 1.0f, 0, {{10, 95}}},  // 86 pixels drawn as 85
+      {0, 0.5f, 0, {{10, 53}}},           {0, 0.25f, 0.5f, {{53, 74}}},
+      {0, 0.5f, 0.5f, {{53, 95}}},         // reaching KS: to the gauge's end
+      {1, 0.8f, 0, {{10, 53}, {53, 78}}},  // split at K4
+      {1, 0.3f, 0, {{10, 35}}},           {2, 0.3f, 0, {}},
   };
   for (const Case& c : cases) {
     const u32 from = mark();

@@ -15,8 +15,14 @@ class Windows : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    for (auto [i, t] : std::vector<std::pair<s32, const char*>>{
-             {10, "TITLE"}, {20, "AB"}, {21, "ABCDEF"}, {22, "ABC"}, {23, "ABCDEFGH"}, {24, "A"}, {25, "XY"}, {26, "XYZ"}})
+    for (auto [i, t] : std::vector<std::pair<s32, const char*>>{{10, "TITLE"},
+                                                                {20, "AB"},
+                                                                {21, "ABCDEF"},
+                                                                {22, "ABC"},
+                                                                {23, "ABCDEFGH"},
+                                                                {24, "A"},
+                                                                {25, "XY"},
+                                                                {26, "XYZ"}})
       label(i, t);
     plant_windows({
         {1, 10, 5, 0, 0, 100, 50, 3},
@@ -31,8 +37,16 @@ class Windows : public WindowTest {
         {8, 0xFFFF, 7, 0, 0, 0, 0, 10},
         {9, 0xFFFF, 13, kWndCentred, 0, 200, 20, 3},
     });
-    plant_items({{5, -1, 20}, {5, -1, 21}, {5, -1, 22}, {6, 3, 23}, {6, 14, 24}, {13, -1, 25}, {13, -1, 26}, {13, -1, 25},
-                 {7, -1, 25}, {7, -1, 26}});
+    plant_items({{5, -1, 20},
+                 {5, -1, 21},
+                 {5, -1, 22},
+                 {6, 3, 23},
+                 {6, 14, 24},
+                 {13, -1, 25},
+                 {13, -1, 26},
+                 {13, -1, 25},
+                 {7, -1, 25},
+                 {7, -1, 26}});
   }
   ObjectP active(s32 id, s16 x = -1, s16 y = -1) {
     const ObjectP w = open(id, x, y);
@@ -235,7 +249,8 @@ TEST_F(Windows, TheTablesGiveBlocksAndShareItemRows) {
     u8 count;
   };
   // group -1; a group not in the table; a count past the table's end; an id past the rows.
-  for (const Case c : {Case{6, 0, 3}, Case{7, 0, 0}, Case{8, kWndItems + 4 + 8 * 20, 2}, Case{16, 0, 0}, Case{-2, 0, 0}}) {
+  for (const Case c :
+       {Case{6, 0, 3}, Case{7, 0, 0}, Case{8, kWndItems + 4 + 8 * 20, 2}, Case{16, 0, 0}, Case{-2, 0, 0}}) {
     Menu_LoadWindowParams(g(), b, c.id, -1, -1);
     EXPECT_EQ(b->items, c.items) << c.id;
     EXPECT_EQ(b->count, c.count) << c.id;
@@ -271,7 +286,7 @@ TEST_F(Windows, TheCursorWrapsAndSkipsGreyedAndHiddenRows) {
       {0, PAD_UP, {0, 0, 0}, 2},
       {0, PAD_UP, {0, kItemGreyed, kItemGreyed}, 0},
       {0, PAD_DOWN, {0, kItemHidden, 0}, 2},
-      {1, PAD_UP | PAD_DOWN, {0, 0, 0}, 0},  // UP wins
+      {1, PAD_UP | PAD_DOWN, {0, 0, 0}, 0},                       // UP wins
       {0, PAD_DOWN, {kItemGreyed, kItemGreyed, kItemGreyed}, 1},  // count + 1 steps, then it rests
   };
   for (const Case& c : cases) {
@@ -325,7 +340,7 @@ TEST_F(Windows, LayoutMeasuresTitlesRowsAndArrowsAndAnchors) {
   m.poke<s32>(kWndItems + 4 + 5 * 20 + 4, 123456);
   const ObjectP centred = open(9);
   EXPECT_EQ(rec(centred)->height, 24 + 2 * 13);
-  EXPECT_EQ(rec(centred)->width, 35);  // "XYZ" 15 + 20
+  EXPECT_EQ(rec(centred)->width, 35);    // "XYZ" 15 + 20
   EXPECT_EQ(rec(centred)->x, 200 - 17);  // odd width: x moves by width >> 1
   Menu_MeasureWindow(g(), centred, 0);
   EXPECT_EQ(rec(centred)->height, 24 + 3 * 13);
@@ -356,8 +371,8 @@ TEST_F(Windows, RowTextIsPlacedByColumnAndDrawnWhileOpen) {
   Menu_DrawRowText(g(), text, w, 0, 1, 1, 0xFF00FF00);
   ASSERT_EQ(drawn.count(), 2u);
   const s16 x0 = rec(w)->x;
-  EXPECT_EQ(drawn[0], std::make_tuple(g_FontSvc.addr, u8{1}, text, s8{1}, static_cast<s16>(x0 + 8 + 10), s16{50 + 12 + 26},
-                                      u8{0}, u8{0}, kWndColourNormal));
+  EXPECT_EQ(drawn[0], std::make_tuple(g_FontSvc.addr, u8{1}, text, s8{1}, static_cast<s16>(x0 + 8 + 10),
+                                      s16{50 + 12 + 26}, u8{0}, u8{0}, kWndColourNormal));
   EXPECT_EQ(std::get<4>(drawn[1]), static_cast<s16>(x0 + rec(w)->width - 12 - 5 - 30));
   EXPECT_EQ(std::get<8>(drawn[1]), 0xFF00FF00u);
   // Dimmed unless exempt.
@@ -425,23 +440,23 @@ TEST_F(Windows, DimmingAndNullWindows) {
 TEST(WindowRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(Menu_OpenChild), FUNCTION_AT(Menu_CreateWindow), FUNCTION_AT(Menu_CreateWindowEx),
-      FUNCTION_AT(Menu_CreateItemWindow), FUNCTION_AT(Menu_WindowHandler), FUNCTION_AT(Menu_BuildWindow),
-      FUNCTION_AT(Menu_HandleInput), FUNCTION_AT(Menu_CloseWindow), FUNCTION_AT(Menu_HandleEvent),
-      FUNCTION_AT(Menu_OpenSubWindow), FUNCTION_AT(Menu_GetWindowId), FUNCTION_AT(Menu_GetWindowFlags),
-      FUNCTION_AT(Menu_SetWindowFlags), FUNCTION_AT(Menu_ClearWindowFlags), FUNCTION_AT(Menu_GetResult),
-      FUNCTION_AT(Menu_SetItemCount), FUNCTION_AT(Menu_SetItemCursor), FUNCTION_AT(Menu_GetItemCursor),
-      FUNCTION_AT(Menu_GetWindowWord12), FUNCTION_AT(Menu_GetWindowWord12Raw), FUNCTION_AT(Menu_SetWindowFloat),
-      FUNCTION_AT(Menu_GetWindowFloat), FUNCTION_AT(Menu_GetLeftEdge), FUNCTION_AT(Menu_GetRightEdge),
-      FUNCTION_AT(Menu_GetTopEdge), FUNCTION_AT(Menu_GetBottomEdge), FUNCTION_AT(Menu_SetWindowPos),
-      FUNCTION_AT(Menu_SetWindowSize), FUNCTION_AT(Menu_SetWindowBgRow), FUNCTION_AT(Menu_SetWindowState),
-      FUNCTION_AT(Menu_SetDrawCallback), FUNCTION_AT(Menu_ItemSetLabel), FUNCTION_AT(Menu_ItemSetFlags),
-      FUNCTION_AT(Menu_ItemClearFlags), FUNCTION_AT(Menu_ItemSetValue), FUNCTION_AT(Menu_ItemSetValue2),
-      FUNCTION_AT(Menu_DimColour), FUNCTION_AT(Menu_DimmedColour), FUNCTION_AT(Mes_SetStateWord24),
-      FUNCTION_AT(Menu_LoadWindowParams), FUNCTION_AT(Menu_RowSetFlagsById), FUNCTION_AT(Menu_RowClearFlagsById),
-      FUNCTION_AT(Menu_LiveInput), FUNCTION_AT(Menu_LayoutWindow), FUNCTION_AT(Menu_MeasureWindow),
-      FUNCTION_AT(Menu_GetRowTop), FUNCTION_AT(Menu_GetTextLeft), FUNCTION_AT(Menu_MeasureText),
-      FUNCTION_AT(Menu_GetFontSize), FUNCTION_AT(Menu_GetWindowColour), FUNCTION_AT(Menu_DrawRowText),
+      FUNCTION_AT(Menu_OpenChild),        FUNCTION_AT(Menu_CreateWindow),       FUNCTION_AT(Menu_CreateWindowEx),
+      FUNCTION_AT(Menu_CreateItemWindow), FUNCTION_AT(Menu_WindowHandler),      FUNCTION_AT(Menu_BuildWindow),
+      FUNCTION_AT(Menu_HandleInput),      FUNCTION_AT(Menu_CloseWindow),        FUNCTION_AT(Menu_HandleEvent),
+      FUNCTION_AT(Menu_OpenSubWindow),    FUNCTION_AT(Menu_GetWindowId),        FUNCTION_AT(Menu_GetWindowFlags),
+      FUNCTION_AT(Menu_SetWindowFlags),   FUNCTION_AT(Menu_ClearWindowFlags),   FUNCTION_AT(Menu_GetResult),
+      FUNCTION_AT(Menu_SetItemCount),     FUNCTION_AT(Menu_SetItemCursor),      FUNCTION_AT(Menu_GetItemCursor),
+      FUNCTION_AT(Menu_GetWindowWord12),  FUNCTION_AT(Menu_GetWindowWord12Raw), FUNCTION_AT(Menu_SetWindowFloat),
+      FUNCTION_AT(Menu_GetWindowFloat),   FUNCTION_AT(Menu_GetLeftEdge),        FUNCTION_AT(Menu_GetRightEdge),
+      FUNCTION_AT(Menu_GetTopEdge),       FUNCTION_AT(Menu_GetBottomEdge),      FUNCTION_AT(Menu_SetWindowPos),
+      FUNCTION_AT(Menu_SetWindowSize),    FUNCTION_AT(Menu_SetWindowBgRow),     FUNCTION_AT(Menu_SetWindowState),
+      FUNCTION_AT(Menu_SetDrawCallback),  FUNCTION_AT(Menu_ItemSetLabel),       FUNCTION_AT(Menu_ItemSetFlags),
+      FUNCTION_AT(Menu_ItemClearFlags),   FUNCTION_AT(Menu_ItemSetValue),       FUNCTION_AT(Menu_ItemSetValue2),
+      FUNCTION_AT(Menu_DimColour),        FUNCTION_AT(Menu_DimmedColour),       FUNCTION_AT(Mes_SetStateWord24),
+      FUNCTION_AT(Menu_LoadWindowParams), FUNCTION_AT(Menu_RowSetFlagsById),    FUNCTION_AT(Menu_RowClearFlagsById),
+      FUNCTION_AT(Menu_LiveInput),        FUNCTION_AT(Menu_LayoutWindow),       FUNCTION_AT(Menu_MeasureWindow),
+      FUNCTION_AT(Menu_GetRowTop),        FUNCTION_AT(Menu_GetTextLeft),        FUNCTION_AT(Menu_MeasureText),
+      FUNCTION_AT(Menu_GetFontSize),      FUNCTION_AT(Menu_GetWindowColour),    FUNCTION_AT(Menu_DrawRowText),
   });
   expect_data_at({{provisional::g_MesState, "g_MesState", 28},
                   {provisional::k_WindowSizeRules, "k_WindowSizeRules", 11},

@@ -89,9 +89,9 @@ TEST_F(Awards, GradeKinds) {
       {rule(0, 0, {10, 5, 1}), 0, 1},
       {rule(1, 0, {300, 250, 0}), 0, 1},
       {rule(2, 2, {1, 1, 1}), 0, 3},
-      {rule(3, 2, {0, 5, 9}), 0, 0},     // a counter of 0 meets every threshold of 0 or more
-      {rule(3, -1, {0, 0, 0}), 0, 0},    // a negative index reads 0
-      {rule(2, 100, {1, 1, 1}), 0, 3},   // past the work block: 0
+      {rule(3, 2, {0, 5, 9}), 0, 0},    // a counter of 0 meets every threshold of 0 or more
+      {rule(3, -1, {0, 0, 0}), 0, 0},   // a negative index reads 0
+      {rule(2, 100, {1, 1, 1}), 0, 3},  // past the work block: 0
       {rule(6, 0, {0, 0, 0}), 0, 3},
       {rule(9, 0, {0, 0, 0}), 0, 3},
   };

@@ -215,9 +215,8 @@ TEST_F(Campaign, BestResults) {
     u32 score, time;
     s32 position;  // where the new result lands, -1 nowhere
   };
-  for (const Case& c : {Case{600, 100, 0}, Case{500, 100, 0}, Case{500, 99, 0}, Case{500, 101, 1},
-                        Case{350, 50, 2}, Case{299, 1, -1}, Case{300, 100, 2},
-                        Case{300, 200, -1}}) {
+  for (const Case& c : {Case{600, 100, 0}, Case{500, 100, 0}, Case{500, 99, 0}, Case{500, 101, 1}, Case{350, 50, 2},
+                        Case{299, 1, -1}, Case{300, 100, 2}, Case{300, 200, -1}}) {
     stats()->best[0][0] = 500, stats()->best[0][1] = 100;
     stats()->best[1][0] = 400, stats()->best[1][1] = 100;
     stats()->best[2][0] = 300, stats()->best[2][1] = 100;
@@ -230,9 +229,7 @@ TEST_F(Campaign, BestResults) {
         EXPECT_EQ(stats()->best[k][1], c.time) << c.score << " " << c.time;
       }
     }
-    if (c.position == -1) {
-      EXPECT_EQ(stats()->best[2][0], 300u);
-    }
+    if (c.position == -1) { EXPECT_EQ(stats()->best[2][0], 300u); }
     if (c.position == 0) {
       EXPECT_EQ(stats()->best[2][0], 400u);  // the old third fell out
     }
@@ -248,14 +245,29 @@ TEST_F(Campaign, ThresholdUnlocks) {
   const Case cases[] = {
       {"sorties", [this] { stats()->sorties = 99; }, 171},
       {"play time", [this] { stats()->play_time = 1'079'100; }, 181},
-      {"total score", [this] { stats()->total_score = 999'000; m.poke<u32>(g_Config.addr + 280, 999); reward = 1; },
+      {"total score",
+       [this] {
+         stats()->total_score = 999'000;
+         m.poke<u32>(g_Config.addr + 280, 999);
+         reward = 1;
+       },
        194},
       {"ground kills", [this] { g_Config->kills_ground = 500; }, 199},
       {"air kills", [this] { g_Config->aircraft_progress[3].results[0] = 300; }, 218},
       {"kills 200", [this] { stats()->counter_a = 200; }, 229},
-      {"kills 1000", [this] { stats()->counter_a = 990; g_Config->kills_air = 10; }, 231},
+      {"kills 1000",
+       [this] {
+         stats()->counter_a = 990;
+         g_Config->kills_air = 10;
+       },
+       231},
       {"guns 5", [this] { g_Config->kills_gun = 5; }, 232},
-      {"guns 50", [this] { stats()->counter_b = 49; g_Config->kills_gun = 1; }, 234},
+      {"guns 50",
+       [this] {
+         stats()->counter_b = 49;
+         g_Config->kills_gun = 1;
+       },
+       234},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -327,8 +339,8 @@ TEST_F(Campaign, GradeZeroAircraftAwards) {
     s8 aircraft, index;
     s32 id;
   };
-  for (const Case& c : {Case{25, 11, 167}, Case{27, 10, 180}, Case{26, 20, 187}, Case{28, 13, 206},
-                        Case{30, 26, 202}, Case{29, 22, 200}, Case{24, 0, 215}}) {
+  for (const Case& c : {Case{25, 11, 167}, Case{27, 10, 180}, Case{26, 20, 187}, Case{28, 13, 206}, Case{30, 26, 202},
+                        Case{29, 22, 200}, Case{24, 0, 215}}) {
     SetUp();
     stats()->aircraft = c.aircraft;
     stats()->index = c.index;
@@ -352,9 +364,8 @@ TEST_F(Campaign, RouteBranch) {
     s8 a, b;
     s32 result;
   };
-  for (const Case& c : {Case{15, 2, 0, 0}, Case{15, 0, 0, 1}, Case{15, 0, 1, 0}, Case{16, 2, 0, 1},
-                        Case{16, 2, 2, 0}, Case{16, 1, 0, 0}, Case{16, 0, 3, 1}, Case{17, 2, 2, 1}, Case{14, 0, 0, 0},
-                        Case{0, 0, 0, 0}}) {
+  for (const Case& c : {Case{15, 2, 0, 0}, Case{15, 0, 0, 1}, Case{15, 0, 1, 0}, Case{16, 2, 0, 1}, Case{16, 2, 2, 0},
+                        Case{16, 1, 0, 0}, Case{16, 0, 3, 1}, Case{17, 2, 2, 1}, Case{14, 0, 0, 0}, Case{0, 0, 0, 0}}) {
     SetUp();
     for (s32 k = 0; k < c.length; ++k) progress()->history[k] = 3;
     progress()->branch_a = c.a;

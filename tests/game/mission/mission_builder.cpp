@@ -104,8 +104,7 @@ std::vector<OmdSpec> MissionBuilder::script_sections(const Script& s) {
 }
 
 u32 MissionBuilder::script(const Script& s, s32 variant) {
-  return container(m_.peek_str((variant ? k_MissionScriptNameC : k_MissionScriptName).addr, 32),
-                   script_sections(s));
+  return container(m_.peek_str((variant ? k_MissionScriptNameC : k_MissionScriptName).addr, 32), script_sections(s));
 }
 
 u32 MissionBuilder::objects(const std::vector<MissionPlacement>& placements, s32 variant,

@@ -74,7 +74,7 @@ class MissionBuilder {
     std::vector<MissionMeterDef> meters;
     u32 radio_word = 0;
     MissionRatings ratings{};
-    std::vector<u8> grade_rule;  // section 7 (one record; empty: none)
+    std::vector<u8> grade_rule;    // section 7 (one record; empty: none)
     std::vector<s16> score_bonus;  // section 12
     // Records of the trigger tables (sections 46..57): raw bytes, count records each.
     std::vector<u8> triggers[kTriggerTables];

@@ -15,10 +15,10 @@
 namespace {
 
 const std::vector<std::string> k_TickServices = {
-    "Mission_TickCounterTimers",    "Mission_UpdateHazard",       "Mission_RunTimeTriggers",
-    "Mission_RunTriggers",          "Mission_RunAreaTriggers",    "Mission_RunProximityTriggers",
-    "Mission_RunPositionTriggers",  "Mission_RunFlagTriggers",    "Mission_RunPairAllTriggers",
-    "Mission_RunPairAnyTriggers",   "Mission_RunValueTriggers",   "Mission_RunHealthTriggers",
+    "Mission_TickCounterTimers",   "Mission_UpdateHazard",     "Mission_RunTimeTriggers",
+    "Mission_RunTriggers",         "Mission_RunAreaTriggers",  "Mission_RunProximityTriggers",
+    "Mission_RunPositionTriggers", "Mission_RunFlagTriggers",  "Mission_RunPairAllTriggers",
+    "Mission_RunPairAnyTriggers",  "Mission_RunValueTriggers", "Mission_RunHealthTriggers",
     "Mission_RunConfigTriggers"};
 const std::vector<std::string> k_TickEnd = {"Mission_UpdateHudMeter", "Mission_UpdateClock"};
 
@@ -72,10 +72,10 @@ TEST_F(Controller, TheTickRunsItsStepsInOrder) {
   start();
   work()->frame_counter = 30;
   tick();
-  EXPECT_EQ(m.trace, concat({k_TickServices,
-                             {"Campaign_FindMission", "Campaign_GetMissionBgm", "Bgm_PlayByName",
-                              "Config_SetSessionWord"},
-                             k_TickEnd}));
+  EXPECT_EQ(m.trace,
+            concat({k_TickServices,
+                    {"Campaign_FindMission", "Campaign_GetMissionBgm", "Bgm_PlayByName", "Config_SetSessionWord"},
+                    k_TickEnd}));
   EXPECT_EQ(work()->frame_counter, 31u);
   EXPECT_FALSE(work()->flags & MISSIONF_PLAYER_INPUT_OFF);
 
@@ -234,12 +234,11 @@ TEST_F(Controller, ResultStateRunsTheSequenceAndStopsTheWorldAfterAFailure) {
     const char* sequence;
     bool world_runs;
   };
-  for (const Case& c : {Case{MISSIONF_CLEARED, 1, "Mission_ClearSequence", true},
-                        Case{MISSIONF_COUNTER_END, 1, "Mission_EndSequence", true},
-                        Case{MISSIONF_TIME_UP, 1, "Mission_EndSequence", false},
-                        Case{MISSIONF_LOST, 1, "Mission_EndSequence", false},
-                        Case{MISSIONF_CLEARED, 0, "Mission_ClearSequence", false},
-                        Case{0, 1, "Mission_ClearSequence", true}}) {
+  for (const Case& c :
+       {Case{MISSIONF_CLEARED, 1, "Mission_ClearSequence", true},
+        Case{MISSIONF_COUNTER_END, 1, "Mission_EndSequence", true},
+        Case{MISSIONF_TIME_UP, 1, "Mission_EndSequence", false}, Case{MISSIONF_LOST, 1, "Mission_EndSequence", false},
+        Case{MISSIONF_CLEARED, 0, "Mission_ClearSequence", false}, Case{0, 1, "Mission_ClearSequence", true}}) {
     start();
     sequence_running = c.running;
     work()->state = MISSION_RESULT;

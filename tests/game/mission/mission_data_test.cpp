@@ -21,8 +21,8 @@ TEST_F(MissionData, BindingPointsTheTablesIntoTheRegisteredContainers) {
   s.ratings = {40, 60};
   s.radio_word = 0x1234;
   std::vector<OmdSpec> sections = MissionBuilder::script_sections(s);
-  sections[kSecAltitude - 1].word_offset = 0;    // offset 0: the container's own start
-  sections[kSecScoreBonus - 1].word_offset = -3; // negative: before it
+  sections[kSecAltitude - 1].word_offset = 0;     // offset 0: the container's own start
+  sections[kSecScoreBonus - 1].word_offset = -3;  // negative: before it
   const u32 script = builder.container(name_of(k_MissionScriptName), sections);
   const u32 objects = builder.objects({MissionPlacement{}});
   const u32 npc = builder.container(name_of(k_MissionNpcName), std::vector<OmdSpec>(11));
@@ -58,7 +58,8 @@ TEST_F(MissionData, AbsentResourcesLeaveZeros) {
   EXPECT_EQ(m.peek<u32>(g_MissionModelTable.addr + 4), models + 16);
   // Absent parameter tables are 0, not 4.
   const u32 expected[6] = {0, pursuit + 4, 0, 0, 0, 0};
-  for (s32 k = 0; k < 6; ++k) EXPECT_EQ(m.peek<u32>(g_EntityParamTables.addr + 4u * static_cast<u32>(k)), expected[k]) << k;
+  for (s32 k = 0; k < 6; ++k)
+    EXPECT_EQ(m.peek<u32>(g_EntityParamTables.addr + 4u * static_cast<u32>(k)), expected[k]) << k;
   EXPECT_EQ(m.peek<u32>(g_ContPrm.addr), 0u);
   // Every query falls back to its default.
   EXPECT_EQ(Mission_GetRadioFlags(g()), 0u);
@@ -109,7 +110,7 @@ TEST_F(MissionData, CountsAreBoundedByTheContainersBlock) {
   EXPECT_EQ(omd_count(g(), table, kSecGoals2, sizeof(MissionGoal)), 0);
   EXPECT_EQ(omd_count(g(), table, 57, 12), 2);
   EXPECT_EQ(m.peek<u8>(section(table, 57) + 13), 7);  // inside: copied
-  EXPECT_EQ(m.peek<u8>(end + 1), past);                // outside: untouched
+  EXPECT_EQ(m.peek<u8>(end + 1), past);               // outside: untouched
   // Records past a count read on, inside the block only.
   EXPECT_NE(omd_record(g(), table, kSecGoals1, 1, sizeof(MissionGoal)), 0u);
   EXPECT_EQ(omd_record(g(), table, kSecGoals1, room, sizeof(MissionGoal)), 0u);
@@ -204,7 +205,7 @@ class Preload : public MissionData {
 TEST_F(Preload, LoadsEachModelOnceWithItsColoursInAscendingOrder) {
   std::vector<OmdSpec> npc(11);
   npc[0] = models({5, 50, 200, 5});
-  npc[1] = units(1, {{0, 1}, {3, 3}});  // type 1: model 5 in colours 1 and 3
+  npc[1] = units(1, {{0, 1}, {3, 3}});          // type 1: model 5 in colours 1 and 3
   npc[2] = units(2, {{1, 0}, {2, 0}, {0, 0}});  // type 2: MODEL.PRM row 50, id 200, fighter model 5
   builder.container(name_of(k_MissionNpcName), npc);
   std::vector<u8> prm(8 * 134, 0);

@@ -20,9 +20,8 @@ void MissionTest::SetUp() {
     m.fake(Campaign_GetMissionBgm, [this](Game, s32, s32) { return bgm_track; });
   }
   m.fake(Nav_GetScreen, [this](Game, u32) { return screen; });
-  m.fake(VLM_LoadingScreen_Loop_60Hz, [this](Game, Ptr<const char> name) {
-    loaded.push_back(m.peek_str(name.addr(), 256));
-  });
+  m.fake(VLM_LoadingScreen_Loop_60Hz,
+         [this](Game, Ptr<const char> name) { loaded.push_back(m.peek_str(name.addr(), 256)); });
   m.fake(Bgm_PlayByName);
   m.fake(Bgm_Stop);
   if (!own_radio) m.fake(Radio_StopAll);

@@ -25,12 +25,12 @@ class MissionTest : public GameTest {
   // The same for the radio's queue (Radio_StopAll stays).
   bool own_radio = false;
   // What the fakes answer.
-  s32 campaign_index = 5;          // Campaign_FindMission
-  s32 bgm_track = 7;               // Campaign_GetMissionBgm
-  s8 screen = 0;                   // Nav_GetScreen
-  s32 transition_done = 0;         // Mission_PhaseTransition
-  s32 sequence_running = 1;        // Mission_ClearSequence, Mission_EndSequence
-  std::vector<std::string> loaded; // names given to VLM_LoadingScreen_Loop_60Hz, in order
+  s32 campaign_index = 5;           // Campaign_FindMission
+  s32 bgm_track = 7;                // Campaign_GetMissionBgm
+  s8 screen = 0;                    // Nav_GetScreen
+  s32 transition_done = 0;          // Mission_PhaseTransition
+  s32 sequence_running = 1;         // Mission_ClearSequence, Mission_EndSequence
+  std::vector<std::string> loaded;  // names given to VLM_LoadingScreen_Loop_60Hz, in order
 
   MissionBuilder builder{m};
 };

@@ -47,9 +47,9 @@ TEST_F(MissionGoals, GoalKinds) {
       {{goal(GOAL_COUNTER_AT_LEAST, 4, 11)}, 0},
       {{goal(GOAL_COUNTER_AT_MOST, 4, 10)}, 1},
       {{goal(GOAL_COUNTER_AT_MOST, 4, 9)}, 0},
-      {{goal(GOAL_TIME, 0, 30)}, 1},   // 30 s = 900 ticks
+      {{goal(GOAL_TIME, 0, 30)}, 1},  // 30 s = 900 ticks
       {{goal(GOAL_TIME, 0, 31)}, 0},
-      {{goal(7, 0, 0), goal(100, 0, 0)}, 0},  // ignored kinds
+      {{goal(7, 0, 0), goal(100, 0, 0)}, 0},                   // ignored kinds
       {{goal(GOAL_TALLY, 0, 99), goal(GOAL_TALLY, 0, 1)}, 1},  // any record suffices
       {{goal(GOAL_COUNTER_AT_LEAST, 4, 1), goal(GOAL_NEVER, 0, 0)}, 0},
       {{goal(GOAL_NEVER, 0, 0)}, 0},
@@ -67,7 +67,7 @@ TEST_F(MissionGoals, DifficultyColumnsAndThePhaseClock) {
   work()->target_tally = 30;
   const MissionGoal g4 = goal(GOAL_TALLY, 0, 10, 20, 30, 40);
   EXPECT_EQ(goals({g4}, 2), 1);
-  EXPECT_EQ(goals({g4}, 3), 0);  // difficulty 3 reads bytes 16..19
+  EXPECT_EQ(goals({g4}, 3), 0);                                // difficulty 3 reads bytes 16..19
   EXPECT_EQ(goals({goal(GOAL_TALLY, 0, 40, 0, 0, 0)}, 7), 0);  // a saved difficulty of 7 reads column 0
   EXPECT_EQ(goals({goal(GOAL_TALLY, 0, 30, 99, 99, 99)}, 7), 1);
   // In phase 2 the time tests use the phase-2 counter.

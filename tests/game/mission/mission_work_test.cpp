@@ -54,9 +54,9 @@ TEST_F(MissionWorkBlock, LaunchBitsAndTheCampaignCopy) {
     u8 map_launch;
     u32 bits;
   };
-  for (const Case& c : {Case{0, 0, MISSIONF_PLAY_MODE0}, Case{1, 0, MISSIONF_PLAY_MODE1},
-                        Case{2, 1, MISSIONF_MULTIPLAYER}, Case{0, 1, MISSIONF_MAP_LAUNCH},
-                        Case{1, 1, MISSIONF_MAP_LAUNCH}, Case{3, 0, 0}}) {
+  for (const Case& c :
+       {Case{0, 0, MISSIONF_PLAY_MODE0}, Case{1, 0, MISSIONF_PLAY_MODE1}, Case{2, 1, MISSIONF_MULTIPLAYER},
+        Case{0, 1, MISSIONF_MAP_LAUNCH}, Case{1, 1, MISSIONF_MAP_LAUNCH}, Case{3, 0, 0}}) {
     g_Config->play_mode = c.play_mode;
     g_Config->flight_mode = c.map_launch;
     Mission_InitWork(g(), work());
@@ -91,9 +91,9 @@ TEST_F(MissionWorkBlock, Clock) {
     s32 left;
   };
   work()->time_limit = 1000;
-  for (const Case& c : {Case{MISSION_PHASE1, 400, 0, 600}, Case{MISSION_TRANSITION, 400, 0, 600},
-                        Case{MISSION_PHASE2, 900, 100, 900}, Case{MISSION_RESULT, 400, 0, 600},
-                        Case{MISSION_RESULT, 900, 150, 850}, Case{MISSION_PHASE1, 1200, 0, 0}}) {
+  for (const Case& c :
+       {Case{MISSION_PHASE1, 400, 0, 600}, Case{MISSION_TRANSITION, 400, 0, 600}, Case{MISSION_PHASE2, 900, 100, 900},
+        Case{MISSION_RESULT, 400, 0, 600}, Case{MISSION_RESULT, 900, 150, 850}, Case{MISSION_PHASE1, 1200, 0, 0}}) {
     work()->state = c.state;
     work()->frame_counter = c.frames;
     work()->phase2_counter = c.phase2;

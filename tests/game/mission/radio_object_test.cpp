@@ -23,8 +23,8 @@
 namespace {
 
 namespace radio_object_mem {
-inline constexpr u32 kObject = mission_mem::kScratch + 0x8000;  // the radio object
-inline constexpr u32 kStores = kObject + 0x400;                  // two passive objects, 0x200 apart
+inline constexpr u32 kObject = mission_mem::kScratch + 0x8000;     // the radio object
+inline constexpr u32 kStores = kObject + 0x400;                    // two passive objects, 0x200 apart
 inline constexpr u32 kResources = mission_mem::kScratch + 0xA000;  // 0x100 each
 inline constexpr u32 kUnits = mission_mem::kScratch + 0xE000;
 }  // namespace radio_object_mem
@@ -48,12 +48,12 @@ class RadioObject : public MissionTest {
     banks.clear();
     // Speaker 0's list holds these ids; the others hold one id each.
     resource("RADIOMES_HQ", {13, 500, 1149, 857, 2953, 617, 1617, 1242});
-    for (const char* name : {"RADIONAME", "RADIOMES_WING_A", "RADIOMES_WING_B", "RADIOMES_VS", "RADIOMES_SP1",
-                             "RADIOMES_SP2", "RADIOMES_SP3", "RADIOMES_SP4", "RADIOMES_SP5", "RADIOMES_TWR",
-                             "RADIOMES_M05"})
+    for (const char* name :
+         {"RADIONAME", "RADIOMES_WING_A", "RADIOMES_WING_B", "RADIOMES_VS", "RADIOMES_SP1", "RADIOMES_SP2",
+          "RADIOMES_SP3", "RADIOMES_SP4", "RADIOMES_SP5", "RADIOMES_TWR", "RADIOMES_M05"})
       resource(name, {1});
-    banks = {{"RADIO_HQ", 10}, {"RADIO_WING_A", 11}, {"RADIO_WING_B", 12}, {"RADIO_M05", 13}, {"RADIO_TWR", 14},
-             {"RADIO_VS", 15}, {"RADIO_SP3", 16}};
+    banks = {{"RADIO_HQ", 10},  {"RADIO_WING_A", 11}, {"RADIO_WING_B", 12}, {"RADIO_M05", 13},
+             {"RADIO_TWR", 14}, {"RADIO_VS", 15},     {"RADIO_SP3", 16}};
     g_Config->mission = 5;
 
     m.fake(Obj_SetSubtype);

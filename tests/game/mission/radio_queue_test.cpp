@@ -34,7 +34,8 @@ class RadioQueue : public MissionTest {
     s->quiet = 100;
     // Speaker 0's list: four ids.
     m.poke<u32>(radio_mem::kResource + 4, 4);
-    for (s32 i = 0; i < 4; ++i) m.poke<s16>(radio_mem::kResource + 8 + 2 * static_cast<u32>(i), static_cast<s16>(100 + i));
+    for (s32 i = 0; i < 4; ++i)
+      m.poke<s16>(radio_mem::kResource + 8 + 2 * static_cast<u32>(i), static_cast<s16>(100 + i));
     s->speakers->resource = radio_mem::kResource;
     s->speakers->ids = Ptr<s16>(radio_mem::kResource + 8);
     *g_RadioState = s;
@@ -271,9 +272,10 @@ TEST_F(RadioQueue, PreRollClasses) {
     s32 id;
     s32 frames;
   };
-  for (const Case& c : {Case{2822, 30}, Case{3328, 30}, Case{3333, 30}, Case{3334, 0}, Case{8031, 30}, Case{13, 45},
-                        Case{15, 0}, Case{8343, 45}, Case{2422, 45}, Case{113, 60}, Case{8023, 0}, Case{8024, 60},
-                        Case{2973, 90}, Case{618, 150}, Case{619, 0}, Case{-13, 0}, Case{0, 0}, Case{65536 + 618, 150}}) {
+  for (const Case& c :
+       {Case{2822, 30}, Case{3328, 30}, Case{3333, 30}, Case{3334, 0}, Case{8031, 30}, Case{13, 45}, Case{15, 0},
+        Case{8343, 45}, Case{2422, 45}, Case{113, 60}, Case{8023, 0}, Case{8024, 60}, Case{2973, 90}, Case{618, 150},
+        Case{619, 0}, Case{-13, 0}, Case{0, 0}, Case{65536 + 618, 150}}) {
     EXPECT_EQ(Radio_TimingClass(g(), c.id), c.frames) << c.id;
   }
   EXPECT_EQ(Radio_OneShotBit(g(), 3351), 0x8000u);
@@ -332,11 +334,11 @@ TEST_F(UnitEvents, LineRules) {
     bool queued;
   };
   const Case cases[] = {
-      {3300, false, 0, 0, 0, 0, true},       // no rule: a null record will do
-      {3329, true, 0, 0, 0, 500, false},     // never
-      {3330, false, 0, 0, 0, 0, false},      // needs a record
+      {3300, false, 0, 0, 0, 0, true},    // no rule: a null record will do
+      {3329, true, 0, 0, 0, 500, false},  // never
+      {3330, false, 0, 0, 0, 0, false},   // needs a record
       {3330, true, 0, 0, 0, 99.9f, false},
-      {3330, true, 0, 0, 0, 100.0f, true},   // equal to M1 passes
+      {3330, true, 0, 0, 0, 100.0f, true},  // equal to M1 passes
       {3395, true, 0, 149, 40, 100.0f, false},
       {3395, true, 0, 150, 40, 100.0f, true},
       {3398, true, 0, 299, 40, 500, false},
@@ -352,12 +354,12 @@ TEST_F(UnitEvents, LineRules) {
       {8210, true, 0, 0, 70, 0, false},
       {8212, true, 0, 0, 22, 0, true},
       // Type rules of 3393..3418: A and B refuse some types and a null record; C takes any.
-      {3393, true, 0, 0, 19, 0, false},     // A refuses 19
+      {3393, true, 0, 0, 19, 0, false},  // A refuses 19
       {3393, true, 0, 0, 40, 0, true},
       {3393, false, 0, 0, 0, 0, false},
-      {3407, true, 0, 0, 19, 0, true},      // B takes 19
+      {3407, true, 0, 0, 19, 0, true},  // B takes 19
       {3407, true, 0, 0, 12, 0, false},
-      {3411, false, 0, 0, 0, 0, true},      // C
+      {3411, false, 0, 0, 0, 0, true},  // C
   };
   for (const Case& c : cases) {
     SetUp();

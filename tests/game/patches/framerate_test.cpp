@@ -26,7 +26,7 @@ constexpr u32 kTarget = Ctrl_SwitchTarget.addr, kMissile = Ctrl_FireMissile.addr
 constexpr u32 kRate = Anim_RateLimit.addr, kFlow = Aircraft_FlowAlign.addr, kEuler = Aircraft_ExtractEuler.addr;
 constexpr u32 kFlip = VLM_Flip_WaitVBlank_SetFrameBuf.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {kGate,  kMission, kGun,    kCooldowns, kPlane, kGround, kLevel, kBrake,
+constexpr u32 kHooked[] = {kGate,  kMission, kGun,     kCooldowns, kPlane, kGround, kLevel, kBrake,
                            kAccel, kTarget,  kMissile, kBank,      kRate,  kFlow,   kEuler, kFlip};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
@@ -89,12 +89,12 @@ class Fps : public PatchTest {
   }
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0) {
-    const std::map<u32, RecompFn> special{{kGate, fake_gate}, {kRate, fake_rate}, {kFlow, fake_flow},
-                                          {kEuler, fake_euler}};
-    const RecompFn generic[] = {fake<kGate>,   fake<kMission>, fake<kGun>,     fake<kCooldowns>, fake<kPlane>,
-                                fake<kGround>, fake<kLevel>,   fake<kBrake>,   fake<kAccel>,     fake<kTarget>,
-                                fake<kMissile>, fake<kBank>,   fake<kRate>,    fake<kFlow>,      fake<kEuler>,
-                                fake<kFlip>};
+    const std::map<u32, RecompFn> special{
+        {kGate, fake_gate}, {kRate, fake_rate}, {kFlow, fake_flow}, {kEuler, fake_euler}};
+    const RecompFn generic[] = {fake<kGate>,  fake<kMission>, fake<kGun>,     fake<kCooldowns>,
+                                fake<kPlane>, fake<kGround>,  fake<kLevel>,   fake<kBrake>,
+                                fake<kAccel>, fake<kTarget>,  fake<kMissile>, fake<kBank>,
+                                fake<kRate>,  fake<kFlow>,    fake<kEuler>,   fake<kFlip>};
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
       const auto it = special.find(kHooked[i]);
@@ -226,17 +226,12 @@ TEST_F(Fps, UpdatesCountTheVblanksSinceTheLastOne) {
   };
   const f32 nan = std::nanf("");
   const Case cases[] = {
-      {1000, 4, 1, 0, 1},   // the first update after start counts one vblank
-      {1001, 4, 1, 1, 0},
-      {1002, 4, 1, 0, 1},
-      {1003, 4, 1, 1, 0},
-      {1006, 4, 3, 1, 2},   // a late update
-      {1007, 4, 1, 1, 0},
-      {1009, 4, 2, 1, 1},   // the movie cadence
-      {1009, 4, 0, 0, 0},   // a second update in one vblank
-      {1019, 4, 4, 2, 2},   // a stall of 10 under the game's clamp of 4
-      {1020, 0, 1, 0, 1},
-      {1520, nan, 8, 4, 4}, // a stall with no usable clamp stops at 8 vblanks
+      {1000, 4, 1, 0, 1},  // the first update after start counts one vblank
+      {1001, 4, 1, 1, 0},  {1002, 4, 1, 0, 1},   {1003, 4, 1, 1, 0}, {1006, 4, 3, 1, 2},  // a late update
+      {1007, 4, 1, 1, 0},  {1009, 4, 2, 1, 1},                                            // the movie cadence
+      {1009, 4, 0, 0, 0},                         // a second update in one vblank
+      {1019, 4, 4, 2, 2},                         // a stall of 10 under the game's clamp of 4
+      {1020, 0, 1, 0, 1},  {1520, nan, 8, 4, 4},  // a stall with no usable clamp stops at 8 vblanks
       {1521, -1, 1, 1, 0},
   };
   for (const Case& c : cases) {
@@ -335,8 +330,8 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
     bool sets_v0;
     u32 skip_v0;
   };
-  const Wrapper wrappers[] = {{kMission, 0, true, 1}, {kGun, 0, false, 0},   {kPlane, 1, true, 0},
-                              {kGround, 1, true, 0},  {kLevel, 0, false, 0}, {kBrake, 0, false, 0},
+  const Wrapper wrappers[] = {{kMission, 0, true, 1}, {kGun, 0, false, 0},    {kPlane, 1, true, 0},
+                              {kGround, 1, true, 0},  {kLevel, 0, false, 0},  {kBrake, 0, false, 0},
                               {kAccel, 0, false, 0},  {kTarget, 0, false, 0}, {kMissile, 0, false, 0}};
   for (const Wrapper& w : wrappers) {
     for (u32 steps = 0; steps <= 2; ++steps) {
@@ -525,9 +520,9 @@ TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {
   };
   const f32 small = std::atan2(std::sin(0.003f), std::cos(0.003f));
   const Case cases[] = {
-      {0.005f, kPlayer + 64, small},     // the arc cosine's coarse step is replaced
-      {0.02f, kPlayer + 64, 0.02f},      // a larger roll is kept
-      {0.005f, kPlayer + 0x400, 0.005f}, // another aircraft is kept
+      {0.005f, kPlayer + 64, small},      // the arc cosine's coarse step is replaced
+      {0.02f, kPlayer + 64, 0.02f},       // a larger roll is kept
+      {0.005f, kPlayer + 0x400, 0.005f},  // another aircraft is kept
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.roll);

@@ -135,18 +135,18 @@ TEST_F(ParamTables, FieldsAreFoundReadAndWrittenByType) {
 TEST_F(ParamTables, TablesThatAreNotThereReadAsNothingAndTakeNoEdit) {
   const VlmTable* guns = table("GUN_PRM.PRM");
   const VlmTable* frames = table("WND_BG.PRM");
-  plant("GUN_PRM.PRM", guns, 0);                 // row count 0
-  plant("WND_BG.PRM", frames, 3, 4097);          // row count above 4096
+  plant("GUN_PRM.PRM", guns, 0);         // row count 0
+  plant("WND_BG.PRM", frames, 3, 4097);  // row count above 4096
   plant("MMES_EN.PRM", labels, 2);
-  m.poke<u32>(kEntries + 24 * 2 + 16, 0);        // registered without data
+  m.poke<u32>(kEntries + 24 * 2 + 16, 0);  // registered without data
   struct Case {
     const VlmTable* t;
     const char* what;
   };
   TempDir dir;
   ScopedEnv env("KESTRIN_MODS", dir.path().c_str());
-  for (const Case& c : {Case{guns, "count 0"}, Case{frames, "count 4097"}, Case{labels, "no data"},
-                        Case{windows, "not registered"}}) {
+  for (const Case& c :
+       {Case{guns, "count 0"}, Case{frames, "count 4097"}, Case{labels, "no data"}, Case{windows, "not registered"}}) {
     u32 rows = 99;
     EXPECT_EQ(table_base(m.ram, c.t, &rows), 0u) << c.what;
     EXPECT_EQ(rows, 0u) << c.what;
@@ -269,7 +269,8 @@ TEST_F(ParamTables, ASavedTableIsAModTheLoaderStagesAtTheNextStart) {
       {"a\\b", "the name holds '/', '\\' or \"..\""},
   };
   for (const auto& r : refused) {
-    const std::string err = capture_stderr([&] { EXPECT_EQ(table_save_mod(m.ram, labels, r.name, path, sizeof path), -2); });
+    const std::string err =
+        capture_stderr([&] { EXPECT_EQ(table_save_mod(m.ram, labels, r.name, path, sizeof path), -2); });
     EXPECT_STREQ(path, r.why) << r.name;
     EXPECT_NE(err.find(r.why), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;  // one line, whatever the name holds

@@ -28,13 +28,26 @@ struct Hooked {
   u32 word;
 };
 constexpr Hooked kHooked[] = {
-    {VLM_VBlankISR_FrameGate_DIV2.addr, 0},  {Mission_Tick.addr, 0},      {kGun, 0x27BDFF00},
-    {Aircraft_ReloadRacks.addr, 0},          {Npc_PlaneHandler.addr, 0},  {Ground_UnitHandler.addr, 0},
-    {Ctrl_AutoLevel.addr, 0},                {kBrake, 0},                 {Ctrl_Accelerate.addr, 0},
-    {Ctrl_SwitchTarget.addr, 0},             {Ctrl_FireMissile.addr, 0},  {Aircraft_BankTurn.addr, 0},
-    {Anim_RateLimit.addr, 0},                {Aircraft_FlowAlign.addr, 0}, {Aircraft_ExtractEuler.addr, 0},
-    {VLM_Flip_WaitVBlank_SetFrameBuf.addr, 0}, {kYawAxis, 0x27BDFFD0},     {kSpawn, 0x27BDFFD0},
-    {Aircraft_FireWeapon.addr, 0x27BDFE70},  {Player_SpeedIntegrator.addr, 0x27BDFFA0},
+    {VLM_VBlankISR_FrameGate_DIV2.addr, 0},
+    {Mission_Tick.addr, 0},
+    {kGun, 0x27BDFF00},
+    {Aircraft_ReloadRacks.addr, 0},
+    {Npc_PlaneHandler.addr, 0},
+    {Ground_UnitHandler.addr, 0},
+    {Ctrl_AutoLevel.addr, 0},
+    {kBrake, 0},
+    {Ctrl_Accelerate.addr, 0},
+    {Ctrl_SwitchTarget.addr, 0},
+    {Ctrl_FireMissile.addr, 0},
+    {Aircraft_BankTurn.addr, 0},
+    {Anim_RateLimit.addr, 0},
+    {Aircraft_FlowAlign.addr, 0},
+    {Aircraft_ExtractEuler.addr, 0},
+    {VLM_Flip_WaitVBlank_SetFrameBuf.addr, 0},
+    {kYawAxis, 0x27BDFFD0},
+    {kSpawn, 0x27BDFFD0},
+    {Aircraft_FireWeapon.addr, 0x27BDFE70},
+    {Player_SpeedIntegrator.addr, 0x27BDFFA0},
     {VLM_FrameTimer_Update_DeltaProducer.addr, 0},
 };
 // The functions the look-up substitutes.

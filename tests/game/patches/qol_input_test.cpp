@@ -25,7 +25,8 @@ constexpr u32 kPlayer = 0x08950000, kOther = 0x08958000, kFlight = 0x08960000, k
 u32 s_aux = 0;
 f32 s_rudder = 0;
 u8 s_rx = 128, s_ry = 128;
-const QolHostInput k_input{[] { return s_aux; }, [] { return s_rudder; }, [](u8* x, u8* y) {
+const QolHostInput k_input{[] { return s_aux; }, [] { return s_rudder; },
+                           [](u8* x, u8* y) {
                              *x = s_rx;
                              *y = s_ry;
                            }};
@@ -135,8 +136,8 @@ TEST_F(Qol, YawInputsDriveTheRudderAxisOfThePlayerOnly) {
     const char* seen;
   };
   const Case cases[] = {
-      {1, kPlayer, 4, "axis 0.600000"},  {1, kPlayer, 8, "axis 0.600000"},  {1, kPlayer, 2, "axis 0.250000"},
-      {0, kPlayer, 4, "axis 0.250000"},  {1, kOther, 4, "axis 0.250000"},
+      {1, kPlayer, 4, "axis 0.600000"}, {1, kPlayer, 8, "axis 0.600000"}, {1, kPlayer, 2, "axis 0.250000"},
+      {0, kPlayer, 4, "axis 0.250000"}, {1, kOther, 4, "axis 0.250000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seen);
@@ -165,11 +166,11 @@ TEST_F(Qol, TheRudderActionsSeeTheAnalogRudderAsAPress) {
   };
   const Case cases[] = {
       {kRudderL, 0, 0.5f, 4, kPlayer, "rudder a2=1 f12=0.500000"},
-      {kRudderR, 0, 0.5f, 4, kPlayer, "rudder a2=0 f12=9.000000"},   // the other way
+      {kRudderR, 0, 0.5f, 4, kPlayer, "rudder a2=0 f12=9.000000"},  // the other way
       {kRudderR, 0, -0.75f, 8, kPlayer, "rudder a2=1 f12=0.750000"},
-      {kRudderL, 1, 0.5f, 4, kPlayer, "rudder a2=1 f12=9.000000"},   // the game's own press stands
-      {kRudderL, 0, 0.5f, 0, kPlayer, "rudder a2=0 f12=9.000000"},   // no yaw held
-      {kRudderL, 0, 0.5f, 4, kOther, "rudder a2=0 f12=9.000000"},    // not the player
+      {kRudderL, 1, 0.5f, 4, kPlayer, "rudder a2=1 f12=9.000000"},  // the game's own press stands
+      {kRudderL, 0, 0.5f, 0, kPlayer, "rudder a2=0 f12=9.000000"},  // no yaw held
+      {kRudderL, 0, 0.5f, 4, kOther, "rudder a2=0 f12=9.000000"},   // not the player
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seen);
@@ -200,8 +201,8 @@ TEST_F(Qol, HoldingR3ChangesTheViewOncePerPress) {
   for (int i = 0; i < 5; ++i) frame(2);
   frame(0);
   frame(2);
-  EXPECT_EQ(s_seen, (std::vector<std::string>{"pad", view, "pad", "pad", "pad", "pad", "pad", "pad", "pad", "pad", "pad",
-                                               "pad", "pad", "pad", view, "pad"}));
+  EXPECT_EQ(s_seen, (std::vector<std::string>{"pad", view, "pad", "pad", "pad", "pad", "pad", "pad", "pad", "pad",
+                                              "pad", "pad", "pad", "pad", view, "pad"}));
 
   // The view change runs on a copy: the caller sees the pad action's registers.
   frame(0);

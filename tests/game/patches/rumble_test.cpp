@@ -88,8 +88,8 @@ TEST_F(Rumble, BuffetGrowsAsTheAircraftSlows) {
     u32 level;
   };
   const Case cases[] = {
-      {8.101851f, 10000}, {16.203703f, 8000}, {700.1f * kKmh, 0},    {12.152777f, 9000},
-      {0.0f, 10000},      {-0.1f, 0},         {std::nanf(""), 0},    {INFINITY, 0},
+      {8.101851f, 10000}, {16.203703f, 8000}, {700.1f * kKmh, 0}, {12.152777f, 9000},
+      {0.0f, 10000},      {-0.1f, 0},         {std::nanf(""), 0}, {INFINITY, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(rumble_airspeed_level(c.speed), c.level) << c.speed;
 }

@@ -38,9 +38,9 @@ class AircraftLoading : public GameTest {
     m.poke_str(k_PlParamName.addr(), "PL_PARAM.PRM");
     m.fake(Res_GetByName, [this](Game, Ptr<const char> name) -> u32 {
       const std::string n = m.peek_str(name.addr());
-      for (auto [known, addr] : {std::pair{"PL_PARAM.PRM", kPlParam}, std::pair{"TP_PARAM", kTpParam},
-                                 std::pair{"GUN_PRM.PRM", kGunPrm}, std::pair{"WPN_PRM.PRM", kWpnPrm},
-                                 std::pair{"M12", kMission12}})
+      for (auto [known, addr] :
+           {std::pair{"PL_PARAM.PRM", kPlParam}, std::pair{"TP_PARAM", kTpParam}, std::pair{"GUN_PRM.PRM", kGunPrm},
+            std::pair{"WPN_PRM.PRM", kWpnPrm}, std::pair{"M12", kMission12}})
         if (n == known && !missing(n)) return addr;
       return 0;
     });
@@ -177,12 +177,12 @@ TEST_F(AircraftLoading, PartFoldsFieldsWithinTheBounds) {
   r->lockon_aid_air = 1.0f;
   const TpParamP p = part(1 * 12 + 2 - 1);  // group 1, option 2
   g_Config->aircraft_options[2][1] = 2;
-  p->adjust[14] = 0.5f;   // pitch_rate
-  p->adjust[25] = 0.5f;   // roll_rate: never folded
-  p->durability = 10;     // 90 lies below row 41 (100) and above row 40 (50): raised
+  p->adjust[14] = 0.5f;  // pitch_rate
+  p->adjust[25] = 0.5f;  // roll_rate: never folded
+  p->durability = 10;    // 90 lies below row 41 (100) and above row 40 (50): raised
   lo()->durability = 100;
   hi()->durability = 50;
-  p->spawn_state = 10;    // byte arithmetic wraps to 4
+  p->spawn_state = 10;  // byte arithmetic wraps to 4
   p->missile_ammo_factor = 1.5f;
   p->gun_rounds_factor = -1.25f;  // -150, truncated toward zero
   p->rounds_factor[1] = 2.9f;     // 26.1 -> 26
@@ -221,8 +221,8 @@ TEST_F(AircraftLoading, EffectCodes) {
     u32 object;
   };
   const Case cases[] = {
-      {9, 0x1, 0}, {15, 0x40, 0}, {6, 0x40000, 0}, {7, 0, 0x4000000}, {20, 0x8000, 0}, {25, 0x4000, 0},
-      {8, 0, 0},   {5, 0, 0},     {26, 0, 0},      {-1, 0, 0},
+      {9, 0x1, 0},     {15, 0x40, 0}, {6, 0x40000, 0}, {7, 0, 0x4000000}, {20, 0x8000, 0},
+      {25, 0x4000, 0}, {8, 0, 0},     {5, 0, 0},       {26, 0, 0},        {-1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

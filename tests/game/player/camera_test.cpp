@@ -79,16 +79,16 @@ class CameraTest : public GameTest {
     }
     for (u32 i = 0; i < 5; ++i) store<u32>(0x08a43098 + 4 * i, block(0x098, i));
     for (u32 i = 0; i < 20; ++i) store<u32>(0x08a43104 + 4 * i, block(0x104, i % 4));
-    for (auto [a, v] : std::map<u32, f32>{
-             {0x08a431b8, 1.0f}, {kMinFov, 0.5f}, {kMinFovAbility, 0.3f}, {0x08a431c4, 100.0f},
-             {0x08a431c8, 100.0f}, {0x08a431cc, -1.0f}, {0x08a431d0, 0.5f}, {0x08a431d4, 1.0f},
-             {0x08a431d8, 50.0f}, {0x08a431dc, 0.8f}, {0x08a431e0, 2.0f}, {kFovDefault, 1.0f},
-             {0x08a43078, 0.2f}, {0x08a4307c, 0.3f}, {kFovRelax, 0.05f}, {kFovCap, 1.2f},
-             {0x08a43160, 0.99f}, {0x08a4317c, 0.5f}, {0x08a43180, 0.25f}, {0x08a43184, 0.75f},
-             {0x08a43188, 30.0f}, {0x08a43088, 10.0f}, {0x08a4308c, -100.0f}, {0x08a43090, 1.0f},
-             {kNoseZoom, 0.1f}, {0x08a430ac, 12.0f}, {0x08a430b0, -50.0f}, {0x08a430b4, 1.0f},
-             {0x08a430b8, -0.25f}, {0x08a430bc, 0.1f}, {0x08a430c0, 1.0f}, {0x08a430c4, 1.0f},
-             {0x08a430d8, 5.0f}, {0x08a43154, 1.0f}})
+    for (auto [a, v] :
+         std::map<u32, f32>{{0x08a431b8, 1.0f},   {kMinFov, 0.5f},     {kMinFovAbility, 0.3f}, {0x08a431c4, 100.0f},
+                            {0x08a431c8, 100.0f}, {0x08a431cc, -1.0f}, {0x08a431d0, 0.5f},     {0x08a431d4, 1.0f},
+                            {0x08a431d8, 50.0f},  {0x08a431dc, 0.8f},  {0x08a431e0, 2.0f},     {kFovDefault, 1.0f},
+                            {0x08a43078, 0.2f},   {0x08a4307c, 0.3f},  {kFovRelax, 0.05f},     {kFovCap, 1.2f},
+                            {0x08a43160, 0.99f},  {0x08a4317c, 0.5f},  {0x08a43180, 0.25f},    {0x08a43184, 0.75f},
+                            {0x08a43188, 30.0f},  {0x08a43088, 10.0f}, {0x08a4308c, -100.0f},  {0x08a43090, 1.0f},
+                            {kNoseZoom, 0.1f},    {0x08a430ac, 12.0f}, {0x08a430b0, -50.0f},   {0x08a430b4, 1.0f},
+                            {0x08a430b8, -0.25f}, {0x08a430bc, 0.1f},  {0x08a430c0, 1.0f},     {0x08a430c4, 1.0f},
+                            {0x08a430d8, 5.0f},   {0x08a43154, 1.0f}})
       store<f32>(a, v);
     store<f64>(0x08a43080, 0.05);
     store<f64>(0x08a430c8, 1.5);
@@ -391,13 +391,11 @@ TEST_F(CameraTest, FreeLookInputAndTheLowAltitudeRule) {
     s8 y;
     f32 pitch;
   } const cases[] = {
-      {0, 400, 50, 0.125f},   // (0.5 * 0.5) / 2
-      {0, 10, 50, 0.0f},      // low: no pitching up
-      {0, 10, -50, -0.125f},  // pitching down is kept
-      {2, 10, 50, 0.0f},
-      {1, 400, 50, 0.125f},
-      {1, 400, -50, 0.0f},  // the cockpit view never looks down
-      {3, 10, 100, 0.5f},   // other views: the stick as it is
+      {0, 400, 50, 0.125f},                                              // (0.5 * 0.5) / 2
+      {0, 10, 50, 0.0f},                                                 // low: no pitching up
+      {0, 10, -50, -0.125f},                                             // pitching down is kept
+      {2, 10, 50, 0.0f},     {1, 400, 50, 0.125f}, {1, 400, -50, 0.0f},  // the cockpit view never looks down
+      {3, 10, 100, 0.5f},                                                // other views: the stick as it is
   };
   create(2);
   b->state_flags = 0x2000000;  // auto-level held: free look
@@ -660,31 +658,68 @@ TEST_F(CameraTest, TheFlyByEyeMovesAheadOfAStandingObjectByAHalvingStep) {
 TEST(CameraRegistration, FunctionsAndDataStandAtTheirAddresses) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(Camera_Handler), FUNCTION_AT(Camera_SetMode), FUNCTION_AT(Camera_DefaultParams),
-      FUNCTION_AT(Camera_GetActive), FUNCTION_AT(Camera_GetViewMode), FUNCTION_AT(Camera_IsFreeLook),
-      FUNCTION_AT(Camera_GetShort22), FUNCTION_AT(Camera_TestWord40), FUNCTION_AT(Camera_AttachIfTarget),
-      FUNCTION_AT(Camera_UpdateFromActive), FUNCTION_AT(Camera_GetBlock), FUNCTION_AT(Camera_BuildViewBasis),
-      FUNCTION_AT(Camera_FreeLookAllowed), FUNCTION_AT(Camera_Place), FUNCTION_AT(Camera_SmoothToward),
-      FUNCTION_AT(Camera_ApplyRig), FUNCTION_AT(Camera_ClearTarget), FUNCTION_AT(Camera_SelectLook),
-      FUNCTION_AT(Camera_LookTickA), FUNCTION_AT(Camera_LookTickB), FUNCTION_AT(Camera_LookTickC),
-      FUNCTION_AT(Camera_RecedeTickA), FUNCTION_AT(Camera_RecedeTickB), FUNCTION_AT(Camera_FollowTick),
-      FUNCTION_AT(Camera_RunViewTick), FUNCTION_AT(Camera_PlaceNoseView), FUNCTION_AT(Camera_PlaceCockpitView),
-      FUNCTION_AT(Camera_PlaceChaseView), FUNCTION_AT(Camera_PlaceRecedeWorld), FUNCTION_AT(Camera_PlaceRecedeChase),
-      FUNCTION_AT(Camera_PlaceFollowProjectile), FUNCTION_AT(Camera_FilmProjectile), FUNCTION_AT(Camera_PlaceFlyBy),
-      FUNCTION_AT(Cockpit_Handler), FUNCTION_AT(Cockpit_SetAircraft), FUNCTION_AT(Cockpit_GetObject),
-      FUNCTION_AT(Player_LocatorWorld), FUNCTION_AT(HangarCam_Handler), FUNCTION_AT(HangarCam_GetObject),
-      FUNCTION_AT(HangarCam_StaticInit), FUNCTION_AT(HangarCam_StaticInitEntry), FUNCTION_AT(OrbitCam_Handler),
-      FUNCTION_AT(AircraftModel_Handler), FUNCTION_AT(SkySprite_Handler),
+      FUNCTION_AT(Camera_Handler),
+      FUNCTION_AT(Camera_SetMode),
+      FUNCTION_AT(Camera_DefaultParams),
+      FUNCTION_AT(Camera_GetActive),
+      FUNCTION_AT(Camera_GetViewMode),
+      FUNCTION_AT(Camera_IsFreeLook),
+      FUNCTION_AT(Camera_GetShort22),
+      FUNCTION_AT(Camera_TestWord40),
+      FUNCTION_AT(Camera_AttachIfTarget),
+      FUNCTION_AT(Camera_UpdateFromActive),
+      FUNCTION_AT(Camera_GetBlock),
+      FUNCTION_AT(Camera_BuildViewBasis),
+      FUNCTION_AT(Camera_FreeLookAllowed),
+      FUNCTION_AT(Camera_Place),
+      FUNCTION_AT(Camera_SmoothToward),
+      FUNCTION_AT(Camera_ApplyRig),
+      FUNCTION_AT(Camera_ClearTarget),
+      FUNCTION_AT(Camera_SelectLook),
+      FUNCTION_AT(Camera_LookTickA),
+      FUNCTION_AT(Camera_LookTickB),
+      FUNCTION_AT(Camera_LookTickC),
+      FUNCTION_AT(Camera_RecedeTickA),
+      FUNCTION_AT(Camera_RecedeTickB),
+      FUNCTION_AT(Camera_FollowTick),
+      FUNCTION_AT(Camera_RunViewTick),
+      FUNCTION_AT(Camera_PlaceNoseView),
+      FUNCTION_AT(Camera_PlaceCockpitView),
+      FUNCTION_AT(Camera_PlaceChaseView),
+      FUNCTION_AT(Camera_PlaceRecedeWorld),
+      FUNCTION_AT(Camera_PlaceRecedeChase),
+      FUNCTION_AT(Camera_PlaceFollowProjectile),
+      FUNCTION_AT(Camera_FilmProjectile),
+      FUNCTION_AT(Camera_PlaceFlyBy),
+      FUNCTION_AT(Cockpit_Handler),
+      FUNCTION_AT(Cockpit_SetAircraft),
+      FUNCTION_AT(Cockpit_GetObject),
+      FUNCTION_AT(Player_LocatorWorld),
+      FUNCTION_AT(HangarCam_Handler),
+      FUNCTION_AT(HangarCam_GetObject),
+      FUNCTION_AT(HangarCam_StaticInit),
+      FUNCTION_AT(HangarCam_StaticInitEntry),
+      FUNCTION_AT(OrbitCam_Handler),
+      FUNCTION_AT(AircraftModel_Handler),
+      FUNCTION_AT(SkySprite_Handler),
   });
   expect_data_at({
-      {0x08a82f90, "g_ActiveCamera", 4},      {0x08a8b940, "g_CameraWork", 4},
-      {0x08a8b944, "g_CameraPlRow", 4},       {0x08a8b950, "g_CameraBlock", 64},
-      {0x08a82680, "g_CameraInitialMode", 1}, {0x08a8b990, "g_FlyByLastPosition", 16},
-      {0x08a8b9a0, "g_FlyByDistance", 4},     {0x08a8b9a8, "g_FlyByReady", 1},
-      {0x08a8b9b0, "g_FlyByOffset", 16},      {0x08a8bedc, "g_CockpitObject", 4},
-      {0x08a8bee0, "g_CockpitHandle", 4},     {0x08a8bef0, "g_HangarCamObject", 4},
-      {0x08a8bf00, "g_HangarCamOffset", 16},  {0x08a8bf10, "g_HangarCamEye", 16},
-      {0x08a8bf20, "g_HangarCamPath", 4},     {0x08a8bf24, "g_HangarCamZoom", 4},
+      {0x08a82f90, "g_ActiveCamera", 4},
+      {0x08a8b940, "g_CameraWork", 4},
+      {0x08a8b944, "g_CameraPlRow", 4},
+      {0x08a8b950, "g_CameraBlock", 64},
+      {0x08a82680, "g_CameraInitialMode", 1},
+      {0x08a8b990, "g_FlyByLastPosition", 16},
+      {0x08a8b9a0, "g_FlyByDistance", 4},
+      {0x08a8b9a8, "g_FlyByReady", 1},
+      {0x08a8b9b0, "g_FlyByOffset", 16},
+      {0x08a8bedc, "g_CockpitObject", 4},
+      {0x08a8bee0, "g_CockpitHandle", 4},
+      {0x08a8bef0, "g_HangarCamObject", 4},
+      {0x08a8bf00, "g_HangarCamOffset", 16},
+      {0x08a8bf10, "g_HangarCamEye", 16},
+      {0x08a8bf20, "g_HangarCamPath", 4},
+      {0x08a8bf24, "g_HangarCamZoom", 4},
       {0x08a8bf28, "g_HangarCamFov", 4},
   });
   expect_second_names({{GAME_FN_TYPE(Camera_BuildViewBasis)::addr, "Camera_WriteViewState"}});

@@ -158,8 +158,8 @@ TEST_F(CockpitSounds, GunLoopStopsOnAViewChangeAndRestartsInTheNewView) {
   b->sound_events = PLE_GUN_SHOT;
   effects();
   ASSERT_EQ(bank->count() >= 1, true);
-  EXPECT_EQ(std::get<1>((*bank)[0]), 7);    // the aircraft's bank
-  EXPECT_EQ(std::get<2>((*bank)[0]), 0);   // entry 0x07000000 + view 0, low 24 bits
+  EXPECT_EQ(std::get<1>((*bank)[0]), 7);  // the aircraft's bank
+  EXPECT_EQ(std::get<2>((*bank)[0]), 0);  // entry 0x07000000 + view 0, low 24 bits
   const s32 loop = voice(kVoiceGun);
   EXPECT_EQ(b->sound_events, 0u);
   effects();  // firing on in the same view: kept
@@ -319,9 +319,10 @@ using CockpitSoundsRegistration = GameTest;
 TEST_F(CockpitSoundsRegistration, FunctionsAndData) {
   expect_functions_at({FUNCTION_AT(Aircraft_WarningSounds), FUNCTION_AT(Aircraft_UpdateEffects),
                        FUNCTION_AT(Player_ResetWarningVoices), FUNCTION_AT(Player_StopAllSounds),
-                       FUNCTION_AT(Player_SoundCtxInit), FUNCTION_AT(Player_PlaySeIfLoaded),
-                       FUNCTION_AT(Player_PlaySe), FUNCTION_AT(Player_PlayDistanceSe)});
-  expect_data_at({{0x08a8bec0, "g_PlayerWarnCooldown", 1}, {0x08a439dc, "g_PlayerWarnSlotTable", 24},
+                       FUNCTION_AT(Player_SoundCtxInit), FUNCTION_AT(Player_PlaySeIfLoaded), FUNCTION_AT(Player_PlaySe),
+                       FUNCTION_AT(Player_PlayDistanceSe)});
+  expect_data_at({{0x08a8bec0, "g_PlayerWarnCooldown", 1},
+                  {0x08a439dc, "g_PlayerWarnSlotTable", 24},
                   {0x08a539f8, "g_PlayerEngineTables", 672}});
 }
 

@@ -19,8 +19,23 @@ constexpr u32 kSpecialRow = 0x09300500;
 
 // Actions as the test's action table numbers them: the handlers in address order.
 enum Action : s8 {
-  PitchUp, PitchDown, PitchUpExtra, PitchDownExtra, RudderLeft, RudderRight, RollLeft, RollRight,
-  AutoLevel, Brake, Accelerate, SwitchTarget, FireGun, FireMissile, ToggleHud, SwitchWeapon, ChangeView,
+  PitchUp,
+  PitchDown,
+  PitchUpExtra,
+  PitchDownExtra,
+  RudderLeft,
+  RudderRight,
+  RollLeft,
+  RollRight,
+  AutoLevel,
+  Brake,
+  Accelerate,
+  SwitchTarget,
+  FireGun,
+  FireMissile,
+  ToggleHud,
+  SwitchWeapon,
+  ChangeView,
   None = 17,
 };
 constexpr u32 k_handlers[17] = {0x0887d560, 0x0887d60c, 0x0887d6c4, 0x0887d7d0, 0x0887d8e8, 0x0887da18,
@@ -28,11 +43,27 @@ constexpr u32 k_handlers[17] = {0x0887d560, 0x0887d60c, 0x0887d6c4, 0x0887d7d0, 
                                 0x0887e084, 0x0887e0cc, 0x0887e228, 0x0887e270, 0x0887e528};
 
 // Input slots.
-enum Slot : s32 { StickUp, StickDown, StickLeft, StickRight, DUp, DDown, DLeft, DRight, LR, L, R, Select,
-                  Circle, Cross, Triangle, Square };
+enum Slot : s32 {
+  StickUp,
+  StickDown,
+  StickLeft,
+  StickRight,
+  DUp,
+  DDown,
+  DLeft,
+  DRight,
+  LR,
+  L,
+  R,
+  Select,
+  Circle,
+  Cross,
+  Triangle,
+  Square
+};
 // Pad bits.
-constexpr u32 kL = 0x100, kR = 0x200, kTriangle = 0x1000, kCircle = 0x2000, kCross = 0x4000,
-              kSquare = 0x8000, kDUp = 0x100000, kDDown = 0x200000, kDLeft = 0x400000, kDRight = 0x800000;
+constexpr u32 kL = 0x100, kR = 0x200, kTriangle = 0x1000, kCircle = 0x2000, kCross = 0x4000, kSquare = 0x8000,
+              kDUp = 0x100000, kDDown = 0x200000, kDLeft = 0x400000, kDRight = 0x800000;
 
 class Controls : public GameTest {
  protected:
@@ -115,7 +146,7 @@ TEST_F(Controls, ReadPadBuildsTheMaskAndSquaredStick) {
            Case{0, -64, 0, 1u << StickLeft},
            Case{0, 64, 32, (1u << StickRight) | (1u << StickDown)},
            Case{0, 0, -100, 1u << StickUp},
-           Case{kDUp | kDDown, 0, 0, 1u << DUp},       // down only without up
+           Case{kDUp | kDDown, 0, 0, 1u << DUp},  // down only without up
            Case{kDDown, 0, 0, 1u << DDown},
            Case{kDLeft | kDRight, 0, 0, 1u << DLeft},  // right only without left
            Case{kDRight, 0, 0, 1u << DRight},
@@ -192,8 +223,8 @@ TEST_F(Controls, ExchangeGivesDPadSlotsTheStickActions) {
   bind(StickUp, RollRight);  // carried by D-pad up
   bind(DUp, PitchUp);        // carried by the stick up slot
   frame(kDUp, 0, -64);
-  EXPECT_FLOAT_EQ(b->pitch_input, 0.25f);   // analog amount
-  EXPECT_FLOAT_EQ(b->roll_input, 0.625f);   // digital value
+  EXPECT_FLOAT_EQ(b->pitch_input, 0.25f);  // analog amount
+  EXPECT_FLOAT_EQ(b->roll_input, 0.625f);  // digital value
 }
 
 TEST_F(Controls, EdgeActionFiresOnceAndAgainAfterALockedFrame) {
@@ -202,8 +233,7 @@ TEST_F(Controls, EdgeActionFiresOnceAndAgainAfterALockedFrame) {
     u32 state;
     bool fires;
   };
-  for (const Step& s : {Step{0, true}, Step{0, false}, Step{PLS_OUTSIDE_OUTER, false}, Step{0, true},
-                        Step{0, false}}) {
+  for (const Step& s : {Step{0, true}, Step{0, false}, Step{PLS_OUTSIDE_OUTER, false}, Step{0, true}, Step{0, false}}) {
     b->state_flags = s.state;
     b->action_flags = 0;
     frame(kTriangle);
@@ -346,10 +376,10 @@ TEST_F(Controls, ThrottleHandlers) {
     s32 held;
     f32 before, after;
   };
-  for (const Case& c : {Case{Brake, 1, 0.0f, -0.25f}, Case{Brake, 1, -1.0f, -1.0f}, Case{Brake, 0, -0.25f, 0.0f},
-                        Case{Brake, 0, -0.5f, -0.125f}, Case{Accelerate, 1, 0.0f, 0.25f},
-                        Case{Accelerate, 1, 1.0f, 1.0f}, Case{Accelerate, 0, 0.25f, 0.0f},
-                        Case{Accelerate, 0, 0.5f, 0.125f}}) {
+  for (const Case& c :
+       {Case{Brake, 1, 0.0f, -0.25f}, Case{Brake, 1, -1.0f, -1.0f}, Case{Brake, 0, -0.25f, 0.0f},
+        Case{Brake, 0, -0.5f, -0.125f}, Case{Accelerate, 1, 0.0f, 0.25f}, Case{Accelerate, 1, 1.0f, 1.0f},
+        Case{Accelerate, 0, 0.25f, 0.0f}, Case{Accelerate, 0, 0.5f, 0.125f}}) {
     b->throttle_input = c.before;
     call_guest<void(ObjectP, AircraftP, s32)>(m.game(), k_handlers[c.action], o, b, c.held);
     EXPECT_FLOAT_EQ(b->throttle_input, c.after) << int(c.action) << " held " << c.held << " from " << c.before;
@@ -426,13 +456,14 @@ using ControlsRegistration = GameTest;
 
 TEST_F(ControlsRegistration, FunctionsAndData) {
   expect_functions_at({
-      FUNCTION_AT(Ctrl_Update), FUNCTION_AT(Ctrl_ClearAxes), FUNCTION_AT(Ctrl_ReadPad), FUNCTION_AT(Ctrl_SwapPadIndex),
-      FUNCTION_AT(Config_GetInputAction), FUNCTION_AT(Ctrl_PitchUp), FUNCTION_AT(Ctrl_PitchDown),
-      FUNCTION_AT(Ctrl_PitchUpExtra), FUNCTION_AT(Ctrl_PitchDownExtra), FUNCTION_AT(Ctrl_RudderLeft),
-      FUNCTION_AT(Ctrl_RudderRight), FUNCTION_AT(Ctrl_RollLeft), FUNCTION_AT(Ctrl_RollRight),
-      FUNCTION_AT(Ctrl_AutoLevel), FUNCTION_AT(Ctrl_Brake), FUNCTION_AT(Ctrl_Accelerate),
-      FUNCTION_AT(Ctrl_SwitchTarget), FUNCTION_AT(Ctrl_FireGun), FUNCTION_AT(Ctrl_FireMissile),
-      FUNCTION_AT(Ctrl_ToggleHudPanel), FUNCTION_AT(Ctrl_SwitchWeapon), FUNCTION_AT(Ctrl_ChangeView),
+      FUNCTION_AT(Ctrl_Update),       FUNCTION_AT(Ctrl_ClearAxes),        FUNCTION_AT(Ctrl_ReadPad),
+      FUNCTION_AT(Ctrl_SwapPadIndex), FUNCTION_AT(Config_GetInputAction), FUNCTION_AT(Ctrl_PitchUp),
+      FUNCTION_AT(Ctrl_PitchDown),    FUNCTION_AT(Ctrl_PitchUpExtra),     FUNCTION_AT(Ctrl_PitchDownExtra),
+      FUNCTION_AT(Ctrl_RudderLeft),   FUNCTION_AT(Ctrl_RudderRight),      FUNCTION_AT(Ctrl_RollLeft),
+      FUNCTION_AT(Ctrl_RollRight),    FUNCTION_AT(Ctrl_AutoLevel),        FUNCTION_AT(Ctrl_Brake),
+      FUNCTION_AT(Ctrl_Accelerate),   FUNCTION_AT(Ctrl_SwitchTarget),     FUNCTION_AT(Ctrl_FireGun),
+      FUNCTION_AT(Ctrl_FireMissile),  FUNCTION_AT(Ctrl_ToggleHudPanel),   FUNCTION_AT(Ctrl_SwitchWeapon),
+      FUNCTION_AT(Ctrl_ChangeView),
   });
   expect_data_at({{0x08a539b4, "g_CtrlActionTable", 68}});
 }

@@ -89,7 +89,7 @@ TEST_F(FlightAttitude, AssistedStepFoldsOverTheVerticalAndWraps) {
                       std::pair{k_AssistedFullTurn, 2 * kPi}})
     m.plant(c, v);
   b->pitch_step = 0.2f;
-  b->yaw_step = 0.1f;   // rates: times the delta 2
+  b->yaw_step = 0.1f;  // rates: times the delta 2
   b->roll_step = 0.05f;
   o->rot2 = Vec4{1.5f, 0.5f, 0.2f, 0};
   Aircraft_IntegrateAttitudeAssisted(m.game(), o, b);
@@ -152,10 +152,10 @@ TEST_F(FlightAttitude, FlowAlignSwingsThePathTowardTheNose) {
 }
 
 TEST_F(FlightAttitude, BankTurnAndSink) {
-  for (auto [c, v] : {std::pair{k_BankTurnMinSpeed, 1.0f}, std::pair{k_BankWrap, 2 * kPi},
-                      std::pair{k_BankOne, 1.0f}, std::pair{k_BankInvertedScale, -1.0f},
-                      std::pair{k_BankQuadrant, kPi / 2}, std::pair{k_BankPitchBase, 1.0f},
-                      std::pair{k_BankPitchDivisor, 1.0f}, std::pair{k_BankSink, 3.0f}})
+  for (auto [c, v] :
+       {std::pair{k_BankTurnMinSpeed, 1.0f}, std::pair{k_BankWrap, 2 * kPi}, std::pair{k_BankOne, 1.0f},
+        std::pair{k_BankInvertedScale, -1.0f}, std::pair{k_BankQuadrant, kPi / 2}, std::pair{k_BankPitchBase, 1.0f},
+        std::pair{k_BankPitchDivisor, 1.0f}, std::pair{k_BankSink, 3.0f}})
     m.plant(c, v);
   r->bank_turn_rate = 1;
   r->bank_climb_rate = 1;

@@ -27,11 +27,11 @@ class FlightAxes : public GameTest {
     r->roll_rate = 7;
     r->roll_response = 8;
     r->roll_damping = 0.125f;
-    for (auto [c, v] : {std::pair{k_PitchBandOffset, 10.0f}, std::pair{k_PitchOne, 1.0f},
-                        std::pair{k_PitchRollScale, 1.0f}, std::pair{k_PitchRollInverted, 2.0f},
-                        std::pair{k_PitchFoldAngle, 3.0f}, std::pair{k_PitchWrapAngle, 8.0f},
-                        std::pair{k_PitchSectorWidth, 1.0f}, std::pair{k_YawInputScaleA, 1.0f},
-                        std::pair{k_YawInputScaleB, 1.0f}, std::pair{k_YawOne, 1.0f}})
+    for (auto [c, v] :
+         {std::pair{k_PitchBandOffset, 10.0f}, std::pair{k_PitchOne, 1.0f}, std::pair{k_PitchRollScale, 1.0f},
+          std::pair{k_PitchRollInverted, 2.0f}, std::pair{k_PitchFoldAngle, 3.0f}, std::pair{k_PitchWrapAngle, 8.0f},
+          std::pair{k_PitchSectorWidth, 1.0f}, std::pair{k_YawInputScaleA, 1.0f}, std::pair{k_YawInputScaleB, 1.0f},
+          std::pair{k_YawOne, 1.0f}})
       m.plant(c, v);
     m.plant(k_PitchOutOfBand, 5.0);
     for (s32 i = 0; i < 8; ++i) m.poke<f32>(g_PitchSectorsPulling[i].addr(), static_cast<f32>(i + 1));
@@ -71,7 +71,7 @@ TEST_F(FlightAxes, RateLimiterSteps) {
   }
   *g_FrameRate = 60;  // half the step at twice the frame rate
   EXPECT_FLOAT_EQ(limit(2, 0, 4, 0, 0), 0.25f);
-  *g_FrameRate = 0;   // before the first whole second: as 30
+  *g_FrameRate = 0;  // before the first whole second: as 30
   EXPECT_FLOAT_EQ(limit(2, 0, 4, 0, 0), 0.5f);
 }
 
@@ -98,13 +98,13 @@ TEST_F(FlightAxes, PitchSectorsAndCoupling) {
     f32 target;
   };
   for (const Case& c : {
-           Case{0.5f, -3.0f, 0.0f, 1.0f * (6 + 1)},    // angle 5: sector 5 of the pulling table
-           Case{0.5f, 2.5f, 0.0f, 1.0f * (3 + 1)},     // sector 2
-           Case{0.5f, 0.0f, 0.0f, 1.0f * (10 + 1)},    // angle 8: the word after the table
-           Case{0.5f, 30.0f, 0.0f, 1.0f * (10 + 1)},   // far past: held at that word
-           Case{0.5f, -20.0f, 0.0f, 1.0f * (1 + 1)},   // below the table: sector 0
+           Case{0.5f, -3.0f, 0.0f, 1.0f * (6 + 1)},   // angle 5: sector 5 of the pulling table
+           Case{0.5f, 2.5f, 0.0f, 1.0f * (3 + 1)},    // sector 2
+           Case{0.5f, 0.0f, 0.0f, 1.0f * (10 + 1)},   // angle 8: the word after the table
+           Case{0.5f, 30.0f, 0.0f, 1.0f * (10 + 1)},  // far past: held at that word
+           Case{0.5f, -20.0f, 0.0f, 1.0f * (1 + 1)},  // below the table: sector 0
            Case{0.5f, 2.5f, 2.5f, 1.0f * (std::fabs(std::cos(2.5f)) * 1 + 1)},  // inverted: angle 0.5
-           Case{-0.5f, -3.0f, 0.0f, -1.0f * (60 + 1) * 0.5f},  // pushing: the down scale
+           Case{-0.5f, -3.0f, 0.0f, -1.0f * (60 + 1) * 0.5f},                   // pushing: the down scale
        }) {
     SCOPED_TRACE(testing::Message() << c.input << " at " << c.pitch << ", roll " << c.roll);
     calls.calls.clear();
@@ -149,19 +149,19 @@ TEST_F(FlightAxes, YawAndRollSteps) {
 
 TEST_F(FlightAxes, AssistedAxesLeaveRates) {
   auto& calls = pass_through();
-  for (auto [c, v] : {std::pair{k_AssistedYawScale, 0.5f}, std::pair{k_AssistedBankScale, 2.0f},
-                      std::pair{k_AssistedRollLimit, 1.5f}, std::pair{k_AssistedInputScale, 1.0f},
-                      std::pair{k_AssistedBankOffset, 3.0f}, std::pair{k_AssistedBankWrap, 6.0f},
-                      std::pair{k_AssistedRollMin, -1.0f}, std::pair{k_AssistedRollMax, 1.0f}})
+  for (auto [c, v] :
+       {std::pair{k_AssistedYawScale, 0.5f}, std::pair{k_AssistedBankScale, 2.0f}, std::pair{k_AssistedRollLimit, 1.5f},
+        std::pair{k_AssistedInputScale, 1.0f}, std::pair{k_AssistedBankOffset, 3.0f},
+        std::pair{k_AssistedBankWrap, 6.0f}, std::pair{k_AssistedRollMin, -1.0f}, std::pair{k_AssistedRollMax, 1.0f}})
     m.plant(c, v);
   b->roll_input = -0.5f;  // bank command 1
   o->rot2.z = 0.5f;
   Aircraft_AssistedAxes(m.game(), o, b, r);
-  EXPECT_EQ(b->yaw_step, 0.5f);                 // 0.5 × 2 × 0.5, no delta
+  EXPECT_EQ(b->yaw_step, 0.5f);                    // 0.5 × 2 × 0.5, no delta
   EXPECT_EQ(b->roll_step, (1.0f - 0.5f) / 2 * 7);  // (bank - roll) / K2 × cos 0 × roll rate
-  EXPECT_EQ(std::get<2>(calls[0]), 3.0f);       // the yaw on the pitch triple
+  EXPECT_EQ(std::get<2>(calls[0]), 3.0f);          // the yaw on the pitch triple
 
-  o->rot2.z = 2.0f;  // past the roll limit: the command mirrored, clamped to the maximum
+  o->rot2.z = 2.0f;        // past the roll limit: the command mirrored, clamped to the maximum
   b->pitch_input = 0.75f;  // (0.75 - 0.5) × 1: n 0, no offset
   Aircraft_AssistedAxes(m.game(), o, b, r);
   EXPECT_EQ(b->roll_step, -1.0f * 7);  // (-1 - 2) / 2 = -1.5: the minimum
@@ -169,8 +169,8 @@ TEST_F(FlightAxes, AssistedAxesLeaveRates) {
 
 TEST_F(FlightAxes, AutoLevelInputs) {
   m.fake(Aircraft_ExtractEuler);
-  for (auto [c, v] : {std::pair{k_LevelInputDivisor, 0.5f}, std::pair{k_LevelInputMin, -1.0f},
-                      std::pair{k_LevelInputMax, 1.0f}})
+  for (auto [c, v] :
+       {std::pair{k_LevelInputDivisor, 0.5f}, std::pair{k_LevelInputMin, -1.0f}, std::pair{k_LevelInputMax, 1.0f}})
     m.plant(c, v);
   m.plant(k_LevelAngleScale, 1.0);
   m.plant(k_LevelRollBand, 0.1);
@@ -179,11 +179,11 @@ TEST_F(FlightAxes, AutoLevelInputs) {
     f32 pitch, roll;
     f32 pitch_input, roll_input;
   };
-  for (const Case& c : {Case{0.2f, 0.0f, -0.2f, 0.0f},     // level roll: pitch input -0.2 / 0.5 / 2
-                        Case{-0.9f, 0.05f, 0.9f, 0.1f},    // in the band
-                        Case{0.0f, 0.0f, 0.0f, 0.0f},
-                        Case{0.2f, 0.3f, 7.0f, 0.6f},      // outside the band: pitch input untouched
-                        Case{0.2f, -0.9f, 7.0f, -1.0f}}) {  // clamped
+  for (const Case& c :
+       {Case{0.2f, 0.0f, -0.2f, 0.0f},                               // level roll: pitch input -0.2 / 0.5 / 2
+        Case{-0.9f, 0.05f, 0.9f, 0.1f},                              // in the band
+        Case{0.0f, 0.0f, 0.0f, 0.0f}, Case{0.2f, 0.3f, 7.0f, 0.6f},  // outside the band: pitch input untouched
+        Case{0.2f, -0.9f, 7.0f, -1.0f}}) {                           // clamped
     SCOPED_TRACE(testing::Message() << c.pitch << ", " << c.roll);
     b->pitch_input = 7.0f;
     b->roll_input = 7.0f;

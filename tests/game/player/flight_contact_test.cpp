@@ -36,14 +36,13 @@ class FlightContact : public GameTest {
     b->live_row_ptr = r;
     r->ground_clearance = 2;
     Mtx_Identity(m.game(), g_PlayerMatrix.ptr());
-    for (auto [c, v] : {std::pair{k_ContactRayLength, 50.0f}, std::pair{k_ContactRayW, 1.0f},
-                        std::pair{k_ContactRayDistance, 60.0f}, std::pair{k_ClampDistance, 40.0f},
-                        std::pair{k_ClampMargin, 1.0f}, std::pair{k_ClampContactScale, 1.0f},
-                        std::pair{k_ClampContactThreshold, 0.5f}, std::pair{k_SweepDistance, 30.0f},
-                        std::pair{k_SweepDescentScale, 2.0f}, std::pair{k_SweepW, 1.0f},
-                        std::pair{k_SweepContactScale, 1.5f}, std::pair{k_SweepCrashThreshold, 3.0f},
-                        std::pair{k_CushionOffset, 0.0f}, std::pair{k_CushionHeight, 20.0f},
-                        std::pair{k_CushionMax, 1.0f}, std::pair{k_CushionPitchRate, 3.0f}})
+    for (auto [c, v] :
+         {std::pair{k_ContactRayLength, 50.0f}, std::pair{k_ContactRayW, 1.0f}, std::pair{k_ContactRayDistance, 60.0f},
+          std::pair{k_ClampDistance, 40.0f}, std::pair{k_ClampMargin, 1.0f}, std::pair{k_ClampContactScale, 1.0f},
+          std::pair{k_ClampContactThreshold, 0.5f}, std::pair{k_SweepDistance, 30.0f},
+          std::pair{k_SweepDescentScale, 2.0f}, std::pair{k_SweepW, 1.0f}, std::pair{k_SweepContactScale, 1.5f},
+          std::pair{k_SweepCrashThreshold, 3.0f}, std::pair{k_CushionOffset, 0.0f}, std::pair{k_CushionHeight, 20.0f},
+          std::pair{k_CushionMax, 1.0f}, std::pair{k_CushionPitchRate, 3.0f}})
       m.plant(c, v);
     m.plant(k_LandingPitchLimit, 0.1);
     m.plant(k_LandingRollLimit, 0.1);
@@ -152,7 +151,7 @@ TEST_F(FlightContact, FlaggedContactLandsWithinTheAttitudeLimits) {
   EXPECT_EQ(sweep(), 0);
   EXPECT_NE(b->state_flags & PLS_ON_GROUND, 0u);
   EXPECT_EQ(o->pos.y, 4.0f);
-  EXPECT_EQ(rays.size(), 2u);  // no probe swept
+  EXPECT_EQ(rays.size(), 2u);       // no probe swept
   EXPECT_EQ(rays[0].length, 4.0f);  // the descent 2 × 1 raised to the clearance + 1
   ASSERT_EQ(sounds->count(), 1u);
   EXPECT_EQ(std::get<0>((*sounds)[0]), 0x31000047u);
@@ -182,9 +181,7 @@ TEST_F(FlightContact, ClampDamagesOnlyUpToModeThree) {
     EXPECT_EQ(clamp(0), mode == 2 ? 1 : 0);
     EXPECT_EQ(o->pos.y, mode == 2 ? 4.0f : 3.0f);
     EXPECT_EQ(hits.size(), mode == 2 ? 1u : 0u);
-    if (!hits.empty()) {
-      EXPECT_EQ(hits[0].damage, 3);
-    }
+    if (!hits.empty()) { EXPECT_EQ(hits[0].damage, 3); }
     EXPECT_EQ(b->contact_surface, 1);
   }
   // A contact too weak holds nothing.

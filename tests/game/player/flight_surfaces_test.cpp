@@ -16,12 +16,11 @@ constexpr u32 kBlend = 0x093c1000;
 class FlightSurfaces : public GameTest {
  protected:
   void SetUp() override {
-    for (auto [c, v] : {std::pair{k_DisplayOffsetScale, 0.5f}, std::pair{k_NozzleN1, 0.5f},
-                        std::pair{k_NozzleN2, 0.25f}, std::pair{k_AnimInputHalf, 0.5f},
-                        std::pair{k_AnimBlendScale, 2.0f}, std::pair{k_AnimSpeedA, 1.0f},
-                        std::pair{k_AnimSpeedB, 2.0f}, std::pair{k_AnimSpeedC, 3.0f},
-                        std::pair{k_AnimSpeedDivisor, 4.0f}, std::pair{k_LockConeWide, 0.5f},
-                        std::pair{k_LockConeNormal, 0.25f}})
+    for (auto [c, v] :
+         {std::pair{k_DisplayOffsetScale, 0.5f}, std::pair{k_NozzleN1, 0.5f}, std::pair{k_NozzleN2, 0.25f},
+          std::pair{k_AnimInputHalf, 0.5f}, std::pair{k_AnimBlendScale, 2.0f}, std::pair{k_AnimSpeedA, 1.0f},
+          std::pair{k_AnimSpeedB, 2.0f}, std::pair{k_AnimSpeedC, 3.0f}, std::pair{k_AnimSpeedDivisor, 4.0f},
+          std::pair{k_LockConeWide, 0.5f}, std::pair{k_LockConeNormal, 0.25f}})
       m.plant(c, v);
     drive = &m.fake(Anim_DriveByInputs);
   }
@@ -111,9 +110,8 @@ TEST_F(FlightSurfaces, LockConePerUnit) {
     bool wide;
   };
   for (const Case& c : {Case{0, 0, 0x10 | 0x10000 | 0x20000, false}, Case{kUnit, 0, 0, false},
-                        Case{kUnit, 0, 0x10, true},  Case{kUnit, 0x1000, 0x10000, true},
-                        Case{kUnit, 0, 0x10000, false}, Case{kUnit, 0, 0x20000, true},
-                        Case{kUnit, 0x1000, 0x20000, false}}) {
+                        Case{kUnit, 0, 0x10, true}, Case{kUnit, 0x1000, 0x10000, true}, Case{kUnit, 0, 0x10000, false},
+                        Case{kUnit, 0, 0x20000, true}, Case{kUnit, 0x1000, 0x20000, false}}) {
     unit->frame_flags = c.air;
     EXPECT_EQ(Aircraft_LockConeCos(m.game(), ObjectP(c.unit), c.ability), std::cos(c.wide ? 0.5f : 0.25f))
         << std::hex << c.unit << " " << c.air << " " << c.ability;

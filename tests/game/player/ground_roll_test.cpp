@@ -30,23 +30,24 @@ class GroundRoll : public GameTest {
     r->yaw_rate = 1;
     r->yaw_response = 1;
     r->ground_clearance = 2;
-    for (auto [c, v] : {std::pair{k_GroundSteerSpeedCap, 3.0f}, std::pair{k_GroundLevelPitchInput, 0.5f},
-                        std::pair{k_GroundLevelRateA, 0.05f}, std::pair{k_GroundLevelRateB, 1.0f},
-                        std::pair{k_GroundBankDecay, 0.5f}, std::pair{k_RollOutAuthority, 0.75f},
-                        std::pair{k_RollOutBodyKeep, 0.5f}, std::pair{k_RollOutDrag, 1.0f},
+    for (auto [c, v] : {std::pair{k_GroundSteerSpeedCap, 3.0f},   std::pair{k_GroundLevelPitchInput, 0.5f},
+                        std::pair{k_GroundLevelRateA, 0.05f},     std::pair{k_GroundLevelRateB, 1.0f},
+                        std::pair{k_GroundBankDecay, 0.5f},       std::pair{k_RollOutAuthority, 0.75f},
+                        std::pair{k_RollOutBodyKeep, 0.5f},       std::pair{k_RollOutDrag, 1.0f},
                         std::pair{k_RollOutThrottleOffset, 0.5f}, std::pair{k_RollOutThrottleMin, -1.0f},
-                        std::pair{k_GroundDragHigh, 1.0f}, std::pair{k_GroundLiftStep, 0.1f},
-                        std::pair{k_TaxiAuthority, 1.0f}, std::pair{k_TaxiAssistedPitch, 0.0f},
-                        std::pair{k_TaxiBodyKeep, 0.0f}, std::pair{k_TaxiStandingSpeed, 0.5f},
-                        std::pair{k_TaxiThrottleAccel, 1.0f}, std::pair{k_ThrottleRampUp, 0.25f},
-                        std::pair{k_ThrottleRampDown, 0.25f}, std::pair{k_ThrottleFull, 1.0f},
-                        std::pair{k_AfterburnerLevel, 1.0f}, std::pair{k_AfterburnerRampSeconds, 0.1f},
+                        std::pair{k_GroundDragHigh, 1.0f},        std::pair{k_GroundLiftStep, 0.1f},
+                        std::pair{k_TaxiAuthority, 1.0f},         std::pair{k_TaxiAssistedPitch, 0.0f},
+                        std::pair{k_TaxiBodyKeep, 0.0f},          std::pair{k_TaxiStandingSpeed, 0.5f},
+                        std::pair{k_TaxiThrottleAccel, 1.0f},     std::pair{k_ThrottleRampUp, 0.25f},
+                        std::pair{k_ThrottleRampDown, 0.25f},     std::pair{k_ThrottleFull, 1.0f},
+                        std::pair{k_AfterburnerLevel, 1.0f},      std::pair{k_AfterburnerRampSeconds, 0.1f},
                         std::pair{k_RateLimitStep, 30.0f}})
       m.plant(c, v);
     // On the ground unless a test lifts it off; the flight steps and the end of the step faked.
     m.fake(Aircraft_GroundClamp, [this](Game, ObjectP, AircraftP, PlRowP, f32) { return clamp; });
     m.fake(Aircraft_QueryGroundContact);
-    pitch = &m.fake(Aircraft_PitchAxis, [this](Game, ObjectP, AircraftP a, PlRowP) { pitch_inputs.push_back(a->pitch_input); });
+    pitch = &m.fake(Aircraft_PitchAxis,
+                    [this](Game, ObjectP, AircraftP a, PlRowP) { pitch_inputs.push_back(a->pitch_input); });
     m.fake(Aircraft_IntegrateAttitude);
     m.fake(Aircraft_IntegrateAttitudeAssisted);
     m.fake(Aircraft_MoveStep);

@@ -114,12 +114,12 @@ TEST_F(LockOn, AimGeometry) {
 }
 
 TEST_F(LockOn, ScanRefusesAndScoresAndKeepsListOrderOnTies) {
-  unit(0, 100.0f, 0.0f, 4);                        // subtype 4: never a candidate
-  unit(1, 100.0f)->frame_flags |= 0x80;             // not lockable
-  unit(2, 1500.0f);                                 // beyond the far level
-  unit(3, 50.0f)->hit_points = 0;                   // dead
+  unit(0, 100.0f, 0.0f, 4);              // subtype 4: never a candidate
+  unit(1, 100.0f)->frame_flags |= 0x80;  // not lockable
+  unit(2, 1500.0f);                      // beyond the far level
+  unit(3, 50.0f)->hit_points = 0;        // dead
   const ObjectP first = unit(4, 300.0f);
-  const ObjectP second = unit(5, 300.0f);           // the same score, found later
+  const ObjectP second = unit(5, 300.0f);  // the same score, found later
   run();
   EXPECT_EQ(b->target_handle, first.addr());
   EXPECT_EQ(b->best_candidate_handle, first.addr());
@@ -168,9 +168,9 @@ TEST_F(LockOn, SwitchPressMovesDownTheListAndWraps) {
 }
 
 TEST_F(LockOn, PruningDropsWeakEntriesFromTheSwitchOrder) {
-  const ObjectP best = unit(0, 100.0f);        // 700: strong
-  unit(1, 200.0f, 200.0f);                     // outside the bonus cones: 300, pruned
-  const ObjectP next = unit(2, 250.0f);        // 550
+  const ObjectP best = unit(0, 100.0f);  // 700: strong
+  unit(1, 200.0f, 200.0f);               // outside the bonus cones: 300, pruned
+  const ObjectP next = unit(2, 250.0f);  // 550
   run();
   EXPECT_EQ(b->target_handle, best.addr());
   press_switch();
@@ -261,8 +261,8 @@ TEST_F(LockOn, SuspensionClearsEverything) {
   run(2);
   ASSERT_NE(b->state_flags & 0x1100, 0u);
   b->reticle_progress = 0.5f;
-  for (auto suspend : {+[](AircraftP a) { a->ability_flags |= PLA_LOCKS_SUSPENDED; },
-                       +[](AircraftP) { g_MissionWork->state = 3; }}) {
+  for (auto suspend :
+       {+[](AircraftP a) { a->ability_flags |= PLA_LOCKS_SUSPENDED; }, +[](AircraftP) { g_MissionWork->state = 3; }}) {
     suspend(b);
     run();
     EXPECT_EQ(b->target_handle, t.addr() & kHandleClearMask);
@@ -313,8 +313,8 @@ TEST_F(LockOn, MainReticleFollowsTheTargetInItsCone) {
 using LockOnRegistration = GameTest;
 
 TEST_F(LockOnRegistration, Functions) {
-  expect_functions_at({FUNCTION_AT(Aircraft_LockOn), FUNCTION_AT(Aircraft_AimGeometry),
-                       FUNCTION_AT(Aircraft_TestLocksSuspended)});
+  expect_functions_at(
+      {FUNCTION_AT(Aircraft_LockOn), FUNCTION_AT(Aircraft_AimGeometry), FUNCTION_AT(Aircraft_TestLocksSuspended)});
 }
 
 }  // namespace

@@ -84,8 +84,8 @@ class PlayerTest : public GameTest {
   s32 ground_step = 1;
   s32 grade = 2;
   s32 position_call = 8450;
-  bool locators = false;          // whether the models have the locators the modes look up
-  std::map<u32, u32> handles;     // handle -> object
+  bool locators = false;       // whether the models have the locators the modes look up
+  std::map<u32, u32> handles;  // handle -> object
 
   FakeCalls<s32, Ptr<s16>, s32>* radios = nullptr;
   FakeCalls<f32>* meter = nullptr;

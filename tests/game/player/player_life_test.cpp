@@ -34,16 +34,26 @@ class PlayerLife : public GameTest {
     *g_PlayerTransform = o;
     b->live_row_ptr = b.at(&PlayerAircraft::live_row);
     o->hit_points = 100;
-    for (auto [c, v] : {std::pair{k_LowAltFlagHeight, 100.0f}, std::pair{k_LowAltWarnHeight, 50.0f},
-                        std::pair{k_StatusUnitScale, 1.0f}, std::pair{k_LowAltTimerHeight, 80.0f},
-                        std::pair{k_LowAltTimerStep, 1.0f}, std::pair{k_LowAltTimerLimit, 3.0f},
-                        std::pair{k_StatusSpeedScaleB, 1.0f}, std::pair{k_StatusSpeedScaleC, 1.0f},
-                        std::pair{k_StatusSpeedDivisor, 1.0f}, std::pair{k_StatusSpeedScaleE, 1.0f},
-                        std::pair{k_OverspeedLimit, 500.0f}, std::pair{k_MeterAlarmLevel, 0.5f},
-                        std::pair{k_MissionMeterRate, 1.0f}, std::pair{k_MeterAOpenBelow, 4.0f},
-                        std::pair{k_MeterBPointBase, 1000.0f}, std::pair{k_MeterBPointX, 100.0f},
-                        std::pair{k_MeterBPointZ, 100.0f}, std::pair{k_MeterBDistanceScale, 10.0f},
-                        std::pair{k_WreckParam, 7.0f}, std::pair{k_WreckSizeCap, 30.0f},
+    for (auto [c, v] : {std::pair{k_LowAltFlagHeight, 100.0f},
+                        std::pair{k_LowAltWarnHeight, 50.0f},
+                        std::pair{k_StatusUnitScale, 1.0f},
+                        std::pair{k_LowAltTimerHeight, 80.0f},
+                        std::pair{k_LowAltTimerStep, 1.0f},
+                        std::pair{k_LowAltTimerLimit, 3.0f},
+                        std::pair{k_StatusSpeedScaleB, 1.0f},
+                        std::pair{k_StatusSpeedScaleC, 1.0f},
+                        std::pair{k_StatusSpeedDivisor, 1.0f},
+                        std::pair{k_StatusSpeedScaleE, 1.0f},
+                        std::pair{k_OverspeedLimit, 500.0f},
+                        std::pair{k_MeterAlarmLevel, 0.5f},
+                        std::pair{k_MissionMeterRate, 1.0f},
+                        std::pair{k_MeterAOpenBelow, 4.0f},
+                        std::pair{k_MeterBPointBase, 1000.0f},
+                        std::pair{k_MeterBPointX, 100.0f},
+                        std::pair{k_MeterBPointZ, 100.0f},
+                        std::pair{k_MeterBDistanceScale, 10.0f},
+                        std::pair{k_WreckParam, 7.0f},
+                        std::pair{k_WreckSizeCap, 30.0f},
                         std::pair{k_PlayerDestroyedStateTime, 45.0f}})
       m.plant(c, v);
     o->pos = Vec4{0, 1000, 0, 1};
@@ -254,8 +264,8 @@ TEST_F(PlayerLife, DestructionSpawnsTheWreckAndStartsTheCountdown) {
     f32 size;
     u8 grounded;
   };
-  for (const Case& c : {Case{{3, 4, 0, 0}, 0, 10.0f, 0}, Case{{30, 0, 0, 0}, 0, 30.0f, 0},
-                        Case{{3, 4, 0, 0}, 6, 0.0f, 1}}) {
+  for (const Case& c :
+       {Case{{3, 4, 0, 0}, 0, 10.0f, 0}, Case{{30, 0, 0, 0}, 0, 30.0f, 0}, Case{{3, 4, 0, 0}, 6, 0.0f, 1}}) {
     b->state_flags = 0x800000 | 0xF00 | 0x1;
     b->velocity = c.velocity;
     b->contact_surface = c.surface;
@@ -289,8 +299,8 @@ TEST_F(PlayerLife, DestructionSpawnsTheWreckAndStartsTheCountdown) {
 
 TEST_F(PlayerLife, MatchDifficultiesWaitLonger) {
   cfg().play_mode = 2;
-  for (auto [level, wait] : {std::pair{1, 160}, std::pair{2, 320}, std::pair{3, 160}, std::pair{4, 320},
-                             std::pair{5, 320}}) {
+  for (auto [level, wait] :
+       {std::pair{1, 160}, std::pair{2, 320}, std::pair{3, 160}, std::pair{4, 320}, std::pair{5, 320}}) {
     SCOPED_TRACE(level);
     cfg().level = static_cast<u8>(level);
     b->state_flags = 0;
@@ -415,11 +425,10 @@ TEST_F(PlayerLife, RespawnRebuildsTheAircraftInOrder) {
   r->colour = 1;
   r->weapon_slot = 2;
   Player_RespawnAs(m.game(), r);
-  EXPECT_EQ(m.trace, (Trace{"Model_ReleaseAnim", "Snd_PopBank", "Player_InitWork", "Aircraft_Load",
-                            "Player_ResetState", "Aircraft_BuildHitShape", "Player_ConfigureObject",
-                            "Player_SetupModel", "Cockpit_SetAircraft", "Player_SpawnPods",
-                            "Load_AircraftSoundBank", "Aircraft_FindMountLocators", "Player_SetPlacement",
-                            "Hud_SetupAircraft"}));
+  EXPECT_EQ(m.trace, (Trace{"Model_ReleaseAnim", "Snd_PopBank", "Player_InitWork", "Aircraft_Load", "Player_ResetState",
+                            "Aircraft_BuildHitShape", "Player_ConfigureObject", "Player_SetupModel",
+                            "Cockpit_SetAircraft", "Player_SpawnPods", "Load_AircraftSoundBank",
+                            "Aircraft_FindMountLocators", "Player_SetPlacement", "Hud_SetupAircraft"}));
   EXPECT_EQ(g_PlayerSlotRecords[1]->rack_count, 0);
   EXPECT_EQ(cfg().aircraft, 17);
   EXPECT_EQ(cfg().byte333, 2);
@@ -464,9 +473,9 @@ TEST_F(PlayerLife, DebugResetNeedsAllThreeButtons) {
     u32 held, pressed, mask;
     bool reset;
   };
-  for (const Case& c : {Case{0x301, 0x1, 0xFFFF, true}, Case{0x301, 0x100, 0xFFFF, true},
-                        Case{0x301, 0x200, 0xFFFF, false}, Case{0x300, 0x100, 0xFFFF, false},
-                        Case{0x301, 0x1, 0xFFFE, false}}) {
+  for (const Case& c :
+       {Case{0x301, 0x1, 0xFFFF, true}, Case{0x301, 0x100, 0xFFFF, true}, Case{0x301, 0x200, 0xFFFF, false},
+        Case{0x300, 0x100, 0xFFFF, false}, Case{0x301, 0x1, 0xFFFE, false}}) {
     resets.calls.clear();
     pad->held = c.held;
     pad->pressed = c.pressed;

@@ -66,9 +66,9 @@ TEST_F(PlayerObject, CreationRunsItsStepsInOrderOnAClearedBlock) {
 
   send(kMsgCreate);
 
-  EXPECT_EQ(m.trace, (Trace{"Player_InitWork", "Aircraft_Load", "Player_ResetState", "Aircraft_BuildHitShape",
-                            "Player_ConfigureObject", "Player_SetupModel", "Player_SpawnPods",
-                            "Aircraft_FindMountLocators"}));
+  EXPECT_EQ(m.trace,
+            (Trace{"Player_InitWork", "Aircraft_Load", "Player_ResetState", "Aircraft_BuildHitShape",
+                   "Player_ConfigureObject", "Player_SetupModel", "Player_SpawnPods", "Aircraft_FindMountLocators"}));
   EXPECT_EQ(*g_PlayerTransform, player);
   EXPECT_EQ(init[0], std::make_tuple(w, 1));
   EXPECT_EQ(load[0], std::make_tuple(player, b, 12));
@@ -100,24 +100,28 @@ struct FlightCase {
   s8 mode;
   s8 assisted;
   u32 state;
-  f32 y;        // player position y
-  f32 x;        // player position x (the camera is at the origin)
+  f32 y;  // player position y
+  f32 x;  // player position x (the camera is at the origin)
   s32 sweep;
   u8 ground_phase;
   Trace expected;
 };
 
-const Trace kNormalTail{"Aircraft_PitchAxis", "Aircraft_YawAxis", "Aircraft_RollAxis", "Aircraft_SpeedEnvelope",
-                        "Aircraft_ControlAuthority", "Player_SpeedIntegrator", "Aircraft_IntegrateAttitude",
-                        "Aircraft_SweepProbes", "Aircraft_MoveStep", "Aircraft_FlowAlign", "Aircraft_BankTurn",
-                        "Aircraft_AnimateControls", "Aircraft_UpdateModel", "Aircraft_FireGun",
-                        "Aircraft_UpdateMounts", "Aircraft_FireWeapon", "Aircraft_ReloadRacks", "Obj_GridUpdate"};
-const Trace kAssistedTail{"Aircraft_PitchAxis", "Aircraft_AssistedAxes", "Aircraft_SpeedEnvelope",
-                          "Aircraft_ControlAuthority", "Player_SpeedIntegrator",
-                          "Aircraft_IntegrateAttitudeAssisted", "Aircraft_SweepProbes", "Aircraft_MoveStep",
-                          "Aircraft_FlowAlign", "Mtx_FromPosRot", "Aircraft_BankTurn", "Aircraft_AnimateControls",
-                          "Aircraft_UpdateModel", "Aircraft_FireGun", "Aircraft_UpdateMounts",
-                          "Aircraft_FireWeapon", "Aircraft_ReloadRacks", "Obj_GridUpdate"};
+const Trace kNormalTail{"Aircraft_PitchAxis",         "Aircraft_YawAxis",          "Aircraft_RollAxis",
+                        "Aircraft_SpeedEnvelope",     "Aircraft_ControlAuthority", "Player_SpeedIntegrator",
+                        "Aircraft_IntegrateAttitude", "Aircraft_SweepProbes",      "Aircraft_MoveStep",
+                        "Aircraft_FlowAlign",         "Aircraft_BankTurn",         "Aircraft_AnimateControls",
+                        "Aircraft_UpdateModel",       "Aircraft_FireGun",          "Aircraft_UpdateMounts",
+                        "Aircraft_FireWeapon",        "Aircraft_ReloadRacks",      "Obj_GridUpdate"};
+const Trace kAssistedTail{"Aircraft_PitchAxis",     "Aircraft_AssistedAxes",
+                          "Aircraft_SpeedEnvelope", "Aircraft_ControlAuthority",
+                          "Player_SpeedIntegrator", "Aircraft_IntegrateAttitudeAssisted",
+                          "Aircraft_SweepProbes",   "Aircraft_MoveStep",
+                          "Aircraft_FlowAlign",     "Mtx_FromPosRot",
+                          "Aircraft_BankTurn",      "Aircraft_AnimateControls",
+                          "Aircraft_UpdateModel",   "Aircraft_FireGun",
+                          "Aircraft_UpdateMounts",  "Aircraft_FireWeapon",
+                          "Aircraft_ReloadRacks",   "Obj_GridUpdate"};
 Trace crash_tail(bool assisted) {
   Trace t = assisted ? kAssistedTail : kNormalTail;
   std::erase(t, std::string("Aircraft_MoveStep"));
@@ -137,8 +141,7 @@ const FlightCase kFlightCases[] = {
     {"crash by the sweep", 0, 0, 0, 500.0f, 0.0f, 1, 0, concat({kHead, {"Ctrl_Update"}, crash_tail(false)})},
     {"bounce", 0, 0, 0, 500.0f, 0.0f, 2, 0, concat({kHead, {"Ctrl_Update"}, kNormalTail})},
     {"crash below the sea", 0, 1, 0, -1.0f, 0.0f, 0, 0, concat({kHead, {"Ctrl_Update"}, crash_tail(true)})},
-    {"mode 1 flies the chain", 1, 0, PLS_ON_GROUND, 500.0f, 0.0f, 0, 0,
-     concat({kHead, {"Ctrl_Update"}, kNormalTail})},
+    {"mode 1 flies the chain", 1, 0, PLS_ON_GROUND, 500.0f, 0.0f, 0, 0, concat({kHead, {"Ctrl_Update"}, kNormalTail})},
     {"mode 2 taxi", 2, 0, PLS_ON_GROUND, 500.0f, 0.0f, 0, 0,
      concat({kHead, {"Ctrl_Update", "Aircraft_UpdateMounts", "Aircraft_TaxiStep"}})},
     {"mode 5 roll-out", 5, 0, PLS_ON_GROUND, 500.0f, 0.0f, 0, 1,
@@ -167,13 +170,12 @@ TEST_P(FlightPass, RunsItsStepsInOrder) {
   EXPECT_EQ(m.trace, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Player, FlightPass, ::testing::ValuesIn(kFlightCases),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Player, FlightPass, ::testing::ValuesIn(kFlightCases), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
 
 TEST_F(PlayerObject, ACrashZeroesHitPointsSpeedAndAttackerAndClearsTheOuterFlag) {
   for (const bool below_sea : {false, true}) {
@@ -322,8 +324,8 @@ TEST_F(PlayerObject, TheHitKindChoosesTheSoundEvent) {
     EXPECT_EQ(b->sound_events, c.events);
   }
   ASSERT_EQ(replay.count(), 1u);
-  EXPECT_EQ(replay[0], std::make_tuple(0x3000005eu, player.at(&GameObject::pos), Vec4P(0),
-                                       player.at(&GameObject::rot2), s8{3}, 0.0f, 0.0f));
+  EXPECT_EQ(replay[0], std::make_tuple(0x3000005eu, player.at(&GameObject::pos), Vec4P(0), player.at(&GameObject::rot2),
+                                       s8{3}, 0.0f, 0.0f));
 }
 
 TEST_F(PlayerObject, HitsFillTheMeterOfWeapon29WhileItHasRounds) {
@@ -418,8 +420,8 @@ TEST_F(PlayerObject, TheSoundTailWaitsForItsConditions) {
   EXPECT_EQ(tail(), Trace{});
 
   b->sound_events = PLE_STATUS_RAN;
-  for (const auto& stop : std::initializer_list<std::function<void()>>{
-           [&] { fade = 1; }, [&] { player->hit_points = 0; }}) {
+  for (const auto& stop :
+       std::initializer_list<std::function<void()>>{[&] { fade = 1; }, [&] { player->hit_points = 0; }}) {
     fade = kFadeShown;
     player->hit_points = 100;
     stop();

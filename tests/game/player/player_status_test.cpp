@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr u32 kTable = 0x09360000;   // the meter coefficients, four levels
+constexpr u32 kTable = 0x09360000;  // the meter coefficients, four levels
 constexpr u32 kObject = 0x09361000;
 
 class PlayerStatus : public GameTest {

@@ -58,7 +58,7 @@ Mtx identity() {
 class PresentationTest : public GameTest {
  protected:
   void SetUp() override {
-    store<f32>(0x08a3f53c, 1.0f);         // Mtx_MakeScale's m[3][3]
+    store<f32>(0x08a3f53c, 1.0f);        // Mtx_MakeScale's m[3][3]
     store<f64>(0x08a42618, M_PI / 2.0);  // radians per quarter turn of Mtx_RotY
     *g_PlayerTransform = ObjectP(kPlayer);
     *g_PlayerMatrix = identity();
@@ -73,10 +73,10 @@ class PresentationTest : public GameTest {
     m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) { return o.addr() == kObject ? kCockpitHandle : 0u; });
     m.fake(Obj_SetFlags);
     m.fake(Obj_RequestPostUpdate);
-    starts = &m.fake(Model_StartAnimByName, [this](Game, ObjectP, Ptr<const char> a, Ptr<const char> b,
-                                                   Ptr<const char> c, u32) {
-      names.push_back(read_string(a.addr()) + "|" + read_string(b.addr()) + "|" + read_string(c.addr()));
-    });
+    starts = &m.fake(
+        Model_StartAnimByName, [this](Game, ObjectP, Ptr<const char> a, Ptr<const char> b, Ptr<const char> c, u32) {
+          names.push_back(read_string(a.addr()) + "|" + read_string(b.addr()) + "|" + read_string(c.addr()));
+        });
     m.fake(Model_ReleaseAnim);
     draws = &m.fake(Model_DrawObject);
   }
@@ -388,11 +388,10 @@ TEST_F(AircraftModelTest, TheDrawDependsOnTheViewAndTheVariant) {
     u32 draw_flags;  // 0: the record is cleared instead
     bool scaled;
   } const cases[] = {
-      {1, 1, kViewCockpit, 0, 3, true},   // the cockpit variant in view 1
-      {1, 0, kViewInside, 0, 3, false},   // elsewhere as the plain variant
-      {0, 1, kViewInside, 0, 3, false},
-      {0, 2, 0, 0, 0, false},             // outside view
-      {0, 0, kViewInside, 0x20, 0, false},  // the player destroyed
+      {1, 1, kViewCockpit, 0, 3, true},                             // the cockpit variant in view 1
+      {1, 0, kViewInside, 0, 3, false},                             // elsewhere as the plain variant
+      {0, 1, kViewInside, 0, 3, false},    {0, 2, 0, 0, 0, false},  // outside view
+      {0, 0, kViewInside, 0x20, 0, false},                          // the player destroyed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.variant << " " << int(c.view));

@@ -149,9 +149,9 @@ TEST_F(RadioCalls, PositionCallA) {
     u8 stage;
     s32 message;
   };
-  for (const Case& c : {Case{150, 0, 0, 0, 8524}, Case{-150, 0, 0, 0, 8525}, Case{0, 20, 0, 3, 8527},
-                        Case{0, 20, 0, 2, -1}, Case{0, -17, 0, 3, 8528}, Case{0, 0, 401, 3, 8526},
-                        Case{15, -15, 0, 3, 8529}, Case{16, 0, 0, 3, -1}}) {
+  for (const Case& c :
+       {Case{150, 0, 0, 0, 8524}, Case{-150, 0, 0, 0, 8525}, Case{0, 20, 0, 3, 8527}, Case{0, 20, 0, 2, -1},
+        Case{0, -17, 0, 3, 8528}, Case{0, 0, 401, 3, 8526}, Case{15, -15, 0, 3, 8529}, Case{16, 0, 0, 3, -1}}) {
     *a = Vec4{0, c.dy, 0, 1};
     *p = Vec4{0, 0, c.dz, 1};
     b->airspeed = c.speed;
@@ -185,9 +185,9 @@ TEST_F(RadioCalls, PositionCallB) {
     s32 message;
   };
   for (const Case& c : {
-           Case{{0, 0, 600, 1}, 0, 9000, 8414},    // far, at t 90
-           Case{{0, 0, 600, 1}, 0, 12000, 8415},   // far, at t 120
-           Case{{0, 0, 600, 1}, 0, 17100, -1},     // t 171: silent
+           Case{{0, 0, 600, 1}, 0, 9000, 8414},   // far, at t 90
+           Case{{0, 0, 600, 1}, 0, 12000, 8415},  // far, at t 120
+           Case{{0, 0, 600, 1}, 0, 17100, -1},    // t 171: silent
            Case{{0, 0, 400, 1}, 801, 0, 8407},
            Case{{100, 0, 400, 1}, 0, 0, 8405},
            Case{{-100, 0, 400, 1}, 0, 0, 8406},

@@ -340,8 +340,8 @@ TEST_F(SpecialModes, ALostPartnerStopsOnlyTheSteeringStages) {
 
 TEST_F(SpecialModes, ModesAreTestedInTheirOrderAndOthersDoNothing) {
   auto& modes = m.fake(Config_GetByte340, [this](Game, ConfigP) -> s8 { return static_cast<s8>(cfg().flight_mode); });
-  for (const auto& [mode, reads] : std::initializer_list<std::pair<s32, size_t>>{
-           {1, 2}, {2, 3}, {4, 4}, {5, 5}, {3, 6}, {6, 6}, {-1, 6}}) {
+  for (const auto& [mode, reads] :
+       std::initializer_list<std::pair<s32, size_t>>{{1, 2}, {2, 3}, {4, 4}, {5, 5}, {3, 6}, {6, 6}, {-1, 6}}) {
     modes.calls.clear();
     set_mode(mode);
     handles.clear();  // mode 1 stops at the partner

@@ -17,13 +17,13 @@
 namespace {
 
 constexpr u32 kPlayer = 0x09300000;
-constexpr u32 kRacks = 0x09310000;   // rack projectiles 0x200 apart
+constexpr u32 kRacks = 0x09310000;  // rack projectiles 0x200 apart
 constexpr u32 kTargets = 0x09320000;
 constexpr u32 kFlash = 0x09330000;
 constexpr u32 kSpawned = 0x09340000;
-constexpr u32 kRows = 0x09350000;    // the weapon rows: standard, special
+constexpr u32 kRows = 0x09350000;  // the weapon rows: standard, special
 constexpr u32 kGunRows = 0x09360000;
-constexpr u32 kCopy = 0x09370000;    // a copy of the flight block
+constexpr u32 kCopy = 0x09370000;  // a copy of the flight block
 
 struct Launch {
   u32 projectile, target;
@@ -60,8 +60,7 @@ class Firing : public GameTest {
     m.fake(Wpn_Launch, [this](Game, ObjectP, ObjectP p, LaunchRecordP r) {
       launches.push_back({p.addr(), r->target.addr(), r->salvo_index, r->speed, r->velocity});
     });
-    spawns = &m.fake(Wpn_SpawnProjectile,
-                     [](Game, ObjectP, s8, s8, s8, u8) { return ObjectP(kSpawned); });
+    spawns = &m.fake(Wpn_SpawnProjectile, [](Game, ObjectP, s8, s8, s8, u8) { return ObjectP(kSpawned); });
     m.fake(NetHandicap_GetGunLevel, [](Game) { return 7; });
 
     *g_ft_delta_60HzTicks = 2.0f;
@@ -428,8 +427,10 @@ TEST_F(FiringRegistration, FunctionsAndData) {
   expect_functions_at({FUNCTION_AT(Aircraft_FireGun), FUNCTION_AT(Aircraft_FireWeapon),
                        FUNCTION_AT(Aircraft_ReloadRacks), FUNCTION_AT(Player_SelectedWeaponIndex),
                        FUNCTION_AT(Aircraft_InitLaunchRecord)});
-  expect_data_at({{0x08a82ee0, "g_GunShotState", 176}, {0x08a8be78, "g_TwinBarrelToggle", 1},
-                  {0x08a53980, "g_LaunchSoundIds", 52}, {0x08a438b0, "g_LaunchSoundVariants", 3}});
+  expect_data_at({{0x08a82ee0, "g_GunShotState", 176},
+                  {0x08a8be78, "g_TwinBarrelToggle", 1},
+                  {0x08a53980, "g_LaunchSoundIds", 52},
+                  {0x08a438b0, "g_LaunchSoundVariants", 3}});
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ TEST_F(AsyncFile, ARetryWithNothingIssuedReportsDone) {
 }
 
 TEST_F(AsyncFile, OpensAreRecordedOnlyWhenIssuedAndTheirPathIsBounded) {
-  auto& opens = m.fake(os::sceIoOpenAsync, [](Game, Ptr<const char>, s32, s32) { return static_cast<s32>(0x80010002); });
+  auto& opens =
+      m.fake(os::sceIoOpenAsync, [](Game, Ptr<const char>, s32, s32) { return static_cast<s32>(0x80010002); });
   EXPECT_EQ(SndFile_Open(g(), Ptr<const char>(kPath), 1, 0), static_cast<s32>(0x80010002));
   EXPECT_EQ(file()->request, kSndFileNone);
   m.fake(os::sceIoOpenAsync, [](Game, Ptr<const char>, s32, s32) { return 4; });
@@ -155,11 +156,21 @@ TEST_F(AsyncFile, OpensAreRecordedOnlyWhenIssuedAndTheirPathIsBounded) {
 TEST(AsyncFileRegistration, FunctionsAndDataAtTheirAddresses) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(SndFile_Open), FUNCTION_AT(SndFile_Seek), FUNCTION_AT(SndFile_Read), FUNCTION_AT(SndFile_Poll),
-      FUNCTION_AT(SndFile_SetRetry), FUNCTION_AT(SndAsyncFile_Open), FUNCTION_AT(SndAsyncFile_Seek),
-      FUNCTION_AT(SndAsyncFile_Read), FUNCTION_AT(SndAsyncFile_Poll), FUNCTION_AT(SndAsyncFile_SetRetry),
-      FUNCTION_AT(SndAsyncFile_Construct), FUNCTION_AT(SndAsyncFile_ConstructBase), FUNCTION_AT(SndFile_StaticInit),
-      FUNCTION_AT(SndFile_GlobalCtor), FUNCTION_AT(SndFile_GlobalDtor),
+      FUNCTION_AT(SndFile_Open),
+      FUNCTION_AT(SndFile_Seek),
+      FUNCTION_AT(SndFile_Read),
+      FUNCTION_AT(SndFile_Poll),
+      FUNCTION_AT(SndFile_SetRetry),
+      FUNCTION_AT(SndAsyncFile_Open),
+      FUNCTION_AT(SndAsyncFile_Seek),
+      FUNCTION_AT(SndAsyncFile_Read),
+      FUNCTION_AT(SndAsyncFile_Poll),
+      FUNCTION_AT(SndAsyncFile_SetRetry),
+      FUNCTION_AT(SndAsyncFile_Construct),
+      FUNCTION_AT(SndAsyncFile_ConstructBase),
+      FUNCTION_AT(SndFile_StaticInit),
+      FUNCTION_AT(SndFile_GlobalCtor),
+      FUNCTION_AT(SndFile_GlobalDtor),
   });
   expect_data_at({{0x08b99af8, "g_SndAsyncFile", 176}});
 }

@@ -167,53 +167,57 @@ TEST_F(AtracSlots, ATrackShorterThanABlockIsOnlyFlushedMuted) {
 }
 
 TEST_F(AtracSlots, PauseDrainsAStopWhilePausedEndsWithoutAnotherBlock) {
-  on_thread([&](Game g) {
-    const s32 size = setup(g, riff(4, 8192), -1);  // loops for ever
-    ASSERT_EQ(SndAtrac_Start(g, 0, kTrack, size), 0);
-    EXPECT_EQ(SndAtrac_RequestStop(g, 0), kSndAtracRefused) << "nothing output yet";
-    for (int k = 0; k < 3; ++k) os::sceDisplayWaitVblankStart(g);
-    ASSERT_EQ(slot(0)->state, kSndAtracOutputting);
-    ASSERT_EQ(SndAtrac_SetPaused(g, 0, 1), 0);
-    for (int k = 0; k < 10 && slot(0)->state != kSndAtracPaused; ++k) os::sceDisplayWaitVblankStart(g);
-    ASSERT_EQ(slot(0)->state, kSndAtracPaused);
-    const size_t before = outputs.size();
-    for (int k = 0; k < 5; ++k) os::sceDisplayWaitVblankStart(g);
-    EXPECT_EQ(outputs.size(), before) << "nothing goes out while paused";
-    // A seek on the paused slot moves the position and keeps the loop count.
-    EXPECT_EQ(SndAtrac_Seek(g, 0, 4096), 0);
-    EXPECT_EQ(SndAtrac_GetDecodePosition(g, 0), 4096);
-    EXPECT_EQ(g_atrac[0].loops, -1);
-    EXPECT_EQ(SndAtrac_Seek(g, 0, 8193), kSndAtracRefused) << "past the end";
-    ASSERT_EQ(SndAtrac_RequestStop(g, 0), 0);
-    wait_idle(g, 0);
-    EXPECT_EQ(outputs.size(), before);
-    EXPECT_EQ(slot(0)->stop, 0);
-    EXPECT_EQ(g_atrac[0].in_use, 0u) << "the id was released";
-  }, kAboveDecoding);
+  on_thread(
+      [&](Game g) {
+        const s32 size = setup(g, riff(4, 8192), -1);  // loops for ever
+        ASSERT_EQ(SndAtrac_Start(g, 0, kTrack, size), 0);
+        EXPECT_EQ(SndAtrac_RequestStop(g, 0), kSndAtracRefused) << "nothing output yet";
+        for (int k = 0; k < 3; ++k) os::sceDisplayWaitVblankStart(g);
+        ASSERT_EQ(slot(0)->state, kSndAtracOutputting);
+        ASSERT_EQ(SndAtrac_SetPaused(g, 0, 1), 0);
+        for (int k = 0; k < 10 && slot(0)->state != kSndAtracPaused; ++k) os::sceDisplayWaitVblankStart(g);
+        ASSERT_EQ(slot(0)->state, kSndAtracPaused);
+        const size_t before = outputs.size();
+        for (int k = 0; k < 5; ++k) os::sceDisplayWaitVblankStart(g);
+        EXPECT_EQ(outputs.size(), before) << "nothing goes out while paused";
+        // A seek on the paused slot moves the position and keeps the loop count.
+        EXPECT_EQ(SndAtrac_Seek(g, 0, 4096), 0);
+        EXPECT_EQ(SndAtrac_GetDecodePosition(g, 0), 4096);
+        EXPECT_EQ(g_atrac[0].loops, -1);
+        EXPECT_EQ(SndAtrac_Seek(g, 0, 8193), kSndAtracRefused) << "past the end";
+        ASSERT_EQ(SndAtrac_RequestStop(g, 0), 0);
+        wait_idle(g, 0);
+        EXPECT_EQ(outputs.size(), before);
+        EXPECT_EQ(slot(0)->stop, 0);
+        EXPECT_EQ(g_atrac[0].in_use, 0u) << "the id was released";
+      },
+      kAboveDecoding);
 }
 
 TEST_F(AtracSlots, HoldRefusalsAndAStopHonouredAtTheNextBlock) {
-  on_thread([&](Game g) {
-    const s32 size = setup(g, riff(4, 8192), -1);
-    ASSERT_EQ(SndAtrac_Start(g, 0, kTrack, size), 0);
-    slot(0)->hold = 1;  // as a prepared start holds
-    for (int k = 0; k < 3; ++k) os::sceDisplayWaitVblankStart(g);
-    ASSERT_EQ(slot(0)->state, kSndAtracSetUp);
-    EXPECT_EQ(slot(0)->end_sample, 8192);
-    EXPECT_EQ(SndAtrac_SetPaused(g, 0, 1), kSndAtracRefused) << "nothing output yet";
-    EXPECT_EQ(SndAtrac_SetPaused(g, 0, 0), kSndAtracRefused);
-    EXPECT_TRUE(outputs_on(channel_of(0)).empty());
-    ASSERT_EQ(SndAtrac_Begin(g, 0), 0);
-    for (int k = 0; k < 3; ++k) os::sceDisplayWaitVblankStart(g);
-    ASSERT_EQ(slot(0)->state, kSndAtracOutputting);
-    EXPECT_EQ(SndAtrac_Begin(g, 0), kSndAtracRefused);
-    EXPECT_EQ(SndAtrac_Seek(g, 0, 0), kSndAtracRefused) << "outputting";
-    ASSERT_EQ(SndAtrac_SetVolume(g, 0, 0.5f), 0);
-    EXPECT_EQ(slot(0)->volume, 127 * 128);
-    for (int k = 0; k < 8; ++k) os::sceDisplayWaitVblankStart(g);  // a block at the new volume
-    ASSERT_EQ(SndAtrac_RequestStop(g, 0), 0);
-    wait_idle(g, 0);
-  }, kAboveDecoding);
+  on_thread(
+      [&](Game g) {
+        const s32 size = setup(g, riff(4, 8192), -1);
+        ASSERT_EQ(SndAtrac_Start(g, 0, kTrack, size), 0);
+        slot(0)->hold = 1;  // as a prepared start holds
+        for (int k = 0; k < 3; ++k) os::sceDisplayWaitVblankStart(g);
+        ASSERT_EQ(slot(0)->state, kSndAtracSetUp);
+        EXPECT_EQ(slot(0)->end_sample, 8192);
+        EXPECT_EQ(SndAtrac_SetPaused(g, 0, 1), kSndAtracRefused) << "nothing output yet";
+        EXPECT_EQ(SndAtrac_SetPaused(g, 0, 0), kSndAtracRefused);
+        EXPECT_TRUE(outputs_on(channel_of(0)).empty());
+        ASSERT_EQ(SndAtrac_Begin(g, 0), 0);
+        for (int k = 0; k < 3; ++k) os::sceDisplayWaitVblankStart(g);
+        ASSERT_EQ(slot(0)->state, kSndAtracOutputting);
+        EXPECT_EQ(SndAtrac_Begin(g, 0), kSndAtracRefused);
+        EXPECT_EQ(SndAtrac_Seek(g, 0, 0), kSndAtracRefused) << "outputting";
+        ASSERT_EQ(SndAtrac_SetVolume(g, 0, 0.5f), 0);
+        EXPECT_EQ(slot(0)->volume, 127 * 128);
+        for (int k = 0; k < 8; ++k) os::sceDisplayWaitVblankStart(g);  // a block at the new volume
+        ASSERT_EQ(SndAtrac_RequestStop(g, 0), 0);
+        wait_idle(g, 0);
+      },
+      kAboveDecoding);
   const auto heard = outputs_on(channel_of(0));
   ASSERT_GE(heard.size(), 2u);
   EXPECT_EQ(heard.back()->left, 0u) << "the block of the stop goes out muted";
@@ -289,12 +293,23 @@ TEST_F(AtracSlots, TheFileModeReadsTheTrackFromTheDiscAndPlaysIt) {
 TEST(AtracRegistration, FunctionsAndDataAtTheirAddresses) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(SndAtrac_CreateThreads), FUNCTION_AT(SndAtrac_DeleteThreads), FUNCTION_AT(SndAtrac_Start),
-      FUNCTION_AT(SndAtrac_PlayFile), FUNCTION_AT(SndAtrac_PlayFileAt), FUNCTION_AT(SndAtrac_PrepareFile),
-      FUNCTION_AT(SndAtrac_PrepareFileAt), FUNCTION_AT(SndAtrac_Begin), FUNCTION_AT(SndAtrac_RequestStop),
-      FUNCTION_AT(SndAtrac_SetPaused), FUNCTION_AT(SndAtrac_GetState), FUNCTION_AT(SndAtrac_SetVolume),
-      FUNCTION_AT(SndAtrac_SetLoopCount), FUNCTION_AT(SndAtrac_Seek), FUNCTION_AT(SndAtrac_GetDecodePosition),
-      FUNCTION_AT(SndAtrac_GetEndSample), FUNCTION_AT(VLM_Atrac_StreamThread_VblankYield),
+      FUNCTION_AT(SndAtrac_CreateThreads),
+      FUNCTION_AT(SndAtrac_DeleteThreads),
+      FUNCTION_AT(SndAtrac_Start),
+      FUNCTION_AT(SndAtrac_PlayFile),
+      FUNCTION_AT(SndAtrac_PlayFileAt),
+      FUNCTION_AT(SndAtrac_PrepareFile),
+      FUNCTION_AT(SndAtrac_PrepareFileAt),
+      FUNCTION_AT(SndAtrac_Begin),
+      FUNCTION_AT(SndAtrac_RequestStop),
+      FUNCTION_AT(SndAtrac_SetPaused),
+      FUNCTION_AT(SndAtrac_GetState),
+      FUNCTION_AT(SndAtrac_SetVolume),
+      FUNCTION_AT(SndAtrac_SetLoopCount),
+      FUNCTION_AT(SndAtrac_Seek),
+      FUNCTION_AT(SndAtrac_GetDecodePosition),
+      FUNCTION_AT(SndAtrac_GetEndSample),
+      FUNCTION_AT(VLM_Atrac_StreamThread_VblankYield),
       FUNCTION_AT(VLM_Atrac_OpenThread_VblankYield),
   });
   expect_data_at({

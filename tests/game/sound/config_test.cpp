@@ -111,7 +111,9 @@ TEST_F(Reader, FillsGroupsPresetsLimitsAnd3DParameters) {
       "MIX4 = GRP31 10 64 FX33\n"
       "MIX5 = GRPab 10 64 FX0\n"
       "FXP2 = 12, 0.5, 3f\n"
-      "FXP3 = " + forty + "\n"
+      "FXP3 = " +
+      forty +
+      "\n"
       "LIM4 = 4\n"
       "LIM5 = 99\n"
       "3D_FAR = 7.5\n"

@@ -101,8 +101,7 @@ class Emitters : public LibraryTest {
 TEST_F(Emitters, DistanceGainFallsToTheHoldDistanceAndHoldsUntilFar) {
   const struct {
     f32 distance, gain;
-  } cases[] = {{5, 1}, {30, 1 - 20.0f / 90}, {70, 1 - 40.0f / 90}, {99, 1 - 40.0f / 90}, {100, 0}, {150, 0},
-               {NAN, 0}};
+  } cases[] = {{5, 1}, {30, 1 - 20.0f / 90}, {70, 1 - 40.0f / 90}, {99, 1 - 40.0f / 90}, {100, 0}, {150, 0}, {NAN, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.distance);
     vec(kPos, {0, c.distance, 0});
@@ -128,9 +127,8 @@ TEST_F(Emitters, APlayStartsTheVoiceWithItsGainAndArmsItsEmitter) {
 }
 
 TEST_F(Emitters, PlaysAreRefusedBeforeAnythingStarts) {
-  auto& starts = m.fake(SndLib_StartVoice, [](Game, u16, u16, s16, s16, SndVoiceRefP, s32, s32, f32, f32) -> s32 {
-    return 0;
-  });
+  auto& starts =
+      m.fake(SndLib_StartVoice, [](Game, u16, u16, s16, s16, SndVoiceRefP, s32, s32, f32, f32) -> s32 { return 0; });
   vec(kPos, {0, 0, -30});
   const auto pos = at(kPos), vel = at(kVel), third = at(kThird);
   const struct {
@@ -406,16 +404,34 @@ TEST_F(Emitters, LifetimeAndSettings) {
 TEST(EmitterRegistration, EveryAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(Snd3D_Init), FUNCTION_AT(Snd3D_Shutdown), FUNCTION_AT(Snd3D_PlayByNumberPlain),
-      FUNCTION_AT(Snd3D_PlayByNumber), FUNCTION_AT(Snd3D_PlayBySlot), FUNCTION_AT(Snd3D_PlayBySlotParams),
-      FUNCTION_AT(Snd3D_PlayByNumberInGroup), FUNCTION_AT(Snd3D_PlayByNumberInGroupParams),
-      FUNCTION_AT(Snd3D_PlayBySlotInGroup), FUNCTION_AT(Snd3D_PlayBySlotInGroupParams),
-      FUNCTION_AT(Snd3D_SetEmitterPosition), FUNCTION_AT(Snd3D_UpdateEmitter), FUNCTION_AT(Snd3D_StopEmitter),
-      FUNCTION_AT(Snd3D_SetListener), FUNCTION_AT(Snd3D_SetDopplerScale), FUNCTION_AT(Snd3D_SetDopplerScaleAlt),
-      FUNCTION_AT(Snd3D_Nop), FUNCTION_AT(Snd3D_LoadBank), FUNCTION_AT(Snd3D_PopBank), FUNCTION_AT(Snd3D_Tick),
-      FUNCTION_AT(Snd3D_Construct), FUNCTION_AT(Snd3D_Update), FUNCTION_AT(Snd3D_ComputeGain),
-      FUNCTION_AT(Snd3D_SetEmitter), FUNCTION_AT(Snd3D_BindEmitterParams), FUNCTION_AT(Snd3D_SetEmitterPitch),
-      FUNCTION_AT(Snd3D_SetListenerVectors), FUNCTION_AT(Snd3D_SetBankTable),
+      FUNCTION_AT(Snd3D_Init),
+      FUNCTION_AT(Snd3D_Shutdown),
+      FUNCTION_AT(Snd3D_PlayByNumberPlain),
+      FUNCTION_AT(Snd3D_PlayByNumber),
+      FUNCTION_AT(Snd3D_PlayBySlot),
+      FUNCTION_AT(Snd3D_PlayBySlotParams),
+      FUNCTION_AT(Snd3D_PlayByNumberInGroup),
+      FUNCTION_AT(Snd3D_PlayByNumberInGroupParams),
+      FUNCTION_AT(Snd3D_PlayBySlotInGroup),
+      FUNCTION_AT(Snd3D_PlayBySlotInGroupParams),
+      FUNCTION_AT(Snd3D_SetEmitterPosition),
+      FUNCTION_AT(Snd3D_UpdateEmitter),
+      FUNCTION_AT(Snd3D_StopEmitter),
+      FUNCTION_AT(Snd3D_SetListener),
+      FUNCTION_AT(Snd3D_SetDopplerScale),
+      FUNCTION_AT(Snd3D_SetDopplerScaleAlt),
+      FUNCTION_AT(Snd3D_Nop),
+      FUNCTION_AT(Snd3D_LoadBank),
+      FUNCTION_AT(Snd3D_PopBank),
+      FUNCTION_AT(Snd3D_Tick),
+      FUNCTION_AT(Snd3D_Construct),
+      FUNCTION_AT(Snd3D_Update),
+      FUNCTION_AT(Snd3D_ComputeGain),
+      FUNCTION_AT(Snd3D_SetEmitter),
+      FUNCTION_AT(Snd3D_BindEmitterParams),
+      FUNCTION_AT(Snd3D_SetEmitterPitch),
+      FUNCTION_AT(Snd3D_SetListenerVectors),
+      FUNCTION_AT(Snd3D_SetBankTable),
       FUNCTION_AT(Snd3D_ClearLastBankTable),
   });
   expect_data_at({

@@ -91,9 +91,9 @@ TEST_F(LibraryCore, ShutsDownInOrder) {
 TEST_F(LibraryCore, UpdatesInOrderAndStopsAtTheFirstNegativeStep) {
   fake_steps();
   const Trace all = {"SndLib_GroupFadeTick", "SndLib_VoiceFadeTick", "SndLib_TakeGroupPresetDirty",
-                     "SndRev_ApplyPreset", "SndLib_FlushPitch", "SndLib_FlushKeyOn", "SndLib_FlushKeyOff",
-                     "SndLib_VoiceTick", "SndStream_FadeTick", "SndStream_AddElapsed", "SndStream_Service",
-                     "SndLib_DelayTick"};
+                     "SndRev_ApplyPreset",   "SndLib_FlushPitch",    "SndLib_FlushKeyOn",
+                     "SndLib_FlushKeyOff",   "SndLib_VoiceTick",     "SndStream_FadeTick",
+                     "SndStream_AddElapsed", "SndStream_Service",    "SndLib_DelayTick"};
   struct Case {
     const char* step;
     s32 result;
@@ -194,12 +194,24 @@ TEST_F(FrozenQueue, ADelayedSoundWaitsWhileFrozen) {
 TEST(LibraryCoreRegistration, FunctionsAndDataAtTheirAddresses) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(SndLib_Init), FUNCTION_AT(SndLib_Shutdown), FUNCTION_AT(SndLib_Update),
-      FUNCTION_AT(SndLib_VoicePass), FUNCTION_AT(SndLib_SetQueueFrozen), FUNCTION_AT(SndLib_SetMode),
-      FUNCTION_AT(SndLib_GetMode), FUNCTION_AT(SndLib_SetMasterVolume), FUNCTION_AT(SndLib_GetMasterVolume),
-      FUNCTION_AT(SndLib_NoOpA), FUNCTION_AT(SndLib_NoOpB), FUNCTION_AT(SndLib_NoOpC), FUNCTION_AT(SndLib_NoOpD),
-      FUNCTION_AT(SndLib_StartMixer), FUNCTION_AT(SndLib_StopMixer), FUNCTION_AT(SndLib_MixerThread),
-      FUNCTION_AT(SndLib_MixerHasRun), FUNCTION_AT(SndLib_MixerResetCount),
+      FUNCTION_AT(SndLib_Init),
+      FUNCTION_AT(SndLib_Shutdown),
+      FUNCTION_AT(SndLib_Update),
+      FUNCTION_AT(SndLib_VoicePass),
+      FUNCTION_AT(SndLib_SetQueueFrozen),
+      FUNCTION_AT(SndLib_SetMode),
+      FUNCTION_AT(SndLib_GetMode),
+      FUNCTION_AT(SndLib_SetMasterVolume),
+      FUNCTION_AT(SndLib_GetMasterVolume),
+      FUNCTION_AT(SndLib_NoOpA),
+      FUNCTION_AT(SndLib_NoOpB),
+      FUNCTION_AT(SndLib_NoOpC),
+      FUNCTION_AT(SndLib_NoOpD),
+      FUNCTION_AT(SndLib_StartMixer),
+      FUNCTION_AT(SndLib_StopMixer),
+      FUNCTION_AT(SndLib_MixerThread),
+      FUNCTION_AT(SndLib_MixerHasRun),
+      FUNCTION_AT(SndLib_MixerResetCount),
   });
   expect_data_at({
       {0x08b96588, "g_SndQueueFrozen", 4},

@@ -33,7 +33,9 @@ class ListenerMath : public GameTest {
   void vec(u32 addr, f32 x, f32 y, f32 z, f32 w = 0.0f) {
     m.poke<f32>(addr, x), m.poke<f32>(addr + 4, y), m.poke<f32>(addr + 8, z), m.poke<f32>(addr + 12, w);
   }
-  Vec4 peek_vec(u32 addr) { return Vec4{m.peek<f32>(addr), m.peek<f32>(addr + 4), m.peek<f32>(addr + 8), m.peek<f32>(addr + 12)}; }
+  Vec4 peek_vec(u32 addr) {
+    return Vec4{m.peek<f32>(addr), m.peek<f32>(addr + 4), m.peek<f32>(addr + 8), m.peek<f32>(addr + 12)};
+  }
   void expect_vec(u32 addr, f32 x, f32 y, f32 z, f32 w) {
     const Vec4 v = peek_vec(addr);
     EXPECT_EQ(x, v.x);
@@ -167,9 +169,7 @@ TEST_F(ListenerMath, ArccosineFollowsItsTablesReflectsAndHoldsItsDomain) {
     SCOPED_TRACE(x);
     const f32 r = Snd3D_Acos(g(), x);
     EXPECT_NEAR(std::acos(static_cast<f64>(x)), r, 2e-5);
-    if (x != 0.0f) {
-      EXPECT_EQ(vfpu_bits((p1 - r) + p2), vfpu_bits(Snd3D_Acos(g(), -x)));
-    }
+    if (x != 0.0f) { EXPECT_EQ(vfpu_bits((p1 - r) + p2), vfpu_bits(Snd3D_Acos(g(), -x))); }
   }
   // Arguments beyond [-1, 1] are taken as the nearest end.
   EXPECT_EQ(vfpu_bits(Snd3D_Acos(g(), 1.0f)), vfpu_bits(Snd3D_Acos(g(), 1.5f)));
@@ -187,10 +187,10 @@ TEST_F(ListenerMath, PolyEvalRoundsToTheNearestRowAndStaysInTheTable) {
     f32 x;
     f32 row;
   } cases[] = {
-      {0.12f, 0}, {0.125f, 0},  // x * 4 = 0.5: ties go to the even row
-      {0.13f, 1}, {0.3f, 1},  {0.375f, 2},  // 1.5: to 2
-      {0.62f, 2}, {0.625f, 2},  // 2.5: to 2
-      {1.25f, 5}, {30.0f, 5},  {-2.0f, 0},  // held to the rows
+      {0.12f, 0}, {0.125f, 0},               // x * 4 = 0.5: ties go to the even row
+      {0.13f, 1}, {0.3f, 1},   {0.375f, 2},  // 1.5: to 2
+      {0.62f, 2}, {0.625f, 2},               // 2.5: to 2
+      {1.25f, 5}, {30.0f, 5},  {-2.0f, 0},   // held to the rows
   };
   for (const auto& c : cases) EXPECT_EQ(c.row, Snd3D_PolyEval(g(), c.x)) << c.x;
 }
@@ -209,24 +209,15 @@ TEST(ListenerMathRegistration, EveryAddress) {
                        FUNCTION_AT(Snd3D_ToListenerSpace), FUNCTION_AT(Snd3D_Cos), FUNCTION_AT(Snd3D_Acos),
                        FUNCTION_AT(Snd3D_Atan), FUNCTION_AT(Snd3D_PolyEval)});
   expect_data_at({
-      {0x08b99bb0, "g_Snd3DViewMatrix", 64},
-      {0x08a4d388, "k_Snd3DCosScale", 4},
-      {0x08a4d38c, "k_Snd3DAcosSplit", 4},
-      {0x08a4d390, "k_Snd3DAcosIndexScale", 4},
-      {0x08a4d394, "k_Snd3DAcosStep", 4},
-      {0x08a4d398, "k_Snd3DAcosReflectHigh", 4},
-      {0x08a4d39c, "k_Snd3DAcosReflectLow", 4},
-      {0x08a4d3a0, "k_Snd3DAcosLargeBase", 4},
-      {0x08a4d3a4, "k_Snd3DAcosLargeFactor", 4},
-      {0x08a4d3a8, "k_Snd3DViewW", 4},
-      {0x08a4d3ac, "k_Snd3DAtanIndexScale", 4},
-      {0x08a4d3b0, "k_Snd3DAtanStep", 4},
-      {0x08a4d3b4, "k_Snd3DAtanSplit", 4},
-      {0x08a4d3b8, "k_Snd3DAtanReflectHigh", 4},
-      {0x08a4d3bc, "k_Snd3DAtanReflectLow", 4},
-      {0x08a4d3c0, "k_Snd3DAcosSmallTable", 384},
-      {0x08a4d540, "k_Snd3DAcosLargeTable", 384},
-      {0x08a4d6c0, "k_Snd3DAtanTable", 144},
+      {0x08b99bb0, "g_Snd3DViewMatrix", 64},      {0x08a4d388, "k_Snd3DCosScale", 4},
+      {0x08a4d38c, "k_Snd3DAcosSplit", 4},        {0x08a4d390, "k_Snd3DAcosIndexScale", 4},
+      {0x08a4d394, "k_Snd3DAcosStep", 4},         {0x08a4d398, "k_Snd3DAcosReflectHigh", 4},
+      {0x08a4d39c, "k_Snd3DAcosReflectLow", 4},   {0x08a4d3a0, "k_Snd3DAcosLargeBase", 4},
+      {0x08a4d3a4, "k_Snd3DAcosLargeFactor", 4},  {0x08a4d3a8, "k_Snd3DViewW", 4},
+      {0x08a4d3ac, "k_Snd3DAtanIndexScale", 4},   {0x08a4d3b0, "k_Snd3DAtanStep", 4},
+      {0x08a4d3b4, "k_Snd3DAtanSplit", 4},        {0x08a4d3b8, "k_Snd3DAtanReflectHigh", 4},
+      {0x08a4d3bc, "k_Snd3DAtanReflectLow", 4},   {0x08a4d3c0, "k_Snd3DAcosSmallTable", 384},
+      {0x08a4d540, "k_Snd3DAcosLargeTable", 384}, {0x08a4d6c0, "k_Snd3DAtanTable", 144},
       {0x08a64a48, "k_Snd3DPointW", 4},
   });
 }

@@ -69,10 +69,10 @@ TEST_F(SoundEngine, StartsInOrderWithTheMixerRunningOnPageZeroAndShutsDown) {
          SndStream_Configure.addr, SndStream_AllocBuffers.addr, SndStream_SetFlag.addr, Snd_StopAll.addr});
   m.start_thread("main", main, 0x20);
   threadman_run();
-  EXPECT_EQ(m.spied, (std::vector<u32>{SndLib_Init.addr, SndLib_SetMode.addr, Snd3D_Init.addr, SndStream_Init.addr,
-                                       SndAtrac_CreateThreads.addr, SndStream_Configure.addr,
-                                       SndStream_AllocBuffers.addr, SndStream_SetFlag.addr, Snd_StopAll.addr,
-                                       Snd_StopAll.addr}));
+  EXPECT_EQ(m.spied,
+            (std::vector<u32>{SndLib_Init.addr, SndLib_SetMode.addr, Snd3D_Init.addr, SndStream_Init.addr,
+                              SndAtrac_CreateThreads.addr, SndStream_Configure.addr, SndStream_AllocBuffers.addr,
+                              SndStream_SetFlag.addr, Snd_StopAll.addr, Snd_StopAll.addr}));
   EXPECT_FALSE(outputs.empty()) << "the mixer ran";
   ASSERT_GE(m.trace.size(), 2u);
   EXPECT_EQ(Trace(m.trace.end() - 2, m.trace.end()), (Trace{"Snd_AtracStopSlot", "Snd_StreamStopNow"}));
@@ -108,8 +108,8 @@ TEST_F(SoundTick, PassesWholeMillisecondsAndDropsTheRest) {
     EXPECT_EQ(std::get<0>(tick3d->calls.back()), c.ms);
     EXPECT_EQ(mgr()->time_base, c.now);
     EXPECT_EQ(mgr()->tick_count, static_cast<u16>(ticks + 1));
-    EXPECT_EQ(m.trace, (Trace{"sceKernelGetSystemTimeLow", "SndLib_Update", "Snd3D_Tick", "Snd_StreamControlTick", "Snd_UpdateVoices",
-                              "Snd_UpdateDelayed"}));
+    EXPECT_EQ(m.trace, (Trace{"sceKernelGetSystemTimeLow", "SndLib_Update", "Snd3D_Tick", "Snd_StreamControlTick",
+                              "Snd_UpdateVoices", "Snd_UpdateDelayed"}));
   }
   EXPECT_EQ(std::get<0>((*stream_tick)[0]).addr(), g_SndStreamCtl.addr);
   mgr()->tick_count = 0xFFFF;
@@ -242,11 +242,10 @@ TEST_F(ManagerTest, LoopingIds) {
   const struct {
     u32 id;
     bool loops;
-  } cases[] = {{0x30000008, true},  {0x31000082, false}, {0x0200000A, true},  {0x01000002, false},
-               {0x01000003, true},  {0x01000005, true},  {0x01000006, false}, {0x02000010, true},
-               {0x02000011, false}, {0x06000004, true},  {0x06000005, false}, {0x30000010, true},
-               {0x31000081, true},  {0x31000083, true},  {0x33000003, true},  {0x33000004, false},
-               {0x30010008, false}, {0x30008008, false}};
+  } cases[] = {{0x30000008, true},  {0x31000082, false}, {0x0200000A, true}, {0x01000002, false}, {0x01000003, true},
+               {0x01000005, true},  {0x01000006, false}, {0x02000010, true}, {0x02000011, false}, {0x06000004, true},
+               {0x06000005, false}, {0x30000010, true},  {0x31000081, true}, {0x31000083, true},  {0x33000003, true},
+               {0x33000004, false}, {0x30010008, false}, {0x30008008, false}};
   for (const auto& c : cases)
     EXPECT_EQ(Snd_GetSeFlags(g(), mgr(), c.id), c.loops ? c.id | 0x8000 : c.id) << std::hex << c.id;
 }
@@ -285,10 +284,18 @@ TEST_F(ManagerTest, VolumeOptionsReachTheirGroupsAsUnsignedBytes) {
 TEST(SoundManagerRegistration, EveryFunctionAndDatumIsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(Snd_Init), FUNCTION_AT(Snd_Shutdown), FUNCTION_AT(VLM_Sound_Tick_Milliseconds),
-      FUNCTION_AT(Snd_OnPowerEvent), FUNCTION_AT(Snd_LoadBank), FUNCTION_AT(Snd_PopBanks), FUNCTION_AT(Snd_PopBank),
-      FUNCTION_AT(Snd_QueryBank), FUNCTION_AT(Snd_GetSeFlags), FUNCTION_AT(Snd_SetSuppress),
-      FUNCTION_AT(Snd_ApplyVolumeSetting1), FUNCTION_AT(Snd_ApplyVolumeSetting2),
+      FUNCTION_AT(Snd_Init),
+      FUNCTION_AT(Snd_Shutdown),
+      FUNCTION_AT(VLM_Sound_Tick_Milliseconds),
+      FUNCTION_AT(Snd_OnPowerEvent),
+      FUNCTION_AT(Snd_LoadBank),
+      FUNCTION_AT(Snd_PopBanks),
+      FUNCTION_AT(Snd_PopBank),
+      FUNCTION_AT(Snd_QueryBank),
+      FUNCTION_AT(Snd_GetSeFlags),
+      FUNCTION_AT(Snd_SetSuppress),
+      FUNCTION_AT(Snd_ApplyVolumeSetting1),
+      FUNCTION_AT(Snd_ApplyVolumeSetting2),
   });
   expect_data_at({
       {0x08a7c930, "g_SoundManager", 14844},

@@ -24,9 +24,8 @@ class Play : public LibraryTest {
 };
 
 TEST_F(Play, EachEntryPointChecksBankAndEntryAndPassesItsValues) {
-  auto& starts = m.fake(SndLib_StartVoice, [](Game, u16, u16, s16, s16, SndVoiceRefP, s32, s32, f32, f32) -> s32 {
-    return 0x123;
-  });
+  auto& starts = m.fake(SndLib_StartVoice,
+                        [](Game, u16, u16, s16, s16, SndVoiceRefP, s32, s32, f32, f32) -> s32 { return 0x123; });
   const SndVoiceRefP ref(kRef);
   using Call = std::function<s32(Game)>;
   struct Case {

@@ -334,7 +334,7 @@ TEST_F(Requests, APositionedSoundsPanAndVolumeReachSas) {
   ASSERT_GE(right, 0);
   ASSERT_GE(left, 0);
   VLM_Sound_Tick_Milliseconds(g(), mgr());  // key-on, then the emitters
-  SndLib_VoiceUpdateEnds(g());               // the mixer's grain finds the voices playing
+  SndLib_VoiceUpdateEnds(g());              // the mixer's grain finds the voices playing
   VLM_Sound_Tick_Milliseconds(g(), mgr());
   const SndVoiceRecordP r = rec(slot(right & 0xFF)->ref.voice), l = rec(slot(left & 0xFF)->ref.voice);
   EXPECT_FLOAT_EQ(r->volume_factor, 1 - (std::sqrt(800.0f) - 10) / 90);
@@ -347,14 +347,19 @@ TEST_F(Requests, APositionedSoundsPanAndVolumeReachSas) {
 TEST(SoundRequestRegistration, EveryFunctionAndDatumIsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(Sfx_Trigger), FUNCTION_AT(Snd_PlaySe), FUNCTION_AT(Snd_PlaySe3D), FUNCTION_AT(Snd_PlaySeEx),
-      FUNCTION_AT(Snd_PlaySeParam), FUNCTION_AT(Snd_PlaySeAtObject), FUNCTION_AT(Snd_PlayMenuSe),
-      FUNCTION_AT(Sfx_TriggerDelayed), FUNCTION_AT(Snd_UpdateDelayed), FUNCTION_AT(Snd_SetSeParam),
-      FUNCTION_AT(Snd_SetSePosition), FUNCTION_AT(Snd_UpdateSe3D), FUNCTION_AT(Snd_StopSe), FUNCTION_AT(Snd_StopAll),
-      FUNCTION_AT(Snd_SuspendSlots), FUNCTION_AT(Snd_ResumeSlots), FUNCTION_AT(Snd_IsSePlaying),
-      FUNCTION_AT(Snd_FindPlaying), FUNCTION_AT(Snd_UpdateVoices), FUNCTION_AT(Snd_SetListener),
-      FUNCTION_AT(Snd_AllocSlot), FUNCTION_AT(Snd_CommitSlot), FUNCTION_AT(Snd_LookupHandle),
-      FUNCTION_AT(Snd_InitSlotRecord), FUNCTION_AT(Snd_ScaleVec3), FUNCTION_AT(Snd_ProjectToListener),
+      FUNCTION_AT(Sfx_Trigger),       FUNCTION_AT(Snd_PlaySe),
+      FUNCTION_AT(Snd_PlaySe3D),      FUNCTION_AT(Snd_PlaySeEx),
+      FUNCTION_AT(Snd_PlaySeParam),   FUNCTION_AT(Snd_PlaySeAtObject),
+      FUNCTION_AT(Snd_PlayMenuSe),    FUNCTION_AT(Sfx_TriggerDelayed),
+      FUNCTION_AT(Snd_UpdateDelayed), FUNCTION_AT(Snd_SetSeParam),
+      FUNCTION_AT(Snd_SetSePosition), FUNCTION_AT(Snd_UpdateSe3D),
+      FUNCTION_AT(Snd_StopSe),        FUNCTION_AT(Snd_StopAll),
+      FUNCTION_AT(Snd_SuspendSlots),  FUNCTION_AT(Snd_ResumeSlots),
+      FUNCTION_AT(Snd_IsSePlaying),   FUNCTION_AT(Snd_FindPlaying),
+      FUNCTION_AT(Snd_UpdateVoices),  FUNCTION_AT(Snd_SetListener),
+      FUNCTION_AT(Snd_AllocSlot),     FUNCTION_AT(Snd_CommitSlot),
+      FUNCTION_AT(Snd_LookupHandle),  FUNCTION_AT(Snd_InitSlotRecord),
+      FUNCTION_AT(Snd_ScaleVec3),     FUNCTION_AT(Snd_ProjectToListener),
   });
   expect_second_names({{0x089f6924, "Sfx_Trigger?"}});
   expect_data_at({

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr u32 kObjects = 0x08300000; // object i at kObjects + 0x200 * i
+constexpr u32 kObjects = 0x08300000;  // object i at kObjects + 0x200 * i
 constexpr u32 kCamera = 0x082ff000;
 constexpr s16 kLoopBank = 10, kLayerBank = 11, kPassBank = 12;
 
@@ -35,7 +35,7 @@ struct Play {
 };
 
 class SoundSources : public GameTest {
-protected:
+ protected:
   SoundSources() {
     guest_fill(g_SndSrcManager.ptr(), 0, sizeof(SndSrcManager));
     *g_SndSrcMode = 0;
@@ -74,62 +74,47 @@ protected:
       for (s32 v = 0; v < 3; ++v) {
         SndSrcPassVariantP pv = row.at(&SndSrcParamRow::variants).begin() + v;
         pv->bank = kPassBank;
-        for (s32 k = 0; k < 3; ++k)
-          pv->entries[k] = static_cast<s16>(10 * v + k);
+        for (s32 k = 0; k < 3; ++k) pv->entries[k] = static_cast<s16>(10 * v + k);
         pv->thresholds[0] = 5.0f;
         pv->thresholds[1] = 20.0f;
         pv->thresholds[2] = 40.0f;
       }
     }
 
-    m.fake(Config_GetFlag336,
-           [this](Game, ConfigP) { return static_cast<s8>(flight); });
-    m.fake(Config_GetByte322,
-           [this](Game, ConfigP) { return static_cast<s8>(view); });
+    m.fake(Config_GetFlag336, [this](Game, ConfigP) { return static_cast<s8>(flight); });
+    m.fake(Config_GetByte322, [this](Game, ConfigP) { return static_cast<s8>(view); });
     m.fake(Replay_IsPlaying, [this](Game) { return static_cast<s32>(replay); });
     m.fake(ReplayCam_GetMode, [this](Game) { return view; });
-    m.fake(ReplaySave_DialogActive,
-           [this](Game) { return static_cast<s32>(dialog); });
+    m.fake(ReplaySave_DialogActive, [this](Game) { return static_cast<s32>(dialog); });
     m.fake(Fade_GetFlags, [this](Game, FadeP) { return fader; });
-    m.fake(Camera_GetActive,
-           [this](Game) { return has_camera ? ObjectP(kCamera) : ObjectP{}; });
+    m.fake(Camera_GetActive, [this](Game) { return has_camera ? ObjectP(kCamera) : ObjectP{}; });
     m.fake(Mission_GetElapsedFrames, [](Game) { return 100; });
     m.fake(Obj_GetRunMode, [this](Game) { return run_mode; });
     m.fake(Obj_First, [this](Game, ObjMgrP) { return next_live(0); });
-    m.fake(Obj_Next, [this](Game, ObjMgrP, ObjectP o) {
-      return next_live((o.addr() - kObjects) / 0x200 + 1);
-    });
-    m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) {
-      return handle_of((o.addr() - kObjects) / 0x200);
-    });
+    m.fake(Obj_Next, [this](Game, ObjMgrP, ObjectP o) { return next_live((o.addr() - kObjects) / 0x200 + 1); });
+    m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) { return handle_of((o.addr() - kObjects) / 0x200); });
     m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 h) {
       const u32 i = h & 0xFFF;
-      return (h & ~0xFFFu) == 0x5000 && i < live.size() && live[i] ? object(i)
-                                                                   : ObjectP{};
+      return (h & ~0xFFFu) == 0x5000 && i < live.size() && live[i] ? object(i) : ObjectP{};
     });
 
     listener = &m.fake(Snd_SetListener);
-    m.fake(Snd_PlaySe3D, [this](Game, SndManagerP, s16 bank, s16 entry, SndVecP,
-                                SndVecP, SndVecP, s32) {
+    m.fake(Snd_PlaySe3D, [this](Game, SndManagerP, s16 bank, s16 entry, SndVecP, SndVecP, SndVecP, s32) {
       plays.push_back({bank, entry, next_handle});
       playing.insert(next_handle);
       return next_handle++;
     });
-    m.fake(Sfx_Trigger,
-           [this](Game, SndManagerP, u32 id, Ptr<const Vec4>, u32, u32) {
-             triggers.push_back(id);
-             playing.insert(next_handle);
-             return next_handle++;
-           });
+    m.fake(Sfx_Trigger, [this](Game, SndManagerP, u32 id, Ptr<const Vec4>, u32, u32) {
+      triggers.push_back(id);
+      playing.insert(next_handle);
+      return next_handle++;
+    });
     m.fake(Snd_StopSe, [this](Game, SndManagerP, s32 h) {
-      if (h != 0)
-        stops.push_back(h); // 0: a handle never started (a record's zero start)
+      if (h != 0) stops.push_back(h);  // 0: a handle never started (a record's zero start)
       playing.erase(h);
       return -1;
     });
-    m.fake(Snd_IsSePlaying, [this](Game, SndManagerP, s32 h) {
-      return static_cast<s32>(playing.count(h));
-    });
+    m.fake(Snd_IsSePlaying, [this](Game, SndManagerP, s32 h) { return static_cast<s32>(playing.count(h)); });
     moves = &m.fake(Snd_SetSePosition);
   }
 
@@ -138,14 +123,12 @@ protected:
   ObjectP object(u32 i) { return ObjectP(kObjects + 0x200 * i); }
   ObjectP next_live(u32 from) {
     for (u32 i = from; i < live.size(); ++i)
-      if (live[i])
-        return object(i);
+      if (live[i]) return object(i);
     return ObjectP{};
   }
   // Plants object i of a sound-source kind at (0, 0, z).
   ObjectP plant(u32 i, u8 kind, f32 z) {
-    if (live.size() <= i)
-      live.resize(i + 1, false);
+    if (live.size() <= i) live.resize(i + 1, false);
     live[i] = true;
     const ObjectP o = object(i);
     guest_fill(o, 0, sizeof(GameObject));
@@ -159,8 +142,7 @@ protected:
   // bound aircraft that does not move is idle.
   void fly() {
     for (u32 i = 0; i < live.size(); ++i)
-      if (live[i])
-        object(i)->pos.z += 1.0f;
+      if (live[i]) object(i)->pos.z += 1.0f;
     frame();
   }
   // The resetting frame, the frame that binds the objects (standing, so idle),
@@ -173,22 +155,15 @@ protected:
   }
   std::vector<Play> take_plays() { return std::exchange(plays, {}); }
   std::vector<s32> take_stops() { return std::exchange(stops, {}); }
-  std::vector<s16> loop_entries(const std::vector<Play> &p, s16 bank) {
+  std::vector<s16> loop_entries(const std::vector<Play>& p, s16 bank) {
     std::vector<s16> e;
-    for (const Play &x : p)
-      if (x.bank == bank)
-        e.push_back(x.entry);
+    for (const Play& x : p)
+      if (x.bank == bank) e.push_back(x.entry);
     return e;
   }
-  SndSrcRecordP aircraft(s32 i) {
-    return g_SndSrcManager.ptr().at(&SndSrcManager::aircraft).begin() + i;
-  }
-  SndSrcRecordP near_record(s32 i) {
-    return g_SndSrcManager.ptr().at(&SndSrcManager::near).begin() + i;
-  }
-  SndSrcMixP mix(s32 i) {
-    return g_SndSrcManager.ptr().at(&SndSrcManager::mix).begin() + i;
-  }
+  SndSrcRecordP aircraft(s32 i) { return g_SndSrcManager.ptr().at(&SndSrcManager::aircraft).begin() + i; }
+  SndSrcRecordP near_record(s32 i) { return g_SndSrcManager.ptr().at(&SndSrcManager::near).begin() + i; }
+  SndSrcMixP mix(s32 i) { return g_SndSrcManager.ptr().at(&SndSrcManager::mix).begin() + i; }
   Game g() { return m.game(); }
 
   bool flight = true, replay = false, dialog = false, has_camera = true;
@@ -199,24 +174,20 @@ protected:
   std::vector<s32> stops;
   std::set<s32> playing;
   s32 next_handle = 0x40000100;
-  FakeCalls<SndManagerP, SndVecP, SndVecP, SndVecP, SndVecP> *listener =
-      nullptr;
-  FakeCalls<SndManagerP, s32, SndVecP, SndVecP, SndVecP> *moves = nullptr;
+  FakeCalls<SndManagerP, SndVecP, SndVecP, SndVecP, SndVecP>* listener = nullptr;
+  FakeCalls<SndManagerP, s32, SndVecP, SndVecP, SndVecP>* moves = nullptr;
 };
 
 // ---- activity ----
 
-TEST_F(SoundSources,
-       RunOnlyWhileFlightOrReplayIsShownAndSetTheListenerFromTheCamera) {
+TEST_F(SoundSources, RunOnlyWhileFlightOrReplayIsShownAndSetTheListenerFromTheCamera) {
   plant(0, 1, 300);
   struct Case {
     bool flight, replay, dialog, camera;
     s32 fader;
   };
-  for (const Case &c :
-       {Case{false, false, false, true, 2}, Case{true, false, true, true, 2},
-        Case{true, false, false, false, 2},
-        Case{true, false, false, true, 3}}) {
+  for (const Case& c : {Case{false, false, false, true, 2}, Case{true, false, true, true, 2},
+                        Case{true, false, false, false, 2}, Case{true, false, false, true, 3}}) {
     flight = c.flight;
     replay = c.replay;
     dialog = c.dialog;
@@ -233,7 +204,7 @@ TEST_F(SoundSources,
   ObjectP(kCamera)->pos = Vec4{1, 2, 3, 0};
   frame();
   ASSERT_EQ(listener->count(), 1u);
-  const auto &[mgr, at, still, forward, up] = (*listener)[0];
+  const auto& [mgr, at, still, forward, up] = (*listener)[0];
   EXPECT_EQ(at.addr(), kCamera + 32);
   EXPECT_EQ(still->x + still->y + still->z + still->w, 0.0f);
   EXPECT_FLOAT_EQ(forward->z, 1.0f);
@@ -252,8 +223,7 @@ TEST_F(SoundSources,
   EXPECT_EQ(aircraft(0)->object, handle_of(0) & 0xFFF);
 }
 
-TEST_F(SoundSources,
-       ASwitchBetweenFlightAndReplayStopsEverythingAndTheNextFrameResets) {
+TEST_F(SoundSources, ASwitchBetweenFlightAndReplayStopsEverythingAndTheNextFrameResets) {
   plant(0, 1, 300);
   start_flight();
   ASSERT_EQ(plays.size(), 2u);
@@ -277,17 +247,16 @@ TEST_F(SoundSources,
 
 // ---- aircraft ----
 
-TEST_F(SoundSources,
-       AnAircraftThatStopsLosesItsSoundBelowType8AndKeepsItFrom8On) {
-  plant(0, 1, 300); // type 0
-  plant(1, 9, 400); // type 8
+TEST_F(SoundSources, AnAircraftThatStopsLosesItsSoundBelowType8AndKeepsItFrom8On) {
+  plant(0, 1, 300);  // type 0
+  plant(1, 9, 400);  // type 8
   start_flight();
   // Type 8 is not idle even while it stands: it starts as it is bound.
   EXPECT_EQ(loop_entries(take_plays(), kLoopBank), (std::vector<s16>{8, 0}));
   const s32 type0 = aircraft(0)->loop_handle, type8 = aircraft(1)->loop_handle;
   fly();
   take_stops();
-  frame(); // both stand still now
+  frame();  // both stand still now
   const std::vector<s32> stopped = take_stops();
   EXPECT_NE(std::find(stopped.begin(), stopped.end(), type0), stopped.end());
   EXPECT_EQ(std::find(stopped.begin(), stopped.end(), type8), stopped.end());
@@ -299,20 +268,17 @@ TEST_F(SoundSources,
   EXPECT_EQ(loop_entries(take_plays(), kLoopBank), (std::vector<s16>{0}));
 }
 
-TEST_F(SoundSources,
-       AFifthNearerAircraftTakesTheFarthestRecordAndStopsItsSounds) {
-  for (u32 i = 0; i < 4; ++i)
-    plant(i, 1, 1000.0f + 100.0f * i);
+TEST_F(SoundSources, AFifthNearerAircraftTakesTheFarthestRecordAndStopsItsSounds) {
+  for (u32 i = 0; i < 4; ++i) plant(i, 1, 1000.0f + 100.0f * i);
   start_flight();
   s32 farthest = -1;
   for (s32 r = 0; r < 4; ++r)
-    if (aircraft(r)->object == handle_of(3))
-      farthest = r;
+    if (aircraft(r)->object == handle_of(3)) farthest = r;
   ASSERT_NE(farthest, -1);
   const s32 old_loop = aircraft(farthest)->loop_handle;
   take_plays();
   take_stops();
-  plant(4, 3, 500); // type 2
+  plant(4, 3, 500);  // type 2
   fly();
   EXPECT_EQ(aircraft(farthest)->object, handle_of(4));
   EXPECT_EQ(take_stops(), (std::vector<s32>{old_loop}));
@@ -320,9 +286,7 @@ TEST_F(SoundSources,
   fly();
   EXPECT_EQ(loop_entries(take_plays(), kLoopBank), (std::vector<s16>{2}));
   for (s32 r = 0; r < 4; ++r) {
-    if (r != farthest) {
-      EXPECT_NE(aircraft(r)->object, handle_of(3));
-    }
+    if (r != farthest) { EXPECT_NE(aircraft(r)->object, handle_of(3)); }
   }
 }
 
@@ -362,10 +326,10 @@ TEST_F(SoundSources, TheTwoNearestAircraftGetTheSecondLayer) {
 // ---- pass-by ----
 
 TEST_F(SoundSources, APassByPlaysOnceOnEachEntryAndIsSpentOnASlowCrossing) {
-  plant(0, 1, 190); // type 0: near radius 100
+  plant(0, 1, 190);  // type 0: near radius 100
   start_flight();
   take_plays();
-  move(0, 60); // enters fast: closing at 130 a frame, grade 2
+  move(0, 60);  // enters fast: closing at 130 a frame, grade 2
   frame();
   std::vector<Play> p = take_plays();
   EXPECT_EQ(loop_entries(p, kPassBank).size(), 1u);
@@ -374,7 +338,7 @@ TEST_F(SoundSources, APassByPlaysOnceOnEachEntryAndIsSpentOnASlowCrossing) {
   move(0, 40);
   frame();
   EXPECT_TRUE(loop_entries(take_plays(), kPassBank).empty()) << "once";
-  playing.erase(pass); // the sound ends
+  playing.erase(pass);  // the sound ends
   move(0, 30);
   frame();
   EXPECT_EQ(aircraft(0)->pass_state, kSndSrcSpent);
@@ -411,15 +375,12 @@ TEST_F(SoundSources, TheNoseAngleIsMeasuredFromTheNoseToTheEye) {
     f32 angle;
   };
   const Ptr<Vec4> v(0x08280000);
-  v[1] = Vec4{0, 0, 0, 0}; // position
-  v[2] = Vec4{0, 0, 0, 0}; // orientation: nose along +z
-  for (const Case &c :
-       {Case{{0, 0, 10, 0}, 0.0f}, Case{{0, 0, -10, 0}, 3.14159265f},
-        Case{{10, 0, 0, 0}, 1.57079633f}, Case{{0, 0, 0, 0}, 0.0f}}) {
+  v[1] = Vec4{0, 0, 0, 0};  // position
+  v[2] = Vec4{0, 0, 0, 0};  // orientation: nose along +z
+  for (const Case& c : {Case{{0, 0, 10, 0}, 0.0f}, Case{{0, 0, -10, 0}, 3.14159265f}, Case{{10, 0, 0, 0}, 1.57079633f},
+                        Case{{0, 0, 0, 0}, 0.0f}}) {
     v[0] = c.eye;
-    EXPECT_NEAR(SndSrc_NoseAngle(g(), v, Ptr<const Vec4>{}, v + 1, v + 2),
-                c.angle, 1e-5)
-        << c.eye.x << " " << c.eye.z;
+    EXPECT_NEAR(SndSrc_NoseAngle(g(), v, Ptr<const Vec4>{}, v + 1, v + 2), c.angle, 1e-5) << c.eye.x << " " << c.eye.z;
   }
 }
 
@@ -438,7 +399,7 @@ TEST_F(SoundSources, ANearObjectPlaysOnceUntilItsObjectEnds) {
   frame();
   EXPECT_EQ(triggers.size(), 1u) << "not again after leaving";
 
-  live[0] = false; // the object ends
+  live[0] = false;  // the object ends
   frame();
   plant(0, kSndSrcKindNear, 200);
   frame();
@@ -450,7 +411,7 @@ TEST_F(SoundSources, ANearObjectPlaysOnceUntilItsObjectEnds) {
 // ---- zones ----
 
 class SoundZones : public GameTest {
-protected:
+ protected:
   SoundZones() {
     m.plant(k_SndZoneUnitScale, 2.0f);
     m.plant(k_SndZoneUnitScale2, 0.5f);
@@ -462,8 +423,7 @@ protected:
     guest_fill(ObjectP(kCamera), 0, sizeof(GameObject));
     guest_fill(zone_object, 0, sizeof(GameObject));
     m.fake(Camera_GetActive, [](Game) { return ObjectP(kCamera); });
-    m.fake(Model_GetResByName,
-           [](Game, ObjectP, Ptr<const char>) { return kRes; });
+    m.fake(Model_GetResByName, [](Game, ObjectP, Ptr<const char>) { return kRes; });
     spawns = &m.fake(Obj_SpawnClass);
     m.fake(Obj_SetSubtype);
     m.fake(Obj_SetModelKind);
@@ -474,21 +434,19 @@ protected:
     const SndZoneP z(kRes + 0x6C0 + 20 * i);
     guest_fill(z, 0, sizeof(SndZone));
     z->centre[0] = x;
-    for (s32 k = 0; k < 3; ++k)
-      z->half[k] = 10;
+    for (s32 k = 0; k < 3; ++k) z->half[k] = 10;
     z->strength = strength;
     z->selector = selector;
   }
   std::pair<f32, f32> levels() {
     SndZone_Handler(m.game(), zone_object, MSG_LATE_UPDATE, 0);
-    return {std::get<0>(level_a->calls.back()),
-            std::get<0>(level_b->calls.back())};
+    return {std::get<0>(level_a->calls.back()), std::get<0>(level_b->calls.back())};
   }
   static constexpr u32 kRes = 0x08310000;
   const ObjectP zone_object{0x08320000};
-  FakeCalls<s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32> *spawns = nullptr;
-  FakeCalls<f32> *level_a = nullptr;
-  FakeCalls<f32> *level_b = nullptr;
+  FakeCalls<s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32>* spawns = nullptr;
+  FakeCalls<f32>* level_a = nullptr;
+  FakeCalls<f32>* level_b = nullptr;
 };
 
 TEST_F(SoundZones, CreationFindsTheZonesAndSpawnsTheTwoAmbientObjects) {
@@ -507,38 +465,32 @@ TEST_F(SoundZones, CreationFindsTheZonesAndSpawnsTheTwoAmbientObjects) {
   EXPECT_EQ(levels(), std::make_pair(0.0f, 0.0f));
 }
 
-TEST_F(SoundZones,
-       LevelsAreStrengthAtTheCentreFallingOffAsOneOverLengthSquared) {
-  m.fake(Model_GetResByName,
-         [](Game, ObjectP, Ptr<const char>) { return kRes; });
+TEST_F(SoundZones, LevelsAreStrengthAtTheCentreFallingOffAsOneOverLengthSquared) {
+  m.fake(Model_GetResByName, [](Game, ObjectP, Ptr<const char>) { return kRes; });
   SndZone_Handler(m.game(), zone_object, MSG_CREATE, 0);
   m.poke<s32>(kRes + 0x6BC, 3);
-  zone(0, 0, 50, 0); // at the camera: 0.5 to A
+  zone(0, 0, 50, 0);  // at the camera: 0.5 to A
   zone(1, 40, 20,
-       1); // 40 away, half-extent 10: len² = 16 + 1 (w), 0.2 / 17 to B
-  zone(2, 0, 90, 2); // selector 2: ignored
+       1);            // 40 away, half-extent 10: len² = 16 + 1 (w), 0.2 / 17 to B
+  zone(2, 0, 90, 2);  // selector 2: ignored
   const auto [a, b] = levels();
   EXPECT_FLOAT_EQ(a, 0.5f);
   EXPECT_FLOAT_EQ(b, 2.0f * 0.2f / 17.0f);
 
-  zone(2, 0, 200, 0); // 2.5 more to A: clamped to one
-  zone(1, 0, 150, 1); // 1.5 to B: clamped, then scaled
+  zone(2, 0, 200, 0);  // 2.5 more to A: clamped to one
+  zone(1, 0, 150, 1);  // 1.5 to B: clamped, then scaled
   EXPECT_EQ(levels(), std::make_pair(1.0f, 2.0f));
 }
 
 // ---- construction and registration ----
 
-TEST(SoundSourcesConstruction,
-     TheGlobalConstructorBuildsEachRecordAndWritesNothing) {
+TEST(SoundSourcesConstruction, TheGlobalConstructorBuildsEachRecordAndWritesNothing) {
   GameMachine m;
-  auto &records =
-      m.fake(SndSrc_RecordCtor, [](Game, SndSrcRecordP r) { return r; });
+  auto& records = m.fake(SndSrc_RecordCtor, [](Game, SndSrcRecordP r) { return r; });
   guest_fill(g_SndSrcManager.ptr(), 0xA5, sizeof(SndSrcManager));
   SndSrc_GlobalCtor(m.game());
   ASSERT_EQ(records.count(), 9u);
-  for (s32 i = 0; i < 9; ++i)
-    EXPECT_EQ(std::get<0>(records[i]).addr(),
-              g_SndSrcManager.addr + 128 + 144 * i);
+  for (s32 i = 0; i < 9; ++i) EXPECT_EQ(std::get<0>(records[i]).addr(), g_SndSrcManager.addr + 128 + 144 * i);
   EXPECT_EQ(m.peek<u32>(g_SndSrcManager.addr + 16), 0xA5A5A5A5u);
   SndSrc_StaticInit(m.game(), 0, 0xFFFF);
   SndSrc_StaticInit(m.game(), 1, 0);
@@ -581,4 +533,4 @@ TEST(SoundSourcesRegistration, EveryFunctionAndDatumIsAtItsAddress) {
   });
 }
 
-} // namespace
+}  // namespace

@@ -22,7 +22,7 @@ constexpr u32 kMusic = 0x08300000;
 constexpr s32 kMusicSize = 0x12345;
 
 class StreamControl : public GameTest {
-protected:
+ protected:
   StreamControl() {
     guest_fill(ctl(), 0, sizeof(SndStreamCtl));
     *g_SndSuspended = 0;
@@ -34,19 +34,17 @@ protected:
     m.plant(k_SndMusicVolumeDivisor, 20.0f);
     m.plant(k_SndMusicFadeDivisor, 15.0f);
     m.plant(k_SndMusicFadeStopLevel, 0.05f);
-    m.fake(Config_GetMusicVolume,
-           [this](Game, ConfigP) { return music_option; });
+    m.fake(Config_GetMusicVolume, [this](Game, ConfigP) { return music_option; });
 
     m.fake(SndStream_GetInfo, [this](Game, s32, SndStreamInfoP info) {
       info->state = voice;
       info->played = played;
       return 0;
     });
-    start =
-        &m.fake(SndStream_Start, [this](Game, s32, Ptr<const char> name, s32) {
-          started.push_back(m.peek_str(name.addr()));
-          return 0;
-        });
+    start = &m.fake(SndStream_Start, [this](Game, s32, Ptr<const char> name, s32) {
+      started.push_back(m.peek_str(name.addr()));
+      return 0;
+    });
     stop = &m.fake(SndStream_Stop);
     stop_all = &m.fake(SndStream_StopAll);
     fade = &m.fake(SndStream_FadeOut);
@@ -61,22 +59,18 @@ protected:
 
   Game g() { return m.game(); }
   SndStreamCtlP ctl() { return g_SndStreamCtl.ptr(); }
-  Ptr<const char> name(const std::string &text) {
+  Ptr<const char> name(const std::string& text) {
     m.poke_str(kName, text);
     return Ptr<const char>(kName);
   }
-  std::string stored_name() {
-    return m.peek_str(ctl().at(&SndStreamCtl::name).addr());
-  }
+  std::string stored_name() { return m.peek_str(ctl().at(&SndStreamCtl::name).addr()); }
   void tick() { Snd_StreamControlTick(g(), ctl()); }
   // The trace of what the controller asked of the modules, state queries left
   // out.
   Trace requests() {
     Trace t;
-    for (const std::string &s : m.trace)
-      if (s != "SndStream_GetInfo" && s != "SndAtrac_GetState" &&
-          s != "Config_GetMusicVolume")
-        t.push_back(s);
+    for (const std::string& s : m.trace)
+      if (s != "SndStream_GetInfo" && s != "SndAtrac_GetState" && s != "Config_GetMusicVolume") t.push_back(s);
     m.trace.clear();
     return t;
   }
@@ -86,16 +80,16 @@ protected:
   s32 played = 0;
   s32 atrac = kSndAtracIdle;
   std::vector<std::string> started;
-  FakeCalls<s32, Ptr<const char>, s32> *start = nullptr;
-  FakeCalls<s32> *stop = nullptr;
-  FakeCalls<s32> *stop_all = nullptr;
-  FakeCalls<s32, s32> *fade = nullptr;
-  FakeCalls<s32> *begin = nullptr;
-  FakeCalls<s32, s32> *pause = nullptr;
-  FakeCalls<s32, u32, s32> *atrac_start = nullptr;
-  FakeCalls<s32> *atrac_stop = nullptr;
-  FakeCalls<s32, f32> *atrac_volume = nullptr;
-  FakeCalls<u8, f32> *group_volume = nullptr;
+  FakeCalls<s32, Ptr<const char>, s32>* start = nullptr;
+  FakeCalls<s32>* stop = nullptr;
+  FakeCalls<s32>* stop_all = nullptr;
+  FakeCalls<s32, s32>* fade = nullptr;
+  FakeCalls<s32>* begin = nullptr;
+  FakeCalls<s32, s32>* pause = nullptr;
+  FakeCalls<s32, u32, s32>* atrac_start = nullptr;
+  FakeCalls<s32>* atrac_stop = nullptr;
+  FakeCalls<s32, f32>* atrac_volume = nullptr;
+  FakeCalls<u8, f32>* group_volume = nullptr;
 };
 
 // ---- voice streams ----
@@ -105,20 +99,17 @@ TEST_F(StreamControl, PlayStartsAnIdleStreamWithTheMusicVolume) {
   ctl()->atrac_size = 99;
   EXPECT_EQ(Snd_StreamPlay(g(), ctl(), 0, name("a.str")), 0);
   EXPECT_EQ(started, (std::vector<std::string>{"@a.str"}));
-  EXPECT_EQ(requests(), (Trace{"SndStream_Start", "SndAtrac_SetVolume",
-                               "SndLib_SetGroupVolume"}));
+  EXPECT_EQ(requests(), (Trace{"SndStream_Start", "SndAtrac_SetVolume", "SndLib_SetGroupVolume"}));
   EXPECT_EQ(std::get<1>((*atrac_volume)[0]), 0.75f) << "option 15 / 20";
   EXPECT_EQ((*group_volume)[0], std::make_tuple(u8{6}, 0.75f));
   EXPECT_EQ(ctl()->countdown, 0);
   EXPECT_EQ(ctl()->atrac_size, 0);
 }
 
-TEST_F(StreamControl,
-       PlayWhileAStreamPlaysStopsItAndStartsTheNewNameOnTheFirstIdleTick) {
+TEST_F(StreamControl, PlayWhileAStreamPlaysStopsItAndStartsTheNewNameOnTheFirstIdleTick) {
   voice = kSndStreamPlaying;
   EXPECT_EQ(Snd_StreamPlay(g(), ctl(), 0, name("b.str")), 0);
-  EXPECT_EQ(requests(), (Trace{"SndStream_Stop"}))
-      << "stopped at once, not faded";
+  EXPECT_EQ(requests(), (Trace{"SndStream_Stop"})) << "stopped at once, not faded";
   EXPECT_EQ(ctl()->pending, kSndStreamPendingVoice);
   EXPECT_EQ(stored_name(), "@b.str");
 
@@ -139,35 +130,28 @@ TEST_F(StreamControl, StopFadesOnlyAPlayingStreamInWholeSeconds) {
   struct Case {
     u16 state;
     s32 frames;
-    const char *call;
+    const char* call;
     s32 ms;
   };
   const Case cases[] = {
-      {kSndStreamPlaying, 29, "SndStream_FadeOut", 0},
-      {kSndStreamPlaying, 45, "SndStream_FadeOut", 1000},
-      {kSndStreamPlaying, 60, "SndStream_FadeOut", 2000},
-      {kSndStreamPlaying, 0, "SndStream_Stop", 0},
-      {kSndStreamPlaying, -1, "SndStream_StopAll", 0},
-      {kSndStreamPlaying, -2, "SndStream_Stop", 0},
-      {kSndStreamPaused, 60, "SndStream_Stop", 0},
-      {kSndStreamReady, -1, "SndStream_StopAll", 0},
+      {kSndStreamPlaying, 29, "SndStream_FadeOut", 0},    {kSndStreamPlaying, 45, "SndStream_FadeOut", 1000},
+      {kSndStreamPlaying, 60, "SndStream_FadeOut", 2000}, {kSndStreamPlaying, 0, "SndStream_Stop", 0},
+      {kSndStreamPlaying, -1, "SndStream_StopAll", 0},    {kSndStreamPlaying, -2, "SndStream_Stop", 0},
+      {kSndStreamPaused, 60, "SndStream_Stop", 0},        {kSndStreamReady, -1, "SndStream_StopAll", 0},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.state << " " << c.frames);
     voice = c.state;
     fade->calls.clear();
     Snd_StreamStop(g(), ctl(), c.frames);
     EXPECT_EQ(requests(), (Trace{c.call}));
-    if (fade->count() == 1) {
-      EXPECT_EQ((*fade)[0], std::make_tuple(0, c.ms));
-    }
+    if (fade->count() == 1) { EXPECT_EQ((*fade)[0], std::make_tuple(0, c.ms)); }
   }
 }
 
 TEST_F(StreamControl, AStopCancelsAQueuedStartAndAnIdleStreamQueuesNothing) {
   Snd_StreamOpenByName(g(), ctl(), name("c.str"), 0);
-  EXPECT_EQ(ctl()->pending, kSndStreamPendingNone)
-      << "idle: nothing to replace";
+  EXPECT_EQ(ctl()->pending, kSndStreamPendingNone) << "idle: nothing to replace";
   EXPECT_TRUE(requests().empty());
 
   voice = kSndStreamPlaying;
@@ -181,23 +165,19 @@ TEST_F(StreamControl, AStopCancelsAQueuedStartAndAnIdleStreamQueuesNothing) {
   EXPECT_TRUE(started.empty());
 }
 
-TEST_F(StreamControl,
-       ANameIsCutAtTheBufferAndAnotherNameInsideItIsFormattedFromACopy) {
+TEST_F(StreamControl, ANameIsCutAtTheBufferAndAnotherNameInsideItIsFormattedFromACopy) {
   Snd_StreamPlay(g(), ctl(), 0, name(std::string(400, 'x')));
   EXPECT_EQ(stored_name(), "@" + std::string(kSndStreamNameRoom - 1 - 1, 'x'));
-  EXPECT_EQ(m.peek<u32>(g_SoundManager.addr), 0u)
-      << "nothing written past the record";
+  EXPECT_EQ(m.peek<u32>(g_SoundManager.addr), 0u) << "nothing written past the record";
 
   // The text from the buffer's second byte on, read before the buffer is
   // written.
   Snd_StreamPlay(g(), ctl(), 0, name("ab"));
-  Snd_StreamPlay(g(), ctl(), 0,
-                 Ptr<const char>(ctl().at(&SndStreamCtl::name).addr() + 1));
+  Snd_StreamPlay(g(), ctl(), 0, Ptr<const char>(ctl().at(&SndStreamCtl::name).addr() + 1));
   EXPECT_EQ(stored_name(), "@ab");
 }
 
-TEST_F(StreamControl,
-       TheTickReleasesAHeldStreamUnlessPausedAndResumesWhenTheCountdownEnds) {
+TEST_F(StreamControl, TheTickReleasesAHeldStreamUnlessPausedAndResumesWhenTheCountdownEnds) {
   voice = kSndStreamReady;
   tick();
   EXPECT_EQ(requests(), (Trace{"SndStream_Begin"}));
@@ -228,10 +208,10 @@ TEST_F(StreamControl, APlayingStreamRestoresItsGroupAndFollowsItsPosition) {
   EXPECT_EQ((*group_volume)[0], std::make_tuple(u8{0}, 0.75f));
   EXPECT_EQ(ctl()->atrac_size, 4000);
 
-  played = 100; // looped: the volume is applied again
+  played = 100;  // looped: the volume is applied again
   tick();
   EXPECT_EQ(requests(), (Trace{"SndAtrac_SetVolume", "SndLib_SetGroupVolume"}));
-  played = 0; // back to its start: stopped and started again from its name
+  played = 0;  // back to its start: stopped and started again from its name
   tick();
   EXPECT_EQ(requests(), (Trace{"SndStream_Stop"}));
   EXPECT_EQ(ctl()->pending, kSndStreamPendingVoice);
@@ -253,8 +233,7 @@ TEST_F(StreamControl, AtracPlayRemembersTheMusicAndRefusesWhileItIsNotIdle) {
   EXPECT_EQ(ctl()->atrac_data, kMusic);
 }
 
-TEST_F(StreamControl,
-       AtracFadeOutStopsAtOnceOrStepsTheVolumeDownThenRestoresTheOption) {
+TEST_F(StreamControl, AtracFadeOutStopsAtOnceOrStepsTheVolumeDownThenRestoresTheOption) {
   struct Case {
     s32 state;
     s32 frames;
@@ -269,14 +248,12 @@ TEST_F(StreamControl,
       {2, 30, 15, 0},
       {kSndAtracOutputting, 30, 0, 0},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.state << " " << c.frames << " " << int{c.option});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << " " << c.frames << " " << int{c.option});
     atrac = c.state;
     music_option = c.option;
     EXPECT_EQ(Snd_AtracFadeOut(g(), ctl(), 0, c.frames), c.result);
-    EXPECT_EQ(requests(),
-              c.result == 0 ? Trace{"SndAtrac_RequestStop"} : Trace{});
+    EXPECT_EQ(requests(), c.result == 0 ? Trace{"SndAtrac_RequestStop"} : Trace{});
     EXPECT_EQ(ctl()->fade_step, 0.0f);
   }
 
@@ -300,8 +277,7 @@ TEST_F(StreamControl,
   EXPECT_EQ(ticks, 30);
   EXPECT_EQ(atrac_stop->count(), 1u);
   ASSERT_EQ(atrac_volume->count(), 1u);
-  EXPECT_EQ(std::get<1>((*atrac_volume)[0]), 0.75f)
-      << "the option volume for the next music";
+  EXPECT_EQ(std::get<1>((*atrac_volume)[0]), 0.75f) << "the option volume for the next music";
   EXPECT_EQ(ctl()->fade_step, 0.0f);
   m.trace.clear();
   tick();
@@ -321,8 +297,7 @@ TEST_F(StreamControl, AtracStopAsksOnceAndIsPolledToOne) {
   EXPECT_EQ(Snd_AtracGetState(g(), ctl()), kSndAtracIdle);
 }
 
-TEST_F(StreamControl,
-       APowerSuspendStopsBothAndTheResumeRestartsOnlyTheMusicFromItsStart) {
+TEST_F(StreamControl, APowerSuspendStopsBothAndTheResumeRestartsOnlyTheMusicFromItsStart) {
   Snd_StreamPlay(g(), ctl(), 0, name("v.str"));
   Snd_AtracPlay(g(), ctl(), 0, kMusic, kMusicSize);
   voice = kSndStreamPlaying;
@@ -340,15 +315,13 @@ TEST_F(StreamControl,
 
   *g_SndSuspended = 0;
   tick();
-  EXPECT_EQ(requests(), (Trace{"SndAtrac_Start", "SndAtrac_SetVolume",
-                               "SndLib_SetGroupVolume"}));
+  EXPECT_EQ(requests(), (Trace{"SndAtrac_Start", "SndAtrac_SetVolume", "SndLib_SetGroupVolume"}));
   EXPECT_EQ(atrac_start->calls.back(), std::make_tuple(0, kMusic, kMusicSize));
   EXPECT_EQ(ctl()->pending, kSndStreamPendingNone);
   EXPECT_EQ(started.size(), 1u) << "the voice stream is not restarted";
 }
 
-TEST_F(StreamControl,
-       APowerSuspendDuringAVoiceStreamAloneRestartsItFromItsName) {
+TEST_F(StreamControl, APowerSuspendDuringAVoiceStreamAloneRestartsItFromItsName) {
   Snd_StreamPlay(g(), ctl(), 0, name("v.str"));
   voice = kSndStreamPlaying;
   *g_SndSuspended = 1;
@@ -392,4 +365,4 @@ TEST(StreamControlRegistration, EveryFunctionAndDatumIsAtItsAddress) {
   });
 }
 
-} // namespace
+}  // namespace

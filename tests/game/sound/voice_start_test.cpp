@@ -108,8 +108,8 @@ TEST_F(VoiceStart, RefusalsFillTheReferenceAndRunTheLinkAsRefused) {
     s32 group;
     Setup setup;
     s32 result;
-    s32 voice;        // in the reference
-    bool replaced;    // the replacement plays on the free voice
+    s32 voice;      // in the reference
+    bool replaced;  // the replacement plays on the free voice
   } cases[] = {
       {"volume within the range", 0.8f, -1, kNone, 0, 0, false},
       {"volume below the minimum", 0.3f, -1, kNone, kSndErrVolumeRange, 0, true},
@@ -242,8 +242,8 @@ TEST_F(VoiceStart, PitchRatioUsesThePowerOnlyBetweenItsEnds) {
     s16 cents;
     f32 ratio;
     bool power;
-  } cases[] = {{0, 1.0f, false}, {2400, 3.5f, false}, {3000, 3.5f, false}, {-1200, 0.5f, true},
-               {1200, 2.0f, true}, {2399, std::pow(2.0f, 2399.0f / 1200.0f), true}};
+  } cases[] = {{0, 1.0f, false},    {2400, 3.5f, false}, {3000, 3.5f, false},
+               {-1200, 0.5f, true}, {1200, 2.0f, true},  {2399, std::pow(2.0f, 2399.0f / 1200.0f), true}};
   for (const Case& c : cases) {
     const size_t before = pow.count();
     EXPECT_EQ(SndLib_CentsToRatio(g(), c.cents), c.ratio) << c.cents;

@@ -26,7 +26,7 @@ constexpr s32 kVoiceBuffer = 3 * kSeg;
 constexpr s32 kInterleave = 0x800;
 constexpr u32 kRecords = 0x08200000;  // the voice records the library would hand out
 constexpr u32 kNames = 0x08100000;
-constexpr u32 kTickUs = 200000;       // longer than any request of a tick takes
+constexpr u32 kTickUs = 200000;  // longer than any request of a tick takes
 
 // A stream file: the header, then units of each channel in turn. The word at per-channel
 // offset o of the left channel holds o, of the right 0x40000000 | o.
@@ -41,11 +41,11 @@ std::vector<u8> stream_file(s32 data_size, s32 loop_start, s32 channels = 2, s32
   put32(16, static_cast<u32>(interleave));
   put32(20, static_cast<u32>(loop_start));
   put32(24, 44100);
-  put32(28, 50);          // volume 0.5 after the divisor of 100
-  put32(32, 2);           // mix group 2
-  put32(36, 0x0105);      // send group 5
-  put32(40, 0x0207);      // send level 7
-  put32(48, 64);          // centred
+  put32(28, 50);      // volume 0.5 after the divisor of 100
+  put32(32, 2);       // mix group 2
+  put32(36, 0x0105);  // send group 5
+  put32(40, 0x0207);  // send level 7
+  put32(48, 64);      // centred
   if (interleave <= 0) return f;
   for (s32 u = 0; u < units; ++u)
     for (s32 c = 0; c < channels; ++c)
@@ -529,22 +529,52 @@ TEST_F(VoiceStreams, FadesAndSettings) {
 TEST(VoiceStreamRegistration, FunctionsAndDataAtTheirAddresses) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(SndStream_Init), FUNCTION_AT(SndStream_UmdCallback), FUNCTION_AT(SndStream_Configure),
-      FUNCTION_AT(SndStream_AllocBuffers), FUNCTION_AT(SndStream_SetFlag), FUNCTION_AT(SndStream_Shutdown),
-      FUNCTION_AT(SndStream_Start), FUNCTION_AT(SndStream_Prepare), FUNCTION_AT(SndStream_Play),
-      FUNCTION_AT(SndStream_StartFadeIn), FUNCTION_AT(SndStream_PlayFadeIn), FUNCTION_AT(SndStream_Begin),
-      FUNCTION_AT(SndStream_BeginFadeIn), FUNCTION_AT(SndStream_StopAll), FUNCTION_AT(SndStream_Stop),
-      FUNCTION_AT(SndStream_SetPaused), FUNCTION_AT(SndStream_FadeOut), FUNCTION_AT(SndStream_FadeOutAndClose),
-      FUNCTION_AT(SndStream_FadeOutDelayed), FUNCTION_AT(SndStream_FadeTo), FUNCTION_AT(SndStream_CancelFade),
-      FUNCTION_AT(SndStream_FadeTick), FUNCTION_AT(SndStream_SetVolume), FUNCTION_AT(SndStream_SetPan),
-      FUNCTION_AT(SndStream_SetStartPosition), FUNCTION_AT(SndStream_SetUserHalf),
-      FUNCTION_AT(SndStream_SetUserWord), FUNCTION_AT(SndStream_CheckIndex), FUNCTION_AT(SndStream_GetInfo),
-      FUNCTION_AT(SndStream_BytesToMs), FUNCTION_AT(SndStream_GetElapsedMs), FUNCTION_AT(SndStream_AddElapsed),
-      FUNCTION_AT(SndStream_IsEndReached), FUNCTION_AT(SndStream_GetPaddedSize),
-      FUNCTION_AT(SndStream_IsMediumMissing), FUNCTION_AT(SndStream_Service), FUNCTION_AT(SndStream_NoOpA),
-      FUNCTION_AT(SndStream_NoOpB), FUNCTION_AT(SndStream_NoOpC), FUNCTION_AT(SndStream_OpenFile),
-      FUNCTION_AT(SndStream_FeedVoice), FUNCTION_AT(SndStream_SetupVoices), FUNCTION_AT(SndStream_PauseVoices),
-      FUNCTION_AT(SndStream_Refill), FUNCTION_AT(SndStream_CopyFromRing), FUNCTION_AT(SndStream_CopyBlocks),
+      FUNCTION_AT(SndStream_Init),
+      FUNCTION_AT(SndStream_UmdCallback),
+      FUNCTION_AT(SndStream_Configure),
+      FUNCTION_AT(SndStream_AllocBuffers),
+      FUNCTION_AT(SndStream_SetFlag),
+      FUNCTION_AT(SndStream_Shutdown),
+      FUNCTION_AT(SndStream_Start),
+      FUNCTION_AT(SndStream_Prepare),
+      FUNCTION_AT(SndStream_Play),
+      FUNCTION_AT(SndStream_StartFadeIn),
+      FUNCTION_AT(SndStream_PlayFadeIn),
+      FUNCTION_AT(SndStream_Begin),
+      FUNCTION_AT(SndStream_BeginFadeIn),
+      FUNCTION_AT(SndStream_StopAll),
+      FUNCTION_AT(SndStream_Stop),
+      FUNCTION_AT(SndStream_SetPaused),
+      FUNCTION_AT(SndStream_FadeOut),
+      FUNCTION_AT(SndStream_FadeOutAndClose),
+      FUNCTION_AT(SndStream_FadeOutDelayed),
+      FUNCTION_AT(SndStream_FadeTo),
+      FUNCTION_AT(SndStream_CancelFade),
+      FUNCTION_AT(SndStream_FadeTick),
+      FUNCTION_AT(SndStream_SetVolume),
+      FUNCTION_AT(SndStream_SetPan),
+      FUNCTION_AT(SndStream_SetStartPosition),
+      FUNCTION_AT(SndStream_SetUserHalf),
+      FUNCTION_AT(SndStream_SetUserWord),
+      FUNCTION_AT(SndStream_CheckIndex),
+      FUNCTION_AT(SndStream_GetInfo),
+      FUNCTION_AT(SndStream_BytesToMs),
+      FUNCTION_AT(SndStream_GetElapsedMs),
+      FUNCTION_AT(SndStream_AddElapsed),
+      FUNCTION_AT(SndStream_IsEndReached),
+      FUNCTION_AT(SndStream_GetPaddedSize),
+      FUNCTION_AT(SndStream_IsMediumMissing),
+      FUNCTION_AT(SndStream_Service),
+      FUNCTION_AT(SndStream_NoOpA),
+      FUNCTION_AT(SndStream_NoOpB),
+      FUNCTION_AT(SndStream_NoOpC),
+      FUNCTION_AT(SndStream_OpenFile),
+      FUNCTION_AT(SndStream_FeedVoice),
+      FUNCTION_AT(SndStream_SetupVoices),
+      FUNCTION_AT(SndStream_PauseVoices),
+      FUNCTION_AT(SndStream_Refill),
+      FUNCTION_AT(SndStream_CopyFromRing),
+      FUNCTION_AT(SndStream_CopyBlocks),
   });
   expect_data_at({
       {0x08ba008c, "g_SndStreams", 224},

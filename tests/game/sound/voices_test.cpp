@@ -224,11 +224,13 @@ TEST_F(Voices, CurvesAndPanLaw) {
   struct Curve {
     s32 curve, level, value;
   } curves[] = {{0, -1, 0}, {0, 0, 0}, {0, 100, 100}, {0, 255, 255}, {0, 300, 255}, {1, 100, 155}, {5, 100, 155}};
-  for (const Curve& c : curves) EXPECT_EQ(SndLib_VolumeCurve(g(), c.curve, c.level), c.value) << c.curve << " " << c.level;
+  for (const Curve& c : curves)
+    EXPECT_EQ(SndLib_VolumeCurve(g(), c.curve, c.level), c.value) << c.curve << " " << c.level;
   const Ptr<s32> gains(kSndScratch + 0x2000);
   struct Pan {
     s32 pan, left, right;
-  } pans[] = {{200, 2 * 72, 2 * 55}, {0, 254, 0}, {127, 0, 254}, {64, 126, 128}, {-64, 126, 128}, {-300, 2 * 82, 2 * 45}};
+  } pans[] = {{200, 2 * 72, 2 * 55}, {0, 254, 0},     {127, 0, 254},
+              {64, 126, 128},        {-64, 126, 128}, {-300, 2 * 82, 2 * 45}};
   for (const Pan& p : pans) {
     SndLib_PanGains(g(), p.pan, gains, gains + 1);
     EXPECT_EQ(gains[0], p.left) << p.pan;

@@ -76,9 +76,8 @@ TEST_F(AiMath, Atan2OfEqualMagnitudesNeverReadsTheTable) {
   struct Case {
     f32 a, b, want;
   } cases[] = {
-      {1.0f, 1.0f, kPi / 4},      {1.0f, -1.0f, 3 * kPi / 4}, {-1.0f, 1.0f, -kPi / 4},
-      {-1.0f, -1.0f, -3 * kPi / 4}, {0.0f, 0.0f, -kPi / 4},     {-0.0f, 0.0f, -kPi / 4},
-      {0.0f, -0.0f, -kPi / 4},    {kInf, -kInf, 3 * kPi / 4},
+      {1.0f, 1.0f, kPi / 4},  {1.0f, -1.0f, 3 * kPi / 4}, {-1.0f, 1.0f, -kPi / 4}, {-1.0f, -1.0f, -3 * kPi / 4},
+      {0.0f, 0.0f, -kPi / 4}, {-0.0f, 0.0f, -kPi / 4},    {0.0f, -0.0f, -kPi / 4}, {kInf, -kInf, 3 * kPi / 4},
   };
   for (const Case& c : cases) EXPECT_TRUE(same_bits(c.want, atan2(c.a, c.b))) << c.a << ", " << c.b;
 }
@@ -100,7 +99,7 @@ TEST_F(AiMath, WrapAngle) {
     f32 in, want;
   } cases[] = {
       {0.5f, 0.5f},
-      {kPi, kPi},    // the bounds are strict: they stay
+      {kPi, kPi},  // the bounds are strict: they stay
       {-kPi, -kPi},
       {kPi + 0.5f, kPi + 0.5f - p},
       {-kPi - 0.5f, -kPi - 0.5f + p},
@@ -148,12 +147,10 @@ TEST_F(AiMath, RangesAndBoxesAtTheirEdges) {
     f32 r;
     s32 outside, within;
   } cases[] = {
-      {{2, 3, 4, 0}, 1.5f, 0, 1},
-      {{2, 3, 4, 0}, 1.0f, 0, 0},   // exactly r on every axis: neither
-      {{1, 2, 5, 0}, 2.0f, 0, 0},   // exactly r on one axis, the others inside
-      {{1, 2, 5.5f, 0}, 2.0f, 1, 0},
-      {{-1, 2, 3, 0}, 1.5f, 1, 0},  // the absolute value
-      {{1, 2, 3, 9}, 0.5f, 0, 1},   // w is not an axis
+      {{2, 3, 4, 0}, 1.5f, 0, 1},    {{2, 3, 4, 0}, 1.0f, 0, 0},   // exactly r on every axis: neither
+      {{1, 2, 5, 0}, 2.0f, 0, 0},                                  // exactly r on one axis, the others inside
+      {{1, 2, 5.5f, 0}, 2.0f, 1, 0}, {{-1, 2, 3, 0}, 1.5f, 1, 0},  // the absolute value
+      {{1, 2, 3, 9}, 0.5f, 0, 1},                                  // w is not an axis
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.r);
@@ -169,9 +166,9 @@ TEST_F(AiMath, ForwardCone) {
   Vec4P target = vec(kB, {10, 0, 0, 0});  // straight ahead along −z
   EXPECT_EQ(Ai_IsInForwardCone(g(), eye, ident, target, 0.1f), 1);
   EXPECT_EQ(Ai_IsInForwardCone(g(), eye, ident, target, 0.0f), 0);  // strict: half angle 0 holds nothing
-  vec(kB, {10, 0, 20, 0});                                            // behind
+  vec(kB, {10, 0, 20, 0});                                          // behind
   EXPECT_EQ(Ai_IsInForwardCone(g(), eye, ident, target, 3.0f), 0);
-  vec(kB, {10, 0, 10, 0});                                            // at the eye
+  vec(kB, {10, 0, 10, 0});  // at the eye
   EXPECT_EQ(Ai_IsInForwardCone(g(), eye, ident, target, 3.0f), 0);
   vec(kB, {11, 0, 0, 0});  // 0.0997 off the axis
   EXPECT_EQ(Ai_IsInForwardCone(g(), eye, ident, target, 0.09f), 0);
@@ -215,14 +212,14 @@ TEST_F(AiMath, DirectionToAngles) {
     Vec4 v;
     Vec4 want;  // z and w: 7 and 9 unless the vector had no x, y, z length
   } cases[] = {
-      {{0, 0, 0, 0}, {0, kPi / 2, 0, 0}},        // zero: cleared, asin 0 and the pole yaw
-      {{0, 0, 0, 5}, {0, kPi / 2, 0, 0}},        // w only has no length but normalises to (0, 0, 0, 1)
-      {{0, 5, 0, 0}, {kPi / 2, kPi / 2, 7, 9}},  // straight up: at the bound, the pole pitch
-      {{0, -5, 0, 0}, {kPi / 2, kPi / 2, 7, 9}}, // straight down: the same value
-      {{-2, 0, 0, 0}, {0, -kPi / 2, 7, 9}},      // z = 0, x < 0
-      {{0, 0, -3, 0}, {0, kPi, 7, 9}},           // x = 0, z < 0
-      {{0, 0, 3, 0}, {0, 0, 7, 9}},              // x = 0, z > 0
-      {{1, 0, 1, 0}, {0, kPi / 4, 7, 9}},        // the table's arc tangent
+      {{0, 0, 0, 0}, {0, kPi / 2, 0, 0}},         // zero: cleared, asin 0 and the pole yaw
+      {{0, 0, 0, 5}, {0, kPi / 2, 0, 0}},         // w only has no length but normalises to (0, 0, 0, 1)
+      {{0, 5, 0, 0}, {kPi / 2, kPi / 2, 7, 9}},   // straight up: at the bound, the pole pitch
+      {{0, -5, 0, 0}, {kPi / 2, kPi / 2, 7, 9}},  // straight down: the same value
+      {{-2, 0, 0, 0}, {0, -kPi / 2, 7, 9}},       // z = 0, x < 0
+      {{0, 0, -3, 0}, {0, kPi, 7, 9}},            // x = 0, z < 0
+      {{0, 0, 3, 0}, {0, 0, 7, 9}},               // x = 0, z > 0
+      {{1, 0, 1, 0}, {0, kPi / 4, 7, 9}},         // the table's arc tangent
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.v.x << " " << c.v.y << " " << c.v.z << " " << c.v.w);

@@ -62,12 +62,12 @@ TEST_F(Steering, DirectYawStepsAndPitchClamps) {
     f32 dy;   // the offset's height
     f32 new_yaw, pitch_turn;
   } cases[] = {
-      {-0.75f, 0.0f, -0.5f, 0.0f},    // error 0.25, the row's limit exactly: applied whole
-      {-1.0f, 0.0f, -0.75f, 0.0f},    // error 0.5 (not above the bank bound): +limit
-      {0.0f, 0.0f, -0.25f, 0.0f},     // error −0.5: −limit
-      {-0.625f, 1.0f, -0.5f, 0.5f},   // steep climb: the pitch clamped to its maximum
-      {-0.625f, -1.0f, -0.5f, -0.5f}, // and dive to its minimum
-      {-1.5f, 150.0f, -1.25f, 0.5f},  // far above: level flight although the error (1) would bank
+      {-0.75f, 0.0f, -0.5f, 0.0f},     // error 0.25, the row's limit exactly: applied whole
+      {-1.0f, 0.0f, -0.75f, 0.0f},     // error 0.5 (not above the bank bound): +limit
+      {0.0f, 0.0f, -0.25f, 0.0f},      // error −0.5: −limit
+      {-0.625f, 1.0f, -0.5f, 0.5f},    // steep climb: the pitch clamped to its maximum
+      {-0.625f, -1.0f, -0.5f, -0.5f},  // and dive to its minimum
+      {-1.5f, 150.0f, -1.25f, 0.5f},   // far above: level flight although the error (1) would bank
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.yaw);
@@ -132,12 +132,11 @@ TEST_F(Steering, FlightRollsTheTargetIntoThePitchPlane) {
     Vec4 d;
     f32 roll_turn;
   } cases[] = {
-      {{1, -4, -5, 0}, 0.125f},   // below and ahead, roll > 0: step A
-      {{-1, -4, -5, 0}, -0.125f}, // below and ahead, roll < 0: step B
-      {{1, 4, -5, 0}, -0.125f},   // elsewhere the steps swap
-      {{-1, 4, -5, 0}, 0.125f},
-      {{4, -1, -5, 0}, -0.125f},  // below and ahead but too far sideways: elsewhere
-      {{5, 1, 10, 0}, -0.125f},   // behind
+      {{1, -4, -5, 0}, 0.125f},                               // below and ahead, roll > 0: step A
+      {{-1, -4, -5, 0}, -0.125f},                             // below and ahead, roll < 0: step B
+      {{1, 4, -5, 0}, -0.125f},                               // elsewhere the steps swap
+      {{-1, 4, -5, 0}, 0.125f},   {{4, -1, -5, 0}, -0.125f},  // below and ahead but too far sideways: elsewhere
+      {{5, 1, 10, 0}, -0.125f},                               // behind
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.d.x << " " << c.d.y << " " << c.d.z);

@@ -35,9 +35,16 @@ class BeamAttack : public UnitTest {
     UnitTest::SetUp();
     *g_BeamTable = BeamRowP(kTable);
     for (s32 i = 0; i < kBeamRows; ++i)
-      *(BeamRowP(kTable) + i) = BeamRow{.aim_speed = 4, .aim_speed_side0 = 6, .aim_speed_shot = 8, .cooldown = 20,
-                                        .duration = 10, .damage = static_cast<s16>(100 + i), .max_on_player = 1,
-                                        .range = 500, .growth = 50, .radius = 10};
+      *(BeamRowP(kTable) + i) = BeamRow{.aim_speed = 4,
+                                        .aim_speed_side0 = 6,
+                                        .aim_speed_shot = 8,
+                                        .cooldown = 20,
+                                        .duration = 10,
+                                        .damage = static_cast<s16>(100 + i),
+                                        .max_on_player = 1,
+                                        .range = 500,
+                                        .growth = 50,
+                                        .radius = 10};
     m.plant(k_PathNearDotScale, -1.0f);
     m.plant(k_BeamMinDistance, 5.0f);
     m.plant(k_BeamLeadTime, 2.0f);
@@ -52,7 +59,8 @@ class BeamAttack : public UnitTest {
         if (live[i] == o) return live[i + 1];
       return ObjectP{};
     });
-    m.fake(Obj_GetOwner, [this](Game, ObjectP o) { return owners.count(o.addr()) ? ObjectP(owners[o.addr()]) : ObjectP{}; });
+    m.fake(Obj_GetOwner,
+           [this](Game, ObjectP o) { return owners.count(o.addr()) ? ObjectP(owners[o.addr()]) : ObjectP{}; });
     m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) -> u32 { return o ? o.addr() | kHandleBit : 0; });
     m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 h) { return gone ? ObjectP{} : ObjectP(h & ~kHandleBit); });
     m.fake(Player_GetMatrix, [](Game) { return MtxP(kMatrix); });
@@ -301,10 +309,10 @@ TEST_F(BeamAttack, PathPassesNear) {
     f32 r;
     s32 near;
   } cases[] = {
-      {{-100, 0, 10, 0}, {100, 0, 10, 0}, {0, 0, 0, 0}, 20, 1},   // passes 10 away
-      {{-100, 0, 30, 0}, {100, 0, 30, 0}, {0, 0, 0, 0}, 20, 0},   // passes 30 away
-      {{10, 0, 0, 0}, {100, 0, 0, 0}, {0, 0, 0, 0}, 20, 0},       // going away from c
-      {{100, 0, 0, 0}, {10, 0, 0, 0}, {0, 0, 0, 0}, 20, 1},       // coming toward c
+      {{-100, 0, 10, 0}, {100, 0, 10, 0}, {0, 0, 0, 0}, 20, 1},  // passes 10 away
+      {{-100, 0, 30, 0}, {100, 0, 30, 0}, {0, 0, 0, 0}, 20, 0},  // passes 30 away
+      {{10, 0, 0, 0}, {100, 0, 0, 0}, {0, 0, 0, 0}, 20, 0},      // going away from c
+      {{100, 0, 0, 0}, {10, 0, 0, 0}, {0, 0, 0, 0}, 20, 1},      // coming toward c
   };
   const Vec4P a(units_mem::kScratch + 0x4000), b(units_mem::kScratch + 0x4010), c(units_mem::kScratch + 0x4020);
   for (const auto& k : cases) {

@@ -101,8 +101,8 @@ TEST_F(EntitySlots, Hostility) {
       {UNITF_SIDE0 | UNITF_SIDE1, UNITF_SIDE1, 1},  // 0x4 is looked at first
       {UNITF_SIDE1 | UNITF_SIDE2, UNITF_SIDE2, 1},  // then 0x2
       {UNITF_SIDE2, UNITF_SIDE0 | UNITF_SIDE2, 0},
-      {0, UNITF_SIDE1, 0},                          // no side: hostile to nobody
-      {UNITF_SIDE1, 0, 1},                          // but others are hostile to it
+      {0, UNITF_SIDE1, 0},  // no side: hostile to nobody
+      {UNITF_SIDE1, 0, 1},  // but others are hostile to it
       {UNITF_AIRBORNE, 0, 0},
   };
   for (const Case& c : cases) {
@@ -144,7 +144,7 @@ TEST_F(EntitySlots, ValidSlotTypeAndHostilesInRadius) {
   // The player (slot 0) counts in single play: active with an object alone.
   EXPECT_EQ(Entity_CountInRadius(g(), me.obj, 50.0f), 2);
   EXPECT_EQ(Entity_CountInRadius(g(), me.obj, 40.0f), 1);  // 40 exactly on x and z: outside
-  *g_EntityCount = 300;  // scans stop at the table's end
+  *g_EntityCount = 300;                                    // scans stop at the table's end
   EXPECT_EQ(Entity_CountInRadius(g(), me.obj, 50.0f), 2);
 
   // Valid: slot 1..254, a record, hit points and the HUD's tracking bit.
@@ -177,7 +177,8 @@ TEST_F(EntitySlots, ValidSlotTypeAndHostilesInRadius) {
 
 TEST_F(EntitySlots, MissionRecordThroughTheImagesJumpTable) {
   // The image decides which kind reads which section: here kinds 1..7 in reverse.
-  const u32 blocks[8] = {0x088d24a4, 0x088d256c, 0x088d2550, 0x088d2534, 0x088d2518, 0x088d24f0, 0x088d24d4, 0x088d24ac};
+  const u32 blocks[8] = {0x088d24a4, 0x088d256c, 0x088d2550, 0x088d2534,
+                         0x088d2518, 0x088d24f0, 0x088d24d4, 0x088d24ac};
   for (s32 k = 0; k < 8; ++k) *g_MissionRecordJumpTable[k] = blocks[k];
   const u32 sizes[8] = {0, 24, 16, 16, 16, 20, 16, 24};  // by kind: sections 7, 6, ... 1
   for (s32 kind = 1; kind < 8; ++kind) {

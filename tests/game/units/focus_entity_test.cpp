@@ -51,8 +51,8 @@ TEST_F(Focus, CreationFillsTheWorkAreaAndRegistersIt) {
   EXPECT_EQ(o->model_kind, 0);
 
   EXPECT_EQ(w->phase, 0);
-  for (u8 slot : {w->claim_slot, w->nearest_marked_slot, w->token_slot, w->mark_slot, w->key_unit_slot,
-                  w->special_slot, w->radar_slot})
+  for (u8 slot : {w->claim_slot, w->nearest_marked_slot, w->token_slot, w->mark_slot, w->key_unit_slot, w->special_slot,
+                  w->radar_slot})
     EXPECT_EQ(slot, 255);
   for (s32 i = 0; i < kFocusPairs; ++i) EXPECT_EQ(w->pairs[i].first + w->pairs[i].second, 510);
   EXPECT_EQ(w->sides_mixed + w->side1_aircraft + w->first_count + w->second_count + w->counter_a + w->counter_b +
@@ -187,14 +187,14 @@ TEST_F(Focus, AttackTableAndAttackerCounts) {
   ObjectP o = spawn_focus();
   player->unit_flags = UNITF_SIDE0;
   const u32 marked = UNITF_AIRBORNE | UNITF_SIDE1;
-  Unit a = add_unit({.flags = marked});                     // slot 2 attacks slot 3
-  Unit b = add_unit({.flags = UNITF_SIDE0});                // slot 3
-  Unit c = add_unit({.flags = marked});                     // 4: not counted (record flag)
-  Unit d = add_unit({.flags = marked});                     // 5: its target is a friend
-  Unit e = add_unit({.flags = marked});                     // 6: no target slot
-  Unit f = add_unit({.flags = UNITF_SIDE1});                // 7: not marked
-  Unit h = add_unit({.flags = marked});                     // 8 attacks the player
-  Unit idle = add_unit({.flags = marked});                  // 9 attacks nobody
+  Unit a = add_unit({.flags = marked});       // slot 2 attacks slot 3
+  Unit b = add_unit({.flags = UNITF_SIDE0});  // slot 3
+  Unit c = add_unit({.flags = marked});       // 4: not counted (record flag)
+  Unit d = add_unit({.flags = marked});       // 5: its target is a friend
+  Unit e = add_unit({.flags = marked});       // 6: no target slot
+  Unit f = add_unit({.flags = UNITF_SIDE1});  // 7: not marked
+  Unit h = add_unit({.flags = marked});       // 8 attacks the player
+  Unit idle = add_unit({.flags = marked});    // 9 attacks nobody
   auto aim = [](Unit u, UnitP target, u8 slot) {
     u.rec->target = target;
     u.rec->target_slot = slot;
@@ -391,8 +391,8 @@ TEST_F(Focus, AccessorsWithoutAFocusEntity) {
     const char* name;
     f32 got, want;
   } floats[] = {
-      {"AreaMinX", Entity_FocusAreaMinX(g()), 0.0f},       {"AreaMaxX", Entity_FocusAreaMaxX(g()), 4000.0f},
-      {"AreaMinZ", Entity_FocusAreaMinZ(g()), 0.0f},       {"AreaMaxZ", Entity_FocusAreaMaxZ(g()), 5000.0f},
+      {"AreaMinX", Entity_FocusAreaMinX(g()), 0.0f},        {"AreaMaxX", Entity_FocusAreaMaxX(g()), 4000.0f},
+      {"AreaMinZ", Entity_FocusAreaMinZ(g()), 0.0f},        {"AreaMaxZ", Entity_FocusAreaMaxZ(g()), 5000.0f},
       {"AltitudeFloor", Entity_AltitudeFloor(g()), 200.0f}, {"AltitudeCeiling", Entity_AltitudeCeiling(g()), 6000.0f},
       {"SlotYaw", Entity_FocusSlotYaw(g()), 0.0f},
   };
@@ -455,8 +455,11 @@ TEST_F(Focus, SlotsCountersAndArea) {
   const struct {
     Vec4 p;
     s32 want;
-  } points[] = {{{-8000, 0, -9000, 0}, 0}, {{8000, 0, 9000, 0}, 0}, {{-8001, 0, 0, 0}, 1},
-                {{0, 0, 9001, 0}, 1},      {{0, 1e9f, 0, 0}, 0}};
+  } points[] = {{{-8000, 0, -9000, 0}, 0},
+                {{8000, 0, 9000, 0}, 0},
+                {{-8001, 0, 0, 0}, 1},
+                {{0, 0, 9001, 0}, 1},
+                {{0, 1e9f, 0, 0}, 0}};
   for (const auto& c : points) {
     m.poke(kOut, c.p);
     EXPECT_EQ(Entity_FocusIsOutsideArea(g(), Vec4P(kOut)), c.want) << c.p.x << " " << c.p.z;

@@ -182,7 +182,7 @@ TEST_F(MissionEvents, TheArmedStrikeHitsOnceAtTimerHundredFiftyOneByMissionAndHe
     f32 player_y, unit_y, player_x;
     bool hit;
   } cases[] = {
-      {2, 50, 10, 0, true},   {2, 10, 50, 0, false}, {2, 20, 20, 0, false},  {3, 10, 50, 0, true},
+      {2, 50, 10, 0, true},   {2, 10, 50, 0, false},  {2, 20, 20, 0, false},  {3, 10, 50, 0, true},
       {16, 10, 50, 90, true}, {16, 50, 10, 0, false}, {16, 20, 20, 0, false}, {16, 10, 50, 100, false},
   };
   for (const auto& c : cases) {

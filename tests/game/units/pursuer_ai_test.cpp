@@ -57,9 +57,19 @@ class Pursuers : public UnitTest {
     g_PlayerAircraft->airspeed = 10.0f;
     // The row of variant 0 at difficulty 1 (level_offset): the fixture answers 1.
     r = PursuitRowP(kTable) + 1;
-    *r = PursuitRow{.active_time = 10, .absence_time = 40, .close_range = 100, .appear_distance = 1000,
-                    .speed = 8, .meter_period = 4, .decay_period = 9, .first_frame = 300, .max_turn = 0.1f,
-                    .max_out = 2, .withdraw_close = 0, .drives_meter = 1, .steer_by_turns = 1,
+    *r = PursuitRow{.active_time = 10,
+                    .absence_time = 40,
+                    .close_range = 100,
+                    .appear_distance = 1000,
+                    .speed = 8,
+                    .meter_period = 4,
+                    .decay_period = 9,
+                    .first_frame = 300,
+                    .max_turn = 0.1f,
+                    .max_out = 2,
+                    .withdraw_close = 0,
+                    .drives_meter = 1,
+                    .steer_by_turns = 1,
                     .delay_factor_max = 1.0f};
   }
   void run_at(u32 frame) {

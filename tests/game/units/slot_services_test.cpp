@@ -110,14 +110,12 @@ TEST_F(SlotServices, SpawningALiveUnitReSidesIt) {
     u8 code;
     u32 side;
     bool return_flag;
-  } cases[] = {{0, 0, 0, UNITF_SIDE0, true},
-               {1, 1, 1, UNITF_SIDE1, false},
-               {2, 0, 2, UNITF_SIDE2, true},
-               {3, 1, 0, 0, false}};
+  } cases[] = {
+      {0, 0, 0, UNITF_SIDE0, true}, {1, 1, 1, UNITF_SIDE1, false}, {2, 0, 2, UNITF_SIDE2, true}, {3, 1, 0, 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
-    const Unit u = add_unit_at(10, {.flags = UNITF_SIDE1 | UNITF_SIDE2 | UNITF_HIT | UNITF_DAMAGED | UNITF_PLAYER_KILL |
-                                             UNITF_AIRBORNE});
+    const Unit u = add_unit_at(
+        10, {.flags = UNITF_SIDE1 | UNITF_SIDE2 | UNITF_HIT | UNITF_DAMAGED | UNITF_PLAYER_KILL | UNITF_AIRBORNE});
     u.rec->flags = c.return_flag ? 0x10 : 0x12;
     (g_MissionObjTables->placements + 10)->side = 0x83;
     Entity_SpawnSlot(g(), 10, c.mode, c.respawn);
@@ -207,12 +205,11 @@ TEST_F(SlotServices, TheSharedValuePassesThrough) {
 
 TEST(SlotServicesRegistration, EveryAddress) {
   GameMachine m;
-  expect_functions_at({FUNCTION_AT(Entity_SetSlotLevel), FUNCTION_AT(Entity_RaiseSlotLevel),
-                       FUNCTION_AT(Entity_SetSharedValue), FUNCTION_AT(Entity_GetSharedValue),
-                       FUNCTION_AT(Entity_SetCounterPair), FUNCTION_AT(Entity_GetSideFlags),
-                       FUNCTION_AT(Entity_CountSideEvents), FUNCTION_AT(Entity_SlotIndex),
-                       FUNCTION_AT(Entity_SlotObject), FUNCTION_AT(Entity_SetSlotStep), FUNCTION_AT(Entity_SpawnSlot),
-                       FUNCTION_AT(Entity_SetSideUnitsState)});
+  expect_functions_at(
+      {FUNCTION_AT(Entity_SetSlotLevel), FUNCTION_AT(Entity_RaiseSlotLevel), FUNCTION_AT(Entity_SetSharedValue),
+       FUNCTION_AT(Entity_GetSharedValue), FUNCTION_AT(Entity_SetCounterPair), FUNCTION_AT(Entity_GetSideFlags),
+       FUNCTION_AT(Entity_CountSideEvents), FUNCTION_AT(Entity_SlotIndex), FUNCTION_AT(Entity_SlotObject),
+       FUNCTION_AT(Entity_SetSlotStep), FUNCTION_AT(Entity_SpawnSlot), FUNCTION_AT(Entity_SetSideUnitsState)});
   expect_data_at({{0x08a9edd0, "g_EntitySharedValue", 4}});
 }
 

@@ -278,8 +278,8 @@ TEST(SpecialUnitsRegistration, EveryAddress) {
   GameMachine m;
   expect_functions_at({FUNCTION_AT(Npc_Class180LiftStep), FUNCTION_AT(Npc_Class180Attitude),
                        FUNCTION_AT(Entity_UpdateMissionSounds), FUNCTION_AT(Npc_DrawClass228),
-                       FUNCTION_AT(Npc_PoseClass228Nodes), FUNCTION_AT(Mtx_ScaleAxes),
-                       FUNCTION_AT(Unit_LaunchAtSlots), FUNCTION_AT(Unit_TickMarkTimer)});
+                       FUNCTION_AT(Npc_PoseClass228Nodes), FUNCTION_AT(Mtx_ScaleAxes), FUNCTION_AT(Unit_LaunchAtSlots),
+                       FUNCTION_AT(Unit_TickMarkTimer)});
   expect_data_at({{0x08a9ede8, "g_LiftRiseTable", 4},
                   {0x08a9edec, "g_LiftSinkTable", 4},
                   {0x08a9ee10, "g_MissionSoundChannels", 20},

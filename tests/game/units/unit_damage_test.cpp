@@ -35,10 +35,10 @@ TEST_F(Damage, TheChainRunsInItsOrderWithItsArguments) {
   m.trace.clear();
 
   Entity_ApplyDamage(g(), u.obj, u.rec);
-  EXPECT_EQ(chain(), (std::vector<std::string>{"Entity_CreditPlayerKill", "Entity_NotifyPlayerKill",
-                                               "Entity_PlayDestroyCue", "Entity_FocusDecClass167Count",
-                                               "Obj_SpawnClass", "Mission_RaiseEvent", "MScript_OpAddCounter",
-                                               "Entity_BeginDestruction"}));
+  EXPECT_EQ(chain(),
+            (std::vector<std::string>{"Entity_CreditPlayerKill", "Entity_NotifyPlayerKill", "Entity_PlayDestroyCue",
+                                      "Entity_FocusDecClass167Count", "Obj_SpawnClass", "Mission_RaiseEvent",
+                                      "MScript_OpAddCounter", "Entity_BeginDestruction"}));
   EXPECT_EQ(std::get<0>(credit[0]), u.obj);
   EXPECT_EQ(std::get<0>(notify[0]).addr(), g_PlayerAircraft.addr);
   EXPECT_EQ(std::get<2>(cue[0]), 0);
@@ -56,10 +56,9 @@ TEST_F(Damage, HitPointsAgainstHalfTheBase) {
     s16 base, hp;
     bool damaged, destroyed;
   } cases[] = {
-      {7, 3, true, false},    // half of 7 is 3
-      {7, 4, false, false},
-      {7, -5, true, true},    // written back as 0
-      {-7, -3, true, true},   // half truncates toward zero: -3, not -4
+      {7, 3, true, false},                        // half of 7 is 3
+      {7, 4, false, false}, {7, -5, true, true},  // written back as 0
+      {-7, -3, true, true},                       // half truncates toward zero: -3, not -4
       {0, 1, false, false},
   };
   for (const auto& c : cases) {
@@ -104,9 +103,9 @@ TEST_F(Damage, DestructionEffect) {
       // The table: the entry's kind, the record's speed, the entry's size.
       {true, 1, true, 600, 3, 2, 12, 55},
       {true, 1, true, 600, 4, 3, 12, 66},
-      {true, 1, true, 400, 3, 4, 12, 55},   // too low to fall
-      {true, 4, false, 600, 4, 4, 12, 66},  // not airborne
-      {true, 4, false, 0, 5, 5, 12, 77},    // other kinds stay
+      {true, 1, true, 400, 3, 4, 12, 55},           // too low to fall
+      {true, 4, false, 600, 4, 4, 12, 66},          // not airborne
+      {true, 4, false, 0, 5, 5, 12, 77},            // other kinds stay
       {true, 1, true, 600, 134, 4, 0, kBlastSize},  // ground-bound model rows
   };
   for (const auto& c : cases) {
@@ -177,9 +176,7 @@ TEST_F(Damage, CountersAndFlaggedLosses) {
     Entity_ApplyDamage(g(), u.obj, u.rec);
     EXPECT_EQ(g_MissionWork->target_tally, c.losses);
     ASSERT_EQ(counter.count(), c.counter == 255 ? 0u : 1u);
-    if (c.counter != 255) {
-      EXPECT_EQ(std::get<0>(counter[0]), c.counter);
-    }
+    if (c.counter != 255) { EXPECT_EQ(std::get<0>(counter[0]), c.counter); }
   }
 }
 
@@ -212,8 +209,8 @@ TEST_F(Damage, DestructionModes) {
     EXPECT_EQ(u.obj->unit_flags, c.flags) << int(c.mode);
   }
   // Only the other modes restart the model, as its wreck; a full row stays eight characters.
-  EXPECT_EQ(names, (std::vector<std::pair<std::string, std::string>>{{"TANK_A1", "TANK_T1"},
-                                                                      {"ABCDEFGH_A1", "ABCDEFGH_T1"}}));
+  EXPECT_EQ(names,
+            (std::vector<std::pair<std::string, std::string>>{{"TANK_A1", "TANK_T1"}, {"ABCDEFGH_A1", "ABCDEFGH_T1"}}));
 }
 
 TEST_F(Damage, UnlockWalk) {
@@ -269,10 +266,11 @@ TEST_F(Damage, DestroyCues) {
     s32 script;
     u32 sound;  // 0: none
   } cases[] = {
-      {19, 186, 0, 0, 0x30000073}, {19, 186, 1, 0, 0x30000074}, {19, 186, 2, 1, 0x30000075},
-      {19, 186, 5, 0, 0x30000073}, {23, 162, 0, 0, 0x3000002b}, {28, 183, 0, 1, 0x06000006},
-      {7, 97, 0, 1, 0x3000002b},   {7, 97, 0, 0, 0},            {19, 162, 0, 0, 0},
-      {23, 186, 0, 0, 0},
+      {19, 186, 0, 0, 0x30000073}, {19, 186, 1, 0, 0x30000074},
+      {19, 186, 2, 1, 0x30000075}, {19, 186, 5, 0, 0x30000073},
+      {23, 162, 0, 0, 0x3000002b}, {28, 183, 0, 1, 0x06000006},
+      {7, 97, 0, 1, 0x3000002b},   {7, 97, 0, 0, 0},
+      {19, 162, 0, 0, 0},          {23, 186, 0, 0, 0},
   };
   for (const auto& c : cases) {
     g_MissionWork->mission_index = c.mission;

@@ -10,8 +10,8 @@ namespace {
 
 using namespace units_mem;
 
-constexpr u32 kPulseRows = kScratch;           // 9 rows of 36 bytes
-constexpr u32 kCycleRows = kScratch + 0x400;   // 4 rows of 12 bytes
+constexpr u32 kPulseRows = kScratch;          // 9 rows of 36 bytes
+constexpr u32 kCycleRows = kScratch + 0x400;  // 4 rows of 12 bytes
 constexpr s32 kLoopHandle = 17;
 
 class UnitDevices : public UnitTest {
@@ -209,7 +209,7 @@ TEST_F(UnitDevices, PulseRowsByClassMissionAndLevelOffset) {
     s16 class_id;
     s8 offset;
     s32 row;  // -1: no pulse
-  } cases[] = {{8, 173, 0, 0}, {8, 173, 3, 3}, {9, 173, 0, 4}, {9, 173, 2, 6}, {9, 173, 3, 7},
+  } cases[] = {{8, 173, 0, 0}, {8, 173, 3, 3},  {9, 173, 0, 4}, {9, 173, 2, 6}, {9, 173, 3, 7},
                {9, 173, 9, 7}, {9, 173, -2, 4}, {9, 215, 2, 8}, {8, 215, 0, 8}, {9, 174, 0, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mission " << int(c.mission) << " class " << c.class_id << " offset "
@@ -230,7 +230,8 @@ TEST_F(UnitDevices, PulseRowsByClassMissionAndLevelOffset) {
       EXPECT_EQ(pulse(u)->phase, 2);
     }
     ASSERT_EQ(updates->count(), 1u);
-    EXPECT_EQ((*updates)[0], std::make_tuple(s32{u.rec->sound_handle}, u.obj.at(&CombatUnit::pos), 0u, 0u, 0u, 0u, 2.5f));
+    EXPECT_EQ((*updates)[0],
+              std::make_tuple(s32{u.rec->sound_handle}, u.obj.at(&CombatUnit::pos), 0u, 0u, 0u, 0u, 2.5f));
   }
 
   // Without the table nothing runs at all.
@@ -310,8 +311,8 @@ TEST_F(UnitDevices, DeviceUnitsByMission) {
     s8 mission;
     s16 class_id;
     s32 want;
-  } cases[] = {{8, 173, 1}, {8, 215, 0}, {9, 173, 1}, {9, 215, 1}, {3, 229, 1}, {16, 229, 1},
-               {16, 173, 0}, {4, 229, 0}, {9, 229, 0}};
+  } cases[] = {{8, 173, 1},  {8, 215, 0},  {9, 173, 1}, {9, 215, 1}, {3, 229, 1},
+               {16, 229, 1}, {16, 173, 0}, {4, 229, 0}, {9, 229, 0}};
   Unit u = add_unit({.type = 3});
   for (const Case& c : cases) {
     g_MissionWork->mission_index = c.mission;
@@ -327,7 +328,7 @@ TEST_F(UnitDevices, TheDeviceLevelRampsWithItsEdgeSounds) {
     bool running;
     u8 from, to;
     u32 sound;  // 0: none
-  } cases[] = {{true, 253, 255, 0}, {true, 255, 255, 0}, {true, 0, 4, 0x02000006}, {true, 100, 104, 0},
+  } cases[] = {{true, 253, 255, 0}, {true, 255, 255, 0}, {true, 0, 4, 0x02000006},      {true, 100, 104, 0},
                {false, 3, 0, 0},    {false, 0, 0, 0},    {false, 255, 251, 0x02000008}, {false, 9, 5, 0}};
   for (const Case& c : cases) {
     sounds->calls.clear();
@@ -354,8 +355,8 @@ TEST_F(UnitDevices, EscortsFollowTheMarkedDevice) {
     s16 class_id;
     bool running;
     bool want;
-  } cases[] = {{3, 147, true, true},  {3, 181, true, true},   {3, 15, true, true}, {3, 14, true, true},
-               {3, 147, false, false}, {16, 147, true, true}};
+  } cases[] = {{3, 147, true, true}, {3, 181, true, true},   {3, 15, true, true},
+               {3, 14, true, true},  {3, 147, false, false}, {16, 147, true, true}};
   for (const Case& c : cases) {
     g_MissionWork->mission_index = c.mission;
     escort.rec->class_record->class_id = c.class_id;
@@ -391,9 +392,9 @@ TEST_F(UnitDevices, GaugeValues) {
     s8 level;  // written to the byte in use
     f32 want;
   } cases[] = {
-      {3, true, false, false, 25, 0.5f},   {16, true, false, false, 100, 1.0f}, {3, true, false, false, -5, 0.0f},
-      {3, false, true, false, 25, 1.0f},   {8, false, true, false, 40, 0.8f},   {9, false, false, true, 10, 0.2f},
-      {9, false, false, false, 10, 1.0f},  {8, true, false, false, 10, 1.0f},   {5, true, true, true, 10, 1.0f},
+      {3, true, false, false, 25, 0.5f},  {16, true, false, false, 100, 1.0f}, {3, true, false, false, -5, 0.0f},
+      {3, false, true, false, 25, 1.0f},  {8, false, true, false, 40, 0.8f},   {9, false, false, true, 10, 0.2f},
+      {9, false, false, false, 10, 1.0f}, {8, true, false, false, 10, 1.0f},   {5, true, true, true, 10, 1.0f},
   };
   for (const Case& c : cases) {
     g_MissionWork->mission_index = c.mission;
@@ -412,12 +413,11 @@ TEST_F(UnitDevices, GaugeValues) {
 }
 
 TEST_F(UnitDevices, Registration) {
-  expect_functions_at({FUNCTION_AT(Unit_StartDevice), FUNCTION_AT(Unit_StopDevice),
-                       FUNCTION_AT(Unit_PulseDeviceLinked), FUNCTION_AT(Unit_PulseDevice),
-                       FUNCTION_AT(Unit_UpdatePulseDevice), FUNCTION_AT(Unit_UpdateCycleDevice),
-                       FUNCTION_AT(Unit_IsDeviceUnit), FUNCTION_AT(Unit_IsDeviceRunning),
-                       FUNCTION_AT(Unit_UpdateDeviceLevel), FUNCTION_AT(Unit_ShieldByMarkedDevice),
-                       FUNCTION_AT(Entity_GetGaugeRatio)});
+  expect_functions_at({FUNCTION_AT(Unit_StartDevice), FUNCTION_AT(Unit_StopDevice), FUNCTION_AT(Unit_PulseDeviceLinked),
+                       FUNCTION_AT(Unit_PulseDevice), FUNCTION_AT(Unit_UpdatePulseDevice),
+                       FUNCTION_AT(Unit_UpdateCycleDevice), FUNCTION_AT(Unit_IsDeviceUnit),
+                       FUNCTION_AT(Unit_IsDeviceRunning), FUNCTION_AT(Unit_UpdateDeviceLevel),
+                       FUNCTION_AT(Unit_ShieldByMarkedDevice), FUNCTION_AT(Entity_GetGaugeRatio)});
   expect_data_at({{0x08a9edf4, "g_DevicePulseTable", 4},
                   {0x08a9edf0, "g_DeviceCycleTable", 4},
                   {0x08a7bf20, "g_DeviceEventLatch", 4},

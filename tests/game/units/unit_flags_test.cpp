@@ -17,8 +17,8 @@ class UnitFlags : public UnitLifeTest {
 };
 
 TEST_F(UnitFlags, FromThePlacement) {
-  constexpr u32 kCleared = UNITF_OUT_OF_PLAY | UNITF_DOWN | UNITF_DESTROYED | UNITF_PLAYER_KILL | UNITF_HIT |
-                           UNITF_DAMAGED | 0xF;
+  constexpr u32 kCleared =
+      UNITF_OUT_OF_PLAY | UNITF_DOWN | UNITF_DESTROYED | UNITF_PLAYER_KILL | UNITF_HIT | UNITF_DAMAGED | 0xF;
   constexpr u32 kKept = UNITF_VISIBLE | UNITF_ATTACKED;
   const struct {
     u8 type, side, target_bits;
@@ -55,13 +55,27 @@ TEST_F(UnitFlags, MissionRules) {
     s16 class_id;
     u32 flags;
   } cases[] = {
-      {0, 14, UNITF_AIRBORNE}, {0, 147, UNITF_AIRBORNE}, {1, 15, UNITF_AIRBORNE}, {0, 193, 0},
+      {0, 14, UNITF_AIRBORNE},
+      {0, 147, UNITF_AIRBORNE},
+      {1, 15, UNITF_AIRBORNE},
+      {0, 193, 0},
       // Block 2 goes on into block 3's rule.
-      {2, 147, UNITF_AIRBORNE}, {2, 193, UNITF_NO_GRID_QUERY}, {2, 109, UNITF_RULE_200000},
-      {3, 193, UNITF_NO_GRID_QUERY}, {3, 109, UNITF_RULE_200000}, {3, 14, UNITF_AIRBORNE},  // the class rule
-      {3, 147, UNITF_AIRBORNE}, {4, 207, UNITF_NO_GRID_QUERY}, {4, 193, 0},
-      {5, 165, UNITF_RULE_200000}, {6, 351, UNITF_RULE_200000}, {7, 309, UNITF_RULE_200000},
-      {7, 314, UNITF_RULE_200000}, {8, 195, UNITF_RULE_200000}, {8, 165, 0}, {9, 193, 0},
+      {2, 147, UNITF_AIRBORNE},
+      {2, 193, UNITF_NO_GRID_QUERY},
+      {2, 109, UNITF_RULE_200000},
+      {3, 193, UNITF_NO_GRID_QUERY},
+      {3, 109, UNITF_RULE_200000},
+      {3, 14, UNITF_AIRBORNE},  // the class rule
+      {3, 147, UNITF_AIRBORNE},
+      {4, 207, UNITF_NO_GRID_QUERY},
+      {4, 193, 0},
+      {5, 165, UNITF_RULE_200000},
+      {6, 351, UNITF_RULE_200000},
+      {7, 309, UNITF_RULE_200000},
+      {7, 314, UNITF_RULE_200000},
+      {8, 195, UNITF_RULE_200000},
+      {8, 165, 0},
+      {9, 193, 0},
   };
   g_MissionWork->mission_index = 12;
   for (const auto& c : cases) {
@@ -89,9 +103,15 @@ TEST_F(UnitFlags, ClassRulesHoldEverywhereAndMissionsPastTheTablesHaveNoOther) {
   const struct {
     s16 class_id;
     u32 flags;
-  } cases[] = {{14, UNITF_AIRBORNE}, {85, UNITF_AIRBORNE}, {181, UNITF_AIRBORNE}, {246, UNITF_AIRBORNE},
-               {173, UNITF_CLASS_1000000 | UNITF_CLASS_2000000}, {215, UNITF_CLASS_1000000 | UNITF_CLASS_2000000},
-               {63, UNITF_CLASS_4000000}, {193, 0}, {109, 0}};
+  } cases[] = {{14, UNITF_AIRBORNE},
+               {85, UNITF_AIRBORNE},
+               {181, UNITF_AIRBORNE},
+               {246, UNITF_AIRBORNE},
+               {173, UNITF_CLASS_1000000 | UNITF_CLASS_2000000},
+               {215, UNITF_CLASS_1000000 | UNITF_CLASS_2000000},
+               {63, UNITF_CLASS_4000000},
+               {193, 0},
+               {109, 0}};
   for (s8 mission : {30, 31, 127, -1}) {
     g_MissionWork->mission_index = mission;
     for (const auto& c : cases) {
@@ -120,12 +140,20 @@ TEST_F(UnitFlags, ReplayKind) {
     u32 record_flags;
     u8 kind;
   } cases[] = {
-      {0, 0, 0, 2}, {1, 0, 0, 7}, {2, 0, 0, 8}, {3, 0, 0, 6}, {4, 0, 0, 5}, {5, 0, 0, 6}, {6, 0, 0, 2}, {7, 0, 0, 11},
-      {9, 0, 0, 77},                          // unchanged
-      {1, 129, RECF_REPLAY_16, 15}, {4, 130, 0, 15},
+      {0, 0, 0, 2},
+      {1, 0, 0, 7},
+      {2, 0, 0, 8},
+      {3, 0, 0, 6},
+      {4, 0, 0, 5},
+      {5, 0, 0, 6},
+      {6, 0, 0, 2},
+      {7, 0, 0, 11},
+      {9, 0, 0, 77},  // unchanged
+      {1, 129, RECF_REPLAY_16, 15},
+      {4, 130, 0, 15},
       {1, 0, RECF_REPLAY_16, 16},
-      {1, 134, RECF_REPLAY_16, 11},           // the model row overrides the 16
-      {9, 200, RECF_REPLAY_16, 16},           // but not for type 9
+      {1, 134, RECF_REPLAY_16, 11},  // the model row overrides the 16
+      {9, 200, RECF_REPLAY_16, 16},  // but not for type 9
       {9, 200, 0, 77},
   };
   for (const auto& c : cases) {
@@ -153,8 +181,8 @@ TEST_F(UnitFlags, KeyUnits) {
     s32 block;
     s16 class_id;
     bool key;
-  } cases[] = {{0, 157, true},  {1, 157, true},  {1, 158, false}, {2, 245, true},  {3, 196, true},
-               {3, 309, true},  {3, 197, false}, {4, 205, true},  {5, 188, true},  {5, 193, true},
+  } cases[] = {{0, 157, true},  {1, 157, true},  {1, 158, false}, {2, 245, true}, {3, 196, true},
+               {3, 309, true},  {3, 197, false}, {4, 205, true},  {5, 188, true}, {5, 193, true},
                {5, 194, false}, {6, 157, false}, {6, 208, false}};
   g_MissionWork->mission_index = 17;
   for (const auto& c : cases) {
@@ -184,8 +212,8 @@ TEST_F(UnitFlags, SoundKind) {
     u8 type;
     s16 class_id;
     u8 kind;
-  } cases[] = {{1, 0, 1},   {5, 0, 11},  {7, 0, 7},   {4, 0, 0},   {4, 97, 1},  {4, 290, 3}, {1, 228, 5},
-               {4, 312, 9}, {5, 226, 10}, {1, 313, 0}, {7, 328, 0}, {2, 12, 5}};
+  } cases[] = {{1, 0, 1},   {5, 0, 11},  {7, 0, 7},    {4, 0, 0},   {4, 97, 1},  {4, 290, 3},
+               {1, 228, 5}, {4, 312, 9}, {5, 226, 10}, {1, 313, 0}, {7, 328, 0}, {2, 12, 5}};
   for (const auto& c : cases) {
     Unit u = unit_of(c.type, c.class_id);
     u.obj->sound_kind = 99;

@@ -24,15 +24,15 @@
 #include "tests/game/units/units_fixture.h"
 
 namespace unit_life {
-inline constexpr u32 kSpawned = units_mem::kScratch + 0x10000;  // spawned objects, 320 bytes apart
-inline constexpr u32 kModelPrm = units_mem::kScratch + 0x20000; // MODEL.PRM rows, 8 bytes each
-inline constexpr u32 kContPrm = units_mem::kScratch + 0x24000;  // CONT.PRM rows, 32 bytes each
+inline constexpr u32 kSpawned = units_mem::kScratch + 0x10000;   // spawned objects, 320 bytes apart
+inline constexpr u32 kModelPrm = units_mem::kScratch + 0x20000;  // MODEL.PRM rows, 8 bytes each
+inline constexpr u32 kContPrm = units_mem::kScratch + 0x24000;   // CONT.PRM rows, 32 bytes each
 inline constexpr u32 kAuxRows = units_mem::kScratch + 0x30000;
 inline constexpr u32 kRows96 = units_mem::kScratch + 0x34000;
 inline constexpr u32 kFxTable = units_mem::kScratch + 0x38000;  // destruction effect resource
 inline constexpr u32 kScript = units_mem::kScratch + 0x39000;   // mission script container
 inline constexpr u32 kSection10 = units_mem::kScratch + 0x39100;
-inline constexpr u32 kTemp = units_mem::kScratch + 0x3a000;     // free for a test
+inline constexpr u32 kTemp = units_mem::kScratch + 0x3a000;  // free for a test
 
 // The constants as the tests are written for them.
 inline constexpr f32 kAngleUnit = 0.5f;

@@ -61,7 +61,9 @@ class UnitModel : public UnitTest {
   }
 
   std::string str(Ptr<const char> p) { return m.peek_str(p.addr(), 64); }
-  static u32 mesh_of(const std::string& name) { return name.size() > 4 ? 0x5000u + static_cast<u32>(std::stoi(name.substr(4))) : 0; }
+  static u32 mesh_of(const std::string& name) {
+    return name.size() > 4 ? 0x5000u + static_cast<u32>(std::stoi(name.substr(4))) : 0;
+  }
   void camera_at(f32 distance) { ObjectP(kCamera)->pos = Vec4{0.0f, 0.0f, distance, 0.0f}; }
 
   std::vector<Load> loads;
@@ -75,7 +77,8 @@ TEST_F(UnitModel, FighterColourFromTheRowOrTheColourByte) {
     s32 want;
   } cases[] = {{0x01, 0, 0}, {0x01, 7, 1}, {0x02, 7, 0}, {0x05, 0xFF, 1}, {0xFF, 2, 2}, {0x00, 1, 1}, {0x00, 3, 3}};
   for (const Case& c : cases)
-    EXPECT_EQ(Mission_FighterColour(g(), 0, c.colour, c.row_colour), c.want) << int(c.colour) << " " << int(c.row_colour);
+    EXPECT_EQ(Mission_FighterColour(g(), 0, c.colour, c.row_colour), c.want)
+        << int(c.colour) << " " << int(c.row_colour);
 }
 
 TEST_F(UnitModel, CameraLodChangesAtTheSquaresOf64) {
@@ -84,7 +87,8 @@ TEST_F(UnitModel, CameraLodChangesAtTheSquaresOf64) {
   struct Case {
     f32 distance;
     s32 lod;
-  } cases[] = {{0.0f, 0}, {4095.0f, 0}, {4096.0f, 1}, {16383.0f, 1}, {16384.0f, 2}, {36863.0f, 2}, {36864.0f, 3}, {1e30f, 3}};
+  } cases[] = {{0.0f, 0},     {4095.0f, 0},  {4096.0f, 1},  {16383.0f, 1},
+               {16384.0f, 2}, {36863.0f, 2}, {36864.0f, 3}, {1e30f, 3}};
   for (const Case& c : cases) {
     camera_at(c.distance);
     EXPECT_EQ(Unit_CameraLod(g(), u.obj), c.lod) << c.distance;
@@ -246,8 +250,14 @@ class UnitPose : public UnitModel {
   }
   static MtxP node(s32 i) { return MtxP(kNodes + 64 * static_cast<u32>(i)); }
   MtxP scratch(s32 i) { return MtxP(kScratch + 0x3000 + 64 * static_cast<u32>(i)); }
-  Mtx rot_y(f32 a) { Mtx_RotY(g(), scratch(0), a); return *scratch(0); }
-  Mtx rot_x(f32 a) { Mtx_RotX(g(), scratch(0), a); return *scratch(0); }
+  Mtx rot_y(f32 a) {
+    Mtx_RotY(g(), scratch(0), a);
+    return *scratch(0);
+  }
+  Mtx rot_x(f32 a) {
+    Mtx_RotX(g(), scratch(0), a);
+    return *scratch(0);
+  }
   Mtx mul(const Mtx& a, const Mtx& b) {
     *scratch(1) = a;
     *scratch(2) = b;
@@ -255,7 +265,10 @@ class UnitPose : public UnitModel {
     return *scratch(0);
   }
   static bool same(const Mtx& a, const Mtx& b) { return std::memcmp(&a, &b, sizeof(Mtx)) == 0; }
-  Mtx identity() { Mtx_Identity(g(), scratch(3)); return *scratch(3); }
+  Mtx identity() {
+    Mtx_Identity(g(), scratch(3));
+    return *scratch(3);
+  }
   void set_nodes(s8 a, s8 b, s8 c) {
     *unit_node(u.rec, 0) = a;
     *unit_node(u.rec, 1) = b;
@@ -428,17 +441,14 @@ TEST_F(PlatformHeight, PerMissionHeightsOfTypeFourUnits) {
     f32 x;
     f32 want;
   } cases[] = {
-      {0, 5, 0, 4, 50, 155},   // profile of four points
-      {0, 7, 0, 4, 100, 205},
-      {0, 5, 0, 4, 250, 0},    // height at or below 0: the terrain
-      {0, 5, 0, 4, 500, 0},    // off the profile
-      {0, 2, 0, 4, 25, 45},    // profile of five points
-      {0, 23, 0, 4, 999, 65},  // two heights by the side of the split
-      {0, 23, 0, 4, 1000, 85},
-      {0, 4, 0, 4, 50, 0},     // other missions
-      {0, 5, 0, 3, 50, 0},     // other placement types
-      {0, 23, 0, 2, 50, 0},
-      {2, 5, 7, 4, 50, 5},     // multiplayer: the offset in mission 7 only
+      {0, 5, 0, 4, 50, 155},                          // profile of four points
+      {0, 7, 0, 4, 100, 205},  {0, 5, 0, 4, 250, 0},  // height at or below 0: the terrain
+      {0, 5, 0, 4, 500, 0},                           // off the profile
+      {0, 2, 0, 4, 25, 45},                           // profile of five points
+      {0, 23, 0, 4, 999, 65},                         // two heights by the side of the split
+      {0, 23, 0, 4, 1000, 85}, {0, 4, 0, 4, 50, 0},   // other missions
+      {0, 5, 0, 3, 50, 0},                            // other placement types
+      {0, 23, 0, 2, 50, 0},    {2, 5, 7, 4, 50, 5},   // multiplayer: the offset in mission 7 only
       {2, 5, 6, 4, 50, 0},
   };
   for (const Case& c : cases) {

@@ -12,8 +12,8 @@ TEST_F(Placement, ActivationModes) {
     f32 distance;
     s32 awake;
   } cases[] = {
-      {0x00, kWake0 - 1, 1}, {0x70, kWake0, 0},  {0x01, 1.0e9f, 1},   {0x02, kWake2 - 1, 1},
-      {0x32, kWake2, 0},     {0x03, 0.0f, 0},    {0x83, -1.0f, 0},
+      {0x00, kWake0 - 1, 1}, {0x70, kWake0, 0}, {0x01, 1.0e9f, 1}, {0x02, kWake2 - 1, 1},
+      {0x32, kWake2, 0},     {0x03, 0.0f, 0},   {0x83, -1.0f, 0},
   };
   for (const auto& c : cases) {
     Unit u = add_unit();
@@ -32,14 +32,10 @@ TEST_F(Placement, WarpToARoutePoint) {
     s8 b327, mission;
     f32 height;
   } cases[] = {
-      {7, 5, 0, 0, 7},    // a height is kept
-      {0, 5, 0, 0, 5},    // height 0: lifted by the offset
-      {0, 0, 0, 0, 0},
-      {0, 5, 1, 8, 10},   // the mission-8 variant adds the offset again
-      {7, 5, 1, 8, 12},
-      {7, 5, 1, 7, 7},
-      {7, 5, 0, 8, 7},
-      {7, 0, 1, 8, 7},
+      {7, 5, 0, 0, 7},                     // a height is kept
+      {0, 5, 0, 0, 5},                     // height 0: lifted by the offset
+      {0, 0, 0, 0, 0},  {0, 5, 1, 8, 10},  // the mission-8 variant adds the offset again
+      {7, 5, 1, 8, 12}, {7, 5, 1, 7, 7},  {7, 5, 0, 8, 7}, {7, 0, 1, 8, 7},
   };
   for (const auto& c : cases) {
     byte327 = c.b327;
@@ -113,8 +109,8 @@ TEST_F(Placement, GroundContact) {
     EXPECT_TRUE(vec_bits({40, kProbeTop, 60, 0}, std::get<0>(queries[0])));
     EXPECT_TRUE(vec_bits({40, kProbeBottom, 60, 0}, std::get<1>(queries[0])));
     EXPECT_EQ(std::get<2>(queries[0]), kProbeLimit);
-    EXPECT_EQ(names, (c.model_row < 134 && c.offset == 0 ? std::vector<std::string>{"GND"}
-                                                         : std::vector<std::string>{}));
+    EXPECT_EQ(names,
+              (c.model_row < 134 && c.offset == 0 ? std::vector<std::string>{"GND"} : std::vector<std::string>{}));
   }
 }
 
@@ -194,9 +190,8 @@ TEST_F(Placement, SteeringByAimMode) {
   params.store<u32>(16, 0x09345670);
   auto& turn = m.fake(Entity_TurnToward);
   std::vector<Vec4> offsets;
-  auto& direct = m.fake(Ai_SteerDirect, [&](Game, Vec4P, Vec4P, Vec4P, Vec4P d, Ptr<AircraftParamRow>) {
-    offsets.push_back(*d);
-  });
+  auto& direct =
+      m.fake(Ai_SteerDirect, [&](Game, Vec4P, Vec4P, Vec4P, Vec4P d, Ptr<AircraftParamRow>) { offsets.push_back(*d); });
   s32 through = 0;
   auto& flight = m.fake(Ai_SteerFlight, [&](Game, Vec4P, Vec4P d, Vec4P, MtxP) {
     offsets.push_back(*d);

@@ -387,9 +387,7 @@ TEST_F(Attachments, EffectObjectsOfTypeNine) {
   std::vector<Event> events;
   m.fake(Replay_RecordEvent, [&](Game, ObjectP, u32 kind, u32 payload, u32 size) {
     events.push_back({kind, payload ? m.peek<AttachEventPayload>(payload) : AttachEventPayload{}});
-    if (payload) {
-      EXPECT_EQ(size, 28u);
-    }
+    if (payload) { EXPECT_EQ(size, 28u); }
   });
   auto& param_b = m.fake(Model_SetParamB);
   auto& sounds = m.fake(Replay_PlaySound);
@@ -402,8 +400,10 @@ TEST_F(Attachments, EffectObjectsOfTypeNine) {
     f32 param_b;  // 0: not set
     u16 code, param;
   } cases[] = {
-      {0, 81, 1094, true, 0, kAttachA, 0x1046, 100}, {1, 82, 0, true, 1, 0, 0x2000, 1},
-      {3, 90, 1105, false, 0, kAttachB, 0x3051, 500}, {5, 2, 1088, false, 0, kAttachA, 64, 100},
+      {0, 81, 1094, true, 0, kAttachA, 0x1046, 100},
+      {1, 82, 0, true, 1, 0, 0x2000, 1},
+      {3, 90, 1105, false, 0, kAttachB, 0x3051, 500},
+      {5, 2, 1088, false, 0, kAttachA, 64, 100},
   };
   for (const auto& c : cases) {
     spawns.clear();
@@ -421,9 +421,7 @@ TEST_F(Attachments, EffectObjectsOfTypeNine) {
     EXPECT_EQ(u.rec->attached_object, a.addr());
     EXPECT_TRUE(vec_bits({11, 22, 33, 44}, a->pos));
     ASSERT_EQ(param_b.count(), c.param_b != 0 ? 1u : 0u);
-    if (c.param_b != 0) {
-      EXPECT_EQ(param_b[0], std::make_tuple(a, c.param_b));
-    }
+    if (c.param_b != 0) { EXPECT_EQ(param_b[0], std::make_tuple(a, c.param_b)); }
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, REPLAY_EV_ATTACHMENT);
     EXPECT_EQ(events[0].payload.x, 11.0f);

@@ -97,17 +97,15 @@ TEST_F(Targeting, RefreshReacquiresGoneDeadOrDistantTargets) {
   const struct {
     s32 slot;
     s16 hp;
-    f32 x;         // the target's distance
-    f32 player;    // the unit's player distance
-    u32 frame;     // 0: the unit's frame of masks 31 and 63; 32: of mask 31 only; 1: neither
+    f32 x;       // the target's distance
+    f32 player;  // the unit's player distance
+    u32 frame;   // 0: the unit's frame of masks 31 and 63; 32: of mask 31 only; 1: neither
     bool acquire;
   } cases[] = {
-      {255, 100, 1000, 0, 1, true},
-      {-1, 0, 10, 0, 1, true},          // dead
-      {-1, 100, 1000, 0, 0, false},     // exactly at the range stays
-      {-1, 100, 1000.5f, 0, 0, true},
-      {-1, 100, 1000.5f, 0, 32, false},  // the range is tested on frames of mask 63
-      {0, 100, 0, 1000, 0, false},      // the player: its distance is the unit's own
+      {255, 100, 1000, 0, 1, true},   {-1, 0, 10, 0, 1, true},           // dead
+      {-1, 100, 1000, 0, 0, false},                                      // exactly at the range stays
+      {-1, 100, 1000.5f, 0, 0, true}, {-1, 100, 1000.5f, 0, 32, false},  // the range is tested on frames of mask 63
+      {0, 100, 0, 1000, 0, false},                                       // the player: its distance is the unit's own
       {0, 100, 0, 1001, 0, true},
   };
   for (const auto& c : cases) {
@@ -227,10 +225,10 @@ TEST_F(Targeting, ThePlayerUnderTheAttackerLimit) {
 TEST_F(Targeting, ScanTakesTheFirstAcceptableUnit) {
   Unit u = shooter({.flags = UNITF_SIDE0 | UNITF_AIRBORNE}, TKIND_GROUND, 1000.0f);
   constexpr s16 kStrong = 200;
-  candidate(10, {.flags = UNITF_SIDE0, .hit_points = kStrong});                           // same side
-  candidate(10, {.flags = UNITF_SIDE1 | UNITF_AIRBORNE, .hit_points = kStrong});          // fails the kind test
+  candidate(10, {.flags = UNITF_SIDE0, .hit_points = kStrong});                   // same side
+  candidate(10, {.flags = UNITF_SIDE1 | UNITF_AIRBORNE, .hit_points = kStrong});  // fails the kind test
   candidate(10, {.flags = UNITF_SIDE1, .hit_points = 149});  // too weak for an airborne side-0x4 unit
-  candidate(10, {.flags = UNITF_SIDE1, .state = REC_DESTROYED, .hit_points = kStrong});   // out of play
+  candidate(10, {.flags = UNITF_SIDE1, .state = REC_DESTROYED, .hit_points = kStrong});  // out of play
   candidate(10, {.flags = UNITF_SIDE1 | UNITF_RULE_400000, .hit_points = kStrong});
   Unit marked = candidate(10, {.flags = UNITF_SIDE1, .hit_points = kStrong});
   marked.rec->event_flags = EVF_NOT_A_TARGET;
@@ -238,7 +236,7 @@ TEST_F(Targeting, ScanTakesTheFirstAcceptableUnit) {
   attackers[busy.slot] = 2;
   candidate(1000.5f, {.flags = UNITF_SIDE1, .hit_points = kStrong});  // beyond the range
   Unit at_range = candidate(-1000, {.flags = UNITF_SIDE1, .hit_points = kStrong});
-  candidate(5, {.flags = UNITF_SIDE1, .hit_points = kStrong});        // after the first taken
+  candidate(5, {.flags = UNITF_SIDE1, .hit_points = kStrong});  // after the first taken
   u.rec->target_time = 77;
   Entity_SelectTarget(g(), u.obj, u.rec);
   EXPECT_EQ(u.rec->target_slot, at_range.slot);
@@ -282,10 +280,9 @@ TEST_F(Targeting, SideTwoAircraftReturnToThePlayer) {
     s32 want;
     s16 time_after;
   } cases[] = {
-      {7, 600, -1, 0},       // another unit, not yet long: the scan
-      {7, 601, 0, 0},        // long enough: the player, the time from 0
-      {255, 601, 0, 0},
-      {0, 2699, 0, 2699},    // the player, not yet long enough to leave
+      {7, 600, -1, 0},                       // another unit, not yet long: the scan
+      {7, 601, 0, 0},                        // long enough: the player, the time from 0
+      {255, 601, 0, 0}, {0, 2699, 0, 2699},  // the player, not yet long enough to leave
       {0, 2700, -1, 0},
   };
   for (const auto& c : cases) {

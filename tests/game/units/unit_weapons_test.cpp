@@ -19,8 +19,8 @@ namespace {
 
 using namespace units_mem;
 
-constexpr u32 kGlow = kScratch + 0x1000;    // the object the glow spawn hands out
-constexpr u32 kBeamObj = kScratch + 0x1200; // a beam unit's attached object
+constexpr u32 kGlow = kScratch + 0x1000;     // the object the glow spawn hands out
+constexpr u32 kBeamObj = kScratch + 0x1200;  // a beam unit's attached object
 
 // A shot of Gun_FireUnit as it was made.
 struct Shot {
@@ -138,7 +138,9 @@ class UnitWeapons : public UnitTest {
   }
   Ptr<WeaponSlot> slot() { return u.rec.at(&UnitRecord::weapon1); }
   // A frame on which the unit's masked tests run (or not).
-  void frame(bool on_mask) { g_MissionWork->frame_counter = on_mask ? static_cast<u32>(u.slot) : static_cast<u32>(u.slot) + 1; }
+  void frame(bool on_mask) {
+    g_MissionWork->frame_counter = on_mask ? static_cast<u32>(u.slot) : static_cast<u32>(u.slot) + 1;
+  }
   std::vector<u32> sound_ids() {
     std::vector<u32> v;
     for (const auto& c : sounds->calls) v.push_back(std::get<0>(c));
@@ -225,7 +227,9 @@ TEST_F(UnitGun, TheReloadIsHalvedForFastSideOneUnitsOutsideMultiplayer) {
     u32 rec_flags;
     s8 mode;
     s16 want;
-  } cases[] = {{UNITF_SIDE1, RECF_FAST_RELOAD, 0, 15}, {UNITF_SIDE1, 0, 0, 31}, {UNITF_SIDE0, RECF_FAST_RELOAD, 0, 31},
+  } cases[] = {{UNITF_SIDE1, RECF_FAST_RELOAD, 0, 15},
+               {UNITF_SIDE1, 0, 0, 31},
+               {UNITF_SIDE0, RECF_FAST_RELOAD, 0, 31},
                {UNITF_SIDE1, RECF_FAST_RELOAD, 2, 31}};
   q->reload = 31;
   q->burst_length = 0;  // the first call ends the (empty) burst
@@ -512,8 +516,8 @@ TEST_F(UnitMissile, LockOnLaunchAndReload) {
 }
 
 TEST_F(UnitMissile, MissileRowsOutsideTheirRangeBecome99) {
-  for (auto [row, want] : {std::pair<s8, u8>{45, 45}, {40, 40}, {59, 59}, {99, 99}, {30, 99}, {60, 99}, {98, 99},
-                           {-1, 99}}) {
+  for (auto [row, want] :
+       {std::pair<s8, u8>{45, 45}, {40, 40}, {59, 59}, {99, 99}, {30, 99}, {60, 99}, {98, 99}, {-1, 99}}) {
     q->missile_row = row;
     Entity_InitMissionRecord(g(), slot());
     launches->calls.clear();
@@ -607,7 +611,7 @@ TEST_F(UnitMissile, RestrainedUnitsFireOnRandomDrawsByLevel) {
     u8 level;
     s32 roll;
     bool fires;
-  } cases[] = {{0, 16, true}, {0, 8, false}, {1, 8, true}, {1, 4, false}, {2, 4, true},
+  } cases[] = {{0, 16, true}, {0, 8, false}, {1, 8, true},  {1, 4, false},  {2, 4, true},
                {2, 2, false}, {3, 2, true},  {3, 1, false}, {255, 0, false}};
   for (const Case& c : cases) {
     Entity_InitMissionRecord(g(), slot());
@@ -615,9 +619,7 @@ TEST_F(UnitMissile, RestrainedUnitsFireOnRandomDrawsByLevel) {
     roll = c.roll;
     launches->calls.clear();
     EXPECT_EQ(until_launch(3) == 3, c.fires) << int(c.level) << " " << c.roll;
-    if (!c.fires) {
-      EXPECT_EQ(slot()->counter, 0);
-    }
+    if (!c.fires) { EXPECT_EQ(slot()->counter, 0); }
   }
   // In multiplayer a restrained unit does nothing at all.
   foe.obj->unit_flags &= ~UNITF_LOCKED_ON;
@@ -636,10 +638,14 @@ TEST_F(UnitMissile, RadioWarningsAndLaunchesAtThePlayer) {
     u32 flags;
     std::vector<s32> codes;
   } cases[] = {
-      {1, UNITF_SIDE1 | UNITF_AIRBORNE, {0, 6}}, {7, UNITF_SIDE1 | UNITF_AIRBORNE, {0, 6}},
-      {3, UNITF_SIDE1, {1, 7}},                  {4, UNITF_SIDE1, {1, 7}},
-      {5, UNITF_SIDE1, {2, 8}},                  {6, UNITF_SIDE1, {2, 8}},
-      {2, UNITF_SIDE1, {}},                      {3, UNITF_SIDE0, {}},
+      {1, UNITF_SIDE1 | UNITF_AIRBORNE, {0, 6}},
+      {7, UNITF_SIDE1 | UNITF_AIRBORNE, {0, 6}},
+      {3, UNITF_SIDE1, {1, 7}},
+      {4, UNITF_SIDE1, {1, 7}},
+      {5, UNITF_SIDE1, {2, 8}},
+      {6, UNITF_SIDE1, {2, 8}},
+      {2, UNITF_SIDE1, {}},
+      {3, UNITF_SIDE0, {}},
   };
   for (const Case& c : cases) {
     u.rec->placement->type = c.type;
@@ -772,8 +778,8 @@ TEST_F(UnitWeapons, EmitterSalvos) {
   }
   // Delay 3, then two shots two frames apart, then the delay again from 0.
   EXPECT_EQ(fired, (std::vector<s32>{4, 6, 10, 12}));
-  EXPECT_EQ((*emitters)[0], std::make_tuple(as_object(u.obj), u.obj.at(&CombatUnit::pos), foe.obj.at(&CombatUnit::pos),
-                                            u8{1}, 7.0f));
+  EXPECT_EQ((*emitters)[0],
+            std::make_tuple(as_object(u.obj), u.obj.at(&CombatUnit::pos), foe.obj.at(&CombatUnit::pos), u8{1}, 7.0f));
   EXPECT_EQ(slot()->timer, 0);
 
   // Out of the unit's own range: the slot resets but for its timer.
@@ -1025,8 +1031,14 @@ class UnitDispatch : public UnitWeapons {
 };
 
 TEST_F(UnitDispatch, EachKindRunsItsRoutine) {
-  const char* want[8] = {"", "Unit_WeaponGun", "Unit_WeaponMissile", "Unit_WeaponFlak", "Unit_WeaponEmitterSalvo",
-                         "Unit_WeaponMissile", "Unit_WeaponBeam", "Unit_WeaponChargedGun"};
+  const char* want[8] = {"",
+                         "Unit_WeaponGun",
+                         "Unit_WeaponMissile",
+                         "Unit_WeaponFlak",
+                         "Unit_WeaponEmitterSalvo",
+                         "Unit_WeaponMissile",
+                         "Unit_WeaponBeam",
+                         "Unit_WeaponChargedGun"};
   for (s8 kind = 0; kind < 8; ++kind) {
     m.trace.clear();
     fire(kind);
@@ -1087,12 +1099,11 @@ TEST_F(UnitDispatch, AnUnknownTableWordTraps) {
 }
 
 TEST_F(UnitWeapons, Registration) {
-  expect_functions_at({FUNCTION_AT(Entity_InitMissionRecord), FUNCTION_AT(Unit_WeaponGun),
-                       FUNCTION_AT(Unit_IsLineBlocked), FUNCTION_AT(Unit_FireAtObject),
-                       FUNCTION_AT(Entity_GetRecordWord128), FUNCTION_AT(Unit_FireWeapons),
-                       FUNCTION_AT(Unit_WeaponMissile), FUNCTION_AT(Unit_WeaponFlak),
-                       FUNCTION_AT(Unit_WeaponEmitterSalvo), FUNCTION_AT(Unit_WeaponBeam),
-                       FUNCTION_AT(Unit_WeaponChargedGun)});
+  expect_functions_at(
+      {FUNCTION_AT(Entity_InitMissionRecord), FUNCTION_AT(Unit_WeaponGun), FUNCTION_AT(Unit_IsLineBlocked),
+       FUNCTION_AT(Unit_FireAtObject), FUNCTION_AT(Entity_GetRecordWord128), FUNCTION_AT(Unit_FireWeapons),
+       FUNCTION_AT(Unit_WeaponMissile), FUNCTION_AT(Unit_WeaponFlak), FUNCTION_AT(Unit_WeaponEmitterSalvo),
+       FUNCTION_AT(Unit_WeaponBeam), FUNCTION_AT(Unit_WeaponChargedGun)});
   expect_data_at({{0x08a45b50, "g_UnitWeaponJumpTable", 32},
                   {0x08a45adc, "k_AntiObjectShotScale", 4},
                   {0x08a45af0, "k_GunMuzzleHeight", 4},

@@ -110,7 +110,8 @@ void UnitTest::plant_mission() {
   g_MissionLevelTables->container = kLevelRecords - 0x100;
   for (s32 k = 1; k <= kLevelSections; ++k) g_MissionLevelTables->sections[k - 1] = level_section(k);
   // The image's jump table: kind k to the block of section k.
-  const u32 blocks[8] = {0x088d24a4, 0x088d24ac, 0x088d24d4, 0x088d24f0, 0x088d2518, 0x088d2534, 0x088d2550, 0x088d256c};
+  const u32 blocks[8] = {0x088d24a4, 0x088d24ac, 0x088d24d4, 0x088d24f0,
+                         0x088d2518, 0x088d2534, 0x088d2550, 0x088d256c};
   for (s32 k = 0; k < 8; ++k) *g_MissionRecordJumpTable[k] = blocks[k];
 
   g_MissionScript->header = Ptr<MissionHeader>(kHeader);

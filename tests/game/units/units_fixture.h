@@ -37,21 +37,21 @@ inline constexpr f32 kPi = std::numbers::pi_v<f32>;
 
 // Guest memory of the fixture's mission (clear of the object pool at 0x09000000).
 namespace units_mem {
-inline constexpr u32 kPlacements = 0x09200000;   // 255 × 44
-inline constexpr u32 kInstances = 0x09210000;    // type t at + (t − 1) × 0x2000, 255 × 20
-inline constexpr u32 kBehaviours = 0x09224000;   // 24 bytes each
-inline constexpr u32 kRoutes = 0x09228000;       // 64 bytes each
-inline constexpr u32 kClasses = 0x09230000;      // 255 × 12
-inline constexpr u32 kParamRows = 0x09240000;    // type t at + (t − 1) × 0x5000, 255 rows
-inline constexpr u32 kLevelRecords = 0x092a0000; // section k at + (k − 1) × 0x2000
-inline constexpr u32 kHeader = 0x092b0000;       // mission script section 1
-inline constexpr u32 kAltitude = 0x092b0100;     // mission script section 9
-inline constexpr u32 kPlayer = 0x092c0000;       // the player's GameObject
-inline constexpr u32 kUnits = 0x092d0000;        // unit n's GameObject at + 320 n
-inline constexpr u32 kRecords = 0x092f0000;      // unit n's UnitRecord at + 256 n
-inline constexpr u32 kPoses = 0x09300000;        // unit n's UnitPoseBlock at + 256 n
-inline constexpr u32 kPassives = 0x09310000;     // the fake passive objects, 0x120 apart
-inline constexpr u32 kScratch = 0x09380000;      // free for a test's own records
+inline constexpr u32 kPlacements = 0x09200000;    // 255 × 44
+inline constexpr u32 kInstances = 0x09210000;     // type t at + (t − 1) × 0x2000, 255 × 20
+inline constexpr u32 kBehaviours = 0x09224000;    // 24 bytes each
+inline constexpr u32 kRoutes = 0x09228000;        // 64 bytes each
+inline constexpr u32 kClasses = 0x09230000;       // 255 × 12
+inline constexpr u32 kParamRows = 0x09240000;     // type t at + (t − 1) × 0x5000, 255 rows
+inline constexpr u32 kLevelRecords = 0x092a0000;  // section k at + (k − 1) × 0x2000
+inline constexpr u32 kHeader = 0x092b0000;        // mission script section 1
+inline constexpr u32 kAltitude = 0x092b0100;      // mission script section 9
+inline constexpr u32 kPlayer = 0x092c0000;        // the player's GameObject
+inline constexpr u32 kUnits = 0x092d0000;         // unit n's GameObject at + 320 n
+inline constexpr u32 kRecords = 0x092f0000;       // unit n's UnitRecord at + 256 n
+inline constexpr u32 kPoses = 0x09300000;         // unit n's UnitPoseBlock at + 256 n
+inline constexpr u32 kPassives = 0x09310000;      // the fake passive objects, 0x120 apart
+inline constexpr u32 kScratch = 0x09380000;       // free for a test's own records
 }  // namespace units_mem
 
 // The atan table the fixture plants: atan(i / scale) for i below the scale.
@@ -59,13 +59,13 @@ inline constexpr s32 kAtanScale = 1024;
 
 // A unit to add to the mission.
 struct UnitSpec {
-  u8 type = PLACE_AIRCRAFT;     // placement type
-  u32 flags = UNITF_SIDE1;      // unit flag word
+  u8 type = PLACE_AIRCRAFT;  // placement type
+  u32 flags = UNITF_SIDE1;   // unit flag word
   s16 class_id = 0;
-  u8 state = REC_RUNNING;       // record state
+  u8 state = REC_RUNNING;  // record state
   s16 hit_points = 100;
-  u8 route = kNoRoute;          // route row of the placement
-  bool record = true;           // false: the slot holds the object only
+  u8 route = kNoRoute;  // route row of the placement
+  bool record = true;   // false: the slot holds the object only
 };
 
 // A unit of the mission: its slot (= placement index), object and record.

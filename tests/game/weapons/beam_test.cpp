@@ -141,10 +141,9 @@ TEST_F(Beam, TargetInAimCircleNeedsRangeAndCircle) {
     s32 want;
   };
   const Ptr<u32> out(wpn_mem::kScratch);
-  for (const Case& c : {Case{"near and inside", {15, 0, 100, 0}, 100.0f, 1},
-                        Case{"at the limit", {0, 0, 100, 0}, 500.0f, 1},
-                        Case{"too far", {0, 0, 100, 0}, 500.5f, 0},
-                        Case{"outside", {21, 0, 100, 0}, 100.0f, 0}}) {
+  for (const Case& c :
+       {Case{"near and inside", {15, 0, 100, 0}, 100.0f, 1}, Case{"at the limit", {0, 0, 100, 0}, 500.0f, 1},
+        Case{"too far", {0, 0, 100, 0}, 500.5f, 0}, Case{"outside", {21, 0, 100, 0}, 100.0f, 0}}) {
     const ObjectP t = aircraft(c.pos);
     t->player_distance = c.range;
     g_PlayerAircraft->target_handle = handle(t);
@@ -315,10 +314,9 @@ TEST_F(Beam, AimAssistBendsThePlayersBeam) {
     f32 range;
     bool bends;
   };
-  for (const Case& c : {Case{"player's 28", player, 28, 100.0f, true},
-                        Case{"other shooter", aircraft(Vec4{}), 28, 100.0f, false},
-                        Case{"other weapon", player, 5, 100.0f, false},
-                        Case{"out of range", player, 28, 600.0f, false}}) {
+  for (const Case& c :
+       {Case{"player's 28", player, 28, 100.0f, true}, Case{"other shooter", aircraft(Vec4{}), 28, 100.0f, false},
+        Case{"other weapon", player, 5, 100.0f, false}, Case{"out of range", player, 28, 600.0f, false}}) {
     t->player_distance = c.range;
     rays.clear();
     const ObjectP p = beam(c.shooter, c.kind);

@@ -132,13 +132,10 @@ TEST_F(Bombs, DirectionToAngles) {
   };
   const f32 h = std::sqrt(0.5f);
   const Case cases[] = {
-      {{3, 0, 0, 0}, 0.0f, 1.5f},
-      {{-3, 0, 0, 0}, 0.0f, -1.5f},
+      {{3, 0, 0, 0}, 0.0f, 1.5f},    {{-3, 0, 0, 0}, 0.0f, -1.5f},
       {{0, 2, 0, 0}, kPi / 2, 1.5f},  // straight up: x = 0 counts as not negative
-      {{0, 0, -1, 0}, 0.0f, kPi},
-      {{1, 1, 0, 0}, std::asin(h), 1.5f},
-      {{1, 0, 1, 0}, 0.0f, kPi / 4},
-      {{0, -1, 1, 0}, -kPi / 4, 0.0f},
+      {{0, 0, -1, 0}, 0.0f, kPi},    {{1, 1, 0, 0}, std::asin(h), 1.5f},
+      {{1, 0, 1, 0}, 0.0f, kPi / 4}, {{0, -1, 1, 0}, -kPi / 4, 0.0f},
   };
   const Ptr<f32> out(wpn_mem::kScratch);
   const Vec4P d(wpn_mem::kScratch + 16);
@@ -172,7 +169,9 @@ TEST_F(Bombs, FreeFallWithItsCompanion) {
     ASSERT_EQ(replay.size(), 1u);
     EXPECT_EQ(replay[0].kind, 8u);
     ASSERT_EQ(replay[0].payload.size(), 40u);
-    const auto word16 = [&](size_t at) { return static_cast<u16>(replay[0].payload[at] | replay[0].payload[at + 1] << 8); };
+    const auto word16 = [&](size_t at) {
+      return static_cast<u16>(replay[0].payload[at] | replay[0].payload[at + 1] << 8);
+    };
     EXPECT_EQ(word16(36), 0x26);
     EXPECT_EQ(word16(38), 10);
     f32 y, vx;
@@ -207,9 +206,8 @@ TEST_F(Bombs, DelayedCompanionAndFailedSpawn) {
   const ObjectP ready = Obj_SpawnClass(g(), 2, 0x430, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   const ObjectP p = bomb(5, Vec4{1, 0, 0, 0});
   bool room = false;
-  auto& spawns = m.fake(Obj_SpawnClass, [&](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) {
-    return room ? ready : ObjectP{};
-  });
+  auto& spawns = m.fake(Obj_SpawnClass,
+                        [&](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) { return room ? ready : ObjectP{}; });
   for (s32 call = 1; call <= 30; ++call) Missile_UpdateFallDelayed(g(), p, work(p));
   EXPECT_EQ(spawns.count(), 0u);
   EXPECT_EQ(work(p)->history_valid, 30);

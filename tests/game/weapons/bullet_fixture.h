@@ -16,7 +16,7 @@
 namespace gun_mem {
 inline constexpr u32 kGunTable = 0x09420000;  // the 4-byte header, then the rows
 inline constexpr u32 kGunRows = kGunTable + 4;
-inline constexpr u32 kTexA = 0x123457;        // the registry's answers for the texture names
+inline constexpr u32 kTexA = 0x123457;  // the registry's answers for the texture names
 inline constexpr u32 kTexB = 0x12345A;
 }  // namespace gun_mem
 

@@ -93,8 +93,8 @@ TEST_F(Bullets, LifeAndTheFloorEndShotsSilently) {
   EXPECT_EQ(bullet(0)->owner_handle, 0u);
   EXPECT_EQ(bullet(0)->life, 0.0f);
   EXPECT_TRUE(vec_near(Vec4{0, 0, -2, 0}, pos_of(bullet(0))));  // not moved in its last frame
-  EXPECT_EQ(bullet(1)->active, 0);                               // y -50 is not below the floor
-  EXPECT_EQ(query_masks.size(), 1u);                              // only the first shot, once
+  EXPECT_EQ(bullet(1)->active, 0);                              // y -50 is not below the floor
+  EXPECT_EQ(query_masks.size(), 1u);                            // only the first shot, once
   EXPECT_EQ(query_masks[0], 10u);
   EXPECT_TRUE(hits.empty());
   EXPECT_EQ(sounds->count(), 0u);
@@ -380,7 +380,10 @@ TEST_F(Bullets, UnitShotsScaleGunType8AndTakeThePartLife) {
     f32 speed;
     f32 life;
     u8 type;
-  } cases[] = {{0, 0, 1, 6, 100, 0}, {8, 0, 0, 12, 100, 8}, {3, 9, 1, 6, 120, 0x83}, {3, 10, 0, 6, 50, 0x43},
+  } cases[] = {{0, 0, 1, 6, 100, 0},
+               {8, 0, 0, 12, 100, 8},
+               {3, 9, 1, 6, 120, 0x83},
+               {3, 10, 0, 6, 50, 0x43},
                {3, 11, 1, 6, 100, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gun * 100 + c.part);

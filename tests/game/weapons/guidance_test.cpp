@@ -142,7 +142,8 @@ TEST_F(Guidance, SteersTowardATargetAhead) {
   work(p)->lead_offset = 0;
   Missile_HomingUpdate(g(), p, work(p));
   EXPECT_GT(proj(p)->velocity.y, 0.0f);
-  EXPECT_TRUE(near(4.0f, std::sqrt(proj(p)->velocity.y * proj(p)->velocity.y + proj(p)->velocity.z * proj(p)->velocity.z)));
+  EXPECT_TRUE(
+      near(4.0f, std::sqrt(proj(p)->velocity.y * proj(p)->velocity.y + proj(p)->velocity.z * proj(p)->velocity.z)));
   EXPECT_NE(target->frame_flags & OBJ140_MISSILE_CLOSING, 0u);
   EXPECT_EQ(event_a->count(), 1u);
   EXPECT_EQ(work(p)->history_valid, 1);

@@ -23,10 +23,11 @@ class HazardsShells : public ProjectileTest {
     g_ObjClassTable[kHazardClass]->handler = ObjHandler(Wpn_Class64Handler.addr);
     // The shell's class handler passes creation and update on, as the game's does.
     g_ObjClassTable[kShellClass]->list = 1;
-    g_ObjClassTable[kShellClass]->handler = ObjHandler(m.function<ObjHandlerSig>("shell", [](Game g, ObjectP o, u8 msg, u32 arg) {
-      if (msg == MSG_CREATE) Wpn_ShellCreate(g, o, msg, arg);
-      if (msg == MSG_UPDATE) Wpn_ShellUpdate(g, o, msg, arg);
-    }));
+    g_ObjClassTable[kShellClass]->handler =
+        ObjHandler(m.function<ObjHandlerSig>("shell", [](Game g, ObjectP o, u8 msg, u32 arg) {
+          if (msg == MSG_CREATE) Wpn_ShellCreate(g, o, msg, arg);
+          if (msg == MSG_UPDATE) Wpn_ShellUpdate(g, o, msg, arg);
+        }));
     g_ObjClassTable[kModelClass]->list = 1;
     g_ObjClassTable[kModelClass]->handler = ObjHandler(Wpn_ModelHandler.addr);
 
@@ -322,8 +323,8 @@ TEST_F(WeaponModel, ViewQueryHidesItInTheFlaggedViewWhileThePlayerIsWhole) {
     s32 want;
   };
   const Ptr<u8> r(wpn_mem::kScratch + 0x400);
-  for (const Case c : {Case{1, 0, -1}, Case{3, PLS_AFTERBURNER, -1}, Case{0, 0, 0}, Case{2, 0, 0},
-                       Case{1, PLS_DESTROYED, 0}}) {
+  for (const Case c :
+       {Case{1, 0, -1}, Case{3, PLS_AFTERBURNER, -1}, Case{0, 0, 0}, Case{2, 0, 0}, Case{1, PLS_DESTROYED, 0}}) {
     camera_mode = c.mode;
     g_PlayerAircraft->state_flags = c.state_flags;
     r.store<s32>(64, 99);

@@ -255,9 +255,7 @@ TEST_F(Impacts, BlastSideRules) {
     work(p)->wpn_kind = c.kind;
     Missile_ApplyAreaDamage(g(), p, ObjectP{}, c.owned ? 10u : 0u);
     EXPECT_EQ(hits.size(), c.hit ? 1u : 0u);
-    if (c.hit) {
-      EXPECT_EQ(hits[0].kind, static_cast<s8>(c.kind));
-    }
+    if (c.hit) { EXPECT_EQ(hits[0].kind, static_cast<s8>(c.kind)); }
     Obj_SetState(g(), u, OBJ_DYING);
     u->hit_points = 0;
   }
@@ -397,7 +395,7 @@ TEST_F(Impacts, RollingChain) {
   EXPECT_EQ(Missile_ExplodeRolling(g(), p, work(p)), 0);
   EXPECT_TRUE(bursts.empty());
   EXPECT_TRUE(vec_near(Vec4{0, -0.25f, -2, 0}, proj(p)->velocity));  // x and z halved, y falls
-  EXPECT_TRUE(vec_near(Vec4{0, 0, -4, 0}, proj(p)->pos));              // 2 ticks of the damped speed
+  EXPECT_TRUE(vec_near(Vec4{0, 0, -4, 0}, proj(p)->pos));            // 2 ticks of the damped speed
   EXPECT_TRUE(vec_near(proj(p)->pos, work(p)->impact_pos));
   ASSERT_EQ(probes_seen.count(), 1u);
 
@@ -437,9 +435,8 @@ TEST_F(Impacts, RollingChain) {
 // The carpet over its 46 calls: two bursts scattered by the blast radius at ground height on
 // every even frame, a hit with blast centred on the ground point on every fourth.
 TEST_F(Impacts, CarpetChain) {
-  auto& area = m.fake(Missile_ApplyAreaDamage, [this](Game, ObjectP o, ObjectP, u32) {
-    blast_centres.push_back(work_of(o)->impact_pos);
-  });
+  auto& area = m.fake(Missile_ApplyAreaDamage,
+                      [this](Game, ObjectP o, ObjectP, u32) { blast_centres.push_back(work_of(o)->impact_pos); });
   m.fake(Missile_ProbeDown, [](Game, Vec4P hit, Ptr<u32>, Ptr<f32>, Vec4P at, s32) {
     *hit = *at;
     hit->y = -30.0f;
@@ -460,7 +457,7 @@ TEST_F(Impacts, CarpetChain) {
   EXPECT_TRUE(vec_near(Vec4{1 + 60, -30, 60, 0}, bursts[0].at));  // frame 44: after one step
   EXPECT_EQ(area.count(), 11u);
   for (const Vec4& c : blast_centres) EXPECT_EQ(c.y, -30.0f);
-  EXPECT_EQ(hits.size(), 11u);  // the hostile object struck, on every blast frame
+  EXPECT_EQ(hits.size(), 11u);                               // the hostile object struck, on every blast frame
   EXPECT_TRUE(vec_near(Vec4{45, 100, 0, 0}, proj(p)->pos));  // 45 unscaled steps, level
 }
 
@@ -468,9 +465,8 @@ TEST_F(Impacts, CarpetChain) {
 // bursts, its blast, its step), then ends, so the handler's fuse removes it instead of leaving
 // it in its impact state for good.
 TEST_F(Impacts, CarpetWithoutGroundEndsAfterItsFrame) {
-  auto& area = m.fake(Missile_ApplyAreaDamage, [this](Game, ObjectP o, ObjectP, u32) {
-    blast_centres.push_back(work_of(o)->impact_pos);
-  });
+  auto& area = m.fake(Missile_ApplyAreaDamage,
+                      [this](Game, ObjectP o, ObjectP, u32) { blast_centres.push_back(work_of(o)->impact_pos); });
   m.fake(Missile_ProbeDown);
   m.fake(Rand_FloatRange, [](Game, f32, f32 hi) { return hi; });
   *g_WpnImpactRoutines[0] = Missile_ExplodeCarpet.addr;
@@ -497,11 +493,10 @@ TEST_F(Impacts, CarpetWithoutGroundEndsAfterItsFrame) {
 }
 
 TEST_F(Impacts, Registration) {
-  expect_functions_at({FUNCTION_AT(Missile_ExplodeDirect), FUNCTION_AT(Missile_ExplodeBlast),
-                       FUNCTION_AT(Missile_ExplodeAhead), FUNCTION_AT(Missile_ExplodeRolling),
-                       FUNCTION_AT(Missile_ExplodeCarpet), FUNCTION_AT(Missile_ApplyAreaDamage),
-                       FUNCTION_AT(Missile_ApplyBlastHit), FUNCTION_AT(Missile_ProbeSegment),
-                       FUNCTION_AT(Missile_ProbeDown)});
+  expect_functions_at(
+      {FUNCTION_AT(Missile_ExplodeDirect), FUNCTION_AT(Missile_ExplodeBlast), FUNCTION_AT(Missile_ExplodeAhead),
+       FUNCTION_AT(Missile_ExplodeRolling), FUNCTION_AT(Missile_ExplodeCarpet), FUNCTION_AT(Missile_ApplyAreaDamage),
+       FUNCTION_AT(Missile_ApplyBlastHit), FUNCTION_AT(Missile_ProbeSegment), FUNCTION_AT(Missile_ProbeDown)});
   expect_data_at({{0x08a452d0, "k_BlastLineW", 4}, {0x08a4530c, "k_CarpetScatterHalf", 4}});
 }
 

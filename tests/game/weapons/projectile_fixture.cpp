@@ -72,7 +72,8 @@ void ProjectileTest::SetUp() {
     r->blast_size = 12;
   }
   class_routine = m.function<s32(ObjectP, ProjWorkP)>("class_routine");
-  impact_routine = m.function<s32(ObjectP, ProjWorkP)>("impact_routine", [this](Game, ObjectP, ProjWorkP) { return impact_result; });
+  impact_routine =
+      m.function<s32(ObjectP, ProjWorkP)>("impact_routine", [this](Game, ObjectP, ProjWorkP) { return impact_result; });
   for (u32 i = 0; i < kWpnClasses; ++i) *g_WpnClassRoutines[i] = class_routine;
   for (u32 i = 0; i < kWpnImpactRoutines; ++i) *g_WpnImpactRoutines[i] = impact_routine;
   for (u32 l = 0; l < kWpnLevels; ++l) *g_WpnLevelTurnBonus[l] = static_cast<f32>(10 * l);  // 0, 10, 20, 30, 40

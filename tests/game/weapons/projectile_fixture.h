@@ -37,7 +37,7 @@ inline constexpr u8 kMsgCompanion = 9;
 
 // Test classes.
 inline constexpr s32 kAircraftClass = 10;
-inline constexpr u8 kGuidedClass = 1;    // the class routine slot the tests record
+inline constexpr u8 kGuidedClass = 1;  // the class routine slot the tests record
 inline constexpr u8 kUncountedClass = 3;
 
 // A message a recording class handler received.
@@ -47,7 +47,7 @@ struct ObjMsg {
   u8 msg;
   u32 arg;
   u32 user_word;
-  Vec4 owner_pos;       // its owner's position then (where a blast takes its place from)
+  Vec4 owner_pos;        // its owner's position then (where a blast takes its place from)
   std::vector<u8> init;  // creation: the first 28 bytes the user word points at
 };
 

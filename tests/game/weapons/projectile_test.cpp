@@ -32,9 +32,7 @@ TEST_F(Projectile_, ModelAndSubtypeByKind) {
     EXPECT_EQ(p->subtype & 0xFFF, c.subtype);
     EXPECT_EQ(proj(p)->replay_kind, c.replay_kind);
     EXPECT_EQ(anims->count(), started + (c.model ? 1 : 0));
-    if (c.model) {
-      EXPECT_EQ(m.peek_str(g_WpnProjModelName.addr), c.model);
-    }
+    if (c.model) { EXPECT_EQ(m.peek_str(g_WpnProjModelName.addr), c.model); }
   }
 }
 
@@ -49,8 +47,8 @@ struct LevelCase {
 // the byte as the level, kept to the table's five entries.
 TEST_F(Projectile_, LevelBonusByPlayModeAndKind) {
   const LevelCase cases[] = {
-      {0, -1, 5, 10}, {0, 0, 5, 20}, {0, 0, 12, 10}, {0, 3, 5, 10},
-      {2, 0, 5, 0},   {2, 3, 12, 30}, {2, 4, 5, 40}, {2, 100, 5, 40},
+      {0, -1, 5, 10}, {0, 0, 5, 20},  {0, 0, 12, 10}, {0, 3, 5, 10},
+      {2, 0, 5, 0},   {2, 3, 12, 30}, {2, 4, 5, 40},  {2, 100, 5, 40},
   };
   for (const LevelCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << int(c.play_mode) << " level " << int(c.level) << " kind "
@@ -81,7 +79,7 @@ TEST_F(Projectile_, PartModifiersByAcceptedType) {
   EXPECT_EQ(work(missile)->life_left, 100);
   EXPECT_EQ(work(missile)->hit_damage, 34);
   EXPECT_TRUE(near((90.0f + 10.0f + 10.0f) * kDeg, work(missile)->seeker_cone));  // row, level 1, part
-  const ObjectP rocket = spawn(12, -1, 2);  // kinds 10-15 take type 7
+  const ObjectP rocket = spawn(12, -1, 2);                                        // kinds 10-15 take type 7
   EXPECT_EQ(work(rocket)->life_left, 125);
   EXPECT_EQ(work(rocket)->hit_damage, 30);
   const ObjectP none = spawn(16, -1, 2);

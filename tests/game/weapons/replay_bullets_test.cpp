@@ -184,10 +184,14 @@ TEST_F(ReplayBullets, ThePoolObjectClearsThePoolAtCreation) {
 // A record just fired is drawn like a moving one, at its recorded start, with the replay's
 // constants: its far distance, depth keys, width table and factor, and heavy tail.
 TEST_F(ReplayBullets, TracersUseTheReplaysOwnConstants) {
-  for (auto [k, v] : {std::pair{k_ReplayTracerRefLife, 0.5f}, {k_ReplayTracerFarSq, 100.0f},
-                      {k_ReplayTracerFarDepth, 800.0f}, {k_ReplayTracerNearDepth, 20.0f},
-                      {k_ReplayTracerViewDot, 0.0f}, {k_ReplayTracerWidthFactor, 3.0f},
-                      {k_ReplayTracerLightTail, 1.0f}, {k_ReplayTracerHeavyTail, 2.0f},
+  for (auto [k, v] : {std::pair{k_ReplayTracerRefLife, 0.5f},
+                      {k_ReplayTracerFarSq, 100.0f},
+                      {k_ReplayTracerFarDepth, 800.0f},
+                      {k_ReplayTracerNearDepth, 20.0f},
+                      {k_ReplayTracerViewDot, 0.0f},
+                      {k_ReplayTracerWidthFactor, 3.0f},
+                      {k_ReplayTracerLightTail, 1.0f},
+                      {k_ReplayTracerHeavyTail, 2.0f},
                       {k_ReplayTracerHeavyGrowth, 0.25f}})
     m.plant(k, v);
   // The mission pool's constants differ, and are not read.
@@ -207,7 +211,7 @@ TEST_F(ReplayBullets, TracersUseTheReplaysOwnConstants) {
   // Young: the tail factor is (50 - 50) + 0.25.
   EXPECT_FLOAT_EQ(m.peek<TracerVertex>(kBlock + 16).z, -20.25f);
 
-  rec(12)->life = 40.0f;  // past the young ticks: the factor 2
+  rec(12)->life = 40.0f;                              // past the young ticks: the factor 2
   fire(Vec4{0, 0, -5, 0}, Vec4{0, 0, -1, 0}, 0, 13);  // light, 26 away: near
   draw_pass();
   EXPECT_EQ(rec(13)->draw_class, 2);

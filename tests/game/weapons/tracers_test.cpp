@@ -93,7 +93,7 @@ TEST_F(Tracers, AFrameOfFourBatchesDrawsEachTriangleWhereExpected) {
   shoot(7, {{-0.4f, 0, 0, 1}, {0.1f, 0, 0, 0}, 1});   // light near, the narrow kind
   shoot(9, {{-0.9f, 0, 0, 1}, {0.1f, 0, 0, 0}, 0});   // light far
   shoot(200, {{0.1f, 0, 0, 1}, {0.1f, 0, 0, 0}, 2});  // heavy near
-  g_BulletPool[3]->draw_class = 4;                     // a free record keeps no class
+  g_BulletPool[3]->draw_class = 4;                    // a free record keeps no class
 
   screen();
   // The batches take their world matrix from the static sub-list (the identity); the list's
@@ -114,7 +114,7 @@ TEST_F(Tracers, AFrameOfFourBatchesDrawsEachTriangleWhereExpected) {
             (std::vector<u8>{3, 2, 1, 4, 0}));
   const auto batch = [](s32 depth, u16 tex) {
     return std::vector<std::string>{"begin " + std::to_string(depth), "material 3 7", "wrap 1",
-                                    "texture " + std::to_string(tex), "wrap 0", "end"};
+                                    "texture " + std::to_string(tex), "wrap 0",       "end"};
   };
   std::vector<std::string> want;
   for (auto b : {batch(900, kTexA), batch(900, kTexB), batch(30, kTexA), batch(30, kTexB)})
@@ -131,10 +131,10 @@ TEST_F(Tracers, AFrameOfFourBatchesDrawsEachTriangleWhereExpected) {
     s32 x, y;
     u16 colour;
   };
-  for (const Probe& p : {Probe{66, 136, white}, Probe{66, 116, white}, Probe{80, 136, 0}, Probe{20, 136, 0},
-                         Probe{186, 136, white}, Probe{186, 118, 0}, Probe{200, 136, 0},
-                         Probe{306, 136, grey}, Probe{306, 110, grey}, Probe{320, 136, 0},
-                         Probe{426, 136, grey}, Probe{426, 60, 0}, Probe{440, 136, 0}, Probe{240, 136, 0}})
+  for (const Probe& p :
+       {Probe{66, 136, white}, Probe{66, 116, white}, Probe{80, 136, 0}, Probe{20, 136, 0}, Probe{186, 136, white},
+        Probe{186, 118, 0}, Probe{200, 136, 0}, Probe{306, 136, grey}, Probe{306, 110, grey}, Probe{320, 136, 0},
+        Probe{426, 136, grey}, Probe{426, 60, 0}, Probe{440, 136, 0}, Probe{240, 136, 0}})
     EXPECT_EQ(px(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
@@ -144,12 +144,13 @@ TEST_F(Tracers, ABatchIsItsColourCullingStaticListAndOneDraw) {
   const GeListP list = ge_current_list();
   const u32 from = list->writePtr;
   draw_pass();
-  EXPECT_EQ(words(list, from), (std::vector<u32>{0x557F7F7F, 0x5800007F, 0x1D000000, 0x10080000, 0x0AB952C0,
-                                                 0x12000182, 0x10090000, 0x01430000, 0x04030003, 0x1D000001}));
+  EXPECT_EQ(words(list, from), (std::vector<u32>{0x557F7F7F, 0x5800007F, 0x1D000000, 0x10080000, 0x0AB952C0, 0x12000182,
+                                                 0x10090000, 0x01430000, 0x04030003, 0x1D000001}));
   EXPECT_EQ(allocs, (std::vector<std::pair<s32, s32>>{{48, 16}}));
   // The point, then the broad end's two corners, relative to the camera.
   const TracerVertex v0 = vertex(0), v1 = vertex(1), v2 = vertex(2);
-  EXPECT_EQ((std::vector<u32>{v0.u, v0.v, v1.u, v1.v, v2.u, v2.v}), (std::vector<u32>{0, 0x3FFF, 0x7FFF, 0, 0x7FFF, 0x7FFF}));
+  EXPECT_EQ((std::vector<u32>{v0.u, v0.v, v1.u, v1.v, v2.u, v2.v}),
+            (std::vector<u32>{0, 0x3FFF, 0x7FFF, 0, 0x7FFF, 0x7FFF}));
   EXPECT_FLOAT_EQ(v0.x, -0.4f);
   EXPECT_FLOAT_EQ(v0.z, -0.5f);
   EXPECT_FLOAT_EQ(v1.x, -0.2f);
@@ -182,7 +183,7 @@ TEST_F(Tracers, AShotAlmostAcrossTheViewIsCountedButNotDrawn) {
   draw_pass();
   EXPECT_EQ(allocs, (std::vector<std::pair<s32, s32>>{{3 * 48, 16}}));
   EXPECT_EQ(words(list, from)[8], 0x04030003u);  // one triangle of the three allocated
-  EXPECT_FLOAT_EQ(vertex(0).x, -0.3f);             // the drawn one is the second shot
+  EXPECT_FLOAT_EQ(vertex(0).x, -0.3f);           // the drawn one is the second shot
   EXPECT_EQ(g_BulletPool[1]->draw_class, 2);
 }
 
@@ -191,10 +192,10 @@ TEST_F(Tracers, ExactlyTheFarDistanceIsNear) {
     Vec4 pos;
     u8 want;
   } cases[] = {
-      {{0.5f, 0, 0, 0}, 2},        // 0.25 + 0.25: exactly 0.5
-      {{0, -0.5f, 0, 0}, 2},       // the same below
-      {{0.5f, 0, -0.01f, 0}, 1},   // just past it
-      {{0, 0, 1.3f, 0}, 1},        // 0.8 behind the camera: 0.64
+      {{0.5f, 0, 0, 0}, 2},       // 0.25 + 0.25: exactly 0.5
+      {{0, -0.5f, 0, 0}, 2},      // the same below
+      {{0.5f, 0, -0.01f, 0}, 1},  // just past it
+      {{0, 0, 1.3f, 0}, 1},       // 0.8 behind the camera: 0.64
   };
   for (const Case& c : cases) {
     shoot(5, {c.pos, {0.1f, 0, 0, 0}});

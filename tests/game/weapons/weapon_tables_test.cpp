@@ -26,9 +26,8 @@ class WeaponTables : public GameTest {
     m.poke_str(k_TpParamName.addr(), "TP_PARAM");
     m.poke_str(k_PlParamName.addr(), "PL_PARAM.PRM");
     m.poke_str(k_WpnResourceFormat.addr(), "W%02d");
-    const Ptr<const char> fixed[] = {k_WpnFixedResource0, k_WpnFixedResource1, k_WpnFixedResource2,
-                                     k_WpnFixedResource3, k_WpnFixedResource4, k_WpnListResource2,
-                                     k_WpnListResource3};
+    const Ptr<const char> fixed[] = {k_WpnFixedResource0, k_WpnFixedResource1, k_WpnFixedResource2, k_WpnFixedResource3,
+                                     k_WpnFixedResource4, k_WpnListResource2,  k_WpnListResource3};
     for (size_t i = 0; i < std::size(fixed); ++i) m.poke_str(fixed[i].addr(), "F" + std::to_string(i));
     m.fake(Res_GetByName, [this](Game, Ptr<const char> name) -> u32 {
       const std::string n = m.peek_str(name.addr());
@@ -37,7 +36,8 @@ class WeaponTables : public GameTest {
       if (n == "PL_PARAM.PRM") return kPlParam;
       return 0;
     });
-    m.fake(VLM_LoadingScreen_Loop_60Hz, [this](Game, Ptr<const char> name) { loaded.push_back(m.peek_str(name.addr())); });
+    m.fake(VLM_LoadingScreen_Loop_60Hz,
+           [this](Game, Ptr<const char> name) { loaded.push_back(m.peek_str(name.addr())); });
   }
   Game g() { return m.game(); }
   PlRowP row(s32 aircraft) { return PlRowP(kPlParam + 4 + 392u * static_cast<u32>(aircraft)); }

@@ -73,8 +73,8 @@ void StageTest::SetUp() {
   b.triangles = b.quads = 0, b.pretris = 0x600, b.pretri_count = 1;
   m.poke(parts, a);
   m.poke(parts + 48, b);
-  const F3 verts[7] = {{20.5f, 0, 21}, {20.5f, 0, 23}, {20.5f, 2.5f, 22},
-                       {20.5f, 3, 20.5f}, {20.5f, 3, 23.5f}, {23.5f, 3, 23.5f}, {23.5f, 3, 20.5f}};
+  const F3 verts[7] = {{20.5f, 0, 21},    {20.5f, 0, 23},    {20.5f, 2.5f, 22}, {20.5f, 3, 20.5f},
+                       {20.5f, 3, 23.5f}, {23.5f, 3, 23.5f}, {23.5f, 3, 20.5f}};
   for (u32 i = 0; i < 7; ++i) {
     m.poke<f32>(faces + 20 * i + 8, verts[i].x), m.poke<f32>(faces + 20 * i + 12, verts[i].y);
     m.poke<f32>(faces + 20 * i + 16, verts[i].z);
@@ -126,7 +126,9 @@ void StageTest::plant_terrain(const std::function<f32(s32, f32, f32)>& height,
       if (flags) top = std::max(top, 0.0f);
       if (t == 1 && c == kObjectCell) top = std::max(top, 3.0f);
       top_[t - 1][c] = top;
-      m.poke<f32>(kRayData + 2752 * static_cast<u32>(t - 1) + 8 * (85 + m.peek<u8>(k_TerrainRayLeafOfCell.addr + static_cast<u32>(c))) + 4, top);
+      m.poke<f32>(kRayData + 2752 * static_cast<u32>(t - 1) +
+                      8 * (85 + m.peek<u8>(k_TerrainRayLeafOfCell.addr + static_cast<u32>(c))) + 4,
+                  top);
     }
   }
 }

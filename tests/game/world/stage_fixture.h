@@ -16,12 +16,12 @@ inline constexpr u32 kWorldObject = 0x09000000;
 inline constexpr u32 kTileMap = 0x09001000;
 inline constexpr u32 kCellTex = 0x09002000;
 inline constexpr u32 kPalette = 0x09004000;
-inline constexpr u32 kTexels = 0x09005000;     // texture 0 land, 1 water, 2 a texel of each alpha
+inline constexpr u32 kTexels = 0x09005000;  // texture 0 land, 1 water, 2 a texel of each alpha
 inline constexpr u32 kRayData = 0x09010000;
 inline constexpr u32 kObjectSet = 0x09020000;
 inline constexpr u32 kObjectCopy = 0x09030000;
 inline constexpr u32 kBlockSet = 0x09100000;
-inline constexpr u32 kScratch = 0x09F00000;    // probes and vectors of the tests
+inline constexpr u32 kScratch = 0x09F00000;  // probes and vectors of the tests
 inline constexpr u32 kCells = 0x09F01000;
 }  // namespace stage_mem
 

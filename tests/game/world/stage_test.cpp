@@ -18,7 +18,7 @@ TEST_F(StageTest, TileOriginsAndAccessors) {
   for (u32 p = 0; p < 256; ++p) m.poke<u8>(kTileMap + p, 200);  // no entry
   m.poke<u8>(kTileMap + 5, 3), m.poke<u8>(kTileMap + 200, 3);   // the later position wins
   m.poke<u8>(kTileMap + 0, 39), m.poke<u8>(kTileMap + 1, 40);
-  m.poke<u32>(g_TileOrigins.addr + 320, 0x12345678);             // just past the table
+  m.poke<u32>(g_TileOrigins.addr + 320, 0x12345678);  // just past the table
   Terrain_BuildTileOrigins(g());
   const auto origin = [&](s32 t) { return m.peek<TerrainTileOrigin>(Terrain_TileOrigin(g(), t).addr()); };
   EXPECT_EQ(origin(3).x, 8 * 32768.0f);
@@ -235,7 +235,8 @@ TEST_F(Rewrite, TargetShapesDegenerateFacesAndCountsPastTheResource) {
   };
   const u32 geo = kTable + 0x100;
   vertex(geo, 1, 1, 1), vertex(geo + 20, 1, 1, 1), vertex(geo + 40, 2, 0, 5);  // two equal vertices
-  for (u32 t = 0; t < 3; ++t) vertex(geo + 60 + 60 * t, 0, 0, 0), vertex(geo + 80 + 60 * t, 1, 0, 0), vertex(geo + 100 + 60 * t, 0, 0, 1);
+  for (u32 t = 0; t < 3; ++t)
+    vertex(geo + 60 + 60 * t, 0, 0, 0), vertex(geo + 80 + 60 * t, 1, 0, 0), vertex(geo + 100 + 60 * t, 0, 0, 1);
 
   // No table: nothing to do.
   Terrain_PrepareTargetShapes(g());
@@ -247,12 +248,13 @@ TEST_F(Rewrite, TargetShapesDegenerateFacesAndCountsPastTheResource) {
   const u32 entry = kScratch + 0x400;
   m.poke<u32>(entry + 16, kTable);
   m.poke<u32>(entry + 20, end - kTable);
-  m.fake(CDI_FindIndexByData, [&](Game, CdiRegistryP, u32 data) { return data == kTable ? CdiEntryP(entry) : CdiEntryP{}; });
+  m.fake(CDI_FindIndexByData,
+         [&](Game, CdiRegistryP, u32 data) { return data == kTable ? CdiEntryP(entry) : CdiEntryP{}; });
   m.poke<u32>(g_TargetTable.addr, kTable);
   Terrain_PrepareTargetShapes(g());
   for (u32 i = 0; i < 48; i += 4) EXPECT_EQ(m.peek<f32>(geo + i), 0.0f) << i;  // zero normals
-  EXPECT_FLOAT_EQ(m.peek<f32>(geo + 60 + 4), -1.0f);  // (1,0,0) × (0,0,1): −y
-  EXPECT_EQ(m.peek<f32>(geo + 120 + 8), 0.0f);        // the second triangle's first vertex stays
+  EXPECT_FLOAT_EQ(m.peek<f32>(geo + 60 + 4), -1.0f);                           // (1,0,0) × (0,0,1): −y
+  EXPECT_EQ(m.peek<f32>(geo + 120 + 8), 0.0f);  // the second triangle's first vertex stays
   EXPECT_EQ(m.peek<f32>(geo + 140 + 8), 1.0f);
   EXPECT_EQ(m.peek<f32>(geo + 160 + 16), 1.0f);
 
@@ -261,12 +263,13 @@ TEST_F(Rewrite, TargetShapesDegenerateFacesAndCountsPastTheResource) {
   m.poke<s16>(kBlockSet + 8, 30000);
   m.poke<u32>(entry + 16, kBlockSet);
   m.poke<u32>(entry + 20, 0x840 + 280 * 2 + 100);
-  m.fake(CDI_FindIndexByData, [&](Game, CdiRegistryP, u32 data) { return data == kBlockSet ? CdiEntryP(entry) : CdiEntryP{}; });
+  m.fake(CDI_FindIndexByData,
+         [&](Game, CdiRegistryP, u32 data) { return data == kBlockSet ? CdiEntryP(entry) : CdiEntryP{}; });
   const u32 third = kBlockSet + 0x840 + 280 * 2;
   const f32 before = m.peek<f32>(third + 12);
   Terrain_PrepareBlockPlanes(g());
   EXPECT_FLOAT_EQ(m.peek<f32>(kBlockSet + 0x840 + 12), 2.0f);  // plane 0's d: the first block rewritten
-  EXPECT_EQ(m.peek<f32>(third + 12), before);                   // the third, past the end, is not
+  EXPECT_EQ(m.peek<f32>(third + 12), before);                  // the third, past the end, is not
 }
 
 }  // namespace

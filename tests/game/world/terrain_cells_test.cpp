@@ -21,8 +21,8 @@ class TerrainCells : public GameTest {
 };
 
 bool same(const TerrainCellPos& a, const TerrainCellPos& b) {
-  return a.tileIndex == b.tileIndex && a.cellIndex == b.cellIndex && a.tileCol == b.tileCol &&
-         a.tileRow == b.tileRow && a.cellCol == b.cellCol && a.cellRow == b.cellRow;
+  return a.tileIndex == b.tileIndex && a.cellIndex == b.cellIndex && a.tileCol == b.tileCol && a.tileRow == b.tileRow &&
+         a.cellCol == b.cellCol && a.cellRow == b.cellRow;
 }
 
 TEST_F(TerrainCells, APositionGivesTheCellUnderIt) {

@@ -26,10 +26,10 @@ constexpr u32 kSeaTexels = 0x09840000;
 constexpr u32 kSeaPalette = 0x09848000;
 constexpr u32 kBlockSet = 0x09900000;
 constexpr u32 kCellTables = 0x40, kBlocks = 0x800;
-constexpr u32 kArgs = 0x09A00000;     // texel pointers, sea ids, the scratch cursor
+constexpr u32 kArgs = 0x09A00000;  // texel pointers, sea ids, the scratch cursor
 constexpr u32 kCamera = 0x09A00100;
-constexpr u32 kLists = 0x04110000;    // the world's scratch in video memory
-constexpr u32 kCopy = 0x04160000;     // the block copy
+constexpr u32 kLists = 0x04110000;  // the world's scratch in video memory
+constexpr u32 kCopy = 0x04160000;   // the block copy
 constexpr u32 kDepth = 0x04088000;
 constexpr s32 kRing[8][2] = {{0, 0}, {2, 0}, {4, 0}, {4, 2}, {4, 4}, {2, 4}, {0, 4}, {0, 2}};
 
@@ -81,7 +81,7 @@ class TerrainDraw : public FxDraw {
       for (u32 i = 0; i < 256; ++i) m.poke<u8>(kLevel2 + 256 * t + i, v);
     }
     m.poke<u8>(kLevel1 + 1024 * 2 + 500, 2);  // texture 2's one translucent texel
-    m.poke<u32>(kSeaPalette, 0xFFFFFFFF);      // the sea's texels are all index 0: white
+    m.poke<u32>(kSeaPalette, 0xFFFFFFFF);     // the sea's texels are all index 0: white
     m.poke<s16>(kBlockSet + 4, 2);
     m.poke<s16>(kBlockSet + 8, 512);
     m.poke<u32>(kBlockSet + 12, kCellTables);
@@ -140,7 +140,8 @@ class TerrainDraw : public FxDraw {
                          {0, 0, 1, 16000},  {0, 1, 0, 1e6f},  {0, -1, 0, 1e6f}};
     for (s32 k = 0; k < 6; ++k) {
       view_planes(g_ViewState.ptr(), 1)[k] = box[k];
-      view_abs_normals(g_ViewState.ptr(), 1)[k] = Vec4{std::fabs(box[k].x), std::fabs(box[k].y), std::fabs(box[k].z), 0};
+      view_abs_normals(g_ViewState.ptr(), 1)[k] =
+          Vec4{std::fabs(box[k].x), std::fabs(box[k].y), std::fabs(box[k].z), 0};
     }
     return Ptr<const Vec4>(kCamera);
   }
@@ -158,7 +159,9 @@ class TerrainDraw : public FxDraw {
     GeList_PutWord(g(), ge_current_list(), 0xD700FFFF);
   }
   // The centre pixel of cell (c, r) of tile 0 in the top view.
-  u16 cell_px(s32 c, s32 r) const { return px(30 * c + 15, static_cast<s32>(136 - 136 * ((2048 * r + 1024 - 16384) / 16384.0f))); }
+  u16 cell_px(s32 c, s32 r) const {
+    return px(30 * c + 15, static_cast<s32>(136 - 136 * ((2048 * r + 1024 - 16384) / 16384.0f)));
+  }
 
   std::vector<u32> span(u32 from, u32 to) const {
     std::vector<u32> out;
@@ -188,9 +191,8 @@ TEST_F(TerrainDraw, TheLoadBuildsTheCellListsTheirFlagsAndTheTree) {
   // A drawn cell, and type 2's quadrant 0: VADDR and five NOPs for every cell.
   const u32 first = cell_list(1, 0);
   EXPECT_EQ(m.peek<u32>(first), 0x10040000u);
-  EXPECT_EQ(span(first + 4, first + 28),
-            (std::vector<u32>{0x01000000 | (kCopy & 0xFFFFFF), 0xA0810000, 0xA1820000, 0xA2830000, 0xCB000000,
-                              0x0405000A}));
+  EXPECT_EQ(span(first + 4, first + 28), (std::vector<u32>{0x01000000 | (kCopy & 0xFFFFFF), 0xA0810000, 0xA1820000,
+                                                           0xA2830000, 0xCB000000, 0x0405000A}));
   const u32 cell1 = first + 4 + 24;  // texture 1
   EXPECT_EQ(span(cell1 + 4, cell1 + 16), (std::vector<u32>{0xA0811000, 0xA1820400, 0xA2830100}));
   const u32 empty = cell_list(2, 0);
@@ -220,8 +222,8 @@ TEST_F(TerrainDraw, TheLoadBuildsTheCellListsTheirFlagsAndTheTree) {
 
   // The tile offset list of column 1, row 2.
   const u32 offsets = s()->tileOffsetLists + 20 * (1 + 16 * 2);
-  EXPECT_EQ(span(offsets, offsets + 20),
-            (std::vector<u32>{0x3A000009, 0x3B000000 | f24(32768.0f), 0x3B000000, 0x3B000000 | f24(65536.0f), 0x0B000000}));
+  EXPECT_EQ(span(offsets, offsets + 20), (std::vector<u32>{0x3A000009, 0x3B000000 | f24(32768.0f), 0x3B000000,
+                                                           0x3B000000 | f24(65536.0f), 0x0B000000}));
 
   // The four top nodes cover the map; a tile node's children are its four quadrants.
   f32 lo = 1e9f, hi = -1e9f;
@@ -285,7 +287,9 @@ TEST_F(TerrainDraw, NoVisibleTileDrawsTheStatesAndRestoreOnly) {
   const GeListP list = ge_current_list();
   const u32 from = list->writePtr;
   Terrain_DrawTiles(g(), s(), cam, 0);
-  const auto call = [](u32 a) { return std::vector<u32>{0x10000000 | ((a >> 8) & 0xF0000), 0x0A000000 | (a & 0xFFFFFF)}; };
+  const auto call = [](u32 a) {
+    return std::vector<u32>{0x10000000 | ((a >> 8) & 0xF0000), 0x0A000000 | (a & 0xFFFFFF)};
+  };
   std::vector<u32> want{0xCFFF0000};
   for (u32 a : {s()->cellTexList, s()->scaleList, s()->restoreList})
     for (u32 w : call(a)) want.push_back(w);
@@ -321,9 +325,11 @@ TEST_F(TerrainDraw, TheFilesHelpersEmitTheirWords) {
       {"stencil", [&](GeListP l) { GeTerrain_StencilFunc(gm, l, 7, 255, 255); }, {0xDCFFFF07}},
       {"alpha", [&](GeListP l) { GeTerrain_AlphaFunc(gm, l, 6, 0, 255); }, {0xDBFF0006}},
       {"clut", [&](GeListP l) { GeTerrain_ClutMode(gm, l, 3, 0, 255, 0); }, {0xC500FF03}},
-      {"draw", [&](GeListP l) { GeTerrain_Draw(gm, l, 5, 0x183, 4, 0, 0x09123450); },
+      {"draw",
+       [&](GeListP l) { GeTerrain_Draw(gm, l, 5, 0x183, 4, 0, 0x09123450); },
        {0x12000183, 0x10090000, 0x01123450, 0x04050004}},
-      {"depth range", [&](GeListP l) { GeTerrain_DepthRange(gm, l, 65500, 100); },
+      {"depth range",
+       [&](GeListP l) { GeTerrain_DepthRange(gm, l, 65500, 100); },
        {0x44000000 | f24(-32700.0f), 0x47000000 | f24(32800.0f), 0xD6000064, 0xD700FFDC}},
   };
   for (const Case& c : cases) {
@@ -577,7 +583,9 @@ TEST_F(TerrainDraw, ASliceBelowThreeVerticesIsSkippedAndTheOthersDrawn) {
   EXPECT_EQ(s()->seaCount, 4);
   // The depth fill: fog off, every write masked, the sea polygon's fan, fog on, writes back.
   std::vector<std::string> seen;
-  m.fake(Gfx_ApplyMaterial, [&](Game, GfxStateP, s32 mat, s32 depth) { seen.push_back("material " + std::to_string(mat) + std::to_string(depth)); });
+  m.fake(Gfx_ApplyMaterial, [&](Game, GfxStateP, s32 mat, s32 depth) {
+    seen.push_back("material " + std::to_string(mat) + std::to_string(depth));
+  });
   m.fake(Gfx_BindTexture, [&](Game, GfxStateP, s32 id, s32) { seen.push_back("texture " + std::to_string(id)); });
   m.fake(Draw_TexturedFan3D, [&](Game, GfxStateP, s32 n, Vec4CP points, Vec4CP colours, Vec4CP uvs, u32) {
     EXPECT_EQ(points.addr(), s().at(&TerrainDrawState::seaPos).addr());
@@ -715,19 +723,42 @@ TEST_F(TerrainDraw, ScratchPastVideoMemoryLeavesTheTerrainUndrawn) {
 TEST(TerrainDrawRegistration, EveryFunctionIsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(Terrain_GlobalCtor), FUNCTION_AT(Terrain_StaticInit), FUNCTION_AT(TerrainTileRecord_Construct),
-      FUNCTION_AT(TerrainDrawState_Construct), FUNCTION_AT(Terrain_SpawnChildA), FUNCTION_AT(Terrain_SpawnChildB),
-      FUNCTION_AT(Gfx_IgnoreId), FUNCTION_AT(Terrain_InitDrawState), FUNCTION_AT(Terrain_BuildTexStateList),
-      FUNCTION_AT(Terrain_BuildRestoreList), FUNCTION_AT(Terrain_BuildScaleList),
-      FUNCTION_AT(Terrain_BuildTileOffsetLists), FUNCTION_AT(Terrain_BuildCellLists),
-      FUNCTION_AT(Terrain_BuildBoundsTree), FUNCTION_AT(Terrain_InitLeafNode), FUNCTION_AT(Terrain_MergeChildNodes),
-      FUNCTION_AT(Terrain_SetCellTexParams), FUNCTION_AT(Terrain_CullTiles), FUNCTION_AT(Terrain_CullNode),
-      FUNCTION_AT(Terrain_DrawTiles), FUNCTION_AT(Terrain_EmitTileOffset), FUNCTION_AT(Terrain_TestBoxPlanes),
-      FUNCTION_AT(Terrain_BoxInsideScreen), FUNCTION_AT(Terrain_LoadViewProj), FUNCTION_AT(Terrain_PointOutcode),
-      FUNCTION_AT(Terrain_ClipLeafCells), FUNCTION_AT(Terrain_ClipCell), FUNCTION_AT(Terrain_CellVertexAddr),
-      FUNCTION_AT(Terrain_CellTexWords), FUNCTION_AT(Terrain_DecodeTileOffset), FUNCTION_AT(Terrain_SetSeaTexParams),
-      FUNCTION_AT(Terrain_AdvanceSeaScroll), FUNCTION_AT(Terrain_DrawSea), FUNCTION_AT(Terrain_FillSeaDepth),
-      FUNCTION_AT(Terrain_BuildScreenCopyList), FUNCTION_AT(Terrain_RebuildScreenCopyList),
+      FUNCTION_AT(Terrain_GlobalCtor),
+      FUNCTION_AT(Terrain_StaticInit),
+      FUNCTION_AT(TerrainTileRecord_Construct),
+      FUNCTION_AT(TerrainDrawState_Construct),
+      FUNCTION_AT(Terrain_SpawnChildA),
+      FUNCTION_AT(Terrain_SpawnChildB),
+      FUNCTION_AT(Gfx_IgnoreId),
+      FUNCTION_AT(Terrain_InitDrawState),
+      FUNCTION_AT(Terrain_BuildTexStateList),
+      FUNCTION_AT(Terrain_BuildRestoreList),
+      FUNCTION_AT(Terrain_BuildScaleList),
+      FUNCTION_AT(Terrain_BuildTileOffsetLists),
+      FUNCTION_AT(Terrain_BuildCellLists),
+      FUNCTION_AT(Terrain_BuildBoundsTree),
+      FUNCTION_AT(Terrain_InitLeafNode),
+      FUNCTION_AT(Terrain_MergeChildNodes),
+      FUNCTION_AT(Terrain_SetCellTexParams),
+      FUNCTION_AT(Terrain_CullTiles),
+      FUNCTION_AT(Terrain_CullNode),
+      FUNCTION_AT(Terrain_DrawTiles),
+      FUNCTION_AT(Terrain_EmitTileOffset),
+      FUNCTION_AT(Terrain_TestBoxPlanes),
+      FUNCTION_AT(Terrain_BoxInsideScreen),
+      FUNCTION_AT(Terrain_LoadViewProj),
+      FUNCTION_AT(Terrain_PointOutcode),
+      FUNCTION_AT(Terrain_ClipLeafCells),
+      FUNCTION_AT(Terrain_ClipCell),
+      FUNCTION_AT(Terrain_CellVertexAddr),
+      FUNCTION_AT(Terrain_CellTexWords),
+      FUNCTION_AT(Terrain_DecodeTileOffset),
+      FUNCTION_AT(Terrain_SetSeaTexParams),
+      FUNCTION_AT(Terrain_AdvanceSeaScroll),
+      FUNCTION_AT(Terrain_DrawSea),
+      FUNCTION_AT(Terrain_FillSeaDepth),
+      FUNCTION_AT(Terrain_BuildScreenCopyList),
+      FUNCTION_AT(Terrain_RebuildScreenCopyList),
       FUNCTION_AT(Terrain_DrawScreenCopy),
   });
   // The file's fifteen GE helper copies, each under its helper's name (two with second names).

@@ -91,11 +91,11 @@ TEST_F(TerrainQueries, HeightsAndLoadedTiles) {
     f32 height;
   };
   const Case cases[] = {
-      {Vec4{1000, 0, 1000, 1}, 0.5f * kLocal},       // type 1
-      {Vec4{40000, 0, 1000, 1}, 1.0f * kLocal},      // type 2
-      {Vec4{40000, 0, 40000, 1}, 0.0f},              // type 4: the sea over its terrain
-      {Vec4{100000, 0, 1000, 1}, 0.0f},              // no terrain at that map position
-      {Vec4{-1, 0, 1000, 1}, 0.0f},                  // off the map
+      {Vec4{1000, 0, 1000, 1}, 0.5f * kLocal},   // type 1
+      {Vec4{40000, 0, 1000, 1}, 1.0f * kLocal},  // type 2
+      {Vec4{40000, 0, 40000, 1}, 0.0f},          // type 4: the sea over its terrain
+      {Vec4{100000, 0, 1000, 1}, 0.0f},          // no terrain at that map position
+      {Vec4{-1, 0, 1000, 1}, 0.0f},              // off the map
   };
   for (const Case& c : cases) {
     *pos = c.at;
@@ -137,15 +137,16 @@ TEST_F(TerrainQueries, StageOverrides) {
     u8 code;
   };
   const Case cases[] = {
-      {2, 1, 8000, 1, 1},  {2, 1, 1000, 3, 35},  {2, 1, 20000, 2, 2},  // A, A′, outside A
-      {2, 2, 1000, 2, 2},                                              // mission 2: unchanged
-      {0, 16, 20000, 1, 1}, {0, 17, 5000, 3, 35}, {0, 16, 30000, 1, 1}, // B, B′
+      {2, 1, 8000, 1, 1},   {2, 1, 1000, 3, 35},  {2, 1, 20000, 2, 2},   // A, A′, outside A
+      {2, 2, 1000, 2, 2},                                                // mission 2: unchanged
+      {0, 16, 20000, 1, 1}, {0, 17, 5000, 3, 35}, {0, 16, 30000, 1, 1},  // B, B′
       {1, 4, 1000, 3, 35},  {1, 5, 1000, 2, 2},   {0, 4, 1000, 2, 2},
   };
   for (const Case& c : cases) {
     mode = c.mode, mission = c.mission;
     const f32 x = centre + c.d, z = centre + c.d;
-    EXPECT_EQ(cast(Vec4{x, 2000, z, 1}, Vec4{x, -2000, z, 1}), c.result) << int(c.mode) << " " << int(c.mission) << " " << c.d;
+    EXPECT_EQ(cast(Vec4{x, 2000, z, 1}, Vec4{x, -2000, z, 1}), c.result)
+        << int(c.mode) << " " << int(c.mission) << " " << c.d;
     EXPECT_EQ(result().hitCode, c.code) << int(c.mode) << " " << int(c.mission) << " " << c.d;
   }
 }

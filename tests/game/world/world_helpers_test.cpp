@@ -36,18 +36,36 @@ TEST_F(WorldHelpers, VectorsGiveTheSameResultWhenTheDestinationIsASource) {
     Vec4 a, b;
     Vec4 expected;  // w: kJunk.w stands for "the destination's own"
   } const cases[] = {
-      {"subtract", [](Game g, Ptr<Vec4> d, Ptr<Vec4> a, Ptr<Vec4> b) { Vec3_Subtract(g, d, a, b); },
-       {5, 7, 9, 1}, {1, 2, 3, 2}, {4, 5, 6, kJunk.w}},
-      {"add", [](Game g, Ptr<Vec4> d, Ptr<Vec4> a, Ptr<Vec4> b) { Vec3_Add(g, d, a, b); },
-       {5, 7, 9, 1}, {1, 2, 3, 2}, {6, 9, 12, kJunk.w}},
-      {"scale", [](Game g, Ptr<Vec4> d, Ptr<Vec4> a, Ptr<Vec4>) { Vec3_Scale(g, d, a, -2.0f); },
-       {5, 7, 9, 3}, {}, {-10, -14, -18, 3}},
-      {"normalise", [](Game g, Ptr<Vec4> d, Ptr<Vec4> a, Ptr<Vec4>) { Vec3_Normalize(g, d, a); },
-       {3, 0, 4, 7}, {}, {0.6f, 0, 0.8f, 7}},
-      {"normalise zero", [](Game g, Ptr<Vec4> d, Ptr<Vec4> a, Ptr<Vec4>) { Vec3_Normalize(g, d, a); },
-       {0, 0, 0, 5}, {}, {0, 0, 0, 5}},
-      {"normalise underflow", [](Game g, Ptr<Vec4> d, Ptr<Vec4> a, Ptr<Vec4>) { Vec3_Normalize(g, d, a); },
-       {1e-30f, 0, 0, 5}, {}, {0, 0, 0, 5}},
+      {"subtract",
+       [](Game g, Ptr<Vec4> d, Ptr<Vec4> a, Ptr<Vec4> b) { Vec3_Subtract(g, d, a, b); },
+       {5, 7, 9, 1},
+       {1, 2, 3, 2},
+       {4, 5, 6, kJunk.w}},
+      {"add",
+       [](Game g, Ptr<Vec4> d, Ptr<Vec4> a, Ptr<Vec4> b) { Vec3_Add(g, d, a, b); },
+       {5, 7, 9, 1},
+       {1, 2, 3, 2},
+       {6, 9, 12, kJunk.w}},
+      {"scale",
+       [](Game g, Ptr<Vec4> d, Ptr<Vec4> a, Ptr<Vec4>) { Vec3_Scale(g, d, a, -2.0f); },
+       {5, 7, 9, 3},
+       {},
+       {-10, -14, -18, 3}},
+      {"normalise",
+       [](Game g, Ptr<Vec4> d, Ptr<Vec4> a, Ptr<Vec4>) { Vec3_Normalize(g, d, a); },
+       {3, 0, 4, 7},
+       {},
+       {0.6f, 0, 0.8f, 7}},
+      {"normalise zero",
+       [](Game g, Ptr<Vec4> d, Ptr<Vec4> a, Ptr<Vec4>) { Vec3_Normalize(g, d, a); },
+       {0, 0, 0, 5},
+       {},
+       {0, 0, 0, 5}},
+      {"normalise underflow",
+       [](Game g, Ptr<Vec4> d, Ptr<Vec4> a, Ptr<Vec4>) { Vec3_Normalize(g, d, a); },
+       {1e-30f, 0, 0, 5},
+       {},
+       {0, 0, 0, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,12 +90,12 @@ TEST_F(WorldHelpers, ColoursPackTruncatedUnclampedAndUnmasked) {
   } const cases[] = {
       {{0, 0, 0, 0}, 0},
       {{1, 1, 1, 1}, 0xFFFFFFFF},
-      {{0.5f, 0.25f, 0.999f, 0.1f}, 0x19FE3F7F},          // 127, 63, 254, 25: truncated
-      {{1.004f, 0, 0, 0}, 0x00000100},                    // a red of 256 carries into green
-      {{0, -0.004f, 0, 0}, 0xFFFFFF00},                   // −1 in green sets bits 8 to 31
-      {{0, 0, 0, 3.93f}, 0xEA000000},                     // 1002: alpha keeps its low 8 bits
-      {{nan, 0, 0, 0}, 0x7FFFFFFF},                      // not a number
-      {{0, 0, 1e10f, 0}, 0xFFFF0000},                    // out of range: 0x7FFFFFFF shifted
+      {{0.5f, 0.25f, 0.999f, 0.1f}, 0x19FE3F7F},  // 127, 63, 254, 25: truncated
+      {{1.004f, 0, 0, 0}, 0x00000100},            // a red of 256 carries into green
+      {{0, -0.004f, 0, 0}, 0xFFFFFF00},           // −1 in green sets bits 8 to 31
+      {{0, 0, 0, 3.93f}, 0xEA000000},             // 1002: alpha keeps its low 8 bits
+      {{nan, 0, 0, 0}, 0x7FFFFFFF},               // not a number
+      {{0, 0, 1e10f, 0}, 0xFFFF0000},             // out of range: 0x7FFFFFFF shifted
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rgba.x << ", " << c.rgba.y << ", " << c.rgba.z << ", " << c.rgba.w);
@@ -144,8 +162,9 @@ TEST_F(WorldHelpers, TextureLookupsFollowTheElementTable) {
     SCOPED_TRACE(testing::Message() << "id " << c.id << ", element " << c.element);
     *image = 0xAAAAAAAA;
     *palette = 0xAAAAAAAA;
-    EXPECT_EQ(Gfx_LookupTexture(g(), gfx(), c.id, c.element, c.outs ? image : Ptr<u32>{}, c.outs ? palette : Ptr<u32>{}),
-              c.result);
+    EXPECT_EQ(
+        Gfx_LookupTexture(g(), gfx(), c.id, c.element, c.outs ? image : Ptr<u32>{}, c.outs ? palette : Ptr<u32>{}),
+        c.result);
     EXPECT_EQ(*image, c.image);
     EXPECT_EQ(*palette, c.palette);
   }

@@ -22,7 +22,9 @@ long file_size(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? (long)st.st_size : -1;
 }
 
-bool have_tool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+bool have_tool(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // Runs a command of our own making (paths inside a test folder) and returns its output.
 std::string run(const std::string& command) {
@@ -203,10 +205,10 @@ TEST_F(GeDiag, ProbeCountsNonBlackPixelsInTheFramebufferFormat) {
   cmd(0x9D, 512);
   cmd(0xD2, 1);  // 5551
   const u32 fb = kFb + 0x080000;
-  m.poke<u16>(fb, 0x8000);                   // alpha only: black
-  m.poke<u16>(fb + 2, 0x0001);               // red
+  m.poke<u16>(fb, 0x8000);                          // alpha only: black
+  m.poke<u16>(fb + 2, 0x0001);                      // red
   m.poke<u16>(fb + (271 * 512 + 479) * 2, 0x7C00);  // the last pixel of the picture
-  m.poke<u16>(fb + 480 * 2, 0x7FFF);         // the row's padding: not in the picture
+  m.poke<u16>(fb + 480 * 2, 0x7FFF);                // the row's padding: not in the picture
   {
     ScopedEnv off("KESTRIN_GE_PROBE", nullptr);
     EXPECT_EQ(capture_stdout([&] { ge_raster_probe(m.ram, "after list"); }), "");

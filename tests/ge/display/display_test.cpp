@@ -230,7 +230,7 @@ TEST_F(Display, AClosedWindowEndsTheRunAfterTheVblanksInterrupts) {
 // ---- pacing ----------------------------------------------------------------------------------------
 
 TEST_F(Display, PacePeriodFollowsTheSpeed) {
-  const std::pair<s32, u64> cases[] = {{100, 16683}, {0, 16683}, {-5, 16683}, {200, 8341},
+  const std::pair<s32, u64> cases[] = {{100, 16683}, {0, 16683},  {-5, 16683},  {200, 8341},
                                        {50, 33366},  {300, 5561}, {1668300, 1}, {2000000, 1}};
   for (auto [speed, period] : cases) EXPECT_EQ(display_pace_period_us(speed), period) << speed;
 }
@@ -295,8 +295,8 @@ TEST_F(Display, FpsLineFirstAtVblank120ThenEvery60) {
   for (u32 v = 1; v <= 240; ++v) {
     s_now = 1000000 + u64{v} * 16683;
     if (v % 2 == 0) hle_sceDisplaySetFrameBuf(&m.ctx, m.ram);  // the game shows every other vblank
-    if (v == 180) g_ge_us_acc = 250000;                          // a quarter of the period in lists
-    if (v == 240) g_ge_us_acc = 1500000;                         // more than the wall time
+    if (v == 180) g_ge_us_acc = 250000;                        // a quarter of the period in lists
+    if (v == 240) g_ge_us_acc = 1500000;                       // more than the wall time
     const std::string err = capture_stderr([&] { vblank(); });
     if (!err.empty()) lines.push_back(std::to_string(v) + ": " + err);
   }

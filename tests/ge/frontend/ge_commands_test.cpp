@@ -34,9 +34,7 @@ TEST_F(GeCommands, EveryIdIsAppliedIgnoredOrReported) {
         Snap before;
         result = cmd(id, arg);
         changed |= !before.same();
-        if (result == 0) {
-          EXPECT_TRUE(before.same()) << std::hex << id;
-        }
+        if (result == 0) { EXPECT_TRUE(before.same()) << std::hex << id; }
       }
       if (result == 0) {
         ++unmodelled;
@@ -104,12 +102,18 @@ TEST_F(GeCommands, FloatArguments) {
     const f32* field;
     f32 want;
   } cases[] = {
-      {0x48, 0x3F8000, &ge.tex_scale_u, 1.0f},       {0x49, 0x3F0000, &ge.tex_scale_v, 0.5f},
-      {0x4A, 0xC02000, &ge.tex_off_u, -2.5f},        {0x4B, 0x000000, &ge.tex_off_v, 0.0f},
-      {0xCD, 0x447A00, &ge.fog_end, 1000.0f},        {0xCE, 0x3C8000, &ge.fog_slope, 0.015625f},
-      {0x5B, 0x410000, &ge.mat_spec_power, 8.0f},    {0x63 + 4, 0x3F8000, &ge.light_pos[1][1], 1.0f},
-      {0x6F + 11, 0xBF8000, &ge.light_dir[3][2], -1.0f}, {0x7B + 5, 0x3E8000, &ge.light_att[1][2], 0.25f},
-      {0x87 + 2, 0x400000, &ge.spot_exp[2], 2.0f},   {0x8B + 3, 0x3F0000, &ge.spot_cutoff[3], 0.5f},
+      {0x48, 0x3F8000, &ge.tex_scale_u, 1.0f},
+      {0x49, 0x3F0000, &ge.tex_scale_v, 0.5f},
+      {0x4A, 0xC02000, &ge.tex_off_u, -2.5f},
+      {0x4B, 0x000000, &ge.tex_off_v, 0.0f},
+      {0xCD, 0x447A00, &ge.fog_end, 1000.0f},
+      {0xCE, 0x3C8000, &ge.fog_slope, 0.015625f},
+      {0x5B, 0x410000, &ge.mat_spec_power, 8.0f},
+      {0x63 + 4, 0x3F8000, &ge.light_pos[1][1], 1.0f},
+      {0x6F + 11, 0xBF8000, &ge.light_dir[3][2], -1.0f},
+      {0x7B + 5, 0x3E8000, &ge.light_att[1][2], 0.25f},
+      {0x87 + 2, 0x400000, &ge.spot_exp[2], 2.0f},
+      {0x8B + 3, 0x3F0000, &ge.spot_cutoff[3], 0.5f},
   };
   for (const auto& c : cases) {
     cmd(c.id, c.arg);

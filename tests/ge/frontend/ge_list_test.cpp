@@ -215,7 +215,7 @@ TEST_F(GeList, CallbacksAreDeliveredOnceInOrderWithTheContextRestored) {
   words(kList, {signal(0x11), finish(0x22), signal(0x33), kEnd});
   enqueue(kList, 0, cb);
   words(kSub, {finish(0x44), kEnd});
-  enqueue(kSub, 0, cb + 1);  // no such callback: nothing is queued
+  enqueue(kSub, 0, cb + 1);     // no such callback: nothing is queued
   EXPECT_TRUE(s_seen.empty());  // nothing runs before a delivery point
 
   for (int r = 0; r < 32; ++r) m.ctx.r[r] = 0x1000 + static_cast<u32>(r);
@@ -265,8 +265,9 @@ TEST_F(GeList, TablesAnswerTheirLimits) {
   // 64 stalled lists fill the table; once one has ended its slot is taken again.
   words(kList, {kNop, kEnd});
   for (int i = 0; i < kGeMaxLists; ++i) EXPECT_EQ(enqueue(kList, kList), 17u + static_cast<u32>(i));
-  EXPECT_NE(logged([&] { EXPECT_EQ(enqueue(kList, kList), kGeErrNoMemory); })
-                .find("[hle] sceGeListEnQueue: all 64 list slots are busy"),
+  EXPECT_NE(logged([&] {
+              EXPECT_EQ(enqueue(kList, kList), kGeErrNoMemory);
+            }).find("[hle] sceGeListEnQueue: all 64 list slots are busy"),
             std::string::npos);
   EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, 40, 0), 0u);
   EXPECT_EQ(slot(40).state, static_cast<u32>(kGeListEnded));
@@ -386,19 +387,16 @@ class GeListBatch : public GeListDraw {
     const u32 indexed_b = sprite(360, 0, 480, 60, 0xFFFFFFFF, 16, 16);
     const u32 draw = op(0x04, 6 << 16 | 2);
     words(kList, {op(0x9C, 0), op(0x9D, 512 | 0x04 << 16), op(0xD2, 3), op(0x9E, 0x088000), op(0x9F, 512 | 0x04 << 16),
-                  op(0xD4, 0), op(0xD5, 479 | 271 << 10), base(kVerts), op(0x12, kTvtype),
-                  vaddr(red), draw, vaddr(green), draw,
-                  op(0x21, 1), op(0xDF, 2 | 3 << 4), vaddr(blue), draw, op(0x21, 0),
+                  op(0xD4, 0), op(0xD5, 479 | 271 << 10), base(kVerts), op(0x12, kTvtype), vaddr(red), draw,
+                  vaddr(green), draw, op(0x21, 1), op(0xDF, 2 | 3 << 4), vaddr(blue), draw, op(0x21, 0),
                   // rows 120-183 of columns 90-153 (blended red, then blended green from column 100)
                   // to kCopy
                   op(0xB2, 0), op(0xB3, 512 | 0x04 << 16), op(0xB4, kCopy & 0xFFFFFF), op(0xB5, 64 | 0x04 << 16),
-                  op(0xEB, 90 | 120 << 10), op(0xEC, 0), op(0xEE, 63 | 63 << 10), op(0xEA, 1),
-                  op(0x1E, 1), op(0xA0, kCopy & 0xFFFFFF), op(0xA8, 64 | 0x04 << 16), op(0xB8, 6 | 6 << 8),
-                  op(0xC3, 3), vaddr(copied), draw,
-                  op(0xA0, kIndexTex & 0xFFFFFF), op(0xA8, 16 | 0x08 << 16), op(0xB8, 4 | 4 << 8), op(0xC3, 5),
-                  op(0xC5, 0xFF03), op(0xB0, kPaletteA & 0xFFFFFF), op(0xB1, 0x08 << 16), op(0xC4, 32),
-                  vaddr(indexed_a), draw, op(0xB0, kPaletteB & 0xFFFFFF), op(0xC4, 32), vaddr(indexed_b), draw,
-                  kEnd});
+                  op(0xEB, 90 | 120 << 10), op(0xEC, 0), op(0xEE, 63 | 63 << 10), op(0xEA, 1), op(0x1E, 1),
+                  op(0xA0, kCopy & 0xFFFFFF), op(0xA8, 64 | 0x04 << 16), op(0xB8, 6 | 6 << 8), op(0xC3, 3),
+                  vaddr(copied), draw, op(0xA0, kIndexTex & 0xFFFFFF), op(0xA8, 16 | 0x08 << 16), op(0xB8, 4 | 4 << 8),
+                  op(0xC3, 5), op(0xC5, 0xFF03), op(0xB0, kPaletteA & 0xFFFFFF), op(0xB1, 0x08 << 16), op(0xC4, 32),
+                  vaddr(indexed_a), draw, op(0xB0, kPaletteB & 0xFFFFFF), op(0xC4, 32), vaddr(indexed_b), draw, kEnd});
   }
   void TearDown() override {
     ge_raster_reset();
@@ -438,8 +436,8 @@ TEST_F(GeListBatch, QueuedPrimitivesDrawBeforeEachStepThatDependsOnThem) {
   const u32 blended = at(50, 150);      // blue blended over red, with the blending of its PRIM
   EXPECT_NE(blended, 0xFF0000FFu);
   EXPECT_NE(blended, 0x80FF0000u);
-  EXPECT_EQ(at(200, 150) & 0xFF, 0u);   // over green: no red
-  EXPECT_EQ(at(301, 181), blended);      // the copy of the blended rows
+  EXPECT_EQ(at(200, 150) & 0xFF, 0u);  // over green: no red
+  EXPECT_EQ(at(301, 181), blended);    // the copy of the blended rows
   EXPECT_EQ(at(340, 200), at(130, 140));
   // Texels of 7.5 pixels: palette A's entries 1 and 2, then palette B's.
   EXPECT_EQ(at(2, 260), 0xFF00FFFFu);

@@ -56,10 +56,10 @@ class GePrim : public GePrimTest {
 
 // Five points of a zig-zag (transformed) and their screen-space twins (through mode).
 const GePrimTest::ColPos kZig[] = {{0xFF0000FF, -0.6f, -0.5f, 0},
-                                  {0xFF00FF00, 0.5f, -0.6f, 0.1f},
-                                  {0xFFFF0000, -0.5f, 0.5f, 0.2f},
-                                  {0xFFFFFF00, 0.6f, 0.45f, 0.3f},
-                                  {0xFF00FFFF, 0.0f, 0.9f, 0.4f}};
+                                   {0xFF00FF00, 0.5f, -0.6f, 0.1f},
+                                   {0xFFFF0000, -0.5f, 0.5f, 0.2f},
+                                   {0xFFFFFF00, 0.6f, 0.45f, 0.3f},
+                                   {0xFF00FFFF, 0.0f, 0.9f, 0.4f}};
 
 TEST_F(GePrim, StripsAndFansEqualTheirTriangleLists) {
   const auto& [A, B, C, D, E] = kZig;
@@ -101,7 +101,9 @@ TEST_F(GePrim, CullOrderOfAThroughStrip) {
                                {0xFF000003, 10, 10, 0},
                                {0xFF000004, 0, 20, 0}});
   ASSERT_EQ(tris.size(), 3u);
-  auto ids = [](const RecordedPrim& p) { return std::to_string(p.v[0].r) + std::to_string(p.v[1].r) + std::to_string(p.v[2].r); };
+  auto ids = [](const RecordedPrim& p) {
+    return std::to_string(p.v[0].r) + std::to_string(p.v[1].r) + std::to_string(p.v[2].r);
+  };
   EXPECT_EQ(ids(tris[0]), "102");
   EXPECT_EQ(ids(tris[1]), "123");
   EXPECT_EQ(ids(tris[2]), "324");
@@ -132,9 +134,8 @@ TEST_F(GePrim, EachStripAndFanVertexIsTransformedOnce) {
 }
 
 TEST_F(GePrim, ListsSpritesLinesAndPointsTakeTheirVertices) {
-  const ThroughVtx v[7] = {{0xFF000000, 0, 0, 0},  {0xFF000001, 10, 0, 0}, {0xFF000002, 0, 10, 0},
-                           {0xFF000003, 5, 5, 0},  {0xFF000004, 9, 1, 0},  {0xFF000005, 3, 8, 0},
-                           {0xFF000006, 7, 7, 0}};
+  const ThroughVtx v[7] = {{0xFF000000, 0, 0, 0}, {0xFF000001, 10, 0, 0}, {0xFF000002, 0, 10, 0}, {0xFF000003, 5, 5, 0},
+                           {0xFF000004, 9, 1, 0}, {0xFF000005, 3, 8, 0},  {0xFF000006, 7, 7, 0}};
   auto all = [&](u32 type) { return draw_through(type, {v[0], v[1], v[2], v[3], v[4], v[5], v[6]}); };
   auto firsts = [](const std::vector<RecordedPrim>& ps) {
     std::string s;
@@ -367,7 +368,11 @@ TEST_F(GePrim, RtraceNamesEachDecision) {
   ge_set_frame(0);
   cmd(0x1C, 1);
   std::string err = capture_stderr([&] {
-    draw_colpos(3, {{0, 0, 0.5f, 0}, {0, -0.5f, -0.5f, -3.0f}, {0, 0.5f, -0.5f, -3.0f}, {0, 20, 0, 0}, {0, 0, 0, 0},
+    draw_colpos(3, {{0, 0, 0.5f, 0},
+                    {0, -0.5f, -0.5f, -3.0f},
+                    {0, 0.5f, -0.5f, -3.0f},
+                    {0, 20, 0, 0},
+                    {0, 0, 0, 0},
                     {0, 0, 0.5f, 0}});
   });
   EXPECT_NE(err.find("RTRACE f=0 BEGIN"), std::string::npos) << err;

@@ -93,8 +93,7 @@ TEST_F(GeState_, ClutLoadAtTheEndOfGuestMemoryStaysInside) {
 }
 
 // Sets up a transfer through the commands, as a display list does.
-void transfer(GeTest* t, u32 src, u32 srcw, u32 dst, u32 dstw, u32 sx, u32 sy, u32 dx, u32 dy, u32 w, u32 h,
-              u32 kick) {
+void transfer(GeTest* t, u32 src, u32 srcw, u32 dst, u32 dstw, u32 sx, u32 sy, u32 dx, u32 dy, u32 w, u32 h, u32 kick) {
   auto c = [](u32 id, u32 a) { ge_state_command(ge_ram(), id << 24 | (a & 0xFFFFFF), 0); };
   c(0xB2, src & 0xFFFFFF);
   c(0xB3, ((src >> 8) & 0xFF0000) | srcw);

@@ -23,10 +23,10 @@ class GeTransform : public GePrimTest {
     viewport(240, -136, 32768, 2048, 2048, 32768);
     cmd(0x4C, 28928);
     cmd(0x4D, 30592);
-    decode_vtype(0x000180, pos_only);     // float position
-    decode_vtype(0x0001E0, with_nrm);     // float normal, float position
-    decode_vtype(0x00019C, with_col);     // 8888 colour, float position
-    decode_vtype(0x000181, with_uv8);     // 8-bit uv, float position
+    decode_vtype(0x000180, pos_only);  // float position
+    decode_vtype(0x0001E0, with_nrm);  // float normal, float position
+    decode_vtype(0x00019C, with_col);  // 8888 colour, float position
+    decode_vtype(0x000181, with_uv8);  // 8-bit uv, float position
   }
   GeVertexLayout pos_only, with_nrm, with_col, with_uv8;
 
@@ -104,9 +104,7 @@ TEST_F(GeTransform, ProjectsThroughTheViewport) {
     d.z = z;
     project_cvtx(d, s);
     EXPECT_EQ(std::isnan(s.z), std::isnan(want));
-    if (!std::isnan(want)) {
-      EXPECT_EQ(s.z, want) << z;
-    }
+    if (!std::isnan(want)) { EXPECT_EQ(s.z, want) << z; }
   }
   ASSERT_EQ(transform_vtx_3d(kVtx, pos_only, s), 1);
   EXPECT_EQ(s.x, 360.0f);
@@ -186,8 +184,8 @@ TEST_F(GeTransform, Fog) {
   const struct {
     f32 end, slope, view_z, want;
   } cases[] = {
-      {10, 0.1f, -5, 0.5f},  {10, 0.1f, 5, 1.0f},   {10, 0.1f, -20, 0.0f},
-      {inf, 0.0f, 0, 0.0f},  {inf, 1.0f, 0, 1.0f},  {-inf, 1.0f, 0, 0.0f},
+      {10, 0.1f, -5, 0.5f},   {10, 0.1f, 5, 1.0f},   {10, 0.1f, -20, 0.0f},
+      {inf, 0.0f, 0, 0.0f},   {inf, 1.0f, 0, 1.0f},  {-inf, 1.0f, 0, 0.0f},
       {-inf, -1.0f, 0, 1.0f}, {1, inf, -0.5f, 1.0f}, {1, -inf, -0.5f, 0.0f},
   };
   cmd(0x1F, 1);
@@ -269,93 +267,123 @@ TEST_F(GeTransform, Lighting) {
     u32 want;  // packed RGBA
   };
   const Case cases[] = {
-      {"directional, 128 grey diffuse", [](GeTransform* t) {
+      {"directional, 128 grey diffuse",
+       [](GeTransform* t) {
          t->light(0, 0, 0, 0, 0, 1);
          t->light_colours(0, 0, 0xFFFFFF, 0);
          t->cmd(0x56, 0x808080);
-       }, ge_rgba(128, 128, 128, 255)},
-      {"directional at an angle, direction normalised", [](GeTransform* t) {
+       },
+       ge_rgba(128, 128, 128, 255)},
+      {"directional at an angle, direction normalised",
+       [](GeTransform* t) {
          t->light(0, 0, 0, 0, 3, 4);
          t->light_colours(0, 0, 0xFFFFFF, 0);
          t->cmd(0x56, 0xFFFFFF);
-       }, ge_rgba(204, 204, 204, 255)},
-      {"light behind the surface adds nothing", [](GeTransform* t) {
+       },
+       ge_rgba(204, 204, 204, 255)},
+      {"light behind the surface adds nothing",
+       [](GeTransform* t) {
          t->light(0, 0, 0, 0, 0, -1);
          t->light_colours(0, 0, 0xFFFFFF, 0);
          t->cmd(0x56, 0xFFFFFF);
-       }, ge_rgba(0, 0, 0, 255)},
-      {"emissive, global ambient x material ambient, light ambient", [](GeTransform* t) {
+       },
+       ge_rgba(0, 0, 0, 255)},
+      {"emissive, global ambient x material ambient, light ambient",
+       [](GeTransform* t) {
          t->cmd(0x54, 0x000010);
          t->cmd(0x5C, 0x808080);
          t->cmd(0x55, 0x0000FF);
          t->light(0, 0, 0, 0, 0, 1);
          t->light_colours(0, 0x00FF00, 0, 0);
-       }, ge_rgba(128 + 16, 0, 0, 255)},
-      {"point light unattenuated", [](GeTransform* t) {
+       },
+       ge_rgba(128 + 16, 0, 0, 255)},
+      {"point light unattenuated",
+       [](GeTransform* t) {
          t->light(0, 0, 1, 0, 0, 3);
          t->light_colours(0, 0, 0xFFFFFF, 0);
          t->cmd(0x56, 0xFFFFFF);
-       }, ge_rgba(255, 255, 255, 255)},
-      {"point light attenuated by 4", [](GeTransform* t) {
+       },
+       ge_rgba(255, 255, 255, 255)},
+      {"point light attenuated by 4",
+       [](GeTransform* t) {
          t->light(0, 0, 1, 0, 0, 3);
          t->light_colours(0, 0, 0xFFFFFF, 0);
          t->attenuation(0, 4, 0, 0);
          t->cmd(0x56, 0xFFFFFF);
-       }, ge_rgba(64, 64, 64, 255)},
-      {"attenuation never brightens", [](GeTransform* t) {
+       },
+       ge_rgba(64, 64, 64, 255)},
+      {"attenuation never brightens",
+       [](GeTransform* t) {
          t->light(0, 0, 1, 0, 0, 3);
          t->light_colours(0, 0, 0xFFFFFF, 0);
          t->attenuation(0, 0.5f, 0, 0);
          t->cmd(0x56, 0x808080);
-       }, ge_rgba(128, 128, 128, 255)},
-      {"linear and quadratic attenuation at distance 2", [](GeTransform* t) {
+       },
+       ge_rgba(128, 128, 128, 255)},
+      {"linear and quadratic attenuation at distance 2",
+       [](GeTransform* t) {
          t->light(0, 0, 1, 0, 0, 2);
          t->light_colours(0, 0, 0xFFFFFF, 0);
          t->attenuation(0, 0, 1, 0.5f);  // 2 + 2 = 4
          t->cmd(0x56, 0xFFFFFF);
-       }, ge_rgba(64, 64, 64, 255)},
-      {"spot light lit as a point light, cone ignored", [](GeTransform* t) {
+       },
+       ge_rgba(64, 64, 64, 255)},
+      {"spot light lit as a point light, cone ignored",
+       [](GeTransform* t) {
          t->light(0, 0, 2, 0, 0, 3);
          t->light_colours(0, 0, 0xFFFFFF, 0);
          t->cmd(0x8B, f24(1.0f));
          t->cmd(0x6F, f24(1.0f));
          t->cmd(0x56, 0xFFFFFF);
-       }, ge_rgba(255, 255, 255, 255)},
-      {"specular kind adds the highlight", [](GeTransform* t) {
+       },
+       ge_rgba(255, 255, 255, 255)},
+      {"specular kind adds the highlight",
+       [](GeTransform* t) {
          t->light(0, 1, 0, 0, 0, 1);
          t->light_colours(0, 0, 0, 0x0000FF);
          t->cmd(0x57, 0x000080);
          t->cmd(0x56, 0);
-       }, ge_rgba(128, 0, 0, 255)},
-      {"diffuse-only kind has no highlight", [](GeTransform* t) {
+       },
+       ge_rgba(128, 0, 0, 255)},
+      {"diffuse-only kind has no highlight",
+       [](GeTransform* t) {
          t->light(0, 0, 0, 0, 0, 1);
          t->light_colours(0, 0, 0, 0x0000FF);
          t->cmd(0x57, 0x000080);
          t->cmd(0x56, 0);
-       }, ge_rgba(0, 0, 0, 255)},
-      {"powered diffuse raises n.l to the power", [](GeTransform* t) {
+       },
+       ge_rgba(0, 0, 0, 255)},
+      {"powered diffuse raises n.l to the power",
+       [](GeTransform* t) {
          t->light(0, 2, 0, 0, std::sqrt(3.0f), 1);  // n.l = 0.5
          t->light_colours(0, 0, 0xFFFFFF, 0);
          t->cmd(0x5B, f24(2.0f));
          t->cmd(0x56, 0xFFFFFF);
-       }, ge_rgba(64, 64, 64, 255)},
-      {"two lights add and saturate", [](GeTransform* t) {
+       },
+       ge_rgba(64, 64, 64, 255)},
+      {"two lights add and saturate",
+       [](GeTransform* t) {
          t->light(0, 0, 0, 0, 0, 1);
          t->light(1, 0, 0, 0, 0, 1);
          t->light_colours(0, 0, 0xC0C0C0, 0);
          t->light_colours(1, 0, 0xC0C0C0, 0);
          t->cmd(0x56, 0xFFFFFF);
-       }, ge_rgba(255, 255, 255, 255)},
-      {"a disabled light adds nothing", [](GeTransform* t) {
+       },
+       ge_rgba(255, 255, 255, 255)},
+      {"a disabled light adds nothing",
+       [](GeTransform* t) {
          t->light(0, 0, 0, 0, 0, 1);
          t->light_colours(0, 0, 0xFFFFFF, 0);
          t->cmd(0x56, 0xFFFFFF);
          t->cmd(0x18, 0);
-       }, ge_rgba(0, 0, 0, 255)},
-      {"alpha: material alpha x ambient light alpha", [](GeTransform* t) {
+       },
+       ge_rgba(0, 0, 0, 255)},
+      {"alpha: material alpha x ambient light alpha",
+       [](GeTransform* t) {
          t->cmd(0x58, 255);
          t->cmd(0x5D, 128);
-       }, ge_rgba(0, 0, 0, 128)},
+       },
+       ge_rgba(0, 0, 0, 128)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -382,10 +410,10 @@ TEST_F(GeTransform, LightingTakesMaterialsFromTheVertexColourByMask) {
     u32 mask;
     s32 red, alpha;
   } cases[] = {
-      {0, 0, 255},              // nothing from the vertex; alpha: no material alpha set
-      {1, 0x40, 0x20},          // light ambient x vertex colour; vertex alpha
-      {2, 0x40, 255},           // diffuse x vertex colour
-      {4, 0x40, 255},           // specular x vertex colour
+      {0, 0, 255},      // nothing from the vertex; alpha: no material alpha set
+      {1, 0x40, 0x20},  // light ambient x vertex colour; vertex alpha
+      {2, 0x40, 255},   // diffuse x vertex colour
+      {4, 0x40, 255},   // specular x vertex colour
       {7, 0xC0, 0x20},
   };
   for (const auto& c : cases) {
@@ -456,16 +484,16 @@ TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
     recorded().clear();
     const u32 vtype = vtypes[scene % 5];
     cmd(0x17, 1);
-    cmd(0x5C, next() & 0xFFFFFF);   // ambient colour
-    cmd(0x5D, next() & 0xFF);       // ambient alpha
-    cmd(0x56, next() & 0xFFFFFF);   // material diffuse
-    cmd(0x55, next() & 0xFFFFFF);   // material ambient
-    cmd(0x54, next() & 0xFFFFFF);   // emissive
-    cmd(0x57, next() & 0xFFFFFF);   // specular
+    cmd(0x5C, next() & 0xFFFFFF);               // ambient colour
+    cmd(0x5D, next() & 0xFF);                   // ambient alpha
+    cmd(0x56, next() & 0xFFFFFF);               // material diffuse
+    cmd(0x55, next() & 0xFFFFFF);               // material ambient
+    cmd(0x54, next() & 0xFFFFFF);               // emissive
+    cmd(0x57, next() & 0xFFFFFF);               // specular
     cmd(0x5B, f24((f32)(next() % 40) / 4.0f));  // specular power
-    cmd(0x53, next() & 7);          // material update
-    cmd(0x51, next() & 1);          // reverse normals
-    cmd(0x58, next() & 0xFF);       // material alpha
+    cmd(0x53, next() & 7);                      // material update
+    cmd(0x51, next() & 1);                      // reverse normals
+    cmd(0x58, next() & 0xFF);                   // material alpha
     for (int l = 0; l < 4; ++l) {
       if (next() % 3 == 0) {
         cmd(0x18 + l, 0);
@@ -477,7 +505,7 @@ TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
     }
     cmd(0xC0, (next() % 3) | (next() % 4) << 8);  // texture map mode and projection source
     cmd(0xC1, (next() & 3) | (next() & 3) << 8);
-    cmd(0x1F, next() & 1);                         // fog
+    cmd(0x1F, next() & 1);  // fog
     cmd(0xCD, f24(unit() * 4));
     cmd(0xCE, f24(unit()));
     cmd(0x2A, 0);
@@ -518,7 +546,6 @@ TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
   EXPECT_EQ(hash, 1054760007u) << std::hex << hash;
 }
 
-
 // The four-at-a-time stream against the one-vertex pipeline, vertex by vertex and bit for bit:
 // random lit, skinned and fogged states, vertices with some non-finite components, asked for
 // in orders that start batches at any vertex, run past the end and go back.
@@ -529,8 +556,12 @@ TEST_F(GeTransform, StreamedVerticesEqualSingleTransforms) {
     return seed >> 8;
   };
   auto unit = [&next]() { return (f32)(next() & 0xFFFFFF) / 8388608.0f - 1.0f; };
-  const f32 odd[] = {std::numeric_limits<f32>::infinity(), -std::numeric_limits<f32>::infinity(),
-                     std::numeric_limits<f32>::quiet_NaN(), 0.0f, -0.0f, 1e-40f};
+  const f32 odd[] = {std::numeric_limits<f32>::infinity(),
+                     -std::numeric_limits<f32>::infinity(),
+                     std::numeric_limits<f32>::quiet_NaN(),
+                     0.0f,
+                     -0.0f,
+                     1e-40f};
   const u32 vtypes[] = {0x0001FF, 0x0047E3, 0x0001E1, 0x000172, 0x00439E, 0x0045FF};
   int compared = 0;
   for (int scene = 0; scene < 48; ++scene) {

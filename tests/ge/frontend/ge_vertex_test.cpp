@@ -113,12 +113,12 @@ TEST_F(GeVertex, ColourFormats) {
     u32 raw;
     s32 r, g, b, a;
   } cases[] = {
-      {0x0090, 0x001F, 255, 0, 0, 255},      // 5650 red, alpha opaque
-      {0x0090, 0xF800, 0, 0, 255, 255},      // 5650 blue
-      {0x0090, 0x07E0, 0, 255, 0, 255},      // 5650 green
-      {0x0094, 0x801F, 255, 0, 0, 255},      // 5551 red with alpha
-      {0x0094, 0x001F, 255, 0, 0, 0},        // 5551 without alpha
-      {0x0098, 0x8F00, 0, 0, 255, 136},      // 4444: blue 15, alpha 8
+      {0x0090, 0x001F, 255, 0, 0, 255},  // 5650 red, alpha opaque
+      {0x0090, 0xF800, 0, 0, 255, 255},  // 5650 blue
+      {0x0090, 0x07E0, 0, 255, 0, 255},  // 5650 green
+      {0x0094, 0x801F, 255, 0, 0, 255},  // 5551 red with alpha
+      {0x0094, 0x001F, 255, 0, 0, 0},    // 5551 without alpha
+      {0x0098, 0x8F00, 0, 0, 255, 136},  // 4444: blue 15, alpha 8
       {0x009C, 0x11223344, 0x44, 0x33, 0x22, 0x11},
   };
   for (const auto& c : cases) {
@@ -279,8 +279,7 @@ TEST_F(GeVertex, SpecialisedDecodeEqualsTheGeneralReads) {
     return seed >> 8;
   };
   auto same = [](const GeVertexData& a, const GeVertexData& b, u32 weights) {
-    return std::memcmp(&a, &b, offsetof(GeVertexData, w)) == 0 &&
-           std::memcmp(a.w, b.w, weights * sizeof(f32)) == 0;
+    return std::memcmp(&a, &b, offsetof(GeVertexData, w)) == 0 && std::memcmp(a.w, b.w, weights * sizeof(f32)) == 0;
   };
   int failures = 0;
   for (u32 through = 0; through < 2; ++through)
@@ -291,8 +290,7 @@ TEST_F(GeVertex, SpecialisedDecodeEqualsTheGeneralReads) {
             for (u32 wf = 0; wf < 4; ++wf)
               for (u32 wc = 0; wc < (wf ? 8u : 1u); ++wc) {
                 const u32 ix = next() % 4;
-                const u32 vtype =
-                    through << 23 | wc << 14 | ix << 11 | wf << 9 | pos << 7 | nrm << 5 | col << 2 | tc;
+                const u32 vtype = through << 23 | wc << 14 | ix << 11 | wf << 9 | pos << 7 | nrm << 5 | col << 2 | tc;
                 const GeVertexDecoder& d = ge_vertex_decoder(vtype);
                 for (int rep = 0; rep < 2; ++rep) {
                   u8 bytes[96];

@@ -94,11 +94,15 @@ TEST_F(GePixel, AlphaTest) {
     int alpha;
     bool pass;
   } cases[] = {
-      {6 | 0x80 << 8 | 0xFF << 16, 0x81, true}, {6 | 0x80 << 8 | 0xFF << 16, 0x80, false},
+      {6 | 0x80 << 8 | 0xFF << 16, 0x81, true},
+      {6 | 0x80 << 8 | 0xFF << 16, 0x80, false},
       {6 | 0x80 << 8, 0xFF, false},  // mask 0: every comparison is 0 against 0
-      {2 | 0x80 << 8, 0x13, true},   {0 | 0xFF << 16, 0x10, false},
-      {1 | 0xFF << 16, 0x10, true},  {3 | 0x10 << 8 | 0xF0 << 16, 0x1F, false},
-      {4 | 0x10 << 8 | 0xFF << 16, 0x0F, true}, {5 | 0x10 << 8 | 0xFF << 16, 0x11, false},
+      {2 | 0x80 << 8, 0x13, true},
+      {0 | 0xFF << 16, 0x10, false},
+      {1 | 0xFF << 16, 0x10, true},
+      {3 | 0x10 << 8 | 0xF0 << 16, 0x1F, false},
+      {4 | 0x10 << 8 | 0xFF << 16, 0x0F, true},
+      {5 | 0x10 << 8 | 0xFF << 16, 0x11, false},
       {7 | 0x10 << 8 | 0xFF << 16, 0x10, true},
   };
   cmd(0x22, 1);
@@ -134,8 +138,7 @@ TEST_F(GePixel, Fog) {
       {256, {1, 2, 3, 4}, {1, 2, 3, 4}},
       {999, {1, 2, 3, 4}, {1, 2, 3, 4}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(shaded(c.in, c.fog).packed(), c.want.packed()) << c.fog;
+  for (const auto& c : cases) EXPECT_EQ(shaded(c.in, c.fog).packed(), c.want.packed()) << c.fog;
   // Clear mode returns the vertex colour untouched.
   cmd(0xD3, 0x301);
   EXPECT_EQ(shaded({255, 255, 255, 1}, 0).packed(), ge_rgba(255, 255, 255, 1));
@@ -150,10 +153,10 @@ TEST_F(GePixel, DepthStage) {
     bool drawn;
     u16 stored;
   } cases[] = {
-      {4, 99, false, true, 99},  {4, 100, false, false, 100}, {4, 99, true, true, 100},
-      {0, 5, false, false, 100}, {1, 500, false, true, 500},   {2, 100, false, true, 100},
-      {3, 100, false, false, 100}, {5, 100, false, true, 100}, {6, 101, false, true, 101},
-      {7, 99, false, false, 100}, {6, 70000, false, true, 0xFFFF},
+      {4, 99, false, true, 99},    {4, 100, false, false, 100},     {4, 99, true, true, 100},
+      {0, 5, false, false, 100},   {1, 500, false, true, 500},      {2, 100, false, true, 100},
+      {3, 100, false, false, 100}, {5, 100, false, true, 100},      {6, 101, false, true, 101},
+      {7, 99, false, false, 100},  {6, 70000, false, true, 0xFFFF},
   };
   cmd(0x23, 1);
   for (u32 fmt = 0; fmt < 4; ++fmt) {
@@ -314,8 +317,8 @@ TEST_F(GePixel, DitherAndWriteMasks) {
   cmd(0xE2, 0x0078);  // row 0: -8, 7, 0, 0
   for (u32 fmt = 0; fmt < 4; ++fmt) {
     fb_format(fmt);
-    put_px_rgba(4, 8, 3, 3, 3, 255);         // column 0: -8, clamped to 0
-    put_px_rgba(1, 0, 100, 100, 100, 255);   // column 1: +7
+    put_px_rgba(4, 8, 3, 3, 3, 255);        // column 0: -8, clamped to 0
+    put_px_rgba(1, 0, 100, 100, 100, 255);  // column 1: +7
     if (fmt == 3) {
       EXPECT_EQ(raw(4, 8), 0xFF030303u) << "no dithering of 8888";
       EXPECT_EQ(raw(1, 0), 0xFF646464u);

@@ -98,10 +98,10 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
     cmd(0xA8, ((tex >> 8) & 0xFF0000) | 64);
     cmd(0xB8, 6 | 6 << 8);
     cmd(0xC3, fmt);
-    cmd(0xC2, coin());                 // swizzled
-    cmd(0xC6, coin() ? 0x101 : 0);     // bilinear or nearest
-    cmd(0xC7, rnd(2) | rnd(2) << 8);   // clamp or wrap per axis
-    cmd(0xC5, 3 | 0xFF << 8);          // 8888 palette, all index bits
+    cmd(0xC2, coin());                // swizzled
+    cmd(0xC6, coin() ? 0x101 : 0);    // bilinear or nearest
+    cmd(0xC7, rnd(2) | rnd(2) << 8);  // clamp or wrap per axis
+    cmd(0xC5, 3 | 0xFF << 8);         // 8888 palette, all index bits
     cmd(0xB0, clut & 0xFFFFFF);
     cmd(0xB1, (clut >> 8) & 0xFF0000);
     cmd(0xC4, 32);
@@ -112,28 +112,28 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
 
   void random_state() {
     cmd(0xD2, rnd(4));
-    cmd(0x23, !coin(4));                                 // depth test, mostly on
+    cmd(0x23, !coin(4));  // depth test, mostly on
     cmd(0xDE, rnd(8));
-    cmd(0xE7, coin(4));                                  // depth writes masked
-    cmd(0x22, coin(3));                                  // alpha test
+    cmd(0xE7, coin(4));  // depth writes masked
+    cmd(0x22, coin(3));  // alpha test
     cmd(0xDB, rnd(8) | rnd(256) << 8 | 0xFF << 16);
-    cmd(0x21, coin());                                   // blending
+    cmd(0x21, coin());                                                  // blending
     cmd(0xDF, coin(3) ? 0x032 : rnd(11) | rnd(11) << 4 | rnd(6) << 8);  // often source alpha over
     cmd(0xE0, rng() & 0xFFFFFF);
     cmd(0xE1, rng() & 0xFFFFFF);
-    cmd(0x50, coin(3) ? 0 : 1);                          // flat or Gouraud
-    cmd(0x1F, coin(3));                                  // fog
+    cmd(0x50, coin(3) ? 0 : 1);  // flat or Gouraud
+    cmd(0x1F, coin(3));          // fog
     cmd(0xCF, rng() & 0xFFFFFF);
-    cmd(0x20, coin(4));                                  // dither
+    cmd(0x20, coin(4));  // dither
     cmd(0xE2, rng() & 0xFFFF);
-    cmd(0xE8, coin(6) ? (rng() & 0xFFFFFF) : 0);         // colour write mask
+    cmd(0xE8, coin(6) ? (rng() & 0xFFFFFF) : 0);  // colour write mask
     cmd(0xE9, coin(6) ? (rng() & 0xFF) : 0);
-    cmd(0x1D, coin());                                   // culling
-    cmd(0xD6, coin(4) ? rnd(30000) : 0);                 // depth range
+    cmd(0x1D, coin());                    // culling
+    cmd(0xD6, coin(4) ? rnd(30000) : 0);  // depth range
     cmd(0xD7, coin(4) ? 30000 + rnd(35536) : 0xFFFF);
     cmd(0xD4, coin(3) ? (rnd(200) | rnd(120) << 10) : 0);
     cmd(0xD5, coin(3) ? ((250 + rnd(230)) | (140 + rnd(132)) << 10) : (479 | 271 << 10));
-    cmd(0xD3, coin(10) ? (1 | rnd(8) << 8) : 0);         // clear mode with a random clear word
+    cmd(0xD3, coin(10) ? (1 | rnd(8) << 8) : 0);  // clear mode with a random clear word
     if (coin(3)) {
       random_texture();
     } else {
@@ -282,8 +282,8 @@ class RasterWorkers : public GeTest {
     cmd(0xA8, ((addr >> 8) & 0xFF0000) | 64);
     cmd(0xB8, 6 | 6 << 8);
     cmd(0xC3, fmt);
-    cmd(0xC6, 0);       // nearest
-    cmd(0xC9, 0x103);   // replace, with the texel's alpha
+    cmd(0xC6, 0);      // nearest
+    cmd(0xC9, 0x103);  // replace, with the texel's alpha
     cmd(0x1E, 1);
   }
 
@@ -347,7 +347,8 @@ class RasterWorkers : public GeTest {
           sprite(x, y, x + 6.0f, y + 3.0f, (u32)rng() | 0x80000000);
           continue;
         }
-        GeScreenVertex v[3] = {ge_vertex(x, y, (u32)rng(), 100.0f), ge_vertex(x + 1.0f + at(7), y + at(3), (u32)rng(), 100.0f),
+        GeScreenVertex v[3] = {ge_vertex(x, y, (u32)rng(), 100.0f),
+                               ge_vertex(x + 1.0f + at(7), y + at(3), (u32)rng(), 100.0f),
                                ge_vertex(x + at(3), y + 1.0f + at(7), (u32)rng(), 100.0f)};
         for (GeScreenVertex& p : v) {
           p.u = at(64);

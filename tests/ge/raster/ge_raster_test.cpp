@@ -134,7 +134,8 @@ TEST_F(Raster, SharedEdgesAreDrawnExactlyOnceByTheTopLeftRule) {
   for (int y = 25; y < 76; ++y)
     for (int x = 25; x < 76; ++x) {
       u32 want = (x >= 30 && x < 70 && y >= 30 && y < 70) ? 1 : 0;
-      if ((px(x, y) & 0xFF) != want && wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << ": " << (px(x, y) & 0xFF);
+      if ((px(x, y) & 0xFF) != want && wrong++ < 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << (px(x, y) & 0xFF);
     }
   EXPECT_EQ(wrong, 0);
 }
@@ -289,9 +290,9 @@ TEST_F(Raster, TheDepthRangeComparesTheTruncatedDepth) {
     bool inside;
   };
   const Case cases[] = {
-      {10, 20, 20.5f, true},  {10, 20, 21.0f, false}, {10, 20, 10.0f, true},   {10, 20, 9.99f, false},
-      {0, 20, -0.5f, true},   {0, 20, -1.0f, false},  {1, 20, 0.99f, false},   {0, 65535, 65535.9f, true},
-      {0, 65535, 65536.0f, false},
+      {10, 20, 20.5f, true},  {10, 20, 21.0f, false},     {10, 20, 10.0f, true},
+      {10, 20, 9.99f, false}, {0, 20, -0.5f, true},       {0, 20, -1.0f, false},
+      {1, 20, 0.99f, false},  {0, 65535, 65535.9f, true}, {0, 65535, 65536.0f, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << k.min << ".." << k.max << " z " << k.z);
@@ -386,7 +387,7 @@ TEST_F(Raster, SmallTrianglesInABatchAreShadedWithTheStateTheyWereDrawnIn) {
     raster_tri(&a, &b, &c, 0);
     cmd(0xA0, kTex2 & 0xFFFFFF);  // another texture ...
     raster_tri(&d, &e, &f, 0);
-    cmd(0xA0, kTex & 0xFFFFFF);   // ... and back, with no triangle after it
+    cmd(0xA0, kTex & 0xFFFFFF);  // ... and back, with no triangle after it
     ge_raster_end_batch();
     EXPECT_EQ(px(10, 10), 0xFF101040u);  // the checkerboard's texel (1, 1), replaced
     EXPECT_EQ(px(20, 10), 0xFF00FF00u);  // the second texture, replaced
@@ -520,7 +521,9 @@ TEST_F(Raster, NonFinitePositionsAreNeverScanConverted) {
   const f32 bad[] = {std::numeric_limits<f32>::quiet_NaN(), std::numeric_limits<f32>::infinity(),
                      -std::numeric_limits<f32>::infinity()};
   GeBackend hooks{};
-  hooks.draw_triangle = [](const GeScreenVertex*, const GeScreenVertex*, const GeScreenVertex*, int) { return ++offered, 0; };
+  hooks.draw_triangle = [](const GeScreenVertex*, const GeScreenVertex*, const GeScreenVertex*, int) {
+    return ++offered, 0;
+  };
   hooks.draw_sprite = [](const GeScreenVertex*, const GeScreenVertex*, int) { return ++offered, 0; };
   hooks.draw_line = [](const GeScreenVertex*, const GeScreenVertex*, int) { return ++offered, 0; };
   hooks.draw_point = [](const GeScreenVertex*, int) { return ++offered, 0; };
@@ -666,7 +669,8 @@ TEST_P(RasterGolden, BlendedSceneIn5650) {
   for (int r = 0; r < 4; ++r) cmd(0xE2 + (u32)r, 0x7F80 >> r);
   for (int i = 0; i < 6; ++i) {
     f32 x = 40 + 60 * (f32)i;
-    GeScreenVertex a = V(x, 30, 0x80FF4000 + (u32)i * 0x20), b = V(x + 120, 60, 0x4000FF80), c = V(x + 20, 220, 0xC08000FF);
+    GeScreenVertex a = V(x, 30, 0x80FF4000 + (u32)i * 0x20), b = V(x + 120, 60, 0x4000FF80),
+                   c = V(x + 20, 220, 0xC08000FF);
     raster_tri(&a, &b, &c, 1);
   }
   cmd(0x22, 1);

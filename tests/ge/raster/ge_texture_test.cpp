@@ -38,13 +38,11 @@ TEST_F(GeTexture, ColourExpansion) {
   const struct {
     u32 fmt, value, want;
   } cases[] = {
-      {0, 0xF800, 0xFFFF0000},  // 5650: blue
-      {0, 0x001F, 0xFF0000FF},  // red
-      {0, 13, 0xFF00006A},      // 13 of 31 truncates to 106, not 107
-      {0, 0x07E0, 0xFF00FF00},
-      {1, 0x7FFF, 0x00FFFFFF},  // 5551 without the alpha bit
-      {1, 0x8000, 0xFF000000},
-      {2, 0x1234, 0x11223344},  // 4444: x * 17
+      {0, 0xF800, 0xFFFF0000},                               // 5650: blue
+      {0, 0x001F, 0xFF0000FF},                               // red
+      {0, 13, 0xFF00006A},                                   // 13 of 31 truncates to 106, not 107
+      {0, 0x07E0, 0xFF00FF00},     {1, 0x7FFF, 0x00FFFFFF},  // 5551 without the alpha bit
+      {1, 0x8000, 0xFF000000},     {2, 0x1234, 0x11223344},  // 4444: x * 17
       {3, 0x11223344, 0x11223344},
   };
   for (const auto& c : cases) {
@@ -92,11 +90,26 @@ TEST_F(GeTexture, TexelAddressingPerFormatAndLayout) {
     u32 at = kTex + c.offset;
     u32 want;
     switch (c.fmt) {
-      case 0: m.poke<u16>(at, 0xF800); want = 0xFFFF0000; break;
-      case 2: m.poke<u16>(at, 0x1234); want = 0x11223344; break;
-      case 3: m.poke<u32>(at, 0x80402010); want = 0x80402010; break;
-      case 4: m.poke<u8>(at, c.high_nibble ? 0x90 : 0x09); want = 0xFF090909; break;
-      default: m.poke<u8>(at, 0xA7); want = 0xFFA7A7A7; break;  // CLUT8/16/32: low byte indexes
+      case 0:
+        m.poke<u16>(at, 0xF800);
+        want = 0xFFFF0000;
+        break;
+      case 2:
+        m.poke<u16>(at, 0x1234);
+        want = 0x11223344;
+        break;
+      case 3:
+        m.poke<u32>(at, 0x80402010);
+        want = 0x80402010;
+        break;
+      case 4:
+        m.poke<u8>(at, c.high_nibble ? 0x90 : 0x09);
+        want = 0xFF090909;
+        break;
+      default:
+        m.poke<u8>(at, 0xA7);
+        want = 0xFFA7A7A7;
+        break;  // CLUT8/16/32: low byte indexes
     }
     EXPECT_EQ(fetch(c.u, c.v), want) << "fmt " << c.fmt << " swz " << c.swz << " (" << c.u << "," << c.v << ")";
   }
@@ -109,7 +122,7 @@ TEST_F(GeTexture, ClutIndexShiftMaskAndOffset) {
   } cases[] = {
       {5, 2 | 4 << 2 | 0x0F << 8 | 2 << 16, 0xA7, 0x2A},
       {4, 2 | 1 << 2 | 0x03 << 8 | 1 << 16, 0xC, 0x12},
-      {6, 2 | 0xFF << 8 | 0x1F << 16, 0x01FF, 0x1FF},  // 16-bit entries reach 511
+      {6, 2 | 0xFF << 8 | 0x1F << 16, 0x01FF, 0x1FF},              // 16-bit entries reach 511
       {7, 3 | 8 << 2 | 0xFF << 8 | 0x1F << 16, 0x12345678, 0xF6},  // 32-bit: offset bits 16-19 only
       {7, 3 | 24 << 2 | 0xFF << 8, 0xAB000000, 0xAB},
   };
@@ -242,9 +255,9 @@ TEST_F(GeTexture, WrapClampAndCoordinateLimits) {
     int u, v;
     u32 want;
   } cases[] = {
-      {0x000, 16, 0, 0x000},  {0x000, -1, 0, 0x00F},  {0x000, 35, -17, 0xF03},
-      {0x001, 16, 0, 0x00F},  {0x001, -1, 0, 0x000},  {0x001, 16, -1, 0xF0F},
-      {0x100, -1, 16, 0xF0F}, {0x100, 3, -5, 0x003},  {0x101, 1000, 1000, 0xF0F},
+      {0x000, 16, 0, 0x000},  {0x000, -1, 0, 0x00F}, {0x000, 35, -17, 0xF03},
+      {0x001, 16, 0, 0x00F},  {0x001, -1, 0, 0x000}, {0x001, 16, -1, 0xF0F},
+      {0x100, -1, 16, 0xF0F}, {0x100, 3, -5, 0x003}, {0x101, 1000, 1000, 0xF0F},
   };
   for (const auto& c : cases) {
     cmd(0xC7, c.wrap);
@@ -277,13 +290,13 @@ TEST_F(GeTexture, NearestAndBilinear) {
   } cases[] = {
       {0x000, 3.4f, 0.0f, 0xFF000000},  // nearest rounds to the nearest centre
       {0x000, 3.5f, 0.0f, 0xFF0000FF},
-      {0x000, -0.7f, 0.0f, 0},           // int(-0.2) truncates to 0
-      {0x000, nan, nan, 0},              // non-finite coordinates are defined: texel 0
+      {0x000, -0.7f, 0.0f, 0},          // int(-0.2) truncates to 0
+      {0x000, nan, nan, 0},             // non-finite coordinates are defined: texel 0
       {0x001, 3.5f, 0.0f, 0xFF00007F},  // bilinear halfway between R 0 and 255: 127
       {0x100, 3.5f, 0.0f, 0xFF00007F},
       {0x101, 3.25f, 0.0f, 0xFF00003F},
       {0x001, nan, 0.0f, 0},
-      {0x001, 0.0f, 0.5f, 0},             // row 1 holds zeros: half of 0 and 0
+      {0x001, 0.0f, 0.5f, 0},  // row 1 holds zeros: half of 0 and 0
   };
   for (const auto& c : cases) {
     cmd(0xC6, c.filter);
@@ -314,12 +327,13 @@ TEST_F(GeTexture, RowsSampleAsSinglePixelsAtEverySimdLevel) {
   for (u32 k = 0; k < 256; ++k) m.poke<u32>(kClut + 4 * k, k % 5 == 0 ? 0 : k * 0x01030507u);
   load_clut(3 | 1 << 2 | 0x3F << 8 | 3 << 16, 1024);  // index shift 1, mask 0x3F, offset 0x30
   const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
-  const f32 awkward[] = {nan,   inf,   -inf,   1073741824.0f, -1073741824.0f, 3e9f, -3e9f,  -0.0f,   -0.5f,
-                         -1.0f, 0.25f, 15.5f,  15.999f,       16.0f,          -16.75f, 255.5f, 600.25f, 1e-7f};
+  const f32 awkward[] = {nan,   inf,   -inf,  1073741824.0f, -1073741824.0f, 3e9f,    -3e9f,  -0.0f,   -0.5f,
+                         -1.0f, 0.25f, 15.5f, 15.999f,       16.0f,          -16.75f, 255.5f, 600.25f, 1e-7f};
   std::vector<GeSpanPixel> row;
   for (f32 u : awkward)
     for (f32 v : {0.5f, -3.25f, nan, 7.75f, 1e9f}) row.push_back(GeSpanPixel{0, u, v, 256, 0, 0, 0, 0});
-  for (int i = 0; i < 37; ++i) row.push_back(GeSpanPixel{0, -20.0f + 1.37f * (f32)i, 9.0f - 0.61f * (f32)i, 256, 0, 0, 0, 0});
+  for (int i = 0; i < 37; ++i)
+    row.push_back(GeSpanPixel{0, -20.0f + 1.37f * (f32)i, 9.0f - 0.61f * (f32)i, 256, 0, 0, 0, 0});
   std::vector<u32> got(row.size());
   // The formats gathered on their own paths with AVX2 (16- and 32-bit, 4- and 8-bit indexed),
   // in both layouts, and one sampled texel by texel at every level (DXT1).
@@ -399,13 +413,11 @@ TEST_F(GeTexture, WholeTextureDecodeMatchesTheSampler) {
         std::vector<u32> out(32 * 16, 0xDEADBEEF);
         u64 before = g_tex_samples;
         ge_decode_tex_rgba(out.data());
-        if (fmt >= 8) {
-          EXPECT_EQ(g_tex_samples - before, 512u) << "one texel fetch per texel";
-        }
+        if (fmt >= 8) { EXPECT_EQ(g_tex_samples - before, 512u) << "one texel fetch per texel"; }
         for (int v = 0; v < 16; ++v)
           for (int u = 0; u < 32; ++u)
-            ASSERT_EQ(out[v * 32 + u], fetch(u, v)) << "fmt " << fmt << " swz " << swz << " mode " << std::hex
-                                                    << mode << " texel " << std::dec << u << "," << v;
+            ASSERT_EQ(out[v * 32 + u], fetch(u, v)) << "fmt " << fmt << " swz " << swz << " mode " << std::hex << mode
+                                                    << " texel " << std::dec << u << "," << v;
       }
     }
   }

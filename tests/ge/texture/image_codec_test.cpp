@@ -115,9 +115,7 @@ TEST(Inflate, MatchesZlibAtEveryLevelAndRefusesEveryTruncation) {
         }
       }
       // An output buffer one byte short is refused.
-      if (n) {
-        EXPECT_EQ(img_inflate(z.data(), z.size(), out.data(), n - 1, &got), 0) << n << " level " << level;
-      }
+      if (n) { EXPECT_EQ(img_inflate(z.data(), z.size(), out.data(), n - 1, &got), 0) << n << " level " << level; }
     }
   }
 }
@@ -135,7 +133,8 @@ TEST(Inflate, MalformedStreams) {
       {"distance before the start", {0x03, 0x02}},  // fixed block opening with a match
       {"empty input", {}},
   };
-  for (const auto& b : bad) EXPECT_EQ(img_inflate(b.stream.data(), b.stream.size(), out, sizeof out, &got), 0) << b.what;
+  for (const auto& b : bad)
+    EXPECT_EQ(img_inflate(b.stream.data(), b.stream.size(), out, sizeof out, &got), 0) << b.what;
 
   // A stored block followed by bytes after the final block: the extra bytes are ignored.
   Bytes ok = {0x01, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b', 'c', 0xDE, 0xAD};
@@ -183,7 +182,8 @@ std::vector<Chunk> chunks_of(const Bytes& b) {
   std::vector<Chunk> cs;
   for (size_t off = 8; off + 12 <= b.size();) {
     u32 len = u32(b[off]) << 24 | u32(b[off + 1]) << 16 | u32(b[off + 2]) << 8 | b[off + 3];
-    cs.push_back({std::string(b.begin() + off + 4, b.begin() + off + 8), Bytes(b.begin() + off + 8, b.begin() + off + 8 + len)});
+    cs.push_back(
+        {std::string(b.begin() + off + 4, b.begin() + off + 8), Bytes(b.begin() + off + 8, b.begin() + off + 8 + len)});
     off += 12 + len;
   }
   return cs;
@@ -204,7 +204,8 @@ Bytes png_of(const std::vector<Chunk>& cs, bool good_crc = true) {
 }
 // A PNG from an IHDR and raw (filtered) rows.
 Bytes make_png(u32 w, u32 h, u8 depth, u8 color, const Bytes& raw, std::vector<Chunk> extra = {}) {
-  Bytes ihdr = {u8(w >> 24), u8(w >> 16), u8(w >> 8), u8(w), u8(h >> 24), u8(h >> 16), u8(h >> 8), u8(h), depth, color, 0, 0, 0};
+  Bytes ihdr = {u8(w >> 24), u8(w >> 16), u8(w >> 8), u8(w), u8(h >> 24), u8(h >> 16), u8(h >> 8), u8(h), depth,
+                color,       0,           0,          0};
   Bytes z(compressBound(static_cast<uLong>(raw.size())));
   uLongf zl = static_cast<uLongf>(z.size());
   compress(z.data(), &zl, raw.data(), static_cast<uLong>(raw.size()));
@@ -253,17 +254,18 @@ TEST(Png, DamagedFiles) {
   EXPECT_TRUE(broken([&](std::vector<Chunk>& cs) {
     cs[1] = chunks_of(make_png(3, 2, 8, 0, Bytes(raw.begin(), raw.end() - 1)))[1];  // one byte short
   }));
-  EXPECT_TRUE(broken([](std::vector<Chunk>& cs) { cs[0].data[9] = 3; }));              // palette without PLTE
+  EXPECT_TRUE(broken([](std::vector<Chunk>& cs) { cs[0].data[9] = 3; }));                     // palette without PLTE
   EXPECT_TRUE(broken([](std::vector<Chunk>& cs) { cs[0].data[8] = 4, cs[0].data[9] = 2; }));  // RGB at 4 bits
-  EXPECT_TRUE(broken([](std::vector<Chunk>& cs) { cs[0].data[10] = 1; }));             // compression method
-  EXPECT_TRUE(broken([](std::vector<Chunk>& cs) { cs[0].data[3] = 0; }));              // width 0
-  EXPECT_TRUE(broken([](std::vector<Chunk>& cs) { cs[0].data[1] = 1; }));              // width 65539
-  EXPECT_TRUE(broken([](std::vector<Chunk>& cs) { cs.erase(cs.begin() + 1); }));        // no IDAT
-  EXPECT_TRUE(decode(make_png(3, 1, 8, 0, {5, 1, 2, 3})).px.empty());                   // filter type 5
+  EXPECT_TRUE(broken([](std::vector<Chunk>& cs) { cs[0].data[10] = 1; }));                    // compression method
+  EXPECT_TRUE(broken([](std::vector<Chunk>& cs) { cs[0].data[3] = 0; }));                     // width 0
+  EXPECT_TRUE(broken([](std::vector<Chunk>& cs) { cs[0].data[1] = 1; }));                     // width 65539
+  EXPECT_TRUE(broken([](std::vector<Chunk>& cs) { cs.erase(cs.begin() + 1); }));              // no IDAT
+  EXPECT_TRUE(decode(make_png(3, 1, 8, 0, {5, 1, 2, 3})).px.empty());                         // filter type 5
   // A huge image claimed by a tiny file is refused without allocating it.
   EXPECT_TRUE(decode(make_png(32768, 32768, 16, 6, {0, 0, 0})).px.empty());
   // Every truncation of a valid file fails cleanly.
-  for (size_t cut = 0; cut < good.size() - 12; ++cut) EXPECT_TRUE(decode(Bytes(good.begin(), good.begin() + cut)).px.empty()) << cut;
+  for (size_t cut = 0; cut < good.size() - 12; ++cut)
+    EXPECT_TRUE(decode(Bytes(good.begin(), good.begin() + cut)).px.empty()) << cut;
 }
 
 TEST(Png, WriterOutputReadsBackThroughLibpng) {
@@ -342,8 +344,9 @@ TEST(Dds, BlockDecoding) {
   Bytes b = {0x5A, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
   dx3.insert(dx3.end(), b.begin(), b.end());
   EXPECT_EQ(decode(dx3).px, (std::vector<u32>{0xAAFFFFFF, 0x55FFFFFF}));
-  for (auto [a0, a1, idx, expect] : {std::tuple{200, 100, 2, 185}, std::tuple{100, 200, 2, 120}, std::tuple{100, 200, 6, 0},
-                                     std::tuple{100, 200, 7, 255}, std::tuple{100, 200, 1, 200}}) {
+  for (auto [a0, a1, idx, expect] :
+       {std::tuple{200, 100, 2, 185}, std::tuple{100, 200, 2, 120}, std::tuple{100, 200, 6, 0},
+        std::tuple{100, 200, 7, 255}, std::tuple{100, 200, 1, 200}}) {
     Bytes dx5 = dds_header(1, 1, "DXT5");
     Bytes b5 = {u8(a0), u8(a1), u8(idx), 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
     dx5.insert(dx5.end(), b5.begin(), b5.end());
@@ -372,7 +375,8 @@ TEST(Dds, RefusedFiles) {
   Bytes huge = dds_header(40000, 1, "DXT1");
   Bytes bad_size = dds_header(4, 4, "DXT1");
   bad_size[4] = 100;
-  for (const Bytes& f : {dx10, dxt2, rgb16, short_blocks, huge, bad_size, Bytes(127, 0)}) EXPECT_TRUE(decode(f).px.empty());
+  for (const Bytes& f : {dx10, dxt2, rgb16, short_blocks, huge, bad_size, Bytes(127, 0)})
+    EXPECT_TRUE(decode(f).px.empty());
   // DX10 with a BC3 format decodes.
   Bytes bc3 = dds_header(4, 4, "DX10");
   bc3.resize(148 + 16);
@@ -386,13 +390,18 @@ TEST(Dds, AgreesWithImageMagick) {
   if (std::system("/usr/bin/convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
   TempDir dir;
   std::string src = dir / "src.png";
-  ASSERT_EQ(std::system(("/usr/bin/convert -size 37x21 gradient:red-blue -alpha set -channel A -evaluate set 60% +channel " +
-                         src + " 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(
+      std::system(("/usr/bin/convert -size 37x21 gradient:red-blue -alpha set -channel A -evaluate set 60% +channel " +
+                   src + " 2>/dev/null")
+                      .c_str()),
+      0);
   for (const char* comp : {"dxt1", "dxt5", "none"}) {
     std::string dds = dir / (std::string(comp) + ".dds");
     std::string rgba = dir / (std::string(comp) + ".rgba");
-    ASSERT_EQ(std::system(("/usr/bin/convert " + src + " -define dds:compression=" + comp + " -define dds:mipmaps=0 " + dds +
-                           " && /usr/bin/convert " + dds + " -depth 8 rgba:" + rgba + " 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system(("/usr/bin/convert " + src + " -define dds:compression=" + comp + " -define dds:mipmaps=0 " +
+                           dds + " && /usr/bin/convert " + dds + " -depth 8 rgba:" + rgba + " 2>/dev/null")
+                              .c_str()),
+              0);
     Image ours = decode(read_file(dds));
     Bytes ref = read_file(rgba);
     ASSERT_EQ(ours.w, 37) << comp;

@@ -26,8 +26,8 @@ Decoded decode(const std::string& bytes, int max_levels = 8) {
   Decoded d;
   u32* levels[8] = {};
   s32 w[8] = {}, h[8] = {};
-  d.count = ktx2_decode_levels(reinterpret_cast<const u8*>(bytes.data()), bytes.size(), max_levels, levels, w, h,
-                               &d.message);
+  d.count =
+      ktx2_decode_levels(reinterpret_cast<const u8*>(bytes.data()), bytes.size(), max_levels, levels, w, h, &d.message);
   for (int i = 0; i < d.count; ++i) {
     d.levels.emplace_back(levels[i], levels[i] + size_t(w[i]) * h[i]);
     d.sizes.emplace_back(w[i], h[i]);
@@ -97,7 +97,8 @@ TEST_F(Ktx2Samples, EveryFileGivesWhatItsLineExpects) {
       for (int i = 0; i < count; ++i) {
         EXPECT_EQ(d.sizes[i], std::make_pair(std::max(w >> i, 1), std::max(h >> i, 1))) << "level " << i;
         // A file with its level count patched to 0 gives the pixels of the file it was made from.
-        const std::string ref_base = expected.find("same pixels as uastc_rose") != std::string::npos ? "uastc_rose" : base;
+        const std::string ref_base =
+            expected.find("same pixels as uastc_rose") != std::string::npos ? "uastc_rose" : base;
         const std::vector<u32> want = reference(ref_base, i, d.sizes[i].first, d.sizes[i].second);
         if (!want.empty()) {
           EXPECT_TRUE(d.levels[i] == want) << "level " << i << " differs from its reference decode";
@@ -128,9 +129,15 @@ TEST_F(Ktx2Samples, TheCallersCapOnLevelsIsHonoured) {
 // Seeded damage to every sample: flipped bytes, stretches of noise and cut files. Each decode
 // either fails with a message or gives whole levels; the sanitizers see any stray access.
 TEST_F(Ktx2Samples, DamagedFilesFailCleanlyOrDecode) {
-  const char* names[] = {"etc1s_rose.ktx2", "etc1s_rose_mips.ktx2", "etc1s_alpha_100x60.ktx2",
-                         "etc1s_grid64_mips.ktx2", "uastc_rose.ktx2", "uastc_rose_zstd.ktx2",
-                         "uastc_alpha_100x60_zstd.ktx2", "uastc_grid64_mips.ktx2", "uastc_grid64_mips_zstd.ktx2"};
+  const char* names[] = {"etc1s_rose.ktx2",
+                         "etc1s_rose_mips.ktx2",
+                         "etc1s_alpha_100x60.ktx2",
+                         "etc1s_grid64_mips.ktx2",
+                         "uastc_rose.ktx2",
+                         "uastc_rose_zstd.ktx2",
+                         "uastc_alpha_100x60_zstd.ktx2",
+                         "uastc_grid64_mips.ktx2",
+                         "uastc_grid64_mips_zstd.ktx2"};
   u32 seed = 12345;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
   for (const char* name : names) {
@@ -170,7 +177,7 @@ TEST(Ktx2, HandMadeHeaders) {
     const Decoded d = decode(file(uastc(10, 6, 3, zstd)));
     ASSERT_EQ(d.count, 3);
     EXPECT_EQ(d.sizes, (std::vector<std::pair<s32, s32>>{{10, 6}, {5, 3}, {2, 1}}));
-    EXPECT_EQ(d.levels[0][9], 0xFF02C800u);       // block 2 of the top row: blue 2
+    EXPECT_EQ(d.levels[0][9], 0xFF02C800u);  // block 2 of the top row: blue 2
     EXPECT_EQ(d.levels[0][5 * 10 + 9], 0xFF05C800u);
     EXPECT_EQ(d.levels[2][0], 0xFF00C814u);
   }
@@ -184,25 +191,90 @@ TEST(Ktx2, HandMadeHeaders) {
     Texture t;
     const char* message;
   } refused[] = {
-      {"zero width", [] { Texture x = uastc(8, 8, 1, false); x.width = 0; return x; }(), "KTX2 header rejected"},
-      {"zero height", [] { Texture x = uastc(8, 8, 1, false); x.height = 0; return x; }(), "KTX2 header rejected"},
-      {"a side past the replacement textures' cap", [] { Texture x = uastc(8, 8, 1, false); x.width = 8193; return x; }(),
+      {"zero width",
+       [] {
+         Texture x = uastc(8, 8, 1, false);
+         x.width = 0;
+         return x;
+       }(),
+       "KTX2 header rejected"},
+      {"zero height",
+       [] {
+         Texture x = uastc(8, 8, 1, false);
+         x.height = 0;
+         return x;
+       }(),
+       "KTX2 header rejected"},
+      {"a side past the replacement textures' cap",
+       [] {
+         Texture x = uastc(8, 8, 1, false);
+         x.width = 8193;
+         return x;
+       }(),
        "KTX2 header rejected"},
       // Refused from its level index, before 256 MB of texels would be allocated for it.
-      {"the largest side with the data of 8x8", [] { Texture x = uastc(8, 8, 1, false); x.width = x.height = 8192; return x; }(),
+      {"the largest side with the data of 8x8",
+       [] {
+         Texture x = uastc(8, 8, 1, false);
+         x.width = x.height = 8192;
+         return x;
+       }(),
        "KTX2 transcode failed"},
-      {"more levels than the size has", [] { Texture x = uastc(4, 4, 1, false); x.level_count = 4; return x; }(),
+      {"more levels than the size has",
+       [] {
+         Texture x = uastc(4, 4, 1, false);
+         x.level_count = 4;
+         return x;
+       }(),
        "KTX2 header rejected"},
-      {"ETC1S without BasisLZ", [] { Texture x = etc1s_grey(); x.scheme = 2; return x; }(), "KTX2 header rejected"},
-      {"UASTC with BasisLZ", [] { Texture x = uastc(8, 8, 1, false); x.scheme = 1; return x; }(), "KTX2 header rejected"},
-      {"an unknown model", [] { Texture x = uastc(8, 8, 1, false); x.model = 169; return x; }(), "KTX2 header rejected"},
-      {"the UASTC HDR model", [] { Texture x = uastc(8, 8, 1, false); x.model = 167; return x; }(),
+      {"ETC1S without BasisLZ",
+       [] {
+         Texture x = etc1s_grey();
+         x.scheme = 2;
+         return x;
+       }(),
+       "KTX2 header rejected"},
+      {"UASTC with BasisLZ",
+       [] {
+         Texture x = uastc(8, 8, 1, false);
+         x.scheme = 1;
+         return x;
+       }(),
+       "KTX2 header rejected"},
+      {"an unknown model",
+       [] {
+         Texture x = uastc(8, 8, 1, false);
+         x.model = 169;
+         return x;
+       }(),
+       "KTX2 header rejected"},
+      {"the UASTC HDR model",
+       [] {
+         Texture x = uastc(8, 8, 1, false);
+         x.model = 167;
+         return x;
+       }(),
        "HDR KTX2 is not supported"},
-      {"six faces", [] { Texture x = uastc(8, 8, 1, false); x.faces = 6; return x; }(),
+      {"six faces",
+       [] {
+         Texture x = uastc(8, 8, 1, false);
+         x.faces = 6;
+         return x;
+       }(),
        "cubemaps and array textures are not supported"},
-      {"damaged codebooks", [] { Texture x = etc1s_grey(); x.global[0] = 0; return x; }(),
+      {"damaged codebooks",
+       [] {
+         Texture x = etc1s_grey();
+         x.global[0] = 0;
+         return x;
+       }(),
        "KTX2 supercompression could not be decoded"},
-      {"a Zstandard level of the wrong size", [] { Texture x = uastc(8, 8, 1, true); x.uncompressed[0] = 48; return x; }(),
+      {"a Zstandard level of the wrong size",
+       [] {
+         Texture x = uastc(8, 8, 1, true);
+         x.uncompressed[0] = 48;
+         return x;
+       }(),
        "KTX2 transcode failed"},
   };
   for (const Case& c : refused) {

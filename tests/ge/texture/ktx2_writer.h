@@ -30,9 +30,9 @@ inline std::string solid_block(u8 r, u8 g, u8 b, u8 a) {
 
 struct Texture {
   u32 width = 8, height = 8;
-  u32 level_count = 1;   // the header's level count (0 stands for one level)
-  u32 model = 166;       // 166 UASTC, 163 ETC1S
-  u32 scheme = 0;        // 0 none, 1 BasisLZ, 2 Zstandard
+  u32 level_count = 1;  // the header's level count (0 stands for one level)
+  u32 model = 166;      // 166 UASTC, 163 ETC1S
+  u32 scheme = 0;       // 0 none, 1 BasisLZ, 2 Zstandard
   u32 layers = 0, faces = 1;
   u32 samples = 1;
   std::vector<std::string> levels;  // each level's data as stored
@@ -131,18 +131,18 @@ inline constexpr u32 kGreyPredictions = 3 | 0 << 2 | 1 << 4 | 0 << 6;
 inline Texture etc1s_grey(u32 predictions = kGreyPredictions) {
   Bits endpoints;
   for (int i = 0; i < 4; ++i) one_symbol_table(endpoints, 1, 0);  // three colour deltas, intensity
-  endpoints.put(0, 1);                                             // colour
-  endpoints.put(0, 1 + 3);                                         // intensity 0, colour 16 16 16
+  endpoints.put(0, 1);                                            // colour
+  endpoints.put(0, 1 + 3);                                        // intensity 0, colour 16 16 16
   Bits selectors;
   selectors.put(0, 2);
   selectors.put(1, 1);  // raw
   selectors.put(0x1B1B1B1B, 32);
   Bits tables;
   one_symbol_table(tables, predictions + 1, predictions);
-  one_symbol_table(tables, 1, 0);  // endpoint delta 0
-  one_symbol_table(tables, 1, 0);  // selector 0
-  one_symbol_table(tables, 1, 0);  // selector runs
-  tables.put(0, 13);               // no selector history
+  one_symbol_table(tables, 1, 0);    // endpoint delta 0
+  one_symbol_table(tables, 1, 0);    // selector 0
+  one_symbol_table(tables, 1, 0);    // selector runs
+  tables.put(0, 13);                 // no selector history
   const std::string slice(1, '\0');  // six one-bit codes, all 0
 
   Texture t;

@@ -102,11 +102,11 @@ TEST_F(Pack, DiscoveryOrder) {
 
 TEST_F(Pack, RootFilesAndIniEntries) {
   const std::string root = "textures/QZTA58213/";
-  write(root + "09A0000000000808DEADBEEF.PNG", "");      // upper-case hex and extension
-  write(root + "09a0000000000808deadbee.png", "");       // 23 digits
-  write(root + ".09a0000000000808deadbeef.png", "");     // hidden
-  write(root + "0000000000000808deadbeef_2.ktx2", "");   // level 2
-  write(root + "0000000000000808deadbeef_x.png", "");    // bad level
+  write(root + "09A0000000000808DEADBEEF.PNG", "");     // upper-case hex and extension
+  write(root + "09a0000000000808deadbee.png", "");      // 23 digits
+  write(root + ".09a0000000000808deadbeef.png", "");    // hidden
+  write(root + "0000000000000808deadbeef_2.ktx2", "");  // level 2
+  write(root + "0000000000000808deadbeef_x.png", "");   // bad level
   write(root + "textures.ini",
         "; comment\n[options]\nhash = XXH64\nignoreAddress = yes\nskipLastDXT1Blocks128x64 = 3junk\n"
         "[hashes]\n"
@@ -166,7 +166,8 @@ TEST_F(Pack, ReduceFactorsOutsideZeroToOneAreRefused) {
   EXPECT_EQ(f, 0.5f);
   // An 8x8 texture now hashes with the default half, in both hashing modes.
   guest_ram_init();
-  EXPECT_EQ(texrep_compute_hash(0x09A00000, 8, 8, 8, 3), texrep_hash_bytes(0x09A00000, g_ram + 0x09A00000, 8 * 8 * 4 / 2));
+  EXPECT_EQ(texrep_compute_hash(0x09A00000, 8, 8, 8, 3),
+            texrep_hash_bytes(0x09A00000, g_ram + 0x09A00000, 8 * 8 * 4 / 2));
   EXPECT_EQ(texrep_compute_hash(0x09A00000, 16, 8, 8, 3), [] {
     u32 h = 0;
     for (u32 y = 0; y < 8; ++y) h = (h * 11) ^ texrep_hash_bytes(0x09A00000 + y * 64, g_ram + 0x09A00000 + y * 64, 16);
@@ -233,7 +234,9 @@ TEST_F(Pack, ZipArchives) {
   write("src/empty.txt", "");
   fs::create_directories(root);
   ASSERT_EQ(std::system(("cd src && zip -q -r ../" + root + "/textures.zip textures.ini sub " + kName.substr(0, 16) +
-                         "00000001.png && zip -q -0 ../" + root + "/textures.zip stored.txt empty.txt").c_str()), 0);
+                         "00000001.png && zip -q -0 ../" + root + "/textures.zip stored.txt empty.txt")
+                            .c_str()),
+            0);
   EXPECT_EQ(init(), "[tex] replacement pack: textures/QZTA58213/textures.zip (2 entries)\n");
   size_t n = 0;
   u8* png = vfs_read("SUB/IMG.PNG", &n);  // names match ignoring case
@@ -270,7 +273,8 @@ TEST_F(Pack, ZipArchives) {
   init();
   EXPECT_EQ(vfs_read("stored.txt", &n), nullptr);
   size_t cd_img = bytes.find("PK\1\2");
-  while (cd_img != std::string::npos && bytes.compare(cd_img + 46, 11, "sub/img.png") != 0) cd_img = bytes.find("PK\1\2", cd_img + 4);
+  while (cd_img != std::string::npos && bytes.compare(cd_img + 46, 11, "sub/img.png") != 0)
+    cd_img = bytes.find("PK\1\2", cd_img + 4);
   ASSERT_NE(cd_img, std::string::npos);
   std::string longer = bytes;
   longer[cd_img + 24] = static_cast<char>(static_cast<u8>(longer[cd_img + 24]) + 1);
@@ -320,7 +324,7 @@ TEST_F(Replace, KeysStridesAndQuickHash) {
   ASSERT_EQ(texrep_identify_state(tex(0x09A00000, 256, 3, 256, 256), &id), 1);
   EXPECT_NE(id.hash, texrep_hash_bytes(0x09A00000, g_ram + 0x09A00000, 262144 - 64));
 
-  EXPECT_EQ(texrep_identify_state(tex(0x04000000, 0, 3, 16, 16), &id), 0);   // video memory needs a width
+  EXPECT_EQ(texrep_identify_state(tex(0x04000000, 0, 3, 16, 16), &id), 0);  // video memory needs a width
   EXPECT_EQ(texrep_identify_state(tex(0x09A00000, 0, 3, 0, 16), &id), 0);
   // Stride 128 / 32 = 4 texels: span mode over (16 + 4 x 15) x 4 bytes.
   ASSERT_EQ(texrep_identify_state(tex(0x09A00000, 0, 3, 16, 16), &id), 1);
@@ -365,8 +369,8 @@ TEST_F(Replace, QuickHashKeepsItsValues) {
     size_t length;
     u32 hash;
   } cases[] = {
-      {0, 64, 0x2689EAE0u},   {1, 64, 0x28136BE3u},   {2, 64, 0xDB8BE980u},   {0, 128, 0xB7D17BCCu},
-      {1, 128, 0xBFFAD383u},  {2, 4096, 0x54DA4D9Cu}, {1, 4096, 0x2C0EAD10u}, {3, 4096, 0xF39D121Cu},
+      {0, 64, 0x2689EAE0u},  {1, 64, 0x28136BE3u},   {2, 64, 0xDB8BE980u},   {0, 128, 0xB7D17BCCu},
+      {1, 128, 0xBFFAD383u}, {2, 4096, 0x54DA4D9Cu}, {1, 4096, 0x2C0EAD10u}, {3, 4096, 0xF39D121Cu},
   };
   for (const auto& c : cases) {
     std::vector<u8> data(c.length);
@@ -407,9 +411,12 @@ TEST_F(Replace, WildcardsAlternateHashAndFiltering) {
   char alt[32];
   std::snprintf(alt, sizeof alt, "%016llx%08x", static_cast<unsigned long long>(id.key), id.alt_hash);
   write_png(root + "alt.png", 512, 512);
-  write(root + "textures.ini", std::string("[options]\nhash = quick\n[hashes]\n") + alt + " = alt.png\n"
-                               "0000000000000404" "00000000 = any.png\n"
-                               "[filtering]\n0000000000000404" "00000000 = linear\n");
+  write(root + "textures.ini", std::string("[options]\nhash = quick\n[hashes]\n") + alt +
+                                   " = alt.png\n"
+                                   "0000000000000404"
+                                   "00000000 = any.png\n"
+                                   "[filtering]\n0000000000000404"
+                                   "00000000 = linear\n");
   write_png(root + "any.png", 16, 16);
   init();
   TexReplacement r;

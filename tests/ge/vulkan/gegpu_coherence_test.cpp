@@ -30,9 +30,7 @@ class GegpuCoherence : public GpuTest {
   static void read_all() {
     gegpu_flush(nullptr);
     for (RenderTarget& t : G.tgts) {
-      if (t.in_use) {
-        ASSERT_EQ(target_readback_rows(&t, 0, kGpuTargetH), 1);
-      }
+      if (t.in_use) { ASSERT_EQ(target_readback_rows(&t, 0, kGpuTargetH), 1); }
     }
   }
   // The visible 480 x 272 of an 8888 framebuffer.
@@ -116,7 +114,7 @@ TEST_F(GegpuCoherence, DrawCpuWriteAndSampleMatchTheSoftwareRasteriser) {
     gpu[0].push_back(frame(kFb));
     gpu[1].push_back(frame(kFb2));
   }
-  EXPECT_EQ(G.cnt_rtt, 2u);  // one per draw state
+  EXPECT_EQ(G.cnt_rtt, 2u);   // one per draw state
   EXPECT_EQ(G.cnt_snap, 1u);  // the second sprite reused the copy
   EXPECT_EQ(G.cnt_rb[kRbRtt], 0u);
   EXPECT_GE(G.cnt_upload, 3u);  // two new targets and the one the CPU wrote into
@@ -264,7 +262,7 @@ TEST_F(GegpuCoherence, RangeReadBacksReadOnlyDirtyVisibleRows) {
   EXPECT_EQ(t->dirty_end, 20u);
   const u32 skips = G.cnt_readback_skip;
   target_readback_range(t, kFb + (12 * 512 + 480) * 4, 32 * 4);  // pixels 480-511 only
-  target_readback_range(t, kFb + 100 * 512 * 4, 512 * 4);         // a row nothing drew
+  target_readback_range(t, kFb + 100 * 512 * 4, 512 * 4);        // a row nothing drew
   EXPECT_EQ(G.cnt_readback_skip, skips + 2);
   EXPECT_EQ(m.peek<u32>(kVramBase + kFb + (12 * 512) * 4), 0u);
   target_readback_range(t, kFb + (12 * 512 + 3) * 4, 4);

@@ -118,9 +118,21 @@ class GegpuCompare : public GpuTest {
 };
 
 TEST_F(GegpuCompare, FlatGouraudAndCulledTriangles) {
-  compare({"flat", [] { ge.shade_model = 0; touched(); triangles(10, 10); }, 1, 0});
+  compare({"flat",
+           [] {
+             ge.shade_model = 0;
+             touched();
+             triangles(10, 10);
+           },
+           1, 0});
   compare({"gouraud", [] { triangles(10, 80); }, 2, 0});
-  compare({"culled", [] { ge.cull_enable = 1; touched(); triangles(10, 150, 1); }, 2, 0});
+  compare({"culled",
+           [] {
+             ge.cull_enable = 1;
+             touched();
+             triangles(10, 150, 1);
+           },
+           2, 0});
 }
 
 TEST_F(GegpuCompare, TexturedWithEachFilter) {

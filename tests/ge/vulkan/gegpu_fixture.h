@@ -33,8 +33,8 @@ void gpu_stop();
 
 class GpuTest : public GuestTest {
  protected:
-  static constexpr u32 kFb = 0;          // VRAM offset of the framebuffer
-  static constexpr u32 kZb = 0x110000;   // VRAM offset of the depth buffer
+  static constexpr u32 kFb = 0;         // VRAM offset of the framebuffer
+  static constexpr u32 kZb = 0x110000;  // VRAM offset of the depth buffer
   static constexpr u32 kTex = 0x08900000;
 
   void SetUp() override;

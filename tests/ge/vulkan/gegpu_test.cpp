@@ -67,11 +67,12 @@ TEST(GegpuMapping, BlendFactorsOpsAndDepthFunctions) {
   for (const Dst& d : dsts)
     EXPECT_EQ(gpu_dst_factor(d.ge, d.src, d.fix_a, d.fix_b), d.vk) << "destination " << d.ge << " fix " << d.fix_b;
 
-  const VkBlendOp ops[8] = {VK_BLEND_OP_ADD, VK_BLEND_OP_SUBTRACT, VK_BLEND_OP_REVERSE_SUBTRACT, VK_BLEND_OP_MIN,
-                            VK_BLEND_OP_MAX, VK_BLEND_OP_SUBTRACT, VK_BLEND_OP_ADD, VK_BLEND_OP_ADD};
-  const VkCompareOp cmp[8] = {VK_COMPARE_OP_NEVER,     VK_COMPARE_OP_ALWAYS,        VK_COMPARE_OP_EQUAL,
-                              VK_COMPARE_OP_NOT_EQUAL, VK_COMPARE_OP_LESS,          VK_COMPARE_OP_LESS_OR_EQUAL,
-                              VK_COMPARE_OP_GREATER,   VK_COMPARE_OP_GREATER_OR_EQUAL};
+  const VkBlendOp ops[8] = {VK_BLEND_OP_ADD, VK_BLEND_OP_SUBTRACT, VK_BLEND_OP_REVERSE_SUBTRACT,
+                            VK_BLEND_OP_MIN, VK_BLEND_OP_MAX,      VK_BLEND_OP_SUBTRACT,
+                            VK_BLEND_OP_ADD, VK_BLEND_OP_ADD};
+  const VkCompareOp cmp[8] = {
+      VK_COMPARE_OP_NEVER, VK_COMPARE_OP_ALWAYS,        VK_COMPARE_OP_EQUAL,   VK_COMPARE_OP_NOT_EQUAL,
+      VK_COMPARE_OP_LESS,  VK_COMPARE_OP_LESS_OR_EQUAL, VK_COMPARE_OP_GREATER, VK_COMPARE_OP_GREATER_OR_EQUAL};
   for (u32 i = 0; i < 8; ++i) {
     EXPECT_EQ(gpu_blend_op(i), ops[i]) << "equation " << i;
     EXPECT_EQ(gpu_depth_op(i), cmp[i]) << "depth function " << i;
@@ -102,32 +103,98 @@ TEST_F(GegpuState, KeysFlagsAndPushConstantsFollowTheGeState) {
       {"defaults, through mode", [] {}, 0, 0, {0, 0, 0, 0, 0, 0, 0, VK_COMPARE_OP_ALWAYS, 15}, 0, 1},
       {"transformed: depth range", [] {}, 1, 0, {0, 0, 0, 0, 0, 0, 0, VK_COMPARE_OP_ALWAYS, 15}, kGpuFlagDepthRange, 1},
       {"red masked only by bit 7",
-       [] { ge.color_mask = 0x00007F | 0x008000; ge.alpha_mask = 0x80; },
-       0, 0, {0, 0, 0, 0, 0, 0, 0, VK_COMPARE_OP_ALWAYS, 1 | 4}, 0, 1},
+       [] {
+         ge.color_mask = 0x00007F | 0x008000;
+         ge.alpha_mask = 0x80;
+       },
+       0,
+       0,
+       {0, 0, 0, 0, 0, 0, 0, VK_COMPARE_OP_ALWAYS, 1 | 4},
+       0,
+       1},
       {"clear mode, colour and depth",
-       [] { ge.clear_mode = 1; ge.clear_word = 0x500; ge.cull_enable = 1; ge.tex_enable = 1; ge.tex_addr = 0x08900000;
-            ge.alpha_test_enable = 1; ge.alpha_test = 0xFF8006; ge.blend_enable = 1; },
-       1, 0, {0, 0, 0, 0, 0, 1, 1, VK_COMPARE_OP_ALWAYS, 7}, kGpuFlagClear | kGpuFlagDepthRange, 1},
+       [] {
+         ge.clear_mode = 1;
+         ge.clear_word = 0x500;
+         ge.cull_enable = 1;
+         ge.tex_enable = 1;
+         ge.tex_addr = 0x08900000;
+         ge.alpha_test_enable = 1;
+         ge.alpha_test = 0xFF8006;
+         ge.blend_enable = 1;
+       },
+       1,
+       0,
+       {0, 0, 0, 0, 0, 1, 1, VK_COMPARE_OP_ALWAYS, 7},
+       kGpuFlagClear | kGpuFlagDepthRange,
+       1},
       {"clear-mode sprite: no depth range",
-       [] { ge.clear_mode = 1; ge.clear_word = 0x200; }, 1, 1,
-       {0, 0, 0, 0, 0, 0, 0, VK_COMPARE_OP_ALWAYS, 8}, kGpuFlagClear, 1},
+       [] {
+         ge.clear_mode = 1;
+         ge.clear_word = 0x200;
+       },
+       1,
+       1,
+       {0, 0, 0, 0, 0, 0, 0, VK_COMPARE_OP_ALWAYS, 8},
+       kGpuFlagClear,
+       1},
       {"culling: triangles only",
-       [] { ge.cull_enable = 1; }, 0, 0, {0, 0, 0, 0, VK_CULL_MODE_BACK_BIT, 0, 0, VK_COMPARE_OP_ALWAYS, 15}, 0, 1},
-      {"no culling for sprites", [] { ge.cull_enable = 1; }, 0, 1, {0, 0, 0, 0, 0, 0, 0, VK_COMPARE_OP_ALWAYS, 15}, 0, 1},
+       [] { ge.cull_enable = 1; },
+       0,
+       0,
+       {0, 0, 0, 0, VK_CULL_MODE_BACK_BIT, 0, 0, VK_COMPARE_OP_ALWAYS, 15},
+       0,
+       1},
+      {"no culling for sprites",
+       [] { ge.cull_enable = 1; },
+       0,
+       1,
+       {0, 0, 0, 0, 0, 0, 0, VK_COMPARE_OP_ALWAYS, 15},
+       0,
+       1},
       {"depth test with writes",
-       [] { ge.z_test_enable = 1; ge.z_func = 6; }, 0, 0,
-       {0, 0, 0, 0, 0, 1, 1, VK_COMPARE_OP_GREATER, 15}, 0, 1},
+       [] {
+         ge.z_test_enable = 1;
+         ge.z_func = 6;
+       },
+       0,
+       0,
+       {0, 0, 0, 0, 0, 1, 1, VK_COMPARE_OP_GREATER, 15},
+       0,
+       1},
       {"depth test, write mask set",
-       [] { ge.z_test_enable = 1; ge.z_func = 4; ge.z_write_mask = 1; }, 0, 0,
-       {0, 0, 0, 0, 0, 1, 0, VK_COMPARE_OP_LESS, 15}, 0, 1},
+       [] {
+         ge.z_test_enable = 1;
+         ge.z_func = 4;
+         ge.z_write_mask = 1;
+       },
+       0,
+       0,
+       {0, 0, 0, 0, 0, 1, 0, VK_COMPARE_OP_LESS, 15},
+       0,
+       1},
       {"blend with double source alpha, absolute difference",
-       [] { ge.blend_enable = 1; ge.blend_mode = 6 | 3 << 4 | 5 << 8; }, 0, 0,
+       [] {
+         ge.blend_enable = 1;
+         ge.blend_mode = 6 | 3 << 4 | 5 << 8;
+       },
+       0,
+       0,
        {1, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, VK_BLEND_OP_SUBTRACT, 0, 0, 0,
         VK_COMPARE_OP_ALWAYS, 15},
-       kGpuFlagDoubleSrcAlpha, 1},
+       kGpuFlagDoubleSrcAlpha,
+       1},
       {"alpha test and fog",
-       [] { ge.alpha_test_enable = 1; ge.alpha_test = 0xF08006; ge.fog_enable = 1; }, 1, 0,
-       {0, 0, 0, 0, 0, 0, 0, VK_COMPARE_OP_ALWAYS, 15}, kGpuFlagFog | kGpuFlagDepthRange, 0xF08006},
+       [] {
+         ge.alpha_test_enable = 1;
+         ge.alpha_test = 0xF08006;
+         ge.fog_enable = 1;
+       },
+       1,
+       0,
+       {0, 0, 0, 0, 0, 0, 0, VK_COMPARE_OP_ALWAYS, 15},
+       kGpuFlagFog | kGpuFlagDepthRange,
+       0xF08006},
   };
   for (const Case& c : cases) {
     ge_state_reset();
@@ -390,7 +457,7 @@ TEST_F(GegpuScene, FlatAndGouraudTriangles) {
   read_back();
   EXPECT_EQ(px(20, 20), 0xFFFF0000u);  // the third vertex's colour everywhere
   EXPECT_EQ(px(60, 40), 0xFFFF0000u);
-  EXPECT_EQ(px(90, 90), 0u);           // outside
+  EXPECT_EQ(px(90, 90), 0u);  // outside
   EXPECT_EQ(px(9, 20), 0u);
   for (u32 x : {200u, 264u, 328u, 392u, 455u}) {
     const u32 red = static_cast<u32>((x - 200 + 0.5) * 255.0 / 256.0 + 0.5);
@@ -421,16 +488,16 @@ TEST_F(GegpuScene, TexturedSpritesWithEachFilter) {
   EXPECT_EQ(px(4, 0), 0u);
   EXPECT_EQ(px(12, 2), texels[1 * 4 + 1]);  // k = 2: texel 1
   EXPECT_EQ(px(20, 0), texels[0]);
-  EXPECT_TRUE(near_rgba(px(21, 0), 0xFF000000u | 10 << 8 | 30, 1));   // halfway between texels 0 and 1
-  EXPECT_TRUE(near_rgba(px(23, 3), 0xFF000000u | 70 << 8 | 70, 1));   // (1.5, 1.5)
-  EXPECT_TRUE(near_rgba(px(27, 7), 0xFF000000u | 130 << 8 | 130, 1)); // clamped to the last texel
+  EXPECT_TRUE(near_rgba(px(21, 0), 0xFF000000u | 10 << 8 | 30, 1));    // halfway between texels 0 and 1
+  EXPECT_TRUE(near_rgba(px(23, 3), 0xFF000000u | 70 << 8 | 70, 1));    // (1.5, 1.5)
+  EXPECT_TRUE(near_rgba(px(27, 7), 0xFF000000u | 130 << 8 | 130, 1));  // clamped to the last texel
   // Right to left: pixel k samples u 1 + k, clamped to 4 texels.
   EXPECT_EQ(px(30, 0), texels[1]);
   EXPECT_EQ(px(32, 0), texels[3]);
 }
 
 TEST_F(GegpuScene, TextureFunctionsModulateAndDoubling) {
-  const u32 texel = 0x80C86432;  // red 0x32, green 0x64, blue 0xC8, alpha 0x80
+  const u32 texel = 0x80C86432;         // red 0x32, green 0x64, blue 0xC8, alpha 0x80
   texture(&texel, 1, 1, 0 | 0x100, 0);  // modulate, texture alpha
   sprite(vtx(0, 0, 0xFF808080), vtx(4, 4, 0xFF808080, 0, 1, 1));
   ge.tex_func = 0x10000;  // modulate, doubled, vertex alpha
@@ -441,7 +508,8 @@ TEST_F(GegpuScene, TextureFunctionsModulateAndDoubling) {
   sprite(vtx(20, 0, 0x40112233), vtx(24, 4, 0x40112233, 0, 1, 1));
   read_back();
   auto mod = [](u32 v, u32 t) { return static_cast<u32>(v * t / 255.0f); };
-  EXPECT_TRUE(near_rgba(px(1, 1), mod(0xFF, 0x80) << 24 | mod(0x80, 0xC8) << 16 | mod(0x80, 0x64) << 8 | mod(0x80, 0x32), 1));
+  EXPECT_TRUE(
+      near_rgba(px(1, 1), mod(0xFF, 0x80) << 24 | mod(0x80, 0xC8) << 16 | mod(0x80, 0x64) << 8 | mod(0x80, 0x32), 1));
   EXPECT_TRUE(near_rgba(px(11, 1), 0xFF000000u | 0xFF << 16 | 0xC8 << 8 | 0x64, 1));  // 2 x 0xC8 clamps
   EXPECT_EQ(px(21, 1), 0x40C86432u);
 }
@@ -495,7 +563,7 @@ TEST_F(GegpuScene, DepthTestAndDepthRange) {
   ge.z_func = 7;  // greater or equal; the depth buffer starts at 0
   touched();
   sprite(vtx(0, 0, 0xFF0000FF, 1000), vtx(16, 16, 0xFF0000FF, 1000));
-  sprite(vtx(0, 0, 0xFF00FF00, 500), vtx(8, 16, 0xFF00FF00, 500));    // behind: rejected
+  sprite(vtx(0, 0, 0xFF00FF00, 500), vtx(8, 16, 0xFF00FF00, 500));     // behind: rejected
   sprite(vtx(8, 0, 0xFFFF0000, 2000), vtx(16, 16, 0xFFFF0000, 2000));  // in front
   // Writes off: a later equal-depth draw still passes, but leaves the buffer as it was.
   ge.z_write_mask = 1;
@@ -592,8 +660,8 @@ TEST_F(GpuTest, PresentTakesValidTargetsOnly) {
   EXPECT_EQ(gegpu_present(kVramBase | kFb, 3, 512), 1);
   EXPECT_EQ(G.nbatch, 0u);
   EXPECT_EQ(target_containing(kFb)->layout, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
-  EXPECT_EQ(gegpu_present(kVramBase | kFb, 1, 512), -1);        // another format
-  EXPECT_EQ(gegpu_present(kVramBase | 0x88000, 3, 512), -1);    // no target
+  EXPECT_EQ(gegpu_present(kVramBase | kFb, 1, 512), -1);      // another format
+  EXPECT_EQ(gegpu_present(kVramBase | 0x88000, 3, 512), -1);  // no target
   // A CPU write into the target sends presents to guest memory until it is drawn again.
   ge_backend_note_write(kVramBase | kFb | 0x100, 1);
   EXPECT_EQ(gegpu_present(kVramBase | kFb, 3, 512), -1);

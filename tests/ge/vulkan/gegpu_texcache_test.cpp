@@ -226,8 +226,7 @@ TEST_F(GegpuTexCache, PackReplacementsAppearInThePicture) {
   char name[32];
   std::snprintf(name, sizeof name, "%016llx%08x", static_cast<unsigned long long>(id.key), id.hash);
   fs::create_directories("textures/QZTA58213");
-  std::ofstream("textures/QZTA58213/textures.ini")
-      << "[options]\nhash = quick\n[hashes]\n" << name << " = blue.png\n";
+  std::ofstream("textures/QZTA58213/textures.ini") << "[options]\nhash = quick\n[hashes]\n" << name << " = blue.png\n";
   std::vector<u32> blue(32 * 32, 0xFFFF0000);
   ASSERT_EQ(img_write_png("textures/QZTA58213/blue.png", blue.data(), 32, 32), 1);
   g_gfx.tex_replace = 1;
@@ -289,9 +288,9 @@ TEST(GegpuEnhance, RainStreaksAreFixedAndWrap) {
   const u32 centre = a[2 * 256 + 254] & 0xFF;
   EXPECT_EQ(centre, 143u);
   EXPECT_EQ(a[2 * 256 + 254], centre * 0x01010101u);  // grey, alpha the same
-  EXPECT_EQ(a[2 * 256 + 0], 0x02020202u);              // wrapped to column 0
-  EXPECT_EQ(a[2 * 256 + 5], 0u);                       // 13 columns wide
-  EXPECT_GT(a[250 * 256 + 254] & 0xFF, 0u);  // fades upward, wrapping to row 250
+  EXPECT_EQ(a[2 * 256 + 0], 0x02020202u);             // wrapped to column 0
+  EXPECT_EQ(a[2 * 256 + 5], 0u);                      // 13 columns wide
+  EXPECT_GT(a[250 * 256 + 254] & 0xFF, 0u);           // fades upward, wrapping to row 250
   EXPECT_LT(a[250 * 256 + 254] & 0xFF, centre);
   EXPECT_EQ(a[6 * 256 + 254], 0u);  // short below the centre
   enhance_reset();

@@ -34,7 +34,8 @@ class HudBoresight : public HudTest {
     }
     std::vector<Vec4> out;
     for (u32 i = 0; i < count; ++i)
-      out.push_back(Vec4{m.peek<f32>(vaddr + 12 * i), m.peek<f32>(vaddr + 12 * i + 4), m.peek<f32>(vaddr + 12 * i + 8), 0});
+      out.push_back(
+          Vec4{m.peek<f32>(vaddr + 12 * i), m.peek<f32>(vaddr + 12 * i + 4), m.peek<f32>(vaddr + 12 * i + 8), 0});
     return out;
   }
   s32 word40 = 0;

@@ -110,8 +110,10 @@ TEST_F(GroundBehaviour, ACountOfNAdvancesInTheUpdateNPlusTwo) {
     u8 kind, param;
     std::vector<s32> values;  // the count in the kind's field
   } cases[] = {
-      {"patrol", 0, 1, {-1, 0, 0, 0, 100}}, {"guard", 4, 1, {-1, 100}},
-      {"engage", 2, static_cast<u8>(other.slot), {100, -1}}, {"hold", 3, 0, {-1}},
+      {"patrol", 0, 1, {-1, 0, 0, 0, 100}},
+      {"guard", 4, 1, {-1, 100}},
+      {"engage", 2, static_cast<u8>(other.slot), {100, -1}},
+      {"hold", 3, 0, {-1}},
       {"face", 9, static_cast<u8>(other.slot), {0, 0, 0, 0, -1}},
   };
   const s32 count_field[] = {0, 0, 1, 0, 4};
@@ -179,8 +181,12 @@ TEST_F(GroundBehaviour, RestartSetsUpPatrolGuardAndEngageAgainAndTheOthersWait) 
     std::vector<s32> values;
     bool again;
   } cases[] = {
-      {0, 1, {9, 0, 0, 0, 100}, true}, {4, 1, {9, 100}, true}, {2, static_cast<u8>(other.slot), {100, 9}, true},
-      {1, 0, {0, 0, 0, 10, 0}, false}, {3, 0, {9}, false},     {7, 0, {0, 0, 0, 10, 0}, false},
+      {0, 1, {9, 0, 0, 0, 100}, true},
+      {4, 1, {9, 100}, true},
+      {2, static_cast<u8>(other.slot), {100, 9}, true},
+      {1, 0, {0, 0, 0, 10, 0}, false},
+      {3, 0, {9}, false},
+      {7, 0, {0, 0, 0, 10, 0}, false},
       {9, static_cast<u8>(other.slot), {0, 0, 0, 0, 9}, false},
   };
   for (const auto& c : cases) {
@@ -196,9 +202,7 @@ TEST_F(GroundBehaviour, RestartSetsUpPatrolGuardAndEngageAgainAndTheOthersWait) 
     run(u);
     EXPECT_EQ(u.rec->step_phase, c.again ? 2 : 1) << int(c.kind);
     EXPECT_EQ(u.rec->step_timer, 3) << int(c.kind);
-    if (!c.again) {
-      EXPECT_TRUE(m.trace.empty()) << int(c.kind);
-    }
+    if (!c.again) { EXPECT_TRUE(m.trace.empty()) << int(c.kind); }
   }
 }
 

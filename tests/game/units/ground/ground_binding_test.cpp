@@ -17,9 +17,7 @@ class GroundBinding : public GroundTest {
            [](Game, s32 kind, s32 row, u8 level) { return static_cast<u32>(0x100000 * kind + 0x100 * row + level); });
     m.trace.clear();
   }
-  void bind(const GroundUnit& u) {
-    Ground_BindRecord(g(), u.obj, u.rec, u.row_slot, g_MissionObjTables.ptr(), u.slot);
-  }
+  void bind(const GroundUnit& u) { Ground_BindRecord(g(), u.obj, u.rec, u.row_slot, g_MissionObjTables.ptr(), u.slot); }
   // A unit whose record is blank, as at creation.
   GroundUnit blank(UnitSpec desc) {
     GroundUnit u = ground(desc);
@@ -108,9 +106,7 @@ TEST_F(GroundBinding, MountsArePlacedOnTheirParentAndListedUpToFour) {
     radar->calls.clear();
     bind(m6);
     ASSERT_EQ(radar->count(), mission == 4 ? 0u : 1u) << int(mission);
-    if (mission != 4) {
-      EXPECT_EQ(std::get<0>((*radar)[0]), tank.slot);
-    }
+    if (mission != 4) { EXPECT_EQ(std::get<0>((*radar)[0]), tank.slot); }
   }
 
   // No parent in the slot, or slot 255: the mount's slot is deactivated, the unit unplaced.
@@ -131,7 +127,8 @@ TEST_F(GroundBinding, TypeThreeRowsAndInstancesChooseTheBeamAndAntiObjectModes) 
     s8 kind;
     s8 anti;
     u32 flags;
-  } cases[] = {{kGroundBeamKind, 0, GBF_BEAM}, {1, 1, GBF_NO_AI}, {kGroundBeamKind, 1, GBF_BEAM | GBF_NO_AI}, {1, 2, 0}};
+  } cases[] = {
+      {kGroundBeamKind, 0, GBF_BEAM}, {1, 1, GBF_NO_AI}, {kGroundBeamKind, 1, GBF_BEAM | GBF_NO_AI}, {1, 2, 0}};
   for (const auto& c : cases) {
     GroundUnit u = blank({.type = 3});
     Ptr<UnitParamRow>(g_MissionNpcTables->param_rows[2] + kUnitParamRowSize[3] * u.slot)->level_kind1 = c.kind;

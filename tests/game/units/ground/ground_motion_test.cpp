@@ -17,10 +17,12 @@ class GroundMotion : public GroundTest {
   void SetUp() override {
     GroundTest::SetUp();
     const std::pair<const ImageConst<f32>*, f32> constants[] = {
-        {&k_GroundAntiObjectNear, kAntiNear}, {&k_GroundAntiObjectFar, kAntiFar}, {&k_GroundMountRange, kMountRange},
-        {&k_GroundSpinnerStep, kSpinnerStep}, {&k_GroundBankScale, kBankScale},   {&k_GroundBankRollUp, kBankUp},
-        {&k_GroundBankRollDown, kBankDown},   {&k_GroundSpinRange, kSpinRange},   {&k_GroundSpinAccel, kSpinAccel},
-        {&k_GroundSpinMaxRate, kSpinMax},     {&k_GroundSpinWrapAt, kSpinWrapAt}, {&k_GroundSpinWrapBy, kSpinWrapBy},
+        {&k_GroundAntiObjectNear, kAntiNear},     {&k_GroundAntiObjectFar, kAntiFar},
+        {&k_GroundMountRange, kMountRange},       {&k_GroundSpinnerStep, kSpinnerStep},
+        {&k_GroundBankScale, kBankScale},         {&k_GroundBankRollUp, kBankUp},
+        {&k_GroundBankRollDown, kBankDown},       {&k_GroundSpinRange, kSpinRange},
+        {&k_GroundSpinAccel, kSpinAccel},         {&k_GroundSpinMaxRate, kSpinMax},
+        {&k_GroundSpinWrapAt, kSpinWrapAt},       {&k_GroundSpinWrapBy, kSpinWrapBy},
         {&k_GroundFixedMountYaw, kFixedMountYaw},
     };
     for (const auto& [c, v] : constants) m.plant(*c, v);
@@ -88,9 +90,7 @@ TEST_F(GroundMotion, TheTurnAndMoveOfEachTypeRunByThePlacementType) {
     turn(u);
     move(u);
     EXPECT_EQ(m.trace, (std::vector<std::string>{turns[type - 2], moves[type - 2]})) << int(type);
-    if (type == 9) {
-      EXPECT_EQ(std::get<2>(turn9[0]), u.row<GroundRow9>());
-    }
+    if (type == 9) { EXPECT_EQ(std::get<2>(turn9[0]), u.row<GroundRow9>()); }
   }
   for (const u8 type : {u8{0}, u8{1}, u8{10}, u8{255}}) {
     GroundUnit u = ground({.type = 2});
@@ -364,7 +364,7 @@ TEST_F(GroundMotion, TypeSevenStaysInsideTheAreaAndIsHeldAtTheFloorOnlyDescendin
   GroundUnit u = ground({.type = 7});
   u.rec->speed = 10.0f;
   u.obj->rotation = Vec4{kPi / 2, 0.0f, 0.0f, 0.0f};  // nose up: climbing
-  u.obj->pos = Vec4{0.0f, 100.0f, 0.0f, 0.0f};       // below the fixture's floor 200
+  u.obj->pos = Vec4{0.0f, 100.0f, 0.0f, 0.0f};        // below the fixture's floor 200
   move(u);
   EXPECT_TRUE(near(110.0f, u.obj->pos.y, 1e-3f));
   EXPECT_EQ(u.obj->rotation.x, 0.0f);

@@ -26,7 +26,7 @@ constexpr u32 kSpawnParam = units_mem::kScratch + 0x40100;
 constexpr u32 kHit = units_mem::kScratch + 0x40200;
 constexpr u32 kObjects = units_mem::kScratch + 0x50000;  // objects created through the handler
 constexpr u32 kCamera = units_mem::kScratch + 0x48000;
-constexpr u8 kDrawModel = 10, kDrawBillboard = 11;       // the draw blocks' messages in the tests' table
+constexpr u8 kDrawModel = 10, kDrawBillboard = 11;  // the draw blocks' messages in the tests' table
 constexpr u32 kBlocks[7] = {0x088ed748, 0x088eda1c, 0x088ee624, 0x088ee6cc, 0x088ee9d0, 0x088eebc0, 0x088ef208};
 constexpr f32 kSurfaceMargin = 5.0f, kSinkPitchStep = 0.01f, kSinkPitchMax = 0.5f, kSinkDrop = 0.25f;
 constexpr f32 kSpinnerStep = 0.5f, kNodeDrive = 2.0f;
@@ -188,9 +188,9 @@ TEST_F(GroundObject, CreationBuildsTheBlocksBindsAndPlacesTheUnit) {
   EXPECT_EQ(u.obj->pos.y, 0.0f);
   EXPECT_EQ(u.work->sink_counter, 0);
   EXPECT_EQ(calls(), (std::vector<std::string>{"Obj_CreatePassive", "Obj_CreatePassive", "Ground_BindRecord",
-                                               "Entity_InitRespawn", "Obj_SetSubtype",
-                                               "Unit_HasModel", "Obj_SetModelKind", "Obj_SetFlags",
-                                               "Unit_SelectModel", "Entity_PlaceOnGround", "Unit_FindModelNodes"}));
+                                               "Entity_InitRespawn", "Obj_SetSubtype", "Unit_HasModel",
+                                               "Obj_SetModelKind", "Obj_SetFlags", "Unit_SelectModel",
+                                               "Entity_PlaceOnGround", "Unit_FindModelNodes"}));
 
   // Heights: every type but 7 goes down to the ground; a flyer only from 0.0.
   const struct {
@@ -230,9 +230,8 @@ TEST_F(GroundObject, TheUpdateRunsAiRadioTurnMoveThenHeightDamageAndState) {
   update(u);
   EXPECT_EQ(calls(), (std::vector<std::string>{"Entity_UpdateTargeting", "Ground_RunBehaviour",
                                                "Unit_ShieldByMarkedDevice", "Ground_RunTurn", "Ground_RunMove",
-                                               "Unit_LaunchAtSlots", "Unit_UpdateDeviceLevel",
-                                               "Entity_UpdateGridCell", "Entity_MissionEventUpdate",
-                                               "Entity_ApplyDamage", "Unit_LatchFlags"}));
+                                               "Unit_LaunchAtSlots", "Unit_UpdateDeviceLevel", "Entity_UpdateGridCell",
+                                               "Entity_MissionEventUpdate", "Entity_ApplyDamage", "Unit_LatchFlags"}));
   EXPECT_EQ(u.obj->unit_flags, UNITF_SIDE1);
 
   // The AI by behaviour flags; beam and pursuer units neither turn nor move.
@@ -274,9 +273,9 @@ TEST_F(GroundObject, TheUpdateRunsAiRadioTurnMoveThenHeightDamageAndState) {
     ground_height = 12.0f;
     m.trace.clear();
     update(u);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"Unit_GroundHeight", "Unit_UpdateDeviceLevel",
-                                                 "Entity_UpdateGridCell", "Entity_MissionEventUpdate",
-                                                 "Entity_ApplyDamage", "Unit_LatchFlags"}));
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"Unit_GroundHeight", "Unit_UpdateDeviceLevel", "Entity_UpdateGridCell",
+                                        "Entity_MissionEventUpdate", "Entity_ApplyDamage", "Unit_LatchFlags"}));
     EXPECT_EQ(u.obj->unit_flags, UNITF_SIDE1 | UNITF_LOCKED_ON);
     EXPECT_EQ(u.obj->pos.y, 12.0f);
   }
@@ -288,8 +287,9 @@ TEST_F(GroundObject, TheLockOnAndMissileReportsGoByTypeOnTheUnitsFrame) {
     u32 flags;
     s32 code;
   } cases[] = {
-      {3, UNITF_MISSILE_TARGET, 17}, {4, UNITF_MISSILE_TARGET | UNITF_LOCKED_ON, 17}, {5, UNITF_MISSILE_TARGET, 18},
-      {6, UNITF_MISSILE_TARGET, 18}, {3, UNITF_LOCKED_ON, 14}, {6, UNITF_LOCKED_ON, 15},
+      {3, UNITF_MISSILE_TARGET, 17}, {4, UNITF_MISSILE_TARGET | UNITF_LOCKED_ON, 17},
+      {5, UNITF_MISSILE_TARGET, 18}, {6, UNITF_MISSILE_TARGET, 18},
+      {3, UNITF_LOCKED_ON, 14},      {6, UNITF_LOCKED_ON, 15},
       {2, UNITF_LOCKED_ON, 0},       {4, UNITF_LOCKED_ON | UNITF_AIRBORNE, 0},
   };
   for (const auto& c : cases) {
@@ -548,9 +548,7 @@ TEST_F(GroundObject, KillsAreCountedByTypeAndReportedWhenThePlayerScores) {
     EXPECT_EQ(c.counter->count(), before + 1) << int(c.type);
     EXPECT_EQ(u.rec->flags & RECF_PLAYER_DAMAGE, RECF_PLAYER_DAMAGE);
     EXPECT_EQ(radio_codes(), c.kill_code ? std::vector<s32>{c.kill_code} : std::vector<s32>{}) << int(c.type);
-    if (c.kill_code) {
-      EXPECT_EQ(events.back().class_id, 44);
-    }
+    if (c.kill_code) { EXPECT_EQ(events.back().class_id, 44); }
   }
   // The gun kill: every hit from the player's gun; another unit's kill counts nothing.
   GroundUnit gun = create({.type = 7, .flags = UNITF_SIDE1});
@@ -580,9 +578,9 @@ TEST_F(GroundObject, ReleaseFreesTheAttachedObjectTheSoundTheSlotAndTheBlocks) {
   u.rec->sound_handle = 4;
   m.trace.clear();
   send_msg(u, MSG_DESTROY);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"Obj_SetState", "Replay_RecordEvent", "Replay_StopSound",
-                                               "Entity_ClearSlot", "Obj_DestroyPassive", "Obj_DestroyPassive",
-                                               "Obj_GridRemoveWrap"}));
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"Obj_SetState", "Replay_RecordEvent", "Replay_StopSound", "Entity_ClearSlot",
+                                      "Obj_DestroyPassive", "Obj_DestroyPassive", "Obj_GridRemoveWrap"}));
   EXPECT_EQ(std::get<0>((*set_state)[0]).addr(), kObjects + 0x8000);
   EXPECT_EQ(u.rec->attached_object, 0u);
 }
@@ -662,17 +660,17 @@ TEST_F(GroundObject, MessagesAbove27DoNothingAndAnUnknownBlockTraps) {
 
 TEST_F(GroundObject, EveryFunctionIsAtItsAddress) {
   expect_functions_at({
-      FUNCTION_AT(Ground_UnitHandler),   FUNCTION_AT(Ground_BindRecord),     FUNCTION_AT(Ground_ResetSpeed),
-      FUNCTION_AT(Ground_RunBehaviour),  FUNCTION_AT(Ground_AttackStep),     FUNCTION_AT(Ground_MoveToPoint),
-      FUNCTION_AT(Ground_BhvPatrolPoint), FUNCTION_AT(Ground_BhvGoToPoint),  FUNCTION_AT(Ground_BhvEngageSlot),
-      FUNCTION_AT(Ground_BhvHold),       FUNCTION_AT(Ground_BhvGuardHere),   FUNCTION_AT(Ground_BhvGoToOffset),
-      FUNCTION_AT(Ground_BhvWarp),       FUNCTION_AT(Ground_BhvFaceSlot),    FUNCTION_AT(Ground_RunTurn),
-      FUNCTION_AT(Ground_TurnType2),     FUNCTION_AT(Ground_TurnType3),      FUNCTION_AT(Ground_TurnType4),
-      FUNCTION_AT(Ground_TurnType5),     FUNCTION_AT(Ground_TurnType6),      FUNCTION_AT(Ground_TurnType7),
-      FUNCTION_AT(Ground_TurnType8),     FUNCTION_AT(Ground_TurnType9),      FUNCTION_AT(Ground_RunMove),
-      FUNCTION_AT(Ground_MoveType2),     FUNCTION_AT(Ground_MoveType3),      FUNCTION_AT(Ground_MoveType4),
-      FUNCTION_AT(Ground_MoveType5),     FUNCTION_AT(Ground_MoveType6),      FUNCTION_AT(Ground_MoveType7),
-      FUNCTION_AT(Ground_MoveType8),     FUNCTION_AT(Ground_MoveType9),
+      FUNCTION_AT(Ground_UnitHandler),    FUNCTION_AT(Ground_BindRecord),   FUNCTION_AT(Ground_ResetSpeed),
+      FUNCTION_AT(Ground_RunBehaviour),   FUNCTION_AT(Ground_AttackStep),   FUNCTION_AT(Ground_MoveToPoint),
+      FUNCTION_AT(Ground_BhvPatrolPoint), FUNCTION_AT(Ground_BhvGoToPoint), FUNCTION_AT(Ground_BhvEngageSlot),
+      FUNCTION_AT(Ground_BhvHold),        FUNCTION_AT(Ground_BhvGuardHere), FUNCTION_AT(Ground_BhvGoToOffset),
+      FUNCTION_AT(Ground_BhvWarp),        FUNCTION_AT(Ground_BhvFaceSlot),  FUNCTION_AT(Ground_RunTurn),
+      FUNCTION_AT(Ground_TurnType2),      FUNCTION_AT(Ground_TurnType3),    FUNCTION_AT(Ground_TurnType4),
+      FUNCTION_AT(Ground_TurnType5),      FUNCTION_AT(Ground_TurnType6),    FUNCTION_AT(Ground_TurnType7),
+      FUNCTION_AT(Ground_TurnType8),      FUNCTION_AT(Ground_TurnType9),    FUNCTION_AT(Ground_RunMove),
+      FUNCTION_AT(Ground_MoveType2),      FUNCTION_AT(Ground_MoveType3),    FUNCTION_AT(Ground_MoveType4),
+      FUNCTION_AT(Ground_MoveType5),      FUNCTION_AT(Ground_MoveType6),    FUNCTION_AT(Ground_MoveType7),
+      FUNCTION_AT(Ground_MoveType8),      FUNCTION_AT(Ground_MoveType9),
   });
 }
 

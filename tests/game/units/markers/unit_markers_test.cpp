@@ -34,8 +34,8 @@ class UnitMarkers : public GameTest {
     m.plant(k_MarkerShapeA, -0.5f);
     m.plant(k_MarkerShapeB, 0.5f);
     m.plant(k_MarkerShapeC, 1.0f);
-    for (const auto* c : {&k_MarkerBoxDivisor, &k_MarkerArrowDivisor, &k_MarkerBoxRingRadius,
-                          &k_MarkerSizedRingRadiusA, &k_MarkerSizedRingRadiusB})
+    for (const auto* c : {&k_MarkerBoxDivisor, &k_MarkerArrowDivisor, &k_MarkerBoxRingRadius, &k_MarkerSizedRingRadiusA,
+                          &k_MarkerSizedRingRadiusB})
       m.plant(*c, 1.0f);
     m.plant(k_MarkerBoxRingMaxSize, 10.0f);
     m.plant(k_MarkerFixedRingRadius, 0.6f);
@@ -243,7 +243,8 @@ TEST_F(UnitMarkers, TheStaticTablesFillOnlyForTheStartUpArguments) {
   UnitMarker_StaticInit(g(), 1, 0xFFFE);
   EXPECT_EQ(s_UnitMarkerBox[1]->x, 0.0f);
   UnitMarker_FileCtor(g());
-  const Vec4 b1 = *s_UnitMarkerBox[1], b6 = *s_UnitMarkerBox[6], tip = *s_UnitMarkerArrow[0], a3 = *s_UnitMarkerArrow[3];
+  const Vec4 b1 = *s_UnitMarkerBox[1], b6 = *s_UnitMarkerBox[6], tip = *s_UnitMarkerArrow[0],
+             a3 = *s_UnitMarkerArrow[3];
   EXPECT_EQ((std::vector<f32>{b1.x, b1.y, b1.z, b1.w}), (std::vector<f32>{0.5f, -0.5f, -0.5f, 0}));
   EXPECT_EQ((std::vector<f32>{b6.x, b6.y, b6.z}), (std::vector<f32>{-0.5f, 0, 0.5f}));
   EXPECT_EQ((std::vector<f32>{tip.x, tip.y, tip.z}), (std::vector<f32>{0, 0, 1}));
@@ -266,9 +267,9 @@ TEST(UnitMarkerRegistration, EveryFunctionIsAtItsAddress) {
                        FUNCTION_AT(UnitMarker_DrawFixedRing), FUNCTION_AT(UnitMarker_ClearHalfwords),
                        FUNCTION_AT(UnitMarker_StaticInit), FUNCTION_AT(UnitMarker_FileCtor)});
   // The marker code's copies of the GE helpers, under the helpers' names.
-  const FunctionAt copies[] = {{0x088f4268, "GeList_DrawArrayN"},     {0x088f42c8, "GeList_SetMatrix"},
-                               {0x088f43a4, "GeList_AllocInline"},    {0x088f4464, "GeList_DrawArrayMulti"},
-                               {0x088f45d4, "GeList_LoadProjMatrix"}, {0x088f46d4, "GeList_LoadViewMatrix"},
+  const FunctionAt copies[] = {{0x088f4268, "GeList_DrawArrayN"},      {0x088f42c8, "GeList_SetMatrix"},
+                               {0x088f43a4, "GeList_AllocInline"},     {0x088f4464, "GeList_DrawArrayMulti"},
+                               {0x088f45d4, "GeList_LoadProjMatrix"},  {0x088f46d4, "GeList_LoadViewMatrix"},
                                {0x088f47a4, "GeList_LoadWorldMatrix"}, {0x088f4874, "GeList_LoadTexMatrix"},
                                {0x088f4944, "GeList_PutWord"}};
   for (const FunctionAt& c : copies) {
@@ -276,11 +277,16 @@ TEST(UnitMarkerRegistration, EveryFunctionIsAtItsAddress) {
     const char* name = func_name(c.addr);
     EXPECT_STREQ(name ? name : "(none)", c.name);
   }
-  expect_data_at({{0x08a9ed10, "s_UnitMarkerBox", 128}, {0x08a9ed90, "s_UnitMarkerArrow", 64},
-                  {0x08a46138, "k_MarkerBoxDivisor", 4}, {0x08a46200, "k_MarkerShapeC", 4}});
-  expect_second_names({{0x088f2408, "BriefMarker_DrawShape"}, {0x088f1020, "BriefMarker_DrawShapeA"},
-                       {0x088f1954, "BriefMarker_DrawShapeB"}, {0x088f1fac, "BriefMarker_DrawShapeC"},
-                       {0x088f21e8, "BriefMarker_DrawShapeD"}, {0x088f2524, "BriefMarker_ClearCodes"}});
+  expect_data_at({{0x08a9ed10, "s_UnitMarkerBox", 128},
+                  {0x08a9ed90, "s_UnitMarkerArrow", 64},
+                  {0x08a46138, "k_MarkerBoxDivisor", 4},
+                  {0x08a46200, "k_MarkerShapeC", 4}});
+  expect_second_names({{0x088f2408, "BriefMarker_DrawShape"},
+                       {0x088f1020, "BriefMarker_DrawShapeA"},
+                       {0x088f1954, "BriefMarker_DrawShapeB"},
+                       {0x088f1fac, "BriefMarker_DrawShapeC"},
+                       {0x088f21e8, "BriefMarker_DrawShapeD"},
+                       {0x088f2524, "BriefMarker_ClearCodes"}});
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ TEST_F(NpcAttack, ThePlayerFarAwayIsChasedAtFullSpeedInSinglePlayOnly) {
     s8 play;
     f32 distance;
     u8 mode;
-  } cases[] = {{0, kChaseDistance + 1.0f, NPC_SPEED_MAX}, {0, kChaseDistance, NPC_SPEED_CRUISE},
+  } cases[] = {{0, kChaseDistance + 1.0f, NPC_SPEED_MAX},
+               {0, kChaseDistance, NPC_SPEED_CRUISE},
                {2, kChaseDistance + 1.0f, NPC_SPEED_CRUISE}};
   for (const auto& c : cases) {
     Aircraft a = attacker();

@@ -61,9 +61,7 @@ void NpcTest::SetUp() {
     *a = player_angles;
     *b = player_angles;
   });
-  m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 handle) {
-    return handle == kLockHandle ? lock_target : ObjectP{};
-  });
+  m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 handle) { return handle == kLockHandle ? lock_target : ObjectP{}; });
   g_PlayerAircraft->target_handle = kLockHandle;
   m.fake(Entity_FocusClaimSlot, [this](Game) { return claim_slot; });
   m.fake(Entity_FocusSetClaimSlot, [this](Game, s32 s) { claim_slot = s; });

@@ -28,8 +28,8 @@
 
 namespace npc {
 inline constexpr u32 kPlayerMatrix = units_mem::kScratch + 0x40000;
-inline constexpr u32 kSpawnParam = units_mem::kScratch + 0x40100;   // UnitSpawnParam, index, position
-inline constexpr u32 kHit = units_mem::kScratch + 0x40200;          // a HitRecord
+inline constexpr u32 kSpawnParam = units_mem::kScratch + 0x40100;  // UnitSpawnParam, index, position
+inline constexpr u32 kHit = units_mem::kScratch + 0x40200;         // a HitRecord
 
 // The aircraft's constants as the tests are written for them.
 inline constexpr f32 kRatioScale = 8.0f, kAxisScale = 1.0f;
@@ -40,8 +40,7 @@ inline constexpr f32 kObstacleMargin = 25.0f;
 inline constexpr f32 kPredictTime = 10.0f, kAttackDistance = 5000.0f;
 inline constexpr f64 kConeSlope = 0.5;
 inline constexpr f32 kPitchAuthority = 1.0f, kAuthorityDivisor0 = 100.0f, kAuthorityDivisor1 = 200.0f,
-                     kAuthorityLoss = 0.5f, kRateDamping = 0.5f, kSpeedOffsetDivisor = 4.0f,
-                     kPlayerSpeedMargin = 2.0f;
+                     kAuthorityLoss = 0.5f, kRateDamping = 0.5f, kSpeedOffsetDivisor = 4.0f, kPlayerSpeedMargin = 2.0f;
 inline constexpr f32 kAimRaise = 40.0f, kChaseDistance = 3000.0f;
 
 // The parameter row of every aircraft.

@@ -19,9 +19,12 @@ class NpcFlightTest : public NpcTest {
   };
   static f32 get(const Vec4& v, s32 i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
   static void set(Vec4& v, s32 i, f32 f) {
-    if (i == 0) v.x = f;
-    else if (i == 1) v.y = f;
-    else v.z = f;
+    if (i == 0)
+      v.x = f;
+    else if (i == 1)
+      v.y = f;
+    else
+      v.z = f;
   }
   // One axis through its cases: rate and pending turn of the other axes are 0.
   void run_axis(s32 axis, std::initializer_list<AxisCase> cases) {
@@ -30,14 +33,12 @@ class NpcFlightTest : public NpcTest {
       set(a.rec->pending_turn, axis, c.pending);
       set(*rate(a), axis, c.rate);
       Npc_AttitudeStep(g(), a.obj, a.rec, a.flight);
-      EXPECT_TRUE(near(c.want, get(*rate(a), axis), 1e-6f)) << "axis " << axis << " pending " << c.pending
-                                                             << " rate " << c.rate;
+      EXPECT_TRUE(near(c.want, get(*rate(a), axis), 1e-6f))
+          << "axis " << axis << " pending " << c.pending << " rate " << c.rate;
       EXPECT_TRUE(near(c.want, get(a.obj->rotation, axis), 1e-6f)) << "axis " << axis;
       EXPECT_TRUE(near(c.pending - c.want, get(a.rec->pending_turn, axis), 1e-6f)) << "axis " << axis;
       for (s32 other = 0; other < 3; ++other) {
-        if (other != axis) {
-          EXPECT_EQ(get(*rate(a), other), 0.0f);
-        }
+        if (other != axis) { EXPECT_EQ(get(*rate(a), other), 0.0f); }
       }
       EXPECT_TRUE(vec_bits(a.obj->rotation, a.rec->mount_angles));
     }
@@ -66,7 +67,7 @@ TEST_F(NpcFlightTest, YawAxis) {
                   {1.0f, 0.048f, 0.05f},
                   {-1.0f, -0.048f, -0.05f},
                   {-1.0f, 0.02f, 0.01f},
-                  {0.005f, 0.0f, 0.005f},   // exactly one step is not far: finished at once
+                  {0.005f, 0.0f, 0.005f},  // exactly one step is not far: finished at once
               });
 }
 
@@ -164,8 +165,12 @@ TEST_F(NpcFlightTest, SpeedModes) {
     u8 mode;
     f32 speed, want;
   } cases[] = {
-      {NPC_SPEED_CRUISE, 25.0f, 23.0f},  {NPC_SPEED_CRUISE, 21.0f, 20.0f}, {NPC_SPEED_CRUISE, 15.0f, 16.0f},
-      {NPC_SPEED_CRUISE, 19.5f, 20.0f},  {NPC_SPEED_MAX, 29.5f, 30.0f},    {NPC_SPEED_MIN, 12.0f, 10.0f},
+      {NPC_SPEED_CRUISE, 25.0f, 23.0f},
+      {NPC_SPEED_CRUISE, 21.0f, 20.0f},
+      {NPC_SPEED_CRUISE, 15.0f, 16.0f},
+      {NPC_SPEED_CRUISE, 19.5f, 20.0f},
+      {NPC_SPEED_MAX, 29.5f, 30.0f},
+      {NPC_SPEED_MIN, 12.0f, 10.0f},
       {NPC_SPEED_HOLD, 25.0f, 25.0f},    // a held speed stays
       {NPC_SPEED_HOLD, 35.0f, 30.0f},    // above the maximum: lowered to it
       {NPC_SPEED_HOLD, 5.0f, 5.0f},      // below the minimum: kept

@@ -80,7 +80,10 @@ TEST_F(NpcModes, RecoveryAndEvasionDecisions) {
     s32 want;  // the mode set, -1 none
   } cases[] = {
       {"outside the area and above the ceiling: the area first",
-       [](Aircraft& a) { a.obj->pos = Vec4{kOutsideX + 1, 7000.0f, 0.0f, 0.0f}; }, NPC_MODE_RETURN},
+       [](Aircraft& a) {
+         a.obj->pos = Vec4{kOutsideX + 1, 7000.0f, 0.0f, 0.0f};
+       },
+       NPC_MODE_RETURN},
       {"outside the area while returning, above the ceiling",
        [](Aircraft& a) {
          a.flight->ai_mode = NPC_MODE_RETURN;
@@ -102,11 +105,13 @@ TEST_F(NpcModes, RecoveryAndEvasionDecisions) {
          a.obj->pos = Vec4{kObstacleACentreX, 300.0f, kObstacleACentreZ, 0.0f};
        },
        NPC_MODE_ALTITUDE},
-      {"recovering altitude, still low", [](Aircraft& a) {
+      {"recovering altitude, still low",
+       [](Aircraft& a) {
          a.flight->ai_mode = NPC_MODE_ALTITUDE;
          a.obj->pos.y = 6001.0f;
          a.obj->unit_flags |= UNITF_MISSILE_TARGET;
-       }, -1},
+       },
+       -1},
       {"a missile", [](Aircraft& a) { a.obj->unit_flags |= UNITF_MISSILE_TARGET; }, NPC_MODE_EVADE},
       {"a missile during an attack sequence",
        [](Aircraft& a) {
@@ -120,10 +125,12 @@ TEST_F(NpcModes, RecoveryAndEvasionDecisions) {
          a.obj->unit_flags |= UNITF_MISSILE_TARGET;
        },
        -1},
-      {"evading, above the ceiling", [](Aircraft& a) {
+      {"evading, above the ceiling",
+       [](Aircraft& a) {
          a.flight->ai_mode = NPC_MODE_EVADE;
          a.obj->pos.y = 6001.0f;
-       }, NPC_MODE_ALTITUDE},
+       },
+       NPC_MODE_ALTITUDE},
       {"heading out of the area", [](Aircraft& a) { a.obj->velocity.x = (kOutsideX + 1) / kPredictTime; },
        NPC_MODE_RETURN},
       {"heading out during an attack sequence",
@@ -223,8 +230,10 @@ TEST_F(NpcModes, TheSecondConeTestRestartsTheWindowWhenItFails) {
   for (bool in_cone : {false, true}) {
     Aircraft a = flyer();
     a.flight->cone_counter = 89;
-    if (!in_cone) a.obj->pos.x = 500.0f;  // |x| = |z| x 0.5: on the cone's edge, outside
-    else claim_slot = add_unit().slot;    // in the cone, but the claim is held
+    if (!in_cone)
+      a.obj->pos.x = 500.0f;  // |x| = |z| x 0.5: on the cone's edge, outside
+    else
+      claim_slot = add_unit().slot;  // in the cone, but the claim is held
     decide(a);
     EXPECT_EQ(a.flight->cone_counter, 0) << in_cone;
     EXPECT_EQ(set_mode->count(), 0u) << in_cone;
@@ -236,12 +245,9 @@ TEST_F(NpcModes, TheConeIsThePlayersForwardCone) {
   const struct {
     Vec4 pos;
     s8 counter;
-  } cases[] = {{{0.0f, 1000.0f, 1000.0f, 0.0f}, 1},
-               {{0.0f, 1000.0f, -1000.0f, 0.0f}, 0},
-               {{499.0f, 1000.0f, 1000.0f, 0.0f}, 1},
-               {{-501.0f, 1000.0f, 1000.0f, 0.0f}, 0},
-               {{0.0f, 499.0f, 1000.0f, 0.0f}, 0},
-               {{0.0f, 1499.0f, 1000.0f, 0.0f}, 1}};
+  } cases[] = {{{0.0f, 1000.0f, 1000.0f, 0.0f}, 1},   {{0.0f, 1000.0f, -1000.0f, 0.0f}, 0},
+               {{499.0f, 1000.0f, 1000.0f, 0.0f}, 1}, {{-501.0f, 1000.0f, 1000.0f, 0.0f}, 0},
+               {{0.0f, 499.0f, 1000.0f, 0.0f}, 0},    {{0.0f, 1499.0f, 1000.0f, 0.0f}, 1}};
   for (const auto& c : cases) {
     Aircraft a = flyer();
     a.obj->pos = c.pos;
@@ -256,44 +262,60 @@ TEST_F(NpcModes, TheAttackEntryAsksForEligibilityAndSinglePlay) {
     std::function<void(Aircraft&)> setup;
     bool attacks;
   } cases[] = {
-      {"the player's lock-on target", [this](Aircraft& a) {
+      {"the player's lock-on target",
+       [this](Aircraft& a) {
          a.obj->pos.z = 1000.0f;
          a.obj->unit_flags |= UNITF_LOCKED_ON;
          lock_target = as_object(a.obj);
-       }, true},
-      {"locked on, but another is the target", [this](Aircraft& a) {
+       },
+       true},
+      {"locked on, but another is the target",
+       [this](Aircraft& a) {
          a.obj->pos.z = 1000.0f;
          a.obj->unit_flags |= UNITF_LOCKED_ON;
          lock_target = as_object(player);
-       }, false},
-      {"the target, without the lock-on flag", [this](Aircraft& a) {
+       },
+       false},
+      {"the target, without the lock-on flag",
+       [this](Aircraft& a) {
          a.obj->pos.z = 1000.0f;
          lock_target = as_object(a.obj);
-       }, false},
-      {"never attacks", [this](Aircraft& a) {
+       },
+       false},
+      {"never attacks",
+       [this](Aircraft& a) {
          a.flight->attack_level = 255;
          a.obj->unit_flags |= UNITF_LOCKED_ON;
          lock_target = as_object(a.obj);
-       }, false},
-      {"too far", [this](Aircraft& a) {
+       },
+       false},
+      {"too far",
+       [this](Aircraft& a) {
          a.obj->player_distance = kAttackDistance + 1.0f;
          a.obj->unit_flags |= UNITF_LOCKED_ON;
          lock_target = as_object(a.obj);
-       }, false},
-      {"allied", [this](Aircraft& a) {
+       },
+       false},
+      {"allied",
+       [this](Aircraft& a) {
          a.obj->unit_flags = UNITF_SIDE0 | UNITF_LOCKED_ON;
          lock_target = as_object(a.obj);
-       }, false},
-      {"multiplayer", [this](Aircraft& a) {
+       },
+       false},
+      {"multiplayer",
+       [this](Aircraft& a) {
          play_mode = 2;
          a.obj->unit_flags |= UNITF_LOCKED_ON;
          lock_target = as_object(a.obj);
-       }, false},
-      {"the claim is held", [this](Aircraft& a) {
+       },
+       false},
+      {"the claim is held",
+       [this](Aircraft& a) {
          claim_slot = add_unit().slot;
          a.obj->unit_flags |= UNITF_LOCKED_ON;
          lock_target = as_object(a.obj);
-       }, false},
+       },
+       false},
   };
   for (const auto& c : cases) {
     Aircraft a = flyer();
@@ -318,7 +340,11 @@ TEST_F(NpcModes, TheHeadOnPassNeedsEveryCondition) {
   } cases[] = {
       {"all hold", [](Aircraft&) {}},
       {"multiplayer", [this](Aircraft&) { play_mode = 2; }},
-      {"first half of the period", [](Aircraft& a) { g_MissionWork->frame_counter -= 900; (void)a; }},
+      {"first half of the period",
+       [](Aircraft& a) {
+         g_MissionWork->frame_counter -= 900;
+         (void)a;
+       }},
       {"event flag", [](Aircraft& a) { a.rec->event_flags |= EVF_HEAD_ON_OFF; }},
       {"token held", [this](Aircraft&) { token_slot = 7; }},
       {"too few", [this](Aircraft&) { side_count = 2; }},
@@ -345,9 +371,7 @@ TEST_F(NpcModes, TheHeadOnPassNeedsEveryCondition) {
     decide(a);
     const bool all = std::string(c.what) == "all hold";
     ASSERT_EQ(set_mode->count(), all ? 1u : 0u) << c.what;
-    if (all) {
-      EXPECT_EQ(std::get<2>((*set_mode)[0]), NPC_MODE_HEAD_ON);
-    }
+    if (all) { EXPECT_EQ(std::get<2>((*set_mode)[0]), NPC_MODE_HEAD_ON); }
   }
 }
 

@@ -117,11 +117,10 @@ TEST_F(NpcPlane, CreationBuildsTheBlocksAndBindsThePlacement) {
   EXPECT_EQ(a.pose->matrix.m[3][3], 0.0f);
   ASSERT_EQ(init->count(), 1u);
   EXPECT_EQ((*init)[0], std::make_tuple(a.obj, a.rec, a.flight, g_MissionObjTables.ptr(), 2));
-  EXPECT_EQ(calls(), (std::vector<std::string>{"Obj_CreatePassive", "Obj_CreatePassive", "Npc_InitFlight",
-                                               "Entity_InitRespawn", "Obj_SetSubtype", "Unit_HasModel",
-                                               "Obj_SetModelKind", "Obj_SetFlags", "Unit_SelectModel",
-                                               "Entity_PlaceOnGround", "Unit_FindModelNodes",
-                                               "Hud_CreatePeerOverlay"}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{
+                         "Obj_CreatePassive", "Obj_CreatePassive", "Npc_InitFlight", "Entity_InitRespawn",
+                         "Obj_SetSubtype", "Unit_HasModel", "Obj_SetModelKind", "Obj_SetFlags", "Unit_SelectModel",
+                         "Entity_PlaceOnGround", "Unit_FindModelNodes", "Hud_CreatePeerOverlay"}));
   EXPECT_EQ(as_object(a.obj)->subtype, 3);
   EXPECT_EQ(as_object(a.obj)->model_kind, 1);
   EXPECT_EQ(as_object(a.obj)->flags, 0x200020u);
@@ -146,8 +145,8 @@ TEST_F(NpcPlane, CreationByClassHeightAndModel) {
       {"model 131", 0, 131, true, 0, UNITF_SIDE0, 0, false, false},
       {"class 228 in mount mode 0", 228, 60, true, 1, UNITF_SIDE0, NPCF_MOUNT_MODE0, false, false},
       {"class 228 in another mount mode", 228, 60, true, 0, UNITF_SIDE0, 0, false, false},
-      {"class 173", 173, 60, true, 0, UNITF_SIDE0 | UNITF_OUT_OF_PLAY | UNITF_RULE_400000, NPCF_PAIRED_CLASS,
-       false, false},
+      {"class 173", 173, 60, true, 0, UNITF_SIDE0 | UNITF_OUT_OF_PLAY | UNITF_RULE_400000, NPCF_PAIRED_CLASS, false,
+       false},
       {"class 215, enemy", 215, 60, true, 0, UNITF_SIDE1 | UNITF_OUT_OF_PLAY | UNITF_RULE_400000,
        NPCF_PAIRED_CLASS | NPCF_GUN_KILL, false, false},
   };
@@ -192,12 +191,12 @@ TEST_F(NpcPlane, TheUpdateRunsItsStepsInOrderAndMoves) {
   a.rec->action_flags = ACTF_MATCH_PLAYER_SPEED | ACTF_CLAIM;
   a.rec->aim_mode = 6;
   update(a);
-  EXPECT_EQ(calls(), (std::vector<std::string>{
-                         "Npc_Class180LiftStep", "Npc_SelectMode", "Entity_UpdateTargeting", "Npc_RunManeuver",
-                         "Unit_ShieldByMarkedDevice", "Npc_AttitudeStep", "Npc_SpeedStep", "Obj_FromHandle",
-                         "Npc_Class180Attitude", "Unit_LaunchAtSlots", "Unit_UpdateDeviceLevel",
-                         "Entity_UpdateGridCell", "Npc_DrawClass228", "Entity_MissionEventUpdate",
-                         "Entity_ApplyDamage", "Unit_LatchFlags"}));
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"Npc_Class180LiftStep", "Npc_SelectMode", "Entity_UpdateTargeting",
+                                      "Npc_RunManeuver", "Unit_ShieldByMarkedDevice", "Npc_AttitudeStep",
+                                      "Npc_SpeedStep", "Obj_FromHandle", "Npc_Class180Attitude", "Unit_LaunchAtSlots",
+                                      "Unit_UpdateDeviceLevel", "Entity_UpdateGridCell", "Npc_DrawClass228",
+                                      "Entity_MissionEventUpdate", "Entity_ApplyDamage", "Unit_LatchFlags"}));
   EXPECT_TRUE(vec_bits(Vec4{1.5f, 1.0f, 5.0f, 5.0f}, a.obj->pos));
   EXPECT_EQ(a.obj->unit_flags, UNITF_SIDE1);
   EXPECT_EQ(a.rec->action_flags, ACTF_CLAIM);
@@ -210,9 +209,9 @@ TEST_F(NpcPlane, TheUpdateRunsItsStepsInOrderAndMoves) {
     a.rec->state = state;
     m.trace.clear();
     update(a);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"Unit_UpdateDeviceLevel", "Entity_UpdateGridCell",
-                                                 "Npc_DrawClass228", "Entity_MissionEventUpdate",
-                                                 "Entity_ApplyDamage", "Unit_LatchFlags"}));
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"Unit_UpdateDeviceLevel", "Entity_UpdateGridCell", "Npc_DrawClass228",
+                                        "Entity_MissionEventUpdate", "Entity_ApplyDamage", "Unit_LatchFlags"}));
   }
 }
 
@@ -221,9 +220,9 @@ TEST_F(NpcPlane, TheModeTableDispatch) {
     u8 mode, state;
     const char* routine;
   } cases[] = {
-      {0, REC_RUNNING, "Npc_RunManeuver"}, {0, REC_PROGRAM_DONE, "Npc_AttackStep"},
-      {1, REC_RUNNING, "Npc_ModeAltitude"}, {2, REC_RUNNING, "Npc_ModeReturnToArea"},
-      {3, REC_RUNNING, "Npc_ModeAttack"},   {4, REC_PROGRAM_DONE, "Npc_ModeEvade"},
+      {0, REC_RUNNING, "Npc_RunManeuver"},    {0, REC_PROGRAM_DONE, "Npc_AttackStep"},
+      {1, REC_RUNNING, "Npc_ModeAltitude"},   {2, REC_RUNNING, "Npc_ModeReturnToArea"},
+      {3, REC_RUNNING, "Npc_ModeAttack"},     {4, REC_PROGRAM_DONE, "Npc_ModeEvade"},
       {5, REC_RUNNING, "Npc_ModeHeadOnPass"}, {6, REC_RUNNING, "Npc_AttackStep"},
       {200, REC_RUNNING, "Npc_AttackStep"},
   };
@@ -304,9 +303,7 @@ TEST_F(NpcPlane, ThePlayersLockOnAndMissilesAreReportedForItsTargetOnly) {
     a.obj->unit_flags |= UNITF_MISSILE_TARGET | UNITF_LOCKED_ON;
     update(a);
     EXPECT_EQ(radio(), c.reported ? std::vector<s32>{16} : std::vector<s32>{}) << c.slot << " " << c.rand;
-    if (c.reported) {
-      EXPECT_EQ(events[0].counter, 0);
-    }
+    if (c.reported) { EXPECT_EQ(events[0].counter, 0); }
   }
   // Not the target, or allied: nothing.
   radio_calls_.calls.clear();
@@ -448,7 +445,8 @@ TEST_F(NpcPlane, ThePlayersKillsAndTheGunsShare) {
     a.rec->flags = NPCF_GUN_KILL;  // as created for an enemy
     a.obj->hit_points = 20;
     if (c.earlier_kind)
-      send(a, MSG_HIT, hit_record(c.earlier_from_player ? as_object(player) : as_object(add_unit().obj), c.earlier_kind, 5).addr());
+      send(a, MSG_HIT,
+           hit_record(c.earlier_from_player ? as_object(player) : as_object(add_unit().obj), c.earlier_kind, 5).addr());
     send(a, MSG_HIT, hit_record(as_object(player), -1, 50).addr());
     EXPECT_EQ(a.obj->hit_points, c.earlier_kind ? -35 : -30) << c.what;
     EXPECT_EQ(g_Config->kills_air, 1) << c.what;
@@ -510,9 +508,7 @@ TEST_F(NpcPlane, TheRadioReportOfAHit) {
       EXPECT_EQ(events[0].class_id, 31);
       EXPECT_EQ(events[0].speed, 12.0f);
     }
-    if (c.code == 19) {
-      EXPECT_EQ(events[0].flags, 0u);
-    }
+    if (c.code == 19) { EXPECT_EQ(events[0].flags, 0u); }
   }
 }
 
@@ -574,10 +570,10 @@ TEST_F(NpcPlane, ReleaseAndDraw) {
 
 #define ENTRY(fn) FUNCTION_AT(fn)
 constexpr FunctionAt k_functions[] = {
-    ENTRY(Npc_PlaneHandler), ENTRY(Config_AddAirKill), ENTRY(Config_AddGunKill), ENTRY(Npc_InitFlight),
-    ENTRY(Npc_SetMode),      ENTRY(Npc_ResetManeuver), ENTRY(Npc_TakeClaim),     ENTRY(Npc_MayClaim),
-    ENTRY(Npc_HoldSpeed),    ENTRY(Vec4_MulByRatio),   ENTRY(Config_GetByte335), ENTRY(Npc_SelectMode),
-    ENTRY(Npc_ObstacleFloor), ENTRY(Npc_AttitudeStep), ENTRY(Npc_SpeedStep),     ENTRY(Npc_AttackStep),
+    ENTRY(Npc_PlaneHandler),  ENTRY(Config_AddAirKill), ENTRY(Config_AddGunKill), ENTRY(Npc_InitFlight),
+    ENTRY(Npc_SetMode),       ENTRY(Npc_ResetManeuver), ENTRY(Npc_TakeClaim),     ENTRY(Npc_MayClaim),
+    ENTRY(Npc_HoldSpeed),     ENTRY(Vec4_MulByRatio),   ENTRY(Config_GetByte335), ENTRY(Npc_SelectMode),
+    ENTRY(Npc_ObstacleFloor), ENTRY(Npc_AttitudeStep),  ENTRY(Npc_SpeedStep),     ENTRY(Npc_AttackStep),
 };
 #undef ENTRY
 

@@ -350,9 +350,7 @@ TEST_F(NpcRoute, StraightRunTargetsThePlayerLevelsTheWingsAndFires) {
     EXPECT_TRUE(vec_bits(Vec4{0.0f, 0.0f, -0.3f, 0.0f}, a.rec->pending_turn));
     expect_fired_both(a, 0);
     EXPECT_EQ(a.rec->target_slot, side == UNITF_SIDE1 ? kPlayerSlot : 9);
-    if (side == UNITF_SIDE1) {
-      EXPECT_EQ(a.rec->target, player);
-    }
+    if (side == UNITF_SIDE1) { EXPECT_EQ(a.rec->target, player); }
     EXPECT_EQ(a.rec->step, 0);
     run(a);
     EXPECT_EQ(a.rec->step, 1);
@@ -383,15 +381,15 @@ class NpcRouteRegistration : public UnitTest {};
 
 TEST_F(NpcRouteRegistration, EveryFunctionIsAtItsAddress) {
   expect_functions_at({
-      FUNCTION_AT(Npc_RunManeuver),     FUNCTION_AT(Npc_ManEndRoute),      FUNCTION_AT(Npc_ManPatrolPoint),
-      FUNCTION_AT(Npc_MoveToPoint),     FUNCTION_AT(Npc_ManGoToPoint),     FUNCTION_AT(Npc_ManEngageSlot),
-      FUNCTION_AT(Npc_ManHold),         FUNCTION_AT(Npc_ManGuardHere),     FUNCTION_AT(Npc_ManStraightRun),
-      FUNCTION_AT(Npc_ManTurnToPoint),  FUNCTION_AT(Npc_ManGoToOffset),    FUNCTION_AT(Npc_ManWarp),
-      FUNCTION_AT(Npc_ManFormation),    FUNCTION_AT(Npc_RunSequence),      FUNCTION_AT(Npc_ModeAttack),
-      FUNCTION_AT(Npc_ModeEvade),       FUNCTION_AT(Npc_SeqIdle),          FUNCTION_AT(Npc_SeqLevelFlight),
-      FUNCTION_AT(Npc_SeqLevelOut),     FUNCTION_AT(Npc_SeqBankTurn),      FUNCTION_AT(Npc_SeqBankToPitch),
-      FUNCTION_AT(Npc_SeqRollPull),     FUNCTION_AT(Npc_SeqLevelBankPull), FUNCTION_AT(Npc_SeqBankPull),
-      FUNCTION_AT(Npc_SeqPullReverse),  FUNCTION_AT(Npc_SeqRandomPull),    FUNCTION_AT(Npc_ModeAltitude),
+      FUNCTION_AT(Npc_RunManeuver),      FUNCTION_AT(Npc_ManEndRoute),      FUNCTION_AT(Npc_ManPatrolPoint),
+      FUNCTION_AT(Npc_MoveToPoint),      FUNCTION_AT(Npc_ManGoToPoint),     FUNCTION_AT(Npc_ManEngageSlot),
+      FUNCTION_AT(Npc_ManHold),          FUNCTION_AT(Npc_ManGuardHere),     FUNCTION_AT(Npc_ManStraightRun),
+      FUNCTION_AT(Npc_ManTurnToPoint),   FUNCTION_AT(Npc_ManGoToOffset),    FUNCTION_AT(Npc_ManWarp),
+      FUNCTION_AT(Npc_ManFormation),     FUNCTION_AT(Npc_RunSequence),      FUNCTION_AT(Npc_ModeAttack),
+      FUNCTION_AT(Npc_ModeEvade),        FUNCTION_AT(Npc_SeqIdle),          FUNCTION_AT(Npc_SeqLevelFlight),
+      FUNCTION_AT(Npc_SeqLevelOut),      FUNCTION_AT(Npc_SeqBankTurn),      FUNCTION_AT(Npc_SeqBankToPitch),
+      FUNCTION_AT(Npc_SeqRollPull),      FUNCTION_AT(Npc_SeqLevelBankPull), FUNCTION_AT(Npc_SeqBankPull),
+      FUNCTION_AT(Npc_SeqPullReverse),   FUNCTION_AT(Npc_SeqRandomPull),    FUNCTION_AT(Npc_ModeAltitude),
       FUNCTION_AT(Npc_ModeReturnToArea), FUNCTION_AT(Npc_ModeHeadOnPass),
   });
 }

@@ -49,21 +49,41 @@ class NpcSequence : public NpcTest {
     for (u32 i = 0; i < 7; ++i) *g_NpcLevelBankPullTable[i] = kLevelBankPullBlocks + 0x20 * i;
     for (u32 i = 0; i < 5; ++i) *g_NpcBankPullTable[i] = kBankPullBlocks + 0x20 * i;
     const std::pair<const ImageConst<f32>*, f32> constants[] = {
-        {&k_NpcSeqFarDistance, kFarBand}, {&k_NpcSeqMiddleDistance, kMiddleBand}, {&k_NpcSeqSpeedScale, kSeqSpeed},
-        {&k_NpcLevelFlightSpeedDivisor, kLevelFlightDiv}, {&k_NpcLevelOutScale, kLevelOutScale},
-        {&k_NpcLevelOutYawScale, kLevelOutYaw}, {&k_NpcBankTurnBankScale, kBankScale}, {&k_NpcBankTurnScale, kBankC},
-        {&k_NpcBankTurnYawScale, kBankYaw}, {&k_NpcBankTurnSpeedDivisor, kBankSpeedDiv},
-        {&k_NpcBankTurnRollDivisor, kBankRollDiv}, {&k_NpcBankTurnFactorMin, kBankMin},
-        {&k_NpcBankTurnPull, kBankPull}, {&k_NpcBankToPitchBankScale, kToPitchBank},
-        {&k_NpcBankToPitchScale, kToPitchC}, {&k_NpcBankToPitchYawScale, kToPitchYaw},
-        {&k_NpcBankToPitchTarget, kToPitchTarget}, {&k_NpcRollPullRoll, kRollR}, {&k_NpcRollPullRate, kRollRate},
-        {&k_NpcRollPullEnd0, kRollEnd0}, {&k_NpcRollPullEnd1, kRollEnd1},
-        {&k_NpcLevelBankPullBankScale, kLbpBank}, {&k_NpcLevelBankPullScale, kLbpC},
-        {&k_NpcLevelBankPullWindow, kLbpWindow}, {&k_NpcLevelBankPullLead, kLbpLead},
-        {&k_NpcLevelBankPullYawScale, kLbpYaw}, {&k_NpcLevelBankPullPitch, kLbpPitch},
-        {&k_NpcBankPullBankScale, kBpBank}, {&k_NpcBankPullScale, kBpC}, {&k_NpcBankPullYawScale, kBpYaw},
-        {&k_NpcBankPullPitch, kBpPitch}, {&k_NpcPullReversePitch, kReverseP}, {&k_NpcPullReverseScaleA, kReverseA},
-        {&k_NpcPullReverseScaleB, kReverseB}, {&k_NpcRandomPullPitch, kRandomPitch},
+        {&k_NpcSeqFarDistance, kFarBand},
+        {&k_NpcSeqMiddleDistance, kMiddleBand},
+        {&k_NpcSeqSpeedScale, kSeqSpeed},
+        {&k_NpcLevelFlightSpeedDivisor, kLevelFlightDiv},
+        {&k_NpcLevelOutScale, kLevelOutScale},
+        {&k_NpcLevelOutYawScale, kLevelOutYaw},
+        {&k_NpcBankTurnBankScale, kBankScale},
+        {&k_NpcBankTurnScale, kBankC},
+        {&k_NpcBankTurnYawScale, kBankYaw},
+        {&k_NpcBankTurnSpeedDivisor, kBankSpeedDiv},
+        {&k_NpcBankTurnRollDivisor, kBankRollDiv},
+        {&k_NpcBankTurnFactorMin, kBankMin},
+        {&k_NpcBankTurnPull, kBankPull},
+        {&k_NpcBankToPitchBankScale, kToPitchBank},
+        {&k_NpcBankToPitchScale, kToPitchC},
+        {&k_NpcBankToPitchYawScale, kToPitchYaw},
+        {&k_NpcBankToPitchTarget, kToPitchTarget},
+        {&k_NpcRollPullRoll, kRollR},
+        {&k_NpcRollPullRate, kRollRate},
+        {&k_NpcRollPullEnd0, kRollEnd0},
+        {&k_NpcRollPullEnd1, kRollEnd1},
+        {&k_NpcLevelBankPullBankScale, kLbpBank},
+        {&k_NpcLevelBankPullScale, kLbpC},
+        {&k_NpcLevelBankPullWindow, kLbpWindow},
+        {&k_NpcLevelBankPullLead, kLbpLead},
+        {&k_NpcLevelBankPullYawScale, kLbpYaw},
+        {&k_NpcLevelBankPullPitch, kLbpPitch},
+        {&k_NpcBankPullBankScale, kBpBank},
+        {&k_NpcBankPullScale, kBpC},
+        {&k_NpcBankPullYawScale, kBpYaw},
+        {&k_NpcBankPullPitch, kBpPitch},
+        {&k_NpcPullReversePitch, kReverseP},
+        {&k_NpcPullReverseScaleA, kReverseA},
+        {&k_NpcPullReverseScaleB, kReverseB},
+        {&k_NpcRandomPullPitch, kRandomPitch},
     };
     for (const auto& [c, v] : constants) m.plant(*c, v);
     for (s32 i = 0; i < 4; ++i) *g_NpcRandomPullRolls[i] = kRandomRolls[i];
@@ -124,16 +144,16 @@ TEST_F(NpcSequence, TheRollPicksTheFirstStepBelowItsThresholdByBand) {
   levels({1, 0, 0, 0}, {0, 0, 2, 0});
   *attack_row(1) = NpcAttackRow{5, 100, 3, 0, 4, 5};  // far 3, near 4, middle 5
   for (const s32 t : {3, 4, 5})
-    fill(choice(t)->steps, choice(t)->thresholds, {{static_cast<u8>(10 * t), 20}, {static_cast<u8>(10 * t + 1), 50},
-                                                   {static_cast<u8>(10 * t + 2), 99}});
+    fill(choice(t)->steps, choice(t)->thresholds,
+         {{static_cast<u8>(10 * t), 20}, {static_cast<u8>(10 * t + 1), 50}, {static_cast<u8>(10 * t + 2), 99}});
   descriptor(41, 1, 0, 0, 0, 0, 0, 6);
   const struct {
     f32 distance;
     s32 roll;
     s32 picked;  // -1: the previous descriptor stays
   } cases[] = {
-      {kFarBand + 1.0f, 37, 31}, {kFarBand, 37, 51}, {kMiddleBand + 1.0f, 0, 50}, {kMiddleBand, 20, 41},
-      {kMiddleBand, 98, 42},     {kMiddleBand, 99, -1},
+      {kFarBand + 1.0f, 37, 31}, {kFarBand, 37, 51},    {kMiddleBand + 1.0f, 0, 50},
+      {kMiddleBand, 20, 41},     {kMiddleBand, 98, 42}, {kMiddleBand, 99, -1},
   };
   for (const auto& c : cases) {
     Aircraft a = flyer();
@@ -158,8 +178,8 @@ TEST_F(NpcSequence, TheRollPicksTheFirstStepBelowItsThresholdByBand) {
 
   // Evasion: the row of the evasion level, eight steps.
   *evasion_row(2) = NpcEvasionRow{0, 50, {}, {}};
-  fill(evasion_row(2)->steps, evasion_row(2)->thresholds, {{60, 10}, {61, 20}, {62, 30}, {63, 40}, {64, 50}, {65, 60},
-                                                           {66, 70}, {67, 100}});
+  fill(evasion_row(2)->steps, evasion_row(2)->thresholds,
+       {{60, 10}, {61, 20}, {62, 30}, {63, 40}, {64, 50}, {65, 60}, {66, 70}, {67, 100}});
   Aircraft e = flyer();
   e.flight->evasion_level = 2;
   roll(e, 65);
@@ -205,8 +225,8 @@ TEST_F(NpcSequence, AVanishedReasonEndsTheSequenceOnlyBetweenSteps) {
   const struct {
     const char* what;
     s32 kind;
-    u32 flags;           // the unit flags while the step runs
-    u32 handover;        // action flags added while the step runs
+    u32 flags;     // the unit flags while the step runs
+    u32 handover;  // action flags added while the step runs
   } cases[] = {
       {"missile gone", NPC_SEQ_EVADE, 0, 0},
       {"lock-on gone", NPC_SEQ_ATTACK, 0, 0},
@@ -362,9 +382,7 @@ TEST_F(NpcSequence, BankTurnWrapsTheRollAndItsFlatVariantTurnsTheYaw) {
   EXPECT_EQ(a.flight->sequence_phase, 5);
 
   // Variant 2: the yaw follows the roll, the factor held to its limits.
-  const struct {
-    f32 roll, factor;
-  } cases[] = {{0.2f, 0.2f / kBankRollDiv}, {3.0f, kBankYaw}, {-3.0f, kBankMin}};
+  const struct { f32 roll, factor; } cases[] = {{0.2f, 0.2f / kBankRollDiv}, {3.0f, kBankYaw}, {-3.0f, kBankMin}};
   for (const auto& c : cases) {
     start(a, descriptor(3, 3, 2, 40, 8, 4, 1, 5));
     Npc_SeqBankTurn(g(), a.obj, a.rec, a.flight);
@@ -474,9 +492,7 @@ TEST_F(NpcSequence, LevelBankPullFliesLevelFirstThenBanksPullsAndLevels) {
     a.rec->pending_turn = turn;
     step();
     EXPECT_EQ(a.flight->sequence_phase, c.phase);
-    if (c.phase == 7) {
-      EXPECT_EQ(a.rec->pending_turn.x, kLbpPitch);
-    }
+    if (c.phase == 7) { EXPECT_EQ(a.rec->pending_turn.x, kLbpPitch); }
   }
   EXPECT_EQ(steer->count(), 1u);
 
@@ -504,9 +520,7 @@ TEST_F(NpcSequence, BankPullAndRandomPull) {
     a.rec->pending_turn = turn;
     step();
     EXPECT_EQ(a.flight->sequence_phase, c.phase);
-    if (c.phase == 5) {
-      EXPECT_EQ(a.rec->pending_turn.x, kBpPitch);
-    }
+    if (c.phase == 5) { EXPECT_EQ(a.rec->pending_turn.x, kBpPitch); }
   }
 
   // The random pull: the roll by the mission frame & 3, 150 updates at cruise.

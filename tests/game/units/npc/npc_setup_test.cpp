@@ -45,7 +45,7 @@ TEST_F(NpcSetup, InitFlightBindsThePlacementAndStartsAtCruise) {
   EXPECT_EQ(a.rec->owner_slot, a.flight.addr());
   EXPECT_EQ(a.flight->step_descriptor, 0u);
   EXPECT_EQ(a.flight->cone_counter, 0);
-  EXPECT_EQ(a.flight->attack_level, 255);       // never attacks
+  EXPECT_EQ(a.flight->attack_level, 255);  // never attacks
   EXPECT_EQ(a.flight->evasion_level, 1);
   EXPECT_EQ(a.rec->weapon1.level, 0);
   EXPECT_EQ(a.rec->weapon1.record, level_section(2) + (3 * 4 + 0) * kLevelRecordSize[1]);
@@ -107,7 +107,8 @@ TEST_F(NpcSetup, TheClaimGoesToTheFreeOrToTheNearestWhenTheHolderAllowsIt) {
     s32 result;
     u32 holder_after;
   } cases[] = {
-      {"no holder", kNoSlot, REC_RUNNING, ACTF_CLAIM | ACTF_HANDOVER_ALLOWED, me.slot, 1, ACTF_CLAIM | ACTF_HANDOVER_ALLOWED},
+      {"no holder", kNoSlot, REC_RUNNING, ACTF_CLAIM | ACTF_HANDOVER_ALLOWED, me.slot, 1,
+       ACTF_CLAIM | ACTF_HANDOVER_ALLOWED},
       {"holder gone", holder.slot, REC_DESTROYED, ACTF_CLAIM | ACTF_HANDOVER_ALLOWED, me.slot, 1,
        ACTF_CLAIM | ACTF_HANDOVER_ALLOWED},
       {"hand-over asked", holder.slot, REC_RUNNING, ACTF_CLAIM | ACTF_HANDOVER_ALLOWED, me.slot, 1,

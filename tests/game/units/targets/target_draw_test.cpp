@@ -99,7 +99,7 @@ TEST_F(TargetDraw, TheMainPassDrawsTheVisiblePartsThroughTheSubList) {
 
   EXPECT_EQ(px(120, 136), 0x0000FFu);  // the first cube, x -0.7..-0.3
   EXPECT_EQ(px(80, 120), 0x0000FFu);
-  EXPECT_EQ(px(360, 136), 0u);         // the culled cube
+  EXPECT_EQ(px(360, 136), 0u);  // the culled cube
   EXPECT_EQ(px(240, 136), 0u);
   EXPECT_EQ(px(120, 60), 0u);
 }
@@ -135,7 +135,8 @@ TEST_F(TargetDraw, ModelSetCallsAndDirectDrawing) {
   const GeListP frame = slot(0);
   u32 from = frame->writePtr;
   Target_CallModelList(g(), g_TargetModelSet.ptr(), 1);
-  EXPECT_EQ(words(from, frame->writePtr), (std::vector<u32>{ge_base_word(kModelList1), 0x0A000000 | ge_lo24(kModelList1)}));
+  EXPECT_EQ(words(from, frame->writePtr),
+            (std::vector<u32>{ge_base_word(kModelList1), 0x0A000000 | ge_lo24(kModelList1)}));
   g_TargetModelSet->block = 0;
   from = frame->writePtr;
   Target_CallModelList(g(), g_TargetModelSet.ptr(), 1);

@@ -246,27 +246,39 @@ TEST_F(TargetObject, HitsAreCheckedInOrder) {
       {"no hit points", [](TargetTest&, ObjectP o, HitRecordP) { o->hit_points = 0; }, false},
       {"30000 or more", [](TargetTest&, ObjectP o, HitRecordP) { o->hit_points = 30000; }, false},
       {"takes no hits", [](TargetTest&, ObjectP o, HitRecordP) { as_unit(o)->unit_flags |= UNITF_DESTROYED; }, false},
-      {"hit-proof", [](TargetTest&, ObjectP o, HitRecordP h) {
+      {"hit-proof",
+       [](TargetTest&, ObjectP o, HitRecordP h) {
          target_work(o)->record->flags |= RECF_HIT_PROOF;
          h.store<u32>(8, 0);
-       }, false},
-      {"hit-proof overridden", [](TargetTest&, ObjectP o, HitRecordP) { target_work(o)->record->flags |= RECF_HIT_PROOF; }, true},
+       },
+       false},
+      {"hit-proof overridden",
+       [](TargetTest&, ObjectP o, HitRecordP) { target_work(o)->record->flags |= RECF_HIT_PROOF; }, true},
       {"mission state 3", [](TargetTest&, ObjectP, HitRecordP) { g_MissionWork->state = 3; }, false},
-      {"class 245, the player", [](TargetTest&, ObjectP, HitRecordP h) {
+      {"class 245, the player",
+       [](TargetTest&, ObjectP, HitRecordP h) {
          Ptr<UnitClassRecord>(kClassRecord)->class_id = 245;
          h->attacker = *g_PlayerTransform;
-       }, false},
-      {"class 245, another", [](TargetTest&, ObjectP, HitRecordP) { Ptr<UnitClassRecord>(kClassRecord)->class_id = 245; }, true},
-      {"player only, another", [](TargetTest&, ObjectP o, HitRecordP) { target_work(o)->record->event_flags = 0x1000000; }, false},
-      {"player only, the player", [](TargetTest&, ObjectP o, HitRecordP h) {
+       },
+       false},
+      {"class 245, another",
+       [](TargetTest&, ObjectP, HitRecordP) { Ptr<UnitClassRecord>(kClassRecord)->class_id = 245; }, true},
+      {"player only, another",
+       [](TargetTest&, ObjectP o, HitRecordP) { target_work(o)->record->event_flags = 0x1000000; }, false},
+      {"player only, the player",
+       [](TargetTest&, ObjectP o, HitRecordP h) {
          target_work(o)->record->event_flags = 0x1000000;
          h->attacker = *g_PlayerTransform;
-       }, true},
-      {"kind 28 only, kind 3", [](TargetTest&, ObjectP o, HitRecordP) { target_work(o)->record->event_flags = 0x100000; }, false},
-      {"kind 28 only, kind 28", [](TargetTest&, ObjectP o, HitRecordP h) {
+       },
+       true},
+      {"kind 28 only, kind 3",
+       [](TargetTest&, ObjectP o, HitRecordP) { target_work(o)->record->event_flags = 0x100000; }, false},
+      {"kind 28 only, kind 28",
+       [](TargetTest&, ObjectP o, HitRecordP h) {
          target_work(o)->record->event_flags = 0x100000;
          h->kind = 28;
-       }, true},
+       },
+       true},
   };
   const HitRecordP h(kHit);
   const ObjectP other(kScratch);

@@ -183,8 +183,8 @@ void TargetTest::SetUp() {
   // Cells of 100 units; nothing left of x = -1000.
   m.fake(Terrain_CellFromPos, [](Game, Ptr<TerrainCellPos> out, Ptr<Vec4> pos) -> s32 {
     if (pos->x < -1000.0f) return 0;
-    *out = TerrainCellPos{static_cast<s16>(std::floor(pos->x / 100)), static_cast<s16>(std::floor(pos->z / 100)), 0,
-                          0, 0, 0};
+    *out = TerrainCellPos{
+        static_cast<s16>(std::floor(pos->x / 100)), static_cast<s16>(std::floor(pos->z / 100)), 0, 0, 0, 0};
     return 1;
   });
   grid_inserts = &m.fake(Obj_GridInsertWrap, [](Game, ObjectP o) { o->grid_prev = 1; });

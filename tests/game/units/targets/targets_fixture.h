@@ -42,8 +42,8 @@ inline constexpr u32 kScratch = 0x09430000;
 inline constexpr u32 kAnimData = 0x0BAD0000;  // what the fake resource lookup answers
 
 // Offsets inside the block.
-inline constexpr u32 kLists = 0x800, kParts = 0x900, kModels = 0xA00, kAttachHeaders = 0xB00,
-                     kAttachments = 0xC00, kGeometry = 0x1000;
+inline constexpr u32 kLists = 0x800, kParts = 0x900, kModels = 0xA00, kAttachHeaders = 0xB00, kAttachments = 0xC00,
+                     kGeometry = 0x1000;
 inline constexpr u32 kListRow0A = kLists, kListRow0B = kLists + 0x10, kListRow2 = kLists + 0x20;
 }  // namespace tgt_mem
 
@@ -87,7 +87,7 @@ class TargetTest : public GameTest {
   FakeCalls<AnimInstanceP>* releases = nullptr;
   FakeCalls<UnitP, RecordP, Ptr<u32>, Ptr<MissionObjTables>, s32>* bound_records = nullptr;
   FakeCalls<ViewStateP, Vec4CP, f32>* fades = nullptr;
-  std::vector<s32> fade_answers;  // by call, 0 when the list runs out
+  std::vector<s32> fade_answers;                // by call, 0 when the list runs out
   std::vector<std::vector<f32>> effect_params;  // the four parameters of each effect created
 
   // Places the target at the world origin with yaw 0 and runs the update that builds its

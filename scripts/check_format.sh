@@ -1,0 +1,28 @@
+#!/bin/bash
+# Fails when a C or C++ source in the clone is not as clang-format (with the clone's .clang-format)
+# writes it, and names the files. Fix with: scripts/check_format.sh --fix
+#   check_format.sh [--fix] [clone]   (default: the clone this script is in)
+set -euo pipefail
+fix=0
+if [ "${1:-}" = --fix ]; then fix=1; shift; fi
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+command -v clang-format >/dev/null || { echo "clang-format is not installed (scripts/setup.sh --tests installs it)" >&2; exit 2; }
+# The sources git knows, or every source under the tree when this is not a git clone.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  list() { git ls-files -z -- '*.c' '*.cpp' '*.h'; }
+else
+  list() { find app runtime game tests tools -name '*.c' -o -name '*.cpp' -o -name '*.h' | tr '\n' '\0'; }
+fi
+jobs=$(nproc 2>/dev/null || echo 2)
+if [ $fix = 1 ]; then
+  list | xargs -0 -r -P "$jobs" -n 32 clang-format -i --style=file
+  exit 0
+fi
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! list | xargs -0 -r -P "$jobs" -n 32 clang-format --dry-run --Werror --style=file 2>"$log"; then
+  grep -o '^[^:]*:[0-9]*:[0-9]*: error' "$log" | cut -d: -f1 | sort -u | sed 's/^/not formatted: /' >&2
+  echo "run scripts/check_format.sh --fix" >&2
+  exit 1
+fi
