@@ -8,9 +8,13 @@ if [ "${1:-}" = --fix ]; then fix=1; shift; fi
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 command -v clang-format >/dev/null || { echo "clang-format is not installed (scripts/setup.sh --tests installs it)" >&2; exit 2; }
-# The sources git knows, or every source under the tree when this is not a git clone.
+# The sources git knows or would add (tracked and new, less the ignored; a file deleted but not
+# yet committed is left out), or every source under the tree when this is not a git clone.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  list() { git ls-files -z -- '*.c' '*.cpp' '*.h'; }
+  list() {
+    git ls-files -z --cached --others --exclude-standard -- '*.c' '*.cpp' '*.h' |
+      while IFS= read -r -d "" f; do if [ -f "$f" ]; then printf "%s\0" "$f"; fi; done
+  }
 else
   list() { find app runtime game tests tools -name '*.c' -o -name '*.cpp' -o -name '*.h' | tr '\n' '\0'; }
 fi

@@ -4,44 +4,44 @@
 
 namespace {
 
-constexpr u32 kP = units_mem::kScratch;         // position
-constexpr u32 kC = units_mem::kScratch + 0x10;  // pending turn
-constexpr u32 kA = units_mem::kScratch + 0x20;  // angle triple
-constexpr u32 kD = units_mem::kScratch + 0x30;  // offset to the aim point
-constexpr u32 kM = units_mem::kScratch + 0x40;  // world matrix
-constexpr u32 kRow = units_mem::kScratch + 0x100;
+constexpr u32 kStPos = units_mem::kScratch;            // position
+constexpr u32 kStTurn = units_mem::kScratch + 0x10;    // pending turn
+constexpr u32 kStAngles = units_mem::kScratch + 0x20;  // angle triple
+constexpr u32 kStAim = units_mem::kScratch + 0x30;     // offset to the aim point
+constexpr u32 kStMatrix = units_mem::kScratch + 0x40;  // world matrix
+constexpr u32 kStRow = units_mem::kScratch + 0x100;
 constexpr f32 kMarker = 77.0f;  // a component the step must leave alone
 
 class Steering : public UnitTest {
  protected:
   void SetUp() override {
     UnitTest::SetUp();
-    row = Ptr<AircraftParamRow>(kRow);
+    row = Ptr<AircraftParamRow>(kStRow);
     row->pitch_up_limit = 0.0625f;
     row->pitch_down_limit = -0.0625f;
     row->yaw_limit = 0.25f;
     Mtx ident{};
     for (int i = 0; i < 4; ++i) ident.m[i][i] = 1.0f;
-    m.poke(kM, ident);
+    m.poke(kStMatrix, ident);
   }
   // Ai_SteerDirect from position p, angles a, offset d; the pending turn starts at markers.
   void steer_direct(Vec4 p, Vec4 a, Vec4 d) {
-    m.poke(kP, p);
-    m.poke(kA, a);
-    m.poke(kD, d);
-    m.poke(kC, Vec4{kMarker, kMarker, kMarker, kMarker});
-    Ai_SteerDirect(g(), Vec4P(kP), Vec4P(kC), Vec4P(kA), Vec4P(kD), row);
+    m.poke(kStPos, p);
+    m.poke(kStAngles, a);
+    m.poke(kStAim, d);
+    m.poke(kStTurn, Vec4{kMarker, kMarker, kMarker, kMarker});
+    Ai_SteerDirect(g(), Vec4P(kStPos), Vec4P(kStTurn), Vec4P(kStAngles), Vec4P(kStAim), row);
   }
   // Ai_SteerFlight towards d from the identity matrix (so the local offset is d) with roll r.
   s32 steer_flight(Vec4 d, f32 roll = 0.25f) {
-    m.poke(kA, Vec4{0.0f, 0.0f, roll, 0.0f});
-    m.poke(kD, d);
-    m.poke(kC, Vec4{kMarker, kMarker, kMarker, kMarker});
-    return Ai_SteerFlight(g(), Vec4P(kC), Vec4P(kD), Vec4P(kA), MtxP(kM));
+    m.poke(kStAngles, Vec4{0.0f, 0.0f, roll, 0.0f});
+    m.poke(kStAim, d);
+    m.poke(kStTurn, Vec4{kMarker, kMarker, kMarker, kMarker});
+    return Ai_SteerFlight(g(), Vec4P(kStTurn), Vec4P(kStAim), Vec4P(kStAngles), MtxP(kStMatrix));
   }
-  Vec4 turn() { return m.peek<Vec4>(kC); }
-  Vec4 angles() { return m.peek<Vec4>(kA); }
-  Vec4 pos() { return m.peek<Vec4>(kP); }
+  Vec4 turn() { return m.peek<Vec4>(kStTurn); }
+  Vec4 angles() { return m.peek<Vec4>(kStAngles); }
+  Vec4 pos() { return m.peek<Vec4>(kStPos); }
 
   Ptr<AircraftParamRow> row;
 };

@@ -10,8 +10,8 @@ namespace {
 
 using namespace units_mem;
 
-constexpr u32 kPulseRows = kScratch;          // 9 rows of 36 bytes
-constexpr u32 kCycleRows = kScratch + 0x400;  // 4 rows of 12 bytes
+constexpr u32 kPulseRows = units_mem::kScratch;          // 9 rows of 36 bytes
+constexpr u32 kCycleRows = units_mem::kScratch + 0x400;  // 4 rows of 12 bytes
 constexpr s32 kLoopHandle = 17;
 
 class UnitDevices : public UnitTest {

@@ -7,14 +7,14 @@
 namespace {
 
 constexpr f32 kSpeedScale = 0.5f, kRowSpeed = 6.0f;
-constexpr Vec4 kFar{1000.0f, 0.0f, 2000.0f, 0.0f};
+constexpr Vec4 kFarAim{1000.0f, 0.0f, 2000.0f, 0.0f};
 
 class GroundBehaviour : public GroundTest {
  protected:
   void SetUp() override {
     GroundTest::SetUp();
     m.plant(k_GroundSpeedScale, kSpeedScale);
-    *g_FocusFarPoint = kFar;
+    *g_FocusFarPoint = kFarAim;
     turn = &m.fake(Entity_TurnToward);
     fire = &m.fake(Unit_FireWeapons);
     acquire = &m.fake(Entity_AcquireTarget, [this](Game, UnitP, RecordP r) {

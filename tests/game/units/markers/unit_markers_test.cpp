@@ -15,7 +15,7 @@ namespace {
 
 constexpr u32 kSlotMemory = 0x09600000;
 constexpr u32 kObj = 0x09400000, kRec = 0x09401000, kUnitWork = 0x09402000, kPlacement = 0x09403000;
-constexpr u32 kScratch = 0x09404000;
+constexpr u32 kMarkerScratch = 0x09404000;
 constexpr u32 kFb = 0x04000000;
 constexpr f32 kStep = std::numbers::pi_v<f32> / 8;
 constexpr u32 kBase = 0xFF00FF00, kShaded = 0xFF00C800, kBoxRing = 0x7F4646CC, kRing = 0x7F230F00;
@@ -194,7 +194,7 @@ TEST_F(UnitMarkers, ShapesThroughTheSoftwareGe) {
     GeList_PutWord(g(), list, 0x9C000000 | (kFb & 0xFFFFFF));
     GeList_PutWord(g(), list, 0x9D000000 | 512);
     GeList_PutWord(g(), list, 0xD2000003);
-    const MtxP identity(kScratch);
+    const MtxP identity(kMarkerScratch);
     *identity = Mtx{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     for (s32 kind = 0; kind < 3; ++kind) GeList_SetMatrix(g(), list, kind, identity);
     for (const auto& [cmd, v] : std::initializer_list<std::pair<u32, f32>>{
@@ -250,7 +250,7 @@ TEST_F(UnitMarkers, TheStaticTablesFillOnlyForTheStartUpArguments) {
   EXPECT_EQ((std::vector<f32>{tip.x, tip.y, tip.z}), (std::vector<f32>{0, 0, 1}));
   EXPECT_EQ((std::vector<f32>{a3.x, a3.y, a3.z}), (std::vector<f32>{0, -0.5f, -0.5f}));
 
-  const u32 halves = kScratch;
+  const u32 halves = kMarkerScratch;
   m.poke<u32>(halves, 0xFFFFFFFF);
   m.poke<u32>(halves + 4, 0xFFFFFFFF);
   m.poke<u32>(halves + 8, 0xFFFFFFFF);

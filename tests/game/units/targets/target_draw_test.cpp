@@ -13,9 +13,9 @@ namespace {
 using namespace tgt_mem;
 
 constexpr u32 kSlotMemory = 0x09600000;
-constexpr u32 kLists = 0x09700000;
-constexpr u32 kBeginList = kLists, kModelList0 = kLists + 0x100, kModelList1 = kLists + 0x200,
-              kEndList = kLists + 0x300, kListTable = kLists + 0x400;
+constexpr u32 kDrawLists = 0x09700000;
+constexpr u32 kBeginList = kDrawLists, kModelList0 = kDrawLists + 0x100, kModelList1 = kDrawLists + 0x200,
+              kEndList = kDrawLists + 0x300, kListTable = kDrawLists + 0x400;
 constexpr u32 kFb = 0x04000000;
 
 class TargetDraw : public TargetTest {
