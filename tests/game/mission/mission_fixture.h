@@ -24,6 +24,8 @@ class MissionTest : public GameTest {
   bool own_campaign = false;
   // The same for the radio's queue (Radio_StopAll stays).
   bool own_radio = false;
+  // The same for the script engine: the placements, tick services and trigger tables stay.
+  bool own_scripts = false;
   // What the fakes answer.
   s32 campaign_index = 5;           // Campaign_FindMission
   s32 bgm_track = 7;                // Campaign_GetMissionBgm
