@@ -1,6 +1,6 @@
-// The HUD's start flash for the placements. Kept in a file of its own: the HUD's declarations
-// and the navigation's and music's cannot share one source file while two lists of provisional
-// addresses both name Hud_SetFlagBits.
+// The HUD's slot flash for the placements and the result sequences. Kept in a file of its own:
+// the HUD's declarations and the navigation's and music's cannot share one source file while two
+// lists of provisional addresses both name Hud_SetFlagBits.
 #pragma once
 #include "game/layer/game.h"
 

@@ -14,8 +14,8 @@
 //   script_values.h, script_data.cpp  values of the game's data that no description gives (chosen)
 #pragma once
 #include "game/engine/math/vector.h"
-#include "game/layer/provisional/mission_exit.h"
 #include "game/layer/provisional/mission_scripts.h"
+#include "game/mission/flow/flow.h"
 #include "game/mission/mission.h"
 
 // ---- placements -----------------------------------------------------------------------------
@@ -433,7 +433,5 @@ GUEST_VAR(provisional::g_MissionHazardTable, MissionHazardRow[kHazardRows], g_Mi
 GAME_FN(provisional::Mission_ComputeMeter, Mission_ComputeMeter, f32, MissionWorkP work, Ptr<MissionMeterDef> record);
 
 // ---- what the script engine calls elsewhere -------------------------------------------------
-// Plays a mission's event scene (a negative scene only stops the radio).
-GAME_FN(provisional::Mission_PlayEventScene, Mission_PlayEventScene, void, s32 scene);
 // Sets bits of the campaign progress word +338 of the configuration block.
 GAME_FN(provisional::Config_OrWord338, Config_OrWord338, void, ConfigP c, u16 bits);

@@ -25,9 +25,11 @@ void MissionTest::SetUp() {
   m.fake(Bgm_PlayByName);
   m.fake(Bgm_Stop);
   if (!own_radio) m.fake(Radio_StopAll);
-  m.fake(Mission_PhaseTransition, [this](Game) { return transition_done; });
-  m.fake(Mission_ClearSequence, [this](Game) { return sequence_running; });
-  m.fake(Mission_EndSequence, [this](Game) { return sequence_running; });
+  if (!own_exit) {
+    m.fake(Mission_PhaseTransition, [this](Game) { return transition_done; });
+    m.fake(Mission_ClearSequence, [this](Game) { return sequence_running; });
+    m.fake(Mission_EndSequence, [this](Game) { return sequence_running; });
+  }
   if (!own_scripts) {
     m.fake(Mission_SpawnInitial);
     m.fake(Mission_RestartPlacements);
