@@ -199,7 +199,9 @@ GAME_BODY(Mission_GetTickFlags, u32) { return work()->flags & (MISSIONF_TIME_WAR
 GAME_BODY(Mission_GetRemainingFrames, s32) {
   const MissionWorkP w = work();
   const bool phase2_clock = w->state == MISSION_PHASE2 || (w->state == MISSION_RESULT && w->phase2_counter != 0);
-  const s32 left = w->time_limit - (phase2_clock ? w->phase2_counter : static_cast<s32>(w->frame_counter));
+  const s32 clock = phase2_clock ? w->phase2_counter : static_cast<s32>(w->frame_counter);
+  // A time limit from the script may be any word: the difference wraps as the guest's does.
+  const s32 left = static_cast<s32>(static_cast<u32>(w->time_limit) - static_cast<u32>(clock));
   return left < 0 ? 0 : left;
 }
 

@@ -611,6 +611,105 @@ void network() {
   seed("adhoc_frame", "beacon", adhoc_frame_encode(f));
 }
 
+// ---- the mission script engine ---------------------------------------------------------------
+
+void putf(Bytes& b, float f) {
+  u32 v;
+  std::memcpy(&v, &f, 4);
+  put32(b, v);
+}
+
+// An OMD container: a header word, per section its record count and word offset, the sections
+// one after the other (each padded to a word).
+Bytes omd(const std::vector<std::pair<int, Bytes>>& sections) {
+  Bytes out(4 + 4 * sections.size(), 0);
+  for (size_t k = 0; k < sections.size(); ++k) {
+    while (out.size() % 4) out.push_back(0);
+    const u32 offset = static_cast<u32>(out.size() / 4);
+    out[4 + 4 * k] = static_cast<u8>(sections[k].first);
+    out[4 + 4 * k + 1] = static_cast<u8>(sections[k].first >> 8);
+    out[4 + 4 * k + 2] = static_cast<u8>(offset);
+    out[4 + 4 * k + 3] = static_cast<u8>(offset >> 8);
+    out.insert(out.end(), sections[k].second.begin(), sections[k].second.end());
+  }
+  return out;
+}
+
+// The harness's input: set-up bytes, the three containers with their lengths, the events.
+Bytes mission_input(const Bytes& setup, const Bytes& script, const Bytes& placements, const Bytes& units,
+                    const Bytes& events) {
+  Bytes out = setup;
+  for (const Bytes* b : {&script, &placements, &units}) {
+    put16(out, static_cast<u16>(b->size()));
+    out.insert(out.end(), b->begin(), b->end());
+  }
+  out.insert(out.end(), events.begin(), events.end());
+  return out;
+}
+
+void mission_script() {
+  std::vector<std::pair<int, Bytes>> script(57, {0, Bytes{}});
+  Bytes header(28, 0);
+  header[1] = 1;                       // the phase-1 goals lead to phase 2
+  header[4] = 0xB8, header[5] = 0x0B;  // a time limit of 3000 ticks
+  header[24] = 10;                     // the player's controls from tick 10
+  script[0] = {1, header};
+  script[1] = {1, header};
+  Bytes meter;
+  put32(meter, 0), put32(meter, 100), put32(meter, 50);
+  script[7] = {1, meter};
+  const auto op = [&script](int opcode, const Bytes& records, int count) { script[12 + opcode] = {count, records}; };
+  op(0, {1, 0, 1, 1}, 1);              // radio message 1, clearing first
+  op(2, {0, 1, 3, 6, 0, 0, 0, 0}, 1);  // messages 3..6
+  op(3, {0, 1, 5, 0, 10, 11, 12, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}, 1);
+  op(4, {3, 0, 0, 0}, 1);           // spawn slot 3
+  Bytes move = {2, 0, 0xFF, 0xFF};  // move slot 2 from the origin
+  putf(move, 1.0f), putf(move, 2.0f), putf(move, 3.0f);
+  op(5, move, 1);
+  op(9, {4, 0, 0, 0}, 1);                  // destroy slot 4
+  op(10, {5, 0, 0xF6, 0xFF}, 1);           // slot 5 loses 10
+  op(11, {0, 0, 1, 0, 1, 0, 2, 0}, 2);     // counter 0 and 1 up
+  op(13, {0, 0, 0, 0, 1, 0, 0, 0}, 2);     // timers 0 and 1
+  op(16, {0, 0, 13, 0, 11, 0, 16, 0}, 1);  // a branch back to itself
+  op(19, {11, 0, 13, 1, 34, 0, 0, 0}, 1);
+  op(20, {2, 0, 0, 0, 4, 0, 0, 0}, 1);
+  op(23, {2, 0, 0x30, 0x75}, 1);
+  op(29, {2, 0, 0, 6, 0, 0, 12, 0, 0, 0, 0, 0}, 1);  // re-arm counter and flag records
+  op(31, {0, 0, 7, 0}, 1);
+  op(32, {1, 0, 0, 0}, 1);
+  script[45] = {2, {0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 40, 0, 0, 0}};  // time 5, time 40
+  script[46] = {1, {0, 0, 0, 0, 0, 4, 11, 1}};  // slot 4 destroyed: counter 1
+  script[47] = {2, {0, 0, 0, 0, 0, 0, 29, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 4, 0, 0, 0}};
+  Bytes area = {0, 0, 0, 0, 0, 2, 0, 0};
+  putf(area, 0.0f), putf(area, 0.0f), putf(area, 500.0f);
+  script[48] = {1, area};
+  script[51] = {1, {0, 0, 0, 0, 0, 2, 5, 0, 4, 0, 0, 0}};      // slot 2's flag 4: radio
+  script[55] = {1, {0, 0, 0, 0, 0, 5, 0x2C, 1, 0, 0, 34, 0}};  // slot 5 below 300 hit points
+
+  std::vector<std::pair<int, Bytes>> objects(12, {0, Bytes{}});
+  Bytes placements;
+  for (int i = 0; i < 8; ++i) {
+    Bytes p(44, 0);
+    p[0] = static_cast<u8>(i == 0 ? 0 : i % 3 + 1);
+    p[3] = static_cast<u8>(i == 6 ? 0x04 : i == 7 ? 0x08 : 0);
+    p[28] = static_cast<u8>(i == 2 ? 0 : 255);
+    p[29] = 255;
+    placements.insert(placements.end(), p.begin(), p.end());
+  }
+  objects[0] = {8, placements};
+  Bytes route(64, 0xFF);
+  route[0] = 0, route[1] = 0, route[2] = 1, route[3] = 0;
+  objects[11] = {1, route};
+  const std::vector<std::pair<int, Bytes>> units(11, {0, Bytes{}});
+
+  const Bytes setup = {5, 0, 1, 0, 0x09, 0, 0xFF, 2};
+  const Bytes events = {20, 4, 21, 4, 100, 12};
+  seed("mission_script", "campaign", mission_input(setup, omd(script), omd(objects), omd(units), events));
+  seed("mission_script", "pursuit",
+       mission_input({8, 0, 0, 1, 0, 0, 0x0F, 0}, omd(script), omd(objects), omd(units), {}));
+  seed("mission_script", "empty", mission_input(Bytes(8, 0), {}, {}, {}, {}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -628,5 +727,6 @@ int main(int argc, char** argv) {
   guest();
   mods();
   network();
+  mission_script();
   return 0;
 }

@@ -100,6 +100,9 @@ std::vector<OmdSpec> MissionBuilder::script_sections(const Script& s) {
   for (s32 t = 0; t < kTriggerTables; ++t) {
     out[kSecTriggers + t - 1] = OmdSpec{s.trigger_counts[t], s.triggers[t], std::nullopt};
   }
+  for (s32 op = 0; op < kScriptOpcodes; ++op) {
+    out[kSecOpcodes + op - 1] = OmdSpec{s.param_counts[op], s.params[op], std::nullopt};
+  }
   return out;
 }
 
@@ -108,7 +111,7 @@ u32 MissionBuilder::script(const Script& s, s32 variant) {
 }
 
 u32 MissionBuilder::objects(const std::vector<MissionPlacement>& placements, s32 variant,
-                            const std::vector<std::vector<u8>>& type_records) {
+                            const std::vector<std::vector<u8>>& type_records, const std::vector<StepProgram>& routes) {
   std::vector<OmdSpec> sections(12);
   sections[0].count = static_cast<s16>(placements.size());
   for (const MissionPlacement& p : placements) {
@@ -118,6 +121,11 @@ u32 MissionBuilder::objects(const std::vector<MissionPlacement>& placements, s32
   for (size_t t = 0; t < type_records.size() && t < 9; ++t) {
     sections[t + 1].count = static_cast<s16>(type_records[t].size() / kTypeRecordSize);
     sections[t + 1].bytes = type_records[t];
+  }
+  sections[11].count = static_cast<s16>(routes.size());
+  for (const StepProgram& r : routes) {
+    const auto b = record_bytes({r});
+    sections[11].bytes.insert(sections[11].bytes.end(), b.begin(), b.end());
   }
   return container(m_.peek_str((variant ? k_MissionObjNameC : k_MissionObjName).addr, 32), sections);
 }

@@ -79,13 +79,31 @@ class MissionBuilder {
     // Records of the trigger tables (sections 46..57): raw bytes, count records each.
     std::vector<u8> triggers[kTriggerTables];
     s16 trigger_counts[kTriggerTables] = {};
+    // Parameter tables of the opcodes (sections 13..45): raw bytes, count records each.
+    std::vector<u8> params[kScriptOpcodes];
+    s16 param_counts[kScriptOpcodes] = {};
+
+    // Appends a record to a trigger table or an opcode's parameter table; its index.
+    template <typename T>
+    s32 add_trigger(s32 table, const T& record) {
+      const auto b = record_bytes({record});
+      triggers[table].insert(triggers[table].end(), b.begin(), b.end());
+      return trigger_counts[table]++;
+    }
+    template <typename T>
+    s32 add_param(s32 opcode, const T& record) {
+      const auto b = record_bytes({record});
+      params[opcode].insert(params[opcode].end(), b.begin(), b.end());
+      return param_counts[opcode]++;
+    }
   };
   // The sections of a script, for tests that change one before registering.
   static std::vector<OmdSpec> script_sections(const Script& s);
   u32 script(const Script& s, s32 variant = 0);
   // The placement container: 44-byte placements, and per-type records of types 1..9.
+  // routes are the step programs of section 12.
   u32 objects(const std::vector<MissionPlacement>& placements, s32 variant = 0,
-              const std::vector<std::vector<u8>>& type_records = {});
+              const std::vector<std::vector<u8>>& type_records = {}, const std::vector<StepProgram>& routes = {});
   // Binds as the load entries do: the script, NPC and unit tables, then the placements.
   void bind(s32 variant);
 

@@ -25,25 +25,29 @@ void MissionTest::SetUp() {
   m.fake(Bgm_PlayByName);
   m.fake(Bgm_Stop);
   if (!own_radio) m.fake(Radio_StopAll);
-  m.fake(Mission_SpawnInitial);
-  m.fake(Mission_RestartPlacements);
-  m.fake(Mission_PhaseTransition, [this](Game) { return transition_done; });
-  m.fake(Mission_ClearSequence, [this](Game) { return sequence_running; });
-  m.fake(Mission_EndSequence, [this](Game) { return sequence_running; });
-  m.fake(Mission_TickCounterTimers);
-  m.fake(Mission_UpdateHazard);
-  m.fake(Mission_RunTimeTriggers);
-  m.fake(Mission_RunTriggers);
-  m.fake(Mission_RunAreaTriggers);
-  m.fake(Mission_RunProximityTriggers);
-  m.fake(Mission_RunPositionTriggers);
-  m.fake(Mission_RunFlagTriggers);
-  m.fake(Mission_RunPairAllTriggers);
-  m.fake(Mission_RunPairAnyTriggers);
-  m.fake(Mission_RunValueTriggers);
-  m.fake(Mission_RunHealthTriggers);
-  m.fake(Mission_RunConfigTriggers);
-  m.fake(Mission_UpdateHudMeter);
-  m.fake(Mission_UpdateClock);
+  if (!own_exit) {
+    m.fake(Mission_PhaseTransition, [this](Game) { return transition_done; });
+    m.fake(Mission_ClearSequence, [this](Game) { return sequence_running; });
+    m.fake(Mission_EndSequence, [this](Game) { return sequence_running; });
+  }
+  if (!own_scripts) {
+    m.fake(Mission_SpawnInitial);
+    m.fake(Mission_RestartPlacements);
+    m.fake(Mission_TickCounterTimers);
+    m.fake(Mission_UpdateHazard);
+    m.fake(Mission_RunTimeTriggers);
+    m.fake(Mission_RunTriggers);
+    m.fake(Mission_RunAreaTriggers);
+    m.fake(Mission_RunProximityTriggers);
+    m.fake(Mission_RunPositionTriggers);
+    m.fake(Mission_RunFlagTriggers);
+    m.fake(Mission_RunPairAllTriggers);
+    m.fake(Mission_RunPairAnyTriggers);
+    m.fake(Mission_RunValueTriggers);
+    m.fake(Mission_RunHealthTriggers);
+    m.fake(Mission_RunConfigTriggers);
+    m.fake(Mission_UpdateHudMeter);
+    m.fake(Mission_UpdateClock);
+  }
   m.trace.clear();
 }

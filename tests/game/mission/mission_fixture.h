@@ -24,6 +24,10 @@ class MissionTest : public GameTest {
   bool own_campaign = false;
   // The same for the radio's queue (Radio_StopAll stays).
   bool own_radio = false;
+  // The same for the script engine: the placements, tick services and trigger tables stay.
+  bool own_scripts = false;
+  // The same for the way out: the result sequences and the phase transition stay.
+  bool own_exit = false;
   // What the fakes answer.
   s32 campaign_index = 5;           // Campaign_FindMission
   s32 bgm_track = 7;                // Campaign_GetMissionBgm

@@ -1,0 +1,174 @@
+// The sortie screen and the holding screen. The sortie's set-up prepares the run and creates the
+// mission's objects in a fixed order; every frame it records the flight, turns START into the
+// pause menu (not while the phase changes or the result plays), runs the event scene, and asks
+// for the next screen once the mission reports its result.
+#include "game/engine/input/input.h"
+#include "game/engine/fade/fade.h"
+#include "game/engine/objects/object_services.h"
+#include "game/flow/event_scene.h"
+#include "game/flow/frontend/navigation.h"
+#include "game/flow/music/music.h"
+#include "game/menu/message/message_window.h"
+#include "game/menu/overlay/overlay.h"
+#include "game/mission/campaign/campaign.h"
+#include "game/mission/flow/sortie.h"
+#include "game/mission/mission.h"
+#include "game/mission/radio.h"
+#include "game/player/player.h"
+#include "game/replay/replay.h"
+#include "game/weapons/gun.h"
+#include "game/weapons/weapons.h"
+#include "game/flow/frame_driver.h"
+
+namespace {
+
+// The start pose without a loaded mission, and the offset added to placement 0's position
+// (chosen).
+constexpr f32 kStartOffset = 0.0f;         // K
+constexpr f32 kDefaultAltitude = 1000.0f;  // K2
+constexpr f32 kSceneFade = 30.0f;          // the fade after an event scene (chosen)
+constexpr u8 kSceneFadeMode = 2;
+
+constexpr s32 kMenuClass = 16;
+constexpr s32 kPoseClass = 38;
+constexpr s16 kPoseSubtype = 2;
+constexpr s32 kSetUpClasses1[] = {39, 40, 42, 73};
+constexpr s32 kSetUpObjectClass = 104;
+constexpr s32 kHoldingClass = 69;
+constexpr s32 kSceneDone = 2;
+constexpr s16 kReplayEndFlight = 1;      // player flight block +60
+constexpr s16 kReplayEndSequence = 150;  // work block +74
+constexpr s32 kScreenResult = 20;
+constexpr s32 kScreenFailed = 27;
+constexpr s32 kScreenHome = 7;
+constexpr u32 kPlayerDown = MISSIONF_LOST | MISSIONF_LOST_VARIANT;
+constexpr u32 kEndedOtherwise = MISSIONF_TIME_UP | MISSIONF_OUT_OF_AREA | MISSIONF_COUNTER_END;
+
+ConfigP config() { return g_Config.ptr(); }
+
+void create(Game g, ObjectP o) {
+  const SortieWorkP w = sortie_work(o);
+  Load_ReleaseSoundBanks(g);
+  Load_SoundBankSet(g, Config_GetMissionId(g, config()), 0);
+  Config_SetDefaults(g, config());
+  Config_SetByte340(g, config(), 0);
+  w->pause_request = 0;
+  w->menu = ObjectP{};
+  w->menu_handle = 0;
+  Menu_OverlaySetMode(g, 3);
+  Wpn_CacheParamTables(g);
+  Gun_Init(g);
+
+  GuestFrame f(g);
+  const Ptr<StartPose> pose = f.alloc<StartPose>();
+  if (Mission_IsLoaded(g)) {
+    const Ptr<MissionPlacement> p = g_MissionObjTables->placements;
+    pose->position = Vec4{p->pos_x + kStartOffset, p->pos_y, p->pos_z + kStartOffset, 0.0f};
+    pose->rotation = Vec4{p->rot_x, p->rot_y, p->rot_z, 0.0f};
+  } else {
+    pose->position = Vec4{kStartOffset, kDefaultAltitude, kStartOffset, 0.0f};
+    pose->rotation = Vec4{};
+  }
+  const auto spawn = [g](s32 cls, s16 subtype = 0, u32 user = 0) {
+    return Obj_SpawnClass(g, cls, subtype, Vec4P{}, Vec4P{}, ObjectP{}, user);
+  };
+  spawn(62);
+  spawn(kPoseClass, kPoseSubtype, pose.addr());
+  for (s32 cls : kSetUpClasses1) spawn(cls);
+  w->set_up_object = spawn(kSetUpObjectClass).addr();
+  Load_AircraftSoundBank(g);
+  spawn(105);
+  Replay_BeginRecording(g);
+  spawn(103);
+
+  TrackRec_Reset(g, g_TrackRec.addr);
+  TrackRec_SetFlag7384(g, g_TrackRec.addr);
+  Config_ClearSessionWord(g, config());
+  Config_SetSessionWord(g, config(), 1);
+  Config_SetByte337(g, config(), 0);
+  Config_ClearNewUnlocks(g, config());
+}
+
+void update(Game g, ObjectP o) {
+  const SortieWorkP w = sortie_work(o);
+  const MissionWorkP mission = g_MissionWork.ptr();
+  w->menu = Obj_FromHandle(g, g_ObjectTable.ptr(), w->menu_handle);
+  if (Obj_GetRunMode(g) == RUNMODE_NORMAL) {
+    TrackRec_RecordTick(g, g_TrackRec.addr);
+    const PadRecordP pad = Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP{});
+    const bool start = pad->pressed & Input_GetMask(g, g_Input.ptr()) & PAD_START;
+    if (start && mission->state != MISSION_TRANSITION && mission->state != MISSION_RESULT && !w->menu) {
+      TrackRec_ClearFlag7384(g, g_TrackRec.addr);
+      Obj_SetRunMode(g, RUNMODE_PAUSED_DRAWN);
+      w->pause_request = 1;
+    }
+  }
+  const s32 scene = Scene_Begin(g);
+  mission->start_lock = static_cast<u8>(scene);
+  if (scene == kSceneDone) {
+    Radio_StopAll(g);
+    Fade_Start(g, g_Fader.ptr(), kSceneFadeMode, kSceneFade);
+  }
+  if (g_PlayerAircraft->respawn_countdown == kReplayEndFlight) Replay_EndRecording(g);
+  if (mission->sequence_counter == kReplayEndSequence) Replay_EndRecording(g);
+
+  GuestFrame f(g);
+  const NavRequestP args = f.alloc<NavRequest>();
+  Nav_ClearRequest(g, args);
+  const u32 result = Mission_GetResultFlags(g);
+  if (result & kPlayerDown) {
+    args->presence = 2;
+    args->arg_b = 27;
+    Nav_Request(g, g_Nav.addr, kScreenResult, args);
+  } else if (result & kEndedOtherwise) {
+    Nav_Request(g, g_Nav.addr, kScreenFailed, NavRequestP{});
+  } else if (result & MISSIONF_CLEARED) {
+    Nav_Request(g, g_Nav.addr, kScreenResult, NavRequestP{});
+  } else {
+    if (w->pause_request == 1) {
+      const Ptr<s32> kind = f.alloc<s32>();
+      *kind = 1;
+      const ObjectP menu = Obj_SpawnClass(g, kMenuClass, 0, Vec4P{}, Vec4P{}, ObjectP{}, kind.addr());
+      w->menu = menu;
+      w->menu_handle = Obj_ToHandle(g, g_ObjectTable.ptr(), menu);
+    }
+    w->pause_request = 0;
+  }
+}
+
+}  // namespace
+
+GAME_BODY(Sortie_Handler, void, ObjectP o, u8 msg, u32) {
+  switch (msg) {
+    case MSG_CREATE: create(g, o); break;
+    case MSG_UPDATE: update(g, o); break;
+    case MSG_DESTROY: {
+      const ObjectP set_up(sortie_work(o)->set_up_object);
+      if (set_up && set_up->state != OBJ_DYING) Obj_SetState(g, set_up, OBJ_DYING);
+      Replay_EndRecording(g);
+      break;
+    }
+    default: break;
+  }
+}
+
+GAME_BODY(HostScreen_Handler, void, ObjectP o, u8 msg, u32) {
+  const Ptr<u32> handle(o.addr() + offsetof(GameObject, work));
+  switch (msg) {
+    case MSG_CREATE: {
+      Mes_ClearState(g);
+      const ObjectP held = Obj_SpawnClass(g, kHoldingClass, 0, Vec4P{}, Vec4P{}, ObjectP{}, 0);
+      *handle = Obj_ToHandle(g, g_ObjectTable.ptr(), held);
+      if (!held) Obj_SetState(g, o, OBJ_DYING);
+      break;
+    }
+    case MSG_UPDATE:
+      if (!Obj_FromHandle(g, g_ObjectTable.ptr(), *handle)) Nav_Request(g, g_Nav.addr, kScreenHome, NavRequestP{});
+      break;
+    default: break;
+  }
+}
+
+GAME_BODY(Config_SetByte340, void, ConfigP c, u8 v) { c->flight_mode = v; }
+GAME_BODY(Config_SetByte337, void, ConfigP c, u8 v) { c->byte337 = v; }
+GAME_BODY(TrackRec_ClearFlag7384, void, u32 recorder) { store<u32>(recorder + 7384, 0); }
