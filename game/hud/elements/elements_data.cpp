@@ -9,3 +9,4 @@ PROVISIONAL_STRING(k_HudSecondPartFormat, "  %d/%d");
 PROVISIONAL_STRING(k_HudCombineFormat, "%s%s");
 PROVISIONAL_STRING(k_HudClockFormat, "%02d:%02d.%02d");
 PROVISIONAL_STRING(k_HudNoLimitText, "--:--.--");
+PROVISIONAL_STRING(k_HudDamageFormat, "%d%c");

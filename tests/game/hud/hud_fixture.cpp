@@ -191,6 +191,21 @@ std::vector<u32> HudTest::prims(u32 from) {
   return out;
 }
 
+std::vector<HudTest::Prim> HudTest::draws(u32 from) {
+  u32 base = 0, vaddr = 0;
+  std::vector<Prim> out;
+  for (u32 w : list_words(from)) {
+    if (w >> 24 == 0x10) base = (w << 8) & 0x0F000000;
+    if (w >> 24 == 0x01) vaddr = base | (w & 0x00FFFFFF);
+    if (w >> 24 != 0x04) continue;
+    Prim p{(w >> 16) & 7, {}};
+    for (u32 i = 0; i < (w & 0xFFFF); ++i, vaddr += 10)
+      p.v.push_back({m.peek<s16>(vaddr), m.peek<s16>(vaddr + 2), m.peek<s16>(vaddr + 4), m.peek<s16>(vaddr + 6)});
+    out.push_back(p);
+  }
+  return out;
+}
+
 std::vector<HudTest::Vertex> HudTest::last_vertices(u32 from) {
   u32 base = 0, vaddr = 0, count = 0;
   for (u32 w : list_words(from)) {

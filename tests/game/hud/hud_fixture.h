@@ -33,7 +33,7 @@ inline constexpr u32 kScratch = 0x09743000;  // free memory for a test
 // A layout resource: groups of sprite records (corners 0 and 2 given, 1 and 3 made from them)
 // followed by keyframe records.
 struct HudLayout {
-  static constexpr s32 kGroups = 100;
+  static constexpr s32 kGroups = 120;
   struct Rect {
     f32 x0, y0, x1, y1;
   };
@@ -92,6 +92,13 @@ class HudTest : public GfxTest {
   std::vector<Vertex> last_vertices(u32 from);
   // The PRIM words since `from`.
   std::vector<u32> prims(u32 from);
+  // Every primitive since `from` with its vertices read as 10-byte sprite vertices (the vertex
+  // address moves past each primitive's vertices, as the GE's does).
+  struct Prim {
+    u32 type;
+    std::vector<Vertex> v;
+  };
+  std::vector<Prim> draws(u32 from);
 
   HudLayout layout;
   // What the faked calls answer.
