@@ -1,5 +1,7 @@
 // Every function, copy and datum of the save machinery at its address under its name.
 #include "game/save/save.h"
+#include "game/save/save_delete.h"
+#include "game/save/name_entry.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
 
@@ -29,6 +31,13 @@ TEST(SaveRegistration, FunctionsCopiesAndData) {
       FUNCTION_AT(MsgText_Draw),
       FUNCTION_AT(MsgText_Reset),
       FUNCTION_AT(Save_SystemFlowRun),
+      FUNCTION_AT(Save_DeleteFlowRun),
+      FUNCTION_AT(Save_DeleteAllStep),
+      FUNCTION_AT(Name_CheckWords),
+      FUNCTION_AT(Save_ConvertNameToLatin),
+      FUNCTION_AT(Save_ConvertPlayerName),
+      FUNCTION_AT(Save_ClearNameBlock),
+      FUNCTION_AT(Save_AppendWideString),
       FUNCTION_AT(SysSave_ListStep),
       FUNCTION_AT(SysSave_FoundStep),
       FUNCTION_AT(SysSave_RelistStep),
@@ -60,6 +69,11 @@ TEST(SaveRegistration, FunctionsCopiesAndData) {
 
   expect_data_at({
       {g_SysSaveSteps.addr, "g_SysSaveSteps", 64},
+      {g_DeleteSteps.addr, "g_DeleteSteps", 64},
+      {g_NameFilterWords.addr, "g_NameFilterWords", 32},
+      {k_NameFilterText.addr, "k_NameFilterText", 128},
+      {k_NameFilterFragments.addr, "k_NameFilterFragments", 32},
+      {k_NameHighCodes.addr, "k_NameHighCodes", 64},
       {g_ProfileIdentity.addr, "g_ProfileIdentity", 56},
       {g_SaveDlgProgress.addr, "g_SaveDlgProgress", 4},
       {g_SaveDlgOpen.addr, "g_SaveDlgOpen", 4},
