@@ -21,6 +21,7 @@
 #include "game/layer/family.h"
 #include "game/layer/game.h"
 #include "game/layer/provisional/base.h"
+#include "game/layer/provisional/sky.h"
 #include "game/layer/provisional/terrain_drawing.h"
 
 // ---- the list context ---------------------------------------------------------------------

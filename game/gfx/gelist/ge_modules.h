@@ -39,6 +39,7 @@ enum GeModuleId : size_t {
   kGeBullets,       // the cannon bullets and their tracers
   kGeGlow,          // the glow billboard and the effect kinds
   kGeTerrain,       // the terrain drawing
+  kGeSky,           // the sky backdrop
   kGeModuleCount
 };
 
@@ -385,6 +386,12 @@ inline constexpr Family<GeOp, GeModuleData, kGeModuleCount> k_GeFamily{{
                  {GeOp::AlphaFunc, provisional::TerrainGe_AlphaFunc},
              },
              GeModuleData{0, k_GeTexLevelScaleTerrain.addr}, kGeLibrary),
+    // The sky file's copies; their siblings are the main family's.
+    ge_detail::borrowing("sky backdrop",
+                         {
+                             {GeOp::FrontFace, provisional::SkyGe_FrontFace},
+                             {GeOp::DrawArrayN, provisional::SkyGe_DrawArrayN},
+                         }),
 }};
 
 constexpr const auto& family_of(GeOp) { return k_GeFamily; }

@@ -177,15 +177,20 @@ inline TargetWorkP target_work(ObjectP o) { return TargetWorkP(o.at(&GameObject:
 inline TargetPartP part_data(u32 part_object) { return TargetPartP(part_object + 32); }
 
 // ---- drawing --------------------------------------------------------------------------------
-// What the world object builds from the block for drawing.
+// What the world object builds from the block for drawing (game/world/tile_objects.h).
 struct GUEST_RECORD TargetModelSet {
-  u32 block;  // +0 the TGT.PMT block, 0 when there is none
-  u8 _4[16];
-  u32 begin_list;  // +20
-  u32 end_list;    // +24
-  u32 list_table;  // +28 u32 list addresses by display-list index
+  u32 block;        // +0  the TGT.PMT block, 0 when there is none
+  u32 vertices;     // +4  the copy of its vertex section
+  u32 textures[3];  // +8  texture ids of levels 0 to 2; a 0 ends them
+  u32 begin_list;   // +20 the texture and vertex state
+  u32 end_list;     // +24 the restore
+  u32 list_table;   // +28 u32 list addresses by display-list index
+  f32 bias;         // +32
+  f32 slope;        // +36
+  u32 trilinear;    // +40
 };
-GUEST_LAYOUT(TargetModelSet, 32, (block, 0), (begin_list, 20), (end_list, 24), (list_table, 28));
+GUEST_LAYOUT(TargetModelSet, 44, (block, 0), (vertices, 4), (textures, 8), (begin_list, 20), (end_list, 24),
+             (list_table, 28), (bias, 32), (slope, 36), (trilinear, 40));
 using TargetModelSetP = Ptr<TargetModelSet>;
 
 // ---- globals and image data -----------------------------------------------------------------

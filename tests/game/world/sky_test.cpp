@@ -1,6 +1,7 @@
 // The sky's sprites and small operations, and the world-to-screen projection.
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "game/engine/math/random.h"
 #include "game/gfx/frame/list_slots.h"
@@ -163,10 +164,33 @@ TEST(SkyRegistration, EveryFunctionIsAtItsAddress) {
   GameMachine m;
   expect_functions_at({FUNCTION_AT(Overlay_WorldToScreen), FUNCTION_AT(Vec4_Blend), FUNCTION_AT(Sky_GetMatrix),
                        FUNCTION_AT(SkySprites_Init), FUNCTION_AT(SkySprites_BuildList), FUNCTION_AT(SkySprites_Draw),
-                       FUNCTION_AT(Sky_GetSpriteLift)});
+                       FUNCTION_AT(Sky_GetSpriteLift), FUNCTION_AT(Sky_Handler), FUNCTION_AT(Sky_GlobalCtor),
+                       FUNCTION_AT(Sky_StaticInit), FUNCTION_AT(Sky_ColourMesh), FUNCTION_AT(SunFlare_Handler),
+                       FUNCTION_AT(SunFlare_DrawArray), FUNCTION_AT(SunFlare_CopyImage)});
+  // The sky file's two GE helper copies, under their helpers' names.
+  const GeModule& sky = k_GeFamily.modules[kGeSky];
+  EXPECT_EQ(sky[GeOp::FrontFace], provisional::SkyGe_FrontFace);
+  EXPECT_EQ(sky[GeOp::DrawArrayN], provisional::SkyGe_DrawArrayN);
+  for (auto [addr, name] : {std::pair{provisional::SkyGe_FrontFace, "GeList_FrontFace"},
+                            std::pair{provisional::SkyGe_DrawArrayN, "GeList_DrawArrayN"}}) {
+    ASSERT_NE(func_name(addr), nullptr);
+    EXPECT_STREQ(func_name(addr), name);
+  }
   expect_data_at({{provisional::g_SkyMatrix, "g_SkyMatrix", 64},
                   {provisional::g_SkySprites, "g_SkySprites", 16},
-                  {provisional::g_SkySpriteLift, "g_SkySpriteLift", 4}});
+                  {provisional::g_SkySpriteLift, "g_SkySpriteLift", 4},
+                  {provisional::g_SkyObject, "g_SkyObject", 4},
+                  {provisional::g_SkyRowsAHigh, "g_SkyRowsAHigh", 176},
+                  {provisional::g_SkyRowsB, "g_SkyRowsB", 176},
+                  {provisional::g_SkyFogKeys, "g_SkyFogKeys", 64},
+                  {provisional::g_SkySecondLightKeys, "g_SkySecondLightKeys", 64},
+                  {provisional::g_SkyColourGrid, "g_SkyColourGrid", 572},
+                  {provisional::g_SkyHorizonList, "g_SkyHorizonList", 4},
+                  {provisional::g_SkyVertexArrays, "g_SkyVertexArrays", 44},
+                  {provisional::g_SunSamples, "g_SunSamples", 4},
+                  {provisional::g_SkyDefaults, "g_SkyDefaults", 728},
+                  {provisional::g_SunDefaults, "g_SunDefaults", 104},
+                  {provisional::k_SunFlareTextureName, "k_SunFlareTextureName", 16}});
 }
 
 }  // namespace

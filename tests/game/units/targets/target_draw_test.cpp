@@ -44,7 +44,7 @@ class TargetDraw : public TargetTest {
     put_words(kModelList1, {ge_base_word(kVertices), 0x01000000 | ge_lo24(kVertices + wreck), 0x04030003, kGeWordRet});
     put_words(kEndList, {kGeWordRet});
     put_words(kListTable, {kModelList0, kModelList1});
-    *g_TargetModelSet = TargetModelSet{kBlock, {}, kBeginList, kEndList, kListTable};
+    *g_TargetModelSet = TargetModelSet{kBlock, 0, {}, kBeginList, kEndList, kListTable, 0.0f, 0.0f, 0};
 
     o = spawn(0, -1);
     place_at_origin(o);

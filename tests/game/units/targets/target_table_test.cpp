@@ -148,7 +148,7 @@ TEST(TargetRegistration, EveryFunctionAndDatumIsAtItsAddress) {
                        FUNCTION_AT(Target_DrawPartGeometry)});
   expect_data_at({{0x08a8ebb4, "g_TargetHandles", 192},
                   {0x08a8ec74, "g_TargetHandlesBackup", 192},
-                  {0x08a8eb1c, "g_TargetModelSet", 32},
+                  {0x08a8eb1c, "g_TargetModelSet", 44},
                   {0x08a8ed38, "g_TargetBoxNormalsReady", 1},
                   {0x08a8ed40, "g_TargetBoxNormals", 96},
                   {0x08a44168, "k_TargetAnimNameFormat", 0},
