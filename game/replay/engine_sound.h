@@ -9,7 +9,6 @@ inline constexpr u32 kEngineSoundLayers = 4;
 inline constexpr u32 kEngineSoundVoices = 8;
 inline constexpr s32 kEngineViewVoice = 4;
 inline constexpr s32 kEngineCockpitVoice = 5;
-inline constexpr s32 kEngineLevels = 21;
 
 // An engine sound set: the voices of the four engine layers (+0), the view layer (+16), the
 // cockpit layer (+20) and two more (+24), -1 when none; the layers' pitches, the aircraft's
@@ -34,3 +33,9 @@ GAME_FN(provisional::Replay_ResetSounds, Replay_ResetSounds, void, EngineSoundSe
 // engine level, `view_layer` non-zero plays the view layer.
 GAME_FN(provisional::Replay_UpdateAircraftSound, Replay_UpdateAircraftSound, void, EngineSoundSetP set, Vec4P position,
         Vec4P vector, f32 blend_a, f32 blend_b, s32 view_layer);
+// The replay's own set (the event scenes keep theirs), and the effort level of the replayed
+// player record (0 to 1) that Replay_GetEngineLevel gives a visual effect.
+GUEST_VAR(provisional::g_ReplayEngineSound, EngineSoundSet, g_ReplayEngineSound);
+GUEST_VAR(provisional::g_ReplayEngineLevel, f32, g_ReplayEngineLevel);
+// The aircraft bank's name, formatted from the current aircraft's number.
+GUEST_VAR(provisional::k_ReplayEngineBankFormat, char[16], k_ReplayEngineBankFormat);

@@ -4,15 +4,18 @@
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/object_manager.h"
 #include "game/layer/provisional/boot.h"
+#include "game/replay/track_recorder.h"
 
 // Plays sound id (plus variant when variant is not negative) at pos with the given velocity
 // and rotation (or 0), and records it while a replay is being recorded; the handle (0..254) of
 // a looping sound, -1 for others.
-GAME_FN(0x0884fcb4, Replay_PlaySound, s32, u32 id, Vec4P pos, Vec4P vel, Vec4P rot, s8 variant, f32 a, f32 b);
+GAME_FN(0x0884fcb4, Replay_PlaySound, s32, u32 id, Vec4P pos, Vec4P vel, Vec4P rot, s8 variant, f32 near, f32 far);
 // Appends an event of the object to the frame's event buffer while a replay is recorded.
-GAME_FN(0x0884f888, Replay_RecordEvent, void, ObjectP o, u32 kind, u32 a, u32 b);
-// Moves a looping sound (handle from Replay_PlaySound) and records the move.
-GAME_FN(0x0885005c, Replay_UpdateSound, void, s32 handle, Vec4P pos, u32 a, u32 b, u32 c, u32 d, f32 param);
+GAME_FN(0x0884f888, Replay_RecordEvent, void, ObjectP o, u32 kind, u32 data, u32 length);
+// Moves a looping sound (handle from Replay_PlaySound) and records the move: velocity and
+// direction are Vec4 addresses or 0; the volume travels in the first float register.
+GAME_FN(0x0885005c, Replay_UpdateSound, void, s32 handle, Vec4P pos, u32 velocity, u32 direction, u32 parameter,
+        u32 pitch, f32 volume);
 // Stops a looping sound (handles 0..254; others are ignored) and records the stop.
 GAME_FN(0x0885028c, Replay_StopSound, void, s32 handle);
 
@@ -53,4 +56,4 @@ GAME_FN(provisional::Replay_FrameUpdate, Replay_FrameUpdate, void);
 // The mission track recorder: its buffers from cursor (the cursor past them); one tick.
 GAME_FN(provisional::TrackRec_InitBuffers, TrackRec_InitBuffers, u32, u32 recorder, u32 cursor);
 GAME_FN(provisional::TrackRec_RecordTick, TrackRec_RecordTick, void, u32 recorder);
-GUEST_VAR(0x08a89720, u8[7392], g_TrackRec);
+GUEST_VAR(0x08a89720, TrackRecState, g_TrackRec);

@@ -1,6 +1,5 @@
 // Stand-ins for the game functions the boot and its first frames reach that have no body yet,
-// each doing the least the run needs: the buffer carvers hand the cursor on past their room,
-// the colour packer packs, everything else does nothing. The test build registers them when it
+// each doing the least the run needs: here, nothing. The test build registers them when it
 // boots the game's own entry; the in-process boot test installs them on its machine. A stand-in
 // goes when its function's body lands.
 #pragma once
