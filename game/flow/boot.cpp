@@ -26,6 +26,7 @@
 #include "game/hud/hud.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
+#include "game/multiplayer/net/net_blocks.h"
 #include "game/multiplayer/net_session.h"
 #include "game/player/camera.h"
 #include "game/player/player.h"
@@ -133,6 +134,7 @@ constexpr CtorEntry k_StaticConstructors[] = {
     Scene_GlobalCtor,
     Mission_GlobalCtor,
     Hud_FileCtor,
+    Net_FileCtor,
 };
 static_assert(std::is_sorted(std::begin(k_StaticConstructors), std::end(k_StaticConstructors),
                              [](CtorEntry a, CtorEntry b) { return a.addr() < b.addr(); }),

@@ -27,6 +27,7 @@
 #include "game/layer/provisional/hud.h"
 #include "game/layer/provisional/hud_elements.h"
 #include "game/layer/provisional/text.h"
+#include "game/multiplayer/net/net_blocks.h"
 
 // ---- the work area ------------------------------------------------------------------------
 
@@ -364,13 +365,9 @@ GAME_FN(provisional::Hud_DrawTeamScores, Hud_DrawTeamScores, void, HudWorkP work
 GAME_FN(provisional::Hud_DrawTeamPanels, Hud_DrawTeamPanels, void, HudWorkP work);
 GAME_FN(provisional::Hud_DrawDockingGuide, Hud_DrawDockingGuide, void, HudWorkP work);
 
-// The multiplayer session's services the HUD asks (their module is not written yet).
+// The multiplayer session's services the HUD asks: the session's accessors are
+// game/multiplayer/net/net_blocks.h (their rules and statistics module is not written yet).
 // The match rules block: byte 1 is 1 in team battles.
 GAME_FN(provisional::NetRules_Get, NetRules_Get, u32);
-GAME_FN(provisional::Net_GetPlayerCount, Net_GetPlayerCount, s32);
-// Player i's team: 0, +1 or -1.
-GAME_FN(provisional::Net_GetPlayerTeam, Net_GetPlayerTeam, s32, s32 player);
-GAME_FN(provisional::Net_GetLocalTeam, Net_GetLocalTeam, s32);
-GAME_FN(provisional::Net_GetLocalSlot, Net_GetLocalSlot, s32);
 // 1 when the player has used up the rules' life limit.
 GAME_FN(provisional::NetStats_IsOut, NetStats_IsOut, s32, s32 player);

@@ -13,12 +13,7 @@ GUEST_VAR(0x08a56bf0, u32, g_SndZoneLevelA);
 GUEST_VAR(0x08a56c0c, u32, g_SndZoneLevelB);
 // multiplayer
 GUEST_VAR(0x08a5a4c4, u8[9 * 20], g_NetSetupItems);
-GUEST_VAR(0x08aa53d4, u8[24], g_NetIdentity);
 GUEST_VAR(0x08aa6860, u32, g_NetStats);
-GUEST_VAR(0x08aa6d88, u32, g_NetJoinState);
-GUEST_VAR(0x08aa6d8c, u32, g_NetLobbyStarting);
-GUEST_VAR(0x08aa6d90, u32, g_NetSessionHanded);
-GUEST_VAR(0x08aa8ed0, u8[136], g_NetAnnounce);
 GUEST_VAR(0x08aa9078, u8[19], g_NetRules);
 GUEST_VAR(0x08aa908c, u8[7 * 19], g_NetRulesSaved);
 GUEST_VAR(0x08aa9114, u8[15], g_NetRulesForm);
