@@ -16,9 +16,7 @@ constexpr u32 room_to_end(u32 at) { return at < kVideoMemoryEnd ? kVideoMemoryEn
 // The list builders' room: what the scratch area has left, at most this (chosen).
 constexpr u32 kListRoom = 0x100000;
 constexpr u32 kVideoMemoryBase = 0x04000000;
-constexpr u32 room_from(u32 at) {
-  return at >= kVideoMemoryBase && at < kVideoMemoryEnd ? room_to_end(at) : kListRoom;
-}
+constexpr u32 room_from(u32 at) { return at >= kVideoMemoryBase && at < kVideoMemoryEnd ? room_to_end(at) : kListRoom; }
 
 // A local list context over buffer; the end written.
 template <typename F>

@@ -35,11 +35,11 @@ struct GUEST_RECORD TileShapeLookup {
 GUEST_LAYOUT(TileShapeLookup, 12, (object, 0), (shape, 4), (list, 8));
 inline constexpr s32 kTileShapeLookupEntries = 256;  // 3072 bytes
 inline constexpr u32 kTileObjectListTableBytes = 1024;
-inline constexpr u32 kTileObjectSetObjects = 64;    // the first TileObject record
-inline constexpr u8 kTileObjectNone = 255;          // an object byte naming no object
-inline constexpr u32 kObjectVertexBytes = 20;       // GE vertex type 0x19E
+inline constexpr u32 kTileObjectSetObjects = 64;  // the first TileObject record
+inline constexpr u8 kTileObjectNone = 255;        // an object byte naming no object
+inline constexpr u32 kObjectVertexBytes = 20;     // GE vertex type 0x19E
 inline constexpr u32 kObjectVertexType = 0x19E;
-inline constexpr u32 kPrimTriangles = 0x04030000;   // | 3 × triangles
+inline constexpr u32 kPrimTriangles = 0x04030000;  // | 3 × triangles
 inline constexpr u32 kPrimQuadFan = 0x04050004;
 
 // Fills draw for the set and builds its lists from p on: the first free address after them (a
@@ -52,8 +52,8 @@ GAME_FN(provisional::Terrain_SetObjectTexParams, Terrain_SetObjectTexParams, voi
 // Each builds at cursor and returns the end of what it wrote.
 GAME_FN(provisional::Terrain_BuildShapeLists, Terrain_BuildShapeLists, u32, TileObjectDrawP draw, u32 cursor,
         Ptr<TileShapeLookup> lookup);
-GAME_FN(provisional::Terrain_BuildTileObjectLists, Terrain_BuildTileObjectLists, u32, TileObjectDrawP draw,
-        u32 cursor, Ptr<const TileShapeLookup> lookup, Ptr<u32> list_table, u32 tile_map);
+GAME_FN(provisional::Terrain_BuildTileObjectLists, Terrain_BuildTileObjectLists, u32, TileObjectDrawP draw, u32 cursor,
+        Ptr<const TileShapeLookup> lookup, Ptr<u32> list_table, u32 tile_map);
 // The list of (object, shape), searched from the first entry to the table's end; 0 when none.
 GAME_FN(provisional::Terrain_FindShapeList, Terrain_FindShapeList, u32, Ptr<const TileShapeLookup> lookup, s32 object,
         s32 shape);
@@ -97,8 +97,7 @@ struct GUEST_RECORD SurfaceQuad {
   f32 distance;   // +16 the distance factor
   u32 colour;     // +20 packed 8888
 };
-GUEST_LAYOUT(SurfaceQuad, 24, (texture, 0), (heading, 4), (elevation, 8), (length, 12), (distance, 16),
-             (colour, 20));
+GUEST_LAYOUT(SurfaceQuad, 24, (texture, 0), (heading, 4), (elevation, 8), (length, 12), (distance, 16), (colour, 20));
 using SurfaceQuadP = Ptr<SurfaceQuad>;
 GUEST_VAR(provisional::g_SurfaceQuad, SurfaceQuad, g_SurfaceQuad);
 inline constexpr u32 kSurfaceQuadVertexType = 0x183;  // f32 uv, f32 position
@@ -118,10 +117,8 @@ inline constexpr s32 kSurfaceQuadClipSet = 1;
 inline constexpr s32 kSurfaceQuadClipVertices = 16;  // the clipper's most
 
 // The defaults and the texture; the cursor unchanged.
-GAME_FN(provisional::Terrain_InitSurfaceQuad, Terrain_InitSurfaceQuad, u32, SurfaceQuadP quad, u32 cursor,
-        u32 texture);
-GAME_FN(provisional::Terrain_DrawSurfaceQuad, Terrain_DrawSurfaceQuad, void, SurfaceQuadP quad,
-        Ptr<const Vec4> camera);
+GAME_FN(provisional::Terrain_InitSurfaceQuad, Terrain_InitSurfaceQuad, u32, SurfaceQuadP quad, u32 cursor, u32 texture);
+GAME_FN(provisional::Terrain_DrawSurfaceQuad, Terrain_DrawSurfaceQuad, void, SurfaceQuadP quad, Ptr<const Vec4> camera);
 GAME_FN(provisional::Terrain_PlaceSurfaceQuad, Terrain_PlaceSurfaceQuad, void, SurfaceQuadP quad,
         Ptr<const Vec4> camera);
 // Clips the four corners (relative to the camera) and emits one fan of what is left, whatever

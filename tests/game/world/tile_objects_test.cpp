@@ -52,7 +52,8 @@ class TileObjectsTest : public FxDraw {
       m.poke<u32>(object + 4, 0x1000);
       for (u32 c = 0; c < 256; ++c) m.poke<s16>(object + 16 + 2 * c, -1);
     }
-    for (auto [cell, shape] : {std::pair{5u, 0}, {9u, 1}, {10u, 0}, {11u, 7}}) m.poke<s16>(kSet + 80 + 2 * cell, static_cast<s16>(shape));
+    for (auto [cell, shape] : {std::pair{5u, 0}, {9u, 1}, {10u, 0}, {11u, 7}})
+      m.poke<s16>(kSet + 80 + 2 * cell, static_cast<s16>(shape));
     m.poke<u16>(kSet + 0x1000 + 8, 1), m.poke<u16>(kSet + 0x1000 + 10, 1), m.poke<u32>(kSet + 0x1000 + 12, 0);
     m.poke<u16>(kSet + 0x1030 + 8, 0), m.poke<u16>(kSet + 0x1030 + 10, 1), m.poke<u32>(kSet + 0x1030 + 12, 140);
     for (u32 v = 0; v < 11; ++v) m.poke<f32>(kSet + 0x1800 + 20 * v + 8, static_cast<f32>(v));
@@ -93,16 +94,17 @@ TEST_F(TileObjectsTest, TheLoadBuildsAListPerShapeAndOnePerMapPosition) {
   EXPECT_EQ(draw()->trilinear, 1u);
   // The shape lists follow the table: shape 0 its triangle and quad, shape 1 its quad only.
   const u32 shape0 = kLists + 1024, shape1 = shape0 + 5 * 4;
-  EXPECT_EQ(list_words(shape0), (std::vector<u32>{0x10000000 | ((kScratch >> 8) & 0xF0000), 0x01000000 | (kScratch & 0xFFFFFF),
-                                                  0x04030003, 0x04050004, 0x0B000000}));
+  EXPECT_EQ(list_words(shape0),
+            (std::vector<u32>{0x10000000 | ((kScratch >> 8) & 0xF0000), 0x01000000 | (kScratch & 0xFFFFFF), 0x04030003,
+                              0x04050004, 0x0B000000}));
   EXPECT_EQ(list_words(shape1), (std::vector<u32>{0x10000000 | ((kScratch >> 8) & 0xF0000),
                                                   0x01000000 | ((kScratch + 140) & 0xFFFFFF), 0x04050004, 0x0B000000}));
   // Position 0 calls its cells' shapes in cell order (the unknown shape of cell 11 is left out);
   // type 2 has no object, type 3 names one past the count, type 4's object has no shape.
   const Ptr<const u32> table(kLists);
   const u32 base = 0x10000000 | ((shape0 >> 8) & 0xF0000);
-  EXPECT_EQ(list_words(table[0]), (std::vector<u32>{base, call_word(shape0), base, call_word(shape1), base,
-                                                    call_word(shape0), 0x0B000000}));
+  EXPECT_EQ(list_words(table[0]),
+            (std::vector<u32>{base, call_word(shape0), base, call_word(shape1), base, call_word(shape0), 0x0B000000}));
   EXPECT_EQ(table[1], 0u);
   EXPECT_EQ(table[2], 0u);
   EXPECT_EQ(list_words(table[3]), std::vector<u32>{0x0B000000});
@@ -203,8 +205,9 @@ TEST_F(TileObjectsTest, TheTargetBlockGetsItsStateRestoreAndShapeLists) {
   EXPECT_EQ(m.peek<u8>(kBlock + 0x7E), 1);
   const Ptr<const u32> table(draw->list_table);
   EXPECT_EQ(list_words(table[0]).size(), 5u);  // BASE, VADDR, triangles, a quad, RET
-  EXPECT_EQ(list_words(table[1]), (std::vector<u32>{0x10000000 | ((kScratch >> 8) & 0xF0000),
-                                                    0x01000000 | ((kScratch + 60) & 0xFFFFFF), 0x04050004, 0x0B000000}));
+  EXPECT_EQ(list_words(table[1]),
+            (std::vector<u32>{0x10000000 | ((kScratch >> 8) & 0xF0000), 0x01000000 | ((kScratch + 60) & 0xFFFFFF),
+                              0x04050004, 0x0B000000}));
   const auto state = list_words(draw->begin_list);
   EXPECT_EQ(state[state.size() - 2], 0x1200019Eu);
   EXPECT_NE(std::find(state.begin(), state.end(), 0xA0000000 | (0x09909000 & 0xFFFFFF)), state.end());
@@ -252,18 +255,18 @@ TEST_F(TileObjectsTest, TheSurfaceQuadIsEmittedEvenWhenTheClipperLeavesNothing) 
 
 TEST(TileObjectsRegistration, EveryFunctionIsAtItsAddress) {
   GameMachine m;
-  expect_functions_at({FUNCTION_AT(Terrain_InitTileObjects), FUNCTION_AT(Terrain_ClearTileObjects),
-                       FUNCTION_AT(Terrain_SetObjectTexParams), FUNCTION_AT(Terrain_BuildShapeLists),
-                       FUNCTION_AT(Terrain_BuildTileObjectLists), FUNCTION_AT(Terrain_FindShapeList),
-                       FUNCTION_AT(Terrain_SetTileObjectState), FUNCTION_AT(Terrain_TileObjectList),
-                       FUNCTION_AT(Terrain_DrawTileObjects), FUNCTION_AT(Terrain_EndTileObjects),
-                       FUNCTION_AT(Terrain_ClearTargetModels), FUNCTION_AT(Terrain_InitTargetModels),
-                       FUNCTION_AT(Terrain_SetTargetTexParams), FUNCTION_AT(Terrain_BuildTargetStateList),
+  expect_functions_at({FUNCTION_AT(Terrain_InitTileObjects),        FUNCTION_AT(Terrain_ClearTileObjects),
+                       FUNCTION_AT(Terrain_SetObjectTexParams),     FUNCTION_AT(Terrain_BuildShapeLists),
+                       FUNCTION_AT(Terrain_BuildTileObjectLists),   FUNCTION_AT(Terrain_FindShapeList),
+                       FUNCTION_AT(Terrain_SetTileObjectState),     FUNCTION_AT(Terrain_TileObjectList),
+                       FUNCTION_AT(Terrain_DrawTileObjects),        FUNCTION_AT(Terrain_EndTileObjects),
+                       FUNCTION_AT(Terrain_ClearTargetModels),      FUNCTION_AT(Terrain_InitTargetModels),
+                       FUNCTION_AT(Terrain_SetTargetTexParams),     FUNCTION_AT(Terrain_BuildTargetStateList),
                        FUNCTION_AT(Terrain_BuildTargetRestoreList), FUNCTION_AT(Terrain_BuildTargetShapeLists),
-                       FUNCTION_AT(Terrain_InitSurfaceQuad), FUNCTION_AT(Terrain_DrawSurfaceQuad),
-                       FUNCTION_AT(Terrain_PlaceSurfaceQuad), FUNCTION_AT(Terrain_EmitClippedQuad)});
-  expect_data_at({{provisional::g_TileObjectDraw, "g_TileObjectDraw", 36},
-                  {provisional::g_SurfaceQuad, "g_SurfaceQuad", 24}});
+                       FUNCTION_AT(Terrain_InitSurfaceQuad),        FUNCTION_AT(Terrain_DrawSurfaceQuad),
+                       FUNCTION_AT(Terrain_PlaceSurfaceQuad),       FUNCTION_AT(Terrain_EmitClippedQuad)});
+  expect_data_at(
+      {{provisional::g_TileObjectDraw, "g_TileObjectDraw", 36}, {provisional::g_SurfaceQuad, "g_SurfaceQuad", 24}});
   expect_second_names({{0x08a8eb1c, "g_TargetModelDraw"}});
 }
 
