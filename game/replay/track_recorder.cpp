@@ -108,6 +108,7 @@ GAME_BODY(TrackRec_Reset, void, TrackRecP s) {
 }
 
 GAME_BODY(TrackRec_SetFlag7384, void, TrackRecP s) { s->enabled = 1; }
+GAME_BODY(TrackRec_ClearFlag7384, void, TrackRecP s) { s->enabled = 0; }
 
 namespace {
 

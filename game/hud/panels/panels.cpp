@@ -181,7 +181,7 @@ GAME_BODY(Hud_DrawPlayerRow, void, HudWorkP work, s32 i, s32 row) {
                    NetRules_GetValue11(g));
   else
     libc::snprintf(g, c, kTextBytes, k_PanelNoCountText.ptr());
-  const Ptr<const char> member(Net_GetMemberRecord(g, i));
+  const Ptr<const char> member(Net_GetMemberName(g, i));
 
   u32 colour;
   if (team_battle(g)) {
@@ -238,8 +238,8 @@ GAME_BODY(Hud_DrawPlayerRow, void, HudWorkP work, s32 i, s32 row) {
 GAME_BODY(Hud_DrawPlayerNameLine, void, HudWorkP work, s32 i, s32 row) {
   (void)work;
   const s32 p = i < 0 ? -i : i;
-  const Ptr<const char> member(Net_GetMemberRecord(g, p));
-  const u32 info = Net_GetSessionInfo(g);
+  const Ptr<const char> member(Net_GetMemberName(g, p));
+  const u32 info = Net_GetSessionInfo(g).addr();
   s32 t;
   if (info && load<u8>(info + 24 + 36 * static_cast<u32>(p) + 12) == 1)
     t = 2;

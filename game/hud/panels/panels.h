@@ -10,6 +10,7 @@
 
 #include "game/hud/hud.h"
 #include "game/layer/provisional/radar.h"
+#include "game/multiplayer/net/net_blocks.h"
 
 // The objective texts of teams 0 and 1 (0: none).
 GUEST_VAR(0x08a9f9b4, u32[2], g_HudSlotWords);
@@ -18,9 +19,9 @@ GAME_FN(provisional::Hud_SetSlotWord, Hud_SetSlotWord, void, u32 index, u32 text
 GAME_FN(provisional::Hud_DrawPlayerRow, Hud_DrawPlayerRow, void, HudWorkP work, s32 player, s32 row);
 GAME_FN(provisional::Hud_DrawPlayerNameLine, Hud_DrawPlayerNameLine, void, HudWorkP work, s32 player, s32 row);
 
-// ---- match services the panels ask (their module is not written yet) --------------------------
-// The local team as the match keeps it (0 or 1 in team battles).
-GAME_FN(provisional::NetMatch_GetLocalTeamWord, NetMatch_GetLocalTeamWord, s32);
+// ---- match services the panels ask (their module is not written yet; the local team word, the
+// membership block and the member names, `NetMatch_GetLocalTeamWord`, `Net_GetSessionInfo` and
+// `Net_GetMemberName`, are the network layer's) ----------------------------------------------
 // The score word of a team.
 GAME_FN(provisional::NetMatch_TeamWordPtr, NetMatch_TeamWordPtr, Ptr<s32>, s32 team);
 GAME_FN(provisional::NetMatch_GetTeamByte, NetMatch_GetTeamByte, s32, s32 team);
@@ -30,10 +31,6 @@ GAME_FN(provisional::NetMode_GetPlayerByte, NetMode_GetPlayerByte, s32, s32 inde
 GAME_FN(provisional::NetStats_GetDeaths, NetStats_GetDeaths, s32, s32 player);
 // The rules' life limit, negative for none.
 GAME_FN(provisional::NetRules_GetLifeLimit, NetRules_GetLifeLimit, s32);
-// A member's record: its name text at the start.
-GAME_FN(provisional::Net_GetMemberRecord, Net_GetMemberRecord, u32, s32 player);
-// The membership block: 36-byte member records from +24.
-GAME_FN(provisional::Net_GetSessionInfo, Net_GetSessionInfo, u32);
 
 // The texts the panels format, passed by address (chosen, panels.cpp).
 GUEST_VAR(provisional::k_PanelScoreFormat, char[16], k_PanelScoreFormat);          // score

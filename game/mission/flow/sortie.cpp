@@ -81,8 +81,8 @@ void create(Game g, ObjectP o) {
   Replay_BeginRecording(g);
   spawn(103);
 
-  TrackRec_Reset(g, g_TrackRec.addr);
-  TrackRec_SetFlag7384(g, g_TrackRec.addr);
+  TrackRec_Reset(g, g_TrackRec.ptr());
+  TrackRec_SetFlag7384(g, g_TrackRec.ptr());
   Config_ClearSessionWord(g, config());
   Config_SetSessionWord(g, config(), 1);
   Config_SetByte337(g, config(), 0);
@@ -98,7 +98,7 @@ void update(Game g, ObjectP o) {
     const PadRecordP pad = Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP{});
     const bool start = pad->pressed & Input_GetMask(g, g_Input.ptr()) & PAD_START;
     if (start && mission->state != MISSION_TRANSITION && mission->state != MISSION_RESULT && !w->menu) {
-      TrackRec_ClearFlag7384(g, g_TrackRec.addr);
+      TrackRec_ClearFlag7384(g, g_TrackRec.ptr());
       Obj_SetRunMode(g, RUNMODE_PAUSED_DRAWN);
       w->pause_request = 1;
     }
@@ -171,4 +171,3 @@ GAME_BODY(HostScreen_Handler, void, ObjectP o, u8 msg, u32) {
 
 GAME_BODY(Config_SetByte340, void, ConfigP c, u8 v) { c->flight_mode = v; }
 GAME_BODY(Config_SetByte337, void, ConfigP c, u8 v) { c->byte337 = v; }
-GAME_BODY(TrackRec_ClearFlag7384, void, u32 recorder) { store<u32>(recorder + 7384, 0); }

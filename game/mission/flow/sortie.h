@@ -5,6 +5,8 @@
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_manager.h"
 #include "game/layer/provisional/mission_exit.h"
+#include "game/replay/replay_record.h"
+#include "game/replay/track_recorder.h"
 
 // The sortie screen's class work area (object +224).
 struct GUEST_RECORD SortieWork {
@@ -30,12 +32,3 @@ GAME_FN(provisional::HostScreen_Handler, HostScreen_Handler, void, ObjectP o, u8
 GAME_REACHED_BY_ADDRESS(HostScreen_Handler);
 // Stores g_Config byte +337 (the game menu's result).
 GAME_FN(provisional::Config_SetByte337, Config_SetByte337, void, ConfigP c, u8 v);
-// The track recorder's word +7384: 0 here, 1 through TrackRec_SetFlag7384.
-GAME_FN(provisional::TrackRec_ClearFlag7384, TrackRec_ClearFlag7384, void, u32 recorder);
-
-// The replay's and track recorder's calls of the sortie (their module declares them once it is
-// written).
-GAME_FN(provisional::TrackRec_SetFlag7384, TrackRec_SetFlag7384, void, u32 recorder);
-GAME_FN(provisional::TrackRec_Reset, TrackRec_Reset, void, u32 recorder);
-GAME_FN(provisional::Replay_BeginRecording, Replay_BeginRecording, void);
-GAME_FN(provisional::Replay_EndRecording, Replay_EndRecording, void);

@@ -87,7 +87,7 @@ class Sortie : public MissionTest {
   std::vector<Spawn> spawned;
   std::vector<std::tuple<s32, s32, s32>> requests;
   FakeCalls<>* ends = nullptr;
-  FakeCalls<u32>* clears = nullptr;
+  FakeCalls<TrackRecP>* clears = nullptr;
   FakeCalls<FadeP, u8, f32>* fades = nullptr;
 };
 
@@ -223,7 +223,7 @@ TEST_F(SortieModule, AccessorsAndRegistration) {
   Config_SetByte337(g(), g_Config.ptr(), 6);
   EXPECT_EQ(g_Config->byte337, 6);
   store<u32>(g_TrackRec.addr + 7384, 1);
-  TrackRec_ClearFlag7384(g(), g_TrackRec.addr);
+  TrackRec_ClearFlag7384(g(), g_TrackRec.ptr());
   EXPECT_EQ(load<u32>(g_TrackRec.addr + 7384), 0u);
   expect_functions_at({FUNCTION_AT(Sortie_Handler), FUNCTION_AT(HostScreen_Handler), FUNCTION_AT(Config_SetByte340),
                        FUNCTION_AT(Config_SetByte337), FUNCTION_AT(TrackRec_ClearFlag7384)});

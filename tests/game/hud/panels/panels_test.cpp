@@ -32,7 +32,7 @@ class HudPanels : public HudTest {
     }
     m.fake(NetMatch_GetPlayerObject, [](Game, s32 i) { return (hud_mem::kUnits + 0x200 * static_cast<u32>(i)) | 1; });
     m.fake(NetMatch_GetPlayerFlags, [this](Game, s32 i) { return flags.count(i) ? flags[i] : 0u; });
-    m.fake(Net_GetMemberRecord, [](Game, s32 i) { return kNames + 0x40 * static_cast<u32>(i); });
+    m.fake(Net_GetMemberName, [](Game, s32 i) { return Ptr<char>(kNames + 0x40 * static_cast<u32>(i)); });
     m.fake(NetStats_GetScore, [](Game, s32 i) { return 10 * i; });
     m.fake(NetStats_GetKills, [](Game, s32) { return 0; });
     m.fake(NetStats_GetDeaths, [](Game, s32) { return 1; });
@@ -160,7 +160,7 @@ TEST_F(HudPanels, WinnersNameIsMarkedInsideItsBuffer) {
   std::string long_name(300, 'N');
   for (size_t k = 0; k < long_name.size(); ++k) m.poke<u8>(hud_mem::kScratch + 0x2000 + static_cast<u32>(k), 'N');
   m.poke<u8>(hud_mem::kScratch + 0x2000 + 300, 0);
-  m.fake(Net_GetMemberRecord, [](Game, s32) { return hud_mem::kScratch + 0x2000; });
+  m.fake(Net_GetMemberName, [](Game, s32) { return Ptr<char>(hud_mem::kScratch + 0x2000); });
   texts.clear();
   Hud_DrawPlayerRow(g(), work(), 1, 1);
   EXPECT_EQ(texts[0].text, std::string(255, 'N'));
@@ -213,7 +213,7 @@ TEST_F(HudPanels, DownNotice) {
 TEST_F(HudPanels, NameLineStatusFromTheMemberAndTheBits) {
   auto& at = m.fake(Text_DrawLocalizedAt);
   const u32 info = hud_mem::kScratch + 0xC00;
-  m.fake(Net_GetSessionInfo, [=](Game) { return info; });
+  m.fake(Net_GetSessionInfo, [=](Game) { return NetSessionP(info); });
   Hud_DrawPlayerNameLine(g(), work(), 2, 1);
   EXPECT_TRUE(texts.empty());  // no status: nothing
   m.poke<u8>(g_PlayerAircraft.ptr().addr() + 529, 1 << 2);
