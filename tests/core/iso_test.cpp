@@ -17,7 +17,7 @@ namespace {
 
 std::vector<u8> bytes_of(const std::string& s) { return std::vector<u8>(s.begin(), s.end()); }
 
-std::vector<u8> pattern(size_t n, u32 seed) {
+std::vector<u8> iso_pattern(size_t n, u32 seed) {
   std::vector<u8> v(n);
   for (size_t i = 0; i < n; ++i) v[i] = u8((i * 2654435761u + seed) >> 13);
   return v;
@@ -59,7 +59,7 @@ bool have_xorriso() { return std::system("xorriso -version >/dev/null 2>&1") == 
 TEST(IsoImage, ReadsImagesMadeByXorriso) {
   if (!have_xorriso()) GTEST_SKIP() << "xorriso is not installed";
   TempDir dir;
-  fixture_write_file(dir / "src/PSP_GAME/SYSDIR/BOOT.BIN", pattern(5000, 1));
+  fixture_write_file(dir / "src/PSP_GAME/SYSDIR/BOOT.BIN", iso_pattern(5000, 1));
   fixture_write_file(dir / "src/PSP_GAME/USRDIR/DATA/DEEP/NEST.BIN", std::string("nested"));
   fixture_write_file(dir / "src/readme.txt", std::string("hello disc"));
   for (int i = 1; i <= 120; ++i)
@@ -77,7 +77,7 @@ TEST(IsoImage, ReadsImagesMadeByXorriso) {
     EXPECT_FALSE(iso_is_directory());
     EXPECT_EQ(iso_image_size(), s64(std::filesystem::file_size(iso)));
 
-    const std::vector<u8> boot = pattern(5000, 1);
+    const std::vector<u8> boot = iso_pattern(5000, 1);
     EXPECT_EQ(disc_file("PSP_GAME/SYSDIR/BOOT.BIN"), std::string(boot.begin(), boot.end()));
     EXPECT_EQ(disc_file("psp_game/sysdir/boot.bin"), std::string(boot.begin(), boot.end()));
     EXPECT_EQ(disc_file("//PSP_GAME/USRDIR/DATA/DEEP/NEST.BIN"), "nested");
@@ -254,13 +254,14 @@ TEST(IsoImage, TruncatedImage) {
   TempDir dir;
   const std::string iso = dir / "t.iso";
   FixtureIsoLayout layout;
-  ASSERT_TRUE(fixture_write_iso(iso, {{"SMALL.BIN", pattern(100, 3)}, {"BIG.BIN", pattern(10000, 4)}}, &layout));
+  ASSERT_TRUE(
+      fixture_write_iso(iso, {{"SMALL.BIN", iso_pattern(100, 3)}, {"BIG.BIN", iso_pattern(10000, 4)}}, &layout));
   const u64 big_start = u64(layout.extents["BIG.BIN"].sector) * 2048;
-  ASSERT_TRUE(fixture_write_iso(iso, {{"SMALL.BIN", pattern(100, 3)}, {"BIG.BIN", pattern(10000, 4)}}, nullptr,
+  ASSERT_TRUE(fixture_write_iso(iso, {{"SMALL.BIN", iso_pattern(100, 3)}, {"BIG.BIN", iso_pattern(10000, 4)}}, nullptr,
                                 big_start + 4096));
   ASSERT_EQ(mount_quietly(iso), 1);
   EXPECT_EQ(iso_image_size(), s64(big_start + 4096));
-  const std::vector<u8> small = pattern(100, 3);
+  const std::vector<u8> small = iso_pattern(100, 3);
   EXPECT_EQ(disc_file("SMALL.BIN"), std::string(small.begin(), small.end()));
   EXPECT_EQ(disc_file("BIG.BIN"), "<unreadable>");
   EXPECT_TRUE(pread(s64(big_start), 4096).ok);
@@ -271,7 +272,7 @@ TEST(IsoImage, TruncatedImage) {
 
 TEST_F(GuestTest, IsoReadCopiesIntoGuestRamInSteps) {
   TempDir dir;
-  const std::vector<u8> data = pattern(20000, 9);
+  const std::vector<u8> data = iso_pattern(20000, 9);
   const std::string iso = dir / "t.iso";
   ASSERT_TRUE(fixture_write_iso(iso, {{"DATA.BIN", data}}));
   capture_stderr([] { iso_mount("/nonexistent"); });
@@ -368,7 +369,7 @@ TEST_F(IsoFolder, ManifestLinesAndLookup) {
 }
 
 TEST_F(IsoFolder, ReadsFollowSectorsWithZeroSlack) {
-  const std::vector<u8> a = pattern(5000, 5);
+  const std::vector<u8> a = iso_pattern(5000, 5);
   fixture_write_file(dir / "A.BIN", a);
   fixture_write_file(dir / "B.BIN", std::string("bbbb"));
   fixture_write_file(dir / "EMPTY.BIN", std::string());
@@ -425,12 +426,12 @@ class IsoOverlay : public IsoFolder {
  protected:
   // The archive ARC.BIN (10240 bytes, five sectors from sector 0x20) between BEFORE.BIN and
   // AFTER.BIN, and three extracted assets that tile it.
-  const std::vector<u8> arc = pattern(10240, 11);
+  const std::vector<u8> arc = iso_pattern(10240, 11);
   const s64 arc_at = 0x20 * 2048;
 
   void SetUp() override {
-    fixture_write_file(dir / "BEFORE.BIN", pattern(2048, 12));
-    fixture_write_file(dir / "AFTER.BIN", pattern(100, 13));
+    fixture_write_file(dir / "BEFORE.BIN", iso_pattern(2048, 12));
+    fixture_write_file(dir / "AFTER.BIN", iso_pattern(100, 13));
     fixture_write_file(dir / "ARC.BIN", std::vector<u8>(10240, 0xEE));  // stale: the assets are the truth
     fixture_write_file(dir / "disc.manifest", "1F 2048 BEFORE.BIN\n20 10240 ARC.BIN\n25 100 AFTER.BIN\n");
     write_asset("a.bin", 0, 4000);
@@ -454,7 +455,7 @@ TEST_F(IsoOverlay, AssetsStandInForTheArchive) {
   // One read from the file before, through every asset, into the file after.
   Read r = pread(arc_at - 48, 48 + 10240 + 100);
   ASSERT_TRUE(r.ok);
-  const std::vector<u8> before = pattern(2048, 12), after = pattern(100, 13);
+  const std::vector<u8> before = iso_pattern(2048, 12), after = iso_pattern(100, 13);
   EXPECT_TRUE(std::equal(before.end() - 48, before.end(), r.data.begin()));
   EXPECT_TRUE(std::equal(arc.begin(), arc.end(), r.data.begin() + 48));
   EXPECT_TRUE(std::equal(after.begin(), after.end(), r.data.begin() + 48 + 10240));

@@ -20,7 +20,7 @@ void hle_sceKernelDelayThreadCB(GuestContext* ctx, u8* ram);
 
 namespace {
 
-constexpr u32 kNameAddr = 0x08900000;
+constexpr u32 kThreadmanNameAddr = 0x08900000;
 constexpr u32 kArgsAddr = 0x08900100;
 constexpr u32 kRecordAddr = 0x08900200;
 constexpr u32 kPartitionBegin = 0x08BA1000;
@@ -38,8 +38,8 @@ u32 os(GuestContext* c, u32 stub, std::initializer_list<u32> args = {}) {
 }
 
 u32 create(GuestContext* c, const char* name, u32 entry, s32 prio, u32 stack = 0x1000) {
-  guest_write(g_ram, kNameAddr, name, std::strlen(name) + 1);
-  return os(c, hle_stub::sceKernelCreateThread, {kNameAddr, entry, static_cast<u32>(prio), stack, 0});
+  guest_write(g_ram, kThreadmanNameAddr, name, std::strlen(name) + 1);
+  return os(c, hle_stub::sceKernelCreateThread, {kThreadmanNameAddr, entry, static_cast<u32>(prio), stack, 0});
 }
 
 u32 start(GuestContext* c, u32 uid) { return os(c, hle_stub::sceKernelStartThread, {uid, 0, 0}); }
@@ -364,15 +364,15 @@ TEST_F(Sched, ArgumentsThatDoNotFitTheStackAreRefused) {
   EXPECT_EQ(os(&m.ctx, hle_stub::sceKernelStartThread, {t, 0xC0, kArgsAddr}), 0u);
 }
 
-int s_runs = 0;
+int s_threadman_runs = 0;
 void counter(GuestContext* c, u8*) {
-  ++s_runs;
-  c->r[R_V0] = 40 + s_runs;
+  ++s_threadman_runs;
+  c->r[R_V0] = 40 + s_threadman_runs;
 }
 
 TEST_F(Sched, ADormantThreadStartsAgainOnItsOwnStackWithANewFiber) {
   functions({counter});
-  s_runs = 0;
+  s_threadman_runs = 0;
   u32 uid = spawn("again", 0, 20);
   const u32 stack = thread_of(uid).stack_base;
   run();
@@ -380,7 +380,7 @@ TEST_F(Sched, ADormantThreadStartsAgainOnItsOwnStackWithANewFiber) {
   EXPECT_EQ(start(&m.ctx, uid), 0u);
   EXPECT_EQ(thread_of(uid).fiber_live, 1u);
   run();
-  EXPECT_EQ(s_runs, 2);
+  EXPECT_EQ(s_threadman_runs, 2);
   EXPECT_EQ(thread_of(uid).exit_status, 42);
   EXPECT_EQ(thread_of(uid).stack_base, stack);
 }

@@ -15,8 +15,8 @@
 namespace {
 
 u64 s_test_now = 0;
-u64 test_clock() { return s_test_now; }
-constexpr u64 kMs = 1'000'000;
+u64 input_bindings_test_clock() { return s_test_now; }
+constexpr u64 kInputBindingsMs = 1'000'000;
 
 bool same(InputBinding a, InputBinding b) { return a.kind == b.kind && a.code == b.code && a.value == b.value; }
 
@@ -62,8 +62,8 @@ class Bindings : public ::testing::Test {
 
   void SetUp() override {
     // The clock only moves on, from test to test too, as a monotonic clock does.
-    s_test_now += 1'000'000 * kMs;
-    input_bindings_set_clock(test_clock);
+    s_test_now += 1'000'000 * kInputBindingsMs;
+    input_bindings_set_clock(input_bindings_test_clock);
     g_gfx = GfxSettings{};
     reload();
     input_bindings_release();
@@ -269,13 +269,13 @@ TEST_F(Bindings, KeysAndMouseGiveActionValues) {
 
   // A click between two polls is seen by the next polls for 50 ms, then no more.
   EXPECT_EQ(send(mouse_down(3)), 0);
-  s_test_now += 10 * kMs;
+  s_test_now += 10 * kInputBindingsMs;
   EXPECT_EQ(values(INPUT_DEVICE_MOUSE)[INPUT_MISSILE], 1.0f);
   input_bindings_end_poll();
-  s_test_now += 39 * kMs;
+  s_test_now += 39 * kInputBindingsMs;
   EXPECT_EQ(values(INPUT_DEVICE_MOUSE)[INPUT_MISSILE], 1.0f);
   input_bindings_end_poll();
-  s_test_now += 1 * kMs;
+  s_test_now += 1 * kInputBindingsMs;
   EXPECT_EQ(values(INPUT_DEVICE_MOUSE)[INPUT_MISSILE], 0.0f);
 
   // A wheel notch gives "Switch weapon" at every poll within the next 50 ms.
@@ -284,9 +284,9 @@ TEST_F(Bindings, KeysAndMouseGiveActionValues) {
   for (int poll = 0; poll < 3; ++poll) {
     EXPECT_EQ(values(INPUT_DEVICE_MOUSE)[INPUT_SWITCH_WEAPON], 1.0f) << poll;
     input_bindings_end_poll();
-    s_test_now += 16 * kMs;
+    s_test_now += 16 * kInputBindingsMs;
   }
-  s_test_now += 2 * kMs;  // 50 ms after the notch
+  s_test_now += 2 * kInputBindingsMs;  // 50 ms after the notch
   EXPECT_EQ(values(INPUT_DEVICE_MOUSE)[INPUT_SWITCH_WEAPON], 0.0f);
 
   // Bound to one direction: a flipped wheel reports the other way.
@@ -335,9 +335,9 @@ TEST_F(Bindings, CapturingKeysAndMouse) {
   EXPECT_EQ(input_bindings_event(&b), 1);
   EXPECT_EQ(input_bindings_capturing(), 0);
   EXPECT_EQ(label(INPUT_DEVICE_KEYBOARD, INPUT_PITCH_UP), "B");
-  s_test_now += 249 * kMs;
+  s_test_now += 249 * kInputBindingsMs;
   EXPECT_EQ(input_bindings_block_navigation(), 1);
-  s_test_now += 1 * kMs;
+  s_test_now += 1 * kInputBindingsMs;
   EXPECT_EQ(input_bindings_block_navigation(), 0);
 
   // A mouse capture takes no key but the next button, or the wheel's direction.

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr u64 kMs = 1'000'000;
-u64 s_now = 0;
-u64 test_clock() { return s_now; }
+constexpr u64 kInputPollMs = 1'000'000;
+u64 s_input_poll_now = 0;
+u64 input_poll_test_clock() { return s_input_poll_now; }
 
 constexpr InputGameState kMenu{0, 0, 5};
 constexpr InputGameState kFlight{1, 1, 12};
@@ -41,8 +41,8 @@ class Pad : public ::testing::Test {
   InputFrame frame{};
 
   void SetUp() override {
-    s_now += 1'000'000 * kMs;  // a monotonic clock moves on from test to test too
-    input_poll_set_clock(test_clock);
+    s_input_poll_now += 1'000'000 * kInputPollMs;  // a monotonic clock moves on from test to test too
+    input_poll_set_clock(input_poll_test_clock);
     g_gfx = GfxSettings{};
     g_qol = QolSwitches{};
     g_qol_rudder_hooked = 0;
@@ -59,7 +59,7 @@ class Pad : public ::testing::Test {
     std::fill(std::begin(keys), std::end(keys), 0);
     for (SDL_Scancode sc : held) keys[sc] = 1;
     frame.game = game;
-    s_now += 16 * kMs;
+    s_input_poll_now += 16 * kInputPollMs;
     input_poll_compute(frame);
     return present_pad_state();
   }
@@ -160,10 +160,10 @@ TEST_F(Pad, YawIsRudderOnlyInFlightAndOnlyThroughTheHookInTheFlightLayout) {
 TEST_F(Pad, QuickTapHoldsFiftyMillisecondsAndRepeatsDoNotExtend) {
   s32 quit = 0;
   input_poll_event(key_event(SDL_SCANCODE_J), &quit);
-  s_now += 20 * kMs;
+  s_input_poll_now += 20 * kInputPollMs;
   input_poll_event(key_event(SDL_SCANCODE_J, true), &quit);
   EXPECT_EQ(poll(kMenu).buttons, PAD_CROSS);  // 36 ms after the press, released already
-  s_now += 10 * kMs;
+  s_input_poll_now += 10 * kInputPollMs;
   EXPECT_EQ(poll(kMenu).buttons, 0u);  // 62 ms
   EXPECT_EQ(quit, 0);
 }

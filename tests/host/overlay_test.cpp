@@ -25,8 +25,8 @@ namespace {
 
 constexpr char kSettings[] = "Settings  (F4 closes)";
 
-u64 s_now = 1'000'000;
-u64 test_clock() { return s_now; }
+u64 s_overlay_now = 1'000'000;
+u64 overlay_test_clock() { return s_overlay_now; }
 
 class SettingsWindow : public ::testing::Test {
  protected:
@@ -34,7 +34,7 @@ class SettingsWindow : public ::testing::Test {
     g_gfx = GfxSettings{};
     ui_state() = UiState{};
     ui_state().visible = true;
-    ui_set_clock(test_clock);
+    ui_set_clock(overlay_test_clock);
     input_bindings_reload();
     frame();  // a window's first frame lays it out; items take input from the next
   }
@@ -121,9 +121,9 @@ TEST_F(SettingsWindow, SaveNowThatFailsSaysSoForThreeSecondsAndLeavesTheBindings
   frame();
   EXPECT_THAT(frame(), HasSubstr("Could not save settings"));
   EXPECT_FALSE(std::filesystem::exists(dir / "controls.ini"));
-  s_now += 2999;
+  s_overlay_now += 2999;
   EXPECT_THAT(frame(), HasSubstr("Could not save settings"));
-  s_now += 1;
+  s_overlay_now += 1;
   EXPECT_THAT(frame(), Not(HasSubstr("Could not save settings")));
 
   std::filesystem::remove(settings);
@@ -351,8 +351,8 @@ TEST(HardwareStats, WorkerSamplesWhileShownAndOldSamplesReadAsNotAvailable) {
   const std::string stat = dir / "stat";
   write_file(stat, "cpu  100 0 100 700 100 0 0 0\n");
   hardware_stats_set_sources(stat.c_str(), nullptr);
-  s_now = 50'000;
-  hardware_stats_set_clock(test_clock);
+  s_overlay_now = 50'000;
+  hardware_stats_set_clock(overlay_test_clock);
   capture_stderr([] { hardware_stats_init("Test GPU", nullptr, false, nullptr); });
   EXPECT_STREQ(hardware_stats_read().gpu_name, "Test GPU");
   EXPECT_EQ(hardware_stats_read().sample_time, 0u);  // asleep while hidden
@@ -361,14 +361,14 @@ TEST(HardwareStats, WorkerSamplesWhileShownAndOldSamplesReadAsNotAvailable) {
   for (int i = 0; i < 500 && hardware_stats_read().sample_time == 0; ++i) SDL_Delay(2);
   EXPECT_EQ(hardware_stats_read().sample_time, 50'000u);
   write_file(stat, "cpu  150 0 150 1000 200 0 0 0\n");
-  s_now += 1000;
+  s_overlay_now += 1000;
   for (int i = 0; i < 1000 && !hardware_stats_read().cpu_valid; ++i) SDL_Delay(2);
   HardwareStats hw = hardware_stats_read();
   EXPECT_EQ(hw.cpu_valid, 1);
   EXPECT_DOUBLE_EQ(hw.cpu_usage, 20.0);
   EXPECT_EQ(hw.gpu_valid, 0);
   hardware_stats_set_visible(false);
-  s_now += 3001;  // the worker sleeps: the last sample grows old
+  s_overlay_now += 3001;  // the worker sleeps: the last sample grows old
   EXPECT_EQ(hardware_stats_read().cpu_valid, 0);
   hardware_stats_shutdown();
   hardware_stats_set_clock(nullptr);

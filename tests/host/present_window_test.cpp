@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr u32 kFb = 0x04000000;
+constexpr u32 kPresentWindowFb = 0x04000000;
 constexpr u32 kGreen = 0xFF00FF00, kBlue = 0xFFFF0000;  // RGBA8888, red in the low byte
 
 // A render target as the GE backend hands it over: filled with one colour, in TRANSFER_SRC_OPTIMAL.
@@ -150,10 +150,10 @@ class Window : public GuestTest {
     gfx_settings_touch();
     // The test picture: 480 x 272, left half green, right half blue, rows 512 pixels apart.
     for (u32 y = 0; y < 272; ++y)
-      for (u32 x = 0; x < 480; ++x) m.poke<u32>(kFb + (y * 512 + x) * 4, x < 240 ? kGreen : kBlue);
+      for (u32 x = 0; x < 480; ++x) m.poke<u32>(kPresentWindowFb + (y * 512 + x) * 4, x < 240 ? kGreen : kBlue);
   }
 
-  int frame() { return present_frame(m.ram, kFb, 512, 3, 480, 272); }
+  int frame() { return present_frame(m.ram, kPresentWindowFb, 512, 3, 480, 272); }
 };
 
 TEST_F(Window, PresentsResizesAndLetterboxes) {
@@ -315,7 +315,7 @@ TEST(PresentOff, StartWithoutAWindowFailsCleanly) {
   EXPECT_EQ(up, 0);
   EXPECT_NE(err.find("[present] "), std::string::npos) << err;
   EXPECT_EQ(present_is_active(), 0);
-  EXPECT_EQ(present_frame(nullptr, kFb, 512, 3, 480, 272), 1);
+  EXPECT_EQ(present_frame(nullptr, kPresentWindowFb, 512, 3, 480, 272), 1);
   present_shutdown();
   EXPECT_EQ(SDL_WasInit(0), 0u);
 }
@@ -326,7 +326,7 @@ TEST(PresentOff, NothingHappensWithoutAPresenter) {
   PresentVk vk{};
   EXPECT_EQ(present_get_vk(&vk), 0);
   EXPECT_EQ(present_get_vk(nullptr), 0);
-  EXPECT_EQ(present_frame(nullptr, kFb, 512, 3, 480, 272), 1);
+  EXPECT_EQ(present_frame(nullptr, kPresentWindowFb, 512, 3, 480, 272), 1);
   EXPECT_EQ(present_image(VK_NULL_HANDLE, 480, 272), 1);
   present_shutdown();  // after no start at all: only stops rumble
 }

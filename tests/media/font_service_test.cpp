@@ -21,7 +21,7 @@ constexpr u32 kErr = 0x08900000;
 constexpr u32 kStyle = 0x08900010;
 constexpr u32 kInfo = 0x08900100;
 constexpr u32 kImage = 0x08900300;
-constexpr u32 kBuf = 0x08910000;
+constexpr u32 kFontServiceBuf = 0x08910000;
 
 // A Japanese font: 'J' and U+65E5, which the Latin font lacks, and 'A' drawn differently.
 PgfFontSpec japanese_font() {
@@ -89,18 +89,18 @@ class FontService : public GuestTest {
     return font;
   }
   void glyph_image(u32 format, s32 pen_x, s32 pen_y) {
-    for (u32 i = 0; i < 256; ++i) m.poke<u8>(kBuf + i, 0x55);
+    for (u32 i = 0; i < 256; ++i) m.poke<u8>(kFontServiceBuf + i, 0x55);
     m.poke<u32>(kImage, format);
     m.poke<s32>(kImage + 4, pen_x);
     m.poke<s32>(kImage + 8, pen_y);
     m.poke<u16>(kImage + 12, 16);
     m.poke<u16>(kImage + 14, 8);
     m.poke<u16>(kImage + 16, 16);
-    m.poke<u32>(kImage + 20, kBuf);
+    m.poke<u32>(kImage + 20, kFontServiceBuf);
   }
   std::vector<u8> buf(size_t n) {
     std::vector<u8> v(n);
-    guest_read(m.ram, kBuf, v.data(), n);
+    guest_read(m.ram, kFontServiceBuf, v.data(), n);
     return v;
   }
   void expect_fixed_char_info() {

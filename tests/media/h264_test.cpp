@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr u32 kBuf = 0x09000000;
+constexpr u32 kH264Buf = 0x09000000;
 constexpr u32 kStride = 512;
 
 struct Streams {
@@ -62,17 +62,17 @@ class H264Test : public GuestTest {
         int rgb[3];
         movie::bt601(ref.y(f)[r * ref.w + j], ref.u(f)[(r / 2) * (ref.w / 2) + j / 2],
                      ref.v(f)[(r / 2) * (ref.w / 2) + j / 2], rgb);
-        u32 px = m.peek<u32>(kBuf + (r * kStride + j) * 4);
+        u32 px = m.peek<u32>(kH264Buf + (r * kStride + j) * 4);
         for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int((px >> (8 * c)) & 0xFF) - rgb[c]));
         ASSERT_EQ(px >> 24, 0xFFu);
       }
-      for (u32 j = ref.w; j < kStride; ++j) ASSERT_EQ(m.peek<u32>(kBuf + (r * kStride + j) * 4), 0xABABABABu);
+      for (u32 j = ref.w; j < kStride; ++j) ASSERT_EQ(m.peek<u32>(kH264Buf + (r * kStride + j) * 4), 0xABABABABu);
     }
     EXPECT_LE(worst, 1) << "frame " << f;
   }
   void clear_buffer() {
     std::vector<u8> fill(kStride * 272 * 4, 0xAB);
-    m.poke_bytes(kBuf, fill.data(), fill.size());
+    m.poke_bytes(kH264Buf, fill.data(), fill.size());
   }
 };
 
@@ -88,16 +88,16 @@ TEST_F(H264Test, DecodesStreamsWithAndWithoutDelimiters) {
     std::string err = capture_stderr([&] {
       for (int i = 0; i < 10; ++i) {
         clear_buffer();
-        if (h264_frame(d, 0, kBuf, kStride, 3) != 1) break;
+        if (h264_frame(d, 0, kH264Buf, kStride, 3) != 1) break;
         expect_frame(s_streams->ref_big, frames++);
       }
     });
     EXPECT_EQ(frames, 4) << "the last unit has no following start and waits for the drain";
     clear_buffer();
-    EXPECT_EQ(h264_frame(d, 1, kBuf, kStride, 3), 1);
+    EXPECT_EQ(h264_frame(d, 1, kH264Buf, kStride, 3), 1);
     expect_frame(s_streams->ref_big, 4);
-    EXPECT_EQ(h264_frame(d, 1, kBuf, kStride, 3), 0);
-    EXPECT_EQ(h264_frame(d, 1, kBuf, kStride, 3), 0);
+    EXPECT_EQ(h264_frame(d, 1, kH264Buf, kStride, 3), 0);
+    EXPECT_EQ(h264_frame(d, 1, kH264Buf, kStride, 3), 0);
     s32 w = 0, h = 0;
     EXPECT_EQ(h264_frame_dimensions(d, &w, &h), 1);
     EXPECT_EQ(w, 480);
@@ -113,9 +113,9 @@ TEST_F(H264Test, SizeChangeMidStreamRenegotiates) {
   feed(d, s_streams->change);
   int frames = 0;
   std::string err = capture_stderr([&] {
-    for (int i = 0; i < 5; ++i) frames += h264_frame(d, 1, kBuf, kStride, 3) == 1;
+    for (int i = 0; i < 5; ++i) frames += h264_frame(d, 1, kH264Buf, kStride, 3) == 1;
     clear_buffer();
-    frames += h264_frame(d, 1, kBuf, kStride, 3) == 1;
+    frames += h264_frame(d, 1, kH264Buf, kStride, 3) == 1;
   });
   EXPECT_EQ(frames, 6);
   EXPECT_NE(err.find("[h264] stream change -> renegotiate ok (480x272"), std::string::npos) << err;
@@ -131,10 +131,10 @@ TEST_F(H264Test, SizeChangeMidStreamRenegotiates) {
       int rgb[3];
       movie::bt601(ref.y(0)[r * ref.w + j], ref.u(0)[(r / 2) * (ref.w / 2) + j / 2],
                    ref.v(0)[(r / 2) * (ref.w / 2) + j / 2], rgb);
-      u32 px = m.peek<u32>(kBuf + (r * kStride + j) * 4);
+      u32 px = m.peek<u32>(kH264Buf + (r * kStride + j) * 4);
       for (int c = 0; c < 3; ++c) ASSERT_LE(std::abs(int((px >> (8 * c)) & 0xFF) - rgb[c]), 1);
     }
-    EXPECT_EQ(m.peek<u32>(kBuf + (r * kStride + 320) * 4), 0xABABABABu);
+    EXPECT_EQ(m.peek<u32>(kH264Buf + (r * kStride + 320) * 4), 0xABABABABu);
   }
   h264_destroy(d);
 }
@@ -152,7 +152,7 @@ TEST_F(H264Test, DamagedStreamLogsAsH264AndDeliversNothing) {
   int rc = 0;
   std::string err = capture_stderr([&] {
     clear_buffer();
-    rc = h264_frame(d, 1, kBuf, kStride, 3);
+    rc = h264_frame(d, 1, kH264Buf, kStride, 3);
   });
   EXPECT_LE(rc, 1);
   EXPECT_NE(err.find("[h264] error:"), std::string::npos) << err;
@@ -165,7 +165,7 @@ TEST(H264Create, NoH264SwitchGivesNoDecoder) {
   EXPECT_EQ(h264_create(), nullptr);
   // Null decoders are ignored everywhere.
   h264_feed(nullptr, reinterpret_cast<const u8*>("abc"), 3);
-  EXPECT_EQ(h264_frame(nullptr, 1, kBuf, kStride, 3), -1);
+  EXPECT_EQ(h264_frame(nullptr, 1, kH264Buf, kStride, 3), -1);
   EXPECT_EQ(h264_frame_dimensions(nullptr, nullptr, nullptr), 0);
   h264_destroy(nullptr);
 }
@@ -186,19 +186,19 @@ TEST_F(GuestTest, ConvertsIntoEveryPixelFormat) {
     }
   const u32 stride = 3;  // narrower than the frame: three columns are written
   std::vector<u8> fill(stride * 280 * 4, 0xCD);
-  m.poke_bytes(kBuf, fill.data(), fill.size());
-  m.poke_bytes(kBuf + 0x100000, fill.data(), fill.size());
-  h264_convert_420(m.ram, kBuf, stride, 3, W, H, y.data(), W, u.data(), W / 2, v.data(), W / 2);
+  m.poke_bytes(kH264Buf, fill.data(), fill.size());
+  m.poke_bytes(kH264Buf + 0x100000, fill.data(), fill.size());
+  h264_convert_420(m.ram, kH264Buf, stride, 3, W, H, y.data(), W, u.data(), W / 2, v.data(), W / 2);
   for (u32 fmt = 0; fmt < 3; ++fmt) {
-    h264_convert_420(m.ram, kBuf + 0x100000, stride, fmt, W, H, y.data(), W, u.data(), W / 2, v.data(), W / 2);
+    h264_convert_420(m.ram, kH264Buf + 0x100000, stride, fmt, W, H, y.data(), W, u.data(), W / 2, v.data(), W / 2);
     for (int r = 0; r < 272; ++r) {
       for (u32 j = 0; j < stride; ++j) {
-        u32 px = m.peek<u32>(kBuf + (r * stride + j) * 4);
+        u32 px = m.peek<u32>(kH264Buf + (r * stride + j) * 4);
         u32 R = px & 0xFF, G = (px >> 8) & 0xFF, B = (px >> 16) & 0xFF;
         u16 want = fmt == 0   ? u16((R >> 3) | (G >> 2) << 5 | (B >> 3) << 11)
                    : fmt == 1 ? u16((R >> 3) | (G >> 3) << 5 | (B >> 3) << 10 | 0x8000)
                               : u16((R >> 4) | (G >> 4) << 4 | (B >> 4) << 8 | 0xF000);
-        ASSERT_EQ(m.peek<u16>(kBuf + 0x100000 + (r * stride + j) * 2), want) << "format " << fmt;
+        ASSERT_EQ(m.peek<u16>(kH264Buf + 0x100000 + (r * stride + j) * 2), want) << "format " << fmt;
       }
     }
   }
@@ -207,11 +207,11 @@ TEST_F(GuestTest, ConvertsIntoEveryPixelFormat) {
       int rgb[3];
       int uvi = (r / 2) * (W / 2) + j / 2;
       movie::bt601(y[r * W + j], u[uvi], v[uvi], rgb);
-      u32 px = m.peek<u32>(kBuf + (r * stride + j) * 4);
+      u32 px = m.peek<u32>(kH264Buf + (r * stride + j) * 4);
       for (int c = 0; c < 3; ++c) ASSERT_LE(std::abs(int((px >> (8 * c)) & 0xFF) - rgb[c]), 1) << r << "," << j;
       ASSERT_EQ(px >> 24, 0xFFu);
     }
-  EXPECT_EQ(m.peek<u32>(kBuf + 272 * stride * 4), 0xCDCDCDCDu) << "row 272 is never written";
+  EXPECT_EQ(m.peek<u32>(kH264Buf + 272 * stride * 4), 0xCDCDCDCDu) << "row 272 is never written";
 }
 
 TEST_F(GuestTest, ConversionStopsAtTheEndOfGuestMemory) {

@@ -15,7 +15,7 @@ struct FakeAudio {
   std::vector<u8> decoded;
 };
 FakeAudio s_audio;
-float s_plane[2048];
+float s_mpeg_demux_plane[2048];
 
 const At3Codec k_fake_audio = {
     [](u32, const u8*, int, int, int block_align) -> void* {
@@ -29,8 +29,8 @@ const At3Codec k_fake_audio = {
     },
     [](void*, const u8* data, int, const float* planes[2], int* channels) -> int {
       s_audio.decoded.push_back(data[0]);
-      for (float& f : s_plane) f = data[0] / 256.0f;
-      planes[0] = planes[1] = s_plane;
+      for (float& f : s_mpeg_demux_plane) f = data[0] / 256.0f;
+      planes[0] = planes[1] = s_mpeg_demux_plane;
       *channels = 2;
       return 2048;
     },

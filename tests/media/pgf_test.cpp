@@ -18,9 +18,9 @@ using FontPtr = std::unique_ptr<PgfFont, FontDeleter>;
 
 FontPtr open_bytes(const std::vector<u8>& b) { return FontPtr(pgf_open_memory(b.data(), b.size())); }
 
-constexpr u32 kInfo = 0x08900000;
-constexpr u32 kImage = 0x08900100;
-constexpr u32 kBuf = 0x08910000;
+constexpr u32 kPgfInfo = 0x08900000;
+constexpr u32 kPgfImage = 0x08900100;
+constexpr u32 kPgfBuf = 0x08910000;
 constexpr u8 kFill = 0x55;
 
 class Pgf : public GuestTest {
@@ -32,21 +32,21 @@ class Pgf : public GuestTest {
 
   // Fills the buffer area (and 64 bytes either side) and describes it as the glyph image.
   void image(u32 format, s32 pen_x, s32 pen_y, u16 width, u16 height, u16 stride) {
-    for (u32 i = 0; i < 512 + 128; ++i) m.poke<u8>(kBuf - 64 + i, kFill);
-    m.poke<u32>(kImage, format);
-    m.poke<s32>(kImage + 4, pen_x);
-    m.poke<s32>(kImage + 8, pen_y);
-    m.poke<u16>(kImage + 12, width);
-    m.poke<u16>(kImage + 14, height);
-    m.poke<u16>(kImage + 16, stride);
-    m.poke<u32>(kImage + 20, kBuf);
+    for (u32 i = 0; i < 512 + 128; ++i) m.poke<u8>(kPgfBuf - 64 + i, kFill);
+    m.poke<u32>(kPgfImage, format);
+    m.poke<s32>(kPgfImage + 4, pen_x);
+    m.poke<s32>(kPgfImage + 8, pen_y);
+    m.poke<u16>(kPgfImage + 12, width);
+    m.poke<u16>(kPgfImage + 14, height);
+    m.poke<u16>(kPgfImage + 16, stride);
+    m.poke<u32>(kPgfImage + 20, kPgfBuf);
   }
   std::vector<u8> bytes(u32 addr, size_t n) {
     std::vector<u8> v(n);
     guest_read(m.ram, addr, v.data(), n);
     return v;
   }
-  std::vector<u8> row(u32 y, u32 stride, u32 n) { return bytes(kBuf + y * stride, n); }
+  std::vector<u8> row(u32 y, u32 stride, u32 n) { return bytes(kPgfBuf + y * stride, n); }
 
   FontPtr font;
 };
@@ -113,42 +113,42 @@ TEST_F(Pgf, CodesResolveThroughTheCharacterMap) {
 }
 
 TEST_F(Pgf, FontInfoComesFromTheHeader) {
-  pgf_get_font_info(m.ram, font.get(), kInfo);
+  pgf_get_font_info(m.ram, font.get(), kPgfInfo);
   const s32 want[10] = {1088, 1216, 896, -320, -128, 832, -64, 960, 1024, 1280};
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(m.peek<s32>(kInfo + 4 * i), want[i]) << i;
-    EXPECT_FLOAT_EQ(m.peek<f32>(kInfo + 40 + 4 * i), want[i] / 64.0f) << i;
+    EXPECT_EQ(m.peek<s32>(kPgfInfo + 4 * i), want[i]) << i;
+    EXPECT_FLOAT_EQ(m.peek<f32>(kPgfInfo + 40 + 4 * i), want[i] / 64.0f) << i;
   }
-  EXPECT_EQ(m.peek<u16>(kInfo + 80), 17);
-  EXPECT_EQ(m.peek<u16>(kInfo + 82), 19);
-  EXPECT_EQ(m.peek<u32>(kInfo + 84), 41u);
-  EXPECT_EQ(m.peek<u8>(kInfo + 260), 4);
-  EXPECT_EQ(m.peek<u32>(kInfo + 92), 0u);  // no style or names
+  EXPECT_EQ(m.peek<u16>(kPgfInfo + 80), 17);
+  EXPECT_EQ(m.peek<u16>(kPgfInfo + 82), 19);
+  EXPECT_EQ(m.peek<u32>(kPgfInfo + 84), 41u);
+  EXPECT_EQ(m.peek<u8>(kPgfInfo + 260), 4);
+  EXPECT_EQ(m.peek<u32>(kPgfInfo + 92), 0u);  // no style or names
 }
 
 TEST_F(Pgf, CharInfoFillsTheRecordOrZeroesIt) {
-  for (u32 i = 0; i < 64; ++i) m.poke<u8>(kInfo + i, 0xEE);
+  for (u32 i = 0; i < 64; ++i) m.poke<u8>(kPgfInfo + i, 0xEE);
   // 'E' has no glyph: the alternative code answers.
-  ASSERT_EQ(pgf_get_char_info(m.ram, font.get(), 'E', 'A', kInfo), 1);
+  ASSERT_EQ(pgf_get_char_info(m.ram, font.get(), 'E', 'A', kPgfInfo), 1);
   const s32 want[14] = {3, 2, -2, 12, 192, 128, 640, 640 - 128, 64, 640, -32, 96, 256, 1024};
-  for (int i = 0; i < 14; ++i) EXPECT_EQ(m.peek<s32>(kInfo + 4 * i), want[i]) << "field " << i;
-  EXPECT_EQ(m.peek<u16>(kInfo + 56), 0x5B);
-  EXPECT_EQ(m.peek<u16>(kInfo + 58), 300);
-  EXPECT_EQ(m.peek<u32>(kInfo + 60), 0xEEEEEEEEu);  // 60 bytes, no more
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(m.peek<s32>(kPgfInfo + 4 * i), want[i]) << "field " << i;
+  EXPECT_EQ(m.peek<u16>(kPgfInfo + 56), 0x5B);
+  EXPECT_EQ(m.peek<u16>(kPgfInfo + 58), 300);
+  EXPECT_EQ(m.peek<u32>(kPgfInfo + 60), 0xEEEEEEEEu);  // 60 bytes, no more
 
-  EXPECT_EQ(pgf_get_char_info(m.ram, font.get(), 'E', 'F', kInfo), 0);
-  for (u32 i = 0; i < 60; i += 4) EXPECT_EQ(m.peek<u32>(kInfo + i), 0u);
-  EXPECT_EQ(pgf_get_char_info(m.ram, nullptr, 'A', 0, kInfo), 0);
+  EXPECT_EQ(pgf_get_char_info(m.ram, font.get(), 'E', 'F', kPgfInfo), 0);
+  for (u32 i = 0; i < 60; i += 4) EXPECT_EQ(m.peek<u32>(kPgfInfo + i), 0u);
+  EXPECT_EQ(pgf_get_char_info(m.ram, nullptr, 'A', 0, kPgfInfo), 0);
   EXPECT_EQ(pgf_get_char_info(m.ram, font.get(), 'A', 0, 0), 0);
 }
 
 TEST_F(Pgf, RunsDecodeIntoPixels) {
   image(2, 0, 0, 8, 3, 8);
-  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'D', 0, kImage), 1);
+  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'D', 0, kPgfImage), 1);
   EXPECT_EQ(row(0, 8, 8), std::vector<u8>(8, 0xFF));
   EXPECT_EQ(row(1, 8, 8), (std::vector<u8>{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}));
   EXPECT_EQ(row(2, 8, 8), (std::vector<u8>{0x99, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}));
-  EXPECT_EQ(m.peek<u8>(kBuf + 24), kFill);
+  EXPECT_EQ(m.peek<u8>(kPgfBuf + 24), kFill);
 }
 
 TEST_F(Pgf, PixelFormatsWriteTheirOwnLayouts) {
@@ -175,10 +175,10 @@ TEST_F(Pgf, PixelFormatsWriteTheirOwnLayouts) {
     for (u32 code : {u32{'A'}, u32{'B'}}) {  // rows and columns give the same picture
       SCOPED_TRACE(testing::Message() << "format " << c.format << " glyph " << static_cast<char>(code));
       image(c.format, 64, 0, 4, 2, c.stride);
-      ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), code, 0, kImage), 1);
+      ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), code, 0, kPgfImage), 1);
       EXPECT_EQ(row(0, c.stride, c.stride), c.row0);
       EXPECT_EQ(row(1, c.stride, c.stride), c.row1);
-      EXPECT_EQ(m.peek<u8>(kBuf + 2 * c.stride), kFill);
+      EXPECT_EQ(m.peek<u8>(kPgfBuf + 2 * c.stride), kFill);
     }
   }
 }
@@ -186,14 +186,14 @@ TEST_F(Pgf, PixelFormatsWriteTheirOwnLayouts) {
 TEST_F(Pgf, SubPixelPenBlendsWithTheLeftAndUpperNeighbours) {
   // Half a pixel right: one column wider, each pixel half its own value and half its left one.
   image(2, 10 * 64 + 32, 0, 16, 3, 16);
-  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, kImage), 1);
-  EXPECT_EQ(bytes(kBuf + 9, 6), (std::vector<u8>{kFill, 127, 195, 68, 0, kFill}));
-  EXPECT_EQ(bytes(kBuf + 16 + 9, 6), (std::vector<u8>{kFill, 8, 136, 255, 127, kFill}));
-  EXPECT_EQ(bytes(kBuf + 32 + 9, 6), std::vector<u8>(6, kFill));
+  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, kPgfImage), 1);
+  EXPECT_EQ(bytes(kPgfBuf + 9, 6), (std::vector<u8>{kFill, 127, 195, 68, 0, kFill}));
+  EXPECT_EQ(bytes(kPgfBuf + 16 + 9, 6), (std::vector<u8>{kFill, 8, 136, 255, 127, kFill}));
+  EXPECT_EQ(bytes(kPgfBuf + 32 + 9, 6), std::vector<u8>(6, kFill));
 
   // Half a pixel down: one row taller, same width.
   image(2, 0, 32, 16, 4, 16);
-  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, kImage), 1);
+  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, kPgfImage), 1);
   EXPECT_EQ(row(0, 16, 4), (std::vector<u8>{127, 68, 0, kFill}));
   EXPECT_EQ(row(1, 16, 4), (std::vector<u8>{136, 195, 127, kFill}));
   EXPECT_EQ(row(2, 16, 4), (std::vector<u8>{8, 127, 127, kFill}));
@@ -201,43 +201,43 @@ TEST_F(Pgf, SubPixelPenBlendsWithTheLeftAndUpperNeighbours) {
 
   // Both: 4 x 3, a pixel mixing four glyph pixels.
   image(2, 32, 32, 16, 4, 16);
-  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, kImage), 1);
-  EXPECT_EQ(m.peek<u8>(kBuf + 16 + 1), 165);
-  EXPECT_NE(m.peek<u8>(kBuf + 2 * 16 + 3), kFill);
-  EXPECT_EQ(m.peek<u8>(kBuf + 3 * 16), kFill);
-  EXPECT_EQ(m.peek<u8>(kBuf + 4), kFill);
+  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, kPgfImage), 1);
+  EXPECT_EQ(m.peek<u8>(kPgfBuf + 16 + 1), 165);
+  EXPECT_NE(m.peek<u8>(kPgfBuf + 2 * 16 + 3), kFill);
+  EXPECT_EQ(m.peek<u8>(kPgfBuf + 3 * 16), kFill);
+  EXPECT_EQ(m.peek<u8>(kPgfBuf + 4), kFill);
 }
 
 TEST_F(Pgf, DrawingStaysInsideTheBuffer) {
   // Pen one pixel up and left: the glyph's first row and column fall outside and are skipped.
   image(2, -64, -64, 4, 3, 4);
-  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, kImage), 1);
-  EXPECT_EQ(bytes(kBuf - 64, 64), std::vector<u8>(64, kFill));
+  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, kPgfImage), 1);
+  EXPECT_EQ(bytes(kPgfBuf - 64, 64), std::vector<u8>(64, kFill));
   EXPECT_EQ(row(0, 4, 4), (std::vector<u8>{0xFF, 0xFF, kFill, kFill}));
   EXPECT_EQ(row(1, 4, 4), std::vector<u8>(4, kFill));
 
   // Buffer width and height cut the glyph.
   image(2, 2 * 64, 0, 4, 1, 4);
-  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, kImage), 1);
-  EXPECT_EQ(bytes(kBuf, 12),
+  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, kPgfImage), 1);
+  EXPECT_EQ(bytes(kPgfBuf, 12),
             (std::vector<u8>{kFill, kFill, 0xFF, 0x88, kFill, kFill, kFill, kFill, kFill, kFill, kFill, kFill}));
 
   // A line of 2 bytes holds 2 pixels of 8 bits, whatever the buffer width says.
   image(2, 0, 0, 4, 2, 2);
-  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, kImage), 1);
-  EXPECT_EQ(bytes(kBuf, 6), (std::vector<u8>{0xFF, 0x88, 0x11, 0xFF, kFill, kFill}));
+  ASSERT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, kPgfImage), 1);
+  EXPECT_EQ(bytes(kPgfBuf, 6), (std::vector<u8>{0xFF, 0x88, 0x11, 0xFF, kFill, kFill}));
 }
 
 TEST_F(Pgf, UndrawableGlyphsDrawNothing) {
   image(2, 0, 0, 8, 3, 8);
-  EXPECT_EQ(pgf_draw_glyph(m.ram, font.get(), 'C', 0, kImage), 0);  // order 3
-  EXPECT_EQ(pgf_draw_glyph(m.ram, font.get(), ' ', 0, kImage), 0);  // empty
-  EXPECT_EQ(pgf_draw_glyph(m.ram, font.get(), 'E', 0, kImage), 0);  // none
+  EXPECT_EQ(pgf_draw_glyph(m.ram, font.get(), 'C', 0, kPgfImage), 0);  // order 3
+  EXPECT_EQ(pgf_draw_glyph(m.ram, font.get(), ' ', 0, kPgfImage), 0);  // empty
+  EXPECT_EQ(pgf_draw_glyph(m.ram, font.get(), 'E', 0, kPgfImage), 0);  // none
   EXPECT_EQ(pgf_draw_glyph(m.ram, font.get(), 'A', 0, 0), 0);
-  EXPECT_EQ(pgf_draw_glyph(m.ram, nullptr, 'A', 0, kImage), 0);
-  EXPECT_EQ(bytes(kBuf, 24), std::vector<u8>(24, kFill));
-  EXPECT_EQ(pgf_draw_glyph(m.ram, font.get(), 'E', 'H', kImage), 1);  // the alternative code
-  EXPECT_EQ(m.peek<u8>(kBuf), 0xFF);
+  EXPECT_EQ(pgf_draw_glyph(m.ram, nullptr, 'A', 0, kPgfImage), 0);
+  EXPECT_EQ(bytes(kPgfBuf, 24), std::vector<u8>(24, kFill));
+  EXPECT_EQ(pgf_draw_glyph(m.ram, font.get(), 'E', 'H', kPgfImage), 1);  // the alternative code
+  EXPECT_EQ(m.peek<u8>(kPgfBuf), 0xFF);
 }
 
 TEST(PgfFile, DamagedFilesAreRefusedWithTheReason) {

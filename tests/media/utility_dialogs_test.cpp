@@ -100,7 +100,7 @@ TEST_F(Utility, SecondSavedataStartStillSavesButReportsBusy) {
 
 // A keyboard request at kParam with its fields at kFields.
 constexpr u32 kFields = 0x08901000;
-constexpr u32 kOut = 0x08902000;
+constexpr u32 kUtilityDialogsOut = 0x08902000;
 
 class Osk : public Utility {
  protected:
@@ -154,14 +154,14 @@ TEST_F(Osk, FieldsGetTheHostAnswerWithinTheirLimit) {
   };
   for (const auto& c : cases) {
     request(1);
-    field(0, u"Pilot name", u"Init", c.out_len, c.limit, kOut);
-    for (u32 i = 0; i < 0x400; i += 4) m.poke<u32>(kOut + i, 0xFFFFFFFF);
+    field(0, u"Pilot name", u"Init", c.out_len, c.limit, kUtilityDialogsOut);
+    for (u32 i = 0; i < 0x400; i += 4) m.poke<u32>(kUtilityDialogsOut + i, 0xFFFFFFFF);
     osk_script_set({c.answer});
     utility_reset();
     ASSERT_EQ(call(hle_sceUtilityOskInitStart, kParam), 0u) << c.what;
     EXPECT_EQ(m.peek<u32>(kParam + 28), 0u) << c.what;
-    EXPECT_EQ(get16(kOut), c.output) << c.what;
-    EXPECT_EQ(m.peek<u16>(kOut + 2 * static_cast<u32>(c.output.size()) + 2), 0xFFFF) << c.what;
+    EXPECT_EQ(get16(kUtilityDialogsOut), c.output) << c.what;
+    EXPECT_EQ(m.peek<u16>(kUtilityDialogsOut + 2 * static_cast<u32>(c.output.size()) + 2), 0xFFFF) << c.what;
     EXPECT_EQ(m.peek<u32>(kFields + 44), c.result) << c.what;
     if (c.capacity) {
       ASSERT_EQ(osk_script_asked().size(), 1u) << c.what;
@@ -178,14 +178,14 @@ TEST_F(Osk, FieldsGetTheHostAnswerWithinTheirLimit) {
 
 TEST_F(Osk, SeveralFieldsEmptyPromptsAndBadCounts) {
   request(2);
-  field(0, u"", u"", 0, 0, kOut);
+  field(0, u"", u"", 0, 0, kUtilityDialogsOut);
   field(1, u"Second", u"B", 0, 0, 0);  // no output buffer: asked, nothing written
   osk_script_set({{true, u"one"}, {true, u"two"}});
   ASSERT_EQ(call(hle_sceUtilityOskInitStart, kParam), 0u);
   ASSERT_EQ(osk_script_asked().size(), 2u);
   EXPECT_EQ(osk_script_asked()[0].prompt, u"Enter a name:");
   EXPECT_EQ(osk_script_asked()[1].prompt, u"Second");
-  EXPECT_EQ(get16(kOut), u"one");
+  EXPECT_EQ(get16(kUtilityDialogsOut), u"one");
   EXPECT_EQ(m.peek<u32>(kFields + 52 + 44), 2u);
 
   for (u32 count : {0u, 9u}) {

@@ -91,22 +91,22 @@ TEST_F(ModEvents, LongNamesAreKeptAndComparedAtTheirStoredLength) {
   EXPECT_EQ(who(), "x");
 }
 
-s32 s_ids[3];
+s32 s_mod_events_ids[3];
 void cb_unsubscribe(VlmEvent* e) {
   s_seen.push_back({"u", e->name, 0, 0, 0, ""});
-  api_off(s_ids[0]);  // itself
-  api_off(s_ids[1]);  // the next one
+  api_off(s_mod_events_ids[0]);  // itself
+  api_off(s_mod_events_ids[1]);  // the next one
 }
 
 TEST_F(ModEvents, SubscriptionsRemovedDuringAFiringAreSafe) {
-  s_ids[0] = api->on("frame", cb_unsubscribe, nullptr, nullptr);
-  s_ids[1] = api->on("frame", cb_record, const_cast<char*>("n"), nullptr);
-  s_ids[2] = api->on("frame", cb_record, const_cast<char*>("l"), nullptr);
+  s_mod_events_ids[0] = api->on("frame", cb_unsubscribe, nullptr, nullptr);
+  s_mod_events_ids[1] = api->on("frame", cb_record, const_cast<char*>("n"), nullptr);
+  s_mod_events_ids[2] = api->on("frame", cb_record, const_cast<char*>("l"), nullptr);
   vlm_event_fire3("frame", 1, 0, 0, nullptr);
   EXPECT_EQ(who(), "ul");
   vlm_event_fire3("frame", 2, 0, 0, nullptr);
   EXPECT_EQ(who(), "ull");
-  EXPECT_EQ(api->off(s_ids[1]), 0);
+  EXPECT_EQ(api->off(s_mod_events_ids[1]), 0);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct Case {
 };
 
 // A helper every case may use: e(f, ...) logs the error f raises.
-constexpr const char* kPrelude = "local function e(f, ...) local ok, m = pcall(f, ...) vlm.log(ok, m) end\n";
+constexpr const char* kScriptHostPrelude = "local function e(f, ...) local ok, m = pcall(f, ...) vlm.log(ok, m) end\n";
 
 TEST_F(Scripts, TheModuleAnswersAsDocumented) {
   const Case cases[] = {
@@ -72,7 +72,7 @@ TEST_F(Scripts, TheModuleAnswersAsDocumented) {
   for (const Case& c : cases) {
     script_host_reset();
     fresh_api();
-    EXPECT_EQ(run(std::string(kPrelude) + c.script), c.printed) << c.what;
+    EXPECT_EQ(run(std::string(kScriptHostPrelude) + c.script), c.printed) << c.what;
   }
 }
 

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr u32 kBlast = 0x09400000;
-constexpr u32 kCamera = 0x09400200;
+constexpr u32 kBlastFlashCamera = 0x09400200;
 constexpr u8 kMsgDraw12 = 12;
 
 class BlastFlash : public GameTest {
@@ -46,8 +46,8 @@ class BlastFlash : public GameTest {
     m.plant(k_BlastFlashWidth, 480.0f);
     m.plant(k_BlastFlashHeight, 272.0f);
     *g_ft_delta_60HzTicks = 1.0f;
-    *g_ActiveCamera = ObjectP(kCamera);
-    ObjectP(kCamera)->pos = Vec4{0, 0, 0, 0};
+    *g_ActiveCamera = ObjectP(kBlastFlashCamera);
+    ObjectP(kBlastFlashCamera)->pos = Vec4{0, 0, 0, 0};
     g_ViewState->forward = Vec4{0, 0, -1, 0};
     g_ViewState->target = Vec4{0, 0, 0, 0};
     *g_FxBlastTexIds[0] = 0;

@@ -23,9 +23,9 @@
 namespace {
 
 constexpr u32 kBolt = 0x09400000;
-constexpr u32 kOwner = 0x09400200;
+constexpr u32 kBoltOwner = 0x09400200;
 constexpr u32 kSecond = 0x09400400;
-constexpr u32 kCamera = 0x09400600;
+constexpr u32 kBoltCamera = 0x09400600;
 constexpr u32 kState = 0x09400800;
 
 TEST(BoltRandom, StepsTheStateAndScalesTheOldBits) {
@@ -75,14 +75,14 @@ class Bolt : public FxDraw {
     *k_BoltRibbonCounts[0] = 6;
     *k_BoltRibbonCounts[1] = 40;  // more than a block holds: 18
     *g_ft_delta_60HzTicks = 1.0f;
-    ObjectP(kOwner)->pos = Vec4{0, 0, 10, 1};
+    ObjectP(kBoltOwner)->pos = Vec4{0, 0, 10, 1};
     ObjectP(kSecond)->pos = Vec4{0, 5, 0, 1};
     ObjectP(kBolt)->user_word = kSecond;
 
-    m.fake(Obj_GetOwner, [](Game, ObjectP) { return ObjectP(kOwner); });
+    m.fake(Obj_GetOwner, [](Game, ObjectP) { return ObjectP(kBoltOwner); });
     m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) { return o.addr(); });
     m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 h) {
-      return (h == kOwner && owner_gone) || (h == kSecond && second_gone) ? ObjectP{} : ObjectP(h);
+      return (h == kBoltOwner && owner_gone) || (h == kSecond && second_gone) ? ObjectP{} : ObjectP(h);
     });
     m.fake(Model_GetResByName, [](Game, ObjectP, Ptr<const char> n) -> u32 { return n == k_BoltGlowTexName ? 9 : 8; });
     m.fake(Rand_Next, [this](Game) {
@@ -125,7 +125,7 @@ TEST_F(Bolt, TheFirstCreationBuildsTheShapesThenDrawsStateVariantAndAge) {
   EXPECT_EQ(work()->age, 0.25f);
   EXPECT_EQ(*g_FxBoltRibbonTexId, 8);
   EXPECT_EQ(*g_FxBoltGlowTexId, 9);
-  EXPECT_EQ(work()->owner, kOwner);
+  EXPECT_EQ(work()->owner, kBoltOwner);
   EXPECT_EQ(work()->second, kSecond);
   order.clear();
   spawn(Vec4{}, Vec4{});
@@ -216,8 +216,8 @@ TEST_F(Bolt, RibbonsThroughTheSoftwareGe) {
   std::vector<Vec4> glows;
   m.fake(Sprite_DrawTransformed, [&](Game, GfxStateP, Vec4CP p, Ptr<const f32>, Vec4CP, f32, f32, Ptr<const f32>,
                                      MtxCP) { glows.push_back(*p); });
-  *g_ActiveCamera = ObjectP(kCamera);
-  ObjectP(kCamera)->pos = Vec4{0, 0, -0.5f, 0};
+  *g_ActiveCamera = ObjectP(kBoltCamera);
+  ObjectP(kBoltCamera)->pos = Vec4{0, 0, -0.5f, 0};
   owner_gone = second_gone = true;
   *k_BoltRibbonCounts[1] = 6;
   spawn(Vec4{-0.5f, 0, 0, 1}, Vec4{0.5f, 0, 0, 1});

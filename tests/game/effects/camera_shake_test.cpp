@@ -22,7 +22,7 @@ namespace {
 constexpr u32 kShake = 0x09400000;    // the global shake's object
 constexpr u32 kEmitter = 0x09400200;  // an emitter
 constexpr u32 kPlayer = 0x09400400;
-constexpr u8 kMsgDraw12 = 12;
+constexpr u8 kCameraShakeMsgDraw12 = 12;
 
 ::testing::AssertionResult vec_bits(const Vec4& want, const Vec4& got) {
   if (want.x == got.x && want.y == got.y && want.z == got.z && want.w == got.w) return ::testing::AssertionSuccess();
@@ -98,7 +98,7 @@ class CameraShake : public GameTest {
     for (s32 i = 0; i < requests; ++i) Fx_StartCameraShake(m.game());
     send(kShake, MSG_UPDATE);
     send(kShake, MSG_POST_UPDATE);
-    send(kShake, kMsgDraw12);
+    send(kShake, kCameraShakeMsgDraw12);
   }
 
   s32 view_mode = 0;

@@ -27,12 +27,12 @@ namespace {
 
 constexpr u32 kDischarge = 0x09400000;
 constexpr u32 kDischarge2 = 0x09400200;
-constexpr u32 kOwner = 0x09400400;
+constexpr u32 kDischargeOwner = 0x09400400;
 constexpr u32 kTarget = 0x09400600;
 constexpr u32 kCompanion = 0x09400800;
 constexpr u32 kBoltObject = 0x09400a00;
-constexpr u32 kCamera = 0x09400c00;
-constexpr u8 kDraw = MSG_DRAW10 + 2;
+constexpr u32 kDischargeCamera = 0x09400c00;
+constexpr u8 kDischargeDraw = MSG_DRAW10 + 2;
 
 struct Spawn {
   s32 cls;
@@ -68,16 +68,16 @@ class Discharge : public GfxTest {
     m.plant(k_DischargeRed, 1.0f);
     ObjectP(kDischarge)->handler = ObjHandler(GAME_FN_TYPE(Fx_DischargeHandler)::addr);
     ObjectP(kDischarge2)->handler = ObjHandler(GAME_FN_TYPE(Fx_DischargeHandler)::addr);
-    ObjectP(kOwner)->pos = Vec4{0, 0, 0, 1};
+    ObjectP(kDischargeOwner)->pos = Vec4{0, 0, 0, 1};
     ObjectP(kTarget)->pos = Vec4{0, 0, 30, 1};
-    ObjectP(kOwner).store<u32>(160, kTarget);
-    *g_ActiveCamera = ObjectP(kCamera);
-    ObjectP(kCamera)->pos = Vec4{0, 0, 0, 1};
+    ObjectP(kDischargeOwner).store<u32>(160, kTarget);
+    *g_ActiveCamera = ObjectP(kDischargeCamera);
+    ObjectP(kDischargeCamera)->pos = Vec4{0, 0, 0, 1};
 
-    m.fake(Obj_GetOwner, [](Game, ObjectP) { return ObjectP(kOwner); });
+    m.fake(Obj_GetOwner, [](Game, ObjectP) { return ObjectP(kDischargeOwner); });
     m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) { return o.addr(); });
     m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 h) {
-      if (h == kOwner && owner_gone) return ObjectP{};
+      if (h == kDischargeOwner && owner_gone) return ObjectP{};
       if (h == kCompanion && companion_gone) return ObjectP{};
       return ObjectP(h);
     });
@@ -150,7 +150,7 @@ TEST_F(Discharge, OnlyTheFirstDischargeSpawnsTheCompanionWhichGoesWithIt) {
   EXPECT_EQ(spawns[0].owner, kDischarge);
   EXPECT_EQ(spawns[0].user, 1u);
   EXPECT_EQ(work()->companion, kCompanion);
-  EXPECT_EQ(work()->owner, kOwner);
+  EXPECT_EQ(work()->owner, kDischargeOwner);
   EXPECT_EQ(work()->sound, -1);
   EXPECT_EQ(*g_FxDischargeTexIds[3], 0x40);  // the low 16 bits, by the name at 0x08a47d40
   create(kDischarge2);
@@ -258,7 +258,7 @@ TEST_F(Discharge, AtTheCameraNoSpritesAndABlackGlow) {
   work()->intensity = 1.0f;
   work()->glow = 1.0f;
   for (s32 i = 0; i < 3; ++i) work()->brightness[i] = 1.0f, work()->size[i] = 1.0f;
-  send(kDischarge, kDraw);  // d = 0: t = 0
+  send(kDischarge, kDischargeDraw);  // d = 0: t = 0
   ASSERT_EQ(sprites->count(), 1u);
   EXPECT_EQ(colours[0].x, 0.0f);
   EXPECT_EQ(colours[0].w, 0.0f);
@@ -270,7 +270,7 @@ TEST_F(Discharge, AtTheCameraNoSpritesAndABlackGlow) {
   work()->mirror[2] = 1;
   rects.clear();
   colours.clear();
-  send(kDischarge, kDraw);
+  send(kDischarge, kDischargeDraw);
   ASSERT_EQ(sprites->count(), 4u);
   EXPECT_EQ(rects[0], (std::vector<f32>{2.0f, 3.0f, 1.0f, 1.0f}));
   EXPECT_EQ(rects[1], (std::vector<f32>{1.0f, 1.0f, 2.0f, 3.0f}));
@@ -286,7 +286,7 @@ TEST_F(Discharge, MessagesReachTheirBodiesByTheTable) {
   EXPECT_EQ(glare->count(), 1u);  // the creation's only
   // Another word for the drawing: found as the one left over.
   *k_DischargeMessageTable[12] = 0x08951700;
-  send(kDischarge, kDraw);
+  send(kDischarge, kDischargeDraw);
   EXPECT_EQ(sprites->count(), 1u);
 }
 

@@ -14,13 +14,13 @@
 namespace {
 
 constexpr u32 kPool = 0x09400000;  // created objects, 0x200 apart
-constexpr u32 kOwner = 0x09480000;
+constexpr u32 kEffectKindsOwner = 0x09480000;
 constexpr u32 kPos = 0x09481000;
 constexpr u32 kDir = 0x09481010;
 constexpr u32 kParams = 0x09481020;
 constexpr u32 kHandleBit = 0x40000000;
 
-struct Spawn {
+struct EffectKindsSpawn {
   s32 cls;
   s16 subtype;
   u32 position, owner;
@@ -83,7 +83,7 @@ class EffectKinds : public GameTest {
     EXPECT_EQ(*g_FxSlotKind[slot], 0xFF);
   }
 
-  std::vector<Spawn> spawns;
+  std::vector<EffectKindsSpawn> spawns;
   std::set<u32> live;
   bool pool_full = false;
 };
@@ -162,7 +162,7 @@ TEST_F(EffectKinds, GlowKindsSpawnClass93WithTheirVariantAndTheOwnersSubtype) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     spawns.clear();
-    const u32 owner = c.owner_subtype == 0xFFFF ? 0 : kOwner;
+    const u32 owner = c.owner_subtype == 0xFFFF ? 0 : kEffectKindsOwner;
     if (owner) ObjectP(owner)->subtype = c.owner_subtype;
     const ObjectP o =
         Fx_CreateByKind(m.game(), ObjectP(owner), c.kind, Ptr<Vec4>(kPos), Ptr<Vec4>{}, Ptr<f32>(kParams));

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr u32 kStore = 0x09500000;
+constexpr u32 kPuffEffectsStore = 0x09500000;
 constexpr u32 kVariantByte = 0x09500400;
 constexpr u32 kRiding = 0x09500800;
 constexpr u8 kDraw12 = MSG_DRAW10 + 2;
@@ -44,7 +44,7 @@ class PuffTest : public FxTest {
     presets = &m.fake(Gfx_CallPresetList);
   }
 
-  u32 store = kStore;
+  u32 store = kPuffEffectsStore;
   s32 scene = 0;
   f32 fade = 1.0f;
   FakeCalls<ObjectP>* destroyed = nullptr;
@@ -88,12 +88,12 @@ class PuffTrail : public PuffTest {
   }
   void move() { owner()->pos.x = owner()->pos.x + 1.0f; }
   Ptr<FxPuffTrailWork> w() const { return Ptr<FxPuffTrailWork>(kFxObject + 224); }
-  FxPuff entry(s32 i) const { return *Ptr<FxPuff>(kStore + 32 + 16 * static_cast<u32>(i & 15)); }
+  FxPuff entry(s32 i) const { return *Ptr<FxPuff>(kPuffEffectsStore + 32 + 16 * static_cast<u32>(i & 15)); }
   // Plants live puffs of these ages at running indices 0.., and the last emission point.
   void plant_puffs(std::initializer_list<f32> ages) {
     s16 i = 0;
     for (f32 age : ages) {
-      *Ptr<FxPuff>(kStore + 32 + 16 * static_cast<u32>(i)) = FxPuff{50.0f + i, 60, 70, age};
+      *Ptr<FxPuff>(kPuffEffectsStore + 32 + 16 * static_cast<u32>(i)) = FxPuff{50.0f + i, 60, 70, age};
       ++i;
     }
     w()->oldest = 0;
@@ -104,8 +104,8 @@ class PuffTrail : public PuffTest {
 TEST_F(PuffTrail, CreationLooksUpTexturesOnceAndTakesTheOwnersPlaceAndSize) {
   scene = 1;
   create();
-  EXPECT_EQ(w()->store, kStore);
-  EXPECT_EQ(w()->ring, kStore + 32);
+  EXPECT_EQ(w()->store, kPuffEffectsStore);
+  EXPECT_EQ(w()->ring, kPuffEffectsStore + 32);
   EXPECT_EQ(w()->owner, kFxOwner | 1);
   EXPECT_EQ(w()->last.x, 100.0f);
   EXPECT_EQ(w()->half_size, 2.0f);
@@ -167,7 +167,7 @@ TEST_F(PuffTrail, WithoutItsOwnerThePuffsAgeOutAndTheTrailEnds) {
   EXPECT_EQ(entry(0).y, 203.0f + 4 * 0.25f);
   send(MSG_DESTROY);
   ASSERT_EQ(destroyed->count(), 1u);
-  EXPECT_EQ(std::get<0>((*destroyed)[0]), ObjectP(kStore));
+  EXPECT_EQ(std::get<0>((*destroyed)[0]), ObjectP(kPuffEffectsStore));
 }
 
 TEST_F(PuffTrail, EachVariantsColourSizeAndEnvelope) {
@@ -292,7 +292,7 @@ class PuffColumn : public PuffTest {
     send(MSG_CREATE);
   }
   Ptr<FxPuffColumnWork> w() const { return Ptr<FxPuffColumnWork>(kFxObject + 224); }
-  Ptr<FxColumnPuff> entry(u32 i) const { return Ptr<FxColumnPuff>(kStore + 32 + 12 * (i % 20)); }
+  Ptr<FxColumnPuff> entry(u32 i) const { return Ptr<FxColumnPuff>(kPuffEffectsStore + 32 + 12 * (i % 20)); }
 
   u32 riding = kRiding;
   FakeCalls<s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32>* spawns = nullptr;
@@ -378,7 +378,7 @@ TEST_F(PuffColumn, TheRidingEffectAndSoundFollowTheColumnAndStop) {
   send(MSG_DESTROY);
   ASSERT_EQ(stops->count(), 1u);
   EXPECT_EQ(std::get<1>((*stops)[0]), 5);
-  EXPECT_EQ(std::get<0>((*destroyed)[0]), ObjectP(kStore));
+  EXPECT_EQ(std::get<0>((*destroyed)[0]), ObjectP(kPuffEffectsStore));
   // No sound: neither moved nor stopped.
   create(0);
   send(MSG_UPDATE);
@@ -445,7 +445,7 @@ class PuffFrames : public FxTest {
     FxTest::SetUp();
     m.plant(k_SpriteTransformedUnit, 1.0f);
     m.plant(k_RadiansPerQuarter, std::numbers::pi / 2);
-    m.fake(Obj_CreatePassive, [](Game, ObjectP) { return ObjectP(kStore); });
+    m.fake(Obj_CreatePassive, [](Game, ObjectP) { return ObjectP(kPuffEffectsStore); });
     m.fake(Math_WrapAngle, [](Game, f32 a) { return a; });
     m.fake(Model_DistanceFade, [](Game, Ptr<Vec4>, Ptr<Vec4>, f32, f32) { return 1.0f; });
     m.fake(Rand_FloatRange, [](Game, f32, f32) { return 0.0f; });
@@ -466,7 +466,7 @@ TEST_F(PuffFrames, ThePuffsAndTheColumnDrawTheirSquares) {
   m.plant(k_FxPuffBase0, 1.0f);
   Fx_PuffTrailHandler(g(), object(), MSG_CREATE, 0);
   const Ptr<FxPuffTrailWork> w(kFxObject + 224);
-  *Ptr<FxPuff>(kStore + 32) = FxPuff{10, 20, 30, 1.0f};
+  *Ptr<FxPuff>(kPuffEffectsStore + 32) = FxPuff{10, 20, 30, 1.0f};
   w->newest = 1;
   ge_frame([&] { Fx_PuffTrailHandler(g(), object(), kDraw12, 0); });
   // The angle (0 & 3) + age 1 turns the square of half-size 2 by a radian.

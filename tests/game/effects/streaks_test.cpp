@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr u8 kDraw12 = MSG_DRAW10 + 2;
+constexpr u8 kStreaksDraw12 = MSG_DRAW10 + 2;
 
 struct Billboard {
   Vec4 p0, p1;
@@ -81,7 +81,7 @@ TEST_F(Streak, FliesStraightAtItsSpawnSpeedAndDiesWhenItsAgeReachesTheUnit) {
   // It still moves in the update that ends it.
   EXPECT_FLOAT_EQ(object()->pos.x, 10.0f + 4 * 3);
   EXPECT_FLOAT_EQ(object()->pos.y, 20.0f + 4 * 4);
-  send(kDraw12);
+  send(kStreaksDraw12);
   ASSERT_EQ(billboards.size(), 1u);
   EXPECT_EQ(billboards[0].p0, object()->pos);
   EXPECT_FLOAT_EQ(billboards[0].p1.x, object()->pos.x + 6);
@@ -97,7 +97,7 @@ TEST_F(Streak, AZeroVelocityStaysAndAZeroFrameTimeMeasuresAgain) {
   EXPECT_EQ(w()->speed, 0.0f);
   EXPECT_EQ(object()->rot, (Vec4{}));
   EXPECT_EQ(object()->pos, (Vec4{10, 20, 40, 0}));
-  send(kDraw12);
+  send(kStreaksDraw12);
   EXPECT_EQ(billboards[0].p1, billboards[0].p0);  // a strip of length 0
 
   *Ptr<FxStreakWork>(w()) = FxStreakWork{};
@@ -123,7 +123,7 @@ TEST_F(Streak, BrightnessFollowsTheSineUpToItsCap) {
     SCOPED_TRACE(c.age);
     billboards.clear();
     w()->age = c.age;
-    send(kDraw12);
+    send(kStreaksDraw12);
     ASSERT_EQ(billboards.size(), 1u);
     EXPECT_EQ(billboards[0].colour, c.colour);
   }
@@ -307,7 +307,7 @@ TEST_F(StreakTrail, DrawsTheStripCapsAndTheWakeFan) {
   for (s32 i = 0; i < 8; ++i) send(MSG_UPDATE);  // fade 1, four history points
   ASSERT_EQ(w()->count, 4);
   const u32 from = ge_current_list()->writePtr;
-  send(kDraw12);
+  send(kStreaksDraw12);
   // The strip: width (2 + jitter 0.5) × 1, full colour, the row's flags; caps of length 1.
   ASSERT_EQ(billboards.size(), 3u);
   const Vec4 head{10, 20, 40, 0}, tail{6, 20, 40, 0};
@@ -344,7 +344,7 @@ TEST_F(StreakTrail, DrawsTheStripCapsAndTheWakeFan) {
   EXPECT_EQ(enables, (std::vector<u32>{0x1F000000, 0x1D000000, 0x1F000001, 0x1D000001}));
   // Head equal to tail: nothing at all.
   object()->rot2 = object()->pos;
-  send(kDraw12);
+  send(kStreaksDraw12);
   EXPECT_EQ(billboards.size(), 3u);
   EXPECT_EQ(begins->count(), 1u);
 }
@@ -406,7 +406,7 @@ TEST_F(StreakFrames, TheStreakDrawsAStripAlongItsFlight) {
   object()->pos = Vec4{0, 20, 20, 0};  // camera-relative (−10, 0, −10)
   object()->rot = Vec4{5, 0, 0, 0};
   Fx_StreakHandler(g(), object(), MSG_UPDATE, 0);  // speed 5, length 20; moved to x = 5
-  ge_frame([&] { Fx_StreakHandler(g(), object(), kDraw12, 0); });
+  ge_frame([&] { Fx_StreakHandler(g(), object(), kStreaksDraw12, 0); });
   // From camera-relative x −5 to 15, half-width 1 across the line of sight.
   for (auto [x, y] : {std::pair{-4.0f, 0.0f}, {5.0f, 0.5f}, {14.0f, -0.5f}})
     EXPECT_EQ(at(x, y), 0x001F) << x << "," << y;
@@ -432,7 +432,7 @@ TEST_F(StreakFrames, TheStreakTrailDrawsItsStripAndWakeFan) {
   const f32 old[4][3] = {{2, 10, 20}, {6, 8, 20}, {10, 6, 20}, {14, 8, 20}};
   for (s32 k = 0; k < 4; ++k)
     for (s32 c = 0; c < 3; ++c) w->history[k][c] = old[k][c];
-  ge_frame([&] { Fx_StreakTrailHandler(g(), object(), kDraw12, 0); });
+  ge_frame([&] { Fx_StreakTrailHandler(g(), object(), kStreaksDraw12, 0); });
   // The strip: green along y = 0 from x −8 to 0, half-width 1.
   EXPECT_EQ(at(-4, 0.5f), 0x03E0);
   EXPECT_EQ(at(-4, 1.5f) & 0x03E0, 0);

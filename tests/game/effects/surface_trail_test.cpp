@@ -19,8 +19,8 @@
 namespace {
 
 constexpr u32 kTrail = 0x09400000;
-constexpr u32 kOwner = 0x09400200;
-constexpr u32 kCamera = 0x09400400;
+constexpr u32 kSurfaceTrailOwner = 0x09400200;
+constexpr u32 kSurfaceTrailCamera = 0x09400400;
 constexpr u32 kName = 0x09400600;
 constexpr u32 kBand = 0x09410000;
 constexpr u32 kList = 0x09500000;
@@ -47,10 +47,10 @@ class SurfaceTrail : public FxDraw {
     *g_ft_delta_60HzTicks = 1.0f;
     *g_FxWorldTintBytes = 0x00C86432;  // r 50, g 100, b 200
     owner()->pos = Vec4{100, 50, 200, 0};
-    m.poke<u32>(g_ActiveCamera.addr, kCamera);
-    ObjectP(kCamera)->pos = Vec4{0, 0, 0, 0};
+    m.poke<u32>(g_ActiveCamera.addr, kSurfaceTrailCamera);
+    ObjectP(kSurfaceTrailCamera)->pos = Vec4{0, 0, 0, 0};
     std::strcpy(Ptr<char>(kName).host(), "SFX07");
-    m.fake(Obj_GetOwner, [](Game, ObjectP) { return ObjectP(kOwner); });
+    m.fake(Obj_GetOwner, [](Game, ObjectP) { return ObjectP(kSurfaceTrailOwner); });
     m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) -> u32 { return o ? o.addr() | 1 : 0; });
     m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 h) { return owner_alive && h ? ObjectP(h & ~1u) : ObjectP{}; });
     m.fake(Model_GetResByName, [](Game, ObjectP, Ptr<const char>) -> u32 { return 0x30033; });
@@ -71,7 +71,7 @@ class SurfaceTrail : public FxDraw {
   }
   void plant_type(u32 t, const FxSurfaceTrailType& row) { *k_FxSurfaceTrailTypes[static_cast<s32>(t)] = row; }
   ObjectP trail() { return ObjectP(kTrail); }
-  ObjectP owner() { return ObjectP(kOwner); }
+  ObjectP owner() { return ObjectP(kSurfaceTrailOwner); }
   Ptr<FxSurfaceTrailWork> work() { return Ptr<FxSurfaceTrailWork>(kTrail + 224); }
   void send(u8 msg) { Fx_SurfaceTrailHandler(m.game(), trail(), msg, 0); }
   void create(u32 name = kName) {
@@ -114,7 +114,7 @@ TEST_F(SurfaceTrail, TheTypeComesFromTwoDigitsOfTheName) {
   }
   EXPECT_EQ(*g_FxSurfaceTrailTexId, 0x33);
   EXPECT_EQ(work()->prev_x, 100.0f);
-  EXPECT_EQ(work()->owner, kOwner | 1);
+  EXPECT_EQ(work()->owner, kSurfaceTrailOwner | 1);
 }
 
 TEST_F(SurfaceTrail, PointsAreLaidEveryFiveHundredUnitsAndAJumpRestartsTheHistory) {
@@ -172,7 +172,7 @@ TEST_F(SurfaceTrail, WhileTiltedItSpawnsEverySeventeenUpdates) {
   for (int k = 0; k < 34; ++k) send(MSG_UPDATE);
   ASSERT_EQ(spawns->count(), 2u);
   EXPECT_EQ(std::get<0>((*spawns)[0]), 89);
-  EXPECT_EQ(std::get<4>((*spawns)[0]).addr(), kOwner);
+  EXPECT_EQ(std::get<4>((*spawns)[0]).addr(), kSurfaceTrailOwner);
   EXPECT_EQ(rings->count(), 2u);
   EXPECT_FALSE(dying());
   trail()->frame_flags = 0x800000;
@@ -227,7 +227,7 @@ TEST_F(SurfaceTrail, TheGeDrawsTheBandBlackAtItsLastPoint) {
   m.plant(k_FxSurfaceWidening, 0.0f);
   *g_FxWorldTintBytes = 0x000000F8;  // pure red
   owner()->pos = Vec4{0.0f, 3.0f, 0.1f, 0.0f};
-  ObjectP(kCamera)->pos = Vec4{0.0f, 3.0f, 0.0f, 0.0f};
+  ObjectP(kSurfaceTrailCamera)->pos = Vec4{0.0f, 3.0f, 0.0f, 0.0f};
   create();
   work()->intensity = 1.0f;
   work()->count = 3;

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr u32 kTrail = 0x09400000;
+constexpr u32 kTrailTrail = 0x09400000;
 constexpr u32 kOwner = 0x09400200;
 constexpr u32 kChild = 0x09400400;
 constexpr u32 kStore = 0x09400600;
@@ -99,9 +99,9 @@ class Trail : public GameTest {
     m.fake(Replay_IsPlaying);
   }
 
-  ObjectP trail() { return ObjectP(kTrail); }
+  ObjectP trail() { return ObjectP(kTrailTrail); }
   ObjectP owner() { return ObjectP(kOwner); }
-  Ptr<FxTrailWork> work() { return Ptr<FxTrailWork>(kTrail + 224); }
+  Ptr<FxTrailWork> work() { return Ptr<FxTrailWork>(kTrailTrail + 224); }
   void send(u8 msg) { Fx_TrailHandler(m.game(), trail(), msg, 0); }
   void create(u32 style) {
     trail()->user_word = style;
@@ -158,7 +158,7 @@ TEST_F(Trail, SamplesEveryThirdUpdateFromCreationAndKeepsEighteenPointsOverItsLi
   EXPECT_EQ(newest->x, owner()->pos.x);
   EXPECT_EQ(trail()->pos.x, owner()->pos.x);
   EXPECT_EQ(trail()->pos.w, 0.0f);
-  EXPECT_FALSE(dying(kTrail));
+  EXPECT_FALSE(dying(kTrailTrail));
 }
 
 TEST_F(Trail, ShrinksOnceTheOwnerStopsFeedingItAndRemovesItself) {
@@ -168,7 +168,7 @@ TEST_F(Trail, ShrinksOnceTheOwnerStopsFeedingItAndRemovesItself) {
   ASSERT_EQ(points(), 18u);
   owner()->frame_flags = 0x800000;  // the owner no longer feeds the trail
   int updates = 0;
-  while (!dying(kTrail) && updates < 100) {
+  while (!dying(kTrailTrail) && updates < 100) {
     frame();
     ++updates;
   }
@@ -186,14 +186,14 @@ TEST_F(Trail, WithoutOwnerItKeepsOnePointAndGoesAtItsLifetime) {
   EXPECT_EQ(points(), 1u);
   EXPECT_EQ(work()->owner, 0u);
   for (int u = 2; u < 12; ++u) send(MSG_UPDATE);
-  EXPECT_FALSE(dying(kTrail));
+  EXPECT_FALSE(dying(kTrailTrail));
   send(MSG_UPDATE);
-  EXPECT_TRUE(dying(kTrail));
+  EXPECT_TRUE(dying(kTrailTrail));
   // A style without a set-up has lifetime 0: it goes at once.
   states->calls.clear();
   std::memset(work().host(), 0, sizeof(FxTrailWork));
   create(4);
-  EXPECT_TRUE(dying(kTrail));
+  EXPECT_TRUE(dying(kTrailTrail));
 }
 
 TEST_F(Trail, WithoutItsPointStoreItRecordsNothing) {

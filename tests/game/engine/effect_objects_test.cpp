@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr u32 kLibrary = 0x09400000;
+constexpr u32 kEffectObjectsLibrary = 0x09400000;
 constexpr u32 kCameraObject = 0x09300000;
 constexpr u8 kEffectDrawMsg = MSG_DRAW10 + 1;
 
 // One layer of a planted entry.
-struct Layer {
+struct EffectObjectsLayer {
   f32 end = 10;
   f32 rate = 0.5f;
   s16 texture = 7;
@@ -57,7 +57,7 @@ class Effects : public Objects {
     m.plant(k_EffectCurveUnit, 1.0f);
     *g_ft_delta_60HzTicks = 1.0f;
 
-    m.fake(Model_GetResById, [](Game, ObjectP, s32 id) { return id == kEffectLibraryId ? kLibrary : 0u; });
+    m.fake(Model_GetResById, [](Game, ObjectP, s32 id) { return id == kEffectLibraryId ? kEffectObjectsLibrary : 0u; });
     prepare = &m.fake(Res_PrepareEffect);
     m.fake(Rand_Next, [](Game) { return 0x23; });  // preset 3
     m.fake(Rand_Float, [](Game) { return 0.25f; });
@@ -75,12 +75,12 @@ class Effects : public Objects {
   }
 
   // A library of entries 0..count-1, each with these layers (entry index 63 too, at the end).
-  void plant_library(const std::vector<Layer>& layers, u16 count = 64) {
-    m.poke<u32>(kLibrary, kEffectLibMagic);
-    m.poke<u16>(kLibrary + 8, count);
+  void plant_library(const std::vector<EffectObjectsLayer>& layers, u16 count = 64) {
+    m.poke<u32>(kEffectObjectsLibrary, kEffectLibMagic);
+    m.poke<u16>(kEffectObjectsLibrary + 8, count);
     const u32 entry = 16 + 16 * count;
-    for (u32 i = 0; i < count; ++i) m.poke<u32>(kLibrary + 16 + 16 * i, entry);
-    const u32 e = kLibrary + entry;
+    for (u32 i = 0; i < count; ++i) m.poke<u32>(kEffectObjectsLibrary + 16 + 16 * i, entry);
+    const u32 e = kEffectObjectsLibrary + entry;
     m.poke<s16>(e + 4, 0);  // no texture names: the layer table follows the head
     m.poke<f32>(e + 12, 2.0f);
     m.poke<u8>(e + 16, static_cast<u8>(layers.size()));
@@ -117,7 +117,7 @@ TEST_F(Effects, CreationBindsTheEntryAndStartsTheClocks) {
   EXPECT_EQ(o->model_kind, kModelKindEffect);
   EXPECT_EQ(o->subtype, 1024 + 63);
   EXPECT_EQ(o->state, OBJ_ACTIVE);
-  EXPECT_EQ(w->entry, kLibrary + 16 + 16 * 64);
+  EXPECT_EQ(w->entry, kEffectObjectsLibrary + 16 + 16 * 64);
   ASSERT_EQ(prepare->count(), 1u);
   EXPECT_EQ(w->fadeStart, 300.0f);
   EXPECT_EQ(w->preset, 3);
@@ -172,7 +172,7 @@ TEST_F(Effects, UpdatesAdvanceTheClocksAndEndTheEffect) {
 }
 
 TEST_F(Effects, MoreThanTwelveLayersKeepTwelveClocks) {
-  plant_library(std::vector<Layer>(14, Layer{.end = 99, .rate = 1.0f}));
+  plant_library(std::vector<EffectObjectsLayer>(14, EffectObjectsLayer{.end = 99, .rate = 1.0f}));
   m.plant(k_EffectWrapEndMin, 1000.0f);  // no wrapping
   const ObjectP o = spawn(5);
   const EffectObjectWorkP w = effect_work(o);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr FunctionAt k_functions[] = {
+constexpr FunctionAt k_sysdlg_text_registration_functions[] = {
     // save-data requests: the starters
     {0x089d8a2c, "SysDlg_SaveMakeDataSecure"},
     {0x089d8a88, "SysDlg_SaveWriteDataSecure"},
@@ -94,8 +94,8 @@ constexpr FunctionAt k_functions[] = {
 
 TEST(SysDlgTextRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
   GameMachine m;
-  EXPECT_EQ(std::size(k_functions), 39u + 9u + 27u);
-  expect_functions_at(k_functions);
+  EXPECT_EQ(std::size(k_sysdlg_text_registration_functions), 39u + 9u + 27u);
+  expect_functions_at(k_sysdlg_text_registration_functions);
   expect_data_at({{0x08a80330, "g_SaveReq", 1808},
                   {0x08a80a40, "g_OskReq", 136},
                   {0x08a4bb54, "k_SaveDefaultName", 0},

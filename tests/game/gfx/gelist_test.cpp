@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr u32 kMatrix = kScratchData;          // m[k] = k + 1
+constexpr u32 kGelistMatrix = kScratchData;    // m[k] = k + 1
 constexpr u32 kDither = kScratchData + 0x100;  // d[k] = k - 8
 
-struct Case {
+struct GelistCase {
   GeOp op;
   std::string what;
   std::function<void(GeListP)> prep;
@@ -27,7 +27,7 @@ struct Case {
 #define GE_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
 // A call of helper op with args (in parentheses), after prep, and the words it appends.
 #define GE_CASE_PREP(prep_, op_, args, ...)                                                                         \
-  Case {                                                                                                            \
+  GelistCase {                                                                                                      \
     GeOp::op_, #op_ #args, prep_, [](Game g, u32 at, GeListP l) { family_call<GeOp::op_>(g, at, l GE_ARGS args); }, \
         std::vector<u32> {                                                                                          \
       __VA_ARGS__                                                                                                   \
@@ -40,7 +40,7 @@ const auto tex_func_0_1 = [](GeListP l) {  // as GeList_TexFunc(list, 0, 1) leav
   l->texFunc = 0;
   l->texColourComp = 1;
 };
-const auto rect_10_20 = [](GeListP l) {
+const auto gelist_rect_10_20 = [](GeListP l) {
   l->scissorX0 = 10;
   l->scissorY0 = 20;
   l->scissorX1 = 109;
@@ -48,7 +48,7 @@ const auto rect_10_20 = [](GeListP l) {
 };
 const auto offset_minus_12 = [](GeListP l) { l->depthOffset = -12; };
 
-std::vector<u32> matrix_words(u32 select, u32 data, bool full) {
+std::vector<u32> gelist_matrix_words(u32 select, u32 data, bool full) {
   std::vector<u32> out{select << 24};
   for (int k = 0; k < 16; ++k)
     if (full || k % 4 != 3) out.push_back(data << 24 | f24(static_cast<f32>(k + 1)));
@@ -59,8 +59,8 @@ std::vector<u32> concat(std::vector<u32> a, const std::vector<u32>& b) {
   return a;
 }
 
-std::vector<Case> cases() {
-  std::vector<Case> c = {
+std::vector<GelistCase> gelist_cases() {
+  std::vector<GelistCase> c = {
       // The list and its words.
       GE_CASE(PutWord, (0x12345678u), 0x12345678),
       GE_CASE(Call, (0x09123450u), 0x10090000, 0x0A123450),
@@ -85,8 +85,8 @@ std::vector<Case> cases() {
       GE_CASE(EmitScissor, (1, 2, 3, 4), 0xD4000801, 0xD5001003, 0x15000000, 0x16001003),
       GE_CASE(Clear, (0x17u), 0x10080000, 0x089000C8, 0xD3000701, 0x1280011C, 0x10080000, 0x01900008, 0x04060010,
               0xD3000000),
-      GE_CASE_PREP(rect_10_20, Clear, (0x01u), 0x10080000, 0x08900020, 0xD3000101, 0x1280011C, 0x10080000, 0x01900008,
-                   0x04060002, 0xD3000000),
+      GE_CASE_PREP(gelist_rect_10_20, Clear, (0x01u), 0x10080000, 0x08900020, 0xD3000101, 0x1280011C, 0x10080000,
+                   0x01900008, 0x04060002, 0xD3000000),
       GE_CASE(EmitFog, (5.0f, 5.0f, 0x00112233u), 0xCF112233, 0xCD40A000, 0xCE000000),
       GE_CASE(Fog, (1.0f, 3.0f, 0xFF000000u), 0xCF000000, 0xCD404000, 0xCE3F8000),
       GE_CASE(FrontFace, (1), 0x9B000000),
@@ -136,7 +136,7 @@ std::vector<Case> cases() {
       GE_CASE(DepthFunc, (7), 0xDE000007),
       GE_CASE(DepthMask, (1), 0xE7000001),
       GE_CASE(SetDither, (Ptr<const s32>(kDither)), 0xE200BA98, 0xE300FEDC, 0xE4003210, 0xE5007654),
-      GE_CASE(SetMatrix, (4, MtxP(kMatrix))),
+      GE_CASE(SetMatrix, (4, MtxP(kGelistMatrix))),
       // Render states.
       GE_CASE(Enable, (9), 0x1E000001),
       GE_CASE(Disable, (13), 0x1A000000),
@@ -149,29 +149,30 @@ std::vector<Case> cases() {
       GE_CASE_PREP(tex_func_0_1, Disable, (21), 0xC9000100),
       GE_CASE(SetLightEnable, (2, 1), 0x1A000001),
   };
-  c.push_back(Case{GeOp::LoadBoneMatrix, "LoadBoneMatrix(3)", [](GeListP) {},
-                   [](Game g, u32 at, GeListP l) { family_call<GeOp::LoadBoneMatrix>(g, at, l, 3, MtxP(kMatrix)); },
-                   concat({0xFF000000}, matrix_words(0x2A, 0x2B, false))});
+  c.push_back(
+      GelistCase{GeOp::LoadBoneMatrix, "LoadBoneMatrix(3)", [](GeListP) {},
+                 [](Game g, u32 at, GeListP l) { family_call<GeOp::LoadBoneMatrix>(g, at, l, 3, MtxP(kGelistMatrix)); },
+                 concat({0xFF000000}, gelist_matrix_words(0x2A, 0x2B, false))});
   c.back().words[1] = 0x2A000024;  // the bone offset 3 * 12 in place of the selection word
-  c.push_back(GE_CASE(LoadProjMatrix, (MtxP(kMatrix))));
-  c.back().words = matrix_words(0x3E, 0x3F, true);
-  c.push_back(GE_CASE(LoadViewMatrix, (MtxP(kMatrix))));
-  c.back().words = matrix_words(0x3C, 0x3D, false);
-  c.push_back(GE_CASE(SetMatrix, (2, MtxP(kMatrix))));
-  c.back().words = matrix_words(0x3A, 0x3B, false);
-  c.push_back(GE_CASE(SetMatrix, (3, MtxP(kMatrix))));
-  c.back().words = matrix_words(0x40, 0x41, false);
+  c.push_back(GE_CASE(LoadProjMatrix, (MtxP(kGelistMatrix))));
+  c.back().words = gelist_matrix_words(0x3E, 0x3F, true);
+  c.push_back(GE_CASE(LoadViewMatrix, (MtxP(kGelistMatrix))));
+  c.back().words = gelist_matrix_words(0x3C, 0x3D, false);
+  c.push_back(GE_CASE(SetMatrix, (2, MtxP(kGelistMatrix))));
+  c.back().words = gelist_matrix_words(0x3A, 0x3B, false);
+  c.push_back(GE_CASE(SetMatrix, (3, MtxP(kGelistMatrix))));
+  c.back().words = gelist_matrix_words(0x40, 0x41, false);
   // Every state the switch has, on and off, through GeList_SetState.
   const u32 enable_cmd[kGeStateCount] = {0x22, 0x23, 0,    0x24, 0x21, 0x1D, 0x20, 0x1F, 0x1C, 0x1E, 0x17,
                                          0x18, 0x19, 0x1A, 0x1B, 0x25, 0x26, 0x27, 0x28, 0x51, 0x38, 0};
   for (s32 s = 0; s < kGeStateCount; ++s) {
     if (enable_cmd[s] == 0) continue;
     for (s32 v : {0, 1})
-      c.push_back(Case{GeOp::SetState,
-                       "SetState(" + std::to_string(s) + ", " + std::to_string(v) + ")",
-                       [](GeListP) {},
-                       [s, v](Game g, u32 at, GeListP l) { family_call<GeOp::SetState>(g, at, l, s, v); },
-                       {enable_cmd[s] << 24 | static_cast<u32>(v)}});
+      c.push_back(GelistCase{GeOp::SetState,
+                             "SetState(" + std::to_string(s) + ", " + std::to_string(v) + ")",
+                             [](GeListP) {},
+                             [s, v](Game g, u32 at, GeListP l) { family_call<GeOp::SetState>(g, at, l, s, v); },
+                             {enable_cmd[s] << 24 | static_cast<u32>(v)}});
   }
   return c;
 }
@@ -181,7 +182,7 @@ class GeHelpers : public GfxTest {
   void SetUp() override {
     GfxTest::SetUp();
     for (u32 k = 0; k < 16; ++k) {
-      m.poke<f32>(kMatrix + 4 * k, static_cast<f32>(k + 1));
+      m.poke<f32>(kGelistMatrix + 4 * k, static_cast<f32>(k + 1));
       m.poke<s32>(kDither + 4 * k, static_cast<s32>(k) - 8);
     }
     m.plant(k_GeFogNumerator, 2.0f);
@@ -191,7 +192,7 @@ class GeHelpers : public GfxTest {
 
 TEST_F(GeHelpers, EveryCopyAppendsTheWordsAndCallsOnlyItsOwnModule) {
   int runs = 0;
-  for (const Case& c : cases()) {
+  for (const GelistCase& c : gelist_cases()) {
     for (size_t mod = 0; mod < k_GeFamily.size(); ++mod) {
       const u32 at = k_GeFamily.modules[mod][c.op];
       if (at == 0) continue;
@@ -287,7 +288,7 @@ TEST_F(GeHelpers, TheDataBlockLiesBehindAJumpOverIt) {
   EXPECT_EQ(words(small)[6], 0x04060020u);  // 32 vertices
 
   const GeListP rect = fresh_list();
-  rect_10_20(rect);
+  gelist_rect_10_20(rect);
   rect->clearColour = 0x0000FF;
   rect->clearStencil = 1;
   GeList_Clear(g(), rect, 0x01);
@@ -319,7 +320,7 @@ TEST_F(GeHelpers, NothingIsWrittenPastTheEndOfAList) {
   m.poke<u32>(kListBuffer + 24, 0xCAFEF00D);  // the next thing in memory
   std::string log = capture_stdout([&] {
     for (u32 w = 1; w <= 6; ++w) GeList_PutWord(g(), list, w);
-    GeList_LoadWorldMatrix(g(), list, MtxP(kMatrix));
+    GeList_LoadWorldMatrix(g(), list, MtxP(kGelistMatrix));
     GeList_EmitFinish(g(), list, 0);
     GeList_EmitFinish(g(), list, 0);
   });
@@ -344,9 +345,9 @@ TEST_F(GeHelpers, NothingIsWrittenPastTheEndOfAList) {
   // A matrix goes whole or not at all.
   const GeListP matrix = fresh_list(60);
   GeList_PutWord(g(), matrix, 0);
-  capture_stdout([&] { GeList_LoadWorldMatrix(g(), matrix, MtxP(kMatrix)); });
+  capture_stdout([&] { GeList_LoadWorldMatrix(g(), matrix, MtxP(kGelistMatrix)); });
   EXPECT_EQ(matrix->writePtr, kListBuffer + 4);
-  GeList_LoadViewMatrix(g(), fresh_list(60), MtxP(kMatrix));
+  GeList_LoadViewMatrix(g(), fresh_list(60), MtxP(kGelistMatrix));
   EXPECT_EQ(words(GeListP(kListRecord)).size(), 13u);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr u32 kSlotMemory = 0x09000000;
+constexpr u32 kSpriteSlotMemory = 0x09000000;
 constexpr u32 kVram = 0x04000000;
 constexpr u32 kGrey = 0xFF808080;
 constexpr f32 kBound = 2147483648.0f;  // the game's float-to-unsigned bound
@@ -36,13 +36,13 @@ class Sprites : public GfxTest {
     m.plant(k_TextAsciiAdvance, 8.5f);
     m.plant(k_RadiansPerQuarter, std::numbers::pi / 2);  // of Mtx_RotZ
     GeList_InitGlobals(g());
-    u32 at = kSlotMemory;
+    u32 at = kSpriteSlotMemory;
     for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
     *g_gfxBufferIndex = 0;
     for (s32 slot = 0; slot < kGeSlots; ++slot) GeList_CopyFrameContext(g(), slot);
     *g_gfxCtxSlot = 0;
     // Frame memory holds old bytes: the through-mode z must be written, not left.
-    for (u32 a = kSlotMemory; a < kSlotMemory + 0x1000; a += 4) m.poke<u32>(a, 0xA5A5A5A5);
+    for (u32 a = kSpriteSlotMemory; a < kSpriteSlotMemory + 0x1000; a += 4) m.poke<u32>(a, 0xA5A5A5A5);
     g_Gfx->currentView = g_ViewState.addr;
   }
   GfxStateP gfx() { return g_Gfx.ptr(); }

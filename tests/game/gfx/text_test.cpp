@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr u32 kSlotMemory = 0x09000000;
-constexpr u32 kVram = 0x04000000;
+constexpr u32 kTextSlotMemory = 0x09000000;
+constexpr u32 kTextVram = 0x04000000;
 constexpr u32 kFontFile = 0x09200000;
 
 class Text : public GfxTest {
@@ -32,7 +32,7 @@ class Text : public GfxTest {
     m.plant(k_TextGlyphWidth, 8.0f);
     m.plant(k_TextUvBound, 2147483648.0f);
     GeList_InitGlobals(g());
-    u32 at = kSlotMemory;
+    u32 at = kTextSlotMemory;
     for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
     *g_gfxBufferIndex = 0;
     for (s32 slot = 0; slot < kGeSlots; ++slot) GeList_CopyFrameContext(g(), slot);
@@ -219,7 +219,7 @@ TEST_F(Text, TheGeDrawsAStringFromThePlantedFont) {
   GeList_EmitFinish(g(), list, 0);
   m.run_ge_list(list->start);
 
-  const auto at = [&](s32 x, s32 y) { return m.pixel16(kVram, x, y) & 0x7FFF; };
+  const auto at = [&](s32 x, s32 y) { return m.pixel16(kTextVram, x, y) & 0x7FFF; };
   for (auto [x, y] : {std::pair{100, 40}, {104, 44}, {107, 47}, {108, 44}, {111, 47}})
     EXPECT_EQ(at(x, y), 0x7FFF) << x << "," << y;
   for (auto [x, y] : {std::pair{99, 44}, {104, 39}, {104, 48}, {112, 44}, {115, 47}, {116, 44}})

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr u32 kFile = 0x09300000, kCache = 0x09340000;
+constexpr u32 kFile = 0x09300000, kMessageCache = 0x09340000;
 constexpr u16 kNl = 0xFFFD, kPage = 0xFFFC, kEnd = 0xFFFF, kColour = 0xFFF9, kLead = 0xFFFE;
 
 struct Glyph {
@@ -25,7 +25,7 @@ class Messages : public MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
-    *g_MesGlyphCache = kCache;
+    *g_MesGlyphCache = kMessageCache;
     *g_MesGlyphAttr[1] = 10;
     *g_MesGlyphAttr[2] = kGlyphAttrNarrow | 7;
     *g_MesGlyphAttr[3] = kGlyphAttrLowered | 12;
@@ -164,7 +164,8 @@ TEST_F(Messages, AGlyphIsAShadowAndAGlyphSpriteFromItsCell) {
     const u32 from = mark();
     Mes_DrawGlyph(g(), colours(), c.glyph, 50, 60, 9, 10, 1.5f, c.mode, c.fade);
     const auto words = words_from(from);
-    EXPECT_EQ(std::count(words.begin(), words.end(), 0xA0000000u | ge_lo24(kCache + 512)), 1);  // TBP0: the pair's cell
+    EXPECT_EQ(std::count(words.begin(), words.end(), 0xA0000000u | ge_lo24(kMessageCache + 512)),
+              1);  // TBP0: the pair's cell
     const auto blocks = blocks_from(from);
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].prims, (std::vector<u32>{kPrimSprites2, kPrimSprites2}));

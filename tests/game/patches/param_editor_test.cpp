@@ -18,7 +18,7 @@ namespace {
 
 constexpr u32 kLevelPtr = 0x08A6526C;
 constexpr u32 kEntries = 0x08A65270;
-constexpr u32 kLevel = 0x08C00000;
+constexpr u32 kParamEditorLevel = 0x08C00000;
 constexpr u32 kFiles = 0x08D00000;
 constexpr u32 kFlightBlock = 0x08E00000;
 constexpr char kWindow[] = "Parameter tables  (F6 closes)";
@@ -34,7 +34,7 @@ class ParamEditor : public ModApiTest {
     table_reset();
     plane_ui_state() = PlaneUiState{};
     plane_ui_toggle();
-    m.poke<u32>(kLevelPtr, kLevel);
+    m.poke<u32>(kLevelPtr, kParamEditorLevel);
   }
   ~ParamEditor() override {
     table_reset();
@@ -51,7 +51,7 @@ class ParamEditor : public ModApiTest {
     m.poke<u32>(entry + 16, data);
     m.poke<u32>(entry + 20, t->row0_offset + rows * t->row_size + 4);  // the size word counts 4 more
     m.poke<u32>(data, rows);
-    m.poke<s16>(kLevel + 4, static_cast<s16>(entries_));
+    m.poke<s16>(kParamEditorLevel + 4, static_cast<s16>(entries_));
     return data + t->row0_offset;
   }
   void load_aircraft(s32 row) {

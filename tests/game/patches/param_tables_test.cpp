@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr u32 kLevelPtr = 0x08A6526C;
-constexpr u32 kEntries = 0x08A65270;
-constexpr u32 kLevel = 0x08C00000;
-constexpr u32 kFiles = 0x08D00000;  // planted files, 64 KiB apart
-constexpr u32 kFlightBlock = 0x08E00000;
+constexpr u32 kParamTablesLevelPtr = 0x08A6526C;
+constexpr u32 kParamTablesEntries = 0x08A65270;
+constexpr u32 kParamTablesLevel = 0x08C00000;
+constexpr u32 kParamTablesFiles = 0x08D00000;  // planted files, 64 KiB apart
+constexpr u32 kParamTablesFlightBlock = 0x08E00000;
 constexpr u32 kAircraftLoadAddr = 0x0886DBD8;  // the game's aircraft load
 
 const VlmTable* table(const char* file) {
@@ -49,7 +49,7 @@ class ParamTables : public ModApiTest {
     windows = table("WND_PRM.PRM");
     table_reset();
     mod_loader_reset();
-    m.poke<u32>(kLevelPtr, kLevel);
+    m.poke<u32>(kParamTablesLevelPtr, kParamTablesLevel);
   }
   ~ParamTables() override {
     table_reset();
@@ -60,13 +60,13 @@ class ParamTables : public ModApiTest {
   // Registers a file of `rows` rows after its row count; returns its data address.
   u32 plant(const char* name, const VlmTable* t, u32 rows, u32 count_word = 0xFFFFFFFF, u32 size_word = 0) {
     const u32 n = entries_++;
-    const u32 entry = kEntries + 24 * n;
-    const u32 data = kFiles + 0x10000 * n;
+    const u32 entry = kParamTablesEntries + 24 * n;
+    const u32 data = kParamTablesFiles + 0x10000 * n;
     m.poke_str(entry, name);
     m.poke<u32>(entry + 16, data);
     m.poke<u32>(entry + 20, size_word ? size_word : t->row0_offset + rows * t->row_size + 4);
     m.poke<u32>(data, count_word == 0xFFFFFFFF ? rows : count_word);
-    m.poke<s16>(kLevel + 4, static_cast<s16>(entries_));
+    m.poke<s16>(kParamTablesLevel + 4, static_cast<s16>(entries_));
     return data;
   }
   u32 row_addr(const VlmTable* t, u32 data, u32 row, u32 offset) const {
@@ -74,7 +74,7 @@ class ParamTables : public ModApiTest {
   }
   // The game's Aircraft_Load as the hook sees it: the flight block in a1, the row in a2.
   std::string load_aircraft(s32 row) {
-    put_args(&m.ctx, 0u, kFlightBlock, static_cast<u32>(row));  // object, flight block, row
+    put_args(&m.ctx, 0u, kParamTablesFlightBlock, static_cast<u32>(row));  // object, flight block, row
     return capture_stdout([&] { ov_aircraft_load(&m.ctx, m.ram); });
   }
 
@@ -138,7 +138,7 @@ TEST_F(ParamTables, TablesThatAreNotThereReadAsNothingAndTakeNoEdit) {
   plant("GUN_PRM.PRM", guns, 0);         // row count 0
   plant("WND_BG.PRM", frames, 3, 4097);  // row count above 4096
   plant("MMES_EN.PRM", labels, 2);
-  m.poke<u32>(kEntries + 24 * 2 + 16, 0);  // registered without data
+  m.poke<u32>(kParamTablesEntries + 24 * 2 + 16, 0);  // registered without data
   struct Case {
     const VlmTable* t;
     const char* what;
@@ -155,9 +155,9 @@ TEST_F(ParamTables, TablesThatAreNotThereReadAsNothingAndTakeNoEdit) {
     EXPECT_EQ(table_save_mod(m.ram, c.t, "mine", path, sizeof path), -1) << c.what;
   }
   // A name that fills all 16 bytes without a NUL is passed over.
-  m.poke_str(kEntries + 24 * 3, "WND_PRM.PRMxxxxx");
-  m.poke<u8>(kEntries + 24 * 3 + 15, 'y');
-  m.poke<s16>(kLevel + 4, 4);
+  m.poke_str(kParamTablesEntries + 24 * 3, "WND_PRM.PRMxxxxx");
+  m.poke<u8>(kParamTablesEntries + 24 * 3 + 15, 'y');
+  m.poke<s16>(kParamTablesLevel + 4, 4);
   EXPECT_EQ(find_entry(m.ram, windows), 0u);
 }
 
@@ -175,8 +175,8 @@ TEST_F(ParamTables, EditsStayInsideTheRowsAndTheFile) {
   for (u32 a = data + 4 + 2 * 28; a < data + 4 + 10 * 28; a += 2) ASSERT_EQ(m.peek<u16>(a), 0) << std::hex << a;
 
   // The walk stops after 1024 entries whatever the count says.
-  m.poke<s16>(kLevel + 4, 0x7FFF);
-  m.poke_str(kEntries + 24 * 1500, "MMES_EN.PRM");
+  m.poke<s16>(kParamTablesLevel + 4, 0x7FFF);
+  m.poke_str(kParamTablesEntries + 24 * 1500, "MMES_EN.PRM");
   EXPECT_EQ(find_entry(m.ram, labels), 0u);
 }
 
@@ -186,16 +186,16 @@ TEST_F(ParamTables, TheFlyingAircraftsRowIsMirroredIntoItsLiveCopy) {
   EXPECT_EQ(plane_live(), 0u);
   EXPECT_EQ(plane_live_row(), -1);
   EXPECT_EQ(load_aircraft(5), "[table] aircraft 5 loaded; flight model live at 08e00258\n");
-  EXPECT_EQ(plane_live(), kFlightBlock + 600);
+  EXPECT_EQ(plane_live(), kParamTablesFlightBlock + 600);
 
   table_set(m.ram, plane, 5, thrust, 3.25);
   EXPECT_EQ(m.peek<f32>(row_addr(plane, data, 5, 36)), 3.25f);
-  EXPECT_EQ(m.peek<f32>(kFlightBlock + 600 + 36), 3.25f);
+  EXPECT_EQ(m.peek<f32>(kParamTablesFlightBlock + 600 + 36), 3.25f);
 
   load_aircraft(6);
   table_set(m.ram, plane, 5, thrust, 9.0);
   EXPECT_EQ(m.peek<f32>(row_addr(plane, data, 5, 36)), 9.0f);
-  EXPECT_EQ(m.peek<f32>(kFlightBlock + 600 + 36), 3.25f);  // row 6 flies now
+  EXPECT_EQ(m.peek<f32>(kParamTablesFlightBlock + 600 + 36), 3.25f);  // row 6 flies now
 
   // Revert brings back the stock row, in the table and in the live copy of the row flying.
   m.poke<f32>(row_addr(plane, data, 6, 36), 1.0f);  // the stock copy was taken with 0
@@ -203,10 +203,10 @@ TEST_F(ParamTables, TheFlyingAircraftsRowIsMirroredIntoItsLiveCopy) {
   bool available = false;
   EXPECT_EQ(table_get_stock(plane, 6, thrust, &available), 0.0);
   EXPECT_TRUE(available);
-  EXPECT_EQ(m.peek<f32>(kFlightBlock + 600 + 36), 4.0f);
+  EXPECT_EQ(m.peek<f32>(kParamTablesFlightBlock + 600 + 36), 4.0f);
   table_revert_row(m.ram, plane, 6);
   EXPECT_EQ(m.peek<f32>(row_addr(plane, data, 6, 36)), 0.0f);
-  EXPECT_EQ(m.peek<f32>(kFlightBlock + 600 + 36), 0.0f);
+  EXPECT_EQ(m.peek<f32>(kParamTablesFlightBlock + 600 + 36), 0.0f);
   EXPECT_EQ(table_get_stock(plane, 42, thrust, &available), 0.0);
   EXPECT_FALSE(available);  // past the file
 }
@@ -296,11 +296,11 @@ TEST_F(ParamTables, StartUpHooksAircraftLoadAndTheHookRunsTheGamesFunction) {
   std::string out;
   out = capture_stdout([&] { EXPECT_EQ(table_init(), 1); });
   EXPECT_EQ(out, "[table] watching Aircraft_Load (0886dbd8) for the live flight model\n");
-  put_args(&m.ctx, 0u, kFlightBlock, 12u);
+  put_args(&m.ctx, 0u, kParamTablesFlightBlock, 12u);
   capture_stdout([&] { m.call(kAircraftLoadAddr); });
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(plane_live_row(), 12);
-  EXPECT_EQ(plane_live(), kFlightBlock + 600);
+  EXPECT_EQ(plane_live(), kParamTablesFlightBlock + 600);
 
   table_reset();
   patch_set_hook_installer([](u32, RecompFn, RecompFn*) { return -1; });

@@ -20,22 +20,23 @@
 
 namespace {
 
-constexpr u32 kGun = Aircraft_FireGun.addr, kBrake = Ctrl_Brake.addr, kSpawn = Obj_SpawnClass.addr;
+constexpr u32 kPatchStartupGun = Aircraft_FireGun.addr, kPatchStartupBrake = Ctrl_Brake.addr,
+              kSpawn = Obj_SpawnClass.addr;
 constexpr u32 kYawAxis = Aircraft_YawAxis.addr, kChangeView = Ctrl_ChangeView.addr;
 // Every function hooked through the function table, with the word the image check reads.
 struct Hooked {
   u32 addr;
   u32 word;
 };
-constexpr Hooked kHooked[] = {
+constexpr Hooked kPatchStartupHooked[] = {
     {VLM_VBlankISR_FrameGate_DIV2.addr, 0},
     {Mission_Tick.addr, 0},
-    {kGun, 0x27BDFF00},
+    {kPatchStartupGun, 0x27BDFF00},
     {Aircraft_ReloadRacks.addr, 0},
     {Npc_PlaneHandler.addr, 0},
     {Ground_UnitHandler.addr, 0},
     {Ctrl_AutoLevel.addr, 0},
-    {kBrake, 0},
+    {kPatchStartupBrake, 0},
     {Ctrl_Accelerate.addr, 0},
     {Ctrl_SwitchTarget.addr, 0},
     {Ctrl_FireMissile.addr, 0},
@@ -51,7 +52,7 @@ constexpr Hooked kHooked[] = {
     {VLM_FrameTimer_Update_DeltaProducer.addr, 0},
 };
 // The functions the look-up substitutes.
-constexpr u32 kSubstituted[] = {Camera_Handler.addr, Ctrl_RudderLeft.addr, Ctrl_RudderRight.addr, kBrake,
+constexpr u32 kSubstituted[] = {Camera_Handler.addr, Ctrl_RudderLeft.addr, Ctrl_RudderRight.addr, kPatchStartupBrake,
                                 Ctrl_Accelerate.addr};
 
 int s_runs = 0;
@@ -71,14 +72,14 @@ class PatchStartup : public PatchTest {
   PatchStartup() {
     s_runs = s_views = 0;
     s_installs.clear();
-    for (const Hooked& h : kHooked) {
-      m.add(h.addr, h.addr == kGun ? fake_gun : h.addr == kSpawn ? fake_spawn : fake_counted);
+    for (const Hooked& h : kPatchStartupHooked) {
+      m.add(h.addr, h.addr == kPatchStartupGun ? fake_gun : h.addr == kSpawn ? fake_spawn : fake_counted);
       if (h.word) m.poke<u32>(h.addr, h.word);
     }
     for (u32 a : {Camera_Handler.addr, Ctrl_RudderLeft.addr, Ctrl_RudderRight.addr}) m.add(a, fake_counted);
     m.add(kChangeView, fake_change_view);
     m.build();
-    for (const Hooked& h : kHooked) before_.push_back(g_func_ptr[func_index(h.addr)]);
+    for (const Hooked& h : kPatchStartupHooked) before_.push_back(g_func_ptr[func_index(h.addr)]);
     saved_qol_ = g_qol;
     g_qol = QolSwitches{};
     recomp_set_lookup_overrides(qol_override, nullptr);
@@ -99,10 +100,11 @@ class PatchStartup : public PatchTest {
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
   EXPECT_EQ(s_installs.size(), 22u);
-  for (size_t i = 0; i < std::size(kHooked); ++i) {
-    SCOPED_TRACE(kHooked[i].addr);
-    EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kHooked[i].addr), kHooked[i].addr == kGun ? 2 : 1);
-    EXPECT_NE(g_func_ptr[func_index(kHooked[i].addr)], before_[i]);
+  for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
+    SCOPED_TRACE(kPatchStartupHooked[i].addr);
+    EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
+              kPatchStartupHooked[i].addr == kPatchStartupGun ? 2 : 1);
+    EXPECT_NE(g_func_ptr[func_index(kPatchStartupHooked[i].addr)], before_[i]);
   }
   for (u32 a : kSubstituted) {
     SCOPED_TRACE(a);
@@ -118,7 +120,7 @@ TEST_F(PatchStartup, PatchesOnOneFunctionChainInInstallationOrder) {
   m.poke<u8>(kNavScreen, 12);
   g_fps.legacy_steps = 2;
   m.ctx.a0() = kPlayer;
-  m.call(kGun);
+  m.call(kPatchStartupGun);
   EXPECT_EQ(s_runs, 2);
   u32 loss = 0;
   EXPECT_EQ(rumble_poll(m.ram, 1, &loss), 0x01u);
@@ -130,11 +132,11 @@ TEST_F(PatchStartup, PatchesOnOneFunctionChainInInstallationOrder) {
   qol_set_host_input(&input);
   s_runs = 0;
   g_fps.legacy_steps = 0;
-  recomp_call_indirect(&m.ctx, m.ram, kImageBase, kBrake);
+  recomp_call_indirect(&m.ctx, m.ram, kImageBase, kPatchStartupBrake);
   EXPECT_EQ(s_runs, 0);
   EXPECT_EQ(s_views, 1);
   g_fps.legacy_steps = 1;
-  recomp_call_indirect(&m.ctx, m.ram, kImageBase, kBrake);
+  recomp_call_indirect(&m.ctx, m.ram, kImageBase, kPatchStartupBrake);
   EXPECT_EQ(s_runs, 1);
   qol_set_host_input(nullptr);
 }

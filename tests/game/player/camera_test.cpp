@@ -28,7 +28,7 @@ constexpr u32 kTracked = 0x09400800;
 constexpr u32 kOther = 0x09400a00;
 constexpr u32 kMissile = 0x09400c00;
 constexpr u32 kPad = 0x09401000;
-constexpr u32 kPlParam = 0x09410000;
+constexpr u32 kCameraPlParam = 0x09410000;
 constexpr u32 kRowStride = 392;
 
 constexpr u32 kTargetHandle = 0x7001;
@@ -61,7 +61,7 @@ class CameraTest : public GameTest {
     cfg().view_mode = 2;
     g_Input->enableByte = 0xFF;
     for (s32 a = 0; a < 4; ++a) {
-      const PlRowP r(kPlParam + 4 + kRowStride * static_cast<u32>(a));
+      const PlRowP r(kCameraPlParam + 4 + kRowStride * static_cast<u32>(a));
       r->chase_eye_x = 0;
       r->chase_eye_y = 5;
       r->chase_eye_z = 20;
@@ -96,7 +96,7 @@ class CameraTest : public GameTest {
 
     m.fake(Obj_CreatePassive, [this](Game, ObjectP) { return ObjectP(passives++ == 0 ? kRigObject : kTargetObject); });
     m.fake(Obj_DestroyPassive);
-    m.fake(Res_GetByName, [](Game, Ptr<const char>) { return kPlParam; });
+    m.fake(Res_GetByName, [](Game, Ptr<const char>) { return kCameraPlParam; });
     m.fake(Aircraft_ExtractEuler, [](Game, Vec4P a, Vec4P b, MtxP) {
       *a = v4(0, 0, 0);
       *b = v4(0, 0, 0);
@@ -116,7 +116,7 @@ class CameraTest : public GameTest {
     m.fake(ReplayCam_SetupC);
     m.fake(ReplayCam_Chase);
     m.fake(ReplayCam_SetupRandom);
-    *g_PlayerFlightRow = PlRowP(kPlParam + 4);
+    *g_PlayerFlightRow = PlRowP(kCameraPlParam + 4);
   }
 
   Game g() { return m.game(); }
@@ -175,7 +175,7 @@ TEST_F(CameraTest, CreationPlacesTheCameraAndDestructionClearsTheGlobals) {
   EXPECT_EQ(Camera_GetActive(g()).addr(), kCamera);
   EXPECT_EQ(w->rig.addr(), kRigObject + 32);
   EXPECT_EQ(w->targetRec.addr(), kTargetObject + 32);
-  EXPECT_EQ(g_CameraPlRow->addr(), kPlParam + 4 + 2 * kRowStride);
+  EXPECT_EQ(g_CameraPlRow->addr(), kCameraPlParam + 4 + 2 * kRowStride);
   EXPECT_EQ(w->aircraftIndex, 2);
   EXPECT_EQ(w->camMode, 2);
   EXPECT_EQ(camera->subtype, 1);
@@ -589,7 +589,7 @@ TEST_F(CameraTest, AChangedAircraftReResolvesTheRowAndTheFieldOfViewStaysCapped)
   cfg().aircraft = 3;
   g_ViewState->fovy = 1.18f;
   frame();
-  EXPECT_EQ(g_CameraPlRow->addr(), kPlParam + 4 + 3 * kRowStride);
+  EXPECT_EQ(g_CameraPlRow->addr(), kCameraPlParam + 4 + 3 * kRowStride);
   EXPECT_EQ(w->aircraftIndex, 3);
   EXPECT_FLOAT_EQ(g_ViewState->fovy, 1.2f);
   frame();

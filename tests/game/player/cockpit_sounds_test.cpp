@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr u32 kPlayer = 0x09300000;
-constexpr u32 kCamera = 0x09300400;
+constexpr u32 kCockpitSoundsPlayer = 0x09300000;
+constexpr u32 kCockpitSoundsCamera = 0x09300400;
 constexpr u32 kPoint = 0x09300600;
 
 class CockpitSounds : public GameTest {
@@ -82,8 +82,8 @@ class CockpitSounds : public GameTest {
   }
   bool has(u32 id) const { return std::find(triggered.begin(), triggered.end(), id) != triggered.end(); }
 
-  ObjectP o{kPlayer};
-  PlayerWorkP w = player_work(ObjectP(kPlayer));
+  ObjectP o{kCockpitSoundsPlayer};
+  PlayerWorkP w = player_work(ObjectP(kCockpitSoundsPlayer));
   AircraftP b = g_PlayerAircraft.ptr();
   PlRowP r = b.at(&PlayerAircraft::live_row);
   std::set<s32> playing;
@@ -93,7 +93,7 @@ class CockpitSounds : public GameTest {
   u32 ticks = 0;
   s32 slot_row = 0;
   s32 aim = 0;
-  u32 camera = kCamera;
+  u32 camera = kCockpitSoundsCamera;
   std::vector<u32> triggered;
   FakeCalls<SndManagerP, s32>* stops = nullptr;
   FakeCalls<SndManagerP, s32, Ptr<const Vec4>, Ptr<const Vec4>, Ptr<const Vec4>, f32, SndPan<s32>, SndPitch<s32>>*

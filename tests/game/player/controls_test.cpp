@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr u32 kPlayer = 0x09300000;
-constexpr u32 kPad = 0x09300400;
+constexpr u32 kControlsPlayer = 0x09300000;
+constexpr u32 kControlsPad = 0x09300400;
 constexpr u32 kSpecialRow = 0x09300500;
 
 // Actions as the test's action table numbers them: the handlers in address order.
@@ -69,7 +69,7 @@ class Controls : public GameTest {
  protected:
   void SetUp() override {
     for (s32 a = 0; a < 17; ++a) m.poke<u32>(g_CtrlActionTable[a].addr(), k_handlers[a]);
-    m.fake(Input_GetPadRecord, [](Game, InputStateP, s32, s32, PadRecordP) { return PadRecordP(kPad); });
+    m.fake(Input_GetPadRecord, [](Game, InputStateP, s32, s32, PadRecordP) { return PadRecordP(kControlsPad); });
     m.fake(Input_GetMask, [](Game, InputStateP) { return 0xFFFFFFFFu; });
     m.fake(NetMatch_IsEnding, [this](Game) { return ending; });
     flashes = &m.fake(Hud_StartFireFlash);
@@ -106,14 +106,14 @@ class Controls : public GameTest {
   void bind(s32 slot, Action a) { g_Config->option_block[slot] = static_cast<u8>(a); }
   // One frame with these pad bits and stick bytes.
   void frame(u32 held, s8 x = 0, s8 y = 0) {
-    const PadRecordP pad(kPad);
+    const PadRecordP pad(kControlsPad);
     pad->held = held;
     pad->stick[2] = x;
     pad->stick[3] = y;
     Ctrl_Update(m.game(), o, b);
   }
   u32 read_pad(u32 held, s8 x, s8 y, f32* sx = nullptr, f32* sy = nullptr, u8* flag = nullptr) {
-    const PadRecordP pad(kPad);
+    const PadRecordP pad(kControlsPad);
     pad->held = held;
     pad->stick[2] = x;
     pad->stick[3] = y;
@@ -127,8 +127,8 @@ class Controls : public GameTest {
     return mask;
   }
 
-  ObjectP o{kPlayer};
-  PlayerWorkP w = player_work(ObjectP(kPlayer));
+  ObjectP o{kControlsPlayer};
+  PlayerWorkP w = player_work(ObjectP(kControlsPlayer));
   AircraftP b = g_PlayerAircraft.ptr();
   s32 ending = 0;
   FakeCalls<s32>* flashes = nullptr;

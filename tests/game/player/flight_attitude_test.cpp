@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr u32 kObject = 0x093a0000;
+constexpr u32 kFlightAttitudeObject = 0x093a0000;
 constexpr u32 kScratch = 0x093a1000;
 constexpr f32 kPi = 3.14159265f;
 
@@ -34,7 +34,7 @@ class FlightAttitude : public GameTest {
   }
   u32 sp() const { return m.ctx.r[R_SP]; }
 
-  ObjectP o{kObject};
+  ObjectP o{kFlightAttitudeObject};
   AircraftP b = g_PlayerAircraft.ptr();
   PlRowP r = b.at(&PlayerAircraft::live_row);
 };

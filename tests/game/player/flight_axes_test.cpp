@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr u32 kObject = 0x09390000;
+constexpr u32 kFlightAxesObject = 0x09390000;
 
 class FlightAxes : public GameTest {
  protected:
@@ -46,7 +46,7 @@ class FlightAxes : public GameTest {
     return Anim_RateLimit(m.game(), target, current, response, damping, mode);
   }
 
-  ObjectP o{kObject};
+  ObjectP o{kFlightAxesObject};
   AircraftP b = g_PlayerAircraft.ptr();
   PlRowP r = b.at(&PlayerAircraft::live_row);
 };
@@ -193,7 +193,7 @@ TEST_F(FlightAxes, AutoLevelInputs) {
     EXPECT_FLOAT_EQ(b->roll_input, c.roll_input);
   }
   // The world matrix is rebuilt from the angles.
-  const MtxP expected(kObject + 0x400);
+  const MtxP expected(kFlightAxesObject + 0x400);
   Mtx_FromPosRot(m.game(), expected, o.at(&GameObject::rot2), Vec4P(0));
   for (s32 i = 0; i < 3; ++i) EXPECT_EQ(g_PlayerMatrix->m[i][i], expected->m[i][i]);
 }

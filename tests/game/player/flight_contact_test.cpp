@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr u32 kObject = 0x093b0000;
+constexpr u32 kFlightContactObject = 0x093b0000;
 
 // One scripted answer of the collision query: code 0 is no hit.
 struct Hit {
@@ -72,7 +72,7 @@ class FlightContact : public GameTest {
   s32 sweep() { return Aircraft_SweepProbes(m.game(), o, b, r); }
   s32 clamp(f32 descent) { return Aircraft_GroundClamp(m.game(), o, b, r, descent); }
 
-  ObjectP o{kObject};
+  ObjectP o{kFlightContactObject};
   AircraftP b = g_PlayerAircraft.ptr();
   PlRowP r = b.at(&PlayerAircraft::live_row);
   std::deque<Hit> script;
@@ -86,7 +86,7 @@ const Vec4 kUp{0, 1, 0, 0};
 const Vec4 kBack{0, 0, 1, 0};
 
 TEST_F(FlightContact, DownwardRay) {
-  const Ptr<f32> height(kObject + 0x400);
+  const Ptr<f32> height(kFlightContactObject + 0x400);
   *height = -1;
   EXPECT_EQ(Aircraft_QueryGroundContact(m.game(), o, b, r, height), 0);
   EXPECT_EQ(*height, -1.0f);

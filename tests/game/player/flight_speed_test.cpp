@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr u32 kObject = 0x09380000;
+constexpr u32 kFlightSpeedObject = 0x09380000;
 
 class FlightSpeed : public GameTest {
  protected:
@@ -66,7 +66,7 @@ class FlightSpeed : public GameTest {
   void ramp(f32 target) { Aircraft_ThrottleRamp(m.game(), o, b, target); }
   void integrate() { Player_SpeedIntegrator(m.game(), o, b, r); }
 
-  ObjectP o{kObject};
+  ObjectP o{kFlightSpeedObject};
   AircraftP b = g_PlayerAircraft.ptr();
   PlRowP r = b.at(&PlayerAircraft::live_row);
 };

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr u32 kObject = 0x093d0000;
+constexpr u32 kGroundRollObject = 0x093d0000;
 
 class GroundRoll : public GameTest {
  protected:
@@ -61,7 +61,7 @@ class GroundRoll : public GameTest {
   s32 roll_out() { return Aircraft_FlightStepAlt(m.game(), o, b, r); }
   s32 taxi() { return Aircraft_TaxiStep(m.game(), o, b, r); }
 
-  ObjectP o{kObject};
+  ObjectP o{kGroundRollObject};
   AircraftP b = g_PlayerAircraft.ptr();
   PlRowP r = b.at(&PlayerAircraft::live_row);
   s32 clamp = 1;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr u32 kObject = 0x09370000;
+constexpr u32 kPlayerLifeObject = 0x09370000;
 constexpr u32 kTarget = 0x09370400;
 constexpr u32 kPad = 0x09370800;
 constexpr u32 kTargetHandle = 0x5123;
@@ -81,9 +81,9 @@ class PlayerLife : public GameTest {
   void lost() { Player_UpdateLost(m.game(), o, b); }
   void bounds() { Aircraft_CheckAreaBounds(m.game(), o, b); }
 
-  ObjectP o{kObject};
+  ObjectP o{kPlayerLifeObject};
   AircraftP b = g_PlayerAircraft.ptr();
-  PlayerWorkP w = player_work(ObjectP(kObject));
+  PlayerWorkP w = player_work(ObjectP(kPlayerLifeObject));
   GameConfig& cfg() { return *g_Config; }
 
   f32 ground = 0.0f;

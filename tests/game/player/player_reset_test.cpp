@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr u32 kObject = 0x09350000;
+constexpr u32 kPlayerResetObject = 0x09350000;
 constexpr u32 kPlacement = 0x09351000;
 constexpr u32 kWpnRows = 0x09352000;  // rows 0 and 1 of a small weapon table
 constexpr u32 kWeapons = 0x09353000;  // weapon objects, 0x200 apart
@@ -63,7 +63,7 @@ class PlayerReset : public GameTest {
     Player_ResetState(g(), o, b, 0);
   }
 
-  ObjectP o{kObject};
+  ObjectP o{kPlayerResetObject};
   AircraftP b = g_PlayerAircraft.ptr();
   PlParamRow table_row{};
   s32 special = 3;
@@ -207,7 +207,7 @@ TEST_F(PlayerReset, HitPointsAndMissilesScaleByLevel) {
 
 TEST_F(PlayerReset, WorkAreaClearsAndKeepsTheAttachHandlesOnRequest) {
   auto& voices = m.fake(Player_ResetWarningVoices);
-  const PlayerWorkP w(kObject + 224);
+  const PlayerWorkP w(kPlayerResetObject + 224);
   for (s32 clear_all : {0, 1}) {
     w->attach_handle_a = 0x11;
     w->attach_handle_b = 0x22;

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr u32 kTable = 0x09360000;  // the meter coefficients, four levels
-constexpr u32 kObject = 0x09361000;
+constexpr u32 kPlayerStatusObject = 0x09361000;
 
 class PlayerStatus : public GameTest {
  protected:
@@ -36,9 +36,9 @@ class PlayerStatus : public GameTest {
   }
   void step() { Aircraft_UpdateMeter(m.game(), o, b, b.at(&PlayerAircraft::live_row), w); }
 
-  ObjectP o{kObject};
+  ObjectP o{kPlayerStatusObject};
   AircraftP b = g_PlayerAircraft.ptr();
-  PlayerWorkP w = player_work(ObjectP(kObject));
+  PlayerWorkP w = player_work(ObjectP(kPlayerStatusObject));
   FakeCalls<f32>* hud = nullptr;
 };
 

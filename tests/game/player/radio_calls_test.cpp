@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr u32 kPlayer = 0x09300000;
+constexpr u32 kRadioCallsPlayer = 0x09300000;
 constexpr u32 kPoints = 0x09300600;
 
 class RadioCalls : public GameTest {
@@ -42,8 +42,8 @@ class RadioCalls : public GameTest {
     return v;
   }
 
-  ObjectP o{kPlayer};
-  PlayerWorkP w = player_work(ObjectP(kPlayer));
+  ObjectP o{kRadioCallsPlayer};
+  PlayerWorkP w = player_work(ObjectP(kRadioCallsPlayer));
   AircraftP b = g_PlayerAircraft.ptr();
   PlRowP r = b.at(&PlayerAircraft::live_row);
   FakeCalls<s32, s32>* events = nullptr;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr u32 kPlayer = 0x09300000;
+constexpr u32 kWeaponFiringPlayer = 0x09300000;
 constexpr u32 kRacks = 0x09310000;  // rack projectiles 0x200 apart
 constexpr u32 kTargets = 0x09320000;
 constexpr u32 kFlash = 0x09330000;
@@ -122,8 +122,8 @@ class Firing : public GameTest {
     b->state_flags |= pls_slot_locked(slot);
   }
 
-  ObjectP o{kPlayer};
-  PlayerWorkP w = player_work(ObjectP(kPlayer));
+  ObjectP o{kWeaponFiringPlayer};
+  PlayerWorkP w = player_work(ObjectP(kWeaponFiringPlayer));
   AircraftP b = g_PlayerAircraft.ptr();
   PlRowP r = b.at(&PlayerAircraft::live_row);
   FakeCalls<ObjectP, Vec4P, Vec4P, Vec4P, s32, u32, f32, f32>* shots = nullptr;
@@ -138,7 +138,7 @@ class Firing : public GameTest {
   std::vector<Launch> launches;
 };
 
-void expect_vec(const Vec4& a, const Vec4& b) {
+void weapon_firing_expect_vec(const Vec4& a, const Vec4& b) {
   EXPECT_FLOAT_EQ(a.x, b.x);
   EXPECT_FLOAT_EQ(a.y, b.y);
   EXPECT_FLOAT_EQ(a.z, b.z);
@@ -160,8 +160,8 @@ TEST_F(Firing, GunShotAimsAndCoolsDown) {
   EXPECT_EQ(g_GunShotState->shot, kGunShotFired);
   EXPECT_EQ(b->sound_events, PLE_GUN_SHOT);
   EXPECT_EQ(b->action_flags & ACT_GUN, 0);
-  expect_vec(*g_PlayerAimVector, Vec4{0, 0, 1, 0});
-  expect_vec(displacement, Vec4{0, 0, 6, 0});  // aim * speed * frame delta
+  weapon_firing_expect_vec(*g_PlayerAimVector, Vec4{0, 0, 1, 0});
+  weapon_firing_expect_vec(displacement, Vec4{0, 0, 6, 0});  // aim * speed * frame delta
   EXPECT_EQ(b->gun_cooldown, 5);
   fire_gun(4);
   EXPECT_EQ(shots->count(), 1u);
@@ -201,14 +201,14 @@ TEST_F(Firing, TwinGunAlternatesAndASingleGunKeepsTheFirstMuzzle) {
   b->gun_cooldown = 0;
   fire_gun();
   ASSERT_EQ(muzzles.size(), 6u);
-  expect_vec(muzzles[5], Vec4{101, 202, 303, 1});
+  weapon_firing_expect_vec(muzzles[5], Vec4{101, 202, 303, 1});
 }
 
 TEST_F(Firing, MuzzleFlash) {
   const ObjectP fx(kFlash);
   g_Config->view_mode = 1;
   fire_gun();
-  expect_vec(fx->pos, Vec4{4, 1, 2, 1});
+  weapon_firing_expect_vec(fx->pos, Vec4{4, 1, 2, 1});
   // The cockpit view: at the muzzle offset from the player, the second barrel of mount 7 shifted.
   g_Config->view_mode = 0;
   r->gun_mount = 7;
@@ -219,10 +219,10 @@ TEST_F(Firing, MuzzleFlash) {
   *g_TwinBarrelToggle = 0;
   b->gun_cooldown = 0;
   fire_gun();  // the toggle advances to 1: the second barrel
-  expect_vec(fx->pos, Vec4{111, 222, 333, 1});
+  weapon_firing_expect_vec(fx->pos, Vec4{111, 222, 333, 1});
   b->gun_cooldown = 0;
   fire_gun();
-  expect_vec(fx->pos, Vec4{101, 202, 303, 1});
+  weapon_firing_expect_vec(fx->pos, Vec4{101, 202, 303, 1});
   ASSERT_EQ(params->count(), 3u);
   // None while the target button is held long in the cockpit view.
   fx->pos = Vec4{};
@@ -230,7 +230,7 @@ TEST_F(Firing, MuzzleFlash) {
   b->action_flags = ACT_TARGET_HELD;
   fire_gun();
   EXPECT_EQ(params->count(), 3u);
-  expect_vec(fx->pos, Vec4{});
+  weapon_firing_expect_vec(fx->pos, Vec4{});
 }
 
 TEST_F(Firing, LimitedGunRunsOutAndClicksEveryTenFrames) {
@@ -269,7 +269,7 @@ TEST_F(Firing, LaunchWithLockedTargetsAndWithout) {
   EXPECT_EQ(launches[0].target, kTargets);
   EXPECT_EQ(launches[0].salvo, 0);
   EXPECT_EQ(launches[0].speed, 3.0f);
-  expect_vec(launches[0].velocity, Vec4{0, 0, -3, 0});
+  weapon_firing_expect_vec(launches[0].velocity, Vec4{0, 0, -3, 0});
   EXPECT_EQ(launches[1].projectile, kRacks + 0x200);
   EXPECT_EQ(launches[1].target, kTargets + 0x200);
   EXPECT_EQ(b->weapon_ammo[0], 6);
@@ -392,8 +392,8 @@ TEST_F(Firing, ReloadCountsDownByTheRoundedDeltaAndHangsNewProjectiles) {
   ASSERT_EQ(spawns->count(), 1u);
   EXPECT_EQ(std::get<1>((*spawns)[0]), 3);  // |gun_weapon_row|
   const ObjectP hung(kSpawned);
-  expect_vec(hung->pos, Vec4{7, 1, 2, 1});
-  expect_vec(hung->rot2, copy->attitude);
+  weapon_firing_expect_vec(hung->pos, Vec4{7, 1, 2, 1});
+  weapon_firing_expect_vec(hung->rot2, copy->attitude);
   EXPECT_EQ(g_GunShotState->rack_marker_c[1], 255);
   EXPECT_EQ(g_GunShotState->rack_marker_c[0], 0);
   // The flight block the call was given is the one changed.
@@ -410,7 +410,7 @@ TEST_F(Firing, ReloadCountsDownByTheRoundedDeltaAndHangsNewProjectiles) {
   ASSERT_EQ(spawns->count(), 2u);
   EXPECT_EQ(std::get<1>((*spawns)[1]), 12);
   EXPECT_EQ(std::get<2>((*spawns)[1]), 7);
-  expect_vec(hung->pos, o->pos);
+  weapon_firing_expect_vec(hung->pos, o->pos);
 }
 
 TEST_F(Firing, SelectedWeaponIndex) {

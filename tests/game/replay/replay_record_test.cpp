@@ -27,7 +27,7 @@ constexpr u32 kRegion = 0x09400000;
 constexpr u32 kObjects = 0x08910000;
 constexpr u32 kNames = 0x08920000;
 constexpr u32 kParts = 0x08921000;
-constexpr u32 kRow = 0x08922000;
+constexpr u32 kReplayRecordRow = 0x08922000;
 constexpr u32 kData = 0x08923000;
 
 class Recorder : public GameTest {
@@ -112,9 +112,9 @@ TEST_F(Recorder, ThePlayerLayoutCarriesItsAxesBlendsAndViewFlag) {
   a.roll_input = -1.0f;
   a.throttle = 1.0f;
   a.pitch_vel = 2.0f;
-  *g_PlayerFlightRow = PlRowP(kRow);
-  PlRowP(kRow)->pitch_rate = 4.0f;
-  PlRowP(kRow)->roll_rate = 1.0f;
+  *g_PlayerFlightRow = PlRowP(kReplayRecordRow);
+  PlRowP(kReplayRecordRow)->pitch_rate = 4.0f;
+  PlRowP(kReplayRecordRow)->roll_rate = 1.0f;
   a.roll_vel = -0.25f;
   *g_PlayerSfxVoices[kVoiceGun] = 3;
   Replay_FrameUpdate(g());

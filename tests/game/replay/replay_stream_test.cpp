@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr u32 kRegion = 0x09400000;
+constexpr u32 kReplayStreamRegion = 0x09400000;
 constexpr u32 kSmallStream = 0x08900000;
 constexpr u32 kBuffer = 0x08900100;
 constexpr u32 kObject = 0x08910000;
-constexpr u32 kNames = 0x08920000;
+constexpr u32 kReplayStreamNames = 0x08920000;
 
 class ReplayStreamTest : public GameTest {
  protected:
@@ -28,9 +28,9 @@ class ReplayStreamTest : public GameTest {
 TEST_F(ReplayStreamTest, TheRegionIsCarvedInOrderAndTheRestIsTheStream) {
   // An unaligned cursor: the blocks start at the next multiple of 16, the region ends where
   // the cursor's 512 KiB end.
-  const u32 end = Replay_InitBuffers(g(), kRegion + 4, kReplayRegionBytes);
-  EXPECT_EQ(end, kRegion + 4 + kReplayRegionBytes);
-  const u32 base = kRegion + 16;
+  const u32 end = Replay_InitBuffers(g(), kReplayStreamRegion + 4, kReplayRegionBytes);
+  EXPECT_EQ(end, kReplayStreamRegion + 4 + kReplayRegionBytes);
+  const u32 base = kReplayStreamRegion + 16;
   EXPECT_EQ(*g_ReplayFrameScratch, base);
   EXPECT_EQ(*g_ReplayEventScratch, base + 4096);
   EXPECT_EQ(g_ReplayEvents->position, base + 4096);
@@ -43,7 +43,7 @@ TEST_F(ReplayStreamTest, TheRegionIsCarvedInOrderAndTheRestIsTheStream) {
   EXPECT_EQ(g_ReplayStream->head, g_ReplayStream->base);
 
   // With an aligned cursor the sizes are the file format's.
-  Replay_InitBuffers(g(), kRegion, kReplayRegionBytes);
+  Replay_InitBuffers(g(), kReplayStreamRegion, kReplayRegionBytes);
   EXPECT_EQ(g_ReplayStream->capacity, 460264u);
   EXPECT_EQ(Replay_GetSaveImageSize(g()), kReplaySaveImageBytes);
 }
@@ -156,7 +156,7 @@ TEST_F(ReplayStreamTest, TheCursorWritesReadsAndAligns) {
 class ReplayObjectTable : public ReplayStreamTest {
  protected:
   void SetUp() override {
-    Replay_InitBuffers(g(), kRegion, kReplayRegionBytes);
+    Replay_InitBuffers(g(), kReplayStreamRegion, kReplayRegionBytes);
     m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) { return (7u << 12) | (o.addr() & 0xFFF); });
   }
   ObjectP object(u32 n, u8 kind) {
@@ -216,13 +216,13 @@ TEST_F(ReplayObjectTable, IdsCarryTheActiveMarkAndRegisterOnce) {
 TEST_F(ReplayObjectTable, EntriesTakeTheModelNamesAndTargetsTheirParts) {
   // A model row whose record starts with the model's name, a texture row whose second word
   // names the texture set, and the animation data's registry entry.
-  std::strcpy(reinterpret_cast<char*>(guest_ptr(kNames)), "F22_MODEL_NAME_TOO_LONG");
-  std::strcpy(reinterpret_cast<char*>(guest_ptr(kNames + 64)), "F22_TEX");
-  g_Gfx->models[3].file = kNames;
-  g_Gfx->models[4].parts = kNames + 64;
-  std::strcpy(reinterpret_cast<char*>(guest_ptr(kNames + 128)), "f22_anim");
+  std::strcpy(reinterpret_cast<char*>(guest_ptr(kReplayStreamNames)), "F22_MODEL_NAME_TOO_LONG");
+  std::strcpy(reinterpret_cast<char*>(guest_ptr(kReplayStreamNames + 64)), "F22_TEX");
+  g_Gfx->models[3].file = kReplayStreamNames;
+  g_Gfx->models[4].parts = kReplayStreamNames + 64;
+  std::strcpy(reinterpret_cast<char*>(guest_ptr(kReplayStreamNames + 128)), "f22_anim");
   m.fake(CDI_FindIndexByData,
-         [](Game, CdiRegistryP, u32 data) { return CdiEntryP(data == 0x1234 ? kNames + 128 : 0); });
+         [](Game, CdiRegistryP, u32 data) { return CdiEntryP(data == 0x1234 ? kReplayStreamNames + 128 : 0); });
   const ObjectP o = object(0, 5);
   o->base_model_slot = 3;
   o->base_texture_slot = 4;
@@ -240,8 +240,9 @@ TEST_F(ReplayObjectTable, EntriesTakeTheModelNamesAndTargetsTheirParts) {
 
   // A kind-9 target: no names, its state word and part count, the parts' poses.
   m.fake(Target_CountParts, [](Game, ObjectP) { return 7; });  // bounded to 4
-  m.fake(Target_PartPos, [](Game, ObjectP, s32 i) { return TargetPartP(kNames + 0x400 + 0x40 * static_cast<u32>(i)); });
-  for (u32 i = 0; i < 256; ++i) store<u8>(kNames + 0x400 + i, static_cast<u8>(i));
+  m.fake(Target_PartPos,
+         [](Game, ObjectP, s32 i) { return TargetPartP(kReplayStreamNames + 0x400 + 0x40 * static_cast<u32>(i)); });
+  for (u32 i = 0; i < 256; ++i) store<u8>(kReplayStreamNames + 0x400 + i, static_cast<u8>(i));
   const ObjectP t = object(2, 9);
   t->base_model_slot = 3;
   t->base_texture_slot = 4;
@@ -252,7 +253,7 @@ TEST_F(ReplayObjectTable, EntriesTakeTheModelNamesAndTargetsTheirParts) {
   EXPECT_EQ(te.load<u8>(32), 17);
   EXPECT_EQ(te.load<u8>(33), 4);
   const u32 poses = *g_ReplayPartPoses + static_cast<u32>(tid & 0xFF) * 256;
-  EXPECT_EQ(std::memcmp(guest_ptr(poses), guest_ptr(kNames + 0x400), 256), 0);
+  EXPECT_EQ(std::memcmp(guest_ptr(poses), guest_ptr(kReplayStreamNames + 0x400), 256), 0);
 
   // A target whose index lies past the 64 pose records records no poses.
   (*g_ReplaySlots)->allocation = 99;

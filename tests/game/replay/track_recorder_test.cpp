@@ -15,8 +15,8 @@
 namespace {
 
 constexpr u32 kMemory = 0x09000000;
-constexpr u32 kObjects = 0x08910000;
-constexpr u32 kNames = 0x08920000;
+constexpr u32 kTrackRecorderObjects = 0x08910000;
+constexpr u32 kTrackRecorderNames = 0x08920000;
 
 class TrackRecorder : public GameTest {
  protected:
@@ -48,14 +48,14 @@ class TrackRecorder : public GameTest {
     EXPECT_EQ(TrackRec_InitBuffers(g(), s.addr(), kMemory + 4), kMemory + 16 + 1075200);
     TrackRec_SetFlag7384(g(), s);
   }
-  static size_t index(ObjectP o) { return (o.addr() - kObjects) / sizeof(GameObject); }
+  static size_t index(ObjectP o) { return (o.addr() - kTrackRecorderObjects) / sizeof(GameObject); }
   ObjectP next_live(size_t from) {
     for (size_t i = from; i < objects.size(); ++i)
       if (!gone[i]) return objects[i];
     return ObjectP();
   }
   ObjectP add(s16 slot, Vec4 pos, u32 flags2 = 0x2) {
-    const ObjectP o(kObjects + static_cast<u32>(objects.size()) * sizeof(GameObject));
+    const ObjectP o(kTrackRecorderObjects + static_cast<u32>(objects.size()) * sizeof(GameObject));
     std::memset(&*o, 0, sizeof(GameObject));
     o->list = 1;
     o->subtype = 3;
@@ -98,8 +98,8 @@ TEST_F(TrackRecorder, ResetAndOneTickWriteOneFrame) {
   EXPECT_EQ(s->write, f + 22);
   EXPECT_EQ(s->status[5], kTrackInUse | 1);  // first and gone bits cleared after the frame
   TrackState first{};
-  EXPECT_EQ(TrackRec_ApplyDelta(g(), TrackStateP(kNames), Ptr<const u8>(f + 14)), 8u);
-  std::memcpy(&first, &*TrackStateP(kNames), 8);
+  EXPECT_EQ(TrackRec_ApplyDelta(g(), TrackStateP(kTrackRecorderNames), Ptr<const u8>(f + 14)), 8u);
+  std::memcpy(&first, &*TrackStateP(kTrackRecorderNames), 8);
   EXPECT_EQ(first.z, 3);
 }
 
@@ -140,18 +140,18 @@ TEST_F(TrackRecorder, AVanishedObjectGetsAFinalRecord) {
 }
 
 TEST_F(TrackRecorder, KillsGoToGroupsByPointerThenByText) {
-  std::strcpy(reinterpret_cast<char*>(guest_ptr(kNames)), "ALPHA");
-  std::strcpy(reinterpret_cast<char*>(guest_ptr(kNames + 32)), "ALPHA");
-  std::strcpy(reinterpret_cast<char*>(guest_ptr(kNames + 64)), "BRAVO");
+  std::strcpy(reinterpret_cast<char*>(guest_ptr(kTrackRecorderNames)), "ALPHA");
+  std::strcpy(reinterpret_cast<char*>(guest_ptr(kTrackRecorderNames + 32)), "ALPHA");
+  std::strcpy(reinterpret_cast<char*>(guest_ptr(kTrackRecorderNames + 64)), "BRAVO");
   auto kill = [&](s32 id, u32 name, s16 score) {
     s->status[id] = kTrackInUse | kTrackMarked | 1;
     s->group_of[id] = name;
     s->score_value[id] = score;
     TrackRec_CountKill(g(), s, id);
   };
-  kill(1, kNames, 10);
-  kill(2, kNames + 32, 5);  // same text elsewhere: group 0
-  kill(3, kNames + 64, 7);
+  kill(1, kTrackRecorderNames, 10);
+  kill(2, kTrackRecorderNames + 32, 5);  // same text elsewhere: group 0
+  kill(3, kTrackRecorderNames + 64, 7);
   kill(4, 0xFFFFFFFFu, 3);         // no name: group 9
   s->status[5] = kTrackInUse | 2;  // allegiance 2: not counted
   TrackRec_CountKill(g(), s, 5);
@@ -161,21 +161,21 @@ TEST_F(TrackRecorder, KillsGoToGroupsByPointerThenByText) {
   EXPECT_EQ(s->frame_kills[1], 1);
   EXPECT_EQ(s->frame_kills[9], 1);
   EXPECT_EQ(s->frame_score[9], 3);
-  const Ptr<u8> out(kNames + 0x100);
+  const Ptr<u8> out(kTrackRecorderNames + 0x100);
   EXPECT_EQ(TrackRec_WriteGroupTallies(g(), s, out), 3u);
   EXPECT_EQ(out[8], 9);
   EXPECT_EQ(out.load<s16>(10), 3);
 
   // Nine names taken: a tenth counts nowhere.
   for (u32 i = 2; i < 9; ++i) {
-    std::snprintf(reinterpret_cast<char*>(guest_ptr(kNames + 0x200 + 16 * i)), 16, "G%u", i);
-    kill(10, kNames + 0x200 + 16 * i, 1);
+    std::snprintf(reinterpret_cast<char*>(guest_ptr(kTrackRecorderNames + 0x200 + 16 * i)), 16, "G%u", i);
+    kill(10, kTrackRecorderNames + 0x200 + 16 * i, 1);
   }
   EXPECT_EQ(s->named_groups, 9);
-  std::strcpy(reinterpret_cast<char*>(guest_ptr(kNames + 0x400)), "TENTH");
+  std::strcpy(reinterpret_cast<char*>(guest_ptr(kTrackRecorderNames + 0x400)), "TENTH");
   u8 before[kTrackGroups];
   std::memcpy(before, s->frame_kills, sizeof(before));
-  kill(11, kNames + 0x400, 1);
+  kill(11, kTrackRecorderNames + 0x400, 1);
   EXPECT_EQ(std::memcmp(before, s->frame_kills, sizeof(before)), 0);
   EXPECT_EQ(s->named_groups, 9);
 }

@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr u32 kMachine = 0x09100000;
+constexpr u32 kSharedStepsMachine = 0x09100000;
 constexpr u32 kWork = 0x09600000;
 
 class SharedSteps : public SaveTest {
  protected:
   void SetUp() override {
     SaveTest::SetUp();
-    for (u32 i = 0; i < 64; i += 4) m.poke<u32>(kMachine + i, 0);
+    for (u32 i = 0; i < 64; i += 4) m.poke<u32>(kSharedStepsMachine + i, 0);
     after = m.function<SaveStepSig>("after");
     m.fake(SysDlg_SaveGetResult, [this](Game, SaveReqP) -> s32 {
       ++result_reads;
@@ -24,7 +24,7 @@ class SharedSteps : public SaveTest {
     });
     m.fake(SaveReq_GetWorkBuffer, [](Game, SaveReqP) -> u32 { return kWork; });
   }
-  StepMachineP mc() const { return StepMachineP(kMachine); }
+  StepMachineP mc() const { return StepMachineP(kSharedStepsMachine); }
   // One frame: update, then draw.
   void frame() {
     Step_Update(g(), mc());

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr u32 kData = 0x08300000;   // sample buffers
-constexpr u32 kChunk = 0x08310000;  // a chunk to mix into
-constexpr u32 kOut = 0x08320000;    // a reader's output
+constexpr u32 kData = 0x08300000;       // sample buffers
+constexpr u32 kChunk = 0x08310000;      // a chunk to mix into
+constexpr u32 kPcmOutOut = 0x08320000;  // a reader's output
 constexpr u32 kResults = 0x08330000;
 
 class PcmOut : public AudioOsTest {
@@ -174,40 +174,40 @@ TEST_F(PcmOut, DecodesVagBlocks) {
   // Predictor 0, shift 12: each sample is its nibble; low nibble first.
   block(kData, 0x0C, 0, 0x21);
   *h1 = *h2 = 0;
-  EXPECT_EQ(PcmOut_DecodeVagBlock(g(), kOut, kData, h1, h2), 0);
-  EXPECT_EQ(sample(kOut, 0), 1);
-  EXPECT_EQ(sample(kOut, 1), 2);
+  EXPECT_EQ(PcmOut_DecodeVagBlock(g(), kPcmOutOut, kData, h1, h2), 0);
+  EXPECT_EQ(sample(kPcmOutOut, 0), 1);
+  EXPECT_EQ(sample(kPcmOutOut, 1), 2);
   m.poke<u8>(kData + 15, 0x8F);  // -1 then -8
-  PcmOut_DecodeVagBlock(g(), kOut, kData, h1, h2);
-  EXPECT_EQ(sample(kOut, 26), -1);
-  EXPECT_EQ(sample(kOut, 27), -8);
+  PcmOut_DecodeVagBlock(g(), kPcmOutOut, kData, h1, h2);
+  EXPECT_EQ(sample(kPcmOutOut, 26), -1);
+  EXPECT_EQ(sample(kPcmOutOut, 27), -8);
   EXPECT_EQ(*h1, -8);
   EXPECT_EQ(*h2, -1);
   // Predictor 1 (F0 = 60), shift 0: 4096, then the history decays by 60/64.
   block(kData, 0x10, 6, 0x00);
   m.poke<u8>(kData + 2, 0x01);
   *h1 = *h2 = 0;
-  EXPECT_EQ(PcmOut_DecodeVagBlock(g(), kOut, kData, h1, h2), 6);
-  EXPECT_EQ(sample(kOut, 0), 4096);
-  EXPECT_EQ(sample(kOut, 1), 3840);
-  EXPECT_EQ(sample(kOut, 2), 3600);
+  EXPECT_EQ(PcmOut_DecodeVagBlock(g(), kPcmOutOut, kData, h1, h2), 6);
+  EXPECT_EQ(sample(kPcmOutOut, 0), 4096);
+  EXPECT_EQ(sample(kPcmOutOut, 1), 3840);
+  EXPECT_EQ(sample(kPcmOutOut, 2), 3600);
   // Saturation at the 16-bit limits.
   block(kData, 0x10, 0, 0x77);
   *h1 = 32767;
   *h2 = 0;
-  PcmOut_DecodeVagBlock(g(), kOut, kData, h1, h2);
-  EXPECT_EQ(sample(kOut, 0), 32767);
+  PcmOut_DecodeVagBlock(g(), kPcmOutOut, kData, h1, h2);
+  EXPECT_EQ(sample(kPcmOutOut, 0), 32767);
   // Predictor 15 and shift 15 decode as 4 and 12 (the largest VAG uses), not past the tables.
   block(kData, 0xFF, 0, 0x11);
   *h1 = 64;
   *h2 = 64;
-  PcmOut_DecodeVagBlock(g(), kOut, kData, h1, h2);
-  EXPECT_EQ(sample(kOut, 0), (1 * 64 + 64 * 122 - 64 * 60) >> 6);
+  PcmOut_DecodeVagBlock(g(), kPcmOutOut, kData, h1, h2);
+  EXPECT_EQ(sample(kPcmOutOut, 0), (1 * 64 + 64 * 122 - 64 * 60) >> 6);
   // Flag 7 writes nothing.
-  m.poke<s16>(kOut, 1234);
+  m.poke<s16>(kPcmOutOut, 1234);
   block(kData, 0x0C, 7, 0x11);
-  EXPECT_EQ(PcmOut_DecodeVagBlock(g(), kOut, kData, h1, h2), 7);
-  EXPECT_EQ(sample(kOut, 0), 1234);
+  EXPECT_EQ(PcmOut_DecodeVagBlock(g(), kPcmOutOut, kData, h1, h2), 7);
+  EXPECT_EQ(sample(kPcmOutOut, 0), 1234);
 }
 
 TEST_F(PcmOut, AdpcmBufferOnceAndLooping) {

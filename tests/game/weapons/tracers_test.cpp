@@ -17,7 +17,7 @@
 namespace {
 
 constexpr u32 kGunRows = 0x09420004;
-constexpr u32 kBlock = 0x09430000;  // a planted vertex block when FrameMem_Alloc is faked
+constexpr u32 kTracersBlock = 0x09430000;  // a planted vertex block when FrameMem_Alloc is faked
 constexpr u32 kStaticList = 0x08b952c0;
 constexpr u16 kTexA = 11, kTexB = 12;
 constexpr f32 kFarDepth = 900.0f, kNearDepth = 30.0f;
@@ -78,10 +78,10 @@ class Tracers : public EffectDraw {
   void plant_vertex_block() {
     m.fake(FrameMem_Alloc, [this](Game, s32 size, s32 align) -> u32 {
       allocs.push_back({size, align});
-      return kBlock;
+      return kTracersBlock;
     });
   }
-  TracerVertex vertex(u32 n) const { return m.peek<TracerVertex>(kBlock + 16 * n); }
+  TracerVertex vertex(u32 n) const { return m.peek<TracerVertex>(kTracersBlock + 16 * n); }
 
   std::vector<std::pair<s32, s32>> allocs;
 };
@@ -222,10 +222,10 @@ TEST_F(Tracers, AYoungHeavyTracersTailGrowsWithItsAge) {
 }
 
 TEST_F(Tracers, TheReferencePointStaysInTheVectorUnit) {
-  const Vec4P p(kBlock), q(kBlock + 16);
+  const Vec4P p(kTracersBlock), q(kTracersBlock + 16);
   *p = Vec4{1.0f, 2.0f, 3.0f, 9.0f};
   *q = Vec4{4.0f, 6.0f, 3.0f, -1.0f};
-  Gun_PutVertexPos(g(), TracerVertexP(kBlock + 32), q, p);
+  Gun_PutVertexPos(g(), TracerVertexP(kTracersBlock + 32), q, p);
   EXPECT_EQ((std::vector<f32>{vertex(2).x, vertex(2).y, vertex(2).z}), (std::vector<f32>{3.0f, 4.0f, 0.0f}));
   Gun_LoadRefPoint(g(), p);
   *p = Vec4{};  // the memory it came from no longer matters

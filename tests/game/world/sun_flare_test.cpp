@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr u32 kEnv = 0x09700000;
+constexpr u32 kSunFlareEnv = 0x09700000;
 constexpr u32 kSun = 0x09701000;
-constexpr u32 kCam = 0x09701200;
-constexpr u32 kHeap = 0x09710000;
+constexpr u32 kSunFlareCam = 0x09701200;
+constexpr u32 kSunFlareHeap = 0x09710000;
 constexpr u16 kDisc = 21, kGlow = 22, kGlare = 23, kFlare = 24;
 
 class SunFlareTest : public FxDraw {
@@ -24,25 +24,25 @@ class SunFlareTest : public FxDraw {
     list_slots(0);
     g_Gfx->currentView = g_ViewState.addr;
     g_ViewState->forward = Vec4{0, 0, 1, 0};
-    *g_ActiveCamera = ObjectP(kCam);
-    ObjectP(kCam)->pos = Vec4{0, 0, 0, 0};
+    *g_ActiveCamera = ObjectP(kSunFlareCam);
+    ObjectP(kSunFlareCam)->pos = Vec4{0, 0, 0, 0};
     fake_draw_calls();
     m.fake(Gfx_CallPresetList, [this](Game, GfxStateP gfx, s32 n) {
       trace.push_back("preset " + std::to_string(n));
       gfx->ditherIndex = static_cast<s8>(n);
     });
     m.fake(os::sceGeEdramGetAddr, [](Game) { return kFxVram; });
-    m.fake(libc::memalign, [](Game, u32, u32) { return Ptr<void>(kHeap); });
+    m.fake(libc::memalign, [](Game, u32, u32) { return Ptr<void>(kSunFlareHeap); });
     m.fake(Model_GetResByName, [this](Game, ObjectP, Ptr<const char> name) -> u32 {
-      if (name.addr() == k_FxEnvironmentName.addr()) return env_found ? kEnv : 0;
+      if (name.addr() == k_FxEnvironmentName.addr()) return env_found ? kSunFlareEnv : 0;
       const std::string n = m.peek_str(name.addr());
       if (n == "sun_disc") return 0x50000 | kDisc;
       if (n == "sun_glow") return glow_found ? kGlow : 0;
       if (n == "sun_glare") return kGlare;
       return n == "sun_flare" ? kFlare : 0;
     });
-    for (u32 a = 0; a < sizeof(StageEnv); a += 4) m.poke<u32>(kEnv + a, 0);
-    const Ptr<StageEnv> e(kEnv);
+    for (u32 a = 0; a < sizeof(StageEnv); a += 4) m.poke<u32>(kSunFlareEnv + a, 0);
+    const Ptr<StageEnv> e(kSunFlareEnv);
     e->altitude_band[0] = 0.0f, e->altitude_band[1] = 100.0f;
     e->sun_elevation[0] = 60.0f, e->sun_elevation[1] = 20.0f;
     for (s32 i = 0; i < 6; ++i) e->sun_disc_colours[i] = e->glare_colours[i] = e->flare_colours[i] = 1.0f;
@@ -58,7 +58,7 @@ class SunFlareTest : public FxDraw {
 
   ObjectP sun() const { return ObjectP(kSun); }
   SunFlareWorkP work() const { return sun_work(sun()); }
-  Ptr<StageEnv> env() const { return Ptr<StageEnv>(kEnv); }
+  Ptr<StageEnv> env() const { return Ptr<StageEnv>(kSunFlareEnv); }
   void send(u8 msg) { SunFlare_Handler(g(), sun(), msg, 0); }
   u16 sample(s32 table, s32 i) const { return m.peek<u16>(*g_SunSamples + 512 * static_cast<u32>(table) + 2 * i); }
   // The view maps every point to screen (x, y) in front of the camera (z > 0) when w is given
@@ -103,7 +103,7 @@ TEST_F(SunFlareTest, CreationFindsTheTexturesClearsTheSamplesAndSetsTheOptionalP
 TEST_F(SunFlareTest, TheUpdateBlendsPlacesTheSunAndPublishesItsHeight) {
   send(MSG_CREATE);
   project_to(240, 136, 1);
-  ObjectP(kCam)->pos.y = 25.0f;
+  ObjectP(kSunFlareCam)->pos.y = 25.0f;
   send(kSunMsgUpdate);
   EXPECT_FLOAT_EQ(work()->blend, 0.25f);
   const f32 e = (0.75f * 20 + 0.25f * 60) * kSunAngleUnit;  // 30 degrees
@@ -248,7 +248,7 @@ TEST_F(SunFlareTest, AStageWithoutItsEnvironmentBlockHasABlackFlareAndNoOptional
   // The defaults' band has ends apart; an equal one gives the low end.
   g_SunDefaults->altitude_band[1] = g_SunDefaults->altitude_band[0];
   project_to(240, 136, 1);
-  ObjectP(kCam)->pos.y = 5000.0f;
+  ObjectP(kSunFlareCam)->pos.y = 5000.0f;
   send(kSunMsgUpdate);
   EXPECT_EQ(work()->blend, 0.0f);
   // No camera: the update leaves everything as it was.

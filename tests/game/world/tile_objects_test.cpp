@@ -12,7 +12,7 @@ namespace {
 
 constexpr u32 kSet = 0x09800000;
 constexpr u32 kMap = 0x09810000;
-constexpr u32 kLists = 0x09820000;
+constexpr u32 kTileObjectsLists = 0x09820000;
 constexpr u32 kScratch = 0x09840000;
 constexpr u32 kScratchCursor = 0x09850000;
 constexpr u32 kIds = 0x09850010;
@@ -66,7 +66,8 @@ class TileObjectsTest : public FxDraw {
     m.poke<u32>(kScratchCursor, kScratch);
     for (u32 i = 0; i < 3; ++i) m.poke<u32>(kIds + 4 * i, i < 2 ? first_id + (first_id ? i : 0) : 0);
     Terrain_ClearTileObjects(g(), draw());
-    return Terrain_InitTileObjects(g(), draw(), kLists, kSet, Ptr<const u32>(kIds), kMap, Ptr<u32>(kScratchCursor));
+    return Terrain_InitTileObjects(g(), draw(), kTileObjectsLists, kSet, Ptr<const u32>(kIds), kMap,
+                                   Ptr<u32>(kScratchCursor));
   }
   std::vector<u32> list_words(u32 at) const {
     std::vector<u32> out;
@@ -90,10 +91,10 @@ TEST_F(TileObjectsTest, TheLoadBuildsAListPerShapeAndOnePerMapPosition) {
   EXPECT_EQ(draw()->vertices, kScratch);
   EXPECT_EQ(m.peek<u32>(kScratchCursor), kScratch + 11 * 20);
   EXPECT_EQ(m.peek<f32>(kScratch + 20 * 10 + 8), 10.0f);
-  EXPECT_EQ(draw()->list_table, kLists);
+  EXPECT_EQ(draw()->list_table, kTileObjectsLists);
   EXPECT_EQ(draw()->trilinear, 1u);
   // The shape lists follow the table: shape 0 its triangle and quad, shape 1 its quad only.
-  const u32 shape0 = kLists + 1024, shape1 = shape0 + 5 * 4;
+  const u32 shape0 = kTileObjectsLists + 1024, shape1 = shape0 + 5 * 4;
   EXPECT_EQ(list_words(shape0),
             (std::vector<u32>{0x10000000 | ((kScratch >> 8) & 0xF0000), 0x01000000 | (kScratch & 0xFFFFFF), 0x04030003,
                               0x04050004, 0x0B000000}));
@@ -101,7 +102,7 @@ TEST_F(TileObjectsTest, TheLoadBuildsAListPerShapeAndOnePerMapPosition) {
                                                   0x01000000 | ((kScratch + 140) & 0xFFFFFF), 0x04050004, 0x0B000000}));
   // Position 0 calls its cells' shapes in cell order (the unknown shape of cell 11 is left out);
   // type 2 has no object, type 3 names one past the count, type 4's object has no shape.
-  const Ptr<const u32> table(kLists);
+  const Ptr<const u32> table(kTileObjectsLists);
   const u32 base = 0x10000000 | ((shape0 >> 8) & 0xF0000);
   EXPECT_EQ(list_words(table[0]),
             (std::vector<u32>{base, call_word(shape0), base, call_word(shape1), base, call_word(shape0), 0x0B000000}));
@@ -179,7 +180,7 @@ TEST_F(TileObjectsTest, ThePassCallsTheListsOfVisibleTilesWithTheirOffsets) {
   Terrain_DrawTileObjects(g(), g_TerrainDraw.ptr(), draw());
   const auto w = current_words(from);
   EXPECT_EQ(offsets_emitted.count(), 1u);
-  EXPECT_NE(std::find(w.begin(), w.end(), call_word(Ptr<const u32>(kLists)[0])), w.end());
+  EXPECT_NE(std::find(w.begin(), w.end(), call_word(Ptr<const u32>(kTileObjectsLists)[0])), w.end());
   EXPECT_EQ(w.back(), 0x9B000001u);  // the restore ends with the face order
 }
 
@@ -197,7 +198,8 @@ TEST_F(TileObjectsTest, TheTargetBlockGetsItsStateRestoreAndShapeLists) {
   const TargetModelDrawP draw = g_TargetModelSet.ptr();
   Terrain_ClearTargetModels(g(), draw);
   EXPECT_EQ(draw->block, 0u);
-  const u32 end = Terrain_InitTargetModels(g(), draw, kLists, kBlock, Ptr<const u32>(kIds), Ptr<u32>(kScratchCursor));
+  const u32 end =
+      Terrain_InitTargetModels(g(), draw, kTileObjectsLists, kBlock, Ptr<const u32>(kIds), Ptr<u32>(kScratchCursor));
   EXPECT_EQ(end % 16, 0u);
   EXPECT_EQ(draw->vertices, kScratch);
   EXPECT_EQ(m.peek<u32>(kScratchCursor), kScratch + 7 * 20);

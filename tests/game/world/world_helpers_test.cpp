@@ -12,7 +12,7 @@ namespace {
 
 constexpr u32 kA = 0x08900000, kB = 0x08900010, kDst = 0x08900020;
 constexpr u32 kOut = 0x08900100;
-constexpr u32 kBlock = 0x08910000;
+constexpr u32 kWorldHelpersBlock = 0x08910000;
 constexpr Vec4 kJunk{7, 7, 7, 99};
 
 class WorldHelpers : public GameTest {
@@ -140,22 +140,22 @@ TEST_F(WorldHelpers, TranslationsRenderFlagsAndDitherByte) {
 }
 
 TEST_F(WorldHelpers, TextureLookupsFollowTheElementTable) {
-  g_Gfx->textures[20].file = kBlock;
-  m.poke<u32>(kBlock + 16, 0x20);   // element 0
-  m.poke<u32>(kBlock + 20, 0x400);  // element 1
-  m.poke<u32>(kBlock + 0x20, 0x100);
-  m.poke<u32>(kBlock + 0x400, 0x800);
+  g_Gfx->textures[20].file = kWorldHelpersBlock;
+  m.poke<u32>(kWorldHelpersBlock + 16, 0x20);   // element 0
+  m.poke<u32>(kWorldHelpersBlock + 20, 0x400);  // element 1
+  m.poke<u32>(kWorldHelpersBlock + 0x20, 0x100);
+  m.poke<u32>(kWorldHelpersBlock + 0x400, 0x800);
   const Ptr<u32> image(kOut), palette(kOut + 4);
   struct Case {
     s32 id, element;
     bool outs;
     u32 result, image, palette;
   } const cases[] = {
-      {20, 0, true, kBlock + 0x20, kBlock + 0x30, kBlock + 0x130},
-      {20, 1, true, kBlock + 0x400, kBlock + 0x410, kBlock + 0xC10},
-      {20, 0, false, kBlock + 0x20, 0xAAAAAAAA, 0xAAAAAAAA},  // null outputs: only the result
-      {21, 0, true, 0, 0xAAAAAAAA, 0xAAAAAAAA},               // an empty slot
-      {-1, 0, true, 0, 0xAAAAAAAA, 0xAAAAAAAA},               // ids outside 0..511
+      {20, 0, true, kWorldHelpersBlock + 0x20, kWorldHelpersBlock + 0x30, kWorldHelpersBlock + 0x130},
+      {20, 1, true, kWorldHelpersBlock + 0x400, kWorldHelpersBlock + 0x410, kWorldHelpersBlock + 0xC10},
+      {20, 0, false, kWorldHelpersBlock + 0x20, 0xAAAAAAAA, 0xAAAAAAAA},  // null outputs: only the result
+      {21, 0, true, 0, 0xAAAAAAAA, 0xAAAAAAAA},                           // an empty slot
+      {-1, 0, true, 0, 0xAAAAAAAA, 0xAAAAAAAA},                           // ids outside 0..511
       {512, 0, true, 0, 0xAAAAAAAA, 0xAAAAAAAA},
   };
   for (const Case& c : cases) {

@@ -19,7 +19,7 @@ using namespace kernel_test;
 
 constexpr u32 kList = 0x08100000;
 constexpr u32 kCbRecord = 0x08120000;
-constexpr u32 kFb = 0x04088000;
+constexpr u32 kDisplayFb = 0x04088000;
 
 // A wall clock that moves only when the test says so (and by 1 us per read, so that a spin
 // ends), recording the sleeps asked of it.
@@ -83,7 +83,7 @@ void vblank_handler(GuestContext*, u8*) {
   KernelTest::note("intr" + std::to_string(display_vcount()) + "/" + std::to_string(s_presents.size()));
 }
 void game_thread(GuestContext* c, u8* ram) {
-  os(c, hle_stub::sceDisplaySetFrameBuf, {kFb, 512, 3, 1});
+  os(c, hle_stub::sceDisplaySetFrameBuf, {kDisplayFb, 512, 3, 1});
   store<u32>(ram, kCbRecord, test_fn(0));
   store<u32>(ram, kCbRecord + 4, 0);
   const u32 cb = os(c, hle_stub::sceGeSetCallback, {kCbRecord});
@@ -171,10 +171,10 @@ TEST_F(Display, TheFlipDoorLetsOneWaitOfItsThreadPass) {
 TEST_F(Display, FrameBufferModeAndCounters) {
   constexpr u32 kOut = 0x08900000;
   EXPECT_EQ(os(&m.ctx, hle_stub::sceDisplaySetMode, {0, 480, 272}), 0u);
-  EXPECT_EQ(os(&m.ctx, hle_stub::sceDisplaySetFrameBuf, {kFb, 512, 1, 0}), 0u);
+  EXPECT_EQ(os(&m.ctx, hle_stub::sceDisplaySetFrameBuf, {kDisplayFb, 512, 1, 0}), 0u);
   m.poke<u32>(kOut + 4, 0xAAAA);
   EXPECT_EQ(os(&m.ctx, hle_stub::sceDisplayGetFrameBuf, {kOut, 0, kOut + 8, 0}), 0u);
-  EXPECT_EQ(m.peek<u32>(kOut), kFb);
+  EXPECT_EQ(m.peek<u32>(kOut), kDisplayFb);
   EXPECT_EQ(m.peek<u32>(kOut + 4), 0xAAAAu);  // a null out address is skipped
   EXPECT_EQ(m.peek<u32>(kOut + 8), 1u);
 

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr u32 kList = 0x08100000;
+constexpr u32 kGeListList = 0x08100000;
 constexpr u32 kSub = 0x08110000;
-constexpr u32 kCbRecord = 0x08120000;
+constexpr u32 kGeListCbRecord = 0x08120000;
 constexpr u32 kSignalFn = 0x08810000;
 constexpr u32 kFinishFn = 0x08810010;
 
@@ -91,8 +91,8 @@ class GeList : public GeTest {
   }
   u32 enqueue(u32 list, u32 stall = 0, u32 cb = 0) { return handler(hle_sceGeListEnQueue, list, stall, cb); }
   u32 set_callback(u32 signal_arg = 0x5151, u32 finish_arg = 0xF1F1) {
-    words(kCbRecord, {kSignalFn, signal_arg, kFinishFn, finish_arg});
-    return handler(hle_sceGeSetCallback, kCbRecord);
+    words(kGeListCbRecord, {kSignalFn, signal_arg, kFinishFn, finish_arg});
+    return handler(hle_sceGeSetCallback, kGeListCbRecord);
   }
   GeListSlot& slot(u32 id) {
     for (GeListSlot& l : g_lists)
@@ -111,11 +111,11 @@ class GeList : public GeTest {
 
 TEST_F(GeList, ListControlReachesTheStateAndEnds) {
   // BASE then JUMP lands at base | target; CALL/RET come back; state commands see the base.
-  words(kList, {base(0x08000000), jump(kSub), kNop});
+  words(kGeListList, {base(0x08000000), jump(kSub), kNop});
   words(kSub, {call(kSub + 0x100), vaddr(0x001234), kEnd});
   words(kSub + 0x100, {base(0x09000000), kRet});
   ge_backend_use(&k_flush_hooks);
-  const u32 id = enqueue(kList);
+  const u32 id = enqueue(kGeListList);
   EXPECT_EQ(id, 16u);
   EXPECT_EQ(ge.vertex_addr, 0x09001234u);
   const GeListSlot& l = slot(id);
@@ -131,8 +131,8 @@ TEST_F(GeList, ListControlReachesTheStateAndEnds) {
 }
 
 TEST_F(GeList, FirstListIsReportedOnceAndLogged) {
-  words(kList, {kNop, vaddr(0x10), vaddr(0x20), kEnd});
-  const std::string out = logged([&] { enqueue(kList, 0, 7); });
+  words(kGeListList, {kNop, vaddr(0x10), vaddr(0x20), kEnd});
+  const std::string out = logged([&] { enqueue(kGeListList, 0, 7); });
   EXPECT_NE(out.find("\n===== the game submitted its first GE display list =====\n"
                      "list 16 at 08100000: 4 commands, 0 primitives, ended with END\n"
                      "command ids used: 00(x1) 01(x2) 0c(x1)\n"
@@ -141,36 +141,36 @@ TEST_F(GeList, FirstListIsReportedOnceAndLogged) {
       << out;
   EXPECT_NE(out.find("[hle] sceGeListEnQueue(list=08100000, stall=00000000, cbid=7) -> id=16 (4 commands, 0 prims)"),
             std::string::npos);
-  EXPECT_EQ(logged([&] { enqueue(kList); }).find("====="), std::string::npos);
+  EXPECT_EQ(logged([&] { enqueue(kGeListList); }).find("====="), std::string::npos);
 }
 
 TEST_F(GeList, StallStopsAndUpdateResumes) {
   const u32 cb = set_callback();
   // Stall at the very first word: nothing runs.
-  words(kList, {vaddr(0x100), finish(1), vaddr(0x200), finish(2), kEnd});
-  const u32 id = enqueue(kList, kList, cb);
+  words(kGeListList, {vaddr(0x100), finish(1), vaddr(0x200), finish(2), kEnd});
+  const u32 id = enqueue(kGeListList, kGeListList, cb);
   EXPECT_EQ(slot(id).state, static_cast<u32>(kGeListStalled));
   EXPECT_EQ(g_cmd_seen[0x01], 0u);
   EXPECT_EQ(handler(hle_sceGeListSync, id), 3u);
 
   // Resume up to the middle: the FINISH before the stall is not reported.
-  EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, id, kList + 12), 0u);
+  EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, id, kGeListList + 12), 0u);
   EXPECT_EQ(slot(id).state, static_cast<u32>(kGeListStalled));
   EXPECT_EQ(ge.vertex_addr, 0x200u);
-  EXPECT_EQ(slot(id).stop_addr, kList + 12);
+  EXPECT_EQ(slot(id).stop_addr, kGeListList + 12);
 
   // Resume to the end: only the FINISH executed in this run counts.
-  EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, id, kList + 0x1000), 0u);
+  EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, id, kGeListList + 0x1000), 0u);
   EXPECT_EQ(handler(hle_sceGeListSync, id), 0u);
   EXPECT_EQ(g_cmd_seen[0x01], 2u);
   EXPECT_EQ(ge_deliver_interrupts(&m.ctx, m.ram), 1);
   ASSERT_EQ(s_seen.size(), 1u);
   EXPECT_EQ(s_seen[0].a0, 2u);
-  EXPECT_EQ(s_seen[0].a2, kList + 12);  // the list address the resumed run started from
+  EXPECT_EQ(s_seen[0].a2, kGeListList + 12);  // the list address the resumed run started from
 
   // A list that is not stalled only takes the address; unknown ids are refused.
-  EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, id, kList), 0u);
-  EXPECT_EQ(slot(id).stall_addr, kList);
+  EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, id, kGeListList), 0u);
+  EXPECT_EQ(slot(id).stall_addr, kGeListList);
   EXPECT_EQ(g_cmd_seen[0x01], 2u);
   EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, 99, 0), kGeErrUnknownId);
   EXPECT_EQ(handler(hle_sceGeListSync, 99), kGeErrUnknownId);
@@ -180,40 +180,40 @@ TEST_F(GeList, CallDepthAndReturnErrors) {
   // 32 nested calls work: the list's call and 31 levels that each call the next.
   for (u32 i = 0; i < 31; ++i) words(kSub + i * 16, {call(kSub + (i + 1) * 16), kRet});
   words(kSub + 31 * 16, {kRet});
-  words(kList, {base(kSub), call(kSub), kEnd});
-  u32 id = enqueue(kList);
+  words(kGeListList, {base(kSub), call(kSub), kEnd});
+  u32 id = enqueue(kGeListList);
   EXPECT_EQ(slot(id).state, static_cast<u32>(kGeListEnded));
   EXPECT_EQ(g_cmd_seen[0x0C], 1u);
 
   // A 33rd level stops the list with the depth message; the count stays 0.
   words(kSub + 31 * 16, {call(kSub + 0x1000)});
-  std::string out = logged([&] { id = enqueue(kList); });
+  std::string out = logged([&] { id = enqueue(kGeListList); });
   EXPECT_NE(out.find("[ge] list 17 nested CALL past depth 32 -- stopping"), std::string::npos) << out;
   EXPECT_NE(out.find("-> id=17 (0 commands, 0 prims)"), std::string::npos) << out;
   EXPECT_EQ(slot(id).state, static_cast<u32>(kGeListEnded));
   EXPECT_EQ(g_cmd_seen[0x0C], 1u);
 
-  words(kList, {kNop, kRet, kEnd});
-  out = logged([&] { id = enqueue(kList); });
+  words(kGeListList, {kNop, kRet, kEnd});
+  out = logged([&] { id = enqueue(kGeListList); });
   EXPECT_NE(out.find("[ge] list 18: RET with an empty call stack"), std::string::npos) << out;
   EXPECT_EQ(slot(id).state, static_cast<u32>(kGeListEnded));
 }
 
 TEST_F(GeList, RunawayListStopsAtTheCap) {
-  words(kList, {base(kList), kNop, jump(kList + 4)});
-  const std::string out = logged([&] { enqueue(kList); });
+  words(kGeListList, {base(kGeListList), kNop, jump(kGeListList + 4)});
+  const std::string out = logged([&] { enqueue(kGeListList); });
   EXPECT_NE(out.find("[ge] list 16 ran past 2000000 commands without ending -- stopping"), std::string::npos);
   EXPECT_NE(out.find("(2000000 commands, 0 prims)"), std::string::npos);
   EXPECT_EQ(g_cmd_seen[0x10] + g_cmd_seen[0x00] + g_cmd_seen[0x08], 2000000u);
   EXPECT_EQ(slot(16).state, static_cast<u32>(kGeListEnded));
-  EXPECT_EQ(slot(16).stop_addr, kList + 8);  // the last command was a NOP
+  EXPECT_EQ(slot(16).stop_addr, kGeListList + 8);  // the last command was a NOP
 }
 
 TEST_F(GeList, CallbacksAreDeliveredOnceInOrderWithTheContextRestored) {
   const u32 cb = set_callback(0xAAAA, 0xBBBB);
   EXPECT_EQ(cb, 1u);
-  words(kList, {signal(0x11), finish(0x22), signal(0x33), kEnd});
-  enqueue(kList, 0, cb);
+  words(kGeListList, {signal(0x11), finish(0x22), signal(0x33), kEnd});
+  enqueue(kGeListList, 0, cb);
   words(kSub, {finish(0x44), kEnd});
   enqueue(kSub, 0, cb + 1);     // no such callback: nothing is queued
   EXPECT_TRUE(s_seen.empty());  // nothing runs before a delivery point
@@ -224,7 +224,8 @@ TEST_F(GeList, CallbacksAreDeliveredOnceInOrderWithTheContextRestored) {
   EXPECT_EQ(ge_deliver_interrupts(&m.ctx, m.ram), 3);
   EXPECT_EQ(std::memcmp(&before, &m.ctx, sizeof before), 0);
   ASSERT_EQ(s_seen.size(), 3u);
-  const Delivery want[] = {{'s', 0x11, 0xAAAA, kList, 0}, {'s', 0x33, 0xAAAA, kList, 0}, {'f', 0x22, 0xBBBB, kList, 0}};
+  const Delivery want[] = {
+      {'s', 0x11, 0xAAAA, kGeListList, 0}, {'s', 0x33, 0xAAAA, kGeListList, 0}, {'f', 0x22, 0xBBBB, kGeListList, 0}};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(s_seen[i].kind, want[i].kind) << i;
     EXPECT_EQ(s_seen[i].a0, want[i].a0) << i;
@@ -235,7 +236,7 @@ TEST_F(GeList, CallbacksAreDeliveredOnceInOrderWithTheContextRestored) {
   EXPECT_EQ(ge_deliver_interrupts(&m.ctx, m.ram), 0);
 
   // sceGeDrawSync delivers on the caller's context and answers 0.
-  enqueue(kList, 0, cb);
+  enqueue(kGeListList, 0, cb);
   m.ctx.r[R_S0] = 0x5050;
   EXPECT_EQ(handler(hle_sceGeDrawSync), 0u);
   EXPECT_EQ(s_seen.size(), 6u);
@@ -244,7 +245,7 @@ TEST_F(GeList, CallbacksAreDeliveredOnceInOrderWithTheContextRestored) {
   // After unregistering, lists with that id raise nothing.
   EXPECT_EQ(handler(hle_sceGeUnsetCallback, cb), 0u);
   EXPECT_EQ(handler(hle_sceGeUnsetCallback, cb), kGeErrUnknownId);
-  enqueue(kList, 0, cb);
+  enqueue(kGeListList, 0, cb);
   EXPECT_EQ(ge_deliver_interrupts(&m.ctx, m.ram), 0);
 }
 
@@ -263,15 +264,15 @@ TEST_F(GeList, TablesAnswerTheirLimits) {
   EXPECT_EQ(ge_deliver_interrupts(&m.ctx, m.ram), 16);
 
   // 64 stalled lists fill the table; once one has ended its slot is taken again.
-  words(kList, {kNop, kEnd});
-  for (int i = 0; i < kGeMaxLists; ++i) EXPECT_EQ(enqueue(kList, kList), 17u + static_cast<u32>(i));
+  words(kGeListList, {kNop, kEnd});
+  for (int i = 0; i < kGeMaxLists; ++i) EXPECT_EQ(enqueue(kGeListList, kGeListList), 17u + static_cast<u32>(i));
   EXPECT_NE(logged([&] {
-              EXPECT_EQ(enqueue(kList, kList), kGeErrNoMemory);
+              EXPECT_EQ(enqueue(kGeListList, kGeListList), kGeErrNoMemory);
             }).find("[hle] sceGeListEnQueue: all 64 list slots are busy"),
             std::string::npos);
   EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, 40, 0), 0u);
   EXPECT_EQ(slot(40).state, static_cast<u32>(kGeListEnded));
-  const u32 id = enqueue(kList, kList);
+  const u32 id = enqueue(kGeListList, kGeListList);
   EXPECT_EQ(id, 81u);
   EXPECT_EQ(&slot(id), &g_lists[40 - 16]);
 }
@@ -296,8 +297,8 @@ class GeListDraw : public GeList {
       for (u32 k = 0; k < 3; ++k)
         m.poke<s16>(kVerts + i * stride + static_cast<u32>(layout.pos_off) + 2 * k, pos[i][k]);
     }
-    words(kList, {op(0x9C, 0), op(0x9D, 512), op(0xD2, 3), base(kVerts), op(0x12, kVtype), vaddr(kVerts),
-                  op(0x04, 6 << 16 | 2), kEnd});
+    words(kGeListList, {op(0x9C, 0), op(0x9D, 512), op(0xD2, 3), base(kVerts), op(0x12, kVtype), vaddr(kVerts),
+                        op(0x04, 6 << 16 | 2), kEnd});
   }
   void TearDown() override {
     gfx_settings_defaults();
@@ -309,14 +310,14 @@ class GeListDraw : public GeList {
 TEST_F(GeListDraw, PrimitivesReachTheBackend) {
   s_sprites.clear();
   ge_backend_use(&k_sprite_hooks);
-  enqueue(kList);
+  enqueue(kGeListList);
   EXPECT_EQ(s_sprites, std::vector<std::string>{"10,20-42,36 cc6633ff mode0"});
   EXPECT_EQ(g_cmd_seen[0x04], 1u);
   EXPECT_EQ(px(20, 25), 0u);  // the backend took it
 }
 
 TEST_F(GeListDraw, PrimitivesDrawInSoftware) {
-  enqueue(kList);
+  enqueue(kGeListList);
   u32 drawn = 0;
   for (u32 y = 0; y < 272; ++y)
     for (u32 x = 0; x < 480; ++x) drawn += px(x, y) != 0;
@@ -328,8 +329,8 @@ TEST_F(GeListDraw, PrimitivesDrawInSoftware) {
 
 TEST_F(GeList, CommandUsageReport) {
   EXPECT_EQ(capture_stdout(ge_report_command_usage), "");
-  words(kList, {kNop, kNop, op(0x05), kEnd});  // 0x05 (BEZIER) is not modelled
-  capture_stderr([&] { enqueue(kList); });
+  words(kGeListList, {kNop, kNop, op(0x05), kEnd});  // 0x05 (BEZIER) is not modelled
+  capture_stderr([&] { enqueue(kGeListList); });
   EXPECT_EQ(capture_stdout(ge_report_command_usage),
             "[ge] 3 distinct GE command ids issued, 1 of them not modelled yet:\n"
             "[ge]   00  x2      \n"
@@ -386,17 +387,18 @@ class GeListBatch : public GeListDraw {
     const u32 indexed_a = sprite(0, 210, 120, 272, 0xFFFFFFFF, 16, 16);
     const u32 indexed_b = sprite(360, 0, 480, 60, 0xFFFFFFFF, 16, 16);
     const u32 draw = op(0x04, 6 << 16 | 2);
-    words(kList, {op(0x9C, 0), op(0x9D, 512 | 0x04 << 16), op(0xD2, 3), op(0x9E, 0x088000), op(0x9F, 512 | 0x04 << 16),
-                  op(0xD4, 0), op(0xD5, 479 | 271 << 10), base(kVerts), op(0x12, kTvtype), vaddr(red), draw,
-                  vaddr(green), draw, op(0x21, 1), op(0xDF, 2 | 3 << 4), vaddr(blue), draw, op(0x21, 0),
-                  // rows 120-183 of columns 90-153 (blended red, then blended green from column 100)
-                  // to kCopy
-                  op(0xB2, 0), op(0xB3, 512 | 0x04 << 16), op(0xB4, kCopy & 0xFFFFFF), op(0xB5, 64 | 0x04 << 16),
-                  op(0xEB, 90 | 120 << 10), op(0xEC, 0), op(0xEE, 63 | 63 << 10), op(0xEA, 1), op(0x1E, 1),
-                  op(0xA0, kCopy & 0xFFFFFF), op(0xA8, 64 | 0x04 << 16), op(0xB8, 6 | 6 << 8), op(0xC3, 3),
-                  vaddr(copied), draw, op(0xA0, kIndexTex & 0xFFFFFF), op(0xA8, 16 | 0x08 << 16), op(0xB8, 4 | 4 << 8),
-                  op(0xC3, 5), op(0xC5, 0xFF03), op(0xB0, kPaletteA & 0xFFFFFF), op(0xB1, 0x08 << 16), op(0xC4, 32),
-                  vaddr(indexed_a), draw, op(0xB0, kPaletteB & 0xFFFFFF), op(0xC4, 32), vaddr(indexed_b), draw, kEnd});
+    words(kGeListList,
+          {op(0x9C, 0), op(0x9D, 512 | 0x04 << 16), op(0xD2, 3), op(0x9E, 0x088000), op(0x9F, 512 | 0x04 << 16),
+           op(0xD4, 0), op(0xD5, 479 | 271 << 10), base(kVerts), op(0x12, kTvtype), vaddr(red), draw, vaddr(green),
+           draw, op(0x21, 1), op(0xDF, 2 | 3 << 4), vaddr(blue), draw, op(0x21, 0),
+           // rows 120-183 of columns 90-153 (blended red, then blended green from column 100)
+           // to kCopy
+           op(0xB2, 0), op(0xB3, 512 | 0x04 << 16), op(0xB4, kCopy & 0xFFFFFF), op(0xB5, 64 | 0x04 << 16),
+           op(0xEB, 90 | 120 << 10), op(0xEC, 0), op(0xEE, 63 | 63 << 10), op(0xEA, 1), op(0x1E, 1),
+           op(0xA0, kCopy & 0xFFFFFF), op(0xA8, 64 | 0x04 << 16), op(0xB8, 6 | 6 << 8), op(0xC3, 3), vaddr(copied),
+           draw, op(0xA0, kIndexTex & 0xFFFFFF), op(0xA8, 16 | 0x08 << 16), op(0xB8, 4 | 4 << 8), op(0xC3, 5),
+           op(0xC5, 0xFF03), op(0xB0, kPaletteA & 0xFFFFFF), op(0xB1, 0x08 << 16), op(0xC4, 32), vaddr(indexed_a), draw,
+           op(0xB0, kPaletteB & 0xFFFFFF), op(0xC4, 32), vaddr(indexed_b), draw, kEnd});
   }
   void TearDown() override {
     ge_raster_reset();
@@ -412,7 +414,7 @@ class GeListBatch : public GeListDraw {
     ge_raster_set_threads(count);
     EXPECT_EQ(ge_raster_threads(), count);
     const u64 before = g_ge_pixels;
-    enqueue(kList);
+    enqueue(kGeListList);
     pixels = g_ge_pixels - before;
     std::vector<u32> fb;
     for (u32 y = 0; y < 272; ++y)

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr u32 kFb = 0x04000000;
+constexpr u32 kGePrimRasterFb = 0x04000000;
 
 class GePrimRaster : public GePrimTest {
  protected:
@@ -15,20 +15,20 @@ class GePrimRaster : public GePrimTest {
     GePrimTest::SetUp();
     ge_backend_use(nullptr);
     ge_raster_reset();
-    cmd(0x9C, kFb & 0xFFFFFF);
+    cmd(0x9C, kGePrimRasterFb & 0xFFFFFF);
     cmd(0x9D, 512);
     cmd(0xD2, 3);
     identity_scene();
   }
-  u32 px(int x, int y) { return m.peek<u32>(kFb + (u32)(y * 512 + x) * 4); }
+  u32 px(int x, int y) { return m.peek<u32>(kGePrimRasterFb + (u32)(y * 512 + x) * 4); }
   std::vector<u32> frame() {
     std::vector<u32> f(512 * 272);
-    guest_read(m.ram, kFb, f.data(), f.size() * 4);
+    guest_read(m.ram, kGePrimRasterFb, f.data(), f.size() * 4);
     return f;
   }
   void clear_frame() {
     std::vector<u32> zero(512 * 272, 0);
-    guest_write(m.ram, kFb, zero.data(), zero.size() * 4);
+    guest_write(m.ram, kGePrimRasterFb, zero.data(), zero.size() * 4);
   }
   int lit_pixels(int x0 = 0, int x1 = 480) {
     int n = 0;

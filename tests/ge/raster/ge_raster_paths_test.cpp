@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr u32 kFb = 0x04000000;
-constexpr u32 kTex = 0x08900000;
+constexpr u32 kGeRasterPathsFb = 0x04000000;
+constexpr u32 kGeRasterPathsTex = 0x08900000;
 constexpr u32 kClut = 0x08980000;
 constexpr u32 kFbBytes = 512 * 272 * 4;
 
@@ -83,7 +83,7 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
   // is drawn (memory changes only while no list runs).
   static constexpr u32 kTextures = 4, kTexBytes = 64 * 64 * 4, kClutBytes = 256 * 4;
   void random_textures() {
-    for (u32 i = 0; i < kTextures * kTexBytes; i += 4) m.poke<u32>(kTex + i, (u32)rng());
+    for (u32 i = 0; i < kTextures * kTexBytes; i += 4) m.poke<u32>(kGeRasterPathsTex + i, (u32)rng());
     for (u32 i = 0; i < kTextures * kClutBytes; i += 4) m.poke<u32>(kClut + i, (u32)rng());
   }
 
@@ -92,7 +92,7 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
     static const u32 formats[] = {0, 1, 2, 3, 4, 5, 8};
     const u32 fmt = formats[rnd(7)];
     // Now and then the framebuffer itself, whose texels the draw's own writes change.
-    const u32 tex = coin(8) ? kFb + 512 * rnd(200) : kTex + kTexBytes * rnd(kTextures);
+    const u32 tex = coin(8) ? kGeRasterPathsFb + 512 * rnd(200) : kGeRasterPathsTex + kTexBytes * rnd(kTextures);
     const u32 clut = kClut + kClutBytes * rnd(kTextures);
     cmd(0xA0, tex & 0xFFFFFF);
     cmd(0xA8, ((tex >> 8) & 0xFF0000) | 64);
@@ -155,7 +155,7 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
   Result snapshot() {
     Result r;
     r.fb.resize(kFbBytes);
-    std::memcpy(r.fb.data(), guest_ptr(m.ram, kFb), kFbBytes);
+    std::memcpy(r.fb.data(), guest_ptr(m.ram, kGeRasterPathsFb), kFbBytes);
     r.z.assign(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries);
     r.pixels = g_ge_pixels;
     r.nonblack = g_list_nonblack;
@@ -177,7 +177,7 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
 };
 
 RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
-  cmd(0x9C, kFb & 0xFFFFFF);
+  cmd(0x9C, kGeRasterPathsFb & 0xFFFFFF);
   cmd(0x9D, 512);
   std::vector<u8> fb0(kFbBytes);
   std::vector<u16> z0(kGeZbufEntries);
@@ -191,7 +191,7 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
       const Way& way = kWays[w];
       rng.seed(scene_seed);
       random_textures();
-      std::memcpy(guest_ptr(m.ram, kFb), fb0.data(), kFbBytes);
+      std::memcpy(guest_ptr(m.ram, kGeRasterPathsFb), fb0.data(), kFbBytes);
       std::memcpy(ge_zbuf_ptr(), z0.data(), z0.size() * sizeof(u16));
       g_ge_pixels = g_list_nonblack = g_list_clearpx = g_tex_samples = g_tex_nonzero = 0;
       ge_stat_reset();
@@ -295,7 +295,7 @@ class RasterWorkers : public GeTest {
 
   Drawn drawn() {
     Drawn d;
-    d.fb.assign(guest_ptr(m.ram, kFb), guest_ptr(m.ram, kFb) + kFbBytes);
+    d.fb.assign(guest_ptr(m.ram, kGeRasterPathsFb), guest_ptr(m.ram, kGeRasterPathsFb) + kFbBytes);
     d.pixels = g_ge_pixels;
     d.tex_samples = g_tex_samples;
     d.stat = g_ge_stat;
@@ -316,7 +316,7 @@ class RasterWorkers : public GeTest {
     g_ge_pixels = g_tex_samples = 0;
     ge_stat_reset();
     ge_raster_set_threads(threads);
-    cmd(0x9C, kFb & 0xFFFFFF);
+    cmd(0x9C, kGeRasterPathsFb & 0xFFFFFF);
     cmd(0x9D, 512);
     cmd(0xD2, 3);
     cmd(0x23, 0);
@@ -329,17 +329,17 @@ class RasterWorkers : public GeTest {
   Drawn draw_small(int threads) {
     std::mt19937 rng(11);
     ge_state_reset();
-    std::memset(guest_ptr(m.ram, kFb), 0, kFbBytes);
+    std::memset(guest_ptr(m.ram, kGeRasterPathsFb), 0, kFbBytes);
     for (u32 i = 0; i < 64 * 64 * 4; i += 4) {
       m.poke<u32>(kCopy + i, 0xFF00FF00);
-      m.poke<u32>(kTex + i, (u32)rng());
+      m.poke<u32>(kGeRasterPathsTex + i, (u32)rng());
     }
     start_frame(threads);
     ge_raster_begin_batch();
     cmd(0x21, 1);
     cmd(0xDF, 0x032);
     for (int part = 0; part < 3; ++part) {
-      if (part > 0) texture(part == 1 ? kCopy : kTex, 3);
+      if (part > 0) texture(part == 1 ? kCopy : kGeRasterPathsTex, 3);
       for (int k = 0; k < 1500; ++k) {
         auto at = [&](u32 span) { return (f32)(rng() % (span * 4)) / 4.0f; };
         const f32 x = 100.0f + at(200), y = 60.0f + at(100);
@@ -365,9 +365,9 @@ class RasterWorkers : public GeTest {
   Drawn draw(int threads) {
     std::mt19937 rng(7);
     ge_state_reset();
-    std::memset(guest_ptr(m.ram, kFb), 0, kFbBytes);
+    std::memset(guest_ptr(m.ram, kGeRasterPathsFb), 0, kFbBytes);
     for (u32 i = 0; i < 64 * 64 * 4; i += 4) m.poke<u32>(kCopy + i, 0xFF00FF00);
-    for (u32 i = 0; i < 64 * 64; i += 4) m.poke<u32>(kTex + i, (u32)rng());  // indices
+    for (u32 i = 0; i < 64 * 64; i += 4) m.poke<u32>(kGeRasterPathsTex + i, (u32)rng());  // indices
     for (u32 i = 0; i < 2 * 256 * 4; i += 4) m.poke<u32>(kClut + i, (u32)rng());
     start_frame(threads);
     cmd(0xC5, 3 | 0xFF << 8);
@@ -383,8 +383,8 @@ class RasterWorkers : public GeTest {
       soft_tri(&v[0], &v[1], &v[2], 0);
     }
     // The top-left 64 x 64 pixels copied into a texture, and drawn from it.
-    cmd(0xB2, kFb & 0xFFFFF0);
-    cmd(0xB3, 512 | (kFb >> 24) << 16);
+    cmd(0xB2, kGeRasterPathsFb & 0xFFFFF0);
+    cmd(0xB3, 512 | (kGeRasterPathsFb >> 24) << 16);
     cmd(0xB4, kCopy & 0xFFFFF0);
     cmd(0xB5, 64 | (kCopy >> 24) << 16);
     cmd(0xEB, 0);
@@ -395,7 +395,7 @@ class RasterWorkers : public GeTest {
     texture(kCopy, 3);
     sprite(400.0f, 0.0f, 464.0f, 64.0f, 0xFFFFFFFF);
     // An indexed texture over most of the screen with one palette, then with another.
-    texture(kTex, 5);
+    texture(kGeRasterPathsTex, 5);
     cmd(0xB0, kClut & 0xFFFFFF);
     cmd(0xC4, 32);
     sprite(0.0f, 64.0f, 400.0f, 272.0f, 0xFFFFFFFF);

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr u32 kFb = 0x04000000;
-constexpr u32 kTex = 0x08900000;
+constexpr u32 kGeRasterFb = 0x04000000;
+constexpr u32 kGeRasterTex = 0x08900000;
 
 GeScreenVertex V(f32 x, f32 y, u32 rgba = 0xFFFFFFFF, f32 z = 0.0f) { return ge_vertex(x, y, rgba, z); }
 
@@ -41,8 +41,8 @@ class Raster : public GeTest {
     cmd(0x9D, 512);
     cmd(0xD2, 3);
   }
-  u32 px(int x, int y) { return m.peek<u32>(kFb + (u32)(y * 512 + x) * 4); }
-  void set_px(int x, int y, u32 v) { m.poke<u32>(kFb + (u32)(y * 512 + x) * 4, v); }
+  u32 px(int x, int y) { return m.peek<u32>(kGeRasterFb + (u32)(y * 512 + x) * 4); }
+  void set_px(int x, int y, u32 v) { m.poke<u32>(kGeRasterFb + (u32)(y * 512 + x) * 4, v); }
   u16& zbuf(int x, int y) { return ge_zbuf_ptr()[y * 512 + x]; }
   int count_drawn(int x0, int y0, int x1, int y1) {
     int n = 0;
@@ -67,10 +67,10 @@ class Raster : public GeTest {
     for (u32 v = 0; v < 16; ++v)
       for (u32 u = 0; u < 16; ++u) {
         u32 red = ((u / 4 + v / 4) & 1) ? 0xFF : 0x40;
-        m.poke<u32>(kTex + (v * 16 + u) * 4, red | (u * 16) << 8 | (v * 16) << 16 | 0xFFu << 24);
+        m.poke<u32>(kGeRasterTex + (v * 16 + u) * 4, red | (u * 16) << 8 | (v * 16) << 16 | 0xFFu << 24);
       }
-    cmd(0xA0, kTex & 0xFFFFFF);
-    cmd(0xA8, ((kTex >> 8) & 0xFF0000) | 16);
+    cmd(0xA0, kGeRasterTex & 0xFFFFFF);
+    cmd(0xA8, ((kGeRasterTex >> 8) & 0xFF0000) | 16);
     cmd(0xB8, 4 | 4 << 8);
     cmd(0xC3, 3);
     cmd(0xC9, 3);  // replace
@@ -169,7 +169,7 @@ TEST_F(Raster, CoverageFollowsTheSnappedVerticesOnAndOffTheScreen) {
         v[k].y = v[0].y + rndf(-6.0f, 6.0f);
       }
     }
-    std::memset(m.ram + kFb, 0, 512 * 272 * 4);
+    std::memset(m.ram + kGeRasterFb, 0, 512 * 272 * 4);
     raster_tri(&v[0], &v[1], &v[2], 0);
 
     s64 X[3], Y[3];
@@ -231,7 +231,7 @@ TEST_F(Raster, BackFacesAreCulledOutsideClearModeUnlessSwitchedOff) {
   };
   for (const auto& t : cases) {
     SetUp();
-    std::memset(m.ram + kFb, 0, 512 * 272 * 4);
+    std::memset(m.ram + kGeRasterFb, 0, 512 * 272 * 4);
     ScopedEnv env("SR_NOCULL", t.nocull);
     ge_raster_reset();
     cmd(0x1D, t.cull);
@@ -267,7 +267,7 @@ TEST_F(Raster, TransformedTrianglesLoseExactlyThePixelsOutsideTheDepthRange) {
   cmd(0xD7, 30000);
   for (int mode : {1, 0}) {
     SCOPED_TRACE(mode);
-    std::memset(m.ram + kFb, 0, 512 * 272 * 4);
+    std::memset(m.ram + kGeRasterFb, 0, 512 * 272 * 4);
     GeScreenVertex a = V(0, 0, 0xFFFFFFFF, 0), b = V(200, 0, 0xFFFFFFFF, 51200), c = V(0, 100, 0xFFFFFFFF, 0);
     GeScreenVertex d = V(200, 100, 0xFFFFFFFF, 51200);
     raster_tri(&a, &b, &c, mode);
@@ -298,7 +298,7 @@ TEST_F(Raster, TheDepthRangeComparesTheTruncatedDepth) {
     SCOPED_TRACE(::testing::Message() << k.min << ".." << k.max << " z " << k.z);
     cmd(0xD6, k.min);
     cmd(0xD7, k.max);
-    std::memset(m.ram + kFb, 0, 512 * 272 * 4);
+    std::memset(m.ram + kGeRasterFb, 0, 512 * 272 * 4);
     GeScreenVertex a = V(0, 0, 0xFFFFFFFF, k.z), b = V(16, 0, 0xFFFFFFFF, k.z), c = V(0, 16, 0xFFFFFFFF, k.z);
     raster_tri(&a, &b, &c, 1);
     EXPECT_EQ(px(2, 2) != 0, k.inside);
@@ -373,7 +373,7 @@ TEST_F(Raster, PerspectiveCorrectTexturing) {
 // the batch is drawn.
 TEST_F(Raster, SmallTrianglesInABatchAreShadedWithTheStateTheyWereDrawnIn) {
   checker_texture();
-  constexpr u32 kTex2 = kTex + 0x10000;
+  constexpr u32 kTex2 = kGeRasterTex + 0x10000;
   for (u32 i = 0; i < 16 * 16; ++i) m.poke<u32>(kTex2 + i * 4, 0xFF00FF00u);
   GeScreenVertex a = VT(10, 10, 1, 1), b = VT(13, 10, 2, 1), c = VT(10, 13, 1, 2);
   GeScreenVertex d = VT(20, 10, 1, 1), e = VT(23, 10, 2, 1), f = VT(20, 13, 1, 2);
@@ -382,12 +382,12 @@ TEST_F(Raster, SmallTrianglesInABatchAreShadedWithTheStateTheyWereDrawnIn) {
     ge_raster_set_threads(threads);
     set_px(10, 10, 0);
     set_px(20, 10, 0);
-    cmd(0xA0, kTex & 0xFFFFFF);
+    cmd(0xA0, kGeRasterTex & 0xFFFFFF);
     ge_raster_begin_batch();
     raster_tri(&a, &b, &c, 0);
     cmd(0xA0, kTex2 & 0xFFFFFF);  // another texture ...
     raster_tri(&d, &e, &f, 0);
-    cmd(0xA0, kTex & 0xFFFFFF);  // ... and back, with no triangle after it
+    cmd(0xA0, kGeRasterTex & 0xFFFFFF);  // ... and back, with no triangle after it
     ge_raster_end_batch();
     EXPECT_EQ(px(10, 10), 0xFF101040u);  // the checkerboard's texel (1, 1), replaced
     EXPECT_EQ(px(20, 10), 0xFF00FF00u);  // the second texture, replaced
@@ -448,10 +448,10 @@ TEST_F(Raster, FullClearPacksEachFramebufferFormat) {
   for (const auto& t : cases) {
     const u32 bpp = t.fmt == 3 ? 4 : 2;
     auto at = [&](int x, int y) {
-      const u32 a = kFb + (u32)(y * 512 + x) * bpp;
+      const u32 a = kGeRasterFb + (u32)(y * 512 + x) * bpp;
       return bpp == 4 ? m.peek<u32>(a) : m.peek<u16>(a);
     };
-    for (u32 a = kFb; a < kFb + 3 * 512 * 4; a += 4) m.poke<u32>(a, 0x5A5A5A5Au);
+    for (u32 a = kGeRasterFb; a < kGeRasterFb + 3 * 512 * 4; a += 4) m.poke<u32>(a, 0x5A5A5A5Au);
     const u32 old = bpp == 4 ? 0x5A5A5A5Au : 0x5A5Au;
     cmd(0xD2, t.fmt);
     cmd(0xD3, 0x301);
@@ -547,13 +547,13 @@ TEST_F(Raster, HugeCoordinatesAreClippedToThePicture) {
   const f32 huge[] = {1e6f, 3e9f, 1e30f, 3e38f};
   for (f32 h : huge) {
     SCOPED_TRACE(h);
-    std::memset(m.ram + kFb, 0, 512 * 272 * 4);
+    std::memset(m.ram + kGeRasterFb, 0, 512 * 272 * 4);
     GeScreenVertex a = V(-h, -h, 0xFF0000FF), b = V(h, h, 0xFF0000FF);
     fill_sprite(&a, &b, 0);
     EXPECT_EQ(count_all(), 480 * 272);
     EXPECT_EQ(px(480, 0), 0u);  // the row's padding stays untouched
 
-    std::memset(m.ram + kFb, 0, 512 * 272 * 4);
+    std::memset(m.ram + kGeRasterFb, 0, 512 * 272 * 4);
     GeScreenVertex t0 = V(-h, -h), t1 = V(h, 300), t2 = V(300, h);
     raster_tri(&t0, &t1, &t2, 1);
     EXPECT_EQ(count_all(), 480 * 272);

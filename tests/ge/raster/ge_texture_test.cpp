@@ -11,23 +11,23 @@
 
 namespace {
 
-constexpr u32 kTex = 0x08900000;
-constexpr u32 kClut = 0x08A00000;
+constexpr u32 kGeTextureTex = 0x08900000;
+constexpr u32 kGeTextureClut = 0x08A00000;
 
 class GeTexture : public GeTest {
  protected:
   // Binds a texture through the state commands, as a display list does.
-  void bind(u32 fmt, bool swizzle, u32 wlog, u32 hlog, u32 bufw, u32 addr = kTex) {
+  void bind(u32 fmt, bool swizzle, u32 wlog, u32 hlog, u32 bufw, u32 addr = kGeTextureTex) {
     cmd(0xA0, addr & 0xFFFFFF);
     cmd(0xA8, ((addr >> 8) & 0xFF0000) | bufw);
     cmd(0xB8, wlog | hlog << 8);
     cmd(0xC3, fmt);
     cmd(0xC2, swizzle ? 1 : 0);
   }
-  // Loads a CLUT of `bytes` from kClut with the given mode word.
+  // Loads a CLUT of `bytes` from kGeTextureClut with the given mode word.
   void load_clut(u32 mode, u32 bytes) {
-    cmd(0xB0, kClut & 0xFFFFFF);
-    cmd(0xB1, (kClut >> 8) & 0xFF0000);
+    cmd(0xB0, kGeTextureClut & 0xFFFFFF);
+    cmd(0xB1, (kGeTextureClut >> 8) & 0xFF0000);
     cmd(0xC5, mode);
     cmd(0xC4, bytes / 32);
   }
@@ -84,10 +84,10 @@ TEST_F(GeTexture, TexelAddressingPerFormatAndLayout) {
   };
   for (const auto& c : cases) {
     guest_ram_clear();
-    for (u32 k = 0; k < 256; ++k) m.poke<u32>(kClut + 4 * k, 0xFF000000 | k * 0x010101);
+    for (u32 k = 0; k < 256; ++k) m.poke<u32>(kGeTextureClut + 4 * k, 0xFF000000 | k * 0x010101);
     load_clut(3 | 0xFF << 8, 1024);
     bind(c.fmt, c.swz, c.wlog, 4, c.bufw);
-    u32 at = kTex + c.offset;
+    u32 at = kGeTextureTex + c.offset;
     u32 want;
     switch (c.fmt) {
       case 0:
@@ -130,14 +130,14 @@ TEST_F(GeTexture, ClutIndexShiftMaskAndOffset) {
     bool wide = (c.mode & 3) == 3;
     for (u32 k = 0; k < (wide ? 256u : 512u); ++k) {
       if (wide) {
-        m.poke<u32>(kClut + 4 * k, 0xFF000000 | k);
+        m.poke<u32>(kGeTextureClut + 4 * k, 0xFF000000 | k);
       } else {
-        m.poke<u16>(kClut + 2 * k, (u16)k);
+        m.poke<u16>(kGeTextureClut + 2 * k, (u16)k);
       }
     }
     load_clut(c.mode, 1024);
     bind(c.tex_fmt, false, 4, 4, 16);
-    m.poke<u32>(kTex, c.value);
+    m.poke<u32>(kGeTextureTex, c.value);
     u32 want = wide ? 0xFF000000 | c.entry : ge_unpack16(c.entry, 2);
     EXPECT_EQ(fetch(0, 0), want) << std::hex << c.mode;
   }
@@ -145,15 +145,15 @@ TEST_F(GeTexture, ClutIndexShiftMaskAndOffset) {
 
 TEST_F(GeTexture, PaletteFollowsLoadsAndMode) {
   bind(5, false, 3, 3, 8);
-  m.poke<u8>(kTex, 1);
-  m.poke<u32>(kClut + 4, 0xFF0000FF);
+  m.poke<u8>(kGeTextureTex, 1);
+  m.poke<u32>(kGeTextureClut + 4, 0xFF0000FF);
   load_clut(3 | 0xFF << 8, 32);
   EXPECT_EQ(fetch(0, 0), 0xFF0000FFu);
   std::vector<u32> whole(64);
   ge_decode_tex_rgba(whole.data());
   EXPECT_EQ(whole[0], 0xFF0000FFu);
   // New palette data reaches both paths only through a load.
-  m.poke<u32>(kClut + 4, 0xFF00FF00);
+  m.poke<u32>(kGeTextureClut + 4, 0xFF00FF00);
   cmd(0xC4, 1);
   EXPECT_EQ(fetch(0, 0), 0xFF00FF00u);
   ge_decode_tex_rgba(whole.data());
@@ -161,7 +161,7 @@ TEST_F(GeTexture, PaletteFollowsLoadsAndMode) {
   // A new mode alone rebuilds the table: 16-bit 5650 entries, entry 1 is the low half of
   // the second word.
   cmd(0xC5, 0 | 0xFF << 8);
-  m.poke<u16>(kClut + 2, 0x001F);
+  m.poke<u16>(kGeTextureClut + 2, 0x001F);
   cmd(0xC4, 1);
   ge_decode_tex_rgba(whole.data());
   EXPECT_EQ(whole[0], 0xFF0000FFu);
@@ -205,7 +205,7 @@ TEST_F(GeTexture, DxtBlocksMatchAnIndependentDecoder) {
         blk[15] = 255;
       }
     }
-    m.poke_bytes(kTex, data.data(), data.size());
+    m.poke_bytes(kGeTextureTex, data.data(), data.size());
     for (int by = 0; by < 4; ++by) {
       for (int bx = 0; bx < 4; ++bx) {
         const u8* blk = &data[(by * 4 + bx) * bsize];
@@ -227,21 +227,21 @@ TEST_F(GeTexture, DxtBlocksMatchAnIndependentDecoder) {
 TEST_F(GeTexture, DxtCornerCases) {
   bind(kTexDxt1, false, 3, 3, 8);
   // c0 = c1 = 0: index 3 is transparent black, index 0 opaque black.
-  m.poke<u32>(kTex, 0x3 << 2);  // texel 1 uses index 3, texel 0 index 0
+  m.poke<u32>(kGeTextureTex, 0x3 << 2);  // texel 1 uses index 3, texel 0 index 0
   EXPECT_EQ(fetch(0, 0), 0xFF000000u);
   EXPECT_EQ(fetch(1, 0), 0x00000000u);
   bind(kTexDxt5, false, 3, 3, 8);
-  m.poke<u32>(kTex + 8, 6 | 7 << 3 | 2 << 6);  // texels 0-2: codes 6, 7, 2
-  m.poke<u8>(kTex + 14, 0);
-  m.poke<u8>(kTex + 15, 255);
+  m.poke<u32>(kGeTextureTex + 8, 6 | 7 << 3 | 2 << 6);  // texels 0-2: codes 6, 7, 2
+  m.poke<u8>(kGeTextureTex + 14, 0);
+  m.poke<u8>(kGeTextureTex + 15, 255);
   EXPECT_EQ(fetch(0, 0) >> 24, 0u);
   EXPECT_EQ(fetch(1, 0) >> 24, 255u);
   EXPECT_EQ(fetch(2, 0) >> 24, 51u);
   // The second block of a row lies one block on; rows of blocks follow the buffer width.
-  m.poke<u8>(kTex + 16 + 15, 200);
-  m.poke<u8>(kTex + 32 + 15, 100);
-  m.poke<u32>(kTex + 16 + 8, 1);
-  m.poke<u32>(kTex + 32 + 8, 1);
+  m.poke<u8>(kGeTextureTex + 16 + 15, 200);
+  m.poke<u8>(kGeTextureTex + 32 + 15, 100);
+  m.poke<u32>(kGeTextureTex + 16 + 8, 1);
+  m.poke<u32>(kGeTextureTex + 32 + 8, 1);
   EXPECT_EQ(fetch(4, 0) >> 24, 200u);
   EXPECT_EQ(fetch(0, 4) >> 24, 100u);
 }
@@ -249,7 +249,7 @@ TEST_F(GeTexture, DxtCornerCases) {
 TEST_F(GeTexture, WrapClampAndCoordinateLimits) {
   bind(3, false, 4, 4, 16);
   for (u32 v = 0; v < 16; ++v)
-    for (u32 u = 0; u < 16; ++u) m.poke<u32>(kTex + (v * 16 + u) * 4, u | v << 8);
+    for (u32 u = 0; u < 16; ++u) m.poke<u32>(kGeTextureTex + (v * 16 + u) * 4, u | v << 8);
   const struct {
     u32 wrap;
     int u, v;
@@ -266,9 +266,9 @@ TEST_F(GeTexture, WrapClampAndCoordinateLimits) {
   // Repeat keeps nine bits of the coordinate even for wider textures.
   bind(5, false, 10, 0, 1024);
   cmd(0xC7, 0);
-  for (u32 k = 0; k < 256; ++k) m.poke<u32>(kClut + 4 * k, 0xFF000000 | k);
+  for (u32 k = 0; k < 256; ++k) m.poke<u32>(kGeTextureClut + 4 * k, 0xFF000000 | k);
   load_clut(3 | 0xFF << 8, 1024);
-  m.poke<u8>(kTex + 88, 0x42);
+  m.poke<u8>(kGeTextureTex + 88, 0x42);
   EXPECT_EQ(fetch(600, 0), 0xFF000042u);  // 600 & 1023 & 511 = 88
   // Unknown formats sample as white.
   for (u32 fmt : {11u, 15u}) {
@@ -279,8 +279,8 @@ TEST_F(GeTexture, WrapClampAndCoordinateLimits) {
 
 TEST_F(GeTexture, NearestAndBilinear) {
   bind(3, false, 3, 3, 8);
-  for (u32 u = 0; u < 8; ++u) m.poke<u32>(kTex + u * 4, u == 4 ? 0xFF0000FF : u * 10);
-  m.poke<u32>(kTex + 3 * 4, 0xFF000000);
+  for (u32 u = 0; u < 8; ++u) m.poke<u32>(kGeTextureTex + u * 4, u == 4 ? 0xFF0000FF : u * 10);
+  m.poke<u32>(kGeTextureTex + 3 * 4, 0xFF000000);
   const f32 nan = std::numeric_limits<f32>::quiet_NaN();
   const f32 inf = std::numeric_limits<f32>::infinity();
   const struct {
@@ -305,8 +305,8 @@ TEST_F(GeTexture, NearestAndBilinear) {
   // Infinite and huge coordinates still land on a texel.
   cmd(0xC7, 0x101);
   cmd(0xC6, 0x001);
-  EXPECT_EQ(ge_sample_tex_f(inf, -inf), m.peek<u32>(kTex + 7 * 4 + 0 * 32));
-  EXPECT_EQ(ge_sample_tex_f(3e38f, 0.0f), m.peek<u32>(kTex + 7 * 4));
+  EXPECT_EQ(ge_sample_tex_f(inf, -inf), m.peek<u32>(kGeTextureTex + 7 * 4 + 0 * 32));
+  EXPECT_EQ(ge_sample_tex_f(3e38f, 0.0f), m.peek<u32>(kGeTextureTex + 7 * 4));
   // SR_NOBILINEAR forces nearest sampling.
   ScopedEnv off("SR_NOBILINEAR", "1");
   ge_texture_reset();
@@ -322,9 +322,9 @@ TEST_F(GeTexture, RowsSampleAsSinglePixelsAtEverySimdLevel) {
   for (u32 i = 0; i < 16 * 8 * 4; i += 4) {
     seed = seed * 1664525 + 1013904223;
     // Some texels black, some of alpha 0: both are counted.
-    m.poke<u32>(kTex + i, i % 12 == 0 ? seed & 0xFF000000 : i % 12 == 4 ? seed & 0x00FFFFFF : seed);
+    m.poke<u32>(kGeTextureTex + i, i % 12 == 0 ? seed & 0xFF000000 : i % 12 == 4 ? seed & 0x00FFFFFF : seed);
   }
-  for (u32 k = 0; k < 256; ++k) m.poke<u32>(kClut + 4 * k, k % 5 == 0 ? 0 : k * 0x01030507u);
+  for (u32 k = 0; k < 256; ++k) m.poke<u32>(kGeTextureClut + 4 * k, k % 5 == 0 ? 0 : k * 0x01030507u);
   load_clut(3 | 1 << 2 | 0x3F << 8 | 3 << 16, 1024);  // index shift 1, mask 0x3F, offset 0x30
   const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
   const f32 awkward[] = {nan,   inf,   -inf,  1073741824.0f, -1073741824.0f, 3e9f,    -3e9f,  -0.0f,   -0.5f,
@@ -380,7 +380,7 @@ TEST_F(GeTexture, BilinearMixesEveryChannelExactly) {
       t[k] = next();
       // Extremes too: whole channels of 0 and 255.
       if (i % 7 == 0) t[k] = (next() & 1) ? 0xFFFFFFFF : 0;
-      m.poke<u32>(kTex + (u32)k * 4, t[k]);
+      m.poke<u32>(kGeTextureTex + (u32)k * 4, t[k]);
     }
     const int fu = (int)(next() % 256), fv = (int)(next() % 256);
     u32 want = 0;
@@ -400,8 +400,8 @@ TEST_F(GeTexture, WholeTextureDecodeMatchesTheSampler) {
     seed = seed * 1664525 + 1013904223;
     return seed >> 8;
   };
-  for (u32 k = 0; k < 2048; k += 4) m.poke<u32>(kClut + k, rnd());
-  for (u32 k = 0; k < 64 * 64 * 4; k += 4) m.poke<u32>(kTex + k, rnd());
+  for (u32 k = 0; k < 2048; k += 4) m.poke<u32>(kGeTextureClut + k, rnd());
+  for (u32 k = 0; k < 64 * 64 * 4; k += 4) m.poke<u32>(kGeTextureTex + k, rnd());
   const u32 modes[] = {0 | 0xFF << 8, 1 | 2 << 2 | 0x3F << 8 | 3 << 16, 2 | 0x0F << 8 | 0x11 << 16,
                        3 | 1 << 2 | 0xFF << 8 | 0x05 << 16};
   for (u32 fmt = 0; fmt <= 11; ++fmt) {
@@ -432,8 +432,8 @@ TEST_F(GeTexture, WholeTextureDecodeMatchesTheSampler) {
 TEST_F(GeTexture, ClutDecodeSelfCheck) {
   ScopedEnv verify("SR_TEXVERIFY", "1");
   ge_texture_reset();
-  for (u32 k = 0; k < 64; k += 4) m.poke<u32>(kClut + k, 0xFF000000 | k);
-  m.poke<u32>(kTex, 0x76543210);
+  for (u32 k = 0; k < 64; k += 4) m.poke<u32>(kGeTextureClut + k, 0xFF000000 | k);
+  m.poke<u32>(kGeTextureTex, 0x76543210);
   load_clut(3 | 0x0F << 8, 64);
   bind(kTexClut4, true, 2, 2, 4);
   u32 out[16];

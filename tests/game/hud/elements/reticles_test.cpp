@@ -12,7 +12,7 @@ namespace {
 
 using namespace hud_elements_k;
 
-constexpr u32 kCamera = hud_mem::kScratch + 0x400;
+constexpr u32 kReticlesCamera = hud_mem::kScratch + 0x400;
 constexpr u32 kRow = hud_mem::kScratch + 0x300;
 
 class HudReticles : public HudTest {
@@ -20,7 +20,7 @@ class HudReticles : public HudTest {
   void SetUp() override {
     fake_elements = false;
     HudTest::SetUp();
-    m.fake(Camera_GetActive, [](Game) { return ObjectP(kCamera); });
+    m.fake(Camera_GetActive, [](Game) { return ObjectP(kReticlesCamera); });
     m.fake(Wpn_UpdateAimPoint, [this](Game) { return aim; });
     flight().weapon_rows[0] = kRow;
     *g_ft_invDelta = 0.5f;

@@ -15,14 +15,14 @@ using namespace hud_elements_k;
 
 constexpr f32 kPi = std::numbers::pi_v<f32>;
 constexpr u32 kIcons = hud_mem::kScratch + 0x800;
-constexpr u32 kCamera = hud_mem::kScratch + 0x400;
+constexpr u32 kTargetsCamera = hud_mem::kScratch + 0x400;
 
 class HudTargets : public HudTest {
  protected:
   void SetUp() override {
     fake_elements = false;
     HudTest::SetUp();
-    m.fake(Camera_GetActive, [](Game) { return ObjectP(kCamera); });
+    m.fake(Camera_GetActive, [](Game) { return ObjectP(kTargetsCamera); });
     m.fake(Vec3_Normalize, [](Game, Ptr<Vec4> dst, Ptr<const Vec4> src) {
       const Vec4 s = *src;
       const f32 l = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
