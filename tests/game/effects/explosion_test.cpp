@@ -25,12 +25,12 @@
 
 namespace {
 
-constexpr u32 kBlast = 0x09400000;
-constexpr u32 kOwner = 0x09400200;
+constexpr u32 kExplosionBlast = 0x09400000;
+constexpr u32 kExplosionOwner = 0x09400200;
 constexpr u32 kEffect = 0x09400400;
-constexpr u32 kStore = 0x09400600;
+constexpr u32 kExplosionStore = 0x09400600;
 constexpr u32 kRecord = 0x09400800;
-constexpr u32 kCamera = 0x09400a00;
+constexpr u32 kExplosionCamera = 0x09400a00;
 
 class Explosion : public GameTest {
  protected:
@@ -60,18 +60,19 @@ class Explosion : public GameTest {
     m.plant(k_FxExplosionSoundFar, 200.0f);
     m.plant(k_FxExplosionLift, 2.0f);
     *g_ft_delta_60HzTicks = 1.0f;
-    ObjectP(kOwner)->pos = Vec4{10, 1000, 30, 0};
-    ObjectP(kOwner)->rot = Vec4{0, 0, 3, 0};  // straight along z once normalised
-    ObjectP(kOwner)->model_byte135 = 3;
-    m.poke<u32>(g_ActiveCamera.addr, kCamera);
+    ObjectP(kExplosionOwner)->pos = Vec4{10, 1000, 30, 0};
+    ObjectP(kExplosionOwner)->rot = Vec4{0, 0, 3, 0};  // straight along z once normalised
+    ObjectP(kExplosionOwner)->model_byte135 = 3;
+    m.poke<u32>(g_ActiveCamera.addr, kExplosionCamera);
 
-    m.fake(Obj_GetOwner, [this](Game, ObjectP) { return has_owner ? ObjectP(kOwner) : ObjectP{}; });
+    m.fake(Obj_GetOwner, [this](Game, ObjectP) { return has_owner ? ObjectP(kExplosionOwner) : ObjectP{}; });
     m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) -> u32 { return o ? o.addr() | 1 : 0; });
-    m.fake(Obj_FromHandle,
-           [this](Game, ObjMgrP, u32 h) { return (h & ~1u) == kOwner && !owner_alive ? ObjectP{} : ObjectP(h & ~1u); });
+    m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 h) {
+      return (h & ~1u) == kExplosionOwner && !owner_alive ? ObjectP{} : ObjectP(h & ~1u);
+    });
     m.fake(Model_GetResByName, [](Game, ObjectP, Ptr<const char>) -> u32 { return 0x10021; });
     m.fake(Camera_AttachIfTarget);
-    m.fake(Obj_CreatePassive, [](Game, ObjectP) { return ObjectP(kStore); });
+    m.fake(Obj_CreatePassive, [](Game, ObjectP) { return ObjectP(kExplosionStore); });
     destroyed = &m.fake(Obj_DestroyPassive);
     m.fake(Replay_IsPlaying, [this](Game) { return replaying ? 1 : 0; });
     events = &m.fake(Replay_RecordEvent);
@@ -98,11 +99,11 @@ class Explosion : public GameTest {
     m.fake(Config_GetByte327, [](Game, ConfigP) -> s8 { return 0; });
   }
 
-  ObjectP blast() { return ObjectP(kBlast); }
-  Ptr<FxExplosionWork> work() { return Ptr<FxExplosionWork>(kBlast + 224); }
+  ObjectP blast() { return ObjectP(kExplosionBlast); }
+  Ptr<FxExplosionWork> work() { return Ptr<FxExplosionWork>(kExplosionBlast + 224); }
   Ptr<ExplosionRecord> record() { return Ptr<ExplosionRecord>(kRecord); }
   void create(f32 speed, u8 kind, u8 variant = 1) {
-    std::memset(ObjectP(kBlast).host(), 0, sizeof(GameObject));
+    std::memset(ObjectP(kExplosionBlast).host(), 0, sizeof(GameObject));
     *record() = ExplosionRecord{speed, 2.0f, kind, variant, {}, {}};
     blast()->user_word = kRecord;
     Fx_ExplosionHandler(m.game(), blast(), MSG_CREATE, 0);
@@ -110,7 +111,7 @@ class Explosion : public GameTest {
   void update() { Fx_ExplosionHandler(m.game(), blast(), MSG_UPDATE, 0); }
   bool dying() {
     for (const auto& c : states->calls)
-      if (std::get<0>(c).addr() == kBlast && std::get<1>(c) == OBJ_DYING) return true;
+      if (std::get<0>(c).addr() == kExplosionBlast && std::get<1>(c) == OBJ_DYING) return true;
     return false;
   }
   // Updates until the object sets itself dying (at most 300).
@@ -141,15 +142,15 @@ TEST_F(Explosion, TheFullCourseFallsNinetyUpdatesDraggingItsOwnerThenEndsWithIts
   EXPECT_EQ(std::get<1>((*events)[0]), 3u);
   EXPECT_EQ(record()->dir[2], 1000);
   EXPECT_EQ(record()->pos[1], 1000.0f);
-  EXPECT_EQ(work()->owner, kOwner | 1);
+  EXPECT_EQ(work()->owner, kExplosionOwner | 1);
   EXPECT_EQ(std::get<1>((*spawns)[0]), 1024 + 2);  // Rand_Next odd
   EXPECT_EQ(std::get<0>((*distance_sounds)[0]), 0x3000001fu);
   for (int u = 1; u <= 90; ++u) {
     const Vec4 before = blast()->pos;
     update();
     // The owner is moved to where the explosion was, and falls with it.
-    ASSERT_EQ(ObjectP(kOwner)->pos.y, before.y) << u;
-    ASSERT_EQ(ObjectP(kOwner)->pos.z, before.z) << u;
+    ASSERT_EQ(ObjectP(kExplosionOwner)->pos.y, before.y) << u;
+    ASSERT_EQ(ObjectP(kExplosionOwner)->pos.z, before.z) << u;
     if (u == 5) {
       EXPECT_EQ(work()->smoke_end, 0);  // the first smoke comes at counter 5
     }
@@ -210,7 +211,7 @@ TEST_F(Explosion, TheOtherCourses) {
   create(4.0f, 8);
   EXPECT_TRUE(dying());
   states->calls.clear();
-  std::memset(ObjectP(kBlast).host(), 0, sizeof(GameObject));
+  std::memset(ObjectP(kExplosionBlast).host(), 0, sizeof(GameObject));
   Fx_ExplosionHandler(m.game(), blast(), MSG_CREATE, 0);
   EXPECT_TRUE(dying());
   EXPECT_EQ(work()->size, 3.0f);

@@ -18,9 +18,9 @@
 namespace {
 
 constexpr u32 kGlow = 0x09400000;  // glow i at kGlow + 0x200 × i
-constexpr u32 kOwner = 0x09401000;
-constexpr u32 kRecord = 0x09402000;
-constexpr u8 kMsgDraw12 = 12;
+constexpr u32 kGlowOwner = 0x09401000;
+constexpr u32 kGlowRecord = 0x09402000;
+constexpr u8 kGlowMsgDraw12 = 12;
 
 class Glow : public EffectDraw {
  protected:
@@ -57,8 +57,8 @@ class Glow : public EffectDraw {
   void send(ObjectP o, u8 msg) { Fx_GlowHandler(g(), o, msg, 0); }
   // A glow of the variant and size at the position, created.
   ObjectP make(u32 i, s32 variant, f32 size, Vec4 pos) {
-    *FxGlowCreateP(kRecord) = FxGlowCreate{variant, size};
-    glow(i)->user_word = kRecord;
+    *FxGlowCreateP(kGlowRecord) = FxGlowCreate{variant, size};
+    glow(i)->user_word = kGlowRecord;
     glow(i)->pos = pos;
     send(glow(i), MSG_CREATE);
     return glow(i);
@@ -156,13 +156,13 @@ TEST_F(Glow, SizeAndFadeByDistance) {
     SCOPED_TRACE(c.what);
     make(0, c.variant, 2.0f, Vec4{10 + c.offset.x, 20 + c.offset.y, 30 + c.offset.z, c.offset.w});
     view_answer = c.view;
-    owner = c.owner == kGone ? ObjectP{} : ObjectP(kOwner);
-    ObjectP(kOwner)->frame_flags = c.owner == kDark ? 0x200000u : ~0x200000u;
+    owner = c.owner == kGone ? ObjectP{} : ObjectP(kGlowOwner);
+    ObjectP(kGlowOwner)->frame_flags = c.owner == kDark ? 0x200000u : ~0x200000u;
     work()->drawn_size = 0.0f;
     *g_GlowDitherIndex = 6;
     trace.clear();
     const u32 from = ge_current_list()->writePtr;
-    send(glow(), kMsgDraw12);
+    send(glow(), kGlowMsgDraw12);
     EXPECT_EQ(work()->drawn_size, c.size);
     EXPECT_EQ(colours(from), c.colours);
     EXPECT_EQ(*g_GlowDitherIndex, c.size == 0.0f ? 6 : 8);
@@ -180,7 +180,7 @@ TEST_F(Glow, TheFadeScaleIsTakenOncePerFrame) {
   make(0, 1, 1.0f, Vec4{2, 0, 0, 0});
   const auto blue = [&] {
     const u32 from = ge_current_list()->writePtr;
-    send(glow(), kMsgDraw12);
+    send(glow(), kGlowMsgDraw12);
     return colours(from).at(0) >> 16 & 0xFF;
   };
   EXPECT_EQ(blue(), 127u);  // fade 1 − 2 × 1/4
@@ -203,7 +203,7 @@ TEST_F(Glow, TwoGlowsOnTheScreen) {
   make(2, 1, 0.1f, Vec4{5, 0, 0, 0});
   for (u32 i = 0; i < 3; ++i) send(glow(i), MSG_UPDATE);  // glow 0 pulses at phase 64
   trace.clear();
-  for (u32 i = 0; i < 3; ++i) send(glow(i), kMsgDraw12);
+  for (u32 i = 0; i < 3; ++i) send(glow(i), kGlowMsgDraw12);
   run();
   EXPECT_EQ(trace, (std::vector<std::string>{"begin", "texture 6", "material 3 7", "dither 0", "dither 1", "preset 5",
                                              "end", "begin", "texture 6", "material 3 7", "dither 2", "dither 3",
@@ -222,7 +222,7 @@ TEST_F(Glow, TwoGlowsOnTheScreen) {
   EXPECT_EQ(*g_GlowDitherIndex, 0);
   trace.clear();
   glow(1)->pos = Vec4{0, 0, 0, 0};
-  send(glow(1), kMsgDraw12);
+  send(glow(1), kGlowMsgDraw12);
   EXPECT_EQ(trace, (std::vector<std::string>{"begin", "texture 6", "material 3 7", "dither 0", "dither 1", "preset 5",
                                              "end"}));
   EXPECT_EQ(work(1)->drawn_size, 0.1f);
@@ -238,7 +238,7 @@ TEST_F(Glow, DrawsThroughItsOwnHelperCopies) {
          k_GeFamily.modules[kGeLibrary][GeOp::Enable], k_GeFamily.modules[kGeLibrary][GeOp::Disable],
          k_GeFamily.modules[kGeLibrary][GeOp::SetMatrix]});
   const u32 from = ge_current_list()->writePtr;
-  send(glow(), kMsgDraw12);
+  send(glow(), kGlowMsgDraw12);
   EXPECT_EQ(m.spied, (std::vector<u32>{off, off, put, put, put, matrix, colour, put, colour, put, colour, on, on}));
   std::vector<u32> states;
   for (u32 w : words(ge_current_list(), from))

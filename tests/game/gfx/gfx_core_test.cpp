@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr u32 kSlotMemory = 0x09000000;
+constexpr u32 kGfxCoreSlotMemory = 0x09000000;
 constexpr u32 kVram = 0x04000000;
 constexpr u32 kTextureFile = 0x09200000;
 
@@ -38,7 +38,7 @@ class GfxCore : public GfxTest {
     m.fake(os::sceGeEdramGetAddr, [](Game) -> u32 { return kVram; });
     depth_range = &m.fake(Gfx_SetDepthRange);
     GeList_InitGlobals(g());
-    u32 at = kSlotMemory;
+    u32 at = kGfxCoreSlotMemory;
     for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
     reset_slots();
     g_Gfx->screenCopyAddr = kVram + 0xCC000;

@@ -7,14 +7,14 @@
 
 namespace {
 
-constexpr u32 kSlotMemory = 0x09000000;
+constexpr u32 kListSlotsSlotMemory = 0x09000000;
 
 class ListSlots : public GfxTest {
  protected:
-  // The engine start's split of list memory from kSlotMemory.
+  // The engine start's split of list memory from kListSlotsSlotMemory.
   void engine_slots() {
     GeList_InitGlobals(g());
-    u32 at = kSlotMemory;
+    u32 at = kListSlotsSlotMemory;
     for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
   }
   void reset_all_slots() {
@@ -36,9 +36,9 @@ TEST_F(ListSlots, ListMemoryIsSplitIntoSlotsAndFrameHalves) {
     ASSERT_EQ(m.peek<u32>(g_GeSlotTemplates.addr + i), 0u) << i;
   }
 
-  EXPECT_EQ(GeList_SetupSlotBuffers(g(), 0, kSlotMemory, 0x40000), kSlotMemory + 0x40000);
-  EXPECT_EQ(GeList_SetupSlotBuffers(g(), 1, kSlotMemory + 0x40000, 0x50000), kSlotMemory + 0x90000);
-  EXPECT_EQ(GeList_SetupSlotBuffers(g(), 2, kSlotMemory + 0x90000, 0x40000), kSlotMemory + 0xD0000);
+  EXPECT_EQ(GeList_SetupSlotBuffers(g(), 0, kListSlotsSlotMemory, 0x40000), kListSlotsSlotMemory + 0x40000);
+  EXPECT_EQ(GeList_SetupSlotBuffers(g(), 1, kListSlotsSlotMemory + 0x40000, 0x50000), kListSlotsSlotMemory + 0x90000);
+  EXPECT_EQ(GeList_SetupSlotBuffers(g(), 2, kListSlotsSlotMemory + 0x90000, 0x40000), kListSlotsSlotMemory + 0xD0000);
   struct Half {
     s32 set, slot;
     u32 start, size, addr;
@@ -51,8 +51,8 @@ TEST_F(ListSlots, ListMemoryIsSplitIntoSlotsAndFrameHalves) {
     const GeListP t = ge_slot_template(h.set, h.slot);
     EXPECT_EQ(t.addr(), h.addr);
     EXPECT_EQ(ge_slot_context(h.set, h.slot).addr(), h.addr + (0x08b90cf0 - 0x08b90720));
-    EXPECT_EQ(t->start, kSlotMemory + h.start);
-    EXPECT_EQ(t->writePtr, kSlotMemory + h.start);
+    EXPECT_EQ(t->start, kListSlotsSlotMemory + h.start);
+    EXPECT_EQ(t->writePtr, kListSlotsSlotMemory + h.start);
     EXPECT_EQ(t->size, h.size);
     EXPECT_EQ(t->kind, 4u);  // reset before it was given its memory
     EXPECT_EQ(t->clearDepth, 0xFFFFu);
@@ -67,7 +67,7 @@ TEST_F(ListSlots, TheResetEmptiesTheSlotOfTheCurrentSetOnly) {
   GeList_PutWord(g(), ge_current_list(), 0x12345678);
   GeList_Enable(g(), ge_current_list(), kGeStateScissor);
   GeList_Enable(g(), ge_slot_context(0, 1), kGeStateScissor);  // the other set's slot 1
-  ASSERT_EQ(ge_slot_context(1, 1)->writePtr, kSlotMemory + 0x68000 + 20);
+  ASSERT_EQ(ge_slot_context(1, 1)->writePtr, kListSlotsSlotMemory + 0x68000 + 20);
 
   GeList_CopyFrameContext(g(), 1);
   EXPECT_EQ(*g_gfxCtxSlot, 1);
@@ -112,7 +112,7 @@ TEST_F(ListSlots, FrameMemoryIsAnAlignedBlockThatTheListJumpsOver) {
     *g_gfxBufferIndex = at.set;
     *g_gfxCtxSlot = at.slot;
     reset_all_slots();
-    EXPECT_EQ(FrameMem_Alloc(g(), 16, 16), kSlotMemory + at.half + 16) << at.set << " " << at.slot;
+    EXPECT_EQ(FrameMem_Alloc(g(), 16, 16), kListSlotsSlotMemory + at.half + 16) << at.set << " " << at.slot;
   }
 
   // A negative size reserves nothing: the block comes from the scratch area.

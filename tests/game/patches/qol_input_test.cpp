@@ -15,12 +15,13 @@
 
 namespace {
 
-constexpr u32 kYawAxis = Aircraft_YawAxis.addr, kCamera = Camera_Handler.addr;
+constexpr u32 kQolInputYawAxis = Aircraft_YawAxis.addr, kCamera = Camera_Handler.addr;
 constexpr u32 kRudderL = Ctrl_RudderLeft.addr, kRudderR = Ctrl_RudderRight.addr;
-constexpr u32 kBrake = Ctrl_Brake.addr, kAccel = Ctrl_Accelerate.addr, kChangeView = Ctrl_ChangeView.addr;
-constexpr u32 kPlayerTransform = g_PlayerTransform.addr;
+constexpr u32 kQolInputBrake = Ctrl_Brake.addr, kQolInputAccel = Ctrl_Accelerate.addr,
+              kQolInputChangeView = Ctrl_ChangeView.addr;
+constexpr u32 kQolInputPlayerTransform = g_PlayerTransform.addr;
 constexpr u32 kViewMode = g_Config.addr + offsetof(GameConfig, view_mode);
-constexpr u32 kPlayer = 0x08950000, kOther = 0x08958000, kFlight = 0x08960000, kCam = 0x08970000;
+constexpr u32 kQolInputPlayer = 0x08950000, kOther = 0x08958000, kFlight = 0x08960000, kCam = 0x08970000;
 
 u32 s_aux = 0;
 f32 s_rudder = 0;
@@ -43,7 +44,7 @@ void fake_pad(GuestContext* c, u8*) {
   c->v0() = 0xBEEF;
   c->a0() = 0;
 }
-void fake_change_view(GuestContext* c, u8*) {
+void qol_input_fake_change_view(GuestContext* c, u8*) {
   char line[64];
   std::snprintf(line, sizeof line, "view %08x %08x %u ra=%u", c->a0(), c->a1(), c->a2(), c->ra());
   s_seen.emplace_back(line);
@@ -66,16 +67,16 @@ class Qol : public PatchTest {
     recomp_set_lookup_overrides(qol_override, nullptr);
     s_aux = 0, s_rudder = 0, s_rx = s_ry = 128, s_game_look = 0;
     s_seen.clear();
-    m.add(kYawAxis, fake_axis);
+    m.add(kQolInputYawAxis, fake_axis);
     m.add(kCamera, fake_camera);
     m.add(kRudderL, fake_rudder);
     m.add(kRudderR, fake_rudder);
-    m.add(kBrake, fake_pad);
-    m.add(kAccel, fake_pad);
-    m.add(kChangeView, fake_change_view);
+    m.add(kQolInputBrake, fake_pad);
+    m.add(kQolInputAccel, fake_pad);
+    m.add(kQolInputChangeView, qol_input_fake_change_view);
     m.build();
-    m.poke<u32>(kYawAxis, 0x27BDFFD0);
-    m.poke<u32>(kPlayerTransform, kPlayer);
+    m.poke<u32>(kQolInputYawAxis, 0x27BDFFD0);
+    m.poke<u32>(kQolInputPlayerTransform, kQolInputPlayer);
   }
   ~Qol() override {
     recomp_set_lookup_overrides(nullptr, nullptr);
@@ -103,7 +104,7 @@ TEST_F(Qol, TheModernLayoutNeedsTheYawAxisHook) {
   // Another image: the PSP shoulders stay.
   qol_input_reset();
   m.build();
-  m.poke<u32>(kYawAxis, 0x27BDFFC0);
+  m.poke<u32>(kQolInputYawAxis, 0x27BDFFC0);
   std::string err = capture_stderr([&] { install(); });
   EXPECT_EQ(err, "[input] rudder hook unavailable; retaining PSP shoulders\n");
   g_qol.modern_controls = 1;
@@ -112,18 +113,18 @@ TEST_F(Qol, TheModernLayoutNeedsTheYawAxisHook) {
 }
 
 TEST_F(Qol, TheLookUpHandsOutTheFiveWrappersOverWhateverStandsThere) {
-  for (u32 addr : {kCamera, kRudderL, kRudderR, kBrake, kAccel}) {
+  for (u32 addr : {kCamera, kRudderL, kRudderR, kQolInputBrake, kQolInputAccel}) {
     SCOPED_TRACE(addr);
     const RecompFn entry = g_func_ptr[func_index(addr)];
     EXPECT_NE(recomp_lookup(addr), entry);
     EXPECT_EQ(qol_override(addr, entry), recomp_lookup(addr));
   }
-  EXPECT_EQ(qol_override(kYawAxis, fake_axis), nullptr);
-  EXPECT_EQ(recomp_lookup(kChangeView), &fake_change_view);
+  EXPECT_EQ(qol_override(kQolInputYawAxis, fake_axis), nullptr);
+  EXPECT_EQ(recomp_lookup(kQolInputChangeView), &qol_input_fake_change_view);
 
   // Each wrapper runs what stood in the table.
   m.ctx.a1() = 1;
-  for (u32 addr : {kRudderL, kRudderR, kBrake, kAccel}) indirect(addr);
+  for (u32 addr : {kRudderL, kRudderR, kQolInputBrake, kQolInputAccel}) indirect(addr);
   EXPECT_EQ(s_seen, (std::vector<std::string>{"rudder a2=0 f12=0.000000", "rudder a2=0 f12=0.000000", "pad", "pad"}));
 }
 
@@ -136,8 +137,9 @@ TEST_F(Qol, YawInputsDriveTheRudderAxisOfThePlayerOnly) {
     const char* seen;
   };
   const Case cases[] = {
-      {1, kPlayer, 4, "axis 0.600000"}, {1, kPlayer, 8, "axis 0.600000"}, {1, kPlayer, 2, "axis 0.250000"},
-      {0, kPlayer, 4, "axis 0.250000"}, {1, kOther, 4, "axis 0.250000"},
+      {1, kQolInputPlayer, 4, "axis 0.600000"}, {1, kQolInputPlayer, 8, "axis 0.600000"},
+      {1, kQolInputPlayer, 2, "axis 0.250000"}, {0, kQolInputPlayer, 4, "axis 0.250000"},
+      {1, kOther, 4, "axis 0.250000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seen);
@@ -148,7 +150,7 @@ TEST_F(Qol, YawInputsDriveTheRudderAxisOfThePlayerOnly) {
     m.poke<f32>(kFlight + 256, 0.25f);
     m.ctx.a0() = c.object;
     m.ctx.a1() = kFlight;
-    m.call(kYawAxis);
+    m.call(kQolInputYawAxis);
     EXPECT_EQ(s_seen, std::vector<std::string>{c.seen});
     EXPECT_EQ(m.peek<f32>(kFlight + 256), 0.25f);
   }
@@ -165,12 +167,12 @@ TEST_F(Qol, TheRudderActionsSeeTheAnalogRudderAsAPress) {
     const char* seen;
   };
   const Case cases[] = {
-      {kRudderL, 0, 0.5f, 4, kPlayer, "rudder a2=1 f12=0.500000"},
-      {kRudderR, 0, 0.5f, 4, kPlayer, "rudder a2=0 f12=9.000000"},  // the other way
-      {kRudderR, 0, -0.75f, 8, kPlayer, "rudder a2=1 f12=0.750000"},
-      {kRudderL, 1, 0.5f, 4, kPlayer, "rudder a2=1 f12=9.000000"},  // the game's own press stands
-      {kRudderL, 0, 0.5f, 0, kPlayer, "rudder a2=0 f12=9.000000"},  // no yaw held
-      {kRudderL, 0, 0.5f, 4, kOther, "rudder a2=0 f12=9.000000"},   // not the player
+      {kRudderL, 0, 0.5f, 4, kQolInputPlayer, "rudder a2=1 f12=0.500000"},
+      {kRudderR, 0, 0.5f, 4, kQolInputPlayer, "rudder a2=0 f12=9.000000"},  // the other way
+      {kRudderR, 0, -0.75f, 8, kQolInputPlayer, "rudder a2=1 f12=0.750000"},
+      {kRudderL, 1, 0.5f, 4, kQolInputPlayer, "rudder a2=1 f12=9.000000"},  // the game's own press stands
+      {kRudderL, 0, 0.5f, 0, kQolInputPlayer, "rudder a2=0 f12=9.000000"},  // no yaw held
+      {kRudderL, 0, 0.5f, 4, kOther, "rudder a2=0 f12=9.000000"},           // not the player
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seen);
@@ -190,12 +192,12 @@ TEST_F(Qol, TheRudderActionsSeeTheAnalogRudderAsAPress) {
 TEST_F(Qol, HoldingR3ChangesTheViewOncePerPress) {
   auto frame = [&](u32 aux) {
     s_aux = aux;
-    m.ctx.a0() = kPlayer;
+    m.ctx.a0() = kQolInputPlayer;
     m.ctx.a1() = kFlight;
-    indirect(kBrake);
-    m.ctx.a0() = kPlayer;
+    indirect(kQolInputBrake);
+    m.ctx.a0() = kQolInputPlayer;
     m.ctx.a1() = kFlight;
-    indirect(kAccel);
+    indirect(kQolInputAccel);
   };
   const std::string view = "view 08950000 08960000 1 ra=0";
   for (int i = 0; i < 5; ++i) frame(2);
@@ -208,8 +210,8 @@ TEST_F(Qol, HoldingR3ChangesTheViewOncePerPress) {
   frame(0);
   s_seen.clear();
   s_aux = 2;
-  m.ctx.a0() = kPlayer;
-  indirect(kBrake);
+  m.ctx.a0() = kQolInputPlayer;
+  indirect(kQolInputBrake);
   EXPECT_EQ(s_seen, (std::vector<std::string>{"pad", view}));
   EXPECT_EQ(m.ctx.v0(), 0xBEEFu);
   EXPECT_EQ(m.ctx.a0(), 0u);

@@ -14,11 +14,12 @@
 
 namespace {
 
-constexpr u32 kGun = Aircraft_FireGun.addr, kSpawn = Obj_SpawnClass.addr, kWeapon = Aircraft_FireWeapon.addr;
+constexpr u32 kRumbleGun = Aircraft_FireGun.addr, kRumbleSpawn = Obj_SpawnClass.addr,
+              kWeapon = Aircraft_FireWeapon.addr;
 constexpr u32 kSpeed = Player_SpeedIntegrator.addr;
-constexpr u32 kPlayerTransform = g_PlayerTransform.addr, kScreen = kNavScreen, kRunMode = g_ObjRunMode.addr;
-constexpr u32 kMission = g_Config.addr + offsetof(GameConfig, mission);
-constexpr u32 kPlayer = 0x08950000, kOther = 0x08958000, kFlight = 0x08960000;
+constexpr u32 kRumblePlayerTransform = g_PlayerTransform.addr, kScreen = kNavScreen, kRunMode = g_ObjRunMode.addr;
+constexpr u32 kRumbleMission = g_Config.addr + offsetof(GameConfig, mission);
+constexpr u32 kRumblePlayer = 0x08950000, kOther = 0x08958000, kFlight = 0x08960000;
 
 constexpr f32 kKmh = 1.0f / 43.2f;  // game units per km/h
 
@@ -28,7 +29,7 @@ int s_shots = 0;
 u32 s_spawned = 1;
 u8 s_missiles = 0, s_specials = 0;
 void fake_gun(GuestContext* c, u8* ram) {
-  for (int i = 0; i < s_shots; ++i) g_func_ptr[func_index(kSpawn)](c, ram);
+  for (int i = 0; i < s_shots; ++i) g_func_ptr[func_index(kRumbleSpawn)](c, ram);
 }
 void fake_spawn(GuestContext* c, u8*) { c->v0() = s_spawned; }
 void fake_weapon(GuestContext* c, u8* ram) {
@@ -42,23 +43,23 @@ class Rumble : public PatchTest {
   Rumble() {
     rumble_reset();
     s_shots = 0, s_spawned = 1, s_missiles = s_specials = 0;
-    m.add(kGun, fake_gun);
-    m.add(kSpawn, fake_spawn);
+    m.add(kRumbleGun, fake_gun);
+    m.add(kRumbleSpawn, fake_spawn);
     m.add(kWeapon, fake_weapon);
     m.add(kSpeed, fake_speed);
     m.build();
     plant_words();
-    m.poke<u32>(kPlayerTransform, kPlayer);
+    m.poke<u32>(kRumblePlayerTransform, kRumblePlayer);
     m.poke<u8>(kScreen, 12);
-    m.poke<u8>(kMission, 3);
-    m.poke<u16>(kPlayer + 176, 100);
+    m.poke<u8>(kRumbleMission, 3);
+    m.poke<u16>(kRumblePlayer + 176, 100);
     m.poke<u8>(kFlight + 18, 4);
     m.poke<u8>(kFlight + 19, 2);
   }
   ~Rumble() override { rumble_reset(); }
   void plant_words() {
-    m.poke<u32>(kGun, 0x27BDFF00);
-    m.poke<u32>(kSpawn, 0x27BDFFD0);
+    m.poke<u32>(kRumbleGun, 0x27BDFF00);
+    m.poke<u32>(kRumbleSpawn, 0x27BDFFD0);
     m.poke<u32>(kWeapon, 0x27BDFE70);
     m.poke<u32>(kSpeed, 0x27BDFFA0);
   }
@@ -70,7 +71,7 @@ class Rumble : public PatchTest {
     m.ctx.a1() = a1;
     m.call(addr);
   }
-  void fly_at(f32 kmh, u32 object = kPlayer) {
+  void fly_at(f32 kmh, u32 object = kRumblePlayer) {
     m.poke<f32>(kFlight + 164, kmh * kKmh);
     call(kSpeed, object);
   }
@@ -98,7 +99,7 @@ TEST_F(Rumble, InstallsOnlyOnTheSupportedImageAndWhole) {
   m.poke<u32>(kWeapon, 0x27BDFE60);
   std::string err = capture_stderr([&] { EXPECT_EQ(install(), ""); });
   EXPECT_EQ(err, "[rumble] unsupported image; weapon feedback disabled\n");
-  EXPECT_EQ(g_func_ptr[func_index(kGun)], &fake_gun);
+  EXPECT_EQ(g_func_ptr[func_index(kRumbleGun)], &fake_gun);
 
   // A later hook failing undoes the earlier ones.
   plant_words();
@@ -106,8 +107,8 @@ TEST_F(Rumble, InstallsOnlyOnTheSupportedImageAndWhole) {
     return addr == kWeapon && previous ? -1 : hook_install(addr, fn, previous);
   });
   EXPECT_EQ(install(), "");
-  EXPECT_EQ(g_func_ptr[func_index(kGun)], &fake_gun);
-  EXPECT_EQ(g_func_ptr[func_index(kSpawn)], &fake_spawn);
+  EXPECT_EQ(g_func_ptr[func_index(kRumbleGun)], &fake_gun);
+  EXPECT_EQ(g_func_ptr[func_index(kRumbleSpawn)], &fake_spawn);
 
   patch_set_hook_installer(nullptr);
   EXPECT_EQ(install(), "[rumble] gameplay-ready; low-speed buffet 700km/h=80%, 350km/h=100%\n");
@@ -127,45 +128,45 @@ TEST_F(Rumble, ShotsAndLaunchesOfThePlayerBecomeEvents) {
     u32 bits;
   };
   const Case cases[] = {
-      {"a shot", kPlayer, 1, 1, 0, 0, 0, 12, 0x01},
-      {"two shots", kPlayer, 2, 1, 0, 0, 0, 22, 0x01},
-      {"a shot that made nothing", kPlayer, 1, 0, 0, 0, 0, 12, 0},
+      {"a shot", kRumblePlayer, 1, 1, 0, 0, 0, 12, 0x01},
+      {"two shots", kRumblePlayer, 2, 1, 0, 0, 0, 22, 0x01},
+      {"a shot that made nothing", kRumblePlayer, 1, 0, 0, 0, 0, 12, 0},
       {"another aircraft's shot", kOther, 1, 1, 0, 0, 0, 12, 0},
-      {"a shot outside flight", kPlayer, 1, 1, 0, 0, 0, 5, 0},
-      {"two missiles in one frame", 0, 0, 0, kPlayer, 2, 0, 12, 0x02},
-      {"a missile and a special", 0, 0, 0, kPlayer, 1, 1, 12, 0x06},
+      {"a shot outside flight", kRumblePlayer, 1, 1, 0, 0, 0, 5, 0},
+      {"two missiles in one frame", 0, 0, 0, kRumblePlayer, 2, 0, 12, 0x02},
+      {"a missile and a special", 0, 0, 0, kRumblePlayer, 1, 1, 12, 0x06},
       {"another aircraft's missile", 0, 0, 0, kOther, 1, 0, 12, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m.poke<u8>(kScreen, c.screen);
     s_shots = c.shots, s_spawned = c.spawned, s_missiles = c.missiles, s_specials = c.specials;
-    if (c.gun_object) call(kGun, c.gun_object);
+    if (c.gun_object) call(kRumbleGun, c.gun_object);
     if (c.weapon_object) call(kWeapon, c.weapon_object);
     m.poke<u8>(kScreen, 12);
     EXPECT_EQ(poll(), c.bits);
   }
   // A spawn outside the gun is no shot.
-  call(kSpawn, kPlayer);
+  call(kRumbleSpawn, kRumblePlayer);
   EXPECT_EQ(poll(), 0u);
 }
 
 TEST_F(Rumble, EventsOfAStoppedWorldOrAnInactivePollAreDropped) {
   install();
   s_shots = 1;
-  call(kGun, kPlayer);
+  call(kRumbleGun, kRumblePlayer);
   m.poke<u32>(kRunMode, 1);
   EXPECT_EQ(poll(), 0u);
   m.poke<u32>(kRunMode, 0);
   EXPECT_EQ(poll(), 0u);
 
-  call(kGun, kPlayer);
+  call(kRumbleGun, kRumblePlayer);
   EXPECT_EQ(poll(0), 0u);
   EXPECT_EQ(poll(), 0u);
 
   // Events collected for an aircraft that has since been replaced are not the new one's.
-  call(kGun, kPlayer);
-  m.poke<u32>(kPlayerTransform, kOther);
+  call(kRumbleGun, kRumblePlayer);
+  m.poke<u32>(kRumblePlayerTransform, kOther);
   EXPECT_EQ(poll(), 0u);
 }
 
@@ -173,17 +174,17 @@ TEST_F(Rumble, LostHitPointsAreReportedPerAircraftAndMission) {
   u32 loss = 99;
   EXPECT_EQ(poll(1, &loss), 0u);  // the baseline
   EXPECT_EQ(loss, 0u);
-  m.poke<u16>(kPlayer + 176, 75);
+  m.poke<u16>(kRumblePlayer + 176, 75);
   EXPECT_EQ(poll(1, &loss), 0x08u);  // no hook needed, and no event collected before
   EXPECT_EQ(loss, 25u);
   EXPECT_EQ(poll(1, &loss), 0u);
 
   // A new aircraft (a respawn) or a new mission is no damage.
-  m.poke<u32>(kPlayerTransform, kOther);
+  m.poke<u32>(kRumblePlayerTransform, kOther);
   m.poke<u16>(kOther + 176, 10);
   EXPECT_EQ(poll(1, &loss), 0u);
   EXPECT_EQ(loss, 0u);
-  m.poke<u8>(kMission, 4);
+  m.poke<u8>(kRumbleMission, 4);
   m.poke<u16>(kOther + 176, 5);
   EXPECT_EQ(poll(1, &loss), 0u);
   // An inactive poll forgets the baseline.
@@ -207,13 +208,13 @@ TEST_F(Rumble, TheBuffetFollowsTheLastSpeedUpdateForFiveVblanks) {
   m.poke<u32>(kRunMode, 1);
   EXPECT_EQ(rumble_buffet_level(m.ram), 0u);
   m.poke<u32>(kRunMode, 0);
-  m.poke<u8>(kMission, 9);
+  m.poke<u8>(kRumbleMission, 9);
   EXPECT_EQ(rumble_buffet_level(m.ram), 0u);
-  m.poke<u8>(kMission, 3);
+  m.poke<u8>(kRumbleMission, 3);
 
   fly_at(900.0f);
   EXPECT_EQ(poll(), 0u);
-  m.poke<u16>(kPlayer + 176, 0);
+  m.poke<u16>(kRumblePlayer + 176, 0);
   fly_at(300.0f);  // shot down: no buffet
   EXPECT_EQ(poll() & 0x10u, 0u);
   EXPECT_EQ(rumble_buffet_level(m.ram), 0u);
@@ -227,14 +228,14 @@ TEST_F(Rumble, TheTraceFileListsEveryEvent) {
   ScopedEnv trace("VLM_RUMBLE_TRACE", path.c_str());
   install();
   s_shots = 1;
-  call(kGun, kPlayer);
+  call(kRumbleGun, kRumblePlayer);
   poll();
   vblank() = 1001;
   fly_at(400.0f);
   fly_at(400.0f);
   vblank() = 1002;
   fly_at(800.0f);
-  m.poke<u16>(kPlayer + 176, 60);
+  m.poke<u16>(kRumblePlayer + 176, 60);
   poll();
   std::ifstream in(path);
   std::stringstream text;
