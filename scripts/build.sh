@@ -23,6 +23,12 @@ options=(-DKESTRIN_WERROR=$werror)
 debug_info=""
 [ -n "${CI:-}" ] && debug_info=-g0
 options+=(-DKESTRIN_DEBUG_INFO="$debug_info")
+# CI builds the test programs in unity batches (each batch one compile of several test sources),
+# which halves their compile time; a developer's build keeps one object a source, so that an edit
+# rebuilds only its own file.
+unity=OFF
+[ -n "${CI:-}" ] && unity=ON
+options+=(-DKESTRIN_UNITY=$unity)
 command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 # The compiler cache serves every clone of the project: it hashes paths inside the clone
 # relative to it. CI's clone is thrown away, so its build hashes no folder of its own either.

@@ -23,6 +23,7 @@
 #include "game/engine/objects/object_manager.h"
 #include "game/flow/respack/respack.h"
 #include "game/gfx/gelist/ge_list.h"
+#include "game/hud/hud_flags.h"
 #include "game/layer/game.h"
 #include "game/layer/provisional/hud.h"
 #include "game/layer/provisional/hud_elements.h"
@@ -259,7 +260,6 @@ GAME_ALIAS(Hud_KeyframeFraction, Hud_KeyRatio);
 inline constexpr const auto& Hud_KeyRatio = Hud_KeyframeFraction;
 // x1 * t + x0 * (Kl - t).
 GAME_FN(provisional::Hud_Lerp, Hud_Lerp, f32, f32 a, f32 b, f32 t);
-GAME_FN(provisional::Hud_SetFlagBits, Hud_SetFlagBits, void, u32 record, u8 bits, s32 set);
 GAME_FN(provisional::Hud_SetFloat28, Hud_SetFloat28, void, u32 record, f32 value);
 // A contact outside the radar's range on the edge of the radar rectangle.
 GAME_FN(provisional::Radar_DrawEdgeMarker, Radar_DrawEdgeMarker, void, ObjectP object, s32 half_width, s32 half_height,

@@ -8,20 +8,20 @@
 
 namespace {
 
-constexpr u32 kDouble = 0x08810000;  // v0 = 2 * a0, counts its runs
-constexpr u32 kOuter = 0x08810100;   // v0 = a0 + 1
-constexpr u32 kRegs = 0x08810200;    // stores a0-a3, t0-t3 and sp, v0 = a0
-constexpr u32 kTen = 0x08810300;     // reads ten arguments as the game's functions do
-constexpr u32 kRuns = 0x08900000;
+constexpr u32 kSiteDouble = 0x08810000;  // v0 = 2 * a0, counts its runs
+constexpr u32 kOuter = 0x08810100;       // v0 = a0 + 1
+constexpr u32 kSiteRegs = 0x08810200;    // stores a0-a3, t0-t3 and sp, v0 = a0
+constexpr u32 kTen = 0x08810300;         // reads ten arguments as the game's functions do
+constexpr u32 kSiteRuns = 0x08900000;
 constexpr u32 kRegDump = 0x08900100;
 constexpr u32 kTenDump = 0x08900200;
 
-void fn_double(GuestContext* c, u8* ram) {
-  store<u32>(ram, kRuns, load<u32>(ram, kRuns) + 1);
+void site_fn_double(GuestContext* c, u8* ram) {
+  store<u32>(ram, kSiteRuns, load<u32>(ram, kSiteRuns) + 1);
   c->r[R_V0] = c->r[R_A0] * 2;
 }
 void fn_outer(GuestContext* c, u8*) { c->r[R_V0] = c->r[R_A0] + 1; }
-void fn_regs(GuestContext* c, u8* ram) {
+void site_fn_regs(GuestContext* c, u8* ram) {
   for (u32 i = 0; i < 8; ++i) store<u32>(ram, kRegDump + 4 * i, c->r[R_A0 + i]);
   store<u32>(ram, kRegDump + 32, c->r[R_SP]);
   store<u32>(ram, kRegDump + 36, c->r[R_RA]);
@@ -50,9 +50,9 @@ class HookSites : public ModApiTest {
   HookSites() {
     s_trace.clear();
     s_frames.clear();
-    m.add(kDouble, fn_double, "Test_Double");
+    m.add(kSiteDouble, site_fn_double, "Test_Double");
     m.add(kOuter, fn_outer, "Test_Outer");
-    m.add(kRegs, fn_regs, "Test_Regs");
+    m.add(kSiteRegs, site_fn_regs, "Test_Regs");
     m.add(kTen, fn_ten, "Test_Ten");
     m.build();
     vblank.r[R_SP] = 0x09F00004;
@@ -64,33 +64,33 @@ class HookSites : public ModApiTest {
     m.call(addr);
     return m.ctx.r[R_V0];
   }
-  u32 runs() const { return m.peek<u32>(kRuns); }
+  u32 runs() const { return m.peek<u32>(kSiteRuns); }
   GuestContext vblank{};
 };
 
 TEST_F(HookSites, HooksOnOneAddressShareASiteAndRunInInstallationOrder) {
-  EXPECT_EQ(api->hook(kDouble, cb_log, const_cast<char*>("A"), 0, "m"), 1);
-  RecompFn tramp = g_func_ptr[func_index(kDouble)];
-  EXPECT_NE(tramp, fn_double);
-  EXPECT_EQ(api->hook(kDouble, cb_log, const_cast<char*>("C"), 1, "m"), 2);
-  EXPECT_EQ(api->hook(kDouble, cb_log, const_cast<char*>("B"), 7, "m"), 3);  // any when but 1: before
-  EXPECT_EQ(g_func_ptr[func_index(kDouble)], tramp);                         // no second install
+  EXPECT_EQ(api->hook(kSiteDouble, cb_log, const_cast<char*>("A"), 0, "m"), 1);
+  RecompFn tramp = g_func_ptr[func_index(kSiteDouble)];
+  EXPECT_NE(tramp, site_fn_double);
+  EXPECT_EQ(api->hook(kSiteDouble, cb_log, const_cast<char*>("C"), 1, "m"), 2);
+  EXPECT_EQ(api->hook(kSiteDouble, cb_log, const_cast<char*>("B"), 7, "m"), 3);  // any when but 1: before
+  EXPECT_EQ(g_func_ptr[func_index(kSiteDouble)], tramp);                         // no second install
 
   m.ctx.f[12] = 2.5f;
-  EXPECT_EQ(run(kDouble, 21), 42u);
+  EXPECT_EQ(run(kSiteDouble, 21), 42u);
   EXPECT_EQ(s_trace, "ABC");
   EXPECT_EQ(runs(), 1u);
   ASSERT_EQ(s_frames.size(), 3u);
   EXPECT_EQ(s_frames[0].ctx, &m.ctx);
   EXPECT_EQ(s_frames[0].ram, m.ram);
-  EXPECT_EQ(s_frames[0].addr, kDouble);
+  EXPECT_EQ(s_frames[0].addr, kSiteDouble);
   EXPECT_EQ(s_frames[0].arg[0], 21u);
   EXPECT_EQ(s_frames[0].farg[0], 2.5f);
   EXPECT_EQ(s_frames[1].when, 0u);
   EXPECT_EQ(s_frames[2].when, 1u);
 
   // An indirect call finds the site too.
-  recomp_call_indirect(&m.ctx, m.ram, 0x08800000, kDouble);
+  recomp_call_indirect(&m.ctx, m.ram, 0x08800000, kSiteDouble);
   EXPECT_EQ(s_trace, "ABCABC");
 }
 
@@ -104,10 +104,10 @@ HookFrame s_after;
 void cb_keep_after(HookFrame* f) { s_after = *f; }
 
 TEST_F(HookSites, CallbacksRewriteArgumentsAndResultsOrSkipTheFunction) {
-  api->hook(kDouble, cb_rewrite_args, nullptr, 0, nullptr);
-  api->hook(kDouble, cb_bump_result, nullptr, 1, nullptr);
-  api->hook(kDouble, cb_keep_after, nullptr, 1, nullptr);
-  EXPECT_EQ(run(kDouble, 3), 21u);
+  api->hook(kSiteDouble, cb_rewrite_args, nullptr, 0, nullptr);
+  api->hook(kSiteDouble, cb_bump_result, nullptr, 1, nullptr);
+  api->hook(kSiteDouble, cb_keep_after, nullptr, 1, nullptr);
+  EXPECT_EQ(run(kSiteDouble, 3), 21u);
   EXPECT_EQ(s_after.arg[0], 3u);  // the snapshot taken on entry
   EXPECT_EQ(s_after.skip, 0u);
 
@@ -133,31 +133,31 @@ TEST_F(HookSites, TheTwoHundredFiftySeventhAddressFindsNoSite) {
 }
 
 TEST_F(HookSites, AnEmptiedSiteStaysInstalledAndIsReused) {
-  s32 a = api->hook(kDouble, cb_log, const_cast<char*>("A"), 0, nullptr);
-  s32 b = api->hook(kDouble, cb_log, const_cast<char*>("B"), 1, nullptr);
-  RecompFn tramp = g_func_ptr[func_index(kDouble)];
+  s32 a = api->hook(kSiteDouble, cb_log, const_cast<char*>("A"), 0, nullptr);
+  s32 b = api->hook(kSiteDouble, cb_log, const_cast<char*>("B"), 1, nullptr);
+  RecompFn tramp = g_func_ptr[func_index(kSiteDouble)];
   EXPECT_EQ(api->unhook(a), 1);
   EXPECT_EQ(api->unhook(b), 1);
   EXPECT_EQ(api->unhook(b), 0);
-  EXPECT_EQ(run(kDouble, 4), 8u);
+  EXPECT_EQ(run(kSiteDouble, 4), 8u);
   EXPECT_EQ(s_trace, "");
-  EXPECT_EQ(g_func_ptr[func_index(kDouble)], tramp);
+  EXPECT_EQ(g_func_ptr[func_index(kSiteDouble)], tramp);
   api->hook(kOuter, cb_log, const_cast<char*>("O"), 0, nullptr);  // takes the next site
-  api->hook(kDouble, cb_log, const_cast<char*>("D"), 0, nullptr);
-  EXPECT_EQ(g_func_ptr[func_index(kDouble)], tramp);
-  run(kDouble, 1);
+  api->hook(kSiteDouble, cb_log, const_cast<char*>("D"), 0, nullptr);
+  EXPECT_EQ(g_func_ptr[func_index(kSiteDouble)], tramp);
+  run(kSiteDouble, 1);
   EXPECT_EQ(s_trace, "D");
 }
 
 TEST_F(HookSites, OnlyFunctionStartsAreHookable) {
-  EXPECT_EQ(api->hookable(kDouble), 1);
-  EXPECT_EQ(api->hookable(kDouble + 4), 0);
+  EXPECT_EQ(api->hookable(kSiteDouble), 1);
+  EXPECT_EQ(api->hookable(kSiteDouble + 4), 0);
   EXPECT_EQ(api->hookable(hle_stub::sceIoOpen), 0);
   EXPECT_EQ(api->hookable(0x08000000), 0);
-  std::string err = capture_stderr([&] { EXPECT_EQ(api->hook(kDouble + 4, cb_log, nullptr, 0, nullptr), -1); });
+  std::string err = capture_stderr([&] { EXPECT_EQ(api->hook(kSiteDouble + 4, cb_log, nullptr, 0, nullptr), -1); });
   EXPECT_EQ(err, "[hook] 08810004 is not a recompiled function\n");
   // The failed install took no site: 256 more addresses would still fit.
-  EXPECT_GT(api->hook(kDouble, cb_log, const_cast<char*>("A"), 0, nullptr), 0);
+  EXPECT_GT(api->hook(kSiteDouble, cb_log, const_cast<char*>("A"), 0, nullptr), 0);
 }
 
 // Removal during a dispatch: the record being walked and the ones after it must stay valid
@@ -172,15 +172,15 @@ void cb_remove_others(HookFrame* f) {
 }
 
 TEST_F(HookSites, RecordsRemovedDuringADispatchAreFreedOnlyAfterIt) {
-  s_ids[0] = api->hook(kDouble, cb_remove_others, nullptr, 0, nullptr);
-  s_ids[1] = api->hook(kDouble, cb_log, const_cast<char*>("B"), 0, nullptr);
-  s_ids[2] = api->hook(kDouble, cb_log, const_cast<char*>("C"), 0, nullptr);
-  s_ids[3] = api->hook(kDouble, cb_log, const_cast<char*>("L"), 1, "late");
-  EXPECT_EQ(run(kDouble, 2), 4u);
+  s_ids[0] = api->hook(kSiteDouble, cb_remove_others, nullptr, 0, nullptr);
+  s_ids[1] = api->hook(kSiteDouble, cb_log, const_cast<char*>("B"), 0, nullptr);
+  s_ids[2] = api->hook(kSiteDouble, cb_log, const_cast<char*>("C"), 0, nullptr);
+  s_ids[3] = api->hook(kSiteDouble, cb_log, const_cast<char*>("L"), 1, "late");
+  EXPECT_EQ(run(kSiteDouble, 2), 4u);
   EXPECT_EQ(s_trace, "RC");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(api->unhook(s_ids[i]), i == 2 ? 1 : 0) << i;
   s_trace.clear();
-  run(kDouble, 2);
+  run(kSiteDouble, 2);
   EXPECT_EQ(s_trace, "");
 }
 
@@ -197,7 +197,7 @@ void cb_inner(HookFrame* f) {
 }
 void cb_outer(HookFrame* f) {
   const u32 args[] = {7};
-  s_inner_result = api_call(kDouble, 1, args);
+  s_inner_result = api_call(kSiteDouble, 1, args);
   s_outer_ctx_after_call = vlm_api_cpu();
   EXPECT_EQ(s_outer_ctx_after_call, f->ctx);
   s_trace += "o";
@@ -206,7 +206,7 @@ void cb_outer(HookFrame* f) {
 TEST_F(HookSites, DispatchesNestAndRestoreTheCurrentContext) {
   api->hook(kOuter, cb_outer, nullptr, 0, nullptr);
   s_outer_after_id = api->hook(kOuter, cb_log, const_cast<char*>("X"), 1, nullptr);
-  api->hook(kDouble, cb_inner, nullptr, 0, nullptr);
+  api->hook(kSiteDouble, cb_inner, nullptr, 0, nullptr);
   EXPECT_EQ(run(kOuter, 1), 2u);
   EXPECT_EQ(s_inner_result, 14u);
   EXPECT_EQ(s_trace, "io");
@@ -218,18 +218,18 @@ TEST_F(HookSites, DispatchesNestAndRestoreTheCurrentContext) {
 
 TEST_F(HookSites, OwnersRemoveTheirRecordsByTheNameTheyGave) {
   const std::string long_owner(70, 'w');  // kept as its first 63 characters
-  api->hook(kDouble, cb_log, const_cast<char*>("L"), 0, long_owner.c_str());
-  api->hook(kDouble, cb_log, const_cast<char*>("N"), 0, nullptr);  // owner "?"
-  api->hook(kDouble, cb_log, const_cast<char*>("S"), 1, "short");
+  api->hook(kSiteDouble, cb_log, const_cast<char*>("L"), 0, long_owner.c_str());
+  api->hook(kSiteDouble, cb_log, const_cast<char*>("N"), 0, nullptr);  // owner "?"
+  api->hook(kSiteDouble, cb_log, const_cast<char*>("S"), 1, "short");
   api->unhook_owner(nullptr);
   api->unhook_owner("shor");
   api->unhook_owner(long_owner.c_str());
-  run(kDouble, 1);
+  run(kSiteDouble, 1);
   EXPECT_EQ(s_trace, "NS");
   s_trace.clear();
   api->unhook_owner("?");
   api->unhook_owner("short");
-  run(kDouble, 1);
+  run(kSiteDouble, 1);
   EXPECT_EQ(s_trace, "");
 }
 
@@ -245,10 +245,10 @@ void late_wrapper(GuestContext* c, u8* r) {
 }
 
 TEST_F(HookSites, SitesChainWithOtherWrappersInInstallationOrder) {
-  ASSERT_EQ(hook_install(kDouble, other_wrapper, &s_wrapped_prev), 0);
-  api->hook(kDouble, cb_log, const_cast<char*>("A"), 0, nullptr);
-  ASSERT_EQ(hook_install(kDouble, late_wrapper, &s_late_prev), 0);
-  EXPECT_EQ(run(kDouble, 5), 10u);
+  ASSERT_EQ(hook_install(kSiteDouble, other_wrapper, &s_wrapped_prev), 0);
+  api->hook(kSiteDouble, cb_log, const_cast<char*>("A"), 0, nullptr);
+  ASSERT_EQ(hook_install(kSiteDouble, late_wrapper, &s_late_prev), 0);
+  EXPECT_EQ(run(kSiteDouble, 5), 10u);
   EXPECT_EQ(s_trace, "<Aw");
 }
 
@@ -263,7 +263,7 @@ TEST_F(HookSites, InvokePassesStackWordsFromTheCalleesSp) {
   rec.stack[1] = 0xA1;
   rec.stack[2] = 0xA2;
   rec.stack[3] = 0xA3;  // not passed
-  EXPECT_EQ(api->invoke(&rec, kRegs), 99u);
+  EXPECT_EQ(api->invoke(&rec, kSiteRegs), 99u);
 
   // The guest convention's frame: the stack words' bytes rounded up to 16, sp 16-aligned.
   u32 sp = rec.ctx.r[R_SP];
@@ -283,7 +283,7 @@ TEST_F(HookSites, InvokePassesStackWordsFromTheCalleesSp) {
   for (auto b : bounds) {
     api->invoke_init(&rec);
     rec.nstack = b.nstack;
-    api->invoke(&rec, kRegs);
+    api->invoke(&rec, kSiteRegs);
     EXPECT_EQ(rec.ctx.r[R_SP], b.sp) << b.nstack;
   }
 }
@@ -320,22 +320,22 @@ TEST_F(HookSites, CallPutsUpToEightArgumentsInRegisters) {
       {10, {1, 2, 3, 4, 5, 6, 7, 8}},
   };
   for (const Case& c : cases) {
-    api->call(kRegs, c.argc, args);
+    api->call(kSiteRegs, c.argc, args);
     for (u32 i = 0; i < 8; ++i) EXPECT_EQ(m.peek<u32>(kRegDump + 4 * i), c.expect[i]) << c.argc << " reg " << i;
   }
   EXPECT_EQ(vblank.r[R_A0], 0x100u);
 }
 
 TEST_F(HookSites, GuestCallsRefuseWithoutAContextOrAFunction) {
-  EXPECT_EQ(api->invoke(nullptr, kDouble), 0u);
-  std::string err = capture_stderr([&] { EXPECT_EQ(api->call(kDouble + 4, 0, nullptr), 0u); });
+  EXPECT_EQ(api->invoke(nullptr, kSiteDouble), 0u);
+  std::string err = capture_stderr([&] { EXPECT_EQ(api->call(kSiteDouble + 4, 0, nullptr), 0u); });
   EXPECT_EQ(err, "[vlm] invoke(08810004): not a recompiled function\n");
 
   vlm_api_reset();  // back to before the first vblank
   InvokeRecord rec;
   api->invoke_init(&rec);
   EXPECT_EQ(rec.ctx.r[R_SP], 0u);
-  err = capture_stderr([&] { EXPECT_EQ(api->invoke(&rec, kDouble), 0u); });
+  err = capture_stderr([&] { EXPECT_EQ(api->invoke(&rec, kSiteDouble), 0u); });
   EXPECT_EQ(err, "[vlm] invoke(08810000) before there is a guest context\n");
   EXPECT_EQ(runs(), 0u);
 }

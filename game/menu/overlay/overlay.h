@@ -6,6 +6,7 @@
 #pragma once
 #include "game/engine/objects/object_manager.h"
 #include "game/flow/respack/respack.h"
+#include "game/hud/hud_flags.h"
 #include "game/layer/game.h"
 #include "game/layer/provisional/boot.h"
 #include "game/layer/provisional/front_end_road.h"
@@ -88,8 +89,4 @@ GAME_FN(provisional::Menu_OverlayDrawMarker, Menu_OverlayDrawMarker, void);
 GAME_FN(provisional::Menu_OverlayDrawTop, Menu_OverlayDrawTop, void, OverlayWorkP w);
 GAME_FN(provisional::Menu_OverlayHandler, Menu_OverlayHandler, void, ObjectP o, u8 msg, u32 arg);
 
-// The HUD's flag setter, which the overlay applies to its pack view: ORs bits into the byte at
-// record +16 when on is non-zero, else clears them. (Its body comes with the HUD; declared here
-// so that the HUD's header does not depend on this area's addresses.)
-GAME_FN(provisional::Hud_SetFlagBits, Hud_SetFlagBits, void, u32 record, u8 bits, s32 on);
 GAME_REACHED_BY_ADDRESS(Menu_OverlayHandler);  // class 98's handler

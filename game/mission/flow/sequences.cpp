@@ -8,7 +8,7 @@
 #include "game/flow/music/music.h"
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/flow/flow.h"
-#include "game/mission/script/hud_calls.h"
+#include "game/hud/hud.h"
 #include "game/mission/radio.h"
 #include "game/mission/radio/radio_queue.h"
 #include "game/player/player.h"
@@ -82,7 +82,7 @@ GAME_BODY(Mission_ClearSequence, s32) {
       fade_tick = kStartEndFade;
     } else {
       const s32 id = Campaign_GetSpecialFlash(g, Config_GetByte340(g, config()), 1);
-      if (id >= 0) mission_hud_flash(g, id & 0xFF, 0);
+      if (id >= 0) Hud_StartSlotFlash(g, id & 0xFF, 0);
       Player_PlaySe(g, kClearSound);
       const Ptr<MissionHeader> h =
           Ptr<MissionHeader>(omd_record(g, g_MissionScript.addr, kSecHeader1, 0, sizeof(MissionHeader)));
@@ -120,9 +120,9 @@ GAME_BODY(Mission_EndSequence, s32) {
   if (c == 0) {
     Player_PlaySe(g, kEndSound);
     if (w->flags & MISSIONF_TIME_UP) {
-      mission_hud_flash(g, kTimeUpFlash, 0);
+      Hud_StartSlotFlash(g, kTimeUpFlash, 0);
     } else {
-      mission_hud_flash(g, Campaign_GetSpecialFlash(g, Config_GetByte340(g, config()), 2) & 0xFF, 0);
+      Hud_StartSlotFlash(g, Campaign_GetSpecialFlash(g, Config_GetByte340(g, config()), 2) & 0xFF, 0);
     }
     // A counter end condition has set a delay of its own.
     if (!(w->flags & MISSIONF_COUNTER_END)) w->end_delay = kMissionEndDelay;

@@ -8,7 +8,7 @@
 #include "game/flow/frontend/navigation.h"
 #include "game/mission/campaign/campaign.h"
 #include "game/engine/objects/object_services.h"
-#include "game/mission/script/hud_calls.h"
+#include "game/hud/hud.h"
 #include "game/mission/script/script.h"
 #include "game/mission/script/script_values.h"
 #include "game/player/player.h"
@@ -122,7 +122,7 @@ GAME_BODY(Mission_SpawnInitial, void) {
     const Ptr<MissionPlacement> p = placement(g, r);
     if (!(p->activation & (kPlaceAtPhase2 | kPlaceByScript))) Mission_SpawnPlacement(g, p, r, 0);
   }
-  mission_hud_flash(g, Campaign_GetSpecialFlash(g, Config_GetByte340(g, config()), 0) & 0xFF, 0);
+  Hud_StartSlotFlash(g, Campaign_GetSpecialFlash(g, Config_GetByte340(g, config()), 0) & 0xFF, 0);
   Mission_ApplyCampaignState(g, g_MissionWork.ptr());
   g_MissionWork->time_limit = time_limit(g, kSecHeader1, progress_bit(g, kProgressHalfTime));
   const s8 screen = Nav_GetScreen(g, g_Nav.addr);
@@ -142,7 +142,7 @@ GAME_BODY(Mission_RestartPlacements, void) {
     // A placement that only a script action spawns (0x08) waits for it in phase 2 too.
     if (p && (p->activation & (kPlaceAtPhase2 | kPlaceByScript)) == kPlaceAtPhase2) Mission_SpawnPlacement(g, p, r, 0);
   }
-  mission_hud_flash(g, kPhase2Flash, 0);
+  Hud_StartSlotFlash(g, kPhase2Flash, 0);
   Player_PlaySe(g, kPhase2Sound);
   const s8 mode = Config_GetPlayMode(g, config());
   // The phase-2 track starts on the 30th tick of phase 2.

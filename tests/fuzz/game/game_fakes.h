@@ -1,6 +1,4 @@
-// Fakes the game harnesses share, kept apart from the harnesses' own sources where two
-// modules' declarations cannot share a file (the HUD's and the navigation's both name
-// Hud_SetFlagBits).
+// Fakes the game harnesses share.
 #pragma once
 #include "tests/support/game_machine.h"
 

@@ -26,7 +26,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-constexpr u32 kObjects = 0x08900000;  // planted object records
+constexpr u32 kFrameObjects = 0x08900000;  // planted object records
 
 TEST_F(FlowTest, UpdateRunsItsStepsInOrder) {
   m.fake(GeList_CopyFrameContext);
@@ -131,7 +131,7 @@ class FrameRender : public FlowTest {
   }
 
   ObjectP object(u8 mask, u32 flags = 0) {
-    const ObjectP o(kObjects + 320 * static_cast<u32>(objects.size()));
+    const ObjectP o(kFrameObjects + 320 * static_cast<u32>(objects.size()));
     o->render_mask = mask;
     o->flags = flags;
     objects.push_back(o);

@@ -114,8 +114,6 @@ TEST_F(LibcHeap, FreesOfWhatIsNoBlockInUseChangeNothing) {
   EXPECT_EQ(alloc(64), 0u);
 }
 
-}  // namespace
-
 class LibcAlignedHeap : public LibcHeap {};
 
 TEST_F(LibcAlignedHeap, MemalignPlacesThePayloadOnItsBoundaryAndKeepsTheGapFree) {
@@ -149,3 +147,5 @@ TEST_F(LibcAlignedHeap, NewAndDeleteUseTheHeap) {
   libc::operator_delete(g(), Ptr<void>{});
   EXPECT_EQ(libc::operator_new(g(), 40).addr(), kHeapBase + 16);  // the freed block again
 }
+
+}  // namespace

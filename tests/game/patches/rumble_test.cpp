@@ -19,7 +19,7 @@ constexpr u32 kRumbleGun = Aircraft_FireGun.addr, kRumbleSpawn = Obj_SpawnClass.
 constexpr u32 kSpeed = Player_SpeedIntegrator.addr;
 constexpr u32 kRumblePlayerTransform = g_PlayerTransform.addr, kScreen = kNavScreen, kRunMode = g_ObjRunMode.addr;
 constexpr u32 kRumbleMission = g_Config.addr + offsetof(GameConfig, mission);
-constexpr u32 kRumblePlayer = 0x08950000, kOther = 0x08958000, kFlight = 0x08960000;
+constexpr u32 kRumblePlayer = 0x08950000, kRumbleOther = 0x08958000, kRumbleFlight = 0x08960000;
 
 constexpr f32 kKmh = 1.0f / 43.2f;  // game units per km/h
 
@@ -28,10 +28,10 @@ constexpr f32 kKmh = 1.0f / 43.2f;  // game units per km/h
 int s_shots = 0;
 u32 s_spawned = 1;
 u8 s_missiles = 0, s_specials = 0;
-void fake_gun(GuestContext* c, u8* ram) {
+void rumble_fake_gun(GuestContext* c, u8* ram) {
   for (int i = 0; i < s_shots; ++i) g_func_ptr[func_index(kRumbleSpawn)](c, ram);
 }
-void fake_spawn(GuestContext* c, u8*) { c->v0() = s_spawned; }
+void rumble_fake_spawn(GuestContext* c, u8*) { c->v0() = s_spawned; }
 void fake_weapon(GuestContext* c, u8* ram) {
   store<u8>(ram, c->a1() + 18, static_cast<u8>(load<u8>(ram, c->a1() + 18) - s_missiles));
   store<u8>(ram, c->a1() + 19, static_cast<u8>(load<u8>(ram, c->a1() + 19) - s_specials));
@@ -43,8 +43,8 @@ class Rumble : public PatchTest {
   Rumble() {
     rumble_reset();
     s_shots = 0, s_spawned = 1, s_missiles = s_specials = 0;
-    m.add(kRumbleGun, fake_gun);
-    m.add(kRumbleSpawn, fake_spawn);
+    m.add(kRumbleGun, rumble_fake_gun);
+    m.add(kRumbleSpawn, rumble_fake_spawn);
     m.add(kWeapon, fake_weapon);
     m.add(kSpeed, fake_speed);
     m.build();
@@ -53,8 +53,8 @@ class Rumble : public PatchTest {
     m.poke<u8>(kScreen, 12);
     m.poke<u8>(kRumbleMission, 3);
     m.poke<u16>(kRumblePlayer + 176, 100);
-    m.poke<u8>(kFlight + 18, 4);
-    m.poke<u8>(kFlight + 19, 2);
+    m.poke<u8>(kRumbleFlight + 18, 4);
+    m.poke<u8>(kRumbleFlight + 19, 2);
   }
   ~Rumble() override { rumble_reset(); }
   void plant_words() {
@@ -66,13 +66,13 @@ class Rumble : public PatchTest {
   std::string install() {
     return capture_stdout([&] { rumble_install(m.ram); });
   }
-  void call(u32 addr, u32 a0, u32 a1 = kFlight) {
+  void call(u32 addr, u32 a0, u32 a1 = kRumbleFlight) {
     m.ctx.a0() = a0;
     m.ctx.a1() = a1;
     m.call(addr);
   }
   void fly_at(f32 kmh, u32 object = kRumblePlayer) {
-    m.poke<f32>(kFlight + 164, kmh * kKmh);
+    m.poke<f32>(kRumbleFlight + 164, kmh * kKmh);
     call(kSpeed, object);
   }
   u32 poll(s32 active = 1, u32* loss = nullptr) {
@@ -99,7 +99,7 @@ TEST_F(Rumble, InstallsOnlyOnTheSupportedImageAndWhole) {
   m.poke<u32>(kWeapon, 0x27BDFE60);
   std::string err = capture_stderr([&] { EXPECT_EQ(install(), ""); });
   EXPECT_EQ(err, "[rumble] unsupported image; weapon feedback disabled\n");
-  EXPECT_EQ(g_func_ptr[func_index(kRumbleGun)], &fake_gun);
+  EXPECT_EQ(g_func_ptr[func_index(kRumbleGun)], &rumble_fake_gun);
 
   // A later hook failing undoes the earlier ones.
   plant_words();
@@ -107,8 +107,8 @@ TEST_F(Rumble, InstallsOnlyOnTheSupportedImageAndWhole) {
     return addr == kWeapon && previous ? -1 : hook_install(addr, fn, previous);
   });
   EXPECT_EQ(install(), "");
-  EXPECT_EQ(g_func_ptr[func_index(kRumbleGun)], &fake_gun);
-  EXPECT_EQ(g_func_ptr[func_index(kRumbleSpawn)], &fake_spawn);
+  EXPECT_EQ(g_func_ptr[func_index(kRumbleGun)], &rumble_fake_gun);
+  EXPECT_EQ(g_func_ptr[func_index(kRumbleSpawn)], &rumble_fake_spawn);
 
   patch_set_hook_installer(nullptr);
   EXPECT_EQ(install(), "[rumble] gameplay-ready; low-speed buffet 700km/h=80%, 350km/h=100%\n");
@@ -131,11 +131,11 @@ TEST_F(Rumble, ShotsAndLaunchesOfThePlayerBecomeEvents) {
       {"a shot", kRumblePlayer, 1, 1, 0, 0, 0, 12, 0x01},
       {"two shots", kRumblePlayer, 2, 1, 0, 0, 0, 22, 0x01},
       {"a shot that made nothing", kRumblePlayer, 1, 0, 0, 0, 0, 12, 0},
-      {"another aircraft's shot", kOther, 1, 1, 0, 0, 0, 12, 0},
+      {"another aircraft's shot", kRumbleOther, 1, 1, 0, 0, 0, 12, 0},
       {"a shot outside flight", kRumblePlayer, 1, 1, 0, 0, 0, 5, 0},
       {"two missiles in one frame", 0, 0, 0, kRumblePlayer, 2, 0, 12, 0x02},
       {"a missile and a special", 0, 0, 0, kRumblePlayer, 1, 1, 12, 0x06},
-      {"another aircraft's missile", 0, 0, 0, kOther, 1, 0, 12, 0},
+      {"another aircraft's missile", 0, 0, 0, kRumbleOther, 1, 0, 12, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,7 +166,7 @@ TEST_F(Rumble, EventsOfAStoppedWorldOrAnInactivePollAreDropped) {
 
   // Events collected for an aircraft that has since been replaced are not the new one's.
   call(kRumbleGun, kRumblePlayer);
-  m.poke<u32>(kRumblePlayerTransform, kOther);
+  m.poke<u32>(kRumblePlayerTransform, kRumbleOther);
   EXPECT_EQ(poll(), 0u);
 }
 
@@ -180,16 +180,16 @@ TEST_F(Rumble, LostHitPointsAreReportedPerAircraftAndMission) {
   EXPECT_EQ(poll(1, &loss), 0u);
 
   // A new aircraft (a respawn) or a new mission is no damage.
-  m.poke<u32>(kRumblePlayerTransform, kOther);
-  m.poke<u16>(kOther + 176, 10);
+  m.poke<u32>(kRumblePlayerTransform, kRumbleOther);
+  m.poke<u16>(kRumbleOther + 176, 10);
   EXPECT_EQ(poll(1, &loss), 0u);
   EXPECT_EQ(loss, 0u);
   m.poke<u8>(kRumbleMission, 4);
-  m.poke<u16>(kOther + 176, 5);
+  m.poke<u16>(kRumbleOther + 176, 5);
   EXPECT_EQ(poll(1, &loss), 0u);
   // An inactive poll forgets the baseline.
   poll(0);
-  m.poke<u16>(kOther + 176, 1);
+  m.poke<u16>(kRumbleOther + 176, 1);
   EXPECT_EQ(poll(1, &loss), 0u);
 }
 
@@ -218,7 +218,7 @@ TEST_F(Rumble, TheBuffetFollowsTheLastSpeedUpdateForFiveVblanks) {
   fly_at(300.0f);  // shot down: no buffet
   EXPECT_EQ(poll() & 0x10u, 0u);
   EXPECT_EQ(rumble_buffet_level(m.ram), 0u);
-  fly_at(300.0f, kOther);  // not the player's aircraft: no observation
+  fly_at(300.0f, kRumbleOther);  // not the player's aircraft: no observation
   EXPECT_EQ(rumble_buffet_level(m.ram), 0u);
 }
 

@@ -339,8 +339,6 @@ TEST_F(GeList, CommandUsageReport) {
             "[ge] (pipe this through a GE command-name table to see the command names)\n");
 }
 
-}  // namespace
-
 // A list whose primitives the software rasteriser queues across its commands when it draws by
 // several threads: sprites with a vertex address change between them (the queue goes on), a
 // blending change (the queue is drawn with the old blending), a block transfer out of the
@@ -447,3 +445,5 @@ TEST_F(GeListBatch, QueuedPrimitivesDrawBeforeEachStepThatDependsOnThem) {
   EXPECT_EQ(at(362, 10), 0xFFFF00FFu);
   EXPECT_EQ(at(369, 10), 0xFFFFFF00u);
 }
+
+}  // namespace

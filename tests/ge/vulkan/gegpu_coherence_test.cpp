@@ -10,8 +10,6 @@
 
 namespace {
 
-Gegpu& G = g_gegpu;
-
 constexpr u32 kFb2 = 0x88000;  // a second framebuffer
 constexpr u32 kRam = 0x08A00000;
 

@@ -16,6 +16,9 @@
 #include "runtime/ge/vulkan/gegpu_internal.h"
 #include "tests/support/test_machine.h"
 
+// The backend's state, shortened for the tests that read it.
+inline Gegpu& G = g_gegpu;
+
 // The process's one test device (made on first use); null `device` when none can be made,
 // with the reason in `why`.
 struct TestVk {

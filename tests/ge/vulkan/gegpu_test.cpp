@@ -11,8 +11,6 @@
 
 namespace {
 
-Gegpu& G = g_gegpu;
-
 // ---- mappings (no device needed) --------------------------------------------------------------
 
 TEST(GegpuMapping, BlendFactorsOpsAndDepthFunctions) {

@@ -16,8 +16,6 @@
 
 namespace {
 
-Gegpu& G = g_gegpu;
-
 class GegpuTexCache : public GpuTest {
  protected:
   void TearDown() override {
@@ -168,7 +166,7 @@ TEST_F(GegpuTexCache, AFullCacheEvictsAQuarter) {
   use(kTex, 1, 1);  // the first becomes the most recent
   tex_get_inner(&off_u_, &off_v_);
   use(kTex + 1024 * 16, 1, 1);
-  EXPECT_NE(tex_get_inner(&off_u_, &off_v_), G.white_set);
+  EXPECT_NE(tex_get_inner(&off_u_, &off_v_), g_gegpu.white_set);
   EXPECT_EQ(tex_cache_count(), 769);
   const u32 fills = tex_cache_fills();
   use(kTex, 1, 1);
