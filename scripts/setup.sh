@@ -23,15 +23,15 @@ run_packages=(
 
 # The tests on top: test and benchmark frameworks, the Vulkan validation layer, the
 # independent DXT decoder the texture tests compare against, a virtual display, the tools
-# that make and check test fixtures, clang-format for the sources' format check, clang for the
-# fuzz harnesses and ip for the network tests.
+# that make and check test fixtures, clang-format and clang-query for the sources' checks,
+# clang for the fuzz harnesses and ip for the network tests.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   vulkan-validationlayers vulkan-tools
   libsquish-dev
   xvfb xauth xorriso imagemagick ffmpeg sox zip
-  # the check that the sources are formatted
-  clang-format
+  # the sources' format check, and scripts/check_unity.py's clang-query
+  clang-format clang-tools
   # fuzzing: clang with libFuzzer and its sanitizer runtimes
   clang libclang-rt-dev
   # the network tests' own network namespace brings up its loopback with ip

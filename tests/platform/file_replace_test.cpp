@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const std::string& path) {
+std::string replace_read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -25,15 +25,15 @@ TEST(FileReplace, ReplacesThroughAFreshTemporary) {
   const std::string path = dir / "settings.toml";
   write_file(path, "old");
   ASSERT_TRUE(file_replace(path.c_str(), "new", 3));
-  EXPECT_EQ(read_file(path), "new");
+  EXPECT_EQ(replace_read_file(path), "new");
   // A stale temporary from an earlier crash is removed, not appended to or kept.
   write_file(path + ".tmp", "stale and much longer than the new contents");
   ASSERT_TRUE(file_replace(path.c_str(), "again", 5));
-  EXPECT_EQ(read_file(path), "again");
+  EXPECT_EQ(replace_read_file(path), "again");
   EXPECT_FALSE(fs::exists(path + ".tmp"));
   // An empty file is a file too.
   ASSERT_TRUE(file_replace(path.c_str(), nullptr, 0));
-  EXPECT_EQ(read_file(path), "");
+  EXPECT_EQ(replace_read_file(path), "");
 }
 
 // Someone who may write into the folder plants a link at the temporary path: the write must
@@ -48,13 +48,13 @@ TEST(FileReplace, ALinkAtTheTemporaryIsNeverWrittenThrough) {
     if (!dangling) write_file(victim, "precious");
     fs::create_symlink(victim, path + ".tmp");
     ASSERT_TRUE(file_replace(path.c_str(), "game data", 9));
-    EXPECT_EQ(read_file(path), "game data");
+    EXPECT_EQ(replace_read_file(path), "game data");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
     EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp")));
     if (dangling)
       EXPECT_FALSE(fs::exists(fs::symlink_status(victim)));
     else
-      EXPECT_EQ(read_file(victim), "precious");
+      EXPECT_EQ(replace_read_file(victim), "precious");
   }
 }
 
@@ -66,7 +66,7 @@ TEST(FileReplace, FailuresLeaveTheOldFileAndSayWhy) {
   std::string err;
   EXPECT_FALSE(file_replace(path.c_str(), "new", 3, &err));
   EXPECT_EQ(err.rfind("cannot remove " + path + ".tmp: ", 0), 0u) << err;
-  EXPECT_EQ(read_file(path), "old");
+  EXPECT_EQ(replace_read_file(path), "old");
   fs::remove(path + ".tmp");
   EXPECT_FALSE(file_replace((dir / "missing/f").c_str(), "new", 3, &err));
   EXPECT_EQ(err, "cannot create " + (dir / "missing/f.tmp") + ": No such file or directory");

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr u32 kProbe = 0x08900000;
-constexpr u32 kCells = 0x08900100;
+constexpr u32 kWalkProbe = 0x08900000;
+constexpr u32 kWalkCells = 0x08900100;
 constexpr u32 kBigArray = 80;
 constexpr f32 kCellSize = 2048.0f;
 constexpr TerrainCellPos kFill{0x5A5A, 0x5A5A, 0x5A, 0x5A, 0x5A, 0x5A};
@@ -30,22 +30,22 @@ class CellWalk : public GameTest {
  protected:
   void SetUp() override { m.plant(k_TerrainMapExtent, 524288.0f); }
   Game g() { return m.game(); }
-  CollProbeP probe() const { return CollProbeP(kProbe); }
+  CollProbeP probe() const { return CollProbeP(kWalkProbe); }
 
   // A probe from s to e with the direction given (its length is free: only its ratios matter)
   // or, without one, the unit direction; the cell array filled with a pattern.
   void build(Vec4 s, Vec4 e, const Vec4* dir = nullptr) {
-    CollProbe q = segment_probe(s, e, 1e6f, kCells);
+    CollProbe q = segment_probe(s, e, 1e6f, kWalkCells);
     if (dir) q.dir = *dir;
     q.cellCount = -1;
-    m.poke(kProbe, q);
-    for (u32 i = 0; i < kBigArray; ++i) m.poke(kCells + 8 * i, kFill);
+    m.poke(kWalkProbe, q);
+    for (u32 i = 0; i < kBigArray; ++i) m.poke(kWalkCells + 8 * i, kFill);
   }
   std::vector<Cell> run(Walk w) {
     w(g(), probe());
     std::vector<Cell> out;
     for (s32 i = 0; i < probe()->cellCount; ++i) {
-      const TerrainCellPos c = m.peek<TerrainCellPos>(kCells + 8 * static_cast<u32>(i));
+      const TerrainCellPos c = m.peek<TerrainCellPos>(kWalkCells + 8 * static_cast<u32>(i));
       EXPECT_EQ(c.tileIndex, c.tileCol + 16 * c.tileRow);
       EXPECT_EQ(c.cellIndex, c.cellCol + 16 * c.cellRow);
       out.emplace_back(c.tileCol * 16 + c.cellCol, c.tileRow * 16 + c.cellRow);
@@ -201,14 +201,14 @@ TEST_F(CellWalk, CapacityOffMapStartsAndMissingArrays) {
           w == trace ? Cell{static_cast<s32>((i + 1) / 2), i % 2 ? -1 : 0} : Cell{static_cast<s32>(i), 0};
       EXPECT_EQ(cells[i], expected) << i;
     }
-    const TerrainCellPos next = m.peek<TerrainCellPos>(kCells + 8 * kCollCellCapacity);
+    const TerrainCellPos next = m.peek<TerrainCellPos>(kWalkCells + 8 * kCollCellCapacity);
     EXPECT_EQ(next.tileIndex, kFill.tileIndex);
     EXPECT_EQ(next.cellRow, kFill.cellRow);
 
     build(p3(-5, 10, 1000), p3(5000, 10, 1000));
     EXPECT_TRUE(run(w).empty());
     EXPECT_EQ(probe()->cellCount, 0);
-    EXPECT_EQ(m.peek<TerrainCellPos>(kCells).tileIndex, kFill.tileIndex);  // entry 0 unwritten
+    EXPECT_EQ(m.peek<TerrainCellPos>(kWalkCells).tileIndex, kFill.tileIndex);  // entry 0 unwritten
 
     build(p3(1000, 10, 1000), p3(5000, 10, 1000));
     probe()->cells = 0;

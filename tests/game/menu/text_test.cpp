@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr u32 kWhite = 0xFFFFFFFF, kFrameColour = 0xFF808080;
+constexpr u32 kWhite = 0xFFFFFFFF, kTextFrameColour = 0xFF808080;
 
 // Font 0: 'A' 5 wide, 'B' 7, 'C' 6 (heights 10, 12, 9); digits 6 wide; the minus sign 4.
 class Text : public MenuTest {
@@ -23,7 +23,7 @@ class Text : public MenuTest {
     f[13] = {40, 0, 4, 8};
     for (u16 d = 0; d < 10; ++d) f[16 + d] = {static_cast<u16>(50 + 8 * d), 0, 6, 8};
     plant_font(0, f);
-    *g_FrameBaseColor = kFrameColour;
+    *g_FrameBaseColor = kTextFrameColour;
   }
   // The x of each glyph quad's first vertex and the quads' widths.
   std::vector<std::array<s16, 4>> quads(const DrawnBlock& b) const {
@@ -70,7 +70,7 @@ TEST_F(Text, AStringIsOneSpriteAGlyphBetweenItsColourAndTheFrameColour) {
   ASSERT_GE(words.size(), 4u);
   EXPECT_EQ(words[0], 0x5500FF00u);  // the string's colour first, the frame's last
   EXPECT_EQ(words[1], 0x580000FFu);
-  EXPECT_EQ(words[words.size() - 2], 0x55000000u | (kFrameColour & 0xFFFFFF));
+  EXPECT_EQ(words[words.size() - 2], 0x55000000u | (kTextFrameColour & 0xFFFFFF));
   EXPECT_EQ(words.back(), 0x580000FFu);
   const auto blocks = blocks_from(from);
   ASSERT_EQ(blocks.size(), 1u);

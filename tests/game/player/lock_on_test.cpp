@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr u32 kPlayer = 0x09300000;
+constexpr u32 kLockOnPlayer = 0x09300000;
 constexpr u32 kUnits = 0x09310000;  // units 0x200 apart
 constexpr u32 kRows = 0x09320000;   // the weapon rows: standard, special
 
@@ -22,9 +22,9 @@ class LockOn : public GameTest {
  protected:
   void SetUp() override {
     // The object list: the player, then the units in order.
-    m.fake(Obj_First, [this](Game, ObjMgrP) { return ObjectP(kPlayer); });
+    m.fake(Obj_First, [this](Game, ObjMgrP) { return ObjectP(kLockOnPlayer); });
     m.fake(Obj_Next, [this](Game, ObjMgrP, ObjectP o) {
-      if (o.addr() == kPlayer) return ObjectP(units ? kUnits : 0);
+      if (o.addr() == kLockOnPlayer) return ObjectP(units ? kUnits : 0);
       const u32 i = (o.addr() - kUnits) / 0x200 + 1;
       return ObjectP(i < units ? kUnits + 0x200 * i : 0);
     });
@@ -93,8 +93,8 @@ class LockOn : public GameTest {
     run();
   }
 
-  ObjectP o{kPlayer};
-  PlayerWorkP w = player_work(ObjectP(kPlayer));
+  ObjectP o{kLockOnPlayer};
+  PlayerWorkP w = player_work(ObjectP(kLockOnPlayer));
   AircraftP b = g_PlayerAircraft.ptr();
   PlRowP r = b.at(&PlayerAircraft::live_row);
   u32 units = 0;

@@ -25,7 +25,7 @@ constexpr u32 kTarget = 0x09370400;
 constexpr u32 kPad = 0x09370800;
 constexpr u32 kTargetHandle = 0x5123;
 
-using Trace = std::vector<std::string>;
+using LifeTrace = std::vector<std::string>;
 
 class PlayerLife : public GameTest {
  protected:
@@ -308,8 +308,8 @@ TEST_F(PlayerLife, MatchDifficultiesWaitLonger) {
     m.trace.clear();
     death();
     EXPECT_EQ(b->respawn_countdown, wait - 1);
-    EXPECT_EQ(m.trace, (Trace{"Obj_SpawnClass", "Camera_SetMode", "Net_GetLocalPlayer", "NetStats_IncDeaths",
-                              "NetStats_IncLifeLosses"}));
+    EXPECT_EQ(m.trace, (LifeTrace{"Obj_SpawnClass", "Camera_SetMode", "Net_GetLocalPlayer", "NetStats_IncDeaths",
+                                  "NetStats_IncLifeLosses"}));
   }
 }
 
@@ -329,7 +329,7 @@ TEST_F(PlayerLife, CountdownWaitsForTheRespawnPermission) {
 
   *g_PlayerCountArmed = 1;
   death();
-  EXPECT_EQ(m.trace, (Trace{"Player_RespawnAs", "Camera_SetMode"}));
+  EXPECT_EQ(m.trace, (LifeTrace{"Player_RespawnAs", "Camera_SetMode"}));
   EXPECT_EQ(b->respawn_countdown, 0);
   EXPECT_EQ(b->state_flags, 0u);
   EXPECT_EQ(b->last_attacker_slot, -1);
@@ -378,7 +378,7 @@ TEST_F(PlayerLife, LossCountsDownTwiceAsFastWithTheDeathStep) {
   EXPECT_EQ(b->action_flags, 0);
   EXPECT_EQ(cfg().word256, losses + 1);
   EXPECT_EQ(*g_PlayerCountArmed, 0u);
-  EXPECT_EQ(m.trace, (Trace{"Camera_SetMode", "Replay_RecordEvent"}));
+  EXPECT_EQ(m.trace, (LifeTrace{"Camera_SetMode", "Replay_RecordEvent"}));
 
   // Each frame the flight pass runs the death step first, then the loss step.
   s32 frames = 0;
@@ -392,7 +392,7 @@ TEST_F(PlayerLife, LossCountsDownTwiceAsFastWithTheDeathStep) {
   *g_PlayerCountArmed = 1;
   m.trace.clear();
   lost();
-  EXPECT_EQ(m.trace, (Trace{"Player_RespawnAs", "Camera_SetMode"}));
+  EXPECT_EQ(m.trace, (LifeTrace{"Player_RespawnAs", "Camera_SetMode"}));
   EXPECT_EQ(b->respawn_countdown, 0);
 
   b->state_flags = PLS_OUTSIDE_OUTER | PLS_DESTROYED;  // destroyed: the loss step stays out
@@ -425,10 +425,11 @@ TEST_F(PlayerLife, RespawnRebuildsTheAircraftInOrder) {
   r->colour = 1;
   r->weapon_slot = 2;
   Player_RespawnAs(m.game(), r);
-  EXPECT_EQ(m.trace, (Trace{"Model_ReleaseAnim", "Snd_PopBank", "Player_InitWork", "Aircraft_Load", "Player_ResetState",
-                            "Aircraft_BuildHitShape", "Player_ConfigureObject", "Player_SetupModel",
-                            "Cockpit_SetAircraft", "Player_SpawnPods", "Load_AircraftSoundBank",
-                            "Aircraft_FindMountLocators", "Player_SetPlacement", "Hud_SetupAircraft"}));
+  EXPECT_EQ(m.trace,
+            (LifeTrace{"Model_ReleaseAnim", "Snd_PopBank", "Player_InitWork", "Aircraft_Load", "Player_ResetState",
+                       "Aircraft_BuildHitShape", "Player_ConfigureObject", "Player_SetupModel", "Cockpit_SetAircraft",
+                       "Player_SpawnPods", "Load_AircraftSoundBank", "Aircraft_FindMountLocators",
+                       "Player_SetPlacement", "Hud_SetupAircraft"}));
   EXPECT_EQ(g_PlayerSlotRecords[1]->rack_count, 0);
   EXPECT_EQ(cfg().aircraft, 17);
   EXPECT_EQ(cfg().byte333, 2);

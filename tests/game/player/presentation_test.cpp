@@ -21,7 +21,7 @@ namespace {
 constexpr u32 kObject = 0x09500000;
 constexpr u32 kOwner = 0x09500200;
 constexpr u32 kCamera = 0x09500400;
-constexpr u32 kPlayer = 0x09500600;
+constexpr u32 kPresentationPlayer = 0x09500600;
 constexpr u32 kRecord = 0x09500800;  // the router's draw record
 constexpr u32 kNode = 0x09500900;    // the moved node's matrix
 constexpr u32 kUserRecord = 0x09500a00;
@@ -32,7 +32,7 @@ constexpr u32 kCockpitHandle = 0x6002;
 
 constexpr u32 kViewInside = 0x1, kViewCockpit = 0x2, kViewCockpitPlaced = 0x80000002;
 
-using Trace = std::vector<std::string>;
+using PresentationTrace = std::vector<std::string>;
 
 Vec4 v4(f32 x, f32 y, f32 z, f32 w = 0.0f) { return Vec4{x, y, z, w}; }
 void expect_vec(const Vec4& a, const Vec4& b) {
@@ -60,7 +60,7 @@ class PresentationTest : public GameTest {
   void SetUp() override {
     store<f32>(0x08a3f53c, 1.0f);        // Mtx_MakeScale's m[3][3]
     store<f64>(0x08a42618, M_PI / 2.0);  // radians per quarter turn of Mtx_RotY
-    *g_PlayerTransform = ObjectP(kPlayer);
+    *g_PlayerTransform = ObjectP(kPresentationPlayer);
     *g_PlayerMatrix = identity();
     g_Config->aircraft = 7;
     g_Config->colour = 3;
@@ -154,7 +154,7 @@ TEST_F(CockpitTest, PlacedAtTheCameraWithTheNodeMovedPerAircraft) {
   view_flags = kViewCockpitPlaced;
   for (int i = 0; i < 15; ++i) Cockpit_Handler(g(), o, MSG_UPDATE, 0);
   EXPECT_FLOAT_EQ(w->phase, 15.0f);
-  ObjectP(kPlayer)->rot2.y = 0.5f;
+  ObjectP(kPresentationPlayer)->rot2.y = 0.5f;
   // The node: turned by the phase (15 / 60 of a period of 6), by the player's yaw, scaled by 2
   // with its translation kept, or left alone.
   struct Case {
@@ -190,7 +190,7 @@ TEST_F(CockpitTest, LocatorsComeFromTheAircraftInAnInsideViewAndTheCockpitOtherw
   EXPECT_EQ(Player_LocatorWorld(g(), Ptr<const char>(0x08a43aa0), Ptr<Mtx>(kRecord)), 2);
   view_flags = kViewCockpit;
   Player_LocatorWorld(g(), Ptr<const char>(0x08a43aa0), Ptr<Mtx>(kRecord));
-  EXPECT_EQ(std::get<0>(loc[0]).addr(), kPlayer);
+  EXPECT_EQ(std::get<0>(loc[0]).addr(), kPresentationPlayer);
   EXPECT_EQ(std::get<0>(loc[1]).addr(), kObject);
 }
 

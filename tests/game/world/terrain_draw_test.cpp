@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr u32 kTileMap = 0x09800000;
-constexpr u32 kCellTex = 0x09801000;
+constexpr u32 kDrawTileMap = 0x09800000;
+constexpr u32 kDrawCellTex = 0x09801000;
 constexpr u32 kPalette = 0x09802000;
 constexpr u32 kBank0 = 0x09810000;
 constexpr u32 kLevel1 = 0x09820000;
@@ -70,9 +70,9 @@ class TerrainDraw : public FxDraw {
   }
 
   void plant_stage() {
-    for (u32 p = 0; p < 256; ++p) m.poke<u8>(kTileMap + p, 0);
-    m.poke<u8>(kTileMap + 0, 1);
-    m.poke<u8>(kTileMap + 1, 2);
+    for (u32 p = 0; p < 256; ++p) m.poke<u8>(kDrawTileMap + p, 0);
+    m.poke<u8>(kDrawTileMap + 0, 1);
+    m.poke<u8>(kDrawTileMap + 1, 2);
     for (u32 i = 0; i < 4; ++i) m.poke<u32>(kPalette + 4 * i, kColours[i]);
     for (u32 t = 0; t < 4; ++t) {
       const u8 v = t == 2 ? 0 : static_cast<u8>(t);
@@ -92,7 +92,7 @@ class TerrainDraw : public FxDraw {
       for (s32 c = 0; c < 256; ++c) {
         const u32 at = 2 * static_cast<u32>((t - 1) * 256 + c);
         m.poke<u16>(kBlockSet + kCellTables + at, cell_code(t, c));
-        m.poke<u16>(kCellTex + 16 + at, tex_code(t, c));
+        m.poke<u16>(kDrawCellTex + 16 + at, tex_code(t, c));
         const u32 block = kBlockSet + kBlocks + 280 * static_cast<u32>((t - 1) * 256 + c);
         const f32 x0 = static_cast<f32>(4 * (c % 16)), z0 = static_cast<f32>(4 * (c / 16));
         const auto vertex = [&](u32 j, s32 rx, s32 rz) {
@@ -117,8 +117,8 @@ class TerrainDraw : public FxDraw {
     for (u32 i = 0; i < 6; ++i) m.poke<u32>(kArgs + 4 * i, texels[i]);
     for (u32 i = 0; i < 3; ++i) m.poke<s32>(kArgs + 32 + 4 * i, static_cast<s32>(i));
     m.poke<u32>(kArgs + 48, copy);
-    return Terrain_InitDrawState(g(), s(), lists, kBlockSet, kTileMap, kCellTex, kPalette, Ptr<const u32>(kArgs),
-                                 Ptr<const s32>(kArgs + 32), 0xFFFF0000, Ptr<u32>(kArgs + 48));
+    return Terrain_InitDrawState(g(), s(), lists, kBlockSet, kDrawTileMap, kDrawCellTex, kPalette,
+                                 Ptr<const u32>(kArgs), Ptr<const s32>(kArgs + 32), 0xFFFF0000, Ptr<u32>(kArgs + 48));
   }
 
   TerrainBoundsNodeP node(s32 i) const { return TerrainBoundsNodeP(s()->nodes + 48 * static_cast<u32>(i)); }

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr u32 kSpawnParam = units_mem::kScratch + 0x40100;
-constexpr u32 kHit = units_mem::kScratch + 0x40200;
+constexpr u32 kGroundSpawnParam = units_mem::kScratch + 0x40100;
+constexpr u32 kGroundHit = units_mem::kScratch + 0x40200;
 constexpr u32 kObjects = units_mem::kScratch + 0x50000;  // objects created through the handler
 constexpr u32 kCamera = units_mem::kScratch + 0x48000;
 constexpr u8 kDrawModel = 10, kDrawBillboard = 11;  // the draw blocks' messages in the tests' table
@@ -114,10 +114,10 @@ class GroundObject : public GroundTest {
     o->unit_flags = desc.flags;
     o->hit_points = desc.hit_points;
     o->pos = Vec4{5.0f, height, 6.0f, 0.0f};
-    o.as<GameObject>()->user_word = kSpawnParam;
-    Ptr<UnitSpawnParam> p(kSpawnParam);
+    o.as<GameObject>()->user_word = kGroundSpawnParam;
+    Ptr<UnitSpawnParam> p(kGroundSpawnParam);
     p->tables = g_MissionObjTables.ptr();
-    p->index = Ptr<s32>(kSpawnParam + 16);
+    p->index = Ptr<s32>(kGroundSpawnParam + 16);
     *p->index = placed.slot;
     p->position = Vec4P{};
     Ground_UnitHandler(g(), as_object(o), MSG_CREATE, 0);
@@ -129,7 +129,7 @@ class GroundObject : public GroundTest {
   void send_msg(const GroundUnit& u, u8 msg, u32 arg = 0) { Ground_UnitHandler(g(), as_object(u.obj), msg, arg); }
   void update(const GroundUnit& u) { send_msg(u, MSG_UPDATE); }
   HitRecordP hit_record(ObjectP source, s16 kind, s16 damage) {
-    HitRecordP h(kHit);
+    HitRecordP h(kGroundHit);
     *h = HitRecord{};
     h->attacker = source;
     h->kind = kind;
