@@ -4,6 +4,7 @@
 #include "game/multiplayer/net_session.h"
 #include "game/multiplayer/setup/match_setup.h"
 #include "tests/game/multiplayer/net_task_fixture.h"
+#include "tests/support/registration.h"
 
 namespace {
 
@@ -350,6 +351,116 @@ TEST_F(NetConnect, TheExchangeOrsTheAllowedSets) {
   EXPECT_EQ(m.peek<u8>(kNetAllowedSetAddr + 1), 0x01);
   update(17);
   EXPECT_EQ(work()->next_state, kNetStateClientSetup);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetTaskRegistration, EveryTaskFunctionStandsAtItsAddress) {
+  GameMachine m;
+  expect_functions_at({
+      FUNCTION_AT(Task_SetNextState),
+      FUNCTION_AT(Task_EnterState),
+      FUNCTION_AT(NetTask_Handler),
+      FUNCTION_AT(NetTask_QuitDialogInput),
+      FUNCTION_AT(NetTask_CommonUpdate),
+      FUNCTION_AT(NetTask_DrawDialog),
+      FUNCTION_AT(NetTask_TickWaitAnim),
+      FUNCTION_AT(NetNotice_Update),
+      FUNCTION_AT(NetNotice_Extend),
+      FUNCTION_AT(Net_ConnectStep),
+      FUNCTION_AT(Net_DisconnectStep),
+      FUNCTION_AT(NetWnd_OpenOnce),
+      FUNCTION_AT(NetWnd_OpenTaskWindow),
+      FUNCTION_AT(NetWnd_Close),
+      FUNCTION_AT(NetWnd_Destroy),
+      FUNCTION_AT(NetWnd_IsOpen),
+      FUNCTION_AT(NetWnd_Exists),
+      FUNCTION_AT(NetWnd_Show),
+      FUNCTION_AT(NetWnd_Hide),
+      FUNCTION_AT(NetWnd_SetDecided),
+      FUNCTION_AT(NetWnd_SetConfirmed),
+      FUNCTION_AT(NetWnd_IsShown),
+      FUNCTION_AT(NetWnd_IsDecided),
+      FUNCTION_AT(Net_SetTaskByte71),
+      FUNCTION_AT(Net_GetTaskByte71),
+      FUNCTION_AT(Net_ReloadFrontEnd),
+      FUNCTION_AT(NetState_StartAdhoc),
+      FUNCTION_AT(NetState_HostConnect),
+      FUNCTION_AT(NetState_ClientConnect),
+      FUNCTION_AT(NetState_HostStartMatch),
+      FUNCTION_AT(NetState_ClientJoinMatch),
+      FUNCTION_AT(NetState_ExchangeAircraft),
+      FUNCTION_AT(NetState_LeaveGroup),
+      FUNCTION_AT(NetState_ExitMode),
+      FUNCTION_AT(Net_HostBuildSession),
+      FUNCTION_AT(Net_Leave),
+      FUNCTION_AT(NetWnd_OpenItemList),
+      FUNCTION_AT(NetUi_FillMemberRows),
+      FUNCTION_AT(NetUi_FillSessionRows),
+      FUNCTION_AT(NetUi_LoadEmblems),
+      FUNCTION_AT(NetUi_DrawLobbyEmblems),
+      FUNCTION_AT(NetUi_DrawPlayerList),
+      FUNCTION_AT(NetUi_ShowNumberLabel),
+      FUNCTION_AT(NetUi_ShowCountdown),
+      FUNCTION_AT(NetWnd_DestroyStored),
+      FUNCTION_AT(NetUi_OpenSlotGrid),
+      FUNCTION_AT(NetUi_CloseSlotGrid),
+      FUNCTION_AT(NetUi_IsSlotGridDone),
+      FUNCTION_AT(NetReply_ClearFlags),
+      FUNCTION_AT(NetReply_Evaluate),
+      FUNCTION_AT(NetReply_HostStatus),
+      FUNCTION_AT(NetSession_MarkDropped),
+      FUNCTION_AT(NetSession_CheckMembers),
+      FUNCTION_AT(NetSlots_ClearEntry),
+      FUNCTION_AT(NetUi_StaticInit),
+      FUNCTION_AT(NetUi_GlobalCtor),
+      FUNCTION_AT(NetUi_GlobalDtor),
+      FUNCTION_AT(NetScreen_Entry),
+      FUNCTION_AT(NetScreen_HostRecruit),
+      FUNCTION_AT(NetLobby_StopMatching),
+      FUNCTION_AT(NetScreen_HostList),
+      FUNCTION_AT(NetScreen_HostSearch),
+      FUNCTION_AT(NetScreen_NoHostFound),
+      FUNCTION_AT(NetState_HostExitMatch),
+      FUNCTION_AT(NetState_ClientExitMatch),
+      FUNCTION_AT(NetState_Disconnect),
+      FUNCTION_AT(NetState_StopNoticeA),
+      FUNCTION_AT(NetState_StopNoticeB),
+  });
+  expect_data_at({
+      {0x08a59cc8, "k_NetTaskStates", 212},
+      {0x08a4894c, "k_NetSessionCheckTable", 56},
+      {0x08a59f10, "g_NetSlotGridItems", 640},
+      {0x08aa6984, "g_NetSlotGridWnd", 32},
+      {0x08aa69a4, "g_NetSlotGridWnd2", 32},
+      {0x08aa6d54, "g_NetEmblemPack", 36},
+      {0x08aa6d78, "g_NetEmblemTexture", 2},
+      {0x08aa8f60, "g_NetHostListSpritesReady", 1},
+      {0x08aa9054, "g_NetHostListSprites", 36},
+  });
+  expect_second_names({
+      {GAME_FN_TYPE(NetWnd_SetDecided)::addr, "NetTask_OpenQuitDialog"},
+      {GAME_FN_TYPE(NetWnd_SetConfirmed)::addr, "NetTask_AnswerDialog"},
+      {GAME_FN_TYPE(NetWnd_IsShown)::addr, "NetTask_IsSuspended"},
+      {GAME_FN_TYPE(NetTask_TickWaitAnim)::addr, "NetTask_TickBlink"},
+      {GAME_FN_TYPE(NetWnd_Destroy)::addr, "NetWnd_Dismiss"},
+      {GAME_FN_TYPE(Net_HostBuildSession)::addr, "Net_HostCreateSession"},
+      {GAME_FN_TYPE(NetUi_OpenSlotGrid)::addr, "NetPanel_OpenAll"},
+      {GAME_FN_TYPE(NetUi_CloseSlotGrid)::addr, "NetPanel_CloseAll"},
+      {GAME_FN_TYPE(NetUi_IsSlotGridDone)::addr, "NetMes_IsIdle"},
+      {GAME_FN_TYPE(NetUi_ShowCountdown)::addr, "NetPanel_ShowCountdown"},
+      {GAME_FN_TYPE(NetUi_ShowNumberLabel)::addr, "NetCountdown_Show"},
+      {GAME_FN_TYPE(NetUi_LoadEmblems)::addr, "NetRes_BindEntryTextures"},
+      {GAME_FN_TYPE(NetUi_FillMemberRows)::addr, "NetUi_SetMemberItems"},
+      {GAME_FN_TYPE(NetUi_DrawLobbyEmblems)::addr, "NetUi_DrawMemberList"},
+      {GAME_FN_TYPE(NetWnd_DestroyStored)::addr, "NetPanel_HideCountdown"},
+      {GAME_FN_TYPE(NetSlots_ClearEntry)::addr, "NetLock_Reset"},
+      {GAME_FN_TYPE(NetSlots_ClearEntry)::addr, "AircraftSel_FreeSlot"},
+      {g_NetSlotGridWnd.addr, "g_NetPanels"},
+      {g_NetAdhoc.addr, "g_NetState"},
+  });
 }
 
 }  // namespace
