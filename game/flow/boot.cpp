@@ -26,6 +26,7 @@
 #include "game/hud/hud.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
+#include "game/multiplayer/front/net_task.h"
 #include "game/multiplayer/net/net_blocks.h"
 #include "game/multiplayer/net_session.h"
 #include "game/player/camera.h"
@@ -135,6 +136,8 @@ constexpr CtorEntry k_StaticConstructors[] = {
     Mission_GlobalCtor,
     Hud_FileCtor,
     Net_FileCtor,
+    NetUi_GlobalCtor,
+    NetLobby_GlobalCtor,
 };
 static_assert(std::is_sorted(std::begin(k_StaticConstructors), std::end(k_StaticConstructors),
                              [](CtorEntry a, CtorEntry b) { return a.addr() < b.addr(); }),

@@ -443,7 +443,7 @@ GAME_BODY(NetState_ExitMode, s32, ObjectP task, u8 message, s32 argument) {
 GAME_BODY(Net_Leave, void) {
   NetSync_StopSendThread(g);
   Net_ClosePdp(g, g_NetMatch.ptr());
-  AdhocPdpBuf_Delete(g, g_NetLobbyPdp.ptr());
+  AdhocPdpBuf_Delete(g, NetLobby_GetSocket(g));
   AdhocMatch_Stop(g, g_NetAdhoc.ptr());
 }
 

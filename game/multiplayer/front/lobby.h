@@ -40,6 +40,13 @@ GUEST_VAR_ALIAS(g_NetSessionHanded, g_NetSessionFixed);
 GUEST_VAR(0x08aa8f68, NetHostList, g_NetHostList);
 GUEST_VAR_ALIAS(g_NetHostList, g_NetBrowser);
 
+// The lobby socket record: its accessor, its constructor (no socket), and the start-up entry
+// that runs it, (1, 0xFFFF) constructing.
+GAME_FN(provisional::NetLobby_GetSocket, NetLobby_GetSocket, AdhocPdpBufP);
+GAME_FN(provisional::NetLobbySocket_Ctor, NetLobbySocket_Ctor, void, AdhocPdpBufP record);
+GAME_FN(provisional::NetLobby_StaticInit, NetLobby_StaticInit, void, s32 initialise, s32 priority);
+GAME_FN(provisional::NetLobby_GlobalCtor, NetLobby_GlobalCtor, void);
+
 // Browser operations: 1 while a host is listed (Build, Refresh, Read); the cursor moves.
 GAME_FN(provisional::NetBrowse_Build, NetBrowse_Build, s32, NetHostListP list);
 GAME_FN(provisional::NetBrowse_Refresh, NetBrowse_Refresh, s32, NetHostListP list);

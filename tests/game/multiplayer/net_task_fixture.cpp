@@ -142,17 +142,19 @@ void NetTaskTest::SetUp() {
   m.fake(NetMatch_CloseEndWindow);
   m.fake(NetAircraft_InitAllowed);
   m.fake(MMES_String);
-  m.fake(os::sceKernelGetSystemTimeLow);
 
-  // The control service: connect and disconnect only ask; the test sets the events.
-  m.fake(Adhoc_Connect, [](Game, NetAdhocStateP, Ptr<const char>) -> s32 { return 1; });
-  m.fake(Adhoc_Disconnect, [](Game, NetAdhocStateP) -> s32 { return 1; });
-  m.fake(Adhoc_Init);
-  m.fake(Adhoc_Term);
-  m.fake(AdhocMatch_Start);
-  m.fake(AdhocMatch_Stop);
-  m.fake(AdhocMatch_SelectTarget);
-  m.fake(AdhocMatch_CancelTarget);
+  if (scripted_platform) {
+    m.fake(os::sceKernelGetSystemTimeLow);
+    // The control service: connect and disconnect only ask; the test sets the events.
+    m.fake(Adhoc_Connect, [](Game, NetAdhocStateP, Ptr<const char>) -> s32 { return 1; });
+    m.fake(Adhoc_Disconnect, [](Game, NetAdhocStateP) -> s32 { return 1; });
+    m.fake(Adhoc_Init);
+    m.fake(Adhoc_Term);
+    m.fake(AdhocMatch_Start);
+    m.fake(AdhocMatch_Stop);
+    m.fake(AdhocMatch_SelectTarget);
+    m.fake(AdhocMatch_CancelTarget);
+  }
 
   // The game's state table: the states at the numbers they pass.
   const std::pair<u8, u32> states[] = {
