@@ -8,6 +8,7 @@
 #include "game/menu/text/sprite_text.h"
 #include "game/mission/mission.h"
 #include "game/multiplayer/front/net_task.h"
+#include "game/multiplayer/setup/match_setup.h"
 
 PROVISIONAL_STRING(k_NetHostRowFormat, "%s %s");
 PROVISIONAL_STRING(k_NetMemberRowFormat, "%s");
@@ -31,7 +32,6 @@ constexpr s32 kCountdownFrames = 150, kFramesPerSecond = 30;
 constexpr s32 kSilentFrames = 900;
 constexpr u8 kReplyKindRequest = 128;
 constexpr u8 kMenuIdle = 3;
-constexpr u32 kRulesTeamFlag = 0x08aa9078 + 1;  // g_NetRules +1: two rows of slots
 
 // Chosen: the emblem scales of the two columns and the label window's depth.
 constexpr f32 k_NetLobbyEmblemScale = 0.5f;
@@ -180,7 +180,7 @@ GAME_BODY(NetWnd_DestroyStored, void, Ptr<u32> handle) {
 // ---- the slot grid ----------------------------------------------------------------------------
 
 GAME_BODY(NetUi_OpenSlotGrid, void, ObjectP parent, Ptr<u32> titles) {
-  const s32 rows = ::load<u8>(kRulesTeamFlag) ? 2 : 1;
+  const s32 rows = g_NetRules->team ? 2 : 1;
   for (s32 r = 0; r < rows; ++r) {
     for (s32 c = 0; c < 4; ++c) {
       const s32 k = c + 4 * r;

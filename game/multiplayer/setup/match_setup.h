@@ -1,11 +1,15 @@
 // The match set-up data: the rules, the slot assignment, the aircraft selection and the
 // handicaps that the set-up screens edit and the host hands to the clients.
 //
-//   rules.cpp  the rules block, its defaults, accessors, saved sets, the rules menu's cursors,
-//              the random rules and the resolution of random options
+//   rules.cpp              the rules block, its defaults, accessors, saved sets, the rules menu's
+//                          cursors, the random rules and the resolution of random options
+//   slots.cpp              the slot assignment, the host's lock service and the slot panels
+//   aircraft_handicap.cpp  the aircraft selection block and the handicaps
 //
-// The rules block comes from the host: every accessor bounds its index to its table.
+// The rules block comes from the host: every accessor bounds its index to its table. Requests
+// from the clients naming a slot past the eight are ignored.
 #pragma once
+#include "game/engine/objects/object_manager.h"
 #include "game/layer/game.h"
 #include "game/layer/provisional/hud.h"
 #include "game/layer/provisional/hud_elements.h"
@@ -94,13 +98,143 @@ GAME_ALIAS(NetRules_LoadCursors, NetRulesForm_LoadCursors);
 GAME_ALIAS(NetRules_GetRowValue, NetRules_ModeLabelId);
 GAME_ALIAS(NetRules_GetRowHelp, NetRules_RowValueLabelId);
 
+// ---- the slot assignment --------------------------------------------------------------------------
+
+// A slot's edit lock: {owner, state}; {0xFF, 0} is free. The aircraft and handicap blocks start
+// with the same eight records.
+struct GUEST_RECORD NetSlotLock {
+  u8 owner;  // +0 the editing player, 0xFF none
+  u8 state;  // +1 0 free, 1 held, 5 ready, 6 left, 7 closed
+};
+GUEST_LAYOUT(NetSlotLock, 2, (owner, 0), (state, 1));
+using NetSlotLockP = Ptr<NetSlotLock>;
+
+struct GUEST_RECORD NetSlotAssign {
+  NetSlotLock locks[8];  // +0
+  u8 entries[8][2];      // +16 flags (level bits 0-1, extra bit 4, team bits 6-7), then 0
+  u32 names[8];          // +32 guest addresses of the slots' display names
+};
+GUEST_LAYOUT(NetSlotAssign, 64, (locks, 0), (entries, 16), (names, 32));
+using NetSlotsP = Ptr<NetSlotAssign>;
+
+GUEST_VAR(0x08aa9124, NetSlotAssign, g_NetSlots);
+GUEST_VAR(0x08aa9164, u8[4], g_NetSlotRequest);  // slot, code, flags, 0
+GUEST_VAR(0x08aa69c4, char[8][4][24], g_NetPanelTexts);
+GUEST_VAR(0x08aa6d80, u8, g_NetPanelBlink);
+GUEST_VAR(0x08a5a1a0, s16[2], k_NetMarkerOffsetFree);
+GUEST_VAR(0x08a5a1a4, s16[2], k_NetMarkerOffsetLocked);
+GUEST_VAR(0x08a5a1a8, s16[2], k_NetMarkerOffsetReady);
+GUEST_VAR(0x08a5a1b0, s16[2], k_NetMarkerOffsetLeft);
+IMAGE_CONST(0x08a48920, f32, k_NetMarkerDepth);
+// Chosen (the game keeps them in data without address): the marker behaviour of each lock
+// state, the cell label template and the team, level and extra labels.
+GUEST_VAR(provisional::k_NetLockBehaviours, u8[8], k_NetLockBehaviours);
+GUEST_VAR(provisional::k_NetCellLabelTemplate, s16[4], k_NetCellLabelTemplate);
+GUEST_VAR(provisional::k_NetTeamLabels, s16[4], k_NetTeamLabels);
+GUEST_VAR(provisional::k_NetLevelLabels, s16[4], k_NetLevelLabels);
+GUEST_VAR(provisional::k_NetExtraLabels, s16[2], k_NetExtraLabels);
+
+GAME_FN(provisional::NetSlots_Get, NetSlots_Get, u32);
+GAME_FN(provisional::NetSlots_Reset, NetSlots_Reset, void);
+GAME_FN(provisional::NetSlots_Fill, NetSlots_Fill, void);
+GAME_FN(provisional::NetSlots_UpdateGridItems, NetSlots_UpdateGridItems, void);
+GAME_FN(provisional::NetSlots_HostServe, NetSlots_HostServe, void);
+// 1 the host's block arrived, 0 none, -1 the host is lost.
+GAME_FN(provisional::NetSlots_ClientReceive, NetSlots_ClientReceive, s32);
+GAME_FN(provisional::NetSlots_StoreFlagsEntry, NetSlots_StoreFlagsEntry, void, s32 slot, u32 data);
+GAME_FN(provisional::NetLock_Take, NetLock_Take, void, Ptr<u8> lock, u8 player);
+GAME_FN(provisional::NetLock_SetReady, NetLock_SetReady, void, Ptr<u8> lock);
+GAME_ALIAS(NetLock_Take, AircraftSel_LockSlot);
+GAME_ALIAS(NetLock_SetReady, AircraftSel_MarkDone);
+// The host's service of the clients' lock requests on a lock table; store(slot, record) applies
+// a commit.
+GAME_FN(provisional::NetHost_ProcessRequests, NetHost_ProcessRequests, void, u8 type, u32 locks, u32 store);
+GAME_ALIAS(NetHost_ProcessRequests, NetLock_ServeRequests);
+GAME_FN(provisional::NetMes_IsGone, NetMes_IsGone, s32);
+GAME_ALIAS(NetMes_IsGone, NetUi_IsSlotGridGone);
+GAME_FN(provisional::NetPanel_OpenMarker, NetPanel_OpenMarker, ObjectP, ObjectP parent, s32 slot, s32 id, s16 x, s16 y);
+GAME_FN(provisional::NetPanel_Update, NetPanel_Update, void, ObjectP task, u32 locks, s32 slot, s32 flag);
+GAME_ALIAS(NetPanel_Update, NetUi_RefreshSlotGrid);
+GAME_FN(provisional::NetPanel_SetLabels, NetPanel_SetLabels, void, s32 panel, u32 labels, u32 values);
+GAME_ALIAS(NetPanel_SetLabels, NetUi_SetSlotCellLabels);
+GAME_FN(provisional::NetPanel_BindItemText, NetPanel_BindItemText, u32, s32 panel, s32 item);
+GAME_FN(provisional::NetPanel_Highlight, NetPanel_Highlight, void, s32 cursor, s32 dim, s32 any_team);
+GAME_ALIAS(NetPanel_Highlight, NetUi_HighlightSlotCell);
+GAME_FN(provisional::NetPanel_ApplyTeamFlags, NetPanel_ApplyTeamFlags, void);
+GAME_ALIAS(NetPanel_ApplyTeamFlags, NetUi_ColourSlotGridByTeam);
+
 // ---- the aircraft selection -----------------------------------------------------------------------
 
-// The aircraft selection block; its allowed-aircraft set (40 bits) lies at +144.
-inline constexpr u32 kNetAircraftSelAddr = 0x08aa9180;
-inline constexpr u32 kNetAllowedSetAddr = kNetAircraftSelAddr + 144;
-inline constexpr u32 kNetAllowedSetBytes = 5;
+struct GUEST_RECORD NetAircraftRecord {
+  u8 aircraft[4];  // +0 per life; bit 7: a life beyond the lives
+  u8 colour[4];    // +4
+  u8 extra[4];     // +8
+};
+GUEST_LAYOUT(NetAircraftRecord, 12, (aircraft, 0), (colour, 4), (extra, 8));
 
+struct GUEST_RECORD AircraftSelBlock {
+  NetSlotLock locks[8];          // +0
+  NetAircraftRecord records[8];  // +16
+  u32 names[8];                  // +112 0 for a closed slot
+  u8 allowed[5];                 // +144 bit id & 7 of byte id >> 3: aircraft id may be chosen
+  u8 _149[3];                    //
+  u8 request[14];                // +152 the client's request: slot, code, record
+  s8 lives;                      // +166 lives per player, 1..4
+  u8 edit[23];                   // +167 the selection screens' fields
+};
+GUEST_LAYOUT(AircraftSelBlock, 190, (locks, 0), (records, 16), (names, 112), (allowed, 144), (request, 152),
+             (lives, 166), (edit, 167));
+
+inline constexpr u32 kNetAllowedSetBytes = 5;
+inline constexpr u32 kNetAllowedSetAddr = 0x08aa9180 + 144;
+GUEST_VAR(0x08aa9180, AircraftSelBlock, g_NetAircraftSel);
+
+GAME_FN(provisional::NetAircraft_Get, NetAircraft_Get, u32);
+GAME_FN(provisional::NetAircraft_SetDefaults, NetAircraft_SetDefaults, void);
 // The local allowed-aircraft set from the configuration's unlocks.
 GAME_FN(provisional::NetAircraft_InitAllowed, NetAircraft_InitAllowed, void);
+GAME_FN(provisional::NetAircraft_SetRecord, NetAircraft_SetRecord, void, s32 slot, u32 record);
+GAME_FN(provisional::NetAircraft_PrepareSlots, NetAircraft_PrepareSlots, void);
+GAME_FN(provisional::NetAircraft_RandomiseComputers, NetAircraft_RandomiseComputers, void);
+GAME_ALIAS(NetAircraft_SetDefaults, AircraftSel_ResetBlock);
 GAME_ALIAS(NetAircraft_InitAllowed, AircraftSel_BuildAllowedSet);
+GAME_ALIAS(NetAircraft_SetRecord, AircraftSel_StoreRecord);
+GAME_ALIAS(NetAircraft_PrepareSlots, AircraftSel_InitSlots);
+GAME_ALIAS(NetAircraft_RandomiseComputers, AircraftSel_RandomizeCpu);
+
+// ---- handicaps ------------------------------------------------------------------------------------
+
+struct GUEST_RECORD HandicapRecord {
+  u8 missile;  // +0 level 0..5 (0xFF closed)
+  u8 special;  // +1
+  u8 weapon;   // +2 a row of the weapon-level list
+  u8 spare;    // +3
+};
+GUEST_LAYOUT(HandicapRecord, 4, (missile, 0), (special, 1), (weapon, 2), (spare, 3));
+
+struct GUEST_RECORD NetHandicapBlock {
+  NetSlotLock locks[8];       // +0
+  HandicapRecord records[8];  // +16
+  u32 names[8];               // +48
+};
+GUEST_LAYOUT(NetHandicapBlock, 80, (locks, 0), (records, 16), (names, 48));
+
+GUEST_VAR(0x08aa9240, NetHandicapBlock, g_NetHandicap);
+GUEST_VAR(0x08aa9290, u8[6], g_HandicapRequest);  // slot, code, then a record
+// Chosen (the game's data holds them): the grid cells' line labels, value labels and the labels of
+// the levels.
+GUEST_VAR(provisional::k_NetHandicapLineLabels, s16[4], k_NetHandicapLineLabels);
+GUEST_VAR(provisional::k_NetHandicapValueLabels, s16[4], k_NetHandicapValueLabels);
+GUEST_VAR(provisional::k_NetHandicapLevelLabels, s16[6], k_NetHandicapLevelLabels);
+
+GAME_FN(provisional::NetHandicap_Get, NetHandicap_Get, u32);
+GAME_FN(provisional::NetHandicap_SetDefaults, NetHandicap_SetDefaults, void);
+GAME_FN(provisional::NetHandicap_Reset, NetHandicap_Reset, void);
+GAME_FN(provisional::NetHandicap_PrepareSlots, NetHandicap_PrepareSlots, void);
+GAME_FN(provisional::NetHandicap_SetRecord, NetHandicap_SetRecord, void, s32 slot, u32 record);
+GAME_FN(provisional::NetHandicap_GetMissileFactor, NetHandicap_GetMissileFactor, f32);
+GAME_FN(provisional::NetHandicap_GetSpecialFactor, NetHandicap_GetSpecialFactor, f32);
+GAME_FN(provisional::NetHandicapUi_HostServe, NetHandicapUi_HostServe, void);
+GAME_FN(provisional::NetHandicapUi_ClientReceive, NetHandicapUi_ClientReceive, s32);
+GAME_FN(provisional::NetHandicapUi_ClientMirror, NetHandicapUi_ClientMirror, s32, u32 work);  // the task's work area
+GAME_FN(provisional::NetHandicapUi_LabelRows, NetHandicapUi_LabelRows, void);

@@ -14,6 +14,7 @@
 #include "game/menu/message/message_window.h"
 #include "game/menu/overlay/overlay.h"
 #include "game/menu/text/sprite_text.h"
+#include "game/mission/mission.h"
 #include "game/multiplayer/net_session.h"
 #include "game/multiplayer/setup/match_setup.h"
 #include "game/replay/replay_record.h"
@@ -80,6 +81,7 @@ void NetTaskTest::SetUp() {
     if (Window* w = find(o)) w->flags &= ~bits;
   });
   m.fake(Menu_SetWindowFloat);
+  m.fake(Menu_GetWindowId, [find](Game, ObjectP o) -> s16 { return static_cast<s16>(find(o) ? find(o)->id : -1); });
   m.fake(Menu_GetRightEdge);
   m.fake(Menu_GetBottomEdge);
   m.fake(Menu_GetTopEdge);
@@ -140,7 +142,6 @@ void NetTaskTest::SetUp() {
   m.fake(TrackRec_ClearFlag7384);
   m.fake(NetSync_StopSendThread);
   m.fake(NetMatch_CloseEndWindow);
-  m.fake(NetAircraft_InitAllowed);
   m.fake(MMES_String);
 
   if (scripted_platform) {
