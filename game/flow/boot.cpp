@@ -26,6 +26,7 @@
 #include "game/hud/hud.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
+#include "game/multiplayer/front/net_task.h"
 #include "game/multiplayer/net/net_blocks.h"
 #include "game/multiplayer/net_session.h"
 #include "game/player/camera.h"
@@ -135,6 +136,8 @@ constexpr CtorEntry k_StaticConstructors[] = {
     Mission_GlobalCtor,
     Hud_FileCtor,
     Net_FileCtor,
+    NetUi_GlobalCtor,
+    NetLobby_GlobalCtor,
 };
 static_assert(std::is_sorted(std::begin(k_StaticConstructors), std::end(k_StaticConstructors),
                              [](CtorEntry a, CtorEntry b) { return a.addr() < b.addr(); }),
@@ -365,13 +368,13 @@ GAME_BODY(Main_StaticInit, void, s32 initialise, s32 priority) {
     Sound_ManagerCtor(g, g_SndStreamCtl.addr);
     Sound_BankSetCtor(g, g_SoundManager.addr);
     Obj_TableCtor(g, g_ObjectTable.addr);
-    Net_StateCtor(g, g_NetState.addr);
+    Net_StateCtor(g, g_NetAdhoc.addr);
     Timer_FrameTimerCtor(g, g_FrameTimer.addr);
     Gun_GlobalCtor(g, g_GunShotState.addr);
   } else if (initialise == kBootStaticDestroy) {
     // The gun record has no destructor.
     Timer_FrameTimerDtor(g, g_FrameTimer.addr);
-    Net_StateDtor(g, g_NetState.addr);
+    Net_StateDtor(g, g_NetAdhoc.addr);
     Obj_TableDtor(g, g_ObjectTable.addr);
     Sound_BankSetDtor(g, g_SoundManager.addr);
     Sound_ManagerDtor(g, g_SndStreamCtl.addr);

@@ -100,5 +100,4 @@ GUEST_VAR(provisional::g_BootStopHandler, u32, g_BootStopHandler);
 GUEST_VAR(provisional::k_InputSettings, u32, k_InputSettings);
 
 // ---- the engine globals of the static construction ---------------------------------------------------
-// The multiplayer state, listed as one word (its record belongs to the multiplayer code).
-GUEST_VAR(0x08a827dc, u32, g_NetState);
+// The multiplayer state is the ad-hoc state block g_NetAdhoc (game/multiplayer/net/net_blocks.h).

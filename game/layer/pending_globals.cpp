@@ -14,14 +14,8 @@ GUEST_VAR(0x08a56c0c, u32, g_SndZoneLevelB);
 // multiplayer
 GUEST_VAR(0x08a5a4c4, u8[9 * 20], g_NetSetupItems);
 GUEST_VAR(0x08aa6860, u32, g_NetStats);
-GUEST_VAR(0x08aa9078, u8[19], g_NetRules);
-GUEST_VAR(0x08aa908c, u8[7 * 19], g_NetRulesSaved);
-GUEST_VAR(0x08aa9114, u8[15], g_NetRulesForm);
-GUEST_VAR(0x08aa9124, u8[64], g_NetSlots);
-GUEST_VAR(0x08aa9164, u32, g_NetSlotRequest);
 GUEST_VAR(0x08aa9168, u8[0x08AA9174 - 0x08AA9168], g_NetSlotHostUi);
 GUEST_VAR(0x08aa9174, u8[0x08AA9180 - 0x08AA9174], g_NetSlotClientUi);
-GUEST_VAR(0x08aa9180, u32, g_NetAircraftSel);
 GUEST_VAR(0x08aa92a4, u8[9 * 64], g_NetSetupRows);
 GUEST_VAR(0x08aa94f4, u8[0x08AA9830 - 0x08AA94F4], g_NetResultItems);
 GUEST_VAR(0x08aa9830, u32, g_NetResults);

@@ -32,5 +32,6 @@ GAME_FN(0x08970f6c, NetStats_ShareTeamAward, void, s32 team);
 GAME_ALIAS(NetStats_ShareTeamAward, NetStats_CreditEntityKill);
 // The same for a hit on a mission target.
 GAME_FN(0x08970788, NetStats_CreditTargetKill, void, s32 slot, s32 hp_before, s32 source_slot, s32 damage);
-// The local player's handicap level: the rack projectiles' level in a match.
-GAME_FN(0x08986008, NetHandicap_GetGunLevel, s32);
+// The local player's handicap weapon level: the rack projectiles' level in a match.
+GAME_FN(0x08986008, NetHandicap_GetWeaponLevel, s32);
+GAME_ALIAS(NetHandicap_GetWeaponLevel, NetHandicap_GetGunLevel);

@@ -277,7 +277,7 @@ GAME_BODY(Aircraft_ReloadRacks, void, ObjectP o, AircraftP b, PlRowP r) {
                                             : Wpn_SlotWeaponRow(g, Config_CurrentAircraft(g, config()),
                                                                 Config_GetByte333(g, config()));
       const s32 level =
-          Config_GetPlayMode(g, config()) == 2 ? NetHandicap_GetGunLevel(g) : Config_GetByte329(g, config());
+          Config_GetPlayMode(g, config()) == 2 ? NetHandicap_GetWeaponLevel(g) : Config_GetByte329(g, config());
       s32 option = 0;
       const s32 aircraft = Config_CurrentAircraft(g, config());
       if (aircraft >= kOptionAircraftFirst && aircraft <= kOptionAircraftLast) {

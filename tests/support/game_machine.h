@@ -22,8 +22,9 @@
 #include "runtime/core/hle.h"
 #include "tests/support/test_machine.h"
 
-// Code addresses for test functions: outside the image and the provisional range.
-inline constexpr u32 kTestCodeBase = 0x1F000000;
+// Code addresses for test functions: outside the image, the provisional range and the runtime's
+// own functions (kRuntimeFuncBase: the network service's thread entries).
+inline constexpr u32 kTestCodeBase = 0x1F800000;
 
 struct GeState;
 

@@ -123,9 +123,7 @@ GUEST_VAR(provisional::k_HudNoLimitText, char[16], k_HudNoLimitText);
 GAME_FN(provisional::NetStats_GetScore, NetStats_GetScore, s32, s32 player);
 GAME_FN(provisional::NetStats_GetKills, NetStats_GetKills, s32, s32 player);
 GAME_FN(provisional::NetMatch_GetPlayerFlagByte, NetMatch_GetPlayerFlagByte, s32, s32 player);
-GAME_FN(provisional::NetRules_GetValue3, NetRules_GetValue3, s32);
-GAME_FN(provisional::NetRules_GetValue11, NetRules_GetValue11, s32);
-GAME_FN(provisional::NetRules_GetValue12, NetRules_GetValue12, s32);
+// The rules' values: game/multiplayer/setup/match_setup.h.
 // Bit i: player i won (team i with the rules' team flag); 0x20 and 0x40 choose the part that blinks.
 GAME_FN(provisional::NetMatch_GetResultByte, NetMatch_GetResultByte, u32);
 

@@ -248,3 +248,12 @@ GAME_BODY(NetBrowse_Next, void, NetHostListP list) {
   list->misses = 0;
   NetBrowse_Read(g, list);
 }
+
+// ---- the lobby socket record ----------------------------------------------------------------------
+
+GAME_BODY(NetLobby_GetSocket, AdhocPdpBufP) { return g_NetLobbyPdp.ptr(); }
+GAME_BODY(NetLobbySocket_Ctor, void, AdhocPdpBufP record) { record->id = -1; }
+GAME_BODY(NetLobby_StaticInit, void, s32 initialise, s32 priority) {
+  if (initialise == 1 && priority == 0xFFFF) NetLobbySocket_Ctor(g, g_NetLobbyPdp.ptr());
+}
+GAME_BODY(NetLobby_GlobalCtor, void) { NetLobby_StaticInit(g, 1, 0xFFFF); }

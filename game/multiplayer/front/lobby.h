@@ -7,6 +7,7 @@
 // than the option length, nicknames end within their 8 characters, and member counts index
 // the four-entry lists only as 1..4.
 #pragma once
+#include "game/layer/provisional/mp_task.h"
 #include "game/multiplayer/net/net_blocks.h"
 
 // Lobby event codes (g_NetJoinState).
@@ -39,6 +40,13 @@ GUEST_VAR_ALIAS(g_NetSessionHanded, g_NetSessionFixed);
 GUEST_VAR(0x08aa8f68, NetHostList, g_NetHostList);
 GUEST_VAR_ALIAS(g_NetHostList, g_NetBrowser);
 
+// The lobby socket record: its accessor, its constructor (no socket), and the start-up entry
+// that runs it, (1, 0xFFFF) constructing.
+GAME_FN(provisional::NetLobby_GetSocket, NetLobby_GetSocket, AdhocPdpBufP);
+GAME_FN(provisional::NetLobbySocket_Ctor, NetLobbySocket_Ctor, void, AdhocPdpBufP record);
+GAME_FN(provisional::NetLobby_StaticInit, NetLobby_StaticInit, void, s32 initialise, s32 priority);
+GAME_FN(provisional::NetLobby_GlobalCtor, NetLobby_GlobalCtor, void);
+
 // Browser operations: 1 while a host is listed (Build, Refresh, Read); the cursor moves.
 GAME_FN(provisional::NetBrowse_Build, NetBrowse_Build, s32, NetHostListP list);
 GAME_FN(provisional::NetBrowse_Refresh, NetBrowse_Refresh, s32, NetHostListP list);
@@ -56,3 +64,29 @@ GAME_ALIAS(NetBrowse_Next, NetHostList_Next);
 GAME_FN(provisional::NetUi_FillMemberRows, NetUi_FillMemberRows, void, Ptr<NetAnnounceEntry> entries, s32 count,
         s32 own);
 GAME_ALIAS(NetUi_FillMemberRows, NetUi_SetMemberItems);
+
+// The matching event handlers the callbacks of the ad-hoc layer call, each taking the five
+// callback arguments.
+#define NET_LOBBY_HANDLER(name) GAME_FN(provisional::name, name, void, s32 id, s32 event, u32 mac, s32 opt_len, u32 opt)
+NET_LOBBY_HANDLER(NetLobby_OnJoinRequest);
+NET_LOBBY_HANDLER(NetLobby_OnMemberLinked);
+NET_LOBBY_HANDLER(NetLobby_HostIgnoreA);
+NET_LOBBY_HANDLER(NetLobby_HostIgnoreB);
+NET_LOBBY_HANDLER(NetLobby_OnMemberLost);
+NET_LOBBY_HANDLER(NetLobby_HostIgnoreC);
+NET_LOBBY_HANDLER(NetLobby_OnMemberLeft);
+NET_LOBBY_HANDLER(NetLobby_ClientIgnoreHello);
+NET_LOBBY_HANDLER(NetLobby_OnSessionFixed);
+NET_LOBBY_HANDLER(NetLobby_OnRequestEnded);
+NET_LOBBY_HANDLER(NetLobby_OnAccepted);
+NET_LOBBY_HANDLER(NetLobby_OnClientEvent3);
+NET_LOBBY_HANDLER(NetLobby_OnHostGoneA);
+NET_LOBBY_HANDLER(NetLobby_OnHostGoneB);
+#undef NET_LOBBY_HANDLER
+GAME_ALIAS(NetLobby_ClientIgnoreHello, NetJoin_OnHello);
+GAME_ALIAS(NetLobby_OnSessionFixed, NetJoin_OnSessionBlock);
+GAME_ALIAS(NetLobby_OnRequestEnded, NetJoin_OnRefused);
+GAME_ALIAS(NetLobby_OnAccepted, NetJoin_OnAccepted);
+GAME_ALIAS(NetLobby_OnClientEvent3, NetJoin_OnLinked);
+GAME_ALIAS(NetLobby_OnHostGoneA, NetJoin_OnPeerEnded);
+GAME_ALIAS(NetLobby_OnHostGoneB, NetJoin_OnPeerLeft);

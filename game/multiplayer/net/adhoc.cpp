@@ -2,6 +2,7 @@
 // screens poll, control connect and disconnect, the matching context with its two event
 // callbacks that forward every event to the lobby, and the table of discovered hosts.
 #include "game/libc/libc.h"
+#include "game/multiplayer/front/lobby.h"
 #include "game/multiplayer/net/net_blocks.h"
 #include "runtime/core/net_codes.h"
 

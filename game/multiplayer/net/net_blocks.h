@@ -18,7 +18,6 @@
 #pragma once
 #include "game/layer/game.h"
 #include "game/layer/provisional/hud.h"
-#include "game/layer/provisional/mp_task.h"
 #include "game/layer/provisional/net_blocks.h"
 #include "game/multiplayer/net_stats.h"
 
@@ -242,6 +241,7 @@ inline constexpr s32 kAdhocRoleHost = 0, kAdhocRoleClient = 1;
 
 GUEST_VAR(0x08a827dc, NetAdhocState, g_NetAdhoc);
 GUEST_VAR_ALIAS(g_NetAdhoc, g_Adhoc);
+GUEST_VAR_ALIAS(g_NetAdhoc, g_NetState);  // the engine's static construction names it so
 GUEST_VAR(0x08aa53d4, NetIdentity, g_NetIdentity);
 GUEST_VAR(0x08aa53ec, NetSessionInfo, g_NetSession);
 GUEST_VAR(0x08aa5490, AdhocPdpSocket[4], g_NetDirectSockets);
@@ -480,29 +480,3 @@ GAME_FN(provisional::NetMatch_GetLocalTeamWord, NetMatch_GetLocalTeamWord, s32);
 GAME_FN(provisional::NetMatch_TeamBytePtr, NetMatch_TeamBytePtr, Ptr<u8>, s32 team);
 // The allowed-aircraft set of the match (40 bits).
 GAME_FN(provisional::NetAircraft_GetAllowedSet, NetAircraft_GetAllowedSet, Ptr<const u8>);
-
-// The lobby's matching event handlers (written with the lobby screens), each taking the five
-// callback arguments.
-#define NET_LOBBY_HANDLER(name) GAME_FN(provisional::name, name, void, s32 id, s32 event, u32 mac, s32 opt_len, u32 opt)
-NET_LOBBY_HANDLER(NetLobby_OnJoinRequest);
-NET_LOBBY_HANDLER(NetLobby_OnMemberLinked);
-NET_LOBBY_HANDLER(NetLobby_HostIgnoreA);
-NET_LOBBY_HANDLER(NetLobby_HostIgnoreB);
-NET_LOBBY_HANDLER(NetLobby_OnMemberLost);
-NET_LOBBY_HANDLER(NetLobby_HostIgnoreC);
-NET_LOBBY_HANDLER(NetLobby_OnMemberLeft);
-NET_LOBBY_HANDLER(NetLobby_ClientIgnoreHello);
-NET_LOBBY_HANDLER(NetLobby_OnSessionFixed);
-NET_LOBBY_HANDLER(NetLobby_OnRequestEnded);
-NET_LOBBY_HANDLER(NetLobby_OnAccepted);
-NET_LOBBY_HANDLER(NetLobby_OnClientEvent3);
-NET_LOBBY_HANDLER(NetLobby_OnHostGoneA);
-NET_LOBBY_HANDLER(NetLobby_OnHostGoneB);
-#undef NET_LOBBY_HANDLER
-GAME_ALIAS(NetLobby_ClientIgnoreHello, NetJoin_OnHello);
-GAME_ALIAS(NetLobby_OnSessionFixed, NetJoin_OnSessionBlock);
-GAME_ALIAS(NetLobby_OnRequestEnded, NetJoin_OnRefused);
-GAME_ALIAS(NetLobby_OnAccepted, NetJoin_OnAccepted);
-GAME_ALIAS(NetLobby_OnClientEvent3, NetJoin_OnLinked);
-GAME_ALIAS(NetLobby_OnHostGoneA, NetJoin_OnPeerEnded);
-GAME_ALIAS(NetLobby_OnHostGoneB, NetJoin_OnPeerLeft);

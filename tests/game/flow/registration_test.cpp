@@ -78,7 +78,7 @@ constexpr DataAt k_globals[] = {
     {0x08a82fa0, "g_engineExitFlag", 4},
     {provisional::g_bootThreadId, "g_bootThreadId", 4},
     {provisional::g_engineHeapBlock, "g_engineHeapBlock", 4},
-    {0x08a827dc, "g_NetState", 4},
+    {0x08a827dc, "g_NetAdhoc", 1568},
     {0x08a83bd4, "g_vblankDivider_CountTo2", 4},
     {0x08a82eac, "g_WorldDrawSkip", 4},
     {provisional::g_prof_updateHcount, "g_prof_updateHcount", 4},

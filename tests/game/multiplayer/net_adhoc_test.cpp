@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/libc/libc.h"
+#include "game/multiplayer/front/lobby.h"
 #include "runtime/core/net_codes.h"
 #include "tests/game/multiplayer/net_fixture.h"
 

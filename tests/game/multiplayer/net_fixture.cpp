@@ -5,6 +5,10 @@
 namespace net_test {
 
 void NetTest::SetUp() {
+  if (!scripted_platform) {
+    m.use_os();
+    return;
+  }
   m.fake(os::sceNetGetLocalEtherAddr, [this](Game, u32 mac) -> s32 {
     m.poke_bytes(mac, own.data(), 6);
     return 0;

@@ -40,6 +40,9 @@ class NetTest : public ::testing::Test {
   void set_last(s32 i, u8 type, u8 sub_type);
 
   GameMachine m;
+  // false: the runtime's own OS and network service instead of the scripted platform (set
+  // before SetUp runs).
+  bool scripted_platform = true;
   std::map<s32, std::deque<Datagram>> pending;
   Mac own{2, 0, 0, 0, 0, 0};
   std::vector<std::vector<u8>> sent;  // datagrams handed to sceNetAdhocPdpSend

@@ -61,7 +61,7 @@ class Firing : public GameTest {
       launches.push_back({p.addr(), r->target.addr(), r->salvo_index, r->speed, r->velocity});
     });
     spawns = &m.fake(Wpn_SpawnProjectile, [](Game, ObjectP, s8, s8, s8, u8) { return ObjectP(kSpawned); });
-    m.fake(NetHandicap_GetGunLevel, [](Game) { return 7; });
+    m.fake(NetHandicap_GetWeaponLevel, [](Game) { return 7; });
 
     *g_ft_delta_60HzTicks = 2.0f;
     *g_ft_deltaRounded = 2.0f;
