@@ -5,6 +5,7 @@
 
 #include "game/engine/resources/res_registry.h"
 #include "game/flow/unlock_tables.h"
+#include "game/player/aircraft_setup.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
 
