@@ -46,16 +46,16 @@ GUEST_VAR(provisional::g_DebugSelectRow, s32, g_DebugSelectRow);
 // The six words of the selection record, the stream number, the movie number.
 GUEST_VAR(provisional::g_DebugSelectValues, s32[kSceneSelectValues], g_DebugSelectValues);
 // The edit and action cases of each row: the game's two jump tables, here by case number.
-enum SceneSelectEdit : u32 { kEditNone, kEditGroupCycle, kEditValue };
+enum SceneSelectEdit : u32 { kSelectEditNone, kSelectEditGroupCycle, kSelectEditValue };
 enum SceneSelectAction : u32 {
-  kActionNone,
-  kActionStartSelection,
-  kActionFrontEnd,
-  kActionReset,
-  kActionIdle,
-  kActionSoundTest,
-  kActionPlayStream,
-  kActionPlayMovie,
+  kSelectActionNone,
+  kSelectActionStartSelection,
+  kSelectActionFrontEnd,
+  kSelectActionReset,
+  kSelectActionIdle,
+  kSelectActionSoundTest,
+  kSelectActionPlayStream,
+  kSelectActionPlayMovie,
 };
 GUEST_VAR(provisional::g_SceneSelectEditTable, u32[kSceneSelectEditRows], g_SceneSelectEditTable);
 GUEST_VAR(provisional::g_SceneSelectActionTable, u32[kSceneSelectRows], g_SceneSelectActionTable);
