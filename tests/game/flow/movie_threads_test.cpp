@@ -70,8 +70,20 @@ class MovieThreads : public FlowTest {
     const std::vector<u8> packs = packer.pack(movie::read_file(video), audio);
     std::vector<u8> file = movie::psmf_header(u32(packs.size()), 90000, 90000 + 3003 * kMovieThreadsPictures);
     file.insert(file.end(), packs.begin(), packs.end());
+    // A movie too short to fill the queues: two pictures, three audio units.
+    const std::string tiny_video = d.dir / "t.h264";
+    if (!movie::encode(tiny_video, 480, 272, 2, true)) return;
+    std::vector<u8> tiny_audio;
+    for (int i = 0; i < 3; ++i) {
+      const std::vector<u8> f = movie::audio_frame(376, u8(0x40 + i));
+      tiny_audio.insert(tiny_audio.end(), f.begin(), f.end());
+    }
+    const std::vector<u8> tiny_packs = packer.pack(movie::read_file(tiny_video), tiny_audio);
+    std::vector<u8> tiny = movie::psmf_header(u32(tiny_packs.size()), 90000, 90000 + 3003 * 2);
+    tiny.insert(tiny.end(), tiny_packs.begin(), tiny_packs.end());
     d.iso = d.dir / "disc.iso";
-    d.ok = fixture_write_iso(d.iso, {{"MOVIE/OP.PMF", file}, {"MOVIE/SHORT.PMF", std::vector<u8>(1000, 1)}});
+    d.ok = fixture_write_iso(
+        d.iso, {{"MOVIE/OP.PMF", file}, {"MOVIE/SHORT.PMF", std::vector<u8>(1000, 1)}, {"MOVIE/TINY.PMF", tiny}});
   }
   static void TearDownTestSuite() {
     delete s_movie_threads_disc;
@@ -187,6 +199,13 @@ TEST_F(MovieThreads, TheCallbackComesAfterPrimingAndItsStopStillPlaysTheQueuedAu
   EXPECT_GT(outputs_after_stop, 0);                      // the queued audio still plays
   EXPECT_EQ(*g_moviePlaying, 0);
   EXPECT_EQ(playing_at_audio_delete, 1);
+}
+
+TEST_F(MovieThreads, AStreamTooShortToFillTheQueuesEndsItsPrimingOnceItIsExhausted) {
+  play("disc0:/MOVIE/TINY.PMF", 0);
+  EXPECT_EQ(*g_movieFrameCount, 2);
+  EXPECT_EQ(*g_moviePlaying, 0);
+  EXPECT_GT(outputs->count(), 0u);
 }
 
 TEST_F(MovieThreads, ABadPrefixOrAShortHeaderEndsTheSetUpCleanly) {

@@ -139,6 +139,10 @@ TEST_F(SceneSelect, TheCursorStaysOnThePageAndSelectLeavesForTheFrontEnd) {
   *g_DebugSelectRow = 11;
   select(0, PAD_DOWN);
   EXPECT_EQ(*g_DebugSelectRow, 11);
+  *g_DebugSelectRow = 40;  // a row outside the page edits and does nothing
+  select(PAD_CIRCLE | PAD_R, PAD_RIGHT);
+  EXPECT_EQ(*g_SeqState, 14);
+  EXPECT_TRUE(calls.empty());
   *g_DebugSelectRow = 0;
   *g_DebugSelectValues[0] = 2;
   select(PAD_SELECT | PAD_CIRCLE, PAD_RIGHT);  // nothing else this update
