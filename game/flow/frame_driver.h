@@ -30,7 +30,6 @@ GAME_FN(0x0880b1dc, Load_AircraftSoundBank, void);
 
 // ---- the frame's words ----------------------------------------------------------------------------
 GUEST_VAR(0x08a83bd4, u32, g_vblankDivider_CountTo2);  // vblanks since the gate last opened
-GUEST_VAR(0x08b906a4, u32, g_movieFrameCount);         // movie frames shown
 GUEST_VAR(0x08a82eac, s32, g_WorldDrawSkip);           // non-zero: only the screen passes are drawn
 // Hcounts of the frame's halves, from g_hcountFrameBase (the update's start).
 GUEST_VAR(provisional::g_prof_updateHcount, u32, g_prof_updateHcount);

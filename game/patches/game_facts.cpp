@@ -4,6 +4,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/flow/frame_driver.h"
 #include "game/flow/front_end.h"
+#include "game/flow/movie.h"
 #include "game/patches/hook.h"
 #include "game/player/player.h"
 
@@ -21,4 +22,4 @@ InputGameState game_input_state(const u8* ram) {
                         g_Config->view_mode == kViewCockpit ? 1 : 0};
 }
 
-u32 game_movie_frame_count(u8* ram) { return ram ? *g_movieFrameCount : 0; }
+u32 game_movie_frame_count(u8* ram) { return ram ? static_cast<u32>(*g_movieFrameCount) : 0; }

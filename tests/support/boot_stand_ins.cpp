@@ -1,6 +1,5 @@
 #include "tests/support/boot_stand_ins.h"
 
-#include "game/flow/movie.h"
 #include "game/flow/sequence.h"
 #include "game/replay/replay.h"
 
@@ -17,7 +16,6 @@ const std::vector<BootStandIn>& boot_stand_ins() {
       STAND_IN(Replay_Control, nothing),
       STAND_IN(TrackRec_BuildGridVertices, nothing),
       STAND_IN(Seq_BootLoadState, nothing),
-      STAND_IN(Movie_DrawFrame, nothing),
   };
   return k_stand_ins;
 }

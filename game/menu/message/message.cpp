@@ -5,6 +5,7 @@
 #include <array>
 
 #include "game/engine/resources/res_registry.h"
+#include "game/gfx/draw/sprite.h"
 #include "game/gfx/frame/list_slots.h"
 #include "game/menu/text/text.h"
 

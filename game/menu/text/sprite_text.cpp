@@ -6,6 +6,7 @@
 #include "game/engine/config/config.h"
 #include "game/engine/math/vector.h"
 #include "game/engine/resources/res_registry.h"
+#include "game/gfx/draw/sprite.h"
 #include "game/gfx/frame/list_slots.h"
 #include "game/hud/hud.h"
 #include "game/mission/mission.h"

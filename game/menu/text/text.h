@@ -51,8 +51,6 @@ inline constexpr u32 kGeVaddr = 0x01000000;
 inline constexpr u32 kPrimSprites2 = 0x04060002;
 inline constexpr u32 kPrimLineStrip5 = 0x04020005;
 inline constexpr u32 kPrimFan4 = 0x04050004;
-inline constexpr s32 kPrimFan = 5;
-inline constexpr s32 kPrimSprites = 6;
 
 // Chosen: the style materials.
 GUEST_VAR(provisional::k_TextStyleMaterials, u8[kTextStyles], k_TextStyleMaterials);
