@@ -4,6 +4,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/music/music.h"
+#include "game/frontend/movie_screen.h"
 #include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/sort/object_sort.h"
@@ -25,7 +26,8 @@ void FrontTest::SetUp() {
   ObjMgr_Init(g(), mgr);
   const std::pair<s32, u32> classes[] = {{kScreenNotice, GAME_FN_TYPE(Front_NoticeScreenHandler)::addr},
                                          {kScreenTitle, GAME_FN_TYPE(Title_ScreenHandler)::addr},
-                                         {kScreenModeSelect, GAME_FN_TYPE(Front_ModeSelectHandler)::addr}};
+                                         {kScreenModeSelect, GAME_FN_TYPE(Front_ModeSelectHandler)::addr},
+                                         {kScreenMovie, GAME_FN_TYPE(MovieScreen_Handler)::addr}};
   for (auto [id, fn] : classes) {
     g_ObjClassTable[id]->list = kFrontScreenList;
     g_ObjClassTable[id]->handler = ObjHandler(fn);

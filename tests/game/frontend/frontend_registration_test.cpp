@@ -2,6 +2,7 @@
 // handlers also at the words of a planted class table, and the remembered cursors.
 #include "game/engine/config/config.h"
 #include "game/frontend/menu_cursor.h"
+#include "game/frontend/movie_screen.h"
 #include "game/frontend/title_kit.h"
 #include "game/frontend/title_screens.h"
 #include "game/mission/campaign/campaign.h"
@@ -38,6 +39,7 @@ TEST(FrontendRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       FUNCTION_AT(Front_NoticeDrawLogo),
       FUNCTION_AT(Front_NoticeDrawText),
       FUNCTION_AT(Front_ModeSelectHandler),
+      FUNCTION_AT(MovieScreen_Handler),
   });
   expect_second_names({{GAME_FN_TYPE(Front_InitRoute)::addr, "Title_InitTimer"}});
   expect_data_at({
@@ -49,6 +51,7 @@ TEST(FrontendRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       {k_ModeItemLayout.addr, "k_ModeItemLayout", 128},
       {g_NoticeSheet.addr, "g_NoticeSheet", 36},
       {g_ModeSelectTrigger.addr, "g_ModeSelectTrigger", 4},
+      {g_MovieSubtitle.addr, "g_MovieSubtitle", 68},
   });
 }
 
@@ -59,7 +62,8 @@ TEST(FrontendRegistration, TheScreenHandlersStandAtTheirClassTableWords) {
     u32 own;
   } const screens[] = {{kScreenNotice, GAME_FN_TYPE(Front_NoticeScreenHandler)::addr},
                        {kScreenTitle, GAME_FN_TYPE(Title_ScreenHandler)::addr},
-                       {kScreenModeSelect, GAME_FN_TYPE(Front_ModeSelectHandler)::addr}};
+                       {kScreenModeSelect, GAME_FN_TYPE(Front_ModeSelectHandler)::addr},
+                       {kScreenMovie, GAME_FN_TYPE(MovieScreen_Handler)::addr}};
   u32 word = 0x1E033E00;  // free addresses, as the image's handlers would be
   for (const Screen& s : screens) {
     g_ObjClassTable[s.id]->handler = ObjHandler(word);
