@@ -4,6 +4,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/music/music.h"
+#include "game/frontend/gallery.h"
 #include "game/frontend/movie_screen.h"
 #include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
@@ -27,6 +28,7 @@ void FrontTest::SetUp() {
   const std::pair<s32, u32> classes[] = {{kScreenNotice, GAME_FN_TYPE(Front_NoticeScreenHandler)::addr},
                                          {kScreenTitle, GAME_FN_TYPE(Title_ScreenHandler)::addr},
                                          {kScreenModeSelect, GAME_FN_TYPE(Front_ModeSelectHandler)::addr},
+                                         {kScreenGallery, GAME_FN_TYPE(Gallery_Handler)::addr},
                                          {kScreenMovie, GAME_FN_TYPE(MovieScreen_Handler)::addr}};
   for (auto [id, fn] : classes) {
     g_ObjClassTable[id]->list = kFrontScreenList;

@@ -1,6 +1,7 @@
 // The title road's functions and data at their addresses under their names, the screen
 // handlers also at the words of a planted class table, and the remembered cursors.
 #include "game/engine/config/config.h"
+#include "game/frontend/gallery.h"
 #include "game/frontend/menu_cursor.h"
 #include "game/frontend/movie_screen.h"
 #include "game/frontend/title_kit.h"
@@ -40,6 +41,15 @@ TEST(FrontendRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       FUNCTION_AT(Front_NoticeDrawText),
       FUNCTION_AT(Front_ModeSelectHandler),
       FUNCTION_AT(MovieScreen_Handler),
+      FUNCTION_AT(Gallery_Handler),
+      FUNCTION_AT(Gallery_StateOpen),
+      FUNCTION_AT(Gallery_StateReopen),
+      FUNCTION_AT(Gallery_StateMenu),
+      FUNCTION_AT(Gallery_StateTracks),
+      FUNCTION_AT(Gallery_StateClose),
+      FUNCTION_AT(Gallery_StateLeave),
+      FUNCTION_AT(Gallery_StateWaitBack),
+      FUNCTION_AT(Gallery_StateBack),
   });
   expect_second_names({{GAME_FN_TYPE(Front_InitRoute)::addr, "Title_InitTimer"}});
   expect_data_at({
@@ -52,6 +62,9 @@ TEST(FrontendRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       {g_NoticeSheet.addr, "g_NoticeSheet", 36},
       {g_ModeSelectTrigger.addr, "g_ModeSelectTrigger", 4},
       {g_MovieSubtitle.addr, "g_MovieSubtitle", 68},
+      {g_MusicSelectVisited.addr, "g_MusicSelectVisited", 1},
+      {g_MusicSelectWork.addr, "g_MusicSelectWork", 40},
+      {g_GalleryStateTable.addr, "g_GalleryStateTable", 48},
   });
 }
 
@@ -63,6 +76,7 @@ TEST(FrontendRegistration, TheScreenHandlersStandAtTheirClassTableWords) {
   } const screens[] = {{kScreenNotice, GAME_FN_TYPE(Front_NoticeScreenHandler)::addr},
                        {kScreenTitle, GAME_FN_TYPE(Title_ScreenHandler)::addr},
                        {kScreenModeSelect, GAME_FN_TYPE(Front_ModeSelectHandler)::addr},
+                       {kScreenGallery, GAME_FN_TYPE(Gallery_Handler)::addr},
                        {kScreenMovie, GAME_FN_TYPE(MovieScreen_Handler)::addr}};
   u32 word = 0x1E033E00;  // free addresses, as the image's handlers would be
   for (const Screen& s : screens) {
