@@ -27,11 +27,11 @@ inline constexpr s8 kScreenNotice = 5, kScreenTitle = 6, kScreenModeSelect = 7, 
 // The draw pass of the 2-D screens (the screen overlay's pass).
 inline constexpr u8 MSG_FRONT_DRAW = MSG_DRAW25;
 
-// The class work area of a game object.
-inline constexpr u32 kObjWorkOffset = 224;
+// The class work area of a game object, as a screen's record (which must fit in it).
 template <typename T>
 Ptr<T> object_work(ObjectP o) {
-  return Ptr<T>(o.addr() + kObjWorkOffset);
+  static_assert(sizeof(T) <= sizeof(GameObject::work), "a screen's work area holds 96 bytes");
+  return Ptr<T>(o.at(&GameObject::work).addr());
 }
 
 // The fade and countdown of the title road's screens, at the start of their work areas.
