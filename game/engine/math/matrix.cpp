@@ -242,6 +242,15 @@ GAME_BODY(Mtx_LookAt, void, MtxP dst, Vec4P eye, Vec4P target, Vec4P up) {
   *dst = r;
 }
 
+// A full channel converts to 1.0.
+PROVISIONAL_VALUE(k_ColorByteScale, 1.0f / 255.0f);
+
+GAME_BODY(Color_ToFloat4, void, Vec4P out, u32 rgba) {
+  const f32 s = *k_ColorByteScale;
+  const auto channel = [&](u32 shift) { return static_cast<f32>((rgba >> shift) & 0xFFu) * s; };
+  *out = Vec4{channel(0), channel(8), channel(16), channel(24)};
+}
+
 // ---- quaternions ----------------------------------------------------------------------
 
 GAME_BODY(Quat_Mul, void, QuatP dst, QuatP a, QuatP b) {

@@ -12,6 +12,7 @@
 // the same record as an input: every helper reads all of its inputs before it writes.
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/title.h"
 
 using Quat = Vec4;
 using Vec4P = Ptr<Vec4>;
@@ -26,12 +27,13 @@ IMAGE_CONST(0x08a42630, f32, k_DirectionUpOffset);  // K of the auxiliary up poi
 IMAGE_CONST(0x08a42638, f64, k_EulerSnap);          // angles not above this become 0 (Mtx_DecomposeEuler)
 IMAGE_CONST(0x08a42640, f32, k_EulerClampHi);       // asinf / acosf argument clamps (Mtx_ToEuler)
 IMAGE_CONST(0x08a42644, f32, k_EulerClampLo);
-IMAGE_CONST(0x08a42648, f32, k_RandFloatScale);     // generator range to a float (Rand_Float)
-IMAGE_CONST(0x08a42dd0, f32, k_WrapAngleHi);        // Math_WrapAngle: upper bound
-IMAGE_CONST(0x08a42dd4, f32, k_WrapAngleStep);      //                 step
-IMAGE_CONST(0x08a42dd8, f32, k_WrapAngleLo);        //                 lower bound
-IMAGE_CONST(0x08a42df0, f32, k_EulerQuarterTurns);  // radians to quarter turns, factor (Mtx_FromEuler)
-IMAGE_CONST(0x08a44950, f32, k_LookAtWeight);       // m[3][3] of Mtx_LookAt
+IMAGE_CONST(0x08a42648, f32, k_RandFloatScale);                   // generator range to a float (Rand_Float)
+IMAGE_CONST(0x08a42dd0, f32, k_WrapAngleHi);                      // Math_WrapAngle: upper bound
+IMAGE_CONST(0x08a42dd4, f32, k_WrapAngleStep);                    //                 step
+IMAGE_CONST(0x08a42dd8, f32, k_WrapAngleLo);                      //                 lower bound
+IMAGE_CONST(0x08a42df0, f32, k_EulerQuarterTurns);                // radians to quarter turns, factor (Mtx_FromEuler)
+IMAGE_CONST(0x08a44950, f32, k_LookAtWeight);                     // m[3][3] of Mtx_LookAt
+GUEST_VAR(provisional::k_ColorByteScale, f32, k_ColorByteScale);  // one 8-bit channel step (Color_ToFloat4)
 
 // ---- construction and setting ---------------------------------------------------------
 GAME_FN(0x08808240, Vec4_Construct, void, Vec4P v);  // writes nothing
@@ -90,6 +92,8 @@ GAME_FN(0x0884cc18, Mtx_DecomposeEuler, void, Vec4P out, MtxP m);
 GAME_FN(0x0884ce9c, Mtx_ToEuler, void, Vec4P out, MtxP m);
 // The world-to-camera matrix of a camera at eye looking at target (along its −z).
 GAME_FN(0x088b5adc, Mtx_LookAt, void, MtxP dst, Vec4P eye, Vec4P target, Vec4P up);
+// The four bytes of a packed colour, red lowest, as (r, g, b, a) × k_ColorByteScale.
+GAME_FN(provisional::Color_ToFloat4, Color_ToFloat4, void, Vec4P out, u32 rgba);
 
 // ---- quaternions ----------------------------------------------------------------------
 GAME_FN(0x0884c314, Quat_Mul, void, QuatP dst, QuatP a, QuatP b);  // a ⊗ b: b applied first

@@ -48,9 +48,3 @@ GAME_BODY(Nav_AddTimer, f32, u32 nav, f32 delta) {
 }
 
 GAME_BODY(Nav_GetTimer, f32, u32 nav) { return NavStateP(nav)->timer; }
-
-GAME_BODY(Title_InitTimer, void, TitleTimerP timer, s32 frames) {
-  timer->frames = static_cast<s16>(static_cast<u16>(frames));
-  timer->next = 0;
-  timer->state = 0;
-}

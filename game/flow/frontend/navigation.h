@@ -54,16 +54,6 @@ using NavStateP = Ptr<NavState>;
 // The navigation record, up to the frame timer.
 GUEST_VAR(0x08a82e04, NavState, g_Nav);
 
-// The title screen's countdown.
-struct GUEST_RECORD TitleTimer {
-  s16 frames;  // +0 frames left; runs on below 0
-  u16 next;    // +2
-  u8 state;    // +4
-  u8 _5[3];
-};
-GUEST_LAYOUT(TitleTimer, 8, (frames, 0), (next, 2), (state, 4), (_5, 5));
-using TitleTimerP = Ptr<TitleTimer>;
-
 // Screen 4, the session idle with a change pending, every level empty, the history all 4.
 GAME_FN(provisional::Nav_Init, Nav_Init, void, u32 nav);
 // 1 when taken; while the session is changing screens the request is dropped and the result is
@@ -79,4 +69,3 @@ GAME_FN(provisional::Nav_GetHistory, Nav_GetHistory, s8, u32 nav, s32 i);
 GAME_FN(provisional::Nav_GetRequestArg5, Nav_GetRequestArg5, s8, u32 nav);
 GAME_FN(provisional::Nav_AddTimer, Nav_AddTimer, f32, u32 nav, f32 delta);
 GAME_FN(provisional::Nav_GetTimer, Nav_GetTimer, f32, u32 nav);
-GAME_FN(provisional::Title_InitTimer, Title_InitTimer, void, TitleTimerP timer, s32 frames);

@@ -1,6 +1,7 @@
 // Matrix and quaternion helpers: hand-computed matrices, the calls they make through the
 // table, and the round trips that must hold.
 #include "tests/game/engine/math_fixture.h"
+#include "tests/support/registration.h"
 
 namespace {
 
@@ -213,6 +214,25 @@ TEST_F(Matrices, LookAtBuildsTheViewMatrix) {
   Mtx_TransformPoint(g(), Vec4P(kRecD), Vec4P(kRecC), MtxP(kRecA));
   EXPECT_NEAR(m.peek<Vec4>(kRecD).z, -std::sqrt(41.0f), 1e-5f);
   EXPECT_NEAR(m.peek<Vec4>(kRecD).x, 0, 1e-5f);
+}
+
+TEST_F(Matrices, ColorToFloat4ScalesEachByteUnsigned) {
+  *k_ColorByteScale = 0.5f;
+  struct Case {
+    u32 rgba;
+    Vec4 want;
+  } const cases[] = {
+      {0xFF000000u, {0, 0, 0, 127.5f}},       // alpha alone, read unsigned
+      {0x80FF4001u, {0.5f, 32, 127.5f, 64}},  // red in the lowest byte
+      {0x00000000u, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    vec(kRecA, {-1, -1, -1, -1});
+    Color_ToFloat4(g(), Vec4P(kRecA), c.rgba);
+    EXPECT_TRUE(vec_bits(c.want, m.peek<Vec4>(kRecA))) << std::hex << c.rgba;
+  }
+  expect_functions_at({FUNCTION_AT(Color_ToFloat4)});
+  expect_data_at({{provisional::k_ColorByteScale, "k_ColorByteScale", 4}});
 }
 
 TEST_F(Matrices, Quaternions) {

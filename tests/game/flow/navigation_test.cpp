@@ -72,18 +72,10 @@ TEST_F(Navigation, TheRequestRecordIsCopiedWholeOrCleared) {
   for (u32 i = 0; i < 8; ++i) EXPECT_EQ(m.peek<u8>(g_Nav.addr + 48 + i), 0) << i;
 }
 
-TEST_F(Navigation, TheLoadingTimerAndTheTitleCountdown) {
+TEST_F(Navigation, TheLoadingTimer) {
   EXPECT_FLOAT_EQ(Nav_AddTimer(m.game(), g_Nav.addr, 1.5f), 1.5f);
   EXPECT_FLOAT_EQ(Nav_AddTimer(m.game(), g_Nav.addr, 2.0f), 3.5f);
   EXPECT_FLOAT_EQ(Nav_GetTimer(m.game(), g_Nav.addr), 3.5f);
-  const TitleTimerP t(kArgs);
-  m.poke<u64>(kArgs, ~0ull);
-  Title_InitTimer(m.game(), t, 300);
-  EXPECT_EQ(t->frames, 300);
-  EXPECT_EQ(t->next, 0);
-  EXPECT_EQ(t->state, 0);
-  Title_InitTimer(m.game(), t, 0x12FFFF);  // taken as 16 bits
-  EXPECT_EQ(t->frames, -1);
 }
 
 TEST(NavigationRegistration, EveryFunctionIsAtItsAddress) {
@@ -98,7 +90,6 @@ TEST(NavigationRegistration, EveryFunctionIsAtItsAddress) {
       FUNCTION_AT(Nav_GetRequestArg5),
       FUNCTION_AT(Nav_AddTimer),
       FUNCTION_AT(Nav_GetTimer),
-      FUNCTION_AT(Title_InitTimer),
   });
 }
 
