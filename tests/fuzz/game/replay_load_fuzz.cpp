@@ -1,11 +1,14 @@
 // A loaded replay save with hostile bytes: the input becomes the save image's header, the start
 // of its object table and the start of its stream, the image is stamped as the save screens
 // accept it (byte sum and end marker right), then the real Replay_ApplyLoadedSave restores the
-// recording from it and the stream's records are walked from the first record to play, as
-// playback reads them, until the last recorded frame or the stream's end.
+// recording from it, the stream's records are walked from the first record to play until the
+// last recorded frame or the stream's end, and the real playback plays up to 600 frames of it:
+// objects re-created by replay id from the object table (a small pool that runs out) and posed
+// from each record. The camera, the event player and the objects' set-up are fakes.
 //
-// Whatever the image says, the walk ends, and guest memory outside the replay region, the
-// configuration block, the match's resource data and the replay's own globals stays as it was.
+// Whatever the image says, the walk and the playback end, and guest memory outside the replay
+// region, the configuration block, the match's resource data, the object pool, the player's
+// block and the camera words stays as it was.
 //
 // Built on request with the game (a fuzz build configured with -DKESTRIN_FUZZ_GAME=ON, target
 // fuzz_replay_load); its seeds are corpus/replay_load.
@@ -18,8 +21,21 @@
 #include <vector>
 
 #include "game/engine/config/config.h"
+#include "game/engine/fade/fade.h"
+#include "game/engine/input/input.h"
+#include "game/engine/math/random.h"
+#include "game/engine/model/model_objects.h"
+#include "game/engine/objects/object_services.h"
+#include "game/engine/resources/res_registry.h"
+#include "game/player/camera.h"
+#include "game/player/player.h"
+#include "game/replay/engine_sound.h"
+#include "game/replay/replay_playback.h"
 #include "game/replay/replay_record.h"
 #include "game/replay/replay_save.h"
+#include "game/sound/manager/manager.h"
+#include "game/sound/manager/requests.h"
+#include "game/units/targets/targets.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/game_machine.h"
 
@@ -29,6 +45,10 @@ constexpr u32 kRegion = 0x09400000;
 constexpr u32 kRamCheckStart = 0x08800000;
 constexpr u32 kRamCheckEnd = 0x09F00000;  // the test stack lies above
 constexpr u32 kMaxRecords = 100'000;      // more than the stream can hold
+constexpr s32 kFrames = 600;
+constexpr u32 kPool = 0x09600000;  // the objects playback makes, 0x200 apart
+constexpr u32 kPoolObjects = 24;
+constexpr u32 kPad = 0x09680000;
 
 struct Range {
   u32 start, end;
@@ -36,7 +56,50 @@ struct Range {
 
 class Harness {
  public:
-  Harness() { Replay_InitBuffers(m_.game(), kRegion, kReplayRegionBytes); }
+  Harness() {
+    Replay_InitBuffers(m_.game(), kRegion, kReplayRegionBytes);
+    // Handles are addresses; an object of the pool is alive while its state byte is set.
+    m_.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) { return o.addr(); });
+    m_.fake(Obj_FromHandle, [](Game, ObjMgrP, u32 h) {
+      return h >= kPool && h < kPool + 0x200 * kPoolObjects && ObjectP(h)->state != 0 ? ObjectP(h) : ObjectP();
+    });
+    m_.fake(Obj_CreateGlobal, [this](Game, u8, u16, ObjHandler, ObjectP, u32) { return make(); });
+    m_.fake(Target_SpawnFromTable, [this](Game, s32, ObjectP, s32) { return make(); });
+    m_.fake(Target_ExtraStateAddr, [](Game, ObjectP o) { return Ptr<u8>(o.addr() + 0x1F0); });
+    m_.fake(Target_PartPos, [](Game, ObjectP o, s32 i) { return TargetPartP(o.addr() + 0x80 + 0x40 * (i & 3)); });
+    m_.fake(Target_PartStateAddr, [](Game, ObjectP o, s32 i) { return Vec4P(o.addr() + 0x180 + 0x10 * (i & 3)); });
+    m_.fake(Target_SaveTable);
+    m_.fake(Target_RestoreTable);
+    m_.fake(Target_ReplayUpdateParts);
+    m_.fake(Obj_SpawnClass);
+    m_.fake(Obj_GetRunMode);
+    m_.fake(Obj_SetRunMode);
+    m_.fake(Obj_KillList, [this](Game, u8) { pool_used_ = 0; });
+    m_.fake(Obj_FlushDead);
+    m_.fake(Model_StartAnimByName);
+    m_.fake(Model_GetResByName);
+    m_.fake(Replay_SetupPuppet);
+    m_.fake(Replay_PlayEvent, [](Game g, ReplayCursorP c) {
+      const u8 kind = load<u8>(c->position + 2);
+      ReplayCursor_Skip(g, c, 3 + replay_event_bytes(kind));
+      ReplayCursor_Align(g, c, 2);
+    });
+    m_.fake(ReplayCam_Update);
+    m_.fake(ReplayCam_ResetSway);
+    m_.fake(Replay_LoadSounds);
+    m_.fake(Replay_ResetSounds);
+    m_.fake(Replay_UpdateAircraftSound);
+    m_.fake(Sfx_Trigger, [](Game, SndManagerP, u32, Ptr<const Vec4>, u32, u32) -> s32 { return 1; });
+    m_.fake(Snd_StopSe);
+    m_.fake(Snd_StopAll);
+    m_.fake(Fade_Start);
+    m_.fake(Fade_GetFlags);
+    m_.fake(Res_GetByName);
+    m_.fake(Rand_Range);
+    m_.fake(Input_GetPadRecord, [](Game, InputStateP, s32, s32, PadRecordP) { return PadRecordP(kPad); });
+    m_.fake(Input_GetMask);
+    m_.fake(os::sceKernelPowerTick);
+  }
 
   void run(const u8* data, size_t size) {
     Game g = m_.game();
@@ -64,6 +127,7 @@ class Harness {
     const u32 first = *g_ReplayFirstRecord;
     FUZZ_CHECK(first >= g_ReplayStream->base && first + 8 <= g_ReplayStream->base + g_ReplayStream->capacity + 16);
     walk(first);
+    play();
     check_unchanged(before);
   }
 
@@ -84,7 +148,26 @@ class Harness {
     }
   }
 
-  // Guest memory the load may write: anything else changed is a finding.
+  // Up to kFrames frames of playback (looping at the last frame), then the stop.
+  void play() {
+    Game g = m_.game();
+    guest_fill(kPool, 0, 0x200 * kPoolObjects, 0x200 * kPoolObjects);
+    pool_used_ = 0;
+    *g_ReplaySaveDialog = 0;
+    Replay_Start(g, 1, 1, 0);
+    for (s32 n = 0; n < kFrames && *g_ReplayPlaying; ++n) Replay_Control(g);
+    Replay_Stop(g, 1);
+    FUZZ_CHECK(*g_ReplayPlaying == 0);
+  }
+  ObjectP make() {
+    if (pool_used_ == kPoolObjects) return ObjectP();
+    const ObjectP o(kPool + 0x200 * pool_used_++);
+    guest_fill(o, 0, sizeof(GameObject));
+    o->state = 1;
+    return o;
+  }
+
+  // Guest memory the load and the playback may write: anything else changed is a finding.
   void check_unchanged(const std::vector<u8>& before) {
     const Range allowed[] = {
         {kRegion, kRegion + kReplayRegionBytes},
@@ -92,6 +175,11 @@ class Harness {
         {g_NetMatchResData.addr, g_NetMatchResData.addr + g_NetMatchResData.size()},
         {g_NetMatchResSlots.addr, g_NetMatchResSlots.addr + g_NetMatchResSlots.size()},
         {g_NetMatchResNames.addr, g_NetMatchResNames.addr + g_NetMatchResNames.size()},
+        {kPool, kPool + 0x200 * kPoolObjects},
+        {g_PlayerAircraft.addr, g_PlayerAircraft.addr + g_PlayerAircraft.size()},
+        {g_ActiveCamera.addr, g_ActiveCamera.addr + 4},
+        {g_PlayerFlightRow.addr, g_PlayerFlightRow.addr + 4},
+        {g_ReplayCamRestart.addr, g_ReplayCamRestart.addr + 4},
     };
     constexpr u32 kChunk = 4096;
     for (u32 c = kRamCheckStart; c < kRamCheckEnd; c += kChunk) {
@@ -107,6 +195,7 @@ class Harness {
   }
 
   GameMachine m_;
+  u32 pool_used_ = 0;
 };
 
 }  // namespace
