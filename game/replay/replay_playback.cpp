@@ -52,11 +52,7 @@ ReplayPlayState& play() { return *g_ReplayPlay; }
 
 // A read of n bytes at the cursor that would pass the record's end reads nothing and marks the
 // record as not well formed; every later read of it fails the same way.
-bool fits(ReplayCursorP c, u32 n) {
-  if (play().record_bad == 0 && c->position <= play().record_end && n <= play().record_end - c->position) return true;
-  play().record_bad = 1;
-  return false;
-}
+bool fits(ReplayCursorP c, u32 n) { return replay_record_fits(c, n); }
 s16 read_i16(Game g, ReplayCursorP c) {
   if (!fits(c, 2)) return -1;
   GuestFrame frame(g);
@@ -226,6 +222,13 @@ void restore_player(const ReplaySavedState& saved) {
 }
 
 }  // namespace
+
+bool replay_record_fits(ReplayCursorP c, u32 n) {
+  ReplayPlayState& st = *g_ReplayPlay;
+  if (st.record_bad == 0 && c->position <= st.record_end && n <= st.record_end - c->position) return true;
+  st.record_bad = 1;
+  return false;
+}
 
 GAME_BODY(Replay_IsPlaying, s32) { return static_cast<s32>(*g_ReplayPlaying); }
 GAME_BODY(Replay_IsFinished, s32) { return static_cast<s32>(play().finished); }

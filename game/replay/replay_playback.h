@@ -68,6 +68,10 @@ struct GUEST_RECORD ReplaySavedState {
 GUEST_LAYOUT(ReplaySavedState, 28, (run_mode, 0), (camera, 4), (player_flags, 8), (throttle, 12), (axes, 20));
 GUEST_VAR(provisional::g_ReplaySavedState, ReplaySavedState, g_ReplaySavedState);
 
+// 1 when n bytes at the cursor lie inside the frame record being played; otherwise the record
+// is marked as not well formed (record_bad) and 0.
+bool replay_record_fits(ReplayCursorP c, u32 n);
+
 // Start (noSave, pauseWorld, keepCamera), the per-frame controller, one object entry, the
 // object of a replay id (re-created when missing), the focus, stop, the queries, the overlay.
 GAME_FN(0x08850614, Replay_Start, void, u32 no_save, u32 pause_world, u32 keep_camera);
@@ -88,6 +92,13 @@ GAME_ALIAS(Replay_PlayEvent, Replay_PlayWeapons);
 GAME_FN(provisional::Replay_SetupPuppet, Replay_SetupPuppet, void, ObjectP o, ReplaySlotEntryP entry);
 GAME_FN(provisional::ReplayCockpit_Handler, ReplayCockpit_Handler, void, ObjectP o, u8 msg, u32 arg);
 GAME_REACHED_BY_ADDRESS(ReplayCockpit_Handler);
+// Handlers events give re-created objects: a ballistic piece, spinning nodes.
+GAME_FN(provisional::ReplayFx_BallisticHandler, ReplayFx_BallisticHandler, void, ObjectP o, u8 msg, u32 arg);
+GAME_REACHED_BY_ADDRESS(ReplayFx_BallisticHandler);
+GAME_FN(provisional::ReplayFx_SpinNodesHandler, ReplayFx_SpinNodesHandler, void, ObjectP o, u8 msg, u32 arg);
+GAME_REACHED_BY_ADDRESS(ReplayFx_SpinNodesHandler);
+// The muzzle flash of a replayed shot.
+GAME_FN(provisional::Replay_SpawnMuzzleFlash, Replay_SpawnMuzzleFlash, void, ObjectP o, Vec4P shot);
 
 // Pad bits the controller reads (pressed bits of pad 0 under the input mask).
 inline constexpr u32 kReplayPadSquare = 0x8000;
@@ -125,3 +136,9 @@ inline constexpr f32 kReplaySpriteScale = 1.0f;
 GUEST_VAR(provisional::k_ReplayOverlayPack, char[16], k_ReplayOverlayPack);
 GUEST_VAR(provisional::k_ReplayCellLabels, s32[3][4], k_ReplayCellLabels);
 GUEST_VAR(provisional::k_ReplayControlFormat, char[16], k_ReplayControlFormat);
+// The event player's: the suffix of a changed model's animation name, the muzzle point's offset
+// and w, the forced-view end countdown.
+GUEST_VAR(provisional::k_ReplayAnimSuffix, char[16], k_ReplayAnimSuffix);
+inline constexpr f32 kReplayMuzzleDrop = 0.0f;
+inline constexpr f32 kReplayMuzzleW = 1.0f;
+inline constexpr s32 kReplayForcedEndFrames = 12;

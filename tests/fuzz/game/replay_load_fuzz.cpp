@@ -3,8 +3,9 @@
 // accept it (byte sum and end marker right), then the real Replay_ApplyLoadedSave restores the
 // recording from it, the stream's records are walked from the first record to play until the
 // last recorded frame or the stream's end, and the real playback plays up to 600 frames of it:
-// objects re-created by replay id from the object table (a small pool that runs out) and posed
-// from each record. The camera, the event player and the objects' set-up are fakes.
+// objects re-created by replay id from the object table (a small pool that runs out), posed
+// from each record, and the records' events played on them. The camera, the objects' set-up and
+// what the events start (effects, shots, sounds) are fakes.
 //
 // Whatever the image says, the walk and the playback end, and guest memory outside the replay
 // region, the configuration block, the match's resource data, the object pool, the player's
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/effects/effects.h"
 #include "game/engine/config/config.h"
 #include "game/engine/fade/fade.h"
 #include "game/engine/input/input.h"
@@ -29,6 +31,7 @@
 #include "game/engine/resources/res_registry.h"
 #include "game/player/camera.h"
 #include "game/player/player.h"
+#include "game/player/player_sounds.h"
 #include "game/replay/engine_sound.h"
 #include "game/replay/replay_playback.h"
 #include "game/replay/replay_record.h"
@@ -36,6 +39,8 @@
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
 #include "game/units/targets/targets.h"
+#include "game/units/unit_devices.h"
+#include "game/weapons/gun.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/game_machine.h"
 
@@ -79,11 +84,18 @@ class Harness {
     m_.fake(Model_StartAnimByName);
     m_.fake(Model_GetResByName);
     m_.fake(Replay_SetupPuppet);
-    m_.fake(Replay_PlayEvent, [](Game g, ReplayCursorP c) {
-      const u8 kind = load<u8>(c->position + 2);
-      ReplayCursor_Skip(g, c, 3 + replay_event_bytes(kind));
-      ReplayCursor_Align(g, c, 2);
-    });
+    m_.fake(Obj_SetState);
+    m_.fake(Model_SetParamB);
+    m_.fake(Model_ReleaseAnim);
+    m_.fake(Gun_ReplayFire);
+    m_.fake(Gun_ReplayImpact);
+    m_.fake(Fx_SetStopFlag);
+    m_.fake(Fx_ClearKindLatch);
+    m_.fake(Fx_StartCameraShake);
+    m_.fake(Fx_ReleaseTube);
+    m_.fake(Player_PlayDistanceSe);
+    m_.fake(Snd_UpdateSe3D);
+    m_.fake(Snd_SetSePosition);
     m_.fake(ReplayCam_Update);
     m_.fake(ReplayCam_ResetSway);
     m_.fake(Replay_LoadSounds);
@@ -180,6 +192,7 @@ class Harness {
         {g_ActiveCamera.addr, g_ActiveCamera.addr + 4},
         {g_PlayerFlightRow.addr, g_PlayerFlightRow.addr + 4},
         {g_ReplayCamRestart.addr, g_ReplayCamRestart.addr + 4},
+        {g_DeviceEventLatch.addr, g_DeviceEventLatch.addr + 4},
     };
     constexpr u32 kChunk = 4096;
     for (u32 c = kRamCheckStart; c < kRamCheckEnd; c += kChunk) {
