@@ -1,7 +1,10 @@
 // The replay save file: the save image's header, its byte sum and the match block of a
-// multiplayer recording.
+// multiplayer recording; the save dialog the replay player opens over a paused replay, a step
+// machine of four steps of its own and the save screens' shared steps.
 #pragma once
+#include "game/engine/resources/res_registry.h"
 #include "game/replay/replay_stream.h"
+#include "game/save/save.h"
 
 // The header at the start of the save image; every byte not named is zero.
 struct GUEST_RECORD ReplaySaveHeader {
@@ -42,3 +45,84 @@ GAME_FN(provisional::ReplaySave_WriteHeader, ReplaySave_WriteHeader, void);
 // The byte sum of the image from +4; 1 when the image's sum and end marker are right.
 GAME_FN(provisional::ReplaySave_ByteSum, ReplaySave_ByteSum, u32, u32 image, u32 size);
 GAME_FN(provisional::ReplaySave_ImageValid, ReplaySave_ImageValid, s32);
+
+// ---- the save dialog ------------------------------------------------------------------------
+
+// The dialog's machine and the save-data texts it builds (UTF-8). The file's save file set is
+// g_ReplaySaveFileSizes and g_ReplaySaveFileBuffers (game/save/save.h), its save-header copies
+// the family's kSaveHdrReplay row.
+GUEST_VAR(provisional::g_ReplaySaveSteps, StepMachine, g_ReplaySaveSteps);
+inline constexpr u32 kReplaySaveTitleBytes = 128;
+inline constexpr u32 kReplaySaveDetailBytes = 1024;
+GUEST_VAR(provisional::g_ReplaySaveTitle, char[kReplaySaveTitleBytes], g_ReplaySaveTitle);
+GUEST_VAR(provisional::g_ReplaySaveDetail, char[kReplaySaveDetailBytes], g_ReplaySaveDetail);
+
+// Called by the replay controller once a frame while the state is non-zero (1 requested, 2
+// running), and by the replay overlay each frame to draw it.
+GAME_FN(provisional::ReplaySave_DialogStep, ReplaySave_DialogStep, void, Ptr<s32> state);
+GAME_FN(provisional::ReplaySave_DialogDraw, ReplaySave_DialogDraw, void, Ptr<s32> state);
+
+// The steps: the save prompt, loading the icon files, building the texts, header and request
+// and waiting for the save, and the not-enough-space message.
+GAME_FN(provisional::ReplaySave_StepPrompt, ReplaySave_StepPrompt, void, StepMachineP machine, s32 pass);
+GAME_FN(provisional::ReplaySave_StepLoadIcons, ReplaySave_StepLoadIcons, void, StepMachineP machine, s32 pass);
+GAME_FN(provisional::ReplaySave_Build, ReplaySave_Build, void, StepMachineP machine, s32 pass);
+GAME_FN(provisional::ReplaySave_StepNoSpace, ReplaySave_StepNoSpace, void, StepMachineP machine, s32 pass);
+GAME_REACHED_BY_ADDRESS(ReplaySave_StepPrompt);
+GAME_REACHED_BY_ADDRESS(ReplaySave_StepLoadIcons);
+GAME_REACHED_BY_ADDRESS(ReplaySave_Build);
+GAME_REACHED_BY_ADDRESS(ReplaySave_StepNoSpace);
+
+// Messages of the replay save's message file, and the MMES strings of its texts.
+inline constexpr s32 kReplaySaveMesPrompt = 5554;
+inline constexpr s32 kReplaySaveMesNoSpace = 5555;
+inline constexpr s32 kReplaySaveMesNoSpaceLarge = 5565;
+inline constexpr s32 kReplaySaveMesTitle = 5571;
+inline constexpr s32 kReplaySaveMesDetailEnd = 5511;
+inline constexpr s32 kReplaySaveMesNoName = 5575;
+inline constexpr s32 kReplaySaveMissionStrings = 727;   // + campaign index
+inline constexpr s32 kReplaySaveAircraftStrings = 762;  // + aircraft index
+inline constexpr s32 kReplaySaveNoSpaceResult = static_cast<s32>(0x80110383);
+inline constexpr s32 kReplaySaveSmallNeed = 736;  // the space query's word +1780 below it: message 5555
+inline constexpr s32 kReplaySaveListCount = 32;
+inline constexpr u32 kReplaySaveBattleModeCount = 6;
+inline constexpr u32 kReplaySaveSpecialPackCount = 11;
+inline constexpr u32 kReplaySaveTextBytes = 64;    // the name, mission and aircraft texts (UTF-16)
+inline constexpr u32 kReplaySaveDetailWide = 512;  // the detail as it is built (UTF-16)
+inline constexpr u32 kReplaySaveNameField1 = 788;  // g_Config: the 20-byte name
+inline constexpr u32 kReplaySaveNameField2 = 808;  // g_Config: the 12-byte name
+inline constexpr u32 kReplaySaveNameBytes1 = 20, kReplaySaveNameBytes2 = 12;
+
+// Chosen: the message file and its resource, the common and per-mission save packs (the
+// pack-name format takes the mode-select byte and the mission id; the special missions' own
+// packs follow the pairs of kReplaySaveSpecialPairs), the separators A, B and C of the detail
+// text (UTF-16), the date format (year, month, day, hour, minute, second), the battle modes'
+// MMES strings, the savedata names (save name, save-name format, data file) and the dialog's
+// depth.
+GUEST_VAR(provisional::k_ReplaySaveMesSource, char[16], k_ReplaySaveMesSource);
+GUEST_VAR(provisional::k_ReplaySaveMesResource, char[16], k_ReplaySaveMesResource);
+GUEST_VAR(provisional::k_ReplaySaveCommonPack, char[16], k_ReplaySaveCommonPack);
+GUEST_VAR(provisional::k_ReplaySavePackFormat, char[16], k_ReplaySavePackFormat);
+GUEST_VAR(provisional::k_ReplaySaveSpecialPacks, char[kReplaySaveSpecialPackCount][16], k_ReplaySaveSpecialPacks);
+GUEST_VAR(provisional::k_ReplaySaveSeparators, u16[3][4], k_ReplaySaveSeparators);
+GUEST_VAR(provisional::k_ReplaySaveDateFormat, char[32], k_ReplaySaveDateFormat);
+GUEST_VAR(provisional::k_ReplaySaveBattleModes, s32[kReplaySaveBattleModeCount], k_ReplaySaveBattleModes);
+GUEST_VAR(provisional::k_ReplaySaveName, char[16], k_ReplaySaveName);
+GUEST_VAR(provisional::k_ReplaySaveNameFormat, char[16], k_ReplaySaveNameFormat);
+GUEST_VAR(provisional::k_ReplaySaveFileName, char[16], k_ReplaySaveFileName);
+inline constexpr f32 kReplaySaveDepth = 10.0f;
+
+// The (mode-select byte, mission id) pairs of special missions with a save pack of their own,
+// in the order of k_ReplaySaveSpecialPacks.
+struct ReplaySavePackPair {
+  s32 mode, mission;
+};
+inline constexpr ReplaySavePackPair kReplaySaveSpecialPairs[kReplaySaveSpecialPackCount] = {
+    {2, 1}, {2, 2}, {2, 3}, {0, 16}, {0, 17}, {0, 20}, {0, 21}, {0, 25}, {0, 26}, {0, 27}, {0, 28}};
+
+// What the dialog asks of the save flows and the match rules (their owners declare them here
+// until they land): a resource level opened and dropped around the icon loads, and the battle
+// mode being played (0..5).
+GAME_FN(provisional::Save_PushResourceLevel, Save_PushResourceLevel, void, CdiRegistryP registry);
+GAME_FN(provisional::Save_PopResourceLevel, Save_PopResourceLevel, void, CdiRegistryP registry);
+GAME_FN(provisional::NetRules_GetMode, NetRules_GetMode, s32);

@@ -11,6 +11,7 @@
 #include "game/engine/sysdlg/osk_request.h"
 #include "game/engine/sysdlg/save_request.h"
 #include "game/layer/family.h"
+#include "game/layer/provisional/replay_recording.h"
 #include "game/save/step_machine.h"
 
 // The utilities' requests under the names the save flows give them.
@@ -102,6 +103,8 @@ GUEST_VAR(provisional::g_ProfileFileSizes, SaveFileSlots, g_ProfileFileSizes);
 GUEST_VAR(provisional::g_ProfileFileBuffers, SaveFileSlots, g_ProfileFileBuffers);
 GUEST_VAR(provisional::g_SaveDlgFileSizes, SaveFileSlots, g_SaveDlgFileSizes);
 GUEST_VAR(provisional::g_SaveDlgFileBuffers, SaveFileSlots, g_SaveDlgFileBuffers);
+GUEST_VAR(provisional::g_ReplaySaveFileSizes, SaveFileSlots, g_ReplaySaveFileSizes);
+GUEST_VAR(provisional::g_ReplaySaveFileBuffers, SaveFileSlots, g_ReplaySaveFileBuffers);
 
 namespace save_detail {
 using Op = SaveHdrOp;
@@ -120,9 +123,15 @@ constexpr FamilyModule<Op, SaveHdrData> module(const char* name, const u32 (&at)
 }
 }  // namespace save_detail
 
-// The save source files, as indices into k_SaveHdrFamily. The replay save and the shop join
-// with their own rows.
-enum SaveHdrModuleId : size_t { kSaveHdrSystem, kSaveHdrGame, kSaveHdrProfile, kSaveHdrDialog, kSaveHdrModules };
+// The save source files, as indices into k_SaveHdrFamily. The shop joins with its own row.
+enum SaveHdrModuleId : size_t {
+  kSaveHdrSystem,
+  kSaveHdrGame,
+  kSaveHdrProfile,
+  kSaveHdrDialog,
+  kSaveHdrReplay,
+  kSaveHdrModules
+};
 
 #define SAVE_HDR_ROW(prefix)                                                                                   \
   {                                                                                                            \
@@ -139,6 +148,8 @@ inline constexpr Family<SaveHdrOp, SaveHdrData, kSaveHdrModules> k_SaveHdrFamily
                         {provisional::g_ProfileFileSizes, provisional::g_ProfileFileBuffers}),
     save_detail::module("slot dialog", SAVE_HDR_ROW(SaveDlgHdr),
                         {provisional::g_SaveDlgFileSizes, provisional::g_SaveDlgFileBuffers}),
+    save_detail::module("replay save", SAVE_HDR_ROW(ReplaySaveHdr),
+                        {provisional::g_ReplaySaveFileSizes, provisional::g_ReplaySaveFileBuffers}),
 }}};
 #undef SAVE_HDR_ROW
 constexpr const auto& family_of(SaveHdrOp) { return k_SaveHdrFamily; }
@@ -175,6 +186,11 @@ GAME_REACHED_BY_ADDRESS(SaveStep_ConfirmQuitSave);
 GAME_REACHED_BY_ADDRESS(SaveStep_ConfirmQuitLoad);
 GAME_REACHED_BY_ADDRESS(SaveStep_QuerySizes);
 GAME_REACHED_BY_ADDRESS(SaveStep_DeleteFromList);
+// The names the replay save gives the shared steps.
+GAME_ALIAS(SaveStep_End, SaveDlg_EndStep);
+GAME_ALIAS(SaveStep_ConfirmQuitSave, SaveDlg_CancelPrompt);
+GAME_ALIAS(SaveStep_QuerySizes, SaveDlg_SpaceQuery);
+GAME_ALIAS(SaveStep_DeleteFromList, SaveDlg_DeleteStep);
 
 // Makes the image in the work buffer the live progress and takes the profile identity from it;
 // with_slot: the current slot's set-up block too. The caller checked the image.
@@ -239,6 +255,7 @@ GAME_FN(provisional::SaveDlg_Run, SaveDlg_Run, void, StepMachineP machine, u32 p
 
 // 1 when a profile is loaded: a save name and a non-zero tick.
 GAME_FN(provisional::MsgText_Reset, MsgText_Reset, s32);
+GAME_ALIAS(MsgText_Reset, Profile_HasId);  // the replay save's name
 // The line at the top left naming the loaded profile.
 GAME_FN(provisional::MsgText_Draw, MsgText_Draw, void);
 GUEST_VAR(provisional::k_ProfileNumberFormat, char[16], k_ProfileNumberFormat);

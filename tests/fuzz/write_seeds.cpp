@@ -710,6 +710,58 @@ void mission_script() {
   seed("mission_script", "empty", mission_input(Bytes(8, 0), {}, {}, {}, {}));
 }
 
+// ---- loaded replay saves ---------------------------------------------------------------------
+
+// The harness's input: the 512-byte header, the object table's bytes with their length, then
+// the stream buffer's bytes.
+Bytes replay_input(const Bytes& header, const Bytes& table, const Bytes& stream) {
+  Bytes out = header;
+  out.resize(512, 0);
+  put16(out, static_cast<u16>(table.size()));
+  out.insert(out.end(), table.begin(), table.end());
+  out.insert(out.end(), stream.begin(), stream.end());
+  return out;
+}
+
+void replay_load() {
+  constexpr u32 kStreamOffset = 55'816;  // from the image's start to the stream buffer
+  const auto header = [](u32 last_frame, u32 first_record, bool match) {
+    Bytes h;
+    put32(h, 0), put32(h, last_frame), put32(h, first_record);
+    h.insert(h.end(), {1, 5, 4, 2});  // mode select, mission, aircraft, colour
+    if (match) h.insert(h.end(), {'U', 'S', 'E', '.'});
+    return h;
+  };
+  // Bank 0 with two registrations: the player (kind 1) and a target (kind 9, two parts).
+  Bytes table;
+  put32(table, 2);
+  table.resize(2052 + 68 * 3, 0);
+  table[2052 + 68 + 60] = 1;
+  table[2052 + 136 + 32] = 0, table[2052 + 136 + 33] = 2, table[2052 + 136 + 60] = 9;
+  // Three frames: the player's entry, then events, each record padded to a word; a wrap marker.
+  Bytes stream;
+  for (u32 n = 1; n <= 3; ++n) {
+    Bytes payload;
+    put32(payload, 0);
+    putf(payload, 10.0f * n), putf(payload, 200.0f), putf(payload, -5.0f), putf(payload, 1.0f);
+    put16(payload, 0x201);  // the player's id, active: the player layout
+    putf(payload, 10.0f * n), putf(payload, 200.0f), putf(payload, -5.0f);
+    payload.resize(payload.size() + 16, 0x32);
+    put16(payload, 0x202), payload.insert(payload.end(), {0, 0});  // the target, no parts
+    put16(payload, 0xFFFF);
+    put16(payload, 0x201), payload.push_back(22), payload.push_back(0);  // a camera shake
+    put16(payload, 0xFFFF);
+    while ((payload.size() + 8) % 4) payload.push_back(0);
+    put32(stream, static_cast<u32>(payload.size() + 8)), put32(stream, n);
+    stream.insert(stream.end(), payload.begin(), payload.end());
+  }
+  stream.resize(stream.size() + 8, 0);
+  seed("replay_load", "three_frames", replay_input(header(3, kStreamOffset, false), table, stream));
+  seed("replay_load", "multiplayer", replay_input(header(3, kStreamOffset, true), table, stream));
+  seed("replay_load", "misaligned", replay_input(header(3, kStreamOffset + 2, false), table, stream));
+  seed("replay_load", "empty", replay_input({}, {}, {}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -728,5 +780,6 @@ int main(int argc, char** argv) {
   mods();
   network();
   mission_script();
+  replay_load();
   return 0;
 }

@@ -13,7 +13,6 @@ void nothing(GuestContext*, u8*) {}
 
 const std::vector<BootStandIn>& boot_stand_ins() {
   static const std::vector<BootStandIn> k_stand_ins = {
-      STAND_IN(Replay_Control, nothing),
       STAND_IN(TrackRec_BuildGridVertices, nothing),
       STAND_IN(Seq_BootLoadState, nothing),
   };

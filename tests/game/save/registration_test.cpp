@@ -64,7 +64,7 @@ TEST(SaveRegistration, FunctionsCopiesAndData) {
       EXPECT_STREQ(func_name(module.at[op]), k_names[op]) << module.name;
       ++copies;
     }
-  EXPECT_EQ(copies, 36u);
+  EXPECT_EQ(copies, 45u);
   for (const char* name : k_names) EXPECT_NE(find_symbol(name), nullptr) << name;
 
   expect_data_at({

@@ -1,0 +1,220 @@
+// A loaded replay save with hostile bytes: the input becomes the save image's header, the start
+// of its object table and the start of its stream, the image is stamped as the save screens
+// accept it (byte sum and end marker right), then the real Replay_ApplyLoadedSave restores the
+// recording from it, the stream's records are walked from the first record to play until the
+// last recorded frame or the stream's end, and the real playback plays up to 600 frames of it:
+// objects re-created by replay id from the object table (a small pool that runs out), posed
+// from each record, and the records' events played on them. The camera, the objects' set-up and
+// what the events start (effects, shots, sounds) are fakes.
+//
+// Whatever the image says, the walk and the playback end, and guest memory outside the replay
+// region, the configuration block, the match's resource data, the object pool, the player's
+// block and the camera words stays as it was.
+//
+// Built on request with the game (a fuzz build configured with -DKESTRIN_FUZZ_GAME=ON, target
+// fuzz_replay_load); its seeds are corpus/replay_load.
+//
+// Input: 512 header bytes (a shorter input is the header's start), then a u16 length and that
+// many bytes of the object table (from bank 0's allocation word), then the stream buffer's
+// bytes from its base.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "game/effects/effects.h"
+#include "game/engine/config/config.h"
+#include "game/engine/fade/fade.h"
+#include "game/engine/input/input.h"
+#include "game/engine/math/random.h"
+#include "game/engine/model/model_objects.h"
+#include "game/engine/objects/object_services.h"
+#include "game/engine/resources/res_registry.h"
+#include "game/player/camera.h"
+#include "game/player/player.h"
+#include "game/player/player_sounds.h"
+#include "game/replay/engine_sound.h"
+#include "game/replay/replay_playback.h"
+#include "game/replay/replay_record.h"
+#include "game/replay/replay_save.h"
+#include "game/sound/manager/manager.h"
+#include "game/sound/manager/requests.h"
+#include "game/units/targets/targets.h"
+#include "game/units/unit_devices.h"
+#include "game/weapons/gun.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/game_machine.h"
+
+namespace {
+
+constexpr u32 kRegion = 0x09400000;
+constexpr u32 kRamCheckStart = 0x08800000;
+constexpr u32 kRamCheckEnd = 0x09F00000;  // the test stack lies above
+constexpr u32 kMaxRecords = 100'000;      // more than the stream can hold
+constexpr s32 kFrames = 600;
+constexpr u32 kPool = 0x09600000;  // the objects playback makes, 0x200 apart
+constexpr u32 kPoolObjects = 24;
+constexpr u32 kPad = 0x09680000;
+
+struct Range {
+  u32 start, end;
+};
+
+class Harness {
+ public:
+  Harness() {
+    Replay_InitBuffers(m_.game(), kRegion, kReplayRegionBytes);
+    // Handles are addresses; an object of the pool is alive while its state byte is set.
+    m_.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) { return o.addr(); });
+    m_.fake(Obj_FromHandle, [](Game, ObjMgrP, u32 h) {
+      return h >= kPool && h < kPool + 0x200 * kPoolObjects && ObjectP(h)->state != 0 ? ObjectP(h) : ObjectP();
+    });
+    m_.fake(Obj_CreateGlobal, [this](Game, u8, u16, ObjHandler, ObjectP, u32) { return make(); });
+    m_.fake(Target_SpawnFromTable, [this](Game, s32, ObjectP, s32) { return make(); });
+    m_.fake(Target_ExtraStateAddr, [](Game, ObjectP o) { return Ptr<u8>(o.addr() + 0x1F0); });
+    m_.fake(Target_PartPos, [](Game, ObjectP o, s32 i) { return TargetPartP(o.addr() + 0x80 + 0x40 * (i & 3)); });
+    m_.fake(Target_PartStateAddr, [](Game, ObjectP o, s32 i) { return Vec4P(o.addr() + 0x180 + 0x10 * (i & 3)); });
+    m_.fake(Target_SaveTable);
+    m_.fake(Target_RestoreTable);
+    m_.fake(Target_ReplayUpdateParts);
+    m_.fake(Obj_SpawnClass);
+    m_.fake(Obj_GetRunMode);
+    m_.fake(Obj_SetRunMode);
+    m_.fake(Obj_KillList, [this](Game, u8) { pool_used_ = 0; });
+    m_.fake(Obj_FlushDead);
+    m_.fake(Model_StartAnimByName);
+    m_.fake(Model_GetResByName);
+    m_.fake(Replay_SetupPuppet);
+    m_.fake(Obj_SetState);
+    m_.fake(Model_SetParamB);
+    m_.fake(Model_ReleaseAnim);
+    m_.fake(Gun_ReplayFire);
+    m_.fake(Gun_ReplayImpact);
+    m_.fake(Fx_SetStopFlag);
+    m_.fake(Fx_ClearKindLatch);
+    m_.fake(Fx_StartCameraShake);
+    m_.fake(Fx_ReleaseTube);
+    m_.fake(Player_PlayDistanceSe);
+    m_.fake(Snd_UpdateSe3D);
+    m_.fake(Snd_SetSePosition);
+    m_.fake(ReplayCam_Update);
+    m_.fake(ReplayCam_ResetSway);
+    m_.fake(Replay_LoadSounds);
+    m_.fake(Replay_ResetSounds);
+    m_.fake(Replay_UpdateAircraftSound);
+    m_.fake(Sfx_Trigger, [](Game, SndManagerP, u32, Ptr<const Vec4>, u32, u32) -> s32 { return 1; });
+    m_.fake(Snd_StopSe);
+    m_.fake(Snd_StopAll);
+    m_.fake(Fade_Start);
+    m_.fake(Fade_GetFlags);
+    m_.fake(Res_GetByName);
+    m_.fake(Rand_Range);
+    m_.fake(Input_GetPadRecord, [](Game, InputStateP, s32, s32, PadRecordP) { return PadRecordP(kPad); });
+    m_.fake(Input_GetMask);
+    m_.fake(os::sceKernelPowerTick);
+  }
+
+  void run(const u8* data, size_t size) {
+    Game g = m_.game();
+    const u32 image = *g_ReplaySaveImage, image_size = *g_ReplaySaveImageSize;
+    guest_fill(image, 0, image_size, image_size);
+    const size_t header = std::min<size_t>(size, kReplaySaveHeaderBytes);
+    m_.poke_bytes(image, data, header);
+    data += header, size -= header;
+    if (size >= 2) {
+      const size_t table =
+          std::min<size_t>({size - 2, size_t{data[0]} | size_t{data[1]} << 8, sizeof(ReplaySlotBank) * 2});
+      m_.poke_bytes((*g_ReplaySlots).addr(), data + 2, table);
+      data += 2 + table, size -= 2 + table;
+      const size_t stream = std::min<size_t>(size, g_ReplayStream->capacity + 16);
+      m_.poke_bytes(g_ReplayStream->base, data, stream);
+    }
+    // The save screens apply only an image whose sum and end marker are right.
+    const Ptr<ReplaySaveHeader> h(image);
+    h->end_marker = kReplaySaveEndMarker;
+    h->byte_sum = ReplaySave_ByteSum(g, image, image_size);
+    FUZZ_CHECK(ReplaySave_ImageValid(g) == 1);
+
+    const std::vector<u8> before(m_.ram + kRamCheckStart, m_.ram + kRamCheckEnd);
+    Replay_ApplyLoadedSave(g);
+    const u32 first = *g_ReplayFirstRecord;
+    FUZZ_CHECK(first >= g_ReplayStream->base && first + 8 <= g_ReplayStream->base + g_ReplayStream->capacity + 16);
+    walk(first);
+    play();
+    check_unchanged(before);
+  }
+
+ private:
+  // The records from the first to play, as playback takes them, on a copy of the stream.
+  void walk(u32 first) {
+    Game g = m_.game();
+    GuestFrame frame(g);
+    const ReplayStreamP s = frame.alloc<ReplayStream>();
+    *s = *g_ReplayStream;
+    ReplayStream_SetTail(g, s, first);
+    const Ptr<u32> seq = frame.alloc<u32>(), bytes = frame.alloc<u32>();
+    for (u32 n = 0; n < kMaxRecords; ++n) {
+      const u32 payload = ReplayStream_Next(g, s, seq, bytes);
+      if (payload == 0) break;
+      FUZZ_CHECK(payload >= s->base && payload + *bytes <= s->base + s->capacity + 16);
+      if (*seq >= *g_ReplayLastFrame) break;
+    }
+  }
+
+  // Up to kFrames frames of playback (looping at the last frame), then the stop.
+  void play() {
+    Game g = m_.game();
+    guest_fill(kPool, 0, 0x200 * kPoolObjects, 0x200 * kPoolObjects);
+    pool_used_ = 0;
+    *g_ReplaySaveDialog = 0;
+    Replay_Start(g, 1, 1, 0);
+    for (s32 n = 0; n < kFrames && *g_ReplayPlaying; ++n) Replay_Control(g);
+    Replay_Stop(g, 1);
+    FUZZ_CHECK(*g_ReplayPlaying == 0);
+  }
+  ObjectP make() {
+    if (pool_used_ == kPoolObjects) return ObjectP();
+    const ObjectP o(kPool + 0x200 * pool_used_++);
+    guest_fill(o, 0, sizeof(GameObject));
+    o->state = 1;
+    return o;
+  }
+
+  // Guest memory the load and the playback may write: anything else changed is a finding.
+  void check_unchanged(const std::vector<u8>& before) {
+    const Range allowed[] = {
+        {kRegion, kRegion + kReplayRegionBytes},
+        {g_Config.addr, g_Config.addr + g_Config.size()},
+        {g_NetMatchResData.addr, g_NetMatchResData.addr + g_NetMatchResData.size()},
+        {g_NetMatchResSlots.addr, g_NetMatchResSlots.addr + g_NetMatchResSlots.size()},
+        {g_NetMatchResNames.addr, g_NetMatchResNames.addr + g_NetMatchResNames.size()},
+        {kPool, kPool + 0x200 * kPoolObjects},
+        {g_PlayerAircraft.addr, g_PlayerAircraft.addr + g_PlayerAircraft.size()},
+        {g_ActiveCamera.addr, g_ActiveCamera.addr + 4},
+        {g_PlayerFlightRow.addr, g_PlayerFlightRow.addr + 4},
+        {g_ReplayCamRestart.addr, g_ReplayCamRestart.addr + 4},
+        {g_DeviceEventLatch.addr, g_DeviceEventLatch.addr + 4},
+    };
+    constexpr u32 kChunk = 4096;
+    for (u32 c = kRamCheckStart; c < kRamCheckEnd; c += kChunk) {
+      if (std::memcmp(m_.ram + c, before.data() + (c - kRamCheckStart), kChunk) == 0) continue;
+      for (u32 a = c; a < c + kChunk; ++a) {
+        if (m_.ram[a] == before[a - kRamCheckStart]) continue;
+        bool ok = false;
+        for (const Range& r : allowed) ok = ok || (a >= r.start && a < r.end);
+        if (!ok) std::fprintf(stderr, "[fuzz] guest memory changed at 0x%08x\n", a);
+        FUZZ_CHECK(ok);
+      }
+    }
+  }
+
+  GameMachine m_;
+  u32 pool_used_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Harness* harness = new Harness();
+  harness->run(data, size);
+  return 0;
+}
