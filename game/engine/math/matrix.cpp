@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/engine/math/color.h"
 #include "game/engine/math/lanes.h"
 #include "game/engine/math/vector.h"
 #include "runtime/core/vfpu_math.h"

@@ -1,5 +1,6 @@
 // Matrix and quaternion helpers: hand-computed matrices, the calls they make through the
 // table, and the round trips that must hold.
+#include "game/engine/math/color.h"
 #include "tests/game/engine/math_fixture.h"
 #include "tests/support/registration.h"
 
