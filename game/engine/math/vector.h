@@ -26,12 +26,12 @@ IMAGE_CONST(0x08a42630, f32, k_DirectionUpOffset);  // K of the auxiliary up poi
 IMAGE_CONST(0x08a42638, f64, k_EulerSnap);          // angles not above this become 0 (Mtx_DecomposeEuler)
 IMAGE_CONST(0x08a42640, f32, k_EulerClampHi);       // asinf / acosf argument clamps (Mtx_ToEuler)
 IMAGE_CONST(0x08a42644, f32, k_EulerClampLo);
-IMAGE_CONST(0x08a42648, f32, k_RandFloatScale);                   // generator range to a float (Rand_Float)
-IMAGE_CONST(0x08a42dd0, f32, k_WrapAngleHi);                      // Math_WrapAngle: upper bound
-IMAGE_CONST(0x08a42dd4, f32, k_WrapAngleStep);                    //                 step
-IMAGE_CONST(0x08a42dd8, f32, k_WrapAngleLo);                      //                 lower bound
-IMAGE_CONST(0x08a42df0, f32, k_EulerQuarterTurns);                // radians to quarter turns, factor (Mtx_FromEuler)
-IMAGE_CONST(0x08a44950, f32, k_LookAtWeight);                     // m[3][3] of Mtx_LookAt
+IMAGE_CONST(0x08a42648, f32, k_RandFloatScale);     // generator range to a float (Rand_Float)
+IMAGE_CONST(0x08a42dd0, f32, k_WrapAngleHi);        // Math_WrapAngle: upper bound
+IMAGE_CONST(0x08a42dd4, f32, k_WrapAngleStep);      //                 step
+IMAGE_CONST(0x08a42dd8, f32, k_WrapAngleLo);        //                 lower bound
+IMAGE_CONST(0x08a42df0, f32, k_EulerQuarterTurns);  // radians to quarter turns, factor (Mtx_FromEuler)
+IMAGE_CONST(0x08a44950, f32, k_LookAtWeight);       // m[3][3] of Mtx_LookAt
 
 // ---- construction and setting ---------------------------------------------------------
 GAME_FN(0x08808240, Vec4_Construct, void, Vec4P v);  // writes nothing
