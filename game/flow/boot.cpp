@@ -43,6 +43,7 @@
 #include "game/units/markers/unit_markers.h"
 #include "game/units/unit_library.h"
 #include "game/weapons/weapons.h"
+#include "game/world/scenery.h"
 #include "game/world/sky.h"
 
 // The gun record's name in the start-up's description.
@@ -134,6 +135,7 @@ constexpr CtorEntry k_StaticConstructors[] = {
     Seq_GlobalCtor,
     Scene_GlobalCtor,
     Sky_GlobalCtor,
+    Scenery_GlobalCtor,
     Mission_GlobalCtor,
     Hud_FileCtor,
     Net_FileCtor,
