@@ -1,5 +1,7 @@
 #include "tests/game/world/scenery_fixture.h"
 
+#include <numbers>
+
 #include "game/effects/trail.h"
 #include "game/engine/model/model_objects.h"
 #include "game/engine/objects/object_services.h"
@@ -12,6 +14,7 @@ void SceneryTest::SetUp() {
   FxDraw::SetUp();
   list_slots(0);
   fake_draw_calls();
+  m.plant(k_RadiansPerQuarter, std::numbers::pi / 2);
   m.fake(libc::memalign, [](Game, u32, u32) { return Ptr<void>(kHeap); });
   for (u32 a = 0; a < sizeof(StageEnv); a += 4) m.poke<u32>(kEnv + a, 0);
   m.fake(Model_GetResByName, [this](Game, ObjectP, Ptr<const char> name) -> u32 {
