@@ -1,6 +1,7 @@
 // The world object's data that the game reads by address, with no known place in the image: the
 // stage resources' names and the defaults of a stage without its environment block (chosen
 // values), written into guest memory before the game starts and at each test-machine reset.
+#include "game/world/world_layer.h"
 #include "game/world/world_object.h"
 
 namespace {
@@ -52,3 +53,4 @@ constexpr WorldDefaults world_defaults() {
 
 PROVISIONAL_VALUE(k_WorldResourceNames, world_names());
 PROVISIONAL_VALUE(g_WorldDefaults, world_defaults());
+PROVISIONAL_STRING(k_WorldLayerSetName, "WORLDLAYER.BIN");

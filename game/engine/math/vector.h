@@ -12,6 +12,7 @@
 // the same record as an input: every helper reads all of its inputs before it writes.
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/title.h"
 
 using Quat = Vec4;
 using Vec4P = Ptr<Vec4>;
@@ -90,6 +91,8 @@ GAME_FN(0x0884cc18, Mtx_DecomposeEuler, void, Vec4P out, MtxP m);
 GAME_FN(0x0884ce9c, Mtx_ToEuler, void, Vec4P out, MtxP m);
 // The world-to-camera matrix of a camera at eye looking at target (along its −z).
 GAME_FN(0x088b5adc, Mtx_LookAt, void, MtxP dst, Vec4P eye, Vec4P target, Vec4P up);
+// The four bytes of a packed colour, red lowest, as (r, g, b, a) × k_ColorByteScale.
+GAME_FN(provisional::Color_ToFloat4, Color_ToFloat4, void, Vec4P out, u32 rgba);
 
 // ---- quaternions ----------------------------------------------------------------------
 GAME_FN(0x0884c314, Quat_Mul, void, QuatP dst, QuatP a, QuatP b);  // a ⊗ b: b applied first
