@@ -113,14 +113,8 @@ void update(Game g, ObjectP o) {
 
 // ---- late update ------------------------------------------------------------------------
 
-// A channel byte: the product converted to an unsigned integer by truncation (values from 2^31
-// up go through the signed conversion less 2^31 and get the top bit), its low 8 bits.
-u32 channel_byte(f32 x) {
-  constexpr f32 kTwo31 = 2147483648.0f;
-  const u32 n =
-      x < kTwo31 ? static_cast<u32>(alx_trunc_w_s(x)) : static_cast<u32>(alx_trunc_w_s(x - kTwo31)) ^ 0x80000000u;
-  return n & 0xFF;
-}
+// A channel byte: the low 8 bits of the product as an unsigned word; nothing clamps.
+u32 channel_byte(f32 x) { return world_to_u32(x) & 0xFF; }
 
 void billboard_matrix(Game g, GuestFrame& f, Ptr<Vec4> d) {
   const Ptr<Vec4> up = f.alloc<Vec4>(), side = f.alloc<Vec4>(), cam_up = f.alloc<Vec4>();

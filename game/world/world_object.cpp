@@ -70,15 +70,8 @@ void point_at_defaults(Ptr<WorldWork> w) {
   w->overlay_flags = Ptr<u32>(d.at(&WorldDefaults::zeros).addr());
 }
 
-// A channel byte: the product converted to an unsigned integer by truncation (values from 2^31
-// up go through the signed conversion less 2^31 and get the top bit), its low 8 bits.
-u32 channel_byte(f32 v) {
-  const f32 x = v * kWorldSeaColourScale;
-  constexpr f32 kTwo31 = 2147483648.0f;
-  const u32 n =
-      x < kTwo31 ? static_cast<u32>(alx_trunc_w_s(x)) : static_cast<u32>(alx_trunc_w_s(x - kTwo31)) ^ 0x80000000u;
-  return n & 0xFF;
-}
+// A channel byte: the low 8 bits of the product as an unsigned word.
+u32 channel_byte(f32 v) { return world_to_u32(v * kWorldSeaColourScale) & 0xFF; }
 
 void pack_sea_colour(Ptr<WorldWork> w) {
   const Ptr<f32> c = w->sea_colour;
