@@ -45,6 +45,8 @@
 #include "game/units/markers/unit_markers.h"
 #include "game/units/unit_library.h"
 #include "game/weapons/weapons.h"
+#include "game/world/scenery.h"
+#include "game/world/sky.h"
 
 // The gun record's name in the start-up's description.
 GUEST_VAR_ALIAS(g_GunShotState, g_GunGlobal);
@@ -134,6 +136,8 @@ constexpr CtorEntry k_StaticConstructors[] = {
     Gfx_StaticInitEntry,
     Seq_GlobalCtor,
     Scene_GlobalCtor,
+    Sky_GlobalCtor,
+    Scenery_GlobalCtor,
     Mission_GlobalCtor,
     Hud_FileCtor,
     Title_StaticInit,

@@ -32,15 +32,8 @@ s32 drawn_rings(SkyWorkP w) { return w->horizon_rings < 1 ? 1 : w->horizon_rings
 // The column's angle around the vertical axis.
 f32 column_angle(s32 k) { return static_cast<f32>(k) * kSkyColumnStep * kSkyAngleUnit; }
 
-// A channel byte: the product converted to an unsigned integer by truncation (the compiler's
-// conversion: values from 2^31 up go through the signed one less 2^31), its low 8 bits.
-u32 channel_byte(f32 v) {
-  const f32 x = v * kSkyColourScale;
-  constexpr f32 kTwo31 = 2147483648.0f;
-  const u32 n =
-      x < kTwo31 ? static_cast<u32>(alx_trunc_w_s(x)) : static_cast<u32>(alx_trunc_w_s(x - kTwo31)) ^ 0x80000000u;
-  return n & 0xFF;
-}
+// A channel byte: the low 8 bits of the product as an unsigned word.
+u32 channel_byte(f32 v) { return world_to_u32(v * kSkyColourScale) & 0xFF; }
 u32 opaque_colour(const Vec4& c) {
   return channel_byte(c.x) | channel_byte(c.y) << 8 | channel_byte(c.z) << 16 | 0xFF000000u;
 }

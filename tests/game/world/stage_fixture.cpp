@@ -11,17 +11,19 @@ namespace {
 
 using namespace stage_mem;
 
-constexpr u32 kCellTables = 0x40, kBlocks = 0x840;
-constexpr s32 kRing[8][2] = {{0, 0}, {2, 0}, {4, 0}, {4, 2}, {4, 4}, {2, 4}, {0, 4}, {0, 2}};
+constexpr u32 kStageCellTables = 0x40, kStageBlocks = 0x840;
+constexpr s32 kStageRing[8][2] = {{0, 0}, {2, 0}, {4, 0}, {4, 2}, {4, 4}, {2, 4}, {0, 4}, {0, 2}};
 
-struct F3 {
+struct StageF3 {
   f32 x, y, z;
 };
-F3 sub(F3 a, F3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-F3 cross(F3 a, F3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-F3 unit(F3 a) {
+StageF3 stage_sub(StageF3 a, StageF3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+StageF3 stage_cross(StageF3 a, StageF3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+StageF3 stage_unit(StageF3 a) {
   const f32 l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-  return l == 0 ? a : F3{a.x / l, a.y / l, a.z / l};
+  return l == 0 ? a : StageF3{a.x / l, a.y / l, a.z / l};
 }
 
 }  // namespace
@@ -73,8 +75,8 @@ void StageTest::SetUp() {
   b.triangles = b.quads = 0, b.pretris = 0x600, b.pretri_count = 1;
   m.poke(parts, a);
   m.poke(parts + 48, b);
-  const F3 verts[7] = {{20.5f, 0, 21},    {20.5f, 0, 23},    {20.5f, 2.5f, 22}, {20.5f, 3, 20.5f},
-                       {20.5f, 3, 23.5f}, {23.5f, 3, 23.5f}, {23.5f, 3, 20.5f}};
+  const StageF3 verts[7] = {{20.5f, 0, 21},    {20.5f, 0, 23},    {20.5f, 2.5f, 22}, {20.5f, 3, 20.5f},
+                            {20.5f, 3, 23.5f}, {23.5f, 3, 23.5f}, {23.5f, 3, 20.5f}};
   for (u32 i = 0; i < 7; ++i) {
     m.poke<f32>(faces + 20 * i + 8, verts[i].x), m.poke<f32>(faces + 20 * i + 12, verts[i].y);
     m.poke<f32>(faces + 20 * i + 16, verts[i].z);
@@ -84,12 +86,12 @@ void StageTest::SetUp() {
   m.poke_bytes(kObjectCopy, section.data(), section.size());
   m.poke<u32>(g_ObjectSet.addr, set);
   m.poke<u32>(g_ObjectVertexCopy.addr, kObjectCopy);
-  const F3 w[3] = {{23.5f, 0, 21}, {23.5f, 2.5f, 22}, {23.5f, 0, 23}};
-  const F3 n = unit(cross(sub(w[1], w[0]), sub(w[2], w[0])));
+  const StageF3 w[3] = {{23.5f, 0, 21}, {23.5f, 2.5f, 22}, {23.5f, 0, 23}};
+  const StageF3 n = stage_unit(stage_cross(stage_sub(w[1], w[0]), stage_sub(w[2], w[0])));
   PreTri r{};
   for (s32 k = 0; k < 3; ++k) {
     r.v[k] = Vec4{w[k].x, w[k].y, w[k].z, 0};
-    const F3 e = unit(cross(n, sub(w[(k + 1) % 3], w[k])));
+    const StageF3 e = stage_unit(stage_cross(n, stage_sub(w[(k + 1) % 3], w[k])));
     r.edge[k] = Vec4{e.x, e.y, e.z, 0};
   }
   r.normal = Vec4{n.x, n.y, n.z, 0};
@@ -102,22 +104,22 @@ void StageTest::plant_terrain(const std::function<f32(s32, f32, f32)>& height,
                               const std::function<u16(s32, s32)>& water) {
   m.poke<u8>(kBlockSet, 0);
   m.poke<s16>(kBlockSet + 8, kTypes * 256);
-  m.poke<u32>(kBlockSet + 12, kCellTables);
-  m.poke<u32>(kBlockSet + 16, kBlocks);
+  m.poke<u32>(kBlockSet + 12, kStageCellTables);
+  m.poke<u32>(kBlockSet + 16, kStageBlocks);
   for (s32 t = 1; t <= kTypes; ++t) {
     m.poke<u8>(kBlockSet + 32 + static_cast<u32>(t - 1), static_cast<u8>(t - 1));
     for (s32 c = 0; c < 256; ++c) {
       const u32 number = static_cast<u32>((t - 1) * 256 + c);
       const u16 flags = water(t, c);
-      m.poke<u16>(kBlockSet + kCellTables + 512 * static_cast<u32>(t - 1) + 2 * static_cast<u32>(c),
+      m.poke<u16>(kBlockSet + kStageCellTables + 512 * static_cast<u32>(t - 1) + 2 * static_cast<u32>(c),
                   static_cast<u16>(number | flags));
       const f32 x0 = static_cast<f32>(4 * (c % 16)), z0 = static_cast<f32>(4 * (c / 16));
-      const u32 block = kBlockSet + kBlocks + 280 * number;
+      const u32 block = kBlockSet + kStageBlocks + 280 * number;
       for (u32 i = 0; i < 280; ++i) m.poke<u8>(block + i, 0);
       f32 top = height(t, x0 + 2, z0 + 2);
       m.poke<f32>(block + 8, x0 + 2), m.poke<f32>(block + 12, top), m.poke<f32>(block + 16, z0 + 2);
       for (s32 k = 0; k < 8; ++k) {
-        const f32 x = x0 + static_cast<f32>(kRing[k][0]), z = z0 + static_cast<f32>(kRing[k][1]);
+        const f32 x = x0 + static_cast<f32>(kStageRing[k][0]), z = z0 + static_cast<f32>(kStageRing[k][1]);
         const f32 h = height(t, x, z);
         const u32 v = block + 20 * static_cast<u32>(k + 1);
         m.poke<f32>(v + 8, x), m.poke<f32>(v + 12, h), m.poke<f32>(v + 16, z);
