@@ -47,6 +47,7 @@
 #include "game/weapons/weapons.h"
 #include "game/world/scenery.h"
 #include "game/world/sky.h"
+#include "game/world/terrain_draw.h"
 
 // The gun record's name in the start-up's description.
 GUEST_VAR_ALIAS(g_GunShotState, g_GunGlobal);
@@ -136,6 +137,7 @@ constexpr CtorEntry k_StaticConstructors[] = {
     Gfx_StaticInitEntry,
     Seq_GlobalCtor,
     Scene_GlobalCtor,
+    Terrain_GlobalCtor,
     Sky_GlobalCtor,
     Scenery_GlobalCtor,
     Mission_GlobalCtor,

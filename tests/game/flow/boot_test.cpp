@@ -39,6 +39,7 @@
 #include "game/weapons/weapons.h"
 #include "game/world/scenery.h"
 #include "game/world/sky.h"
+#include "game/world/terrain_draw.h"
 #include "runtime/core/threadman.h"
 #include "tests/game/flow/flow_fixture.h"
 
@@ -71,6 +72,7 @@ const std::vector<std::string> k_ctor_names = {"Camera_StaticInitEntry",
                                                "Fx_AfterburnerStaticInitEntry",
                                                "Gfx_StaticInitEntry",
                                                "Seq_GlobalCtor",
+                                               "Terrain_GlobalCtor",
                                                "Sky_GlobalCtor",
                                                "Scenery_GlobalCtor",
                                                "Mission_GlobalCtor"};
@@ -93,8 +95,8 @@ class Boot : public FlowTest {
     fake_ctor(Unit_SpecialsFileCtor), fake_ctor(Fx_TrailStaticInitEntry), fake_ctor(Fx_ShockRingsStaticInitEntry);
     fake_ctor(AnimPool_GlobalCtor), fake_ctor(SndLib_DelayStaticInitEntry), fake_ctor(SndFile_GlobalCtor);
     fake_ctor(Main_GlobalCtor), fake_ctor(Fx_AfterburnerStaticInitEntry), fake_ctor(Gfx_StaticInitEntry);
-    fake_ctor(Seq_GlobalCtor), fake_ctor(Sky_GlobalCtor), fake_ctor(Scenery_GlobalCtor);
-    fake_ctor(Mission_GlobalCtor);
+    fake_ctor(Seq_GlobalCtor), fake_ctor(Terrain_GlobalCtor), fake_ctor(Sky_GlobalCtor);
+    fake_ctor(Scenery_GlobalCtor), fake_ctor(Mission_GlobalCtor);
   }
   template <typename F>
   void fake_ctor(const F& fn) {
