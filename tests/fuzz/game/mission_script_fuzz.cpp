@@ -54,9 +54,7 @@ constexpr u32 kPad = 0x09700400;
 constexpr u32 kUnits = 0x09710000;    // planted unit objects, 0x200 apart
 constexpr u32 kRecords = 0x09720000;  // their records, 0x100 apart
 constexpr u32 kPose = 0x09730000;
-constexpr u32 kRamCheckStart = 0x08800000;
-constexpr u32 kRamCheckEnd = 0x09F00000;  // the test stack lies above
-constexpr u32 kHeap = 0x09400000;         // the registry's heap: the containers
+constexpr u32 kHeap = 0x09400000;  // the registry's heap: the containers
 constexpr u32 kHeapBytes = 0x00100000;
 constexpr s32 kFirstUnitSlot = 2;
 constexpr s32 kUnitSlots = 8;
@@ -78,10 +76,6 @@ struct Reader {
     left -= n;
     return out;
   }
-};
-
-struct Range {
-  u32 start, end;
 };
 
 class Harness {
@@ -164,7 +158,7 @@ class Harness {
     w->state = state & 3;
     w->meter_rise_period = static_cast<u8>(index >> 5);
     plant_units(unit_mask);
-    const std::vector<u8> before(m_.ram + kRamCheckStart, m_.ram + kRamCheckEnd);
+    const std::vector<u8> before = fuzz_ram_snapshot(m_);
 
     for (s32 t = 0; t < kTicks; ++t) {
       Mission_Tick(g);
@@ -234,25 +228,15 @@ class Harness {
   // Guest memory the run may write: anything else changed is a finding.
   void check_unchanged(const std::vector<u8>& before) {
     const CdiRegistryP reg = g_CDI_Registry.ptr();
-    const Range allowed[] = {
-        {g_MissionWork.addr, g_EntitySlots.addr + g_EntitySlots.size()},
-        {g_MissionScript.addr, g_MissionLevelTables.addr + g_MissionLevelTables.size()},
-        {g_Config.addr, g_Config.addr + g_Config.size()},
-        {reg.addr(), reg.addr() + static_cast<u32>(sizeof(CdiRegistry))},
-        {kHeap, kHeap + kHeapBytes},
-        {kPlayer, kPose + 0x200},
-    };
-    constexpr u32 kChunk = 4096;
-    for (u32 c = kRamCheckStart; c < kRamCheckEnd; c += kChunk) {
-      if (std::memcmp(m_.ram + c, before.data() + (c - kRamCheckStart), kChunk) == 0) continue;
-      for (u32 a = c; a < c + kChunk; ++a) {
-        if (m_.ram[a] == before[a - kRamCheckStart]) continue;
-        bool ok = false;
-        for (const Range& r : allowed) ok = ok || (a >= r.start && a < r.end);
-        if (!ok) std::fprintf(stderr, "[fuzz] guest memory changed at 0x%08x\n", a);
-        FUZZ_CHECK(ok);
-      }
-    }
+    fuzz_check_ram(m_, before,
+                   {
+                       {g_MissionWork.addr, g_EntitySlots.addr + g_EntitySlots.size()},
+                       {g_MissionScript.addr, g_MissionLevelTables.addr + g_MissionLevelTables.size()},
+                       {g_Config.addr, g_Config.addr + g_Config.size()},
+                       {reg.addr(), reg.addr() + static_cast<u32>(sizeof(CdiRegistry))},
+                       {kHeap, kHeap + kHeapBytes},
+                       {kPlayer, kPose + 0x200},
+                   });
   }
 
   GameMachine m_;

@@ -42,22 +42,17 @@
 #include "game/units/unit_devices.h"
 #include "game/weapons/gun.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/game/game_fakes.h"
 #include "tests/support/game_machine.h"
 
 namespace {
 
 constexpr u32 kRegion = 0x09400000;
-constexpr u32 kRamCheckStart = 0x08800000;
-constexpr u32 kRamCheckEnd = 0x09F00000;  // the test stack lies above
-constexpr u32 kMaxRecords = 100'000;      // more than the stream can hold
+constexpr u32 kMaxRecords = 100'000;  // more than the stream can hold
 constexpr s32 kFrames = 600;
 constexpr u32 kPool = 0x09600000;  // the objects playback makes, 0x200 apart
 constexpr u32 kPoolObjects = 24;
 constexpr u32 kPad = 0x09680000;
-
-struct Range {
-  u32 start, end;
-};
 
 class Harness {
  public:
@@ -134,7 +129,7 @@ class Harness {
     h->byte_sum = ReplaySave_ByteSum(g, image, image_size);
     FUZZ_CHECK(ReplaySave_ImageValid(g) == 1);
 
-    const std::vector<u8> before(m_.ram + kRamCheckStart, m_.ram + kRamCheckEnd);
+    const std::vector<u8> before = fuzz_ram_snapshot(m_);
     Replay_ApplyLoadedSave(g);
     const u32 first = *g_ReplayFirstRecord;
     FUZZ_CHECK(first >= g_ReplayStream->base && first + 8 <= g_ReplayStream->base + g_ReplayStream->capacity + 16);
@@ -181,30 +176,20 @@ class Harness {
 
   // Guest memory the load and the playback may write: anything else changed is a finding.
   void check_unchanged(const std::vector<u8>& before) {
-    const Range allowed[] = {
-        {kRegion, kRegion + kReplayRegionBytes},
-        {g_Config.addr, g_Config.addr + g_Config.size()},
-        {g_NetMatchResData.addr, g_NetMatchResData.addr + g_NetMatchResData.size()},
-        {g_NetMatchResSlots.addr, g_NetMatchResSlots.addr + g_NetMatchResSlots.size()},
-        {g_NetMatchResNames.addr, g_NetMatchResNames.addr + g_NetMatchResNames.size()},
-        {kPool, kPool + 0x200 * kPoolObjects},
-        {g_PlayerAircraft.addr, g_PlayerAircraft.addr + g_PlayerAircraft.size()},
-        {g_ActiveCamera.addr, g_ActiveCamera.addr + 4},
-        {g_PlayerFlightRow.addr, g_PlayerFlightRow.addr + 4},
-        {g_ReplayCamRestart.addr, g_ReplayCamRestart.addr + 4},
-        {g_DeviceEventLatch.addr, g_DeviceEventLatch.addr + 4},
-    };
-    constexpr u32 kChunk = 4096;
-    for (u32 c = kRamCheckStart; c < kRamCheckEnd; c += kChunk) {
-      if (std::memcmp(m_.ram + c, before.data() + (c - kRamCheckStart), kChunk) == 0) continue;
-      for (u32 a = c; a < c + kChunk; ++a) {
-        if (m_.ram[a] == before[a - kRamCheckStart]) continue;
-        bool ok = false;
-        for (const Range& r : allowed) ok = ok || (a >= r.start && a < r.end);
-        if (!ok) std::fprintf(stderr, "[fuzz] guest memory changed at 0x%08x\n", a);
-        FUZZ_CHECK(ok);
-      }
-    }
+    fuzz_check_ram(m_, before,
+                   {
+                       {kRegion, kRegion + kReplayRegionBytes},
+                       {g_Config.addr, g_Config.addr + g_Config.size()},
+                       {g_NetMatchResData.addr, g_NetMatchResData.addr + g_NetMatchResData.size()},
+                       {g_NetMatchResSlots.addr, g_NetMatchResSlots.addr + g_NetMatchResSlots.size()},
+                       {g_NetMatchResNames.addr, g_NetMatchResNames.addr + g_NetMatchResNames.size()},
+                       {kPool, kPool + 0x200 * kPoolObjects},
+                       {g_PlayerAircraft.addr, g_PlayerAircraft.addr + g_PlayerAircraft.size()},
+                       {g_ActiveCamera.addr, g_ActiveCamera.addr + 4},
+                       {g_PlayerFlightRow.addr, g_PlayerFlightRow.addr + 4},
+                       {g_ReplayCamRestart.addr, g_ReplayCamRestart.addr + 4},
+                       {g_DeviceEventLatch.addr, g_DeviceEventLatch.addr + 4},
+                   });
   }
 
   GameMachine m_;
