@@ -1,6 +1,7 @@
 // The title road's functions and data at their addresses under their names, the screen
 // handlers also at the words of a planted class table, and the remembered cursors.
 #include "game/engine/config/config.h"
+#include "game/engine/objects/object_services.h"
 #include "game/frontend/gallery.h"
 #include "game/frontend/menu_cursor.h"
 #include "game/frontend/movie_screen.h"
