@@ -19,6 +19,7 @@
 #include "game/flow/scene/scene.h"
 #include "game/flow/game_boot.h"
 #include "game/flow/sequence.h"
+#include "game/frontend/map/map_kit.h"
 #include "game/frontend/title_kit.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/frame/list_slots.h"
@@ -143,6 +144,7 @@ constexpr CtorEntry k_StaticConstructors[] = {
     Mission_GlobalCtor,
     Hud_FileCtor,
     Title_StaticInit,
+    MapScreen_StaticInit,
     Net_FileCtor,
     NetUi_GlobalCtor,
     NetLobby_GlobalCtor,

@@ -114,6 +114,12 @@ void FrontTest::SetUp() {
   m.fake(Menu_ItemClearFlags,
          [this](Game, ObjectP o, u32 bits, s32 item) { window(o.addr()).item_flags[item] &= ~bits; });
   m.fake(Menu_SetWindowBgRow, [this](Game, ObjectP o, s16 row) { window(o.addr()).bg_row = row; });
+  m.fake(Menu_ItemSetLabel, [this](Game, ObjectP o, s32 label, s32 item) {
+    if (windows.count(o.addr())) window(o.addr()).labels[item] = label;
+  });
+  m.fake(Menu_MeasureWindow, [this](Game, ObjectP o, s32) {
+    if (windows.count(o.addr())) ++window(o.addr()).measured;
+  });
 }
 
 ObjectP FrontTest::spawn(s32 screen, u32 user_word) {

@@ -3,7 +3,8 @@
 // enabled), a recording Nav_Request, the screens' calls outside the front end faked and
 // recorded, and a window model: Menu_OpenChild spawns a recording window object whose id,
 // flags, item flags, cursor, child and background row the Menu_* fakes keep, which opens the
-// child its entry names when a screen makes it choose, and which closes on MSG_CLOSE.
+// child its entry names when a screen makes it choose, which keeps the labels its items are
+// given and counts its measurements, and which closes on MSG_CLOSE.
 #pragma once
 #include <array>
 #include <map>
@@ -38,6 +39,8 @@ struct ModelWindow {
   u32 child = 0;
   s16 bg_row = -1;
   bool closed = false;
+  std::map<s32, s32> labels;  // by item
+  s32 measured = 0;           // Menu_MeasureWindow calls
 };
 
 class FrontTest : public GameTest {

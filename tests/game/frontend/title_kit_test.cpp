@@ -10,11 +10,11 @@
 #include "game/gfx/frame/list_slots.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/gfx/view/view.h"
-#include "tests/game/gfx/gfx_fixture.h"
+#include "tests/game/frontend/front_ge_fixture.h"
 
 namespace {
 
-constexpr u32 kKitVram = 0x04000000, kKitSlots = 0x09000000, kKitSheetRecord = 0x09680000, kKitVertices = 0x09690000;
+constexpr u32 kKitSheetRecord = 0x09680000;
 
 class TitleKit : public GfxTest {
  protected:
@@ -75,40 +75,7 @@ TEST_F(TitleKit, TheSheetTextureFallsBackToUntextured) {
 }
 
 // The software GE behind the kit's lists.
-class TitleKitGe : public GfxTest {
- protected:
-  void SetUp() override {
-    GfxTest::SetUp();
-    m.plant(k_SpriteRectUvBound, 2147483648.0f);
-    GeList_InitGlobals(g());
-    u32 at = kKitSlots;
-    for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
-    *g_gfxBufferIndex = 0;
-    for (s32 slot = 0; slot < kGeSlots; ++slot) GeList_CopyFrameContext(g(), slot);
-    *g_gfxCtxSlot = 0;
-    g_Gfx->currentView = g_ViewState.addr;
-    m.use_software_ge();
-    // Alpha blending, source alpha over one minus it; texturing off.
-    m.fake(Gfx_ApplyMaterial, [](Game g, GfxStateP, s32, s32) {
-      GeList_PutWord(g, ge_current_list(), 0x21000001);
-      GeList_PutWord(g, ge_current_list(), 0xDF000032);
-    });
-    m.fake(Gfx_BindTexture, [](Game g, GfxStateP, s32, s32) { GeList_PutWord(g, ge_current_list(), 0x1E000000); });
-    m.fake(FrameMem_Alloc, [](Game, s32, s32) { return kKitVertices; });
-  }
-  // The list's draw over a white screen.
-  template <typename F>
-  void draw(F body) {
-    for (u32 a = 0; a < 512 * 272 * 2; a += 2) m.poke<u16>(kKitVram + a, 0x7FFF);
-    const GeListP list = ge_current_list();
-    const u32 from = list->writePtr;
-    GeList_DrawBuffer(g(), list, 1, 0, 512);
-    body();
-    GeList_EmitFinish(g(), list, 0);
-    m.run_ge_list(from);
-  }
-  u16 px(s32 x, s32 y) const { return m.pixel16(kKitVram, x, y) & 0x7FFF; }
-};
+class TitleKitGe : public FrontGeTest {};
 
 TEST_F(TitleKitGe, GradientQuadsOfOneColourFillBothHalves) {
   // A picture from (100, 50) to (300, 150): corners 0 and 1 on top, 3 and 2 below.
@@ -132,7 +99,7 @@ TEST_F(TitleKitGe, GradientQuadsOfOneColourFillBothHalves) {
     EXPECT_EQ(px(310, 100), 0x7FFF);
   }
   // The midpoints split the edges; z is not written.
-  const Ptr<TitleQuadVertex> v(kKitVertices);
+  const Ptr<TitleQuadVertex> v(kVertices);
   EXPECT_EQ(v[1].x, 200);
   EXPECT_EQ(v[2].y, 150);
   EXPECT_EQ(v[5].x, 300);
