@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr u32 kSheet = 0x09600000, kRecord = 0x096B0000;
+constexpr u32 kMapKitSheet = 0x09600000, kMapKitRecord = 0x096B0000;
 
 // A picture of the planted sheet: texture corners (0, 0) and (w, h).
-u32 picture_at(s32 entry, s32 picture) {
-  return kSheet + 0x100 * static_cast<u32>(entry) + 0x40 * static_cast<u32>(picture);
+u32 map_kit_picture(s32 entry, s32 picture) {
+  return kMapKitSheet + 0x100 * static_cast<u32>(entry) + 0x40 * static_cast<u32>(picture);
 }
 
 class MapKit : public FrontGeTest {
@@ -32,7 +32,7 @@ class MapKit : public FrontGeTest {
         out |= (static_cast<u32>(static_cast<f32>((colour >> shift) & 0xFF) * f) & 0xFF) << shift;
       return out;
     });
-    m.fake(ResPack_GetRecord, [](Game, ResPackViewP, s32 entry, s32 picture) { return picture_at(entry, picture); });
+    m.fake(ResPack_GetRecord, [](Game, ResPackViewP, s32 entry, s32 picture) { return map_kit_picture(entry, picture); });
     m.fake(Res_GetByName);
     m.fake(Gfx_SetTexWrap);
     m.fake(Gfx_SetTexFilter);
@@ -61,7 +61,7 @@ class MapKit : public FrontGeTest {
     k_MapKitShape->headLength = 10.0f;
   }
   void plant_picture(s32 entry, s32 picture, u16 w, u16 h) {
-    const Ptr<SheetCorner> c(picture_at(entry, picture));
+    const Ptr<SheetCorner> c(map_kit_picture(entry, picture));
     const u16 uv[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
     for (s32 i = 0; i < 4; ++i) {
       c[i].u = uv[i][0];
@@ -84,7 +84,7 @@ class MapKit : public FrontGeTest {
   }
   u32 red(s32 x, s32 y) const { return px(x, y) & 31; }
 
-  MapStateRecordP r{kRecord};
+  MapStateRecordP r{kMapKitRecord};
   std::map<s32, s32> opening;
   std::map<s32, std::vector<s32>> links;
 };

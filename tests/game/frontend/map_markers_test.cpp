@@ -10,22 +10,22 @@
 
 namespace {
 
-constexpr u32 kWork = 0x096E0000, kBlock = 0x096E0100, kProgress = 0x096E0200, kRoutes = 0x096E0300;
+constexpr u32 kMarkersWork = 0x096E0000, kMarkersBlock = 0x096E0100, kMarkersProgress = 0x096E0200, kMarkersRoutes = 0x096E0300;
 
 // A marker picture as the kit was asked to draw it.
-struct Drawn {
+struct MarkerDrawn {
   s32 entry, x, y;
   f32 size, alpha;
-  bool operator==(const Drawn&) const = default;
+  bool operator==(const MarkerDrawn&) const = default;
 };
 // An arrow as the kit was asked to draw it.
-struct Arrow {
+struct MarkerArrow {
   s32 a, b;
   u32 colour, flags;
   s32 dx, dy, duration, age;
-  bool operator==(const Arrow&) const = default;
+  bool operator==(const MarkerArrow&) const = default;
 };
-std::ostream& operator<<(std::ostream& o, const Arrow& a) {
+std::ostream& operator<<(std::ostream& o, const MarkerArrow& a) {
   return o << a.a << "->" << a.b << " " << std::hex << a.colour << std::dec << " f" << a.flags << " (" << a.dx << ","
            << a.dy << ") " << a.duration << "/" << a.age;
 }
@@ -41,7 +41,7 @@ class MapMarkers : public GameTest {
       return out;
     });
     m.fake(MapScreen_DrawMapC, [this](Game, MapStateRecordP r, s32 entry, MapPlaceP place, f32 size, f32 alpha) {
-      EXPECT_EQ(r.addr(), kWork + 8);
+      EXPECT_EQ(r.addr(), kMarkersWork + 8);
       drawn.push_back({entry, place->x, place->y, size, alpha});
     });
     m.fake(MapScreen_DrawMapB,
@@ -50,8 +50,8 @@ class MapMarkers : public GameTest {
            });
     sprites = &m.fake(MapScreen_DrawSpriteAt);
     m.fake(Campaign_LastInHistory, [this](Game, ProgressP) { return last; });
-    work->nodeBlock = kBlock;
-    work->progress = kProgress;
+    work->nodeBlock = kMarkersBlock;
+    work->progress = kMarkersProgress;
     work->stateRecord.fade = 1.0f;
     for (s32 k = 0; k < 16; ++k) {
       block->markerBefore[k] = block->markerSteady[k] = block->markerAfter[k] = -1;
@@ -68,21 +68,21 @@ class MapMarkers : public GameTest {
     arrows.clear();
   }
   u32 route(s32 i, MapRoute r) {
-    const u32 a = kRoutes + 8 * static_cast<u32>(i);
+    const u32 a = kMarkersRoutes + 8 * static_cast<u32>(i);
     *MapRouteP(a) = r;
     return a;
   }
   std::vector<s32> entries() const {
     std::vector<s32> out;
-    for (const Drawn& d : drawn) out.push_back(d.entry);
+    for (const MarkerDrawn& d : drawn) out.push_back(d.entry);
     return out;
   }
 
-  MapWorkP work{kWork};
-  MapNodeBlockP block{kBlock};
+  MapWorkP work{kMarkersWork};
+  MapNodeBlockP block{kMarkersBlock};
   s32 last = 99;  // no marker's mission
-  std::vector<Drawn> drawn;
-  std::vector<Arrow> arrows;
+  std::vector<MarkerDrawn> drawn;
+  std::vector<MarkerArrow> arrows;
   FakeCalls<s32, s32, MapPlaceP, MapStateRecordP>* sprites = nullptr;
 };
 
@@ -102,11 +102,11 @@ TEST_F(MapMarkers, TheLastMissionsMarkersBlinkOutInStateFour) {
     EXPECT_EQ(entries(), c.shown ? (std::vector<s32>{41, 43}) : (std::vector<s32>{41}))
         << "state " << c.state << " timer " << c.timer;
   }
-  // Drawn on its location moved by its offsets, at its size and the map's fade.
+  // MarkerDrawn on its location moved by its offsets, at its size and the map's fade.
   at(0, 4);
   work->stateRecord.fade = 0.75f;
   MapScreen_DrawMarkers(g(), work);
-  EXPECT_EQ(drawn[1], (Drawn{43, 100 + 2, 50 - 3, 0.5f, 0.75f}));
+  EXPECT_EQ(drawn[1], (MarkerDrawn{43, 100 + 2, 50 - 3, 0.5f, 0.75f}));
 }
 
 TEST_F(MapMarkers, TheArrayFollowsTheState) {
@@ -129,8 +129,8 @@ TEST_F(MapMarkers, RouteSegmentsAppearEveryEightFrames) {
   const auto segments = [&] {
     std::vector<std::tuple<s32, s32, u32, s32>> out;  // from, to, flags, age
     for (size_t i = 0; i < arrows.size(); i += 2) {
-      const Arrow& shadow = arrows[i];
-      const Arrow& ink = arrows[i + 1];
+      const MarkerArrow& shadow = arrows[i];
+      const MarkerArrow& ink = arrows[i + 1];
       EXPECT_EQ(shadow.colour, 0x7F000000u);
       EXPECT_EQ(ink.colour, 0x7F333333u);
       EXPECT_EQ(ink.flags, shadow.flags - kArrowShadow);
@@ -205,7 +205,7 @@ TEST_F(MapMarkers, PreviewArrowsOfEachSet) {
       block->arrowSetAt[5] = static_cast<s8>(set);
       at(0, state);
       MapScreen_DrawPreviewArrows(g(), work);
-      std::vector<Arrow> expected;
+      std::vector<MarkerArrow> expected;
       if (set >= 0) {
         for (const Want& w : sets[static_cast<size_t>(set)]) {
           const MapMarker mk = *g_MapMarkers[w.k];
@@ -236,7 +236,7 @@ TEST_F(MapMarkers, TheEventSiteOfThePendingOffer) {
     EXPECT_EQ(entry, 32);
     EXPECT_EQ(picture, 0);
     EXPECT_EQ(place.addr(), g_MapLocations[location].addr());
-    EXPECT_EQ(record.addr(), kWork + 8);
+    EXPECT_EQ(record.addr(), kMarkersWork + 8);
   }
 }
 
@@ -244,7 +244,7 @@ TEST_F(MapMarkers, AMoveFadesBeforeItEnds) {
   // Marker 0 from location 5 (100, 50) to 8 (160, 80) over 60 frames, F 30.
   struct Case {
     s32 timer;
-    Drawn expected;
+    MarkerDrawn expected;
     s32 done;
   } const cases[] = {{0, {40, 102, 47, 0.5f, 1.0f}, 0},
                      {30, {40, 132, 62, 0.5f, 0.5f}, 0},
@@ -260,7 +260,7 @@ TEST_F(MapMarkers, AMoveFadesBeforeItEnds) {
   // A slide from the midpoint of 11 (220, 110) and 2 (40, 20) to 2, at the slide's alpha.
   at(30);
   MapScreen_DrawMarkerSlide(g(), work, 9, 11, 2, 2, 60);
-  EXPECT_EQ(drawn[0], (Drawn{49, 85 + 2, 42 - 3, 0.5f, k_MapMarkerShape->slideAlpha}));
+  EXPECT_EQ(drawn[0], (MarkerDrawn{49, 85 + 2, 42 - 3, 0.5f, k_MapMarkerShape->slideAlpha}));
   // A fade-out is done the first frame its alpha is 0; a fade-in ten frames after it is full.
   for (auto [timer, out, in] : {std::tuple{39, 0, 0}, {40, 1, 0}, {41, 1, 1}}) {
     at(timer);

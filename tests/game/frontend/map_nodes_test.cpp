@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr u32 kProgress = 0x096D0000, kBlock = 0x096D0100, kGrid = 0x096D0400, kWork = 0x096D0800;
+constexpr u32 kNodesProgress = 0x096D0000, kNodesBlock = 0x096D0100, kNodesGrid = 0x096D0400, kNodesWork = 0x096D0800;
 
 // The campaign's look-ups, faked: mission m stands at location m mod 16; the history holds
 // `history`, `last` is its last entry.
@@ -22,7 +22,7 @@ class MapNodes : public FrontTest {
     m.fake(Campaign_GetMissionAttr, [](Game, s32 mission) { return mission < 0 ? -1 : mission % 16; });
     m.fake(Campaign_LastInHistory, [this](Game, ProgressP) { return last; });
     m.fake(Campaign_HistoryContains, [this](Game, ProgressP, s32 v) { return history.count(v) ? 1 : 0; });
-    for (u32 a = 0; a < 96; ++a) m.poke<u8>(kProgress + a, 0xFF);
+    for (u32 a = 0; a < 96; ++a) m.poke<u8>(kNodesProgress + a, 0xFF);
     progress->branch_a = 0;
     progress->branch_b = 0;
   }
@@ -30,7 +30,7 @@ class MapNodes : public FrontTest {
   // A step of the planted grid: mission, event, arrow set, offer and marker moves {k, location}.
   void plant_step(s32 index, s8 mission, s8 event, s8 arrow, s8 offer,
                   std::initializer_list<std::pair<s32, s8>> moves) {
-    const RouteStepP s(kGrid + 24 * static_cast<u32>(index));
+    const RouteStepP s(kNodesGrid + 24 * static_cast<u32>(index));
     for (s32 k = 0; k < 16; ++k) s->markers[k] = -1;
     for (auto [k, loc] : moves) s->markers[k] = loc;
     s->mission = mission;
@@ -42,8 +42,8 @@ class MapNodes : public FrontTest {
   // Chapter 1: two rows of three steps that share their first mission; chapter 3: the second
   // row alone.
   void plant_chapter_one() {
-    *g_CampaignChapters[1] = CampaignChapter{kGrid, 2, 3};
-    *g_CampaignChapters[3] = CampaignChapter{kGrid + 3 * 24, 1, 3};
+    *g_CampaignChapters[1] = CampaignChapter{kNodesGrid, 2, 3};
+    *g_CampaignChapters[3] = CampaignChapter{kNodesGrid + 3 * 24, 1, 3};
     plant_step(0, 2, 5, 1, 0, {{0, 3}});
     plant_step(1, 3, 2, 0, 1, {{0, 4}, {1, 6}});
     plant_step(2, 5, -1, -1, 0, {{1, 7}});
@@ -53,7 +53,7 @@ class MapNodes : public FrontTest {
   }
 
   s8 build(s32 chapter) {
-    for (u32 a = 0; a < 256; ++a) m.poke<u8>(kBlock + a, 0x55);
+    for (u32 a = 0; a < 256; ++a) m.poke<u8>(kNodesBlock + a, 0x55);
     return MapScreen_BuildNodes(g(), progress, block.at(&MapNodeBlock::missionAt), block.at(&MapNodeBlock::arrowSetAt),
                                 block.at(&MapNodeBlock::markerBefore), block.at(&MapNodeBlock::spare),
                                 block.at(&MapNodeBlock::markerSteady), block.at(&MapNodeBlock::markerAfter), chapter);
@@ -69,8 +69,8 @@ class MapNodes : public FrontTest {
     return out;
   }
 
-  ProgressP progress{kProgress};
-  MapNodeBlockP block{kBlock};
+  ProgressP progress{kNodesProgress};
+  MapNodeBlockP block{kNodesBlock};
   s32 last = -1;
   std::set<s32> history;
 };
@@ -174,7 +174,7 @@ TEST_F(MapNodes, BuildNodesMends) {
   EXPECT_EQ(block->missionAt[3], -1);
   for (s32 n = 0; n < 16; ++n) EXPECT_EQ(block->arrowSetAt[n], -1) << n;
   // A path of eight entries ends there: step 8 of a long row follows.
-  *g_CampaignChapters[2] = CampaignChapter{kGrid, 1, 10};
+  *g_CampaignChapters[2] = CampaignChapter{kNodesGrid, 1, 10};
   for (s32 i = 0; i < 10; ++i) plant_step(i, static_cast<s8>(i + 1), -1, -1, 0, {});
   for (s32 j = 0; j < 8; ++j) progress->groups[2][j] = static_cast<s8>(j + 1);
   build(2);
@@ -253,9 +253,9 @@ TEST_F(MapNodes, FindLinkedNodeWalksTheLinksWithAMission) {
 }
 
 TEST_F(MapNodes, ProgressBitsOfTheMissionChosen) {
-  const MapWorkP work(kWork);
-  work->nodeBlock = kBlock;
-  work->progress = kProgress;
+  const MapWorkP work(kNodesWork);
+  work->nodeBlock = kNodesBlock;
+  work->progress = kNodesProgress;
   s32 chosen = 0;
   m.fake(Config_GetMissionId, [&](Game, ConfigP) { return static_cast<s8>(chosen + 100); });
   m.fake(Campaign_FindMission, [](Game, s32 id) { return id - 100; });
@@ -285,7 +285,7 @@ TEST_F(MapNodes, ProgressBitsOfTheMissionChosen) {
 TEST_F(MapNodes, MissionWindowsOpenThenTakeTheirLabels) {
   const ObjectP screen = Obj_Create(g(), mgr, 1, 100, ObjHandler(m.function<void(u32, u8, u32)>("map")), ObjectP{}, 0);
   const MapWorkP work = object_work<MapWork>(screen);
-  work->nodeBlock = kBlock;
+  work->nodeBlock = kNodesBlock;
   for (s32 n = 0; n < 16; ++n) block->missionAt[n] = -1;
   block->missionAt[5] = 3;
   m.fake(Campaign_GetMissionWord, [](Game, s32 mission) { return 1000 + 10 * mission; });
@@ -329,8 +329,8 @@ TEST_F(MapNodes, MissionWindowsOpenThenTakeTheirLabels) {
 }
 
 TEST_F(MapNodes, MarkerOfTheLastMission) {
-  const MapWorkP work(kWork);
-  work->progress = kProgress;
+  const MapWorkP work(kNodesWork);
+  work->progress = kNodesProgress;
   g_MapMarkers[3]->missionA = 7;
   g_MapMarkers[3]->missionB = 9;
   for (s32 mission : {7, 9, 8}) {
