@@ -32,7 +32,8 @@ class MapKit : public FrontGeTest {
         out |= (static_cast<u32>(static_cast<f32>((colour >> shift) & 0xFF) * f) & 0xFF) << shift;
       return out;
     });
-    m.fake(ResPack_GetRecord, [](Game, ResPackViewP, s32 entry, s32 picture) { return map_kit_picture(entry, picture); });
+    m.fake(ResPack_GetRecord,
+           [](Game, ResPackViewP, s32 entry, s32 picture) { return map_kit_picture(entry, picture); });
     m.fake(Res_GetByName);
     m.fake(Gfx_SetTexWrap);
     m.fake(Gfx_SetTexFilter);

@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr u32 kMarkersWork = 0x096E0000, kMarkersBlock = 0x096E0100, kMarkersProgress = 0x096E0200, kMarkersRoutes = 0x096E0300;
+constexpr u32 kMarkersWork = 0x096E0000, kMarkersBlock = 0x096E0100, kMarkersProgress = 0x096E0200,
+              kMarkersRoutes = 0x096E0300;
 
 // A marker picture as the kit was asked to draw it.
 struct MarkerDrawn {
