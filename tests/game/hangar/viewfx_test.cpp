@@ -227,6 +227,54 @@ TEST_F(Layer, TheLayersTurnWithTheCameraButNotAlongTheUpVector) {
   EXPECT_EQ(work()->lastEye, (Vec4{0, 5, -10, 0}));
 }
 
+// The box's sides under the matrix, their texture bands scaled and scrolled, their colour the
+// level; only as many faces as asked for.
+TEST_F(ViewFx, TheLayerBoxFacesAndTheLayerMatrix) {
+  struct Face {
+    std::vector<Vec4> pos, uv;
+  };
+  std::vector<Face> faces;
+  m.fake(Model_ClipPolygon, [&](Game, Ptr<Vec4> p, Ptr<Vec4> uv, s32 n, u32, s32) {
+    Face f;
+    for (s32 i = 0; i < n; ++i) f.pos.push_back(p[i]), f.uv.push_back(uv[i]);
+    faces.push_back(f);
+    return n;
+  });
+  std::vector<Vec4> colours;
+  m.fake(Draw_TexturedFan3D, [&](Game, GfxStateP, s32 n, Vec4CP, Vec4CP c, Vec4CP, u32) {
+    for (s32 i = 0; i < n; ++i) colours.push_back(c[i]);
+  });
+  GuestFrame f(g());
+  const MtxP mtx = f.alloc<Mtx>();
+  Mtx_Identity(g(), mtx);
+  mtx->m[3][0] = 10;  // a translation: w of the corners is A
+  const ViewFxLayerParamsP layer = f.alloc<ViewFxLayerParams>();
+  *layer = ViewFxLayerParams{2, 4, 0};
+  const ViewFxLayerScrollP scroll = f.alloc<ViewFxLayerScroll>();
+  *scroll = ViewFxLayerScroll{0.5f, 0.25f};
+  ViewFx_DrawLayer(g(), mtx, layer, scroll, 0.75f, 3);
+  ASSERT_EQ(faces.size(), 3u);
+  const f32 lo = kViewFxBoxLow, hi = kViewFxBoxHigh, x = 10 * hi;
+  EXPECT_EQ(faces[0].pos[1], (Vec4{lo + x, lo, hi, hi})) << "face 0 at x = B: (y, z) = (B, A)";
+  EXPECT_EQ(faces[1].pos[2], (Vec4{hi + x, hi, hi, hi})) << "face 1 at x = A";
+  EXPECT_EQ(faces[2].pos[3], (Vec4{hi + x, lo, lo, hi})) << "face 2 at y = B: (x, z) = (A, B)";
+  EXPECT_EQ(faces[0].uv[1], (Vec4{2 * 0.0f + 0.5f, 4 * 1.0f + 0.25f, 0, 0}));
+  const f32 a = kViewFxBands[1][0], b = kViewFxBands[1][1];
+  EXPECT_EQ(faces[2].uv[0], (Vec4{2 * a + 0.5f, 4 * a + 0.25f, 0, 0}));
+  EXPECT_EQ(faces[2].uv[3], (Vec4{2 * b + 0.5f, 4 * a + 0.25f, 0, 0}));
+  ASSERT_EQ(colours.size(), 12u);
+  for (const Vec4& c : colours) EXPECT_EQ(c, (Vec4{0.75f, 0.75f, 0.75f, hi}));
+
+  // Scale, then the turn about z, then the view's eye added.
+  ViewFx_LayerMatrix(g(), mtx, 2, 3, 4, 0);
+  EXPECT_EQ(mtx->m[0][0], 2.0f);
+  EXPECT_EQ(mtx->m[1][1], 3.0f);
+  EXPECT_EQ(mtx->m[2][2], 4.0f);
+  EXPECT_EQ(mtx->m[3][0], 1.0f);
+  EXPECT_EQ(mtx->m[3][1], 2.0f);
+  EXPECT_EQ(mtx->m[3][2], 3.0f);
+}
+
 // ---- the particle effect --------------------------------------------------------------------
 
 class Particles : public ViewFx {
