@@ -92,9 +92,7 @@ TEST(HangarRegistration, TheHandlersStandAtTheirClassTableWords) {
   EXPECT_NE(recomp_lookup(GAME_FN_TYPE(HangarCam_Handler)::addr),
             recomp_lookup(GAME_FN_TYPE(HangarView_Handler)::addr));
   // The report is printed the first time only; an earlier test may have seen it.
-  if (!report.empty()) {
-    EXPECT_NE(report.find("HangarCam_Handler"), std::string::npos) << report;
-  }
+  if (!report.empty()) { EXPECT_NE(report.find("HangarCam_Handler"), std::string::npos) << report; }
 }
 
 }  // namespace
