@@ -4,7 +4,9 @@
 
 #include "game/engine/objects/object_services.h"
 #include "game/hangar/hangar.h"
+#include "game/hangar/hangar_screen.h"
 #include "game/hangar/presentation/presentation.h"
+#include "game/hangar/roster.h"
 #include "game/hangar/viewfx/viewfx.h"
 #include "game/player/camera.h"
 #include "runtime/core/recomp.h"
@@ -16,20 +18,17 @@ namespace {
 TEST(HangarRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(HangarView_Handler),
-      FUNCTION_AT(HangarView_DrawMesh),
-      FUNCTION_AT(HangarView_DrawModelB),
-      FUNCTION_AT(HangarView_DrawPlacedMesh),
-      FUNCTION_AT(HangarView_DrawSprites),
-      FUNCTION_AT(HangarView_AircraftHandler),
-      FUNCTION_AT(ViewFx_LayerHandler),
-      FUNCTION_AT(ViewFx_LayerMatrix),
-      FUNCTION_AT(ViewFx_DrawLayer),
-      FUNCTION_AT(ViewFx_GetLayerLevel),
-      FUNCTION_AT(ViewFx_SetLayerLevel),
-      FUNCTION_AT(ViewFx_ParticleHandler),
-      FUNCTION_AT(ViewFx_SetParticleLevel0),
-      FUNCTION_AT(ViewFx_SetParticleLevel),
+      FUNCTION_AT(HangarView_Handler),        FUNCTION_AT(HangarView_DrawMesh),
+      FUNCTION_AT(HangarView_DrawModelB),     FUNCTION_AT(HangarView_DrawPlacedMesh),
+      FUNCTION_AT(HangarView_DrawSprites),    FUNCTION_AT(HangarView_AircraftHandler),
+      FUNCTION_AT(ViewFx_LayerHandler),       FUNCTION_AT(ViewFx_LayerMatrix),
+      FUNCTION_AT(ViewFx_DrawLayer),          FUNCTION_AT(ViewFx_GetLayerLevel),
+      FUNCTION_AT(ViewFx_SetLayerLevel),      FUNCTION_AT(ViewFx_ParticleHandler),
+      FUNCTION_AT(ViewFx_SetParticleLevel0),  FUNCTION_AT(ViewFx_SetParticleLevel),
+      FUNCTION_AT(Aircraft_RowForHangarSlot), FUNCTION_AT(Menu_BuildAircraftList),
+      FUNCTION_AT(Hangar_LoadAircraftModel),  FUNCTION_AT(Hangar_LoadPicture),
+      FUNCTION_AT(Hangar_LoadColour),         FUNCTION_AT(Hangar_CycleColour),
+      FUNCTION_AT(Hangar_RotateView),
   });
   EXPECT_EQ(GAME_FN_TYPE(ViewFx_SetLayerLevel)::addr, 0x088b59c0u);
   EXPECT_EQ(GAME_FN_TYPE(ViewFx_ParticleHandler)::addr, 0x088b5ca4u);
@@ -46,6 +45,10 @@ TEST(HangarRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       {0x08a56bf0, "g_SndZoneLevelA"},
       {0x08a56c0c, "g_SndZoneLevelB"},
       {0x08b952c0, "Gfx_StaticMatrixList"},
+      {0x08a8bf00, "g_HangarViewFocus"},
+      {0x08a8bf10, "g_HangarViewOrbitEye"},
+      {0x08a8bf20, "g_HangarViewState"},
+      {0x08a8bf24, "g_HangarViewMinDistance"},
   });
   expect_data_at({
       {0x08a56bf0, "g_ViewFxLayerLevel", 4},
@@ -71,6 +74,10 @@ TEST(HangarRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       {g_ViewFxLayerScroll.addr, "g_ViewFxLayerScroll", 16},
       {g_ViewFxParticles.addr, "g_ViewFxParticles", 2 * 48 * 16},
       {g_HangarModelAircraft.addr, "g_HangarModelAircraft", 1},
+      {g_HangarRosterPos.addr, "g_HangarRosterPos", 1},
+      {g_HangarPlParamRows.addr, "g_HangarPlParamRows", 4},
+      {k_HangarPageTable.addr, "k_HangarPageTable", 264},
+      {g_HangarWeaponModels.addr, "g_HangarWeaponModels", 40},
   });
 }
 
