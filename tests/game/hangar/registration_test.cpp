@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/engine/objects/object_services.h"
+#include "game/hangar/aircraft_panel.h"
 #include "game/hangar/hangar.h"
 #include "game/hangar/hangar_screen.h"
 #include "game/hangar/presentation/presentation.h"
@@ -28,7 +29,11 @@ TEST(HangarRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       FUNCTION_AT(Aircraft_RowForHangarSlot), FUNCTION_AT(Menu_BuildAircraftList),
       FUNCTION_AT(Hangar_LoadAircraftModel),  FUNCTION_AT(Hangar_LoadPicture),
       FUNCTION_AT(Hangar_LoadColour),         FUNCTION_AT(Hangar_CycleColour),
-      FUNCTION_AT(Hangar_RotateView),
+      FUNCTION_AT(Hangar_RotateView),         FUNCTION_AT(Hangar_FillAircraftPanel),
+      FUNCTION_AT(Hangar_ShowMastery),        FUNCTION_AT(Hangar_FillWeaponWindows),
+      FUNCTION_AT(Hangar_ShowSlotRounds),     FUNCTION_AT(Hangar_ShowLoadoutRatings),
+      FUNCTION_AT(PlRow_SlotWeapon),          FUNCTION_AT(PlRow_CountWeaponSlots),
+      FUNCTION_AT(TpParam_FindById),
   });
   EXPECT_EQ(GAME_FN_TYPE(ViewFx_SetLayerLevel)::addr, 0x088b59c0u);
   EXPECT_EQ(GAME_FN_TYPE(ViewFx_ParticleHandler)::addr, 0x088b5ca4u);
@@ -78,6 +83,8 @@ TEST(HangarRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       {g_HangarPlParamRows.addr, "g_HangarPlParamRows", 4},
       {k_HangarPageTable.addr, "k_HangarPageTable", 264},
       {g_HangarWeaponModels.addr, "g_HangarWeaponModels", 40},
+      {g_HangarTpParamRows.addr, "g_HangarTpParamRows", 4},
+      {g_HangarMasteryText.addr, "g_HangarMasteryText", 32},
   });
 }
 
