@@ -102,7 +102,7 @@ void create(Game g, ObjectP o) {
   if (!another) {
     const ObjectP c = Obj_SpawnClass(g, kDischargeCompanionClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, o, 1);
     if (c) w->companion = Obj_ToHandle(g, objects(), c);
-    Hangar_StoreClampedFloat(g, 0.0f);
+    ViewFx_SetParticleLevel(g, 0.0f);
   }
   w->owner = Obj_ToHandle(g, objects(), Obj_GetOwner(g, o));
   w->sound = -1;
@@ -164,13 +164,13 @@ void post_update(Game g, ObjectP o, const Ranges& r) {
   const Ptr<DischargeWork> w = work(o);
   if (Obj_FromHandle(g, objects(), w->companion)) {
     *g_FxDischargeGlare = 0.0f;
-    Hangar_StoreClampedFloat(g, 0.0f);
+    ViewFx_SetParticleLevel(g, 0.0f);
   }
   const f32 d = Vec3_Distance(g, o.at(&GameObject::pos), (*g_ActiveCamera).at(&GameObject::pos));
   const f32 k = r.camera < d ? 0.0f : k_DischargeUnit - d / r.camera;
   if (*g_FxDischargeGlare < k) {
     *g_FxDischargeGlare = k;
-    Hangar_StoreClampedFloat(g, k);
+    ViewFx_SetParticleLevel(g, k);
   }
 }
 

@@ -9,8 +9,6 @@ namespace {
 // player aircraft, camera, weapons
 // units, mission, effects, replay
 // sound
-GUEST_VAR(0x08a56bf0, u32, g_SndZoneLevelA);
-GUEST_VAR(0x08a56c0c, u32, g_SndZoneLevelB);
 // multiplayer
 GUEST_VAR(0x08a5a4c4, u8[9 * 20], g_NetSetupItems);
 GUEST_VAR(0x08aa6860, u32, g_NetStats);

@@ -69,6 +69,6 @@ GAME_BODY(SndZone_Handler, void, ObjectP o, u8 msg, u32) {
   }
   for (f32& l : level)
     if (l > one) l = one;
-  Hangar_StoreFloatParam(g, level[0]);
-  Hangar_StoreScaledFloat(g, level[1] * k_SndZoneLevelBScale);
+  ViewFx_SetLayerLevel(g, level[0]);
+  ViewFx_SetParticleLevel0(g, level[1] * k_SndZoneLevelBScale);
 }

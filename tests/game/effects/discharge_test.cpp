@@ -94,7 +94,7 @@ class Discharge : public GfxTest {
     m.fake(Model_GetResByName, [](Game, ObjectP, Ptr<const char> n) -> u32 { return 0x70000 | (n.addr() & 0xFF); });
     dying = &m.fake(Obj_SetState);
     m.fake(Obj_RequestPostUpdate);
-    glare = &m.fake(Hangar_StoreClampedFloat);
+    glare = &m.fake(ViewFx_SetParticleLevel);
     m.fake(Replay_IsPlaying, [](Game) { return 0; });
     m.fake(Entity_GetRecordWord128, [](Game, UnitP) { return UnitP{}; });
     m.fake(Rand_Next, [this](Game) {

@@ -427,8 +427,8 @@ class SoundZones : public GameTest {
     spawns = &m.fake(Obj_SpawnClass);
     m.fake(Obj_SetSubtype);
     m.fake(Obj_SetModelKind);
-    level_a = &m.fake(Hangar_StoreFloatParam);
-    level_b = &m.fake(Hangar_StoreScaledFloat);
+    level_a = &m.fake(ViewFx_SetLayerLevel);
+    level_b = &m.fake(ViewFx_SetParticleLevel0);
   }
   void zone(s32 i, s16 x, u8 strength, u8 selector) {
     const SndZoneP z(kRes + 0x6C0 + 20 * i);

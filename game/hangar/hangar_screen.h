@@ -1,0 +1,87 @@
+// The hangar screen's state and the view parameters it publishes for the 3-D presentation,
+// and its work on the aircraft shown in 3-D: loading the aircraft's and its special weapons'
+// resources and spawning their model objects, the picture-mode loader, the paint colour and
+// the inspect view.
+//
+//   hangar_models.cpp  Hangar_LoadAircraftModel, Hangar_LoadPicture, Hangar_LoadColour,
+//                      Hangar_CycleColour, Hangar_RotateView
+#pragma once
+#include "game/engine/objects/object_manager.h"
+#include "game/layer/game.h"
+#include "game/layer/provisional/hangar.h"
+#include "game/player/camera.h"
+
+// The screen's class work area.
+struct GUEST_RECORD HangarWork {
+  u8 helpShown;    // +0  selects the inspect view's help message
+  u8 listLive;     // +1  1 once the list window was unfrozen
+  s8 loadDelay;    // +2  frames before a load starts
+  s8 mode;         // +3  0 hangar, 1 inspect view, 2 picture mode, 3 records browser
+  u8 resLevel;     // +4  the resource level to fall back to before a load
+  u8 skipWeapons;  // +5
+  s8 leaveTo;      // +6  -1 while the screen stays
+  s8 step;         // +7  0 aircraft list, 1 special weapons, 2 prompt, 3 launch
+  s8 weaponSlot;   // +8
+  s8 back;         // +9
+  s8 rosterPos;    // +10
+  s8 colour;       // +11 0..3
+  s8 loadStep;     // +12 -1 the region, 0..5 the loadout slot being loaded
+  u8 loading;      // +13 1 while a load the screen started runs
+  u8 _14[2];
+  f32 orbitDistance;  // +16 inspect view: the eye's horizontal distance from the target
+  f32 orbitAngle;     // +20 radians
+  u32 model;          // +24 handle of the aircraft model object (window 130 in picture mode)
+  u32 windows[6];     // +28 the current page's windows; [0] the list
+  u8 _52[12];
+  Vec4 focus;     // +64 the presentation camera's focus offset
+  Vec4 orbitEye;  // +80 the inspect view's eye
+};
+GUEST_LAYOUT(HangarWork, 96, (helpShown, 0), (listLive, 1), (loadDelay, 2), (mode, 3), (resLevel, 4), (skipWeapons, 5),
+             (leaveTo, 6), (step, 7), (weaponSlot, 8), (back, 9), (rosterPos, 10), (colour, 11), (loadStep, 12),
+             (loading, 13), (orbitDistance, 16), (orbitAngle, 20), (model, 24), (windows, 28), (focus, 64),
+             (orbitEye, 80));
+using HangarWorkP = Ptr<HangarWork>;
+
+inline constexpr s8 kHangarModeHangar = 0, kHangarModeInspect = 1, kHangarModePicture = 2, kHangarModeRecords = 3;
+
+// The hangar's view parameters are the presentation camera's globals: focus, orbitEye,
+// viewState and minDistance under the names the hangar gives them.
+GUEST_VAR_ALIAS(g_HangarCamOffset, g_HangarViewFocus);
+GUEST_VAR_ALIAS(g_HangarCamEye, g_HangarViewOrbitEye);
+GUEST_VAR_ALIAS(g_HangarCamPath, g_HangarViewState);
+GUEST_VAR_ALIAS(g_HangarCamZoom, g_HangarViewMinDistance);
+
+// Per loadout slot 0 to 4: slot | weapon row << 8 once the slot's resources are loaded, -1
+// otherwise (ten records, the first five used).
+GUEST_VAR(provisional::g_HangarWeaponModels, s32[10], g_HangarWeaponModels);
+
+// Region name formats (game data, chosen): the aircraft in the hangar and in the records
+// browser, a weapon row, the picture-mode aircraft.
+GUEST_VAR(provisional::k_HangarRegionFormat, char[32], k_HangarRegionFormat);
+GUEST_VAR(provisional::k_HangarRecordsRegionFormat, char[32], k_HangarRecordsRegionFormat);
+GUEST_VAR(provisional::k_HangarWeaponRegionFormat, char[32], k_HangarWeaponRegionFormat);
+GUEST_VAR(provisional::k_HangarPictureRegionFormat, char[32], k_HangarPictureRegionFormat);
+
+// Game data (chosen values).
+inline constexpr f32 kHangarFocusOrigin = 6.0f, kHangarFocusStep = 3.0f;  // F0, DF
+inline constexpr f32 kHangarStickDivisor = 128.0f;
+inline constexpr f32 kHangarHeightStep = 0.5f, kHangarHeightLow = -2.0f, kHangarHeightHigh = 8.0f;
+inline constexpr f32 kHangarAngleStep = 0.05f, kHangarFullTurn = 6.2831855f;
+inline constexpr f32 kHangarZoomStep = 0.25f;
+inline constexpr f32 kHangarFarA = 6.0f;  // far = |cos(angle) × a| + b
+inline constexpr f64 kHangarFarB = 10.0;
+inline constexpr s32 kHangarModelLevel = 6;
+inline constexpr s32 kHangarCursorModel = 14;
+inline constexpr s32 kHangarPictureWindow = 130;
+inline constexpr s32 kHangarColourLabel = 613;
+inline constexpr u32 kHangarRegionNameBytes = 64;
+
+// One frame of the model loader, of the picture-mode loader.
+GAME_FN(provisional::Hangar_LoadAircraftModel, Hangar_LoadAircraftModel, void, ObjectP o, HangarWorkP w);
+GAME_FN(provisional::Hangar_LoadPicture, Hangar_LoadPicture, void, ObjectP o, HangarWorkP w);
+// Makes the colour current and binds the model object's resources to it.
+GAME_FN(provisional::Hangar_LoadColour, Hangar_LoadColour, void, ObjectP model, u8 colour);
+// SELECT steps the colour; SQUARE in the records browser enters the inspect view.
+GAME_FN(provisional::Hangar_CycleColour, Hangar_CycleColour, void, ObjectP model, HangarWorkP w);
+// One frame of the inspect view.
+GAME_FN(provisional::Hangar_RotateView, Hangar_RotateView, void, ObjectP o, ObjectP model, HangarWorkP w);

@@ -1,0 +1,238 @@
+// The aircraft roster and the list pages.
+#include "game/hangar/roster.h"
+
+#include <array>
+
+#include "game/engine/config/config.h"
+#include "game/engine/objects/object_services.h"
+#include "game/engine/resources/res_registry.h"
+#include "game/frontend/menu_cursor.h"
+#include "game/frontend/records/records.h"
+#include "game/menu/list/list_window.h"
+#include "game/menu/window/window.h"
+#include "game/multiplayer/net/net_blocks.h"
+#include "game/weapons/weapons.h"
+
+// Window ids by page (game data, chosen): row 0 the special-weapon page, then pages 0 to 9.
+PROVISIONAL_VALUE(k_HangarPageTable, std::array<std::array<u32, kPageColumns>, kPageRows>{{
+                                         {44, 45, 46, 47, 48, 0},    // special weapons
+                                         {42, 50, 51, 52, 53, 160},  // 0: the hangar's aircraft
+                                         {54, 55, 0, 0, 0, 0},       // 1: the confirmation
+                                         {60, 61, 62, 0, 0, 0},      // 2
+                                         {42, 63, 64, 0, 0, 0},      // 3
+                                         {42, 65, 0, 0, 0, 0},       // 4
+                                         {66, 67, 0, 0, 0, 0},       // 5
+                                         {68, 69, 0, 0, 0, 0},       // 6
+                                         {70, 71, 0, 0, 0, 0},       // 7: the parts list
+                                         {72, 73, 74, 75, 0, 0},     // 8
+                                         {42, 142, 76, 77, 0, 0},    // 9: the records browser
+                                     }});
+
+namespace {
+
+constexpr u32 kItemOwned = 0x1, kItemUnavailable = 0x2, kItemGreyed = 0x4, kItemBits = 0xF;
+constexpr u32 kItemNoValue = 0x200000;
+constexpr u16 kUnlockAvailable = 0x1, kUnlockOwned = 0x2, kUnlockSlot1 = 0x100;
+constexpr s32 kWindowAircraftList = 42, kWindowOwnerList = 199, kNoWindowRecords = 142, kWindowMastery = 160;
+constexpr s32 kSlotLeftPanel = 37, kSlotRightPanel = 57;
+constexpr s16 kPanelY = 66, kLeftPanelX = 126, kRightPanelX = 323;
+constexpr s32 kPlayModeNetwork = 2;
+constexpr s32 kDefaultAircraft = 11;
+constexpr s32 kPartsFirst = 24, kPartsLast = 30;
+constexpr u8 kNoAircraft = 255;
+
+ConfigP config() { return g_Config.ptr(); }
+
+enum class Variant { None, A, B, C, D, Weapons };
+
+// Which list a page fills (game data, chosen for pages 0 to 4 and 9).
+Variant variant_of(s32 page) {
+  if (page < 0 || page == 6) return Variant::Weapons;
+  switch (page) {
+    case 0: return Variant::A;
+    case 3:
+    case 9: return Variant::D;
+    case 4: return Variant::B;
+    case 7: return Variant::C;
+    default: return Variant::None;
+  }
+}
+
+struct List {
+  Game g;
+  ObjectP window;
+  void set(u32 bits, s32 item) const { Menu_ItemSetFlags(g, window, bits, item); }
+  void clear(u32 bits, s32 item) const { Menu_ItemClearFlags(g, window, bits, item); }
+};
+
+bool unlocked(Game g, s32 aircraft, u16 mask) { return Config_TestUnlock(g, config(), aircraft, mask) != 0; }
+s32 current_aircraft(Game g) { return Config_CurrentAircraft(g, config()); }
+
+// Variants A, B and D: every roster position, owned ones selectable (position 0 always), the
+// others greyed or marked not available; an unowned current aircraft is cleared.
+void fill_aircraft(Game g, const List& list, PlRowP rows, Variant v) {
+  const bool network = v == Variant::A && Config_GetPlayMode(g, config()) == kPlayModeNetwork;
+  for (s32 p = 0; p < kRosterPositions; ++p) {
+    const s32 r = Aircraft_RowForHangarSlot(g, rows, p);
+    *g_HangarRosterPos = static_cast<u8>(p);
+    const s32 item = p + 1;
+    list.clear(kItemBits, item);
+    const bool owned = network ? Net_IsAircraftAllowed(g, r) != 0 : unlocked(g, r, kUnlockOwned);
+    if (owned || p == 0) {
+      list.set(kItemOwned, item);
+      list.clear(kItemGreyed, item);
+      continue;
+    }
+    if (v == Variant::B) {
+      if (!unlocked(g, r, kUnlockAvailable)) list.set(kItemUnavailable, item);
+      if (r == current_aircraft(g)) Config_SetAircraft(g, config(), kNoAircraft);
+      list.clear(kItemOwned, item);
+      list.set(kItemGreyed, item);
+    } else if (unlocked(g, r, kUnlockAvailable)) {
+      list.clear(kItemOwned, item);
+      list.set(kItemGreyed, item);
+      if (r == current_aircraft(g)) Config_SetAircraft(g, config(), kNoAircraft);
+    } else {
+      list.set(kItemUnavailable, item);
+      if (r == current_aircraft(g)) Config_SetAircraft(g, config(), kNoAircraft);
+    }
+  }
+}
+
+void close_aircraft(Game g, PlRowP rows, Variant v, s32 cursor) {
+  const s32 current = current_aircraft(g);
+  switch (v) {
+    case Variant::A:
+      if (current < 0 || current > kRosterPositions) {
+        Menu_SetCursor(g, config(), cursor, 0);
+        *g_HangarRosterPos = 0;
+        Config_SetAircraft(g, config(), kDefaultAircraft);
+      }
+      break;
+    case Variant::B:
+      if (current == -1) {
+        Menu_SetCursor(g, config(), cursor, 0);
+        Config_SetAircraft(g, config(), kDefaultAircraft);
+      }
+      break;
+    case Variant::D:
+      if (current < 0 || current > kRosterPositions - 1) {
+        Menu_SetCursor(g, config(), cursor, 0);
+        *g_HangarRosterPos = 0;
+        Config_SetAircraft(g, config(), static_cast<u8>(Aircraft_RowForHangarSlot(g, rows, 0)));
+      }
+      break;
+    default: break;
+  }
+}
+
+// Variant C: the part-capable aircraft only; the first owned one becomes current when the
+// current aircraft cannot take parts.
+s32 fill_parts(Game g, const List& list, PlRowP rows, s32 cursor) {
+  s32 owned_count = 0;
+  const s32 current = current_aircraft(g);
+  // The aircraft id indexes the rows only inside the table.
+  const s32 order = current >= 0 && current < kPlParamRows ? rows[current].hangar_order : 0;
+  Menu_SetCursor(g, config(), cursor, static_cast<u8>(order - 1));
+  for (s32 p = 0; p < kRosterPositions; ++p) {
+    const s32 r = Aircraft_RowForHangarSlot(g, rows, p);
+    *g_HangarRosterPos = static_cast<u8>(p);
+    const s32 item = p + 1;
+    list.clear(kItemBits, item);
+    if (r < kPartsFirst || r > kPartsLast) {
+      list.set(kItemUnavailable, item);
+    } else if (unlocked(g, r, kUnlockOwned)) {
+      list.set(kItemOwned, item);
+      list.clear(kItemGreyed, item);
+      ++owned_count;
+      const s32 now = current_aircraft(g);
+      if (now < kPartsFirst || now > kPartsLast) {
+        Config_SetAircraft(g, config(), static_cast<u8>(r));
+        Menu_SetCursor(g, config(), cursor, static_cast<u8>(p));
+      }
+    } else if (unlocked(g, r, kUnlockAvailable)) {
+      list.clear(kItemOwned, item);
+      list.set(kItemGreyed, item);
+    } else {
+      list.set(kItemUnavailable, item);
+    }
+  }
+  return owned_count;
+}
+
+// The special-weapon page: slot 0 comes with the aircraft, slots 1 and 2 when bought.
+void fill_weapons(Game g, const List& list) {
+  list.set(kItemOwned, 1);
+  const s32 aircraft = current_aircraft(g);
+  for (s32 s = 1; s <= 2; ++s) {
+    if (unlocked(g, aircraft, static_cast<u16>(kUnlockSlot1 << (s - 1)))) {
+      list.set(kItemOwned, s + 1);
+      list.clear(kItemGreyed, s + 1);
+    } else {
+      list.clear(kItemOwned, s + 1);
+      list.set(kItemGreyed, s + 1);
+    }
+  }
+}
+
+}  // namespace
+
+// Stops at the table's last row: an edited table without its -1 row would otherwise run on.
+GAME_BODY(Aircraft_RowForHangarSlot, s32, PlRowP rows, s32 position) {
+  for (s32 r = 0; r < kPlParamRows; ++r) {
+    if (rows[r].hangar_order == position + 1) return r;
+    if (r + 1 >= kPlParamRows || rows[r + 1].hangar_order == -1) return -1;
+  }
+  return -1;
+}
+
+GAME_BODY(Menu_BuildAircraftList, s32, ObjectP owner, Ptr<u32> handles, s8 page) {
+  s32 result = 0;
+  const u32 table = Res_GetByName(g, k_PlParamName);
+  *g_HangarPlParamRows = PlRowP(table + 4);
+  const PlRowP rows = *g_HangarPlParamRows;
+  // Pages above 9 would read past the table's 11 rows: they open nothing.
+  if (page > kPageRows - 2) return 0;
+  const s32 row = page < 0 ? 0 : page + 1;
+  u32 ids[kPageColumns];
+  for (s32 i = 0; i < kPageColumns; ++i) ids[i] = k_HangarPageTable[row][i];
+  const Variant variant = variant_of(page);
+  if (variant == Variant::Weapons) Mes_SetStateWord20(g, 21, 3);
+
+  for (s32 i = 0; i < kPageColumns && ids[i] != 0; ++i) {
+    const s32 id = static_cast<s32>(ids[i]);
+    const s32 slot = row * kPageColumns + i;
+    ObjectP window;
+    if (slot == kSlotLeftPanel || slot == kSlotRightPanel) {
+      window = Menu_OpenChild(g, owner, id, slot == kSlotLeftPanel ? kLeftPanelX : kRightPanelX, kPanelY, 0, 0, 0);
+    } else if (id == kNoWindowRecords) {
+      Records_AircraftRowValue(g, owner, current_aircraft(g));
+      continue;
+    } else if (id == kWindowMastery) {
+      if (Config_GetPlayMode(g, config()) == kPlayModeNetwork) continue;
+      window = Menu_OpenChild(g, owner, id, -1, -1, 0, 0, 0);
+      if (window) Menu_ItemClearFlags(g, window, kItemNoValue, 0);
+    } else if (id == kWindowAircraftList && (owner->subtype & 1) == 0) {
+      window = Menu_OpenChild(g, owner, kWindowOwnerList, -1, -1, 0, 0, 0);
+    } else {
+      window = Menu_OpenChild(g, owner, id, -1, -1, 0, 0, 0);
+    }
+    if (i == 0 && window) {
+      const List list{g, window};
+      const s32 cursor = id + 1;
+      switch (variant) {
+        case Variant::A:
+        case Variant::B:
+        case Variant::D:
+          fill_aircraft(g, list, rows, variant);
+          close_aircraft(g, rows, variant, cursor);
+          break;
+        case Variant::C: result = fill_parts(g, list, rows, cursor); break;
+        case Variant::Weapons: fill_weapons(g, list); break;
+        case Variant::None: break;
+      }
+    }
+    handles[i] = Obj_ToHandle(g, g_ObjectTable.ptr(), window);
+  }
+  return result;
+}
