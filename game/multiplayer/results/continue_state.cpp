@@ -21,9 +21,9 @@
 namespace {
 
 // Phases (1 and 43 are the framework's).
-constexpr u8 kWaitSave = 10, kAskPrepare = 18, kAsk = 19, kMemberLeft = 8, kLeftAcks = 2, kCollect = 11,
-             kCount = 12, kRulesChoice = 4, kSomeLeft = 9, kTooFew = 5, kQuit = 3, kDecisionAcks = 24,
-             kMembersAcks = 21, kFollow = 22, kQuitWait = 25, kClose = 23;
+constexpr u8 kWaitSave = 10, kAskPrepare = 18, kAsk = 19, kMemberLeft = 8, kLeftAcks = 2, kCollect = 11, kCount = 12,
+             kRulesChoice = 4, kSomeLeft = 9, kTooFew = 5, kQuit = 3, kDecisionAcks = 24, kMembersAcks = 21,
+             kFollow = 22, kQuitWait = 25, kClose = 23;
 
 constexpr u8 kContinuePacket = 15;
 constexpr u8 kSubDecision = 1, kSubAccept = 3, kSubDecline = 4, kSubQuit = 8, kSubMembers = 9, kSubLeft = 10,

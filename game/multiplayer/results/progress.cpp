@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr s32 kCountStep = 13;         // match points counted per frame
-constexpr s8 kStepFrames = 48;         // frames each rank step shows
+constexpr s32 kCountStep = 13;  // match points counted per frame
+constexpr s8 kStepFrames = 48;  // frames each rank step shows
 constexpr s32 kRankNameBase = 1144;
 constexpr s32 kPromotedLabelA = 7, kPromotedLabelB = 984;
 constexpr u32 kTopTotal = 159999, kTopTotalShown = 160000;
@@ -45,9 +45,9 @@ struct TallyUnlocks {
   s32 at[3];
   s16 id[3];
 };
-constexpr TallyUnlocks kTallyUnlocks[kModes] = {
-    {{30, 0, 0}, {241, 0, 0}},          {{30, 0, 0}, {242, 0, 0}},         {{30, 15, 5}, {246, 245, 244}},
-    {{1800, 900, 300}, {249, 248, 247}}, {{30, 15, 5}, {252, 251, 250}}, {{30, 15, 5}, {255, 254, 253}}};
+constexpr TallyUnlocks kTallyUnlocks[kModes] = {{{30, 0, 0}, {241, 0, 0}},      {{30, 0, 0}, {242, 0, 0}},
+                                                {{30, 15, 5}, {246, 245, 244}}, {{1800, 900, 300}, {249, 248, 247}},
+                                                {{30, 15, 5}, {252, 251, 250}}, {{30, 15, 5}, {255, 254, 253}}};
 
 ObjMgrP objects() { return g_ObjectTable.ptr(); }
 ConfigP config() { return g_Config.ptr(); }
@@ -240,7 +240,9 @@ GAME_BODY(NetResults_ApplyProgress, void, ObjectP task) {
   const s32 mode = mode_index();
   NetResults_UpdateModeRecord(g, NetMatch_GetResultByte(g), mode, g_NetRules->team);
   switch (mode) {
-    case 2: p->mode2_tally = static_cast<u8>(std::clamp<s32>(p->mode2_tally + NetMatch_GetTargetKills(g), 0, 30)); break;
+    case 2:
+      p->mode2_tally = static_cast<u8>(std::clamp<s32>(p->mode2_tally + NetMatch_GetTargetKills(g), 0, 30));
+      break;
     case 3: {
       const s32 v = p->mode3_tally + static_cast<s32>(NetMatch_GetModeValue(g));
       p->mode3_tally = static_cast<u16>(std::clamp(v, 0, 1800));

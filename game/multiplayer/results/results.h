@@ -36,20 +36,20 @@ GUEST_LAYOUT(NetResultLine, 8, (score, 0), (kills, 4), (deaths, 6));
 inline constexpr u8 kSlotInPlay = 0, kSlotOut = 255, kSlotGone = 254, kSlotEmpty = 253;
 
 struct GUEST_RECORD NetResults {
-  NetResultLine lines[4];        // +0   each human player's line
-  s32 score[8];                  // +32  the host's block (88 bytes) from here
-  s32 team_score[2];             // +64
-  s16 kills[8];                  // +72
-  s16 team_kills[2];             // +88
-  s16 team_bytes[2];             // +92  the match state's two team bytes
-  s8 order[8];                   // +96  slots in result order, -1 unused
-  u8 rank[8];                    // +104 each human player's placing, 0 first
-  u8 state[8];                   // +112 kSlot*
-  u8 _120[8];                    //
-  char points_text[16];          // +128 the rank window's texts
-  char total_text[24];           // +144
-  ResPackView insignia;          // +168 the rank insignia sprites
-  s16 insignia_texture;          // +204
+  NetResultLine lines[4];  // +0   each human player's line
+  s32 score[8];            // +32  the host's block (88 bytes) from here
+  s32 team_score[2];       // +64
+  s16 kills[8];            // +72
+  s16 team_kills[2];       // +88
+  s16 team_bytes[2];       // +92  the match state's two team bytes
+  s8 order[8];             // +96  slots in result order, -1 unused
+  u8 rank[8];              // +104 each human player's placing, 0 first
+  u8 state[8];             // +112 kSlot*
+  u8 _120[8];              //
+  char points_text[16];    // +128 the rank window's texts
+  char total_text[24];     // +144
+  ResPackView insignia;    // +168 the rank insignia sprites
+  s16 insignia_texture;    // +204
   u8 _206[2];
 };
 GUEST_LAYOUT(NetResults, 208, (lines, 0), (score, 32), (team_score, 64), (kills, 72), (team_kills, 88),
@@ -128,8 +128,8 @@ struct GUEST_RECORD NetResultsWork {
   u8 opponents_met;  // +77 the opponents of this session are counted already
   u8 _78[18];
 };
-GUEST_LAYOUT(NetResultsWork, 96, (decision, 16), (present, 17), (shown_points, 56), (shown_total, 60),
-             (shown_rank, 72), (step_delay, 73), (new_a, 75), (new_b, 76), (opponents_met, 77));
+GUEST_LAYOUT(NetResultsWork, 96, (decision, 16), (present, 17), (shown_points, 56), (shown_total, 60), (shown_rank, 72),
+             (step_delay, 73), (new_a, 75), (new_b, 76), (opponents_met, 77));
 using NetResultsWorkP = Ptr<NetResultsWork>;
 inline NetResultsWorkP results_work(ObjectP task) { return task.at(&GameObject::work).as<NetResultsWork>(); }
 

@@ -75,7 +75,7 @@ void set_window_flag(Game g, ObjectP w, u32 bit, bool on) {
 
 // The head-to-head table of one side: rows 0..3 (or 6..9) and their two columns each.
 struct VersusEntry {
-  s32 count = 0;  // victims or shot down by
+  s32 count = 0;   // victims or shot down by
   s32 points = 0;  // won or lost
   u32 name = 0;
 };

@@ -19,9 +19,9 @@ using namespace net_stats;
 constexpr u32 kFlightTimeCap = 3600000000u;  // one hour in microseconds
 constexpr u32 kNoFlightTime = PLS_DESTROYED | PLS_OUTSIDE_OUTER;
 constexpr u32 kPenaltyState = PLS_OUTSIDE_INNER;
-constexpr u32 kLockBit = 0x100;           // << k: lock-on slot k is active
-constexpr u32 kLockMark = 0x40000000;     // the lock mark of the state word
-constexpr s32 kLastAircraftId = 15;       // unit ids 0..15 are aircraft
+constexpr u32 kLockBit = 0x100;        // << k: lock-on slot k is active
+constexpr u32 kLockMark = 0x40000000;  // the lock mark of the state word
+constexpr s32 kLastAircraftId = 15;    // unit ids 0..15 are aircraft
 
 // An increment of a kill or death counter: 255 or more gives 252, so it never passes 255.
 s16 bumped(s16 v) { return v >= 255 ? 252 : static_cast<s16>(v + 1); }
@@ -113,9 +113,7 @@ GAME_BODY(NetStats_CountShotDownBy, void, s32 owner) {
 GAME_BODY(NetStats_GetVictimTotal, s32) { return g_NetStats->victim_total; }
 GAME_BODY(NetStats_GetShotDownTotal, s32) { return g_NetStats->shot_down_total; }
 GAME_BODY(NetStats_GetVictimCount, s32, s32 owner) { return in_owners(owner) ? g_NetStats->victims[owner] : 0; }
-GAME_BODY(NetStats_GetShotDownCount, s32, s32 owner) {
-  return in_owners(owner) ? g_NetStats->shot_down_by[owner] : 0;
-}
+GAME_BODY(NetStats_GetShotDownCount, s32, s32 owner) { return in_owners(owner) ? g_NetStats->shot_down_by[owner] : 0; }
 
 // ---- per life ---------------------------------------------------------------------------------
 

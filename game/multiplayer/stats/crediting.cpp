@@ -13,10 +13,10 @@ namespace {
 
 using namespace net_stats;
 
-constexpr s32 kFatalBonus = 300;      // a hit that destroys its victim
+constexpr s32 kFatalBonus = 300;  // a hit that destroys its victim
 constexpr s32 kAircraftKillPoints = 300;
-constexpr s32 kTeamAward = 600;       // shared among the team's players in play
-constexpr u32 kFriendlyUnit = 0x4;    // the victim object's flag word (+140): a unit of the own side
+constexpr s32 kTeamAward = 600;     // shared among the team's players in play
+constexpr u32 kFriendlyUnit = 0x4;  // the victim object's flag word (+140): a unit of the own side
 constexpr u8 kConvoyMode = 5;
 constexpr s32 kConvoySideLimit = 35, kConvoySideLimitWide = 54;  // the last entity id of side 0
 constexpr u8 kWideConvoyStage = 6;

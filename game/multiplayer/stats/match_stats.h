@@ -26,11 +26,11 @@
 
 // ---- the statistics record ----------------------------------------------------------------------
 
-inline constexpr s32 kNetSlots = 8;        // player indices 0..7
-inline constexpr s32 kNetOwners = 9;       // and 8, the column of units of nobody
-inline constexpr s32 kNetNoOwner = 8;      //
-inline constexpr s32 kNetLives = 4;        // life indices 0..3
-inline constexpr s32 kNetTallyCap = 99;    // killsOf, downedBy
+inline constexpr s32 kNetSlots = 8;         // player indices 0..7
+inline constexpr s32 kNetOwners = 9;        // and 8, the column of units of nobody
+inline constexpr s32 kNetNoOwner = 8;       //
+inline constexpr s32 kNetLives = 4;         // life indices 0..3
+inline constexpr s32 kNetTallyCap = 99;     // killsOf, downedBy
 inline constexpr s32 kNetScoreCap = 99999;  // score, points won and lost
 
 struct GUEST_RECORD NetStats {
@@ -81,10 +81,10 @@ struct GUEST_RECORD RankRecord {
 GUEST_LAYOUT(RankRecord, 12, (threshold, 0), (factor, 4), (promotion_mes, 10));
 
 struct GUEST_RECORD RankPointTable {
-  s16 cpu_points[4];            // +0  a unit of a computer-controlled player, by its level
-  s16 nobody_points;            // +8  a unit of nobody
-  s16 player_points;            // +10 base points for a unit of a human player
-  f32 settlement[3][4];         // +12 by member count 2..4 and final placing 0..3
+  s16 cpu_points[4];     // +0  a unit of a computer-controlled player, by its level
+  s16 nobody_points;     // +8  a unit of nobody
+  s16 player_points;     // +10 base points for a unit of a human player
+  f32 settlement[3][4];  // +12 by member count 2..4 and final placing 0..3
 };
 GUEST_LAYOUT(RankPointTable, 60, (cpu_points, 0), (nobody_points, 8), (player_points, 10), (settlement, 12));
 
@@ -115,24 +115,24 @@ GUEST_LAYOUT(MpOpponent, 16, (identity, 0));
 
 // g_Config +6116 .. +7032.
 struct GUEST_RECORD MpProgress {
-  MpModeRecord modes[6];           // +6116
-  MpAircraftRecord aircraft[40];   // +6212
-  MpOpponent opponents[10];        // +6852
-  u32 play_seconds;                // +7012 at most 35,999,999
-  u32 unlock_bits7016;             // +7016 (the unlocks')
-  u32 rank_points;                 // +7020 at most 160,000
-  u8 rank;                         // +7024 0..20
-  s8 opponent_count;               // +7025 0..10
-  u8 _7026[2];                     //
-  u16 mode3_tally;                 // +7028 at most 1800
-  u8 mode2_tally;                  // +7030 at most 30
-  u8 mode4_tally;                  // +7031 at most 30
-  u8 mode5_tally;                  // +7032 at most 30
+  MpModeRecord modes[6];          // +6116
+  MpAircraftRecord aircraft[40];  // +6212
+  MpOpponent opponents[10];       // +6852
+  u32 play_seconds;               // +7012 at most 35,999,999
+  u32 unlock_bits7016;            // +7016 (the unlocks')
+  u32 rank_points;                // +7020 at most 160,000
+  u8 rank;                        // +7024 0..20
+  s8 opponent_count;              // +7025 0..10
+  u8 _7026[2];                    //
+  u16 mode3_tally;                // +7028 at most 1800
+  u8 mode2_tally;                 // +7030 at most 30
+  u8 mode4_tally;                 // +7031 at most 30
+  u8 mode5_tally;                 // +7032 at most 30
   u8 _7033[3];
 };
-GUEST_LAYOUT(MpProgress, 920, (modes, 0), (aircraft, 96), (opponents, 736), (play_seconds, 896),
-             (unlock_bits7016, 900), (rank_points, 904), (rank, 908), (opponent_count, 909), (mode3_tally, 912),
-             (mode2_tally, 914), (mode4_tally, 915), (mode5_tally, 916));
+GUEST_LAYOUT(MpProgress, 920, (modes, 0), (aircraft, 96), (opponents, 736), (play_seconds, 896), (unlock_bits7016, 900),
+             (rank_points, 904), (rank, 908), (opponent_count, 909), (mode3_tally, 912), (mode2_tally, 914),
+             (mode4_tally, 915), (mode5_tally, 916));
 inline constexpr u32 kMpProgressOffset = 6116;
 inline Ptr<MpProgress> mp_progress() { return g_Config.ptr().as<u8>().at<MpProgress>(kMpProgressOffset); }
 

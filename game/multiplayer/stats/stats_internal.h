@@ -37,8 +37,6 @@ inline bool counts_for_local(Game g, s32 i) {
 inline bool is_remote_human(Game g, s32 i) { return in_slots(i) && i < member_count() && i != Net_GetLocalPlayer(g); }
 
 // The local player's current life, 0..3.
-inline s32 local_life(Game g) {
-  return std::clamp(NetMatch_GetLifeIndex(g, Net_GetLocalPlayer(g)), 0, kNetLives - 1);
-}
+inline s32 local_life(Game g) { return std::clamp(NetMatch_GetLifeIndex(g, Net_GetLocalPlayer(g)), 0, kNetLives - 1); }
 
 }  // namespace net_stats

@@ -52,9 +52,7 @@ class ResultsTest : public NetResultsTest {
     m.fake(Menu_ItemSetLabel, [this](Game, ObjectP, s32 label, s32 item) { labels[item] = label; });
     m.fake(Menu_ItemSetValue, [this](Game, ObjectP, u32 value, s32 item) { values[item] = value; });
     m.fake(Menu_ItemSetValue2);
-    for (s32 i = 0; i < kNetMaxPlayers; ++i) {
-      std::snprintf(g_NetSession->members[i].nickname, 9, "P%d", i);
-    }
+    for (s32 i = 0; i < kNetMaxPlayers; ++i) { std::snprintf(g_NetSession->members[i].nickname, 9, "P%d", i); }
     m.poke<u32>(k_NetVersusEmptyTexts.addr, 0xE0);
     m.poke<u32>(k_NetVersusEmptyTexts.addr + 4, 0xE1);
     m.poke<u32>(k_NetVersusEmptyTexts.addr + 8, 0xE2);
@@ -119,8 +117,8 @@ TEST_F(ResultsTest, OutAndGonePlayersComeAfterThoseInPlay) {
   session(4, 0);
   limit = 1;
   for (s32 s = 5; s < kNetSlots; ++s) set_team(s, -1);
-  line(0, 40, 0, 1);   // deaths at the limit: still in play
-  line(1, 90, 0, 2);   // out, with the highest score
+  line(0, 40, 0, 1);  // deaths at the limit: still in play
+  line(1, 90, 0, 2);  // out, with the highest score
   line(2, 30, 0, 0);
   line(3, 70, 0, 0);
   g_NetMatch->players[3].dropped = 1;  // gone
@@ -246,7 +244,7 @@ TEST_F(ResultsTest, TeamWindowsShowTheOutcomeOfEachSide) {
   const Window* w0 = window_with_id(120);
   const Window* w1 = window_with_id(121);
   ASSERT_TRUE(w0 && w1);
-  EXPECT_EQ(w0->flags, 0x100000u);          // team 0's colour, not darkened, no highlight
+  EXPECT_EQ(w0->flags, 0x100000u);               // team 0's colour, not darkened, no highlight
   EXPECT_EQ(w1->flags, 0x200000u | 4 | 0x2000);  // the local team's, darkened
   const NetResultItems& it = *g_NetResultItems;
   EXPECT_EQ(row(it.team0[0]), (ResultRow{111, -1, 951, 0, 0, 0}));
@@ -376,8 +374,8 @@ TEST_F(RankWindowTest, InsigniaFadeAcrossARankStep) {
     u8 dialog;
     u32 now, next;
   };
-  for (const Case c : {Case{0, 0, 255, 0}, Case{16, 0, 127, 7}, Case{31, 0, 7, 127}, Case{40, 0, 0, 199},
-                       Case{40, 1, 0, 49}}) {
+  for (const Case c :
+       {Case{0, 0, 255, 0}, Case{16, 0, 127, 7}, Case{31, 0, 7, 127}, Case{40, 0, 0, 199}, Case{40, 1, 0, 49}}) {
     colours.clear();
     results_work(task())->step_delay = c.delay;
     work()->dialog = c.dialog;
@@ -415,6 +413,7 @@ class ProgressTest : public ResultsTest {
     for (size_t i = 0; i < queued->count(); ++i) out.push_back(std::get<1>((*queued)[i]));
     return out;
   }
+
  public:
   s32 targets = 0, flags = 0, team_byte = 0;
   f32 mode_value = 0;
@@ -430,16 +429,40 @@ TEST_F(ProgressTest, UnlocksByModeAndCounts) {
   const Case cases[] = {
       {0, [](ProgressTest&) {}, {165}},
       {0, [](ProgressTest&) { mp_progress()->modes[0].played = 19; }, {165, 171}},
-      {1, [](ProgressTest& t) { t.result = 0x01; mp_progress()->modes[1].wins = 29; }, {198, 239, 238, 242}},
-      {1, [](ProgressTest& t) { t.result = 0x11; mp_progress()->modes[1].wins = 29; }, {198, 239, 238}},  // a draw
-      {2, [](ProgressTest& t) { t.targets = 3; mp_progress()->mode2_tally = 12; }, {209, 245, 244}},
+      {1,
+       [](ProgressTest& t) {
+         t.result = 0x01;
+         mp_progress()->modes[1].wins = 29;
+       },
+       {198, 239, 238, 242}},
+      {1,
+       [](ProgressTest& t) {
+         t.result = 0x11;
+         mp_progress()->modes[1].wins = 29;
+       },
+       {198, 239, 238}},  // a draw
+      {2,
+       [](ProgressTest& t) {
+         t.targets = 3;
+         mp_progress()->mode2_tally = 12;
+       },
+       {209, 245, 244}},
       {3, [](ProgressTest& t) { t.mode_value = 299.9f; }, {182}},
       {3, [](ProgressTest& t) { t.mode_value = 300.5f; }, {182, 247}},
       {4, [](ProgressTest& t) { t.flags = 30; }, {183, 252, 251, 250}},
       {5, [](ProgressTest& t) { t.team_byte = 5; }, {192, 253}},
-      {0, [](ProgressTest&) { mp_progress()->aircraft[7].air_kills = 99; g_NetStats->life_ground_kills[2] = 1; },
+      {0,
+       [](ProgressTest&) {
+         mp_progress()->aircraft[7].air_kills = 99;
+         g_NetStats->life_ground_kills[2] = 1;
+       },
        {166, 165}},
-      {0, [](ProgressTest& t) { t.result = 0x01; mp_progress()->modes[5].wins = 49; }, {165, 240, 239, 238}},
+      {0,
+       [](ProgressTest& t) {
+         t.result = 0x01;
+         mp_progress()->modes[5].wins = 49;
+       },
+       {165, 240, 239, 238}},
       {0, [](ProgressTest&) { mp_progress()->opponent_count = 4; }, {165, 243}},
   };
   session(2, 0);
@@ -519,7 +542,7 @@ TEST_F(ProgressTest, TheMatchGoesIntoTheProgressBlockWithinItsCaps) {
   EXPECT_EQ(p->opponent_count, 1);
   EXPECT_EQ(p->modes[2].played, 9999999u);
 
-  result = 0x01;  // the other player won
+  result = 0x01;                                   // the other player won
   NetResults_UpdateModeRecord(g(), result, 9, 0);  // a mode beyond the six records reads the last
   EXPECT_EQ(p->modes[5].losses, 1u);
   g_NetRules->team = 1;
@@ -531,18 +554,30 @@ TEST_F(ProgressTest, TheMatchGoesIntoTheProgressBlockWithinItsCaps) {
 TEST(NetResultsRegistration, EveryResultsFunctionStandsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(NetResults_StoreLocalLine),    FUNCTION_AT(NetResults_Build),
-      FUNCTION_AT(NetResultItem_Set),            FUNCTION_AT(NetResults_OpenVersusWindow),
-      FUNCTION_AT(NetResults_OpenStandingsWindow), FUNCTION_AT(NetResults_OpenTeamWindows),
-      FUNCTION_AT(NetResults_OpenPlayerList),    FUNCTION_AT(NetResults_OpenPlayerListKills),
-      FUNCTION_AT(NetResults_OpenRankWindow),    FUNCTION_AT(NetResults_UpdateRankWindow),
-      FUNCTION_AT(NetResults_FinishRankWindow),  FUNCTION_AT(NetResults_CheckUnlocks),
-      FUNCTION_AT(NetResults_CountNewUnlocks),   FUNCTION_AT(NetResults_UpdateModeRecord),
-      FUNCTION_AT(NetResults_ApplyProgress),     FUNCTION_AT(NetResults_OpenTeamBoard),
-      FUNCTION_AT(NetResults_OpenSoloBoard),     FUNCTION_AT(NetResults_OpenMode1Board),
-      FUNCTION_AT(NetResults_DrawRankInsignia),  FUNCTION_AT(NetFlow_ResultsState),
-      FUNCTION_AT(NetFlow_ContinueState),        FUNCTION_AT(NetFlow_CollectEntries),
-      FUNCTION_AT(NetFlow_CountRemaining),       FUNCTION_AT(Net_CompactSession),
+      FUNCTION_AT(NetResults_StoreLocalLine),
+      FUNCTION_AT(NetResults_Build),
+      FUNCTION_AT(NetResultItem_Set),
+      FUNCTION_AT(NetResults_OpenVersusWindow),
+      FUNCTION_AT(NetResults_OpenStandingsWindow),
+      FUNCTION_AT(NetResults_OpenTeamWindows),
+      FUNCTION_AT(NetResults_OpenPlayerList),
+      FUNCTION_AT(NetResults_OpenPlayerListKills),
+      FUNCTION_AT(NetResults_OpenRankWindow),
+      FUNCTION_AT(NetResults_UpdateRankWindow),
+      FUNCTION_AT(NetResults_FinishRankWindow),
+      FUNCTION_AT(NetResults_CheckUnlocks),
+      FUNCTION_AT(NetResults_CountNewUnlocks),
+      FUNCTION_AT(NetResults_UpdateModeRecord),
+      FUNCTION_AT(NetResults_ApplyProgress),
+      FUNCTION_AT(NetResults_OpenTeamBoard),
+      FUNCTION_AT(NetResults_OpenSoloBoard),
+      FUNCTION_AT(NetResults_OpenMode1Board),
+      FUNCTION_AT(NetResults_DrawRankInsignia),
+      FUNCTION_AT(NetFlow_ResultsState),
+      FUNCTION_AT(NetFlow_ContinueState),
+      FUNCTION_AT(NetFlow_CollectEntries),
+      FUNCTION_AT(NetFlow_CountRemaining),
+      FUNCTION_AT(Net_CompactSession),
   });
   expect_data_at({
       {0x08aa94f4, "g_NetResultItems", 828},
