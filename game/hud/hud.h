@@ -30,6 +30,7 @@
 #include "game/layer/provisional/text.h"
 #include "game/multiplayer/net/net_blocks.h"
 #include "game/multiplayer/setup/match_setup.h"
+#include "game/multiplayer/stats/match_stats.h"
 
 // ---- the work area ------------------------------------------------------------------------
 
@@ -367,7 +368,5 @@ GAME_FN(provisional::Hud_DrawTeamPanels, Hud_DrawTeamPanels, void, HudWorkP work
 GAME_FN(provisional::Hud_DrawDockingGuide, Hud_DrawDockingGuide, void, HudWorkP work);
 
 // The multiplayer session's services the HUD asks: the session's accessors are
-// game/multiplayer/net/net_blocks.h, the match rules game/multiplayer/setup/match_setup.h (their
-// statistics module is not written yet).
-// 1 when the player has used up the rules' life limit.
-GAME_FN(provisional::NetStats_IsOut, NetStats_IsOut, s32, s32 player);
+// game/multiplayer/net/net_blocks.h, the match rules game/multiplayer/setup/match_setup.h, the
+// statistics game/multiplayer/stats/match_stats.h.

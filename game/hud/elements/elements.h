@@ -120,8 +120,7 @@ GUEST_VAR(provisional::k_HudClockFormat, char[16], k_HudClockFormat);           
 GUEST_VAR(provisional::k_HudNoLimitText, char[16], k_HudNoLimitText);
 
 // ---- mission status: multiplayer services -----------------------------------------------------
-GAME_FN(provisional::NetStats_GetScore, NetStats_GetScore, s32, s32 player);
-GAME_FN(provisional::NetStats_GetKills, NetStats_GetKills, s32, s32 player);
+// NetStats_GetScore, NetStats_GetKills: game/multiplayer/stats/match_stats.h.
 GAME_FN(provisional::NetMatch_GetPlayerFlagByte, NetMatch_GetPlayerFlagByte, s32, s32 player);
 // The rules' values: game/multiplayer/setup/match_setup.h.
 // Bit i: player i won (team i with the rules' team flag); 0x20 and 0x40 choose the part that blinks.

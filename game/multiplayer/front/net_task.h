@@ -22,6 +22,7 @@
 #include "game/menu/window/window.h"
 #include "game/multiplayer/front/lobby.h"
 #include "game/multiplayer/net/net_blocks.h"
+#include "game/replay/replay_playback.h"
 
 // ---- the task's work area -------------------------------------------------------------------
 
@@ -288,8 +289,6 @@ GAME_FN(provisional::FrontEnd_LoadLangPack, FrontEnd_LoadLangPack, void);
 GAME_FN(provisional::NetSync_StopSendThread, NetSync_StopSendThread, void);
 // The end-of-match window closes.
 GAME_FN(provisional::NetMatch_CloseEndWindow, NetMatch_CloseEndWindow, void);
-// Replay playback: finished, and its overlay; the playback proxies.
-GAME_FN(provisional::Replay_IsFinished, Replay_IsFinished, s32);
-GAME_FN(provisional::Replay_DrawOverlay, Replay_DrawOverlay, void);
+// Replay playback (finished, and its overlay: game/replay/replay_playback.h); the playback proxies.
 GAME_FN(provisional::TrackRec_UpdateProxies, TrackRec_UpdateProxies, void);
 GAME_FN(provisional::TrackRec_DestroyProxies, TrackRec_DestroyProxies, void);
