@@ -56,10 +56,10 @@ class LoadingScreen : public FlowTest {
     });
     // The loader works for `busy` vblanks from the request.
     m.fake(CDI_RequestLoad, [this](Game g, CdiRegistryP, Ptr<const char> name, s32) {
-      requested_at = os::sceDisplayGetVcount(g);
+      requested_at = static_cast<u32>(threadman_vblank_count());
       names.push_back(name.host());
     });
-    m.fake(CDI_LoaderBusy, [this](Game g, u32) -> u32 { return os::sceDisplayGetVcount(g) - requested_at < busy; });
+    m.fake(CDI_LoaderBusy, [this](Game g, u32) -> u32 { return static_cast<u32>(threadman_vblank_count()) - requested_at < busy; });
     m.fake(VLM_EngineShutdown);
     m.fake(VLM_FrameTimer_Update_DeltaProducer, [](Game, FrameTimerP) { *g_ft_delta_60HzTicks = 1.0f; });
     copies = &m.fake(GeList_CopyFrameContext);
@@ -104,7 +104,7 @@ class LoadingScreen : public FlowTest {
         for (size_t i = 0; i <= f.size(); ++i) name[i] = i < f.size() ? f[i] : 0;
         VLM_LoadingScreen_Loop_60Hz(g, name);
       }
-      returned = os::sceDisplayGetVcount(g);
+      returned = static_cast<u32>(threadman_vblank_count());
     });
     m.start_thread("main", entry, 0x20);
     m.run_threads();
@@ -150,7 +150,7 @@ class LoadingScreen : public FlowTest {
 TEST_F(LoadingScreen, WithoutTheScreenItWaitsWithoutDrawingUntilTheFirstIdleVblank) {
   *g_loadScreenMode = 0;
   busy = 7;
-  const u32 start = os::sceDisplayGetVcount(g());
+  const u32 start = static_cast<u32>(threadman_vblank_count());
   const u32 returned = load({"PACK"});
   EXPECT_EQ(names, std::vector<std::string>{"PACK"});
   EXPECT_EQ(returned, start + 7);
