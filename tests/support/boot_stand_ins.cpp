@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/multiplayer/net_stats.h"
 #include "game/replay/replay.h"
 #include "tests/support/synthetic_game.h"
 
@@ -22,6 +23,7 @@ void first_screen(GuestContext* ctx, u8*) {
 const std::vector<BootStandIn>& boot_stand_ins() {
   static const std::vector<BootStandIn> k_stand_ins = {
       STAND_IN(TrackRec_BuildGridVertices, nothing),
+      STAND_IN(NetStats_ClearSavedTotals, nothing),
       BootStandIn{SyntheticGame::kFirstScreenHandlerAddr, "FrontEnd_FirstScreenStandIn", first_screen},
   };
   return k_stand_ins;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "game/engine/config/config.h"
 #include "game/engine/objects/message_router.h"
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/cdi_loader.h"
@@ -62,7 +63,7 @@ std::vector<u8> bytes_of(const std::vector<T>& values) {
 }
 
 // A texture resource block: one element of w x h 4-bit texels, all of index `texel`, and a
-// palette whose entry 1 is opaque white (entry 0 transparent).
+// palette of opaque white (entry 0 transparent).
 std::vector<u8> texture_block(u16 w, u16 h, u8 texel) {
   const u32 count = u32(w) * h / 2;
   std::vector<u8> b(32 + 16 + count + 64, 0);
@@ -73,7 +74,7 @@ std::vector<u8> texture_block(u16 w, u16 h, u8 texel) {
   put16(36, w);
   put16(38, h);
   std::fill(b.begin() + 48, b.begin() + 48 + count, static_cast<u8>(texel | texel << 4));
-  put32(48 + count + 4, 0xFFFFFFFF);
+  for (u32 i = 1; i < 16; ++i) put32(48 + count + 4 * i, 0xFFFFFFFF);
   return b;
 }
 
@@ -118,6 +119,11 @@ SyntheticGame::SyntheticGame() {
   PLANT(k_BootThreadStackKb, s32{256});
   PLANT(k_EngineSizeBase, 1024.0f);
   PLANT(k_FtMaxDeltaClamp, 2.0f);
+  // The frame timer: milliseconds to 60 Hz ticks, at least one a frame.
+  PLANT(k_FtTimeDivisor, 1000.0f);
+  PLANT(k_FtTickRate, 60.0f);
+  PLANT(k_FtTickScale, 1.0f);
+  PLANT(k_FtMinDelta, 1.0f);
   PLANT(k_EngineSizeScale, 12.0f);
   PLANT(k_EngineReserveScale, 1.0f);
   // The frame: the draw lists' capacities (816 slots in all) and the second depth limit.
@@ -152,6 +158,12 @@ SyntheticGame::SyntheticGame() {
   PLANT_BYTES(g_GfxDepthModeCases,
               bytes_of<u32>({kDepthNone, kDepthTestWrite, kDepthAlways, kDepthTestOnly, kDepthNone, kDepthTestWrite,
                              kDepthTestOnly, kDepthTestWrite, kDepthAlways, kDepthNone}));
+  // The materials: 0 opaque, 1 to 3 blended by the source alpha (the 2-D layers and text);
+  // every pixel passes the alpha test.
+  std::vector<u32> materials;
+  for (u32 m = 0; m < 4; ++m)
+    for (u32 w : {m == 0 ? 0u : 1u, 0u, 2u, 3u, 1u}) materials.push_back(w);
+  PLANT_BYTES(g_GfxMaterialTable, bytes_of(materials));
   PLANT(k_GfxUnit, 1.0f);
   PLANT(k_GfxLightLevel, 0.5f);
   PLANT(k_GfxFogNear, 100.0f);
@@ -190,12 +202,18 @@ SyntheticGame::SyntheticGame() {
   // The archive: one small region, which the boot's index load lists.
   regions.push_back({"BOOT", fixture_cdi_records({fixture_cdi_plain("BOOTDATA", 1, std::vector<u8>(64, 0x5A))})});
 
+  // The configuration's system-language switch: one case block per game language, the system
+  // languages past the seventh sharing the last block.
+  std::vector<u32> language_cases;
+  for (u32 i = 0; i < 10; ++i) language_cases.push_back(0x0880d100 + 0x10 * std::min(i, 7u));
+  PLANT_BYTES(g_ConfigLanguageTable, bytes_of(language_cases));
+
   // The boot load's files. Each language pack holds the font sheet (also the loading text's
   // texture 70), the names of the font textures (86), the seven glyph tables, the label
   // tables whose label 0 is the loading text, the glyph request and the four language
   // textures.
   std::vector<std::vector<u8>> language;
-  language.push_back(fixture_cdi_plain("FONT_T", kLoadTextTexture, texture_block(64, 32, 1)));
+  language.push_back(fixture_cdi_plain("FONT_T", kLoadTextTexture, texture_block(64, 32, 15)));
   language.push_back(fixture_cdi_plain("FONTNAMES", kFontNamesResource, string_table({"FONT_T", "FONT_T"}, 16)));
   for (s32 d = 0; d < 7; ++d)
     language.push_back(fixture_cdi_plain("GLYPHS" + std::to_string(d), static_cast<s16>(87 + d), glyph_table()));

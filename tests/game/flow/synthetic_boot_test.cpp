@@ -73,16 +73,18 @@ TEST_F(SyntheticBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
   EXPECT_EQ(*g_SeqState, 16);
   EXPECT_EQ(*g_loadScreenMode, 1);
 
-  // The first frames flip every second vblank; the loading screen then flips every vblank.
+  // The loading screen flips every vblank.
   const auto flips = watched_values(log, g_FlipCount.addr);
   ASSERT_GE(flips.size(), 60u) << log;
-  EXPECT_EQ(flips[2].first, flips[1].first + 2);
   size_t every_vblank = 0;
   for (size_t i = 2; i < flips.size(); ++i) every_vblank += flips[i].first == flips[i - 1].first + 1;
   EXPECT_GT(every_vblank, 50u);
 
   // The loading text blinks: shown, hidden for 40 frames, shown again.
-  size_t first = 0;
+  // (The first buffer shown is the one the test filled before the first frame.)
+  std::string pattern;
+  for (bool b : shown) pattern += b ? '1' : '0';
+  size_t first = 1;
   while (first < shown.size() && !shown[first]) ++first;
   ASSERT_LT(first, shown.size()) << "the loading text was never shown";
   std::vector<std::pair<bool, size_t>> runs;  // (shown, frames) in order
@@ -91,9 +93,9 @@ TEST_F(SyntheticBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
       runs.push_back({shown[i], 1});
     else
       ++runs.back().second;
-  ASSERT_GE(runs.size(), 3u);
+  ASSERT_GE(runs.size(), 3u) << pattern;
   EXPECT_TRUE(runs[0].first);
-  EXPECT_GE(runs[1].second, 38u);
+  EXPECT_GE(runs[1].second, 38u) << pattern;
   EXPECT_LE(runs[1].second, 42u);
   EXPECT_TRUE(runs[2].first);
 
