@@ -226,11 +226,12 @@ SyntheticGame::SyntheticGame() {
   for (const char* name : kBootLangPackNames) regions.push_back({name, fixture_cdi_records(language)});
   // The boot packs: the first one long enough to load over some 100 vblanks at the disc's rate,
   // so that the loading text blinks (shown, hidden, shown again).
-  regions.push_back({kBootPackNames[0], fixture_cdi_records({fixture_cdi_plain("FILLER", 110,
-                                                                               std::vector<u8>(2400000, 0))})});
+  regions.push_back(
+      {kBootPackNames[0], fixture_cdi_records({fixture_cdi_plain("FILLER", 110, std::vector<u8>(2400000, 0))})});
   for (s32 p = 1; p < kBootPacks; ++p)
-    regions.push_back({kBootPackNames[p], fixture_cdi_records({fixture_cdi_plain(
-                                              "BOOTPACK" + std::to_string(p), static_cast<s16>(110 + p), {1, 2, 3, 4})})});
+    regions.push_back(
+        {kBootPackNames[p], fixture_cdi_records({fixture_cdi_plain("BOOTPACK" + std::to_string(p),
+                                                                   static_cast<s16>(110 + p), {1, 2, 3, 4})})});
   // Screen 4's group: the front end's language pack and the title music.
   for (const char* l : kFrontEndLanguageNames)
     regions.push_back({std::string("FE_") + l, fixture_cdi_records({fixture_cdi_plain("FEPACK", 120, {1, 2, 3, 4})})});

@@ -35,39 +35,38 @@ constexpr u8 X = kNavNothing;
 // pack everywhere; the mission screens (12 campaign, 22 special) load the mission's groups,
 // the aircraft's and the briefing's; 15 the replay's; 21 the movie's.
 PROVISIONAL_VALUE(g_FrontEndScreenTable, std::array<ScreenResRecord, kScreenTableEntries>{{
-                                             {{0, X, X, X, X, X, X}, 1},     // 4 start
-                                             {{0, X, X, X, X, X, X}, 0},     // 5 notice
-                                             {{0, 9, X, X, X, X, X}, 0},     // 6 title
-                                             {{0, 10, X, X, X, X, X}, 0},    // 7 mode select
-                                             {{0, 10, 4, X, X, X, X}, 0},    // 8 mission select
-                                             {{0, 10, X, X, X, X, X}, 0},    // 9
-                                             {{0, 10, 7, X, X, X, X}, 0},    // 10 hangar
-                                             {{0, 10, 7, X, X, X, X}, 0},    // 11
-                                             {{0, 1, 2, 3, 7, 5, 6}, 0},     // 12 campaign mission
-                                             {{0, 10, 4, 13, X, X, X}, 0},   // 13 campaign map
-                                             {{0, 10, X, X, X, X, X}, 0},    // 14
-                                             {{0, 15, X, X, X, X, X}, 0},    // 15 replay
-                                             {{0, 10, X, X, X, X, X}, 0},    // 16
-                                             {{0, 10, 11, X, X, X, X}, 0},   // 17 gallery
-                                             {{0, 10, X, X, X, X, X}, 0},    // 18
-                                             {{0, 10, X, X, X, X, X}, 0},    // 19
-                                             {{0, 10, 14, X, X, X, X}, 0},   // 20 results
-                                             {{0, 8, X, X, X, X, X}, 1},     // 21 movie
-                                             {{0, 1, 2, 3, 7, 5, 6}, 0},     // 22 special mission
-                                             {{0, 10, X, X, X, X, X}, 0},    // 23
-                                             {{0, 12, X, X, X, X, X}, 0},    // 24
-                                             {{0, 10, X, X, X, X, X}, 0},    // 25
-                                             {{0, 10, X, X, X, X, X}, 0},    // 26
-                                             {{0, 10, 14, X, X, X, X}, 0},   // 27 mission result
-                                             {{0, X, X, X, X, X, X}, 0},     // 28
-                                             {{0, X, X, X, X, X, X}, 0},     // 29
-                                             {{0, X, X, X, X, X, X}, 0},     // 30
-                                             {{0, X, X, X, X, X, X}, 0},     // 31
+                                             {{0, X, X, X, X, X, X}, 1},    // 4 start
+                                             {{0, X, X, X, X, X, X}, 0},    // 5 notice
+                                             {{0, 9, X, X, X, X, X}, 0},    // 6 title
+                                             {{0, 10, X, X, X, X, X}, 0},   // 7 mode select
+                                             {{0, 10, 4, X, X, X, X}, 0},   // 8 mission select
+                                             {{0, 10, X, X, X, X, X}, 0},   // 9
+                                             {{0, 10, 7, X, X, X, X}, 0},   // 10 hangar
+                                             {{0, 10, 7, X, X, X, X}, 0},   // 11
+                                             {{0, 1, 2, 3, 7, 5, 6}, 0},    // 12 campaign mission
+                                             {{0, 10, 4, 13, X, X, X}, 0},  // 13 campaign map
+                                             {{0, 10, X, X, X, X, X}, 0},   // 14
+                                             {{0, 15, X, X, X, X, X}, 0},   // 15 replay
+                                             {{0, 10, X, X, X, X, X}, 0},   // 16
+                                             {{0, 10, 11, X, X, X, X}, 0},  // 17 gallery
+                                             {{0, 10, X, X, X, X, X}, 0},   // 18
+                                             {{0, 10, X, X, X, X, X}, 0},   // 19
+                                             {{0, 10, 14, X, X, X, X}, 0},  // 20 results
+                                             {{0, 8, X, X, X, X, X}, 1},    // 21 movie
+                                             {{0, 1, 2, 3, 7, 5, 6}, 0},    // 22 special mission
+                                             {{0, 10, X, X, X, X, X}, 0},   // 23
+                                             {{0, 12, X, X, X, X, X}, 0},   // 24
+                                             {{0, 10, X, X, X, X, X}, 0},   // 25
+                                             {{0, 10, X, X, X, X, X}, 0},   // 26
+                                             {{0, 10, 14, X, X, X, X}, 0},  // 27 mission result
+                                             {{0, X, X, X, X, X, X}, 0},    // 28
+                                             {{0, X, X, X, X, X, X}, 0},    // 29
+                                             {{0, X, X, X, X, X, X}, 0},    // 30
+                                             {{0, X, X, X, X, X, X}, 0},    // 31
                                          }});
-PROVISIONAL_VALUE(k_FrontEndGroupKinds,
-                  std::array<u8, kKeyedGroups>{kKeyNone, kKeyMission, kKeyMission, kKeyMission, kKeyMission,
-                                               kKeyMission, kKeyMission, kKeyAircraft, kKeyAlways, kKeyNone,
-                                               kKeyNone, kKeyAlways});
+PROVISIONAL_VALUE(k_FrontEndGroupKinds, std::array<u8, kKeyedGroups>{
+                                            kKeyNone, kKeyMission, kKeyMission, kKeyMission, kKeyMission, kKeyMission,
+                                            kKeyMission, kKeyAircraft, kKeyAlways, kKeyNone, kKeyNone, kKeyAlways});
 PROVISIONAL_VALUE(k_FrontEndLanguages, rows_of<8>(kFrontEndLanguageNames));
 PROVISIONAL_VALUE(g_ScreenPackNumbers,
                   std::array<s16, kScreenPackEntries>{-1,  600, 601, 602, 603, 6042, 605, 606, 607, 608, 609,
@@ -244,9 +243,7 @@ GAME_BODY(FrontEnd_LoadBriefingRes, void) {
   if (play == 0 || play == 1) Load_SoundBankSet(g, mission(g), kBriefingBankSetShow);
 }
 
-GAME_BODY(FrontEnd_LoadLangPackC, void) {
-  load_screen_pack(g, kLangPackCBase + Config_GetByte340(g, g_Config.ptr()));
-}
+GAME_BODY(FrontEnd_LoadLangPackC, void) { load_screen_pack(g, kLangPackCBase + Config_GetByte340(g, g_Config.ptr())); }
 
 GAME_BODY(FrontEnd_LoadReplayRes, void) {
   if (*g_ReplayResPending == 0) return;

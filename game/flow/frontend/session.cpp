@@ -27,8 +27,8 @@ enum SessionState : u8 {
 
 constexpr u8 kFadeCover = 1, kFadeUncover = 2;
 constexpr u8 kOverlayShown = 2;
-constexpr s8 kScreenNoOverlay = 5, kScreenCampaignMission = 12, kScreenSpecialMission = 22,
-             kScreenMissionResult = 27, kScreenReloadAll = 15;
+constexpr s8 kScreenNoOverlay = 5, kScreenCampaignMission = 12, kScreenSpecialMission = 22, kScreenMissionResult = 27,
+             kScreenReloadAll = 15;
 constexpr s32 kPlainTitleMissions[2] = {24, 25};
 constexpr u8 kScreenList = 1;  // the update list of the screen and its children
 constexpr s32 kMusicStopped = 1;

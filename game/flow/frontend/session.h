@@ -23,7 +23,7 @@ struct GUEST_RECORD ScreenResRecord {
 GUEST_LAYOUT(ScreenResRecord, 8, (groups, 0), (no_fade, 7));
 using ScreenResRecordP = Ptr<ScreenResRecord>;
 
-inline constexpr s32 kFirstTableScreen = 4;   // the table's record of screen s is entry s - 4
+inline constexpr s32 kFirstTableScreen = 4;     // the table's record of screen s is entry s - 4
 inline constexpr s32 kScreenTableEntries = 28;  // screens 4..31
 inline constexpr s32 kFrontEndGroups = 16, kKeyedGroups = 12;
 inline constexpr s32 kFrontEndLevelBase = 2;  // front-end level m is the registry's level m + 2
@@ -38,9 +38,9 @@ enum FrontEndKeyKind : u8 {
 
 // The replay's used-resource lists, which the replay load fills (0xFF ends each list).
 struct GUEST_RECORD ReplayResEntry {
-  u8 id;       // +0 aircraft or object id; 0xFF ends the list
-  u8 count;    // +1
-  u8 sub[4];   // +2 colours of an aircraft, sub-ids of an object
+  u8 id;      // +0 aircraft or object id; 0xFF ends the list
+  u8 count;   // +1
+  u8 sub[4];  // +2 colours of an aircraft, sub-ids of an object
 };
 GUEST_LAYOUT(ReplayResEntry, 6, (id, 0), (count, 1), (sub, 2));
 inline constexpr s32 kReplayResAircraft = 4, kReplayResObjects = 28, kReplayResWeapons = 32;
@@ -53,39 +53,39 @@ GUEST_LAYOUT(ReplayResLists, 224, (aircraft, 0), (objects, 24), (weapons, 192));
 
 // The file names and formats of the group loaders, one row each.
 enum FrontEndName : u8 {
-  kFeLangPack,             // group 0: format(language)
-  kFeMissionText,          // group 4: format(byte 327, mission)
-  kFeMissionTextLang,      //          format(byte 327, mission, language)
-  kFeMissionResA,          // group 6: format(byte 327, mission), twice with its own format
-  kFeMissionResB,          //
-  kFeAircraft,             // group 7 and the replay's aircraft: format(aircraft)
-  kFeAircraftColour,       //          format(aircraft, colour)
-  kFeMovie,                // group 8: format(movie name)
-  kFeStreamA,              // groups 9 and 10: two fixed names
-  kFeStreamB,              //
-  kFeScreenPack,           // groups 11 and 14: format(n)
-  kFeScreenPackLang,       //          format(n, language)
-  kFeLangPackB,            // group 12: a fixed name, then format(language)
-  kFeLangPackBLang,        //
-  kFeBriefing,             // group 13: format(byte 327, mission)
-  kFeBriefingLang,         //          format(byte 327, mission, language)
-  kFeBriefingCommon,       //          outside multiplayer: a fixed name and format(language)
-  kFeBriefingCommonLang,   //
-  kFeBriefingExtraA,       //          section 10 bit 0x100: a fixed name and format(language)
-  kFeBriefingExtraALang,   //
-  kFeBriefingExtraB,       //          section 10 bit 0x200
-  kFeBriefingExtraBLang,   //
-  kFeReplayObject,         // group 15: format(id)
-  kFeReplayObjectSub,      //          format(id, sub)
+  kFeLangPack,            // group 0: format(language)
+  kFeMissionText,         // group 4: format(byte 327, mission)
+  kFeMissionTextLang,     //          format(byte 327, mission, language)
+  kFeMissionResA,         // group 6: format(byte 327, mission), twice with its own format
+  kFeMissionResB,         //
+  kFeAircraft,            // group 7 and the replay's aircraft: format(aircraft)
+  kFeAircraftColour,      //          format(aircraft, colour)
+  kFeMovie,               // group 8: format(movie name)
+  kFeStreamA,             // groups 9 and 10: two fixed names
+  kFeStreamB,             //
+  kFeScreenPack,          // groups 11 and 14: format(n)
+  kFeScreenPackLang,      //          format(n, language)
+  kFeLangPackB,           // group 12: a fixed name, then format(language)
+  kFeLangPackBLang,       //
+  kFeBriefing,            // group 13: format(byte 327, mission)
+  kFeBriefingLang,        //          format(byte 327, mission, language)
+  kFeBriefingCommon,      //          outside multiplayer: a fixed name and format(language)
+  kFeBriefingCommonLang,  //
+  kFeBriefingExtraA,      //          section 10 bit 0x100: a fixed name and format(language)
+  kFeBriefingExtraALang,  //
+  kFeBriefingExtraB,      //          section 10 bit 0x200
+  kFeBriefingExtraBLang,  //
+  kFeReplayObject,        // group 15: format(id)
+  kFeReplayObjectSub,     //          format(id, sub)
   kFrontEndNameCount,
 };
 inline constexpr u32 kFrontEndNameRoom = 24;
 // Chosen: the names and formats, row by row, and the language names.
 inline constexpr const char* kFrontEndNameTexts[kFrontEndNameCount] = {
-    "FE_%s",          "MTEXT%02d%02d", "MTEXT%02d%02d_%s", "MRES%02d%02d_A", "MRES%02d%02d_B", "AC%02d",
-    "AC%02d_C%d",     "MOVIE_%s",      "FE_STREAM_A",      "FE_STREAM_B",    "PACK%03d",       "PACK%03d_%s",
-    "FE_COMMON",      "FE_COMMON_%s",  "BRIEF%02d%02d",    "BRIEF%02d%02d_%s", "BRIEF_COMMON", "BRIEF_%s",
-    "BRIEF_EXTRA_A",  "BRIEF_EXA_%s",  "BRIEF_EXTRA_B",    "BRIEF_EXB_%s",   "OBJ%03d",        "OBJ%03d_%d",
+    "FE_%s",         "MTEXT%02d%02d", "MTEXT%02d%02d_%s", "MRES%02d%02d_A",   "MRES%02d%02d_B", "AC%02d",
+    "AC%02d_C%d",    "MOVIE_%s",      "FE_STREAM_A",      "FE_STREAM_B",      "PACK%03d",       "PACK%03d_%s",
+    "FE_COMMON",     "FE_COMMON_%s",  "BRIEF%02d%02d",    "BRIEF%02d%02d_%s", "BRIEF_COMMON",   "BRIEF_%s",
+    "BRIEF_EXTRA_A", "BRIEF_EXA_%s",  "BRIEF_EXTRA_B",    "BRIEF_EXB_%s",     "OBJ%03d",        "OBJ%03d_%d",
 };
 inline constexpr const char* kFrontEndLanguageNames[kLanguages] = {"JA", "EN", "FR", "DE", "IT", "ES", "PT"};
 inline constexpr u32 kFrontEndPathRoom = 256;  // a formatted name, with its NUL

@@ -34,7 +34,7 @@ PROVISIONAL_VALUE(k_LoadRulesMessages, std::array<s16, kLoadRulesModes>{40, 41, 
 namespace {
 
 // Chosen values of the screen.
-constexpr f32 kLoadTextDepth = 100.0f;      // the text layer's object depth
+constexpr f32 kLoadTextDepth = 100.0f;       // the text layer's object depth
 constexpr f32 kLoadTextHiddenTicks = 20.0f;  // the text stays invisible this long into a change
 constexpr s32 kLoadMaterial = 3, kLoadDepthMode = 6;
 constexpr u8 kLoadFont = 3;
@@ -147,8 +147,7 @@ void plain_screen(Game g, Ptr<const char> text) {
 // One rules line: "label : value" at the current line.
 void rule_line(Game g, Ptr<char> line, s32 label, s32 value, u32 colour) {
   libc::snprintf(g, line, kLoadLineRoom, k_LoadRuleFormat.ptr(), MMES_String(g, label), MMES_String(g, value));
-  Text_DrawString(g, g_FontSvc.addr, kLoadFont, line, kLoadStyle, kLoadTextX, line_y(*g_loadScreenLine), 0, 0,
-                  colour);
+  Text_DrawString(g, g_FontSvc.addr, kLoadFont, line, kLoadStyle, kLoadTextX, line_y(*g_loadScreenLine), 0, 0, colour);
 }
 
 }  // namespace
@@ -204,8 +203,8 @@ GAME_BODY(LoadScreen_Draw, void, u32 colour) {
   const Ptr<NetRules> r(NetRules_Get(g));
   const u8 mode = r->mode;
   if (mode >= kLoadRulesModes) return;  // no header or description for it: nothing drawn
-  Text_DrawString(g, g_FontSvc.addr, kLoadFont, Ptr<const char>(MMES_String(g, *k_LoadRulesHeaders[mode])),
-                  kLoadStyle, kLoadTextX, line_y(*g_loadScreenLine), 0, 0, colour);
+  Text_DrawString(g, g_FontSvc.addr, kLoadFont, Ptr<const char>(MMES_String(g, *k_LoadRulesHeaders[mode])), kLoadStyle,
+                  kLoadTextX, line_y(*g_loadScreenLine), 0, 0, colour);
   *g_loadScreenLine = *g_loadScreenLine + 2;
   GuestFrame f(g);
   const Ptr<char> line = f.alloc<char>(kLoadLineRoom);

@@ -59,7 +59,8 @@ class LoadingScreen : public FlowTest {
       requested_at = static_cast<u32>(threadman_vblank_count());
       names.push_back(name.host());
     });
-    m.fake(CDI_LoaderBusy, [this](Game g, u32) -> u32 { return static_cast<u32>(threadman_vblank_count()) - requested_at < busy; });
+    m.fake(CDI_LoaderBusy,
+           [this](Game g, u32) -> u32 { return static_cast<u32>(threadman_vblank_count()) - requested_at < busy; });
     m.fake(VLM_EngineShutdown);
     m.fake(VLM_FrameTimer_Update_DeltaProducer, [](Game, FrameTimerP) { *g_ft_delta_60HzTicks = 1.0f; });
     copies = &m.fake(GeList_CopyFrameContext);
@@ -230,8 +231,8 @@ TEST_F(LoadingScreen, TheTextIsGreyWithoutTheOverlayAndInvisibleEarlyInAChange) 
     f32 timer;
     u32 colour;
   };
-  for (const Case& c : {Case{2, 100.0f, kLoadTextColour}, Case{3, 100.0f, kLoadGrey}, Case{3, 0.0f, 0},
-                        Case{2, 10.0f, 0}}) {
+  for (const Case& c :
+       {Case{2, 100.0f, kLoadTextColour}, Case{3, 100.0f, kLoadGrey}, Case{3, 0.0f, 0}, Case{2, 10.0f, 0}}) {
     reset();
     overlay_mode = c.overlay_mode;
     g_Nav->timer = c.timer;
@@ -291,7 +292,8 @@ TEST_F(LoadingScreen, TheMissionTitleBlock) {
   m.fake(Campaign_FindMission, [](Game, s32) { return 9; });
   auto& words = m.fake(Campaign_GetMissionWord, [](Game, s32) { return 100; });
   m.fake(Campaign_GetMissionWord2, [](Game, s32) { return 77; });
-  m.fake(Menu_TextWidth, [](Game, u8, Ptr<const char> text, f32) { return 10 * static_cast<s32>(std::string(text.host()).size()); });
+  m.fake(Menu_TextWidth,
+         [](Game, u8, Ptr<const char> text, f32) { return 10 * static_cast<s32>(std::string(text.host()).size()); });
   auto& mes = m.fake(Menu_ShowMesString);
   g_Config->mission = 4;
   Seq_DrawMissionTitle(g(), -1);
@@ -329,8 +331,18 @@ TEST_F(LoadingScreen, TheRulesPage) {
   };
   const std::vector<Case> cases = {
       {0, 3, 0, {{"L820", 16}, {"L830 : L832", 48}, {"L833 : L836", 64}, {"L841 : L845", 80}}, 6, 40},
-      {4, 3, 0, {{"L824", 16}, {"L830 : L832", 48}, {"L833 : L836", 64}, {"L847 : L852", 80}, {"L841 : L845", 96}}, 7, 44},
-      {1, 3, 0, {{"L821", 16}, {"L830 : L832", 48}, {"L833 : L836", 64}, {"L869 : L980", 80}, {"L841 : L845", 96}}, 7, 41},
+      {4,
+       3,
+       0,
+       {{"L824", 16}, {"L830 : L832", 48}, {"L833 : L836", 64}, {"L847 : L852", 80}, {"L841 : L845", 96}},
+       7,
+       44},
+      {1,
+       3,
+       0,
+       {{"L821", 16}, {"L830 : L832", 48}, {"L833 : L836", 64}, {"L869 : L980", 80}, {"L841 : L845", 96}},
+       7,
+       41},
       {0, 5, 0, {{"L820", 16}, {"L830 : L832", 48}, {"L833 : L836", 64}}, 5, 40},
       {6, 3, 0, {}, 0, -1},
       {0, 3, 6, {}, 0, -1},

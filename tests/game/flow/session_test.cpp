@@ -50,11 +50,10 @@ class Session : public FlowTest {
     });
     m.fake(CDI_SaveLevel, [this](Game, CdiRegistryP, s32 level) { log("save " + std::to_string(level)); });
     m.fake(FrontEnd_LoadScreenRes, [this](Game, u8 group) { log("group " + std::to_string(group)); });
-    m.fake(Obj_SpawnClass,
-           [this](Game, s32 cls, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32 user) {
-             log("spawn " + std::to_string(cls) + " user " + std::to_string(user));
-             return ObjectP(kScreenObject);
-           });
+    m.fake(Obj_SpawnClass, [this](Game, s32 cls, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32 user) {
+      log("spawn " + std::to_string(cls) + " user " + std::to_string(user));
+      return ObjectP(kScreenObject);
+    });
     m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP) { return kScreenHandle; });
     m.fake(Config_GetByte327, [this](Game, ConfigP) { return byte327; });
     m.fake(Config_GetMissionId, [this](Game, ConfigP) { return mission; });
@@ -139,9 +138,9 @@ TEST_F(Session, TheFirstFramesLoadAndSpawnScreenFour) {
 // load nothing.
 TEST_F(Session, AChangeFadesOutAndInAndSharedGroupsLoadNothing) {
   run();
-  EXPECT_EQ(change_to(7), (std::vector<std::string>{"kill list 1", "flush", "state 2", "restore 3", "group 10",
-                                                    "save 4", "fade 1", "overlay 3", "spawn 7 user 0", "fade 2",
-                                                    "overlay 3"}));
+  EXPECT_EQ(change_to(7),
+            (std::vector<std::string>{"kill list 1", "flush", "state 2", "restore 3", "group 10", "save 4", "fade 1",
+                                      "overlay 3", "spawn 7 user 0", "fade 2", "overlay 3"}));
   EXPECT_EQ(g_Nav->fade, 1);
   const auto frames = [&] {
     Nav_Request(g(), g_Nav.addr, 9, NavRequestP());
@@ -161,17 +160,17 @@ TEST_F(Session, KeysDecideWhatReloads) {
                                                             "save 5", "restore 5", "group 4", "save 6"}));
   EXPECT_TRUE(loads(change_to(10)).empty());
   colour = 3;
-  EXPECT_EQ(loads(change_to(10)), (std::vector<std::string>{"restore 4", "group 7", "save 5", "restore 5", "group 4",
-                                                            "save 6"}));
+  EXPECT_EQ(loads(change_to(10)),
+            (std::vector<std::string>{"restore 4", "group 7", "save 5", "restore 5", "group 4", "save 6"}));
   EXPECT_EQ(g_Nav->levels[2].key[2], 3);
   mission = 4;
   EXPECT_EQ(loads(change_to(10)), (std::vector<std::string>{"restore 5", "group 4", "save 6"}));
   EXPECT_EQ(g_Nav->levels[3].key[1], 4);
 
-  EXPECT_EQ(loads(change_to(15)), (std::vector<std::string>{"restore 2", "group 0", "save 3", "restore 3", "group 15",
-                                                            "save 4"}));
-  EXPECT_EQ(loads(change_to(15)), (std::vector<std::string>{"restore 2", "group 0", "save 3", "restore 3", "group 15",
-                                                            "save 4"}));
+  EXPECT_EQ(loads(change_to(15)),
+            (std::vector<std::string>{"restore 2", "group 0", "save 3", "restore 3", "group 15", "save 4"}));
+  EXPECT_EQ(loads(change_to(15)),
+            (std::vector<std::string>{"restore 2", "group 0", "save 3", "restore 3", "group 15", "save 4"}));
   // Its deeper levels were emptied without a roll-back.
   EXPECT_EQ(g_Nav->levels[2].group, X);
   EXPECT_EQ(loads(change_to(21)), (std::vector<std::string>{"restore 3", "group 8", "save 4"}));
@@ -188,9 +187,9 @@ TEST_F(Session, TheFadeDecisionsOfTheLeave) {
   };
   const std::vector<std::string> fade = {"fade 2", "overlay 2"}, none = {};
   const std::vector<Case> cases = {
-      {7, 21, 3, fade},  {21, 4, 3, none},      {7, 5, 3, {"fade 2"}}, {7, 12, 3, fade},   {21, 12, 3, none},
-      {7, 12, 24, none}, {27, 12, 24, fade},    {12, 12, 25, fade},    {7, 22, 3, fade},   {22, 22, 3, none},
-      {21, 22, 3, none}, {7, 9, 3, none},
+      {7, 21, 3, fade},  {21, 4, 3, none},  {7, 5, 3, {"fade 2"}}, {7, 12, 3, fade},
+      {21, 12, 3, none}, {7, 12, 24, none}, {27, 12, 24, fade},    {12, 12, 25, fade},
+      {7, 22, 3, fade},  {22, 22, 3, none}, {21, 22, 3, none},     {7, 9, 3, none},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.from) << " to " << int(c.to) << ", campaign mission " << c.campaign);
@@ -267,9 +266,8 @@ class Groups : public FlowTest {
     m.fake(Wpn_PreloadList, [this](Game, Ptr<const u8> kinds, s32 n) {
       log("weapons " + std::to_string(n) + (kinds.addr() == g_ReplayResLists.addr + 192 ? "" : " elsewhere"));
     });
-    m.fake(Load_SoundBankSet, [this](Game, s32 set, s32 show) {
-      log("banks " + std::to_string(set) + " " + std::to_string(show));
-    });
+    m.fake(Load_SoundBankSet,
+           [this](Game, s32 set, s32 show) { log("banks " + std::to_string(set) + " " + std::to_string(show)); });
   }
 
   std::vector<std::string> load(u8 group) {
@@ -334,9 +332,9 @@ TEST_F(Groups, ScreenPacksAndTheBoundsOfTheTables) {
     s8 language;
     std::vector<std::string> calls;
   };
-  for (const Case& c : {Case{4, -1, 1, {}}, Case{4, 6042, 1, {"PACK604", "PACK604_EN"}},
-                        Case{4, 612, 0, {"PACK612", "PACK612_JA"}}, Case{4, 612, 7, {"PACK612"}},
-                        Case{40, 612, 1, {}}, Case{-1, 612, 1, {}}}) {
+  for (const Case& c :
+       {Case{4, -1, 1, {}}, Case{4, 6042, 1, {"PACK604", "PACK604_EN"}}, Case{4, 612, 0, {"PACK612", "PACK612_JA"}},
+        Case{4, 612, 7, {"PACK612"}}, Case{40, 612, 1, {}}, Case{-1, 612, 1, {}}}) {
     g_Nav->request.arg_c = c.arg;
     if (c.arg >= 0 && c.arg < kScreenPackEntries) *g_ScreenPackNumbers[c.arg] = c.number;
     language = c.language;
@@ -375,15 +373,15 @@ TEST_F(Groups, TheReplaysResources) {
 TEST(SessionRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(FrontEnd_Session),        FUNCTION_AT(FrontEnd_End),
-      FUNCTION_AT(FrontEnd_LoadScreenRes),  FUNCTION_AT(FrontEnd_LoadLangPack),
-      FUNCTION_AT(FrontEnd_LoadMissionA),   FUNCTION_AT(FrontEnd_LoadMissionB),
-      FUNCTION_AT(FrontEnd_LoadMissionC),   FUNCTION_AT(FrontEnd_LoadMissionText),
+      FUNCTION_AT(FrontEnd_Session),           FUNCTION_AT(FrontEnd_End),
+      FUNCTION_AT(FrontEnd_LoadScreenRes),     FUNCTION_AT(FrontEnd_LoadLangPack),
+      FUNCTION_AT(FrontEnd_LoadMissionA),      FUNCTION_AT(FrontEnd_LoadMissionB),
+      FUNCTION_AT(FrontEnd_LoadMissionC),      FUNCTION_AT(FrontEnd_LoadMissionText),
       FUNCTION_AT(FrontEnd_LoadMissionModels), FUNCTION_AT(FrontEnd_LoadMissionRes),
-      FUNCTION_AT(FrontEnd_LoadAircraftRes), FUNCTION_AT(FrontEnd_LoadMovieRes),
-      FUNCTION_AT(FrontEnd_LoadStreamA),    FUNCTION_AT(FrontEnd_LoadStreamB),
-      FUNCTION_AT(FrontEnd_LoadScreenPack), FUNCTION_AT(FrontEnd_LoadLangPackB),
-      FUNCTION_AT(FrontEnd_LoadBriefingRes), FUNCTION_AT(FrontEnd_LoadLangPackC),
+      FUNCTION_AT(FrontEnd_LoadAircraftRes),   FUNCTION_AT(FrontEnd_LoadMovieRes),
+      FUNCTION_AT(FrontEnd_LoadStreamA),       FUNCTION_AT(FrontEnd_LoadStreamB),
+      FUNCTION_AT(FrontEnd_LoadScreenPack),    FUNCTION_AT(FrontEnd_LoadLangPackB),
+      FUNCTION_AT(FrontEnd_LoadBriefingRes),   FUNCTION_AT(FrontEnd_LoadLangPackC),
       FUNCTION_AT(FrontEnd_LoadReplayRes),
   });
   expect_data_at({
