@@ -765,8 +765,9 @@ class GameBoot : public ::testing::Test {
   TempDir dir;
   SyntheticGame game;
 
-  Outcome boot(const char* fps, u32 frames) {
+  Outcome boot(const char* fps, u32 frames, const char* dump_every = "1") {
     EXPECT_TRUE(game.write_iso(dir / "game.iso"));
+    EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
     const std::string digest = game.digest_hex(), dump = dir / "frame", limit = std::to_string(frames),
                       dump_at = std::to_string(frames - 1);
     char watch[32];
@@ -775,13 +776,14 @@ class GameBoot : public ::testing::Test {
                        {{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
                         {"KESTRIN_TEST_ENTRY", "game"},
                         {"KESTRIN_FPS", fps},
+                        {"KESTRIN_FONTDIR", dir.path().c_str()},
                         {"KESTRIN_GPU", "0"},
                         {"KESTRIN_NOAUDIO", "1"},
                         {"KESTRIN_MAX_FRAMES", limit.c_str()},
                         {"KESTRIN_WATCH_U32", watch},
                         {"KESTRIN_THREADDUMP", dump_at.c_str()},
                         {"KESTRIN_FRAMEDUMP", dump.c_str()},
-                        {"KESTRIN_FRAMEDUMP_EVERY", "1"}});
+                        {"KESTRIN_FRAMEDUMP_EVERY", dump_every}});
   }
 
   // Whether the lines appear in the output in this order.
@@ -795,14 +797,12 @@ class GameBoot : public ::testing::Test {
   }
 };
 
-TEST_F(GameBoot, BootsIntoTheSequenceAndDrawsItsFrames) {
-  const Outcome r = boot("30", 40);
+TEST_F(GameBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
+  const Outcome r = boot("30", 300, "4");
   ASSERT_EQ(r.exit_code, 0) << describe(r);
-  char boot_thread[160], main_thread[160];
+  char boot_thread[160];
   std::snprintf(boot_thread, sizeof boot_thread, "[thr]  uid=256 \"user_main\" prio=32 status=04 wait=sleep pc=%08x",
                 hle_stub::sceKernelSleepThreadCB);
-  std::snprintf(main_thread, sizeof main_thread, "\"MainThread\" prio=32 status=04 wait=sleep pc=%08x",
-                hle_stub::sceKernelSleepThread);
   expect_in_order(
       r.out, {
                  "[kestrin] entering module at 08804128\n",
@@ -822,45 +822,49 @@ TEST_F(GameBoot, BootsIntoTheSequenceAndDrawsItsFrames) {
                  "[hle] sceKernelRegisterSubIntrHandler(intr=30, sub=0, handler=08804b40, arg=00000000)",
                  "[hle] sceDisplaySetFrameBuf(addr=04044000, bufw=512, fmt=1, sync=1)",
                  "[hle] sceDisplaySetFrameBuf(addr=04000000, bufw=512, fmt=1, sync=0)",
-                 // At the last vblank: the boot thread asleep serving its callbacks, the main thread
-                 // asleep at its frame gate.
-                 "[thr] ---- frame 39,",
+                 // The boot load's glyphs from the fixture fonts, then the front end's first screen.
+                 "[hle] libfont: PGF fonts ltn0=loaded jpn0=loaded",
+                 "[screen 4] object ",
+                 // At the last vblank: the boot thread asleep serving its callbacks.
+                 "[thr] ---- frame 299,",
                  boot_thread,
-                 main_thread,
-                 "[hle] reached the 40-frame limit (KESTRIN_MAX_FRAMES); stopping\n",
+                 "[hle] reached the 300-frame limit (KESTRIN_MAX_FRAMES); stopping\n",
                  "[kestrin] scheduler idle after ",
              });
 
-  // The sequence: state 0 (from its creation), then the boot load.
+  // The sequence: state 0 (from its creation), the boot load, the front-end entry, the front end.
   const auto states = watched_values(r.out, g_SeqState.addr);
-  ASSERT_EQ(states.size(), 2u) << r.out;
-  EXPECT_EQ(states[0].second, 0u);
-  EXPECT_EQ(states[1].second, 1u);
-  // One flip every second vblank from the first frame to the limit.
+  std::vector<u32> seen;
+  for (const auto& s : states) seen.push_back(s.second);
+  EXPECT_EQ(seen, (std::vector<u32>{0, 1, 15, 16})) << r.out;
+  // The first frames flip every second vblank.
   const auto flips = watched_values(r.out, g_FlipCount.addr);
   ASSERT_GE(flips.size(), 8u) << r.out;
-  for (size_t i = 2; i < flips.size(); ++i) {
-    EXPECT_EQ(flips[i].second, flips[i - 1].second + 1);
-    EXPECT_EQ(flips[i].first, flips[i - 1].first + 2);
-  }
-  EXPECT_GE(flips.back().first, 38u);
+  EXPECT_EQ(flips[2].first, flips[1].first + 2);
 
-  // The shown buffer alternates, and it holds the frame's clear colour (black).
+  // The frame dumps (one every fourth vblank) show the loading text blinking: shown, hidden for
+  // 40 frames, shown again.
   const std::regex dumped("\\[gpu\\] wrote (\\S+) \\(480x272 from (0400000|0404400)0, fpf=1\\)");
-  std::vector<std::string> shown, files;
+  std::vector<bool> text;
   for (std::sregex_iterator it(r.out.begin(), r.out.end(), dumped), end; it != end; ++it) {
-    files.push_back((*it)[1]);
-    shown.push_back((*it)[2]);
+    const std::string bmp = slurp((*it)[1]);
+    ASSERT_EQ(bmp.size(), 54u + 480 * 272 * 3);
+    const size_t at = 54 + (static_cast<size_t>(271 - 20) * 480 + 26) * 3;
+    text.push_back(bmp[at] != 0 || bmp[at + 1] != 0 || bmp[at + 2] != 0);
   }
-  ASSERT_GE(shown.size(), 10u) << r.out;
-  std::vector<std::string> changes;
-  for (const std::string& b : shown)
-    if (changes.empty() || changes.back() != b) changes.push_back(b);
-  ASSERT_GE(changes.size(), 8u);
-  for (size_t i = 1; i < changes.size(); ++i) EXPECT_NE(changes[i], changes[i - 1]);
-  const std::string bmp = slurp(files.back());
-  ASSERT_EQ(bmp.size(), 54u + 480 * 272 * 3);
-  EXPECT_EQ(bmp.find_first_not_of('\0', 54), std::string::npos);
+  size_t first = 0;
+  while (first < text.size() && !text[first]) ++first;
+  ASSERT_LT(first, text.size()) << "the loading text was never shown";
+  std::vector<std::pair<bool, size_t>> runs;
+  for (size_t i = first; i < text.size(); ++i)
+    if (runs.empty() || runs.back().first != text[i])
+      runs.push_back({text[i], 1});
+    else
+      ++runs.back().second;
+  ASSERT_GE(runs.size(), 3u);
+  EXPECT_GE(runs[1].second, 9u);
+  EXPECT_LE(runs[1].second, 11u);
+  EXPECT_TRUE(runs[2].first);
 }
 
 // In the 60 FPS mode the gate opens at every vblank: one flip per vblank.

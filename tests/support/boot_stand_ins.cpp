@@ -1,11 +1,20 @@
 #include "tests/support/boot_stand_ins.h"
 
-#include "game/flow/sequence.h"
+#include <cstdio>
+
+#include "game/multiplayer/net_stats.h"
 #include "game/replay/replay.h"
+#include "tests/support/synthetic_game.h"
 
 namespace {
 
 void nothing(GuestContext*, u8*) {}
+
+// The front end's first screen on the synthetic disc: its class handler logs each message.
+void first_screen(GuestContext* ctx, u8*) {
+  std::printf("[screen 4] object %08x message %u\n", ctx->a0(), ctx->a1());
+  ctx->v0() = 0;
+}
 #define STAND_IN(fn, body) \
   BootStandIn { GAME_FN_TYPE(fn)::addr, #fn, body }
 
@@ -14,7 +23,8 @@ void nothing(GuestContext*, u8*) {}
 const std::vector<BootStandIn>& boot_stand_ins() {
   static const std::vector<BootStandIn> k_stand_ins = {
       STAND_IN(TrackRec_BuildGridVertices, nothing),
-      STAND_IN(Seq_BootLoadState, nothing),
+      STAND_IN(NetStats_ClearSavedTotals, nothing),
+      BootStandIn{SyntheticGame::kFirstScreenHandlerAddr, "FrontEnd_FirstScreenStandIn", first_screen},
   };
   return k_stand_ins;
 }

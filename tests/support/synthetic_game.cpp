@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "game/engine/config/config.h"
 #include "game/engine/objects/message_router.h"
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/cdi_loader.h"
@@ -11,15 +12,21 @@
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/frame_driver.h"
 #include "game/flow/game_boot.h"
+#include "game/flow/loading/loading.h"
+#include "game/flow/frontend/session.h"
+#include "game/flow/music/music.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/gelist/ge_list.h"
 #include "game/gfx/view/view.h"
+#include "game/menu/font/font_service.h"
+#include "game/menu/text/sprite_text.h"
 #include "runtime/core/boot.h"
 #include "runtime/core/sha256.h"
 #include "tests/support/test_machine.h"
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/iso_writer.h"
 #include "tools/fixtures/param_sfo.h"
+#include "tools/pgf/pgf_writer.h"
 
 namespace {
 
@@ -55,6 +62,48 @@ std::vector<u8> bytes_of(const std::vector<T>& values) {
   return b;
 }
 
+// A texture resource block: one element of w x h 4-bit texels, all of index `texel`, and a
+// palette of opaque white (entry 0 transparent).
+std::vector<u8> texture_block(u16 w, u16 h, u8 texel) {
+  const u32 count = u32(w) * h / 2;
+  std::vector<u8> b(32 + 16 + count + 64, 0);
+  const auto put32 = [&](size_t at, u32 v) { std::memcpy(b.data() + at, &v, 4); };
+  const auto put16 = [&](size_t at, u16 v) { std::memcpy(b.data() + at, &v, 2); };
+  put32(16, 32);  // element 0
+  put32(32, count);
+  put16(36, w);
+  put16(38, h);
+  std::fill(b.begin() + 48, b.begin() + 48 + count, static_cast<u8>(texel | texel << 4));
+  for (u32 i = 1; i < 16; ++i) put32(48 + count + 4 * i, 0xFFFFFFFF);
+  return b;
+}
+
+// A table of 32-byte strings after a 4-byte header.
+std::vector<u8> string_table(const std::vector<std::string>& rows, size_t room) {
+  std::vector<u8> b(4 + rows.size() * room, 0);
+  for (size_t i = 0; i < rows.size(); ++i) std::memcpy(b.data() + 4 + i * room, rows[i].data(), rows[i].size());
+  return b;
+}
+
+// A glyph table after its 4-byte header: every character 8 x 12 texels from the sheet's corner.
+std::vector<u8> glyph_table() {
+  std::vector<u8> b(4 + 12 * 224, 0);
+  for (size_t i = 0; i < 224; ++i) {
+    const u16 rec[6] = {0, 0, 0, 8, 12, 0};
+    std::memcpy(b.data() + 4 + 12 * i, rec, sizeof rec);
+  }
+  return b;
+}
+
+// The glyph request: eight bytes, the count, the codes.
+std::vector<u8> glyph_request() {
+  std::vector<u8> b(12 + 2 * std::size(SyntheticGame::kRequestedGlyphs), 0);
+  const s32 n = static_cast<s32>(std::size(SyntheticGame::kRequestedGlyphs));
+  std::memcpy(b.data() + 8, &n, 4);
+  std::memcpy(b.data() + 12, SyntheticGame::kRequestedGlyphs, 2 * std::size(SyntheticGame::kRequestedGlyphs));
+  return b;
+}
+
 }  // namespace
 
 // A word, string or table of the game code's declarations, planted under its own name.
@@ -70,6 +119,11 @@ SyntheticGame::SyntheticGame() {
   PLANT(k_BootThreadStackKb, s32{256});
   PLANT(k_EngineSizeBase, 1024.0f);
   PLANT(k_FtMaxDeltaClamp, 2.0f);
+  // The frame timer: milliseconds to 60 Hz ticks, at least one a frame.
+  PLANT(k_FtTimeDivisor, 1000.0f);
+  PLANT(k_FtTickRate, 60.0f);
+  PLANT(k_FtTickScale, 1.0f);
+  PLANT(k_FtMinDelta, 1.0f);
   PLANT(k_EngineSizeScale, 12.0f);
   PLANT(k_EngineReserveScale, 1.0f);
   // The frame: the draw lists' capacities (816 slots in all) and the second depth limit.
@@ -104,6 +158,12 @@ SyntheticGame::SyntheticGame() {
   PLANT_BYTES(g_GfxDepthModeCases,
               bytes_of<u32>({kDepthNone, kDepthTestWrite, kDepthAlways, kDepthTestOnly, kDepthNone, kDepthTestWrite,
                              kDepthTestOnly, kDepthTestWrite, kDepthAlways, kDepthNone}));
+  // The materials: 0 opaque, 1 to 3 blended by the source alpha (the 2-D layers and text);
+  // every pixel passes the alpha test.
+  std::vector<u32> materials;
+  for (u32 m = 0; m < 4; ++m)
+    for (u32 w : {m == 0 ? 0u : 1u, 0u, 2u, 3u, 1u}) materials.push_back(w);
+  PLANT_BYTES(g_GfxMaterialTable, bytes_of(materials));
   PLANT(k_GfxUnit, 1.0f);
   PLANT(k_GfxLightLevel, 0.5f);
   PLANT(k_GfxFogNear, 100.0f);
@@ -141,6 +201,72 @@ SyntheticGame::SyntheticGame() {
 
   // The archive: one small region, which the boot's index load lists.
   regions.push_back({"BOOT", fixture_cdi_records({fixture_cdi_plain("BOOTDATA", 1, std::vector<u8>(64, 0x5A))})});
+
+  // The configuration's system-language switch: one case block per game language, the system
+  // languages past the seventh sharing the last block.
+  std::vector<u32> language_cases;
+  for (u32 i = 0; i < 10; ++i) language_cases.push_back(0x0880d100 + 0x10 * std::min(i, 7u));
+  PLANT_BYTES(g_ConfigLanguageTable, bytes_of(language_cases));
+
+  // The boot load's files. Each language pack holds the font sheet (also the loading text's
+  // texture 70), the names of the font textures (86), the seven glyph tables, the label
+  // tables whose label 0 is the loading text, the glyph request and the four language
+  // textures.
+  std::vector<std::vector<u8>> language;
+  language.push_back(fixture_cdi_plain("FONT_T", kLoadTextTexture, texture_block(64, 32, 15)));
+  language.push_back(fixture_cdi_plain("FONTNAMES", kFontNamesResource, string_table({"FONT_T", "FONT_T"}, 16)));
+  for (s32 d = 0; d < 7; ++d)
+    language.push_back(fixture_cdi_plain("GLYPHS" + std::to_string(d), static_cast<s16>(87 + d), glyph_table()));
+  for (s32 l = 0; l < kLanguages; ++l)
+    language.push_back(fixture_cdi_plain("LABELS" + std::to_string(l), static_cast<s16>(60 + l),
+                                         string_table({kLoadingText}, kMmesLabelBytes)));
+  language.push_back(fixture_cdi_plain(kBootGlyphRequestName, 96, glyph_request()));
+  for (s32 t = 0; t < kBootTextures; ++t)
+    language.push_back(fixture_cdi_plain(kBootTextureNames[t], static_cast<s16>(100 + t), texture_block(8, 8, 1)));
+  for (const char* name : kBootLangPackNames) regions.push_back({name, fixture_cdi_records(language)});
+  // The boot packs: the first one long enough to load over some 100 vblanks at the disc's rate,
+  // so that the loading text blinks (shown, hidden, shown again).
+  regions.push_back(
+      {kBootPackNames[0], fixture_cdi_records({fixture_cdi_plain("FILLER", 110, std::vector<u8>(2400000, 0))})});
+  for (s32 p = 1; p < kBootPacks; ++p)
+    regions.push_back(
+        {kBootPackNames[p], fixture_cdi_records({fixture_cdi_plain("BOOTPACK" + std::to_string(p),
+                                                                   static_cast<s16>(110 + p), {1, 2, 3, 4})})});
+  // Screen 4's group: the front end's language pack and the title music.
+  for (const char* l : kFrontEndLanguageNames)
+    regions.push_back({std::string("FE_") + l, fixture_cdi_records({fixture_cdi_plain("FEPACK", 120, {1, 2, 3, 4})})});
+  regions.push_back({kBgmMusicFiles[0], fixture_cdi_records({fixture_cdi_plain("BGMTITLE", 121, {1, 2, 3, 4})})});
+  // Class 4, the first screen: update list 1, drawn in pass 7 like the sequence.
+  plant("g_ObjClassTable[4]", g_ObjClassTable[4].addr(), bytes_of<u32>({0x00800001u, kFirstScreenHandlerAddr}));
+}
+
+bool SyntheticGame::write_fonts(const std::string& dir) {
+  // Each font: every requested glyph a 6 x 10 block of full ink, its top 20 pixels above the
+  // baseline of a 20-pixel ascender.
+  PgfFontSpec s;
+  s.first_code = 0x20;
+  s.max_glyph_w = s.max_glyph_h = 20 * 64;
+  s.max_ascender = 20 * 64;
+  s.max_glyph_w_px = s.max_glyph_h_px = 20;
+  for (u16 code : kRequestedGlyphs) {
+    PgfGlyphSpec gl;
+    gl.code = code;
+    gl.width = 6;
+    gl.height = 10;
+    gl.top = 20;
+    gl.pixels.assign(60, 15);
+    gl.dimension = {false, 0, 6 * 64, 10 * 64};
+    gl.advance = {false, 0, 7 * 64, 0};
+    s.glyphs.push_back(gl);
+  }
+  const std::vector<u8> bytes = pgf_write(s).bytes;
+  for (const char* name : {"/ltn0.pgf", "/jpn0.pgf"}) {
+    std::FILE* f = std::fopen((dir + name).c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !ok) return false;
+  }
+  return true;
 }
 #undef PLANT
 #undef PLANT_TEXT

@@ -29,6 +29,13 @@ class SyntheticGame {
   // The class table's word for the sequence's handler names this address of the image, where no
   // function stands: the function table is built with the sequence's handler there.
   static constexpr u32 kSequenceHandlerAddr = 0x0880a7f0;
+  // Class 4, the front end's first screen, names this address, where the test build's stand-in
+  // logs the messages the screen object gets.
+  static constexpr u32 kFirstScreenHandlerAddr = 0x0880a800;
+  // The loading text (label 0 of every language's label table) and the glyphs the glyph request
+  // asks the system fonts for.
+  static constexpr const char* kLoadingText = "LOADING";
+  static constexpr u16 kRequestedGlyphs[2] = {'A', 'B'};
 
   SyntheticGame();
 
@@ -55,6 +62,10 @@ class SyntheticGame {
   bool write_iso(const std::string& path) const;
   // The executable's digest, for the test build to accept it.
   std::string digest_hex() const;
+
+  // The system fonts the glyph request is rendered from (ltn0.pgf and jpn0.pgf), written into
+  // dir for KESTRIN_FONTDIR; false when they cannot be written.
+  static bool write_fonts(const std::string& dir);
 
   // The planted words written into a test machine's memory.
   void plant_into(GuestMachine& m) const;

@@ -13,11 +13,6 @@
 
 namespace {
 
-// Chosen names: the music files, then the banks (two a set, set 0 has one).
-constexpr const char* kMusicFiles[kBgmTableNames] = {"bgm_title.at3", "bgm_menu.at3",   "bgm_hangar.at3",
-                                                     "bgm_brief.at3", "bgm_result.at3", "bgm_staff.at3",
-                                                     "bgm_over.at3"};
-
 template <size_t N>
 constexpr std::array<char, N * kMusicNameRoom> name_block(auto name_of) {
   std::array<char, N * kMusicNameRoom> out{};
@@ -30,7 +25,7 @@ constexpr std::array<char, N * kMusicNameRoom> name_block(auto name_of) {
 
 constexpr std::array<char, kMusicNameRoom> music_name(size_t i) {
   std::array<char, kMusicNameRoom> n{};
-  for (size_t c = 0; kMusicFiles[i][c] != 0; ++c) n[c] = kMusicFiles[i][c];
+  for (size_t c = 0; kBgmMusicFiles[i][c] != 0; ++c) n[c] = kBgmMusicFiles[i][c];
   return n;
 }
 

@@ -13,6 +13,11 @@ inline constexpr u32 kBgmNameRoom = 256;  // resource names and sector paths
 inline constexpr s32 kResidentBanks = 3;
 inline constexpr u32 kMusicNameRoom = 16;  // a name of the chosen name blocks
 
+// Chosen names of the music files (the bank names are "se_setNNa" and "se_setNNb", set 0
+// with only the first).
+inline constexpr const char* kBgmMusicFiles[kBgmTableNames] = {"bgm_title.at3", "bgm_menu.at3",   "bgm_hangar.at3",
+                                                               "bgm_brief.at3", "bgm_result.at3", "bgm_staff.at3",
+                                                               "bgm_over.at3"};
 // Chosen: the name tables (guest addresses of names; a null name ends a bank set early) and the
 // formats.
 GUEST_VAR(provisional::g_BgmStreamNames, u32[kBgmTableNames], g_BgmStreamNames);

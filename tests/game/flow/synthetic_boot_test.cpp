@@ -1,11 +1,16 @@
 // The whole boot on the game machine from a synthetic disc: the real entry, the real engine
-// start over the runtime's OS and software GE, the sequence object, and the first frames. Only
-// the functions that have no body yet stand in.
+// start over the runtime's OS and software GE, the sequence object, the boot load with its
+// loading screen, and the front end's first screen. Only the functions that have no body yet
+// stand in.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "game/engine/objects/object_manager.h"
+#include "game/flow/frontend/navigation.h"
+#include "game/flow/loading/loading.h"
 #include "game/gfx/frame/gfx_core.h"
+#include "game/menu/font/font_service.h"
 #include "runtime/core/hle_log.h"
 #include "runtime/core/threadman.h"
 #include "tests/game/flow/flow_fixture.h"
@@ -22,10 +27,15 @@ class SyntheticBoot : public FlowTest {
   TempDir dir;
   SyntheticGame game;
 
+  // Whether the loading text's first glyph is drawn in the buffer at addr.
+  bool text_at(u32 addr) const { return m.pixel16(addr, 26, 20) != 0; }
+
   // Boots the disc and runs the scheduler for `vblanks` vblanks, watching two words; the
-  // OS-call log of the run.
+  // OS-call log of the run. Each buffer shown is noted with whether it holds the loading text.
   std::string boot(u32 vblanks, u32 watch_a, u32 watch_b) {
     EXPECT_TRUE(game.write_iso(dir / "game.iso"));
+    EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
+    const ScopedEnv fonts("KESTRIN_FONTDIR", dir.path().c_str());
     const ScopedEnv limit("KESTRIN_MAX_FRAMES", std::to_string(vblanks).c_str());
     char watch[32];
     std::snprintf(watch, sizeof watch, "%#x,%#x", watch_a, watch_b);
@@ -38,38 +48,66 @@ class SyntheticBoot : public FlowTest {
     m.poke_str(kArgs, "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN");
     // Both frame buffers hold something other than the clear colour before the first frame.
     for (u32 a = kBuffer0; a < kBuffer1 + 0x44000; a += 2) m.poke<u16>(a, 0x7FFF);
+    const HleHandler show = m.real_handler(os::sceDisplaySetFrameBuf);
+    m.fake(os::sceDisplaySetFrameBuf, [this, show](Game g, u32 top, s32, s32, s32) -> s32 {
+      shown.push_back(text_at(top));
+      show(g.ctx, g_ram);
+      return static_cast<s32>(g.ctx->r[R_V0]);
+    });
     hle_set_trace(1);
     EXPECT_EQ(start(g(), 33, kArgs), 0);
     return capture_stdout([] { threadman_run(); });
   }
+
+  std::vector<bool> shown;
 };
 
-TEST_F(SyntheticBoot, BootsIntoTheSequenceAndFlipsEverySecondVblank) {
-  const std::string log = boot(60, g_SeqState.addr, g_FlipCount.addr);
-  // The sequence object's creation set state 0 and its first update moved it to the boot load.
+TEST_F(SyntheticBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
+  const std::string log = boot(300, g_SeqState.addr, g_FlipCount.addr);
+  // The sequence: created in state 0, the boot load, the front-end entry, the front end.
   const auto states = watched_values(log, g_SeqState.addr);
-  ASSERT_GE(states.size(), 2u) << log;
-  EXPECT_EQ(states[states.size() - 2].second, 0u);
-  EXPECT_EQ(states.back().second, 1u);
-  EXPECT_EQ(*g_SeqState, 1);
-  EXPECT_GT(g_ObjectTable->live_count, 5);  // the list heads and the sequence
+  std::vector<u32> seen;
+  for (const auto& s : states) seen.push_back(s.second);
+  ASSERT_GE(seen.size(), 4u) << log;
+  EXPECT_EQ(std::vector<u32>(seen.end() - 4, seen.end()), (std::vector<u32>{0, 1, 15, 16}));
+  EXPECT_EQ(*g_SeqState, 16);
+  EXPECT_EQ(*g_loadScreenMode, 1);
 
-  // One flip every second vblank from the first frame on (the first change is from the
-  // watch's start value).
+  // The loading screen flips every vblank.
   const auto flips = watched_values(log, g_FlipCount.addr);
-  ASSERT_GE(flips.size(), 10u) << log;
-  for (size_t i = 2; i < flips.size(); ++i) {
-    EXPECT_EQ(flips[i].second, flips[i - 1].second + 1);
-    EXPECT_EQ(flips[i].first, flips[i - 1].first + 2);
-  }
-  // Each buffer was cleared (black) by the frames drawn into it, and shown alternately.
-  for (u32 buffer : {kBuffer0, kBuffer1}) {
-    EXPECT_EQ(m.pixel16(buffer, 0, 0), 0);
-    EXPECT_EQ(m.pixel16(buffer, 240, 136), 0);
-    EXPECT_EQ(m.pixel16(buffer, 479, 271), 0);
-  }
-  EXPECT_NE(log.find("sceDisplaySetFrameBuf(addr=04044000, bufw=512, fmt=1, sync=1)"), std::string::npos);
-  EXPECT_NE(log.find("sceDisplaySetFrameBuf(addr=04000000, bufw=512, fmt=1, sync=0)"), std::string::npos);
+  ASSERT_GE(flips.size(), 60u) << log;
+  size_t every_vblank = 0;
+  for (size_t i = 2; i < flips.size(); ++i) every_vblank += flips[i].first == flips[i - 1].first + 1;
+  EXPECT_GT(every_vblank, 50u);
+
+  // The loading text blinks: shown, hidden for 40 frames, shown again.
+  // (The first buffer shown is the one the test filled before the first frame.)
+  std::string pattern;
+  for (bool b : shown) pattern += b ? '1' : '0';
+  size_t first = 1;
+  while (first < shown.size() && !shown[first]) ++first;
+  ASSERT_LT(first, shown.size()) << "the loading text was never shown";
+  std::vector<std::pair<bool, size_t>> runs;  // (shown, frames) in order
+  for (size_t i = first; i < shown.size(); ++i)
+    if (runs.empty() || runs.back().first != shown[i])
+      runs.push_back({shown[i], 1});
+    else
+      ++runs.back().second;
+  ASSERT_GE(runs.size(), 3u) << pattern;
+  EXPECT_TRUE(runs[0].first);
+  EXPECT_GE(runs[1].second, 38u) << pattern;
+  EXPECT_LE(runs[1].second, 42u);
+  EXPECT_TRUE(runs[2].first);
+
+  // The glyph request was rendered from the fixture fonts into the cache: both glyphs inked.
+  EXPECT_NE(log.find("[hle] libfont: PGF fonts ltn0=loaded"), std::string::npos) << log;
+  for (s32 i = 0; i < 2; ++i) EXPECT_NE(*g_MesGlyphAttr[i] & kGlyphAttrWidth, 0) << i;
+
+  // Screen 4 was spawned with its resources, and its handler gets its messages.
+  EXPECT_NE(log.find("[screen 4] object "), std::string::npos) << log;
+  EXPECT_EQ(g_Nav->screen, 4);
+  EXPECT_EQ(g_Nav->levels[0].group, 0);
+  EXPECT_EQ(g_Nav->change, 0);
 }
 
 }  // namespace
