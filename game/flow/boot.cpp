@@ -143,6 +143,8 @@ constexpr CtorEntry k_StaticConstructors[] = {
     Mission_GlobalCtor,
     Hud_FileCtor,
     Title_StaticInit,
+    TrackRec_GlobalCtor,
+    Replay_GlobalCtor,
     Net_FileCtor,
     NetUi_GlobalCtor,
     NetLobby_GlobalCtor,
