@@ -9,6 +9,7 @@
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/res_registry.h"
+#include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/view/view.h"
 #include "game/player/camera.h"
 #include "game/replay/replay_camera.h"
@@ -103,6 +104,28 @@ TEST_F(ReplayCamera, EachModeRunsItsRoutineAndSetsTheFocusDrawnBit) {
   orbit.calls.clear();
   ReplayCam_Update(g(), 0);
   EXPECT_EQ(orbit.count(), 0u);
+}
+
+TEST_F(ReplayCamera, TheAimPointIsTheModelsCentreAndASlotPastTheTableHasNone) {
+  const Vec4P out(0x09120000);
+  const Ptr<f32> radius(0x09120010);
+  // The model's bounding sphere: centre (0, 0, 4), radius 6, turned a quarter about y.
+  const u32 model = 0x09130000;
+  store<f32>(model + 16, 0.0f), store<f32>(model + 20, 0.0f), store<f32>(model + 24, 4.0f);
+  store<f32>(model + 28, 6.0f);
+  g_Gfx->models[7].file = model;
+  focus->model_slot = 7;
+  focus->rot2 = Vec4{0, kPi / 2, 0, 0};
+  ReplayCam_AimPoint(g(), out, radius, focus, 0);
+  EXPECT_NEAR(std::fabs(out->x - 100.0f), 4.0f, 1e-4);
+  EXPECT_NEAR(out->z, 200.0f, 1e-4);
+  EXPECT_EQ(*radius, 6.0f);
+  EXPECT_TRUE(focus->flags & kReplayDrawnFlag);
+  // A slot beyond the 512 rows reads no record: the position, radius 0.
+  focus->model_slot = 600;
+  ReplayCam_AimPoint(g(), out, radius, focus, 5);
+  EXPECT_EQ(out->x, 100.0f);
+  EXPECT_EQ(*radius, 0.0f);
 }
 
 TEST_F(ReplayCamera, ModeThreeSmoothsAtFullRateForTwoFramesAfterAReset) {
