@@ -1,7 +1,6 @@
 #include "tests/support/boot_stand_ins.h"
 
 #include "game/flow/sequence.h"
-#include "game/replay/replay.h"
 
 namespace {
 
@@ -13,7 +12,6 @@ void nothing(GuestContext*, u8*) {}
 
 const std::vector<BootStandIn>& boot_stand_ins() {
   static const std::vector<BootStandIn> k_stand_ins = {
-      STAND_IN(TrackRec_BuildGridVertices, nothing),
       STAND_IN(Seq_BootLoadState, nothing),
   };
   return k_stand_ins;
