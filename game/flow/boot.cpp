@@ -145,6 +145,8 @@ constexpr CtorEntry k_StaticConstructors[] = {
     Hud_FileCtor,
     Title_StaticInit,
     MapScreen_StaticInit,
+    TrackRec_GlobalCtor,
+    Replay_GlobalCtor,
     Net_FileCtor,
     NetUi_GlobalCtor,
     NetLobby_GlobalCtor,

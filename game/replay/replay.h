@@ -4,6 +4,7 @@
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/object_manager.h"
 #include "game/layer/provisional/boot.h"
+#include "game/layer/provisional/replay_playback.h"
 #include "game/replay/track_recorder.h"
 
 // Plays sound id (plus variant when variant is not negative) at pos with the given velocity
@@ -28,16 +29,28 @@ GAME_FN(0x0884eff0, Replay_GetObjectId, s32, ObjectP o);
 // The object of the playback's current focus id, or 0.
 GAME_FN(0x08853648, Replay_GetFocusObject, ObjectP);
 
-// The replay camera's setups that the projectile camera runs: each writes a camera for the
-// focus object into g_ViewState (+0 eye, +16 target, +32 up, +64 field of view). setup is a
-// 24-byte record, zero but for +16 (f32) and +20 (the kind byte).
-GAME_FN(0x088572e4, ReplayCam_SetupA, void, ObjectP focus, u32 setup);
-GAME_FN(0x08856a30, ReplayCam_SetupB, void, ObjectP focus, u32 setup);
-GAME_FN(0x08856a68, ReplayCam_SetupC, void, ObjectP focus, u32 setup);
-// A chase placement behind the object: a point and a distance.
-GAME_FN(0x08857638, ReplayCam_Chase, void, Vec4P point, Ptr<f32> distance, ObjectP o, u32 zero);
-// A camera with random choices around the point.
-GAME_FN(0x08854d5c, ReplayCam_SetupRandom, void, Vec4P point, Vec4P rotation, s32 four, f32 distance);
+// The replay camera's weapon-view set-ups, which the projectile camera runs too: each writes a
+// camera into g_ViewState (+0 eye, +16 target, +32 up, +64 field of view). work is the shot's
+// class work area (+16 f32 speed, +20 the weapon kind byte). The follow of a missile has a
+// forwarding entry with the same arguments.
+GAME_FN(0x088572e4, ReplayCam_FollowShot, void, ObjectP shot, u32 work);
+GAME_FN(0x08856a30, ReplayCam_FollowMissileFwd, void, ObjectP shot, u32 work);
+GAME_FN(0x08856a68, ReplayCam_FollowMissile, void, ObjectP shot, u32 work);
+// The aim point of an object for a camera mode, and the radius around it.
+GAME_FN(0x08857638, ReplayCam_AimPoint, void, Vec4P out, Ptr<f32> radius, ObjectP o, s32 mode);
+// A chase of the focus held in its attitude frame, with angles chosen by coin flips.
+GAME_FN(0x08854d5c, ReplayCam_AttitudeChase, void, Vec4P aim, Vec4P attitude, s32 mode, f32 diameter);
+// The projectile camera's names of the same functions.
+GAME_ALIAS(ReplayCam_FollowShot, ReplayCam_SetupA);
+GAME_ALIAS(ReplayCam_FollowMissileFwd, ReplayCam_SetupB);
+GAME_ALIAS(ReplayCam_FollowMissile, ReplayCam_SetupC);
+GAME_ALIAS(ReplayCam_AimPoint, ReplayCam_Chase);
+GAME_ALIAS(ReplayCam_AttitudeChase, ReplayCam_SetupRandom);
+inline constexpr const auto& ReplayCam_SetupA = ReplayCam_FollowShot;
+inline constexpr const auto& ReplayCam_SetupB = ReplayCam_FollowMissileFwd;
+inline constexpr const auto& ReplayCam_SetupC = ReplayCam_FollowMissile;
+inline constexpr const auto& ReplayCam_Chase = ReplayCam_AimPoint;
+inline constexpr const auto& ReplayCam_SetupRandom = ReplayCam_AttitudeChase;
 // Set to 1 to make the replay camera start over.
 GUEST_VAR(0x08a890c8, u32, g_ReplayCamRestart);
 // The effective view mode (0, 1 or 2): the replay camera's while a replay plays, else the
@@ -57,3 +70,7 @@ GAME_FN(provisional::Replay_FrameUpdate, Replay_FrameUpdate, void);
 GAME_FN(provisional::TrackRec_InitBuffers, TrackRec_InitBuffers, u32, u32 recorder, u32 cursor);
 GAME_FN(provisional::TrackRec_RecordTick, TrackRec_RecordTick, void, u32 recorder);
 GUEST_VAR(0x08a89720, TrackRecState, g_TrackRec);
+// The replay file's static construction (initialise 1, priority 0xFFFF: the replay camera's two
+// sway vectors) and its entry in the start-up's constructor list.
+GAME_FN(provisional::Replay_StaticInit, Replay_StaticInit, void, s32 initialise, s32 priority);
+GAME_FN(provisional::Replay_GlobalCtor, Replay_GlobalCtor, void);

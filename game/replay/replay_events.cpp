@@ -203,7 +203,7 @@ GAME_BODY(Replay_PlayEvent, void, ReplayCursorP cursor) {
         break;
       case 3: large_effect(g, o, p); break;
       case 4: {
-        if (!Obj_FromHandle(g, objects(), g_ReplayPlay->presenter)) break;
+        if (!Obj_FromHandle(g, objects(), *g_ReplayPresenter)) break;
         const Vec4P shot = frame.alloc<Vec4>(2);
         shot[0] = vec3(p), shot[1] = vec3(p + 12);
         Gun_ReplayFire(g, shot, shot + 1, load<u8>(p + 24), load<u8>(p + 25));
@@ -212,7 +212,7 @@ GAME_BODY(Replay_PlayEvent, void, ReplayCursorP cursor) {
         break;
       }
       case 5: {
-        if (!Obj_FromHandle(g, objects(), g_ReplayPlay->presenter)) break;
+        if (!Obj_FromHandle(g, objects(), *g_ReplayPresenter)) break;
         const Vec4P at = frame.alloc<Vec4>();
         *at = vec3(p);
         Gun_ReplayImpact(g, at, load<u8>(p + 12), load<u8>(p + 13));

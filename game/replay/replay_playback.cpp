@@ -18,6 +18,7 @@
 #include "game/gfx/gelist/ge_list.h"
 #include "game/libc/libc.h"
 #include "game/menu/text/sprite_text.h"
+#include "game/menu/window/window_draw.h"
 #include "game/player/aircraft_setup.h"
 #include "game/player/camera.h"
 #include "game/player/player.h"
@@ -265,7 +266,8 @@ GAME_BODY(Replay_Start, void, u32 no_save, u32 pause_world, u32 keep_camera) {
   ReplayPlayState& st = play();
   s.auto_mode = 0, s.forced_count = 0, s.forced_variant = 0, s.forced_end_countdown = 0;
   s.cockpit_object = ObjectP();
-  st.exit_requested = 0, st.finished = 0, st.presenter = 0;
+  st.exit_requested = 0, st.finished = 0;
+  *g_ReplayPresenter = 0;
   st.no_save = no_save;
   st.closing_fade = 0;
   for (s32 i = 0; i < 3; ++i) st.aircraft[i] = *g_ReplayAircraft[i];
@@ -316,7 +318,7 @@ GAME_BODY(Replay_Start, void, u32 no_save, u32 pause_world, u32 keep_camera) {
   ReplaySnd_ClearChannels(g);
   Replay_LoadSounds(g, g_ReplayEngineSound.ptr());
   const ObjectP presenter = Obj_SpawnClass(g, kReplayPresenterClass, 0, Ptr<Vec4>(), Ptr<Vec4>(), ObjectP(), 0);
-  st.presenter = presenter ? Obj_ToHandle(g, g_ObjectTable.ptr(), presenter) : 0;
+  *g_ReplayPresenter = presenter ? Obj_ToHandle(g, g_ObjectTable.ptr(), presenter) : 0;
   *g_ReplayCamRestart = 1;
   Obj_SpawnClass(g, kReplayClass92, 0, Ptr<Vec4>(), Ptr<Vec4>(), ObjectP(), 0);
 }
@@ -481,8 +483,9 @@ GAME_BODY(Replay_Stop, void, u32 restore_run_mode) {
 }
 
 GAME_BODY(Replay_DrawOverlaySprite, void, ResPackViewP table, s32 index, s16 x, s16 y, u32 colour, s32 mode) {
-  const u32 record = ResPack_GetRecord(g, table, index, 0);
-  if (record == 0) return;
+  const SpritePartP record(ResPack_GetRecord(g, table, index, 0));
+  if (!record) return;
+  Gfx_BindTexture(g, g_Gfx.ptr(), ResTable_GetResource(g, table, record->texture), 0);
   GeList_SetColor(g, ge_current_list(), colour);
   Text_SpriteDraw(g, table, index, x, y, mode, kReplaySpriteScale, 0);
 }

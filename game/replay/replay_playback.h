@@ -44,13 +44,15 @@ struct GUEST_RECORD ReplayPlayState {
   s16 aircraft[3];     // +24 aircraft, colour, variant
   u8 _30[2];
   s32 ambient[2];  // +32 the voices of the two sounds of the replay
-  u32 presenter;   // +40 handle of the class-66 object
+  u8 _40[4];
   u32 record_end;  // +44 the end of the frame record being played
   u32 record_bad;  // +48 a read went past record_end: the record is not well formed
 };
 GUEST_LAYOUT(ReplayPlayState, 52, (no_save, 0), (closing_fade, 4), (exit_requested, 8), (finished, 12), (overlay, 16),
-             (focus_id, 20), (aircraft, 24), (ambient, 32), (presenter, 40), (record_end, 44), (record_bad, 48));
+             (focus_id, 20), (aircraft, 24), (ambient, 32), (record_end, 44), (record_bad, 48));
 GUEST_VAR(provisional::g_ReplayPlay, ReplayPlayState, g_ReplayPlay);
+// The handle of the class-66 object that plays the replayed shots and impacts (0 none).
+GUEST_VAR(0x08a88cd4, u32, g_ReplayPresenter);
 // The frame delta of the record being played.
 GUEST_VAR(provisional::g_ReplayFrameDelta, f32, g_ReplayFrameDelta);
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "game/multiplayer/net_stats.h"
-#include "game/replay/replay.h"
 #include "tests/support/synthetic_game.h"
 
 namespace {
@@ -22,7 +21,6 @@ void first_screen(GuestContext* ctx, u8*) {
 
 const std::vector<BootStandIn>& boot_stand_ins() {
   static const std::vector<BootStandIn> k_stand_ins = {
-      STAND_IN(TrackRec_BuildGridVertices, nothing),
       STAND_IN(NetStats_ClearSavedTotals, nothing),
       BootStandIn{SyntheticGame::kFirstScreenHandlerAddr, "FrontEnd_FirstScreenStandIn", first_screen},
   };

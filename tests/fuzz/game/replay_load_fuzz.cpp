@@ -188,6 +188,7 @@ class Harness {
                        {g_ActiveCamera.addr, g_ActiveCamera.addr + 4},
                        {g_PlayerFlightRow.addr, g_PlayerFlightRow.addr + 4},
                        {g_ReplayCamRestart.addr, g_ReplayCamRestart.addr + 4},
+                       {g_ReplayPresenter.addr, g_ReplayPresenter.addr + 4},
                        {g_DeviceEventLatch.addr, g_DeviceEventLatch.addr + 4},
                    });
   }

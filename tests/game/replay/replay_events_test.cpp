@@ -10,6 +10,7 @@
 #include "game/player/player_sounds.h"
 #include "game/replay/engine_sound.h"
 #include "game/replay/replay_playback.h"
+#include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
 #include "game/sound/sources/sources.h"
 #include "tests/support/game_machine.h"
@@ -175,10 +176,30 @@ TEST_F(ReplayEvents, AModelChangeOfTheShownModelDoesNothing) {
   EXPECT_EQ(std::string(std::get<3>(starts[0]).host()), "plm12a_anm");
   EXPECT_EQ(g_ReplayPlay->aircraft[0], 12);
   EXPECT_EQ(g_ReplayPlay->aircraft[1], 2);
-  // A name that decodes to no aircraft changes nothing.
-  std::memcpy(&names[0], "plmZZa", 6);
-  play(24, names);
-  EXPECT_EQ(starts.count(), 1u);
+  // A name that decodes to no aircraft (not digits, 40 and above) or no colour (above 3)
+  // changes nothing.
+  for (const auto& [model, texture] :
+       {std::pair{"plmZZa", "tx07___2"}, {"plm40a", "tx07___2"}, {"plm12a", "tx07___4"}}) {
+    std::memcpy(&names[0], model, 6);
+    std::memcpy(&names[16], texture, 8);
+    play(24, names);
+    EXPECT_EQ(starts.count(), 1u) << model << " " << texture;
+    EXPECT_EQ(g_ReplayPlay->aircraft[0], 12);
+    EXPECT_EQ(g_ReplayPlay->aircraft[1], 2);
+  }
+}
+
+TEST_F(ReplayEvents, AChannelPastTheTableNamesNoVoice) {
+  m.fake(Sfx_Trigger, [](Game, SndManagerP, u32, Ptr<const Vec4>, u32, u32) -> s32 { return 40; });
+  auto& moves = m.fake(Snd_SetSePosition);
+  auto& updates = m.fake(Snd_UpdateSe3D);
+  // The words after the 128-entry table stay as they were.
+  const u32 past = g_ReplaySndChannels.addr + 4 * kReplaySoundChannels;
+  m.poke<u32>(past + 4 * (200 - kReplaySoundChannels), 0x5A5A5A5A);
+  play(19, bytes({{28, 0x100}, {32, 200}}, 36));
+  EXPECT_EQ(m.peek<u32>(past + 4 * (200 - kReplaySoundChannels)), 0x5A5A5A5Au);
+  play(20, bytes({{24, 0xFF}, {28, 200}}, 32));
+  EXPECT_EQ(moves.count() + updates.count(), 0u);
 }
 
 TEST_F(ReplayEvents, EventsDriveTheForcedViewAndTheNewestShot) {

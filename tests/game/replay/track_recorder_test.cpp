@@ -262,6 +262,14 @@ TEST_F(TrackRecorder, StaticConstructionBuildsTheShapesAndStopsTheRecorder) {
   TrackRec_GlobalDtor(g());
 }
 
+TEST_F(TrackRecorder, AReservationLargerThanTheRingStopsWhenNothingIsLeftToDrop) {
+  tick(kTrackFrameTicks);  // one frame held
+  TrackRec_Reserve(g(), s, kTrackRingBytes + 64);
+  EXPECT_EQ(s->frames, 0);  // the held frame was dropped, then nothing more
+  EXPECT_EQ(s->write, s->stream + s->frame_bytes);
+  EXPECT_GE(s->free, 0);
+}
+
 TEST_F(TrackRecorder, FunctionsAndDataAreRegistered) {
   expect_functions_at({FUNCTION_AT(TrackRec_InitBuffers),
                        FUNCTION_AT(TrackRec_RecordTick),
