@@ -17,6 +17,11 @@
 #                                           takes as long on 2 cores as on 8)
 #   scripts/fuzz.sh seeds                   rewrite tests/fuzz/corpus with the seed writer
 #
+# The game code's harnesses (tests/fuzz/game) build the whole game under the fuzzer's
+# instrumentation, which takes longer than every other harness together: they are among the
+# readers only with KESTRIN_FUZZ_GAME=1 (build, list, replay, run and ci alike), e.g.
+#   KESTRIN_FUZZ_GAME=1 scripts/fuzz.sh build && KESTRIN_FUZZ_GAME=1 scripts/fuzz.sh run -t 300 mission_script
+#
 # A finding is kept as build-fuzz/findings/<reader>-crash-<hash> (or leak-, timeout-, oom-);
 # once mended, copy it into tests/fuzz/regressions/<reader>/ so that every replay runs it.
 # New inputs the fuzzer finds go to build-fuzz/work/<reader>/, never into the source tree.
@@ -26,6 +31,8 @@ build="${KESTRIN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 fuzz_src="$root/tests/fuzz"
 source "$root/scripts/phases.sh"
 jobs="${KESTRIN_JOBS:-$(nproc)}"
+game=OFF
+[ "${KESTRIN_FUZZ_GAME:-0}" = 1 ] && game=ON
 
 # Inputs are written and read back by several harnesses: a memory-backed folder keeps that fast.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
@@ -41,13 +48,32 @@ build_harnesses() {
   [ -n "${CI:-}" ] && export CCACHE_NOHASHDIR=1
   # Line tables are enough for the stack traces of findings.
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_FUZZ=ON \
-    -DKESTRIN_TESTS=OFF -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_DEBUG_INFO=-g1 "${launcher[@]}" >/dev/null
-  cmake --build "$build" --parallel "$jobs" --target fuzz_harnesses "$@"
+    -DKESTRIN_TESTS=OFF -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_FUZZ_GAME="$game" -DKESTRIN_DEBUG_INFO=-g1 \
+    "${launcher[@]}" >/dev/null
+  local targets=(fuzz_harnesses)
+  [ "$game" = ON ] && targets+=(fuzz_game_harnesses)
+  cmake --build "$build" --parallel "$jobs" --target "${targets[@]}" "$@"
+}
+
+# The harness source of a reader: the runtime's in tests/fuzz, the game code's in tests/fuzz/game.
+harness_of() {
+  if [ -f "$fuzz_src/${1}_fuzz.cpp" ]; then
+    echo "$fuzz_src/${1}_fuzz.cpp"
+  elif [ "$game" = ON ] && [ -f "$fuzz_src/game/${1}_fuzz.cpp" ]; then
+    echo "$fuzz_src/game/${1}_fuzz.cpp"
+  fi
 }
 
 readers() {
-  local f
-  for f in "$fuzz_src"/*_fuzz.cpp; do f="${f##*/}"; echo "${f%_fuzz.cpp}"; done
+  local f dirs=("$fuzz_src")
+  [ "$game" = ON ] && dirs+=("$fuzz_src/game")
+  for d in "${dirs[@]}"; do
+    for f in "$d"/*_fuzz.cpp; do
+      [ -f "$f" ] || continue
+      f="${f##*/}"
+      echo "${f%_fuzz.cpp}"
+    done
+  done
 }
 
 # The readers named on the command line, or all of them; an unknown name is an error.
@@ -55,7 +81,10 @@ pick() {
   if [ $# -eq 0 ]; then readers; return; fi
   local r
   for r in "$@"; do
-    if [ ! -f "$fuzz_src/${r}_fuzz.cpp" ]; then echo "[fuzz] no harness for '$r' (see: scripts/fuzz.sh list)" >&2; exit 2; fi
+    if [ -z "$(harness_of "$r")" ]; then
+      echo "[fuzz] no harness for '$r' (see: scripts/fuzz.sh list; the game's need KESTRIN_FUZZ_GAME=1)" >&2
+      exit 2
+    fi
     echo "$r"
   done
 }
@@ -121,8 +150,9 @@ run() {
       *) break ;;
     esac
   done
-  local list
-  mapfile -t list < <(pick "$@")
+  local list names
+  names=$(pick "$@") || exit 2
+  mapfile -t list <<<"$names"
   # One reader alone runs `workers` processes; several readers run one process each.
   local tasks=() r i
   if [ ${#list[@]} -eq 1 ]; then
@@ -152,7 +182,8 @@ case "$cmd" in
   list) readers ;;
   replay)
     status=0
-    for r in $(pick "$@"); do replay_one "$r" || status=1; done
+    list=$(pick "$@") || exit 2
+    for r in $list; do replay_one "$r" || status=1; done
     exit $status ;;
   run) run "$@" ;;
   ci)

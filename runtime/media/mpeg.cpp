@@ -21,7 +21,6 @@ constexpr u32 kRingCapacity = 0, kRingTotal = 4, kRingWrite = 8, kRingHeld = 12,
 
 constexpr u32 kRingBytesPerPacket = 2152;  // data plus the library's own bookkeeping
 constexpr s64 kVideoTick = 3003;           // one frame at 29.97 fps, 90 kHz
-constexpr s64 kAudioTick = 4180;           // 2048 samples at 44,100 Hz
 constexpr u32 kDefaultDrain = 0x20000;     // 2.0 packets per frame
 constexpr u64 kDelayAu = 3000, kDelayNoAu = 8000;
 

@@ -108,7 +108,10 @@ GAME_BODY(Seq_LoadMission, void, s32 phase) {
   GuestFrame f(g);
   std::array<Ptr<char>, 8> names;
   for (Ptr<char>& n : names) n = f.alloc<char>(kSeqFileNameRoom);
-  const auto [a, b, c, d, e, fn, text, extra] = names;
+  // Named copies, not a structured binding: the lambdas below capture them, which clang before
+  // 16 refuses for bindings.
+  const Ptr<char> a = names[0], b = names[1], c = names[2], d = names[3], e = names[4], fn = names[5], text = names[6],
+                  extra = names[7];
   const Ptr<const char> suffix = language_suffix(g);
   libc::snprintf(g, a, kSeqFileNameRoom, k_SeqAircraftFormat.ptr(), record(3));
   libc::snprintf(g, b, kSeqFileNameRoom, k_SeqAircraftColourFormat.ptr(), record(3), record(4));
