@@ -23,6 +23,7 @@
 #include "game/multiplayer/front/lobby.h"
 #include "game/multiplayer/net/net_blocks.h"
 #include "game/replay/replay_playback.h"
+#include "game/replay/track_playback.h"
 
 // ---- the task's work area -------------------------------------------------------------------
 
@@ -289,6 +290,5 @@ GAME_FN(provisional::FrontEnd_LoadLangPack, FrontEnd_LoadLangPack, void);
 GAME_FN(provisional::NetSync_StopSendThread, NetSync_StopSendThread, void);
 // The end-of-match window closes.
 GAME_FN(provisional::NetMatch_CloseEndWindow, NetMatch_CloseEndWindow, void);
-// Replay playback (finished, and its overlay: game/replay/replay_playback.h); the playback proxies.
-GAME_FN(provisional::TrackRec_UpdateProxies, TrackRec_UpdateProxies, void);
-GAME_FN(provisional::TrackRec_DestroyProxies, TrackRec_DestroyProxies, void);
+// Replay playback (finished, and its overlay: game/replay/replay_playback.h); the playback
+// proxies: game/replay/track_playback.h.

@@ -22,6 +22,7 @@
 #include "game/menu/window/window.h"
 #include "game/multiplayer/front/net_task.h"
 #include "game/multiplayer/stats/match_stats.h"
+#include "game/replay/track_playback.h"
 
 // ---- the result tables --------------------------------------------------------------------------
 
@@ -190,8 +191,5 @@ GAME_FN(provisional::NetMatch_GetModeValue, NetMatch_GetModeValue, f32);
 GAME_FN(provisional::NetMatch_GetLocalTeamByte, NetMatch_GetLocalTeamByte, s32);
 GAME_FN(provisional::NetMatch_ClearPlayerStatus, NetMatch_ClearPlayerStatus, void, NetPlayerP player);
 GAME_FN(provisional::NetMatch_GetActiveSlotCount, NetMatch_GetActiveSlotCount, s32);
-// The track recorder's playback proxies.
-GAME_FN(provisional::TrackRec_SpawnProxies, TrackRec_SpawnProxies, void, ObjectP owner, s32 team_flag, s32 local_team);
-GAME_FN(provisional::TrackRec_SetProxyMode, TrackRec_SetProxyMode, void, s32 mode);
 // The multiplayer save flow's object (0 when none was created).
 GAME_FN(provisional::Save_CreateSaveTask, Save_CreateSaveTask, ObjectP);
