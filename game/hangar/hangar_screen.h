@@ -5,6 +5,7 @@
 //
 //   hangar_models.cpp  Hangar_LoadAircraftModel, Hangar_LoadPicture, Hangar_LoadColour,
 //                      Hangar_CycleColour, Hangar_RotateView
+//   hangar_leave.cpp   Hangar_Leave, Hangar_ConfirmPrompt, Hangar_CloseWindows, Hangar_SendClose
 #pragma once
 #include "game/engine/objects/object_manager.h"
 #include "game/layer/game.h"
@@ -85,3 +86,13 @@ GAME_FN(provisional::Hangar_LoadColour, Hangar_LoadColour, void, ObjectP model, 
 GAME_FN(provisional::Hangar_CycleColour, Hangar_CycleColour, void, ObjectP model, HangarWorkP w);
 // One frame of the inspect view.
 GAME_FN(provisional::Hangar_RotateView, Hangar_RotateView, void, ObjectP o, ObjectP model, HangarWorkP w);
+
+// Leaves the screen for a destination (0 the records browser's way out, 1 back, 2 launch, 3 the
+// previous screen) once no fade, load or music stream is busy; the caller repeats it.
+GAME_FN(provisional::Hangar_Leave, Hangar_Leave, void, s8 destination);
+// The confirmation prompt's input: confirm closes it, back closes it and asks to go back.
+GAME_FN(provisional::Hangar_ConfirmPrompt, Hangar_ConfirmPrompt, void, ObjectP o, ObjectP window, HangarWorkP w);
+// 1 once none of the six windows is alive; else MSG_CLOSE to each one still alive, and 0.
+GAME_FN(provisional::Hangar_CloseWindows, Hangar_CloseWindows, s32, ObjectP o, Ptr<u32> handles);
+// MSG_CLOSE with argument 0.
+GAME_FN(provisional::Hangar_SendClose, Hangar_SendClose, void, ObjectP sender, ObjectP target);

@@ -18,6 +18,7 @@
 #include "game/hangar/roster.h"
 #include "game/menu/window/window.h"
 #include "game/player/camera.h"
+#include "tests/game/effects/fx_fixture.h"
 #include "tests/support/game_machine.h"
 
 namespace {

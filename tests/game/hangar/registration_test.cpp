@@ -33,7 +33,9 @@ TEST(HangarRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       FUNCTION_AT(Hangar_ShowMastery),        FUNCTION_AT(Hangar_FillWeaponWindows),
       FUNCTION_AT(Hangar_ShowSlotRounds),     FUNCTION_AT(Hangar_ShowLoadoutRatings),
       FUNCTION_AT(PlRow_SlotWeapon),          FUNCTION_AT(PlRow_CountWeaponSlots),
-      FUNCTION_AT(TpParam_FindById),
+      FUNCTION_AT(TpParam_FindById),          FUNCTION_AT(Hangar_Leave),
+      FUNCTION_AT(Hangar_ConfirmPrompt),      FUNCTION_AT(Hangar_CloseWindows),
+      FUNCTION_AT(Hangar_SendClose),
   });
   EXPECT_EQ(GAME_FN_TYPE(ViewFx_SetLayerLevel)::addr, 0x088b59c0u);
   EXPECT_EQ(GAME_FN_TYPE(ViewFx_ParticleHandler)::addr, 0x088b5ca4u);
