@@ -452,10 +452,10 @@ class InsigniaGe : public RankWindowTest {
 TEST_F(InsigniaGe, TheCurrentInsigniaFadesOutAsTheNextFadesIn) {
   open(0, 5, 0);
   window_with_id(151)->result = 2;
-  EXPECT_EQ(drawn_red(0, 0), 31);                // only the current one, opaque
+  EXPECT_EQ(drawn_red(0, 0), 31);                                // only the current one, opaque
   EXPECT_NEAR(drawn_red(16, 0), (127 + 128 * 7 / 255) >> 3, 1);  // 127 of it, then 7 of the next
-  EXPECT_NEAR(drawn_red(40, 0), 199 >> 3, 1);    // the current one gone, 199 of the next
-  EXPECT_NEAR(drawn_red(40, 1), 49 >> 3, 1);     // a shared dialog divides both by 4
+  EXPECT_NEAR(drawn_red(40, 0), 199 >> 3, 1);                    // the current one gone, 199 of the next
+  EXPECT_NEAR(drawn_red(40, 1), 49 >> 3, 1);                     // a shared dialog divides both by 4
   EXPECT_EQ(sprites, 8);
 }
 
