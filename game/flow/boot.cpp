@@ -31,6 +31,7 @@
 #include "game/multiplayer/front/net_task.h"
 #include "game/multiplayer/net/net_blocks.h"
 #include "game/multiplayer/net_session.h"
+#include "game/multiplayer/results/results.h"
 #include "game/player/camera.h"
 #include "game/player/player.h"
 #include "game/player/player_combat.h"
@@ -150,6 +151,7 @@ constexpr CtorEntry k_StaticConstructors[] = {
     Net_FileCtor,
     NetUi_GlobalCtor,
     NetLobby_GlobalCtor,
+    NetResults_GlobalCtor,
 };
 static_assert(std::is_sorted(std::begin(k_StaticConstructors), std::end(k_StaticConstructors),
                              [](CtorEntry a, CtorEntry b) { return a.addr() < b.addr(); }),

@@ -13,6 +13,7 @@
 #include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/results/results.h"
 #include "game/multiplayer/setup/match_setup.h"
+#include "runtime/core/alx.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ GAME_BODY(NetResults_CheckUnlocks, void, ObjectP task) {
     case 0:
     case 1: value = s64{p->modes[mode].wins} + this_win; break;
     case 2: value = s64{p->mode2_tally} + NetMatch_GetTargetKills(g); break;
-    case 3: value = s64{p->mode3_tally} + static_cast<s32>(NetMatch_GetModeValue(g)); break;
+    case 3: value = s64{p->mode3_tally} + alx_trunc_w_s(NetMatch_GetModeValue(g)); break;
     case 4: value = s64{p->mode4_tally} + NetMatch_GetPlayerFlagByte(g, Net_GetLocalPlayer(g)); break;
     default: value = s64{p->mode5_tally} + NetMatch_GetLocalTeamByte(g); break;
   }
@@ -244,8 +245,8 @@ GAME_BODY(NetResults_ApplyProgress, void, ObjectP task) {
       p->mode2_tally = static_cast<u8>(std::clamp<s32>(p->mode2_tally + NetMatch_GetTargetKills(g), 0, 30));
       break;
     case 3: {
-      const s32 v = p->mode3_tally + static_cast<s32>(NetMatch_GetModeValue(g));
-      p->mode3_tally = static_cast<u16>(std::clamp(v, 0, 1800));
+      const s64 v = s64{p->mode3_tally} + alx_trunc_w_s(NetMatch_GetModeValue(g));
+      p->mode3_tally = static_cast<u16>(std::clamp<s64>(v, 0, 1800));
       break;
     }
     case 4: {

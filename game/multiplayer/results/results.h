@@ -173,6 +173,9 @@ GAME_FN(provisional::NetResults_OpenTeamBoard, NetResults_OpenTeamBoard, void, O
 GAME_FN(provisional::NetResults_OpenSoloBoard, NetResults_OpenSoloBoard, void, ObjectP task);
 GAME_FN(provisional::NetResults_OpenMode1Board, NetResults_OpenMode1Board, void, ObjectP task);
 GAME_FN(provisional::NetResults_DrawRankInsignia, NetResults_DrawRankInsignia, void, ObjectP task);
+// Start-up of the insignia's sprite view: (1, 0xFFFF) initialises it; the constructor-list entry.
+GAME_FN(provisional::NetResults_StaticInit, NetResults_StaticInit, void, s32 initialise, s32 priority);
+GAME_FN(provisional::NetResults_GlobalCtor, NetResults_GlobalCtor, void);
 
 // ---- the states ---------------------------------------------------------------------------------
 

@@ -159,6 +159,11 @@ void player_list(Game g, ObjectP task, s32 id, bool kills) {
 
 }  // namespace
 
+GAME_BODY(NetResults_StaticInit, void, s32 initialise, s32 priority) {
+  if (initialise == 1 && priority == 0xFFFF) ResTable_Init(g, g_NetResults.ptr().at(&NetResults::insignia));
+}
+GAME_BODY(NetResults_GlobalCtor, void) { NetResults_StaticInit(g, 1, 0xFFFF); }
+
 GAME_BODY(NetResultItem_Set, void, WndItemRowP row, s16 group, s16 opens_window, s32 label, u32 flags, s32 value,
           s32 value2) {
   row->group = static_cast<u16>(group);

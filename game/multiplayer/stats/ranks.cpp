@@ -1,6 +1,7 @@
 // Pilot ranks: the rank table's lookups, the rank points a match earns (per destroyed unit, the
 // settlement by final placing, the time flown) and the saved list of opponents met.
 #include "game/libc/libc.h"
+#include "runtime/core/alx.h"
 #include "game/multiplayer/setup/match_setup.h"
 #include "game/multiplayer/stats/match_stats.h"
 #include "game/multiplayer/stats/stats_internal.h"
@@ -61,7 +62,7 @@ GAME_BODY(NetStats_CreditRankPoints, void, s32 owner) {
   if (owner >= 0 && owner < member_count() && owner < kNetMaxPlayers) {
     // A peer's rank byte picks a record only inside 0..20.
     const f32 factor = rank_record(session_member(owner)->rank)->factor;
-    points = static_cast<s32>(static_cast<f32>(t->player_points) * factor);
+    points = alx_trunc_w_s(static_cast<f32>(t->player_points) * factor);
   } else if (owner > kNetSlots - 1 || owner < 0) {
     points = t->nobody_points;
   } else {
@@ -76,7 +77,7 @@ GAME_BODY(NetStats_SettleRankPoints, void, s32 placing, s32 members) {
   const u32 row = static_cast<u32>(std::clamp(members, 2, kNetMaxPlayers) - 2);
   const u32 col = static_cast<u32>(std::clamp(placing, 0, kNetMaxPlayers - 1));
   const f32 factor = g_RankPointTable->settlement[row][col];
-  *g_NetRankPoints = static_cast<s32>(static_cast<f32>(*g_NetRankPoints) * factor);
+  *g_NetRankPoints = alx_trunc_w_s(static_cast<f32>(*g_NetRankPoints) * factor);
   NetStats_AddTimeRankPoints(g);
 }
 

@@ -5,11 +5,14 @@
 #include <functional>
 
 #include "game/engine/config/config.h"
+#include "game/gfx/frame/list_slots.h"
 #include "game/gfx/gelist/ge_list.h"
+#include "game/gfx/sort/object_sort.h"
 #include "game/gfx/gelist/ge_modules.h"
 #include "game/hud/elements/elements.h"
 #include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/results/results.h"
+#include "tests/game/gfx/gfx_fixture.h"
 #include "tests/game/multiplayer/net_stats_fixture.h"
 #include "tests/support/registration.h"
 
@@ -391,6 +394,69 @@ TEST_F(RankWindowTest, InsigniaFadeAcrossARankStep) {
   colours.clear();
   NetResults_DrawRankInsignia(g(), task());
   EXPECT_TRUE(colours.empty());
+}
+
+// The insignia drawn by the software GE: white sprites whose alpha is the material's.
+class InsigniaGe : public RankWindowTest {
+ protected:
+  static constexpr u32 kInsigniaVram = 0x04000000, kInsigniaSlots = 0x09000000, kInsigniaVertices = 0x09690000;
+  void SetUp() override {
+    RankWindowTest::SetUp();
+    GeList_InitGlobals(g());
+    u32 at = kInsigniaSlots;
+    for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
+    *g_gfxBufferIndex = 0;
+    for (s32 slot = 0; slot < kGeSlots; ++slot) GeList_CopyFrameContext(g(), slot);
+    *g_gfxCtxSlot = 0;
+    m.use_software_ge();
+    m.fake(Gfx_BeginObject);
+    m.fake(Gfx_EndObject);
+    // Alpha blending, source alpha over one minus it; texturing off.
+    m.fake(Gfx_ApplyMaterial, [](Game g, GfxStateP, s32, s32) {
+      GeList_PutWord(g, ge_current_list(), 0x21000001);
+      GeList_PutWord(g, ge_current_list(), 0xDF000032);
+    });
+    m.fake(Gfx_BindTexture, [](Game g, GfxStateP, s32, s32) { GeList_PutWord(g, ge_current_list(), 0x1E000000); });
+    // A 16-pixel sprite at the given place, its colour the material's.
+    m.fake(Text_SpriteDraw, [this](Game g, ResPackViewP, s32 entry, s16 x, s16 y, s32, f32, u8) {
+      const u32 v = kInsigniaVertices + 32 * static_cast<u32>(sprites++);
+      const s16 corners[2][2] = {{x, y}, {static_cast<s16>(x + 16), static_cast<s16>(y + 16)}};
+      for (u32 k = 0; k < 2; ++k) {
+        m.poke<u16>(v + 10 * k, 0);
+        m.poke<u16>(v + 10 * k + 2, 0);
+        m.poke<s16>(v + 10 * k + 4, corners[k][0]);
+        m.poke<s16>(v + 10 * k + 6, corners[k][1]);
+        m.poke<s16>(v + 10 * k + 8, 0);
+      }
+      GeList_PutWord(g, ge_current_list(), 0x10000000 | ((v >> 8) & 0x000F0000));
+      GeList_PutWord(g, ge_current_list(), 0x01000000 | (v & 0x00FFFFFF));
+      GeList_PutWord(g, ge_current_list(), 0x04060002);
+    });
+  }
+  // The red channel (5 bits) at the insignia's middle after one draw over black.
+  s32 drawn_red(s8 delay, u8 dialog) {
+    for (u32 a = 0; a < 512 * 272 * 2; a += 2) m.poke<u16>(kInsigniaVram + a, 0);
+    results_work(task())->step_delay = delay;
+    work()->dialog = dialog;
+    const GeListP list = ge_current_list();
+    const u32 from = list->writePtr;
+    GeList_DrawBuffer(g(), list, 1, 0, 512);
+    NetResults_DrawRankInsignia(g(), task());
+    GeList_EmitFinish(g(), list, 0);
+    m.run_ge_list(from);
+    return m.pixel16(kInsigniaVram, 290, 100) & 0x1F;
+  }
+  s32 sprites = 0;
+};
+
+TEST_F(InsigniaGe, TheCurrentInsigniaFadesOutAsTheNextFadesIn) {
+  open(0, 5, 0);
+  window_with_id(151)->result = 2;
+  EXPECT_EQ(drawn_red(0, 0), 31);                                // only the current one, opaque
+  EXPECT_NEAR(drawn_red(16, 0), (127 + 128 * 7 / 255) >> 3, 1);  // 127 of it, then 7 of the next
+  EXPECT_NEAR(drawn_red(40, 0), 199 >> 3, 1);                    // the current one gone, 199 of the next
+  EXPECT_NEAR(drawn_red(40, 1), 49 >> 3, 1);                     // a shared dialog divides both by 4
+  EXPECT_EQ(sprites, 8);
 }
 
 // ---- unlocks and progress -----------------------------------------------------------------------
