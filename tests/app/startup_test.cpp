@@ -821,9 +821,10 @@ TEST_F(GameBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
                  "[hle] sceGeSetCallback(signal=00000000/00000000, finish=08804bdc/00000000)",
                  "[hle] sceKernelRegisterSubIntrHandler(intr=30, sub=0, handler=08804b40, arg=00000000)",
                  "[hle] sceDisplaySetFrameBuf(addr=04044000, bufw=512, fmt=1, sync=1)",
-                 "[hle] sceDisplaySetFrameBuf(addr=04000000, bufw=512, fmt=1, sync=0)",
-                 // The boot load's glyphs from the fixture fonts, then the front end's first screen.
+                 // The boot load's glyphs from the fixture fonts, its loading frames, then the
+                 // front end's first screen: created, then updated and drawn.
                  "[hle] libfont: PGF fonts ltn0=loaded jpn0=loaded",
+                 "[hle] sceDisplaySetFrameBuf(addr=04000000, bufw=512, fmt=1, sync=0)",
                  "[screen 4] object ",
                  // At the last vblank: the boot thread asleep serving its callbacks.
                  "[thr] ---- frame 299,",
@@ -837,10 +838,10 @@ TEST_F(GameBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
   std::vector<u32> seen;
   for (const auto& s : states) seen.push_back(s.second);
   EXPECT_EQ(seen, (std::vector<u32>{0, 1, 15, 16})) << r.out;
-  // The first frames flip every second vblank.
+  // The loading screen flips at every vblank; the front end's frames every second vblank.
   const auto flips = watched_values(r.out, g_FlipCount.addr);
-  ASSERT_GE(flips.size(), 8u) << r.out;
-  EXPECT_EQ(flips[2].first, flips[1].first + 2);
+  ASSERT_GE(flips.size(), 100u) << r.out;
+  for (size_t i = flips.size() - 20; i < flips.size(); ++i) EXPECT_EQ(flips[i].first, flips[i - 1].first + 2);
 
   // The frame dumps (one every fourth vblank) show the loading text blinking: shown, hidden for
   // 40 frames, shown again.
@@ -867,14 +868,15 @@ TEST_F(GameBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
   EXPECT_TRUE(runs[2].first);
 }
 
-// In the 60 FPS mode the gate opens at every vblank: one flip per vblank.
+// In the 60 FPS mode the gate opens at every vblank: the front end's frames flip at each.
 TEST_F(GameBoot, SixtyFpsModeFlipsEveryVblank) {
-  const Outcome r = boot("60", 30);
+  const Outcome r = boot("60", 220, "1000");
   ASSERT_EQ(r.exit_code, 0) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("[framerate] native 60 FPS"));
+  EXPECT_THAT(r.out, HasSubstr("[screen 4] object "));
   const auto flips = watched_values(r.out, g_FlipCount.addr);
-  ASSERT_GE(flips.size(), 8u) << r.out;
-  for (size_t i = 2; i < flips.size(); ++i) {
+  ASSERT_GE(flips.size(), 100u) << r.out;
+  for (size_t i = flips.size() - 20; i < flips.size(); ++i) {
     EXPECT_EQ(flips[i].second, flips[i - 1].second + 1);
     EXPECT_EQ(flips[i].first, flips[i - 1].first + 1);
   }

@@ -373,6 +373,22 @@ TEST_F(LoadingScreen, TheRulesPage) {
   }
 }
 
+// A rules line is cut to its buffer, whatever the labels hold (mended).
+TEST_F(LoadingScreen, ARulesLineIsBounded) {
+  m.fake(NetRules_Get, [](Game) { return kRules; });
+  m.fake(Config_GetDifficulty, [](Game, ConfigP) { return s8{0}; });
+  m.fake(Menu_ShowMesString);
+  const std::string long_label(300, 'x');
+  m.poke_str(kLabels + 0x8000, long_label);
+  m.fake(MMES_String, [](Game, s32 label) -> u32 { return label == 830 ? kLabels + 0x8000 : kLabels; });
+  m.poke_str(kLabels, "L");
+  NetRules r{};
+  m.poke_bytes(kRules, &r, sizeof r);
+  LoadScreen_Draw(g(), 0);
+  ASSERT_GE(drawn.size(), 2u);
+  EXPECT_EQ(drawn[1].text, std::string(kLoadLineRoom - 1, 'x'));
+}
+
 TEST(LoadingScreenRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
   GameMachine m;
   expect_functions_at({

@@ -207,6 +207,17 @@ TEST_F(Session, TheFadeDecisionsOfTheLeave) {
   }
 }
 
+// A screen past the table wants no group and fades (mended: its record would be read past the
+// table): the levels are emptied without a registry call.
+TEST_F(Session, AScreenOutsideTheTableLoadsNothing) {
+  run();
+  const auto all = change_to(40);
+  EXPECT_TRUE(loads(all).empty());
+  EXPECT_NE(std::find(all.begin(), all.end(), "spawn 40 user 0"), all.end());
+  EXPECT_NE(std::find(all.begin(), all.end(), "fade 1"), all.end());
+  for (const NavLevelSlot& l : g_Nav->levels) EXPECT_EQ(l.group, X);
+}
+
 // The new screen gets the request record only when its presence byte is set.
 TEST_F(Session, TheUserWordIsTheRequestOnlyWithArguments) {
   run();
