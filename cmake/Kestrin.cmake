@@ -153,5 +153,14 @@ function(kestrin_game_subsystem name)
     endif()
   endforeach()
   kestrin_area(kestrin_game_${name} DEPS kestrin_core ${deps})
+  # In unity builds a subsystem is one batch (KESTRIN_GAME_UNITY_BATCH 0): every source includes
+  # the same large headers, and its own code is small beside them. Its sources' file-local names
+  # must then differ from each other's (docs/architecture.md, House rules).
+  if(KESTRIN_UNITY AND TARGET kestrin_game_${name})
+    get_target_property(type kestrin_game_${name} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      set_target_properties(kestrin_game_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRIN_GAME_UNITY_BATCH})
+    endif()
+  endif()
   target_link_libraries(kestrin_game INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,kestrin_game_${name}>")
 endfunction()

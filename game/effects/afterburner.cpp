@@ -21,29 +21,32 @@ namespace {
 // The message table's targets.
 constexpr u32 kCaseCreate = 0x089485a4, kCaseUpdate = 0x08948790, kCaseDestroy = 0x08948cb0,
               kCaseOwnerCheck = 0x08948cd4, kCaseDraw = 0x08948d14, kCaseNothing = 0x0894a720;
-constexpr u32 kMessages = 13;
+constexpr u32 kAfterburnerMessages = 13;
 
 constexpr s32 kReplayCamHidden = 9;  // the replay camera mode that hides the flame
 constexpr u32 kViewShowsFlame = 1;   // bit of the view word
-constexpr s32 kWorldMatrix = 2;
-constexpr s32 kStateCull = 5;
-constexpr u32 kWordVertexType = 0x12000182;
+constexpr s32 kAfterburnerWorldMatrix = 2;
+constexpr s32 kAfterburnerStateCull = 5;
+constexpr u32 kAfterburnerWordVertexType = 0x12000182;
 constexpr u32 kWordBase = 0x10080000;
-constexpr u32 kWordQuadFan = 0x04050004;
+constexpr u32 kAfterburnerWordQuadFan = 0x04050004;
 constexpr u32 kWordConeStrip = 0x0404000A;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-Ptr<AfterburnerWork> work(ObjectP o) { return Ptr<AfterburnerWork>(o.addr() + offsetof(GameObject, work)); }
-ObjectP owner_of(Game g, ObjectP o) { return Obj_FromHandle(g, objects(), o->owner_handle); }
+Ptr<AfterburnerWork> afterburner_work(ObjectP o) { return Ptr<AfterburnerWork>(o.addr() + offsetof(GameObject, work)); }
+ObjectP owner_of(Game g, ObjectP o) { return Obj_FromHandle(g, g_ObjectTable.ptr(), o->owner_handle); }
 
 // cNN: the image float at 0x08a47aNN.
 f32 c(u32 nn) { return *k_AbMeshValues[(nn - 0x30) / 4]; }
 
 // The words go through this file's copies of the GE helpers, on the current list context.
-void put(Game g, u32 word) { ge_copy<GeOp::PutWord, kGeAfterburner>(g, ge_current_list(), word); }
-void set_colour(Game g, u32 colour) { ge_copy<GeOp::SetColor, kGeAfterburner>(g, ge_current_list(), colour); }
-void set_world(Game g, MtxP m) { ge_copy<GeOp::SetMatrix, kGeAfterburner>(g, ge_current_list(), kWorldMatrix, m); }
-void put_vertices(Game g, u32 addr) { put(g, 0x01000000 | ge_lo24(addr)); }
+void afterburner_put(Game g, u32 word) { ge_copy<GeOp::PutWord, kGeAfterburner>(g, ge_current_list(), word); }
+void afterburner_set_colour(Game g, u32 colour) {
+  ge_copy<GeOp::SetColor, kGeAfterburner>(g, ge_current_list(), colour);
+}
+void set_world(Game g, MtxP m) {
+  ge_copy<GeOp::SetMatrix, kGeAfterburner>(g, ge_current_list(), kAfterburnerWorldMatrix, m);
+}
+void put_vertices(Game g, u32 addr) { afterburner_put(g, 0x01000000 | ge_lo24(addr)); }
 void bind(Game g, s32 n) { Gfx_BindTexture(g, g_Gfx.ptr(), *g_AfterburnerTexIds[n], 0); }
 void preset(Game g, s32 n) { Gfx_CallPresetList(g, g_Gfx.ptr(), n); }
 
@@ -64,10 +67,10 @@ void set_quad(Game g, AfterburnerVertexP q, f32 x, bool reversed_v) {
   Fx_SetVertexUvPos(g, q + 3, 0, v1, x, lo, lo);
 }
 
-void create(Game g, ObjectP o) {
+void afterburner_create(Game g, ObjectP o) {
   const ObjectP owner = owner_of(g, o);
   if (!owner || (*g_PlayerFlightRow)->gun_effects == 0) return Obj_SetState(g, o, OBJ_DYING);
-  const Ptr<AfterburnerWork> w = work(o);
+  const Ptr<AfterburnerWork> w = afterburner_work(o);
   w->store = Obj_CreatePassive(g, o).addr();
   Obj_SetSubtype(g, o, 0);
   Obj_SetModelKind(g, o, 0);
@@ -106,9 +109,9 @@ void advance_rings(Game g) {
   *g_AfterburnerTick = static_cast<u8>(*g_AfterburnerTick + 1);
 }
 
-void update(Game g, ObjectP o) {
+void afterburner_update(Game g, ObjectP o) {
   if (!owner_of(g, o)) return Obj_SetState(g, o, OBJ_DYING);
-  const Ptr<AfterburnerWork> w = work(o);
+  const Ptr<AfterburnerWork> w = afterburner_work(o);
   const f32 k = k_AbFull;
   const f32 dt = *g_ft_delta_60HzTicks;
   w->scale = (*g_PlayerFlightRow)->effect_scale;
@@ -162,7 +165,7 @@ bool shown(Game g) {
   return (static_cast<u32>(Camera_GetViewMode(g)) & kViewShowsFlame) != 0;
 }
 
-Vec4 row(MtxP m, s32 r) { return Vec4{m->m[r][0], m->m[r][1], m->m[r][2], m->m[r][3]}; }
+Vec4 afterburner_row(MtxP m, s32 r) { return Vec4{m->m[r][0], m->m[r][1], m->m[r][2], m->m[r][3]}; }
 void set_row(MtxP m, s32 r, Vec4 v) {
   m->m[r][0] = v.x;
   m->m[r][1] = v.y;
@@ -170,10 +173,10 @@ void set_row(MtxP m, s32 r, Vec4 v) {
   m->m[r][3] = v.w;
 }
 
-void draw(Game g, ObjectP o) {
+void afterburner_draw(Game g, ObjectP o) {
   const ObjectP owner = owner_of(g, o);
   if (!owner) return;
-  const Ptr<AfterburnerWork> w = work(o);
+  const Ptr<AfterburnerWork> w = afterburner_work(o);
   // Without its matrix store (the pool was full at creation) the flame has nowhere to put its
   // locator matrices.
   if (w->store == 0) return;
@@ -203,12 +206,12 @@ void draw(Game g, ObjectP o) {
   for (s32 j = 0; j < count; ++j) {
     const MtxP m = stored + j;
     const MtxP fj = facing + j;
-    const Vec4 at = row(m, 3);
+    const Vec4 at = afterburner_row(m, 3);
     const Vec4 rel{at.x - cam.x, at.y - cam.y, at.z - cam.z, k};
-    *t0 = row(m, 0);
+    *t0 = afterburner_row(m, 0);
     const f32 d = Vec3_Dot(g, g_ViewState.ptr().at(&ViewState::forward), t0);
     weight[j] = d * d;
-    set_row(fj, 0, row(m, 0));
+    set_row(fj, 0, afterburner_row(m, 0));
     set_row(fj, 3, Vec4{0.0f, 0.0f, 0.0f, k});
     *t1 = Vec4{at.x - cam.x, at.y - cam.y, at.z - cam.z, at.w - cam.w};
     Vec3_Cross(g, t1, t1, t0);
@@ -233,9 +236,9 @@ void draw(Game g, ObjectP o) {
   Gfx_BeginObjectBounded(g, gfx, centre);
   Gfx_ApplyMaterial(g, gfx, 3, 7);
   Gfx_SetTexWrap(g, gfx, 0);
-  ge_copy<GeOp::Disable, kGeAfterburner>(g, ge_current_list(), kStateCull);
+  ge_copy<GeOp::Disable, kGeAfterburner>(g, ge_current_list(), kAfterburnerStateCull);
   ge_copy<GeOp::TexScale, kGeAfterburner>(g, ge_current_list(), tex, tex);
-  put(g, kWordVertexType);
+  afterburner_put(g, kAfterburnerWordVertexType);
   const Vec4 glow = *g_AfterburnerGlowColor;
   const u32 cone = pack_scaled(g, *g_AfterburnerConeColor, k * tex * i);
   for (s32 j = 0; j < count; ++j) {
@@ -248,44 +251,44 @@ void draw(Game g, ObjectP o) {
 
     // The two glow quads at the locator.
     set_world(g, stored + j);
-    put(g, kWordBase);
+    afterburner_put(g, kWordBase);
     put_vertices(g, g_AfterburnerGlowVerts.addr);
-    set_colour(g, glow_a);
+    afterburner_set_colour(g, glow_a);
     bind(g, 0);
     preset(g, 0);
-    put(g, kWordQuadFan);
-    set_colour(g, glow_b);
+    afterburner_put(g, kAfterburnerWordQuadFan);
+    afterburner_set_colour(g, glow_b);
     bind(g, 1);
     preset(g, 1);
-    put(g, kWordQuadFan);
+    afterburner_put(g, kAfterburnerWordQuadFan);
     // The rings: 0 and 2 with texture 4, 1 and 3 with texture 5.
     set_world(g, rings + j);
-    put(g, kWordBase);
+    afterburner_put(g, kWordBase);
     bind(g, 4);
     const s32 order[kAfterburnerRings] = {0, 2, 1, 3};
     for (s32 n = 0; n < kAfterburnerRings; ++n) {
       const s32 r = order[n];
       if (n == 2) bind(g, 5);
       put_vertices(g, g_AfterburnerRingVerts[4 * r].addr());
-      set_colour(g, ring[r]);
+      afterburner_set_colour(g, ring[r]);
       preset(g, 2 + n);
-      put(g, kWordQuadFan);
+      afterburner_put(g, kAfterburnerWordQuadFan);
     }
     // The cone: both strips twice, with the two textures swapped.
     set_world(g, facing + j);
     for (s32 pass = 0; pass < 2; ++pass) {
-      put(g, kWordBase);
+      afterburner_put(g, kWordBase);
       put_vertices(g, g_AfterburnerConeVerts.addr);
-      set_colour(g, cone);
+      afterburner_set_colour(g, cone);
       bind(g, pass == 0 ? 2 : 3);
-      put(g, kWordConeStrip);
-      set_colour(g, cone);
+      afterburner_put(g, kWordConeStrip);
+      afterburner_set_colour(g, cone);
       bind(g, pass == 0 ? 3 : 2);
-      put(g, kWordConeStrip);
+      afterburner_put(g, kWordConeStrip);
     }
   }
   ge_copy<GeOp::TexScale, kGeAfterburner>(g, ge_current_list(), k, k);
-  ge_copy<GeOp::Enable, kGeAfterburner>(g, ge_current_list(), kStateCull);
+  ge_copy<GeOp::Enable, kGeAfterburner>(g, ge_current_list(), kAfterburnerStateCull);
   Gfx_SetTexWrap(g, gfx, 1);
   Gfx_EndObject(g, gfx);
 }
@@ -293,18 +296,18 @@ void draw(Game g, ObjectP o) {
 }  // namespace
 
 GAME_BODY(Fx_AfterburnerHandler, void, ObjectP o, u8 msg, u32) {
-  if (msg >= kMessages) return;
+  if (msg >= kAfterburnerMessages) return;
   switch (jump_case(g, k_AbMessageTable, msg,
                     {kCaseCreate, kCaseUpdate, kCaseDestroy, kCaseOwnerCheck, kCaseDraw, kCaseNothing})) {
-    case 0: return create(g, o);
-    case 1: return update(g, o);
+    case 0: return afterburner_create(g, o);
+    case 1: return afterburner_update(g, o);
     case 2:
-      if (work(o)->store != 0) Obj_DestroyPassive(g, ObjectP(work(o)->store));
+      if (afterburner_work(o)->store != 0) Obj_DestroyPassive(g, ObjectP(afterburner_work(o)->store));
       return;
     case 3:
       if (!owner_of(g, o)) Obj_SetState(g, o, OBJ_DYING);
       return;
-    case 4: return draw(g, o);
+    case 4: return afterburner_draw(g, o);
     default: return;
   }
 }

@@ -17,18 +17,18 @@
 
 namespace {
 
-constexpr u8 kMsgDraw = MSG_DRAW10 + 2;
-constexpr s32 kRunModePaused = 1;
+constexpr u8 kBlastFlashMsgDraw = MSG_DRAW10 + 2;
+constexpr s32 kBlastFlashRunModePaused = 1;
 constexpr u32 kGeBase08 = 0x10080000;      // BASE: the high address byte 0x08
 constexpr u32 kGeCallStatic = 0x0AB952C0;  // CALL of the static sub-list at 0x08b952c0
 constexpr u32 kClipAllPlanes = 0x3F;
 constexpr s32 kClipView = 1;
-constexpr s32 kTexturingOff = 512;
+constexpr s32 kBlastFlashTexturingOff = 512;
 // A square clipped by six planes can gain a vertex per plane: the arrays hold what the clipper
 // may write back.
 constexpr u32 kClipRoom = 16;
 
-Ptr<FxBlastWork> work_of(ObjectP o) { return Ptr<FxBlastWork>(o.addr() + offsetof(GameObject, work)); }
+Ptr<FxBlastWork> blast_flash_work_of(ObjectP o) { return Ptr<FxBlastWork>(o.addr() + offsetof(GameObject, work)); }
 Vec4 camera_position() { return (*g_ActiveCamera)->pos; }
 
 // One flat square of radius r around the blast, faded by its radius.
@@ -63,7 +63,7 @@ void draw_square(Game g, ObjectP o, s32 i, f32 r) {
 void draw_screen(Game g, f32 f) {
   const GfxStateP gfx = g_Gfx.ptr();
   Gfx_ApplyMaterial(g, gfx, 3, 6);
-  Gfx_BindTexture(g, gfx, kTexturingOff, 0);
+  Gfx_BindTexture(g, gfx, kBlastFlashTexturingOff, 0);
   GuestFrame fr(g);
   const Ptr<f32> rect = fr.alloc<f32>(4);
   rect[0] = 0.0f;
@@ -78,7 +78,7 @@ void draw_screen(Game g, f32 f) {
 }  // namespace
 
 GAME_BODY(Fx_BlastFlashHandler, void, ObjectP o, u8 msg, u32) {
-  const Ptr<FxBlastWork> w = work_of(o);
+  const Ptr<FxBlastWork> w = blast_flash_work_of(o);
   switch (msg) {
     case MSG_CREATE: {
       const Ptr<const char> names[2] = {k_FxBlastTexName0, k_FxBlastTexName1};
@@ -118,7 +118,7 @@ GAME_BODY(Fx_BlastFlashHandler, void, ObjectP o, u8 msg, u32) {
       return;
     }
     case MSG_POST_UPDATE: {
-      if (Obj_GetRunMode(g) == kRunModePaused || w->delay > 0.0f) return;
+      if (Obj_GetRunMode(g) == kBlastFlashRunModePaused || w->delay > 0.0f) return;
       const f32 s = o.load<f32>(kBlastStrength);
       const Vec4P t = g_ViewState.ptr().at(&ViewState::target);
       t->x = t->x + s * Rand_FloatRange(g, k_BlastShakeLow, k_BlastUnit) * k_BlastShakeScale;
@@ -126,7 +126,7 @@ GAME_BODY(Fx_BlastFlashHandler, void, ObjectP o, u8 msg, u32) {
       t->z = t->z + s * Rand_FloatRange(g, k_BlastShakeLow, k_BlastUnit) * k_BlastShakeScale;
       return;
     }
-    case kMsgDraw: {
+    case kBlastFlashMsgDraw: {
       const GfxStateP gfx = g_Gfx.ptr();
       Gfx_BeginObject(g, gfx, k_BlastDepthKey);
       constexpr auto put_word = family_fn<GeOp::PutWord, kGeBlastFlash>;

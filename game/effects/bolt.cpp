@@ -20,13 +20,12 @@
 
 namespace {
 
-constexpr u8 kMsgDraw12 = MSG_DRAW10 + 2;
-constexpr u32 kWordVertexType = 0x12000181;
+constexpr u8 kBoltMsgDraw12 = MSG_DRAW10 + 2;
+constexpr u32 kBoltWordVertexType = 0x12000181;
 constexpr u32 kWordTriangleStrip = 0x04040000;
 constexpr u32 kRandomMultiplier = 37, kRandomIncrement = 11, kRandomMask = 0x7fffffff;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-Ptr<BoltWork> work(ObjectP o) { return Ptr<BoltWork>(o.addr() + offsetof(GameObject, work)); }
+Ptr<BoltWork> bolt_work(ObjectP o) { return Ptr<BoltWork>(o.addr() + offsetof(GameObject, work)); }
 
 // A variant's ribbon vertex count from the image, kept to the blocks: even and at most 18.
 s32 ribbon_count(s32 variant) {
@@ -34,12 +33,12 @@ s32 ribbon_count(s32 variant) {
 }
 BoltVertexP block(s32 variant, s32 ribbon) { return g_FxBoltRibbons[kBoltBlockVertices * (2 * variant + ribbon)]; }
 
-void put(Game g, u32 word) { GeList_PutWord(g, ge_current_list(), word); }
+void bolt_put(Game g, u32 word) { GeList_PutWord(g, ge_current_list(), word); }
 
 // Moves p into the frame of the object behind handle (its rotation and position); a missing
 // object leaves p as it is.
-void attach(Game g, u32 handle, Vec4P p) {
-  const ObjectP t = Obj_FromHandle(g, objects(), handle);
+void bolt_attach(Game g, u32 handle, Vec4P p) {
+  const ObjectP t = Obj_FromHandle(g, g_ObjectTable.ptr(), handle);
   if (!t) return;
   GuestFrame f(g);
   const MtxP m = f.alloc<Mtx>();
@@ -47,7 +46,7 @@ void attach(Game g, u32 handle, Vec4P p) {
   Mtx_TransformPoint(g, p, p, m);
 }
 
-void create(Game g, ObjectP o) {
+void bolt_create(Game g, ObjectP o) {
   if (*g_FxBoltReady == 0) {
     *g_FxBoltReady = 1;
     *g_FxBoltRibbonTexId = static_cast<s16>(Model_GetResByName(g, o, k_BoltRibbonTexName));
@@ -55,20 +54,20 @@ void create(Game g, ObjectP o) {
     for (s32 variant = 0; variant < 2; ++variant)
       Fx_BuildBoltRibbons(g, block(variant, 0), block(variant, 1), ribbon_count(variant) - 2);
   }
-  const Ptr<BoltWork> w = work(o);
+  const Ptr<BoltWork> w = bolt_work(o);
   w->random = static_cast<u32>(Rand_Next(g));
   w->variant = static_cast<u8>(Rand_Range(g, 0, 2));
   w->age = Rand_FloatRange(g, 0.0f, k_BoltAgeMax);
-  w->owner = Obj_ToHandle(g, objects(), Obj_GetOwner(g, o));
-  w->second = Obj_ToHandle(g, objects(), ObjectP(o->user_word));
+  w->owner = Obj_ToHandle(g, g_ObjectTable.ptr(), Obj_GetOwner(g, o));
+  w->second = Obj_ToHandle(g, g_ObjectTable.ptr(), ObjectP(o->user_word));
 }
 
-void update(Game g, ObjectP o) {
-  const Ptr<BoltWork> w = work(o);
+void bolt_update(Game g, ObjectP o) {
+  const Ptr<BoltWork> w = bolt_work(o);
   w->a = o->pos;
   w->b = o->rot;
-  attach(g, w->owner, w.at(&BoltWork::b));
-  attach(g, w->second, w.at(&BoltWork::a));
+  bolt_attach(g, w->owner, w.at(&BoltWork::b));
+  bolt_attach(g, w->second, w.at(&BoltWork::a));
   if (w->fixed == 0) {
     Vec4 d{w->b.x - w->a.x, w->b.y - w->a.y, w->b.z - w->a.z, w->b.w - w->a.w};
     const f32 length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z + d.w * d.w);
@@ -95,8 +94,8 @@ void update(Game g, ObjectP o) {
   if (unit < w->age) Obj_SetState(g, o, OBJ_DYING);
 }
 
-void draw(Game g, ObjectP o) {
-  const Ptr<BoltWork> w = work(o);
+void bolt_draw(Game g, ObjectP o) {
+  const Ptr<BoltWork> w = bolt_work(o);
   const GfxStateP gfx = g_Gfx.ptr();
   const f32 unit = k_BoltUnit;
   const Vec4 cam = (*g_ActiveCamera)->pos;
@@ -123,13 +122,13 @@ void draw(Game g, ObjectP o) {
   const Vec4P c = f.alloc<Vec4>();
   *c = colour;
   GeList_SetColor(g, ge_current_list(), Color_PackRgba(g, c));
-  put(g, kWordVertexType);
+  bolt_put(g, kBoltWordVertexType);
   const s32 variant = w->variant & 1;
   for (s32 ribbon = 0; ribbon < 2; ++ribbon) {
     const u32 at = block(variant, ribbon).addr();
-    put(g, 0x10000000 | ge_hi4(at));
-    put(g, 0x01000000 | ge_lo24(at));
-    put(g, kWordTriangleStrip | static_cast<u32>(ribbon_count(variant)));
+    bolt_put(g, 0x10000000 | ge_hi4(at));
+    bolt_put(g, 0x01000000 | ge_lo24(at));
+    bolt_put(g, kWordTriangleStrip | static_cast<u32>(ribbon_count(variant)));
   }
   Gfx_SetCulling(g, gfx, 1);
 
@@ -141,8 +140,8 @@ void draw(Game g, ObjectP o) {
   rect[1] = k_BoltGlowRect1 * size;
   rect[2] = unit * size;
   rect[3] = k_BoltGlowRect3 * size;
-  put(g, 0x10000000 | ge_hi4(g_GeIdentityWorldList.addr));
-  put(g, 0x0A000000 | ge_lo24(g_GeIdentityWorldList.addr));
+  bolt_put(g, 0x10000000 | ge_hi4(g_GeIdentityWorldList.addr));
+  bolt_put(g, 0x0A000000 | ge_lo24(g_GeIdentityWorldList.addr));
   Gfx_BindTexture(g, gfx, *g_FxBoltGlowTexId, 0);
   // The rotations come from a copy of the state: they change only when an update steps it.
   const Ptr<u32> state = f.alloc<u32>();
@@ -160,9 +159,9 @@ void draw(Game g, ObjectP o) {
 
 GAME_BODY(Fx_BoltHandler, void, ObjectP o, u8 msg, u32) {
   switch (msg) {
-    case MSG_CREATE: return create(g, o);
-    case MSG_UPDATE: return update(g, o);
-    case kMsgDraw12: return draw(g, o);
+    case MSG_CREATE: return bolt_create(g, o);
+    case MSG_UPDATE: return bolt_update(g, o);
+    case kBoltMsgDraw12: return bolt_draw(g, o);
     default: return;
   }
 }

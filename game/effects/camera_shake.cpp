@@ -17,12 +17,12 @@ namespace {
 
 constexpr u8 kMsgDrawFlash = MSG_DRAW10 + 2;  // the second 3-D render pass
 constexpr s32 kViewModeNoShake = 2;
-constexpr s32 kRunModePaused = 1;
+constexpr s32 kCameraShakeRunModePaused = 1;
 constexpr s8 kMissionEmitterScale = 27;
 constexpr u32 kReplayShake = 22;  // the replay plays it back by requesting a shake again
 constexpr s32 kFlashMaterial = 3;
 constexpr s32 kFlashDepthMode = 6;
-constexpr s32 kTexturingOff = 512;
+constexpr s32 kCameraShakeTexturingOff = 512;
 
 // Adds r × level × scale to x, y and z of the look-at target, r drawn afresh per axis.
 void shake_target(Game g, f32 level, f32 scale, f32 lo, f32 hi) {
@@ -45,7 +45,7 @@ void draw_flash(Game g, f32 level) {
   rect[2] = k_ShakeFlashRight;
   rect[3] = k_ShakeFlashBottom;
   Gfx_ApplyMaterial(g, gfx, kFlashMaterial, kFlashDepthMode);
-  Gfx_BindTexture(g, gfx, kTexturingOff, 0);
+  Gfx_BindTexture(g, gfx, kCameraShakeTexturingOff, 0);
   Sprite_DrawRect(g, gfx, rect, colour, Ptr<const f32>{});
   Gfx_EndObject(g, gfx);
 }
@@ -79,7 +79,7 @@ GAME_BODY(Fx_CameraShakeHandler, void, ObjectP o, u8 msg, u32) {
     }
     case MSG_POST_UPDATE: {
       const f32 level = *g_CameraShakeLevel;
-      if (level > 0.0f && View_GetMode(g) != kViewModeNoShake && Obj_GetRunMode(g) != kRunModePaused)
+      if (level > 0.0f && View_GetMode(g) != kViewModeNoShake && Obj_GetRunMode(g) != kCameraShakeRunModePaused)
         shake_target(g, level, k_ShakeScale, k_ShakeRandomLow, k_ShakeCeiling);
       break;
     }
@@ -104,7 +104,7 @@ GAME_BODY(Fx_ShakeEmitterHandler, void, ObjectP o, u8 msg, u32) {
     }
     case MSG_POST_UPDATE: {
       const f32 level = o.load<f32>(kShakeEmitterLevel);
-      if (Obj_GetRunMode(g) == kRunModePaused || !(level > 0.0f)) break;
+      if (Obj_GetRunMode(g) == kCameraShakeRunModePaused || !(level > 0.0f)) break;
       const f32 scale =
           Config_GetMissionId(g, g_Config.ptr()) == kMissionEmitterScale ? k_EmitterScaleM27 : k_EmitterScale;
       shake_target(g, level, scale, k_EmitterRandomLow, k_EmitterLevel);

@@ -22,14 +22,13 @@
 
 namespace {
 
-constexpr u32 kLoopSound = 0x02000010;    // bank 72, entry 16, looping
-constexpr u32 kOwnerDisabled = 0x800000;  // in the owner's frame flags
-constexpr u32 kFlagGone = 0x80000000;     // in a discharge's flags: not counted as alive
-constexpr u32 kTargetWord = 160;          // the owner's target object, for user word 1
-constexpr u32 kMessages = 13;
+constexpr u32 kDischargeLoopSound = 0x02000010;  // bank 72, entry 16, looping
+constexpr u32 kOwnerDisabled = 0x800000;         // in the owner's frame flags
+constexpr u32 kFlagGone = 0x80000000;            // in a discharge's flags: not counted as alive
+constexpr u32 kTargetWord = 160;                 // the owner's target object, for user word 1
+constexpr u32 kDischargeMessages = 13;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-Ptr<DischargeWork> work(ObjectP o) { return Ptr<DischargeWork>(o.addr() + offsetof(GameObject, work)); }
+Ptr<DischargeWork> discharge_work(ObjectP o) { return Ptr<DischargeWork>(o.addr() + offsetof(GameObject, work)); }
 
 // The ranges of the object's user word: 0 or 1; any other word takes those of 1.
 struct Ranges {
@@ -46,8 +45,8 @@ Ranges ranges_of(ObjectP o) {
 enum class Body { Create, Update, Destroy, PostUpdate, Draw, Nothing };
 
 Body body_of(Game g, u8 msg) {
-  std::array<u32, kMessages> words;
-  for (u32 i = 0; i < kMessages; ++i) words[i] = *k_DischargeMessageTable[static_cast<s32>(i)];
+  std::array<u32, kDischargeMessages> words;
+  for (u32 i = 0; i < kDischargeMessages; ++i) words[i] = *k_DischargeMessageTable[static_cast<s32>(i)];
   const u32 word = words[msg];
   const std::array<std::pair<u32, Body>, 4> fixed = {{{words[MSG_CREATE], Body::Create},
                                                       {words[MSG_UPDATE], Body::Update},
@@ -85,15 +84,15 @@ Body body_of(Game g, u8 msg) {
   return word == nothing ? Body::Nothing : Body::Draw;
 }
 
-void create(Game g, ObjectP o) {
-  const Ptr<DischargeWork> w = work(o);
+void discharge_create(Game g, ObjectP o) {
+  const Ptr<DischargeWork> w = discharge_work(o);
   const Ptr<const char> names[4] = {k_DischargeTexName0, k_DischargeTexName1, k_DischargeTexName2, k_DischargeTexName3};
   for (s32 n = 0; n < 4; ++n)
     if (*g_FxDischargeTexIds[n] == 0)
       *g_FxDischargeTexIds[n] = static_cast<s16>(Model_GetResByName(g, o, names[n]) & 0xFFFF);
   // Only the first discharge present spawns the glare's companion.
   bool another = false;
-  for (ObjectP x = Obj_First(g, objects()); x; x = Obj_Next(g, objects(), x)) {
+  for (ObjectP x = Obj_First(g, g_ObjectTable.ptr()); x; x = Obj_Next(g, g_ObjectTable.ptr(), x)) {
     if (x != o && x->handler.addr() == GAME_FN_TYPE(Fx_DischargeHandler)::addr && (x->flags & kFlagGone) == 0) {
       another = true;
       break;
@@ -101,10 +100,10 @@ void create(Game g, ObjectP o) {
   }
   if (!another) {
     const ObjectP c = Obj_SpawnClass(g, kDischargeCompanionClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, o, 1);
-    if (c) w->companion = Obj_ToHandle(g, objects(), c);
+    if (c) w->companion = Obj_ToHandle(g, g_ObjectTable.ptr(), c);
     ViewFx_SetParticleLevel(g, 0.0f);
   }
-  w->owner = Obj_ToHandle(g, objects(), Obj_GetOwner(g, o));
+  w->owner = Obj_ToHandle(g, g_ObjectTable.ptr(), Obj_GetOwner(g, o));
   w->sound = -1;
 }
 
@@ -122,10 +121,10 @@ void send_bolt(Game g, ObjectP o, ObjectP target) {
   if (src == o) Vec4_ScaleInPlace(g, b.at(&GameObject::pos), k_DischargeSmall);
 }
 
-void update(Game g, ObjectP o, const Ranges& r, Vec4P zero) {
-  const Ptr<DischargeWork> w = work(o);
+void discharge_update(Game g, ObjectP o, const Ranges& r, Vec4P zero) {
+  const Ptr<DischargeWork> w = discharge_work(o);
   const f32 unit = k_DischargeUnit;
-  const ObjectP t = Obj_FromHandle(g, objects(), w->owner);
+  const ObjectP t = Obj_FromHandle(g, g_ObjectTable.ptr(), w->owner);
   if (!t || (t->frame_flags & kOwnerDisabled) != 0) {
     w->intensity = w->intensity + (0.0f - w->intensity) * k_DischargeDecay;
     if (w->intensity < unit && w->sound >= 0) {
@@ -145,7 +144,7 @@ void update(Game g, ObjectP o, const Ranges& r, Vec4P zero) {
     if (Snd_IsSePlaying(g, mgr, w->sound) != 0)
       Snd_UpdateSe3D(g, mgr, w->sound, o.at(&GameObject::pos), zero, zero, unit, SndPan<s32>(0), SndPitch<s32>(0));
     else
-      w->sound = Sfx_Trigger(g, mgr, kLoopSound, o.at(&GameObject::pos), zero.addr(), zero.addr());
+      w->sound = Sfx_Trigger(g, mgr, kDischargeLoopSound, o.at(&GameObject::pos), zero.addr(), zero.addr());
   }
   for (s32 m = 0; m < kDischargeSprites; ++m) {
     w->visible[m] = static_cast<u8>(Rand_Next(g));
@@ -161,8 +160,8 @@ void update(Game g, ObjectP o, const Ranges& r, Vec4P zero) {
 
 // The glare is the frame's largest over all discharges; the companion's owner resets it.
 void post_update(Game g, ObjectP o, const Ranges& r) {
-  const Ptr<DischargeWork> w = work(o);
-  if (Obj_FromHandle(g, objects(), w->companion)) {
+  const Ptr<DischargeWork> w = discharge_work(o);
+  if (Obj_FromHandle(g, g_ObjectTable.ptr(), w->companion)) {
     *g_FxDischargeGlare = 0.0f;
     ViewFx_SetParticleLevel(g, 0.0f);
   }
@@ -174,15 +173,15 @@ void post_update(Game g, ObjectP o, const Ranges& r) {
   }
 }
 
-void destroy(Game g, ObjectP o) {
-  const Ptr<DischargeWork> w = work(o);
-  const ObjectP c = Obj_FromHandle(g, objects(), w->companion);
+void discharge_destroy(Game g, ObjectP o) {
+  const Ptr<DischargeWork> w = discharge_work(o);
+  const ObjectP c = Obj_FromHandle(g, g_ObjectTable.ptr(), w->companion);
   if (c) Obj_SetState(g, c, OBJ_DYING);
   if (w->sound >= 0) Snd_StopSe(g, g_SoundManager.ptr(), w->sound);
 }
 
-void draw(Game g, ObjectP o, const Ranges& r) {
-  const Ptr<DischargeWork> w = work(o);
+void discharge_draw(Game g, ObjectP o, const Ranges& r) {
+  const Ptr<DischargeWork> w = discharge_work(o);
   const GfxStateP gfx = g_Gfx.ptr();
   const f32 unit = k_DischargeUnit;
   GuestFrame f(g);
@@ -232,13 +231,13 @@ GAME_BODY(Fx_DischargeHandler, void, ObjectP o, u8 msg, u32) {
   const Vec4P zero = f.alloc<Vec4>();
   *zero = Vec4{};
   const Ranges r = ranges_of(o);
-  if (msg >= kMessages) return;
+  if (msg >= kDischargeMessages) return;
   switch (body_of(g, msg)) {
-    case Body::Create: return create(g, o);
-    case Body::Update: return update(g, o, r, zero);
-    case Body::Destroy: return destroy(g, o);
+    case Body::Create: return discharge_create(g, o);
+    case Body::Update: return discharge_update(g, o, r, zero);
+    case Body::Destroy: return discharge_destroy(g, o);
     case Body::PostUpdate: return post_update(g, o, r);
-    case Body::Draw: return draw(g, o, r);
+    case Body::Draw: return discharge_draw(g, o, r);
     case Body::Nothing: return;
   }
 }

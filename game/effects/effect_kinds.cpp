@@ -12,14 +12,12 @@ namespace {
 
 constexpr u16 kOwnerSubtypeNoSlot = 5;  // a glow owned by such an object gets subtype 0
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-
 // Slot numbers come from placement records and link bytes; ones outside the registry are
 // ignored rather than reaching past its arrays.
 bool valid_slot(s32 slot) { return slot >= 0 && slot < kFxSlots; }
 bool valid_kind(s32 kind) { return kind >= 0 && kind < kFxKinds; }
 
-ObjectP slot_object(Game g, s32 slot) { return Obj_FromHandle(g, objects(), *g_FxSlotHandles[slot]); }
+ObjectP slot_object(Game g, s32 slot) { return Obj_FromHandle(g, g_ObjectTable.ptr(), *g_FxSlotHandles[slot]); }
 
 void free_slot(s32 slot) {
   *g_FxSlotHandles[slot] = 0;
@@ -59,7 +57,7 @@ GAME_BODY(Fx_SlotCreate, void, ObjectP owner, s32 slot, s32 kind, Ptr<Vec4> posi
   if (!valid_slot(slot) || slot_object(g, slot) || !position) return;
   const ObjectP o = Fx_CreateByKind(g, owner, kind, position, direction, params);
   if (!o) return;
-  *g_FxSlotHandles[slot] = Obj_ToHandle(g, objects(), o);
+  *g_FxSlotHandles[slot] = Obj_ToHandle(g, g_ObjectTable.ptr(), o);
   *g_FxSlotState[slot] = 0;
   *g_FxSlotKind[slot] = static_cast<u8>(kind);
   o->subtype = kFxSlotSubtype;

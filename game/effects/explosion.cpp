@@ -50,7 +50,6 @@ constexpr u32 kCaseBigBlast = 0x08947ea4, kCaseVariant = 0x08947eec, kCaseInner 
 constexpr u32 kInnerA = 0x08947f98, kInnerB = 0x08947fd8, kInnerC = 0x08948018, kInnerD = 0x08948030,
               kInnerE = 0x08948048, kInnerF = 0x08948060, kInnerFallThrough = 0x08948074;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
 Ptr<FxExplosionWork> explosion_work(ObjectP o) { return Ptr<FxExplosionWork>(o.addr() + offsetof(GameObject, work)); }
 s16 to_s16(f32 v) { return static_cast<s16>(alx_trunc_w_s(v)); }
 
@@ -103,7 +102,7 @@ void emit(Game g, ObjectP o, Ptr<FxExplosionWork> w, const Layer& layer, const V
   *layer.end = static_cast<s16>(*layer.end + 1);
 }
 
-void create(Game g, ObjectP o, Ptr<FxExplosionWork> w) {
+void explosion_create(Game g, ObjectP o, Ptr<FxExplosionWork> w) {
   const Ptr<const char> names[2] = {k_FxFlameTexName, k_FxSmokeTexName};
   for (u32 i = 0; i < 2; ++i)
     if (*g_ExplosionTexIds[i] == 0) *g_ExplosionTexIds[i] = static_cast<s16>(Model_GetResByName(g, o, names[i]));
@@ -142,7 +141,8 @@ void create(Game g, ObjectP o, Ptr<FxExplosionWork> w) {
     record->pos[1] = o->pos.y;
     record->pos[2] = o->pos.z;
     Replay_RecordEvent(g, owner, kReplayExplosion, record.addr(), sizeof(ExplosionRecord));
-    if (record->kind == 0 || record->kind == 2 || record->kind == 3) w->owner = Obj_ToHandle(g, objects(), owner);
+    if (record->kind == 0 || record->kind == 2 || record->kind == 3)
+      w->owner = Obj_ToHandle(g, g_ObjectTable.ptr(), owner);
   }
   w->final_effect = kDefaultFinalEffect;
   w->final_sound = kDefaultFinalSound;
@@ -167,7 +167,7 @@ void age_layer(Ptr<FxExplosionWork> w, const Layer& layer, s16 life, bool marks_
   }
 }
 
-void update(Game g, ObjectP o, Ptr<FxExplosionWork> w) {
+void explosion_update(Game g, ObjectP o, Ptr<FxExplosionWork> w) {
   if (o->hit_points > 0) o->hit_points = static_cast<s16>(o->hit_points - 1);
   if (w->sub_only) {
     if (o->hit_points < 1) Obj_SetState(g, o, OBJ_DYING);
@@ -186,7 +186,7 @@ void update(Game g, ObjectP o, Ptr<FxExplosionWork> w) {
       if (std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z + s.w * s.w) != 0.0f)
         emit(g, o, w, smoke(w), vec::sub(s, w->spawn), k_FxSmokeJitter);
     }
-    const ObjectP dragged = Obj_FromHandle(g, objects(), w->owner);
+    const ObjectP dragged = Obj_FromHandle(g, g_ObjectTable.ptr(), w->owner);
     if (dragged) dragged->pos = o->pos;
     const f32 speed = w->speed;
     o->pos = Vec4{o->pos.x + o->rot.x * speed, o->pos.y + o->rot.y * speed, o->pos.z + o->rot.z * speed, 0.0f};
@@ -249,7 +249,7 @@ void draw_layer(Game g, Ptr<FxExplosionWork> w, const Layer& layer, bool is_flam
   }
 }
 
-void draw(Game g, ObjectP o, Ptr<FxExplosionWork> w) {
+void explosion_draw(Game g, ObjectP o, Ptr<FxExplosionWork> w) {
   if (w->sub_only) return;
   GuestFrame f(g);
   const Vec4P rel = f.alloc<Vec4>();
@@ -278,9 +278,9 @@ GAME_BODY(Fx_RegisterInRing, void, ObjectP o) {
   // The position is kept below 128; one damaged in memory still indexes inside the ring.
   const u32 pos = static_cast<u32>(*g_FxRingPos[r]) % 128;
   const Ptr<u32> slot(g_FxRing.addr + 512 * r + 4 * pos);
-  const ObjectP old = Obj_FromHandle(g, objects(), *slot);
+  const ObjectP old = Obj_FromHandle(g, g_ObjectTable.ptr(), *slot);
   if (old) Obj_SetState(g, old, OBJ_DYING);
-  *slot = Obj_ToHandle(g, objects(), o);
+  *slot = Obj_ToHandle(g, g_ObjectTable.ptr(), o);
   const s32 length =
       (Config_GetPlayMode(g, g_Config.ptr()) == 2 || Config_GetByte327(g, g_Config.ptr()) == 1) ? 32 : 128;
   *g_FxRingPos[r] = static_cast<s32>((pos + 1) % static_cast<u32>(length));
@@ -366,15 +366,15 @@ GAME_BODY(Fx_ExplosionSetup, s32, ObjectP o, u32 work, u32 record_addr) {
 GAME_BODY(Fx_ExplosionHandler, void, ObjectP o, u8 msg, u32) {
   const Ptr<FxExplosionWork> w = explosion_work(o);
   switch (msg) {
-    case MSG_CREATE: return create(g, o, w);
-    case MSG_UPDATE: return update(g, o, w);
+    case MSG_CREATE: return explosion_create(g, o, w);
+    case MSG_UPDATE: return explosion_update(g, o, w);
     case MSG_DESTROY:
       if (w->store) {
         Obj_DestroyPassive(g, ObjectP(w->store));
         w->store = 0;
       }
       return;
-    case MSG_DRAW10 + 2: return draw(g, o, w);
+    case MSG_DRAW10 + 2: return explosion_draw(g, o, w);
     default: return;
   }
 }

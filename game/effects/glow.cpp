@@ -19,22 +19,22 @@
 
 namespace {
 
-constexpr u8 kMsgDraw = MSG_DRAW10 + 2;
+constexpr u8 kGlowMsgDraw = MSG_DRAW10 + 2;
 constexpr s32 kViewHidden = 2;  // View_FadeByDistance: wholly outside the view
-constexpr s32 kMaterial = 3;
-constexpr s32 kDepthMode = 7;
-constexpr s32 kWorldMatrix = 2;
-constexpr s32 kStateCull = 5;
+constexpr s32 kGlowMaterial = 3;
+constexpr s32 kGlowDepthMode = 7;
+constexpr s32 kGlowWorldMatrix = 2;
+constexpr s32 kGlowStateCull = 5;
 constexpr s32 kStateFog = 7;
-constexpr u32 kWordVertexType = 0x12000182;  // 16-bit texture coordinates, float positions
-constexpr u32 kWordQuadFan = 0x04050004;     // a triangle fan of four vertices
+constexpr u32 kGlowWordVertexType = 0x12000182;  // 16-bit texture coordinates, float positions
+constexpr u32 kGlowWordQuadFan = 0x04050004;     // a triangle fan of four vertices
 constexpr s32 kDitherPresets = 16;
 
-FxGlowWorkP work_of(ObjectP o) { return FxGlowWorkP(o.addr() + offsetof(GameObject, work)); }
+FxGlowWorkP glow_work_of(ObjectP o) { return FxGlowWorkP(o.addr() + offsetof(GameObject, work)); }
 
 // The words go through this unit's copies of the GE helpers, on the current list context.
-void put(Game g, u32 word) { ge_copy<GeOp::PutWord, kGeGlow>(g, ge_current_list(), word); }
-void set_colour(Game g, u32 colour) { ge_copy<GeOp::SetColor, kGeGlow>(g, ge_current_list(), colour); }
+void glow_put(Game g, u32 word) { ge_copy<GeOp::PutWord, kGeGlow>(g, ge_current_list(), word); }
+void glow_set_colour(Game g, u32 colour) { ge_copy<GeOp::SetColor, kGeGlow>(g, ge_current_list(), colour); }
 void enable(Game g, s32 state) { ge_copy<GeOp::Enable, kGeGlow>(g, ge_current_list(), state); }
 void disable(Game g, s32 state) { ge_copy<GeOp::Disable, kGeGlow>(g, ge_current_list(), state); }
 
@@ -57,7 +57,7 @@ u32 faded(u32 colour, f32 fade) {
 
 Ptr<FxGlowColours> base_colours(s32 variant) { return Ptr<FxGlowColours>(k_GlowBaseColours.addr) + variant; }
 
-void create(Game g, ObjectP o, FxGlowWorkP w) {
+void glow_create(Game g, ObjectP o, FxGlowWorkP w) {
   const FxGlowCreateP r(o->user_word);
   w->variant = r->variant;
   w->size = r->size;
@@ -69,7 +69,7 @@ void create(Game g, ObjectP o, FxGlowWorkP w) {
   Obj_SetModelKind(g, o, 0);
 }
 
-void update(Game g, ObjectP o, FxGlowWorkP w) {
+void glow_update(Game g, ObjectP o, FxGlowWorkP w) {
   if (w->variant == 0 || w->variant == 3) {
     // A period above 256 would take the phase past the table: the index stays at its last entry.
     s32 t = alx_trunc_w_s(w->phase);
@@ -86,7 +86,7 @@ void update(Game g, ObjectP o, FxGlowWorkP w) {
   o->frame_flags = o->frame_flags | kGlowLitFlag;
 }
 
-void draw(Game g, ObjectP o, FxGlowWorkP w) {
+void glow_draw(Game g, ObjectP o, FxGlowWorkP w) {
   const GfxStateP gfx = g_Gfx.ptr();
   const f32 unit = k_GlowUnit;
   const f32 fade_start = gfx->fogNear, fade_end = gfx->fogFar;
@@ -124,39 +124,39 @@ void draw(Game g, ObjectP o, FxGlowWorkP w) {
   const s32 flags = Gfx_GetFlagByte(g, gfx);
   Gfx_BeginObjectBounded(g, gfx, o.at(&GameObject::pos));
   Gfx_BindTexture(g, gfx, w->tex_id, 0);
-  Gfx_ApplyMaterial(g, gfx, kMaterial, kDepthMode);
+  Gfx_ApplyMaterial(g, gfx, kGlowMaterial, kGlowDepthMode);
   disable(g, kStateFog);
-  disable(g, kStateCull);
-  put(g, kWordVertexType);
-  put(g, ge_base_word(k_GlowVertices.addr));
-  put(g, 0x01000000 | ge_lo24(k_GlowVertices.addr));
-  ge_copy<GeOp::SetMatrix, kGeGlow>(g, ge_current_list(), kWorldMatrix, m);
+  disable(g, kGlowStateCull);
+  glow_put(g, kGlowWordVertexType);
+  glow_put(g, ge_base_word(k_GlowVertices.addr));
+  glow_put(g, 0x01000000 | ge_lo24(k_GlowVertices.addr));
+  ge_copy<GeOp::SetMatrix, kGeGlow>(g, ge_current_list(), kGlowWorldMatrix, m);
   // Quad B continues from the vertex after quad A; each quad takes the next dither preset.
   for (const u32 colour : {colour_a, colour_b}) {
-    set_colour(g, colour);
+    glow_set_colour(g, colour);
     Gfx_BuildAndCallList(g, gfx, *g_GlowDitherIndex);
-    put(g, kWordQuadFan);
+    glow_put(g, kGlowWordQuadFan);
     *g_GlowDitherIndex = (*g_GlowDitherIndex + 1) & (kDitherPresets - 1);
   }
   Gfx_CallPresetList(g, gfx, flags);
-  set_colour(g, *g_FrameBaseColor);
+  glow_set_colour(g, *g_FrameBaseColor);
   enable(g, kStateFog);
-  enable(g, kStateCull);
+  enable(g, kGlowStateCull);
   Gfx_EndObject(g, gfx);
 }
 
 }  // namespace
 
 GAME_BODY(Fx_GlowHandler, void, ObjectP o, u8 msg, u32) {
-  const FxGlowWorkP w = work_of(o);
+  const FxGlowWorkP w = glow_work_of(o);
   switch (msg) {
-    case MSG_CREATE: return create(g, o, w);
-    case MSG_UPDATE: return update(g, o, w);
+    case MSG_CREATE: return glow_create(g, o, w);
+    case MSG_UPDATE: return glow_update(g, o, w);
     case MSG_LATE_UPDATE:
       *g_GlowDitherIndex = 0;
       *g_GlowFrameReady = 0;
       return;
-    case kMsgDraw: return draw(g, o, w);
+    case kGlowMsgDraw: return glow_draw(g, o, w);
     default: return;
   }
 }

@@ -18,21 +18,20 @@
 
 namespace {
 
-constexpr u8 kMsgDraw12 = MSG_DRAW10 + 2;
+constexpr u8 kMotionTubeMsgDraw12 = MSG_DRAW10 + 2;
 constexpr s32 kFacetPairs = 12;  // vertices of a strip less two
 constexpr s32 kStateDither = 6;
-constexpr u32 kWordVertexType = 0x1200439d;
+constexpr u32 kMotionTubeWordVertexType = 0x1200439d;
 constexpr u32 kWordStrip = 0x0404000e;  // a triangle strip of one facet's 14 vertices
 constexpr u8 kEarliestDeath = 2;        // released updates before the one that may end it
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-Ptr<TubeWork> work(ObjectP o) { return Ptr<TubeWork>(o.addr() + offsetof(GameObject, work)); }
-void put(Game g, u32 word) { GeList_PutWord(g, ge_current_list(), word); }
+Ptr<TubeWork> motion_tube_work(ObjectP o) { return Ptr<TubeWork>(o.addr() + offsetof(GameObject, work)); }
+void motion_tube_put(Game g, u32 word) { GeList_PutWord(g, ge_current_list(), word); }
 
 // The low byte of x as an unsigned integer.
 u8 byte(f32 x) { return static_cast<u8>(alx_trunc_w_s(x)); }
 
-void create(Game g, ObjectP o) {
+void motion_tube_create(Game g, ObjectP o) {
   if (*g_FxTubeTexId == 0) {
     *g_FxTubeTexId = static_cast<s16>(Model_GetResByName(g, o, k_TubeTexName));
     const f32 unit = k_TubeUnit;
@@ -45,7 +44,7 @@ void create(Game g, ObjectP o) {
                         ang1 * k_TubeAngleScale, u0, u1);
     }
   }
-  work(o)->followed = Obj_ToHandle(g, objects(), Obj_GetOwner(g, o));
+  motion_tube_work(o)->followed = Obj_ToHandle(g, g_ObjectTable.ptr(), Obj_GetOwner(g, o));
 }
 
 // Keeps a scroll offset within [0, unit].
@@ -55,11 +54,11 @@ f32 wrap(f32 x, f32 unit) {
   return x;
 }
 
-void update(Game g, ObjectP o) {
-  const Ptr<TubeWork> w = work(o);
+void motion_tube_update(Game g, ObjectP o) {
+  const Ptr<TubeWork> w = motion_tube_work(o);
   const f32 t = *g_ft_delta_60HzTicks;
   const f32 unit = k_TubeUnit;
-  const ObjectP followed = Obj_FromHandle(g, objects(), w->followed);
+  const ObjectP followed = Obj_FromHandle(g, g_ObjectTable.ptr(), w->followed);
   if (!followed || w->released != 0) {
     f32 i = w->intensity - t * k_TubeDecay;
     if (!(i > 0.0f)) i = 0.0f;
@@ -85,8 +84,8 @@ void update(Game g, ObjectP o) {
   w->v1 = wrap(w->v1 - t * k_TubeScrollV1, unit);
 }
 
-void draw(Game g, ObjectP o) {
-  const Ptr<TubeWork> w = work(o);
+void motion_tube_draw(Game g, ObjectP o) {
+  const Ptr<TubeWork> w = motion_tube_work(o);
   const GfxStateP gfx = g_Gfx.ptr();
   const f32 unit = k_TubeUnit;
   const f32 i = w->intensity;
@@ -99,10 +98,10 @@ void draw(Game g, ObjectP o) {
   Gfx_ApplyMaterial(g, gfx, 3, 7);
   Gfx_BindTexture(g, gfx, *g_FxTubeTexId, 0);
   GeList_Disable(g, ge_current_list(), kStateDither);
-  put(g, 0x10000000 | ge_hi4(g_GeIdentityWorldList.addr));
-  put(g, 0x0A000000 | ge_lo24(g_GeIdentityWorldList.addr));
-  put(g, kWordVertexType);
-  put(g, 0x10000000 | ge_hi4(g_FxTubeMesh.addr));
+  motion_tube_put(g, 0x10000000 | ge_hi4(g_GeIdentityWorldList.addr));
+  motion_tube_put(g, 0x0A000000 | ge_lo24(g_GeIdentityWorldList.addr));
+  motion_tube_put(g, kMotionTubeWordVertexType);
+  motion_tube_put(g, 0x10000000 | ge_hi4(g_FxTubeMesh.addr));
 
   // Bone 0 on the object, bone 1 on the position two updates back, turned along the motion.
   const MtxP bone0 = f.alloc<Mtx>();
@@ -124,13 +123,13 @@ void draw(Game g, ObjectP o) {
   GeList_BoneMatrix(g, ge_current_list(), 1, bone1);
 
   for (s32 pass = 0; pass < 2; ++pass) {
-    put(g, 0x01000000 | ge_lo24(g_FxTubeMesh.addr));
+    motion_tube_put(g, 0x01000000 | ge_lo24(g_FxTubeMesh.addr));
     if (pass == 1) GeList_TexScale(g, ge_current_list(), k_TubePass1UScale, unit);
     if (pass == 0)
       GeList_TexOffset(g, ge_current_list(), w->u0, w->v0);
     else
       GeList_TexOffset(g, ge_current_list(), w->u1, w->v1);
-    for (s32 facet = 0; facet < kTubeFacets; ++facet) put(g, kWordStrip);
+    for (s32 facet = 0; facet < kTubeFacets; ++facet) motion_tube_put(g, kWordStrip);
   }
   GeList_TexScale(g, ge_current_list(), unit, unit);
   GeList_TexOffset(g, ge_current_list(), 0.0f, 0.0f);
@@ -143,9 +142,9 @@ void draw(Game g, ObjectP o) {
 
 GAME_BODY(Fx_MotionTubeHandler, void, ObjectP o, u8 msg, u32) {
   switch (msg) {
-    case MSG_CREATE: return create(g, o);
-    case MSG_UPDATE: return update(g, o);
-    case kMsgDraw12: return draw(g, o);
+    case MSG_CREATE: return motion_tube_create(g, o);
+    case MSG_UPDATE: return motion_tube_update(g, o);
+    case kMotionTubeMsgDraw12: return motion_tube_draw(g, o);
     default: return;
   }
 }
@@ -172,5 +171,5 @@ GAME_BODY(Fx_BuildTubeFacet, void, TubeVertexP strip, s32 n, f32 angle0, f32 ang
 
 // A null object is ignored.
 GAME_BODY(Fx_ReleaseTube, void, ObjectP o) {
-  if (o) work(o)->released = 1;
+  if (o) motion_tube_work(o)->released = 1;
 }

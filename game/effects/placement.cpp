@@ -16,7 +16,9 @@ namespace {
 
 constexpr u32 kStoreStates = 32;  // the entry states within the passive store
 
-Ptr<FxPlacementWork> work_of(ObjectP o) { return Ptr<FxPlacementWork>(o.addr() + offsetof(GameObject, work)); }
+Ptr<FxPlacementWork> placement_work_of(ObjectP o) {
+  return Ptr<FxPlacementWork>(o.addr() + offsetof(GameObject, work));
+}
 
 // A map point in the world: (S(x), S(y), S(−z), 0) plus the map offset, read at each use.
 Vec4 map_to_world(Game g, const f32 (&p)[3]) {
@@ -61,7 +63,7 @@ GAME_BODY(Fx_PlacementSpawn, void, Ptr<u8> state, FxPlacementEntryP e, s32 index
 }
 
 GAME_BODY(Fx_PlacementHandler, void, ObjectP o, u8 msg, u32) {
-  const Ptr<FxPlacementWork> w = work_of(o);
+  const Ptr<FxPlacementWork> w = placement_work_of(o);
   switch (msg) {
     case MSG_CREATE: {
       Obj_SetSubtype(g, o, kFxSlotSubtype);

@@ -18,13 +18,13 @@
 
 namespace {
 
-constexpr u8 kMsgDraw = MSG_DRAW10 + 2;  // the second 3-D render pass
-constexpr s8 kEmitPeriodScene = 20;      // countdown reload during an event scene
-constexpr s8 kEmitPeriod = 10;           // and otherwise
+constexpr u8 kPuffEffectsMsgDraw = MSG_DRAW10 + 2;  // the second 3-D render pass
+constexpr s8 kEmitPeriodScene = 20;                 // countdown reload during an event scene
+constexpr s8 kEmitPeriod = 10;                      // and otherwise
 constexpr s32 kPuffDepthMode = 7;
 constexpr s32 kPuffMaterial0 = 2;
 constexpr s32 kPuffMaterial1 = 3;
-constexpr u32 kGeWordBase = 0x10080000;  // BASE for the identity world sub-list's CALL
+constexpr u32 kPuffEffectsGeWordBase = 0x10080000;  // BASE for the identity world sub-list's CALL
 
 // The column's set-up blocks, as its switch table names them.
 constexpr u32 kSetupA = 0x08950448, kSetupB = 0x08950498, kSetupC = 0x089504e8, kSetupD = 0x08950538;
@@ -34,25 +34,26 @@ constexpr u32 kRidingSound = 0x3100003D;  // bank 119, entry 61: a one-shot
 constexpr s32 kColumnMaterial = 2;
 constexpr s32 kColumnDepthMode = 7;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-Vec4 camera_pos() { return (*g_ActiveCamera)->pos; }
+Vec4 puff_effects_camera_pos() { return (*g_ActiveCamera)->pos; }
 
 // The CALL of the identity world sub-list, through the copy of the module that draws.
 template <size_t Module>
 void call_identity_world(Game g) {
   const GeListP list = ge_current_list();
-  ge_copy<GeOp::PutWord, Module>(g, list, kGeWordBase);
+  ge_copy<GeOp::PutWord, Module>(g, list, kPuffEffectsGeWordBase);
   ge_copy<GeOp::PutWord, Module>(g, list, 0x0A000000 | ge_lo24(g_GeIdentityWorldList.addr));
 }
 
 // ---- the rising puff trail ------------------------------------------------------------------
 
-Ptr<FxPuffTrailWork> trail_work(ObjectP o) { return Ptr<FxPuffTrailWork>(o.addr() + offsetof(GameObject, work)); }
+Ptr<FxPuffTrailWork> puff_effects_trail_work(ObjectP o) {
+  return Ptr<FxPuffTrailWork>(o.addr() + offsetof(GameObject, work));
+}
 Ptr<FxPuff> puff(Ptr<FxPuffTrailWork> w, s32 i) {
   return Ptr<FxPuff>(w->ring + sizeof(FxPuff) * static_cast<u32>(i & (kFxPuffRingEntries - 1)));
 }
 
-void trail_create(Game g, ObjectP o, Ptr<FxPuffTrailWork> w) {
+void puff_effects_trail_create(Game g, ObjectP o, Ptr<FxPuffTrailWork> w) {
   const Ptr<const char> names[2] = {k_FxPuffTexName0, k_FxPuffTexName1};
   for (s32 k = 0; k < 2; ++k)
     if (*g_FxPuffTexIds[k] == 0) *g_FxPuffTexIds[k] = static_cast<s16>(Model_GetResByName(g, o, names[k]));
@@ -60,7 +61,7 @@ void trail_create(Game g, ObjectP o, Ptr<FxPuffTrailWork> w) {
   // Without a store (the pool is full) the trail emits and draws nothing.
   w->ring = w->store ? w->store + kFxPuffRingOffset : 0;
   const ObjectP owner = Obj_GetOwner(g, o);
-  w->owner = Obj_ToHandle(g, objects(), owner);
+  w->owner = Obj_ToHandle(g, g_ObjectTable.ptr(), owner);
   if (owner) w->last = owner->pos;
   if (o->user_word != 0) {
     const u8 v = load<u8>(o->user_word);
@@ -90,8 +91,8 @@ void trail_emit(Game g, Ptr<FxPuffTrailWork> w, ObjectP t) {
   e->age = 0.0f;
 }
 
-void trail_update(Game g, ObjectP o, Ptr<FxPuffTrailWork> w) {
-  const ObjectP t = Obj_FromHandle(g, objects(), w->owner);
+void puff_effects_trail_update(Game g, ObjectP o, Ptr<FxPuffTrailWork> w) {
+  const ObjectP t = Obj_FromHandle(g, g_ObjectTable.ptr(), w->owner);
   if (t) trail_emit(g, w, t);
   if (!t && w->oldest == w->newest) {
     Obj_SetState(g, o, OBJ_DYING);
@@ -107,13 +108,13 @@ void trail_update(Game g, ObjectP o, Ptr<FxPuffTrailWork> w) {
   }
 }
 
-void trail_draw(Game g, Ptr<FxPuffTrailWork> w) {
+void puff_effects_trail_draw(Game g, Ptr<FxPuffTrailWork> w) {
   if (w->oldest == w->newest || !w->store) return;
   const GfxStateP gfx = g_Gfx.ptr();
   GuestFrame f(g);
   const Vec4P rel = f.alloc<Vec4>();
   const Vec4P cam = f.alloc<Vec4>();
-  *cam = camera_pos();
+  *cam = puff_effects_camera_pos();
   Vec4_Subtract(g, rel, w.at(&FxPuffTrailWork::last), cam);
   const f32 fade = Model_DistanceFade(g, rel, Vec4P{}, k_FxPuffFadeDistance, k_FxPuffFadeDistance);
   if (fade <= 0.0f) return;
@@ -184,7 +185,7 @@ void column_setup(Game g, ObjectP o, Ptr<FxPuffColumnWork> w) {
                                    Vec4P{}, ObjectP{}, 0);
   if (n) {
     Model_SetParamB(g, n, k_FxColumnRidingParamB);
-    w->riding = Obj_ToHandle(g, objects(), n);
+    w->riding = Obj_ToHandle(g, g_ObjectTable.ptr(), n);
   }
   w->sound = Sfx_Trigger(g, g_SoundManager.ptr(), kRidingSound, o.at(&GameObject::pos), column_zero().addr(),
                          column_zero().addr());
@@ -193,7 +194,7 @@ void column_setup(Game g, ObjectP o, Ptr<FxPuffColumnWork> w) {
 void column_create(Game g, ObjectP o, Ptr<FxPuffColumnWork> w) {
   if (*g_FxColumnTexId == 0) *g_FxColumnTexId = static_cast<s16>(Model_GetResByName(g, o, k_FxColumnTexName));
   const ObjectP owner = Obj_GetOwner(g, o);
-  w->owner = Obj_ToHandle(g, objects(), owner);
+  w->owner = Obj_ToHandle(g, g_ObjectTable.ptr(), owner);
   w->store = Obj_CreatePassive(g, o).addr();
   // Without a store (the pool is full) the column records and draws nothing.
   w->ring = w->store ? w->store + kFxColumnRingOffset : 0;
@@ -259,7 +260,7 @@ void column_draw(Game g, ObjectP o, Ptr<FxPuffColumnWork> w) {
   GuestFrame f(g);
   const Vec4P rel = f.alloc<Vec4>();
   const Vec4P cam = f.alloc<Vec4>();
-  *cam = camera_pos();
+  *cam = puff_effects_camera_pos();
   Vec4_Subtract(g, rel, o.at(&GameObject::pos), cam);
   const f32 a = w->base_alpha * Model_DistanceFade(g, rel, Vec4P{}, k_FxColumnFadeDistance, k_FxColumnFadeDistance);
   if (a <= 0.0f) return;
@@ -301,22 +302,22 @@ void column_draw(Game g, ObjectP o, Ptr<FxPuffColumnWork> w) {
 }  // namespace
 
 GAME_BODY(Fx_PuffTrailHandler, void, ObjectP o, u8 msg, u32) {
-  const Ptr<FxPuffTrailWork> w = trail_work(o);
+  const Ptr<FxPuffTrailWork> w = puff_effects_trail_work(o);
   switch (msg) {
-    case MSG_CREATE: trail_create(g, o, w); return;
-    case MSG_UPDATE: trail_update(g, o, w); return;
+    case MSG_CREATE: puff_effects_trail_create(g, o, w); return;
+    case MSG_UPDATE: puff_effects_trail_update(g, o, w); return;
     case MSG_DESTROY:
       if (w->store) Obj_DestroyPassive(g, ObjectP(w->store));
       return;
-    case kMsgDraw: trail_draw(g, w); return;
+    case kPuffEffectsMsgDraw: puff_effects_trail_draw(g, w); return;
     default: return;
   }
 }
 
 GAME_BODY(Fx_PuffColumnHandler, void, ObjectP o, u8 msg, u32) {
   const Ptr<FxPuffColumnWork> w = column_work(o);
-  const ObjectP t = Obj_FromHandle(g, objects(), w->owner);
-  const ObjectP r = Obj_FromHandle(g, objects(), w->riding);
+  const ObjectP t = Obj_FromHandle(g, g_ObjectTable.ptr(), w->owner);
+  const ObjectP r = Obj_FromHandle(g, g_ObjectTable.ptr(), w->riding);
   if (!*g_FxColumnZeroReady) {
     *g_FxColumnZeroVec = Vec4{};
     *g_FxColumnZeroReady = 1;
@@ -325,7 +326,7 @@ GAME_BODY(Fx_PuffColumnHandler, void, ObjectP o, u8 msg, u32) {
     case MSG_CREATE: column_create(g, o, w); return;
     case MSG_UPDATE: column_update(g, o, w, t, r); return;
     case MSG_DESTROY: column_destroy(g, w); return;
-    case kMsgDraw: column_draw(g, o, w); return;
+    case kPuffEffectsMsgDraw: column_draw(g, o, w); return;
     default: return;
   }
 }

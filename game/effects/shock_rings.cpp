@@ -17,18 +17,18 @@
 
 namespace {
 
-constexpr u8 kMsgDraw = MSG_DRAW10 + 2;
-constexpr s32 kRunModePaused = 1;
+constexpr u8 kShockRingsMsgDraw = MSG_DRAW10 + 2;
+constexpr s32 kShockRingsRunModePaused = 1;
 constexpr u32 kShakeFrom = 25;  // the update at which the shake starts
 constexpr u32 kRingsFrom = 30;  // and the one from which the phase moves
-constexpr s32 kMaterial = 3;
-constexpr s32 kDepthMode = 7;
-constexpr s32 kWorldMatrix = 2;
+constexpr s32 kShockRingsMaterial = 3;
+constexpr s32 kShockRingsDepthMode = 7;
+constexpr s32 kShockRingsWorldMatrix = 2;
 constexpr u32 kGeVertexType = 0x12000181;                     // 8-bit texture coordinates, float positions
 constexpr u32 kGeStrip = 0x04040000 | (kRingStripPairs + 2);  // a triangle strip of the ring
 constexpr u8 kOuterV = 127;
 
-FxRingsWorkP work_of(ObjectP o) { return FxRingsWorkP(o.addr() + offsetof(GameObject, work)); }
+FxRingsWorkP shock_rings_work_of(ObjectP o) { return FxRingsWorkP(o.addr() + offsetof(GameObject, work)); }
 
 // The unsigned integer part of a non-negative float, as the game converts.
 u32 to_unsigned(f32 x) {
@@ -59,14 +59,14 @@ void draw_ring(Game g, s32 i, f32 s, f32 dir, const Vec4& p, MtxP r) {
   w->m[3][1] = at->y + p.y;
   w->m[3][2] = at->z + p.z;
   w->m[3][3] = unit;
-  GeList_SetMatrix(g, ge_current_list(), kWorldMatrix, w);
+  GeList_SetMatrix(g, ge_current_list(), kShockRingsWorldMatrix, w);
   GeList_TexOffset(g, ge_current_list(), (s * k_RingsScroll - k_RingsScrollOffset) * dir, 0.0f);
   GeList_PutWord(g, ge_current_list(), ge_base_word(g_ShockRingStrip.addr));
   GeList_PutWord(g, ge_current_list(), 0x01000000 | ge_lo24(g_ShockRingStrip.addr));
   GeList_PutWord(g, ge_current_list(), kGeStrip);
 }
 
-void draw(Game g, ObjectP o, FxRingsWorkP w) {
+void shock_rings_draw(Game g, ObjectP o, FxRingsWorkP w) {
   const GfxStateP gfx = g_Gfx.ptr();
   GuestFrame f(g);
   const MtxP r = f.alloc<Mtx>();
@@ -75,7 +75,7 @@ void draw(Game g, ObjectP o, FxRingsWorkP w) {
   const Vec4 eye = (*g_ActiveCamera)->pos;
   *p = Vec4{o->pos.x - eye.x, o->pos.y - eye.y, o->pos.z - eye.z, o->pos.w - eye.w};
   Gfx_BeginObjectBounded(g, gfx, p);
-  Gfx_ApplyMaterial(g, gfx, kMaterial, kDepthMode);
+  Gfx_ApplyMaterial(g, gfx, kShockRingsMaterial, kShockRingsDepthMode);
   Gfx_BindTexture(g, gfx, *g_ShockRingsTexId, 0);
   Gfx_SetCulling(g, gfx, 0);
   GeList_PutWord(g, ge_current_list(), kGeVertexType);
@@ -115,7 +115,7 @@ GAME_BODY(Fx_ShockRingsStaticInit, void, s32 initialise, s32 priority) {
 GAME_BODY(Fx_ShockRingsStaticInitEntry, void) { Fx_ShockRingsStaticInit(g, 1, 0xFFFF); }
 
 GAME_BODY(Fx_ShockRingsHandler, void, ObjectP o, u8 msg, u32) {
-  const FxRingsWorkP w = work_of(o);
+  const FxRingsWorkP w = shock_rings_work_of(o);
   switch (msg) {
     case MSG_CREATE:
       if (*g_ShockRingsReady == 0) {
@@ -149,7 +149,7 @@ GAME_BODY(Fx_ShockRingsHandler, void, ObjectP o, u8 msg, u32) {
       return;
     }
     case MSG_POST_UPDATE: {
-      if (Obj_GetRunMode(g) == kRunModePaused || !(w->level > 0.0f)) return;
+      if (Obj_GetRunMode(g) == kShockRingsRunModePaused || !(w->level > 0.0f)) return;
       const Vec4P t = g_ViewState.ptr().at(&ViewState::target);
       const f32 level = w->level, scale = k_RingsShakeScale;
       t->x = t->x + Rand_FloatRange(g, k_RingsPhaseStart, k_RingsUnit) * level * scale;
@@ -157,7 +157,7 @@ GAME_BODY(Fx_ShockRingsHandler, void, ObjectP o, u8 msg, u32) {
       t->z = t->z + Rand_FloatRange(g, k_RingsPhaseStart, k_RingsUnit) * level * scale;
       return;
     }
-    case kMsgDraw: draw(g, o, w); return;
+    case kShockRingsMsgDraw: shock_rings_draw(g, o, w); return;
     default: return;
   }
 }

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr u8 kMsgDraw = MSG_DRAW10 + 2;  // the second 3-D render pass
-constexpr u32 kGeWordBase = 0x10080000;  // BASE for the identity world sub-list's CALL
+constexpr u8 kStreaksMsgDraw = MSG_DRAW10 + 2;  // the second 3-D render pass
+constexpr u32 kStreaksGeWordBase = 0x10080000;  // BASE for the identity world sub-list's CALL
 
 // The trail's behaviours, as its table names them.
 constexpr u32 kBehaviourFree = 0x089570c4, kBehaviourAttached = 0x0895720c, kBehaviourPlaced = 0x089572a4;
@@ -33,16 +33,15 @@ constexpr u32 kPlacedLoopSound = 0x03000001;
 constexpr u32 kCapStartFlags = 4, kCapEndFlags = 2;
 constexpr u32 kFanPlanes = 0x3F;
 constexpr s32 kFanPlaneSet = 2;
-constexpr s32 kTexturingOff = 512;
+constexpr s32 kStreaksTexturingOff = 512;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-Vec4 camera_pos() { return (*g_ActiveCamera)->pos; }
+Vec4 streaks_camera_pos() { return (*g_ActiveCamera)->pos; }
 
 // The CALL of the identity world sub-list and the first dither preset, as every streak starts
 // its drawing.
 void begin_strip(Game g) {
   const GeListP list = ge_current_list();
-  GeList_PutWord(g, list, kGeWordBase);
+  GeList_PutWord(g, list, kStreaksGeWordBase);
   GeList_PutWord(g, list, 0x0A000000 | ge_lo24(g_GeIdentityWorldList.addr));
   Gfx_CallPresetList(g, g_Gfx.ptr(), 0);
 }
@@ -69,7 +68,7 @@ void streak_draw(Game g, ObjectP o, Ptr<FxStreakWork> w) {
   const GfxStateP gfx = g_Gfx.ptr();
   GuestFrame f(g);
   const Vec4P rel = f.alloc<Vec4>();
-  *rel = vec::sub(o->pos, camera_pos());
+  *rel = vec::sub(o->pos, streaks_camera_pos());
   Gfx_BeginObjectBounded(g, gfx, rel);
   begin_strip(g);
   const f32 b = std::min(::sinf(w->age * k_FxStreakSineRate) * k_FxStreakBrightness, static_cast<f32>(k_FxStreakUnit));
@@ -84,7 +83,9 @@ void streak_draw(Game g, ObjectP o, Ptr<FxStreakWork> w) {
 
 // ---- the streak trail -----------------------------------------------------------------------
 
-Ptr<FxStreakTrailWork> trail_work(ObjectP o) { return Ptr<FxStreakTrailWork>(o.addr() + offsetof(GameObject, work)); }
+Ptr<FxStreakTrailWork> streaks_trail_work(ObjectP o) {
+  return Ptr<FxStreakTrailWork>(o.addr() + offsetof(GameObject, work));
+}
 bool known_type(s32 type) { return type >= 0 && type < kFxTrailTypes; }
 // A type outside the table takes the first row.
 Ptr<FxTrailRow> trail_row(s32 type) { return g_FxTrailRows[known_type(type) ? type : 0]; }
@@ -132,11 +133,11 @@ void step_history(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
   w->jitter = Rand_FloatRange(g, 0.0f, k_FxTrailJitterMax);
 }
 
-void trail_update(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
+void streaks_trail_update(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
   const f32 t = *g_ft_delta_60HzTicks;
   const s32 type = w->type;
   const Ptr<FxTrailRow> row = trail_row(type);
-  const ObjectP owner = Obj_FromHandle(g, objects(), w->owner);
+  const ObjectP owner = Obj_FromHandle(g, g_ObjectTable.ptr(), w->owner);
   if (!owner || w->stop) {
     w->width_factor = w->width_factor - t * row->shrink;
     w->fade = w->fade - t * row->fade_rate;
@@ -168,12 +169,12 @@ void trail_update(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
   if (row->keep_history != 0) step_history(g, o, w);
 }
 
-void trail_create(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
+void streaks_trail_create(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
   w->width_factor = k_FxStreakTrailUnit;
-  w->owner = Obj_ToHandle(g, objects(), Obj_GetOwner(g, o));
+  w->owner = Obj_ToHandle(g, g_ObjectTable.ptr(), Obj_GetOwner(g, o));
   w->type = static_cast<s8>(o->user_word & 0xFF);
   w->sound = kFxTrailSoundIdle;
-  trail_update(g, o, w);
+  streaks_trail_update(g, o, w);
 }
 
 // The wake fan: from the head (transparent) through the tail and the earlier tail positions,
@@ -200,15 +201,15 @@ void draw_wake(Game g, ObjectP o, Ptr<FxStreakTrailWork> w, Ptr<FxTrailRow> row,
     colours[2 + i] = Vec4{c[0], c[1], c[2], unit};
   }
   const s32 n = Model_ClipMesh(g, pos, uvs, colours, count + 2, kFanPlanes, kFanPlaneSet);
-  Gfx_BindTexture(g, g_Gfx.ptr(), kTexturingOff, 0);
+  Gfx_BindTexture(g, g_Gfx.ptr(), kStreaksTexturingOff, 0);
   Draw_TexturedFan3D(g, g_Gfx.ptr(), n, pos, colours, Vec4CP{}, 1);
 }
 
-void trail_draw(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
+void streaks_trail_draw(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
   if (Vec4_IsEqual(g, head_of(o), tail_of(o)) != 0) return;
   const GfxStateP gfx = g_Gfx.ptr();
   const Ptr<FxTrailRow> row = trail_row(w->type);
-  const Vec4 cam = camera_pos();
+  const Vec4 cam = streaks_camera_pos();
   GuestFrame f(g);
   const Vec4P rel = f.alloc<Vec4>();
   *rel = vec::sub(o->pos, cam);
@@ -244,25 +245,25 @@ void trail_draw(Game g, ObjectP o, Ptr<FxStreakTrailWork> w) {
 GAME_BODY(Fx_StreakHandler, void, ObjectP o, u8 msg, u32) {
   const Ptr<FxStreakWork> w = streak_work(o);
   if (msg == MSG_UPDATE) streak_update(g, o, w);
-  if (msg == kMsgDraw) streak_draw(g, o, w);
+  if (msg == kStreaksMsgDraw) streak_draw(g, o, w);
 }
 
 GAME_BODY(Fx_StreakTrailHandler, void, ObjectP o, u8 msg, u32) {
-  const Ptr<FxStreakTrailWork> w = trail_work(o);
+  const Ptr<FxStreakTrailWork> w = streaks_trail_work(o);
   switch (msg) {
-    case MSG_CREATE: trail_create(g, o, w); return;
-    case MSG_UPDATE: trail_update(g, o, w); return;
+    case MSG_CREATE: streaks_trail_create(g, o, w); return;
+    case MSG_UPDATE: streaks_trail_update(g, o, w); return;
     case MSG_DESTROY:
       if (w->sound >= 0) Snd_StopSe(g, g_SoundManager.ptr(), w->sound);
       return;
-    case kMsgDraw: trail_draw(g, o, w); return;
+    case kStreaksMsgDraw: streaks_trail_draw(g, o, w); return;
     default: return;
   }
 }
 
 GAME_BODY(Fx_SetStopFlag, void, ObjectP effect) {
   // Callers pass a live streak trail; a null one is left alone.
-  if (effect) trail_work(effect)->stop = 1;
+  if (effect) streaks_trail_work(effect)->stop = 1;
 }
 
 GAME_BODY(Vec4_IsEqual, s32, Ptr<const Vec4> a, Ptr<const Vec4> b) {

@@ -16,23 +16,22 @@
 
 namespace {
 
-constexpr u8 kMsgDraw = MSG_DRAW10 + 1;  // the first 3-D render pass, drawn into its own list
-constexpr u32 kGeWordBase = 0x10080000;  // BASE for the identity world sub-list's CALL
-constexpr s32 kMaterial = 3;
-constexpr s32 kDepthMode = 6;
+constexpr u8 kSurfaceEffectsMsgDraw = MSG_DRAW10 + 1;  // the first 3-D render pass, drawn into its own list
+constexpr u32 kSurfaceEffectsGeWordBase = 0x10080000;  // BASE for the identity world sub-list's CALL
+constexpr s32 kSurfaceEffectsMaterial = 3;
+constexpr s32 kSurfaceEffectsDepthMode = 6;
 constexpr u32 kClipPlanes = 0x3F;
 constexpr s32 kClipPlaneSet = 1;
 constexpr s32 kTexRepeat = 0, kTexClamp = 1;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-u32 owner_handle(Game g, ObjectP o) { return Obj_ToHandle(g, objects(), Obj_GetOwner(g, o)); }
-Vec4 camera_pos() { return (*g_ActiveCamera)->pos; }
+u32 surface_effects_owner_handle(Game g, ObjectP o) { return Obj_ToHandle(g, g_ObjectTable.ptr(), Obj_GetOwner(g, o)); }
+Vec4 surface_effects_camera_pos() { return (*g_ActiveCamera)->pos; }
 // Byte k (0 red, 1 green, 2 blue) of the world tint.
 f32 tint_byte(u32 k) { return static_cast<f32>(load<u8>(g_FxWorldTintBytes.addr + k)); }
 
 void begin_flat(Game g) {
   const GeListP list = ge_current_list();
-  GeList_PutWord(g, list, kGeWordBase);
+  GeList_PutWord(g, list, kSurfaceEffectsGeWordBase);
   GeList_PutWord(g, list, 0x0A000000 | ge_lo24(g_GeIdentityWorldList.addr));
   Gfx_CallPresetList(g, g_Gfx.ptr(), 0);
 }
@@ -66,20 +65,20 @@ void draw_strip_quad(Game g, MtxP m, const StripCorner (&quad)[4], const Vec4& t
 }
 
 void strip_draw(Game g, Ptr<FxFlatStripWork> w) {
-  const ObjectP owner = Obj_FromHandle(g, objects(), w->owner);
+  const ObjectP owner = Obj_FromHandle(g, g_ObjectTable.ptr(), w->owner);
   if (!owner) return;
   const GfxStateP gfx = g_Gfx.ptr();
   GuestFrame f(g);
   const MtxP m = f.alloc<Mtx>();
   Mtx_FromPosRot(g, m, owner.at(&GameObject::rot2), owner.at(&GameObject::pos));
   // The view is camera-relative: so is the owner's place.
-  const Vec4 cam = camera_pos();
+  const Vec4 cam = surface_effects_camera_pos();
   m->m[3][0] = owner->pos.x - cam.x;
   m->m[3][1] = owner->pos.y - cam.y;
   m->m[3][2] = owner->pos.z - cam.z;
   begin_flat(g);
   Gfx_BindTexture(g, gfx, static_cast<s32>(w->texture), 0);
-  Gfx_ApplyMaterial(g, gfx, kMaterial, kDepthMode);
+  Gfx_ApplyMaterial(g, gfx, kSurfaceEffectsMaterial, kSurfaceEffectsDepthMode);
   Gfx_SetTexWrap(g, gfx, kTexRepeat);
 
   const f32 unit = k_FxStripUnit, divisor = k_FxStripDivisor;
@@ -107,7 +106,7 @@ Ptr<FxSurfaceSpotWork> spot_work(ObjectP o) { return Ptr<FxSurfaceSpotWork>(o.ad
 
 void spot_create(Game g, ObjectP o, Ptr<FxSurfaceSpotWork> w) {
   if (*g_FxSpotTexId == 0) *g_FxSpotTexId = static_cast<s16>(Model_GetResByName(g, o, k_FxSpotTexName));
-  w->owner = owner_handle(g, o);
+  w->owner = surface_effects_owner_handle(g, o);
   w->x_offset = Rand_FloatRange(g, k_FxSpotOffsetLow, k_FxSpotOffsetHigh);
   w->z_offset = Rand_FloatRange(g, k_FxSpotOffsetLow, k_FxSpotOffsetHigh);
   w->size = Rand_FloatRange(g, k_FxSpotSizeLow, k_FxSpotSizeHigh);
@@ -115,7 +114,7 @@ void spot_create(Game g, ObjectP o, Ptr<FxSurfaceSpotWork> w) {
 
 void spot_update(Game g, ObjectP o, Ptr<FxSurfaceSpotWork> w) {
   // Without its owner the spot stays where it last was.
-  if (const ObjectP owner = Obj_FromHandle(g, objects(), w->owner)) {
+  if (const ObjectP owner = Obj_FromHandle(g, g_ObjectTable.ptr(), w->owner)) {
     o->pos.x = owner->pos.x + w->x_offset;
     o->pos.z = owner->pos.z + w->z_offset;
     o->pos.y = k_FxSpotHeight;
@@ -131,7 +130,7 @@ void spot_draw(Game g, ObjectP o, Ptr<FxSurfaceSpotWork> w) {
                                       k_FxSpotFadeDistance);
   if (!(fade > 0.0f)) return;
   begin_flat(g);
-  Gfx_ApplyMaterial(g, gfx, kMaterial, kDepthMode);
+  Gfx_ApplyMaterial(g, gfx, kSurfaceEffectsMaterial, kSurfaceEffectsDepthMode);
   Gfx_BindTexture(g, gfx, *g_FxSpotTexId, 0);
 
   const f32 growth = k_FxSpotGrowth, fadeIn = k_FxSpotFadeIn, unit = k_FxSpotUnit;
@@ -168,7 +167,7 @@ GAME_BODY(Fx_FlatStripHandler, void, ObjectP o, u8 msg, u32) {
   const Ptr<FxFlatStripWork> w = strip_work(o);
   switch (msg) {
     case MSG_CREATE:
-      w->owner = owner_handle(g, o);
+      w->owner = surface_effects_owner_handle(g, o);
       w->texture = Model_GetResByName(g, o, k_FxStripTexName);
       return;
     case MSG_UPDATE: {
@@ -177,7 +176,7 @@ GAME_BODY(Fx_FlatStripHandler, void, ObjectP o, u8 msg, u32) {
       if (k_FxStripUnit < w->phase) w->phase = w->phase - k_FxStripUnit;
       return;
     }
-    case kMsgDraw: strip_draw(g, w); return;
+    case kSurfaceEffectsMsgDraw: strip_draw(g, w); return;
     default: return;
   }
 }
@@ -187,7 +186,7 @@ GAME_BODY(Fx_SurfaceSpotHandler, void, ObjectP o, u8 msg, u32) {
   switch (msg) {
     case MSG_CREATE: spot_create(g, o, w); return;
     case MSG_UPDATE: spot_update(g, o, w); return;
-    case kMsgDraw: spot_draw(g, o, w); return;
+    case kSurfaceEffectsMsgDraw: spot_draw(g, o, w); return;
     default: return;
   }
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr u32 kOwnerInactive = 0x800000;
+constexpr u32 kSurfaceTrailOwnerInactive = 0x800000;
 constexpr u16 kLayAge = 500;  // a point is laid once the newest is this old
 constexpr u8 kSpawnEvery = 16;
 constexpr s32 kTiltSpawnClass = 89;
@@ -25,8 +25,9 @@ constexpr u32 kHistory = 4;
 constexpr u8 kDrawPass = 11;
 constexpr s32 kTriangleStrip = 4;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-Ptr<FxSurfaceTrailWork> trail_work(ObjectP o) { return Ptr<FxSurfaceTrailWork>(o.addr() + offsetof(GameObject, work)); }
+Ptr<FxSurfaceTrailWork> surface_trail_trail_work(ObjectP o) {
+  return Ptr<FxSurfaceTrailWork>(o.addr() + offsetof(GameObject, work));
+}
 Ptr<const FxSurfaceTrailType> type_row(Ptr<FxSurfaceTrailWork> w) { return k_FxSurfaceTrailTypes[w->type]; }
 
 // (x, z) moved by an offset forward and sideways in the heading whose sine and cosine are s, c.
@@ -35,11 +36,11 @@ void move_in_heading(f32& x, f32& z, f32 s, f32 c, f32 forward, f32 lateral) {
   z = z + (c * forward - s * lateral);
 }
 
-void create(Game g, ObjectP o, Ptr<FxSurfaceTrailWork> w) {
+void surface_trail_create(Game g, ObjectP o, Ptr<FxSurfaceTrailWork> w) {
   if (*g_FxSurfaceTrailTexId == 0)
     *g_FxSurfaceTrailTexId = static_cast<s16>(Model_GetResByName(g, o, k_FxSurfaceTrailTexName));
   const ObjectP owner = Obj_GetOwner(g, o);
-  w->owner = Obj_ToHandle(g, objects(), owner);
+  w->owner = Obj_ToHandle(g, g_ObjectTable.ptr(), owner);
   // Spawners give it an owner; without one the first update removes it.
   if (owner) {
     w->prev_x = owner->pos.x;
@@ -52,7 +53,7 @@ void create(Game g, ObjectP o, Ptr<FxSurfaceTrailWork> w) {
   if (type_row(w)->outer_forward == 0.0f) Obj_SetState(g, o, OBJ_DYING);
 }
 
-void update(Game g, ObjectP o, Ptr<FxSurfaceTrailWork> w, ObjectP t) {
+void surface_trail_update(Game g, ObjectP o, Ptr<FxSurfaceTrailWork> w, ObjectP t) {
   if (!t) {
     Obj_SetState(g, o, OBJ_DYING);
     return;
@@ -96,7 +97,7 @@ void update(Game g, ObjectP o, Ptr<FxSurfaceTrailWork> w, ObjectP t) {
       Fx_RegisterInRing(g, Obj_SpawnClass(g, kTiltSpawnClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, t, 0));
     }
     w->intensity = std::max(w->intensity - dt * k_FxSurfaceTiltFall, 0.0f);
-    if (o->frame_flags & kOwnerInactive) Obj_SetState(g, o, OBJ_DYING);
+    if (o->frame_flags & kSurfaceTrailOwnerInactive) Obj_SetState(g, o, OBJ_DYING);
   }
   w->prev_x = t->pos.x;
   w->prev_z = t->pos.z;
@@ -110,7 +111,7 @@ u32 shade(f32 f, u32 tint, f32 a) {
   return channel(r) | channel(gr) << 8 | channel(b) << 16 | 0xFF000000u;
 }
 
-void draw(Game g, Ptr<FxSurfaceTrailWork> w, ObjectP t) {
+void surface_trail_draw(Game g, Ptr<FxSurfaceTrailWork> w, ObjectP t) {
   if (!t) return;
   GuestFrame f(g);
   const Vec4P p = f.alloc<Vec4>(), cam = f.alloc<Vec4>();
@@ -181,12 +182,12 @@ GAME_BODY(Fx_TrailSideVector, void, Ptr<f32> out, Ptr<const f32> a, Ptr<const f3
 }
 
 GAME_BODY(Fx_SurfaceTrailHandler, void, ObjectP o, u8 msg, u32) {
-  const ObjectP t = Obj_FromHandle(g, objects(), trail_work(o)->owner);
-  const Ptr<FxSurfaceTrailWork> w = trail_work(o);
+  const ObjectP t = Obj_FromHandle(g, g_ObjectTable.ptr(), surface_trail_trail_work(o)->owner);
+  const Ptr<FxSurfaceTrailWork> w = surface_trail_trail_work(o);
   switch (msg) {
-    case MSG_CREATE: return create(g, o, w);
-    case MSG_UPDATE: return update(g, o, w, t);
-    case kDrawPass: return draw(g, w, t);
+    case MSG_CREATE: return surface_trail_create(g, o, w);
+    case MSG_UPDATE: return surface_trail_update(g, o, w, t);
+    case kDrawPass: return surface_trail_draw(g, w, t);
     default: return;
   }
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr u32 kOwnerInactive = 0x800000;  // owner +140: it no longer feeds the trail
+constexpr u32 kTrailOwnerInactive = 0x800000;  // owner +140: it no longer feeds the trail
 constexpr u32 kTrailObjectFlag = 0x20;
 constexpr u32 kBigOwnerSound = 0x0200000E;
 constexpr u32 kMissileSoundBase = 0x3000007C;  // plus the view mode
@@ -73,12 +73,11 @@ TrailRoutine trail_routine(Game g, u32 msg) {
   recomp_trap_unknown_indirect(g.ctx, g_ram, g.self, word);
 }
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-Ptr<FxTrailWork> trail_work(ObjectP o) { return Ptr<FxTrailWork>(o.addr() + offsetof(GameObject, work)); }
+Ptr<FxTrailWork> trail_trail_work(ObjectP o) { return Ptr<FxTrailWork>(o.addr() + offsetof(GameObject, work)); }
 Ptr<FxTrailPoint> ring_slot(Ptr<FxTrailWork> w, u32 index) {
   return Ptr<FxTrailPoint>(w->ring + sizeof(FxTrailPoint) * (index % kTrailRingPoints));
 }
-bool owner_feeds(ObjectP owner) { return owner && (owner->frame_flags & kOwnerInactive) == 0; }
+bool owner_feeds(ObjectP owner) { return owner && (owner->frame_flags & kTrailOwnerInactive) == 0; }
 
 // The owner's model size: the f32 at +28 of its model's data (0 for a model index past the table).
 f32 owner_model_size(GfxStateP gfx, ObjectP owner) {
@@ -99,7 +98,7 @@ void setup_a(Game g, ObjectP o, Ptr<FxTrailWork> w, ObjectP owner) {
   const ObjectP child = Obj_SpawnClass(g, kLibraryEffectClass, kChildEffect, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   if (child) {
     Model_SetParamB(g, child, w->width * k_FxTrailChildScale);
-    w->child = Obj_ToHandle(g, objects(), child);
+    w->child = Obj_ToHandle(g, g_ObjectTable.ptr(), child);
   }
   if (w->style != 5) return;
   *g_FxTrailSoundCount = static_cast<s8>(*g_FxTrailSoundCount + 1);
@@ -142,9 +141,9 @@ void follow_engines(Game g, Ptr<FxTrailWork> w, ObjectP owner) {
   }
 }
 
-void update(Game g, ObjectP o, Ptr<FxTrailWork> w) {
-  const ObjectP child = Obj_FromHandle(g, objects(), w->child);
-  const ObjectP owner = Obj_FromHandle(g, objects(), w->owner);
+void trail_update(Game g, ObjectP o, Ptr<FxTrailWork> w) {
+  const ObjectP child = Obj_FromHandle(g, g_ObjectTable.ptr(), w->child);
+  const ObjectP owner = Obj_FromHandle(g, g_ObjectTable.ptr(), w->owner);
   w->countdown = static_cast<s8>(w->countdown - 1);
   w->age = w->age + 1;
   if (owner_feeds(owner)) {
@@ -165,7 +164,7 @@ void update(Game g, ObjectP o, Ptr<FxTrailWork> w) {
     Snd_SetSePosition(g, g_SoundManager.ptr(), w->sound, o.at(&GameObject::pos), g_FxZeroVec.ptr(), g_FxZeroVec.ptr());
 }
 
-void create(Game g, ObjectP o, Ptr<FxTrailWork> w, ObjectP owner) {
+void trail_create(Game g, ObjectP o, Ptr<FxTrailWork> w, ObjectP owner) {
   Obj_SetSubtype(g, o, 0);
   Obj_SetFlags(g, o, kTrailObjectFlag);
   Obj_SetModelKind(g, o, 0);
@@ -181,17 +180,17 @@ void create(Game g, ObjectP o, Ptr<FxTrailWork> w, ObjectP owner) {
   if (o->user_word != 0) w->style = static_cast<u8>(o->user_word);
   if (owner) {
     o->pos = owner->pos;
-    w->owner = Obj_ToHandle(g, objects(), owner);
+    w->owner = Obj_ToHandle(g, g_ObjectTable.ptr(), owner);
     if (w->ring) *ring_slot(w, 0) = FxTrailPoint{o->pos.x, o->pos.y, o->pos.z};
   }
   if (w->style < kStyles) set_up_style(g, o, w, owner);
-  update(g, o, w);
+  trail_update(g, o, w);
 }
 
 // Moves the newest point onto the owner, or onto the style's locator of the owner's model.
-void attach(Game g, ObjectP o, Ptr<FxTrailWork> w) {
-  const ObjectP child = Obj_FromHandle(g, objects(), w->child);
-  const ObjectP owner = Obj_FromHandle(g, objects(), w->owner);
+void trail_attach(Game g, ObjectP o, Ptr<FxTrailWork> w) {
+  const ObjectP child = Obj_FromHandle(g, g_ObjectTable.ptr(), w->child);
+  const ObjectP owner = Obj_FromHandle(g, g_ObjectTable.ptr(), w->owner);
   if (!owner_feeds(owner)) return;
   Vec4 point = owner->pos;
   if (static_cast<u16>(w->model_index) != owner->base_model_slot) {
@@ -216,14 +215,14 @@ void attach(Game g, ObjectP o, Ptr<FxTrailWork> w) {
   o->pos = Vec4{point.x, point.y, point.z, 0.0f};
 }
 
-void destroy(Game g, Ptr<FxTrailWork> w) {
+void trail_destroy(Game g, Ptr<FxTrailWork> w) {
   if (w->store) Obj_DestroyPassive(g, ObjectP(w->store));
-  const ObjectP child = Obj_FromHandle(g, objects(), w->child);
+  const ObjectP child = Obj_FromHandle(g, g_ObjectTable.ptr(), w->child);
   if (child) Obj_SetState(g, child, OBJ_DYING);
   if (w->sound >= 0) Snd_StopSe(g, g_SoundManager.ptr(), w->sound);
 }
 
-void draw(Game g, ObjectP o, Ptr<FxTrailWork> w) {
+void trail_draw(Game g, ObjectP o, Ptr<FxTrailWork> w) {
   if (w->style == 5) return;
   if (Scene_IsActive(g)) {
     GuestFrame f(g);
@@ -267,13 +266,13 @@ void tint_from_environment(u32 env) {
 GAME_BODY(Fx_TrailHandler, void, ObjectP o, u8 msg, u32) {
   const ObjectP owner = Obj_GetOwner(g, o);
   if (msg > 12) return;
-  const Ptr<FxTrailWork> w = trail_work(o);
+  const Ptr<FxTrailWork> w = trail_trail_work(o);
   switch (trail_routine(g, msg)) {
-    case kCreate: return create(g, o, w, owner);
-    case kUpdate: return update(g, o, w);
-    case kDestroy: return destroy(g, w);
-    case kAttach: return attach(g, o, w);
-    case kDraw: return draw(g, o, w);
+    case kCreate: return trail_create(g, o, w, owner);
+    case kUpdate: return trail_update(g, o, w);
+    case kDestroy: return trail_destroy(g, w);
+    case kAttach: return trail_attach(g, o, w);
+    case kDraw: return trail_draw(g, o, w);
     case kNothing: return;
   }
 }

@@ -32,15 +32,15 @@ constexpr f32 kFrameZScale = 0.0499877929688f;
 bool engine_style(u32 s) { return s == 1 || s == 2; }
 
 GeListP list() { return ge_current_list(); }
-void put(Game g, u32 word) { ge_copy<GeOp::PutWord, kGeTrail>(g, list(), word); }
-void put_f24(Game g, u32 cmd, f32 v) { put(g, cmd << 24 | ge_float24(v)); }
+void trail_draw_put(Game g, u32 word) { ge_copy<GeOp::PutWord, kGeTrail>(g, list(), word); }
+void put_f24(Game g, u32 cmd, f32 v) { trail_draw_put(g, cmd << 24 | ge_float24(v)); }
 
 // The unit vector; a zero vector stays zero.
 Vec4 unit(const Vec4& v) {
   const f32 n = vec::length3(v);
   return n > 0.0f ? vec::scale(v, 1.0f / n) : Vec4{};
 }
-Vec4& row(MtxP m, u32 r) { return reinterpret_cast<Vec4&>(m->m[r][0]); }
+Vec4& trail_draw_row(MtxP m, u32 r) { return reinterpret_cast<Vec4&>(m->m[r][0]); }
 
 // What the drawing keeps per drawn point besides its frame.
 struct DrawnPoint {
@@ -79,13 +79,13 @@ GAME_BODY(Fx_TrailDraw, void, ObjectP, u32 work) {
       const FxTrailPoint p =
           *Ptr<FxTrailPoint>(w->ring + sizeof(FxTrailPoint) * ((first + static_cast<u32>(i)) % kTrailRingPoints));
       const MtxP fr = frames + static_cast<s32>(q);
-      Vec4& r3 = row(fr, 3);
+      Vec4& r3 = trail_draw_row(fr, 3);
       r3 = Vec4{p.x - cam.x, p.y - cam.y, p.z - cam.z, unit_value};
       pts[q].distance = vec::length4(r3);
       if (q > 0) {
         Vec4_Lerp(g, mid, Vec4P(fr.addr() + 48), Vec4P(fr.addr() - sizeof(Mtx) + 48), k_FxTrailMidFactor);
         const Vec4 m = *mid;
-        const Vec4 r = row(fr, 3);
+        const Vec4 r = trail_draw_row(fr, 3);
         const Vec4 d{m.x - r.x, m.y - r.y, m.z - r.z, m.w - r.w};
         pts[q].visibility = View_FadeByDistance(g, g_ViewState.ptr(), mid, vec::length4(d) + k_FxTrailRadiusAdd);
       }
@@ -94,7 +94,7 @@ GAME_BODY(Fx_TrailDraw, void, ObjectP, u32 work) {
       if (!engine) {
         const u32 j = (first + w->phase + static_cast<u32>(i)) % 6;
         const f32 move = v * k_FxTrailJitter;
-        Vec4& t = row(fr, 3);
+        Vec4& t = trail_draw_row(fr, 3);
         switch (jump_block(g, k_FxTrailJitterCases, j, 6)) {
           case 0: t.x = t.x + move; break;
           case 1: t.x = t.x - move; break;
@@ -116,23 +116,23 @@ GAME_BODY(Fx_TrailDraw, void, ObjectP, u32 work) {
   const Vec4 eye = g_ViewState->eye;
   for (u32 s = 0; s + 1 < count; ++s) {
     const MtxP fr = frames + static_cast<s32>(s);
-    const Vec4 p0 = row(fr, 3), p1 = row(frames + static_cast<s32>(s + 1), 3);
+    const Vec4 p0 = trail_draw_row(fr, 3), p1 = trail_draw_row(frames + static_cast<s32>(s + 1), 3);
     const Vec4 d = vec::sub3(p1, p0);
     const Vec4 e = vec::sub3(p0, eye);
     pts[s].length = vec::length3(d);
     const Vec4 x = unit(vec::cross(d, e));
     const Vec4 y = unit(vec::cross(d, x));
     const Vec4 z = vec::scale(unit(d), kFrameZScale * pts[s].length);
-    row(fr, 0) = vec::scale(x, pts[s].width);
-    row(fr, 1) = y;
-    row(fr, 2) = z;
+    trail_draw_row(fr, 0) = vec::scale(x, pts[s].width);
+    trail_draw_row(fr, 1) = y;
+    trail_draw_row(fr, 2) = z;
   }
   for (u32 r = 0; r < 3; ++r)
-    row(frames + static_cast<s32>(count - 1), r) = row(frames + static_cast<s32>(count - 2), r);
+    trail_draw_row(frames + static_cast<s32>(count - 1), r) = trail_draw_row(frames + static_cast<s32>(count - 2), r);
   pts[count - 1].length = 0.0f;
 
-  put(g, kWordBase08);
-  put(g, kWordCallStatic);
+  trail_draw_put(g, kWordBase08);
+  trail_draw_put(g, kWordCallStatic);
   Gfx_SetTexWrap(g, g_Gfx.ptr(), 0);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 7);
 
@@ -159,8 +159,8 @@ GAME_BODY(Fx_TrailDraw, void, ObjectP, u32 work) {
   ge_copy<GeOp::TexMode, kGeTrail>(g, list(), 5, 0, 0, 1);
   ge_copy<GeOp::ClutLoad, kGeTrail>(g, list(), 32, *palette);
   ge_copy<GeOp::TexImage, kGeTrail>(g, list(), 0, 32, 32, 32, *body);
-  put(g, kWordBase08);
-  put(g, 0x12000000 | (engine ? kStripPlainVertexType : kStripVertexType));
+  trail_draw_put(g, kWordBase08);
+  trail_draw_put(g, 0x12000000 | (engine ? kStripPlainVertexType : kStripVertexType));
 
   for (u32 s = 0; s + 1 < count; ++s) {
     if (s == 0) {
@@ -186,8 +186,8 @@ GAME_BODY(Fx_TrailDraw, void, ObjectP, u32 work) {
   if (style == 0) {
     ge_copy<GeOp::SetColor, kGeTrail>(g, list(), Color_PackRgba(g, g_FxWorldTint.ptr()));
     Gfx_BindTexture(g, g_Gfx.ptr(), *g_FxTrailTexIds[0], 0);
-    put(g, kWordBase08);
-    put(g, 0x12000000 | kPuffVertexType);
+    trail_draw_put(g, kWordBase08);
+    trail_draw_put(g, 0x12000000 | kPuffVertexType);
     for (u32 s = 0; s + 1 < count; ++s) {
       if (!(pts[s].distance < k_FxTrailPuffNear || pts[s + 1].distance < k_FxTrailPuffNear)) continue;
       const f32 alpha = std::min(static_cast<f32>(pts[s].level) / k_FxTrailPuffLevelDivisor, unit_value);
@@ -197,8 +197,8 @@ GAME_BODY(Fx_TrailDraw, void, ObjectP, u32 work) {
     }
     ge_copy<GeOp::SetColor, kGeTrail>(g, list(), load<u32>(kDefaultColour));
   }
-  put(g, kWordBase08);
-  put(g, kWordCallStatic);
+  trail_draw_put(g, kWordBase08);
+  trail_draw_put(g, kWordCallStatic);
 }
 
 GAME_BODY(Fx_TrailDrawSegment, void, MtxP a, MtxP b, f32 distance, f32, s32 level, s32 style) {
@@ -220,13 +220,13 @@ GAME_BODY(Fx_TrailDrawSegment, void, MtxP a, MtxP b, f32 distance, f32, s32 leve
   } else {
     rows = g_FxTrailMeshCoarse.addr + sizeof(FxStripVertex) * 4 * r, prim = kMeshPrimCoarse;
   }
-  put(g, 0x01000000 | (rows & 0xFFFFFF));
-  put(g, prim);
+  trail_draw_put(g, 0x01000000 | (rows & 0xFFFFFF));
+  trail_draw_put(g, prim);
 }
 
 GAME_BODY(Fx_TrailDrawPuffs, void, MtxP a, MtxP b, f32 distance_a, f32 distance_b, f32 alpha) {
   GuestFrame f(g);
-  const Vec4 d = vec::sub3(row(b, 3), row(a, 3));
+  const Vec4 d = vec::sub3(trail_draw_row(b, 3), trail_draw_row(a, 3));
   const s32 count = alx_trunc_w_s(vec::length3(d) / k_FxTrailPuffSpacing);
   if (count <= 0) return;
   const Vec4P dir = f.alloc<Vec4>();
@@ -241,7 +241,7 @@ GAME_BODY(Fx_TrailDrawPuffs, void, MtxP a, MtxP b, f32 distance_a, f32 distance_
   f32 u = 0.0f;
   const f32 u_step = k_FxTrailPuffUnit / static_cast<f32>(count);
   // The world matrix's rotation: the camera's, so the quads face the viewer.
-  put(g, 0x3A000000);
+  trail_draw_put(g, 0x3A000000);
   const Mtx rot = g_ViewState->cameraFacing;
   for (u32 r = 0; r < 3; ++r)
     for (u32 k = 0; k < 3; ++k) put_f24(g, 0x3B, rot.m[r][k]);
@@ -257,13 +257,13 @@ GAME_BODY(Fx_TrailDrawPuffs, void, MtxP a, MtxP b, f32 distance_a, f32 distance_
       Mtx_TransformPoint(g, p1, local, bone_b);
       const Vec4 q0 = *p0, q1 = *p1;
       const Vec4 p{q0.x + (q1.x - q0.x) * u, q0.y + (q1.y - q0.y) * u, q0.z + (q1.z - q0.z) * u, 0.0f};
-      put(g, 0x3A000009);
+      trail_draw_put(g, 0x3A000009);
       put_f24(g, 0x3B, p.x);
       put_f24(g, 0x3B, p.y);
       put_f24(g, 0x3B, p.z);
-      put(g, 0x58000000 | fx_to_unsigned(al * k_FxTrailPuffAlphaScale, k_FxTrailDraw2p31));
-      put(g, 0x01000000 | ((k_FxPuffQuads.addr + 80 * (static_cast<u32>(k) & 3)) & 0xFFFFFF));
-      put(g, kPuffPrim);
+      trail_draw_put(g, 0x58000000 | fx_to_unsigned(al * k_FxTrailPuffAlphaScale, k_FxTrailDraw2p31));
+      trail_draw_put(g, 0x01000000 | ((k_FxPuffQuads.addr + 80 * (static_cast<u32>(k) & 3)) & 0xFFFFFF));
+      trail_draw_put(g, kPuffPrim);
     }
     u = u + u_step;
     dist = dist + step;

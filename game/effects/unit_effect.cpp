@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr u32 kLoopSound = 0x0200000F;   // bank 72, entry 15, looping
-constexpr u32 kFinalSound = 0x02004009;  // bank 72, entry 9, on the listener sphere
-constexpr s32 kFinalSoundDelay = 10;     // sound ticks
+constexpr u32 kUnitEffectLoopSound = 0x0200000F;  // bank 72, entry 15, looping
+constexpr u32 kFinalSound = 0x02004009;           // bank 72, entry 9, on the listener sphere
+constexpr s32 kFinalSoundDelay = 10;              // sound ticks
 constexpr s32 kFinalClassLevel = 91;
 constexpr s32 kFinalClassTilted = 79;
 constexpr s8 kMissionTiltedK = 29;
@@ -27,10 +27,9 @@ constexpr u16 kFinalEffect = 72;
 constexpr u16 kFinalEffectInScene = 102;
 constexpr s32 kFadeLevels = 4;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
 Ptr<FxUnitEffectWork> unit_work(ObjectP o) { return Ptr<FxUnitEffectWork>(o.addr() + offsetof(GameObject, work)); }
 Ptr<FxColourFadeWork> fade_work(ObjectP o) { return Ptr<FxColourFadeWork>(o.addr() + offsetof(GameObject, work)); }
-u32 owner_handle(Game g, ObjectP o) { return Obj_ToHandle(g, objects(), Obj_GetOwner(g, o)); }
+u32 unit_effect_owner_handle(Game g, ObjectP o) { return Obj_ToHandle(g, g_ObjectTable.ptr(), Obj_GetOwner(g, o)); }
 
 bool in_marked_scene(Game g) {
   if (!Scene_IsActive(g)) return false;
@@ -79,18 +78,18 @@ GAME_BODY(Fx_UnitTimedEffectHandler, void, ObjectP o, u8 msg, u32) {
   const Ptr<FxUnitEffectWork> w = unit_work(o);
   if (msg == MSG_CREATE) {
     w->growth = 0.0f;
-    w->owner = owner_handle(g, o);
+    w->owner = unit_effect_owner_handle(g, o);
     GuestFrame f(g);
     const Vec4P p = f.alloc<Vec4>();
     *p = Obj_GetOwner(g, o)->pos;
     const Vec4P zero = f.alloc<Vec4>();
     *zero = Vec4{};
-    Sfx_Trigger(g, g_SoundManager.ptr(), kLoopSound, p, zero.addr(), zero.addr());
+    Sfx_Trigger(g, g_SoundManager.ptr(), kUnitEffectLoopSound, p, zero.addr(), zero.addr());
     return;
   }
   if (msg != MSG_UPDATE) return;
   const f32 dt = *g_ft_deltaRounded;
-  const ObjectP t = Obj_FromHandle(g, objects(), w->owner);
+  const ObjectP t = Obj_FromHandle(g, g_ObjectTable.ptr(), w->owner);
   s32 variant = 0;
   s32 final_class = kFinalClassLevel;
   f32 k1 = k_FxUnitGrowth;
@@ -121,10 +120,10 @@ GAME_BODY(Fx_LibraryColourFadeHandler, void, ObjectP o, u8 msg, u32) {
   switch (msg) {
     case MSG_CREATE:
       w->progress = 0.0f;
-      w->owner = owner_handle(g, o);
+      w->owner = unit_effect_owner_handle(g, o);
       return;
     case MSG_UPDATE:
-      if (Obj_FromHandle(g, objects(), w->owner)) {
+      if (Obj_FromHandle(g, g_ObjectTable.ptr(), w->owner)) {
         // Only levels 0..3 have a duration; others take the nearest.
         const s32 level = std::clamp<s32>(Config_GetByte329(g, g_Config.ptr()), 0, kFadeLevels - 1);
         const f32 e = w->progress + *g_ft_delta_60HzTicks / (*k_FxFadeDurations[level] * k_FxFadeDurationScale);

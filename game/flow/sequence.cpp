@@ -49,19 +49,19 @@ constexpr u8 kSeqStateDrawMsg = MSG_DRAW10 + 14;
 constexpr u8 kSeqOverlayDrawMsg = MSG_DRAW26;
 constexpr u8 kSeqLastMsg = MSG_DRAW26;
 
-constexpr s32 kPhaseUpdate = 0;
+constexpr s32 kSequencePhaseUpdate = 0;
 constexpr s32 kPhaseDraw = 1;
 
 // The states the handlers below set.
 constexpr s32 kStateStart = 0;
 constexpr s32 kStateBootLoad = 1;
-constexpr s32 kStateLoadMission = 3;
+constexpr s32 kSequenceStateLoadMission = 3;
 constexpr s32 kStateLeaveMission = 5;
 constexpr s32 kStateEndFade = 6;
 constexpr s32 kStateEndWait = 7;
 constexpr s32 kStateEnterFrontEndB = 11;
 constexpr s32 kStateEnterFrontEndA = 15;
-constexpr s32 kStateFrontEnd = 16;
+constexpr s32 kSequenceStateFrontEnd = 16;
 constexpr s32 kStateLeaveFrontEnd = 17;
 constexpr s32 kStatesWithSoundSources = 3;  // positional sound runs in the states above this
 
@@ -71,13 +71,13 @@ constexpr u32 kGoEndPath = 1;
 constexpr u32 kGoFrontEnd = 2;
 
 constexpr s32 kResultCountdown = 3;
-constexpr s32 kMusicStopFrames = 300;
+constexpr s32 kSequenceMusicStopFrames = 300;
 constexpr s32 kFrontEndLevel = 2;  // the registry level the front end pushes
 constexpr s32 kMenuLevel = 1;      // and the one the leave states return to
 constexpr u8 kOverlayMode = 2;
-constexpr u8 kFadeCover = 1;  // the fader's modes: cover the picture, uncover it
-constexpr u8 kFadeUncover = 2;
-constexpr u8 kScreenList = 1;  // the list of the screen and mission objects
+constexpr u8 kSequenceFadeCover = 1;  // the fader's modes: cover the picture, uncover it
+constexpr u8 kSequenceFadeUncover = 2;
+constexpr u8 kSequenceScreenList = 1;  // the list of the screen and mission objects
 constexpr s32 kSoundStopAll = 1;
 // The static construction's arguments: construct, destroy, and the one priority acted on.
 constexpr s32 kSeqStaticInitialise = 1;
@@ -99,7 +99,7 @@ constexpr s32 kCopySize = 512;
 constexpr s32 kDimMaterial = 1;
 constexpr s32 kDimDepthMode = 6;
 
-void set_state(s32 state) { *g_SeqState = state; }
+void sequence_set_state(s32 state) { *g_SeqState = state; }
 
 // The state handler at the current index, read at the call; an index outside the table calls
 // nothing (the table has no more entries).
@@ -123,24 +123,24 @@ void leave_update(Game g, bool mission) {
     } else {
       FrontEnd_End(g, g_Nav.addr);
     }
-    Bgm_Stop(g, kMusicStopFrames);
-    Obj_KillList(g, kScreenList);
+    Bgm_Stop(g, kSequenceMusicStopFrames);
+    Obj_KillList(g, kSequenceScreenList);
     if (mission) Config_SetFlag336(g, g_Config.ptr(), 0);
-    Fade_Start(g, g_Fader.ptr(), kFadeCover, kSeqLeaveFadeTicks);
+    Fade_Start(g, g_Fader.ptr(), kSequenceFadeCover, kSeqLeaveFadeTicks);
     return;
   }
   if (Fade_IsRunning(g, g_Fader.ptr())) return;
   switch (request >> 28) {
-    case kGoEndPath: set_state(kStateEndFade); break;
-    case kGoLoadMission: set_state(kStateLoadMission); break;
+    case kGoEndPath: sequence_set_state(kStateEndFade); break;
+    case kGoLoadMission: sequence_set_state(kSequenceStateLoadMission); break;
     case kGoFrontEnd:
       CDI_RestoreLevel(g, g_CDI_Registry.ptr(), kMenuLevel);
-      Fade_Start(g, g_Fader.ptr(), kFadeUncover, kSeqLeaveFadeTicks);
+      Fade_Start(g, g_Fader.ptr(), kSequenceFadeUncover, kSeqLeaveFadeTicks);
       Menu_OverlaySetMode(g, kOverlayMode);
       if (mission) {
-        set_state(kStateEnterFrontEndB);
+        sequence_set_state(kStateEnterFrontEndB);
       } else {
-        set_state(*g_SeqFrontEndEntryFlag != 0 ? kStateEnterFrontEndA : kStateEnterFrontEndB);
+        sequence_set_state(*g_SeqFrontEndEntryFlag != 0 ? kStateEnterFrontEndA : kStateEnterFrontEndB);
       }
       break;
     default:  // no destination: the state stays, counting frames
@@ -177,7 +177,7 @@ void leave_mission_draw(Game g) {
 void count_down_to(Ptr<s32> countdown, s32 leave_state) {
   if (*countdown == 0) return;
   if (*countdown == 1) {
-    set_state(leave_state);
+    sequence_set_state(leave_state);
     *g_SeqRequest = kSeqToFrontEnd;
   }
   *countdown = *countdown - 1;
@@ -186,11 +186,11 @@ void count_down_to(Ptr<s32> countdown, s32 leave_state) {
 void idle_state(Game, s32) {}
 
 void enter_front_end(Game g, s32 phase) {
-  if (phase != kPhaseUpdate) return;
+  if (phase != kSequencePhaseUpdate) return;
   Config_InitFromSystem(g, g_Config.ptr());
   Nav_Init(g, g_Nav.addr);
   CDI_SaveLevel(g, g_CDI_Registry.ptr(), kFrontEndLevel);
-  set_state(kStateFrontEnd);
+  sequence_set_state(kSequenceStateFrontEnd);
 }
 
 }  // namespace
@@ -199,12 +199,12 @@ GAME_BODY(Seq_Handler, s32, ObjectP object, u8 msg, u32 arg) {
   if (msg > kSeqLastMsg) return 0;
   switch (msg) {
     case MSG_CREATE:
-      set_state(kStateStart);
+      sequence_set_state(kStateStart);
       Fade_Init(g, g_Fader.ptr(), 0);
       break;
     case MSG_UPDATE:
       if (*g_SeqState > kStatesWithSoundSources) SndSrc_Update(g);
-      run_state(g, kPhaseUpdate);
+      run_state(g, kSequencePhaseUpdate);
       Fade_Update(g, g_Fader.ptr(), *g_ft_delta_60HzTicks);
       break;
     case kSeqStateDrawMsg:
@@ -223,8 +223,8 @@ GAME_BODY(Seq_Handler, s32, ObjectP object, u8 msg, u32 arg) {
 GAME_BODY_AT_WORD(Seq_Handler, g_ObjClassTable[3].at(&ObjClassRecord::handler).addr());
 
 GAME_BODY(Seq_StartState, void, s32 phase) {
-  if (phase != kPhaseUpdate) return;
-  set_state(kStateBootLoad);
+  if (phase != kSequencePhaseUpdate) return;
+  sequence_set_state(kStateBootLoad);
   *g_SeqRequest = 0;
   *g_DebugSceneRecord[0] = 0;
   *g_DebugSceneRecord[1] = 0;
@@ -241,7 +241,7 @@ GAME_BODY(Seq_MissionRunState, void, s32 phase) {
 }
 
 GAME_BODY(Seq_LeaveMissionState, void, s32 phase) {
-  if (phase == kPhaseUpdate) {
+  if (phase == kSequencePhaseUpdate) {
     leave_update(g, true);
   } else {
     leave_mission_draw(g);
@@ -249,22 +249,22 @@ GAME_BODY(Seq_LeaveMissionState, void, s32 phase) {
 }
 
 GAME_BODY(Seq_LeaveFrontEndState, void, s32 phase) {
-  if (phase == kPhaseUpdate) leave_update(g, false);
+  if (phase == kSequencePhaseUpdate) leave_update(g, false);
 }
 
 GAME_BODY(Seq_EndFadeState, void, s32 phase) {
-  if (phase != kPhaseUpdate) return;
-  Fade_Start(g, g_Fader.ptr(), kFadeUncover, kSeqEndFadeTicks);
-  set_state(kStateEndWait);
+  if (phase != kSequencePhaseUpdate) return;
+  Fade_Start(g, g_Fader.ptr(), kSequenceFadeUncover, kSeqEndFadeTicks);
+  sequence_set_state(kStateEndWait);
 }
 
 // CIRCLE or START, pressed while the input takes them, leaves for the front end.
 GAME_BODY(Seq_EndWaitState, void, s32 phase) {
-  if (phase != kPhaseUpdate) return;
+  if (phase != kSequencePhaseUpdate) return;
   const PadRecordP pad = Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP{});
   const u32 taken = Input_GetMask(g, g_Input.ptr()) & pad->pressed;
   if ((taken & PAD_CIRCLE) != 0 || (taken & PAD_START) != 0) {
-    set_state(kStateLeaveMission);
+    sequence_set_state(kStateLeaveMission);
     *g_SeqRequest = kSeqToFrontEnd;
   }
 }
@@ -273,17 +273,17 @@ GAME_BODY_AS(Seq_EnterFrontEndB, enter_front_end);
 GAME_BODY_AS(Seq_EnterFrontEndA, enter_front_end);
 
 GAME_BODY(Seq_FrontEndState, void, s32 phase) {
-  if (phase != kPhaseUpdate) return;
+  if (phase != kSequencePhaseUpdate) return;
   FrontEnd_Session(g, g_Nav.addr);
   count_down_to(g_SeqFrontEndExitCountdown.ptr(), kStateLeaveFrontEnd);
 }
 
 // Back to state 0, which boots the game again.
 GAME_BODY(Seq_ResetState, void, s32 phase) {
-  if (phase != kPhaseUpdate) return;
+  if (phase != kSequencePhaseUpdate) return;
   Snd_StopAll(g, g_SoundManager.ptr(), kSoundStopAll);
   Load_ReleaseSoundBanks(g);
-  set_state(kStateStart);
+  sequence_set_state(kStateStart);
 }
 
 GAME_BODY_AS(Seq_IdleState, idle_state);

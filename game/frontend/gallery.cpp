@@ -34,7 +34,7 @@ PROVISIONAL_VALUE(g_GalleryStateTable,
 
 namespace {
 
-constexpr u8 kLastMessage = 32;
+constexpr u8 kGalleryLastMessage = 32;
 constexpr u32 kWindowKeep = 0x80000000, kWindowTrackOn = 0x2000000, kWindowTrackOff = 0x1000000;
 constexpr u32 kItemGreyed = 4;
 constexpr u32 kUnlockRootEntry2 = 0x80000000, kUnlockRootEntry4 = 0x40000000;
@@ -298,7 +298,7 @@ GAME_BODY(Gallery_StateWaitBack, void, ObjectP) {
 GAME_BODY(Gallery_StateBack, void, ObjectP) { Nav_Request(g, g_Nav.addr, kScreenModeSelect, NavRequestP{}); }
 
 GAME_BODY(Gallery_Handler, void, ObjectP o, u8 msg, u32 arg) {
-  if (msg > kLastMessage) return;
+  if (msg > kGalleryLastMessage) return;
   const MusicSelectWorkP w = work();
   switch (msg) {
     case MSG_CREATE:

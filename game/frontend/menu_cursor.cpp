@@ -9,16 +9,16 @@ namespace {
 // The table's bytes; an index outside it would reach the configuration fields that follow.
 constexpr s32 kRememberedCursors = 256;
 constexpr u8 kNothingRemembered = 0xFF;
-bool in_table(s32 index) { return index >= 0 && index < kRememberedCursors; }
+bool menu_cursor_in_table(s32 index) { return index >= 0 && index < kRememberedCursors; }
 }  // namespace
 
 GAME_BODY(Menu_GetCursor, s32, ConfigP table, s32 index) {
-  if (!in_table(index)) return kNothingRemembered;
+  if (!menu_cursor_in_table(index)) return kNothingRemembered;
   return load<u8>(table.addr() + static_cast<u32>(index));
 }
 
 GAME_BODY(Menu_SetCursor, void, ConfigP table, s32 index, u8 value) {
-  if (!in_table(index)) return;
+  if (!menu_cursor_in_table(index)) return;
   store<u8>(table.addr() + static_cast<u32>(index), value);
 }
 

@@ -29,12 +29,12 @@ PROVISIONAL_VALUE(k_ModeItemLayout, std::array<ModeItemLayout, kModeItemLayouts>
 
 namespace {
 
-constexpr u32 kVtypeSpriteWord = 0x12800102;  // through mode, 16-bit positions and uv
-constexpr u32 kVtypeColourWord = 0x1280011E;  // the same with a 32-bit colour
+constexpr u32 kTitleKitVtypeSpriteWord = 0x12800102;  // through mode, 16-bit positions and uv
+constexpr u32 kTitleKitVtypeColourWord = 0x1280011E;  // the same with a 32-bit colour
 constexpr u32 kGeBase = 0x10000000;
 constexpr u32 kPrimFanOf4 = 0x04050004;
 constexpr u32 kTitleShadow = 0x7F400505, kTitleInk = 0xFF120800, kTitleInkFaint = 0x10120800;
-constexpr s32 kAllPictures = -1;
+constexpr s32 kTitleKitAllPictures = -1;
 constexpr s16 kShadowOffset = 2;
 
 // The items' colours: A, B, C, D.
@@ -46,19 +46,19 @@ constexpr s8 kPassGlow = 1, kPassShadow = 2;
 u32 scaled(Game g, u32 colour, f32 f) { return Color_Scale(g, colour, f); }
 
 // Stores the colour as the frame's current 2-D colour and sets it on the list.
-void set_colour(Game g, u32 colour) {
+void title_kit_set_colour(Game g, u32 colour) {
   *g_FrameBaseColor = colour;
   GeList_SetColor(g, ge_current_list(), colour);
 }
 
-s32 trunc_f(f32 x) { return alx_trunc_w_s(x); }
+s32 title_kit_trunc_f(f32 x) { return alx_trunc_w_s(x); }
 
 // Channel by channel: a + trunc(d · weight), d the signed 16-bit difference, kept to 8 bits.
 u32 blend(u32 a, u32 b, f32 weight) {
   u32 out = 0;
   for (s32 c = 0; c < 4; ++c) {
     const s16 d = static_cast<s16>(colour_byte(b, c) - colour_byte(a, c));
-    const u32 v = static_cast<u32>(colour_byte(a, c) + trunc_f(static_cast<f32>(d) * weight)) & 0xFFu;
+    const u32 v = static_cast<u32>(colour_byte(a, c) + title_kit_trunc_f(static_cast<f32>(d) * weight)) & 0xFFu;
     out |= v << (8 * c);
   }
   return out;
@@ -87,23 +87,23 @@ GAME_BODY(Title_DrawFadedLines, void, f32 alpha) {
   Gfx_BindTexture(g, g_Gfx.ptr(), *g_TitleSheetTexture, 0);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 3, 6);
   // The shadow, two pixels to the right.
-  set_colour(g, scaled(g, kTitleShadow, alpha));
+  title_kit_set_colour(g, scaled(g, kTitleShadow, alpha));
   Text_LoadPalette(g);
   const auto shadow = [&](s32 entry) {
-    Text_SpriteDraw(g, sheet, entry, kShadowOffset, 0, kAllPictures, k.sheet_scale, 0);
+    Text_SpriteDraw(g, sheet, entry, kShadowOffset, 0, kTitleKitAllPictures, k.sheet_scale, 0);
   };
   shadow(1);
   if (blink_shown) shadow(3);
   shadow(2);
   // The steady and the blinking line.
-  GeList_PutWord(g, ge_current_list(), kVtypeSpriteWord);
+  GeList_PutWord(g, ge_current_list(), kTitleKitVtypeSpriteWord);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 6);
-  set_colour(g, scaled(g, kTitleInk, alpha));
+  title_kit_set_colour(g, scaled(g, kTitleInk, alpha));
   Text_LoadPalette(g);
-  Text_SpriteDrawDefault(g, sheet, 1, kAllPictures);
-  if (blink_shown) Text_SpriteDrawDefault(g, sheet, 3, kAllPictures);
+  Text_SpriteDrawDefault(g, sheet, 1, kTitleKitAllPictures);
+  if (blink_shown) Text_SpriteDrawDefault(g, sheet, 3, kTitleKitAllPictures);
   // The swept line.
-  GeList_PutWord(g, ge_current_list(), kVtypeColourWord);
+  GeList_PutWord(g, ge_current_list(), kTitleKitVtypeColourWord);
   Text_SpriteDrawEx(g, sheet, 2, scaled(g, kTitleInk, alpha), scaled(g, kTitleInkFaint, alpha),
                     k.sheet_scale - *g_TitleSweepTimer / k.sweep_period);
 }
@@ -126,7 +126,7 @@ GAME_BODY(Title_DrawModeList, s32, u8 current, f32 alpha, f32 trigger) {
   Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetById(g, kFontTextureResource)), 0);
   if (a->state == kModeListFading) {
     // The fraction is dropped at every addition.
-    a->frames = trunc_f(static_cast<f32>(a->frames) + delta);
+    a->frames = title_kit_trunc_f(static_cast<f32>(a->frames) + delta);
     if (a->frames >= kModeListFadeTicks) {
       a->state = kModeListIdle;
       a->frames = 0;
@@ -136,8 +136,8 @@ GAME_BODY(Title_DrawModeList, s32, u8 current, f32 alpha, f32 trigger) {
   const s32 state = a->state;
   const f32 fade =
       state == kModeListIdle ? 0.0f : (k.flash_ticks < a->flashTimer ? k.unit : a->flashTimer / k.flash_ticks);
-  const f32 flash_shade = k.unit - static_cast<f32>(trunc_f(a->flashTimer) % kFlashCycle) / k.flash_ticks;
-  const f32 drift_shade = k.unit - static_cast<f32>(trunc_f(a->driftTimer) % kDriftCycle) / k.drift_period;
+  const f32 flash_shade = k.unit - static_cast<f32>(title_kit_trunc_f(a->flashTimer) % kFlashCycle) / k.flash_ticks;
+  const f32 drift_shade = k.unit - static_cast<f32>(title_kit_trunc_f(a->driftTimer) % kDriftCycle) / k.drift_period;
   for (s32 i = 0; i < kModeItems; ++i) {
     const s32 message = kModeFirstMessage + (i < 3 ? i : i + 1);  // 21 is not on the list
     std::array<u32, 4> c;
@@ -179,8 +179,8 @@ GAME_BODY(Title_DrawGradientQuads, void, ResPackViewP sheet, s32 entry, s32 reco
   const u32 block = FrameMem_Alloc(g, 8 * sizeof(TitleQuadVertex), 16);
   const Ptr<SheetCorner> corners(ResPack_GetRecord(g, sheet, entry, record));
   const SheetCorner c0 = corners[0], c1 = corners[1], c2 = corners[2], c3 = corners[3];
-  const s32 x0 = trunc_f(c0.x);
-  const s32 w = trunc_f(c2.x) - x0;
+  const s32 x0 = title_kit_trunc_f(c0.x);
+  const s32 w = title_kit_trunc_f(c2.x) - x0;
   u32 stop[3];
   for (s32 i = 0; i < 3; ++i) {
     f32 t = static_cast<f32>(w) * k.gradient_half * static_cast<f32>(i) / static_cast<f32>(2 * w) + phase;
@@ -189,15 +189,16 @@ GAME_BODY(Title_DrawGradientQuads, void, ResPackViewP sheet, s32 entry, s32 reco
     stop[i] = blend(a, b, 2.0f * t);
   }
   const auto corner = [](const SheetCorner& s, u32 colour) {
-    return TitleQuadVertex{s.u, s.v, colour, static_cast<s16>(trunc_f(s.x)), static_cast<s16>(trunc_f(s.y)), 0, 0};
+    return TitleQuadVertex{
+        s.u, s.v, colour, static_cast<s16>(title_kit_trunc_f(s.x)), static_cast<s16>(title_kit_trunc_f(s.y)), 0, 0};
   };
   // The points that split the top and bottom edges at the midpoint fraction.
   const auto split = [&](const SheetCorner& s, u32 colour) {
-    return TitleQuadVertex{static_cast<u16>(c0.u + trunc_f(static_cast<f32>(s.u - c0.u) * k.gradient_half)),
+    return TitleQuadVertex{static_cast<u16>(c0.u + title_kit_trunc_f(static_cast<f32>(s.u - c0.u) * k.gradient_half)),
                            s.v,
                            colour,
-                           static_cast<s16>(x0 + trunc_f((s.x - c0.x) * k.gradient_half)),
-                           static_cast<s16>(trunc_f(s.y)),
+                           static_cast<s16>(x0 + title_kit_trunc_f((s.x - c0.x) * k.gradient_half)),
+                           static_cast<s16>(title_kit_trunc_f(s.y)),
                            0,
                            0};
   };

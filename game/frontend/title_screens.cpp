@@ -43,8 +43,8 @@ PROVISIONAL_VALUE(k_ModeSelectShape, ModeSelectShape{30.0f, 30.0f, 29.0f, 1.0f, 
 namespace {
 
 constexpr u8 kMaterialSprite = 2, kMaterialShade = 3, kDepthMode = 6;
-constexpr u32 kVtypeSpriteWord = 0x12800102, kVtypeColourWord = 0x1280011E;
-constexpr s32 kAllPictures = -1;
+constexpr u32 kTitleScreensVtypeSpriteWord = 0x12800102, kTitleScreensVtypeColourWord = 0x1280011E;
+constexpr s32 kTitleScreensAllPictures = -1;
 
 // Player 0's pad words ANDed with the input enable mask.
 PadRecord pad(Game g) {
@@ -69,7 +69,7 @@ void rect(Game g, f32 w, f32 h, const Vec4& colour, f32 u = 0.0f, f32 v = 0.0f) 
 
 void texturing_off(Game g) { Gfx_BindTexture(g, g_Gfx.ptr(), kTextureOff, 0); }
 
-void set_colour(Game g, u32 colour) {
+void title_screens_set_colour(Game g, u32 colour) {
   *g_FrameBaseColor = colour;
   GeList_SetColor(g, ge_current_list(), colour);
 }
@@ -216,8 +216,8 @@ GAME_BODY(Front_NoticeDrawLogo, void, NoticeWorkP w) {
   if (w->phase > kPhaseFadeOut) return;
   const f32 a = phase_alpha(w, k);
   Gfx_BindTexture(g, g_Gfx.ptr(), w->textures[kPageLogo], 0);
-  set_colour(g, Color_Scale(g, 0x7F7F0C0C, a));
-  GeList_PutWord(g, ge_current_list(), kVtypeColourWord);
+  title_screens_set_colour(g, Color_Scale(g, 0x7F7F0C0C, a));
+  GeList_PutWord(g, ge_current_list(), kTitleScreensVtypeColourWord);
   const u32 ink = Color_Scale(g, 0xFF120800, a);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), kMaterialShade, kDepthMode);
   Text_LoadPalette(g);
@@ -240,15 +240,15 @@ GAME_BODY(Front_NoticeDrawText, void, NoticeWorkP w) {
   const f32 a = phase_alpha(w, k);
   const ResPackViewP sheet = g_NoticeSheet.ptr();
   Gfx_BindTexture(g, g_Gfx.ptr(), w->textures[kPageText], 0);
-  GeList_PutWord(g, ge_current_list(), kVtypeSpriteWord);
+  GeList_PutWord(g, ge_current_list(), kTitleScreensVtypeSpriteWord);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), kMaterialShade, kDepthMode);
-  set_colour(g, Color_Scale(g, 0x7F400505, a));
-  Text_SpriteDraw(g, sheet, 0, 2, 0, kAllPictures, k.full, 0);
-  GeList_PutWord(g, ge_current_list(), kVtypeSpriteWord);
+  title_screens_set_colour(g, Color_Scale(g, 0x7F400505, a));
+  Text_SpriteDraw(g, sheet, 0, 2, 0, kTitleScreensAllPictures, k.full, 0);
+  GeList_PutWord(g, ge_current_list(), kTitleScreensVtypeSpriteWord);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), kMaterialSprite, kDepthMode);
-  set_colour(g, Color_Scale(g, 0xFF120800, a));
+  title_screens_set_colour(g, Color_Scale(g, 0xFF120800, a));
   Text_LoadPalette(g);
-  Text_SpriteDrawDefault(g, sheet, 0, kAllPictures);
+  Text_SpriteDrawDefault(g, sheet, 0, kTitleScreensAllPictures);
 }
 
 GAME_BODY(Front_NoticeScreenHandler, void, ObjectP o, u8 msg, u32) {
@@ -304,7 +304,7 @@ GAME_BODY_AT_WORD(Front_NoticeScreenHandler, g_ObjClassTable[kScreenNotice].at(&
 
 namespace {
 
-constexpr u8 kLastMessage = 32;
+constexpr u8 kTitleScreensLastMessage = 32;
 constexpr s32 kChildResultBack = 3;
 
 void mode_sound(Game g, u32 id, f32 volume) {
@@ -382,7 +382,7 @@ void mode_draw(Game g, ModeSelectWorkP w) {
 }  // namespace
 
 GAME_BODY(Front_ModeSelectHandler, void, ObjectP o, u8 msg, u32 arg) {
-  if (msg > kLastMessage) return;
+  if (msg > kTitleScreensLastMessage) return;
   const ModeSelectWorkP w = object_work<ModeSelectWork>(o);
   const FrontRouteRecordP r = w.at(&ModeSelectWork::route);
   switch (msg) {

@@ -19,29 +19,28 @@ constexpr u32 kValueBar = 0x1000000, kLabelText = 0x20000;
 constexpr s32 kLabelAircraft = 351, kLabelWeapon = 384, kLabelDescription = 402, kLabelNotAvailable = 2;
 constexpr s32 kFrameRowBase = 8;
 constexpr s32 kShownMax = 99;
-constexpr s32 kSlots = 5, kMaxSlotBytes = 9;
-constexpr s32 kPartsFirst = 24, kPartsLast = 30, kGroups = 5, kItemsPerGroup = 12;
+constexpr s32 kAircraftPanelSlots = 5, kMaxSlotBytes = 9;
+constexpr s32 kAircraftPanelPartsFirst = 24, kAircraftPanelPartsLast = 30, kGroups = 5, kItemsPerGroup = 12;
 constexpr s32 kMissileGroup = 3;
 constexpr s32 kTpRows = 60;
 constexpr u32 kTpIdByte = 214, kTpBarBytes = 220, kBarBytes = 376;
 constexpr u16 kHalvedRounds = 0x8;
 constexpr u16 kSlotSelected1 = 0x400, kSlotSelected2 = 0x800, kSlotOwned1 = 0x100;
 
-ConfigP config() { return g_Config.ptr(); }
-ObjectP window(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
-bool customisable(s32 aircraft) { return aircraft >= kPartsFirst && aircraft <= kPartsLast; }
+ObjectP aircraft_panel_window(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+bool customisable(s32 aircraft) { return aircraft >= kAircraftPanelPartsFirst && aircraft <= kAircraftPanelPartsLast; }
 TpParamP tp_row(s32 index) { return *g_HangarTpParamRows + index; }
 
 // The item fitted in a group (0 none); -1 for an aircraft that takes no parts. An option byte
 // from the save outside 1..12 counts as nothing fitted: it would index past the 60 rows.
 s32 fitted(Game g, s32 aircraft, s32 group) {
-  const s32 o = Config_GetAircraftOption(g, config(), aircraft, group);
+  const s32 o = Config_GetAircraftOption(g, g_Config.ptr(), aircraft, group);
   return o >= 1 && o <= kItemsPerGroup ? o : 0;
 }
 
 // Rounds are halved under bit 0x8 of word +338 on the sortie road's screens.
 bool halved(Game g) {
-  if ((Config_GetWord338(g, config()) & kHalvedRounds) == 0) return false;
+  if ((Config_GetWord338(g, g_Config.ptr()) & kHalvedRounds) == 0) return false;
   const s32 screen = Nav_GetScreen(g, g_Nav.addr);
   return screen == 11 || screen == 27 || screen == 19 || screen == 12;
 }
@@ -58,7 +57,7 @@ void set_colour(Game g, ObjectP w, s32 item, u32 colour) {
 }
 
 s32 selected_slot(Game g, s32 aircraft) {
-  const u32 bits = Config_TestUnlock(g, config(), aircraft, kSlotSelected1 | kSlotSelected2);
+  const u32 bits = Config_TestUnlock(g, g_Config.ptr(), aircraft, kSlotSelected1 | kSlotSelected2);
   return bits == kSlotSelected1 ? 1 : bits == kSlotSelected2 ? 2 : 0;
 }
 
@@ -74,7 +73,7 @@ void fill_ammunition(Game g, ObjectP w, PlRowP row, s32 aircraft, u8 flags, s32 
   const bool by_factor = (flags & 0x2) != 0;
   // The gun.
   Menu_ItemClearFlags(g, w, kFormatField, 0);
-  if (Config_GetByte329(g, config()) > 1) {
+  if (Config_GetByte329(g, g_Config.ptr()) > 1) {
     Menu_ItemSetValue(g, w, static_cast<u32>(row->gun_rounds), 0);
     Menu_ItemSetFlags(g, w, kFormatCount, 0);
   } else {
@@ -83,13 +82,13 @@ void fill_ammunition(Game g, ObjectP w, PlRowP row, s32 aircraft, u8 flags, s32 
   }
   // The standard missiles.
   s32 m = alx_trunc_w_s(static_cast<f32>(row->missile_ammo) * missiles);
-  if (Config_GetByte329(g, config()) == 0) m = (m + 100) / 2;
+  if (Config_GetByte329(g, g_Config.ptr()) == 0) m = (m + 100) / 2;
   Menu_ItemSetValue(g, w, static_cast<u32>(capped(m)), 1);
   Menu_ItemSetFlags(g, w, kFormatCount, 1);
   set_colour(g, w, 1, by_factor ? factor_colour(missiles) : 0);
   // The loadout slots.
   s32 shown = 0;
-  for (s32 n = 0; n < kSlots; ++n) {
+  for (s32 n = 0; n < kAircraftPanelSlots; ++n) {
     const s32 item = n + 2;
     Menu_ItemSetLabel(g, w, -1, item);
     const s32 weapon = static_cast<s8>(row->slots[n].weapon_slot);
@@ -102,7 +101,7 @@ void fill_ammunition(Game g, ObjectP w, PlRowP row, s32 aircraft, u8 flags, s32 
     set_colour(g, w, item, by_factor ? factor_colour(rounds) : n == selected ? kColourRaised : 0);
     Menu_ItemClearFlags(g, w, kFormatNotAvailable, item);
     Menu_ItemSetFlags(g, w, kFormatCount, item);
-    if (n > 0 && Config_TestUnlock(g, config(), aircraft, static_cast<u16>(kSlotOwned1 << (n - 1))) == 0) {
+    if (n > 0 && Config_TestUnlock(g, g_Config.ptr(), aircraft, static_cast<u16>(kSlotOwned1 << (n - 1))) == 0) {
       Menu_ItemSetLabel(g, w, kLabelNotAvailable, item);
       Menu_ItemSetValue(g, w, 2, item);
       Menu_ItemClearFlags(g, w, kFormatCount, item);
@@ -138,24 +137,24 @@ void fill_bars(Game g, ObjectP w, PlRowP row, s32 aircraft, s32 selected) {
 GAME_BODY(Hangar_FillAircraftPanel, void, PlRowP row, Ptr<u32> handles, u8 aircraft, u8 flags) {
   const s32 selected = selected_slot(g, aircraft);
   if ((flags & 0x8) != 0) {
-    const ObjectP name = window(g, handles[1]);
+    const ObjectP name = aircraft_panel_window(g, handles[1]);
     if (name) Menu_ItemSetLabel(g, name, kLabelAircraft + aircraft, 0);
   }
   if ((flags & 0x1) != 0) {
-    const ObjectP ammunition = window(g, handles[3]);
+    const ObjectP ammunition = aircraft_panel_window(g, handles[3]);
     if (!ammunition) return;  // the bars are not filled either
     fill_ammunition(g, ammunition, row, aircraft, flags, selected);
   }
   if ((flags & 0x4) != 0) {
-    const ObjectP bars = window(g, handles[2]);
+    const ObjectP bars = aircraft_panel_window(g, handles[2]);
     if (bars) fill_bars(g, bars, row, aircraft, selected);
   }
 }
 
 GAME_BODY(Hangar_ShowMastery, void, ObjectP w) {
   if (!w) return;
-  const s32 aircraft = Config_CurrentAircraft(g, config());
-  const s32 earned = config().load<s32>(5144 + 24 * static_cast<u32>(aircraft));
+  const s32 aircraft = Config_CurrentAircraft(g, g_Config.ptr());
+  const s32 earned = g_Config.ptr().load<s32>(5144 + 24 * static_cast<u32>(aircraft));
   const s32 target = Aircraft_MasteryDivisor(g, aircraft);
   // A target of 0 shows 0 %.
   s32 p = target != 0 ? guest_div(g, earned * 100, target) : 0;
@@ -167,22 +166,22 @@ GAME_BODY(Hangar_ShowMastery, void, ObjectP w) {
 
 GAME_BODY(Hangar_FillWeaponWindows, void, PlRowP row, Ptr<u32> handles, s8 slot) {
   const s32 weapon = static_cast<s8>(row->slots[slot].weapon_slot);
-  if (const ObjectP text = window(g, handles[1])) {
+  if (const ObjectP text = aircraft_panel_window(g, handles[1])) {
     Menu_ItemSetLabel(g, text, kLabelWeapon + weapon, 0);
     Menu_ItemSetLabel(g, text, kLabelDescription + 2 * weapon, 1);
     Menu_ItemSetLabel(g, text, kLabelDescription + 1 + 2 * weapon, 2);
     Menu_MeasureWindow(g, text, 1);
   }
-  if (const ObjectP frame = window(g, handles[2]))
+  if (const ObjectP frame = aircraft_panel_window(g, handles[2]))
     Menu_SetWindowBgRow(g, frame, static_cast<s16>(weapon - kFrameRowBase));
-  Hangar_ShowSlotRounds(g, window(g, handles[3]), row, slot);
+  Hangar_ShowSlotRounds(g, aircraft_panel_window(g, handles[3]), row, slot);
 }
 
 GAME_BODY(Hangar_ShowSlotRounds, void, ObjectP w, PlRowP row, s8 slot) {
   if (!w) return;
   Menu_ItemSetLabel(g, w, kLabelWeapon + static_cast<s8>(row->slots[slot].weapon_slot), 2);
   s32 r = row->slots[slot].rounds;
-  const s32 aircraft = Config_CurrentAircraft(g, config());
+  const s32 aircraft = Config_CurrentAircraft(g, g_Config.ptr());
   if (customisable(aircraft)) {
     const s32 o = fitted(g, aircraft, kMissileGroup);
     if (o > 0) r = alx_trunc_w_s(static_cast<f32>(r) * tp_row(o + 35)->rounds_factor[0]);
@@ -197,7 +196,7 @@ GAME_BODY(Hangar_ShowLoadoutRatings, void, ObjectP w, PlRowP row, s8 slot) {
   if (!w) return;
   s32 a = static_cast<s8>(row->slots[slot].air_to_air) + row->bar_air_to_air;
   s32 gr = static_cast<s8>(row->slots[slot].air_to_ground) + row->bar_air_to_ground;
-  const s32 aircraft = Config_CurrentAircraft(g, config());
+  const s32 aircraft = Config_CurrentAircraft(g, g_Config.ptr());
   if (customisable(aircraft)) {
     u8 ta = 0, tg = 0;  // one-byte totals, read back signed
     for (s32 grp = 0; grp < kGroups; ++grp) {

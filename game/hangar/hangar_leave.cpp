@@ -16,40 +16,40 @@ namespace {
 constexpr s8 kScreenGallery = 17, kScreenBriefing = 10, kScreenMovie = 21, kScreenSortie = 12,
              kScreenSpecialSortie = 22, kScreenModeSelect = 7, kScreenCampaignMap = 13;
 constexpr u8 kOverlayLeaving = 2;
-constexpr s32 kMission12 = 12, kPlayModeNetwork = 2;
+constexpr s32 kMission12 = 12, kHangarLeavePlayModeNetwork = 2;
 constexpr u8 kSlotMission12 = 5;
 
-ConfigP config() { return g_Config.ptr(); }
-void request(Game g, s8 screen, NavRequestP record) { Nav_Request(g, g_Nav.addr, screen, record); }
+void hangar_leave_request(Game g, s8 screen, NavRequestP record) { Nav_Request(g, g_Nav.addr, screen, record); }
 
 // Mission 12 outside multiplayer flies the sixth loadout group.
 void mission12_slot(Game g) {
-  if (Config_GetMissionId(g, config()) == kMission12 && Config_GetPlayMode(g, config()) != kPlayModeNetwork)
-    Config_SetByte333(g, config(), kSlotMission12);
+  if (Config_GetMissionId(g, g_Config.ptr()) == kMission12 &&
+      Config_GetPlayMode(g, g_Config.ptr()) != kHangarLeavePlayModeNetwork)
+    Config_SetByte333(g, g_Config.ptr(), kSlotMission12);
 }
 
 void launch(Game g, NavRequestP r) {
   mission12_slot(g);
-  const s32 mission = Config_GetMissionId(g, config());
-  if (Config_GetPlayMode(g, config()) == 0) {
+  const s32 mission = Config_GetMissionId(g, g_Config.ptr());
+  if (Config_GetPlayMode(g, g_Config.ptr()) == 0) {
     const s32 next = Campaign_GetNextMission(g, mission, 0);
     if (next >= 0) {
       r->presence = 6, r->arg_b = kScreenSortie, r->arg_c = static_cast<s8>(next);
-      return request(g, kScreenMovie, r);
+      return hangar_leave_request(g, kScreenMovie, r);
     }
   }
   if (Campaign_EnterSpecialMission(g, mission, 0) >= 0) {
     r->presence = 2, r->arg_b = kScreenSortie;
-    return request(g, kScreenSpecialSortie, r);
+    return hangar_leave_request(g, kScreenSpecialSortie, r);
   }
-  request(g, kScreenSortie, NavRequestP{});
+  hangar_leave_request(g, kScreenSortie, NavRequestP{});
 }
 
 void previous_screen(Game g, NavRequestP r) {
   switch (Nav_GetHistory(g, g_Nav.addr, 0)) {
-    case kScreenCampaignMap: r->presence = 8, r->arg_d = 8; return request(g, kScreenCampaignMap, r);
-    case kScreenBriefing: r->presence = 8, r->arg_d = 2; return request(g, kScreenBriefing, r);
-    default: return request(g, kScreenModeSelect, NavRequestP{});
+    case kScreenCampaignMap: r->presence = 8, r->arg_d = 8; return hangar_leave_request(g, kScreenCampaignMap, r);
+    case kScreenBriefing: r->presence = 8, r->arg_d = 2; return hangar_leave_request(g, kScreenBriefing, r);
+    default: return hangar_leave_request(g, kScreenModeSelect, NavRequestP{});
   }
 }
 
@@ -63,11 +63,11 @@ GAME_BODY(Hangar_Leave, void, s8 destination) {
   const NavRequestP r = f.alloc<NavRequest>();
   guest_fill(r, 0, sizeof(NavRequest));
   switch (destination) {
-    case 0: Menu_OverlaySetMode(g, kOverlayLeaving); return request(g, kScreenGallery, NavRequestP{});
+    case 0: Menu_OverlaySetMode(g, kOverlayLeaving); return hangar_leave_request(g, kScreenGallery, NavRequestP{});
     case 1:
       Menu_OverlaySetMode(g, kOverlayLeaving);
       r->presence = 8;
-      return request(g, kScreenBriefing, r);
+      return hangar_leave_request(g, kScreenBriefing, r);
     case 2: return launch(g, r);
     case 3: return previous_screen(g, r);
     default: return;

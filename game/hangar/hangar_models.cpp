@@ -24,7 +24,7 @@ PROVISIONAL_STRING(k_HangarPictureRegionFormat, "picture_pl%02d");
 
 namespace {
 
-constexpr s32 kSlots = 5;
+constexpr s32 kHangarModelsSlots = 5;
 constexpr s32 kSpawnStep = 5;  // the sixth group's slot: spawn
 constexpr s32 kNoWeapon = -1;
 constexpr u32 kPadSelect = 0x1, kPadSquare = 0x8000, kPadL = 0x100, kPadR = 0x200;
@@ -32,29 +32,28 @@ constexpr u16 kColourOwned = 0x10, kColourSelected = 0x1000, kColourBits = 0x700
 constexpr u32 kWindowFrozen = 0x7000000;
 constexpr u8 kRecordsPanelFlags = 9;
 
-ConfigP config() { return g_Config.ptr(); }
 CdiRegistryP registry() { return g_CDI_Registry.ptr(); }
 bool loader_busy(Game g) { return CDI_LoaderBusy(g, 1) != 0; }
-s32 aircraft(Game g) { return Config_CurrentAircraft(g, config()); }
+s32 aircraft(Game g) { return Config_CurrentAircraft(g, g_Config.ptr()); }
 PlRowP current_row(Game g) { return *g_HangarPlParamRows + aircraft(g); }
 void reset_weapon_models() {
   for (s32& r : *g_HangarWeaponModels) r = -1;
 }
 PadRecordP pad(Game g) { return Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP{}); }
 u32 pressed(Game g) { return pad(g)->pressed & Input_GetMask(g, g_Input.ptr()); }
-ObjectP window(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+ObjectP hangar_models_window(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 
 // The slot's weapon row (-1 empty); slot 5 is the sixth group's.
 s32 slot_weapon(Game g, s32 slot) { return static_cast<s8>(current_row(g)->slots[slot].weapon_slot); }
 
 void spawn_models(Game g, HangarWorkP w) {
   CDI_SaveLevel(g, registry(), kHangarModelLevel);
-  Menu_SetCursor(g, config(), kHangarCursorModel, static_cast<u8>(aircraft(g)));
+  Menu_SetCursor(g, g_Config.ptr(), kHangarCursorModel, static_cast<u8>(aircraft(g)));
   w->loading = 0;
   const ObjectP m = Obj_SpawnClass(g, kHangarModelClass, 3, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   w->model = Obj_ToHandle(g, g_ObjectTable.ptr(), m);
   if (m) {
-    for (s32 s = 0; s < kSlots; ++s)
+    for (s32 s = 0; s < kHangarModelsSlots; ++s)
       if ((*g_HangarWeaponModels)[s] != -1)
         Obj_SpawnClass(g, kHangarModelClass, 3, Ptr<Vec4>{}, Ptr<Vec4>{}, m, g_HangarWeaponModels[s].addr());
   }
@@ -64,12 +63,12 @@ void spawn_models(Game g, HangarWorkP w) {
 
 // The next slot to load after s: the first owned one, or the spawn.
 s32 next_slot(Game g, s32 s) {
-  for (s32 n = s + 1; n < kSlots; ++n)
-    if (Config_TestUnlock(g, config(), aircraft(g), static_cast<u16>(0x100 << (n - 1))) != 0) return n;
+  for (s32 n = s + 1; n < kHangarModelsSlots; ++n)
+    if (Config_TestUnlock(g, g_Config.ptr(), aircraft(g), static_cast<u16>(0x100 << (n - 1))) != 0) return n;
   return kSpawnStep;
 }
 
-void request(Game g, Ptr<const char> format, s32 value) {
+void hangar_models_request(Game g, Ptr<const char> format, s32 value) {
   GuestFrame f(g);
   const Ptr<char> name = f.alloc<char>(kHangarRegionNameBytes);
   libc::sprintf(g, name, format, value);
@@ -91,7 +90,7 @@ GAME_BODY(Hangar_LoadAircraftModel, void, ObjectP o, HangarWorkP w) {
                                                                    : k_HangarRegionFormat.ptr().begin();
       *g_HangarModelAircraft = static_cast<u8>(aircraft(g));
       CDI_RestoreLevel(g, registry(), w->resLevel + 1);
-      request(g, format, aircraft(g));
+      hangar_models_request(g, format, aircraft(g));
       w->loading = 1;
     } else if (!loader_busy(g)) {
       w->loading = 0;
@@ -109,7 +108,7 @@ GAME_BODY(Hangar_LoadAircraftModel, void, ObjectP o, HangarWorkP w) {
     w->loadStep = static_cast<s8>(next_slot(g, s));
     w->loading = 0;
   } else {
-    request(g, k_HangarWeaponRegionFormat.ptr().begin(), c);
+    hangar_models_request(g, k_HangarWeaponRegionFormat.ptr().begin(), c);
     w->loading = 1;
   }
 }
@@ -120,7 +119,7 @@ GAME_BODY(Hangar_LoadPicture, void, ObjectP o, HangarWorkP w) {
   } else if (w->loading == 0 && !loader_busy(g)) {
     reset_weapon_models();
     CDI_RestoreLevel(g, registry(), w->resLevel);
-    request(g, k_HangarPictureRegionFormat.ptr().begin(), aircraft(g));
+    hangar_models_request(g, k_HangarPictureRegionFormat.ptr().begin(), aircraft(g));
     w->loading = 1;
   } else if (!loader_busy(g)) {
     const ObjectP win = Menu_OpenChild(g, o, kHangarPictureWindow, -1, -1, 0, 0, 0);
@@ -138,7 +137,7 @@ GAME_BODY(Hangar_LoadColour, void, ObjectP model, u8 colour) {
   libc::sprintf(g, name, k_HangarModelNameFormat.ptr().begin(), a);
   libc::sprintf(g, texture, k_HangarModelTextureFormat.ptr().begin(), a, static_cast<s32>(colour));
   libc::sprintf(g, anim, k_HangarModelAnimFormat.ptr().begin(), a);
-  Config_SetColour(g, config(), colour);
+  Config_SetColour(g, g_Config.ptr(), colour);
   if (!model) return;
   Model_ReleaseAnim(g, model);
   Model_StartAnimByName(g, model, name, texture, anim, 0);
@@ -154,19 +153,19 @@ GAME_BODY(Hangar_CycleColour, void, ObjectP model, HangarWorkP w) {
         w->colour = 0;
         break;
       }
-      if (Config_TestUnlock(g, config(), a, static_cast<u16>(kColourOwned << (w->colour - 1))) != 0) break;
+      if (Config_TestUnlock(g, g_Config.ptr(), a, static_cast<u16>(kColourOwned << (w->colour - 1))) != 0) break;
     }
     if (w->colour == old) return;
     Hangar_LoadColour(g, model, static_cast<u8>(w->colour));
-    Config_ClearUnlock(g, config(), a, kColourBits);
-    if (w->colour > 0) Config_SetUnlock(g, config(), a, static_cast<u16>(kColourSelected << (w->colour - 1)));
+    Config_ClearUnlock(g, g_Config.ptr(), a, kColourBits);
+    if (w->colour > 0) Config_SetUnlock(g, g_Config.ptr(), a, static_cast<u16>(kColourSelected << (w->colour - 1)));
     *g_HangarCamPath = w->colour == 0 ? 1 : w->colour + 3;
-    const ObjectP label = window(g, w->windows[w->mode == kHangarModeRecords ? 2 : 4]);
+    const ObjectP label = hangar_models_window(g, w->windows[w->mode == kHangarModeRecords ? 2 : 4]);
     if (label) Menu_ItemSetLabel(g, label, kHangarColourLabel + w->colour, 0);
   }
   if ((pressed(g) & kPadSquare) != 0 && model && w->mode == kHangarModeRecords && w->loadDelay == 0) {
     w->mode = kHangarModeInspect;
-    const ObjectP list = window(g, w->windows[0]);
+    const ObjectP list = hangar_models_window(g, w->windows[0]);
     if (list) Menu_SetWindowFlags(g, list, kWindowFrozen);
   }
 }

@@ -36,12 +36,10 @@ constexpr u16 kUnlockAvailable = 0x1, kUnlockOwned = 0x2, kUnlockSlot1 = 0x100;
 constexpr s32 kWindowAircraftList = 42, kWindowOwnerList = 199, kNoWindowRecords = 142, kWindowMastery = 160;
 constexpr s32 kSlotLeftPanel = 37, kSlotRightPanel = 57;
 constexpr s16 kPanelY = 66, kLeftPanelX = 126, kRightPanelX = 323;
-constexpr s32 kPlayModeNetwork = 2;
+constexpr s32 kRosterPlayModeNetwork = 2;
 constexpr s32 kDefaultAircraft = 11;
-constexpr s32 kPartsFirst = 24, kPartsLast = 30;
+constexpr s32 kRosterPartsFirst = 24, kRosterPartsLast = 30;
 constexpr u8 kNoAircraft = 255;
-
-ConfigP config() { return g_Config.ptr(); }
 
 enum class Variant { None, A, B, C, D, Weapons };
 
@@ -65,13 +63,13 @@ struct List {
   void clear(u32 bits, s32 item) const { Menu_ItemClearFlags(g, window, bits, item); }
 };
 
-bool unlocked(Game g, s32 aircraft, u16 mask) { return Config_TestUnlock(g, config(), aircraft, mask) != 0; }
-s32 current_aircraft(Game g) { return Config_CurrentAircraft(g, config()); }
+bool unlocked(Game g, s32 aircraft, u16 mask) { return Config_TestUnlock(g, g_Config.ptr(), aircraft, mask) != 0; }
+s32 current_aircraft(Game g) { return Config_CurrentAircraft(g, g_Config.ptr()); }
 
 // Variants A, B and D: every roster position, owned ones selectable (position 0 always), the
 // others greyed or marked not available; an unowned current aircraft is cleared.
 void fill_aircraft(Game g, const List& list, PlRowP rows, Variant v) {
-  const bool network = v == Variant::A && Config_GetPlayMode(g, config()) == kPlayModeNetwork;
+  const bool network = v == Variant::A && Config_GetPlayMode(g, g_Config.ptr()) == kRosterPlayModeNetwork;
   for (s32 p = 0; p < kRosterPositions; ++p) {
     const s32 r = Aircraft_RowForHangarSlot(g, rows, p);
     *g_HangarRosterPos = static_cast<u8>(p);
@@ -85,16 +83,16 @@ void fill_aircraft(Game g, const List& list, PlRowP rows, Variant v) {
     }
     if (v == Variant::B) {
       if (!unlocked(g, r, kUnlockAvailable)) list.set(kItemUnavailable, item);
-      if (r == current_aircraft(g)) Config_SetAircraft(g, config(), kNoAircraft);
+      if (r == current_aircraft(g)) Config_SetAircraft(g, g_Config.ptr(), kNoAircraft);
       list.clear(kItemOwned, item);
       list.set(kItemGreyed, item);
     } else if (unlocked(g, r, kUnlockAvailable)) {
       list.clear(kItemOwned, item);
       list.set(kItemGreyed, item);
-      if (r == current_aircraft(g)) Config_SetAircraft(g, config(), kNoAircraft);
+      if (r == current_aircraft(g)) Config_SetAircraft(g, g_Config.ptr(), kNoAircraft);
     } else {
       list.set(kItemUnavailable, item);
-      if (r == current_aircraft(g)) Config_SetAircraft(g, config(), kNoAircraft);
+      if (r == current_aircraft(g)) Config_SetAircraft(g, g_Config.ptr(), kNoAircraft);
     }
   }
 }
@@ -104,22 +102,22 @@ void close_aircraft(Game g, PlRowP rows, Variant v, s32 cursor) {
   switch (v) {
     case Variant::A:
       if (current < 0 || current > kRosterPositions) {
-        Menu_SetCursor(g, config(), cursor, 0);
+        Menu_SetCursor(g, g_Config.ptr(), cursor, 0);
         *g_HangarRosterPos = 0;
-        Config_SetAircraft(g, config(), kDefaultAircraft);
+        Config_SetAircraft(g, g_Config.ptr(), kDefaultAircraft);
       }
       break;
     case Variant::B:
       if (current == -1) {
-        Menu_SetCursor(g, config(), cursor, 0);
-        Config_SetAircraft(g, config(), kDefaultAircraft);
+        Menu_SetCursor(g, g_Config.ptr(), cursor, 0);
+        Config_SetAircraft(g, g_Config.ptr(), kDefaultAircraft);
       }
       break;
     case Variant::D:
       if (current < 0 || current > kRosterPositions - 1) {
-        Menu_SetCursor(g, config(), cursor, 0);
+        Menu_SetCursor(g, g_Config.ptr(), cursor, 0);
         *g_HangarRosterPos = 0;
-        Config_SetAircraft(g, config(), static_cast<u8>(Aircraft_RowForHangarSlot(g, rows, 0)));
+        Config_SetAircraft(g, g_Config.ptr(), static_cast<u8>(Aircraft_RowForHangarSlot(g, rows, 0)));
       }
       break;
     default: break;
@@ -133,22 +131,22 @@ s32 fill_parts(Game g, const List& list, PlRowP rows, s32 cursor) {
   const s32 current = current_aircraft(g);
   // The aircraft id indexes the rows only inside the table.
   const s32 order = current >= 0 && current < kPlParamRows ? rows[current].hangar_order : 0;
-  Menu_SetCursor(g, config(), cursor, static_cast<u8>(order - 1));
+  Menu_SetCursor(g, g_Config.ptr(), cursor, static_cast<u8>(order - 1));
   for (s32 p = 0; p < kRosterPositions; ++p) {
     const s32 r = Aircraft_RowForHangarSlot(g, rows, p);
     *g_HangarRosterPos = static_cast<u8>(p);
     const s32 item = p + 1;
     list.clear(kItemBits, item);
-    if (r < kPartsFirst || r > kPartsLast) {
+    if (r < kRosterPartsFirst || r > kRosterPartsLast) {
       list.set(kItemUnavailable, item);
     } else if (unlocked(g, r, kUnlockOwned)) {
       list.set(kItemOwned, item);
       list.clear(kItemGreyed, item);
       ++owned_count;
       const s32 now = current_aircraft(g);
-      if (now < kPartsFirst || now > kPartsLast) {
-        Config_SetAircraft(g, config(), static_cast<u8>(r));
-        Menu_SetCursor(g, config(), cursor, static_cast<u8>(p));
+      if (now < kRosterPartsFirst || now > kRosterPartsLast) {
+        Config_SetAircraft(g, g_Config.ptr(), static_cast<u8>(r));
+        Menu_SetCursor(g, g_Config.ptr(), cursor, static_cast<u8>(p));
       }
     } else if (unlocked(g, r, kUnlockAvailable)) {
       list.clear(kItemOwned, item);
@@ -209,7 +207,7 @@ GAME_BODY(Menu_BuildAircraftList, s32, ObjectP owner, Ptr<u32> handles, s8 page)
       Records_AircraftRowValue(g, owner, current_aircraft(g));
       continue;
     } else if (id == kWindowMastery) {
-      if (Config_GetPlayMode(g, config()) == kPlayModeNetwork) continue;
+      if (Config_GetPlayMode(g, g_Config.ptr()) == kRosterPlayModeNetwork) continue;
       window = Menu_OpenChild(g, owner, id, -1, -1, 0, 0, 0);
       if (window) Menu_ItemClearFlags(g, window, kItemNoValue, 0);
     } else if (id == kWindowAircraftList && (owner->subtype & 1) == 0) {

@@ -19,7 +19,7 @@ constexpr s32 kRungSpacing = 24;
 constexpr u32 kGunSightValid = 0x80;
 constexpr u32 kGunSightTarget = 0x20000000;
 
-bool hidden(HudWorkP work) { return (work->flags & kHudInstrumentsHidden) != 0; }
+bool hud_attitude_hidden(HudWorkP work) { return (work->flags & kHudInstrumentsHidden) != 0; }
 
 // Vertices in frame memory drawn with one VADDR and one PRIM of the given primitive.
 void draw_vertices(Game g, HudVertexP v, u32 prim, u32 count) {
@@ -40,7 +40,7 @@ Ptr<s16> negated_offset(GuestFrame& f, HudWorkP work) {
 }  // namespace
 
 GAME_BODY(Hud_DrawPitchLadder, void, HudWorkP work) {
-  if (hidden(work)) return;
+  if (hud_attitude_hidden(work)) return;
   const HudSpriteP window = hud_record(g, kGroupLadderWindow, 0);
   if (!window) return;
   const f32 win_top = window->corner[0].y, win_bottom = window->corner[2].y;
@@ -127,13 +127,13 @@ GAME_BODY(Hud_DrawPitchLadder, void, HudWorkP work) {
 }
 
 GAME_BODY(Hud_DrawAltitudeValue, void, HudWorkP work) {
-  if (hidden(work)) return;
+  if (hud_attitude_hidden(work)) return;
   GuestFrame f(g);
   Hud_DrawNumber(g, kGroupAltitude, work->altitude, work->colour, 0, 0, negated_offset(f, work));
 }
 
 GAME_BODY(Hud_DrawSpeedValue, void, HudWorkP work) {
-  if (hidden(work)) return;
+  if (hud_attitude_hidden(work)) return;
   GuestFrame f(g);
   Hud_DrawNumber(g, kGroupSpeed, work->speed, work->colour, 2, 0, negated_offset(f, work));
 }
@@ -141,7 +141,8 @@ GAME_BODY(Hud_DrawSpeedValue, void, HudWorkP work) {
 GAME_BODY(Hud_UpdateGunSight, void, HudWorkP work, ObjectP target) {
   const Ptr<PlayerAircraft> flight = g_PlayerAircraft.ptr();
   flight->ability_flags &= ~kGunSightValid;
-  if (hidden(work) || (*g_PlayerTransform)->draw_record == 0 || Config_GetByte340(g, hud_config()) != 0 || !target)
+  if (hud_attitude_hidden(work) || (*g_PlayerTransform)->draw_record == 0 || Config_GetByte340(g, hud_config()) != 0 ||
+      !target)
     return;
   if (!(target->player_distance <= static_cast<f32>(flight->target_range))) return;
   if (!(target->frame_flags & kGunSightTarget)) return;

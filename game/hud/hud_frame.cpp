@@ -9,12 +9,12 @@ namespace {
 
 using namespace hud_k;
 
-constexpr s8 kPlayModeMultiplayer = 2;
+constexpr s8 kHudFramePlayModeMultiplayer = 2;
 constexpr s32 kGroupInstrumentFrame = 12;
 constexpr s32 kGroupPanelFrame = 16;
 constexpr s32 kGroupThrottle = 19;
 
-bool hidden(HudWorkP work) { return (work->flags & kHudInstrumentsHidden) != 0; }
+bool hud_frame_hidden(HudWorkP work) { return (work->flags & kHudInstrumentsHidden) != 0; }
 
 // Records [from, to) of a group as one batch, moved by (-ox, -oy); a record the layout lacks is
 // left out.
@@ -28,7 +28,7 @@ void draw_records(Game g, s32 group, s32 from, s32 to, s32 ox, s32 oy) {
 }  // namespace
 
 GAME_BODY(Hud_DrawInstrumentFrame, void, HudWorkP work) {
-  if (hidden(work)) return;
+  if (hud_frame_hidden(work)) return;
   const s32 n = hud_group_count(g, kGroupInstrumentFrame);
   if (n < 0) return;  // no such group in the layout
   draw_records(g, kGroupInstrumentFrame, 0, n, work->offset_x, work->offset_y);
@@ -37,8 +37,9 @@ GAME_BODY(Hud_DrawInstrumentFrame, void, HudWorkP work) {
 GAME_BODY(Hud_DrawPanelFrame, void, HudWorkP work) {
   const s32 n = hud_group_count(g, kGroupPanelFrame);
   if (n < 0) return;
-  if (!hidden(work)) draw_records(g, kGroupPanelFrame, 0, 2, work->offset_x, work->offset_y);
-  if (Config_GetPlayMode(g, hud_config()) != kPlayModeMultiplayer) draw_records(g, kGroupPanelFrame, 2, 4, 0, 0);
+  if (!hud_frame_hidden(work)) draw_records(g, kGroupPanelFrame, 0, 2, work->offset_x, work->offset_y);
+  if (Config_GetPlayMode(g, hud_config()) != kHudFramePlayModeMultiplayer)
+    draw_records(g, kGroupPanelFrame, 2, 4, 0, 0);
   draw_records(g, kGroupPanelFrame, 4, n, 0, 0);
 }
 
@@ -65,7 +66,7 @@ GAME_BODY(Hud_DrawAfterburnerLamp, void, HudWorkP work) {
 }
 
 GAME_BODY(Hud_DrawThrottleBar, void, HudWorkP work) {
-  if (hidden(work)) return;
+  if (hud_frame_hidden(work)) return;
   const HudSpriteP rec = hud_record(g, kGroupThrottle, 0);
   if (!rec) return;
   const HudCorner c0 = rec->corner[0], c2 = rec->corner[2];

@@ -22,7 +22,7 @@ constexpr u32 kStatusNoSpecial = 0x4000000;
 constexpr u32 kAbilityLabel17 = 0x40000000;
 constexpr u32 kObjectRed = 0x80000;
 constexpr u32 kObjectLabel33 = 0x40000;
-constexpr s8 kPlayModeMultiplayer = 2;
+constexpr s8 kHudLabelsPlayModeMultiplayer = 2;
 
 // Shows a flash this frame and ages it: its timer runs down, then the label goes.
 s32 take_flash(Ptr<u8> label, Ptr<u8> timer) {
@@ -96,7 +96,7 @@ GAME_BODY(Hud_BlinkPhase, s32) {
 }
 
 GAME_BODY(Hud_SelectLabelId, s16, s32 mission, s8 variant) {
-  if (Config_GetPlayMode(g, hud_config()) == kPlayModeMultiplayer) {
+  if (Config_GetPlayMode(g, hud_config()) == kHudLabelsPlayModeMultiplayer) {
     if (variant != 0) return -1;
     switch (mission) {
       case 0: return 162;
@@ -135,7 +135,7 @@ GAME_BODY(Hud_DrawFlashes, void, HudWorkP work) {
   while (slot < 3 && *g_HudSlotFlash[slot] == kNoLabel) ++slot;
   if (slot < 3) {
     label[1] = take_flash(g_HudSlotFlash[slot], g_HudSlotFlashTimer[slot]);
-  } else if ((status & kStatusDown) && Config_GetPlayMode(g, hud_config()) == kPlayModeMultiplayer) {
+  } else if ((status & kStatusDown) && Config_GetPlayMode(g, hud_config()) == kHudLabelsPlayModeMultiplayer) {
     label[1] = NetStats_IsOut(g, Net_GetLocalSlot(g)) ? 18 : -1;
   } else if (status & kStatusNotice2) {
     label[1] = 2;

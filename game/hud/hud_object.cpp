@@ -17,7 +17,7 @@ namespace {
 
 using namespace hud_k;
 
-constexpr s8 kPlayModeMultiplayer = 2;
+constexpr s8 kHudObjectPlayModeMultiplayer = 2;
 constexpr s8 kViewCockpitless = 2;  // view mode 2: the instruments are not drawn
 constexpr u8 kRequestMap = 0x10;    // flight block +17: the player asked for the map
 constexpr u32 kStatusShake = 0x8 | 0x8000000;
@@ -29,7 +29,7 @@ constexpr s32 kFrameCycle = 32;
 
 ConfigP config() { return hud_config(); }
 s8 view_mode(Game g) { return Config_GetByte322(g, config()); }
-ObjectP object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+ObjectP hud_object_object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 
 // A texture's number, or no texture when it is not registered.
 s16 texture_or_none(u32 registered) {
@@ -59,12 +59,12 @@ GAME_BODY(Hud_SetMeterValue, void, f32 value) { *g_HudMeter = value; }
 GAME_BODY(Hud_GetMeterValue, f32) { return *g_HudMeter; }
 
 GAME_BODY(Hud_HideTargetMarkers, void) {
-  const ObjectP hud = object_of(g, *g_HudHandle);
+  const ObjectP hud = hud_object_object_of(g, *g_HudHandle);
   if (hud) hud_work(hud)->markers_hidden = 1;
 }
 
 GAME_BODY(Hud_ShowTargetMarkers, void) {
-  const ObjectP hud = object_of(g, *g_HudHandle);
+  const ObjectP hud = hud_object_object_of(g, *g_HudHandle);
   if (hud) hud_work(hud)->markers_hidden = 0;
 }
 
@@ -120,7 +120,7 @@ GAME_BODY(Hud_Init, void, ObjectP object) {
   libc::snprintf(g, name, 32, k_HudMissionTextureFormat2.ptr(), set, mission);
   work->mission_texture2 = texture_or_none(Res_GetByName(g, name));
 
-  const bool multiplayer = Config_GetPlayMode(g, config()) == kPlayModeMultiplayer;
+  const bool multiplayer = Config_GetPlayMode(g, config()) == kHudObjectPlayModeMultiplayer;
   work->map_mode = multiplayer ? 4 : 0;
   if (multiplayer && Ptr<u8>(NetRules_Get(g))[1] == kRulesTeamBattle) {
     const s32 team = Net_GetLocalTeam(g);
@@ -149,7 +149,7 @@ GAME_BODY(Hud_Update, s32, HudWorkP work) {
   work->counter8 = static_cast<u8>((work->counter8 + 1) & 7);
   work->counter64 = static_cast<u8>((work->counter64 + 1) & 63);
 
-  Hud_UpdateGunSight(g, work, object_of(g, flight->target_handle));
+  Hud_UpdateGunSight(g, work, hud_object_object_of(g, flight->target_handle));
 
   if (work->countdown > 0.0f) work->countdown = work->countdown - *g_ft_delta_60HzTicks * kCountdownRate;
 
@@ -195,8 +195,8 @@ GAME_BODY(Hud_Update, s32, HudWorkP work) {
 
 GAME_BODY(Hud_Draw, void, HudWorkP work) {
   if (NetMatch_IsEnding(g) || Config_GetByte7053(g, config()) == 1 || Obj_GetRunMode(g) != 0) return;
-  const ObjectP target = object_of(g, g_PlayerAircraft->target_handle);
-  const bool multiplayer = Config_GetPlayMode(g, config()) == kPlayModeMultiplayer;
+  const ObjectP target = hud_object_object_of(g, g_PlayerAircraft->target_handle);
+  const bool multiplayer = Config_GetPlayMode(g, config()) == kHudObjectPlayModeMultiplayer;
 
   begin_sprites(g, work);
   Gfx_SetTexWrap(g, g_Gfx.ptr(), 1);
@@ -268,7 +268,7 @@ GAME_BODY(Hud_DrawElements, void, HudWorkP work, ObjectP target) {
 
 GAME_BODY(Hud_DrawLateElements, void, HudWorkP work, ObjectP target) {
   Hud_DrawMeterIcon(g, work);
-  if (Config_GetPlayMode(g, config()) != kPlayModeMultiplayer) Hud_DrawTargetKindIcon(g, work);
+  if (Config_GetPlayMode(g, config()) != kHudObjectPlayModeMultiplayer) Hud_DrawTargetKindIcon(g, work);
   Hud_DrawLauncherIcons(g, work);
   Hud_DrawMatchRoster(g, work);
   Gfx_BindTexture(g, g_Gfx.ptr(), kHudNoTexture, 0);

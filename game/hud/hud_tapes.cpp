@@ -19,7 +19,7 @@ constexpr s32 kTapeStep = 40;
 constexpr s32 kTapeRepeat = 256;
 constexpr s32 kWidePieces = 8;
 
-bool hidden(HudWorkP work) { return (work->flags & kHudInstrumentsHidden) != 0; }
+bool hud_tapes_hidden(HudWorkP work) { return (work->flags & kHudInstrumentsHidden) != 0; }
 f32 player_yaw() { return (*g_PlayerTransform)->rot2.y; }
 
 void draw_sprite(Game g, s32 u0, s32 v0, s32 x0, s32 y0, s32 u1, s32 v1, s32 x1, s32 y1) {
@@ -29,7 +29,7 @@ void draw_sprite(Game g, s32 u0, s32 v0, s32 x0, s32 y0, s32 u1, s32 v1, s32 x1,
 }
 
 void draw_tape(Game g, HudWorkP work, s32 group, f32 display, f32 divisor, f32 factor, s32 side) {
-  if (hidden(work)) return;
+  if (hud_tapes_hidden(work)) return;
   const s32 v = hud_trunc(display / divisor * factor);
   Hud_DrawTapeScale(g, work, group, kTapeStep, v, 80 - kTapeStep * (v / kTapeStep), side);
 }
@@ -37,7 +37,7 @@ void draw_tape(Game g, HudWorkP work, s32 group, f32 display, f32 divisor, f32 f
 }  // namespace
 
 GAME_BODY(Hud_DrawHeadingTape, void, HudWorkP work) {
-  if (hidden(work)) return;
+  if (hud_tapes_hidden(work)) return;
   const HudSpriteP window = hud_record(g, kGroupHeadingWindow, 0);
   if (!window) return;
   const s32 left = hud_trunc(window->corner[0].x);
@@ -70,7 +70,7 @@ GAME_BODY(Hud_DrawHeadingTape, void, HudWorkP work) {
 }
 
 GAME_BODY(Hud_DrawHeadingValue, void, HudWorkP work) {
-  if (hidden(work)) return;
+  if (hud_tapes_hidden(work)) return;
   const s32 d = hud_trunc(player_yaw() / kDegreesDivisor * kDegreesFactor);
   const s32 heading = d < 0 ? (-d) % 360 : (360 - d) % 360;
   GuestFrame f(g);
@@ -133,7 +133,7 @@ GAME_BODY(Hud_DrawTapeScale, void, HudWorkP work, s32 group, s32 step, s32 value
 }
 
 GAME_BODY(Hud_DrawTapeLabels, void, HudWorkP work, s32 value, s32 side, u8 align) {
-  if (hidden(work) || side < 0 || side > 1) return;
+  if (hud_tapes_hidden(work) || side < 0 || side > 1) return;
   const Ptr<TapeLabelTable> table = g_TapeLabelTable.ptr();
   s32 base = value / 100 * 100;
   do { base -= 100; } while (base > value - 130);
@@ -158,7 +158,7 @@ GAME_BODY(Hud_DrawTapeLabels, void, HudWorkP work, s32 value, s32 side, u8 align
 }
 
 GAME_BODY(Hud_DrawPitchLabels, void, HudWorkP work) {
-  if (hidden(work)) return;
+  if (hud_tapes_hidden(work)) return;
   const Ptr<PitchLabelTable> table = g_PitchLabelTable.ptr();
   const s32 count = std::min<s32>(table->count, kPitchLabels);
   const s32 ox = work->offset_x, oy = work->offset_y;

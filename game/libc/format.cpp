@@ -310,29 +310,29 @@ void format_text(Out& out, const u8* f, u32 room, VaList& va) {
 s32 result_of(u64 count) { return count > kMaxField ? -1 : static_cast<s32>(count); }
 
 // Bytes from buf to the end of guest RAM: the bound of the unbounded sprintf and vsprintf.
-u32 to_ram_end(u32 buf) { return kGuestRamSize - (buf & kGuestAddrMask); }
+u32 format_to_ram_end(u32 buf) { return kGuestRamSize - (buf & kGuestAddrMask); }
 
 }  // namespace
 
 namespace libc {
 
 GAME_BODY(vsnprintf, s32, Ptr<char> buf, u32 size, Ptr<const char> format, VaList args) {
-  const u32 limit = std::min(size, to_ram_end(buf.addr()));  // the terminator included
+  const u32 limit = std::min(size, format_to_ram_end(buf.addr()));  // the terminator included
   BufferOut out(buf.addr(), limit == 0 ? 0 : limit - 1);
   const u32 f = format.addr();
-  format_text(out, guest_ptr(f), to_ram_end(f), args);
+  format_text(out, guest_ptr(f), format_to_ram_end(f), args);
   if (limit != 0) out.terminate();
   return result_of(out.count());
 }
 
 GAME_BODY(vsprintf, s32, Ptr<char> buf, Ptr<const char> format, VaList args) {
-  return vsnprintf(g, buf, to_ram_end(buf.addr()), format, args);
+  return vsnprintf(g, buf, format_to_ram_end(buf.addr()), format, args);
 }
 
 GAME_BODY(sprintf, s32, Ptr<char> buf, Ptr<const char> format, VarArgs args) {
   GuestFrame frame(g);
   const VaList va = frame.collect(args);
-  return vsnprintf(g, buf, to_ram_end(buf.addr()), format, va);
+  return vsnprintf(g, buf, format_to_ram_end(buf.addr()), format, va);
 }
 
 GAME_BODY(snprintf, s32, Ptr<char> buf, u32 size, Ptr<const char> format, VarArgs args) {
@@ -346,7 +346,7 @@ GAME_BODY(printf, s32, Ptr<const char> format, VarArgs args) {
   VaList va = frame.collect(args);
   ConsoleOut out(g, os::sceKernelStdout(g), frame.alloc_bytes(kConsoleChunk));
   const u32 f = format.addr();
-  format_text(out, guest_ptr(f), to_ram_end(f), va);
+  format_text(out, guest_ptr(f), format_to_ram_end(f), va);
   out.flush();
   return result_of(out.count());
 }

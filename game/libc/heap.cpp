@@ -18,7 +18,7 @@ constexpr u32 kMinBlock = kHeader + 16;  // a header and the smallest payload
 using HeapP = Ptr<libc::LibcHeap>;
 using BlockP = Ptr<libc::HeapBlock>;
 
-u32 round16(u32 v) { return (v + 15) & ~15u; }
+u32 heap_round16(u32 v) { return (v + 15) & ~15u; }
 
 // A header written by the heap, whole and inside it: the walk and free trust nothing else,
 // so that a damaged heap stops a walk instead of sending it astray.
@@ -56,7 +56,7 @@ bool set_up(Game g, HeapP h) {
     h->state = libc::kHeapUnset;
     return false;
   }
-  h->base = round16(addr);
+  h->base = heap_round16(addr);
   h->end = (addr + libc::kHeapBytes) & ~15u;
   h->block_uid = uid;
   write_header(h->base, h->end - h->base, 0, 0);
@@ -72,7 +72,7 @@ GAME_BODY(malloc, Ptr<void>, u32 size) {
   const HeapP h = g_LibcHeap.ptr();
   if (h->state != kHeapReady && !set_up(g, h)) return {};
   if (size > h->end - h->base - kHeader) return {};
-  const u32 need = std::max(round16(size) + kHeader, kMinBlock);
+  const u32 need = std::max(heap_round16(size) + kHeader, kMinBlock);
   for (u32 a = h->base; a < h->end; a += BlockP(a)->size) {
     if (!sound(h, a)) return {};
     const BlockP b(a);
@@ -127,7 +127,7 @@ GAME_BODY(memalign, Ptr<void>, u32 align, u32 size) {
   const HeapP h = g_LibcHeap.ptr();
   if (h->state != kHeapReady && !set_up(g, h)) return {};
   if (size > h->end - h->base - kHeader) return {};
-  const u32 need = std::max(round16(size) + kHeader, kMinBlock);
+  const u32 need = std::max(heap_round16(size) + kHeader, kMinBlock);
   for (u32 a = h->base; a < h->end; a += BlockP(a)->size) {
     if (!sound(h, a)) return {};
     const BlockP b(a);

@@ -42,8 +42,8 @@ struct InflateHost {
   z_stream zs{};
 };
 
-u32 round16(u64 v) { return static_cast<u32>((v + 15) & ~u64{15}); }
-u32 to_ram_end(u32 addr) { return kGuestRamSize - (addr & kGuestAddrMask); }
+u32 inflate_round16(u64 v) { return static_cast<u32>((v + 15) & ~u64{15}); }
+u32 inflate_to_ram_end(u32 addr) { return kGuestRamSize - (addr & kGuestAddrMask); }
 Game game_of(const InflateHost* h) { return Game{h->ctx, h->self}; }
 
 // zlib's allocator: on the host while the first block's room lasts (zlib's state), else a
@@ -52,8 +52,8 @@ voidpf host_alloc(voidpf opaque, uInt items, uInt size) {
   auto* h = static_cast<InflateHost*>(opaque);
   const u64 bytes = u64{items} * size;
   if (bytes > kGuestRamSize) return Z_NULL;
-  if (round16(bytes) <= kFirstBlockBytes - kMsgBytes - h->host_bytes) {
-    h->host_bytes += round16(bytes);
+  if (inflate_round16(bytes) <= kFirstBlockBytes - kMsgBytes - h->host_bytes) {
+    h->host_bytes += inflate_round16(bytes);
     h->host_blocks.push_back(std::make_unique<u8[]>(bytes));
     return h->host_blocks.back().get();
   }
@@ -61,7 +61,7 @@ voidpf host_alloc(voidpf opaque, uInt items, uInt size) {
   if (slot == std::end(h->extra)) return Z_NULL;
   const u32 addr = libc::ZAllocFn(h->zalloc)(game_of(h), h->opaque, items, size);
   if (addr == 0) return Z_NULL;
-  if (bytes > to_ram_end(addr) || (addr & kGuestAddrMask) == 0) {
+  if (bytes > inflate_to_ram_end(addr) || (addr & kGuestAddrMask) == 0) {
     libc::ZFreeFn(h->zfree)(game_of(h), h->opaque, addr);
     return Z_NULL;
   }
@@ -113,9 +113,9 @@ bool load(InflateHost* h, libc::ZStreamP s, Game g) {
   bool inside = false;
   z_stream& z = h->zs;
   z.next_in = guest_ptr(s->next_in);
-  z.avail_in = std::min(s->avail_in, to_ram_end(s->next_in));
+  z.avail_in = std::min(s->avail_in, inflate_to_ram_end(s->next_in));
   z.next_out = guest_ptr(s->next_out);
-  z.avail_out = out_room(h, s->next_out, std::min(s->avail_out, to_ram_end(s->next_out)), &inside);
+  z.avail_out = out_room(h, s->next_out, std::min(s->avail_out, inflate_to_ram_end(s->next_out)), &inside);
   z.total_in = s->total_in;
   z.total_out = s->total_out;
   return !inside;
@@ -173,7 +173,7 @@ GAME_BODY(inflateInit_, s32, ZStreamP strm, Ptr<const char> version, s32 stream_
 
   const u32 first = strm->zalloc(g, strm->opaque, 1, kFirstBlockBytes);
   if (first == 0) return kZMemError;
-  if (to_ram_end(first) < kFirstBlockBytes) {
+  if (inflate_to_ram_end(first) < kFirstBlockBytes) {
     strm->zfree(g, strm->opaque, first);
     return kZMemError;
   }

@@ -27,16 +27,15 @@ constexpr s32 kFadeFlagBit0 = 0x1;
 
 constexpr u32 kMusicCueFrame = 30;  // the phase's music starts on its 30th tick
 constexpr s32 kPhase2MusicCue = 30;
-constexpr s32 kMarkerMission = 8;    // the campaign index whose marker object ends with phase 2
-constexpr u32 kPlayerLost = 0x8000;  // the player object's flag word (+140): the player is lost
+constexpr s32 kMarkerMission = 8;                     // the campaign index whose marker object ends with phase 2
+constexpr u32 kMissionControllerPlayerLost = 0x8000;  // the player object's flag word (+140): the player is lost
 constexpr s32 kOutcomeCleared = 1;
 constexpr s32 kOutcomeEnded = 2;
 
-MissionWorkP work() { return g_MissionWork.ptr(); }
-ConfigP config() { return g_Config.ptr(); }
+MissionWorkP mission_controller_work() { return g_MissionWork.ptr(); }
 
-bool single_player(Game g) {
-  const s8 mode = Config_GetPlayMode(g, config());
+bool mission_controller_single_player(Game g) {
+  const s8 mode = Config_GetPlayMode(g, g_Config.ptr());
   return mode == 0 || mode == 1;
 }
 
@@ -62,17 +61,17 @@ u32 check_end_conditions(Game g, s32 section, s32 difficulty) {
 u32 loss_bit() { return g_PlayerAircraft->last_attacker_slot == -1 ? MISSIONF_LOST_VARIANT : MISSIONF_LOST; }
 
 void end_as_cleared(Game g) {
-  const MissionWorkP w = work();
+  const MissionWorkP w = mission_controller_work();
   w->state = MISSION_RESULT;
   w->flags |= MISSIONF_CLEARED;
-  Config_SetByte335(g, config(), kOutcomeCleared);
-  if (Config_GetByte340(g, config()) == 0) Radio_StopAll(g);
+  Config_SetByte335(g, g_Config.ptr(), kOutcomeCleared);
+  if (Config_GetByte340(g, g_Config.ptr()) == 0) Radio_StopAll(g);
 }
 
 // START in a mission launched from the map screen ends it (unless the sortie screen locked it).
 bool start_abort(Game g) {
-  const MissionWorkP w = work();
-  if (w->state != MISSION_PHASE1 || Config_GetByte340(g, config()) == 0 || w->start_lock != 0) return false;
+  const MissionWorkP w = mission_controller_work();
+  if (w->state != MISSION_PHASE1 || Config_GetByte340(g, g_Config.ptr()) == 0 || w->start_lock != 0) return false;
   const PadRecordP pad = Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP{});
   if (!(pad->pressed & Input_GetMask(g, g_Input.ptr()) & PAD_START)) return false;
   Mission_RequestEnd(g);
@@ -82,7 +81,7 @@ bool start_abort(Game g) {
 
 // The goals of the running phase. False when the frame update ends here (phase 2 begins).
 bool run_goals(Game g, s32 difficulty) {
-  const MissionWorkP w = work();
+  const MissionWorkP w = mission_controller_work();
   switch (w->state) {
     case MISSION_PHASE1:
       if (!check_goals(g, kSecGoals1, difficulty)) return true;
@@ -116,15 +115,15 @@ bool run_goals(Game g, s32 difficulty) {
 }
 
 void run_end_conditions(Game g, s32 difficulty) {
-  const MissionWorkP w = work();
+  const MissionWorkP w = mission_controller_work();
   if (w->state == MISSION_PHASE1 || w->state == MISSION_PHASE2) {
     const u32 result = check_end_conditions(g, w->state == MISSION_PHASE1 ? kSecEnds1 : kSecEnds2, difficulty);
     if (result == 0) return;
     w->state = MISSION_RESULT;
     w->flags |= result;
-    Config_SetByte335(g, config(), kOutcomeEnded);
+    Config_SetByte335(g, g_Config.ptr(), kOutcomeEnded);
     Radio_StopAll(g);
-    if (single_player(g)) {
+    if (mission_controller_single_player(g)) {
       Bgm_Stop(g, 0);
       Snd_StopAll(g, g_SoundManager.ptr(), 1);
     }
@@ -134,7 +133,7 @@ void run_end_conditions(Game g, s32 difficulty) {
   // A late loss: the player goes down while a sequence without a loss plays. The end sequence
   // starts again from its first tick.
   if (w->flags & (MISSIONF_LOST | MISSIONF_LOST_VARIANT)) return;
-  if (!((*g_PlayerTransform)->frame_flags & kPlayerLost)) return;
+  if (!((*g_PlayerTransform)->frame_flags & kMissionControllerPlayerLost)) return;
   if (Fade_IsRunning(g, g_Fader.ptr())) Fade_Start(g, g_Fader.ptr(), kLateLossFadeMode, kLateLossFade);
   if (Fade_GetFlags(g, g_Fader.ptr()) & kFadeFlagBit0) Fade_Start(g, g_Fader.ptr(), kLateLossFadeMode, kLateLossFade);
   w->flags |= loss_bit();
@@ -156,12 +155,12 @@ GAME_BODY(Mission_ObjectHandler, void, ObjectP o, u8 msg, u32 arg) {
         return;
       }
       Mission_SpawnInitial(g);
-      Config_SetFlag336(g, config(), 1);
+      Config_SetFlag336(g, g_Config.ptr(), 1);
       break;
     }
     case MSG_UPDATE: Mission_Tick(g); break;
     case MSG_DESTROY:
-      Config_SetFlag336(g, config(), 0);
+      Config_SetFlag336(g, g_Config.ptr(), 0);
       Mission_Teardown(g);
       break;
     default: break;
@@ -169,7 +168,7 @@ GAME_BODY(Mission_ObjectHandler, void, ObjectP o, u8 msg, u32 arg) {
 }
 
 GAME_BODY(Mission_Tick, s32) {
-  const MissionWorkP w = work();
+  const MissionWorkP w = mission_controller_work();
   const MissionScriptP script = g_MissionScript.ptr();
   w->flags &= ~(MISSIONF_TIME_WARN1 | MISSIONF_TIME_WARN2);
   Mission_FrameUpdate(g);
@@ -195,8 +194,8 @@ GAME_BODY(Mission_Tick, s32) {
   Mission_RunHealthTriggers(g, w, script);
   Mission_RunConfigTriggers(g, w, script);
 
-  if (w->state == MISSION_PHASE1 && w->frame_counter == kMusicCueFrame && single_player(g)) {
-    const s32 index = Campaign_FindMission(g, Config_GetMissionId(g, config()));
+  if (w->state == MISSION_PHASE1 && w->frame_counter == kMusicCueFrame && mission_controller_single_player(g)) {
+    const s32 index = Campaign_FindMission(g, Config_GetMissionId(g, g_Config.ptr()));
     const s32 track = Campaign_GetMissionBgm(g, index, 0);
     if (track >= 0 && !(w->flags & MISSIONF_MAP_LAUNCH)) Bgm_PlayByName(g, track, -1);
   }
@@ -209,7 +208,7 @@ GAME_BODY(Mission_Tick, s32) {
   }
   // The control release: the player's controls are read from this tick on.
   if (static_cast<s32>(w->frame_counter) == script->header->control_frame) {
-    Config_SetSessionWord(g, config(), 0);
+    Config_SetSessionWord(g, g_Config.ptr(), 0);
     w->flags &= ~MISSIONF_PLAYER_INPUT_OFF;
   }
   Mission_UpdateHudMeter(g, w, script);
@@ -221,7 +220,7 @@ GAME_BODY(Mission_Tick, s32) {
 
 GAME_BODY(Mission_FrameUpdate, void) {
   if (start_abort(g)) return;
-  const s32 difficulty = Config_GetByte329(g, config());
+  const s32 difficulty = Config_GetByte329(g, g_Config.ptr());
   if (!run_goals(g, difficulty)) return;
   run_end_conditions(g, difficulty);
 }
@@ -231,8 +230,8 @@ GAME_BODY_AS(Mission_RequestEnd, end_as_cleared);
 
 GAME_BODY(Mission_Teardown, void) {
   guest_fill(g_EntitySlots.ptr(), 0, g_EntitySlots.size());
-  if (!single_player(g)) return;
+  if (!mission_controller_single_player(g)) return;
   // After a loss the failure tune keeps playing.
-  if (!(work()->flags & (MISSIONF_LOST | MISSIONF_LOST_VARIANT))) Bgm_Stop(g, 0);
+  if (!(mission_controller_work()->flags & (MISSIONF_LOST | MISSIONF_LOST_VARIANT))) Bgm_Stop(g, 0);
   Snd_StopAll(g, g_SoundManager.ptr(), 1);
 }

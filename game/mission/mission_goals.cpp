@@ -9,26 +9,26 @@
 
 namespace {
 
-constexpr s32 kTicksPerSecond = 30;
+constexpr s32 kMissionGoalsTicksPerSecond = 30;
 constexpr u32 kPlayerLostFlag = 0x8000;  // the player object's flag word (+140)
 constexpr s16 kEndDelayExtra = 40;       // a counter condition's own delay runs 40 ticks longer
 
-MissionWorkP work() { return g_MissionWork.ptr(); }
-ObjectP player() { return *g_PlayerTransform; }
+MissionWorkP mission_goals_work() { return g_MissionWork.ptr(); }
+ObjectP mission_goals_player() { return *g_PlayerTransform; }
 
 // The running phase's clock: the phase-2 counter in phase 2, the frame counter otherwise.
 s32 phase_time() {
-  const MissionWorkP w = work();
+  const MissionWorkP w = mission_goals_work();
   return w->state == MISSION_PHASE2 ? w->phase2_counter : static_cast<s32>(w->frame_counter);
 }
 
-bool player_lost() { return (player()->frame_flags & kPlayerLostFlag) != 0; }
+bool player_lost() { return (mission_goals_player()->frame_flags & kPlayerLostFlag) != 0; }
 
 // Whether the player is within the goal's radius of its point, altitude left out.
 bool player_reached(Game g, const MissionGoal& r) {
   GuestFrame f(g);
   const Ptr<Vec4> point = f.alloc<Vec4>();
-  const ObjectP p = player();
+  const ObjectP p = mission_goals_player();
   const Vec4 origin = *g_FocusFarPoint;  // g_EntityOrigin
   point->x = Fx_ScaleByConst(g, static_cast<f32>(r.target[0])) + origin.x;
   point->y = p->pos.y + origin.y;
@@ -39,7 +39,7 @@ bool player_reached(Game g, const MissionGoal& r) {
 }
 
 bool outside_area() {
-  const Vec4 pos = player()->pos;
+  const Vec4 pos = mission_goals_player()->pos;
   const AreaRect a = *g_MissionAreaOuter;
   return pos.x < a.min_x || pos.x > a.max_x || pos.z < a.min_z || pos.z > a.max_z;
 }
@@ -48,7 +48,7 @@ bool outside_area() {
 
 GAME_BODY(Mission_CheckGoals, s32, Ptr<MissionGoal> records, s32 count, s32 difficulty) {
   const s32 column = mission_difficulty_column(difficulty);
-  const MissionWorkP w = work();
+  const MissionWorkP w = mission_goals_work();
   s32 met = 0;
   for (s32 i = 0; i < count; ++i) {
     const MissionGoal r = records[i];
@@ -61,7 +61,9 @@ GAME_BODY(Mission_CheckGoals, s32, Ptr<MissionGoal> records, s32 count, s32 diff
       case GOAL_REACH: holds = player_reached(g, r); break;
       case GOAL_COUNTER_AT_LEAST: holds = mission_counter(w, r.counter) >= target; break;
       case GOAL_COUNTER_AT_MOST: holds = mission_counter(w, r.counter) <= target; break;
-      case GOAL_TIME: holds = phase_time() >= static_cast<s32>(static_cast<u32>(target) * kTicksPerSecond); break;
+      case GOAL_TIME:
+        holds = phase_time() >= static_cast<s32>(static_cast<u32>(target) * kMissionGoalsTicksPerSecond);
+        break;
       default: break;
     }
     if (holds) met = 1;
@@ -71,7 +73,7 @@ GAME_BODY(Mission_CheckGoals, s32, Ptr<MissionGoal> records, s32 count, s32 diff
 
 GAME_BODY(Mission_CheckEndConditions, u32, Ptr<MissionEndCondition> records, s32 count, s32 difficulty) {
   const s32 column = mission_difficulty_column(difficulty);
-  const MissionWorkP w = work();
+  const MissionWorkP w = mission_goals_work();
   u32 result = 0;
   for (s32 i = 0; i < count; ++i) {
     const MissionEndCondition r = records[i];

@@ -35,7 +35,7 @@ constexpr s32 kMissionIdSpecialCounter = 12;
 constexpr s32 kModeCounter = 0;
 constexpr s32 kSpecialCounter = 3;
 
-MissionWorkP work() { return g_MissionWork.ptr(); }
+MissionWorkP mission_work_work() { return g_MissionWork.ptr(); }
 
 // Writes (centre ± half) into out.
 void write_rect(Ptr<AreaRect> out, f32 cx, f32 cz, f32 hx, f32 hz) {
@@ -130,14 +130,14 @@ GAME_BODY(Mission_InitWork, void, MissionWorkP w) {
 
 // ---- queries --------------------------------------------------------------------------------
 
-GAME_BODY(Mission_StopFrameCounter, void) { work()->flags |= MISSIONF_FRAMES_FROZEN; }
+GAME_BODY(Mission_StopFrameCounter, void) { mission_work_work()->flags |= MISSIONF_FRAMES_FROZEN; }
 
 GAME_BODY(Mission_GetElapsedFrames, s32) {
-  const s32 frames = static_cast<s32>(work()->frame_counter);
+  const s32 frames = static_cast<s32>(mission_work_work()->frame_counter);
   return frames <= kElapsedOffset ? 0 : frames - kElapsedOffset;
 }
 
-GAME_BODY(Mission_GetFlagsLow, u32) { return work()->flags & kMissionLaunchMask; }
+GAME_BODY(Mission_GetFlagsLow, u32) { return mission_work_work()->flags & kMissionLaunchMask; }
 
 GAME_BODY(Mission_GetRadioFlags, u32) {
   if (!Mission_IsLoaded(g)) return 0;
@@ -163,7 +163,7 @@ GAME_BODY(Mission_MapIndexValue, s32, s32 index) {
 }
 
 GAME_BODY(Mission_GetRadarSlot, s32, s32 n) {
-  if (work()->mission_index != kIndexRadarSlots || n < 0 || n >= kRadarSlots) return -1;
+  if (mission_work_work()->mission_index != kIndexRadarSlots || n < 0 || n >= kRadarSlots) return -1;
   return n + kRadarFirstSlot;
 }
 
@@ -174,15 +174,17 @@ GAME_BODY(Mission_GetSlotObject, u32, s32 n) {
 }
 
 GAME_BODY(Mission_GetModeCounter, s32) {
-  return work()->mission_index == kIndexRadarSlots ? work()->counters[kModeCounter] : 0;
+  return mission_work_work()->mission_index == kIndexRadarSlots ? mission_work_work()->counters[kModeCounter] : 0;
 }
 
 GAME_BODY(Mission_GetSpecialCounter, s32) {
-  return Config_GetMissionId(g, g_Config.ptr()) == kMissionIdSpecialCounter ? work()->counters[kSpecialCounter] : 0;
+  return Config_GetMissionId(g, g_Config.ptr()) == kMissionIdSpecialCounter
+             ? mission_work_work()->counters[kSpecialCounter]
+             : 0;
 }
 
 GAME_BODY(Mission_TakeRadarRefresh, u32) {
-  const MissionWorkP w = work();
+  const MissionWorkP w = mission_work_work();
   if (!(w->flags & MISSIONF_RADAR_MARK)) return 0;
   w->flags &= ~MISSIONF_RADAR_MARK;
   const u32 mark = w->radar_mark;
@@ -191,13 +193,15 @@ GAME_BODY(Mission_TakeRadarRefresh, u32) {
 }
 
 GAME_BODY(Mission_GetResultFlags, u32) {
-  return work()->result != MISSION_RESULT_NONE ? work()->flags & kMissionResultMask : 0;
+  return mission_work_work()->result != MISSION_RESULT_NONE ? mission_work_work()->flags & kMissionResultMask : 0;
 }
 
-GAME_BODY(Mission_GetTickFlags, u32) { return work()->flags & (MISSIONF_TIME_WARN1 | MISSIONF_TIME_WARN2); }
+GAME_BODY(Mission_GetTickFlags, u32) {
+  return mission_work_work()->flags & (MISSIONF_TIME_WARN1 | MISSIONF_TIME_WARN2);
+}
 
 GAME_BODY(Mission_GetRemainingFrames, s32) {
-  const MissionWorkP w = work();
+  const MissionWorkP w = mission_work_work();
   const bool phase2_clock = w->state == MISSION_PHASE2 || (w->state == MISSION_RESULT && w->phase2_counter != 0);
   const s32 clock = phase2_clock ? w->phase2_counter : static_cast<s32>(w->frame_counter);
   // A time limit from the script may be any word: the difference wraps as the guest's does.
@@ -209,7 +213,7 @@ GAME_BODY(Mission_GetScoreTarget, s32) {
   if (!Mission_IsLoaded(g)) return -1;
   const s32 column = mission_difficulty_column(Config_GetByte329(g, g_Config.ptr()));
   s32 section;
-  switch (work()->state) {
+  switch (mission_work_work()->state) {
     case MISSION_PHASE1: section = kSecGoals1; break;
     case MISSION_PHASE2: section = kSecGoals2; break;
     default: return -1;

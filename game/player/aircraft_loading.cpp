@@ -27,8 +27,6 @@ constexpr s32 kMissionWithTable = 12;
 constexpr u32 k_PartFloatOffsets[] = {0,  8,  12, 16, 20, 24, 28,  36,  40,  44,  48,  52,  56,  60,  64,
                                       68, 72, 80, 84, 88, 92, 104, 108, 112, 116, 120, 124, 128, 132, 136};
 
-ConfigP config() { return g_Config.ptr(); }
-
 u32 table(Game g, Ptr<const char> name) {
   const u32 res = Res_GetByName(g, name);
   return res == 0 ? 0 : res + kTableHeader;
@@ -89,9 +87,9 @@ GAME_BODY(Aircraft_Load, s32, ObjectP o, AircraftP b, s32 aircraft) {
   const PlRowP row = b.at(&PlayerAircraft::live_row);
   b->live_row_ptr = row;
   Aircraft_ApplyParts(g, o, b, row);
-  if (Config_CurrentAircraft(g, config()) == 0) o->frame_flags |= 0x2000000;
+  if (Config_CurrentAircraft(g, g_Config.ptr()) == 0) o->frame_flags |= 0x2000000;
 
-  const s32 mode = Config_GetByte340(g, config());
+  const s32 mode = Config_GetByte340(g, g_Config.ptr());
   if (mode == 1) {
     // The escort's creation reads its user word at once: a word holding 1, for the call only.
     GuestFrame frame(g);
@@ -106,10 +104,11 @@ GAME_BODY(Aircraft_Load, s32, ObjectP o, AircraftP b, s32 aircraft) {
   const u32 guns = table(g, k_PlayerGunPrmName);
   if (guns == 0) return 0;
   *g_PlayerGunRows = guns;
-  if (Config_GetMissionId(g, config()) == kMissionWithTable) b->mission_table = table(g, k_PlayerMissionTableName);
+  if (Config_GetMissionId(g, g_Config.ptr()) == kMissionWithTable)
+    b->mission_table = table(g, k_PlayerMissionTableName);
 
   const u32 w = Res_GetByName(g, k_PlayerWpnPrmName) + kTableHeader;
-  const s32 special = Wpn_SlotWeaponRow(g, id, Config_GetByte333(g, config()));
+  const s32 special = Wpn_SlotWeaponRow(g, id, Config_GetByte333(g, g_Config.ptr()));
   const s8 gun = row->gun_weapon_row;
   b->weapon_rows[0] = w + sizeof(WpnPrmRow) * static_cast<u8>(gun < 0 ? -gun : gun);
   if (b->weapon_rows[0] == 0) return 0;
@@ -118,14 +117,14 @@ GAME_BODY(Aircraft_Load, s32, ObjectP o, AircraftP b, s32 aircraft) {
 }
 
 GAME_BODY(Aircraft_ApplyParts, void, ObjectP o, AircraftP b, PlRowP row) {
-  const s32 id = Config_CurrentAircraft(g, config());
+  const s32 id = Config_CurrentAircraft(g, g_Config.ptr());
   if (id < kFirstPartAircraft || id > kLastPartAircraft) return;
   const u32 tp = table(g, k_PlayerTpParamName);
   const u32 pl = table(g, k_PlayerPlParamName);
   const PlRowP hi(pl + kBoundMaxRow * sizeof(PlParamRow));
   const PlRowP lo(pl + kBoundMinRow * sizeof(PlParamRow));
   for (s32 group = 0; group < kPartGroups; ++group) {
-    const s32 opt = Config_GetAircraftOption(g, config(), id, group);
+    const s32 opt = Config_GetAircraftOption(g, g_Config.ptr(), id, group);
     if (opt <= 0) continue;
     const u32 index = static_cast<u32>(group * kPartsPerGroup + opt - 1);
     fold_part(g, o, b, row, TpParamP(tp + index * sizeof(TpParamRow)), hi, lo);

@@ -35,13 +35,13 @@ IMAGE_CONST(0x08a44ad4, f32, k_SkyUvExtent);
 IMAGE_CONST(0x08a44ad8, f32, k_SkyAlpha);          // also the third sprite's colour factor
 GUEST_VAR(0x08a44adc, u32[15], g_SkySpriteTable);  // messages 0..14
 
-constexpr u32 kNameBytes = 64;
+constexpr u32 kAircraftModelNameBytes = 64;
 constexpr u32 kVariantCockpit = 1;
 constexpr u8 kModelReplayKind = 12;
 constexpr u32 kModelDrawByte = 135;
 constexpr u32 kFrameModelObject = 0x100000;
 constexpr u32 kDrawFlags = 3;
-constexpr u32 kViewInside = 0x1;
+constexpr u32 kAircraftModelViewInside = 0x1;
 constexpr u32 kPlayerDestroyed = 0x20;
 constexpr u32 kSkyObjectFlags = 0x80020;
 constexpr u32 kSkyRenderFlag = 0x400;
@@ -54,7 +54,6 @@ constexpr u32 kResAzimuth = 3044, kResColours = 3008, kResIntensity = 3048, kRes
 
 Ptr<AircraftModelWork> model_work(ObjectP o) { return Ptr<AircraftModelWork>(o.at(&GameObject::work).addr()); }
 Ptr<SkySpriteWork> sky_work(ObjectP o) { return Ptr<SkySpriteWork>(o.at(&GameObject::work).addr()); }
-ConfigP config() { return g_Config.ptr(); }
 
 void model_create(Game g, ObjectP o) {
   const Ptr<AircraftModelWork> w = model_work(o);
@@ -65,12 +64,13 @@ void model_create(Game g, ObjectP o) {
   store<u8>(o.addr() + kModelDrawByte, 0);
   o->frame_flags |= kFrameModelObject;
   GuestFrame frame(g);
-  const Ptr<char> model = frame.alloc<char>(kNameBytes), texture = frame.alloc<char>(kNameBytes),
-                  anim = frame.alloc<char>(kNameBytes);
+  const Ptr<char> model = frame.alloc<char>(kAircraftModelNameBytes),
+                  texture = frame.alloc<char>(kAircraftModelNameBytes),
+                  anim = frame.alloc<char>(kAircraftModelNameBytes);
   const bool cockpit = w->variant != 0;
-  const s32 aircraft = Config_CurrentAircraft(g, config());
+  const s32 aircraft = Config_CurrentAircraft(g, g_Config.ptr());
   libc::sprintf(g, model, cockpit ? k_ModelNameFormatCockpit : k_ModelNameFormat, aircraft);
-  libc::sprintf(g, texture, k_ModelTextureFormat, aircraft, static_cast<s32>(Config_CurrentColour(g, config())));
+  libc::sprintf(g, texture, k_ModelTextureFormat, aircraft, static_cast<s32>(Config_CurrentColour(g, g_Config.ptr())));
   libc::sprintf(g, anim, cockpit ? k_ModelAnimFormatCockpit : k_ModelAnimFormat, aircraft);
   Model_StartAnimByName(g, o, model, texture, anim, 0);
   if (Obj_FromHandle(g, g_ObjectTable.ptr(), o->owner_handle)) w->ownerHandle = o->owner_handle;
@@ -90,7 +90,7 @@ void model_late_update(Game g, ObjectP o, ObjDrawRecordP rec) {
     Obj_SetState(g, o, OBJ_DYING);  // it dies with its owner; this frame still draws
   }
   const u32 flags = static_cast<u32>(Camera_GetViewMode(g));
-  if (w->variant == kVariantCockpit && Config_GetByte322(g, config()) == 1) {
+  if (w->variant == kVariantCockpit && Config_GetByte322(g, g_Config.ptr()) == 1) {
     const MtxP m = rec.at(&ObjDrawRecord::matrix);
     const f32 s = w->scale;
     Mtx_Identity(g, m);
@@ -103,7 +103,7 @@ void model_late_update(Game g, ObjectP o, ObjDrawRecordP rec) {
     Model_DrawObject(g, o, m, kDrawFlags, 0);
     return;
   }
-  if (!(flags & kViewInside) || (g_PlayerAircraft->state_flags & kPlayerDestroyed)) {
+  if (!(flags & kAircraftModelViewInside) || (g_PlayerAircraft->state_flags & kPlayerDestroyed)) {
     rec->kind = 0;
     rec->built = 0;
     return;

@@ -61,19 +61,18 @@ constexpr u32 kAbilityMinFov = 0x2;
 constexpr u32 kPlRowStride = 392;
 constexpr s16 kRecedeFrames = 300;
 
-ConfigP config() { return g_Config.ptr(); }
-s8 configured_view(Game g) { return Config_GetByte322(g, config()); }
-ObjectP player_object() { return *g_PlayerTransform; }
+s8 configured_view(Game g) { return Config_GetByte322(g, g_Config.ptr()); }
+ObjectP camera_player_object() { return *g_PlayerTransform; }
 AircraftP aircraft() { return g_PlayerAircraft.ptr(); }
 
 void resolve_row(Game g) {
-  const s32 aircraft = Config_CurrentAircraft(g, config());
+  const s32 aircraft = Config_CurrentAircraft(g, g_Config.ptr());
   *g_CameraPlRow = PlRowP(Res_GetByName(g, k_CameraPlParamName) + 4 + kPlRowStride * static_cast<u32>(aircraft));
 }
 
 void default_params(Game g, CameraParamsP p) { Camera_DefaultParams(g, p); }
 
-void create(Game g, ObjectP o, CameraWorkP w) {
+void camera_create(Game g, ObjectP o, CameraWorkP w) {
   const ObjectP rig = Obj_CreatePassive(g, o);
   const ObjectP target = Obj_CreatePassive(g, o);
   w->rigObject = rig;
@@ -83,7 +82,7 @@ void create(Game g, ObjectP o, CameraWorkP w) {
   libc::memset(g, w->rig, 0, sizeof(CameraRig));
   libc::memset(g, w->targetRec, 0, sizeof(CameraTarget));
   *g_CameraWork = w;
-  w->aircraftIndex = Config_CurrentAircraft(g, config());
+  w->aircraftIndex = Config_CurrentAircraft(g, g_Config.ptr());
   resolve_row(g);
   Camera_SetMode(g, g_CameraInitialMode, 0);
   Camera_Place(g, o, w);
@@ -112,7 +111,7 @@ void free_look_input(Game g, CameraWorkP w) {
     if (*c < k_LookStickLow) *c = k_LookStickLow;
     if (*c > k_CamUnit) *c = k_CamUnit;
   }
-  const ObjectP p = player_object();
+  const ObjectP p = camera_player_object();
   const f32 h = p->pos.y - Terrain_GetHeight(g, p.at(&GameObject::pos));
   const s8 view = configured_view(g);
   if (view == 0 || view == 2) {
@@ -154,7 +153,7 @@ void post_update(Game g, ObjectP o, CameraWorkP w) {
       Camera_ApplyRig(g, o, w);
     }
   } else {
-    const s8 current = Config_CurrentAircraft(g, config());
+    const s8 current = Config_CurrentAircraft(g, g_Config.ptr());
     if (w->aircraftIndex != current) {
       w->aircraftIndex = current;
       resolve_row(g);
@@ -178,7 +177,7 @@ void post_update(Game g, ObjectP o, CameraWorkP w) {
   w->camFlags &= static_cast<u16>(~CAMF_RESET);
 }
 
-void destroy(Game g, CameraWorkP w) {
+void camera_destroy(Game g, CameraWorkP w) {
   Obj_DestroyPassive(g, w->rigObject);
   Obj_DestroyPassive(g, w->targetObject);
   *g_CameraWork = CameraWorkP(0);
@@ -194,9 +193,9 @@ GAME_BODY(Camera_Handler, void, ObjectP o, u8 msg, u32 arg) {
   (void)arg;
   const CameraWorkP w = camera_work(o);
   switch (msg) {
-    case MSG_CREATE: create(g, o, w); break;
+    case MSG_CREATE: camera_create(g, o, w); break;
     case MSG_UPDATE: update(g, o, w); break;
-    case MSG_DESTROY: destroy(g, w); break;
+    case MSG_DESTROY: camera_destroy(g, w); break;
     case MSG_POST_UPDATE: post_update(g, o, w); break;
     default: break;
   }
@@ -205,7 +204,7 @@ GAME_BODY(Camera_Handler, void, ObjectP o, u8 msg, u32 arg) {
 GAME_BODY(Camera_SetMode, void, s32 mode, u32 params) {
   const CameraWorkP w = *g_CameraWork;
   if (!w) {
-    Config_SetByte322(g, config(), static_cast<u32>(mode));
+    Config_SetByte322(g, g_Config.ptr(), static_cast<u32>(mode));
     return;
   }
   GuestFrame frame(g);
@@ -219,7 +218,7 @@ GAME_BODY(Camera_SetMode, void, s32 mode, u32 params) {
   w->camMode = static_cast<s8>(mode);
   // Leaving the projectile camera: the first step changes the mode only (see Camera_FollowTick).
   if (mode <= 2 && w->followLatch != 0) return;
-  Config_SetByte322(g, config(), static_cast<u32>(mode));
+  Config_SetByte322(g, g_Config.ptr(), static_cast<u32>(mode));
   w->camFlags = CAMF_RESET;
   w->lookMode = LOOK_RESET;
   const Ptr<CameraTarget> t = w->targetRec;
@@ -227,7 +226,7 @@ GAME_BODY(Camera_SetMode, void, s32 mode, u32 params) {
     t->object = ObjectP(0);
     t->handle = Obj_ToHandle(g, g_ObjectTable.ptr(), ObjectP(0));
   } else {
-    Config_SetByte7052(g, config(), static_cast<u8>(mode));
+    Config_SetByte7052(g, g_Config.ptr(), static_cast<u8>(mode));
   }
   w->lookPitch = 0.0f;
   w->lookYaw = 0.0f;
@@ -312,13 +311,13 @@ GAME_BODY(Camera_FreeLookAllowed, s32, CameraWorkP w) {
   if (view != 0 && view != 1) return 1;
   f32 pitch_limit = k_FreeLookPitchLimit;
   const f32 roll_limit = k_FreeLookRollLimit;
-  if (Config_GetByte340(g, config()) >= 2) {
+  if (Config_GetByte340(g, g_Config.ptr()) >= 2) {
     const f32 f = (*g_PlayerFlightRow)->centred_stick_deg;
     pitch_limit =
         static_cast<f32>(static_cast<f64>(pitch_limit) + std::fabs(static_cast<f64>(f)) * k_FreeLookAngleScale);
   }
   if (w->camFlags & CAMF_FREELOOK) return 1;
-  const ObjectP p = player_object();
+  const ObjectP p = camera_player_object();
   if (std::fabs(static_cast<f64>(p->rot2.x)) <= static_cast<f64>(pitch_limit) &&
       std::fabs(static_cast<f64>(p->rot2.z)) <= static_cast<f64>(roll_limit)) {
     w->camFlags |= CAMF_FREELOOK;
@@ -406,7 +405,7 @@ GAME_BODY(Camera_ApplyRig, void, ObjectP camera, CameraWorkP w) {
     rig->target = rig->desiredTarget;
     rig->up = rig->desiredUp;
   }
-  const ObjectP p = player_object();
+  const ObjectP p = camera_player_object();
   const Vec4 position = p->pos;
   Vec4 base = position;
   if (configured_view(g) == 4) {
@@ -495,7 +494,7 @@ GAME_BODY(Camera_RecedeTickB, void, CameraWorkP w) {
 // The projectile camera's tick. Leaving takes two frames: the latch set with the mode changed
 // only, then the full mode change back to the player's view and an immediate placement.
 GAME_BODY(Camera_FollowTick, void, CameraWorkP w) {
-  const s8 view = Config_GetByte7052(g, config());
+  const s8 view = Config_GetByte7052(g, g_Config.ptr());
   GuestFrame frame(g);
   const CameraParamsP params = frame.alloc<CameraParams>();
   const Ptr<CameraTarget> t = w->targetRec;

@@ -61,12 +61,12 @@ constexpr u32 kProjLinked = 32;    // address of a linked record
 constexpr u32 kProjLinkMode = 84;  // 2: the linked record's +4 goes to the setup
 constexpr u32 kProjKind = 309;     // object +309
 
-PlRowP row() { return *g_CameraPlRow; }
-ObjectP player_object() { return *g_PlayerTransform; }
+PlRowP camera_views_row() { return *g_CameraPlRow; }
+ObjectP camera_views_player_object() { return *g_PlayerTransform; }
 Ptr<CameraRig> rig_of(CameraWorkP w) { return w->rig; }
 
 Vec4 muzzle() {
-  const PlRowP r = row();
+  const PlRowP r = camera_views_row();
   return Vec4{r->gun_muzzle_x, r->gun_muzzle_y, r->gun_muzzle_z, 0.0f};
 }
 
@@ -95,16 +95,17 @@ void free_look(Game g, CameraWorkP w, f32 up) {
 void ahead(CameraWorkP w, f32 target_z, f32 up) {
   const Ptr<CameraRig> rig = rig_of(w);
   rig->desiredEye = muzzle();
-  rig->desiredTarget = Vec4{0.0f, row()->gun_muzzle_y, target_z, 0.0f};
+  rig->desiredTarget = Vec4{0.0f, camera_views_row()->gun_muzzle_y, target_z, 0.0f};
   rig->desiredUp = Vec4{0.0f, up, 0.0f, 0.0f};
 }
 
-Vec4 tracked_offset(CameraWorkP w) { return vec::sub(w->targetRec->object->pos, player_object()->pos); }
+Vec4 tracked_offset(CameraWorkP w) { return vec::sub(w->targetRec->object->pos, camera_views_player_object()->pos); }
 
 // The chase eye on the orbit of the look angles at distance d.
 Vec4 chase_orbit(CameraWorkP w, f32 d) {
   const f32 p = w->lookPitch, y = w->lookYaw;
-  return Vec4{d * ::sinf(y) * ::cosf(p), row()->chase_eye_y + d * ::sinf(p), d * ::cosf(y) * ::cosf(p), 0.0f};
+  return Vec4{d * ::sinf(y) * ::cosf(p), camera_views_row()->chase_eye_y + d * ::sinf(p), d * ::cosf(y) * ::cosf(p),
+              0.0f};
 }
 
 // The chase distance follows the throttle between its two factors of |chase_eye_z| and walks
@@ -206,7 +207,7 @@ GAME_BODY(Camera_PlaceCockpitView, void, ObjectP camera, CameraWorkP w, MtxP att
 
 GAME_BODY(Camera_PlaceChaseView, void, ObjectP camera, CameraWorkP w) {
   (void)camera;
-  const PlRowP r = row();
+  const PlRowP r = camera_views_row();
   const f32 z = static_cast<f32>(std::fabs(static_cast<f64>(r->chase_eye_z)));
   if (w->lookDistance == 0.0f) w->lookDistance = z;
   bool smooth = true;
@@ -277,7 +278,7 @@ GAME_BODY(Camera_PlaceRecedeWorld, void, ObjectP camera, CameraWorkP w) {
 GAME_BODY(Camera_PlaceRecedeChase, void, ObjectP camera, CameraWorkP w) {
   (void)camera;
   w->lookMode = LOOK_DEFAULT;
-  const PlRowP r = row();
+  const PlRowP r = camera_views_row();
   const f32 n = static_cast<f32>(w->modeCounter);
   const Ptr<CameraRig> rig = rig_of(w);
   rig->desiredEye = Vec4{r->chase_eye_x, r->chase_eye_y, r->chase_eye_z + n * k_RecedeChaseStep, 0.0f};
@@ -313,7 +314,7 @@ GAME_BODY(Camera_FilmProjectile, void, ObjectP camera, ObjectP projectile, u8 ki
   setup->kind = load<u8>(projectile.addr() + kProjKind);
   if (frame_count == 0) *g_ReplayCamRestart = 1;
 
-  const ObjectP player = player_object();
+  const ObjectP player = camera_views_player_object();
   const u32 j = static_cast<u8>(kind - kFilmKindBase);
   switch (j < kFilmKinds ? jump_block(g, g_FilmKindTable, j, 4) : 0) {
     case 0: ReplayCam_SetupA(g, projectile, setup.addr()); break;
@@ -370,7 +371,7 @@ GAME_BODY(Camera_PlaceFlyBy, void, u32 unused, ObjectP o, Vec4P eye, Vec4P targe
   eye->w += position.w;
   const f32 floor = Terrain_GetHeight(g, eye) + k_FlyByClearance;
   if (eye->y < floor) eye->y = floor;
-  const ObjectP player = player_object();
+  const ObjectP player = camera_views_player_object();
   Vec4_SubInPlace(g, eye, player.at(&GameObject::pos));
   const Vec4 offset = vec::sub(position, player->pos);
   target->x += offset.x;

@@ -46,9 +46,9 @@ IMAGE_CONST(0x08a43b54, f32, k_OrbitYawWrapAt);
 IMAGE_CONST(0x08a43b58, f32, k_OrbitYawWrap);
 IMAGE_CONST(0x08a43b5c, f32, k_OrbitDistanceStep);
 
-constexpr u32 kNameBytes = 64;
+constexpr u32 kCockpitNameBytes = 64;
 constexpr u32 kCockpitObjectFlags = 0x204020;
-constexpr u32 kViewInside = 0x1;
+constexpr u32 kCockpitViewInside = 0x1;
 constexpr u32 kViewCockpit = 0x2;
 constexpr u32 kDrawKindCockpit = 4;
 constexpr u32 kFrameCockpitDrawn = 0x20000000;
@@ -62,7 +62,6 @@ constexpr u32 kHangarPathNames[kHangarCamPaths] = {0x08a43ac0, 0x08a43acc, 0x08a
                                                    0x08a43af0, 0x08a43afc, 0x08a43b08};
 constexpr s32 kHangarFreshPath = 2;  // its clock restarts with any restart
 
-ConfigP config() { return g_Config.ptr(); }
 Ptr<CockpitWork> cockpit_work(ObjectP o) { return Ptr<CockpitWork>(o.at(&GameObject::work).addr()); }
 Ptr<HangarCamWork> hangar_work(ObjectP o) { return Ptr<HangarCamWork>(o.at(&GameObject::work).addr()); }
 Ptr<OrbitCamState> orbit_state(ObjectP o) { return Ptr<OrbitCamState>(o.addr() + 48); }
@@ -70,9 +69,10 @@ Ptr<OrbitCamState> orbit_state(ObjectP o) { return Ptr<OrbitCamState>(o.addr() +
 // The cockpit's model and texture names for the aircraft, then the model started.
 void dress_cockpit(Game g, ObjectP o, s32 aircraft, bool release) {
   GuestFrame frame(g);
-  const Ptr<char> model = frame.alloc<char>(kNameBytes), texture = frame.alloc<char>(kNameBytes);
+  const Ptr<char> model = frame.alloc<char>(kCockpitNameBytes), texture = frame.alloc<char>(kCockpitNameBytes);
   libc::sprintf(g, model, k_CockpitModelFormat, aircraft);
-  libc::sprintf(g, texture, k_CockpitTextureFormat, aircraft, static_cast<s32>(Config_CurrentColour(g, config())));
+  libc::sprintf(g, texture, k_CockpitTextureFormat, aircraft,
+                static_cast<s32>(Config_CurrentColour(g, g_Config.ptr())));
   if (release) Model_ReleaseAnim(g, o);
   Model_StartAnimByName(g, o, model, texture, Ptr<const char>(0), 0);
 }
@@ -238,7 +238,7 @@ GAME_BODY(Cockpit_Handler, void, ObjectP o, u8 msg, u32 arg) {
   const Ptr<CockpitWork> w = cockpit_work(o);
   switch (msg) {
     case MSG_CREATE:
-      w->aircraft = Config_CurrentAircraft(g, config());
+      w->aircraft = Config_CurrentAircraft(g, g_Config.ptr());
       Obj_SetSubtype(g, o, 0);
       Obj_SetModelKind(g, o, 1);
       Obj_SetFlags(g, o, kCockpitObjectFlags);
@@ -272,7 +272,7 @@ GAME_BODY(Cockpit_SetAircraft, void, s32 aircraft) {
 GAME_BODY(Cockpit_GetObject, ObjectP) { return *g_CockpitObject; }
 
 GAME_BODY(Player_LocatorWorld, s32, Ptr<const char> name, Ptr<Mtx> out) {
-  const ObjectP o = (Camera_GetViewMode(g) & kViewInside) ? *g_PlayerTransform : Cockpit_GetObject(g);
+  const ObjectP o = (Camera_GetViewMode(g) & kCockpitViewInside) ? *g_PlayerTransform : Cockpit_GetObject(g);
   return Model_LocatorWorldByName(g, o, name, out);
 }
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-ConfigP config() { return g_Config.ptr(); }
 SndManagerP manager() { return g_SoundManager.ptr(); }
 
 // A bank that is loaded and ready.
@@ -72,7 +71,7 @@ constexpr u32 kSndGroundWind = 0x3100004e;
 // numbers never reach these values, so the default tones sound; kept as the game has them.
 u32 tone(Game g, PlayerWorkP w, u32 base, u32 variant_a, u32 variant_b) {
   if (w->weapon_select != kSelectStandard) return base;
-  const s32 slot = Config_GetByte333(g, config());
+  const s32 slot = Config_GetByte333(g, g_Config.ptr());
   if (slot == 21 || slot == 23) return variant_a;
   if (slot == 24 || slot == 25) return variant_b;
   return base;
@@ -176,7 +175,7 @@ GAME_BODY(Player_StopAllSounds, void, PlayerWorkP) {
 GAME_BODY(Aircraft_WarningSounds, void, ObjectP o, AircraftP b, PlRowP, PlayerWorkP) {
   const u32 ticks = Mission_GetTickFlags(g);
   if (*g_PlayerWarnCooldown >= 0) --*g_PlayerWarnCooldown;
-  const s32 view = Config_GetByte322(g, config());
+  const s32 view = Config_GetByte322(g, g_Config.ptr());
   for (s32 s = 0; s < kWarnSlots; ++s) {
     const Ptr<s32> handle = g_PlayerWarnVoices[s];
     u32 id = 0;
@@ -236,7 +235,7 @@ GAME_BODY(Aircraft_UpdateEffects, void, ObjectP o, AircraftP b, PlRowP r, Player
   // Positioned sounds sound at the player object (the one being updated when none is set).
   const ObjectP player = *g_PlayerTransform ? *g_PlayerTransform : o;
   const Voices v{g, w, player.at(&GameObject::pos), zero, player.at(&GameObject::rot2)};
-  const s32 view = Config_GetByte322(g, config());
+  const s32 view = Config_GetByte322(g, g_Config.ptr());
   const u32 view_step = view == 0 || view == 1 ? static_cast<u32>(view) : 2u;
 
   // 1. The gun loop plays while the gun fires in the view it started in.
@@ -257,7 +256,7 @@ GAME_BODY(Aircraft_UpdateEffects, void, ObjectP o, AircraftP b, PlRowP r, Player
     v.stop(kVoiceLock);
 
   // 4. Aim tones of the aim-homing special weapon.
-  const s32 row = Wpn_SlotWeaponRow(g, Config_CurrentAircraft(g, config()), Config_GetByte333(g, config()));
+  const s32 row = Wpn_SlotWeaponRow(g, Config_CurrentAircraft(g, g_Config.ptr()), Config_GetByte333(g, g_Config.ptr()));
   if (row == kAimToneRow && w->weapon_select == kSelectSpecial) {
     if (Wpn_HasAimTarget(g) != 0) {
       v.start(kVoiceAimOn, kSndAimOn);

@@ -14,12 +14,10 @@
 
 namespace {
 
-ConfigP config() { return g_Config.ptr(); }
-
 // Pad bits of the held word.
-constexpr u32 kPadSelect = 0x0001;
-constexpr u32 kPadL = 0x0100;
-constexpr u32 kPadR = 0x0200;
+constexpr u32 kControlsPadSelect = 0x0001;
+constexpr u32 kControlsPadL = 0x0100;
+constexpr u32 kControlsPadR = 0x0200;
 constexpr u32 kPadTriangle = 0x1000;
 constexpr u32 kPadCircle = 0x2000;
 constexpr u32 kPadCross = 0x4000;
@@ -36,7 +34,7 @@ constexpr u8 kClassNoMissileCamera = 13;
 
 constexpr u32 bit(s32 i) { return 1u << i; }
 
-s32 action_of(Game g, s32 slot) { return Config_GetInputAction(g, config(), static_cast<s8>(slot)); }
+s32 action_of(Game g, s32 slot) { return Config_GetInputAction(g, g_Config.ptr(), static_cast<s8>(slot)); }
 
 // The three kinds of handler the action table holds.
 using AxisHandler = void(ObjectP, AircraftP, s32, f32);
@@ -60,7 +58,7 @@ bool set_axis(Ptr<f32> axis, s32 pressed, f32 amount, f32 digital, f32 sign) {
 
 // With the assisted control type the rudder becomes roll.
 void assisted_rudder(Game g, AircraftP b) {
-  if (Config_GetByte7055(g, config()) == 0) return;
+  if (Config_GetByte7055(g, g_Config.ptr()) == 0) return;
   b->roll_input = -b->yaw_input;
   b->yaw_input = 0.0f;
   b->rudder_ramp = 0.0f;
@@ -83,7 +81,7 @@ GAME_BODY(Ctrl_ClearAxes, void, ObjectP, AircraftP b) {
 }
 
 GAME_BODY(Ctrl_SwapPadIndex, s32, s32 slot) {
-  if (Config_GetByte7058(g, config()) == 0) return slot;
+  if (Config_GetByte7058(g, g_Config.ptr()) == 0) return slot;
   if (slot >= 0 && slot <= 3) return slot + 4;
   if (slot >= 4 && slot <= 7) return slot - 4;
   return slot;
@@ -122,14 +120,14 @@ GAME_BODY(Ctrl_ReadPad, u32, Ptr<f32> out_x, Ptr<f32> out_y, Ptr<u8> auto_level)
     mask |= bit(6);
   else if (held & kPadRight)
     mask |= bit(7);
-  const u32 shoulders = held & (kPadL | kPadR);
-  if (shoulders == (kPadL | kPadR))
+  const u32 shoulders = held & (kControlsPadL | kControlsPadR);
+  if (shoulders == (kControlsPadL | kControlsPadR))
     mask |= bit(8);
-  else if (shoulders == kPadL)
+  else if (shoulders == kControlsPadL)
     mask |= bit(9);
-  else if (shoulders == kPadR)
+  else if (shoulders == kControlsPadR)
     mask |= bit(10);
-  if (held & kPadSelect) mask |= bit(11);
+  if (held & kControlsPadSelect) mask |= bit(11);
   if (held & kPadCross) mask |= bit(13);
   if (held & kPadCircle) mask |= bit(12);
   if (held & kPadSquare) mask |= bit(15);
@@ -167,7 +165,7 @@ GAME_BODY(Ctrl_Update, void, ObjectP o, AircraftP b) {
   *auto_level = 0;
   u32 mask = Ctrl_ReadPad(g, x, y, auto_level);
 
-  const s32 mode = Config_GetByte340(g, config());
+  const s32 mode = Config_GetByte340(g, g_Config.ptr());
   if ((b->state_flags & PLS_OUTSIDE_OUTER) || ((mode == 3 || mode == 5) && b->airspeed <= 0.0f) ||
       NetMatch_IsEnding(g) != 0 || (b->state_flags & PLS_NET_DESTROYED) ||
       ((g_MissionWork->flags & kMissionForcedEnd) && mode != 0))
@@ -202,7 +200,7 @@ GAME_BODY(Ctrl_Update, void, ObjectP o, AircraftP b) {
     if (!(dispatched & bit(action))) call_action(g, action, o, b, 0, 0.0f);
 
   if (NetMatch_IsEnding(g) != 0 || (b->state_flags & PLS_NET_DESTROYED)) b->state_flags |= PLS_INPUT_LOCKED;
-  if (Config_GetByte7057(g, config()) != 0) b->pitch_input = -b->pitch_input;
+  if (Config_GetByte7057(g, g_Config.ptr()) != 0) b->pitch_input = -b->pitch_input;
   const PlayerWorkP w = player_work(o);
   const s8 stage = static_cast<s8>(w->mode_stage);
   if (mode == 1 && stage >= 5) {
@@ -228,7 +226,7 @@ GAME_BODY(Ctrl_Update, void, ObjectP o, AircraftP b) {
   // Auto-level ends when a stick slot carrying its action is pushed while no D-pad or button
   // slot holds it.
   if (b->state_flags & PLS_AUTO_LEVEL) {
-    const bool exchange = Config_GetByte7058(g, config()) != 0;
+    const bool exchange = Config_GetByte7058(g, g_Config.ptr()) != 0;
     for (s32 c = 0; c < 4; ++c)
       if (action_of(g, exchange ? c + 4 : c) == kActionAutoLevel && (mask & bit(c)) && *auto_level == 0)
         b->state_flags &= ~PLS_AUTO_LEVEL;
@@ -351,7 +349,7 @@ GAME_BODY(Ctrl_FireMissile, void, ObjectP o, AircraftP b, s32 held) {
   if (b->missile_hold < 10) return;
   if ((player_work(o)->weapon_select == kSelectStandard ||
        WpnPrmP(b->weapon_rows[1])->weapon_class != kClassNoMissileCamera) &&
-      Config_GetByte322(g, config()) <= 2)
+      Config_GetByte322(g, g_Config.ptr()) <= 2)
     b->action_flags |= ACT_MISSILE_CAMERA;
   b->missile_hold = 10;
 }
@@ -363,7 +361,7 @@ GAME_BODY(Ctrl_ToggleHudPanel, void, ObjectP, AircraftP b, s32 pressed) {
 }
 
 GAME_BODY(Ctrl_SwitchWeapon, void, ObjectP o, AircraftP b, s32 pressed) {
-  if (!pressed || Config_GetByte340(g, config()) != 0) return;
+  if (!pressed || Config_GetByte340(g, g_Config.ptr()) != 0) return;
   const PlayerWorkP w = player_work(o);
   for (s32 k = 1; k <= 2; ++k) {
     if (!(w->weapon_select & bit(k))) continue;
@@ -384,7 +382,7 @@ GAME_BODY(Ctrl_SwitchWeapon, void, ObjectP o, AircraftP b, s32 pressed) {
 
 GAME_BODY(Ctrl_ChangeView, void, ObjectP, AircraftP b, s32 pressed) {
   if (!pressed) return;
-  const u8 view = static_cast<u8>(Config_GetByte322(g, config()));
+  const u8 view = static_cast<u8>(Config_GetByte322(g, g_Config.ptr()));
   if (view <= 2) {
     GuestFrame f(g);
     const CameraParamsP params = f.alloc<CameraParams>();
@@ -392,9 +390,9 @@ GAME_BODY(Ctrl_ChangeView, void, ObjectP, AircraftP b, s32 pressed) {
     params->mode = 3;
     Camera_SetMode(g, view == 2 ? 0 : view + 1, params.addr());
   } else {
-    s32 next = Config_GetByte7052(g, config()) + 1;
+    s32 next = Config_GetByte7052(g, g_Config.ptr()) + 1;
     if (next == 3) next = 0;
-    Config_SetByte7052(g, config(), static_cast<u8>(next));
+    Config_SetByte7052(g, g_Config.ptr(), static_cast<u8>(next));
   }
   // A view change cancels auto-level.
   b->state_flags &= ~(PLS_INPUT_LOCKED | PLS_AUTO_LEVEL);

@@ -16,7 +16,7 @@ f32 clamp_trig(f32 v) {
   return v;
 }
 
-Vec4P matrix_row(MtxP m, s32 i) { return Vec4P(m.addr() + 16 * static_cast<u32>(i)); }
+Vec4P flight_attitude_matrix_row(MtxP m, s32 i) { return Vec4P(m.addr() + 16 * static_cast<u32>(i)); }
 
 }  // namespace
 
@@ -45,9 +45,9 @@ GAME_BODY(Aircraft_IntegrateAttitude, void, ObjectP o, AircraftP b) {
   const MtxP world = Player_GetMatrix(g);
   const QuatP qp = frame.alloc<Quat>(), qy = frame.alloc<Quat>(), qr = frame.alloc<Quat>();
   const QuatP q1 = frame.alloc<Quat>(), q = frame.alloc<Quat>();
-  Quat_FromAxisAngle(g, qp, QuatP(0), matrix_row(world, 0), b->pitch_step);
-  Quat_FromAxisAngle(g, qy, QuatP(0), matrix_row(world, 1), b->yaw_step);
-  Quat_FromAxisAngle(g, qr, QuatP(0), matrix_row(world, 2), b->roll_step);
+  Quat_FromAxisAngle(g, qp, QuatP(0), flight_attitude_matrix_row(world, 0), b->pitch_step);
+  Quat_FromAxisAngle(g, qy, QuatP(0), flight_attitude_matrix_row(world, 1), b->yaw_step);
+  Quat_FromAxisAngle(g, qr, QuatP(0), flight_attitude_matrix_row(world, 2), b->roll_step);
   Quat_MulOut(g, q1, QuatP(0), qr, qp);
   Quat_MulOut(g, q, QuatP(0), q1, qy);
   const MtxP rot = frame.alloc<Mtx>();

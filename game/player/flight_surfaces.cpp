@@ -10,7 +10,7 @@
 namespace {
 
 constexpr u32 kAnimInstance = 80;  // the model's animation instance in the object
-constexpr u32 kViewInside = 0x1;
+constexpr u32 kFlightSurfacesViewInside = 0x1;
 constexpr u32 kDrawInside = 3;
 constexpr u32 kUnitAir = 0x1000;  // a unit's word +140: an air unit
 
@@ -42,7 +42,7 @@ GAME_BODY(Aircraft_AnimateControls, void, ObjectP o, AircraftP b, u32 blend_tabl
 
 GAME_BODY(Aircraft_UpdateModel, void, ObjectP o, AircraftP b) {
   const u32 view = static_cast<u32>(Camera_GetViewMode(g));
-  const u32 flags = (view & kViewInside) && !(b->state_flags & PLS_DESTROYED) ? kDrawInside : 0;
+  const u32 flags = (view & kFlightSurfacesViewInside) && !(b->state_flags & PLS_DESTROYED) ? kDrawInside : 0;
   GuestFrame frame(g);
   Obj_AddFourToDrawBytes(g, o);
   const MtxP world = frame.alloc<Mtx>();

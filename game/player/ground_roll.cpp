@@ -11,8 +11,7 @@ namespace {
 
 constexpr s32 kModeStanding = 4;  // modes 4 and up start standing and take off on the afterburner
 
-ConfigP config() { return g_Config.ptr(); }
-bool assisted(Game g) { return Config_GetByte7055(g, config()) != 0; }
+bool ground_roll_assisted(Game g) { return Config_GetByte7055(g, g_Config.ptr()) != 0; }
 
 // The ground's fixed authority and the flight-path terms that rest on the ground.
 void ground_authority(AircraftP b, f32 authority) {
@@ -53,8 +52,8 @@ void clamp_or_lift_off(Game g, ObjectP o, AircraftP b, PlRowP r) {
 }  // namespace
 
 GAME_BODY(Aircraft_YawApproach, void, AircraftP b, PlRowP r) {
-  if (Config_GetByte340(g, config()) == kModeStanding) return;
-  const f32 steer = assisted(g) ? -b->roll_input : b->yaw_input;
+  if (Config_GetByte340(g, g_Config.ptr()) == kModeStanding) return;
+  const f32 steer = ground_roll_assisted(g) ? -b->roll_input : b->yaw_input;
   f32 s = b->airspeed;
   if (s > k_GroundSteerSpeedCap) s = k_GroundSteerSpeedCap;
   if (s > 0.0f) {
@@ -70,7 +69,7 @@ GAME_BODY(Aircraft_YawApproach, void, AircraftP b, PlRowP r) {
 GAME_BODY(Aircraft_FlightStepAlt, s32, ObjectP o, AircraftP b, PlRowP r) {
   GuestFrame frame(g);
   const f32 delta = *g_ft_delta_60HzTicks;
-  const s32 mode = Config_GetByte340(g, config());
+  const s32 mode = Config_GetByte340(g, g_Config.ptr());
   const Vec4P angles = o.at(&GameObject::rot2);
   b->pitch_step = b->yaw_step = b->roll_step = b->_316 = 0.0f;
   Aircraft_ExtractEuler(g, frame.alloc<Vec4>(), angles, Player_GetMatrix(g));
@@ -90,7 +89,7 @@ GAME_BODY(Aircraft_FlightStepAlt, s32, ObjectP o, AircraftP b, PlRowP r) {
   if (b->airspeed < 0.0f) b->airspeed = 0.0f;
   ground_authority(b, k_RollOutAuthority);
   ground_pitch(g, o, b, r, mode);
-  if (assisted(g))
+  if (ground_roll_assisted(g))
     Aircraft_IntegrateAttitudeAssisted(g, o, b);
   else
     Aircraft_IntegrateAttitude(g, o, b);
@@ -129,11 +128,11 @@ GAME_BODY(Aircraft_FlightStepAlt, s32, ObjectP o, AircraftP b, PlRowP r) {
 GAME_BODY(Aircraft_TaxiStep, s32, ObjectP o, AircraftP b, PlRowP r) {
   GuestFrame frame(g);
   const f32 delta = *g_ft_delta_60HzTicks;
-  const s32 mode = Config_GetByte340(g, config());
+  const s32 mode = Config_GetByte340(g, g_Config.ptr());
   Aircraft_YawApproach(g, b, r);
   ground_authority(b, k_TaxiAuthority);
   ground_pitch(g, o, b, r, mode);
-  if (assisted(g)) {
+  if (ground_roll_assisted(g)) {
     o->rot2.x = o->rot2.x - r->centred_stick_deg * k_TaxiAssistedPitch;
     Aircraft_IntegrateAttitudeAssisted(g, o, b);
   } else {

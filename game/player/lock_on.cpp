@@ -26,7 +26,6 @@ struct Candidate {
   ObjectP unit{0};
 };
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
 bool is_air(ObjectP u) { return (u->frame_flags & kTargetAir) != 0; }
 u8 unit_byte(ObjectP u, u32 offset) { return u.load<u8>(offset); }
 void mark_unit(ObjectP u, u32 offset, u8 bits) { u.store<u8>(offset, static_cast<u8>(u.load<u8>(offset) | bits)); }
@@ -92,7 +91,7 @@ struct LockOn {
 
   ObjectP search() const {
     ObjectP chosen{0};
-    for (ObjectP u = Obj_First(g, objects()); u; u = Obj_Next(g, objects(), u)) {
+    for (ObjectP u = Obj_First(g, g_ObjectTable.ptr()); u; u = Obj_Next(g, g_ObjectTable.ptr(), u)) {
       if (u == slot[0] || u == slot[1] || u == slot[2] || u == slot[3]) continue;
       if (!suits(u)) continue;
       if (u->subtype != kUnitSubtypeAir && u->subtype != kUnitSubtypeGround) continue;
@@ -182,7 +181,7 @@ GAME_BODY(Aircraft_AimGeometry, void, Ptr<f32> distance, Ptr<f32> cosine, Object
 GAME_BODY(Aircraft_LockOn, void, ObjectP o, PlayerWorkP w, AircraftP b, PlRowP r) {
   GuestFrame f(g);
   LockOn l{g, o, w, b, r, f.alloc<Mtx>()};
-  ObjectP target = Obj_FromHandle(g, objects(), b->target_handle);
+  ObjectP target = Obj_FromHandle(g, g_ObjectTable.ptr(), b->target_handle);
   const ObjectP started_with = target;
 
   // 1. Set-up: the cones of the equipped loadout slot and the inverse player matrix.
@@ -203,7 +202,7 @@ GAME_BODY(Aircraft_LockOn, void, ObjectP o, PlayerWorkP w, AircraftP b, PlRowP r
   }
 
   // 3. The slots' units and the switch timer.
-  for (s32 s = 0; s < kLockSlots; ++s) l.slot[s] = Obj_FromHandle(g, objects(), b->lock_handles[s]);
+  for (s32 s = 0; s < kLockSlots; ++s) l.slot[s] = Obj_FromHandle(g, g_ObjectTable.ptr(), b->lock_handles[s]);
   if (w->switch_timer >= 0.0f)
     w->switch_timer -= *g_ft_delta_60HzTicks;
   else
@@ -213,7 +212,7 @@ GAME_BODY(Aircraft_LockOn, void, ObjectP o, PlayerWorkP w, AircraftP b, PlRowP r
   l.lock_kind = WpnPrmP(b->weapon_rows[l.weapon])->lock_kind;
   Candidate list[kCandidates];
   const Ptr<f32> distance = f.alloc<f32>();
-  for (ObjectP u = Obj_First(g, objects()); u; u = Obj_Next(g, objects(), u)) {
+  for (ObjectP u = Obj_First(g, g_ObjectTable.ptr()); u; u = Obj_Next(g, g_ObjectTable.ptr(), u)) {
     bool refused =
         (u->subtype != kUnitSubtypeAir && u->subtype != kUnitSubtypeGround) || (u->frame_flags & kTargetNotLockable);
     if (!refused) {
@@ -284,10 +283,10 @@ GAME_BODY(Aircraft_LockOn, void, ObjectP o, PlayerWorkP w, AircraftP b, PlRowP r
   const ObjectP pick = index >= kCandidates || list[index].score == 0.0f ? list[0].unit : list[index].unit;
 
   // 8. How long the best candidate has stayed the best.
-  if (Obj_FromHandle(g, objects(), b->best_candidate_handle) == list[0].unit) {
+  if (Obj_FromHandle(g, g_ObjectTable.ptr(), b->best_candidate_handle) == list[0].unit) {
     if (s0 > k_LockStrongLevel && b->best_stable_frames < 255) ++b->best_stable_frames;
   } else {
-    b->best_candidate_handle = Obj_ToHandle(g, objects(), list[0].unit);
+    b->best_candidate_handle = Obj_ToHandle(g, g_ObjectTable.ptr(), list[0].unit);
     b->best_stable_frames = 0;
   }
 
@@ -305,14 +304,14 @@ GAME_BODY(Aircraft_LockOn, void, ObjectP o, PlayerWorkP w, AircraftP b, PlRowP r
   if (!target || (b->action_flags & ACT_SWITCH_TARGET)) {
     w->switch_timer = k_LockSwitchStart;
     b->action_flags &= static_cast<u8>(~ACT_SWITCH_TARGET);
-    if (pick) b->target_handle = Obj_ToHandle(g, objects(), pick);
+    if (pick) b->target_handle = Obj_ToHandle(g, g_ObjectTable.ptr(), pick);
   } else if (static_cast<u32>(b->best_stable_frames) >= 2 * rate &&
              static_cast<u32>(static_cast<s32>(w->off_cone_frames)) >= 2 * rate) {
     b->target_handle = b->best_candidate_handle;
   }
 
   // 11. A new target starts its locks afresh.
-  const ObjectP current = Obj_FromHandle(g, objects(), b->target_handle);
+  const ObjectP current = Obj_FromHandle(g, g_ObjectTable.ptr(), b->target_handle);
   if (current != started_with) {
     b->state_flags &= ~0xFF00u;
     w->off_cone_frames = 0;
@@ -362,7 +361,7 @@ GAME_BODY(Aircraft_LockOn, void, ObjectP o, PlayerWorkP w, AircraftP b, PlRowP r
     } else if (!l.slot[s] && !search_failed) {
       const ObjectP u = l.search();
       if (u) {
-        b->lock_handles[s] = Obj_ToHandle(g, objects(), u);
+        b->lock_handles[s] = Obj_ToHandle(g, g_ObjectTable.ptr(), u);
         l.slot[s] = u;
         b->state_flags |= pls_slot_tracking(s);
         b->reticle_pitch[s] = b->reticle_yaw[s] = 0.0f;

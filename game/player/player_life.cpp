@@ -49,22 +49,21 @@ constexpr u32 kReplayLost = 27;
 constexpr u32 kHandleIndexBits = 0xFFF;
 
 // The debug reset's buttons: SELECT, L and R held, SELECT or L pressed.
-constexpr u32 kPadSelect = 0x1;
-constexpr u32 kPadL = 0x100;
-constexpr u32 kPadR = 0x200;
+constexpr u32 kPlayerLifePadSelect = 0x1;
+constexpr u32 kPlayerLifePadL = 0x100;
+constexpr u32 kPlayerLifePadR = 0x200;
 
-ConfigP config() { return g_Config.ptr(); }
-bool match_play(Game g) { return Config_GetPlayMode(g, config()) == PLAYMODE_MULTIPLAYER; }
+bool player_life_match_play(Game g) { return Config_GetPlayMode(g, g_Config.ptr()) == PLAYMODE_MULTIPLAYER; }
 
 // The mission level as an index of the four-entry tables.
 s32 mission_level(Game g) {
-  const s32 level = Config_GetByte329(g, config());
+  const s32 level = Config_GetByte329(g, g_Config.ptr());
   return level < 0 ? 0 : level > 3 ? 3 : level;
 }
 
 // Meter A: missions 22 (route variants 2 and 3) and 24 (variant 1).
 void meter_a(Game g, AircraftP b, PlayerWorkP w) {
-  const s32 mission = Config_GetMissionId(g, config());
+  const s32 mission = Config_GetMissionId(g, g_Config.ptr());
   const s8 variant = g_MissionWork->variant;
   if (!((mission == 22 && (variant == 2 || variant == 3)) || (mission == 24 && variant == 1))) return;
   w->meter = w->meter + *g_ft_delta_60HzTicks * k_MissionMeterRate;
@@ -77,7 +76,7 @@ void meter_a(Game g, AircraftP b, PlayerWorkP w) {
 
 // Meter B: missions 18, 20 and 21.
 void meter_b(Game g, ObjectP o, AircraftP b, PlayerWorkP w) {
-  const s32 mission = Config_GetMissionId(g, config());
+  const s32 mission = Config_GetMissionId(g, g_Config.ptr());
   if (mission != 18 && mission != 20 && mission != 21) return;
   if (mission != 18) {
     if (g_MissionWork->flags & kMissionMeterOpen) {
@@ -119,19 +118,19 @@ bool respawn_due(AircraftP b) {
 void respawn(Game g) {
   GuestFrame frame(g);
   const Ptr<RespawnRecord> record = frame.alloc<RespawnRecord>();
-  if (match_play(g)) {
+  if (player_life_match_play(g)) {
     NetMatch_PlaceRespawn(g, record.as<u8>());
   } else {
-    record->aircraft = static_cast<u8>(Config_CurrentAircraft(g, config()));
-    record->colour = static_cast<u8>(Config_CurrentColour(g, config()));
-    record->weapon_slot = static_cast<u8>(Config_GetByte333(g, config()));
+    record->aircraft = static_cast<u8>(Config_CurrentAircraft(g, g_Config.ptr()));
+    record->colour = static_cast<u8>(Config_CurrentColour(g, g_Config.ptr()));
+    record->weapon_slot = static_cast<u8>(Config_GetByte333(g, g_Config.ptr()));
   }
   Player_RespawnAs(g, record);
 }
 
 void restore_view(Game g) {
-  Config_SetByte322(g, config(), static_cast<u32>(Config_GetByte7052(g, config())));
-  Camera_SetMode(g, Config_GetByte322(g, config()), 0);
+  Config_SetByte322(g, g_Config.ptr(), static_cast<u32>(Config_GetByte7052(g, g_Config.ptr())));
+  Camera_SetMode(g, Config_GetByte322(g, g_Config.ptr()), 0);
 }
 
 bool outside(ObjectP o, const f32 (&rect)[4]) {
@@ -161,7 +160,7 @@ GAME_BODY(Player_UpdateStatus, void, ObjectP o, AircraftP b, PlayerWorkP w) {
     }
   }
 
-  if (Config_GetByte340(g, config()) < 2) {
+  if (Config_GetByte340(g, g_Config.ptr()) < 2) {
     if (alt < k_LowAltFlagHeight) b->state_flags |= kLowAltitude;
     if (alt < k_LowAltWarnHeight) b->sound_events |= kLowAltWarning;
     if (alt * k_StatusUnitScale < k_LowAltTimerHeight) {
@@ -229,20 +228,20 @@ GAME_BODY(Player_UpdateDeath, void, ObjectP o, AircraftP b) {
     b->state_flags |= PLS_DESTROYED;
     Player_ClearNotices(g, b);
     o->frame_flags |= kObjDestroyed;
-    b->saved_view_mode = static_cast<u8>(Config_GetByte322(g, config()));
+    b->saved_view_mode = static_cast<u8>(Config_GetByte322(g, g_Config.ptr()));
     Camera_SetMode(g, kViewDestroyed, 0);
     b->action_flags &= ~0x20;
-    Config_IncWord256(g, config());
-    if (match_play(g)) NetStats_IncDeaths(g, Net_GetLocalPlayer(g));
+    Config_IncWord256(g, g_Config.ptr());
+    if (player_life_match_play(g)) NetStats_IncDeaths(g, Net_GetLocalPlayer(g));
     b->state_flags &= ~kLowAltitude;
     b->state_flags &= ~kLockBits;
     b->respawn_countdown = kRespawnDelay;
-    if (match_play(g)) {
-      const s32 difficulty = Config_GetDifficulty(g, config());
+    if (player_life_match_play(g)) {
+      const s32 difficulty = Config_GetDifficulty(g, g_Config.ptr());
       if (difficulty == 2 || difficulty == 4 || difficulty == 5) b->respawn_countdown = kRespawnDelayLong;
     }
     *g_PlayerCountArmed = 0;
-    if (match_play(g)) NetStats_IncLifeLosses(g);
+    if (player_life_match_play(g)) NetStats_IncLifeLosses(g);
   }
 
   if (!respawn_due(b)) return;
@@ -251,23 +250,23 @@ GAME_BODY(Player_UpdateDeath, void, ObjectP o, AircraftP b) {
   b->state_flags = 0;
   o->frame_flags &= ~kObjDestroyed;
   restore_view(g);
-  if (match_play(g)) Player_MarkDestroyed(g, b, o);
+  if (player_life_match_play(g)) Player_MarkDestroyed(g, b, o);
   b->respawn_countdown = 0;
 }
 
 GAME_BODY(Player_UpdateLost, void, ObjectP o, AircraftP b) {
   if (!(b->state_flags & PLS_OUTSIDE_OUTER) || (b->state_flags & PLS_DESTROYED)) return;
   if (b->respawn_countdown == 0) {
-    if (match_play(g)) {
+    if (player_life_match_play(g)) {
       NetStats_IncLifeLosses(g);
       NetStats_OnPlayerLost(g);
     }
     o->hit_points = 0;
-    b->saved_view_mode = static_cast<u8>(Config_GetByte322(g, config()));
+    b->saved_view_mode = static_cast<u8>(Config_GetByte322(g, g_Config.ptr()));
     Camera_SetMode(g, kViewLost, 0);
     b->action_flags &= ~0x20;
-    Config_IncWord256(g, config());
-    if (match_play(g)) NetStats_IncDeaths(g, Net_GetLocalPlayer(g));
+    Config_IncWord256(g, g_Config.ptr());
+    if (player_life_match_play(g)) NetStats_IncDeaths(g, Net_GetLocalPlayer(g));
     b->state_flags &= ~kLockBits;
     Replay_RecordEvent(g, o, kReplayLost, 0, 0);
     b->respawn_countdown = kLostRespawnDelay;
@@ -284,9 +283,9 @@ GAME_BODY(Player_RespawnAs, void, Ptr<RespawnRecord> record) {
   const ObjectP o = *g_PlayerTransform;
   const AircraftP b = g_PlayerAircraft.ptr();
   for (s32 i = 0; i < 2; ++i) guest_fill(Player_SlotRecord(g, i), 0, sizeof(PlayerSlotRecord));
-  Config_SetAircraft(g, config(), record->aircraft);
-  Config_SetColour(g, config(), record->colour);
-  Config_SetByte333(g, config(), record->weapon_slot);
+  Config_SetAircraft(g, g_Config.ptr(), record->aircraft);
+  Config_SetColour(g, g_Config.ptr(), record->colour);
+  Config_SetByte333(g, g_Config.ptr(), record->weapon_slot);
 
   Model_ReleaseAnim(g, o);
   Snd_PopBank(g, g_SoundManager.ptr());
@@ -294,22 +293,22 @@ GAME_BODY(Player_RespawnAs, void, Ptr<RespawnRecord> record) {
   Player_InitWork(g, w, 0);
   Mtx_Identity(g, g_PlayerMatrix.ptr());
 
-  Aircraft_Load(g, o, b, Config_CurrentAircraft(g, config()));
+  Aircraft_Load(g, o, b, Config_CurrentAircraft(g, g_Config.ptr()));
   Player_ResetState(g, o, b, 0);
   Aircraft_BuildHitShape(g, o, b, *g_PlayerFlightRow);
   Player_ConfigureObject(g, o, 0x1001, 0x200040, 1, 2);
 
-  const s32 aircraft = Config_CurrentAircraft(g, config());
-  Player_SetupModel(g, o, *g_PlayerBlendTable, aircraft, Config_CurrentColour(g, config()), 0);
+  const s32 aircraft = Config_CurrentAircraft(g, g_Config.ptr());
+  Player_SetupModel(g, o, *g_PlayerBlendTable, aircraft, Config_CurrentColour(g, g_Config.ptr()), 0);
   Cockpit_SetAircraft(g, aircraft);
   Player_SpawnPods(g, o);
   Load_AircraftSoundBank(g);
-  w->sound_bank = Config_GetByte325(g, config());
+  w->sound_bank = Config_GetByte325(g, g_Config.ptr());
 
   Aircraft_FindMountLocators(g, o, b, *g_PlayerFlightRow);
   Player_SetPlacement(g, o.at(&GameObject::pos), o.at(&GameObject::rot2));
   Hud_SetupAircraft(g);
-  o->kind_number = static_cast<u8>(Config_CurrentAircraft(g, config()));
+  o->kind_number = static_cast<u8>(Config_CurrentAircraft(g, g_Config.ptr()));
   w->engine_loop_started = 1;
 }
 
@@ -325,7 +324,8 @@ GAME_BODY(Aircraft_CheckAreaBounds, void, ObjectP o, AircraftP b) {
 GAME_BODY(Player_DebugReset, void, ObjectP o, AircraftP b) {
   const PadRecordP pad = Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP());
   const u32 mask = Input_GetMask(g, g_Input.ptr());
-  constexpr u32 held_needed = kPadSelect | kPadL | kPadR;
-  if ((mask & pad->held & held_needed) == held_needed && (mask & pad->pressed & (kPadSelect | kPadL)))
+  constexpr u32 held_needed = kPlayerLifePadSelect | kPlayerLifePadL | kPlayerLifePadR;
+  if ((mask & pad->held & held_needed) == held_needed &&
+      (mask & pad->pressed & (kPlayerLifePadSelect | kPlayerLifePadL)))
     Player_ResetState(g, o, b, 0);
 }

@@ -38,32 +38,31 @@ constexpr u32 kEngineLoopSound = 0x3100004d;
 constexpr u32 kScrapeSound = 0x3000005e;
 constexpr u16 kMeterCutOffRadio = 0x200 | 0x400;  // radio event slots 9 and 10
 
-AircraftP block() { return g_PlayerAircraft.ptr(); }
-PlRowP row() { return *g_PlayerFlightRow; }
-ConfigP config() { return g_Config.ptr(); }
-bool match_play(Game g) { return Config_GetPlayMode(g, config()) == PLAYMODE_MULTIPLAYER; }
-bool assisted(Game g) { return Config_GetByte7055(g, config()) != 0; }
+AircraftP player_object_block() { return g_PlayerAircraft.ptr(); }
+PlRowP player_object_row() { return *g_PlayerFlightRow; }
+bool player_object_match_play(Game g) { return Config_GetPlayMode(g, g_Config.ptr()) == PLAYMODE_MULTIPLAYER; }
+bool player_object_assisted(Game g) { return Config_GetByte7055(g, g_Config.ptr()) != 0; }
 
-void create(Game g, ObjectP o, PlayerWorkP w) {
-  AircraftP b = block();
+void player_object_create(Game g, ObjectP o, PlayerWorkP w) {
+  AircraftP b = player_object_block();
   *g_PlayerTransform = o;
   Player_InitWork(g, w, 1);
   libc::memset(g, b, 0, sizeof(PlayerAircraft));
   libc::memset(g, Player_SlotRecord(g, 0), 0, sizeof(PlayerSlotRecord));
   libc::memset(g, Player_SlotRecord(g, 1), 0, sizeof(PlayerSlotRecord));
   Mtx_Identity(g, g_PlayerMatrix.ptr());
-  Aircraft_Load(g, o, b, Config_CurrentAircraft(g, config()));
+  Aircraft_Load(g, o, b, Config_CurrentAircraft(g, g_Config.ptr()));
   Player_ResetState(g, o, b, o->user_word);
-  Aircraft_BuildHitShape(g, o, b, row());
+  Aircraft_BuildHitShape(g, o, b, player_object_row());
   Player_ConfigureObject(g, o, 0x1001, 0x200040, 1, 2);
-  Player_SetupModel(g, o, *g_PlayerBlendTable, Config_CurrentAircraft(g, config()), Config_CurrentColour(g, config()),
-                    1);
+  Player_SetupModel(g, o, *g_PlayerBlendTable, Config_CurrentAircraft(g, g_Config.ptr()),
+                    Config_CurrentColour(g, g_Config.ptr()), 1);
   Player_SpawnPods(g, o);
-  Aircraft_FindMountLocators(g, o, b, row());
+  Aircraft_FindMountLocators(g, o, b, player_object_row());
 }
 
 void flight_pass(Game g, ObjectP o, PlayerWorkP w) {
-  AircraftP b = block();
+  AircraftP b = player_object_block();
   GuestFrame frame(g);
   Obj_ClearMaskBits(g, o, kMaskClearedEachFrame);
   Player_UpdateDeath(g, o, b);
@@ -86,39 +85,39 @@ void flight_pass(Game g, ObjectP o, PlayerWorkP w) {
     Ctrl_Update(g, o, b);
   if ((b->state_flags & (PLS_INPUT_LOCKED | PLS_OUTSIDE_OUTER)) != 0) Aircraft_LevelAttitude(g, o, b);
 
-  if (Config_GetByte340(g, config()) > kModeRendezvous) {
+  if (Config_GetByte340(g, g_Config.ptr()) > kModeRendezvous) {
     if ((b->state_flags & PLS_ON_GROUND) != 0) {
       // On the ground the ground steps replace the flight chain.
       Aircraft_UpdateMounts(g, o);
-      b->reticle_progress = row()->centred_stick_deg;
+      b->reticle_progress = player_object_row()->centred_stick_deg;
       if (b->landing_sound_timer > 0) --b->landing_sound_timer;
-      const s32 next =
-          w->ground_phase != 0 ? Aircraft_FlightStepAlt(g, o, b, row()) : Aircraft_TaxiStep(g, o, b, row());
+      const s32 next = w->ground_phase != 0 ? Aircraft_FlightStepAlt(g, o, b, player_object_row())
+                                            : Aircraft_TaxiStep(g, o, b, player_object_row());
       w->ground_phase = static_cast<u8>(next);
       return;
     }
     if (b->reticle_progress != 0.0f) b->reticle_progress -= b->reticle_progress * k_PlayerGroundPitchDecay;
   }
 
-  Aircraft_PitchAxis(g, o, b, row());
-  if (assisted(g)) {
-    Aircraft_AssistedAxes(g, o, b, row());
+  Aircraft_PitchAxis(g, o, b, player_object_row());
+  if (player_object_assisted(g)) {
+    Aircraft_AssistedAxes(g, o, b, player_object_row());
   } else {
-    Aircraft_YawAxis(g, o, b, row());
-    Aircraft_RollAxis(g, o, b, row());
+    Aircraft_YawAxis(g, o, b, player_object_row());
+    Aircraft_RollAxis(g, o, b, player_object_row());
   }
-  Aircraft_SpeedEnvelope(g, o, b, row());
-  Aircraft_ControlAuthority(g, o, b, row());
-  Player_SpeedIntegrator(g, o, b, row());
-  if (assisted(g)) {
+  Aircraft_SpeedEnvelope(g, o, b, player_object_row());
+  Aircraft_ControlAuthority(g, o, b, player_object_row());
+  Player_SpeedIntegrator(g, o, b, player_object_row());
+  if (player_object_assisted(g)) {
     Aircraft_IntegrateAttitudeAssisted(g, o, b);
   } else {
     Aircraft_IntegrateAttitude(g, o, b);
   }
 
   // A crash: a probe hit the world, or the aircraft is below the sea.
-  if (Aircraft_SweepProbes(g, o, b, row()) == kSweepCrash || o->pos.y < 0.0f) {
-    if (match_play(g)) NetStats_OnPlayerLost(g);
+  if (Aircraft_SweepProbes(g, o, b, player_object_row()) == kSweepCrash || o->pos.y < 0.0f) {
+    if (player_object_match_play(g)) NetStats_OnPlayerLost(g);
     b->state_flags &= ~PLS_OUTSIDE_OUTER;
     o->hit_points = 0;
     b->last_attacker_slot = -1;
@@ -129,15 +128,15 @@ void flight_pass(Game g, ObjectP o, PlayerWorkP w) {
 
   MtxP m = frame.alloc<Mtx>();
   *m = *g_PlayerMatrix;
-  Aircraft_FlowAlign(g, b, row(), m);
-  if (assisted(g)) Mtx_FromPosRot(g, g_PlayerMatrix.ptr(), o.at(&GameObject::rot2), Vec4P(0));
-  Aircraft_BankTurn(g, o, b, row());
+  Aircraft_FlowAlign(g, b, player_object_row(), m);
+  if (player_object_assisted(g)) Mtx_FromPosRot(g, g_PlayerMatrix.ptr(), o.at(&GameObject::rot2), Vec4P(0));
+  Aircraft_BankTurn(g, o, b, player_object_row());
   Aircraft_AnimateControls(g, o, b, *g_PlayerBlendTable);
   Aircraft_UpdateModel(g, o, b);
-  Aircraft_FireGun(g, o, b, row());
+  Aircraft_FireGun(g, o, b, player_object_row());
   Aircraft_UpdateMounts(g, o);
-  Aircraft_FireWeapon(g, o, b, row());
-  Aircraft_ReloadRacks(g, o, b, row());
+  Aircraft_FireWeapon(g, o, b, player_object_row());
+  Aircraft_ReloadRacks(g, o, b, player_object_row());
   Obj_GridUpdate(g, o);
 }
 
@@ -155,14 +154,14 @@ void cut_off_meter_weapon(Game g, AircraftP b, PlayerWorkP w) {
 }
 
 void second_pass(Game g, ObjectP o, PlayerWorkP w) {
-  AircraftP b = block();
-  if (Obj_GetRunMode(g) == 0 && Config_GetByte340(g, config()) == 0) {
-    Aircraft_LockOn(g, o, w, b, row());
+  AircraftP b = player_object_block();
+  if (Obj_GetRunMode(g) == 0 && Config_GetByte340(g, g_Config.ptr()) == 0) {
+    Aircraft_LockOn(g, o, w, b, player_object_row());
     if (b->special_weapon_row == kMeterWeaponRow) {
       if (b->weapon_ammo[1] != 0) {
         if (Mission_GetModeCounter(g) == 12 && (g_MissionWork->flags & MISSIONF_METER_CUT_OFF) != 0)
           cut_off_meter_weapon(g, b, w);
-        Aircraft_UpdateMeter(g, o, b, row(), w);
+        Aircraft_UpdateMeter(g, o, b, player_object_row(), w);
         if (k_PlayerMeterFull <= w->meter) o->hit_points = 0;
       } else {
         if (w->meter > 0.0f) {
@@ -179,33 +178,34 @@ void second_pass(Game g, ObjectP o, PlayerWorkP w) {
 
   // The cockpit sounds run while the mission plays on a shown screen with the aircraft alive.
   if (Obj_GetRunMode(g) == 0 && Fade_GetFlags(g, g_Fader.ptr()) == kFadeShown && o->hit_points > 0 &&
-      Config_GetByte337(g, config()) < 2 && Mission_GetElapsedFrames(g) != 0) {
+      Config_GetByte337(g, g_Config.ptr()) < 2 && Mission_GetElapsedFrames(g) != 0) {
     if (w->sound_bank == -1) {
-      w->sound_bank = Config_GetByte325(g, config());
+      w->sound_bank = Config_GetByte325(g, g_Config.ptr());
     } else if ((b->sound_events & PLE_STATUS_RAN) != 0) {
       if (w->engine_loop_started == 0) {
         w->engine_loop_started = 1;
         Sfx_Trigger(g, g_SoundManager.ptr(), kEngineLoopSound, Ptr<const Vec4>(0), 0, 0);
       }
-      Player_CheckRadioEvents(g, o, b, row(), w);
-      Aircraft_WarningSounds(g, o, b, row(), w);
-      Aircraft_UpdateEffects(g, o, b, row(), w);
+      Player_CheckRadioEvents(g, o, b, player_object_row(), w);
+      Aircraft_WarningSounds(g, o, b, player_object_row(), w);
+      Aircraft_UpdateEffects(g, o, b, player_object_row(), w);
     }
   }
   if (Fade_GetFlags(g, g_Fader.ptr()) != kFadeShown || o->hit_points < 1) Player_StopAllSounds(g, w);
-  if (match_play(g)) NetStats_PlayerFrameScoring(g);
+  if (player_object_match_play(g)) NetStats_PlayerFrameScoring(g);
 }
 
-void destroy(Game g, PlayerWorkP w) {
+void player_object_destroy(Game g, PlayerWorkP w) {
   Player_StopAllSounds(g, w);
   *g_PlayerTransform = ObjectP(0);
 }
 
 void hit(Game g, ObjectP o, PlayerWorkP w, HitRecordP h) {
-  AircraftP b = block();
+  AircraftP b = player_object_block();
   if (o->hit_points < 0) return;
   const s16 hp0 = o->hit_points;
-  const s16 threshold = static_cast<s16>(alx_trunc_w_s(static_cast<f32>(row()->durability) * k_PlayerDamageThreshold));
+  const s16 threshold =
+      static_cast<s16>(alx_trunc_w_s(static_cast<f32>(player_object_row()->durability) * k_PlayerDamageThreshold));
 
   s16 hp = static_cast<s16>(hp0 - h->damage);
   if (hp < b->max_hp / 2) o->frame_flags |= kObjDamaged;
@@ -217,7 +217,7 @@ void hit(Game g, ObjectP o, PlayerWorkP w, HitRecordP h) {
     h->result = 1;
   }
   const ObjectP attacker = h->attacker;
-  if (match_play(g)) NetStats_OnPlayerDamaged(g, hp0, attacker ? attacker->entity_slot : -1, h->damage);
+  if (player_object_match_play(g)) NetStats_OnPlayerDamaged(g, hp0, attacker ? attacker->entity_slot : -1, h->damage);
   if (b->special_weapon_row == kMeterWeaponRow && Mission_GetSpecialCounter(g) == 0 && b->weapon_ammo[1] != 0) {
     w->meter += static_cast<f32>(h->damage) * k_PlayerMeterPerDamage;
     Hud_SetMeterValue(g, w->meter);
@@ -230,7 +230,7 @@ void hit(Game g, ObjectP o, PlayerWorkP w, HitRecordP h) {
     b->sound_events |= PLE_HIT_OTHER;
   } else if (kind == -2) {
     Replay_PlaySound(g, kScrapeSound, o.at(&GameObject::pos), Vec4P(0), o.at(&GameObject::rot2),
-                     Config_GetByte322(g, config()), 0.0f, 0.0f);
+                     Config_GetByte322(g, g_Config.ptr()), 0.0f, 0.0f);
   } else if (kind > 0) {
     b->sound_events |= PLE_HIT;
   }
@@ -258,10 +258,10 @@ GAME_BODY(Player_FlightFSM, void, ObjectP o, u8 msg, u32 arg) {
   if (msg > 31) return;
   switch (jump_case(g, g_PlayerMsgTable, msg,
                     {kBodyCreate, kBodyFlight, kBodySecond, kBodyDestroy, kBodyHit, kBodyPosition, kBodyNothing})) {
-    case 0: create(g, o, w); break;
+    case 0: player_object_create(g, o, w); break;
     case 1: flight_pass(g, o, w); break;
     case 2: second_pass(g, o, w); break;
-    case 3: destroy(g, w); break;
+    case 3: player_object_destroy(g, w); break;
     case 4: hit(g, o, w, HitRecordP(arg)); break;
     case 5: position(o, Ptr<PlayerPosQuery>(arg)); break;
     default: break;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr u32 kNameBytes = 32;
+constexpr u32 kPlayerResetNameBytes = 32;
 constexpr u32 kClearedWorkBytes = 52;
 constexpr s32 kClassAttached = 74;
 constexpr s32 kClassCockpit = 76;
@@ -25,8 +25,6 @@ constexpr s32 kClassPod = 67;
 constexpr s32 kAircraftNameLabel = 762;
 constexpr u32 kResetObjectFlags = 0x00106000;
 
-ConfigP config() { return g_Config.ptr(); }
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
 bool has_pods(s32 special) { return special == 15 || special == 16 || special == 27; }
 
 // Fills a weapon slot record from its WPN_PRM row, in the game's field order.
@@ -46,7 +44,7 @@ ObjectP spawn_attached(Game g, ObjectP o, s32 class_id, u32 user_word) {
 }  // namespace
 
 GAME_BODY(Player_ResetState, void, ObjectP o, AircraftP b, u32 placement) {
-  const s32 mode = Config_GetByte340(g, config());
+  const s32 mode = Config_GetByte340(g, g_Config.ptr());
   if (placement != 0) {
     const Ptr<PlayerPlacement> p(placement);
     o->pos = p->position;
@@ -57,7 +55,7 @@ GAME_BODY(Player_ResetState, void, ObjectP o, AircraftP b, u32 placement) {
     Mtx_FromPosRot(g, g_PlayerMatrix.ptr(), o.at(&GameObject::rot2), Vec4P(0));
     b->state_flags = 0;
     if (mode == 2 || mode == 4) b->state_flags |= PLS_ON_GROUND;
-    Camera_SetMode(g, Config_GetByte7052(g, config()), 0);
+    Camera_SetMode(g, Config_GetByte7052(g, g_Config.ptr()), 0);
   } else {
     o->pos = b->respawn_pos;
     o->rot2 = b->respawn_rot;
@@ -65,7 +63,7 @@ GAME_BODY(Player_ResetState, void, ObjectP o, AircraftP b, u32 placement) {
     b->ability_flags = 0;
     b->sound_events = 0;
     b->prev_input_mask = 0;
-    Aircraft_Load(g, *g_PlayerTransform, b, Config_CurrentAircraft(g, config()));
+    Aircraft_Load(g, *g_PlayerTransform, b, Config_CurrentAircraft(g, g_Config.ptr()));
     b->pitch_input = b->roll_input = b->yaw_input = 0.0f;
     b->pitch_vel = b->yaw_vel = b->roll_vel = 0.0f;
     b->aoa = b->sideslip = b->sink_step = b->stall_margin_ramp = b->authority = 0.0f;
@@ -81,7 +79,7 @@ GAME_BODY(Player_ResetState, void, ObjectP o, AircraftP b, u32 placement) {
   const PlRowP row = b.at(&PlayerAircraft::live_row);
   o->hit_points = row->durability;
   b->weapon_ammo[0] = row->missile_ammo;
-  const u32 equipped = static_cast<u32>(static_cast<s32>(Config_GetByte333(g, config())));
+  const u32 equipped = static_cast<u32>(static_cast<s32>(Config_GetByte333(g, g_Config.ptr())));
   b->weapon_ammo[1] = row.load<u8>(offsetof(PlParamRow, slots) + 8 * equipped + offsetof(PlWeaponSlot, rounds));
   b->gun_rounds = row->gun_rounds;
   b->spawn_state = row->spawn_state;
@@ -95,8 +93,8 @@ GAME_BODY(Player_ResetState, void, ObjectP o, AircraftP b, u32 placement) {
 
   const s8 gun = row->gun_weapon_row;
   b->std_weapon_row = static_cast<u8>(gun < 0 ? -gun : gun);
-  b->special_weapon_row =
-      static_cast<u8>(Wpn_SlotWeaponRow(g, Config_CurrentAircraft(g, config()), Config_GetByte333(g, config())));
+  b->special_weapon_row = static_cast<u8>(
+      Wpn_SlotWeaponRow(g, Config_CurrentAircraft(g, g_Config.ptr()), Config_GetByte333(g, g_Config.ptr())));
   b->rack_cursor[0] = 0;
   b->rack_cursor[1] = 0;
   if (!(b->ability_flags & 0x4000)) b->target_range = 4096;
@@ -113,13 +111,13 @@ GAME_BODY(Player_ResetState, void, ObjectP o, AircraftP b, u32 placement) {
   Mission_GetAreaRect(g, b.at(&PlayerAircraft::area_inner).as<AreaRect>());
   Mission_GetAreaRectOuter(g, b.at(&PlayerAircraft::area_outer).as<AreaRect>());
 
-  if (Config_GetWord338(g, config()) & 0x8) {
+  if (Config_GetWord338(g, g_Config.ptr()) & 0x8) {
     row->missile_ammo = static_cast<u8>(row->missile_ammo >> 1);
     b->weapon_ammo[1] = static_cast<u8>(b->weapon_ammo[1] >> 1);
   }
 
   for (u32 i = 0; i < 6; ++i) {
-    const ObjectP weapon = Obj_FromHandle(g, objects(), b->weapon_handles[i]);
+    const ObjectP weapon = Obj_FromHandle(g, g_ObjectTable.ptr(), b->weapon_handles[i]);
     if (weapon) {
       Obj_SetState(g, weapon, 2);
       b->weapon_handles[i] &= 0xFFF;
@@ -128,13 +126,13 @@ GAME_BODY(Player_ResetState, void, ObjectP o, AircraftP b, u32 placement) {
   }
 
   Player_ScaleDurability(g, o, b);
-  if (Config_GetPlayMode(g, config()) == PLAYMODE_MULTIPLAYER) NetHandicap_ApplyToAircraft(g, b);
-  o.store<u32>(164, MMES_String(g, kAircraftNameLabel + Config_CurrentAircraft(g, config())));
+  if (Config_GetPlayMode(g, g_Config.ptr()) == PLAYMODE_MULTIPLAYER) NetHandicap_ApplyToAircraft(g, b);
+  o.store<u32>(164, MMES_String(g, kAircraftNameLabel + Config_CurrentAircraft(g, g_Config.ptr())));
 }
 
 GAME_BODY(Player_ScaleDurability, void, ObjectP o, AircraftP b) {
   s16 hp = o->hit_points;
-  switch (Config_GetByte329(g, config())) {
+  switch (Config_GetByte329(g, g_Config.ptr())) {
     case 0:
       hp = static_cast<s16>(hp << 1);
       b->weapon_ammo[0] = static_cast<u8>(b->weapon_ammo[0] / 2 + 50);
@@ -160,9 +158,9 @@ GAME_BODY(Player_InitWork, void, PlayerWorkP w, s32 clear_all) {
   w->target_frames = -1;
   w->off_cone_frames = -1;
   w->mode_stage = 0;
-  w->last_view_mode = static_cast<u8>(Config_GetByte322(g, config()));
+  w->last_view_mode = static_cast<u8>(Config_GetByte322(g, g_Config.ptr()));
   w->work_timer = 600;
-  const s32 mode = Config_GetByte340(g, config());
+  const s32 mode = Config_GetByte340(g, g_Config.ptr());
   if (mode == 2 || mode == 4)
     w->ground_phase = 0;
   else if (mode == 3 || mode == 5)
@@ -172,9 +170,9 @@ GAME_BODY(Player_InitWork, void, PlayerWorkP w, s32 clear_all) {
 
 GAME_BODY(Player_SetupModel, void, ObjectP o, u32 unused, s32 aircraft, s32 colour, u8 spawn) {
   GuestFrame frame(g);
-  const Ptr<char> model = frame.alloc<char>(kNameBytes), texture = frame.alloc<char>(kNameBytes),
-                  anim = frame.alloc<char>(kNameBytes), blend = frame.alloc<char>(kNameBytes),
-                  spare = frame.alloc<char>(kNameBytes);
+  const Ptr<char> model = frame.alloc<char>(kPlayerResetNameBytes), texture = frame.alloc<char>(kPlayerResetNameBytes),
+                  anim = frame.alloc<char>(kPlayerResetNameBytes), blend = frame.alloc<char>(kPlayerResetNameBytes),
+                  spare = frame.alloc<char>(kPlayerResetNameBytes);
   libc::sprintf(g, model, k_PlayerModelFormat, aircraft);
   libc::sprintf(g, texture, k_PlayerTextureFormat, aircraft, colour);
   libc::sprintf(g, anim, k_PlayerAnimFormat, aircraft);
@@ -186,7 +184,7 @@ GAME_BODY(Player_SetupModel, void, ObjectP o, u32 unused, s32 aircraft, s32 colo
   // The two attached objects, user words 1 and 2.
   const auto attach = [&](u32 user_word, u32& handle) {
     const ObjectP a = spawn_attached(g, o, kClassAttached, user_word);
-    if (a) handle = Obj_ToHandle(g, objects(), a);
+    if (a) handle = Obj_ToHandle(g, g_ObjectTable.ptr(), a);
   };
   if (spawn) {
     spawn_attached(g, o, kClassCockpit, 0);
@@ -200,10 +198,10 @@ GAME_BODY(Player_SetupModel, void, ObjectP o, u32 unused, s32 aircraft, s32 colo
     Replay_RecordEvent(g, o, 24, 0, 0);
     Replay_RecordEvent(g, o, 17, 0, 0);
     u32 h = w->attach_handle_a;
-    if (!Obj_FromHandle(g, objects(), h)) attach(1, h);
+    if (!Obj_FromHandle(g, g_ObjectTable.ptr(), h)) attach(1, h);
     w->attach_handle_a = h;
     h = w->attach_handle_b;
-    if (!Obj_FromHandle(g, objects(), h)) attach(2, h);
+    if (!Obj_FromHandle(g, g_ObjectTable.ptr(), h)) attach(2, h);
     w->attach_handle_b = h;
   }
   *g_PlayerBlendTable = Model_GetResByName(g, o, blend);
@@ -220,11 +218,11 @@ GAME_BODY(Player_ConfigureObject, void, ObjectP o, u32 mask, u32 flags, u32 mode
 
 GAME_BODY(Player_SpawnPods, void, ObjectP o) {
   for (u32 i = 0; i < 2; ++i) {
-    const ObjectP pod = Obj_FromHandle(g, objects(), *g_PlayerPodHandles[i]);
+    const ObjectP pod = Obj_FromHandle(g, g_ObjectTable.ptr(), *g_PlayerPodHandles[i]);
     if (pod) Obj_SetState(g, pod, 2);
   }
-  const s32 aircraft = Config_CurrentAircraft(g, config());
-  const s32 special = Wpn_SlotWeaponRow(g, aircraft, Config_GetByte333(g, config()));
+  const s32 aircraft = Config_CurrentAircraft(g, g_Config.ptr());
+  const s32 special = Wpn_SlotWeaponRow(g, aircraft, Config_GetByte333(g, g_Config.ptr()));
   if (!has_pods(special)) return;
   GuestFrame frame(g);
   const Ptr<PodUserWords> words = frame.alloc<PodUserWords>();
@@ -232,13 +230,13 @@ GAME_BODY(Player_SpawnPods, void, ObjectP o) {
   words->special_row = special;
   for (u32 i = 0; i < 2; ++i) {
     const ObjectP pod = spawn_attached(g, o, kClassPod, words.addr());
-    if (pod) *g_PlayerPodHandles[i] = Obj_ToHandle(g, objects(), pod);
+    if (pod) *g_PlayerPodHandles[i] = Obj_ToHandle(g, g_ObjectTable.ptr(), pod);
   }
 }
 
 GAME_BODY(Aircraft_FindMountLocators, void, ObjectP o, AircraftP b, PlRowP r) {
   GuestFrame frame(g);
-  const Ptr<char> name = frame.alloc<char>(kNameBytes);
+  const Ptr<char> name = frame.alloc<char>(kPlayerResetNameBytes);
   const s32 n = g_PlayerSlotRecords[0]->rack_count;
   const s32 special = b->special_weapon_row;
   for (s32 i = 0; i < 6; ++i) {
@@ -263,7 +261,7 @@ GAME_BODY(Aircraft_UpdateMounts, void, ObjectP o) {
   GuestFrame frame(g);
   const Ptr<Mtx> m = frame.alloc<Mtx>();
   for (u32 i = 0; i < 2; ++i) {
-    const ObjectP pod = Obj_FromHandle(g, objects(), *g_PlayerPodHandles[i]);
+    const ObjectP pod = Obj_FromHandle(g, g_ObjectTable.ptr(), *g_PlayerPodHandles[i]);
     if (!pod) continue;
     Vec4 p = pod->pos;
     if (Model_LocatorWorldByIndex(g, o, b->mount_locators[2 + i], m) >= 0)

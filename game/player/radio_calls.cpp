@@ -13,8 +13,6 @@
 
 namespace {
 
-ConfigP config() { return g_Config.ptr(); }
-
 constexpr s16 kRadioCooldown = 300;
 constexpr s16 kMeterCooldown = 1500;
 constexpr s32 kRadioClassPlayer = 4;
@@ -27,7 +25,7 @@ constexpr s32 kModeShift = 60;
 
 GAME_BODY(Player_CheckRadioEvents, void, ObjectP o, AircraftP b, PlRowP r, PlayerWorkP w) {
   // The special weapon's low mark: 1 when the selected slot carries 2 rounds or fewer.
-  const s32 slot = Config_GetByte333(g, config());
+  const s32 slot = Config_GetByte333(g, g_Config.ptr());
   const s8 carried = ::load<s8>(b->live_row_ptr.addr() + static_cast<u32>(offsetof(PlParamRow, slots)) + 1u +
                                 8u * static_cast<u32>(slot));
   const s32 low = carried <= 2 ? 1 : 2;
@@ -118,7 +116,7 @@ GAME_BODY(Player_ChoosePositionCallA, s32, Vec4P a, Vec4P b, AircraftP block, Pl
     message = 8526;
   else if (late && depth >= -15 && depth <= 15 && height >= -15 && height <= 15)
     message = 8529;
-  if (message >= 0 && Config_GetByte340(g, config()) == kModeShifted) message -= kModeShift;
+  if (message >= 0 && Config_GetByte340(g, g_Config.ptr()) == kModeShifted) message -= kModeShift;
   return message;
 }
 

@@ -27,8 +27,7 @@ constexpr u32 kDockSound = 0x31000041;
 constexpr s32 kUrgent = 300;
 constexpr s32 kDistanceCall = -1;
 
-AircraftP block() { return g_PlayerAircraft.ptr(); }
-ConfigP config() { return g_Config.ptr(); }
+AircraftP special_modes_block() { return g_PlayerAircraft.ptr(); }
 f32 img(u32 addr) { return ::load<f32>(addr); }
 
 void radio(Game g, PlayerWorkP w, s32 id, s32 urgency) {
@@ -87,7 +86,7 @@ void end_mission_state() { g_MissionWork->state = MISSION_RESULT; }
 
 // ---- mode 1: rendezvous ---------------------------------------------------------------------
 void rendezvous(Game g, ObjectP o, PlayerWorkP w) {
-  AircraftP b = block();
+  AircraftP b = special_modes_block();
   const ObjectP partner = Obj_FromHandle(g, g_ObjectTable.ptr(), b->target_handle);
   if (!partner) return;
   Npc_HoldSpeed(g, partner, (b->speed_settle - k_RendezvousPaceOffset) * *g_ft_delta_60HzTicks);
@@ -204,7 +203,7 @@ void rendezvous(Game g, ObjectP o, PlayerWorkP w) {
         ++timer;
         if (timer == 100) {
           Replay_PlaySound(g, kDockSound, o.at(&GameObject::pos), Vec4P(0), o.at(&GameObject::rot2),
-                           Config_GetByte322(g, config()), 0.0f, 0.0f);
+                           Config_GetByte322(g, g_Config.ptr()), 0.0f, 0.0f);
         }
         if (timer >= 241) {
           w->mode_stage = 9;
@@ -242,7 +241,7 @@ void clear_translation(u32 xf) {
 
 // ---- modes 2 and 4: climb-out ----------------------------------------------------------------
 void climb(Game g, ObjectP o, PlayerWorkP w, s32 mode) {
-  AircraftP b = block();
+  AircraftP b = special_modes_block();
   if (o->pos.y >= k_ClimbEndAltitude) {
     end_mission_state();
     Mission_RequestEnd(g);
@@ -250,7 +249,7 @@ void climb(Game g, ObjectP o, PlayerWorkP w, s32 mode) {
     b->lock_hold_frames[0] = 0;
     if (b->throttle_input <= 0.0f) {
       // The second within the minute of the game clock: prompts come at 10 s and then every 20 s.
-      const u32 s = (Config_GetTimeMicros(g, config()) / 1000000u) % 60u;
+      const u32 s = (Config_GetTimeMicros(g, g_Config.ptr()) / 1000000u) % 60u;
       const bool slow = b->airspeed <= k_ClimbPromptSpeed;
       if (s == 10 && slow) {
         if (w->mode_stage == 0) radio(g, w, mode == kModeClimb ? 8433 : 8492, kUrgent);
@@ -268,7 +267,7 @@ void climb(Game g, ObjectP o, PlayerWorkP w, s32 mode) {
 
 // ---- modes 3 and 5: approach and stop ----------------------------------------------------------
 void approach(Game g, ObjectP o, PlayerWorkP w, s32 mode) {
-  AircraftP b = block();
+  AircraftP b = special_modes_block();
   const bool partner_mode = mode == kModeApproachPartner;
   u8& timer = b->lock_hold_frames[0];
   if (b->airspeed <= 0.0f && o->hit_points > 0 && (w->mode_stage & 0x80) == 0) {
@@ -339,7 +338,7 @@ void approach(Game g, ObjectP o, PlayerWorkP w, s32 mode) {
   clear_translation(xf);
 }
 
-s32 flight_mode(Game g) { return Config_GetByte340(g, config()); }
+s32 flight_mode(Game g) { return Config_GetByte340(g, g_Config.ptr()); }
 
 }  // namespace
 

@@ -17,9 +17,6 @@
 
 namespace {
 
-ConfigP config() { return g_Config.ptr(); }
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-
 // Rounds that never run out.
 constexpr u8 kUnlimitedRounds = 127;
 // The muzzle flash: an effect object of class 2.
@@ -36,7 +33,7 @@ constexpr s32 kOptionAircraftFirst = 24;
 constexpr s32 kOptionAircraftLast = 30;
 constexpr s32 kOptionBase = 35;
 
-Vec4 matrix_row(MtxP m, s32 r) { return Vec4{m->m[r][0], m->m[r][1], m->m[r][2], m->m[r][3]}; }
+Vec4 weapon_firing_matrix_row(MtxP m, s32 r) { return Vec4{m->m[r][0], m->m[r][1], m->m[r][2], m->m[r][3]}; }
 
 // The muzzle or rack point: the locator's world translation. A locator the model lacks leaves
 // the matrix unfilled; the caller then chooses its own point.
@@ -44,7 +41,7 @@ bool locator_point(Game g, ObjectP o, s32 locator, Vec4* out) {
   GuestFrame f(g);
   const MtxP m = f.alloc<Mtx>();
   if (Model_LocatorWorldByIndex(g, o, locator, m) < 0) return false;
-  *out = matrix_row(m, 3);
+  *out = weapon_firing_matrix_row(m, 3);
   return true;
 }
 
@@ -76,7 +73,7 @@ GAME_BODY(Aircraft_FireGun, void, ObjectP o, AircraftP b, PlRowP r) {
   // 1. The aim vector: the nose direction bent towards the last displacement.
   const Vec4P nose = f.alloc<Vec4>();
   const Vec4P motion = f.alloc<Vec4>();
-  *nose = matrix_row(matrix, 2);
+  *nose = weapon_firing_matrix_row(matrix, 2);
   Vec4_Scale(g, nose, nose, k_GunNoseScale);
   Vec4_Normalize(g, motion, o.at(&GameObject::rot));
   Vec4_Scale(g, motion, motion, k_GunMotionWeight);
@@ -94,7 +91,7 @@ GAME_BODY(Aircraft_FireGun, void, ObjectP o, AircraftP b, PlRowP r) {
   // 3. The trigger; above mission level 1 the gun has limited rounds.
   const bool triggered = (b->action_flags & ACT_GUN) ||
                          (b->ability_flags & (PLA_AUTO_GUN | PLA_RETICLE_DRAWN)) == (PLA_AUTO_GUN | PLA_RETICLE_DRAWN);
-  const bool limited = Config_GetByte329(g, config()) > 1;
+  const bool limited = Config_GetByte329(g, g_Config.ptr()) > 1;
 
   if (triggered) {
     b->action_flags &= static_cast<u8>(~ACT_GUN);
@@ -130,12 +127,12 @@ GAME_BODY(Aircraft_FireGun, void, ObjectP o, AircraftP b, PlRowP r) {
       const Vec4P displacement = f.alloc<Vec4>();
       Vec4_Scale(g, displacement, g_PlayerAimVector.ptr(), b->airspeed);
       Vec4_Scale(g, displacement, displacement, *g_ft_delta_60HzTicks);
-      const ObjectP target = Obj_FromHandle(g, objects(), b->target_handle);
+      const ObjectP target = Obj_FromHandle(g, g_ObjectTable.ptr(), b->target_handle);
       Gun_FirePlayer(g, target, muzzle, displacement, nose, r->gun_type, 0, b->reticle_progress, b->reticle_progress);
       g_GunShotState->shot |= kGunShotFired;
 
       // The muzzle flash, left out in the cockpit view while the target button is held long.
-      const s32 view = Config_GetByte322(g, config());
+      const s32 view = Config_GetByte322(g, g_Config.ptr());
       if (!((b->action_flags & ACT_TARGET_HELD) && view == 0)) {
         const ObjectP fx = Obj_SpawnClass(g, kFlashClass, kFlashSubtype, Vec4P(0), Vec4P(0), ObjectP(0), 0);
         if (fx) {
@@ -204,7 +201,7 @@ GAME_BODY(Aircraft_FireWeapon, void, ObjectP o, AircraftP b, PlRowP) {
   s32 targets = 0;
   for (s32 s = 0; s < kLockSlots && targets < capacity; ++s) {
     if (!(b->state_flags & pls_slot_locked(s))) continue;
-    const ObjectP t = Obj_FromHandle(g, objects(), b->lock_handles[s]);
+    const ObjectP t = Obj_FromHandle(g, g_ObjectTable.ptr(), b->lock_handles[s]);
     if (t) records[targets++].target = t;
   }
   const s32 salvo = targets > 0 ? targets : 1;
@@ -222,7 +219,7 @@ GAME_BODY(Aircraft_FireWeapon, void, ObjectP o, AircraftP b, PlRowP) {
     // are skipped.
     if (rack >= kPlayerRacks || marker >= kPlayerRacks || rack < 0) continue;
     if (b->weapon_obj_state[rack] != -1) continue;
-    const ObjectP missile = Obj_FromHandle(g, objects(), b->weapon_handles[rack]);
+    const ObjectP missile = Obj_FromHandle(g, g_ObjectTable.ptr(), b->weapon_handles[rack]);
     if (!missile) continue;
 
     Replay_RecordEvent(g, missile, kReplayLaunch, 0, 0);
@@ -231,7 +228,7 @@ GAME_BODY(Aircraft_FireWeapon, void, ObjectP o, AircraftP b, PlRowP) {
       const s32 id = ::load<s32>(g_LaunchSoundIds.addr + 4u * static_cast<u32>(sound));
       if (id >= 0) {
         // The variant table covers views 0..2; the views beyond take the last entry.
-        const u8 view = static_cast<u8>(Config_GetByte322(g, config()));
+        const u8 view = static_cast<u8>(Config_GetByte322(g, g_Config.ptr()));
         const s8 variant = *g_LaunchSoundVariants[view <= 2 ? view : 2];
         Replay_PlaySound(g, static_cast<u32>(id), missile.at(&GameObject::pos), Vec4P(0), missile.at(&GameObject::rot2),
                          variant, 0.0f, 0.0f);
@@ -274,20 +271,20 @@ GAME_BODY(Aircraft_ReloadRacks, void, ObjectP o, AircraftP b, PlRowP r) {
     s16 timer = b->weapon_obj_state[h];
     if (timer == 0) {
       const s32 weapon = h < standard_racks ? std::abs(static_cast<s32>(r->gun_weapon_row))
-                                            : Wpn_SlotWeaponRow(g, Config_CurrentAircraft(g, config()),
-                                                                Config_GetByte333(g, config()));
-      const s32 level =
-          Config_GetPlayMode(g, config()) == 2 ? NetHandicap_GetWeaponLevel(g) : Config_GetByte329(g, config());
+                                            : Wpn_SlotWeaponRow(g, Config_CurrentAircraft(g, g_Config.ptr()),
+                                                                Config_GetByte333(g, g_Config.ptr()));
+      const s32 level = Config_GetPlayMode(g, g_Config.ptr()) == 2 ? NetHandicap_GetWeaponLevel(g)
+                                                                   : Config_GetByte329(g, g_Config.ptr());
       s32 option = 0;
-      const s32 aircraft = Config_CurrentAircraft(g, config());
+      const s32 aircraft = Config_CurrentAircraft(g, g_Config.ptr());
       if (aircraft >= kOptionAircraftFirst && aircraft <= kOptionAircraftLast) {
-        const s32 value = Config_GetAircraftOption(g, config(), aircraft, 3);
+        const s32 value = Config_GetAircraftOption(g, g_Config.ptr(), aircraft, 3);
         if (value != 0) option = value + kOptionBase;
       }
       const ObjectP missile =
           Wpn_SpawnProjectile(g, o, static_cast<s8>(weapon), static_cast<s8>(level), static_cast<s8>(option), 0);
       if (missile) {
-        b->weapon_handles[h] = Obj_ToHandle(g, objects(), missile);
+        b->weapon_handles[h] = Obj_ToHandle(g, g_ObjectTable.ptr(), missile);
         missile->pos = o->pos;
         timer = -1;
       }
@@ -302,7 +299,7 @@ GAME_BODY(Aircraft_ReloadRacks, void, ObjectP o, AircraftP b, PlRowP r) {
     }
     if (timer == -1) {
       // A loaded rack's projectile hangs at its mount; without the locator it keeps its place.
-      const ObjectP missile = Obj_FromHandle(g, objects(), b->weapon_handles[h]);
+      const ObjectP missile = Obj_FromHandle(g, g_ObjectTable.ptr(), b->weapon_handles[h]);
       if (missile) {
         Vec4 mount;
         if (locator_point(g, o, b->mount_locators[h], &mount)) missile->pos = mount;

@@ -19,7 +19,7 @@ PROVISIONAL_STRING(k_ReplayEngineBankFormat, "se_pl%02d.bnk");
 
 namespace {
 
-constexpr u32 kNameBytes = 32;
+constexpr u32 kEngineSoundNameBytes = 32;
 constexpr u16 kFadeInUpdates = 30;
 constexpr u32 kOptionalLayer = 0x08000006;
 constexpr u32 kViewLayerBase = 0x07000000;
@@ -53,8 +53,9 @@ s32 engine_level(f32 blend_a, f32 blend_b) {
 
 GAME_BODY(Replay_LoadSounds, void, EngineSoundSetP set) {
   GuestFrame frame(g);
-  const Ptr<char> name = frame.alloc<char>(kNameBytes);
-  libc::snprintf(g, name, kNameBytes, k_ReplayEngineBankFormat.begin(), Config_CurrentAircraft(g, g_Config.ptr()));
+  const Ptr<char> name = frame.alloc<char>(kEngineSoundNameBytes);
+  libc::snprintf(g, name, kEngineSoundNameBytes, k_ReplayEngineBankFormat.begin(),
+                 Config_CurrentAircraft(g, g_Config.ptr()));
   libc::memset(g, set, 0, sizeof(EngineSoundSet));
   for (u32 i = 0; i < kEngineSoundVoices; ++i) set->voices[i] = -1;
   set->bank = static_cast<s16>(Snd_LoadBank(g, g_SoundManager.ptr(), name, 1));

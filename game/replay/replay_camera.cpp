@@ -21,34 +21,35 @@
 
 namespace {
 
-constexpr u32 kParamRowBytes = 392;
+constexpr u32 kReplayCameraParamRowBytes = 392;
 constexpr u32 kRecordPlayerPos = 4;  // the player position in a frame record's payload
 
-ReplayCamState& cam() { return *g_ReplayCam; }
+ReplayCamState& replay_camera_cam() { return *g_ReplayCam; }
 ReplayCamRoutines& routines() { return *g_ReplayCamRoutines; }
-ViewState& view() { return *g_ViewState; }
+ViewState& replay_camera_view() { return *g_ViewState; }
 
 // A random float in [lo, hi).
-f32 random_in(Game g, f32 lo, f32 hi) { return lo + Rand_Float(g) * (hi - lo); }
+f32 replay_camera_random_in(Game g, f32 lo, f32 hi) { return lo + Rand_Float(g) * (hi - lo); }
 
 // Row r of a matrix as a vector (w 0).
-Vec4 row(const Mtx& m, s32 r) { return Vec4{m.m[r][0], m.m[r][1], m.m[r][2], 0.0f}; }
+Vec4 replay_camera_row(const Mtx& m, s32 r) { return Vec4{m.m[r][0], m.m[r][1], m.m[r][2], 0.0f}; }
 // v (w ignored) rotated by the upper 3 x 3 of m, as a row vector.
-Vec4 rotate(const Mtx& m, const Vec4& v) {
-  return vec::add3(vec::add3(vec::scale3(row(m, 0), v.x), vec::scale3(row(m, 1), v.y)), vec::scale3(row(m, 2), v.z));
+Vec4 replay_camera_rotate(const Mtx& m, const Vec4& v) {
+  return vec::add3(vec::add3(vec::scale3(replay_camera_row(m, 0), v.x), vec::scale3(replay_camera_row(m, 1), v.y)),
+                   vec::scale3(replay_camera_row(m, 2), v.z));
 }
 
 // The aircraft parameter row of the replay's aircraft, or none.
 PlRowP replay_row(Game g) {
   const u32 table = Res_GetByName(g, k_PlayerPlParamName);
   if (table == 0) return PlRowP();
-  return PlRowP(table + 4 + kParamRowBytes * static_cast<u32>(static_cast<u16>(g_ReplayPlay->aircraft[0])));
+  return PlRowP(table + 4 + kReplayCameraParamRowBytes * static_cast<u32>(static_cast<u16>(g_ReplayPlay->aircraft[0])));
 }
 
 void set_view(const Vec4& eye, const Vec4& target, f32 fov) {
-  view().eye = eye;
-  view().target = target;
-  view().fovy = fov;
+  replay_camera_view().eye = eye;
+  replay_camera_view().target = target;
+  replay_camera_view().fovy = fov;
 }
 
 void clamp_and_sway(Game g, s32 roll_free, f32 amplitude) {
@@ -58,8 +59,8 @@ void clamp_and_sway(Game g, s32 roll_free, f32 amplitude) {
 
 // A new shot when the timer ran out: its length is added.
 bool new_shot(f32 length) {
-  if (cam().shot_timer > 0.0f) return false;
-  cam().shot_timer += length;
+  if (replay_camera_cam().shot_timer > 0.0f) return false;
+  replay_camera_cam().shot_timer += length;
   return true;
 }
 
@@ -83,7 +84,7 @@ void run_mode(Game g, s32 mode, Vec4P aim, Vec4P attitude, f32 diameter) {
 // The forced view's counter: the end countdown runs down to the view's end; otherwise the
 // counter rises to 120 and the frozen point follows the aim.
 void forced_count(Game g, const Vec4& aim) {
-  ReplayCamState& s = cam();
+  ReplayCamState& s = replay_camera_cam();
   if (s.forced_end_countdown != 0) {
     if (--s.forced_end_countdown == 0) {
       s.forced_count = 0;
@@ -103,14 +104,14 @@ GAME_BODY(ReplayCam_ResetSway, void) {
   s.period = kReplayCamInitialSwayPeriod;
   s.offset = Vec4{};
   s.previous_offset = Vec4{};
-  cam().frames_since_reset = 0;
+  replay_camera_cam().frames_since_reset = 0;
 }
 
 GAME_BODY(ReplayCam_Update, void, s32 mode) {
   // No focus (nothing of the player's aircraft was recorded): the view stays as it was.
   const ObjectP focus = Replay_GetFocusObject(g);
   if (!focus) return;
-  ReplayCamState& s = cam();
+  ReplayCamState& s = replay_camera_cam();
   s.min_height = kReplayCamDefaultHeight;
   GuestFrame frame(g);
   const Vec4P aim = frame.alloc<Vec4>();
@@ -134,7 +135,7 @@ GAME_BODY(ReplayCam_Update, void, s32 mode) {
   }
   run_mode(g, mode, aim, focus.at(&GameObject::rot2), 2.0f * *radius);
   if (const ObjectP cockpit = s.cockpit_object) {
-    cockpit->pos = view().eye;
+    cockpit->pos = replay_camera_view().eye;
     cockpit->rot2 = focus->rot2;
     if (mode == 6) {
       cockpit->flags |= kReplayDrawnFlag;
@@ -143,9 +144,9 @@ GAME_BODY(ReplayCam_Update, void, s32 mode) {
     }
   }
   if (const ObjectP camera = *g_ActiveCamera) {
-    camera->pos = view().eye;
-    view().eye = vec::sub(view().eye, camera->pos);
-    view().target = vec::sub(view().target, camera->pos);
+    camera->pos = replay_camera_view().eye;
+    replay_camera_view().eye = vec::sub(replay_camera_view().eye, camera->pos);
+    replay_camera_view().target = vec::sub(replay_camera_view().target, camera->pos);
   }
   if (mode != kReplayCamWeapon) *g_ReplayCamRestart = 1;
 }
@@ -199,7 +200,8 @@ GAME_BODY(ReplayCam_Attached, void, Vec4P aim, Vec4P attitude, s32 mode, f32 dia
   GuestFrame frame(g);
   const MtxP m = frame.alloc<Mtx>();
   Mtx_FromPosRot(g, m, attitude, Vec4P());
-  const Vec4 eye_rot = rotate(*m, eye_offset), target_rot = rotate(*m, target_offset), up = row(*m, 1);
+  const Vec4 eye_rot = replay_camera_rotate(*m, eye_offset), target_rot = replay_camera_rotate(*m, target_offset),
+             up = replay_camera_row(*m, 1);
   Vec4 eye, target, up_out;
   if (mode == 3) {
     ReplayCamRoutines& st = routines();
@@ -207,7 +209,7 @@ GAME_BODY(ReplayCam_Attached, void, Vec4P aim, Vec4P attitude, s32 mode, f32 dia
       st.attach_guard = 1;
       st.attach_eye = st.attach_target = st.attach_up = Vec4{};
     }
-    const f32 k = cam().frames_since_reset < 2 ? u : kReplayCamSmoothing;
+    const f32 k = replay_camera_cam().frames_since_reset < 2 ? u : kReplayCamSmoothing;
     st.attach_eye = vec::add_scaled(st.attach_eye, vec::sub(eye_rot, st.attach_eye), k);
     st.attach_target = vec::add_scaled(st.attach_target, vec::sub(target_rot, st.attach_target), k);
     st.attach_up = vec::add_scaled(st.attach_up, vec::sub(up, st.attach_up), k);
@@ -221,7 +223,7 @@ GAME_BODY(ReplayCam_Attached, void, Vec4P aim, Vec4P attitude, s32 mode, f32 dia
   }
   eye.w = target.w = up_out.w = 0.0f;
   set_view(eye, target, kReplayCamAttachedFov);
-  view().up = up_out;
+  replay_camera_view().up = up_out;
 }
 
 GAME_BODY(ReplayCam_RandomOrbit, void, Vec4P aim, Vec4P attitude, s32 mode, f32 diameter) {
@@ -232,15 +234,16 @@ GAME_BODY(ReplayCam_RandomOrbit, void, Vec4P aim, Vec4P attitude, s32 mode, f32 
     st.orbit_pitch = st.orbit_yaw = st.orbit_extra = 0.0f;
   }
   if (new_shot(kReplayCamOrbitShot)) {
-    st.orbit_pitch = random_in(g, kReplayCamOrbitPitchMin, kReplayCamOrbitPitchMax) * kReplayAngleUnit;
+    st.orbit_pitch = replay_camera_random_in(g, kReplayCamOrbitPitchMin, kReplayCamOrbitPitchMax) * kReplayAngleUnit;
     st.orbit_yaw = Math_WrapAngle(
-        g, st.orbit_yaw + random_in(g, kReplayCamOrbitYawStepMin, kReplayCamOrbitYawStepMax) * kReplayAngleUnit);
-    st.orbit_extra = random_in(g, 0.0f, kReplayCamOrbitExtra);
+        g, st.orbit_yaw +
+               replay_camera_random_in(g, kReplayCamOrbitYawStepMin, kReplayCamOrbitYawStepMax) * kReplayAngleUnit);
+    st.orbit_extra = replay_camera_random_in(g, 0.0f, kReplayCamOrbitExtra);
   }
   GuestFrame frame(g);
   const MtxP m = frame.alloc<Mtx>();
   Mtx_FromEuler(g, m, st.orbit_yaw, st.orbit_pitch, 0.0f);
-  const Vec4 reach = vec::scale3(row(*m, 2), diameter + st.orbit_extra + kReplayCamOrbitMargin);
+  const Vec4 reach = vec::scale3(replay_camera_row(*m, 2), diameter + st.orbit_extra + kReplayCamOrbitMargin);
   set_view(vec::add3(*aim, reach), *aim, kReplayCamOrbitFov);
   clamp_and_sway(g, 1, kReplayCamOrbitAmplitude);
 }
@@ -280,16 +283,16 @@ GAME_BODY(ReplayCam_FlyBy, void, Vec4P aim, Vec4P attitude, s32 mode, f32 diamet
       if (*seq >= *g_ReplayLastFrame) break;
     }
     if (st.fly_point.x != 0.0f || st.fly_point.y != 0.0f || st.fly_point.z != 0.0f) {
-      const f32 yaw = random_in(g, kReplayCamFlyYawMin, kReplayCamFlyYawMax) * kReplayAngleUnit;
-      const f32 pitch = random_in(g, kReplayCamFlyPitchMin, kReplayCamFlyPitchMax) * kReplayAngleUnit;
+      const f32 yaw = replay_camera_random_in(g, kReplayCamFlyYawMin, kReplayCamFlyYawMax) * kReplayAngleUnit;
+      const f32 pitch = replay_camera_random_in(g, kReplayCamFlyPitchMin, kReplayCamFlyPitchMax) * kReplayAngleUnit;
       const f32 reach = mode == 7 ? kReplayCamFlyReach7 : kReplayCamFlyReach5;
-      const f32 r = random_in(g, kReplayCamFlyMinDistance, kReplayCamFlyShot);
+      const f32 r = replay_camera_random_in(g, kReplayCamFlyMinDistance, kReplayCamFlyShot);
       const MtxP m = frame.alloc<Mtx>();
       Mtx_FromEuler(g, m, yaw, pitch, 0.0f);
-      st.fly_point = vec::add3(st.fly_point, vec::scale3(row(*m, 2), reach * r));
+      st.fly_point = vec::add3(st.fly_point, vec::scale3(replay_camera_row(*m, 2), reach * r));
       const Vec4P probe = frame.alloc<Vec4>();
       *probe = st.fly_point;
-      const f32 ground = Terrain_GetHeight(g, probe) + cam().min_height;
+      const f32 ground = Terrain_GetHeight(g, probe) + replay_camera_cam().min_height;
       f32 y = st.fly_point.y;
       if (mode == 7) {
         if (y > ground + kReplayCamLowCeiling) {
@@ -330,7 +333,7 @@ GAME_BODY(ReplayCam_FlyBy, void, Vec4P aim, Vec4P attitude, s32 mode, f32 diamet
 }
 
 GAME_BODY(ReplayCam_Forced, void, Vec4P aim, Vec4P attitude, s32 mode, f32 diameter) {
-  ReplayCamState& s = cam();
+  ReplayCamState& s = replay_camera_cam();
   if (s.shot_timer <= 0.0f) s.shot_timer = 0.0f;
   if (s.forced_variant != 0) {
     ReplayCam_ForcedAttached(g, aim, attitude, mode, diameter);
@@ -355,22 +358,23 @@ GAME_BODY(ReplayCam_ForcedAttached, void, Vec4P aim, Vec4P attitude, s32 mode, f
   (void)mode, (void)diameter;
   const PlRowP r = replay_row(g);
   const f32 u = kReplayCamForcedUnit;
-  const f32 rise = kReplayCamAttachedRise * static_cast<f32>(cam().forced_count);
+  const f32 rise = kReplayCamAttachedRise * static_cast<f32>(replay_camera_cam().forced_count);
   const Vec4 eye_offset = r ? Vec4{r->chase_eye_x, r->chase_eye_y, r->chase_eye_z + rise, u} : Vec4{0, 0, rise, u};
   const Vec4 target_offset{0.0f, r ? r->chase_eye_y : 0.0f, kReplayCamForcedLook, u};
   forced_count(g, *aim);
   GuestFrame frame(g);
   const MtxP m = frame.alloc<Mtx>();
   Mtx_FromPosRot(g, m, attitude, Vec4P());
-  Vec4 eye = vec::add3(*aim, rotate(*m, eye_offset)), target = vec::add3(*aim, rotate(*m, target_offset));
+  Vec4 eye = vec::add3(*aim, replay_camera_rotate(*m, eye_offset)),
+       target = vec::add3(*aim, replay_camera_rotate(*m, target_offset));
   eye.w = target.w = 0.0f;
   set_view(eye, target, kReplayCamForcedAttachedFov);
-  view().up.w = 0.0f;
+  replay_camera_view().up.w = 0.0f;
   clamp_and_sway(g, 1, kReplayCamForcedAttachedAmplitude);
 }
 
 GAME_BODY(ReplayCam_ClampEye, f32) {
-  ViewState& v = view();
+  ViewState& v = replay_camera_view();
   const auto outside = [](const Vec4& p) {
     return p.x < kReplayCamWorldMin || p.x > kReplayCamWorldMax || p.z < kReplayCamWorldMin || p.z > kReplayCamWorldMax;
   };
@@ -386,7 +390,7 @@ GAME_BODY(ReplayCam_ClampEye, f32) {
   } else {
     const Vec4P at = frame.alloc<Vec4>();
     *at = v.eye;
-    v.eye.y = std::fmax(v.eye.y, Terrain_GetHeight(g, at) + cam().min_height);
+    v.eye.y = std::fmax(v.eye.y, Terrain_GetHeight(g, at) + replay_camera_cam().min_height);
     start = v.eye;
     start.y += kReplayCamProbeHeight;
   }
@@ -415,7 +419,7 @@ GAME_BODY(ReplayCam_ClampEye, f32) {
 }
 
 GAME_BODY(ReplayCam_ApplySway, void, s32 roll_free, f32 amplitude) {
-  ViewState& v = view();
+  ViewState& v = replay_camera_view();
   ReplayCamSway& s = *g_ReplayCamSway;
   GuestFrame frame(g);
   const MtxP l = frame.alloc<Mtx>();
@@ -426,18 +430,18 @@ GAME_BODY(ReplayCam_ApplySway, void, s32 roll_free, f32 amplitude) {
     s.timer += kReplayCamSwayStep;
     if (s.period <= s.timer) {
       s.timer = 0.0f;
-      s.period = random_in(g, kReplayCamSwayPeriodMin, kReplayCamSwayPeriodMax);
+      s.period = replay_camera_random_in(g, kReplayCamSwayPeriodMin, kReplayCamSwayPeriodMax);
       s.previous_offset = s.offset;
-      s.offset.x = random_in(g, -amplitude, amplitude);
-      s.offset.y = random_in(g, -amplitude, amplitude);
+      s.offset.x = replay_camera_random_in(g, -amplitude, amplitude);
+      s.offset.y = replay_camera_random_in(g, -amplitude, amplitude);
     }
     // A zero period (the data's) weighs the current offset fully instead of dividing by it.
     const f32 t = s.period > 0.0f ? s.timer / s.period : 1.0f;
     const f32 weight = kReplayCamEaseA * t * t + kReplayCamEaseB * t * t * t;
     const Vec4 lerp = vec::add_scaled(s.previous_offset, vec::sub(s.offset, s.previous_offset), weight);
-    v.target = vec::add3(v.target, rotate(*l, lerp));
+    v.target = vec::add3(v.target, replay_camera_rotate(*l, lerp));
   }
-  if (roll_free != 0) v.up = rotate(*l, Vec4{0.0f, kReplayCamFull, 0.0f, 0.0f});
+  if (roll_free != 0) v.up = replay_camera_rotate(*l, Vec4{0.0f, kReplayCamFull, 0.0f, 0.0f});
 }
 
 GAME_BODY(Replay_StaticInit, void, s32 initialise, s32 priority) {

@@ -25,22 +25,25 @@ PROVISIONAL_STRING(k_ReplayAnimSuffix, "_anm");
 namespace {
 
 constexpr u32 kPayloadMax = 40;  // event 8, the largest
-constexpr u32 kNameBytes = 16;
-constexpr u32 kParamRowBytes = 392;
-constexpr s32 kLinkedWord = 8;   // class work word: the linked effect's handle
-constexpr s32 kFacingWord = 12;  // class work word: the object an event-18 link names
-constexpr s32 kLatchFloat = 16;  // class work float of event 14
-constexpr s32 kMarkByte = 21;    // class work byte of event 16
+constexpr u32 kReplayEventsNameBytes = 16;
+constexpr u32 kReplayEventsParamRowBytes = 392;
+constexpr s32 kReplayEventsLinkedWord = 8;  // class work word: the linked effect's handle
+constexpr s32 kFacingWord = 12;             // class work word: the object an event-18 link names
+constexpr s32 kLatchFloat = 16;             // class work float of event 14
+constexpr s32 kMarkByte = 21;               // class work byte of event 16
 constexpr u32 kLinkedEffectCode = 77;
 constexpr s32 kMuzzleFlashSubtype = 1042;
 constexpr s16 kEffectIdBase = 1024;
 constexpr s32 kReplayAircraftCodes = 40;  // aircraft 0..39
 
-ReplayCamState& cam() { return *g_ReplayCam; }
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-Ptr<u32> work_word(ObjectP o, s32 offset) { return Ptr<u32>(o.at(&GameObject::work).begin().addr() + offset); }
-ObjectP linked(Game g, ObjectP o) { return Obj_FromHandle(g, objects(), *work_word(o, kLinkedWord)); }
-ObjectP spawn(Game g, s32 cls, s32 subtype, ObjectP owner, u32 user_word) {
+ReplayCamState& replay_events_cam() { return *g_ReplayCam; }
+Ptr<u32> replay_events_work_word(ObjectP o, s32 offset) {
+  return Ptr<u32>(o.at(&GameObject::work).begin().addr() + offset);
+}
+ObjectP linked(Game g, ObjectP o) {
+  return Obj_FromHandle(g, g_ObjectTable.ptr(), *replay_events_work_word(o, kReplayEventsLinkedWord));
+}
+ObjectP replay_events_spawn(Game g, s32 cls, s32 subtype, ObjectP owner, u32 user_word) {
   return Obj_SpawnClass(g, cls, static_cast<s16>(subtype), Ptr<Vec4>(), Ptr<Vec4>(), owner, user_word);
 }
 Vec4 vec3(u32 at) { return Vec4{load<f32>(at), load<f32>(at + 4), load<f32>(at + 8), 0.0f}; }
@@ -61,28 +64,29 @@ void large_effect(Game g, ObjectP o, u32 p) {
   o->pos = vec3(p + 16);
   const f32 q = k_FxExplosionDirQuant;
   o->rot = Vec4{load<s16>(p + 10) / q, load<s16>(p + 12) / q, load<s16>(p + 14) / q, 0.0f};
-  spawn(g, 75, 0, o, p);
+  replay_events_spawn(g, 75, 0, o, p);
   o->pos = pos, o->rot = rot;
   if (load<u8>(p + 8) <= 1) {
-    cam().forced_end_countdown = 0;
-    cam().forced_count = 1;
-    cam().forced_variant = 0;
+    replay_events_cam().forced_end_countdown = 0;
+    replay_events_cam().forced_count = 1;
+    replay_events_cam().forced_variant = 0;
     Replay_ResetSounds(g, g_ReplayEngineSound.ptr());
   }
 }
 
 void positioned_effect(Game g, ObjectP o, u32 p) {
   const u16 code = load<u16>(p + 24);
-  const ObjectP fx = spawn(g, effect_class(code), (code & 0xFFF) + kEffectIdBase, o, 0);
+  const ObjectP fx = replay_events_spawn(g, effect_class(code), (code & 0xFFF) + kEffectIdBase, o, 0);
   if (!fx) return;
   fx->pos = vec3(p);
   fx->rot2 = vec3(p + 12);
   Model_SetParamB(g, fx, static_cast<f32>(load<u16>(p + 26)));
-  if (code == kLinkedEffectCode) *work_word(o, kLinkedWord) = Obj_ToHandle(g, objects(), fx);
+  if (code == kLinkedEffectCode)
+    *replay_events_work_word(o, kReplayEventsLinkedWord) = Obj_ToHandle(g, g_ObjectTable.ptr(), fx);
 }
 
 void ballistic(Game g, u32 p) {
-  const ObjectP fx = spawn(g, 2, load<s16>(p + 36) + kEffectIdBase, ObjectP(), 0);
+  const ObjectP fx = replay_events_spawn(g, 2, load<s16>(p + 36) + kEffectIdBase, ObjectP(), 0);
   if (!fx) return;
   fx->pos = vec3(p);
   fx->rot = vec3(p + 12);  // the velocity
@@ -95,8 +99,8 @@ void ballistic(Game g, u32 p) {
 ObjectP linked_or_new(Game g, ObjectP o, u32 user_word) {
   ObjectP fx = linked(g, o);
   if (!fx) {
-    fx = spawn(g, 88, 0, o, user_word);
-    if (fx) *work_word(o, kLinkedWord) = Obj_ToHandle(g, objects(), fx);
+    fx = replay_events_spawn(g, 88, 0, o, user_word);
+    if (fx) *replay_events_work_word(o, kReplayEventsLinkedWord) = Obj_ToHandle(g, g_ObjectTable.ptr(), fx);
   }
   return fx;
 }
@@ -145,10 +149,11 @@ void sound_stop(Game g, u32 p) {
 void model_change(Game g, ObjectP o, u32 p) {
   GuestFrame frame(g);
   // Names from the record, ended within their 16 bytes.
-  const Ptr<char> model = frame.alloc<char>(kNameBytes + 1), texture = frame.alloc<char>(kNameBytes + 1);
-  libc::memcpy(g, model, Ptr<const void>(p), kNameBytes);
-  libc::memcpy(g, texture, Ptr<const void>(p + kNameBytes), kNameBytes);
-  model[static_cast<s32>(kNameBytes)] = 0, texture[static_cast<s32>(kNameBytes)] = 0;
+  const Ptr<char> model = frame.alloc<char>(kReplayEventsNameBytes + 1),
+                  texture = frame.alloc<char>(kReplayEventsNameBytes + 1);
+  libc::memcpy(g, model, Ptr<const void>(p), kReplayEventsNameBytes);
+  libc::memcpy(g, texture, Ptr<const void>(p + kReplayEventsNameBytes), kReplayEventsNameBytes);
+  model[static_cast<s32>(kReplayEventsNameBytes)] = 0, texture[static_cast<s32>(kReplayEventsNameBytes)] = 0;
   if ((Model_GetResByName(g, o, model) & 0xFFFF) == o->base_model_slot &&
       (Model_GetResByName(g, o, texture) & 0xFFFF) == o->base_texture_slot)
     return;
@@ -170,12 +175,13 @@ void model_change(Game g, ObjectP o, u32 p) {
   Model_StartAnimByName(g, o, model, texture, anim, 0);
   g_ReplayPlay->aircraft[0] = static_cast<s16>(aircraft);
   g_ReplayPlay->aircraft[1] = static_cast<s16>(colour);
-  if (const ObjectP cockpit = cam().cockpit_object) Obj_SetState(g, cockpit, 2);
-  cam().cockpit_object = ObjectP();
+  if (const ObjectP cockpit = replay_events_cam().cockpit_object) Obj_SetState(g, cockpit, 2);
+  replay_events_cam().cockpit_object = ObjectP();
   const u32 table = Res_GetByName(g, k_PlayerPlParamName);
   if (table != 0)
     guest_copy(g_PlayerAircraft.ptr().at(&PlayerAircraft::live_row).addr(),
-               table + 4 + kParamRowBytes * static_cast<u32>(aircraft), kParamRowBytes, kParamRowBytes);
+               table + 4 + kReplayEventsParamRowBytes * static_cast<u32>(aircraft), kReplayEventsParamRowBytes,
+               kReplayEventsParamRowBytes);
 }
 
 }  // namespace
@@ -197,13 +203,14 @@ GAME_BODY(Replay_PlayEvent, void, ReplayCursorP cursor) {
   if (o) {
     switch (*kind) {
       case 0: Obj_SetState(g, o, 2); break;
-      case 1: spawn(g, 74, 0, o, 0); break;
+      case 1: replay_events_spawn(g, 74, 0, o, 0); break;
       case 2:
-        if (!Obj_FromHandle(g, objects(), cam().followed_shot)) cam().newest_shot = Obj_ToHandle(g, objects(), o);
+        if (!Obj_FromHandle(g, g_ObjectTable.ptr(), replay_events_cam().followed_shot))
+          replay_events_cam().newest_shot = Obj_ToHandle(g, g_ObjectTable.ptr(), o);
         break;
       case 3: large_effect(g, o, p); break;
       case 4: {
-        if (!Obj_FromHandle(g, objects(), *g_ReplayPresenter)) break;
+        if (!Obj_FromHandle(g, g_ObjectTable.ptr(), *g_ReplayPresenter)) break;
         const Vec4P shot = frame.alloc<Vec4>(2);
         shot[0] = vec3(p), shot[1] = vec3(p + 12);
         Gun_ReplayFire(g, shot, shot + 1, load<u8>(p + 24), load<u8>(p + 25));
@@ -212,7 +219,7 @@ GAME_BODY(Replay_PlayEvent, void, ReplayCursorP cursor) {
         break;
       }
       case 5: {
-        if (!Obj_FromHandle(g, objects(), *g_ReplayPresenter)) break;
+        if (!Obj_FromHandle(g, g_ObjectTable.ptr(), *g_ReplayPresenter)) break;
         const Vec4P at = frame.alloc<Vec4>();
         *at = vec3(p);
         Gun_ReplayImpact(g, at, load<u8>(p + 12), load<u8>(p + 13));
@@ -239,17 +246,17 @@ GAME_BODY(Replay_PlayEvent, void, ReplayCursorP cursor) {
           fx->rot2 = vec3(p);
         }
         break;
-      case 13: spawn(g, 74, 0, o, 5); break;
+      case 13: replay_events_spawn(g, 74, 0, o, 5); break;
       case 14:
-        store<f32>(work_word(o, kLatchFloat).addr(), load<f32>(p));
+        store<f32>(replay_events_work_word(o, kLatchFloat).addr(), load<f32>(p));
         Fx_ClearKindLatch(g, load<u8>(p + 4));
         break;
       case 15: *g_DeviceEventLatch = 1; break;
       case 16: o->work[kMarkByte] = 1; break;
-      case 17: cam().forced_end_countdown = kReplayForcedEndFrames; break;
+      case 17: replay_events_cam().forced_end_countdown = kReplayForcedEndFrames; break;
       case 18: {
         const ObjectP other = Replay_GetObjectForId(g, load<s16>(p));
-        *work_word(o, kFacingWord) = other ? Obj_ToHandle(g, objects(), other) : 0;
+        *replay_events_work_word(o, kFacingWord) = other ? Obj_ToHandle(g, g_ObjectTable.ptr(), other) : 0;
         break;
       }
       case 19: sound_start(g, p); break;
@@ -262,9 +269,9 @@ GAME_BODY(Replay_PlayEvent, void, ReplayCursorP cursor) {
         if (const ObjectP fx = linked(g, o)) Fx_ReleaseTube(g, fx);  // its ring starts
         break;
       case 26:
-        cam().forced_end_countdown = 0;
-        cam().forced_count = 1;
-        cam().forced_variant = 1;
+        replay_events_cam().forced_end_countdown = 0;
+        replay_events_cam().forced_count = 1;
+        replay_events_cam().forced_variant = 1;
         break;
       default: break;
     }
@@ -273,7 +280,7 @@ GAME_BODY(Replay_PlayEvent, void, ReplayCursorP cursor) {
 }
 
 GAME_BODY(Replay_SpawnMuzzleFlash, void, ObjectP o, Vec4P shot) {
-  const ObjectP flash = spawn(g, 2, kMuzzleFlashSubtype, ObjectP(), 0);
+  const ObjectP flash = replay_events_spawn(g, 2, kMuzzleFlashSubtype, ObjectP(), 0);
   if (!flash) return;
   if (ReplayCam_GetMode(g) != 1) {
     flash->pos = *shot;
@@ -289,7 +296,7 @@ GAME_BODY(Replay_SpawnMuzzleFlash, void, ObjectP o, Vec4P shot) {
   Model_SetParamB(g, flash, 0.0f);
   const PlRowP row = *g_PlayerFlightRow;
   if (row && (row->gun_mount == 7 || row->gun_mount == 8)) {
-    if (const ObjectP second = spawn(g, 2, kMuzzleFlashSubtype, ObjectP(), 0)) {
+    if (const ObjectP second = replay_events_spawn(g, 2, kMuzzleFlashSubtype, ObjectP(), 0)) {
       point->x = -point->x;
       Mtx_TransformPoint(g, second.at(&GameObject::pos), point, m);
       Model_SetParamB(g, second, 0.0f);

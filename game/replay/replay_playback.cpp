@@ -36,7 +36,7 @@ PROVISIONAL_STRING(k_ReplayControlFormat, "pl%02d_ctrl");
 namespace {
 
 constexpr u32 kHandleTableBytes = 4 * kReplaySlotsPerBank;
-constexpr u32 kParamRowBytes = 392;
+constexpr u32 kReplayPlaybackParamRowBytes = 392;
 constexpr s32 kOverlayTexture = 70;
 constexpr u32 kOverlayColour = 0xff7f7f7f;
 constexpr u32 kOverlayVertexType = 0x12800102;
@@ -45,7 +45,7 @@ constexpr u32 kOverlayCursorColour = 0x7f17177f;
 constexpr s32 kOverlayLabels[] = {168, 169, 171, 182};
 constexpr s32 kOverlaySaveLabels[] = {170, 181};
 
-ReplayCamState& cam() { return *g_ReplayCam; }
+ReplayCamState& replay_playback_cam() { return *g_ReplayCam; }
 ReplaySlotBankP bank(u32 b) { return ReplaySlotBankP((*g_ReplaySlots).addr() + b * sizeof(ReplaySlotBank)); }
 ReplayPlayState& play() { return *g_ReplayPlay; }
 
@@ -72,13 +72,13 @@ u8 read_u8(Game g, ReplayCursorP c) { return static_cast<u8>(read_s8(g, c)); }
 void read_bytes(Game g, ReplayCursorP c, u32 to, u32 n) {
   if (fits(c, n)) ReplayCursor_Read(g, c, Ptr<void>(to), n);
 }
-f32 fine(s16 v) { return static_cast<f32>(v) / kReplayFineScale; }
-f32 coarse(s8 v) { return static_cast<f32>(v) / kReplayCoarseScale; }
+f32 replay_playback_fine(s16 v) { return static_cast<f32>(v) / kReplayFineScale; }
+f32 replay_playback_coarse(s8 v) { return static_cast<f32>(v) / kReplayCoarseScale; }
 void read_fine3(Game g, ReplayCursorP c, u32 to) {
-  for (u32 k = 0; k < 3; ++k) store<f32>(to + 4 * k, fine(read_i16(g, c)));
+  for (u32 k = 0; k < 3; ++k) store<f32>(to + 4 * k, replay_playback_fine(read_i16(g, c)));
 }
 void read_coarse3(Game g, ReplayCursorP c, u32 to) {
-  for (u32 k = 0; k < 3; ++k) store<f32>(to + 4 * k, coarse(read_s8(g, c)));
+  for (u32 k = 0; k < 3; ++k) store<f32>(to + 4 * k, replay_playback_coarse(read_s8(g, c)));
 }
 void read_position(Game g, ReplayCursorP c, ObjectP o) { read_bytes(g, c, o.at(&GameObject::pos).addr(), 12); }
 
@@ -92,9 +92,9 @@ void play_player(Game g, ReplayCursorP c, ObjectP o) {
   PlayerAircraft& p = *g_PlayerAircraft;
   read_position(g, c, o);
   const s16 first = read_i16(g, c);
-  o->rot2.x = fine(first);
-  o->rot2.y = fine(read_i16(g, c));
-  o->rot2.z = fine(read_i16(g, c));
+  o->rot2.x = replay_playback_fine(first);
+  o->rot2.y = replay_playback_fine(read_i16(g, c));
+  o->rot2.z = replay_playback_fine(read_i16(g, c));
   const f32 speed = static_cast<f32>(read_i16(g, c));
   u8 b[8];
   for (u8& v : b) v = read_u8(g, c);  // axes +248, +256, +252; blends +196, +192, +188, +184; effort
@@ -185,7 +185,7 @@ u32 entry_bytes(ReplayCursorP c, ReplaySlotEntryP e, bool active) {
 // ---- camera selection ------------------------------------------------------------------------
 
 void select_camera(Game g, u32 pressed) {
-  ReplayCamState& s = cam();
+  ReplayCamState& s = replay_playback_cam();
   if (play().overlay != 0 && play().closing_fade == 0) {
     s32 column = s.column, row = s.row;
     if (pressed & kReplayPadLeft) --column;
@@ -201,7 +201,7 @@ void select_camera(Game g, u32 pressed) {
 }
 
 void step_camera(Game g) {
-  ReplayCamState& s = cam();
+  ReplayCamState& s = replay_playback_cam();
   if (s.mode == kReplayCamAuto && !(s.shot_timer > 0.0f)) {
     s32 pick = s.auto_mode;
     for (s32 i = 0; i < 256 && pick == s.auto_mode; ++i) pick = Rand_Range(g, 0, kReplayCamAuto);
@@ -239,8 +239,8 @@ GAME_BODY(Replay_GetFocusObject, ObjectP) {
 }
 
 GAME_BODY(ReplayCam_GetMode, s32) {
-  if (cam().forced_count != 0) return kReplayCamForced;
-  return cam().mode == kReplayCamAuto ? cam().auto_mode : cam().mode;
+  if (replay_playback_cam().forced_count != 0) return kReplayCamForced;
+  return replay_playback_cam().mode == kReplayCamAuto ? replay_playback_cam().auto_mode : replay_playback_cam().mode;
 }
 
 GAME_BODY(View_GetMode, s32) {
@@ -253,8 +253,8 @@ GAME_BODY(View_GetMode, s32) {
 }
 
 GAME_BODY(ReplayCam_SetMode, void, s32 mode) {
-  cam().mode = mode;
-  cam().shot_timer = 0.0f;
+  replay_playback_cam().mode = mode;
+  replay_playback_cam().shot_timer = 0.0f;
   ReplayCam_ResetSway(g);
 }
 
@@ -262,7 +262,7 @@ GAME_BODY(Replay_Start, void, u32 no_save, u32 pause_world, u32 keep_camera) {
   Replay_EndRecording(g);
   if (*g_ReplayPlaying) return;
   *g_ReplayPlaying = 1;
-  ReplayCamState& s = cam();
+  ReplayCamState& s = replay_playback_cam();
   ReplayPlayState& st = play();
   s.auto_mode = 0, s.forced_count = 0, s.forced_variant = 0, s.forced_end_countdown = 0;
   s.cockpit_object = ObjectP();
@@ -299,8 +299,8 @@ GAME_BODY(Replay_Start, void, u32 no_save, u32 pause_world, u32 keep_camera) {
     const u32 table = Res_GetByName(g, k_PlayerPlParamName);
     if (table != 0) {
       guest_copy(g_PlayerAircraft.ptr().at(&PlayerAircraft::live_row).addr(),
-                 table + 4 + kParamRowBytes * static_cast<u32>(static_cast<u16>(st.aircraft[0])), kParamRowBytes,
-                 kParamRowBytes);
+                 table + 4 + kReplayPlaybackParamRowBytes * static_cast<u32>(static_cast<u16>(st.aircraft[0])),
+                 kReplayPlaybackParamRowBytes, kReplayPlaybackParamRowBytes);
       *g_PlayerFlightRow = g_PlayerAircraft.ptr().at(&PlayerAircraft::live_row);
     }
   }
@@ -358,7 +358,7 @@ GAME_BODY(Replay_Control, void) {
       ReplayCursor_Skip(g, c, 12);
       ReplayCursor_ReadU32(g, c, g_ReplayFrameDelta.ptr().as<u32>());
     }
-    cam().kind1_played = 0;
+    replay_playback_cam().kind1_played = 0;
     // Each entry moves the cursor on; one that does not ends the list as a bad record.
     for (u32 at = c->position; peek_i16(c) != -1; at = c->position) {
       Replay_PlaybackStep(g, c);
@@ -372,9 +372,9 @@ GAME_BODY(Replay_Control, void) {
     // A record that is not well formed ends the replay as its last frame does.
     if (st.record_bad != 0) *seq = *g_ReplayLastFrame;
   }
-  if (!cam().cockpit_object)
-    cam().cockpit_object = Obj_CreateGlobal(g, kReplayObjectList, kReplayModelSubtype,
-                                            ObjHandler(ReplayCockpit_Handler.addr), ObjectP(), 0);
+  if (!replay_playback_cam().cockpit_object)
+    replay_playback_cam().cockpit_object = Obj_CreateGlobal(g, kReplayObjectList, kReplayModelSubtype,
+                                                            ObjHandler(ReplayCockpit_Handler.addr), ObjectP(), 0);
   step_camera(g);
   const u32 last = *g_ReplayLastFrame;
   if (*seq >= last - kReplayFadeLead && st.closing_fade == 0) {
@@ -408,7 +408,7 @@ GAME_BODY(Replay_PlaybackStep, void, ReplayCursorP cursor) {
   } else if (!(id & kReplayIdActive)) {
     if (e->kind == kReplayKindPlayer || e->kind == kReplayKindShot) {
       read_position(g, cursor, o);
-      if (e->kind == kReplayKindPlayer) cam().kind1_played = 1;
+      if (e->kind == kReplayKindPlayer) replay_playback_cam().kind1_played = 1;
     }
     o->flags &= ~kReplayDrawnFlag;
     o->frame_flags |= kReplayAbsentFlag;
@@ -501,7 +501,7 @@ GAME_BODY(Replay_DrawOverlay, void) {
   ResTable_Bind(g, view, Res_GetByName(g, k_ReplayOverlayPack.ptr()));
   Replay_DrawOverlaySprite(g, view, 0, 0, 0, kOverlaySpriteColour, 0);
   Replay_DrawOverlaySprite(g, view, 1, 0, 0, kOverlaySpriteColour, 0);
-  const ReplayCamState& s = cam();
+  const ReplayCamState& s = replay_playback_cam();
   Replay_DrawOverlaySprite(g, view, 2, static_cast<s16>(s.column * 10), static_cast<s16>(s.row * 10),
                            kOverlayCursorColour, 0);
   Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetById(g, kOverlayTexture)), 0);

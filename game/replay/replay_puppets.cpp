@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr u32 kNameBytes = 16;
-constexpr s32 kLinkedWord = 8;  // class work word: the linked object's handle
+constexpr u32 kReplayPuppetsNameBytes = 16;
+constexpr s32 kReplayPuppetsLinkedWord = 8;  // class work word: the linked object's handle
 constexpr s32 kShotKindByte = 20;
 constexpr s32 kTriggerByte = 21;  // the one-frame trigger of event 16
 constexpr u32 kPoseBytes = 64;
@@ -33,14 +33,15 @@ constexpr u32 kMarkerResourceWords[2] = {64, 68};
 constexpr u32 kNodeSetDriven = 6;
 constexpr u16 kStickySetUp = 0x04;  // event 25 seen
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
 ReplayPuppetNames& names() { return *k_ReplayPuppetNames; }
 Ptr<const char> name_at(const char* field) {
   return Ptr<const char>(k_ReplayPuppetNames.addr + static_cast<u32>(field - reinterpret_cast<const char*>(&names())));
 }
-Ptr<u32> work_word(ObjectP o, s32 offset) { return Ptr<u32>(o.at(&GameObject::work).begin().addr() + offset); }
+Ptr<u32> replay_puppets_work_word(ObjectP o, s32 offset) {
+  return Ptr<u32>(o.at(&GameObject::work).begin().addr() + offset);
+}
 u32 anim_of(ObjectP o) { return o.at(&GameObject::anim_node_count).addr(); }
-ObjectP spawn(Game g, s32 cls, ObjectP owner, u32 user_word) {
+ObjectP replay_puppets_spawn(Game g, s32 cls, ObjectP owner, u32 user_word) {
   return Obj_SpawnClass(g, cls, 0, Ptr<Vec4>(), Ptr<Vec4>(), owner, user_word);
 }
 
@@ -56,7 +57,7 @@ void spin_node(Game g, ObjectP o, s32 node, f32 angle) {
 void set_up_by_kind(Game g, ObjectP o, ReplaySlotEntryP e) {
   switch (replay_puppet_set_up(e->kind)) {
     case ReplayPuppetSetUp::AircraftPart:
-      spawn(g, kPuppetPartClass, o, 0);
+      replay_puppets_spawn(g, kPuppetPartClass, o, 0);
       Obj_SetFlags(g, o, kPuppetPartFlag);
       o->handler = ObjHandler(ReplayPuppet_Handler.addr);
       break;
@@ -140,27 +141,28 @@ GAME_BODY(Replay_SetupPuppet, void, ObjectP o, ReplaySlotEntryP e) {
     Obj_SetFlags(g, o, kReplayAbsentFlag);
     o->effect_strength = 0;
   }
-  if (e->sticky & kStickySetUp) spawn(g, kPuppetSetUpClass, o, 0);
+  if (e->sticky & kStickySetUp) replay_puppets_spawn(g, kPuppetSetUpClass, o, 0);
   // The model name, ended within its 16 bytes, against the seven tests.
   GuestFrame frame(g);
-  const Ptr<char> model = frame.alloc<char>(kNameBytes + 1);
-  libc::memcpy(g, model, e.at(&ReplaySlotEntry::model_name).begin(), kNameBytes);
-  model[static_cast<s32>(kNameBytes)] = 0;
+  const Ptr<char> model = frame.alloc<char>(kReplayPuppetsNameBytes + 1);
+  libc::memcpy(g, model, e.at(&ReplaySlotEntry::model_name).begin(), kReplayPuppetsNameBytes);
+  model[static_cast<s32>(kReplayPuppetsNameBytes)] = 0;
   const auto has = [&](s32 k) { return static_cast<bool>(libc::strstr(g, model, name_at(names().tests[k]))); };
   if (has(0) && (*g_ReplayMissionFlags & 3) != 0) {
     const u32 lit = (*g_ReplayMissionFlags & 2) ? 1 : 0;
-    spawn(g, kPuppetLightClass, o, k_ReplayPuppetNames.ptr().at(&ReplayPuppetNames::light_bytes).begin().addr() + lit);
+    replay_puppets_spawn(g, kPuppetLightClass, o,
+                         k_ReplayPuppetNames.ptr().at(&ReplayPuppetNames::light_bytes).begin().addr() + lit);
   }
-  if (has(1)) spawn(g, kPuppetEntryClass, o, e.addr());
+  if (has(1)) replay_puppets_spawn(g, kPuppetEntryClass, o, e.addr());
   if (has(2)) {
-    const ObjectP linked = spawn(g, kPuppetLinkedClass, o, 0);
-    *work_word(o, kLinkedWord) = linked ? Obj_ToHandle(g, objects(), linked) : 0;
+    const ObjectP linked = replay_puppets_spawn(g, kPuppetLinkedClass, o, 0);
+    *replay_puppets_work_word(o, kReplayPuppetsLinkedWord) = linked ? Obj_ToHandle(g, g_ObjectTable.ptr(), linked) : 0;
   }
   if (has(3)) {
-    spawn(g, kPuppetNodeClass, o, 0);
+    replay_puppets_spawn(g, kPuppetNodeClass, o, 0);
     o->handler = ObjHandler(ReplayFx_NodeSetHandler.addr);
   }
-  if (has(4)) spawn(g, kPuppetFlameClass, o, 4);
+  if (has(4)) replay_puppets_spawn(g, kPuppetFlameClass, o, 4);
   if (has(5)) o->handler = ObjHandler(ReplayFx_MountModeHandler.addr);
   if (has(6)) {
     o->handler = ObjHandler(ReplayFx_BillboardHandler.addr);
@@ -180,10 +182,10 @@ GAME_BODY(ReplayPuppet_Handler, void, ObjectP o, u8 msg, u32 arg) {
     if (node >= 0) Anim_DriveNode(g, anim_of(o), node, kPuppetNodeDrive, kPuppetNodeDrive);
   }
   for (u32 k = 0; k < 2; ++k) {
-    const Ptr<u32> child = work_word(o, static_cast<s32>(4 * k));
-    if (Obj_FromHandle(g, objects(), *child)) continue;
-    const ObjectP fx = spawn(g, kPuppetEffectClass, o, k + 1);
-    *child = fx ? Obj_ToHandle(g, objects(), fx) : 0;
+    const Ptr<u32> child = replay_puppets_work_word(o, static_cast<s32>(4 * k));
+    if (Obj_FromHandle(g, g_ObjectTable.ptr(), *child)) continue;
+    const ObjectP fx = replay_puppets_spawn(g, kPuppetEffectClass, o, k + 1);
+    *child = fx ? Obj_ToHandle(g, g_ObjectTable.ptr(), fx) : 0;
   }
 }
 

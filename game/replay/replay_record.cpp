@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr u32 kNameBytes = 16;
+constexpr u32 kReplayRecordNameBytes = 16;
 constexpr u32 kPeriodMask = 31;                 // sticky events every 32 frames
 constexpr u32 kPlayerPeriodMask = 3;            // every 4 for the player
 constexpr u32 kEntryBytesMax = 2 + 2 + 4 * 30;  // a target of four parts is the largest entry
@@ -29,8 +29,8 @@ constexpr u32 kSlotBankBytes = kReplaySlotBanks * sizeof(ReplaySlotBank);
 constexpr u8 kEventBytes[kReplayEventKinds] = {0, 0, 0, 28, 28, 16, 28, 0, 40, 28, 0,  12, 0, 0,
                                                8, 0, 0, 0,  2,  36, 32, 1, 0,  0,  32, 0,  0, 0};
 
-s16 fine(f32 v) { return static_cast<s16>(alx_trunc_w_s(v * kReplayFineScale)); }
-s8 coarse(f32 v) { return static_cast<s8>(alx_trunc_w_s(v * kReplayCoarseScale)); }
+s16 replay_record_fine(f32 v) { return static_cast<s16>(alx_trunc_w_s(v * kReplayFineScale)); }
+s8 replay_record_coarse(f32 v) { return static_cast<s8>(alx_trunc_w_s(v * kReplayCoarseScale)); }
 u8 cut8(f32 v) { return static_cast<u8>(alx_trunc_w_s(v)); }
 
 void write_position(Game g, ReplayCursorP c, ObjectP o) {
@@ -38,10 +38,10 @@ void write_position(Game g, ReplayCursorP c, ObjectP o) {
 }
 
 void write_fine_rotation(Game g, ReplayCursorP c, const Vec4& r, bool low_bit) {
-  const s16 x = static_cast<s16>((fine(r.x) & ~1) | (low_bit ? 1 : 0));
+  const s16 x = static_cast<s16>((replay_record_fine(r.x) & ~1) | (low_bit ? 1 : 0));
   ReplayCursor_WriteI16(g, c, x);
-  ReplayCursor_WriteI16(g, c, fine(r.y));
-  ReplayCursor_WriteI16(g, c, fine(r.z));
+  ReplayCursor_WriteI16(g, c, replay_record_fine(r.y));
+  ReplayCursor_WriteI16(g, c, replay_record_fine(r.z));
 }
 
 void write_player(Game g, ReplayCursorP c, ObjectP o) {
@@ -67,11 +67,11 @@ void write_player(Game g, ReplayCursorP c, ObjectP o) {
 void write_generic(Game g, ReplayCursorP c, ObjectP o, ReplaySlotEntryP e) {
   write_position(g, c, o);
   if (o->replay_kind == kReplayKindFine) {
-    write_fine_rotation(g, c, o->rot2, fine(o->rot2.x) & 1);
+    write_fine_rotation(g, c, o->rot2, replay_record_fine(o->rot2.x) & 1);
   } else {
-    ReplayCursor_WriteS8(g, c, coarse(o->rot2.x));
-    ReplayCursor_WriteS8(g, c, coarse(o->rot2.y));
-    ReplayCursor_WriteS8(g, c, coarse(o->rot2.z));
+    ReplayCursor_WriteS8(g, c, replay_record_coarse(o->rot2.x));
+    ReplayCursor_WriteS8(g, c, replay_record_coarse(o->rot2.y));
+    ReplayCursor_WriteS8(g, c, replay_record_coarse(o->rot2.z));
   }
   if (e->flags & kReplaySlotRecordsByte200) ReplayCursor_WriteU8(g, c, o->effect_strength);
 }
@@ -84,16 +84,16 @@ void write_target(Game g, ReplayCursorP c, ObjectP o) {
   for (s32 i = 0; i < parts; ++i) {
     const u32 pose = Target_PartPos(g, o, i).addr();
     for (u32 v : {0u, 16u, 32u})
-      for (u32 k = 0; k < 3; ++k) ReplayCursor_WriteI16(g, c, fine(load<f32>(pose + v + 4 * k)));
+      for (u32 k = 0; k < 3; ++k) ReplayCursor_WriteI16(g, c, replay_record_fine(load<f32>(pose + v + 4 * k)));
     ReplayCursor_Write(g, c, Target_PartStateAddr(g, o, i).as<const void>(), 12);
   }
 }
 
 void write_coarse(Game g, ReplayCursorP c, ObjectP o) {
   write_position(g, c, o);
-  ReplayCursor_WriteS8(g, c, coarse(o->rot2.x));
-  ReplayCursor_WriteS8(g, c, coarse(o->rot2.y));
-  ReplayCursor_WriteS8(g, c, coarse(o->rot2.z));
+  ReplayCursor_WriteS8(g, c, replay_record_coarse(o->rot2.x));
+  ReplayCursor_WriteS8(g, c, replay_record_coarse(o->rot2.y));
+  ReplayCursor_WriteS8(g, c, replay_record_coarse(o->rot2.z));
 }
 
 void write_network(Game g, ReplayCursorP c, ObjectP o) {
@@ -278,7 +278,7 @@ GAME_BODY(Replay_EmitStickyEvents, void, ObjectP o, ReplaySlotEntryP entry, s32 
   if ((bits & 0x02) && model_names(o, model, texture)) kind = kReplayEventModel;
   if (bits & 0x08) kind = kReplayEventForcedView;
   if (kind == 0) return;
-  const u32 n = kind == kReplayEventModel ? 2 * kNameBytes : 0;
+  const u32 n = kind == kReplayEventModel ? 2 * kReplayRecordNameBytes : 0;
   if (!event_fits(n)) return;
   const ReplayCursorP c = g_ReplayEvents.ptr();
   ReplayCursor_WriteI16(g, c, static_cast<s16>(id));
@@ -286,8 +286,8 @@ GAME_BODY(Replay_EmitStickyEvents, void, ObjectP o, ReplaySlotEntryP entry, s32 
   if (kind == kReplayEventModel) {
     // Each name ends inside its 16 bytes.
     guest_fill(c->position, 0, n, n);
-    guest_copy_str(c->position, model, kNameBytes);
-    guest_copy_str(c->position + kNameBytes, texture, kNameBytes);
+    guest_copy_str(c->position, model, kReplayRecordNameBytes);
+    guest_copy_str(c->position + kReplayRecordNameBytes, texture, kReplayRecordNameBytes);
     ReplayCursor_Skip(g, c, n);
   }
   ReplayCursor_Align(g, c, 2);

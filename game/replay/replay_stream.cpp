@@ -12,7 +12,7 @@
 namespace {
 
 constexpr u32 kRecordHeaderBytes = 8;
-constexpr u32 kNameBytes = 16;
+constexpr u32 kReplayStreamNameBytes = 16;
 constexpr u32 kActiveFlag2 = 0x00800000;  // second flag word: recorded without its layout
 constexpr u32 kByte200Flag = 0x00800000;  // flag word: the object's byte +200 is recorded
 // Weapon kinds whose shots are re-created without their model names.
@@ -235,9 +235,9 @@ void register_object(Game g, ObjectP o, ReplaySlotBankP bank, u32 index) {
   const Ptr<u8> anim = e.at(&ReplaySlotEntry::anim_name).begin().as<u8>();
   switch (registration(o->replay_kind)) {
     case Registration::Target: {
-      guest_fill(e.at(&ReplaySlotEntry::model_name), 0, kNameBytes);
-      guest_fill(e.at(&ReplaySlotEntry::texture_name), 0, kNameBytes);
-      guest_fill(e.at(&ReplaySlotEntry::anim_name), 0, kNameBytes);
+      guest_fill(e.at(&ReplaySlotEntry::model_name), 0, kReplayStreamNameBytes);
+      guest_fill(e.at(&ReplaySlotEntry::texture_name), 0, kReplayStreamNameBytes);
+      guest_fill(e.at(&ReplaySlotEntry::anim_name), 0, kReplayStreamNameBytes);
       const s32 parts = std::clamp(Target_CountParts(g, o), 0, static_cast<s32>(kReplayPartsPerTarget));
       anim[0] = o->work[32];
       anim[1] = static_cast<u8>(parts);
@@ -254,14 +254,14 @@ void register_object(Game g, ObjectP o, ReplaySlotBankP bank, u32 index) {
       anim[kReplayShotWeapon - 32] = weapon;
       for (u8 nameless : kNamelessWeaponKinds)
         if (weapon == nameless) {
-          guest_fill(e.at(&ReplaySlotEntry::model_name), 0, kNameBytes);
-          guest_fill(e.at(&ReplaySlotEntry::texture_name), 0, kNameBytes);
+          guest_fill(e.at(&ReplaySlotEntry::model_name), 0, kReplayStreamNameBytes);
+          guest_fill(e.at(&ReplaySlotEntry::texture_name), 0, kReplayStreamNameBytes);
         }
       break;
     }
     case Registration::Nameless:
-      guest_fill(e.at(&ReplaySlotEntry::model_name), 0, kNameBytes);
-      guest_fill(e.at(&ReplaySlotEntry::texture_name), 0, kNameBytes);
+      guest_fill(e.at(&ReplaySlotEntry::model_name), 0, kReplayStreamNameBytes);
+      guest_fill(e.at(&ReplaySlotEntry::texture_name), 0, kReplayStreamNameBytes);
       break;
     case Registration::Plain: break;
   }

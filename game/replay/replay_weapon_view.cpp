@@ -17,15 +17,16 @@ namespace {
 constexpr u32 kWorkSpeed = 16;  // the shot's class work: f32 speed, u8 weapon kind
 constexpr u32 kWorkKind = 20;
 
-ReplayCamState& cam() { return *g_ReplayCam; }
+ReplayCamState& replay_weapon_view_cam() { return *g_ReplayCam; }
 ReplayWeaponView& weapon() { return *g_ReplayWeaponView; }
-ViewState& view() { return *g_ViewState; }
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
+ViewState& replay_weapon_view_view() { return *g_ViewState; }
 
-f32 random_in(Game g, f32 lo, f32 hi) { return lo + Rand_Float(g) * (hi - lo); }
-Vec4 row(const Mtx& m, s32 r) { return Vec4{m.m[r][0], m.m[r][1], m.m[r][2], 0.0f}; }
-Vec4 rotate(const Mtx& m, const Vec4& v) {
-  return vec::add3(vec::add3(vec::scale3(row(m, 0), v.x), vec::scale3(row(m, 1), v.y)), vec::scale3(row(m, 2), v.z));
+f32 replay_weapon_view_random_in(Game g, f32 lo, f32 hi) { return lo + Rand_Float(g) * (hi - lo); }
+Vec4 replay_weapon_view_row(const Mtx& m, s32 r) { return Vec4{m.m[r][0], m.m[r][1], m.m[r][2], 0.0f}; }
+Vec4 replay_weapon_view_rotate(const Mtx& m, const Vec4& v) {
+  return vec::add3(
+      vec::add3(vec::scale3(replay_weapon_view_row(m, 0), v.x), vec::scale3(replay_weapon_view_row(m, 1), v.y)),
+      vec::scale3(replay_weapon_view_row(m, 2), v.z));
 }
 f32 coin(Game g, const f32 (&pair)[2]) { return pair[Rand_Next(g) & 1]; }
 
@@ -34,7 +35,7 @@ Vec4 offset_along(Game g, f32 yaw, f32 pitch, f32 length) {
   GuestFrame frame(g);
   const MtxP m = frame.alloc<Mtx>();
   Mtx_FromEuler(g, m, yaw, pitch, 0.0f);
-  return vec::scale3(row(*m, 2), length);
+  return vec::scale3(replay_weapon_view_row(*m, 2), length);
 }
 
 // The statics of each set-up, made on first use.
@@ -63,8 +64,8 @@ FollowSetUp set_up_of(u8 kind) {
 }  // namespace
 
 GAME_BODY(ReplayCam_WeaponView, void, Vec4P aim, Vec4P attitude, s32 mode, f32 diameter) {
-  ReplayCamState& s = cam();
-  if (const ObjectP shot = Obj_FromHandle(g, objects(), s.newest_shot)) {
+  ReplayCamState& s = replay_weapon_view_cam();
+  if (const ObjectP shot = Obj_FromHandle(g, g_ObjectTable.ptr(), s.newest_shot)) {
     const u32 work = shot.at(&GameObject::work).addr();
     switch (set_up_of(load<u8>(work + kWorkKind))) {
       case FollowSetUp::Missile: ReplayCam_FollowMissile(g, shot, work); break;
@@ -90,9 +91,9 @@ GAME_BODY(ReplayCam_FollowShot, void, ObjectP shot, u32 work) {
   }
   const f32* set = kReplayShotStill;
   f32 rate = kReplayShotStillRate;
-  const u32 handle = Obj_ToHandle(g, objects(), shot);
-  if (handle != cam().followed_shot) {
-    cam().followed_shot = handle;
+  const u32 handle = Obj_ToHandle(g, g_ObjectTable.ptr(), shot);
+  if (handle != replay_weapon_view_cam().followed_shot) {
+    replay_weapon_view_cam().followed_shot = handle;
     rate = kReplayShotFirstRate;
   }
   if (load<f32>(work + kWorkSpeed) > 0.0f) {
@@ -104,9 +105,9 @@ GAME_BODY(ReplayCam_FollowShot, void, ObjectP shot, u32 work) {
       std::fmax(Math_WrapAngle(g, set[1] * kReplayAngleUnit + shot->rot2.x), kReplayShotPitchMin), kReplayShotPitchMax);
   const Vec4 offset = offset_along(g, yaw, pitch, set[2]);
   w.shot_offset = vec::add_scaled(w.shot_offset, vec::sub(offset, w.shot_offset), rate);
-  view().eye = vec::add3(shot->pos, w.shot_offset);
-  view().target = shot->pos;
-  view().fovy = kReplayShotFov;
+  replay_weapon_view_view().eye = vec::add3(shot->pos, w.shot_offset);
+  replay_weapon_view_view().target = shot->pos;
+  replay_weapon_view_view().fovy = kReplayShotFov;
   const f32 f = ReplayCam_ClampEye(g);
   ReplayCam_ApplySway(g, 1, f * kReplayShotAmplitude);
 }
@@ -119,16 +120,16 @@ GAME_BODY(ReplayCam_FollowMissile, void, ObjectP shot, u32 work) {
   const u8 kind = load<u8>(work + kWorkKind);
   const f32 speed = load<f32>(work + kWorkSpeed);
   const Vec4 position = shot->pos;
-  const u32 handle = Obj_ToHandle(g, objects(), shot);
-  if (handle != cam().followed_shot) {
-    cam().followed_shot = handle;
+  const u32 handle = Obj_ToHandle(g, g_ObjectTable.ptr(), shot);
+  if (handle != replay_weapon_view_cam().followed_shot) {
+    replay_weapon_view_cam().followed_shot = handle;
     w.distance = kReplayMissileLaunchDistance;
     if (kind == 15 || kind == 26) {
       w.elevation = 0.0f;
       w.orbit_angle = kReplayMissileLaunchAngle;
     } else {
       w.elevation = kReplayMissileLaunchElevation;
-      w.orbit_angle = random_in(g, kReplayMissileOrbitMin, kReplayMissileOrbitMax);
+      w.orbit_angle = replay_weapon_view_random_in(g, kReplayMissileOrbitMin, kReplayMissileOrbitMax);
     }
     w.launch_height = position.y;
     w.zoom = kReplayMissileZoom;
@@ -176,9 +177,9 @@ GAME_BODY(ReplayCam_FollowMissile, void, ObjectP shot, u32 work) {
     target.x = w.eased_point.x;
     target.z = w.eased_point.z;
   }
-  view().eye = eye;
-  view().target = target;
-  view().fovy = fov;
+  replay_weapon_view_view().eye = eye;
+  replay_weapon_view_view().target = target;
+  replay_weapon_view_view().fovy = fov;
   const f32 f = ReplayCam_ClampEye(g);
   ReplayCam_ApplySway(g, 1, f * kReplayMissileAmplitude);
   w.last_pos = position;
@@ -199,9 +200,9 @@ GAME_BODY(ReplayCam_AttitudeChase, void, Vec4P aim, Vec4P attitude, s32 mode, f3
     GuestFrame frame(g);
     const Vec4P at = frame.alloc<Vec4>();
     *at = *aim;
-    if (aim->y < Terrain_GetHeight(g, at) + cam().min_height) w.chase_pitch = kReplayChaseLowPitch;
-  } else if (cam().shot_timer <= 0.0f) {
-    cam().shot_timer += kReplayChaseShot;
+    if (aim->y < Terrain_GetHeight(g, at) + replay_weapon_view_cam().min_height) w.chase_pitch = kReplayChaseLowPitch;
+  } else if (replay_weapon_view_cam().shot_timer <= 0.0f) {
+    replay_weapon_view_cam().shot_timer += kReplayChaseShot;
     w.chase_pitch = coin(g, kReplayChasePitch);
     w.chase_yaw =
         std::fabs(w.chase_yaw) < kReplayChaseYawThreshold ? coin(g, kReplayChaseYawNear) : coin(g, kReplayChaseYawFar);
@@ -211,12 +212,13 @@ GAME_BODY(ReplayCam_AttitudeChase, void, Vec4P aim, Vec4P attitude, s32 mode, f3
   Mtx_FromEuler(g, chase, w.chase_yaw, w.chase_pitch, 0.0f);
   Mtx_FromPosRot(g, focus, attitude, Vec4P());
   Mtx_Mul(g, m, chase, focus);
-  const Vec4 eye = vec::add3(*aim, rotate(*m, Vec4{0.0f, 0.0f, diameter + kReplayChaseMargin, 0.0f}));
+  const Vec4 eye =
+      vec::add3(*aim, replay_weapon_view_rotate(*m, Vec4{0.0f, 0.0f, diameter + kReplayChaseMargin, 0.0f}));
   const f32 look = std::fabs(w.chase_yaw) < kReplayChaseYawThreshold ? kReplayChaseLook[0] : kReplayChaseLook[1];
-  view().eye = eye;
-  view().target = vec::add3(eye, vec::scale3(row(*focus, 2), look));
-  view().up = row(*m, 1);
-  view().fovy = kReplayChaseFov;
+  replay_weapon_view_view().eye = eye;
+  replay_weapon_view_view().target = vec::add3(eye, vec::scale3(replay_weapon_view_row(*focus, 2), look));
+  replay_weapon_view_view().up = replay_weapon_view_row(*m, 1);
+  replay_weapon_view_view().fovy = kReplayChaseFov;
   const f32 f = mode == kReplayCamWeapon ? kReplayChaseModeFactor : ReplayCam_ClampEye(g);
   ReplayCam_ApplySway(g, 0, f * kReplayChaseAmplitude);
 }

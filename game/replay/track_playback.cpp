@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr u32 kEndMarker = 0xFFFFFFFF;
-constexpr u32 kTallyBytes = 4;
+constexpr u32 kTrackPlaybackEndMarker = 0xFFFFFFFF;
+constexpr u32 kTrackPlaybackTallyBytes = 4;
 constexpr u32 kPointBytes = sizeof(TrackTrailPoint);
 constexpr u32 kVertexBytes = sizeof(TrackVertex);
 constexpr u32 kGridRuns = 128;
@@ -310,7 +310,7 @@ GAME_BODY(TrackRec_Rewind, void, TrackRecP s) {
 
 GAME_BODY(TrackRec_ReadFrame, s32, TrackRecP s) {
   TrackRecState& r = *s;
-  if (r.drop < r.stream || r.drop + 4 > r.end || load<u32>(r.drop) == kEndMarker) r.drop = r.stream;
+  if (r.drop < r.stream || r.drop + 4 > r.end || load<u32>(r.drop) == kTrackPlaybackEndMarker) r.drop = r.stream;
   const u32 f = r.drop;
   const u32 size = load<u16>(f);
   // A frame that does not lie whole inside the ring ends the loop as the last frame does.
@@ -323,7 +323,7 @@ GAME_BODY(TrackRec_ReadFrame, s32, TrackRecP s) {
     const u8 id = load<u8>(at);
     at += TrackRec_ApplyDelta(g, TrackRec_StateEntry(g, s, id), Ptr<const u8>(at));
   }
-  for (u32 i = 0; i < tallies && at + kTallyBytes <= end; ++i, at += kTallyBytes) {
+  for (u32 i = 0; i < tallies && at + kTrackPlaybackTallyBytes <= end; ++i, at += kTrackPlaybackTallyBytes) {
     const u8 group = load<u8>(at);
     if (group >= kTrackGroups) continue;
     r.frame_kills[group] = static_cast<u8>(r.frame_kills[group] + load<u8>(at + 1));

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr u32 kEndMarker = 0xFFFFFFFFu;
+constexpr u32 kTrackRecorderEndMarker = 0xFFFFFFFFu;
 constexpr u32 kUnnamed = 0xFFFFFFFFu;
 constexpr u32 kRecordableFlag = 0x8000000;  // flag word +136: recorded by the track recorder
 constexpr u32 kKillFlag = 0x8000000;        // second flag word +140: the kill counts
@@ -22,7 +22,7 @@ constexpr u32 kMarkedFlag = 0x1000;
 constexpr u32 kBit8Flag = 0x100;
 constexpr u8 kFrameClears = kTrackGone | kTrackDown | kTrackFirst;
 constexpr u32 kNameCompareMax = 64;  // group names are compared within this many bytes
-constexpr u32 kTallyBytes = 4;
+constexpr u32 kTrackRecorderTallyBytes = 4;
 
 constexpr u32 align16(u32 a) { return (a + 15) & ~15u; }
 
@@ -101,7 +101,7 @@ GAME_BODY(TrackRec_Reset, void, TrackRecP s) {
   std::memset(r.total_kills, 0, sizeof(r.total_kills));
   r.trail_top = r.trail_pool + kTrackTrailPoolTop;
   r.end = r.stream + kTrackRingBytes;
-  store<u32>(r.end, kEndMarker);
+  store<u32>(r.end, kTrackRecorderEndMarker);
   r.drop = r.end;
   r.oldest = r.stream;
   r.named_groups = 0;
@@ -216,15 +216,15 @@ GAME_BODY(TrackRec_RecordTick, void, u32 recorder) {
 
   s->last_records = load<u8>(s->frame + 2);
   store<u8>(s->frame + 3, 0);
-  const Ptr<u8> tallies = frame.alloc<u8>(kTrackGroups * kTallyBytes);
+  const Ptr<u8> tallies = frame.alloc<u8>(kTrackGroups * kTrackRecorderTallyBytes);
   const u32 k = TrackRec_WriteGroupTallies(g, s, tallies);
-  TrackRec_Reserve(g, s, kTallyBytes * k);
-  guest_copy(s->write, tallies.addr(), kTallyBytes * k, kTrackGroups * kTallyBytes);
-  store<u16>(s->frame, static_cast<u16>(load<u16>(s->frame) + kTallyBytes * k));
+  TrackRec_Reserve(g, s, kTrackRecorderTallyBytes * k);
+  guest_copy(s->write, tallies.addr(), kTrackRecorderTallyBytes * k, kTrackGroups * kTrackRecorderTallyBytes);
+  store<u16>(s->frame, static_cast<u16>(load<u16>(s->frame) + kTrackRecorderTallyBytes * k));
   store<u8>(s->frame + 3, static_cast<u8>(k));
-  s->free -= static_cast<s32>(kTallyBytes * k);
-  s->write += kTallyBytes * k;
-  s->frame_bytes += kTallyBytes * k;
+  s->free -= static_cast<s32>(kTrackRecorderTallyBytes * k);
+  s->write += kTrackRecorderTallyBytes * k;
+  s->frame_bytes += kTrackRecorderTallyBytes * k;
 
   for (u32 i = 0; i < kTrackGroups; ++i) {
     s->total_score[i] = static_cast<s16>(s->total_score[i] + s->frame_score[i]);
@@ -233,7 +233,7 @@ GAME_BODY(TrackRec_RecordTick, void, u32 recorder) {
     s->frame_kills[i] = 0;
   }
   TrackRec_Reserve(g, s, 4);
-  store<u32>(s->write, kEndMarker);
+  store<u32>(s->write, kTrackRecorderEndMarker);
   s->frames += 1;
   s->ticks += 1;
 }
@@ -368,9 +368,9 @@ GAME_BODY(TrackRec_WriteGroupTallies, u32, TrackRecP s, Ptr<u8> out) {
   u32 k = 0;
   auto put = [&](u32 group) {
     if (s->frame_kills[group] == 0) return;
-    out[static_cast<s32>(kTallyBytes * k)] = static_cast<u8>(group);
-    out[static_cast<s32>(kTallyBytes * k + 1)] = s->frame_kills[group];
-    out.store<s16>(kTallyBytes * k + 2, s->frame_score[group]);
+    out[static_cast<s32>(kTrackRecorderTallyBytes * k)] = static_cast<u8>(group);
+    out[static_cast<s32>(kTrackRecorderTallyBytes * k + 1)] = s->frame_kills[group];
+    out.store<s16>(kTrackRecorderTallyBytes * k + 2, s->frame_score[group]);
     ++k;
   };
   const s32 named = std::max(0, std::min(s->named_groups, static_cast<s32>(kTrackNamedGroups)));
@@ -382,7 +382,7 @@ GAME_BODY(TrackRec_WriteGroupTallies, u32, TrackRecP s, Ptr<u8> out) {
 GAME_BODY(TrackRec_DropOldestFrame, s32, TrackRecP s) {
   TrackRecState& r = *s;
   const u32 d = r.drop;
-  if (load<u32>(d) == kEndMarker) return 0;
+  if (load<u32>(d) == kTrackRecorderEndMarker) return 0;
   const u32 size = load<u16>(d);
   if (size < kTrackFrameHeader) return 0;  // no frame: nothing to drop
   r.base[kTrackPlayer] = *TrackStateP(d + 6);
@@ -392,7 +392,7 @@ GAME_BODY(TrackRec_DropOldestFrame, s32, TrackRecP s) {
     const u8 id = load<u8>(at);
     at += TrackRec_ApplyDelta(g, s.at(&TrackRecState::base).begin() + id, Ptr<const u8>(at));
   }
-  for (u32 i = 0; i < tallies; ++i, at += kTallyBytes) {
+  for (u32 i = 0; i < tallies; ++i, at += kTrackRecorderTallyBytes) {
     const u8 group = load<u8>(at);
     if (group >= kTrackGroups) continue;
     r.dropped_kills[group] = static_cast<u8>(r.dropped_kills[group] + load<u8>(at + 1));
@@ -426,7 +426,7 @@ GAME_BODY(TrackRec_Reserve, void, TrackRecP s, u32 n) {
     s->frame = s->stream;
     s->write = s->stream + s->frame_bytes;
     s->free -= static_cast<s32>(s->frame_bytes);
-    store<u32>(old_frame, kEndMarker);
+    store<u32>(old_frame, kTrackRecorderEndMarker);
     return;
   }
 }

@@ -42,8 +42,8 @@ struct Dialog {
 
 SaveImageP progress() { return SaveImageP(*g_SaveDlgProgress); }
 bool slot_used(s32 slot) { return ((progress()->used_slots >> (static_cast<u32>(slot) & 31)) & 1) != 0; }
-bool confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
-bool back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
+bool save_dialog_confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
+bool save_dialog_back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
 
 void menu_sound(Game g, u32 id) {
   Snd_PlayMenuSe(g, g_SoundManager.ptr(), SndBank<s32>(0), SndEntry<s32>(static_cast<s32>(id)));
@@ -65,8 +65,8 @@ void choose(Game g, Dialog d) {
     cursor_sound(g);
     if (*d.cursor > 2) *d.cursor = *d.cursor - 3;
   }
-  if (confirm(g)) *d.state = kDlgConfirming;
-  if (back(g)) *d.state = kDlgLeaving;
+  if (save_dialog_confirm(g)) *d.state = kDlgConfirming;
+  if (save_dialog_back(g)) *d.state = kDlgLeaving;
   *d.message = *d.mode == kDlgModeSave ? kMesChooseSave : kMesChooseLoad;
 }
 
@@ -87,8 +87,8 @@ void confirm_slot(Game g, Dialog d) {
   } else {
     return;
   }
-  if (confirm(g)) *d.result = kDlgResultConfirmed;
-  if (back(g)) *d.state = kDlgChoosing;
+  if (save_dialog_confirm(g)) *d.result = kDlgResultConfirmed;
+  if (save_dialog_back(g)) *d.state = kDlgChoosing;
 }
 
 void update(Game g, Dialog d) {
@@ -108,8 +108,8 @@ void update(Game g, Dialog d) {
     case kDlgLeaving:
       if (*d.mode == kDlgModeSave) *d.message = kMesQuitSave;
       if (*d.mode == kDlgModeLoad) *d.message = kMesQuitLoad;
-      if (confirm(g)) *d.state = kDlgClosing;
-      if (back(g)) *d.state = kDlgChoosing;
+      if (save_dialog_confirm(g)) *d.state = kDlgClosing;
+      if (save_dialog_back(g)) *d.state = kDlgChoosing;
       break;
     case kDlgClosing:
       if (*g_SaveDlgOpen == kSaveDlgOpenMax) menu_sound(g, kSndMenuClose);

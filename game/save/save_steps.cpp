@@ -28,18 +28,18 @@ PROVISIONAL_STRING(k_ProfileSeparator, "  ");
 
 namespace {
 bool first_frame(StepMachineP m) { return m->counter == 1; }
-void show(Game g, s32 message) { Menu_ShowMesString(g, k_SaveMesSource.ptr(), message, 1); }
-bool confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
-bool back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
+void save_steps_show(Game g, s32 message) { Menu_ShowMesString(g, k_SaveMesSource.ptr(), message, 1); }
+bool save_steps_confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
+bool save_steps_back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
 s32 request_result(Game g) { return SysDlg_SaveGetResult(g, g_SaveReq.ptr()); }
 
 // The quit prompts: confirm ends the flow, then back returns, so back wins when both are pressed.
 void quit_prompt(Game g, StepMachineP machine, s32 pass, s32 message) {
   if (pass == kStepUpdate) {
-    if (confirm(g)) Step_Goto(g, machine, SAVE_STEP(SaveStep_End));
-    if (back(g)) Step_Return(g, machine);
+    if (save_steps_confirm(g)) Step_Goto(g, machine, SAVE_STEP(SaveStep_End));
+    if (save_steps_back(g)) Step_Return(g, machine);
   } else {
-    show(g, message);
+    save_steps_show(g, message);
   }
 }
 }  // namespace
@@ -50,19 +50,19 @@ GAME_BODY(SaveStep_End, void, StepMachineP machine, s32 pass) {
 
 GAME_BODY(SaveStep_ShowError, void, StepMachineP machine, s32 pass) {
   if (pass == kStepUpdate) {
-    if (confirm(g)) Step_Return(g, machine);
+    if (save_steps_confirm(g)) Step_Return(g, machine);
     return;
   }
   const u32 index = static_cast<u32>(request_result(g) - kSaveErrorFirst);
   if (index < kSaveErrorCount && Ptr<const s32>(k_SaveErrorMessages.addr)[static_cast<s32>(index)] != 0)
-    show(g, Ptr<const s32>(k_SaveErrorMessages.addr)[static_cast<s32>(index)]);
+    save_steps_show(g, Ptr<const s32>(k_SaveErrorMessages.addr)[static_cast<s32>(index)]);
 }
 
 GAME_BODY(SaveStep_ShowCorrupt, void, StepMachineP machine, s32 pass) {
   if (pass == kStepUpdate) {
-    if (confirm(g)) Step_Return(g, machine);
+    if (save_steps_confirm(g)) Step_Return(g, machine);
   } else {
-    show(g, kMesCorrupt);
+    save_steps_show(g, kMesCorrupt);
   }
 }
 

@@ -28,9 +28,9 @@ constexpr s32 kErrListLast = static_cast<s32>(0x8011032A);
 
 SaveReqP req() { return g_SaveReq.ptr(); }
 s32 result(Game g) { return SysDlg_SaveGetResult(g, req()); }
-bool confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
-bool back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
-void show(Game g, s32 message) {
+bool system_data_confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
+bool system_data_back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
+void system_data_show(Game g, s32 message) {
   if (message != 0) Menu_ShowMesString(g, k_SaveMesSource.ptr(), message, 1);
 }
 void go(Game g, StepMachineP m, u32 step) { Step_Goto(g, m, step); }
@@ -38,11 +38,11 @@ void go(Game g, StepMachineP m, u32 step) { Step_Goto(g, m, step); }
 // A step that only shows a message and waits: confirm goes on, then back (0: none) wins.
 void prompt(Game g, StepMachineP m, s32 pass, s32 message, u32 on_confirm, u32 on_back) {
   if (pass != kStepUpdate) {
-    show(g, message);
+    system_data_show(g, message);
     return;
   }
-  if (confirm(g)) go(g, m, on_confirm);
-  if (on_back != 0 && back(g)) go(g, m, on_back);
+  if (system_data_confirm(g)) go(g, m, on_confirm);
+  if (on_back != 0 && system_data_back(g)) go(g, m, on_back);
 }
 
 // A read that succeeded: the image is applied, or the corrupt-data messages follow.
@@ -86,7 +86,7 @@ GAME_BODY(Save_SystemFlowRun, void, ObjectP o, u8 msg, u32 arg) {
 
 GAME_BODY(SysSave_ListStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    show(g, kMesSearching);
+    system_data_show(g, kMesSearching);
     return;
   }
   if (machine->counter == 1) {
@@ -105,14 +105,14 @@ GAME_BODY(SysSave_ListStep, void, StepMachineP machine, s32 pass) {
 
 GAME_BODY(SysSave_FoundStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    show(g, kMesFound);
+    system_data_show(g, kMesFound);
     return;
   }
-  if (confirm(g)) {
+  if (system_data_confirm(g)) {
     go(g, machine, SAVE_STEP(SysSave_RelistStep));
     if (SaveReq_GetListResult(g, req()) >= 2) go(g, machine, SAVE_STEP(SysSave_ListLoadStep));
   }
-  if (back(g)) go(g, machine, SAVE_STEP(SaveStep_End));
+  if (system_data_back(g)) go(g, machine, SAVE_STEP(SaveStep_End));
 }
 
 GAME_BODY(SysSave_RelistStep, void, StepMachineP machine, s32 pass) {
@@ -133,7 +133,7 @@ GAME_BODY(SysSave_RelistStep, void, StepMachineP machine, s32 pass) {
 
 GAME_BODY(SysSave_ReadStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    show(g, kMesReading);
+    system_data_show(g, kMesReading);
     return;
   }
   if (machine->counter == 1) {
@@ -200,7 +200,7 @@ GAME_BODY(SysSave_ListLoadStep, void, StepMachineP machine, s32 pass) {
 
 GAME_BODY(SysSave_SizesStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    show(g, kMesSearching);
+    system_data_show(g, kMesSearching);
     return;
   }
   const u32 image = save_image(g);
@@ -222,10 +222,10 @@ GAME_BODY(SysSave_SizesStep, void, StepMachineP machine, s32 pass) {
 
 GAME_BODY(SysSave_NoSpaceStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    show(g, SaveReq_GetWord1780(g, req()) < kSaveSpaceSmall ? kMesNoSpaceSmall : kMesNoSpaceLarge);
+    system_data_show(g, SaveReq_GetWord1780(g, req()) < kSaveSpaceSmall ? kMesNoSpaceSmall : kMesNoSpaceLarge);
     return;
   }
-  if (confirm(g)) go(g, machine, SAVE_STEP(SysSave_NoSaveStep));
+  if (system_data_confirm(g)) go(g, machine, SAVE_STEP(SysSave_NoSaveStep));
 }
 
 GAME_BODY(SysSave_NoSaveStep, void, StepMachineP machine, s32 pass) {
@@ -234,17 +234,17 @@ GAME_BODY(SysSave_NoSaveStep, void, StepMachineP machine, s32 pass) {
 
 GAME_BODY(SysSave_ReadErrorStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    show(g, error_message(k_SysSaveReadErrorMessages.ptr(), result(g)));
+    system_data_show(g, error_message(k_SysSaveReadErrorMessages.ptr(), result(g)));
     return;
   }
-  if (confirm(g)) go(g, machine, SAVE_STEP(SysSave_NoLoadStep));
+  if (system_data_confirm(g)) go(g, machine, SAVE_STEP(SysSave_NoLoadStep));
 }
 
 GAME_BODY(SysSave_ListErrorStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
     const s32 r = result(g);
-    show(g, r == kErrListAccess ? 5530 : r == kErrListNoMemstick ? 5564 : r == kErrListLast ? 5527 : 0);
+    system_data_show(g, r == kErrListAccess ? 5530 : r == kErrListNoMemstick ? 5564 : r == kErrListLast ? 5527 : 0);
     return;
   }
-  if (confirm(g)) Step_Return(g, machine);
+  if (system_data_confirm(g)) Step_Return(g, machine);
 }

@@ -19,25 +19,25 @@ namespace {
 
 constexpr u32 kAttackFlags = BEHF_BEAM_AT_PLAYER | BEHF_BEAM_AT_SHOT | BEHF_BEAM_AT_FRIEND;
 // Flags of other objects (+140) that selection and aiming read.
-constexpr u32 kShotFlag = 0x40;         // a projectile
-constexpr u32 kPlayerOwnedFlag = 0x1;   // on a projectile's owner: the player's side
-constexpr s32 kFriendCounterLimit = 4;  // mission counter 1 from this on: no friendly targets
-constexpr s16 kAttackOver = 30000;      // an attack count that ends the attack on the next update
-constexpr u32 kReplayBeamEnd = 11;      // replay events: the beam's end point (12 bytes), the stop
-constexpr u32 kReplayBeamStop = 12;
-constexpr u32 kBeamEndBytes = 12;
+constexpr u32 kShotFlag = 0x40;               // a projectile
+constexpr u32 kPlayerOwnedFlag = 0x1;         // on a projectile's owner: the player's side
+constexpr s32 kFriendCounterLimit = 4;        // mission counter 1 from this on: no friendly targets
+constexpr s16 kAttackOver = 30000;            // an attack count that ends the attack on the next update
+constexpr u32 kBeamAttackReplayBeamEnd = 11;  // replay events: the beam's end point (12 bytes), the stop
+constexpr u32 kBeamAttackReplayBeamStop = 12;
+constexpr u32 kBeamAttackBeamEndBytes = 12;
 // The attached effect object's start and end points.
 constexpr u32 kBeamStart = 32;
 constexpr u32 kBeamEnd = 64;
 
 ObjMgrP objects() { return g_ObjectTable.ptr(); }
-ObjectP player_object() { return *g_PlayerTransform; }
-Vec4P pos_of(ObjectP o) { return o.at(&GameObject::pos); }
-Vec4P pos_of(UnitP o) { return o.at(&CombatUnit::pos); }
+ObjectP beam_attack_player_object() { return *g_PlayerTransform; }
+Vec4P beam_attack_pos_of(ObjectP o) { return o.at(&GameObject::pos); }
+Vec4P beam_attack_pos_of(UnitP o) { return o.at(&CombatUnit::pos); }
 
 // The row of the mission variant's bit 0, the unit level and mission counter 1; the game caps
 // the index at 47 only, here it is held to the table's rows at both ends.
-BeamRowP select_row(Game g) {
+BeamRowP beam_attack_select_row(Game g) {
   const s32 v = g_MissionWork->variant & 1;
   const s32 d = Config_GetByte329(g, g_Config.ptr());
   s32 index = (d << (v + 2)) + (v == 0 ? 32 : 0) + g_MissionWork->counters[1];
@@ -50,7 +50,7 @@ ObjectP beam_object(RecordP r) { return ObjectP(r->attached_object); }
 // The beam stops; a unit without its effect object has none to stop.
 void stop_beam(Game g, UnitP o, RecordP r) {
   if (const ObjectP beam = beam_object(r)) Fx_SetStopFlag(g, beam);
-  Replay_RecordEvent(g, as_object(o), kReplayBeamStop, 0, 0);
+  Replay_RecordEvent(g, as_object(o), kBeamAttackReplayBeamStop, 0, 0);
 }
 
 void end_attack(Game g, UnitP o, RecordP r, BeamStateP s, const BeamRow& row) {
@@ -66,7 +66,7 @@ void end_attack(Game g, UnitP o, RecordP r, BeamStateP s, const BeamRow& row) {
 // row's range.
 bool in_band(Game g, GuestFrame& f, UnitP o, ObjectP t, const BeamRow& row) {
   const Vec4P d = f.alloc<Vec4>();
-  Vec4_Diff(g, d, pos_of(t), pos_of(o));
+  Vec4_Diff(g, d, beam_attack_pos_of(t), beam_attack_pos_of(o));
   const f32 dist = Vec4_Length(g, d);
   return k_BeamMinDistance < dist && dist < row.range;
 }
@@ -105,12 +105,12 @@ GAME_BODY(Unit_SelectBeamTarget, void, UnitP o, RecordP r, BeamStateP s, BeamRow
 
   // The player, unless enough beams are on it already; one seen from in front is engaged only
   // inside the forward cone, and then with the aim point held.
-  const ObjectP player = player_object();
+  const ObjectP player = beam_attack_player_object();
   if (Entity_FocusCounterB(g) < row.max_on_player && in_band(g, f, o, player, row)) {
     s->target = Obj_ToHandle(g, objects(), player);
     const Vec4P l = f.alloc<Vec4>();
     const MtxP inverse = f.alloc<Mtx>();
-    Vec4_Subtract(g, l, pos_of(o), pos_of(player));
+    Vec4_Subtract(g, l, beam_attack_pos_of(o), beam_attack_pos_of(player));
     Mtx_InvertRigid(g, inverse, 0, Player_GetMatrix(g));
     Mtx_TransformVec4(g, l, l, inverse);
     const Vec4 local = *l;
@@ -149,7 +149,7 @@ GAME_BODY(Unit_SelectBeamTarget, void, UnitP o, RecordP r, BeamStateP s, BeamRow
 GAME_BODY(Unit_RunBeamAttack, void, UnitP o, RecordP r, BeamStateP s) {
   GuestFrame f(g);
   if (!*g_BeamTable) return;
-  const BeamRowP row_p = select_row(g);
+  const BeamRowP row_p = beam_attack_select_row(g);
   const BeamRow row = *row_p;
   if (Config_GetByte335(g, g_Config.ptr()) != 0) {
     stop_beam(g, o, r);
@@ -175,7 +175,7 @@ GAME_BODY(Unit_RunBeamAttack, void, UnitP o, RecordP r, BeamStateP s) {
   // The aim point chases the target at the speed for its kind (not at all while held).
   const Vec4P v = f.alloc<Vec4>();
   const Vec4P aim = s.at(&BeamState::aim);
-  Vec4_Subtract(g, v, pos_of(t), aim);
+  Vec4_Subtract(g, v, beam_attack_pos_of(t), aim);
   const u32 tf = as_unit(t)->unit_flags;
   f32 speed = (tf & UNITF_SIDE0) ? row.aim_speed_side0 : (tf & kShotFlag) ? row.aim_speed_shot : row.aim_speed;
   if (r->behaviour_flags & BEHF_BEAM_AIM_HELD) speed = 0.0f;
@@ -197,7 +197,7 @@ GAME_BODY(Unit_RunBeamAttack, void, UnitP o, RecordP r, BeamStateP s) {
 
   // Turn along the beam and show it.
   const Vec4P u = f.alloc<Vec4>();
-  Vec4_Subtract(g, u, aim, pos_of(o));
+  Vec4_Subtract(g, u, aim, beam_attack_pos_of(o));
   Vec4_Normalize(g, u, u);
   o->rotation.y = Ai_WrapAngle(g, Ai_Atan2(g, u->x, u->z) + k_BeamYawOffset);
   const Vec4 unit_pos = o->pos, dir = *u;
@@ -205,12 +205,12 @@ GAME_BODY(Unit_RunBeamAttack, void, UnitP o, RecordP r, BeamStateP s) {
     const Ptr<Vec4> start = beam.at<Vec4>(kBeamStart), end = beam.at<Vec4>(kBeamEnd);
     start->x = unit_pos.x, start->y = unit_pos.y, start->z = unit_pos.z;
     end->x = unit_pos.x + dir.x * len, end->y = unit_pos.y + dir.y * len, end->z = unit_pos.z + dir.z * len;
-    Replay_RecordEvent(g, as_object(o), kReplayBeamEnd, end.addr(), kBeamEndBytes);
+    Replay_RecordEvent(g, as_object(o), kBeamAttackReplayBeamEnd, end.addr(), kBeamAttackBeamEndBytes);
   }
 
   // A target within the beam's length and close to its line is hit.
   const Vec4P q = f.alloc<Vec4>();
-  Vec4_Subtract(g, q, pos_of(o), pos_of(t));
+  Vec4_Subtract(g, q, beam_attack_pos_of(o), beam_attack_pos_of(t));
   if (!(Vec4_Length(g, q) < len)) return;
   const Vec4P scaled = f.alloc<Vec4>();
   Vec4_MulScalar(g, scaled, q, k_BeamLineDotScale);
@@ -222,7 +222,7 @@ GAME_BODY(Unit_RunBeamAttack, void, UnitP o, RecordP r, BeamStateP s) {
   guest_fill(hit, 0, sizeof(HitRecord));
   hit->damage = row.damage;
   Obj_Send(g, as_object(o), t, MSG_HIT, hit.addr());
-  if (t == player_object() && t->hit_points > 0) Fx_StartCameraShake(g);
+  if (t == beam_attack_player_object() && t->hit_points > 0) Fx_StartCameraShake(g);
 }
 
 GAME_BODY(Ai_PathPassesNear, s32, Vec4P a, Vec4P b, Vec4P c, f32 r) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool multiplayer(Game g) { return Config_GetPlayMode(g, g_Config.ptr()) == PLAYMODE_MULTIPLAYER; }
+bool entity_slots_multiplayer(Game g) { return Config_GetPlayMode(g, g_Config.ptr()) == PLAYMODE_MULTIPLAYER; }
 
 // A slot number of the table, or kNoSlot for anything outside 0..254 (a script operand or a
 // field of a damaged save must not index past the table).
@@ -21,7 +21,7 @@ GAME_BODY(Entity_IsSlotActive, s32, s32 n) {
   if (n == kNoSlot) return 0;
   Ptr<EntitySlot> s = g_EntitySlots[n];
   const bool both = s->object && s->record;
-  if (multiplayer(g)) return (n <= 3 ? bool(s->object) : both) ? 1 : 0;
+  if (entity_slots_multiplayer(g)) return (n <= 3 ? bool(s->object) : both) ? 1 : 0;
   if (n == 0) return s->object ? 1 : 0;
   if (n == 1) return 0;
   return both ? 1 : 0;
@@ -29,12 +29,12 @@ GAME_BODY(Entity_IsSlotActive, s32, s32 n) {
 
 GAME_BODY(Entity_IsPlayerSlot, s32, s32 n) {
   n = slot_number(n);
-  if (multiplayer(g)) return n <= 3 && g_EntitySlots[n]->object ? 1 : 0;
+  if (entity_slots_multiplayer(g)) return n <= 3 && g_EntitySlots[n]->object ? 1 : 0;
   return n == 0 ? 1 : 0;
 }
 
 GAME_BODY(Entity_IsOutOfPlay, s32, UnitP o, RecordP r) {
-  if (multiplayer(g) && o->entity_slot < 4) return 0;
+  if (entity_slots_multiplayer(g) && o->entity_slot < 4) return 0;
   if (!r) return 1;
   const u8 state = r->state;
   return state == REC_WAITING || state == REC_DESTROYED || state == REC_REMOVED ? 1 : 0;
@@ -43,7 +43,7 @@ GAME_BODY(Entity_IsOutOfPlay, s32, UnitP o, RecordP r) {
 GAME_BODY(Entity_IsSlotOutOfPlay, s32, s32 n) {
   n = slot_number(n);
   if (n == kNoSlot) return 1;
-  if (multiplayer(g)) {
+  if (entity_slots_multiplayer(g)) {
     if (n <= 3) return 1;
   } else if (n == 1) {
     return 1;

@@ -24,7 +24,7 @@ constexpr s8 kProfileSource[9][3] = {
 FocusP focus() { return *g_FocusEntity; }
 FocusP work_of(ObjectP o) { return o.at(&GameObject::work).as<FocusWork>(); }
 UnitP player() { return as_unit(*g_PlayerTransform); }
-bool multiplayer(Game g) { return Config_GetPlayMode(g, g_Config.ptr()) == PLAYMODE_MULTIPLAYER; }
+bool focus_entity_multiplayer(Game g) { return Config_GetPlayMode(g, g_Config.ptr()) == PLAYMODE_MULTIPLAYER; }
 
 // A slot with an active, non-player unit in play.
 bool live(Game g, s32 n) { return Entity_IsSlotOutOfPlay(g, n) == 0; }
@@ -55,7 +55,7 @@ Ptr<T> passive_data(ObjectP passive) {
   return Ptr<T>(passive.addr() + kPassiveData);
 }
 
-void create(Game g, ObjectP o) {
+void focus_entity_create(Game g, ObjectP o) {
   FocusP w = work_of(o);
   const ObjectP a = Obj_CreatePassive(g, o);
   w->table_object_a = a;
@@ -112,7 +112,7 @@ void create(Game g, ObjectP o) {
   *g_FocusEntity = w;
 }
 
-void destroy(Game g, ObjectP o) {
+void focus_entity_destroy(Game g, ObjectP o) {
   FocusP w = work_of(o);
   Obj_DestroyPassive(g, w->table_object_a);
   Obj_DestroyPassive(g, w->table_object_b);
@@ -227,11 +227,11 @@ bool find_key_unit(Game g, FocusP w) {
   return true;
 }
 
-void update(Game g, ObjectP o) {
+void focus_entity_update(Game g, ObjectP o) {
   FocusP w = work_of(o);
   w->phase = static_cast<s8>(w->phase + 1);
   if (w->phase >= kFocusPhases) w->phase = 0;
-  if (multiplayer(g)) return;
+  if (focus_entity_multiplayer(g)) return;
 
   Ptr<FocusRecord> r = w->record;
   switch (w->phase) {
@@ -261,7 +261,7 @@ void update(Game g, ObjectP o) {
 
   const u32 frame = g_MissionWork->frame_counter;
   if ((frame & 0x3FF) == 0) w->counter_b = 0;
-  if (!multiplayer(g) && (frame & 0xFF) == 0) {
+  if (!focus_entity_multiplayer(g) && (frame & 0xFF) == 0) {
     // A new roam point: two draws of the game's generator every 256 mission frames.
     const f32 margin = k_FocusRoamMargin;
     const AreaRect area = r->area;
@@ -302,9 +302,9 @@ void add_pair(FocusP w, u8& count, bool first, s32 slot) {
 
 GAME_BODY(Entity_FocusHandler, void, ObjectP o, u8 msg, u32 arg) {
   switch (msg) {
-    case MSG_CREATE: create(g, o); break;
-    case MSG_UPDATE: update(g, o); break;
-    case MSG_DESTROY: destroy(g, o); break;
+    case MSG_CREATE: focus_entity_create(g, o); break;
+    case MSG_UPDATE: focus_entity_update(g, o); break;
+    case MSG_DESTROY: focus_entity_destroy(g, o); break;
     default: break;
   }
 }

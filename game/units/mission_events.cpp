@@ -23,7 +23,7 @@ constexpr u32 kBlockStrike = 0x088d48b4;  // the strike, then the companion bloc
 constexpr u32 kBlockCompanion = 0x088d4ae4;
 constexpr u32 kBlockFire = 0x088d4c58;
 constexpr u32 kBlockBlast = 0x088d4cb0;
-constexpr u32 kBlockNone = 0x088d4ef8;
+constexpr u32 kMissionEventsBlockNone = 0x088d4ef8;
 
 constexpr u32 kMarkedTimeMax = 30000;
 constexpr s16 kStrikeAt = 151;
@@ -61,15 +61,15 @@ bool is_one_of(s32 v, std::initializer_list<s32> values) {
   return false;
 }
 
-ObjectP player_object() { return *g_PlayerTransform; }
-Vec4P pos_of(ObjectP o) { return o.at(&GameObject::pos); }
+ObjectP mission_events_player_object() { return *g_PlayerTransform; }
+Vec4P mission_events_pos_of(ObjectP o) { return o.at(&GameObject::pos); }
 
 // Sends the player a hit of plain damage (kind 0) from no source.
 void hit_player(Game g, GuestFrame& f, UnitP o, s16 damage) {
   const Ptr<HitRecord> hit = f.alloc<HitRecord>();
   guest_fill(hit, 0, sizeof(HitRecord));
   hit->damage = damage;
-  Obj_Send(g, as_object(o), player_object(), MSG_HIT, hit.addr());
+  Obj_Send(g, as_object(o), mission_events_player_object(), MSG_HIT, hit.addr());
 }
 
 s32 play(Game g, UnitP o, u32 id) {
@@ -119,7 +119,7 @@ class EventUpdate {
   void mission_block() {
     if (!scripted_phase() || mission_ >= kMissionBlockCount) return;
     switch (jump_case(g_, g_UnitMissionBlockTable, mission_,
-                      {kBlockStrike, kBlockCompanion, kBlockFire, kBlockBlast, kBlockNone})) {
+                      {kBlockStrike, kBlockCompanion, kBlockFire, kBlockBlast, kMissionEventsBlockNone})) {
       case 0:
         strike();
         companion();
@@ -139,7 +139,7 @@ class EventUpdate {
     if (r_->strike_timer != kStrikeAt) return;
     r_->action_flags = r_->action_flags & ~ACTF_STRIKE_ARMED;
     r_->strike_timer = 0;
-    const Vec4 p = player_object()->pos, u = o_->pos;
+    const Vec4 p = mission_events_player_object()->pos, u = o_->pos;
     bool strikes = false;
     if (mission_ == 16 || mission_ == 3) strikes = p.y < u.y;
     if (mission_ == 2) strikes = u.y < p.y;
@@ -170,7 +170,7 @@ class EventUpdate {
 
   void fire() {
     if (!(events() & EVF_FIRE)) return;
-    Wpn_UnitLaunch(g_, as_object(o_), player_object(), kFireRow, 0xFF, Vec4P{}, k_UnitFireSpeed);
+    Wpn_UnitLaunch(g_, as_object(o_), mission_events_player_object(), kFireRow, 0xFF, Vec4P{}, k_UnitFireSpeed);
     clear_events(EVF_FIRE);
   }
 
@@ -190,7 +190,7 @@ class EventUpdate {
     Replay_RecordEvent(g_, as_object(o_), kReplayEventSpawn, e.addr(), sizeof(SpawnEvent));
     clear_events(EVF_FIRE);
 
-    const f32 d = Vec3_Distance(g_, o_.at(&CombatUnit::pos), pos_of(player_object()));
+    const f32 d = Vec3_Distance(g_, o_.at(&CombatUnit::pos), mission_events_pos_of(mission_events_player_object()));
     s16 damage = 0;
     if (d < k_UnitBlastNear)
       damage = 120;

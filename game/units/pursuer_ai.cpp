@@ -20,13 +20,13 @@ constexpr s16 kMeterStrikeDamage = 10000;
 constexpr s32 kSlowPlayerAfter = 11;  // frames absent before a slow player draws a pursuer back
 constexpr s16 kTimerMax = 32767;
 
-ObjectP player_object() { return *g_PlayerTransform; }
-Vec4P pos_of(ObjectP o) { return o.at(&GameObject::pos); }
+ObjectP pursuer_ai_player_object() { return *g_PlayerTransform; }
+Vec4P pursuer_ai_pos_of(ObjectP o) { return o.at(&GameObject::pos); }
 Ptr<f32> delay_factor(RecordP r) { return r->pose.at<f32>(kPoseDelayFactor); }
 
 // The row of the mission variant and difficulty; both come from data and are held to the
 // table's rows (the variant at 0 or more, the difficulty to 0..3).
-PursuitRowP select_row(Game g) {
+PursuitRowP pursuer_ai_select_row(Game g) {
   s32 variant = g_MissionWork->variant;
   s32 difficulty = Config_GetByte329(g, g_Config.ptr());
   if (variant < 0) variant = 0;
@@ -68,7 +68,7 @@ class Pursuer {
       make_absent(r_, o_);
       return;
     }
-    if (player_object()->hit_points <= 0) withdraw_now();
+    if (pursuer_ai_player_object()->hit_points <= 0) withdraw_now();
     if (Config_GetByte335(g_, g_Config.ptr()) != 0) withdraw_now();
 
     bool withdraw = false;
@@ -93,7 +93,7 @@ class Pursuer {
     o_->pos = Vec4{k_PursuitParkXZ, Entity_AltitudeCeiling(g_) - k_PursuitParkBelow, k_PursuitParkXZ, 0.0f};
     tick_timer(r_);
     if (r_->class_counter > delay(r_, row.absence_time)) Unit_PlaceAheadOfPlayer(g_, o_, r_, row_);
-    if (player_object()->hit_points > 0 && r_->class_counter >= kSlowPlayerAfter &&
+    if (pursuer_ai_player_object()->hit_points > 0 && r_->class_counter >= kSlowPlayerAfter &&
         g_PlayerAircraft->airspeed < k_PursuitFarFactor)
       Unit_PlaceAheadOfPlayer(g_, o_, r_, row_);
     if (frame == row.first_frame + 10 * o_->entity_slot) Unit_PlaceAheadOfPlayer(g_, o_, r_, row_);
@@ -109,7 +109,7 @@ class Pursuer {
       if (row.drives_meter != 0 && row.meter_period != 0 && frame % row.meter_period == 0) {
         const s32 meter = w->meter_value + 1;
         w->meter_value = static_cast<s16>(meter > kMeterMax ? kMeterMax : meter);
-        if (w->meter_value == kMeterMax && player_object()->hit_points > 0) strike_player();
+        if (w->meter_value == kMeterMax && pursuer_ai_player_object()->hit_points > 0) strike_player();
       }
       if (row.drives_meter == 0) {
         w->flags = w->flags | MISSIONF_METER_RISES;
@@ -133,12 +133,12 @@ class Pursuer {
     const Ptr<HitRecord> hit = f_.alloc<HitRecord>();
     guest_fill(hit, 0, sizeof(HitRecord));
     hit->damage = kMeterStrikeDamage;
-    Obj_Send(g_, as_object(o_), player_object(), MSG_HIT, hit.addr());
+    Obj_Send(g_, as_object(o_), pursuer_ai_player_object(), MSG_HIT, hit.addr());
   }
 
   void steer_straight() {
     const Vec4P to = f_.alloc<Vec4>();
-    Vec4_Subtract(g_, to, pos_of(player_object()), o_.at(&CombatUnit::pos));
+    Vec4_Subtract(g_, to, pursuer_ai_pos_of(pursuer_ai_player_object()), o_.at(&CombatUnit::pos));
     Vec4_Normalize(g_, to, to);
     Vec4_Scale(g_, o_.at(&CombatUnit::velocity), to, speed_);
   }
@@ -149,7 +149,7 @@ class Pursuer {
     const Vec4P a = f_.alloc<Vec4>();
     const MtxP m = f_.alloc<Mtx>();
     *a = Vec4{};
-    Vec4_Subtract(g_, to, pos_of(player_object()), o_.at(&CombatUnit::pos));
+    Vec4_Subtract(g_, to, pursuer_ai_pos_of(pursuer_ai_player_object()), o_.at(&CombatUnit::pos));
     Ai_DirectionToAnglesAtan(g_, a, to);
     Vec4 turn = *a;
     turn.y += k_PursuitYawOffset;
@@ -205,13 +205,13 @@ GAME_BODY(Unit_PlaceAheadOfPlayer, void, UnitP o, RecordP r, PursuitRowP row) {
     r->class_counter = 0;
     return;
   }
-  const ObjectP player = player_object();
+  const ObjectP player = pursuer_ai_player_object();
   const Vec4P ahead = f.alloc<Vec4>();
   *ahead = as_unit(player)->velocity;  // the aircraft keeps its velocity where units do
   ahead->y = 0.0f;
   Vec4_Normalize(g, ahead, ahead);
   Vec4_Scale(g, ahead, ahead, row->appear_distance);
-  Vec4_Add(g, o.at(&CombatUnit::pos), pos_of(player), ahead);
+  Vec4_Add(g, o.at(&CombatUnit::pos), pursuer_ai_pos_of(player), ahead);
   const f32 lo = k_PursuitScatterLo, hi = k_PursuitScatterHi;
   o->pos.x += Rand_FloatRange(g, lo, hi);
   o->pos.y += Rand_FloatRange(g, 0.0f, k_PursuitScatterUp);
@@ -227,5 +227,5 @@ GAME_BODY(Unit_PlaceAheadOfPlayer, void, UnitP o, RecordP r, PursuitRowP row) {
 GAME_BODY(Unit_RunFlightAi, void, UnitP o, RecordP r) {
   GuestFrame f(g);
   if (!*g_PursuitTable) return;
-  Pursuer(g, f, o, r, select_row(g)).run();
+  Pursuer(g, f, o, r, pursuer_ai_select_row(g)).run();
 }

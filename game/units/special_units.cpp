@@ -38,7 +38,7 @@ constexpr u32 kPoseLiftSaved = 160;
 constexpr u32 kRecordLaunchTimer = 224;
 
 s8 mission() { return g_MissionWork->mission_index; }
-s16 class_of(RecordP r) { return r->class_record->class_id; }
+s16 special_units_class_of(RecordP r) { return r->class_record->class_id; }
 Ptr<s32> channel(s32 i) { return g_MissionSoundChannels[i]; }
 Ptr<Vec4> lift_saved(RecordP r) { return r->pose.at<Vec4>(kPoseLiftSaved); }
 Ptr<s16> launch_timer(RecordP r) { return r.at<s16>(kRecordLaunchTimer); }
@@ -127,7 +127,7 @@ void lift_step(Game g, UnitP o, RecordP r) {
 }  // namespace
 
 GAME_BODY(Npc_Class180LiftStep, void, UnitP o, RecordP r) {
-  if (class_of(r) != kLiftClass) return;
+  if (special_units_class_of(r) != kLiftClass) return;
   if (mission() == 2) {
     lift_step(g, o, r);
   } else if (mission() == 3) {
@@ -142,7 +142,7 @@ GAME_BODY(Npc_Class180LiftStep, void, UnitP o, RecordP r) {
 }
 
 GAME_BODY(Npc_Class180Attitude, void, UnitP o, RecordP r) {
-  if (class_of(r) != kLiftClass) return;
+  if (special_units_class_of(r) != kLiftClass) return;
   if (mission() == 2) {
     if (r->action_flags & ACTF_LIFT_STARTED) {
       const Vec4 offset = *g_LiftAttitudeOffset;
@@ -169,7 +169,7 @@ GAME_BODY(Entity_UpdateMissionSounds, void, UnitP o, RecordP r) {
   if (frame == 1)
     for (s32 i = 0; i < kMissionSoundChannels; ++i) *channel(i) = -1;
   Channels ch(g, o);
-  const s16 c = class_of(r);
+  const s16 c = special_units_class_of(r);
   switch (mission()) {
     case 3:
       if (c != 61 && c != kLiftClass) return;
@@ -217,7 +217,7 @@ GAME_BODY(Entity_UpdateMissionSounds, void, UnitP o, RecordP r) {
 
 GAME_BODY(Npc_DrawClass228, void, UnitP o, RecordP r) {
   GuestFrame f(g);
-  if (Config_GetByte340(g, g_Config.ptr()) != 1 || class_of(r) != kDrawClass) return;
+  if (Config_GetByte340(g, g_Config.ptr()) != 1 || special_units_class_of(r) != kDrawClass) return;
   const ObjectP camera = Camera_GetActive(g);
   const f32 d = Vec3_Distance(g, o.at(&CombatUnit::pos), camera.at(&GameObject::pos));
   const u32 flags = 2 | (d < g_ViewState->farLayer ? 1 : 0);
@@ -228,7 +228,7 @@ GAME_BODY(Npc_DrawClass228, void, UnitP o, RecordP r) {
 
 GAME_BODY(Npc_PoseClass228Nodes, void, UnitP o, RecordP r) {
   GuestFrame f(g);
-  if (Config_GetByte340(g, g_Config.ptr()) != 1 || class_of(r) != kDrawClass) return;
+  if (Config_GetByte340(g, g_Config.ptr()) != 1 || special_units_class_of(r) != kDrawClass) return;
   s32 nodes[2];
   if (r->flags & RECF_NODE_SET_1) {
     nodes[0] = Model_FindNode(g, self(o), k_Class228NodeA);
@@ -267,7 +267,7 @@ GAME_BODY(Unit_LaunchAtSlots, void, UnitP o, RecordP r) {
   for (s32 n = 2; n < entity_scan_end(); ++n) {
     const EntitySlot slot = *g_EntitySlots[n];
     if (Entity_IsSlotActive(g, n) != 1 || Entity_IsOutOfPlay(g, slot.object, slot.record) != 0) continue;
-    if (class_of(slot.record) != kLauncherClass) continue;
+    if (special_units_class_of(slot.record) != kLauncherClass) continue;
     source = slot.object.at(&CombatUnit::pos);
     break;
   }

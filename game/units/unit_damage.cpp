@@ -23,7 +23,7 @@ constexpr u8 kPlacementFlagBit = 0x80;  // placement byte +2 bit 7
 constexpr u8 kNoCounter = 255;
 constexpr u32 kWreckNameBytes = 32;  // the formatted wreck names
 
-s32 class_id(RecordP r) { return r->class_record->class_id; }
+s32 unit_damage_class_id(RecordP r) { return r->class_record->class_id; }
 
 // The flagged-loss tally counts units of side 0x2 whose placement carries bit 7 of byte +2.
 void count_flagged_loss(UnitP o, RecordP r) {
@@ -95,7 +95,7 @@ GAME_BODY(Entity_ApplyDamage, void, UnitP o, RecordP r) {
     Entity_NotifyPlayerKill(g, g_PlayerAircraft.ptr());
   }
   Entity_PlayDestroyCue(g, o, r, 0);
-  if (class_id(r) == kClass167) Entity_FocusDecClass167Count(g);
+  if (unit_damage_class_id(r) == kClass167) Entity_FocusDecClass167Count(g);
 
   if (r->placement->type == 9) {
     if (r->param_row->byte11 == kByte11Down) o->unit_flags |= UNITF_DOWN;
@@ -189,7 +189,7 @@ GAME_BODY(Entity_CreditPlayerKill, void, UnitP o, RecordP r) {
 
 GAME_BODY(Entity_PlayDestroyCue, void, UnitP o, RecordP r, s32 script) {
   const s32 mission = g_MissionWork->mission_index;
-  const s32 c = class_id(r);
+  const s32 c = unit_damage_class_id(r);
   u32 sound = 0;
   if (mission == 19 && c == 186) {
     const s32 view = Config_GetByte322(g, g_Config.ptr());

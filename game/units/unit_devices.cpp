@@ -24,8 +24,8 @@ constexpr s32 kDeviceLevelStep = 4;
 // wrap around.
 s16 count_up(s16 v) { return v == 0x7fff ? v : static_cast<s16>(v + 1); }
 
-s8 mission_index() { return g_MissionWork->mission_index; }
-s16 class_of(RecordP r) { return r->class_record->class_id; }
+s8 unit_devices_mission_index() { return g_MissionWork->mission_index; }
+s16 unit_devices_class_of(RecordP r) { return r->class_record->class_id; }
 
 // The configured level offset as a row offset 0..3 (the byte is data of the configuration).
 s32 level_row(Game g) {
@@ -143,9 +143,9 @@ GAME_BODY(Unit_UpdatePulseDevice, void, UnitP o, RecordP r) {
   Ptr<DevicePulseRow> table = *g_DevicePulseTable;
   if (!table) return;
   Ptr<DeviceState> s = r->pose.at(&UnitPoseBlock::pulse);
-  const s16 id = class_of(r);
+  const s16 id = unit_devices_class_of(r);
   if (id == kPulseClass) {
-    const s32 b = mission_index() == 9 ? 4 : 0;
+    const s32 b = unit_devices_mission_index() == 9 ? 4 : 0;
     Unit_PulseDeviceLinked(g, o, r, s, table + (b + level_row(g)));
   } else if (id == kSpecialPulseClass) {
     Unit_PulseDevice(g, o, r, s, table + kSpecialPulseRow);
@@ -199,8 +199,8 @@ GAME_BODY(Unit_UpdateCycleDevice, void, UnitP o, RecordP r) {
 }
 
 GAME_BODY(Unit_IsDeviceUnit, s32, UnitP o, RecordP r) {
-  const s16 id = class_of(r);
-  switch (mission_index()) {
+  const s16 id = unit_devices_class_of(r);
+  switch (unit_devices_mission_index()) {
     case 8: return id == kPulseClass ? 1 : 0;
     case 9: return id == kPulseClass || id == kSpecialPulseClass ? 1 : 0;
     case 3:
@@ -226,8 +226,8 @@ GAME_BODY(Unit_UpdateDeviceLevel, void, UnitP o, RecordP r) {
 }
 
 GAME_BODY(Unit_ShieldByMarkedDevice, void, UnitP o, RecordP r) {
-  const s8 mission = mission_index();
-  const s16 id = class_of(r);
+  const s8 mission = unit_devices_mission_index();
+  const s16 id = unit_devices_class_of(r);
   const bool escort =
       (mission == 3 && (id == 147 || id == 181 || id == 15 || id == 14)) || (mission == 16 && id == 147);
   if (!escort) return;
@@ -244,7 +244,7 @@ GAME_BODY(Unit_ShieldByMarkedDevice, void, UnitP o, RecordP r) {
 
 GAME_BODY(Entity_GetGaugeRatio, f32, UnitP o) {
   const s32 slot = o->entity_slot;
-  const s8 mission = mission_index();
+  const s8 mission = unit_devices_mission_index();
   if (slot < 0 || slot >= kEntitySlots) return k_GaugeFull;
   RecordP r = g_EntitySlots[slot]->record;
   u32 gauge_offset = 0;

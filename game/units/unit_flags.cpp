@@ -9,10 +9,10 @@ namespace {
 
 bool one_of(s32 c, std::initializer_list<s32> ids) { return std::find(ids.begin(), ids.end(), c) != ids.end(); }
 
-s32 class_id(RecordP r) { return r->class_record->class_id; }
+s32 unit_flags_class_id(RecordP r) { return r->class_record->class_id; }
 
 // The mission index as an index of the per-mission tables: negative indices lie outside them.
-u32 mission_index() { return static_cast<u32>(static_cast<s32>(g_MissionWork->mission_index)); }
+u32 unit_flags_mission_index() { return static_cast<u32>(static_cast<s32>(g_MissionWork->mission_index)); }
 
 }  // namespace
 
@@ -41,8 +41,8 @@ GAME_BODY(Entity_InitUnitFlags, void, UnitP o, RecordP r) {
 
 GAME_BODY(Entity_ApplyMissionUnitFlags, void, UnitP o, RecordP r) {
   constexpr u32 kTables = 30;
-  const u32 m = mission_index();
-  const s32 c = class_id(r);
+  const u32 m = unit_flags_mission_index();
+  const s32 c = unit_flags_class_id(r);
   u32 f = o->unit_flags;
   if (m < kTables) {
     const int block = jump_case(g, g_UnitMissionFlagTable, m,
@@ -93,7 +93,7 @@ GAME_BODY(Entity_ApplyMissionUnitFlags, void, UnitP o, RecordP r) {
 GAME_BODY(Entity_SetReplayKind, void, UnitP o, RecordP r) {
   constexpr u8 kModelRowAlt1 = 129, kModelRowAlt2 = 130, kModelRowGround = 134;
   const u8 type = r->placement->type;
-  const s32 c = class_id(r);
+  const s32 c = unit_flags_class_id(r);
   u8 k = o->replay_kind;
   if (type < kPlacementTypes) {
     const int block = jump_case(g, g_UnitReplayKindTable, type,
@@ -122,8 +122,8 @@ GAME_BODY(Entity_SetReplayKind, void, UnitP o, RecordP r) {
 
 GAME_BODY(Entity_IsScriptedClass, s32, UnitP o, RecordP r) {
   constexpr u32 kTables = 18;
-  const u32 m = mission_index();
-  const s32 c = class_id(r);
+  const u32 m = unit_flags_mission_index();
+  const s32 c = unit_flags_class_id(r);
   if (m < kTables) {
     const int block = jump_case(g, g_UnitScriptedClassTable, m,
                                 {0x088d4494, 0x088d44b8, 0x088d44dc, 0x088d4500, 0x088d4548, 0x088d456c, 0x088d4644});
@@ -147,7 +147,7 @@ GAME_BODY(Entity_IsScriptedClass, s32, UnitP o, RecordP r) {
 
 GAME_BODY(Entity_SetSoundKind, void, UnitP o, RecordP r) {
   const u8 type = r->placement->type;
-  const s32 c = class_id(r);
+  const s32 c = unit_flags_class_id(r);
   u8 s = 0;
   if (type == PLACE_AIRCRAFT) s = 1;
   if (type == 5) s = 11;

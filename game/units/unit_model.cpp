@@ -31,7 +31,7 @@ constexpr s32 kCameraLodStep = 64;  // trunc(sqrt(distance)) per level
 bool animated_row(s32 m) { return m == kRowAnimA || m == kRowAnimB || m == kRowAnimC; }
 
 u8 placement_type(RecordP r) { return r->placement->type; }
-s16 class_id(RecordP r) { return r->class_record->class_id; }
+s16 unit_model_class_id(RecordP r) { return r->class_record->class_id; }
 
 // n = R x n (Mtx_Mul(n, R, n)) for node matrix n.
 void turn_node(Game g, MtxP node, MtxP rotation) {
@@ -129,7 +129,7 @@ GAME_BODY(Unit_FindModelNodes, void, UnitP o, RecordP r) {
   if (!Unit_HasModel(g, o, r)) return;
   ObjectP obj = as_object(o);
   const u8 type = placement_type(r);
-  const s16 id = class_id(r);
+  const s16 id = unit_model_class_id(r);
   if ((type == 3 || type == 4 || type == 6) && (id == 100 || id == 249)) {
     *unit_node(r, 0) = static_cast<s8>(Model_FindNode(g, obj, k_UnitSpinNodeName));
     if (*unit_node(r, 0) >= 0) r->flags |= RECF_SPIN_NODE;

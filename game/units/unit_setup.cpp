@@ -21,7 +21,7 @@ constexpr u32 kContPrmRowBytes = sizeof(ContPrmRow);
 constexpr u32 kAuxRowBytes = 16;
 constexpr u32 kRow96Bytes = 96;
 
-s32 class_id(RecordP r) { return r->class_record->class_id; }
+s32 unit_setup_class_id(RecordP r) { return r->class_record->class_id; }
 
 Vec4 zero() { return Vec4{0.0f, 0.0f, 0.0f, 0.0f}; }
 
@@ -267,7 +267,7 @@ GAME_BODY(Unit_FileInit, void, s32 initialise, s32 priority) {
 GAME_BODY(Unit_FileCtor, void) { Unit_FileInit(g, 1, 0xffff); }
 
 GAME_BODY(Unit_StartClassSounds, void, UnitP o, RecordP r) {
-  const s32 c = class_id(r);
+  const s32 c = unit_setup_class_id(r);
   const Vec4P pos = o.at(&CombatUnit::pos);
   if (c == 97) Replay_PlaySound(g, 0x30000092, pos, Vec4P{}, Vec4P{}, -1, 0.0f, 0.0f);
   if (c == 165) r->sound_handle = Replay_PlaySound(g, 0x03000004, pos, Vec4P{}, Vec4P{}, -1, 0.0f, 0.0f);
@@ -278,7 +278,7 @@ GAME_BODY(Unit_SpawnAttachments, void, UnitP o, RecordP r) {
   constexpr u8 kBeamWeaponKind = 6;
   const ObjectP self = as_object(o);
   const u8 type = r->placement->type;
-  const s32 c = class_id(r);
+  const s32 c = unit_setup_class_id(r);
 
   // A: the companion object of type-5 units, once.
   if (type == 5 && !(r->flags & RECF_KEPT)) {

@@ -33,12 +33,12 @@ constexpr s16 kGlowClass = 2;
 constexpr s16 kGlowSubtype = 1101;
 constexpr u32 kReplaySpawn = 6;  // replay events
 constexpr u32 kReplayAttachmentGone = 7;
-constexpr u32 kReplayBeamEnd = 11;
-constexpr u32 kReplayBeamStop = 12;
+constexpr u32 kUnitSpecialsReplayBeamEnd = 11;
+constexpr u32 kUnitSpecialsReplayBeamStop = 12;
 constexpr u16 kGlowEffectCode = 77;
 constexpr u16 kGlowEffectParam = 20;
 constexpr s16 kBeamHitDamage = 130;
-constexpr u32 kBeamEndBytes = 12;
+constexpr u32 kUnitSpecialsBeamEndBytes = 12;
 // Radio events of a missile aimed at the player: (airborne, gun emplacement, ship) at lock-on
 // and at launch.
 constexpr s32 kLockEvents[3] = {0, 1, 2};
@@ -53,11 +53,11 @@ struct GUEST_RECORD SpawnEventPayload {
 };
 GUEST_LAYOUT(SpawnEventPayload, 28, (pos, 0), (effect_code, 24), (effect_param, 26));
 
-bool multiplayer(Game g) { return Config_GetPlayMode(g, g_Config.ptr()) == PLAYMODE_MULTIPLAYER; }
+bool unit_specials_multiplayer(Game g) { return Config_GetPlayMode(g, g_Config.ptr()) == PLAYMODE_MULTIPLAYER; }
 
-Vec4P pos_of(UnitP o) { return o.at(&CombatUnit::pos); }
-Vec4P pos_of(ObjectP o) { return o.at(&GameObject::pos); }
-ObjectP player_object() { return *g_PlayerTransform; }
+Vec4P unit_specials_pos_of(UnitP o) { return o.at(&CombatUnit::pos); }
+Vec4P unit_specials_pos_of(ObjectP o) { return o.at(&GameObject::pos); }
+ObjectP unit_specials_player_object() { return *g_PlayerTransform; }
 
 // The unit's attached object (UnitRecord +184).
 ObjectP attached(RecordP r) { return ObjectP(r->attached_object); }
@@ -100,7 +100,7 @@ s32 rand_in(Game g, s32 lo, s32 hi) { return lo == hi ? lo : Rand_Range(g, lo, h
 GAME_BODY(Unit_WeaponMissile, void, UnitP o, RecordP r, Ptr<WeaponSlot> w, s32 kind) {
   Ptr<MissileWeaponRecord> q(w->record);
   UnitP target = r->target;
-  const bool mp = multiplayer(g);
+  const bool mp = unit_specials_multiplayer(g);
   const s8 mission = g_MissionWork->mission_index;
   const bool at_player = r->target_slot == 0;
   if (mp && (r->flags & RECF_RESTRAINED)) return;
@@ -117,12 +117,12 @@ GAME_BODY(Unit_WeaponMissile, void, UnitP o, RecordP r, Ptr<WeaponSlot> w, s32 k
 
   const bool airborne_side0 = (o->unit_flags & UNITF_SIDE0) && (o->unit_flags & UNITF_AIRBORNE);
   if ((!mp && mission == 1 && airborne_side0 && !(target->unit_flags & UNITF_AIRBORNE)) ||
-      Ai_IsOutsideBox(g, pos_of(o), pos_of(target), q->range)) {
+      Ai_IsOutsideBox(g, unit_specials_pos_of(o), unit_specials_pos_of(target), q->range)) {
     w->counter = 0;
     return;
   }
   if (!mp) {
-    if (kind == 5 && at_player && player_object()->pos.y < o->pos.y + k_MissileKind5HoldHeight) return;
+    if (kind == 5 && at_player && unit_specials_player_object()->pos.y < o->pos.y + k_MissileKind5HoldHeight) return;
     if (kind == 2 && airborne_side0 && target->hit_points < kHeldHitPoints) return;
   }
 
@@ -130,7 +130,7 @@ GAME_BODY(Unit_WeaponMissile, void, UnitP o, RecordP r, Ptr<WeaponSlot> w, s32 k
   const u8 type = r->placement->type;
   if (kind == 2 && !(r->flags & RECF_NO_CONE) && type != 4 && type != 5 && (!locking || Entity_TestMask(g, o, 7))) {
     const f32 cone = narrowed_cone(q->cone, k_MissileConeNarrowDivisor, k_MissileConeNarrowFactor);
-    if (!Ai_IsInForwardCone(g, pos_of(o), mount_matrix(r), pos_of(target), cone)) {
+    if (!Ai_IsInForwardCone(g, unit_specials_pos_of(o), mount_matrix(r), unit_specials_pos_of(target), cone)) {
       w->counter = 0;
       return;
     }
@@ -187,8 +187,8 @@ GAME_BODY(Unit_WeaponMissile, void, UnitP o, RecordP r, Ptr<WeaponSlot> w, s32 k
     GuestFrame f(g);
     Vec4P aim = f.alloc<Vec4>();
     Vec4_Scale(g, aim, target.at(&CombatUnit::velocity), k_MissileLeadFactor);
-    Vec4_Add(g, aim, aim, pos_of(target));
-    Vec4_Subtract(g, aim, aim, pos_of(o));
+    Vec4_Add(g, aim, aim, unit_specials_pos_of(target));
+    Vec4_Subtract(g, aim, aim, unit_specials_pos_of(o));
     play_unit_sound(g, kMissileSound, o);
     Wpn_UnitLaunch(g, self, aimed, kLeadMissileRow, w->level, aim, speed);
   } else {
@@ -213,7 +213,7 @@ GAME_BODY(Unit_WeaponMissile, void, UnitP o, RecordP r, Ptr<WeaponSlot> w, s32 k
 GAME_BODY(Unit_WeaponFlak, void, UnitP o, RecordP r, Ptr<WeaponSlot> w) {
   Ptr<FlakWeaponRecord> q(w->record);
   UnitP target = r->target;
-  if (Ai_IsOutsideBox(g, pos_of(o), pos_of(target), q->range)) return;
+  if (Ai_IsOutsideBox(g, unit_specials_pos_of(o), unit_specials_pos_of(target), q->range)) return;
   w->timer = slot_inc(w->timer);
   if (w->timer < q->interval) return;
   const s32 h = q->spread_width / 2;
@@ -231,7 +231,7 @@ GAME_BODY(Unit_WeaponEmitterSalvo, void, UnitP o, RecordP r, Ptr<WeaponSlot> w) 
   Ptr<SalvoWeaponRecord> q(w->record);
   UnitP target = r->target;
   w->timer = slot_inc(w->timer);
-  if (Ai_IsOutsideBox(g, pos_of(o), pos_of(target), r->param_row->engagement_range)) {
+  if (Ai_IsOutsideBox(g, unit_specials_pos_of(o), unit_specials_pos_of(target), r->param_row->engagement_range)) {
     const s16 kept = w->timer;
     Entity_InitMissionRecord(g, w);
     w->timer = kept;
@@ -241,7 +241,8 @@ GAME_BODY(Unit_WeaponEmitterSalvo, void, UnitP o, RecordP r, Ptr<WeaponSlot> w) 
   if (w->flag == 0) w->burst_shots = 0;
   w->since_shot = static_cast<u8>(w->since_shot + 1);
   if (static_cast<s8>(w->since_shot) != q->shot_interval) return;
-  Wpn_LaunchShellByKind(g, as_object(o), pos_of(o), pos_of(target), 1, static_cast<f32>(q->emitter_param));
+  Wpn_LaunchShellByKind(g, as_object(o), unit_specials_pos_of(o), unit_specials_pos_of(target), 1,
+                        static_cast<f32>(q->emitter_param));
   w->flag = 1;
   w->since_shot = 0;
   w->burst_shots = static_cast<u8>(w->burst_shots + 1);
@@ -260,12 +261,13 @@ GAME_BODY(Unit_WeaponBeam, void, UnitP o, RecordP r, Ptr<WeaponSlot> w) {
   // The beam object runs from the unit along the mount.
   auto place_beam = [&](ObjectP beam) {
     beam->pos = o->pos;
-    Vec4_Add(g, beam.at(&GameObject::rot2), pos_of(o), v);
+    Vec4_Add(g, beam.at(&GameObject::rot2), unit_specials_pos_of(o), v);
   };
 
   w->timer = slot_inc(w->timer);
-  if (Ai_IsOutsideBox(g, pos_of(o), pos_of(target), q->range) ||
-      (id != 233 && !Ai_IsInForwardCone(g, pos_of(o), mount_matrix(r), pos_of(target), q->cone))) {
+  if (Ai_IsOutsideBox(g, unit_specials_pos_of(o), unit_specials_pos_of(target), q->range) ||
+      (id != 233 &&
+       !Ai_IsInForwardCone(g, unit_specials_pos_of(o), mount_matrix(r), unit_specials_pos_of(target), q->cone))) {
     drop_lock(w, target);
     return;
   }
@@ -302,7 +304,7 @@ GAME_BODY(Unit_WeaponBeam, void, UnitP o, RecordP r, Ptr<WeaponSlot> w) {
     w->since_shot = 0;
     if (attached(r)) {
       Fx_SetStopFlag(g, attached(r));
-      Replay_RecordEvent(g, self, kReplayBeamStop, 0, 0);
+      Replay_RecordEvent(g, self, kUnitSpecialsReplayBeamStop, 0, 0);
     }
     return;
   }
@@ -310,14 +312,14 @@ GAME_BODY(Unit_WeaponBeam, void, UnitP o, RecordP r, Ptr<WeaponSlot> w) {
   if (!beam) return;
   beam_vector();
   place_beam(beam);
-  Replay_RecordEvent(g, self, kReplayBeamEnd, beam.at(&GameObject::rot2).addr(), kBeamEndBytes);
+  Replay_RecordEvent(g, self, kUnitSpecialsReplayBeamEnd, beam.at(&GameObject::rot2).addr(), kUnitSpecialsBeamEndBytes);
 
   // The player inside the beam's cross-section is hit.
   if (!Entity_TestMask(g, o, 7) || !(o->player_distance < k_BeamLength)) return;
-  ObjectP player = player_object();
+  ObjectP player = unit_specials_player_object();
   Vec4P d = f.alloc<Vec4>();
   MtxP inverse = f.alloc<Mtx>();
-  Vec4_Subtract(g, d, pos_of(player), pos_of(o));
+  Vec4_Subtract(g, d, unit_specials_pos_of(player), unit_specials_pos_of(o));
   Mtx_InvertRigid(g, inverse, 0, mount_matrix(r));
   Mtx_TransformVec4(g, d, d, inverse);
   const f32 lo = k_BeamHitLo, hi = k_BeamHitHi;
@@ -335,8 +337,8 @@ GAME_BODY(Unit_WeaponChargedGun, void, UnitP o, RecordP r, Ptr<WeaponSlot> w) {
   ObjectP self = as_object(o);
   w->timer = slot_inc(w->timer);
   if ((g_MissionWork->mission_index == 6 && target->pos.y < o->pos.y) ||
-      Ai_IsOutsideBox(g, pos_of(o), pos_of(target), q->range) ||
-      !Ai_IsInForwardCone(g, pos_of(o), mount_matrix(r), pos_of(target), q->cone)) {
+      Ai_IsOutsideBox(g, unit_specials_pos_of(o), unit_specials_pos_of(target), q->range) ||
+      !Ai_IsInForwardCone(g, unit_specials_pos_of(o), mount_matrix(r), unit_specials_pos_of(target), q->cone)) {
     drop_lock(w, target);
     remove_glow(g, o, r);
     return;
@@ -409,19 +411,19 @@ GAME_BODY(Unit_WeaponChargedGun, void, UnitP o, RecordP r, Ptr<WeaponSlot> w) {
     }
   } else {
     Entity_FocusLeadPoint3(g, a);
-    Vec4_Add(g, a, a, pos_of(player_object()));
+    Vec4_Add(g, a, a, unit_specials_pos_of(unit_specials_player_object()));
     Vec4_MulByRatio(g, a, k_ChargedAimRatio);
     a->x += k_ChargedAimStart - shots * k_ChargedAimWalk;
   }
-  Vec4_Subtract(g, dir, a, pos_of(o));
+  Vec4_Subtract(g, dir, a, unit_specials_pos_of(o));
   Vec4_Normalize(g, dir, dir);
   Vec4_Scale(g, dir, dir, k_ChargedShotScale);
   if (!at_player) {
-    Gun_FireUnit(g, self, pos_of(o), dir, kChargedGunType, 1, 0);
+    Gun_FireUnit(g, self, unit_specials_pos_of(o), dir, kChargedGunType, 1, 0);
   } else {
     play_unit_sound(g, kChargedShotSound, o);
     const u8 hit = Rand_Next(g) % 100 < q->hit_chance ? 1 : 0;
-    Gun_FireUnit(g, self, pos_of(o), dir, kChargedGunType, hit, 0);
+    Gun_FireUnit(g, self, unit_specials_pos_of(o), dir, kChargedGunType, hit, 0);
   }
   w->since_shot = 0;
   w->burst_shots = static_cast<u8>(w->burst_shots + 1);

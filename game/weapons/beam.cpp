@@ -17,15 +17,15 @@
 
 namespace {
 
-constexpr s32 kEffectClass = 2;
+constexpr s32 kBeamFxClass = 2;
 constexpr s32 kBeamEffectClass = 88;
-constexpr s16 kEffectIdBase = 0x400;
+constexpr s16 kBeamEffectIdBase = 0x400;
 constexpr u8 kAimAssistKind = 28;     // the player's beam of this kind bends toward the target
 constexpr u8 kPlainVariantKind = 96;  // its beam effect is variant 0
 constexpr s16 kDamageAbove = 30;      // the ray damages while more frames than this are left
 constexpr s16 kFadeFrames = 29;       // frames of the fade-out
 constexpr s32 kSpecialWeaponSelected = 1;
-constexpr s8 kMatchPlay = 2;
+constexpr s8 kBeamMatchPlay = 2;
 constexpr s8 kMatchRuleAllSides = 5;  // the match rule whose beams strike every side
 constexpr u32 kAllSidesMask = 14;
 constexpr u32 kReplayHitEffect = 6;
@@ -54,7 +54,7 @@ bool screen_point(Game g, Vec4P q, const AimCircle& k) {
 
 // Whether the target lies inside (or on) the aim circle around the point ahead of the player's
 // nose.
-bool in_aim_circle(Game g, ObjectP target, const AimCircle& k) {
+bool beam_in_aim_circle(Game g, ObjectP target, const AimCircle& k) {
   GuestFrame f(g);
   const Vec4P a = f.alloc<Vec4>();
   Vec4_Set(g, a, 0.0f, 0.0f, k.ahead, 0.0f);
@@ -76,7 +76,7 @@ void stop_effect(Game g, ObjectP o, ObjectP e) {
 
 u32 beam_side_mask(Game g, ObjectP shooter) {
   if (!shooter) return 0;
-  if (Config_GetPlayMode(g, g_Config.ptr()) == kMatchPlay &&
+  if (Config_GetPlayMode(g, g_Config.ptr()) == kBeamMatchPlay &&
       Config_GetDifficulty(g, g_Config.ptr()) == kMatchRuleAllSides)
     return kAllSidesMask;
   return wpn_side_mask(shooter);
@@ -86,7 +86,7 @@ u32 beam_side_mask(Game g, ObjectP shooter) {
 void hit_effect(Game g, ObjectP o, Vec4P at, u32 hits) {
   const u16 id = static_cast<u16>(*g_BeamHitEffectTable[hits & (kBeamHitEffects - 1)] & 0xFFFF);
   const ObjectP e =
-      Obj_SpawnClass(g, kEffectClass, static_cast<s16>(kEffectIdBase + id), Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+      Obj_SpawnClass(g, kBeamFxClass, static_cast<s16>(kBeamEffectIdBase + id), Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   if (!e) return;
   Model_SetParamB(g, e, k_BeamHitFxParam);
   e->pos = *at;
@@ -107,14 +107,14 @@ GAME_BODY(Wpn_HasAimTarget, s32) {
   if (wpn_object(g, *g_AimHomingTarget)) return 1;
   const ObjectP t = current_target(g);
   if (!t) return 0;
-  return in_aim_circle(g, t, kCockpitCircle) ? 1 : 0;
+  return beam_in_aim_circle(g, t, kCockpitCircle) ? 1 : 0;
 }
 
 GAME_BODY(Wpn_TargetInAimCircle, s32, Ptr<u32> out) {
   const ObjectP t = current_target(g);
   if (!t) return 0;
   if (t->player_distance > k_BeamAimRange) return 0;
-  if (!in_aim_circle(g, t, kBeamCircle)) return 0;
+  if (!beam_in_aim_circle(g, t, kBeamCircle)) return 0;
   *out = t.addr();
   return 1;
 }

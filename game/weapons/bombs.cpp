@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr s32 kEffectClass = 2;
+constexpr s32 kBombsEffectClass = 2;
 constexpr s16 kFallCompanionFx = 0x426;
 constexpr s16 kFallDelayedCompanionFx = 0x430;
-constexpr s16 kEffectIdBase = 0x400;
+constexpr s16 kBombsEffectIdBase = 0x400;
 constexpr u32 kReplayCompanionFx = 8;
 constexpr u16 kCompanionFxTen = 10;
 constexpr u8 kCompanionDelayFrames = 30;
@@ -53,7 +53,7 @@ constexpr FallStyle kFallDelayed{k_FallDelayedGravity, k_FallDelayedParam, kFall
 // Creates the companion effect beside the bomb with its motion, pointed along its horizontal
 // course, and records it for the replay; false when the pool has no room.
 bool spawn_companion(Game g, ObjectP o, ProjWorkP w, const FallStyle& s) {
-  const ObjectP e = Obj_SpawnClass(g, kEffectClass, s.companion_fx, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+  const ObjectP e = Obj_SpawnClass(g, kBombsEffectClass, s.companion_fx, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   if (!e) return false;
   const ProjP p = as_proj(o);
   const ProjP c = as_proj(e);
@@ -73,7 +73,7 @@ bool spawn_companion(Game g, ObjectP o, ProjWorkP w, const FallStyle& s) {
     ev->velocity[i] = xyz(c->velocity, i);
     ev->rotation[i] = xyz(c->rotation, i);
   }
-  ev->effect = static_cast<u16>(s.companion_fx - kEffectIdBase);
+  ev->effect = static_cast<u16>(s.companion_fx - kBombsEffectIdBase);
   ev->ten = kCompanionFxTen;
   Replay_RecordEvent(g, o, kReplayCompanionFx, ev.addr(), sizeof(CompanionFxEvent));
   return true;

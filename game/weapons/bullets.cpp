@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr s32 kEffectClass = 2;
-constexpr u32 kEffectIdBase = 0x400;
+constexpr s32 kBulletsEffectClass = 2;
+constexpr u32 kBulletsEffectIdBase = 0x400;
 
 // ability_flags bits of the gun.
 constexpr u32 PLA_GUN_DOUBLE_SPEED = 0x1;
@@ -304,8 +304,9 @@ GAME_BODY(Gun_BulletImpact, void, s32 index, s32 hit_kind, Vec4P pos) {
 void gun_impact_effects(Game g, s32 hit_kind, s8 tracer_kind, Vec4P pos, f32 effect_param) {
   if (hit_kind < 1 || hit_kind > 3) return;
   const u32 k = static_cast<u32>(hit_kind);
-  const u16 id = static_cast<u16>((::load<u32>(g_GunImpactEffects.addr + 4 * k) & 0xFFFF) + kEffectIdBase);
-  const ObjectP e = Obj_SpawnClass(g, kEffectClass, static_cast<s16>(id), Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+  const u16 id = static_cast<u16>((::load<u32>(g_GunImpactEffects.addr + 4 * k) & 0xFFFF) + kBulletsEffectIdBase);
+  const ObjectP e =
+      Obj_SpawnClass(g, kBulletsEffectClass, static_cast<s16>(id), Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   if (e) {
     Model_SetParamB(g, e, effect_param);
     e->pos = *pos;

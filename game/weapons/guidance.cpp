@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr u32 kCellBufferBytes = 80;
-constexpr u8 kHitFixedGeometry = 0x20;
+constexpr u32 kGuidanceCellBufferBytes = 80;
+constexpr u8 kGuidanceHitFixedGeometry = 0x20;
 constexpr u32 kRadioTargetBits = 0x1002;
 constexpr u32 kRadioTargetExcluded = 0x100;
 constexpr s32 kRadioMissileEvaded = 9;
@@ -27,7 +27,7 @@ constexpr s32 kPredictionFrames = 5;
 
 bool surface_mission(s8 mission) { return mission == 8 || mission == 10 || mission == 11; }
 
-f32 delta() { return *g_ft_delta_60HzTicks; }
+f32 guidance_delta() { return *g_ft_delta_60HzTicks; }
 
 void scale(Vec4& v, f32 s) {
   v.x *= s;
@@ -48,7 +48,7 @@ bool aim_screen_point(Game g, Vec4P q) {
 }
 
 // Whether the target lies inside the aim circle around the point ahead of the player's nose.
-bool in_aim_circle(Game g, ObjectP target) {
+bool guidance_in_aim_circle(Game g, ObjectP target) {
   GuestFrame f(g);
   const Vec4P a = f.alloc<Vec4>();
   Vec4_Set(g, a, 0.0f, 0.0f, k_AimAhead, 0.0f);
@@ -136,8 +136,8 @@ s32 homing_frame(Game g, ObjectP o, ProjWorkP w, const HomingStyle& style) {
 
   // 1-2. Speed law, then the velocity at that speed.
   const WpnPrmP row = w->wpn_row;
-  homing_speed_law(g, w, row->max_speed * k.speed_a * k.speed_b, row->acceleration * k.speed_a * k.speed_b * delta(),
-                   k.decay);
+  homing_speed_law(g, w, row->max_speed * k.speed_a * k.speed_b,
+                   row->acceleration * k.speed_a * k.speed_b * guidance_delta(), k.decay);
   Vec4_Normalize(g, vel, vel);
   Vec4_Scale(g, vel, vel, w->cur_speed);
   if (style.stall && Vec3_LengthSq(g, vel) < k_LoftStallLimit) {
@@ -154,7 +154,7 @@ s32 homing_frame(Game g, ObjectP o, ProjWorkP w, const HomingStyle& style) {
     t = ObjectP{};
   }
   if (style.aim_circle && t && !(w->proj_flags & PROJ_REMOTE_COPY)) {
-    const bool inside = in_aim_circle(g, t);
+    const bool inside = guidance_in_aim_circle(g, t);
     if (inside) {
       w->proj_flags &= ~PROJ_LOCK_LOST;
     } else {
@@ -227,7 +227,7 @@ s32 homing_frame(Game g, ObjectP o, ProjWorkP w, const HomingStyle& style) {
 
     // 9-11. The new direction, the velocity that reaches the simulated end point, the nose.
     *v = r->vel;
-    const f32 s = w0 / delta();
+    const f32 s = w0 / guidance_delta();
     *vel = Vec4{(r->pos.x - p->pos.x) * s, (r->pos.y - p->pos.y) * s, (r->pos.z - p->pos.z) * s,
                 (r->pos.w - p->pos.w) * s};
     Missile_AlignToVelocity(g, o);
@@ -249,7 +249,7 @@ s32 homing_frame(Game g, ObjectP o, ProjWorkP w, const HomingStyle& style) {
   }
 
   // 13. The move, then the velocity along the new direction at the current speed.
-  const f32 d = delta();
+  const f32 d = guidance_delta();
   p->pos = Vec4{p->pos.x + vel->x * d, p->pos.y + vel->y * d, p->pos.z + vel->z * d, p->pos.w + vel->w * d};
   Vec4_Normalize(g, vel, v);
   Vec4_Scale(g, vel, vel, w->cur_speed);
@@ -264,7 +264,7 @@ GAME_BODY(Missile_StepCommon, s32, ObjectP o, ProjWorkP work, Ptr<u32> hit_objec
   GuestFrame f(g);
   const ProjP p = as_proj(o);
   const Vec4P s = f.alloc<Vec4>();
-  Vec4_Scale(g, s, p.at(&Projectile::velocity), delta());
+  Vec4_Scale(g, s, p.at(&Projectile::velocity), guidance_delta());
   const Vec4P a = f.alloc<Vec4>();
   *a = p->pos;
   const Vec4P b = f.alloc<Vec4>();
@@ -279,14 +279,14 @@ GAME_BODY(Missile_StepCommon, s32, ObjectP o, ProjWorkP work, Ptr<u32> hit_objec
   const u32 mask = wpn_side_mask(owner);
 
   const CollProbeP q = f.alloc<CollProbe>();
-  const Ptr<u8> cells = f.alloc<u8>(kCellBufferBytes);
+  const Ptr<u8> cells = f.alloc<u8>(kGuidanceCellBufferBytes);
   wpn_fill_probe(g, q, cells, *a, *b, *s, k_MslProbeW, *limit);
   Coll_QueryGrid(g, q, mask, 0);
   if (q->hitCode != 0) {
     if (hit_point) *hit_point = q->hitPos;
     if (hit_object) *hit_object = q->hitObject;
     r = IMPACT_OBJECT;
-    if ((q->hitCode & kHitFixedGeometry) && surface_mission(Config_GetMissionId(g, g_Config.ptr()))) {
+    if ((q->hitCode & kGuidanceHitFixedGeometry) && surface_mission(Config_GetMissionId(g, g_Config.ptr()))) {
       work->target_history = q->hitNormal;
       r = IMPACT_SURFACE;
     }
@@ -370,7 +370,7 @@ namespace {
 template <typename AimFn>
 s32 seek_loop(Game g, SeekerP r, f32 addend, AimFn aim_for) {
   GuestFrame f(g);
-  const s32 n = alx_trunc_w_s(delta() + addend);
+  const s32 n = alx_trunc_w_s(guidance_delta() + addend);
   const Vec4P aim = f.alloc<Vec4>();
   s32 turned = 0;
   for (s32 i = 0; i < n; ++i) {

@@ -15,9 +15,9 @@ namespace {
 constexpr s32 kRampFrames = 30;  // the guided bomb's turn grows over these frames
 constexpr s32 kClusterRampFrames = 5;
 constexpr s16 kTerminalFrames = 45;
-constexpr s32 kEffectClass = 2;
+constexpr s32 kGuidedBombEffectClass = 2;
 constexpr s16 kTerminalEffectId = 0x42b;
-constexpr s32 kBlastClass = 75;
+constexpr s32 kGuidedBombBlastClass = 75;
 constexpr u8 kTerminalBlastEffect = 13;
 constexpr s32 kBurstsPerFrame = 2;
 
@@ -76,7 +76,7 @@ void terminal_work(Game g, ObjectP o, ProjWorkP w, Ptr<u32> slot) {
       p->pos.x = saved.x + Rand_FloatRange(g, 0.0f, k_ClusterScatter) - k_ClusterScatterHalf;
       p->pos.z = saved.z + Rand_FloatRange(g, 0.0f, k_ClusterScatter) - k_ClusterScatterHalf;
       p->pos.y = ground;
-      Obj_SpawnClass(g, kBlastClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, o, b.addr());
+      Obj_SpawnClass(g, kGuidedBombBlastClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, o, b.addr());
     }
     p->pos = saved;
   }
@@ -97,7 +97,8 @@ void terminal_work(Game g, ObjectP o, ProjWorkP w, Ptr<u32> slot) {
 // The companion effect of the terminal phase, pointed along the missile's horizontal course.
 void spawn_terminal_effect(Game g, ObjectP o, ProjWorkP w) {
   if (wpn_object(g, w->companion_handle)) return;
-  const ObjectP e = Obj_SpawnClass(g, kEffectClass, kTerminalEffectId, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+  const ObjectP e =
+      Obj_SpawnClass(g, kGuidedBombEffectClass, kTerminalEffectId, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   if (!e) return;
   const ProjP p = as_proj(o);
   const ProjP fx = as_proj(e);

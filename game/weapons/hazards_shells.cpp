@@ -18,7 +18,7 @@ namespace {
 
 constexpr s32 kHazardClass = 64;
 constexpr s32 kShellClass = 65;
-constexpr s32 kEffectClass = 2;
+constexpr s32 kHazardsShellsEffectClass = 2;
 constexpr s16 kHazardEffectBase = 0x400;
 constexpr s16 kShellLandingEffect = 0x415;
 constexpr u32 kHazardFrameFlags = 0x40000000;
@@ -67,7 +67,8 @@ f32 horizontal(const Vec4& d) { return ::sqrtf(d.x * d.x + d.z * d.z); }
 
 // The shell comes down at p: the landing effect there, and the shell is done.
 void land(Game g, ObjectP shell, const Vec4& p) {
-  const ObjectP e = Obj_SpawnClass(g, kEffectClass, kShellLandingEffect, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+  const ObjectP e =
+      Obj_SpawnClass(g, kHazardsShellsEffectClass, kShellLandingEffect, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   if (e) {
     Model_SetParamB(g, e, k_ShellLandingFxScale);
     e->pos = p;
@@ -119,8 +120,8 @@ GAME_BODY(Wpn_Class64Create, void, ObjectP o, u8 msg, u32 arg) {
 
   s16 k = h->selector;
   if (k == -1) k = Rand_Range(g, 0, 2) == 0 ? 1 : 0;
-  const ObjectP e =
-      Obj_SpawnClass(g, kEffectClass, static_cast<s16>(kHazardEffectBase + k), Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+  const ObjectP e = Obj_SpawnClass(g, kHazardsShellsEffectClass, static_cast<s16>(kHazardEffectBase + k), Ptr<Vec4>{},
+                                   Ptr<Vec4>{}, ObjectP{}, 0);
   if (!e) {
     Obj_SetState(g, o, OBJ_DYING);
     return;

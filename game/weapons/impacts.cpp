@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr s8 kMatchPlay = 2;
+constexpr s8 kImpactsMatchPlay = 2;
 constexpr s8 kRuleEveryoneHit = 5;    // in a match with this rule the blast spares no side
 constexpr u8 kKindHitsEveryone = 29;  // a weapon whose blast spares no side anywhere
 constexpr u16 kBlastSubtypeA = 3;     // the unit subtypes that take blast damage
@@ -238,7 +238,7 @@ GAME_BODY(Missile_ApplyAreaDamage, void, ObjectP projectile, ObjectP leave_out, 
   const f32 radius = w->wpn_row->blast_radius;
   const f32 r2 = radius * radius;
   const s16 damage = w->hit_damage;
-  const bool spare_none = Config_GetPlayMode(g, g_Config.ptr()) == kMatchPlay &&
+  const bool spare_none = Config_GetPlayMode(g, g_Config.ptr()) == kImpactsMatchPlay &&
                           Config_GetDifficulty(g, g_Config.ptr()) == kRuleEveryoneHit;
   const ObjMgrP mgr = g_ObjectTable.ptr();
   for (ObjectP c = Obj_First(g, mgr); c; c = Obj_Next(g, mgr, c)) {

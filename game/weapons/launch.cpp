@@ -11,14 +11,14 @@
 namespace {
 
 constexpr s32 kProjectileClass = 63;
-constexpr s32 kBlastClass = 75;
-constexpr s32 kEffectClass = 2;
+constexpr s32 kLaunchBlastClass = 75;
+constexpr s32 kLaunchEffectClass = 2;
 constexpr s16 kSurfaceEffectId = 0x44B;
 constexpr u8 kBlastEffectBase = 9;
 constexpr s16 kLingerFrames = 60;  // frames a detonated projectile stays
-constexpr u8 kTrackedKind = 98;
+constexpr u8 kLaunchTrackedKind = 98;
 constexpr s8 kSpreadFixed = -1;
-constexpr s8 kMatchPlay = 2;
+constexpr s8 kLaunchMatchPlay = 2;
 constexpr s8 kRuleTeamsBelowSlot = 5;
 constexpr s8 kRuleTeams = 2;
 constexpr s16 kTeamSlotLimit = 15;
@@ -160,7 +160,7 @@ GAME_BODY(Wpn_SpawnImpact, void, ObjectP projectile, ProjWorkP work) {
   GuestFrame f(g);
   const ProjP p = as_proj(projectile);
   if (work->impact_kind == IMPACT_SURFACE) {
-    const ObjectP e = Obj_SpawnClass(g, kEffectClass, kSurfaceEffectId, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+    const ObjectP e = Obj_SpawnClass(g, kLaunchEffectClass, kSurfaceEffectId, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
     if (e) {
       const ProjP fx = as_proj(e);
       fx->pos = work->impact_pos;
@@ -185,7 +185,7 @@ GAME_BODY(Wpn_SpawnImpact, void, ObjectP projectile, ProjWorkP work) {
   // The blast takes its place from its owner.
   const Vec4 saved = p->pos;
   p->pos = work->impact_pos;
-  Obj_SpawnClass(g, kBlastClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, projectile, b.addr());
+  Obj_SpawnClass(g, kLaunchBlastClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, projectile, b.addr());
   p->pos = saved;
   work->flight_state = PROJ_IMPACT;
   work->fuse = kLingerFrames;
@@ -196,13 +196,13 @@ GAME_BODY(Wpn_ExplodeTracked, void, Vec4P point) {
   if (!t) return;
   GuestFrame f(g);
   const Ptr<BlastInit> b = f.alloc<BlastInit>();
-  fill_blast(b, wpn_row(kTrackedKind), IMPACT_FUSE);
+  fill_blast(b, wpn_row(kLaunchTrackedKind), IMPACT_FUSE);
   const ProjP p = as_proj(t);
   const Vec4 pos = p->pos, vel = p->velocity, rot = p->rotation;
   p->pos = *point;
   Vec4_Set(g, p.at(&Projectile::velocity), 0.0f, 0.0f, 0.0f, 0.0f);
   Vec4_Set(g, p.at(&Projectile::rotation), 0.0f, 0.0f, 0.0f, 0.0f);
-  Obj_SpawnClass(g, kBlastClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, t, b.addr());
+  Obj_SpawnClass(g, kLaunchBlastClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, t, b.addr());
   p->pos = pos;
   p->velocity = vel;
   p->rotation = rot;
@@ -212,7 +212,7 @@ GAME_BODY(Wpn_MarkDetonated, void, ObjectP projectile) { work_of(projectile)->de
 
 GAME_BODY(Wpn_ApplyHit, void, ObjectP source, ObjectP target, s16 damage, s8 kind) {
   const ProjP s = as_proj(source);
-  if (Config_GetPlayMode(g, g_Config.ptr()) == kMatchPlay) {
+  if (Config_GetPlayMode(g, g_Config.ptr()) == kLaunchMatchPlay) {
     if (!NetMatch_IsRunning(g)) return;
     const s8 rule = Config_GetDifficulty(g, g_Config.ptr());
     const bool same_team = source && (s->side_flags & OBJ140_TEAM) && (as_proj(target)->side_flags & OBJ140_TEAM);

@@ -19,12 +19,12 @@ namespace {
 
 constexpr s32 kCompanionClass = 74;
 constexpr s8 kInitialBursts = 45;
-constexpr u8 kTrackedKind = 98;
+constexpr u8 kProjectileTrackedKind = 98;
 constexpr u8 kMissileSoundKind = 8;
 constexpr u32 kProjectileSubtype = 3;
 constexpr u32 kCreateFlags = 0x200020;
 constexpr u32 kFlyingFrameFlag = 0x20000000;
-constexpr s8 kMatchPlay = 2;
+constexpr s8 kProjectileMatchPlay = 2;
 constexpr s8 kProjectileCameraMode = 2;
 constexpr s32 kPartPairs = 3;
 constexpr u32 kReplayImpact = 14;
@@ -78,7 +78,7 @@ bool kind_accepts(u8 kind, u8 type) {
 // byte is the level, kept to the bonus table's entries.
 u32 projectile_level(Game g, s8 level, u8 kind) {
   if (level < 0) return 1;
-  if (Config_GetPlayMode(g, g_Config.ptr()) == kMatchPlay)
+  if (Config_GetPlayMode(g, g_Config.ptr()) == kProjectileMatchPlay)
     return static_cast<u32>(level) < kWpnLevels ? static_cast<u32>(level) : kWpnLevels - 1;
   return (level == 0 && kind < 10) ? 2 : 1;
 }
@@ -285,7 +285,7 @@ GAME_BODY(Wpn_ProjectileCreate, void, ObjectP o, u8 msg, u32 arg) {
   Obj_SetFlags(g, o, kCreateFlags);
   Obj_SetSubtype(g, o, kProjectileSubtype);
   create_model(g, o, kind);
-  if (kind == kTrackedKind) *g_WpnTrackedHandle = wpn_handle(g, o);
+  if (kind == kProjectileTrackedKind) *g_WpnTrackedHandle = wpn_handle(g, o);
   const u8 cls = row->weapon_class;
   if (cls == 1 || cls == 2 || cls == 4 || cls == 5 || cls == 6 || cls == 12) p->sound_kind = kMissileSoundKind;
   if (owner) p->rotation = as_proj(owner)->rotation;

@@ -28,14 +28,14 @@ constexpr u32 kMissileFlagWord = OBJ140_UNTRACKABLE | OBJ140_LOCKABLE;
 constexpr u8 kMissileReplayKind = 3;
 constexpr u32 kReplayLaunched = 2;
 constexpr u32 kReplayTrail = 13;
-constexpr u8 kHitFixedGeometry = 0x20;
-constexpr u32 kCellBufferBytes = 80;   // the probe's cell scratch, as the common collision step's
-constexpr u32 kLocatorNameBytes = 32;  // room for the launcher name (chosen)
+constexpr u8 kSalvoHitFixedGeometry = 0x20;
+constexpr u32 kSalvoCellBufferBytes = 80;  // the probe's cell scratch, as the common collision step's
+constexpr u32 kLocatorNameBytes = 32;      // room for the launcher name (chosen)
 
 // The bodies of the missile handler's jump table, in code order.
 enum SalvoMissileBlock { kSetUp, kStep, kLauncherObject, kTrailRemoval, kNothing, kBlocks };
 
-f32 delta() { return *g_ft_delta_60HzTicks; }
+f32 salvo_delta() { return *g_ft_delta_60HzTicks; }
 
 // The world matrix of the shooter's launcher of the side into m: false when it has none.
 bool launcher(Game g, ObjectP shooter, u32 side, MtxP m) {
@@ -129,7 +129,7 @@ void fly(Game g, ObjectP o) {
 
   // The terrain along this frame's segment; its hit distance limits the object test.
   const Vec4P s = f.alloc<Vec4>();
-  Vec4_Scale(g, s, p.at(&Projectile::velocity), delta());
+  Vec4_Scale(g, s, p.at(&Projectile::velocity), salvo_delta());
   const Vec4P a = f.alloc<Vec4>();
   *a = p->pos;
   const Vec4P b = f.alloc<Vec4>();
@@ -142,13 +142,13 @@ void fly(Game g, ObjectP o) {
   const ObjectP shooter = Obj_GetOwner(g, o);
   const u32 mask = wpn_side_mask(shooter);
   const CollProbeP q = f.alloc<CollProbe>();
-  const Ptr<u8> cells = f.alloc<u8>(kCellBufferBytes);
+  const Ptr<u8> cells = f.alloc<u8>(kSalvoCellBufferBytes);
   wpn_fill_probe(g, q, cells, *a, *b, *s, k_SalvoProbeW, *limit);
   Coll_QueryGrid(g, q, mask, 0);
   if (q->hitCode != 0) {
     w->impact_pos = q->hitPos;
     w->hit_handle = wpn_handle(g, ObjectP(q->hitObject));
-    if (q->hitCode & kHitFixedGeometry) {
+    if (q->hitCode & kSalvoHitFixedGeometry) {
       w->target_history = q->hitNormal;
       r = IMPACT_SURFACE;
     } else {
@@ -172,7 +172,7 @@ void fly(Game g, ObjectP o) {
   } else {
     // Gravity is a fixed step per frame; the move follows the frame's length.
     p->velocity.y -= k_SalvoGravity;
-    const f32 d = delta();
+    const f32 d = salvo_delta();
     p->pos = Vec4{p->pos.x + p->velocity.x * d, p->pos.y + p->velocity.y * d, p->pos.z + p->velocity.z * d,
                   p->pos.w + p->velocity.w * d};
   }

@@ -35,7 +35,7 @@ Ptr<u8> puff_variant(u32 storage, s32 k) {
 // The storage holds 32 puffs: a record asking for more gets 32.
 s32 puff_count(ClusterRecordP r) { return std::min<s32>(r->puffs, kSceneryPuffsMax); }
 
-void create(Game g, ObjectP o) {
+void scenery_clusters_create(Game g, ObjectP o) {
   const Ptr<SceneryClusterWork> w = cluster_work(o);
   w->storage = Obj_CreatePassive(g, o).addr();
   w->index = load<s32>(o->user_word);
@@ -56,7 +56,7 @@ void create(Game g, ObjectP o) {
 
 f32 placed(s16 units) { return static_cast<f32>(units) * kClusterFactorA * kClusterFactorB; }
 
-void update(Game g, ObjectP o) {
+void scenery_clusters_update(Game g, ObjectP o) {
   const Ptr<SceneryClusterWork> w = cluster_work(o);
   if (w->storage == 0 || (w->generated != 0 && *g_StageRefreshFlag != 1)) return;
   if (w->index >= *w->count) {
@@ -101,7 +101,7 @@ bool band_of(f32 d, s32& row, f32& f) {
   return !(kClusterUnit < f);
 }
 
-void draw(Game g, ObjectP o) {
+void scenery_clusters_draw(Game g, ObjectP o) {
   const Ptr<SceneryClusterWork> w = cluster_work(o);
   const ObjectP camera = Camera_GetActive(g);
   if (!camera || !w->record || w->storage == 0) return;
@@ -162,12 +162,12 @@ void draw(Game g, ObjectP o) {
 GAME_BODY(Scenery_ClusterHandler, void, ObjectP o, u8 msg, u32 arg) {
   (void)arg;
   switch (msg) {
-    case MSG_CREATE: create(g, o); break;
-    case MSG_UPDATE: update(g, o); break;
+    case MSG_CREATE: scenery_clusters_create(g, o); break;
+    case MSG_UPDATE: scenery_clusters_update(g, o); break;
     case MSG_DESTROY:
       if (cluster_work(o)->storage != 0) Obj_DestroyPassive(g, ObjectP(cluster_work(o)->storage));
       break;
-    case kClusterMsgDraw: draw(g, o); break;
+    case kClusterMsgDraw: scenery_clusters_draw(g, o); break;
     default: break;
   }
 }

@@ -27,7 +27,7 @@ Ptr<u8> data_of(u32 storage) { return Ptr<u8>(storage + offsetof(GameObject, pos
 
 // ---- creation ---------------------------------------------------------------------------
 
-void create(Game g, ObjectP o) {
+void scenery_field_create(Game g, ObjectP o) {
   const Ptr<SceneryFieldWork> w = field_work(o);
   w->lattice = Obj_CreatePassive(g, o).addr();
   w->attributes = Obj_CreatePassive(g, o).addr();
@@ -69,7 +69,7 @@ void create(Game g, ObjectP o) {
   }
 }
 
-void destroy(Game g, ObjectP o) {
+void scenery_field_destroy(Game g, ObjectP o) {
   const Ptr<SceneryFieldWork> w = field_work(o);
   if (w->lattice != 0) Obj_DestroyPassive(g, ObjectP(w->lattice));
   if (w->attributes != 0) Obj_DestroyPassive(g, ObjectP(w->attributes));
@@ -170,7 +170,7 @@ bool place_sprite(Game g, Ptr<SceneryFieldWork> w, const FieldFrame& fr, s32 i, 
   return true;
 }
 
-void draw(Game g, ObjectP o) {
+void scenery_field_draw(Game g, ObjectP o) {
   const Ptr<SceneryFieldWork> w = field_work(o);
   const ObjectP camera = Camera_GetActive(g);
   if (!camera || !w->band) return;
@@ -231,10 +231,10 @@ GAME_BODY(Scenery_FieldHandler, void, ObjectP o, u8 msg, u32 arg) {
   (void)arg;
   if (msg >= kFieldMessages) return;
   switch (msg) {
-    case MSG_CREATE: create(g, o); break;
-    case MSG_DESTROY: destroy(g, o); break;
+    case MSG_CREATE: scenery_field_create(g, o); break;
+    case MSG_DESTROY: scenery_field_destroy(g, o); break;
     case kFieldMsgAltitude: altitude(g, o); break;
-    case kFieldMsgDraw: draw(g, o); break;
+    case kFieldMsgDraw: scenery_field_draw(g, o); break;
     default: break;
   }
 }

@@ -39,7 +39,7 @@ void fill_random_clusters(Game g, s32 count) {
   }
 }
 
-void create(Game g, ObjectP o) {
+void scenery_manager_create(Game g, ObjectP o) {
   Obj_SetSubtype(g, o, 4);
   Obj_SetModelKind(g, o, 0);
   *g_SceneryPuffTexture = Model_GetResByName(g, o, Ptr<const char>(k_SceneryPuffTextureName.addr));
@@ -97,7 +97,7 @@ void sun_direction(Game g, Ptr<SceneryManagerWork> w) {
 }
 
 // A manager that ended itself at creation has no sources: its last messages do nothing.
-void update(Game g, ObjectP o) {
+void scenery_manager_update(Game g, ObjectP o) {
   const Ptr<SceneryManagerWork> w = manager_work(o);
   if (!w->count) return;
   if (w->spawned == 0) {
@@ -114,7 +114,7 @@ void update(Game g, ObjectP o) {
 // ---- late update ------------------------------------------------------------------------
 
 // A channel byte: the low 8 bits of the product as an unsigned word; nothing clamps.
-u32 channel_byte(f32 x) { return world_to_u32(x) & 0xFF; }
+u32 scenery_manager_channel_byte(f32 x) { return world_to_u32(x) & 0xFF; }
 
 void billboard_matrix(Game g, GuestFrame& f, Ptr<Vec4> d) {
   const Ptr<Vec4> up = f.alloc<Vec4>(), side = f.alloc<Vec4>(), cam_up = f.alloc<Vec4>();
@@ -159,11 +159,11 @@ void relight(Game g, Ptr<SceneryManagerWork> w) {
     const f32 a = w1 * p[0] + w2 * p[1];
     const f32 u1 = (Vec3_Dot(g, n, g_SceneryUpRef.ptr()) + kSceneryUnit) * kSceneryHalf;
     const f32 u2 = kSceneryUnit - u1;
-    const u32 rgb = channel_byte((u2 * c[3] + u1 * c[0]) * kSceneryByteScale) |
-                    channel_byte((u2 * c[4] + u1 * c[1]) * kSceneryByteScale) << 8 |
-                    channel_byte((u2 * c[5] + u1 * c[2]) * kSceneryByteScale) << 16;
+    const u32 rgb = scenery_manager_channel_byte((u2 * c[3] + u1 * c[0]) * kSceneryByteScale) |
+                    scenery_manager_channel_byte((u2 * c[4] + u1 * c[1]) * kSceneryByteScale) << 8 |
+                    scenery_manager_channel_byte((u2 * c[5] + u1 * c[2]) * kSceneryByteScale) << 16;
     for (s32 group = 0; group < 8; ++group) {
-      const u32 alpha = channel_byte(a * kSceneryByteScale * kSceneryGroupFactors[group] * fade);
+      const u32 alpha = scenery_manager_channel_byte(a * kSceneryByteScale * kSceneryGroupFactors[group] * fade);
       for (s32 r = 4 * group; r < 4 * group + 4; ++r) PuffVertexP(scenery_puff_row(r))[i].colour = rgb | alpha << 24;
     }
   }
@@ -174,8 +174,8 @@ void relight(Game g, Ptr<SceneryManagerWork> w) {
 GAME_BODY(Scenery_ManagerHandler, void, ObjectP o, u8 msg, u32 arg) {
   (void)arg;
   switch (msg) {
-    case MSG_CREATE: create(g, o); break;
-    case MSG_UPDATE: update(g, o); break;
+    case MSG_CREATE: scenery_manager_create(g, o); break;
+    case MSG_UPDATE: scenery_manager_update(g, o); break;
     case MSG_LATE_UPDATE: relight(g, manager_work(o)); break;
     default: break;
   }

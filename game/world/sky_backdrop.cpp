@@ -33,17 +33,18 @@ s32 drawn_rings(SkyWorkP w) { return w->horizon_rings < 1 ? 1 : w->horizon_rings
 f32 column_angle(s32 k) { return static_cast<f32>(k) * kSkyColumnStep * kSkyAngleUnit; }
 
 // A channel byte: the low 8 bits of the product as an unsigned word.
-u32 channel_byte(f32 v) { return world_to_u32(v * kSkyColourScale) & 0xFF; }
+u32 sky_backdrop_channel_byte(f32 v) { return world_to_u32(v * kSkyColourScale) & 0xFF; }
 u32 opaque_colour(const Vec4& c) {
-  return channel_byte(c.x) | channel_byte(c.y) << 8 | channel_byte(c.z) << 16 | 0xFF000000u;
+  return sky_backdrop_channel_byte(c.x) | sky_backdrop_channel_byte(c.y) << 8 | sky_backdrop_channel_byte(c.z) << 16 |
+         0xFF000000u;
 }
 
 // A (high, low) pair at t.
-f32 pair_at(Ptr<f32> pair, f32 t) { return (pair[0] - pair[1]) * t + pair[1]; }
+f32 sky_backdrop_pair_at(Ptr<f32> pair, f32 t) { return (pair[0] - pair[1]) * t + pair[1]; }
 
 // The altitude factor of height y in the band [lo, hi]: 0 at or below lo, 1 at or above hi. A
 // band whose ends are equal gives 0 rather than 0 / 0.
-f32 band_factor(f32 y, f32 lo, f32 hi) {
+f32 sky_backdrop_band_factor(f32 y, f32 lo, f32 hi) {
   if (hi < y) y = hi;
   if (y < lo) y = lo;
   return hi - lo != 0.0f ? (y - lo) / (hi - lo) : 0.0f;
@@ -51,7 +52,7 @@ f32 band_factor(f32 y, f32 lo, f32 hi) {
 
 // ---- create ----------------------------------------------------------------------------
 
-void point_at_defaults(SkyWorkP w) {
+void sky_backdrop_point_at_defaults(SkyWorkP w) {
   const Ptr<SkyDefaults> d = g_SkyDefaults.ptr();
   const Ptr<f32> none(g_SkyNoData.addr);
   w->rows_a_high = Ptr<f32>(d.at(&SkyDefaults::rows_a_high).addr());
@@ -77,7 +78,7 @@ void point_at_defaults(SkyWorkP w) {
   w->sprite_count_seed = none;
 }
 
-void point_at_env(SkyWorkP w, u32 env) {
+void sky_backdrop_point_at_env(SkyWorkP w, u32 env) {
   const auto f = [env](u32 offset) { return Ptr<f32>(env + offset); };
   w->rows_a_high = f(offsetof(StageEnv, sky_a_high));
   w->rows_a_low = f(offsetof(StageEnv, sky_a_low));
@@ -106,7 +107,7 @@ void write_fog_distances(SkyWorkP w) {
   g_Gfx->fogFar = w->fog_distances[1] * kSkyFogScale;
 }
 
-void create(Game g, ObjectP o) {
+void sky_backdrop_create(Game g, ObjectP o) {
   *g_SkyObject = o.addr();
   Obj_SetSubtype(g, o, kSkySubtype);
   Obj_SetModelKind(g, o, 0);
@@ -114,10 +115,10 @@ void create(Game g, ObjectP o) {
   const SkyWorkP w = sky_work(o);
   const u32 env = Model_GetResByName(g, o, k_FxEnvironmentName);
   if (env != 0) {
-    point_at_env(w, env);
+    sky_backdrop_point_at_env(w, env);
     write_fog_distances(w);
   } else {
-    point_at_defaults(w);
+    sky_backdrop_point_at_defaults(w);
   }
   w->built = 0;
 }
@@ -219,13 +220,13 @@ void fill_colour_grid(Game g) {
   g_SkyColourGrid[kSkyColourRows - 1][0] = Color_PackRgba(g, g_SkyRowsB[kSkyColourRows - 1]);
 }
 
-void update(Game g, ObjectP o) {
+void sky_backdrop_update(Game g, ObjectP o) {
   const ObjectP camera = Camera_GetActive(g);
   if (!camera) return;
   sky_block(g);
   const SkyWorkP w = sky_work(o);
   const f32 lo = w->altitude_band[0] * kSkyAltitudeScale, hi = w->altitude_band[1] * kSkyAltitudeScale;
-  const f32 t = band_factor(camera->pos.y, lo, hi);
+  const f32 t = sky_backdrop_band_factor(camera->pos.y, lo, hi);
   w->t = t;
   for (s32 r = 0; r < kSkyColourRows; ++r) {
     Vec4_Blend(g, g_SkyRowsA[r], g_SkyRowsAHigh[r], g_SkyRowsALow[r], t);
@@ -255,8 +256,8 @@ void update(Game g, ObjectP o) {
 
 // A light's direction from its (high, low) azimuth and elevation pairs at t.
 void light_direction(Game g, Ptr<Vec4> out, Ptr<f32> azimuth, Ptr<f32> elevation, f32 t) {
-  const f32 a = pair_at(azimuth, t) * kSkyAngleUnit;
-  const f32 e = pair_at(elevation, t) * kSkyAngleUnit;
+  const f32 a = sky_backdrop_pair_at(azimuth, t) * kSkyAngleUnit;
+  const f32 e = sky_backdrop_pair_at(elevation, t) * kSkyAngleUnit;
   *out = Vec4{std::cos(a) * std::cos(e), std::sin(e), -(std::sin(a) * std::cos(e)), 0.0f};
   Vec3_Normalize(g, out, out);
 }
@@ -329,7 +330,7 @@ void draw_fan(Game g, GeListP list, s32 array) {
   GeSky_DrawArrayN(g, list, kGePrimFan, kSkyVertexType, kSkyFanVertices, 1, 0, sky_array(array).addr());
 }
 
-void draw(Game g, ObjectP o) {
+void sky_backdrop_draw(Game g, ObjectP o) {
   const ObjectP camera = Camera_GetActive(g);
   if (!camera) return;
   sky_block(g);
@@ -382,14 +383,14 @@ GAME_BODY(Sky_Handler, s32, ObjectP o, u8 msg, u32 arg) {
   (void)arg;
   if (msg >= kSkyMessages) return 0;
   switch (msg) {
-    case MSG_CREATE: create(g, o); break;
+    case MSG_CREATE: sky_backdrop_create(g, o); break;
     case kSkyMsgSetup: setup(g, o); break;
     case MSG_DESTROY:
       // Cleared whatever it points to.
       if (*g_SkyObject != 0) *g_SkyObject = 0;
       break;
-    case kSkyMsgUpdate: update(g, o); break;
-    case kSkyMsgDraw: draw(g, o); break;
+    case kSkyMsgUpdate: sky_backdrop_update(g, o); break;
+    case kSkyMsgDraw: sky_backdrop_draw(g, o); break;
     default: break;
   }
   return 0;

@@ -32,7 +32,7 @@ constexpr s32 kPixelFormat5551 = 1;
 constexpr s32 kFrameRowPixels = 512;
 constexpr s32 kSampleSide = 16;
 
-f32 pair_at(Ptr<f32> pair, f32 t) { return pair[1] + (pair[0] - pair[1]) * t; }
+f32 sun_flare_pair_at(Ptr<f32> pair, f32 t) { return pair[1] + (pair[0] - pair[1]) * t; }
 // A colour set (RGB high, RGB low) at t, with the alpha given.
 Vec4 colour_at(Ptr<f32> set, f32 t, f32 alpha) {
   return Vec4{set[3] + (set[0] - set[3]) * t, set[4] + (set[1] - set[4]) * t, set[5] + (set[2] - set[5]) * t, alpha};
@@ -60,7 +60,7 @@ f32 edge_fade(s32 p, s32 far_edge) {
 
 // ---- create ----------------------------------------------------------------------------
 
-void create(Game g, ObjectP o) {
+void sun_flare_create(Game g, ObjectP o) {
   Obj_SetSubtype(g, o, kSunSubtype);
   Obj_SetModelKind(g, o, 0);
   Obj_SetFlags(g, o, kSunObjectFlags);
@@ -122,7 +122,7 @@ void create(Game g, ObjectP o) {
 
 // ---- update ----------------------------------------------------------------------------
 
-void update(Game g, ObjectP o) {
+void sun_flare_update(Game g, ObjectP o) {
   const ObjectP camera = Camera_GetActive(g);
   if (!camera) return;
   const SunFlareWorkP w = sun_work(o);
@@ -178,8 +178,8 @@ void draw_disc(Game g, ObjectP o) {
   if ((*w->sun_flags & kSunFlagDisc) == 0 || w->disc_texture == 0 || w->glow_texture == 0) return;
   const GfxStateP gfx = g_Gfx.ptr();
   const f32 t = w->blend;
-  const f32 glow = pair_at(w->glow, t);
-  const f32 size = pair_at(w->disc_size, t);
+  const f32 glow = sun_flare_pair_at(w->glow, t);
+  const f32 size = sun_flare_pair_at(w->disc_size, t);
   const Vec4 colour = colour_at(w->disc_colours, t, kSunAlpha);
   const f32 far = gfx->fogFar;
   const f32 half = size * far * kSunDiscDistance * kSunSizeA * kSunSizeB;
@@ -255,7 +255,7 @@ void draw_glare(Game g, ObjectP o, const Vec4& fade) {
   const GfxStateP gfx = g_Gfx.ptr();
   const f32 c = std::cos(kGlareAngle), s = std::sin(kGlareAngle);
   const f32 ux = c, uy = s, vx = -s, vy = c;
-  const f32 d = pair_at(w->glare_size, w->blend);
+  const f32 d = sun_flare_pair_at(w->glare_size, w->blend);
   const f32 e = kGlareExtent;
   // Corners 1 to 3 of each quad (corner 0 is the sun), and the texture coordinates of 0 to 3.
   const f32 corners[4][3][2] = {
@@ -302,8 +302,8 @@ void draw_glare(Game g, ObjectP o, const Vec4& fade) {
 void draw_flare(Game g, ObjectP o, const Vec4& fade) {
   const SunFlareWorkP w = sun_work(o);
   const GfxStateP gfx = g_Gfx.ptr();
-  const f32 tint = pair_at(w->flare_tint, w->blend);
-  const f32 r0 = pair_at(w->flare_size, w->blend);
+  const f32 tint = sun_flare_pair_at(w->flare_tint, w->blend);
+  const f32 r0 = sun_flare_pair_at(w->flare_size, w->blend);
   const Vec4 colour = times(colour_at(w->flare_colours, w->blend, kSunAlpha), fade);
   Gfx_ApplyMaterial(g, gfx, 3, 8);
   Gfx_BindTexture(g, gfx, w->flare_texture, 0);
@@ -344,8 +344,8 @@ GAME_BODY(SunFlare_Handler, void, ObjectP o, u8 msg, u32 arg) {
   (void)arg;
   if (msg >= kSunMessages) return;
   switch (msg) {
-    case MSG_CREATE: create(g, o); break;
-    case kSunMsgUpdate: update(g, o); break;
+    case MSG_CREATE: sun_flare_create(g, o); break;
+    case kSunMsgUpdate: sun_flare_update(g, o); break;
     case kSunMsgDisc: draw_disc(g, o); break;
     case kSunMsgFlare: draw_screen_parts(g, o); break;
     default: break;

@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr u32 round16(u32 a) { return (a + 15) & ~15u; }
-constexpr u32 room_to_end(u32 at) { return at < kVideoMemoryEnd ? kVideoMemoryEnd - at : 0; }
+constexpr u32 terrain_lists_round16(u32 a) { return (a + 15) & ~15u; }
+constexpr u32 terrain_lists_room_to_end(u32 at) { return at < kVideoMemoryEnd ? kVideoMemoryEnd - at : 0; }
 // Whether bytes written directly at `at` stay inside video memory.
-constexpr bool fits(u32 at, u64 bytes) { return at <= kVideoMemoryEnd && bytes <= room_to_end(at); }
+constexpr bool fits(u32 at, u64 bytes) { return at <= kVideoMemoryEnd && bytes <= terrain_lists_room_to_end(at); }
 
 // Builds a static list at buffer on a local list context that may use the room left to the end
 // of video memory (the cell lists of many tile types pass any fixed size); the end written.
@@ -24,7 +24,7 @@ u32 build_static(Game g, u32 buffer, F body) {
   GuestFrame f(g);
   const GeListP list = f.alloc<GeListContext>();
   guest_fill(list, 0, sizeof(GeListContext));
-  GeList_Init(g, list, buffer, room_to_end(buffer));
+  GeList_Init(g, list, buffer, terrain_lists_room_to_end(buffer));
   body(list);
   GeList_Ret(g, list);
   return list->writePtr;
@@ -72,7 +72,7 @@ GAME_BODY(Terrain_InitDrawState, u32, TerrainDrawStateP s, u32 cursor, u32 block
   const u32 copy = *scratch;
   if (!fits(copy, block_bytes)) {
     give_up(s, "the block copy", copy, block_bytes);
-    return round16(cursor);
+    return terrain_lists_round16(cursor);
   }
   guest_copy(copy, s->blocks, block_bytes, block_bytes);
   s->blocks = copy;
@@ -88,31 +88,31 @@ GAME_BODY(Terrain_InitDrawState, u32, TerrainDrawStateP s, u32 cursor, u32 block
   s->seaColour = sea_colour;
   s->seaScroll = 0.0f;
 
-  u32 at = round16(cursor);
+  u32 at = terrain_lists_round16(cursor);
   s->cellTexList = at;
-  at = round16(Terrain_BuildTexStateList(g, s, at, 0));
+  at = terrain_lists_round16(Terrain_BuildTexStateList(g, s, at, 0));
   s->seaTexList = at;
-  at = round16(Terrain_BuildTexStateList(g, s, at, 1));
+  at = terrain_lists_round16(Terrain_BuildTexStateList(g, s, at, 1));
   s->restoreList = at;
-  at = round16(Terrain_BuildRestoreList(g, s, at));
+  at = terrain_lists_round16(Terrain_BuildRestoreList(g, s, at));
   s->scaleList = at;
-  at = round16(Terrain_BuildScaleList(g, s, at));
+  at = terrain_lists_round16(Terrain_BuildScaleList(g, s, at));
   const u32 flag_bytes = static_cast<u32>(std::max(tile_types(s), 0)) * kTerrainQuadrants;
   if (!fits(at, flag_bytes)) {
     give_up(s, "the quadrant flags", at, flag_bytes);
     return at;
   }
   s->quadFlags = at;
-  at = round16(at + flag_bytes);
+  at = terrain_lists_round16(at + flag_bytes);
   s->tileOffsetLists = at;
-  at = round16(Terrain_BuildTileOffsetLists(g, s, at));
+  at = terrain_lists_round16(Terrain_BuildTileOffsetLists(g, s, at));
   s->cellLists = at;
-  at = round16(Terrain_BuildCellLists(g, s, at));
+  at = terrain_lists_round16(Terrain_BuildCellLists(g, s, at));
 
   // The sea patch list: four 4 × 4 Bezier patches over the quarters of the sea (nothing calls
   // it).
   s->seaPatchList = at;
-  at = round16(build_static(g, at, [&](GeListP list) {
+  at = terrain_lists_round16(build_static(g, at, [&](GeListP list) {
     for (s32 q = 0; q < 4; ++q) {
       const u32 block = GeList_AllocInline(g, list, kTerrainSeaPatchBytes);
       const f32 qx = static_cast<f32>(q % 2) * kSeaPatchSide, qz = static_cast<f32>(q / 2) * kSeaPatchSide;
@@ -132,7 +132,7 @@ GAME_BODY(Terrain_InitDrawState, u32, TerrainDrawStateP s, u32 cursor, u32 block
     }
   }));
   s->screenCopyList = at;
-  at = round16(Terrain_BuildScreenCopyList(g, s, at));
+  at = terrain_lists_round16(Terrain_BuildScreenCopyList(g, s, at));
 
   s->nodes = at;
   const u64 node_bytes = static_cast<u64>(kTerrainNodes) * sizeof(TerrainBoundsNode);
@@ -142,10 +142,10 @@ GAME_BODY(Terrain_InitDrawState, u32, TerrainDrawStateP s, u32 cursor, u32 block
   const u64 visible_bytes = static_cast<u64>(s->nodeCount) * sizeof(TerrainVisibleEntry);
   if (!fits(at, visible_bytes)) {
     give_up(s, "the visible list", at, visible_bytes);
-    return round16(at);
+    return terrain_lists_round16(at);
   }
   s->visible = at;
-  return round16(at + static_cast<u32>(visible_bytes));
+  return terrain_lists_round16(at + static_cast<u32>(visible_bytes));
 }
 
 GAME_BODY(Terrain_BuildTexStateList, u32, TerrainDrawStateP s, u32 buffer, s32 mode) {
@@ -215,7 +215,7 @@ GAME_BODY(Terrain_BuildTileOffsetLists, u32, TerrainDrawStateP s, u32 buffer) {
   GuestFrame f(g);
   const GeListP list = f.alloc<GeListContext>();
   guest_fill(list, 0, sizeof(GeListContext));
-  GeList_Init(g, list, buffer, room_to_end(buffer));
+  GeList_Init(g, list, buffer, terrain_lists_room_to_end(buffer));
   for (s32 row = 0; row < kTerrainTilesAcross; ++row)
     for (s32 col = 0; col < kTerrainTilesAcross; ++col) {
       GeList_PutWord(g, list, 0x3A000009);
@@ -238,7 +238,7 @@ GAME_BODY(Terrain_BuildCellLists, u32, TerrainDrawStateP s, u32 buffer) {
   GuestFrame f(g);
   const GeListP list = f.alloc<GeListContext>();
   guest_fill(list, 0, sizeof(GeListContext));
-  GeList_Init(g, list, buffer, room_to_end(buffer));
+  GeList_Init(g, list, buffer, terrain_lists_room_to_end(buffer));
   for (s32 type = 0; type < types; ++type) {
     const u32 table = st.cellTables + load<u8>(st.bankBytes + static_cast<u32>(type)) * kTerrainCellTableBytes;
     const u32 codes = st.cellTexCodes + static_cast<u32>(type) * kTerrainCellTableBytes;

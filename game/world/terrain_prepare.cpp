@@ -21,8 +21,8 @@ constexpr f32 kBlockNormalScale = -1.0f;
 
 using namespace vec_math;
 
-Vec4 position(Ptr<TerrainVertex> v) { return Vec4{v->x, v->y, v->z, 0}; }
-void put(u32 at, const Vec4& v) {
+Vec4 terrain_prepare_position(Ptr<TerrainVertex> v) { return Vec4{v->x, v->y, v->z, 0}; }
+void terrain_prepare_put(u32 at, const Vec4& v) {
   store<f32>(at, v.x);
   store<f32>(at + 4, v.y);
   store<f32>(at + 8, v.z);
@@ -53,25 +53,28 @@ void prepare_faces(const Resource& res, u32 first, u32 triangles, u32 quads) {
   const u32 tris = res.fit(first, triangles, kTerrainTriangleBytes);
   u32 at = first;
   for (u32 i = 0; i < tris; ++i, at += kTerrainTriangleBytes) {
-    const Vec4 a = position(Ptr<TerrainVertex>(at)), b = position(Ptr<TerrainVertex>(at + 20)),
-               c = position(Ptr<TerrainVertex>(at + 40));
+    const Vec4 a = terrain_prepare_position(Ptr<TerrainVertex>(at)),
+               b = terrain_prepare_position(Ptr<TerrainVertex>(at + 20)),
+               c = terrain_prepare_position(Ptr<TerrainVertex>(at + 40));
     const Vec4 n = unit3(cross3(sub4(b, a), sub4(c, a)));
-    put(at, n);
-    put(at + 12, unit3(cross3(n, sub4(b, a))));
-    put(at + 24, unit3(cross3(n, sub4(c, b))));
-    put(at + 36, unit3(cross3(n, sub4(a, c))));
+    terrain_prepare_put(at, n);
+    terrain_prepare_put(at + 12, unit3(cross3(n, sub4(b, a))));
+    terrain_prepare_put(at + 24, unit3(cross3(n, sub4(c, b))));
+    terrain_prepare_put(at + 36, unit3(cross3(n, sub4(a, c))));
   }
   if (tris < triangles) return;
   const u32 qs = res.fit(at, quads, kTerrainQuadBytes);
   for (u32 i = 0; i < qs; ++i, at += kTerrainQuadBytes) {
-    const Vec4 a = position(Ptr<TerrainVertex>(at)), b = position(Ptr<TerrainVertex>(at + 20)),
-               c = position(Ptr<TerrainVertex>(at + 40)), d = position(Ptr<TerrainVertex>(at + 60));
+    const Vec4 a = terrain_prepare_position(Ptr<TerrainVertex>(at)),
+               b = terrain_prepare_position(Ptr<TerrainVertex>(at + 20)),
+               c = terrain_prepare_position(Ptr<TerrainVertex>(at + 40)),
+               d = terrain_prepare_position(Ptr<TerrainVertex>(at + 60));
     const Vec4 n = unit3(cross3(sub4(b, a), sub4(c, a)));
-    put(at, n);
-    put(at + 12, unit3(cross3(n, sub4(b, a))));
-    put(at + 24, unit3(cross3(n, sub4(c, b))));
-    put(at + 36, unit3(cross3(n, sub4(d, c))));
-    put(at + 48, unit3(cross3(n, sub4(a, d))));
+    terrain_prepare_put(at, n);
+    terrain_prepare_put(at + 12, unit3(cross3(n, sub4(b, a))));
+    terrain_prepare_put(at + 24, unit3(cross3(n, sub4(c, b))));
+    terrain_prepare_put(at + 36, unit3(cross3(n, sub4(d, c))));
+    terrain_prepare_put(at + 48, unit3(cross3(n, sub4(a, d))));
   }
 }
 
@@ -87,9 +90,9 @@ GAME_BODY(Terrain_PrepareBlockPlanes, void) {
   const u32 blocks = res.fit(first, count, sizeof(TerrainBlock));
   for (u32 b = 0; b < blocks; ++b) {
     const Ptr<TerrainBlock> block(first + b * static_cast<u32>(sizeof(TerrainBlock)));
-    const Vec4 c = position(block.at(&TerrainBlock::v).begin());
+    const Vec4 c = terrain_prepare_position(block.at(&TerrainBlock::v).begin());
     Vec4 ring[10];
-    for (s32 k = 1; k <= 8; ++k) ring[k] = position(block.at(&TerrainBlock::v).begin() + k);
+    for (s32 k = 1; k <= 8; ++k) ring[k] = terrain_prepare_position(block.at(&TerrainBlock::v).begin() + k);
     ring[9] = ring[1];
     f32 planes[kTerrainBlockPlanes][4];
     const auto plane = [&](s32 i, Vec4 n, Vec4 through) {

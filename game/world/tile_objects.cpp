@@ -11,12 +11,14 @@
 
 namespace {
 
-constexpr u32 round16(u32 a) { return (a + 15) & ~15u; }
-constexpr u32 room_to_end(u32 at) { return at < kVideoMemoryEnd ? kVideoMemoryEnd - at : 0; }
+constexpr u32 tile_objects_round16(u32 a) { return (a + 15) & ~15u; }
+constexpr u32 tile_objects_room_to_end(u32 at) { return at < kVideoMemoryEnd ? kVideoMemoryEnd - at : 0; }
 // The list builders' room: what the scratch area has left, at most this (chosen).
 constexpr u32 kListRoom = 0x100000;
 constexpr u32 kVideoMemoryBase = 0x04000000;
-constexpr u32 room_from(u32 at) { return at >= kVideoMemoryBase && at < kVideoMemoryEnd ? room_to_end(at) : kListRoom; }
+constexpr u32 room_from(u32 at) {
+  return at >= kVideoMemoryBase && at < kVideoMemoryEnd ? tile_objects_room_to_end(at) : kListRoom;
+}
 
 // A local list context over buffer; the end written.
 template <typename F>
@@ -42,7 +44,7 @@ void emit_shape(Game g, GeListP list, u32 vertices, u32 triangles, u32 quads) {
 u32 copy_vertices(Game g, u32 source, u32 count, Ptr<u32> scratch) {
   const u32 at = *scratch;
   const u32 bytes = count * kObjectVertexBytes;
-  guest_copy(at, source, bytes, at >= kVideoMemoryBase && at < kVideoMemoryEnd ? room_to_end(at) : bytes);
+  guest_copy(at, source, bytes, at >= kVideoMemoryBase && at < kVideoMemoryEnd ? tile_objects_room_to_end(at) : bytes);
   *scratch = at + bytes;
   return at;
 }
@@ -93,13 +95,13 @@ GAME_BODY(Terrain_InitTileObjects, u32, TileObjectDrawP draw, u32 p, u32 set, Pt
   draw->slope = kTerrainInitialSlope;
   draw->trilinear = 1;
   draw->list_table = p;
-  p = round16(p + kTileObjectListTableBytes);
+  p = tile_objects_round16(p + kTileObjectListTableBytes);
   GuestFrame f(g);
   const Ptr<TileShapeLookup> lookup = f.alloc<TileShapeLookup>(kTileShapeLookupEntries);
   guest_fill(lookup.addr(), 0, kTileShapeLookupEntries * sizeof(TileShapeLookup),
              kTileShapeLookupEntries * sizeof(TileShapeLookup));
-  p = round16(Terrain_BuildShapeLists(g, draw, p, lookup));
-  return round16(Terrain_BuildTileObjectLists(g, draw, p, lookup, Ptr<u32>(draw->list_table), tile_map));
+  p = tile_objects_round16(Terrain_BuildShapeLists(g, draw, p, lookup));
+  return tile_objects_round16(Terrain_BuildTileObjectLists(g, draw, p, lookup, Ptr<u32>(draw->list_table), tile_map));
 }
 
 // The table holds 256 entries: shapes past them get their lists but no entry.
@@ -213,13 +215,13 @@ GAME_BODY(Terrain_InitTargetModels, u32, TargetModelDrawP draw, u32 cursor, u32 
   draw->slope = kTerrainInitialSlope;
   draw->trilinear = 1;
   draw->begin_list = cursor;
-  cursor = round16(Terrain_BuildTargetStateList(g, draw, cursor));
+  cursor = tile_objects_round16(Terrain_BuildTargetStateList(g, draw, cursor));
   draw->end_list = cursor;
-  cursor = round16(Terrain_BuildTargetRestoreList(g, draw, cursor));
+  cursor = tile_objects_round16(Terrain_BuildTargetRestoreList(g, draw, cursor));
   draw->list_table = cursor;
   const u32 shapes = std::min<u32>(load<u16>(block + 10), kTargetShapesMax);
-  cursor = round16(cursor + 4 * shapes);
-  return round16(Terrain_BuildTargetShapeLists(g, draw, cursor, Ptr<u32>(draw->list_table)));
+  cursor = tile_objects_round16(cursor + 4 * shapes);
+  return tile_objects_round16(Terrain_BuildTargetShapeLists(g, draw, cursor, Ptr<u32>(draw->list_table)));
 }
 
 GAME_BODY(Terrain_SetTargetTexParams, void, TargetModelDrawP draw, f32 bias, f32 slope, u32 trilinear) {

@@ -6,29 +6,29 @@
 
 namespace {
 
-constexpr void put(char (&field)[16], const char* text) {
+constexpr void world_data_put(char (&field)[16], const char* text) {
   for (size_t i = 0; i < 15 && text[i] != 0; ++i) field[i] = text[i];
 }
 
 constexpr WorldResourceNames world_names() {
   WorldResourceNames n{};
-  put(n.block_set, "TERRAIN.BLK");
-  put(n.tile_map, "TILEMAP.MAP");
-  put(n.cell_tex_table, "CELLTEX.TBL");
-  put(n.palette, "TERRAIN.PAL");
+  world_data_put(n.block_set, "TERRAIN.BLK");
+  world_data_put(n.tile_map, "TILEMAP.MAP");
+  world_data_put(n.cell_tex_table, "CELLTEX.TBL");
+  world_data_put(n.palette, "TERRAIN.PAL");
   const char* texels[6] = {"TEXEL0.TEX", "TEXEL1.TEX", "TEXEL2.TEX", "TEXEL3.TEX", "TEXEL4.TEX", "TEXEL5.TEX"};
-  for (s32 i = 0; i < 6; ++i) put(n.texels[i], texels[i]);
+  for (s32 i = 0; i < 6; ++i) world_data_put(n.texels[i], texels[i]);
   const char* sea[3] = {"sea0", "sea1", "sea2"};
-  for (s32 i = 0; i < 3; ++i) put(n.sea_textures[i], sea[i]);
-  put(n.surface_texture, "surface");
-  put(n.list_work, "WORLDLIST.BIN");
-  put(n.object_set, "TILEOBJ.OBJ");
+  for (s32 i = 0; i < 3; ++i) world_data_put(n.sea_textures[i], sea[i]);
+  world_data_put(n.surface_texture, "surface");
+  world_data_put(n.list_work, "WORLDLIST.BIN");
+  world_data_put(n.object_set, "TILEOBJ.OBJ");
   const char* objects[3] = {"tileobj0", "tileobj1", "tileobj2"};
-  for (s32 i = 0; i < 3; ++i) put(n.object_textures[i], objects[i]);
-  put(n.target_table, "TGT.PMT");
+  for (s32 i = 0; i < 3; ++i) world_data_put(n.object_textures[i], objects[i]);
+  world_data_put(n.target_table, "TGT.PMT");
   const char* targets[3] = {"target0", "target1", "target2"};
-  for (s32 i = 0; i < 3; ++i) put(n.target_textures[i], targets[i]);
-  put(n.ray_data, "TILERAY.BIN");
+  for (s32 i = 0; i < 3; ++i) world_data_put(n.target_textures[i], targets[i]);
+  world_data_put(n.ray_data, "TILERAY.BIN");
   return n;
 }
 

@@ -21,7 +21,9 @@
 namespace {
 
 // The storage's data area: the positions, then the element addresses.
-Ptr<Vec4> position(WorldLayerWorkP w, s32 i) { return Ptr<Vec4>(w->storage + offsetof(GameObject, pos)) + i; }
+Ptr<Vec4> world_layer_position(WorldLayerWorkP w, s32 i) {
+  return Ptr<Vec4>(w->storage + offsetof(GameObject, pos)) + i;
+}
 Ptr<u32> element_addr(WorldLayerWorkP w, s32 i) {
   return Ptr<u32>(w->storage + offsetof(GameObject, pos) + kWorldLayerElementAddrs) + i;
 }
@@ -39,7 +41,7 @@ Ptr<WorldLayerShape> shape_of(u32 set, u32 element) {
 
 // ---- creation and the near list ---------------------------------------------------------
 
-void create(Game g, ObjectP o) {
+void world_layer_create(Game g, ObjectP o) {
   const WorldLayerWorkP w = world_layer_work(o);
   w->set = Model_GetResByName(g, o, Ptr<const char>(k_WorldLayerSetName.addr));
   if (w->set == 0) {
@@ -61,7 +63,7 @@ void create(Game g, ObjectP o) {
     const Ptr<TerrainTileOrigin> origin = Terrain_TileOrigin(g, p->tile);
     const Ptr<WorldLayerElement> e(element);
     const Ptr<WorldLayerShape> s = shape_of(set, element);
-    *position(w, i) =
+    *world_layer_position(w, i) =
         Vec4{origin->x + p->offset[0] + e->offset[0] + s->offset[0], p->offset[1] + e->offset[1] + s->offset[1],
              origin->z + p->offset[2] + e->offset[2] + s->offset[2], kWorldLayerPointW};
   }
@@ -80,7 +82,7 @@ void choose_near(Game g, ObjectP o) {
   const Ptr<Vec4> d = f.alloc<Vec4>();
   s32 n = 0;
   for (s32 i = 0; i < w->count && n < kWorldLayerNearMax; ++i) {
-    const Vec4 p = *position(w, i);
+    const Vec4 p = *world_layer_position(w, i);
     *d = Vec4{p.x - camera->pos.x, p.y, p.z - camera->pos.z, p.w};
     if (Vec3_LengthSq(g, d) < kWorldLayerNearDistanceSq) w->near[n++] = static_cast<s8>(i);
   }
@@ -176,7 +178,7 @@ GAME_BODY(WorldLayer_Handler, s32, ObjectP o, u8 msg, u32 arg) {
   (void)arg;
   if (msg >= kWorldLayerMessages) return 0;
   switch (msg) {
-    case MSG_CREATE: create(g, o); break;
+    case MSG_CREATE: world_layer_create(g, o); break;
     case MSG_UPDATE: Obj_RequestPostUpdate(g, o); break;
     case MSG_POST_UPDATE: choose_near(g, o); break;
     case MSG_DESTROY:
@@ -195,7 +197,7 @@ GAME_BODY(WorldLayer_Handler, s32, ObjectP o, u8 msg, u32 arg) {
 GAME_BODY(WorldLayer_BuildMatrix, void, MtxP out, ObjectP o, s32 i) {
   Mtx_Identity(g, out);
   const ObjectP camera = Camera_GetActive(g);
-  const Vec4 p = *position(world_layer_work(o), i);
+  const Vec4 p = *world_layer_position(world_layer_work(o), i);
   const Vec4 c = camera ? camera->pos : Vec4{};
   out->m[3][0] = p.x - c.x;
   out->m[3][1] = p.y - c.y;

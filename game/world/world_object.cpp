@@ -35,7 +35,7 @@ bool in_registry(Game g, Ptr<const char> name) { return CDI_FindByName(g, g_CDI_
 
 // ---- the environment block --------------------------------------------------------------
 
-void point_at_env(Ptr<WorldWork> w, u32 env) {
+void world_object_point_at_env(Ptr<WorldWork> w, u32 env) {
   const auto f = [env](u32 offset) { return Ptr<f32>(env + offset); };
   w->sea_colour = f(offsetof(StageEnv, sea_colour));
   w->surface_colour = f(offsetof(StageEnv, surface_colour));
@@ -53,7 +53,7 @@ void point_at_env(Ptr<WorldWork> w, u32 env) {
 
 // Without the block the game leaves the biases, slopes and overlay flags unset: they point at
 // zeros here, so such a stage has level bias 0, slope 0 and no overlay.
-void point_at_defaults(Ptr<WorldWork> w) {
+void world_object_point_at_defaults(Ptr<WorldWork> w) {
   const Ptr<WorldDefaults> d = g_WorldDefaults.ptr();
   const auto f = [d](auto field) { return Ptr<f32>(d.at(field).addr()); };
   w->sea_colour = f(&WorldDefaults::sea_colour);
@@ -71,12 +71,12 @@ void point_at_defaults(Ptr<WorldWork> w) {
 }
 
 // A channel byte: the low 8 bits of the product as an unsigned word.
-u32 channel_byte(f32 v) { return world_to_u32(v * kWorldSeaColourScale) & 0xFF; }
+u32 world_object_channel_byte(f32 v) { return world_to_u32(v * kWorldSeaColourScale) & 0xFF; }
 
 void pack_sea_colour(Ptr<WorldWork> w) {
   const Ptr<f32> c = w->sea_colour;
-  w->sea_packed =
-      channel_byte(c[0]) | channel_byte(c[1]) << 8 | channel_byte(c[2]) << 16 | channel_byte(*w->sea_alpha) << 24;
+  w->sea_packed = world_object_channel_byte(c[0]) | world_object_channel_byte(c[1]) << 8 |
+                  world_object_channel_byte(c[2]) << 16 | world_object_channel_byte(*w->sea_alpha) << 24;
 }
 
 // ---- creation ---------------------------------------------------------------------------
@@ -179,13 +179,13 @@ void rewrite_collision(Game g) {
 // A missing block set counts as a stage without terrain.
 bool terrain_to_prepare(u32 block_set) { return block_set != 0 && load<u8>(block_set) != kTerrainPrepared; }
 
-void create(Game g, ObjectP o) {
+void world_object_create(Game g, ObjectP o) {
   const Ptr<WorldWork> w = world_work(o);
   const u32 env = Model_GetResByName(g, o, k_FxEnvironmentName);
   if (env != 0) {
-    point_at_env(w, env);
+    world_object_point_at_env(w, env);
   } else {
-    point_at_defaults(w);
+    world_object_point_at_defaults(w);
   }
   pack_sea_colour(w);
 
@@ -227,7 +227,7 @@ void create(Game g, ObjectP o) {
 
 // ---- each frame -------------------------------------------------------------------------
 
-void destroy(Game g) {
+void world_object_destroy(Game g) {
   for (const auto child : {g_WorldChildA, g_WorldChildB}) {
     if (*child == 0) continue;
     Obj_SetState(g, ObjectP(*child), OBJ_DYING);
@@ -240,7 +240,7 @@ void destroy(Game g) {
 
 // The position of height y in the band [lo, hi]: 0 at or below lo, 1 at or above hi. A band
 // whose ends are equal gives 0 rather than 0 / 0.
-f32 band_factor(f32 y, f32 lo, f32 hi) {
+f32 world_object_band_factor(f32 y, f32 lo, f32 hi) {
   if (hi < y) y = hi;
   if (y < lo) y = lo;
   return hi - lo != 0.0f ? (y - lo) / (hi - lo) : 0.0f;
@@ -248,10 +248,11 @@ f32 band_factor(f32 y, f32 lo, f32 hi) {
 
 void surface_quad(Game g, Ptr<WorldWork> w, Ptr<const Vec4> camera) {
   const f32 h = camera->y;
-  const f32 t1 = band_factor(h, w->altitude_band[0] * kWorldAltitudeScale, w->altitude_band[1] * kWorldAltitudeScale);
+  const f32 t1 =
+      world_object_band_factor(h, w->altitude_band[0] * kWorldAltitudeScale, w->altitude_band[1] * kWorldAltitudeScale);
   const f32 elevation = (w->sun_elevation[0] * t1 + (kWorldOne - t1) * w->sun_elevation[1]) * kWorldAngleUnit;
-  const f32 t2 =
-      kWorldOne - band_factor(h, w->fog_distances[0] * kWorldAltitudeScale, w->fog_distances[1] * kWorldAltitudeScale);
+  const f32 t2 = kWorldOne - world_object_band_factor(h, w->fog_distances[0] * kWorldAltitudeScale,
+                                                      w->fog_distances[1] * kWorldAltitudeScale);
   GuestFrame f(g);
   const Ptr<Vec4> c = f.alloc<Vec4>();
   *c = Vec4{w->surface_colour[0] * t2, w->surface_colour[1] * t2, w->surface_colour[2] * t2, kWorldSurfaceAlpha};
@@ -352,8 +353,8 @@ GAME_BODY(Terrain_WorldHandler, s32, ObjectP o, u8 msg, u32 arg) {
   if (msg >= kWorldMessages) return 0;
   const Ptr<WorldWork> w = world_work(o);
   switch (msg) {
-    case MSG_CREATE: create(g, o); return 0;
-    case MSG_DESTROY: destroy(g); return 0;
+    case MSG_CREATE: world_object_create(g, o); return 0;
+    case MSG_DESTROY: world_object_destroy(g); return 0;
     case kWorldMsgStream:
       Terrain_UpdateTileWindow(g);
       Terrain_AdvanceSeaScroll(g, g_TerrainDraw.ptr());

@@ -16,7 +16,7 @@ using math_detail::Lanes;
 using math_detail::row;
 
 // dst = a · b with every element a dot product summed in order, as the vector unit does.
-Mtx multiply(const Mtx& a, const Mtx& b) {
+Mtx node_matrices_multiply(const Mtx& a, const Mtx& b) {
   Mtx r;
   for (int c = 0; c < 4; ++c) {
     f32 col[4];
@@ -68,7 +68,7 @@ GAME_BODY(Anim_ComposeNodeMatrix, void, MtxP dst, Vec4P qp, Vec4P sp, Vec4P tp, 
     local.m[i][3] = 0.0f;
   }
   local.m[3][0] = t.x, local.m[3][1] = t.y, local.m[3][2] = t.z, local.m[3][3] = t.w;
-  *dst = multiply(local, *parent);
+  *dst = node_matrices_multiply(local, *parent);
 }
 
 // Model node d takes the pose of the animation node bound to it; a node's parent is read from

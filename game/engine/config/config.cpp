@@ -13,7 +13,7 @@ namespace {
 // then the default case.
 constexpr u8 k_LanguageOfCase[] = {0, 1, 2, 3, 4, 5, 6, 1};
 constexpr u8 kDefaultLanguage = 1;
-constexpr s32 kSystemParamLanguage = 8;
+constexpr s32 kConfigSystemParamLanguage = 8;
 
 constexpr u8 kStartAircraft = 11;
 constexpr u8 kStartVolume = 15;
@@ -57,7 +57,7 @@ GAME_BODY(Config_InitFromSystem, void, ConfigP c) {
   c->flag336 = 0;
 
   Ptr<s32> system_language = frame.alloc<s32>();
-  os::sceUtilityGetSystemParamInt(g, kSystemParamLanguage, system_language);
+  os::sceUtilityGetSystemParamInt(g, kConfigSystemParamLanguage, system_language);
   c->language = language_from_system(g, *system_language);
 
   c->level = 0;

@@ -26,7 +26,7 @@ void column(const Mtx& m, int c, f32* out) {
   for (int k = 0; k < 4; ++k) out[k] = m.m[k][c];
 }
 
-Mtx multiply(const Mtx& a, const Mtx& b) {
+Mtx matrix_multiply(const Mtx& a, const Mtx& b) {
   Mtx r;
   for (int c = 0; c < 4; ++c) {
     f32 col[4];
@@ -68,7 +68,7 @@ f32 clamp_unit(f32 v) {
 
 }  // namespace
 
-GAME_BODY(Mtx_Mul, void, MtxP dst, MtxP a, MtxP b) { *dst = multiply(*a, *b); }
+GAME_BODY(Mtx_Mul, void, MtxP dst, MtxP a, MtxP b) { *dst = matrix_multiply(*a, *b); }
 
 GAME_BODY(Mtx_TransformVec4, void, Vec4P dst, Vec4P v, MtxP m) {
   const Lanes p = lanes(*v);
@@ -123,8 +123,8 @@ GAME_BODY(Mtx_RotZ, void, MtxP dst, f32 angle) { *dst = rotation(Axis::Z, quarte
 
 GAME_BODY(Mtx_FromEuler, void, MtxP dst, f32 yaw, f32 pitch, f32 roll) {
   const f32 k = k_EulerQuarterTurns;
-  const Mtx zx = multiply(rotation(Axis::Z, roll * k), rotation(Axis::X, pitch * k));
-  *dst = multiply(zx, rotation(Axis::Y, yaw * k));
+  const Mtx zx = matrix_multiply(rotation(Axis::Z, roll * k), rotation(Axis::X, pitch * k));
+  *dst = matrix_multiply(zx, rotation(Axis::Y, yaw * k));
 }
 
 GAME_BODY(Mtx_FromPosRot, void, MtxP dst, Vec4P rot, Vec4P pos) {

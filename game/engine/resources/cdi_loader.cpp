@@ -31,13 +31,15 @@ constexpr u32 kFullPathBytes = 512;
 // The bytes of the patch list that a request clears before reading it.
 constexpr u32 kListClearBytes = 1024;
 
-CdiLevelHeaderP current(CdiRegistryP r) { return r->header; }
-u32 heap_end(CdiRegistryP r) { return r->heap_base + r->heap_size; }
+CdiLevelHeaderP cdi_loader_current(CdiRegistryP r) { return r->header; }
+u32 cdi_loader_heap_end(CdiRegistryP r) { return r->heap_base + r->heap_size; }
 
 // Whether addr lies in the heap (its end included: a full heap has no room left).
-bool in_heap(CdiRegistryP r, u32 addr) { return r->heap_size != 0 && addr >= r->heap_base && addr <= heap_end(r); }
+bool in_heap(CdiRegistryP r, u32 addr) {
+  return r->heap_size != 0 && addr >= r->heap_base && addr <= cdi_loader_heap_end(r);
+}
 // Bytes from addr to the heap's end; 0 when addr lies outside the heap.
-u32 heap_room(CdiRegistryP r, u32 addr) { return in_heap(r, addr) ? heap_end(r) - addr : 0; }
+u32 heap_room(CdiRegistryP r, u32 addr) { return in_heap(r, addr) ? cdi_loader_heap_end(r) - addr : 0; }
 
 // A read and inflate step: the registry's, or the usual 64 KB where it holds none.
 u32 step_or_default(u32 step) { return step != 0 ? step : kCdiStepBytes; }
@@ -193,7 +195,7 @@ GAME_BODY(CDI_UnpackBlock, u32, CdiRegistryP r, u32 block, u32 size) {
   const u32 start = r->window_start;
   if (start < block && block < start + r->window_length) {
     // A block in the window unpacks to the heap's top.
-    const u32 top = current(r)->top;
+    const u32 top = cdi_loader_current(r)->top;
     if (packed) {
       CDI_InflateResource(g, r, top, block + sizeof(CdiDefHeader), def->unpacked_size, def->word4);
       return def->unpacked_size;
@@ -230,7 +232,7 @@ GAME_BODY(CDI_InflateResource, void, CdiRegistryP r, u32 destination, u32 source
 
   const u32 window = step_or_default(r->inflate_window);
   const bool bounded = in_heap(r, destination);
-  const auto out_window = [&] { return bounded ? std::min(window, heap_end(r) - s->next_out) : window; };
+  const auto out_window = [&] { return bounded ? std::min(window, cdi_loader_heap_end(r) - s->next_out) : window; };
   s->next_in = source;
   s->next_out = destination;
   s->avail_in = window;
@@ -296,7 +298,7 @@ GAME_BODY(CDI_LoadRegion, void, CdiRegistryP r, Ptr<const char> name) {
       const u32 len = record->length;
       if (len > end - rec - kCdiRecordHead) break;
       const u32 payload = rec + sizeof(CdiPayloadRecord);
-      const u32 at = current(r)->top;
+      const u32 at = cdi_loader_current(r)->top;
       u32 size = len;
       if (is_packed(payload, len)) {
         const Ptr<CdiDefHeader> def(payload);
@@ -321,9 +323,9 @@ GAME_BODY(CDI_LoadRegionSync, s32, CdiRegistryP r, Ptr<const char> list_name, Pt
   if (!entry) return -1;
   GuestFrame f(g);
   const CdiLevelHeaderP saved = f.alloc<CdiLevelHeader>();
-  *saved = *current(r);
+  *saved = *cdi_loader_current(r);
   const auto give_back = [&](s32 result) {
-    *current(r) = *saved;
+    *cdi_loader_current(r) = *saved;
     return result;
   };
 
@@ -348,7 +350,7 @@ GAME_BODY(CDI_LoadRegionSync, s32, CdiRegistryP r, Ptr<const char> list_name, Pt
     found = libc::strcmp(g, Ptr<const char>(cursors[0]), resource_name) == 0;
   }
   if (!found) return give_back(-1);
-  const u32 top = current(r)->top;
+  const u32 top = cdi_loader_current(r)->top;
   const u32 n = CDI_ReadFile(g, r, Ptr<const char>(cursors[1]), top, 0, 0, 1);
   if (n == 0 || n != entry->size) return give_back(-1);
   libc::memcpy(g, Ptr<void>(entry->data), Ptr<const void>(top), n);

@@ -19,17 +19,17 @@ constexpr KindFragment k_KindFragments[] = {
     {k_CDI_KindFragment3, 1}, {k_CDI_KindFragment4, 0},
 };
 
-CdiLevelHeaderP current(CdiRegistryP r) { return r->header; }
+CdiLevelHeaderP res_registry_current(CdiRegistryP r) { return r->header; }
 
 // Live entries a walk visits: the count, never past the entry table.
-s32 live_count(CdiRegistryP r) { return std::clamp<s32>(current(r)->count, 0, kCdiEntries); }
+s32 live_count(CdiRegistryP r) { return std::clamp<s32>(res_registry_current(r)->count, 0, kCdiEntries); }
 
-u32 heap_end(CdiRegistryP r) { return r->heap_base + r->heap_size; }
+u32 res_registry_heap_end(CdiRegistryP r) { return r->heap_base + r->heap_size; }
 
 // Whether size bytes fit between the current top and the heap's end.
 bool fits_heap(CdiRegistryP r, u32 size) {
-  const u32 top = current(r)->top;
-  return top >= r->heap_base && top <= heap_end(r) && size <= heap_end(r) - top;
+  const u32 top = res_registry_current(r)->top;
+  return top >= r->heap_base && top <= res_registry_heap_end(r) && size <= res_registry_heap_end(r) - top;
 }
 
 // The top after a resource of size bytes: rounded up to the heap's alignment.
@@ -39,7 +39,7 @@ u32 advance(u32 top, u32 size) { return (top + size + kCdiHeapAlign - 1) & ~(kCd
 // and the top advance past it. The entry table and the heap must have room (checked by the
 // callers).
 CdiEntryP append(Game g, CdiRegistryP r, Ptr<const char> name, u32 size) {
-  const CdiLevelHeaderP h = current(r);
+  const CdiLevelHeaderP h = res_registry_current(r);
   const CdiEntryP e = CDI_EntryAt(g, r, h->count);
   if (name) guest_copy_str(e.at(&CdiEntry::name), name.addr());
   e->data = h->top;
@@ -61,7 +61,7 @@ GAME_BODY(CDI_SetRegisterCallback, void, CdiRegistryP r, CdiRegisterCallback cal
 
 GAME_BODY(CDI_RegisterResource_entry24, s32, CdiRegistryP r, Ptr<const char> path, Ptr<const char> name, u32 size,
           s32 unique) {
-  const CdiLevelHeaderP h = current(r);
+  const CdiLevelHeaderP h = res_registry_current(r);
   // A full entry table refuses the registration: the next entry would lie past it.
   if (h->count < 0 || h->count >= kCdiEntries) return -1;
   const CdiEntryP e = CDI_EntryAt(g, r, h->count);
@@ -87,7 +87,7 @@ GAME_BODY(CDI_RegisterResource_entry24, s32, CdiRegistryP r, Ptr<const char> pat
 }
 
 GAME_BODY(CDI_AllocEntry, s32, CdiRegistryP r, Ptr<const char> name, u32 size) {
-  const CdiLevelHeaderP h = current(r);
+  const CdiLevelHeaderP h = res_registry_current(r);
   if (h->count < 0 || h->count >= kCdiEntries || !fits_heap(r, size)) return -1;
   guest_fill(CDI_EntryAt(g, r, h->count), 0, sizeof(CdiEntry));
   append(g, r, name, size);
@@ -98,19 +98,21 @@ GAME_BODY(CDI_HeapOp, u32, CdiRegistryP r, s32 mode, u32 n) {
   switch (mode) {
     case 0: return r->heap_base;
     case 1: {
-      const u32 top = current(r)->top;
-      if (n != 0) current(r)->top = top + n;
+      const u32 top = res_registry_current(r)->top;
+      if (n != 0) res_registry_current(r)->top = top + n;
       return top;
     }
-    case 2: return heap_end(r);
+    case 2: return res_registry_heap_end(r);
     default: return 0;
   }
 }
 
-GAME_BODY(CDI_FreeBytes, s32, CdiRegistryP r) { return static_cast<s32>(heap_end(r) - current(r)->top); }
+GAME_BODY(CDI_FreeBytes, s32, CdiRegistryP r) {
+  return static_cast<s32>(res_registry_heap_end(r) - res_registry_current(r)->top);
+}
 
 GAME_BODY(CDI_InitLevelHeader, void, CdiRegistryP r, u32 top, s32 count, Ptr<const s32> counters) {
-  const CdiLevelHeaderP h = current(r);
+  const CdiLevelHeaderP h = res_registry_current(r);
   h->top = top;
   h->count = static_cast<s16>(count);
   for (s32 i = 0; i < 3; ++i) h->slots[i] = counters ? static_cast<s16>(counters[i]) : s16{1};
@@ -121,17 +123,17 @@ GAME_BODY(CDI_InitLevelHeader, void, CdiRegistryP r, u32 top, s32 count, Ptr<con
 GAME_BODY(CDI_SaveLevel, void, CdiRegistryP r, s32 level) {
   if (!level_in_range(level)) return;
   r->level = level + 1;
-  r->levels[level + 1] = *current(r);
+  r->levels[level + 1] = *res_registry_current(r);
 }
 
 GAME_BODY(CDI_RestoreLevel, s32, CdiRegistryP r, s32 level) {
   if (!level_in_range(level)) return 0;
   r->level = level + 1;
-  *current(r) = r->levels[level + 1];
+  *res_registry_current(r) = r->levels[level + 1];
   return 0;
 }
 
-GAME_BODY(CDI_GetEntryCount, s32, CdiRegistryP r) { return current(r)->count; }
+GAME_BODY(CDI_GetEntryCount, s32, CdiRegistryP r) { return res_registry_current(r)->count; }
 
 GAME_BODY(CDI_EntryAt, CdiEntryP, CdiRegistryP r, s32 index) { return r.at(&CdiRegistry::entries).begin() + index; }
 

@@ -14,7 +14,7 @@ constexpr u8 kFlagsBase = 9;
 constexpr u8 kFlagSaveTitle = 2;
 constexpr u8 kFlagDetail = 4;
 constexpr s32 kDefaultMinFrames = 45;
-constexpr s32 kSystemParamLanguage = 8;
+constexpr s32 kSaveRequestSystemParamLanguage = 8;
 // Bytes of a formatted name: the list's names and the free-name search's buffer.
 constexpr u32 kSaveNameBytes = sizeof(SaveName);
 constexpr u32 kFreeNameBytes = 32;
@@ -34,21 +34,21 @@ u32 list_bound(s32 n) {
 s32 system_language(Game g, u32) {
   GuestFrame frame(g);
   Ptr<s32> v = frame.alloc<s32>();
-  os::sceUtilityGetSystemParamInt(g, kSystemParamLanguage, v);
+  os::sceUtilityGetSystemParamInt(g, kSaveRequestSystemParamLanguage, v);
   const s32 lang = *v;
   return (lang >= 0 && lang <= 5) || lang == 9 ? lang : 1;
 }
 
 // A starter's common part: build, let the mode prepare its buffers, start.
 template <typename Prepare>
-s32 start(Game g, SaveReqP req, s32 mode, s32 aux, Ptr<const char> save_name, Ptr<const char> file_name,
-          Prepare prepare) {
+s32 save_request_start(Game g, SaveReqP req, s32 mode, s32 aux, Ptr<const char> save_name, Ptr<const char> file_name,
+                       Prepare prepare) {
   SysDlg_SaveRequest(g, req, mode, aux, save_name, file_name);
   prepare();
   return SysDlg_SaveStart(g, req);
 }
-s32 start(Game g, SaveReqP req, s32 mode, s32 aux, Ptr<const char> save_name, Ptr<const char> file_name) {
-  return start(g, req, mode, aux, save_name, file_name, [] {});
+s32 save_request_start(Game g, SaveReqP req, s32 mode, s32 aux, Ptr<const char> save_name, Ptr<const char> file_name) {
+  return save_request_start(g, req, mode, aux, save_name, file_name, [] {});
 }
 
 }  // namespace
@@ -56,20 +56,20 @@ s32 start(Game g, SaveReqP req, s32 mode, s32 aux, Ptr<const char> save_name, Pt
 // ---- starters -------------------------------------------------------------------------------
 
 GAME_BODY(SysDlg_SaveMakeDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> file_name) {
-  return start(g, req, kSaveModeMakeDataSecure, aux, save_name, file_name);
+  return save_request_start(g, req, kSaveModeMakeDataSecure, aux, save_name, file_name);
 }
 
 GAME_BODY(SysDlg_SaveWriteDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name,
           Ptr<const char> file_name) {
-  return start(g, req, kSaveModeWriteDataSecure, aux, save_name, file_name);
+  return save_request_start(g, req, kSaveModeWriteDataSecure, aux, save_name, file_name);
 }
 
 GAME_BODY(SysDlg_SaveReadDataSecure, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> file_name) {
-  return start(g, req, kSaveModeReadDataSecure, aux, save_name, file_name);
+  return save_request_start(g, req, kSaveModeReadDataSecure, aux, save_name, file_name);
 }
 
 GAME_BODY(SysDlg_SaveGetSize, s32, SaveReqP req, s32 aux, Ptr<const char> save_name) {
-  return start(g, req, kSaveModeGetSize, aux, save_name, Ptr<const char>{}, [&] {
+  return save_request_start(g, req, kSaveModeGetSize, aux, save_name, Ptr<const char>{}, [&] {
     Ptr<SaveSizeInfo> info = req.at(&SaveReq::size_info);
     guest_fill(info, 0, sizeof(SaveSizeInfo));
     info->secure_count = 1;
@@ -79,7 +79,7 @@ GAME_BODY(SysDlg_SaveGetSize, s32, SaveReqP req, s32 aux, Ptr<const char> save_n
 }
 
 GAME_BODY(SysDlg_SaveList, s32, SaveReqP req, s32 aux, Ptr<const char> save_name) {
-  return start(g, req, kSaveModeList, aux, save_name, Ptr<const char>{}, [&] {
+  return save_request_start(g, req, kSaveModeList, aux, save_name, Ptr<const char>{}, [&] {
     guest_fill(req->id_list_entries, 0, kSaveWorkFileListEntry, kSaveWorkFileListEntry);
     Ptr<SaveIdListInfo> info = req.at(&SaveReq::id_list_info);
     guest_fill(info, 0, sizeof(SaveIdListInfo));
@@ -90,7 +90,7 @@ GAME_BODY(SysDlg_SaveList, s32, SaveReqP req, s32 aux, Ptr<const char> save_name
 }
 
 GAME_BODY(SysDlg_SaveFiles, s32, SaveReqP req, s32 aux, Ptr<const char> save_name) {
-  return start(g, req, kSaveModeFiles, aux, save_name, Ptr<const char>{}, [&] {
+  return save_request_start(g, req, kSaveModeFiles, aux, save_name, Ptr<const char>{}, [&] {
     guest_fill(req->file_list_entry, 0, kSaveFileListEntryBytes, kSaveFileListEntryBytes);
     Ptr<SaveFileListInfo> info = req.at(&SaveReq::file_list_info);
     guest_fill(info, 0, sizeof(SaveFileListInfo));
@@ -102,7 +102,7 @@ GAME_BODY(SysDlg_SaveFiles, s32, SaveReqP req, s32 aux, Ptr<const char> save_nam
 
 GAME_BODY(SysDlg_SaveListSave, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> name_format,
           Ptr<const char> file_name) {
-  return start(g, req, kSaveModeListSave, aux, save_name, file_name, [&] {
+  return save_request_start(g, req, kSaveModeListSave, aux, save_name, file_name, [&] {
     SysDlg_SaveBuildNameList(g, req, name_format);
     Ptr<SaveNewData> entry = req.at(&SaveReq::new_data);
     guest_fill(entry, 0, sizeof(SaveNewData));
@@ -113,26 +113,26 @@ GAME_BODY(SysDlg_SaveListSave, s32, SaveReqP req, s32 aux, Ptr<const char> save_
 
 GAME_BODY(SysDlg_SaveListLoad, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> name_format,
           Ptr<const char> file_name) {
-  return start(g, req, kSaveModeListLoad, aux, save_name, file_name,
-               [&] { SysDlg_SaveBuildNameList(g, req, name_format); });
+  return save_request_start(g, req, kSaveModeListLoad, aux, save_name, file_name,
+                            [&] { SysDlg_SaveBuildNameList(g, req, name_format); });
 }
 
 GAME_BODY(SysDlg_SaveListDelete, s32, SaveReqP req, s32 aux, Ptr<const char> save_name, Ptr<const char> name_format,
           Ptr<const char> file_name) {
-  return start(g, req, kSaveModeListDelete, aux, save_name, file_name,
-               [&] { SysDlg_SaveBuildNameList(g, req, name_format); });
+  return save_request_start(g, req, kSaveModeListDelete, aux, save_name, file_name,
+                            [&] { SysDlg_SaveBuildNameList(g, req, name_format); });
 }
 
 GAME_BODY(SysDlg_SaveDeleteData, s32, SaveReqP req, s32 aux, Ptr<const char> save_name) {
-  return start(g, req, kSaveModeDeleteData, aux, save_name, k_SaveDefaultName);
+  return save_request_start(g, req, kSaveModeDeleteData, aux, save_name, k_SaveDefaultName);
 }
 
 GAME_BODY(SysDlg_SaveListAllDelete, s32, SaveReqP req, s32 aux) {
-  return start(g, req, kSaveModeListAllDelete, aux, k_SaveDefaultName, Ptr<const char>{});
+  return save_request_start(g, req, kSaveModeListAllDelete, aux, k_SaveDefaultName, Ptr<const char>{});
 }
 
 GAME_BODY(SysDlg_SaveSizes, s32, SaveReqP req, s32 aux) {
-  return start(g, req, kSaveModeSizes, aux, k_SaveDefaultName, k_SaveSizesFileName, [&] {
+  return save_request_start(g, req, kSaveModeSizes, aux, k_SaveDefaultName, k_SaveSizesFileName, [&] {
     guest_fill(req.at(&SaveReq::ms_free_info), 0, sizeof(SaveMsFreeInfo));
     guest_fill(req.at(&SaveReq::used_info), 0, sizeof(SaveUsedInfo));
     param_of(req)->ms_free = req.at(&SaveReq::ms_free_info).addr();

@@ -79,7 +79,7 @@ namespace {
 constexpr s16 kScreenPackNone = -1, kScreenPackAlias = 6042, kScreenPackAliased = 604;
 constexpr s32 kLangPackCBase = 405;
 constexpr u32 kBriefingExtraA = 0x100, kBriefingExtraB = 0x200;
-constexpr s8 kPlayModeMultiplayer = 2;
+constexpr s8 kResourcesPlayModeMultiplayer = 2;
 constexpr s32 kBriefingBankSetShow = 1;
 
 Ptr<const char> name(FrontEndName row) {
@@ -98,8 +98,8 @@ bool language_known(Game g) {
   return l >= 0 && l < kLanguages;
 }
 
-void load(Game g, Ptr<const char> file) { VLM_LoadingScreen_Loop_60Hz(g, file); }
-void load(Game g, FrontEndName row) { load(g, name(row)); }
+void resources_load(Game g, Ptr<const char> file) { VLM_LoadingScreen_Loop_60Hz(g, file); }
+void resources_load(Game g, FrontEndName row) { resources_load(g, name(row)); }
 
 // Formats a name into a buffer on the guest stack and loads it.
 template <typename... A>
@@ -107,7 +107,7 @@ void load_formatted(Game g, FrontEndName row, A... args) {
   GuestFrame f(g);
   const Ptr<char> path = f.alloc<char>(kFrontEndPathRoom);
   libc::snprintf(g, path, kFrontEndPathRoom, name(row), args...);
-  load(g, path);
+  resources_load(g, path);
 }
 
 // Mended: a name made with the language loads nothing when the language is outside the table.
@@ -181,8 +181,8 @@ GAME_BODY(FrontEnd_LoadAircraftRes, void) {
   libc::snprintf(g, plain, kFrontEndPathRoom, name(kFeAircraft), aircraft);
   libc::snprintf(g, coloured, kFrontEndPathRoom, name(kFeAircraftColour), aircraft,
                  static_cast<s32>(Config_CurrentColour(g, g_Config.ptr())));
-  load(g, plain);
-  load(g, coloured);
+  resources_load(g, plain);
+  resources_load(g, coloured);
   Wpn_PreloadLoadout(g);
 }
 
@@ -194,14 +194,14 @@ GAME_BODY(FrontEnd_LoadMovieRes, void) {
 }
 
 GAME_BODY(FrontEnd_LoadStreamA, void) {
-  load(g, kFeStreamA);
-  load(g, kFeStreamB);
+  resources_load(g, kFeStreamA);
+  resources_load(g, kFeStreamB);
   Bgm_LoadWithScreen(g, 6);
 }
 
 GAME_BODY(FrontEnd_LoadStreamB, void) {
-  load(g, kFeStreamA);
-  load(g, kFeStreamB);
+  resources_load(g, kFeStreamA);
+  resources_load(g, kFeStreamB);
   Bgm_LoadWithScreen(g, 1);
 }
 
@@ -216,7 +216,7 @@ GAME_BODY(FrontEnd_LoadScreenPack, void) {
 }
 
 GAME_BODY(FrontEnd_LoadLangPackB, void) {
-  load(g, kFeLangPackB);
+  resources_load(g, kFeLangPackB);
   load_in_language(g, kFeLangPackBLang);
 }
 
@@ -224,19 +224,19 @@ GAME_BODY(FrontEnd_LoadBriefingRes, void) {
   load_formatted(g, kFeBriefing, byte327(g), mission(g));
   load_in_language(g, kFeBriefingLang, byte327(g), mission(g));
   const s8 play = Config_GetPlayMode(g, g_Config.ptr());
-  if (play != kPlayModeMultiplayer) {
-    load(g, kFeBriefingCommon);
+  if (play != kResourcesPlayModeMultiplayer) {
+    resources_load(g, kFeBriefingCommon);
     load_in_language(g, kFeBriefingCommonLang);
   }
   if (Mission_IsLoaded(g) != 0) {
     const Ptr<u32> section = g_MissionScript->section10;
     const u32 w = section ? *section : 0;
     if (w & kBriefingExtraA) {
-      load(g, kFeBriefingExtraA);
+      resources_load(g, kFeBriefingExtraA);
       load_in_language(g, kFeBriefingExtraALang);
     }
     if (w & kBriefingExtraB) {
-      load(g, kFeBriefingExtraB);
+      resources_load(g, kFeBriefingExtraB);
       load_in_language(g, kFeBriefingExtraBLang);
     }
   }

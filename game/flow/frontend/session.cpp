@@ -25,29 +25,29 @@ enum SessionState : u8 {
   kFadeInWait = 8,
 };
 
-constexpr u8 kFadeCover = 1, kFadeUncover = 2;
+constexpr u8 kSessionFadeCover = 1, kSessionFadeUncover = 2;
 constexpr u8 kOverlayShown = 2;
 constexpr s8 kScreenNoOverlay = 5, kScreenCampaignMission = 12, kScreenSpecialMission = 22, kScreenMissionResult = 27,
              kScreenReloadAll = 15;
-constexpr s32 kPlainTitleMissions[2] = {24, 25};
-constexpr u8 kScreenList = 1;  // the update list of the screen and its children
+constexpr s32 kSessionPlainTitleMissions[2] = {24, 25};
+constexpr u8 kSessionScreenList = 1;  // the update list of the screen and its children
 constexpr s32 kMusicStopped = 1;
 
 // The screen table's record of screen s; null for a screen outside it (mended: such a screen
 // wants nothing and fades).
-ScreenResRecordP record_of(s8 screen) {
+ScreenResRecordP session_record_of(s8 screen) {
   const s32 i = screen - kFirstTableScreen;
   if (i < 0 || i >= kScreenTableEntries) return ScreenResRecordP();
   return g_FrontEndScreenTable[i];
 }
 
 u8 no_fade(s8 screen) {
-  const ScreenResRecordP r = record_of(screen);
+  const ScreenResRecordP r = session_record_of(screen);
   return r ? r->no_fade : 0;
 }
 
 u8 wanted(s8 screen, s32 level) {
-  const ScreenResRecordP r = record_of(screen);
+  const ScreenResRecordP r = session_record_of(screen);
   return r ? r->groups[level] : kNavNothing;
 }
 
@@ -75,7 +75,7 @@ void start_fade(Game g, u8 mode) { Fade_Start(g, g_Fader.ptr(), mode, kFrontEndF
 bool special_fade(Game g, s8 prev, s8 cur) {
   if (cur == kScreenCampaignMission) {
     const s32 k = Campaign_FindMission(g, Config_GetMissionId(g, g_Config.ptr()));
-    if (k == kPlainTitleMissions[0] || k == kPlainTitleMissions[1])
+    if (k == kSessionPlainTitleMissions[0] || k == kSessionPlainTitleMissions[1])
       return (prev == kScreenMissionResult || prev == kScreenCampaignMission) && no_fade(prev) == 0;
     return no_fade(prev) == 0;
   }
@@ -85,18 +85,18 @@ bool special_fade(Game g, s8 prev, s8 cur) {
 void leave(Game g, NavStateP n) {
   const ObjectP screen = Obj_FromHandle(g, g_ObjectTable.ptr(), n->screen_handle);
   if (screen) {
-    Obj_KillList(g, kScreenList);
+    Obj_KillList(g, kSessionScreenList);
     Obj_FlushDead(g, g_ObjectTable.ptr());
     Obj_SetState(g, screen, OBJ_DYING);
   }
   Load_ReleaseSoundBanks(g);
   const s8 prev = n->history[0], cur = n->screen;
   if (no_fade(prev) == 0 && no_fade(cur) == 1) {
-    start_fade(g, kFadeUncover);
+    start_fade(g, kSessionFadeUncover);
     if (cur != kScreenNoOverlay) Menu_OverlaySetMode(g, kOverlayShown);
     n->sub_state = kFadeWait;
   } else if (special_fade(g, prev, cur)) {
-    start_fade(g, kFadeUncover);
+    start_fade(g, kSessionFadeUncover);
     Menu_OverlaySetMode(g, kOverlayShown);
     n->sub_state = kFadeWait;
   } else {
@@ -125,13 +125,13 @@ void load_levels(Game g, NavStateP n) {
   }
 }
 
-void spawn(Game g, NavStateP n) {
+void session_spawn(Game g, NavStateP n) {
   n->change = 0;
   const u32 user = n->request.presence != 0 ? n.at(&NavState::request).addr() : 0;
   const ObjectP screen = Obj_SpawnClass(g, n->screen, 0, Ptr<Vec4>(), Ptr<Vec4>(), ObjectP(), user);
   n->screen_handle = Obj_ToHandle(g, g_ObjectTable.ptr(), screen);
   if (n->fade != 0) {
-    start_fade(g, kFadeUncover);
+    start_fade(g, kSessionFadeUncover);
     Menu_OverlaySetMode(g, kOverlayModeOff);
     n->sub_state = kFadeInWait;
   } else {
@@ -168,10 +168,10 @@ GAME_BODY(FrontEnd_Session, void, u32 nav) {
       // A no-fade screen is spawned in this frame, the one after the loading.
       if (no_fade(n->screen) == 1) {
         n->sub_state = kSpawn;
-        spawn(g, n);
+        session_spawn(g, n);
         return;
       }
-      start_fade(g, kFadeCover);
+      start_fade(g, kSessionFadeCover);
       n->fade = 1;
       n->sub_state = kFadeOutWait;
       return;
@@ -180,7 +180,7 @@ GAME_BODY(FrontEnd_Session, void, u32 nav) {
       Menu_OverlaySetMode(g, kOverlayModeOff);
       n->sub_state = kSpawn;
       [[fallthrough]];
-    case kSpawn: spawn(g, n); return;
+    case kSpawn: session_spawn(g, n); return;
     case kFadeInWait:
       if (Fade_IsRunning(g, g_Fader.ptr()) != 0) return;
       n->change = 0;

@@ -41,9 +41,9 @@ constexpr u8 kLoadFont = 3;
 constexpr s8 kLoadStyle = 1;
 constexpr s16 kLoadTextX = 24;
 constexpr s8 kMissionTitleScreen = 12, kSpecialScreen = 22, kMissionResultScreen = 27;
-constexpr s32 kPlainTitleMissions[2] = {24, 25};  // the campaign missions whose load shows no overlay
+constexpr s32 kLoadingScreenPlainTitleMissions[2] = {24, 25};  // the campaign missions whose load shows no overlay
 constexpr u8 kLaunchSpecialA = 5, kLaunchSpecialB = 6;
-constexpr s8 kPlayModeCampaign = 0, kPlayModeMultiplayer = 2;
+constexpr s8 kPlayModeCampaign = 0, kLoadingScreenPlayModeMultiplayer = 2;
 constexpr s8 kRulesDifficultyLimit = 6;
 
 // Chosen: the title block's fonts, lines and width scale.
@@ -80,7 +80,9 @@ s16 line_y(s32 line) { return static_cast<s16>(16 * line + 16); }
 // The campaign index of the configuration's mission.
 s32 current_mission(Game g) { return Campaign_FindMission(g, Config_GetMissionId(g, g_Config.ptr())); }
 
-bool plain_title_mission(s32 k) { return k == kPlainTitleMissions[0] || k == kPlainTitleMissions[1]; }
+bool plain_title_mission(s32 k) {
+  return k == kLoadingScreenPlainTitleMissions[0] || k == kLoadingScreenPlainTitleMissions[1];
+}
 
 // The block drawn under the text for the current screen.
 void screen_block(Game g, u32 colour) {
@@ -91,8 +93,9 @@ void screen_block(Game g, u32 colour) {
     Seq_DrawMissionTitle(g, -1);
   } else if (screen == kSpecialScreen && (launch == kLaunchSpecialA || launch == kLaunchSpecialB)) {
     bind_text_material(g);
-    Seq_DrawMissionTitle(g, launch == kLaunchSpecialA ? kPlainTitleMissions[0] : kPlainTitleMissions[1]);
-  } else if (Config_GetPlayMode(g, g_Config.ptr()) == kPlayModeMultiplayer) {
+    Seq_DrawMissionTitle(
+        g, launch == kLaunchSpecialA ? kLoadingScreenPlainTitleMissions[0] : kLoadingScreenPlainTitleMissions[1]);
+  } else if (Config_GetPlayMode(g, g_Config.ptr()) == kLoadingScreenPlayModeMultiplayer) {
     bind_text_material(g);
     LoadScreen_Draw(g, colour);
   }

@@ -47,7 +47,7 @@ constexpr f32 kMovieSkipFadeTicks = 40.0f;
 
 constexpr s32 kSkipAfterFrames = 120;  // START counts from the 122nd frame on
 constexpr u8 kSkipFadeFrames = 41;
-constexpr u8 kFadeCover = 1;
+constexpr u8 kRequestsFadeCover = 1;
 constexpr u32 kPathRoom = 256;
 
 }  // namespace
@@ -86,7 +86,7 @@ GAME_BODY(Seq_MovieSkipCheck, s32) {
     const PadRecordP pad = Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP{});
     if ((pad->held & Input_GetMask(g, g_Input.ptr()) & PAD_START) != 0) {
       *g_SeqMovieFadeCount = kSkipFadeFrames;
-      Fade_Start(g, g_Fader.ptr(), kFadeCover, kMovieSkipFadeTicks);
+      Fade_Start(g, g_Fader.ptr(), kRequestsFadeCover, kMovieSkipFadeTicks);
     }
   }
   if (*g_SeqMovieFadeCount == 1) {

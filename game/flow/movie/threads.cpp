@@ -65,12 +65,12 @@ namespace {
 // What the play thread took, so that the teardown releases exactly that.
 struct PlayRecords {
   u32 mpeg = 0, ring = 0;
-  MovieFileP file;
+  MovieFileP file{};
   u32 esBuffer = 0, videoStream = 0, audioStream = 0;
-  MovieStreamsP streams;
-  MovieFrameQueueP frames;
-  MovieAudioQueueP audio;
-  MovieAvSyncP avsync;
+  MovieStreamsP streams{};
+  MovieFrameQueueP frames{};
+  MovieAudioQueueP audio{};
+  MovieAvSyncP avsync{};
   bool audioThread = false;
 };
 

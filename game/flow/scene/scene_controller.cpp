@@ -55,7 +55,7 @@ constexpr s32 kStaticDestroy = 0;
 constexpr s32 kStreamPlaying = 3;
 constexpr u32 kNameBuffer = 32;
 constexpr u32 kPathBuffer = 256;
-constexpr u32 kAircraftHandles = 6;
+constexpr u32 kSceneControllerAircraftHandles = 6;
 constexpr u32 kHandleIndexMask = 0xFFF;
 
 // The overlay rectangle over the whole screen in black at `alpha`, drawn as the global fade is.
@@ -124,7 +124,7 @@ GAME_BODY(Scene_Enter, void, u32 script, u32 name, s32 kind) {
   // The scene's own copy of the flight block: no rack counts down and no weapon object is
   // found through it (a handle's serial is dropped, leaving a null handle).
   libc::memcpy(g, g_SceneAircraft.ptr(), g_PlayerAircraft.ptr(), sizeof(PlayerAircraft));
-  for (u32 i = 0; i < kAircraftHandles; ++i) {
+  for (u32 i = 0; i < kSceneControllerAircraftHandles; ++i) {
     g_SceneAircraft->weapon_handles[i] &= kHandleIndexMask;
     g_SceneAircraft->weapon_obj_state[i] = 0;
   }

@@ -49,7 +49,7 @@ constexpr s32 kFireClass = 86;
 constexpr s32 kKindParked = 2;
 constexpr s32 kKindGear = 5;
 constexpr s32 kKindVariantRate = 6;
-constexpr u32 kAircraftHandles = 6;
+constexpr u32 kSceneObjectsAircraftHandles = 6;
 constexpr u32 kPlParamHeader = 4;
 constexpr u32 kTargetRecord = 8;  // action 7's effect takes this record's object as its target
 constexpr u32 kEffectTargetWord = 160;
@@ -57,7 +57,7 @@ constexpr u32 kStreakColour = 0xFFFFFFFF;
 constexpr u32 kStreakFlags = 11;
 constexpr u8 kAlphaStep = 4;
 
-ObjectP spawn(Game g, s32 cls, ObjectP owner, u32 user) {
+ObjectP scene_objects_spawn(Game g, s32 cls, ObjectP owner, u32 user) {
   return Obj_SpawnClass(g, cls, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, owner, user);
 }
 
@@ -146,7 +146,7 @@ void draw_request(Game g, ObjectP o, ObjDrawRequestP req) {
   if (w->control) {
     Model_DrawObject(g, o, m, 3, 0);
     Aircraft_ReloadRacks(g, o, g_SceneAircraft.ptr(), PlRowP{});
-    for (u32 i = 0; i < kAircraftHandles; ++i) {
+    for (u32 i = 0; i < kSceneObjectsAircraftHandles; ++i) {
       const ObjectP weapon = Obj_FromHandle(g, g_ObjectTable.ptr(), g_SceneAircraft->weapon_handles[i]);
       if (!weapon) continue;
       weapon->replay_kind = 0;
@@ -254,7 +254,7 @@ void action(Game g, ObjectP o, Ptr<const char> keyword) {
       const f32 q3 = kSceneObjQ3;
       const std::array<u32, 7> block = {std::bit_cast<u32>(speed), std::bit_cast<u32>(q3), 2, 0, 0, 0, 0};
       for (u32 i = 0; i < block.size(); ++i) *g_SceneFxParams[static_cast<s32>(i)] = block[i];
-      spawn(g, 75, o, g_SceneFxParams.addr);
+      scene_objects_spawn(g, 75, o, g_SceneFxParams.addr);
       break;
     }
     case 2:
@@ -265,21 +265,21 @@ void action(Game g, ObjectP o, Ptr<const char> keyword) {
       o->effect_strength = 255;
       flags = (flags & ~kSceneObjFadeIn) | kSceneObjFadeOut;
       break;
-    case 4: spawn(g, 74, o, 3); break;
-    case 5: spawn(g, 74, o, 0); break;
-    case 6: spawn(g, 82, o, 0); break;
+    case 4: scene_objects_spawn(g, 74, o, 3); break;
+    case 5: scene_objects_spawn(g, 74, o, 0); break;
+    case 6: scene_objects_spawn(g, 82, o, 0); break;
     case 7:
-      if (const ObjectP e = spawn(g, 83, o, 1))
+      if (const ObjectP e = scene_objects_spawn(g, 83, o, 1))
         e.store<u32>(kEffectTargetWord, g_SceneRecords[kTargetRecord]->object.addr());
       break;
-    case 8: spawn(g, 88, o, 2); break;
-    case 9: w->trail = spawn(g, 88, o, 3); break;
+    case 8: scene_objects_spawn(g, 88, o, 2); break;
+    case 9: w->trail = scene_objects_spawn(g, 88, o, 3); break;
     case 10:
       if (w->trail) Fx_SetStopFlag(g, w->trail);
       break;
     case 11: o->frame_flags |= kSceneObjHidden; break;
-    case 12: spawn(g, 82, o, 3); break;
-    case 13: spawn(g, 82, o, 2); break;
+    case 12: scene_objects_spawn(g, 82, o, 3); break;
+    case 13: scene_objects_spawn(g, 82, o, 2); break;
     case 14: Obj_SpawnClass(g, 80, 0x449, Ptr<Vec4>{}, Ptr<Vec4>{}, o, 0); break;
     case 15:
       Sfx_Trigger(g, g_SoundManager.ptr(), kSceneObjRiseSound, Ptr<const Vec4>{}, 0, 0);
@@ -342,10 +342,10 @@ GAME_BODY(Scene_SpawnByName, void, ObjectP o, Ptr<const char> name) {
   if (has(1)) {
     Obj_SetFlags(g, o, kSceneObjHidden);
     o->effect_strength = 0;
-    spawn(g, 85, o, 0);
+    scene_objects_spawn(g, 85, o, 0);
   }
-  if (libc::strstr(g, name, k_SceneFreeModelWord.begin())) spawn(g, 87, o, 0);
-  if (has(3) && !has(4) && !has(5)) spawn(g, 78, o, 0);
-  if (has(6)) spawn(g, 77, o, name.addr());
+  if (libc::strstr(g, name, k_SceneFreeModelWord.begin())) scene_objects_spawn(g, 87, o, 0);
+  if (has(3) && !has(4) && !has(5)) scene_objects_spawn(g, 78, o, 0);
+  if (has(6)) scene_objects_spawn(g, 77, o, name.addr());
   if (has(7)) scene_work(o)->flags |= kSceneObjSpin;
 }

@@ -106,7 +106,7 @@ SceneRecordP new_record(Game g, u8 command) {
 }
 
 // The record named by a command's word, null when it names none made yet.
-SceneRecordP record_of(Game g, u32 word) {
+SceneRecordP scene_script_record_of(Game g, u32 word) {
   const s32 n = word_s32(g, word);
   if (n < 0 || static_cast<u32>(n) >= std::min(*g_SceneRecordCount, kSceneRecords)) return SceneRecordP{};
   return g_SceneRecords[n];
@@ -267,7 +267,7 @@ s32 run_command(Game g, SceneCommandP c, f32& time) {
     case 13: Radio_QueueSceneMessage(g, word_s32(g, a[0]), static_cast<s16>(word_s32(g, a[1]) / 2)); break;
     case 14:
     case 15: {
-      const SceneRecordP r = record_of(g, a[0]);
+      const SceneRecordP r = scene_script_record_of(g, a[0]);
       if (!r || !r->object) break;
       const u8 msg = c->index == 14 ? MSG_SCENE_ACTION : MSG_SCENE_FIRE;
       const u32 arg = c->index == 14 ? a[1] : c.at(&SceneCommand::args).addr() + 4;
@@ -275,7 +275,7 @@ s32 run_command(Game g, SceneCommandP c, f32& time) {
       break;
     }
     case 16:
-      if (const SceneRecordP r = record_of(g, a[0])) r->emitter_state = kSceneEmitterForced;
+      if (const SceneRecordP r = scene_script_record_of(g, a[0])) r->emitter_state = kSceneEmitterForced;
       break;
     case 17:
       *g_SceneSavedRangeNear = g_Gfx->fogNear;

@@ -35,16 +35,16 @@ PROVISIONAL_STRING(k_SeqExtraFileB, "extra_b");
 
 namespace {
 
-constexpr s32 kPhaseUpdate = 0;
-constexpr s32 kStateLoadMission = 3;
+constexpr s32 kDirectStartPhaseUpdate = 0;
+constexpr s32 kDirectStartStateLoadMission = 3;
 constexpr s32 kStateMission = 4;
-constexpr s32 kStateSoundTest = 18;
+constexpr s32 kDirectStartStateSoundTest = 18;
 constexpr s32 kSoundTestGroup = 2;  // group 2 with mission 0 selects the sound test
 
 // The registry's levels: resident, scene pack, group packs, mission data, models and music,
 // aircraft and weapons, texts and extras.
-constexpr s32 kLevelResident = 1, kLevelScene = 2, kLevelGroup = 3, kLevelMission = 4, kLevelModels = 5,
-              kLevelAircraft = 6, kLevelTexts = 7;
+constexpr s32 kDirectStartLevelResident = 1, kDirectStartLevelScene = 2, kLevelGroup = 3, kLevelMission = 4,
+              kLevelModels = 5, kLevelAircraft = 6, kLevelTexts = 7;
 constexpr s32 kMissionMusic = 5;
 
 // Chosen values of the game's data: the start position without mission data (k, h, k), the
@@ -52,7 +52,7 @@ constexpr s32 kMissionMusic = 5;
 constexpr f32 kSeqStartOffset = 0.0f;
 constexpr f32 kSeqStartHeight = 1000.0f;
 constexpr f32 kSeqMissionFadeTicks = 30.0f;
-constexpr u8 kFadeUncover = 2;
+constexpr u8 kDirectStartFadeUncover = 2;
 constexpr u8 kOverlayMission = 3;
 constexpr s16 kPlayerSubtype = 2;
 
@@ -62,7 +62,7 @@ constexpr std::array<s32, 5> kClassesAfterPlayer = {39, 40, 42, 73, 104};
 constexpr s32 kClassMission = 104;
 constexpr std::array<s32, 2> kClassesLast = {105, 103};
 
-void set_state(s32 state) { *g_SeqState = state; }
+void direct_start_set_state(s32 state) { *g_SeqState = state; }
 
 s32 record(s32 word) { return *g_DebugSceneRecord[word]; }
 u8 low_byte(s32 word) { return static_cast<u8>(record(word)); }
@@ -74,7 +74,7 @@ Ptr<const char> language_suffix(Game g) {
   return Ptr<const char>(k_SeqLanguageSuffixes.addr + 4 * static_cast<u32>(language));
 }
 
-void load(Game g, Ptr<const char> name) { VLM_LoadingScreen_Loop_60Hz(g, name); }
+void direct_start_load(Game g, Ptr<const char> name) { VLM_LoadingScreen_Loop_60Hz(g, name); }
 
 // Loading a level first releases everything above it.
 template <typename F>
@@ -86,25 +86,26 @@ void at_level(Game g, s32 level, F&& body) {
 
 // A fixed file and its language file.
 void load_with_text(Game g, Ptr<char> name, Ptr<const char> file, Ptr<const char> suffix) {
-  load(g, file);
+  direct_start_load(g, file);
   libc::snprintf(g, name, kSeqFileNameRoom, k_SeqFixedTextFormat.ptr(), file, suffix);
-  load(g, name);
+  direct_start_load(g, name);
 }
 
 }  // namespace
 
 GAME_BODY(Seq_SystemSetupState, void, s32 phase) {
-  if (phase != kPhaseUpdate) return;
+  if (phase != kDirectStartPhaseUpdate) return;
   GuestFrame f(g);
   const Ptr<char> name = f.alloc<char>(kSeqFileNameRoom);
   libc::snprintf(g, name, kSeqFileNameRoom, k_SeqScenePackFormat.ptr(), record(0));
-  at_level(g, kLevelResident, [&] { load(g, name); });
+  at_level(g, kDirectStartLevelResident, [&] { direct_start_load(g, name); });
   Config_InitFromSystem(g, g_Config.ptr());
-  set_state(record(0) == kSoundTestGroup && record(1) == 0 ? kStateSoundTest : kStateLoadMission);
+  direct_start_set_state(record(0) == kSoundTestGroup && record(1) == 0 ? kDirectStartStateSoundTest
+                                                                        : kDirectStartStateLoadMission);
 }
 
 GAME_BODY(Seq_LoadMission, void, s32 phase) {
-  if (phase != kPhaseUpdate) return;
+  if (phase != kDirectStartPhaseUpdate) return;
   GuestFrame f(g);
   std::array<Ptr<char>, 8> names;
   for (Ptr<char>& n : names) n = f.alloc<char>(kSeqFileNameRoom);
@@ -133,9 +134,9 @@ GAME_BODY(Seq_LoadMission, void, s32 phase) {
   Config_ClearSessionWord(g, cfg);
   Config_SetSessionWord(g, cfg, 1);
 
-  at_level(g, kLevelScene, [&] {
-    load(g, c);
-    load(g, d);
+  at_level(g, kDirectStartLevelScene, [&] {
+    direct_start_load(g, c);
+    direct_start_load(g, d);
   });
   at_level(g, kLevelGroup, [&] { Mission_Load(g); });
   at_level(g, kLevelMission, [&] {
@@ -143,15 +144,15 @@ GAME_BODY(Seq_LoadMission, void, s32 phase) {
     Bgm_LoadWithScreen(g, kMissionMusic);
   });
   at_level(g, kLevelModels, [&] {
-    load(g, a);
-    load(g, b);
+    direct_start_load(g, a);
+    direct_start_load(g, b);
     Wpn_PreloadLoadout(g);
   });
   at_level(g, kLevelAircraft, [&] {
-    load(g, e);
-    load(g, fn);
-    load(g, k_SeqCommonFile.ptr());
-    load(g, text);
+    direct_start_load(g, e);
+    direct_start_load(g, fn);
+    direct_start_load(g, k_SeqCommonFile.ptr());
+    direct_start_load(g, text);
     if (Mission_IsLoaded(g) != 0 && g_MissionScript->section10) {
       const u32 flags = *g_MissionScript->section10;
       if ((flags & kSeqExtraFilesA) != 0) load_with_text(g, extra, k_SeqExtraFileA.ptr(), suffix);
@@ -186,10 +187,10 @@ GAME_BODY(Seq_LoadMission, void, s32 phase) {
   Load_AircraftSoundBank(g);
   for (const s32 id : kClassesLast) spawn(id, 0, 0);
 
-  Fade_Start(g, g_Fader.ptr(), kFadeUncover, kSeqMissionFadeTicks);
+  Fade_Start(g, g_Fader.ptr(), kDirectStartFadeUncover, kSeqMissionFadeTicks);
   TrackRec_Reset(g, g_TrackRec.ptr());
   TrackRec_SetFlag7384(g, g_TrackRec.ptr());
   Menu_OverlaySetMode(g, kOverlayMission);
   Config_SetFlag336(g, cfg, 1);
-  set_state(kStateMission);
+  direct_start_set_state(kStateMission);
 }

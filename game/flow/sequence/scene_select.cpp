@@ -66,20 +66,20 @@ PROVISIONAL_VALUE(k_SoundTestHelp, (text_block<kSoundTestHelpLines, kSceneSelect
 
 namespace {
 
-constexpr s32 kPhaseUpdate = 0;
+constexpr s32 kSceneSelectPhaseUpdate = 0;
 constexpr s32 kStateLoadSelection = 2;
 constexpr s32 kStateReset = 8;
 constexpr s32 kStateIdle = 12;
-constexpr s32 kStateSoundTest = 13;
+constexpr s32 kSceneSelectStateSoundTest = 13;
 constexpr s32 kStateSceneSelect = 14;
-constexpr s32 kStateFrontEnd = 15;
+constexpr s32 kSceneSelectStateFrontEnd = 15;
 constexpr s32 kStateLoadBanks = 18;
 constexpr s32 kSelectRowOnExit = 6;
 constexpr s32 kRecordWords = 6;
 constexpr s32 kStreamValue = 6, kMovieValue = 7;
 constexpr s32 kRowStream = 8;
-constexpr s32 kLevelResident = 1, kLevelScene = 2;
-constexpr s32 kMusicStopFrames = 300;
+constexpr s32 kSceneSelectLevelResident = 1, kSceneSelectLevelScene = 2;
+constexpr s32 kSceneSelectMusicStopFrames = 300;
 constexpr s32 kStopAll = 1;
 constexpr s32 kBigStep = 10;
 constexpr s32 kFirstLoadedBank = 3, kLastBank = 9;
@@ -113,7 +113,7 @@ SelectPad read_pad(Game g) {
   return {pad->pressed & mask, pad->repeat & mask};
 }
 
-void set_state(s32 state) { *g_SeqState = state; }
+void scene_select_set_state(s32 state) { *g_SeqState = state; }
 
 // Draws a page's lines with the text drawer on the persistent slot.
 template <typename F>
@@ -173,12 +173,12 @@ void act_on_row(Game g, s32 row) {
   switch (*g_SceneSelectActionTable[row]) {
     case kSelectActionStartSelection:
       for (s32 i = 0; i < kRecordWords; ++i) *g_DebugSceneRecord[i] = *g_DebugSelectValues[i];
-      set_state(kStateLoadSelection);
+      scene_select_set_state(kStateLoadSelection);
       break;
-    case kSelectActionFrontEnd: set_state(kStateFrontEnd); break;
-    case kSelectActionReset: set_state(kStateReset); break;
-    case kSelectActionIdle: set_state(kStateIdle); break;
-    case kSelectActionSoundTest: set_state(kStateLoadBanks); break;
+    case kSelectActionFrontEnd: scene_select_set_state(kSceneSelectStateFrontEnd); break;
+    case kSelectActionReset: scene_select_set_state(kStateReset); break;
+    case kSelectActionIdle: scene_select_set_state(kStateIdle); break;
+    case kSelectActionSoundTest: scene_select_set_state(kStateLoadBanks); break;
     case kSelectActionPlayStream:
       if (*g_DebugSelectValues[kStreamValue] != 0) Bgm_PlayByName(g, *g_DebugSelectValues[kStreamValue], -1);
       break;
@@ -189,9 +189,9 @@ void act_on_row(Game g, s32 row) {
       GuestFrame f(g);
       const Ptr<char> name = f.alloc<char>(kSeqFileNameRoom);
       libc::snprintf(g, name, kSeqFileNameRoom, k_SceneSelectMovieFormat.ptr(), *g_SeqMovieNames[movie]);
-      CDI_RestoreLevel(g, g_CDI_Registry.ptr(), kLevelResident);
+      CDI_RestoreLevel(g, g_CDI_Registry.ptr(), kSceneSelectLevelResident);
       VLM_LoadingScreen_Loop_60Hz(g, name);
-      CDI_SaveLevel(g, g_CDI_Registry.ptr(), kLevelScene);
+      CDI_SaveLevel(g, g_CDI_Registry.ptr(), kSceneSelectLevelScene);
       Seq_RequestMovie(g, movie);
       break;
     }
@@ -207,7 +207,7 @@ s32 bank_count(s32 bank) {
 }  // namespace
 
 GAME_BODY(Seq_DebugSceneSelect, void, s32 phase) {
-  if (phase != kPhaseUpdate) {
+  if (phase != kSceneSelectPhaseUpdate) {
     text_page(g, [&] {
       GuestFrame f(g);
       const Ptr<char> line = f.alloc<char>(kSceneSelectLineRoom * 2);
@@ -229,36 +229,36 @@ GAME_BODY(Seq_DebugSceneSelect, void, s32 phase) {
   *g_DebugSelectRow = row;
   if ((pad.pressed & PAD_SELECT) != 0) {
     *g_DebugSelectRow = kSelectRowOnExit;
-    set_state(kStateFrontEnd);
+    scene_select_set_state(kSceneSelectStateFrontEnd);
     return;
   }
   edit_row(g, row, pad);
   if ((pad.pressed & PAD_CIRCLE) != 0) act_on_row(g, row);
-  if ((pad.pressed & PAD_CROSS) != 0 && row == kRowStream) Bgm_Stop(g, kMusicStopFrames);
+  if ((pad.pressed & PAD_CROSS) != 0 && row == kRowStream) Bgm_Stop(g, kSceneSelectMusicStopFrames);
 }
 
 // Unloads every bank and loads the ten banks of the sound test; banks 0 to 2 are in the
 // resident packs, the others' files are loaded first.
 GAME_BODY(Seq_LoadCommonBanksState, void, s32 phase) {
-  if (phase != kPhaseUpdate) return;
+  if (phase != kSceneSelectPhaseUpdate) return;
   *g_DebugSelectRow = 0;
   Snd_PopBanks(g, g_SoundManager.ptr(), 1, 0);
-  CDI_RestoreLevel(g, g_CDI_Registry.ptr(), kLevelResident);
+  CDI_RestoreLevel(g, g_CDI_Registry.ptr(), kSceneSelectLevelResident);
   for (s32 c = 0; c < kSoundTestBanks; ++c) {
     const Ptr<const char> name(*g_CommonBankNames[c]);
     if (c >= kFirstLoadedBank) VLM_LoadingScreen_Loop_60Hz(g, c == kLastBank ? k_CommonBankLastFile.ptr() : name);
     Snd_LoadBank(g, g_SoundManager.ptr(), name, *g_CommonBankModes[c]);
   }
-  CDI_SaveLevel(g, g_CDI_Registry.ptr(), kLevelScene);
+  CDI_SaveLevel(g, g_CDI_Registry.ptr(), kSceneSelectLevelScene);
   *g_SoundTestBank = 0;
   *g_SoundTestNumber = 0;
-  set_state(kStateSoundTest);
+  scene_select_set_state(kSceneSelectStateSoundTest);
 }
 
 GAME_BODY(Seq_SoundTestState, void, s32 phase) {
   s32 bank = *g_SoundTestBank;
   if (bank < 0 || bank >= kSoundTestBanks) bank = 0;
-  if (phase != kPhaseUpdate) {
+  if (phase != kSceneSelectPhaseUpdate) {
     text_page(g, [&] {
       GuestFrame f(g);
       const Ptr<char> line = f.alloc<char>(kSceneSelectLineRoom * 2);
@@ -278,7 +278,7 @@ GAME_BODY(Seq_SoundTestState, void, s32 phase) {
   const SndManagerP sm = g_SoundManager.ptr();
   if ((pad.pressed & PAD_TRIANGLE) != 0) {
     Snd_StopAll(g, sm, kStopAll);
-    set_state(kStateSceneSelect);
+    scene_select_set_state(kStateSceneSelect);
     return;
   }
   const s32 number = *g_SoundTestNumber;

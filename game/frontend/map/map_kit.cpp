@@ -66,16 +66,16 @@ PROVISIONAL_VALUE(g_MapLocationPlaces, std::array<MapLocationPlace, kMapKitLocat
 
 namespace {
 
-constexpr u32 kVtypeSpriteWord = 0x12800102;  // through mode, 16-bit uv and positions
-constexpr u32 kVtypeColourWord = 0x1280011E;  // the same with a 32-bit colour
-constexpr u32 kVtypeLineWord = 0x12800100;    // positions only
+constexpr u32 kMapKitVtypeSpriteWord = 0x12800102;  // through mode, 16-bit uv and positions
+constexpr u32 kMapKitVtypeColourWord = 0x1280011E;  // the same with a 32-bit colour
+constexpr u32 kVtypeLineWord = 0x12800100;          // positions only
 constexpr u32 kPrimLines4 = 0x04010004;
 constexpr s32 kPrimLineStrip = 2;
 constexpr u32 kPlainGrey = 0xFF7F7F7F, kDimGrey = 0xFF404040;
 constexpr u32 kBandOpened = 0x99696969, kBandOlder = 0x59696969;
 constexpr u32 kLabelInk = 0xFF365E7F, kOpeningInk = 0xC8241000, kCrosshairInk = 0xC8120800, kBlack = 0xFF000000;
 constexpr u32 kMarkerGrey = 0x00808080;  // the marker vertices' colour bytes under their alpha
-constexpr s32 kAllPictures = -1;
+constexpr s32 kMapKitAllPictures = -1;
 constexpr s32 kBlinkPeriod = 30, kBlinkOn = 15;
 constexpr s32 kCrosshairStep = 6, kCrosshairSnap = 5;
 constexpr s32 kRegionLabelFirst = 1221;
@@ -96,14 +96,16 @@ struct SpriteVertex {
   s16 x, y;
 };
 
-s32 trunc_f(f32 x) { return alx_trunc_w_s(x); }
+s32 map_kit_trunc_f(f32 x) { return alx_trunc_w_s(x); }
 
 bool kit_location(s32 n) { return n >= 0 && n < kMapKitLocations; }
 
 void put(Game g, u32 word) { GeList_PutWord(g, ge_current_list(), word); }
 
 // Sets colour × ramp on the current list.
-void set_colour(Game g, u32 colour, f32 ramp) { GeList_SetColor(g, ge_current_list(), Color_Scale(g, colour, ramp)); }
+void map_kit_set_colour(Game g, u32 colour, f32 ramp) {
+  GeList_SetColor(g, ge_current_list(), Color_Scale(g, colour, ramp));
+}
 
 void bind(Game g, Ptr<const char> name) {
   Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetByName(g, name)), 0);
@@ -116,9 +118,9 @@ void bind_named(Game g, const Name& name) {
 void common_setup(Game g, MapStateRecordP r) {
   Gfx_SetTexWrap(g, g_Gfx.ptr(), 1);
   Gfx_SetTexFilter(g, g_Gfx.ptr(), 0);
-  put(g, kVtypeSpriteWord);
+  put(g, kMapKitVtypeSpriteWord);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 6);
-  set_colour(g, kPlainGrey, r->fade);
+  map_kit_set_colour(g, kPlainGrey, r->fade);
 }
 void common_end(Game g) {
   Gfx_SetTexWrap(g, g_Gfx.ptr(), 0);
@@ -128,8 +130,8 @@ void common_end(Game g) {
 // The screen position of a map place.
 MapPlace screen_of(MapStateRecordP r, s32 x, s32 y) {
   const f32 scale = r->viewZoom;
-  return MapPlace{static_cast<s16>(trunc_f(static_cast<f32>(x) * scale) + r->viewX),
-                  static_cast<s16>(trunc_f(static_cast<f32>(y) * scale) + r->viewY)};
+  return MapPlace{static_cast<s16>(map_kit_trunc_f(static_cast<f32>(x) * scale) + r->viewX),
+                  static_cast<s16>(map_kit_trunc_f(static_cast<f32>(y) * scale) + r->viewY)};
 }
 
 // A location's position record: campaign, or free-mission when asked.
@@ -158,8 +160,8 @@ void draw_quad(Game g, MapPlace p0, const f32 (&off)[4][2], Ptr<SheetCorner> tex
     const u32 v = block + 10 * static_cast<u32>(i);
     store<u16>(v, c.u);
     store<u16>(v + 2, c.v);
-    store<s16>(v + 4, static_cast<s16>(p0.x + trunc_f(off[i][0])));
-    store<s16>(v + 6, static_cast<s16>(p0.y + trunc_f(off[i][1])));
+    store<s16>(v + 4, static_cast<s16>(p0.x + map_kit_trunc_f(off[i][0])));
+    store<s16>(v + 6, static_cast<s16>(p0.y + map_kit_trunc_f(off[i][1])));
   }
   draw_block(g, block, kPrimFan4);
 }
@@ -246,9 +248,9 @@ GAME_BODY(MapScreen_DrawFrame, void, MapStateRecordP r, s32 mode) {
   if (mode == 2) {
     bind_named(g, k_MapFrameTextureName0);
     if (r->kitMode != 0) {
-      Text_SpriteDraw(g, sheet, kEntryTitledFrame, r->viewX, r->viewY, kAllPictures, r->viewZoom, 0);
+      Text_SpriteDraw(g, sheet, kEntryTitledFrame, r->viewX, r->viewY, kMapKitAllPictures, r->viewZoom, 0);
     } else {
-      Text_SpriteDrawDefault(g, sheet, kEntryFrame, kAllPictures);
+      Text_SpriteDrawDefault(g, sheet, kEntryFrame, kMapKitAllPictures);
     }
   } else {
     // Corners 0 and 2 of pictures 0 and 1: two sprites of two textures.
@@ -259,8 +261,8 @@ GAME_BODY(MapScreen_DrawFrame, void, MapStateRecordP r, s32 mode) {
       for (s32 k = 0; k < 2; ++k) {
         const SheetCorner s = c[2 * k];
         write_sprite_vertex(block + 10 * static_cast<u32>(2 * pic + k),
-                            {s.u, s.v, static_cast<s16>(r->viewX + trunc_f(s.x * scale)),
-                             static_cast<s16>(r->viewY + trunc_f(s.y * scale))});
+                            {s.u, s.v, static_cast<s16>(r->viewX + map_kit_trunc_f(s.x * scale)),
+                             static_cast<s16>(r->viewY + map_kit_trunc_f(s.y * scale))});
       }
     }
     put(g, ge_base_word(block));
@@ -280,7 +282,7 @@ GAME_BODY(MapScreen_DrawMap, void, MapStateRecordP r, s32 mode) {
     const s32 t = std::max(r->timer - k.growDelay, 0);
     grow = std::min(static_cast<f32>(t) / k.growDuration, k.full);
   }
-  put(g, kVtypeSpriteWord);
+  put(g, kMapKitVtypeSpriteWord);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 6);
   bind_named(g, k_MapTextureName);
   const bool free_style = r->kitMode != 0;
@@ -295,7 +297,7 @@ GAME_BODY(MapScreen_DrawMap, void, MapStateRecordP r, s32 mode) {
       if (u == 0xFF || !kit_location(u) || u < m) continue;
       const s32 opening = Campaign_GetMapLink(g, u, chapter);
       if (opening > chapter) continue;
-      set_colour(g, free_style || opening == chapter ? kBandOpened : kBandOlder, r->fade);
+      map_kit_set_colour(g, free_style || opening == chapter ? kBandOpened : kBandOlder, r->fade);
       const MapPlace a = *place_of(m, free_places), b = *place_of(u, free_places);
       const MapPlace p0 = screen_of(r, a.x, a.y), p1 = screen_of(r, b.x, b.y);
       const s16 dx = static_cast<s16>(p1.x - p0.x), dy = static_cast<s16>(p1.y - p0.y);
@@ -313,9 +315,9 @@ GAME_BODY(MapScreen_DrawMap, void, MapStateRecordP r, s32 mode) {
 }
 
 GAME_BODY(MapScreen_DrawIcons, void, MapStateRecordP r, s32 highlighted, s32 mode) {
-  put(g, kVtypeSpriteWord);
+  put(g, kMapKitVtypeSpriteWord);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 6);
-  set_colour(g, kPlainGrey, r->fade);
+  map_kit_set_colour(g, kPlainGrey, r->fade);
   bind_named(g, k_MapTextureName);
   const bool free_style = r->kitMode != 0;
   for (s32 m = 0; m < kMapKitLocations; ++m) {
@@ -329,7 +331,7 @@ GAME_BODY(MapScreen_DrawIcons, void, MapStateRecordP r, s32 highlighted, s32 mod
       place = place_of(m, mode == 2);
     } else {
       const bool dim = m == highlighted && r->timer % kBlinkPeriod >= kBlinkOn;
-      set_colour(g, dim ? kDimGrey : kPlainGrey, r->fade);
+      map_kit_set_colour(g, dim ? kDimGrey : kPlainGrey, r->fade);
       if (m == r->areaShown) {
         icon = kEntryArea;
       } else if (visited) {
@@ -358,10 +360,10 @@ GAME_BODY(MapScreen_DrawMapB, void, MapStateRecordP r, s32 a, s32 b, u32 colour,
   const f32 frames = static_cast<f32>(age) == k.sentinel ? static_cast<f32>(r->timer) : static_cast<f32>(age);
   const f32 grow = (flags & kArrowGrow) != 0 ? std::min(frames / span, k.full) : k.full;
   const f32 w = (flags & kArrowNarrow) != 0 ? k.halfWidthAlt : k.halfWidth;
-  put(g, kVtypeSpriteWord);
+  put(g, kMapKitVtypeSpriteWord);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 6);
   bind_named(g, k_MapTextureName);
-  set_colour(g, colour, r->fade);
+  map_kit_set_colour(g, colour, r->fade);
   const MapPlace from = *place_of(a, false), to = *place_of(b, false);
   MapPlace p0 = screen_of(r, from.x + dx, from.y + dy), p1 = screen_of(r, to.x, to.y);
   if ((flags & kArrowShadow) != 0) {
@@ -402,14 +404,14 @@ GAME_BODY(MapScreen_DrawMapC, void, MapStateRecordP r, s32 entry, MapPlaceP plac
     bind_named(g, k_MapTextureName);
   }
   const MapPlace centre = screen_of(r, place->x, place->y);
-  set_colour(g, kPlainGrey, r->fade);
-  put(g, kVtypeColourWord);
+  map_kit_set_colour(g, kPlainGrey, r->fade);
+  put(g, kMapKitVtypeColourWord);
   const Ptr<SheetCorner> c(ResPack_GetRecord(g, g_MapSheet.ptr(), entry, 0));
   const SheetCorner c0 = c[0], c2 = c[2];
   const f32 scale = r->viewZoom;
-  const s32 w = trunc_f(static_cast<f32>(c2.u - c0.u) * scale * size);
-  const s32 h = trunc_f(static_cast<f32>(c2.v - c0.v) * scale * size);
-  const u32 colour = (static_cast<u32>(trunc_f(alpha * 255.0f)) & 0xFFu) << 24 | kMarkerGrey;
+  const s32 w = map_kit_trunc_f(static_cast<f32>(c2.u - c0.u) * scale * size);
+  const s32 h = map_kit_trunc_f(static_cast<f32>(c2.v - c0.v) * scale * size);
+  const u32 colour = (static_cast<u32>(map_kit_trunc_f(alpha * 255.0f)) & 0xFFu) << 24 | kMarkerGrey;
   const s32 x0 = centre.x - w / 2, y0 = centre.y - h / 2;
   const u32 block = FrameMem_Alloc(g, 2 * 16, 16);
   const auto vertex = [&](u32 at, u16 u, u16 v, s32 x, s32 y) {
@@ -428,8 +430,8 @@ GAME_BODY(MapScreen_DrawMapC, void, MapStateRecordP r, s32 entry, MapPlaceP plac
 GAME_BODY(MapScreen_DrawSprite, void, ResPackViewP sheet, s32 entry, s32 picture, s16 x, s16 y, s16 ox, s16 oy,
           f32 scale, u8 keep) {
   const Ptr<SheetCorner> c(ResPack_GetRecord(g, sheet, entry, picture));
-  const MapPlace centre{static_cast<s16>(trunc_f(static_cast<f32>(x) * scale) + ox),
-                        static_cast<s16>(trunc_f(static_cast<f32>(y) * scale) + oy)};
+  const MapPlace centre{static_cast<s16>(map_kit_trunc_f(static_cast<f32>(x) * scale) + ox),
+                        static_cast<s16>(map_kit_trunc_f(static_cast<f32>(y) * scale) + oy)};
   const SheetCorner c0 = c[0], c2 = c[2];
   const s32 w = c2.u - c0.u, h = c2.v - c0.v;
   const s32 x0 = centre.x - w / 2, y0 = centre.y - h / 2;
@@ -461,7 +463,7 @@ GAME_BODY(MapScreen_DrawMissionMarker, void, MapStateRecordP r, s32 mission, s32
 GAME_BODY(MapScreen_DrawSelectFrame, void, MapStateRecordP r, s16 x, s16 y) {
   common_setup(g, r);
   bind_named(g, k_MapTextureName);
-  Text_SpriteDraw(g, g_MapSheet.ptr(), kEntrySelectFrame, x, y, kAllPictures, k_MapKitShape->selectScale, 1);
+  Text_SpriteDraw(g, g_MapSheet.ptr(), kEntrySelectFrame, x, y, kMapKitAllPictures, k_MapKitShape->selectScale, 1);
   common_end(g);
 }
 
@@ -471,11 +473,12 @@ GAME_BODY(MapScreen_DrawGradeMarker, void, MapStateRecordP r, s32 best, s32 grad
   const ResPackViewP sheet = g_MapSheet.ptr();
   const MapPlace p = *place;
   if (best == 4) {
-    Text_SpriteDraw(g, sheet, kEntryEmptyGradeBox, p.x, p.y, kAllPictures, scale, 1);
+    Text_SpriteDraw(g, sheet, kEntryEmptyGradeBox, p.x, p.y, kMapKitAllPictures, scale, 1);
   } else {
     Text_SpriteDraw(g, sheet, kEntryGradeBox, p.x, p.y, 0, scale, 1);
   }
-  if (grade >= 0 && grade <= 3) Text_SpriteDraw(g, sheet, kEntryFirstGrade + grade, p.x, p.y, kAllPictures, scale, 1);
+  if (grade >= 0 && grade <= 3)
+    Text_SpriteDraw(g, sheet, kEntryFirstGrade + grade, p.x, p.y, kMapKitAllPictures, scale, 1);
   common_end(g);
 }
 
@@ -483,7 +486,7 @@ GAME_BODY(MapScreen_DrawLevelGauge, void, MapStateRecordP r, s32 level) {
   common_setup(g, r);
   const ResPackViewP sheet = g_MapSheet.ptr();
   bind_named(g, k_MapGaugeTextureName);
-  Text_SpriteDrawDefault(g, sheet, kEntryGaugeBack, kAllPictures);
+  Text_SpriteDrawDefault(g, sheet, kEntryGaugeBack, kMapKitAllPictures);
   bind_named(g, k_MapTextureName);
   const s32 n = Campaign_CountAreaSlotsUpTo(g, level);
   for (s32 i = 0; i < n; ++i) Text_SpriteDrawDefault(g, sheet, kEntryGaugeSegments, i);
@@ -497,8 +500,8 @@ GAME_BODY(MapScreen_DrawTitleLabels, void, MapStateRecordP r) {
   const MapKitShape k = *k_MapKitShape;
   const f32 scale = r->viewZoom;
   for (s32 i = 0; i < 2; ++i) {
-    draw_label(g, 3, 47 + i, r->viewX + trunc_f(scale * k.titleLabel[2 * i]),
-               r->viewY + trunc_f(scale * k.titleLabel[2 * i + 1]), colour);
+    draw_label(g, 3, 47 + i, r->viewX + map_kit_trunc_f(scale * k.titleLabel[2 * i]),
+               r->viewY + map_kit_trunc_f(scale * k.titleLabel[2 * i + 1]), colour);
   }
 }
 
@@ -519,7 +522,7 @@ GAME_BODY(MapScreen_DrawReveal, s32, MapRectP rect, s32 step) {
   const MapRect q = *rect;
   if (step <= 4) {
     const f32 part = static_cast<f32>(step) / k_MapKitShape->revealSteps;
-    const s32 w = trunc_f(part * static_cast<f32>(q.w)), h = trunc_f(part * static_cast<f32>(q.h));
+    const s32 w = map_kit_trunc_f(part * static_cast<f32>(q.w)), h = map_kit_trunc_f(part * static_cast<f32>(q.h));
     draw_outline(g, q.x + q.w / 2 - w / 2, q.y + q.h / 2 - h / 2, w, h);
     return 1;
   }

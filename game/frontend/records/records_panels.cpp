@@ -34,7 +34,7 @@ bool owned(Game g, s32 k) { return Config_TestUnlock(g, config(), k, kOwned) != 
 ObjectP object(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 s32 screen(Game g) { return Nav_GetScreen(g, g_Nav.addr); }
 s32 clamp_counter(u32 v) { return static_cast<s32>(v >= kCounterCap + 1 ? kCounterCap : v); }
-bool in_table(s32 k) { return k >= 0 && k < kRecordsAircraft; }
+bool records_panels_in_table(s32 k) { return k >= 0 && k < kRecordsAircraft; }
 
 // The counters of the table's four columns.
 enum Column { kFirst, kSecond, kThird, kFourth };
@@ -176,7 +176,7 @@ GAME_BODY(Records_FillAircraftTableB, void) {
 }
 
 GAME_BODY(Records_UpdatePanelsA, s32, s32 k) {
-  if (!in_table(k)) return 1;  // an aircraft outside the table has no row
+  if (!records_panels_in_table(k)) return 1;  // an aircraft outside the table has no row
   const RowP r = row(k);
   libc::sprintf(g, g_RecordsMasteryText.ptr().begin(), k_RecordsMasteryFormat.ptr().begin(), r->fourth);
   const u8 ranks[4] = {r->rank[0], r->rank[0], r->rank[2], r->rank[3]};
@@ -186,7 +186,7 @@ GAME_BODY(Records_UpdatePanelsA, s32, s32 k) {
 }
 
 GAME_BODY(Records_UpdatePanelsB, s32, s32 k) {
-  if (!in_table(k)) return 1;
+  if (!records_panels_in_table(k)) return 1;
   const RowP r = row(k);
   for (s32 i = 0; i < 4; ++i) rank_text(g, i, r->rank[i]);
   column_values(r->share, r->fourth, r->second, r->third);
@@ -194,7 +194,7 @@ GAME_BODY(Records_UpdatePanelsB, s32, s32 k) {
 }
 
 GAME_BODY(Records_ShowAircraftA, u32, ObjectP parent, s32 k) {
-  const s32 shown = in_table(k) ? k : 0;
+  const s32 shown = records_panels_in_table(k) ? k : 0;
   if (!ensure_panel(g, g_RecordsPanel.ptr(), parent, kWindowColumnsA,
                     [&](ObjectP w) { set_up_columns(g, w, shown, kFirst); }))
     return 0;
@@ -205,7 +205,7 @@ GAME_BODY(Records_ShowAircraftA, u32, ObjectP parent, s32 k) {
 }
 
 GAME_BODY(Records_ShowAircraftB, u32, ObjectP parent, s32 k) {
-  const s32 shown = in_table(k) ? k : 0;
+  const s32 shown = records_panels_in_table(k) ? k : 0;
   if (!ensure_panel(g, g_RecordsPanel.ptr(), parent, kWindowColumnsB,
                     [&](ObjectP w) { set_up_columns(g, w, shown, kFourth); }))
     return 0;

@@ -21,11 +21,11 @@ constexpr u32 kWordMaterialAlpha = 0x58000000;
 constexpr u32 kWordQuadFan = 0x04050004;
 constexpr u32 kViewCameraFacing = 416;  // the camera-facing matrix of a view record
 
-void put(Game g, u32 word) { GeSprite_PutWord(g, ge_current_list(), word); }
+void effect_layers_put(Game g, u32 word) { GeSprite_PutWord(g, ge_current_list(), word); }
 void set_colour(Game g, u32 colour) { ge_copy<GeOp::SetColor, kGeSprite>(g, ge_current_list(), colour); }
 
 // A float to unsigned as the game converts: values from the bound up keep bit 31.
-u32 to_unsigned(f32 x) {
+u32 effect_layers_to_unsigned(f32 x) {
   const f32 bound = k_LayerUnsignedBound;
   if (bound <= x) return static_cast<u32>(alx_trunc_w_s(x - bound)) | 0x80000000u;
   return static_cast<u32>(alx_trunc_w_s(x));
@@ -33,7 +33,7 @@ u32 to_unsigned(f32 x) {
 
 }  // namespace
 
-GAME_BODY(Draw_ModelBegin, void, GfxStateP) { put(g, kWordVertexType); }
+GAME_BODY(Draw_ModelBegin, void, GfxStateP) { effect_layers_put(g, kWordVertexType); }
 
 GAME_BODY(Draw_ModelPart, void, GfxStateP gfx, Ptr<const Mtx> world, u32 layer, f32 time, f32 scale, f32 fade, f32) {
   const EffectLayerRecordP l(layer);
@@ -63,11 +63,12 @@ GAME_BODY(Draw_ModelPart, void, GfxStateP gfx, Ptr<const Mtx> world, u32 layer, 
   Mtx_Mul(g, r, r, MtxP(world.addr()));
   const MtxP orientation = own ? r : MtxP(gfx->currentView + kViewCameraFacing);
 
-  put(g, kWordUScale | ge_float24(uScale));
-  if (uScale == one) put(g, kWordUOffset);
-  put(g, 0x10000000 | ge_hi4(g_LayerQuad.addr));
-  const u32 red = to_unsigned(l->colour[0] * full), green = to_unsigned(l->colour[1] * full),
-            blue = to_unsigned(l->colour[2] * full);
+  effect_layers_put(g, kWordUScale | ge_float24(uScale));
+  if (uScale == one) effect_layers_put(g, kWordUOffset);
+  effect_layers_put(g, 0x10000000 | ge_hi4(g_LayerQuad.addr));
+  const u32 red = effect_layers_to_unsigned(l->colour[0] * full),
+            green = effect_layers_to_unsigned(l->colour[1] * full),
+            blue = effect_layers_to_unsigned(l->colour[2] * full);
   set_colour(g, 0xFF000000u | blue << 16 | green << 8 | red);
 
   const Vec4P p = f.alloc<Vec4>();
@@ -99,17 +100,17 @@ GAME_BODY(Draw_ModelPart, void, GfxStateP gfx, Ptr<const Mtx> world, u32 layer, 
     Mtx_Mul(g, shape + 2, shape, shape + 1);
     Mtx_Mul(g, shape + 2, shape + 2, orientation);
 
-    put(g, kWordWorldStart);
+    effect_layers_put(g, kWordWorldStart);
     const Mtx w = shape[2];
     for (int row = 0; row < 3; ++row)
-      for (int c = 0; c < 3; ++c) put(g, kWordWorldData | ge_float24(w.m[row][c]));
-    put(g, kWordWorldData | ge_float24(p->x));
-    put(g, kWordWorldData | ge_float24(p->y));
-    put(g, kWordWorldData | ge_float24(p->z));
+      for (int c = 0; c < 3; ++c) effect_layers_put(g, kWordWorldData | ge_float24(w.m[row][c]));
+    effect_layers_put(g, kWordWorldData | ge_float24(p->x));
+    effect_layers_put(g, kWordWorldData | ge_float24(p->y));
+    effect_layers_put(g, kWordWorldData | ge_float24(p->z));
 
     if (uScale < one) {
       const f32 frame = static_cast<f32>(alx_trunc_w_s(frameCount * frac));
-      put(g, kWordUOffset | ge_float24(std::fmod(frame * uScale, one)));
+      effect_layers_put(g, kWordUOffset | ge_float24(std::fmod(frame * uScale, one)));
     }
 
     f32 intensity = (frac * l->endIntensity + (one - frac) * l->startIntensity) * fade;
@@ -117,22 +118,23 @@ GAME_BODY(Draw_ModelPart, void, GfxStateP gfx, Ptr<const Mtx> world, u32 layer, 
     intensity = intensity * (rise < one ? full * rise : full);
     if (full < intensity) intensity = full;
     if (l->material == kLayerMaterialAlphaFade) {
-      put(g, kWordMaterialAlpha | to_unsigned(intensity));
+      effect_layers_put(g, kWordMaterialAlpha | effect_layers_to_unsigned(intensity));
     } else {
-      const u32 rgb = to_unsigned(intensity * l->colour[0]) | to_unsigned(intensity * l->colour[1]) << 8 |
-                      to_unsigned(intensity * l->colour[2]) << 16;
-      put(g, kWordMaterialColour | (rgb & 0x00FFFFFF));
+      const u32 rgb = effect_layers_to_unsigned(intensity * l->colour[0]) |
+                      effect_layers_to_unsigned(intensity * l->colour[1]) << 8 |
+                      effect_layers_to_unsigned(intensity * l->colour[2]) << 16;
+      effect_layers_put(g, kWordMaterialColour | (rgb & 0x00FFFFFF));
     }
-    put(g, 0x01000000 | ge_lo24(g_LayerQuad.addr));
-    put(g, kWordQuadFan);
+    effect_layers_put(g, 0x01000000 | ge_lo24(g_LayerQuad.addr));
+    effect_layers_put(g, kWordQuadFan);
   }
   if (own) Gfx_SetCulling(g, gfx, 1);
 }
 
 GAME_BODY(Draw_ModelEnd, void, GfxStateP) {
-  put(g, 0x10080000);
-  put(g, 0x0A000000 | ge_lo24(g_GeIdentityWorldList.addr));
+  effect_layers_put(g, 0x10080000);
+  effect_layers_put(g, 0x0A000000 | ge_lo24(g_GeIdentityWorldList.addr));
   set_colour(g, *g_FrameBaseColor);
-  put(g, kWordUScale | ge_float24(k_LayerUScaleDefault));
-  put(g, kWordUOffset);
+  effect_layers_put(g, kWordUScale | ge_float24(k_LayerUScaleDefault));
+  effect_layers_put(g, kWordUOffset);
 }

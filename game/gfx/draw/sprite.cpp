@@ -16,7 +16,7 @@ u16 sprite_uv16(f32 v, f32 bound) {
 
 namespace {
 
-u32 pack(Game g, Vec4CP colour) { return colour ? Color_PackRgba(g, colour) : kSpriteDefaultColour; }
+u32 sprite_pack(Game g, Vec4CP colour) { return colour ? Color_PackRgba(g, colour) : kSpriteDefaultColour; }
 // The colour of point i of a per-point colour array (or grey without one).
 u32 pack_at(Game g, Vec4CP colours, s32 i) { return colours ? Color_PackRgba(g, colours + i) : kSpriteDefaultColour; }
 
@@ -126,14 +126,14 @@ GAME_BODY(Sprite_DrawTransformed, void, GfxStateP gfx, Vec4CP, Ptr<const f32> re
     vtx[i] = VtxUvFloat3D{u[i], v[i], c.x, c.y, c.z};
   }
   const GeListP list = ge_current_list();
-  ge_copy<GeOp::SetColor, kGeSprite>(g, list, pack(g, colour));
+  ge_copy<GeOp::SetColor, kGeSprite>(g, list, sprite_pack(g, colour));
   draw(g, kPrimFan, kVtxUvFloat3D, 4, vtx);
   ge_copy<GeOp::SetColor, kGeSprite>(g, ge_current_list(), *g_FrameBaseColor);
 }
 
 GAME_BODY(Sprite_DrawRect, void, GfxStateP, Ptr<const f32> rect, Vec4CP colour, Ptr<const f32> uvRect) {
   const auto v = alloc_vertices<VtxUvColourS16Through>(g, 2);
-  const u32 c = pack(g, colour);
+  const u32 c = sprite_pack(g, colour);
   const f32 bound = k_SpriteRectUvBound;
   for (s32 i = 0; i < 2; ++i) {
     v[i].u = uvRect ? sprite_uv16(uvRect[2 * i], bound) : 0;
@@ -161,7 +161,7 @@ GAME_BODY(Sprite_DrawRotated, void, GfxStateP, Ptr<const f32> rect, Vec4CP colou
   const f32 u[4] = {tu0, tu1, tu1, tu0}, v[4] = {tv0, tv0, tv1, tv1};
 
   const auto vtx = alloc_vertices<VtxUvColourFloatThrough>(g, 4);
-  const u32 packed = pack(g, colour);
+  const u32 packed = sprite_pack(g, colour);
   const f32 bound = k_SpriteRotatedUvBound;
   for (s32 i = 0; i < 4; ++i)
     vtx[i] = VtxUvColourFloatThrough{sprite_uv16(u[i], bound), sprite_uv16(v[i], bound), packed, px[i], py[i], 0.0f};

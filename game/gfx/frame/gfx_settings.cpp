@@ -8,7 +8,7 @@
 
 namespace {
 
-u32 pack(Game g, Ptr<const Vec4> colour) { return Color_PackRgba(g, colour); }
+u32 gfx_settings_pack(Game g, Ptr<const Vec4> colour) { return Color_PackRgba(g, colour); }
 
 void set_state(Game g, s32 state, bool on) {
   if (on) {
@@ -55,7 +55,7 @@ GAME_BODY(Gfx_ApplyMaterial, void, GfxStateP gfx, s32 materialId, s32 depthMode)
     GeList_PutWord(g, ge_current_list(), 0xDF000000 | row.blendOp << 8 | row.blendDst << 4 | row.blendSrc);
     GeList_AlphaFunc(g, ge_current_list(), static_cast<s32>(row.alphaFunc), 0, 0xFF);
     // Blend operations 3 and 4 (minimum and maximum) take no fog colour.
-    const u32 fog = row.blendOp == 3 || row.blendOp == 4 ? 0 : pack(g, gfx.at(&GfxState::fogColour));
+    const u32 fog = row.blendOp == 3 || row.blendOp == 4 ? 0 : gfx_settings_pack(g, gfx.at(&GfxState::fogColour));
     GeList_PutWord(g, ge_current_list(), 0xCF000000 | (fog & 0xFFFFFF));
   }
   if (depthMode < -1 || depthMode > 8) return;
@@ -85,7 +85,7 @@ GAME_BODY(Gfx_ApplyMaterial, void, GfxStateP gfx, s32 materialId, s32 depthMode)
 GAME_BODY(Gfx_SetFogParams, void, GfxStateP gfx, f32 near, f32 far) {
   gfx->fogNear = near;
   gfx->fogFar = far;
-  const u32 colour = pack(g, gfx.at(&GfxState::fogColour));
+  const u32 colour = gfx_settings_pack(g, gfx.at(&GfxState::fogColour));
   GeList_Fog(g, ge_current_list(), near, far, colour);
 }
 

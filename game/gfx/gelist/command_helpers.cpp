@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "game/gfx/draw/sprite.h"
 #include "game/gfx/gelist/ge_list.h"
 #include "runtime/core/alx.h"
 
@@ -30,7 +31,7 @@ constexpr s32 neg(s32 v) { return static_cast<s32>(0u - static_cast<u32>(v)); }
 constexpr u32 log2_floor(s32 n) { return n == 0 ? 0 : static_cast<u32>(std::bit_width(u(n)) - 1); }
 
 template <GeOp Op>
-void put(FamilyGame<Op> g, GeListP list, u32 word) {
+void command_helpers_put(FamilyGame<Op> g, GeListP list, u32 word) {
   sibling<GeOp::PutWord>(g, list, word);
 }
 
@@ -59,7 +60,6 @@ void clear_vertex(u32 at, u32 colour, s32 x, s32 y, u32 depth) {
 }
 constexpr u32 kClearVertexBytes = 12;
 constexpr u32 kClearVertexType = 0x1280011C;  // through mode, 8888 colour, 16-bit positions
-constexpr s32 kPrimSprites = 6;
 
 // The stencil value goes into the colour's alpha bits: format 1 (5551) bit 31, 2 (4444) bits
 // 28-31, 3 (8888) bits 24-31; format 0 has none.
@@ -239,43 +239,43 @@ FAMILY_BODY(GeOp, SetMatrix, void, GeListP list, s32 kind, MtxP matrix) {
 // ---- emitters ----------------------------------------------------------------------------
 
 FAMILY_BODY(GeOp, EmitDrawBuffer, void, GeListP list, s32 format, u32 address, s32 width) {
-  put(g, list, w(0xD2, u(format)));
-  put(g, list, w(0x9C, ge_lo24(address)));
-  put(g, list, w(0x9D, ge_hi4(address) | u(width)));
+  command_helpers_put(g, list, w(0xD2, u(format)));
+  command_helpers_put(g, list, w(0x9C, ge_lo24(address)));
+  command_helpers_put(g, list, w(0x9D, ge_hi4(address) | u(width)));
 }
 
 FAMILY_BODY(GeOp, EmitDepthBuffer, void, GeListP list, u32 address, s32 width) {
-  put(g, list, w(0x9E, ge_lo24(address)));
-  put(g, list, w(0x9F, ge_hi4(address) | u(width)));
+  command_helpers_put(g, list, w(0x9E, ge_lo24(address)));
+  command_helpers_put(g, list, w(0x9F, ge_hi4(address) | u(width)));
 }
 
 FAMILY_BODY(GeOp, EmitViewport, void, GeListP list, s32 cx, s32 cy, s32 width, s32 height) {
-  put(g, list, w(0x42, ge_float24(static_cast<f32>(width / 2))));
-  put(g, list, w(0x43, ge_float24(static_cast<f32>(neg(height) / 2))));
-  put(g, list, w(0x45, ge_float24(static_cast<f32>(cx))));
-  put(g, list, w(0x46, ge_float24(static_cast<f32>(cy))));
+  command_helpers_put(g, list, w(0x42, ge_float24(static_cast<f32>(width / 2))));
+  command_helpers_put(g, list, w(0x43, ge_float24(static_cast<f32>(neg(height) / 2))));
+  command_helpers_put(g, list, w(0x45, ge_float24(static_cast<f32>(cx))));
+  command_helpers_put(g, list, w(0x46, ge_float24(static_cast<f32>(cy))));
 }
 
 FAMILY_BODY(GeOp, EmitOffset, void, GeListP list, s32 x, s32 y) {
-  put(g, list, w(0x4C, u(x) << 4));
-  put(g, list, w(0x4D, u(y) << 4));
+  command_helpers_put(g, list, w(0x4C, u(x) << 4));
+  command_helpers_put(g, list, w(0x4D, u(y) << 4));
 }
 
 // Scale and centre of the depth range (the scale negative when near is above far), then the
 // bounds, smaller first.
 FAMILY_BODY(GeOp, EmitDepthRange, void, GeListP list, s32 near, s32 far, s32 offset) {
   const f32 z = static_cast<f32>(static_cast<s32>(u(near) + u(far)) / 2);
-  put(g, list, w(0x44, ge_float24(z - static_cast<f32>(near))));
-  put(g, list, w(0x47, ge_float24(z + static_cast<f32>(offset))));
-  put(g, list, w(0xD6) | u(std::min(near, far)));
-  put(g, list, w(0xD7) | u(std::max(near, far)));
+  command_helpers_put(g, list, w(0x44, ge_float24(z - static_cast<f32>(near))));
+  command_helpers_put(g, list, w(0x47, ge_float24(z + static_cast<f32>(offset))));
+  command_helpers_put(g, list, w(0xD6) | u(std::min(near, far)));
+  command_helpers_put(g, list, w(0xD7) | u(std::max(near, far)));
 }
 
 FAMILY_BODY(GeOp, EmitScissor, void, GeListP list, s32 x0, s32 y0, s32 x1, s32 y1) {
-  put(g, list, w(0xD4, u(y0) << 10 | u(x0)));
-  put(g, list, w(0xD5, u(y1) << 10 | u(x1)));
-  put(g, list, w(0x15));
-  put(g, list, w(0x16, u(y1) << 10 | u(x1)));
+  command_helpers_put(g, list, w(0xD4, u(y0) << 10 | u(x0)));
+  command_helpers_put(g, list, w(0xD5, u(y1) << 10 | u(x1)));
+  command_helpers_put(g, list, w(0x15));
+  command_helpers_put(g, list, w(0x16, u(y1) << 10 | u(x1)));
 }
 
 // Sprites over the whole 512 x 272 area in clear mode: 8 of 64 pixels (32 of 16 for 8888).
@@ -287,9 +287,9 @@ FAMILY_BODY(GeOp, EmitClear, void, GeListP list, s32 format, u32 colour, u32 ste
   const u32 block = sibling<GeOp::AllocInline>(g, list, kClearVertexBytes * u(count));
   for (s32 i = 0; i < count; ++i)
     clear_vertex(block + kClearVertexBytes * u(i), c, ((i + 1) >> 1) * width, (i & 1) * 272, depth & 0xFFFF);
-  put(g, list, clear_word(colour_on, stencil_on, depth_on));
+  command_helpers_put(g, list, clear_word(colour_on, stencil_on, depth_on));
   sibling<GeOp::DrawArray>(g, list, kPrimSprites, kClearVertexType, count, 0u, block);
-  put(g, list, w(0xD3));
+  command_helpers_put(g, list, w(0xD3));
 }
 
 // One sprite in clear mode over the rectangle.
@@ -300,75 +300,79 @@ FAMILY_BODY(GeOp, EmitClearB, void, GeListP list, s32 format, s32 x, s32 y, s32 
   clear_vertex(block, c, x, y, depth);
   clear_vertex(block + kClearVertexBytes, c, static_cast<s32>(u(x) + u(width)), static_cast<s32>(u(y) + u(height)),
                depth);
-  put(g, list, clear_word(colour_on, stencil_on, depth_on));
+  command_helpers_put(g, list, clear_word(colour_on, stencil_on, depth_on));
   sibling<GeOp::DrawArray>(g, list, kPrimSprites, kClearVertexType, 2, 0u, block);
-  put(g, list, w(0xD3));
+  command_helpers_put(g, list, w(0xD3));
 }
 
 FAMILY_BODY(GeOp, EmitTexMode, void, GeListP list, s32 format, s32 extension, s32 level, s32 multi_clut, s32 swizzle) {
-  put(g, list, w(0xC2, u(level) << 16 | u(multi_clut) << 8 | u(swizzle)));
-  put(g, list, w(0xC3, u(extension) << 8 | u(format)));
+  command_helpers_put(g, list, w(0xC2, u(level) << 16 | u(multi_clut) << 8 | u(swizzle)));
+  command_helpers_put(g, list, w(0xC3, u(extension) << 8 | u(format)));
   sibling<GeOp::EmitTexFlush>(g, list);
 }
 
 // Levels 0-7 address their own three commands. Callers pass powers of two; for a side of 0,
 // which has no highest bit, 0 is written.
 FAMILY_BODY(GeOp, EmitTexImage, void, GeListP list, s32 level, s32 width, s32 height, s32 buffer_width, u32 address) {
-  put(g, list, w(0xA0 + u(level), ge_lo24(address)));
-  put(g, list, w(0xA8 + u(level), ge_hi4(address) | u(buffer_width)));
-  put(g, list, w(0xB8 + u(level), log2_floor(height) << 8 | log2_floor(width)));
+  command_helpers_put(g, list, w(0xA0 + u(level), ge_lo24(address)));
+  command_helpers_put(g, list, w(0xA8 + u(level), ge_hi4(address) | u(buffer_width)));
+  command_helpers_put(g, list, w(0xB8 + u(level), log2_floor(height) << 8 | log2_floor(width)));
   sibling<GeOp::EmitTexFlush>(g, list);
 }
 
-FAMILY_BODY(GeOp, EmitTexFilter, void, GeListP list, s32 min, s32 mag) { put(g, list, w(0xC6, u(mag) << 8 | u(min))); }
+FAMILY_BODY(GeOp, EmitTexFilter, void, GeListP list, s32 min, s32 mag) {
+  command_helpers_put(g, list, w(0xC6, u(mag) << 8 | u(min)));
+}
 // The level offset is the bias times the module's level scale, truncated toward zero as the
 // CPU converts and held to the signed byte of bits 16-23.
 FAMILY_BODY(GeOp, EmitTexLevel, void, GeListP list, s32 mode, f32 bias) {
   const s32 offset = std::clamp(alx_trunc_w_s(bias * ::load<f32>(g.module().data.tex_level_scale)), -128, 127);
-  put(g, list, w(0xC8, (u(offset) & 0xFF) << 16 | u(mode)));
+  command_helpers_put(g, list, w(0xC8, (u(offset) & 0xFF) << 16 | u(mode)));
 }
-FAMILY_BODY(GeOp, EmitTexSlope, void, GeListP list, f32 slope) { put(g, list, w(0xD0, ge_float24(slope))); }
+FAMILY_BODY(GeOp, EmitTexSlope, void, GeListP list, f32 slope) {
+  command_helpers_put(g, list, w(0xD0, ge_float24(slope)));
+}
 FAMILY_BODY(GeOp, EmitTexWrap, void, GeListP list, s32 u_mode, s32 v_mode) {
-  put(g, list, w(0xC7, u(v_mode) << 8 | u(u_mode)));
+  command_helpers_put(g, list, w(0xC7, u(v_mode) << 8 | u(u_mode)));
 }
 FAMILY_BODY(GeOp, EmitTexFunc, void, GeListP list, s32 func, s32 component, s32 doubling) {
-  put(g, list, w(0xC9, u(doubling) << 16 | u(component) << 8 | u(func)));
+  command_helpers_put(g, list, w(0xC9, u(doubling) << 16 | u(component) << 8 | u(func)));
 }
 FAMILY_BODY(GeOp, EmitTexMapMode, void, GeListP list, s32 mode, s32 projection) {
-  put(g, list, w(0xC0, u(projection) << 8 | u(mode)));
+  command_helpers_put(g, list, w(0xC0, u(projection) << 8 | u(mode)));
 }
 FAMILY_BODY(GeOp, EmitTexShadeMap, void, GeListP list, s32 u_light, s32 v_light) {
-  put(g, list, w(0xC1, u(v_light) << 8 | u(u_light)));
+  command_helpers_put(g, list, w(0xC1, u(v_light) << 8 | u(u_light)));
 }
 FAMILY_BODY(GeOp, EmitTexScale, void, GeListP list, f32 u_scale, f32 v_scale) {
-  put(g, list, w(0x48, ge_float24(u_scale)));
-  put(g, list, w(0x49, ge_float24(v_scale)));
+  command_helpers_put(g, list, w(0x48, ge_float24(u_scale)));
+  command_helpers_put(g, list, w(0x49, ge_float24(v_scale)));
 }
 FAMILY_BODY(GeOp, EmitTexOffset, void, GeListP list, f32 u_off, f32 v_off) {
-  put(g, list, w(0x4A, ge_float24(u_off)));
-  put(g, list, w(0x4B, ge_float24(v_off)));
+  command_helpers_put(g, list, w(0x4A, ge_float24(u_off)));
+  command_helpers_put(g, list, w(0x4B, ge_float24(v_off)));
 }
-FAMILY_BODY(GeOp, EmitTexFlush, void, GeListP list) { put(g, list, w(0xCB)); }
-FAMILY_BODY(GeOp, EmitTexSync, void, GeListP list) { put(g, list, w(0xCC)); }
+FAMILY_BODY(GeOp, EmitTexFlush, void, GeListP list) { command_helpers_put(g, list, w(0xCB)); }
+FAMILY_BODY(GeOp, EmitTexSync, void, GeListP list) { command_helpers_put(g, list, w(0xCC)); }
 FAMILY_BODY(GeOp, EmitClutMode, void, GeListP list, s32 format, s32 shift, s32 mask, s32 start) {
-  put(g, list, w(0xC5, u(start) << 16 | u(mask) << 8 | u(shift) << 2 | u(format)));
+  command_helpers_put(g, list, w(0xC5, u(start) << 16 | u(mask) << 8 | u(shift) << 2 | u(format)));
 }
 FAMILY_BODY(GeOp, EmitClutLoad, void, GeListP list, s32 blocks, u32 address) {
-  put(g, list, w(0xB0, ge_lo24(address)));
-  put(g, list, w(0xB1, ge_hi4(address)));
-  put(g, list, w(0xC4, u(blocks)));
+  command_helpers_put(g, list, w(0xB0, ge_lo24(address)));
+  command_helpers_put(g, list, w(0xB1, ge_hi4(address)));
+  command_helpers_put(g, list, w(0xC4, u(blocks)));
 }
 
 FAMILY_BODY(GeOp, EmitCopyImage, void, GeListP list, s32 format, s32 sx, s32 sy, s32 width, s32 height, s32 src_width,
             u32 src, s32 dx, s32 dy, s32 dst_width, u32 dst) {
-  put(g, list, w(0xB2, ge_lo24(src)));
-  put(g, list, w(0xB3, ge_hi4(src) | u(src_width)));
-  put(g, list, w(0xEB, u(sy) << 10 | u(sx)));
-  put(g, list, w(0xB4, ge_lo24(dst)));
-  put(g, list, w(0xB5, ge_hi4(dst) | u(dst_width)));
-  put(g, list, w(0xEC, u(dy) << 10 | u(dx)));
-  put(g, list, w(0xEE, (u(height) - 1) << 10 | (u(width) - 1)));
-  put(g, list, w(0xEA, format == 3 ? 1 : 0));
+  command_helpers_put(g, list, w(0xB2, ge_lo24(src)));
+  command_helpers_put(g, list, w(0xB3, ge_hi4(src) | u(src_width)));
+  command_helpers_put(g, list, w(0xEB, u(sy) << 10 | u(sx)));
+  command_helpers_put(g, list, w(0xB4, ge_lo24(dst)));
+  command_helpers_put(g, list, w(0xB5, ge_hi4(dst) | u(dst_width)));
+  command_helpers_put(g, list, w(0xEC, u(dy) << 10 | u(dx)));
+  command_helpers_put(g, list, w(0xEE, (u(height) - 1) << 10 | (u(width) - 1)));
+  command_helpers_put(g, list, w(0xEA, format == 3 ? 1 : 0));
 }
 
 FAMILY_BODY(GeOp, LoadProjMatrix, void, GeListP list, MtxP matrix) {
@@ -391,57 +395,61 @@ FAMILY_BODY(GeOp, LoadBoneMatrix, void, GeListP list, s32 index, MtxP matrix) {
 }
 
 FAMILY_BODY(GeOp, EmitAmbientColor, void, GeListP list, u32 colour) {
-  put(g, list, w(0x55, colour & 0xFFFFFF));
-  put(g, list, w(0x58, colour >> 24));
+  command_helpers_put(g, list, w(0x55, colour & 0xFFFFFF));
+  command_helpers_put(g, list, w(0x58, colour >> 24));
 }
-FAMILY_BODY(GeOp, EmitDiffuseColor, void, GeListP list, u32 colour) { put(g, list, w(0x56, colour & 0xFFFFFF)); }
-FAMILY_BODY(GeOp, EmitSpecularColor, void, GeListP list, u32 colour) { put(g, list, w(0x57, colour & 0xFFFFFF)); }
+FAMILY_BODY(GeOp, EmitDiffuseColor, void, GeListP list, u32 colour) {
+  command_helpers_put(g, list, w(0x56, colour & 0xFFFFFF));
+}
+FAMILY_BODY(GeOp, EmitSpecularColor, void, GeListP list, u32 colour) {
+  command_helpers_put(g, list, w(0x57, colour & 0xFFFFFF));
+}
 FAMILY_BODY(GeOp, EmitAmbientLight, void, GeListP list, u32 colour) {
-  put(g, list, w(0x5C, colour & 0xFFFFFF));
-  put(g, list, w(0x5D, colour >> 24));
+  command_helpers_put(g, list, w(0x5C, colour & 0xFFFFFF));
+  command_helpers_put(g, list, w(0x5D, colour >> 24));
 }
-FAMILY_BODY(GeOp, EmitLightMode, void, GeListP list, s32 mode) { put(g, list, w(0x5E, u(mode) & 1)); }
-FAMILY_BODY(GeOp, EmitShadeFlat, void, GeListP list) { put(g, list, w(0x50, 0)); }
-FAMILY_BODY(GeOp, EmitShadeSmooth, void, GeListP list) { put(g, list, w(0x50, 1)); }
-FAMILY_BODY(GeOp, EmitFrontFaceA, void, GeListP list) { put(g, list, w(0x9B, 1)); }
-FAMILY_BODY(GeOp, EmitFrontFaceB, void, GeListP list) { put(g, list, w(0x9B, 0)); }
-FAMILY_BODY(GeOp, EmitPatchPrimTriangles, void, GeListP list) { put(g, list, w(0x37, 0)); }
-FAMILY_BODY(GeOp, EmitPatchPrimLines, void, GeListP list) { put(g, list, w(0x37, 1)); }
-FAMILY_BODY(GeOp, EmitPatchPrimPoints, void, GeListP list) { put(g, list, w(0x37, 2)); }
+FAMILY_BODY(GeOp, EmitLightMode, void, GeListP list, s32 mode) { command_helpers_put(g, list, w(0x5E, u(mode) & 1)); }
+FAMILY_BODY(GeOp, EmitShadeFlat, void, GeListP list) { command_helpers_put(g, list, w(0x50, 0)); }
+FAMILY_BODY(GeOp, EmitShadeSmooth, void, GeListP list) { command_helpers_put(g, list, w(0x50, 1)); }
+FAMILY_BODY(GeOp, EmitFrontFaceA, void, GeListP list) { command_helpers_put(g, list, w(0x9B, 1)); }
+FAMILY_BODY(GeOp, EmitFrontFaceB, void, GeListP list) { command_helpers_put(g, list, w(0x9B, 0)); }
+FAMILY_BODY(GeOp, EmitPatchPrimTriangles, void, GeListP list) { command_helpers_put(g, list, w(0x37, 0)); }
+FAMILY_BODY(GeOp, EmitPatchPrimLines, void, GeListP list) { command_helpers_put(g, list, w(0x37, 1)); }
+FAMILY_BODY(GeOp, EmitPatchPrimPoints, void, GeListP list) { command_helpers_put(g, list, w(0x37, 2)); }
 
 // The scale is K / (far − near), K a constant of the image; 0 when the two are equal (or
 // either is not a number).
 FAMILY_BODY(GeOp, EmitFog, void, GeListP list, f32 near, f32 far, u32 colour) {
   const f32 d = far - near;
   const f32 scale = d > 0.0f || d < 0.0f ? k_GeFogNumerator / d : 0.0f;
-  put(g, list, w(0xCF, colour & 0xFFFFFF));
-  put(g, list, w(0xCD, ge_float24(far)));
-  put(g, list, w(0xCE, ge_float24(scale)));
+  command_helpers_put(g, list, w(0xCF, colour & 0xFFFFFF));
+  command_helpers_put(g, list, w(0xCD, ge_float24(far)));
+  command_helpers_put(g, list, w(0xCE, ge_float24(scale)));
 }
 
 FAMILY_BODY(GeOp, EmitBlendFunc, void, GeListP list, s32 op, s32 src, s32 dst, u32 src_fix, u32 dst_fix) {
-  put(g, list, w(0xDF, u(op) << 8 | u(dst) << 4 | u(src)));
-  put(g, list, w(0xE0, src_fix & 0xFFFFFF));
-  put(g, list, w(0xE1, dst_fix & 0xFFFFFF));
+  command_helpers_put(g, list, w(0xDF, u(op) << 8 | u(dst) << 4 | u(src)));
+  command_helpers_put(g, list, w(0xE0, src_fix & 0xFFFFFF));
+  command_helpers_put(g, list, w(0xE1, dst_fix & 0xFFFFFF));
 }
 FAMILY_BODY(GeOp, EmitAlphaFunc, void, GeListP list, s32 func, s32 ref, s32 mask) {
-  put(g, list, w(0xDB, (u(mask) & 0xFF) << 16 | (u(ref) & 0xFF) << 8 | u(func)));
+  command_helpers_put(g, list, w(0xDB, (u(mask) & 0xFF) << 16 | (u(ref) & 0xFF) << 8 | u(func)));
 }
 FAMILY_BODY(GeOp, EmitStencilFunc, void, GeListP list, s32 func, s32 ref, s32 mask) {
-  put(g, list, w(0xDC, u(mask) << 16 | u(ref) << 8 | u(func)));
+  command_helpers_put(g, list, w(0xDC, u(mask) << 16 | u(ref) << 8 | u(func)));
 }
 FAMILY_BODY(GeOp, EmitStencilOp, void, GeListP list, s32 fail, s32 zfail, s32 zpass) {
-  put(g, list, w(0xDD, u(zpass) << 16 | u(zfail) << 8 | u(fail)));
+  command_helpers_put(g, list, w(0xDD, u(zpass) << 16 | u(zfail) << 8 | u(fail)));
 }
-FAMILY_BODY(GeOp, EmitDepthFunc, void, GeListP list, s32 func) { put(g, list, w(0xDE) | u(func)); }
-FAMILY_BODY(GeOp, EmitDepthMask, void, GeListP list, s32 mask) { put(g, list, w(0xE7) | u(mask)); }
+FAMILY_BODY(GeOp, EmitDepthFunc, void, GeListP list, s32 func) { command_helpers_put(g, list, w(0xDE) | u(func)); }
+FAMILY_BODY(GeOp, EmitDepthMask, void, GeListP list, s32 mask) { command_helpers_put(g, list, w(0xE7) | u(mask)); }
 
 // Four words of four 4-bit entries each, one per row of the 4 x 4 matrix.
 FAMILY_BODY(GeOp, EmitDither, void, GeListP list, Ptr<const s32> matrix) {
   for (u32 r = 0; r < 4; ++r) {
     u32 word = w(0xE2 + r);
     for (u32 c = 0; c < 4; ++c) word |= (u(matrix[static_cast<s32>(4 * r + c)]) & 0xF) << (4 * c);
-    put(g, list, word);
+    command_helpers_put(g, list, word);
   }
 }
 
@@ -449,6 +457,6 @@ FAMILY_BODY(GeOp, EmitDither, void, GeListP list, Ptr<const s32> matrix) {
 // the pixel's bit).
 FAMILY_BODY(GeOp, PixelMask, void, GeListP list, u32 mask) { sibling<GeOp::EmitPixelMask>(g, list, mask); }
 FAMILY_BODY(GeOp, EmitPixelMask, void, GeListP list, u32 mask) {
-  put(g, list, w(0xE8, mask & 0xFFFFFF));
-  put(g, list, w(0xE9, mask >> 24));
+  command_helpers_put(g, list, w(0xE8, mask & 0xFFFFFF));
+  command_helpers_put(g, list, w(0xE9, mask >> 24));
 }

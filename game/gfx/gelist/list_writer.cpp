@@ -7,7 +7,7 @@
 
 namespace {
 
-void put(GeListP list, u32 word) {
+void list_writer_put(GeListP list, u32 word) {
   store<u32>(list->writePtr, word);
   list->writePtr += 4;
 }
@@ -48,7 +48,7 @@ FAMILY_BODY(GeOp, PutWord, void, GeListP list, u32 word) {
   const u32 cmd = word >> 24;
   const u32 reserve = cmd == kGeCmdFinish || cmd == kGeCmdEnd ? 0 : kGeListCloseBytes;
   if (!ge_list_fits(list, 4, reserve)) return ge_list_overflow(g, list, "a command word");
-  put(list, word);
+  list_writer_put(list, word);
 }
 
 FAMILY_BODY(GeOp, Init, void, GeListP list, u32 buffer, u32 size) {

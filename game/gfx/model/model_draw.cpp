@@ -21,11 +21,11 @@ constexpr u32 kUnlitColour = 0x7F7F7F7F;
 // A face of the box as a closed loop of its corners (bit 0: x, bit 1: y).
 constexpr s32 kBoxFaceLoop[5] = {0, 1, 3, 2, 0};
 
-GeListP list() { return ge_current_list(); }
-void put(Game g, u32 word) { GeModel_PutWord(g, list(), word); }
-void enable(Game g, s32 state) { ge_model<GeOp::Enable>(g, list(), state); }
-void disable(Game g, s32 state) { ge_model<GeOp::Disable>(g, list(), state); }
-void set_material(Game g, u32 colour) { ge_model<GeOp::SetMaterial>(g, list(), 1, colour); }
+GeListP model_draw_list() { return ge_current_list(); }
+void model_draw_put(Game g, u32 word) { GeModel_PutWord(g, model_draw_list(), word); }
+void model_draw_enable(Game g, s32 state) { ge_model<GeOp::Enable>(g, model_draw_list(), state); }
+void model_draw_disable(Game g, s32 state) { ge_model<GeOp::Disable>(g, model_draw_list(), state); }
+void model_draw_set_material(Game g, u32 colour) { ge_model<GeOp::SetMaterial>(g, model_draw_list(), 1, colour); }
 u32 ambient(GfxStateP gfx) { return gfx->mainLight.colourB; }
 
 // The draw-state cache of one walk: nothing emitted yet.
@@ -57,7 +57,7 @@ void emit_element(Game g, GfxStateP gfx, DrawState& s, MeshChunkP c) {
 void emit_vertex_type(Game g, DrawState& s, MeshChunkP c) {
   if (s.vertexType == c->vertexType) return;
   s.vertexType = c->vertexType;
-  put(g, 0x12000000 | (c->vertexType & 0x00FFFFFF));
+  model_draw_put(g, 0x12000000 | (c->vertexType & 0x00FFFFFF));
 }
 
 // The material behaviours, by the table word of the mode.
@@ -89,40 +89,40 @@ void apply_material(Game g, GfxStateP gfx, DrawState& s, u32 mode) {
 
 void set_lighting(Game g, GfxStateP gfx, DrawState& s) {
   if (s.lighting) {
-    enable(g, kGeStateLighting);
-    set_material(g, ambient(gfx));
+    model_draw_enable(g, kGeStateLighting);
+    model_draw_set_material(g, ambient(gfx));
   } else {
-    disable(g, kGeStateLighting);
-    set_material(g, s.unlit);
+    model_draw_disable(g, kGeStateLighting);
+    model_draw_set_material(g, s.unlit);
   }
 }
 
 // The environment-map pass of a chunk, after its normal drawing.
 void environment_pass(Game g, GfxStateP gfx, DrawState& s, u32 chunk, u32 groups, u32 vertices, u16 env) {
   const bool second = gfx->secondLightActive != 0;
-  disable(g, kGeStateLight0);
-  if (second) disable(g, kGeStateLight2);
-  enable(g, kGeStateLight0 + 1);
-  ge_model<GeOp::TexMapMode>(g, list(), 2, 1, 1);
-  ge_model<GeOp::TexWrap>(g, list(), 1, 1);
+  model_draw_disable(g, kGeStateLight0);
+  if (second) model_draw_disable(g, kGeStateLight2);
+  model_draw_enable(g, kGeStateLight0 + 1);
+  ge_model<GeOp::TexMapMode>(g, model_draw_list(), 2, 1, 1);
+  ge_model<GeOp::TexWrap>(g, model_draw_list(), 1, 1);
   Gfx_ApplyMaterial(g, gfx, 5, -1);
   const u32 saved = Gfx_GetBoundTexture(g, gfx);
   Gfx_BindTexture(g, gfx, env == kChunkEnvLight1 ? kTexEnvMapA : kTexEnvMapB, 0);
   if (s.lighting == 0) {
-    enable(g, kGeStateLighting);
-    set_material(g, ambient(gfx));
+    model_draw_enable(g, kGeStateLighting);
+    model_draw_set_material(g, ambient(gfx));
   }
   Model_EmitMeshPrims(g, gfx, chunk, groups, vertices);
-  ge_model<GeOp::TexMapMode>(g, list(), 0, 0, 0);
-  enable(g, kGeStateLight0);
-  if (second) enable(g, kGeStateLight2);
-  disable(g, kGeStateLight0 + 1);
-  ge_model<GeOp::TexWrap>(g, list(), 0, 0);
+  ge_model<GeOp::TexMapMode>(g, model_draw_list(), 0, 0, 0);
+  model_draw_enable(g, kGeStateLight0);
+  if (second) model_draw_enable(g, kGeStateLight2);
+  model_draw_disable(g, kGeStateLight0 + 1);
+  ge_model<GeOp::TexWrap>(g, model_draw_list(), 0, 0);
   Gfx_BindTexture(g, gfx, static_cast<s32>(saved), 0);
   Gfx_ApplyMaterial(g, gfx, 2, -1);
   if (s.lighting == 0) {
-    disable(g, kGeStateLighting);
-    set_material(g, s.unlit);
+    model_draw_disable(g, kGeStateLighting);
+    model_draw_set_material(g, s.unlit);
   }
   if (env != kChunkEnvLight1) Model_EmitMeshPrims(g, gfx, chunk, groups, vertices);
 }
@@ -141,7 +141,7 @@ void mesh_walk_emit_bones(Game g, u8* cache, MeshChunkP c, void (*on_change)(Gam
     if (cache[j] == b) continue;
     cache[j] = b;
     const MtxP bone = g_BoneMatrices[b];
-    GeList_BoneMatrix(g, list(), static_cast<s32>(j), bone);
+    GeList_BoneMatrix(g, model_draw_list(), static_cast<s32>(j), bone);
     if (on_change) on_change(g, j, b);
   }
 }
@@ -177,12 +177,12 @@ GAME_BODY(Model_DrawById, s32, GfxStateP gfx, s32 model) {
 }
 
 GAME_BODY(Model_DrawMesh, void, GfxStateP gfx, u32 chunk) {
-  put(g, ge_base_word(chunk + MeshChunkP(chunk)->vertexData));
+  model_draw_put(g, ge_base_word(chunk + MeshChunkP(chunk)->vertexData));
   DrawState s;
-  enable(g, kGeStateLighting);
-  enable(g, kGeStateLight0);
-  if (gfx->secondLightActive) enable(g, kGeStateLight2);
-  set_material(g, ambient(gfx));
+  model_draw_enable(g, kGeStateLighting);
+  model_draw_enable(g, kGeStateLight0);
+  if (gfx->secondLightActive) model_draw_enable(g, kGeStateLight2);
+  model_draw_set_material(g, ambient(gfx));
   s.lighting = 1;
   for (; !is_end(chunk); chunk = next_chunk(chunk)) {
     const MeshChunkP c(chunk);
@@ -200,7 +200,7 @@ GAME_BODY(Model_DrawMesh, void, GfxStateP gfx, u32 chunk) {
         s.lighting = s.wantedLighting;
         set_lighting(g, gfx, s);
       } else if (s.colourPending) {
-        set_material(g, s.unlit);
+        model_draw_set_material(g, s.unlit);
       }
     }
     mesh_walk_emit_bones(g, s.bones, c, nullptr);
@@ -214,7 +214,7 @@ GAME_BODY(Model_DrawMesh, void, GfxStateP gfx, u32 chunk) {
 }
 
 GAME_BODY(Model_DrawMeshGeometry, void, GfxStateP gfx, u32 chunk) {
-  put(g, ge_base_word(chunk + MeshChunkP(chunk)->vertexData));
+  model_draw_put(g, ge_base_word(chunk + MeshChunkP(chunk)->vertexData));
   DrawState s;
   for (; !is_end(chunk); chunk = next_chunk(chunk)) {
     const MeshChunkP c(chunk);
@@ -232,10 +232,10 @@ GAME_BODY(Model_EmitMeshPrims, void, GfxStateP, u32 chunk, u32 s, u32 v) {
     const u32 k = load<u16>(s);
     const u32 m = load<u16>(s + 2);
     s += 4;
-    put(g, 0x01000000 | ge_lo24(v));
-    if (indexed) put(g, 0x02000000 | ge_lo24(s));
+    model_draw_put(g, 0x01000000 | ge_lo24(v));
+    if (indexed) model_draw_put(g, 0x02000000 | ge_lo24(s));
     if (k == 3)
-      put(g, 0x04030000 | (3 * m));
+      model_draw_put(g, 0x04030000 | (3 * m));
     else
       Model_EmitStrips(g, v, static_cast<s32>(k), static_cast<s32>(m));
     if (indexed)
@@ -248,12 +248,13 @@ GAME_BODY(Model_EmitMeshPrims, void, GfxStateP, u32 chunk, u32 s, u32 v) {
 GAME_BODY(Model_EmitStrips, void, u32 v, s32 k, s32 m) {
   const u32 uk = static_cast<u32>(k);
   if (uk >= kBatchMinK && uk <= kBatchMaxK) {
-    put(g, 0x10000000 | ge_hi4(g_GeStripBatchLists.addr));
+    model_draw_put(g, 0x10000000 | ge_hi4(g_GeStripBatchLists.addr));
     for (; m >= static_cast<s32>(kBatchStrips); m -= kBatchStrips)
-      put(g, 0x0A000000 | ((ge_lo24(g_GeStripBatchLists.addr) + kBatchListBytes * (uk - kBatchMinK)) & 0xFFFFFC));
-    put(g, ge_base_word(v));
+      model_draw_put(
+          g, 0x0A000000 | ((ge_lo24(g_GeStripBatchLists.addr) + kBatchListBytes * (uk - kBatchMinK)) & 0xFFFFFC));
+    model_draw_put(g, ge_base_word(v));
   }
-  for (; m > 0; --m) put(g, 0x04040000 | (uk & 0xFFFF));
+  for (; m > 0; --m) model_draw_put(g, 0x04040000 | (uk & 0xFFFF));
 }
 
 GAME_BODY(Gfx_GetBoundTexture, u32, GfxStateP gfx) { return gfx->lastTexture; }

@@ -25,11 +25,11 @@ constexpr f32 kRefractCentre = 0.5f;  // clip space to the screen copy's texture
 constexpr f32 kRefractUMax = 0.9375f;
 constexpr f32 kRefractVMax = 0.53125f;
 
-GeListP list() { return ge_current_list(); }
-void put(Game g, u32 word) { GeModel_PutWord(g, list(), word); }
-void enable(Game g, s32 state) { ge_model<GeOp::Enable>(g, list(), state); }
-void disable(Game g, s32 state) { ge_model<GeOp::Disable>(g, list(), state); }
-void set_material(Game g, u32 colour) { ge_model<GeOp::SetMaterial>(g, list(), 1, colour); }
+GeListP model_passes_list() { return ge_current_list(); }
+void model_passes_put(Game g, u32 word) { GeModel_PutWord(g, model_passes_list(), word); }
+void model_passes_enable(Game g, s32 state) { ge_model<GeOp::Enable>(g, model_passes_list(), state); }
+void model_passes_disable(Game g, s32 state) { ge_model<GeOp::Disable>(g, model_passes_list(), state); }
+void model_passes_set_material(Game g, u32 colour) { ge_model<GeOp::SetMaterial>(g, model_passes_list(), 1, colour); }
 
 u32 mesh_of(Game g, GfxStateP gfx, s32 model) {
   return MdlRes_GetMeshData(g, gfx_model_record(gfx, static_cast<u32>(model)));
@@ -37,14 +37,14 @@ u32 mesh_of(Game g, GfxStateP gfx, s32 model) {
 
 // The view matrix's translation replaced in the GE (view-matrix element 9 on).
 void put_view_translation(Game g, f32 x, f32 y, f32 z) {
-  put(g, 0x3C000009);
-  put(g, 0x3D000000 | ge_float24(x));
-  put(g, 0x3D000000 | ge_float24(y));
-  put(g, 0x3D000000 | ge_float24(z));
+  model_passes_put(g, 0x3C000009);
+  model_passes_put(g, 0x3D000000 | ge_float24(x));
+  model_passes_put(g, 0x3D000000 | ge_float24(y));
+  model_passes_put(g, 0x3D000000 | ge_float24(z));
 }
 
 // A float to unsigned as the game converts: values from the bound up keep bit 31.
-u32 to_unsigned(f32 x, f32 bound) {
+u32 model_passes_to_unsigned(f32 x, f32 bound) {
   if (bound <= x) return static_cast<u32>(alx_trunc_w_s(x - bound)) | 0x80000000u;
   return static_cast<u32>(alx_trunc_w_s(x));
 }
@@ -54,13 +54,13 @@ u32 to_unsigned(f32 x, f32 bound) {
 void distortion(Game g, GfxStateP gfx, s32 modelB, f32 strength, s32 material, s32 depthMode, u32 colour) {
   Gfx_BindTexture(g, gfx, kTexRefraction, 0);
   Gfx_ApplyMaterial(g, gfx, material, depthMode);
-  set_material(g, colour);
-  ge_model<GeOp::TexWrap>(g, list(), 1, 0);
-  ge_model<GeOp::TexMapMode>(g, list(), 1, 0, 0);
+  model_passes_set_material(g, colour);
+  ge_model<GeOp::TexWrap>(g, model_passes_list(), 1, 0);
+  ge_model<GeOp::TexMapMode>(g, model_passes_list(), 1, 0, 0);
   Model_SetRefractTexMatrix(g, gfx, strength);
   Model_DrawMeshGeometry(g, gfx, mesh_of(g, gfx, modelB));
-  ge_model<GeOp::TexWrap>(g, list(), 1, 1);
-  ge_model<GeOp::TexMapMode>(g, list(), 0, 0, 0);
+  ge_model<GeOp::TexWrap>(g, model_passes_list(), 1, 1);
+  ge_model<GeOp::TexMapMode>(g, model_passes_list(), 0, 0, 0);
 }
 
 // Records the refraction pass's bone slot: the bone in use and it times the view-projection.
@@ -73,7 +73,7 @@ void refract_bone(Game g, u32 slot, u32 node) {
 }  // namespace
 
 GAME_BODY(Model_DrawMeshTinted, void, GfxStateP gfx, u32 chunk, s32 mode, f32 v) {
-  put(g, ge_base_word(chunk + MeshChunkP(chunk)->vertexData));
+  model_passes_put(g, ge_base_word(chunk + MeshChunkP(chunk)->vertexData));
   u32 vertexType = 0xFFFFFFFF;
   s16 element = -1;
   u8 bones[kMeshBoneSlots] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -85,20 +85,20 @@ GAME_BODY(Model_DrawMeshTinted, void, GfxStateP gfx, u32 chunk, s32 mode, f32 v)
     *rgba = Vec4{v * k_TintC1, v * k_TintC2, v * k_TintC3, c0};
     colour = Color_PackRgba(g, rgba);
     Gfx_ApplyMaterial(g, gfx, 3, 7);
-    disable(g, kGeStateDither);
-    disable(g, kGeStateLighting);
+    model_passes_disable(g, kGeStateDither);
+    model_passes_disable(g, kGeStateLighting);
   } else {
-    const u32 alpha = to_unsigned(v * k_TintAlphaScale, k_TintUnsignedBound);
+    const u32 alpha = model_passes_to_unsigned(v * k_TintAlphaScale, k_TintUnsignedBound);
     colour = alpha << 24 | (gfx->mainLight.colourB & 0x00FFFFFF);
     if (v == c0) {
       Gfx_ApplyMaterial(g, gfx, 0, 0);
     } else {
       Gfx_ApplyMaterial(g, gfx, 2, 7);
-      disable(g, kGeStateDither);
+      model_passes_disable(g, kGeStateDither);
     }
-    enable(g, kGeStateLighting);
+    model_passes_enable(g, kGeStateLighting);
   }
-  set_material(g, colour);
+  model_passes_set_material(g, colour);
   for (; !mesh_is_end(chunk); chunk = mesh_next_chunk(chunk)) {
     const MeshChunkP c(chunk);
     if (element != c->element) {
@@ -108,11 +108,11 @@ GAME_BODY(Model_DrawMeshTinted, void, GfxStateP gfx, u32 chunk, s32 mode, f32 v)
     mesh_walk_emit_bones(g, bones, c, nullptr);
     if (vertexType != c->vertexType) {
       vertexType = c->vertexType;
-      put(g, 0x12000000 | (vertexType & 0x00FFFFFF));
+      model_passes_put(g, 0x12000000 | (vertexType & 0x00FFFFFF));
     }
     Model_EmitMeshPrims(g, gfx, chunk, chunk + kMeshGroupStream, chunk + c->vertexData);
   }
-  enable(g, kGeStateDither);
+  model_passes_enable(g, kGeStateDither);
 }
 
 GAME_BODY(Model_DrawAfterimage, s32, GfxStateP gfx, s32 modelA, s32 modelB, s32 textureC, f32 t) {
@@ -130,7 +130,7 @@ GAME_BODY(Model_DrawAfterimage, s32, GfxStateP gfx, s32 modelA, s32 modelB, s32 
     const Vec4P d = f.alloc<Vec4>();
     Mtx_RotateVec3(g, d, Vec4P(g_BoneMatrices.addr + 32), MtxP(view + kViewMatrix));
     Gfx_BindTexture(g, gfx, textureC, 0);
-    Gfx_SetDepthRange(g, list(), 64, -12);
+    Gfx_SetDepthRange(g, model_passes_list(), 64, -12);
     for (s32 pass = 0; pass < 6; ++pass) {
       if (pass > 0) {
         const f32 s = Fx_RandomStep(g, seed) * k_AfterimageShiftScale - k_AfterimageShiftOffset;
@@ -140,7 +140,7 @@ GAME_BODY(Model_DrawAfterimage, s32, GfxStateP gfx, s32 modelA, s32 modelB, s32 
       Model_DrawMeshTinted(g, gfx, mesh_of(g, gfx, modelB), 1, pass == 0 ? t : wave * k_AfterimageTint);
     }
     put_view_translation(g, px, py, pz);
-    Gfx_SetDepthRange(g, list(), 0, -12);
+    Gfx_SetDepthRange(g, model_passes_list(), 0, -12);
     Gfx_ApplyMaterial(g, gfx, 0, 0);
   }
   return 1;
@@ -151,31 +151,31 @@ GAME_BODY(Model_DrawRefracted, s32, GfxStateP gfx, s32 modelA, s32 modelB, f32 t
   if (0.0f < t) Gfx_CopyVramRect(g, gfx);
   if (t < c) Model_DrawMesh(g, gfx, mesh_of(g, gfx, modelA));
   if (0.0f < t) {
-    disable(g, kGeStateFog);
-    disable(g, kGeStateLighting);
-    disable(g, kGeStateDither);
-    Gfx_SetDepthRange(g, list(), 4, -12);
+    model_passes_disable(g, kGeStateFog);
+    model_passes_disable(g, kGeStateLighting);
+    model_passes_disable(g, kGeStateDither);
+    Gfx_SetDepthRange(g, model_passes_list(), 4, -12);
     if (t < c) distortion(g, gfx, modelB, t, 0, 0, 0x013f2f2f);
     const f32 r = Model_DrawFlashOverlay(g, gfx, t);
     if (t < c) {
       Gfx_ApplyMaterial(g, gfx, 3, 0);
-      ge_model<GeOp::DepthFunc>(g, list(), 2);
+      ge_model<GeOp::DepthFunc>(g, model_passes_list(), 2);
     } else {
       Gfx_ApplyMaterial(g, gfx, 2, 0);
     }
-    disable(g, kGeStateAlphaTest);
-    set_material(g, 0xff7f7c7c);
-    ge_model<GeOp::EmitTexFunc>(g, list(), 0, 0, 1);
+    model_passes_disable(g, kGeStateAlphaTest);
+    model_passes_set_material(g, 0xff7f7c7c);
+    ge_model<GeOp::EmitTexFunc>(g, model_passes_list(), 0, 0, 1);
     Gfx_SetTexFilter(g, gfx, 0);
     Model_DrawMeshRefract(g, gfx, mesh_of(g, gfx, modelB), c);
-    enable(g, kGeStateAlphaTest);
-    set_material(g, gfx->mainLight.colourB);
-    ge_model<GeOp::EmitTexFunc>(g, list(), 0, 1, 1);
+    model_passes_enable(g, kGeStateAlphaTest);
+    model_passes_set_material(g, gfx->mainLight.colourB);
+    ge_model<GeOp::EmitTexFunc>(g, model_passes_list(), 0, 1, 1);
     Gfx_SetTexFilter(g, gfx, 1);
     if (0.0f < r) distortion(g, gfx, modelB, r, 3, 7, 0x010f0f0f);
-    enable(g, kGeStateFog);
-    enable(g, kGeStateDither);
-    Gfx_SetDepthRange(g, list(), 0, -12);
+    model_passes_enable(g, kGeStateFog);
+    model_passes_enable(g, kGeStateDither);
+    Gfx_SetDepthRange(g, model_passes_list(), 0, -12);
     Gfx_ApplyMaterial(g, gfx, 0, 0);
   }
   return 1;
@@ -194,11 +194,11 @@ GAME_BODY(Model_SetRefractTexMatrix, void, GfxStateP, f32 t) {
   m->m[3][2] = k_RefractTexDepthBase - t * k_RefractTexDepthFactor;
   Mtx_Mul(g, m, m, g_ModelRootMatrix.ptr());
   Mtx_InvertRigid(g, m, 0, m);
-  ge_model<GeOp::SetMatrix>(g, list(), 3, m);
+  ge_model<GeOp::SetMatrix>(g, model_passes_list(), 3, m);
 }
 
 GAME_BODY(Model_DrawMeshRefract, void, GfxStateP gfx, u32 chunk, f32 strength) {
-  put(g, ge_base_word(chunk + MeshChunkP(chunk)->vertexData));
+  model_passes_put(g, ge_base_word(chunk + MeshChunkP(chunk)->vertexData));
   u32 vertexType = 0xFFFFFFFF;
   u8 bones[kMeshBoneSlots] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   s32 weights = 0;
@@ -208,7 +208,7 @@ GAME_BODY(Model_DrawMeshRefract, void, GfxStateP gfx, u32 chunk, f32 strength) {
     mesh_walk_emit_bones(g, bones, c, refract_bone);
     if (vertexType != c->vertexType) {
       vertexType = c->vertexType;
-      put(g, 0x12000000 | (vertexType & 0x00FFFFFF));
+      model_passes_put(g, 0x12000000 | (vertexType & 0x00FFFFFF));
       weights = static_cast<s32>((vertexType >> 14) & 7);
     }
     const u32 groups = chunk + kMeshGroupStream;
@@ -222,10 +222,10 @@ GAME_BODY(Model_DrawMeshRefract, void, GfxStateP gfx, u32 chunk, f32 strength) {
       const u32 k = load<u16>(s);
       const u32 m = load<u16>(s + 2);
       s += 4;
-      put(g, 0x01000000 | ge_lo24(v));
+      model_passes_put(g, 0x01000000 | ge_lo24(v));
       Model_ComputeRefractUV(g, gfx, v, static_cast<s32>(k * m), weights, strength);
       if (k == 3)
-        put(g, 0x04030000 | (3 * m));
+        model_passes_put(g, 0x04030000 | (3 * m));
       else
         Model_EmitStrips(g, v, static_cast<s32>(k), static_cast<s32>(m));
       v += c->stride * k * m;
@@ -332,12 +332,12 @@ GAME_BODY(Model_DrawFlashOverlay, f32, GfxStateP gfx, f32 t) {
     v[1] = Vec4{k_FlashRed, k_FlashGreen, k_FlashBlue, a};
     v[2] = Vec4{j1, j2, j1, j2};
     Vec4_Sum(g, v + 3, v, v + 2);
-    ge_model<GeOp::DrawBuffer>(g, list(), 1, kScreenCopyVram, 512);
+    ge_model<GeOp::DrawBuffer>(g, model_passes_list(), 1, kScreenCopyVram, 512);
     Gfx_SetTexWrap(g, gfx, 0);
     Gfx_ApplyMaterial(g, gfx, 2, 6);
     Gfx_BindTexture(g, gfx, kTexFlash, 0);
     Sprite_DrawRect(g, gfx, Ptr<const f32>(v.addr()), v + 1, Ptr<const f32>((v + 3).addr()));
-    ge_model<GeOp::DrawBuffer>(g, list(), 1, *g_gfxBufferIndex != 0 ? kSecondFrameVram : 0, 512);
+    ge_model<GeOp::DrawBuffer>(g, model_passes_list(), 1, *g_gfxBufferIndex != 0 ? kSecondFrameVram : 0, 512);
     Gfx_SetTexWrap(g, gfx, 1);
   }
   return result;

@@ -3,7 +3,7 @@
 
 namespace {
 
-void put(Game g, GeListP list, u32 word) { ge_copy<GeOp::PutWord, kGeViewLight>(g, list, word); }
+void light_commands_put(Game g, GeListP list, u32 word) { ge_copy<GeOp::PutWord, kGeViewLight>(g, list, word); }
 u32 cmd(s32 base, s32 n, s32 stride) { return static_cast<u32>(base + stride * n) << 24; }
 
 }  // namespace
@@ -15,13 +15,13 @@ GAME_BODY(GeList_Light, void, GeListP list, s32 n, s32 type, s32 components, Vec
 }
 
 GAME_BODY(GeList_EmitLightType, void, GeListP list, s32 n, s32 type, s32 kind) {
-  put(g, list, cmd(0x5F, n, 1) | (static_cast<u32>(type) << 8) | static_cast<u32>(kind));
+  light_commands_put(g, list, cmd(0x5F, n, 1) | (static_cast<u32>(type) << 8) | static_cast<u32>(kind));
 }
 
 GAME_BODY(GeList_EmitLightPosition, void, GeListP list, s32 n, Vec4CP p) {
-  put(g, list, cmd(0x63, n, 3) | ge_float24(p->x));
-  put(g, list, cmd(0x64, n, 3) | ge_float24(p->y));
-  put(g, list, cmd(0x65, n, 3) | ge_float24(p->z));
+  light_commands_put(g, list, cmd(0x63, n, 3) | ge_float24(p->x));
+  light_commands_put(g, list, cmd(0x64, n, 3) | ge_float24(p->y));
+  light_commands_put(g, list, cmd(0x65, n, 3) | ge_float24(p->z));
 }
 
 GAME_BODY(GeList_LightColor, void, GeListP list, s32 n, s32 component, u32 colour) {
@@ -44,13 +44,13 @@ GAME_BODY(GeList_LightColor, void, GeListP list, s32 n, s32 component, u32 colou
 }
 
 GAME_BODY(GeList_EmitLightAmbient, void, GeListP list, s32 n, u32 colour) {
-  put(g, list, cmd(0x8F, n, 3) | (colour & 0xFFFFFF));
+  light_commands_put(g, list, cmd(0x8F, n, 3) | (colour & 0xFFFFFF));
 }
 
 GAME_BODY(GeList_EmitLightDiffuse, void, GeListP list, s32 n, u32 colour) {
-  put(g, list, cmd(0x90, n, 3) | (colour & 0xFFFFFF));
+  light_commands_put(g, list, cmd(0x90, n, 3) | (colour & 0xFFFFFF));
 }
 
 GAME_BODY(GeList_EmitLightSpecular, void, GeListP list, s32 n, u32 colour) {
-  put(g, list, cmd(0x91, n, 3) | (colour & 0xFFFFFF));
+  light_commands_put(g, list, cmd(0x91, n, 3) | (colour & 0xFFFFFF));
 }

@@ -53,7 +53,7 @@ void set_up_mesh(Game g, ObjectP o, HangarBackdropMeshP mesh) {
   for (u32 i = 0; i < n; ++i) w->placedVerts[static_cast<s32>(i)].colour |= kOpaque;
 }
 
-void create(Game g, ObjectP o) {
+void backdrop_create(Game g, ObjectP o) {
   Obj_SetSubtype(g, o, 0);
   Obj_SetModelKind(g, o, 0);
   Obj_SetFlags(g, o, kBackdropFlags);
@@ -82,7 +82,7 @@ GAME_BODY(HangarView_Handler, void, ObjectP o, u8 msg, u32 arg) {
   (void)arg;
   if (msg >= kHangarMessages) return;
   switch (msg) {
-    case MSG_CREATE: return create(g, o);
+    case MSG_CREATE: return backdrop_create(g, o);
     case MSG_UPDATE: backdrop_work(o)->textureSet = hangar_view_state() != 0 ? 0 : 2; return;
     case MSG_LATE_UPDATE: return place(g, o);
     case kHangarMsgDraw3D:

@@ -23,7 +23,7 @@ constexpr u32 kPrimFan4 = kPrimFan | 4;
 constexpr u32 kPrimSprite = kPrimSprites | 2;
 // A PRIM's vertex count has 16 bits: a longer triangle list is split.
 constexpr u32 kPrimMaxTriangles = 0xFFFF / 3;
-constexpr s32 kNoTexture = 512;
+constexpr s32 kBackdropDrawNoTexture = 512;
 constexpr u32 kWhite = 0xFFFFFFFF;
 constexpr u16 kLampTexMax = 0xFFFF;
 
@@ -214,7 +214,7 @@ GAME_BODY(HangarView_DrawSprites, void) {
                                   kGridV0, kGridU1, kGridV1, kGridColour});
                     }
                 });
-  overlay_layer(g, kHangarOverlayDepths[1], kNoTexture, 2, false, 1, [](HangarOverlayVertexP block) {
+  overlay_layer(g, kHangarOverlayDepths[1], kBackdropDrawNoTexture, 2, false, 1, [](HangarOverlayVertexP block) {
     put_sprite(block, {0, 0, kScreenW, kScreenH, 0, 0, 0, 0, kTintColour});
   });
   const s32 picture = texture_id(Res_GetByName(g, k_HangarOverlayPictureName.ptr().begin()));

@@ -15,9 +15,7 @@ namespace {
 constexpr u32 kModelSubtype = 3;
 constexpr u32 kModelKindModel = 1;
 
-ConfigP config() { return g_Config.ptr(); }
-
-void create(Game g, ObjectP o) {
+void model_object_create(Game g, ObjectP o) {
   const HangarModelWorkP w = model_work(o);
   if (o->user_word != 0) {
     const Ptr<u8> record(o->user_word);
@@ -35,7 +33,7 @@ void create(Game g, ObjectP o) {
   const Ptr<char> model = f.alloc<char>(kHangarModelNameBytes), texture = f.alloc<char>(kHangarModelNameBytes);
   if (w->modelSlot == kHangarAircraftSlot) {
     const s32 aircraft = w->modelAircraft;
-    w->modelColour = static_cast<u8>(Config_CurrentColour(g, config()));
+    w->modelColour = static_cast<u8>(Config_CurrentColour(g, g_Config.ptr()));
     const Ptr<char> anim = f.alloc<char>(kHangarModelNameBytes);
     libc::sprintf(g, model, k_HangarModelNameFormat.ptr().begin(), aircraft);
     libc::sprintf(g, texture, k_HangarModelTextureFormat.ptr().begin(), aircraft, static_cast<s32>(w->modelColour));
@@ -67,7 +65,7 @@ void animate(Game g, ObjectP o, HangarModelWorkP w) {
 
 void late_update(Game g, ObjectP o) {
   const HangarModelWorkP w = model_work(o);
-  if (static_cast<u8>(Config_CurrentAircraft(g, config())) != w->modelAircraft) {
+  if (static_cast<u8>(Config_CurrentAircraft(g, g_Config.ptr())) != w->modelAircraft) {
     Obj_SetState(g, o, OBJ_DYING);
     return;
   }
@@ -94,7 +92,7 @@ void late_update(Game g, ObjectP o) {
 
 GAME_BODY(HangarView_AircraftHandler, void, ObjectP o, u8 msg, u32 arg) {
   (void)arg;
-  if (msg == MSG_CREATE) return create(g, o);
+  if (msg == MSG_CREATE) return model_object_create(g, o);
   if (msg == MSG_LATE_UPDATE) return late_update(g, o);
 }
 GAME_BODY_AT_WORD(HangarView_AircraftHandler, g_ObjClassTable[kHangarModelClass].at(&ObjClassRecord::handler).addr());

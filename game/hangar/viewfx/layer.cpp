@@ -23,19 +23,19 @@ namespace {
 constexpr u8 kNoViewMode = 255;
 constexpr s32 kFaces = 4;
 
-ViewFxLayerWorkP work(ObjectP o) { return ViewFxLayerWorkP(o.addr() + offsetof(GameObject, work)); }
+ViewFxLayerWorkP layer_work(ObjectP o) { return ViewFxLayerWorkP(o.addr() + offsetof(GameObject, work)); }
 SndManagerP sound() { return g_SoundManager.ptr(); }
 
-void create(Game g, ObjectP o) {
-  const ViewFxLayerWorkP w = work(o);
+void layer_create(Game g, ObjectP o) {
+  const ViewFxLayerWorkP w = layer_work(o);
   w->lastEye = viewfx_camera_position(false);
   Mtx_Identity(g, w.at(&ViewFxLayerWork::orient));
   w->viewMode = kNoViewMode;
   w->sound = -1;
 }
 
-void update(Game g, ObjectP o) {
-  const ViewFxLayerWorkP w = work(o);
+void layer_update(Game g, ObjectP o) {
+  const ViewFxLayerWorkP w = layer_work(o);
   viewfx_follow_camera(g, w.at(&ViewFxLayerWork::orient), w.at(&ViewFxLayerWork::lastEye),
                        viewfx_camera_position(false), kViewFxLayerUpLimit);
   if (w->sound >= 0)
@@ -53,7 +53,7 @@ void update(Game g, ObjectP o) {
 }
 
 void destroy(Game g, ObjectP o) {
-  const ViewFxLayerWorkP w = work(o);
+  const ViewFxLayerWorkP w = layer_work(o);
   if (w->sound >= 0) Snd_StopSe(g, sound(), w->sound);
 }
 
@@ -76,8 +76,8 @@ void draw_layer(Game g, ViewFxLayerWorkP w, ViewFxLayerParamsP layer, ViewFxLaye
   ViewFx_DrawLayer(g, m, layer, scroll, k, kFaces);
 }
 
-void draw(Game g, ObjectP o) {
-  const ViewFxLayerWorkP w = work(o);
+void layer_draw(Game g, ObjectP o) {
+  const ViewFxLayerWorkP w = layer_work(o);
   const f32 k = ViewFx_GetLayerLevel(g, o.addr());
   if (!(k > 0.0f)) {
     w->updated = 0;
@@ -178,10 +178,10 @@ GAME_BODY(ViewFx_DrawLayer, void, MtxP m, ViewFxLayerParamsP layer, ViewFxLayerS
 GAME_BODY(ViewFx_LayerHandler, void, ObjectP o, u8 msg, u32 arg) {
   (void)arg;
   switch (msg) {
-    case MSG_CREATE: return create(g, o);
-    case MSG_UPDATE: return update(g, o);
+    case MSG_CREATE: return layer_create(g, o);
+    case MSG_UPDATE: return layer_update(g, o);
     case MSG_DESTROY: return destroy(g, o);
-    case kViewFxMsgDraw: return draw(g, o);
+    case kViewFxMsgDraw: return layer_draw(g, o);
     default: return;
   }
 }

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr s32 kNoTexture = 512;
+constexpr s32 kParticlesNoTexture = 512;
 
-ViewFxParticleWorkP work(ObjectP o) { return ViewFxParticleWorkP(o.addr() + offsetof(GameObject, work)); }
+ViewFxParticleWorkP particles_work(ObjectP o) { return ViewFxParticleWorkP(o.addr() + offsetof(GameObject, work)); }
 ViewFxParticleP particles(s32 instance) { return g_ViewFxParticles[instance].begin(); }
 
 // A magnitude of the range, negated when the generator's next number is even.
@@ -28,7 +28,7 @@ f32 signed_magnitude(Game g) {
 }
 f32 random_angle(Game g) { return Rand_FloatRange(g, kViewFxAngleLow, kViewFxAngleHigh); }
 
-void create(Game g, ObjectP o, s32 instance) {
+void particles_create(Game g, ObjectP o, s32 instance) {
   const ViewFxParticleP p = particles(instance);
   for (s32 i = 0; i < kViewFxParticles; ++i) {
     p[i].x = signed_magnitude(g);
@@ -36,7 +36,7 @@ void create(Game g, ObjectP o, s32 instance) {
     p[i].z = static_cast<f32>(i) / kViewFxDepthDivisor - k_ViewFxUnit;
     p[i].angle = random_angle(g);
   }
-  const ViewFxParticleWorkP w = work(o);
+  const ViewFxParticleWorkP w = particles_work(o);
   w->lastEye = viewfx_camera_position(false);
   Mtx_Identity(g, w.at(&ViewFxParticleWork::orient));
   const ViewFxParticleKind& kind = kViewFxParticleKinds[instance];
@@ -47,8 +47,8 @@ void create(Game g, ObjectP o, s32 instance) {
   w->texture = static_cast<u16>(texture);
 }
 
-void update(Game g, ObjectP o, s32 instance) {
-  const ViewFxParticleWorkP w = work(o);
+void particles_update(Game g, ObjectP o, s32 instance) {
+  const ViewFxParticleWorkP w = particles_work(o);
   const f32 e = k_ViewFxUnit;
   const Vec4 c = viewfx_camera_position(true);
   GuestFrame f(g);
@@ -72,10 +72,10 @@ void update(Game g, ObjectP o, s32 instance) {
   viewfx_follow_camera(g, w.at(&ViewFxParticleWork::orient), w.at(&ViewFxParticleWork::lastEye), c, e);
 }
 
-void draw(Game g, ObjectP o, s32 instance) {
+void particles_draw(Game g, ObjectP o, s32 instance) {
   const f32 k = *viewfx_particle_level(instance);
   if (!(k > kViewFxDrawThreshold)) return;
-  const ViewFxParticleWorkP w = work(o);
+  const ViewFxParticleWorkP w = particles_work(o);
   const GfxStateP gfx = g_Gfx.ptr();
   const f32 e = k_ViewFxUnit;
   Gfx_BeginObject(g, gfx, 0.0f);
@@ -103,7 +103,7 @@ void draw(Game g, ObjectP o, s32 instance) {
     Sprite_DrawTransformed(g, gfx, p, size, colour, 0.0f, q.angle, Ptr<const f32>{}, MtxCP{});
   }
   if (instance == 1) {
-    Gfx_BindTexture(g, gfx, kNoTexture, 0);
+    Gfx_BindTexture(g, gfx, kParticlesNoTexture, 0);
     const Ptr<f32> rect = f.alloc<f32>(4);
     rect[0] = 0.0f, rect[1] = 0.0f, rect[2] = k_ViewFxTintWidth, rect[3] = k_ViewFxTintHeight;
     const f32 level = *g_FxGlareLevel;
@@ -135,9 +135,9 @@ GAME_BODY(ViewFx_ParticleHandler, void, ObjectP o, u8 msg, u32 arg) {
   if (instance >= static_cast<u32>(kViewFxInstances)) return;
   const s32 i = static_cast<s32>(instance);
   switch (msg) {
-    case MSG_CREATE: return create(g, o, i);
-    case MSG_UPDATE: return update(g, o, i);
-    case kViewFxMsgDraw: return draw(g, o, i);
+    case MSG_CREATE: return particles_create(g, o, i);
+    case MSG_UPDATE: return particles_update(g, o, i);
+    case kViewFxMsgDraw: return particles_draw(g, o, i);
     default: return;
   }
 }

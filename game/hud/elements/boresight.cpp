@@ -13,10 +13,10 @@ namespace {
 
 using namespace hud_elements_k;
 
-constexpr s8 kPlayModeMultiplayer = 2;
+constexpr s8 kBoresightPlayModeMultiplayer = 2;
 constexpr s8 kBattleModeObjectives = 4;
 constexpr s32 kBoresightPoints = 7;
-constexpr s32 kPrimLineStrip = 2;
+constexpr s32 kBoresightPrimLineStrip = 2;
 constexpr u32 kVertexFloat3D = 0x180;
 
 }  // namespace
@@ -53,7 +53,7 @@ GAME_BODY(Hud_DrawFreeLookBoresight, void, HudWorkP work) {
   const GeListP list = ge_current_list();
   for (s32 state : {kGeStateDepthTest, kGeStateCull, kGeStateClip}) GeList_Disable(g, list, state);
   GeList_Viewport(g, list, 2048, 2158, 480, 272);
-  GeList_DrawArrayWrap(g, list, kPrimLineStrip, kVertexFloat3D, kBoresightPoints, 0, out.addr());
+  GeList_DrawArrayWrap(g, list, kBoresightPrimLineStrip, kVertexFloat3D, kBoresightPoints, 0, out.addr());
   for (s32 state : {kGeStateDepthTest, kGeStateCull, kGeStateClip}) GeList_Enable(g, list, state);
   GeList_Viewport(g, list, 2048, 2048, 480, 272);
 }
@@ -71,7 +71,7 @@ GAME_BODY(Hud_DrawLockAngleReadout, void, HudWorkP work) {
 }
 
 GAME_BODY(Hud_DrawTeamBeacons, void, HudWorkP work) {
-  if (Config_GetPlayMode(g, hud_config()) != kPlayModeMultiplayer ||
+  if (Config_GetPlayMode(g, hud_config()) != kBoresightPlayModeMultiplayer ||
       Config_GetDifficulty(g, hud_config()) != kBattleModeObjectives)
     return;
   const s32 team = Net_GetLocalTeam(g);

@@ -12,15 +12,15 @@ namespace {
 
 using namespace hud_elements_k;
 
-constexpr u32 kHostile = 0x2;
-constexpr u32 kFriendly = 0x4;
+constexpr u32 kContactsHostile = 0x2;
+constexpr u32 kContactsFriendly = 0x4;
 constexpr u32 kOutsideCone = 0x80;
-constexpr u32 kBlinking = 0x800;
+constexpr u32 kContactsBlinking = 0x800;
 constexpr u32 kMissionObjectB = 0x200000;
-constexpr u32 kColourGreen = 0x7F406000;
-constexpr u32 kColourBlue = 0x7F7F1000;
+constexpr u32 kContactsColourGreen = 0x7F406000;
+constexpr u32 kContactsColourBlue = 0x7F7F1000;
 constexpr u32 kRadarDisturbed = 0x10000000;
-constexpr s8 kPlayModeMultiplayer = 2;
+constexpr s8 kContactsPlayModeMultiplayer = 2;
 
 // The off phase of the blink: the first half of the 8-frame cycle.
 bool blink_off(HudWorkP work) { return work->counter8 < 4; }
@@ -43,13 +43,13 @@ GAME_BODY(Hud_DrawRadarSymbolA, void, HudWorkP work, ObjectP object, s16 x, s16 
   if (object->hit_points <= 0) return;
   const s32 h = on_map ? 6 : 8;
   const u32 flags = object->frame_flags;
-  if (flags & kHostile) {
-    if ((flags & kBlinking) && blink_off(work)) return;
-    square(g, kColourGreen, 128, 224, x, y, h);
+  if (flags & kContactsHostile) {
+    if ((flags & kContactsBlinking) && blink_off(work)) return;
+    square(g, kContactsColourGreen, 128, 224, x, y, h);
     return;
   }
-  square(g, kColourBlue, 32, 208, x, y, h);
-  square(g, kColourBlue, 128, 240, x, y, h);
+  square(g, kContactsColourBlue, 32, 208, x, y, h);
+  square(g, kContactsColourBlue, 128, 240, x, y, h);
 }
 
 GAME_BODY(Hud_DrawRadarSymbolB, void, HudWorkP work, ObjectP object, s16 x, s16 y, u32 colour, u32 on_map) {
@@ -57,14 +57,16 @@ GAME_BODY(Hud_DrawRadarSymbolB, void, HudWorkP work, ObjectP object, s16 x, s16 
   const s32 h = on_map ? 6 : 8;
   const u32 flags = object->frame_flags;
   if (Config_GetMissionId(g, hud_config()) != 0) {
-    if ((flags & kBlinking) && blink_off(work)) return;
-    const u32 c = (flags & kHostile) ? kColourGreen : (flags & kFriendly) ? kColourBlue : colour;
+    if ((flags & kContactsBlinking) && blink_off(work)) return;
+    const u32 c = (flags & kContactsHostile)    ? kContactsColourGreen
+                  : (flags & kContactsFriendly) ? kContactsColourBlue
+                                                : colour;
     square(g, c, 128, 224, x, y, h);
     return;
   }
   sprite(g, colour, 480, 0, x - 1, y - 1, 482, 2, x + 1, y + 1);
   if (flags & kMissionObjectB) square(g, colour, 32, 208, x, y, h);
-  if ((flags & kBlinking) && !blink_off(work)) square(g, kColourGreen, 128, 224, x, y, h);
+  if ((flags & kContactsBlinking) && !blink_off(work)) square(g, kContactsColourGreen, 128, 224, x, y, h);
 }
 
 GAME_BODY(Hud_ContactColour, u32, u32 colour, ObjectP object) {
@@ -73,7 +75,7 @@ GAME_BODY(Hud_ContactColour, u32, u32 colour, ObjectP object) {
   const UnitP unit(object.addr());
   const u32 gauged = Color_Scale(g, colour, Entity_GetGaugeRatio(g, unit));
   s32 code;
-  if (Config_GetPlayMode(g, hud_config()) == kPlayModeMultiplayer) {
+  if (Config_GetPlayMode(g, hud_config()) == kContactsPlayModeMultiplayer) {
     code = NetPlane_GetRadarCode(g, object);
     if (code == -1) code = Entity_FindSlotType(g, unit);
   } else {
@@ -105,7 +107,7 @@ GAME_BODY(Hud_ContactColour, u32, u32 colour, ObjectP object) {
 }
 
 GAME_BODY(Hud_FindMatchPlayer, s32, ObjectP object) {
-  if (Config_GetPlayMode(g, hud_config()) != kPlayModeMultiplayer) return -1;
+  if (Config_GetPlayMode(g, hud_config()) != kContactsPlayModeMultiplayer) return -1;
   const s32 players = Net_GetPlayerCount(g);
   for (s32 i = 0; i < players; ++i)
     if (Obj_FromHandle(g, g_ObjectTable.ptr(), NetMatch_GetPlayerObject(g, i)) == object) return i;

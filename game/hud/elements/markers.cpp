@@ -18,29 +18,29 @@ namespace {
 
 using namespace hud_elements_k;
 
-constexpr s8 kPlayModeMultiplayer = 2;
-constexpr u32 kHostile = 0x2;
-constexpr u32 kFriendly = 0x4;
+constexpr s8 kMarkersPlayModeMultiplayer = 2;
+constexpr u32 kMarkersHostile = 0x2;
+constexpr u32 kMarkersFriendly = 0x4;
 constexpr u32 kHostileNet = 0x8;
 constexpr u32 kRingA = 0x10;
 constexpr u32 kRingB = 0x20;
 constexpr u32 kRingC = 0x200000;
-constexpr u32 kMissionTarget = 0x400;
-constexpr u32 kBlinking = 0x800;
-constexpr u32 kMarkedUnit = 0x1000;
+constexpr u32 kMarkersMissionTarget = 0x400;
+constexpr u32 kMarkersBlinking = 0x800;
+constexpr u32 kMarkersMarkedUnit = 0x1000;
 constexpr u32 kSightBlocked = 0x10000;
-constexpr u32 kNeverMarked = 0x400000;
-constexpr u32 kVisible = 0x20000000;
+constexpr u32 kMarkersNeverMarked = 0x400000;
+constexpr u32 kMarkersVisible = 0x20000000;
 constexpr u32 kIneligibleClear = 0xDFFEF7FF;  // clears 0x20000000, 0x10000 and 0x800
-constexpr u32 kColourGreen = 0x7F406000;
-constexpr u32 kColourBlue = 0x7F7F1000;
+constexpr u32 kMarkersColourGreen = 0x7F406000;
+constexpr u32 kMarkersColourBlue = 0x7F7F1000;
 constexpr u32 kColourRed = kHudColourWarning;
 constexpr s32 kGroupText = 60;
 constexpr s32 kGroupLockCount = 61;
 constexpr s32 kTagLabel = 91;
-constexpr char kTab = 9;
+constexpr char kMarkersTab = 9;
 
-Ptr<const char> skip_tab(Ptr<const char> text) { return text[0] == kTab ? text + 1 : text; }
+Ptr<const char> skip_tab(Ptr<const char> text) { return text[0] == kMarkersTab ? text + 1 : text; }
 
 // The screen point of an object (relative to the active camera), false when it is behind.
 bool project(Game g, ObjectP object, Vec4P out) {
@@ -51,7 +51,7 @@ bool project(Game g, ObjectP object, Vec4P out) {
 }
 
 // A 2-D offset pair in guest memory for the text primitives.
-Ptr<const s16> pair(GuestFrame& f, s32 x, s32 y) {
+Ptr<const s16> markers_pair(GuestFrame& f, s32 x, s32 y) {
   const Ptr<s16> p = f.alloc<s16>(2);
   p[0] = static_cast<s16>(x);
   p[1] = static_cast<s16>(y);
@@ -69,7 +69,7 @@ Ptr<const char> tag_label(Game g) {
 // The tag label in red, right-aligned at (lx, ly + 3); nothing without the label table.
 void draw_tag(Game g, GuestFrame& f, s32 lx, s32 ly) {
   if (const Ptr<const char> label = tag_label(g))
-    Hud_DrawString(g, kGroupText, label, kColourRed, 2, 0, pair(f, lx, ly + 3), 0);
+    Hud_DrawString(g, kGroupText, label, kColourRed, 2, 0, markers_pair(f, lx, ly + 3), 0);
 }
 
 // One sprite of its own: two vertices, BASE, VADDR, the HUD's vertex type and the primitive.
@@ -86,14 +86,14 @@ void lone_sprite(Game g, s32 u0, s32 v0, s32 x0, s32 y0, s32 u1, s32 v1, s32 x1,
 
 // A 40 x 40 ring centred on the object, its name beside it.
 void ring_marker(Game g, HudWorkP work, ObjectP object, u32 colour, std::array<s16, 2> label) {
-  if ((object->frame_flags & kBlinking) && work->counter8 < 4) return;
+  if ((object->frame_flags & kMarkersBlinking) && work->counter8 < 4) return;
   GuestFrame f(g);
   const Vec4P p = f.alloc<Vec4>();
   if (!project(g, object, p)) return;
   const Ptr<const char> name = hud_unit(object)->name;
   if (name)
-    Hud_DrawString(g, kGroupText, name, colour, 0, 1, pair(f, hud_trunc(p->x - label[0]), hud_trunc(p->y - label[1])),
-                   0);
+    Hud_DrawString(g, kGroupText, name, colour, 0, 1,
+                   markers_pair(f, hud_trunc(p->x - label[0]), hud_trunc(p->y - label[1])), 0);
   Hud_SetColour(g, colour);
   const s32 x = hud_trunc(p->x), y = hud_trunc(p->y);
   HudSpriteBatch batch(g, 1);
@@ -102,7 +102,9 @@ void ring_marker(Game g, HudWorkP work, ObjectP object, u32 colour, std::array<s
 }
 
 u32 side_colour(u32 flags) {
-  return (flags & kHostile) ? kColourGreen : (flags & kFriendly) ? kColourBlue : kColourGreen;
+  return (flags & kMarkersHostile)    ? kMarkersColourGreen
+         : (flags & kMarkersFriendly) ? kMarkersColourBlue
+                                      : kMarkersColourGreen;
 }
 
 // The texts of a unit under attention or locked: lock count, distance, name, second line.
@@ -110,11 +112,11 @@ void attention_texts(Game g, GuestFrame& f, ObjectP object, f32 X, f32 Y, s32 di
   Hud_DrawLockCount(g, hud_trunc16(X), hud_trunc16(Y), object, colour);
   s32 value = dist / 5;
   if (Config_GetByte7054(g, hud_config()) == 0) value = hud_trunc(static_cast<f32>(value) * kFeetPerMetre);
-  Hud_DrawNumber(g, kGroupText, value, colour, 0, 2, pair(f, lx, ly));
+  Hud_DrawNumber(g, kGroupText, value, colour, 0, 2, markers_pair(f, lx, ly));
   const Ptr<HudUnitView> unit = hud_unit(object);
-  if (unit->name) Hud_DrawString(g, kGroupText, unit->name, colour, 0, 1, pair(f, lx, ly), 0);
+  if (unit->name) Hud_DrawString(g, kGroupText, unit->name, colour, 0, 1, markers_pair(f, lx, ly), 0);
   if (unit->second_line)
-    Hud_DrawString(g, kGroupText, skip_tab(unit->second_line), colour, 0, 1, pair(f, lx, ly + 10), 0);
+    Hud_DrawString(g, kGroupText, skip_tab(unit->second_line), colour, 0, 1, markers_pair(f, lx, ly + 10), 0);
 }
 
 }  // namespace
@@ -139,9 +141,9 @@ GAME_BODY(Hud_DrawTargetMarkers, void, HudWorkP work) {
   for (ObjectP o = Obj_First(g, g_ObjectTable.ptr()); o; o = Obj_Next(g, g_ObjectTable.ptr(), o)) {
     if (o->subtype != 3 && o->subtype != 5) continue;
     u32 flags = o->frame_flags;
-    if (flags & kNeverMarked) continue;
+    if (flags & kMarkersNeverMarked) continue;
     const Ptr<HudUnitView> unit = hud_unit(o);
-    if (Hud_IsRadarDisturbed(g) && (flags & kHostile)) {
+    if (Hud_IsRadarDisturbed(g) && (flags & kMarkersHostile)) {
       if (!restricted) continue;
       if (kDisturbedRange <= unit->distance || !Entity_IsSlotValid(g, as_unit(o))) continue;
     }
@@ -163,8 +165,8 @@ GAME_BODY(Hud_DrawTargetMarkers, void, HudWorkP work) {
         continue;
       }
     }
-    if (!(flags & (kHostile | kFriendly | kHostileNet))) continue;
-    if (!(flags & (kVisible | kBlinking))) {
+    if (!(flags & (kMarkersHostile | kMarkersFriendly | kHostileNet))) continue;
+    if (!(flags & (kMarkersVisible | kMarkersBlinking))) {
       o->frame_flags = flags & kIneligibleClear;
       continue;
     }
@@ -179,9 +181,9 @@ GAME_BODY(Hud_DrawTargetMarkers, void, HudWorkP work) {
     const f32 X = p->x, Y = p->y;
 
     // One line-of-sight test per frame, for the unit the cursor names among those that get here.
-    if (visible >= 0 && !(flags & kFriendly)) {
+    if (visible >= 0 && !(flags & kMarkersFriendly)) {
       if (visible == *g_HudSightCursor) {
-        flags &= ~(kSightBlocked | kFriendly);
+        flags &= ~(kSightBlocked | kMarkersFriendly);
         o->frame_flags = flags;
         if (Hud_FindSightBlocker(g, o) != 0) {
           flags |= kSightBlocked;
@@ -200,26 +202,27 @@ GAME_BODY(Hud_DrawTargetMarkers, void, HudWorkP work) {
     if (kMarkerMaxX < Xm || kMarkerMaxY < Ym || Xm < kMarkerMin || Ym < kMarkerMin) continue;
 
     GuestFrame texts(g);
-    u32 colour = kColourGreen;
-    s32 c0 = (flags & kMarkedUnit) ? 0 : 3, c1 = 0, n = 1;
+    u32 colour = kMarkersColourGreen;
+    s32 c0 = (flags & kMarkersMarkedUnit) ? 0 : 3, c1 = 0, n = 1;
     bool line_drawn = false;
     const bool labelled = Config_GetByte327(g, hud_config()) == 1;
-    if (flags & kFriendly) {
-      colour = kColourBlue;
+    if (flags & kMarkersFriendly) {
+      colour = kMarkersColourBlue;
       if (unit->second_line) {
-        Hud_DrawString(g, kGroupText, skip_tab(unit->second_line), kColourBlue, 0, 1, pair(texts, lx, ly + 10), 0);
+        Hud_DrawString(g, kGroupText, skip_tab(unit->second_line), kMarkersColourBlue, 0, 1,
+                       markers_pair(texts, lx, ly + 10), 0);
         line_drawn = true;
       }
-      if (labelled && mission == 0 && (flags & kMissionTarget))
+      if (labelled && mission == 0 && (flags & kMarkersMissionTarget))
         draw_tag(g, texts, lx, ly);
       else
-        Hud_DrawIcon(g, pair(texts, lx, ly + 3), kColourBlue, 1);
+        Hud_DrawIcon(g, markers_pair(texts, lx, ly + 3), kMarkersColourBlue, 1);
     } else {
-      if (flags & kMissionTarget) {
+      if (flags & kMarkersMissionTarget) {
         if (labelled && mission == 0)
           draw_tag(g, texts, lx, ly);
         else
-          Hud_DrawIcon(g, pair(texts, lx, ly + 3), kColourRed, 0);
+          Hud_DrawIcon(g, markers_pair(texts, lx, ly + 3), kColourRed, 0);
       }
       s32 k = -1;
       for (s32 e = 0; e < 4 && k < 0; ++e)
@@ -245,8 +248,8 @@ GAME_BODY(Hud_DrawTargetMarkers, void, HudWorkP work) {
         n = 2;
       }
     }
-    if (unit->second_line && unit->second_line[0] == kTab && !line_drawn)
-      Hud_DrawString(g, kGroupText, unit->second_line + 1, hud_colour, 0, 1, pair(texts, lx, ly + 10), 0);
+    if (unit->second_line && unit->second_line[0] == kMarkersTab && !line_drawn)
+      Hud_DrawString(g, kGroupText, unit->second_line + 1, hud_colour, 0, 1, markers_pair(texts, lx, ly + 10), 0);
 
     for (s32 i = 0; i < n; ++i) {
       s32 cell = c1;
@@ -282,10 +285,11 @@ GAME_BODY(Hud_FindSightBlocker, u32, ObjectP object) {
 }
 
 GAME_BODY(Hud_CanLockTarget, s32, ObjectP object, u8 kind) {
-  const u32 mask = Config_GetPlayMode(g, hud_config()) == kPlayModeMultiplayer ? kHostile | kHostileNet : kHostile;
+  const u32 mask = Config_GetPlayMode(g, hud_config()) == kMarkersPlayModeMultiplayer ? kMarkersHostile | kHostileNet
+                                                                                      : kMarkersHostile;
   const u32 flags = object->frame_flags;
   if (!(flags & mask)) return 0;
-  return (flags & kMarkedUnit) ? (kind == 3 ? 1 : 0) : (kind == 2 ? 1 : 0);
+  return (flags & kMarkersMarkedUnit) ? (kind == 3 ? 1 : 0) : (kind == 2 ? 1 : 0);
 }
 
 GAME_BODY(Hud_DrawLockableMark, void, HudWorkP work, ObjectP object) {
@@ -294,9 +298,9 @@ GAME_BODY(Hud_DrawLockableMark, void, HudWorkP work, ObjectP object) {
   const Vec4P p = f.alloc<Vec4>();
   if (!project(g, object, p)) return;
   const u32 flags = object->frame_flags;
-  Hud_SetColour(g, (flags & (kHostile | kHostileNet)) ? kColourGreen
-                   : (flags & kFriendly)              ? kColourBlue
-                                                      : kColourGreen);
+  Hud_SetColour(g, (flags & (kMarkersHostile | kHostileNet)) ? kMarkersColourGreen
+                   : (flags & kMarkersFriendly)              ? kMarkersColourBlue
+                                                             : kMarkersColourGreen);
   const s32 x = hud_trunc(p->x), y = hud_trunc(p->y);
   HudSpriteBatch batch(g, 1);
   batch.add(32, 224, x - 8, y - 8, 48, 240, x + 8, y + 8);
@@ -304,13 +308,13 @@ GAME_BODY(Hud_DrawLockableMark, void, HudWorkP work, ObjectP object) {
 }
 
 GAME_BODY(Hud_DrawRingMarkerA, void, HudWorkP work, ObjectP object) {
-  ring_marker(g, work, object, kColourGreen, kRingLabelA);
+  ring_marker(g, work, object, kMarkersColourGreen, kRingLabelA);
 }
 
 GAME_BODY(Hud_DrawRingMarkerB, void, HudWorkP work, ObjectP object) {
   const u32 flags = object->frame_flags;
-  const bool green = Config_GetMissionId(g, hud_config()) == 0 || (flags & kHostile);
-  ring_marker(g, work, object, green ? kColourGreen : kColourBlue, kRingLabelB);
+  const bool green = Config_GetMissionId(g, hud_config()) == 0 || (flags & kMarkersHostile);
+  ring_marker(g, work, object, green ? kMarkersColourGreen : kMarkersColourBlue, kRingLabelB);
 }
 
 GAME_BODY(Hud_DrawRingMarkerC, void, HudWorkP work, ObjectP object) {
@@ -322,7 +326,7 @@ GAME_BODY(Hud_DrawRingMarkerD, void, HudWorkP work, ObjectP object) {
 }
 
 GAME_BODY(Hud_DrawLockCount, void, s16 x, s16 y, ObjectP object, u32 colour) {
-  if (Config_GetPlayMode(g, hud_config()) != kPlayModeMultiplayer) return;
+  if (Config_GetPlayMode(g, hud_config()) != kMarkersPlayModeMultiplayer) return;
   s32 count = hud_unit(object)->lock_count;
   if (count <= 0) return;
   const u32 handle = Obj_ToHandle(g, g_ObjectTable.ptr(), object);
@@ -340,7 +344,7 @@ GAME_BODY(Hud_DrawLockCount, void, s16 x, s16 y, ObjectP object, u32 colour) {
     batch.draw();
   }
   GuestFrame f(g);
-  Hud_DrawNumber(g, kGroupText, count, colour, 2, 3, pair(f, x - 10, y));
+  Hud_DrawNumber(g, kGroupText, count, colour, 2, 3, markers_pair(f, x - 10, y));
 }
 
 GAME_BODY(Hud_ClearLockCount, void, ObjectP object) { hud_unit(object)->lock_count = 0; }

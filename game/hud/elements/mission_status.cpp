@@ -12,7 +12,7 @@ namespace {
 
 using namespace hud_elements_k;
 
-constexpr s8 kPlayModeMultiplayer = 2;
+constexpr s8 kMissionStatusPlayModeMultiplayer = 2;
 constexpr s32 kGroupCounter = 20;
 constexpr s32 kGroupClock = 22;
 constexpr s32 kGroupMeterIcon = 69;
@@ -24,8 +24,10 @@ constexpr s32 kPrimStrip = 4;
 constexpr u32 kVertexS16 = 0x00800100;
 
 s16 label_id(Game g) { return Hud_SelectLabelId(g, Config_GetMissionId(g, hud_config()), *g_HudLabelVariant); }
-bool multiplayer(Game g) { return Config_GetPlayMode(g, hud_config()) == kPlayModeMultiplayer; }
-Ptr<u8> rules(Game g) { return Ptr<u8>(NetRules_Get(g)); }
+bool mission_status_multiplayer(Game g) {
+  return Config_GetPlayMode(g, hud_config()) == kMissionStatusPlayModeMultiplayer;
+}
+Ptr<u8> mission_status_rules(Game g) { return Ptr<u8>(NetRules_Get(g)); }
 
 }  // namespace
 
@@ -73,8 +75,8 @@ GAME_BODY(Hud_DrawMeterBar, void, HudWorkP work) {
 }
 
 GAME_BODY(Hud_DrawMissionCounter, void, HudWorkP work) {
-  const bool mp = multiplayer(g);
-  if (mp && rules(g)[1] == 1) return;  // team battles show their own panels
+  const bool mp = mission_status_multiplayer(g);
+  if (mp && mission_status_rules(g)[1] == 1) return;  // team battles show their own panels
   GuestFrame f(g);
   const Ptr<char> text = f.alloc<char>(kTextBytes);
   const s32 counter = Config_GetWord280(g, hud_config());
@@ -94,11 +96,11 @@ GAME_BODY(Hud_DrawMissionCounter, void, HudWorkP work) {
   offset[0] = 0;
   offset[1] = 0;
   const s32 score = NetStats_GetScore(g, Net_GetLocalPlayer(g));
-  if (rules(g)[3] < 5)
+  if (mission_status_rules(g)[3] < 5)
     libc::snprintf(g, s1, kPartBytes, k_HudScoreGoalFormat.ptr(), score, NetRules_GetValue3(g));
   else
     libc::snprintf(g, s1, kPartBytes, k_HudScoreFormat.ptr(), score);
-  const u8 mode = rules(g)[14];
+  const u8 mode = mission_status_rules(g)[14];
   s2[0] = 0;
   if (mode == 1)
     libc::snprintf(g, s2, kPartBytes, k_HudSecondPartFormat.ptr(), NetStats_GetKills(g, Net_GetLocalSlot(g)),
@@ -107,7 +109,7 @@ GAME_BODY(Hud_DrawMissionCounter, void, HudWorkP work) {
     libc::snprintf(g, s2, kPartBytes, k_HudSecondPartFormat.ptr(), NetMatch_GetPlayerFlagByte(g, Net_GetLocalSlot(g)),
                    NetRules_GetValue11(g));
   // At the end of a free-for-all the won part blinks: hidden 3 frames in 8, the other in place.
-  if (rules(g)[1] == 0 && !NetMatch_IsRunning(g)) {
+  if (mission_status_rules(g)[1] == 0 && !NetMatch_IsRunning(g)) {
     const u32 result = NetMatch_GetResultByte(g);
     const s32 local = Net_GetLocalSlot(g);
     if (local >= 0 && local < 8 && (result & (1u << local)) && work->counter8 >= 5) {
@@ -126,7 +128,7 @@ GAME_BODY(Hud_DrawMissionCounter, void, HudWorkP work) {
 GAME_BODY(Hud_DrawClock, void, HudWorkP work) {
   GuestFrame f(g);
   const Ptr<char> text = f.alloc<char>(kTextBytes);
-  if (multiplayer(g)) {
+  if (mission_status_multiplayer(g)) {
     const s32 end = Config_GetWord272(g, hud_config());
     if (end == -1) {
       libc::snprintf(g, text, kTextBytes, k_HudNoLimitText.ptr());

@@ -16,7 +16,7 @@ using namespace hud_elements_k;
 
 constexpr u32 kLockSlotZero = 0x100;
 constexpr u32 kTrackSlotZero = 0x1000;
-constexpr s32 kPrimLineStrip = 2;
+constexpr s32 kReticlesPrimLineStrip = 2;
 constexpr s32 kGroupBomb = 67;
 constexpr s32 kGroupRingInner = 86;
 constexpr s32 kGroupRing = 85;
@@ -63,7 +63,7 @@ void fall_line(Game g, HudWorkP work, f32 qx, f32 qy) {
   const HudVertexP v(FrameMem_Alloc(g, 2 * sizeof(HudVertex), 16));
   v[0] = HudVertex{272, 128, hud_trunc16(x), hud_trunc16(y), 0};
   v[1] = HudVertex{326, 129, hud_trunc16(qx), hud_trunc16(qy), 0};
-  GeList_DrawArrayWrap(g, ge_current_list(), kPrimLineStrip, kHudVertexFormat, 2, 0, v.addr());
+  GeList_DrawArrayWrap(g, ge_current_list(), kReticlesPrimLineStrip, kHudVertexFormat, 2, 0, v.addr());
 }
 
 // Every record of a group as a sprite of the given half sizes around (x, y), one batch.

@@ -15,9 +15,9 @@ namespace {
 
 using namespace hud_elements_k;
 
-constexpr s8 kPlayModeMultiplayer = 2;
-constexpr u32 kMarkedUnit = 0x1000;
-constexpr u32 kMissionTarget = 0x400;
+constexpr s8 kTargetsPlayModeMultiplayer = 2;
+constexpr u32 kTargetsMarkedUnit = 0x1000;
+constexpr u32 kTargetsMissionTarget = 0x400;
 constexpr u32 kAlignEnabled = 0x100;
 constexpr s32 kGroupAlign = 15;
 constexpr s32 kGroupNumber = 21;
@@ -32,8 +32,8 @@ constexpr s32 kIconSubstitute = 46;
 constexpr s32 kRosterRowShift = 18;
 constexpr s32 kRosterMax = 16;  // positions of one row; a session has at most 16 players
 
-ObjectP object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
-ObjectP locked_target(Game g) { return object_of(g, g_PlayerAircraft->target_handle); }
+ObjectP targets_object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+ObjectP locked_target(Game g) { return targets_object_of(g, g_PlayerAircraft->target_handle); }
 
 // The icon table's entry i, or null without the table.
 Ptr<HudIconEntry> icon_entry(Game g, s32 i) {
@@ -73,9 +73,9 @@ GAME_BODY(Hud_DrawLockMarkers, void, HudWorkP work) {
   const Vec4P p = f.alloc<Vec4>();
   for (s32 e = 0; e < 4; ++e) {
     if (!(b.state_flags & kLockSlotMasks[e])) continue;
-    const ObjectP obj = object_of(g, b.lock_handles[e]);
+    const ObjectP obj = targets_object_of(g, b.lock_handles[e]);
     if (!obj) continue;
-    const HudSpriteP r = hud_record(g, (obj->frame_flags & kMarkedUnit) ? kGroupLockMarked : kGroupLock, 0);
+    const HudSpriteP r = hud_record(g, (obj->frame_flags & kTargetsMarkedUnit) ? kGroupLockMarked : kGroupLock, 0);
     if (!r) continue;
     Mtx_RotX(g, m, -b.reticle_pitch[e]);
     Mtx_RotY(g, step, b.reticle_yaw[e]);
@@ -134,7 +134,7 @@ GAME_BODY(Hud_DrawTargetInfo, void, HudWorkP work) {
     offset[1] = kTargetSecondLine[1];
     Hud_DrawString(g, kGroupName, unit->second_line, work->colour, 0, 0, offset, 0);
   }
-  if (!(target->frame_flags & kMissionTarget)) return;
+  if (!(target->frame_flags & kTargetsMissionTarget)) return;
   const HudSpriteP r = hud_record(g, kGroupName, 0);
   if (!r) return;
   Text_DrawLocalizedAt(g, g_FontSvc.addr, 204, hud_trunc16(r->corner[0].x),
@@ -187,7 +187,7 @@ GAME_BODY(Hud_DrawDirectionArrow, void, HudWorkP work, Vec4P point, u32 colour, 
 }
 
 GAME_BODY(Hud_DrawMatchRoster, void, HudWorkP work) {
-  if (Config_GetPlayMode(g, hud_config()) != kPlayModeMultiplayer) return;
+  if (Config_GetPlayMode(g, hud_config()) != kTargetsPlayModeMultiplayer) return;
   struct Row {
     s32 positions, quads;
     u32 colour;
@@ -213,7 +213,7 @@ GAME_BODY(Hud_DrawMatchRoster, void, HudWorkP work) {
   const s32 local = Net_GetLocalSlot(g);
   const s32 players = Net_GetPlayerCount(g);
   for (s32 i = 0; i < players; ++i) {
-    const ObjectP obj = object_of(g, NetMatch_GetPlayerObject(g, i));
+    const ObjectP obj = targets_object_of(g, NetMatch_GetPlayerObject(g, i));
     if (!obj) continue;
     const s32 icon = hud_unit(obj)->icon + 4;
     if (i == local) {
@@ -228,7 +228,7 @@ GAME_BODY(Hud_DrawMatchRoster, void, HudWorkP work) {
     row.marked[p] = false;
     row.quads += 1;
     bool marked = target && hud_unit(target)->player == i;
-    for (s32 e = 0; !marked && e < 4; ++e) marked = object_of(g, b.lock_handles[e]) == obj;
+    for (s32 e = 0; !marked && e < 4; ++e) marked = targets_object_of(g, b.lock_handles[e]) == obj;
     if (marked) {
       row.marked[p] = true;
       row.quads += 1;

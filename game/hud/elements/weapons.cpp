@@ -11,7 +11,7 @@ namespace {
 using namespace hud_elements_k;
 
 constexpr u32 kColourYellow = 0x7F00607F;
-constexpr u32 kColourGreen = 0x7F406000;
+constexpr u32 kWeaponsColourGreen = 0x7F406000;
 constexpr u32 kSpecialOverride = 0x04000000;  // the special slot shows one round and no launchers
 constexpr u8 kNotCarried = 127;
 constexpr s16 kTimerReady = -1;
@@ -107,7 +107,7 @@ GAME_BODY(Hud_DrawLauncherIcons, void, HudWorkP work) {
     colour = kHudColourWarning;
     if (work->colour != kHudColourWarning && h <= 9 && work->counter8 >= 4) return;
   } else {
-    colour = h <= 50 ? kColourYellow : kColourGreen;
+    colour = h <= 50 ? kColourYellow : kWeaponsColourGreen;
   }
   const HudSpriteP r = hud_record(g, kGroupSilhouette, 0);
   if (!r) return;
@@ -200,7 +200,7 @@ GAME_BODY(Hud_DrawWeaponModeLabel, void, HudWorkP work) {
 }
 
 GAME_BODY(Hud_DrawPanelSprite, void, Ptr<const f32> point, s16 width, s16 height, s16 dx, s16 dy) {
-  Hud_SetColour(g, kColourGreen);
+  Hud_SetColour(g, kWeaponsColourGreen);
   const s32 x = hud_trunc(point[0]) + dx, y = hud_trunc(point[1]) + dy - 21;
   HudSpriteBatch batch(g, 1);
   batch.add(360, 168, x, y, 488, 296, x + width, y + height);

@@ -11,23 +11,23 @@
 namespace {
 
 constexpr u32 kTrailOption = 0x4;  // the player's input word: trails shown
-constexpr u32 kNeverMarked = 0x400000;
+constexpr u32 kPeerTrailNeverMarked = 0x400000;
 constexpr u32 kHiddenOwner = 0x8000;
-constexpr u32 kVisible = 0x20000000;
-constexpr u32 kHostile = 0x2;
+constexpr u32 kPeerTrailVisible = 0x20000000;
+constexpr u32 kPeerTrailHostile = 0x2;
 constexpr s32 kFarthest = 32499;
 constexpr u32 kTrailVertexType = 0x19C;
-constexpr s32 kPrimLineStrip = 2;
+constexpr s32 kPeerTrailPrimLineStrip = 2;
 constexpr u8 kMaterial = 3;
 constexpr u8 kDepthMode = 6;
 
-ObjectP object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+ObjectP peer_trail_object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 
 void fill_cache(Game g) {
   if (g_TrailLockCache->valid) return;
   const PlayerAircraft& b = *g_PlayerAircraft;
-  for (s32 e = 0; e < 4; ++e) g_TrailLockCache->locks[e] = object_of(g, b.lock_handles[e]);
-  g_TrailLockCache->target = object_of(g, b.target_handle);
+  for (s32 e = 0; e < 4; ++e) g_TrailLockCache->locks[e] = peer_trail_object_of(g, b.lock_handles[e]);
+  g_TrailLockCache->target = peer_trail_object_of(g, b.target_handle);
   g_TrailLockCache->valid = 1;
 }
 
@@ -40,8 +40,8 @@ bool locked(ObjectP owner) {
 bool shown(Game g, ObjectP owner) {
   if (!(g_PlayerAircraft->prev_input_mask & kTrailOption)) return false;
   if (Config_GetByte7053(g, hud_config()) == 1 || Config_GetByte322(g, hud_config()) > 2) return false;
-  if (!owner || (owner->frame_flags & kNeverMarked) || Hud_IsRadarDisturbed(g)) return false;
-  if ((owner->frame_flags & kHiddenOwner) || !(owner->frame_flags & kVisible)) return false;
+  if (!owner || (owner->frame_flags & kPeerTrailNeverMarked) || Hud_IsRadarDisturbed(g)) return false;
+  if ((owner->frame_flags & kHiddenOwner) || !(owner->frame_flags & kPeerTrailVisible)) return false;
   return owner->hit_points > 0 && hud_trunc(owner->player_distance) <= kFarthest;
 }
 
@@ -70,7 +70,7 @@ void update(Game g, ObjectP object) {
     if (t->count < kTrailSamples) t->count = static_cast<u8>(t->count + 1);
   }
   if (t->count > kTrailSamples) t->count = kTrailSamples;
-  t->colour = locked(owner) ? 0 : (owner->frame_flags & kHostile) ? 1 : 2;
+  t->colour = locked(owner) ? 0 : (owner->frame_flags & kPeerTrailHostile) ? 1 : 2;
 }
 
 void draw(Game g, ObjectP object) {
@@ -90,7 +90,7 @@ void draw(Game g, ObjectP object) {
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), kMaterial, kDepthMode);
   const GeListP list = ge_current_list();
   GeList_Disable(g, list, kGeStateTexture);
-  GeList_DrawArrayWrap(g, list, kPrimLineStrip, kTrailVertexType, count, 0, v.addr());
+  GeList_DrawArrayWrap(g, list, kPeerTrailPrimLineStrip, kTrailVertexType, count, 0, v.addr());
 }
 
 }  // namespace

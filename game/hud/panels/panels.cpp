@@ -12,9 +12,7 @@
 
 namespace {
 
-using namespace hud_panels_k;
-
-constexpr s8 kPlayModeMultiplayer = 2;
+constexpr s8 kPanelsPlayModeMultiplayer = 2;
 constexpr u32 kRed = 0x7F17177F;
 constexpr u32 kBlue = 0x7F7F1000;
 constexpr u32 kGreen = 0x7F406000;
@@ -27,18 +25,18 @@ constexpr s32 kStatusLabels = 197;
 constexpr s32 kNameLineLabels = 187;
 constexpr s32 kDownNotice = 206;
 constexpr u8 kWonMark = 169;
-constexpr char kTab = 9;
+constexpr char kPanelsTab = 9;
 constexpr u32 kDown = 0x20 | 0x80;
 constexpr u32 kRespawning = 0x20;
 
-bool multiplayer(Game g) { return Config_GetPlayMode(g, hud_config()) == kPlayModeMultiplayer; }
-Ptr<u8> rules(Game g) { return Ptr<u8>(NetRules_Get(g)); }
-bool team_battle(Game g) { return rules(g)[1] == 1; }
+bool panels_multiplayer(Game g) { return Config_GetPlayMode(g, hud_config()) == kPanelsPlayModeMultiplayer; }
+Ptr<u8> panels_rules(Game g) { return Ptr<u8>(NetRules_Get(g)); }
+bool team_battle(Game g) { return panels_rules(g)[1] == 1; }
 // Flight block bytes 528 and 529: one bit per player index.
 Ptr<u8> player_bits() { return Ptr<u8>(g_PlayerAircraft.ptr().addr() + 528); }
 bool bit_of(u8 byte, s32 i) { return i >= 0 && i < 8 && (byte >> i & 1); }
 
-Ptr<s16> pair(GuestFrame& f, s32 x, s32 y) {
+Ptr<s16> panels_pair(GuestFrame& f, s32 x, s32 y) {
   const Ptr<s16> p = f.alloc<s16>(2);
   p[0] = static_cast<s16>(x);
   p[1] = static_cast<s16>(y);
@@ -55,10 +53,10 @@ void panel(Game g, u32 colour, s32 y0, s32 y1) {
 
 // The score text: the plain score with rules byte 3 at 5, else score and goal.
 void score_text(Game g, Ptr<char> out, s32 score) {
-  if (rules(g)[3] == 5)
-    libc::snprintf(g, out, kTextBytes, k_PanelScoreFormat.ptr(), score);
+  if (panels_rules(g)[3] == 5)
+    libc::snprintf(g, out, kPanelTextBytes, k_PanelScoreFormat.ptr(), score);
   else
-    libc::snprintf(g, out, kTextBytes, k_PanelScoreGoalFormat.ptr(), score, NetRules_GetValue3(g));
+    libc::snprintf(g, out, kPanelTextBytes, k_PanelScoreGoalFormat.ptr(), score, NetRules_GetValue3(g));
 }
 
 }  // namespace
@@ -73,7 +71,7 @@ GAME_BODY(Hud_ClearSlotWords, void) {
 }
 
 GAME_BODY(Hud_DrawTeamPanels, void, HudWorkP work) {
-  if (!multiplayer(g)) return;
+  if (!panels_multiplayer(g)) return;
   const bool teams = team_battle(g);
   const u32 first = teams ? (NetMatch_GetLocalTeamWord(g) != 0 ? kBlue : kRed) : kGreen;
   panel(g, first, 7, 23);
@@ -83,10 +81,10 @@ GAME_BODY(Hud_DrawTeamPanels, void, HudWorkP work) {
 }
 
 GAME_BODY(Hud_DrawTeamScores, void, HudWorkP work) {
-  if (!multiplayer(g) || !team_battle(g)) return;
+  if (!panels_multiplayer(g) || !team_battle(g)) return;
   GuestFrame f(g);
   const s32 mates = work->team_mates;
-  const Ptr<s16> offset[2] = {pair(f, 0, 0), pair(f, 0, 31 * mates + 18)};
+  const Ptr<s16> offset[2] = {panels_pair(f, 0, 0), panels_pair(f, 0, 31 * mates + 18)};
   const s32 local = Net_GetLocalTeam(g);
   const s32 team[2] = {local, 1 - local};
   const bool running = NetMatch_IsRunning(g) != 0;
@@ -94,12 +92,12 @@ GAME_BODY(Hud_DrawTeamScores, void, HudWorkP work) {
   const auto marked = [&](s32 k) { return (result & (team[k] == 0 ? 0x1u : 0x2u)) != 0; };
   Ptr<char> s[2], m[2], line[2];
   for (s32 k = 0; k < 2; ++k) {
-    s[k] = f.alloc<char>(kTextBytes);
-    m[k] = f.alloc<char>(kTextBytes);
-    line[k] = f.alloc<char>(kTextBytes);
+    s[k] = f.alloc<char>(kPanelTextBytes);
+    m[k] = f.alloc<char>(kPanelTextBytes);
+    line[k] = f.alloc<char>(kPanelTextBytes);
     const Ptr<s32> word = NetMatch_TeamWordPtr(g, team[k]);
     score_text(g, s[k], word ? *word : 0);
-    if (rules(g)[3] != 5 && !running && (result & 0x20) && work->counter8 >= 5 && marked(k)) {
+    if (panels_rules(g)[3] != 5 && !running && (result & 0x20) && work->counter8 >= 5 && marked(k)) {
       offset[k][0] = static_cast<s16>(Hud_MeasureText(g, kGroupScore, 0, s[k]) + 1);
       s[k][0] = 0;
     }
@@ -107,10 +105,10 @@ GAME_BODY(Hud_DrawTeamScores, void, HudWorkP work) {
   const s32 mode = NetMatch_QueryModeValue(g);
   for (s32 k = 0; k < 2; ++k) {
     if (mode == -1) {
-      libc::snprintf(g, line[k], kTextBytes, k_PanelTeamFormat.ptr(), s[k]);
+      libc::snprintf(g, line[k], kPanelTextBytes, k_PanelTeamFormat.ptr(), s[k]);
       continue;
     }
-    libc::snprintf(g, m[k], kTextBytes, k_PanelCountFormat.ptr(), NetMatch_GetTeamByte(g, team[k]), mode);
+    libc::snprintf(g, m[k], kPanelTextBytes, k_PanelCountFormat.ptr(), NetMatch_GetTeamByte(g, team[k]), mode);
     bool empty = false;
     if (!running && (result & 0x40)) {
       empty = work->counter8 >= 5 && marked(k);
@@ -122,15 +120,15 @@ GAME_BODY(Hud_DrawTeamScores, void, HudWorkP work) {
         empty = NetMode_GetPlayerByte(g, team[k] == 0 ? 0 : 1) != 0;
     }
     if (empty) m[k][0] = 0;
-    libc::snprintf(g, line[k], kTextBytes, k_PanelLineFormat.ptr(), s[k], m[k]);
+    libc::snprintf(g, line[k], kPanelTextBytes, k_PanelLineFormat.ptr(), s[k], m[k]);
   }
   const bool swapped = local == 1;
-  const u32 colour[2] = {swapped ? kBlue : kTeamColours[0], swapped ? kRed : kTeamColours[1]};
+  const u32 colour[2] = {swapped ? kBlue : kPanelTeamColours[0], swapped ? kRed : kPanelTeamColours[1]};
   for (s32 k = 0; k < 2; ++k) Hud_DrawString(g, kGroupScore, line[k], colour[k], 0, 0, offset[k], 0);
 }
 
 GAME_BODY(Hud_DrawPlayerList, void, HudWorkP work) {
-  if (!multiplayer(g)) return;
+  if (!panels_multiplayer(g)) return;
   const bool teams = team_battle(g);
   const s32 local = Net_GetLocalSlot(g), local_team = Net_GetLocalTeam(g), mates = work->team_mates;
   s32 others = 0, own = 0;
@@ -153,7 +151,8 @@ GAME_BODY(Hud_DrawPlayerRow, void, HudWorkP work, s32 i, s32 row) {
   if (!obj) return;
   const s32 group = kGroupRows + row;
   GuestFrame f(g);
-  const Ptr<s16> T = pair(f, kRowText[0], kRowText[1]), L = pair(f, 0, 0), V = pair(f, 0, 0);
+  const Ptr<s16> T = panels_pair(f, kPanelRowText[0], kPanelRowText[1]), L = panels_pair(f, 0, 0),
+                 V = panels_pair(f, 0, 0);
 
   const u32 flags = NetMatch_GetPlayerFlags(g, i);
   s32 status = -1;
@@ -170,22 +169,22 @@ GAME_BODY(Hud_DrawPlayerRow, void, HudWorkP work, s32 i, s32 row) {
   else if (flags & 0x8)
     status = 5;
 
-  const Ptr<char> s = f.alloc<char>(kTextBytes), c = f.alloc<char>(kTextBytes);
-  const Ptr<char> line = f.alloc<char>(kTextBytes), name = f.alloc<char>(kTextBytes);
+  const Ptr<char> s = f.alloc<char>(kPanelTextBytes), c = f.alloc<char>(kPanelTextBytes);
+  const Ptr<char> line = f.alloc<char>(kPanelTextBytes), name = f.alloc<char>(kPanelTextBytes);
   score_text(g, s, NetStats_GetScore(g, i));
-  const u8 counter = rules(g)[14];
+  const u8 counter = panels_rules(g)[14];
   if (counter == 1)
-    libc::snprintf(g, c, kTextBytes, k_PanelCountFormat.ptr(), NetStats_GetKills(g, i), NetRules_GetValue12(g));
+    libc::snprintf(g, c, kPanelTextBytes, k_PanelCountFormat.ptr(), NetStats_GetKills(g, i), NetRules_GetValue12(g));
   else if (counter == 4)
-    libc::snprintf(g, c, kTextBytes, k_PanelCountFormat.ptr(), NetMatch_GetPlayerFlagByte(g, i),
+    libc::snprintf(g, c, kPanelTextBytes, k_PanelCountFormat.ptr(), NetMatch_GetPlayerFlagByte(g, i),
                    NetRules_GetValue11(g));
   else
-    libc::snprintf(g, c, kTextBytes, k_PanelNoCountText.ptr());
+    libc::snprintf(g, c, kPanelTextBytes, k_PanelNoCountText.ptr());
   const Ptr<const char> member(Net_GetMemberName(g, i));
 
   u32 colour;
   if (team_battle(g)) {
-    libc::snprintf(g, line, kTextBytes, k_PanelLineFormat.ptr(), s, c);
+    libc::snprintf(g, line, kPanelTextBytes, k_PanelLineFormat.ptr(), s, c);
     const s32 team = Net_GetPlayerTeam(g, i);
     if (team != Net_GetLocalTeam(g)) T[1] = V[1] = 18;
     colour = team == 0 ? kRed : kBlue;
@@ -204,15 +203,15 @@ GAME_BODY(Hud_DrawPlayerRow, void, HudWorkP work, s32 i, s32 row) {
         c[0] = 0;
       }
     }
-    libc::snprintf(g, line, kTextBytes, i == Net_GetLocalSlot(g) ? k_PanelOwnFormat.ptr() : k_PanelLineFormat.ptr(), s,
-                   c);
+    libc::snprintf(g, line, kPanelTextBytes,
+                   i == Net_GetLocalSlot(g) ? k_PanelOwnFormat.ptr() : k_PanelLineFormat.ptr(), s, c);
     // The player's name comes from the session: formatted into its buffer, and the winner's
     // mark written only inside it.
     name[0] = 0;
-    if (member) libc::snprintf(g, name, kTextBytes, k_PanelNameFormat.ptr(), member);
+    if (member) libc::snprintf(g, name, kPanelTextBytes, k_PanelNameFormat.ptr(), member);
     if (won && member) {
       const u32 at = libc::strlen(g, member);
-      if (at + 1 < kTextBytes) name[static_cast<s32>(at)] = static_cast<char>(kWonMark);
+      if (at + 1 < kPanelTextBytes) name[static_cast<s32>(at)] = static_cast<char>(kWonMark);
     }
     colour = work->colour;
     Hud_DrawString(g, group, name, colour, 0, 0, T, 0);
@@ -250,9 +249,9 @@ GAME_BODY(Hud_DrawPlayerNameLine, void, HudWorkP work, s32 i, s32 row) {
   else
     return;
   GuestFrame f(g);
-  const Ptr<char> text = f.alloc<char>(kTextBytes);
+  const Ptr<char> text = f.alloc<char>(kPanelTextBytes);
   text[0] = 0;
-  if (member) libc::snprintf(g, text, kTextBytes, k_PanelTeamFormat.ptr(), member);
+  if (member) libc::snprintf(g, text, kPanelTextBytes, k_PanelTeamFormat.ptr(), member);
   const s32 group = kGroupRows + row;
   Hud_DrawString(g, group, text, kRed, 0, 0, {}, 0);
   const HudSpriteP r = hud_record(g, group, 0);
@@ -264,12 +263,12 @@ GAME_BODY(Hud_DrawPlayerNameLine, void, HudWorkP work, s32 i, s32 row) {
 
 GAME_BODY(Hud_DrawObjectiveText, void, HudWorkP work) {
   (void)work;
-  if (!multiplayer(g) || Config_GetMissionId(g, hud_config()) != 8) return;
+  if (!panels_multiplayer(g) || Config_GetMissionId(g, hud_config()) != 8) return;
   const s32 team = Net_GetLocalTeam(g);
   if (team != 0 && team != 1) return;
   Ptr<const char> text(*g_HudSlotWords[1 - team]);
   if (!text) return;
-  if (text[0] == kTab) text = text + 1;
+  if (text[0] == kPanelsTab) text = text + 1;
   const u32 table = Res_GetById(g, kLocLabelResource);
   if (!table) return;
   const LocLabelRowP r(table + 4 + sizeof(LocLabelRow) * kObjectiveStyle);
@@ -277,14 +276,14 @@ GAME_BODY(Hud_DrawObjectiveText, void, HudWorkP work) {
 }
 
 GAME_BODY(Hud_DrawRespawnNotice, void, HudWorkP work) {
-  if (!multiplayer(g)) return;
+  if (!panels_multiplayer(g)) return;
   const u32 flags = g_PlayerAircraft->state_flags;
   if (!(flags & kDown) || !NetMatch_IsRunning(g)) return;
   if (NetStats_IsOut(g, Net_GetLocalSlot(g))) {
     if (!(flags & kRespawning)) return;
     GuestFrame f(g);
-    const Ptr<char> text = f.alloc<char>(kTextBytes);
-    libc::snprintf(g, text, kTextBytes, k_PanelScoreFormat.ptr(), g_PlayerAircraft->respawn_countdown / 32 + 1);
+    const Ptr<char> text = f.alloc<char>(kPanelTextBytes);
+    libc::snprintf(g, text, kPanelTextBytes, k_PanelScoreFormat.ptr(), g_PlayerAircraft->respawn_countdown / 32 + 1);
     Hud_DrawString(g, kGroupNotice, text, work->colour, 1, 0, {}, 0);
   } else if (work->counter64 >= 33) {
     Text_DrawLocalized(g, g_FontSvc.addr, kDownNotice, 0);

@@ -39,10 +39,8 @@ GUEST_VAR(provisional::k_PanelTeamFormat, char[16], k_PanelTeamFormat);         
 GUEST_VAR(provisional::k_PanelOwnFormat, char[16], k_PanelOwnFormat);              // the local player's line
 GUEST_VAR(provisional::k_PanelNameFormat, char[16], k_PanelNameFormat);            // a player's name
 
-namespace hud_panels_k {
 // A row's text starts here in its record (chosen).
-inline constexpr std::array<s16, 2> kRowText = {0, 0};
+inline constexpr std::array<s16, 2> kPanelRowText = {0, 0};
 // The score lines' colours of teams 0 and 1 (chosen: red and blue, as the panels).
-inline constexpr std::array<u32, 2> kTeamColours = {0x7F17177F, 0x7F7F1000};
-inline constexpr u32 kTextBytes = 256;
-}  // namespace hud_panels_k
+inline constexpr std::array<u32, 2> kPanelTeamColours = {0x7F17177F, 0x7F7F1000};
+inline constexpr u32 kPanelTextBytes = 256;

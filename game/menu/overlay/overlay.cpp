@@ -38,7 +38,7 @@ void sprite_setup(Game g, s32 material) {
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), material, 6);
 }
 
-void set_colour(Game g, u32 c) { GeList_SetColor(g, ge_current_list(), c); }
+void overlay_set_colour(Game g, u32 c) { GeList_SetColor(g, ge_current_list(), c); }
 
 // Runs the fade timer down by the frame; true while it was still running.
 bool run_fade(OverlayWorkP w) {
@@ -133,12 +133,12 @@ GAME_BODY(Menu_OverlayDrawBackdrop, void, OverlayWorkP w) {
   }
   const ResPackViewP pack = w.at(&OverlayWork::pack);
   sprite_setup(g, 2);
-  set_colour(g, colour(w->alpha, kRgbBackdrop));
+  overlay_set_colour(g, colour(w->alpha, kRgbBackdrop));
   Gfx_BindTexture(g, g_Gfx.ptr(), w->texture, 0);
   Text_SpriteDrawDefault(g, pack, 0, kAllParts);
   SpriteAnim_Draw(g, pack, 2 * static_cast<s32>(w->phase), 1);
   sprite_setup(g, 3);
-  if ((static_cast<s32>(w->loop / k.colour_period) & 2) != 0) set_colour(g, colour(w->alpha, kRgbAlternate));
+  if ((static_cast<s32>(w->loop / k.colour_period) & 2) != 0) overlay_set_colour(g, colour(w->alpha, kRgbAlternate));
   Text_SpriteDrawDefault(g, pack, 2, kAllParts);
 }
 
@@ -149,7 +149,7 @@ GAME_BODY(Menu_OverlayDrawMarker, void) {
   GeList_PutWord(g, ge_current_list(), kGeVtype | kVtypeSprite);
   Gfx_BindTexture(g, g_Gfx.ptr(), w->texture, 0);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 6);
-  set_colour(g, colour(w->alpha, kRgbBackdrop));
+  overlay_set_colour(g, colour(w->alpha, kRgbBackdrop));
   if ((w->flags & kOverlayMarker) != 0)
     Text_SpriteDraw(g, w.at(&OverlayWork::pack), 5, kMarkerX, kMarkerY, kAllParts, k_OverlayShape->marker_scale, 0);
 }
@@ -162,10 +162,10 @@ GAME_BODY(Menu_OverlayDrawTop, void, OverlayWorkP w) {
   const ResPackViewP pack = w.at(&OverlayWork::pack);
   GeList_PutWord(g, ge_current_list(), kGeVtype | kVtypeSprite);
   Gfx_BindTexture(g, g_Gfx.ptr(), w->texture, 0);
-  set_colour(g, colour(w->alpha, kRgbTopShade));
+  overlay_set_colour(g, colour(w->alpha, kRgbTopShade));
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 4, 6);
   Text_SpriteDrawDefault(g, pack, 4, kAllParts);
-  set_colour(g, colour(w->alpha, kRgbTopLight));
+  overlay_set_colour(g, colour(w->alpha, kRgbTopLight));
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 3, 6);
   Text_SpriteDrawDefault(g, pack, 3, kAllParts);
   Hud_SetFlagBits(g, pack.addr(), kPackFlagKeyTransform | kPackFlagFixedColours, 1);

@@ -58,7 +58,7 @@ void emit_sprites(Game g, u32 block, s32 n) {
   for (s32 i = 0; i < n; ++i) GeList_PutWord(g, ge_current_list(), kPrimSprites2);
 }
 
-void set_colour(Game g, u32 colour) { GeList_SetColor(g, ge_current_list(), colour); }
+void window_draw_set_colour(Game g, u32 colour) { GeList_SetColor(g, ge_current_list(), colour); }
 void sprite_type(Game g) { GeList_PutWord(g, ge_current_list(), kGeVtype | kVtypeSprite); }
 void material(Game g) { Gfx_ApplyMaterial(g, g_Gfx.ptr(), kMenuMaterial, kMenuDepthMode); }
 void bind_sheet(Game g, s32 resource) {
@@ -69,7 +69,7 @@ void texturing_off(Game g) { Gfx_BindTexture(g, g_Gfx.ptr(), kNoTexture, 0); }
 // One untextured or whole-texel-free sprite over the rectangle.
 void flat_box(Game g, s32 x, s32 y, s32 w, s32 h, u32 colour, u32 exempt) {
   sprite_type(g);
-  set_colour(g, Menu_DimmedColour(g, exempt, colour));
+  window_draw_set_colour(g, Menu_DimmedColour(g, exempt, colour));
   material(g);
   texturing_off(g);
   const u32 block = FrameMem_Alloc(g, 2 * sizeof(TextSpriteVertex), 16);
@@ -184,7 +184,7 @@ GAME_BODY(Menu_DrawFrame, void, s16 x, s16 y, s16 w, s16 h, s8 kind, u32 flags) 
   u32 colour = (flags & kWndTintedFrame) != 0 ? kFrameTinted : kFrameColour;
   if ((flags & kWndTranslucent) != 0) colour = (colour & 0x00FFFFFF) | 0x7F000000;
   if ((flags & kWndDarkened) != 0) colour = colour_darkened(colour);
-  set_colour(g, Menu_DimmedColour(g, flags & kWndDimExempt, colour));
+  window_draw_set_colour(g, Menu_DimmedColour(g, flags & kWndDimExempt, colour));
   emit_sprites(g, block, 9);
   if ((flags & (kWndAccentCrimson | kWndAccentSky)) == 0) return;
   u32 accent = (flags & kWndAccentCrimson) != 0 ? kAccentCrimson : kAccentSky;
@@ -195,14 +195,14 @@ GAME_BODY(Menu_DrawFrame, void, s16 x, s16 y, s16 w, s16 h, s8 kind, u32 flags) 
   v[0].x = static_cast<s16>(x + 7), v[0].y = static_cast<s16>(y + 3);
   v[1].x = static_cast<s16>(x + w - 19), v[1].y = static_cast<s16>(y + 7);
   texturing_off(g);
-  set_colour(g, Menu_DimmedColour(g, flags & kWndDimExempt, accent));
+  window_draw_set_colour(g, Menu_DimmedColour(g, flags & kWndDimExempt, accent));
   GeList_PutWord(g, ge_current_list(), kGeVtype | kVtypeLine);
   emit_sprites(g, strip, 1);
 }
 
 GAME_BODY(Menu_DrawBar, void, s16 x, s16 y, s16 w, s16, s32 kind, u32 translucent) {
   sprite_type(g);
-  set_colour(g, Menu_DimmedColour(g, 0, translucent != 0 ? kBarTranslucent : kFrameColour));
+  window_draw_set_colour(g, Menu_DimmedColour(g, 0, translucent != 0 ? kBarTranslucent : kFrameColour));
   material(g);
   bind_sheet(g, kFrameSheetResource);
   const u32 block = FrameMem_Alloc(g, 3 * 2 * sizeof(TextSpriteVertex), 16);
@@ -255,7 +255,7 @@ GAME_BODY(Menu_DrawHighlightStrips, void, WindowRecordP w) {
       u32 c = bits == 0x1000 ? kAccentCrimson : bits == 0x2000 ? kAccentSky : kWndColourNormal;
       c = ((c >> 2) & 0x3F000000) | (c & 0x00FFFFFF);
       sprite_type(g);
-      set_colour(g, Menu_DimmedColour(g, w->flags & kWndDimExempt, c));
+      window_draw_set_colour(g, Menu_DimmedColour(g, w->flags & kWndDimExempt, c));
       const u32 block = FrameMem_Alloc(g, 2 * sizeof(TextSpriteVertex), 16);
       sprite(Ptr<TextSpriteVertex>(block), 0, 0, left, y0 + 3 - margin, 1, 1, right, y0 + 3 + w->font + margin);
       emit_sprites(g, block, 1);
@@ -312,8 +312,8 @@ GAME_BODY(Menu_DrawCsdFrame, void, WindowRecordP w) {
   if (!part) return;
   Gfx_BindTexture(g, g_Gfx.ptr(), ResTable_GetResource(g, view, part->texture), 0);
   sprite_type(g);
-  set_colour(g, Menu_DimmedColour(g, w->flags & kWndDimExempt,
-                                  (w->flags & kWndTranslucent) != 0 ? kBarTranslucent : kFrameColour));
+  window_draw_set_colour(g, Menu_DimmedColour(g, w->flags & kWndDimExempt,
+                                              (w->flags & kWndTranslucent) != 0 ? kBarTranslucent : kFrameColour));
   material(g);
   Text_SpriteDraw(g, view, bg->sprite, w->x, static_cast<s16>(w->y + 8), -1, kCsdFrameScale, 0);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr s32 kNone = -1;
+constexpr s32 kCampaignResultsNone = -1;
 constexpr s32 kIndexBranchA = 1;
 constexpr s32 kIndexBranchB = 4;
 constexpr s8 kBranchTaken = 2;
@@ -16,15 +16,14 @@ constexpr s32 kNextBranched = 10;  // next mission 9 becomes this when the branc
 constexpr s32 kNeverCleared = 4;   // a mission record's grade byte before the first clear
 constexpr s32 kCompletionMissions = 30;
 
-ConfigP config() { return g_Config.ptr(); }
-void unlock(Game g, s32 id) { Config_QueueUnlock(g, config(), static_cast<s16>(id)); }
+void campaign_results_unlock(Game g, s32 id) { Config_QueueUnlock(g, g_Config.ptr(), static_cast<s16>(id)); }
 
 // The first free slot of a byte list, or -1.
 template <typename Row>
 s32 first_free(const Row& row, s32 n) {
   for (s32 k = 0; k < n; ++k)
-    if (row[k] == kNone) return k;
-  return kNone;
+    if (row[k] == kCampaignResultsNone) return k;
+  return kCampaignResultsNone;
 }
 
 // Every campaign index 0..29 but `last` has been cleared at some difficulty.
@@ -42,38 +41,38 @@ bool campaign_complete(s32 last) {
 // The unlocks of the two final missions.
 void final_unlocks(Game g, StatsP stats, ProgressP p, s32 difficulty) {
   stats->flags = stats->flags | STATS_RECORDED_FINAL;
-  unlock(g, 256);
-  unlock(g, 257);
+  campaign_results_unlock(g, 256);
+  campaign_results_unlock(g, 257);
   if (difficulty == 2) {
-    unlock(g, 258);
+    campaign_results_unlock(g, 258);
     stats->flags = stats->flags | STATS_FINAL_ON_2;
   }
   if (difficulty == 3) {
     stats->flags = stats->flags | STATS_FINAL_ON_3;
-    if (Config_TestUnlockId(g, config(), 29)) unlock(g, 0);
+    if (Config_TestUnlockId(g, g_Config.ptr(), 29)) campaign_results_unlock(g, 0);
     for (s32 id = 41; id <= 79; ++id)
-      if (id != 69) unlock(g, id);
+      if (id != 69) campaign_results_unlock(g, id);
   }
   if (difficulty >= 2)
-    for (s32 id : {69, 104, 108, 105, 107, 106, 110}) unlock(g, id);
-  if (difficulty == 3) unlock(g, 109);
+    for (s32 id : {69, 104, 108, 105, 107, 106, 110}) campaign_results_unlock(g, id);
+  if (difficulty == 3) campaign_results_unlock(g, 109);
   const s32 length = Campaign_HistoryLength(g, p);
-  if (length == 10) unlock(g, 226);
-  if (length == 17) unlock(g, 227);
+  if (length == 10) campaign_results_unlock(g, 226);
+  if (length == 17) campaign_results_unlock(g, 227);
 }
 
 // The route: history, completion, finals, group slot or branch byte, time and grade.
 void record_route(Game g, StatsP stats, ProgressP p, s32 id, u32 time, s32 grade) {
   p->clears = static_cast<u8>(p->clears + 1);
   const s32 free = first_free(p->history, kHistoryLength);
-  if (free != kNone) p->history[free] = static_cast<s8>(Campaign_FindMission(g, id));
+  if (free != kCampaignResultsNone) p->history[free] = static_cast<s8>(Campaign_FindMission(g, id));
   const s32 last = Campaign_LastInHistory(g, p);
 
   if (campaign_complete(last)) {
     stats->flags = stats->flags | STATS_COMPLETE;
-    unlock(g, 259);
+    campaign_results_unlock(g, 259);
   }
-  if (last == kFinalA || last == kFinalB) final_unlocks(g, stats, p, Config_GetByte329(g, config()));
+  if (last == kFinalA || last == kFinalB) final_unlocks(g, stats, p, Config_GetByte329(g, g_Config.ptr()));
 
   s32 group = Campaign_LastMissionGroup(g, p);
   switch (last) {
@@ -92,7 +91,7 @@ void record_route(Game g, StatsP stats, ProgressP p, s32 id, u32 time, s32 grade
   } else if (group >= 0 && group < kCampaignGroups) {
     // Only the four groups have slots: another group byte would write past the block.
     const s32 slot = first_free(p->groups[group], kGroupSlots);
-    if (slot != kNone) p->groups[group][slot] = static_cast<s8>(last);
+    if (slot != kCampaignResultsNone) p->groups[group][slot] = static_cast<s8>(last);
   }
 
   p->play_time = p->play_time + time;
@@ -119,7 +118,7 @@ void insert_best(StatsP stats, u32 score, u32 time) {
 }  // namespace
 
 GAME_BODY(Campaign_RecordMissionResult, void, StatsP stats, ProgressP p, s32 id, u32 time, s32 grade) {
-  const ConfigP c = config();
+  const ConfigP c = g_Config.ptr();
   const s32 mode = Config_GetPlayMode(g, c);
   if (mode == 0) record_route(g, stats, p, id, time, grade);
 
@@ -128,12 +127,12 @@ GAME_BODY(Campaign_RecordMissionResult, void, StatsP stats, ProgressP p, s32 id,
   Config_AccumulateStats(g, c, mode);
 
   stats->sorties = stats->sorties + 1;
-  if (stats->sorties >= 100) unlock(g, 171);
+  if (stats->sorties >= 100) campaign_results_unlock(g, 171);
   stats->play_time = stats->play_time + time;
-  if (stats->play_time > 1'079'999) unlock(g, 181);
+  if (stats->play_time > 1'079'999) campaign_results_unlock(g, 181);
   const u32 score = static_cast<u32>(Config_GetWord280(g, c) + Config_GetShort284(g, c));
   stats->total_score = stats->total_score + score;
-  if (stats->total_score > 999'999) unlock(g, 194);
+  if (stats->total_score > 999'999) campaign_results_unlock(g, 194);
   if (grade < stats->best_grade) stats->best_grade = static_cast<s8>(grade);
   insert_best(stats, score, time);
 
@@ -142,17 +141,17 @@ GAME_BODY(Campaign_RecordMissionResult, void, StatsP stats, ProgressP p, s32 id,
     a += static_cast<s32>(g_Config->aircraft_progress[k].results[0]);
     b += static_cast<s32>(g_Config->aircraft_progress[k].results[1] + g_Config->aircraft_progress[k].results[2]);
   }
-  if (b > 499) unlock(g, 199);
-  if (a >= 300) unlock(g, 218);
+  if (b > 499) campaign_results_unlock(g, 199);
+  if (a >= 300) campaign_results_unlock(g, 218);
 
   const s32 kills = stats->counter_a + Config_GetShort288(g, c) + Config_GetShort290(g, c) + Config_GetShort292(g, c);
-  if (kills >= 200) unlock(g, 229);
-  if (kills >= 500) unlock(g, 230);
-  if (kills >= 1000) unlock(g, 231);
+  if (kills >= 200) campaign_results_unlock(g, 229);
+  if (kills >= 500) campaign_results_unlock(g, 230);
+  if (kills >= 1000) campaign_results_unlock(g, 231);
   const s32 guns = stats->counter_b + Config_GetShort294(g, c);
-  if (guns >= 5) unlock(g, 232);
-  if (guns >= 15) unlock(g, 233);
-  if (guns >= 50) unlock(g, 234);
+  if (guns >= 5) campaign_results_unlock(g, 232);
+  if (guns >= 15) campaign_results_unlock(g, 233);
+  if (guns >= 50) campaign_results_unlock(g, 234);
 
   if (grade != 0) return;
   struct AircraftAward {
@@ -162,7 +161,7 @@ GAME_BODY(Campaign_RecordMissionResult, void, StatsP stats, ProgressP p, s32 id,
   static constexpr AircraftAward kAwards[] = {{25, 11, 167}, {27, 10, 180}, {26, 20, 187}, {28, 13, 206},
                                               {30, 26, 202}, {29, 22, 200}, {24, 0, 215}};
   for (const AircraftAward& w : kAwards)
-    if (stats->aircraft == w.aircraft && stats->index == w.index) unlock(g, w.id);
+    if (stats->aircraft == w.aircraft && stats->index == w.index) campaign_results_unlock(g, w.id);
 }
 
 GAME_BODY(Campaign_ResolveBranch, s32, ProgressP p) {
@@ -175,24 +174,24 @@ GAME_BODY(Campaign_ResolveBranch, s32, ProgressP p) {
 }
 
 GAME_BODY(Campaign_GetNextMission, s32, s32 id, s32 outcome) {
-  if (outcome != 0 && outcome != 1) return kNone;
+  if (outcome != 0 && outcome != 1) return kCampaignResultsNone;
   const s32 next = g_CampaignTable[Campaign_FindMission(g, id)]->next[outcome];
   if (next == kFinalB && !Campaign_ResolveBranch(g, ProgressP(g_MissionWork->progress.addr()))) return kNextBranched;
   return next;
 }
 
 GAME_BODY(Campaign_EnterSpecialMission, s32, s32 id, s32 outcome) {
-  g_SessionInfo->special_index = kNone;
-  if (outcome != 0 && outcome != 1) return kNone;
+  g_SessionInfo->special_index = kCampaignResultsNone;
+  if (outcome != 0 && outcome != 1) return kCampaignResultsNone;
   const s32 s = g_CampaignTable[Campaign_FindMission(g, id)]->special[outcome];
-  if (s == kNone || !Campaign_SwitchToSpecialMission(g, s)) return kNone;
+  if (s == kCampaignResultsNone || !Campaign_SwitchToSpecialMission(g, s)) return kCampaignResultsNone;
   g_SessionInfo->special_index = static_cast<s8>(s);
   return s;
 }
 
 GAME_BODY(Campaign_SwitchToSpecialMission, s32, s32 k) {
   if (k < 0 || k >= kSpecialMissions) return 0;
-  const ConfigP c = config();
+  const ConfigP c = g_Config.ptr();
   const s32 half = Aircraft_GetSpecialFlag(g, Config_CurrentAircraft(g, c)) ? 1 : 0;
   const Ptr<SpecialMissionHalf> r = g_SpecialMissionTable[k].at(&SpecialMission::halves).begin() + half;
   const SessionInfo before = *g_SessionInfo;
@@ -211,14 +210,14 @@ GAME_BODY(Campaign_SwitchToSpecialMission, s32, s32 k) {
 }
 
 GAME_BODY(Campaign_RestoreSavedMission, void) {
-  const ConfigP c = config();
+  const ConfigP c = g_Config.ptr();
   Config_SetByte327(g, c, static_cast<u8>(g_SessionInfo->saved_mode));
   Config_SetMissionId(g, c, static_cast<u8>(g_SessionInfo->saved_mission));
   Config_SetByte340(g, c, 0);
 }
 
 GAME_BODY(Campaign_ResetSession, void, s32 clear_route_bits) {
-  const ConfigP c = config();
+  const ConfigP c = g_Config.ptr();
   Config_SetDefaults(g, c);
   Config_SetByte340(g, c, 0);
   Campaign_SetSessionMode(g, 0);
@@ -227,14 +226,14 @@ GAME_BODY(Campaign_ResetSession, void, s32 clear_route_bits) {
 
 GAME_BODY(Campaign_SetSessionMode, void, s32 mode) {
   Campaign_SetSessionModeByte(g, mode);
-  Config_ClearShort286(g, config());
+  Config_ClearShort286(g, g_Config.ptr());
 }
 
 GAME_BODY(Campaign_SetSessionModeByte, void, s32 mode) { g_SessionInfo->launch_mode = static_cast<u8>(mode); }
 
 GAME_BODY(Campaign_GetSessionResult, void, Ptr<s16> r) {
   r[0] = static_cast<s8>(g_SessionInfo->launch_mode);
-  r[1] = Config_GetShort286(g, config());
+  r[1] = Config_GetShort286(g, g_Config.ptr());
 }
 
 // ---- the campaign's configuration accessors -------------------------------------------------

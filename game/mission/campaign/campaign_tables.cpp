@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr s32 kNone = -1;
+constexpr s32 kCampaignTablesNone = -1;
 constexpr u32 kTableHeader = 4;      // PL_PARAM's rows follow a 4-byte header
 constexpr s32 kSlotUnitBit = 0x800;  // the flag word +212 of slot 10's record
 constexpr s32 kSlotUnit = 10;
@@ -25,7 +25,7 @@ s32 band_column(s32 kind) {
     case 1: return 0;
     case 3: return 1;
     case 5: return 2;
-    default: return kNone;
+    default: return kCampaignTablesNone;
   }
 }
 
@@ -47,13 +47,19 @@ GAME_BODY(Campaign_FindMission, s32, s32 id) {
 }
 
 GAME_BODY(Campaign_GetMissionId, s32, s32 i) { return mission(i)->mission_id; }
-GAME_BODY(Campaign_GetMissionWord, s32, s32 i) { return valid_index(i) ? mission(i)->title_text : kNone; }
-GAME_BODY(Campaign_GetMissionWord2, s32, s32 i) { return valid_index(i) ? mission(i)->title_message : kNone; }
-GAME_BODY(Campaign_GetMissionAttr, s32, s32 i) { return i == kNone ? kNone : mission(i)->attr; }
-GAME_BODY(Campaign_GetMissionAttrBounded, s32, s32 i) { return valid_index(i) ? mission(i)->attr : kNone; }
+GAME_BODY(Campaign_GetMissionWord, s32, s32 i) { return valid_index(i) ? mission(i)->title_text : kCampaignTablesNone; }
+GAME_BODY(Campaign_GetMissionWord2, s32, s32 i) {
+  return valid_index(i) ? mission(i)->title_message : kCampaignTablesNone;
+}
+GAME_BODY(Campaign_GetMissionAttr, s32, s32 i) {
+  return i == kCampaignTablesNone ? kCampaignTablesNone : mission(i)->attr;
+}
+GAME_BODY(Campaign_GetMissionAttrBounded, s32, s32 i) {
+  return valid_index(i) ? mission(i)->attr : kCampaignTablesNone;
+}
 
 GAME_BODY(Campaign_GetMissionScene, s32, s32 id, s32 k) {
-  if (k < 0 || k > 3) return kNone;
+  if (k < 0 || k > 3) return kCampaignTablesNone;
   return mission(Campaign_FindMission(g, id))->scenes[k];
 }
 
@@ -66,17 +72,25 @@ GAME_BODY(Campaign_GetMissionGroupById, s32, s32 id) {
   return 0;
 }
 
-GAME_BODY(Campaign_GetMissionIdBounded, s32, s32 i) { return valid_index(i) ? mission(i)->mission_id : kNone; }
+GAME_BODY(Campaign_GetMissionIdBounded, s32, s32 i) {
+  return valid_index(i) ? mission(i)->mission_id : kCampaignTablesNone;
+}
 
 // ---- map nodes and areas --------------------------------------------------------------------
 
 GAME_BODY(Campaign_GetMapNodeByte, s32, s32 n, s32 k) {
-  return valid_node(n) && k >= 0 && k < 4 ? g_CampaignMapNodes[n]->links[k] : kNone;
+  return valid_node(n) && k >= 0 && k < 4 ? g_CampaignMapNodes[n]->links[k] : kCampaignTablesNone;
 }
-GAME_BODY(Campaign_GetMapNodeWord, s32, s32 n) { return valid_node(n) ? g_CampaignMapNodes[n]->word : kNone; }
+GAME_BODY(Campaign_GetMapNodeWord, s32, s32 n) {
+  return valid_node(n) ? g_CampaignMapNodes[n]->word : kCampaignTablesNone;
+}
 GAME_BODY(Campaign_GetMapLink, s32, s32 n, s32 k) { return g_CampaignMapNodes[n]->values[k]; }
-GAME_BODY(Campaign_GetMapNodeByte6, s32, s32 n) { return valid_node(n) ? g_CampaignMapNodes[n]->byte6 : kNone; }
-GAME_BODY(Campaign_GetMapNodeByte7, s32, s32 n) { return valid_node(n) ? g_CampaignMapNodes[n]->byte7 : kNone; }
+GAME_BODY(Campaign_GetMapNodeByte6, s32, s32 n) {
+  return valid_node(n) ? g_CampaignMapNodes[n]->byte6 : kCampaignTablesNone;
+}
+GAME_BODY(Campaign_GetMapNodeByte7, s32, s32 n) {
+  return valid_node(n) ? g_CampaignMapNodes[n]->byte7 : kCampaignTablesNone;
+}
 GAME_BODY(Campaign_GetMapNodeByte8, s32, s32 n) { return g_CampaignMapNodes[n]->values[0]; }
 GAME_BODY(Campaign_GetMapNodeByte11, s32, s32 n) { return g_CampaignMapNodes[n]->values[3]; }
 
@@ -91,7 +105,7 @@ GAME_BODY(Campaign_GetAreaByte, s32, s32 a, s32 k) { return g_CampaignAreaTable[
 GAME_BODY(Campaign_CountAreaSlots, s32, s32 a) {
   s32 n = 0;
   for (s32 k = 0; k < 5; ++k)
-    if (g_CampaignAreaTable[a]->slots[k] != kNone) ++n;
+    if (g_CampaignAreaTable[a]->slots[k] != kCampaignTablesNone) ++n;
   return n;
 }
 
@@ -106,14 +120,14 @@ GAME_BODY(Campaign_CountAreaSlotsUpTo, s32, s32 last) {
 
 GAME_BODY(Campaign_HistoryLength, s32, ProgressP p) {
   for (s32 k = 0; k < kHistoryLength; ++k)
-    if (p->history[k] == kNone) return k;
+    if (p->history[k] == kCampaignTablesNone) return k;
   return 0;
 }
 
 GAME_BODY(Campaign_LastInHistory, s32, ProgressP p) {
   for (s32 k = 0; k < kHistoryLength; ++k)
-    if (p->history[k] == kNone) return k == 0 ? kNone : p->history[k - 1];
-  return kNone;
+    if (p->history[k] == kCampaignTablesNone) return k == 0 ? kCampaignTablesNone : p->history[k - 1];
+  return kCampaignTablesNone;
 }
 
 GAME_BODY(Campaign_HistoryContains, s32, ProgressP p, s32 v) {
@@ -124,7 +138,7 @@ GAME_BODY(Campaign_HistoryContains, s32, ProgressP p, s32 v) {
 
 GAME_BODY(Campaign_HistoryCategoryMask, u32, ProgressP p) {
   u32 mask = 0;
-  for (s32 k = 0; k < kHistoryLength && p->history[k] != kNone; ++k) {
+  for (s32 k = 0; k < kHistoryLength && p->history[k] != kCampaignTablesNone; ++k) {
     // The shift is taken modulo 32, as the processor takes it.
     const u32 shift = static_cast<u32>(Campaign_GetMissionAttrBounded(g, p->history[k])) & 31u;
     mask |= 1u << shift;
@@ -137,7 +151,7 @@ GAME_BODY(Campaign_HistoryCategoryMask, u32, ProgressP p) {
 GAME_BODY(Campaign_LastMissionGroup, s32, ProgressP p) {
   const s32 last = Campaign_LastInHistory(g, p);
   switch (last) {
-    case kNone: return 0;
+    case kCampaignTablesNone: return 0;
     case 0: return 1;
     case 2:
     case 3: return 2;
@@ -155,27 +169,27 @@ GAME_BODY(Campaign_RecordByte, s32, s32, u32 block, s32 k) { return load<u8>(blo
 // ---- special missions and time bands --------------------------------------------------------
 
 GAME_BODY(Campaign_GetSpecialFlash, s32, s32 kind, s32 which) {
-  if (kind < 0 || kind >= kSpecialKinds) return kNone;  // a kind outside the table has none
+  if (kind < 0 || kind >= kSpecialKinds) return kCampaignTablesNone;  // a kind outside the table has none
   const s32 field = which == 1 ? 1 : which == 2 ? 2 : 0;
   return *g_SpecialFlashTable[3 * kind + field];
 }
 
 GAME_BODY(Campaign_GetSpecialScene, s32, s32 which) {
-  if (which != 0 && which != 1) return kNone;
+  if (which != 0 && which != 1) return kCampaignTablesNone;
   const s32 k = g_SessionInfo->special_index;
-  if (k < 0 || k >= kSpecialMissions) return kNone;
+  if (k < 0 || k >= kSpecialMissions) return kCampaignTablesNone;
   return g_SpecialMissionTable[k]->halves[g_SessionInfo->second_half ? 1 : 0].scenes[which];
 }
 
 GAME_BODY(Campaign_PickTimedValue, s32, s32 kind) {
   const s32 column = band_column(kind);
-  if (column == kNone) return kNone;
+  if (column == kCampaignTablesNone) return kCampaignTablesNone;
   return band_of(column, static_cast<s32>(g_MissionWork->frame_counter));
 }
 
 GAME_BODY(Campaign_TimeBandPoints, s32, s32 kind, s32 time) {
   const s32 column = band_column(kind);
-  if (column == kNone) return 0;
+  if (column == kCampaignTablesNone) return 0;
   return *g_TimeBandTable[4 * band_of(column, time) + 3];
 }
 

@@ -16,19 +16,18 @@ constexpr f32 kMeterLimit = 20.0f;       // K
 
 constexpr s8 kCampaignScreen = 12;
 constexpr s8 kSpecialScreen = 22;
-constexpr s32 kNone = -1;
-constexpr s32 kTicksPerSecond = 30;
+constexpr s32 kMissionAwardsNone = -1;
+constexpr s32 kMissionAwardsTicksPerSecond = 30;
 constexpr s32 kRetryTicks = 300;  // each retry costs ten seconds of the time bonus
 constexpr s32 kGrades = 3;        // grades 0..2 have thresholds; 3 is the rest
 constexpr s32 kMasteryBase = 120;
 constexpr u16 kCollectionBits = 0x0372;
 constexpr u8 kPartUnlockedBit = 0x02;
 
-ConfigP config() { return g_Config.ptr(); }
-MissionWorkP work() { return g_MissionWork.ptr(); }
-void unlock(Game g, s32 id) { Config_QueueUnlock(g, config(), static_cast<s16>(id)); }
-StatsP stats_block() { return StatsP(work()->stats); }
-ProgressP progress() { return ProgressP(work()->progress.addr()); }
+MissionWorkP mission_awards_work() { return g_MissionWork.ptr(); }
+void mission_awards_unlock(Game g, s32 id) { Config_QueueUnlock(g, g_Config.ptr(), static_cast<s16>(id)); }
+StatsP stats_block() { return StatsP(mission_awards_work()->stats); }
+ProgressP progress() { return ProgressP(mission_awards_work()->progress.addr()); }
 
 f32 multiplier(s32 difficulty) {
   switch (difficulty) {
@@ -41,7 +40,7 @@ f32 multiplier(s32 difficulty) {
 // The sum of g_Config's s32 words at these offsets.
 s32 config_sum(std::initializer_list<u32> offsets) {
   s32 sum = 0;
-  for (u32 o : offsets) sum += config().load<s32>(o);
+  for (u32 o : offsets) sum += g_Config.ptr().load<s32>(o);
   return sum;
 }
 
@@ -52,7 +51,7 @@ bool collection_complete() {
     if ((g_Config->unlock_words[j] & kCollectionBits) != kCollectionBits) return false;
   for (s32 id = 160; id <= 219; ++id) {
     if (id == 165 || id == 182 || id == 183 || id == 192 || id == 198 || id == 209) continue;
-    if (!(config().load<u8>(805u + static_cast<u32>(id)) & kPartUnlockedBit)) return false;
+    if (!(g_Config.ptr().load<u8>(805u + static_cast<u32>(id)) & kPartUnlockedBit)) return false;
   }
   return true;
 }
@@ -65,19 +64,19 @@ s32 rule_counter(MissionWorkP w, s8 n) { return n < 0 ? 0 : mission_counter(w, n
 
 GAME_BODY(Mission_EvaluateGrade, s32, Ptr<MissionGradeRule> rule) {
   if (!rule) return kGrades;
-  const s32 d = mission_difficulty_column(Config_GetByte329(g, config()));
-  const MissionWorkP w = work();
+  const s32 d = mission_difficulty_column(Config_GetByte329(g, g_Config.ptr()));
+  const MissionWorkP w = mission_awards_work();
   const s32 frames = static_cast<s32>(w->frame_counter);
   for (s32 grade = 0; grade < kGrades; ++grade) {
     const s32 t = rule->thresholds[d][grade];
     bool holds = false;
     switch (rule->kind) {
       case 0: holds = w->target_tally >= t; break;
-      case 1: holds = Config_GetWord280(g, config()) >= t; break;
+      case 1: holds = Config_GetWord280(g, g_Config.ptr()) >= t; break;
       case 2: holds = rule_counter(w, rule->counter) >= t; break;
       case 3: holds = rule_counter(w, rule->counter) <= t; break;
-      case 4: holds = frames <= t * kTicksPerSecond; break;
-      case 5: holds = frames >= t * kTicksPerSecond; break;
+      case 4: holds = frames <= t * kMissionAwardsTicksPerSecond; break;
+      case 5: holds = frames >= t * kMissionAwardsTicksPerSecond; break;
       default: break;
     }
     if (holds) return grade;
@@ -86,83 +85,83 @@ GAME_BODY(Mission_EvaluateGrade, s32, Ptr<MissionGradeRule> rule) {
 }
 
 GAME_BODY(Mission_AwardClearUnlocks, void, s32 points) {
-  const ConfigP c = config();
+  const ConfigP c = g_Config.ptr();
   const s32 i = Campaign_FindMission(g, Config_GetMissionId(g, c));
   const s32 mode = Config_GetPlayMode(g, c);
   for (s32 n = 0; n < 2; ++n) {
     const s32 id = Aircraft_GetStartTableB(g, i, n);
-    if (id == kNone || (id == 37 && mode == 1)) continue;
-    unlock(g, id);
-    if (id == 29 && (stats_block()->flags & STATS_FINAL_ON_3)) unlock(g, 0);
+    if (id == kMissionAwardsNone || (id == 37 && mode == 1)) continue;
+    mission_awards_unlock(g, id);
+    if (id == 29 && (stats_block()->flags & STATS_FINAL_ON_3)) mission_awards_unlock(g, 0);
   }
   for (s32 n = 0; n < 3; ++n) {
     const s32 id = Aircraft_GetStartTableA(g, i, n);
-    if (id != kNone) unlock(g, id);
+    if (id != kMissionAwardsNone) mission_awards_unlock(g, id);
   }
   if (mode == 0 && g_Config->unlock_flags848 != 0) {
     const s32 id = Aircraft_GetStartTableC(g, Campaign_GetMissionAttr(g, i));
-    if (id != kNone) unlock(g, id);
+    if (id != kMissionAwardsNone) mission_awards_unlock(g, id);
   }
   const s32 aircraft = Config_CurrentAircraft(g, c);
-  if (points >= Aircraft_MasteryDivisor(g, aircraft)) unlock(g, kMasteryBase + aircraft);
+  if (points >= Aircraft_MasteryDivisor(g, aircraft)) mission_awards_unlock(g, kMasteryBase + aircraft);
 
   const s32 tallies = Config_GetShort288(g, c) + Config_GetShort290(g, c) + Config_GetShort292(g, c);
   switch (stats_block()->aircraft) {
     case 24:
     case 30:
-      if (tallies + config_sum({5704, 5708, 5712, 5848, 5852, 5856}) >= 200) unlock(g, 166);
+      if (tallies + config_sum({5704, 5708, 5712, 5848, 5852, 5856}) >= 200) mission_awards_unlock(g, 166);
       break;
     case 25:
     case 26:
     case 27:
     case 29:
       if (tallies + config_sum({5728, 5732, 5736, 5752, 5756, 5760, 5776, 5780, 5784, 5824, 5828, 5832}) >= 400)
-        unlock(g, 216);
+        mission_awards_unlock(g, 216);
       break;
     default: break;
   }
 }
 
 GAME_BODY(Mission_AwardSpecialUnlocks, void, StatsP stats, ProgressP, MissionWorkP w) {
-  const s32 i = Campaign_FindMission(g, Config_GetMissionId(g, config()));
+  const s32 i = Campaign_FindMission(g, Config_GetMissionId(g, g_Config.ptr()));
   if (i >= 0 && i < kCampaignMissions) {
     const f32 meter = w->meter_phase1;
     switch (*g_CampaignAwardRules[i]) {
       case 0:
-        if (meter < kMeterLimit) unlock(g, 220);
+        if (meter < kMeterLimit) mission_awards_unlock(g, 220);
         break;
       case 1:
-        if (meter < kMeterLimit) unlock(g, 221);
+        if (meter < kMeterLimit) mission_awards_unlock(g, 221);
         break;
       case 2:
-        if (meter <= kMeterLimit) unlock(g, 222);
+        if (meter <= kMeterLimit) mission_awards_unlock(g, 222);
         break;
       case 3:
-        if (w->clear_time < 10800) unlock(g, 223);
+        if (w->clear_time < 10800) mission_awards_unlock(g, 223);
         break;
-      case 4: unlock(g, 224); break;
+      case 4: mission_awards_unlock(g, 224); break;
       case 5:
-        if (w->goal_time1 < 18000) unlock(g, 225);
+        if (w->goal_time1 < 18000) mission_awards_unlock(g, 225);
         break;
       case 6:
-        if (Config_GetByte329(g, config()) == 3 && stats->best_grade == 0) unlock(g, 80);
+        if (Config_GetByte329(g, g_Config.ptr()) == 3 && stats->best_grade == 0) mission_awards_unlock(g, 80);
         break;
       default: break;
     }
   }
   if (stats->byte100 != 0 && stats->best_grade == 0) {
     switch (stats->difficulty) {
-      case 1: unlock(g, 235); break;
-      case 2: unlock(g, 236); break;
-      case 3: unlock(g, 237); break;
+      case 1: mission_awards_unlock(g, 235); break;
+      case 2: mission_awards_unlock(g, 236); break;
+      case 3: mission_awards_unlock(g, 237); break;
       default: break;
     }
   }
 }
 
 GAME_BODY(Mission_AwardClear, void) {
-  const ConfigP c = config();
-  const MissionWorkP w = work();
+  const ConfigP c = g_Config.ptr();
+  const MissionWorkP w = mission_awards_work();
   const s32 aircraft = Config_CurrentAircraft(g, c);
   const f32 factor = multiplier(Config_GetByte329(g, c));
   const s8 screen = Nav_GetScreen(g, g_Nav.addr);
@@ -181,7 +180,7 @@ GAME_BODY(Mission_AwardClear, void) {
     Campaign_RecordMissionResult(g, stats, progress(), Config_GetMissionId(g, c), w->frame_counter, grade);
     Mission_AwardClearUnlocks(g, points);
     Mission_AwardSpecialUnlocks(g, stats, progress(), w);
-    if (collection_complete()) unlock(g, 228);
+    if (collection_complete()) mission_awards_unlock(g, 228);
   }
   if (screen == kSpecialScreen && !(w->flags & MISSIONF_START_END)) {
     const s32 mode = Config_GetByte340(g, c);

@@ -32,15 +32,14 @@ constexpr s32 kRadioTick = 30;
 constexpr s32 kFailureTune = 26;
 constexpr s32 kScreenCampaign = 12;
 constexpr s32 kScreenSpecial = 22;
-constexpr u32 kPlayerLost = 0x8000;  // the player object's flag word (+140)
+constexpr u32 kSequencesPlayerLost = 0x8000;  // the player object's flag word (+140)
 constexpr s16 kTransitionScene = 30;
 constexpr s16 kTransitionEnd = 33;
 
-MissionWorkP work() { return g_MissionWork.ptr(); }
-ConfigP config() { return g_Config.ptr(); }
+MissionWorkP sequences_work() { return g_MissionWork.ptr(); }
 
 void stop_music_and_sounds(Game g) {
-  const s8 mode = Config_GetPlayMode(g, config());
+  const s8 mode = Config_GetPlayMode(g, g_Config.ptr());
   if (mode != 0 && mode != 1) return;
   Bgm_Stop(g, 0);
   Snd_StopAll(g, g_SoundManager.ptr(), 1);
@@ -50,7 +49,7 @@ s8 screen(Game g) { return Nav_GetScreen(g, g_Nav.addr); }
 
 // The radio message of the end sequence and its speaker; message 0 for none.
 std::pair<s32, s8> end_message(Game g, u32 flags) {
-  const s8 launch = Config_GetByte340(g, config());
+  const s8 launch = Config_GetByte340(g, g_Config.ptr());
   if (launch != 0) {
     if (!(flags & MISSIONF_TIME_UP)) return {0, 0};
     switch (launch) {
@@ -61,7 +60,7 @@ std::pair<s32, s8> end_message(Game g, u32 flags) {
     }
   }
   if (!(Mission_GetFlagsLow(g) & (MISSIONF_PLAY_MODE0 | MISSIONF_PLAY_MODE1))) return {0, 0};
-  const s8 index = work()->mission_index;
+  const s8 index = sequences_work()->mission_index;
   if (index == 22 || index == 24 || index == 25) return {0, 0};
   if (flags & MISSIONF_LOST_VARIANT) return {8203, 4};
   if (flags & MISSIONF_LOST) return {8204, 4};
@@ -73,7 +72,7 @@ std::pair<s32, s8> end_message(Game g, u32 flags) {
 }  // namespace
 
 GAME_BODY(Mission_ClearSequence, s32) {
-  const MissionWorkP w = work();
+  const MissionWorkP w = sequences_work();
   s32 c = w->sequence_counter;
   s32 fade_tick;
   if (c == 0) {
@@ -81,7 +80,7 @@ GAME_BODY(Mission_ClearSequence, s32) {
       *g_MissionSeqLength = kStartEndLength;
       fade_tick = kStartEndFade;
     } else {
-      const s32 id = Campaign_GetSpecialFlash(g, Config_GetByte340(g, config()), 1);
+      const s32 id = Campaign_GetSpecialFlash(g, Config_GetByte340(g, g_Config.ptr()), 1);
       if (id >= 0) Hud_StartSlotFlash(g, id & 0xFF, 0);
       Player_PlaySe(g, kClearSound);
       const Ptr<MissionHeader> h =
@@ -103,7 +102,7 @@ GAME_BODY(Mission_ClearSequence, s32) {
     stop_music_and_sounds(g);
     const s8 s = screen(g);
     if (s == kScreenCampaign) {
-      Mission_PlayEventScene(g, Campaign_GetMissionScene(g, Config_GetMissionId(g, config()), 2));
+      Mission_PlayEventScene(g, Campaign_GetMissionScene(g, Config_GetMissionId(g, g_Config.ptr()), 2));
     } else if (s == kScreenSpecial) {
       Mission_PlayEventScene(g, Campaign_GetSpecialScene(g, 1));
     }
@@ -115,14 +114,14 @@ GAME_BODY(Mission_ClearSequence, s32) {
 }
 
 GAME_BODY(Mission_EndSequence, s32) {
-  const MissionWorkP w = work();
+  const MissionWorkP w = sequences_work();
   s32 c = w->sequence_counter;
   if (c == 0) {
     Player_PlaySe(g, kEndSound);
     if (w->flags & MISSIONF_TIME_UP) {
       Hud_StartSlotFlash(g, kTimeUpFlash, 0);
     } else {
-      Hud_StartSlotFlash(g, Campaign_GetSpecialFlash(g, Config_GetByte340(g, config()), 2) & 0xFF, 0);
+      Hud_StartSlotFlash(g, Campaign_GetSpecialFlash(g, Config_GetByte340(g, g_Config.ptr()), 2) & 0xFF, 0);
     }
     // A counter end condition has set a delay of its own.
     if (!(w->flags & MISSIONF_COUNTER_END)) w->end_delay = kMissionEndDelay;
@@ -132,15 +131,15 @@ GAME_BODY(Mission_EndSequence, s32) {
   const u32 flags = w->flags;
   const bool lost = flags & (MISSIONF_LOST | MISSIONF_LOST_VARIANT);
   if (c == kRadioTick && (Mission_GetFlagsLow(g) & 0x7)) {
-    if (lost && Config_GetByte340(g, config()) == 0) Bgm_PlayByName(g, kFailureTune, -1);
+    if (lost && Config_GetByte340(g, g_Config.ptr()) == 0) Bgm_PlayByName(g, kFailureTune, -1);
     const auto [message, speaker] = end_message(g, flags);
     if (message != 0) Radio_Queue(g, message, speaker, 7, 0, 150, 240, 21, 95, 1);
   }
   if (w->end_delay == c + kFadeLead) Fade_Start(g, g_Fader.ptr(), kFadeOut, kSequenceFade);
   if (w->end_delay == c + 1 && screen(g) == kScreenCampaign) {
-    s32 scene = Campaign_GetMissionScene(g, Config_GetMissionId(g, config()), 3);
+    s32 scene = Campaign_GetMissionScene(g, Config_GetMissionId(g, g_Config.ptr()), 3);
     // The failure scene plays only for a phase-2 mission that ends with the player flying.
-    if (lost || w->phase2_counter == 0 || ((*g_PlayerTransform)->frame_flags & kPlayerLost)) scene = -1;
+    if (lost || w->phase2_counter == 0 || ((*g_PlayerTransform)->frame_flags & kSequencesPlayerLost)) scene = -1;
     Mission_PlayEventScene(g, scene);
   }
   if (c < w->end_delay) return 1;
@@ -149,12 +148,12 @@ GAME_BODY(Mission_EndSequence, s32) {
 }
 
 GAME_BODY(Mission_PhaseTransition, s32) {
-  const s32 scene = Campaign_GetMissionScene(g, Config_GetMissionId(g, config()), 1);
+  const s32 scene = Campaign_GetMissionScene(g, Config_GetMissionId(g, g_Config.ptr()), 1);
   if (scene < 0) {
     Radio_StopAll(g);
     return 1;
   }
-  const MissionWorkP w = work();
+  const MissionWorkP w = sequences_work();
   const s16 c = w->transition_counter;
   if (c == 0) Fade_Start(g, g_Fader.ptr(), kFadeOut, kSequenceFade);
   if (c == kTransitionScene) Mission_PlayEventScene(g, scene);

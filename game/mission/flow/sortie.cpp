@@ -44,14 +44,12 @@ constexpr s32 kScreenHome = 7;
 constexpr u32 kPlayerDown = MISSIONF_LOST | MISSIONF_LOST_VARIANT;
 constexpr u32 kEndedOtherwise = MISSIONF_TIME_UP | MISSIONF_OUT_OF_AREA | MISSIONF_COUNTER_END;
 
-ConfigP config() { return g_Config.ptr(); }
-
-void create(Game g, ObjectP o) {
+void sortie_create(Game g, ObjectP o) {
   const SortieWorkP w = sortie_work(o);
   Load_ReleaseSoundBanks(g);
-  Load_SoundBankSet(g, Config_GetMissionId(g, config()), 0);
-  Config_SetDefaults(g, config());
-  Config_SetByte340(g, config(), 0);
+  Load_SoundBankSet(g, Config_GetMissionId(g, g_Config.ptr()), 0);
+  Config_SetDefaults(g, g_Config.ptr());
+  Config_SetByte340(g, g_Config.ptr(), 0);
   w->pause_request = 0;
   w->menu = ObjectP{};
   w->menu_handle = 0;
@@ -83,13 +81,13 @@ void create(Game g, ObjectP o) {
 
   TrackRec_Reset(g, g_TrackRec.ptr());
   TrackRec_SetFlag7384(g, g_TrackRec.ptr());
-  Config_ClearSessionWord(g, config());
-  Config_SetSessionWord(g, config(), 1);
-  Config_SetByte337(g, config(), 0);
-  Config_ClearNewUnlocks(g, config());
+  Config_ClearSessionWord(g, g_Config.ptr());
+  Config_SetSessionWord(g, g_Config.ptr(), 1);
+  Config_SetByte337(g, g_Config.ptr(), 0);
+  Config_ClearNewUnlocks(g, g_Config.ptr());
 }
 
-void update(Game g, ObjectP o) {
+void sortie_update(Game g, ObjectP o) {
   const SortieWorkP w = sortie_work(o);
   const MissionWorkP mission = g_MissionWork.ptr();
   w->menu = Obj_FromHandle(g, g_ObjectTable.ptr(), w->menu_handle);
@@ -140,8 +138,8 @@ void update(Game g, ObjectP o) {
 
 GAME_BODY(Sortie_Handler, void, ObjectP o, u8 msg, u32) {
   switch (msg) {
-    case MSG_CREATE: create(g, o); break;
-    case MSG_UPDATE: update(g, o); break;
+    case MSG_CREATE: sortie_create(g, o); break;
+    case MSG_UPDATE: sortie_update(g, o); break;
     case MSG_DESTROY: {
       const ObjectP set_up(sortie_work(o)->set_up_object);
       if (set_up && set_up->state != OBJ_DYING) Obj_SetState(g, set_up, OBJ_DYING);

@@ -92,7 +92,7 @@ void load_voiced_speaker(Game g, RadioStateP s, s32 speaker, RadioName bank, Rad
   load_speaker(g, s, speaker, radio_name(resource), true);
 }
 
-void create(Game g, ObjectP o) {
+void radio_object_create(Game g, ObjectP o) {
   Obj_SetSubtype(g, o, 0);
   Obj_SetModelKind(g, o, 0);
   guest_fill(subtitle(), 0, sizeof(TypedMessage));
@@ -262,7 +262,7 @@ void line_events(Game g, RadioEntryP e) {
 
 // ---- update and draw ----------------------------------------------------------------------------
 
-void update(Game g, RadioStateP s) {
+void radio_object_update(Game g, RadioStateP s) {
   if (!running(g, s)) return;
   if (Obj_GetRunMode(g) == kSceneUpdate) s->scene_flag = 0;
   VLM_Timer_DecByDeltaRounded(g, g_FontSvc.addr, subtitle().addr());
@@ -325,9 +325,9 @@ void destroy(Game g, RadioStateP s) {
 GAME_BODY(Radio_Handler, void, ObjectP o, u8 msg, u32) {
   const RadioStateP s = radio_work(o);
   switch (msg) {
-    case MSG_CREATE: create(g, o); break;
+    case MSG_CREATE: radio_object_create(g, o); break;
     case MSG_UPDATE:
-      if (s->entry_store) update(g, s);
+      if (s->entry_store) radio_object_update(g, s);
       break;
     case MSG_DESTROY: destroy(g, s); break;
     case MSG_RADIO_DRAW:

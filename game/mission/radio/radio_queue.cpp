@@ -29,7 +29,7 @@ RadioStateP state() { return *g_RadioState; }
 RadioEntryP entry(s32 i) { return state()->entries + i; }
 bool low(u8 priority) { return priority < kRadioLowPriorities; }
 
-void queue(Game g, s32 id, s8 speaker, u8 priority, u8 remap) {
+void radio_queue_queue(Game g, s32 id, s8 speaker, u8 priority, u8 remap) {
   Radio_Queue(g, id, speaker, priority, remap, kUnused, kSubtitleX, kSubtitleY, kSubtitleScale, kSubtitleCentred);
 }
 
@@ -207,11 +207,11 @@ GAME_BODY(Radio_QueueChatter, void, s32 id, s8 speaker, u8 priority, u8 remap) {
     if (Mission_IsLoaded(g) && Rand_Next(g) % 100 >= g_MissionScript->header->radio_byte) return;
   }
   if (low(priority) && Radio_CountQueued(g) != 0) return;
-  queue(g, id, speaker, priority, remap);
+  radio_queue_queue(g, id, speaker, priority, remap);
 }
 
 GAME_BODY(Radio_QueueMatchMessage, void, s32 id) {
-  if (state()) queue(g, id, 5, 5, 0);
+  if (state()) radio_queue_queue(g, id, 5, 5, 0);
 }
 
 GAME_BODY(Radio_QueuePlayerEventA, void, s32 id, s32 level) {
@@ -220,14 +220,14 @@ GAME_BODY(Radio_QueuePlayerEventA, void, s32 id, s32 level) {
 }
 
 GAME_BODY(Radio_QueuePlayerEventB, void, s32 id) {
-  if (state()) queue(g, id, 2, 5, 0);
+  if (state()) radio_queue_queue(g, id, 2, 5, 0);
 }
 
 GAME_BODY(Radio_QueuePlayerEventC, void, s32 id, s32 force) {
   if (!state()) return;
   if (force) {
     Radio_ClearQueue(g);
-    queue(g, id, 6, 7, 0);
+    radio_queue_queue(g, id, 6, 7, 0);
   } else {
     Radio_QueueChatter(g, id, 6, 1, 0);
   }
@@ -237,7 +237,7 @@ GAME_BODY(Radio_QueueSceneMessage, void, s32 id, s32) {
   if (!state()) return;
   const s8 speaker = Config_GetByte340(g, g_Config.ptr()) != 0 ? 6 : 2;
   Radio_StopAll(g);
-  queue(g, id, speaker, 9, 1);
+  radio_queue_queue(g, id, speaker, 9, 1);
 }
 
 GAME_BODY(Radio_QueueMissileWarning, s32) {
@@ -245,8 +245,8 @@ GAME_BODY(Radio_QueueMissileWarning, s32) {
   if (!s || (s->flags & RADIO_1222_QUEUED)) return 0;
   const ConfigP c = g_Config.ptr();
   if (Config_GetMissionId(g, c) != kMissileMission || Config_GetPlayMode(g, c) == PLAYMODE_MULTIPLAYER) return 0;
-  queue(g, kMissileWarning, 2, 5, 0);
-  queue(g, kMissileWarningSecond, 2, 5, 0);
+  radio_queue_queue(g, kMissileWarning, 2, 5, 0);
+  radio_queue_queue(g, kMissileWarningSecond, 2, 5, 0);
   return 1;
 }
 

@@ -16,25 +16,25 @@ namespace {
 
 constexpr u32 kHudLabelBits = MISSIONF_HUD_LABEL_A | MISSIONF_HUD_LABEL_B;
 
-MissionWorkP work() { return g_MissionWork.ptr(); }
+MissionWorkP actions_work() { return g_MissionWork.ptr(); }
 
-void queue(Game g, u8 id, s8 speaker, u8 priority) {
+void actions_queue(Game g, u8 id, s8 speaker, u8 priority) {
   Radio_Queue(g, id, speaker, priority, kScriptRadioRemap, kScriptRadioValue, kScriptRadioX, kScriptRadioY,
               kScriptRadioScale, kScriptRadioAlign);
 }
 
-void run(Game g, MissionAction a) { Mission_ExecAction(g, a.opcode, a.index); }
+void actions_run(Game g, MissionAction a) { Mission_ExecAction(g, a.opcode, a.index); }
 
 // Counter n of the work block for writing: counters 0..23 only (beyond lie the target tally,
 // the meters, the table pointers and the slot table).
 Ptr<s16> writable_counter(u8 n) {
   if (n >= kMissionCounters) return Ptr<s16>{};
-  return work().at<s16>(24 + 2 * n);
+  return actions_work().at<s16>(24 + 2 * n);
 }
 
 s32 compare(s32 value, s32 reference) { return value > reference ? 0 : value == reference ? 1 : 2; }
 
-bool single_player(Game g) {
+bool actions_single_player(Game g) {
   const s8 mode = Config_GetPlayMode(g, g_Config.ptr());
   return mode == 0 || mode == 1;
 }
@@ -107,17 +107,17 @@ GAME_BODY(Mission_ExecAction, void, s32 opcode_word, s32 index_word) {
 
 GAME_BODY(MScript_OpRadio, void, u8 message_id, s8 speaker, u8 priority, u8 clear) {
   if (clear == 1) Radio_ClearQueue(g);
-  queue(g, message_id, speaker, priority);
+  actions_queue(g, message_id, speaker, priority);
 }
 
 GAME_BODY(MScript_OpRadioList, void, Ptr<ScriptRadioListParam> p) {
   if (p->clear == 1) Radio_ClearQueue(g);
-  for (s32 i = 0; i < 16 && p->ids[i] != 255; ++i) queue(g, p->ids[i], p->speaker, p->priority);
+  for (s32 i = 0; i < 16 && p->ids[i] != 255; ++i) actions_queue(g, p->ids[i], p->speaker, p->priority);
 }
 
 GAME_BODY(MScript_OpRadioRange, void, Ptr<ScriptRadioRangeParam> p) {
   if (p->clear == 1) Radio_ClearQueue(g);
-  for (s32 id = p->first_id; id <= p->last_id; ++id) queue(g, static_cast<u8>(id), p->speaker, p->priority);
+  for (s32 id = p->first_id; id <= p->last_id; ++id) actions_queue(g, static_cast<u8>(id), p->speaker, p->priority);
 }
 
 // Picks without repetition, seeded by the frame counter: two such actions in one frame pick
@@ -130,10 +130,10 @@ GAME_BODY(MScript_OpRadioPick, void, Ptr<ScriptRadioPickParam> p) {
     candidates[i] = p->ids[i];
     if (p->ids[i] != 255) ++n;
   }
-  u32 seed = work()->frame_counter;
+  u32 seed = actions_work()->frame_counter;
   for (s32 m = 0; m < p->pick_count && m < n; ++m) {
     const u32 k = seed % static_cast<u32>(n - m);
-    queue(g, candidates[k], p->speaker, p->priority);
+    actions_queue(g, candidates[k], p->speaker, p->priority);
     for (u32 j = k; j + 1 < 16; ++j) candidates[j] = candidates[j + 1];
     candidates[15] = 255;
     ++seed;
@@ -146,22 +146,22 @@ GAME_BODY(MScript_OpAddCounter, void, u8 index, s16 amount) {
   const Ptr<s16> c = writable_counter(index);
   if (!c) return;
   *c = static_cast<s16>(*c + amount);
-  Mission_RunTriggers(g, work(), g_MissionScript.ptr());
+  Mission_RunTriggers(g, actions_work(), g_MissionScript.ptr());
 }
 
 GAME_BODY(MScript_OpSetCounter, void, u8 index, s16 value) {
   const Ptr<s16> c = writable_counter(index);
   if (!c) return;
   *c = value;
-  Mission_RunTriggers(g, work(), g_MissionScript.ptr());
+  Mission_RunTriggers(g, actions_work(), g_MissionScript.ptr());
 }
 
-GAME_BODY(MScript_OpSetMissionBit, void, u8 bit) { work()->timer_bits |= 1u << (bit & 31); }
+GAME_BODY(MScript_OpSetMissionBit, void, u8 bit) { actions_work()->timer_bits |= 1u << (bit & 31); }
 
-GAME_BODY(MScript_OpClearMissionBit, void, u8 bit) { work()->timer_bits &= ~(1u << (bit & 31)); }
+GAME_BODY(MScript_OpClearMissionBit, void, u8 bit) { actions_work()->timer_bits &= ~(1u << (bit & 31)); }
 
 GAME_BODY(MScript_OpResetCounter, void, u8 index) {
-  work()->timer_bits &= ~(1u << (index & 31));
+  actions_work()->timer_bits &= ~(1u << (index & 31));
   if (const Ptr<s16> c = writable_counter(index)) *c = 0;
 }
 
@@ -171,14 +171,14 @@ GAME_BODY(MScript_OpCompareValue, void, s16 reference, u8 greater_op, u8 greater
           u8 less_op, u8 less_index) {
   const MissionAction choices[3] = {{greater_op, greater_index}, {equal_op, equal_index}, {less_op, less_index}};
   const s32 value = static_cast<s32>(g_Config->kill_value_total);
-  run(g, choices[compare(value, reference)]);
+  actions_run(g, choices[compare(value, reference)]);
 }
 
 GAME_BODY(MScript_OpCompareCounter, void, u8 counter, s16 reference, u8 greater_op, u8 greater_index, u8 equal_op,
           u8 equal_index, u8 less_op, u8 less_index) {
   const MissionAction choices[3] = {{greater_op, greater_index}, {equal_op, equal_index}, {less_op, less_index}};
   // Counters past the work block read 0.
-  run(g, choices[compare(mission_counter(work(), counter), reference)]);
+  actions_run(g, choices[compare(mission_counter(actions_work(), counter), reference)]);
 }
 
 GAME_BODY(MScript_OpRandomAction, void, u8 op0, u8 index0, u8 op1, u8 index1, u8 op2, u8 index2, u8 op3, u8 index3) {
@@ -189,7 +189,7 @@ GAME_BODY(MScript_OpRandomAction, void, u8 op0, u8 index0, u8 op1, u8 index1, u8
   if (op1 == kActionEmpty) n = 1;
   const s32 k = Rand_Next(g) % n;
   // Rand_Next is never negative; a negative remainder would pick the first action.
-  run(g, actions[k < 0 ? 0 : k]);
+  actions_run(g, actions[k < 0 ? 0 : k]);
 }
 
 // ---- re-arming ------------------------------------------------------------------------------
@@ -203,7 +203,7 @@ GAME_BODY(MScript_OpRearmTriggers, void, Ptr<ScriptRearmParam> p) {
 }
 
 GAME_BODY(MScript_OpRearmTriggersIf, void, Ptr<ScriptRearmIfParam> p) {
-  if (p->variant == work()->variant) Mission_RearmTriggerIn(g, p->table, p->cond_class, p->ordinal);
+  if (p->variant == actions_work()->variant) Mission_RearmTriggerIn(g, p->table, p->cond_class, p->ordinal);
   if (p->difficulty == Config_GetByte329(g, g_Config.ptr())) {
     Mission_RearmTriggerIn(g, p->table, p->cond_class, p->ordinal);
   }
@@ -212,7 +212,7 @@ GAME_BODY(MScript_OpRearmTriggersIf, void, Ptr<ScriptRearmIfParam> p) {
 // ---- music and the label mode ---------------------------------------------------------------
 
 GAME_BODY(MScript_OpMusic, void, Ptr<ScriptMusicParam> p) {
-  if (!single_player(g)) return;
+  if (!actions_single_player(g)) return;
   switch (p->kind) {
     case 0: Bgm_PlayByName(g, p->track, -1); break;
     case 1: Bgm_Stop(g, 0); break;
@@ -223,9 +223,9 @@ GAME_BODY(MScript_OpMusic, void, Ptr<ScriptMusicParam> p) {
 
 GAME_BODY(MScript_OpSetFlagMode, void, Ptr<ScriptFlagModeParam> p) {
   switch (p->mode) {
-    case -1: work()->flags &= ~kHudLabelBits; break;
-    case 0: work()->flags |= MISSIONF_HUD_LABEL_A; break;
-    case 1: work()->flags |= MISSIONF_HUD_LABEL_B; break;
+    case -1: actions_work()->flags &= ~kHudLabelBits; break;
+    case 0: actions_work()->flags |= MISSIONF_HUD_LABEL_A; break;
+    case 1: actions_work()->flags |= MISSIONF_HUD_LABEL_B; break;
     default: break;
   }
 }

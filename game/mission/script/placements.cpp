@@ -28,8 +28,6 @@ constexpr s32 kPhase2Flash = 6;
 constexpr u32 kPhase2Sound = 0x30000014;
 constexpr s32 kNoHalvingIndex = 17;  // phase 2 of this campaign index keeps its full time
 
-ConfigP config() { return g_Config.ptr(); }
-
 s32 placement_count(Game g) { return omd_count(g, g_MissionObjTables.addr, kObjSecPlacements, kPlacementSize); }
 
 Ptr<MissionPlacement> placement(Game g, s32 r) {
@@ -44,7 +42,7 @@ s32 time_limit(Game g, s32 section, bool halve) {
   return halve ? limit / 2 : limit;
 }
 
-bool progress_bit(Game g, u16 bit) { return (Config_GetWord338(g, config()) & bit) != 0; }
+bool progress_bit(Game g, u16 bit) { return (Config_GetWord338(g, g_Config.ptr()) & bit) != 0; }
 
 s8 route_variant(Game g, RouteRule rule) {
   const auto b = [g](u16 bit) { return progress_bit(g, bit); };
@@ -63,15 +61,15 @@ s8 route_variant(Game g, RouteRule rule) {
     }
     case RouteRule::R3: return b(0x8) ? 2 : b(0x10) ? 1 : 0;
     case RouteRule::R4: {
-      const ProgressP history = config().at(&GameConfig::campaign).as<CampaignProgress>();
+      const ProgressP history = g_Config.ptr().at(&GameConfig::campaign).as<CampaignProgress>();
       if (!Campaign_HistoryContains(g, history, 22) && !Campaign_HistoryContains(g, history, 23)) {
         const s8 v = b(0x8) ? 3 : 2;
-        Config_OrWord338(g, config(), 0x40);
+        Config_OrWord338(g, g_Config.ptr(), 0x40);
         return v;
       }
       return route_variant(g, RouteRule::R5);
     }
-    case RouteRule::R5: Config_OrWord338(g, config(), 0x40); return b(0x8) ? 1 : 0;
+    case RouteRule::R5: Config_OrWord338(g, g_Config.ptr(), 0x40); return b(0x8) ? 1 : 0;
     case RouteRule::R6: return b(0x8) ? 1 : 0;
     case RouteRule::R7: return static_cast<s8>((b(0x20) ? 1 : 0) | (b(0x40) ? 2 : 0));
     case RouteRule::R8: return static_cast<s8>((b(0x80) ? 1 : 0) | (b(0x8) ? 2 : 0));
@@ -122,16 +120,16 @@ GAME_BODY(Mission_SpawnInitial, void) {
     const Ptr<MissionPlacement> p = placement(g, r);
     if (!(p->activation & (kPlaceAtPhase2 | kPlaceByScript))) Mission_SpawnPlacement(g, p, r, 0);
   }
-  Hud_StartSlotFlash(g, Campaign_GetSpecialFlash(g, Config_GetByte340(g, config()), 0) & 0xFF, 0);
+  Hud_StartSlotFlash(g, Campaign_GetSpecialFlash(g, Config_GetByte340(g, g_Config.ptr()), 0) & 0xFF, 0);
   Mission_ApplyCampaignState(g, g_MissionWork.ptr());
   g_MissionWork->time_limit = time_limit(g, kSecHeader1, progress_bit(g, kProgressHalfTime));
   const s8 screen = Nav_GetScreen(g, g_Nav.addr);
   if (screen == kScreenMissionStart) {
-    Mission_PlayEventScene(g, Campaign_GetMissionScene(g, Config_GetMissionId(g, config()), 0));
+    Mission_PlayEventScene(g, Campaign_GetMissionScene(g, Config_GetMissionId(g, g_Config.ptr()), 0));
   } else if (screen == kScreenSpecialStart) {
     Mission_PlayEventScene(g, Campaign_GetSpecialScene(g, 0));
   }
-  Config_SetByte335(g, config(), 0);
+  Config_SetByte335(g, g_Config.ptr(), 0);
 }
 
 GAME_BODY(Mission_RestartPlacements, void) {
@@ -144,7 +142,7 @@ GAME_BODY(Mission_RestartPlacements, void) {
   }
   Hud_StartSlotFlash(g, kPhase2Flash, 0);
   Player_PlaySe(g, kPhase2Sound);
-  const s8 mode = Config_GetPlayMode(g, config());
+  const s8 mode = Config_GetPlayMode(g, g_Config.ptr());
   // The phase-2 track starts on the 30th tick of phase 2.
   if ((mode == 0 || mode == 1) && Campaign_GetMissionBgm(g, w->mission_index, 1) >= 0) Bgm_Stop(g, 0);
   // The player moves to placement record 1 when it gives a position.
@@ -162,7 +160,7 @@ GAME_BODY(Mission_RestartPlacements, void) {
 
 GAME_BODY(Mission_ApplyCampaignState, void, MissionWorkP work) {
   work->variant = 0;
-  const s32 i = Campaign_FindMission(g, Config_GetMissionId(g, config()));
+  const s32 i = Campaign_FindMission(g, Config_GetMissionId(g, g_Config.ptr()));
   if (i < 0 || i >= script_values::kRuleMissions) return;
   work->variant = route_variant(g, script_values::kRouteRules[i]);
 }

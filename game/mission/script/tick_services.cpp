@@ -36,7 +36,7 @@ s32 hazard_row(s32 index) {
 
 Ptr<s16> counter_at(MissionWorkP w, s32 n) { return w.at<s16>(24 + 2 * n); }
 
-UnitP player() { return as_unit(*g_PlayerTransform); }
+UnitP tick_services_player() { return as_unit(*g_PlayerTransform); }
 
 // The object of the special unit's slot (slot 3 or 4), 0 without one.
 UnitP special_unit(Game g, s32 index) {
@@ -70,7 +70,7 @@ void step_pursuit_meter(MissionWorkP w) {
       w->meter_value = static_cast<s16>(w->meter_value + 1);
       if (w->meter_value >= kMeterFull) {
         w->meter_value = kMeterFull;
-        const UnitP p = player();
+        const UnitP p = tick_services_player();
         if (p && p->hit_points > 0) p->hit_points = static_cast<s16>(p->hit_points - kMeterPenalty);
       }
     }
@@ -108,7 +108,7 @@ GAME_BODY(Mission_UpdateHazard, void, MissionWorkP work, MissionScriptP) {
       if (index == 3 || index == 16) {
         if (const UnitP u = special_unit(g, index)) threshold = u->pos.y;
       }
-      const UnitP p = player();
+      const UnitP p = tick_services_player();
       if (p) {
         bool hit = threshold < p->pos.y;
         if (hit && index == 8) hit = within_hazard_point(p);

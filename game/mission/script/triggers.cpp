@@ -44,7 +44,7 @@ void run_table(Game g, MissionWorkP work, MissionScriptP script, s32 section, Fi
   }
 }
 
-constexpr MissionAction kNone{kActionEmpty, 0};
+constexpr MissionAction kTriggersNone{kActionEmpty, 0};
 
 // The unit of a slot for the distance tests: the player for slot 0, else a live unit.
 UnitP live_unit(Game g, s32 slot) {
@@ -104,25 +104,25 @@ GAME_BODY(Mission_TriggerClassActive, s32, MissionWorkP work, s32 cond_class) {
 
 GAME_BODY(Mission_RunTimeTriggers, void, MissionWorkP work, MissionScriptP script) {
   run_table<TimeTrigger>(g, work, script, trigger_section(0), FiredFlag::Before, [work](Ptr<TimeTrigger> r) {
-    return state_clock(work) == r->time ? MissionAction(r->action) : kNone;
+    return state_clock(work) == r->time ? MissionAction(r->action) : kTriggersNone;
   });
 }
 
 GAME_BODY(Mission_RunTriggers, void, MissionWorkP work, MissionScriptP script) {
   run_table<CounterTrigger>(g, work, script, trigger_section(2), FiredFlag::Before, [work](Ptr<CounterTrigger> r) {
-    return mission_counter(work, r->counter) == r->value ? MissionAction(r->action) : kNone;
+    return mission_counter(work, r->counter) == r->value ? MissionAction(r->action) : kTriggersNone;
   });
 }
 
 GAME_BODY(Mission_RunAreaTriggers, void, MissionWorkP work, MissionScriptP script) {
   run_table<AreaTrigger>(g, work, script, trigger_section(3), FiredFlag::Before, [g](Ptr<AreaTrigger> r) {
-    return Mission_IsUnitNearPoint(g, r->slot, r->x, r->z, r->radius) ? MissionAction(r->action) : kNone;
+    return Mission_IsUnitNearPoint(g, r->slot, r->x, r->z, r->radius) ? MissionAction(r->action) : kTriggersNone;
   });
 }
 
 GAME_BODY(Mission_RunProximityTriggers, void, MissionWorkP work, MissionScriptP script) {
   run_table<ProximityTrigger>(g, work, script, trigger_section(4), FiredFlag::Before, [g](Ptr<ProximityTrigger> r) {
-    return Mission_AreUnitsNear(g, r->slot_a, r->slot_b, r->radius) ? MissionAction(r->action) : kNone;
+    return Mission_AreUnitsNear(g, r->slot_a, r->slot_b, r->radius) ? MissionAction(r->action) : kTriggersNone;
   });
 }
 
@@ -131,7 +131,7 @@ GAME_BODY(Mission_RunPositionTriggers, void, MissionWorkP work, MissionScriptP s
     switch (Mission_CompareUnitAxis(g, r->slot, r->axis, r->threshold)) {
       case 0: return MissionAction(r->at_or_above);
       case 1: return MissionAction(r->below);
-      default: return kNone;
+      default: return kTriggersNone;
     }
   });
 }
@@ -139,37 +139,37 @@ GAME_BODY(Mission_RunPositionTriggers, void, MissionWorkP work, MissionScriptP s
 GAME_BODY(Mission_RunFlagTriggers, void, MissionWorkP work, MissionScriptP script) {
   run_table<FlagTrigger>(g, work, script, trigger_section(6), FiredFlag::After, [g](Ptr<FlagTrigger> r) {
     u32 flags = 0;
-    return active_flags(g, r->slot, &flags) && (flags & r->mask) ? MissionAction(r->action) : kNone;
+    return active_flags(g, r->slot, &flags) && (flags & r->mask) ? MissionAction(r->action) : kTriggersNone;
   });
 }
 
 GAME_BODY(Mission_RunPairAllTriggers, void, MissionWorkP work, MissionScriptP script) {
   run_table<PairFlagTrigger>(g, work, script, trigger_section(7), FiredFlag::After, [g](Ptr<PairFlagTrigger> r) {
     u32 a = 0, b = 0;
-    if (!active_flags(g, r->slot_a, &a) || !active_flags(g, r->slot_b, &b)) return kNone;
-    return (a & r->mask_a) && (b & r->mask_b) ? MissionAction(r->action) : kNone;
+    if (!active_flags(g, r->slot_a, &a) || !active_flags(g, r->slot_b, &b)) return kTriggersNone;
+    return (a & r->mask_a) && (b & r->mask_b) ? MissionAction(r->action) : kTriggersNone;
   });
 }
 
 GAME_BODY(Mission_RunPairAnyTriggers, void, MissionWorkP work, MissionScriptP script) {
   run_table<PairFlagTrigger>(g, work, script, trigger_section(8), FiredFlag::After, [g](Ptr<PairFlagTrigger> r) {
     u32 a = 0, b = 0;
-    if (!active_flags(g, r->slot_a, &a) || !active_flags(g, r->slot_b, &b)) return kNone;
-    return (a & r->mask_a) || (b & r->mask_b) ? MissionAction(r->action) : kNone;
+    if (!active_flags(g, r->slot_a, &a) || !active_flags(g, r->slot_b, &b)) return kTriggersNone;
+    return (a & r->mask_a) || (b & r->mask_b) ? MissionAction(r->action) : kTriggersNone;
   });
 }
 
 GAME_BODY(Mission_RunValueTriggers, void, MissionWorkP work, MissionScriptP script) {
   run_table<ValueTrigger>(g, work, script, trigger_section(9), FiredFlag::After, [g](Ptr<ValueTrigger> r) {
-    if (!Entity_IsSlotActive(g, r->slot)) return kNone;
+    if (!Entity_IsSlotActive(g, r->slot)) return kTriggersNone;
     const RecordP unit = g_EntitySlots[r->slot]->record;
-    return unit && unit->marked_time == r->value ? MissionAction(r->action) : kNone;
+    return unit && unit->marked_time == r->value ? MissionAction(r->action) : kTriggersNone;
   });
 }
 
 GAME_BODY(Mission_RunHealthTriggers, void, MissionWorkP work, MissionScriptP script) {
   run_table<HealthTrigger>(g, work, script, trigger_section(10), FiredFlag::After, [g](Ptr<HealthTrigger> r) {
-    if (!Entity_IsSlotActive(g, r->slot)) return kNone;
+    if (!Entity_IsSlotActive(g, r->slot)) return kTriggersNone;
     const s16 hp = g_EntitySlots[r->slot]->object->hit_points;
     return hp < r->threshold ? MissionAction(r->below) : MissionAction(r->at_or_above);
   });

@@ -49,7 +49,7 @@ u32 unit_route(Game g, RecordP r) {
 
 s16 clamp_value(s32 v) { return static_cast<s16>(std::clamp<s32>(v, -kScriptValueLimit, kScriptValueLimit)); }
 
-void run(Game g, MissionAction a) { Mission_ExecAction(g, a.opcode, a.index); }
+void unit_actions_run(Game g, MissionAction a) { Mission_ExecAction(g, a.opcode, a.index); }
 
 Ptr<MissionPlacement> placement_of(u8 n) { return g_MissionObjTables->placements + n; }
 
@@ -152,9 +152,9 @@ GAME_BODY(MScript_OpIfUnitPosition, void, u8 slot, s8 axis, f32 threshold, u8 ab
   const Vec4 p = slot_of(slot)->object->pos;
   const f32 v = axis == 0 ? p.x : axis == 1 ? p.y : p.z;
   if (threshold <= v) {
-    run(g, {above_op, above_index});
+    unit_actions_run(g, {above_op, above_index});
   } else {
-    run(g, {below_op, below_index});
+    unit_actions_run(g, {below_op, below_index});
   }
 }
 
@@ -169,7 +169,7 @@ GAME_BODY(MScript_OpClearUnitFlags, void, Ptr<ScriptFlagsParam> p) {
 GAME_BODY(MScript_OpIfUnitFlags, void, Ptr<ScriptIfFlagsParam> p) {
   const RecordP r = active_record(g, p->slot);
   if (!r) return;
-  run(g, (r->event_flags & p->mask) ? MissionAction(p->any) : MissionAction(p->none));
+  unit_actions_run(g, (r->event_flags & p->mask) ? MissionAction(p->any) : MissionAction(p->none));
 }
 
 GAME_BODY(MScript_OpSetUnitValue, void, Ptr<ScriptAmountParam> p) {
@@ -193,11 +193,13 @@ GAME_BODY(MScript_OpCompareUnitValue, void, Ptr<ScriptCompareParam> p) {
   if (!r) return;
   const s16 v = r->marked_time;
   const s16 ref = p->reference;
-  run(g, v > ref ? MissionAction(p->greater) : v == ref ? MissionAction(p->equal) : MissionAction(p->less));
+  unit_actions_run(g, v > ref    ? MissionAction(p->greater)
+                      : v == ref ? MissionAction(p->equal)
+                                 : MissionAction(p->less));
 }
 
 GAME_BODY(MScript_OpIfUnitHealth, void, Ptr<ScriptIfHealthParam> p) {
   if (!Entity_IsSlotActive(g, p->slot)) return;
   const s16 hp = slot_of(p->slot)->object->hit_points;
-  run(g, hp >= p->threshold ? MissionAction(p->at_or_above) : MissionAction(p->below));
+  unit_actions_run(g, hp >= p->threshold ? MissionAction(p->at_or_above) : MissionAction(p->below));
 }

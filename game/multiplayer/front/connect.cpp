@@ -25,13 +25,13 @@ constexpr u8 kPacketHandshake = 1, kPacketAircraft = 2;
 constexpr u8 kSubReady = 128, kSubGo = 3, kSubAbort = 4, kSubRefuse = 255;
 
 // GameConfig fields of the profile (the configuration's record does not name them).
-constexpr u32 kConfigProfileMac = 772;
-constexpr u32 kConfigProfileId = 780;
-constexpr u32 kConfigRank = 7024;
+constexpr u32 kConnectConfigProfileMac = 772;
+constexpr u32 kConnectConfigProfileId = 780;
+constexpr u32 kConnectConfigRank = 7024;
 
 constexpr u32 kHelloBytes = sizeof(NetAnnounce);
 
-NetMatchP match() { return g_NetMatch.ptr(); }
+NetMatchP connect_match() { return g_NetMatch.ptr(); }
 void close_task_window(Game g, NetTaskWorkP w) { NetWnd_Close(g, w->task_window); }
 
 void fail(Game g, ObjectP task, s32 code) {
@@ -41,10 +41,10 @@ void fail(Game g, ObjectP task, s32 code) {
 
 // The links of the match group, and the first request of the handshake.
 void open_links(Game g) {
-  NetMatch_ResetLinks(g, match());
-  NetMatch_OpenLinks(g, match());
-  Net_SetMatchFlag2(g, match());
-  Net_SetMatchFlag4(g, match());
+  NetMatch_ResetLinks(g, connect_match());
+  NetMatch_OpenLinks(g, connect_match());
+  Net_SetMatchFlag2(g, connect_match());
+  Net_SetMatchFlag4(g, connect_match());
 }
 
 u32 group_name() { return g_NetSession.ptr().at(&NetSessionInfo::group_name).addr(); }
@@ -162,10 +162,10 @@ GAME_BODY(Net_HostBuildSession, void, u32 mac) {
   const Ptr<NetSessionMember> m = session.at(&NetSessionInfo::members).begin();
   const Ptr<NetAnnounceEntry> e = packet.at(&NetAnnounce::entries).begin();
   const u32 nickname = Net_GetNicknameBuffer(g).addr();
-  const u8 rank = g_Config.ptr().load<u8>(kConfigRank);
+  const u8 rank = g_Config.ptr().load<u8>(kConnectConfigRank);
   libc::memcpy(g, m.at(&NetSessionMember::mac), Ptr<const void>(mac), 6);
-  libc::memcpy(g, m.at(&NetSessionMember::profile_id), Ptr<const void>(g_Config.addr + kConfigProfileId), 8);
-  libc::memcpy(g, m.at(&NetSessionMember::profile_mac), Ptr<const void>(g_Config.addr + kConfigProfileMac), 6);
+  libc::memcpy(g, m.at(&NetSessionMember::profile_id), Ptr<const void>(g_Config.addr + kConnectConfigProfileId), 8);
+  libc::memcpy(g, m.at(&NetSessionMember::profile_mac), Ptr<const void>(g_Config.addr + kConnectConfigProfileMac), 6);
   guest_copy_str(m.at(&NetSessionMember::nickname), nickname);
   m->rank = rank;
   libc::memcpy(g, e, m, sizeof(NetAnnounceEntry) - 2);
@@ -220,8 +220,8 @@ GAME_BODY(NetState_HostStartMatch, s32, ObjectP task, u8 message, s32 argument) 
       if (r > 0) {
         w->timer = 0;
         open_links(g);
-        Net_SetPacket(g, match(), kPacketHandshake, kSubReady, 0, 0);
-        Net_SetPhase(g, match(), kHandshakeReplyFrames);
+        Net_SetPacket(g, connect_match(), kPacketHandshake, kSubReady, 0, 0);
+        Net_SetPhase(g, connect_match(), kHandshakeReplyFrames);
         w->phase = 20;
       }
       NetTask_TickWaitAnim(g, w);
@@ -229,14 +229,14 @@ GAME_BODY(NetState_HostStartMatch, s32, ObjectP task, u8 message, s32 argument) 
     }
     case 20: {  // collect the clients
       w->step = 3;
-      const s32 r = Net_HostCollectReplies(g, match(), kPacketHandshake, kSubReady, kSubRefuse);
+      const s32 r = Net_HostCollectReplies(g, connect_match(), kPacketHandshake, kSubReady, kSubRefuse);
       if (r == -1) {
         close_task_window(g, w);
-        Net_SetPacket(g, match(), kPacketHandshake, kSubAbort, 0, 0);
+        Net_SetPacket(g, connect_match(), kPacketHandshake, kSubAbort, 0, 0);
         fail(g, task, kNetErrorHostLostPlayers);
       } else if (r == 1) {
         w->timer = kGoRepeatFrames;
-        Net_SetPacket(g, match(), kPacketHandshake, kSubGo, 1, 0);
+        Net_SetPacket(g, connect_match(), kPacketHandshake, kSubGo, 1, 0);
         close_task_window(g, w);
         w->phase = 21;
       }
@@ -302,8 +302,8 @@ GAME_BODY(NetState_ClientJoinMatch, s32, ObjectP task, u8 message, s32 argument)
       if (r > 0) {
         w->timer = 0;
         open_links(g);
-        Net_SetPhase(g, match(), kHandshakeReplyFrames);
-        Net_SetPacket(g, match(), kPacketHandshake, kSubReady, 0, 0);
+        Net_SetPhase(g, connect_match(), kHandshakeReplyFrames);
+        Net_SetPacket(g, connect_match(), kPacketHandshake, kSubReady, 0, 0);
         w->phase = 21;
       }
       NetTask_TickWaitAnim(g, w);
@@ -311,15 +311,15 @@ GAME_BODY(NetState_ClientJoinMatch, s32, ObjectP task, u8 message, s32 argument)
     }
     case 21: {
       w->step = 3;
-      const s32 r = Net_CheckHostMessage(g, match(), kPacketHandshake, kSubGo, kSubAbort);
+      const s32 r = Net_CheckHostMessage(g, connect_match(), kPacketHandshake, kSubGo, kSubAbort);
       if (r == 1) {
         // Players the host has lost by now take no part.
-        const u8 lost = ::load<u8>(match()->players[0].last + kPacketLostMask);
+        const u8 lost = ::load<u8>(connect_match()->players[0].last + kPacketLostMask);
         const s32 count = std::clamp<s32>(g_NetSession->player_count, 1, kNetMaxPlayers);
         for (s32 i = 1; i < count; ++i) {
           if (lost & (1u << i)) {
-            match()->players[i].lost = 1;
-            match()->players[i].dropped = 1;
+            connect_match()->players[i].lost = 1;
+            connect_match()->players[i].dropped = 1;
           }
         }
         Task_SetNextState(g, task, kNetStateExchange);
@@ -350,12 +350,12 @@ GAME_BODY(NetState_ExchangeAircraft, s32, ObjectP task, u8 message, s32 argument
     case kNetPhaseEnter:
       NetWnd_Show(g, w);
       NetAircraft_InitAllowed(g);
-      Net_SetPacket(g, match(), kPacketAircraft, kSubReady, 8, kNetAllowedSetAddr);
-      Net_SetPhase(g, match(), kExchangeReplyFrames);
+      Net_SetPacket(g, connect_match(), kPacketAircraft, kSubReady, 8, kNetAllowedSetAddr);
+      Net_SetPhase(g, connect_match(), kExchangeReplyFrames);
       w->phase = 18;
       break;
     case 18: {
-      const s32 r = Net_HostCollectReplies(g, match(), kPacketAircraft, kSubReady, kSubRefuse);
+      const s32 r = Net_HostCollectReplies(g, connect_match(), kPacketAircraft, kSubReady, kSubRefuse);
       if (r == -1) {
         fail(g, task, host ? kNetErrorHostLostPlayers : kNetErrorClientLostHost);
       } else if (r == 1) {
@@ -365,7 +365,7 @@ GAME_BODY(NetState_ExchangeAircraft, s32, ObjectP task, u8 message, s32 argument
         const s32 local = Net_GetLocalPlayer(g);
         for (s32 i = 0; i < count; ++i) {
           if (i == local) continue;
-          const u32 latest = match()->players[i].last;
+          const u32 latest = connect_match()->players[i].last;
           if (::load<u8>(latest + kPacketType) != kPacketAircraft) continue;
           for (u32 k = 0; k < kNetAllowedSetBytes; ++k) {
             const u32 at = kNetAllowedSetAddr + k;
@@ -395,7 +395,7 @@ GAME_BODY(NetState_LeaveGroup, s32, ObjectP task, u8 message, s32 argument) {
   if (w->phase == kNetPhaseEnter) {
     NetWnd_Show(g, w);
     w->request_pending = 0;
-    Net_ClosePdp(g, match());
+    Net_ClosePdp(g, connect_match());
   }
   if (w->phase == kNetPhaseLeave) {
     if (!NetWnd_Exists(g, w->task_window)) Task_EnterState(g, task);
@@ -422,7 +422,7 @@ GAME_BODY(NetState_ExitMode, s32, ObjectP task, u8 message, s32 argument) {
       w->res_reloaded = 1;
     }
     w->request_pending = 0;
-    Net_ClosePdp(g, match());
+    Net_ClosePdp(g, connect_match());
   }
   if (w->phase == kNetPhaseLeave) {
     if (NetWnd_Exists(g, w->task_window)) return kNetStateStay;

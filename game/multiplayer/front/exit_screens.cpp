@@ -37,10 +37,9 @@ constexpr f32 k_NetExitErrWindowDepth = 0.3f;
 constexpr f32 k_NetExitMessageDepth = 0.5f;
 constexpr f32 k_NetNoticeMessageDepth = 0.5f;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
 // The task object's handle slots of a running match (object +112 .. +124).
 ObjectP match_object(Game g, ObjectP task, u32 slot) {
-  return Obj_FromHandle(g, objects(), task.load<u32>(112 + 4 * slot));
+  return Obj_FromHandle(g, g_ObjectTable.ptr(), task.load<u32>(112 + 4 * slot));
 }
 
 s32 host_message(s32 error_code) {
@@ -85,7 +84,7 @@ void leave_match(Game g, ObjectP task, bool host) {
   Menu_OverlaySetMode(g, 2);
   for (s32 k = 0; k < 6; ++k) {
     const u32 handle = k < 5 ? w->windows[k] : w->task_window;
-    if (const ObjectP o = Obj_FromHandle(g, objects(), handle)) Obj_SetState(g, o, OBJ_DYING);
+    if (const ObjectP o = Obj_FromHandle(g, g_ObjectTable.ptr(), handle)) Obj_SetState(g, o, OBJ_DYING);
   }
   if (!host) {
     w->timer = kClientLeaveFrames;
@@ -103,7 +102,7 @@ void check_match(Game g, ObjectP task, bool host) {
     return;
   }
   if (const ObjectP o = match_object(g, task, 1)) {
-    VLM_Obj_SendMessage(g, objects(), o, MSG_CLOSE, 0);
+    VLM_Obj_SendMessage(g, g_ObjectTable.ptr(), o, MSG_CLOSE, 0);
     w->phase = kWaitSlot1;
     return;
   }
@@ -168,7 +167,7 @@ s32 exit_match(Game g, ObjectP task, u8 message, bool host) {
           if (const ObjectP o = Menu_OpenChild(g, task, kNetExitErrorWindowId, -1, -1, 0, 0, 0)) {
             Menu_SetWindowFlags(g, o, kNetWndShown);
             Menu_SetWindowFloat(g, o, k_NetExitErrWindowDepth);
-            *g_NetExitErrWnd = Obj_ToHandle(g, objects(), o);
+            *g_NetExitErrWnd = Obj_ToHandle(g, g_ObjectTable.ptr(), o);
           }
         } else {
           NetNotice_Extend(g, task);

@@ -13,12 +13,14 @@ constexpr s32 kGroupNameBytes = 8;
 // A member count a peer may have set, as an index bound of the four-entry lists.
 s32 bounded_count(s32 count) { return std::clamp<s32>(count, 1, kNetMaxPlayers); }
 
-Ptr<NetSessionMember> member(s32 i) { return g_NetSession.ptr().at(&NetSessionInfo::members).begin() + i; }
+Ptr<NetSessionMember> lobby_session_member(s32 i) {
+  return g_NetSession.ptr().at(&NetSessionInfo::members).begin() + i;
+}
 Ptr<NetAnnounceEntry> lobby_member(s32 i) { return g_NetAnnounce.ptr().at(&NetAnnounce::entries).begin() + i; }
 
-bool same_mac(Game g, u32 a, u32 b) { return libc::memcmp(g, Ptr<const void>(a), Ptr<const void>(b), 6) == 0; }
+bool lobby_same_mac(Game g, u32 a, u32 b) { return libc::memcmp(g, Ptr<const void>(a), Ptr<const void>(b), 6) == 0; }
 
-bool is_announcement(Game g, u32 at) {
+bool lobby_is_announcement(Game g, u32 at) {
   for (u32 i = 0; i < 4; ++i)
     if (::load<u8>(at + i) != kAnnounceMagic[i]) return false;
   return true;
@@ -26,7 +28,7 @@ bool is_announcement(Game g, u32 at) {
 
 // A member's record and its lobby entry from the requester's MAC and identity.
 void append_member(Game g, s32 n, u32 mac, Ptr<const NetIdentity> id) {
-  const Ptr<NetSessionMember> m = member(n);
+  const Ptr<NetSessionMember> m = lobby_session_member(n);
   libc::memcpy(g, m.at(&NetSessionMember::mac), Ptr<const void>(mac), 6);
   libc::memcpy(g, m.at(&NetSessionMember::profile_id), id, 14);
   guest_copy_str(m.at(&NetSessionMember::nickname), id.at(&NetIdentity::nickname).addr());
@@ -48,13 +50,14 @@ void remove_member(Game g, u32 code, u32 mac) {
     const s32 count = bounded_count(g_NetSession->player_count);
     s32 i = 0;
     for (s32 k = 0; k < count; ++k) {
-      if (same_mac(g, member(k).addr(), mac)) {
+      if (lobby_same_mac(g, lobby_session_member(k).addr(), mac)) {
         i = k;
         break;
       }
     }
     if (i != 0) {
-      for (s32 k = i + 1; k < count; ++k) libc::memcpy(g, member(k - 1), member(k), sizeof(NetSessionMember));
+      for (s32 k = i + 1; k < count; ++k)
+        libc::memcpy(g, lobby_session_member(k - 1), lobby_session_member(k), sizeof(NetSessionMember));
       g_NetSession->player_count = count - 1;
       const s32 lobby_count = std::min<s32>(g_NetAnnounce->count, kNetMaxPlayers);
       for (s32 k = i + 1; k < lobby_count; ++k)
@@ -68,11 +71,11 @@ void remove_member(Game g, u32 code, u32 mac) {
 // A client's event from a host: the joined host (member 0) sets the code, another host is only
 // forgotten.
 void host_gone(Game g, u32 code, u32 mac) {
-  if (!same_mac(g, member(0).addr(), mac)) return PeerTable_Remove(g, g_NetAdhoc.ptr(), mac);
+  if (!lobby_same_mac(g, lobby_session_member(0).addr(), mac)) return PeerTable_Remove(g, g_NetAdhoc.ptr(), mac);
   *g_NetJoinState = code;
 }
 
-NetHostEntryP listed(NetHostListP list, s32 i) { return NetHostEntryP(i >= 0 && i < 8 ? list->entries[i] : 0); }
+NetHostEntryP lobby_listed(NetHostListP list, s32 i) { return NetHostEntryP(i >= 0 && i < 8 ? list->entries[i] : 0); }
 
 }  // namespace
 
@@ -122,7 +125,7 @@ GAME_BODY(NetLobby_OnSessionFixed, void, s32 id, s32 event, u32 mac, s32 opt_len
   if (opt_len >= kSessionBytes && opt) {
     libc::memcpy(g, g_NetSession.ptr(), Ptr<const void>(opt), sizeof(NetSessionInfo));
     g_NetSession->player_count = bounded_count(g_NetSession->player_count);
-    for (s32 i = 0; i < kNetMaxPlayers; ++i) member(i)->nickname[kNetNicknameChars] = 0;
+    for (s32 i = 0; i < kNetMaxPlayers; ++i) lobby_session_member(i)->nickname[kNetNicknameChars] = 0;
     *g_NetSessionHanded = 1;
   }
   *g_NetJoinState = kLobbySessionFixed;
@@ -136,7 +139,7 @@ GAME_BODY(NetLobby_OnAccepted, void, s32 id, s32 event, u32 mac, s32 opt_len, u3
   if (opt_len > 0 && opt)
     guest_copy(g_NetSession.ptr().at(&NetSessionInfo::group_name), opt,
                static_cast<u32>(std::min(opt_len, kGroupNameBytes)));
-  libc::memcpy(g, member(0).at(&NetSessionMember::mac), Ptr<const void>(mac), 6);
+  libc::memcpy(g, lobby_session_member(0).at(&NetSessionMember::mac), Ptr<const void>(mac), 6);
   *g_NetJoinState = kLobbyAccepted;
 }
 
@@ -170,7 +173,7 @@ GAME_BODY(NetBrowse_Refresh, s32, NetHostListP list) {
   const NetHostEntryP hosts = PeerTable_Get(g, g_NetAdhoc.ptr());
   for (s32 i = 0; i < static_cast<s32>(kNetHostEntries); ++i) {
     if (!hosts[i].used) continue;
-    if (same_mac(g, (hosts + i).addr(), list.at(&NetHostList::selected).addr())) {
+    if (lobby_same_mac(g, (hosts + i).addr(), list.at(&NetHostList::selected).addr())) {
       found = true;
       list->cursor = list->count;
     }
@@ -188,7 +191,7 @@ GAME_BODY(NetBrowse_Read, s32, NetHostListP list) {
   NetBrowse_Refresh(g, list);
   const u32 state = *g_NetJoinState;
   const bool joining = state == kLobbyAccepted || state == kLobbyLinked;
-  const NetHostEntryP under_cursor = listed(list, list->cursor);
+  const NetHostEntryP under_cursor = lobby_listed(list, list->cursor);
   if (!((list->count > 0 && under_cursor) || joining)) return list->count > 0;
 
   const Ptr<u8> selected_mac = list.at(&NetHostList::selected).at(&NetHostEntry::mac).begin();
@@ -200,12 +203,12 @@ GAME_BODY(NetBrowse_Read, s32, NetHostListP list) {
   const Ptr<u8> data = list.at(&NetHostList::selected).at(&NetHostEntry::data).begin();
   u32 at = lobby->buffer;
   for (s32 k = 0; k < kept && at + sizeof(NetAnnounce) <= lobby->write; ++k, at += sizeof(NetAnnounce)) {
-    if (!is_announcement(g, at)) continue;
+    if (!lobby_is_announcement(g, at)) continue;
     guest_copy(list.at(&NetHostList::selected).at(&NetHostEntry::data), at, sizeof(NetAnnounce));
     list->misses = 0;
   }
 
-  if (!is_announcement(g, data.addr())) {
+  if (!lobby_is_announcement(g, data.addr())) {
     if (++list->misses > kMaxMisses) {
       if (under_cursor) PeerTable_Remove(g, g_NetAdhoc.ptr(), under_cursor.at(&NetHostEntry::mac).addr());
       list->count -= 1;
@@ -220,8 +223,8 @@ GAME_BODY(NetBrowse_Read, s32, NetHostListP list) {
     const s32 count = std::min<s32>(packet->count, kNetMaxPlayers);
     s32 own_index = -1;
     for (s32 k = 0; k < count; ++k) {
-      if (same_mac(g, packet.at(&NetAnnounce::entries).addr() + sizeof(NetAnnounceEntry) * static_cast<u32>(k),
-                   own.addr())) {
+      if (lobby_same_mac(g, packet.at(&NetAnnounce::entries).addr() + sizeof(NetAnnounceEntry) * static_cast<u32>(k),
+                         own.addr())) {
         own_index = k;
         break;
       }
@@ -232,7 +235,7 @@ GAME_BODY(NetBrowse_Read, s32, NetHostListP list) {
 }
 
 GAME_BODY(NetBrowse_Prev, void, NetHostListP list) {
-  const NetHostEntryP before = listed(list, list->cursor - 1);
+  const NetHostEntryP before = lobby_listed(list, list->cursor - 1);
   if (list->cursor <= 0 || !before) return;
   list->cursor -= 1;
   libc::memcpy(g, list.at(&NetHostList::selected), before, sizeof(NetHostEntry));
@@ -241,7 +244,7 @@ GAME_BODY(NetBrowse_Prev, void, NetHostListP list) {
 }
 
 GAME_BODY(NetBrowse_Next, void, NetHostListP list) {
-  const NetHostEntryP after = listed(list, list->cursor + 1);
+  const NetHostEntryP after = lobby_listed(list, list->cursor + 1);
   if (list->cursor >= list->count - 1 || !after) return;
   list->cursor += 1;
   libc::memcpy(g, list.at(&NetHostList::selected), after, sizeof(NetHostEntry));

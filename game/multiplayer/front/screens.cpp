@@ -18,7 +18,7 @@
 namespace {
 
 constexpr s32 kRecruitFrames = 1800;
-constexpr s32 kFramesPerSecond = 30;
+constexpr s32 kScreensFramesPerSecond = 30;
 constexpr s32 kJoinWaitFrames = 16;
 constexpr s32 kSearchFrames = 300;
 constexpr s32 kLobbyPort = 80;
@@ -35,10 +35,9 @@ constexpr s32 kEntryHelpHost = 5135, kEntryHelpJoin = 5136;
 constexpr s32 k_RecruitHelp[4] = {5387, 5388, 5379, 5389};
 constexpr s32 kNoHostMessage = 5476;
 
-constexpr auto ge_put_word = family_fn<GeOp::PutWord, kGeObjectConv>;
+constexpr auto screens_ge_put_word = family_fn<GeOp::PutWord, kGeObjectConv>;
 constexpr auto ge_ambient = family_fn<GeOp::EmitAmbientColor, kGeObjectConv>;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
 Ptr<u32> window_slot(NetTaskWorkP w, s32 k) { return w.at(&NetTaskWork::windows).begin() + k; }
 u32 window(NetTaskWorkP w, s32 k) { return w->windows[k]; }
 
@@ -56,17 +55,19 @@ void open_lobby_socket(Game g) {
   AdhocPdp_OpenLobby(g, g_NetLobbyPdp.ptr(), kLobbyPort, 0, g_NetLobbyRecvBuf.addr, 8192);
 }
 
-Ptr<NetSessionMember> session_member(s32 m) { return g_NetSession.ptr().at(&NetSessionInfo::members).begin() + m; }
+Ptr<NetSessionMember> screens_session_member(s32 m) {
+  return g_NetSession.ptr().at(&NetSessionInfo::members).begin() + m;
+}
 
 // Each member's nickname into the player's 16-byte name record.
 void write_player_names(Game g) {
   const s32 count = std::clamp<s32>(g_NetSession->player_count, 1, kNetMaxPlayers);
   for (s32 m = 0; m < count; ++m)
     libc::snprintf(g, Net_GetPlayerName(g, m), 16, k_NetPlayerNameFormat,
-                   session_member(m).at(&NetSessionMember::nickname).addr());
+                   screens_session_member(m).at(&NetSessionMember::nickname).addr());
 }
 
-bool is_announcement(Ptr<u8> at) { return at[0] == 'H' && at[1] == 'O' && at[2] == 'S' && at[3] == 'T'; }
+bool screens_is_announcement(Ptr<u8> at) { return at[0] == 'H' && at[1] == 'O' && at[2] == 'S' && at[3] == 'T'; }
 
 // The recruiting screen's wait without members: the time-out and the countdown beside the list.
 void recruit_wait(Game g, ObjectP flow, NetTaskWorkP w) {
@@ -78,10 +79,10 @@ void recruit_wait(Game g, ObjectP flow, NetTaskWorkP w) {
     NetWnd_DestroyStored(g, window_slot(w, 1));
     return;
   }
-  const s32 seconds = (kRecruitFrames - w->timer) / kFramesPerSecond + 1;
+  const s32 seconds = (kRecruitFrames - w->timer) / kScreensFramesPerSecond + 1;
   NetUi_ShowNumberLabel(g, flow, window_slot(w, 1), seconds, kRecruitCountdownX, kRecruitCountdownY, 1);
-  const ObjectP list = Obj_FromHandle(g, objects(), window(w, 0));
-  const ObjectP label = Obj_FromHandle(g, objects(), window(w, 1));
+  const ObjectP list = Obj_FromHandle(g, g_ObjectTable.ptr(), window(w, 0));
+  const ObjectP label = Obj_FromHandle(g, g_ObjectTable.ptr(), window(w, 1));
   if (list && label) {
     const s32 height = Menu_GetBottomEdge(g, label) - Menu_GetTopEdge(g, label);
     Menu_SetWindowPos(g, label, static_cast<s16>(Menu_GetRightEdge(g, list) + 4),
@@ -188,7 +189,7 @@ GAME_BODY(NetScreen_HostRecruit, s32, ObjectP flow, u8 message, s32 argument) {
   const NetTaskWorkP w = net_task_work(flow);
   if (message == MSG_DRAW25) {
     show_help(g, k_NetRecruitHelpDepth, k_RecruitHelp[std::min<u8>(w->step, 3)], 1);
-    const ObjectP list = Obj_FromHandle(g, objects(), window(w, 0));
+    const ObjectP list = Obj_FromHandle(g, g_ObjectTable.ptr(), window(w, 0));
     const s32 result = list ? Menu_GetResult(g, list) : 0;
     if (list && result >= 2 && result <= 5) {
       Gfx_BeginObject(g, g_Gfx.ptr(), k_NetRecruitListDepth);
@@ -263,7 +264,7 @@ GAME_BODY(NetScreen_HostRecruit, s32, ObjectP flow, u8 message, s32 argument) {
         *g_NetSessionHanded = 1;
         const s32 count = std::min(members, kNetMaxPlayers);
         for (s32 m = 1; m < count; ++m)
-          AdhocMatch_CancelTarget(g, g_NetAdhoc.ptr(), session_member(m).addr(), sizeof(NetSessionInfo),
+          AdhocMatch_CancelTarget(g, g_NetAdhoc.ptr(), screens_session_member(m).addr(), sizeof(NetSessionInfo),
                                   g_NetSession.addr);
         NetWnd_Close(g, window(w, 0));
         write_player_names(g);
@@ -307,14 +308,14 @@ GAME_BODY(NetScreen_HostList, s32, ObjectP flow, u8 message, s32 argument) {
       Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 6);
       Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetById(g, kArrowTextureResource)), 0);
       ge_ambient(g, ge_current_list(), kArrowAmbient);
-      ge_put_word(g, ge_current_list(), kSpriteVertexType);
+      screens_ge_put_word(g, ge_current_list(), kSpriteVertexType);
       if (list->cursor < list->count - 1) Text_SpriteDrawDefault(g, g_NetHostListSprites.ptr(), kArrowNext, -1);
       if (list->cursor > 0) Text_SpriteDrawDefault(g, g_NetHostListSprites.ptr(), kArrowPrev, -1);
       Gfx_EndObject(g, g_Gfx.ptr());
     }
-    const ObjectP lw = Obj_FromHandle(g, objects(), window(w, 0));
+    const ObjectP lw = Obj_FromHandle(g, g_ObjectTable.ptr(), window(w, 0));
     const s32 result = lw ? Menu_GetResult(g, lw) : 0;
-    if (lw && result >= 2 && result <= 5 && is_announcement(copy)) {
+    if (lw && result >= 2 && result <= 5 && screens_is_announcement(copy)) {
       Gfx_BeginObject(g, g_Gfx.ptr(), k_NetHostListMembersDepth);
       NetUi_DrawLobbyEmblems(g, announcement.at(&NetAnnounce::entries).begin(), static_cast<s8>(announcement->count),
                              NetWnd_IsDecided(g, w));
@@ -489,7 +490,7 @@ GAME_BODY(NetScreen_HostList, s32, ObjectP flow, u8 message, s32 argument) {
       }
       break;
     case kNetPhaseLeave:
-      if (!Obj_FromHandle(g, objects(), window(w, 0))) Task_EnterState(g, flow);
+      if (!Obj_FromHandle(g, g_ObjectTable.ptr(), window(w, 0))) Task_EnterState(g, flow);
       break;
     default: break;
   }
@@ -525,7 +526,7 @@ GAME_BODY(NetScreen_HostSearch, s32, ObjectP flow, u8 message, s32 argument) {
       break;
     }
     case kNetPhaseLeave:
-      if (!Obj_FromHandle(g, objects(), w->task_window)) Task_EnterState(g, flow);
+      if (!Obj_FromHandle(g, g_ObjectTable.ptr(), w->task_window)) Task_EnterState(g, flow);
       break;
     default: break;
   }

@@ -21,7 +21,7 @@ constexpr u32 kPadSquare = 0x8000;
 constexpr s32 kNoticeFrames = 105;
 constexpr s32 kNoticeExtendFrames = 6;
 constexpr u32 kDialogWindowFlags = 0x27000008;
-constexpr u8 kMenuIdle = 3;  // Menu_GetResult of a window fully open and idle
+constexpr u8 kTaskMenuIdle = 3;  // Menu_GetResult of a window fully open and idle
 constexpr s16 kDialogTextX = 23, kDialogTextY = 205;
 
 // Chosen: the dialog's message numbers by dialog kind, its text scale, and the draw depths.
@@ -32,12 +32,11 @@ constexpr f32 k_NetTaskWindowDepth = 0.4f;
 constexpr f32 k_NetNoticeDepth = 0.3f;
 constexpr f32 k_NetNoticeExtendDepth = 0.3f;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-ObjectP object_of(Game g, u32 handle) { return Obj_FromHandle(g, objects(), handle); }
+ObjectP task_object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 
 // The task window is hidden while the membership notice shows, and shown again after it.
 void hide_task_window(Game g, NetTaskWorkP w) {
-  if (const ObjectP tw = object_of(g, w->task_window)) {
+  if (const ObjectP tw = task_object_of(g, w->task_window)) {
     Menu_ClearWindowFlags(g, tw, kNetWndShown);
     Menu_SetWindowFlags(g, tw, kNetWndHidden);
   }
@@ -45,7 +44,7 @@ void hide_task_window(Game g, NetTaskWorkP w) {
 
 void open_notice(Game g, ObjectP task, f32 depth) {
   if (const ObjectP n = Menu_OpenChild(g, task, kNetNoticeWindowId, -1, -1, 0, 0, 0)) {
-    *g_NetNoticeWnd = Obj_ToHandle(g, objects(), n);
+    *g_NetNoticeWnd = Obj_ToHandle(g, g_ObjectTable.ptr(), n);
     Menu_SetWindowFloat(g, n, depth);
     *g_NetNoticeTimer = kNoticeFrames;
   }
@@ -187,18 +186,18 @@ GAME_BODY(NetTask_CommonUpdate, s32, ObjectP task) {
 
 GAME_BODY(NetTask_DrawDialog, void, ObjectP task) {
   const NetTaskWorkP w = net_task_work(task);
-  ObjectP dw = object_of(g, *g_NetDialogWnd);
+  ObjectP dw = task_object_of(g, *g_NetDialogWnd);
   if (w->dialog != 0) {
     if (!dw) {
       dw = Menu_OpenChild(g, ObjectP(0), kNetDialogWindowId, -1, -1, 0, 0, 0);
       if (dw) {
-        *g_NetDialogWnd = Obj_ToHandle(g, objects(), dw);
+        *g_NetDialogWnd = Obj_ToHandle(g, g_ObjectTable.ptr(), dw);
         Menu_SetWindowFlags(g, dw, kDialogWindowFlags);
         Menu_SetWindowFloat(g, dw, 0.0f);
       }
       *g_NetDialogTextPos = 0;
     }
-    if (dw && static_cast<u8>(Menu_GetResult(g, dw)) == kMenuIdle) {
+    if (dw && static_cast<u8>(Menu_GetResult(g, dw)) == kTaskMenuIdle) {
       const s32 text = k_NetDialogTexts[std::min<u32>(w->dialog, 2)];
       if (text != *g_NetDialogLastText) *g_NetDialogTextPos = 0;
       *g_NetDialogLastText = text;
@@ -219,7 +218,7 @@ GAME_BODY(NetNotice_Update, void, ObjectP task) {
   const NetTaskWorkP w = net_task_work(task);
   const NetMatchP match = Net_GetMatch(g);
   if (w->common_suspended == 0 && (match->flags & NET_LOST_CHANGED)) {
-    if (object_of(g, *g_NetNoticeWnd)) {
+    if (task_object_of(g, *g_NetNoticeWnd)) {
       *g_NetNoticeTimer = kNoticeFrames;
     } else {
       open_notice(g, task, k_NetNoticeDepth);
@@ -228,8 +227,8 @@ GAME_BODY(NetNotice_Update, void, ObjectP task) {
     match->flags = static_cast<u8>(match->flags & ~NET_LOST_CHANGED);
   }
   if (*g_NetNoticeTimer <= 0) {
-    if (const ObjectP n = object_of(g, *g_NetNoticeWnd)) Obj_SetState(g, n, OBJ_DYING);
-    if (const ObjectP tw = object_of(g, w->task_window)) {
+    if (const ObjectP n = task_object_of(g, *g_NetNoticeWnd)) Obj_SetState(g, n, OBJ_DYING);
+    if (const ObjectP tw = task_object_of(g, w->task_window)) {
       Menu_SetWindowFlags(g, tw, kNetWndShown);
       Menu_ClearWindowFlags(g, tw, kNetWndHidden);
     }
@@ -241,10 +240,10 @@ GAME_BODY(NetNotice_Update, void, ObjectP task) {
 GAME_BODY(NetNotice_Extend, void, ObjectP task) {
   if (*g_NetNoticeTimer <= 0) return;
   *g_NetNoticeTimer += kNoticeExtendFrames;
-  if (object_of(g, *g_NetNoticeWnd)) return;
+  if (task_object_of(g, *g_NetNoticeWnd)) return;
   const s32 left = *g_NetNoticeTimer;
   if (const ObjectP n = Menu_OpenChild(g, task, kNetNoticeWindowId, -1, -1, 0, 0, 0)) {
-    *g_NetNoticeWnd = Obj_ToHandle(g, objects(), n);
+    *g_NetNoticeWnd = Obj_ToHandle(g, g_ObjectTable.ptr(), n);
     Menu_SetWindowFlags(g, n, kNetWndShown);
     Menu_SetWindowFloat(g, n, k_NetNoticeExtendDepth);
   }
@@ -297,9 +296,9 @@ GAME_BODY(Net_DisconnectStep, s32, ObjectP task) {
 
 GAME_BODY(NetWnd_OpenOnce, ObjectP, Ptr<u32> handle, ObjectP parent, s32 id, s16 x, s16 y, u32 title, u32 items,
           s8 count) {
-  if (const ObjectP live = object_of(g, *handle)) return live;
+  if (const ObjectP live = task_object_of(g, *handle)) return live;
   const ObjectP w = Menu_OpenChild(g, parent, id, x, y, title, items, count);
-  if (w) *handle = Obj_ToHandle(g, objects(), w);
+  if (w) *handle = Obj_ToHandle(g, g_ObjectTable.ptr(), w);
   return w;
 }
 
@@ -317,19 +316,19 @@ GAME_BODY(NetWnd_OpenTaskWindow, void, ObjectP task) {
 }
 
 GAME_BODY(NetWnd_Close, void, u32 handle) {
-  if (const ObjectP o = object_of(g, handle)) Obj_Notify(g, objects(), o, MSG_CLOSE, 0);
+  if (const ObjectP o = task_object_of(g, handle)) Obj_Notify(g, g_ObjectTable.ptr(), o, MSG_CLOSE, 0);
 }
 
 GAME_BODY(NetWnd_Destroy, void, u32 handle) {
-  if (const ObjectP o = object_of(g, handle)) Obj_SetState(g, o, OBJ_DYING);
+  if (const ObjectP o = task_object_of(g, handle)) Obj_SetState(g, o, OBJ_DYING);
 }
 
 GAME_BODY(NetWnd_IsOpen, s32, u32 handle) {
-  const ObjectP o = object_of(g, handle);
-  return o && static_cast<u8>(Menu_GetResult(g, o)) != kMenuIdle;
+  const ObjectP o = task_object_of(g, handle);
+  return o && static_cast<u8>(Menu_GetResult(g, o)) != kTaskMenuIdle;
 }
 
-GAME_BODY(NetWnd_Exists, s32, u32 handle) { return object_of(g, handle) ? 1 : 0; }
+GAME_BODY(NetWnd_Exists, s32, u32 handle) { return task_object_of(g, handle) ? 1 : 0; }
 
 // ---- the work-area flags ----------------------------------------------------------------------
 

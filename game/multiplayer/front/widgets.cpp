@@ -28,21 +28,20 @@ constexpr u32 kRowTextBytes = 32;
 constexpr s32 kEmblemResource = 26, kEmblemTextureResource = 79;
 constexpr u32 kEmblemVertexType = 0x12800102;
 constexpr s16 kEmblemX = 165, kEmblemY = 71, kEmblemRowStep = 24;
-constexpr s32 kCountdownFrames = 150, kFramesPerSecond = 30;
+constexpr s32 kCountdownFrames = 150, kWidgetsFramesPerSecond = 30;
 constexpr s32 kSilentFrames = 900;
 constexpr u8 kReplyKindRequest = 128;
-constexpr u8 kMenuIdle = 3;
+constexpr u8 kWidgetsMenuIdle = 3;
 
 // Chosen: the emblem scales of the two columns and the label window's depth.
 constexpr f32 k_NetLobbyEmblemScale = 0.5f;
 constexpr f32 k_NetSessionEmblemScale = 0.5f;
 constexpr f32 k_NetLabelDepth = 0.2f;
 
-constexpr auto ge_put_word = family_fn<GeOp::PutWord, kGeObjectConv>;
-constexpr auto ge_set_color = family_fn<GeOp::SetColor, kGeObjectConv>;
+constexpr auto widgets_ge_put_word = family_fn<GeOp::PutWord, kGeObjectConv>;
+constexpr auto widgets_ge_set_color = family_fn<GeOp::SetColor, kGeObjectConv>;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-ObjectP object_of(Game g, u32 handle) { return Obj_FromHandle(g, objects(), handle); }
+ObjectP widgets_object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 WndItemRowP list_item(s32 i) { return g_NetListItems.ptr().begin() + i; }
 // A rank a peer may have sent picks an emblem and a title only inside 0..20.
 u8 bounded_rank(u8 rank) { return std::min(rank, kMaxRank); }
@@ -88,7 +87,7 @@ void empty_rows(s32 from) {
 
 void begin_emblems(Game g) {
   Gfx_BindTexture(g, g_Gfx.ptr(), *g_NetEmblemTexture, 0);
-  ge_put_word(g, ge_current_list(), kEmblemVertexType);
+  widgets_ge_put_word(g, ge_current_list(), kEmblemVertexType);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 6);
 }
 
@@ -98,7 +97,7 @@ void draw_emblem(Game g, s32 i, u8 rank, f32 scale) {
 }
 
 s32 session_count() { return std::clamp<s32>(g_NetSession->player_count, 1, kNetMaxPlayers); }
-Ptr<NetSessionMember> member(s32 i) { return g_NetSession.ptr().at(&NetSessionInfo::members).begin() + i; }
+Ptr<NetSessionMember> widgets_member(s32 i) { return g_NetSession.ptr().at(&NetSessionInfo::members).begin() + i; }
 
 }  // namespace
 
@@ -107,7 +106,7 @@ Ptr<NetSessionMember> member(s32 i) { return g_NetSession.ptr().at(&NetSessionIn
 GAME_BODY(NetWnd_OpenItemList, ObjectP, ObjectP parent, Ptr<u32> handle) {
   for (s32 i = 0; i < 8; ++i) libc::memcpy(g, list_item(i), g_NetListItemTemplate.ptr(), sizeof(WndItemRow));
   const ObjectP w = NetWnd_OpenOnce(g, handle, parent, kNetMemberListId, -1, -1, 0, g_NetListItems.addr, 0);
-  if (w) *handle = Obj_ToHandle(g, objects(), w);
+  if (w) *handle = Obj_ToHandle(g, g_ObjectTable.ptr(), w);
   return w;
 }
 
@@ -124,10 +123,10 @@ GAME_BODY(NetUi_FillSessionRows, void) {
   reset_rows();
   const s32 count = session_count();
   const s32 own = Net_GetLocalPlayer(g);
-  for (s32 i = 0; i < count; ++i) format_row(g, i, member(i).at(&NetSessionMember::nickname).addr());
+  for (s32 i = 0; i < count; ++i) format_row(g, i, widgets_member(i).at(&NetSessionMember::nickname).addr());
   for (s32 i = 0; i < count; ++i) {
-    const u32 mark = i == own ? kItemOwn : (member(i)->marked ? kItemFaded : kItemOther);
-    fill_row(i, member(i)->rank, mark);
+    const u32 mark = i == own ? kItemOwn : (widgets_member(i)->marked ? kItemFaded : kItemOther);
+    fill_row(i, widgets_member(i)->rank, mark);
   }
   empty_rows(count);
 }
@@ -139,7 +138,7 @@ GAME_BODY(NetUi_LoadEmblems, void) {
 
 GAME_BODY(NetUi_DrawLobbyEmblems, void, Ptr<NetAnnounceEntry> members, s32 count, s32 dim) {
   begin_emblems(g);
-  ge_set_color(g, ge_current_list(), dim ? 0x3FFFFFFFu : 0xFFFFFFFFu);
+  widgets_ge_set_color(g, ge_current_list(), dim ? 0x3FFFFFFFu : 0xFFFFFFFFu);
   count = std::clamp<s32>(count, 0, kNetMaxPlayers);
   for (s32 i = 0; i < count; ++i) draw_emblem(g, i, members[i].rank, k_NetLobbyEmblemScale);
 }
@@ -148,10 +147,10 @@ GAME_BODY(NetUi_DrawPlayerList, void, s32 fade) {
   begin_emblems(g);
   const s32 count = session_count();
   for (s32 i = 0; i < count; ++i) {
-    u32 colour = member(i)->marked ? 0x7FFFFFFFu : 0xFFFFFFFFu;
+    u32 colour = widgets_member(i)->marked ? 0x7FFFFFFFu : 0xFFFFFFFFu;
     if (fade) colour = (colour & 0x00FFFFFFu) | ((colour >> 26) << 24);
-    ge_set_color(g, ge_current_list(), colour);
-    draw_emblem(g, i, member(i)->rank, k_NetSessionEmblemScale);
+    widgets_ge_set_color(g, ge_current_list(), colour);
+    draw_emblem(g, i, widgets_member(i)->rank, k_NetSessionEmblemScale);
   }
 }
 
@@ -160,21 +159,21 @@ GAME_BODY(NetUi_DrawPlayerList, void, s32 fade) {
 GAME_BODY(NetUi_ShowNumberLabel, void, ObjectP parent, Ptr<u32> handle, s32 value, s16 x, s16 y, s32 unit) {
   const Ptr<char> text = g_NetLabelText.ptr().begin();
   libc::snprintf(g, text, sizeof(char[12]), (unit ? k_NetLabelFormatUnit : k_NetLabelFormatPlain).ptr().begin(), value);
-  if (object_of(g, *handle)) return;  // the window shows the buffer
+  if (widgets_object_of(g, *handle)) return;  // the window shows the buffer
   if (const ObjectP w = Menu_CreateWindowEx(g, parent, g_NetLabelText.addr, x, y, 0, 8)) {
     Menu_SetWindowFloat(g, w, k_NetLabelDepth);
-    *handle = Obj_ToHandle(g, objects(), w);
+    *handle = Obj_ToHandle(g, g_ObjectTable.ptr(), w);
   }
 }
 
 GAME_BODY(NetUi_ShowCountdown, void, ObjectP parent, Ptr<u32> handle, s32 frames) {
-  const s32 seconds = (kCountdownFrames - frames) / kFramesPerSecond + 1;
+  const s32 seconds = (kCountdownFrames - frames) / kWidgetsFramesPerSecond + 1;
   const s32 x = Net_GetLocalPlayer(g) * 115 + 99;
   NetUi_ShowNumberLabel(g, parent, handle, seconds, static_cast<s16>(x), 76, 0);
 }
 
 GAME_BODY(NetWnd_DestroyStored, void, Ptr<u32> handle) {
-  if (const ObjectP o = object_of(g, *handle)) Obj_SetState(g, o, OBJ_DYING);
+  if (const ObjectP o = widgets_object_of(g, *handle)) Obj_SetState(g, o, OBJ_DYING);
 }
 
 // ---- the slot grid ----------------------------------------------------------------------------
@@ -191,7 +190,7 @@ GAME_BODY(NetUi_OpenSlotGrid, void, ObjectP parent, Ptr<u32> titles) {
       if (!w) continue;
       Menu_SetWindowFloat(g, w, 0.0f);
       Menu_SetWindowFlags(g, w, kNetWndLeaf);
-      *g_NetSlotGridWnd[k] = Obj_ToHandle(g, objects(), w);
+      *g_NetSlotGridWnd[k] = Obj_ToHandle(g, g_ObjectTable.ptr(), w);
     }
   }
 }
@@ -204,8 +203,8 @@ GAME_BODY(NetUi_CloseSlotGrid, void) {
 }
 
 GAME_BODY(NetUi_IsSlotGridDone, s32) {
-  const ObjectP w = object_of(g, *g_NetSlotGridWnd[0]);
-  return w && static_cast<u8>(Menu_GetResult(g, w)) == kMenuIdle;
+  const ObjectP w = widgets_object_of(g, *g_NetSlotGridWnd[0]);
+  return w && static_cast<u8>(Menu_GetResult(g, w)) == kWidgetsMenuIdle;
 }
 
 // ---- replies and members -----------------------------------------------------------------------
@@ -250,7 +249,7 @@ GAME_BODY(NetSession_MarkDropped, s32) {
   const u8 mask = ::load<u8>(g_NetMatch->players[0].last + kPacketLostMask);
   const s32 count = session_count();
   for (s32 i = 0; i < count; ++i)
-    if (!(mask & (1u << i))) member(i)->absent = 1;
+    if (!(mask & (1u << i))) widgets_member(i)->absent = 1;
   return 0;
 }
 

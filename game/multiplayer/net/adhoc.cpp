@@ -37,7 +37,7 @@ constexpr s32 kHostAgeLimit = 180;
 
 void match_failed(Game g, s32 code) { libc::printf(g, k_AdhocMatchFailFormat.ptr().begin(), code); }
 
-bool same_mac(Game g, u32 a, u32 b) { return libc::memcmp(g, Ptr<const void>(a), Ptr<const void>(b), 6) == 0; }
+bool adhoc_same_mac(Game g, u32 a, u32 b) { return libc::memcmp(g, Ptr<const void>(a), Ptr<const void>(b), 6) == 0; }
 
 }  // namespace
 
@@ -260,7 +260,7 @@ GAME_BODY(PeerTable_Update, void, NetAdhocStateP state, u32 mac, s32 len, u32 da
       free_entry = static_cast<s32>(i);
       continue;
     }
-    if (same_mac(g, e.at(&NetHostEntry::mac).addr(), mac)) return store_hello(e);
+    if (adhoc_same_mac(g, e.at(&NetHostEntry::mac).addr(), mac)) return store_hello(e);
   }
   if (free_entry < 0) return;
   const NetHostEntryP e = hosts + free_entry;
@@ -272,7 +272,7 @@ GAME_BODY(PeerTable_Remove, void, NetAdhocStateP state, u32 mac) {
   const NetHostEntryP hosts = state.at(&NetAdhocState::hosts).begin();
   for (u32 i = 0; i < kNetHostEntries; ++i) {
     const NetHostEntryP e = hosts + static_cast<s32>(i);
-    if (e->used && same_mac(g, e.at(&NetHostEntry::mac).addr(), mac)) {
+    if (e->used && adhoc_same_mac(g, e.at(&NetHostEntry::mac).addr(), mac)) {
       e->used = 0;
       return;
     }

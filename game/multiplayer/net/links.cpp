@@ -21,7 +21,7 @@ constexpr s8 kNoLocalSlot = -1;
 
 // The session's member count as an index bound of the four-entry tables: a peer sends it, so
 // it is held to 1..4.
-s32 member_count(Game) { return std::clamp<s32>(g_NetSession->player_count, 1, kNetMaxPlayers); }
+s32 links_member_count(Game) { return std::clamp<s32>(g_NetSession->player_count, 1, kNetMaxPlayers); }
 
 NetPlayerP player_of(NetMatchP match, s32 i) { return match.at(&NetMatchBlock::players).begin() + i; }
 AdhocPdpSocketP socket_of(NetMatchP match, s32 i) { return match.at(&NetMatchBlock::sockets).begin() + i; }
@@ -88,7 +88,7 @@ GAME_BODY(NetMatch_OpenLinks, void, NetMatchP match) {
   const Ptr<u8> own = frame.alloc<u8>(8);
   os::sceNetGetLocalEtherAddr(g, own.addr());
   match->local_slot = kNoLocalSlot;
-  const s32 count = member_count(g);
+  const s32 count = links_member_count(g);
   for (s32 i = 0; i < count; ++i) {
     const NetPlayerP player = player_of(match, i);
     const AdhocPdpSocketP sock = socket_of(match, i);
@@ -154,7 +154,7 @@ GAME_BODY(Net_PollLinks, void, NetMatchP match) {
 
 GAME_BODY(Net_PollPeers, void, NetMatchP match) {
   const s32 local = match->local_slot;
-  const s32 count = member_count(g);
+  const s32 count = links_member_count(g);
   u8 mask = 0;
   for (s32 i = 0; i < count; ++i) {
     if (i == local) continue;
@@ -214,7 +214,7 @@ GAME_BODY(Net_SetPhase, void, NetMatchP match, s16 countdown) {
   const s32 local = match->local_slot;
   match->answered = local >= 0 ? static_cast<u8>(1u << local) : 0;
   match->reply_countdown = countdown;
-  const s32 count = member_count(g);
+  const s32 count = links_member_count(g);
   for (s32 i = 0; i < count; ++i) {
     const NetPlayerP player = player_of(match, i);
     if (i != local && player->lost) player->dropped = 1;
@@ -222,13 +222,13 @@ GAME_BODY(Net_SetPhase, void, NetMatchP match, s16 countdown) {
 }
 
 GAME_BODY(Net_RecvAll, void, NetMatchP match) {
-  const s32 count = member_count(g);
+  const s32 count = links_member_count(g);
   for (s32 i = 0; i < count; ++i)
     if (i != match->local_slot) NetPlayer_Flush(g, player_of(match, i));
 }
 
 GAME_BODY(Net_HostCollectReplies, s32, NetMatchP match, u8 type, u8 accept, u8 refuse) {
-  const s32 count = member_count(g);
+  const s32 count = links_member_count(g);
   if (Net_CountLostPlayers(g, match) >= count - 1) return -1;
   const s32 local = match->local_slot;
   s32 answered = 0, refused = 0, absent = 0;
@@ -257,7 +257,7 @@ GAME_BODY(Net_HostCollectReplies, s32, NetMatchP match, u8 type, u8 accept, u8 r
 }
 
 GAME_BODY(NetHost_CollectAcks, s32, NetMatchP match, u8 type, u8 sub_type) {
-  const s32 count = member_count(g);
+  const s32 count = links_member_count(g);
   const s32 local = match->local_slot;
   s32 acknowledged = 0, present = 0;
   for (s32 i = 0; i < count; ++i) {
@@ -303,7 +303,7 @@ GAME_BODY(Net_ClosePdp, void, NetMatchP match) {
 GAME_BODY(Net_CheckStartable, s32, s32 check_teams) {
   const NetMatchP match = g_NetMatch.ptr();
   const Ptr<NetSessionMember> members = g_NetSession.ptr().at(&NetSessionInfo::members).begin();
-  const s32 count = member_count(g);
+  const s32 count = links_member_count(g);
   s32 present = 0;
   for (s32 e = 0; e < count; ++e) {
     if (e == 0) {

@@ -8,11 +8,11 @@ namespace {
 
 // GameConfig fields of the profile and the player (the configuration's own record does not
 // name them).
-constexpr u32 kConfigProfileMac = 772;
-constexpr u32 kConfigProfileId = 780;
+constexpr u32 kSessionConfigProfileMac = 772;
+constexpr u32 kSessionConfigProfileId = 780;
 constexpr u32 kConfigNickname = 808;
 constexpr u32 kConfigNicknameRoom = 832 - kConfigNickname;  // up to the frame counter
-constexpr u32 kConfigRank = 7024;
+constexpr u32 kSessionConfigRank = 7024;
 
 // The slot-assignment block g_NetSlots (its module is not written yet): two-byte entries
 // from +16, bits 7..6 of the first byte the team.
@@ -55,9 +55,9 @@ GAME_BODY(Net_InitLocalIdentity, void) {
   const NetIdentityP identity = g_NetIdentity.ptr();
   // The identity's field holds 8 characters and the zero: a longer name is cut.
   guest_copy_str(identity.at(&NetIdentity::nickname), nickname.addr());
-  identity->rank = g_Config.ptr().load<u8>(kConfigRank);
-  libc::memcpy(g, identity.at(&NetIdentity::profile_id), Ptr<const void>(g_Config.addr + kConfigProfileId), 8);
-  libc::memcpy(g, identity.at(&NetIdentity::profile_mac), Ptr<const void>(g_Config.addr + kConfigProfileMac), 6);
+  identity->rank = g_Config.ptr().load<u8>(kSessionConfigRank);
+  libc::memcpy(g, identity.at(&NetIdentity::profile_id), Ptr<const void>(g_Config.addr + kSessionConfigProfileId), 8);
+  libc::memcpy(g, identity.at(&NetIdentity::profile_mac), Ptr<const void>(g_Config.addr + kSessionConfigProfileMac), 6);
 }
 
 GAME_BODY(Net_GetPlayerTeam, s32, s32 player) {

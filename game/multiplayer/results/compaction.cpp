@@ -14,8 +14,8 @@ namespace {
 
 constexpr u32 kNameBytes = 16;
 
-NetPlayerP player(s32 i) { return g_NetMatch.ptr().at(&NetMatchBlock::players).begin() + i; }
-Ptr<NetSessionMember> member(s32 i) { return g_NetSession.ptr().at(&NetSessionInfo::members).begin() + i; }
+NetPlayerP compaction_player(s32 i) { return g_NetMatch.ptr().at(&NetMatchBlock::players).begin() + i; }
+Ptr<NetSessionMember> compaction_member(s32 i) { return g_NetSession.ptr().at(&NetSessionInfo::members).begin() + i; }
 
 // Moves slot src's entries of the slot, aircraft and handicap blocks to slot dst.
 void move_slot_tables(Game g, s32 src, s32 dst) {
@@ -40,9 +40,9 @@ GAME_BODY(Net_CompactSession, void) {
   const s32 old_count = std::clamp(g_NetSession->player_count, 1, kNetMaxPlayers);
   s32 count = 0;
   for (s32 i = 0; i < old_count; ++i) {
-    if (member(i)->marked == 1) continue;
+    if (compaction_member(i)->marked == 1) continue;
     ++count;
-    player(i)->dropped = 0;
+    compaction_player(i)->dropped = 0;
   }
   if (count == g_NetSession->player_count) return;
 
@@ -50,30 +50,30 @@ GAME_BODY(Net_CompactSession, void) {
   Net_RecvAll(g, match);
   s32 dst = 1;  // the host stays at index 0
   for (s32 src = 1; src < old_count; ++src) {
-    if (member(src)->marked) {
+    if (compaction_member(src)->marked) {
       if (const u32 sock = match->player_socket[src]) AdhocPdp_Delete(g, AdhocPdpSocketP(sock));
       match->player_socket[src] = 0;
       continue;
     }
-    if (src != dst) libc::memcpy(g, member(dst), member(src), sizeof(NetSessionMember));
+    if (src != dst) libc::memcpy(g, compaction_member(dst), compaction_member(src), sizeof(NetSessionMember));
     move_slot_tables(g, src, dst);
     if (match->local_slot == src) match->local_slot = static_cast<s8>(dst);
     const u32 sock = match->player_socket[src];
     match->player_socket[dst] = sock;
-    NetPlayer_Init(g, player(dst), AdhocPdpSocketP(sock));
+    NetPlayer_Init(g, compaction_player(dst), AdhocPdpSocketP(sock));
     if (sock) {
-      const u32 slots = player(dst).at(&NetPlayerRecord::slots).addr();
+      const u32 slots = compaction_player(dst).at(&NetPlayerRecord::slots).addr();
       PdpSock_SetBuffers(g, AdhocPdpSocketP(sock), slots, slots + 256, 256);
     }
-    member(dst)->marked = 0;
-    member(dst)->absent = 0;
-    player(dst)->lost = 0;
-    player(dst)->dropped = 0;
+    compaction_member(dst)->marked = 0;
+    compaction_member(dst)->absent = 0;
+    compaction_player(dst)->lost = 0;
+    compaction_player(dst)->dropped = 0;
     ++dst;
   }
   match->lost_mask = 0;
   match->send[kPacketLostMask] = 0;
-  for (s32 i = dst; i < old_count; ++i) player(i)->dropped = 1;
+  for (s32 i = dst; i < old_count; ++i) compaction_player(i)->dropped = 1;
 
   for (s32 src = old_count; src < kNetSlots; ++src) move_slot_tables(g, src, dst++);
   for (s32 slot = dst, n = kNetSlots - dst; slot < kNetSlots; ++slot, ++n) {
@@ -88,7 +88,7 @@ GAME_BODY(Net_CompactSession, void) {
     GuestFrame frame(g);
     // A nickname from a peer may lack its zero: at most 8 characters go into the name.
     const Ptr<char> nickname = frame.alloc<char>(kNetNicknameChars + 4);
-    guest_copy_str(nickname.addr(), member(i).at(&NetSessionMember::nickname).addr(), kNetNicknameChars + 1);
+    guest_copy_str(nickname.addr(), compaction_member(i).at(&NetSessionMember::nickname).addr(), kNetNicknameChars + 1);
     libc::snprintf(g, Net_GetPlayerName(g, i), kNameBytes, k_NetDisplayNameFormat.ptr().begin(), nickname.addr());
   }
 }

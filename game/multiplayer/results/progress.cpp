@@ -19,13 +19,13 @@ namespace {
 
 constexpr s32 kCountStep = 13;  // match points counted per frame
 constexpr s8 kStepFrames = 48;  // frames each rank step shows
-constexpr s32 kRankNameBase = 1144;
+constexpr s32 kProgressRankNameBase = 1144;
 constexpr s32 kPromotedLabelA = 7, kPromotedLabelB = 984;
-constexpr u32 kTopTotal = 159999, kTopTotalShown = 160000;
-constexpr u32 kDrawBit = 0x10;
+constexpr u32 kProgressTopTotal = 159999, kTopTotalShown = 160000;
+constexpr u32 kProgressDrawBit = 0x10;
 constexpr u32 kUsPerSecond = 1000000;
 constexpr s32 kModes = 6;
-constexpr s32 kAircraftIds = 40;
+constexpr s32 kProgressAircraftIds = 40;
 constexpr u8 kRotationRule = 2;
 constexpr s32 kKillsUnlock = 166;
 constexpr u32 kInsigniaVertexType = 0x12800102;
@@ -34,8 +34,8 @@ constexpr s16 kInsigniaX = 282, kInsigniaY = 93;
 constexpr f32 k_NetInsigniaDepth = 0.25f;
 constexpr f32 k_NetInsigniaScale = 1.0f;
 
-constexpr auto ge_put_word = family_fn<GeOp::PutWord, kGeObjectConv>;
-constexpr auto ge_set_color = family_fn<GeOp::SetColor, kGeObjectConv>;
+constexpr auto progress_ge_put_word = family_fn<GeOp::PutWord, kGeObjectConv>;
+constexpr auto progress_ge_set_color = family_fn<GeOp::SetColor, kGeObjectConv>;
 
 struct ModeUnlocks {
   s16 first, twentieth;
@@ -50,10 +50,11 @@ constexpr TallyUnlocks kTallyUnlocks[kModes] = {{{30, 0, 0}, {241, 0, 0}},      
                                                 {{30, 15, 5}, {246, 245, 244}}, {{1800, 900, 300}, {249, 248, 247}},
                                                 {{30, 15, 5}, {252, 251, 250}}, {{30, 15, 5}, {255, 254, 253}}};
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
 ConfigP config() { return g_Config.ptr(); }
 s32 mode_index() { return std::min<s32>(g_NetRules->mode, kModes - 1); }
-ObjectP rank_window(Game g, ObjectP task) { return Obj_FromHandle(g, objects(), net_task_work(task)->windows[4]); }
+ObjectP rank_window(Game g, ObjectP task) {
+  return Obj_FromHandle(g, g_ObjectTable.ptr(), net_task_work(task)->windows[4]);
+}
 
 // The local side's outcome in the result byte: won, and a draw when won with the draw bit.
 struct Outcome {
@@ -62,7 +63,7 @@ struct Outcome {
 Outcome local_outcome(Game g, u32 result, s32 team_flag) {
   const s32 bit = team_flag ? Net_GetLocalTeam(g) : Net_GetLocalPlayer(g);
   const bool won = bit >= 0 && bit < 8 && (result & (1u << bit));
-  return {won, won && (result & kDrawBit) != 0};
+  return {won, won && (result & kProgressDrawBit) != 0};
 }
 
 // The rank window's items: the rank name, the points still to count and the total.
@@ -70,8 +71,8 @@ void show_rank_items(Game g, ObjectP w, u8 rank, u32 total, s32 left) {
   const Ptr<NetResults> r = g_NetResults.ptr();
   const Ptr<char> text_a = r.at(&NetResults::points_text).begin();
   const Ptr<char> text_b = r.at(&NetResults::total_text).begin();
-  Menu_ItemSetLabel(g, w, kRankNameBase + std::min(rank, kNetTopRank), 1);
-  if (total > kTopTotal) {
+  Menu_ItemSetLabel(g, w, kProgressRankNameBase + std::min(rank, kNetTopRank), 1);
+  if (total > kProgressTopTotal) {
     libc::snprintf(g, text_a, sizeof(NetResults::points_text), k_NetRankPointsFullFormat);
   } else {
     libc::snprintf(g, text_a, sizeof(NetResults::points_text), k_NetRankPointsFormat, left);
@@ -154,11 +155,11 @@ GAME_BODY(NetResults_DrawRankInsignia, void, ObjectP task) {
   const u8 rank = std::min(w->shown_rank, kNetTopRank);
   Gfx_BeginObject(g, g_Gfx.ptr(), k_NetInsigniaDepth);
   Gfx_BindTexture(g, g_Gfx.ptr(), r->insignia_texture, 0);
-  ge_put_word(g, ge_current_list(), kInsigniaVertexType);
+  progress_ge_put_word(g, ge_current_list(), kInsigniaVertexType);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 6);
-  ge_set_color(g, ge_current_list(), 0x00FFFFFFu | (static_cast<u32>(alpha_now) << 24));
+  progress_ge_set_color(g, ge_current_list(), 0x00FFFFFFu | (static_cast<u32>(alpha_now) << 24));
   Text_SpriteDraw(g, r.at(&NetResults::insignia), rank, kInsigniaX, kInsigniaY, -1, k_NetInsigniaScale, 0);
-  ge_set_color(g, ge_current_list(), 0x00FFFFFFu | (static_cast<u32>(alpha_next) << 24));
+  progress_ge_set_color(g, ge_current_list(), 0x00FFFFFFu | (static_cast<u32>(alpha_next) << 24));
   Text_SpriteDraw(g, r.at(&NetResults::insignia), std::min<u8>(rank + 1, kNetTopRank), kInsigniaX, kInsigniaY, -1,
                   k_NetInsigniaScale, 0);
   Gfx_EndObject(g, g_Gfx.ptr());
@@ -173,7 +174,7 @@ GAME_BODY(NetResults_CheckUnlocks, void, ObjectP task) {
 
   if (!Config_TestUnlockId(g, c, kKillsUnlock)) {
     u64 kills = 0;
-    for (s32 a = 0; a < kAircraftIds; ++a) kills += u64{p->aircraft[a].air_kills} + p->aircraft[a].other_kills;
+    for (s32 a = 0; a < kProgressAircraftIds; ++a) kills += u64{p->aircraft[a].air_kills} + p->aircraft[a].other_kills;
     for (s32 k = 0; k < kNetLives; ++k) {
       kills += static_cast<u64>(NetStats_GetLifeAircraftKills(g, k) + NetStats_GetLifeOtherKills(g, k));
     }
@@ -265,7 +266,7 @@ GAME_BODY(NetResults_ApplyProgress, void, ObjectP task) {
     const Ptr<u8> selection(NetAircraft_Get(g));
     for (s32 k = 0; k < lives; ++k) {
       const u8 id = selection[static_cast<u32>(local * 12 + k + 16)];
-      if (id >= kAircraftIds) continue;  // an id from a peer's block that names no aircraft
+      if (id >= kProgressAircraftIds) continue;  // an id from a peer's block that names no aircraft
       const Ptr<MpAircraftRecord> a = p.at(&MpProgress::aircraft).begin() + id;
       a->sorties = capped(a->sorties + 1, kMpAircraftCap);
       a->air_kills = capped(a->air_kills + static_cast<u32>(NetStats_GetLifeAircraftKills(g, k)), kMpAircraftCap);

@@ -33,14 +33,14 @@ constexpr u8 kExchange = 18, kSettle = 17, kClientBlock = 24, kHostAcks = 25, kR
              kAnnounce = 13, kLeaving = 21;
 
 constexpr u8 kResultsPacket = 14;
-constexpr u8 kSubLine = 14, kSubBlock = 15, kSubAck = 12, kNoRefusal = 255;
+constexpr u8 kSubLine = 14, kSubBlock = 15, kResultsStateSubAck = 12, kResultsStateNoRefusal = 255;
 constexpr s16 kReplyFrames = 150;
 constexpr s16 kLineMissing = -2;
 constexpr s32 kReplayClass = 42;
 constexpr u8 kOverlayResults = 3, kOverlayFaded = 5;
 constexpr u8 kSessionKindByte = 6;
 constexpr s32 kMusicResults = 2;
-constexpr s32 kLevelFrontEnd = 5, kLevelResults = 6;
+constexpr s32 kResultsStateLevelFrontEnd = 5, kLevelResults = 6;
 constexpr u32 kBoardDone = 0x1000;
 constexpr u32 kStartButton = 0x8;
 constexpr s32 kWaitFrames = 6, kNoUnlockFrames = 30, kAnnounceEndFrames = 15;
@@ -50,13 +50,12 @@ constexpr s32 kWinMessage = 5458, kDrawMessage = 5460, kLossMessage = 5459, kTea
 constexpr f32 k_NetResultsFadeFrames = 30.0f;
 constexpr f32 k_NetResultsFooterDepth = 0.5f;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-NetMatchP match() { return g_NetMatch.ptr(); }
+NetMatchP results_state_match() { return g_NetMatch.ptr(); }
 bool is_host(Game g) { return Net_GetLocalPlayer(g) == 0; }
-s32 human_count() { return std::clamp(g_NetSession->player_count, 1, kNetMaxPlayers); }
+s32 results_state_human_count() { return std::clamp(g_NetSession->player_count, 1, kNetMaxPlayers); }
 // The payload of a player's newest packet.
 u32 newest_payload(s32 i) {
-  const NetPlayerP p = match().at(&NetMatchBlock::players).begin() + i;
+  const NetPlayerP p = results_state_match().at(&NetMatchBlock::players).begin() + i;
   return p->last + kPacketHeader;
 }
 
@@ -65,14 +64,14 @@ void close_windows(Game g, NetTaskWorkP w) {
   NetWnd_Close(g, w->task_window);
 }
 
-void lost(Game g, ObjectP task) {
+void results_state_lost(Game g, ObjectP task) {
   const NetTaskWorkP w = net_task_work(task);
   close_windows(g, w);
   w->error_code = is_host(g) ? kNetErrorHostLostPlayers : kNetErrorClientLostHost;
   Task_SetNextState(g, task, kNetStateError);
 }
 
-void enter(Game g, ObjectP task) {
+void results_state_enter(Game g, ObjectP task) {
   const NetTaskWorkP w = net_task_work(task);
   NetWnd_Show(g, w);
   Net_SetConfigByte321(g, g_Config.addr, kSessionKindByte);
@@ -82,18 +81,18 @@ void enter(Game g, ObjectP task) {
   libc::memset(g, g_NetResultItems.ptr(), 0, sizeof(NetResultItems));
   for (s32 i = 0; i < kNetMaxPlayers; ++i) g_NetResults->lines[i].deaths = kLineMissing;
   NetResults_StoreLocalLine(g);
-  for (s32 i = 0; i < human_count(); ++i) {
+  for (s32 i = 0; i < results_state_human_count(); ++i) {
     if (g_NetSession->members[i].absent) g_NetMatch->players[i].lost = 1;
   }
-  Net_SetPhase(g, match(), kReplyFrames);
+  Net_SetPhase(g, results_state_match(), kReplyFrames);
   const s32 local = std::clamp(Net_GetLocalPlayer(g), 0, kNetMaxPlayers - 1);
-  Net_SetPacket(g, match(), kResultsPacket, kSubLine, sizeof(NetResultLine),
+  Net_SetPacket(g, results_state_match(), kResultsPacket, kSubLine, sizeof(NetResultLine),
                 g_NetResults.ptr().at(&NetResults::lines).begin().addr() + sizeof(NetResultLine) * local);
   w->phase = kExchange;
 }
 
 void open_boards(Game g, ObjectP task) {
-  CDI_RestoreLevel(g, g_CDI_Registry.ptr(), kLevelFrontEnd);
+  CDI_RestoreLevel(g, g_CDI_Registry.ptr(), kResultsStateLevelFrontEnd);
   Bgm_LoadWithScreen(g, kMusicResults);
   CDI_SaveLevel(g, g_CDI_Registry.ptr(), kLevelResults);
   Bgm_PlayFromTable(g, kMusicResults);
@@ -119,7 +118,7 @@ void open_boards(Game g, ObjectP task) {
 void start_rank_window(Game g, ObjectP task) {
   const NetTaskWorkP w = net_task_work(task);
   for (s32 k = 0; k < 4; ++k) {
-    if (const ObjectP o = Obj_FromHandle(g, objects(), w->windows[k])) Menu_SetWindowFlags(g, o, kBoardDone);
+    if (const ObjectP o = Obj_FromHandle(g, g_ObjectTable.ptr(), w->windows[k])) Menu_SetWindowFlags(g, o, kBoardDone);
   }
   const s32 local = std::clamp(Net_GetLocalPlayer(g), 0, kNetSlots - 1);
   NetStats_SettleRankPoints(g, g_NetResults->rank[local], g_NetSession->player_count);
@@ -146,17 +145,17 @@ void end_announcements(NetTaskWorkP w) {
   w->phase = kLeaving;
 }
 
-void update(Game g, ObjectP task) {
+void results_state_update(Game g, ObjectP task) {
   const NetTaskWorkP w = net_task_work(task);
   switch (w->phase) {
-    case kNetPhaseEnter: enter(g, task); break;
+    case kNetPhaseEnter: results_state_enter(g, task); break;
     case kExchange: {
-      const s32 r = Net_HostCollectReplies(g, match(), kResultsPacket, kSubLine, kNoRefusal);
+      const s32 r = Net_HostCollectReplies(g, results_state_match(), kResultsPacket, kSubLine, kResultsStateNoRefusal);
       if (r == -1) {
-        lost(g, task);
+        results_state_lost(g, task);
       } else if (r == 1) {
         const s32 local = Net_GetLocalPlayer(g);
-        for (s32 i = 0; i < human_count(); ++i) {
+        for (s32 i = 0; i < results_state_human_count(); ++i) {
           if (i == local) continue;
           libc::memcpy(g, g_NetResults.ptr().at(&NetResults::lines).begin() + i, Ptr<const void>(newest_payload(i)),
                        sizeof(NetResultLine));
@@ -173,25 +172,25 @@ void update(Game g, ObjectP task) {
         w->phase = kClientBlock;
       } else {
         NetResults_Build(g);
-        Net_SetPacket(g, match(), kResultsPacket, kSubBlock, kNetResultBlockBytes, g_NetResultBlock.addr);
+        Net_SetPacket(g, results_state_match(), kResultsPacket, kSubBlock, kNetResultBlockBytes, g_NetResultBlock.addr);
         w->phase = kHostAcks;
       }
       break;
     case kClientBlock: {
-      const s32 r = Net_CheckHostMessage(g, match(), kResultsPacket, kSubBlock, kNoRefusal);
+      const s32 r = Net_CheckHostMessage(g, results_state_match(), kResultsPacket, kSubBlock, kResultsStateNoRefusal);
       if (r == -1) {
-        lost(g, task);
+        results_state_lost(g, task);
       } else if (r == 1) {
         libc::memcpy(g, g_NetResultBlock.ptr(), Ptr<const void>(newest_payload(0)), kNetResultBlockBytes);
-        Net_SetPacket(g, match(), kResultsPacket, kSubAck, 0, 0);
+        Net_SetPacket(g, results_state_match(), kResultsPacket, kResultsStateSubAck, 0, 0);
         w->phase = kReplay;
       }
       break;
     }
     case kHostAcks: {
-      const s32 r = NetHost_CollectAcks(g, match(), kResultsPacket, kSubAck);
+      const s32 r = NetHost_CollectAcks(g, results_state_match(), kResultsPacket, kResultsStateSubAck);
       if (r == -1) {
-        lost(g, task);
+        results_state_lost(g, task);
       } else if (r == 1) {
         w->phase = kReplay;
       }
@@ -239,7 +238,7 @@ void update(Game g, ObjectP task) {
       }
       break;
     case kUnlocks:
-      if (Obj_FromHandle(g, objects(), w->windows[4])) break;
+      if (Obj_FromHandle(g, g_ObjectTable.ptr(), w->windows[4])) break;
       Config_ClearNewUnlocks(g, g_Config.ptr());
       NetResults_CheckUnlocks(g, task);
       if (Config_GetNewUnlockCount(g, g_Config.ptr()) > 0) {
@@ -277,7 +276,7 @@ void update(Game g, ObjectP task) {
       }
       break;
     case kNetPhaseLeave:
-      if (!Obj_FromHandle(g, objects(), w->windows[0])) {
+      if (!Obj_FromHandle(g, g_ObjectTable.ptr(), w->windows[0])) {
         os::sceCtrlSetIdleCancelThreshold(g, *g_NetResultsIdle[0], *g_NetResultsIdle[1]);
         Task_EnterState(g, task);
       }
@@ -302,7 +301,7 @@ void show_footer(Game g, s32 message, s32 mode) {
   Gfx_EndObject(g, g_Gfx.ptr());
 }
 
-void draw(Game g, ObjectP task) {
+void results_state_draw(Game g, ObjectP task) {
   const u8 phase = net_task_work(task)->phase;
   const s32 footer = *g_NetResultsMessage;
   switch (phase) {
@@ -324,10 +323,10 @@ void draw(Game g, ObjectP task) {
 
 GAME_BODY(NetFlow_ResultsState, s32, ObjectP task, u8 message, s32 argument) {
   if (message == MSG_DRAW25) {
-    draw(g, task);
+    results_state_draw(g, task);
   } else if (message == MSG_UPDATE) {
     TrackRec_UpdateProxies(g);
-    update(g, task);
+    results_state_update(g, task);
     NetTask_TickWaitAnim(g, net_task_work(task));
   }
   return 0;

@@ -12,8 +12,8 @@ namespace {
 constexpr s16 kLineCap = 99;
 constexpr u8 kKillRaceMode = 1;
 
-Ptr<NetResults> results() { return g_NetResults.ptr(); }
-s32 human_count() { return std::clamp(g_NetSession->player_count, 1, kNetMaxPlayers); }
+Ptr<NetResults> tables_results() { return g_NetResults.ptr(); }
+s32 tables_human_count() { return std::clamp(g_NetSession->player_count, 1, kNetMaxPlayers); }
 
 bool member_gone(s32 i) {
   const NetPlayerP p = g_NetMatch.ptr().at(&NetMatchBlock::players).begin() + i;
@@ -40,7 +40,7 @@ template <typename Key>
 void rank_players(Ptr<NetResults> r, s32 places, Key key) {
   s64 previous = INT64_MIN;
   s32 rank = 0, run = 0;
-  const s32 humans = human_count();
+  const s32 humans = tables_human_count();
   for (s32 h = 0; h < places; ++h) {
     const s32 slot = r->order[h];
     if (slot < 0 || slot >= humans) continue;
@@ -61,15 +61,15 @@ void rank_players(Ptr<NetResults> r, s32 places, Key key) {
 GAME_BODY(NetResults_StoreLocalLine, void) {
   const s32 local = Net_GetLocalPlayer(g);
   if (local < 0 || local >= kNetMaxPlayers) return;
-  const Ptr<NetResultLine> line = results().at(&NetResults::lines).begin() + local;
+  const Ptr<NetResultLine> line = tables_results().at(&NetResults::lines).begin() + local;
   line->score = NetStats_GetScore(g, local);
   line->kills = static_cast<s16>(std::min<s32>(NetStats_GetVictimTotal(g), kLineCap));
   line->deaths = static_cast<s16>(std::min<s32>(NetStats_GetDeaths(g, local), kLineCap));
 }
 
 GAME_BODY(NetResults_Build, void) {
-  const Ptr<NetResults> r = results();
-  const s32 humans = human_count();
+  const Ptr<NetResults> r = tables_results();
+  const s32 humans = tables_human_count();
   const s32 limit = NetRules_GetLifeLimit(g);
   for (s32 i = 0; i < humans; ++i) {
     const NetResultLine& line = r->lines[i];

@@ -13,12 +13,12 @@
 namespace {
 
 constexpr u16 kVersusGroup = 112, kStandingsGroup = 110, kTeamGroup = 111, kListGroup = 118;
-constexpr s32 kNoLabel = 7, kDashLabel = 2;
+constexpr s32 kWindowsNoLabel = 7, kDashLabel = 2;
 constexpr s32 kWonLabel = 951, kLostLabel = 952, kDrawLabel = 953;
 constexpr s32 kVersusTitleA = 965, kOthersLabel = 966, kTeamScoreLabel = 963, kKillsHeader = 964;
 constexpr s32 kGoneLabel = 988, kOutLabel = 969, kScoreHeader = 983, kOutcomeHeader = 982;
-constexpr s32 kRankNameBase = 1144;
-constexpr u32 kDrawBit = 0x10;
+constexpr s32 kWindowsRankNameBase = 1144;
+constexpr u32 kWindowsDrawBit = 0x10;
 constexpr s32 kCap = 99999, kCountCap = 99;
 
 // Item flags.
@@ -32,19 +32,18 @@ constexpr u16 kColLabelRight = 0x0001, kColText = 0x1000, kColTextRight = 0x1001
               kColNumberRight = 0x3001, kColNumber3 = 0x4000;
 
 constexpr s32 kInsigniaResource = 26, kInsigniaTextureResource = 79;
-constexpr u32 kTopTotal = 159999;
+constexpr u32 kWindowsTopTotal = 159999;
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
 Ptr<NetResultItems> items() { return g_NetResultItems.ptr(); }
-Ptr<NetResults> results() { return g_NetResults.ptr(); }
-s32 human_count() { return std::clamp(g_NetSession->player_count, 1, kNetMaxPlayers); }
+Ptr<NetResults> windows_results() { return g_NetResults.ptr(); }
+s32 windows_human_count() { return std::clamp(g_NetSession->player_count, 1, kNetMaxPlayers); }
 u32 nickname_of(s32 member) {
   const Ptr<NetSessionMember> m = g_NetSession.ptr().at(&NetSessionInfo::members).begin() + member;
   return m.at(&NetSessionMember::nickname).addr();
 }
 // A slot of the order; entries outside 0..7 (the host's block is a peer's data) are unused.
 s32 order_slot(s32 place) {
-  const s32 slot = results()->order[place];
+  const s32 slot = windows_results()->order[place];
   return slot >= 0 && slot < kNetSlots ? slot : -1;
 }
 
@@ -60,7 +59,7 @@ void set_column(Ptr<NetResultColumn> c, u16 kind, s16 x, s32 value) {
 // Opens a result window with its rows; the handle (0 when none) goes to the work area.
 ObjectP open_window(Game g, ObjectP task, s32 id, u32 rows, u32 slot) {
   const ObjectP w = Menu_OpenChild(g, task, id, -1, -1, 0, rows, 0);
-  net_task_work(task)->windows[slot] = w ? Obj_ToHandle(g, objects(), w) : 0;
+  net_task_work(task)->windows[slot] = w ? Obj_ToHandle(g, g_ObjectTable.ptr(), w) : 0;
   return w;
 }
 
@@ -102,16 +101,16 @@ void versus_table(Game g, Ptr<WndItemRow> rows, Ptr<NetResultColumn> cols, const
 // 952 lost, 953 a draw, 951 won.
 s32 outcome_label(u32 result, s32 bit) {
   if (bit < 0 || bit > 7 || !(result & (1u << bit))) return kLostLabel;
-  return (result & kDrawBit) ? kDrawLabel : kWonLabel;
+  return (result & kWindowsDrawBit) ? kDrawLabel : kWonLabel;
 }
 
 void team_rows(Game g, Ptr<WndItemRow> rows, u32 result, s32 team) {
   const s32 mode = std::min<s32>(g_NetRules->mode, 5);
   const s32 label = *k_NetModeTeamLabels[static_cast<u32>(mode)];
   set_row(g, rows, kTeamGroup, outcome_label(result, team), 0, 0, 0);
-  set_row(g, rows + 1, kTeamGroup, label, label != kNoLabel ? kValueNumber : 0,
-          static_cast<u16>(results()->team_bytes[team]), 0);
-  set_row(g, rows + 2, kTeamGroup, kTeamScoreLabel, kValueNumber2, results()->team_score[team], 0);
+  set_row(g, rows + 1, kTeamGroup, label, label != kWindowsNoLabel ? kValueNumber : 0,
+          static_cast<u16>(windows_results()->team_bytes[team]), 0);
+  set_row(g, rows + 2, kTeamGroup, kTeamScoreLabel, kValueNumber2, windows_results()->team_score[team], 0);
 }
 
 void player_list(Game g, ObjectP task, s32 id, bool kills) {
@@ -123,20 +122,20 @@ void player_list(Game g, ObjectP task, s32 id, bool kills) {
   if (kills) set_column(header + 1, kColLabelRight, 74, kKillsHeader);
   set_column(header + (kills ? 2 : 1), kColLabelRight, 0, kOutcomeHeader);
   const s32 columns = kills ? 3 : 2;
-  set_row(g, rows, kListGroup, kNoLabel, kColumns, columns, static_cast<s32>(header.addr()));
+  set_row(g, rows, kListGroup, kWindowsNoLabel, kColumns, columns, static_cast<s32>(header.addr()));
 
   const u32 result = NetMatch_GetResultByte(g);
   const s32 local = Net_GetLocalPlayer(g);
-  const s32 humans = human_count();
+  const s32 humans = windows_human_count();
   for (s32 j = 0; j < humans; ++j) {
     const Ptr<NetResultColumn> c(items().at(&NetResultItems::columns).addr() + 3 * sizeof(NetResultColumn) * j);
     const s32 slot = order_slot(j);
     // Only the session's members have a member record: a place holding another slot reads as empty.
     if (slot < 0 || slot >= humans) {
-      set_row(g, rows + j + 1, kListGroup, kNoLabel, 0, 0, 0);
+      set_row(g, rows + j + 1, kListGroup, kWindowsNoLabel, 0, 0, 0);
       continue;
     }
-    const u8 state = results()->state[slot];
+    const u8 state = windows_results()->state[slot];
     s32 n = 0;
     if (state == kSlotGone) {
       set_column(c + n++, kColLabelRight, x0, kGoneLabel);
@@ -146,15 +145,15 @@ void player_list(Game g, ObjectP task, s32 id, bool kills) {
       if (state == kSlotOut) {
         set_column(c + n++, kColLabelRight, x0, kOutLabel);
       } else {
-        set_column(c + n++, kColNumberRight, x0, results()->score[slot]);
+        set_column(c + n++, kColNumberRight, x0, windows_results()->score[slot]);
       }
-      if (kills) set_column(c + n++, kColNumber2Right, 74, static_cast<u16>(results()->kills[slot]));
+      if (kills) set_column(c + n++, kColNumber2Right, 74, static_cast<u16>(windows_results()->kills[slot]));
       set_column(c + n++, kColLabelRight, 0, outcome_label(result, slot));
     }
     set_row(g, rows + j + 1, kListGroup, static_cast<s32>(nickname_of(slot)),
             kColumns | kText | (slot == local ? kOwnRow : 0), columns, static_cast<s32>(c.addr()));
   }
-  for (s32 j = humans; j < kNetMaxPlayers; ++j) set_row(g, rows + j + 1, kListGroup, kNoLabel, 0, 0, 0);
+  for (s32 j = humans; j < kNetMaxPlayers; ++j) set_row(g, rows + j + 1, kListGroup, kWindowsNoLabel, 0, 0, 0);
 }
 
 }  // namespace
@@ -177,13 +176,13 @@ GAME_BODY(NetResultItem_Set, void, WndItemRowP row, s16 group, s16 opens_window,
 GAME_BODY(NetResults_OpenVersusWindow, void, ObjectP task) {
   const Ptr<WndItemRow> rows = items().at(&NetResultItems::versus).begin();
   open_window(g, task, kNetVersusWindow, rows.addr(), 0);
-  set_row(g, rows + 4, kVersusGroup, kNoLabel, 0, 0, 0);
+  set_row(g, rows + 4, kVersusGroup, kWindowsNoLabel, 0, 0, 0);
   set_row(g, rows + 5, kVersusGroup, kVersusTitleA, 0, 0, 0);
 
   VersusEntry won[4], lost[4];
   const s32 local = Net_GetLocalPlayer(g);
   s32 k = 0;
-  for (s32 i = 0; i < human_count() && k < 3; ++i) {
+  for (s32 i = 0; i < windows_human_count() && k < 3; ++i) {
     if (i == local) continue;
     won[k] = {std::min(NetStats_GetVictimCount(g, i), kCountCap), std::min(NetStats_GetPointsWon(g, i), kCap),
               nickname_of(i)};
@@ -192,7 +191,7 @@ GAME_BODY(NetResults_OpenVersusWindow, void, ObjectP task) {
     ++k;
   }
   // The others: every computer slot with a team and the units of nobody (column 8).
-  for (s32 s = human_count(); s <= kNetNoOwner; ++s) {
+  for (s32 s = windows_human_count(); s <= kNetNoOwner; ++s) {
     if (s != kNetNoOwner && Net_GetPlayerTeam(g, s) < 0) continue;
     won[3].count += NetStats_GetVictimCount(g, s);
     won[3].points += NetStats_GetPointsWon(g, s);
@@ -212,11 +211,11 @@ GAME_BODY(NetResults_OpenStandingsWindow, void, ObjectP task) {
   const Ptr<WndItemRow> rows = items().at(&NetResultItems::standings).begin();
   open_window(g, task, kNetStandingsWindow, rows.addr(), 1);
   const s32 local = Net_GetLocalPlayer(g);
-  const s32 humans = human_count();
+  const s32 humans = windows_human_count();
   for (s32 h = 0; h < kNetSlots; ++h) {
     const s32 slot = order_slot(h);
     if (slot < 0) continue;
-    const u8 state = results()->state[slot];
+    const u8 state = windows_results()->state[slot];
     if (state == kSlotEmpty) continue;
     const s32 label = slot < humans ? static_cast<s32>(nickname_of(slot)) : Net_GetCpuSlotValue(g, slot);
     u32 flags = kText;
@@ -229,7 +228,7 @@ GAME_BODY(NetResults_OpenStandingsWindow, void, ObjectP task) {
       value = kOutLabel;
     } else {
       flags |= kValueNumber2;
-      value = results()->score[slot];
+      value = windows_results()->score[slot];
     }
     const s32 team = Net_GetPlayerTeam(g, slot);
     if (team == 0) flags |= kTeam0Band;
@@ -238,7 +237,7 @@ GAME_BODY(NetResults_OpenStandingsWindow, void, ObjectP task) {
     set_row(g, rows + h, kStandingsGroup, label, flags, value, 0);
   }
   for (s32 h = std::max(NetMatch_GetActiveSlotCount(g), 0); h < kNetSlots; ++h) {
-    set_row(g, rows + h, kStandingsGroup, kNoLabel, 0, 0, 0);
+    set_row(g, rows + h, kStandingsGroup, kWindowsNoLabel, 0, 0, 0);
   }
 }
 
@@ -267,7 +266,7 @@ GAME_BODY(NetResults_OpenPlayerListKills, void, ObjectP task) { player_list(g, t
 GAME_BODY(NetResults_OpenRankWindow, void, ObjectP task) {
   const Ptr<u32> handle = net_task_work(task).at(&NetTaskWork::windows).begin() + 4;
   const ObjectP w = NetWnd_OpenOnce(g, handle, task, kNetRankWindow, -1, -1, 0, 0, 0);
-  const Ptr<NetResults> r = results();
+  const Ptr<NetResults> r = windows_results();
   ResTable_Bind(g, r.at(&NetResults::insignia), Res_GetById(g, kInsigniaResource));
   r->insignia_texture = static_cast<s16>(Res_GetById(g, kInsigniaTextureResource));
   if (!w) return;
@@ -278,13 +277,14 @@ GAME_BODY(NetResults_OpenRankWindow, void, ObjectP task) {
   Menu_ItemSetFlags(g, w, kRankItem0, 0);
   Menu_ItemSetValue2(g, w, 48, 0);
   Menu_ItemSetValue(g, w, 7, 0);
-  Menu_ItemSetLabel(g, w, kRankNameBase + rank, 1);
+  Menu_ItemSetLabel(g, w, kWindowsRankNameBase + rank, 1);
 
   const Ptr<char> text_a = r.at(&NetResults::points_text).begin();
   const Ptr<char> text_b = r.at(&NetResults::total_text).begin();
   const s32 points = NetStats_GetRankPoints(g) - results_work(task)->shown_points;
   libc::snprintf(g, text_a, sizeof(NetResults::points_text), k_NetRankPointsFormat, points);
-  if (p->rank_points > kTopTotal) libc::snprintf(g, text_a, sizeof(NetResults::points_text), k_NetRankPointsFullFormat);
+  if (p->rank_points > kWindowsTopTotal)
+    libc::snprintf(g, text_a, sizeof(NetResults::points_text), k_NetRankPointsFullFormat);
   Menu_ItemSetFlags(g, w, kRankItemText, 2);
   Menu_ItemSetValue(g, w, text_a.addr(), 2);
   Menu_ItemSetValue2(g, w, 48, 2);

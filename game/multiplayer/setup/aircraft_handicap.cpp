@@ -19,7 +19,7 @@ namespace {
 constexpr u8 kLockClosed = 7;
 constexpr u8 kLifeUnused = 0x80;
 constexpr u8 kDefaultAircraft = 11;
-constexpr s32 kAircraftIds = 40;
+constexpr s32 kAircraftHandicapAircraftIds = 40;
 constexpr u16 kUnlockFlyable = 0x2;
 constexpr u8 kHandicapPacket = 9;
 constexpr u8 kUnlimited = 127;
@@ -31,7 +31,7 @@ constexpr s16 kPylonOff = -2;
 constexpr f32 k_NetMissileFactors[6] = {0.0f, 0.25f, 0.5f, 1.0f, 1.5f, -1.0f};
 constexpr f32 k_NetSpecialFactors[6] = {0.0f, 0.25f, 0.5f, 1.0f, 1.5f, -1.0f};
 
-s32 players() { return std::clamp<s32>(g_NetSession->player_count, 1, kNetMaxPlayers); }
+s32 aircraft_handicap_players() { return std::clamp<s32>(g_NetSession->player_count, 1, kNetMaxPlayers); }
 s32 lives() { return std::clamp<s32>(g_NetAircraftSel->lives, 0, 4); }
 
 f32 factor(const f32 (&table)[6], u8 level) { return table[level < 6 ? level : 3]; }
@@ -52,7 +52,7 @@ void scale(Game g, AircraftP b, u32 count_at, f32 f, u32 first_timer, u32 timers
 // Both blocks start with eight locks: free them, name the slots, close the closed ones.
 template <typename Block>
 void prepare_names(Game g, Ptr<Block> block) {
-  const s32 n = players();
+  const s32 n = aircraft_handicap_players();
   for (s32 i = 0; i < 8; ++i)
     NetSlots_ClearEntry(g, block.template at(&Block::locks).begin().template as<u8>() + 2 * i);
   for (s32 i = 0; i < n; ++i) block->names[i] = Net_GetPlayerName(g, i).addr();
@@ -84,7 +84,7 @@ GAME_BODY(NetAircraft_SetDefaults, void) {
 GAME_BODY(NetAircraft_InitAllowed, void) {
   const Ptr<u8> set = g_NetAircraftSel.ptr().at(&AircraftSelBlock::allowed).begin();
   libc::memset(g, set, 0, kNetAllowedSetBytes);
-  for (s32 id = 0; id < kAircraftIds; ++id)
+  for (s32 id = 0; id < kAircraftHandicapAircraftIds; ++id)
     if (Config_TestUnlock(g, g_Config.ptr(), id, kUnlockFlyable))
       set[id >> 3] = static_cast<u8>(set[id >> 3] | (1u << (id & 7)));
 }
@@ -111,14 +111,14 @@ GAME_BODY(NetAircraft_PrepareSlots, void) {
 GAME_BODY(NetAircraft_RandomiseComputers, void) {
   if (!g_NetRules->team) return;
   GuestFrame frame(g);
-  const Ptr<u8> list = frame.alloc<u8>(kAircraftIds);
+  const Ptr<u8> list = frame.alloc<u8>(kAircraftHandicapAircraftIds);
   s32 count = 0;
-  for (s32 id = 0; id < kAircraftIds; ++id)
+  for (s32 id = 0; id < kAircraftHandicapAircraftIds; ++id)
     if (Net_IsAircraftAllowed(g, id)) list[count++] = static_cast<u8>(id);
   // No aircraft to draw from: the slots keep theirs.
   if (count == 0) return;
   const s32 n = lives();
-  for (s32 i = players(); i < 8; ++i) {
+  for (s32 i = aircraft_handicap_players(); i < 8; ++i) {
     const u8 flags = g_NetSlots->entries[i][0];
     if ((flags & 0xC0) == 0x80 || (flags & 0x10)) continue;
     for (s32 l = 0; l < n; ++l) g_NetAircraftSel->records[i].aircraft[l] = list[Rand_Range(g, 0, count)];
@@ -132,7 +132,7 @@ GAME_BODY(NetHandicap_Get, u32) { return g_NetHandicap.addr; }
 GAME_BODY(NetHandicap_SetDefaults, void) {
   const Ptr<NetHandicapBlock> h = g_NetHandicap.ptr();
   libc::memset(g, h, 0, sizeof(NetHandicapBlock));
-  const s32 n = players();
+  const s32 n = aircraft_handicap_players();
   for (s32 i = 0; i < 8; ++i) {
     HandicapRecord& r = h->records[i];
     if (i < n) {
@@ -151,7 +151,7 @@ GAME_BODY(NetHandicap_Reset, void) { NetHandicap_SetDefaults(g); }
 GAME_BODY(NetHandicap_PrepareSlots, void) {
   const Ptr<NetHandicapBlock> h = g_NetHandicap.ptr();
   prepare_names(g, h);
-  for (s32 i = players(); i < 8; ++i) {
+  for (s32 i = aircraft_handicap_players(); i < 8; ++i) {
     HandicapRecord& r = h->records[i];
     if (h->locks[i].state == kLockClosed) {
       r.missile = r.special = r.weapon = 0xFF;

@@ -18,7 +18,7 @@ constexpr u32 kTaskWork = 224;
 
 // A rule's index into a table the host's block may not respect: held to the table.
 template <typename T, size_t N>
-T entry(const GuestVar<T[N]>& table, u8 index) {
+T rules_entry(const GuestVar<T[N]>& table, u8 index) {
   return *table[std::min<u32>(index, N - 1)];
 }
 
@@ -80,11 +80,11 @@ s32 cursor_window(s32 k, s32 mode) {
 
 GAME_BODY(NetRules_Get, u32) { return g_NetRules.addr; }
 GAME_BODY(NetRules_GetMode, s32) { return rules()->mode; }
-GAME_BODY(NetRules_GetLifeLimit, s32) { return entry(k_NetLifeLimits, rules()->lives); }
-GAME_BODY(NetRules_GetValue2, s32) { return entry(k_NetRuleValues2, rules()->time_option); }
-GAME_BODY(NetRules_GetValue3, s32) { return entry(k_NetRuleValues3, rules()->option3); }
-GAME_BODY(NetRules_GetValue11, s32) { return entry(k_NetRuleValues11, rules()->option11); }
-GAME_BODY(NetRules_GetValue12, s32) { return entry(k_NetRuleValues12, rules()->option12); }
+GAME_BODY(NetRules_GetLifeLimit, s32) { return rules_entry(k_NetLifeLimits, rules()->lives); }
+GAME_BODY(NetRules_GetValue2, s32) { return rules_entry(k_NetRuleValues2, rules()->time_option); }
+GAME_BODY(NetRules_GetValue3, s32) { return rules_entry(k_NetRuleValues3, rules()->option3); }
+GAME_BODY(NetRules_GetValue11, s32) { return rules_entry(k_NetRuleValues11, rules()->option11); }
+GAME_BODY(NetRules_GetValue12, s32) { return rules_entry(k_NetRuleValues12, rules()->option12); }
 
 GAME_BODY(NetRules_SaveForChoice, s32, u32 task) {
   const u32 choice = std::min<u32>(rules()->slot, kNetRuleChoices - 1);

@@ -24,14 +24,13 @@ constexpr u32 kSlotFlagsOffset = 16;
 constexpr u32 kPanelHidden = 0x8000, kPanelCursor = 0x80000, kPanelDimmed = 0x1000, kPanelLocked = 0x2000,
               kPanelComputer = 0x4000, kPanelTeam0 = 0x100000, kPanelTeam1 = 0x200000;
 constexpr u32 kItemLabelBits = 0x00730000, kItemValueShown = 0x00100000;
-constexpr s32 kNoLabel = 7;
+constexpr s32 kSlotsNoLabel = 7;
 constexpr s32 kMarkerLocked = 108, kMarkerReady = 109, kMarkerLeft = 197, kMarkerClosed = 116;
 
 enum Behaviour : u8 { kFree, kLocked, kReady, kLeft, kClosed, kNone };
 
-ObjMgrP objects() { return g_ObjectTable.ptr(); }
-ObjectP object_of(Game g, u32 handle) { return Obj_FromHandle(g, objects(), handle); }
-s32 players() { return std::clamp<s32>(g_NetSession->player_count, 1, kNetMaxPlayers); }
+ObjectP slots_object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+s32 slots_players() { return std::clamp<s32>(g_NetSession->player_count, 1, kNetMaxPlayers); }
 bool is_free(NetSlotLockP l) { return l->state == kLockFree && l->owner == kLockNobody; }
 
 s16 pick(const GuestVar<s16[4]>& table, u32 i) { return *table[i & 3]; }
@@ -51,7 +50,7 @@ GAME_BODY(NetSlots_Get, u32) { return g_NetSlots.addr; }
 GAME_BODY(NetSlots_Reset, void) {
   const NetSlotsP s = g_NetSlots.ptr();
   libc::memset(g, s, 0, sizeof(NetSlotAssign));
-  const s32 n = players();
+  const s32 n = slots_players();
   for (s32 i = 0; i < 8; ++i) {
     u8& flags = s->entries[i][0];
     flags = static_cast<u8>(i < n ? ((i & 1) << 6) | 1 : 0x80 | 1);
@@ -60,7 +59,7 @@ GAME_BODY(NetSlots_Reset, void) {
 
 GAME_BODY(NetSlots_Fill, void) {
   const NetSlotsP s = g_NetSlots.ptr();
-  const s32 n = players();
+  const s32 n = slots_players();
   for (s32 i = 0; i < n; ++i) s->names[i] = Net_GetPlayerName(g, i).addr();
   for (s32 i = n, k = 0; i < 8; ++i, ++k) s->names[i] = Net_GetDefaultSlotEntry(g, k);
   for (s32 i = 0; i < 8; ++i) NetSlots_ClearEntry(g, s.at(&NetSlotAssign::locks).begin().as<u8>() + 2 * i);
@@ -68,7 +67,7 @@ GAME_BODY(NetSlots_Fill, void) {
 
 GAME_BODY(NetSlots_UpdateGridItems, void) {
   const NetSlotsP s = g_NetSlots.ptr();
-  const s32 n = players();
+  const s32 n = slots_players();
   for (s32 i = 0; i < 8; ++i) {
     GuestFrame frame(g);
     const Ptr<s16> labels = frame.alloc<s16>(4);
@@ -121,7 +120,7 @@ GAME_BODY(NetLock_SetReady, void, Ptr<u8> lock) {
 
 GAME_BODY(NetHost_ProcessRequests, void, u8 type, u32 locks, u32 store) {
   const NetSlotLockP table(locks);
-  const s32 n = players();
+  const s32 n = slots_players();
   for (s32 d = 1; d < n; ++d) {
     const NetPlayerP p = Net_GetPlayerRecord(g, d);
     const u32 last = p->last;
@@ -160,10 +159,10 @@ GAME_BODY(NetHost_ProcessRequests, void, u8 type, u32 locks, u32 store) {
 
 // ---- the panels -----------------------------------------------------------------------------------
 
-GAME_BODY(NetMes_IsGone, s32) { return object_of(g, *g_NetSlotGridWnd[0]) ? 0 : 1; }
+GAME_BODY(NetMes_IsGone, s32) { return slots_object_of(g, *g_NetSlotGridWnd[0]) ? 0 : 1; }
 
 GAME_BODY(NetPanel_OpenMarker, ObjectP, ObjectP parent, s32 slot, s32 id, s16 x, s16 y) {
-  ObjectP w = object_of(g, *g_NetSlotGridWnd2[slot & 7]);
+  ObjectP w = slots_object_of(g, *g_NetSlotGridWnd2[slot & 7]);
   if (w && Menu_GetWindowId(g, w) != id) {
     Obj_SetState(g, w, OBJ_DYING);
     w = ObjectP(0);
@@ -181,8 +180,8 @@ GAME_BODY(NetPanel_Update, void, ObjectP task, u32 locks, s32 slot, s32 flag) {
   const u8 blink = *g_NetPanelBlink;
   const s32 local = Net_GetLocalPlayer(g);
   for (s32 i = 0; i < count; ++i) {
-    const ObjectP panel = object_of(g, *g_NetSlotGridWnd[i]);
-    ObjectP marker = object_of(g, *g_NetSlotGridWnd2[i]);
+    const ObjectP panel = slots_object_of(g, *g_NetSlotGridWnd[i]);
+    ObjectP marker = slots_object_of(g, *g_NetSlotGridWnd2[i]);
     s16 x = static_cast<s16>((i % 4) * 115 + 16), y = static_cast<s16>((i / 4) * 88 + 16);
     const u8 status = table[i].state;
     const u8 behaviour = status > 7 ? u8{kNone} : *k_NetLockBehaviours[status];
@@ -229,11 +228,11 @@ GAME_BODY(NetPanel_Update, void, ObjectP task, u32 locks, s32 slot, s32 flag) {
         break;
       default: destroy_marker(); break;
     }
-    if (marker) *g_NetSlotGridWnd2[i] = Obj_ToHandle(g, objects(), marker);
+    if (marker) *g_NetSlotGridWnd2[i] = Obj_ToHandle(g, g_ObjectTable.ptr(), marker);
   }
-  const s32 n = players();
+  const s32 n = slots_players();
   for (s32 i = 0; i < 8; ++i) {
-    const ObjectP panel = object_of(g, *g_NetSlotGridWnd[i]);
+    const ObjectP panel = slots_object_of(g, *g_NetSlotGridWnd[i]);
     if (!panel) continue;
     if (i < n || Net_GetPlayerTeam(g, i) == -1) {
       Menu_ClearWindowFlags(g, panel, kPanelComputer);
@@ -252,13 +251,13 @@ GAME_BODY(NetPanel_SetLabels, void, s32 panel, u32 labels, u32 values) {
     const WndItemRowP item = items + j;
     item->flags &= ~kItemLabelBits;
     const s16 label = labels ? ::load<s16>(labels + 2 * j) : -1;
-    item->label = label == -1 ? kNoLabel : label;
+    item->label = label == -1 ? kSlotsNoLabel : label;
     const s16 value = values ? ::load<s16>(values + 2 * j) : -1;
     if (value != -1) {
       item->flags |= kItemValueShown;
       item->value2 = static_cast<u32>(value);
     } else {
-      item->value2 = kNoLabel;
+      item->value2 = kSlotsNoLabel;
     }
   }
 }
@@ -271,10 +270,10 @@ GAME_BODY(NetPanel_BindItemText, u32, s32 panel, s32 item) {
 
 GAME_BODY(NetPanel_Highlight, void, s32 cursor, s32 dim, s32 any_team) {
   const s32 own_team = Net_GetPlayerTeam(g, Net_GetLocalPlayer(g));
-  const s32 n = players();
+  const s32 n = slots_players();
   const s32 local = Net_GetLocalPlayer(g);
   for (s32 c = 0; c < 8; ++c) {
-    const ObjectP panel = object_of(g, *g_NetSlotGridWnd[c]);
+    const ObjectP panel = slots_object_of(g, *g_NetSlotGridWnd[c]);
     if (!panel) continue;
     Menu_ClearWindowFlags(g, panel, kPanelCursor);
     if (dim) {
@@ -289,7 +288,7 @@ GAME_BODY(NetPanel_Highlight, void, s32 cursor, s32 dim, s32 any_team) {
 
 GAME_BODY(NetPanel_ApplyTeamFlags, void) {
   for (s32 c = 0; c < 8; ++c) {
-    const ObjectP panel = object_of(g, *g_NetSlotGridWnd[c]);
+    const ObjectP panel = slots_object_of(g, *g_NetSlotGridWnd[c]);
     if (!panel) continue;
     Menu_ClearWindowFlags(g, panel, kPanelTeam0 | kPanelTeam1);
     if (!g_NetRules->team) continue;

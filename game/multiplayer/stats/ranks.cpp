@@ -17,7 +17,7 @@ constexpr u8 kLevelBits = 0x3;
 Ptr<const RankRecord> rank_record(u32 rank) { return g_RankTable.ptr().begin() + std::min<u32>(rank, kNetTopRank); }
 
 // A member's 14 identity bytes (id and MAC) are in the opponent list.
-bool listed(Game g, Ptr<const u8> identity) {
+bool ranks_listed(Game g, Ptr<const u8> identity) {
   bool any = false;
   for (u32 i = 0; i < kIdBytes; ++i) any = any || identity[i] != 0;
   if (!any) return false;  // an all-zero id is always new
@@ -28,7 +28,7 @@ bool listed(Game g, Ptr<const u8> identity) {
   }
   return false;
 }
-Ptr<const u8> identity_of(s32 member) { return session_member(member).at(&NetSessionMember::profile_id).begin(); }
+Ptr<const u8> ranks_identity_of(s32 member) { return session_member(member).at(&NetSessionMember::profile_id).begin(); }
 s32 bounded_members() { return std::clamp(member_count(), 1, kNetMaxPlayers); }
 
 }  // namespace
@@ -89,7 +89,7 @@ GAME_BODY(NetStats_CountNewOpponents, s32) {
   const s32 local = Net_GetLocalPlayer(g);
   s32 fresh = 0;
   for (s32 i = 0; i < bounded_members(); ++i) {
-    if (i != local && !listed(g, identity_of(i))) ++fresh;
+    if (i != local && !ranks_listed(g, ranks_identity_of(i))) ++fresh;
   }
   return fresh;
 }
@@ -101,8 +101,8 @@ GAME_BODY(NetStats_RecordOpponents, void) {
     if (i == local) continue;
     const s32 count = std::clamp<s32>(p->opponent_count, 0, kMpOpponents);
     if (count >= kMpOpponents) return;
-    if (listed(g, identity_of(i))) continue;
-    libc::memcpy(g, p.at(&MpProgress::opponents).begin() + count, identity_of(i), kIdentityBytes);
+    if (ranks_listed(g, ranks_identity_of(i))) continue;
+    libc::memcpy(g, p.at(&MpProgress::opponents).begin() + count, ranks_identity_of(i), kIdentityBytes);
     p->opponent_count = static_cast<s8>(count + 1);
   }
 }

@@ -41,7 +41,7 @@ f32 distance_gain(f32 d, const Snd3DEntryParams& p, f32 full) {
 }
 
 // The arguments of one play beyond the bank: what the variant passes on and its threshold.
-struct Play {
+struct EmittersPlay {
   u16 entry;
   s16 pan = 0, pitch = 0;
   s32 group = -1;
@@ -54,7 +54,7 @@ struct Play {
 // Every play variant once its bank slot is known. The game does not check a slot or entry given
 // by the caller before reading the parameter table; here a slot past the bank manager, an entry
 // past the bank and a 3D-marked bank without a table are refused instead of read past.
-s32 play_in_slot(Game g, u16 slot, const Play& p) {
+s32 play_in_slot(Game g, u16 slot, const EmittersPlay& p) {
   if (slot >= kSnd3DBankSlots) return kSndErrBankSlot;
   if (SndLib_BankMgrGetFlag(g, slot) == 0) return kSnd3DErrRefused;
   const Snd3DModuleP m = module();
@@ -73,7 +73,7 @@ s32 play_in_slot(Game g, u16 slot, const Play& p) {
   return 0;
 }
 
-s32 play_by_number(Game g, u16 number, const Play& p) {
+s32 play_by_number(Game g, u16 number, const EmittersPlay& p) {
   const s32 slot = SndLib_BankMgrFind(g, number);
   if (slot < 0) return slot;
   return play_in_slot(g, static_cast<u16>(slot), p);

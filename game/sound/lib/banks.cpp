@@ -10,7 +10,7 @@
 
 namespace {
 
-SndBankManagerP manager() { return *g_SndBankManager; }
+SndBankManagerP banks_manager() { return *g_SndBankManager; }
 SndBankSlotP slot_of(SndBankManagerP mgr, u32 s) { return mgr.at(&SndBankManager::slots).begin() + s; }
 Ptr<u32> entry_row(SndBankManagerP mgr, u32 s) {
   return mgr.at(&SndBankManager::entries).begin() + s * static_cast<u32>(kSndBankMaxEntries);
@@ -34,7 +34,7 @@ s32 create(Game g, s32 capacity) {
 }
 
 s32 destroy(Game g) {
-  const SndBankManagerP mgr = manager();
+  const SndBankManagerP mgr = banks_manager();
   if (mgr) {
     SndBankMgr_Dtor(g, mgr);
     libc::operator_delete(g, mgr);
@@ -81,20 +81,20 @@ GAME_BODY_AS(SndLib_BankMgrCreateB, create);
 GAME_BODY_AS(SndLib_BankMgrDestroy, destroy);
 GAME_BODY_AS(SndLib_BankMgrDestroyB, destroy);
 GAME_BODY(SndLib_BankMgrRegister, s32, SndBankHeaderP table, u32 data, Ptr<u16> slot) {
-  return SndBankMgr_Register(g, manager(), table, data, slot);
+  return SndBankMgr_Register(g, banks_manager(), table, data, slot);
 }
-GAME_BODY(SndLib_BankMgrPop, s32) { return SndBankMgr_Pop(g, manager()); }
-GAME_BODY(SndLib_BankMgrPopAll, s32) { return SndBankMgr_PopAll(g, manager()); }
+GAME_BODY(SndLib_BankMgrPop, s32) { return SndBankMgr_Pop(g, banks_manager()); }
+GAME_BODY(SndLib_BankMgrPopAll, s32) { return SndBankMgr_PopAll(g, banks_manager()); }
 GAME_BODY(SndLib_BankMgrGetRecord, s32, u16 slot, SndBankSlotP out) {
-  return SndBankMgr_GetRecord(g, manager(), slot, out);
+  return SndBankMgr_GetRecord(g, banks_manager(), slot, out);
 }
-GAME_BODY(SndLib_BankMgrCheckSlot, s32, u16 slot) { return SndBankMgr_CheckSlot(g, manager(), slot); }
-GAME_BODY(SndLib_BankMgrEntryCount, s32, u16 slot) { return SndBankMgr_EntryCount(g, manager(), slot); }
-GAME_BODY(SndLib_BankMgrFind, s32, u16 number) { return SndBankMgr_Find(g, manager(), number); }
+GAME_BODY(SndLib_BankMgrCheckSlot, s32, u16 slot) { return SndBankMgr_CheckSlot(g, banks_manager(), slot); }
+GAME_BODY(SndLib_BankMgrEntryCount, s32, u16 slot) { return SndBankMgr_EntryCount(g, banks_manager(), slot); }
+GAME_BODY(SndLib_BankMgrFind, s32, u16 number) { return SndBankMgr_Find(g, banks_manager(), number); }
 GAME_BODY(SndLib_BankMgrGetEntry, SndBankEntryP, SndBank<u16> slot, SndEntry<u16> entry) {
-  return SndBankMgr_GetEntry(g, manager(), slot, entry);
+  return SndBankMgr_GetEntry(g, banks_manager(), slot, entry);
 }
-GAME_BODY(SndLib_BankMgrGetFlag, u32, u16 slot) { return SndBankMgr_GetFlag(g, manager(), slot); }
+GAME_BODY(SndLib_BankMgrGetFlag, u32, u16 slot) { return SndBankMgr_GetFlag(g, banks_manager(), slot); }
 
 GAME_BODY_AS(SndLib_DebugPrint, debug_print);
 // The second copy answers to the same name.

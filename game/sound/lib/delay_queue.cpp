@@ -12,7 +12,7 @@ SndDelayEntryP entry_at(SndDelayQueueP q, s32 i) { return q.at(&SndDelayQueue::e
 // Entries in use: the count, never more than the object holds (−1 before initialisation).
 s32 entries(SndDelayQueueP q) { return std::clamp(q->count, 0, kSndDelayEntries); }
 
-void construct(Game, SndDelayQueueP q) { q->count = -1; }
+void delay_queue_construct(Game, SndDelayQueueP q) { q->count = -1; }
 
 }  // namespace
 
@@ -127,5 +127,5 @@ GAME_BODY(SndLib_DelayStaticInit, void, s32 initialise, s32 priority) {
 }
 GAME_BODY(SndLib_DelayStaticInitEntry, void) { SndLib_DelayStaticInit(g, 1, 0xFFFF); }
 GAME_BODY(SndLib_DelayStaticFiniEntry, void) { SndLib_DelayStaticInit(g, 0, 0xFFFF); }
-GAME_BODY_AS(SndDelayQueue_Ctor, construct);
-GAME_BODY_AS(SndDelayQueue_CtorCopy, construct);
+GAME_BODY_AS(SndDelayQueue_Ctor, delay_queue_construct);
+GAME_BODY_AS(SndDelayQueue_CtorCopy, delay_queue_construct);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr u32 kMixerChannel = 0;  // the PCM output index the mixer outputs through
 constexpr u32 kAtracChannelSamples = 2048;
-constexpr u32 kBufferAlign = 64;
+constexpr u32 kMixerBufferAlign = 64;
 constexpr u32 kFullVolume = 0x8000;
 
 }  // namespace
@@ -28,7 +28,7 @@ GAME_BODY(SndLib_StartMixer, s32) {
   if (r != 0) return r;
   SndRev_Init(g);
   SndLib_VoiceTableCreate(g);
-  for (s32 b = 0; b < 2; ++b) *g_SndMixerBuffers[b] = libc::memalign(g, kBufferAlign, kSndMixerBufferBytes).addr();
+  for (s32 b = 0; b < 2; ++b) *g_SndMixerBuffers[b] = libc::memalign(g, kMixerBufferAlign, kSndMixerBufferBytes).addr();
   *g_SndMixerRunning = 1;
   *g_SndMixerThread = os::sceKernelCreateThread(g, k_SndMixerThreadName, SndLib_MixerThread.addr, kSndMixerPriority,
                                                 kSndMixerStack, 0, 0);

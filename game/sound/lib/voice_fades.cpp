@@ -22,7 +22,7 @@ void set(SndVoiceFadeP f, f32 step, s32 ms, u32 stop, SndVoiceRefP ref) {
 }
 
 // After a play that returned 0: a fade from silence to the volume over ms.
-void fade_in(SndVoiceFadeP table, SndVoiceRefP ref, s32 ms, f32 volume) {
+void voice_fades_fade_in(SndVoiceFadeP table, SndVoiceRefP ref, s32 ms, f32 volume) {
   if (const SndVoiceFadeP f = fade_of(table, ref)) set(f, volume / static_cast<f32>(ms), ms, 0, ref);
 }
 
@@ -110,7 +110,7 @@ GAME_BODY(SndVoiceFades_PlayByNumberFadeIn, s32, SndVoiceFadeP table, SndBank<u1
     // Full volume at once: no fade runs.
     if (const SndVoiceFadeP f = fade_of(table, ref)) set(f, volume, 0, 0, ref);
   } else {
-    fade_in(table, ref, ms, volume);
+    voice_fades_fade_in(table, ref, ms, volume);
   }
   return r;
 }
@@ -118,20 +118,20 @@ GAME_BODY(SndVoiceFades_PlayByNumberFadeIn, s32, SndVoiceFadeP table, SndBank<u1
 GAME_BODY(SndVoiceFades_PlayByNumberParamsFadeIn, s32, SndVoiceFadeP table, SndBank<u16> number, SndEntry<u16> entry,
           SndPan<s16> a, SndPitch<s16> b, s32 ms, SndVoiceRefP ref, f32 volume) {
   const s32 r = SndLib_PlayByNumber(g, number, entry, a, b, ref, 0.0f);
-  if (r == 0) fade_in(table, ref, ms, volume);
+  if (r == 0) voice_fades_fade_in(table, ref, ms, volume);
   return r;
 }
 
 GAME_BODY(SndVoiceFades_PlayBySlotFadeIn, s32, SndVoiceFadeP table, SndBank<u16> slot, SndEntry<u16> entry, s32 ms,
           SndVoiceRefP ref, f32 volume) {
   const s32 r = SndLib_PlayBySlotParams(g, slot, entry, SndPan<s16>(0), SndPitch<s16>(0), ref, 0.0f);
-  if (r == 0) fade_in(table, ref, ms, volume);
+  if (r == 0) voice_fades_fade_in(table, ref, ms, volume);
   return r;
 }
 
 GAME_BODY(SndVoiceFades_PlayBySlotParamsFadeIn, s32, SndVoiceFadeP table, SndBank<u16> slot, SndEntry<u16> entry,
           SndPan<s16> a, SndPitch<s16> b, s32 ms, SndVoiceRefP ref, f32 volume) {
   const s32 r = SndLib_PlayBySlotParams(g, slot, entry, a, b, ref, 0.0f);
-  if (r == 0) fade_in(table, ref, ms, volume);
+  if (r == 0) voice_fades_fade_in(table, ref, ms, volume);
   return r;
 }

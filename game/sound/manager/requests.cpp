@@ -64,7 +64,7 @@ void rearm_with_slot(Game g, SndSlotP record, SndSlotP slot) {
 
 // One play of any kind: bank and entry as the operation holds them (the 16-bit values of
 // kinds 3 and 5 sign-extended), and what its kind passes on.
-struct Play {
+struct RequestsPlay {
   u8 kind;
   s32 bank, entry;
   f32 volume = 0.0f;
@@ -73,7 +73,7 @@ struct Play {
   s32 slot;
 };
 
-s32 play(Game g, SndManagerP mgr, const Play& p) {
+s32 requests_play(Game g, SndManagerP mgr, const RequestsPlay& p) {
   // A slot is named only to restart a sound in it, and must be one of the page.
   if (p.slot != kNone && !is_slot_index(p.slot)) return kNone;
   const bool positioned = is_3d_kind(p.kind);
@@ -202,47 +202,47 @@ GAME_BODY(Sfx_Trigger, s32, SndManagerP mgr, u32 id, Ptr<const Vec4> pos, u32 ve
 }
 
 GAME_BODY(Snd_PlaySe, s32, SndManagerP mgr, SndBank<s16> bank_number, SndEntry<s16> entry, s32 slot) {
-  return play(g, mgr, {.kind = kSndKindByNumber, .bank = bank_number, .entry = entry, .slot = slot});
+  return requests_play(g, mgr, {.kind = kSndKindByNumber, .bank = bank_number, .entry = entry, .slot = slot});
 }
 
 GAME_BODY(Snd_PlaySe3D, s32, SndManagerP mgr, SndBank<s16> bank_number, SndEntry<s16> entry, SndVecP position,
           SndVecP velocity, SndVecP third, s32 slot) {
-  return play(g, mgr,
-              {.kind = kSndKind3DByNumber,
-               .bank = bank_number,
-               .entry = entry,
-               .position = position,
-               .velocity = velocity,
-               .third = third,
-               .slot = slot});
+  return requests_play(g, mgr,
+                       {.kind = kSndKind3DByNumber,
+                        .bank = bank_number,
+                        .entry = entry,
+                        .position = position,
+                        .velocity = velocity,
+                        .third = third,
+                        .slot = slot});
 }
 
 GAME_BODY(Snd_PlaySeEx, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry, s32 slot) {
-  return play(g, mgr, {.kind = kSndKindBySlot, .bank = bank_slot, .entry = entry, .slot = slot});
+  return requests_play(g, mgr, {.kind = kSndKindBySlot, .bank = bank_slot, .entry = entry, .slot = slot});
 }
 
 GAME_BODY(Snd_PlaySeParam, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry, f32 volume,
           SndPan<s32> pan, SndPitch<s32> pitch, s32 slot) {
-  return play(g, mgr,
-              {.kind = kSndKindBySlotParams,
-               .bank = bank_slot,
-               .entry = entry,
-               .volume = volume,
-               .pan = pan,
-               .pitch = pitch,
-               .slot = slot});
+  return requests_play(g, mgr,
+                       {.kind = kSndKindBySlotParams,
+                        .bank = bank_slot,
+                        .entry = entry,
+                        .volume = volume,
+                        .pan = pan,
+                        .pitch = pitch,
+                        .slot = slot});
 }
 
 GAME_BODY(Snd_PlaySeAtObject, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry, SndVecP position,
           SndVecP velocity, SndVecP third, s32 slot) {
-  return play(g, mgr,
-              {.kind = kSndKind3DBySlot,
-               .bank = bank_slot,
-               .entry = entry,
-               .position = position,
-               .velocity = velocity,
-               .third = third,
-               .slot = slot});
+  return requests_play(g, mgr,
+                       {.kind = kSndKind3DBySlot,
+                        .bank = bank_slot,
+                        .entry = entry,
+                        .position = position,
+                        .velocity = velocity,
+                        .third = third,
+                        .slot = slot});
 }
 
 GAME_BODY(Snd_PlayMenuSe, s32, SndManagerP mgr, SndBank<s32> bank_slot, SndEntry<s32> entry) {

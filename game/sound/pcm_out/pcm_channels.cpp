@@ -5,13 +5,13 @@
 
 namespace {
 
-constexpr u32 kThreadStack = 0x1000;
+constexpr u32 kPcmChannelsThreadStack = 0x1000;
 constexpr u32 kThreadSettleUs = 10000;  // the new thread runs first
 constexpr u32 kCallerChannels = 3;
 
 // The channel behind a wrapper index, or none. Index 3 names a word the initialisation never
 // sets, so it is refused like any index past the three reserved channels.
-bool index_ok(u32 index) { return index < kCallerChannels; }
+bool pcm_channels_index_ok(u32 index) { return index < kCallerChannels; }
 u32 hw_channel(u32 index) { return static_cast<u32>(*g_PcmOutHwChannels[static_cast<s32>(index)]); }
 
 }  // namespace
@@ -57,7 +57,7 @@ GAME_BODY(PcmOut_StartThread, s32, s32 priority) {
 GAME_BODY(PcmOut_CreateThread, s32, s32 priority) {
   *g_PcmOutExit = 0;
   const s32 id = os::sceKernelCreateThread(g, k_PcmOutThreadName, PcmOut_OutputThread.addr, priority,
-                                           static_cast<s32>(kThreadStack), 0, 0);
+                                           static_cast<s32>(kPcmChannelsThreadStack), 0, 0);
   g_PcmOutThreadArgs->thread = id;
   if (id < 0) return kPcmOutErrStart;
   g_PcmOutThreadArgs->priority = priority;
@@ -79,35 +79,35 @@ GAME_BODY(PcmOut_StopThread, s32) {
 }
 
 GAME_BODY(PcmOut_SetChannelDataLen, s32, u32 index, u32 samples) {
-  if (!index_ok(index)) return kPcmOutErrIndex;
+  if (!pcm_channels_index_ok(index)) return kPcmOutErrIndex;
   if (samples < 64 || samples > 65472 || samples % 64 != 0) return kPcmOutErrDataLen;
   return os::sceAudioSetChannelDataLen(g, hw_channel(index), samples);
 }
 
 GAME_BODY(PcmOut_SetChannelFormat, s32, u32 index, u32 format) {
-  if (!index_ok(index)) return kPcmOutErrIndex;
+  if (!pcm_channels_index_ok(index)) return kPcmOutErrIndex;
   return os::sceAudioChangeChannelConfig(g, hw_channel(index), format);
 }
 
 GAME_BODY(PcmOut_ChangeChannelVolume, s32, u32 index, u32 left, u32 right) {
-  if (!index_ok(index)) return kPcmOutErrIndex;
+  if (!pcm_channels_index_ok(index)) return kPcmOutErrIndex;
   if (left > 0x8000 || right > 0x8000) return kPcmOutErrVolume;
   return os::sceAudioChangeChannelVolume(g, hw_channel(index), left, right);
 }
 
 GAME_BODY(PcmOut_OutputPanned, s32, u32 index, u32 left, u32 right, u32 buffer) {
-  if (!index_ok(index)) return kPcmOutErrIndex;
+  if (!pcm_channels_index_ok(index)) return kPcmOutErrIndex;
   if (left > 0x8000 || right > 0x8000) return kPcmOutErrVolume;
   return os::sceAudioOutputPanned(g, hw_channel(index), left, right, buffer);
 }
 
 GAME_BODY(PcmOut_OutputPannedBlocking, s32, u32 index, u32 left, u32 right, u32 buffer) {
-  if (!index_ok(index)) return kPcmOutErrIndex;
+  if (!pcm_channels_index_ok(index)) return kPcmOutErrIndex;
   if (left > 0x8000 || right > 0x8000) return kPcmOutErrVolume;
   return os::sceAudioOutputPannedBlocking(g, hw_channel(index), left, right, buffer);
 }
 
 GAME_BODY(PcmOut_GetChannelRestLength, s32, u32 index) {
-  if (!index_ok(index)) return kPcmOutErrIndex;
+  if (!pcm_channels_index_ok(index)) return kPcmOutErrIndex;
   return os::sceAudioGetChannelRestLength(g, hw_channel(index));
 }

@@ -36,7 +36,7 @@ s16 clamp16(s32 v) { return static_cast<s16>(std::clamp(v, -32768, 32767)); }
 
 // A play with the given stored volumes: at once on an idle channel, after a fade-out on a
 // playing one.
-void play(u32 c, s32 left, s32 right) {
+void pcm_mixer_play(u32 c, s32 left, s32 right) {
   const PcmOutChannelP ch = channel(c);
   const bool playing = ch->active != 0;
   const PcmOutChannelP to = playing ? pending(c) : ch;
@@ -55,9 +55,9 @@ s32 play_checked(u32 c, u32 left, u32 right, u32 limit, bool scaled) {
   const PcmOutChannelP ch = channel(c);
   if (ch->buffer == 0 && !(ch->flags & kPcmOutStream)) return kPcmOutErrBuffer;
   if (scaled) {
-    play(c, scale_volume(left), scale_volume(right));
+    pcm_mixer_play(c, scale_volume(left), scale_volume(right));
   } else {
-    play(c, static_cast<s32>(left), static_cast<s32>(right));
+    pcm_mixer_play(c, static_cast<s32>(left), static_cast<s32>(right));
   }
   return 0;
 }

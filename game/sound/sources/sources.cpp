@@ -26,14 +26,14 @@ constexpr s32 kFaderShown = 2;
 // inside them).
 constexpr s32 kInsideViewA = 1, kInsideViewB = 6;
 // The static initialiser's argument pair.
-constexpr s32 kStaticPriority = 0xFFFF;
+constexpr s32 kSourcesStaticPriority = 0xFFFF;
 // Aircraft types with a pass-by sound.
 constexpr bool has_pass_by(s32 type) { return type == 0 || type == 2 || type == 4 || type == 11; }
 
-SndSrcManagerP manager() { return g_SndSrcManager.ptr(); }
-SndSrcRecordP aircraft(s32 i) { return manager().at(&SndSrcManager::aircraft).begin() + i; }
-SndSrcRecordP near_record(s32 i) { return manager().at(&SndSrcManager::near).begin() + i; }
-SndSrcMixP mix(s32 i) { return manager().at(&SndSrcManager::mix).begin() + i; }
+SndSrcManagerP sources_manager() { return g_SndSrcManager.ptr(); }
+SndSrcRecordP aircraft(s32 i) { return sources_manager().at(&SndSrcManager::aircraft).begin() + i; }
+SndSrcRecordP near_record(s32 i) { return sources_manager().at(&SndSrcManager::near).begin() + i; }
+SndSrcMixP mix(s32 i) { return sources_manager().at(&SndSrcManager::mix).begin() + i; }
 ObjectP resolve(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 
 // The camera view the sounds follow: the replay camera's mode in a replay, the
@@ -554,7 +554,7 @@ GAME_BODY(SndSrc_Construct, SndSrcManagerP, SndSrcManagerP m) {
 }
 
 GAME_BODY(SndSrc_StaticInit, void, s32 initialise, s32 priority) {
-  if (initialise == 1 && priority == kStaticPriority) SndSrc_Construct(g, g_SndSrcManager.ptr());
+  if (initialise == 1 && priority == kSourcesStaticPriority) SndSrc_Construct(g, g_SndSrcManager.ptr());
 }
 
-GAME_BODY(SndSrc_GlobalCtor, void) { SndSrc_StaticInit(g, 1, kStaticPriority); }
+GAME_BODY(SndSrc_GlobalCtor, void) { SndSrc_StaticInit(g, 1, kSourcesStaticPriority); }

@@ -3,9 +3,9 @@
 
 namespace {
 
-constexpr s32 kStaticPriority = 0xFFFF;
+constexpr s32 kAsyncFileStaticPriority = 0xFFFF;
 
-void construct(SndAsyncFileP f) {
+void async_file_construct(SndAsyncFileP f) {
   f->retry_switch = 1;
   f->offset = 0;
   f->fd = -1;
@@ -19,12 +19,12 @@ void construct(SndAsyncFileP f) {
 }  // namespace
 
 GAME_BODY(SndAsyncFile_ConstructBase, SndAsyncFileP, SndAsyncFileP file) {
-  construct(file);
+  async_file_construct(file);
   return file;
 }
 
 GAME_BODY(SndAsyncFile_Construct, SndAsyncFileP, SndAsyncFileP file) {
-  construct(file);
+  async_file_construct(file);
   return file;
 }
 
@@ -108,9 +108,9 @@ GAME_BODY(SndFile_Poll, s32, s32 fd, Ptr<s64> result) { return SndAsyncFile_Poll
 GAME_BODY(SndFile_SetRetry, void, u32 on) { SndAsyncFile_SetRetry(g, g_SndAsyncFile.ptr(), on); }
 
 GAME_BODY(SndFile_StaticInit, void, s32 initialise, s32 priority) {
-  if (initialise == 1 && priority == kStaticPriority) SndAsyncFile_Construct(g, g_SndAsyncFile.ptr());
+  if (initialise == 1 && priority == kAsyncFileStaticPriority) SndAsyncFile_Construct(g, g_SndAsyncFile.ptr());
 }
 
-GAME_BODY(SndFile_GlobalCtor, void) { SndFile_StaticInit(g, 1, kStaticPriority); }
+GAME_BODY(SndFile_GlobalCtor, void) { SndFile_StaticInit(g, 1, kAsyncFileStaticPriority); }
 
-GAME_BODY(SndFile_GlobalDtor, void) { SndFile_StaticInit(g, 0, kStaticPriority); }
+GAME_BODY(SndFile_GlobalDtor, void) { SndFile_StaticInit(g, 0, kAsyncFileStaticPriority); }

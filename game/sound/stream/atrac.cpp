@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr u32 kBufferAlign = 64;
+constexpr u32 kAtracBufferAlign = 64;
 constexpr s32 kDecodePriority = 17;
 constexpr s32 kFilePriority = 112;
-constexpr s32 kThreadStack = 0x8000;
+constexpr s32 kAtracThreadStack = 0x8000;
 constexpr s32 kEndOfData = static_cast<s32>(0x80630023);
 constexpr u32 kMediumCommand = 0x02425823;
 constexpr u32 kCompactAfter = 6143;     // frames decoded before the buffer is compacted
@@ -83,17 +83,17 @@ GAME_BODY(SndAtrac_CreateThreads, s32, s32 size0, s32 size1) {
   for (s32 i = 0; i < kSndAtracSlotCount; ++i) {
     const SndAtracSlotP s = slot_at(i);
     if (s->file_buffer_size >= 1)
-      s->data = libc::memalign(g, kBufferAlign, static_cast<u32>(s->file_buffer_size) + 2).addr();
-    s->pcm = libc::memalign(g, kBufferAlign, kSndAtracPcmBytes).addr();
+      s->data = libc::memalign(g, kAtracBufferAlign, static_cast<u32>(s->file_buffer_size) + 2).addr();
+    s->pcm = libc::memalign(g, kAtracBufferAlign, kSndAtracPcmBytes).addr();
   }
   for (s32 i = 0; i < kSndAtracSlotCount; ++i) {
     const SndAtracSlotP s = slot_at(i);
     if (s->file_buffer_size < 0) continue;
     s->decode_thread = os::sceKernelCreateThread(g, k_SndAtracDecodeThreadName, VLM_Atrac_StreamThread_VblankYield.addr,
-                                                 kDecodePriority, kThreadStack, 0, 0);
+                                                 kDecodePriority, kAtracThreadStack, 0, 0);
     if (s->file_buffer_size > 0)
       s->file_thread = os::sceKernelCreateThread(g, k_SndAtracFileThreadName, VLM_Atrac_OpenThread_VblankYield.addr,
-                                                 kFilePriority, kThreadStack, 0, 0);
+                                                 kFilePriority, kAtracThreadStack, 0, 0);
   }
   return 0;
 }

@@ -22,8 +22,8 @@ constexpr s32 kVoicePanSpread = 64;
 constexpr u32 kAdsr1 = 0x00FF;
 constexpr u32 kAdsr2 = 0x1FC6;
 constexpr s32 kUnityPitch = 0x1000;
-constexpr s32 kSamplesPerBlock = 28;
-constexpr s32 kBlockBytes = 16;
+constexpr s32 kStreamLoaderSamplesPerBlock = 28;
+constexpr s32 kStreamLoaderBlockBytes = 16;
 constexpr s32 kLoopUnit = 2048;  // the loop arithmetic's unit, whatever the interleave
 constexpr u8 kFlagLoopEnd = 3;
 constexpr u8 kFlagEnd = 7;
@@ -32,7 +32,7 @@ constexpr s32 kLapFadeMs = 1000;
 constexpr s32 kFadingLap = 2;
 constexpr s32 kRestartLap = 3;
 
-SndStreamStateP first() { return g_SndStreams[0]; }
+SndStreamStateP stream_loader_first() { return g_SndStreams[0]; }
 
 // Polls the outstanding request: 0 done, -1 done with a negative result, else busy. The
 // 64-bit result goes to *result.
@@ -76,7 +76,7 @@ u32 read_half(SndStreamStateP s) { return s->read_buffer + (s->read_toggle == 1 
 
 // A header the stream can play: the divisions and copies below rely on these.
 bool header_ok(SndStreamStateP s) {
-  return s->interleave > 0 && s->interleave % kBlockBytes == 0 && (s->channels == 1 || s->channels == 2) &&
+  return s->interleave > 0 && s->interleave % kStreamLoaderBlockBytes == 0 && (s->channels == 1 || s->channels == 2) &&
          s->data_size > 0;
 }
 
@@ -121,7 +121,7 @@ void start_voices(Game g, SndStreamStateP s) {
   s->copied = c;
   Sas_SetVoice(g, kSndStreamLeftVoice, s->left_buffer, static_cast<u32>(n), 1);
   Sas_SetVoice(g, kSndStreamRightVoice, s->right_buffer, static_cast<u32>(n), 1);
-  const s32 last = n / kBlockBytes * kBlockBytes - 15;
+  const s32 last = n / kStreamLoaderBlockBytes * kStreamLoaderBlockBytes - 15;
   if (s->data_size <= s->voice_buffer_size && s->loop_start == -1) {
     // The whole recording fits the voice buffer: it plays once to its last block, and the
     // stream ends when the voices have ended.
@@ -191,7 +191,7 @@ void complete_read(Game g, SndStreamStateP s) {
       s->read_state = kSndReadNone;
       break;
     case kSndReadTail: {
-      const s32 loop_byte = (s->loop_start + 27) / kSamplesPerBlock * kBlockBytes;
+      const s32 loop_byte = (s->loop_start + 27) / kStreamLoaderSamplesPerBlock * kStreamLoaderBlockBytes;
       os::sceKernelDcacheWritebackAll(g);
       if (s->loop_start == -1) {
         s->read_state = kSndReadDone;
@@ -280,7 +280,7 @@ void load_step(Game g, SndStreamStateP s, s32 p, s32 now) {
 }  // namespace
 
 GAME_BODY(SndStream_OpenFile, s32, Ptr<const char> name, s32 offset, s32 hold) {
-  const SndStreamStateP s = first();
+  const SndStreamStateP s = stream_loader_first();
   if (s->load_step != kSndLoadIdle) return kSndErrStreamRefused;  // a load or a close still runs
   if (s->fd == -1) {
     const s32 fd = SndFile_Open(g, name, 1, 0);
@@ -302,7 +302,7 @@ GAME_BODY(SndStream_OpenFile, s32, Ptr<const char> name, s32 offset, s32 hold) {
 }
 
 GAME_BODY(SndStream_Service, s32) {
-  const SndStreamStateP s = first();
+  const SndStreamStateP s = stream_loader_first();
   if (s->laps == kFadingLap) {
     const s32 total = SndStream_BytesToMs(g, 0, s->data_size);
     const s32 played = SndStream_BytesToMs(g, 0, s->played);
@@ -329,7 +329,7 @@ GAME_BODY(SndStream_Service, s32) {
 }
 
 GAME_BODY(SndStream_FeedVoice, void) {
-  const SndStreamStateP s = first();
+  const SndStreamStateP s = stream_loader_first();
   if (s->state == kSndStreamIdle) return;
   if (s->state == kSndStreamStopping && s->load_step != kSndLoadClosing) {
     SndLib_RequestKeyOff(g, kSndStreamLeftVoice);
@@ -366,7 +366,9 @@ GAME_BODY(SndStream_FeedVoice, void) {
   if (s->load_step >= kSndLoadStreaming) {
     if (s->state != kSndStreamPaused) {
       const s32 size = s->voice_buffer_size;
-      now = guest_rem(g, guest_div(g, static_cast<s32>(*g_SndMixSamples), kSamplesPerBlock) * kBlockBytes, size);
+      now = guest_rem(
+          g, guest_div(g, static_cast<s32>(*g_SndMixSamples), kStreamLoaderSamplesPerBlock) * kStreamLoaderBlockBytes,
+          size);
       p = s->play_position;
       s->played += guest_rem(g, now - p + size, size);
       s->play_position = now;
@@ -380,7 +382,7 @@ GAME_BODY(SndStream_FeedVoice, void) {
 
 GAME_BODY(SndStream_SetupVoices, void, s32 voice) {
   (void)voice;  // always 29 and 30
-  const SndStreamStateP s = first();
+  const SndStreamStateP s = stream_loader_first();
   const s32 group = s->group_word & 0xFF;
   for (auto [v, pan_offset] :
        {std::pair{kSndStreamLeftVoice, -kVoicePanSpread}, {kSndStreamRightVoice, kVoicePanSpread}}) {
@@ -432,7 +434,7 @@ GAME_BODY(SndStream_SetupVoices, void, s32 voice) {
 }
 
 GAME_BODY(SndStream_Refill, void, s32 segment) {
-  const SndStreamStateP s = first();
+  const SndStreamStateP s = stream_loader_first();
   const s32 seg = s->seg;
   const s32 at = segment * seg;
   if (s->data_size >= seg + s->stream_position) {
@@ -447,14 +449,16 @@ GAME_BODY(SndStream_Refill, void, s32 segment) {
     s->stream_position = 0;
     // The end flag goes on the last block copied; with nothing copied that is the block
     // before this segment, the data's last.
-    const s32 end = at + n >= kBlockBytes ? (at + n) / kBlockBytes * kBlockBytes - 15 : s->voice_buffer_size - 15;
+    const s32 end = at + n >= kStreamLoaderBlockBytes
+                        ? (at + n) / kStreamLoaderBlockBytes * kStreamLoaderBlockBytes - 15
+                        : s->voice_buffer_size - 15;
     mark_block(s, end, kFlagEnd);
     s->end_reached = 1;
     s->state = kSndStreamStopping;
     return;
   }
   // The tail is followed by the data from the loop start, read after the tail.
-  const s32 loop_byte = (s->loop_start + 27) / kSamplesPerBlock * kBlockBytes;
+  const s32 loop_byte = (s->loop_start + 27) / kStreamLoaderSamplesPerBlock * kStreamLoaderBlockBytes;
   const s32 r = loop_byte % kLoopUnit;
   const s32 q = guest_rem(g, (s->ring_position + n) / kLoopUnit * kLoopUnit + kLoopUnit + r, s->chunk);
   s->played = loop_byte;
@@ -466,7 +470,7 @@ GAME_BODY(SndStream_Refill, void, s32 segment) {
 }
 
 GAME_BODY(SndStream_CopyFromRing, s32, s32 source, s32 count, s32 destination) {
-  const SndStreamStateP s = first();
+  const SndStreamStateP s = stream_loader_first();
   if (source + count <= s->chunk) {
     SndStream_CopyBlocks(g, s->channels, source, count, destination, s->interleave);
   } else {
@@ -480,7 +484,7 @@ GAME_BODY(SndStream_CopyFromRing, s32, s32 source, s32 count, s32 destination) {
 // De-interleaves count per-channel bytes from ring position source into both voice buffers at
 // destination. Every copy stays inside the read buffer and the voice buffers.
 GAME_BODY(SndStream_CopyBlocks, s32, s32 channels, s32 source, s32 count, s32 destination, s32 interleave) {
-  const SndStreamStateP s = first();
+  const SndStreamStateP s = stream_loader_first();
   if (interleave <= 0) return 0;
   s32 copied = 0;
   while (count > 0) {

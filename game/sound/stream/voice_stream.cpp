@@ -10,17 +10,17 @@
 
 namespace {
 
-constexpr u32 kBufferAlign = 64;
+constexpr u32 kVoiceStreamBufferAlign = 64;
 constexpr u32 kUmdReady = 0x20;
 constexpr s32 kMaxStreams = 1;  // the record array holds one stream
 constexpr s32 kAllStreams = -1;
-constexpr u32 kSamplesPerBlock = 28;
-constexpr u32 kBlockBytes = 16;
+constexpr u32 kVoiceStreamSamplesPerBlock = 28;
+constexpr u32 kVoiceStreamBlockBytes = 16;
 constexpr u32 kStartAlign = 4096;
 
 SndStreamStateP stream_at(s32 s) { return g_SndStreams[s]; }
-SndStreamStateP first() { return g_SndStreams[0]; }
-bool index_ok(s32 s) { return s >= 0 && s < *g_SndStreamCount; }
+SndStreamStateP voice_stream_first() { return g_SndStreams[0]; }
+bool voice_stream_index_ok(s32 s) { return s >= 0 && s < *g_SndStreamCount; }
 // Entries the game calls without an index check still stay inside the record array.
 bool in_array(s32 s) { return s >= 0 && s < kMaxStreams; }
 
@@ -33,7 +33,7 @@ void set_fade(f32 current, f32 step, s32 remaining, s32 delay, s32 stop_at_end) 
 }
 
 // The fade-in of a start or a begin: from 0 by level / ms per millisecond.
-void fade_in(f32 level, s32 ms) { set_fade(0.0f, level / static_cast<f32>(ms), ms, -1, 0); }
+void voice_stream_fade_in(f32 level, s32 ms) { set_fade(0.0f, level / static_cast<f32>(ms), ms, -1, 0); }
 
 // Puts one stream into its stopping state; the next service step keys its voices off and
 // closes or waits for outstanding I/O.
@@ -51,7 +51,7 @@ s32 stop(s32 stream, bool close) {
     }
     return 0;
   }
-  if (!index_ok(stream)) return kSndErrNoStream;
+  if (!voice_stream_index_ok(stream)) return kSndErrNoStream;
   if (close) stream_at(stream)->close_on_stop = 1;
   stop_one(stream_at(stream));
   return 0;
@@ -85,7 +85,7 @@ s32 fade_out(Game g, s32 stream, s32 ms, s32 delay, bool stop_reading, StopFn st
 }
 
 s32 start(Game g, s32 stream, Ptr<const char> name, s32 offset, bool prepare) {
-  if (!index_ok(stream)) return kSndErrNoStream;
+  if (!voice_stream_index_ok(stream)) return kSndErrNoStream;
   const SndStreamStateP s = stream_at(stream);
   if (s->state != kSndStreamIdle) {
     SndStream_StopAll(g, stream);
@@ -103,7 +103,7 @@ s32 start(Game g, s32 stream, Ptr<const char> name, s32 offset, bool prepare) {
 GAME_BODY(SndStream_Init, s32, s32 count) {
   if (count > kMaxStreams) return kSndErrStreamRefused;
   *g_SndStreamCount = count;
-  const SndStreamStateP s = first();
+  const SndStreamStateP s = voice_stream_first();
   if (count == 1) {
     s->state = kSndStreamIdle;
     s->fd = -1;
@@ -119,12 +119,12 @@ GAME_BODY(SndStream_Init, s32, s32 count) {
 GAME_BODY(SndStream_UmdCallback, s32, s32 count, u32 status, u32 argument) {
   (void)count;
   (void)argument;
-  first()->umd_not_ready = (status & kUmdReady) == 0 ? 1 : 0;
+  voice_stream_first()->umd_not_ready = (status & kUmdReady) == 0 ? 1 : 0;
   return 0;
 }
 
 GAME_BODY(SndStream_Configure, s32, s32 stream, s32 chunk, s32 seg, u8 flag) {
-  if (!index_ok(stream)) return kSndErrNoStream;
+  if (!voice_stream_index_ok(stream)) return kSndErrNoStream;
   const SndStreamStateP s = stream_at(stream);
   s->config_flag = flag;
   s->read_buffer_size = 2 * chunk;
@@ -135,10 +135,10 @@ GAME_BODY(SndStream_Configure, s32, s32 stream, s32 chunk, s32 seg, u8 flag) {
 }
 
 GAME_BODY(SndStream_AllocBuffers, s32) {
-  const SndStreamStateP s = first();
-  s->read_buffer = libc::memalign(g, kBufferAlign, static_cast<u32>(s->read_buffer_size)).addr();
-  s->left_buffer = libc::memalign(g, kBufferAlign, static_cast<u32>(s->voice_buffer_size)).addr();
-  s->right_buffer = libc::memalign(g, kBufferAlign, static_cast<u32>(s->voice_buffer_size)).addr();
+  const SndStreamStateP s = voice_stream_first();
+  s->read_buffer = libc::memalign(g, kVoiceStreamBufferAlign, static_cast<u32>(s->read_buffer_size)).addr();
+  s->left_buffer = libc::memalign(g, kVoiceStreamBufferAlign, static_cast<u32>(s->voice_buffer_size)).addr();
+  s->right_buffer = libc::memalign(g, kVoiceStreamBufferAlign, static_cast<u32>(s->voice_buffer_size)).addr();
   return 0;
 }
 
@@ -148,7 +148,7 @@ GAME_BODY(SndStream_SetFlag, void, s32 stream, s32 flag) {
 
 GAME_BODY(SndStream_Shutdown, s32) {
   SndStream_StopAll(g, kAllStreams);
-  const SndStreamStateP s = first();
+  const SndStreamStateP s = voice_stream_first();
   libc::free(g, Ptr<void>(s->read_buffer));
   libc::free(g, Ptr<void>(s->left_buffer));
   libc::free(g, Ptr<void>(s->right_buffer));
@@ -169,7 +169,7 @@ GAME_BODY(SndStream_Play, s32, s32 stream, Ptr<const char> name, s32 offset) {
 
 GAME_BODY(SndStream_StartFadeIn, s32, s32 stream, Ptr<const char> name, s32 offset, s32 ms) {
   SndStream_Start(g, stream, name, offset);
-  fade_in(k_SndStreamStartFadeLevel, ms);
+  voice_stream_fade_in(k_SndStreamStartFadeLevel, ms);
   return 0;
 }
 
@@ -182,7 +182,7 @@ GAME_BODY(SndStream_Begin, s32, s32 stream) {
     for (s32 s = 0; s < std::min(*g_SndStreamCount, kMaxStreams); ++s) stream_at(s)->state = kSndStreamPlaying;
     return 0;
   }
-  if (!index_ok(stream)) return kSndErrNoStream;
+  if (!voice_stream_index_ok(stream)) return kSndErrNoStream;
   const SndStreamStateP s = stream_at(stream);
   if (s->state != kSndStreamReady) return kSndErrStreamState;
   s->state = kSndStreamPlaying;
@@ -191,7 +191,7 @@ GAME_BODY(SndStream_Begin, s32, s32 stream) {
 
 GAME_BODY(SndStream_BeginFadeIn, s32, s32 stream, s32 ms) {
   SndStream_Begin(g, stream);
-  fade_in(k_SndStreamBeginFadeLevel, ms);
+  voice_stream_fade_in(k_SndStreamBeginFadeLevel, ms);
   return 0;
 }
 
@@ -260,44 +260,45 @@ GAME_BODY(SndStream_FadeTick, s32, s32 elapsed_ms) {
 }
 
 GAME_BODY(SndStream_SetVolume, s32, s32 stream, f32 volume) {
-  if (!index_ok(stream)) return kSndErrNoStream;
+  if (!voice_stream_index_ok(stream)) return kSndErrNoStream;
   stream_at(stream)->volume = volume < 0.0f ? 0.0f : volume;
   return 0;
 }
 
 GAME_BODY(SndStream_SetPan, s32, s32 stream, s32 pan) {
-  if (!index_ok(stream)) return kSndErrNoStream;
+  if (!voice_stream_index_ok(stream)) return kSndErrNoStream;
   if (pan < -128 || pan > 128) return kSndErrStreamRefused;
   stream_at(stream)->pan_offset = pan;
   return 0;
 }
 
 GAME_BODY(SndStream_SetStartPosition, s32, s32 stream, u32 samples) {
-  if (!index_ok(stream)) return kSndErrNoStream;
+  if (!voice_stream_index_ok(stream)) return kSndErrNoStream;
   const SndStreamStateP s = stream_at(stream);
   if (s->state == kSndStreamReady || s->state == kSndStreamPlaying) return kSndErrStreamRefused;
-  const s32 bytes = static_cast<s32>((samples / kSamplesPerBlock * kBlockBytes) & ~(kStartAlign - 1));
+  const s32 bytes =
+      static_cast<s32>((samples / kVoiceStreamSamplesPerBlock * kVoiceStreamBlockBytes) & ~(kStartAlign - 1));
   s->played = bytes;
   s->start_request = bytes;
   return 0;
 }
 
 GAME_BODY(SndStream_SetUserHalf, s32, s32 stream, u16 value) {
-  if (!index_ok(stream)) return kSndErrNoStream;
+  if (!voice_stream_index_ok(stream)) return kSndErrNoStream;
   stream_at(stream)->user_half = value;
   return 0;
 }
 
 GAME_BODY(SndStream_SetUserWord, s32, s32 stream, s16 value) {
-  if (!index_ok(stream)) return kSndErrNoStream;
+  if (!voice_stream_index_ok(stream)) return kSndErrNoStream;
   stream_at(stream)->user_word = value;
   return 0;
 }
 
-GAME_BODY(SndStream_CheckIndex, s32, s32 stream) { return index_ok(stream) ? 0 : kSndErrNoStream; }
+GAME_BODY(SndStream_CheckIndex, s32, s32 stream) { return voice_stream_index_ok(stream) ? 0 : kSndErrNoStream; }
 
 GAME_BODY(SndStream_GetInfo, s32, s32 stream, SndStreamInfoP info) {
-  if (!index_ok(stream)) return kSndErrNoStream;
+  if (!voice_stream_index_ok(stream)) return kSndErrNoStream;
   const SndStreamStateP s = stream_at(stream);
   s->info_data_size = s->data_size;
   s->info_rate = s->rate;
@@ -320,31 +321,31 @@ GAME_BODY(SndStream_GetInfo, s32, s32 stream, SndStreamInfoP info) {
 }
 
 GAME_BODY(SndStream_BytesToMs, s32, s32 stream, s32 bytes) {
-  if (!index_ok(stream)) return kSndErrNoStream;
+  if (!voice_stream_index_ok(stream)) return kSndErrNoStream;
   if (stream_at(stream)->state < kSndStreamReady) return kSndErrStreamState;
-  const s32 rate = first()->rate;
+  const s32 rate = voice_stream_first()->rate;
   if (rate <= 0) return kSndErrStreamState;
   if (bytes <= 16) return 0;
-  const f32 samples = static_cast<f32>(bytes / 16) * static_cast<f32>(kSamplesPerBlock);
+  const f32 samples = static_cast<f32>(bytes / 16) * static_cast<f32>(kVoiceStreamSamplesPerBlock);
   return static_cast<s32>(samples / static_cast<f32>(rate) * k_SndStreamMsPerSecond);
 }
 
 GAME_BODY(SndStream_GetElapsedMs, s32, s32 stream) { return in_array(stream) ? stream_at(stream)->elapsed_ms : 0; }
 
 GAME_BODY(SndStream_AddElapsed, s32, s32 elapsed_ms) {
-  if (first()->load_step >= kSndLoadStreaming) first()->elapsed_ms += elapsed_ms;
+  if (voice_stream_first()->load_step >= kSndLoadStreaming) voice_stream_first()->elapsed_ms += elapsed_ms;
   return 0;
 }
 
-GAME_BODY(SndStream_IsEndReached, s32) { return first()->end_reached; }
-GAME_BODY(SndStream_GetPaddedSize, s32) { return first()->padded_size; }
-GAME_BODY(SndStream_IsMediumMissing, s32) { return first()->umd_not_ready; }
+GAME_BODY(SndStream_IsEndReached, s32) { return voice_stream_first()->end_reached; }
+GAME_BODY(SndStream_GetPaddedSize, s32) { return voice_stream_first()->padded_size; }
+GAME_BODY(SndStream_IsMediumMissing, s32) { return voice_stream_first()->umd_not_ready; }
 GAME_BODY(SndStream_NoOpA, s32) { return 0; }
 GAME_BODY(SndStream_NoOpB, s32) { return 0; }
 GAME_BODY(SndStream_NoOpC, void) {}
 
 GAME_BODY(SndStream_PauseVoices, void, s32 pause) {
-  const SndStreamStateP s = first();
+  const SndStreamStateP s = voice_stream_first();
   for (s32 voice : {kSndStreamLeftVoice, kSndStreamRightVoice}) {
     const SndVoiceRecordP rec = SndLib_VoiceRecordOf(g, 0, voice);
     if (pause) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr s16 kClassFixedMount = 233;
+constexpr s16 kGroundMovementClassFixedMount = 233;
 constexpr s16 kClassFreeFlyer = 97;  // type 7 without the altitude band
 constexpr u32 kPoseMountPitch = 160;
 constexpr u32 kPoseMountYaw = 164;
@@ -163,7 +163,7 @@ GAME_BODY(Ground_MoveType8, void, UnitP o, RecordP r, Ptr<GroundRow7>) {
 GAME_BODY(Ground_MoveType6, void, UnitP o, RecordP r, Ptr<GroundRow6>) {
   UnitP parent{};
   const s16 class_id = r->class_record->class_id;
-  if (follow_parent(g, o, r, &parent) && class_id == kClassFixedMount) {
+  if (follow_parent(g, o, r, &parent) && class_id == kGroundMovementClassFixedMount) {
     // A fixed mount faces the way its parent does, pitched the other way.
     Vec4 rot = parent->rotation;
     rot.x = -rot.x;

@@ -32,19 +32,19 @@
 namespace {
 
 constexpr u8 kType5 = 5, kType6 = 6, kType7 = 7, kType9 = 9;  // placement types with rules of their own
-constexpr u32 kPassiveData = 32;                              // a passive object's data block
-constexpr u32 kCreateFlags = 0x200020;                        // object flags (+136) of every ground unit
-constexpr u16 kSubtype = 3;
-constexpr u32 kHiddenFlags = 0x80000000 | UNITF_VISIBLE;
-constexpr u32 kOneUpdateFlags = UNITF_ATTACKED | UNITF_LOCKED_ON | UNITF_MISSILE_TARGET;
+constexpr u32 kGroundObjectPassiveData = 32;                  // a passive object's data block
+constexpr u32 kGroundObjectCreateFlags = 0x200020;            // object flags (+136) of every ground unit
+constexpr u16 kGroundObjectSubtype = 3;
+constexpr u32 kGroundObjectHiddenFlags = 0x80000000 | UNITF_VISIBLE;
+constexpr u32 kGroundObjectOneUpdateFlags = UNITF_ATTACKED | UNITF_LOCKED_ON | UNITF_MISSILE_TARGET;
 constexpr u32 kLockReportMask = UNITF_AIRBORNE | UNITF_SIDE1;  // reported: side 0x2 without 0x1000
 constexpr u32 kPoseBeamState = 192;
 constexpr u32 kPoseSavedPos = 176;
-constexpr s16 kHitsIgnoredFrom = 30000;  // hit points read unsigned
-constexpr s16 kKindGun = -1;
+constexpr s16 kGroundObjectHitsIgnoredFrom = 30000;  // hit points read unsigned
+constexpr s16 kGroundObjectKindGun = -1;
 constexpr s16 kKindForwarded = 18;  // passed between a ship and its mounts
 constexpr s16 kKindToMounts = 99;   //   as the mounts receive it
-constexpr s16 kKind28 = 28;
+constexpr s16 kGroundObjectKind28 = 28;
 constexpr s16 kKindType9 = 29;      // the only kind that damages a type-9 unit
 constexpr s16 kSinkUpdates = 1000;  // a type-5 wreck is removed after this many updates
 constexpr s8 kSinkStepMax = 127;
@@ -61,8 +61,8 @@ constexpr u32 kNodeNameSize = 12;
 constexpr u32 kObjAnimInstance = 80;  // the model object's animation instance
 
 // Respawn answers of Entity_TickRespawn.
-constexpr s32 kRespawnNow = 1;
-constexpr s32 kRespawnWaiting = 2;
+constexpr s32 kGroundObjectRespawnNow = 1;
+constexpr s32 kGroundObjectRespawnWaiting = 2;
 
 // Radio codes of ground units.
 constexpr s32 RADIO_LOCKED_ON_34 = 14;  // types 3 and 4
@@ -74,17 +74,17 @@ constexpr s32 RADIO_PLAYER_HIT_56 = 21;
 constexpr s32 RADIO_PLAYER_KILL_34 = 23;
 constexpr s32 RADIO_PLAYER_KILL_5 = 24;
 
-bool is_player(ObjectP o) { return o == *g_PlayerTransform; }
+bool ground_object_is_player(ObjectP o) { return o == *g_PlayerTransform; }
 bool type34(u8 t) { return t == 3 || t == 4; }
 bool type56(u8 t) { return t == 5 || t == 6; }
 u8 type_of(RecordP r) { return r->placement->type; }
 bool has_model(RecordP r) { return r->class_record->model_row < kGroundNoModel; }
 
-UnitP slot_object(u8 slot) { return slot < kEntitySlots ? g_EntitySlots[slot]->object : UnitP{}; }
+UnitP ground_object_slot_object(u8 slot) { return slot < kEntitySlots ? g_EntitySlots[slot]->object : UnitP{}; }
 
 // Back at once or after the respawn delay, with the placement's own slot; on the ground unless
 // a flyer.
-void come_back(Game g, UnitP o, RecordP r, GroundWorkP w) {
+void ground_object_come_back(Game g, UnitP o, RecordP r, GroundWorkP w) {
   Ground_BindRecord(g, o, r, row_slot_of(w), g_MissionObjTables.ptr(), o->entity_slot);
   if (Unit_HasModel(g, o, r)) Obj_SetModelKind(g, as_object(o), 1);
   w->sink_counter = 0;
@@ -95,7 +95,7 @@ void put_down(Game g, UnitP o, RecordP r) {
   Entity_PlaceOnGround(g, o, r);
 }
 
-void create(Game g, UnitP o, GroundWorkP w) {
+void ground_object_create(Game g, UnitP o, GroundWorkP w) {
   if (!unit_create_blocks(g, o, w)) return;
   const RecordP r = w->record;
   const Ptr<UnitSpawnParam> param(o.as<GameObject>()->user_word);
@@ -103,9 +103,9 @@ void create(Game g, UnitP o, GroundWorkP w) {
   Entity_InitRespawn(g, o, r);
   if (param->position) o->pos = *param->position;
 
-  Obj_SetSubtype(g, as_object(o), kSubtype);
+  Obj_SetSubtype(g, as_object(o), kGroundObjectSubtype);
   Obj_SetModelKind(g, as_object(o), Unit_HasModel(g, o, r) ? 1 : 0);
-  Obj_SetFlags(g, as_object(o), kCreateFlags);
+  Obj_SetFlags(g, as_object(o), kGroundObjectCreateFlags);
   Unit_SelectModel(g, o, r, r->class_record->model_row, -1, r->placement->side);
   w->sink_counter = 0;
   // A flyer keeps the height it was created at; 0.0 puts it on the ground like the others.
@@ -120,7 +120,7 @@ void create(Game g, UnitP o, GroundWorkP w) {
 }
 
 // The player's lock-on and missiles on this unit, told to the radio on its frames of mask 31.
-void report_threats(Game g, UnitP o, RecordP r) {
+void ground_object_report_threats(Game g, UnitP o, RecordP r) {
   if (!Entity_TestMask(g, o, 31)) return;
   const ObjectP locked = Obj_FromHandle(g, g_ObjectTable.ptr(), g_PlayerAircraft->target_handle);
   if (locked != as_object(o) || (o->unit_flags & kLockReportMask) != UNITF_SIDE1) return;
@@ -209,13 +209,13 @@ void ground_snap(Game g, UnitP o, RecordP r) {
   }
 }
 
-void update(Game g, UnitP o, GroundWorkP w) {
+void ground_object_update(Game g, UnitP o, GroundWorkP w) {
   const RecordP r = w->record;
   if (!r) return;  // created without its blocks
   if (!Entity_IsOutOfPlay(g, o, r) && Entity_IsAwake(g, o, r)) {
     run_ai(g, o, r, w);
-    report_threats(g, o, r);
-    o->unit_flags &= ~kOneUpdateFlags;
+    ground_object_report_threats(g, o, r);
+    o->unit_flags &= ~kGroundObjectOneUpdateFlags;
     Unit_ShieldByMarkedDevice(g, o, r);
     if (!(r->behaviour_flags & (GBF_BEAM | GBF_PURSUER))) {
       Ground_RunTurn(g, o, r, row_slot_of(w));
@@ -238,10 +238,10 @@ void update(Game g, UnitP o, GroundWorkP w) {
 
   if (r->state == REC_REMOVED) {
     const s32 answer = Entity_TickRespawn(g, o, r);
-    if (answer == kRespawnNow) {
-      come_back(g, o, r, w);
+    if (answer == kGroundObjectRespawnNow) {
+      ground_object_come_back(g, o, r, w);
       put_down(g, o, r);
-    } else if (answer == kRespawnWaiting) {
+    } else if (answer == kGroundObjectRespawnWaiting) {
       Obj_SetModelKind(g, as_object(o), 0);
     } else {
       Obj_SetModelKind(g, as_object(o), 0);
@@ -265,7 +265,7 @@ void update(Game g, UnitP o, GroundWorkP w) {
     if (r->flags & (GRF_RETURN_NOW | GRF_RETURN_AT_SAVED)) {
       // The binding resets the record: the choice of position is made from the flags as they were.
       const bool at_saved = r->flags & GRF_RETURN_AT_SAVED;
-      come_back(g, o, r, w);
+      ground_object_come_back(g, o, r, w);
       if (at_saved) o->pos = *r->pose.as<u8>().at<Vec4>(kPoseSavedPos);
       r->flags &= ~(GRF_RETURN_NOW | GRF_RETURN_AT_SAVED);
       put_down(g, o, r);
@@ -274,14 +274,14 @@ void update(Game g, UnitP o, GroundWorkP w) {
   Unit_LatchFlags(g, o, r);
 }
 
-bool hit_ignored(RecordP r, UnitP o, HitRecordP h) {
+bool ground_object_hit_ignored(RecordP r, UnitP o, HitRecordP h) {
   if (o->hit_points <= 0) return true;
-  if (static_cast<u16>(o->hit_points) >= static_cast<u16>(kHitsIgnoredFrom)) return true;
+  if (static_cast<u16>(o->hit_points) >= static_cast<u16>(kGroundObjectHitsIgnoredFrom)) return true;
   if (o->unit_flags & UNITF_DESTROYED) return true;
   if (r->flags & RECF_HIT_PROOF) return true;
   if (g_MissionWork->state == MISSION_RESULT) return true;
-  if ((r->event_flags & EVF_PLAYER_HITS_ONLY) && !is_player(h->attacker)) return true;
-  if ((r->event_flags & EVF_KIND28_HITS_ONLY) && h->kind != kKind28) return true;
+  if ((r->event_flags & EVF_PLAYER_HITS_ONLY) && !ground_object_is_player(h->attacker)) return true;
+  if ((r->event_flags & EVF_KIND28_HITS_ONLY) && h->kind != kGroundObjectKind28) return true;
   return false;
 }
 
@@ -314,26 +314,26 @@ void report_player_hit(Game g, UnitP o, RecordP r) {
     Radio_OnUnitEvent(g, RADIO_PLAYER_HIT_56, 0);
 }
 
-void hit(Game g, UnitP o, GroundWorkP w, HitRecordP h) {
+void ground_object_hit(Game g, UnitP o, GroundWorkP w, HitRecordP h) {
   const RecordP r = w->record;
   // A hit without its record, or on a unit without its blocks, has nothing to apply.
   if (!h || !r) return;
-  if (hit_ignored(r, o, h)) return;
+  if (ground_object_hit_ignored(r, o, h)) return;
   h->result = 1;
   const u8 t = type_of(r);
   const ObjectP source = h->attacker;
-  const bool by_player = is_player(source);
+  const bool by_player = ground_object_is_player(source);
   if (t != kType9 || h->kind == kKindType9) {
     if (h->kind == kKindForwarded) {
       if (t == kType5) {
         for (const u8 slot : r->linked_part_slots) {
           if (slot == kNoSlot) continue;
-          const UnitP mount = slot_object(slot);
+          const UnitP mount = ground_object_slot_object(slot);
           if (mount) forward_hit(g, o, mount, h, kKindToMounts);
         }
       } else if (t == kType6) {
         // The mount takes no damage itself: the hit goes to its parent unchanged.
-        const UnitP parent = slot_object(ground_instance(r)->parent_slot);
+        const UnitP parent = ground_object_slot_object(ground_instance(r)->parent_slot);
         if (parent) forward_hit(g, o, parent, h, h->kind);
         return;
       }
@@ -342,7 +342,7 @@ void hit(Game g, UnitP o, GroundWorkP w, HitRecordP h) {
     const s16 damage = h->damage;
     o->hit_points = static_cast<s16>(before - damage);
     o->unit_flags |= UNITF_HIT;
-    if (!by_player || h->kind != kKindGun) r->flags &= ~GRF_GUN_KILL;
+    if (!by_player || h->kind != kGroundObjectKindGun) r->flags &= ~GRF_GUN_KILL;
     if (o->hit_points < 1 && by_player) {
       r->flags |= RECF_PLAYER_DAMAGE;
       if (t == kType7)
@@ -399,7 +399,7 @@ void draw_spinner(Game g, UnitP o, RecordP r) {
 void draw_model(Game g, UnitP o, GroundWorkP w) {
   const RecordP r = w->record;
   if (!r) return;
-  if (!has_model(r)) o->unit_flags |= kHiddenFlags;
+  if (!has_model(r)) o->unit_flags |= kGroundObjectHiddenFlags;
   Unit_PoseModel(g, o, r);
   if (Config_GetByte340(g, g_Config.ptr()) == kSpinnerByte340 && r->class_record->class_id == kClassSpinner)
     draw_spinner(g, o, r);
@@ -437,12 +437,12 @@ GAME_BODY(Ground_UnitHandler, void, ObjectP obj, u8 msg, u32 arg) {
   const GroundWorkP w = ground_work(o);
   switch (jump_case(g, g_GroundMessageTable, msg,
                     {0x088ed748, 0x088eda1c, 0x088ee624, 0x088ee6cc, 0x088ee9d0, 0x088eebc0, 0x088ef208})) {
-    case 0: create(g, o, w); break;
-    case 1: update(g, o, w); break;
+    case 0: ground_object_create(g, o, w); break;
+    case 1: ground_object_update(g, o, w); break;
     case 2: release(g, o, w); break;
     case 3: draw_model(g, o, w); break;
     case 4: draw_billboard(g, o, w); break;
-    case 5: hit(g, o, w, HitRecordP(arg)); break;
+    case 5: ground_object_hit(g, o, w, HitRecordP(arg)); break;
     case 6: break;
   }
 }

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr u32 kPoseAimMatrix = 64;
-constexpr s16 kClassFixedMount = 233;  // its rotation is set by the movement step
+constexpr s16 kGroundTurningClassFixedMount = 233;  // its rotation is set by the movement step
 constexpr s32 kAntiObjectGun = 7;
 constexpr u32 OBJF_ANTI_OBJECT_TARGET = 0x40;    // an object the type-3 anti-object mode shoots at
 constexpr u32 OBJF_OWNER_SIDE_MASK = 0x1 | 0x4;  // its owner's flags that make it a target
@@ -209,7 +209,7 @@ GAME_BODY(Ground_TurnType7, void, UnitP o, RecordP r, Ptr<GroundRow7> row) {
 }
 
 GAME_BODY(Ground_TurnType6, void, UnitP o, RecordP r, Ptr<GroundRow6> row) {
-  if (r->class_record->class_id == kClassFixedMount) return;
+  if (r->class_record->class_id == kGroundTurningClassFixedMount) return;
   turn_mount(g, o, r, row.at(&GroundRow6::mount));
   const u32 flags = r->flags;
   if (flags & GRF_TURRET)

@@ -18,7 +18,7 @@ inline constexpr u32 kBoxRingMask = 0xFF4646CC;
 inline constexpr u32 kRingMask = 0x7F230F00;
 inline constexpr s32 kRingPoints = 16;
 inline constexpr s32 kPrimLineStrip = 2;
-inline constexpr s32 kPrimTriangles = 3;
+inline constexpr s32 kUnitMarkersPrimTriangles = 3;
 inline constexpr s32 kPrimTriangleStrip = 4;
 inline constexpr s32 kMarkerMaterial = 2;
 inline constexpr s32 kModeOverlay = 0;
@@ -38,7 +38,7 @@ Ptr<MarkerVertex> alloc_vertices(Game g, s32 count) {
 
 void put(Ptr<MarkerVertex> v, u32 colour, const Vec4& p) { *v = MarkerVertex{colour, p.x, p.y, p.z}; }
 
-void draw(Game g, s32 prim, s32 count, s32 repeat, Ptr<MarkerVertex> v) {
+void unit_markers_draw(Game g, s32 prim, s32 count, s32 repeat, Ptr<MarkerVertex> v) {
   draw_array_n(g, ge_current_list(), prim, kMarkerVertexType, count, repeat, 0, v.addr());
 }
 
@@ -53,7 +53,7 @@ void draw_ring(Game g, ObjectP o, u32 colour, f32 radius, f32 step, f32 limit) {
     a = a + step;
     if (limit < a) a = 0.0f;
   }
-  draw(g, kPrimLineStrip, kRingPoints, 1, v);
+  unit_markers_draw(g, kPrimLineStrip, kRingPoints, 1, v);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ GAME_BODY(UnitMarker_DrawBox, void, ObjectP o, UnitMarkerP rec) {
     const u32 colour = f < 3 ? base : shaded;
     for (s32 j = 0; j < 4; ++j) put(v + (4 * f + j), colour, corner[k_faces[f][j]]);
   }
-  draw(g, kPrimTriangleStrip, 4, 5, v);
+  unit_markers_draw(g, kPrimTriangleStrip, 4, 5, v);
 
   if (rec->placement && (rec->placement->side & kPlacementRingFlag) && size < f32(k_MarkerBoxRingMaxSize)) {
     Gfx_ApplyMaterial(g, g_Gfx.ptr(), kMarkerMaterial, kModeOverlay);
@@ -121,14 +121,14 @@ GAME_BODY(UnitMarker_DrawArrow, void, ObjectP o, UnitMarkerP rec) {
     const u32 colour = t == 2 ? shaded : base;
     for (s32 j = 0; j < 3; ++j) put(v + (3 * t + j), colour, point[k_faces[t][j]]);
   }
-  draw(g, kPrimTriangles, 3, 4, v);
+  unit_markers_draw(g, kUnitMarkersPrimTriangles, 3, 4, v);
 
   // The drop line from the unit down to the given height.
   const u32 line = (rec->fade_colour >> 1) & kRingMask;
   const Ptr<MarkerVertex> l = alloc_vertices(g, 2);
   put(l, line, c);
   put(l + 1, line, Vec4{c.x, rec->drop_height, c.z, 0.0f});
-  draw(g, kPrimLineStrip, 2, 1, l);
+  unit_markers_draw(g, kPrimLineStrip, 2, 1, l);
 }
 
 GAME_BODY(UnitMarker_DrawSizedRing, void, ObjectP o, UnitMarkerP rec) {

@@ -20,15 +20,15 @@
 
 namespace {
 
-constexpr u32 kPassiveData = 32;        // a passive object's data block
-constexpr u32 kCreateFlags = 0x200020;  // object flags (+136) of every aircraft
-constexpr u16 kSubtype = 3;
+constexpr u32 kNpcPlanePassiveData = 32;        // a passive object's data block
+constexpr u32 kNpcPlaneCreateFlags = 0x200020;  // object flags (+136) of every aircraft
+constexpr u16 kNpcPlaneSubtype = 3;
 constexpr u32 kPairedClassFlags = UNITF_OUT_OF_PLAY | UNITF_RULE_400000;
-constexpr u32 kHiddenFlags = 0x80000000 | UNITF_VISIBLE;
-constexpr u32 kOneUpdateFlags = UNITF_ATTACKED | UNITF_LOCKED_ON | UNITF_MISSILE_TARGET;
-constexpr s16 kHitsIgnoredFrom = 30000;  // hit points read unsigned
-constexpr s16 kKindGun = -1;
-constexpr s16 kKind28 = 28;
+constexpr u32 kNpcPlaneHiddenFlags = 0x80000000 | UNITF_VISIBLE;
+constexpr u32 kNpcPlaneOneUpdateFlags = UNITF_ATTACKED | UNITF_LOCKED_ON | UNITF_MISSILE_TARGET;
+constexpr s16 kNpcPlaneHitsIgnoredFrom = 30000;  // hit points read unsigned
+constexpr s16 kNpcPlaneKindGun = -1;
+constexpr s16 kNpcPlaneKind28 = 28;
 constexpr s16 kCountMax = 32767;
 constexpr u8 kLastOverlayModel = 56;  // models up to this one, and kOverlayModel, get a HUD overlay
 constexpr u8 kOverlayModel = 132;
@@ -49,10 +49,10 @@ constexpr s32 RADIO_ALLY_CRITICAL = 33;
 constexpr s32 RADIO_ALLY_DOWN = 34;
 
 // Respawn answers of Entity_TickRespawn.
-constexpr s32 kRespawnNow = 1;
-constexpr s32 kRespawnWaiting = 2;
+constexpr s32 kNpcPlaneRespawnNow = 1;
+constexpr s32 kNpcPlaneRespawnWaiting = 2;
 
-Ptr<UnitClassRecord> class_of(RecordP r) { return r->class_record; }
+Ptr<UnitClassRecord> npc_plane_class_of(RecordP r) { return r->class_record; }
 
 // Reports an event with the aircraft's speed and class id (and the counter) to the radio.
 void report(Game g, RecordP r, s32 code, u32 flags = 0, s16 counter = 0) {
@@ -62,13 +62,13 @@ void report(Game g, RecordP r, s32 code, u32 flags = 0, s16 counter = 0) {
   event->flags |= flags;
   event->counter = counter;
   event->speed = r->speed;
-  event->class_id = class_of(r)->class_id;
+  event->class_id = npc_plane_class_of(r)->class_id;
   Radio_OnUnitEvent(g, code, event.addr());
 }
 
-bool is_player(ObjectP o) { return o == *g_PlayerTransform; }
+bool npc_plane_is_player(ObjectP o) { return o == *g_PlayerTransform; }
 
-void create(Game g, UnitP o, NpcWorkP w) {
+void npc_plane_create(Game g, UnitP o, NpcWorkP w) {
   if (!unit_create_blocks(g, o, w)) return;
   const RecordP r = w->record;
   const FlightP f = w.at(&NpcWork::flight);
@@ -77,10 +77,10 @@ void create(Game g, UnitP o, NpcWorkP w) {
   Entity_InitRespawn(g, o, r);
   if (param->position) o->pos = *param->position;
 
-  Obj_SetSubtype(g, as_object(o), kSubtype);
+  Obj_SetSubtype(g, as_object(o), kNpcPlaneSubtype);
   Obj_SetModelKind(g, as_object(o), Unit_HasModel(g, o, r) ? 1 : 0);
-  Obj_SetFlags(g, as_object(o), kCreateFlags);
-  const Ptr<UnitClassRecord> c = class_of(r);
+  Obj_SetFlags(g, as_object(o), kNpcPlaneCreateFlags);
+  const Ptr<UnitClassRecord> c = npc_plane_class_of(r);
   Unit_SelectModel(g, o, r, c->model_row, -1, r->placement->side);
 
   const s16 id = c->class_id;
@@ -117,7 +117,7 @@ void run_ai_mode(Game g, UnitP o, RecordP r, FlightP f) {
 }
 
 // The player's lock-on and missiles on this aircraft, told to the radio.
-void report_threats(Game g, UnitP o, RecordP r) {
+void npc_plane_report_threats(Game g, UnitP o, RecordP r) {
   const ObjectP locked = Obj_FromHandle(g, g_ObjectTable.ptr(), g_PlayerAircraft->target_handle);
   if (locked != as_object(o) || !(o->unit_flags & UNITF_SIDE1)) return;
   if (o->unit_flags & UNITF_MISSILE_TARGET) {
@@ -128,12 +128,12 @@ void report_threats(Game g, UnitP o, RecordP r) {
 }
 
 // Back at once or after the respawn delay, with the placement's own slot.
-void come_back(Game g, UnitP o, RecordP r, FlightP f) {
+void npc_plane_come_back(Game g, UnitP o, RecordP r, FlightP f) {
   Npc_InitFlight(g, o, r, f, g_MissionObjTables.ptr(), o->entity_slot);
   if (Unit_HasModel(g, o, r)) Obj_SetModelKind(g, as_object(o), 1);
 }
 
-void update(Game g, UnitP o, NpcWorkP w) {
+void npc_plane_update(Game g, UnitP o, NpcWorkP w) {
   const RecordP r = w->record;
   if (!r) return;  // created without its blocks
   const FlightP f = w.at(&NpcWork::flight);
@@ -153,8 +153,8 @@ void update(Game g, UnitP o, NpcWorkP w) {
     } else {
       r->locked_time = 0;
     }
-    report_threats(g, o, r);
-    o->unit_flags &= ~kOneUpdateFlags;
+    npc_plane_report_threats(g, o, r);
+    o->unit_flags &= ~kNpcPlaneOneUpdateFlags;
     r->action_flags &= ~ACTF_MATCH_PLAYER_SPEED;
     Npc_Class180Attitude(g, o, r);
     Unit_LaunchAtSlots(g, o, r);
@@ -171,9 +171,9 @@ void update(Game g, UnitP o, NpcWorkP w) {
 
   if (r->state == REC_REMOVED) {
     const s32 answer = Entity_TickRespawn(g, o, r);
-    if (answer == kRespawnNow) {
-      come_back(g, o, r, f);
-    } else if (answer == kRespawnWaiting) {
+    if (answer == kNpcPlaneRespawnNow) {
+      npc_plane_come_back(g, o, r, f);
+    } else if (answer == kNpcPlaneRespawnWaiting) {
       Obj_SetModelKind(g, as_object(o), 0);
     } else {
       Obj_SetModelKind(g, as_object(o), 0);
@@ -184,22 +184,22 @@ void update(Game g, UnitP o, NpcWorkP w) {
   if (r->state == REC_DESTROYED && (r->flags & (NPCF_RETURN_NOW | NPCF_RETURN_AT_SAVED))) {
     // The set-up clears the record flags: the choice of position is made from them as they were.
     const bool at_saved = r->flags & NPCF_RETURN_AT_SAVED;
-    come_back(g, o, r, f);
+    npc_plane_come_back(g, o, r, f);
     if (at_saved) o->pos = *r->pose.at<Vec4>(kNpcPoseSavedPos);
     r->flags &= ~(NPCF_RETURN_NOW | NPCF_RETURN_AT_SAVED);
   }
   Unit_LatchFlags(g, o, r);
 }
 
-bool hit_ignored(Game g, UnitP o, RecordP r, HitRecordP hit) {
+bool npc_plane_hit_ignored(Game g, UnitP o, RecordP r, HitRecordP hit) {
   (void)g;
   if (o->hit_points <= 0) return true;
-  if (static_cast<u16>(o->hit_points) >= static_cast<u16>(kHitsIgnoredFrom)) return true;
+  if (static_cast<u16>(o->hit_points) >= static_cast<u16>(kNpcPlaneHitsIgnoredFrom)) return true;
   if (o->unit_flags & UNITF_DESTROYED) return true;
   if (r->flags & RECF_HIT_PROOF) return true;
   if (g_MissionWork->state == MISSION_RESULT) return true;
-  if ((r->event_flags & EVF_PLAYER_HITS_ONLY) && !is_player(hit->attacker)) return true;
-  if ((r->event_flags & EVF_KIND28_HITS_ONLY) && hit->kind != kKind28) return true;
+  if ((r->event_flags & EVF_PLAYER_HITS_ONLY) && !npc_plane_is_player(hit->attacker)) return true;
+  if ((r->event_flags & EVF_KIND28_HITS_ONLY) && hit->kind != kNpcPlaneKind28) return true;
   return false;
 }
 
@@ -235,22 +235,22 @@ void report_hit(Game g, UnitP o, RecordP r, bool by_player) {
   Radio_OnUnitEvent(g, code, 0);
 }
 
-void hit(Game g, UnitP o, NpcWorkP w, HitRecordP h) {
+void npc_plane_hit(Game g, UnitP o, NpcWorkP w, HitRecordP h) {
   const RecordP r = w->record;
   // A hit without its record, or on an aircraft without its blocks, has nothing to apply.
   if (!h || !r) return;
-  if (hit_ignored(g, o, r, h)) return;
+  if (npc_plane_hit_ignored(g, o, r, h)) return;
   h->result = 1;
   if (g_MissionWork->mission_index == kMissionLift && g_MissionWork->state == MISSION_PHASE2 &&
-      class_of(r)->class_id == kClass180)
+      npc_plane_class_of(r)->class_id == kClass180)
     h->result = 0;
   const s16 before = o->hit_points;
   const s16 damage = h->damage;
   o->hit_points = static_cast<s16>(before - damage);
   o->unit_flags |= UNITF_HIT;
   const ObjectP source = h->attacker;
-  const bool by_player = is_player(source);
-  if (!by_player || h->kind != kKindGun) r->flags &= ~NPCF_GUN_KILL;
+  const bool by_player = npc_plane_is_player(source);
+  if (!by_player || h->kind != kNpcPlaneKindGun) r->flags &= ~NPCF_GUN_KILL;
   if (o->hit_points < 1 && by_player) {
     r->flags |= RECF_PLAYER_DAMAGE;
     Config_AddAirKill(g, g_Config.ptr());
@@ -263,10 +263,10 @@ void hit(Game g, UnitP o, NpcWorkP w, HitRecordP h) {
   }
 }
 
-void draw(Game g, UnitP o, NpcWorkP w) {
+void npc_plane_draw(Game g, UnitP o, NpcWorkP w) {
   const RecordP r = w->record;
   if (!r) return;
-  if (class_of(r)->model_row >= kFirstHiddenModel) o->unit_flags |= kHiddenFlags;
+  if (npc_plane_class_of(r)->model_row >= kFirstHiddenModel) o->unit_flags |= kNpcPlaneHiddenFlags;
   Unit_PoseModel(g, o, r);
   Npc_PoseClass228Nodes(g, o, r);
   Unit_TickMarkTimer(g, o, r);
@@ -280,11 +280,11 @@ GAME_BODY(Npc_PlaneHandler, void, ObjectP obj, u8 msg, u32 arg) {
   const NpcWorkP w = npc_work(o);
   switch (
       jump_case(g, g_NpcMessageTable, msg, {0x088e7a04, 0x088e7da8, 0x088e84c4, 0x088e8520, 0x088e85bc, 0x088e8ac8})) {
-    case 0: create(g, o, w); break;
-    case 1: update(g, o, w); break;
+    case 0: npc_plane_create(g, o, w); break;
+    case 1: npc_plane_update(g, o, w); break;
     case 2: unit_release_blocks(g, o, w); break;
-    case 3: draw(g, o, w); break;
-    case 4: hit(g, o, w, HitRecordP(arg)); break;
+    case 3: npc_plane_draw(g, o, w); break;
+    case 4: npc_plane_hit(g, o, w, HitRecordP(arg)); break;
     case 5: break;
   }
 }

@@ -27,7 +27,7 @@ void back_to_route(Game g, UnitP o, RecordP r, FlightP f) {
   Entity_MarkStepStarted(g, o, r);
 }
 
-void set_turn(Game g, RecordP r, f32 pitch, f32 roll) {
+void npc_recovery_set_turn(Game g, RecordP r, f32 pitch, f32 roll) {
   Vec4_Set(g, r.at(&UnitRecord::pending_turn), pitch, 0.0f, roll, 0.0f);
 }
 
@@ -42,7 +42,7 @@ void band_test(Game g, UnitP o, RecordP r) {
   if (obstacle != 0.0f) lo = obstacle + margin;
   const f32 y = o->pos.y;
   if (lo < y && y < hi) {
-    set_turn(g, r, -o->rotation.x, 0.0f);
+    npc_recovery_set_turn(g, r, -o->rotation.x, 0.0f);
     r->attack_substate = kLevelNose;
   }
 }
@@ -62,7 +62,7 @@ GAME_BODY(Npc_ModeAltitude, void, UnitP o, RecordP r, FlightP f) {
       Vec4_Scale(g, travel, o.at(&CombatUnit::velocity), k_NpcAltitudeLead);
       Vec4_Add(g, aim, o.at(&CombatUnit::pos), travel);
       aim->y = mid;
-      set_turn(g, r, 0.0f, -o->rotation.z);
+      npc_recovery_set_turn(g, r, 0.0f, -o->rotation.z);
       r->attack_substate = kLevelWings;
       f->speed_mode = NPC_SPEED_MIN;
       break;
@@ -70,7 +70,7 @@ GAME_BODY(Npc_ModeAltitude, void, UnitP o, RecordP r, FlightP f) {
     case 1:  // sub-state 4
       if (r->pending_turn.z == 0.0f) {
         const f32 target = o->pos.y < mid ? k_NpcAltitudeClimbPitch : k_NpcAltitudeDivePitch;
-        set_turn(g, r, target - o->rotation.x, 0.0f);
+        npc_recovery_set_turn(g, r, target - o->rotation.x, 0.0f);
         r->attack_substate = kClimb;
         f->speed_mode = NPC_SPEED_CRUISE;
       }
@@ -78,7 +78,7 @@ GAME_BODY(Npc_ModeAltitude, void, UnitP o, RecordP r, FlightP f) {
     case 2:  // sub-state 5: whatever the band test gave, a finished pitch command holds
       band_test(g, o, r);
       if (r->pending_turn.x == 0.0f) {
-        set_turn(g, r, 0.0f, 0.0f);
+        npc_recovery_set_turn(g, r, 0.0f, 0.0f);
         r->attack_substate = kHold;
       }
       break;
@@ -87,7 +87,7 @@ GAME_BODY(Npc_ModeAltitude, void, UnitP o, RecordP r, FlightP f) {
       break;
     case 4:  // sub-state 7
       if (r->pending_turn.x == 0.0f) {
-        set_turn(g, r, 0.0f, 0.0f);
+        npc_recovery_set_turn(g, r, 0.0f, 0.0f);
         back_to_route(g, o, r, f);
       }
       break;

@@ -25,11 +25,13 @@ Vec4P pending(RecordP r) { return r.at(&UnitRecord::pending_turn); }
 // The step parameters by their offsets in NpcFlight (+56, +60, +64, +68).
 constexpr s32 P56 = 0, P60 = 1, P64 = 2, P68 = 3;
 
-void set_turn(Game g, RecordP r, f32 pitch, f32 yaw, f32 roll) { Vec4_Set(g, pending(r), pitch, yaw, roll, 0.0f); }
+void npc_sequence_set_turn(Game g, RecordP r, f32 pitch, f32 yaw, f32 roll) {
+  Vec4_Set(g, pending(r), pitch, yaw, roll, 0.0f);
+}
 // Bank to the roll angle b: only the roll still to turn.
-void bank_to(Game g, UnitP o, RecordP r, f32 b) { set_turn(g, r, 0.0f, 0.0f, b - o->rotation.z); }
+void bank_to(Game g, UnitP o, RecordP r, f32 b) { npc_sequence_set_turn(g, r, 0.0f, 0.0f, b - o->rotation.z); }
 void bank_to_wrapped(Game g, UnitP o, RecordP r, f32 b) {
-  set_turn(g, r, 0.0f, 0.0f, b - Ai_WrapAngle(g, o->rotation.z));
+  npc_sequence_set_turn(g, r, 0.0f, 0.0f, b - Ai_WrapAngle(g, o->rotation.z));
 }
 void level_wings(UnitP o, RecordP r) { r->pending_turn.z = -o->rotation.z; }
 void level_nose(UnitP o, RecordP r) { r->pending_turn.x = -o->rotation.x; }
@@ -63,7 +65,7 @@ void pick(FlightP f, s32 roll, const u8 (&steps)[N], const u8 (&thresholds)[N]) 
 }
 
 void choose(Game g, UnitP o, RecordP r, FlightP f, s32 kind) {
-  set_turn(g, r, 0.0f, 0.0f, -o->rotation.z);
+  npc_sequence_set_turn(g, r, 0.0f, 0.0f, -o->rotation.z);
   const s32 roll = (o->entity_slot + static_cast<s32>(g_MissionWork->frame_counter)) % kRollRange;
   const Ptr<NpcLevelRow> level = g_MissionSeqTables->level_rows + r->instance->sequence_row;
   s16 delay = 0;
@@ -180,7 +182,7 @@ GAME_BODY(Npc_SeqLevelFlight, void, UnitP o, RecordP r, FlightP f) {
     case 3:
       f->step_params[P56] = param(d, 2);
       f->step_params[P60] = f->step_params[P64] = f->step_params[P68] = 0.0f;
-      set_turn(g, r, 0.0f, 0.0f, 0.0f);
+      npc_sequence_set_turn(g, r, 0.0f, 0.0f, 0.0f);
       if (d->variant == 1) level_wings(o, r);
       r->speed = speed_factor(d) * cruise(f) / k_NpcLevelFlightSpeedDivisor;
       f->step_timer = truncated(f->step_params[P56]);
@@ -201,7 +203,7 @@ GAME_BODY(Npc_SeqLevelOut, void, UnitP o, RecordP r, FlightP f) {
       f->step_params[P60] = param(d, 4) * c;
       f->step_params[P64] = param(d, 6);
       f->step_params[P68] = 0.0f;
-      set_turn(g, r, 0.0f, 0.0f, -o->rotation.z);
+      npc_sequence_set_turn(g, r, 0.0f, 0.0f, -o->rotation.z);
       scales(g, f, f->step_params[P60], k_NpcLevelOutYawScale, f->step_params[P56]);
       f->step_timer = truncated(f->step_params[P64]);
       f->sequence_phase = 4;
@@ -215,7 +217,7 @@ GAME_BODY(Npc_SeqLevelOut, void, UnitP o, RecordP r, FlightP f) {
       break;
     case 5:
       if (r->pending_turn.x == 0.0f) {
-        set_turn(g, r, 0.0f, 0.0f, 0.0f);
+        npc_sequence_set_turn(g, r, 0.0f, 0.0f, 0.0f);
         f->sequence_phase = 6;
       }
       break;
@@ -298,7 +300,7 @@ GAME_BODY(Npc_SeqRollPull, void, UnitP o, RecordP r, FlightP f) {
       f->step_params[P56] = param(d, 2);
       f->step_params[P60] = f->step_params[P64] = f->step_params[P68] = 0.0f;
       const f32 full = k_NpcRollPullRoll;
-      set_turn(g, r, full, 0.0f, 0.0f);
+      npc_sequence_set_turn(g, r, full, 0.0f, 0.0f);
       const f32 roll = full - o->rotation.z;
       r->pending_turn.z = variant == 0 ? -roll : roll;
       // A zero parameter would give an infinite roll rate: the scale stays as the mode set it.
@@ -427,7 +429,7 @@ GAME_BODY(Npc_SeqPullReverse, void, UnitP, RecordP r, FlightP f) {
   switch (f->sequence_phase) {
     case 3: {
       f->step_params[P60] = f->step_params[P64] = f->step_params[P68] = 0.0f;
-      set_turn(g, r, pull, 0.0f, 0.0f);
+      npc_sequence_set_turn(g, r, pull, 0.0f, 0.0f);
       const f32 a = k_NpcPullReverseScaleA;
       scales(g, f, a, a, k_NpcPullReverseScaleB);
       f->sequence_phase = 4;
@@ -451,7 +453,7 @@ GAME_BODY(Npc_SeqRandomPull, void, UnitP, RecordP r, FlightP f) {
   switch (f->sequence_phase) {
     case 3: {
       const u32 n = g_MissionWork->frame_counter & 3;
-      set_turn(g, r, k_NpcRandomPullPitch, 0.0f, *g_NpcRandomPullRolls[n]);
+      npc_sequence_set_turn(g, r, k_NpcRandomPullPitch, 0.0f, *g_NpcRandomPullRolls[n]);
       f->step_timer = kRandomPullTime;
       f->sequence_phase = 4;
       f->speed_mode = NPC_SPEED_CRUISE;

@@ -15,7 +15,7 @@ inline constexpr s32 kWorldMatrix = 2;
 inline constexpr s32 kViewBeyondRange = 2;
 inline constexpr u32 kVertexTypeTargets = 0x1200019E;  // VTYPE: 8888 colour, 16-bit uv, float positions
 inline constexpr u32 kGeCmdVertexAddr = 0x01000000;
-inline constexpr u32 kPrimTriangles = 0x04030000;
+inline constexpr u32 kTargetDrawPrimTriangles = 0x04030000;
 inline constexpr u32 kPrimQuadStrip = 0x04050004;  // one quad as a four-vertex triangle strip
 
 }  // namespace
@@ -108,6 +108,6 @@ GAME_BODY(Target_DrawPartGeometry, void, TargetPartP part) {
   if (part->triangles + part->quads == 0) return;
   GeList_SetMatrix(g, ge_current_list(), kWorldMatrix, part.at(&TargetPartData::matrix));
   GeList_PutWord(g, ge_current_list(), kGeCmdVertexAddr | ge_lo24(part->vertices));
-  if (part->triangles) GeList_PutWord(g, ge_current_list(), kPrimTriangles | (3u * part->triangles));
+  if (part->triangles) GeList_PutWord(g, ge_current_list(), kTargetDrawPrimTriangles | (3u * part->triangles));
   for (u32 i = 0; i < part->quads; ++i) GeList_PutWord(g, ge_current_list(), kPrimQuadStrip);
 }

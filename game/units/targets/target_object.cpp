@@ -25,14 +25,14 @@ inline constexpr u32 kBlockCameraPass = 0x08896998;
 inline constexpr u32 kBlockDrawPass = 0x08896aa0;
 inline constexpr u32 kBlockRepeatPass = 0x08896e18;
 inline constexpr u32 kBlockHit = 0x08896e6c;
-inline constexpr u32 kBlockNone = 0x088970b0;
+inline constexpr u32 kTargetObjectBlockNone = 0x088970b0;
 inline constexpr u32 kHandlerMessages = 28;
 
 inline constexpr u32 OBJF_TARGET = 0x20;
 inline constexpr u32 kRecordEventOnlyPlayer = 0x1000000;
 inline constexpr u32 kRecordEventOnlyKind28 = 0x100000;
 inline constexpr s16 kOnlyPlayerHitsClass = 245;
-inline constexpr s16 kKind28 = 28;
+inline constexpr s16 kTargetObjectKind28 = 28;
 inline constexpr u8 kMissionStateNoHits = 3;
 inline constexpr s16 kHitPointsCeiling = 30000;
 inline constexpr s8 kNetPlayMode = 2;
@@ -73,7 +73,7 @@ void place_attachments(Game g, TargetPartP d, f32 w) {
   }
 }
 
-s32 create(Game g, ObjectP o) {
+s32 target_object_create(Game g, ObjectP o) {
   const TargetWorkP w = target_work(o);
   const Ptr<TargetSpawnParams> c(o->user_word);
   guest_fill(w, 0, sizeof(TargetWork));
@@ -242,7 +242,7 @@ void update_grid(Game g, ObjectP o) {
   }
 }
 
-void update(Game g, ObjectP o) {
+void target_object_update(Game g, ObjectP o) {
   const TargetWorkP w = target_work(o);
   if (w->placement >= 0) update_record(g, o, w);
 
@@ -283,7 +283,7 @@ void update(Game g, ObjectP o) {
   w->prev_form = w->form;
 }
 
-void destroy(Game g, ObjectP o) {
+void target_object_destroy(Game g, ObjectP o) {
   const TargetWorkP w = target_work(o);
   for (s32 i = 0; i < kTargetMaxParts; ++i) destroy_part(g, w, i);
   if (w->placement >= 0) {
@@ -295,7 +295,7 @@ void destroy(Game g, ObjectP o) {
   if (o->anim_chain != 0) Anim_Release(g, anim_of(o));
 }
 
-bool hit_ignored(Game g, ObjectP o, TargetWorkP w, HitRecordP h) {
+bool target_object_hit_ignored(Game g, ObjectP o, TargetWorkP w, HitRecordP h) {
   const UnitP u = as_unit(o);
   const u16 hp = static_cast<u16>(u->hit_points);
   if (u->hit_points <= 0 || hp >= static_cast<u16>(kHitPointsCeiling)) return true;
@@ -307,15 +307,15 @@ bool hit_ignored(Game g, ObjectP o, TargetWorkP w, HitRecordP h) {
   const bool from_player = h->attacker == *g_PlayerTransform;
   if (rec->class_record->class_id == kOnlyPlayerHitsClass && from_player) return true;
   if ((rec->event_flags & kRecordEventOnlyPlayer) && !from_player) return true;
-  if ((rec->event_flags & kRecordEventOnlyKind28) && h->kind != kKind28) return true;
+  if ((rec->event_flags & kRecordEventOnlyKind28) && h->kind != kTargetObjectKind28) return true;
   return false;
 }
 
-void hit(Game g, ObjectP o, HitRecordP h) {
+void target_object_hit(Game g, ObjectP o, HitRecordP h) {
   // A hit message without its record has nothing to read or answer.
   if (!h) return;
   const TargetWorkP w = target_work(o);
-  if (hit_ignored(g, o, w, h)) return;
+  if (target_object_hit_ignored(g, o, w, h)) return;
   const UnitP u = as_unit(o);
   h->result = 1;
   const s16 before = u->hit_points;
@@ -341,11 +341,11 @@ GAME_BODY(Target_Handler, u32, ObjectP o, u8 msg, u32 arg) {
   if (msg >= kHandlerMessages) return 0;
   switch (jump_case(g, g_TargetHandlerTable, msg,
                     {kBlockCreate, kBlockUpdate, kBlockDestroy, kBlockHit, kBlockCameraPass, kBlockDrawPass,
-                     kBlockRepeatPass, kBlockNone})) {
-    case 0: return static_cast<u32>(create(g, o));
-    case 1: update(g, o); return 0;
-    case 2: destroy(g, o); return 0;
-    case 3: hit(g, o, HitRecordP(arg)); return 0;
+                     kBlockRepeatPass, kTargetObjectBlockNone})) {
+    case 0: return static_cast<u32>(target_object_create(g, o));
+    case 1: target_object_update(g, o); return 0;
+    case 2: target_object_destroy(g, o); return 0;
+    case 3: target_object_hit(g, o, HitRecordP(arg)); return 0;
     case 4: target_camera_pass(g, o); return 0;
     case 5: target_draw_pass(g, o); return 0;
     case 6: target_repeat_pass(g, o); return 0;
