@@ -19,6 +19,7 @@
 #include "game/menu/window/window.h"
 #include "game/save/name_entry.h"
 
+PROVISIONAL_STRING(k_ProfileSaveName, "SYSTEM00");
 PROVISIONAL_STRING(k_ProfileIconRegion, "save_icons");
 PROVISIONAL_STRING(k_ProfileMesResName, "savemes");
 // " / ", " " and ", " between the detail's parts.
@@ -155,7 +156,7 @@ void request_save(Game g, StepMachineP m) {
   SaveReq_SetListCount(g, req(), kProfileListCount);
   SaveReq_SetTexts(g, req(), g_ProfileSfoTitle.addr, g_ProfileSfoDetail.addr);
   SaveReq_SetData(g, req(), kSaveImageBytes, image);
-  SysDlg_SaveListSave(g, req(), 0, k_SaveListLoadName.ptr(), k_SaveListFormat.ptr(), k_SaveDataFileName.ptr());
+  SysDlg_SaveListSave(g, req(), 0, k_ProfileSaveName.ptr(), k_SaveListFormat.ptr(), k_SaveDataFileName.ptr());
   *g_ProfileSaveResult = kProfileSaving;
 }
 

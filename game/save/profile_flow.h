@@ -27,8 +27,9 @@ GUEST_VAR(provisional::g_ProfileOskOut, u16[32], g_ProfileOskOut);
 GUEST_VAR(provisional::g_ProfilePanelOpen, f32, g_ProfilePanelOpen);
 GUEST_VAR(provisional::g_ProfilePanelBlink, s32, g_ProfilePanelBlink);
 
-// Chosen: the save-icon region, the message resource, the detail text's three separators
+// Chosen: the name a new profile is saved under, the save-icon region, the message resource, the detail text's three separators
 // (UTF-16, 8 bytes each), the panel's pack and its two rectangles (x0, y0, x1, y1) and colours.
+GUEST_VAR(provisional::k_ProfileSaveName, char[16], k_ProfileSaveName);
 GUEST_VAR(provisional::k_ProfileIconRegion, char[16], k_ProfileIconRegion);
 GUEST_VAR(provisional::k_ProfileMesResName, char[16], k_ProfileMesResName);
 GUEST_VAR(provisional::k_ProfileSeparators, u16[3][4], k_ProfileSeparators);
