@@ -134,6 +134,9 @@ void MemstickSaveTest::make_image(u8 id, u64 tick, u8 seed) {
 }
 
 void MemstickSaveTest::write_save(const std::string& name, u32 image, u32 bytes, const std::string& file) {
+  // A request a flow left running ends first.
+  for (s32 i = 0; i < 200 && SysDlg_SaveGetResult(g(), g_SaveReq.ptr()) == -1; ++i)
+    VLM_Savedata_PollAndFrameCountdown(g(), g_SaveReq.ptr());
   const u32 saved_work = SaveReq_GetWorkBuffer(g(), g_SaveReq.ptr());
   SaveReq_SetWorkBuffer(g(), g_SaveReq.ptr(), kWriteWork);
   SaveReq_SetData(g(), g_SaveReq.ptr(), bytes, image);
