@@ -22,8 +22,8 @@ constexpr s32 kMesSearching = 5517, kMesOverwrite = 5553, kMesWriting = 5520, kM
 constexpr s32 kMesNoProfile = 5523, kMesNotFound = 5526;
 constexpr s32 kResultBusy = -1;
 constexpr s32 kErrNoData = static_cast<s32>(0x80110326), kErrNotFound = static_cast<s32>(0x80110327);
-constexpr u32 kIdentityBytes = 16;         // image +4: the console's address and the creation tick
-constexpr u32 kPlayTimeFieldEnd = 2;       // bytes after the detail's play-time field: its last separator
+constexpr u32 kIdentityBytes = 16;    // image +4: the console's address and the creation tick
+constexpr u32 kPlayTimeFieldEnd = 2;  // bytes after the detail's play-time field: its last separator
 constexpr u32 kSaveNameBytes = 16;
 
 SaveReqP req() { return g_SaveReq.ptr(); }
@@ -124,6 +124,8 @@ GAME_BODY(Save_GameFlowRun, void, ObjectP o, u8 msg, u32 arg) {
       const NavRequestP r(o->user_word);
       w->return_screen = Nav_GetHistory(g, g_Nav.addr, 0);
       w->mode = 0;
+      w->flags = 0;
+      w->arg_d = 0;
       w->arg_c = static_cast<s8>(0xFF);
       if (r) {
         const u8 presence = r->presence;
@@ -215,9 +217,8 @@ GAME_BODY(GameSave_FindStep, void, StepMachineP machine, s32 pass) {
     Step_GotoWithParam(g, machine, SAVE_STEP(SaveStep_ShowError), SAVE_STEP(GameSave_QuitStep));
     return;
   }
-  const bool mine =
-      r != kErrNoData && libc::memcmp(g, Ptr<const void>(image + 4), progress().at(&SaveImage::console_address),
-                                      kIdentityBytes) == 0;
+  const bool mine = r != kErrNoData && libc::memcmp(g, Ptr<const void>(image + 4),
+                                                    progress().at(&SaveImage::console_address), kIdentityBytes) == 0;
   if (mine) {
     take_found_save(g, machine);
     return;
@@ -331,7 +332,7 @@ GAME_BODY(GameSave_ProfileStep, void, StepMachineP machine, s32 pass) {
     case kProfileSaved:
       go(g, machine,
          *flow_word(machine, kGameSaveMode) == kGameSaveChooseSlot ? SAVE_STEP(GameSave_FindStep)
-                                                                     : SAVE_STEP(GameSave_CloseStep));
+                                                                   : SAVE_STEP(GameSave_CloseStep));
       break;
     default: break;
   }

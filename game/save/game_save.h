@@ -4,6 +4,7 @@
 // it runs the profile flow as a sub-task to make one and tries again. A front-end screen and a
 // task object of the multiplayer front end share its one machine, so only one runs at a time.
 #pragma once
+#include "game/layer/provisional/match_stats.h"
 #include "game/layer/provisional/save_flows.h"
 #include "game/save/save.h"
 
@@ -46,6 +47,7 @@ GAME_FN(provisional::Save_GameFlowRun, Save_GameFlowRun, void, ObjectP o, u8 msg
 GAME_REACHED_BY_ADDRESS(Save_GameFlowRun);
 GAME_FN(provisional::Save_GameTaskRun, Save_GameTaskRun, void, ObjectP o, u8 msg, u32 arg);
 GAME_REACHED_BY_ADDRESS(Save_GameTaskRun);
+// The task object (0 when the object pool is full).
 GAME_FN(provisional::Save_CreateSaveTask, Save_CreateSaveTask, ObjectP);
 // Keeps and puts back the used-slot mask and slot records of the live progress block.
 GAME_FN(provisional::GameSave_Backup, GameSave_Backup, void);

@@ -23,8 +23,8 @@
 #include "game/sound/manager/requests.h"
 
 PROVISIONAL_STRING(k_ProfilePanelPack, "name_panel");
-PROVISIONAL_VALUE(k_ProfilePanelRects, std::array<std::array<f32, 4>, 2>{{{132.0f, 80.0f, 348.0f, 158.0f},
-                                                                          {140.0f, 104.0f, 340.0f, 126.0f}}});
+PROVISIONAL_VALUE(k_ProfilePanelRects, std::array<std::array<f32, 4>, 2>{
+                                           {{132.0f, 80.0f, 348.0f, 158.0f}, {140.0f, 104.0f, 340.0f, 126.0f}}});
 PROVISIONAL_VALUE(k_ProfilePanelColours, std::array<Vec4, 2>{{{0.07f, 0.03f, 0.0f, 0.78f}, {0.5f, 0.5f, 0.5f, 0.5f}}});
 
 namespace {
@@ -43,9 +43,7 @@ bool confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
 bool back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
 void show(Game g, s32 message) { Menu_ShowMesString(g, k_SaveMesSource.ptr(), message, 1); }
 void go(Game g, StepMachineP m, u32 step) { Step_Goto(g, m, step); }
-Ptr<s32> panel_state(StepMachineP m) {
-  return Ptr<s32>(m.at(&StepMachine::flow_a).addr() + 4 * kProfilePanelState);
-}
+Ptr<s32> panel_state(StepMachineP m) { return Ptr<s32>(m.at(&StepMachine::flow_a).addr() + 4 * kProfilePanelState); }
 Ptr<s32> refused(StepMachineP m) { return Ptr<s32>(m.at(&StepMachine::step_words).addr()); }
 
 // The keyboard over a name: its description, the name as the initial text, the output buffer.
@@ -141,7 +139,7 @@ void draw_panel(Game g, StepMachineP m) {
   const s32 state = *panel_state(m);
   if (state == kPanelClosed || state == kPanelOpening || state == kPanelClosing) {
     save_hdr<SaveHdrOp::DrawIconLerp, kSaveHdrProfile>(g, kFrame[0], kFrame[1], kFrame[2], kFrame[3],
-                                                        *g_ProfilePanelOpen);
+                                                       *g_ProfilePanelOpen);
     return;
   }
   const s32 row = state == kPanelLongRow ? 0 : state == kPanelShortRow ? 1 : -1;

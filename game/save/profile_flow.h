@@ -14,9 +14,9 @@ GUEST_VAR(provisional::g_ProfileIconRatio, f32, g_ProfileIconRatio);    // the a
 inline constexpr u32 kProfileLongChars = 16, kProfileShortChars = 8;
 GUEST_VAR(provisional::g_ProfileLongName, u16[kProfileLongChars + 1], g_ProfileLongName);
 GUEST_VAR(provisional::g_ProfileShortName, u16[kProfileShortChars + 1], g_ProfileShortName);
-GUEST_VAR(provisional::g_ProfileSfoTitle, char[128], g_ProfileSfoTitle);    // UTF-8 save-data title
+GUEST_VAR(provisional::g_ProfileSfoTitle, char[128], g_ProfileSfoTitle);     // UTF-8 save-data title
 GUEST_VAR(provisional::g_ProfileSfoDetail, char[1024], g_ProfileSfoDetail);  // UTF-8 detail text
-GUEST_VAR(provisional::g_ProfileBackup, u32, g_ProfileBackup);  // the live block's copy during a save
+GUEST_VAR(provisional::g_ProfileBackup, u32, g_ProfileBackup);               // the live block's copy during a save
 // 0 no save attempted, 1 a save request started, 2 saved.
 GUEST_VAR(provisional::g_ProfileSaveResult, s32, g_ProfileSaveResult);
 inline constexpr s32 kProfileNoSave = 0, kProfileSaving = 1, kProfileSaved = 2;
@@ -44,8 +44,7 @@ inline constexpr f32 kProfileDepth = 10.0f;
 // The machine's words.
 inline constexpr u32 kProfilePanelState = 0;  // flow word A0 (+20)
 inline constexpr u32 kProfileMode = 3;        // flow word A3 (+32)
-inline constexpr s32 kProfileModeMenu = 0, kProfileModeNewAndSave = 1, kProfileModeSaveCurrent = 2,
-                     kProfileModeEnd = 3;
+inline constexpr s32 kProfileModeMenu = 0, kProfileModeNewAndSave = 1, kProfileModeSaveCurrent = 2, kProfileModeEnd = 3;
 enum ProfilePanelState : s32 {
   kPanelClosed,
   kPanelOpening,

@@ -33,7 +33,8 @@ class GameSave : public MemstickSaveTest {
   void SetUp() override {
     MemstickSaveTest::SetUp();
     for (u32 i = 0; i < 320; i += 4) m.poke<u32>(kGsObject + i, 0);
-    m.fake(Input_GetPadRecord, [](Game, InputStateP, s32, s32, PadRecordP) -> PadRecordP { return PadRecordP(kGsPad); });
+    m.fake(Input_GetPadRecord,
+           [](Game, InputStateP, s32, s32, PadRecordP) -> PadRecordP { return PadRecordP(kGsPad); });
     m.fake(Input_GetMask, [](Game, InputStateP) -> u32 { return 0xFFFFFFFF; });
     m.fake(Nav_GetHistory, [](Game, u32, s32) -> s8 { return 9; });
     m.fake(Nav_Request, [this](Game, u32, s8 screen, NavRequestP r) -> s32 {
@@ -110,11 +111,11 @@ TEST_F(GameSave, TheRequestArgumentsAreHandedOn) {
     GsSentRequest expected;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 0, {9, false, 0, 0, 0, 0}},            // back to the screen it came from
-      {6, 0, 10, 3, 0, {21, true, 6, 10, 3, 0}},          // on to screen 21 with the same
-      {8, 0, 0, 0, 4, {9, true, 8, 0, 0, 4}},             // argument D back to the return screen
-      {2 | 8, 0, 11, 0, 5, {11, true, 8, 0, 0, 5}},       // another return screen
-      {2, 0, 12, 0, 0, {12, false, 0, 0, 0, 0}},          // a return screen alone: no arguments
+      {0, 0, 0, 0, 0, {9, false, 0, 0, 0, 0}},       // back to the screen it came from
+      {6, 0, 10, 3, 0, {21, true, 6, 10, 3, 0}},     // on to screen 21 with the same
+      {8, 0, 0, 0, 4, {9, true, 8, 0, 0, 4}},        // argument D back to the return screen
+      {2 | 8, 0, 11, 0, 5, {11, true, 8, 0, 0, 5}},  // another return screen
+      {2, 0, 12, 0, 0, {12, false, 0, 0, 0, 0}},     // a return screen alone: no arguments
   };
   // Without a profile: 5523, back to the quit prompt, confirm: the flow closes.
   for (const Case& c : cases) {
@@ -198,8 +199,7 @@ TEST_F(GameSave, TheChosenSlotIsRecordedAndAFailedWriteRestoresIt) {
     } else {
       EXPECT_EQ(progress()->used_slots, 3);
       EXPECT_EQ(progress()->current_slot, 1);
-      for (u32 i = 0; i < 96; ++i)
-        ASSERT_EQ(m.peek<u8>(progress().at(&SaveImage::slots).addr() + 96 + i), 0xA0 + i);
+      for (u32 i = 0; i < 96; ++i) ASSERT_EQ(m.peek<u8>(progress().at(&SaveImage::slots).addr() + 96 + i), 0xA0 + i);
       expect_written("SYSTEM00");
       // The next run starts from the new slot data.
       for (u32 i = 0; i < kSaveImageBytes; ++i) before[i] = m.peek<u8>(progress().addr() + i);

@@ -193,10 +193,9 @@ class ProfileMenu : public ProfileFlow {
 TEST_F(ProfileMenu, ANewProfileResetsTheProgressAndSavesPlayTimeZero) {
   typed = {{0, u"Ace"}, {0, u"A"}};
   *g_ProfileSaveResult = 0;
-  const std::vector<s32> seen = run_flow(0, {{5471, true, false}, {5472, true, false}, {5473, true, false},
-                                             {5474, true, false}},
-                                         [&] { return *g_ProfileSaveResult == kProfileSaved &&
-                                                      at_step(SAVE_STEP(Save_ProfileNameStep)); });
+  const std::vector<s32> seen =
+      run_flow(0, {{5471, true, false}, {5472, true, false}, {5473, true, false}, {5474, true, false}},
+               [&] { return *g_ProfileSaveResult == kProfileSaved && at_step(SAVE_STEP(Save_ProfileNameStep)); });
   EXPECT_EQ(seen, (std::vector<s32>{5471, 5472, 5473, 5474, 5471}));
   EXPECT_EQ(opened, 1);
   // Input off for the name entry, on again back in the menu.
@@ -308,14 +307,11 @@ TEST_F(ProfileFlow, QuittingAFailedSaveRestoresTheProgress) {
   for (u32 i = 0; i < kSaveImageBytes; ++i) before[i] = m.peek<u8>(progress().addr() + i);
   typed = {{0, u"Ace"}, {0, u"A"}};
   m.poke<u8>(g_ProfileIdentity.addr, 0);  // no profile: the save makes an identity
-  EXPECT_EQ(run_flow(1,
-                     {{5472, true, false},
-                      {5473, true, false},
-                      {5474, true, false},
-                      {5524, false, true},
-                      {5522, true, false}},
-                     [&] { return ended(); }),
-            (std::vector<s32>{5472, 5473, 5474, 5524, 5522}));
+  EXPECT_EQ(
+      run_flow(
+          1, {{5472, true, false}, {5473, true, false}, {5474, true, false}, {5524, false, true}, {5522, true, false}},
+          [&] { return ended(); }),
+      (std::vector<s32>{5472, 5473, 5474, 5524, 5522}));
   EXPECT_EQ(*g_ProfileSaveResult, kProfileSaving);
   for (u32 i = 0; i < kSaveImageBytes; ++i) ASSERT_EQ(m.peek<u8>(progress().addr() + i), before[i]) << i;
 }
@@ -338,14 +334,11 @@ TEST_F(ProfileFlow, ARefusedNameKeepsThePanelAndOnlyBackLeaves) {
     shown.push_back(number);
     if (number == 5513) panel_when_refused.push_back(panel());
   });
-  EXPECT_EQ(run_flow(1,
-                     {{5472, true, false},
-                      {5513, true, false},
-                      {5513, false, true},
-                      {5473, true, false},
-                      {5474, true, false}},
-                     [&] { return ended(); }),
-            (std::vector<s32>{5472, 5473, 5513, 5473, 5474}));
+  EXPECT_EQ(
+      run_flow(
+          1, {{5472, true, false}, {5513, true, false}, {5513, false, true}, {5473, true, false}, {5474, true, false}},
+          [&] { return ended(); }),
+      (std::vector<s32>{5472, 5473, 5513, 5473, 5474}));
   ASSERT_FALSE(panel_when_refused.empty());
   for (const s32 p : panel_when_refused) EXPECT_EQ(p, kPanelLongRow);
   // The second keyboard starts from the refused name.

@@ -114,3 +114,34 @@ TEST_F(ReplayLoad, ACorruptImageIsNeverAppliedAndLoadsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fades end once the ratio has reached the end value, also when no step lands on it.
+TEST(SaveFade, EndsOnceTheRatioReachesTheEndValue) {
+  GameMachine m;
+  const StepMachineP machine(0x09100000);
+  const Ptr<f32> ratio(0x09100100);
+  *g_ft_delta_60HzTicks = 1.0f;
+  machine->counter = 1;
+  EXPECT_FALSE(save_fade_in(machine, ratio, 0.25f, 1.0f, 0.3f));
+  EXPECT_EQ(*ratio, 0.0f);
+  machine->counter = 2;
+  EXPECT_FALSE(save_fade_in(machine, ratio, 0.25f, 1.0f, 0.3f));
+  machine->counter = 3;
+  EXPECT_TRUE(save_fade_in(machine, ratio, 0.25f, 1.0f, 0.3f));  // 0.5: past 0.3
+  // The maximum caps the ratio; an end at the maximum is reached.
+  for (s32 i = 0; i < 3; ++i) save_fade_in(machine, ratio, 0.25f, 0.6f, 0.6f);
+  EXPECT_EQ(*ratio, 0.6f);
+  EXPECT_TRUE(save_fade_in(machine, ratio, 0.25f, 0.6f, 0.6f));
+  // The fade out stops at 0.
+  machine->counter = 1;
+  EXPECT_FALSE(save_fade_out(machine, ratio, 0.4f, 1.0f));
+  machine->counter = 2;
+  EXPECT_FALSE(save_fade_out(machine, ratio, 0.4f, 1.0f));
+  EXPECT_FALSE(save_fade_out(machine, ratio, 0.4f, 1.0f));
+  EXPECT_TRUE(save_fade_out(machine, ratio, 0.4f, 1.0f));
+  EXPECT_EQ(*ratio, 0.0f);
+}
+
+}  // namespace

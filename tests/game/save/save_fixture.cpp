@@ -148,7 +148,8 @@ void MemstickSaveTest::write_save(const std::string& name, u32 image, u32 bytes,
 }
 
 std::string MemstickSaveTest::saved_file(const std::string& name, const std::string& file) const {
-  const std::filesystem::path p = std::filesystem::path(dir.path()) / "ms" / "PSP" / "SAVEDATA" / ("KSTN01234" + name) / file;
+  const std::filesystem::path p =
+      std::filesystem::path(dir.path()) / "ms" / "PSP" / "SAVEDATA" / ("KSTN01234" + name) / file;
   if (!std::filesystem::exists(p)) return {};
   std::ifstream f(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
