@@ -44,7 +44,10 @@ bool back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
 void show(Game g, s32 message) { Menu_ShowMesString(g, k_SaveMesSource.ptr(), message, 1); }
 void go(Game g, StepMachineP m, u32 step) { Step_Goto(g, m, step); }
 Ptr<s32> panel_state(StepMachineP m) { return Ptr<s32>(m.at(&StepMachine::flow_a).addr() + 4 * kProfilePanelState); }
-Ptr<s32> refused(StepMachineP m) { return Ptr<s32>(m.at(&StepMachine::step_words).addr()); }
+// Step word 0: 1 when the check step refused its name; in the close step, 1 once the panel has
+// closed.
+Ptr<s32> step_word0(StepMachineP m) { return Ptr<s32>(m.at(&StepMachine::step_words).addr()); }
+Ptr<s32> refused(StepMachineP m) { return step_word0(m); }
 
 // The keyboard over a name: its description, the name as the initial text, the output buffer.
 void open_keyboard(Game g, s32 description, u32 name, s32 length) {
@@ -117,7 +120,7 @@ void update_panel(Game g, StepMachineP m) {
       if (*open == kProfilePanelMax) menu_sound(g, kSndMenuClose);
       *open = *open - kProfilePanelStep;
       if (!(*open > 0.0f)) *open = 0.0f;
-      if (*open == 0.0f) *refused(m) = 1;  // step word 0: the panel has closed
+      if (*open == 0.0f) *step_word0(m) = 1;
       break;
     default: break;
   }
