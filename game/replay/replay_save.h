@@ -120,8 +120,5 @@ struct ReplaySavePackPair {
 inline constexpr ReplaySavePackPair kReplaySaveSpecialPairs[kReplaySaveSpecialPackCount] = {
     {2, 1}, {2, 2}, {2, 3}, {0, 16}, {0, 17}, {0, 20}, {0, 21}, {0, 25}, {0, 26}, {0, 27}, {0, 28}};
 
-// What the dialog asks of the save flows (their owner declares them here until it lands): a
-// resource level opened and dropped around the icon loads. The battle mode being played comes
-// from the match rules (game/multiplayer/setup/match_setup.h).
-GAME_FN(provisional::Save_PushResourceLevel, Save_PushResourceLevel, void, CdiRegistryP registry);
-GAME_FN(provisional::Save_PopResourceLevel, Save_PopResourceLevel, void, CdiRegistryP registry);
+// The resource level opened and dropped around the icon loads is the save flows' (save.h). The
+// battle mode being played comes from the match rules (game/multiplayer/setup/match_setup.h).

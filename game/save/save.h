@@ -8,8 +8,10 @@
 
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_manager.h"
+#include "game/engine/resources/res_registry.h"
 #include "game/engine/sysdlg/osk_request.h"
 #include "game/engine/sysdlg/save_request.h"
+#include "game/engine/timing/frame_timer.h"
 #include "game/layer/family.h"
 #include "game/layer/provisional/replay_recording.h"
 #include "game/save/step_machine.h"
@@ -172,6 +174,11 @@ inline u32 save_image(Game g) { return SaveReq_GetWorkBuffer(g, g_SaveReq.ptr())
 
 // ---- shared steps, applying a loaded image, the access indicator ----------------------------
 
+// A resource level opened above the current one and dropped again, around the loads of a
+// save's icon files: after the pop the registry has the level and allocation of the push.
+GAME_FN(provisional::Save_PushResourceLevel, Save_PushResourceLevel, void, CdiRegistryP registry);
+GAME_FN(provisional::Save_PopResourceLevel, Save_PopResourceLevel, void, CdiRegistryP registry);
+
 GAME_FN(provisional::SaveStep_End, SaveStep_End, void, StepMachineP machine, s32 pass);
 GAME_FN(provisional::SaveStep_ShowError, SaveStep_ShowError, void, StepMachineP machine, s32 pass);
 GAME_FN(provisional::SaveStep_ShowCorrupt, SaveStep_ShowCorrupt, void, StepMachineP machine, s32 pass);
@@ -197,6 +204,30 @@ GAME_ALIAS(SaveStep_DeleteFromList, SaveDlg_DeleteStep);
 GAME_FN(provisional::Save_ApplyLoadedData, Save_ApplyLoadedData, void, u32 with_slot);
 // The indicator shown while a request runs; nothing unless ratio > 0.
 GAME_FN(provisional::Save_DrawAccessIcon, Save_DrawAccessIcon, void, f32 ratio);
+
+// The indicator's fades, run by a step: the first frame starts the ratio; true on the update
+// it arrives. The fade in ends once the ratio has reached the end value, so that a ratio that
+// never equals it exactly cannot keep the step waiting.
+inline bool save_fade_in(StepMachineP m, Ptr<f32> ratio, f32 rate, f32 max, f32 end) {
+  if (m->counter == 1) {
+    *ratio = 0.0f;
+    return false;
+  }
+  f32 r = *ratio + *g_ft_delta_60HzTicks * rate;
+  if (r > max) r = max;
+  *ratio = r;
+  return static_cast<f64>(r) >= static_cast<f64>(end);
+}
+inline bool save_fade_out(StepMachineP m, Ptr<f32> ratio, f32 rate, f32 start) {
+  if (m->counter == 1) {
+    *ratio = start;
+    return false;
+  }
+  f32 r = *ratio - *g_ft_delta_60HzTicks * rate;
+  if (r < 0.0f) r = 0.0f;
+  *ratio = r;
+  return r == 0.0f;
+}
 
 // Chosen: the save screens' message source, the error table of SaveStep_ShowError (by result
 // - 0x80110321; 0 no message), and the access indicator's pack, texture and scales.

@@ -23,6 +23,7 @@
 #include "game/multiplayer/front/net_task.h"
 #include "game/multiplayer/stats/match_stats.h"
 #include "game/replay/track_playback.h"
+#include "game/save/game_save.h"
 
 // ---- the result tables --------------------------------------------------------------------------
 
@@ -194,5 +195,4 @@ GAME_FN(provisional::NetMatch_GetModeValue, NetMatch_GetModeValue, f32);
 GAME_FN(provisional::NetMatch_GetLocalTeamByte, NetMatch_GetLocalTeamByte, s32);
 GAME_FN(provisional::NetMatch_ClearPlayerStatus, NetMatch_ClearPlayerStatus, void, NetPlayerP player);
 GAME_FN(provisional::NetMatch_GetActiveSlotCount, NetMatch_GetActiveSlotCount, s32);
-// The multiplayer save flow's object (0 when none was created).
-GAME_FN(provisional::Save_CreateSaveTask, Save_CreateSaveTask, ObjectP);
+// The multiplayer save flow's object, Save_CreateSaveTask, is the game save's (game_save.h).

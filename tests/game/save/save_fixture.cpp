@@ -1,5 +1,9 @@
 #include "tests/game/save/save_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "game/engine/input/input.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/flow/frontend/navigation.h"
@@ -14,6 +18,8 @@
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
 #include "game/sound/manager/stream_control.h"
+#include "runtime/core/hle_log.h"
+#include "runtime/media/utility_dialogs.h"
 
 void SaveTest::SetUp() {
   GfxTest::SetUp();
@@ -80,4 +86,93 @@ Ptr<const char> SaveTest::str(const std::string& s) {
   m.poke_str(at, s);
   strings_ += (static_cast<u32>(s.size()) + 16) & ~15u;
   return Ptr<const char>(at);
+}
+
+void MemstickSaveTest::SetUp() {
+  SaveTest::SetUp();
+  env = std::make_unique<ScopedEnv>("KESTRIN_MEMSTICK", (dir / "ms").c_str());
+  hle_set_trace(0);
+  utility_reset();
+  m.poke_str(k_SaveDefaultName.addr(), "DAT");
+  m.poke_str(k_SaveSizesFileName.addr(), "SZ");
+  m.poke_bytes(k_SaveGameName.addr, "KSTN01234", 9);
+  m.poke_bytes(k_SaveParamTitle.addr, "VELMORA SAVE", 12);
+  for (u32 i = 0; i < 16; ++i) m.poke<u8>(k_SaveDataKey.addr + i, static_cast<u8>(0x30 + 7 * i));
+  m.fake(os::sceUtilityGetSystemParamInt, [](Game, u32 id, Ptr<s32> v) -> s32 {
+    if (id == 8) *v = 1;
+    return 0;
+  });
+  m.real(os::sceUtilitySavedataInitStart);
+  m.real(os::sceUtilitySavedataGetStatus);
+  m.real(os::sceUtilitySavedataShutdownStart);
+  m.real(os::sceRtcGetWin32FileTime);
+  const HleHandler update = m.real_handler(os::sceUtilitySavedataUpdate);
+  m.fake(os::sceUtilitySavedataUpdate, [this, update](Game game, s32) -> s32 {
+    update(game.ctx, m.ram);
+    if (after_update) after_update();
+    return static_cast<s32>(game.ctx->r[R_V0]);
+  });
+  m.fake(os::sceKernelPowerLock);
+  m.fake(os::sceKernelPowerUnlock);
+  m.fake(CDI_HeapOp, [](Game, CdiRegistryP, s32, u32) -> u32 { return kLevelTop; });
+}
+
+void MemstickSaveTest::TearDown() {
+  utility_reset();
+  hle_trace_reset();
+}
+
+void MemstickSaveTest::make_image(u8 id, u64 tick, u8 seed) {
+  for (u32 i = 0; i < kSaveImageBytes; ++i) m.poke<u8>(kWriteImage + i, static_cast<u8>(i * 13 + seed));
+  const SaveImageP img(kWriteImage);
+  for (u32 i = 0; i < 6; ++i) img->console_address[i] = static_cast<u8>(id + i);
+  img->_10[0] = img->_10[1] = 0;
+  img->creation_tick = tick;
+  img->current_slot = 0;
+  img->format_marker = kSaveFormatMarker;
+  save_hdr<SaveHdrOp::TotalSize, kSaveHdrSystem>(g(), kWriteImage);
+}
+
+void MemstickSaveTest::write_save(const std::string& name, u32 image, u32 bytes, const std::string& file) {
+  // A request a flow left running ends first.
+  for (s32 i = 0; i < 200 && SysDlg_SaveGetResult(g(), g_SaveReq.ptr()) == -1; ++i)
+    VLM_Savedata_PollAndFrameCountdown(g(), g_SaveReq.ptr());
+  const u32 saved_work = SaveReq_GetWorkBuffer(g(), g_SaveReq.ptr());
+  SaveReq_SetWorkBuffer(g(), g_SaveReq.ptr(), kWriteWork);
+  SaveReq_SetData(g(), g_SaveReq.ptr(), bytes, image);
+  ASSERT_EQ(SysDlg_SaveMakeDataSecure(g(), g_SaveReq.ptr(), 0, str(name), str(file)), 0);
+  for (s32 i = 0; i < 200 && SysDlg_SaveGetResult(g(), g_SaveReq.ptr()) == -1; ++i)
+    VLM_Savedata_PollAndFrameCountdown(g(), g_SaveReq.ptr());
+  ASSERT_EQ(SysDlg_SaveGetResult(g(), g_SaveReq.ptr()), 0);
+  SaveReq_SetWorkBuffer(g(), g_SaveReq.ptr(), saved_work);
+}
+
+std::string MemstickSaveTest::saved_file(const std::string& name, const std::string& file) const {
+  const std::filesystem::path p =
+      std::filesystem::path(dir.path()) / "ms" / "PSP" / "SAVEDATA" / ("KSTN01234" + name) / file;
+  if (!std::filesystem::exists(p)) return {};
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::vector<s32> MemstickSaveTest::run(const std::function<void(u8)>& send, std::deque<Answer> answers,
+                                       const std::function<bool()>& done, s32 limit) {
+  std::vector<s32> seen;
+  s32 last = 0;
+  for (s32 frame = 0; frame < limit && !done(); ++frame) {
+    VLM_Savedata_PollAndFrameCountdown(g(), g_SaveReq.ptr());
+    confirm = back = false;
+    if (!answers.empty() && answers.front().message == last) {
+      confirm = answers.front().confirm, back = answers.front().back;
+      answers.pop_front();
+    }
+    send(MSG_UPDATE);
+    shown.clear();
+    send(MSG_DRAW25);
+    last = shown.empty() ? 0 : shown.back();
+    if (last != 0 && (seen.empty() || seen.back() != last)) seen.push_back(last);
+  }
+  EXPECT_TRUE(done()) << "the flow did not end";
+  EXPECT_TRUE(answers.empty()) << "unused answer for " << answers.front().message;
+  return seen;
 }
