@@ -18,65 +18,65 @@
 PROVISIONAL_VALUE(k_GameSaveErrorMessages, std::array<s32, 10>{5525, 5525, 5552, 5557, 5543, 5543, 0, 0, 0, 5541});
 
 namespace {
-constexpr s32 kMesSearching = 5517, kMesOverwrite = 5553, kMesWriting = 5520, kMesDone = 5521;
+constexpr s32 kGameSaveMesSearching = 5517, kGameSaveMesOverwrite = 5553, kMesWriting = 5520, kMesDone = 5521;
 constexpr s32 kMesNoProfile = 5523, kMesNotFound = 5526;
-constexpr s32 kResultBusy = -1;
-constexpr s32 kErrNoData = static_cast<s32>(0x80110326), kErrNotFound = static_cast<s32>(0x80110327);
+constexpr s32 kGameSaveResultBusy = -1;
+constexpr s32 kGameSaveErrNoData = static_cast<s32>(0x80110326), kErrNotFound = static_cast<s32>(0x80110327);
 constexpr u32 kIdentityBytes = 16;    // image +4: the console's address and the creation tick
 constexpr u32 kPlayTimeFieldEnd = 2;  // bytes after the detail's play-time field: its last separator
 constexpr u32 kSaveNameBytes = 16;
 
-SaveReqP req() { return g_SaveReq.ptr(); }
-s32 result(Game g) { return SysDlg_SaveGetResult(g, req()); }
-bool confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
-bool back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
-void show(Game g, s32 message) {
+SaveReqP game_save_req() { return g_SaveReq.ptr(); }
+s32 game_save_result(Game g) { return SysDlg_SaveGetResult(g, game_save_req()); }
+bool game_save_confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
+bool game_save_back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
+void game_save_show(Game g, s32 message) {
   if (message != 0) Menu_ShowMesString(g, k_SaveMesSource.ptr(), message, 1);
 }
-void go(Game g, StepMachineP m, u32 step) { Step_Goto(g, m, step); }
-SaveImageP progress() { return SaveImageP(g_Config.addr + kConfigProgressStart); }
-Ptr<s32> flow_word(StepMachineP m, u32 i) { return Ptr<s32>(m.at(&StepMachine::flow_a).addr() + 4 * i); }
+void game_save_go(Game g, StepMachineP m, u32 step) { Step_Goto(g, m, step); }
+SaveImageP game_save_progress() { return SaveImageP(g_Config.addr + kConfigProgressStart); }
+Ptr<s32> game_save_flow_word(StepMachineP m, u32 i) { return Ptr<s32>(m.at(&StepMachine::flow_a).addr() + 4 * i); }
 Ptr<s32> step_word(StepMachineP m, u32 i) { return Ptr<s32>(m.at(&StepMachine::step_words).addr() + 4 * i); }
 Ptr<const char> saved_name() { return g_ProfileIdentity.ptr().at(&ProfileIdentity::save_name); }
 
 // A prompt: confirm goes on, then back (0: none), so back wins when both are pressed.
-void prompt(Game g, StepMachineP m, s32 pass, s32 message, u32 on_confirm, u32 on_back) {
+void game_save_prompt(Game g, StepMachineP m, s32 pass, s32 message, u32 on_confirm, u32 on_back) {
   if (pass != kStepUpdate) {
-    show(g, message);
+    game_save_show(g, message);
     return;
   }
-  if (confirm(g)) go(g, m, on_confirm);
-  if (on_back != 0 && back(g)) go(g, m, on_back);
+  if (game_save_confirm(g)) game_save_go(g, m, on_confirm);
+  if (on_back != 0 && game_save_back(g)) game_save_go(g, m, on_back);
 }
 
 // A failed list or write: its message, the dialog kept out of sight, the slot data put back.
 void fail(Game g, StepMachineP m) {
-  go(g, m, SAVE_STEP(GameSave_ErrorStep));
-  *flow_word(m, kDlgState) = kDlgOutOfSight;
+  game_save_go(g, m, SAVE_STEP(GameSave_ErrorStep));
+  *game_save_flow_word(m, kDlgState) = kDlgOutOfSight;
   GameSave_Restore(g);
 }
 
 // The save read is the player's: its name and detail text are kept for the rewrite.
 void take_found_save(Game g, StepMachineP m) {
-  const Ptr<char> name = SaveReq_GetSaveName(g, req());
+  const Ptr<char> name = SaveReq_GetSaveName(g, game_save_req());
   const Ptr<char> to = g_ProfileIdentity.ptr().at(&ProfileIdentity::save_name);
   s32 n = 0;
   for (; n < static_cast<s32>(kSaveNameBytes) - 1 && name[n] != 0; ++n) to[n] = name[n];
   to[n] = 0;
-  libc::memcpy(g, g_GameSaveDetail.ptr(), SaveReq_GetDetail(g, req()), kGameSaveDetailBytes);
-  switch (*flow_word(m, kGameSaveMode)) {
-    case kGameSaveDirect: go(g, m, SAVE_STEP(GameSave_ListStep)); break;
-    case kGameSaveAsk: go(g, m, SAVE_STEP(GameSave_OverwriteStep)); break;
-    default: go(g, m, SAVE_STEP(GameSave_ChooseStep)); break;
+  libc::memcpy(g, g_GameSaveDetail.ptr(), SaveReq_GetDetail(g, game_save_req()), kGameSaveDetailBytes);
+  switch (*game_save_flow_word(m, kGameSaveMode)) {
+    case kGameSaveDirect: game_save_go(g, m, SAVE_STEP(GameSave_ListStep)); break;
+    case kGameSaveAsk: game_save_go(g, m, SAVE_STEP(GameSave_OverwriteStep)); break;
+    default: game_save_go(g, m, SAVE_STEP(GameSave_ChooseStep)); break;
   }
 }
 
 // The write: the slot chosen takes the set-up (save mode 0), the detail's play time is brought up
 // to date, and the sealed copy of the progress goes to the memory stick under the saved name.
 void request_write(Game g, StepMachineP m) {
-  const SaveImageP block = progress();
-  if (*flow_word(m, kGameSaveMode) == kGameSaveChooseSlot) {
-    const s32 slot = *flow_word(m, kDlgCursor);
+  const SaveImageP block = game_save_progress();
+  if (*game_save_flow_word(m, kGameSaveMode) == kGameSaveChooseSlot) {
+    const s32 slot = *game_save_flow_word(m, kDlgCursor);
     block->used_slots = static_cast<u8>(block->used_slots | 1u << (static_cast<u32>(slot) & 31));
     block->current_slot = static_cast<s8>(slot);
     libc::memcpy(g, Ptr<void>(block.at(&SaveImage::slots).addr() + kSaveSlotRecordBytes * static_cast<u32>(slot)),
@@ -96,9 +96,9 @@ void request_write(Game g, StepMachineP m) {
   const u32 image = save_image(g);
   libc::memcpy(g, Ptr<void>(image), block, kSaveImageBytes);
   save_hdr<SaveHdrOp::TotalSize, kSaveHdrGame>(g, image);
-  SaveReq_SetTexts(g, req(), 0, detail.addr());
-  SaveReq_SetData(g, req(), kSaveImageBytes, image);
-  SysDlg_SaveWriteDataSecure(g, req(), 3, saved_name(), k_SaveDataFileName.ptr());
+  SaveReq_SetTexts(g, game_save_req(), 0, detail.addr());
+  SaveReq_SetData(g, game_save_req(), kSaveImageBytes, image);
+  SysDlg_SaveWriteDataSecure(g, game_save_req(), 3, saved_name(), k_SaveDataFileName.ptr());
 }
 
 void draw_flow(Game g, f32 depth) {
@@ -112,8 +112,8 @@ void draw_flow(Game g, f32 depth) {
 void start_flow(Game g, s32 mode) {
   Save_InitWorkArea(g);
   Step_Start(g, g_GameSaveSteps.ptr(), SAVE_STEP(GameSave_FindStep));
-  *g_SaveDlgProgress = progress().addr();
-  *flow_word(g_GameSaveSteps.ptr(), kGameSaveMode) = mode;
+  *g_SaveDlgProgress = game_save_progress().addr();
+  *game_save_flow_word(g_GameSaveSteps.ptr(), kGameSaveMode) = mode;
 }
 }  // namespace
 
@@ -181,7 +181,7 @@ GAME_BODY(Save_CreateSaveTask, ObjectP) {
 
 GAME_BODY(GameSave_Backup, void) {
   *g_GameSaveBackupFlag = 1;
-  const SaveImageP block = progress();
+  const SaveImageP block = game_save_progress();
   (*g_GameSaveBackup)[0] = block->used_slots;
   libc::memcpy(g, g_GameSaveBackup.ptr().begin() + 1, block.at(&SaveImage::slots), 3 * kSaveSlotRecordBytes);
 }
@@ -189,36 +189,37 @@ GAME_BODY(GameSave_Backup, void) {
 GAME_BODY(GameSave_Restore, void) {
   if (*g_GameSaveBackupFlag == 0) return;
   *g_GameSaveBackupFlag = 0;
-  const SaveImageP block = progress();
+  const SaveImageP block = game_save_progress();
   block->used_slots = (*g_GameSaveBackup)[0];
   libc::memcpy(g, block.at(&SaveImage::slots), g_GameSaveBackup.ptr().begin() + 1, 3 * kSaveSlotRecordBytes);
 }
 
 GAME_BODY(GameSave_FindStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    show(g, kMesSearching);
+    game_save_show(g, kGameSaveMesSearching);
     return;
   }
   const u32 image = save_image(g);
   if (machine->counter == 1) {
     if (MsgText_Reset(g) == 1) {
       libc::memset(g, Ptr<void>(image), 0, kSaveImageBytes);
-      SaveReq_SetData(g, req(), kSaveImageBytes, image);
-      SysDlg_SaveReadDataSecure(g, req(), 1, saved_name(), k_SaveDataFileName.ptr());
+      SaveReq_SetData(g, game_save_req(), kSaveImageBytes, image);
+      SysDlg_SaveReadDataSecure(g, game_save_req(), 1, saved_name(), k_SaveDataFileName.ptr());
     } else {
-      go(g, machine, SAVE_STEP(GameSave_NoProfileStep));
+      game_save_go(g, machine, SAVE_STEP(GameSave_NoProfileStep));
     }
     GameSave_Backup(g);
     return;
   }
-  const s32 r = result(g);
-  if (r == kResultBusy) return;
-  if (r != 0 && r != kErrNoData && r != kErrNotFound) {
+  const s32 r = game_save_result(g);
+  if (r == kGameSaveResultBusy) return;
+  if (r != 0 && r != kGameSaveErrNoData && r != kErrNotFound) {
     Step_GotoWithParam(g, machine, SAVE_STEP(SaveStep_ShowError), SAVE_STEP(GameSave_QuitStep));
     return;
   }
-  const bool mine = r != kErrNoData && libc::memcmp(g, Ptr<const void>(image + 4),
-                                                    progress().at(&SaveImage::console_address), kIdentityBytes) == 0;
+  const bool mine = r != kGameSaveErrNoData &&
+                    libc::memcmp(g, Ptr<const void>(image + 4), game_save_progress().at(&SaveImage::console_address),
+                                 kIdentityBytes) == 0;
   if (mine) {
     take_found_save(g, machine);
     return;
@@ -226,63 +227,63 @@ GAME_BODY(GameSave_FindStep, void, StepMachineP machine, s32 pass) {
   const Ptr<s32> tried = step_word(machine, kGameSaveTried);
   const s32 n = *tried;
   if (n >= static_cast<s32>(kGameSaveNumberedNames)) {
-    go(g, machine, SAVE_STEP(GameSave_NotFoundStep));
+    game_save_go(g, machine, SAVE_STEP(GameSave_NotFoundStep));
     return;
   }
   *tried = n + 1;
   GuestFrame frame(g);
   const Ptr<char> name = frame.alloc<char>(32);
   libc::snprintf(g, name, 32, k_SaveListFormat.ptr(), n);
-  SaveReq_SetWord72(g, req(), 1);
-  SysDlg_SaveReadDataSecure(g, req(), 1, name, k_SaveDataFileName.ptr());
+  SaveReq_SetWord72(g, game_save_req(), 1);
+  SysDlg_SaveReadDataSecure(g, game_save_req(), 1, name, k_SaveDataFileName.ptr());
 }
 
 GAME_BODY(GameSave_ChooseStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) return;
   if (machine->counter == 1) {
-    *flow_word(machine, kDlgMode) = kDlgModeSave;
-    *flow_word(machine, kDlgState) = kDlgStart;
-    *flow_word(machine, kDlgCursor) = progress()->current_slot;
+    *game_save_flow_word(machine, kDlgMode) = kDlgModeSave;
+    *game_save_flow_word(machine, kDlgState) = kDlgStart;
+    *game_save_flow_word(machine, kDlgCursor) = game_save_progress()->current_slot;
   }
   SaveDlg_Run(g, machine, 0);
   const s32 outcome = *step_word(machine, kDlgResult);
-  if (outcome == kDlgResultConfirmed) go(g, machine, SAVE_STEP(GameSave_ListStep));
-  if (outcome == kDlgResultClosed) go(g, machine, SAVE_STEP(SaveStep_End));
+  if (outcome == kDlgResultConfirmed) game_save_go(g, machine, SAVE_STEP(GameSave_ListStep));
+  if (outcome == kDlgResultClosed) game_save_go(g, machine, SAVE_STEP(SaveStep_End));
 }
 
 GAME_BODY(GameSave_OverwriteStep, void, StepMachineP machine, s32 pass) {
-  prompt(g, machine, pass, kMesOverwrite, SAVE_STEP(GameSave_ListStep), SAVE_STEP(GameSave_QuitStep));
+  game_save_prompt(g, machine, pass, kGameSaveMesOverwrite, SAVE_STEP(GameSave_ListStep), SAVE_STEP(GameSave_QuitStep));
 }
 
 GAME_BODY(GameSave_ListStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) return;
   if (machine->counter == 1) {
-    SaveReq_SetWord72(g, req(), 1);
-    SaveReq_SetListCount(g, req(), 1);
-    SysDlg_SaveList(g, req(), 2, saved_name());
+    SaveReq_SetWord72(g, game_save_req(), 1);
+    SaveReq_SetListCount(g, game_save_req(), 1);
+    SysDlg_SaveList(g, game_save_req(), 2, saved_name());
     return;
   }
-  const s32 r = result(g);
+  const s32 r = game_save_result(g);
   if (r == 0) {
-    go(g, machine, SAVE_STEP(GameSave_WriteStep));
-  } else if (r != kResultBusy) {
+    game_save_go(g, machine, SAVE_STEP(GameSave_WriteStep));
+  } else if (r != kGameSaveResultBusy) {
     fail(g, machine);
   }
 }
 
 GAME_BODY(GameSave_WriteStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    show(g, kMesWriting);
+    game_save_show(g, kMesWriting);
     return;
   }
   if (machine->counter == 1) {
     request_write(g, machine);
     return;
   }
-  const s32 r = result(g);
+  const s32 r = game_save_result(g);
   if (r == 0) {
-    go(g, machine, SAVE_STEP(GameSave_DoneStep));
-  } else if (r != kResultBusy) {
+    game_save_go(g, machine, SAVE_STEP(GameSave_DoneStep));
+  } else if (r != kGameSaveResultBusy) {
     fail(g, machine);
   }
 }
@@ -290,29 +291,29 @@ GAME_BODY(GameSave_WriteStep, void, StepMachineP machine, s32 pass) {
 GAME_BODY(GameSave_DoneStep, void, StepMachineP machine, s32 pass) {
   // The written image, checksum and all, becomes the live progress.
   if (pass == kStepUpdate && machine->counter == 1)
-    libc::memcpy(g, progress(), Ptr<const void>(save_image(g)), kSaveImageBytes);
-  prompt(g, machine, pass, kMesDone, SAVE_STEP(GameSave_CloseStep), 0);
+    libc::memcpy(g, game_save_progress(), Ptr<const void>(save_image(g)), kSaveImageBytes);
+  game_save_prompt(g, machine, pass, kMesDone, SAVE_STEP(GameSave_CloseStep), 0);
 }
 
 GAME_BODY(GameSave_CloseStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) return;
-  if (machine->counter == 1) *flow_word(machine, kDlgState) = kDlgClosing;
+  if (machine->counter == 1) *game_save_flow_word(machine, kDlgState) = kDlgClosing;
   SaveDlg_Run(g, machine, 0);
-  if (*step_word(machine, kDlgResult) == kDlgResultClosed) go(g, machine, SAVE_STEP(SaveStep_End));
+  if (*step_word(machine, kDlgResult) == kDlgResultClosed) game_save_go(g, machine, SAVE_STEP(SaveStep_End));
 }
 
 GAME_BODY(GameSave_NoProfileStep, void, StepMachineP machine, s32 pass) {
   if (pass == kStepUpdate) *g_GameSaveReason = 1;
-  prompt(g, machine, pass, kMesNoProfile, SAVE_STEP(GameSave_ProfileStep), SAVE_STEP(GameSave_QuitStep));
+  game_save_prompt(g, machine, pass, kMesNoProfile, SAVE_STEP(GameSave_ProfileStep), SAVE_STEP(GameSave_QuitStep));
 }
 
 GAME_BODY(GameSave_NotFoundStep, void, StepMachineP machine, s32 pass) {
   if (pass == kStepUpdate) *g_GameSaveReason = 2;
-  prompt(g, machine, pass, kMesNotFound, SAVE_STEP(GameSave_ProfileStep), SAVE_STEP(GameSave_QuitStep));
+  game_save_prompt(g, machine, pass, kMesNotFound, SAVE_STEP(GameSave_ProfileStep), SAVE_STEP(GameSave_QuitStep));
 }
 
 GAME_BODY(GameSave_QuitStep, void, StepMachineP machine, s32 pass) {
-  prompt(g, machine, pass, kMesQuitSave, SAVE_STEP(GameSave_CloseStep), SAVE_STEP(GameSave_FindStep));
+  game_save_prompt(g, machine, pass, kMesQuitSave, SAVE_STEP(GameSave_CloseStep), SAVE_STEP(GameSave_FindStep));
 }
 
 GAME_BODY(GameSave_ProfileStep, void, StepMachineP machine, s32 pass) {
@@ -327,12 +328,12 @@ GAME_BODY(GameSave_ProfileStep, void, StepMachineP machine, s32 pass) {
   // The outcome counts only once the sub-task has gone.
   if (Obj_FromHandle(g, g_ObjectTable.ptr(), *g_GameSaveProfileHandle)) return;
   switch (*g_ProfileSaveResult) {
-    case kProfileNoSave: go(g, machine, SAVE_STEP(GameSave_QuitStep)); break;
-    case kProfileSaving: go(g, machine, SAVE_STEP(GameSave_CloseStep)); break;
+    case kProfileNoSave: game_save_go(g, machine, SAVE_STEP(GameSave_QuitStep)); break;
+    case kProfileSaving: game_save_go(g, machine, SAVE_STEP(GameSave_CloseStep)); break;
     case kProfileSaved:
-      go(g, machine,
-         *flow_word(machine, kGameSaveMode) == kGameSaveChooseSlot ? SAVE_STEP(GameSave_FindStep)
-                                                                   : SAVE_STEP(GameSave_CloseStep));
+      game_save_go(g, machine,
+                   *game_save_flow_word(machine, kGameSaveMode) == kGameSaveChooseSlot ? SAVE_STEP(GameSave_FindStep)
+                                                                                       : SAVE_STEP(GameSave_CloseStep));
       break;
     default: break;
   }
@@ -340,9 +341,9 @@ GAME_BODY(GameSave_ProfileStep, void, StepMachineP machine, s32 pass) {
 
 GAME_BODY(GameSave_ErrorStep, void, StepMachineP machine, s32 pass) {
   if (pass == kStepUpdate) {
-    if (confirm(g)) go(g, machine, SAVE_STEP(GameSave_QuitStep));
+    if (game_save_confirm(g)) game_save_go(g, machine, SAVE_STEP(GameSave_QuitStep));
     return;
   }
-  const u32 index = static_cast<u32>(result(g) - kSaveErrorFirst);
-  if (index < kSaveErrorCount) show(g, (*k_GameSaveErrorMessages)[static_cast<s32>(index)]);
+  const u32 index = static_cast<u32>(game_save_result(g) - kSaveErrorFirst);
+  if (index < kSaveErrorCount) game_save_show(g, (*k_GameSaveErrorMessages)[static_cast<s32>(index)]);
 }

@@ -32,17 +32,17 @@ constexpr s32 kMesPrompt = 5472, kMesLongName = 5473, kMesShortName = 5474, kMes
 constexpr s32 kMesLongDesc = 5509, kMesShortDesc = 5510;
 constexpr s32 kOskInputType = 9;
 constexpr s32 kLabelTitle = 715, kLabelLong = 713, kLabelShort = 714;
-constexpr s32 kPanelTexture = 80, kFontTexture = 70, kPanelEntry = 4, kCursorEntry = 8;
-constexpr u32 kPanelColour = 0xc8120800, kCursorColour = 0xc0000000, kTitleColour = 0xc0ffffff;
+constexpr s32 kPanelTexture = 80, kNamePanelFontTexture = 70, kPanelEntry = 4, kCursorEntry = 8;
+constexpr u32 kNamePanelPanelColour = 0xc8120800, kCursorColour = 0xc0000000, kTitleColour = 0xc0ffffff;
 constexpr s16 kCursorRowStep = 24;
 constexpr s32 kBlinkPeriod = 60, kBlinkVisible = 30;
 constexpr s16 kFrame[4] = {135, 83, 344, 155};
-constexpr u32 kNameUtf8 = 64, kRowBytes = 128;
+constexpr u32 kNamePanelNameUtf8 = 64, kRowBytes = 128;
 
-bool confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
-bool back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
-void show(Game g, s32 message) { Menu_ShowMesString(g, k_SaveMesSource.ptr(), message, 1); }
-void go(Game g, StepMachineP m, u32 step) { Step_Goto(g, m, step); }
+bool name_panel_confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
+bool name_panel_back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
+void name_panel_show(Game g, s32 message) { Menu_ShowMesString(g, k_SaveMesSource.ptr(), message, 1); }
+void name_panel_go(Game g, StepMachineP m, u32 step) { Step_Goto(g, m, step); }
 Ptr<s32> panel_state(StepMachineP m) { return Ptr<s32>(m.at(&StepMachine::flow_a).addr() + 4 * kProfilePanelState); }
 // Step word 0: 1 when the check step refused its name; in the close step, 1 once the panel has
 // closed.
@@ -70,9 +70,9 @@ void enter_name(Game g, StepMachineP m, s32 description, u32 name, s32 length, u
   if (r == -1) return;
   if (r == 0) {
     libc::memcpy(g, Ptr<void>(name), g_ProfileOskOut.ptr(), 2 * static_cast<u32>(length));
-    go(g, m, accepted);
+    name_panel_go(g, m, accepted);
   } else {
-    go(g, m, cancelled);
+    name_panel_go(g, m, cancelled);
   }
 }
 
@@ -81,7 +81,7 @@ void enter_name(Game g, StepMachineP m, s32 description, u32 name, s32 length, u
 void check_name(Game g, StepMachineP m, s32 pass, u32 name, s32 accepted_state, s32 message, u32 retype, u32 next,
                 u32 previous) {
   if (pass != kStepUpdate) {
-    show(g, *refused(m) != 0 ? kMesRefused : message);
+    name_panel_show(g, *refused(m) != 0 ? kMesRefused : message);
     return;
   }
   if (m->counter == 1) {
@@ -92,14 +92,14 @@ void check_name(Game g, StepMachineP m, s32 pass, u32 name, s32 accepted_state, 
     }
   }
   if (*refused(m) != 0) {
-    if (back(g)) go(g, m, retype);
+    if (name_panel_back(g)) name_panel_go(g, m, retype);
   } else {
-    if (confirm(g)) go(g, m, next);
-    if (back(g)) go(g, m, previous);
+    if (name_panel_confirm(g)) name_panel_go(g, m, next);
+    if (name_panel_back(g)) name_panel_go(g, m, previous);
   }
 }
 
-void menu_sound(Game g, u32 id) {
+void name_panel_menu_sound(Game g, u32 id) {
   Snd_PlayMenuSe(g, g_SoundManager.ptr(), SndBank<s32>(0), SndEntry<s32>(static_cast<s32>(id)));
 }
 
@@ -111,13 +111,13 @@ void update_panel(Game g, StepMachineP m) {
       *panel_state(m) = kPanelOpening;
       break;
     case kPanelOpening:
-      if (*open == 0.0f) menu_sound(g, kSndMenuOpen);
+      if (*open == 0.0f) name_panel_menu_sound(g, kSndMenuOpen);
       *open = *open + kProfilePanelStep;
       if (!(*open < kProfilePanelMax)) *open = kProfilePanelMax;
       if (*open == kProfilePanelMax) *panel_state(m) = kPanelLongRow;
       break;
     case kPanelClosing:
-      if (*open == kProfilePanelMax) menu_sound(g, kSndMenuClose);
+      if (*open == kProfilePanelMax) name_panel_menu_sound(g, kSndMenuClose);
       *open = *open - kProfilePanelStep;
       if (!(*open > 0.0f)) *open = 0.0f;
       if (*open == 0.0f) *step_word0(m) = 1;
@@ -128,9 +128,9 @@ void update_panel(Game g, StepMachineP m) {
 
 // "<label><name>" in the game's 8-bit text.
 Ptr<char> name_row(Game g, GuestFrame& frame, s32 label, u32 wide) {
-  const Ptr<char> name = frame.alloc<char>(kNameUtf8), row = frame.alloc<char>(kRowBytes);
-  libc::memset(g, name, 0, kNameUtf8);
-  Utf_Utf16ToUtf8(g, name, kNameUtf8, Ptr<const void>(wide));
+  const Ptr<char> name = frame.alloc<char>(kNamePanelNameUtf8), row = frame.alloc<char>(kRowBytes);
+  libc::memset(g, name, 0, kNamePanelNameUtf8);
+  Utf_Utf16ToUtf8(g, name, kNamePanelNameUtf8, Ptr<const void>(wide));
   Save_ConvertNameToLatin(g, name.addr());
   save_hdr<SaveHdrOp::GetText, kSaveHdrProfile>(g, label, row, name);
   return row;
@@ -162,7 +162,7 @@ void draw_panel(Game g, StepMachineP m) {
   ResTable_Bind(g, view, Res_GetByName(g, k_ProfilePanelPack.ptr()));
   Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetById(g, kPanelTexture)), 0);
   GeList_PutWord(g, ge_current_list(), kSaveVertexType);
-  GeList_SetColor(g, ge_current_list(), kPanelColour);
+  GeList_SetColor(g, ge_current_list(), kNamePanelPanelColour);
   Text_SpriteDrawDefault(g, view, kPanelEntry, -1);
 
   const s32 blink = *g_ProfilePanelBlink;
@@ -172,12 +172,14 @@ void draw_panel(Game g, StepMachineP m) {
     Text_SpriteDraw(g, view, kCursorEntry, 0, static_cast<s16>(kCursorRowStep * row), -1, kProfilePanelMax, 0);
   }
 
-  Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetById(g, kFontTexture)), 0);
+  Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetById(g, kNamePanelFontTexture)), 0);
   const Ptr<char> long_row = name_row(g, frame, kLabelLong, g_ProfileLongName.addr);
   const Ptr<char> short_row = name_row(g, frame, kLabelShort, g_ProfileShortName.addr);
   save_hdr<SaveHdrOp::DrawText, kSaveHdrProfile>(g, view.addr(), 5, kLabelTitle, 1, 0, 0, 0, 0, kTitleColour);
-  save_hdr<SaveHdrOp::DrawText, kSaveHdrProfile>(g, view.addr(), 6, long_row.addr(), 1, 0, 0, 0, 0, kPanelColour);
-  save_hdr<SaveHdrOp::DrawText, kSaveHdrProfile>(g, view.addr(), 7, short_row.addr(), 1, 0, 0, 0, 0, kPanelColour);
+  save_hdr<SaveHdrOp::DrawText, kSaveHdrProfile>(g, view.addr(), 6, long_row.addr(), 1, 0, 0, 0, 0,
+                                                 kNamePanelPanelColour);
+  save_hdr<SaveHdrOp::DrawText, kSaveHdrProfile>(g, view.addr(), 7, short_row.addr(), 1, 0, 0, 0, 0,
+                                                 kNamePanelPanelColour);
   ResTable_Construct(g, view);
 }
 }  // namespace
@@ -193,12 +195,12 @@ GAME_BODY(Save_ProfileDraw, void, StepMachineP machine, u32 pass) {
 // Each name step runs the panel's opening and closing after its own update.
 GAME_BODY(Profile_NamePromptStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    show(g, kMesPrompt);
+    name_panel_show(g, kMesPrompt);
     return;
   }
   if (machine->counter == 1 && *panel_state(machine) != kPanelClosed) *panel_state(machine) = kPanelLongRow;
-  if (confirm(g)) go(g, machine, SAVE_STEP(Profile_EnterLongNameStep));
-  if (back(g)) go(g, machine, SAVE_STEP(Profile_CloseStep));
+  if (name_panel_confirm(g)) name_panel_go(g, machine, SAVE_STEP(Profile_EnterLongNameStep));
+  if (name_panel_back(g)) name_panel_go(g, machine, SAVE_STEP(Profile_CloseStep));
   Save_ProfileDraw(g, machine, 0);
 }
 

@@ -37,32 +37,32 @@ GAME_BODY(Save_PopResourceLevel, void, CdiRegistryP registry) {
 
 namespace {
 constexpr s32 kMesLoadItem = 5470, kMesNewItem = 5471, kMesTitle = 5570, kMesDetail = 5574;
-constexpr s32 kMesNoSpaceLarge = 5562, kMesNoSpaceSmall = 5524, kMesRetry = 5568;
+constexpr s32 kProfileFlowMesNoSpaceLarge = 5562, kProfileFlowMesNoSpaceSmall = 5524, kMesRetry = 5568;
 constexpr s32 kNoSpaceLargeAbove = 200;  // KB
-constexpr s32 kResultBusy = -1, kResultAgain = -2;
-constexpr s32 kErrLoadBroken = static_cast<s32>(0x80110306), kErrNoSpace = static_cast<s32>(0x80110383);
+constexpr s32 kProfileFlowResultBusy = -1, kProfileFlowResultAgain = -2;
+constexpr s32 kProfileFlowErrLoadBroken = static_cast<s32>(0x80110306), kErrNoSpace = static_cast<s32>(0x80110383);
 constexpr s32 kConfirmDelay = 4;  // updates after the confirm before the menu's choice is taken
-constexpr u32 kNameUtf8 = 64, kMesWideBytes = 128, kBuilderBytes = 512, kTimeWideBytes = 128;
+constexpr u32 kProfileFlowNameUtf8 = 64, kMesWideBytes = 128, kBuilderBytes = 512, kTimeWideBytes = 128;
 constexpr u32 kLongNameBytes = 20, kShortNameBytes = 12;
 
-SaveReqP req() { return g_SaveReq.ptr(); }
-s32 result(Game g) { return SysDlg_SaveGetResult(g, req()); }
-bool confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
-bool back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
-void show(Game g, s32 message) { Menu_ShowMesString(g, k_SaveMesSource.ptr(), message, 1); }
-void go(Game g, StepMachineP m, u32 step) { Step_Goto(g, m, step); }
-Ptr<s32> flow_word(StepMachineP m, u32 i) { return Ptr<s32>(m.at(&StepMachine::flow_a).addr() + 4 * i); }
-Ptr<s32> mode_word(StepMachineP m) { return flow_word(m, kProfileMode); }
-SaveImageP progress() { return SaveImageP(g_Config.addr + kConfigProgressStart); }
-u32 work_buffer(Game g) { return SaveReq_GetWorkBuffer(g, req()); }
+SaveReqP profile_flow_req() { return g_SaveReq.ptr(); }
+s32 profile_flow_result(Game g) { return SysDlg_SaveGetResult(g, profile_flow_req()); }
+bool profile_flow_confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
+bool profile_flow_back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
+void profile_flow_show(Game g, s32 message) { Menu_ShowMesString(g, k_SaveMesSource.ptr(), message, 1); }
+void profile_flow_go(Game g, StepMachineP m, u32 step) { Step_Goto(g, m, step); }
+Ptr<s32> profile_flow_flow_word(StepMachineP m, u32 i) { return Ptr<s32>(m.at(&StepMachine::flow_a).addr() + 4 * i); }
+Ptr<s32> mode_word(StepMachineP m) { return profile_flow_flow_word(m, kProfileMode); }
+SaveImageP profile_flow_progress() { return SaveImageP(g_Config.addr + kConfigProgressStart); }
+u32 work_buffer(Game g) { return SaveReq_GetWorkBuffer(g, profile_flow_req()); }
 
-void prompt(Game g, StepMachineP m, s32 pass, s32 message, u32 on_confirm, u32 on_back) {
+void profile_flow_prompt(Game g, StepMachineP m, s32 pass, s32 message, u32 on_confirm, u32 on_back) {
   if (pass != kStepUpdate) {
-    show(g, message);
+    profile_flow_show(g, message);
     return;
   }
-  if (confirm(g)) go(g, m, on_confirm);
-  if (back(g)) go(g, m, on_back);
+  if (profile_flow_confirm(g)) profile_flow_go(g, m, on_confirm);
+  if (profile_flow_back(g)) profile_flow_go(g, m, on_back);
 }
 
 ObjectP menu_window(Game g) { return Obj_FromHandle(g, g_ObjectTable.ptr(), *g_ProfileMenuWindow); }
@@ -70,24 +70,25 @@ ObjectP menu_window(Game g) { return Obj_FromHandle(g, g_ObjectTable.ptr(), *g_P
 // A stored 8-bit name into the UTF-16 buffer the keyboard edits.
 void load_name(Game g, Ptr<const char> stored, u32 stored_bytes, Ptr<void> wide, u32 wide_bytes) {
   GuestFrame frame(g);
-  const Ptr<char> text = frame.alloc<char>(kNameUtf8);
-  libc::memset(g, text, 0, kNameUtf8);
+  const Ptr<char> text = frame.alloc<char>(kProfileFlowNameUtf8);
+  libc::memset(g, text, 0, kProfileFlowNameUtf8);
   libc::memcpy(g, text, stored, stored_bytes);
-  Save_ConvertPlayerName(g, text.addr(), kNameUtf8);
+  Save_ConvertPlayerName(g, text.addr(), kProfileFlowNameUtf8);
   Utf_Utf8ToUtf16(g, wide, wide_bytes, text);
 }
 
 // An edited name in the game's 8-bit text, in a zeroed buffer.
 void latin_name(Game g, Ptr<char> out, Ptr<const void> wide) {
-  libc::memset(g, out, 0, kNameUtf8);
-  Utf_Utf16ToUtf8(g, out, kNameUtf8, wide);
+  libc::memset(g, out, 0, kProfileFlowNameUtf8);
+  Utf_Utf16ToUtf8(g, out, kProfileFlowNameUtf8, wide);
   Save_ConvertNameToLatin(g, out.addr());
 }
 
 // The new identity: both names, the console's address and the clock tick of now.
 void make_identity(Game g, SaveImageP block) {
   GuestFrame frame(g);
-  const Ptr<char> long_name = frame.alloc<char>(kNameUtf8), short_name = frame.alloc<char>(kNameUtf8);
+  const Ptr<char> long_name = frame.alloc<char>(kProfileFlowNameUtf8),
+                  short_name = frame.alloc<char>(kProfileFlowNameUtf8);
   latin_name(g, long_name, g_ProfileLongName.ptr());
   latin_name(g, short_name, g_ProfileShortName.ptr());
   os::sceWlanGetEtherAddr(g, block.at(&SaveImage::console_address).addr());
@@ -124,7 +125,8 @@ void build_texts(Game g, s32 mode) {
   const Ptr<char> time = frame.alloc<char>(32);
   const Ptr<u16> time_wide = frame.alloc<u16>(kTimeWideBytes / 2);
   libc::memset(g, time_wide, 0, kTimeWideBytes);
-  save_hdr<SaveHdrOp::FormatPlayTime, kSaveHdrProfile>(g, time, mode != kProfileModeMenu ? progress()->play_frames : 0);
+  save_hdr<SaveHdrOp::FormatPlayTime, kSaveHdrProfile>(
+      g, time, mode != kProfileModeMenu ? profile_flow_progress()->play_frames : 0);
   Utf_Utf8ToUtf16(g, time_wide, kTimeWideBytes, time);
 
   const auto separator = [](u32 i) { return k_ProfileSeparators.addr + 8 * i; };
@@ -140,7 +142,7 @@ void build_texts(Game g, s32 mode) {
 void request_save(Game g, StepMachineP m) {
   const s32 mode = *mode_word(m);
   build_texts(g, mode);
-  const SaveImageP block = progress();
+  const SaveImageP block = profile_flow_progress();
   *g_ProfileBackup = work_buffer(g) + kProfileBackupOffset;
   libc::memcpy(g, Ptr<void>(*g_ProfileBackup), block, kSaveImageBytes);
   if (mode == kProfileModeMenu) {
@@ -153,10 +155,11 @@ void request_save(Game g, StepMachineP m) {
   libc::memcpy(g, Ptr<void>(image), block, kSaveImageBytes);
   save_hdr<SaveHdrOp::TotalSize, kSaveHdrProfile>(g, image);
   save_hdr<SaveHdrOp::SetFiles, kSaveHdrProfile>(g);
-  SaveReq_SetListCount(g, req(), kProfileListCount);
-  SaveReq_SetTexts(g, req(), g_ProfileSfoTitle.addr, g_ProfileSfoDetail.addr);
-  SaveReq_SetData(g, req(), kSaveImageBytes, image);
-  SysDlg_SaveListSave(g, req(), 0, k_ProfileSaveName.ptr(), k_SaveListFormat.ptr(), k_SaveDataFileName.ptr());
+  SaveReq_SetListCount(g, profile_flow_req(), kProfileListCount);
+  SaveReq_SetTexts(g, profile_flow_req(), g_ProfileSfoTitle.addr, g_ProfileSfoDetail.addr);
+  SaveReq_SetData(g, profile_flow_req(), kSaveImageBytes, image);
+  SysDlg_SaveListSave(g, profile_flow_req(), 0, k_ProfileSaveName.ptr(), k_SaveListFormat.ptr(),
+                      k_SaveDataFileName.ptr());
   *g_ProfileSaveResult = kProfileSaving;
 }
 
@@ -198,31 +201,31 @@ GAME_BODY(Save_ProfileNameStep, void, StepMachineP machine, s32 pass) {
   const ObjectP window = menu_window(g);
   const s32 cursor = window ? Menu_GetItemCursor(g, window) : -1;
   if (pass != kStepUpdate) {
-    if (cursor == 0) show(g, kMesLoadItem);
-    if (cursor == 1) show(g, kMesNewItem);
+    if (cursor == 0) profile_flow_show(g, kMesLoadItem);
+    if (cursor == 1) profile_flow_show(g, kMesNewItem);
     return;
   }
   const Ptr<s32> mode = mode_word(machine);
   if (machine->counter == 1) {
-    *flow_word(machine, kProfilePanelState) = kPanelClosed;
+    *profile_flow_flow_word(machine, kProfilePanelState) = kPanelClosed;
     libc::memset(g, g_ProfileLongName.ptr(), 0, sizeof(u16[kProfileLongChars + 1]));
     libc::memset(g, g_ProfileShortName.ptr(), 0, sizeof(u16[kProfileShortChars + 1]));
     if (*mode == kProfileModeSaveCurrent) {
-      load_name(g, progress().at(&SaveImage::long_name), kLongNameBytes, g_ProfileLongName.ptr(),
+      load_name(g, profile_flow_progress().at(&SaveImage::long_name), kLongNameBytes, g_ProfileLongName.ptr(),
                 sizeof(u16[kProfileLongChars + 1]));
-      load_name(g, progress().at(&SaveImage::short_name), kShortNameBytes, g_ProfileShortName.ptr(),
+      load_name(g, profile_flow_progress().at(&SaveImage::short_name), kShortNameBytes, g_ProfileShortName.ptr(),
                 sizeof(u16[kProfileShortChars + 1]));
     }
     switch (*mode) {
       case kProfileModeNewAndSave:
         *mode = kProfileModeEnd;
-        go(g, machine, SAVE_STEP(Profile_NamePromptStep));
+        profile_flow_go(g, machine, SAVE_STEP(Profile_NamePromptStep));
         break;
       case kProfileModeSaveCurrent:
         *mode = kProfileModeEnd;
-        go(g, machine, SAVE_STEP(Profile_LoadIconsStep));
+        profile_flow_go(g, machine, SAVE_STEP(Profile_LoadIconsStep));
         break;
-      case kProfileModeEnd: go(g, machine, SAVE_STEP(SaveStep_End)); break;
+      case kProfileModeEnd: profile_flow_go(g, machine, SAVE_STEP(SaveStep_End)); break;
       case kProfileModeMenu:
         if (!window) {
           const ObjectP opened = Menu_OpenChild(g, ObjectP{}, kProfileMenuWindowId, -1, -1, 0, 0, 0);
@@ -237,48 +240,48 @@ GAME_BODY(Save_ProfileNameStep, void, StepMachineP machine, s32 pass) {
   }
   const Ptr<s32> since_confirm(machine.at(&StepMachine::step_words).addr());
   if (*since_confirm == 0) {
-    if (confirm(g)) *since_confirm = 1;
+    if (profile_flow_confirm(g)) *since_confirm = 1;
   } else {
     const s32 old = *since_confirm;
     *since_confirm = old + 1;
     if (old > kConfirmDelay && window) {
       if (cursor == 1) {
         Menu_ClearWindowFlags(g, window, kProfileMenuInputActive);
-        go(g, machine, SAVE_STEP(Profile_NamePromptStep));
+        profile_flow_go(g, machine, SAVE_STEP(Profile_NamePromptStep));
       } else if (cursor == 0) {
-        go(g, machine, SAVE_STEP(Profile_FadeInStep));
+        profile_flow_go(g, machine, SAVE_STEP(Profile_FadeInStep));
       }
     }
   }
   // Back in the menu closes its window: the flow ends.
-  if (!window) go(g, machine, SAVE_STEP(SaveStep_End));
+  if (!window) profile_flow_go(g, machine, SAVE_STEP(SaveStep_End));
 }
 
 GAME_BODY(Profile_FadeInStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) return;
   if (save_fade_in(machine, g_ProfileIconRatio.ptr(), kProfileFadeRate, kProfileFadeMax, kProfileFadeEnd))
-    go(g, machine, SAVE_STEP(Profile_LoadStep));
+    profile_flow_go(g, machine, SAVE_STEP(Profile_LoadStep));
 }
 
 GAME_BODY(Profile_LoadStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) return;
   const u32 image = save_image(g);
   if (machine->counter == 1) {
-    SaveReq_SetListCount(g, req(), kProfileListCount);
-    SaveReq_SetData(g, req(), kSaveImageBytes, image);
-    SysDlg_SaveListLoad(g, req(), 0, g_ProfileIdentity.ptr().at(&ProfileIdentity::save_name), k_SaveListFormat.ptr(),
-                        k_SaveDataFileName.ptr());
+    SaveReq_SetListCount(g, profile_flow_req(), kProfileListCount);
+    SaveReq_SetData(g, profile_flow_req(), kSaveImageBytes, image);
+    SysDlg_SaveListLoad(g, profile_flow_req(), 0, g_ProfileIdentity.ptr().at(&ProfileIdentity::save_name),
+                        k_SaveListFormat.ptr(), k_SaveDataFileName.ptr());
     return;
   }
-  const s32 r = result(g);
-  if (r == kResultBusy) return;
-  if (r == kResultAgain || r == kErrLoadBroken) {
-    go(g, machine, SAVE_STEP(Profile_LoadStep));
+  const s32 r = profile_flow_result(g);
+  if (r == kProfileFlowResultBusy) return;
+  if (r == kProfileFlowResultAgain || r == kProfileFlowErrLoadBroken) {
+    profile_flow_go(g, machine, SAVE_STEP(Profile_LoadStep));
   } else if (r != 0) {
-    go(g, machine, SAVE_STEP(Profile_FadeOutStep));
+    profile_flow_go(g, machine, SAVE_STEP(Profile_FadeOutStep));
   } else if (save_hdr<SaveHdrOp::Checksum, kSaveHdrProfile>(g, image) == 1) {
     Save_ApplyLoadedData(g, 1);
-    go(g, machine, SAVE_STEP(Profile_FadeOutStep));
+    profile_flow_go(g, machine, SAVE_STEP(Profile_FadeOutStep));
   } else {
     Step_GotoWithParam(g, machine, SAVE_STEP(SaveStep_ShowCorrupt), SAVE_STEP(Profile_LoadStep));
   }
@@ -287,7 +290,7 @@ GAME_BODY(Profile_LoadStep, void, StepMachineP machine, s32 pass) {
 GAME_BODY(Profile_FadeOutStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) return;
   if (save_fade_out(machine, g_ProfileIconRatio.ptr(), kProfileFadeRate, kProfileFadeStart))
-    go(g, machine, SAVE_STEP(Save_ProfileNameStep));
+    profile_flow_go(g, machine, SAVE_STEP(Save_ProfileNameStep));
 }
 
 GAME_BODY(Profile_LoadIconsStep, void, StepMachineP machine, s32 pass) {
@@ -301,7 +304,7 @@ GAME_BODY(Profile_LoadIconsStep, void, StepMachineP machine, s32 pass) {
   // the next load reuses the memory.
   if (save_hdr<SaveHdrOp::LoadIconFiles, kSaveHdrProfile>(g) != 0) {
     Save_PopResourceLevel(g, g_CDI_Registry.ptr());
-    go(g, machine, SAVE_STEP(Profile_SaveStep));
+    profile_flow_go(g, machine, SAVE_STEP(Profile_SaveStep));
   }
 }
 
@@ -311,14 +314,14 @@ GAME_BODY(Profile_SaveStep, void, StepMachineP machine, s32 pass) {
     request_save(g, machine);
     return;
   }
-  const s32 r = result(g);
-  if (r == kResultBusy) return;
-  if (r == kResultAgain) {
-    go(g, machine, SAVE_STEP(Profile_SaveStep));
+  const s32 r = profile_flow_result(g);
+  if (r == kProfileFlowResultBusy) return;
+  if (r == kProfileFlowResultAgain) {
+    profile_flow_go(g, machine, SAVE_STEP(Profile_SaveStep));
   } else if (r == kErrNoSpace) {
     Step_GotoWithParam(g, machine, SAVE_STEP(SaveStep_QuerySizes), SAVE_STEP(Profile_NoSpaceStep));
   } else {
-    go(g, machine, SAVE_STEP(Profile_CloseStep));
+    profile_flow_go(g, machine, SAVE_STEP(Profile_CloseStep));
   }
   save_hdr<SaveHdrOp::ClearFiles, kSaveHdrProfile>(g);
   if (r == 0) {
@@ -327,31 +330,32 @@ GAME_BODY(Profile_SaveStep, void, StepMachineP machine, s32 pass) {
     *g_ProfileSaveResult = kProfileSaved;
   } else {
     // Undoes the identity and, in the menu, the reset of the progress.
-    libc::memcpy(g, progress(), Ptr<const void>(*g_ProfileBackup), kSaveImageBytes);
+    libc::memcpy(g, profile_flow_progress(), Ptr<const void>(*g_ProfileBackup), kSaveImageBytes);
   }
 }
 
 GAME_BODY(Profile_NoSpaceStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    show(g, SaveReq_GetWord1780(g, req()) > kNoSpaceLargeAbove ? kMesNoSpaceLarge : kMesNoSpaceSmall);
+    profile_flow_show(g, SaveReq_GetWord1780(g, profile_flow_req()) > kNoSpaceLargeAbove ? kProfileFlowMesNoSpaceLarge
+                                                                                         : kProfileFlowMesNoSpaceSmall);
     return;
   }
-  if (confirm(g))
+  if (profile_flow_confirm(g))
     Step_GotoWithParam(g, machine, SAVE_STEP(SaveStep_DeleteFromList), SAVE_STEP(Profile_RetryPromptStep));
-  if (back(g)) go(g, machine, SAVE_STEP(Profile_QuitPromptStep));
+  if (profile_flow_back(g)) profile_flow_go(g, machine, SAVE_STEP(Profile_QuitPromptStep));
 }
 
 GAME_BODY(Profile_QuitPromptStep, void, StepMachineP machine, s32 pass) {
-  prompt(g, machine, pass, kMesQuitSave, SAVE_STEP(Profile_CloseStep), SAVE_STEP(Profile_SaveStep));
+  profile_flow_prompt(g, machine, pass, kMesQuitSave, SAVE_STEP(Profile_CloseStep), SAVE_STEP(Profile_SaveStep));
 }
 
 GAME_BODY(Profile_RetryPromptStep, void, StepMachineP machine, s32 pass) {
-  prompt(g, machine, pass, kMesRetry, SAVE_STEP(Profile_SaveStep), SAVE_STEP(Profile_QuitPromptStep));
+  profile_flow_prompt(g, machine, pass, kMesRetry, SAVE_STEP(Profile_SaveStep), SAVE_STEP(Profile_QuitPromptStep));
 }
 
 GAME_BODY(Profile_CloseStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) return;
-  if (machine->counter == 1) *flow_word(machine, kProfilePanelState) = kPanelClosing;
+  if (machine->counter == 1) *profile_flow_flow_word(machine, kProfilePanelState) = kPanelClosing;
   Save_ProfileDraw(g, machine, 0);
-  if (machine->step_words[0] != 0) go(g, machine, SAVE_STEP(Save_ProfileNameStep));
+  if (machine->step_words[0] != 0) profile_flow_go(g, machine, SAVE_STEP(Save_ProfileNameStep));
 }

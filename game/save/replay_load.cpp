@@ -10,8 +10,8 @@
 #include "game/replay/replay_save.h"
 
 namespace {
-constexpr s32 kResultBusy = -1, kResultAgain = -2;
-constexpr s32 kErrLoadBroken = static_cast<s32>(0x80110306);
+constexpr s32 kReplayLoadResultBusy = -1, kReplayLoadResultAgain = -2;
+constexpr s32 kReplayLoadErrLoadBroken = static_cast<s32>(0x80110306);
 
 Ptr<s16> sub_state(ObjectP o) { return o.at(&GameObject::hit_points); }
 
@@ -84,8 +84,8 @@ GAME_BODY(ReplayLoad_LoadStep, void, StepMachineP machine, s32 pass) {
     return;
   }
   const s32 r = SysDlg_SaveGetResult(g, req);
-  if (r == kResultBusy) return;
-  if (r == kResultAgain || r == kErrLoadBroken) {
+  if (r == kReplayLoadResultBusy) return;
+  if (r == kReplayLoadResultAgain || r == kReplayLoadErrLoadBroken) {
     Step_Goto(g, machine, SAVE_STEP(ReplayLoad_LoadStep));
   } else if (r != 0) {
     Step_Goto(g, machine, SAVE_STEP(ReplayLoad_FadeOutStep));

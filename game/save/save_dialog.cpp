@@ -22,11 +22,11 @@
 PROVISIONAL_STRING(k_SaveDlgPackName, "save_dialog");
 
 namespace {
-constexpr u32 kPanelColour = 0xc8120800, kCursorRowColour = 0xff7f7f7f;
-constexpr s32 kMesChooseSave = 5518, kMesChooseLoad = 5533, kMesOverwrite = 5519, kMesLoadSlot = 5534;
+constexpr u32 kSaveDialogPanelColour = 0xc8120800, kCursorRowColour = 0xff7f7f7f;
+constexpr s32 kMesChooseSave = 5518, kMesChooseLoad = 5533, kSaveDialogMesOverwrite = 5519, kMesLoadSlot = 5534;
 constexpr s32 kLabelSlot = 718, kLabelEmpty = 722, kLabelNoData = 611, kLabelNoStage = 737;
 constexpr s32 kLabelStage = 727, kLabelRank = 32;
-constexpr s32 kDialogTexture = 80, kFontTexture = 70;
+constexpr s32 kDialogTexture = 80, kSaveDialogFontTexture = 70;
 constexpr u32 kStageListBytes = 20;
 
 // The dialog's words in the caller's machine.
@@ -40,12 +40,12 @@ struct Dialog {
   Ptr<s32> result, message, mode, state, cursor;
 };
 
-SaveImageP progress() { return SaveImageP(*g_SaveDlgProgress); }
-bool slot_used(s32 slot) { return ((progress()->used_slots >> (static_cast<u32>(slot) & 31)) & 1) != 0; }
+SaveImageP save_dialog_progress() { return SaveImageP(*g_SaveDlgProgress); }
+bool slot_used(s32 slot) { return ((save_dialog_progress()->used_slots >> (static_cast<u32>(slot) & 31)) & 1) != 0; }
 bool save_dialog_confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
 bool save_dialog_back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
 
-void menu_sound(Game g, u32 id) {
+void save_dialog_menu_sound(Game g, u32 id) {
   Snd_PlayMenuSe(g, g_SoundManager.ptr(), SndBank<s32>(0), SndEntry<s32>(static_cast<s32>(id)));
 }
 void cursor_sound(Game g) { Sfx_Trigger(g, g_SoundManager.ptr(), kSndCursor, Ptr<const Vec4>{}, 0, 0); }
@@ -77,7 +77,7 @@ void confirm_slot(Game g, Dialog d) {
       *d.result = kDlgResultConfirmed;
       return;
     }
-    *d.message = kMesOverwrite;
+    *d.message = kSaveDialogMesOverwrite;
   } else if (*d.mode == kDlgModeLoad) {
     if (!used) {
       *d.state = kDlgChoosing;  // an empty slot cannot be loaded
@@ -98,7 +98,7 @@ void update(Game g, Dialog d) {
       *d.state = kDlgOpening;
       break;
     case kDlgOpening:
-      if (*g_SaveDlgOpen == 0.0f) menu_sound(g, kSndMenuOpen);
+      if (*g_SaveDlgOpen == 0.0f) save_dialog_menu_sound(g, kSndMenuOpen);
       *g_SaveDlgOpen = *g_SaveDlgOpen + kSaveDlgOpenStep;
       if (!(*g_SaveDlgOpen < kSaveDlgOpenMax)) *g_SaveDlgOpen = kSaveDlgOpenMax;
       if (*g_SaveDlgOpen == kSaveDlgOpenMax) *d.state = kDlgChoosing;
@@ -112,7 +112,7 @@ void update(Game g, Dialog d) {
       if (save_dialog_back(g)) *d.state = kDlgChoosing;
       break;
     case kDlgClosing:
-      if (*g_SaveDlgOpen == kSaveDlgOpenMax) menu_sound(g, kSndMenuClose);
+      if (*g_SaveDlgOpen == kSaveDlgOpenMax) save_dialog_menu_sound(g, kSndMenuClose);
       *g_SaveDlgOpen = *g_SaveDlgOpen - kSaveDlgOpenStep;
       if (!(*g_SaveDlgOpen > 0.0f)) *g_SaveDlgOpen = 0.0f;
       if (*g_SaveDlgOpen == 0.0f) *d.result = kDlgResultClosed;
@@ -134,27 +134,29 @@ void text(Game g, ResPackViewP view, s32 record, u32 label, s16 x, s16 y, u32 co
 
 void draw_slot(Game g, ResPackViewP view, s32 slot, s32 cursor, Ptr<char> time) {
   const s16 dy = static_cast<s16>(kSaveDlgRowStep * slot);
-  const u32 row = slot == cursor ? kCursorRowColour : kPanelColour;
+  const u32 row = slot == cursor ? kCursorRowColour : kSaveDialogPanelColour;
   text(g, view, 1, static_cast<u32>(kLabelSlot + slot), 0, dy, row);
-  text(g, view, 2, 723, 0, dy, kPanelColour);
-  text(g, view, 4, 724, 0, dy, kPanelColour);
-  text(g, view, 6, 726, 0, dy, kPanelColour);
+  text(g, view, 2, 723, 0, dy, kSaveDialogPanelColour);
+  text(g, view, 4, 724, 0, dy, kSaveDialogPanelColour);
+  text(g, view, 6, 726, 0, dy, kSaveDialogPanelColour);
   if (slot_used(slot)) {
-    const u32 record = progress().at(&SaveImage::slots).addr() + kSaveSlotRecordBytes * static_cast<u32>(slot);
+    const u32 record =
+        save_dialog_progress().at(&SaveImage::slots).addr() + kSaveSlotRecordBytes * static_cast<u32>(slot);
     const Ptr<const s8> stages(record + 8);
     const s32 last = last_stage(stages);
-    text(g, view, 3, static_cast<u32>(stages[0] == -1 ? kLabelNoStage : kLabelStage + last), 0, dy, kPanelColour);
+    text(g, view, 3, static_cast<u32>(stages[0] == -1 ? kLabelNoStage : kLabelStage + last), 0, dy,
+         kSaveDialogPanelColour);
     save_hdr<SaveHdrOp::FormatPlayTime, kSaveHdrDialog>(g, time, Ptr<const u32>(record)[0]);
-    text(g, view, 5, time.addr(), 0, dy, kPanelColour);
+    text(g, view, 5, time.addr(), 0, dy, kSaveDialogPanelColour);
     // A rank byte below -32 names no label: nothing is drawn rather than reading a string
     // from the address the sum would make.
     const s32 rank = kLabelRank + Ptr<const s8>(record)[6];
-    if (rank >= 0) text(g, view, 7, static_cast<u32>(rank), 0, dy, kPanelColour);
+    if (rank >= 0) text(g, view, 7, static_cast<u32>(rank), 0, dy, kSaveDialogPanelColour);
   } else {
     const Ptr<const char> name(MMES_String(g, kLabelSlot + slot));
     const s16 x = static_cast<s16>(Text_MeasureWidth(g, g_FontSvc.addr, 1, name) + 8);
     text(g, view, 1, kLabelEmpty, x, dy, row);
-    for (const s32 record : {3, 5, 7}) text(g, view, record, kLabelNoData, 0, dy, kPanelColour);
+    for (const s32 record : {3, 5, 7}) text(g, view, record, kLabelNoData, 0, dy, kSaveDialogPanelColour);
   }
 }
 
@@ -177,9 +179,9 @@ void draw(Game g, Dialog d) {
   ResTable_Bind(g, view, Res_GetByName(g, k_SaveDlgPackName.ptr()));
   Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetById(g, kDialogTexture)), 0);
   GeList_PutWord(g, ge_current_list(), kSaveVertexType);
-  GeList_SetColor(g, ge_current_list(), kPanelColour);
+  GeList_SetColor(g, ge_current_list(), kSaveDialogPanelColour);
   Text_SpriteDrawDefault(g, view, 0, -1);
-  Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetById(g, kFontTexture)), 0);
+  Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetById(g, kSaveDialogFontTexture)), 0);
   const Ptr<char> time = frame.alloc<char>(32);
   for (s32 slot = 0; slot < 3; ++slot) draw_slot(g, view, slot, *d.cursor, time);
   ResTable_Construct(g, view);

@@ -18,31 +18,32 @@ PROVISIONAL_STRING(k_SaveDataFileName, "DATA.BIN");
 PROVISIONAL_VALUE(k_SysSaveReadErrorMessages, std::array<s32, 10>{5549, 5549, 0, 0, 5540, 5512, 5561, 0, 0, 5545});
 
 namespace {
-constexpr s32 kMesSearching = 5517, kMesFound = 5558, kMesReading = 5538, kMesLoaded = 5539, kMesBroken = 5544;
-constexpr s32 kMesNoSpaceSmall = 5559, kMesNoSpaceLarge = 5563, kMesNoSave = 5567;
-constexpr s32 kResultBusy = -1, kResultAgain = -2, kResultCancelled = 1;
+constexpr s32 kSystemDataMesSearching = 5517, kMesFound = 5558, kMesReading = 5538, kMesLoaded = 5539,
+              kMesBroken = 5544;
+constexpr s32 kSystemDataMesNoSpaceSmall = 5559, kSystemDataMesNoSpaceLarge = 5563, kMesNoSave = 5567;
+constexpr s32 kSystemDataResultBusy = -1, kSystemDataResultAgain = -2, kResultCancelled = 1;
 constexpr s32 kErrNoMemstick = static_cast<s32>(0x80110301), kErrRemoved = static_cast<s32>(0x80110302);
-constexpr s32 kErrBroken = static_cast<s32>(0x80110306), kErrNoData = static_cast<s32>(0x80110307);
+constexpr s32 kErrBroken = static_cast<s32>(0x80110306), kSystemDataErrNoData = static_cast<s32>(0x80110307);
 constexpr s32 kErrListNoMemstick = static_cast<s32>(0x80110321), kErrListAccess = static_cast<s32>(0x80110325);
 constexpr s32 kErrListLast = static_cast<s32>(0x8011032A);
 
-SaveReqP req() { return g_SaveReq.ptr(); }
-s32 result(Game g) { return SysDlg_SaveGetResult(g, req()); }
+SaveReqP system_data_req() { return g_SaveReq.ptr(); }
+s32 system_data_result(Game g) { return SysDlg_SaveGetResult(g, system_data_req()); }
 bool system_data_confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
 bool system_data_back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
 void system_data_show(Game g, s32 message) {
   if (message != 0) Menu_ShowMesString(g, k_SaveMesSource.ptr(), message, 1);
 }
-void go(Game g, StepMachineP m, u32 step) { Step_Goto(g, m, step); }
+void system_data_go(Game g, StepMachineP m, u32 step) { Step_Goto(g, m, step); }
 
 // A step that only shows a message and waits: confirm goes on, then back (0: none) wins.
-void prompt(Game g, StepMachineP m, s32 pass, s32 message, u32 on_confirm, u32 on_back) {
+void system_data_prompt(Game g, StepMachineP m, s32 pass, s32 message, u32 on_confirm, u32 on_back) {
   if (pass != kStepUpdate) {
     system_data_show(g, message);
     return;
   }
-  if (system_data_confirm(g)) go(g, m, on_confirm);
-  if (on_back != 0 && system_data_back(g)) go(g, m, on_back);
+  if (system_data_confirm(g)) system_data_go(g, m, on_confirm);
+  if (on_back != 0 && system_data_back(g)) system_data_go(g, m, on_back);
 }
 
 // A read that succeeded: the image is applied, or the corrupt-data messages follow.
@@ -86,18 +87,20 @@ GAME_BODY(Save_SystemFlowRun, void, ObjectP o, u8 msg, u32 arg) {
 
 GAME_BODY(SysSave_ListStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    system_data_show(g, kMesSearching);
+    system_data_show(g, kSystemDataMesSearching);
     return;
   }
   if (machine->counter == 1) {
-    SaveReq_SetListCount(g, req(), kSaveListCount);
-    SysDlg_SaveList(g, req(), 1, k_SaveWildcardName.ptr());
+    SaveReq_SetListCount(g, system_data_req(), kSaveListCount);
+    SysDlg_SaveList(g, system_data_req(), 1, k_SaveWildcardName.ptr());
     return;
   }
-  const s32 r = result(g);
-  if (r == kResultBusy) return;
+  const s32 r = system_data_result(g);
+  if (r == kSystemDataResultBusy) return;
   if (r == 0) {
-    go(g, machine, SaveReq_GetListResult(g, req()) == 0 ? SAVE_STEP(SysSave_SizesStep) : SAVE_STEP(SysSave_FoundStep));
+    system_data_go(
+        g, machine,
+        SaveReq_GetListResult(g, system_data_req()) == 0 ? SAVE_STEP(SysSave_SizesStep) : SAVE_STEP(SysSave_FoundStep));
   } else {
     Step_GotoWithParam(g, machine, SAVE_STEP(SysSave_ListErrorStep), SAVE_STEP(SysSave_NoSaveStep));
   }
@@ -109,25 +112,25 @@ GAME_BODY(SysSave_FoundStep, void, StepMachineP machine, s32 pass) {
     return;
   }
   if (system_data_confirm(g)) {
-    go(g, machine, SAVE_STEP(SysSave_RelistStep));
-    if (SaveReq_GetListResult(g, req()) >= 2) go(g, machine, SAVE_STEP(SysSave_ListLoadStep));
+    system_data_go(g, machine, SAVE_STEP(SysSave_RelistStep));
+    if (SaveReq_GetListResult(g, system_data_req()) >= 2) system_data_go(g, machine, SAVE_STEP(SysSave_ListLoadStep));
   }
-  if (system_data_back(g)) go(g, machine, SAVE_STEP(SaveStep_End));
+  if (system_data_back(g)) system_data_go(g, machine, SAVE_STEP(SaveStep_End));
 }
 
 GAME_BODY(SysSave_RelistStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) return;
   if (machine->counter == 1) {
-    SaveReq_SetWord72(g, req(), 1);
-    SaveReq_SetListCount(g, req(), kSaveListCount);
-    SysDlg_SaveList(g, req(), 2, k_SaveWildcardName.ptr());
+    SaveReq_SetWord72(g, system_data_req(), 1);
+    SaveReq_SetListCount(g, system_data_req(), kSaveListCount);
+    SysDlg_SaveList(g, system_data_req(), 2, k_SaveWildcardName.ptr());
     return;
   }
-  const s32 r = result(g);
+  const s32 r = system_data_result(g);
   if (r == 0) {
-    go(g, machine, SAVE_STEP(SysSave_ReadStep));
-  } else if (r != kResultBusy) {
-    go(g, machine, SAVE_STEP(SysSave_ReadErrorStep));
+    system_data_go(g, machine, SAVE_STEP(SysSave_ReadStep));
+  } else if (r != kSystemDataResultBusy) {
+    system_data_go(g, machine, SAVE_STEP(SysSave_ReadErrorStep));
   }
 }
 
@@ -137,112 +140,114 @@ GAME_BODY(SysSave_ReadStep, void, StepMachineP machine, s32 pass) {
     return;
   }
   if (machine->counter == 1) {
-    const s32 newest = SysDlg_SaveGetFileTime(g, req());
+    const s32 newest = SysDlg_SaveGetFileTime(g, system_data_req());
     // The relist found nothing after all: there is no entry to read.
     if (newest < 0) {
-      go(g, machine, SAVE_STEP(SysSave_NoLoadStep));
+      system_data_go(g, machine, SAVE_STEP(SysSave_NoLoadStep));
       return;
     }
     // The entry's name is 20 bytes of the utility's list: a terminated copy.
     GuestFrame frame(g);
     const Ptr<char> name = frame.alloc<char>(24);
     libc::memset(g, name, 0, 24);
-    libc::memcpy(g, name, SaveReq_GetListEntry(g, req(), newest).at(&SaveListEntry::name), 20);
-    SaveReq_SetData(g, req(), kSaveImageBytes, save_image(g));
-    SysDlg_SaveReadDataSecure(g, req(), 3, name, k_SaveDataFileName.ptr());
+    libc::memcpy(g, name, SaveReq_GetListEntry(g, system_data_req(), newest).at(&SaveListEntry::name), 20);
+    SaveReq_SetData(g, system_data_req(), kSaveImageBytes, save_image(g));
+    SysDlg_SaveReadDataSecure(g, system_data_req(), 3, name, k_SaveDataFileName.ptr());
     return;
   }
-  const s32 r = result(g);
+  const s32 r = system_data_result(g);
   if (r == 0) {
-    go(g, machine, SAVE_STEP(SysSave_LoadedStep));
+    system_data_go(g, machine, SAVE_STEP(SysSave_LoadedStep));
     test_image(g, machine);
-  } else if (r != kResultBusy) {
-    go(g, machine, SAVE_STEP(SysSave_ReadErrorStep));
+  } else if (r != kSystemDataResultBusy) {
+    system_data_go(g, machine, SAVE_STEP(SysSave_ReadErrorStep));
   }
 }
 
 GAME_BODY(SysSave_LoadedStep, void, StepMachineP machine, s32 pass) {
-  prompt(g, machine, pass, kMesLoaded, SAVE_STEP(SaveStep_End), 0);
+  system_data_prompt(g, machine, pass, kMesLoaded, SAVE_STEP(SaveStep_End), 0);
 }
 
 GAME_BODY(SysSave_BrokenStep, void, StepMachineP machine, s32 pass) {
-  prompt(g, machine, pass, kMesBroken, SAVE_STEP(SysSave_NoLoadStep), 0);
+  system_data_prompt(g, machine, pass, kMesBroken, SAVE_STEP(SysSave_NoLoadStep), 0);
 }
 
 GAME_BODY(SysSave_NoLoadStep, void, StepMachineP machine, s32 pass) {
-  prompt(g, machine, pass, kMesQuitLoad, SAVE_STEP(SaveStep_End), SAVE_STEP(SysSave_ListStep));
+  system_data_prompt(g, machine, pass, kMesQuitLoad, SAVE_STEP(SaveStep_End), SAVE_STEP(SysSave_ListStep));
 }
 
 GAME_BODY(SysSave_ListLoadStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) return;
   if (machine->counter == 1) {
-    SaveReq_SetListCount(g, req(), kSaveListCount);
-    SaveReq_SetData(g, req(), kSaveImageBytes, save_image(g));
-    SysDlg_SaveListLoad(g, req(), 0, k_SaveListLoadName.ptr(), k_SaveListFormat.ptr(), k_SaveDataFileName.ptr());
+    SaveReq_SetListCount(g, system_data_req(), kSaveListCount);
+    SaveReq_SetData(g, system_data_req(), kSaveImageBytes, save_image(g));
+    SysDlg_SaveListLoad(g, system_data_req(), 0, k_SaveListLoadName.ptr(), k_SaveListFormat.ptr(),
+                        k_SaveDataFileName.ptr());
     return;
   }
-  const s32 r = result(g);
+  const s32 r = system_data_result(g);
   switch (r) {
-    case kResultBusy: return;
+    case kSystemDataResultBusy: return;
     case 0:
-      go(g, machine, SAVE_STEP(SaveStep_End));
+      system_data_go(g, machine, SAVE_STEP(SaveStep_End));
       test_image(g, machine);
       return;
-    case kResultAgain: go(g, machine, SAVE_STEP(SysSave_ListLoadStep)); return;
+    case kSystemDataResultAgain: system_data_go(g, machine, SAVE_STEP(SysSave_ListLoadStep)); return;
     case kResultCancelled:
     case kErrNoMemstick:
     case kErrRemoved:
     case kErrBroken:
-    case kErrNoData: go(g, machine, SAVE_STEP(SysSave_NoLoadStep)); return;
-    default: go(g, machine, SAVE_STEP(SaveStep_End)); return;
+    case kSystemDataErrNoData: system_data_go(g, machine, SAVE_STEP(SysSave_NoLoadStep)); return;
+    default: system_data_go(g, machine, SAVE_STEP(SaveStep_End)); return;
   }
 }
 
 GAME_BODY(SysSave_SizesStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    system_data_show(g, kMesSearching);
+    system_data_show(g, kSystemDataMesSearching);
     return;
   }
   const u32 image = save_image(g);
   if (machine->counter == 1) {
-    SaveReq_SetFile(g, req(), 0, kSaveIconSizeNeeded, image);
-    SaveReq_SetFile(g, req(), 2, kSavePictureSizeNeeded, image);
-    SaveReq_SetWord72(g, req(), 1);
-    SaveReq_SetData(g, req(), kSaveImageBytes, image);
-    SysDlg_SaveSizes(g, req(), 0);
+    SaveReq_SetFile(g, system_data_req(), 0, kSaveIconSizeNeeded, image);
+    SaveReq_SetFile(g, system_data_req(), 2, kSavePictureSizeNeeded, image);
+    SaveReq_SetWord72(g, system_data_req(), 1);
+    SaveReq_SetData(g, system_data_req(), kSaveImageBytes, image);
+    SysDlg_SaveSizes(g, system_data_req(), 0);
     return;
   }
-  const s32 r = result(g);
-  if (r == kResultBusy) return;
-  go(g, machine, r == 0 ? SAVE_STEP(SaveStep_End) : SAVE_STEP(SysSave_ListStep));
+  const s32 r = system_data_result(g);
+  if (r == kSystemDataResultBusy) return;
+  system_data_go(g, machine, r == 0 ? SAVE_STEP(SaveStep_End) : SAVE_STEP(SysSave_ListStep));
   save_hdr<SaveHdrOp::ClearFiles, kSaveHdrSystem>(g);
-  if (r == 0 && SaveReq_GetWord1780(g, req()) > SaveReq_GetWord1764(g, req()))
-    go(g, machine, SAVE_STEP(SysSave_NoSpaceStep));
+  if (r == 0 && SaveReq_GetWord1780(g, system_data_req()) > SaveReq_GetWord1764(g, system_data_req()))
+    system_data_go(g, machine, SAVE_STEP(SysSave_NoSpaceStep));
 }
 
 GAME_BODY(SysSave_NoSpaceStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    system_data_show(g, SaveReq_GetWord1780(g, req()) < kSaveSpaceSmall ? kMesNoSpaceSmall : kMesNoSpaceLarge);
+    system_data_show(g, SaveReq_GetWord1780(g, system_data_req()) < kSaveSpaceSmall ? kSystemDataMesNoSpaceSmall
+                                                                                    : kSystemDataMesNoSpaceLarge);
     return;
   }
-  if (system_data_confirm(g)) go(g, machine, SAVE_STEP(SysSave_NoSaveStep));
+  if (system_data_confirm(g)) system_data_go(g, machine, SAVE_STEP(SysSave_NoSaveStep));
 }
 
 GAME_BODY(SysSave_NoSaveStep, void, StepMachineP machine, s32 pass) {
-  prompt(g, machine, pass, kMesNoSave, SAVE_STEP(SaveStep_End), SAVE_STEP(SysSave_ListStep));
+  system_data_prompt(g, machine, pass, kMesNoSave, SAVE_STEP(SaveStep_End), SAVE_STEP(SysSave_ListStep));
 }
 
 GAME_BODY(SysSave_ReadErrorStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    system_data_show(g, error_message(k_SysSaveReadErrorMessages.ptr(), result(g)));
+    system_data_show(g, error_message(k_SysSaveReadErrorMessages.ptr(), system_data_result(g)));
     return;
   }
-  if (system_data_confirm(g)) go(g, machine, SAVE_STEP(SysSave_NoLoadStep));
+  if (system_data_confirm(g)) system_data_go(g, machine, SAVE_STEP(SysSave_NoLoadStep));
 }
 
 GAME_BODY(SysSave_ListErrorStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {
-    const s32 r = result(g);
+    const s32 r = system_data_result(g);
     system_data_show(g, r == kErrListAccess ? 5530 : r == kErrListNoMemstick ? 5564 : r == kErrListLast ? 5527 : 0);
     return;
   }
