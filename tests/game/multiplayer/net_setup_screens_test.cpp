@@ -645,4 +645,374 @@ TEST_F(AircraftScreensTest, TheHostLeavesWhenTheClientsAreLost) {
   EXPECT_EQ(work()->error_code, 2);
 }
 
+// ---- the handicap screens ---------------------------------------------------------------------------
+
+class HandicapScreensTest : public SetupScreensTest {
+ protected:
+  std::vector<u8> host_block() {
+    std::vector<u8> b(48);
+    for (u32 i = 0; i < 48; ++i) b[i] = m.peek<u8>(g_NetHandicap.addr + i);
+    return b;
+  }
+};
+
+TEST_F(HandicapScreensTest, PlayersEditTheirOwnTeamAndComputersKeepTheirLimits) {
+  struct Case {
+    const char* what;
+    s32 slot;
+    bool opens, computer;
+  };
+  const Case cases[] = {
+      {"own slot", 0, true, false},
+      {"a computer of the own team", 4, true, true},
+      {"a computer of the other team", 5, false, false},
+      {"another human of the own team", 2, false, false},
+  };
+  g_NetRules->team = 1;
+  for (const Case& c : cases) {
+    start(STATE(NetHandicapUi_HostGridHandler), 3, 0);
+    NetSlots_Reset(g());
+    g_NetSlots->entries[4][0] = 0x01;
+    g_NetSlots->entries[5][0] = 0x41;
+    run(2);
+    rows_set->calls.clear();
+    greyed.clear();
+    g_NetHandicapHostUi->column = static_cast<s8>(c.slot & 3);
+    g_NetHandicapHostUi->row = static_cast<s8>(c.slot >> 2);
+    confirm = true;
+    run();
+    confirm = false;
+    EXPECT_EQ(windows_opened(115), c.opens ? 1 : 0) << c.what;
+    EXPECT_EQ(rows_set->count(), c.computer ? 9u : 0u) << c.what;
+    EXPECT_EQ(greyed[1], c.computer ? 4u : 0u) << c.what;
+  }
+}
+
+TEST_F(HandicapScreensTest, TheHostsBackUnreadiesEverybody) {
+  start(STATE(NetHandicapUi_HostGridHandler), 3, 0);
+  run(2);
+  pressed = 0x8;
+  run();
+  pressed = 0;
+  g_NetHandicap->locks[1].state = 5;
+  g_NetHandicap->locks[2].state = 6;
+  run();
+  EXPECT_EQ(work()->phase, 5);
+  EXPECT_EQ(sent_sub(), 128);
+  back = true;
+  run();
+  back = false;
+  EXPECT_EQ(sent_sub(), 4);
+  run(7);
+  EXPECT_EQ(work()->phase, 2);
+  EXPECT_EQ(sent_sub(), 10);
+  for (s32 i = 0; i < 3; ++i) EXPECT_EQ(g_NetHandicap->locks[i].state, 0) << i;
+}
+
+TEST_F(HandicapScreensTest, AClientsCancelCommitsTheRecordAsItStood) {
+  start(STATE(NetHandicapUi_ClientGridHandler), 2, 1);
+  run(2);
+  confirm = true;
+  run();
+  confirm = false;
+  EXPECT_EQ(work()->phase, 19);
+  g_NetHandicap->locks[1] = {1, 1};
+  g_NetHandicap->records[1] = {3, 2, 1, 0};
+  says(0, 9, 10, host_block());
+  run();
+  EXPECT_EQ(work()->phase, 3);
+  child(3);
+  run();
+  EXPECT_EQ(work()->phase, 20);
+  run();
+  EXPECT_EQ(sent_type(), 9);
+  const u8 expected[5] = {1, 3, 3, 2, 1};
+  for (u32 i = 0; i < 5; ++i) EXPECT_EQ(sent_byte(i), expected[i]) << i;
+}
+
+TEST_F(HandicapScreensTest, TheCommonHandicapReachesEverySlot) {
+  struct Case {
+    u8 missile;
+    u8 computer_missile;
+  };
+  for (const Case c : {Case{0, 0}, Case{3, 5}}) {
+    start(STATE(NetHandicapUi_HostCommonHandler), 2, 0);
+    run(2);
+    remembered[112] = c.missile;
+    remembered[113] = 2;
+    remembered[114] = 4;
+    run();
+    EXPECT_EQ(sent_type(), 9);
+    confirm = true;
+    run(2);
+    confirm = false;
+    EXPECT_EQ(work()->phase, 19);
+    EXPECT_EQ(sent_type(), 128);
+    EXPECT_EQ(sent_sub(), 128);
+    says(1, 128, 3);
+    run();
+    EXPECT_EQ(sent_sub(), 3);
+    for (s32 i = 0; i < 8; ++i) {
+      const HandicapRecord& r = g_NetHandicap->records[i];
+      EXPECT_EQ(r.missile, i < 2 ? c.missile : c.computer_missile) << i;
+      EXPECT_EQ(r.special, i < 2 ? 2 : 0) << i;
+      EXPECT_EQ(r.weapon, 4) << i;
+    }
+    run(7);
+    EXPECT_EQ(work()->next_state, 29);
+  }
+}
+
+TEST_F(HandicapScreensTest, ARefusalOfTheCommonHandicapSendsTheHostBackToEditing) {
+  start(STATE(NetHandicapUi_ClientCommonHandler), 2, 1);
+  run(2);
+  EXPECT_EQ(work()->phase, 19);
+  says(0, 128, 128, {3, 0, 1, 0});
+  run();
+  EXPECT_EQ(work()->phase, 2);
+  back = true;
+  run();
+  back = false;
+  confirm = true;
+  run();
+  confirm = false;
+  EXPECT_EQ(work()->phase, 21);
+  EXPECT_EQ(sent_type(), 128);
+  EXPECT_EQ(sent_sub(), 4);
+  says(0, 128, 4, {3, 0, 1, 0});
+  run();
+  EXPECT_EQ(work()->phase, 22);
+  says(0, 9, 0, {3, 0, 1, 0});
+  run();
+  EXPECT_EQ(work()->phase, 19);
+  EXPECT_EQ(sent_type(), 9);
+  EXPECT_EQ(sent_sub(), 0);
+
+  // The host's side: 75 frames, then 6, then editing again.
+  start(STATE(NetHandicapUi_HostCommonHandler), 2, 0);
+  run(2);
+  confirm = true;
+  run(2);
+  confirm = false;
+  says(1, 128, 4);
+  run();
+  EXPECT_EQ(work()->phase, 20);
+  EXPECT_EQ(sent_sub(), 4);
+  run(82);
+  EXPECT_EQ(work()->phase, 21);
+  run();
+  EXPECT_EQ(work()->phase, 2);
+  EXPECT_EQ(sent_type(), 9);
+}
+
+// ---- the summary and the client's confirmation -------------------------------------------------------
+
+class SummaryScreensTest : public SetupScreensTest {
+ protected:
+  s32 row(s32 column, s32 r) { return (g_NetSetupRows[column].begin() + r)->value; }
+  u32 column_flags(s32 column) { return g_NetSetupItems[column]->flags; }
+  // Three humans; computer slots 3 and 4 of teams 0 and 1, slots 5..7 closed.
+  void three_humans() {
+    open_session(3, 0);
+    NetSlots_Reset(g());
+    NetSlots_Fill(g());
+    g_NetSlots->entries[3][0] = 0x01;
+    g_NetSlots->entries[4][0] = 0x41;
+    g_NetRules->team = 1;
+    NetAircraft_SetDefaults(g());
+  }
+};
+
+TEST_F(SummaryScreensTest, TheColumnsHoldTheSlotsInPlay) {
+  three_humans();
+  g_NetAircraftSel->records[1].aircraft[0] = 55;  // no aircraft of the table
+  g_NetHandicap->records[0] = {2, 1, 3, 0};
+  NetSetupUi_OpenSummary(g(), task());
+  EXPECT_EQ(window_at(20)->id, 117);
+  EXPECT_EQ(window_at(20)->flags, 0x7000008u);
+  EXPECT_EQ(g_NetSetupItems[1]->value2, g_NetSetupRows[1].begin().addr());
+  EXPECT_EQ(column_flags(1), 0x400000u | 0x200 | 0x1000);
+  EXPECT_EQ(column_flags(2), 0x400000u | 0x2000);
+  EXPECT_EQ(column_flags(5), 0x400000u | 0x2000);
+  EXPECT_EQ(static_cast<u32>(row(1, 0)), Net_GetMemberName(g(), 0).addr());
+  EXPECT_EQ(g_NetSetupRows[1].begin()->flags, 0x1000);
+  EXPECT_EQ(static_cast<u32>(row(4, 0)), g_NetSlots->names[3]);
+  EXPECT_EQ(row(1, 1), 762 + 11);
+  EXPECT_EQ(row(2, 1), 2);  // aircraft 55 shows as unused
+  EXPECT_EQ(row(1, 5), *k_NetSetupLevelLabels[2]);
+  EXPECT_EQ(row(1, 7), *k_NetSetupWeaponLabels[3]);
+  for (s32 c = 6; c < 9; ++c) {
+    EXPECT_EQ(column_flags(c), 0x400000u) << c;
+    for (s32 r = 0; r < 8; ++r) EXPECT_EQ(row(c, r), 2) << c << r;
+  }
+  EXPECT_EQ(row(0, 1), 323);
+  EXPECT_EQ(row(0, 5), 943);
+}
+
+TEST_F(SummaryScreensTest, ADroppedHumanAndTheLifeRuleRows) {
+  three_humans();
+  g_NetSession->members[2].absent = 1;
+  g_NetRules->life_rule = 2;
+  g_NetRules->lives = 1;
+  g_NetAircraftSel->records[0].aircraft[1] = 7;
+  NetSetupUi_OpenSummary(g(), task());
+  const s32 header[5] = {7, 939, 940, 7, 7};
+  for (s32 r = 0; r < 5; ++r) EXPECT_EQ(row(0, r), header[r]) << r;
+  EXPECT_EQ(row(1, 1), 762 + 11);
+  EXPECT_EQ(row(1, 2), 762 + 7);
+  EXPECT_EQ(row(1, 3), 2);
+  EXPECT_EQ(row(3, 1), 988);
+  EXPECT_EQ(row(3, 2), 7);
+  for (s32 r = 3; r < 8; ++r) EXPECT_EQ(row(3, r), 2) << r;
+  EXPECT_EQ(static_cast<u32>(row(3, 0)), Net_GetMemberName(g(), 2).addr());
+  EXPECT_EQ(column_flags(3), 0x400000u | 0x1000);
+}
+
+TEST_F(SummaryScreensTest, TheSeedGoesOutWithTheStartAndTheClientsTakeIt) {
+  auto& seeds = m.fake(libc::srand);
+  m.fake(libc::rand, [](Game) -> s32 { return 0x1234567; });
+  start(STATE(NetSetupUi_HostHandler), 2, 0);
+  run(2);
+  EXPECT_EQ(work()->entry_b69, 1);
+  confirm = true;
+  run();
+  confirm = false;
+  EXPECT_EQ(work()->phase, 19);
+  says(1, 10, 3);
+  run();
+  EXPECT_EQ(work()->phase, 12);
+  EXPECT_EQ(sent_sub(), 3);
+  std::vector<u8> seed(4);
+  for (u32 i = 0; i < 4; ++i) seed[i] = sent_byte(i);
+  EXPECT_EQ(seed[0], 0x67);
+
+  start(STATE(NetScreen_RulesConfirmClient), 2, 1);
+  run(2);
+  EXPECT_EQ(work()->phase, 2);
+  says(0, 10, 3, seed);
+  run();
+  ASSERT_EQ(seeds.count(), 1u);
+  EXPECT_EQ(std::get<0>(seeds[0]), 0x1234567u);
+  EXPECT_EQ(sent_sub(), 11);
+  EXPECT_EQ(work()->phase, 21);
+}
+
+TEST_F(SummaryScreensTest, TheMenuGreysWhatTheRulesLeaveOut) {
+  struct Case {
+    u8 screens, team;
+    u32 item0, item2;
+    u8 choice;
+  };
+  for (const Case c : {Case{0, 0, 4, 4, 1}, Case{1, 1, 0, 0, 0}}) {
+    g_NetRules->aircraft_screens = c.screens;
+    g_NetRules->team = c.team;
+    greyed.clear();
+    start(STATE(NetSetupUi_HostHandler), 2, 0);
+    run(2);
+    back = true;
+    run();
+    back = false;
+    confirm = true;
+    run();
+    confirm = false;
+    EXPECT_EQ(work()->phase, 12);
+    EXPECT_EQ(sent_sub(), 4);
+    says(1, 10, 11);
+    run();
+    EXPECT_EQ(sent_sub(), 17);
+    run(76);
+    EXPECT_EQ(work()->phase, 5);
+    EXPECT_EQ(windows_opened(196), 1);
+    EXPECT_EQ(greyed[0], c.item0);
+    EXPECT_EQ(greyed[2], c.item2);
+    EXPECT_EQ(work()->step, c.choice);
+
+    // The client's menu greys the same items.
+    greyed.clear();
+    start(STATE(NetScreen_RulesConfirmClient), 2, 1);
+    work()->phase = 21;
+    run();
+    EXPECT_EQ(work()->phase, 12);
+    EXPECT_EQ(greyed[0], c.item0);
+    EXPECT_EQ(greyed[2], c.item2);
+    EXPECT_EQ(work()->step, c.choice);
+  }
+}
+
+TEST_F(SummaryScreensTest, EveryMenuChoiceLeadsToItsState) {
+  g_NetRules->aircraft_screens = 1;
+  g_NetRules->life_rule = 0;
+  g_NetRules->team = 1;
+  struct Case {
+    u8 choice, host_next, client_next;
+  };
+  for (const Case c : {Case{0, 25, 26}, Case{1, 23, 24}, Case{2, 19, 20}, Case{3, 17, 18}, Case{4, 2, 2}}) {
+    start(STATE(NetSetupUi_HostHandler), 2, 0);
+    work()->phase = 14;
+    run();
+    ASSERT_EQ(work()->phase, 5);
+    item_cursor[window_at(24)->object] = c.choice;
+    confirm = true;
+    run();
+    if (c.choice == 4) {
+      EXPECT_EQ(work()->phase, 6);
+      run();
+    } else {
+      EXPECT_EQ(work()->phase, 13);
+      EXPECT_EQ(sent_sub(), 15);
+      EXPECT_EQ(sent_byte(0), c.choice);
+      says(1, 10, 13);
+      run();
+    }
+    confirm = false;
+    run(8);
+    EXPECT_EQ(work()->next_state, c.host_next) << int(c.choice);
+
+    // The client follows the host's cursor, bounded to the menu, and its final choice.
+    start(STATE(NetScreen_RulesConfirmClient), 2, 1);
+    work()->phase = 21;
+    run();
+    items(24, 5);
+    says(0, 10, 10, {3});
+    run();
+    EXPECT_EQ(item_cursor[window_at(24)->object], 3);
+    says(0, 10, 10, {9});
+    run();
+    EXPECT_EQ(item_cursor[window_at(24)->object], 3);
+    EXPECT_EQ(work()->step, 3);
+    says(0, 10, 15, {c.choice});
+    run();
+    EXPECT_EQ(sent_sub(), 13);
+    run(c.choice == 4 ? 83 : 7);
+    EXPECT_EQ(work()->next_state, c.client_next) << int(c.choice);
+  }
+}
+
+// ---- registration -------------------------------------------------------------------------------------
+
+TEST(NetSetupScreensRegistration, EveryFunctionStandsAtItsAddress) {
+  GameMachine m;
+  expect_functions_at({
+      FUNCTION_AT(NetRulesScreen_HostHandler),      FUNCTION_AT(NetRulesScreen_ClientHandler),
+      FUNCTION_AT(NetSlotScreen_HostHandler),       FUNCTION_AT(NetSlotScreen_ClientHandler),
+      FUNCTION_AT(NetScreen_AircraftSelHost),       FUNCTION_AT(NetScreen_AircraftSelClient),
+      FUNCTION_AT(NetScreen_CommonAircraftHost),    FUNCTION_AT(NetScreen_CommonAircraftClient),
+      FUNCTION_AT(NetHandicapUi_HostGridHandler),   FUNCTION_AT(NetHandicapUi_ClientGridHandler),
+      FUNCTION_AT(NetHandicapUi_HostCommonHandler), FUNCTION_AT(NetHandicapUi_ClientCommonHandler),
+      FUNCTION_AT(NetSetupUi_HostHandler),          FUNCTION_AT(NetScreen_RulesConfirmClient),
+      FUNCTION_AT(AircraftSel_HostPoll),            FUNCTION_AT(AircraftSel_ClientPoll),
+      FUNCTION_AT(AircraftSel_RefreshPanels),       FUNCTION_AT(AircraftSel_SpecialSetting),
+      FUNCTION_AT(BitSet_Set),                      FUNCTION_AT(BitSet_Clear40),
+      FUNCTION_AT(NetSetupUi_OpenSummary),          FUNCTION_AT(NetSetupUi_BuildHeaderColumn),
+      FUNCTION_AT(NetSetupUi_BuildSlotColumns),     FUNCTION_AT(NetSetupUi_BuildSlotColumn),
+  });
+  expect_data_at({
+      {0x08aa9168, "g_NetSlotHostUi", 12},
+      {0x08aa9174, "g_NetSlotClientUi", 12},
+      {0x08aa92a4, "g_NetSetupRows", 9 * 8 * 8},
+      {0x08a5a4c4, "g_NetSetupItems", 9 * 20},
+  });
+  expect_second_names({{GAME_FN_TYPE(NetSetupUi_OpenSummary)::addr, "NetSettings_OpenWindow"}});
+}
+
 }  // namespace
