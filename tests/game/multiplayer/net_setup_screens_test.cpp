@@ -178,8 +178,8 @@ TEST_F(RulesScreensTest, CancellingTheRulesWindowReturnsBothSidesToTheModeWindow
   child(3);
   run();
   EXPECT_EQ(work()->phase, 21);
-  EXPECT_EQ(sent_sub(), 3);   // the former row goes with the last form
-  EXPECT_EQ(work()->step, 4);  // then the menu choice is the row
+  EXPECT_EQ(sent_sub(), 3);      // the former row goes with the last form
+  EXPECT_EQ(work()->step, 4);    // then the menu choice is the row
   window_at(32)->alive = false;  // the cancelled window closes itself
   run();
   EXPECT_EQ(work()->phase, 2);
@@ -993,18 +993,30 @@ TEST_F(SummaryScreensTest, EveryMenuChoiceLeadsToItsState) {
 TEST(NetSetupScreensRegistration, EveryFunctionStandsAtItsAddress) {
   GameMachine m;
   expect_functions_at({
-      FUNCTION_AT(NetRulesScreen_HostHandler),      FUNCTION_AT(NetRulesScreen_ClientHandler),
-      FUNCTION_AT(NetSlotScreen_HostHandler),       FUNCTION_AT(NetSlotScreen_ClientHandler),
-      FUNCTION_AT(NetScreen_AircraftSelHost),       FUNCTION_AT(NetScreen_AircraftSelClient),
-      FUNCTION_AT(NetScreen_CommonAircraftHost),    FUNCTION_AT(NetScreen_CommonAircraftClient),
-      FUNCTION_AT(NetHandicapUi_HostGridHandler),   FUNCTION_AT(NetHandicapUi_ClientGridHandler),
-      FUNCTION_AT(NetHandicapUi_HostCommonHandler), FUNCTION_AT(NetHandicapUi_ClientCommonHandler),
-      FUNCTION_AT(NetSetupUi_HostHandler),          FUNCTION_AT(NetScreen_RulesConfirmClient),
-      FUNCTION_AT(AircraftSel_HostPoll),            FUNCTION_AT(AircraftSel_ClientPoll),
-      FUNCTION_AT(AircraftSel_RefreshPanels),       FUNCTION_AT(AircraftSel_SpecialSetting),
-      FUNCTION_AT(BitSet_Set),                      FUNCTION_AT(BitSet_Clear40),
-      FUNCTION_AT(NetSetupUi_OpenSummary),          FUNCTION_AT(NetSetupUi_BuildHeaderColumn),
-      FUNCTION_AT(NetSetupUi_BuildSlotColumns),     FUNCTION_AT(NetSetupUi_BuildSlotColumn),
+      FUNCTION_AT(NetRulesScreen_HostHandler),
+      FUNCTION_AT(NetRulesScreen_ClientHandler),
+      FUNCTION_AT(NetSlotScreen_HostHandler),
+      FUNCTION_AT(NetSlotScreen_ClientHandler),
+      FUNCTION_AT(NetScreen_AircraftSelHost),
+      FUNCTION_AT(NetScreen_AircraftSelClient),
+      FUNCTION_AT(NetScreen_CommonAircraftHost),
+      FUNCTION_AT(NetScreen_CommonAircraftClient),
+      FUNCTION_AT(NetHandicapUi_HostGridHandler),
+      FUNCTION_AT(NetHandicapUi_ClientGridHandler),
+      FUNCTION_AT(NetHandicapUi_HostCommonHandler),
+      FUNCTION_AT(NetHandicapUi_ClientCommonHandler),
+      FUNCTION_AT(NetSetupUi_HostHandler),
+      FUNCTION_AT(NetScreen_RulesConfirmClient),
+      FUNCTION_AT(AircraftSel_HostPoll),
+      FUNCTION_AT(AircraftSel_ClientPoll),
+      FUNCTION_AT(AircraftSel_RefreshPanels),
+      FUNCTION_AT(AircraftSel_SpecialSetting),
+      FUNCTION_AT(BitSet_Set),
+      FUNCTION_AT(BitSet_Clear40),
+      FUNCTION_AT(NetSetupUi_OpenSummary),
+      FUNCTION_AT(NetSetupUi_BuildHeaderColumn),
+      FUNCTION_AT(NetSetupUi_BuildSlotColumns),
+      FUNCTION_AT(NetSetupUi_BuildSlotColumn),
   });
   expect_data_at({
       {0x08aa9168, "g_NetSlotHostUi", 12},

@@ -55,9 +55,7 @@ void open_backdrops(Game g, ObjectP task, NetTaskWorkP w) {
                  Obj_ToHandle(g, objects(), Obj_SpawnClass(g, kBackdropClassB, 0, {}, {}, task, 0)));
 }
 
-void open_panels(Game g, ObjectP task) {
-  NetUi_OpenSlotGrid(g, task, block().at(&AircraftSelBlock::names).begin());
-}
+void open_panels(Game g, ObjectP task) { NetUi_OpenSlotGrid(g, task, block().at(&AircraftSelBlock::names).begin()); }
 
 // The special settings of aircraft 24..30 onto the used lives of a record.
 void apply_special(Game g, Ptr<NetAircraftRecord> r, s32 lives) {
@@ -112,6 +110,7 @@ void spawn_selector(Game g, ObjectP task, bool computer) {
 }
 
 bool editable(Game g, s32 slot) {
+  slot &= 7;
   const s32 own = local_player(g);
   if (slot != own && slot < player_count()) return false;
   return Net_GetPlayerTeam(g, slot) == Net_GetPlayerTeam(g, own) && locks()[slot].state == kLockFree;
@@ -315,8 +314,8 @@ void client_browse(Game g, ObjectP task, NetTaskWorkP w) {
       e->client_slot = static_cast<s8>(slot);
       w->phase = 19;
     }
-  } else if (move_grid_cursor(g, pressed, e.at(&AircraftSelEdit::client_column),
-                              e.at(&AircraftSelEdit::client_row), g_NetRules->team == 1)) {
+  } else if (move_grid_cursor(g, pressed, e.at(&AircraftSelEdit::client_column), e.at(&AircraftSelEdit::client_row),
+                              g_NetRules->team == 1)) {
     e->client_idle = 0;
   }
   if (e->client_idle >= kIdleReady) {

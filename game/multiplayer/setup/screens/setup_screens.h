@@ -41,15 +41,16 @@ enum NetSetupState : u8 {
 
 // The slot screen's cursor and edit (one set for the host, one for the client).
 struct GUEST_RECORD NetSlotScreenVars {
-  s8 column;       // +0 0..3
-  s8 row;          // +1 0..1
-  u8 edit_slot;    // +2 0xFF none
-  u8 edit_flags;   // +3 the edited slot's flags
-  s16 idle;        // +4 updates without input
-  u8 _6[2];        //
-  s32 teams_valid; // +8 host: a human has another team than player 0
+  s8 column;        // +0 0..3
+  s8 row;           // +1 0..1
+  u8 edit_slot;     // +2 0xFF none
+  u8 edit_flags;    // +3 the edited slot's flags
+  s16 idle;         // +4 updates without input
+  u8 _6[2];         //
+  s32 teams_valid;  // +8 host: a human has another team than player 0
 };
-GUEST_LAYOUT(NetSlotScreenVars, 12, (column, 0), (row, 1), (edit_slot, 2), (edit_flags, 3), (idle, 4), (teams_valid, 8));
+GUEST_LAYOUT(NetSlotScreenVars, 12, (column, 0), (row, 1), (edit_slot, 2), (edit_flags, 3), (idle, 4),
+             (teams_valid, 8));
 using NetSlotScreenVarsP = Ptr<NetSlotScreenVars>;
 
 GUEST_VAR(0x08aa9168, NetSlotScreenVars, g_NetSlotHostUi);
@@ -86,9 +87,9 @@ struct GUEST_RECORD AircraftSelEdit {
   u8 client_first;         // +189 the life-0 aircraft before editing
   s16 client_idle;         // +190
 };
-GUEST_LAYOUT(AircraftSelEdit, 26, (lives, 0), (life, 1), (edit, 2), (host_column, 14), (host_row, 15),
-             (host_slot, 16), (host_idle, 18), (client_column, 20), (client_row, 21), (client_slot, 22),
-             (client_first, 23), (client_idle, 24));
+GUEST_LAYOUT(AircraftSelEdit, 26, (lives, 0), (life, 1), (edit, 2), (host_column, 14), (host_row, 15), (host_slot, 16),
+             (host_idle, 18), (client_column, 20), (client_row, 21), (client_slot, 22), (client_first, 23),
+             (client_idle, 24));
 inline Ptr<AircraftSelEdit> aircraft_sel_edit() { return Ptr<AircraftSelEdit>(g_NetAircraftSel.addr + 166); }
 
 // A row of the summary table: the flags, the row's attribute, and a message or a text.

@@ -34,8 +34,8 @@ void open_edit(Game g, ObjectP task, NetTaskWorkP w, NetSlotScreenVarsP v, s32 s
   v->edit_slot = static_cast<u8>(slot);
   v->edit_flags = slot_flags(slot);
   w->child_result = 0;
-  const ObjectP o = open_once(g, task, w, kEditOffset, computer ? kComputerWindow : kTeamWindow,
-                              g_NetSlots->names[slot & 7]);
+  const ObjectP o =
+      open_once(g, task, w, kEditOffset, computer ? kComputerWindow : kTeamWindow, g_NetSlots->names[slot & 7]);
   if (!o) return;
   Menu_ClearWindowFlags(g, o, 0x80000);
   Menu_SetWindowFloat(g, o, *k_NetSetupFloats[2]);

@@ -25,8 +25,8 @@ constexpr s32 kUnused = 2, kBlank = 7, kLifeRow = 938, kOneLife = 323, kDropped 
 constexpr s32 k_LevelRows[3] = {943, 944, 945};
 constexpr s32 kAircraftLabelBase = 762, kAircraftIds = 40;
 // Sub-codes of the host and the clients.
-constexpr u8 kSubOpen = 0, kSubStart = 3, kSubRefuse = 4, kSubMenu = 10, kSubAck = 11, kSubChoiceAck = 13,
-             kSubGo = 14, kSubChoice = 15, kSubRefused = 17;
+constexpr u8 kSubOpen = 0, kSubStart = 3, kSubRefuse = 4, kSubMenu = 10, kSubAck = 11, kSubChoiceAck = 13, kSubGo = 14,
+             kSubChoice = 15, kSubRefused = 17;
 constexpr s32 kMenuItems = 5, kChoiceBack = 4;
 constexpr s32 kRefusalFrames = 75, kMatchDelay = 8, kLeaveDelay = 6;
 constexpr u8 kOverlayMain = 2;
@@ -56,7 +56,6 @@ s32 shown_lives() {
 }
 
 s32 level_label(Ptr<const s32> table, u8 level) { return level < 6 ? table[level] : kUnused; }
-
 
 // ---- the host ------------------------------------------------------------------------------------
 
@@ -234,18 +233,18 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
       break;
     case 5:
       if (const ObjectP menu = window_at(g, w, kMenuOffset)) w->step = static_cast<u8>(Menu_GetItemCursor(g, menu));
-      if (confirm(g) && w->step == kChoiceBack) {
+      if (!confirm(g)) {
+        send_choice(g, w, kSubMenu);
+        sync(g, -1);
+      } else if (w->step == kChoiceBack) {
         set_flags(g, w, kMenuOffset, 0x4000000 | 0x2000);
         send_choice(g, w, kSubMenu);
         sync(g, -1);
         w->phase = 6;
-      } else if (w->step < kChoiceBack && confirm(g)) {
+      } else if (w->step < kChoiceBack) {
         send_choice(g, w, kSubChoice);
         sync(g, -1);
         w->phase = 13;
-      } else {
-        send_choice(g, w, kSubMenu);
-        sync(g, -1);
       }
       break;
     case 6:
@@ -513,7 +512,8 @@ GAME_BODY(NetSetupUi_BuildSlotColumns, void, ObjectP task) {
 }
 
 GAME_BODY(NetSetupUi_OpenSummary, void, ObjectP task) {
-  for (s32 c = 0; c < kColumns; ++c) libc::memcpy(g, g_NetSetupItems[c], k_NetSetupItemTemplate.ptr(), sizeof(WndItemRow));
+  for (s32 c = 0; c < kColumns; ++c)
+    libc::memcpy(g, g_NetSetupItems[c], k_NetSetupItemTemplate.ptr(), sizeof(WndItemRow));
   set_item(0, kColumnFlags);
   NetSetupUi_BuildHeaderColumn(g);
   NetSetupUi_BuildSlotColumns(g, task);
