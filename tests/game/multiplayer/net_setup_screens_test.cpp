@@ -1027,4 +1027,22 @@ TEST(NetSetupScreensRegistration, EveryFunctionStandsAtItsAddress) {
   expect_second_names({{GAME_FN_TYPE(NetSetupUi_OpenSummary)::addr, "NetSettings_OpenWindow"}});
 }
 
+// The state functions have no address of their own in the image: the task's state table names
+// where the game reaches them, and the function table is built with them there.
+TEST(NetSetupScreensRegistration, TheStateTableReachesEveryState) {
+  GameMachine m;
+  const std::pair<u8, const char*> states[] = {
+      {17, "NetRulesScreen_HostHandler"},      {18, "NetRulesScreen_ClientHandler"},
+      {19, "NetSlotScreen_HostHandler"},       {20, "NetSlotScreen_ClientHandler"},
+      {21, "NetScreen_AircraftSelHost"},       {22, "NetScreen_AircraftSelClient"},
+      {23, "NetScreen_CommonAircraftHost"},    {24, "NetScreen_CommonAircraftClient"},
+      {25, "NetHandicapUi_HostGridHandler"},   {26, "NetHandicapUi_ClientGridHandler"},
+      {27, "NetHandicapUi_HostCommonHandler"}, {28, "NetHandicapUi_ClientCommonHandler"},
+      {29, "NetSetupUi_HostHandler"},          {30, "NetScreen_RulesConfirmClient"},
+  };
+  for (const auto& [n, name] : states) m.poke<u32>(k_NetTaskStates[n].addr(), 0x08a70000 + 16 * n);
+  m.build();
+  for (const auto& [n, name] : states) EXPECT_STREQ(func_name(0x08a70000 + 16 * n), name) << int(n);
+}
+
 }  // namespace

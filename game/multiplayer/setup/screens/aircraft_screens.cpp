@@ -723,3 +723,7 @@ GAME_BODY(NetScreen_CommonAircraftClient, s32, ObjectP task, u8 message, s32 arg
   (void)argument;
   return 0;
 }
+GAME_BODY_AT_WORD(NetScreen_AircraftSelHost, k_NetTaskStates[kNetStateHostAircraft].addr());
+GAME_BODY_AT_WORD(NetScreen_AircraftSelClient, k_NetTaskStates[kNetStateClientAircraft].addr());
+GAME_BODY_AT_WORD(NetScreen_CommonAircraftHost, k_NetTaskStates[kNetStateHostCommonAircraft].addr());
+GAME_BODY_AT_WORD(NetScreen_CommonAircraftClient, k_NetTaskStates[kNetStateClientCommonAircraft].addr());

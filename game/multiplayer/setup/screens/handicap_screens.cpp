@@ -649,3 +649,7 @@ GAME_BODY(NetHandicapUi_ClientCommonHandler, s32, ObjectP task, u8 message, s32 
   }
   return 0;
 }
+GAME_BODY_AT_WORD(NetHandicapUi_HostGridHandler, k_NetTaskStates[kNetStateHostHandicapGrid].addr());
+GAME_BODY_AT_WORD(NetHandicapUi_ClientGridHandler, k_NetTaskStates[kNetStateClientHandicapGrid].addr());
+GAME_BODY_AT_WORD(NetHandicapUi_HostCommonHandler, k_NetTaskStates[kNetStateHostCommonHandicap].addr());
+GAME_BODY_AT_WORD(NetHandicapUi_ClientCommonHandler, k_NetTaskStates[kNetStateClientCommonHandicap].addr());

@@ -454,3 +454,5 @@ GAME_BODY(NetRulesScreen_ClientHandler, s32, ObjectP task, u8 message, s32 argum
   }
   return 0;
 }
+GAME_BODY_AT_WORD(NetRulesScreen_HostHandler, k_NetTaskStates[kNetStateHostRules].addr());
+GAME_BODY_AT_WORD(NetRulesScreen_ClientHandler, k_NetTaskStates[kNetStateClientRules].addr());

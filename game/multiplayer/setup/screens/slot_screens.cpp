@@ -401,3 +401,5 @@ GAME_BODY(NetSlotScreen_ClientHandler, s32, ObjectP task, u8 message, s32 argume
   }
   return 0;
 }
+GAME_BODY_AT_WORD(NetSlotScreen_HostHandler, k_NetTaskStates[kNetStateHostSlots].addr());
+GAME_BODY_AT_WORD(NetSlotScreen_ClientHandler, k_NetTaskStates[kNetStateClientSlots].addr());

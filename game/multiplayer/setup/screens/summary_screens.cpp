@@ -572,3 +572,5 @@ GAME_BODY(NetScreen_RulesConfirmClient, s32, ObjectP task, u8 message, s32 argum
   }
   return 0;
 }
+GAME_BODY_AT_WORD(NetSetupUi_HostHandler, k_NetTaskStates[kNetStateHostSummary].addr());
+GAME_BODY_AT_WORD(NetScreen_RulesConfirmClient, k_NetTaskStates[kNetStateClientSummary].addr());
