@@ -33,10 +33,10 @@
 
 namespace {
 
-constexpr u32 kPl = 0x09500000, kTp = 0x09580000;  // the two parameter tables (+4: the rows)
-constexpr u32 kModelFile = 0x09590000;
-constexpr u32 kOwnerRecord = 0x09598000;
-constexpr s32 kAircraftList = 199, kWeaponList = 44, kPrompt = 54;
+constexpr u32 kScreenPl = 0x09500000, kScreenTp = 0x09580000;  // the two parameter tables (+4: the rows)
+constexpr u32 kScreenModelFile = 0x09590000;
+constexpr u32 kScreenOwnerRecord = 0x09598000;
+constexpr s32 kScreenAircraftList = 199, kScreenWeaponList = 44, kScreenPrompt = 54;
 
 class HangarScreen : public FrontTest {
  protected:
@@ -53,15 +53,15 @@ class HangarScreen : public FrontTest {
     }
     // Aircraft r stands at roster position r with two loadout slots; the clamp rows end it.
     for (s32 r = 0; r < kPlParamRows; ++r) {
-      const u32 row = kPl + 4 + 392 * static_cast<u32>(r);
+      const u32 row = kScreenPl + 4 + 392 * static_cast<u32>(r);
       m.poke<s8>(row + 368, r < 40 ? static_cast<s8>(r + 1) : -1);
       for (u32 s = 0; s < 6; ++s) m.poke<u8>(row + 320 + 8 * s, s < 2 ? static_cast<u8>(10 + s) : 0xFF);
       m.poke<u8>(row + 377, 20);
       m.poke<u8>(row + 378, 20);
     }
     m.fake(Res_GetByName, [](Game, Ptr<const char> n) {
-      if (n.addr() == k_TpParamName.addr()) return kTp;
-      if (n.addr() == k_PlParamName.addr()) return kPl;
+      if (n.addr() == k_TpParamName.addr()) return kScreenTp;
+      if (n.addr() == k_PlParamName.addr()) return kScreenPl;
       return 0x30050u;
     });
     m.fake(Nav_GetScreen, [this](Game, u32) { return screen; });
@@ -162,7 +162,7 @@ TEST_F(HangarScreen, CreationFreezesTheListUntilTheSessionIsIdle) {
   EXPECT_EQ(music.front(), "table 1");
   EXPECT_EQ(g_CDI_Registry->chunk_size, 0x4000u);
   EXPECT_EQ(g_CDI_Registry->inflate_window, 0x4000u);
-  const ObjectP list = open_window(kAircraftList);
+  const ObjectP list = open_window(kScreenAircraftList);
   ASSERT_TRUE(list);
   EXPECT_EQ(window(list.addr()).flags & 0x7000000, 0x7000000u);
   update(3);
@@ -200,15 +200,15 @@ TEST_F(HangarScreen, TheStepsForwardAndBack) {
   open();
   choose();  // aircraft → special weapons
   EXPECT_EQ(work()->step, 1);
-  EXPECT_EQ(list_id(), kWeaponList);
+  EXPECT_EQ(list_id(), kScreenWeaponList);
   choose();  // → the prompt
   EXPECT_EQ(work()->step, 2);
-  EXPECT_EQ(list_id(), kPrompt);
+  EXPECT_EQ(list_id(), kScreenPrompt);
   choose(true);  // back to the weapons
   EXPECT_EQ(work()->step, 1);
   choose(true);  // back to the aircraft
   EXPECT_EQ(work()->step, 0);
-  EXPECT_EQ(list_id(), kAircraftList);
+  EXPECT_EQ(list_id(), kScreenAircraftList);
   EXPECT_EQ(std::get<3>((*panels)[panels->count() - 1]), 29);
   choose();
   choose();
@@ -252,9 +252,9 @@ TEST_F(HangarScreen, PictureModeCyclesColoursAndBacksOutToItsOwner) {
     if (msg == MSG_CHILD_RESULT) kinds.push_back(ChildResultP(arg)->kind);
   });
   const ObjectP owner = Obj_Create(g(), mgr, 1, 0, ObjHandler(owner_fn), ObjectP{}, 0);
-  m.poke<u8>(kOwnerRecord, 2);
+  m.poke<u8>(kScreenOwnerRecord, 2);
   unlock(5, 0x3 | 0x10 | 0x40);  // colours 1 and 3 owned
-  screen_object = Obj_SpawnClass(g(), kScreenHangar, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, owner, kOwnerRecord);
+  screen_object = Obj_SpawnClass(g(), kScreenHangar, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, owner, kScreenOwnerRecord);
   update();
   EXPECT_EQ(work()->mode, kHangarModePicture);
   EXPECT_EQ(work()->resLevel, 2);
@@ -283,9 +283,9 @@ TEST_F(HangarScreen, ViewsPublishedPerStep) {
   // A model object with its file: extent 7.5 - 1.5, plus the aircraft-37 correction.
   const ObjectP model = Obj_SpawnClass(g(), kHangarModelClass, 3, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   model->model_slot = 4;
-  gfx_model_record(g_Gfx.ptr(), 4)->file = kModelFile;
-  m.poke<f32>(kModelFile + 24, 1.5f);
-  m.poke<f32>(kModelFile + 28, 7.5f);
+  gfx_model_record(g_Gfx.ptr(), 4)->file = kScreenModelFile;
+  m.poke<f32>(kScreenModelFile + 24, 1.5f);
+  m.poke<f32>(kScreenModelFile + 28, 7.5f);
   work()->model = Obj_ToHandle(g(), g_ObjectTable.ptr(), model);
   update();
   EXPECT_EQ(*g_HangarCamZoom, 6.0f + kHangarAircraft37Extent);

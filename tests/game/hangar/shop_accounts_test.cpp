@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr u32 kPl = 0x09500000, kTp = 0x09580000;
-constexpr u32 kWindow = 0x09400000, kHandle = 0x1234;
+constexpr u32 kAccountsPl = 0x09500000, kAccountsTp = 0x09580000;
+constexpr u32 kAccountsWindow = 0x09400000, kAccountsHandle = 0x1234;
 
 class ShopAccounts : public GameTest {
  protected:
@@ -27,16 +27,17 @@ class ShopAccounts : public GameTest {
     // Aircraft r at roster position r; TP rows in part-number order.
     for (s32 r = 0; r < kPlParamRows; ++r) m.poke<s8>(pl(r) + 368, r < 40 ? static_cast<s8>(r + 1) : -1);
     for (s32 r = 0; r < 60; ++r) m.poke<u8>(tp(r) + 214, static_cast<u8>(r));
-    *g_HangarPlParamRows = PlRowP(kPl + 4);
-    *g_HangarTpParamRows = TpParamP(kTp + 4);
-    m.fake(Obj_FromHandle, [](Game, ObjMgrP, u32 h) { return h == kHandle ? ObjectP(kWindow) : ObjectP{}; });
+    *g_HangarPlParamRows = PlRowP(kAccountsPl + 4);
+    *g_HangarTpParamRows = TpParamP(kAccountsTp + 4);
+    m.fake(Obj_FromHandle,
+           [](Game, ObjMgrP, u32 h) { return h == kAccountsHandle ? ObjectP(kAccountsWindow) : ObjectP{}; });
     m.fake(Menu_ItemSetValue, [this](Game, ObjectP, u32 v, s32 item) { values[item] = static_cast<s32>(v); });
     m.fake(Menu_ItemSetValue2, [this](Game, ObjectP, u32 v, s32 item) { values2[item] = static_cast<s32>(v); });
     m.fake(Menu_ItemSetFlags, [this](Game, ObjectP, u32 bits, s32 item) { flags[item] |= bits; });
     m.fake(Menu_ItemClearFlags, [this](Game, ObjectP, u32 bits, s32 item) { flags[item] &= ~bits; });
   }
-  static u32 pl(s32 r) { return kPl + 4 + 392 * static_cast<u32>(r); }
-  static u32 tp(s32 r) { return kTp + 4 + 236 * static_cast<u32>(r); }
+  static u32 pl(s32 r) { return kAccountsPl + 4 + 392 * static_cast<u32>(r); }
+  static u32 tp(s32 r) { return kAccountsTp + 4 + 236 * static_cast<u32>(r); }
   ConfigP config() { return g_Config.ptr(); }
   u32 credits() { return g_Config->credits; }
   void unlock(s32 a, u16 bits) { m.poke<u16>(g_Config.addr + 850 + 2 * static_cast<u32>(a), bits); }
@@ -102,7 +103,7 @@ TEST_F(ShopAccounts, OptionsAndPartBytesStayInsideTheirTables) {
 TEST_F(ShopAccounts, TheSearches) {
   // Aircraft 3 and 7 available, 5 owned and available, 9 owned with slot 1 bought.
   unlock(3, 0x1), unlock(7, 0x1), unlock(5, 0x3), unlock(9, 0x103);
-  const PlRowP rows(kPl + 4);
+  const PlRowP rows(kAccountsPl + 4);
   EXPECT_EQ(Shop_SelectAircraft(m.game(), rows, 1, 2, 11, 4), 7) << "available, not owned, from 4 on";
   EXPECT_EQ(cursor(11), 7);
   EXPECT_EQ(Shop_SelectAircraft(m.game(), rows, 1, 2, 11, 8), 3) << "wrapping past 39 to 1";
@@ -120,7 +121,7 @@ TEST_F(ShopAccounts, TheSearches) {
 
   // Group 1: items 2 and 5 owned, 7 available; a part missing from the table is neither.
   part(12 + 2, 0x3), part(12 + 5, 0x2), part(12 + 7, 0x1);
-  const TpParamP tps(kTp + 4);
+  const TpParamP tps(kAccountsTp + 4);
   EXPECT_EQ(Shop_FindNextPart(m.game(), tps, 1, 1, 0), 8) << "the first available, owned ones skipped";
   EXPECT_EQ(Shop_FindNextPart(m.game(), tps, 1, 1, 8), 8) << "wrapping";
   EXPECT_EQ(Shop_FindNextPart(m.game(), tps, 1, 0, 6), 3) << "sell: the next owned";
@@ -158,7 +159,7 @@ TEST_F(ShopAccounts, SaleValuesAndThePriceWindow) {
   for (const auto& c : cases) {
     flags.clear();
     g_Config->credits = c.credits;
-    Shop_ShowPrice(m.game(), c.amount, kHandle, c.sale);
+    Shop_ShowPrice(m.game(), c.amount, kAccountsHandle, c.sale);
     EXPECT_EQ(values[0], static_cast<s32>(c.credits));
     EXPECT_EQ(values[1], c.price) << c.amount;
     EXPECT_EQ(values[3], c.balance) << c.amount;
@@ -176,12 +177,12 @@ TEST_F(ShopAccounts, BarsSumInOneByteAndDifferencesMoveByFive) {
   m.poke<u8>(g_Config.addr + 330, 25);
   unlock(25, 0x403);
   for (s32 b = 0; b < 6; ++b) m.poke<u8>(pl(25) + 376 + static_cast<u32>(b), 50);
-  m.poke<s8>(pl(25) + 320 + 8 + 2, 10);   // slot 1 air to air
-  m.poke<s8>(pl(25) + 320 + 8 + 3, -20);  // slot 1 air to ground
+  m.poke<s8>(pl(25) + 320 + 8 + 2, 10);    // slot 1 air to air
+  m.poke<s8>(pl(25) + 320 + 8 + 3, -20);   // slot 1 air to ground
   m.poke<u8>(g_Config.addr + 930 + 5, 4);  // aircraft 25, group 0: item 3
   m.poke<s8>(tp(3) + 220, 15);
   m.poke<s8>(tp(3) + 221, 120);
-  Shop_FillBars(m.game(), kHandle, PlRowP(pl(25)), TpParamP(kTp + 4), 25);
+  Shop_FillBars(m.game(), kAccountsHandle, PlRowP(pl(25)), TpParamP(kAccountsTp + 4), 25);
   EXPECT_EQ(values[0], 65);
   EXPECT_EQ(values[1], 50 + static_cast<s8>(130)) << "120 + 10 read back signed";
   EXPECT_EQ(values[2], 30);
@@ -194,13 +195,13 @@ TEST_F(ShopAccounts, BarsSumInOneByteAndDifferencesMoveByFive) {
   for (u32 b = 0; b < 6; ++b) m.poke<s8>(deltas + b, 0);
   std::vector<std::pair<s32, s32>> seen;
   for (s32 frame = 0; frame < 4; ++frame) {
-    Shop_AnimateBarDeltas(m.game(), 10, TpParamP(kTp + 4), kHandle, Ptr<s8>(deltas), 20);
+    Shop_AnimateBarDeltas(m.game(), 10, TpParamP(kAccountsTp + 4), kAccountsHandle, Ptr<s8>(deltas), 20);
     seen.emplace_back(values2[0], values2[1]);
   }
   EXPECT_EQ(seen, (std::vector<std::pair<s32, s32>>{{5, -5}, {9, -7}, {9, -7}, {9, -7}}));
-  Shop_AnimateBarDeltas(m.game(), 10, TpParamP(kTp + 4), kHandle, Ptr<s8>(deltas), -2);
+  Shop_AnimateBarDeltas(m.game(), 10, TpParamP(kAccountsTp + 4), kAccountsHandle, Ptr<s8>(deltas), -2);
   EXPECT_EQ(values2[0], 4) << "removing the fitted part: towards -3";
-  Shop_AnimateBarDeltas(m.game(), 10, TpParamP(kTp + 4), kHandle, Ptr<s8>(deltas), -1);
+  Shop_AnimateBarDeltas(m.game(), 10, TpParamP(kAccountsTp + 4), kAccountsHandle, Ptr<s8>(deltas), -1);
   EXPECT_EQ(values2[0], 0);
   EXPECT_EQ(values2[1], 0);
 }
