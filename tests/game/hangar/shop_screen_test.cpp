@@ -79,7 +79,7 @@ class ShopScreen : public FrontTest {
                                                   {42, 50, 51, 52, 53, 56},
                                                   {kShopGroupList, 0, 0, 0, 0, 0},
                                                   {44, 45, 46, 47, 48, 49},
-                                                  {42, 50, 51, 52, 0, 0},
+                                                  {10, 50, 51, 52, 0, 0},  // cursor 11: id + 1
                                                   {kShopGroupList, kShopNames, 0, 0, 0, 0}}};
     for (s32 t = 0; t < 7; ++t)
       for (s32 i = 0; i < 6; ++i) k_HangarPageTable[t + 3][i] = sets[t][i];
@@ -124,6 +124,9 @@ class ShopScreen : public FrontTest {
  public:
   static u32 pl(s32 r) { return kShopPl + 4 + 392 * static_cast<u32>(r); }
   static u32 tp(s32 r) { return kShopTp + 4 + 236 * static_cast<u32>(r); }
+  void poke_u8(u32 at, u8 v) { m.poke<u8>(at, v); }
+  Game game() { return g(); }
+  using FrontTest::help;
   u32 credits() const { return m.peek<u32>(g_Config.addr + 836); }
   void set_credits(u32 v) { m.poke<u32>(g_Config.addr + 836, v); }
   void aircraft(u8 a) { m.poke<u8>(g_Config.addr + 330, a); }
@@ -364,9 +367,178 @@ const ShopSession kShopSessions[] = {
      }},
 };
 
+// ---- fitting -----------------------------------------------------------------------------------
+// Aircraft 25 owned; group 0's parts 1 and 2 owned and fitting, part 3 owned but not fitting 25,
+// part 2 fitted (option 2).
+void fitting_setup(ShopScreen& t) {
+  t.unlock(25, 0x3);
+  t.part(0, 0x1), t.part(1, 0x3), t.part(2, 0x3), t.part(3, 0x3);
+  t.poke_u8(ShopScreen::tp(3) + 226 + 1, 0);
+  t.option(25, 0, 2);
+  t.open();
+  t.enter(2, 0);
+}
+// Page 6's group list, then group 0's part list opened.
+void open_group_zero(ShopScreen& t) {
+  t.press();
+  t.update(3);
+  ASSERT_EQ(t.work()->page, 6);
+  EXPECT_EQ(t.cursor(31), 2) << "the part list's cursor starts on the fitted part";
+  t.press();
+  t.results[t.win(1).addr()] = 5;  // window 40 has closed
+  t.update(2);
+  ASSERT_TRUE(t.part_list());
+}
+
+const ShopSession kFitSessions[] = {
+    {"FitAReplacement",
+     [](ShopScreen& t) {
+       fitting_setup(t);
+       EXPECT_EQ(t.aircraft(), 25) << "the first owned part-capable aircraft";
+       open_group_zero(t);
+       const ObjectP list = t.part_list();
+       EXPECT_EQ(t.item_flags(list, 1) & 0xF, 0u) << "a part is fitted: the no-part row is not marked";
+       EXPECT_EQ(t.item_flags(list, 2) & 0xF, 0x2u) << "not owned";
+       EXPECT_EQ(t.item_flags(list, 3) & 0xF, 0x1u) << "fitted";
+       EXPECT_EQ(t.item_flags(list, 4) & 0xF, 0u);
+       EXPECT_EQ(t.item_flags(list, 5) & 0xF, 0x2u) << "owned but not fitting";
+       t.cursor(31, 3);
+       t.update();
+       t.press();
+       EXPECT_EQ(t.option(25, 0), 3);
+       EXPECT_EQ(t.work()->phase, 1);
+     }},
+    {"FitTheNoPartRow",
+     [](ShopScreen& t) {
+       fitting_setup(t);
+       open_group_zero(t);
+       t.cursor(31, 0);
+       t.update();
+       t.press();
+       EXPECT_EQ(t.option(25, 0), 0);
+     }},
+    {"NoCapableAircraft",
+     [](ShopScreen& t) {
+       t.open();
+       t.enter(2, 0);
+       EXPECT_EQ(t.work()->notice, -1);
+       EXPECT_EQ(t.window(t.win(0).addr()).flags & 0x8, 0x8u) << "passive";
+       for (s32 b = 0; b < 6; ++b) EXPECT_EQ(t.item_flags(t.win(2), b) & 0x2000000, 0x2000000u) << "no bars";
+       t.press();
+       t.update(3);
+       EXPECT_EQ(t.work()->page, 3) << "confirm ignored";
+     }},
+    {"AmmunitionPreview",
+     [](ShopScreen& t) {
+       fitting_setup(t);
+       t.press();
+       t.update(3);
+       const ObjectP ammo = Menu_OpenChild(t.game(), t.shop, 15, 323, 66, 0, 0, 0);
+       t.work()->windows[3] = Obj_ToHandle(t.game(), g_ObjectTable.ptr(), ammo);
+       t.cursor(29, 3);
+       const struct {
+         u8 missiles, byte329;
+         s32 shown;
+       } cases[] = {{150, 2, 99}, {60, 0, 80}, {60, 2, 60}};
+       for (const auto& c : cases) {
+         t.poke_u8(ShopScreen::pl(25) + 313, c.missiles);
+         t.poke_u8(g_Config.addr + 329, c.byte329);
+         t.update();
+         EXPECT_EQ(t.value(ammo, 1), c.shown) << +c.missiles << " at " << +c.byte329;
+       }
+     }},
+};
+
 class ShopSessions : public ShopScreen, public testing::WithParamInterface<ShopSession> {};
 TEST_P(ShopSessions, Run) { GetParam().run(*this); }
 INSTANTIATE_TEST_SUITE_P(Shop, ShopSessions, testing::ValuesIn(kShopSessions),
                          [](const testing::TestParamInfo<ShopSession>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(ShopFitting, ShopSessions, testing::ValuesIn(kFitSessions),
+                         [](const testing::TestParamInfo<ShopSession>& i) { return std::string(i.param.name); });
+
+// ---- the main menu, leaving and destruction ------------------------------------------------------
+TEST_F(ShopScreen, TheMainMenuGreysWhatCannotBeTraded) {
+  open();
+  const ObjectP main = win(0);
+  update();
+  EXPECT_EQ(item_flags(main, 2) & 0x4, 0x4u) << "no owned part: nothing to fit";
+  // The buy menu's category window with the parts remembered: no part to buy.
+  cursor(26, 0);
+  cursor(27, 2);
+  const ObjectP categories = Menu_OpenChild(g(), main, 27, -1, -1, 0, 0, 0);
+  window(main.addr()).child = categories.addr();
+  update();
+  EXPECT_EQ(item_flags(categories, 2) & 0x4, 0x4u);
+  EXPECT_EQ(cursor(27), 0) << "the parts choice falls back to aircraft";
+  EXPECT_EQ(window(categories.addr()).cursor, 0);
+  part(5, 0x1);
+  Shop_ScanPartGroups(g(), work());
+  update();
+  EXPECT_EQ(item_flags(categories, 2) & 0x4, 0u);
+}
+
+// Leaving for the screen the shop was entered from, by the newest history entry.
+class ShopLeaving : public ShopScreen, public testing::WithParamInterface<std::pair<s8, s32>> {};
+
+TEST_P(ShopLeaving, RestoresTheAircraftAndSlotOfTheOpening) {
+  history({GetParam().first});
+  open();
+  enter(1, 0);  // sell the aircraft of the opening
+  cursor(11, 5);
+  update();
+  trade();
+  ASSERT_EQ(unlocks(5) & 0x2, 0);
+  update();      // the cursor moved to the next owned aircraft
+  press_back();  // the main menu
+  update(3);
+  ASSERT_EQ(work()->page, 0);
+  GuestFrame f(g());
+  const ChildResultP cancel = f.alloc<ChildResult>();
+  guest_fill(cancel, 0, sizeof(ChildResult));
+  cancel->kind = 3;
+  cancel->id = 27;
+  Shop_Handler(g(), shop, MSG_CHILD_RESULT, cancel.addr());
+  EXPECT_EQ(work()->page, 0) << "a cancel of another window stays";
+  cancel->id = 26;
+  Shop_Handler(g(), shop, MSG_CHILD_RESULT, cancel.addr());
+  close_window(win(0).addr());
+  update(3);
+  EXPECT_EQ(aircraft(), 5) << "even sold";
+  EXPECT_EQ(m.peek<u8>(g_Config.addr + 333), 1);
+  EXPECT_EQ(work()->leaveTo, 3);
+  EXPECT_EQ(music.back(), "resume 10");
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().screen, GetParam().second);
+}
+INSTANTIATE_TEST_SUITE_P(Shop, ShopLeaving,
+                         testing::Values(std::pair<s8, s32>{7, 7}, std::pair<s8, s32>{13, 13},
+                                         std::pair<s8, s32>{10, 10}, std::pair<s8, s32>{4, 7}));
+
+TEST_F(ShopScreen, DestructionWaitsForTheLoader) {
+  open();
+  EXPECT_EQ(g_CDI_Registry->chunk_size, 0x4000u);
+  busy = 1;
+  Shop_Handler(g(), shop, MSG_DESTROY, 0);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(g_CDI_Registry->chunk_size, 0x10000u);
+  EXPECT_EQ(g_CDI_Registry->inflate_window, 0x10000u);
+}
+
+TEST_F(ShopScreen, HelpTextsFollowThePageAndPrompt) {
+  open();
+  enter(0, 0);
+  help.clear();
+  Shop_Handler(g(), shop, kShopMsgDraw, 0);
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(help[0], std::make_pair(std::string("shop_desc"), 4954 + 6));
+  press();
+  help.clear();
+  Shop_Handler(g(), shop, kShopMsgDraw, 0);
+  EXPECT_EQ(help.at(0).second, 4894) << "the purchase prompt";
+  work()->leaveTo = 3;
+  help.clear();
+  Shop_Handler(g(), shop, kShopMsgDraw, 0);
+  EXPECT_EQ(help.at(0), std::make_pair(std::string(), 0));
+}
 
 }  // namespace
