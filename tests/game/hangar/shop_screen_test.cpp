@@ -16,6 +16,7 @@
 #include "game/flow/music/music.h"
 #include "game/frontend/menu_cursor.h"
 #include "game/frontend/records/records.h"
+#include "game/gfx/sort/object_sort.h"
 #include "game/gfx/view/view.h"
 #include "game/hangar/aircraft_panel.h"
 #include "game/hangar/hangar.h"
@@ -28,6 +29,7 @@
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/stream_control.h"
 #include "game/weapons/weapons.h"
+#include "tests/game/frontend/front_ge_fixture.h"
 #include "tests/game/frontend/frontend_fixture.h"
 
 namespace {
@@ -539,6 +541,55 @@ TEST_F(ShopScreen, HelpTextsFollowThePageAndPrompt) {
   help.clear();
   Shop_Handler(g(), shop, kShopMsgDraw, 0);
   EXPECT_EQ(help.at(0), std::make_pair(std::string(), 0));
+}
+
+}  // namespace
+
+// The shop's badge of a special aircraft through the software GE, on the trading and fitting
+// pages only.
+namespace {
+
+constexpr u32 kBadgeShop = 0x09400000, kBadgePl = 0x09500000;
+
+class ShopBadge : public FrontGeTest {
+ protected:
+  void SetUp() override {
+    FrontGeTest::SetUp();
+    m.fake(Obj_FromHandle, [](Game, ObjMgrP, u32 h) { return h == 1 ? ObjectP(kBadgeShop + 0x200) : ObjectP{}; });
+    m.fake(Menu_GetResult, [](Game, ObjectP) -> s8 { return 3; });
+    m.fake(Menu_GetWindowWord12);
+    m.fake(Menu_ShowMesString);
+    m.fake(Menu_CursorDraw);
+    m.fake(Gfx_BeginObject, [](Game, GfxStateP, f32 z) { return z; });
+    m.fake(Gfx_EndObject);
+    m.fake(Res_GetById, [](Game, s32 id) { return static_cast<u32>(id); });
+    *g_HangarPlParamRows = PlRowP(kBadgePl + 4);
+    m.poke<u8>(g_Config.addr + 330, 3);
+    m.poke<s8>(kBadgePl + 4 + 392 * 3 + 297, 1);  // aircraft 3 is special
+    const ShopWorkP w = object_work<ShopWork>(ObjectP(kBadgeShop));
+    w->leaveTo = -1;
+    w->cursorWindow = -1;
+    w->windows[0] = 1;
+  }
+  bool badge_drawn(s8 page, u8 category) {
+    const ShopWorkP w = object_work<ShopWork>(ObjectP(kBadgeShop));
+    w->page = page;
+    w->shownPage = page;
+    w->category = category;
+    draw([&] { Shop_Handler(g(), ObjectP(kBadgeShop), kShopMsgDraw, 0); });
+    return px(149, 36) != 0x7FFF;
+  }
+};
+
+TEST_F(ShopBadge, OnTheTradingAndFittingPages) {
+  EXPECT_TRUE(badge_drawn(1, 0));
+  EXPECT_TRUE(badge_drawn(2, 1));
+  EXPECT_TRUE(badge_drawn(3, 0));
+  EXPECT_FALSE(badge_drawn(1, 2)) << "parts";
+  EXPECT_FALSE(badge_drawn(0, 0)) << "the main menu";
+  EXPECT_FALSE(badge_drawn(6, 0));
+  m.poke<s8>(kBadgePl + 4 + 392 * 3 + 297, 0);
+  EXPECT_FALSE(badge_drawn(1, 0)) << "not a special aircraft";
 }
 
 }  // namespace
