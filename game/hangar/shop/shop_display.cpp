@@ -111,6 +111,9 @@ GAME_BODY(Shop_FillBars, void, u32 handle, PlRowP row, TpParamP rows, s32 aircra
 
 GAME_BODY(Shop_AnimateBarDeltas, void, s32 fitted, TpParamP rows, u32 handle, Ptr<s8> deltas, s8 target) {
   const ObjectP w = from_handle(g, handle);
+  constexpr s32 kRows = kShopGroups * kShopGroupItems;
+  if (fitted >= kRows) fitted = -1;
+  if (target >= kRows) target = -1;
   for (s32 b = 0; b < kBars; ++b) {
     if (target == -1) {
       deltas[b] = 0;
@@ -133,6 +136,8 @@ GAME_BODY(Shop_AnimateBarDeltas, void, s32 fitted, TpParamP rows, u32 handle, Pt
 
 GAME_BODY(Shop_ShowPartFit, void, TpParamP rows, Ptr<u32> handles, Ptr<s8> deltas, s8 group, s8 item) {
   const s32 row = kShopGroupItems * group + item;
+  // A cursor off the group's parts (no part under it) shows no fit, as a cleared display does.
+  if (group != -1 && (row < 0 || row >= kShopGroups * kShopGroupItems)) group = -1;
   const ObjectP aircraft_list = from_handle(g, handles[3]);
   const ObjectP bars = from_handle(g, handles[1]);
   for (s32 k = 0; k < kFitAircraft; ++k) {

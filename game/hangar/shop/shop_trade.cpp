@@ -143,7 +143,8 @@ void effect_lines(Game g, ObjectP lines, s32 row) {
   }
 }
 
-u32 slot_price(Game g, s32 slot) { return row_of(aircraft(g))->slots[slot].price; }
+// The slot's price; a cursor outside the six slots costs nothing.
+u32 slot_price(Game g, s32 slot) { return slot >= 0 && slot < 6 ? row_of(aircraft(g))->slots[slot].price : 0u; }
 
 }  // namespace
 
@@ -350,11 +351,11 @@ GAME_BODY(Shop_WeaponSlotPage, void, ObjectP o, ShopWorkP w) {
   }
   const ObjectP list = from_handle(g, w->windows[0]);
   const s32 slot = w->weaponSlot;
-  const u16 bit = static_cast<u16>(kSlotOwned1 << (slot - 1));
+  const u16 bit = slot >= 1 && slot <= 2 ? static_cast<u16>(kSlotOwned1 << (slot - 1)) : 0;
   const u32 price = slot_price(g, slot);
   const auto decide = [&]() {
     if (slot == 0) return Decision::Refused;
-    if (!sell && unlocked(g, a, bit)) return Decision::Refused;
+    if (bit == 0 || (!sell && unlocked(g, a, bit))) return Decision::Refused;
     if (!sell && Config_GetCredits(g, config()) < price) return Decision::Credits;
     return Decision::Prompt;
   };
