@@ -503,10 +503,10 @@ GAME_BODY(Hangar_Handler, void, ObjectP o, u8 msg, u32 arg) {
 }
 GAME_BODY_AT_WORD(Hangar_Handler, g_ObjClassTable[kScreenHangar].at(&ObjClassRecord::handler).addr());
 // The records browsers' classes share the handler.
-static const FuncWordBinder Hangar_Handler_records_a{
+static const FuncWordBinder Hangar_Handler_records_a_registrar{
     g_ObjClassTable[kScreenRecordsA].at(&ObjClassRecord::handler).addr(), GAME_FN_TYPE(Hangar_Handler)::addr,
     "Hangar_Handler", &GAME_FN_TYPE(Hangar_Handler)::template thunk<&Hangar_Handler_body>};
-static const FuncWordBinder Hangar_Handler_records_b{
+static const FuncWordBinder Hangar_Handler_records_b_registrar{
     g_ObjClassTable[kScreenRecordsB].at(&ObjClassRecord::handler).addr(), GAME_FN_TYPE(Hangar_Handler)::addr,
     "Hangar_Handler", &GAME_FN_TYPE(Hangar_Handler)::template thunk<&Hangar_Handler_body>};
 
