@@ -11,6 +11,7 @@
 
 #include "game/engine/config/config.h"
 #include "game/engine/fade/fade.h"
+#include "game/engine/objects/object_services.h"
 #include "game/engine/resources/cdi_loader.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/flow/music/music.h"
