@@ -3,11 +3,18 @@
 // resources and spawning their model objects, the picture-mode loader, the paint colour and
 // the inspect view.
 //
+//   hangar_screen.cpp  Hangar_Handler, Hangar_ListUpdate
 //   hangar_models.cpp  Hangar_LoadAircraftModel, Hangar_LoadPicture, Hangar_LoadColour,
 //                      Hangar_CycleColour, Hangar_RotateView
 //   hangar_leave.cpp   Hangar_Leave, Hangar_ConfirmPrompt, Hangar_CloseWindows, Hangar_SendClose
 #pragma once
 #include "game/engine/objects/object_manager.h"
+#include "game/engine/resources/res_registry.h"
+#include "game/gfx/frame/gfx_core.h"
+#include "game/gfx/frame/list_slots.h"
+#include "game/gfx/gelist/ge_list.h"
+#include "game/gfx/model/model_res.h"
+#include "game/hangar/presentation/presentation.h"
 #include "game/layer/game.h"
 #include "game/layer/provisional/hangar.h"
 #include "game/player/camera.h"
@@ -96,3 +103,59 @@ GAME_FN(provisional::Hangar_ConfirmPrompt, Hangar_ConfirmPrompt, void, ObjectP o
 GAME_FN(provisional::Hangar_CloseWindows, Hangar_CloseWindows, s32, ObjectP o, Ptr<u32> handles);
 // MSG_CLOSE with argument 0.
 GAME_FN(provisional::Hangar_SendClose, Hangar_SendClose, void, ObjectP sender, ObjectP target);
+
+// The screen's class handler (the hangar, and the aircraft browser of the records screens
+// 30 and 32); the next selection step once the previous page's windows are gone.
+GAME_FN(provisional::Hangar_Handler, Hangar_Handler, void, ObjectP o, u8 msg, u32 arg);
+GAME_REACHED_BY_ADDRESS(Hangar_Handler);  // classes 11, 30 and 32
+GAME_FN(provisional::Hangar_ListUpdate, Hangar_ListUpdate, void, ObjectP o, HangarWorkP w);
+
+// The description message file and the picture-mode texture name format (game data, chosen).
+GUEST_VAR(provisional::k_HangarDescFile, char[32], k_HangarDescFile);
+GUEST_VAR(provisional::k_HangarPictureTexFormat, char[32], k_HangarPictureTexFormat);
+
+inline constexpr s32 kScreenHangar = 11, kScreenRecordsA = 30, kScreenRecordsB = 32;
+// The 2-D pass and the two depths of its sub-lists; the light (game data, chosen).
+inline constexpr u8 kHangarMsgDraw = MSG_DRAW10 + 15;
+inline constexpr f32 kHangarDrawDepthA = 1.0f, kHangarDrawDepthB = 2.0f;
+inline constexpr f32 kHangarLightY = -1.0f, kHangarLightA = 0.6f, kHangarLightB = 0.4f, kHangarLightW = 1.0f;
+// The special-weapon view's focus: target (X0 - slot * DX, 0, 0, W0), eased by E, at depth Z.
+inline constexpr f32 kHangarFocusTargetX = 6.0f, kHangarFocusTargetStep = 3.0f, kHangarFocusTargetW = 0.0f;
+inline constexpr f32 kHangarFocusEasing = 0.2f, kHangarFocusDepth = 0.0f;
+inline constexpr f32 kHangarPictureDistance = 8.0f, kHangarAircraft37Extent = 2.0f;
+inline constexpr f32 kHangarFadeLength = 30.0f;
+inline constexpr s32 kHangarAircraft37 = 37;
+
+// The model's extent: its file's float at +28 less the one at +24, plus a correction for
+// aircraft 37; `fallback` when the object has no model file.
+inline f32 hangar_model_extent(ObjectP model, s32 aircraft, f32 fallback) {
+  if (!model || model->model_slot == 0) return fallback;
+  const u32 file = gfx_model_record(g_Gfx.ptr(), model->model_slot)->file;
+  if (file == 0) return fallback;
+  const ModelFileP header(file);
+  const f32 extent = header.load<f32>(28) - header.load<f32>(24);
+  return aircraft == kHangarAircraft37 ? extent + kHangarAircraft37Extent : extent;
+}
+
+// One textured sprite of two through-mode vertices (8888 colour) in frame memory: material 2,
+// depth mode 6, the texture of a registry value.
+inline void hangar_draw_sprite(Game g, u32 texture, s32 u0, s32 v0, s32 x0, s32 y0, s32 u1, s32 v1, s32 x1, s32 y1) {
+  constexpr u32 kVertexType = 0x1280011E, kPrimSprites = 0x04060002, kColour = 0xFF7F7F7F;
+  const GeListP list = ge_current_list();
+  GeList_PutWord(g, list, kVertexType);
+  Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 6);
+  Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(texture), 0);
+  const HangarOverlayVertexP v(FrameMem_Alloc(g, 2 * sizeof(HangarOverlayVertex), 16));
+  v[0] = HangarOverlayVertex{
+      static_cast<u16>(u0), static_cast<u16>(v0), kColour, static_cast<s16>(x0), static_cast<s16>(y0), 0, {}};
+  v[1] = HangarOverlayVertex{
+      static_cast<u16>(u1), static_cast<u16>(v1), kColour, static_cast<s16>(x1), static_cast<s16>(y1), 0, {}};
+  GeList_PutWord(g, list, ge_base_word(v.addr()));
+  GeList_PutWord(g, list, 0x01000000 | ge_lo24(v.addr()));
+  GeList_PutWord(g, list, kPrimSprites);
+}
+// The badge of a special aircraft: texture resource 80, texels (221, 128)-(231, 138) at
+// (144, 31)-(154, 41).
+inline void hangar_draw_badge(Game g) {
+  hangar_draw_sprite(g, Res_GetById(g, 80), 221, 128, 144, 31, 231, 138, 154, 41);
+}

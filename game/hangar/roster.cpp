@@ -210,7 +210,7 @@ GAME_BODY(Menu_BuildAircraftList, s32, ObjectP owner, Ptr<u32> handles, s8 page)
       if (Config_GetPlayMode(g, g_Config.ptr()) == kRosterPlayModeNetwork) continue;
       window = Menu_OpenChild(g, owner, id, -1, -1, 0, 0, 0);
       if (window) Menu_ItemClearFlags(g, window, kItemNoValue, 0);
-    } else if (id == kWindowAircraftList && (owner->subtype & 1) == 0) {
+    } else if (id == kWindowAircraftList && (*list_variant_word(owner) & 1) == 0) {
       window = Menu_OpenChild(g, owner, kWindowOwnerList, -1, -1, 0, 0, 0);
     } else {
       window = Menu_OpenChild(g, owner, id, -1, -1, 0, 0, 0);

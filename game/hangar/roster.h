@@ -21,6 +21,10 @@ GUEST_VAR(provisional::g_HangarPlParamRows, PlRowP, g_HangarPlParamRows);
 // The page table: window ids by page, a 0 ending a row (game data, chosen).
 GUEST_VAR(provisional::k_HangarPageTable, u32[kPageRows][kPageColumns], k_HangarPageTable);
 
+// The list-variant halfword of a list page's owner (object +176): bit 0 set keeps window 42 of a
+// page; the shop stores its page there, the hangar never sets it.
+inline Ptr<u16> list_variant_word(ObjectP owner) { return owner.at<u16>(176); }
+
 // The aircraft (row) whose hangar_order is position + 1, or -1.
 GAME_FN(provisional::Aircraft_RowForHangarSlot, Aircraft_RowForHangarSlot, s32, PlRowP rows, s32 position);
 // Opens the page's windows under the owner into handles[0..5] and fills the list window; the

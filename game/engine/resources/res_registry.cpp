@@ -120,6 +120,10 @@ GAME_BODY(CDI_InitLevelHeader, void, CdiRegistryP r, u32 top, s32 count, Ptr<con
 
 // Levels are 0..14: slot level + 1 of the table holds the snapshot. Any other level would
 // reach past the table; it saves nothing and restores nothing.
+GAME_BODY(CDI_SetReadChunkSize, void, CdiRegistryP r, u32 bytes) { r->chunk_size = bytes; }
+
+GAME_BODY(CDI_SetInflateWindowSize, void, CdiRegistryP r, u32 bytes) { r->inflate_window = bytes; }
+
 GAME_BODY(CDI_SaveLevel, void, CdiRegistryP r, s32 level) {
   if (!level_in_range(level)) return;
   r->level = level + 1;

@@ -11,6 +11,7 @@
 // signatures here are fixed.
 #pragma once
 #include "game/layer/game.h"
+#include "game/layer/provisional/hangar.h"
 
 // ---- the archive ------------------------------------------------------------------------
 
@@ -146,6 +147,9 @@ GAME_FN(0x089d70c4, CDI_InitLevelHeader, void, CdiRegistryP r, u32 top, s32 coun
 GAME_FN(0x089d7194, CDI_SaveLevel, void, CdiRegistryP r, s32 level);
 GAME_FN(0x089d7208, CDI_RestoreLevel, s32, CdiRegistryP r, s32 level);
 GAME_FN(0x089d7f6c, CDI_GetEntryCount, s32, CdiRegistryP r);
+// The largest byte count of one archive read, and the inflate window.
+GAME_FN(provisional::CDI_SetReadChunkSize, CDI_SetReadChunkSize, void, CdiRegistryP r, u32 bytes);
+GAME_FN(provisional::CDI_SetInflateWindowSize, CDI_SetInflateWindowSize, void, CdiRegistryP r, u32 bytes);
 // Look-ups.
 GAME_FN(0x089d7018, CDI_EntryAt, CdiEntryP, CdiRegistryP r, s32 index);
 GAME_FN(0x089d6d78, CDI_FindFolderIndex, s32, CdiRegistryP r, Ptr<const char> name);

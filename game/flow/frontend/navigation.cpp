@@ -34,6 +34,8 @@ GAME_BODY(Nav_ClearRequest, void, NavRequestP request) { libc::memset(g, request
 GAME_BODY(Nav_CopyRequest, void, NavRequestP dst, NavRequestP src) { libc::memcpy(g, dst, src, sizeof(NavRequest)); }
 GAME_BODY(Nav_GetScreen, s8, u32 nav) { return NavStateP(nav)->screen; }
 
+GAME_BODY(Nav_GetSubState, s8, u32 nav) { return static_cast<s8>(NavStateP(nav)->sub_state); }
+
 GAME_BODY(Nav_GetHistory, s8, u32 nav, s32 i) {
   if (i < 0 || i >= kNavHistory) return -1;
   return NavStateP(nav)->history[i];

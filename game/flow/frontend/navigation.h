@@ -6,6 +6,7 @@
 #include "game/layer/game.h"
 #include "game/layer/provisional/boot.h"
 #include "game/layer/provisional/front_end_road.h"
+#include "game/layer/provisional/hangar.h"
 #include "game/layer/provisional/mission_core.h"
 
 // The arguments of a screen, handed to the new screen object by address.
@@ -66,6 +67,8 @@ GAME_FN(provisional::Nav_CopyRequest, Nav_CopyRequest, void, NavRequestP dst, Na
 GAME_FN(provisional::Nav_GetScreen, Nav_GetScreen, s8, u32 nav);
 // The screen left i requests ago (0 the last); -1 outside 0..7.
 GAME_FN(provisional::Nav_GetHistory, Nav_GetHistory, s8, u32 nav, s32 i);
+// The session's sub-state byte, signed (0 idle).
+GAME_FN(provisional::Nav_GetSubState, Nav_GetSubState, s8, u32 nav);
 GAME_FN(provisional::Nav_GetRequestArg5, Nav_GetRequestArg5, s8, u32 nav);
 GAME_FN(provisional::Nav_AddTimer, Nav_AddTimer, f32, u32 nav, f32 delta);
 GAME_FN(provisional::Nav_GetTimer, Nav_GetTimer, f32, u32 nav);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "game/engine/objects/object_services.h"
+#include "game/engine/resources/res_registry.h"
+#include "game/flow/frontend/navigation.h"
 #include "game/hangar/aircraft_panel.h"
 #include "game/hangar/hangar.h"
 #include "game/hangar/hangar_screen.h"
 #include "game/hangar/presentation/presentation.h"
 #include "game/hangar/roster.h"
+#include "game/hangar/shop/shop.h"
 #include "game/hangar/viewfx/viewfx.h"
 #include "game/player/camera.h"
 #include "runtime/core/recomp.h"
@@ -88,6 +91,88 @@ TEST(HangarRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       {g_HangarTpParamRows.addr, "g_HangarTpParamRows", 4},
       {g_HangarMasteryText.addr, "g_HangarMasteryText", 32},
   });
+}
+
+TEST(HangarRegistration, TheScreensAndTheShopAreAtTheirAddresses) {
+  GameMachine m;
+  expect_functions_at({
+      FUNCTION_AT(Hangar_Handler),
+      FUNCTION_AT(Hangar_ListUpdate),
+      FUNCTION_AT(Nav_GetSubState),
+      FUNCTION_AT(CDI_SetReadChunkSize),
+      FUNCTION_AT(CDI_SetInflateWindowSize),
+      FUNCTION_AT(Config_GetCredits),
+      FUNCTION_AT(Config_AddCredits),
+      FUNCTION_AT(Config_SubCredits),
+      FUNCTION_AT(Config_SetAircraftOption),
+      FUNCTION_AT(Config_SetPartBits),
+      FUNCTION_AT(Config_ClearPartBits),
+      FUNCTION_AT(Config_TestPartBits),
+      FUNCTION_AT(Shop_FindUnlockedBelow),
+      FUNCTION_AT(Shop_FindColourBelow),
+      FUNCTION_AT(Shop_SetPartLabel),
+      FUNCTION_AT(Shop_Handler),
+      FUNCTION_AT(Shop_ChangePage),
+      FUNCTION_AT(Shop_ScanPartGroups),
+      FUNCTION_AT(Shop_MainMenuPage),
+      FUNCTION_AT(Shop_AircraftTradePage),
+      FUNCTION_AT(Shop_WeaponAircraftPage),
+      FUNCTION_AT(Shop_PartsTradePage),
+      FUNCTION_AT(Shop_WeaponSlotPage),
+      FUNCTION_AT(Shop_FitAircraftPage),
+      FUNCTION_AT(Shop_FitPartsPage),
+      FUNCTION_AT(Shop_BuildTradePage),
+      FUNCTION_AT(Shop_BuildWeaponPage),
+      FUNCTION_AT(Shop_BuildFitAircraftPage),
+      FUNCTION_AT(Shop_BuildFitPartsPage),
+      FUNCTION_AT(Shop_SelectAircraft),
+      FUNCTION_AT(Shop_FindWeaponAircraft),
+      FUNCTION_AT(Shop_FirstWeaponSlot),
+      FUNCTION_AT(Shop_FindNextPart),
+      FUNCTION_AT(Shop_FindFlaggedPartBelow),
+      FUNCTION_AT(Shop_AircraftValue),
+      FUNCTION_AT(Shop_ShowPrice),
+      FUNCTION_AT(Shop_FillBars),
+      FUNCTION_AT(Shop_AnimateBarDeltas),
+      FUNCTION_AT(Shop_ShowPartFit),
+      FUNCTION_AT(Shop_FillPartAircraftList),
+      FUNCTION_AT(Shop_LoadAircraftModel),
+      FUNCTION_AT(Shop_DropModel),
+      FUNCTION_AT(MenuHost_Handler),
+      FUNCTION_AT(Shop_RedirectHandler),
+  });
+  EXPECT_EQ(GAME_FN_TYPE(Config_AddCredits)::addr, 0x0884613cu);
+  EXPECT_EQ(GAME_FN_TYPE(Config_SetPartBits)::addr, 0x08846280u);
+  expect_data_at({
+      {g_ShopListKind.addr, "g_ShopListKind", 1},
+      {g_ShopListKey.addr, "g_ShopListKey", 1},
+      {g_ShopWeaponModels.addr, "g_ShopWeaponModels", 40},
+      {k_HangarDescFile.addr, "k_HangarDescFile", 32},
+      {k_HangarPictureTexFormat.addr, "k_HangarPictureTexFormat", 32},
+  });
+}
+
+// The screens' handlers at their class-table words: the hangar at 11 and at the records
+// browsers' 30 and 32, the shop, the menu host and the redirect at theirs.
+TEST(HangarRegistration, TheScreensStandAtTheirClassTableWords) {
+  GameMachine m;
+  const struct {
+    s32 id;
+    u32 word, fn;
+  } classes[] = {
+      {kScreenHangar, 0x1E03BF30, GAME_FN_TYPE(Hangar_Handler)::addr},
+      {kScreenRecordsA, 0x1E03BF40, GAME_FN_TYPE(Hangar_Handler)::addr},
+      {kScreenRecordsB, 0x1E03BF50, GAME_FN_TYPE(Hangar_Handler)::addr},
+      {kScreenShop, 0x1E03BF60, GAME_FN_TYPE(Shop_Handler)::addr},
+      {kScreenMenuHost, 0x1E03BF70, GAME_FN_TYPE(MenuHost_Handler)::addr},
+      {kScreenShopRedirect, 0x1E03BF80, GAME_FN_TYPE(Shop_RedirectHandler)::addr},
+  };
+  for (const auto& c : classes) g_ObjClassTable[c.id]->handler = ObjHandler(c.word);
+  m.function<void()>("rebuild", [](Game) {});
+  for (const auto& c : classes) {
+    ASSERT_NE(recomp_lookup(c.word), nullptr) << c.id;
+    EXPECT_EQ(recomp_lookup(c.word), recomp_lookup(c.fn)) << c.id;
+  }
 }
 
 // The layer effect at class 51's word, the model object at 57's; the backdrop at whichever of
