@@ -22,7 +22,7 @@ constexpr s32 kLeaveWindowFrames = 8;
 
 // Packet types and sub-types of the handshake.
 constexpr u8 kPacketHandshake = 1, kPacketAircraft = 2;
-constexpr u8 kSubReady = 128, kSubGo = 3, kSubAbort = 4, kSubRefuse = 255;
+constexpr u8 kSubReady = 128, kConnectSubGo = 3, kSubAbort = 4, kConnectSubRefuse = 255;
 
 // GameConfig fields of the profile (the configuration's record does not name them).
 constexpr u32 kConnectConfigProfileMac = 772;
@@ -229,14 +229,14 @@ GAME_BODY(NetState_HostStartMatch, s32, ObjectP task, u8 message, s32 argument) 
     }
     case 20: {  // collect the clients
       w->step = 3;
-      const s32 r = Net_HostCollectReplies(g, connect_match(), kPacketHandshake, kSubReady, kSubRefuse);
+      const s32 r = Net_HostCollectReplies(g, connect_match(), kPacketHandshake, kSubReady, kConnectSubRefuse);
       if (r == -1) {
         close_task_window(g, w);
         Net_SetPacket(g, connect_match(), kPacketHandshake, kSubAbort, 0, 0);
         fail(g, task, kNetErrorHostLostPlayers);
       } else if (r == 1) {
         w->timer = kGoRepeatFrames;
-        Net_SetPacket(g, connect_match(), kPacketHandshake, kSubGo, 1, 0);
+        Net_SetPacket(g, connect_match(), kPacketHandshake, kConnectSubGo, 1, 0);
         close_task_window(g, w);
         w->phase = 21;
       }
@@ -311,7 +311,7 @@ GAME_BODY(NetState_ClientJoinMatch, s32, ObjectP task, u8 message, s32 argument)
     }
     case 21: {
       w->step = 3;
-      const s32 r = Net_CheckHostMessage(g, connect_match(), kPacketHandshake, kSubGo, kSubAbort);
+      const s32 r = Net_CheckHostMessage(g, connect_match(), kPacketHandshake, kConnectSubGo, kSubAbort);
       if (r == 1) {
         // Players the host has lost by now take no part.
         const u8 lost = ::load<u8>(connect_match()->players[0].last + kPacketLostMask);
@@ -355,7 +355,7 @@ GAME_BODY(NetState_ExchangeAircraft, s32, ObjectP task, u8 message, s32 argument
       w->phase = 18;
       break;
     case 18: {
-      const s32 r = Net_HostCollectReplies(g, connect_match(), kPacketAircraft, kSubReady, kSubRefuse);
+      const s32 r = Net_HostCollectReplies(g, connect_match(), kPacketAircraft, kSubReady, kConnectSubRefuse);
       if (r == -1) {
         fail(g, task, host ? kNetErrorHostLostPlayers : kNetErrorClientLostHost);
       } else if (r == 1) {

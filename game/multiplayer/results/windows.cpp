@@ -23,7 +23,7 @@ constexpr s32 kCap = 99999, kCountCap = 99;
 
 // Item flags.
 constexpr u32 kText = 0x20000, kValueLabel = 0x100000, kValueNumber = 0x300000, kValueNumber2 = 0x500000;
-constexpr u32 kColumns = 0x400000, kOwnRow = 0x200, kTeam0Band = 0x1000, kTeam1Band = 0x2000;
+constexpr u32 kWindowsColumns = 0x400000, kOwnRow = 0x200, kTeam0Band = 0x1000, kTeam1Band = 0x2000;
 constexpr u32 kRankItem0 = 0x900000, kRankItemText = 0xA00000;
 // Window flags.
 constexpr u32 kWndTeam0 = 0x100000, kWndTeam1 = 0x200000, kWndHighlight = 4, kWndDark = 0x2000;
@@ -47,7 +47,7 @@ s32 order_slot(s32 place) {
   return slot >= 0 && slot < kNetSlots ? slot : -1;
 }
 
-void set_row(Game g, WndItemRowP row, u16 group, s32 label, u32 flags, s32 value, s32 value2) {
+void windows_set_row(Game g, WndItemRowP row, u16 group, s32 label, u32 flags, s32 value, s32 value2) {
   NetResultItem_Set(g, row, static_cast<s16>(group), -1, label, flags, value, value2);
 }
 void set_column(Ptr<NetResultColumn> c, u16 kind, s16 x, s32 value) {
@@ -85,16 +85,16 @@ void versus_table(Game g, Ptr<WndItemRow> rows, Ptr<NetResultColumn> cols, const
     u32 flags;
     if (r == 3 || e[r].name) {
       label = r == 3 ? kOthersLabel : static_cast<s32>(e[r].name);
-      flags = r == 3 ? kColumns : kColumns | kText;
+      flags = r == 3 ? kWindowsColumns : kWindowsColumns | kText;
       set_column(c, kColNumber3, 56, e[r].count);
       set_column(c + 1, kColNumberRight, 0, e[r].points);
     } else {
       label = static_cast<s32>(*k_NetVersusEmptyTexts[0]);
-      flags = kColumns | kText;
+      flags = kWindowsColumns | kText;
       set_column(c, kColText, 56, static_cast<s32>(*k_NetVersusEmptyTexts[1]));
       set_column(c + 1, kColTextRight, 0, static_cast<s32>(*k_NetVersusEmptyTexts[2]));
     }
-    set_row(g, rows + r, kVersusGroup, label, flags, 2, static_cast<s32>(c.addr()));
+    windows_set_row(g, rows + r, kVersusGroup, label, flags, 2, static_cast<s32>(c.addr()));
   }
 }
 
@@ -107,10 +107,10 @@ s32 outcome_label(u32 result, s32 bit) {
 void team_rows(Game g, Ptr<WndItemRow> rows, u32 result, s32 team) {
   const s32 mode = std::min<s32>(g_NetRules->mode, 5);
   const s32 label = *k_NetModeTeamLabels[static_cast<u32>(mode)];
-  set_row(g, rows, kTeamGroup, outcome_label(result, team), 0, 0, 0);
-  set_row(g, rows + 1, kTeamGroup, label, label != kWindowsNoLabel ? kValueNumber : 0,
-          static_cast<u16>(windows_results()->team_bytes[team]), 0);
-  set_row(g, rows + 2, kTeamGroup, kTeamScoreLabel, kValueNumber2, windows_results()->team_score[team], 0);
+  windows_set_row(g, rows, kTeamGroup, outcome_label(result, team), 0, 0, 0);
+  windows_set_row(g, rows + 1, kTeamGroup, label, label != kWindowsNoLabel ? kValueNumber : 0,
+                  static_cast<u16>(windows_results()->team_bytes[team]), 0);
+  windows_set_row(g, rows + 2, kTeamGroup, kTeamScoreLabel, kValueNumber2, windows_results()->team_score[team], 0);
 }
 
 void player_list(Game g, ObjectP task, s32 id, bool kills) {
@@ -122,7 +122,7 @@ void player_list(Game g, ObjectP task, s32 id, bool kills) {
   if (kills) set_column(header + 1, kColLabelRight, 74, kKillsHeader);
   set_column(header + (kills ? 2 : 1), kColLabelRight, 0, kOutcomeHeader);
   const s32 columns = kills ? 3 : 2;
-  set_row(g, rows, kListGroup, kWindowsNoLabel, kColumns, columns, static_cast<s32>(header.addr()));
+  windows_set_row(g, rows, kListGroup, kWindowsNoLabel, kWindowsColumns, columns, static_cast<s32>(header.addr()));
 
   const u32 result = NetMatch_GetResultByte(g);
   const s32 local = Net_GetLocalPlayer(g);
@@ -132,7 +132,7 @@ void player_list(Game g, ObjectP task, s32 id, bool kills) {
     const s32 slot = order_slot(j);
     // Only the session's members have a member record: a place holding another slot reads as empty.
     if (slot < 0 || slot >= humans) {
-      set_row(g, rows + j + 1, kListGroup, kWindowsNoLabel, 0, 0, 0);
+      windows_set_row(g, rows + j + 1, kListGroup, kWindowsNoLabel, 0, 0, 0);
       continue;
     }
     const u8 state = windows_results()->state[slot];
@@ -150,10 +150,10 @@ void player_list(Game g, ObjectP task, s32 id, bool kills) {
       if (kills) set_column(c + n++, kColNumber2Right, 74, static_cast<u16>(windows_results()->kills[slot]));
       set_column(c + n++, kColLabelRight, 0, outcome_label(result, slot));
     }
-    set_row(g, rows + j + 1, kListGroup, static_cast<s32>(nickname_of(slot)),
-            kColumns | kText | (slot == local ? kOwnRow : 0), columns, static_cast<s32>(c.addr()));
+    windows_set_row(g, rows + j + 1, kListGroup, static_cast<s32>(nickname_of(slot)),
+                    kWindowsColumns | kText | (slot == local ? kOwnRow : 0), columns, static_cast<s32>(c.addr()));
   }
-  for (s32 j = humans; j < kNetMaxPlayers; ++j) set_row(g, rows + j + 1, kListGroup, kWindowsNoLabel, 0, 0, 0);
+  for (s32 j = humans; j < kNetMaxPlayers; ++j) windows_set_row(g, rows + j + 1, kListGroup, kWindowsNoLabel, 0, 0, 0);
 }
 
 }  // namespace
@@ -176,8 +176,8 @@ GAME_BODY(NetResultItem_Set, void, WndItemRowP row, s16 group, s16 opens_window,
 GAME_BODY(NetResults_OpenVersusWindow, void, ObjectP task) {
   const Ptr<WndItemRow> rows = items().at(&NetResultItems::versus).begin();
   open_window(g, task, kNetVersusWindow, rows.addr(), 0);
-  set_row(g, rows + 4, kVersusGroup, kWindowsNoLabel, 0, 0, 0);
-  set_row(g, rows + 5, kVersusGroup, kVersusTitleA, 0, 0, 0);
+  windows_set_row(g, rows + 4, kVersusGroup, kWindowsNoLabel, 0, 0, 0);
+  windows_set_row(g, rows + 5, kVersusGroup, kVersusTitleA, 0, 0, 0);
 
   VersusEntry won[4], lost[4];
   const s32 local = Net_GetLocalPlayer(g);
@@ -234,10 +234,10 @@ GAME_BODY(NetResults_OpenStandingsWindow, void, ObjectP task) {
     if (team == 0) flags |= kTeam0Band;
     if (team == 1) flags |= kTeam1Band;
     if (slot == local) flags |= kOwnRow;
-    set_row(g, rows + h, kStandingsGroup, label, flags, value, 0);
+    windows_set_row(g, rows + h, kStandingsGroup, label, flags, value, 0);
   }
   for (s32 h = std::max(NetMatch_GetActiveSlotCount(g), 0); h < kNetSlots; ++h) {
-    set_row(g, rows + h, kStandingsGroup, kWindowsNoLabel, 0, 0, 0);
+    windows_set_row(g, rows + h, kStandingsGroup, kWindowsNoLabel, 0, 0, 0);
   }
 }
 

@@ -17,11 +17,11 @@ PROVISIONAL_VALUE(k_NetHandicapLevelLabels, std::array<s16, 6>{5195, 5196, 5197,
 namespace {
 
 constexpr u8 kLockClosed = 7;
-constexpr u8 kLifeUnused = 0x80;
+constexpr u8 kAircraftHandicapLifeUnused = 0x80;
 constexpr u8 kDefaultAircraft = 11;
 constexpr s32 kAircraftHandicapAircraftIds = 40;
 constexpr u16 kUnlockFlyable = 0x2;
-constexpr u8 kHandicapPacket = 9;
+constexpr u8 kAircraftHandicapHandicapPacket = 9;
 constexpr u8 kUnlimited = 127;
 constexpr s32 kMaxCount = 99;
 constexpr s16 kPylonOff = -2;
@@ -103,7 +103,7 @@ GAME_BODY(NetAircraft_PrepareSlots, void) {
   for (s32 i = 0; i < 8; ++i) {
     for (s32 l = 0; l < 4; ++l) {
       u8& a = s->records[i].aircraft[l];
-      a = static_cast<u8>(l < n ? a & ~kLifeUnused : a | kLifeUnused);
+      a = static_cast<u8>(l < n ? a & ~kAircraftHandicapLifeUnused : a | kAircraftHandicapLifeUnused);
     }
   }
 }
@@ -207,14 +207,17 @@ GAME_BODY(NetHandicapUi_LabelRows, void) {
 }
 
 GAME_BODY(NetHandicapUi_HostServe, void) {
-  NetHost_ProcessRequests(g, kHandicapPacket, g_NetHandicap.addr, FnPtr<void(s32, u32)>(NetHandicap_SetRecord).addr());
+  NetHost_ProcessRequests(g, kAircraftHandicapHandicapPacket, g_NetHandicap.addr,
+                          FnPtr<void(s32, u32)>(NetHandicap_SetRecord).addr());
   NetHandicapUi_LabelRows(g);
 }
 
 GAME_BODY(NetHandicapUi_ClientReceive, s32) {
-  if (Net_CheckHostMessage(g, Net_GetMatch(g), kHandicapPacket, kHandicapPacket, 0xFF) == -1) return -1;
+  if (Net_CheckHostMessage(g, Net_GetMatch(g), kAircraftHandicapHandicapPacket, kAircraftHandicapHandicapPacket,
+                           0xFF) == -1)
+    return -1;
   const NetPlayerP host = Net_GetPlayerRecord(g, 0);
-  if (!host->fresh || ::load<u8>(host->last + kPacketType) != kHandicapPacket) return 0;
+  if (!host->fresh || ::load<u8>(host->last + kPacketType) != kAircraftHandicapHandicapPacket) return 0;
   libc::memcpy(g, g_NetHandicap.ptr(), Ptr<const void>(host->last + kPacketHeader), 48);
   NetHandicapUi_LabelRows(g);
   return 1;
@@ -222,14 +225,14 @@ GAME_BODY(NetHandicapUi_ClientReceive, s32) {
 
 GAME_BODY(NetHandicapUi_ClientMirror, s32, u32 work_addr) {
   const NetTaskWorkP work(work_addr);
-  if (Net_CheckHostMessage(g, Net_GetMatch(g), 7, kHandicapPacket, 0xFF) == -1) return -1;
+  if (Net_CheckHostMessage(g, Net_GetMatch(g), 7, kAircraftHandicapHandicapPacket, 0xFF) == -1) return -1;
   const NetPlayerP host = Net_GetPlayerRecord(g, 0);
   const u8 type = ::load<u8>(host->last + kPacketType);
   s32 result = 0;
-  if (host->fresh && (type == kHandicapPacket || type == 128)) {
+  if (host->fresh && (type == kAircraftHandicapHandicapPacket || type == 128)) {
     NetHandicap_SetRecord(g, 0, host->last + kPacketHeader);
     const u8 sub = ::load<u8>(host->last + kPacketSubType);
-    if (type == kHandicapPacket && sub != 0xFF)
+    if (type == kAircraftHandicapHandicapPacket && sub != 0xFF)
       if (const ObjectP w = Obj_FromHandle(g, g_ObjectTable.ptr(), work->windows[0])) Menu_SetItemCursor(g, w, sub);
     result = 1;
   }

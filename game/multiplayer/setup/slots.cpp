@@ -18,8 +18,8 @@ namespace {
 
 constexpr u8 kLockNobody = 0xFF;
 constexpr u8 kLockFree = 0, kLockHeld = 1, kLockReady = 5, kLockLeft = 6;
-constexpr u8 kRequestRelease = 0, kRequestTake = 2, kRequestCommit = 3, kRequestReady = 4;
-constexpr u8 kSlotPacket = 7, kSlotHostGo = 10, kSlotHostRefuse = 255;
+constexpr u8 kSlotsRequestRelease = 0, kSlotsRequestTake = 2, kSlotsRequestCommit = 3, kSlotsRequestReady = 4;
+constexpr u8 kSlotsSlotPacket = 7, kSlotHostGo = 10, kSlotHostRefuse = 255;
 constexpr u32 kSlotFlagsOffset = 16;
 constexpr u32 kPanelHidden = 0x8000, kPanelCursor = 0x80000, kPanelDimmed = 0x1000, kPanelLocked = 0x2000,
               kPanelComputer = 0x4000, kPanelTeam0 = 0x100000, kPanelTeam1 = 0x200000;
@@ -89,16 +89,16 @@ GAME_BODY(NetSlots_StoreFlagsEntry, void, s32 slot, u32 data) {
 }
 
 GAME_BODY(NetSlots_HostServe, void) {
-  NetHost_ProcessRequests(g, kSlotPacket, g_NetSlots.addr, FnPtr<void(s32, u32)>(NetSlots_StoreFlagsEntry).addr());
+  NetHost_ProcessRequests(g, kSlotsSlotPacket, g_NetSlots.addr, FnPtr<void(s32, u32)>(NetSlots_StoreFlagsEntry).addr());
   NetSlots_UpdateGridItems(g);
 }
 
 GAME_BODY(NetSlots_ClientReceive, s32) {
   const NetMatchP match = Net_GetMatch(g);
-  if (Net_CheckHostMessage(g, match, kSlotPacket, kSlotHostGo, kSlotHostRefuse) == -1) return -1;
+  if (Net_CheckHostMessage(g, match, kSlotsSlotPacket, kSlotHostGo, kSlotHostRefuse) == -1) return -1;
   s32 result = 0;
   const NetPlayerP host = Net_GetPlayerRecord(g, 0);
-  if (host->fresh && ::load<u8>(host->last + kPacketType) == kSlotPacket) {
+  if (host->fresh && ::load<u8>(host->last + kPacketType) == kSlotsSlotPacket) {
     // Locks and flags only: each side fills the names itself.
     libc::memcpy(g, g_NetSlots.ptr(), Ptr<const void>(host->last + kPacketHeader), 32);
     result = 1;
@@ -136,20 +136,20 @@ GAME_BODY(NetHost_ProcessRequests, void, u8 type, u32 locks, u32 store) {
     if (!p->fresh || slot >= 8) continue;  // a request naming no slot of the eight is ignored
     const NetSlotLockP l = table + slot;
     switch (kind) {
-      case kRequestTake:
+      case kSlotsRequestTake:
         if (is_free(l)) NetLock_Take(g, l.as<u8>(), static_cast<u8>(d));
         break;
-      case kRequestRelease:
+      case kSlotsRequestRelease:
         if (slot == d) NetSlots_ClearEntry(g, (table + d).as<u8>());
         break;
-      case kRequestCommit:
+      case kSlotsRequestCommit:
         if (l->state == kLockHeld && l->owner == d) {
           call_guest<void(s32, u32)>(g, store, slot, last + kPacketHeader + 2);
           l->state = kLockFree;
           l->owner = kLockNobody;
         }
         break;
-      case kRequestReady:
+      case kSlotsRequestReady:
         if (slot == d) table[d].state = kLockReady;
         break;
       default: break;

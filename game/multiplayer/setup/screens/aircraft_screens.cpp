@@ -13,29 +13,34 @@ using namespace setup_ui;
 constexpr u8 kAircraftPacket = 8;
 constexpr s32 kSelectorClass = 11, kBackdropClassA = 54, kBackdropClassB = 55;
 constexpr u32 kSelectorHandle = 116;  // task object +116
-constexpr u32 kBubbleOffset = 28, kBackdropA = 44, kBackdropB = 48;
+constexpr u32 kAircraftScreensBubbleOffset = 28, kAircraftScreensBackdropA = 44, kAircraftScreensBackdropB = 48;
 constexpr u8 kSubBrowse = 10, kClientWaiting = 0;
-constexpr u8 kRequestRelease = 0, kRequestEditing = 1, kRequestTake = 2, kRequestCommit = 3, kRequestReady = 4,
-             kRequestWaiting = 5;
+constexpr u8 kAircraftScreensRequestRelease = 0, kAircraftScreensRequestEditing = 1, kAircraftScreensRequestTake = 2,
+             kAircraftScreensRequestCommit = 3, kAircraftScreensRequestReady = 4, kAircraftScreensRequestWaiting = 5;
 constexpr u8 kOverlayMenu = 3;
-constexpr s32 kLeaveDelay = 6, kHostTimeout = 150, kAckTimeout = 30;
-constexpr u8 kLifeUnused = 0x80;
-constexpr s32 kAircraftLabelBase = 762;
-constexpr u32 kLocksBytes = 16, kRecordsBytes = 96, kRequestBytes = 14;
-constexpr s32 kHelpBrowse = 5440, kHelpReady = 5380, kHelpStart = 5435, kHelpWaitHost = 5508, kHelpCommon = 5383;
+constexpr s32 kAircraftScreensLeaveDelay = 6, kHostTimeout = 150, kAckTimeout = 30;
+constexpr u8 kAircraftScreensLifeUnused = 0x80;
+constexpr s32 kAircraftScreensAircraftLabelBase = 762;
+constexpr u32 kLocksBytes = 16, kRecordsBytes = 96, kAircraftScreensRequestBytes = 14;
+constexpr s32 kHelpBrowse = 5440, kAircraftScreensHelpReady = 5380, kAircraftScreensHelpStart = 5435,
+              kAircraftScreensHelpWaitHost = 5508, kHelpCommon = 5383;
 constexpr u8 kSelectorCancelled = 0xFF;
 
-Ptr<AircraftSelBlock> block() { return g_NetAircraftSel.ptr(); }
-NetSlotLockP locks() { return block().at(&AircraftSelBlock::locks).begin(); }
-Ptr<NetAircraftRecord> record(s32 slot) { return block().at(&AircraftSelBlock::records).begin() + (slot & 7); }
-Ptr<u8> request() { return block().at(&AircraftSelBlock::request).begin(); }
-Ptr<NetAircraftRecord> request_record() { return Ptr<NetAircraftRecord>(request().addr() + 2); }
+Ptr<AircraftSelBlock> aircraft_screens_block() { return g_NetAircraftSel.ptr(); }
+NetSlotLockP aircraft_screens_locks() { return aircraft_screens_block().at(&AircraftSelBlock::locks).begin(); }
+Ptr<NetAircraftRecord> aircraft_screens_record(s32 slot) {
+  return aircraft_screens_block().at(&AircraftSelBlock::records).begin() + (slot & 7);
+}
+Ptr<u8> aircraft_screens_request() { return aircraft_screens_block().at(&AircraftSelBlock::request).begin(); }
+Ptr<NetAircraftRecord> aircraft_screens_request_record() {
+  return Ptr<NetAircraftRecord>(aircraft_screens_request().addr() + 2);
+}
 Ptr<AircraftSelEdit> edit() { return aircraft_sel_edit(); }
 Ptr<NetAircraftRecord> edit_buffer() { return edit().at(&AircraftSelEdit::edit); }
 
-void set_request(s32 slot, u8 kind) {
-  request()[0] = static_cast<u8>(slot);
-  request()[1] = kind;
+void aircraft_screens_set_request(s32 slot, u8 kind) {
+  aircraft_screens_request()[0] = static_cast<u8>(slot);
+  aircraft_screens_request()[1] = kind;
 }
 
 ObjectP selector(Game g, ObjectP task) { return object_of(g, ::load<u32>(task.addr() + kSelectorHandle)); }
@@ -47,21 +52,23 @@ s32 life_count() {
 }
 
 void open_backdrops(Game g, ObjectP task, NetTaskWorkP w) {
-  if (!window_at(g, w, kBackdropA))
-    ::store<u32>(w.addr() + kBackdropA,
+  if (!window_at(g, w, kAircraftScreensBackdropA))
+    ::store<u32>(w.addr() + kAircraftScreensBackdropA,
                  Obj_ToHandle(g, objects(), Obj_SpawnClass(g, kBackdropClassA, 0, {}, {}, task, 0)));
-  if (!window_at(g, w, kBackdropB))
-    ::store<u32>(w.addr() + kBackdropB,
+  if (!window_at(g, w, kAircraftScreensBackdropB))
+    ::store<u32>(w.addr() + kAircraftScreensBackdropB,
                  Obj_ToHandle(g, objects(), Obj_SpawnClass(g, kBackdropClassB, 0, {}, {}, task, 0)));
 }
 
-void open_panels(Game g, ObjectP task) { NetUi_OpenSlotGrid(g, task, block().at(&AircraftSelBlock::names).begin()); }
+void open_panels(Game g, ObjectP task) {
+  NetUi_OpenSlotGrid(g, task, aircraft_screens_block().at(&AircraftSelBlock::names).begin());
+}
 
 // The special settings of aircraft 24..30 onto the used lives of a record.
 void apply_special(Game g, Ptr<NetAircraftRecord> r, s32 lives) {
   for (s32 l = 0; l < lives; ++l) {
     const u8 id = r->aircraft[l];
-    if (id & kLifeUnused) continue;
+    if (id & kAircraftScreensLifeUnused) continue;
     const u32 config = g_Config.addr;
     u8& colour = r->colour[l];
     switch (AircraftSel_SpecialSetting(g, config, id, 2)) {
@@ -81,7 +88,7 @@ void apply_special(Game g, Ptr<NetAircraftRecord> r, s32 lives) {
 
 // The edit buffer from a slot's record, the colour and third bytes to their low two bits.
 void fill_edit(Game g, s32 slot) {
-  libc::memcpy(g, edit_buffer(), record(slot), sizeof(NetAircraftRecord));
+  libc::memcpy(g, edit_buffer(), aircraft_screens_record(slot), sizeof(NetAircraftRecord));
   for (s32 l = 0; l < 4; ++l) {
     edit_buffer()->colour[l] &= 3;
     edit_buffer()->extra[l] &= 3;
@@ -113,7 +120,7 @@ bool editable(Game g, s32 slot) {
   slot &= 7;
   const s32 own = local_player(g);
   if (slot != own && slot < player_count()) return false;
-  return Net_GetPlayerTeam(g, slot) == Net_GetPlayerTeam(g, own) && locks()[slot].state == kLockFree;
+  return Net_GetPlayerTeam(g, slot) == Net_GetPlayerTeam(g, own) && aircraft_screens_locks()[slot].state == kLockFree;
 }
 
 // The entry of both screens; the client keeps a block that came in this update.
@@ -121,14 +128,14 @@ void enter(Game g, ObjectP task, NetTaskWorkP w, bool host, s32 received) {
   NetWnd_Hide(g, w);
   open_backdrops(g, task, w);
   Menu_OverlaySetMode(g, kOverlayMenu);
-  block()->lives = static_cast<s8>(life_count());
+  aircraft_screens_block()->lives = static_cast<s8>(life_count());
   if (!w->entry_b69 && (host || !received)) NetAircraft_SetDefaults(g);
   if (host) NetAircraft_RandomiseComputers(g);
   NetAircraft_PrepareSlots(g);
   open_panels(g, task);
 }
 
-u8 next_state(Game g, bool host) {
+u8 aircraft_screens_next_state(Game g, bool host) {
   switch (g_NetRules->aircraft_screens) {
     case 1: return host ? kNetStateHostHandicapGrid : kNetStateClientHandicapGrid;
     case 2: return host ? kNetStateHostCommonHandicap : kNetStateClientCommonHandicap;
@@ -138,7 +145,7 @@ u8 next_state(Game g, bool host) {
 
 void panels(Game g, ObjectP task, s32 highlight, s32 mode) {
   NetPanel_Highlight(g, highlight, mode, 0);
-  NetPanel_Update(g, task, block().addr(), local_player(g), 0);
+  NetPanel_Update(g, task, aircraft_screens_block().addr(), local_player(g), 0);
 }
 
 // ---- the selector (states 10 and 11 of both screens) --------------------------------------------
@@ -166,7 +173,7 @@ void selector_closed(NetTaskWorkP w) {
   }
   edit()->life = static_cast<s8>(edit()->life + 1);
   w->child_result = 1;
-  w->phase = edit()->life >= block()->lives ? 3 : 10;
+  w->phase = edit()->life >= aircraft_screens_block()->lives ? 3 : 10;
 }
 
 // ---- the host ----------------------------------------------------------------------------------
@@ -177,14 +184,14 @@ void host_browse(Game g, ObjectP task, NetTaskWorkP w) {
   const u32 pressed = pad_pressed(g);
   if (pressed & kPadStart) {
     e->host_idle = 0;
-    NetLock_SetReady(g, (locks() + own).as<u8>());
+    NetLock_SetReady(g, (aircraft_screens_locks() + own).as<u8>());
     w->phase = 4;
   } else if (confirm(g)) {
     e->host_idle = 0;
     const s32 slot = e->host_row * 4 + e->host_column;
     if (editable(g, slot) && !selector(g, task)) {
       e->host_slot = static_cast<s8>(slot);
-      NetLock_Take(g, (locks() + slot).as<u8>(), static_cast<u8>(own));
+      NetLock_Take(g, (aircraft_screens_locks() + slot).as<u8>(), static_cast<u8>(own));
       fill_edit(g, slot);
       w->child_result = 1;
       NetUi_CloseSlotGrid(g);
@@ -198,19 +205,19 @@ void host_browse(Game g, ObjectP task, NetTaskWorkP w) {
   }
   if (e->host_idle >= kIdleReady) {
     e->host_idle = 0;
-    NetLock_SetReady(g, (locks() + own).as<u8>());
+    NetLock_SetReady(g, (aircraft_screens_locks() + own).as<u8>());
     w->phase = 4;
   }
   if (e->host_idle > kIdleBubble) {
-    NetUi_ShowCountdown(g, task, slot_at(w, kBubbleOffset), e->host_idle);
+    NetUi_ShowCountdown(g, task, slot_at(w, kAircraftScreensBubbleOffset), e->host_idle);
   } else {
-    NetWnd_DestroyStored(g, slot_at(w, kBubbleOffset));
+    NetWnd_DestroyStored(g, slot_at(w, kAircraftScreensBubbleOffset));
   }
   e->host_idle = static_cast<s16>(e->host_idle + 1);
   if (w->phase == 2) panels(g, task, e->host_row * 4 + e->host_column, 0);
 }
 
-void host_update(Game g, ObjectP task, NetTaskWorkP w) {
+void aircraft_screens_host_update(Game g, ObjectP task, NetTaskWorkP w) {
   const Ptr<AircraftSelEdit> e = edit();
   const s32 slot = e->host_slot & 7;
   switch (w->phase) {
@@ -234,12 +241,12 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
       break;
     case 3:
       if (w->child_result == 1) {
-        if (slot == local_player(g)) apply_special(g, edit_buffer(), block()->lives);
+        if (slot == local_player(g)) apply_special(g, edit_buffer(), aircraft_screens_block()->lives);
         NetAircraft_SetRecord(g, slot, edit_buffer().addr());
       } else if (w->child_result != kSelectorCancelled) {
         break;
       }
-      free_lock(g, locks() + slot);
+      free_lock(g, aircraft_screens_locks() + slot);
       w->child_result = 0;
       open_panels(g, task);
       w->phase = 19;
@@ -252,22 +259,22 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
       break;
     case 4:
       if (back(g)) {
-        free_lock(g, locks() + local_player(g));
+        free_lock(g, aircraft_screens_locks() + local_player(g));
         w->phase = 2;
       }
-      if (humans_ready(locks())) w->phase = 5;
+      if (humans_ready(aircraft_screens_locks())) w->phase = 5;
       panels(g, task, -1, 0);
       break;
     case 5:
       if (confirm(g)) {
-        w->timer = kLeaveDelay;
+        w->timer = kAircraftScreensLeaveDelay;
         NetUi_CloseSlotGrid(g);
         w->request_pending = kHostGo;
         w->phase = 20;
       } else if (back(g)) {
-        for (s32 i = 0; i < player_count(); ++i) free_lock(g, locks() + i);
+        for (s32 i = 0; i < player_count(); ++i) free_lock(g, aircraft_screens_locks() + i);
         w->request_pending = kHostBack;
-        w->timer = kLeaveDelay;
+        w->timer = kAircraftScreensLeaveDelay;
         w->phase = 21;
       } else {
         panels(g, task, -1, 0);
@@ -278,7 +285,7 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
         --w->timer;
         break;
       }
-      Task_SetNextState(g, task, next_state(g, true));
+      Task_SetNextState(g, task, aircraft_screens_next_state(g, true));
       break;
     case 21:
       if (w->timer >= 1) {
@@ -300,17 +307,17 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
 void client_browse(Game g, ObjectP task, NetTaskWorkP w) {
   const Ptr<AircraftSelEdit> e = edit();
   const s32 own = local_player(g);
-  set_request(own, kRequestRelease);
+  aircraft_screens_set_request(own, kAircraftScreensRequestRelease);
   const u32 pressed = pad_pressed(g);
   if (pressed & kPadStart) {
     e->client_idle = 0;
-    set_request(own, kRequestReady);
+    aircraft_screens_set_request(own, kAircraftScreensRequestReady);
     w->phase = 21;
   } else if (confirm(g)) {
     e->client_idle = 0;
     const s32 slot = e->client_row * 4 + e->client_column;
     if (editable(g, slot) && !selector(g, task) && !window_at(g, w, 20)) {
-      set_request(slot, kRequestTake);
+      aircraft_screens_set_request(slot, kAircraftScreensRequestTake);
       e->client_slot = static_cast<s8>(slot);
       w->phase = 19;
     }
@@ -320,23 +327,23 @@ void client_browse(Game g, ObjectP task, NetTaskWorkP w) {
   }
   if (e->client_idle >= kIdleReady) {
     e->client_idle = 0;
-    set_request(own, kRequestReady);
+    aircraft_screens_set_request(own, kAircraftScreensRequestReady);
     w->phase = 21;
   }
   if (e->client_idle > kIdleBubble) {
-    NetUi_ShowCountdown(g, task, slot_at(w, kBubbleOffset), e->client_idle);
+    NetUi_ShowCountdown(g, task, slot_at(w, kAircraftScreensBubbleOffset), e->client_idle);
   } else {
-    NetWnd_DestroyStored(g, slot_at(w, kBubbleOffset));
+    NetWnd_DestroyStored(g, slot_at(w, kAircraftScreensBubbleOffset));
   }
   e->client_idle = static_cast<s16>(e->client_idle + 1);
   if (w->phase == 2) panels(g, task, e->client_row * 4 + e->client_column, 0);
 }
 
-void client_update(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
+void aircraft_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
   const Ptr<AircraftSelEdit> e = edit();
   const s32 own = local_player(g);
   const s32 slot = e->client_slot & 7;
-  const NetSlotLockP lock = locks() + slot;
+  const NetSlotLockP lock = aircraft_screens_locks() + slot;
   switch (w->phase) {
     case kNetPhaseEnter:
       enter(g, task, w, false, received);
@@ -355,14 +362,14 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
     case 2: client_browse(g, task, w); break;
     case 19:
       if (lock->state != kLockHeld) {
-        set_request(slot, kRequestTake);
+        aircraft_screens_set_request(slot, kAircraftScreensRequestTake);
       } else if (lock->owner != own) {
         w->phase = 2;
       } else {
-        e->client_first = record(slot)->aircraft[0];
+        e->client_first = aircraft_screens_record(slot)->aircraft[0];
         w->child_result = 0;
         if (!selector(g, task)) {
-          libc::memcpy(g, request_record(), record(slot), sizeof(NetAircraftRecord));
+          libc::memcpy(g, aircraft_screens_request_record(), aircraft_screens_record(slot), sizeof(NetAircraftRecord));
           NetLock_Take(g, lock.as<u8>(), static_cast<u8>(own));
           fill_edit(g, slot);
           NetUi_CloseSlotGrid(g);
@@ -374,21 +381,21 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
     case 10: selector_open(g, task, w, slot); break;
     case 11:
       if (selector(g, task)) {
-        set_request(slot, kRequestEditing);
+        aircraft_screens_set_request(slot, kAircraftScreensRequestEditing);
       } else {
         selector_closed(w);
       }
       break;
     case 3:
       if (w->child_result == 1) {
-        if (slot == own) apply_special(g, edit_buffer(), block()->lives);
-        libc::memcpy(g, request_record(), edit_buffer(), sizeof(NetAircraftRecord));
-        set_request(slot, kRequestCommit);
+        if (slot == own) apply_special(g, edit_buffer(), aircraft_screens_block()->lives);
+        libc::memcpy(g, aircraft_screens_request_record(), edit_buffer(), sizeof(NetAircraftRecord));
+        aircraft_screens_set_request(slot, kAircraftScreensRequestCommit);
       } else if (w->child_result == kSelectorCancelled) {
-        set_request(slot, kRequestCommit);
+        aircraft_screens_set_request(slot, kAircraftScreensRequestCommit);
       } else {
-        set_request(slot, kRequestEditing);
-        request_record()->aircraft[0] = e->client_first;
+        aircraft_screens_set_request(slot, kAircraftScreensRequestEditing);
+        aircraft_screens_request_record()->aircraft[0] = e->client_first;
         break;
       }
       w->child_result = 1;
@@ -397,39 +404,39 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
       break;
     case 20:
       if (lock->state == kLockHeld && lock->owner == own) {
-        set_request(slot, kRequestCommit);
+        aircraft_screens_set_request(slot, kAircraftScreensRequestCommit);
       } else if (NetUi_IsSlotGridDone(g)) {
         panels(g, task, -1, 0);
         w->phase = 2;
       }
       break;
     case 21:
-      if (locks()[own].state == kLockReady) {
+      if (aircraft_screens_locks()[own].state == kLockReady) {
         w->phase = 4;
       } else {
-        set_request(own, kRequestReady);
+        aircraft_screens_set_request(own, kAircraftScreensRequestReady);
       }
       break;
     case 4:
-      if (humans_ready(locks())) {
+      if (humans_ready(aircraft_screens_locks())) {
         w->request_pending = kAllReady;
         NetPanel_Highlight(g, -1, 0, 0);
         sync(g, -1);
         w->phase = 22;
       } else if (back(g)) {
         w->request_pending = kClientWaiting;
-        set_request(own, kRequestRelease);
+        aircraft_screens_set_request(own, kAircraftScreensRequestRelease);
         w->phase = 2;
       } else {
-        set_request(own, kRequestWaiting);
+        aircraft_screens_set_request(own, kAircraftScreensRequestWaiting);
       }
-      NetPanel_Update(g, task, block().addr(), own, 0);
+      NetPanel_Update(g, task, aircraft_screens_block().addr(), own, 0);
       break;
     case 22:
       switch (Net_CheckHostMessage(g, match(g), kAircraftPacket, kHostGo, kHostBack)) {
         case 1:
           NetUi_CloseSlotGrid(g);
-          w->timer = kLeaveDelay;
+          w->timer = kAircraftScreensLeaveDelay;
           w->request_pending = kClientWaiting;
           w->phase = 23;
           break;
@@ -442,7 +449,7 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
           w->error_code = kNetErrorClientLostHost;
           Task_SetNextState(g, task, kNetStateError);
           break;
-        default: NetPanel_Update(g, task, block().addr(), own, 0); break;
+        default: NetPanel_Update(g, task, aircraft_screens_block().addr(), own, 0); break;
       }
       break;
     case 23:
@@ -451,7 +458,7 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
         break;
       }
       sync(g, -1);
-      Task_SetNextState(g, task, next_state(g, false));
+      Task_SetNextState(g, task, aircraft_screens_next_state(g, false));
       break;
     case kNetPhaseLeave:
       if (NetMes_IsGone(g)) Task_EnterState(g, task);
@@ -466,7 +473,7 @@ void selector_result(NetTaskWorkP w, s32 argument) {
   if (kind == kChildChosen) w->child_result = 1;
 }
 
-void draw(Game g, NetTaskWorkP w, bool host) {
+void aircraft_screens_draw(Game g, NetTaskWorkP w, bool host) {
   const f32 depth = k_AircraftSelHelpDepth;
   switch (w->phase) {
     case 2:
@@ -478,12 +485,12 @@ void draw(Game g, NetTaskWorkP w, bool host) {
       }
       break;
     case 4:
-    case 21: help_busy(g, depth, k_AircraftSelMesGroup, kHelpReady); break;
+    case 21: help_busy(g, depth, k_AircraftSelMesGroup, kAircraftScreensHelpReady); break;
     case 5:
-      if (host) help(g, depth, k_AircraftSelMesGroup, kHelpStart);
+      if (host) help(g, depth, k_AircraftSelMesGroup, kAircraftScreensHelpStart);
       break;
     case 22:
-      if (!host) help_busy(g, depth, k_AircraftSelMesGroup, kHelpWaitHost);
+      if (!host) help_busy(g, depth, k_AircraftSelMesGroup, kAircraftScreensHelpWaitHost);
       break;
     case 10:
     case 11:
@@ -498,9 +505,9 @@ void draw(Game g, NetTaskWorkP w, bool host) {
 void spread_life0(Game g, u8 aircraft, u8 colour, u8 extra) {
   for (s32 i = 0; i < 8; ++i) {
     if (i >= player_count() && (g_NetRules->team != 1 || Net_GetPlayerTeam(g, i) == -1)) continue;
-    record(i)->aircraft[0] = aircraft;
-    record(i)->colour[0] = colour;
-    record(i)->extra[0] = extra;
+    aircraft_screens_record(i)->aircraft[0] = aircraft;
+    aircraft_screens_record(i)->colour[0] = colour;
+    aircraft_screens_record(i)->extra[0] = extra;
   }
 }
 
@@ -508,12 +515,14 @@ void common_enter(Game g, ObjectP task, NetTaskWorkP w) {
   NetWnd_Hide(g, w);
   open_backdrops(g, task, w);
   Menu_OverlaySetMode(g, kOverlayMenu);
-  block()->lives = 1;
+  aircraft_screens_block()->lives = 1;
   if (!w->entry_b69) NetAircraft_SetDefaults(g);
   NetAircraft_PrepareSlots(g);
 }
 
-void send_selection(Game g) { send(g, kAircraftPacket, kHostGo, kLocksBytes + kRecordsBytes, block().addr()); }
+void send_selection(Game g) {
+  send(g, kAircraftPacket, kHostGo, kLocksBytes + kRecordsBytes, aircraft_screens_block().addr());
+}
 
 }  // namespace
 
@@ -531,10 +540,10 @@ GAME_BODY(AircraftSel_RefreshPanels, void) {
     GuestFrame frame(g);
     const Ptr<s16> labels = frame.alloc<s16>(4);
     for (s32 j = 0; j < 4; ++j) labels[j] = *k_AircraftSelDefaultLabels[j];
-    if (i < player_count() || locks()[i].state != kLockClosed) {
+    if (i < player_count() || aircraft_screens_locks()[i].state != kLockClosed) {
       for (s32 j = 0; j < count; ++j) {
-        const u8 id = record(i)->aircraft[j];
-        if (!(id & kLifeUnused)) labels[j] = static_cast<s16>(kAircraftLabelBase + id);
+        const u8 id = aircraft_screens_record(i)->aircraft[j];
+        if (!(id & kAircraftScreensLifeUnused)) labels[j] = static_cast<s16>(kAircraftScreensAircraftLabelBase + id);
       }
     }
     NetPanel_SetLabels(g, i, labels.addr(), 0);
@@ -542,7 +551,8 @@ GAME_BODY(AircraftSel_RefreshPanels, void) {
 }
 
 GAME_BODY(AircraftSel_HostPoll, void) {
-  NetHost_ProcessRequests(g, kAircraftPacket, block().addr(), FnPtr<void(s32, u32)>(NetAircraft_SetRecord).addr());
+  NetHost_ProcessRequests(g, kAircraftPacket, aircraft_screens_block().addr(),
+                          FnPtr<void(s32, u32)>(NetAircraft_SetRecord).addr());
   AircraftSel_RefreshPanels(g);
 }
 
@@ -551,8 +561,8 @@ GAME_BODY(AircraftSel_ClientPoll, s32) {
   s32 taken = 0;
   const HostPacket p = host_packet(g);
   if (p.fresh && p.type == kAircraftPacket) {
-    libc::memcpy(g, locks(), Ptr<const void>(p.payload), kLocksBytes);
-    libc::memcpy(g, record(0), Ptr<const void>(p.payload + kLocksBytes), kRecordsBytes);
+    libc::memcpy(g, aircraft_screens_locks(), Ptr<const void>(p.payload), kLocksBytes);
+    libc::memcpy(g, aircraft_screens_record(0), Ptr<const void>(p.payload + kLocksBytes), kRecordsBytes);
     taken = 1;
   }
   AircraftSel_RefreshPanels(g);
@@ -563,13 +573,13 @@ GAME_BODY(NetScreen_AircraftSelHost, s32, ObjectP task, u8 message, s32 argument
   const NetTaskWorkP w = net_task_work(task);
   if (message == MSG_UPDATE) {
     AircraftSel_HostPoll(g);
-    host_update(g, task, w);
-    send(g, kAircraftPacket, w->request_pending, kLocksBytes + kRecordsBytes, block().addr());
+    aircraft_screens_host_update(g, task, w);
+    send(g, kAircraftPacket, w->request_pending, kLocksBytes + kRecordsBytes, aircraft_screens_block().addr());
     NetPanel_ApplyTeamFlags(g);
   } else if (message == MSG_CHILD_RESULT) {
     selector_result(w, argument);
   } else if (message == MSG_DRAW25) {
-    draw(g, w, true);
+    aircraft_screens_draw(g, w, true);
   }
   return 0;
 }
@@ -582,19 +592,19 @@ GAME_BODY(NetScreen_AircraftSelClient, s32, ObjectP task, u8 message, s32 argume
       NetUi_CloseSlotGrid(g);
       for (u32 offset = 20; offset <= 40; offset += 4) kill(g, w, offset);
       if (const ObjectP o = selector(g, task)) Obj_SetState(g, o, OBJ_DYING);
-      kill(g, w, kBackdropA);
-      kill(g, w, kBackdropB);
+      kill(g, w, kAircraftScreensBackdropA);
+      kill(g, w, kAircraftScreensBackdropB);
       w->error_code = kNetErrorClientLostHost;
       Task_SetNextState(g, task, kNetStateError);
       return 0;
     }
-    client_update(g, task, w, received);
-    send(g, kAircraftPacket, w->request_pending, kRequestBytes, request().addr());
+    aircraft_screens_client_update(g, task, w, received);
+    send(g, kAircraftPacket, w->request_pending, kAircraftScreensRequestBytes, aircraft_screens_request().addr());
     NetPanel_ApplyTeamFlags(g);
   } else if (message == MSG_CHILD_RESULT) {
     selector_result(w, argument);
   } else if (message == MSG_DRAW25) {
-    draw(g, w, false);
+    aircraft_screens_draw(g, w, false);
   }
   return 0;
 }
@@ -642,7 +652,7 @@ GAME_BODY(NetScreen_CommonAircraftHost, s32, ObjectP task, u8 message, s32 argum
           break;
         case 1:
           send_selection(g);
-          w->timer = kLeaveDelay;
+          w->timer = kAircraftScreensLeaveDelay;
           w->phase = 20;
           break;
         default: break;
@@ -650,7 +660,7 @@ GAME_BODY(NetScreen_CommonAircraftHost, s32, ObjectP task, u8 message, s32 argum
       break;
     case 20:
       if (w->timer < 1) {
-        Task_SetNextState(g, task, next_state(g, true));
+        Task_SetNextState(g, task, aircraft_screens_next_state(g, true));
       } else {
         --w->timer;
       }
@@ -673,7 +683,7 @@ GAME_BODY(NetScreen_CommonAircraftClient, s32, ObjectP task, u8 message, s32 arg
       common_enter(g, task, w);
       w->child_result = kSelectorCancelled;
       NetWnd_OpenTaskWindow(g, task);
-      w->timer = kLeaveDelay;
+      w->timer = kAircraftScreensLeaveDelay;
       sync(g, -1);
       send(g, kAircraftPacket, kAllReady);
       w->phase = 18;
@@ -694,13 +704,13 @@ GAME_BODY(NetScreen_CommonAircraftClient, s32, ObjectP task, u8 message, s32 arg
           for (s32 i = 0; i < 8; ++i) {
             if (i >= player_count() && (g_NetRules->team != 1 || Net_GetPlayerTeam(g, i) == -1)) continue;
             const u32 r = records + 12 * static_cast<u32>(i);
-            record(i)->aircraft[0] = ::load<u8>(r);
-            record(i)->colour[0] = ::load<u8>(r + 4);
-            record(i)->extra[0] = ::load<u8>(r + 8);
+            aircraft_screens_record(i)->aircraft[0] = ::load<u8>(r);
+            aircraft_screens_record(i)->colour[0] = ::load<u8>(r + 4);
+            aircraft_screens_record(i)->extra[0] = ::load<u8>(r + 8);
           }
           send(g, kAircraftPacket, kHostGo);
           NetWnd_Close(g, w->task_window);
-          w->timer = kLeaveDelay;
+          w->timer = kAircraftScreensLeaveDelay;
           w->phase = 21;
           break;
         }
@@ -713,7 +723,7 @@ GAME_BODY(NetScreen_CommonAircraftClient, s32, ObjectP task, u8 message, s32 arg
         break;
       }
       sync(g, -1);
-      Task_SetNextState(g, task, next_state(g, false));
+      Task_SetNextState(g, task, aircraft_screens_next_state(g, false));
       break;
     case kNetPhaseLeave:
       if (!NetWnd_Exists(g, w->task_window)) Task_EnterState(g, task);

@@ -10,32 +10,37 @@ namespace {
 
 using namespace setup_ui;
 
-constexpr u8 kHandicapPacket = 9, kCommonPacket = 128;
+constexpr u8 kHandicapScreensHandicapPacket = 9, kCommonPacket = 128;
 constexpr s32 kEditWindow = 115, kCommonWindow = 111;
 constexpr s32 kMissileList = 112, kSpecialList = 113, kWeaponList = 114;
-constexpr u32 kEditOffset = 20, kBubbleOffset = 28, kLabelOffset = 36;
-constexpr u8 kSubOpen = 10, kSubUnready = 0;
-constexpr u8 kRequestRelease = 0, kRequestEditing = 1, kRequestTake = 2, kRequestCommit = 3, kRequestReady = 4,
-             kRequestWaiting = 5;
-constexpr u8 kOffer = 128, kAccept = 3, kRefuse = 4;
-constexpr s32 kLeaveDelay = 6, kRefusalFrames = 75, kClientRetry = 150;
-constexpr u32 kBlockBytes = 48, kRequestBytes = 6, kRecordBytes = 4;
+constexpr u32 kHandicapScreensEditOffset = 20, kHandicapScreensBubbleOffset = 28, kHandicapScreensLabelOffset = 36;
+constexpr u8 kHandicapScreensSubOpen = 10, kSubUnready = 0;
+constexpr u8 kHandicapScreensRequestRelease = 0, kHandicapScreensRequestEditing = 1, kHandicapScreensRequestTake = 2,
+             kHandicapScreensRequestCommit = 3, kHandicapScreensRequestReady = 4, kHandicapScreensRequestWaiting = 5;
+constexpr u8 kHandicapScreensOffer = 128, kHandicapScreensAccept = 3, kHandicapScreensRefuse = 4;
+constexpr s32 kHandicapScreensLeaveDelay = 6, kHandicapScreensRefusalFrames = 75, kHandicapScreensClientRetry = 150;
+constexpr u32 kBlockBytes = 48, kHandicapScreensRequestBytes = 6, kRecordBytes = 4;
 constexpr u32 kWindowLive = 0x2000000 | 0x1000000;
 constexpr u8 kComputerMissile = 5;
-constexpr s32 kHelpGrid = 5448, kHelpReady = 5380, kHelpStart = 5435, kHelpWaitHost = 5508;
-constexpr s32 kHelpOffer = 5079, kHelpCollect = 5381, kHelpRefused = 5382, kHelpRefusal = 5385, kHelpVerdict = 5894,
-              kHelpWithdrawn = 5893;
+constexpr s32 kHandicapScreensHelpGrid = 5448, kHandicapScreensHelpReady = 5380, kHandicapScreensHelpStart = 5435,
+              kHandicapScreensHelpWaitHost = 5508;
+constexpr s32 kHelpOffer = 5079, kHelpCollect = 5381, kHelpRefused = 5382, kHandicapScreensHelpRefusal = 5385,
+              kHelpVerdict = 5894, kHelpWithdrawn = 5893;
 
-Ptr<NetHandicapBlock> block() { return g_NetHandicap.ptr(); }
-NetSlotLockP locks() { return block().at(&NetHandicapBlock::locks).begin(); }
-Ptr<HandicapRecord> record(s32 slot) { return block().at(&NetHandicapBlock::records).begin() + (slot & 7); }
-Ptr<u8> request() { return g_HandicapRequest.ptr().begin(); }
-Ptr<HandicapRecord> request_record() { return Ptr<HandicapRecord>(request().addr() + 2); }
+Ptr<NetHandicapBlock> handicap_screens_block() { return g_NetHandicap.ptr(); }
+NetSlotLockP handicap_screens_locks() { return handicap_screens_block().at(&NetHandicapBlock::locks).begin(); }
+Ptr<HandicapRecord> handicap_screens_record(s32 slot) {
+  return handicap_screens_block().at(&NetHandicapBlock::records).begin() + (slot & 7);
+}
+Ptr<u8> handicap_screens_request() { return g_HandicapRequest.ptr().begin(); }
+Ptr<HandicapRecord> handicap_screens_request_record() {
+  return Ptr<HandicapRecord>(handicap_screens_request().addr() + 2);
+}
 s32 cursor_of(Game g, s32 id) { return Menu_GetCursor(g, g_Config.ptr(), id); }
 
-void set_request(s32 slot, u8 code) {
-  request()[0] = static_cast<u8>(slot);
-  request()[1] = code;
+void handicap_screens_set_request(s32 slot, u8 code) {
+  handicap_screens_request()[0] = static_cast<u8>(slot);
+  handicap_screens_request()[1] = code;
 }
 
 void levels_to_cursors(Game g, Ptr<HandicapRecord> r) {
@@ -70,11 +75,12 @@ void restrict_levels(Game g, ObjectP window, bool computer) {
 
 // ---- the grid --------------------------------------------------------------------------------------
 
-void open_edit(Game g, ObjectP task, NetTaskWorkP w, NetHandicapGridVarsP v, s32 slot) {
+void handicap_screens_open_edit(Game g, ObjectP task, NetTaskWorkP w, NetHandicapGridVarsP v, s32 slot) {
   v->edit_slot = static_cast<u8>(slot);
   w->child_result = 0;
-  const ObjectP o = open_once(g, task, w, kEditOffset, kEditWindow, block()->names[slot & 7]);
-  levels_to_cursors(g, record(slot));
+  const ObjectP o =
+      open_once(g, task, w, kHandicapScreensEditOffset, kEditWindow, handicap_screens_block()->names[slot & 7]);
+  levels_to_cursors(g, handicap_screens_record(slot));
   if (!o) return;
   Menu_ClearWindowFlags(g, o, 0x80000);
   Menu_SetWindowFloat(g, o, *k_NetSetupFloats[3]);
@@ -82,40 +88,41 @@ void open_edit(Game g, ObjectP task, NetTaskWorkP w, NetHandicapGridVarsP v, s32
   w->phase = 3;
 }
 
-void refresh(Game g, ObjectP task, s32 highlight, s32 mode) {
+void handicap_screens_refresh(Game g, ObjectP task, s32 highlight, s32 mode) {
   NetPanel_Highlight(g, highlight, mode, 1);
-  NetPanel_Update(g, task, block().addr(), local_player(g), 1);
+  NetPanel_Update(g, task, handicap_screens_block().addr(), local_player(g), 1);
 }
 
-void make_ready(Game g, NetTaskWorkP w, bool host) {
+void handicap_screens_make_ready(Game g, NetTaskWorkP w, bool host) {
   const s32 own = local_player(g);
   if (host) {
-    NetLock_SetReady(g, (locks() + own).as<u8>());
+    NetLock_SetReady(g, (handicap_screens_locks() + own).as<u8>());
     w->phase = 4;
   } else {
-    set_request(own, kRequestReady);
+    handicap_screens_set_request(own, kHandicapScreensRequestReady);
     w->phase = 21;
   }
 }
 
-void grid_input(Game g, ObjectP task, NetTaskWorkP w, NetHandicapGridVarsP v, bool host) {
+void handicap_screens_grid_input(Game g, ObjectP task, NetTaskWorkP w, NetHandicapGridVarsP v, bool host) {
   const s32 own = local_player(g);
-  if (!host) set_request(own, kRequestRelease);
+  if (!host) handicap_screens_set_request(own, kHandicapScreensRequestRelease);
   const u32 pressed = pad_pressed(g);
   const s32 slot = v->row * 4 + v->column;
   if (pressed & kPadStart) {
     v->idle = 0;
-    make_ready(g, w, host);
+    handicap_screens_make_ready(g, w, host);
   } else if (confirm(g)) {
     v->idle = 0;
     const bool mine = slot == own || slot >= player_count();
     const bool editable = mine && Net_GetPlayerTeam(g, slot) == Net_GetPlayerTeam(g, own) &&
-                          !NetWnd_Exists(g, handle_at(w, kEditOffset)) && locks()[slot].state == kLockFree;
+                          !NetWnd_Exists(g, handle_at(w, kHandicapScreensEditOffset)) &&
+                          handicap_screens_locks()[slot].state == kLockFree;
     if (editable && host) {
-      NetLock_Take(g, (locks() + slot).as<u8>(), static_cast<u8>(own));
-      open_edit(g, task, w, v, slot);
+      NetLock_Take(g, (handicap_screens_locks() + slot).as<u8>(), static_cast<u8>(own));
+      handicap_screens_open_edit(g, task, w, v, slot);
     } else if (editable) {
-      set_request(slot, kRequestTake);
+      handicap_screens_set_request(slot, kHandicapScreensRequestTake);
       v->edit_slot = static_cast<u8>(slot);
       w->phase = 19;
     }
@@ -125,29 +132,29 @@ void grid_input(Game g, ObjectP task, NetTaskWorkP w, NetHandicapGridVarsP v, bo
   }
   if (v->idle >= kIdleReady) {
     v->idle = 0;
-    make_ready(g, w, host);
+    handicap_screens_make_ready(g, w, host);
   }
   if (v->idle > kIdleBubble) {
-    NetUi_ShowCountdown(g, task, slot_at(w, kBubbleOffset), v->idle);
+    NetUi_ShowCountdown(g, task, slot_at(w, kHandicapScreensBubbleOffset), v->idle);
   } else {
-    NetWnd_DestroyStored(g, slot_at(w, kBubbleOffset));
+    NetWnd_DestroyStored(g, slot_at(w, kHandicapScreensBubbleOffset));
   }
   v->idle = static_cast<s16>(v->idle + 1);
-  refresh(g, task, v->row * 4 + v->column, 0);
+  handicap_screens_refresh(g, task, v->row * 4 + v->column, 0);
 }
 
 void grid_enter(Game g, ObjectP task, NetTaskWorkP w, NetHandicapGridVarsP v, bool keep) {
   NetWnd_Hide(g, w);
   if (!keep) NetHandicap_Reset(g);
   NetHandicap_PrepareSlots(g);
-  NetUi_OpenSlotGrid(g, task, block().at(&NetHandicapBlock::names).begin());
+  NetUi_OpenSlotGrid(g, task, handicap_screens_block().at(&NetHandicapBlock::names).begin());
   v->row = 0;
   v->edit_slot = kNobody;
   v->idle = 0;
   w->phase = 18;
 }
 
-bool count_down(NetTaskWorkP w) {
+bool handicap_screens_count_down(NetTaskWorkP w) {
   if (w->timer <= 0) return true;
   --w->timer;
   return false;
@@ -161,59 +168,59 @@ void grid_host(Game g, ObjectP task, NetTaskWorkP w) {
       grid_enter(g, task, w, v, w->entry_b69 != 0);
       v->column = 0;
       w->child_result = kResultCancelled;
-      w->request_pending = kSubOpen;
+      w->request_pending = kHandicapScreensSubOpen;
       break;
     case 18:
       if (NetUi_IsSlotGridDone(g)) w->phase = 2;
       break;
-    case 2: grid_input(g, task, w, v, true); break;
+    case 2: handicap_screens_grid_input(g, task, w, v, true); break;
     case 3:
       if (w->child_result == kResultCancelled || w->child_result == 1) {
-        if (w->child_result == 1) cursors_to_levels(g, record(slot));
-        free_lock(g, locks() + slot);
-        close(g, w, kEditOffset);
+        if (w->child_result == 1) cursors_to_levels(g, handicap_screens_record(slot));
+        free_lock(g, handicap_screens_locks() + slot);
+        close(g, w, kHandicapScreensEditOffset);
         w->phase = 19;
-      } else if (const ObjectP o = window_at(g, w, kEditOffset)) {
+      } else if (const ObjectP o = window_at(g, w, kHandicapScreensEditOffset)) {
         w->request_pending = static_cast<u8>(Menu_GetItemCursor(g, o));
       }
-      refresh(g, task, slot, 1);
+      handicap_screens_refresh(g, task, slot, 1);
       break;
     case 19:
-      if (!NetWnd_Exists(g, handle_at(w, kEditOffset))) w->phase = 2;
-      refresh(g, task, slot, 1);
+      if (!NetWnd_Exists(g, handle_at(w, kHandicapScreensEditOffset))) w->phase = 2;
+      handicap_screens_refresh(g, task, slot, 1);
       break;
     case 4:
       if (back(g)) {
-        free_lock(g, locks() + local_player(g));
+        free_lock(g, handicap_screens_locks() + local_player(g));
         w->request_pending = kSubUnready;
         w->phase = 2;
-      } else if (humans_ready(locks())) {
+      } else if (humans_ready(handicap_screens_locks())) {
         w->request_pending = kAllReady;
         w->phase = 5;
       }
-      refresh(g, task, -1, 0);
+      handicap_screens_refresh(g, task, -1, 0);
       break;
     case 5:
       if (confirm(g)) {
         NetUi_CloseSlotGrid(g);
         w->request_pending = kHostGo;
-        w->timer = kLeaveDelay;
+        w->timer = kHandicapScreensLeaveDelay;
         w->phase = 21;
       } else if (back(g)) {
         w->request_pending = kHostBack;
-        w->timer = kLeaveDelay;
+        w->timer = kHandicapScreensLeaveDelay;
         w->phase = 20;
       }
-      refresh(g, task, -1, 0);
+      handicap_screens_refresh(g, task, -1, 0);
       break;
     case 20:
-      if (!count_down(w)) break;
-      for (s32 i = 0; i < player_count(); ++i) free_lock(g, locks() + i);
-      w->request_pending = kSubOpen;
+      if (!handicap_screens_count_down(w)) break;
+      for (s32 i = 0; i < player_count(); ++i) free_lock(g, handicap_screens_locks() + i);
+      w->request_pending = kHandicapScreensSubOpen;
       w->phase = 2;
       break;
     case 21:
-      if (count_down(w)) Task_SetNextState(g, task, kNetStateHostSummary);
+      if (handicap_screens_count_down(w)) Task_SetNextState(g, task, kNetStateHostSummary);
       break;
     case kNetPhaseLeave:
       if (NetMes_IsGone(g)) Task_EnterState(g, task);
@@ -226,7 +233,7 @@ void grid_client(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
   const NetHandicapGridVarsP v = g_NetHandicapClientUi.ptr();
   const s32 own = local_player(g);
   const s32 slot = v->edit_slot & 7;
-  const NetSlotLockP lock = locks() + slot;
+  const NetSlotLockP lock = handicap_screens_locks() + slot;
   switch (w->phase) {
     case kNetPhaseEnter:
       grid_enter(g, task, w, v, w->entry_b69 != 0 || received == 1);
@@ -237,71 +244,72 @@ void grid_client(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
     case 18:
       if (NetUi_IsSlotGridDone(g)) w->phase = 2;
       break;
-    case 2: grid_input(g, task, w, v, false); break;
+    case 2: handicap_screens_grid_input(g, task, w, v, false); break;
     case 19:
       if (lock->state == kLockHeld && lock->owner == own) {
-        if (!NetWnd_Exists(g, handle_at(w, kEditOffset))) open_edit(g, task, w, v, slot);
+        if (!NetWnd_Exists(g, handle_at(w, kHandicapScreensEditOffset)))
+          handicap_screens_open_edit(g, task, w, v, slot);
       } else if (lock->state == kLockHeld) {
         w->phase = 2;
       } else {
-        set_request(slot, kRequestTake);
+        handicap_screens_set_request(slot, kHandicapScreensRequestTake);
       }
-      refresh(g, task, slot, 0);
+      handicap_screens_refresh(g, task, slot, 0);
       break;
     case 3:
       if (w->child_result == kResultCancelled || w->child_result == 1) {
         if (w->child_result == 1) {
-          cursors_to_levels(g, request_record());
+          cursors_to_levels(g, handicap_screens_request_record());
         } else {
-          libc::memcpy(g, request_record(), record(slot), kRecordBytes);
+          libc::memcpy(g, handicap_screens_request_record(), handicap_screens_record(slot), kRecordBytes);
         }
-        close(g, w, kEditOffset);
+        close(g, w, kHandicapScreensEditOffset);
         w->phase = 20;
       } else {
-        set_request(slot, kRequestEditing);
+        handicap_screens_set_request(slot, kHandicapScreensRequestEditing);
       }
-      refresh(g, task, slot, 1);
+      handicap_screens_refresh(g, task, slot, 1);
       break;
     case 20:
       if (lock->state == kLockHeld && lock->owner == own) {
-        set_request(slot, kRequestCommit);
-      } else if (!NetWnd_Exists(g, handle_at(w, kEditOffset))) {
+        handicap_screens_set_request(slot, kHandicapScreensRequestCommit);
+      } else if (!NetWnd_Exists(g, handle_at(w, kHandicapScreensEditOffset))) {
         w->phase = 2;
       }
-      refresh(g, task, slot, 1);
+      handicap_screens_refresh(g, task, slot, 1);
       break;
     case 21:
-      if (locks()[own].state == kLockReady) {
+      if (handicap_screens_locks()[own].state == kLockReady) {
         w->phase = 4;
       } else {
-        set_request(own, kRequestReady);
+        handicap_screens_set_request(own, kHandicapScreensRequestReady);
       }
-      refresh(g, task, -1, 0);
+      handicap_screens_refresh(g, task, -1, 0);
       break;
     case 4:
       if (back(g)) {
-        set_request(own, kRequestRelease);
+        handicap_screens_set_request(own, kHandicapScreensRequestRelease);
         w->request_pending = kSubUnready;
         w->phase = 2;
       } else {
-        set_request(own, kRequestWaiting);
-        if (humans_ready(locks())) {
+        handicap_screens_set_request(own, kHandicapScreensRequestWaiting);
+        if (humans_ready(handicap_screens_locks())) {
           sync(g, -1);
           w->phase = 22;
         }
       }
-      refresh(g, task, -1, 0);
+      handicap_screens_refresh(g, task, -1, 0);
       break;
     case 22:
-      switch (Net_CheckHostMessage(g, match(g), kHandicapPacket, kHostGo, kHostBack)) {
+      switch (Net_CheckHostMessage(g, match(g), kHandicapScreensHandicapPacket, kHostGo, kHostBack)) {
         case 1:
           NetUi_CloseSlotGrid(g);
-          w->timer = kLeaveDelay;
+          w->timer = kHandicapScreensLeaveDelay;
           w->request_pending = 0;
           w->phase = 24;
           break;
         case 2:
-          w->timer = kLeaveDelay;
+          w->timer = kHandicapScreensLeaveDelay;
           w->request_pending = 0;
           w->phase = 23;
           break;
@@ -313,15 +321,15 @@ void grid_client(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
           break;
         default: break;
       }
-      refresh(g, task, -1, 0);
+      handicap_screens_refresh(g, task, -1, 0);
       break;
     case 23:
-      if (!count_down(w)) break;
-      sync(g, kClientRetry);
+      if (!handicap_screens_count_down(w)) break;
+      sync(g, kHandicapScreensClientRetry);
       w->phase = 2;
       break;
     case 24:
-      if (!count_down(w)) break;
+      if (!handicap_screens_count_down(w)) break;
       sync(g, -1);
       Task_SetNextState(g, task, kNetStateClientSummary);
       break;
@@ -336,18 +344,18 @@ void grid_draw(Game g, NetTaskWorkP w, NetHandicapGridVarsP v, bool host) {
   const f32 depth = *k_NetSetupDepths[4];
   switch (w->phase) {
     case 2:
-      help(g, depth, k_NetScreenMesGroup, kHelpGrid);
+      help(g, depth, k_NetScreenMesGroup, kHandicapScreensHelpGrid);
       draw_grid_cursor(g, *k_NetSetupDepths[5], v->column, v->row);
       break;
     case 3:
       help(g, depth, k_NetScreenMesGroup, *k_NetHandicapItemHelp[std::clamp(cursor_of(g, kEditWindow), 0, 2)]);
       break;
-    case 4: help_busy(g, depth, k_NetScreenMesGroup, kHelpReady); break;
+    case 4: help_busy(g, depth, k_NetScreenMesGroup, kHandicapScreensHelpReady); break;
     case 5:
-      if (host) help(g, depth, k_NetScreenMesGroup, kHelpStart);
+      if (host) help(g, depth, k_NetScreenMesGroup, kHandicapScreensHelpStart);
       break;
     case 22:
-      if (!host) help_busy(g, depth, k_NetScreenMesGroup, kHelpWaitHost);
+      if (!host) help_busy(g, depth, k_NetScreenMesGroup, kHandicapScreensHelpWaitHost);
       break;
     case kNetPhaseLeave: help_close(g, depth, k_NetScreenMesGroup); break;
     default: break;
@@ -368,23 +376,25 @@ void apply_common(Game g, u32 from) {
   GuestFrame frame(g);
   const Ptr<HandicapRecord> r = frame.alloc<HandicapRecord>();
   libc::memcpy(g, r, Ptr<const void>(from), kRecordBytes);
-  for (s32 i = 0; i < 8; ++i) libc::memcpy(g, record(i), r, kRecordBytes);
+  for (s32 i = 0; i < 8; ++i) libc::memcpy(g, handicap_screens_record(i), r, kRecordBytes);
   for (s32 i = player_count(); i < 8; ++i) {
-    record(i)->missile = r->missile == 0 ? 0 : kComputerMissile;
-    record(i)->special = 0;
-    record(i)->weapon = r->weapon;
+    handicap_screens_record(i)->missile = r->missile == 0 ? 0 : kComputerMissile;
+    handicap_screens_record(i)->special = 0;
+    handicap_screens_record(i)->weapon = r->weapon;
   }
 }
 
 void make_live(Game g, NetTaskWorkP w) {
-  clear_flags(g, w, kEditOffset, kNetWndLeaf);
-  set_flags(g, w, kEditOffset, kWindowLive);
+  clear_flags(g, w, kHandicapScreensEditOffset, kNetWndLeaf);
+  set_flags(g, w, kHandicapScreensEditOffset, kWindowLive);
 }
 
-void send_choice(Game g, u8 type, u8 sub) { send(g, type, sub, kRecordBytes, request_record().addr()); }
+void handicap_screens_send_choice(Game g, u8 type, u8 sub) {
+  send(g, type, sub, kRecordBytes, handicap_screens_request_record().addr());
+}
 
 ObjectP open_common(Game g, ObjectP task, NetTaskWorkP w) {
-  const ObjectP o = open_once(g, task, w, kEditOffset, kCommonWindow);
+  const ObjectP o = open_once(g, task, w, kHandicapScreensEditOffset, kCommonWindow);
   if (!o) return o;
   Menu_ClearWindowFlags(g, o, 0x80000);
   Menu_SetWindowFloat(g, o, *k_NetSetupFloats[3]);
@@ -400,26 +410,26 @@ void common_host(Game g, ObjectP task, NetTaskWorkP w) {
       w->child_result = kResultCancelled;
       if (const ObjectP o = open_common(g, task, w)) {
         Menu_SetWindowFlags(g, o, kWindowLive);
-        levels_to_cursors(g, record(0));
+        levels_to_cursors(g, handicap_screens_record(0));
       }
       w->phase = 18;
       break;
     case 18:
-      if (!NetWnd_IsOpen(g, handle_at(w, kEditOffset))) w->phase = 2;
+      if (!NetWnd_IsOpen(g, handle_at(w, kHandicapScreensEditOffset))) w->phase = 2;
       break;
     case 2:
       w->step = static_cast<u8>(cursor_of(g, kCommonWindow));
-      cursors_to_levels(g, request_record());
+      cursors_to_levels(g, handicap_screens_request_record());
       if (confirm(g)) {
         w->phase = 3;
-        set_flags(g, w, kEditOffset, kNetWndLeaf);
+        set_flags(g, w, kHandicapScreensEditOffset, kNetWndLeaf);
       }
-      send_choice(g, kHandicapPacket, w->step);
+      handicap_screens_send_choice(g, kHandicapScreensHandicapPacket, w->step);
       break;
     case 3:
       if (confirm(g)) {
         sync(g, -1);
-        send_choice(g, kCommonPacket, kOffer);
+        handicap_screens_send_choice(g, kCommonPacket, kHandicapScreensOffer);
         w->phase = 19;
       } else if (back(g)) {
         w->phase = 2;
@@ -427,79 +437,79 @@ void common_host(Game g, ObjectP task, NetTaskWorkP w) {
       }
       break;
     case 19:
-      switch (Net_HostCollectReplies(g, match(g), kCommonPacket, kAccept, kRefuse)) {
+      switch (Net_HostCollectReplies(g, match(g), kCommonPacket, kHandicapScreensAccept, kHandicapScreensRefuse)) {
         case 1:
-          apply_common(g, request_record().addr());
-          send_choice(g, kCommonPacket, kAccept);
-          close(g, w, kEditOffset);
-          w->timer = kLeaveDelay;
+          apply_common(g, handicap_screens_request_record().addr());
+          handicap_screens_send_choice(g, kCommonPacket, kHandicapScreensAccept);
+          close(g, w, kHandicapScreensEditOffset);
+          w->timer = kHandicapScreensLeaveDelay;
           w->phase = 22;
           break;
         case 2:
-          send_choice(g, kCommonPacket, kRefuse);
-          w->timer = kRefusalFrames;
+          handicap_screens_send_choice(g, kCommonPacket, kHandicapScreensRefuse);
+          w->timer = kHandicapScreensRefusalFrames;
           w->phase = 20;
           break;
         case -1:
           w->error_code = kNetErrorHostLostPlayers;
           Task_SetNextState(g, task, kNetStateError);
-          close(g, w, kEditOffset);
+          close(g, w, kHandicapScreensEditOffset);
           break;
         default: break;
       }
       NetTask_TickWaitAnim(g, w);
       break;
     case 20:
-      if (!count_down(w)) break;
+      if (!handicap_screens_count_down(w)) break;
       w->child_result = 0;
-      w->timer = kLeaveDelay;
+      w->timer = kHandicapScreensLeaveDelay;
       w->phase = 21;
       break;
     case 21:
-      if (!count_down(w)) break;
-      send_choice(g, kHandicapPacket, w->step);
+      if (!handicap_screens_count_down(w)) break;
+      handicap_screens_send_choice(g, kHandicapScreensHandicapPacket, w->step);
       make_live(g, w);
       w->phase = 2;
       break;
     case 22:
-      if (count_down(w)) Task_SetNextState(g, task, kNetStateHostSummary);
+      if (handicap_screens_count_down(w)) Task_SetNextState(g, task, kNetStateHostSummary);
       break;
     case kNetPhaseLeave:
-      if (!NetWnd_Exists(g, handle_at(w, kEditOffset))) Task_EnterState(g, task);
+      if (!NetWnd_Exists(g, handle_at(w, kHandicapScreensEditOffset))) Task_EnterState(g, task);
       break;
     default: break;
   }
 }
 
 void common_client_lost(Game g, ObjectP task, NetTaskWorkP w) {
-  close(g, w, kEditOffset);
-  remove_countdown(g, w, kLabelOffset);
+  close(g, w, kHandicapScreensEditOffset);
+  remove_countdown(g, w, kHandicapScreensLabelOffset);
   w->error_code = kNetErrorClientLostHost;
   Task_SetNextState(g, task, kNetStateError);
 }
 
 // The proposal (phase 2) and the refusal prompt (phase 3) with their shared countdown.
 void common_prompt(Game g, ObjectP task, NetTaskWorkP w, bool refusing) {
-  switch (Net_CheckHostMessage(g, match(g), kCommonPacket, kAccept, kRefuse)) {
+  switch (Net_CheckHostMessage(g, match(g), kCommonPacket, kHandicapScreensAccept, kHandicapScreensRefuse)) {
     case 0:
       if (confirm(g)) {
-        send(g, kCommonPacket, refusing ? kRefuse : kAccept);
-        remove_countdown(g, w, kLabelOffset);
+        send(g, kCommonPacket, refusing ? kHandicapScreensRefuse : kHandicapScreensAccept);
+        remove_countdown(g, w, kHandicapScreensLabelOffset);
         w->phase = 21;
       } else if (back(g)) {
         w->phase = refusing ? 2 : 3;
       } else if (++w->timer > kAnswerFrames) {
-        send(g, kCommonPacket, kAccept);
-        remove_countdown(g, w, kLabelOffset);
+        send(g, kCommonPacket, kHandicapScreensAccept);
+        remove_countdown(g, w, kHandicapScreensLabelOffset);
         w->phase = 21;
       } else {
-        show_countdown(g, task, w, kLabelOffset, kEditOffset, 4);
+        show_countdown(g, task, w, kHandicapScreensLabelOffset, kHandicapScreensEditOffset, 4);
       }
       break;
     case 2:
-      remove_countdown(g, w, kLabelOffset);
-      send(g, kCommonPacket, kRefuse);
-      w->timer = kLeaveDelay;
+      remove_countdown(g, w, kHandicapScreensLabelOffset);
+      send(g, kCommonPacket, kHandicapScreensRefuse);
+      w->timer = kHandicapScreensLeaveDelay;
       w->phase = 22;
       break;
     case -1: common_client_lost(g, task, w); break;
@@ -516,11 +526,11 @@ void common_client(Game g, ObjectP task, NetTaskWorkP w, s32 mirrored) {
       w->child_result = kResultCancelled;
       if (const ObjectP o = open_common(g, task, w)) Menu_SetWindowFlags(g, o, kNetWndLeaf);
       NetWnd_OpenTaskWindow(g, task);
-      send(g, kHandicapPacket, kOffer);
+      send(g, kHandicapScreensHandicapPacket, kHandicapScreensOffer);
       w->phase = 18;
       break;
     case 18:
-      if (!NetWnd_IsOpen(g, handle_at(w, kEditOffset))) w->phase = 19;
+      if (!NetWnd_IsOpen(g, handle_at(w, kHandicapScreensEditOffset))) w->phase = 19;
       break;
     case 19:
       if (p.type == kCommonPacket) {
@@ -535,14 +545,15 @@ void common_client(Game g, ObjectP task, NetTaskWorkP w, s32 mirrored) {
     case 2: common_prompt(g, task, w, false); break;
     case 3: common_prompt(g, task, w, true); break;
     case 21: {
-      const s32 d = Net_CheckHostMessage(g, match(g), kCommonPacket, kAccept, kRefuse);
+      const s32 d = Net_CheckHostMessage(g, match(g), kCommonPacket, kHandicapScreensAccept, kHandicapScreensRefuse);
       NetHandicapUi_HostServe(g);
       if (d == 1) {
-        apply_common(g, record(0).addr());
+        apply_common(g, handicap_screens_record(0).addr());
         Task_SetNextState(g, task, kNetStateClientSummary);
-        if (const ObjectP o = window_at(g, w, kEditOffset)) VLM_Obj_SendMessage(g, objects(), o, MSG_CLOSE, 0);
+        if (const ObjectP o = window_at(g, w, kHandicapScreensEditOffset))
+          VLM_Obj_SendMessage(g, objects(), o, MSG_CLOSE, 0);
       } else if (d == 2) {
-        send(g, kCommonPacket, kRefuse);
+        send(g, kCommonPacket, kHandicapScreensRefuse);
         w->timer = 0;
         w->phase = 22;
       } else if (d == -1) {
@@ -551,16 +562,16 @@ void common_client(Game g, ObjectP task, NetTaskWorkP w, s32 mirrored) {
       break;
     }
     case 22:
-      if (p.type == kHandicapPacket) {
+      if (p.type == kHandicapScreensHandicapPacket) {
         NetWnd_OpenTaskWindow(g, task);
-        send(g, kHandicapPacket, 0);
+        send(g, kHandicapScreensHandicapPacket, 0);
         w->phase = 19;
       } else if (p.lost) {
         common_client_lost(g, task, w);
       }
       break;
     case kNetPhaseLeave:
-      if (!NetWnd_Exists(g, handle_at(w, kEditOffset))) Task_EnterState(g, task);
+      if (!NetWnd_Exists(g, handle_at(w, kHandicapScreensEditOffset))) Task_EnterState(g, task);
       break;
     default: break;
   }
@@ -573,7 +584,7 @@ GAME_BODY(NetHandicapUi_HostGridHandler, s32, ObjectP task, u8 message, s32 argu
   if (message == MSG_UPDATE) {
     NetHandicapUi_HostServe(g);
     grid_host(g, task, w);
-    send(g, kHandicapPacket, w->request_pending, kBlockBytes, block().addr());
+    send(g, kHandicapScreensHandicapPacket, w->request_pending, kBlockBytes, handicap_screens_block().addr());
     NetPanel_ApplyTeamFlags(g);
   } else if (message == MSG_CHILD_RESULT) {
     child_result(w, argument);
@@ -595,7 +606,8 @@ GAME_BODY(NetHandicapUi_ClientGridHandler, s32, ObjectP task, u8 message, s32 ar
       return 0;
     }
     grid_client(g, task, w, received);
-    send(g, kHandicapPacket, w->request_pending, kRequestBytes, request().addr());
+    send(g, kHandicapScreensHandicapPacket, w->request_pending, kHandicapScreensRequestBytes,
+         handicap_screens_request().addr());
     NetPanel_ApplyTeamFlags(g);
   } else if (message == MSG_CHILD_RESULT) {
     child_result(w, argument);
@@ -640,7 +652,7 @@ GAME_BODY(NetHandicapUi_ClientCommonHandler, s32, ObjectP task, u8 message, s32 
         help_busy(g, depth, k_NetScreenMesGroup, *k_NetHandicapItemHelp[std::min<u8>(host_packet(g).sub, 2)]);
         break;
       case 2: help(g, depth, k_NetScreenMesGroup, kHelpOffer); break;
-      case 3: help(g, depth, k_NetScreenMesGroup, kHelpRefusal); break;
+      case 3: help(g, depth, k_NetScreenMesGroup, kHandicapScreensHelpRefusal); break;
       case 21: help(g, depth, k_NetScreenMesGroup, kHelpVerdict); break;
       case 22: help(g, depth, k_NetScreenMesGroup, kHelpWithdrawn); break;
       case kNetPhaseLeave: help_close(g, depth, k_NetScreenMesGroup); break;

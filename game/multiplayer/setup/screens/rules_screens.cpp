@@ -14,11 +14,11 @@ namespace {
 using namespace setup_ui;
 
 constexpr s32 kModeWindow = 75, kStageWindow = 110;
-constexpr u32 kModeOffset = 20, kStageOffset = 24, kRulesOffset = 32, kLabelOffset = 36;
+constexpr u32 kModeOffset = 20, kStageOffset = 24, kRulesOffset = 32, kRulesScreensLabelOffset = 36;
 constexpr u8 kModePacket = 4, kFormPacket = 5, kOfferPacket = 6, kEnterPacket = 128;
-constexpr u8 kOffer = 128, kAccept = 3, kRefuse = 4;
+constexpr u8 kRulesScreensOffer = 128, kRulesScreensAccept = 3, kRulesScreensRefuse = 4;
 constexpr u8 kRandomChoice = 6;
-constexpr s32 kRefusalFrames = 75;
+constexpr s32 kRulesScreensRefusalFrames = 75;
 constexpr u32 kFormBytes = 15, kRulesBytes = 19;
 constexpr u32 kModeFlagsOpen = 0x40000000 | 0x1000000;
 constexpr u32 kRulesFlagLive = 0x2000000;
@@ -72,7 +72,7 @@ void normalise_teams() {
 }
 
 // The state after the rules: the slots with team play, else the aircraft screens.
-u8 next_state(bool host) {
+u8 rules_screens_next_state(bool host) {
   if (g_NetRules->team == 1) return host ? kNetStateHostSlots : kNetStateClientSlots;
   normalise_teams();
   if (g_NetRules->life_rule != 0) return host ? kNetStateHostAircraft : kNetStateClientAircraft;
@@ -144,30 +144,30 @@ void host_edit(Game g, ObjectP task, NetTaskWorkP w) {
 }
 
 void host_collect(Game g, ObjectP task, NetTaskWorkP w) {
-  switch (Net_HostCollectReplies(g, match(g), kOfferPacket, kAccept, kRefuse)) {
+  switch (Net_HostCollectReplies(g, match(g), kOfferPacket, kRulesScreensAccept, kRulesScreensRefuse)) {
     case 1:
-      Task_SetNextState(g, task, next_state(true));
+      Task_SetNextState(g, task, rules_screens_next_state(true));
       set_flags(g, w, kModeOffset, kNetWndLeaf);
       close_all(g, w);
-      send_rules(g, kAccept);
+      send_rules(g, kRulesScreensAccept);
       break;
     case 2:
-      w->timer = kRefusalFrames;
+      w->timer = kRulesScreensRefusalFrames;
       w->phase = 20;
-      send_rules(g, kRefuse);
+      send_rules(g, kRulesScreensRefuse);
       break;
     case -1:
       w->error_code = kNetErrorHostLostPlayers;
       Task_SetNextState(g, task, kNetStateError);
       close_all(g, w);
-      send_rules(g, kRefuse);
+      send_rules(g, kRulesScreensRefuse);
       break;
     default: break;
   }
   NetTask_TickWaitAnim(g, w);
 }
 
-void host_update(Game g, ObjectP task, NetTaskWorkP w) {
+void rules_screens_host_update(Game g, ObjectP task, NetTaskWorkP w) {
   switch (w->phase) {
     case kNetPhaseEnter:
       NetWnd_Hide(g, w);
@@ -194,7 +194,7 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
         w->child_result = 0;
         sync(g, -1);
         NetRules_ResolveRandom(g);
-        send_rules(g, kOffer);
+        send_rules(g, kRulesScreensOffer);
         w->phase = 19;
       } else if (back(g)) {
         w->phase = 3;
@@ -219,7 +219,7 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
 
 // ---- the client ------------------------------------------------------------------------------
 
-void client_lost(Game g, ObjectP task, NetTaskWorkP w) {
+void rules_screens_client_lost(Game g, ObjectP task, NetTaskWorkP w) {
   close_all(g, w);
   NetWnd_Close(g, w->task_window);
   w->error_code = kNetErrorClientLostHost;
@@ -251,7 +251,7 @@ void take_offer(Game g, u32 payload) {
 void client_follow_mode(Game g, ObjectP task, NetTaskWorkP w) {
   const HostPacket p = host_packet(g);
   if (!p.fresh) {
-    if (p.lost) client_lost(g, task, w);
+    if (p.lost) rules_screens_client_lost(g, task, w);
     return;
   }
   switch (p.type) {
@@ -284,7 +284,7 @@ void client_follow_mode(Game g, ObjectP task, NetTaskWorkP w) {
 void client_follow_rules(Game g, ObjectP task, NetTaskWorkP w) {
   const HostPacket p = host_packet(g);
   if (!p.fresh) {
-    if (p.lost) client_lost(g, task, w);
+    if (p.lost) rules_screens_client_lost(g, task, w);
     return;
   }
   switch (p.type) {
@@ -316,15 +316,15 @@ void client_follow_rules(Game g, ObjectP task, NetTaskWorkP w) {
 
 // The answer given: +17 keeps 1 (accept) or 4 (refuse).
 void answer(Game g, NetTaskWorkP w, bool refuse) {
-  w->step = refuse ? kRefuse : 1;
+  w->step = refuse ? kRulesScreensRefuse : 1;
   w->phase = 21;
-  remove_countdown(g, w, kLabelOffset);
-  send(g, kOfferPacket, refuse ? kRefuse : kAccept);
+  remove_countdown(g, w, kRulesScreensLabelOffset);
+  send(g, kOfferPacket, refuse ? kRulesScreensRefuse : kRulesScreensAccept);
 }
 
 // The accept and refusal prompts (phases 2 and 3) with their shared countdown.
-void client_prompt(Game g, ObjectP task, NetTaskWorkP w, bool refusing) {
-  const s32 d = Net_CheckHostMessage(g, match(g), kOfferPacket, kAccept, kRefuse);
+void rules_screens_client_prompt(Game g, ObjectP task, NetTaskWorkP w, bool refusing) {
+  const s32 d = Net_CheckHostMessage(g, match(g), kOfferPacket, kRulesScreensAccept, kRulesScreensRefuse);
   if (!refusing) take_offer(g, host_packet(g).payload);
   switch (d) {
     case 0:
@@ -333,39 +333,39 @@ void client_prompt(Game g, ObjectP task, NetTaskWorkP w, bool refusing) {
       } else if (back(g)) {
         w->phase = refusing ? 2 : 3;
       } else if (++w->timer <= kAnswerFrames) {
-        show_countdown(g, task, w, kLabelOffset, kRulesOffset, 4);
+        show_countdown(g, task, w, kRulesScreensLabelOffset, kRulesOffset, 4);
       } else {
         answer(g, w, false);
       }
       break;
     case 2:
-      send(g, kOfferPacket, kOffer);
+      send(g, kOfferPacket, kRulesScreensOffer);
       w->phase = 22;
-      remove_countdown(g, w, kLabelOffset);
+      remove_countdown(g, w, kRulesScreensLabelOffset);
       break;
     case -1:
       w->error_code = kNetErrorClientLostHost;
       Task_SetNextState(g, task, kNetStateError);
       close_all(g, w);
-      remove_countdown(g, w, kLabelOffset);
+      remove_countdown(g, w, kRulesScreensLabelOffset);
       break;
     default: break;
   }
 }
 
 void client_verdict(Game g, ObjectP task, NetTaskWorkP w) {
-  const s32 d = Net_CheckHostMessage(g, match(g), kOfferPacket, kAccept, kRefuse);
+  const s32 d = Net_CheckHostMessage(g, match(g), kOfferPacket, kRulesScreensAccept, kRulesScreensRefuse);
   take_offer(g, host_packet(g).payload);
   switch (d) {
     case 1:
       g_NetRules->mode = g_NetRulesMenu->mode;
       NetRules_FromMenu(g, g_NetRulesMenu->mode);
       sync(g, -1);
-      Task_SetNextState(g, task, next_state(false));
+      Task_SetNextState(g, task, rules_screens_next_state(false));
       close_all(g, w);
       break;
     case 2:
-      send(g, kOfferPacket, kOffer);
+      send(g, kOfferPacket, kRulesScreensOffer);
       w->phase = 22;
       break;
     case -1:
@@ -377,7 +377,7 @@ void client_verdict(Game g, ObjectP task, NetTaskWorkP w) {
   }
 }
 
-void client_update(Game g, ObjectP task, NetTaskWorkP w) {
+void rules_screens_client_update(Game g, ObjectP task, NetTaskWorkP w) {
   switch (w->phase) {
     case kNetPhaseEnter:
       NetWnd_Hide(g, w);
@@ -395,8 +395,8 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w) {
       break;
     case 19: client_follow_mode(g, task, w); break;
     case 20: client_follow_rules(g, task, w); break;
-    case 2: client_prompt(g, task, w, false); break;
-    case 3: client_prompt(g, task, w, true); break;
+    case 2: rules_screens_client_prompt(g, task, w, false); break;
+    case 3: rules_screens_client_prompt(g, task, w, true); break;
     case 21: client_verdict(g, task, w); break;
     case 22:
       if (host_packet(g).type == kFormPacket) {
@@ -416,7 +416,7 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w) {
 GAME_BODY(NetRulesScreen_HostHandler, s32, ObjectP task, u8 message, s32 argument) {
   const NetTaskWorkP w = net_task_work(task);
   if (message == MSG_UPDATE) {
-    host_update(g, task, w);
+    rules_screens_host_update(g, task, w);
   } else if (message == MSG_CHILD_RESULT) {
     const u32 kind = child_kind(argument);
     if (kind == kChildCancelled) w->child_result = kResultCancelled;
@@ -439,7 +439,7 @@ GAME_BODY(NetRulesScreen_ClientHandler, s32, ObjectP task, u8 message, s32 argum
   (void)argument;
   const NetTaskWorkP w = net_task_work(task);
   if (message == MSG_UPDATE) {
-    client_update(g, task, w);
+    rules_screens_client_update(g, task, w);
   } else if (message == MSG_DRAW25) {
     const f32 depth = *k_NetSetupDepths[1];
     switch (w->phase) {

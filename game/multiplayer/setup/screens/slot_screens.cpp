@@ -8,34 +8,35 @@ namespace {
 
 using namespace setup_ui;
 
-constexpr u8 kSlotPacket = 7;
+constexpr u8 kSlotScreensSlotPacket = 7;
 constexpr s32 kTeamWindow = 101, kComputerWindow = 103;
 constexpr s32 kTeamCursor = 102, kComputerTeamCursor = 104, kLevelCursor = 105, kExtraCursor = 106;
-constexpr u32 kEditOffset = 20, kBubbleOffset = 28;
-constexpr u8 kSubOpen = 0, kSubAfterBack = 10;
-constexpr u8 kRequestRelease = 0, kRequestEditing = 1, kRequestTake = 2, kRequestCommit = 3, kRequestReady = 4,
-             kRequestWaiting = 5;
-constexpr s32 kLeaveDelay = 6, kClientRetry = 150;
-constexpr s32 kHelpGrid = 5434, kHelpReady = 5380, kHelpStart = 5435, kHelpOneTeam = 5506, kHelpWaitHost = 5508;
+constexpr u32 kSlotScreensEditOffset = 20, kSlotScreensBubbleOffset = 28;
+constexpr u8 kSlotScreensSubOpen = 0, kSubAfterBack = 10;
+constexpr u8 kSlotScreensRequestRelease = 0, kSlotScreensRequestEditing = 1, kSlotScreensRequestTake = 2,
+             kSlotScreensRequestCommit = 3, kSlotScreensRequestReady = 4, kSlotScreensRequestWaiting = 5;
+constexpr s32 kSlotScreensLeaveDelay = 6, kSlotScreensClientRetry = 150;
+constexpr s32 kSlotScreensHelpGrid = 5434, kSlotScreensHelpReady = 5380, kSlotScreensHelpStart = 5435,
+              kHelpOneTeam = 5506, kSlotScreensHelpWaitHost = 5508;
 constexpr s32 k_EditHelp[3] = {5436, 5437, 5505};
 
-NetSlotLockP locks() { return g_NetSlots.ptr().at(&NetSlotAssign::locks).begin(); }
+NetSlotLockP slot_screens_locks() { return g_NetSlots.ptr().at(&NetSlotAssign::locks).begin(); }
 u8& slot_flags(s32 slot) { return g_NetSlots->entries[slot & 7][0]; }
 s32 cursor_slot(NetSlotScreenVarsP v) { return v->row * 4 + v->column; }
-bool edit_window_exists(Game g, NetTaskWorkP w) { return NetWnd_Exists(g, handle_at(w, kEditOffset)) != 0; }
+bool edit_window_exists(Game g, NetTaskWorkP w) { return NetWnd_Exists(g, handle_at(w, kSlotScreensEditOffset)) != 0; }
 
-void request(u8 slot, u8 code) {
+void slot_screens_request(u8 slot, u8 code) {
   (*g_NetSlotRequest)[0] = slot;
   (*g_NetSlotRequest)[1] = code;
 }
 
 // Opens the edit window of a slot: window 101 for a human's own team, 103 for a computer.
-void open_edit(Game g, ObjectP task, NetTaskWorkP w, NetSlotScreenVarsP v, s32 slot, bool computer) {
+void slot_screens_open_edit(Game g, ObjectP task, NetTaskWorkP w, NetSlotScreenVarsP v, s32 slot, bool computer) {
   v->edit_slot = static_cast<u8>(slot);
   v->edit_flags = slot_flags(slot);
   w->child_result = 0;
-  const ObjectP o =
-      open_once(g, task, w, kEditOffset, computer ? kComputerWindow : kTeamWindow, g_NetSlots->names[slot & 7]);
+  const ObjectP o = open_once(g, task, w, kSlotScreensEditOffset, computer ? kComputerWindow : kTeamWindow,
+                              g_NetSlots->names[slot & 7]);
   if (!o) return;
   Menu_ClearWindowFlags(g, o, 0x80000);
   Menu_SetWindowFloat(g, o, *k_NetSetupFloats[2]);
@@ -50,43 +51,43 @@ void open_edit(Game g, ObjectP task, NetTaskWorkP w, NetSlotScreenVarsP v, s32 s
   w->phase = 3;
 }
 
-void refresh(Game g, ObjectP task, s32 highlight, s32 mode) {
+void slot_screens_refresh(Game g, ObjectP task, s32 highlight, s32 mode) {
   NetPanel_Highlight(g, highlight, mode, 1);
   NetPanel_Update(g, task, g_NetSlots.addr, local_player(g), 1);
 }
 
-void make_ready(Game g, NetTaskWorkP w, bool host) {
+void slot_screens_make_ready(Game g, NetTaskWorkP w, bool host) {
   const s32 own = local_player(g);
   if (host) {
-    NetLock_SetReady(g, (locks() + own).as<u8>());
+    NetLock_SetReady(g, (slot_screens_locks() + own).as<u8>());
     w->phase = 4;
   } else {
-    request(static_cast<u8>(own), kRequestReady);
+    slot_screens_request(static_cast<u8>(own), kSlotScreensRequestReady);
     w->phase = 21;
   }
 }
 
 // Phase 2 of both screens: one input per update, then the idle count.
-void grid_input(Game g, ObjectP task, NetTaskWorkP w, NetSlotScreenVarsP v, bool host) {
+void slot_screens_grid_input(Game g, ObjectP task, NetTaskWorkP w, NetSlotScreenVarsP v, bool host) {
   const s32 own = local_player(g);
   const s32 n = player_count();
-  if (!host) request(static_cast<u8>(own), kRequestRelease);
+  if (!host) slot_screens_request(static_cast<u8>(own), kSlotScreensRequestRelease);
   const u32 pressed = pad_pressed(g);
   if (pressed & kPadStart) {
     v->idle = 0;
-    make_ready(g, w, host);
+    slot_screens_make_ready(g, w, host);
   } else if (confirm(g)) {
     v->idle = 0;
     const s32 slot = cursor_slot(v);
     const bool computer = slot >= n;
-    const bool free = locks()[slot].state == kLockFree;
+    const bool free = slot_screens_locks()[slot].state == kLockFree;
     if (edit_window_exists(g, w)) {
       // One edit at a time.
     } else if (host && (slot == own || (computer && free))) {
-      NetLock_Take(g, (locks() + slot).as<u8>(), static_cast<u8>(own));
-      open_edit(g, task, w, v, slot, computer);
+      NetLock_Take(g, (slot_screens_locks() + slot).as<u8>(), static_cast<u8>(own));
+      slot_screens_open_edit(g, task, w, v, slot, computer);
     } else if (!host && (slot == own || computer) && free) {
-      request(static_cast<u8>(slot), kRequestTake);
+      slot_screens_request(static_cast<u8>(slot), kSlotScreensRequestTake);
       v->edit_slot = static_cast<u8>(slot);
       w->phase = 19;
     }
@@ -95,15 +96,15 @@ void grid_input(Game g, ObjectP task, NetTaskWorkP w, NetSlotScreenVarsP v, bool
   }
   if (v->idle >= kIdleReady) {
     v->idle = 0;
-    make_ready(g, w, host);
+    slot_screens_make_ready(g, w, host);
   }
   if (v->idle > kIdleBubble) {
-    NetUi_ShowCountdown(g, task, slot_at(w, kBubbleOffset), v->idle);
+    NetUi_ShowCountdown(g, task, slot_at(w, kSlotScreensBubbleOffset), v->idle);
   } else {
-    NetWnd_DestroyStored(g, slot_at(w, kBubbleOffset));
+    NetWnd_DestroyStored(g, slot_at(w, kSlotScreensBubbleOffset));
   }
   v->idle = static_cast<s16>(v->idle + 1);
-  refresh(g, task, cursor_slot(v), 0);
+  slot_screens_refresh(g, task, cursor_slot(v), 0);
 }
 
 void open_grid(Game g, ObjectP task, NetSlotScreenVarsP v) {
@@ -125,7 +126,7 @@ s32 teams_valid(Game g) {
   return 0;
 }
 
-void host_update(Game g, ObjectP task, NetTaskWorkP w) {
+void slot_screens_host_update(Game g, ObjectP task, NetTaskWorkP w) {
   const NetSlotScreenVarsP v = g_NetSlotHostUi.ptr();
   const s32 n = player_count();
   switch (w->phase) {
@@ -138,60 +139,60 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
       NetSlots_Fill(g);
       w->child_result = kResultCancelled;
       open_grid(g, task, v);
-      w->request_pending = kSubOpen;
+      w->request_pending = kSlotScreensSubOpen;
       w->phase = 18;
       break;
     case 18:
       if (NetUi_IsSlotGridDone(g)) w->phase = 2;
       break;
-    case 2: grid_input(g, task, w, v, true); break;
+    case 2: slot_screens_grid_input(g, task, w, v, true); break;
     case 3: {
       const u8 slot = v->edit_slot & 7;
       if (w->child_result == 1 || w->child_result == kResultCancelled) {
         if (w->child_result == 1) slot_flags(slot) = v->edit_flags;
-        free_lock(g, locks() + slot);
+        free_lock(g, slot_screens_locks() + slot);
         w->child_result = 0;
-        close(g, w, kEditOffset);
+        close(g, w, kSlotScreensEditOffset);
         w->phase = 19;
-      } else if (const ObjectP o = window_at(g, w, kEditOffset)) {
+      } else if (const ObjectP o = window_at(g, w, kSlotScreensEditOffset)) {
         w->request_pending = static_cast<u8>(Menu_GetItemCursor(g, o));
       }
-      refresh(g, task, v->edit_slot, 1);
+      slot_screens_refresh(g, task, v->edit_slot, 1);
       break;
     }
     case 19:
       if (!edit_window_exists(g, w)) w->phase = 2;
-      refresh(g, task, v->edit_slot, 1);
+      slot_screens_refresh(g, task, v->edit_slot, 1);
       break;
     case 4:
       if (back(g)) {
-        free_lock(g, locks() + local_player(g));
+        free_lock(g, slot_screens_locks() + local_player(g));
         w->phase = 2;
-      } else if (humans_ready(locks())) {
+      } else if (humans_ready(slot_screens_locks())) {
         w->request_pending = kAllReady;
         w->phase = 5;
       }
-      refresh(g, task, -1, 0);
+      slot_screens_refresh(g, task, -1, 0);
       break;
     case 5:
       if (confirm(g) && v->teams_valid == 1) {
         NetUi_CloseSlotGrid(g);
         w->request_pending = kHostGo;
-        w->timer = kLeaveDelay;
+        w->timer = kSlotScreensLeaveDelay;
         w->phase = 21;
       } else if (back(g)) {
         w->request_pending = kHostBack;
-        w->timer = kLeaveDelay;
+        w->timer = kSlotScreensLeaveDelay;
         w->phase = 20;
       }
-      refresh(g, task, -1, 0);
+      slot_screens_refresh(g, task, -1, 0);
       break;
     case 20:
       if (w->timer > 0) {
         --w->timer;
         break;
       }
-      for (s32 i = 0; i < n; ++i) free_lock(g, locks() + i);
+      for (s32 i = 0; i < n; ++i) free_lock(g, slot_screens_locks() + i);
       w->request_pending = kSubAfterBack;
       w->phase = 2;
       break;
@@ -209,11 +210,11 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
   }
 }
 
-void client_update(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
+void slot_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
   const NetSlotScreenVarsP v = g_NetSlotClientUi.ptr();
   const s32 own = local_player(g);
   const u8 slot = v->edit_slot & 7;
-  const NetSlotLockP lock = locks() + slot;
+  const NetSlotLockP lock = slot_screens_locks() + slot;
   switch (w->phase) {
     case kNetPhaseEnter:
       NetWnd_Hide(g, w);
@@ -228,73 +229,73 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
     case 18:
       if (NetUi_IsSlotGridDone(g)) w->phase = 2;
       break;
-    case 2: grid_input(g, task, w, v, false); break;
+    case 2: slot_screens_grid_input(g, task, w, v, false); break;
     case 19:
       if (lock->state == kLockHeld) {
         if (lock->owner == own) {
-          if (!edit_window_exists(g, w)) open_edit(g, task, w, v, slot, slot != own);
+          if (!edit_window_exists(g, w)) slot_screens_open_edit(g, task, w, v, slot, slot != own);
         } else {
           w->phase = 2;
         }
       } else {
-        request(slot, kRequestTake);
+        slot_screens_request(slot, kSlotScreensRequestTake);
       }
-      refresh(g, task, slot, 0);
+      slot_screens_refresh(g, task, slot, 0);
       break;
     case 3:
       (*g_NetSlotRequest)[0] = slot;
       (*g_NetSlotRequest)[2] = v->edit_flags;
       if (w->child_result == 1 || w->child_result == kResultCancelled) {
-        (*g_NetSlotRequest)[1] = kRequestCommit;
+        (*g_NetSlotRequest)[1] = kSlotScreensRequestCommit;
         w->child_result = 0;
-        close(g, w, kEditOffset);
+        close(g, w, kSlotScreensEditOffset);
         w->phase = 20;
       } else {
-        (*g_NetSlotRequest)[1] = kRequestEditing;
-        if (const ObjectP o = window_at(g, w, kEditOffset))
+        (*g_NetSlotRequest)[1] = kSlotScreensRequestEditing;
+        if (const ObjectP o = window_at(g, w, kSlotScreensEditOffset))
           w->request_pending = static_cast<u8>(Menu_GetItemCursor(g, o));
       }
-      refresh(g, task, slot, 1);
+      slot_screens_refresh(g, task, slot, 1);
       break;
     case 20:
       if (lock->state == kLockHeld && lock->owner == own) {
-        request(slot, kRequestCommit);
+        slot_screens_request(slot, kSlotScreensRequestCommit);
         (*g_NetSlotRequest)[2] = v->edit_flags;
       } else if (!edit_window_exists(g, w)) {
         w->phase = 2;
       }
-      refresh(g, task, slot, 1);
+      slot_screens_refresh(g, task, slot, 1);
       break;
     case 21:
-      if (locks()[own].state == kLockReady) {
+      if (slot_screens_locks()[own].state == kLockReady) {
         w->phase = 4;
       } else {
-        request(static_cast<u8>(own), kRequestReady);
+        slot_screens_request(static_cast<u8>(own), kSlotScreensRequestReady);
       }
-      refresh(g, task, -1, 0);
+      slot_screens_refresh(g, task, -1, 0);
       break;
     case 4:
-      if (humans_ready(locks())) {
+      if (humans_ready(slot_screens_locks())) {
         sync(g, -1);
         w->request_pending = kAllReady;
         w->phase = 22;
       } else if (back(g)) {
-        request(static_cast<u8>(own), kRequestRelease);
+        slot_screens_request(static_cast<u8>(own), kSlotScreensRequestRelease);
         w->phase = 2;
       } else {
-        request(static_cast<u8>(own), kRequestWaiting);
+        slot_screens_request(static_cast<u8>(own), kSlotScreensRequestWaiting);
       }
-      refresh(g, task, -1, 0);
+      slot_screens_refresh(g, task, -1, 0);
       break;
     case 22:
-      switch (Net_CheckHostMessage(g, match(g), kSlotPacket, kHostGo, kHostBack)) {
+      switch (Net_CheckHostMessage(g, match(g), kSlotScreensSlotPacket, kHostGo, kHostBack)) {
         case 1:
           NetUi_CloseSlotGrid(g);
-          w->timer = kLeaveDelay;
+          w->timer = kSlotScreensLeaveDelay;
           w->phase = 24;
           break;
         case 2:
-          w->timer = kLeaveDelay;
+          w->timer = kSlotScreensLeaveDelay;
           w->phase = 23;
           break;
         case -1:
@@ -303,10 +304,10 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
           break;
         default: break;
       }
-      refresh(g, task, -1, 0);
+      slot_screens_refresh(g, task, -1, 0);
       break;
     case 23:
-      sync(g, kClientRetry);
+      sync(g, kSlotScreensClientRetry);
       w->phase = 2;
       break;
     case 24:
@@ -326,7 +327,7 @@ void take_edit_result(Game g, NetTaskWorkP w, NetSlotScreenVarsP v, s32 argument
   if (kind == kChildCancelled) w->child_result = kResultCancelled;
   if (kind != kChildChosen) return;
   w->child_result = 1;
-  const ObjectP o = window_at(g, w, kEditOffset);
+  const ObjectP o = window_at(g, w, kSlotScreensEditOffset);
   const s32 id = o ? Menu_GetWindowId(g, o) : -1;
   const ConfigP config = g_Config.ptr();
   if (id == kTeamWindow) {
@@ -339,22 +340,22 @@ void take_edit_result(Game g, NetTaskWorkP w, NetSlotScreenVarsP v, s32 argument
   }
 }
 
-void draw(Game g, NetTaskWorkP w, NetSlotScreenVarsP v, bool host) {
+void slot_screens_draw(Game g, NetTaskWorkP w, NetSlotScreenVarsP v, bool host) {
   const f32 depth = *k_NetSetupDepths[2];
   switch (w->phase) {
     case 2:
-      help(g, depth, k_NetScreenMesGroup, kHelpGrid);
+      help(g, depth, k_NetScreenMesGroup, kSlotScreensHelpGrid);
       draw_grid_cursor(g, *k_NetSetupDepths[3], v->column, v->row);
       break;
     case 3:
       if (w->request_pending < 3) help(g, depth, k_NetScreenMesGroup, k_EditHelp[w->request_pending]);
       break;
-    case 4: help_busy(g, depth, k_NetScreenMesGroup, kHelpReady); break;
+    case 4: help_busy(g, depth, k_NetScreenMesGroup, kSlotScreensHelpReady); break;
     case 5:
-      if (host) help(g, depth, k_NetScreenMesGroup, v->teams_valid == 1 ? kHelpStart : kHelpOneTeam);
+      if (host) help(g, depth, k_NetScreenMesGroup, v->teams_valid == 1 ? kSlotScreensHelpStart : kHelpOneTeam);
       break;
     case 22:
-      if (!host) help_busy(g, depth, k_NetScreenMesGroup, kHelpWaitHost);
+      if (!host) help_busy(g, depth, k_NetScreenMesGroup, kSlotScreensHelpWaitHost);
       break;
     default: break;
   }
@@ -368,13 +369,13 @@ GAME_BODY(NetSlotScreen_HostHandler, s32, ObjectP task, u8 message, s32 argument
   if (message == MSG_UPDATE) {
     v->teams_valid = teams_valid(g);
     NetSlots_HostServe(g);
-    host_update(g, task, w);
+    slot_screens_host_update(g, task, w);
     NetPanel_ApplyTeamFlags(g);
-    send(g, kSlotPacket, w->request_pending, 32, g_NetSlots.addr);
+    send(g, kSlotScreensSlotPacket, w->request_pending, 32, g_NetSlots.addr);
   } else if (message == MSG_CHILD_RESULT) {
     take_edit_result(g, w, v, argument);
   } else if (message == MSG_DRAW25) {
-    draw(g, w, v, true);
+    slot_screens_draw(g, w, v, true);
   }
   return 0;
 }
@@ -391,13 +392,13 @@ GAME_BODY(NetSlotScreen_ClientHandler, s32, ObjectP task, u8 message, s32 argume
       Task_SetNextState(g, task, kNetStateError);
       return 0;
     }
-    client_update(g, task, w, received);
+    slot_screens_client_update(g, task, w, received);
     NetPanel_ApplyTeamFlags(g);
-    send(g, kSlotPacket, w->request_pending, 4, g_NetSlotRequest.addr);
+    send(g, kSlotScreensSlotPacket, w->request_pending, 4, g_NetSlotRequest.addr);
   } else if (message == MSG_CHILD_RESULT) {
     take_edit_result(g, w, v, argument);
   } else if (message == MSG_DRAW25) {
-    draw(g, w, v, false);
+    slot_screens_draw(g, w, v, false);
   }
   return 0;
 }

@@ -18,24 +18,25 @@ using namespace setup_ui;
 
 constexpr u8 kSummaryPacket = 10;
 constexpr s32 kSummaryWindow = 117, kMenuWindow = 196;
-constexpr u32 kSummaryOffset = 20, kMenuOffset = 24, kLabelOffset = 36, kBackdropA = 44, kBackdropB = 48;
+constexpr u32 kSummaryOffset = 20, kMenuOffset = 24, kSummaryScreensLabelOffset = 36, kSummaryScreensBackdropA = 44,
+              kSummaryScreensBackdropB = 48;
 constexpr u32 kColumnFlags = 0x400000, kOwnColumn = 0x200, kTeam0 = 0x1000, kTeam1 = 0x2000, kNoTeams = 0x3000;
-constexpr s32 kRows = 8, kColumns = 9;
+constexpr s32 kRows = 8, kSummaryScreensColumns = 9;
 constexpr s32 kUnused = 2, kBlank = 7, kLifeRow = 938, kOneLife = 323, kDropped = 988;
 constexpr s32 k_LevelRows[3] = {943, 944, 945};
-constexpr s32 kAircraftLabelBase = 762, kAircraftIds = 40;
+constexpr s32 kSummaryScreensAircraftLabelBase = 762, kAircraftIds = 40;
 // Sub-codes of the host and the clients.
-constexpr u8 kSubOpen = 0, kSubStart = 3, kSubRefuse = 4, kSubMenu = 10, kSubAck = 11, kSubChoiceAck = 13, kSubGo = 14,
-             kSubChoice = 15, kSubRefused = 17;
+constexpr u8 kSummaryScreensSubOpen = 0, kSubStart = 3, kSummaryScreensSubRefuse = 4, kSubMenu = 10, kSubAck = 11,
+             kSubChoiceAck = 13, kSummaryScreensSubGo = 14, kSubChoice = 15, kSubRefused = 17;
 constexpr s32 kMenuItems = 5, kChoiceBack = 4;
-constexpr s32 kRefusalFrames = 75, kMatchDelay = 8, kLeaveDelay = 6;
+constexpr s32 kSummaryScreensRefusalFrames = 75, kMatchDelay = 8, kSummaryScreensLeaveDelay = 6;
 constexpr u8 kOverlayMain = 2;
-constexpr s32 kHelpStart = 5895, kHelpRefusal = 5385, kHelpWait = 5894, kHelpAck = 5906, kHelpBack = 5379,
-              kHelpFinal = 5893, kHelpBusy = 5433;
+constexpr s32 kSummaryScreensHelpStart = 5895, kSummaryScreensHelpRefusal = 5385, kHelpWait = 5894, kHelpAck = 5906,
+              kHelpBack = 5379, kHelpFinal = 5893, kHelpBusy = 5433;
 
 NetSetupRowP row_of(s32 column, s32 row) { return g_NetSetupRows[column].begin() + row; }
 
-void set_row(s32 column, s32 row, s32 value, u16 flags = 0) {
+void summary_screens_set_row(s32 column, s32 row, s32 value, u16 flags = 0) {
   const NetSetupRowP r = row_of(column, row);
   r->flags = flags;
   r->attribute = *k_NetSetupRowAttributes[row];
@@ -60,34 +61,34 @@ s32 level_label(Ptr<const s32> table, u8 level) { return level < 6 ? table[level
 // ---- the host ------------------------------------------------------------------------------------
 
 void send_sub(Game g, u8 sub) { send(g, kSummaryPacket, sub); }
-void send_choice(Game g, NetTaskWorkP w, u8 sub) { send(g, kSummaryPacket, sub, 1, w.addr() + 17); }
+void summary_screens_send_choice(Game g, NetTaskWorkP w, u8 sub) { send(g, kSummaryPacket, sub, 1, w.addr() + 17); }
 
 void host_lost(Game g, ObjectP task, NetTaskWorkP w) {
   close(g, w, kSummaryOffset);
   close(g, w, kMenuOffset);
-  remove_countdown(g, w, kLabelOffset);
+  remove_countdown(g, w, kSummaryScreensLabelOffset);
   w->error_code = kNetErrorHostLostPlayers;
   Task_SetNextState(g, task, kNetStateError);
 }
 
 void host_start(Game g, NetTaskWorkP w) {
   w->request_pending = kSubStart;
-  remove_countdown(g, w, kLabelOffset);
+  remove_countdown(g, w, kSummaryScreensLabelOffset);
   sync(g, -1);
   w->phase = 19;
 }
 
 void host_refuse(Game g, NetTaskWorkP w) {
-  w->request_pending = kSubRefuse;
+  w->request_pending = kSummaryScreensSubRefuse;
   w->phase = 12;
-  remove_countdown(g, w, kLabelOffset);
-  send_sub(g, kSubRefuse);
+  remove_countdown(g, w, kSummaryScreensLabelOffset);
+  send_sub(g, kSummaryScreensSubRefuse);
   sync(g, -1);
 }
 
 // The clients' answers to the start question.
 void host_count(Game g, ObjectP task, NetTaskWorkP w) {
-  switch (Net_HostCollectReplies(g, match(g), kSummaryPacket, kSubStart, kSubRefuse)) {
+  switch (Net_HostCollectReplies(g, match(g), kSummaryPacket, kSubStart, kSummaryScreensSubRefuse)) {
     case 1:
       if (w->request_pending == kSubStart) {
         GuestFrame frame(g);
@@ -108,10 +109,10 @@ void host_count(Game g, ObjectP task, NetTaskWorkP w) {
 void host_prompt(Game g, ObjectP task, NetTaskWorkP w, bool refusing) {
   if (confirm(g)) {
     if (refusing) {
-      remove_countdown(g, w, kLabelOffset);
-      send_sub(g, kSubRefuse);
+      remove_countdown(g, w, kSummaryScreensLabelOffset);
+      send_sub(g, kSummaryScreensSubRefuse);
       sync(g, -1);
-      w->request_pending = kSubRefuse;
+      w->request_pending = kSummaryScreensSubRefuse;
       w->phase = 12;
     } else {
       host_start(g, w);
@@ -121,7 +122,7 @@ void host_prompt(Game g, ObjectP task, NetTaskWorkP w, bool refusing) {
   } else if (++w->timer > kAnswerFrames) {
     host_start(g, w);
   } else {
-    show_countdown(g, task, w, kLabelOffset, kSummaryOffset, -4);
+    show_countdown(g, task, w, kSummaryScreensLabelOffset, kSummaryOffset, -4);
   }
   if (w->phase == 2 || w->phase == 3 || w->phase == 19) host_count(g, task, w);
 }
@@ -172,20 +173,20 @@ void leave(Game g, ObjectP task, NetTaskWorkP w, bool host) {
                           : (next == kNetStateClientHandicapGrid || next == kNetStateClientCommonHandicap ||
                              next == kNetStateClientCommonAircraft || next == kNetStateClientAircraft);
   if (!keeps) {
-    kill(g, w, kBackdropA);
-    kill(g, w, kBackdropB);
+    kill(g, w, kSummaryScreensBackdropA);
+    kill(g, w, kSummaryScreensBackdropB);
     Menu_OverlaySetMode(g, kOverlayMain);
   }
   Task_EnterState(g, task);
 }
 
-bool count_down(NetTaskWorkP w) {
+bool summary_screens_count_down(NetTaskWorkP w) {
   if (w->timer <= 0) return true;
   --w->timer;
   return false;
 }
 
-void host_update(Game g, ObjectP task, NetTaskWorkP w) {
+void summary_screens_host_update(Game g, ObjectP task, NetTaskWorkP w) {
   switch (w->phase) {
     case kNetPhaseEnter:
       NetWnd_Hide(g, w);
@@ -193,9 +194,9 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
       NetRules_SaveForChoice(g, task.addr());
       w->child_result = kResultCancelled;
       NetSetupUi_OpenSummary(g, task);
-      send_sub(g, kSubOpen);
+      send_sub(g, kSummaryScreensSubOpen);
       sync(g, -1);
-      w->request_pending = kSubOpen;
+      w->request_pending = kSummaryScreensSubOpen;
       w->timer = 0;
       w->phase = 18;
       break;
@@ -208,12 +209,12 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
     case 12:
       switch (Net_HostCollectReplies(g, match(g), kSummaryPacket, kSubAck, 0xFF)) {
         case 1:
-          if (w->request_pending == kSubRefuse) {
+          if (w->request_pending == kSummaryScreensSubRefuse) {
             send_sub(g, kSubRefused);
-            w->timer = kRefusalFrames;
+            w->timer = kSummaryScreensRefusalFrames;
             w->phase = 14;
           } else {
-            send_sub(g, kSubGo);
+            send_sub(g, kSummaryScreensSubGo);
             close(g, w, kSummaryOffset);
             w->timer = kMatchDelay;
             w->phase = 21;
@@ -224,7 +225,7 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
       }
       break;
     case 14:
-      if (!count_down(w)) break;
+      if (!summary_screens_count_down(w)) break;
       send_sub(g, kSubMenu);
       sync(g, -1);
       set_flags(g, w, kSummaryOffset, 0x8000);
@@ -234,15 +235,15 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
     case 5:
       if (const ObjectP menu = window_at(g, w, kMenuOffset)) w->step = static_cast<u8>(Menu_GetItemCursor(g, menu));
       if (!confirm(g)) {
-        send_choice(g, w, kSubMenu);
+        summary_screens_send_choice(g, w, kSubMenu);
         sync(g, -1);
       } else if (w->step == kChoiceBack) {
         set_flags(g, w, kMenuOffset, 0x4000000 | 0x2000);
-        send_choice(g, w, kSubMenu);
+        summary_screens_send_choice(g, w, kSubMenu);
         sync(g, -1);
         w->phase = 6;
       } else if (w->step < kChoiceBack) {
-        send_choice(g, w, kSubChoice);
+        summary_screens_send_choice(g, w, kSubChoice);
         sync(g, -1);
         w->phase = 13;
       }
@@ -251,9 +252,9 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
       if (confirm(g)) {
         close(g, w, kSummaryOffset);
         close(g, w, kMenuOffset);
-        send_choice(g, w, kSubChoice);
+        summary_screens_send_choice(g, w, kSubChoice);
         sync(g, -1);
-        w->timer = kLeaveDelay;
+        w->timer = kSummaryScreensLeaveDelay;
         w->phase = 22;
       } else if (back(g)) {
         clear_flags(g, w, kMenuOffset, 0x4000000 | 0x2000);
@@ -273,10 +274,10 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
       }
       break;
     case 21:
-      if (count_down(w)) Task_SetNextState(g, task, kNetStateHostMatchStart);
+      if (summary_screens_count_down(w)) Task_SetNextState(g, task, kNetStateHostMatchStart);
       break;
     case 22:
-      if (count_down(w)) Task_SetNextState(g, task, choice_state(w->step, true));
+      if (summary_screens_count_down(w)) Task_SetNextState(g, task, choice_state(w->step, true));
       break;
     case kNetPhaseLeave: leave(g, task, w, true); break;
     default: break;
@@ -285,46 +286,46 @@ void host_update(Game g, ObjectP task, NetTaskWorkP w) {
 
 // ---- the client ------------------------------------------------------------------------------------
 
-void client_lost(Game g, ObjectP task, NetTaskWorkP w, s32 reason) {
+void summary_screens_client_lost(Game g, ObjectP task, NetTaskWorkP w, s32 reason) {
   close(g, w, kSummaryOffset);
   close(g, w, kMenuOffset);
   NetWnd_Close(g, w->task_window);
-  remove_countdown(g, w, kLabelOffset);
+  remove_countdown(g, w, kSummaryScreensLabelOffset);
   w->error_code = reason;
   Task_SetNextState(g, task, kNetStateError);
 }
 
 void client_answered(Game g, NetTaskWorkP w) {
-  remove_countdown(g, w, kLabelOffset);
+  remove_countdown(g, w, kSummaryScreensLabelOffset);
   sync(g, -1);
   w->phase = 19;
 }
 
 // Phases 2 (accept selected) and 3 (decline selected).
-void client_prompt(Game g, ObjectP task, NetTaskWorkP w, bool declining) {
+void summary_screens_client_prompt(Game g, ObjectP task, NetTaskWorkP w, bool declining) {
   const HostPacket p = host_packet(g);
-  switch (Net_CheckHostMessage(g, match(g), kSummaryPacket, kSubStart, kSubRefuse)) {
+  switch (Net_CheckHostMessage(g, match(g), kSummaryPacket, kSubStart, kSummaryScreensSubRefuse)) {
     case 1:
       libc::srand(g, ::load<u32>(p.payload));
       send_sub(g, kSubAck);
       sync(g, -1);
       close(g, w, kSummaryOffset);
-      remove_countdown(g, w, kLabelOffset);
+      remove_countdown(g, w, kSummaryScreensLabelOffset);
       w->timer = 0;
       w->phase = declining ? 14 : 21;
       return;
     case 2:
       send_sub(g, kSubAck);
       sync(g, -1);
-      remove_countdown(g, w, kLabelOffset);
+      remove_countdown(g, w, kSummaryScreensLabelOffset);
       w->timer = 0;
       w->phase = 14;
       return;
-    case -1: client_lost(g, task, w, kNetErrorClientLostHost); return;
+    case -1: summary_screens_client_lost(g, task, w, kNetErrorClientLostHost); return;
     default: break;
   }
   if (confirm(g)) {
-    send_sub(g, declining ? kSubRefuse : kSubStart);
+    send_sub(g, declining ? kSummaryScreensSubRefuse : kSubStart);
     client_answered(g, w);
   } else if (back(g)) {
     w->phase = declining ? 2 : 3;
@@ -332,11 +333,11 @@ void client_prompt(Game g, ObjectP task, NetTaskWorkP w, bool declining) {
     send_sub(g, kSubStart);
     client_answered(g, w);
   } else {
-    show_countdown(g, task, w, kLabelOffset, kSummaryOffset, -4);
+    show_countdown(g, task, w, kSummaryScreensLabelOffset, kSummaryOffset, -4);
   }
 }
 
-void client_update(Game g, ObjectP task, NetTaskWorkP w) {
+void summary_screens_client_update(Game g, ObjectP task, NetTaskWorkP w) {
   const HostPacket p = host_packet(g);
   switch (w->phase) {
     case kNetPhaseEnter:
@@ -346,17 +347,17 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w) {
       w->child_result = kResultCancelled;
       w->timer = 0;
       NetSetupUi_OpenSummary(g, task);
-      send_sub(g, kSubOpen);
+      send_sub(g, kSummaryScreensSubOpen);
       sync(g, -1);
       w->phase = 18;
       break;
     case 18:
       if (!NetWnd_IsOpen(g, handle_at(w, kSummaryOffset))) w->phase = 2;
       break;
-    case 2: client_prompt(g, task, w, false); break;
-    case 3: client_prompt(g, task, w, true); break;
+    case 2: summary_screens_client_prompt(g, task, w, false); break;
+    case 3: summary_screens_client_prompt(g, task, w, true); break;
     case 19:
-      switch (Net_CheckHostMessage(g, match(g), kSummaryPacket, kSubStart, kSubRefuse)) {
+      switch (Net_CheckHostMessage(g, match(g), kSummaryPacket, kSubStart, kSummaryScreensSubRefuse)) {
         case 1:
           libc::srand(g, ::load<u32>(p.payload));
           send_sub(g, kSubAck);
@@ -369,31 +370,31 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w) {
           w->timer = 0;
           w->phase = 14;
           break;
-        case -1: client_lost(g, task, w, kNetErrorClientLostHost); break;
+        case -1: summary_screens_client_lost(g, task, w, kNetErrorClientLostHost); break;
         default: break;
       }
       break;
     case 14:
-      switch (Net_CheckHostMessage(g, match(g), kSummaryPacket, kSubGo, kSubRefused)) {
+      switch (Net_CheckHostMessage(g, match(g), kSummaryPacket, kSummaryScreensSubGo, kSubRefused)) {
         case 1:
           send_sub(g, kSubAck);
           sync(g, -1);
           close(g, w, kSummaryOffset);
-          w->timer = kLeaveDelay;
+          w->timer = kSummaryScreensLeaveDelay;
           w->phase = 21;
           break;
         case 2:
           send_sub(g, kSubRefused);
           sync(g, -1);
-          w->timer = kRefusalFrames;
+          w->timer = kSummaryScreensRefusalFrames;
           w->phase = 20;
           break;
-        case -1: client_lost(g, task, w, kNetErrorHostLostPlayers); break;
+        case -1: summary_screens_client_lost(g, task, w, kNetErrorHostLostPlayers); break;
         default: break;
       }
       break;
     case 21:
-      if (!count_down(w)) break;
+      if (!summary_screens_count_down(w)) break;
       set_flags(g, w, kSummaryOffset, 0x8000);
       open_menu(g, task, w, k_NetConfirmMenuFloat, kNetWndLeaf);
       NetWnd_OpenTaskWindow(g, task);
@@ -410,11 +411,11 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w) {
           close(g, w, kSummaryOffset);
           close(g, w, kMenuOffset);
           NetWnd_Close(g, w->task_window);
-          w->timer = kLeaveDelay;
+          w->timer = kSummaryScreensLeaveDelay;
           w->phase = 22;
           break;
         }
-        case -1: client_lost(g, task, w, kNetErrorClientLostHost); break;
+        case -1: summary_screens_client_lost(g, task, w, kNetErrorClientLostHost); break;
         default:
           if (p.type == kSummaryPacket) {
             const u8 choice = ::load<u8>(p.payload);
@@ -425,19 +426,19 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w) {
       }
       break;
     case 22:
-      if (!count_down(w)) break;
+      if (!summary_screens_count_down(w)) break;
       if (w->step == kChoiceBack) {
-        w->timer = kRefusalFrames;
+        w->timer = kSummaryScreensRefusalFrames;
         w->phase = 13;
       } else if (w->step < kChoiceBack) {
         Task_SetNextState(g, task, choice_state(w->step, false));
       }
       break;
     case 13:
-      if (count_down(w)) Task_SetNextState(g, task, kNetStateLeaveGroup);
+      if (summary_screens_count_down(w)) Task_SetNextState(g, task, kNetStateLeaveGroup);
       break;
     case 20:
-      if (count_down(w)) Task_SetNextState(g, task, kNetStateClientMatchStart);
+      if (summary_screens_count_down(w)) Task_SetNextState(g, task, kNetStateClientMatchStart);
       break;
     case kNetPhaseLeave: leave(g, task, w, false); break;
     default: break;
@@ -447,19 +448,19 @@ void client_update(Game g, ObjectP task, NetTaskWorkP w) {
 }  // namespace
 
 GAME_BODY(NetSetupUi_BuildHeaderColumn, void) {
-  set_row(0, 0, kBlank);
+  summary_screens_set_row(0, 0, kBlank);
   if (g_NetRules->life_rule == 2) {
     const s32 n = shown_lives();
-    for (s32 r = 1; r <= 4; ++r) set_row(0, r, r <= n ? kLifeRow + r : kBlank);
+    for (s32 r = 1; r <= 4; ++r) summary_screens_set_row(0, r, r <= n ? kLifeRow + r : kBlank);
   } else {
-    set_row(0, 1, kOneLife);
-    for (s32 r = 2; r <= 4; ++r) set_row(0, r, kBlank);
+    summary_screens_set_row(0, 1, kOneLife);
+    for (s32 r = 2; r <= 4; ++r) summary_screens_set_row(0, r, kBlank);
   }
-  for (s32 r = 5; r < kRows; ++r) set_row(0, r, k_LevelRows[r - 5]);
+  for (s32 r = 5; r < kRows; ++r) summary_screens_set_row(0, r, k_LevelRows[r - 5]);
 }
 
 GAME_BODY(NetSetupUi_BuildSlotColumn, void, s32 column, s32 slot, u32 name) {
-  column = std::clamp(column, 1, kColumns - 1);
+  column = std::clamp(column, 1, kSummaryScreensColumns - 1);
   slot &= 7;
   u32 flags = kColumnFlags;
   if (slot == Net_GetLocalPlayer(g)) flags |= kOwnColumn;
@@ -471,11 +472,11 @@ GAME_BODY(NetSetupUi_BuildSlotColumn, void, s32 column, s32 slot, u32 name) {
     flags |= kNoTeams;
   }
   set_item(column, flags);
-  set_row(column, 0, static_cast<s32>(name), kNetSetupRowText);
+  summary_screens_set_row(column, 0, static_cast<s32>(name), kNetSetupRowText);
   if (slot < player_count() && g_NetSession->members[slot].absent) {
-    set_row(column, 1, kDropped);
-    set_row(column, 2, kBlank);
-    for (s32 r = 3; r < kRows; ++r) set_row(column, r, kUnused);
+    summary_screens_set_row(column, 1, kDropped);
+    summary_screens_set_row(column, 2, kBlank);
+    for (s32 r = 3; r < kRows; ++r) summary_screens_set_row(column, r, kUnused);
     return;
   }
   // An aircraft id outside the table (an unused life, or a bad record) shows as unused.
@@ -483,12 +484,13 @@ GAME_BODY(NetSetupUi_BuildSlotColumn, void, s32 column, s32 slot, u32 name) {
   const s32 lives = shown_lives();
   for (s32 r = 1; r <= 4; ++r) {
     const u8 id = a.aircraft[r - 1];
-    set_row(column, r, r <= lives && id < kAircraftIds ? kAircraftLabelBase + id : kUnused);
+    summary_screens_set_row(column, r,
+                            r <= lives && id < kAircraftIds ? kSummaryScreensAircraftLabelBase + id : kUnused);
   }
   const HandicapRecord& h = g_NetHandicap->records[slot];
-  set_row(column, 5, level_label(k_NetSetupLevelLabels.ptr().begin(), h.missile));
-  set_row(column, 6, level_label(k_NetSetupLevelLabels.ptr().begin(), h.special));
-  set_row(column, 7, level_label(k_NetSetupWeaponLabels.ptr().begin(), h.weapon));
+  summary_screens_set_row(column, 5, level_label(k_NetSetupLevelLabels.ptr().begin(), h.missile));
+  summary_screens_set_row(column, 6, level_label(k_NetSetupLevelLabels.ptr().begin(), h.special));
+  summary_screens_set_row(column, 7, level_label(k_NetSetupWeaponLabels.ptr().begin(), h.weapon));
 }
 
 GAME_BODY(NetSetupUi_BuildSlotColumns, void, ObjectP task) {
@@ -505,21 +507,21 @@ GAME_BODY(NetSetupUi_BuildSlotColumns, void, ObjectP task) {
     }
     NetSetupUi_BuildSlotColumn(g, column++, slot, name);
   }
-  for (; column < kColumns; ++column) {
+  for (; column < kSummaryScreensColumns; ++column) {
     set_item(column, kColumnFlags);
-    for (s32 r = 0; r < kRows; ++r) set_row(column, r, kUnused);
+    for (s32 r = 0; r < kRows; ++r) summary_screens_set_row(column, r, kUnused);
   }
 }
 
 GAME_BODY(NetSetupUi_OpenSummary, void, ObjectP task) {
-  for (s32 c = 0; c < kColumns; ++c)
+  for (s32 c = 0; c < kSummaryScreensColumns; ++c)
     libc::memcpy(g, g_NetSetupItems[c], k_NetSetupItemTemplate.ptr(), sizeof(WndItemRow));
   set_item(0, kColumnFlags);
   NetSetupUi_BuildHeaderColumn(g);
   NetSetupUi_BuildSlotColumns(g, task);
   const NetTaskWorkP w = net_task_work(task);
-  const ObjectP o =
-      NetWnd_OpenOnce(g, slot_at(w, kSummaryOffset), task, kSummaryWindow, -1, -1, 0, g_NetSetupItems.addr, kColumns);
+  const ObjectP o = NetWnd_OpenOnce(g, slot_at(w, kSummaryOffset), task, kSummaryWindow, -1, -1, 0,
+                                    g_NetSetupItems.addr, kSummaryScreensColumns);
   if (!o) return;
   Menu_SetWindowFlags(g, o, 0x7000008);
   Menu_SetWindowFloat(g, o, 0.0f);
@@ -529,12 +531,12 @@ GAME_BODY(NetSetupUi_HostHandler, s32, ObjectP task, u8 message, s32 argument) {
   (void)argument;
   const NetTaskWorkP w = net_task_work(task);
   if (message == MSG_UPDATE) {
-    host_update(g, task, w);
+    summary_screens_host_update(g, task, w);
   } else if (message == MSG_DRAW25) {
     const f32 depth = *k_NetSetupDepths[6];
     switch (w->phase) {
-      case 2: help(g, depth, k_NetConfirmMesGroup, kHelpStart); break;
-      case 3: help(g, depth, k_NetConfirmMesGroup, kHelpRefusal); break;
+      case 2: help(g, depth, k_NetConfirmMesGroup, kSummaryScreensHelpStart); break;
+      case 3: help(g, depth, k_NetConfirmMesGroup, kSummaryScreensHelpRefusal); break;
       case 19: help(g, depth, k_NetConfirmMesGroup, kHelpWait); break;
       case 12:
       case 14: help(g, depth, k_NetConfirmMesGroup, kHelpAck); break;
@@ -551,12 +553,12 @@ GAME_BODY(NetScreen_RulesConfirmClient, s32, ObjectP task, u8 message, s32 argum
   (void)argument;
   const NetTaskWorkP w = net_task_work(task);
   if (message == MSG_UPDATE) {
-    client_update(g, task, w);
+    summary_screens_client_update(g, task, w);
   } else if (message == MSG_DRAW25) {
     const f32 depth = k_NetConfirmHelpDepth;
     switch (w->phase) {
-      case 2: help(g, depth, k_NetConfirmMesGroup, kHelpStart, 0); break;
-      case 3: help(g, depth, k_NetConfirmMesGroup, kHelpRefusal, 0); break;
+      case 2: help(g, depth, k_NetConfirmMesGroup, kSummaryScreensHelpStart, 0); break;
+      case 3: help(g, depth, k_NetConfirmMesGroup, kSummaryScreensHelpRefusal, 0); break;
       case 19: help(g, depth, k_NetConfirmMesGroup, kHelpWait, 0); break;
       case 14: help(g, depth, k_NetConfirmMesGroup, kHelpFinal, 0); break;
       case 12:
