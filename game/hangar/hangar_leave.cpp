@@ -13,19 +13,19 @@
 
 namespace {
 
-constexpr s8 kScreenGallery = 17, kScreenBriefing = 10, kScreenMovie = 21, kScreenSortie = 12,
+constexpr s8 kScreenGallery = 17, kHangarLeaveScreenBriefing = 10, kScreenMovie = 21, kHangarLeaveScreenSortie = 12,
              kScreenSpecialSortie = 22, kScreenModeSelect = 7, kScreenCampaignMap = 13;
-constexpr u8 kOverlayLeaving = 2;
-constexpr s32 kMission12 = 12, kHangarLeavePlayModeNetwork = 2;
-constexpr u8 kSlotMission12 = 5;
+constexpr u8 kHangarLeaveOverlayLeaving = 2;
+constexpr s32 kHangarLeaveMission12 = 12, kHangarLeavePlayModeNetwork = 2;
+constexpr u8 kHangarLeaveSlotMission12 = 5;
 
 void hangar_leave_request(Game g, s8 screen, NavRequestP record) { Nav_Request(g, g_Nav.addr, screen, record); }
 
 // Mission 12 outside multiplayer flies the sixth loadout group.
 void mission12_slot(Game g) {
-  if (Config_GetMissionId(g, g_Config.ptr()) == kMission12 &&
+  if (Config_GetMissionId(g, g_Config.ptr()) == kHangarLeaveMission12 &&
       Config_GetPlayMode(g, g_Config.ptr()) != kHangarLeavePlayModeNetwork)
-    Config_SetByte333(g, g_Config.ptr(), kSlotMission12);
+    Config_SetByte333(g, g_Config.ptr(), kHangarLeaveSlotMission12);
 }
 
 void launch(Game g, NavRequestP r) {
@@ -34,21 +34,23 @@ void launch(Game g, NavRequestP r) {
   if (Config_GetPlayMode(g, g_Config.ptr()) == 0) {
     const s32 next = Campaign_GetNextMission(g, mission, 0);
     if (next >= 0) {
-      r->presence = 6, r->arg_b = kScreenSortie, r->arg_c = static_cast<s8>(next);
+      r->presence = 6, r->arg_b = kHangarLeaveScreenSortie, r->arg_c = static_cast<s8>(next);
       return hangar_leave_request(g, kScreenMovie, r);
     }
   }
   if (Campaign_EnterSpecialMission(g, mission, 0) >= 0) {
-    r->presence = 2, r->arg_b = kScreenSortie;
+    r->presence = 2, r->arg_b = kHangarLeaveScreenSortie;
     return hangar_leave_request(g, kScreenSpecialSortie, r);
   }
-  hangar_leave_request(g, kScreenSortie, NavRequestP{});
+  hangar_leave_request(g, kHangarLeaveScreenSortie, NavRequestP{});
 }
 
 void previous_screen(Game g, NavRequestP r) {
   switch (Nav_GetHistory(g, g_Nav.addr, 0)) {
     case kScreenCampaignMap: r->presence = 8, r->arg_d = 8; return hangar_leave_request(g, kScreenCampaignMap, r);
-    case kScreenBriefing: r->presence = 8, r->arg_d = 2; return hangar_leave_request(g, kScreenBriefing, r);
+    case kHangarLeaveScreenBriefing:
+      r->presence = 8, r->arg_d = 2;
+      return hangar_leave_request(g, kHangarLeaveScreenBriefing, r);
     default: return hangar_leave_request(g, kScreenModeSelect, NavRequestP{});
   }
 }
@@ -63,11 +65,13 @@ GAME_BODY(Hangar_Leave, void, s8 destination) {
   const NavRequestP r = f.alloc<NavRequest>();
   guest_fill(r, 0, sizeof(NavRequest));
   switch (destination) {
-    case 0: Menu_OverlaySetMode(g, kOverlayLeaving); return hangar_leave_request(g, kScreenGallery, NavRequestP{});
+    case 0:
+      Menu_OverlaySetMode(g, kHangarLeaveOverlayLeaving);
+      return hangar_leave_request(g, kScreenGallery, NavRequestP{});
     case 1:
-      Menu_OverlaySetMode(g, kOverlayLeaving);
+      Menu_OverlaySetMode(g, kHangarLeaveOverlayLeaving);
       r->presence = 8;
-      return hangar_leave_request(g, kScreenBriefing, r);
+      return hangar_leave_request(g, kHangarLeaveScreenBriefing, r);
     case 2: return launch(g, r);
     case 3: return previous_screen(g, r);
     default: return;

@@ -33,36 +33,37 @@ PROVISIONAL_STRING(k_HangarPictureTexFormat, "picture_tex%02d");
 
 namespace {
 
-constexpr u32 kWindowFrozen = 0x7000000, kWindowPassive = 0x2000000, kWindowCancelled = 0x40000;
-constexpr u32 kPadSelect = 0x1;
-constexpr u16 kColourOwned = 0x10, kColourSelected = 0x1000, kColourBits = 0x7000;
-constexpr u16 kSlotSelected1 = 0x400, kSlotSelected2 = 0x800, kSlotBits = 0xC00, kHueBits = 0x70;
+constexpr u32 kHangarScreenWindowFrozen = 0x7000000, kHangarScreenWindowPassive = 0x2000000, kWindowCancelled = 0x40000;
+constexpr u32 kHangarScreenPadSelect = 0x1;
+constexpr u16 kHangarScreenColourOwned = 0x10, kHangarScreenColourSelected = 0x1000, kHangarScreenColourBits = 0x7000;
+constexpr u16 kHangarScreenSlotSelected1 = 0x400, kHangarScreenSlotSelected2 = 0x800, kHangarScreenSlotBits = 0xC00,
+              kHueBits = 0x70;
 constexpr u8 kOverlayHangar = 3;
-constexpr s32 kCursorRoster = 11, kCursorModel = 14, kCursorWeapon = 21;
+constexpr s32 kHangarScreenCursorRoster = 11, kHangarScreenCursorModel = 14, kHangarScreenCursorWeapon = 21;
 constexpr u8 kPanelHangar = 29, kPanelRecords = 9;
 constexpr s8 kPageAircraft = 0, kPageConfirm = 1, kPageRecords = 9;
 constexpr s32 kMusicHangar = 1;
-constexpr s32 kMission12 = 12, kPlayModeNetwork = 2;
-constexpr u8 kSlotMission12 = 5, kNoAircraft = 255;
-constexpr u32 kLoadStepBytes = 0x4000, kLoadBytes = 0x10000;
+constexpr s32 kHangarScreenMission12 = 12, kPlayModeNetwork = 2;
+constexpr u8 kHangarScreenSlotMission12 = 5, kHangarScreenNoAircraft = 255;
+constexpr u32 kHangarScreenLoadStepBytes = 0x4000, kHangarScreenLoadBytes = 0x10000;
 constexpr s32 kListLiveResult = 4;
 constexpr s32 kBackKind = 3;
 constexpr s32 kSuitabilityFloor = 15;
-constexpr s32 kPartsFirst = 24, kPartsLast = 30, kGroups = 5, kItemsPerGroup = 12;
+constexpr s32 kPartsFirst = 24, kPartsLast = 30, kHangarScreenGroups = 5, kHangarScreenItemsPerGroup = 12;
 // Help messages.
 constexpr s32 kHelpInspect = 4882, kHelpRecords = 4913, kHelpAircraft = 4954, kHelpColours = 5852, kHelpWeapon = 4985,
               kHelpSuited = 5125, kHelpGroundWeak = 5353, kHelpAirWeak = 5354, kHelpBothWeak = 5355;
 
-ConfigP config() { return g_Config.ptr(); }
-ObjectP from_handle(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
-s32 aircraft(Game g) { return Config_CurrentAircraft(g, config()); }
+ObjectP hangar_screen_from_handle(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+s32 hangar_screen_aircraft(Game g) { return Config_CurrentAircraft(g, g_Config.ptr()); }
 // The row of an aircraft id; ids outside the table read row 0.
-PlRowP row_of(s32 id) { return *g_HangarPlParamRows + (id >= 0 && id < kPlParamRows ? id : 0); }
-PlRowP current_row(Game g) { return row_of(aircraft(g)); }
-Ptr<u32> windows_of(HangarWorkP w) { return w.at(&HangarWork::windows).begin(); }
-ObjectP list_window(Game g, HangarWorkP w) { return from_handle(g, w->windows[0]); }
+PlRowP hangar_screen_row_of(s32 id) { return *g_HangarPlParamRows + (id >= 0 && id < kPlParamRows ? id : 0); }
+PlRowP hangar_screen_current_row(Game g) { return hangar_screen_row_of(hangar_screen_aircraft(g)); }
+Ptr<u32> hangar_screen_windows_of(HangarWorkP w) { return w.at(&HangarWork::windows).begin(); }
+ObjectP list_window(Game g, HangarWorkP w) { return hangar_screen_from_handle(g, w->windows[0]); }
 bool mission12_solo(Game g) {
-  return Config_GetMissionId(g, config()) == kMission12 && Config_GetPlayMode(g, config()) != kPlayModeNetwork;
+  return Config_GetMissionId(g, g_Config.ptr()) == kHangarScreenMission12 &&
+         Config_GetPlayMode(g, g_Config.ptr()) != kPlayModeNetwork;
 }
 u8 panel_flags(HangarWorkP w) { return w->mode == kHangarModeRecords ? kPanelRecords : kPanelHangar; }
 
@@ -71,41 +72,41 @@ void spawn_presentation(Game g) {
   Obj_SpawnClass(g, kHangarClassA, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
 }
 
-void set_load_sizes(Game g, u32 bytes) {
+void hangar_screen_set_load_sizes(Game g, u32 bytes) {
   CDI_SetReadChunkSize(g, g_CDI_Registry.ptr(), bytes);
   CDI_SetInflateWindowSize(g, g_CDI_Registry.ptr(), bytes);
 }
 
 // The aircraft's stored slot and colour become current; two bits set leave a choice as it is.
 void apply_stored_choices(Game g) {
-  const s32 a = aircraft(g);
-  switch (Config_TestUnlock(g, config(), a, kSlotBits)) {
-    case 0: Config_SetByte333(g, config(), 0); break;
-    case kSlotSelected1: Config_SetByte333(g, config(), 1); break;
-    case kSlotSelected2: Config_SetByte333(g, config(), 2); break;
+  const s32 a = hangar_screen_aircraft(g);
+  switch (Config_TestUnlock(g, g_Config.ptr(), a, kHangarScreenSlotBits)) {
+    case 0: Config_SetByte333(g, g_Config.ptr(), 0); break;
+    case kHangarScreenSlotSelected1: Config_SetByte333(g, g_Config.ptr(), 1); break;
+    case kHangarScreenSlotSelected2: Config_SetByte333(g, g_Config.ptr(), 2); break;
     default: break;
   }
-  switch (Config_TestUnlock(g, config(), a, kColourBits)) {
-    case 0: Config_SetColour(g, config(), 0); break;
-    case kColourSelected: Config_SetColour(g, config(), 1); break;
-    case kColourSelected << 1: Config_SetColour(g, config(), 2); break;
-    case kColourSelected << 2: Config_SetColour(g, config(), 3); break;
+  switch (Config_TestUnlock(g, g_Config.ptr(), a, kHangarScreenColourBits)) {
+    case 0: Config_SetColour(g, g_Config.ptr(), 0); break;
+    case kHangarScreenColourSelected: Config_SetColour(g, g_Config.ptr(), 1); break;
+    case kHangarScreenColourSelected << 1: Config_SetColour(g, g_Config.ptr(), 2); break;
+    case kHangarScreenColourSelected << 2: Config_SetColour(g, g_Config.ptr(), 3); break;
     default: break;
   }
 }
 
 void label_colour(Game g, HangarWorkP w) {
-  const ObjectP label = from_handle(g, w->windows[w->mode == kHangarModeRecords ? 2 : 4]);
+  const ObjectP label = hangar_screen_from_handle(g, w->windows[w->mode == kHangarModeRecords ? 2 : 4]);
   if (label) Menu_ItemSetLabel(g, label, kHangarColourLabel + w->colour, 0);
 }
 
 // The stored choices, the colour and the slot of the current aircraft.
 void take_choices(Game g, HangarWorkP w) {
   apply_stored_choices(g);
-  w->colour = Config_CurrentColour(g, config());
+  w->colour = Config_CurrentColour(g, g_Config.ptr());
   label_colour(g, w);
-  w->weaponSlot = Config_GetByte333(g, config());
-  Menu_SetCursor(g, config(), kCursorWeapon, static_cast<u8>(w->weaponSlot));
+  w->weaponSlot = Config_GetByte333(g, g_Config.ptr());
+  Menu_SetCursor(g, g_Config.ptr(), kHangarScreenCursorWeapon, static_cast<u8>(w->weaponSlot));
 }
 
 void end_screen(Game g, ObjectP o) { Obj_SetState(g, o, OBJ_DYING); }
@@ -119,12 +120,12 @@ void leave(Game g, HangarWorkP w, s8 destination) {
 // The special-weapon page, unless the aircraft has no slot, the request skips it or it is
 // mission 12 outside multiplayer.
 bool open_weapons(Game g, ObjectP o, HangarWorkP w) {
-  const PlRowP row = current_row(g);
+  const PlRowP row = hangar_screen_current_row(g);
   const s32 slots = PlRow_CountWeaponSlots(g, row);
   if (slots <= 0 || w->skipWeapons != 0 || mission12_solo(g)) return false;
-  Menu_BuildAircraftList(g, o, windows_of(w), static_cast<s8>(-slots));
-  Hangar_FillWeaponWindows(g, row, windows_of(w), w->weaponSlot);
-  Hangar_ShowLoadoutRatings(g, from_handle(g, w->windows[4]), row, w->weaponSlot);
+  Menu_BuildAircraftList(g, o, hangar_screen_windows_of(w), static_cast<s8>(-slots));
+  Hangar_FillWeaponWindows(g, row, hangar_screen_windows_of(w), w->weaponSlot);
+  Hangar_ShowLoadoutRatings(g, hangar_screen_from_handle(g, w->windows[4]), row, w->weaponSlot);
   if (*g_HangarCamPath != 0)
     w->focus = Vec4{kHangarFocusOrigin - static_cast<f32>(w->weaponSlot) * kHangarFocusStep, 0, 0, 0};
   return true;
@@ -132,22 +133,24 @@ bool open_weapons(Game g, ObjectP o, HangarWorkP w) {
 
 void back_to_aircraft(Game g, ObjectP o, HangarWorkP w) {
   w->step = -2;
-  Menu_BuildAircraftList(g, o, windows_of(w), kPageAircraft);
-  Hangar_FillAircraftPanel(g, current_row(g), windows_of(w), static_cast<u8>(aircraft(g)), kPanelHangar);
+  Menu_BuildAircraftList(g, o, hangar_screen_windows_of(w), kPageAircraft);
+  Hangar_FillAircraftPanel(g, hangar_screen_current_row(g), hangar_screen_windows_of(w),
+                           static_cast<u8>(hangar_screen_aircraft(g)), kPanelHangar);
 }
 
 void confirm_page(Game g, ObjectP o, HangarWorkP w) {
-  if (mission12_solo(g)) Config_SetByte333(g, config(), kSlotMission12);
+  if (mission12_solo(g)) Config_SetByte333(g, g_Config.ptr(), kHangarScreenSlotMission12);
   if (w->mode == kHangarModePicture) return end_screen(g, o);
   w->step = 2;
-  Menu_BuildAircraftList(g, o, windows_of(w), kPageConfirm);
-  Hangar_ShowSlotRounds(g, from_handle(g, w->windows[1]), current_row(g), Config_GetByte333(g, config()));
+  Menu_BuildAircraftList(g, o, hangar_screen_windows_of(w), kPageConfirm);
+  Hangar_ShowSlotRounds(g, hangar_screen_from_handle(g, w->windows[1]), hangar_screen_current_row(g),
+                        Config_GetByte333(g, g_Config.ptr()));
 }
 
 // Picture mode's way back: the owner hears kind 3 and the aircraft is cleared.
 void picture_back(Game g, ObjectP o, HangarWorkP w) {
-  if (const ObjectP picture = from_handle(g, w->model)) Hangar_SendClose(g, o, picture);
-  if (const ObjectP owner = from_handle(g, o->owner_handle)) {
+  if (const ObjectP picture = hangar_screen_from_handle(g, w->model)) Hangar_SendClose(g, o, picture);
+  if (const ObjectP owner = hangar_screen_from_handle(g, o->owner_handle)) {
     GuestFrame f(g);
     const ChildResultP r = f.alloc<ChildResult>();
     guest_fill(r, 0, sizeof(ChildResult));
@@ -155,16 +158,16 @@ void picture_back(Game g, ObjectP o, HangarWorkP w) {
     r->kind = kBackKind;
     Obj_Send(g, o, owner, MSG_CHILD_RESULT, r.addr());
   }
-  Config_SetAircraft(g, config(), kNoAircraft);
+  Config_SetAircraft(g, g_Config.ptr(), kHangarScreenNoAircraft);
   end_screen(g, o);
 }
 
-void create(Game g, ObjectP o, HangarWorkP w) {
+void hangar_screen_create(Game g, ObjectP o, HangarWorkP w) {
   w->mode = kHangarModeHangar;
   w->skipWeapons = 0;
   w->listLive = 0;
   w->leaveTo = -1;
-  *g_HangarModelAircraft = kNoAircraft;
+  *g_HangarModelAircraft = kHangarScreenNoAircraft;
   const s8 screen = Nav_GetScreen(g, g_Nav.addr);
   if (screen == kScreenRecordsA || screen == kScreenRecordsB) {
     w->mode = kHangarModeRecords;
@@ -182,28 +185,30 @@ void create(Game g, ObjectP o, HangarWorkP w) {
     spawn_presentation(g);
   }
   Mes_ClearState(g);
-  Menu_BuildAircraftList(g, o, windows_of(w), w->mode == kHangarModeRecords ? kPageRecords : kPageAircraft);
+  Menu_BuildAircraftList(g, o, hangar_screen_windows_of(w),
+                         w->mode == kHangarModeRecords ? kPageRecords : kPageAircraft);
   *g_HangarTpParamRows = TpParamP(Res_GetByName(g, k_TpParamName) + 4);
   *g_HangarPlParamRows = PlRowP(Res_GetByName(g, k_PlParamName) + 4);
-  w->rosterPos = static_cast<s8>(current_row(g)->hangar_order - 1);
+  w->rosterPos = static_cast<s8>(hangar_screen_current_row(g)->hangar_order - 1);
   *g_HangarRosterPos = static_cast<u8>(w->rosterPos);
   w->loadStep = -1;
   w->loading = 0;
   w->step = 0;
-  w->weaponSlot = Config_GetByte333(g, config());
+  w->weaponSlot = Config_GetByte333(g, g_Config.ptr());
   w->back = 0;
   w->loadDelay = 15;
   w->helpShown = 1;
   w->focus = Vec4{};
   w->orbitEye = Vec4{};
-  Menu_SetCursor(g, config(), kCursorRoster, static_cast<u8>(w->rosterPos));
-  Menu_SetCursor(g, config(), kCursorWeapon, static_cast<u8>(w->weaponSlot));
-  Menu_SetCursor(g, config(), kCursorModel, 0);
-  Hangar_FillAircraftPanel(g, current_row(g), windows_of(w), static_cast<u8>(aircraft(g)), panel_flags(w));
+  Menu_SetCursor(g, g_Config.ptr(), kHangarScreenCursorRoster, static_cast<u8>(w->rosterPos));
+  Menu_SetCursor(g, g_Config.ptr(), kHangarScreenCursorWeapon, static_cast<u8>(w->weaponSlot));
+  Menu_SetCursor(g, g_Config.ptr(), kHangarScreenCursorModel, 0);
+  Hangar_FillAircraftPanel(g, hangar_screen_current_row(g), hangar_screen_windows_of(w),
+                           static_cast<u8>(hangar_screen_aircraft(g)), panel_flags(w));
   if (w->mode == kHangarModeHangar) Bgm_PlayFromTable(g, kMusicHangar);
-  if (const ObjectP list = list_window(g, w)) Menu_SetWindowFlags(g, list, kWindowFrozen);
-  Hangar_ShowMastery(g, from_handle(g, w->windows[5]));
-  set_load_sizes(g, kLoadStepBytes);
+  if (const ObjectP list = list_window(g, w)) Menu_SetWindowFlags(g, list, kHangarScreenWindowFrozen);
+  Hangar_ShowMastery(g, hangar_screen_from_handle(g, w->windows[5]));
+  hangar_screen_set_load_sizes(g, kHangarScreenLoadStepBytes);
   take_choices(g, w);
 }
 
@@ -216,15 +221,16 @@ void change_aircraft(Game g, HangarWorkP w, ObjectP model, s32 cursor) {
   *g_HangarCamPath = w->mode == kHangarModePicture ? 1 : 0;
   w->rosterPos = static_cast<s8>(cursor);
   *g_HangarRosterPos = static_cast<u8>(cursor);
-  Config_SetAircraft(g, config(), static_cast<u8>(Aircraft_RowForHangarSlot(g, *g_HangarPlParamRows, cursor)));
-  Hangar_ShowMastery(g, from_handle(g, w->windows[5]));
+  Config_SetAircraft(g, g_Config.ptr(), static_cast<u8>(Aircraft_RowForHangarSlot(g, *g_HangarPlParamRows, cursor)));
+  Hangar_ShowMastery(g, hangar_screen_from_handle(g, w->windows[5]));
   take_choices(g, w);
-  const s32 a = aircraft(g);
+  const s32 a = hangar_screen_aircraft(g);
   if (w->mode == kHangarModeRecords) {
-    Hangar_FillAircraftPanel(g, row_of(a), windows_of(w), static_cast<u8>(a), kPanelRecords);
+    Hangar_FillAircraftPanel(g, hangar_screen_row_of(a), hangar_screen_windows_of(w), static_cast<u8>(a),
+                             kPanelRecords);
     Records_OnAircraftChanged(g, a);
   } else {
-    Hangar_FillAircraftPanel(g, row_of(a), windows_of(w), static_cast<u8>(a), kPanelHangar);
+    Hangar_FillAircraftPanel(g, hangar_screen_row_of(a), hangar_screen_windows_of(w), static_cast<u8>(a), kPanelHangar);
   }
   if (w->mode == kHangarModePicture) w->loadDelay = 10;
 }
@@ -234,7 +240,7 @@ void model_step(Game g, ObjectP o, HangarWorkP w, ObjectP model) {
     *g_HangarCamPath = 0;
     Hangar_LoadAircraftModel(g, o, w);
   } else if (w->step <= 2) {
-    *g_HangarCamZoom = hangar_model_extent(model, aircraft(g), *g_HangarCamZoom);
+    *g_HangarCamZoom = hangar_model_extent(model, hangar_screen_aircraft(g), *g_HangarCamZoom);
     *g_HangarCamPath = w->step == 0 && w->colour >= 1 ? w->colour + 3 : w->step + 1;
   }
 }
@@ -263,33 +269,36 @@ void advance_step(Game g, ObjectP o, HangarWorkP w) {
 // SELECT in picture mode: the next owned colour, or colour 0 past the last.
 void picture_colour(Game g, HangarWorkP w) {
   const s8 old = w->colour;
-  const s32 a = aircraft(g);
+  const s32 a = hangar_screen_aircraft(g);
   for (;;) {
     w->colour = static_cast<s8>(w->colour + 1);
     if (w->colour > 3) {
       w->colour = 0;
       break;
     }
-    if (Config_TestUnlock(g, config(), a, static_cast<u16>(kColourOwned << (w->colour - 1))) != 0) break;
+    if (Config_TestUnlock(g, g_Config.ptr(), a, static_cast<u16>(kHangarScreenColourOwned << (w->colour - 1))) != 0)
+      break;
   }
   if (w->colour == old) return;
-  Config_SetColour(g, config(), static_cast<u8>(w->colour));
-  Config_ClearUnlock(g, config(), a, kColourBits);
-  if (w->colour > 0) Config_SetUnlock(g, config(), a, static_cast<u16>(kColourSelected << (w->colour - 1)));
+  Config_SetColour(g, g_Config.ptr(), static_cast<u8>(w->colour));
+  Config_ClearUnlock(g, g_Config.ptr(), a, kHangarScreenColourBits);
+  if (w->colour > 0)
+    Config_SetUnlock(g, g_Config.ptr(), a, static_cast<u16>(kHangarScreenColourSelected << (w->colour - 1)));
   label_colour(g, w);
 }
 
 // The special-weapon list follows its cursor, and the camera eases towards the slot.
 void weapon_step(Game g, HangarWorkP w, ObjectP model) {
-  const s32 cursor = Menu_GetCursor(g, config(), kCursorWeapon);
-  if (cursor != w->weaponSlot && Config_GetByte333(g, config()) != kSlotMission12) {
-    const s32 a = aircraft(g);
+  const s32 cursor = Menu_GetCursor(g, g_Config.ptr(), kHangarScreenCursorWeapon);
+  if (cursor != w->weaponSlot && Config_GetByte333(g, g_Config.ptr()) != kHangarScreenSlotMission12) {
+    const s32 a = hangar_screen_aircraft(g);
     w->weaponSlot = static_cast<s8>(cursor);
-    Config_SetByte333(g, config(), static_cast<u8>(cursor));
-    Config_ClearUnlock(g, config(), a, kSlotBits);
-    if (cursor > 0) Config_SetUnlock(g, config(), a, static_cast<u16>(kSlotSelected1 << (cursor - 1)));
-    Hangar_FillWeaponWindows(g, row_of(a), windows_of(w), w->weaponSlot);
-    Hangar_ShowLoadoutRatings(g, from_handle(g, w->windows[4]), row_of(a), w->weaponSlot);
+    Config_SetByte333(g, g_Config.ptr(), static_cast<u8>(cursor));
+    Config_ClearUnlock(g, g_Config.ptr(), a, kHangarScreenSlotBits);
+    if (cursor > 0)
+      Config_SetUnlock(g, g_Config.ptr(), a, static_cast<u16>(kHangarScreenSlotSelected1 << (cursor - 1)));
+    Hangar_FillWeaponWindows(g, hangar_screen_row_of(a), hangar_screen_windows_of(w), w->weaponSlot);
+    Hangar_ShowLoadoutRatings(g, hangar_screen_from_handle(g, w->windows[4]), hangar_screen_row_of(a), w->weaponSlot);
   }
   if (!model) {
     w->focus = Vec4{};
@@ -304,17 +313,17 @@ void weapon_step(Game g, HangarWorkP w, ObjectP model) {
   }
 }
 
-void update(Game g, ObjectP o, HangarWorkP w) {
+void hangar_screen_update(Game g, ObjectP o, HangarWorkP w) {
   if (w->leaveTo != -1) return Hangar_Leave(g, w->leaveTo);
   Obj_RequestPostUpdate(g, o);
-  const ObjectP model = from_handle(g, w->model);
+  const ObjectP model = hangar_screen_from_handle(g, w->model);
   const ObjectP list = list_window(g, w);
   if (Nav_GetSubState(g, g_Nav.addr) == 0 && w->listLive == 0 && w->mode != kHangarModeInspect) {
-    if (list) Menu_ClearWindowFlags(g, list, kWindowFrozen);
+    if (list) Menu_ClearWindowFlags(g, list, kHangarScreenWindowFrozen);
     w->listLive = 1;
   }
-  if (w->mode == kHangarModeRecords && list) Menu_SetWindowFlags(g, list, kWindowPassive);
-  const s32 cursor = Menu_GetCursor(g, config(), kCursorRoster);
+  if (w->mode == kHangarModeRecords && list) Menu_SetWindowFlags(g, list, kHangarScreenWindowPassive);
+  const s32 cursor = Menu_GetCursor(g, g_Config.ptr(), kHangarScreenCursorRoster);
   if (cursor != w->rosterPos) return change_aircraft(g, w, model, cursor);
 
   switch (w->mode) {
@@ -327,7 +336,7 @@ void update(Game g, ObjectP o, HangarWorkP w) {
       }
       break;
     case kHangarModePicture:
-      if (!from_handle(g, w->model) && w->step == 0 && list) Hangar_LoadPicture(g, o, w);
+      if (!hangar_screen_from_handle(g, w->model) && w->step == 0 && list) Hangar_LoadPicture(g, o, w);
       *g_HangarCamPath = 1;
       break;
     default: break;
@@ -336,13 +345,13 @@ void update(Game g, ObjectP o, HangarWorkP w) {
   const ObjectP live = list_window(g, w);
   if (!live || Menu_GetResult(g, live) > kListLiveResult) {
     if (*g_HangarCamPath < 0) {
-      Hangar_RotateView(g, o, from_handle(g, w->model), w);
+      Hangar_RotateView(g, o, hangar_screen_from_handle(g, w->model), w);
     } else {
       w->orbitEye = Vec4{};
       w->orbitDistance = 0.0f;
       if (w->mode == kHangarModePicture)
-        if (const ObjectP picture = from_handle(g, w->model)) Hangar_SendClose(g, o, picture);
-      if (Hangar_CloseWindows(g, o, windows_of(w)) != 0) {
+        if (const ObjectP picture = hangar_screen_from_handle(g, w->model)) Hangar_SendClose(g, o, picture);
+      if (Hangar_CloseWindows(g, o, hangar_screen_windows_of(w)) != 0) {
         if (w->mode == kHangarModeRecords) Records_ClosePanels(g);
         if (w->mode == kHangarModeInspect) {
           start_inspect(g, w);
@@ -355,17 +364,17 @@ void update(Game g, ObjectP o, HangarWorkP w) {
     if ((Menu_GetWindowFlags(g, live) & kWindowCancelled) != 0) w->back = 1;
     if (w->mode == kHangarModePicture && w->step == 0) {
       const PadRecordP pad = Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP{});
-      if ((pad->pressed & Input_GetMask(g, g_Input.ptr()) & kPadSelect) != 0) picture_colour(g, w);
+      if ((pad->pressed & Input_GetMask(g, g_Input.ptr()) & kHangarScreenPadSelect) != 0) picture_colour(g, w);
     }
     if (w->step == 2) {
       Hangar_ConfirmPrompt(g, o, live, w);
     } else if ((w->step == 0 || w->step == 1) && w->mode != kHangarModePicture) {
-      Hangar_CycleColour(g, from_handle(g, w->model), w);
+      Hangar_CycleColour(g, hangar_screen_from_handle(g, w->model), w);
     }
   }
 
   if (w->step == 1) {
-    weapon_step(g, w, from_handle(g, w->model));
+    weapon_step(g, w, hangar_screen_from_handle(g, w->model));
   } else if (*g_HangarCamPath > 0) {
     w->focus = Vec4{};
     if (*g_HangarCamPath == 2) *g_HangarCamPath = 3;
@@ -380,9 +389,9 @@ void update(Game g, ObjectP o, HangarWorkP w) {
 
 // The loadout's air and ground values against the mission's recommended ratings.
 s32 suitability_message(Game g) {
-  const s32 a = aircraft(g);
-  const PlRowP row = row_of(a);
-  const s32 slot = Config_GetByte333(g, config());
+  const s32 a = hangar_screen_aircraft(g);
+  const PlRowP row = hangar_screen_row_of(a);
+  const s32 slot = Config_GetByte333(g, g_Config.ptr());
   s32 air = row->bar_air_to_air, ground = row->bar_air_to_ground;
   if (slot >= 0 && slot < 6) {
     air += static_cast<s8>(row->slots[slot].air_to_air);
@@ -390,10 +399,10 @@ s32 suitability_message(Game g) {
   }
   if (a >= kPartsFirst && a <= kPartsLast) {
     u8 ta = 0, tg = 0;  // one-byte totals, read back signed
-    for (s32 grp = 0; grp < kGroups; ++grp) {
-      const s32 o = Config_GetAircraftOption(g, config(), a, grp);
-      if (o < 1 || o > kItemsPerGroup) continue;
-      const TpParamP part = *g_HangarTpParamRows + (kItemsPerGroup * grp + o - 1);
+    for (s32 grp = 0; grp < kHangarScreenGroups; ++grp) {
+      const s32 o = Config_GetAircraftOption(g, g_Config.ptr(), a, grp);
+      if (o < 1 || o > kHangarScreenItemsPerGroup) continue;
+      const TpParamP part = *g_HangarTpParamRows + (kHangarScreenItemsPerGroup * grp + o - 1);
       ta = static_cast<u8>(ta + static_cast<u8>(part->bar_air_to_air));
       tg = static_cast<u8>(tg + static_cast<u8>(part->bar_air_to_ground));
     }
@@ -414,12 +423,13 @@ void help_texts(Game g, HangarWorkP w) {
   const auto show = [&](s32 id, s32 m) { Menu_ShowMesString(g, file, id, m); };
   Mes_SetStateWord8(g, 1);
   if (w->leaveTo != -1) return Menu_ShowMesString(g, Ptr<const char>{}, 0, 1);
-  const s32 a = aircraft(g);
+  const s32 a = hangar_screen_aircraft(g);
   if (list_window(g, w)) {
-    const bool hues = Config_TestUnlock(g, config(), a, kHueBits) != 0;
+    const bool hues = Config_TestUnlock(g, g_Config.ptr(), a, kHueBits) != 0;
     if (w->mode == kHangarModeInspect) return show(kHelpAircraft + a, -1);
     switch (w->step) {
-      case 1: return show(kHelpWeapon + PlRow_SlotWeapon(g, row_of(a), static_cast<u8>(w->weaponSlot)), 0);
+      case 1:
+        return show(kHelpWeapon + PlRow_SlotWeapon(g, hangar_screen_row_of(a), static_cast<u8>(w->weaponSlot)), 0);
       case 0:
         if (w->mode == kHangarModeRecords) {
           if (!hues) Mes_SetStateWord8(g, 5);
@@ -442,15 +452,15 @@ void help_texts(Game g, HangarWorkP w) {
   }
 }
 
-void draw(Game g, HangarWorkP w) {
+void hangar_screen_draw(Game g, HangarWorkP w) {
   Gfx_BeginObject(g, g_Gfx.ptr(), kHangarDrawDepthA);
   help_texts(g, w);
   Gfx_EndObject(g, g_Gfx.ptr());
   Gfx_BeginObject(g, g_Gfx.ptr(), kHangarDrawDepthB);
-  const s32 a = aircraft(g);
-  if (row_of(a)->special_flag != 0 && w->mode != kHangarModeInspect && w->step == 0) hangar_draw_badge(g);
+  const s32 a = hangar_screen_aircraft(g);
+  if (hangar_screen_row_of(a)->special_flag != 0 && w->mode != kHangarModeInspect && w->step == 0) hangar_draw_badge(g);
   if (w->mode == kHangarModePicture) {
-    const ObjectP picture = from_handle(g, w->model);
+    const ObjectP picture = hangar_screen_from_handle(g, w->model);
     if (picture && Menu_GetResult(g, picture) <= kListLiveResult) {
       GuestFrame f(g);
       const Ptr<char> name = f.alloc<char>(kHangarRegionNameBytes);
@@ -461,16 +471,17 @@ void draw(Game g, HangarWorkP w) {
   }
   if (w->step != 2 && list_window(g, w)) {
     if (w->step != 0) {
-      Menu_CursorDraw(g, static_cast<s16>(230 + 10 * Menu_GetCursor(g, config(), kCursorWeapon)), 130, 0);
+      Menu_CursorDraw(g, static_cast<s16>(230 + 10 * Menu_GetCursor(g, g_Config.ptr(), kHangarScreenCursorWeapon)), 130,
+                      0);
     } else {
-      const s32 c = Menu_GetCursor(g, config(), kCursorRoster);
+      const s32 c = Menu_GetCursor(g, g_Config.ptr(), kHangarScreenCursorRoster);
       Menu_CursorDraw(g, static_cast<s16>(179 + 10 * (c % 20)), static_cast<s16>(34 + 15 * (c / 20)), 0);
     }
   }
   Gfx_EndObject(g, g_Gfx.ptr());
 }
 
-void light(Game g) {
+void hangar_screen_light(Game g) {
   GuestFrame f(g);
   const Ptr<Vec4> v = f.alloc<Vec4>(3);
   v[0] = Vec4{0, kHangarLightY, 0, 0};
@@ -484,13 +495,13 @@ void light(Game g) {
 GAME_BODY(Hangar_Handler, void, ObjectP o, u8 msg, u32 arg) {
   const HangarWorkP w = object_work<HangarWork>(o);
   switch (msg) {
-    case MSG_CREATE: return create(g, o, w);
-    case MSG_UPDATE: return update(g, o, w);
+    case MSG_CREATE: return hangar_screen_create(g, o, w);
+    case MSG_UPDATE: return hangar_screen_update(g, o, w);
     case MSG_DESTROY:
       while (CDI_LoaderBusy(g, 1) != 0) VLM_WaitVBlankIfNotInVBlank(g);
-      return set_load_sizes(g, kLoadBytes);
-    case MSG_POST_UPDATE: return light(g);
-    case kHangarMsgDraw: return draw(g, w);
+      return hangar_screen_set_load_sizes(g, kHangarScreenLoadBytes);
+    case MSG_POST_UPDATE: return hangar_screen_light(g);
+    case kHangarMsgDraw: return hangar_screen_draw(g, w);
     case MSG_CHILD_RESULT:
       if (arg != 0 && ChildResultP(arg)->kind == kBackKind) w->back = 1;
       return;
@@ -517,7 +528,7 @@ GAME_BODY(Hangar_ListUpdate, void, ObjectP o, HangarWorkP w) {
       return;
     case 2: return confirm_page(g, o, w);
     case 3:
-      if (mission12_solo(g)) Config_SetByte333(g, config(), kSlotMission12);
+      if (mission12_solo(g)) Config_SetByte333(g, g_Config.ptr(), kHangarScreenSlotMission12);
       if (w->mode == kHangarModePicture) return end_screen(g, o);
       return leave(g, w, 2);
     case -1:

@@ -30,16 +30,16 @@ PROVISIONAL_VALUE(k_HangarPageTable, std::array<std::array<u32, kPageColumns>, k
 
 namespace {
 
-constexpr u32 kItemOwned = 0x1, kItemUnavailable = 0x2, kItemGreyed = 0x4, kItemBits = 0xF;
+constexpr u32 kRosterItemOwned = 0x1, kItemUnavailable = 0x2, kItemGreyed = 0x4, kItemBits = 0xF;
 constexpr u32 kItemNoValue = 0x200000;
 constexpr u16 kUnlockAvailable = 0x1, kUnlockOwned = 0x2, kUnlockSlot1 = 0x100;
 constexpr s32 kWindowAircraftList = 42, kWindowOwnerList = 199, kNoWindowRecords = 142, kWindowMastery = 160;
 constexpr s32 kSlotLeftPanel = 37, kSlotRightPanel = 57;
 constexpr s16 kPanelY = 66, kLeftPanelX = 126, kRightPanelX = 323;
 constexpr s32 kRosterPlayModeNetwork = 2;
-constexpr s32 kDefaultAircraft = 11;
+constexpr s32 kRosterDefaultAircraft = 11;
 constexpr s32 kRosterPartsFirst = 24, kRosterPartsLast = 30;
-constexpr u8 kNoAircraft = 255;
+constexpr u8 kRosterNoAircraft = 255;
 
 enum class Variant { None, A, B, C, D, Weapons };
 
@@ -63,7 +63,9 @@ struct List {
   void clear(u32 bits, s32 item) const { Menu_ItemClearFlags(g, window, bits, item); }
 };
 
-bool unlocked(Game g, s32 aircraft, u16 mask) { return Config_TestUnlock(g, g_Config.ptr(), aircraft, mask) != 0; }
+bool roster_unlocked(Game g, s32 aircraft, u16 mask) {
+  return Config_TestUnlock(g, g_Config.ptr(), aircraft, mask) != 0;
+}
 s32 current_aircraft(Game g) { return Config_CurrentAircraft(g, g_Config.ptr()); }
 
 // Variants A, B and D: every roster position, owned ones selectable (position 0 always), the
@@ -75,24 +77,24 @@ void fill_aircraft(Game g, const List& list, PlRowP rows, Variant v) {
     *g_HangarRosterPos = static_cast<u8>(p);
     const s32 item = p + 1;
     list.clear(kItemBits, item);
-    const bool owned = network ? Net_IsAircraftAllowed(g, r) != 0 : unlocked(g, r, kUnlockOwned);
+    const bool owned = network ? Net_IsAircraftAllowed(g, r) != 0 : roster_unlocked(g, r, kUnlockOwned);
     if (owned || p == 0) {
-      list.set(kItemOwned, item);
+      list.set(kRosterItemOwned, item);
       list.clear(kItemGreyed, item);
       continue;
     }
     if (v == Variant::B) {
-      if (!unlocked(g, r, kUnlockAvailable)) list.set(kItemUnavailable, item);
-      if (r == current_aircraft(g)) Config_SetAircraft(g, g_Config.ptr(), kNoAircraft);
-      list.clear(kItemOwned, item);
+      if (!roster_unlocked(g, r, kUnlockAvailable)) list.set(kItemUnavailable, item);
+      if (r == current_aircraft(g)) Config_SetAircraft(g, g_Config.ptr(), kRosterNoAircraft);
+      list.clear(kRosterItemOwned, item);
       list.set(kItemGreyed, item);
-    } else if (unlocked(g, r, kUnlockAvailable)) {
-      list.clear(kItemOwned, item);
+    } else if (roster_unlocked(g, r, kUnlockAvailable)) {
+      list.clear(kRosterItemOwned, item);
       list.set(kItemGreyed, item);
-      if (r == current_aircraft(g)) Config_SetAircraft(g, g_Config.ptr(), kNoAircraft);
+      if (r == current_aircraft(g)) Config_SetAircraft(g, g_Config.ptr(), kRosterNoAircraft);
     } else {
       list.set(kItemUnavailable, item);
-      if (r == current_aircraft(g)) Config_SetAircraft(g, g_Config.ptr(), kNoAircraft);
+      if (r == current_aircraft(g)) Config_SetAircraft(g, g_Config.ptr(), kRosterNoAircraft);
     }
   }
 }
@@ -104,13 +106,13 @@ void close_aircraft(Game g, PlRowP rows, Variant v, s32 cursor) {
       if (current < 0 || current > kRosterPositions) {
         Menu_SetCursor(g, g_Config.ptr(), cursor, 0);
         *g_HangarRosterPos = 0;
-        Config_SetAircraft(g, g_Config.ptr(), kDefaultAircraft);
+        Config_SetAircraft(g, g_Config.ptr(), kRosterDefaultAircraft);
       }
       break;
     case Variant::B:
       if (current == -1) {
         Menu_SetCursor(g, g_Config.ptr(), cursor, 0);
-        Config_SetAircraft(g, g_Config.ptr(), kDefaultAircraft);
+        Config_SetAircraft(g, g_Config.ptr(), kRosterDefaultAircraft);
       }
       break;
     case Variant::D:
@@ -139,8 +141,8 @@ s32 fill_parts(Game g, const List& list, PlRowP rows, s32 cursor) {
     list.clear(kItemBits, item);
     if (r < kRosterPartsFirst || r > kRosterPartsLast) {
       list.set(kItemUnavailable, item);
-    } else if (unlocked(g, r, kUnlockOwned)) {
-      list.set(kItemOwned, item);
+    } else if (roster_unlocked(g, r, kUnlockOwned)) {
+      list.set(kRosterItemOwned, item);
       list.clear(kItemGreyed, item);
       ++owned_count;
       const s32 now = current_aircraft(g);
@@ -148,8 +150,8 @@ s32 fill_parts(Game g, const List& list, PlRowP rows, s32 cursor) {
         Config_SetAircraft(g, g_Config.ptr(), static_cast<u8>(r));
         Menu_SetCursor(g, g_Config.ptr(), cursor, static_cast<u8>(p));
       }
-    } else if (unlocked(g, r, kUnlockAvailable)) {
-      list.clear(kItemOwned, item);
+    } else if (roster_unlocked(g, r, kUnlockAvailable)) {
+      list.clear(kRosterItemOwned, item);
       list.set(kItemGreyed, item);
     } else {
       list.set(kItemUnavailable, item);
@@ -160,14 +162,14 @@ s32 fill_parts(Game g, const List& list, PlRowP rows, s32 cursor) {
 
 // The special-weapon page: slot 0 comes with the aircraft, slots 1 and 2 when bought.
 void fill_weapons(Game g, const List& list) {
-  list.set(kItemOwned, 1);
+  list.set(kRosterItemOwned, 1);
   const s32 aircraft = current_aircraft(g);
   for (s32 s = 1; s <= 2; ++s) {
-    if (unlocked(g, aircraft, static_cast<u16>(kUnlockSlot1 << (s - 1)))) {
-      list.set(kItemOwned, s + 1);
+    if (roster_unlocked(g, aircraft, static_cast<u16>(kUnlockSlot1 << (s - 1)))) {
+      list.set(kRosterItemOwned, s + 1);
       list.clear(kItemGreyed, s + 1);
     } else {
-      list.clear(kItemOwned, s + 1);
+      list.clear(kRosterItemOwned, s + 1);
       list.set(kItemGreyed, s + 1);
     }
   }

@@ -18,10 +18,10 @@ PROVISIONAL_VALUE(k_MenuHostChildRecord, std::array<u32, 2>{4, 0});
 namespace {
 
 constexpr s32 kMenuClass = 16, kHangarClass = 11;
-constexpr u8 kOverlayHost = 4, kOverlayLeaving = 2;
+constexpr u8 kOverlayHost = 4, kMenuHostOverlayLeaving = 2;
 constexpr u8 kStateMenu = 1, kStateChild = 2;
-constexpr s8 kScreenSortie = 12, kScreenBriefing = 10;
-constexpr s32 kKindDone = 2, kKindCancel = 3;
+constexpr s8 kMenuHostScreenSortie = 12, kMenuHostScreenBriefing = 10;
+constexpr s32 kKindDone = 2, kMenuHostKindCancel = 3;
 
 // The menu with a user record whose first word is 2.
 void spawn_menu(Game g) {
@@ -32,10 +32,10 @@ void spawn_menu(Game g) {
   Obj_SpawnClass(g, kMenuClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, record.addr());
 }
 
-void request(Game g, s8 screen, NavRequestP r = NavRequestP{}) { Nav_Request(g, g_Nav.addr, screen, r); }
+void menu_host_request(Game g, s8 screen, NavRequestP r = NavRequestP{}) { Nav_Request(g, g_Nav.addr, screen, r); }
 
-void update(Game g, ObjectP o, ShopTaskWorkP w) {
-  Menu_OverlaySetMode(g, kOverlayLeaving);
+void menu_host_update(Game g, ObjectP o, ShopTaskWorkP w) {
+  Menu_OverlaySetMode(g, kMenuHostOverlayLeaving);
   if (w->state == kStateMenu) {
     switch (Config_GetByte337(g, g_Config.ptr())) {
       case 5:
@@ -47,17 +47,17 @@ void update(Game g, ObjectP o, ShopTaskWorkP w) {
           w->state = kStateChild;
         }
         break;
-      case 2: request(g, kScreenSortie); break;
+      case 2: menu_host_request(g, kMenuHostScreenSortie); break;
       case 6: {
         GuestFrame f(g);
         const NavRequestP r = f.alloc<NavRequest>();
         Nav_ClearRequest(g, r);
         r->presence = 8;
         r->arg_d = 2;
-        request(g, kScreenBriefing, r);
+        menu_host_request(g, kMenuHostScreenBriefing, r);
         break;
       }
-      case 7: request(g, kScreenModeSelect); break;
+      case 7: menu_host_request(g, kScreenModeSelect); break;
       default: break;
     }
   } else if (w->state == kStateChild && !Obj_FromHandle(g, g_ObjectTable.ptr(), w->child)) {
@@ -65,7 +65,7 @@ void update(Game g, ObjectP o, ShopTaskWorkP w) {
       spawn_menu(g);
       w->state = kStateMenu;
     } else {
-      request(g, kScreenSortie);
+      menu_host_request(g, kMenuHostScreenSortie);
     }
   }
   Config_SetByte337(g, g_Config.ptr(), 0);
@@ -80,11 +80,11 @@ GAME_BODY(MenuHost_Handler, void, ObjectP o, u8 msg, u32 arg) {
       Menu_OverlaySetMode(g, kOverlayHost);
       w->state = kStateMenu;
       return spawn_menu(g);
-    case MSG_UPDATE: return update(g, o, w);
+    case MSG_UPDATE: return menu_host_update(g, o, w);
     case MSG_CHILD_RESULT:
       if (arg == 0) return;
       if (ChildResultP(arg)->kind == kKindDone) w->result = 1;
-      if (ChildResultP(arg)->kind == kKindCancel) w->result = -1;
+      if (ChildResultP(arg)->kind == kMenuHostKindCancel) w->result = -1;
       return;
     default: return;
   }
@@ -93,6 +93,6 @@ GAME_BODY_AT_WORD(MenuHost_Handler, g_ObjClassTable[kScreenMenuHost].at(&ObjClas
 
 GAME_BODY(Shop_RedirectHandler, void, ObjectP o, u8 msg, u32 arg) {
   (void)o, (void)arg;
-  if (msg == MSG_UPDATE) request(g, kScreenModeSelect);
+  if (msg == MSG_UPDATE) menu_host_request(g, kScreenModeSelect);
 }
 GAME_BODY_AT_WORD(Shop_RedirectHandler, g_ObjClassTable[kScreenShopRedirect].at(&ObjClassRecord::handler).addr());

@@ -16,37 +16,39 @@ PROVISIONAL_STRING(k_ShopWeaponFormat, "shop_wp%02d");
 
 namespace {
 
-constexpr u32 kHighlight = 0x200, kFormatCount = 0x300000, kValueBar = 0x1000000, kNotFitting = 0x400;
-constexpr u16 kAvailableOrOwned = 0x3, kSlotBits = 0xC00, kSlotSelected1 = 0x400, kSlotSelected2 = 0x800;
+constexpr u32 kHighlight = 0x200, kShopDisplayFormatCount = 0x300000, kShopDisplayValueBar = 0x1000000,
+              kNotFitting = 0x400;
+constexpr u16 kAvailableOrOwned = 0x3, kShopDisplaySlotBits = 0xC00, kShopDisplaySlotSelected1 = 0x400,
+              kShopDisplaySlotSelected2 = 0x800;
 constexpr s32 kAircraftName = 786, kLocked = 2;
-constexpr s32 kBars = 6, kFitAircraft = 7, kDeltaStep = 5;
+constexpr s32 kShopDisplayBars = 6, kFitAircraft = 7, kDeltaStep = 5;
 constexpr s32 kModelLevel = 5, kModelsLevel = 6;
-constexpr s32 kCursorModel = 14;
+constexpr s32 kShopDisplayCursorModel = 14;
 constexpr s32 kWeaponRecords = 10, kLastSlot = 4;
 constexpr u8 kEmptySlot = 0xFF;
 
-ConfigP config() { return g_Config.ptr(); }
-ObjectP from_handle(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
-bool loader_busy(Game g) { return CDI_LoaderBusy(g, 1) != 0; }
+ObjectP shop_display_from_handle(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+bool shop_display_loader_busy(Game g) { return CDI_LoaderBusy(g, 1) != 0; }
 
-s32 selected_slot(Game g, s32 aircraft) {
-  switch (Config_TestUnlock(g, config(), aircraft, kSlotBits)) {
-    case kSlotSelected1: return 1;
-    case kSlotSelected2: return 2;
+s32 shop_display_selected_slot(Game g, s32 aircraft) {
+  switch (Config_TestUnlock(g, g_Config.ptr(), aircraft, kShopDisplaySlotBits)) {
+    case kShopDisplaySlotSelected1: return 1;
+    case kShopDisplaySlotSelected2: return 2;
     default: return 0;
   }
 }
 
-void request(Game g, Ptr<const char> format, s32 value) {
+void shop_display_request(Game g, Ptr<const char> format, s32 value) {
   GuestFrame f(g);
   const Ptr<char> name = f.alloc<char>(kHangarRegionNameBytes);
   libc::sprintf(g, name, format, value);
   CDI_RequestLoad(g, g_CDI_Registry.ptr(), name, 0);
 }
 
-void spawn_models(Game g, ShopWorkP w) {
+void shop_display_spawn_models(Game g, ShopWorkP w) {
   CDI_SaveLevel(g, g_CDI_Registry.ptr(), kModelsLevel);
-  Menu_SetCursor(g, config(), kCursorModel, static_cast<u8>(Config_CurrentAircraft(g, config())));
+  Menu_SetCursor(g, g_Config.ptr(), kShopDisplayCursorModel,
+                 static_cast<u8>(Config_CurrentAircraft(g, g_Config.ptr())));
   w->loading = 0;
   const ObjectP m = Obj_SpawnClass(g, kHangarModelClass, 3, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   w->model = Obj_ToHandle(g, g_ObjectTable.ptr(), m);
@@ -58,9 +60,9 @@ void spawn_models(Game g, ShopWorkP w) {
 }  // namespace
 
 GAME_BODY(Shop_ShowPrice, void, u32 amount, u32 handle, u8 sale) {
-  const ObjectP w = from_handle(g, handle);
+  const ObjectP w = shop_display_from_handle(g, handle);
   if (!w) return;
-  const u32 credits = Config_GetCredits(g, config());
+  const u32 credits = Config_GetCredits(g, g_Config.ptr());
   Menu_ItemSetValue(g, w, credits, 0);
   if (sale != 0) {
     Menu_ItemClearFlags(g, w, kHighlight, 3);
@@ -83,20 +85,20 @@ GAME_BODY(Shop_ShowPrice, void, u32 amount, u32 handle, u8 sale) {
       Menu_ItemClearFlags(g, w, kHighlight, 3);
     }
   }
-  for (s32 item : {0, 1, 3}) Menu_ItemSetFlags(g, w, kFormatCount, item);
+  for (s32 item : {0, 1, 3}) Menu_ItemSetFlags(g, w, kShopDisplayFormatCount, item);
 }
 
 // The parts' bonuses and the slot's are summed in one byte, read back signed.
 GAME_BODY(Shop_FillBars, void, u32 handle, PlRowP row, TpParamP rows, s32 aircraft) {
-  const ObjectP w = from_handle(g, handle);
+  const ObjectP w = shop_display_from_handle(g, handle);
   if (!w) return;
-  const s32 slot = selected_slot(g, aircraft);
-  const s32 current = Config_CurrentAircraft(g, config());
-  for (s32 b = 0; b < kBars; ++b) {
+  const s32 slot = shop_display_selected_slot(g, aircraft);
+  const s32 current = Config_CurrentAircraft(g, g_Config.ptr());
+  for (s32 b = 0; b < kShopDisplayBars; ++b) {
     u8 bonus = 0;
     if (current >= kShopPartsFirst && current <= kShopPartsLast) {
       for (s32 grp = 0; grp < kShopGroups; ++grp) {
-        const s32 o = Config_GetAircraftOption(g, config(), current, grp);
+        const s32 o = Config_GetAircraftOption(g, g_Config.ptr(), current, grp);
         if (o >= 1 && o <= kShopGroupItems)
           bonus = static_cast<u8>(bonus + tp_bar_bonus(rows + (kShopGroupItems * grp + o - 1), b));
       }
@@ -105,16 +107,16 @@ GAME_BODY(Shop_FillBars, void, u32 handle, PlRowP row, TpParamP rows, s32 aircra
     if (b == 2) bonus = static_cast<u8>(bonus + row->slots[slot].air_to_ground);
     const s32 value = row.load<u8>(376 + static_cast<u32>(b)) + static_cast<s8>(bonus);
     Menu_ItemSetValue(g, w, static_cast<u32>(value), b);
-    Menu_ItemSetFlags(g, w, kValueBar, b);
+    Menu_ItemSetFlags(g, w, kShopDisplayValueBar, b);
   }
 }
 
 GAME_BODY(Shop_AnimateBarDeltas, void, s32 fitted, TpParamP rows, u32 handle, Ptr<s8> deltas, s8 target) {
-  const ObjectP w = from_handle(g, handle);
+  const ObjectP w = shop_display_from_handle(g, handle);
   constexpr s32 kRows = kShopGroups * kShopGroupItems;
   if (fitted >= kRows) fitted = -1;
   if (target >= kRows) target = -1;
-  for (s32 b = 0; b < kBars; ++b) {
+  for (s32 b = 0; b < kShopDisplayBars; ++b) {
     if (target == -1) {
       deltas[b] = 0;
     } else {
@@ -138,13 +140,13 @@ GAME_BODY(Shop_ShowPartFit, void, TpParamP rows, Ptr<u32> handles, Ptr<s8> delta
   const s32 row = kShopGroupItems * group + item;
   // A cursor off the group's parts (no part under it) shows no fit, as a cleared display does.
   if (group != -1 && (row < 0 || row >= kShopGroups * kShopGroupItems)) group = -1;
-  const ObjectP aircraft_list = from_handle(g, handles[3]);
-  const ObjectP bars = from_handle(g, handles[1]);
+  const ObjectP aircraft_list = shop_display_from_handle(g, handles[3]);
+  const ObjectP bars = shop_display_from_handle(g, handles[1]);
   for (s32 k = 0; k < kFitAircraft; ++k) {
     if (group == -1) {
       if (aircraft_list) Menu_ItemClearFlags(g, aircraft_list, kNotFitting, k);
       if (bars) Menu_ItemSetValue2(g, bars, 0, k);
-    } else if (Config_TestUnlock(g, config(), kShopPartsFirst + k, kAvailableOrOwned) != 0 && aircraft_list) {
+    } else if (Config_TestUnlock(g, g_Config.ptr(), kShopPartsFirst + k, kAvailableOrOwned) != 0 && aircraft_list) {
       if (tp_fits(rows + row, k) != 0) {
         Menu_ItemClearFlags(g, aircraft_list, kNotFitting, k);
       } else {
@@ -156,10 +158,10 @@ GAME_BODY(Shop_ShowPartFit, void, TpParamP rows, Ptr<u32> handles, Ptr<s8> delta
 }
 
 GAME_BODY(Shop_FillPartAircraftList, void, Ptr<u32> handles) {
-  const ObjectP w = from_handle(g, handles[3]);
+  const ObjectP w = shop_display_from_handle(g, handles[3]);
   if (!w) return;
   for (s32 k = 0; k < kFitAircraft; ++k) {
-    const bool known = Config_TestUnlock(g, config(), kShopPartsFirst + k, kAvailableOrOwned) != 0;
+    const bool known = Config_TestUnlock(g, g_Config.ptr(), kShopPartsFirst + k, kAvailableOrOwned) != 0;
     Menu_ItemSetLabel(g, w, known ? kAircraftName + k : kLocked, k);
   }
 }
@@ -180,15 +182,15 @@ GAME_BODY(Shop_LoadAircraftModel, void, ObjectP o, ShopWorkP w, u8 airframe_only
     w->loadDelay = static_cast<s8>(w->loadDelay - 1);
     return;
   }
-  const s32 aircraft = Config_CurrentAircraft(g, config());
+  const s32 aircraft = Config_CurrentAircraft(g, g_Config.ptr());
   if (w->loadStep == -1) {
-    if (w->loading == 0 && !loader_busy(g)) {
+    if (w->loading == 0 && !shop_display_loader_busy(g)) {
       for (s32& r : *g_ShopWeaponModels) r = -1;
       *g_HangarModelAircraft = static_cast<u8>(aircraft);
       CDI_RestoreLevel(g, g_CDI_Registry.ptr(), kModelLevel);
-      request(g, k_ShopModelFormat.ptr().begin(), aircraft);
+      shop_display_request(g, k_ShopModelFormat.ptr().begin(), aircraft);
       w->loading = 1;
-    } else if (!loader_busy(g) && w->loading == 1) {
+    } else if (!shop_display_loader_busy(g) && w->loading == 1) {
       w->loading = 0;
       w->loadStep = static_cast<s8>(airframe_only != 0 ? 5 : 0);
     }
@@ -198,14 +200,14 @@ GAME_BODY(Shop_LoadAircraftModel, void, ObjectP o, ShopWorkP w, u8 airframe_only
   const PlRowP row = *g_HangarPlParamRows + (aircraft >= 0 && aircraft < 42 ? aircraft : 0);
   const u8 weapon = row.load<u8>(320 + 8 * static_cast<u32>(s < 6 ? s : 5));
   if (weapon == kEmptySlot || s > kLastSlot) {
-    spawn_models(g, w);
+    shop_display_spawn_models(g, w);
   } else if (w->loading == 1) {
-    if (loader_busy(g)) return;
+    if (shop_display_loader_busy(g)) return;
     (*g_ShopWeaponModels)[s] = s | weapon << 8;
     w->loadStep = static_cast<s8>(s + 1);
     w->loading = 0;
   } else {
-    request(g, k_ShopWeaponFormat.ptr().begin(), weapon);
+    shop_display_request(g, k_ShopWeaponFormat.ptr().begin(), weapon);
     w->loading = 1;
   }
 }

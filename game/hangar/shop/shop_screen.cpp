@@ -27,68 +27,67 @@ PROVISIONAL_STRING(k_ShopDescFile, "shop_desc");
 
 namespace {
 
-constexpr u32 kWindowPassive = 0x2000000, kWindowNoCursor = 0x1000000;
+constexpr u32 kShopScreenWindowPassive = 0x2000000, kWindowNoCursor = 0x1000000;
 constexpr u8 kOverlayShop = 3;
 constexpr s32 kMusicShop = 6, kResumeTicks = 10;
 constexpr s8 kListMainMenu = 2, kListTrade = 3;
-constexpr s32 kCursorRoster = 11, kCursorModel = 14, kCursorWeapon = 21, kCursorMain = 26, kCursorCategory = 27,
-              kCursorGroup = 29, kCursorParts = 31;
+constexpr s32 kShopScreenCursorRoster = 11, kShopScreenCursorModel = 14, kShopScreenCursorWeapon = 21, kCursorMain = 26,
+              kCursorCategory = 27, kShopScreenCursorGroup = 29, kShopScreenCursorParts = 31;
 constexpr s32 kMainWindow = 26;
 constexpr s32 kPageLiveResult = 3;
-constexpr s32 kKindCancel = 3, kKindReselect = 5;
-constexpr u8 kNone = 255;
+constexpr s32 kShopScreenKindCancel = 3, kKindReselect = 5;
+constexpr u8 kShopScreenNone = 255;
 constexpr s32 kRosterRows = 41;
-constexpr u32 kLoadStepBytes = 0x4000, kLoadBytes = 0x10000;
-constexpr u16 kSlotBits = 0xC00, kSlotSelected1 = 0x400, kSlotSelected2 = 0x800;
-constexpr u8 kPartAvailable = 0x1;
+constexpr u32 kShopScreenLoadStepBytes = 0x4000, kShopScreenLoadBytes = 0x10000;
+constexpr u16 kShopScreenSlotBits = 0xC00, kShopScreenSlotSelected1 = 0x400, kShopScreenSlotSelected2 = 0x800;
+constexpr u8 kShopScreenPartAvailable = 0x1;
 
-ConfigP config() { return g_Config.ptr(); }
-ObjectP from_handle(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
-Ptr<u32> windows_of(ShopWorkP w) { return w.at(&ShopWork::windows).begin(); }
-s32 cursor(Game g, s32 i) { return Menu_GetCursor(g, config(), i); }
-void set_cursor(Game g, s32 i, s32 v) { Menu_SetCursor(g, config(), i, static_cast<u8>(v)); }
-s32 aircraft(Game g) { return Config_CurrentAircraft(g, config()); }
-PlRowP row_of(s32 id) { return *g_HangarPlParamRows + (id >= 0 && id < kPlParamRows ? id : 0); }
+ObjectP shop_screen_from_handle(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+Ptr<u32> shop_screen_windows_of(ShopWorkP w) { return w.at(&ShopWork::windows).begin(); }
+s32 shop_screen_cursor(Game g, s32 i) { return Menu_GetCursor(g, g_Config.ptr(), i); }
+void shop_screen_set_cursor(Game g, s32 i, s32 v) { Menu_SetCursor(g, g_Config.ptr(), i, static_cast<u8>(v)); }
+s32 shop_screen_aircraft(Game g) { return Config_CurrentAircraft(g, g_Config.ptr()); }
+PlRowP shop_screen_row_of(s32 id) { return *g_HangarPlParamRows + (id >= 0 && id < kPlParamRows ? id : 0); }
 
-void set_load_sizes(Game g, u32 bytes) {
+void shop_screen_set_load_sizes(Game g, u32 bytes) {
   CDI_SetReadChunkSize(g, g_CDI_Registry.ptr(), bytes);
   CDI_SetInflateWindowSize(g, g_CDI_Registry.ptr(), bytes);
 }
 
-s32 selected_slot(Game g, s32 a) {
-  switch (Config_TestUnlock(g, config(), a, kSlotBits)) {
-    case kSlotSelected1: return 1;
-    case kSlotSelected2: return 2;
+s32 shop_screen_selected_slot(Game g, s32 a) {
+  switch (Config_TestUnlock(g, g_Config.ptr(), a, kShopScreenSlotBits)) {
+    case kShopScreenSlotSelected1: return 1;
+    case kShopScreenSlotSelected2: return 2;
     default: return 0;
   }
 }
 
-void create(Game g, ObjectP o, ShopWorkP w) {
+void shop_screen_create(Game g, ObjectP o, ShopWorkP w) {
   Menu_OverlaySetMode(g, kOverlayShop);
   Obj_SpawnClass(g, kHangarClassB, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   Obj_SpawnClass(g, kHangarClassA, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
   Mes_ClearState(g);
   guest_fill(Ptr<u8>(o.at(&GameObject::work).addr()), 0, sizeof(GameObject::work));
-  w->weaponSlot = static_cast<s8>(kNone);
+  w->weaponSlot = static_cast<s8>(kShopScreenNone);
   *g_HangarTpParamRows = TpParamP(Res_GetByName(g, k_TpParamName) + 4);
   *g_HangarPlParamRows = PlRowP(Res_GetByName(g, k_PlParamName) + 4);
-  Menu_BuildAircraftList(g, o, windows_of(w), kListMainMenu);
-  set_cursor(g, kCursorRoster, 0);
-  set_cursor(g, kCursorModel, 0);
-  w->savedAircraft = static_cast<u8>(aircraft(g));
-  w->savedSlot = static_cast<u8>(Config_GetByte333(g, config()));
+  Menu_BuildAircraftList(g, o, shop_screen_windows_of(w), kListMainMenu);
+  shop_screen_set_cursor(g, kShopScreenCursorRoster, 0);
+  shop_screen_set_cursor(g, kShopScreenCursorModel, 0);
+  w->savedAircraft = static_cast<u8>(shop_screen_aircraft(g));
+  w->savedSlot = static_cast<u8>(Config_GetByte333(g, g_Config.ptr()));
   w->shownPage = w->page;
   w->loadStep = -1;
   w->loading = 0;
   w->loadDelay = 0;
   w->cursorWindow = -1;
   w->leaveTo = -1;
-  *g_HangarModelAircraft = kNone;
+  *g_HangarModelAircraft = kShopScreenNone;
   Bgm_PlayFromTable(g, kMusicShop);
-  *g_ShopListKind = kNone;
-  *g_ShopListKey = kNone;
+  *g_ShopListKind = kShopScreenNone;
+  *g_ShopListKey = kShopScreenNone;
   Shop_ScanPartGroups(g, w);
-  set_load_sizes(g, kLoadStepBytes);
+  shop_screen_set_load_sizes(g, kShopScreenLoadStepBytes);
   Snd_LoadBank(g, g_SoundManager.ptr(), k_ShopSoundBank.ptr().begin(), 1);
 }
 
@@ -108,15 +107,15 @@ void run_page(Game g, ObjectP o, ShopWorkP w) {
   }
 }
 
-void update(Game g, ObjectP o, ShopWorkP w) {
+void shop_screen_update(Game g, ObjectP o, ShopWorkP w) {
   if (w->leaveTo != -1) return Hangar_Leave(g, w->leaveTo);
-  const ObjectP main = from_handle(g, w->windows[0]);
-  w->mainChoice = static_cast<u8>(cursor(g, kCursorMain));
+  const ObjectP main = shop_screen_from_handle(g, w->windows[0]);
+  w->mainChoice = static_cast<u8>(shop_screen_cursor(g, kCursorMain));
   w->cursorWindow = -1;
   if (w->inputDelay > 0) w->inputDelay = static_cast<s8>(w->inputDelay - 1);
   if (!main || Menu_GetResult(g, main) > kPageLiveResult) {
     w->shownPage = -1;
-    if (Hangar_CloseWindows(g, o, windows_of(w)) != 0) {
+    if (Hangar_CloseWindows(g, o, shop_screen_windows_of(w)) != 0) {
       Shop_ChangePage(g, o, w);
       w->shownPage = w->page;
     }
@@ -128,9 +127,9 @@ void update(Game g, ObjectP o, ShopWorkP w) {
 // The help text of the shown page and prompt.
 s32 help_id(Game g, ShopWorkP w) {
   const s32 s = w->shownPage == 2 || w->shownPage == 5 ? 1 : 0;
-  const s32 grp = cursor(g, kCursorGroup);
-  const s32 c = cursor(g, kCursorParts + 2 * grp);
-  const ObjectP main = from_handle(g, w->windows[0]);
+  const s32 grp = shop_screen_cursor(g, kShopScreenCursorGroup);
+  const s32 c = shop_screen_cursor(g, kShopScreenCursorParts + 2 * grp);
+  const ObjectP main = shop_screen_from_handle(g, w->windows[0]);
   const bool part_list = main && Menu_GetWindowWord12(g, main) != 0;
   const auto part_text = [&]() {
     return 5018 + TpParam_FindById(g, *g_HangarTpParamRows, kShopGroupItems * grp + c - 1);
@@ -142,7 +141,7 @@ s32 help_id(Game g, ShopWorkP w) {
       if (w->category == 1) return 4896 + s;
       if (w->category == 0) {
         switch (w->notice) {
-          case 0: return 4954 + aircraft(g);
+          case 0: return 4954 + shop_screen_aircraft(g);
           case 1: return 4894 + s;
           case 2: return 4903;
           default: return 4904 + s;
@@ -151,7 +150,7 @@ s32 help_id(Game g, ShopWorkP w) {
       switch (w->notice) {
         case 0:
           if (part_list) {
-            w->cursorWindow = static_cast<s8>(kCursorParts + 2 * grp);
+            w->cursorWindow = static_cast<s8>(kShopScreenCursorParts + 2 * grp);
             return part_text();
           }
           return w->shownPage == 2 ? 5349 : 4910;
@@ -163,7 +162,9 @@ s32 help_id(Game g, ShopWorkP w) {
     case 4:
     case 5:
       switch (w->notice) {
-        case 0: return 4985 + PlRow_SlotWeapon(g, row_of(aircraft(g)), static_cast<u8>(cursor(g, kCursorWeapon)));
+        case 0:
+          return 4985 + PlRow_SlotWeapon(g, shop_screen_row_of(shop_screen_aircraft(g)),
+                                         static_cast<u8>(shop_screen_cursor(g, kShopScreenCursorWeapon)));
         case 1: return 4898 + s;
         case 2: return 4903;
         default: return 4904 + 2 * s;
@@ -177,21 +178,21 @@ s32 help_id(Game g, ShopWorkP w) {
 }
 
 void cursor_mark(Game g, ShopWorkP w) {
-  if (!from_handle(g, w->windows[0])) return;
+  if (!shop_screen_from_handle(g, w->windows[0])) return;
   if (w->cursorWindow == 0) {
-    const s32 v = cursor(g, kCursorRoster);
+    const s32 v = shop_screen_cursor(g, kShopScreenCursorRoster);
     Menu_CursorDraw(g, static_cast<s16>(179 + 10 * (v % 20)), static_cast<s16>(34 + 15 * (v / 20)), 0);
   } else if (w->cursorWindow == 1) {
-    Menu_CursorDraw(g, static_cast<s16>(230 + 10 * cursor(g, kCursorWeapon)), 130, 0);
+    Menu_CursorDraw(g, static_cast<s16>(230 + 10 * shop_screen_cursor(g, kShopScreenCursorWeapon)), 130, 0);
   } else if (w->cursorWindow >= 31 && w->cursorWindow <= 39) {
-    const s32 v = cursor(g, w->cursorWindow);
+    const s32 v = shop_screen_cursor(g, w->cursorWindow);
     Menu_CursorDraw(g, static_cast<s16>(221 + 10 * v + (w->cursorWindow == 33 ? 2 : 0)), 34, 0);
   }
 }
 
-void draw(Game g, ShopWorkP w) {
+void shop_screen_draw(Game g, ShopWorkP w) {
   if (w->leaveTo != -1) return Menu_ShowMesString(g, Ptr<const char>{}, 0, 1);
-  const ObjectP main = from_handle(g, w->windows[0]);
+  const ObjectP main = shop_screen_from_handle(g, w->windows[0]);
   if (!main || Menu_GetResult(g, main) != kPageLiveResult || w->shownPage == -1) return;
   Gfx_BeginObject(g, g_Gfx.ptr(), kShopDepthA);
   const s32 id = help_id(g, w);
@@ -203,14 +204,14 @@ void draw(Game g, ShopWorkP w) {
     Gfx_EndObject(g, g_Gfx.ptr());
   }
   const bool badge_page = ((w->page == 1 || w->page == 2) && w->category <= 1) || w->page == 3;
-  if (row_of(aircraft(g))->special_flag != 0 && badge_page) {
+  if (shop_screen_row_of(shop_screen_aircraft(g))->special_flag != 0 && badge_page) {
     Gfx_BeginObject(g, g_Gfx.ptr(), kShopDepthB);
     hangar_draw_badge(g);
     Gfx_EndObject(g, g_Gfx.ptr());
   }
 }
 
-void light(Game g) {
+void shop_screen_light(Game g) {
   GuestFrame f(g);
   const Ptr<Vec4> v = f.alloc<Vec4>(3);
   v[0] = Vec4{0, kShopLightY, 0, 0};
@@ -228,8 +229,8 @@ void grey_groups(Game g, ObjectP main, u8 mask, bool move) {
       continue;
     }
     Menu_ItemSetFlags(g, main, kItemGreyed, grp + 1);
-    if (move && cursor(g, kCursorGroup) == grp) {
-      set_cursor(g, kCursorGroup, grp + 1);
+    if (move && shop_screen_cursor(g, kShopScreenCursorGroup) == grp) {
+      shop_screen_set_cursor(g, kShopScreenCursorGroup, grp + 1);
       Menu_SetItemCursor(g, main, static_cast<u8>(grp + 1));
     }
   }
@@ -240,18 +241,19 @@ void grey_groups(Game g, ObjectP main, u8 mask, bool move) {
 GAME_BODY(Shop_Handler, void, ObjectP o, u8 msg, u32 arg) {
   const ShopWorkP w = object_work<ShopWork>(o);
   switch (msg) {
-    case MSG_CREATE: return create(g, o, w);
-    case MSG_UPDATE: return update(g, o, w);
+    case MSG_CREATE: return shop_screen_create(g, o, w);
+    case MSG_UPDATE: return shop_screen_update(g, o, w);
     case MSG_DESTROY:
       while (CDI_LoaderBusy(g, 1) != 0) VLM_WaitVBlankIfNotInVBlank(g);
-      set_load_sizes(g, kLoadBytes);
+      shop_screen_set_load_sizes(g, kShopScreenLoadBytes);
       return Load_ReleaseSoundBanks(g);
     case MSG_CHILD_RESULT:
-      if (arg != 0 && ChildResultP(arg)->kind == kKindCancel && ChildResultP(arg)->id == kMainWindow && w->page != -1)
+      if (arg != 0 && ChildResultP(arg)->kind == kShopScreenKindCancel && ChildResultP(arg)->id == kMainWindow &&
+          w->page != -1)
         w->page = -1;
       return;
-    case kShopMsgDraw: return draw(g, w);
-    case MSG_LATE_UPDATE: return light(g);
+    case kShopMsgDraw: return shop_screen_draw(g, w);
+    case MSG_LATE_UPDATE: return shop_screen_light(g);
     default: return;
   }
 }
@@ -262,7 +264,7 @@ GAME_BODY(Shop_ScanPartGroups, void, ShopWorkP w) {
   w->ownedGroups = 0;
   for (s32 grp = 0; grp < kShopGroups; ++grp) {
     for (s32 i = 0; i < kShopGroupItems; ++i) {
-      const u32 bits = Config_TestPartBits(g, config(), static_cast<u8>(grp), static_cast<u8>(i), 0x3);
+      const u32 bits = Config_TestPartBits(g, g_Config.ptr(), static_cast<u8>(grp), static_cast<u8>(i), 0x3);
       if (bits & 0x1) w->buyableGroups = static_cast<u8>(w->buyableGroups | 1 << grp);
       if (bits & 0x2) w->ownedGroups = static_cast<u8>(w->ownedGroups | 1 << grp);
     }
@@ -273,8 +275,8 @@ GAME_BODY(Shop_ChangePage, void, ObjectP o, ShopWorkP w) {
   Shop_ScanPartGroups(g, w);
   switch (w->page) {
     case -1:
-      Config_SetAircraft(g, config(), w->savedAircraft);
-      Config_SetByte333(g, config(), w->savedSlot);
+      Config_SetAircraft(g, g_Config.ptr(), w->savedAircraft);
+      Config_SetByte333(g, g_Config.ptr(), w->savedSlot);
       Fade_Start(g, g_Fader.ptr(), 1, kShopFadeLength);
       w->leaveTo = 3;
       Bgm_Resume(g, kResumeTicks);
@@ -291,11 +293,11 @@ GAME_BODY(Shop_ChangePage, void, ObjectP o, ShopWorkP w) {
     case 6: return Shop_BuildFitPartsPage(g, o, w);
     default: {
       // Back to the main menu, its category window reopened at the previous choice.
-      Menu_BuildAircraftList(g, o, windows_of(w), kListMainMenu);
+      Menu_BuildAircraftList(g, o, shop_screen_windows_of(w), kListMainMenu);
       w->page = 0;
       w->notice = 0;
-      *g_ShopListKey = kNone;
-      if (const ObjectP main = from_handle(g, w->windows[0])) {
+      *g_ShopListKey = kShopScreenNone;
+      if (const ObjectP main = shop_screen_from_handle(g, w->windows[0])) {
         GuestFrame f(g);
         const ChildResultP r = f.alloc<ChildResult>();
         guest_fill(r, 0, sizeof(ChildResult));
@@ -304,8 +306,8 @@ GAME_BODY(Shop_ChangePage, void, ObjectP o, ShopWorkP w) {
         r->item = static_cast<s16>(w->category);
         Obj_Send(g, o, main, MSG_CHILD_RESULT, r.addr());
       }
-      set_cursor(g, kCursorCategory + w->mainChoice, w->category);
-      set_cursor(g, kCursorMain, w->mainChoice);
+      shop_screen_set_cursor(g, kCursorCategory + w->mainChoice, w->category);
+      shop_screen_set_cursor(g, kCursorMain, w->mainChoice);
       return;
     }
   }
@@ -315,8 +317,8 @@ GAME_BODY(Shop_MainMenuPage, void, ObjectP o, ShopWorkP w) {
   (void)o;
   if (w->shownPage == 6) return;
   *g_HangarCamPath = 0;
-  Shop_DropModel(g, from_handle(g, w->model), w);
-  const ObjectP main = from_handle(g, w->windows[0]);
+  Shop_DropModel(g, shop_screen_from_handle(g, w->model), w);
+  const ObjectP main = shop_screen_from_handle(g, w->windows[0]);
   if (!main) return;
   if (w->ownedGroups == 0) {
     Menu_ItemSetFlags(g, main, kItemGreyed, 2);
@@ -326,7 +328,7 @@ GAME_BODY(Shop_MainMenuPage, void, ObjectP o, ShopWorkP w) {
   const u32 category_window = Menu_GetWindowWord12(g, main);
   if (category_window == 0) return;
   const ObjectP categories(category_window);
-  w->category = static_cast<u8>(cursor(g, kCursorCategory + w->mainChoice));
+  w->category = static_cast<u8>(shop_screen_cursor(g, kCursorCategory + w->mainChoice));
   const u8 mask = w->mainChoice == 0 ? w->buyableGroups : w->ownedGroups;
   if (mask != 0) {
     Menu_ItemClearFlags(g, categories, kItemGreyed, 2);
@@ -334,7 +336,7 @@ GAME_BODY(Shop_MainMenuPage, void, ObjectP o, ShopWorkP w) {
   }
   Menu_ItemSetFlags(g, categories, kItemGreyed, 2);
   if (w->category == 2) {
-    set_cursor(g, kCursorCategory + w->mainChoice, 0);
+    shop_screen_set_cursor(g, kCursorCategory + w->mainChoice, 0);
     Menu_SetItemCursor(g, categories, 0);
     w->category = 0;
   }
@@ -342,61 +344,64 @@ GAME_BODY(Shop_MainMenuPage, void, ObjectP o, ShopWorkP w) {
 
 GAME_BODY(Shop_BuildTradePage, void, ObjectP o, ShopWorkP w) {
   const bool sell = w->page == 2;
-  Menu_BuildAircraftList(g, o, windows_of(w), static_cast<s8>(kListTrade + w->category));
-  const ObjectP main = from_handle(g, w->windows[0]);
+  Menu_BuildAircraftList(g, o, shop_screen_windows_of(w), static_cast<s8>(kListTrade + w->category));
+  const ObjectP main = shop_screen_from_handle(g, w->windows[0]);
   const PlRowP rows = *g_HangarPlParamRows;
   if (w->category == 2) {
     *g_ShopListKind = sell ? 5 : 2;
     for (s32 grp = 0; grp < kShopGroups; ++grp) {
       if (sell) {
-        set_cursor(g, kCursorParts + 2 * grp, 1);
+        shop_screen_set_cursor(g, kShopScreenCursorParts + 2 * grp, 1);
         continue;
       }
       for (s32 u = 1; u <= kShopGroupItems; ++u) {
         const s32 r = TpParam_FindById(g, *g_HangarTpParamRows, kShopGroupItems * grp + u - 1);
-        if (r >= 0 && Config_TestPartBits(g, config(), 0, static_cast<u8>(r), kPartAvailable) != 0) {
-          set_cursor(g, kCursorParts + 2 * grp, u);
+        if (r >= 0 && Config_TestPartBits(g, g_Config.ptr(), 0, static_cast<u8>(r), kShopScreenPartAvailable) != 0) {
+          shop_screen_set_cursor(g, kShopScreenCursorParts + 2 * grp, u);
           break;
         }
       }
     }
-    Config_SetAircraft(g, config(), kNone);
+    Config_SetAircraft(g, g_Config.ptr(), kShopScreenNone);
     if (main) {
       grey_groups(g, main, sell ? w->ownedGroups : w->buyableGroups, !sell);
-      Menu_SetWindowFlags(g, main, kWindowPassive);
+      Menu_SetWindowFlags(g, main, kShopScreenWindowPassive);
     }
     return;
   }
   const bool weapons = w->category == 1;
-  if (main) Menu_SetWindowFlags(g, main, kWindowPassive | kWindowNoCursor);
+  if (main) Menu_SetWindowFlags(g, main, kShopScreenWindowPassive | kWindowNoCursor);
   if (sell || weapons) {
-    set_cursor(g, kCursorRoster, row_of(aircraft(g))->hangar_order - 1);
+    shop_screen_set_cursor(g, kShopScreenCursorRoster, shop_screen_row_of(shop_screen_aircraft(g))->hangar_order - 1);
   } else {
-    set_cursor(g, kCursorRoster, w->rosterPos);
+    shop_screen_set_cursor(g, kShopScreenCursorRoster, w->rosterPos);
   }
   if (!sell) *g_HangarRosterPos = w->rosterPos;
-  Config_SetAircraft(g, config(), static_cast<u8>(Aircraft_RowForHangarSlot(g, rows, w->rosterPos)));
-  Config_SetColour(g, config(), 0);
+  Config_SetAircraft(g, g_Config.ptr(), static_cast<u8>(Aircraft_RowForHangarSlot(g, rows, w->rosterPos)));
+  Config_SetColour(g, g_Config.ptr(), 0);
   const u8 kind = static_cast<u8>((weapons ? 1 : 0) + (sell ? 3 : 0));
   if (*g_ShopListKind != kind) {
     if (weapons) {
       const s32 p = Shop_FindWeaponAircraft(g, rows, sell ? 1 : 0);
-      set_cursor(g, kCursorRoster, p);
-      Config_SetAircraft(g, config(), static_cast<u8>(Aircraft_RowForHangarSlot(g, rows, p)));
+      shop_screen_set_cursor(g, kShopScreenCursorRoster, p);
+      Config_SetAircraft(g, g_Config.ptr(), static_cast<u8>(Aircraft_RowForHangarSlot(g, rows, p)));
     } else if (sell) {
-      Shop_SelectAircraft(g, rows, 3, 255, kCursorRoster, 1);
+      Shop_SelectAircraft(g, rows, 3, 255, kShopScreenCursorRoster, 1);
     } else {
-      Shop_SelectAircraft(g, rows, 1, 2, kCursorRoster, 1);
+      Shop_SelectAircraft(g, rows, 1, 2, kShopScreenCursorRoster, 1);
     }
-    w->rosterPos = static_cast<u8>(aircraft(g));
+    w->rosterPos = static_cast<u8>(shop_screen_aircraft(g));
     *g_HangarRosterPos = w->rosterPos;
   }
   *g_ShopListKind = kind;
-  const s32 a = aircraft(g);
-  const PlRowP row = row_of(a);
-  if (!weapons) { Hangar_ShowSlotRounds(g, from_handle(g, w->windows[3]), row, static_cast<s8>(selected_slot(g, a))); }
+  const s32 a = shop_screen_aircraft(g);
+  const PlRowP row = shop_screen_row_of(a);
+  if (!weapons) {
+    Hangar_ShowSlotRounds(g, shop_screen_from_handle(g, w->windows[3]), row,
+                          static_cast<s8>(shop_screen_selected_slot(g, a)));
+  }
   Shop_FillBars(g, w->windows[2], row, *g_HangarTpParamRows, a);
-  Hangar_FillAircraftPanel(g, row, windows_of(w), static_cast<u8>(a), weapons ? 25 : 9);
+  Hangar_FillAircraftPanel(g, row, shop_screen_windows_of(w), static_cast<u8>(a), weapons ? 25 : 9);
   if (sell) {
     Shop_ShowPrice(g, Shop_AircraftValue(g, w, a, 1), w->windows[4], 1);
   } else {

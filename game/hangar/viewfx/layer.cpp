@@ -24,7 +24,7 @@ constexpr u8 kNoViewMode = 255;
 constexpr s32 kFaces = 4;
 
 ViewFxLayerWorkP layer_work(ObjectP o) { return ViewFxLayerWorkP(o.addr() + offsetof(GameObject, work)); }
-SndManagerP sound() { return g_SoundManager.ptr(); }
+SndManagerP layer_sound() { return g_SoundManager.ptr(); }
 
 void layer_create(Game g, ObjectP o) {
   const ViewFxLayerWorkP w = layer_work(o);
@@ -39,13 +39,14 @@ void layer_update(Game g, ObjectP o) {
   viewfx_follow_camera(g, w.at(&ViewFxLayerWork::orient), w.at(&ViewFxLayerWork::lastEye),
                        viewfx_camera_position(false), kViewFxLayerUpLimit);
   if (w->sound >= 0)
-    Snd_SetSeParam(g, sound(), w->sound, *g_ViewFxLayerLevel * kViewFxLayerVolume, SndPan<s32>(-1), SndPitch<s32>(-1));
+    Snd_SetSeParam(g, layer_sound(), w->sound, *g_ViewFxLayerLevel * kViewFxLayerVolume, SndPan<s32>(-1),
+                   SndPitch<s32>(-1));
   if (Mission_GetElapsedFrames(g) != 0) {
     const s32 mode = View_GetMode(g);
     if (mode != w->viewMode) {
       w->viewMode = static_cast<u8>(mode);
-      if (w->sound >= 0) Snd_StopSe(g, sound(), w->sound);
-      w->sound = Sfx_Trigger(g, sound(), kViewFxLayerSound + static_cast<u32>(mode), Ptr<const Vec4>{}, 0, 0);
+      if (w->sound >= 0) Snd_StopSe(g, layer_sound(), w->sound);
+      w->sound = Sfx_Trigger(g, layer_sound(), kViewFxLayerSound + static_cast<u32>(mode), Ptr<const Vec4>{}, 0, 0);
     }
   }
   w->flicker = Rand_FloatRange(g, 0.0f, kViewFxFlickerMax);
@@ -54,7 +55,7 @@ void layer_update(Game g, ObjectP o) {
 
 void destroy(Game g, ObjectP o) {
   const ViewFxLayerWorkP w = layer_work(o);
-  if (w->sound >= 0) Snd_StopSe(g, sound(), w->sound);
+  if (w->sound >= 0) Snd_StopSe(g, layer_sound(), w->sound);
 }
 
 // One layer: its scroll and turn when the game has run since the last draw, then its box.
