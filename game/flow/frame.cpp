@@ -17,11 +17,10 @@
 #include "game/replay/replay.h"
 #include "game/sound/manager/manager.h"
 
-// Names the frame's description gives globals of the graphics engine and the dialogs.
+// Names the frame's description gives globals of the graphics engine (the dialogs' are in
+// game/save/save.h).
 GUEST_VAR_ALIAS(g_ViewState, g_View);
 GUEST_VAR_ALIAS(g_DepthBiasMode, g_GfxShortViewRange);
-GUEST_VAR_ALIAS(g_OskReq, g_OskDlg);
-GUEST_VAR_ALIAS(g_SaveReq, g_SysDlg);
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The hangar's way out: leaving for the next screen, the confirmation prompt's input and the
 // closing of a page's windows.
+#include "game/frontend/front_records.h"
 #include "game/engine/config/config.h"
 #include "game/engine/fade/fade.h"
 #include "game/engine/input/input.h"
@@ -13,8 +14,7 @@
 
 namespace {
 
-constexpr s8 kScreenGallery = 17, kHangarLeaveScreenBriefing = 10, kScreenMovie = 21, kHangarLeaveScreenSortie = 12,
-             kScreenSpecialSortie = 22, kScreenModeSelect = 7, kScreenCampaignMap = 13;
+constexpr s8 kHangarLeaveScreenBriefing = 10, kHangarLeaveScreenSortie = 12, kScreenSpecialSortie = 22;
 constexpr u8 kHangarLeaveOverlayLeaving = 2;
 constexpr s32 kHangarLeaveMission12 = 12, kHangarLeavePlayModeNetwork = 2;
 constexpr u8 kHangarLeaveSlotMission12 = 5;

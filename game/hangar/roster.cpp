@@ -30,7 +30,7 @@ PROVISIONAL_VALUE(k_HangarPageTable, std::array<std::array<u32, kPageColumns>, k
 
 namespace {
 
-constexpr u32 kRosterItemOwned = 0x1, kItemUnavailable = 0x2, kItemGreyed = 0x4, kItemBits = 0xF;
+constexpr u32 kRosterItemOwned = 0x1, kRosterItemUnavailable = 0x2, kRosterItemGreyed = 0x4, kRosterItemBits = 0xF;
 constexpr u32 kItemNoValue = 0x200000;
 constexpr u16 kUnlockAvailable = 0x1, kUnlockOwned = 0x2, kUnlockSlot1 = 0x100;
 constexpr s32 kWindowAircraftList = 42, kWindowOwnerList = 199, kNoWindowRecords = 142, kWindowMastery = 160;
@@ -76,24 +76,24 @@ void fill_aircraft(Game g, const List& list, PlRowP rows, Variant v) {
     const s32 r = Aircraft_RowForHangarSlot(g, rows, p);
     *g_HangarRosterPos = static_cast<u8>(p);
     const s32 item = p + 1;
-    list.clear(kItemBits, item);
+    list.clear(kRosterItemBits, item);
     const bool owned = network ? Net_IsAircraftAllowed(g, r) != 0 : roster_unlocked(g, r, kUnlockOwned);
     if (owned || p == 0) {
       list.set(kRosterItemOwned, item);
-      list.clear(kItemGreyed, item);
+      list.clear(kRosterItemGreyed, item);
       continue;
     }
     if (v == Variant::B) {
-      if (!roster_unlocked(g, r, kUnlockAvailable)) list.set(kItemUnavailable, item);
+      if (!roster_unlocked(g, r, kUnlockAvailable)) list.set(kRosterItemUnavailable, item);
       if (r == current_aircraft(g)) Config_SetAircraft(g, g_Config.ptr(), kRosterNoAircraft);
       list.clear(kRosterItemOwned, item);
-      list.set(kItemGreyed, item);
+      list.set(kRosterItemGreyed, item);
     } else if (roster_unlocked(g, r, kUnlockAvailable)) {
       list.clear(kRosterItemOwned, item);
-      list.set(kItemGreyed, item);
+      list.set(kRosterItemGreyed, item);
       if (r == current_aircraft(g)) Config_SetAircraft(g, g_Config.ptr(), kRosterNoAircraft);
     } else {
-      list.set(kItemUnavailable, item);
+      list.set(kRosterItemUnavailable, item);
       if (r == current_aircraft(g)) Config_SetAircraft(g, g_Config.ptr(), kRosterNoAircraft);
     }
   }
@@ -138,12 +138,12 @@ s32 fill_parts(Game g, const List& list, PlRowP rows, s32 cursor) {
     const s32 r = Aircraft_RowForHangarSlot(g, rows, p);
     *g_HangarRosterPos = static_cast<u8>(p);
     const s32 item = p + 1;
-    list.clear(kItemBits, item);
+    list.clear(kRosterItemBits, item);
     if (r < kRosterPartsFirst || r > kRosterPartsLast) {
-      list.set(kItemUnavailable, item);
+      list.set(kRosterItemUnavailable, item);
     } else if (roster_unlocked(g, r, kUnlockOwned)) {
       list.set(kRosterItemOwned, item);
-      list.clear(kItemGreyed, item);
+      list.clear(kRosterItemGreyed, item);
       ++owned_count;
       const s32 now = current_aircraft(g);
       if (now < kRosterPartsFirst || now > kRosterPartsLast) {
@@ -152,9 +152,9 @@ s32 fill_parts(Game g, const List& list, PlRowP rows, s32 cursor) {
       }
     } else if (roster_unlocked(g, r, kUnlockAvailable)) {
       list.clear(kRosterItemOwned, item);
-      list.set(kItemGreyed, item);
+      list.set(kRosterItemGreyed, item);
     } else {
-      list.set(kItemUnavailable, item);
+      list.set(kRosterItemUnavailable, item);
     }
   }
   return owned_count;
@@ -167,10 +167,10 @@ void fill_weapons(Game g, const List& list) {
   for (s32 s = 1; s <= 2; ++s) {
     if (roster_unlocked(g, aircraft, static_cast<u16>(kUnlockSlot1 << (s - 1)))) {
       list.set(kRosterItemOwned, s + 1);
-      list.clear(kItemGreyed, s + 1);
+      list.clear(kRosterItemGreyed, s + 1);
     } else {
       list.clear(kRosterItemOwned, s + 1);
-      list.set(kItemGreyed, s + 1);
+      list.set(kRosterItemGreyed, s + 1);
     }
   }
 }

@@ -28,7 +28,7 @@ constexpr u32 kPadLeft = 0x80, kPadRight = 0x20;
 constexpr u32 kArrowAmbient = 0x7F7F7F7F;
 constexpr u32 kSpriteVertexType = 0x12800102;
 constexpr s16 kRecruitCountdownX = 344, kRecruitCountdownY = 154;
-constexpr u8 kChildChosen = 2, kChildCancelled = 3;
+constexpr u8 kScreensChildChosen = 2, kScreensChildCancelled = 3;
 
 // Message numbers of the help lines.
 constexpr s32 kEntryHelpHost = 5135, kEntryHelpJoin = 5136;
@@ -119,8 +119,8 @@ GAME_BODY(NetScreen_Entry, s32, ObjectP flow, u8 message, s32 argument) {
     if (!argument) return 0;
     const u32 kind = ::load<u32>(static_cast<u32>(argument) + 4);
     const s16 item = ::load<s16>(static_cast<u32>(argument) + 10);
-    if (kind == kChildChosen && (item == 0 || item == 1)) w->child_result = static_cast<u8>(item + 1);
-    if (kind == kChildCancelled) w->child_result = 3;
+    if (kind == kScreensChildChosen && (item == 0 || item == 1)) w->child_result = static_cast<u8>(item + 1);
+    if (kind == kScreensChildCancelled) w->child_result = 3;
     return 0;
   }
   if (message == MSG_DRAW25) {

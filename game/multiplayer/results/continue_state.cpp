@@ -60,10 +60,10 @@ void take_identity(Game g, s32 i, u32 payload) {
   continue_state_identity_of(i)[offsetof(NetIdentity, nickname) + kNetNicknameChars] = 0;
 }
 
-void send(Game g, u8 sub_type, u8 length = 0, u32 payload = 0) {
+void continue_send(Game g, u8 sub_type, u8 length = 0, u32 payload = 0) {
   Net_SetPacket(g, continue_state_match(), kContinuePacket, sub_type, length, payload);
 }
-void send_entries(Game g, u8 sub_type) { send(g, sub_type, sizeof(NetIdentity) * 4, g_NetEntryList.addr); }
+void send_entries(Game g, u8 sub_type) { continue_send(g, sub_type, sizeof(NetIdentity) * 4, g_NetEntryList.addr); }
 
 void continue_state_lost(Game g, ObjectP task) {
   const NetTaskWorkP w = net_task_work(task);
@@ -83,7 +83,7 @@ void drop_declined() {
 void send_decision(Game g, ObjectP task, u8 decision) {
   const NetResultsWorkP r = results_work(task);
   r->decision = decision;
-  send(g, kSubDecision, 1, r.at(&NetResultsWork::decision).addr());
+  continue_send(g, kSubDecision, 1, r.at(&NetResultsWork::decision).addr());
   Net_SetPhase(g, continue_state_match(), kPhaseSync);
 }
 
@@ -191,7 +191,7 @@ void continue_state_update(Game g, ObjectP task) {
       break;
     case kMemberLeft:
       if (!NetWnd_IsOpen(g, *ask_handle)) {
-        send(g, kSubLeft);
+        continue_send(g, kSubLeft);
         w->phase = kLeftAcks;
       }
       break;
@@ -261,7 +261,7 @@ void continue_state_update(Game g, ObjectP task) {
     case kQuit:
       if (Input_IsConfirmPressed(g, 1)) {
         w->timer = kQuitFrames;
-        send(g, kSubQuit);
+        continue_send(g, kSubQuit);
         w->phase = kQuitWait;
       } else if (Input_IsBackPressed(g, 1)) {
         w->phase = kAskPrepare;
@@ -282,7 +282,7 @@ void continue_state_update(Game g, ObjectP task) {
           }
         }
         r->present = mask;
-        send(g, kSubMembers, 1, r.at(&NetResultsWork::present).addr());
+        continue_send(g, kSubMembers, 1, r.at(&NetResultsWork::present).addr());
         Net_SetPhase(g, continue_state_match(), kPhaseSync);
         w->phase = kMembersAcks;
       }

@@ -16,7 +16,7 @@ PROVISIONAL_VALUE(k_NetHandicapLevelLabels, std::array<s16, 6>{5195, 5196, 5197,
 
 namespace {
 
-constexpr u8 kLockClosed = 7;
+constexpr u8 kHandicapLockClosed = 7;
 constexpr u8 kAircraftHandicapLifeUnused = 0x80;
 constexpr u8 kDefaultAircraft = 11;
 constexpr s32 kAircraftHandicapAircraftIds = 40;
@@ -60,7 +60,7 @@ void prepare_names(Game g, Ptr<Block> block) {
     block->names[i] = Net_GetDefaultSlotEntry(g, k);
     if (Net_GetPlayerTeam(g, i) == -1) {
       block->names[i] = 0;
-      block->locks[i].state = kLockClosed;
+      block->locks[i].state = kHandicapLockClosed;
     }
   }
 }
@@ -153,7 +153,7 @@ GAME_BODY(NetHandicap_PrepareSlots, void) {
   prepare_names(g, h);
   for (s32 i = aircraft_handicap_players(); i < 8; ++i) {
     HandicapRecord& r = h->records[i];
-    if (h->locks[i].state == kLockClosed) {
+    if (h->locks[i].state == kHandicapLockClosed) {
       r.missile = r.special = r.weapon = 0xFF;
       continue;
     }
@@ -195,7 +195,7 @@ GAME_BODY(NetHandicapUi_LabelRows, void) {
   for (s32 i = 0; i < 8; ++i) {
     GuestFrame frame(g);
     const Ptr<s16> values = frame.alloc<s16>(4);
-    if (h->locks[i].state == kLockClosed) {
+    if (h->locks[i].state == kHandicapLockClosed) {
       NetPanel_SetLabels(g, i, k_NetHandicapValueLabels.addr, 0);
       continue;
     }

@@ -16,8 +16,8 @@ PROVISIONAL_VALUE(k_NetExtraLabels, std::array<s16, 2>{5187, 5188});
 
 namespace {
 
-constexpr u8 kLockNobody = 0xFF;
-constexpr u8 kLockFree = 0, kLockHeld = 1, kLockReady = 5, kLockLeft = 6;
+constexpr u8 kSlotsLockNobody = 0xFF;
+constexpr u8 kSlotsLockFree = 0, kSlotsLockHeld = 1, kSlotsLockReady = 5, kSlotsLockLeft = 6;
 constexpr u8 kSlotsRequestRelease = 0, kSlotsRequestTake = 2, kSlotsRequestCommit = 3, kSlotsRequestReady = 4;
 constexpr u8 kSlotsSlotPacket = 7, kSlotHostGo = 10, kSlotHostRefuse = 255;
 constexpr u32 kSlotFlagsOffset = 16;
@@ -31,7 +31,7 @@ enum Behaviour : u8 { kFree, kLocked, kReady, kLeft, kClosed, kNone };
 
 ObjectP slots_object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 s32 slots_players() { return std::clamp<s32>(g_NetSession->player_count, 1, kNetMaxPlayers); }
-bool is_free(NetSlotLockP l) { return l->state == kLockFree && l->owner == kLockNobody; }
+bool is_free(NetSlotLockP l) { return l->state == kSlotsLockFree && l->owner == kSlotsLockNobody; }
 
 s16 pick(const GuestVar<s16[4]>& table, u32 i) { return *table[i & 3]; }
 
@@ -111,11 +111,11 @@ GAME_BODY(NetSlots_ClientReceive, s32) {
 
 GAME_BODY(NetLock_Take, void, Ptr<u8> lock, u8 player) {
   lock[0] = player;
-  lock[1] = kLockHeld;
+  lock[1] = kSlotsLockHeld;
 }
 GAME_BODY(NetLock_SetReady, void, Ptr<u8> lock) {
-  lock[0] = kLockNobody;
-  lock[1] = kLockReady;
+  lock[0] = kSlotsLockNobody;
+  lock[1] = kSlotsLockReady;
 }
 
 GAME_BODY(NetHost_ProcessRequests, void, u8 type, u32 locks, u32 store) {
@@ -130,7 +130,7 @@ GAME_BODY(NetHost_ProcessRequests, void, u8 type, u32 locks, u32 store) {
       // Only the slot its last datagram of this screen names is freed.
       if (::load<u8>(last + kPacketType) == type && slot < 8 && table[slot].owner == d)
         NetSlots_ClearEntry(g, (table + slot).as<u8>());
-      table[d].state = kLockLeft;
+      table[d].state = kSlotsLockLeft;
       continue;
     }
     if (!p->fresh || slot >= 8) continue;  // a request naming no slot of the eight is ignored
@@ -143,14 +143,14 @@ GAME_BODY(NetHost_ProcessRequests, void, u8 type, u32 locks, u32 store) {
         if (slot == d) NetSlots_ClearEntry(g, (table + d).as<u8>());
         break;
       case kSlotsRequestCommit:
-        if (l->state == kLockHeld && l->owner == d) {
+        if (l->state == kSlotsLockHeld && l->owner == d) {
           call_guest<void(s32, u32)>(g, store, slot, last + kPacketHeader + 2);
-          l->state = kLockFree;
-          l->owner = kLockNobody;
+          l->state = kSlotsLockFree;
+          l->owner = kSlotsLockNobody;
         }
         break;
       case kSlotsRequestReady:
-        if (slot == d) table[d].state = kLockReady;
+        if (slot == d) table[d].state = kSlotsLockReady;
         break;
       default: break;
     }
