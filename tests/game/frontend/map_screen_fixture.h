@@ -48,12 +48,13 @@ class MapScreenTest : public FrontTest {
     m.fake(Campaign_GetMapNodeWord, [](Game, s32 node) { return 2000 + 10 * node; });
     m.fake(Config_SetMissionId, [this](Game, ConfigP, u8 id) { mission_ids.push_back(id); });
     m.fake(Config_GetMissionId, [this](Game, ConfigP) { return current_mission; });
-    m.fake(MapScreen_BuildNodes, [this](Game, ProgressP, Ptr<s8> at, Ptr<s8> arrows, Ptr<s8> before, Ptr<s8>,
-                                        Ptr<s8> steady, Ptr<s8> after, s32) -> s8 {
-      for (s32 n = 0; n < kMapLocations; ++n) at[n] = arrows[n] = before[n] = steady[n] = after[n] = kMapNone;
-      for (auto [location, mission] : missions) at[location] = static_cast<s8>(mission);
-      return static_cast<s8>(event);
-    });
+    m.fake(MapScreen_BuildNodes,
+           [this](Game, ProgressP, Ptr<s8> at, Ptr<s8> arrows, Ptr<s8> before, Ptr<s8>, Ptr<s8> steady, Ptr<s8> after,
+                  s32) -> s8 {
+             for (s32 n = 0; n < kMapLocations; ++n) at[n] = arrows[n] = before[n] = steady[n] = after[n] = kMapNone;
+             for (auto [location, mission] : missions) at[location] = static_cast<s8>(mission);
+             return static_cast<s8>(event);
+           });
     m.fake(os::sceCtrlGetIdleCancelThreshold, [](Game, Ptr<s32> reset, Ptr<s32> back) -> s32 {
       *reset = 7;
       *back = 9;
@@ -82,8 +83,10 @@ class MapScreenTest : public FrontTest {
     m.fake(MapScreen_DrawFrame);
     m.fake(MapScreen_DrawMap);
     m.fake(MapScreen_DrawIcons);
-    m.fake(MapScreen_DrawMapB, [this](Game, MapStateRecordP, s32 a, s32 b, u32 colour, u32 flags, s16, s16, s32,
-                                      s32 age) { segments.push_back({a, b, static_cast<s32>(colour), flags, age}); });
+    m.fake(MapScreen_DrawMapB,
+           [this](Game, MapStateRecordP, s32 a, s32 b, u32 colour, u32 flags, s16, s16, s32, s32 age) {
+             segments.push_back({a, b, static_cast<s32>(colour), flags, age});
+           });
     m.fake(MapScreen_DrawMapC);
     m.fake(MapScreen_DrawSpriteAt);
     m.fake(MapScreen_DrawTitleLabels);
