@@ -7,6 +7,7 @@
 #include "game/frontend/gallery.h"
 #include "game/frontend/map/free_mission.h"
 #include "game/frontend/map/map_screen.h"
+#include "game/frontend/mission_select.h"
 #include "game/frontend/movie_screen.h"
 #include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
@@ -33,7 +34,9 @@ void FrontTest::SetUp() {
                                          {kScreenGallery, GAME_FN_TYPE(Gallery_Handler)::addr},
                                          {kScreenMovie, GAME_FN_TYPE(MovieScreen_Handler)::addr},
                                          {kScreenCampaignMap, GAME_FN_TYPE(MapScreen_Handler)::addr},
-                                         {kScreenFreeMission, GAME_FN_TYPE(FreeMission_Handler)::addr}};
+                                         {kScreenFreeMission, GAME_FN_TYPE(FreeMission_Handler)::addr},
+                                         {kScreenMissionSelect, GAME_FN_TYPE(Front_MissionSelectHandler)::addr},
+                                         {kScreenCampaignContinue, GAME_FN_TYPE(Front_CampaignContinue)::addr}};
   for (auto [id, fn] : classes) {
     g_ObjClassTable[id]->list = kFrontScreenList;
     g_ObjClassTable[id]->handler = ObjHandler(fn);
