@@ -9,6 +9,7 @@
 #include "game/menu/window/window.h"
 #include "game/mission/campaign/campaign.h"
 #include "tests/game/frontend/frontend_fixture.h"
+#include "tests/support/registration.h"
 
 namespace {
 
@@ -167,6 +168,16 @@ TEST_F(MissionSelect, ContinuePlaysTheMovieDueOrGoesToTheMap) {
     Obj_Destroy(g(), mgr, o);
     update();
   }
+}
+
+TEST(MissionSelectRegistration, BothScreensAndTheirDataAreAtTheirAddresses) {
+  GameMachine m;
+  expect_functions_at({FUNCTION_AT(Front_MissionSelectHandler), FUNCTION_AT(Front_CampaignContinue)});
+  expect_data_at({
+      {k_MissionSelectShape.addr, "k_MissionSelectShape", 8},
+      {k_MissionSelectHelp.addr, "k_MissionSelectHelp", 16},
+      {k_MissionSelectHelpFile.addr, "k_MissionSelectHelpFile", 16},
+  });
 }
 
 }  // namespace
