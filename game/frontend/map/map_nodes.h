@@ -115,6 +115,38 @@ GUEST_LAYOUT(MapWork, 84, (nodeBlock, 0), (nodeOwner, 4), (stateRecord, 8), (are
              (launchWindow, 68), (talkWindow, 72), (voiceBank, 76), (voiceHandle, 80));
 using MapWorkP = Ptr<MapWork>;
 
+// The free-mission screen's class work area.
+struct GUEST_RECORD MapGridWork {
+  u32 gradeBlock;              // +0  the MapGradeBlock
+  u32 gradeOwner;              // +4  the passive object that holds it
+  MapStateRecord stateRecord;  // +8
+  u8 drawState;                // +40 the sub-state as the update found it; the draw passes select by it
+  s8 mission;                  // +41 the mission under the cursor or chosen
+  s8 option;                   // +42 the chosen mission's option
+  s8 variant;                  // +43 the variant to fly (g_Config +329)
+  s8 column;                   // +44 grid column 0..15
+  s8 row;                      // +45 grid row 0..2
+  u8 _46[2];
+  u32 recordSlots;      // +48 the first MissionRecordSlot in g_Config
+  u32 gridWindow;       // +52 window 157
+  u32 panelWindows[4];  // +56 windows 154, 153, 155 and 152
+};
+GUEST_LAYOUT(MapGridWork, 72, (gradeBlock, 0), (gradeOwner, 4), (stateRecord, 8), (drawState, 40), (mission, 41),
+             (option, 42), (variant, 43), (column, 44), (row, 45), (_46, 46), (recordSlots, 48), (gridWindow, 52),
+             (panelWindows, 56));
+using MapGridWorkP = Ptr<MapGridWork>;
+
+// A mission of the free-mission grid: its place on the map, the view of its options, its options.
+struct GUEST_RECORD MapMissionRow {
+  MapPlace place;  // +0 screen pixels
+  u8 viewIndex;    // +4 the chapter frame record whose view shows the options
+  s8 optionCount;  // +5
+  u8 _6[2];
+  u32 options;  // +8 the first MapMissionOption
+};
+GUEST_LAYOUT(MapMissionRow, 12, (place, 0), (viewIndex, 4), (optionCount, 5), (_6, 6), (options, 8));
+using MapMissionRowP = Ptr<MapMissionRow>;
+
 // The map tables of the game's data.
 inline constexpr s32 kChapterGridSteps = 42;  // the room of the chapters' grids
 GUEST_VAR(provisional::g_CampaignChapters, CampaignChapter[kMapChapters], g_CampaignChapters);

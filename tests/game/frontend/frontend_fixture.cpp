@@ -5,6 +5,9 @@
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/music/music.h"
 #include "game/frontend/gallery.h"
+#include "game/frontend/map/free_mission.h"
+#include "game/frontend/map/map_screen.h"
+#include "game/frontend/mission_select.h"
 #include "game/frontend/movie_screen.h"
 #include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
@@ -29,7 +32,11 @@ void FrontTest::SetUp() {
                                          {kScreenTitle, GAME_FN_TYPE(Title_ScreenHandler)::addr},
                                          {kScreenModeSelect, GAME_FN_TYPE(Front_ModeSelectHandler)::addr},
                                          {kScreenGallery, GAME_FN_TYPE(Gallery_Handler)::addr},
-                                         {kScreenMovie, GAME_FN_TYPE(MovieScreen_Handler)::addr}};
+                                         {kScreenMovie, GAME_FN_TYPE(MovieScreen_Handler)::addr},
+                                         {kScreenCampaignMap, GAME_FN_TYPE(MapScreen_Handler)::addr},
+                                         {kScreenFreeMission, GAME_FN_TYPE(FreeMission_Handler)::addr},
+                                         {kScreenMissionSelect, GAME_FN_TYPE(Front_MissionSelectHandler)::addr},
+                                         {kScreenCampaignContinue, GAME_FN_TYPE(Front_CampaignContinue)::addr}};
   for (auto [id, fn] : classes) {
     g_ObjClassTable[id]->list = kFrontScreenList;
     g_ObjClassTable[id]->handler = ObjHandler(fn);
@@ -119,6 +126,18 @@ void FrontTest::SetUp() {
   });
   m.fake(Menu_MeasureWindow, [this](Game, ObjectP o, s32) {
     if (windows.count(o.addr())) ++window(o.addr()).measured;
+  });
+  m.fake(Menu_SetWindowFloat, [this](Game, ObjectP o, f32 depth) {
+    if (windows.count(o.addr())) window(o.addr()).depth = depth;
+  });
+  m.fake(Menu_SetWindowSize, [this](Game, ObjectP o, s16 w, s16) {
+    if (windows.count(o.addr())) window(o.addr()).width = w;
+  });
+  m.fake(Menu_ItemSetValue, [this](Game, ObjectP o, u32 v, s32 item) {
+    if (windows.count(o.addr())) window(o.addr()).values[item] = v;
+  });
+  m.fake(Menu_ItemSetValue2, [this](Game, ObjectP o, u32 v, s32 item) {
+    if (windows.count(o.addr())) window(o.addr()).values2[item] = v;
   });
 }
 

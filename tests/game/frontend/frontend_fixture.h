@@ -39,8 +39,11 @@ struct ModelWindow {
   u32 child = 0;
   s16 bg_row = -1;
   bool closed = false;
-  std::map<s32, s32> labels;  // by item
-  s32 measured = 0;           // Menu_MeasureWindow calls
+  std::map<s32, s32> labels;           // by item
+  s32 measured = 0;                    // Menu_MeasureWindow calls
+  std::optional<f32> depth;            // Menu_SetWindowFloat
+  s16 width = -1;                      // Menu_SetWindowSize
+  std::map<s32, u32> values, values2;  // Menu_ItemSetValue, Menu_ItemSetValue2 by item
 };
 
 class FrontTest : public GameTest {
