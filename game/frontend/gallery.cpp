@@ -89,7 +89,7 @@ void choose(Game g, ObjectP screen, ObjectP window, s8 entry) {
 }
 
 // The entry chosen at a level, or -1 outside the remembered levels.
-s32 selection(MusicSelectWorkP w, s32 level) {
+s32 gallery_selection(MusicSelectWorkP w, s32 level) {
   return level >= 0 && level < kGalleryLevels ? w->selections[level] : -1;
 }
 
@@ -100,7 +100,7 @@ void decide(Game g, ObjectP window) {
   // The entries chosen in the window and in its parent; a decision that needs them is skipped
   // when fewer than two levels are recorded.
   const bool two_levels = w->depth >= 2;
-  const s32 s = selection(w, w->depth - 1), p = selection(w, w->depth - 2);
+  const s32 s = gallery_selection(w, w->depth - 1), p = gallery_selection(w, w->depth - 2);
   const auto to = [&](s32 target, u32 request) {
     w->target = target;
     w->request = request;
@@ -163,7 +163,7 @@ void help_line(Game g) {
   Gfx_EndObject(g, g_Gfx.ptr());
 }
 
-void child_result(Game g, ChildResultP r) {
+void gallery_child_result(Game g, ChildResultP r) {
   const MusicSelectWorkP w = work();
   if (r->kind == kWndEventChoice) {
     // Levels past the fourth are not remembered.
@@ -320,7 +320,7 @@ GAME_BODY(Gallery_Handler, void, ObjectP o, u8 msg, u32 arg) {
         call_guest<GalleryStateSig>(g, *g_GalleryStateTable[w->menuState], o);
       break;
     case MSG_CHILD_RESULT:
-      if (arg != 0) child_result(g, ChildResultP(arg));
+      if (arg != 0) gallery_child_result(g, ChildResultP(arg));
       break;
     case MSG_FRONT_DRAW:
       Gfx_BeginObject(g, g_Gfx.ptr(), k_GalleryShape->header_depth);

@@ -22,11 +22,11 @@ PROVISIONAL_STRING(k_MissionSelectHelpFile, "mes_help");
 
 namespace {
 
-constexpr s32 kMenuWindow = 0, kSubMenuWindow = 1;
+constexpr s32 kMissionSelectMenuWindow = 0, kSubMenuWindow = 1;
 constexpr u32 kRowHidden = 8;
 constexpr s32 kCursorMenu = 0, kCursorSubMenu = 1;
 constexpr u8 kNoCursor = 255;
-constexpr s32 kChildCancelled = 3;
+constexpr s32 kMissionSelectChildCancelled = 3;
 constexpr u8 kUnlockThirdRow = 0x02;  // g_Config +848, bit 1
 constexpr s32 kFirstCampaignMission = 10;
 constexpr s32 kSubMenuHelp = 5120;
@@ -34,7 +34,7 @@ constexpr s8 kScreenBriefing = 10, kScreenGameSave = 24, kScreenLoadGame = 25;
 
 CampaignP campaign() { return g_Config.ptr().at(&GameConfig::campaign); }
 ProgressP progress() { return ProgressP(campaign().addr()); }
-s32 cursor(Game g, s32 index) { return Menu_GetCursor(g, g_Config.ptr(), index); }
+s32 mission_select_cursor(Game g, s32 index) { return Menu_GetCursor(g, g_Config.ptr(), index); }
 
 // A new campaign, or a continued one with an empty history: the first mission's briefing.
 void first_mission(Game g) {
@@ -43,15 +43,15 @@ void first_mission(Game g) {
   Nav_Request(g, g_Nav.addr, kScreenBriefing, NavRequestP{});
 }
 
-void create(Game g, ObjectP o, MissionSelectWorkP w) {
-  const ObjectP menu = Menu_OpenChild(g, o, kMenuWindow, -1, -1, 0, 0, 0);
+void mission_select_create(Game g, ObjectP o, MissionSelectWorkP w) {
+  const ObjectP menu = Menu_OpenChild(g, o, kMissionSelectMenuWindow, -1, -1, 0, 0, 0);
   w->menuWindow = menu ? Obj_ToHandle(g, g_ObjectTable.ptr(), menu) : 0;
   const s32 last = Campaign_LastInHistory(g, progress());
   if (last == -1 || last == 8 || last == 9) {
-    Menu_RowSetFlagsById(g, kMenuWindow, kRowHidden, 1);
+    Menu_RowSetFlagsById(g, kMissionSelectMenuWindow, kRowHidden, 1);
   } else {
     Menu_SetCursor(g, g_Config.ptr(), kCursorMenu, 1);
-    Menu_RowClearFlagsById(g, kMenuWindow, kRowHidden, 1);
+    Menu_RowClearFlagsById(g, kMissionSelectMenuWindow, kRowHidden, 1);
     if (menu) Menu_SetItemCursor(g, menu, 1);
   }
   if ((g_Config->unlock_flags848 & kUnlockThirdRow) != 0) {
@@ -64,10 +64,10 @@ void create(Game g, ObjectP o, MissionSelectWorkP w) {
   if (menu) Menu_MeasureWindow(g, menu, 1);
 }
 
-void child_result(Game g, MissionSelectWorkP w, u32 arg) {
-  if (w->subMenu == 0 && arg != 0 && ChildResultP(arg)->kind == kChildCancelled)
+void mission_select_child_result(Game g, MissionSelectWorkP w, u32 arg) {
+  if (w->subMenu == 0 && arg != 0 && ChildResultP(arg)->kind == kMissionSelectChildCancelled)
     Nav_Request(g, g_Nav.addr, kScreenModeSelect, NavRequestP{});
-  if (Input_IsConfirmPressed(g, 1) != 0 && cursor(g, kCursorMenu) == 0 && w->subMenu == 0) {
+  if (Input_IsConfirmPressed(g, 1) != 0 && mission_select_cursor(g, kCursorMenu) == 0 && w->subMenu == 0) {
     w->subMenu = 1;
     const ObjectP menu = Obj_FromHandle(g, g_ObjectTable.ptr(), w->menuWindow);
     const ObjectP sub = menu ? ObjectP(Menu_GetWindowWord12(g, menu)) : ObjectP{};
@@ -80,13 +80,13 @@ void child_result(Game g, MissionSelectWorkP w, u32 arg) {
   if (Input_IsBackPressed(g, 1) != 0 && w->subMenu == 1) w->subMenu = 0;
 }
 
-void update(Game g, MissionSelectWorkP w) {
+void mission_select_update(Game g, MissionSelectWorkP w) {
   if (Obj_FromHandle(g, g_ObjectTable.ptr(), w->menuWindow)) return;
   GuestFrame frame(g);
   const NavRequestP args = frame.alloc<NavRequest>();
   Nav_ClearRequest(g, args);
-  const s32 c1 = cursor(g, kCursorSubMenu);
-  switch (cursor(g, kCursorMenu)) {
+  const s32 c1 = mission_select_cursor(g, kCursorSubMenu);
+  switch (mission_select_cursor(g, kCursorMenu)) {
     case kNoCursor: Nav_Request(g, g_Nav.addr, kScreenModeSelect, NavRequestP{}); break;
     case 0:
       Config_SetByte329(g, g_Config.ptr(), static_cast<u8>(c1));
@@ -110,16 +110,16 @@ void update(Game g, MissionSelectWorkP w) {
   }
 }
 
-void draw(Game g, MissionSelectWorkP w) {
+void mission_select_draw(Game g, MissionSelectWorkP w) {
   Gfx_BeginObject(g, g_Gfx.ptr(), k_MissionSelectShape->depth);
   MsgText_Draw(g);
   const Ptr<const char> file(k_MissionSelectHelpFile.addr);
   if (w->subMenu == 0) {
-    const s32 c0 = cursor(g, kCursorMenu);
+    const s32 c0 = mission_select_cursor(g, kCursorMenu);
     // The table has a message for each of window 0's rows only.
     if (c0 >= 0 && c0 < kMissionSelectHelpRows) Menu_ShowMesString(g, file, *k_MissionSelectHelp[c0], 1);
   } else {
-    Menu_ShowMesString(g, file, kSubMenuHelp + cursor(g, kCursorSubMenu), 1);
+    Menu_ShowMesString(g, file, kSubMenuHelp + mission_select_cursor(g, kCursorSubMenu), 1);
   }
   Gfx_EndObject(g, g_Gfx.ptr());
 }
@@ -143,10 +143,10 @@ s8 movie_after(s32 last) {
 GAME_BODY(Front_MissionSelectHandler, void, ObjectP o, u8 msg, u32 arg) {
   const MissionSelectWorkP w = object_work<MissionSelectWork>(o);
   switch (msg) {
-    case MSG_CREATE: create(g, o, w); break;
-    case MSG_UPDATE: update(g, w); break;
-    case MSG_FRONT_DRAW: draw(g, w); break;
-    case MSG_CHILD_RESULT: child_result(g, w, arg); break;
+    case MSG_CREATE: mission_select_create(g, o, w); break;
+    case MSG_UPDATE: mission_select_update(g, w); break;
+    case MSG_FRONT_DRAW: mission_select_draw(g, w); break;
+    case MSG_CHILD_RESULT: mission_select_child_result(g, w, arg); break;
     default: break;
   }
 }

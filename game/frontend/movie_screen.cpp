@@ -53,7 +53,7 @@ void format(Game g, Ptr<char> out, u32 size, Ptr<const char> fmt, s32 value) {
   libc::snprintf(g, out, size, fmt, value);
 }
 
-void create(Game g, ObjectP o, MovieScreenWorkP w) {
+void movie_screen_create(Game g, ObjectP o, MovieScreenWorkP w) {
   const TypedMessageP block = g_MovieSubtitle.ptr();
   libc::memset(g, block, 0, sizeof(TypedMessage));
   const NavRequestP req(o->user_word);
@@ -119,7 +119,7 @@ void leave(Game g, MovieScreenWorkP w) {
   }
 }
 
-void draw(Game g, MovieScreenWorkP w) {
+void movie_screen_draw(Game g, MovieScreenWorkP w) {
   if (w->subtitles == 0) return;
   const TypedMessageP block = g_MovieSubtitle.ptr();
   const s16 f = static_cast<s16>(*g_SeqMovieSkipCounter & 0xFFFF);
@@ -155,13 +155,13 @@ void draw(Game g, MovieScreenWorkP w) {
 GAME_BODY(MovieScreen_Handler, void, ObjectP o, u8 msg, u32) {
   const MovieScreenWorkP w = object_work<MovieScreenWork>(o);
   switch (msg) {
-    case MSG_CREATE: create(g, o, w); break;
+    case MSG_CREATE: movie_screen_create(g, o, w); break;
     case MSG_UPDATE:
       if (Movie_IsPlaying(g) == 0) leave(g, w);
       VLM_Timer_DecByDeltaRounded(g, g_FontSvc.addr, g_MovieSubtitle.addr);
       break;
     case MSG_DESTROY: Menu_ShowMesString(g, Ptr<const char>{}, 0, -1); break;
-    case MSG_FRONT_DRAW: draw(g, w); break;
+    case MSG_FRONT_DRAW: movie_screen_draw(g, w); break;
     default: break;
   }
 }

@@ -33,7 +33,7 @@ constexpr u32 kTitleKitVtypeSpriteWord = 0x12800102;  // through mode, 16-bit po
 constexpr u32 kTitleKitVtypeColourWord = 0x1280011E;  // the same with a 32-bit colour
 constexpr u32 kGeBase = 0x10000000;
 constexpr u32 kPrimFanOf4 = 0x04050004;
-constexpr u32 kTitleShadow = 0x7F400505, kTitleInk = 0xFF120800, kTitleInkFaint = 0x10120800;
+constexpr u32 kTitleShadow = 0x7F400505, kTitleKitTitleInk = 0xFF120800, kTitleInkFaint = 0x10120800;
 constexpr s32 kTitleKitAllPictures = -1;
 constexpr s16 kShadowOffset = 2;
 
@@ -98,13 +98,13 @@ GAME_BODY(Title_DrawFadedLines, void, f32 alpha) {
   // The steady and the blinking line.
   GeList_PutWord(g, ge_current_list(), kTitleKitVtypeSpriteWord);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 6);
-  title_kit_set_colour(g, scaled(g, kTitleInk, alpha));
+  title_kit_set_colour(g, scaled(g, kTitleKitTitleInk, alpha));
   Text_LoadPalette(g);
   Text_SpriteDrawDefault(g, sheet, 1, kTitleKitAllPictures);
   if (blink_shown) Text_SpriteDrawDefault(g, sheet, 3, kTitleKitAllPictures);
   // The swept line.
   GeList_PutWord(g, ge_current_list(), kTitleKitVtypeColourWord);
-  Text_SpriteDrawEx(g, sheet, 2, scaled(g, kTitleInk, alpha), scaled(g, kTitleInkFaint, alpha),
+  Text_SpriteDrawEx(g, sheet, 2, scaled(g, kTitleKitTitleInk, alpha), scaled(g, kTitleInkFaint, alpha),
                     k.sheet_scale - *g_TitleSweepTimer / k.sweep_period);
 }
 

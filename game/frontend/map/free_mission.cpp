@@ -151,7 +151,7 @@ constexpr u32 kMoveSound = 0x04000001;
 constexpr u8 kUnlockSpecial = 0x04, kUnlockFourthVariant = 0x02;  // g_Config +848
 constexpr s32 kSpecialMission = 30, kFreeMission = 10;
 constexpr s32 kAreaEntries = 11;
-constexpr u32 kCursorColour = 0x120800;
+constexpr u32 kFreeMissionCursorColour = 0x120800;
 constexpr s32 kGridMusic = 23;
 constexpr s32 kVariantLabel = 32, kTitleLabel = 727, kNoGradeLabel = 611, kGradeLabel = 693;
 constexpr s32 kHeaderLabel = 1212, kHeaderValue = 1213, kScoreUnit = 1214;
@@ -160,14 +160,16 @@ constexpr s16 kBackdropRowBase = 75;
 constexpr u32 kHeaderClear = 0x730000, kHeaderSet = 0x220000, kRowClear = 0x730000, kRowSet = 0x400000;
 constexpr u32 kRowValueWords = 3;
 constexpr s16 kOptionRowY = 48, kOptionStep = 12, kOptionLeft = 32, kCursorOffset = 4;
-constexpr u32 kRouteShadow = 0xff000000, kRouteInk = 0xff0e4a7b;
+constexpr u32 kRouteShadow = 0xff000000, kFreeMissionRouteInk = 0xff0e4a7b;
 constexpr u32 kSegmentShadowFlags = 6, kSegmentFlags = 4, kSegmentGrowing = 1;
-constexpr s32 kSegmentFrames = 5, kSegmentGrowFrames = 4, kSegmentWhole = 6, kRouteSegments = 7;
+constexpr s32 kFreeMissionSegmentFrames = 5, kSegmentGrowFrames = 4, kSegmentWhole = 6, kFreeMissionRouteSegments = 7;
 constexpr u32 kFramesPerHour = 108000, kFramesPerMinute = 1800, kFramesPerSecond = 30, kMaxHours = 99;
 
-MapStateRecordP record_of(MapGridWorkP w) { return w.at(&MapGridWork::stateRecord); }
+MapStateRecordP free_mission_record_of(MapGridWorkP w) { return w.at(&MapGridWork::stateRecord); }
 MapGradeBlockP grades_of(MapGridWorkP w) { return MapGradeBlockP(w->gradeBlock); }
-void set_state(Game g, MapGridWorkP w, u8 state) { MapScreen_SetState(g, record_of(w), state); }
+void free_mission_set_state(Game g, MapGridWorkP w, u8 state) {
+  MapScreen_SetState(g, free_mission_record_of(w), state);
+}
 bool mission_valid(s32 m) { return m >= 0 && m < kGridMissions; }
 bool variant_valid(s32 v) { return v >= 0 && v < kGridVariants; }
 
@@ -200,28 +202,28 @@ MapMissionOptionP option_of(MapGridWorkP w) {
   return MapMissionOptionP(row_of(m)->options) + w->option;
 }
 
-u32 pressed(Game g) {
+u32 free_mission_pressed(Game g) {
   const PadRecordP pad = Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP{});
   return pad->pressed & Input_GetMask(g, g_Input.ptr());
 }
 
-ObjectP window_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+ObjectP free_mission_window_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 
-void close_window(Game g, ObjectP o, u32 handle) {
-  const ObjectP w = window_of(g, handle);
+void free_mission_close_window(Game g, ObjectP o, u32 handle) {
+  const ObjectP w = free_mission_window_of(g, handle);
   if (w) Obj_Send(g, o, w, MSG_CLOSE, 0);
 }
 
 // Opens window id into the handle unless the handle's window is still alive.
-ObjectP open_window(Game g, ObjectP o, Ptr<u32> handle, s32 id) {
-  if (window_of(g, *handle)) return ObjectP{};
+ObjectP free_mission_open_window(Game g, ObjectP o, Ptr<u32> handle, s32 id) {
+  if (free_mission_window_of(g, *handle)) return ObjectP{};
   const ObjectP w = Menu_OpenChild(g, o, id, -1, -1, 0, 0, 0);
   *handle = w ? Obj_ToHandle(g, g_ObjectTable.ptr(), w) : 0;
   return w;
 }
 
 void close_panels(Game g, ObjectP o, MapGridWorkP w) {
-  for (s32 k = 0; k < 4; ++k) close_window(g, o, w->panelWindows[k]);
+  for (s32 k = 0; k < 4; ++k) free_mission_close_window(g, o, w->panelWindows[k]);
 }
 
 void move_sound(Game g) { Sfx_Trigger(g, g_SoundManager.ptr(), kMoveSound, Ptr<const Vec4>{}, 0, 0); }
@@ -262,9 +264,9 @@ bool move_along(Game g, MapGridWorkP w, s32 step) {
   return false;
 }
 
-void create(Game g, ObjectP o, MapGridWorkP w) {
-  const MapStateRecordP r = record_of(w);
-  set_state(g, w, kGsInit);
+void free_mission_create(Game g, ObjectP o, MapGridWorkP w) {
+  const MapStateRecordP r = free_mission_record_of(w);
+  free_mission_set_state(g, w, kGsInit);
   Menu_OverlaySetMode(g, 2);
   Menu_OverlaySetVisible(g, 1);
   r->kitMode = 1;
@@ -325,21 +327,21 @@ void create(Game g, ObjectP o, MapGridWorkP w) {
   Bgm_PlayByName(g, kGridMusic, -1);
 }
 
-void update(Game g, ObjectP o, MapGridWorkP w) {
+void free_mission_update(Game g, ObjectP o, MapGridWorkP w) {
   const u8 state = w->stateRecord.mapState;
   w->drawState = state;
   if (state < kGridSubStates) {
     const u32 routine = *g_FreeMissionUpdateTable[state];
     if (routine != 0) call_guest<void(ObjectP, MapGridWorkP)>(g, routine, o, w);
   }
-  const MapStateRecordP r = record_of(w);
+  const MapStateRecordP r = free_mission_record_of(w);
   const MapView view = *MapViewP(r->viewTarget);
   r->viewX = view.x;
   r->viewY = view.y;
   r->viewZoom = view.zoom;
 }
 
-void draw(Game g, MapGridWorkP w) {
+void free_mission_draw(Game g, MapGridWorkP w) {
   const FreeMissionShape shape = *k_FreeMissionShape;
   const u32 passes[3] = {g_FreeMissionPassA.addr, g_FreeMissionPassB.addr, g_FreeMissionPassC.addr};
   const u8 state = w->drawState;
@@ -414,7 +416,7 @@ void fill_records(Game g, MapGridWorkP w, ObjectP window) {
 }
 
 void variant_label(Game g, MapGridWorkP w) {
-  const ObjectP grid = window_of(g, w->gridWindow);
+  const ObjectP grid = free_mission_window_of(g, w->gridWindow);
   if (grid) Menu_ItemSetLabel(g, grid, kVariantLabel + w->variant, 0);
 }
 
@@ -427,15 +429,15 @@ void show_message(Game g, s32 message) {
 GAME_BODY(FreeMission_Handler, void, ObjectP o, u8 msg, u32) {
   const MapGridWorkP w = object_work<MapGridWork>(o);
   if (msg == MSG_CREATE) {
-    create(g, o, w);
+    free_mission_create(g, o, w);
   } else if (msg == MSG_UPDATE) {
-    update(g, o, w);
+    free_mission_update(g, o, w);
   } else if (msg == MSG_DESTROY) {
     Bgm_Stop(g, 0);
     Obj_DestroyPassive(g, ObjectP(w->gradeOwner));
     Menu_OverlaySetVisible(g, 0);
   } else if (msg == MSG_FRONT_DRAW) {
-    draw(g, w);
+    free_mission_draw(g, w);
   }
 }
 GAME_BODY_AT_WORD(FreeMission_Handler, g_ObjClassTable[kScreenFreeMission].at(&ObjClassRecord::handler).addr());
@@ -444,7 +446,7 @@ GAME_BODY_AT_WORD(FreeMission_Handler, g_ObjClassTable[kScreenFreeMission].at(&O
 
 GAME_BODY(MapScreen_GridStateInit, void, ObjectP, MapGridWorkP w) {
   w->stateRecord.viewTarget = g_MapGridView.addr;
-  set_state(g, w, kGsOpen);
+  free_mission_set_state(g, w, kGsOpen);
   Menu_CursorTrailClear(g);
   w->stateRecord.fade = 0.0f;
 }
@@ -453,24 +455,24 @@ GAME_BODY(MapScreen_GridStateOpen, void, ObjectP o, MapGridWorkP w) {
   const FreeMissionShape shape = *k_FreeMissionShape;
   w->stateRecord.fade = w->stateRecord.fade + shape.step;
   if (w->stateRecord.fade <= shape.full) return;
-  open_window(g, o, w.at(&MapGridWork::gridWindow), kGridWindow);
+  free_mission_open_window(g, o, w.at(&MapGridWork::gridWindow), kGridWindow);
   w->stateRecord.fade = shape.full;
-  set_state(g, w, kGsInput);
+  free_mission_set_state(g, w, kGsInput);
   Menu_CursorTrailClear(g);
 }
 
 GAME_BODY(MapScreen_GridStateInput, void, ObjectP o, MapGridWorkP w) {
   w->stateRecord.viewTarget = g_MapGridView.addr;
-  const u32 keys = pressed(g);
+  const u32 keys = free_mission_pressed(g);
   bool moved = false;
   if (Input_IsConfirmPressed(g, 1) != 0) {
-    set_state(g, w, kGsOpenPanels);
+    free_mission_set_state(g, w, kGsOpenPanels);
     w->mission = cell(w->column, w->row);
-    close_window(g, o, w->gridWindow);
+    free_mission_close_window(g, o, w->gridWindow);
     w->option = 0;
     Menu_CursorTrailSync(g);
   } else if (Input_IsBackPressed(g, 1) != 0) {
-    set_state(g, w, kGsLeavePrompt);
+    free_mission_set_state(g, w, kGsLeavePrompt);
   } else if ((keys & PAD_SELECT) != 0) {
     const s32 last = (g_Config->unlock_flags848 & kUnlockFourthVariant) != 0 ? 3 : 2;
     w->variant = static_cast<s8>(w->variant + 1 > last ? 0 : w->variant + 1);
@@ -489,26 +491,26 @@ GAME_BODY(MapScreen_GridStateInput, void, ObjectP o, MapGridWorkP w) {
 GAME_BODY(MapScreen_GridStateLeavePrompt, void, ObjectP o, MapGridWorkP w) {
   w->stateRecord.viewTarget = g_MapGridView.addr;
   if (Input_IsConfirmPressed(g, 1) != 0) {
-    set_state(g, w, kGsLeave);
+    free_mission_set_state(g, w, kGsLeave);
     Bgm_Stop(g, 0);
-    close_window(g, o, w->gridWindow);
+    free_mission_close_window(g, o, w->gridWindow);
   } else if (Input_IsBackPressed(g, 1) != 0) {
-    set_state(g, w, kGsInput);
+    free_mission_set_state(g, w, kGsInput);
   }
 }
 
 GAME_BODY(MapScreen_GridStateOpenPanels, void, ObjectP o, MapGridWorkP w) {
-  if (window_of(g, w->gridWindow)) return;
-  set_state(g, w, kGsOptions);
+  if (free_mission_window_of(g, w->gridWindow)) return;
+  free_mission_set_state(g, w, kGsOptions);
   const Ptr<u32> handles = w.at(&MapGridWork::panelWindows);
-  open_window(g, o, handles + kPanelSummary, kPanelWindows[kPanelSummary]);
-  open_window(g, o, handles + kPanelRecords, kPanelWindows[kPanelRecords]);
+  free_mission_open_window(g, o, handles + kPanelSummary, kPanelWindows[kPanelSummary]);
+  free_mission_open_window(g, o, handles + kPanelRecords, kPanelWindows[kPanelRecords]);
   const s32 n = options_of(w->mission);
   if (n >= 2) {
-    const ObjectP options = open_window(g, o, handles + kPanelOptions, kPanelWindows[kPanelOptions]);
+    const ObjectP options = free_mission_open_window(g, o, handles + kPanelOptions, kPanelWindows[kPanelOptions]);
     if (options) Menu_SetWindowSize(g, options, static_cast<s16>(kOptionStep * n + kOptionLeft), -1);
   }
-  open_window(g, o, handles + kPanelBackdrop, kPanelWindows[kPanelBackdrop]);
+  free_mission_open_window(g, o, handles + kPanelBackdrop, kPanelWindows[kPanelBackdrop]);
 }
 
 GAME_BODY(MapScreen_GridStateLeave, void, ObjectP, MapGridWorkP w) {
@@ -524,18 +526,18 @@ GAME_BODY(MapScreen_GridStateOptions, void, ObjectP o, MapGridWorkP w) {
   w->stateRecord.viewTarget =
       mission_valid(m) && index < kMapChapters ? g_MapChapterFrames[index].addr() : g_MapGridView.addr;
   const s32 n = options_of(m);
-  const u32 keys = pressed(g);
+  const u32 keys = free_mission_pressed(g);
   const auto restart = [&] {
     Menu_CursorTrailSync(g);
     w->stateRecord.timer = 0;
   };
   if (Input_IsConfirmPressed(g, 1) != 0) {
     close_panels(g, o, w);
-    set_state(g, w, kGsConfirm);
+    free_mission_set_state(g, w, kGsConfirm);
     restart();
   } else if (Input_IsBackPressed(g, 1) != 0) {
     close_panels(g, o, w);
-    set_state(g, w, kGsBack);
+    free_mission_set_state(g, w, kGsBack);
     restart();
   } else if ((keys & PAD_RIGHT) != 0 && n > 1) {
     w->option = static_cast<s8>(w->option + 1 >= n ? 0 : w->option + 1);
@@ -549,14 +551,14 @@ GAME_BODY(MapScreen_GridStateOptions, void, ObjectP o, MapGridWorkP w) {
 }
 
 GAME_BODY(MapScreen_GridStateBack, void, ObjectP o, MapGridWorkP w) {
-  if (window_of(g, w->panelWindows[kPanelBackdrop])) return;
-  open_window(g, o, w.at(&MapGridWork::gridWindow), kGridWindow);
-  set_state(g, w, kGsInput);
+  if (free_mission_window_of(g, w->panelWindows[kPanelBackdrop])) return;
+  free_mission_open_window(g, o, w.at(&MapGridWork::gridWindow), kGridWindow);
+  free_mission_set_state(g, w, kGsInput);
 }
 
 GAME_BODY(MapScreen_GridStateConfirm, void, ObjectP, MapGridWorkP w) {
-  if (window_of(g, w->panelWindows[kPanelBackdrop])) return;
-  set_state(g, w, kGsLaunch);
+  if (free_mission_window_of(g, w->panelWindows[kPanelBackdrop])) return;
+  free_mission_set_state(g, w, kGsLaunch);
   Bgm_Stop(g, 0);
 }
 
@@ -577,7 +579,7 @@ GAME_BODY(MapScreen_GridStateLaunch, void, ObjectP, MapGridWorkP w) {
 // ---- drawers -------------------------------------------------------------------------------------
 
 GAME_BODY(MapScreen_GridDrawBase, void, MapGridWorkP w) {
-  const MapStateRecordP r = record_of(w);
+  const MapStateRecordP r = free_mission_record_of(w);
   MapScreen_DrawFrame(g, r, 2);
   MapScreen_DrawMap(g, r, 2);
   MapScreen_DrawRegionLabels(g, r);
@@ -586,25 +588,25 @@ GAME_BODY(MapScreen_GridDrawBase, void, MapGridWorkP w) {
 }
 
 GAME_BODY(MapScreen_GridDrawRoute, void, MapGridWorkP w) {
-  const MapStateRecordP r = record_of(w);
+  const MapStateRecordP r = free_mission_record_of(w);
   MapScreen_DrawFrame(g, r, 0);
   MapScreen_DrawMap(g, r, 0);
   const MapMissionOptionP option = option_of(w);
   if (option) {
     const bool growing = w->drawState == kGsOptions;
     const s32 timer = r->timer;
-    for (s32 k = 0; k < kRouteSegments; ++k) {
+    for (s32 k = 0; k < kFreeMissionRouteSegments; ++k) {
       const s32 a = option->route[k], b = option->route[k + 1];
       if (a == -1 || b == -1) break;
       s32 age = kSegmentWhole;
       u32 grow = 0;
       if (growing) {
-        if (timer < kSegmentFrames * k) break;
-        age = timer - kSegmentFrames * k;
+        if (timer < kFreeMissionSegmentFrames * k) break;
+        age = timer - kFreeMissionSegmentFrames * k;
         if (age <= kSegmentGrowFrames) grow = kSegmentGrowing;
       }
-      MapScreen_DrawMapB(g, r, a, b, kRouteShadow, kSegmentShadowFlags + grow, 0, 0, kSegmentFrames, age);
-      MapScreen_DrawMapB(g, r, a, b, kRouteInk, kSegmentFlags + grow, 0, 0, kSegmentFrames, age);
+      MapScreen_DrawMapB(g, r, a, b, kRouteShadow, kSegmentShadowFlags + grow, 0, 0, kFreeMissionSegmentFrames, age);
+      MapScreen_DrawMapB(g, r, a, b, kFreeMissionRouteInk, kSegmentFlags + grow, 0, 0, kFreeMissionSegmentFrames, age);
     }
   }
   MapScreen_DrawTitleLabels(g, r);
@@ -626,7 +628,7 @@ GAME_BODY(MapScreen_GridDrawLeavePrompt, void, MapGridWorkP w) {
 GAME_BODY(MapScreen_GridDrawOptionPanel, void, MapGridWorkP w) {
   const s32 m = w->mission;
   if (!mission_valid(m)) return;
-  const ObjectP summary = window_of(g, w->panelWindows[kPanelSummary]);
+  const ObjectP summary = free_mission_window_of(g, w->panelWindows[kPanelSummary]);
   if (summary) {
     Menu_ItemSetLabel(g, summary, kTitleLabel + m, 0);
     Menu_ItemSetLabel(g, summary, kVariantLabel + w->variant, 2);
@@ -634,16 +636,16 @@ GAME_BODY(MapScreen_GridDrawOptionPanel, void, MapGridWorkP w) {
     Menu_ItemSetLabel(g, summary, grade == kNoGrade ? kNoGradeLabel : kGradeLabel + grade, 4);
     Menu_MeasureWindow(g, summary, 1);
   }
-  const ObjectP records = window_of(g, w->panelWindows[kPanelRecords]);
+  const ObjectP records = free_mission_window_of(g, w->panelWindows[kPanelRecords]);
   if (records && variant_valid(w->variant)) fill_records(g, w, records);
-  const ObjectP backdrop = window_of(g, w->panelWindows[kPanelBackdrop]);
+  const ObjectP backdrop = free_mission_window_of(g, w->panelWindows[kPanelBackdrop]);
   if (backdrop) Menu_SetWindowBgRow(g, backdrop, static_cast<s16>(Campaign_GetMissionId(g, m) + kBackdropRowBase));
   const MapMissionOptionP option = option_of(w);
   if (option) show_message(g, option->message);
 }
 
 GAME_BODY(MapScreen_GridDrawMarkers, void, MapGridWorkP w) {
-  const MapStateRecordP r = record_of(w);
+  const MapStateRecordP r = free_mission_record_of(w);
   MapScreen_DrawLevelGauge(g, r, r->chapter);
   const s32 m = w->mission;
   const bool at_mission = mission_valid(m);
@@ -665,14 +667,15 @@ GAME_BODY(MapScreen_GridDrawMarkers, void, MapGridWorkP w) {
   if ((g_Config->unlock_flags848 & kUnlockSpecial) != 0) marker(kSpecialMission, g_MapSpecialPlace.ptr());
   if (at_mission) {
     const MapPlace at = row_of(m)->place;
-    Menu_CursorDraw(g, static_cast<s16>(at.x + kCursorOffset), static_cast<s16>(at.y + kCursorOffset), kCursorColour);
+    Menu_CursorDraw(g, static_cast<s16>(at.x + kCursorOffset), static_cast<s16>(at.y + kCursorOffset),
+                    kFreeMissionCursorColour);
   }
 }
 
 GAME_BODY(MapScreen_GridDrawOptionCursor, void, MapGridWorkP w) {
   const s32 n = options_of(w->mission);
   if (n < 2) return;
-  const MapStateRecordP r = record_of(w);
+  const MapStateRecordP r = free_mission_record_of(w);
   MapScreen_DrawSelectFrame(g, r, static_cast<s16>(kOptionStep * w->option + kOptionLeft), kOptionRowY);
   GuestFrame frame(g);
   const MapPlaceP place = frame.alloc<MapPlace>();
@@ -683,5 +686,5 @@ GAME_BODY(MapScreen_GridDrawOptionCursor, void, MapGridWorkP w) {
   }
   if (r->timer == 0) Menu_CursorTrailSync(g);
   Menu_CursorDraw(g, static_cast<s16>(kOptionStep * w->option + kOptionLeft + kCursorOffset),
-                  static_cast<s16>(kOptionRowY + kCursorOffset), kCursorColour);
+                  static_cast<s16>(kOptionRowY + kCursorOffset), kFreeMissionCursorColour);
 }

@@ -11,17 +11,17 @@ PROVISIONAL_VALUE(k_MapMarkerShape, MapMarkerShape{1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
 
 namespace {
 
-constexpr u32 kShadowInk = 0xFF000000, kRouteInk = 0xFF666666, kSelectedRouteInk = 0xFF0E4A7B;
+constexpr u32 kShadowInk = 0xFF000000, kMapMarkersRouteInk = 0xFF666666, kSelectedRouteInk = 0xFF0E4A7B;
 constexpr u32 kAllyInk = 0xFF643B1E, kEnemyInk = 0xFF1C1C67;
-constexpr s32 kSegmentFrames = 8;
-constexpr s32 kRouteSegments = 4;
+constexpr s32 kMapMarkersSegmentFrames = 8;
+constexpr s32 kMapMarkersRouteSegments = 4;
 constexpr s32 kBlinkFrom = 30, kBlinkUntil = 90;
 constexpr s32 kStateBlink = 4, kStateSteady = 7, kStateAfterFrom = 8;
 constexpr s32 kStateArrowsGrowA = 14, kStateArrowsGrowB = 17;
 constexpr s32 kArrowTimerSentinel = -1;
 
-MapStateRecordP record_of(MapWorkP w) { return w.at(&MapWork::stateRecord); }
-MapNodeBlockP block_of(MapWorkP w) { return MapNodeBlockP(w->nodeBlock); }
+MapStateRecordP map_markers_record_of(MapWorkP w) { return w.at(&MapWork::stateRecord); }
+MapNodeBlockP map_markers_block_of(MapWorkP w) { return MapNodeBlockP(w->nodeBlock); }
 
 // A marker drawn at a map position: its picture at its size.
 void draw_marker(Game g, MapWorkP w, s32 k, s32 x, s32 y, f32 alpha) {
@@ -30,7 +30,7 @@ void draw_marker(Game g, MapWorkP w, s32 k, s32 x, s32 y, f32 alpha) {
   const MapPlaceP place = frame.alloc<MapPlace>();
   place->x = static_cast<s16>(x + mk.offsetX);
   place->y = static_cast<s16>(y + mk.offsetY);
-  MapScreen_DrawMapC(g, record_of(w), mk.entry, place, mk.size, alpha);
+  MapScreen_DrawMapC(g, map_markers_record_of(w), mk.entry, place, mk.size, alpha);
 }
 
 MapPlace location_place(s32 n) { return g_MapLocations[n]->place; }
@@ -51,21 +51,22 @@ s32 along(s32 s, s32 b, s32 t, s32 n) {
 
 f32 clamp_alpha(f32 a, f32 top) { return std::clamp(a, 0.0f, top); }
 
-s32 timer_of(MapWorkP w) { return w->stateRecord.timer; }
+s32 map_markers_timer_of(MapWorkP w) { return w->stateRecord.timer; }
 
 // A route's segments with a shadow pass under each; grow draws them one per 8 frames.
 void draw_route(Game g, MapWorkP w, MapRouteP r, s32 grow, u32 ink) {
-  const MapStateRecordP rec = record_of(w);
+  const MapStateRecordP rec = map_markers_record_of(w);
   const f32 fade = rec->fade;
   const s32 timer = rec->timer;
-  for (s32 e = 0; e < kRouteSegments; ++e) {
+  for (s32 e = 0; e < kMapMarkersRouteSegments; ++e) {
     const s32 from = r->points[e], to = r->points[e + 1];
     if (from == kMapNone || to == kMapNone) return;
-    if (grow == 1 && kSegmentFrames * e > timer) return;
-    const s32 t = timer - kSegmentFrames * e;
+    if (grow == 1 && kMapMarkersSegmentFrames * e > timer) return;
+    const s32 t = timer - kMapMarkersSegmentFrames * e;
     const u32 flags = kArrowShadow | (grow == 1 && t <= 7 ? kArrowGrow : 0);
-    MapScreen_DrawMapB(g, rec, from, to, Color_Scale(g, kShadowInk, fade), flags, 0, 0, kSegmentFrames, t);
-    MapScreen_DrawMapB(g, rec, from, to, Color_Scale(g, ink, fade), flags - kArrowShadow, 0, 0, kSegmentFrames, t);
+    MapScreen_DrawMapB(g, rec, from, to, Color_Scale(g, kShadowInk, fade), flags, 0, 0, kMapMarkersSegmentFrames, t);
+    MapScreen_DrawMapB(g, rec, from, to, Color_Scale(g, ink, fade), flags - kArrowShadow, 0, 0,
+                       kMapMarkersSegmentFrames, t);
   }
 }
 
@@ -74,7 +75,7 @@ void draw_arrow(Game g, MapWorkP w, s32 k, s32 from, s32 to, u32 ink) {
   const u32 flags =
       kArrowShadow | kArrowMarker | (state == kStateArrowsGrowA || state == kStateArrowsGrowB ? kArrowGrow : 0);
   const MapMarker mk = *g_MapMarkers[k];
-  const MapStateRecordP rec = record_of(w);
+  const MapStateRecordP rec = map_markers_record_of(w);
   MapScreen_DrawMapB(g, rec, from, to, kShadowInk, flags, mk.offsetX, mk.offsetY, kArrowTimerSentinel,
                      kArrowTimerSentinel);
   MapScreen_DrawMapB(g, rec, from, to, ink, flags - kArrowShadow, mk.offsetX, mk.offsetY, kArrowTimerSentinel,
@@ -102,12 +103,12 @@ bool valid_marker(s32 k, std::initializer_list<s32> locations) {
 // ---- markers and routes ----------------------------------------------------------------------
 
 GAME_BODY(MapScreen_DrawMarkers, void, MapWorkP work) {
-  const MapNodeBlockP block = block_of(work);
+  const MapNodeBlockP block = map_markers_block_of(work);
   const s32 state = work->stateRecord.mapState;
   const Ptr<s8> at = state < kStateSteady    ? block.at(&MapNodeBlock::markerBefore)
                      : state == kStateSteady ? block.at(&MapNodeBlock::markerSteady)
                                              : block.at(&MapNodeBlock::markerAfter);
-  const s32 timer = timer_of(work);
+  const s32 timer = map_markers_timer_of(work);
   for (s32 k = 0; k < kMapMarkers; ++k) {
     const s32 loc = at[k];
     if (!map_location_valid(loc)) continue;
@@ -130,17 +131,18 @@ GAME_BODY(MapScreen_DrawEventSite, void, MapWorkP work) {
   } else {
     return;
   }
-  MapScreen_DrawSpriteAt(g, kMapSiteEntry, 0, g_MapLocations[location].at(&MapLocation::place), record_of(work));
+  MapScreen_DrawSpriteAt(g, kMapSiteEntry, 0, g_MapLocations[location].at(&MapLocation::place),
+                         map_markers_record_of(work));
 }
 
 GAME_BODY(MapScreen_DrawRoutes, void, MapWorkP work, s32 grow) {
-  const MapNodeBlockP block = block_of(work);
+  const MapNodeBlockP block = map_markers_block_of(work);
   for (s32 i = 0; i < kMapRouteSlots; ++i)
-    if (block->routes[i] != 0) draw_route(g, work, MapRouteP(block->routes[i]), grow, kRouteInk);
+    if (block->routes[i] != 0) draw_route(g, work, MapRouteP(block->routes[i]), grow, kMapMarkersRouteInk);
 }
 
 GAME_BODY(MapScreen_DrawSelectedRoute, void, MapWorkP work, s32 grow) {
-  const MapNodeBlockP block = block_of(work);
+  const MapNodeBlockP block = map_markers_block_of(work);
   for (s32 i = 0; i < kMapRouteSlots; ++i) {
     if (block->routes[i] == 0) continue;
     const MapRouteP r(block->routes[i]);
@@ -155,7 +157,7 @@ GAME_BODY(MapScreen_DrawSelectedRoute, void, MapWorkP work, s32 grow) {
 GAME_BODY(MapScreen_DrawPreviewArrows, void, MapWorkP work) {
   const s32 node = work->selectedNode;
   if (!map_location_valid(node)) return;
-  switch (block_of(work)->arrowSetAt[node]) {
+  switch (map_markers_block_of(work)->arrowSetAt[node]) {
     case 0: MapScreen_DrawAllyArrow(g, work, 4, 7, 1); break;
     case 1:
       MapScreen_DrawAllyArrow(g, work, 4, 7, 1);
@@ -192,7 +194,7 @@ GAME_BODY(MapScreen_DrawMarkerAt, s32, MapWorkP work, s32 k, s32 a) {
 }
 
 GAME_BODY(MapScreen_DrawMarkerMove, s32, MapWorkP work, s32 k, s32 a, s32 b, s32 n, s32 f) {
-  const s32 timer = timer_of(work);
+  const s32 timer = map_markers_timer_of(work);
   const s32 t = std::min(timer, n);
   if (valid_marker(k, {a, b})) {
     const MapPlace pa = location_place(a), pb = location_place(b);
@@ -203,7 +205,7 @@ GAME_BODY(MapScreen_DrawMarkerMove, s32, MapWorkP work, s32 k, s32 a, s32 b, s32
 }
 
 GAME_BODY(MapScreen_DrawMarkerSlide, s32, MapWorkP work, s32 k, s32 a, s32 b, s32 m, s32 n) {
-  const s32 timer = timer_of(work);
+  const s32 timer = map_markers_timer_of(work);
   const s32 t = std::min(timer, n);
   if (valid_marker(k, {a, b}) && (m < 0 || map_location_valid(m))) {
     const MapPlace s = start_of(a, m), pb = location_place(b);
@@ -213,7 +215,7 @@ GAME_BODY(MapScreen_DrawMarkerSlide, s32, MapWorkP work, s32 k, s32 a, s32 b, s3
 }
 
 GAME_BODY(MapScreen_DrawMarkerFadeIn, s32, MapWorkP work, s32 k, s32 a, s32 m, s32 n) {
-  const s32 timer = timer_of(work);
+  const s32 timer = map_markers_timer_of(work);
   if (valid_marker(k, {a}) && (m < 0 || map_location_valid(m))) {
     const MapPlace s = start_of(a, m);
     const f32 alpha = std::min(static_cast<f32>(timer) / static_cast<f32>(n), k_MapMarkerShape->fadeInMax);
@@ -223,8 +225,8 @@ GAME_BODY(MapScreen_DrawMarkerFadeIn, s32, MapWorkP work, s32 k, s32 a, s32 m, s
 }
 
 GAME_BODY(MapScreen_DrawMarkerFadeOut, s32, MapWorkP work, s32 k, s32 a, s32 n) {
-  const f32 alpha =
-      clamp_alpha(static_cast<f32>(n + 10 - timer_of(work)) / static_cast<f32>(n), k_MapMarkerShape->fadeOutMax);
+  const f32 alpha = clamp_alpha(static_cast<f32>(n + 10 - map_markers_timer_of(work)) / static_cast<f32>(n),
+                                k_MapMarkerShape->fadeOutMax);
   if (valid_marker(k, {a})) {
     const MapPlace p = location_place(a);
     draw_marker(g, work, k, p.x, p.y, alpha);
@@ -234,9 +236,10 @@ GAME_BODY(MapScreen_DrawMarkerFadeOut, s32, MapWorkP work, s32 k, s32 a, s32 n) 
 
 GAME_BODY(MapScreen_DrawSiteFadeOut, s32, MapWorkP work, s32 a, s32 n) {
   const f32 top = k_MapMarkerShape->siteFadeMax;
-  const f32 alpha = clamp_alpha(static_cast<f32>(n + 10 - timer_of(work)) / static_cast<f32>(n), top);
+  const f32 alpha = clamp_alpha(static_cast<f32>(n + 10 - map_markers_timer_of(work)) / static_cast<f32>(n), top);
   if (map_location_valid(a))
-    MapScreen_DrawMapC(g, record_of(work), kMapSiteEntry, g_MapLocations[a].at(&MapLocation::place), top, alpha);
+    MapScreen_DrawMapC(g, map_markers_record_of(work), kMapSiteEntry, g_MapLocations[a].at(&MapLocation::place), top,
+                       alpha);
   return alpha == 0.0f ? 1 : 0;
 }
 

@@ -134,7 +134,7 @@ constexpr s8 kOfferOpen = 1, kOfferDone = 2;
 constexpr s32 kOfferALocation = 0, kOfferBLocation = 1;
 constexpr s32 kMarkerOfA = 2, kMarkerOfB = 15;
 
-constexpr s32 kTitleWindow = 7, kTextWindow = 8;
+constexpr s32 kMapNodesTitleWindow = 7, kMapNodesTextWindow = 8;
 constexpr s32 kInfoLabels[3] = {245, 246, 247};
 
 RouteStepP step_at(const CampaignChapter& c, s32 i, s32 j) {
@@ -145,10 +145,10 @@ void fill(Ptr<s8> a, s32 n = 16) {
   for (s32 i = 0; i < n; ++i) a[i] = kMapNone;
 }
 
-ObjectP window_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+ObjectP map_nodes_window_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 
-void close_window(Game g, ObjectP o, u32 handle) {
-  const ObjectP w = window_of(g, handle);
+void map_nodes_close_window(Game g, ObjectP o, u32 handle) {
+  const ObjectP w = map_nodes_window_of(g, handle);
   if (w) Obj_Send(g, o, w, MSG_CLOSE, 0);
 }
 
@@ -161,7 +161,7 @@ void label_window(Game g, ObjectP w, const std::array<s32, N>& labels) {
 
 // Labels the window when it is open, else opens it into the handle (labelled on a later call).
 void fill_or_open(Game g, ObjectP o, Ptr<u32> handle, s32 window, s32 base) {
-  const ObjectP w = window_of(g, *handle);
+  const ObjectP w = map_nodes_window_of(g, *handle);
   if (w) {
     label_window(g, w, std::array<s32, 3>{base, base + 1, base + 2});
     return;
@@ -340,14 +340,14 @@ GAME_BODY(MapScreen_OpenMissionWindow, void, ObjectP o, MapWorkP work) {
   const MapNodeBlockP block(work->nodeBlock);
   const s8 m = static_cast<s8>(Campaign_RecordByte(g, 0, block.at(&MapNodeBlock::missionAt).addr(), node));
   if (m == kMapNone) {
-    close_window(g, o, work->titleWindow);
-    close_window(g, o, work->textWindow);
+    map_nodes_close_window(g, o, work->titleWindow);
+    map_nodes_close_window(g, o, work->textWindow);
   } else {
     const s32 w = Campaign_GetMissionWord(g, m);
-    fill_or_open(g, o, work.at(&MapWork::titleWindow), kTitleWindow, w);
-    fill_or_open(g, o, work.at(&MapWork::textWindow), kTextWindow, w + 3);
+    fill_or_open(g, o, work.at(&MapWork::titleWindow), kMapNodesTitleWindow, w);
+    fill_or_open(g, o, work.at(&MapWork::textWindow), kMapNodesTextWindow, w + 3);
   }
-  const ObjectP info = window_of(g, work->infoWindow);
+  const ObjectP info = map_nodes_window_of(g, work->infoWindow);
   if (!info) return;
   const s32 base = Campaign_GetMapNodeWord(g, node);
   if (base < 0) return;
@@ -358,5 +358,5 @@ GAME_BODY(MapScreen_OpenMissionWindow, void, ObjectP o, MapWorkP work) {
 
 GAME_BODY(MapScreen_CloseMissionWindows, void, ObjectP o, MapWorkP work) {
   for (u32 handle : {work->menuWindow, work->titleWindow, work->textWindow, work->infoWindow, work->launchWindow})
-    close_window(g, o, handle);
+    map_nodes_close_window(g, o, handle);
 }

@@ -163,20 +163,21 @@ constexpr std::array<bool, kMapStates> kDrawTakesObject = {false, false, false, 
                                                            true,  false, false, false, false, false, false,
                                                            false, false, true,  false, false, false};
 
-constexpr u8 kRequestReturn = 0x08;  // request byte 0: back to the map without the opening
-constexpr u8 kChildCancelled = 3;    // the child result's kind: the menu cancelled
+constexpr u8 kRequestReturn = 0x08;         // request byte 0: back to the map without the opening
+constexpr u8 kMapScreenChildCancelled = 3;  // the child result's kind: the menu cancelled
 constexpr s32 kOpeningFrames = 80, kOverviewRevealFrom = 20, kFocusFrames = 21, kLastMissionFrames = 121;
 constexpr s32 kReturnFrames = 17, kTitleCardFadeUntil = 15, kTitleRevealFrom = 30;
 constexpr s32 kReturnFadeUntil = 7, kFadeOutUntil = 9, kLeaveRequestAt = 31, kLaunchMusicAt = 3, kLaunchFadeFrom = 30,
               kLaunchRequestAt = 31;
-constexpr s32 kMenuWindow = 2, kLaunchWindow = 3, kTalkWindow = 4, kTitleWindow = 7, kTextWindow = 8, kInfoWindow = 9;
+constexpr s32 kMapScreenMenuWindow = 2, kLaunchWindow = 3, kTalkWindow = 4, kMapScreenTitleWindow = 7,
+              kMapScreenTextWindow = 8, kInfoWindow = 9;
 constexpr u32 kMenuItemHidden = 8;
 constexpr s32 kMenuCursorSlot = 2;
 constexpr s32 kMapMusic = 23;
 constexpr s32 kLeaveMusicFade = 30;
 constexpr u32 kLaunchWindowFlags = 0x20000;
-constexpr u32 kCursorColour = 0x120800;
-constexpr u32 kTitleInk = 0xff365e7f;
+constexpr u32 kMapScreenCursorColour = 0x120800;
+constexpr u32 kMapScreenTitleInk = 0xff365e7f;
 constexpr s16 kTalkX = 23, kTalkY = 205, kTalkMode = 1, kTalkLinger = 15;
 constexpr s32 kTitleTextA = 47, kTitleTextB = 48;
 constexpr s16 kTitleAX = 208, kTitleAY = 178, kTitleBX = 292, kTitleBY = 112;
@@ -191,18 +192,18 @@ constexpr std::array<s32, 6> kMenuHelp = {5124, 5127, 5128, 5118, 5119, 5131};
 constexpr s32 kQuitHelp = 5080, kSelectHelp = 5132, kSelectConfirmHelp = 5133, kLaunchHelpFar = 5338,
               kLaunchHelpNear = 5287;
 
-MapStateRecordP record_of(MapWorkP w) { return w.at(&MapWork::stateRecord); }
-MapNodeBlockP block_of(MapWorkP w) { return MapNodeBlockP(w->nodeBlock); }
-void set_state(Game g, MapWorkP w, u8 state) { MapScreen_SetState(g, record_of(w), state); }
-s32 timer_of(MapWorkP w) { return w->stateRecord.timer; }
+MapStateRecordP map_screen_record_of(MapWorkP w) { return w.at(&MapWork::stateRecord); }
+MapNodeBlockP map_screen_block_of(MapWorkP w) { return MapNodeBlockP(w->nodeBlock); }
+void map_screen_set_state(Game g, MapWorkP w, u8 state) { MapScreen_SetState(g, map_screen_record_of(w), state); }
+s32 map_screen_timer_of(MapWorkP w) { return w->stateRecord.timer; }
 
 // ---- input ---------------------------------------------------------------------------------------
 
-u32 pressed(Game g) {
+u32 map_screen_pressed(Game g) {
   const PadRecordP pad = Input_GetPadRecord(g, g_Input.ptr(), 0, 0, PadRecordP{});
   return pad->pressed & Input_GetMask(g, g_Input.ptr());
 }
-bool start_pressed(Game g) { return (pressed(g) & PAD_START) != 0; }
+bool start_pressed(Game g) { return (map_screen_pressed(g) & PAD_START) != 0; }
 bool confirm_pressed(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
 bool back_pressed(Game g) { return Input_IsBackPressed(g, 1) != 0; }
 
@@ -229,15 +230,15 @@ void copy_shown(MapWorkP w) {
 
 // ---- windows -------------------------------------------------------------------------------------
 
-ObjectP window_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+ObjectP map_screen_window_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 
-void close_window(Game g, ObjectP o, u32 handle) {
-  const ObjectP w = window_of(g, handle);
+void map_screen_close_window(Game g, ObjectP o, u32 handle) {
+  const ObjectP w = map_screen_window_of(g, handle);
   if (w) Obj_Send(g, o, w, MSG_CLOSE, 0);
 }
 
 // Opens child window `id` and stores its handle (0 when it did not open).
-void open_window(Game g, ObjectP o, Ptr<u32> handle, s32 id) {
+void map_screen_open_window(Game g, ObjectP o, Ptr<u32> handle, s32 id) {
   const ObjectP w = Menu_OpenChild(g, o, id, -1, -1, 0, 0, 0);
   *handle = w ? Obj_ToHandle(g, g_ObjectTable.ptr(), w) : 0;
 }
@@ -247,13 +248,13 @@ void help(Game g, s32 message) { Menu_ShowMesString(g, Ptr<const char>(k_MapHelp
 // ---- pictures ------------------------------------------------------------------------------------
 
 void labels(Game g, MapWorkP w) {
-  MapScreen_DrawTitleLabels(g, record_of(w));
-  MapScreen_DrawRegionLabels(g, record_of(w));
+  MapScreen_DrawTitleLabels(g, map_screen_record_of(w));
+  MapScreen_DrawRegionLabels(g, map_screen_record_of(w));
 }
 
 // The standard picture; the event's site under the markers when asked.
 void standard(Game g, MapWorkP w, bool site) {
-  const MapStateRecordP r = record_of(w);
+  const MapStateRecordP r = map_screen_record_of(w);
   MapScreen_DrawFrame(g, r, 0);
   MapScreen_DrawMap(g, r, 0);
   labels(g, w);
@@ -262,16 +263,16 @@ void standard(Game g, MapWorkP w, bool site) {
   MapScreen_DrawMarkers(g, w);
 }
 
-void cursor(Game g) {
+void map_screen_cursor(Game g) {
   GuestFrame frame(g);
   const MapPlaceP at = frame.alloc<MapPlace>();
   MapScreen_GetCursorPos(g, at);
-  Menu_CursorDraw(g, at->x, at->y, kCursorColour);
+  Menu_CursorDraw(g, at->x, at->y, kMapScreenCursorColour);
 }
 
 // The selection's picture: routes (growing with `grow`), preview arrows, the selected route.
-void selection(Game g, MapWorkP w, s32 routes, s32 selected, s32 highlighted) {
-  const MapStateRecordP r = record_of(w);
+void map_screen_selection(Game g, MapWorkP w, s32 routes, s32 selected, s32 highlighted) {
+  const MapStateRecordP r = map_screen_record_of(w);
   MapScreen_DrawFrame(g, r, 0);
   MapScreen_DrawMap(g, r, 0);
   MapScreen_DrawRoutes(g, w, routes);
@@ -284,7 +285,7 @@ void selection(Game g, MapWorkP w, s32 routes, s32 selected, s32 highlighted) {
 
 // The close-up's picture (no bands between locations), the cursor when asked.
 void launch_picture(Game g, MapWorkP w, s32 selected, bool with_cursor) {
-  const MapStateRecordP r = record_of(w);
+  const MapStateRecordP r = map_screen_record_of(w);
   MapScreen_DrawFrame(g, r, 0);
   MapScreen_DrawPreviewArrows(g, w);
   MapScreen_DrawSelectedRoute(g, w, selected);
@@ -292,7 +293,7 @@ void launch_picture(Game g, MapWorkP w, s32 selected, bool with_cursor) {
   MapScreen_DrawRegionLabelsZoomed(g, r);
   MapScreen_DrawIcons(g, r, -1, 0);
   MapScreen_DrawMarkers(g, w);
-  if (with_cursor) cursor(g);
+  if (with_cursor) map_screen_cursor(g);
 }
 
 // The fade-out of the leave and the launch: (10 - timer) / divisor up to timer 9, then dark.
@@ -302,7 +303,7 @@ f32 fade_out(s32 timer, f32 divisor) {
 
 // The mission at a location, -1 for none or a location outside the map.
 s8 mission_at(MapWorkP w, s32 location) {
-  return map_location_valid(location) ? block_of(w)->missionAt[location] : kMapNone;
+  return map_location_valid(location) ? map_screen_block_of(w)->missionAt[location] : kMapNone;
 }
 
 // The event's voice v played from the map's bank.
@@ -340,13 +341,13 @@ s8 movie_of(s32 last) {
   }
 }
 
-void create(Game g, ObjectP o, MapWorkP w) {
-  const MapStateRecordP r = record_of(w);
+void map_screen_create(Game g, ObjectP o, MapWorkP w) {
+  const MapStateRecordP r = map_screen_record_of(w);
   if (o->user_word != 0 && (NavRequestP(o->user_word)->presence & kRequestReturn) != 0) {
-    set_state(g, w, kStReturn);
+    map_screen_set_state(g, w, kStReturn);
     Menu_OverlaySetVisible(g, 1);
   } else {
-    set_state(g, w, kStOpening);
+    map_screen_set_state(g, w, kStOpening);
   }
   Menu_OverlaySetMode(g, 2);
   r->kitMode = 0;
@@ -359,7 +360,7 @@ void create(Game g, ObjectP o, MapWorkP w) {
   w->progress = progress.addr();
   r->chapter = static_cast<s8>(Campaign_LastMissionGroup(g, progress));
   w->area = static_cast<s8>(Campaign_GetMissionAttr(g, Campaign_LastInHistory(g, progress)));
-  const MapNodeBlockP block = block_of(w);
+  const MapNodeBlockP block = map_screen_block_of(w);
   w->eventId =
       MapScreen_BuildNodes(g, progress, block.at(&MapNodeBlock::missionAt), block.at(&MapNodeBlock::arrowSetAt),
                            block.at(&MapNodeBlock::markerBefore), block.at(&MapNodeBlock::spare),
@@ -377,9 +378,9 @@ void create(Game g, ObjectP o, MapWorkP w) {
   r->viewTarget = g_MapOverview.addr;
   w->movieIndex = movie_of(Campaign_LastInHistory(g, progress));
   if (w->eventId == kMapNone && w->movieIndex == kNoMovie) {
-    Menu_RowSetFlagsById(g, kMenuWindow, kMenuItemHidden, 1);
+    Menu_RowSetFlagsById(g, kMapScreenMenuWindow, kMenuItemHidden, 1);
   } else {
-    Menu_RowClearFlagsById(g, kMenuWindow, kMenuItemHidden, 1);
+    Menu_RowClearFlagsById(g, kMapScreenMenuWindow, kMenuItemHidden, 1);
   }
   copy_shown(w);
   os::sceCtrlGetIdleCancelThreshold(g, g_MapIdleThresholds[0], g_MapIdleThresholds[1]);
@@ -388,7 +389,7 @@ void create(Game g, ObjectP o, MapWorkP w) {
   Bgm_PlayByName(g, kMapMusic, -1);
 }
 
-void update(Game g, ObjectP o, MapWorkP w) {
+void map_screen_update(Game g, ObjectP o, MapWorkP w) {
   const u8 state = w->stateRecord.mapState;
   if (state < kMapStates) {
     const u32 routine = *g_MapUpdateTable[state];
@@ -400,7 +401,7 @@ void update(Game g, ObjectP o, MapWorkP w) {
       }
     }
   }
-  const MapStateRecordP r = record_of(w);
+  const MapStateRecordP r = map_screen_record_of(w);
   const MapView view = *MapViewP(r->viewTarget);
   r->viewX = view.x;
   r->viewY = view.y;
@@ -408,7 +409,7 @@ void update(Game g, ObjectP o, MapWorkP w) {
   r->timer = r->timer + 1;
 }
 
-void draw(Game g, ObjectP o, MapWorkP w) {
+void map_screen_draw(Game g, ObjectP o, MapWorkP w) {
   const MapScreenShape shape = *k_MapScreenShape;
   Gfx_BeginObject(g, g_Gfx.ptr(), shape.mainDepth);
   const u8 state = w->stateRecord.mapState;
@@ -437,17 +438,17 @@ void draw(Game g, ObjectP o, MapWorkP w) {
 GAME_BODY(MapScreen_Handler, void, ObjectP o, u8 msg, u32 arg) {
   const MapWorkP w = object_work<MapWork>(o);
   switch (msg) {
-    case MSG_CREATE: create(g, o, w); break;
-    case MSG_UPDATE: update(g, o, w); break;
+    case MSG_CREATE: map_screen_create(g, o, w); break;
+    case MSG_UPDATE: map_screen_update(g, o, w); break;
     case MSG_DESTROY:
       Bgm_Stop(g, 0);
       Obj_DestroyPassive(g, ObjectP(w->nodeOwner));
       Menu_OverlaySetVisible(g, 0);
       break;
-    case MSG_FRONT_DRAW: draw(g, o, w); break;
+    case MSG_FRONT_DRAW: map_screen_draw(g, o, w); break;
     case MSG_CHILD_RESULT:
-      if (w->stateRecord.mapState == kStMenu && arg != 0 && ChildResultP(arg)->kind == kChildCancelled)
-        set_state(g, w, kStQuitPrompt);
+      if (w->stateRecord.mapState == kStMenu && arg != 0 && ChildResultP(arg)->kind == kMapScreenChildCancelled)
+        map_screen_set_state(g, w, kStQuitPrompt);
       break;
     default: break;
   }
@@ -463,31 +464,31 @@ GAME_BODY(MapScreen_GetEventVoice, s16, s32 event, s32 line) {
 // ---- the opening -------------------------------------------------------------------------------
 
 GAME_BODY(MapScreen_UpdateOpening, void, MapWorkP w) {
-  if (timer_of(w) < kOpeningFrames) {
+  if (map_screen_timer_of(w) < kOpeningFrames) {
     if (start_pressed(g)) {
-      set_state(g, w, kStOpenMenu);
+      map_screen_set_state(g, w, kStOpenMenu);
       Menu_OverlaySetVisible(g, 1);
     }
   } else {
-    set_state(g, w, kStTitleCard);
+    map_screen_set_state(g, w, kStTitleCard);
     Menu_OverlaySetVisible(g, 1);
   }
 }
 
-GAME_BODY(MapScreen_DrawOpening, void, MapWorkP w) { MapScreen_DrawOpeningText(g, record_of(w)); }
+GAME_BODY(MapScreen_DrawOpening, void, MapWorkP w) { MapScreen_DrawOpeningText(g, map_screen_record_of(w)); }
 
 GAME_BODY(MapScreen_UpdateTitleCard, void, MapWorkP w) {
   overview(w);
-  if (start_pressed(g)) set_state(g, w, kStOpenMenu);
+  if (start_pressed(g)) map_screen_set_state(g, w, kStOpenMenu);
 }
 
 GAME_BODY(MapScreen_DrawTitleCard, void, MapWorkP w) {
-  const MapStateRecordP r = record_of(w);
+  const MapStateRecordP r = map_screen_record_of(w);
   const MapScreenShape shape = *k_MapScreenShape;
-  const s32 t = timer_of(w);
+  const s32 t = map_screen_timer_of(w);
   r->fade = t <= kTitleCardFadeUntil ? static_cast<f32>(t) / shape.d1 : shape.f1;
   MapScreen_DrawFrame(g, r, 2);
-  const u32 colour = Color_Scale(g, kTitleInk, r->fade);
+  const u32 colour = Color_Scale(g, kMapScreenTitleInk, r->fade);
   Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetByName(g, Ptr<const char>(k_MapTitleTextureName.addr))), 0);
   Text_LoadPalette(g);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 6);
@@ -496,12 +497,12 @@ GAME_BODY(MapScreen_DrawTitleCard, void, MapWorkP w) {
   Text_DrawString(g, g_FontSvc.addr, kTitleFont, Ptr<const char>(MMES_String(g, kTitleTextB)), 1, kTitleBX, kTitleBY, 0,
                   1, colour);
   if (t > kTitleRevealFrom && MapScreen_DrawReveal(g, g_MapTitleRect.ptr(), t - kTitleRevealFrom) == 0)
-    set_state(g, w, kStOverview);
+    map_screen_set_state(g, w, kStOverview);
 }
 
 GAME_BODY(MapScreen_UpdateOverview, void, MapWorkP w) {
   overview(w);
-  if (start_pressed(g)) set_state(g, w, kStOpenMenu);
+  if (start_pressed(g)) map_screen_set_state(g, w, kStOpenMenu);
   const s32 chapter = w->stateRecord.chapter;
   // A chapter outside the table leaves the rectangle as it is.
   if (chapter < 0 || chapter >= kMapChapters) return;
@@ -512,31 +513,31 @@ GAME_BODY(MapScreen_UpdateOverview, void, MapWorkP w) {
 }
 
 GAME_BODY(MapScreen_DrawOverview, void, MapWorkP w) {
-  const MapStateRecordP r = record_of(w);
+  const MapStateRecordP r = map_screen_record_of(w);
   MapScreen_DrawFrame(g, r, 0);
   labels(g, w);
   MapScreen_DrawIcons(g, r, -1, 1);
   MapScreen_DrawEventSite(g, w);
   MapScreen_DrawMarkers(g, w);
-  const s32 t = timer_of(w);
+  const s32 t = map_screen_timer_of(w);
   if (t > kOverviewRevealFrom &&
       MapScreen_DrawReveal(g, g_MapOverview.ptr().at(&MapOverview::rect), t - kOverviewRevealFrom) == 0)
-    set_state(g, w, kStFocusArea);
+    map_screen_set_state(g, w, kStFocusArea);
 }
 
 GAME_BODY(MapScreen_UpdateFocusArea, void, MapWorkP w) {
   area_view(w);
   if (start_pressed(g)) {
-    set_state(g, w, kStOpenMenu);
-  } else if (timer_of(w) >= kFocusFrames) {
+    map_screen_set_state(g, w, kStOpenMenu);
+  } else if (map_screen_timer_of(w) >= kFocusFrames) {
     bool marked = false;
     for (s32 k = 0; k < kMapMarkers && !marked; ++k) marked = MapScreen_IsMarkerOfLastMission(g, w, k) != 0;
-    set_state(g, w, marked ? kStLastMission : kStCheckEvent);
+    map_screen_set_state(g, w, marked ? kStLastMission : kStCheckEvent);
   }
 }
 
 GAME_BODY(MapScreen_DrawFocusArea, void, MapWorkP w) {
-  const MapStateRecordP r = record_of(w);
+  const MapStateRecordP r = map_screen_record_of(w);
   MapScreen_DrawFrame(g, r, 0);
   MapScreen_DrawMap(g, r, 1);
   labels(g, w);
@@ -548,9 +549,9 @@ GAME_BODY(MapScreen_DrawFocusArea, void, MapWorkP w) {
 GAME_BODY(MapScreen_UpdateMarkLastMission, void, MapWorkP w) {
   area_view(w);
   if (start_pressed(g)) {
-    set_state(g, w, kStOpenMenu);
-  } else if (timer_of(w) >= kLastMissionFrames) {
-    set_state(g, w, kStCheckEvent);
+    map_screen_set_state(g, w, kStOpenMenu);
+  } else if (map_screen_timer_of(w) >= kLastMissionFrames) {
+    map_screen_set_state(g, w, kStCheckEvent);
   }
 }
 
@@ -562,12 +563,12 @@ GAME_BODY(MapScreen_DrawStandard, void, MapWorkP w) { standard(g, w, false); }
 
 GAME_BODY(MapScreen_UpdateCheckEvent, void, MapWorkP w) {
   area_view(w);
-  set_state(g, w, w->eventId == kMapNone ? kStOpenMenu : kStStartEvent);
+  map_screen_set_state(g, w, w->eventId == kMapNone ? kStOpenMenu : kStStartEvent);
 }
 
 GAME_BODY(MapScreen_UpdateStartEvent, void, ObjectP o, MapWorkP w) {
   area_view(w);
-  set_state(g, w, kStEvent);
+  map_screen_set_state(g, w, kStEvent);
   w->eventPhase = 0;
   w->eventLine = 0;
   const TypedMessageP talk = g_MapTalk.ptr();
@@ -582,7 +583,7 @@ GAME_BODY(MapScreen_UpdateStartEvent, void, ObjectP o, MapWorkP w) {
                  static_cast<s32>(w->eventId));
   // An event without lines plays nothing; its update ends it at once.
   if (talk->record >= 0) w->voiceHandle = play_voice(g, w, talk->record);
-  open_window(g, o, w.at(&MapWork::talkWindow), kTalkWindow);
+  map_screen_open_window(g, o, w.at(&MapWork::talkWindow), kTalkWindow);
 }
 
 GAME_BODY(MapScreen_UpdateEvent, void, ObjectP, MapWorkP w) {
@@ -595,7 +596,7 @@ GAME_BODY(MapScreen_UpdateEvent, void, ObjectP, MapWorkP w) {
   }
   if (start_pressed(g)) {
     Snd_StopSe(g, g_SoundManager.ptr(), w->voiceHandle);
-    set_state(g, w, kStOpenMenu);
+    map_screen_set_state(g, w, kStOpenMenu);
     return;
   }
   if (confirm_pressed(g)) {
@@ -606,7 +607,7 @@ GAME_BODY(MapScreen_UpdateEvent, void, ObjectP, MapWorkP w) {
   if (talk->state != kTypedNew) return;
   const s16 v = w->eventLine < kMapEventLines ? MapScreen_GetEventVoice(g, w->eventId, w->eventLine) : -1;
   if (v < 0) {
-    set_state(g, w, kStOpenMenu);
+    map_screen_set_state(g, w, kStOpenMenu);
     return;
   }
   talk->record = v;
@@ -617,7 +618,7 @@ GAME_BODY(MapScreen_DrawEvent, void, ObjectP, MapWorkP w) {
   standard(g, w, false);
   if (play_scene(g, w) == 0) return;
   if (w->eventPhase == 3) {
-    set_state(g, w, kStOpenMenu);
+    map_screen_set_state(g, w, kStOpenMenu);
   } else {
     w->eventPhase = 2;
   }
@@ -628,7 +629,7 @@ GAME_BODY(MapScreen_DrawEventText, void, ObjectP, MapWorkP w) {
   if (v != -1 && w->eventLine < kMapEventLines) {
     Mes_DrawTyped(g, MesColourPairP(g_FontSvc.addr), g_MapTalk.ptr());
   } else if (w->eventPhase == 2) {
-    set_state(g, w, kStOpenMenu);
+    map_screen_set_state(g, w, kStOpenMenu);
   } else {
     w->eventPhase = 3;
   }
@@ -638,40 +639,40 @@ GAME_BODY(MapScreen_DrawEventText, void, ObjectP, MapWorkP w) {
 
 GAME_BODY(MapScreen_UpdateReturn, void, ObjectP, MapWorkP w) {
   area_view(w);
-  if (timer_of(w) >= kReturnFrames) set_state(g, w, kStOpenMenu);
+  if (map_screen_timer_of(w) >= kReturnFrames) map_screen_set_state(g, w, kStOpenMenu);
 }
 
 GAME_BODY(MapScreen_DrawReturn, void, MapWorkP w) {
   const MapScreenShape shape = *k_MapScreenShape;
-  const s32 t = timer_of(w);
+  const s32 t = map_screen_timer_of(w);
   w->stateRecord.fade = t <= kReturnFadeUntil ? static_cast<f32>(t) / shape.d2 : shape.f2;
   standard(g, w, false);
 }
 
 GAME_BODY(MapScreen_UpdateOpenMenu, void, ObjectP o, MapWorkP w) {
   area_view(w);
-  open_window(g, o, w.at(&MapWork::menuWindow), kMenuWindow);
-  set_state(g, w, kStMenu);
-  const u32 first = block_of(w)->routes[0];
+  map_screen_open_window(g, o, w.at(&MapWork::menuWindow), kMapScreenMenuWindow);
+  map_screen_set_state(g, w, kStMenu);
+  const u32 first = map_screen_block_of(w)->routes[0];
   // With no route there is no location to select.
   w->selectedNode = first != 0 ? MapRouteP(first)->target : kMapNone;
-  if (!window_of(g, w->talkWindow)) open_window(g, o, w.at(&MapWork::talkWindow), kTalkWindow);
+  if (!map_screen_window_of(g, w->talkWindow)) map_screen_open_window(g, o, w.at(&MapWork::talkWindow), kTalkWindow);
   os::sceCtrlSetIdleCancelThreshold(g, *g_MapIdleThresholds[0], *g_MapIdleThresholds[1]);
 }
 
 GAME_BODY(MapScreen_UpdateMenu, void, ObjectP o, MapWorkP w) {
   area_view(w);
-  if (window_of(g, w->menuWindow)) return;
+  if (map_screen_window_of(g, w->menuWindow)) return;
   const auto leave = [&](u8 screen) {
     w->nextScreen = screen;
-    set_state(g, w, kStLeave);
+    map_screen_set_state(g, w, kStLeave);
   };
   switch (Menu_GetCursor(g, g_Config.ptr(), kMenuCursorSlot)) {
-    case 0: set_state(g, w, kStOpenSelect); break;
+    case 0: map_screen_set_state(g, w, kStOpenSelect); break;
     case 1:
       if (w->eventId >= 0) {
-        set_state(g, w, kStTitleCard);
-        close_window(g, o, w->talkWindow);
+        map_screen_set_state(g, w, kStTitleCard);
+        map_screen_close_window(g, o, w->talkWindow);
       }
       if (w->movieIndex >= 0) leave(21);
       break;
@@ -692,9 +693,9 @@ GAME_BODY(MapScreen_UpdateQuitPrompt, void, MapWorkP w) {
   area_view(w);
   if (confirm_pressed(g)) {
     w->nextScreen = kScreenModeSelect;
-    set_state(g, w, kStLeave);
+    map_screen_set_state(g, w, kStLeave);
   } else if (back_pressed(g)) {
-    set_state(g, w, kStOpenMenu);
+    map_screen_set_state(g, w, kStOpenMenu);
   }
 }
 
@@ -702,10 +703,10 @@ GAME_BODY(MapScreen_DrawQuitHelp, void, ObjectP, MapWorkP) { help(g, kQuitHelp);
 
 GAME_BODY(MapScreen_UpdateLeave, void, ObjectP o, MapWorkP w) {
   area_view(w);
-  const s32 t = timer_of(w);
+  const s32 t = map_screen_timer_of(w);
   if (t == 1) {
     MapScreen_CloseMissionWindows(g, o, w);
-    close_window(g, o, w->talkWindow);
+    map_screen_close_window(g, o, w->talkWindow);
     Bgm_Stop(g, kLeaveMusicFade);
   }
   if (t < kLeaveRequestAt) return;
@@ -736,7 +737,7 @@ GAME_BODY(MapScreen_UpdateLeave, void, ObjectP o, MapWorkP w) {
 }
 
 GAME_BODY(MapScreen_DrawLeave, void, MapWorkP w) {
-  w->stateRecord.fade = fade_out(timer_of(w), k_MapScreenShape->d3);
+  w->stateRecord.fade = fade_out(map_screen_timer_of(w), k_MapScreenShape->d3);
   standard(g, w, false);
 }
 
@@ -744,20 +745,20 @@ GAME_BODY(MapScreen_DrawLeave, void, MapWorkP w) {
 
 GAME_BODY(MapScreen_UpdateOpenSelect, void, ObjectP o, MapWorkP w) {
   area_view(w);
-  open_window(g, o, w.at(&MapWork::titleWindow), kTitleWindow);
-  open_window(g, o, w.at(&MapWork::textWindow), kTextWindow);
-  open_window(g, o, w.at(&MapWork::infoWindow), kInfoWindow);
-  set_state(g, w, kStSelect);
+  map_screen_open_window(g, o, w.at(&MapWork::titleWindow), kMapScreenTitleWindow);
+  map_screen_open_window(g, o, w.at(&MapWork::textWindow), kMapScreenTextWindow);
+  map_screen_open_window(g, o, w.at(&MapWork::infoWindow), kInfoWindow);
+  map_screen_set_state(g, w, kStSelect);
 }
 
 GAME_BODY(MapScreen_SelectMission, void, ObjectP o, MapWorkP w) {
   area_view(w);
-  const u32 keys = pressed(g);
+  const u32 keys = map_screen_pressed(g);
   const auto step = [&](s32 by) {
-    const s8 n = MapScreen_StepRoute(g, block_of(w), w->selectedNode, by);
+    const s8 n = MapScreen_StepRoute(g, map_screen_block_of(w), w->selectedNode, by);
     if (n == w->selectedNode) return;
     w->selectedNode = n;
-    set_state(g, w, kStSelect);
+    map_screen_set_state(g, w, kStSelect);
     Menu_CursorTrailSync(g);
   };
   if ((keys & (PAD_UP | PAD_RIGHT)) != 0) {
@@ -768,24 +769,24 @@ GAME_BODY(MapScreen_SelectMission, void, ObjectP o, MapWorkP w) {
     const s8 m = mission_at(w, w->selectedNode);
     if (m == kMapNone) {
       w->area = w->selectedNode;
-      const MapNodeBlockP block = block_of(w);
+      const MapNodeBlockP block = map_screen_block_of(w);
       w->selectedNode = MapScreen_FindLinkedNode(g, ProgressP(w->progress), block.at(&MapNodeBlock::missionAt), w->area,
                                                  -1, w->stateRecord.chapter, 0);
-      set_state(g, w, kStSelect);
+      map_screen_set_state(g, w, kStSelect);
     } else {
-      set_state(g, w, kStZoom);
+      map_screen_set_state(g, w, kStZoom);
       Config_SetMissionId(g, g_Config.ptr(), static_cast<u8>(static_cast<s8>(Campaign_GetMissionId(g, m))));
     }
   } else if (back_pressed(g)) {
     MapScreen_CloseMissionWindows(g, o, w);
-    set_state(g, w, kStOpenMenu);
+    map_screen_set_state(g, w, kStOpenMenu);
   }
   copy_shown(w);
 }
 
 GAME_BODY(MapScreen_DrawSelect, void, MapWorkP w) {
-  selection(g, w, w->stateRecord.prevState == kStSelect ? 0 : 1, 1, w->selectedNode);
-  cursor(g);
+  map_screen_selection(g, w, w->stateRecord.prevState == kStSelect ? 0 : 1, 1, w->selectedNode);
+  map_screen_cursor(g);
 }
 
 GAME_BODY(MapScreen_DrawSelectHelp, void, ObjectP o, MapWorkP w) {
@@ -795,13 +796,13 @@ GAME_BODY(MapScreen_DrawSelectHelp, void, ObjectP o, MapWorkP w) {
 
 GAME_BODY(MapScreen_UpdateSelectConfirm, void, MapWorkP w) {
   area_view(w);
-  if (confirm_pressed(g)) set_state(g, w, kStZoom);
-  if (back_pressed(g)) set_state(g, w, kStSelect);
+  if (confirm_pressed(g)) map_screen_set_state(g, w, kStZoom);
+  if (back_pressed(g)) map_screen_set_state(g, w, kStSelect);
 }
 
 GAME_BODY(MapScreen_DrawSelectConfirm, void, MapWorkP w) {
-  selection(g, w, 0, 0, w->selectedNode);
-  cursor(g);
+  map_screen_selection(g, w, 0, 0, w->selectedNode);
+  map_screen_cursor(g);
 }
 
 GAME_BODY(MapScreen_DrawSelectConfirmHelp, void, ObjectP o, MapWorkP w) {
@@ -815,11 +816,11 @@ GAME_BODY(MapScreen_UpdateZoom, void, MapWorkP w) {
 }
 
 GAME_BODY(MapScreen_DrawZoom, void, ObjectP o, MapWorkP w) {
-  selection(g, w, 0, 0, -1);
-  cursor(g);
+  map_screen_selection(g, w, 0, 0, -1);
+  map_screen_cursor(g);
   const s32 node = w->selectedNode;
   if (!map_location_valid(node)) return;
-  const MapStateRecordP r = record_of(w);
+  const MapStateRecordP r = map_screen_record_of(w);
   const MapPlace at = g_MapLocations[node]->place;
   GuestFrame frame(g);
   const MapRectP rect = frame.alloc<MapRect>();
@@ -827,9 +828,9 @@ GAME_BODY(MapScreen_DrawZoom, void, ObjectP o, MapWorkP w) {
   rect->y = static_cast<s16>(static_cast<s32>(static_cast<f32>(at.y) * r->viewZoom) + r->viewY - kZoomHalfH);
   rect->w = kZoomW;
   rect->h = kZoomH;
-  if (MapScreen_DrawReveal(g, rect, timer_of(w)) != 0) return;
-  set_state(g, w, kStLaunchPrompt);
-  if (window_of(g, w->launchWindow)) return;
+  if (MapScreen_DrawReveal(g, rect, map_screen_timer_of(w)) != 0) return;
+  map_screen_set_state(g, w, kStLaunchPrompt);
+  if (map_screen_window_of(g, w->launchWindow)) return;
   const ObjectP launch = Menu_OpenChild(g, o, kLaunchWindow, -1, -1, 0, 0, 0);
   if (launch) Menu_SetWindowFloat(g, launch, k_MapScreenShape->launchFloat);
   w->launchWindow = launch ? Obj_ToHandle(g, g_ObjectTable.ptr(), launch) : 0;
@@ -842,13 +843,13 @@ GAME_BODY(MapScreen_DrawZoomInfo, void, ObjectP o, MapWorkP w) { MapScreen_OpenM
 GAME_BODY(MapScreen_UpdateLaunchPrompt, void, ObjectP o, MapWorkP w) {
   close_up(w);
   if (confirm_pressed(g)) {
-    set_state(g, w, kStLaunch);
-    const ObjectP launch = window_of(g, w->launchWindow);
+    map_screen_set_state(g, w, kStLaunch);
+    const ObjectP launch = map_screen_window_of(g, w->launchWindow);
     if (launch) Menu_SetWindowFlags(g, launch, kLaunchWindowFlags);
   }
   if (back_pressed(g)) {
-    close_window(g, o, w->launchWindow);
-    set_state(g, w, kStSelect);
+    map_screen_close_window(g, o, w->launchWindow);
+    map_screen_set_state(g, w, kStSelect);
   }
   copy_shown(w);
 }
@@ -870,12 +871,12 @@ GAME_BODY(MapScreen_DrawLaunchHelp, void, ObjectP o, MapWorkP w) {
 
 GAME_BODY(MapScreen_UpdateLaunch, void, ObjectP o, MapWorkP w) {
   close_up(w);
-  const s32 t = timer_of(w);
+  const s32 t = map_screen_timer_of(w);
   if (t == kLaunchMusicAt) Bgm_Stop(g, kLeaveMusicFade);
   if (t > kLaunchFadeFrom) {
-    set_state(g, w, kStLaunchFade);
+    map_screen_set_state(g, w, kStLaunchFade);
     MapScreen_CloseMissionWindows(g, o, w);
-    close_window(g, o, w->talkWindow);
+    map_screen_close_window(g, o, w->talkWindow);
   }
   copy_shown(w);
 }
@@ -886,12 +887,12 @@ GAME_BODY(MapScreen_DrawLaunchInfo, void, ObjectP o, MapWorkP w) { MapScreen_Ope
 
 GAME_BODY(MapScreen_UpdateLaunchFade, void, MapWorkP w) {
   close_up(w);
-  if (timer_of(w) >= kLaunchRequestAt) Nav_Request(g, g_Nav.addr, 10, NavRequestP{});
+  if (map_screen_timer_of(w) >= kLaunchRequestAt) Nav_Request(g, g_Nav.addr, 10, NavRequestP{});
   copy_shown(w);
   MapScreen_UpdateProgressBits(g, w);
 }
 
 GAME_BODY(MapScreen_DrawLaunchFade, void, MapWorkP w) {
-  w->stateRecord.fade = fade_out(timer_of(w), k_MapScreenShape->d4);
+  w->stateRecord.fade = fade_out(map_screen_timer_of(w), k_MapScreenShape->d4);
   launch_picture(g, w, 0, false);
 }
