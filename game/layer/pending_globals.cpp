@@ -14,5 +14,4 @@ GUEST_VAR(0x08a5a4c4, u8[9 * 20], g_NetSetupItems);
 GUEST_VAR(0x08aa9168, u8[0x08AA9174 - 0x08AA9168], g_NetSlotHostUi);
 GUEST_VAR(0x08aa9174, u8[0x08AA9180 - 0x08AA9174], g_NetSlotClientUi);
 GUEST_VAR(0x08aa92a4, u8[9 * 64], g_NetSetupRows);
-GUEST_VAR(0x08ab2a90, u8[0x08AB2B8A - 0x08AB2A90], g_NetMatchState);
 }  // namespace

@@ -287,7 +287,7 @@ NET_STATE_FN(NetState_StopNoticeB);
 // The front end's language-dependent resources.
 GAME_FN(provisional::FrontEnd_LoadLangPack, FrontEnd_LoadLangPack, void);
 // The match's send thread stops.
-GAME_FN(provisional::NetSync_StopSendThread, NetSync_StopSendThread, void);
+GAME_FN(provisional::NetSync_StopSendThread, NetSync_StopSendThread, s32);
 // The end-of-match window closes.
 GAME_FN(provisional::NetMatch_CloseEndWindow, NetMatch_CloseEndWindow, void);
 // Replay playback (finished, and its overlay: game/replay/replay_playback.h); the playback
