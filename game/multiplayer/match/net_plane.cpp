@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr u32 kPassiveData = 32;  // a passive object's data block
 constexpr u32 kTrailBytes = 256;
 constexpr u32 kTrailEntries = 16;
 constexpr s16 kStartHitPoints = 300;

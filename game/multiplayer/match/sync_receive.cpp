@@ -123,9 +123,10 @@ GAME_BODY(NetSync_ReceiveStates, void, ObjectP controller) {
       *NetMatch_TeamBytePtr(g, 0) = block->team_bytes[0];
       *NetMatch_TeamBytePtr(g, 1) = block->team_bytes[1];
     }
+    // Missed datagrams replay their blocks, as far as the datagram holds blocks behind block 0.
     s32 n = rec->missed;
     if (n >= kMaxReplayed + 1) n = kMaxReplayed;
-    if (static_cast<s8>(block->blocks) < n) n = static_cast<s8>(block->blocks);
+    if (static_cast<s8>(block->blocks) - 1 < n) n = static_cast<s8>(block->blocks) - 1;
     replay_events(g, controller, i, datagram, n);
   }
 }
