@@ -1,9 +1,16 @@
 // The send and wait-all-players threads under the runtime's own scheduler and semaphore
 // service, on the emulated clock: the datagrams and their period, the game thread's writes
 // beside them, stopping, the measured send time, and the wait for every peer.
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "game/flow/game_boot.h"
+#include "game/layer/guest_frame.h"
 #include "game/multiplayer/front/net_task.h"
 #include "game/player/player.h"
+#include "runtime/net/net_service.h"
+#include "runtime/platform/udp.h"
 #include "tests/game/multiplayer/net_match_fixture.h"
 
 namespace {
@@ -178,6 +185,84 @@ TEST_F(NetWaitThreadTest, EveryRemotePlayerReadyEndsTheWait) {
   m.run_threads();
   EXPECT_EQ(poll_times.size(), 1u);
   EXPECT_EQ(wakeups->count(), 2u);
+}
+
+// The send thread on the runtime's network service: its datagrams leave on 127.0.0.1 for a
+// peer socket of the test, from the local player's port, to the game's destination.
+class NetSyncDatagramTest : public NetMatchTest {
+ protected:
+  NetSyncDatagramTest() { scripted_platform = false; }
+  void SetUp() override {
+    net_reset();
+    ASSERT_TRUE(peer.open({0x7F000001, 0}));
+    UdpSocket probe;
+    ASSERT_TRUE(probe.open({0x7F000001, 0}));
+    const std::string bind = "127.0.0.1:" + std::to_string(probe.local_port());
+    probe.close();
+    const std::string peers = "127.0.0.1:" + std::to_string(peer.local_port());
+    setenv("KESTRIN_ADHOC_BIND", bind.c_str(), 1);
+    setenv("KESTRIN_ADHOC_PEERS", peers.c_str(), 1);
+    NetMatchTest::SetUp();
+    m.real(os::sceKernelWaitSemaCB);
+    m.real(os::sceKernelSignalSema);
+    m.poke_str(k_NetSendThreadName.addr(), "NetSend");
+    m.poke_str(k_NetSendSemaName.addr(), "NetSendSema");
+    for (u32 i = 0; i < 6; ++i) m.poke<u8>(k_NetStateDestination.addr + i, 0xFF);
+  }
+  void TearDown() override {
+    unsetenv("KESTRIN_ADHOC_BIND");
+    unsetenv("KESTRIN_ADHOC_PEERS");
+    net_reset();
+  }
+  UdpSocket peer;
+};
+
+TEST_F(NetSyncDatagramTest, TheSendThreadsDatagramsReachAPeer) {
+  NetMatch_SetPhaseByte(g(), 255);
+  const u32 entry = m.function<void()>("game", [this](Game game) {
+    ASSERT_EQ(os::sceNetInit(game, 0x20000, 42, 0x1000, 42, 0x1000), 0);
+    ASSERT_EQ(os::sceNetAdhocInit(game), 0);
+    GuestFrame f(game);
+    const Ptr<u8> own = f.alloc<u8>(8);
+    os::sceNetGetLocalEtherAddr(game, own.addr());
+    g_NetSession->player_count = 2;
+    for (u32 k = 0; k < 6; ++k) {
+      g_NetSession->members[0].mac[k] = own[static_cast<s32>(k)];
+      g_NetSession->members[1].mac[k] = static_cast<u8>(0x10 + k);
+    }
+    NetMatch_ResetLinks(game, g_NetMatch.ptr());
+    NetMatch_OpenLinks(game, g_NetMatch.ptr());
+    ASSERT_GT(NetSync_StartSendThread(game), 0);
+    os::sceKernelDelayThread(game, 150000);
+    NetSync_StopSendThread(game);
+  });
+  m.start_thread("game", entry, 0x20);
+  m.run_threads();
+
+  std::vector<u8> buf(kAdhocFrameMax + 1);
+  std::vector<std::vector<u8>> payloads;
+  for (s32 tries = 0; tries < 200 && payloads.size() < 3; ++tries) {
+    UdpEndpoint from;
+    const long n = peer.recv(buf.data(), buf.size(), &from);
+    if (n <= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    AdhocFrame frame;
+    if (adhoc_frame_decode(buf.data(), static_cast<size_t>(n), &frame) != AdhocFrameError::kNone) continue;
+    if (frame.kind != AdhocFrameKind::kPdp) continue;
+    EXPECT_EQ(frame.src_port, 16);
+    EXPECT_EQ(frame.dst_port, 16);
+    EXPECT_EQ(frame.dst, (AdhocMac{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    payloads.emplace_back(frame.payload.begin(), frame.payload.end());
+  }
+  ASSERT_EQ(payloads.size(), 3u);  // at 0, 66733 and 133466 us
+  for (size_t k = 0; k < payloads.size(); ++k) {
+    ASSERT_EQ(payloads[k].size(), 240u);
+    EXPECT_EQ(payloads[k][1], k + 1);
+    EXPECT_EQ(payloads[k][2], 12);
+    EXPECT_EQ(payloads[k][3], 255);
+  }
 }
 
 }  // namespace
