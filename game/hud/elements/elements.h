@@ -100,8 +100,9 @@ struct GUEST_RECORD HudPointVertex {
 GUEST_LAYOUT(HudPointVertex, 6, (x, 0), (y, 2), (z, 4));
 inline constexpr u32 kHudPointVertexFormat = 0x00800100;
 
-// ---- multiplayer services the elements ask (their module is not written yet) -----------------
-// A peer aircraft's visibility code for the radar, -1 when it has none.
+// ---- multiplayer services the elements ask (the match's, game/multiplayer/match) ----------------
+// A remote player's aircraft: its concealment level 0..100 (the radar's visibility code), -1
+// when its slot is no player's.
 GAME_FN(provisional::NetPlane_GetRadarCode, NetPlane_GetConcealLevel, s32, ObjectP object);
 GAME_ALIAS(NetPlane_GetConcealLevel, NetPlane_GetRadarCode);
 // Player i's match aircraft handle.

@@ -4,8 +4,10 @@
 // slot to its aircraft object and an entity slot to its owner. None checks its index: callers
 // pass 0..7, or 0..3 for the four-entry tables.
 #include "game/engine/config/config.h"
+#include "game/engine/objects/object_services.h"
 #include "game/hud/elements/elements.h"
 #include "game/hud/panels/panels.h"
+#include "game/multiplayer/front/net_task.h"
 #include "game/multiplayer/match/match_state.h"
 #include "game/multiplayer/results/results.h"
 #include "game/multiplayer/setup/match_setup.h"
@@ -13,8 +15,10 @@
 
 namespace {
 
-constexpr u32 kConfigRoundLimit = 272;  // GameConfig word: the round's limit, beside the clock
-constexpr u8 kTeamBits = 0xC0;          // a slot entry's side bits
+constexpr u32 kConfigRoundLimit = 272;       // GameConfig word: the round's limit, beside the clock
+constexpr u8 kTeamBits = 0xC0;               // a slot entry's side bits
+constexpr u32 kEndWindowSlot = 112 + 4 * 3;  // the task object's handle of its end-of-match window
+constexpr u8 kMsgCloseWindow = 33;
 
 Ptr<NetMatchState> state() { return g_NetMatchState.ptr(); }
 
@@ -118,3 +122,9 @@ GAME_BODY(NetMatch_SetStatusByte4, void, u8 value) { state()->status[3] = value;
 
 GAME_BODY(NetMatch_GetIdOwner, s32, s32 id) { return state()->id_owner[id]; }
 GAME_BODY(NetMatch_IsEnding, s32) { return state()->menu_open; }
+
+GAME_BODY(NetMatch_CloseEndWindow, void, ObjectP task) {
+  const ObjectP window = Obj_FromHandle(g, g_ObjectTable.ptr(), task.load<u32>(kEndWindowSlot));
+  if (window) Obj_Send(g, task, window, kMsgCloseWindow, 0);
+  state()->menu_open = 0;
+}

@@ -35,7 +35,7 @@ constexpr u32 kPollUs = 33333;         // the wait-all-players thread's poll
 constexpr s32 kNonBlocking = 1;
 constexpr u8 kCtfMode = 4;
 constexpr s8 kSpecialKind = 10;                        // weapon kinds from here on are special weapons
-constexpr u32 kEventRecordsCleared = 40;               // state block 16..55, rewritten after every send
+constexpr u32 kClearedStateBytes = 40;                 // state block 16..55, rewritten after every send
 constexpr s32 kCannonMoveBytes = 6, kCannonGroup = 3;  // groups 0 and 1 move to 1 and 2
 constexpr u32 kClearedBytes = 16384;
 
@@ -161,7 +161,7 @@ GAME_BODY(VLM_Net_SendThread_30Hz, s32, s32, u32) {
 
     if (local == 0) NetObj_HostApplyDecisions(g);
     g_NetMatchState->frame_count = 0;
-    libc::memset(g, block.at<u8>(16), 0, kEventRecordsCleared);
+    libc::memset(g, block.at<u8>(16), 0, kClearedStateBytes);
     block->deaths = static_cast<s16>(NetStats_GetDeaths(g, local));
     block->score = NetStats_GetScore(g, local);
     libc::memset(g, g_NetSyncCleared.ptr(), 0, kClearedBytes);

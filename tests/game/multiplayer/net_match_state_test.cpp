@@ -136,6 +136,22 @@ TEST_F(NetMatchStateTest, TablesAndStatusBytesAreAddressedByTheirIndices) {
   EXPECT_EQ(player(1)->dropped, 1);
 }
 
+TEST_F(NetMatchStateTest, ClosingTheEndWindowClearsTheMenuFlag) {
+  const ObjectP task = object(70), window = object(71);
+  task.store<u32>(112 + 12, window.addr());
+  g_NetMatchState->menu_open = 1;
+  NetMatch_CloseEndWindow(g(), task);
+  ASSERT_EQ(sent_messages.size(), 1u);
+  EXPECT_EQ(sent_messages[0].target, window.addr());
+  EXPECT_EQ(sent_messages[0].msg, 33);
+  EXPECT_EQ(NetMatch_IsEnding(g()), 0);
+  kill(window);
+  g_NetMatchState->menu_open = 1;
+  NetMatch_CloseEndWindow(g(), task);
+  EXPECT_EQ(sent_messages.size(), 1u);
+  EXPECT_EQ(NetMatch_IsEnding(g()), 0);
+}
+
 // ---- the datagram ---------------------------------------------------------------------------
 
 TEST_F(NetMatchStateTest, FieldEncodersCopyThePositionAndTruncateWithWrap) {
