@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/engine/config/config.h"
+#include "game/engine/objects/object_services.h"
 #include "game/hud/elements/elements.h"
 #include "game/hud/panels/panels.h"
 #include "game/multiplayer/results/results.h"

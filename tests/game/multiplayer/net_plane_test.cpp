@@ -3,10 +3,12 @@
 // the lock warning, the concealment level and the aircraft options.
 #include <cstring>
 
+#include "game/engine/timing/frame_timer.h"
 #include "game/hud/elements/elements.h"
 #include "game/multiplayer/setup/match_setup.h"
 #include "game/multiplayer/stats/match_stats.h"
 #include "game/player/player.h"
+#include "game/weapons/weapons.h"
 #include "tests/game/multiplayer/net_match_fixture.h"
 
 namespace {
