@@ -10,5 +10,4 @@ namespace {
 // units, mission, effects, replay
 // sound
 // multiplayer
-GUEST_VAR(0x08ab2a90, u8[0x08AB2B8A - 0x08AB2A90], g_NetMatchState);
 }  // namespace

@@ -76,7 +76,7 @@ GAME_BODY(Hud_ContactColour, u32, u32 colour, ObjectP object) {
   const u32 gauged = Color_Scale(g, colour, Entity_GetGaugeRatio(g, unit));
   s32 code;
   if (Config_GetPlayMode(g, hud_config()) == kContactsPlayModeMultiplayer) {
-    code = NetPlane_GetRadarCode(g, object);
+    code = NetPlane_GetConcealLevel(g, object);
     if (code == -1) code = Entity_FindSlotType(g, unit);
   } else {
     code = Entity_FindSlotType(g, unit);

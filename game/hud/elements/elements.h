@@ -100,9 +100,11 @@ struct GUEST_RECORD HudPointVertex {
 GUEST_LAYOUT(HudPointVertex, 6, (x, 0), (y, 2), (z, 4));
 inline constexpr u32 kHudPointVertexFormat = 0x00800100;
 
-// ---- multiplayer services the elements ask (their module is not written yet) -----------------
-// A peer aircraft's visibility code for the radar, -1 when it has none.
-GAME_FN(provisional::NetPlane_GetRadarCode, NetPlane_GetRadarCode, s32, ObjectP object);
+// ---- multiplayer services the elements ask (the match's, game/multiplayer/match) ----------------
+// A remote player's aircraft: its concealment level 0..100 (the radar's visibility code), -1
+// when its slot is no player's.
+GAME_FN(provisional::NetPlane_GetRadarCode, NetPlane_GetConcealLevel, s32, ObjectP object);
+GAME_ALIAS(NetPlane_GetConcealLevel, NetPlane_GetRadarCode);
 // Player i's match aircraft handle.
 GAME_FN(provisional::NetMatch_GetPlayerObject, NetMatch_GetPlayerObject, u32, s32 player);
 // Player i's match flags.
@@ -122,6 +124,7 @@ GUEST_VAR(provisional::k_HudNoLimitText, char[16], k_HudNoLimitText);
 // ---- mission status: multiplayer services -----------------------------------------------------
 // NetStats_GetScore, NetStats_GetKills: game/multiplayer/stats/match_stats.h.
 GAME_FN(provisional::NetMatch_GetPlayerFlagByte, NetMatch_GetPlayerFlagByte, s32, s32 player);
+GAME_ALIAS(NetMatch_GetPlayerFlagByte, NetMode_GetPlayerByte);
 // The rules' values: game/multiplayer/setup/match_setup.h.
 // Bit i: player i won (team i with the rules' team flag); 0x20 and 0x40 choose the part that blinks.
 GAME_FN(provisional::NetMatch_GetResultByte, NetMatch_GetResultByte, u32);

@@ -117,7 +117,7 @@ GAME_BODY(Hud_DrawTeamScores, void, HudWorkP work) {
       if (mission == 0)
         empty = (g_PlayerAircraft->state_flags & (team[k] == 0 ? 0x20000000u : 0x10000000u)) != 0;
       else if (mission == 6 || mission == 7)
-        empty = NetMode_GetPlayerByte(g, team[k] == 0 ? 0 : 1) != 0;
+        empty = NetMatch_GetPlayerFlagByte(g, team[k] == 0 ? 0 : 1) != 0;
     }
     if (empty) m[k][0] = 0;
     libc::snprintf(g, line[k], kPanelTextBytes, k_PanelLineFormat.ptr(), s[k], m[k]);

@@ -27,7 +27,7 @@ GAME_FN(provisional::NetMatch_TeamWordPtr, NetMatch_TeamWordPtr, Ptr<s32>, s32 t
 GAME_FN(provisional::NetMatch_GetTeamByte, NetMatch_GetTeamByte, s32, s32 team);
 // The battle mode's counter goal, -1 when the mode has none.
 GAME_FN(provisional::NetMatch_QueryModeValue, NetMatch_QueryModeValue, s32);
-GAME_FN(provisional::NetMode_GetPlayerByte, NetMode_GetPlayerByte, s32, s32 index);
+// A team's per-player byte: NetMatch_GetPlayerFlagByte (game/hud/elements/elements.h).
 
 // The texts the panels format, passed by address (chosen, panels.cpp).
 GUEST_VAR(provisional::k_PanelScoreFormat, char[16], k_PanelScoreFormat);          // score

@@ -117,9 +117,9 @@ void check_match(Game g, ObjectP task, bool host) {
     return true;
   };
   const auto end_window = [&]() -> bool {
-    if (host) NetMatch_CloseEndWindow(g);
+    if (host) NetMatch_CloseEndWindow(g, task);
     if (!match_object(g, task, 3)) return false;
-    if (!host) NetMatch_CloseEndWindow(g);
+    if (!host) NetMatch_CloseEndWindow(g, task);
     w->phase = kWaitEndWindow;
     return true;
   };

@@ -287,8 +287,8 @@ NET_STATE_FN(NetState_StopNoticeB);
 // The front end's language-dependent resources.
 GAME_FN(provisional::FrontEnd_LoadLangPack, FrontEnd_LoadLangPack, void);
 // The match's send thread stops.
-GAME_FN(provisional::NetSync_StopSendThread, NetSync_StopSendThread, void);
-// The end-of-match window closes.
-GAME_FN(provisional::NetMatch_CloseEndWindow, NetMatch_CloseEndWindow, void);
+GAME_FN(provisional::NetSync_StopSendThread, NetSync_StopSendThread, s32);
+// The end-of-match window (the task's object slot 3) closes, and the menu-open flag clears.
+GAME_FN(provisional::NetMatch_CloseEndWindow, NetMatch_CloseEndWindow, void, ObjectP task);
 // Replay playback (finished, and its overlay: game/replay/replay_playback.h); the playback
 // proxies: game/replay/track_playback.h.

@@ -199,8 +199,8 @@ GAME_BODY(NetResults_CheckUnlocks, void, ObjectP task) {
   switch (mode) {
     case 0:
     case 1: value = s64{p->modes[mode].wins} + this_win; break;
-    case 2: value = s64{p->mode2_tally} + NetMatch_GetTargetKills(g); break;
-    case 3: value = s64{p->mode3_tally} + alx_trunc_w_s(NetMatch_GetModeValue(g)); break;
+    case 2: value = s64{p->mode2_tally} + NetMatch_GetModeCounter(g); break;
+    case 3: value = s64{p->mode3_tally} + alx_trunc_w_s(NetMatch_GetModeTotal(g)); break;
     case 4: value = s64{p->mode4_tally} + NetMatch_GetPlayerFlagByte(g, Net_GetLocalPlayer(g)); break;
     default: value = s64{p->mode5_tally} + NetMatch_GetLocalTeamByte(g); break;
   }
@@ -243,10 +243,10 @@ GAME_BODY(NetResults_ApplyProgress, void, ObjectP task) {
   NetResults_UpdateModeRecord(g, NetMatch_GetResultByte(g), mode, g_NetRules->team);
   switch (mode) {
     case 2:
-      p->mode2_tally = static_cast<u8>(std::clamp<s32>(p->mode2_tally + NetMatch_GetTargetKills(g), 0, 30));
+      p->mode2_tally = static_cast<u8>(std::clamp<s32>(p->mode2_tally + NetMatch_GetModeCounter(g), 0, 30));
       break;
     case 3: {
-      const s64 v = s64{p->mode3_tally} + alx_trunc_w_s(NetMatch_GetModeValue(g));
+      const s64 v = s64{p->mode3_tally} + alx_trunc_w_s(NetMatch_GetModeTotal(g));
       p->mode3_tally = static_cast<u16>(std::clamp<s64>(v, 0, 1800));
       break;
     }

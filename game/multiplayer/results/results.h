@@ -191,7 +191,8 @@ GAME_ALIAS(Net_CompactSession, Net_ReloadMatchSetup);
 // ---- what the results call of modules written elsewhere ------------------------------------------
 
 // The match (subsystem 21).
-GAME_FN(provisional::NetMatch_GetModeValue, NetMatch_GetModeValue, f32);
+GAME_FN(provisional::NetMatch_GetModeValue, NetMatch_GetModeTotal, f32);
+GAME_ALIAS(NetMatch_GetModeTotal, NetMatch_GetModeValue);
 GAME_FN(provisional::NetMatch_GetLocalTeamByte, NetMatch_GetLocalTeamByte, s32);
 GAME_FN(provisional::NetMatch_ClearPlayerStatus, NetMatch_ClearPlayerStatus, void, NetPlayerP player);
 GAME_FN(provisional::NetMatch_GetActiveSlotCount, NetMatch_GetActiveSlotCount, s32);

@@ -186,7 +186,7 @@ GAME_BODY(NetStats_CreditTargetKill, void, s32 slot, s32 hp_before, s32 source_s
     if (c.fatal) {
       NetStats_CountVictim(g, kNetNoOwner);
       NetStats_CreditRankPoints(g, kNetNoOwner);
-      NetMatch_CountTargetKill(g);
+      NetMatch_IncModeCounter(g);
     }
   }
 }

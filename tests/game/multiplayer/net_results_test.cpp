@@ -465,8 +465,8 @@ class ProgressTest : public ResultsTest {
  protected:
   void SetUp() override {
     ResultsTest::SetUp();
-    m.fake(NetMatch_GetTargetKills, [this](Game) { return targets; });
-    m.fake(NetMatch_GetModeValue, [this](Game) { return mode_value; });
+    m.fake(NetMatch_GetModeCounter, [this](Game) { return targets; });
+    m.fake(NetMatch_GetModeTotal, [this](Game) { return mode_value; });
     m.fake(NetMatch_GetPlayerFlagByte, [this](Game, s32) { return flags; });
     m.fake(NetMatch_GetLocalTeamByte, [this](Game) { return team_byte; });
     queued = &m.fake(Config_QueueUnlock);

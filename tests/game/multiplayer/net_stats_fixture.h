@@ -28,7 +28,7 @@ class StatsFixture : public Base {
     m.fake(NetMatch_GetIdOwner, [](Game, s32 id) { return (id - 4) / 2; });
     m.fake(NetMatch_GetLifeIndex, [this](Game, s32) { return life; });
     marks = &m.fake(NetMode_ConvoyMarkLoss);
-    target_kills = &m.fake(NetMatch_CountTargetKill);
+    target_kills = &m.fake(NetMatch_IncModeCounter);
     m.fake(NetRules_GetLifeLimit, [this](Game) { return limit; });
     m.fake(NetMatch_TeamWordPtr, [](Game, s32 t) { return Ptr<s32>(kTeamWords + 4 * static_cast<u32>(t)); });
     session(2, 0);

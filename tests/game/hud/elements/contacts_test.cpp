@@ -64,7 +64,7 @@ TEST_F(HudContacts, ColourFadesByGaugeAndCone) {
   EXPECT_EQ(player()->frame_flags, 0x80u);
   // In multiplayer the peer's radar code comes first.
   play_mode = 2;
-  auto& radar = m.fake(NetPlane_GetRadarCode, [](Game, ObjectP) { return 0; });
+  auto& radar = m.fake(NetPlane_GetConcealLevel, [](Game, ObjectP) { return 0; });
   code = 3;
   target()->pos = Vec4{100, 0, 0, 0};
   EXPECT_EQ(Hud_ContactColour(g(), 0x80808080, target()), 0x80808080u);
