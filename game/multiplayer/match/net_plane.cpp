@@ -46,14 +46,14 @@ constexpr u8 kWreckKind = 2;
 constexpr s32 kEffectClass = 2;
 constexpr s16 kMuzzleFlash = 0x412, kFacingEffect = 0x402;
 constexpr s32 kMaxReplayedGroups = 3;
-constexpr u8 kNoEntry = 0xFF;
+constexpr u8 kNetPlaneNoEntry = 0xFF;
 constexpr s16 kCannonKind = -1;
 constexpr u8 kCannonPartA = 9, kCannonPartB = 10;
 constexpr s32 kPartRowA = 44, kPartRowB = 45;
 constexpr u32 kPartLifeBonus = 188;  // f32 of a fitted-part row
 constexpr u32 kTableHeader = 4;
-constexpr s32 kAircraftIds = 40;
-constexpr s32 kLives = 4;
+constexpr s32 kNetPlaneAircraftIds = 40;
+constexpr s32 kNetPlaneLives = 4;
 constexpr u8 kAircraftRotation = 2;  // rules life_rule: the next aircraft each life
 constexpr u32 kReplayModelChange = 24;
 constexpr s32 kAircraftNameLabel = 762;
@@ -68,14 +68,14 @@ constexpr u32 kLockedBySlots = 528;  // byte of the player's flight block: bit s
 NetPlaneWorkP work_of(ObjectP o) { return o.at(&GameObject::work).as<NetPlaneWork>(); }
 Ptr<NetPlanePrevState> prev_of(NetPlaneWorkP w) { return Ptr<NetPlanePrevState>(w->prev_obj + kPassiveData); }
 Ptr<Vec4> trail_of(NetPlaneWorkP w) { return Ptr<Vec4>(w->trail_obj + kPassiveData); }
-ObjectP object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+ObjectP net_plane_object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 Vec4P velocity_of(ObjectP o) { return o.at<Vec4>(48); }
 Vec4P attitude_of(ObjectP o) { return o.at<Vec4>(64); }
 
-s32 player_count(Game g) { return std::clamp(Net_GetSessionInfo(g)->player_count, 0, kNetMaxPlayers); }
+s32 net_plane_player_count(Game g) { return std::clamp(Net_GetSessionInfo(g)->player_count, 0, kNetMaxPlayers); }
 
 // An aircraft id from the selection block, or 0 for an id that names no aircraft.
-s32 aircraft_id(s32 id) { return id >= 0 && id < kAircraftIds ? id : 0; }
+s32 aircraft_id(s32 id) { return id >= 0 && id < kNetPlaneAircraftIds ? id : 0; }
 
 Ptr<NetAircraftRecord> selection(Game g, s32 player) {
   return Ptr<AircraftSelBlock>(NetAircraft_Get(g)).at(&AircraftSelBlock::records).begin() + std::clamp(player, 0, 7);
@@ -148,7 +148,7 @@ void create(Game g, ObjectP o) {
 
 // The first destroyed state after a live one: one wreck and one kill credit.
 void destroyed(Game g, ObjectP o, NetPlaneWorkP w, NetStateP block) {
-  if (!object_of(g, w->wreck)) {
+  if (!net_plane_object_of(g, w->wreck)) {
     GuestFrame f(g);
     const Ptr<NetPlaneWreckRecord> r = f.alloc<NetPlaneWreckRecord>();
     r->speed = Vec4_Length(g, velocity_of(o)) * *g_ft_delta_60HzTicks;
@@ -175,7 +175,7 @@ void cannon_hits(Game g, ObjectP o, NetPlaneWorkP w, NetPlayerP rec, NetStateP b
   for (s32 k = 0; k <= n; ++k) {
     for (s32 j = 0; j < 2; ++j) {
       const u8 t = block->cannon[3 * k + j];
-      if (t == kNoEntry) continue;
+      if (t == kNetPlaneNoEntry) continue;
       ObjectP target(0u);
       if (local->entity_slot == t)
         target = local;
@@ -198,7 +198,7 @@ void cannon_hits(Game g, ObjectP o, NetPlaneWorkP w, NetPlayerP rec, NetStateP b
 // The first live state after a destroyed or down one.
 void respawn(Game g, ObjectP o, NetPlaneWorkP w) {
   if (Ptr<NetRules>(NetRules_Get(g))->life_rule == kAircraftRotation) {
-    const s32 life = std::clamp(NetMatch_GetLifeIndex(g, w->player), 0, kLives - 1);
+    const s32 life = std::clamp(NetMatch_GetLifeIndex(g, w->player), 0, kNetPlaneLives - 1);
     const Ptr<NetAircraftRecord> sel = selection(g, w->player);
     const s32 aircraft = aircraft_id(static_cast<s8>(sel->aircraft[life]));
     format_names(g, g_NetPlaneRespawnModelName.ptr(), g_NetPlaneRespawnTextureName.ptr(), aircraft,
@@ -256,7 +256,7 @@ void apply_state(Game g, ObjectP o, NetPlaneWorkP w, NetPlayerP rec, NetStateP b
 
   w->slot_byte = block->per_slot[std::min<u8>(w->local, 3)];
   w->lock_mask = 0;
-  const s32 count = player_count(g);
+  const s32 count = net_plane_player_count(g);
   for (s32 p = 0; p < count; ++p)
     if (block->per_slot[p] & NETSLOT_LOCKED) w->lock_mask = static_cast<u8>(w->lock_mask | (1u << p));
 
@@ -325,9 +325,9 @@ void update(Game g, ObjectP o) {
   } else {
     *locked_by = static_cast<u8>(*locked_by & ~bit);
   }
-  const s32 count = player_count(g);
+  const s32 count = net_plane_player_count(g);
   for (s32 p = 0; p < count; ++p) {
-    const ObjectP aircraft = object_of(g, NetMatch_GetPlayerObject(g, p));
+    const ObjectP aircraft = net_plane_object_of(g, NetMatch_GetPlayerObject(g, p));
     if (!aircraft) continue;
     const Ptr<u8> counter = aircraft.as<u8>() + static_cast<s32>(kLockCounter);
     *counter = static_cast<u8>(*counter + ((w->lock_mask >> p) & 1));

@@ -25,16 +25,16 @@ namespace {
 constexpr u32 kEventsAt = kPacketHeader + 76;             // datagram byte of the event area
 constexpr u32 kEventsSent = kNetStateLength - kEventsAt;  // event bytes inside the sent ones
 constexpr s32 kMaxReplayed = 3;
-constexpr u8 kNoEntry = 0xFF;
+constexpr u8 kSyncReceiveNoEntry = 0xFF;
 constexpr u8 kFirstUnitSlot = 4, kLastUnitSlot = 93;
-constexpr s32 kLives = 4;
-constexpr s32 kAircraftIds = 40;
+constexpr s32 kSyncReceiveLives = 4;
+constexpr s32 kSyncReceiveAircraftIds = 40;
 constexpr u8 kVariantBase = 35;
-constexpr u8 kZoneMode = 3, kCtfMode = 4, kCoreMode = 2;
+constexpr u8 kZoneMode = 3, kSyncReceiveCtfMode = 4, kCoreMode = 2;
 
 Ptr<ProjectileWork> proj_work(ObjectP p) { return p.at(&GameObject::work).as<ProjectileWork>(); }
-ObjectP object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
-ObjectP proxy(Game g, s32 player, s32 id) { return object_of(g, (*g_NetSyncHandles)[player][id]); }
+ObjectP sync_receive_object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
+ObjectP proxy(Game g, s32 player, s32 id) { return sync_receive_object_of(g, (*g_NetSyncHandles)[player][id]); }
 
 // The hit message of a proxy projectile.
 void fill_hit(Game g, Ptr<NetHitMsg> msg, ObjectP p) {
@@ -46,7 +46,7 @@ void fill_hit(Game g, Ptr<NetHitMsg> msg, ObjectP p) {
   msg->attacker = Obj_GetOwner(g, p).addr();
 }
 
-s32 player_count(Game g) { return std::clamp(Net_GetSessionInfo(g)->player_count, 0, kNetMaxPlayers); }
+s32 sync_receive_player_count(Game g) { return std::clamp(Net_GetSessionInfo(g)->player_count, 0, kNetMaxPlayers); }
 
 // The events of one block, from its length byte at `at` of the event area. False when the
 // block runs past the bytes the peer sent.
@@ -98,7 +98,7 @@ void replay_events(Game g, ObjectP controller, s32 player, Ptr<const u8> datagra
 
 GAME_BODY(NetSync_ReceiveStates, void, ObjectP controller) {
   Net_PollPeers(g, Net_GetMatch(g));
-  const s32 count = player_count(g);
+  const s32 count = sync_receive_player_count(g);
   const s32 local = Net_GetLocalPlayer(g);
   const u8 mode = Ptr<NetRules>(NetRules_Get(g))->mode;
   for (s32 i = 0; i < count; ++i) {
@@ -113,7 +113,7 @@ GAME_BODY(NetSync_ReceiveStates, void, ObjectP controller) {
     const u8 m = block->status[2];
     if (mode == kZoneMode)
       NetMatch_SetPlayerFlag2(g, i, m == 1 ? 1 : 0);
-    else if (mode == kCtfMode)
+    else if (mode == kSyncReceiveCtfMode)
       NetMatch_SetPlayerModeByte(g, i, static_cast<s8>(m));
     else if (mode == kCoreMode)
       NetMode_CoreApplyStatus(g, m);
@@ -135,16 +135,16 @@ GAME_BODY(NetLaunchMsg_Construct, void, Ptr<NetLaunchMsg> msg) { Vec4_Construct(
 
 // A launch whose shooter has no aircraft object, or whose aircraft names none, is skipped.
 GAME_BODY(NetSync_ApplyRemoteLaunch, void, ObjectP controller, s32 player, s32 id, s32 special, s32 target) {
-  const ObjectP shooter = object_of(g, NetMatch_GetPlayerObject(g, player));
+  const ObjectP shooter = sync_receive_object_of(g, NetMatch_GetPlayerObject(g, player));
   if (!shooter) return;
-  const s32 life = std::clamp(NetMatch_GetLifeIndex(g, player), 0, kLives - 1);
+  const s32 life = std::clamp(NetMatch_GetLifeIndex(g, player), 0, kSyncReceiveLives - 1);
   const Ptr<AircraftSelBlock> sel(NetAircraft_Get(g));
   const Ptr<NetAircraftRecord> record = sel.at(&AircraftSelBlock::records).begin() + player;
   const s32 aircraft = static_cast<s8>(record->aircraft[life]);
-  if (aircraft < 0 || aircraft >= kAircraftIds) return;
+  if (aircraft < 0 || aircraft >= kSyncReceiveAircraftIds) return;
   const s32 row = special ? Wpn_SlotWeaponRow(g, aircraft, record->extra[life] & 3) : Wpn_GunWeaponRow(g, aircraft);
   u8 variant = 0xFF;
-  if (player < player_count(g)) {
+  if (player < sync_receive_player_count(g)) {
     const u8 v = shooter.at(&GameObject::work).as<NetPlaneWork>()->cannon_kind;
     variant = v != 0 ? static_cast<u8>(v + kVariantBase) : 0;
   }
@@ -156,9 +156,9 @@ GAME_BODY(NetSync_ApplyRemoteLaunch, void, ObjectP controller, s32 player, s32 i
   const Ptr<NetLaunchMsg> msg = f.alloc<NetLaunchMsg>();
   NetLaunchMsg_Construct(g, msg);
   ObjectP aim(0u);
-  if (target != kNoEntry) {
-    if (target < player_count(g))
-      aim = object_of(g, NetMatch_GetPlayerObject(g, target));
+  if (target != kSyncReceiveNoEntry) {
+    if (target < sync_receive_player_count(g))
+      aim = sync_receive_object_of(g, NetMatch_GetPlayerObject(g, target));
     else
       aim = ObjectP(Entity_SlotObject(g, target).addr());
   }
@@ -199,7 +199,7 @@ GAME_BODY(NetSync_ApplyRemoteHits, void, ObjectP, s32 player, s32 id, Ptr<const 
   const ObjectP local = *g_PlayerTransform;
   for (s32 k = 0; k < count; ++k) {
     const u8 s = list[k];
-    if (s == kNoEntry) continue;
+    if (s == kSyncReceiveNoEntry) continue;
     if (local->entity_slot == s) {
       fill_hit(g, msg, p);
       Obj_Send(g, p, local, MSG_HIT, msg.addr());

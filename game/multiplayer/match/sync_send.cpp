@@ -32,8 +32,8 @@ constexpr s32 kSemaUnits = 1;          // the one unit the two sides hand back a
 constexpr u32 kWaitTimeoutUs = 33333;  // what the send thread's wait allows
 constexpr s32 kSendCycleUs = 100066;   // wait plus sleep of one send
 constexpr u32 kPollUs = 33333;         // the wait-all-players thread's poll
-constexpr s32 kNonBlocking = 1;
-constexpr u8 kCtfMode = 4;
+constexpr s32 kSyncSendNonBlocking = 1;
+constexpr u8 kSyncSendCtfMode = 4;
 constexpr s8 kSpecialKind = 10;                        // weapon kinds from here on are special weapons
 constexpr u32 kClearedStateBytes = 40;                 // state block 16..55, rewritten after every send
 constexpr s32 kCannonMoveBytes = 6, kCannonGroup = 3;  // groups 0 and 1 move to 1 and 2
@@ -154,7 +154,7 @@ GAME_BODY(VLM_Net_SendThread_30Hz, s32, s32, u32) {
     const u16 port = static_cast<u16>(static_cast<s32>(static_cast<s8>(sock->port)) & 0xFFFF);
     const u32 t1 = os::sceKernelGetSystemTimeLow(g);
     const s32 sent = os::sceNetAdhocPdpSend(g, sock->id, k_NetStateDestination.addr, port, buf.addr(),
-                                            buf[kPacketLength], 0, kNonBlocking);
+                                            buf[kPacketLength], 0, kSyncSendNonBlocking);
     const u32 t2 = os::sceKernelGetSystemTimeLow(g);
     u32 took = 0;
     if (sent >= 0) took = t2 >= t1 ? t2 - t1 : t2 - t1 - 1;
@@ -232,7 +232,7 @@ GAME_BODY(NetSync_WriteLocalState, void) {
   block->deaths = static_cast<s16>(NetStats_GetDeaths(g, local));
   write_slot_bytes(g, block);
 
-  if (Ptr<NetRules>(NetRules_Get(g))->mode == kCtfMode) {
+  if (Ptr<NetRules>(NetRules_Get(g))->mode == kSyncSendCtfMode) {
     if (local == 0)
       NetObj_HostArbitrate(g);
     else

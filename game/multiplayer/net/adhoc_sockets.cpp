@@ -10,7 +10,7 @@ namespace {
 
 constexpr u32 kPdpSocketBuffer = 1024;  // the platform's buffer of a match socket
 constexpr u32 kLandingBytes = 1024;     // g_AdhocRecvBuf and g_AdhocScratchBuf
-constexpr s32 kNonBlocking = 1;
+constexpr s32 kAdhocSocketsNonBlocking = 1;
 constexpr u32 kPtpMessageRoom = 256;
 
 bool would_block(s32 r) { return static_cast<u32>(r) == kAdhocErrWouldBlock; }
@@ -78,7 +78,8 @@ GAME_BODY(AdhocPdp_Delete, void, AdhocPdpSocketP sock) {
 }
 
 GAME_BODY(AdhocPdp_Send, s32, AdhocPdpSocketP sock, u32 data, u32 len, u16 port, u32 dest) {
-  return os::sceNetAdhocPdpSend(g, sock->id, dest ? dest : k_AdhocBroadcastAddr.addr, port, data, len, 0, kNonBlocking);
+  return os::sceNetAdhocPdpSend(g, sock->id, dest ? dest : k_AdhocBroadcastAddr.addr, port, data, len, 0,
+                                kAdhocSocketsNonBlocking);
 }
 
 GAME_BODY(AdhocPdp_Recv, s32, AdhocPdpSocketP sock) {
@@ -92,7 +93,8 @@ GAME_BODY(AdhocPdp_Recv, s32, AdhocPdpSocketP sock) {
   s32 result = sock->current_slot + 1;
   for (;;) {
     *len = static_cast<s32>(kLandingBytes);
-    const s32 r = os::sceNetAdhocPdpRecv(g, sock->id, src.addr(), src_port, g_AdhocRecvBuf.addr, len, 0, kNonBlocking);
+    const s32 r = os::sceNetAdhocPdpRecv(g, sock->id, src.addr(), src_port, g_AdhocRecvBuf.addr, len, 0,
+                                         kAdhocSocketsNonBlocking);
     if (would_block(r)) return result;
     if (r != 0) return r;
     sock->current_slot ^= 1;
@@ -111,7 +113,8 @@ GAME_BODY(AdhocPdp_Discard, s32, AdhocPdpSocketP sock) {
   const Ptr<u16> src_port = frame.alloc<u16>();
   const Ptr<s32> len = frame.alloc<s32>();
   *len = static_cast<s32>(kLandingBytes);
-  return os::sceNetAdhocPdpRecv(g, sock->id, src.addr(), src_port, g_AdhocScratchBuf.addr, len, 0, kNonBlocking);
+  return os::sceNetAdhocPdpRecv(g, sock->id, src.addr(), src_port, g_AdhocScratchBuf.addr, len, 0,
+                                kAdhocSocketsNonBlocking);
 }
 
 // ---- the buffered socket ----------------------------------------------------------------------
@@ -145,7 +148,7 @@ GAME_BODY(AdhocPdpBuf_Delete, void, AdhocPdpBufP record) {
 
 GAME_BODY(AdhocPdpBuf_Send, s32, AdhocPdpBufP record, u32 data, u32 len, u32 dest) {
   return os::sceNetAdhocPdpSend(g, record->id, dest ? dest : k_AdhocPdpDefaultDest.addr, static_cast<u16>(record->port),
-                                data, len, 0, kNonBlocking);
+                                data, len, 0, kAdhocSocketsNonBlocking);
 }
 
 GAME_BODY(AdhocPdpBuf_RecvAll, s32, AdhocPdpBufP record, u32 source) {
@@ -160,8 +163,8 @@ GAME_BODY(AdhocPdpBuf_RecvAll, s32, AdhocPdpBufP record, u32 source) {
   const Ptr<s32> len = frame.alloc<s32>();
   for (;;) {
     *len = record->space;
-    const s32 r =
-        os::sceNetAdhocPdpRecv(g, record->id, sender.addr(), sender_port, record->write, len, 0, kNonBlocking);
+    const s32 r = os::sceNetAdhocPdpRecv(g, record->id, sender.addr(), sender_port, record->write, len, 0,
+                                         kAdhocSocketsNonBlocking);
     if (r != 0) break;
     if (source && libc::memcmp(g, sender, Ptr<const void>(source), 6) != 0) continue;
     const s32 n = std::clamp<s32>(*len, 0, record->space);
@@ -192,7 +195,8 @@ GAME_BODY(AdhocPtp_Listen, s32, AdhocPtpSetP set, u16 port, u32 buffer_size, u32
 }
 
 GAME_BODY(AdhocPtp_Accept, s32, AdhocPtpSetP set, u32 peer_mac, Ptr<u16> peer_port, u32 timeout, Ptr<s32> slot_out) {
-  const s32 id = os::sceNetAdhocPtpAccept(g, set->ids[kPtpListenSlot], peer_mac, peer_port, timeout, kNonBlocking);
+  const s32 id =
+      os::sceNetAdhocPtpAccept(g, set->ids[kPtpListenSlot], peer_mac, peer_port, timeout, kAdhocSocketsNonBlocking);
   if (would_block(id)) return 0;
   if (id < 0) return id;
   for (u32 i = 0; i < kPtpStreamSlots; ++i) {
@@ -217,7 +221,7 @@ GAME_BODY(AdhocPtp_Open, s32, Ptr<s32> id_out, u16 port, u32 peer_mac, u16 peer_
 }
 
 GAME_BODY(AdhocPtp_Connect, s32, Ptr<s32> id, u32 timeout) {
-  const s32 r = os::sceNetAdhocPtpConnect(g, *id, timeout, kNonBlocking);
+  const s32 r = os::sceNetAdhocPtpConnect(g, *id, timeout, kAdhocSocketsNonBlocking);
   if (would_block(r)) return 0;
   return r < 0 ? r : 1;
 }
@@ -231,7 +235,8 @@ GAME_BODY(AdhocPtp_Send, s32, AdhocPtpSetP set, u32 data, s32 len, s32 slot) {
   GuestFrame frame(g);
   const Ptr<s32> n = frame.alloc<s32>();
   *n = len - set->sent[slot];
-  const s32 r = os::sceNetAdhocPtpSend(g, set->ids[slot], data + static_cast<u32>(set->sent[slot]), n, 0, kNonBlocking);
+  const s32 r = os::sceNetAdhocPtpSend(g, set->ids[slot], data + static_cast<u32>(set->sent[slot]), n, 0,
+                                       kAdhocSocketsNonBlocking);
   if (r < 0 && !would_block(r)) return r;
   set->sent[slot] += *n;
   if (set->sent[slot] >= len) {
@@ -243,7 +248,7 @@ GAME_BODY(AdhocPtp_Send, s32, AdhocPtpSetP set, u32 data, s32 len, s32 slot) {
 
 GAME_BODY(AdhocPtp_Flush, s32, AdhocPtpSetP set, u32 timeout, s32 slot) {
   if (slot < 0 || slot >= static_cast<s32>(kPtpStreamSlots) || set->ids[slot] == 0) return -1;
-  const s32 r = os::sceNetAdhocPtpFlush(g, set->ids[slot], timeout, kNonBlocking);
+  const s32 r = os::sceNetAdhocPtpFlush(g, set->ids[slot], timeout, kAdhocSocketsNonBlocking);
   if (would_block(r)) return 1;
   return r < 0 ? r : 2;
 }
@@ -259,7 +264,7 @@ GAME_BODY(AdhocPtp_Recv, s32, AdhocPtpSetP set, u32 dest, Ptr<s32> len_out, s32 
   const Ptr<s32> n = frame.alloc<s32>();
   *n = static_cast<s32>(kPtpMessageRoom) - set->received[slot];
   const s32 r = os::sceNetAdhocPtpRecv(g, set->ids[slot], buffer.addr() + static_cast<u32>(set->received[slot]), n, 0,
-                                       kNonBlocking);
+                                       kAdhocSocketsNonBlocking);
   if (would_block(r)) return 1;
   if (r < 0) return r;
   set->received[slot] += *n;

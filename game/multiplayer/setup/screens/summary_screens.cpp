@@ -24,7 +24,7 @@ constexpr u32 kColumnFlags = 0x400000, kOwnColumn = 0x200, kTeam0 = 0x1000, kTea
 constexpr s32 kRows = 8, kSummaryScreensColumns = 9;
 constexpr s32 kUnused = 2, kBlank = 7, kLifeRow = 938, kOneLife = 323, kDropped = 988;
 constexpr s32 k_LevelRows[3] = {943, 944, 945};
-constexpr s32 kSummaryScreensAircraftLabelBase = 762, kAircraftIds = 40;
+constexpr s32 kSummaryScreensAircraftLabelBase = 762, kSummaryScreensAircraftIds = 40;
 // Sub-codes of the host and the clients.
 constexpr u8 kSummaryScreensSubOpen = 0, kSubStart = 3, kSummaryScreensSubRefuse = 4, kSubMenu = 10, kSubAck = 11,
              kSubChoiceAck = 13, kSummaryScreensSubGo = 14, kSubChoice = 15, kSubRefused = 17;
@@ -484,8 +484,8 @@ GAME_BODY(NetSetupUi_BuildSlotColumn, void, s32 column, s32 slot, u32 name) {
   const s32 lives = shown_lives();
   for (s32 r = 1; r <= 4; ++r) {
     const u8 id = a.aircraft[r - 1];
-    summary_screens_set_row(column, r,
-                            r <= lives && id < kAircraftIds ? kSummaryScreensAircraftLabelBase + id : kUnused);
+    summary_screens_set_row(
+        column, r, r <= lives && id < kSummaryScreensAircraftIds ? kSummaryScreensAircraftLabelBase + id : kUnused);
   }
   const HandicapRecord& h = g_NetHandicap->records[slot];
   summary_screens_set_row(column, 5, level_label(k_NetSetupLevelLabels.ptr().begin(), h.missile));
