@@ -41,8 +41,8 @@ constexpr auto ge_ambient = family_fn<GeOp::EmitAmbientColor, kGeObjectConv>;
 Ptr<u32> window_slot(NetTaskWorkP w, s32 k) { return w.at(&NetTaskWork::windows).begin() + k; }
 u32 window(NetTaskWorkP w, s32 k) { return w->windows[k]; }
 
-bool confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
-bool back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
+bool screens_confirm(Game g) { return Input_IsConfirmPressed(g, 1) != 0; }
+bool screens_back(Game g) { return Input_IsBackPressed(g, 1) != 0; }
 
 void show_help(Game g, f32 depth, s32 message, s32 mode) {
   Gfx_BeginObject(g, g_Gfx.ptr(), depth);
@@ -225,7 +225,7 @@ GAME_BODY(NetScreen_HostRecruit, s32, ObjectP flow, u8 message, s32 argument) {
         w->step = 1;
         w->timer = 0;
         NetWnd_DestroyStored(g, window_slot(w, 1));
-        if (confirm(g)) {
+        if (screens_confirm(g)) {
           *g_NetLobbyStarting = 1;
           *g_NetSessionHanded = 0;
           g_NetAnnounce->open = 0;
@@ -236,19 +236,19 @@ GAME_BODY(NetScreen_HostRecruit, s32, ObjectP flow, u8 message, s32 argument) {
       } else {
         recruit_wait(g, flow, w);
       }
-      if (!started && w->phase == 2 && back(g)) w->phase = 3;
+      if (!started && w->phase == 2 && screens_back(g)) w->phase = 3;
       announce(g, w);
       break;
     }
     case 3:
       w->step = 2;
       g_NetAnnounce->open = 0;
-      if (confirm(g)) {
+      if (screens_confirm(g)) {
         w->step = 0;
         Task_SetNextState(g, flow, kNetStateLeaveGroup);
         NetWnd_Close(g, window(w, 0));
         NetWnd_DestroyStored(g, window_slot(w, 1));
-      } else if (back(g)) {
+      } else if (screens_back(g)) {
         w->phase = 2;
       } else if (members <= 1) {
         recruit_wait(g, flow, w);
@@ -260,7 +260,7 @@ GAME_BODY(NetScreen_HostRecruit, s32, ObjectP flow, u8 message, s32 argument) {
       g_NetAnnounce->open = 0;
       if (members < 2) {
         withdraw_start(w);
-      } else if (confirm(g)) {
+      } else if (screens_confirm(g)) {
         *g_NetSessionHanded = 1;
         const s32 count = std::min(members, kNetMaxPlayers);
         for (s32 m = 1; m < count; ++m)
@@ -269,7 +269,7 @@ GAME_BODY(NetScreen_HostRecruit, s32, ObjectP flow, u8 message, s32 argument) {
         NetWnd_Close(g, window(w, 0));
         write_player_names(g);
         Task_SetNextState(g, flow, kNetStateHostStart);
-      } else if (back(g)) {
+      } else if (screens_back(g)) {
         withdraw_start(w);
       }
       announce(g, w);
@@ -364,7 +364,7 @@ GAME_BODY(NetScreen_HostList, s32, ObjectP flow, u8 message, s32 argument) {
       } else {
         NetWnd_Destroy(g, window(w, 1));
       }
-      if (w->request_pending == 1 && confirm(g)) {
+      if (w->request_pending == 1 && screens_confirm(g)) {
         *g_NetJoinState = 0;
         const s32 r = AdhocMatch_SelectTarget(g, g_NetAdhoc.ptr(), list.addr(), sizeof(NetIdentity),
                                               Net_GetLocalIdentity(g).addr());
@@ -376,7 +376,7 @@ GAME_BODY(NetScreen_HostList, s32, ObjectP flow, u8 message, s32 argument) {
           w->phase = 19;
         }
         w->timer = 0;
-      } else if (back(g)) {
+      } else if (screens_back(g)) {
         NetLobby_StopMatching(g);
         Task_SetNextState(g, flow, kNetStateLeaveGroup);
         w->step = 0;
@@ -420,7 +420,7 @@ GAME_BODY(NetScreen_HostList, s32, ObjectP flow, u8 message, s32 argument) {
         NetWnd_Close(g, w->task_window);
         w->phase = 5;
         break;
-      } else if (back(g)) {
+      } else if (screens_back(g)) {
         w->phase = 4;
         NetWnd_Close(g, w->task_window);
       }
@@ -445,7 +445,7 @@ GAME_BODY(NetScreen_HostList, s32, ObjectP flow, u8 message, s32 argument) {
         break;
       }
       if (announcement->starting != 0) {
-        if (back(g)) {
+        if (screens_back(g)) {
           w->phase = 4;
           NetWnd_Close(g, w->task_window);
         }
@@ -471,10 +471,10 @@ GAME_BODY(NetScreen_HostList, s32, ObjectP flow, u8 message, s32 argument) {
         w->phase = 5;
         break;
       }
-      if (back(g)) {
+      if (screens_back(g)) {
         NetWnd_OpenTaskWindow(g, flow);
         w->phase = 3;
-      } else if (confirm(g)) {
+      } else if (screens_confirm(g)) {
         NetLobby_StopMatching(g);
         Task_SetNextState(g, flow, kNetStateLeaveGroup);
         NetWnd_Close(g, window(w, 0));
@@ -484,7 +484,7 @@ GAME_BODY(NetScreen_HostList, s32, ObjectP flow, u8 message, s32 argument) {
       break;
     case 5:
       w->step = 5;
-      if (confirm(g)) {
+      if (screens_confirm(g)) {
         NetLobby_StopMatching(g);
         Task_SetNextState(g, flow, kNetStateLeaveGroup);
       }
@@ -547,10 +547,10 @@ GAME_BODY(NetScreen_NoHostFound, s32, ObjectP flow, u8 message, s32 argument) {
       w->phase = 2;
       break;
     case 2:
-      if (back(g)) {
+      if (screens_back(g)) {
         AdhocMatch_Stop(g, g_NetAdhoc.ptr());
         Task_SetNextState(g, flow, kNetStateLeaveGroup);
-      } else if (confirm(g)) {
+      } else if (screens_confirm(g)) {
         Task_SetNextState(g, flow, kNetStateDisconnect);
       }
       break;
