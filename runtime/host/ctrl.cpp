@@ -3,10 +3,14 @@
 #include "runtime/host/ctrl.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/core/display.h"
 #include "runtime/core/guest_memory.h"
@@ -82,10 +86,9 @@ u32 autopress_pulse(u64 vblank) {
   return vblank % s_autopress.every < s_autopress.hold ? s_autopress.mask : 0;
 }
 
-// The test-input file: "<hex mask> [<x> [<y>]]". True when at least the mask was read.
-bool read_test_input(u32* buttons, u8* x, u8* y) {
-  const char* path = switch_value(Switch::KESTRIN_TEST_INPUT);
-  if (!path || !path[0]) return false;
+// The test-input file, read at every pad read: "<hex mask> [<x> [<y>]]". True when at least the
+// mask was read.
+bool read_live_input(const char* path, u32* buttons, u8* x, u8* y) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return false;
   char text[256];
@@ -110,6 +113,168 @@ bool read_test_input(u32* buttons, u8* x, u8* y) {
   return true;
 }
 
+// A test-input file whose first word (comments aside) starts with '@' is a timed script, read once: each line
+// "@<vblank> <buttons> [<x> [<y>]]" holds the pad from that vblank on, "+<n> ..." from n vblanks
+// after the line before, until the next line's vblank; buttons in hex or as names ("start,cross"
+// or "none"), '#' starts a comment. Before its first line the pad is the host's. A script with a
+// line it cannot read, or with a line earlier than the one before, is not used at all: a run
+// that silently pressed the wrong buttons would be worse than one that presses none.
+struct ScriptStep {
+  u64 from;
+  u32 buttons;
+  u8 x, y;
+};
+struct TestScript {
+  bool read = false;    // the file was looked at
+  bool active = false;  // ... and is a script (steps, possibly none)
+  std::vector<ScriptStep> steps;
+};
+TestScript s_script;
+
+constexpr size_t kMaxScriptBytes = 4 << 20;
+
+bool parse_number(std::string_view word, int base, u64* value) {
+  if (word.empty()) return false;
+  const std::string text(word);
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text.c_str(), &end, base);
+  if (errno != 0 || *end != 0 || text[0] == '-' || text[0] == '+') return false;
+  *value = v;
+  return true;
+}
+
+bool parse_buttons(std::string_view word, u32* mask) {
+  u64 v = 0;
+  if (parse_number(word, 16, &v)) {
+    if (v > 0xFFFFFFFFu) return false;
+    *mask = static_cast<u32>(v);
+    return true;
+  }
+  if (word == "none") {
+    *mask = 0;
+    return true;
+  }
+  // Every name must be known, so that a misspelt button is an error rather than no press.
+  u32 m = 0;
+  for (size_t start = 0;;) {
+    const size_t comma = word.find(',', start);
+    const u32 b = button_mask(word.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (b == 0) return false;  // an unknown or empty name
+    m |= b;
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  *mask = m;
+  return true;
+}
+
+// The words of one line, the comment cut off.
+std::vector<std::string_view> script_words(std::string_view line) {
+  if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    const size_t start = i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// Parses the script text; false (with the reason in error) at the first bad line.
+bool parse_script(std::string_view text, std::vector<ScriptStep>* steps, std::string* error) {
+  u64 at = 0;
+  u32 number = 0;
+  while (!text.empty()) {
+    const size_t eol = text.find('\n');
+    const std::string_view line = text.substr(0, eol);
+    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+    ++number;
+    const std::vector<std::string_view> w = script_words(line);
+    if (w.empty()) continue;
+    const auto fail = [&](const char* why) {
+      *error = "line " + std::to_string(number) + ": " + why;
+      return false;
+    };
+    const char kind = w[0][0];
+    u64 n = 0;
+    if ((kind != '@' && kind != '+') || !parse_number(w[0].substr(1), 10, &n))
+      return fail("a line starts with @<vblank> or +<vblanks>");
+    if (w.size() < 2 || w.size() > 4) return fail("expected <time> <buttons> [<x> [<y>]]");
+    const u64 from = kind == '@' ? n : at + n;
+    if (from < at) return fail("earlier than the line before");
+    ScriptStep step{from, 0, kStickCentre, kStickCentre};
+    if (!parse_buttons(w[1], &step.buttons)) return fail("buttons are a hex mask or names such as start,cross");
+    u64 stick = 0;
+    if (w.size() > 2) {
+      if (!parse_number(w[2], 10, &stick) || stick > 255) return fail("the stick's x is 0..255");
+      step.x = static_cast<u8>(stick);
+    }
+    if (w.size() > 3) {
+      if (!parse_number(w[3], 10, &stick) || stick > 255) return fail("the stick's y is 0..255");
+      step.y = static_cast<u8>(stick);
+    }
+    steps->push_back(step);
+    at = from;
+  }
+  return true;
+}
+
+// Whether the first word outside comments starts with '@'.
+bool starts_as_script(std::string_view text) {
+  while (!text.empty()) {
+    const size_t eol = text.find('\n');
+    const std::vector<std::string_view> w = script_words(text.substr(0, eol));
+    if (!w.empty()) return w[0][0] == '@';
+    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+  }
+  return false;
+}
+
+// Looks at the file once: a script is parsed and kept.
+void read_script(const char* path) {
+  s_script.read = true;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    s_script.read = false;  // not there yet: looked at again at the next read
+    return;
+  }
+  std::string text;
+  char chunk[4096];
+  size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() < kMaxScriptBytes) text.append(chunk, n);
+  std::fclose(f);
+  if (!starts_as_script(text)) return;
+  s_script.active = true;
+  std::string error;
+  if (text.size() >= kMaxScriptBytes) {
+    error = "larger than 4 MiB";
+  } else if (parse_script(text, &s_script.steps, &error)) {
+    hle_log("[hle] KESTRIN_TEST_INPUT: a script of %zu steps", s_script.steps.size());
+    return;
+  }
+  s_script.steps.clear();
+  std::fprintf(stderr, "[ctrl] KESTRIN_TEST_INPUT %s: %s; the script is not used\n", path, error.c_str());
+}
+
+// The pad of the test-input file at vblank; false leaves the host's pad.
+bool read_test_input(u64 vblank, u32* buttons, u8* x, u8* y) {
+  const char* path = switch_value(Switch::KESTRIN_TEST_INPUT);
+  if (!path || !path[0]) return false;
+  if (!s_script.read) read_script(path);
+  if (!s_script.active) return read_live_input(path, buttons, x, y);
+  const auto later = std::upper_bound(s_script.steps.begin(), s_script.steps.end(), vblank,
+                                      [](u64 v, const ScriptStep& s) { return v < s.from; });
+  if (later == s_script.steps.begin()) return false;
+  const ScriptStep& step = *(later - 1);
+  *buttons = step.buttons;
+  *x = step.x;
+  *y = step.y;
+  return true;
+}
+
 }  // namespace
 
 void ctrl_set_pad_source(CtrlPadSource source) { s_source = source; }
@@ -117,6 +282,7 @@ void ctrl_set_pad_source(CtrlPadSource source) { s_source = source; }
 void ctrl_reset() {
   s_consumed_vblank = 0;
   s_autopress = Autopress{};
+  s_script = TestScript{};
 }
 
 // int sceCtrlSetSamplingMode(int mode)
@@ -142,15 +308,18 @@ OS_HANDLER(sceCtrlReadBufferPositive, s32, u32 addr, s32 count) {
   const u32 n = static_cast<u32>(std::min<u64>(static_cast<u64>(count), available));
 
   const PadState pad = s_source ? s_source() : present_pad_state();
-  u32 buttons = (input_game_state(g_ram).player ? pad.flight_buttons : pad.buttons) | autopress_pulse(counter);
-  u8 x = pad.lx, y = pad.ly;
-  read_test_input(&buttons, &x, &y);
+  const u32 host_buttons = input_game_state(g_ram).player ? pad.flight_buttons : pad.buttons;
 
   if (addr != 0) {
     const u64 frame_us = display_frame_us();
     for (u32 i = 0; i < n; ++i) {
+      // Each record is its own vblank's: a timed script may change the pad between them.
+      const u64 vblank = s_consumed_vblank + i + 1;
+      u32 buttons = host_buttons | autopress_pulse(counter);
+      u8 x = pad.lx, y = pad.ly;
+      read_test_input(vblank, &buttons, &x, &y);
       const u32 rec = addr + kCtrlRecordSize * i;
-      store<u32>(rec, static_cast<u32>((s_consumed_vblank + i + 1) * frame_us));
+      store<u32>(rec, static_cast<u32>(vblank * frame_us));
       store<u32>(rec + 4, buttons);
       store<u8>(rec + 8, x);
       store<u8>(rec + 9, y);

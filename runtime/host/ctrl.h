@@ -3,7 +3,8 @@
 // the host input of the moment: PadState in the flight layout while the player's aircraft
 // exists, else in the menu layout. Two test aids feed scripted input: KESTRIN_AUTOPRESS (a
 // button mask pulsed on the vblank counter) and KESTRIN_TEST_INPUT (a text file read at every
-// read).
+// read, or, when it starts with '@', a timed script read once: "@<vblank> <buttons> [<x> [<y>]]"
+// and "+<vblanks> ..." lines, each record getting its own vblank's pad).
 //
 // Records are made at the read from the vblank counter, so nothing needs to run at each
 // vblank.

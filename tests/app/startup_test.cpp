@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <memory>
@@ -765,25 +766,27 @@ class GameBoot : public ::testing::Test {
   TempDir dir;
   SyntheticGame game;
 
-  Outcome boot(const char* fps, u32 frames, const char* dump_every = "1") {
+  Outcome boot(const char* fps, u32 frames, const char* dump_every = "1",
+               const std::map<std::string, const char*>& more = {}) {
     EXPECT_TRUE(game.write_iso(dir / "game.iso"));
     EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
     const std::string digest = game.digest_hex(), dump = dir / "frame", limit = std::to_string(frames),
                       dump_at = std::to_string(frames - 1);
     char watch[32];
     std::snprintf(watch, sizeof watch, "%#x,%#x", g_SeqState.addr, g_FlipCount.addr);
-    return run_program(KESTRIN_TEST_PROGRAM, {"--iso", "game.iso"}, dir.path(),
-                       {{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
-                        {"KESTRIN_TEST_ENTRY", "game"},
-                        {"KESTRIN_FPS", fps},
-                        {"KESTRIN_FONTDIR", dir.path().c_str()},
-                        {"KESTRIN_GPU", "0"},
-                        {"KESTRIN_NOAUDIO", "1"},
-                        {"KESTRIN_MAX_FRAMES", limit.c_str()},
-                        {"KESTRIN_WATCH_U32", watch},
-                        {"KESTRIN_THREADDUMP", dump_at.c_str()},
-                        {"KESTRIN_FRAMEDUMP", dump.c_str()},
-                        {"KESTRIN_FRAMEDUMP_EVERY", dump_every}});
+    std::map<std::string, const char*> env = more;
+    env.insert({{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
+                {"KESTRIN_TEST_ENTRY", "game"},
+                {"KESTRIN_FPS", fps},
+                {"KESTRIN_FONTDIR", dir.path().c_str()},
+                {"KESTRIN_GPU", "0"},
+                {"KESTRIN_NOAUDIO", "1"},
+                {"KESTRIN_MAX_FRAMES", limit.c_str()},
+                {"KESTRIN_WATCH_U32", watch},
+                {"KESTRIN_THREADDUMP", dump_at.c_str()},
+                {"KESTRIN_FRAMEDUMP", dump.c_str()},
+                {"KESTRIN_FRAMEDUMP_EVERY", dump_every}});
+    return run_program(KESTRIN_TEST_PROGRAM, {"--iso", "game.iso"}, dir.path(), env);
   }
 
   // Whether the lines appear in the output in this order.
@@ -866,6 +869,38 @@ TEST_F(GameBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
   EXPECT_GE(runs[1].second, 9u);
   EXPECT_LE(runs[1].second, 11u);
   EXPECT_TRUE(runs[2].first);
+}
+
+// Two runs with the same scripted input show the same pictures, frame for frame: the picture-hash
+// trace of the software GE has one line per presented frame, and the two traces are equal.
+TEST_F(GameBoot, TwoScriptedRunsShowTheSamePictures) {
+  const std::string script = dir / "input.txt";
+  std::FILE* f = std::fopen(script.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("# the front end's first screen is up by vblank 160\n@170 start\n+4 none\n@190 cross\n+4 none\n", f);
+  std::fclose(f);
+  std::string traces[2];
+  for (int run = 0; run < 2; ++run) {
+    const std::string trace = dir / ("hash" + std::to_string(run) + ".csv");
+    const Outcome r =
+        boot("30", 240, "1000", {{"KESTRIN_TEST_INPUT", script.c_str()}, {"KESTRIN_TEST_VIDEO_HASH", trace.c_str()}});
+    ASSERT_EQ(r.exit_code, 0) << describe(r);
+    EXPECT_THAT(r.out, HasSubstr("[hle] KESTRIN_TEST_INPUT: a script of 4 steps"));
+    traces[run] = slurp(trace);
+  }
+  // One line per vblank presented, and pictures that change along the way (the loading text
+  // blinks).
+  std::set<std::string> hashes;
+  size_t lines = 0;
+  for (size_t at = traces[0].find('\n') + 1; at < traces[0].size(); ++lines) {
+    const size_t eol = traces[0].find('\n', at);
+    const std::string line = traces[0].substr(at, eol - at);
+    hashes.insert(line.substr(line.rfind(',') + 1));
+    at = eol + 1;
+  }
+  EXPECT_GE(lines, 230u);
+  EXPECT_GE(hashes.size(), 2u);
+  EXPECT_EQ(traces[0], traces[1]);
 }
 
 // In the 60 FPS mode the gate opens at every vblank: the front end's frames flip at each.

@@ -268,6 +268,75 @@ TEST_F(Ctrl, TestInputFile) {
   });
 }
 
+// A script holds each line's pad from its vblank until the next line's, every record of a read
+// getting its own vblank's pad; before its first line the host's pad stands.
+TEST_F(Ctrl, TestInputScript) {
+  const std::string file = dir / "script.txt";
+  ScopedEnv env("KESTRIN_TEST_INPUT", file.c_str());
+  s_pad.buttons = PAD_SQUARE;
+  write_file(file,
+             "# the title\n"
+             "@3 start        # press start on vblank 3 ...\n"
+             "+2 none         # ... for two vblanks\n"
+             "\n"
+             "@8 4000 10 250\n"
+             "+0 cross,circle 1\n");
+  struct Want {
+    u32 buttons;
+    u8 x, y;
+  };
+  const Want host{PAD_SQUARE, 128, 128}, start{PAD_START, 128, 128}, none{0, 128, 128},
+      last{PAD_CROSS | PAD_CIRCLE, 1, 128};
+  const Want want[] = {host, host, start, start, none, none, none, last, last};  // vblanks 1..9
+  run([&](GuestContext* c) {
+    for (u32 v = 1; v <= 4; ++v) {
+      const Record r = next_frame(c);
+      EXPECT_EQ(r.buttons, want[v - 1].buttons) << v;
+    }
+    // Five vblanks read at once: each record is its own vblank's.
+    vblanks(5);
+    ASSERT_EQ(read(c, kPadAddr, 8), 5u);
+    for (u32 i = 0; i < 5; ++i) {
+      const Want& w = want[4 + i];
+      EXPECT_EQ(record(i).buttons, w.buttons) << i;
+      EXPECT_EQ(record(i).x, w.x) << i;
+      EXPECT_EQ(record(i).y, w.y) << i;
+    }
+    // The script was read once: changing the file changes nothing.
+    write_file(file, "@0 select\n");
+    EXPECT_EQ(next_frame(c).buttons, last.buttons);
+  });
+}
+
+// A script with a line it cannot read is not used at all, with the line named.
+TEST_F(Ctrl, TestInputScriptErrors) {
+  const std::string file = dir / "script.txt";
+  ScopedEnv env("KESTRIN_TEST_INPUT", file.c_str());
+  s_pad.buttons = PAD_SQUARE;
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"@1 start\nstart\n", "line 2: a line starts with @<vblank> or +<vblanks>"},
+      {"@5 start\n@4 none\n", "line 2: earlier than the line before"},
+      {"@1 strat\n", "line 1: buttons are a hex mask or names such as start,cross"},
+      {"@1 start,\n", "line 1: buttons are a hex mask or names such as start,cross"},
+      {"@1 0 256\n", "line 1: the stick's x is 0..255"},
+      {"@1 0 1 -1\n", "line 1: the stick's y is 0..255"},
+      {"@1 0 1 2 3\n", "line 1: expected <time> <buttons> [<x> [<y>]]"},
+      {"@x 0\n", "line 1: a line starts with @<vblank> or +<vblanks>"},
+      {"@99999999999999999999 0\n", "line 1: a line starts with @<vblank> or +<vblanks>"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    restart();
+    write_file(file, k.text);
+    std::string err;
+    run([&](GuestContext* c) { err = capture_stderr([&] { EXPECT_EQ(next_frame(c).buttons, u32(PAD_SQUARE)); }); });
+    EXPECT_EQ(err, "[ctrl] KESTRIN_TEST_INPUT " + file + ": " + k.error + "; the script is not used\n");
+  }
+}
+
 TEST_F(Ctrl, SamplingModeAndIdleThresholds) {
   std::string out = capture_stdout([&] {
     for (u32 mode : {1u, 0u}) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/core/movie_frame.h"
-#include "runtime/media/video_hash.h"
+#include "runtime/ge/diag/video_hash.h"
 #include "tests/media/movie_fixtures.h"
 #include "tests/media/mpeg_test_machine.h"
 
@@ -205,10 +205,10 @@ TEST_F(GuestTest, VideoHashTraceWritesOneLinePerFrame) {
   for (u32 i = 0; i < stride * 272 * 2; ++i) m.poke<u8>(kVramBase + offset + i, u8(i * 13 + (i >> 11)));
   m.poke<u32>(0x08B906A4, 42);  // the game's movie frame counter, as the game patches read it
   movie_frame_count_set([](u8* ram) { return load<u32>(ram, 0x08B906A4); });
-  video_hash_frame(m.ram, offset, 1, stride);
+  video_hash_frame(m.ram, kVramBase + offset, 1, stride);
   // Pixels 480..511 of each row are not part of the picture.
   m.poke<u16>(kVramBase + offset + 500 * 2, 0xFFFF);
-  video_hash_frame(m.ram, offset, 1, stride);
+  video_hash_frame(m.ram, kVramBase + offset, 1, stride);
   video_hash_reset();
   u32 hash = 0x811C9DC5;
   for (u32 y = 0; y < 272; ++y)

@@ -1,13 +1,13 @@
 // The GPU present path: the displayed framebuffer, when a valid render target holds it, goes
 // to the presenter as an image; otherwise the display presents guest memory. Also the
-// statistics lines and the picture-hash trace of movie tests.
+// statistics lines and the picture-hash trace's line of each frame it presents.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/core/movie_frame.h"
+#include "runtime/ge/diag/video_hash.h"
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/ge/vulkan/gegpu.h"
@@ -22,33 +22,13 @@ Gegpu& G = g_gegpu;
 
 bool s_first_present_done = false;
 int s_safe = 0;  // SR_GPU_SAFE
-std::FILE* s_trace = nullptr;
-u64 s_trace_seq = 0;
 u32 s_stats_last_ms = 0;
 
 u32 now_ms() { return static_cast<u32>(static_cast<u64>(std::clock()) * 1000 / CLOCKS_PER_SEC); }
 
-// FNV-1a over the visible 480 x 272 pixels of the target's guest framebuffer.
-u32 picture_hash(const RenderTarget& t) {
-  const u32 bpp = t.format == 3 ? 4 : 2;
-  u32 h = 0x811C9DC5u;
-  const u8* ram = ge_ram();
-  for (u32 y = 0; y < kGpuTargetH; ++y) {
-    const u8* row = ram + ((kVramBase + t.offset + y * t.stride * bpp) & kGuestAddrMask);
-    for (u32 i = 0; i < 480 * bpp; ++i) {
-      h ^= row[i];
-      h *= 16777619u;
-    }
-  }
-  return h;
-}
-
 }  // namespace
 
 void gegpu_present_reset() {
-  if (s_trace) std::fclose(s_trace);
-  s_trace = nullptr;
-  s_trace_seq = 0;
   s_first_present_done = false;
   s_safe = 0;
   s_stats_last_ms = 0;
@@ -74,11 +54,6 @@ int gegpu_present(u32 address, u32 format, u32 stride) {
   if (first) {
     s_first_present_done = true;
     s_safe = ge_env_on(Switch::SR_GPU_SAFE) ? 1 : 0;
-    const char* path = switch_value(Switch::KESTRIN_TEST_VIDEO_HASH);
-    if (path && *path) {
-      s_trace = std::fopen(path, "w");
-      if (s_trace) std::fputs("sequence,movie_frame,buffer,pixel_hash\n", s_trace);
-    }
   }
   if (s_safe) {
     const int saved = G.rb_reason;
@@ -91,12 +66,8 @@ int gegpu_present(u32 address, u32 format, u32 stride) {
     to_layout(G.cmd, t->image, VK_IMAGE_ASPECT_COLOR_BIT, &t->layout, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     if (!cmd_submit()) return -1;
   }
-  if (s_trace && target_readback_rows(t, 0, kGpuTargetH)) {
-    const u32 movie_frame = movie_frame_count(ge_ram());
-    std::fprintf(s_trace, "%llu,%u,%u,%08x\n", static_cast<unsigned long long>(++s_trace_seq), movie_frame, t->offset,
-                 picture_hash(*t));
-    std::fflush(s_trace);
-  }
+  if (video_hash_on() && target_readback_rows(t, 0, kGpuTargetH))
+    video_hash_frame(ge_ram(), kVramBase + t->offset, t->format, t->stride);
   ++G.cnt_present_gpu;
   stats_tick();
   return present_image(t->image, static_cast<s32>(480 * t->scale), static_cast<s32>(272 * t->scale));

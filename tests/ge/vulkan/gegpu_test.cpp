@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/core/movie_frame.h"
+#include "runtime/ge/diag/video_hash.h"
 #include "tests/ge/vulkan/gegpu_fixture.h"
 
 namespace {
@@ -411,6 +412,7 @@ TEST_F(GpuTest, SafePresentsReadBackAndTheTraceHashesTheVisiblePicture) {
   const std::string path = dir / "hash.csv";
   ScopedEnv safe{"SR_GPU_SAFE", "1"};
   ScopedEnv trace{"KESTRIN_TEST_VIDEO_HASH", path.c_str()};
+  video_hash_reset();          // the switch is read anew
   m.poke<u32>(0x08B906A4, 7);  // the game's movie frame counter, as the game patches read it
   movie_frame_count_set([](u8* ram) { return load<u32>(ram, 0x08B906A4); });
   // A 16-bit framebuffer of stride 512: 272 rows of 960 bytes are hashed.
@@ -436,6 +438,7 @@ TEST_F(GpuTest, SafePresentsReadBackAndTheTraceHashesTheVisiblePicture) {
   std::fclose(f);
   EXPECT_EQ(std::string(got, n), want);
   EXPECT_EQ(m.peek<u16>(kVramBase + kFb + 500 * 2), 0x1234);
+  video_hash_reset();
 }
 
 // ---- scenes -----------------------------------------------------------------------------------
