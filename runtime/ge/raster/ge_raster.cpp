@@ -10,10 +10,10 @@
 #include "runtime/ge/raster/ge_raster.h"
 
 #include <emmintrin.h>
-#include <x86intrin.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -230,41 +230,29 @@ constexpr int kBandRows = 8;
 // Bounding-box pixels below which a primitive (or a batch) stays on the calling thread: the
 // hand-over costs more than it saves.
 constexpr u64 kParallelPixels = 16384;
-// A waiting worker polls this many time-stamp ticks (0.4 ms at 2.6 GHz) before it sleeps:
-// while a list is drawn, the next job comes as soon as the calling thread notices the last one
-// is done, and waking sleeping workers costs the calling thread a system call and the workers
-// tens of microseconds a job, more than the whole frame gains from them.
-constexpr u64 kSpinTicks = 1000000;
+// A waiting thread polls for this long before it sleeps: while a list is drawn the next job
+// or the last band usually comes within a few microseconds, and a sleeper costs the thread that
+// wakes it a system call; past that, an idle renderer leaves its cores alone.
+constexpr std::chrono::nanoseconds kSpinTime{20000};
 
 // Rows ya .. yb of a job.
 using JobFn = void (*)(void* ctx, int ya, int yb);
 
-// Polls value until it differs from old, giving the processor away now and then (the thread
-// that hands out the jobs may be waiting for it), then sleeps on it.
-inline int await_change(const std::atomic<int>& value, int old) {
-  const u64 t0 = __rdtsc();
-  for (u32 n = 1;; ++n) {
-    const int now = value.load(std::memory_order_acquire);
-    if (now != old) return now;
-    if (__rdtsc() - t0 >= kSpinTicks) {
-      value.wait(old, std::memory_order_acquire);
-    } else if (n % 64 == 0) {
-      std::this_thread::yield();
-    } else {
-      _mm_pause();
-    }
-  }
-}
-
-// Polls until done() holds, giving the processor away now and then.
+// Waits until done() holds: polls for at most kSpinTime, then sleeps on word until it changes
+// (whoever makes done() hold changes word and notifies it afterwards).
 template <typename F>
-inline void await(F&& done) {
-  for (u32 n = 1; !done(); ++n) {
-    if (n % 64 == 0) {
-      std::this_thread::yield();
-    } else {
-      _mm_pause();
-    }
+inline void await(const std::atomic<int>& word, F&& done) {
+  if (done()) return;
+  const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + kSpinTime;
+  for (u32 n = 1;; ++n) {
+    _mm_pause();
+    if (done()) return;
+    if (n % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
+  }
+  for (;;) {
+    const int seen = word.load(std::memory_order_acquire);
+    if (done()) return;
+    word.wait(seen, std::memory_order_acquire);
   }
 }
 
@@ -317,8 +305,8 @@ class Workers {
     draw_bands(epoch_.load(std::memory_order_relaxed));
     g_ge_state_gen = gen;
     g_ge_in3d = in3d;
-    await([&] { return done_.load(std::memory_order_acquire) == bands_; });
-    await([&] { return busy_.load(std::memory_order_acquire) == 0; });
+    await(done_, [&] { return done_.load(std::memory_order_acquire) == bands_; });
+    await(busy_, [&] { return busy_.load(std::memory_order_acquire) == 0; });
     for (int i = 1; i < count_; ++i) {
       if (!drew_[(size_t)i]) continue;
       drew_[(size_t)i] = 0;
@@ -349,7 +337,7 @@ class Workers {
       const int b = band0_ + next;
       g_ge_state_gen = gen_;
       job_(ctx_, imax(y0_, b * kBandRows), imin(y1_, b * kBandRows + kBandRows - 1));
-      done_.fetch_add(1, std::memory_order_release);
+      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands_) done_.notify_all();
       drew = true;
       c = claim_.load(std::memory_order_acquire);
     }
@@ -357,14 +345,15 @@ class Workers {
 
   void loop(int index, int epoch) {
     for (;;) {
-      epoch = await_change(epoch_, epoch);
+      const int last = epoch;
+      await(epoch_, [&] { return (epoch = epoch_.load(std::memory_order_acquire)) != last; });
       if (stopping_.load(std::memory_order_acquire)) return;
       busy_.fetch_add(1, std::memory_order_acq_rel);
       if (draw_bands(epoch)) {
         ge_counters_take(slots_[(size_t)index]);
         drew_[(size_t)index] = 1;
       }
-      busy_.fetch_sub(1, std::memory_order_acq_rel);
+      if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_all();
     }
   }
 
