@@ -10,6 +10,7 @@
 // the reference path always runs on the calling thread.
 #include "runtime/ge/raster/ge_raster.h"
 
+#include <cpuid.h>
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -816,6 +817,12 @@ struct Queued {
   int x0, y0, x1, y1;
 };
 
+// Whether the CPU has the prefetch for writing (PREFETCHW).
+const bool s_prefetchw = [] {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & (1u << 8)) != 0;
+}();
+
 // Records of one kind, kept from one queue to the next: a new one is set up over an old one's
 // memory, without being cleared first.
 template <typename P>
@@ -825,9 +832,9 @@ struct Pool {
 
   P& add() {
     if (n == items.size()) items.emplace_back();
-    // The records a few ahead, last read by a worker drawing an earlier queue, fetched now:
-    // setting them up then finds them in this thread's cache.
-    if (n + 4 < items.size()) {
+    // The record a few ahead, last read by a worker drawing an earlier queue, fetched for
+    // writing now: setting it up then finds it in this thread's cache, owned.
+    if (s_prefetchw && n + 4 < items.size()) {
       const char* ahead = reinterpret_cast<const char*>(&items[n + 4]);
       for (size_t at = 0; at < sizeof(P); at += 64) asm volatile("prefetchw %0" ::"m"(*(ahead + at)));
     }
