@@ -11,12 +11,13 @@
 #include "runtime/ge/raster/ge_raster.h"
 
 #include <cpuid.h>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -544,6 +545,124 @@ u32 s_kept_gen = 0;
 int s_kept_mode = 0;
 u32 s_kept_resolved = 0;  // the generation the pipeline and texture unit were last resolved in for them
 
+// ---- the depth stage of a row, several pixels at a time ----------------------------------------
+// Where the depth test comes first, a row's pixels are tested and written four (SSE2) or eight
+// (AVX2) at a time: their weights, depths and depth-range checks computed in lanes exactly as
+// the pixel loop computes them one by one, then compared with their stored depths and the
+// passing ones stored. Only the row's own entries are read and written (a tile's neighbour
+// may be drawing the next ones).
+
+// What the depth lanes need of a triangle and its state.
+struct DepthRow {
+  f32 inv_area, zc, za, zb;  // the depth plane: zc + za wA + zb wB
+  f32 z_lo, z_hi;
+  bool ranged;  // the depth range applies (transformed primitives)
+  bool nan_inside, z_write;
+  u32 z_pass;
+};
+
+// Pixels k = 0 .. m - 1 (m at most the lane count) of a row, their edge functions ebc + k
+// ebc_dx and eca + k eca_dx (whose values fit in 32 bits: the steps may wrap around on the
+// way) and their depth entries at entries[k]: tests them, stores passing depths when depth
+// writes are on, and returns the bits of the pixels that pass, with their weights in wa, wb.
+// Counts the pixels outside the depth range and those failing the test.
+using DepthLanesFn = u32 (*)(const DepthRow& d, u32 ebc, u32 ebc_dx, u32 eca, u32 eca_dx, int m, u16* entries, f32* wa,
+                             f32* wb, u32& outside, u32& zfail);
+
+u32 depth_lanes_sse2(const DepthRow& d, u32 ebc, u32 ebc_dx, u32 eca, u32 eca_dx, int m, u16* entries, f32* wa_out,
+                     f32* wb_out, u32& outside, u32& zfail) {
+  const __m128 inv = _mm_set1_ps(d.inv_area);
+  auto steps = [](u32 e, u32 dx) {
+    return _mm_setr_epi32((int)e, (int)(e + dx), (int)(e + 2 * dx), (int)(e + 3 * dx));
+  };
+  const __m128 wa = _mm_mul_ps(_mm_cvtepi32_ps(steps(ebc, ebc_dx)), inv);
+  const __m128 wb = _mm_mul_ps(_mm_cvtepi32_ps(steps(eca, eca_dx)), inv);
+  _mm_store_ps(wa_out, wa);
+  _mm_store_ps(wb_out, wb);
+  const __m128 z =
+      _mm_add_ps(_mm_add_ps(_mm_set1_ps(d.zc), _mm_mul_ps(_mm_set1_ps(d.za), wa)), _mm_mul_ps(_mm_set1_ps(d.zb), wb));
+  __m128 in_range = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  if (d.ranged) {
+    in_range = _mm_and_ps(_mm_cmpge_ps(z, _mm_set1_ps(d.z_lo)), _mm_cmple_ps(z, _mm_set1_ps(d.z_hi)));
+    if (d.nan_inside) in_range = _mm_or_ps(in_range, _mm_cmpunord_ps(z, z));
+  }
+  // z_clamp, not a number giving 0 (maxps gives its second operand).
+  const __m128i iz = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(65535.0f)));
+  alignas(16) u16 stored[8] = {};
+  std::memcpy(stored, entries, m == 4 ? 8 : (size_t)m * 2);
+  const __m128i old = _mm_unpacklo_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(stored)), _mm_setzero_si128());
+  const __m128i lt = _mm_cmpgt_epi32(old, iz), eq = _mm_cmpeq_epi32(old, iz), gt = _mm_cmpgt_epi32(iz, old);
+  const __m128i pass =
+      _mm_and_si128(_mm_or_si128(_mm_or_si128(_mm_and_si128(lt, _mm_set1_epi32(d.z_pass & 1 ? -1 : 0)),
+                                              _mm_and_si128(eq, _mm_set1_epi32(d.z_pass & 2 ? -1 : 0))),
+                                 _mm_and_si128(gt, _mm_set1_epi32(d.z_pass & 4 ? -1 : 0))),
+                    _mm_castps_si128(in_range));
+  const u32 valid = (1u << m) - 1;
+  const u32 bits = (u32)_mm_movemask_ps(_mm_castsi128_ps(pass)) & valid;
+  const u32 ranged = (u32)_mm_movemask_ps(in_range) & valid;
+  outside += (u32)ge_popcount(valid & ~ranged);
+  zfail += (u32)ge_popcount(ranged & ~bits);
+  if (d.z_write && bits) {
+    // Back to 16 bits: the values fit, sign-extended so that the saturating pack keeps them.
+    const __m128i now = _mm_or_si128(_mm_and_si128(pass, iz), _mm_andnot_si128(pass, old));
+    const __m128i words = _mm_srai_epi32(_mm_slli_epi32(now, 16), 16);
+    _mm_store_si128(reinterpret_cast<__m128i*>(stored), _mm_packs_epi32(words, words));
+    std::memcpy(entries, stored, m == 4 ? 8 : (size_t)m * 2);
+  }
+  return bits;
+}
+
+__attribute__((target("avx2,popcnt"))) u32 depth_lanes_avx2(const DepthRow& d, u32 ebc, u32 ebc_dx, u32 eca, u32 eca_dx,
+                                                            int m, u16* entries, f32* wa_out, f32* wb_out, u32& outside,
+                                                            u32& zfail) {
+  const __m256 inv = _mm256_set1_ps(d.inv_area);
+  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i ebc8 =
+      _mm256_add_epi32(_mm256_set1_epi32((int)ebc), _mm256_mullo_epi32(_mm256_set1_epi32((int)ebc_dx), k));
+  const __m256i eca8 =
+      _mm256_add_epi32(_mm256_set1_epi32((int)eca), _mm256_mullo_epi32(_mm256_set1_epi32((int)eca_dx), k));
+  const __m256 wa = _mm256_mul_ps(_mm256_cvtepi32_ps(ebc8), inv);
+  const __m256 wb = _mm256_mul_ps(_mm256_cvtepi32_ps(eca8), inv);
+  _mm256_store_ps(wa_out, wa);
+  _mm256_store_ps(wb_out, wb);
+  const __m256 z = _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(d.zc), _mm256_mul_ps(_mm256_set1_ps(d.za), wa)),
+                                 _mm256_mul_ps(_mm256_set1_ps(d.zb), wb));
+  __m256 in_range = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  if (d.ranged) {
+    in_range = _mm256_and_ps(_mm256_cmp_ps(z, _mm256_set1_ps(d.z_lo), _CMP_GE_OQ),
+                             _mm256_cmp_ps(z, _mm256_set1_ps(d.z_hi), _CMP_LE_OQ));
+    if (d.nan_inside) in_range = _mm256_or_ps(in_range, _mm256_cmp_ps(z, z, _CMP_UNORD_Q));
+  }
+  const __m256i iz =
+      _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
+  alignas(16) u16 stored[8] = {};
+  std::memcpy(stored, entries, m == 8 ? 16 : (size_t)m * 2);
+  const __m256i old = _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(stored)));
+  const __m256i lt = _mm256_cmpgt_epi32(old, iz), eq = _mm256_cmpeq_epi32(old, iz), gt = _mm256_cmpgt_epi32(iz, old);
+  const __m256i pass =
+      _mm256_and_si256(_mm256_or_si256(_mm256_or_si256(_mm256_and_si256(lt, _mm256_set1_epi32(d.z_pass & 1 ? -1 : 0)),
+                                                       _mm256_and_si256(eq, _mm256_set1_epi32(d.z_pass & 2 ? -1 : 0))),
+                                       _mm256_and_si256(gt, _mm256_set1_epi32(d.z_pass & 4 ? -1 : 0))),
+                       _mm256_castps_si256(in_range));
+  const u32 valid = (1u << m) - 1;
+  const u32 bits = (u32)_mm256_movemask_ps(_mm256_castsi256_ps(pass)) & valid;
+  const u32 ranged = (u32)_mm256_movemask_ps(in_range) & valid;
+  outside += (u32)_mm_popcnt_u32(valid & ~ranged);
+  zfail += (u32)_mm_popcnt_u32(ranged & ~bits);
+  if (d.z_write && bits) {
+    const __m256i now = _mm256_blendv_epi8(old, iz, pass);
+    _mm_store_si128(reinterpret_cast<__m128i*>(stored),
+                    _mm_packus_epi32(_mm256_castsi256_si128(now), _mm256_extracti128_si256(now, 1)));
+    std::memcpy(entries, stored, m == 8 ? 16 : (size_t)m * 2);
+  }
+  return bits;
+}
+
+inline bool fits_s32(s64 v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// Rows of fewer pixels test their depths one by one: the lanes cost more than they save.
+constexpr int kDepthLaneRow = 8;
+
 // Rows ya .. yb of a triangle: in each, only the span inside all three edges is visited;
 // when shading cannot reject a pixel, the depth test runs first and only the pixels that pass
 // it are shaded. Without a depth stage after shading, the row's pixels are gathered and shaded
@@ -581,6 +700,12 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   u16* const zbuf = r.zbuf;
   const u32 zstride = r.zstride, z_pass = r.z_pass;
   const bool z_write = r.z_write;
+  // The depth stage in lanes where it comes first (see depth_lanes_sse2).
+  const bool avx2 = ge_simd_level() >= kGeSimdAvx2;
+  const DepthLanesFn depth_lanes = !depth_first || clear ? nullptr : avx2 ? depth_lanes_avx2 : depth_lanes_sse2;
+  const int lane_count = avx2 ? 8 : 4;
+  const DepthRow dr{inv_area, t.zuvq_c[0], t.zuvq_a[0], t.zuvq_b[0], z_lo,
+                    z_hi,     mode != 0,   nan_inside,  z_write,     z_pass};
   for (int y = ya; y <= yb; ++y) {
     const s64 dy = y - t.by0;
     const s64 eab_row = e.eab0 + dy * e.ab_dy, ebc_row = e.ebc0 + dy * e.bc_dy, eca_row = e.eca0 + dy * e.ca_dy;
@@ -591,29 +716,29 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
     s64 ebc = ebc_row + k0 * bc_dx, eca = eca_row + k0 * ca_dx;
     const int xend = t.bx0 + (int)k1;
     int gathered = waiting;
-    for (int x = t.bx0 + (int)k0; x <= xend; ++x, ebc += bc_dx, eca += ca_dx) {
-      const f32 wa = (f32)ebc * inv_area, wb = (f32)eca * inv_area;
+    // One pixel after its weights; TESTED: its depth stage passed in lanes already.
+    const auto pixel = [&]<bool TESTED>(int x, f32 wa, f32 wb) __attribute__((always_inline)) {
       const __m128 wa4 = _mm_set1_ps(wa), wb4 = _mm_set1_ps(wb);
       const __m128 zuvq = _mm_add_ps(_mm_add_ps(zuvq_c, _mm_mul_ps(zuvq_a, wa4)), _mm_mul_ps(zuvq_b, wb4));
       const f32 z = _mm_cvtss_f32(zuvq);
-      if (mode && !(z >= z_lo && z <= z_hi) && !(nan_inside && z != z)) {
+      if (!TESTED && mode && !(z >= z_lo && z <= z_hi) && !(nan_inside && z != z)) {
         ++outside;
-        continue;
+        return;
       }
       if (clear) {
         u32 index;
         if (r.clear_depth && zbuf_index(x, y, zstride, index)) zbuf[index] = (u16)z_clamp(z);
         if (r.clear_colour) put_px_rgba(x, y, t.flat[0], t.flat[1], t.flat[2], t.flat[3]);
-        continue;
+        return;
       }
       // The depth test in place: the pixel is on the screen, so its entry is its own.
-      if (depth_first) {
+      if (depth_first && !TESTED) {
         const u32 index = (u32)y * zstride + (u32)x;
-        if (index > 0x21FFF) continue;
+        if (index > 0x21FFF) return;
         const int iz = z_clamp(z);
         if (!depth_entry(zbuf[index], (u32)(iz < 0 ? 0 : (iz > 0xFFFF ? 0xFFFF : iz)), z_pass, z_write)) {
           ++zfail;
-          continue;
+          return;
         }
       }
       f32 u = 0.0f, v = 0.0f;
@@ -646,12 +771,35 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
       if (gather) {
         ys[gathered] = (u16)y;
         row[gathered++] = GeSpanPixel{x, u, v, ff, col[0], col[1], col[2], col[3]};
-        continue;
+        return;
       }
       int out[4];
       if (shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3]))
         write_px(r.depth, x, y, z, out);
+    };
+    int x = t.bx0 + (int)k0;
+    // Long rows take their depth stage in lanes (depth_lanes_sse2), where their edge functions
+    // and depth entries allow.
+    if (depth_lanes && xend - x + 1 >= kDepthLaneRow) {
+      while (x <= xend) {
+        const int m = imin(lane_count, xend - x + 1);
+        const u64 index0 = (u64)(u32)y * zstride + (u32)x;
+        const s64 ebc_last = ebc + (m - 1) * bc_dx, eca_last = eca + (m - 1) * ca_dx;
+        if (index0 + (u64)m - 1 > 0x21FFF || !fits_s32(ebc) || !fits_s32(ebc_last) || !fits_s32(eca) ||
+            !fits_s32(eca_last))
+          break;
+        alignas(32) f32 lane_wa[8], lane_wb[8];
+        const u32 passed = depth_lanes(dr, (u32)ebc, (u32)bc_dx, (u32)eca, (u32)ca_dx, m, zbuf + index0, lane_wa,
+                                       lane_wb, outside, zfail);
+        ebc += m * bc_dx;
+        eca += m * ca_dx;
+        for (int k = 0; k < m; ++k)
+          if ((passed >> k) & 1) pixel.template operator()<true>(x + k, lane_wa[k], lane_wb[k]);
+        x += m;
+      }
     }
+    for (; x <= xend; ++x, ebc += bc_dx, eca += ca_dx)
+      pixel.template operator()<false>(x, (f32)ebc * inv_area, (f32)eca * inv_area);
     if (gathered - waiting >= kShortRow) {
       if (waiting) ge_shade_rows(ys, row, waiting);
       ge_shade_span(y, row + waiting, gathered - waiting);
