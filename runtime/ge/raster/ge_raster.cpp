@@ -382,11 +382,13 @@ class Workers {
   std::vector<std::thread> threads_;
   std::vector<GeCounterSet> slots_;  // each worker's counters of the last job ...
   std::vector<u8> drew_;             // ... when it drew a band of it
-  std::atomic<int> epoch_{0};        // the job number, +1 for every job (and for the stop)
-  std::atomic<u64> claim_{0};        // claim_word of the job
-  std::atomic<int> done_{0};         // items drawn
-  std::atomic<int> busy_{0};         // workers inside a job
-  std::atomic<bool> stopping_{false};
+  // Each word the threads write while they draw in a cache line of its own, apart from what
+  // they only read.
+  alignas(64) std::atomic<int> epoch_{0};  // the job number, +1 for every job (and for the stop)
+  alignas(64) std::atomic<u64> claim_{0};  // claim_word of the job
+  alignas(64) std::atomic<int> done_{0};   // items drawn
+  alignas(64) std::atomic<int> busy_{0};   // workers inside a job
+  alignas(64) std::atomic<bool> stopping_{false};
   JobFn job_ = nullptr;
   void* ctx_ = nullptr;
   int items_ = 0;  // the job's items
@@ -1192,6 +1194,8 @@ void enqueue(Pool<P> Batch::*list, int mode, int x0, int y0, int x1, int y1, u64
     s_ready_reject = ge_shade_can_reject();
   }
   Batch& b = *s_fill;
+  if (s_prefetchw && b.queue.size() + 8 < b.queue.capacity())
+    asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(b.queue.data() + b.queue.size() + 8)));
   b.queue.push_back(Queued{std::is_same_v<P, Sprite>, mode, (u32)(b.*list).size() - 1, x0, y0, x1, y1});
   b.bin();
   b.px += px;
