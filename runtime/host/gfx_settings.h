@@ -84,7 +84,7 @@ struct GfxSettings {
   s32 tex_replace = 1;    // replacement textures from a texture pack
   s32 movie_clarity = 1;  // smooth 2x upscale of movie frames
   s32 rain_clarity = 1;   // finer rain streaks
-  s32 soft_threads = 1;   // 1..16 threads drawing large primitives of the software renderer
+  s32 soft_threads = 1;   // 1..16 threads drawing the software renderer's picture, tile by tile
   // [ge] per-primitive overrides, GfxOverride (shading: GfxShading)
   s32 fog = GFX_OVERRIDE_GAME;
   s32 lighting = GFX_OVERRIDE_GAME;

@@ -134,8 +134,8 @@ void tab_render() {
   check("Render to texture", &g_gfx.rtt,
         "Off keeps every draw in the main target: faster, but effects that read back a rendered surface break.");
   slider("Software renderer threads", &g_gfx.soft_threads, 1, 16, g_gfx.soft_threads < 2 ? "1 (off)" : "%d",
-         "Threads drawing large primitives when the game is drawn without a Vulkan device. The picture is the "
-         "same at any count.");
+         "Threads drawing the picture, tile by tile, when the game is drawn without a Vulkan device. The "
+         "picture is the same at any count.");
 }
 
 void tab_ge() {

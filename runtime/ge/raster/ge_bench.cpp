@@ -1,9 +1,11 @@
 // Speed of texture decoding and of the pixel pipeline: texels decoded per second per texture
 // format and layout, fill rate (pixels shaded and written per second) per texture format x
 // filter x blending, and the fill rate of whole triangles through the rasteriser beside its
-// reference per-pixel path measured in the same run.
+// reference per-pixel path measured in the same run, and the fill rate of depth-tested
+// triangles whose pixels all pass or all fail.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -131,5 +133,35 @@ void BM_FillTriangles(benchmark::State& state) {
 BENCHMARK(BM_FillTriangles)
     ->ArgsProduct({{0, 3, 5}, {0, 1}, {0, 1}, {0, 3}})
     ->ArgNames({"fmt", "bilinear", "blend", "fb"});
+
+// Two transformed triangles covering the screen, textured (8888, bilinear, modulate) over a
+// depth buffer at 30000 with the depth test greater or equal and depth writes on: at depth
+// 30000 every pixel passes and is shaded (hidden 0), at 1000 every pixel fails (hidden 1), so
+// the rate is that of the depth stage alone.
+void BM_FillDepthTriangles(benchmark::State& state) {
+  setup_texture(kTex8888, false);
+  cmd(0x1E, 1);
+  cmd(0xC9, 0);
+  cmd(0xC6, 0x101);
+  cmd(0x9C, 0);
+  cmd(0x9D, 512);
+  cmd(0xD2, 3);
+  cmd(0x9E, 0x088000);
+  cmd(0x9F, 512 | 0x04 << 16);
+  cmd(0x23, 1);
+  cmd(0xDE, 7);
+  std::fill(ge_zbuf_ptr(), ge_zbuf_ptr() + 512 * 272, (u16)30000);
+  const f32 z = state.range(0) ? 1000.0f : 30000.0f;
+  auto vertex = [z](f32 x, f32 y) {
+    return GeScreenVertex{x, y, z, 1.0f, x * 0.53f, y * 0.53f, 1.0f, 200, 180, 160, 230};
+  };
+  const GeScreenVertex a = vertex(0, 0), b = vertex(480, 0), c = vertex(0, 272), d = vertex(480, 272);
+  for (auto _ : state) {
+    soft_tri(&a, &b, &c, 1);
+    soft_tri(&b, &d, &c, 1);
+  }
+  state.SetItemsProcessed(state.iterations() * 480 * 272);
+}
+BENCHMARK(BM_FillDepthTriangles)->Arg(0)->Arg(1)->ArgName("hidden");
 
 }  // namespace

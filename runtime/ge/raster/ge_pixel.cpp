@@ -489,7 +489,7 @@ u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n)
     }
     const int black =
         _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(_mm_or_si128(s.r, s.g), s.b), _mm_setzero_si128()));
-    nonblack += (u64)(m - __builtin_popcount((unsigned)black & ((1u << (2 * m)) - 1)) / 2);
+    nonblack += (u64)(m - ge_popcount((u32)black & ((1u << (2 * m)) - 1)) / 2);
     u8* const to = run ? at : buf;
     if constexpr (FMT == 3) {
       const __m128i rg = _mm_or_si128(s.r, _mm_slli_epi16(s.g, 8)), ba = _mm_or_si128(s.b, _mm_slli_epi16(s.a, 8));

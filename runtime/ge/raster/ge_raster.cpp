@@ -5,16 +5,19 @@
 // the pixel); only clear-mode primitives write the depth buffer here. Triangles walk the span
 // of each row between their edges; the reference path (ge_raster_use_reference, and whenever
 // a trace is on) tests every pixel of the bounding box instead and always shades first.
-// Large triangles and sprites, batches of them and clears go to worker threads by bands of
-// rows (see "worker threads" below); the reference path always runs on the calling thread.
+// The triangles and sprites of a batch go to worker threads by tiles of the screen, large
+// ones drawn at once and clears by bands of rows (see "worker threads" and "batches" below);
+// the reference path always runs on the calling thread.
 #include "runtime/ge/raster/ge_raster.h"
 
-#include <emmintrin.h>
-#include <x86intrin.h>
+#include <cpuid.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -164,21 +167,29 @@ inline bool shade_can_reject();
 inline int wanted_threads();
 inline bool use_bands(bool tex);
 
-// What a triangle takes from the GE state, worked out again only when the state or the mode
-// changes (triangles are set up on the calling thread only, after flush_if_stale).
-struct TriState {
-  u32 gen = 0;
-  int mode = -1;  // -1: nothing worked out yet
-  bool clear, cull, tex, gouraud, fog, depth, clear_depth, clear_colour, depth_first, gather, nan_inside;
+// What the rows of every triangle of one pixel state and mode take from the GE state.
+struct TriRows {
+  bool clear, tex, gouraud, fog, depth, clear_depth, clear_colour, depth_first, gather;
+  f32 z_lo, z_hi;   // the depth range as float bounds (depth_range_bounds)
+  bool nan_inside;  // a depth that is not a number is inside the range
+  u32 zstride;
+  u16* zbuf;
+  // The depth test when it comes first: the z_pass_bits of its function, and whether a
+  // passing depth is stored.
   u32 z_pass;
   bool z_write;
+};
+
+// What a triangle takes from the GE state, worked out again only when the state or the mode
+// changes (triangles are set up on the calling thread only, after flush_if_stale).
+struct TriState : TriRows {
+  u32 gen = 0;
+  int mode = -1;  // -1: nothing worked out yet
+  bool cull;
   bool trace;   // the traces are on (their switches are read again only by ge_raster_reset)
   int threads;  // the thread count wanted when it was worked out ...
   bool bands;   // ... and whether the rows may go to different threads (use_bands)
   int sx1, sy1, sx2, sy2;
-  u32 zstride;
-  u16* zbuf;
-  f32 z_lo, z_hi;
 };
 TriState s_tri_state;
 
@@ -214,12 +225,14 @@ const TriState& tri_state(int mode) {
 }
 
 // ---- worker threads --------------------------------------------------------------------------
-// Large primitives and clears are drawn by the workers (and the calling thread, when it has
-// nothing else to do) in bands of kBandRows rows that the threads claim one at a time: every
-// band is drawn by one thread, each of the job's primitives' rows in it in order, and a job is
-// finished before the next one is handed out, so the picture is the one thread's picture
-// whoever drew which band. A worker that wakes late finds the bands taken and leaves the job
-// alone, so a busy machine delays a job only by the bands actually being drawn. The workers
+// A job is a number of items of pixels no other item of it touches: the tiles of a batch's
+// queue, or the bands of kBandRows rows of a large primitive or clear drawn at once. The
+// workers (and the calling thread, when it has nothing else to do) claim the items one at a
+// time: every item is drawn by one thread, each of the job's primitives' pixels in it in
+// order, and a job is finished before the next one is handed out, so the picture is the one
+// thread's picture whoever drew which item. A worker that wakes late finds the items taken and
+// leaves the job alone, so a busy machine delays a job only by the items actually being
+// drawn; a worker with nothing to do sleeps after a short wait (await). The workers
 // count into their own counters, which the calling thread adds to its own when it finishes
 // the job. A job carries the state generation its pixel pipeline and texture unit were
 // resolved in; the threads drawing it hold that generation (g_ge_state_gen is per thread), so
@@ -227,44 +240,32 @@ const TriState& tri_state(int mode) {
 
 constexpr int kMaxThreads = 16;
 constexpr int kBandRows = 8;
-// Bounding-box pixels below which a primitive (or a batch) stays on the calling thread: the
-// hand-over costs more than it saves.
+// Bounding-box pixels below which a primitive drawn at once (outside a batch) or a clear stays
+// on the calling thread: the hand-over costs more than it saves.
 constexpr u64 kParallelPixels = 16384;
-// A waiting worker polls this many time-stamp ticks (0.4 ms at 2.6 GHz) before it sleeps:
-// while a list is drawn, the next job comes as soon as the calling thread notices the last one
-// is done, and waking sleeping workers costs the calling thread a system call and the workers
-// tens of microseconds a job, more than the whole frame gains from them.
-constexpr u64 kSpinTicks = 1000000;
+// A waiting thread polls for this long before it sleeps: while a list is drawn the next job
+// or the last band usually comes within a few microseconds, and a sleeper costs the thread that
+// wakes it a system call; past that, an idle renderer leaves its cores alone.
+constexpr std::chrono::nanoseconds kSpinTime{20000};
 
-// Rows ya .. yb of a job.
-using JobFn = void (*)(void* ctx, int ya, int yb);
+// Item i of a job (a band of rows, or a tile of a batch).
+using JobFn = void (*)(void* ctx, int i);
 
-// Polls value until it differs from old, giving the processor away now and then (the thread
-// that hands out the jobs may be waiting for it), then sleeps on it.
-inline int await_change(const std::atomic<int>& value, int old) {
-  const u64 t0 = __rdtsc();
-  for (u32 n = 1;; ++n) {
-    const int now = value.load(std::memory_order_acquire);
-    if (now != old) return now;
-    if (__rdtsc() - t0 >= kSpinTicks) {
-      value.wait(old, std::memory_order_acquire);
-    } else if (n % 64 == 0) {
-      std::this_thread::yield();
-    } else {
-      _mm_pause();
-    }
-  }
-}
-
-// Polls until done() holds, giving the processor away now and then.
+// Waits until done() holds: polls for at most kSpinTime, then sleeps on word until it changes
+// (whoever makes done() hold changes word and notifies it afterwards).
 template <typename F>
-inline void await(F&& done) {
-  for (u32 n = 1; !done(); ++n) {
-    if (n % 64 == 0) {
-      std::this_thread::yield();
-    } else {
-      _mm_pause();
-    }
+inline void await(const std::atomic<int>& word, F&& done) {
+  if (done()) return;
+  const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + kSpinTime;
+  for (u32 n = 1;; ++n) {
+    _mm_pause();
+    if (done()) return;
+    if (n % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
+  }
+  for (;;) {
+    const int seen = word.load(std::memory_order_acquire);
+    if (done()) return;
+    word.wait(seen, std::memory_order_acquire);
   }
 }
 
@@ -286,39 +287,37 @@ class Workers {
     } catch (const std::system_error&) { stop(); }
   }
 
-  // Hands out job for the rows y0 .. y1 (0 <= y0 <= y1), drawn in state generation gen, band by
-  // band to every worker that comes, and returns at once. The job before must be finished.
-  void start(JobFn job, void* ctx, int y0, int y1, u32 gen) {
+  // Hands out job for its items 0 .. items - 1 (1 to 65535), drawn in state generation gen,
+  // item by item to every worker that comes, and returns at once. The job before must be
+  // finished.
+  void start(JobFn job, void* ctx, int items, u32 gen) {
     job_ = job;
     ctx_ = ctx;
-    y0_ = y0;
-    y1_ = y1;
     gen_ = gen;
-    band0_ = y0 / kBandRows;
-    bands_ = y1 / kBandRows - band0_ + 1;
+    items_ = items;
     const int epoch = epoch_.load(std::memory_order_relaxed) + 1;
     done_.store(0, std::memory_order_relaxed);
-    claim_.store(claim_word(epoch, bands_, 0), std::memory_order_release);
+    claim_.store(claim_word(epoch, items_, 0), std::memory_order_release);
     epoch_.store(epoch, std::memory_order_release);
     epoch_.notify_all();
     running_ = true;
   }
 
-  // Whether every band of the job handed out last has been drawn.
-  bool drawn() const { return done_.load(std::memory_order_acquire) == bands_; }
+  // Whether every item of the job handed out last has been drawn.
+  bool drawn() const { return done_.load(std::memory_order_acquire) == items_; }
 
-  // Draws the bands of the job that no worker has taken on this thread, waits for the others,
+  // Draws the items of the job that no worker has taken on this thread, waits for the others,
   // and adds the workers' counters to this thread's; nothing when no job is out.
   void finish() {
     if (!running_) return;
     running_ = false;
     const u32 gen = g_ge_state_gen;
     const int in3d = g_ge_in3d;
-    draw_bands(epoch_.load(std::memory_order_relaxed));
+    draw_items(epoch_.load(std::memory_order_relaxed));
     g_ge_state_gen = gen;
     g_ge_in3d = in3d;
-    await([&] { return done_.load(std::memory_order_acquire) == bands_; });
-    await([&] { return busy_.load(std::memory_order_acquire) == 0; });
+    await(done_, [&] { return done_.load(std::memory_order_acquire) == items_; });
+    await(busy_, [&] { return busy_.load(std::memory_order_acquire) == 0; });
     for (int i = 1; i < count_; ++i) {
       if (!drew_[(size_t)i]) continue;
       drew_[(size_t)i] = 0;
@@ -328,28 +327,27 @@ class Workers {
 
   // start and finish: the job drawn by all threads, this one included, in this thread's
   // generation.
-  void run(JobFn job, void* ctx, int y0, int y1) {
-    start(job, ctx, y0, y1, g_ge_state_gen);
+  void run(JobFn job, void* ctx, int items) {
+    start(job, ctx, items, g_ge_state_gen);
     finish();
   }
 
  private:
-  // The job number, its band count and the next band to hand out, in one word.
+  // The job number, its item count and the next item to hand out, in one word.
   static u64 claim_word(int epoch, int bands, int next) { return (u64)(u32)epoch << 32 | (u64)bands << 16 | (u64)next; }
 
-  // Draws bands of job epoch until none is left, in the job's generation; false when it drew
+  // Draws items of job epoch until none is left, in the job's generation; false when it drew
   // none.
-  bool draw_bands(int epoch) {
+  bool draw_items(int epoch) {
     bool drew = false;
     u64 c = claim_.load(std::memory_order_acquire);
     for (;;) {
-      const int bands = (int)((c >> 16) & 0xFFFF), next = (int)(c & 0xFFFF);
-      if ((u32)(c >> 32) != (u32)epoch || next >= bands) return drew;
+      const int items = (int)((c >> 16) & 0xFFFF), next = (int)(c & 0xFFFF);
+      if ((u32)(c >> 32) != (u32)epoch || next >= items) return drew;
       if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
-      const int b = band0_ + next;
       g_ge_state_gen = gen_;
-      job_(ctx_, imax(y0_, b * kBandRows), imin(y1_, b * kBandRows + kBandRows - 1));
-      done_.fetch_add(1, std::memory_order_release);
+      job_(ctx_, next);
+      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == items_) done_.notify_all();
       drew = true;
       c = claim_.load(std::memory_order_acquire);
     }
@@ -357,14 +355,15 @@ class Workers {
 
   void loop(int index, int epoch) {
     for (;;) {
-      epoch = await_change(epoch_, epoch);
+      const int last = epoch;
+      await(epoch_, [&] { return (epoch = epoch_.load(std::memory_order_acquire)) != last; });
       if (stopping_.load(std::memory_order_acquire)) return;
       busy_.fetch_add(1, std::memory_order_acq_rel);
-      if (draw_bands(epoch)) {
+      if (draw_items(epoch)) {
         ge_counters_take(slots_[(size_t)index]);
         drew_[(size_t)index] = 1;
       }
-      busy_.fetch_sub(1, std::memory_order_acq_rel);
+      if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_all();
     }
   }
 
@@ -383,14 +382,16 @@ class Workers {
   std::vector<std::thread> threads_;
   std::vector<GeCounterSet> slots_;  // each worker's counters of the last job ...
   std::vector<u8> drew_;             // ... when it drew a band of it
-  std::atomic<int> epoch_{0};        // the job number, +1 for every job (and for the stop)
-  std::atomic<u64> claim_{0};        // claim_word of the job
-  std::atomic<int> done_{0};         // bands drawn
-  std::atomic<int> busy_{0};         // workers inside a job
-  std::atomic<bool> stopping_{false};
+  // Each word the threads write while they draw in a cache line of its own, apart from what
+  // they only read.
+  alignas(64) std::atomic<int> epoch_{0};  // the job number, +1 for every job (and for the stop)
+  alignas(64) std::atomic<u64> claim_{0};  // claim_word of the job
+  alignas(64) std::atomic<int> done_{0};   // items drawn
+  alignas(64) std::atomic<int> busy_{0};   // workers inside a job
+  alignas(64) std::atomic<bool> stopping_{false};
   JobFn job_ = nullptr;
   void* ctx_ = nullptr;
-  int y0_ = 0, y1_ = 0, band0_ = 0, bands_ = 0;
+  int items_ = 0;  // the job's items
   u32 gen_ = 0;
   bool running_ = false;  // a job is out and not finished
   int count_ = 1;
@@ -456,7 +457,16 @@ void draw_rows(int y0, int y1, bool parallel, F&& rows) {
     return;
   }
   using Rows = std::remove_reference_t<F>;
-  workers().run([](void* f, int ya, int yb) { (*static_cast<Rows*>(f))(ya, yb); }, &rows, y0, y1);
+  struct Job {
+    Rows* rows;
+    int y0, y1;
+  } job{&rows, y0, y1};
+  auto band = [](void* ctx, int i) {
+    const Job& j = *static_cast<const Job*>(ctx);
+    const int b = j.y0 / kBandRows + i;
+    (*j.rows)(imax(j.y0, b * kBandRows), imin(j.y1, b * kBandRows + kBandRows - 1));
+  };
+  workers().run(band, &job, y1 / kBandRows - y0 / kBandRows + 1);
 }
 
 // ---- primitives set up for their rows ----------------------------------------------------------
@@ -468,27 +478,52 @@ struct Attr {
   f32 at(f32 wa, f32 wb) const { return c + da * wa + db * wb; }
 };
 
-// A triangle on the span path.
+// A triangle on the span path: its box on the screen, its vertices snapped to sixteenths in
+// counter-clockwise order (A, B, C) and its attribute planes. Kept small: the calling thread
+// writes one for every triangle of a batch, and a worker reads it.
 struct Tri {
-  int bx0, by0, bx1, by1;
-  s64 eab0, ebc0, eca0;  // edge functions at the centre of pixel (bx0, by0)
-  s64 ab_dx, ab_dy, bc_dx, bc_dy, ca_dx, ca_dy;
-  s64 ab_bias, bc_bias, ca_bias;
-  f32 inv_area;
+  s16 bx0, by0, bx1, by1;
+  s32 sx[3], sy[3];
   Attr af;
   // (z, u, v, q) and (r, g, b, a) as C + (A - C) wA + (B - C) wB, four lanes at a time.
   alignas(16) f32 zuvq_c[4], zuvq_a[4], zuvq_b[4], rgba_c[4], rgba_a[4], rgba_b[4];
   int flat[4];
-  f32 z_lo, z_hi;   // the depth range as float bounds (depth_range_bounds)
-  bool nan_inside;  // a depth that is not a number is inside the range
-  u32 zstride;
-  u16* zbuf;
-  bool tex, gouraud, fog, depth, clear, clear_depth, clear_colour, depth_first, gather;
-  // The depth test when it comes first: the z_pass_bits of its function, and whether a
-  // passing depth is stored.
-  u32 z_pass;
-  bool z_write;
 };
+
+// The edge functions of a triangle at the centre of pixel (bx0, by0), their steps along a row
+// and down a column, the top-left rule's bias of each (an edge function must reach it), and
+// 1 / the doubled area.
+struct Edges {
+  s64 eab0, ebc0, eca0;
+  s64 ab_dx, ab_dy, bc_dx, bc_dy, ca_dx, ca_dy;
+  s64 ab_bias, bc_bias, ca_bias;
+  f32 inv_area;
+};
+
+// The edges of the triangle of snapped vertices A, B, C (counter-clockwise, area > 0).
+inline Edges edges_of(int bx0, int by0, s64 XA, s64 YA, s64 XB, s64 YB, s64 XC, s64 YC) {
+  Edges e;
+  const s64 px0 = 16 * (s64)bx0 + 8, py0 = 16 * (s64)by0 + 8;
+  auto edge = [&](s64 X1, s64 Y1, s64 X2, s64 Y2) { return (py0 - Y1) * (X2 - X1) - (px0 - X1) * (Y2 - Y1); };
+  e.eab0 = edge(XA, YA, XB, YB);
+  e.ebc0 = edge(XB, YB, XC, YC);
+  e.eca0 = edge(XC, YC, XA, YA);
+  e.ab_dx = -16 * (YB - YA);
+  e.ab_dy = 16 * (XB - XA);
+  e.bc_dx = -16 * (YC - YB);
+  e.bc_dy = 16 * (XC - XB);
+  e.ca_dx = -16 * (YA - YC);
+  e.ca_dy = 16 * (XA - XC);
+  auto bias = [](s64 X1, s64 Y1, s64 X2, s64 Y2) -> s64 { return (Y2 > Y1 || (Y2 == Y1 && X2 <= X1)) ? 1 : 0; };
+  e.ab_bias = bias(XA, YA, XB, YB);
+  e.bc_bias = bias(XB, YB, XC, YC);
+  e.ca_bias = bias(XC, YC, XA, YA);
+  e.inv_area = 1.0f / (f32)((XB - XA) * (YC - YA) - (YB - YA) * (XC - XA));
+  return e;
+}
+inline Edges edges_of(const Tri& t) {
+  return edges_of(t.bx0, t.by0, t.sx[0], t.sy[0], t.sx[1], t.sy[1], t.sx[2], t.sy[2]);
+}
 
 // Gathered rows of fewer pixels than this wait to be shaded with the next rows (ge_shade_rows);
 // longer rows are shaded alone (ge_shade_span), with their own row stores.
@@ -512,6 +547,124 @@ u32 s_kept_gen = 0;
 int s_kept_mode = 0;
 u32 s_kept_resolved = 0;  // the generation the pipeline and texture unit were last resolved in for them
 
+// ---- the depth stage of a row, several pixels at a time ----------------------------------------
+// Where the depth test comes first, a row's pixels are tested and written four (SSE2) or eight
+// (AVX2) at a time: their weights, depths and depth-range checks computed in lanes exactly as
+// the pixel loop computes them one by one, then compared with their stored depths and the
+// passing ones stored. Only the row's own entries are read and written (a tile's neighbour
+// may be drawing the next ones).
+
+// What the depth lanes need of a triangle and its state.
+struct DepthRow {
+  f32 inv_area, zc, za, zb;  // the depth plane: zc + za wA + zb wB
+  f32 z_lo, z_hi;
+  bool ranged;  // the depth range applies (transformed primitives)
+  bool nan_inside, z_write;
+  u32 z_pass;
+};
+
+// Pixels k = 0 .. m - 1 (m at most the lane count) of a row, their edge functions ebc + k
+// ebc_dx and eca + k eca_dx (whose values fit in 32 bits: the steps may wrap around on the
+// way) and their depth entries at entries[k]: tests them, stores passing depths when depth
+// writes are on, and returns the bits of the pixels that pass, with their weights in wa, wb.
+// Counts the pixels outside the depth range and those failing the test.
+using DepthLanesFn = u32 (*)(const DepthRow& d, u32 ebc, u32 ebc_dx, u32 eca, u32 eca_dx, int m, u16* entries, f32* wa,
+                             f32* wb, u32& outside, u32& zfail);
+
+u32 depth_lanes_sse2(const DepthRow& d, u32 ebc, u32 ebc_dx, u32 eca, u32 eca_dx, int m, u16* entries, f32* wa_out,
+                     f32* wb_out, u32& outside, u32& zfail) {
+  const __m128 inv = _mm_set1_ps(d.inv_area);
+  auto steps = [](u32 e, u32 dx) {
+    return _mm_setr_epi32((int)e, (int)(e + dx), (int)(e + 2 * dx), (int)(e + 3 * dx));
+  };
+  const __m128 wa = _mm_mul_ps(_mm_cvtepi32_ps(steps(ebc, ebc_dx)), inv);
+  const __m128 wb = _mm_mul_ps(_mm_cvtepi32_ps(steps(eca, eca_dx)), inv);
+  _mm_store_ps(wa_out, wa);
+  _mm_store_ps(wb_out, wb);
+  const __m128 z =
+      _mm_add_ps(_mm_add_ps(_mm_set1_ps(d.zc), _mm_mul_ps(_mm_set1_ps(d.za), wa)), _mm_mul_ps(_mm_set1_ps(d.zb), wb));
+  __m128 in_range = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  if (d.ranged) {
+    in_range = _mm_and_ps(_mm_cmpge_ps(z, _mm_set1_ps(d.z_lo)), _mm_cmple_ps(z, _mm_set1_ps(d.z_hi)));
+    if (d.nan_inside) in_range = _mm_or_ps(in_range, _mm_cmpunord_ps(z, z));
+  }
+  // z_clamp, not a number giving 0 (maxps gives its second operand).
+  const __m128i iz = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(65535.0f)));
+  alignas(16) u16 stored[8] = {};
+  std::memcpy(stored, entries, m == 4 ? 8 : (size_t)m * 2);
+  const __m128i old = _mm_unpacklo_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(stored)), _mm_setzero_si128());
+  const __m128i lt = _mm_cmpgt_epi32(old, iz), eq = _mm_cmpeq_epi32(old, iz), gt = _mm_cmpgt_epi32(iz, old);
+  const __m128i pass =
+      _mm_and_si128(_mm_or_si128(_mm_or_si128(_mm_and_si128(lt, _mm_set1_epi32(d.z_pass & 1 ? -1 : 0)),
+                                              _mm_and_si128(eq, _mm_set1_epi32(d.z_pass & 2 ? -1 : 0))),
+                                 _mm_and_si128(gt, _mm_set1_epi32(d.z_pass & 4 ? -1 : 0))),
+                    _mm_castps_si128(in_range));
+  const u32 valid = (1u << m) - 1;
+  const u32 bits = (u32)_mm_movemask_ps(_mm_castsi128_ps(pass)) & valid;
+  const u32 ranged = (u32)_mm_movemask_ps(in_range) & valid;
+  outside += (u32)ge_popcount(valid & ~ranged);
+  zfail += (u32)ge_popcount(ranged & ~bits);
+  if (d.z_write && bits) {
+    // Back to 16 bits: the values fit, sign-extended so that the saturating pack keeps them.
+    const __m128i now = _mm_or_si128(_mm_and_si128(pass, iz), _mm_andnot_si128(pass, old));
+    const __m128i words = _mm_srai_epi32(_mm_slli_epi32(now, 16), 16);
+    _mm_store_si128(reinterpret_cast<__m128i*>(stored), _mm_packs_epi32(words, words));
+    std::memcpy(entries, stored, m == 4 ? 8 : (size_t)m * 2);
+  }
+  return bits;
+}
+
+__attribute__((target("avx2,popcnt"))) u32 depth_lanes_avx2(const DepthRow& d, u32 ebc, u32 ebc_dx, u32 eca, u32 eca_dx,
+                                                            int m, u16* entries, f32* wa_out, f32* wb_out, u32& outside,
+                                                            u32& zfail) {
+  const __m256 inv = _mm256_set1_ps(d.inv_area);
+  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i ebc8 =
+      _mm256_add_epi32(_mm256_set1_epi32((int)ebc), _mm256_mullo_epi32(_mm256_set1_epi32((int)ebc_dx), k));
+  const __m256i eca8 =
+      _mm256_add_epi32(_mm256_set1_epi32((int)eca), _mm256_mullo_epi32(_mm256_set1_epi32((int)eca_dx), k));
+  const __m256 wa = _mm256_mul_ps(_mm256_cvtepi32_ps(ebc8), inv);
+  const __m256 wb = _mm256_mul_ps(_mm256_cvtepi32_ps(eca8), inv);
+  _mm256_store_ps(wa_out, wa);
+  _mm256_store_ps(wb_out, wb);
+  const __m256 z = _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(d.zc), _mm256_mul_ps(_mm256_set1_ps(d.za), wa)),
+                                 _mm256_mul_ps(_mm256_set1_ps(d.zb), wb));
+  __m256 in_range = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  if (d.ranged) {
+    in_range = _mm256_and_ps(_mm256_cmp_ps(z, _mm256_set1_ps(d.z_lo), _CMP_GE_OQ),
+                             _mm256_cmp_ps(z, _mm256_set1_ps(d.z_hi), _CMP_LE_OQ));
+    if (d.nan_inside) in_range = _mm256_or_ps(in_range, _mm256_cmp_ps(z, z, _CMP_UNORD_Q));
+  }
+  const __m256i iz =
+      _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
+  alignas(16) u16 stored[8] = {};
+  std::memcpy(stored, entries, m == 8 ? 16 : (size_t)m * 2);
+  const __m256i old = _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(stored)));
+  const __m256i lt = _mm256_cmpgt_epi32(old, iz), eq = _mm256_cmpeq_epi32(old, iz), gt = _mm256_cmpgt_epi32(iz, old);
+  const __m256i pass =
+      _mm256_and_si256(_mm256_or_si256(_mm256_or_si256(_mm256_and_si256(lt, _mm256_set1_epi32(d.z_pass & 1 ? -1 : 0)),
+                                                       _mm256_and_si256(eq, _mm256_set1_epi32(d.z_pass & 2 ? -1 : 0))),
+                                       _mm256_and_si256(gt, _mm256_set1_epi32(d.z_pass & 4 ? -1 : 0))),
+                       _mm256_castps_si256(in_range));
+  const u32 valid = (1u << m) - 1;
+  const u32 bits = (u32)_mm256_movemask_ps(_mm256_castsi256_ps(pass)) & valid;
+  const u32 ranged = (u32)_mm256_movemask_ps(in_range) & valid;
+  outside += (u32)_mm_popcnt_u32(valid & ~ranged);
+  zfail += (u32)_mm_popcnt_u32(ranged & ~bits);
+  if (d.z_write && bits) {
+    const __m256i now = _mm256_blendv_epi8(old, iz, pass);
+    _mm_store_si128(reinterpret_cast<__m128i*>(stored),
+                    _mm_packus_epi32(_mm256_castsi256_si128(now), _mm256_extracti128_si256(now, 1)));
+    std::memcpy(entries, stored, m == 8 ? 16 : (size_t)m * 2);
+  }
+  return bits;
+}
+
+inline bool fits_s32(s64 v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// Rows of fewer pixels test their depths one by one: the lanes cost more than they save.
+constexpr int kDepthLaneRow = 8;
+
 // Rows ya .. yb of a triangle: in each, only the span inside all three edges is visited;
 // when shading cannot reject a pixel, the depth test runs first and only the pixels that pass
 // it are shaded. Without a depth stage after shading, the row's pixels are gathered and shaded
@@ -521,16 +674,20 @@ u32 s_kept_resolved = 0;  // the generation the pipeline and texture unit were l
 // LIT: the common case of a transformed, textured, Gouraud-shaded triangle without fog whose
 // depth test comes first, with those settings known to the compiler.
 template <bool LIT>
-void tri_rows_as(const Tri& t, int mode, int ya, int yb, Waiting& w, bool keep) {
+void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb, Waiting& w, bool keep) {
   if constexpr (LIT) mode = 1;
+  const Edges e = edges_of(t);
+  // The columns of the box inside xa .. xb, as steps from its first column.
+  const s64 kx0 = imax(0, xa - t.bx0), kx1 = imin(t.bx1, xb) - t.bx0;
+  if (kx0 > kx1) yb = ya - 1;
   // The values the pixel loop reads, in locals: read through t, each would be loaded again
   // after every call into the pixel pipeline.
-  const s64 bc_dx = t.bc_dx, ca_dx = t.ca_dx;
-  const f32 inv_area = t.inv_area;
-  const f32 z_lo = t.z_lo, z_hi = t.z_hi;
-  const bool nan_inside = t.nan_inside;
-  const bool tex = LIT || t.tex, gouraud = LIT || t.gouraud, fog = !LIT && t.fog, clear = !LIT && t.clear,
-             depth_first = LIT || t.depth_first, gather = LIT || t.gather;
+  const s64 bc_dx = e.bc_dx, ca_dx = e.ca_dx;
+  const f32 inv_area = e.inv_area;
+  const f32 z_lo = r.z_lo, z_hi = r.z_hi;
+  const bool nan_inside = r.nan_inside;
+  const bool tex = LIT || r.tex, gouraud = LIT || r.gouraud, fog = !LIT && r.fog, clear = !LIT && r.clear,
+             depth_first = LIT || r.depth_first, gather = LIT || r.gather;
   // Each lane is computed as Attr::at computes it, so the values are the same to the bit.
   const __m128 zuvq_c = _mm_load_ps(t.zuvq_c), zuvq_a = _mm_load_ps(t.zuvq_a), zuvq_b = _mm_load_ps(t.zuvq_b);
   const __m128 rgba_c = _mm_load_ps(t.rgba_c), rgba_a = _mm_load_ps(t.rgba_a), rgba_b = _mm_load_ps(t.rgba_b);
@@ -542,42 +699,48 @@ void tri_rows_as(const Tri& t, int mode, int ya, int yb, Waiting& w, bool keep) 
   int waiting = w.n;
   u32 outside = 0;  // pixels outside the depth range, counted once for the rows
   u32 zfail = 0;    // pixels failing the depth test, counted once for the rows
-  u16* const zbuf = t.zbuf;
-  const u32 zstride = t.zstride, z_pass = t.z_pass;
-  const bool z_write = t.z_write;
+  u16* const zbuf = r.zbuf;
+  const u32 zstride = r.zstride, z_pass = r.z_pass;
+  const bool z_write = r.z_write;
+  // The depth stage in lanes where it comes first (see depth_lanes_sse2).
+  const bool avx2 = ge_simd_level() >= kGeSimdAvx2;
+  const DepthLanesFn depth_lanes = !depth_first || clear ? nullptr : avx2 ? depth_lanes_avx2 : depth_lanes_sse2;
+  const int lane_count = avx2 ? 8 : 4;
+  const DepthRow dr{inv_area, t.zuvq_c[0], t.zuvq_a[0], t.zuvq_b[0], z_lo,
+                    z_hi,     mode != 0,   nan_inside,  z_write,     z_pass};
   for (int y = ya; y <= yb; ++y) {
     const s64 dy = y - t.by0;
-    const s64 eab_row = t.eab0 + dy * t.ab_dy, ebc_row = t.ebc0 + dy * t.bc_dy, eca_row = t.eca0 + dy * t.ca_dy;
-    s64 k0 = 0, k1 = t.bx1 - t.bx0;
-    if (!edge_span(eab_row, t.ab_dx, t.ab_bias, k0, k1) || !edge_span(ebc_row, t.bc_dx, t.bc_bias, k0, k1) ||
-        !edge_span(eca_row, t.ca_dx, t.ca_bias, k0, k1))
+    const s64 eab_row = e.eab0 + dy * e.ab_dy, ebc_row = e.ebc0 + dy * e.bc_dy, eca_row = e.eca0 + dy * e.ca_dy;
+    s64 k0 = kx0, k1 = kx1;
+    if (!edge_span(eab_row, e.ab_dx, e.ab_bias, k0, k1) || !edge_span(ebc_row, e.bc_dx, e.bc_bias, k0, k1) ||
+        !edge_span(eca_row, e.ca_dx, e.ca_bias, k0, k1))
       continue;
     s64 ebc = ebc_row + k0 * bc_dx, eca = eca_row + k0 * ca_dx;
     const int xend = t.bx0 + (int)k1;
     int gathered = waiting;
-    for (int x = t.bx0 + (int)k0; x <= xend; ++x, ebc += bc_dx, eca += ca_dx) {
-      const f32 wa = (f32)ebc * inv_area, wb = (f32)eca * inv_area;
+    // One pixel after its weights; TESTED: its depth stage passed in lanes already.
+    const auto pixel = [&]<bool TESTED>(int x, f32 wa, f32 wb) __attribute__((always_inline)) {
       const __m128 wa4 = _mm_set1_ps(wa), wb4 = _mm_set1_ps(wb);
       const __m128 zuvq = _mm_add_ps(_mm_add_ps(zuvq_c, _mm_mul_ps(zuvq_a, wa4)), _mm_mul_ps(zuvq_b, wb4));
       const f32 z = _mm_cvtss_f32(zuvq);
-      if (mode && !(z >= z_lo && z <= z_hi) && !(nan_inside && z != z)) {
+      if (!TESTED && mode && !(z >= z_lo && z <= z_hi) && !(nan_inside && z != z)) {
         ++outside;
-        continue;
+        return;
       }
       if (clear) {
         u32 index;
-        if (t.clear_depth && zbuf_index(x, y, t.zstride, index)) t.zbuf[index] = (u16)z_clamp(z);
-        if (t.clear_colour) put_px_rgba(x, y, t.flat[0], t.flat[1], t.flat[2], t.flat[3]);
-        continue;
+        if (r.clear_depth && zbuf_index(x, y, zstride, index)) zbuf[index] = (u16)z_clamp(z);
+        if (r.clear_colour) put_px_rgba(x, y, t.flat[0], t.flat[1], t.flat[2], t.flat[3]);
+        return;
       }
       // The depth test in place: the pixel is on the screen, so its entry is its own.
-      if (depth_first) {
+      if (depth_first && !TESTED) {
         const u32 index = (u32)y * zstride + (u32)x;
-        if (index > 0x21FFF) continue;
+        if (index > 0x21FFF) return;
         const int iz = z_clamp(z);
         if (!depth_entry(zbuf[index], (u32)(iz < 0 ? 0 : (iz > 0xFFFF ? 0xFFFF : iz)), z_pass, z_write)) {
           ++zfail;
-          continue;
+          return;
         }
       }
       f32 u = 0.0f, v = 0.0f;
@@ -610,12 +773,35 @@ void tri_rows_as(const Tri& t, int mode, int ya, int yb, Waiting& w, bool keep) 
       if (gather) {
         ys[gathered] = (u16)y;
         row[gathered++] = GeSpanPixel{x, u, v, ff, col[0], col[1], col[2], col[3]};
-        continue;
+        return;
       }
       int out[4];
       if (shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3]))
-        write_px(t.depth, x, y, z, out);
+        write_px(r.depth, x, y, z, out);
+    };
+    int x = t.bx0 + (int)k0;
+    // Long rows take their depth stage in lanes (depth_lanes_sse2), where their edge functions
+    // and depth entries allow.
+    if (depth_lanes && xend - x + 1 >= kDepthLaneRow) {
+      while (x <= xend) {
+        const int m = imin(lane_count, xend - x + 1);
+        const u64 index0 = (u64)(u32)y * zstride + (u32)x;
+        const s64 ebc_last = ebc + (m - 1) * bc_dx, eca_last = eca + (m - 1) * ca_dx;
+        if (index0 + (u64)m - 1 > 0x21FFF || !fits_s32(ebc) || !fits_s32(ebc_last) || !fits_s32(eca) ||
+            !fits_s32(eca_last))
+          break;
+        alignas(32) f32 lane_wa[8], lane_wb[8];
+        const u32 passed = depth_lanes(dr, (u32)ebc, (u32)bc_dx, (u32)eca, (u32)ca_dx, m, zbuf + index0, lane_wa,
+                                       lane_wb, outside, zfail);
+        ebc += m * bc_dx;
+        eca += m * ca_dx;
+        for (int k = 0; k < m; ++k)
+          if ((passed >> k) & 1) pixel.template operator()<true>(x + k, lane_wa[k], lane_wb[k]);
+        x += m;
+      }
     }
+    for (; x <= xend; ++x, ebc += bc_dx, eca += ca_dx)
+      pixel.template operator()<false>(x, (f32)ebc * inv_area, (f32)eca * inv_area);
     if (gathered - waiting >= kShortRow) {
       if (waiting) ge_shade_rows(ys, row, waiting);
       ge_shade_span(y, row + waiting, gathered - waiting);
@@ -636,18 +822,19 @@ void tri_rows_as(const Tri& t, int mode, int ya, int yb, Waiting& w, bool keep) 
   g_ge_stat.zfail += zfail;
 }
 
-// keep: the short rows' pixels are left waiting in w (the calling thread's s_kept).
-void tri_rows(const Tri& t, int mode, int ya, int yb, Waiting& w, bool keep) {
-  if (mode && t.tex && t.gouraud && !t.fog && !t.clear && t.depth_first) {
-    tri_rows_as<true>(t, mode, ya, yb, w, keep);
+// The rows ya .. yb of a triangle, their columns xa .. xb. keep: the short rows' pixels are
+// left waiting in w (the calling thread's s_kept, or a tile's).
+void tri_rows(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb, Waiting& w, bool keep) {
+  if (mode && r.tex && r.gouraud && !r.fog && !r.clear && r.depth_first) {
+    tri_rows_as<true>(r, t, mode, ya, yb, xa, xb, w, keep);
   } else {
-    tri_rows_as<false>(t, mode, ya, yb, w, keep);
+    tri_rows_as<false>(r, t, mode, ya, yb, xa, xb, w, keep);
   }
 }
 
-void tri_rows(const Tri& t, int mode, int ya, int yb) {
+void tri_rows(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb) {
   Waiting w;
-  tri_rows(t, mode, ya, yb, w, false);
+  tri_rows(r, t, mode, ya, yb, xa, xb, w, false);
 }
 
 // Shades the waiting pixels of w, gathered in mode, with this thread's generation.
@@ -685,10 +872,10 @@ struct Sprite {
   bool z_write;
 };
 
-// The depth tests of the span row y of a sprite, eight entries to a step: the columns that
-// pass go to xs; returns their count and counts the failures in zfail. The row's entries lie
-// inside the buffer.
-inline int sprite_depth_row(const Sprite& s, int y, u16* xs, u32& zfail) {
+// The depth tests of columns cx0 .. cx1 of the span row y of a sprite, eight entries to a step:
+// the columns that pass go to xs; returns their count and counts the failures in zfail. The
+// row's entries lie inside the buffer.
+inline int sprite_depth_row(const Sprite& s, int y, int cx0, int cx1, u16* xs, u32& zfail) {
   u16* const row = s.zbuf + (u32)y * s.zstride;
   const u32 nz = (u32)s.iz, zp = s.z_pass;
   // Unsigned 16-bit compares as signed ones, both sides with the top bit flipped.
@@ -696,8 +883,8 @@ inline int sprite_depth_row(const Sprite& s, int y, u16* xs, u32& zfail) {
   const __m128i zf = _mm_xor_si128(z, flip);
   const __m128i on_lt = _mm_set1_epi16((short)(zp & 1 ? -1 : 0)), on_eq = _mm_set1_epi16((short)(zp & 2 ? -1 : 0)),
                 on_gt = _mm_set1_epi16((short)(zp & 4 ? -1 : 0));
-  int n = 0, x = s.cx0;
-  for (; x + 7 <= s.cx1; x += 8) {
+  int n = 0, x = cx0;
+  for (; x + 7 <= cx1; x += 8) {
     const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
     const __m128i of = _mm_xor_si128(old, flip);
     const __m128i pass = _mm_or_si128(
@@ -712,34 +899,37 @@ inline int sprite_depth_row(const Sprite& s, int y, u16* xs, u32& zfail) {
       n += (int)((bits >> k) & 1);
     }
   }
-  for (; x <= s.cx1; ++x) {
+  for (; x <= cx1; ++x) {
     xs[n] = (u16)x;
     n += (int)depth_entry(row[x], nz, zp, s.z_write);
   }
-  zfail += (u32)(s.cx1 - s.cx0 + 1 - n);
+  zfail += (u32)(cx1 - cx0 + 1 - n);
   return n;
 }
 
-void sprite_rows(const Sprite& s, int ya, int yb) {
+// Rows ya .. yb of a sprite, their columns xa .. xb.
+void sprite_rows(const Sprite& s, int ya, int yb, int xa, int xb) {
+  const int cx0 = imax(s.cx0, xa), cx1 = imin(s.cx1, xb);
+  if (cx0 > cx1) return;
   GeSpanPixel row[kGeScreenW];
   u16 xs[kGeScreenW + 8];
   u32 zfail = 0;
   for (int y = ya; y <= yb; ++y) {
     const f32 v = s.vs + (f32)(y - s.ymin) * s.dv;
     if (!s.span) {
-      for (int x = s.cx0; x <= s.cx1; ++x)
+      for (int x = cx0; x <= cx1; ++x)
         shade_and_write(x, y, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col, s.depth, s.z, false);
       continue;
     }
     int n = 0;
-    if (s.depth && (u64)(u32)y * s.zstride + (u32)s.cx1 <= 0x21FFF) {
-      const int m = sprite_depth_row(s, y, xs, zfail);
+    if (s.depth && (u64)(u32)y * s.zstride + (u32)cx1 <= 0x21FFF) {
+      const int m = sprite_depth_row(s, y, cx0, cx1, xs, zfail);
       for (int i = 0; i < m; ++i) {
         const int x = xs[i];
         row[n++] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
       }
     } else {
-      for (int x = s.cx0; x <= s.cx1; ++x) {
+      for (int x = cx0; x <= cx1; ++x) {
         if (s.depth && !ge_depth_stage(x, y, s.iz)) continue;
         row[n++] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
       }
@@ -751,23 +941,37 @@ void sprite_rows(const Sprite& s, int ya, int yb) {
 
 // ---- batches ---------------------------------------------------------------------------------
 // Inside a batch (ge_raster_begin_batch .. ge_raster_flush) the primitives that may be drawn
-// by bands are queued. Once enough are queued and the workers are free, the queue is handed to
-// them as one job, and the calling thread goes on decoding and setting up the next primitives
-// into a second queue while they draw; it draws bands itself only when it must wait (a full
-// queue, a primitive of another pixel state, one drawn at once, the end of the batch). The
-// queued primitives read no GE state when drawn: each carries what its rows need, and the
+// by tiles are set up, queued and sorted into the tiles of the screen they reach, whatever
+// their size. Once enough are queued and the workers are free, the queue is handed to them as
+// one job of its tiles, and the calling thread goes on decoding and setting up the next
+// primitives into a second queue while they draw; it draws tiles itself only when it must
+// wait (a full queue, a primitive of another pixel state, one drawn at once, the end of the
+// batch). The queued primitives read no GE state when drawn: each carries what its rows need
+// (the triangles of one mode share what their state gives them, the queue's TriRows), and the
 // pixel pipeline and texture unit stay resolved for their state (the generation s_ready_gen)
 // until every queued primitive is drawn. So commands that leave the pixel state alone go on
 // while the workers draw; the first primitive of another pixel state, and whatever reads or
 // writes memory the queued primitives use, waits for them (ge_raster_sync).
 
-// A queue entry: a triangle or a sprite of the batch's tris or sprites.
+// The screen's tiles: a queue is drawn tile by tile, each tile by one thread.
+constexpr int kTileW = 64, kTileH = 32;
+constexpr int kTileCols = (kGeScreenW + kTileW - 1) / kTileW;
+constexpr int kTiles = kTileCols * ((kGeScreenH + kTileH - 1) / kTileH);
+
+// A queue entry: a triangle or a sprite of the batch's tris or sprites, and the box of pixels
+// it may reach.
 struct Queued {
   bool sprite;
   int mode;
   u32 index;
-  int y0, y1;
+  int x0, y0, x1, y1;
 };
+
+// Whether the CPU has the prefetch for writing (PREFETCHW).
+const bool s_prefetchw = [] {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & (1u << 8)) != 0;
+}();
 
 // Records of one kind, kept from one queue to the next: a new one is set up over an old one's
 // memory, without being cleared first.
@@ -778,6 +982,12 @@ struct Pool {
 
   P& add() {
     if (n == items.size()) items.emplace_back();
+    // The record a few ahead, last read by a worker drawing an earlier queue, fetched for
+    // writing now: setting it up then finds it in this thread's cache, owned.
+    if (s_prefetchw && n + 4 < items.size()) {
+      const char* ahead = reinterpret_cast<const char*>(&items[n + 4]);
+      for (size_t at = 0; at < sizeof(P); at += 64) asm volatile("prefetchw %0" ::"m"(*(ahead + at)));
+    }
     return items[n++];
   }
   const P& operator[](u32 i) const { return items[i]; }
@@ -785,79 +995,79 @@ struct Pool {
   void clear() { n = 0; }
 };
 
-// Primitives drawn together, in order, and for each band of rows the entries that reach it.
+// Primitives drawn together, in order, and for each tile of the screen the entries that reach
+// it, sorted into it as they are queued.
 struct Batch {
   std::vector<Queued> queue;
   Pool<Tri> tris;
   Pool<Sprite> sprites;
-  u64 px = 0;  // bounding-box pixels
-  int y0 = kGeScreenH, y1 = -1;
-  std::vector<u32> band_first;  // the entries of band b (from the band of y0) are ...
-  std::vector<u32> band_items;  // ... band_items[band_first[b] .. band_first[b + 1]), in order
+  TriRows tri_shared[2];                    // what the triangles of each mode share ...
+  bool has_tri_shared[2] = {false, false};  // ... once one is queued
+  u64 px = 0;                               // bounding-box pixels
+  std::vector<u32> tile_items[kTiles];      // the entries reaching each tile, in queue order
+  std::vector<u16> tiles;                   // the tiles some entry reaches, as first reached
 
   void clear() {
+    for (u16 t : tiles) tile_items[t].clear();
+    tiles.clear();
     queue.clear();
     tris.clear();
     sprites.clear();
+    has_tri_shared[0] = has_tri_shared[1] = false;
     px = 0;
-    y0 = kGeScreenH;
-    y1 = -1;
   }
 
-  // Sorts the entries into their bands, each band's in queue order.
+  // Sorts the last entry into the tiles its box reaches.
   void bin() {
-    const int band0 = y0 / kBandRows, bands = y1 / kBandRows - band0 + 1;
-    band_first.assign((size_t)bands + 1, 0);
-    for (const Queued& q : queue)
-      for (int b = q.y0 / kBandRows; b <= q.y1 / kBandRows; ++b) ++band_first[(size_t)(b - band0) + 1];
-    for (int b = 0; b < bands; ++b) band_first[(size_t)b + 1] += band_first[(size_t)b];
-    band_items.resize(band_first[(size_t)bands]);
-    std::vector<u32>& at = band_next_;
-    at.assign(band_first.begin(), band_first.end() - 1);
-    for (u32 i = 0; i < (u32)queue.size(); ++i)
-      for (int b = queue[i].y0 / kBandRows; b <= queue[i].y1 / kBandRows; ++b)
-        band_items[at[(size_t)(b - band0)]++] = i;
+    const u32 i = (u32)queue.size() - 1;
+    const Queued& q = queue[i];
+    for (int ty = q.y0 / kTileH; ty <= q.y1 / kTileH; ++ty) {
+      for (int tx = q.x0 / kTileW; tx <= q.x1 / kTileW; ++tx) {
+        const int t = ty * kTileCols + tx;
+        std::vector<u32>& items = tile_items[t];
+        if (items.empty()) tiles.push_back((u16)t);
+        items.push_back(i);
+      }
+    }
   }
 
-  // Draws the entries at(0) .. at(n - 1), in order, in the rows ya .. yb. The short rows of
-  // triangles that gather their pixels wait across the triangles of one mode and are shaded
-  // together, before any other entry is drawn and before it returns, so every pixel's rows
-  // still reach the pixel pipeline in queue order.
+  // Draws the entries at(0) .. at(n - 1), in order, in the pixels of columns xa .. xb and rows
+  // ya .. yb. The short rows of triangles that gather their pixels wait across the triangles
+  // of one mode and are shaded together, before any other entry is drawn and before it
+  // returns, so every pixel's rows still reach the pixel pipeline in queue order.
   template <typename At>
-  void draw(u32 n, At&& at, int ya, int yb) const {
+  void draw(u32 n, At&& at, int xa, int xb, int ya, int yb) const {
     Waiting w;
     int waiting_mode = 0;
     for (u32 k = 0; k < n; ++k) {
       const Queued& q = queue[at(k)];
       const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
-      if (!q.sprite && tris[q.index].gather) {
+      if (!q.sprite && tri_shared[q.mode].gather) {
         if (w.n && waiting_mode != q.mode) shade_waiting(w, waiting_mode);
         g_ge_in3d = waiting_mode = q.mode;
-        tri_rows(tris[q.index], q.mode, y0, y1, w, true);
+        tri_rows(tri_shared[q.mode], tris[q.index], q.mode, y0, y1, xa, xb, w, true);
         continue;
       }
       if (w.n) shade_waiting(w, waiting_mode);
       g_ge_in3d = q.mode;
       if (q.sprite) {
-        sprite_rows(sprites[q.index], y0, y1);
+        sprite_rows(sprites[q.index], y0, y1, xa, xb);
       } else {
-        tri_rows(tris[q.index], q.mode, y0, y1);
+        tri_rows(tri_shared[q.mode], tris[q.index], q.mode, y0, y1, xa, xb);
       }
     }
     if (w.n) shade_waiting(w, waiting_mode);
   }
-
- private:
-  std::vector<u32> band_next_;
 };
 
-// A band of rows ya .. yb of a batch (the job's context).
-void draw_band(void* ctx, int ya, int yb) {
+// Tile i of the tiles a batch reaches (the job's context).
+void draw_tile(void* ctx, int i) {
   const Batch& b = *static_cast<const Batch*>(ctx);
-  const size_t band = (size_t)(ya / kBandRows - b.y0 / kBandRows);
-  const u32* const items = b.band_items.data() + b.band_first[band];
-  b.draw(
-      b.band_first[band + 1] - b.band_first[band], [items](u32 k) { return items[k]; }, ya, yb);
+  const int t = b.tiles[(size_t)i];
+  const int x0 = t % kTileCols * kTileW, y0 = t / kTileCols * kTileH;
+  const std::vector<u32>& items = b.tile_items[t];
+  b.draw((u32)items.size(), [&items](u32 k) { return items[k]; }, x0, imin(x0 + kTileW, kGeScreenW) - 1, y0,
+         imin(y0 + kTileH, kGeScreenH) - 1);
 }
 
 // The state the rows of a queued primitive read when they are drawn: the framebuffer, depth
@@ -911,7 +1121,7 @@ const PixelKey& current_key() {
   return s_key;
 }
 
-// Finishes the job the workers draw, helping with its bands.
+// Finishes the job the workers draw, helping with its tiles.
 void finish_out() {
   if (!s_out) return;
   workers().finish();
@@ -924,8 +1134,7 @@ void finish_out() {
 void submit() {
   finish_out();
   Batch& b = *s_fill;
-  b.bin();
-  workers().start(draw_band, &b, b.y0, b.y1, s_ready_gen);
+  workers().start(draw_tile, &b, (int)b.tiles.size(), s_ready_gen);
   s_out = &b;
   s_fill = &b == &s_batches[0] ? &s_batches[1] : &s_batches[0];
 }
@@ -937,11 +1146,12 @@ void flush_queue() {
   finish_out();
   Batch& b = *s_fill;
   if (!b.queue.empty()) {
-    if (b.px < kParallelPixels || workers().count() == 1) {
-      // Few pixels: drawn here, in the generation the state was resolved in.
+    if (workers().count() == 1) {
+      // No worker (they could not be started): drawn here, in the generation the state was
+      // resolved in.
       const u32 gen = g_ge_state_gen;
       g_ge_state_gen = s_ready_gen;
-      b.draw((u32)b.queue.size(), [](u32 k) { return k; }, 0, kGeScreenH - 1);
+      b.draw((u32)b.queue.size(), [](u32 k) { return k; }, 0, kGeScreenW - 1, 0, kGeScreenH - 1);
       g_ge_state_gen = gen;
       b.clear();
     } else {
@@ -966,7 +1176,7 @@ void flush_if_stale() {
 // queued primitives' state: while they are drawn, the pixel pipeline is not touched.
 inline bool shade_can_reject() { return s_ready ? s_ready_reject : ge_shade_can_reject(); }
 
-// Whether bands of rows of the current state may go to different threads.
+// Whether tiles or bands of rows of the current state may go to different threads.
 inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count() > 1 && bands_independent(tex); }
 
 // Queues a primitive of a batch whose rows may go to different threads, rows y0 .. y1 of a box
@@ -975,7 +1185,7 @@ inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count
 // there by queue_slot). With a GPU backend, which reads video memory and resolves the texture
 // unit between the rasteriser's primitives, each is drawn at once.
 template <typename P>
-void enqueue(Pool<P> Batch::*list, int mode, int y0, int y1, u64 px, bool tex) {
+void enqueue(Pool<P> Batch::*list, int mode, int x0, int y0, int x1, int y1, u64 px, bool tex) {
   if (!s_ready) {
     prepare_state(tex);
     s_ready = true;
@@ -984,10 +1194,11 @@ void enqueue(Pool<P> Batch::*list, int mode, int y0, int y1, u64 px, bool tex) {
     s_ready_reject = ge_shade_can_reject();
   }
   Batch& b = *s_fill;
-  b.queue.push_back(Queued{std::is_same_v<P, Sprite>, mode, (u32)(b.*list).size() - 1, y0, y1});
+  if (s_prefetchw && b.queue.size() + 8 < b.queue.capacity())
+    asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(b.queue.data() + b.queue.size() + 8)));
+  b.queue.push_back(Queued{std::is_same_v<P, Sprite>, mode, (u32)(b.*list).size() - 1, x0, y0, x1, y1});
+  b.bin();
   b.px += px;
-  b.y0 = imin(b.y0, y0);
-  b.y1 = imax(b.y1, y1);
   if (!ge_backend_is_software()) {
     flush_queue();
   } else if (b.queue.size() >= kQueueMax || (b.px >= kJobPixels && (!s_out || workers().drawn()))) {
@@ -1179,49 +1390,23 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     area = -area;
   }
 
-  // Edge functions at the centre of the box's first pixel, and their steps.
-  const s64 px0 = 16 * (s64)bx0 + 8, py0 = 16 * (s64)by0 + 8;
-  auto edge = [&](s64 X1, s64 Y1, s64 X2, s64 Y2) { return (py0 - Y1) * (X2 - X1) - (px0 - X1) * (Y2 - Y1); };
-  s64 eab_row = edge(XA, YA, XB, YB), ebc_row = edge(XB, YB, XC, YC), eca_row = edge(XC, YC, XA, YA);
-  const s64 ab_dx = -16 * (YB - YA), ab_dy = 16 * (XB - XA);
-  const s64 bc_dx = -16 * (YC - YB), bc_dy = 16 * (XC - XB);
-  const s64 ca_dx = -16 * (YA - YC), ca_dy = 16 * (XA - XC);
-  auto bias = [](s64 X1, s64 Y1, s64 X2, s64 Y2) -> s64 { return (Y2 > Y1 || (Y2 == Y1 && X2 <= X1)) ? 1 : 0; };
-  const s64 ab_bias = bias(XA, YA, XB, YB), bc_bias = bias(XB, YB, XC, YC), ca_bias = bias(XC, YC, XA, YA);
-
-  const f32 inv_area = 1.0f / (f32)area;
   const bool tex = st.tex;
-  const bool gouraud = st.gouraud;
-  const bool fog = st.fog;
-  const bool depth = st.depth;
-  const bool clear_depth = st.clear_depth;
-  const bool clear_colour = st.clear_colour;
-  const u32 zstride = st.zstride;
-  u16* zbuf = st.zbuf;
-
   const bool trace = st.trace;
   if (!s_reference && !trace) {
     // A triangle of a batch whose rows may go to different threads is set up in its queue.
     const bool bands = st.bands, queued = s_batch_depth > 0 && bands;
     Tri here;
     Tri& t = queued ? queue_slot(&Batch::tris) : here;
-    t.bx0 = bx0;
-    t.by0 = by0;
-    t.bx1 = bx1;
-    t.by1 = by1;
-    t.eab0 = eab_row;
-    t.ebc0 = ebc_row;
-    t.eca0 = eca_row;
-    t.ab_dx = ab_dx;
-    t.ab_dy = ab_dy;
-    t.bc_dx = bc_dx;
-    t.bc_dy = bc_dy;
-    t.ca_dx = ca_dx;
-    t.ca_dy = ca_dy;
-    t.ab_bias = ab_bias;
-    t.bc_bias = bc_bias;
-    t.ca_bias = ca_bias;
-    t.inv_area = inv_area;
+    t.bx0 = (s16)bx0;
+    t.by0 = (s16)by0;
+    t.bx1 = (s16)bx1;
+    t.by1 = (s16)by1;
+    t.sx[0] = (s32)XA;
+    t.sy[0] = (s32)YA;
+    t.sx[1] = (s32)XB;
+    t.sy[1] = (s32)YB;
+    t.sx[2] = (s32)XC;
+    t.sy[2] = (s32)YC;
     t.af = Attr{c->fog, a->fog - c->fog, b->fog - c->fog};
     // The attribute planes four lanes at a time, each lane the difference Attr takes: (z, q,
     // u, v) loaded at once and put in (z, u, v, q) order; the colour differences taken in
@@ -1241,26 +1426,16 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     _mm_store_ps(t.rgba_a, _mm_cvtepi32_ps(_mm_sub_epi32(ca, cc)));
     _mm_store_ps(t.rgba_b, _mm_cvtepi32_ps(_mm_sub_epi32(cb, cc)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(t.flat), rgba(p2));
-    t.z_lo = st.z_lo;
-    t.z_hi = st.z_hi;
-    t.nan_inside = st.nan_inside;
-    t.zstride = zstride;
-    t.zbuf = zbuf;
-    t.tex = tex;
-    t.gouraud = gouraud;
-    t.fog = fog;
-    t.depth = depth;
-    t.clear = clear;
-    t.clear_depth = clear_depth;
-    t.clear_colour = clear_colour;
-    t.depth_first = st.depth_first;
-    t.z_pass = st.z_pass;
-    t.z_write = st.z_write;
-    t.gather = st.gather;
+    const TriRows& rows = st;
     const u64 px = (u64)(bx1 - bx0 + 1) * (u64)(by1 - by0 + 1);
     if (queued) {
-      enqueue(&Batch::tris, mode, by0, by1, px, tex);
-    } else if (s_batch_depth > 0 && t.gather && !s_ready) {
+      Batch& batch = *s_fill;
+      if (!batch.has_tri_shared[mode]) {
+        batch.tri_shared[mode] = rows;
+        batch.has_tri_shared[mode] = true;
+      }
+      enqueue(&Batch::tris, mode, bx0, by0, bx1, by1, px, tex);
+    } else if (s_batch_depth > 0 && rows.gather && !s_ready) {
       // Drawn at once on this thread, its short rows left waiting for the next triangles.
       g_ge_in3d = mode;
       if (s_kept_resolved != g_ge_state_gen) {
@@ -1269,13 +1444,27 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
       }
       s_kept_gen = g_ge_state_gen;
       s_kept_mode = mode;
-      tri_rows(t, mode, by0, by1, s_kept, true);
+      tri_rows(rows, t, mode, by0, by1, 0, kGeScreenW - 1, s_kept, true);
     } else {
-      draw_now(mode, by0, by1, px, bands, tex, [&t, mode](int ya, int yb) { tri_rows(t, mode, ya, yb); });
+      draw_now(mode, by0, by1, px, bands, tex,
+               [&rows, &t, mode](int ya, int yb) { tri_rows(rows, t, mode, ya, yb, 0, kGeScreenW - 1); });
     }
     return;
   }
   flush_queue();
+
+  const Edges e = edges_of(bx0, by0, XA, YA, XB, YB, XC, YC);
+  s64 eab_row = e.eab0, ebc_row = e.ebc0, eca_row = e.eca0;
+  const s64 ab_dx = e.ab_dx, ab_dy = e.ab_dy, bc_dx = e.bc_dx, bc_dy = e.bc_dy, ca_dx = e.ca_dx, ca_dy = e.ca_dy;
+  const s64 ab_bias = e.ab_bias, bc_bias = e.bc_bias, ca_bias = e.ca_bias;
+  const f32 inv_area = e.inv_area;
+  const bool gouraud = st.gouraud;
+  const bool fog = st.fog;
+  const bool depth = st.depth;
+  const bool clear_depth = st.clear_depth;
+  const bool clear_colour = st.clear_colour;
+  const u32 zstride = st.zstride;
+  u16* zbuf = st.zbuf;
 
   // Attributes as C + (A - C) wA + (B - C) wB.
   auto attr = [&](f32 GeScreenVertex::*f) { return Attr{c->*f, a->*f - c->*f, b->*f - c->*f}; };
@@ -1470,9 +1659,9 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
     const bool tex = texturing(), bands = use_bands(tex);
     if (s_batch_depth > 0 && bands) {
       queue_slot(&Batch::sprites) = sp;
-      enqueue(&Batch::sprites, mode, cy0, cy1, px, tex);
+      enqueue(&Batch::sprites, mode, cx0, cy0, cx1, cy1, px, tex);
     } else {
-      draw_now(mode, cy0, cy1, px, bands, tex, [&sp](int ya, int yb) { sprite_rows(sp, ya, yb); });
+      draw_now(mode, cy0, cy1, px, bands, tex, [&sp](int ya, int yb) { sprite_rows(sp, ya, yb, sp.cx0, sp.cx1); });
     }
     return;
   }

@@ -29,9 +29,10 @@ void ge_raster_reset();
 void ge_raster_use_reference(bool on);
 
 // ---- worker threads (ge_raster.cpp) --------------------------------------------------------
-// Triangles, sprites and clears of many pixels are drawn by the calling thread and worker
-// threads together, each thread its own bands of rows, so the picture and every counter are
-// the same whatever the number of threads. The number follows the soft_threads setting
+// The triangles and sprites of a batch, and other primitives and clears of many pixels, are
+// drawn by the calling thread and worker threads together, each thread its own tiles of the
+// screen or bands of rows, so the picture and every counter are the same whatever the number
+// of threads; workers with nothing to draw sleep. The number follows the soft_threads setting
 // (gfx_settings.h); 1 draws everything on the calling thread.
 // count threads in all from now on, 0 to follow the setting again (tests, benchmarks).
 void ge_raster_set_threads(int count);

@@ -1,11 +1,18 @@
 // Speed of the benchmark frame (diag/ge_bench_frame.h) and of full-screen bilinear blended
 // sprites drawn by 1, 2, 4 and 8 threads, and of the frame on one thread at each SIMD level
 // the CPU has (SSE2 is what every x86-64 CPU runs). The labels carry a hash of the finished
-// framebuffer, which must depend on neither.
+// framebuffer, which must depend on neither. The frame by threads also reports the CPU time of
+// all the process's threads per frame beside the one-thread frame's time measured in the same
+// run, and an idle game's frames (cleared and presented 60 times a second) report how many
+// cores the process keeps busy.
 #include <benchmark/benchmark.h>
 #include <xxhash.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/diag/ge_bench_frame.h"
@@ -15,20 +22,83 @@
 namespace {
 
 using namespace ge_bench_frame;
+using Clock = std::chrono::steady_clock;
 
+// The CPU time of every thread of the process so far, in seconds.
+double process_cpu_seconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  auto seconds = [](const timeval& t) { return (double)t.tv_sec + (double)t.tv_usec * 1e-6; };
+  return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
+// Counters: one_ms, the frame on one thread (drawn first, for at least a fifth of a second);
+// cpu_ms, the CPU time of all threads per frame by the threads asked for; cpu_ratio, the two
+// divided; speedup, one_ms over the frame's time.
 void BM_FrameThreads(benchmark::State& state) {
   u8* ram = guest_ram_init();
   build_scene(ram);
   setup_state(ram);
+  ge_raster_set_threads(1);
+  const Clock::time_point one_start = Clock::now();
+  int one_n = 0;
+  double one = 0;
+  while (one_n < 8 || one < 0.2) {
+    draw_frame();
+    ++one_n;
+    one = std::chrono::duration<double>(Clock::now() - one_start).count();
+  }
   ge_raster_set_threads((int)state.range(0));
+  draw_frame();  // the workers started
+  const Clock::time_point start = Clock::now();
+  const double cpu0 = process_cpu_seconds();
   for (auto _ : state) draw_frame();
+  const double cpu = process_cpu_seconds() - cpu0;
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const double frames = (double)state.iterations();
   state.counters["threads"] = ge_raster_threads();
+  state.counters["one_ms"] = one / one_n * 1000;
+  state.counters["cpu_ms"] = cpu / frames * 1000;
+  state.counters["cpu_ratio"] = cpu / frames / (one / one_n);
+  state.counters["speedup"] = wall > 0 ? (one / one_n) / (wall / frames) : 0;
   char label[32];
   std::snprintf(label, sizeof label, "fb=%08x", (unsigned)XXH32(guest_ptr(ram, kFb), 512 * 272 * 4, 0));
   state.SetLabel(label);
   ge_raster_set_threads(0);
 }
 BENCHMARK(BM_FrameThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A game at rest: 60 frames a second, each a cleared screen, the thread waiting for the next
+// frame in between. Reports the cores the process kept busy over the second (cores), which
+// the workers must not raise by waiting for work that does not come.
+void BM_IdleFrames(benchmark::State& state) {
+  u8* ram = guest_ram_init();
+  build_scene(ram);
+  setup_state(ram);
+  ge_raster_set_threads((int)state.range(0));
+  {
+    const GeRasterBatch batch;
+    clear(0x700);
+  }
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const double cpu0 = process_cpu_seconds();
+    for (int frame = 1; frame <= 60; ++frame) {
+      {
+        const GeRasterBatch batch;  // one display list
+        clear(0x700);
+      }
+      std::this_thread::sleep_until(start + std::chrono::microseconds(16667) * frame);
+    }
+    cpu += process_cpu_seconds() - cpu0;
+    wall += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  state.counters["threads"] = ge_raster_threads();
+  state.counters["cores"] = wall > 0 ? cpu / wall : 0;
+  ge_raster_set_threads(0);
+}
+BENCHMARK(BM_IdleFrames)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Full-screen sprites, textured (64 x 64, 8888, bilinear, modulate) and alpha-blended over an
 // 8888 framebuffer, through the rasteriser's entry point.

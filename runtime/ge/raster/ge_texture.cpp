@@ -449,22 +449,22 @@ __attribute__((target("sse4.1"))) void taps_sse41(const Sampler& s, const GeSpan
 }
 
 // AVX2: eight pixels at a time.
-__attribute__((target("avx2"))) inline __m256i floor_avx2(__m256 f) {
+__attribute__((target("avx2,popcnt"))) inline __m256i floor_avx2(__m256 f) {
   f = _mm256_and_ps(f, _mm256_cmp_ps(f, f, _CMP_ORD_Q));
   f = _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-kLimit)), _mm256_set1_ps(kLimit));
   return _mm256_cvttps_epi32(_mm256_floor_ps(f));
 }
-__attribute__((target("avx2"))) inline __m256i weight_avx2(__m256 f, __m256i i) {
+__attribute__((target("avx2,popcnt"))) inline __m256i weight_avx2(__m256 f, __m256i i) {
   __m256 d = _mm256_mul_ps(_mm256_sub_ps(f, _mm256_cvtepi32_ps(i)), _mm256_set1_ps(256.0f));
   d = _mm256_and_ps(d, _mm256_cmp_ps(d, d, _CMP_ORD_Q));
   return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(d, _mm256_setzero_ps()), _mm256_set1_ps(256.0f)));
 }
-__attribute__((target("avx2"))) inline __m256i clamp_avx2(__m256i c, __m256i hi) {
+__attribute__((target("avx2,popcnt"))) inline __m256i clamp_avx2(__m256i c, __m256i hi) {
   return _mm256_min_epi32(_mm256_max_epi32(c, _mm256_setzero_si256()), hi);
 }
 
 // The taps of eight pixels into t from index i, for textures of at least one texel each way.
-__attribute__((target("avx2"))) inline void taps8_avx2(const Sampler& s, __m256 u, __m256 v, Taps& t, int i) {
+__attribute__((target("avx2,popcnt"))) inline void taps8_avx2(const Sampler& s, __m256 u, __m256 v, Taps& t, int i) {
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i umax = _mm256_set1_epi32(s.w - 1), vmax = _mm256_set1_epi32(s.h - 1);
   const __m256i umask = _mm256_set1_epi32((s.w - 1) & 0x1FF), vmask = _mm256_set1_epi32((s.h - 1) & 0x1FF);
@@ -478,7 +478,7 @@ __attribute__((target("avx2"))) inline void taps8_avx2(const Sampler& s, __m256 
   _mm256_store_si256((__m256i*)&t.v1[i], s.clamp_v ? clamp_avx2(iv1, vmax) : _mm256_and_si256(iv1, vmask));
 }
 
-__attribute__((target("avx2"))) void taps_avx2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
+__attribute__((target("avx2,popcnt"))) void taps_avx2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const GeSpanPixel* p = px + i;
@@ -597,7 +597,7 @@ void bilinear_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
 
 // Guest addresses of the texels at columns u, rows v, as texel_addr<FMT, SWZ> computes them.
 template <u32 FMT, bool SWZ>
-__attribute__((target("avx2"))) inline __m256i addr_avx2(const Sampler& s, __m256i u, __m256i v) {
+__attribute__((target("avx2,popcnt"))) inline __m256i addr_avx2(const Sampler& s, __m256i u, __m256i v) {
   // The byte in the row, u * bits / 8 in 32 bits as texel_addr computes it.
   const __m256i c = _mm256_srli_epi32(_mm256_slli_epi32(u, __builtin_ctz(bits_per_texel(FMT))), 3);
   __m256i a;
@@ -616,21 +616,21 @@ __attribute__((target("avx2"))) inline __m256i addr_avx2(const Sampler& s, __m25
 // Bits SHIFT.. of a 16-bit texel under MASK, widened to 0-255 as ge_unpack16 does: x * 255 /
 // 31 (or 63) by a multiply and a shift (exact for every 5- and 6-bit x), x * 17 for 4 bits.
 template <int SHIFT, int MASK>
-__attribute__((target("avx2"))) inline __m256i widen_avx2(__m256i texel) {
+__attribute__((target("avx2,popcnt"))) inline __m256i widen_avx2(__m256i texel) {
   const __m256i x = _mm256_and_si256(_mm256_srli_epi32(texel, SHIFT), _mm256_set1_epi32(MASK));
   if constexpr (MASK == 31) return _mm256_srli_epi32(_mm256_mullo_epi32(x, _mm256_set1_epi32(255 * 33826)), 20);
   if constexpr (MASK == 63) return _mm256_srli_epi32(_mm256_mullo_epi32(x, _mm256_set1_epi32(255 * 16645)), 20);
   return _mm256_mullo_epi32(x, _mm256_set1_epi32(17));
 }
 
-__attribute__((target("avx2"))) inline __m256i rgba_avx2(__m256i r, __m256i g, __m256i b, __m256i a) {
+__attribute__((target("avx2,popcnt"))) inline __m256i rgba_avx2(__m256i r, __m256i g, __m256i b, __m256i a) {
   return _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 8)),
                          _mm256_or_si256(_mm256_slli_epi32(b, 16), _mm256_slli_epi32(a, 24)));
 }
 
 // The texels themselves, as fetch_plain / fetch_clut give them.
 template <u32 FMT, bool SWZ>
-__attribute__((target("avx2"))) inline __m256i fetch_avx2(const Sampler& s, __m256i u, __m256i v) {
+__attribute__((target("avx2,popcnt"))) inline __m256i fetch_avx2(const Sampler& s, __m256i u, __m256i v) {
   // The index is named first: the gather is a macro on some compilers, and the template
   // arguments' comma would split its arguments.
   const __m256i at = addr_avx2<FMT, SWZ>(s, u, v);
@@ -672,7 +672,7 @@ template <u32 FMT, bool SWZ>
 constexpr FetchFn k_fetch_of = fetch_of<FMT, SWZ>();
 
 // Texels of eight pixels: how many have colour, and how many have alpha 0.
-__attribute__((target("avx2"))) inline void count_8_avx2(__m256i c, u64& nonzero, u64& alpha0) {
+__attribute__((target("avx2,popcnt"))) inline void count_8_avx2(__m256i c, u64& nonzero, u64& alpha0) {
   const __m256i zero = _mm256_setzero_si256();
   const int black = _mm256_movemask_ps(
       _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0xFFFFFF)), zero)));
@@ -684,19 +684,21 @@ __attribute__((target("avx2"))) inline void count_8_avx2(__m256i c, u64& nonzero
 // One step of the mix for pixel k of each half: (a (256 - f) + b f) >> 8 per channel, a and
 // b in the 16-bit lanes of `pairs`, the pixel's weight pair broadcast from w.
 template <int K>
-__attribute__((target("avx2"))) inline __m256i mix_step_avx2(__m256i pairs, __m256i w) {
+__attribute__((target("avx2,popcnt"))) inline __m256i mix_step_avx2(__m256i pairs, __m256i w) {
   return _mm256_srli_epi32(_mm256_madd_epi16(pairs, _mm256_shuffle_epi32(w, K * 0x55)), 8);
 }
 
 template <int K>
-__attribute__((target("avx2"))) inline __m256i mix_pixel_avx2(__m256i top, __m256i bottom, __m256i wu, __m256i wv) {
+__attribute__((target("avx2,popcnt"))) inline __m256i mix_pixel_avx2(__m256i top, __m256i bottom, __m256i wu,
+                                                                     __m256i wv) {
   // top, bottom: the channel pairs of pixel K (K + 4 in the upper half) as 16-bit lanes.
   const __m256i t = mix_step_avx2<K>(top, wu), b = mix_step_avx2<K>(bottom, wu);
   return mix_step_avx2<K>(_mm256_or_si256(t, _mm256_slli_epi32(b, 16)), wv);
 }
 
 template <u32 FMT, bool SWZ>
-__attribute__((target("avx2"))) void bilinear_row_avx2(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
+__attribute__((target("avx2,popcnt"))) void bilinear_row_avx2(const Sampler& s, const GeSpanPixel* px, int n,
+                                                              u32* out) {
   Taps t;
   u64 nonzero = 0, alpha0 = 0;
   const __m256i zero = _mm256_setzero_si256(), w256 = _mm256_set1_epi32(256);
@@ -755,6 +757,47 @@ __attribute__((target("avx2"))) void bilinear_row_avx2(const Sampler& s, const G
   if (s.stat_on) g_ge_stat.texa0 += (u32)alpha0;
 }
 
+// ge_f2i in lanes: not a number gives 0, beyond +-2^30 gives +-2^30, else the value truncated.
+__attribute__((target("avx2,popcnt"))) inline __m256i f2i_avx2(__m256 f) {
+  f = _mm256_and_ps(f, _mm256_cmp_ps(f, f, _CMP_ORD_Q));
+  return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-kLimit)), _mm256_set1_ps(kLimit)));
+}
+
+// Nearest samples of eight pixels at a time: the texel coordinates rounded as ge_f2i(c + 0.5)
+// rounds them, wrapped or clamped, and the texels gathered; the rest of the row one by one.
+// Built for every format fetch_avx2 has, used for those it makes faster (pick_row).
+template <u32 FMT, bool SWZ>
+__attribute__((target("avx2,popcnt"))) void nearest_row_avx2(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
+  constexpr FetchFn F = k_fetch_of<FMT, SWZ>;
+  u64 nonzero = 0, alpha0 = 0;
+  int i = 0;
+  if (s.w > 0 && s.h > 0) {  // else the coordinates are kept as they are (wrap_u, wrap_v)
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i umax = _mm256_set1_epi32(s.w - 1), vmax = _mm256_set1_epi32(s.h - 1);
+    const __m256i umask = _mm256_set1_epi32((s.w - 1) & 0x1FF), vmask = _mm256_set1_epi32((s.h - 1) & 0x1FF);
+    for (; i + 8 <= n; i += 8) {
+      const GeSpanPixel* p = px + i;
+      const __m256 u = _mm256_setr_ps(p[0].u, p[1].u, p[2].u, p[3].u, p[4].u, p[5].u, p[6].u, p[7].u);
+      const __m256 v = _mm256_setr_ps(p[0].v, p[1].v, p[2].v, p[3].v, p[4].v, p[5].v, p[6].v, p[7].v);
+      const __m256i iu = f2i_avx2(_mm256_add_ps(u, half)), iv = f2i_avx2(_mm256_add_ps(v, half));
+      const __m256i wu = s.clamp_u ? clamp_avx2(iu, umax) : _mm256_and_si256(iu, umask);
+      const __m256i wv = s.clamp_v ? clamp_avx2(iv, vmax) : _mm256_and_si256(iv, vmask);
+      const __m256i c = fetch_avx2<FMT, SWZ>(s, wu, wv);
+      count_8_avx2(c, nonzero, alpha0);
+      _mm256_storeu_si256((__m256i*)&out[i], c);
+    }
+  }
+  for (; i < n; ++i) {
+    const u32 c = F(s, (u32)wrap_u(s, ge_f2i(px[i].u + 0.5f)), (u32)wrap_v(s, ge_f2i(px[i].v + 0.5f)));
+    nonzero += (c & 0xFFFFFF) != 0;
+    alpha0 += (c >> 24) == 0;
+    out[i] = c;
+  }
+  g_tex_samples += (u64)n;
+  g_tex_nonzero += nonzero;
+  if (s.stat_on) g_ge_stat.texa0 += (u32)alpha0;
+}
+
 template <FetchFn F>
 void nearest_row(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
   u64 nonzero = 0, alpha0 = 0;
@@ -791,6 +834,11 @@ constexpr std::array<RowFn, 2> k_rows[11][2] = {
 };
 
 RowFn pick_row(u32 fmt, bool swizzled, bool bilinear) {
+  // Gathered eight at a time, 32-bit texels fill faster than one by one; 16-bit and indexed
+  // ones, which take more work or a second gather per texel, fill slower (measured on the
+  // fill-rate benchmark): they keep nearest_row.
+  if (!bilinear && fmt == kTex8888 && simd_level() >= kGeSimdAvx2)
+    return swizzled ? nearest_row_avx2<kTex8888, true> : nearest_row_avx2<kTex8888, false>;
   if (bilinear && simd_level() >= kGeSimdAvx2) {
     switch (fmt) {
       case kTex5650: return swizzled ? bilinear_row_avx2<kTex5650, true> : bilinear_row_avx2<kTex5650, false>;

@@ -1,7 +1,7 @@
 // The rasteriser's fast path against its reference path: random triangles and sprites under
 // random states, drawn once through each from the same framebuffer and depth buffer, must
 // leave the same pixels, the same depth values and the same pixel counts, with the texture
-// sampler on each SIMD level the CPU has. The fast path drawn by 2 and 8 threads, one
+// sampler on each SIMD level the CPU has. The fast path drawn by 2, 3 and 8 threads, one
 // primitive at a time or in batches, must leave what one thread leaves, every counter included,
 // also when the state changes while the workers are still drawing the primitives before.
 #include <cstring>
@@ -43,6 +43,7 @@ constexpr Way kWays[] = {
     {"fast, 2 threads", false, 2, false, false},
     {"fast, 8 threads, batched", false, 8, true, false},
     {"fast, 8 threads, one batch", false, 8, false, true},
+    {"fast, 3 threads, one batch", false, 3, false, true},
 };
 
 class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
@@ -273,6 +274,7 @@ class RasterWorkers : public GeTest {
 
   struct Drawn {
     std::vector<u8> fb;
+    std::vector<u16> z;
     u64 pixels = 0, tex_samples = 0;
     GeStat stat{};
   };
@@ -296,6 +298,7 @@ class RasterWorkers : public GeTest {
   Drawn drawn() {
     Drawn d;
     d.fb.assign(guest_ptr(m.ram, kGeRasterPathsFb), guest_ptr(m.ram, kGeRasterPathsFb) + kFbBytes);
+    d.z.assign(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries);
     d.pixels = g_ge_pixels;
     d.tex_samples = g_tex_samples;
     d.stat = g_ge_stat;
@@ -306,6 +309,9 @@ class RasterWorkers : public GeTest {
     size_t bad = 0;
     while (bad < kFbBytes && want.fb[bad] == got.fb[bad]) ++bad;
     EXPECT_EQ(bad, kFbBytes) << "first differing framebuffer byte";
+    size_t bad_z = 0;
+    while (bad_z < want.z.size() && want.z[bad_z] == got.z[bad_z]) ++bad_z;
+    EXPECT_EQ(bad_z, want.z.size()) << "first differing depth entry";
     EXPECT_EQ(want.pixels, got.pixels);
     EXPECT_EQ(want.tex_samples, got.tex_samples);
     EXPECT_EQ(std::memcmp(&want.stat, &got.stat, sizeof(GeStat)), 0);
@@ -357,6 +363,72 @@ class RasterWorkers : public GeTest {
         soft_tri(&v[0], &v[1], &v[2], k % 3 == 0 ? 0 : 1);
       }
     }
+    ge_raster_flush();
+    ge_raster_set_threads(0);
+    return drawn();
+  }
+
+  // A frame of everything at once, in one batch: a depth clear, triangles from a pixel to the
+  // whole screen in both modes with the depth test and writes on (strips of small ones, as a
+  // mesh gives, crossing the screen's tiles), blended ones, sprites over them, a depth-only
+  // clear part-way and a triangle textured from the framebuffer it draws into.
+  Drawn draw_mixed(int threads) {
+    std::mt19937 rng(23);
+    ge_state_reset();
+    std::memset(guest_ptr(m.ram, kGeRasterPathsFb), 0, kFbBytes);
+    std::memset(ge_zbuf_ptr(), 0x5A, kGeZbufEntries * sizeof(u16));
+    for (u32 i = 0; i < 64 * 64 * 4; i += 4) m.poke<u32>(kGeRasterPathsTex + i, (u32)rng() | 0xFF000000);
+    start_frame(threads);
+    cmd(0x9E, 0x088000);  // the depth buffer after the framebuffer
+    cmd(0x9F, 512 | 0x04 << 16);
+    ge_raster_begin_batch();
+    auto at = [&](u32 span) { return (f32)(rng() % (span * 16)) / 16.0f; };
+    auto tri = [&](f32 x, f32 y, f32 w, f32 h, int mode) {
+      GeScreenVertex v[3] = {ge_vertex(x, y, (u32)rng(), at(60000)), ge_vertex(x + w, y + at(4), (u32)rng(), at(60000)),
+                             ge_vertex(x + at(4), y + h, (u32)rng(), at(60000))};
+      for (GeScreenVertex& p : v) {
+        p.u = at(64);
+        p.v = at(64);
+      }
+      soft_tri(&v[0], &v[1], &v[2], mode);
+    };
+    // Clear colour and depth over the whole screen.
+    cmd(0xD3, 0x701);
+    GeScreenVertex c0 = ge_vertex(0, 0, 0xFF203040, 1000.0f), c1 = ge_vertex(480, 272, 0xFF203040, 1000.0f);
+    soft_sprite(&c0, &c1, 0);
+    cmd(0xD3, 0);
+    cmd(0x23, 1);
+    cmd(0xDE, 7);  // greater or equal
+    for (int pass = 0; pass < 2; ++pass) {
+      texture(kGeRasterPathsTex, 3);
+      cmd(0xC6, pass ? 0x101 : 0);  // nearest, then bilinear
+      cmd(0xC9, 0);                 // modulate
+      cmd(0x50, 1);                 // Gouraud
+      for (int k = 0; k < 3000; ++k) {
+        const f32 size = k % 500 == 0 ? 300.0f : (k % 50 == 0 ? 40.0f : 3.0f + at(5));
+        tri(at(500) - 10.0f, at(290) - 10.0f, size, size * 0.7f, k % 4 == 0 ? 0 : 1);
+      }
+      cmd(0x21, 1);  // blended
+      cmd(0xDF, 0x032);
+      for (int k = 0; k < 200; ++k) tri(at(470), at(262), 8.0f + at(60), 8.0f + at(40), 1);
+      cmd(0x21, 0);
+      cmd(0x1E, 0);
+      for (int k = 0; k < 40; ++k) {
+        const f32 x = at(460), y = at(250);
+        GeScreenVertex s0 = ge_vertex(x, y, (u32)rng(), at(60000)), s1 = ge_vertex(x + at(90), y + at(70), 0, 0);
+        s1.z = s0.z;
+        s1.r = s0.r, s1.g = s0.g, s1.b = s0.b, s1.a = s0.a;
+        soft_sprite(&s0, &s1, k % 2);
+      }
+      // A depth-only clear of a band of the screen part-way.
+      cmd(0xD3, 0x401);
+      GeScreenVertex d0 = ge_vertex(0, 100, 0, 500.0f), d1 = ge_vertex(480, 140, 0, 500.0f);
+      soft_sprite(&d0, &d1, 0);
+      cmd(0xD3, 0);
+    }
+    // A triangle sampling the framebuffer it draws into.
+    texture(kGeRasterPathsFb, 3);
+    tri(20.0f, 20.0f, 200.0f, 150.0f, 0);
     ge_raster_flush();
     ge_raster_set_threads(0);
     return drawn();
@@ -429,9 +501,21 @@ TEST_F(RasterWorkers, SmallTrianglesQueuedTogetherLeaveOneThreadsPicture) {
   const Drawn one = draw_small(1);
   EXPECT_GT(one.stat.px2d, 10000u);
   EXPECT_GT(one.stat.px3d, 10000u);
-  for (int threads : {2, 8}) {
+  for (int threads : {2, 3, 8}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     expect_same(one, draw_small(threads));
+  }
+}
+
+// The tiles of the screen may be drawn by any thread in any order: 1, 2, 3 and 8 threads (more
+// than the machine may have cores) leave the same framebuffer, depth buffer and counts.
+TEST_F(RasterWorkers, AnyThreadCountLeavesTheSameFramebufferAndDepthBuffer) {
+  const Drawn one = draw_mixed(1);
+  EXPECT_GT(one.stat.px3d, 100000u);
+  EXPECT_GT(one.stat.zfail, 10000u);
+  for (int threads : {2, 3, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    expect_same(one, draw_mixed(threads));
   }
 }
 

@@ -595,7 +595,7 @@ TEST_F(Raster, BackendTakesThePrimitiveOrDeclinesIt) {
 }
 
 // ---- golden scenes ---------------------------------------------------------------------------
-// Each drawn by one thread, by two, and by eight with the whole scene as one batch (a state
+// Each drawn by one thread, by two, and by three and eight with the whole scene as one batch (a state
 // change in it draws what was queued before): the pictures must not differ.
 
 struct GoldenWay {
@@ -622,7 +622,8 @@ class RasterGolden : public Raster, public ::testing::WithParamInterface<GoldenW
 };
 
 INSTANTIATE_TEST_SUITE_P(Threads, RasterGolden,
-                         ::testing::Values(GoldenWay{1, false}, GoldenWay{2, false}, GoldenWay{8, true}),
+                         ::testing::Values(GoldenWay{1, false}, GoldenWay{2, false}, GoldenWay{3, true},
+                                           GoldenWay{8, true}),
                          [](const ::testing::TestParamInfo<GoldenWay>& info) {
                            return std::to_string(info.param.threads) + (info.param.batched ? "Batched" : "");
                          });
