@@ -343,7 +343,8 @@ TEST_F(MissionMenuTest, LeavingTheOptionsScreen) {
 }
 
 TEST_F(MissionMenuTest, RetryMenuConfirmations) {
-  for (const s32 answer : {0, 1}) {
+  // Answers 0 and 1, and answer 0 left with the back button.
+  for (const s32 answer : {0, 1, 2}) {
     SCOPED_TRACE(answer);
     windows.clear();
     menu_closed = false;
@@ -357,7 +358,11 @@ TEST_F(MissionMenuTest, RetryMenuConfirmations) {
     EXPECT_EQ(mwork()->confirm_window, 24);
     ASSERT_NE(window(24), 0u);
     EXPECT_EQ(win(24).item_cursors, std::vector<u8>{1});
-    set_cursor(24, answer);
+    if (answer == 2) {
+      win(24).flags |= kWndCancelled;
+      update();
+    }
+    set_cursor(24, answer == 1 ? 1 : 0);
     close_window(24);
     update();
     if (answer == 0) {
