@@ -6,6 +6,7 @@
 //   control_map.cpp         the panel record, the tables, the preview and editor steps, the checks
 //   control_panel_draw.cpp  the panel's drawing and the resource-table texture look-up
 #pragma once
+#include "game/engine/objects/object_manager.h"
 #include "game/flow/respack/respack.h"
 #include "game/layer/provisional/mission_exit.h"
 
