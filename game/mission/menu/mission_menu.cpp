@@ -40,7 +40,6 @@ constexpr u8 kMenuReplayFadeMode = 2;
 constexpr s16 kMenuMusicFrames = 9000;  // five minutes at 30 Hz
 constexpr u8 kMenuOverlayMenu = 4, kMenuOverlayGame = 3;
 constexpr u32 kMenuBackSound = 0x04000000;
-constexpr s32 kMenuStartFinished = 3;  // Menu_GetResult of a window whose choice is made
 constexpr u8 kMenuCloseStart = 1, kMenuCloseMessage = 2;
 constexpr s32 kMenuSelectionClass = 11;
 constexpr u8 kMenuRunWorld = 0;
@@ -107,7 +106,8 @@ void menu_reopen(Game g, ObjectP self, s32 id, s32 item) {
   command->child_item = 1;
   Obj_Send(g, self, window, MSG_CHILD_RESULT, command.addr());
 }
-bool menu_finished(Game g, ObjectP window) { return window && Menu_GetResult(g, window) == kMenuStartFinished; }
+// A window open and taking input (START and the close request act only then).
+bool menu_window_active(Game g, ObjectP window) { return window && Menu_GetResult(g, window) == kWndStateActive; }
 bool menu_closes_on_request(s8 kind) { return kind == kMenuKindPause || kind == kMenuKindVersus; }
 
 // The three volumes: the saved ones back into their windows and settings, or all at 15.
@@ -273,7 +273,7 @@ void menu_pause(const MenuFrame& f) {
     if (Replay_GetFrameCounter(g) < static_cast<u32>(kMenuReplayReady))
       Menu_RowSetFlagsById(g, kWinPause, kItemGreyed, 1);
     w->step = static_cast<s8>(MissionMenu_WindowCancelled(g, f.main));
-    if (w->close_request && menu_finished(g, f.main)) {
+    if (w->close_request && menu_window_active(g, f.main)) {
       menu_kill(g, f.main);
       w->step = 1;
     }
@@ -295,7 +295,7 @@ void menu_pause_child(const MenuFrame& f) {
   const Game g = f.g;
   const MissionMenuWorkP w = f.w;
   if (f.child) {
-    if (w->close_request && menu_finished(g, f.main)) {
+    if (w->close_request && menu_window_active(g, f.main)) {
       menu_kill(g, f.child);
       f.close();
     }
@@ -435,7 +435,7 @@ void menu_options(const MenuFrame& f) {
   if (f.main) {
     w->step = static_cast<s8>(MissionMenu_WindowCancelled(g, f.main));
     w->message = w->kind == kMenuKindVersus && f.item == 3 ? kMesVersusQuit : kMesOptions + f.item;
-    if (menu_closes_on_request(w->kind) && w->close_request && menu_finished(g, f.main)) {
+    if (menu_closes_on_request(w->kind) && w->close_request && menu_window_active(g, f.main)) {
       menu_kill(g, f.main);
       w->step = 2;
     }
@@ -722,7 +722,7 @@ void menu_update(Game g, ObjectP self) {
   }
   if (f.main) f.child = ObjectP(Menu_GetWindowWord12(g, f.main));
   const u32 pressed = menu_pressed(g);
-  if ((pressed & PAD_START) && menu_finished(g, f.main)) {
+  if ((pressed & PAD_START) && menu_window_active(g, f.main)) {
     menu_result(g, kMenuResultResume);
     w->close_request = kMenuCloseStart;
   }

@@ -25,7 +25,7 @@ struct GUEST_RECORD MissionMenuWork {
   u8 _5[3];
   u8 settings_changed;   // +8
   s8 volumes[3];         // +9  saved music volume (+7059) and the two sound volumes (+7060, +7061)
-  u8 close_request;      // +12 1 START on a finished window, 2 the close message
+  u8 close_request;      // +12 1 START on the active main window, 2 the close message
   s8 byte333;            // +13 saved +333
   s16 countdown;         // +14 frames until the music stops; -1 none
   s32 confirm_window;    // +16 the confirmation window of state 10 (24 or 25)

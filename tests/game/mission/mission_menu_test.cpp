@@ -124,9 +124,9 @@ TEST_F(MissionMenuTest, PauseMenuReplayIsGreyedUntil240ThenPlaysAndComesBack) {
   }
 }
 
-TEST_F(MissionMenuTest, StartOnAFinishedWindowClosesTheMenuAtTheNextUpdate) {
+TEST_F(MissionMenuTest, StartOnTheActiveWindowClosesTheMenuAtTheNextUpdate) {
   create(1);
-  update(PAD_START);  // the window has not finished: nothing
+  update(PAD_START);  // the window is still opening: nothing
   EXPECT_EQ(mwork()->close_request, 0);
   win(60).result = 3;
   update(PAD_START);
@@ -534,6 +534,39 @@ TEST_F(MissionMenuTest, EditorEndsWithACommitOrClosesTheMenuOnTheCloseMessage) {
   ASSERT_EQ(panels->count(), 1u);
   EXPECT_EQ(std::get<3>((*panels)[0]), 1);
   close_window(59);
+  update();
+  EXPECT_TRUE(menu_closed);
+  EXPECT_EQ(result(), kMenuResultResume);
+}
+
+TEST_F(MissionMenuTest, VersusOptionsCloseOnTheCloseMessage) {
+  g_Config->play_mode = 2;
+  create(1);
+  ASSERT_NE(window(126), 0u);
+  win(126).result = kWndStateActive;
+  set_cursor(126, 3);
+  update();
+  EXPECT_EQ(mwork()->message, 5433);
+  const u32 page = open_child(126, 127);
+  update();
+  update();
+  EXPECT_EQ(mwork()->message, 5379);
+  // The page answered "stay": with no step the versus menu waits on item 3.
+  windows.at(page).alive = false;
+  set_cursor(127, 1);
+  update();
+  close_window(126);
+  update();
+  EXPECT_EQ(mwork()->state, kMenuOptions);
+  EXPECT_FALSE(menu_closed);
+
+  windows.clear();
+  create(1);
+  win(126).result = kWndStateActive;
+  send(MSG_CLOSE);
+  update();
+  EXPECT_EQ(window(126), 0u);
+  EXPECT_EQ(mwork()->step, 2);
   update();
   EXPECT_TRUE(menu_closed);
   EXPECT_EQ(result(), kMenuResultResume);
