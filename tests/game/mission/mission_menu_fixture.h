@@ -174,6 +174,12 @@ class MissionMenuTest : public MissionTest {
     return at;
   }
   void close_window(s32 id) { win(id).alive = false; }
+  // The pause menu's item 0: the options list opened over it.
+  void open_options_from_pause() {
+    close_window(60);
+    set_cursor(60, 0);
+    update();
+  }
   s32 cursor(s32 id) { return Menu_GetCursor(g(), g_Config.ptr(), id); }
   void set_cursor(s32 id, s32 v) { Menu_SetCursor(g(), g_Config.ptr(), id, static_cast<u8>(v)); }
   u8 result() { return g_Config->byte337; }

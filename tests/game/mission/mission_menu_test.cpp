@@ -572,6 +572,48 @@ TEST_F(MissionMenuTest, VersusOptionsCloseOnTheCloseMessage) {
   EXPECT_EQ(result(), kMenuResultResume);
 }
 
+TEST_F(MissionMenuTest, QuitQuestionsStartOnTheirSecondLine) {
+  // The pause menu's quit (item 3): window 24 starts on line 1; answer 0 quits to screen 10.
+  create(1);
+  set_cursor(60, 3);
+  const u32 question = open_child(60, 24);
+  update();
+  EXPECT_EQ(mwork()->state, kMenuPauseChild);
+  EXPECT_EQ(cursor(24), 1);
+  EXPECT_EQ(windows.at(question).item_cursors, std::vector<u8>{1});
+  update();
+  EXPECT_EQ(mwork()->message, 5100);
+  set_cursor(24, 0);
+  windows.at(question).alive = false;
+  update();
+  EXPECT_TRUE(menu_closed);
+  EXPECT_EQ(result(), kMenuResultQuit);
+
+  // The options' quit page (item 3): window 25 starts on line 1; answer 0 gives result 7, which
+  // closes a pause menu and leaves the options screen.
+  for (const std::optional<s32> value : {std::optional<s32>{1}, std::optional<s32>{}}) {
+    windows.clear();
+    menu_closed = false;
+    create(value);
+    if (value) open_options_from_pause();
+    set_cursor(44, 3);
+    const u32 page = open_child(44, 25);
+    update();
+    EXPECT_EQ(mwork()->state, kMenuOptionPage);
+    EXPECT_EQ(cursor(25), 1);
+    update();
+    set_cursor(25, 0);
+    windows.at(page).alive = false;
+    update();
+    EXPECT_EQ(result(), kMenuResultQuitHome);
+    EXPECT_EQ(menu_closed, value.has_value());
+    if (!value) {
+      EXPECT_EQ(mwork()->state, kMenuLeaving);
+      EXPECT_EQ(window(44), 0u);
+    }
+  }
+}
+
 TEST_F(MissionMenuTest, ViewPageCommitSwitchesTheCameraOnlyInTheFirstThreeViews) {
   for (const u8 view : {u8{2}, u8{3}}) {
     SCOPED_TRACE(view);
