@@ -54,7 +54,7 @@ namespace {
 
 constexpr u32 kNameBytes = 256;          // the readers' name buffer
 constexpr u32 kWorkBlockBytes = 262144;  // the named empty block entry A reserves
-constexpr s32 kLanguages = 7;
+constexpr s32 kMissionLanguages = 7;
 constexpr u32 kParamTables = 6;
 constexpr u32 kParamTableHead = 4;      // a parameter table's rows follow its first word
 constexpr u32 kModelTableEntries = 16;  // the model resource's entries follow 16 bytes
@@ -157,7 +157,7 @@ GAME_BODY(Mission_ReadArchive, void) {
   load_mission_file(g, name);
   // The language byte is saved data: one outside the table takes the first row.
   s32 language = Config_Language(g, g_Config.ptr());
-  if (language < 0 || language >= kLanguages) language = 0;
+  if (language < 0 || language >= kMissionLanguages) language = 0;
   libc::snprintf(g, name, kNameBytes, text(k_MissionTextFormat), k_MissionLanguageCodes[language].begin());
   VLM_LoadingScreen_Loop_60Hz(g, name);
   CDI_AllocEntry(g, g_CDI_Registry.ptr(), text(k_MissionWorkBlockName), kWorkBlockBytes);
