@@ -286,6 +286,9 @@ void brief_draw(Game g, ObjectP o) {
 
 }  // namespace
 
+// A mission target's label: the target word, then the unit's name (chosen).
+PROVISIONAL_STRING(k_BriefTargetLabelFormat, "%s %s");
+
 GAME_BODY(Brief_UnitMarkerHandler, void, ObjectP object, u8 msg, u32 arg) {
   (void)arg;
   if (msg == MSG_CREATE) brief_create(g, object);
