@@ -48,14 +48,17 @@ GAME_BODY(Hud_DrawDockingGuide, void, HudWorkP work) {
   const f32 dx = mt->m[3][0] - mp->m[3][0], dy = mt->m[3][1] - mp->m[3][1], dz = mt->m[3][2] - mp->m[3][2];
   f32 u = std::sqrt(dx * dx + dy * dy + dz * dz) * radar_k::kDockScale - radar_k::kDockBias;
   if (u < 0.0f) u = 0.0f;
-  const f32 s = u < radar_k::kDockFar ? radar_k::kDockNear - u * radar_k::kDockShrinkA * radar_k::kDockShrinkB : radar_k::kDockFarSize;
+  const f32 s = u < radar_k::kDockFar ? radar_k::kDockNear - u * radar_k::kDockShrinkA * radar_k::kDockShrinkB
+                                      : radar_k::kDockFarSize;
   const f32 gx = g_PlayerAircraft->reticle_pitch[0], gy = g_PlayerAircraft->reticle_yaw[0];
 
   Hud_SetColour(g, work->colour);
   const f32 moving1[3][2] = {{gx, gy - s}, {gx - s, gy}, {gx, gy + s}};
   const f32 moving2[3][2] = {{gx, gy - s}, {gx + s, gy}, {gx, gy + s}};
-  const f32 fixed1[3][2] = {{radar_k::kDockCx, radar_k::kDockCt}, {radar_k::kDockCl, radar_k::kDockCy}, {radar_k::kDockCx, radar_k::kDockCb}};
-  const f32 fixed2[3][2] = {{radar_k::kDockCx, radar_k::kDockCt}, {radar_k::kDockCr, radar_k::kDockCy}, {radar_k::kDockCx, radar_k::kDockCb}};
+  const f32 fixed1[3][2] = {
+      {radar_k::kDockCx, radar_k::kDockCt}, {radar_k::kDockCl, radar_k::kDockCy}, {radar_k::kDockCx, radar_k::kDockCb}};
+  const f32 fixed2[3][2] = {
+      {radar_k::kDockCx, radar_k::kDockCt}, {radar_k::kDockCr, radar_k::kDockCy}, {radar_k::kDockCx, radar_k::kDockCb}};
   dock_half(g, work, moving1);
   dock_half(g, work, fixed1);
   dock_half(g, work, moving2);
@@ -67,8 +70,10 @@ GAME_BODY(Hud_DrawDockingLamps, void, HudWorkP work) {
   if (dock_hidden(work) || dock_mode(g) != kDockMode) return;
   const f64 ex = std::fabs(static_cast<f64>(g_PlayerAircraft->reticle_pitch[0] - radar_k::kLampX));
   const f64 ey = std::fabs(static_cast<f64>(g_PlayerAircraft->reticle_yaw[0] - radar_k::kLampY));
-  const HudSpriteP records[4] = {hud_record(g, radar_k::kLampGroupA, 0), ex <= radar_k::kLampThreshold ? hud_record(g, radar_k::kLampGroupA, 1) : HudSpriteP{},
-                                 hud_record(g, radar_k::kLampGroupB, 0), ey <= radar_k::kLampThreshold ? hud_record(g, radar_k::kLampGroupB, 1) : HudSpriteP{}};
+  const HudSpriteP records[4] = {hud_record(g, radar_k::kLampGroupA, 0),
+                                 ex <= radar_k::kLampThreshold ? hud_record(g, radar_k::kLampGroupA, 1) : HudSpriteP{},
+                                 hud_record(g, radar_k::kLampGroupB, 0),
+                                 ey <= radar_k::kLampThreshold ? hud_record(g, radar_k::kLampGroupB, 1) : HudSpriteP{}};
   s32 n = 0;
   for (const HudSpriteP& r : records) n += r ? 1 : 0;
   if (n == 0) return;
@@ -83,7 +88,8 @@ GAME_BODY(Hud_DrawDockingLamps, void, HudWorkP work) {
 GAME_BODY(Hud_DrawApproachBars, void, HudWorkP work) {
   const s8 mode = dock_mode(g);
   if (dock_hidden(work) || (mode != kApproachFixedMode && mode != kApproachTargetMode)) return;
-  Vec4 reference{radar_k::kApproachBase + radar_k::kApproachX, 0.0f, radar_k::kApproachBase - radar_k::kApproachZ, 0.0f};
+  Vec4 reference{radar_k::kApproachBase + radar_k::kApproachX, 0.0f, radar_k::kApproachBase - radar_k::kApproachZ,
+                 0.0f};
   if (mode == kApproachTargetMode) {
     const ObjectP target = dock_target(g);
     if (!target) return;
@@ -95,14 +101,20 @@ GAME_BODY(Hud_DrawApproachBars, void, HudWorkP work) {
   const Vec4P p = f.alloc<Vec4>();
   *p = Vec4{reference.x - eye.x, reference.y - eye.y, reference.z - eye.z, 0.0f};
   if (!Hud_ProjectToScreen(g, p, g_ViewProjMatrix.ptr())) return;
-  const auto clamp = [](s32 v) { return v < -radar_k::kApproachLimit ? -radar_k::kApproachLimit : v > radar_k::kApproachLimit ? radar_k::kApproachLimit : v; };
+  const auto clamp = [](s32 v) {
+    return v < -radar_k::kApproachLimit  ? -radar_k::kApproachLimit
+           : v > radar_k::kApproachLimit ? radar_k::kApproachLimit
+                                         : v;
+  };
   const s32 dx = clamp(hud_trunc(p->x - radar_k::kApproachCx)), dy = clamp(hud_trunc(p->y - radar_k::kApproachCy));
   const s32 nx = hud_group_count(g, radar_k::kApproachGroupX), ny = hud_group_count(g, radar_k::kApproachGroupY);
   const s32 n = (nx > 0 ? nx : 0) + (ny > 0 ? ny : 0);
   if (n == 0) return;
   HudSpriteBatch batch(g, n);
-  for (s32 i = 0; i < nx; ++i) batch.add(hud_record(g, radar_k::kApproachGroupX, i), work->offset_x - dx, work->offset_y);
-  for (s32 i = 0; i < ny; ++i) batch.add(hud_record(g, radar_k::kApproachGroupY, i), work->offset_x, work->offset_y - dy);
+  for (s32 i = 0; i < nx; ++i)
+    batch.add(hud_record(g, radar_k::kApproachGroupX, i), work->offset_x - dx, work->offset_y);
+  for (s32 i = 0; i < ny; ++i)
+    batch.add(hud_record(g, radar_k::kApproachGroupY, i), work->offset_x, work->offset_y - dy);
   Hud_SetColour(g, work->colour);
   batch.draw();
 }

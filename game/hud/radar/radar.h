@@ -113,18 +113,18 @@ u8 radar_team_play(Game g);
 namespace radar_k {
 
 inline constexpr f32 kTurn = 2.0f * std::numbers::pi_v<f32>;  // 2pi
-inline constexpr f32 kHeadingSteps = 16.0f;                    // N16
-inline constexpr f32 kYawOffset = 0.0f;                        // Yo
+inline constexpr f32 kHeadingSteps = 16.0f;                   // N16
+inline constexpr f32 kYawOffset = 0.0f;                       // Yo
 
 // ---- the scope ----
-inline constexpr f32 kRangeStart = 15000.0f;                                // g_RadarRange at start-up
+inline constexpr f32 kRangeStart = 15000.0f;                                   // g_RadarRange at start-up
 inline constexpr std::array<f32, 4> kRangeBands = {2000, 5000, 10000, 15000};  // R0 .. R3 (R2 unused)
-inline constexpr f32 kBandNear = 1500.0f;     // T1
-inline constexpr f32 kBandMiddle = 4000.0f;   // T2
-inline constexpr f32 kTargetScale = 1.0f;     // Kd
-inline constexpr f32 kRangeDeadBand = 50.0f;  // B
-inline constexpr f32 kRangeStep = 100.0f;     // S
-inline constexpr f32 kWorldExtent = 40960.0f;  // E: the window stays inside [0, E]
+inline constexpr f32 kBandNear = 1500.0f;                                      // T1
+inline constexpr f32 kBandMiddle = 4000.0f;                                    // T2
+inline constexpr f32 kTargetScale = 1.0f;                                      // Kd
+inline constexpr f32 kRangeDeadBand = 50.0f;                                   // B
+inline constexpr f32 kRangeStep = 100.0f;                                      // S
+inline constexpr f32 kWorldExtent = 40960.0f;                                  // E: the window stays inside [0, E]
 inline constexpr f32 kRangeDivisor = kWorldExtent / 2.0f;  // Kr: the window's side is twice the range
 inline constexpr f32 kCentre = 0.5f;                       // Kc
 inline constexpr f32 kTickUnit = 1000.0f;                  // C1: one tick per 1000 units of range
@@ -135,18 +135,17 @@ inline constexpr f32 kViewW = 1.0f;                        // Kp
 inline constexpr f32 kOutlineW = 1.0f;                     // Kq
 inline constexpr f32 kOutlineDrop = 6.0f;                  // Ka: as the contacts' offset
 inline constexpr f32 kNearOnly = 2000.0f;                  // Dm (= Rs)
-inline constexpr std::array<u32, 4> kContactColours = {0x7F17177F, 0x7F17507F, 0x7F7F177F,
-                                                       0x7F7F4000};  // col0 .. col3
-inline constexpr u32 kAreaColour = 0x7F406000;                        // ca
-inline constexpr u32 kOuterColour = 0x3F406000;                       // cb
+inline constexpr std::array<u32, 4> kContactColours = {0x7F17177F, 0x7F17507F, 0x7F7F177F, 0x7F7F4000};  // col0 .. col3
+inline constexpr u32 kAreaColour = 0x7F406000;                                                           // ca
+inline constexpr u32 kOuterColour = 0x3F406000;                                                          // cb
 // The oriented bar: x from A to Cw, y from B to D, w Cw (a 2 x 12 pixel bar).
 inline constexpr f32 kBarA = -1.0f, kBarB = -6.0f, kBarW = 1.0f, kBarD = 6.0f;
 
 // ---- the map ----
-inline constexpr f32 kMapZoomDivisor = 4.0f;     // Cz: map mode 4 shows the whole area
-inline constexpr f32 kMapExtent = kWorldExtent;  // Em
-inline constexpr f32 kMapScale = 1.0f;           // Ks
-inline constexpr f32 kMapTexels = 128.0f;        // Kt: the 128-pixel box, a 256-texel picture
+inline constexpr f32 kMapZoomDivisor = 4.0f;         // Cz: map mode 4 shows the whole area
+inline constexpr f32 kMapExtent = kWorldExtent;      // Em
+inline constexpr f32 kMapScale = 1.0f;               // Ks
+inline constexpr f32 kMapTexels = 128.0f;            // Kt: the 128-pixel box, a 256-texel picture
 inline constexpr u32 kMapAreaColour = 0x7F406000;    // ma
 inline constexpr u32 kMapBorderColour = 0x7F7F7F7F;  // mb
 
@@ -180,13 +179,13 @@ inline constexpr u32 kPingColour = 0x7F000060;
 inline constexpr u32 kDashColour = 0x7F7F7F7F;
 
 // ---- docking and approach ----
-inline constexpr f32 kDockScale = 1.0f;      // Kd1
-inline constexpr f32 kDockBias = 0.0f;       // Kd2
-inline constexpr f32 kDockShrinkA = 1.0f;    // Kd3
-inline constexpr f32 kDockShrinkB = 0.1f;    // Kd4
-inline constexpr f32 kDockNear = 40.0f;      // Kd5: the size with the locators together
-inline constexpr f32 kDockFar = 300.0f;      // Kd6
-inline constexpr f32 kDockFarSize = 10.0f;   // Kd7 (= Kd5 - Kd6 x Kd3 x Kd4)
+inline constexpr f32 kDockScale = 1.0f;                   // Kd1
+inline constexpr f32 kDockBias = 0.0f;                    // Kd2
+inline constexpr f32 kDockShrinkA = 1.0f;                 // Kd3
+inline constexpr f32 kDockShrinkB = 0.1f;                 // Kd4
+inline constexpr f32 kDockNear = 40.0f;                   // Kd5: the size with the locators together
+inline constexpr f32 kDockFar = 300.0f;                   // Kd6
+inline constexpr f32 kDockFarSize = 10.0f;                // Kd7 (= Kd5 - Kd6 x Kd3 x Kd4)
 inline constexpr f32 kDockCx = 240.0f, kDockCy = 136.0f;  // the fixed diamond
 inline constexpr f32 kDockCt = 126.0f, kDockCb = 146.0f, kDockCl = 230.0f, kDockCr = 250.0f;
 inline constexpr f32 kLampX = 240.0f, kLampY = 136.0f;  // Kx, Ky

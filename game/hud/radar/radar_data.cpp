@@ -21,9 +21,10 @@ constexpr auto radar_heading_v() {
 
 // The overlay of missions 8 to 29 (chosen; the map shows what the radar shows).
 constexpr std::array<u8, kOverlayMissions> kRadarOverlayMissions = {
-    kOverlayZones, kOverlayNone, kOverlayPing,  kOverlaySlots, kOverlayOffset, kOverlayNone, kOverlayZones, kOverlayPing,
-    kOverlayNone,  kOverlayNone, kOverlaySlots, kOverlayNone,  kOverlayOffset, kOverlayNone, kOverlayZones, kOverlayNone,
-    kOverlayPing,  kOverlayNone, kOverlayNone,  kOverlayNone,  kOverlayNone,   kOverlayNone};
+    kOverlayZones,  kOverlayNone, kOverlayPing,  kOverlaySlots, kOverlayOffset, kOverlayNone,
+    kOverlayZones,  kOverlayPing, kOverlayNone,  kOverlayNone,  kOverlaySlots,  kOverlayNone,
+    kOverlayOffset, kOverlayNone, kOverlayZones, kOverlayNone,  kOverlayPing,   kOverlayNone,
+    kOverlayNone,   kOverlayNone, kOverlayNone,  kOverlayNone};
 
 }  // namespace
 

@@ -184,7 +184,8 @@ GAME_BODY(Radar_DrawMap, void, HudWorkP work, f32 z) {
     c.multiplayer = radar_multiplayer(g);
     c.team_play = c.multiplayer ? radar_team_play(g) : 0;
     c.local_team = c.multiplayer ? Net_GetLocalTeam(g) : 0;
-    for (ObjectP o = Obj_First(g, g_ObjectTable.ptr()); o; o = Obj_Next(g, g_ObjectTable.ptr(), o)) map_contact(g, c, o);
+    for (ObjectP o = Obj_First(g, g_ObjectTable.ptr()); o; o = Obj_Next(g, g_ObjectTable.ptr(), o))
+      map_contact(g, c, o);
   }
 
   if (radar_interference_on(g)) Radar_DrawInterference(g);

@@ -79,7 +79,8 @@ void radar_overlay_pass(Game g, HudWorkP work, const RadarOverlayTarget& t) {
   }
   const u32 index = static_cast<u8>(mission - kOverlayFirstMission);
   if (index >= static_cast<u32>(kOverlayMissions)) return;
-  const u8 choice = t.map ? *g_MapOverlayChoice[static_cast<s32>(index)] : *g_RadarOverlayChoice[static_cast<s32>(index)];
+  const u8 choice =
+      t.map ? *g_MapOverlayChoice[static_cast<s32>(index)] : *g_RadarOverlayChoice[static_cast<s32>(index)];
   const u8 state = g_MissionWork->state;
   switch (choice) {
     case kOverlayZones:
@@ -89,9 +90,7 @@ void radar_overlay_pass(Game g, HudWorkP work, const RadarOverlayTarget& t) {
         overlay_zone(g, t, k.origin + e.x, k.origin - e.y, e.z, radar_k::kZoneColour);
       }
       return;
-    case kOverlayPing:
-      overlay_ping(g, work, t, k);
-      return;
+    case kOverlayPing: overlay_ping(g, work, t, k); return;
     case kOverlaySlots:
       for (s32 i = 0; i < kOverlaySlotCount; ++i) {
         const ObjectP o(Mission_GetSlotObject(g, i));
@@ -102,8 +101,7 @@ void radar_overlay_pass(Game g, HudWorkP work, const RadarOverlayTarget& t) {
       if (state == 3) return;
       overlay_zone(g, t, k.origin - k.offset_x, k.origin + k.offset_z, k.offset_zone, radar_k::kZoneColour);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -146,8 +144,10 @@ GAME_BODY(Radar_DrawMapZone, void, Ptr<const f32> point, f32 radius, f32 origin_
 }
 
 GAME_BODY(Radar_DrawMapDashedLine, void, Ptr<const f32> line, f32 origin_x, f32 origin_z, f32 scale) {
-  const f32 x1 = (line[0] - origin_x) * scale + radar_k::kMapLineX, y1 = (line[1] - origin_z) * scale + radar_k::kMapLineY;
-  const f32 x2 = (line[2] - origin_x) * scale + radar_k::kMapLineX, y2 = (line[3] - origin_z) * scale + radar_k::kMapLineY;
+  const f32 x1 = (line[0] - origin_x) * scale + radar_k::kMapLineX,
+            y1 = (line[1] - origin_z) * scale + radar_k::kMapLineY;
+  const f32 x2 = (line[2] - origin_x) * scale + radar_k::kMapLineX,
+            y2 = (line[3] - origin_z) * scale + radar_k::kMapLineY;
   const f32 dx = (x2 - x1) / radar_k::kMapDashDivisor, dy = (y2 - y1) / radar_k::kMapDashDivisor;
   Hud_SetColour(g, radar_k::kDashColour);
   for (s32 i = 0; i < kMapDashes; ++i) {

@@ -271,7 +271,8 @@ bool radar_interference_on(Game g) {
   const ConfigP c = hud_config();
   if (!(Config_GetWord338(g, c) & 0x40) && !Hud_IsRadarDisturbed(g)) return false;
   const s32 mission = Config_GetMissionId(g, c);
-  const bool exempt = (mission == 20 || mission == 21) && (g_MissionWork->flags & 0x100) && Config_GetByte340(g, c) == 0;
+  const bool exempt =
+      (mission == 20 || mission == 21) && (g_MissionWork->flags & 0x100) && Config_GetByte340(g, c) == 0;
   return !exempt;
 }
 

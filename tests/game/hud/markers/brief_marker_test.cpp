@@ -73,7 +73,9 @@ class HudBriefMarker : public HudRadar {
   }
   ObjectP owner() const { return unit(10); }
   ObjectP marker() const { return unit(11); }
-  Ptr<MissionPlacement> placement(s32 i) const { return Ptr<MissionPlacement>(kObjC + 0x100 + 44 * static_cast<u32>(i)); }
+  Ptr<MissionPlacement> placement(s32 i) const {
+    return Ptr<MissionPlacement>(kObjC + 0x100 + 44 * static_cast<u32>(i));
+  }
   UnitMarkerP mwork() const { return marker().at(&GameObject::work).as<UnitMarker>(); }
   // Places placement i and creates its marker.
   void create(s32 i, u8 type, u8 side, s16 code, f32 x = 0, f32 y = 0, f32 z = 0) {
@@ -144,7 +146,7 @@ TEST_F(HudBriefMarker, CodeFilterAndTensZeroNeverDraw) {
     s16 code;
     u8 mode;
     bool kept;
-  } cases[] = {{1000, 0, false}, {1010, 1, false}, {1011, 0, true}, {1022, 0, false}, {1022, 1, true},
+  } cases[] = {{1000, 0, false}, {1010, 1, false}, {1011, 0, true},  {1022, 0, false}, {1022, 1, true},
                {1023, 3, true},  {1023, 2, false}, {1024, 3, false}, {1024, 2, true},  {1025, 0, true}};
   for (const auto& c : cases) {
     owner().at(&GameObject::work).as<BriefMapWork>()->mode = c.mode;
@@ -160,8 +162,11 @@ TEST_F(HudBriefMarker, SideColoursAndThePlayersStart) {
     s32 index;
     u8 side;
     u32 flags, colour;
-  } cases[] = {{0, 1, 0x1, 0xFFFF3F3F}, {5, 0, 0x4, 0xFFCC4646}, {5, 1, 0x2, 0xFF4646CC},
-               {5, 2, 0x8, 0x7FFFFFFF}, {5, 3, 0x8, 0x7FFFFFFF}};
+  } cases[] = {{0, 1, 0x1, 0xFFFF3F3F},
+               {5, 0, 0x4, 0xFFCC4646},
+               {5, 1, 0x2, 0xFF4646CC},
+               {5, 2, 0x8, 0x7FFFFFFF},
+               {5, 3, 0x8, 0x7FFFFFFF}};
   for (const auto& c : cases) {
     create(c.index, 2, c.side, 1011);
     EXPECT_EQ(marker()->frame_flags, c.flags) << c.index << " " << int(c.side);
@@ -180,12 +185,12 @@ TEST_F(HudBriefMarker, HeightOverTheGroundWithTheCellKeptInsideTheGrid) {
     u8 type;
     f32 x, y, z, height;
   } cases[] = {
-      {1, 0, 0, 0, 1.0f},          // on the ground
-      {1, 0, 50, 0, 2.5f},         // raised to the ground plus 1.5
-      {1, 0, 1000, 0, 10.0f},      // kept
-      {1, 0, 10000, 0, 41.0f},     // lowered to the ground plus 40
-      {3, 0, 1000, 0, 1.0f},       // a ground unit stands on the ground
-      {7, 0, 1000, 0, 10.0f},      // type 7 keeps its height
+      {1, 0, 0, 0, 1.0f},           // on the ground
+      {1, 0, 50, 0, 2.5f},          // raised to the ground plus 1.5
+      {1, 0, 1000, 0, 10.0f},       // kept
+      {1, 0, 10000, 0, 41.0f},      // lowered to the ground plus 40
+      {3, 0, 1000, 0, 1.0f},        // a ground unit stands on the ground
+      {7, 0, 1000, 0, 10.0f},       // type 7 keeps its height
       {1, 1.0e6f, 0, -5000, 0.6f},  // beyond the grid: cell (3, 0), 153
   };
   for (const auto& c : cases) {

@@ -70,8 +70,8 @@ TEST_F(HudRadarMap, WindowGrowsWithTheMapModeAndStaysInsideTheOuterRectangle) {
 }
 
 TEST_F(HudRadarMap, ContactsAreDotsHeadingSymbolsOrTheirOwnSymbols) {
-  contact(0, kPlayerX + 500, kPlayerZ, 0x4);                   // a dot at (80, 200)
-  contact(1, kPlayerX, kPlayerZ + 500, 0x2 | 0x1000);          // a heading symbol
+  contact(0, kPlayerX + 500, kPlayerZ, 0x4);           // a dot at (80, 200)
+  contact(1, kPlayerX, kPlayerZ + 500, 0x2 | 0x1000);  // a heading symbol
   const ObjectP a = contact(2, kPlayerX, kPlayerZ, 0x10 | 0x800001 | 0x2);
   a->hit_points = 0;                                           // 0x10: no further test
   const ObjectP b = contact(3, kPlayerX, kPlayerZ, 0x200000);  // symbol B

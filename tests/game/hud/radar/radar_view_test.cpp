@@ -237,6 +237,15 @@ TEST_F(HudRadarView, SpecialSymbolsAndMultiplayerMarks) {
   EXPECT_EQ(heading[0].v[1].x - heading[0].v[0].x, 12);
 }
 
+TEST_F(HudRadarView, FocusHeadingContactsTakeTheFocusSlotsYaw) {
+  // The contact's own yaw gives heading step 4; the focus slot's unit, half a turn, step 8.
+  contact(0, kPlayerX, kPlayerZ - 1000, 0x4 | 0x100 | 0x1000, -std::numbers::pi_v<f32> / 2);
+  EXPECT_EQ(only(view(), *g_RadarHeadingU[4], *g_RadarHeadingV[4]).size(), 1u);
+  unit(9)->rot2.y = -std::numbers::pi_v<f32>;
+  focus = unit(9).addr();
+  EXPECT_EQ(only(view(), *g_RadarHeadingU[8], *g_RadarHeadingV[8]).size(), 1u);
+}
+
 TEST_F(HudRadarView, FrameDrawsTicksAndCropsTheViewToTheScope) {
   *g_RadarRange = 15000.0f;
   const auto all = frame();
@@ -246,7 +255,7 @@ TEST_F(HudRadarView, FrameDrawsTicksAndCropsTheViewToTheScope) {
       ++ticks;
       top = std::min(top, d.v[0].y);
     }
-  EXPECT_EQ(ticks, 30);             // 15 pairs, 3 pixels apart
+  EXPECT_EQ(ticks, 30);  // 15 pairs, 3 pixels apart
   EXPECT_EQ(top, 227 - 15 * 3);
   const std::vector<u32> w = list_words(0);
   EXPECT_NE(std::find(w.begin(), w.end(), kHudVertexType), w.end());
@@ -268,7 +277,7 @@ TEST_F(HudRadarView, FrameDrawsTicksAndCropsTheViewToTheScope) {
   GeList_Enable(g(), ge_current_list(), kGeStateScissor);
   Radar_DrawFrame(g(), work());
   run();
-  EXPECT_TRUE(any_drawn(89, 225, 97, 229));   // the symbol's left half, inside the scope
+  EXPECT_TRUE(any_drawn(89, 225, 97, 229));    // the symbol's left half, inside the scope
   EXPECT_FALSE(any_drawn(97, 219, 110, 235));  // its right half is cropped
   EXPECT_TRUE(all_drawn(42, 220, 56, 234));    // the player's own symbol
 }
