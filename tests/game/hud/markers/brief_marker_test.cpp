@@ -267,6 +267,21 @@ TEST_F(HudBriefMarker, FadeHidingAndTheTargetRing) {
   EXPECT_EQ(mwork()->flags & 1, 0);
 }
 
+TEST_F(HudBriefMarker, MissingPlacementAndLongTargetWordStayBounded) {
+  // A placement index past the container: a marker with the default label that never draws.
+  create(200, 1, 0, 1021);
+  EXPECT_EQ(mwork()->placement.addr(), 0u);
+  EXPECT_EQ(name(), "UNKNOWN");
+  EXPECT_TRUE(update_and_draw().empty());
+  EXPECT_EQ(begins, 0);
+  // A target word longer than the label's buffer is cut to it (95 characters and the NUL).
+  m.poke_str(kTargetWord, std::string(200, 'W'));
+  create(2, 1, 0x80 | 1, 1011);
+  update_and_draw();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, std::string(95, 'W'));
+}
+
 TEST_F(HudBriefMarker, HandlerAndNamesAtTheirAddresses) {
   expect_functions_at({FUNCTION_AT(Brief_UnitMarkerHandler)});
   EXPECT_EQ(GAME_FN_TYPE(Brief_UnitMarkerHandler)::addr, 0x088f2564u);

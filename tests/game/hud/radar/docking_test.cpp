@@ -114,6 +114,16 @@ TEST_F(HudDocking, LampsLightWithinTheThresholdInclusive) {
   EXPECT_TRUE(sprites(Hud_DrawDockingLamps).empty());
 }
 
+TEST_F(HudDocking, LampBatchHoldsTheSpritesWrittenWhateverTheGroupsHold) {
+  layout.sprite(93, {50, 10, 60, 20}, {20, 0, 30, 10});  // a third record of group A, never drawn
+  bind_layout();
+  flight().reticle_pitch[0] = 240;
+  flight().reticle_yaw[0] = 136;
+  const auto all = sprites(Hud_DrawDockingLamps);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].v.size(), 8u);
+}
+
 TEST_F(HudDocking, ApproachBarsStopAt45PixelsAndNeedAVisiblePoint) {
   // Mode 3: the fixed point (21480, 0, 17480); the camera one unit before it sees it centred.
   special = 3;
