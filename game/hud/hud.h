@@ -55,8 +55,9 @@ struct GUEST_RECORD HudWork {
   u8 slot_shown;         // +49 1 when bit 1 of the player object's byte 240 is clear
   u8 team_mates;         // +50 players on the local team (team battles)
   u8 _51;
-  f32 countdown;  // +52 reduced each update while above 0
-  u8 _56[8];
+  f32 countdown;    // +52 reduced each update while above 0 (the radar's ping timer)
+  u32 ping_handle;  // +56 the object the radar's ping rings
+  u8 _60[4];
   Vec4 gun_sight;     // +64 the gun-sight point in clip space
   u8 markers_hidden;  // +80 non-zero skips the target markers
   u8 _81[15];
@@ -64,8 +65,8 @@ struct GUEST_RECORD HudWork {
 GUEST_LAYOUT(HudWork, 96, (flags, 0), (altitude, 4), (colour, 8), (offset_x, 12), (offset_y, 14), (_16, 16),
              (slot0_icon, 32), (slot1_icon, 34), (speed, 36), (silhouette, 38), (mission_texture1, 40),
              (sheet_texture, 42), (mission_texture2, 44), (map_mode, 46), (counter8, 47), (counter64, 48),
-             (slot_shown, 49), (team_mates, 50), (_51, 51), (countdown, 52), (_56, 56), (gun_sight, 64),
-             (markers_hidden, 80), (_81, 81));
+             (slot_shown, 49), (team_mates, 50), (_51, 51), (countdown, 52), (ping_handle, 56), (_60, 60),
+             (gun_sight, 64), (markers_hidden, 80), (_81, 81));
 using HudWorkP = Ptr<HudWork>;
 static_assert(sizeof(HudWork) == sizeof(GameObject::work));
 inline HudWorkP hud_work(ObjectP o) { return o.at(&GameObject::work).as<HudWork>(); }

@@ -2,11 +2,13 @@
 // multiplayer match.
 //
 //   peer_trail.cpp   the trail object (class 94): its samples, colour and line strip
+//   brief_marker.cpp the briefing map's unit marker (class 61): marker shape and name label
 #pragma once
 #include <array>
 
 #include "game/hud/hud.h"
 #include "game/layer/provisional/radar.h"
+#include "game/units/markers/unit_markers.h"
 
 // A trail object (class 94) seen with its own fields: the state bytes in the record's free
 // orientation words and the ring of the last eight owner positions in the class work area.
@@ -54,3 +56,48 @@ inline constexpr std::array<u32, 3> kTrailColours = {0x7F17177F, 0x7F406000, 0x7
 
 GAME_FN(provisional::Hud_TrailHandler, Hud_TrailHandler, void, ObjectP object, u8 msg, u32 arg);
 GAME_REACHED_BY_ADDRESS(Hud_TrailHandler);
+
+// ---- the briefing map's unit marker ------------------------------------------------------------
+
+// The header of the briefing map's height grid.
+struct GUEST_RECORD BriefMapHeader {
+  u8 _0[4];
+  s16 grid_width;  // +4 cells per row (the grid is square)
+  u8 _6[6];
+  f32 height_scale;  // +12
+};
+GUEST_LAYOUT(BriefMapHeader, 16, (grid_width, 4), (height_scale, 12));
+
+// The fields of the briefing map object's work area that its markers read.
+struct GUEST_RECORD BriefMapWork {
+  Ptr<BriefMapHeader> header;  // +0
+  Ptr<const u8> heights;       // +4 one byte per cell, index x cell * width + z cell
+  u8 _8[52];
+  f32 extent;  // +60 how far the view reaches; the marker shapes read it as their size
+  u8 _64;
+  u8 mode;  // +65 the briefing mode
+  u8 _66[12];
+  s16 fade;  // +78 the fade-in counter
+  u8 _80[16];
+};
+GUEST_LAYOUT(BriefMapWork, 96, (header, 0), (heights, 4), (extent, 60), (mode, 65), (fade, 78));
+using BriefMapWorkP = Ptr<BriefMapWork>;
+
+// The marker's messages: creation and update as every class, draw in the first 3-D pass.
+inline constexpr u8 kBriefMarkerMsgDraw = MSG_DRAW10;
+inline constexpr s32 kBriefMarkerClass = 61;
+// Flags the marker sets on its object's flag word (+140).
+inline constexpr u32 kBriefPlayerStart = 0x1;
+inline constexpr u32 kBriefSideHostile = 0x2;
+inline constexpr u32 kBriefSideFriendly = 0x4;
+inline constexpr u32 kBriefSideOther = 0x8;
+inline constexpr u32 kBriefSpecial = 0x200000;  // tens code 20
+inline constexpr u32 kBriefFixed = 0x800;       // tens code 40: never hidden
+// The label of a mission target: the format takes the target word and the unit's name.
+GUEST_VAR(provisional::k_BriefTargetLabelFormat, char[16], k_BriefTargetLabelFormat);
+
+// A marker of one placement on the briefing map, its owner the map object: message 0 creates,
+// 1 updates the fade and hides it far from the view's point, 10 draws shape and label.
+GAME_FN(0x088f2564, Brief_UnitMarkerHandler, void, ObjectP object, u8 msg, u32 arg);
+GAME_ALIAS(Brief_UnitMarkerHandler, UnitMarker_Handler);
+GAME_REACHED_BY_ADDRESS(Brief_UnitMarkerHandler);

@@ -18,10 +18,15 @@ struct GUEST_RECORD UnitMarker {
   f32 scale;        // +16
   f32 drop_height;  // +20 where the arrow's drop line ends
   u32 fade_colour;  // +24 white scaled by the overlay's fade
+  // The briefing map's markers: the placement's marker code, digit by digit (ones, tens x 10,
+  // hundreds x 100, thousands x 1000).
+  s16 codes[4];  // +28
 };
-GUEST_LAYOUT(UnitMarker, 28, (unit_work, 0), (placement, 4), (side_colour, 8), (flags, 12), (placement_index, 13),
-             (placement_type, 14), (scale, 16), (drop_height, 20), (fade_colour, 24));
+GUEST_LAYOUT(UnitMarker, 36, (unit_work, 0), (placement, 4), (side_colour, 8), (flags, 12), (placement_index, 13),
+             (placement_type, 14), (scale, 16), (drop_height, 20), (fade_colour, 24), (codes, 28));
 using UnitMarkerP = Ptr<UnitMarker>;
+// The briefing map's name of the same work area.
+using BriefUnitMarker = UnitMarker;
 
 // A marker vertex (GE vertex type 0x19C): 8888 colour, float position.
 struct GUEST_RECORD MarkerVertex {
