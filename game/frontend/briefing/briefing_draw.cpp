@@ -29,13 +29,13 @@ PROVISIONAL_VALUE(k_BriefOverlayTable, std::array<u32, kBriefStates>{BRIEF_FN(Br
                                                                       BRIEF_FN(Brief_DrawHelpLine),
                                                                       BRIEF_FN(Brief_DrawCommandHelp), 0, 0, 0});
 #undef BRIEF_FN
-// Chosen: sortie (the hangar), the narration again, save, load, the campaign map, the mode select.
+// Chosen: sortie (the hangar), the narration again, save, load, the campaign map, the mission select.
 PROVISIONAL_VALUE(k_BriefCommandRows, std::array<BriefCommandRow, kBriefCommandRows>{{{5135, 5141, 11, 0},
                                                                                       {5136, 5142, 10, 0},
                                                                                       {5137, 5143, 24, 0},
                                                                                       {5138, 5144, 25, 0},
                                                                                       {5139, 5145, 13, 0},
-                                                                                      {5140, 5146, 7, 0}}});
+                                                                                      {5140, 5146, 8, 0}}});
 
 namespace {
 
