@@ -135,10 +135,10 @@ GAME_BODY(LoadGame_StepSearch, void, StepMachineP m, s32 pass) {
     load_fail(g, m);
     return;
   }
-  const bool mine = r != kLoadNoData &&
-                    libc::memcmp(g, Ptr<const void>(save_image(g) + kLoadProfileOffset),
-                                 Ptr<const void>(g_Config.addr + kConfigProgressStart + kLoadProfileOffset),
-                                 kLoadProfileBytes) == 0;
+  const bool mine =
+      r != kLoadNoData &&
+      libc::memcmp(g, Ptr<const void>(save_image(g) + kLoadProfileOffset),
+                   Ptr<const void>(g_Config.addr + kConfigProgressStart + kLoadProfileOffset), kLoadProfileBytes) == 0;
   if (mine) {
     const Ptr<char> name = SaveReq_GetSaveName(g, load_req());
     const Ptr<char> to = g_ProfileIdentity.ptr().at(&ProfileIdentity::save_name);

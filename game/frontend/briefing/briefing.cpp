@@ -55,14 +55,18 @@ PROVISIONAL_VALUE(k_BriefShape, BriefShape{
                                     1.0f,      // heightFactor
                                     65535.0f,  // cellSpan
                                     {1.5f, 2.0f, 2.5f, 3.0f, 4.0f, 5.0f, 6.0f},
-                                    0.0f, 32.0f, 88.0f,  // box: side = scale / 32 * 88
-                                    0.0f, 32.0f, 88.0f,
+                                    0.0f,   // boxA: the frame box's side is (map scale + a) / b * c
+                                    32.0f,  // boxB
+                                    88.0f,  // boxC
+                                    0.0f,   // viewA
+                                    32.0f,  // viewB
+                                    88.0f,  // viewC
                                 });
 // Types 1 (aircraft) count as air, 2..7 as ground, 8 (stage targets) as the third category.
 PROVISIONAL_VALUE(k_BriefTypeCategory, std::array<s8, kBriefTypeCategories>{-1, 0, 1, 1, 1, 1, 1, 1, 2});
 // Codes 13, 24 and 25 have their own actions; the others request their screen.
-PROVISIONAL_VALUE(k_BriefExitActions, std::array<u8, kBriefExitCodes>{0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
-                                                                      2, 0});
+PROVISIONAL_VALUE(k_BriefExitActions,
+                  std::array<u8, kBriefExitCodes>{0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0});
 PROVISIONAL_STRING(k_BriefMapNameFormat, "bmap%d_%02d");
 PROVISIONAL_STRING(k_BriefStepNameFormat, "bstep%d_%02d");
 PROVISIONAL_STRING(k_BriefTextNameFormat, "btext%02d");
@@ -81,13 +85,14 @@ constexpr s32 kBriefTitleWindow = 5, kBriefPanelWindow = 61, kBriefCountsWindow 
 constexpr s32 kBriefChildCancelled = 3;
 constexpr u32 kBriefRowHidden = 8;
 constexpr s32 kBriefCommandMapRow = 4, kBriefCommandReplayRow = 1;
-constexpr u32 kBriefTitleItemFlag = 0x20000, kBriefValueFlags = 0x300000, kBriefValueTextFlag = 0x200000, kBriefValueExtra = 0x200;
+constexpr u32 kBriefTitleItemFlag = 0x20000, kBriefValueFlags = 0x300000, kBriefValueTextFlag = 0x200000,
+              kBriefValueExtra = 0x200;
 constexpr s32 kBriefTitleMessage = 12, kBriefMissionLabelBase = 54, kBriefMissionLabelStep = 6;
 constexpr s32 kBriefPanelRowBase = 26;
 constexpr s32 kBriefMusic = 22;
 constexpr s32 kBriefOverlayMode = 5;
 constexpr u8 kBriefSkipIntroBit = 0x08;
-constexpr s32 kBriefIndexVariantByChoice = 20;               // this campaign index takes its variant from +329
+constexpr s32 kBriefIndexVariantByChoice = 20;  // this campaign index takes its variant from +329
 constexpr s32 kBriefIndexNoAir = 30, kBriefIndexNoFlagged0 = 12, kBriefIndexNoFlagged1 = 13;  // their counts are hidden
 constexpr u8 kBriefFlaggedBit = 0x80, kBriefCountedSides = 0x03;
 constexpr s16 kBriefFirstPlacementCode = 1011;

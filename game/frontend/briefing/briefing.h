@@ -20,42 +20,41 @@ inline constexpr s8 kBriefScreenId = 10;
 
 // The briefing's class work area.
 struct GUEST_RECORD BriefWork {
-  u32 mapRes;          // +0  the map resource (BriefMapRes), 0 when missing
-  u32 heightGrid;      // +4  map resource + 528
-  u32 palette;         // +8  map resource + 16
-  u32 stepRes;         // +12 the narration resource (BriefStepRes), 0 when missing
-  u32 firstStep;       // +16 the first step record of the variant
-  u32 focusTable;      // +20 the first byte after the step records: the BriefFocus entries
-  u8 stepCount;        // +24 steps of the variant
-  u8 _25[3];           //
-  u32 textTable;       // +28 subtitle resource + 8: one s16 message index per voice id
-  u32 markerOwner;     // +32 first passive object
-  u32 markerTable;     // +36 marker owner + 32: up to 64 marker objects
-  u32 windowOwner;     // +40 second passive object
-  u32 windowTable;     // +44 window owner + 32: the windows' handles (kBriefWord*)
-  u32 mapView;         // +48 the class-56 object
-  u32 currentStep;     // +52
-  u32 currentFocus;    // +56
-  f32 mapScale;        // +60 the map view's current scale over a constant
-  u8 state;            // +64 0..6, 9; written by Brief_SetState only
-  s8 variant;          // +65 0..3
-  u8 exitCode;         // +66 decides the next screen
-  s8 stepWindowSlot;   // +67 the open step window's slot; -1 (255) none
-  s16 stepTimer;       // +68 frames into the current step
-  s16 selection;       // +70 the selected marker (state 3)
-  s16 markerCount;     // +72 0..64
-  s16 cursorX;         // +74 the map centre on the screen, from the map pass
-  s16 cursorY;         // +76
-  s16 fadeLevel;       // +78 0..32
-  u32 voiceBank;       // +80
-  u32 voice;           // +84 the playing narration voice
+  u32 mapRes;         // +0  the map resource (BriefMapRes), 0 when missing
+  u32 heightGrid;     // +4  map resource + 528
+  u32 palette;        // +8  map resource + 16
+  u32 stepRes;        // +12 the narration resource (BriefStepRes), 0 when missing
+  u32 firstStep;      // +16 the first step record of the variant
+  u32 focusTable;     // +20 the first byte after the step records: the BriefFocus entries
+  u8 stepCount;       // +24 steps of the variant
+  u8 _25[3];          //
+  u32 textTable;      // +28 subtitle resource + 8: one s16 message index per voice id
+  u32 markerOwner;    // +32 first passive object
+  u32 markerTable;    // +36 marker owner + 32: up to 64 marker objects
+  u32 windowOwner;    // +40 second passive object
+  u32 windowTable;    // +44 window owner + 32: the windows' handles (kBriefWord*)
+  u32 mapView;        // +48 the class-56 object
+  u32 currentStep;    // +52
+  u32 currentFocus;   // +56
+  f32 mapScale;       // +60 the map view's current scale over a constant
+  u8 state;           // +64 0..6, 9; written by Brief_SetState only
+  s8 variant;         // +65 0..3
+  u8 exitCode;        // +66 decides the next screen
+  s8 stepWindowSlot;  // +67 the open step window's slot; -1 (255) none
+  s16 stepTimer;      // +68 frames into the current step
+  s16 selection;      // +70 the selected marker (state 3)
+  s16 markerCount;    // +72 0..64
+  s16 cursorX;        // +74 the map centre on the screen, from the map pass
+  s16 cursorY;        // +76
+  s16 fadeLevel;      // +78 0..32
+  u32 voiceBank;      // +80
+  u32 voice;          // +84 the playing narration voice
 };
 GUEST_LAYOUT(BriefWork, 88, (mapRes, 0), (heightGrid, 4), (palette, 8), (stepRes, 12), (firstStep, 16),
              (focusTable, 20), (stepCount, 24), (_25, 25), (textTable, 28), (markerOwner, 32), (markerTable, 36),
-             (windowOwner, 40), (windowTable, 44), (mapView, 48), (currentStep, 52), (currentFocus, 56),
-             (mapScale, 60), (state, 64), (variant, 65), (exitCode, 66), (stepWindowSlot, 67), (stepTimer, 68),
-             (selection, 70), (markerCount, 72), (cursorX, 74), (cursorY, 76), (fadeLevel, 78), (voiceBank, 80),
-             (voice, 84));
+             (windowOwner, 40), (windowTable, 44), (mapView, 48), (currentStep, 52), (currentFocus, 56), (mapScale, 60),
+             (state, 64), (variant, 65), (exitCode, 66), (stepWindowSlot, 67), (stepTimer, 68), (selection, 70),
+             (markerCount, 72), (cursorX, 74), (cursorY, 76), (fadeLevel, 78), (voiceBank, 80), (voice, 84));
 using BriefWorkP = Ptr<BriefWork>;
 
 // The window table's words.
@@ -87,8 +86,8 @@ inline constexpr u32 kBriefMapPalette = 16, kBriefMapGrid = 528;
 // The narration resource's header: 16 bytes, then the step records, then the focus entries.
 struct GUEST_RECORD BriefStepHeader {
   u8 _0[6];
-  s8 recordCount;    // +6
-  u8 _7;             //
+  s8 recordCount;      // +6
+  u8 _7;               //
   u8 variantSteps[8];  // +8 steps of variants 0..7
 };
 GUEST_LAYOUT(BriefStepHeader, 16, (_0, 0), (recordCount, 6), (_7, 7), (variantSteps, 8));
@@ -97,13 +96,13 @@ using BriefStepHeaderP = Ptr<BriefStepHeader>;
 // One narration step.
 struct GUEST_RECORD BriefStep {
   u8 _0;
-  u8 focus;        // +1 focus entry index
-  u16 endFrame;    // +2 the step ends at this step timer
-  s16 voice;       // +4 sound id in the voice bank and subtitle index; -1 none
-  u8 variant;      // +6
-  u8 ordinal;      // +7 the step's place within its variant, from 0
-  s16 window;      // +8 window id shown with the step
-  s8 windowSlot;   // +10 0..3; negative: no window
+  u8 focus;       // +1 focus entry index
+  u16 endFrame;   // +2 the step ends at this step timer
+  s16 voice;      // +4 sound id in the voice bank and subtitle index; -1 none
+  u8 variant;     // +6
+  u8 ordinal;     // +7 the step's place within its variant, from 0
+  s16 window;     // +8 window id shown with the step
+  s8 windowSlot;  // +10 0..3; negative: no window
   u8 _11[5];
 };
 GUEST_LAYOUT(BriefStep, 16, (_0, 0), (focus, 1), (endFrame, 2), (voice, 4), (variant, 6), (ordinal, 7), (window, 8),
@@ -170,46 +169,46 @@ inline constexpr u8 kBriefExitPlain = 0,  // A: the code's screen
 
 // The screen's constants of the game's data (chosen values).
 struct GUEST_RECORD BriefShape {
-  f32 viewLift;         // +0   the update raises g_ViewState.target.y by this around the state routine
-  f32 scaleDivisor;     // +4   map scale = the map view's current scale / this
-  f32 clipOffset;       // +8   the view's clip-distance offset while the briefing lives
-  f32 introPointScale;  // +12  states 0 and 2: a focus point times this
-  f32 introScale;       // +16  state 0 without step records: the map view's scale
-  f32 narrationSnap;    // +20  easing toward a step's point
-  f32 narrationDivXZ;   // +24
-  f32 narrationDivY;    // +28
-  f32 browseSnap;       // +32  easing toward a marker
-  f32 browseDivXZ;      // +36
-  f32 browseDivY;       // +40
-  f32 zoom3000;         // +44  state 3: the target scale by the marker's selection code
-  f32 zoom2000;         // +48
-  f32 zoomOther;        // +52
-  f32 menuPointScale;   // +56  state 5: placement 0's position times this
-  f32 menuScale;        // +60  state 5: the map view's scale
-  f32 subtitleScale;    // +64  the typed subtitle's float parameter
-  f32 overlayDepth;     // +68  the overlay pass's sort key
-  f32 mapDepth;         // +72  the map pass's sort key
-  f32 worldOffset;      // +76  O: added to the map view's x and z; the map's x and z scale
-  f32 worldSize;        // +80  W
-  f32 screenScale;      // +84  S
-  f32 screenX;          // +88  Cx
-  f32 screenY;          // +92  Cy
-  f32 halfExtent;       // +96  H: the window starts this many steps before the centre
-  f32 extent;           // +100 E: the window's length in steps; the fade's full level
-  f32 zoomMin;          // +104 Zmin
-  f32 heightFactor;     // +108 Y
-  f32 cellSpan;         // +112 K
-  f32 alphaSteps[7];    // +116 T1..T7: the zooms at which the map's alpha steps down
-  f32 boxA, boxB, boxC;  // +144 narration frame box: side = (map scale + a) / b * c
+  f32 viewLift;             // +0   the update raises g_ViewState.target.y by this around the state routine
+  f32 scaleDivisor;         // +4   map scale = the map view's current scale / this
+  f32 clipOffset;           // +8   the view's clip-distance offset while the briefing lives
+  f32 introPointScale;      // +12  states 0 and 2: a focus point times this
+  f32 introScale;           // +16  state 0 without step records: the map view's scale
+  f32 narrationSnap;        // +20  easing toward a step's point
+  f32 narrationDivXZ;       // +24
+  f32 narrationDivY;        // +28
+  f32 browseSnap;           // +32  easing toward a marker
+  f32 browseDivXZ;          // +36
+  f32 browseDivY;           // +40
+  f32 zoom3000;             // +44  state 3: the target scale by the marker's selection code
+  f32 zoom2000;             // +48
+  f32 zoomOther;            // +52
+  f32 menuPointScale;       // +56  state 5: placement 0's position times this
+  f32 menuScale;            // +60  state 5: the map view's scale
+  f32 subtitleScale;        // +64  the typed subtitle's float parameter
+  f32 overlayDepth;         // +68  the overlay pass's sort key
+  f32 mapDepth;             // +72  the map pass's sort key
+  f32 worldOffset;          // +76  O: added to the map view's x and z; the map's x and z scale
+  f32 worldSize;            // +80  W
+  f32 screenScale;          // +84  S
+  f32 screenX;              // +88  Cx
+  f32 screenY;              // +92  Cy
+  f32 halfExtent;           // +96  H: the window starts this many steps before the centre
+  f32 extent;               // +100 E: the window's length in steps; the fade's full level
+  f32 zoomMin;              // +104 Zmin
+  f32 heightFactor;         // +108 Y
+  f32 cellSpan;             // +112 K
+  f32 alphaSteps[7];        // +116 T1..T7: the zooms at which the map's alpha steps down
+  f32 boxA, boxB, boxC;     // +144 narration frame box: side = (map scale + a) / b * c
   f32 viewA, viewB, viewC;  // +156 browsing frame box
 };
 GUEST_LAYOUT(BriefShape, 168, (viewLift, 0), (scaleDivisor, 4), (clipOffset, 8), (introPointScale, 12),
              (introScale, 16), (narrationSnap, 20), (narrationDivXZ, 24), (narrationDivY, 28), (browseSnap, 32),
-             (browseDivXZ, 36), (browseDivY, 40), (zoom3000, 44), (zoom2000, 48), (zoomOther, 52),
-             (menuPointScale, 56), (menuScale, 60), (subtitleScale, 64), (overlayDepth, 68), (mapDepth, 72),
-             (worldOffset, 76), (worldSize, 80), (screenScale, 84), (screenX, 88), (screenY, 92), (halfExtent, 96),
-             (extent, 100), (zoomMin, 104), (heightFactor, 108), (cellSpan, 112), (alphaSteps, 116), (boxA, 144),
-             (boxB, 148), (boxC, 152), (viewA, 156), (viewB, 160), (viewC, 164));
+             (browseDivXZ, 36), (browseDivY, 40), (zoom3000, 44), (zoom2000, 48), (zoomOther, 52), (menuPointScale, 56),
+             (menuScale, 60), (subtitleScale, 64), (overlayDepth, 68), (mapDepth, 72), (worldOffset, 76),
+             (worldSize, 80), (screenScale, 84), (screenX, 88), (screenY, 92), (halfExtent, 96), (extent, 100),
+             (zoomMin, 104), (heightFactor, 108), (cellSpan, 112), (alphaSteps, 116), (boxA, 144), (boxB, 148),
+             (boxC, 152), (viewA, 156), (viewB, 160), (viewC, 164));
 
 inline constexpr s32 kBriefNameBytes = 32;
 inline constexpr s32 kBriefValueTexts = 5, kBriefValueTextBytes = 16, kBriefTitleBytes = 64;

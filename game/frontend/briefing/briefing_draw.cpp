@@ -21,13 +21,11 @@
 // Chosen: the narration's overlay in the intro and narration states, the target view while the
 // markers are browsed, the help line while a window is awaited, the command help on the command
 // page; nothing in the exit.
-PROVISIONAL_VALUE(k_BriefOverlayTable, std::array<u32, kBriefStates>{BRIEF_FN(Brief_DrawNarration),
-                                                                      BRIEF_FN(Brief_DrawNarration),
-                                                                      BRIEF_FN(Brief_DrawNarration),
-                                                                      BRIEF_FN(Brief_DrawTargetView),
-                                                                      BRIEF_FN(Brief_DrawHelpLine),
-                                                                      BRIEF_FN(Brief_DrawHelpLine),
-                                                                      BRIEF_FN(Brief_DrawCommandHelp), 0, 0, 0});
+PROVISIONAL_VALUE(k_BriefOverlayTable,
+                  std::array<u32, kBriefStates>{BRIEF_FN(Brief_DrawNarration), BRIEF_FN(Brief_DrawNarration),
+                                                BRIEF_FN(Brief_DrawNarration), BRIEF_FN(Brief_DrawTargetView),
+                                                BRIEF_FN(Brief_DrawHelpLine), BRIEF_FN(Brief_DrawHelpLine),
+                                                BRIEF_FN(Brief_DrawCommandHelp), 0, 0, 0});
 #undef BRIEF_FN
 // Chosen: sortie (the hangar), the narration again, save, load, the campaign map, the mission select.
 PROVISIONAL_VALUE(k_BriefCommandRows, std::array<BriefCommandRow, kBriefCommandRows>{{{5135, 5141, 11, 0},
@@ -226,8 +224,8 @@ GAME_BODY(Brief_DrawFrameBox, void, s32 x, s32 y, s32 width, s32 height, u32 col
   const s32 right = std::min(x + width / 2, kBriefBoxRight), bottom = std::min(y + height / 2, kBriefBoxBottom);
   const u32 block = FrameMem_Alloc(g, static_cast<s32>(kBriefBoxBytes), 16);
   if (block != 0) {
-    const s32 points[8][2] = {{left, top},         {right, top},  {right, top},        {right, bottom + 1},
-                              {left, bottom},      {right + 1, bottom}, {left, top},   {left, bottom}};
+    const s32 points[8][2] = {{left, top},    {right, top},        {right, top}, {right, bottom + 1},
+                              {left, bottom}, {right + 1, bottom}, {left, top},  {left, bottom}};
     const Ptr<BriefBoxVertex> v(block);
     for (s32 i = 0; i < 8; ++i) {
       const Ptr<BriefBoxVertex> p = v + i;

@@ -218,8 +218,7 @@ GAME_BODY(Brief_NarrationState, void, ObjectP o, BriefWorkP w) {
       w->stepTimer = 0;
       const s8 slot = brief_slot_of(step);
       if (slot != w->stepWindowSlot) {
-        if (w->stepWindowSlot >= 0 && w->stepWindowSlot < kBriefStepSlots)
-          brief_close_word(g, o, w, w->stepWindowSlot);
+        if (w->stepWindowSlot >= 0 && w->stepWindowSlot < kBriefStepSlots) brief_close_word(g, o, w, w->stepWindowSlot);
         if (slot >= 0) {
           brief_open_step_window(g, o, w, step, slot);
         } else {
@@ -254,8 +253,10 @@ GAME_BODY(Brief_MarkerBrowseState, void, ObjectP o, BriefWorkP w) {
   const ObjectP marker = brief_marker(w, w->selection);
   if (marker) {
     const s16 code = brief_marker_code(w, w->selection);
-    brief_set_scales(w, code == kBriefMarkerCode3000 ? shape.zoom3000 : code == kBriefMarkerCode2000 ? shape.zoom2000
-                                                                                          : shape.zoomOther,
+    brief_set_scales(w,
+                     code == kBriefMarkerCode3000   ? shape.zoom3000
+                     : code == kBriefMarkerCode2000 ? shape.zoom2000
+                                                    : shape.zoomOther,
                      false);
     const Vec4 p = marker->pos;
     settled = !brief_ease(p, shape.browseSnap, shape.browseDivXZ, shape.browseDivY);

@@ -11,20 +11,20 @@ namespace {
 
 struct VariantMarks {
   s8 variant;
-  std::vector<u32> places;        // placement indices with a marker
-  std::array<s32, 5> counts;      // categories 0..2, flagged, total
+  std::vector<u32> places;    // placement indices with a marker
+  std::array<s32, 5> counts;  // categories 0..2, flagged, total
 };
 
 TEST_F(BriefTest, ThePlacementCodesDecideMarkersAndCountsByVariant) {
   place({
-      {5, 1, 1},       // record 0: forced to 1011
-      {2102, 1, 1},    // variant 1 only; counted as category 0
-      {1104, 2, 1},    // variants 0 and 2; category 1
+      {5, 1, 1},        // record 0: forced to 1011
+      {2102, 1, 1},     // variant 1 only; counted as category 0
+      {1104, 2, 1},     // variants 0 and 2; category 1
       {1011, 8, 0x81},  // every variant; not counted
       {1113, 8, 0x81},  // variants 1 and 3; flagged
-      {1105, 1, 1},    // ones digit 5: never
-      {1101, 3, 2},    // every variant; side 2 is not counted
-      {1101, 9, 1},    // type 9 has no category
+      {1105, 1, 1},     // ones digit 5: never
+      {1101, 3, 2},     // every variant; side 2 is not counted
+      {1101, 9, 1},     // type 9 has no category
   });
   const VariantMarks cases[] = {
       {0, {0, 2, 3, 6, 7}, {0, 1, 0, 0, 1}},

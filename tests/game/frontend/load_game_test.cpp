@@ -30,21 +30,20 @@ class LoadGame : public FrontTest {
       results.push_back(list_result);
       return 0;
     });
-    m.fake(SysDlg_SaveReadDataSecure,
-           [this](Game, SaveReqP, s32, Ptr<const char> name, Ptr<const char> file) -> s32 {
-             reads.push_back(name.host());
-             EXPECT_STREQ(file.host(), "DATA.BIN");
-             m.poke_str(kLoadName, name.host());
-             const auto it = saves.find(name.host());
-             if (it == saves.end()) {
-               results.push_back(kLoadNotFoundResult);
-               return 0;
-             }
-             for (u32 i = 0; i < 16; ++i) m.poke<u8>(kLoadWork + 4096 + 4 + i, static_cast<u8>(it->second.first + i));
-             for (u32 s = 0; s < 3; ++s) m.poke<u8>(kLoadWork + 4096 + 6344 + 96 * s, static_cast<u8>(0xC0 + s));
-             results.push_back(it->second.second);
-             return 0;
-           });
+    m.fake(SysDlg_SaveReadDataSecure, [this](Game, SaveReqP, s32, Ptr<const char> name, Ptr<const char> file) -> s32 {
+      reads.push_back(name.host());
+      EXPECT_STREQ(file.host(), "DATA.BIN");
+      m.poke_str(kLoadName, name.host());
+      const auto it = saves.find(name.host());
+      if (it == saves.end()) {
+        results.push_back(kLoadNotFoundResult);
+        return 0;
+      }
+      for (u32 i = 0; i < 16; ++i) m.poke<u8>(kLoadWork + 4096 + 4 + i, static_cast<u8>(it->second.first + i));
+      for (u32 s = 0; s < 3; ++s) m.poke<u8>(kLoadWork + 4096 + 6344 + 96 * s, static_cast<u8>(0xC0 + s));
+      results.push_back(it->second.second);
+      return 0;
+    });
     m.fake(SysDlg_SaveGetResult, [this](Game, SaveReqP) -> s32 {
       if (results.empty()) return kLoadBusyResult;
       const s32 r = results.front();
