@@ -143,6 +143,15 @@ TEST_F(BriefGe, ASmallMapDrawsOnlyTheCellsTheSteppingReaches) {
   // The last column's far corner is the grid's last cell, not one past it.
   EXPECT_EQ(tri(27 * 27 * 4 - 1)->x, static_cast<s16>(static_cast<f32>(39 - 20) / 40.0f * 65535.0f));
 
+  // A zoom that steps nowhere draws no cell; the cursor is still placed.
+  k_BriefShape->zoomMin = 0.0f;
+  work->mapScale = 0.0f;
+  work->cursorX = 0;
+  const u32 flat = ge_current_list()->writePtr;
+  Brief_DrawMap(g(), ObjectP{}, work);
+  EXPECT_EQ(ge_current_list()->writePtr, flat);
+  EXPECT_EQ(work->cursorX, 58);
+
   // No map resource: nothing at all.
   work->mapRes = 0;
   const u32 before = ge_current_list()->writePtr;

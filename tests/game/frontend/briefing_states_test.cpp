@@ -239,6 +239,18 @@ TEST_F(BriefStates, ACancelledCommandWindowChoosesTheCodeByPlayModeAndHistory) {
   }
 }
 
+TEST_F(BriefStates, TheNarrationRowWithoutStepsReturnsToTheBrowsing) {
+  const ObjectP o = at_command_page();  // no step records
+  highlight(o, 1);
+  close_window(open_window(6).addr());
+  update();
+  EXPECT_EQ(work(o)->state, kBriefNarrationStart);
+  update();
+  EXPECT_EQ(work(o)->state, kBriefBrowse);
+  EXPECT_TRUE(voices.empty());
+  finish(o);
+}
+
 TEST_F(BriefStates, TheExitWaitsForTheFadeAndTheTitleWindow) {
   keep_open = {5};
   const ObjectP o = at_command_page();
