@@ -148,6 +148,9 @@ TEST_F(BriefStates, TheMarkersAreBrowsedByTheirCodesAndStartWaitsForTheView) {
   press(PAD_START);  // the view is still far from marker 0
   update();
   EXPECT_EQ(work(o)->state, kBriefBrowse);
+  overlay(o);  // the target view: frame box, cursor and its help line
+  EXPECT_EQ(boxes->count(), 1u);
+  EXPECT_EQ(help.back(), (std::pair<std::string, s32>{"mes_help", 5134}));
   const s16 walk[][2] = {{PAD_DOWN, 1}, {PAD_RIGHT, 3}, {PAD_DOWN, 1}, {PAD_UP, 3}, {PAD_LEFT, 1}};
   for (const auto& [button, selected] : walk) {
     press(static_cast<u32>(button));

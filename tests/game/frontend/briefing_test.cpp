@@ -160,6 +160,8 @@ TEST_F(BriefTest, BitThreeOfTheRequestStartsAtTheCommandWindowWithTheThresholdsK
   EXPECT_EQ((rows[{6, 1}]), 8u);
   EXPECT_EQ(window(open_window(6).addr()).measured, 1);
   EXPECT_EQ(map_view(o)->currentScale, k_BriefShape->menuScale);
+  overlay(o);
+  EXPECT_EQ(help.back(), (std::pair<std::string, s32>{"mes_help", 5080}));
   update(15);
   EXPECT_EQ(work(o)->state, kBriefCommand);
   EXPECT_EQ(work(o)->fadeLevel, 32);
