@@ -4,7 +4,9 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/music/music.h"
+#include "game/frontend/briefing/briefing.h"
 #include "game/frontend/gallery.h"
+#include "game/frontend/load_game.h"
 #include "game/frontend/map/free_mission.h"
 #include "game/frontend/map/map_screen.h"
 #include "game/frontend/mission_select.h"
@@ -36,7 +38,9 @@ void FrontTest::SetUp() {
                                          {kScreenCampaignMap, GAME_FN_TYPE(MapScreen_Handler)::addr},
                                          {kScreenFreeMission, GAME_FN_TYPE(FreeMission_Handler)::addr},
                                          {kScreenMissionSelect, GAME_FN_TYPE(Front_MissionSelectHandler)::addr},
-                                         {kScreenCampaignContinue, GAME_FN_TYPE(Front_CampaignContinue)::addr}};
+                                         {kScreenCampaignContinue, GAME_FN_TYPE(Front_CampaignContinue)::addr},
+                                         {kBriefScreenId, GAME_FN_TYPE(Brief_Handler)::addr},
+                                         {kLoadGameScreenId, GAME_FN_TYPE(LoadGame_FlowRun)::addr}};
   for (auto [id, fn] : classes) {
     g_ObjClassTable[id]->list = kFrontScreenList;
     g_ObjClassTable[id]->handler = ObjHandler(fn);
@@ -85,7 +89,7 @@ void FrontTest::SetUp() {
     ModelWindow& w = it->second;
     if (msg == MSG_DESTROY) w.closed = true;
     if (msg == MSG_CLOSE) {
-      close_window(o);
+      if (!keep_open.count(w.id)) close_window(o);
     } else if (msg == MSG_CHILD_RESULT && arg != 0 && ChildResultP(arg)->kind == kWndEventOpen) {
       const s32 entry = static_cast<s16>(ChildResultP(arg)->id);
       chosen.emplace_back(w.id, entry);

@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,5 +80,6 @@ class FrontTest : public GameTest {
   std::map<u32, ModelWindow> windows;
   std::map<std::pair<s32, s32>, s32> opens;
   bool refuse_windows = false;              // Menu_OpenChild answers null
+  std::set<s32> keep_open;                  // window ids that stay open on MSG_CLOSE
   std::vector<std::pair<s32, s32>> chosen;  // (window id, entry) made to choose by a screen
 };
