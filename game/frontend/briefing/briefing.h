@@ -10,6 +10,7 @@
 #pragma once
 #include "game/engine/objects/object_manager.h"
 #include "game/frontend/front_records.h"
+#include "game/hud/markers/markers.h"
 #include "game/layer/game.h"
 #include "game/layer/provisional/mission_select.h"
 #include "game/menu/message/message.h"
@@ -56,6 +57,12 @@ GUEST_LAYOUT(BriefWork, 88, (mapRes, 0), (heightGrid, 4), (palette, 8), (stepRes
              (state, 64), (variant, 65), (exitCode, 66), (stepWindowSlot, 67), (stepTimer, 68), (selection, 70),
              (markerCount, 72), (cursorX, 74), (cursorY, 76), (fadeLevel, 78), (voiceBank, 80), (voice, 84));
 using BriefWorkP = Ptr<BriefWork>;
+// The markers read the work area through their own view of it (BriefMapWork).
+static_assert(offsetof(BriefWork, mapRes) == offsetof(BriefMapWork, header) &&
+              offsetof(BriefWork, heightGrid) == offsetof(BriefMapWork, heights) &&
+              offsetof(BriefWork, mapScale) == offsetof(BriefMapWork, extent) &&
+              offsetof(BriefWork, variant) == offsetof(BriefMapWork, mode) &&
+              offsetof(BriefWork, fadeLevel) == offsetof(BriefMapWork, fade));
 
 // The window table's words.
 inline constexpr s32 kBriefStepSlots = 4;  // words 0..3: the step windows by slot
@@ -72,14 +79,8 @@ inline constexpr s32 kBriefStates = 10;
 inline constexpr s16 kBriefFadeFull = 32;
 inline constexpr u8 kBriefReplayCode = 10;  // the command row that plays the narration again
 
-// The map resource's header: 16 bytes, then 256 u16 4444 colours, then N x N height bytes.
-struct GUEST_RECORD BriefMapHeader {
-  u8 _0[4];
-  s16 gridSize;     // +4 N
-  u8 _6[6];         //
-  f32 heightScale;  // +12
-};
-GUEST_LAYOUT(BriefMapHeader, 16, (_0, 0), (gridSize, 4), (_6, 6), (heightScale, 12));
+// The map resource: the header (BriefMapHeader, beside the markers that read it too), then 256
+// u16 4444 colours, then N x N height bytes.
 using BriefMapHeaderP = Ptr<BriefMapHeader>;
 inline constexpr u32 kBriefMapPalette = 16, kBriefMapGrid = 528;
 

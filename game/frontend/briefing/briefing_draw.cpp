@@ -112,7 +112,7 @@ GAME_BODY(Brief_DrawMap, void, ObjectP, BriefWorkP w) {
   if (w->mapRes == 0) return;
   const BriefShape shape = *k_BriefShape;
   const BriefMapHeaderP header(w->mapRes);
-  const s32 n = header->gridSize;
+  const s32 n = header->grid_width;
   if (n <= 0) return;
   Vec4 at{};
   if (w->mapView != 0) at = ObjectP(w->mapView)->pos;
@@ -147,7 +147,7 @@ GAME_BODY(Brief_DrawMap, void, ObjectP, BriefWorkP w) {
   {
     GuestFrame frame(g);
     const MtxP m = frame.alloc<Mtx>();
-    Mtx_MakeScale(g, m, shape.worldOffset, header->heightScale * shape.heightFactor, shape.worldOffset);
+    Mtx_MakeScale(g, m, shape.worldOffset, header->height_scale * shape.heightFactor, shape.worldOffset);
     GeList_SetMatrix(g, ge_current_list(), 2, m);
   }
 

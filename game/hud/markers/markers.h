@@ -59,7 +59,7 @@ GAME_REACHED_BY_ADDRESS(Hud_TrailHandler);
 
 // ---- the briefing map's unit marker ------------------------------------------------------------
 
-// The header of the briefing map's height grid.
+// The header of the briefing map resource: its height grid's size and scale.
 struct GUEST_RECORD BriefMapHeader {
   u8 _0[4];
   s16 grid_width;  // +4 cells per row (the grid is square)
@@ -68,7 +68,7 @@ struct GUEST_RECORD BriefMapHeader {
 };
 GUEST_LAYOUT(BriefMapHeader, 16, (grid_width, 4), (height_scale, 12));
 
-// The fields of the briefing map object's work area that its markers read.
+// The fields of the briefing screen's work area (BriefWork) that its markers read.
 struct GUEST_RECORD BriefMapWork {
   Ptr<BriefMapHeader> header;  // +0
   Ptr<const u8> heights;       // +4 one byte per cell, index x cell * width + z cell

@@ -32,8 +32,8 @@ class BriefGe : public FrontGeTest {
   // A map of n x n cells with heights h(x, z), every colour opaque black.
   template <typename H>
   void map(s32 n, H h) {
-    BriefMapHeaderP(kBgeMap)->gridSize = static_cast<s16>(n);
-    BriefMapHeaderP(kBgeMap)->heightScale = 0.5f;
+    BriefMapHeaderP(kBgeMap)->grid_width = static_cast<s16>(n);
+    BriefMapHeaderP(kBgeMap)->height_scale = 0.5f;
     for (u32 c = 0; c < 256; ++c) m.poke<u16>(kBgeMap + 16 + 2 * c, 0xF000);
     for (s32 x = 0; x < n; ++x)
       for (s32 z = 0; z < n; ++z) m.poke<u8>(kBgeMap + 528 + static_cast<u32>(x * n + z), h(x, z));
