@@ -46,12 +46,11 @@ constexpr u32 kListRight = 0x20, kListLeft = 0x80, kListDown = 0x40, kListUp = 0
 constexpr u32 kListColourBack = 0x40000f23, kListColourLayer = 0xff000000, kListColourHighlight = 0x7f7f7f7f,
               kListColourPicture = 0xff7f7f7f, kListTextColour = 0xc8120800, kListCursorColour = 0x120800;
 constexpr s32 kListTitle = 1135, kListNames0 = 1169, kListNames1 = 1187;
-constexpr s32 kListHelpAvailable0 = 5724, kListHelpLocked0 = 5706, kListHelpAvailable1 = 5760,
-              kListHelpLocked1 = 5742;
+constexpr s32 kListHelpAvailable0 = 5724, kListHelpLocked0 = 5706, kListHelpAvailable1 = 5760, kListHelpLocked1 = 5742;
 constexpr s32 kListAllPictures = -1;
 // Sheet entries.
-constexpr s32 kListBack = 0, kListLayer = 1, kListEnlarged = 2, kListTitlePlace = 3, kListNamePlace = 4,
-              kListCells = 5, kListPictures = 6, kListFrames = 7, kListCursorFrame = 8, kListCursorBar = 9;
+constexpr s32 kListBack = 0, kListLayer = 1, kListEnlarged = 2, kListTitlePlace = 3, kListNamePlace = 4, kListCells = 5,
+              kListPictures = 6, kListFrames = 7, kListCursorFrame = 8, kListCursorBar = 9;
 
 struct ListPlace {
   s16 x, y;

@@ -17,8 +17,8 @@ inline constexpr s32 kListEntries = 18, kListColumns = 6;
 inline constexpr s32 kScreenList = 28, kScreenListNet = 29, kScreenListText = 15;
 
 struct GUEST_RECORD ListScreenWork {
-  u8 mode;                    // +0 0 campaign, 1 network
-  u8 cursor;                  // +1 0..17
+  u8 mode;                     // +0 0 campaign, 1 network
+  u8 cursor;                   // +1 0..17
   u8 available[kListEntries];  // +2 1 when entry k is unlocked
 };
 GUEST_LAYOUT(ListScreenWork, 20, (mode, 0), (cursor, 1), (available, 2));

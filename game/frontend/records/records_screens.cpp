@@ -61,9 +61,7 @@ s32 records_min(s32 v, s32 cap) { return v > cap ? cap : v; }
 s32 records_rank(Game g) { return records_min(mp_progress()->rank, kRecordsTopRank); }
 
 // trunc(n ÷ total × scale) in single precision.
-s32 records_percent(s32 n, f32 total) {
-  return static_cast<s32>(static_cast<f32>(n) / total * kRecordsPercentScale);
-}
+s32 records_percent(s32 n, f32 total) { return static_cast<s32>(static_cast<f32>(n) / total * kRecordsPercentScale); }
 
 // ---- the campaign screen ----------------------------------------------------------------------
 
@@ -132,8 +130,9 @@ void records_fill_ratios(Game g, ObjectP window, RecordsTexts& t) {
   const f32 first = c.career[4] == 0 ? 0.0f : records_clamp_ratio(hit * kRecordsPercentScale / launched);
   records_label_text(g, window, 7, t.format(k_RecordsFloatFormat, static_cast<f64>(first)));
   const f32 aimed = static_cast<f32>(c.career[6]), evaded = static_cast<f32>(c.career[7]);
-  const f32 second = c.career[6] == 0 ? kRecordsPercentScale
-                                      : records_clamp_ratio(kRecordsPercentScale - evaded * kRecordsPercentScale / aimed);
+  const f32 second = c.career[6] == 0
+                         ? kRecordsPercentScale
+                         : records_clamp_ratio(kRecordsPercentScale - evaded * kRecordsPercentScale / aimed);
   records_label_text(g, window, 9, t.format(k_RecordsFloatFormat, static_cast<f64>(second)));
 }
 

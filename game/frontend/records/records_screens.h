@@ -35,18 +35,18 @@ using RecordsNetWorkP = Ptr<RecordsNetWork>;
 // ---- module data -------------------------------------------------------------------------------
 GUEST_VAR(provisional::g_RecordsNetText, char[24], g_RecordsNetText);  // play time at +0, collection at +12
 // Window 149's columns: the header row of 4, then six rows of 7 (overall, then rows 0 to 4).
-GUEST_VAR(provisional::g_RecordsStatColumns, ValueColumn[kRecordsHeaderColumns + kRecordsStatRows * kRecordsStatColumns],
-          g_RecordsStatColumns);
+GUEST_VAR(provisional::g_RecordsStatColumns,
+          ValueColumn[kRecordsHeaderColumns + kRecordsStatRows * kRecordsStatColumns], g_RecordsStatColumns);
 GUEST_VAR(provisional::g_RecordsRankPoints, char[32], g_RecordsRankPoints);
 GUEST_VAR(provisional::g_RecordsNetSheet, ResPackView, g_RecordsNetSheet);
 GUEST_VAR(provisional::g_RecordsEmblemTexture, s16, g_RecordsEmblemTexture);
 
 // ---- game data ---------------------------------------------------------------------------------
-GUEST_VAR(provisional::k_RecordsClockFormat, char[16], k_RecordsClockFormat);    // hours, minutes, seconds
-GUEST_VAR(provisional::k_RecordsNumberFormat, char[16], k_RecordsNumberFormat);  // a number
-GUEST_VAR(provisional::k_RecordsCountFormat, char[16], k_RecordsCountFormat);    // a count and its percentage
-GUEST_VAR(provisional::k_RecordsFloatFormat, char[16], k_RecordsFloatFormat);    // a percentage (double)
-GUEST_VAR(provisional::k_RecordsMoneyFormat, char[16], k_RecordsMoneyFormat);    // three groups of three digits
+GUEST_VAR(provisional::k_RecordsClockFormat, char[16], k_RecordsClockFormat);      // hours, minutes, seconds
+GUEST_VAR(provisional::k_RecordsNumberFormat, char[16], k_RecordsNumberFormat);    // a number
+GUEST_VAR(provisional::k_RecordsCountFormat, char[16], k_RecordsCountFormat);      // a count and its percentage
+GUEST_VAR(provisional::k_RecordsFloatFormat, char[16], k_RecordsFloatFormat);      // a percentage (double)
+GUEST_VAR(provisional::k_RecordsMoneyFormat, char[16], k_RecordsMoneyFormat);      // three groups of three digits
 GUEST_VAR(provisional::k_RecordsNetRankFormat, char[16], k_RecordsNetRankFormat);  // points and threshold
 GUEST_VAR(provisional::k_RecordsPointsFormat, char[16], k_RecordsPointsFormat);    // points
 GUEST_VAR(provisional::k_RecordsMessageFile, char[32], k_RecordsMessageFile);

@@ -19,11 +19,11 @@
 inline constexpr s32 kScreenResults = 27;
 
 inline constexpr s32 kResultsPanels = 4;
-inline constexpr s32 kResultsKinds = 10;       // target kinds tallied by the recorder
-inline constexpr s32 kResultsNamedKinds = 9;   // kinds 0 to 8 carry a name; kind 9 is every other target
-inline constexpr s32 kResultsScoreRows = 11;   // nine kind rows, a blank separator, the others row
-inline constexpr s32 kResultsCategories = 8;   // unlock categories of the notices
-inline constexpr s32 kResultsPages = 8;        // debriefing pages a mission may have
+inline constexpr s32 kResultsKinds = 10;      // target kinds tallied by the recorder
+inline constexpr s32 kResultsNamedKinds = 9;  // kinds 0 to 8 carry a name; kind 9 is every other target
+inline constexpr s32 kResultsScoreRows = 11;  // nine kind rows, a blank separator, the others row
+inline constexpr s32 kResultsCategories = 8;  // unlock categories of the notices
+inline constexpr s32 kResultsPages = 8;       // debriefing pages a mission may have
 inline constexpr s32 kResultsPageMissions = 31;
 inline constexpr s32 kResultsPageTests = 25;  // missions 6 to 30
 inline constexpr u32 kResultsMoneyLimit = 999'999'999;
@@ -66,21 +66,21 @@ enum ResultsMenuHelp : u8 {
 };
 
 struct GUEST_RECORD ResultsWork {
-  u32 panels[kResultsPanels];  // +0  windows 64, 65, 66, 67
-  u32 menu;                    // +16 window 63 or 159
-  u32 clock;                   // +20 the shown mission clock, recorder ticks
-  s32 notice;                  // +24 message of the notice on display; -1 none left
-  s32 points;                  // +28 the points counted so far (all ten kinds)
-  s16 sessionMode;             // +32 Campaign_CommitSessionMode writes these two
-  s16 bonus;                   // +34
-  u32 dialog;                  // +36
-  u32 hangar;                  // +40
-  u8 state;                    // +44 ResultsState
-  u8 menuHelp;                 // +45 ResultsMenuHelp
-  s8 playbackDone;             // +46 1 ended or cut short; 0 running; -1 at creation
-  s8 noticeCategory;           // +47
-  s8 countdown;                // +48
-  u8 anyNew;                   // +49
+  u32 panels[kResultsPanels];        // +0  windows 64, 65, 66, 67
+  u32 menu;                          // +16 window 63 or 159
+  u32 clock;                         // +20 the shown mission clock, recorder ticks
+  s32 notice;                        // +24 message of the notice on display; -1 none left
+  s32 points;                        // +28 the points counted so far (all ten kinds)
+  s16 sessionMode;                   // +32 Campaign_CommitSessionMode writes these two
+  s16 bonus;                         // +34
+  u32 dialog;                        // +36
+  u32 hangar;                        // +40
+  u8 state;                          // +44 ResultsState
+  u8 menuHelp;                       // +45 ResultsMenuHelp
+  s8 playbackDone;                   // +46 1 ended or cut short; 0 running; -1 at creation
+  s8 noticeCategory;                 // +47
+  s8 countdown;                      // +48
+  u8 anyNew;                         // +49
   u8 newCounts[kResultsCategories];  // +50
   // 1 once a leaving state (13, 14, 16, 10 with an aircraft chosen) has done its work: the
   // mission is committed once, later updates only repeat the navigation request.

@@ -23,8 +23,8 @@ PROVISIONAL_VALUE(k_ResultsScoreDefaults,
 
 namespace {
 
-constexpr s32 kResultsBlankLabel = 7, kResultsGradeLabel = 693, kResultsBonusLabel = 701,
-              kResultsBonusLabelMode1 = 707, kResultsOthersLabel = 706;
+constexpr s32 kResultsBlankLabel = 7, kResultsGradeLabel = 693, kResultsBonusLabel = 701, kResultsBonusLabelMode1 = 707,
+              kResultsOthersLabel = 706;
 constexpr u32 kResultsColumnsLabelText = 0x420000, kResultsColumnsLabelIndex = 0x400000;
 constexpr u16 kResultsDefaultFormatA = 0x1000, kResultsDefaultFormatB = 0x1001;
 constexpr u16 kResultsCountFormat = 0x4000, kResultsPointsFormat = 0x3001;
@@ -249,8 +249,6 @@ GAME_BODY(Config_GetWord300, u32, ConfigP c) { return c->word300; }
 GAME_BODY(TrackRec_GetKindPoints, u16, TrackRecP r, s32 kind) { return static_cast<u16>(r->frame_score[kind]); }
 GAME_BODY(TrackRec_GetKindCount, u8, TrackRecP r, s32 kind) { return r->frame_kills[kind]; }
 GAME_BODY(TrackRec_GetKindName, u32, TrackRecP r, s32 kind) { return r->group_names[kind]; }
-GAME_BODY(TrackRec_GetKindPointsTotal, u16, TrackRecP r, s32 kind) {
-  return static_cast<u16>(r->total_score[kind]);
-}
+GAME_BODY(TrackRec_GetKindPointsTotal, u16, TrackRecP r, s32 kind) { return static_cast<u16>(r->total_score[kind]); }
 GAME_BODY(TrackRec_GetKindCountTotal, u8, TrackRecP r, s32 kind) { return r->total_kills[kind]; }
 GAME_BODY(TrackRec_GetPlaybackClock, u32, TrackRecP r) { return r->dropped_ticks; }

@@ -36,7 +36,8 @@ PROVISIONAL_VALUE(k_ResultsPageTests, [] {
   t.fill(kResultsTestNone);
   return t;
 }());
-PROVISIONAL_VALUE(k_ResultsNotices, std::array<s16, kResultsCategories>{5090, 5091, 5092, 5093, 5094, 5095, 5096, 5097});
+PROVISIONAL_VALUE(k_ResultsNotices,
+                  std::array<s16, kResultsCategories>{5090, 5091, 5092, 5093, 5094, 5095, 5096, 5097});
 PROVISIONAL_VALUE(k_ResultsHangarRequest, std::array<u8, 8>{0, 0, 0, 2, 0, 0, 0, 0});
 
 namespace {
@@ -177,12 +178,14 @@ void results_open_menu(Game g, ObjectP o, ResultsWorkP w) {
     Menu_SetWindowFlags(g, menu, kResultsMenuBackable);
     w->menu = results_handle(g, menu);
   }
-  os::sceCtrlSetIdleCancelThreshold(g, static_cast<s32>(*g_ResultsSavedIdle[0]), static_cast<s32>(*g_ResultsSavedIdle[1]));
+  os::sceCtrlSetIdleCancelThreshold(g, static_cast<s32>(*g_ResultsSavedIdle[0]),
+                                    static_cast<s32>(*g_ResultsSavedIdle[1]));
   w->state = kResultsMenu;
 }
 
 void results_menu_help(Game g, ResultsWorkP w) {
-  const s32 c = Menu_GetCursor(g, g_Config.ptr(), results_play_mode(g) == 1 ? kResultsMenuWindowMode1 : kResultsMenuWindow);
+  const s32 c =
+      Menu_GetCursor(g, g_Config.ptr(), results_play_mode(g) == 1 ? kResultsMenuWindowMode1 : kResultsMenuWindow);
   const s32 c23 = Menu_GetCursor(g, g_Config.ptr(), kResultsRetryWindow);
   const ObjectP menu = results_object(g, w->menu);
   const u32 child = menu ? Menu_GetWindowWord12Raw(g, menu) : 0;
@@ -190,10 +193,10 @@ void results_menu_help(Game g, ResultsWorkP w) {
     case 0: w->menuHelp = kResultsHelpSave; break;
     case 1: w->menuHelp = kResultsHelpContinue; break;
     case 2:
-      w->menuHelp = child == 0   ? kResultsHelpRetry
-                    : c23 == 0   ? kResultsHelpSameAircraft
-                    : c23 == 1   ? kResultsHelpOtherAircraft
-                                 : kResultsHelpRetry;
+      w->menuHelp = child == 0 ? kResultsHelpRetry
+                    : c23 == 0 ? kResultsHelpSameAircraft
+                    : c23 == 1 ? kResultsHelpOtherAircraft
+                               : kResultsHelpRetry;
       break;
     default: break;
   }
@@ -281,8 +284,7 @@ void results_spawn_hangar(Game g, ObjectP o, ResultsWorkP w) {
   GuestFrame frame(g);
   const Ptr<u8> record = frame.alloc<u8>(8);
   for (s32 i = 0; i < 8; ++i) record[i] = *k_ResultsHangarRequest[i];
-  w->hangar = results_handle(
-      g, Obj_SpawnClass(g, kResultsHangarClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, o, record.addr()));
+  w->hangar = results_handle(g, Obj_SpawnClass(g, kResultsHangarClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, o, record.addr()));
   w->state = kResultsHangar;
 }
 
@@ -423,8 +425,7 @@ void results_choice(ResultsWorkP w, Game g, ChildResultP r) {
   const s16 item = r->item;
   if (r->kind == kWndEventChoice) {
     if (results_is_menu(window) && item == 0) w->state = kResultsSave;
-    if (results_is_menu(window) && item == 1)
-      w->state = results_play_mode(g) != 0 ? kResultsContinue : kResultsConfirm;
+    if (results_is_menu(window) && item == 1) w->state = results_play_mode(g) != 0 ? kResultsContinue : kResultsConfirm;
     if (window == kResultsRetryWindow && item == 0) w->state = kResultsRetry;
     if (window == kResultsRetryWindow && item == 1) w->state = kResultsChangeAircraft;
   } else if (r->kind == kWndEventCancel) {

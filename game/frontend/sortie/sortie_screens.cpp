@@ -35,8 +35,8 @@ constexpr s32 kSortieReplayClass = 42, kSortieMarkClass = 104;
 constexpr s16 kSortiePoseSubtype = 2;
 constexpr s32 kSortieSceneDone = 2;
 constexpr s16 kSortieReplayEnd = 1;
-constexpr u32 kSortieEnded = MISSIONF_TIME_UP | MISSIONF_LOST | MISSIONF_OUT_OF_AREA | MISSIONF_LOST_VARIANT |
-                             MISSIONF_COUNTER_END;  // 0x3e00
+constexpr u32 kSortieEnded =
+    MISSIONF_TIME_UP | MISSIONF_LOST | MISSIONF_OUT_OF_AREA | MISSIONF_LOST_VARIANT | MISSIONF_COUNTER_END;  // 0x3e00
 constexpr s32 kSortieFirstPlacement = 2;
 constexpr s32 kSortieTargetSlotA = 10, kSortieTargetSlotB = 11;
 constexpr s8 kMissionReplayFromScreen = 37, kMissionReplayNext = 19;

@@ -30,12 +30,12 @@ using MapSortieWorkP = Ptr<MapSortieWork>;
 // The mission replay screen's work area (the special-mission replay uses `returnScreen` and
 // `left` alone).
 struct GUEST_RECORD ReplayScreenWork {
-  s16 frames;        // +0 updates since creation
-  u8 returnScreen;   // +2 request byte 4; 0xFF without a request
-  u8 hasRequest;     // +3
-  u8 left;           // +4 1 once the replay has ended and the leaving steps have run
-  s8 leftTo;         // +5 the screen asked for then
-  u8 leftRecord;     // +6 1 when that request carries the special-sortie record
+  s16 frames;       // +0 updates since creation
+  u8 returnScreen;  // +2 request byte 4; 0xFF without a request
+  u8 hasRequest;    // +3
+  u8 left;          // +4 1 once the replay has ended and the leaving steps have run
+  s8 leftTo;        // +5 the screen asked for then
+  u8 leftRecord;    // +6 1 when that request carries the special-sortie record
   u8 _7;
 };
 GUEST_LAYOUT(ReplayScreenWork, 8, (frames, 0), (returnScreen, 2), (hasRequest, 3), (left, 4), (leftTo, 5),

@@ -69,8 +69,8 @@ TEST_F(ListScreen, OnlyTheFirstDirectionOfTheRepeatWordMovesTheCursor) {
     u32 repeat, pressed;
     u8 to;
   } const cases[] = {
-      {17, 0x20, 0, 0},  {0, 0x80, 0, 17},   {14, 0x40, 0, 2},   {3, 0x10, 0, 15},  {5, 0x20 | 0x40, 0, 6},
-      {5, 0x80 | 0x10, 0, 4}, {5, 0x40 | 0x10, 0, 11}, {7, 0x10, 0, 1}, {5, 0, 0x20, 5}, {5, 0x8, 0, 5},
+      {17, 0x20, 0, 0},       {0, 0x80, 0, 17},        {14, 0x40, 0, 2}, {3, 0x10, 0, 15}, {5, 0x20 | 0x40, 0, 6},
+      {5, 0x80 | 0x10, 0, 4}, {5, 0x40 | 0x10, 0, 11}, {7, 0x10, 0, 1},  {5, 0, 0x20, 5},  {5, 0x8, 0, 5},
   };
   const ObjectP o = spawn(kScreenList);
   for (const Case& c : cases) {
@@ -82,9 +82,7 @@ TEST_F(ListScreen, OnlyTheFirstDirectionOfTheRepeatWordMovesTheCursor) {
     const size_t moved = c.to != c.from ? 1 : 0;
     EXPECT_EQ(trail->count() - moves, moved);
     ASSERT_EQ(sounds.size() - beeps, moved);
-    if (moved) {
-      EXPECT_EQ(sounds.back(), 0x04000001u);
-    }
+    if (moved) { EXPECT_EQ(sounds.back(), 0x04000001u); }
   }
 }
 

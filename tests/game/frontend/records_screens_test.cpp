@@ -222,8 +222,8 @@ TEST_F(RecordsScreens, TheNetworkSummaryAndRatios) {
 
 TEST_F(RecordsScreens, TheMatchTableAddsTheFirstTwoModesAndClamps) {
   const Ptr<MpProgress> mp = mp_progress();
-  const MpModeRecord modes[6] = {{0, 1, 2, 1}, {0, 1, 0, 0}, {0, 0, 0, 0}, {0, 2'000'000, 0, 0}, {0, 3, 1, 0},
-                                 {0, 0, 0, 4}};
+  const MpModeRecord modes[6] = {{0, 1, 2, 1},         {0, 1, 0, 0}, {0, 0, 0, 0},
+                                 {0, 2'000'000, 0, 0}, {0, 3, 1, 0}, {0, 0, 0, 4}};
   for (s32 i = 0; i < 6; ++i) mp->modes[i] = modes[i];
   network();
   const auto row = [](s32 r) {

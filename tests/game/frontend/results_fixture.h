@@ -24,7 +24,7 @@ class ResultsTest : public FrontTest {
   bool playing = true;      // TrackRec_UpdateProxies
   bool make_dialog = true;  // Mes_DialogCreate gives an object
   u32 dialog = 0;
-  std::vector<std::vector<s16>> dialogs;  // the page lists the dialogs were made with
+  std::vector<std::vector<s16>> dialogs;        // the page lists the dialogs were made with
   std::vector<std::array<u8, 3>> dialog_bytes;  // bytes 4, 5 (the mission) and 7
   s16 session_mode = 0, session_bonus = 0;
   s32 next_movie = -1;

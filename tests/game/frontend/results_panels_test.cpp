@@ -54,7 +54,8 @@ TEST_F(ResultsTest, PageListsByTableEntryAndTest) {
     for (s32 t = 0; t < kResultsPageTests; ++t) *k_ResultsPageTests[t] = kResultsTestNone;
     if (c.mission >= 6 && c.mission <= 30) *k_ResultsPageTests[c.mission - 6] = c.test;
     if (c.mission < kResultsPageMissions)
-      for (size_t i = 0; i < 8; ++i) *k_ResultsPageTable[c.mission * 8 + static_cast<s32>(i)] = i < c.pages.size() ? c.pages[i] : 0xFF;
+      for (size_t i = 0; i < 8; ++i)
+        *k_ResultsPageTable[c.mission * 8 + static_cast<s32>(i)] = i < c.pages.size() ? c.pages[i] : 0xFF;
     const ObjectP o = enter();
     update();
     ASSERT_EQ(dialogs.size(), 1u) << c.name;
@@ -168,8 +169,8 @@ TEST_F(ResultsTest, TheMasteryPercentageWeighsTheReplayedPointsAndStopsAtAHundre
     const char* fill;
     const char* update;
   } const cases[] = {
-      {3, 500, 0, 100, "50%", "60%"},   {3, 500, 3, 100, "50%", "70%"}, {3, 900, 3, 400, "90%", "100%"},
-      {3, 1200, 0, 0, "100%", "100%"}, {9, 500, 0, 100, "0%", "0%"},   // a target of 0
+      {3, 500, 0, 100, "50%", "60%"},  {3, 500, 3, 100, "50%", "70%"}, {3, 900, 3, 400, "90%", "100%"},
+      {3, 1200, 0, 0, "100%", "100%"}, {9, 500, 0, 100, "0%", "0%"},  // a target of 0
   };
   for (const Case& c : cases) {
     g_Config->aircraft = c.aircraft;
@@ -217,8 +218,8 @@ TEST_F(ResultsTest, ScoreRowsShowNamedKindsAndTheOthersRow) {
   Results_UpdateScorePanel(g(), o);
   const auto pair = [](s32 i) {
     const ValueColumn a = (*g_ResultsScoreColumns[i])[0], b = (*g_ResultsScoreColumns[i])[1];
-    return std::array<u32, 6>{a.flags, static_cast<u32>(a.column), a.value, b.flags, static_cast<u32>(b.column),
-                              b.value};
+    return std::array<u32, 6>{a.flags, static_cast<u32>(a.column), a.value,
+                              b.flags, static_cast<u32>(b.column), b.value};
   };
   const std::array<u32, 6> defaults{0x1000, 61, empty, 0x1001, 0, empty};
   EXPECT_EQ(pair(0), (std::array<u32, 6>{0x4000, 61, 2, 0x3001, 0, 150}));

@@ -90,12 +90,18 @@ TEST_F(ResultsTest, MenuChoicesByKindWindowAndItem) {
     u8 play_mode;
     u8 state;
   } const cases[] = {
-      {kWndEventChoice, 63, 0, 0, kResultsSave},          {kWndEventChoice, 159, 0, 1, kResultsSave},
-      {kWndEventChoice, 63, 1, 0, kResultsConfirm},       {kWndEventChoice, 159, 1, 1, kResultsContinue},
-      {kWndEventChoice, 23, 0, 0, kResultsRetry},         {kWndEventChoice, 23, 1, 0, kResultsChangeAircraft},
-      {kWndEventCancel, 63, -1, 0, kResultsBackOut},      {kWndEventCancel, 159, -1, 1, kResultsBackOut},
-      {kWndEventCancel, 23, -1, 0, kResultsMenu},         {kWndEventChoice, 63, 2, 0, 99},
-      {kWndEventChoice, 64, 0, 0, 99},                    {kWndEventOpen, 63, 0, 0, 99},
+      {kWndEventChoice, 63, 0, 0, kResultsSave},
+      {kWndEventChoice, 159, 0, 1, kResultsSave},
+      {kWndEventChoice, 63, 1, 0, kResultsConfirm},
+      {kWndEventChoice, 159, 1, 1, kResultsContinue},
+      {kWndEventChoice, 23, 0, 0, kResultsRetry},
+      {kWndEventChoice, 23, 1, 0, kResultsChangeAircraft},
+      {kWndEventCancel, 63, -1, 0, kResultsBackOut},
+      {kWndEventCancel, 159, -1, 1, kResultsBackOut},
+      {kWndEventCancel, 23, -1, 0, kResultsMenu},
+      {kWndEventChoice, 63, 2, 0, 99},
+      {kWndEventChoice, 64, 0, 0, 99},
+      {kWndEventOpen, 63, 0, 0, 99},
       {kWndEventChoice, 23, 2, 0, 99},
   };
   const ObjectP o = enter();

@@ -143,9 +143,8 @@ TEST_F(SortieScreens, TheSortieSpawnsInOrderAndPlacesTheStart) {
   g_Config->byte337 = 9;
   const ObjectP o = enter(kScreenSpecialSortie, 13);
   const std::vector<std::string> expected = {
-      "session 3",       "weapon tables", "gun",           "class 62 0",         "class 38 2",
-      "class 39 0",      "class 40 0",    "class 42 0",    "class 73 0",         "aircraft bank",
-      "class 104 0",     "class 105 0",   "begin recording", "class 103 0"};
+      "session 3",  "weapon tables", "gun",           "class 62 0",  "class 38 2",  "class 39 0",      "class 40 0",
+      "class 42 0", "class 73 0",    "aircraft bank", "class 104 0", "class 105 0", "begin recording", "class 103 0"};
   EXPECT_EQ(events, expected);
   EXPECT_EQ(overlay_modes, std::vector<s32>{3});
   EXPECT_EQ(object_work<MapSortieWork>(o)->returnScreen, 13);
@@ -232,7 +231,11 @@ TEST_F(SortieScreens, AClearedSortieLeavesByKindAndStart) {
       {"kind 2", 2, 0, MISSIONF_CLEARED, true, {13, std::nullopt}},
       {"kind 1 after START", 1, MISSIONF_START_END, MISSIONF_CLEARED, true, {13, std::nullopt}},
       {"kind 1", 1, 0, MISSIONF_CLEARED, false, {23, SortieRecord{2, 0, 0, 0, 13, 0, 0, 0}}},
-      {"both kinds of bits retry", 4, 0, MISSIONF_CLEARED | MISSIONF_TIME_UP, false,
+      {"both kinds of bits retry",
+       4,
+       0,
+       MISSIONF_CLEARED | MISSIONF_TIME_UP,
+       false,
        {22, SortieRecord{2, 0, 0, 0, 13, 0, 0, 0}}},
   };
   for (const Case& c : cases) {
@@ -291,8 +294,8 @@ TEST_F(SortieScreens, TheMissionReplayFadesItsMusicAndLeavesOnce) {
     finished = false;
     special = c.special;
     const ObjectP o = enter(kScreenMissionReplay, c.return_screen);
-    EXPECT_EQ(since(0), (std::vector<std::string>{"release banks", "bank set 12", "gun playback", "class 42 0",
-                                                  "replay 010"}))
+    EXPECT_EQ(since(0),
+              (std::vector<std::string>{"release banks", "bank set 12", "gun playback", "class 42 0", "replay 010"}))
         << c.name;
     update(449);
     EXPECT_EQ(std::count(events.begin(), events.end(), "music stop 60"), 0);
