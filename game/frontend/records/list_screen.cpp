@@ -2,6 +2,7 @@
 // screen.
 #include "game/engine/config/config.h"
 #include "game/engine/input/input.h"
+#include "game/engine/objects/object_services.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/flow/frontend/navigation.h"
 #include "game/frontend/records/list_screen.h"

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "game/engine/config/config.h"
+#include "game/engine/objects/object_services.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/gfx/draw/text.h"
 #include "game/frontend/records/list_screen.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/engine/config/config.h"
+#include "game/engine/objects/object_services.h"
 #include "game/engine/model/model_objects.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/gfx/draw/text.h"

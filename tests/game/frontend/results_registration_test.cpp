@@ -1,6 +1,7 @@
 // The results screen's, the replay and special-mission screens' and the list and records
 // screens' functions at their addresses under their names, their data with its sizes, the
 // sortie's second name, and the screen handlers at the words of a planted class table.
+#include "game/engine/objects/object_services.h"
 #include "game/frontend/records/list_screen.h"
 #include "game/frontend/records/records_screens.h"
 #include "game/frontend/results/results.h"
