@@ -14,7 +14,7 @@
 
 inline constexpr s32 kListEntries = 18, kListColumns = 6;
 // The screens' class ids (the class table's choice).
-inline constexpr s32 kScreenList = 28, kScreenListNet = 29, kScreenListText = 15;
+inline constexpr s32 kScreenList = 28, kScreenListNet = 29, kScreenListText = 34;
 
 struct GUEST_RECORD ListScreenWork {
   u8 mode;                     // +0 0 campaign, 1 network

@@ -14,7 +14,7 @@
 #include "game/layer/provisional/results.h"
 
 // The screens' class ids (the class table's choice).
-inline constexpr s32 kScreenRecordsMain = 25, kScreenRecordsNet = 31, kScreenRecordsText = 16;
+inline constexpr s32 kScreenRecordsMain = 31, kScreenRecordsNet = 35, kScreenRecordsText = 36;
 inline constexpr s32 kRecordsScratchTexts = 13, kRecordsScratchTextBytes = 16;
 inline constexpr s32 kRecordsStatRows = 6, kRecordsStatColumns = 7, kRecordsHeaderColumns = 4;
 

@@ -11,7 +11,7 @@
 #include "game/layer/provisional/results.h"
 
 inline constexpr s32 kScreenMissionReplay = 20, kScreenSpecialSortie = 22, kScreenSpecialDone = 23;
-inline constexpr s32 kScreenSpecialReplay = 10;  // its class id (the class table's choice)
+inline constexpr s32 kScreenSpecialReplay = 33;  // its class id (the class table's choice)
 inline constexpr u8 kNoReturnScreen = 0xFF;
 
 // The special-mission sortie's work area.
