@@ -243,7 +243,8 @@ GAME_BODY(NetMatch_UpdateCpuRespawn, void) {
     if (!o) continue;
     const s32 e = st->cpu_entity_slot[c];
     const RecordP rec = e < kEntitySlots ? g_EntitySlots[e]->record : RecordP(0u);
-    const s32 t = st->cpu_respawn[c];
+    // The countdown starts at 150, beyond an s8: the byte is read unsigned.
+    const s32 t = static_cast<u8>(st->cpu_respawn[c]);
     if (t == 3) {
       if (rec) rec->respawn_delay = 1;
       st->cpu_respawn[c] = 2;
@@ -265,7 +266,7 @@ GAME_BODY(NetMatch_UpdateCpuRespawn, void) {
       const s32 limit = NetRules_GetLifeLimit(g);
       if (limit == -1 || st->cpu_lives_lost[c] < limit) {
         st->cpu_lives_lost[c] = static_cast<s8>(st->cpu_lives_lost[c] + 1);
-        st->cpu_respawn[c] = kSpawnRespawnFrames;
+        st->cpu_respawn[c] = static_cast<s8>(kSpawnRespawnFrames);
       } else if (rec) {
         rec->respawns = 0;  // the unit stays down
       }
