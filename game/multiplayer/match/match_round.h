@@ -169,11 +169,6 @@ GAME_FN(provisional::NetMatch_ApplyHostMemberList, NetMatch_ApplyHostMemberList,
 NET_STATE_FN(NetMatch_QuitScreenHost);
 NET_STATE_FN(NetMatch_QuitScreenClient);
 
-// ---- what the round needs of the player aircraft --------------------------------------------------
-
-// The flight block's word +688 = 1; with flag non-zero also its counter +60 = 1.
-GAME_FN(provisional::Player_MarkCounter, Player_MarkCounter, void, s32 flag);
-
 // ---- what the round calls of the battle modes (written with them) ---------------------------------
 
 // The capture-the-flag records back to their start state.

@@ -57,7 +57,7 @@ void steps_life_limit_check(Game g, ObjectP controller) {
     if (limit != 4 && lost > limit) {
       if (g_PlayerAircraft->respawn_countdown == 2) Replay_EndRecording(g);
     } else {
-      Player_MarkCounter(g, 0);
+      Player_ArmCount(g, 0);  // the flight block's count is armed
     }
   }
   NetMatch_UpdateCpuRespawn(g);
@@ -169,11 +169,6 @@ void steps_draw(Game g, ObjectP controller, bool host) {
 }
 
 }  // namespace
-
-GAME_BODY(Player_MarkCounter, void, s32 flag) {
-  if (flag != 0) g_PlayerAircraft->respawn_countdown = 1;
-  g_PlayerAircraft.ptr().as<u8>().store<u32>(688, 1);
-}
 
 GAME_BODY(NetMatch_HostCheckPlayers, s32, Ptr<u8> mask) {
   s32 go = 1, present = 0;

@@ -289,11 +289,11 @@ TEST_F(RoundTest, TheLifeLimitEndsTheReplayOnlyBelowOptionFour) {
     g_NetRules->lives = c.option;
     g_Config->word256 = c.lost;
     g_PlayerAircraft->respawn_countdown = c.counter;
-    g_PlayerAircraft.ptr().as<u8>().store<u32>(688, 0);
+    *g_PlayerCountArmed = 0;
     peer(1, 0);
     NetMatch_HostFrame(g(), task(), FnPtr<NetRoundEvaluator>(provisional::NetMode_EvalRound));
     EXPECT_EQ(!trace.empty() && trace.back() == "replay off", c.replay_off) << int(c.option) << " " << c.lost;
-    EXPECT_EQ(g_PlayerAircraft.ptr().as<u8>().load<u32>(688), c.marked ? 1u : 0u) << int(c.option);
+    EXPECT_EQ(*g_PlayerCountArmed != 0, c.marked) << int(c.option);
   }
 }
 
