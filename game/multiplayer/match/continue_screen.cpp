@@ -49,8 +49,7 @@ constexpr u32 kGoOnConfigProfileId = 780, kGoOnConfigProfileMac = 772, kGoOnConf
 
 // Messages.
 constexpr s32 kGoOnAskText0 = 0x1557, kGoOnAskText1 = 0x1558, kGoOnWaitText = 0x1539, kGoOnAcceptText = 0x161A,
-              kGoOnAcceptedText = 0x1706, kGoOnRefusedText = 0x154F, kGoOnBrokenText = 0x1507,
-              kGoOnQuitText = 0x1529;
+              kGoOnAcceptedText = 0x1706, kGoOnRefusedText = 0x154F, kGoOnBrokenText = 0x1507, kGoOnQuitText = 0x1529;
 
 struct GUEST_RECORD GoOnWork {
   s32 error_code;     // +0
@@ -413,7 +412,8 @@ GAME_BODY(NetMatch_ApplyHostMemberList, s32) {
       }
       continue;
     }
-    libc::memcpy(g, m.at(&NetSessionMember::profile_id), Ptr<u8>(g_NetEntryList.addr + sizeof(NetIdentity) * static_cast<u32>(i)), sizeof(NetIdentity));
+    libc::memcpy(g, m.at(&NetSessionMember::profile_id),
+                 Ptr<u8>(g_NetEntryList.addr + sizeof(NetIdentity) * static_cast<u32>(i)), sizeof(NetIdentity));
     if ((entry.rank & kGoOnOut) != 0) m->marked = 1;
     m->rank = static_cast<u8>(m->rank & ~kGoOnOut);
   }

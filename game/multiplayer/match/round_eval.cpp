@@ -23,14 +23,12 @@ constexpr u32 kEvalThresholds = 8;
 NetRulesP eval_rules(Game g) { return NetRulesP(NetRules_Get(g)); }
 
 // A player takes part in a single-player evaluation when it is the local player or still in.
-bool eval_candidate(Game g, s32 i) {
-  return i == Net_GetLocalPlayer(g) || g_NetSession->members[i].absent == 0;
-}
+bool eval_candidate(Game g, s32 i) { return i == Net_GetLocalPlayer(g) || g_NetSession->members[i].absent == 0; }
 
 void eval_clamp_team_values() {
   for (u32 k = 0; k < 2; ++k)
-    g_NetMatchState->team_values[k] = std::clamp<s32>(g_NetMatchState->team_values[k], -kEvalTeamValueLimit,
-                                                      kEvalTeamValueLimit);
+    g_NetMatchState->team_values[k] =
+        std::clamp<s32>(g_NetMatchState->team_values[k], -kEvalTeamValueLimit, kEvalTeamValueLimit);
 }
 
 u8 eval_bit(s32 i) { return static_cast<u8>(1u << i); }
@@ -230,8 +228,8 @@ GAME_BODY(NetMatch_SpawnRuleUnits, void) {
 GAME_BODY(NetMatch_CheckTargetReached, void) {
   const NetRulesP rules = eval_rules(g);
   if (rules->mode == 0 || *g_NetTargetReached == 1) return;
-  const s32 v = rules->team != 0 ? *NetMatch_TeamBytePtr(g, Net_GetLocalTeam(g))
-                                 : NetStats_GetKills(g, Net_GetLocalPlayer(g));
+  const s32 v =
+      rules->team != 0 ? *NetMatch_TeamBytePtr(g, Net_GetLocalTeam(g)) : NetStats_GetKills(g, Net_GetLocalPlayer(g));
   // The rule option indexes the game's threshold table: bounded to its entries.
   const u32 option = std::min<u32>(rules->option12, kEvalThresholds - 1);
   if (v < (*k_NetTargetThresholds)[option]) return;
@@ -252,14 +250,15 @@ GAME_BODY(NetMatch_GetTeamByte, s32, s32 team) { return *NetMatch_TeamBytePtr(g,
 
 GAME_BODY(NetSync_StaticInit, void, s32 initialise, s32 priority) {
   if (initialise != 1 || priority != 0xFFFF) return;
-  const f32 a = static_cast<f32>(k_NetStaticCoordA), b = static_cast<f32>(k_NetStaticCoordB), c = static_cast<f32>(k_NetStaticCoordC);
-  const f32 entries[28][2] = {{a, a},                                                      // table 1
-                              {a, b}, {b, a},                                              // table 2
-                              {a, a}, {a, b}, {b, a},                                      // table 3
-                              {a, a}, {a, b}, {b, a}, {b, b},                              // table 4
-                              {a, a}, {a, b}, {b, a}, {a, c}, {c, a},                      // table 5
-                              {a, a}, {a, b}, {b, a}, {b, b}, {a, c}, {c, a},              // table 6
-                              {a, b}, {b, a}, {b, b}, {a, c}, {c, a}, {b, c}, {c, b}};     // table 7
+  const f32 a = static_cast<f32>(k_NetStaticCoordA), b = static_cast<f32>(k_NetStaticCoordB),
+            c = static_cast<f32>(k_NetStaticCoordC);
+  const f32 entries[28][2] = {{a, a},                                                   // table 1
+                              {a, b}, {b, a},                                           // table 2
+                              {a, a}, {a, b}, {b, a},                                   // table 3
+                              {a, a}, {a, b}, {b, a}, {b, b},                           // table 4
+                              {a, a}, {a, b}, {b, a}, {a, c}, {c, a},                   // table 5
+                              {a, a}, {a, b}, {b, a}, {b, b}, {a, c}, {c, a},           // table 6
+                              {a, b}, {b, a}, {b, b}, {a, c}, {c, a}, {b, c}, {c, b}};  // table 7
   for (u32 k = 0; k < 28; ++k) (*g_NetStaticVectors)[k] = Vec4{entries[k][0], 0.0f, entries[k][1], 0.0f};
 }
 

@@ -69,8 +69,8 @@ s32 spawn_life_of(NetRulesP rules, s32 lost) {
 s32 spawn_bounded_aircraft(s32 aircraft) { return std::clamp(aircraft, 0, kSpawnParamRows - 1); }
 
 Ptr<PlParamRow> spawn_param_row(u32 table, s32 aircraft) {
-  return Ptr<PlParamRow>(table + kSpawnParamHeader + static_cast<u32>(sizeof(PlParamRow)) *
-                                                          static_cast<u32>(spawn_bounded_aircraft(aircraft)));
+  return Ptr<PlParamRow>(table + kSpawnParamHeader +
+                         static_cast<u32>(sizeof(PlParamRow)) * static_cast<u32>(spawn_bounded_aircraft(aircraft)));
 }
 
 u32 spawn_aircraft_name(Game g, s32 aircraft) { return MMES_String(g, kSpawnAircraftNames + aircraft); }
@@ -159,7 +159,8 @@ GAME_BODY(NetMatch_SpawnAircraft, void, ObjectP controller) {
       const Ptr<SpawnBlock> block = frame.alloc<SpawnBlock>();
       block->position = Vec4{c, 0.0f, c, 0.0f};
       block->rotation = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
-      const ObjectP o = Obj_SpawnClass(g, kSpawnClassPlayer, 2, Ptr<Vec4>(0u), Ptr<Vec4>(0u), ObjectP(0u), block.addr());
+      const ObjectP o =
+          Obj_SpawnClass(g, kSpawnClassPlayer, 2, Ptr<Vec4>(0u), Ptr<Vec4>(0u), ObjectP(0u), block.addr());
       if (o) {
         t.objects[i] = Obj_ToHandle(g, g_ObjectTable.ptr(), o);
         o->entity_slot = static_cast<s16>(i);

@@ -93,7 +93,8 @@ s32 start_screen(Game g, ObjectP task, u8 message, bool host) {
   const NetTaskWorkP w = net_task_work(task);
   if (message == MSG_DRAW25) {
     if (w->phase != kStartHandshake && w->phase != kStartHandover && w->phase != kNetPhaseLeave) return 0;
-    Gfx_BeginObject(g, g_Gfx.ptr(), host ? static_cast<f32>(k_NetStartDepthHost) : static_cast<f32>(k_NetStartDepthClient));
+    Gfx_BeginObject(g, g_Gfx.ptr(),
+                    host ? static_cast<f32>(k_NetStartDepthHost) : static_cast<f32>(k_NetStartDepthClient));
     Mes_SetStateWord8(g, 3);
     Menu_ShowMesString(g, k_NetMatchMesFile, kStartWaitText, 1);
     Mes_SetStateWord8(g, 1);
@@ -122,7 +123,8 @@ s32 start_screen(Game g, ObjectP task, u8 message, bool host) {
           NetWnd_OpenOnce(g, w.at(&NetTaskWork::task_window), task, kNetTaskWindowId, -1, -1, 0, 0, 0);
       if (window) {
         Menu_SetWindowFlags(g, window, kStartWindowShown);
-        Menu_SetWindowFloat(g, window, host ? static_cast<f32>(k_NetStartWindowHost) : static_cast<f32>(k_NetStartWindowClient));
+        Menu_SetWindowFloat(g, window,
+                            host ? static_cast<f32>(k_NetStartWindowHost) : static_cast<f32>(k_NetStartWindowClient));
         window.store<u8>(kStartWindowByte139, static_cast<u8>(window.load<u8>(kStartWindowByte139) | 0x10));
       }
       w->phase = kStartHandshake;

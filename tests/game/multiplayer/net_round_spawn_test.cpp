@@ -300,8 +300,9 @@ class RoundLoadTest : public NetTaskTest {
       for (s32 i = 0; i < n; ++i) weapon_rows.push_back(list[i]);
     });
     const std::pair<u32, const char*> patterns[] = {
-        {k_NetStageNameA.addr(), "a%d_%d"}, {k_NetStageNameB.addr(), "b%d_%d"}, {k_NetStageNameC.addr(), "c%d"},
-        {k_NetOwnModelName.addr(), "o%d"},  {k_NetOwnTextureName.addr(), "o%d_%d"}, {k_NetOtherModelName.addr(), "x%d"},
+        {k_NetStageNameA.addr(), "a%d_%d"},       {k_NetStageNameB.addr(), "b%d_%d"},
+        {k_NetStageNameC.addr(), "c%d"},          {k_NetOwnModelName.addr(), "o%d"},
+        {k_NetOwnTextureName.addr(), "o%d_%d"},   {k_NetOtherModelName.addr(), "x%d"},
         {k_NetOtherTextureName.addr(), "x%d_%d"}, {k_NetMatchFixedResource.addr(), "fix"},
         {k_NetLangPackName.addr(), "l%s"}};
     for (const auto& [at, text] : patterns) m.poke_str(at, text);
@@ -348,14 +349,13 @@ TEST_F(RoundLoadTest, TheLoaderListsEachAircraftOnceWithItsColoursAndLoadsInOrde
   g_NetSlots->entries[2][0] = 0x00;
   NetMatch_LoadResources(g(), task());
 
-  EXPECT_EQ(list(g_NetMatchResData.addr, 12),
-            (std::vector<u8>{4, 1, 0, 0xFF, 0xFF, 0xFF, 12, 2, 1, 3, 0xFF, 0xFF}));
+  EXPECT_EQ(list(g_NetMatchResData.addr, 12), (std::vector<u8>{4, 1, 0, 0xFF, 0xFF, 0xFF, 12, 2, 1, 3, 0xFF, 0xFF}));
   EXPECT_EQ(list(g_NetMatchResSlots.addr, 7), (std::vector<u8>{4, 1, 2, 0xFF, 0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(weapon_rows, (std::vector<u8>{34, 42, 60, 61, 62}));
-  EXPECT_EQ(trace, (std::vector<std::string>{"restore 2", "c1", "save 3", "restore 3", "a1_9", "b1_9", "mission",
-                                             "o4", "o4_0", "o12", "o12_1", "o12_3", "x4", "x4_2", "save 4",
-                                             "restore 4", "preload", "fix", "len", "save 5", "restore 5", "music 3",
-                                             "save 6"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"restore 2", "c1",     "save 3",    "restore 3", "a1_9",    "b1_9",
+                                             "mission",   "o4",     "o4_0",      "o12",       "o12_1",   "o12_3",
+                                             "x4",        "x4_2",   "save 4",    "restore 4", "preload", "fix",
+                                             "len",       "save 5", "restore 5", "music 3",   "save 6"}));
   EXPECT_EQ((*g_DebugSceneRecord)[0], 1);
   EXPECT_EQ((*g_DebugSceneRecord)[1], 9);
   EXPECT_EQ(g_Config->mission, 9);

@@ -169,7 +169,7 @@ TEST_F(RoundTest, TheRoundResultShowsWonDrawOrLostByPlayerOrTeam) {
     std::vector<s32> shown;
   };
   const Case cases[] = {
-      {1, 0x00, 0x01, {21}},  {1, 0x40, 0x01, {22}}, {1, 0x00, 0x11, {20}},
+      {1, 0x00, 0x01, {21}},     {1, 0x40, 0x01, {22}}, {1, 0x00, 0x11, {20}},
       {0, 0x00, 0x80, {19, 22}}, {0, 0x00, 0x21, {21}}, {0, 0x00, 0x02, {22}},
   };
   for (const Case& c : cases) {
@@ -283,7 +283,8 @@ TEST_F(RoundTest, TheLifeLimitEndsTheReplayOnlyBelowOptionFour) {
     s16 counter;
     bool replay_off, marked;
   };
-  const Case cases[] = {{2, 3, 2, true, false}, {2, 3, 5, false, false}, {2, 2, 2, false, true}, {4, 9, 2, false, true}};
+  const Case cases[] = {
+      {2, 3, 2, true, false}, {2, 3, 5, false, false}, {2, 2, 2, false, true}, {4, 9, 2, false, true}};
   for (const Case& c : cases) {
     trace.clear();
     g_NetRules->lives = c.option;
@@ -335,9 +336,9 @@ class RoundEvalTest : public RoundTest {
     m.fake(NetStats_GetModeCounterD, [this](Game, s32 t) { return humans[t]; });
     m.fake(NetStats_GetTeamScore, [this](Game, s32 t) { return team_score[t]; });
     m.fake(NetStats_GetTeamKills, [this](Game, s32 t) { return team_kills[t]; });
-    m.fake(NetStats_ResultByTallyA, [this](Game) { return team_score[0] > team_score[1]   ? 0x21
-                                                           : team_score[1] > team_score[0] ? 0x22
-                                                                                           : 0x13; });
+    m.fake(NetStats_ResultByTallyA, [this](Game) {
+      return team_score[0] > team_score[1] ? 0x21 : team_score[1] > team_score[0] ? 0x22 : 0x13;
+    });
     open_session(3, 0);
   }
   u8 eval(s32 (*fn)(Game, Ptr<u8>), s32* decided = nullptr) {
