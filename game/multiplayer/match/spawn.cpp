@@ -92,14 +92,16 @@ void spawn_sides(Game g, s8 (&side)[kSpawnSlots]) {
   for (s32 i = 0; i < Net_GetPlayerCount(g); ++i) side[i] = i == local ? 0 : 1;
 }
 
-// The computer unit's record: respawn delay, respawns, the placement's respawn code and the
-// type's spawn state.
-void spawn_prepare_unit_record(s32 entity, Ptr<PlParamRow> row) {
+// The computer unit's record: respawns, the placement's respawn code and the type's spawn state;
+// at the round's spawn also the respawn delay and word +204.
+void spawn_prepare_unit_record(s32 entity, Ptr<PlParamRow> row, bool at_spawn) {
   const RecordP rec = g_EntitySlots[entity]->record;
   if (!rec) return;
-  rec->respawn_delay = 1800;
+  if (at_spawn) {
+    rec->respawn_delay = 1800;
+    rec.store<s32>(kSpawnUnitWord204, 0);
+  }
   rec->respawns = 255;
-  rec.store<s32>(kSpawnUnitWord204, 0);
   if (const Ptr<MissionPlacement> p = rec->placement) p->activation = static_cast<u8>((p->activation & 0x8F) | 0x50);
   if (const Ptr<u8> type = rec->param_row.as<u8>()) type.store<u8>(kSpawnTypeSpawnState, row->spawn_state);
 }
@@ -220,7 +222,7 @@ GAME_BODY(NetMatch_SpawnAircraft, void, ObjectP controller) {
       const NetAircraftRecord& r = sel->records[i];
       spawn_dress_unit(g, o, static_cast<s8>(r.aircraft[0]), r.colour[0], g_NetCpuModelName.ptr().begin(),
                        g_NetCpuTextureName.ptr().begin(), table, Net_GetDefaultSlotValue(g, j));
-      spawn_prepare_unit_record(e, spawn_param_row(table, static_cast<s8>(r.aircraft[0])));
+      spawn_prepare_unit_record(e, spawn_param_row(table, static_cast<s8>(r.aircraft[0])), true);
       t.objects[i] = Obj_ToHandle(g, g_ObjectTable.ptr(), o);
     }
     ++k;
@@ -259,7 +261,7 @@ GAME_BODY(NetMatch_UpdateCpuRespawn, void) {
       const s32 enemy = Net_GetPlayerTeam(g, c) != Net_GetLocalTeam(g) ? 1 : 0;
       Entity_SpawnSlot(g, e, enemy, handicaps->records[c].missile == 5 ? 1 : 0);
       Entity_SetSlotLevel(g, e, slots->entries[c][0] & 3);
-      spawn_prepare_unit_record(e, spawn_param_row(table, aircraft));
+      spawn_prepare_unit_record(e, spawn_param_row(table, aircraft), false);
       st->cpu_respawn[c] = 0;
     } else if (t == 2 || t >= 4) {
       st->cpu_respawn[c] = static_cast<s8>(t - 1);

@@ -155,6 +155,7 @@ TEST_F(RoundSpawnTest, AComputerAircraftComesBackAfter150FramesUntilItsLivesAreU
   ASSERT_EQ(events->count(), 1u);
   EXPECT_EQ(std::get<1>((*events)[0]), 24u);
   EXPECT_EQ(models, std::vector<std::string>{"cm6/ct6_1"});  // the second life's aircraft
+  EXPECT_EQ(record(4)->respawn_delay, 1);                    // the rebuild keeps the delay set at countdown 3
 
   for (s32 i = 0; i < 150; ++i) NetMatch_UpdateCpuRespawn(g());  // idle: nothing counts down
   lose();

@@ -314,6 +314,39 @@ TEST_F(RoundTest, TeamPlayStopsWhenATeamHasNobodyLeftAndTheHostIsNeverAbsent) {
   EXPECT_EQ(*mask, 0x04);
 }
 
+TEST_F(RoundTest, TheQuitAndWaitingTextsAreDrawnByState) {
+  m.fake(Mes_SetStateWord8);
+  struct Case {
+    bool host;
+    u8 phase;
+    std::vector<std::pair<s32, s32>> shown;
+  };
+  const Case cases[] = {
+      {true, 2, {{0x1550, 1}}},
+      {false, 2, {{0x1550, 1}}},
+      {false, 3, {{0x154F, 1}}},
+      {true, 3, {}},
+      {true, 1, {{0x1706, 1}}},
+      {false, 25, {{0x1706, 1}}},
+      {true, 18, {}},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    work()->phase = c.phase;
+    if (c.host)
+      NetMatch_HostDraw(g(), task());
+    else
+      NetMatch_ClientDraw(g(), task());
+    EXPECT_EQ(messages, c.shown) << c.host << " " << int(c.phase);
+  }
+  // With the in-match menu open the quit text waits.
+  task().store<u32>(124, open_window(-16));
+  messages.clear();
+  work()->phase = 2;
+  NetMatch_HostDraw(g(), task());
+  EXPECT_TRUE(messages.empty());
+}
+
 // ---- the evaluation ---------------------------------------------------------------------------------
 
 class RoundEvalTest : public RoundTest {
