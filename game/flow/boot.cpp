@@ -29,6 +29,7 @@
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
 #include "game/multiplayer/front/net_task.h"
+#include "game/multiplayer/match/match_round.h"
 #include "game/multiplayer/net/net_blocks.h"
 #include "game/multiplayer/net_session.h"
 #include "game/multiplayer/results/results.h"
@@ -152,6 +153,7 @@ constexpr CtorEntry k_StaticConstructors[] = {
     NetUi_GlobalCtor,
     NetLobby_GlobalCtor,
     NetResults_GlobalCtor,
+    NetSync_StaticInitEntry,
 };
 static_assert(std::is_sorted(std::begin(k_StaticConstructors), std::end(k_StaticConstructors),
                              [](CtorEntry a, CtorEntry b) { return a.addr() < b.addr(); }),

@@ -21,9 +21,10 @@ GAME_FN(0x0896a3e4, Net_GetLocalPlayer, s32);
 GAME_FN(0x0896f78c, NetStats_IncDeaths, void, s32 slot);
 // Counts a loss of the local player's current life.
 GAME_FN(0x0896f56c, NetStats_IncLifeLosses, void);
-// Fills a respawn record (aircraft, colour, weapon slot) for the local player from the match
-// rules and the aircraft selection.
-GAME_FN(0x0899cc54, NetMatch_PlaceRespawn, void, Ptr<u8> record);
+// Fills a respawn record (aircraft, colour, weapon slot) for the local player's next life from
+// the match rules and the aircraft selection: 1, or 0 for no record.
+GAME_FN(0x0899cc54, NetMatch_GetRespawnSelection, s32, Ptr<u8> record);
+GAME_ALIAS(NetMatch_GetRespawnSelection, NetMatch_PlaceRespawn);
 // Credits a damaging hit on a unit in the match statistics: the unit's slot, its hit points
 // before the hit, the source's slot and the damage.
 GAME_FN(0x089702a0, NetStats_CreditGroundKill, void, s32 slot, s32 hp_before, s32 source_slot, s32 damage);

@@ -119,7 +119,7 @@ void respawn(Game g) {
   GuestFrame frame(g);
   const Ptr<RespawnRecord> record = frame.alloc<RespawnRecord>();
   if (player_life_match_play(g)) {
-    NetMatch_PlaceRespawn(g, record.as<u8>());
+    NetMatch_GetRespawnSelection(g, record.as<u8>());
   } else {
     record->aircraft = static_cast<u8>(Config_CurrentAircraft(g, g_Config.ptr()));
     record->colour = static_cast<u8>(Config_CurrentColour(g, g_Config.ptr()));

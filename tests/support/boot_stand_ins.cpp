@@ -2,12 +2,9 @@
 
 #include <cstdio>
 
-#include "game/multiplayer/net_stats.h"
 #include "tests/support/synthetic_game.h"
 
 namespace {
-
-void nothing(GuestContext*, u8*) {}
 
 // The front end's first screen on the synthetic disc: its class handler logs each message.
 void first_screen(GuestContext* ctx, u8*) {
@@ -21,7 +18,6 @@ void first_screen(GuestContext* ctx, u8*) {
 
 const std::vector<BootStandIn>& boot_stand_ins() {
   static const std::vector<BootStandIn> k_stand_ins = {
-      STAND_IN(NetStats_ClearSavedTotals, nothing),
       BootStandIn{SyntheticGame::kFirstScreenHandlerAddr, "FrontEnd_FirstScreenStandIn", first_screen},
   };
   return k_stand_ins;

@@ -8,6 +8,7 @@
 #include "game/hud/elements/elements.h"
 #include "game/hud/panels/panels.h"
 #include "game/multiplayer/front/net_task.h"
+#include "game/multiplayer/match/match_round.h"
 #include "game/multiplayer/match/match_state.h"
 #include "game/multiplayer/results/results.h"
 #include "game/multiplayer/setup/match_setup.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr u32 kConfigRoundLimit = 272;       // GameConfig word: the round's limit, beside the clock
 constexpr u8 kTeamBits = 0xC0;               // a slot entry's side bits
 constexpr u32 kEndWindowSlot = 112 + 4 * 3;  // the task object's handle of its end-of-match window
 constexpr u8 kMsgCloseWindow = 33;
@@ -100,7 +100,7 @@ GAME_BODY(NetMatch_SetRoundTimeLimit, void, s32 limit) {
   const ConfigP c = g_Config.ptr();
   Config_SetSessionWord(g, c, 1);
   Config_ClearSessionWord(g, c);
-  c.store<s32>(kConfigRoundLimit, limit);
+  Config_SetWord272(g, c, limit);
 }
 
 // The limit is compared unsigned with the clock: a clock of 0 is never past a limit of 1.

@@ -343,10 +343,11 @@ TEST_F(PlayerLife, RespawnRecordFromTheConfigurationOrTheMatch) {
   cfg().byte333 = 1;
   std::vector<RespawnRecord> records;
   m.fake(Player_RespawnAs, [&](Game, Ptr<RespawnRecord> r) { records.push_back(*r); });
-  m.fake(NetMatch_PlaceRespawn, [](Game, Ptr<u8> r) {
+  m.fake(NetMatch_GetRespawnSelection, [](Game, Ptr<u8> r) {
     r[0] = 30;
     r[1] = 3;
     r[2] = 2;
+    return 1;
   });
   for (u8 mode : {0, 2}) {
     cfg().play_mode = mode;
