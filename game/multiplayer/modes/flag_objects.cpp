@@ -249,9 +249,7 @@ GAME_BODY(NetObj_GetCaptureCount, s32, s32 team) { return (*g_NetFlagCaptures)[f
 
 GAME_BODY(NetObj_GetDecisionPlayer, s32, s32 team) { return net_flag_decision(flag_team_index(team))->player; }
 
-GAME_BODY(NetObj_DecisionRecordPtr, Ptr<u8>, s32 team) {
-  return net_flag_decision(flag_team_index(team)).as<u8>();
-}
+GAME_BODY(NetObj_DecisionRecordPtr, Ptr<u8>, s32 team) { return net_flag_decision(flag_team_index(team)).as<u8>(); }
 
 GAME_BODY(NetObj_GetTeamFlag, ObjectP, s32 team) { return ObjectP((*g_NetFlagObjects)[flag_team_index(team)]); }
 
@@ -334,4 +332,6 @@ GAME_BODY(NetObj_IsTransitionAllowed, s32, s32 team, s32 requested) {
 
 GAME_BODY(NetObj_GetByte274, s8, ObjectP o) { return static_cast<s8>(net_flag_work(o)->drawn); }
 
-GAME_BODY(NetObj_GetBlock260, Ptr<const u8>, ObjectP o) { return net_flag_work(o).at(&NetObjWork::spin_a).as<const u8>(); }
+GAME_BODY(NetObj_GetBlock260, Ptr<const u8>, ObjectP o) {
+  return net_flag_work(o).at(&NetObjWork::spin_a).as<const u8>();
+}

@@ -26,34 +26,34 @@ using NetObjRecordP = Ptr<NetObjRecord>;
 
 // Flag states.
 inline constexpr u8 NETFLAG_HOME = 1;
-inline constexpr u8 NETFLAG_DROPPED_A = 2;   // lying in a cell after state 5
-inline constexpr u8 NETFLAG_DROPPED_B = 3;   // lying in a cell after state 6
+inline constexpr u8 NETFLAG_DROPPED_A = 2;  // lying in a cell after state 5
+inline constexpr u8 NETFLAG_DROPPED_B = 3;  // lying in a cell after state 6
 inline constexpr u8 NETFLAG_CARRIED = 4;
-inline constexpr u8 NETFLAG_LOST_A = 5;      // the carrier was destroyed
-inline constexpr u8 NETFLAG_LOST_B = 6;      // the carrier's flight byte +17 raised bit 7
-inline constexpr u8 NETFLAG_RETURNING = 7;   // the carrier's flight word +540 raised 0x80
+inline constexpr u8 NETFLAG_LOST_A = 5;     // the carrier was destroyed
+inline constexpr u8 NETFLAG_LOST_B = 6;     // the carrier's flight byte +17 raised bit 7
+inline constexpr u8 NETFLAG_RETURNING = 7;  // the carrier's flight word +540 raised 0x80
 inline constexpr u8 NETFLAG_CAPTURED = 8;
-inline constexpr u8 NETFLAG_RETURNED = 9;    // sent home by the host
+inline constexpr u8 NETFLAG_RETURNED = 9;  // sent home by the host
 inline constexpr u8 NETFLAG_REQ_RETURN = 10;
 inline constexpr u8 NETFLAG_REQ_TAKE = 11;
 inline constexpr u8 NETFLAG_EMPTY = 0x80;
 
 // The work area of a flag object (object +224).
 struct GUEST_RECORD NetObjWork {
-  Vec4 home;                // +0
-  u32 carrier;              // +16 handle of the carrier's aircraft
-  TerrainCellPos home_cell; // +20
-  u32 base;                 // +28 the class-72 base object
-  f32 carry_time;           // +32 the local carrier's scoring accumulator
-  f32 spin_a;               // +36 marker spin angles
-  f32 spin_b;               // +40
-  f32 radio_delay;          // +44 until the next "nearing the capture point" message
-  u8 state;                 // +48 NETFLAG_*
-  s8 team;                  // +49
-  u8 drawn;                 // +50 1 while the marker is drawn
+  Vec4 home;                 // +0
+  u32 carrier;               // +16 handle of the carrier's aircraft
+  TerrainCellPos home_cell;  // +20
+  u32 base;                  // +28 the class-72 base object
+  f32 carry_time;            // +32 the local carrier's scoring accumulator
+  f32 spin_a;                // +36 marker spin angles
+  f32 spin_b;                // +40
+  f32 radio_delay;           // +44 until the next "nearing the capture point" message
+  u8 state;                  // +48 NETFLAG_*
+  s8 team;                   // +49
+  u8 drawn;                  // +50 1 while the marker is drawn
   u8 _51[4];
-  u8 counted;               // +55 1 once the current capture is counted
-  u8 countdown;             // +56 frames of states 5..8
+  u8 counted;    // +55 1 once the current capture is counted
+  u8 countdown;  // +56 frames of states 5..8
   u8 _57[3];
 };
 GUEST_LAYOUT(NetObjWork, 60, (home, 0), (carrier, 16), (home_cell, 20), (base, 28), (carry_time, 32), (spin_a, 36),
@@ -74,14 +74,14 @@ inline constexpr u32 kNetFlagLabelAt = 164;  // object word: the name label's ad
 // ---- the flag block ------------------------------------------------------------------------------
 
 GUEST_VAR(0x08ab3074, char[2][16], g_NetFlagNames);
-GUEST_VAR(0x08ab3094, NetObjRecord[2], g_NetFlagDecisions);   // host: decisions; client: own requests
-GUEST_VAR(0x08ab309c, u32[2], g_NetFlagObjects);              // 0 once destroyed
-GUEST_VAR(0x08ab30a4, u32[2], g_NetFlagObjectives);           // the HUD's objective of each side
-GUEST_VAR(0x08ab30ac, NetObjRecord[4][2], g_NetFlagRequests); // [player][team]
-GUEST_VAR(0x08ab30ec, NetObjRecord[2], g_NetFlagCurrent);     // the last decision applied
-GUEST_VAR(0x08ab30f4, s8[4], g_NetFlagCaptures);              // two counts, two spare bytes
+GUEST_VAR(0x08ab3094, NetObjRecord[2], g_NetFlagDecisions);    // host: decisions; client: own requests
+GUEST_VAR(0x08ab309c, u32[2], g_NetFlagObjects);               // 0 once destroyed
+GUEST_VAR(0x08ab30a4, u32[2], g_NetFlagObjectives);            // the HUD's objective of each side
+GUEST_VAR(0x08ab30ac, NetObjRecord[4][2], g_NetFlagRequests);  // [player][team]
+GUEST_VAR(0x08ab30ec, NetObjRecord[2], g_NetFlagCurrent);      // the last decision applied
+GUEST_VAR(0x08ab30f4, s8[4], g_NetFlagCaptures);               // two counts, two spare bytes
 GUEST_VAR(0x08ab30f8, u32[2], g_NetFlagMarkerTextures);
-GUEST_VAR(0x08ab3100, f32[2], g_NetFlagReturnTimers);         // frame ticks
+GUEST_VAR(0x08ab3100, f32[2], g_NetFlagReturnTimers);  // frame ticks
 
 // ---- the game's data -----------------------------------------------------------------------------
 
