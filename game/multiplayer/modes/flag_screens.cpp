@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "game/engine/objects/object_services.h"
+#include "game/hud/elements/elements.h"
+#include "game/hud/panels/panels.h"
 #include "game/layer/guest_frame.h"
 #include "game/multiplayer/modes/flags.h"
 #include "game/multiplayer/modes/modes.h"
