@@ -171,3 +171,29 @@ inline NetObjRecordP net_flag_decision(s32 t) { return g_NetFlagDecisions[t & 1]
 inline NetObjRecordP net_flag_current(s32 t) { return g_NetFlagCurrent[t & 1]; }
 inline NetObjRecordP net_flag_request(s32 p, s32 t) { return g_NetFlagRequests[p & 3].begin() + (t & 1); }
 inline NetObjWorkP net_flag_work(ObjectP flag) { return flag.at(&GameObject::work).as<NetObjWork>(); }
+
+// ---- the marker ---------------------------------------------------------------------------------
+// NetObj_DrawMarker: game/replay/replay_puppets.h.
+
+IMAGE_CONST(0x08a4b128, f32, k_NetMarkerHeight);
+IMAGE_CONST(0x08a4b12c, f32, k_NetMarkerUnit);
+IMAGE_CONST(0x08a4b130, f32, k_NetMarkerSide1);
+IMAGE_CONST(0x08a4b134, f32, k_NetMarkerSide2);
+IMAGE_CONST(0x08a4b138, f32, k_NetMarkerVBottom);
+IMAGE_CONST(0x08a4b13c, f32, k_NetMarkerVTop);
+IMAGE_CONST(0x08a4b140, f32, k_NetMarkerColour0);
+IMAGE_CONST(0x08a4b144, f32, k_NetMarkerColour1);
+IMAGE_CONST(0x08a4b148, f32, k_NetMarkerColour2);
+IMAGE_CONST(0x08a4b14c, f32, k_NetMarkerSide3);
+IMAGE_CONST(0x08a4b150, f32, k_NetMarkerSide4);
+IMAGE_CONST(0x08a4b154, f32, k_NetMarkerScrollV);
+IMAGE_CONST(0x08a4b158, f32, k_NetMarkerScrollU);
+
+// One vertex of the marker's quads.
+struct GUEST_RECORD NetMarkerVertex {
+  f32 u, v;    // +0
+  u32 colour;  // +8 r | g << 8 | b << 16 | a << 24
+  f32 x, y, z; // +12
+};
+GUEST_LAYOUT(NetMarkerVertex, 24, (u, 0), (v, 4), (colour, 8), (x, 12), (y, 16), (z, 20));
+inline constexpr u32 kNetMarkerVertexType = 0x1200019f;
