@@ -6,6 +6,7 @@
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/polygon_clip.h"
 #include "game/gfx/frame/gfx_core.h"
+#include "game/gfx/sort/object_sort.h"
 #include "game/gfx/frame/list_slots.h"
 #include "game/gfx/gelist/ge_list.h"
 #include "game/gfx/view/view.h"

@@ -191,9 +191,9 @@ IMAGE_CONST(0x08a4b158, f32, k_NetMarkerScrollU);
 
 // One vertex of the marker's quads.
 struct GUEST_RECORD NetMarkerVertex {
-  f32 u, v;    // +0
-  u32 colour;  // +8 r | g << 8 | b << 16 | a << 24
-  f32 x, y, z; // +12
+  f32 u, v;     // +0
+  u32 colour;   // +8 r | g << 8 | b << 16 | a << 24
+  f32 x, y, z;  // +12
 };
 GUEST_LAYOUT(NetMarkerVertex, 24, (u, 0), (v, 4), (colour, 8), (x, 12), (y, 16), (z, 20));
 inline constexpr u32 kNetMarkerVertexType = 0x1200019f;

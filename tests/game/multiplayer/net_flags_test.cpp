@@ -1,6 +1,7 @@
 // Capture the flag: the host's arbitration of the flag requests, the exchange of the records,
 // and each flag's state machine as every machine runs it, on the match fixture with the
 // terrain, the HUD, the radio and the scores faked.
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -8,6 +9,14 @@
 #include "game/engine/config/config.h"
 #include "game/engine/math/random.h"
 #include "game/engine/objects/object_services.h"
+#include "game/engine/objects/polygon_clip.h"
+#include "game/gfx/frame/gfx_core.h"
+#include "game/gfx/sort/object_sort.h"
+#include "game/gfx/frame/list_slots.h"
+#include "game/gfx/gelist/ge_list.h"
+#include "game/gfx/view/view.h"
+#include "game/player/camera.h"
+#include "game/world/world_helpers.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/hud/elements/elements.h"
 #include "game/hud/hud.h"
@@ -18,6 +27,7 @@
 #include "game/player/player.h"
 #include "game/replay/replay_puppets.h"
 #include "game/replay/replay_record.h"
+#include "tests/game/gfx/gfx_fixture.h"
 #include "tests/game/multiplayer/net_match_fixture.h"
 #include "tests/support/registration.h"
 
@@ -435,6 +445,122 @@ TEST_F(FlagTest, AccessorsAndHelpers) {
   EXPECT_EQ(markers.calls.size(), 1u);
 }
 
+// The marker's list words, with the clipper, the frame memory and the graphics core faked.
+class FlagMarkerTest : public FlagTest {
+ protected:
+  void SetUp() override {
+    FlagTest::SetUp();
+    // The render-state switch's jump tables as the image has them.
+    for (const GeModule& mod : k_GeFamily.modules) {
+      if (!mod.carries(GeOp::SetState)) continue;
+      for (s32 s = 0; s < kGeStateCount; ++s)
+        m.poke<u32>(mod.data.state_table + 4 * static_cast<u32>(s), mod[GeOp::SetState] + kStateCaseOffset[s]);
+    }
+    GeList_InitGlobals(g());
+    u32 at = 0x09000000;
+    for (s32 s = 0; s < kGeSlots; ++s) at = GeList_SetupSlotBuffers(g(), s, at, kGeSlotBytes[s]);
+    *g_gfxBufferIndex = 0;
+    for (s32 s = 0; s < kGeSlots; ++s) GeList_CopyFrameContext(g(), s);
+    *g_gfxCtxSlot = 0;
+    m.fake(FrameMem_Alloc, [this](Game, s32 size, s32) {
+      const u32 a = frame_mem;
+      frame_mem += static_cast<u32>(size + 15) & ~15u;
+      return a;
+    });
+    m.fake(Model_ClipMesh,
+           [this](Game, Ptr<Vec4>, Ptr<Vec4>, Ptr<Vec4>, s32 n, u32, s32) { return clip[clips++ % 2]; });
+    m.fake(Color_PackRgba, [](Game, Ptr<const Vec4> c) {
+      return static_cast<u32>(c->x * 255) | static_cast<u32>(c->y * 255) << 8 | static_cast<u32>(c->z * 255) << 16 |
+             static_cast<u32>(c->w * 255) << 24;
+    });
+    m.fake(Gfx_SetTexWrap);
+    m.fake(Gfx_BeginObjectBounded);
+    m.fake(Gfx_EndObject);
+    m.fake(Gfx_ApplyMaterial);
+    binds = &m.fake(Gfx_BindTexture);
+    m.plant(k_NetMarkerHeight, 100.0f);
+    m.plant(k_NetMarkerUnit, 1.0f);
+    m.plant(k_NetMarkerColour0, 1.0f);
+    m.plant(k_NetMarkerColour1, 0.0f);
+    m.plant(k_NetMarkerColour2, 0.5f);
+    camera = object(30);
+    *g_ActiveCamera = camera;
+    g_ViewState->forward = Vec4{0, 0, 1, 0};
+  }
+  // The words the marker put into the current list.
+  std::vector<u32> words() {
+    const GeListP list = ge_current_list();
+    std::vector<u32> out;
+    for (u32 a = list->start; a < list->writePtr; a += 4) out.push_back(m.peek<u32>(a));
+    return out;
+  }
+  void draw(Vec4 at, s32 team) {
+    const Ptr<Vec4> p(0x08D80000u);
+    *p = at;
+    NetObj_DrawMarker(g(), p, team, 0.25f, 0.5f, 0x10007, 0x10009);
+  }
+  // The PRIM words and the bottom-left colour of each quad's vertices (quad 2 first).
+  std::vector<u32> prims() {
+    std::vector<u32> out;
+    for (u32 w : words())
+      if ((w >> 24) == 0x04) out.push_back(w);
+    return out;
+  }
+
+  ObjectP camera;
+  u32 frame_mem = 0x09300000;
+  s32 clip[2] = {4, 4};
+  s32 clips = 0;
+  FakeCalls<GfxStateP, s32, s32>* binds = nullptr;
+};
+
+TEST_F(FlagMarkerTest, TeamColoursTexturesAndFans) {
+  start(0, 0);
+  draw(Vec4{0, 0, 50, 0}, 0);
+  std::vector<u32> w = words();
+  ASSERT_FALSE(w.empty());
+  EXPECT_EQ(w[0], 0x10080000u);
+  EXPECT_EQ(w[1], 0x0A000000u | (g_GeIdentityWorldList.addr & 0xFFFFFF));
+  EXPECT_NE(std::find(w.begin(), w.end(), 0x1200019fu), w.end());
+  EXPECT_EQ(prims(), (std::vector<u32>{0x04050004u, 0x04050004u}));
+  ASSERT_EQ(binds->calls.size(), 2u);
+  EXPECT_EQ(std::get<1>(binds->calls[0]), 9);  // the scrolling texture first
+  EXPECT_EQ(std::get<1>(binds->calls[1]), 7);
+  // Frame memory: quad 1's vertices first, then quad 2's; bottom colours by team.
+  const Ptr<NetMarkerVertex> a(0x09300000u), b(0x09300000u + 96u);
+  EXPECT_EQ(a[0].colour, 0xFF0000FFu);  // team 0: (c0, 0, 0, 1)
+  EXPECT_EQ(a[2].colour, 0xFF000000u);
+  EXPECT_EQ(b[0].colour, 0xFF0000FFu);  // (1, 0, 0, 1)
+  EXPECT_EQ(b[2].colour, 0x000000FFu);  // faded out at the top
+  EXPECT_EQ(b[3].u, 0.25f);
+  EXPECT_EQ(b[3].v, 0.5f);
+  EXPECT_EQ(a[0].z, 50.0f);
+  EXPECT_EQ(a[2].y, 100.0f);
+
+  frame_mem = 0x09300000;
+  draw(Vec4{0, 0, 50, 0}, 1);
+  EXPECT_EQ(a[0].colour, 0xFFFF7F00u);  // team 1: (c1, c2, c0, 1)
+  EXPECT_EQ(b[0].colour, 0xFFFF007Fu);  // (c2, 0, 1, 1)
+}
+
+TEST_F(FlagMarkerTest, BehindTheCameraAndClippedAway) {
+  start(0, 0);
+  // Both points behind: nothing drawn.
+  draw(Vec4{0, 0, -50, 0}, 0);
+  EXPECT_TRUE(words().empty());
+  // The bottom behind, the top in front: drawn.
+  g_ViewState->forward = Vec4{0, 0.8f, 0.6f, 0};
+  draw(Vec4{0, 0, -50, 0}, 0);
+  EXPECT_EQ(prims().size(), 2u);
+  // Quad 1 clipped away entirely: a fan of no vertices.
+  const GeListP list = ge_current_list();
+  list->writePtr = list->start;
+  clip[0] = 0;
+  clips = 0;
+  draw(Vec4{0, 0, 50, 0}, 0);
+  EXPECT_EQ(prims(), (std::vector<u32>{0x04050004u, 0x04050000u}));
+}
+
 TEST_F(FlagTest, Registration) {
   expect_functions_at({
       FUNCTION_AT(NetObj_Handler),
@@ -469,6 +595,7 @@ TEST_F(FlagTest, Registration) {
       FUNCTION_AT(NetObj_SameCell),
       FUNCTION_AT(NetObj_CellToPosition),
       FUNCTION_AT(NetObj_FlagTeamNotice),
+      FUNCTION_AT(NetObj_DrawMarker),
   });
   expect_second_names({{GAME_FN_TYPE(NetObj_GetSideFlag)::addr, "NetObj_GetPlayerWord"}});
   expect_data_at({
