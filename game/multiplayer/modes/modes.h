@@ -44,3 +44,24 @@ struct NetModeScreenSteps {
 
 // Runs message `message` of a battle-mode screen; 0.
 s32 net_mode_screen(Game g, const NetModeScreenSteps& steps, ObjectP task, u8 message);
+
+// Zone control.
+NET_STATE_FN(NetMode_ZoneHostScreen);
+NET_STATE_FN(NetMode_ZoneClientScreen);
+GAME_FN(provisional::NetMode_EvalZone, NetMode_EvalZone, s32, Ptr<u8> result);
+GAME_FN(provisional::NetMode_EvalZoneSolo, NetMode_EvalZoneSolo, s32, Ptr<u8> result);
+GAME_FN(provisional::NetMode_EvalZoneTeam, NetMode_EvalZoneTeam, s32, Ptr<u8> result);
+// 1 when the position lies in the zone (and the local aircraft is not down), else 0.
+GAME_FN(provisional::NetMode_ZoneContains, NetMode_ZoneContains, s32, Ptr<const Vec4> position);
+GAME_FN(provisional::NetMode_ZoneSpawnUnits, NetMode_ZoneSpawnUnits, void);
+GAME_FN(provisional::NetMode_ZoneEntryCues, NetMode_ZoneEntryCues, void);
+
+GUEST_VAR(0x08ab2ff0, u8[4], g_NetZoneInside);  // per player: the entry cue was given
+IMAGE_CONST(0x08a4ad4c, f32, k_NetZoneCeiling);
+IMAGE_CONST(0x08a4ad50, f32, k_NetZoneOffset);
+IMAGE_CONST(0x08a4ad54, f32, k_NetZoneNarrowing);
+IMAGE_CONST(0x08a4ad58, f32, k_NetZoneRadius);
+IMAGE_CONST(0x08a4ad60, f32, k_NetZoneHoldHost);
+IMAGE_CONST(0x08a4ad64, f32, k_NetZoneTotalHost);
+IMAGE_CONST(0x08a4ae1c, f32, k_NetZoneHoldClient);
+IMAGE_CONST(0x08a4ae20, f32, k_NetZoneTotalClient);
