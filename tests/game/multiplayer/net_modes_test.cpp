@@ -7,6 +7,10 @@
 
 #include "game/engine/fade/fade.h"
 #include "game/engine/objects/object_services.h"
+#include "game/engine/timing/frame_timer.h"
+#include "game/mission/mission.h"
+#include "game/mission/radio/radio_queue.h"
+#include "game/player/player.h"
 #include "game/hud/elements/elements.h"
 #include "game/hud/panels/panels.h"
 #include "game/multiplayer/match/match_round.h"
@@ -246,6 +250,108 @@ TEST_F(ModeScreenTest, FlagEvaluator) {
   }
 }
 
+class ZoneTest : public ModeScreenTest {
+ protected:
+  void SetUp() override {
+    ModeScreenTest::SetUp();
+    m.plant(k_NetZoneCeiling, 500.0f);
+    m.plant(k_NetZoneOffset, 10.0f);
+    m.plant(k_NetZoneRadius, 100.0f);
+    m.plant(k_NetZoneNarrowing, 0.1f);
+    m.plant(k_NetZoneHoldHost, 60.0f);
+    m.plant(k_NetZoneHoldClient, 60.0f);
+    m.plant(k_NetZoneTotalHost, 1.5f);
+    const Ptr<MissionHeader> stage(0x08D90000u);
+    stage.store<f32>(16, 1000.0f);
+    stage.store<f32>(20, 2000.0f);
+    g_MissionScript->header = stage;
+    aircraft = ObjectP(0x08D91000u);
+    for (u32 k = 0; k < 256; k += 4) m.poke<u32>(aircraft.addr() + k, 0);
+    *g_PlayerTransform = aircraft;
+    *g_ft_delta_60HzTicks = 1.0f;
+  }
+  s32 inside(f32 x, f32 y, f32 z) {
+    const Ptr<Vec4> p(0x08D92000u);
+    *p = Vec4{x, y, z, 0};
+    return NetMode_ZoneContains(g(), p);
+  }
+  ObjectP aircraft;
+};
+
+TEST_F(ZoneTest, TheConeCeilingAndADownAircraft) {
+  EXPECT_EQ(inside(1010.0f + 100.0f, 0.0f, 2010.0f), 1);  // at the edge
+  EXPECT_EQ(inside(1010.0f + 100.5f, 0.0f, 2010.0f), 0);
+  EXPECT_EQ(inside(1010.0f, 200.0f, 2010.0f + 80.0f), 1);  // the cone narrows: r = 80
+  EXPECT_EQ(inside(1010.0f, 200.0f, 2010.0f + 81.0f), 0);
+  EXPECT_EQ(inside(1010.0f, 501.0f, 2010.0f), 0);  // above the ceiling
+  aircraft->frame_flags = 0x8000;
+  EXPECT_EQ(inside(1010.0f, 0.0f, 2010.0f), 0);
+}
+
+TEST_F(ZoneTest, HoldingScoresPerHoldTimeAndLeavingLosesTheTime) {
+  auto& scores = m.fake(NetStats_AddScore);
+  auto& totals = m.fake(NetMatch_AddModeTotal);
+  aircraft->pos = Vec4{1010.0f, 0.0f, 2010.0f, 0};
+  screen(NetMode_ZoneHostScreen, MSG_UPDATE, kNetModeStateFade);
+  EXPECT_EQ(work().load<f32>(8), 0.0f);
+  for (s32 i = 0; i < 150; ++i) NetMode_ZoneHostScreen(g(), task(), MSG_UPDATE, 0);  // 2.5 T
+  EXPECT_EQ(scores.calls.size(), 2u);
+  EXPECT_EQ(std::get<1>(scores.calls[0]), 5);
+  EXPECT_EQ(std::get<0>(totals.calls[0]), 1.5f);
+  EXPECT_EQ(work().load<f32>(8), 30.0f);
+  EXPECT_NE(g_NetMatchState->player_flags[0] & 0x4, 0);
+  aircraft->pos.y = 600.0f;
+  NetMode_ZoneHostScreen(g(), task(), MSG_UPDATE, 0);
+  EXPECT_EQ(work().load<f32>(8), 0.0f);
+  EXPECT_EQ(g_NetMatchState->player_flags[0] & 0x4, 0);
+}
+
+TEST_F(ZoneTest, EntryCuesByTeam) {
+  auto& radio = m.fake(Radio_QueueMatchMessage);
+  m.fake(Net_GetPlayerTeam, [](Game, s32 i) { return i == 2 ? 0 : 1; });
+  m.fake(Net_GetLocalTeam, [](Game) { return 0; });
+  open_session(4, 0);
+  for (s32 team : {0, 1}) {
+    g_NetRules->team = static_cast<u8>(team);
+    radio.calls.clear();
+    for (s32 i = 0; i < 4; ++i) (*g_NetZoneInside)[i] = 0, g_NetMatchState->player_flags[i] = 0x4;
+    NetMode_ZoneEntryCues(g());
+    NetMode_ZoneEntryCues(g());  // once per entry
+    std::vector<s32> cues;
+    for (const auto& c : radio.calls) cues.push_back(std::get<0>(c));
+    EXPECT_EQ(cues, team == 0 ? (std::vector<s32>{8320, 8321, 8321, 8321}) : (std::vector<s32>{8320, 8321, 8321}));
+  }
+  g_NetMatchState->player_flags[1] = 0;
+  NetMode_ZoneEntryCues(g());
+  EXPECT_EQ((*g_NetZoneInside)[1], 0);
+}
+
+TEST_F(ZoneTest, SoloEvaluatorKeepsTiesWithoutDeaths) {
+  open_session(3, 0);
+  g_NetRules->team = 0;
+  struct Case {
+    s32 s0, s1, s2, lives;  // lives: bit i = player i has lives left
+    bool time_up;
+    u8 result;
+    s32 decided;
+  } cases[] = {
+      {50, 50, 10, 0x7, false, 0x03, 0},   // play goes on: both leaders
+      {50, 50, 10, 0x7, true, 0xB3, 1},    // time up with a tie
+      {90, 50, 10, 0x4, false, 0x01, 1},   // one player with lives: the score leader wins
+      {90, 50, 10, 0x0, false, 0x21, 1},   // nobody with lives
+      {200, 50, 10, 0x7, false, 0x21, 1},  // score target
+  };
+  for (const Case& c : cases) {
+    m.fake(NetStats_GetScore, [c](Game, s32 i) { return i == 0 ? c.s0 : i == 1 ? c.s1 : c.s2; });
+    m.fake(NetStats_HasLivesLeft, [c](Game, s32 i) { return (c.lives >> i) & 1; });
+    m.fake(NetMatch_IsTimeUp, [c](Game) { return c.time_up ? 1 : 0; });
+    m.fake(NetRules_GetValue3, [](Game) { return 100; });
+    const Ptr<u8> out(0x08D70000u);
+    EXPECT_EQ(NetMode_EvalZone(g(), out), c.decided);
+    EXPECT_EQ(*out, c.result) << c.s0 << " " << c.lives;
+  }
+}
+
 TEST_F(ModeScreenTest, Registration) {
   expect_functions_at({
       FUNCTION_AT(NetMode_CombatHostScreen),
@@ -254,7 +360,18 @@ TEST_F(ModeScreenTest, Registration) {
       FUNCTION_AT(NetMode_FlagClientScreen),
       FUNCTION_AT(NetMode_EvalFlag),
       FUNCTION_AT(NetMode_FlagSpawnUnits),
+      FUNCTION_AT(NetMode_ZoneHostScreen),
+      FUNCTION_AT(NetMode_ZoneClientScreen),
+      FUNCTION_AT(NetMode_EvalZone),
+      FUNCTION_AT(NetMode_EvalZoneSolo),
+      FUNCTION_AT(NetMode_EvalZoneTeam),
+      FUNCTION_AT(NetMode_ZoneContains),
+      FUNCTION_AT(NetMode_ZoneSpawnUnits),
+      FUNCTION_AT(NetMode_ZoneEntryCues),
   });
+  expect_data_at({{0x08ab2ff0, "g_NetZoneInside", 4},
+                  {0x08a4ad4c, "k_NetZoneCeiling", 4},
+                  {0x08a4ae20, "k_NetZoneTotalClient", 4}});
 }
 
 }  // namespace
