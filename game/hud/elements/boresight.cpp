@@ -76,7 +76,7 @@ GAME_BODY(Hud_DrawTeamBeacons, void, HudWorkP work) {
     return;
   const s32 team = Net_GetLocalTeam(g);
   for (s32 e = 0; e < 2; ++e) {
-    const ObjectP obj = NetObj_GetPlayerWord(g, (e + team) & 1);
+    const ObjectP obj = NetObj_GetSideFlag(g, (e + team) & 1);
     if (obj) Hud_DrawDirectionArrow(g, work, obj.at(&GameObject::pos), kTeamColours[e], 1);
   }
 }

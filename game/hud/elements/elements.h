@@ -109,8 +109,10 @@ GAME_ALIAS(NetPlane_GetConcealLevel, NetPlane_GetRadarCode);
 GAME_FN(provisional::NetMatch_GetPlayerObject, NetMatch_GetPlayerObject, u32, s32 player);
 // Player i's match flags.
 GAME_FN(provisional::NetMatch_GetPlayerFlags, NetMatch_GetPlayerFlags, u32, s32 player);
-// The scoring object of team i, or null.
-GAME_FN(provisional::NetObj_GetPlayerWord, NetObj_GetPlayerWord, ObjectP, s32 team);
+// The objective of side i (capture the flag: 0 the enemy flag or what stands for it, 1 none), or
+// null.
+GAME_FN(provisional::NetObj_GetPlayerWord, NetObj_GetSideFlag, ObjectP, s32 side);
+GAME_ALIAS(NetObj_GetSideFlag, NetObj_GetPlayerWord);
 
 // Texts the elements format, passed by address (elements_data.cpp).
 GUEST_VAR(provisional::k_HudCounterFormat, char[16], k_HudCounterFormat);        // counter, goal

@@ -101,10 +101,6 @@ void NetMatchTest::SetUp() {
   m.fake(NetRules_GetLifeLimit, [this](Game) { return life_limit; });
   m.fake(NetStats_CreditNetAircraftKill);
   m.fake(NetStats_CreditNetAircraftHit);
-  m.fake(NetObj_HostApplyDecisions);
-  m.fake(NetObj_HostArbitrate);
-  m.fake(NetObj_ClientPublishRequests);
-  m.fake(NetObj_DecisionRecordPtr, [](Game, s32 team) { return Ptr<u8>(0x08D30000u + 4u * static_cast<u32>(team)); });
   m.fake(NetMode_CoreApplyStatus);
   m.fake(os::sceKernelWaitSemaCB);
   m.fake(os::sceKernelSignalSema);

@@ -113,7 +113,7 @@ TEST_F(HudBoresight, ReadoutInTheSpecialFlightModeOne) {
 TEST_F(HudBoresight, BeaconsTowardTheScoringObjects) {
   auto& arrows = m.fake(Hud_DrawDirectionArrow);
   const ObjectP other(hud_mem::kUnits);
-  m.fake(NetObj_GetPlayerWord, [&](Game, s32 team) { return team == 1 ? other : ObjectP{}; });
+  m.fake(NetObj_GetSideFlag, [&](Game, s32 team) { return team == 1 ? other : ObjectP{}; });
   m.fake(Config_GetDifficulty, [](Game, ConfigP) { return s8{4}; });
   Hud_DrawTeamBeacons(g(), work());
   EXPECT_EQ(arrows.count(), 0u);  // not multiplayer

@@ -1,0 +1,377 @@
+// The battle-mode screens: their common steps (entry, the wait for the other consoles, the fade,
+// play, leaving, the round end, the late update and the draw), the score battle and kill race
+// screens' team mirror, and flag capture's screens, escorts and round evaluator; the round's
+// own steps and the statistics are faked.
+#include <string>
+#include <vector>
+
+#include "game/engine/fade/fade.h"
+#include "game/engine/objects/object_services.h"
+#include "game/engine/timing/frame_timer.h"
+#include "game/mission/mission.h"
+#include "game/mission/radio/radio_queue.h"
+#include "game/player/player.h"
+#include "game/hud/elements/elements.h"
+#include "game/hud/panels/panels.h"
+#include "game/multiplayer/match/match_round.h"
+#include "game/multiplayer/modes/flags.h"
+#include "game/multiplayer/modes/modes.h"
+#include "game/multiplayer/net_sync.h"
+#include "game/multiplayer/setup/match_setup.h"
+#include "game/multiplayer/stats/match_stats.h"
+#include "game/units/slot_services.h"
+#include "tests/game/multiplayer/net_task_fixture.h"
+#include "tests/support/registration.h"
+
+namespace {
+
+using namespace net_test;
+
+class ModeScreenTest : public NetTaskTest {
+ protected:
+  void SetUp() override {
+    NetTaskTest::SetUp();
+    const auto note = [this](const std::string& what) { return [this, what](auto&&...) { trace.push_back(what); }; };
+    m.fake(NetMatch_Reset, note("reset"));
+    m.fake(NetMatch_SpawnAircraft, note("aircraft"));
+    m.fake(NetMatch_SpawnRuleUnits, note("rule units"));
+    m.fake(NetMatch_PlaceOnCircle, note("circle"));
+    m.fake(NetMatch_PlaceStartPositions, note("start positions"));
+    m.fake(NetSync_StartSendThread, note("send thread"));
+    m.fake(Obj_SetRunMode, [this](Game, s32 mode) { trace.push_back("run mode " + std::to_string(mode)); });
+    m.fake(NetWnd_OpenTaskWindow, note("window"));
+    m.fake(NetWnd_Close, note("close"));
+    m.fake(NetWnd_Show, note("show"));
+    m.fake(Net_SetPhase, [this](Game, NetMatchP, s16 n) { trace.push_back("phase " + std::to_string(n)); });
+    m.fake(Net_RecvAll, note("recv"));
+    m.fake(Net_PollPeers);
+    m.fake(Net_HostCollectReplies, [this](Game, NetMatchP, u8, u8, u8) { return replies; });
+    m.fake(Fade_Start, [this](Game, FadeP, u8, f32) {
+      trace.push_back("fade");
+      fading = true;
+    });
+    m.fake(Fade_IsRunning, [this](Game, FadeP) -> s32 { return fading; });
+    m.fake(NetMatch_StartRound, note("start"));
+    m.fake(NetMatch_EndRound, note("end"));
+    m.fake(Task_EnterState, note("enter"));
+    m.fake(Task_SetNextState, [this](Game, ObjectP, u8 n) { trace.push_back("next " + std::to_string(n)); });
+    m.fake(NetMatch_HostFrame, [this](Game, ObjectP, FnPtr<NetRoundEvaluator> e) {
+      trace.push_back("host frame");
+      evaluator = e.addr();
+      for (s32 t = 0; t < 2; ++t) ++alive[t], ++kills[t];
+    });
+    m.fake(NetMatch_ClientFrame, note("client frame"));
+    m.fake(NetMatch_HostRoundEnd, note("host end"));
+    m.fake(NetMatch_ClientRoundEnd, note("client end"));
+    m.fake(NetMatch_HostDraw, note("host draw"));
+    m.fake(NetMatch_ClientDraw, note("client draw"));
+    m.fake(NetSync_WriteLocalState, note("write"));
+    m.fake(NetMatch_CheckTargetReached, note("target"));
+    m.fake(NetStats_GetTeamAlive, [this](Game, s32 t) { return alive[t]; });
+    m.fake(NetStats_GetTeamKills, [this](Game, s32 t) { return kills[t]; });
+    m.fake(Obj_SpawnClass, [this](Game, s32 cls, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32 user) {
+      const Ptr<NetFlagCreateRecord> r(user);
+      trace.push_back("class " + std::to_string(cls) + " " + std::to_string(r->team) + std::to_string(r->local));
+      return ObjectP();
+    });
+    m.fake(Entity_SpawnSlot, [this](Game, s32 n, s32 side, s32) {
+      trace.push_back("slot " + std::to_string(n) + " side " + std::to_string(side));
+    });
+    m.fake(Entity_SetSlotLevel, [this](Game, s32 n, s32) { trace.push_back("level " + std::to_string(n)); });
+    open_session(2, 0);
+    for (u32 i = 0; i < sizeof(NetTaskWork); ++i) m.poke<u8>(work().addr() + i, 0);
+  }
+  template <typename Screen>
+  s32 screen(const Screen& fn, u8 message, u8 state) {
+    work()->phase = state;
+    return fn(g(), task(), message, 0);
+  }
+
+  std::vector<std::string> trace;
+  s32 replies = 0;
+  bool fading = false;
+  u32 evaluator = 0;
+  s32 alive[2] = {3, 1};
+  s32 kills[2] = {7, 9};
+};
+
+TEST_F(ModeScreenTest, EntryWaitFadeAndStartInOrder) {
+  g_NetRules->team = 0;
+  screen(NetMode_CombatHostScreen, MSG_UPDATE, kNetModeStateEntry);
+  EXPECT_EQ(trace, (std::vector<std::string>{"reset", "aircraft", "rule units", "circle", "send thread", "run mode 4",
+                                             "window", "phase 900", "recv"}));
+  EXPECT_EQ(work()->phase, kNetModeStateWait);
+
+  // Waiting: 0 and 2 stay; 1 fades in; the round starts on the first update with the fader idle.
+  trace.clear();
+  for (s32 r : {0, 2}) {
+    replies = r;
+    NetMode_CombatHostScreen(g(), task(), MSG_UPDATE, 0);
+  }
+  EXPECT_TRUE(trace.empty());
+  replies = 1;
+  NetMode_CombatHostScreen(g(), task(), MSG_UPDATE, 0);
+  EXPECT_EQ(work()->phase, kNetModeStateFade);
+  *g_NetTargetReached = 1;
+  NetMode_CombatHostScreen(g(), task(), MSG_UPDATE, 0);
+  EXPECT_EQ(work()->phase, kNetModeStateFade);
+  fading = false;
+  NetMode_CombatHostScreen(g(), task(), MSG_UPDATE, 0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"show", "close", "fade", "run mode 0", "start"}));
+  EXPECT_EQ(work()->phase, kNetModeStatePlay);
+  EXPECT_EQ(*g_NetTargetReached, 0);
+
+  // With team play: the start positions.
+  trace.clear();
+  g_NetRules->team = 2;
+  screen(NetMode_CombatClientScreen, MSG_UPDATE, kNetModeStateEntry);
+  EXPECT_EQ(trace[3], "start positions");
+}
+
+TEST_F(ModeScreenTest, EverybodyLostWhileWaitingLeavesWithoutAFade) {
+  replies = -1;
+  screen(NetMode_CombatHostScreen, MSG_UPDATE, kNetModeStateWait);
+  EXPECT_EQ(work()->error_code, 2);
+  EXPECT_EQ(trace, (std::vector<std::string>{"run mode 0", "next 51", "close"}));
+  trace.clear();
+  screen(NetMode_FlagClientScreen, MSG_UPDATE, kNetModeStateWait);
+  EXPECT_EQ(work()->error_code, 3);
+  EXPECT_EQ(trace, (std::vector<std::string>{"run mode 0", "next 51", "close"}));
+}
+
+TEST_F(ModeScreenTest, LateUpdateWritesOnlyInPlayAndTheFirstRoundEndStates) {
+  for (s32 state = 0; state < 60; ++state) {
+    trace.clear();
+    screen(NetMode_FlagHostScreen, MSG_LATE_UPDATE, static_cast<u8>(state));
+    const bool writes = state == 10 || state == 18 || state == 19;
+    EXPECT_EQ(trace.size(), writes ? 1u : 0u) << state;
+  }
+  // The round-end states go to the round-end step; leaving ends the round; the draw by side.
+  for (u8 state : {2, 3, 18, 19, 20, 44}) {
+    trace.clear();
+    screen(NetMode_CombatClientScreen, MSG_UPDATE, state);
+    EXPECT_EQ(trace, (std::vector<std::string>{"client end"})) << int(state);
+  }
+  trace.clear();
+  screen(NetMode_CombatHostScreen, MSG_UPDATE, kNetModeStateLeave);
+  screen(NetMode_CombatHostScreen, MSG_DRAW10 + 15, 10);
+  screen(NetMode_FlagClientScreen, MSG_DRAW10 + 15, 10);
+  EXPECT_EQ(trace, (std::vector<std::string>{"end", "enter", "host draw", "client draw"}));
+}
+
+TEST_F(ModeScreenTest, CombatHostMirrorsTeamBytesOnlyWithTeamPlayExactlyOne) {
+  struct Case {
+    u8 team, mode;
+    u8 before0, after0;
+  } cases[] = {{1, 0, 4, 4}, {1, 1, 10, 10}, {0, 0, 0xEE, 0xEE}, {2, 1, 0xEE, 0xEE}};
+  for (const Case& c : cases) {
+    g_NetRules->team = c.team;
+    g_NetRules->mode = c.mode;
+    alive[0] = 3, kills[0] = 9;
+    *NetMatch_TeamBytePtr(g(), 0) = 0xEE;
+    trace.clear();
+    screen(NetMode_CombatHostScreen, MSG_UPDATE, kNetModeStatePlay);
+    // The mirror after the frame step reads the statistics the step has just received.
+    EXPECT_EQ(*NetMatch_TeamBytePtr(g(), 0), c.after0) << int(c.team) << int(c.mode);
+    EXPECT_EQ(trace, (std::vector<std::string>{"host frame", "target"}));
+  }
+  EXPECT_EQ(evaluator, GAME_FN_TYPE(NetMode_EvalRound)::addr);
+  trace.clear();
+  screen(NetMode_CombatClientScreen, MSG_UPDATE, kNetModeStatePlay);
+  EXPECT_EQ(trace, (std::vector<std::string>{"client frame", "target"}));
+}
+
+TEST_F(ModeScreenTest, FlagEntrySpawnsEscortsAndFlagsWithoutARunMode) {
+  g_NetRules->units_b = 1;
+  m.fake(Net_GetLocalTeam, [](Game) { return 1; });
+  NetSlotsP(NetSlots_Get(g()))->entries[0][0] = 0x40;  // local code 1
+  screen(NetMode_FlagHostScreen, MSG_UPDATE, kNetModeStateEntry);
+  EXPECT_EQ(trace,
+            (std::vector<std::string>{"reset", "aircraft", "slot 18 side 1", "slot 19 side 1", "slot 24 side 0",
+                                      "slot 25 side 0", "level 18", "level 19", "level 24", "level 25", "class 71 00",
+                                      "class 71 11", "start positions", "send thread", "window", "phase 900", "recv"}));
+  // A slot code of 2 marks neither flag as the local team's; no escort pairs, no escorts.
+  trace.clear();
+  g_NetRules->units_b = 0;
+  NetSlotsP(NetSlots_Get(g()))->entries[0][0] = 0x80;
+  screen(NetMode_FlagClientScreen, MSG_UPDATE, kNetModeStateEntry);
+  EXPECT_EQ(trace[2], "class 71 00");
+  EXPECT_EQ(trace[3], "class 71 10");
+}
+
+TEST_F(ModeScreenTest, FlagHostPublishesCapturesScoresAndTheModeByte) {
+  m.fake(NetObj_GetCaptureCount, [](Game, s32 t) { return t == 0 ? 2 : 5; });
+  m.fake(NetStats_GetTeamScore, [](Game, s32 t) { return 100 * (t + 1); });
+  m.fake(NetMatch_GetPlayerFlagByte, [](Game, s32) { return 3; });
+  auto& status = m.fake(NetMatch_SetStatusByte3);
+  screen(NetMode_FlagHostScreen, MSG_UPDATE, kNetModeStatePlay);
+  EXPECT_EQ(*NetMatch_TeamBytePtr(g(), 1), 5);
+  EXPECT_EQ(*NetMatch_TeamWordPtr(g(), 1), 200);
+  EXPECT_EQ(std::get<0>(status.calls.back()), 3);
+  EXPECT_EQ(evaluator, GAME_FN_TYPE(NetMode_EvalFlag)::addr);
+  screen(NetMode_FlagClientScreen, MSG_UPDATE, kNetModeStatePlay);
+  EXPECT_EQ(status.calls.size(), 2u);
+  EXPECT_EQ(trace.back(), "client frame");
+}
+
+TEST_F(ModeScreenTest, FlagEvaluator) {
+  struct Case {
+    s32 c0, c1, score0, h0, h1;
+    bool time_up;
+    u8 result;
+    s32 decided;
+  } cases[] = {
+      {3, 3, 0, 1, 1, false, 0x21, 1},    // both reach the target: by score
+      {3, 1, 0, 1, 1, false, 0x41, 1},    // team 0 reaches it
+      {0, 3, 0, 1, 1, false, 0x42, 1},    // team 1 reaches it
+      {0, 0, 500, 1, 1, false, 0x21, 1},  // score target
+      {1, 0, 0, 1, 1, false, 0x01, 0},    // play goes on: the provisional leader
+      {1, 1, 0, 1, 1, true, 0xA1, 1},     // time up, equal captures: by score
+      {0, 2, 0, 1, 1, true, 0xC2, 1},     // time up, more captures for team 1
+      {0, 0, 0, 0, 2, false, 0x02, 1},    // only team 1 has humans in play
+      {2, 0, 0, 0, 0, false, 0x41, 1},    // nobody in play
+  };
+  for (const Case& c : cases) {
+    m.fake(NetObj_GetCaptureCount, [c](Game, s32 t) { return t == 0 ? c.c0 : c.c1; });
+    m.fake(NetStats_SumTeams, [c](Game) {
+      g_NetMatchState->team_values[0] = c.score0;
+      g_NetMatchState->team_values[1] = -20000000;
+    });
+    m.fake(NetStats_ResultByTallyA, [](Game) { return 0x21; });
+    m.fake(NetStats_GetModeCounterD, [c](Game, s32 t) { return t == 0 ? c.h0 : c.h1; });
+    m.fake(NetMatch_IsTimeUp, [c](Game) { return c.time_up ? 1 : 0; });
+    m.fake(NetRules_GetValue11, [](Game) { return 3; });
+    m.fake(NetRules_GetValue3, [](Game) { return 500; });
+    const Ptr<u8> out(0x08D70000u);
+    *out = 0;
+    EXPECT_EQ(NetMode_EvalFlag(g(), out), c.decided) << c.c0 << c.c1;
+    EXPECT_EQ(*out, c.result) << c.c0 << " " << c.c1;
+    EXPECT_EQ(g_NetMatchState->team_values[1], -9999999);
+  }
+}
+
+class ZoneTest : public ModeScreenTest {
+ protected:
+  void SetUp() override {
+    ModeScreenTest::SetUp();
+    m.plant(k_NetZoneCeiling, 500.0f);
+    m.plant(k_NetZoneOffset, 10.0f);
+    m.plant(k_NetZoneRadius, 100.0f);
+    m.plant(k_NetZoneNarrowing, 0.1f);
+    m.plant(k_NetZoneHoldHost, 60.0f);
+    m.plant(k_NetZoneHoldClient, 60.0f);
+    m.plant(k_NetZoneTotalHost, 1.5f);
+    const Ptr<MissionHeader> stage(0x08D90000u);
+    stage.store<f32>(16, 1000.0f);
+    stage.store<f32>(20, 2000.0f);
+    g_MissionScript->header = stage;
+    aircraft = ObjectP(0x08D91000u);
+    for (u32 k = 0; k < 256; k += 4) m.poke<u32>(aircraft.addr() + k, 0);
+    *g_PlayerTransform = aircraft;
+    *g_ft_delta_60HzTicks = 1.0f;
+  }
+  s32 inside(f32 x, f32 y, f32 z) {
+    const Ptr<Vec4> p(0x08D92000u);
+    *p = Vec4{x, y, z, 0};
+    return NetMode_ZoneContains(g(), p);
+  }
+  ObjectP aircraft;
+};
+
+TEST_F(ZoneTest, TheConeCeilingAndADownAircraft) {
+  EXPECT_EQ(inside(1010.0f + 100.0f, 0.0f, 2010.0f), 1);  // at the edge
+  EXPECT_EQ(inside(1010.0f + 100.5f, 0.0f, 2010.0f), 0);
+  EXPECT_EQ(inside(1010.0f, 200.0f, 2010.0f + 80.0f), 1);  // the cone narrows: r = 80
+  EXPECT_EQ(inside(1010.0f, 200.0f, 2010.0f + 81.0f), 0);
+  EXPECT_EQ(inside(1010.0f, 501.0f, 2010.0f), 0);  // above the ceiling
+  aircraft->frame_flags = 0x8000;
+  EXPECT_EQ(inside(1010.0f, 0.0f, 2010.0f), 0);
+}
+
+TEST_F(ZoneTest, HoldingScoresPerHoldTimeAndLeavingLosesTheTime) {
+  auto& scores = m.fake(NetStats_AddScore);
+  auto& totals = m.fake(NetMatch_AddModeTotal);
+  aircraft->pos = Vec4{1010.0f, 0.0f, 2010.0f, 0};
+  screen(NetMode_ZoneHostScreen, MSG_UPDATE, kNetModeStateFade);
+  EXPECT_EQ(work().load<f32>(8), 0.0f);
+  for (s32 i = 0; i < 150; ++i) NetMode_ZoneHostScreen(g(), task(), MSG_UPDATE, 0);  // 2.5 T
+  EXPECT_EQ(scores.calls.size(), 2u);
+  EXPECT_EQ(std::get<1>(scores.calls[0]), 5);
+  EXPECT_EQ(std::get<0>(totals.calls[0]), 1.5f);
+  EXPECT_EQ(work().load<f32>(8), 30.0f);
+  EXPECT_NE(g_NetMatchState->player_flags[0] & 0x4, 0);
+  aircraft->pos.y = 600.0f;
+  NetMode_ZoneHostScreen(g(), task(), MSG_UPDATE, 0);
+  EXPECT_EQ(work().load<f32>(8), 0.0f);
+  EXPECT_EQ(g_NetMatchState->player_flags[0] & 0x4, 0);
+}
+
+TEST_F(ZoneTest, EntryCuesByTeam) {
+  auto& radio = m.fake(Radio_QueueMatchMessage);
+  m.fake(Net_GetPlayerTeam, [](Game, s32 i) { return i == 2 ? 0 : 1; });
+  m.fake(Net_GetLocalTeam, [](Game) { return 0; });
+  open_session(4, 0);
+  for (s32 team : {0, 1}) {
+    g_NetRules->team = static_cast<u8>(team);
+    radio.calls.clear();
+    for (s32 i = 0; i < 4; ++i) (*g_NetZoneInside)[i] = 0, g_NetMatchState->player_flags[i] = 0x4;
+    NetMode_ZoneEntryCues(g());
+    NetMode_ZoneEntryCues(g());  // once per entry
+    std::vector<s32> cues;
+    for (const auto& c : radio.calls) cues.push_back(std::get<0>(c));
+    EXPECT_EQ(cues, team == 0 ? (std::vector<s32>{8320, 8321, 8321, 8321}) : (std::vector<s32>{8320, 8321, 8321}));
+  }
+  g_NetMatchState->player_flags[1] = 0;
+  NetMode_ZoneEntryCues(g());
+  EXPECT_EQ((*g_NetZoneInside)[1], 0);
+}
+
+TEST_F(ZoneTest, SoloEvaluatorKeepsTiesWithoutDeaths) {
+  open_session(3, 0);
+  g_NetRules->team = 0;
+  struct Case {
+    s32 s0, s1, s2, lives;  // lives: bit i = player i has lives left
+    bool time_up;
+    u8 result;
+    s32 decided;
+  } cases[] = {
+      {50, 50, 10, 0x7, false, 0x03, 0},   // play goes on: both leaders
+      {50, 50, 10, 0x7, true, 0xB3, 1},    // time up with a tie
+      {90, 50, 10, 0x4, false, 0x01, 1},   // one player with lives: the score leader wins
+      {90, 50, 10, 0x0, false, 0x21, 1},   // nobody with lives
+      {200, 50, 10, 0x7, false, 0x21, 1},  // score target
+  };
+  for (const Case& c : cases) {
+    m.fake(NetStats_GetScore, [c](Game, s32 i) { return i == 0 ? c.s0 : i == 1 ? c.s1 : c.s2; });
+    m.fake(NetStats_HasLivesLeft, [c](Game, s32 i) { return (c.lives >> i) & 1; });
+    m.fake(NetMatch_IsTimeUp, [c](Game) { return c.time_up ? 1 : 0; });
+    m.fake(NetRules_GetValue3, [](Game) { return 100; });
+    const Ptr<u8> out(0x08D70000u);
+    EXPECT_EQ(NetMode_EvalZone(g(), out), c.decided);
+    EXPECT_EQ(*out, c.result) << c.s0 << " " << c.lives;
+  }
+}
+
+TEST_F(ModeScreenTest, Registration) {
+  expect_functions_at({
+      FUNCTION_AT(NetMode_CombatHostScreen),
+      FUNCTION_AT(NetMode_CombatClientScreen),
+      FUNCTION_AT(NetMode_FlagHostScreen),
+      FUNCTION_AT(NetMode_FlagClientScreen),
+      FUNCTION_AT(NetMode_EvalFlag),
+      FUNCTION_AT(NetMode_FlagSpawnUnits),
+      FUNCTION_AT(NetMode_ZoneHostScreen),
+      FUNCTION_AT(NetMode_ZoneClientScreen),
+      FUNCTION_AT(NetMode_EvalZone),
+      FUNCTION_AT(NetMode_EvalZoneSolo),
+      FUNCTION_AT(NetMode_EvalZoneTeam),
+      FUNCTION_AT(NetMode_ZoneContains),
+      FUNCTION_AT(NetMode_ZoneSpawnUnits),
+      FUNCTION_AT(NetMode_ZoneEntryCues),
+  });
+  expect_data_at({{0x08ab2ff0, "g_NetZoneInside", 4},
+                  {0x08a4ad4c, "k_NetZoneCeiling", 4},
+                  {0x08a4ae20, "k_NetZoneTotalClient", 4}});
+}
+
+}  // namespace
