@@ -125,7 +125,7 @@ inline constexpr u8 kBriefOwnPosition = 255;
 
 // The map view object (class 56): its target and current scale in its work area; the map
 // drawing reads its position.
-inline constexpr s32 kBriefMapViewClass = 56, kBriefMarkerClass = 61;
+inline constexpr s32 kBriefMapViewClass = 56;  // the markers are class kBriefMarkerClass (markers.h)
 struct GUEST_RECORD BriefMapViewWork {
   f32 targetScale;   // +0
   f32 currentScale;  // +4
