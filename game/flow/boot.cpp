@@ -20,6 +20,8 @@
 #include "game/flow/game_boot.h"
 #include "game/flow/sequence.h"
 #include "game/frontend/map/map_kit.h"
+#include "game/frontend/records/list_screen.h"
+#include "game/frontend/records/records_screens.h"
 #include "game/frontend/title_kit.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/frame/list_slots.h"
@@ -147,6 +149,8 @@ constexpr CtorEntry k_StaticConstructors[] = {
     Hud_FileCtor,
     Title_StaticInit,
     MapScreen_StaticInit,
+    ListScreen_StaticInitEntry,
+    Records_StaticInitEntry,
     TrackRec_GlobalCtor,
     Replay_GlobalCtor,
     Net_FileCtor,

@@ -193,3 +193,4 @@ GAME_BODY_AT_WORD(ListScreen_TextHandler, g_ObjClassTable[kScreenListText].at(&O
 GAME_BODY(ListScreen_StaticInit, void, s32 initialise, s32 priority) {
   if (initialise == 1 && priority == 0xFFFF) ResTable_Init(g, g_ListSheet.ptr());
 }
+GAME_BODY(ListScreen_StaticInitEntry, void) { ListScreen_StaticInit(g, 1, 0xFFFF); }

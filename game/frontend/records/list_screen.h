@@ -46,3 +46,5 @@ GAME_FN(provisional::ListScreen_Close, ListScreen_Close, void, ListScreenWorkP w
 GAME_FN(provisional::ListScreen_Draw, ListScreen_Draw, void, ListScreenWorkP w);
 // Module construction: clears the sheet view when called with (1, 0xFFFF).
 GAME_FN(provisional::ListScreen_StaticInit, ListScreen_StaticInit, void, s32 initialise, s32 priority);
+// The constructor-list entry: ListScreen_StaticInit(1, 0xFFFF).
+GAME_FN(provisional::ListScreen_StaticInitEntry, ListScreen_StaticInitEntry, void);

@@ -409,3 +409,4 @@ GAME_BODY(Records_PopCount, s32, u32 word) { return std::popcount(word); }
 GAME_BODY(Records_StaticInit, void, s32 initialise, s32 priority) {
   if (initialise == 1 && priority == 0xFFFF) ResTable_Init(g, g_RecordsNetSheet.ptr());
 }
+GAME_BODY(Records_StaticInitEntry, void) { Records_StaticInit(g, 1, 0xFFFF); }

@@ -75,3 +75,5 @@ GAME_FN(provisional::Records_FillNetRank, Records_FillNetRank, void, ObjectP o);
 GAME_FN(provisional::Records_PopCount, Records_PopCount, s32, u32 word);
 // Module construction: clears the sheet view when called with (1, 0xFFFF).
 GAME_FN(provisional::Records_StaticInit, Records_StaticInit, void, s32 initialise, s32 priority);
+// The constructor-list entry: Records_StaticInit(1, 0xFFFF).
+GAME_FN(provisional::Records_StaticInitEntry, Records_StaticInitEntry, void);

@@ -13,6 +13,7 @@
 
 #include "runtime/core/host_path.h"
 #include "runtime/ge/texture/image_codec.h"
+#include "runtime/ge/texture/texture_replace.h"
 #include "runtime/host/gfx_settings.h"
 #include "runtime/platform/switches.h"
 
@@ -513,7 +514,10 @@ void texrep_reload() {
   texrep_init();
 }
 
-void texrep_shutdown() { pack_close(); }
+void texrep_shutdown() {
+  pack_close();
+  texrep_dump_forget();  // the next run considers every texture again
+}
 
 void texpack_sync_settings() {
   if (g_gfx_generation == s_pack.generation) return;

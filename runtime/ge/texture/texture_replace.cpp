@@ -366,6 +366,8 @@ void texrep_release(TexReplacement* out) {
   out->level_count = 0;
 }
 
+void texrep_dump_forget() { s_dumped.clear(); }
+
 void texrep_dump(const TexId* id, const u32* rgba, int width, int height) {
   texpack_sync_settings();
   if (!texrep_dump_on() || width <= 0 || height <= 0 || !rgba) return;

@@ -40,6 +40,8 @@ int texrep_identify_state(const TexGuestState& s, TexId* id);
 int texrep_find(TexId* id, TexReplacement* out);
 void texrep_release(TexReplacement* out);
 void texrep_dump(const TexId* id, const u32* rgba, int width, int height);
+// Forgets which textures this run has considered for dumping (the pack is shut down).
+void texrep_dump_forget();
 
 // The data hash of the pack's hash kind over guest bytes at a guest address.
 u32 texrep_hash_bytes(u32 guest_addr, const u8* data, size_t length);

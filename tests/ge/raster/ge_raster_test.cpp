@@ -567,7 +567,8 @@ TEST_F(Raster, HugeCoordinatesAreClippedToThePicture) {
 }
 
 TEST_F(Raster, BackendTakesThePrimitiveOrDeclinesIt) {
-  static int took = 1;
+  static int took;
+  took = 1;  // set anew: a repeated run starts where the last one ended
   static const GeScreenVertex* seen[3];
   static int seen_mode;
   GeBackend hooks{};
