@@ -783,15 +783,18 @@ TEST_F(ConvoyTest, ALeaderOnTheLineArrivesAndTwoCrossingScoreOnce) {
   // Half a unit short of the line: no arrival. Team 1's arrival gives no cue here and resets
   // the meter.
   NetMode_ConvoyReset(g());
-  leader(0, 0, 1000.5f);
+  const UnitP c = leader(0, 0, 1000.5f);
   NetMode_ConvoyHostWaves(g());
   EXPECT_EQ(*NetMatch_TeamBytePtr(g(), 0), 3);
+  c->pos.x = 1000.0f;  // alone on the line
+  NetMode_ConvoyHostWaves(g());
+  EXPECT_EQ(*NetMatch_TeamBytePtr(g(), 0), 4);
   leader(1, 0, 1999.0f);
   g_NetConvoyState->meter = 0.5f;
   (*g_NetConvoyWaveTimers)[1] = 0;
   NetMode_ConvoyHostWaves(g());
   EXPECT_EQ(*NetMatch_TeamBytePtr(g(), 1), 1);
-  EXPECT_EQ(cues(), (std::vector<s32>{8344}));
+  EXPECT_EQ(cues(), (std::vector<s32>{8344, 8344}));
   EXPECT_EQ(meter, 0.0f);
 }
 
