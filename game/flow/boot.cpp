@@ -32,6 +32,7 @@
 #include "game/mission/mission.h"
 #include "game/multiplayer/front/net_task.h"
 #include "game/multiplayer/match/match_round.h"
+#include "game/multiplayer/modes/modes.h"
 #include "game/multiplayer/net/net_blocks.h"
 #include "game/multiplayer/net_session.h"
 #include "game/multiplayer/results/results.h"
@@ -158,6 +159,7 @@ constexpr CtorEntry k_StaticConstructors[] = {
     NetLobby_GlobalCtor,
     NetResults_GlobalCtor,
     NetSync_StaticInitEntry,
+    NetMode_StaticInitEntry,
 };
 static_assert(std::is_sorted(std::begin(k_StaticConstructors), std::end(k_StaticConstructors),
                              [](CtorEntry a, CtorEntry b) { return a.addr() < b.addr(); }),

@@ -89,10 +89,10 @@ s32 net_mode_screen(Game g, const NetModeScreenSteps& steps, ObjectP task, u8 me
   switch (message) {
     case MSG_UPDATE: mode_screen_update(g, steps, task); break;
     case MSG_LATE_UPDATE: {
-      if (steps.late) steps.late(g, task);
       const u8 state = net_task_work(task)->phase;
       if (state == kNetModeStatePlay || state == kNetModeStateRoundOver || state == kNetModeStateRoundOverWait)
         NetSync_WriteLocalState(g);
+      if (steps.late) steps.late(g, task);
       break;
     }
     case kModeScreenMsgDraw:

@@ -89,4 +89,13 @@ void NetTest::set_last(s32 i, u8 type, u8 sub_type) {
   m.poke<u8>(player(i)->last + kPacketSubType, sub_type);
 }
 
+void NetTest::says(s32 p, u8 type, u8 sub, const std::vector<u8>& payload) {
+  player(p)->fresh = 1;
+  set_last(p, type, sub);
+  if (!payload.empty()) m.poke_bytes(player(p)->last + kPacketHeader, payload.data(), payload.size());
+}
+
+u8 NetTest::sent_type() const { return g_NetMatch->send[kPacketType]; }
+u8 NetTest::sent_sub() const { return g_NetMatch->send[kPacketSubType]; }
+
 }  // namespace net_test

@@ -38,6 +38,11 @@ class NetTest : public ::testing::Test {
   NetPlayerP player(s32 i) { return g_NetMatch.ptr().at(&NetMatchBlock::players).begin() + i; }
   // Puts a datagram in player i's newest slot as the receive path leaves it.
   void set_last(s32 i, u8 type, u8 sub_type);
+  // Player p's newest packet, fresh in this update: its type, sub-type and payload.
+  void says(s32 p, u8 type, u8 sub, const std::vector<u8>& payload = {});
+  // This console's outgoing packet.
+  u8 sent_type() const;
+  u8 sent_sub() const;
 
   GameMachine m;
   // false: the runtime's own OS and network service instead of the scripted platform (set

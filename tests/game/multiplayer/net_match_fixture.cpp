@@ -101,7 +101,6 @@ void NetMatchTest::SetUp() {
   m.fake(NetRules_GetLifeLimit, [this](Game) { return life_limit; });
   m.fake(NetStats_CreditNetAircraftKill);
   m.fake(NetStats_CreditNetAircraftHit);
-  m.fake(NetMode_CoreApplyStatus);
   m.fake(os::sceKernelWaitSemaCB);
   m.fake(os::sceKernelSignalSema);
 }

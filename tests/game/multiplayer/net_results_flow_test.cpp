@@ -69,8 +69,6 @@ class ResultsFlowTest : public NetResultsTest {
     set_last(i, type, sub_type);
     m.poke_bytes(player(i)->last + kPacketHeader, payload.data(), payload.size());
   }
-  u8 sent_type() { return g_NetMatch->send[kPacketType]; }
-  u8 sent_sub() { return g_NetMatch->send[kPacketSubType]; }
   u8 phase() { return work()->phase; }
   void run_until_phase_changes(s32 limit = 100) {
     const u8 p = phase();

@@ -56,15 +56,6 @@ class RoundScreensTest : public NetTaskTest {
   void run(s32 times = 1) {
     for (s32 i = 0; i < times; ++i) screen(g(), task(), MSG_UPDATE, 0);
   }
-  void says(s32 p, u8 type, u8 sub, const std::vector<u8>& payload = {}) {
-    player(p)->fresh = 1;
-    const u32 at = player(p)->last;
-    m.poke<u8>(at + kPacketType, type);
-    m.poke<u8>(at + kPacketSubType, sub);
-    for (size_t i = 0; i < payload.size(); ++i) m.poke<u8>(at + 8 + static_cast<u32>(i), payload[i]);
-  }
-  u8 sent_type() { return g_NetMatch->send[kPacketType]; }
-  u8 sent_sub() { return g_NetMatch->send[kPacketSubType]; }
 
   RoundScreenFn screen = nullptr;
   FakeCalls<ObjectP>* loads = nullptr;

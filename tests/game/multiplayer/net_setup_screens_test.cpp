@@ -70,17 +70,7 @@ class SetupScreensTest : public NetTaskTest {
     m.poke<u32>(kChildRecord + 4, kind);
     state(g(), task(), MSG_CHILD_RESULT, static_cast<s32>(kChildRecord));
   }
-  // Player p's newest packet, fresh in this update.
-  void says(s32 p, u8 type, u8 sub, std::vector<u8> payload = {}) {
-    player(p)->fresh = 1;
-    const u32 at = player(p)->last;
-    m.poke<u8>(at + kPacketType, type);
-    m.poke<u8>(at + kPacketSubType, sub);
-    for (size_t i = 0; i < payload.size(); ++i) m.poke<u8>(at + 8 + static_cast<u32>(i), payload[i]);
-  }
   // This console's outgoing packet.
-  u8 sent_type() { return g_NetMatch->send[kPacketType]; }
-  u8 sent_sub() { return g_NetMatch->send[kPacketSubType]; }
   u8 sent_length() { return g_NetMatch->send[kPacketLength]; }
   u8 sent_byte(u32 i) { return g_NetMatch->send[8 + i]; }
   u32 handle(u32 offset) { return m.peek<u32>(work().addr() + offset); }
