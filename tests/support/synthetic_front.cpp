@@ -1,0 +1,108 @@
+#include "tests/support/synthetic_front.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/engine/objects/object_services.h"
+#include "game/flow/frontend/session.h"
+#include "game/menu/message/message_dialog.h"
+#include "game/menu/overlay/overlay.h"
+#include "game/menu/window/window.h"
+#include "game/mission/flow/sortie.h"
+#include "tests/support/synthetic_game.h"
+
+namespace {
+
+// A class-table record: the update list, the render-list mask and the handler.
+std::vector<u8> front_class_record(u8 list, u8 render_mask, u32 handler) {
+  std::vector<u8> b(8, 0);
+  b[0] = list;
+  b[2] = render_mask;
+  for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<u8>(handler >> (8 * i));
+  return b;
+}
+
+// The screens and their windows join update list 1 (the front end kills that list when it
+// leaves a screen) and draw in list 6, whose pass sends the screen-overlay draw message. The
+// screen overlay outlives the screens (list 0) and draws in the world pass as well.
+constexpr u8 kFrontScreenList = 1, kFrontLastingList = 0, kFrontScreenDraws = 0x40, kFrontOverlayDraws = 0x41;
+
+void plant_class(SyntheticGame& game, s32 cls, u8 list, u8 draws, u32 handler) {
+  game.plant("g_ObjClassTable[" + std::to_string(cls) + "]", g_ObjClassTable[cls].addr(),
+             front_class_record(list, draws, handler));
+}
+
+template <typename T>
+void front_append(std::vector<u8>& b, const T& v) {
+  const size_t at = b.size();
+  b.resize(at + sizeof(T));
+  std::memcpy(b.data() + at, &v, sizeof(T));
+}
+
+// A table of the window framework: a 4-byte header, then the rows.
+template <typename Row>
+std::vector<u8> front_table(const std::vector<Row>& rows) {
+  std::vector<u8> b(4, 0);
+  for (const Row& r : rows) front_append(b, r);
+  return b;
+}
+
+WndPrmRow front_window(s16 item_group, u8 count, s16 x, s16 y) {
+  WndPrmRow r{};
+  r.title_string = 0xFFFF;
+  r.item_group = item_group;
+  r.flags = kWndInput;
+  r.x = x;
+  r.y = y;
+  r.item_count = count;
+  r.font_size = 0;
+  r.row_height = 16;
+  r.lifetime = -1;
+  r.bg_row = -1;
+  return r;
+}
+
+WndItemRow front_item(u16 group, s16 opens, u32 flags = 0) {
+  WndItemRow r{};
+  r.group = group;
+  r.opens_window = opens;
+  r.flags = flags;
+  return r;
+}
+
+// The front end's language pack: the window tables. Window 0 is the mission select's menu (a
+// new campaign, which opens window 1, the continue row, hidden until there is a history, the
+// game save and the game load); window 1 its sub-menu of the campaign's starting choices.
+std::vector<u8> front_language_pack() {
+  const std::vector<WndPrmRow> windows = {front_window(0, 4, 80, 80), front_window(1, 3, 200, 100)};
+  const std::vector<WndItemRow> items = {front_item(0, 1),  front_item(0, -1, kItemHidden),
+                                         front_item(0, -1), front_item(0, -1),
+                                         front_item(1, -1), front_item(1, -1),
+                                         front_item(1, -1)};
+  return fixture_cdi_records({
+      fixture_cdi_plain("WND_PRM", kWndPrmResource, front_table(windows)),
+      fixture_cdi_plain("WND_ITEM", kWndItemResource, front_table(items)),
+      fixture_cdi_plain("WND_BG", kWndBgResource, front_table(std::vector<WndBgRow>{})),
+  });
+}
+
+}  // namespace
+
+void plant_front(SyntheticGame& game) {
+  // The screens on the road whose handlers have no known address: the start-up save-data flow
+  // (4), the notice (5), the title (6), the mode select (7), the mission select (8), the campaign
+  // continue (9), the briefing (10), the hangar (11) and the campaign map (13).
+  for (s32 screen : {4, 5, 6, 7, 8, 9, 10, 11, 13})
+    plant_class(game, screen, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(screen));
+  // The sortie (12), the running mission, has its handler's own address.
+  plant_class(game, 12, kFrontScreenList, kFrontScreenDraws, GAME_FN_TYPE(Sortie_Handler)::addr);
+  // The objects the screens make: the screen overlay, the windows and the message dialogs.
+  plant_class(game, kOverlayClass, kFrontLastingList, kFrontOverlayDraws, synthetic_screen_handler(kOverlayClass));
+  plant_class(game, kWindowClass, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(kWindowClass));
+  plant_class(game, kMesDialogClass, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(kMesDialogClass));
+
+  // Each language's front-end pack, loaded at the front end's first level for every screen.
+  for (FixtureCdiRegion& r : game.regions)
+    if (r.name.rfind("FE_", 0) == 0) r.payload = front_language_pack();
+}
