@@ -26,7 +26,8 @@ std::vector<u8> front_class_record(u8 list, u8 render_mask, u32 handler) {
 // The screens and their windows join update list 1 (the front end kills that list when it
 // leaves a screen) and draw in list 6, whose pass sends the screen-overlay draw message. The
 // screen overlay outlives the screens (list 0) and draws in the world pass as well.
-constexpr u8 kFrontScreenList = 1, kFrontLastingList = 0, kFrontScreenDraws = 0x40, kFrontOverlayDraws = 0x41;
+constexpr u8 kFrontScreenList = 1, kFrontLastingList = 0, kFrontScreenDraws = 0x40, kFrontOverlayDraws = 0x41,
+             kFrontMapDraws = 0x02;
 
 void plant_class(SyntheticGame& game, s32 cls, u8 list, u8 draws, u32 handler) {
   game.plant("g_ObjClassTable[" + std::to_string(cls) + "]", g_ObjClassTable[cls].addr(),
@@ -71,15 +72,32 @@ WndItemRow front_item(u16 group, s16 opens, u32 flags = 0) {
   return r;
 }
 
-// The front end's language pack: the window tables. Window 0 is the mission select's menu (a
-// new campaign, which opens window 1, the continue row, hidden until there is a history, the
-// game save and the game load); window 1 its sub-menu of the campaign's starting choices.
+// A window that takes no input: a panel the screen opens and closes itself.
+WndPrmRow front_panel(s16 x, s16 y) {
+  WndPrmRow r = front_window(-1, 0, x, y);
+  r.flags = 0;
+  return r;
+}
+
+// The front end's language pack: the window tables, one row per window id.
+//   0  the mission select's menu: a new campaign (which opens window 1), the continue row
+//      (hidden until there is a history), the game save and the game load
+//   1  its sub-menu: the campaign's starting choices
+//   4, 5, 61, 62  the briefing's panels: counts, title, mission panel, target counts
+//   6  the briefing's commands: sortie, the narration again, save, load, the map, back
 std::vector<u8> front_language_pack() {
-  const std::vector<WndPrmRow> windows = {front_window(0, 4, 80, 80), front_window(1, 3, 200, 100)};
-  const std::vector<WndItemRow> items = {front_item(0, 1),  front_item(0, -1, kItemHidden),
-                                         front_item(0, -1), front_item(0, -1),
-                                         front_item(1, -1), front_item(1, -1),
-                                         front_item(1, -1)};
+  std::vector<WndPrmRow> windows(63, front_panel(0, 0));
+  windows[0] = front_window(0, 4, 80, 80);
+  windows[1] = front_window(1, 3, 200, 100);
+  windows[4] = front_panel(300, 40);
+  windows[5] = front_panel(20, 20);
+  windows[61] = front_panel(20, 180);
+  windows[62] = front_panel(300, 120);
+  windows[6] = front_window(6, 6, 320, 120);
+  std::vector<WndItemRow> items = {front_item(0, 1), front_item(0, -1, kItemHidden), front_item(0, -1),
+                                   front_item(0, -1)};
+  for (int i = 0; i < 3; ++i) items.push_back(front_item(1, -1));
+  for (int i = 0; i < 6; ++i) items.push_back(front_item(6, -1));
   return fixture_cdi_records({
       fixture_cdi_plain("WND_PRM", kWndPrmResource, front_table(windows)),
       fixture_cdi_plain("WND_ITEM", kWndItemResource, front_table(items)),
@@ -93,8 +111,10 @@ void plant_front(SyntheticGame& game) {
   // The screens on the road whose handlers have no known address: the start-up save-data flow
   // (4), the notice (5), the title (6), the mode select (7), the mission select (8), the campaign
   // continue (9), the briefing (10), the hangar (11) and the campaign map (13).
-  for (s32 screen : {4, 5, 6, 7, 8, 9, 10, 11, 13})
+  for (s32 screen : {4, 5, 6, 7, 8, 9, 11, 13})
     plant_class(game, screen, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(screen));
+  // The briefing draws its map in list 1's pass as well.
+  plant_class(game, 10, kFrontScreenList, kFrontScreenDraws | kFrontMapDraws, synthetic_screen_handler(10));
   // The sortie (12), the running mission, has its handler's own address.
   plant_class(game, 12, kFrontScreenList, kFrontScreenDraws, GAME_FN_TYPE(Sortie_Handler)::addr);
   // The objects the screens make: the screen overlay, the windows and the message dialogs.
