@@ -9,7 +9,12 @@
 #include "game/menu/message/message_dialog.h"
 #include "game/menu/overlay/overlay.h"
 #include "game/menu/window/window.h"
+#include "game/frontend/front_records.h"
+#include "game/hangar/presentation/presentation.h"
+#include "game/hangar/roster.h"
 #include "game/mission/flow/sortie.h"
+#include "game/player/player.h"
+#include "game/weapons/weapons.h"
 #include "tests/support/synthetic_game.h"
 
 namespace {
@@ -72,6 +77,21 @@ WndItemRow front_item(u16 group, s16 opens, u32 flags = 0) {
   return r;
 }
 
+// The aircraft rows the hangar lists: aircraft r at roster position r (the hangar keeps the
+// current aircraft's position as its list cursor), then the table's two clamp rows.
+constexpr const char* kFrontPlParamName = "PL_PARAM";
+constexpr s16 kFrontPlParamId = 130;
+constexpr int kFrontRosterRows = 41;  // a heading row, then one per roster position
+std::vector<u8> front_aircraft_rows() {
+  std::vector<PlParamRow> rows(kPlParamRows);
+  for (PlParamRow& r : rows) {
+    std::memset(&r, 0, sizeof r);
+    r.hangar_order = -1;
+  }
+  for (s32 r = 0; r < kRosterPositions; ++r) rows[static_cast<size_t>(r)].hangar_order = static_cast<s8>(r + 1);
+  return front_table(rows);
+}
+
 // A window that takes no input: a panel the screen opens and closes itself.
 WndPrmRow front_panel(s16 x, s16 y) {
   WndPrmRow r = front_window(-1, 0, x, y);
@@ -85,8 +105,12 @@ WndPrmRow front_panel(s16 x, s16 y) {
 //   1  its sub-menu: the campaign's starting choices
 //   4, 5, 61, 62  the briefing's panels: counts, title, mission panel, target counts
 //   6  the briefing's commands: sortie, the narration again, save, load, the map, back
+//   42, 199  the hangar's aircraft lists (all aircraft, the owned ones): a row per position
+//   50 to 53, 160  the hangar's aircraft panels and the mastery
+//   44  the hangar's special weapons (the aircraft's own, two bought slots); 45 to 48 panels
+//   54  the hangar's confirmation (launch, back); 55 its panel
 std::vector<u8> front_language_pack() {
-  std::vector<WndPrmRow> windows(63, front_panel(0, 0));
+  std::vector<WndPrmRow> windows(200, front_panel(0, 0));
   windows[0] = front_window(0, 4, 80, 80);
   windows[1] = front_window(1, 3, 200, 100);
   windows[4] = front_panel(300, 40);
@@ -94,14 +118,21 @@ std::vector<u8> front_language_pack() {
   windows[61] = front_panel(20, 180);
   windows[62] = front_panel(300, 120);
   windows[6] = front_window(6, 6, 320, 120);
+  windows[42] = windows[199] = front_window(42, kFrontRosterRows, 20, 40);
+  windows[44] = front_window(44, 3, 20, 40);
+  windows[54] = front_window(54, 2, 200, 120);
   std::vector<WndItemRow> items = {front_item(0, 1), front_item(0, -1, kItemHidden), front_item(0, -1),
                                    front_item(0, -1)};
   for (int i = 0; i < 3; ++i) items.push_back(front_item(1, -1));
   for (int i = 0; i < 6; ++i) items.push_back(front_item(6, -1));
+  for (int i = 0; i < kFrontRosterRows; ++i) items.push_back(front_item(42, -1));
+  for (int i = 0; i < 3; ++i) items.push_back(front_item(44, -1));
+  for (int i = 0; i < 2; ++i) items.push_back(front_item(54, -1));
   return fixture_cdi_records({
       fixture_cdi_plain("WND_PRM", kWndPrmResource, front_table(windows)),
       fixture_cdi_plain("WND_ITEM", kWndItemResource, front_table(items)),
       fixture_cdi_plain("WND_BG", kWndBgResource, front_table(std::vector<WndBgRow>{})),
+      fixture_cdi_plain(kFrontPlParamName, kFrontPlParamId, front_aircraft_rows()),
   });
 }
 
@@ -111,7 +142,7 @@ void plant_front(SyntheticGame& game) {
   // The screens on the road whose handlers have no known address: the start-up save-data flow
   // (4), the notice (5), the title (6), the mode select (7), the mission select (8), the campaign
   // continue (9), the briefing (10), the hangar (11) and the campaign map (13).
-  for (s32 screen : {4, 5, 6, 7, 8, 9, 11, 13})
+  for (s32 screen : {4, 5, 6, 7, 8, 9, 11, 13, s32{kScreenMovie}})
     plant_class(game, screen, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(screen));
   // The briefing draws its map in list 1's pass as well.
   plant_class(game, 10, kFrontScreenList, kFrontScreenDraws | kFrontMapDraws, synthetic_screen_handler(10));
@@ -121,6 +152,14 @@ void plant_front(SyntheticGame& game) {
   plant_class(game, kOverlayClass, kFrontLastingList, kFrontOverlayDraws, synthetic_screen_handler(kOverlayClass));
   plant_class(game, kWindowClass, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(kWindowClass));
   plant_class(game, kMesDialogClass, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(kMesDialogClass));
+
+  // The hangar's presentation: the backdrop, the camera and the aircraft model.
+  for (s32 cls : {kHangarClassA, kHangarClassB, kHangarModelClass})
+    plant_class(game, cls, kFrontScreenList, 0, synthetic_screen_handler(cls));
+  // The name the hangar finds the aircraft rows by, unless the mission's data named them.
+  bool named = false;
+  for (const PlantedData& p : game.planted()) named = named || p.name == "k_PlParamName";
+  if (!named) game.plant_string("k_PlParamName", k_PlParamName.addr(), kFrontPlParamName);
 
   // Each language's front-end pack, loaded at the front end's first level for every screen.
   for (FixtureCdiRegion& r : game.regions)

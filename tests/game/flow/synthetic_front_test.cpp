@@ -7,6 +7,9 @@
 #include "game/engine/objects/object_manager.h"
 #include "game/flow/frontend/navigation.h"
 #include "game/gfx/frame/gfx_core.h"
+#include "game/hangar/hangar_screen.h"
+#include "game/menu/window/window.h"
+#include "game/frontend/front_records.h"
 #include "runtime/core/hle_log.h"
 #include "runtime/core/threadman.h"
 #include "tests/game/flow/flow_fixture.h"
@@ -70,6 +73,17 @@ TEST_F(SyntheticFront, WalksFromTheFirstScreenToTheSortie) {
   std::string seen;
   for (s32 s : screens(log)) seen += std::to_string(s) + " ";
   std::printf("screens: %s\n", seen.c_str());
+  {
+    const ObjectP o = Obj_FromHandle(g(), g_ObjectTable.ptr(), g_Nav->screen_handle);
+    if (o) {
+      const Ptr<HangarWork> w = object_work<HangarWork>(o);
+      std::printf("hangar mode %d leave %d step %d back %d roster %d loadStep %d loading %d model %x delay %d live %d\n", w->mode, w->leaveTo, w->step, w->back, w->rosterPos, w->loadStep, w->loading, w->model, w->loadDelay, w->listLive);
+      for (int i = 0; i < 6; ++i) {
+        const ObjectP win = Obj_FromHandle(g(), g_ObjectTable.ptr(), w->windows[i]);
+        if (win) std::printf(" window %d id %d state %d flags %x cursor %d count %d\n", i, window_record(win)->id, window_record(win)->state, window_record(win)->flags, window_record(win)->cursor, window_record(win)->count);
+      }
+    }
+  }
   std::FILE* f = std::fopen("/tmp/front/run.log", "w");
   std::fputs(log.c_str(), f);
   std::fclose(f);
