@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "game/engine/objects/object_services.h"
+#include "game/flow/respack/respack.h"
 #include "game/flow/frontend/session.h"
 #include "game/menu/message/message_dialog.h"
 #include "game/menu/overlay/overlay.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/menu/window/window.h"
 #include "game/frontend/front_records.h"
 #include "game/hangar/presentation/presentation.h"
@@ -15,6 +17,7 @@
 #include "game/mission/flow/sortie.h"
 #include "game/player/player.h"
 #include "game/weapons/weapons.h"
+#include "game/world/world_helpers.h"
 #include "tests/support/synthetic_game.h"
 
 namespace {
@@ -92,6 +95,41 @@ std::vector<u8> front_aircraft_rows() {
   return front_table(rows);
 }
 
+// The title sheet (resource 37), a sprite pack of one untextured rectangle per entry: the title's
+// lines (entries 1 to 3, the third the blinking one), the notice's text page (0) and its logo (4,
+// two parts). After the pack's header (the entry count and the texture-name count, here 0) come
+// the directory and the part records.
+constexpr s16 kFrontTitleSheetId = 37;
+SpritePart front_rect_part(f32 x0, f32 y0, f32 x1, f32 y1) {
+  SpritePart p{};
+  const f32 xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+  for (int i = 0; i < 4; ++i) {
+    p.corners[i].x = xs[i];
+    p.corners[i].y = ys[i];
+    p.corners[i].red = p.corners[i].green = p.corners[i].blue = p.corners[i].alpha = 0xFF;
+  }
+  return p;
+}
+std::vector<u8> front_title_sheet() {
+  const std::vector<std::vector<SpritePart>> entries = {
+      {front_rect_part(100, 110, 380, 160)},                                       // the notice's text
+      {front_rect_part(90, 50, 390, 110)},                                         // the title's name
+      {front_rect_part(140, 120, 340, 136)},                                       // its second line
+      {front_rect_part(170, 200, 310, 216)},                                       // "press start"
+      {front_rect_part(120, 80, 360, 130), front_rect_part(160, 140, 320, 170)}};  // the notice's logo
+  std::vector<u8> b;
+  front_append(b, static_cast<s32>(entries.size()));
+  front_append(b, u32{0});  // no texture names
+  u32 offset = 8 + 16 * static_cast<u32>(entries.size());
+  for (const auto& parts : entries) {
+    front_append(b, ResPackEntry{offset, static_cast<u32>(parts.size()), 0, 0});
+    offset += static_cast<u32>(sizeof(SpritePart) * parts.size());
+  }
+  for (const auto& parts : entries)
+    for (const SpritePart& p : parts) front_append(b, p);
+  return b;
+}
+
 // A window that takes no input: a panel the screen opens and closes itself.
 WndPrmRow front_panel(s16 x, s16 y) {
   WndPrmRow r = front_window(-1, 0, x, y);
@@ -99,7 +137,8 @@ WndPrmRow front_panel(s16 x, s16 y) {
   return r;
 }
 
-// The front end's language pack: the window tables, one row per window id.
+// The front end's language pack: the title sheet, the aircraft rows and the window tables, one
+// row per window id.
 //   0  the mission select's menu: a new campaign (which opens window 1), the continue row
 //      (hidden until there is a history), the game save and the game load
 //   1  its sub-menu: the campaign's starting choices
@@ -133,7 +172,14 @@ std::vector<u8> front_language_pack() {
       fixture_cdi_plain("WND_ITEM", kWndItemResource, front_table(items)),
       fixture_cdi_plain("WND_BG", kWndBgResource, front_table(std::vector<WndBgRow>{})),
       fixture_cdi_plain(kFrontPlParamName, kFrontPlParamId, front_aircraft_rows()),
+      fixture_cdi_plain("TITLESHEET", kFrontTitleSheetId, front_title_sheet()),
   });
+}
+
+bool front_planted(const SyntheticGame& game, const std::string& name) {
+  for (const PlantedData& p : game.planted())
+    if (p.name == name) return true;
+  return false;
 }
 
 }  // namespace
@@ -157,11 +203,22 @@ void plant_front(SyntheticGame& game) {
   for (s32 cls : {kHangarClassA, kHangarClassB, kHangarModelClass})
     plant_class(game, cls, kFrontScreenList, 0, synthetic_screen_handler(cls));
   // The name the hangar finds the aircraft rows by, unless the mission's data named them.
-  bool named = false;
-  for (const PlantedData& p : game.planted()) named = named || p.name == "k_PlParamName";
-  if (!named) game.plant_string("k_PlParamName", k_PlParamName.addr(), kFrontPlParamName);
+  if (!front_planted(game, "k_PlParamName"))
+    game.plant_string("k_PlParamName", k_PlParamName.addr(), kFrontPlParamName);
+  // The scale of a colour's components (0 to 1) to its packed bytes, which every sprite, window
+  // and rectangle of the screens is drawn with.
+  if (!front_planted(game, "k_ColorPackScale")) game.plant_value("k_ColorPackScale", k_ColorPackScale.addr, 255.0f);
 
   // Each language's front-end pack, loaded at the front end's first level for every screen.
   for (FixtureCdiRegion& r : game.regions)
     if (r.name.rfind("FE_", 0) == 0) r.payload = front_language_pack();
+}
+
+std::string synthetic_front_script(u32 until_vblank) {
+  std::string script =
+      "# START and CROSS together for 4 vblanks every 40 vblanks: through the notice, the title,\n"
+      "# the mode select (a new campaign), the mission select, the briefing (the sortie) and the\n"
+      "# hangar (the first aircraft, its weapon, the launch)\n";
+  for (u32 v = 300; v < until_vblank; v += 40) script += "@" + std::to_string(v) + " start,cross\n+4 none\n";
+  return script;
 }

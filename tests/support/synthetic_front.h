@@ -2,6 +2,8 @@
 // start-up save-data screen to the sortie, so that each screen's own handler is registered
 // where its word points, and the archive regions and texts those screens read.
 #pragma once
+#include <string>
+
 #include "runtime/core/types.h"
 
 class SyntheticGame;
@@ -13,3 +15,12 @@ constexpr u32 synthetic_screen_handler(s32 cls) { return 0x0880a900u + 8u * stat
 
 // Plants the front end's words and adds its archive regions.
 void plant_front(SyntheticGame& game);
+
+// The player's pad script for KESTRIN_TEST_INPUT that walks the front end to the sortie: START
+// and CROSS pressed together for four vblanks every 40 vblanks from vblank 300 on (START cuts
+// the notice pages short and leaves the title, CROSS takes the first choice of every menu: a
+// new campaign, the sortie in the briefing, the first aircraft and its weapon in the hangar).
+std::string synthetic_front_script(u32 until_vblank);
+// The vblank by which the scripted front end has requested the sortie, and the limit of a
+// bounded run through it.
+inline constexpr u32 kSyntheticSortieBy = 1900, kSyntheticFrontVblanks = 2000;
