@@ -29,6 +29,8 @@
 #include "runtime/core/boot.h"
 #include "runtime/core/hle.h"
 #include "runtime/core/sha256.h"
+#include "game/flow/frontend/navigation.h"
+#include "tests/support/synthetic_front.h"
 #include "tests/support/synthetic_game.h"
 #include "tests/support/test_machine.h"
 #include "tools/fixtures/exe_writer.h"
@@ -772,8 +774,8 @@ class GameBoot : public ::testing::Test {
     EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
     const std::string digest = game.digest_hex(), dump = dir / "frame", limit = std::to_string(frames),
                       dump_at = std::to_string(frames - 1);
-    char watch[32];
-    std::snprintf(watch, sizeof watch, "%#x,%#x", g_SeqState.addr, g_FlipCount.addr);
+    char watch[48];
+    std::snprintf(watch, sizeof watch, "%#x,%#x,%#x", g_SeqState.addr, g_FlipCount.addr, g_Nav.addr + kNavScreenWord);
     std::map<std::string, const char*> env = more;
     env.insert({{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
                 {"KESTRIN_TEST_ENTRY", "game"},
@@ -787,6 +789,19 @@ class GameBoot : public ::testing::Test {
                 {"KESTRIN_FRAMEDUMP", dump.c_str()},
                 {"KESTRIN_FRAMEDUMP_EVERY", dump_every}});
     return run_program(KESTRIN_TEST_PROGRAM, {"--iso", "game.iso"}, dir.path(), env);
+  }
+
+  // The navigation's word that holds the current screen in its low byte.
+  static constexpr u32 kNavScreenWord = 4;
+
+  // The screens the front end entered, in order, each once.
+  static std::vector<s32> screens(const std::string& out) {
+    std::vector<s32> seen;
+    for (const auto& v : watched_values(out, g_Nav.addr + kNavScreenWord)) {
+      const s32 screen = static_cast<s8>(v.second & 0xFF);
+      if (seen.empty() || seen.back() != screen) seen.push_back(screen);
+    }
+    return seen;
   }
 
   // Whether the lines appear in the output in this order.
@@ -825,10 +840,12 @@ TEST_F(GameBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
                  "[hle] sceKernelRegisterSubIntrHandler(intr=30, sub=0, handler=08804b40, arg=00000000)",
                  "[hle] sceDisplaySetFrameBuf(addr=04044000, bufw=512, fmt=1, sync=1)",
                  // The boot load's glyphs from the fixture fonts, its loading frames, then the
-                 // front end's first screen: created, then updated and drawn.
+                 // front end's first screen: the start-up save-data flow finds no save on the
+                 // empty memory stick and checks the room for a new one.
                  "[hle] libfont: PGF fonts ltn0=loaded jpn0=loaded",
                  "[hle] sceDisplaySetFrameBuf(addr=04000000, bufw=512, fmt=1, sync=0)",
-                 "[screen 4] object ",
+                 "[hle] savedata LIST \"SYSTEM*\": 0 entries",
+                 "[hle] savedata mode=8 ",
                  // At the last vblank: the boot thread asleep serving its callbacks.
                  "[thr] ---- frame 299,",
                  boot_thread,
@@ -872,24 +889,29 @@ TEST_F(GameBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
 }
 
 // Two runs with the same scripted input show the same pictures, frame for frame: the picture-hash
-// trace of the software GE has one line per presented frame, and the two traces are equal.
+// trace of the software GE has one line per presented frame, and the two traces are equal. The
+// script is the player's walk through the front end to the sortie.
 TEST_F(GameBoot, TwoScriptedRunsShowTheSamePictures) {
   const std::string script = dir / "input.txt";
   std::FILE* f = std::fopen(script.c_str(), "w");
   ASSERT_NE(f, nullptr);
-  std::fputs("# the front end's first screen is up by vblank 160\n@170 start\n+4 none\n@190 cross\n+4 none\n", f);
+  std::fputs(synthetic_front_script(kSyntheticFrontVblanks).c_str(), f);
   std::fclose(f);
   std::string traces[2];
   for (int run = 0; run < 2; ++run) {
     const std::string trace = dir / ("hash" + std::to_string(run) + ".csv");
-    const Outcome r =
-        boot("30", 240, "1000", {{"KESTRIN_TEST_INPUT", script.c_str()}, {"KESTRIN_TEST_VIDEO_HASH", trace.c_str()}});
+    const Outcome r = boot("30", kSyntheticFrontVblanks, "100000",
+                           {{"KESTRIN_TEST_INPUT", script.c_str()},
+                            {"KESTRIN_TEST_VIDEO_HASH", trace.c_str()},
+                            {"KESTRIN_UNTHROTTLED", "1"}});
     ASSERT_EQ(r.exit_code, 0) << describe(r);
-    EXPECT_THAT(r.out, HasSubstr("[hle] KESTRIN_TEST_INPUT: a script of 4 steps"));
+    EXPECT_THAT(r.out, HasSubstr("[hle] KESTRIN_TEST_INPUT: a script of "));
+    // The game's own road to the first campaign mission: start-up save data, notice, title,
+    // mode select, mission select, briefing, hangar, the launch movie's screen, the sortie.
+    EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12})) << r.out;
     traces[run] = slurp(trace);
   }
-  // One line per vblank presented, and pictures that change along the way (the loading text
-  // blinks).
+  // One line per vblank presented, and pictures that change along the way.
   std::set<std::string> hashes;
   size_t lines = 0;
   for (size_t at = traces[0].find('\n') + 1; at < traces[0].size(); ++lines) {
@@ -898,8 +920,8 @@ TEST_F(GameBoot, TwoScriptedRunsShowTheSamePictures) {
     hashes.insert(line.substr(line.rfind(',') + 1));
     at = eol + 1;
   }
-  EXPECT_GE(lines, 230u);
-  EXPECT_GE(hashes.size(), 2u);
+  EXPECT_GE(lines, kSyntheticFrontVblanks - 10);
+  EXPECT_GE(hashes.size(), 20u);
   EXPECT_EQ(traces[0], traces[1]);
 }
 
@@ -908,7 +930,7 @@ TEST_F(GameBoot, SixtyFpsModeFlipsEveryVblank) {
   const Outcome r = boot("60", 220, "1000");
   ASSERT_EQ(r.exit_code, 0) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("[framerate] native 60 FPS"));
-  EXPECT_THAT(r.out, HasSubstr("[screen 4] object "));
+  EXPECT_THAT(r.out, HasSubstr("[hle] savedata LIST \"SYSTEM*\": 0 entries"));
   const auto flips = watched_values(r.out, g_FlipCount.addr);
   ASSERT_GE(flips.size(), 100u) << r.out;
   for (size_t i = flips.size() - 20; i < flips.size(); ++i) {
