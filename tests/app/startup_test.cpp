@@ -925,6 +925,28 @@ TEST_F(GameBoot, TwoScriptedRunsShowTheSamePictures) {
   EXPECT_EQ(traces[0], traces[1]);
 }
 
+// The same walk on the Vulkan GE backend (under a display: the CPU device on a virtual one in
+// CI): the game's road reaches the sortie there too.
+TEST_F(GameBoot, VulkanBackendWalksToTheSortie) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display to open a window on";
+  const std::string script = dir / "input.txt";
+  std::FILE* f = std::fopen(script.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(synthetic_front_script(kSyntheticFrontVblanks).c_str(), f);
+  std::fclose(f);
+  // The smallest window: the CPU device presents every vblank.
+  std::ofstream(dir / "kestrin.toml") << "[output]\nwindow_scale = 1\n";
+  const Outcome r = boot("30", kSyntheticFrontVblanks, "100000",
+                         {{"KESTRIN_TEST_INPUT", script.c_str()},
+                          {"KESTRIN_GPU", "1"},
+                          {"KESTRIN_UNTHROTTLED", "1"},
+                          {"SDL_VIDEODRIVER", nullptr}});
+  if (r.out.find(" swapchain, gamepad ") == std::string::npos)
+    GTEST_SKIP() << "no Vulkan device can present here: " << r.err.substr(0, 2000);
+  ASSERT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12})) << r.out;
+}
+
 // In the 60 FPS mode the gate opens at every vblank: the front end's frames flip at each.
 TEST_F(GameBoot, SixtyFpsModeFlipsEveryVblank) {
   const Outcome r = boot("60", 220, "1000");
