@@ -999,22 +999,31 @@ TEST_F(GameBoot, ScriptedRunEndsWithTheMissionResult) {
 }
 
 // The moments the road reaches are dumped once each, when their picture has settled, and match
-// their references; the pictures go to the folder KESTRIN_MOMENTS names (CI keeps the build
-// folder's).
+// their references: on the software GE, and on the Vulkan backend in a window where a display
+// is there (CI's virtual one). The pictures go to the folder KESTRIN_MOMENTS names.
 TEST_F(GameBoot, NamedMomentsMatchTheirReferences) {
-  const std::string moments = dir / "moments";
-  const Outcome r = boot("30", 300, "1000", {{"KESTRIN_MOMENTS", moments.c_str()}});
-  ASSERT_EQ(r.exit_code, 0) << describe(r);
-  for (const char* moment : {"loading"}) {
-    SCOPED_TRACE(moment);
-    const std::string line = std::string("[moment] ") + moment + ": wrote " + moments + "/" + moment + ".png";
-    const size_t at = r.out.find(line);
-    ASSERT_NE(at, std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << "dumped twice";
-    EXPECT_TRUE(road_moment_matches(moments + "/" + moment + ".png", moment));
+  const bool display = std::getenv("DISPLAY") != nullptr;
+  for (const bool vulkan : {false, true}) {
+    if (vulkan && !display) continue;
+    SCOPED_TRACE(vulkan ? "Vulkan backend" : "software GE");
+    const std::string moments = dir / (vulkan ? "moments-vulkan" : "moments");
+    std::map<std::string, const char*> env{{"KESTRIN_MOMENTS", moments.c_str()}};
+    if (vulkan) env.insert({{"KESTRIN_GPU", nullptr}, {"SDL_VIDEODRIVER", nullptr}, {"KESTRIN_UNTHROTTLED", "1"}});
+    const Outcome r = boot("30", 300, "1000", env);
+    ASSERT_EQ(r.exit_code, 0) << describe(r);
+    if (vulkan) { EXPECT_THAT(r.out + r.err, HasSubstr("gegpu: full GPU GE active")) << describe(r); }
+    for (const char* moment : {"loading"}) {
+      SCOPED_TRACE(moment);
+      const std::string line = std::string("[moment] ") + moment + ": wrote " + moments + "/" + moment + ".png";
+      const size_t at = r.out.find(line);
+      ASSERT_NE(at, std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << "dumped twice";
+      EXPECT_TRUE(road_moment_matches(moments + "/" + moment + ".png", moment));
+    }
+    // Only moments the run reached.
+    EXPECT_FALSE(std::filesystem::exists(moments + "/title.png"));
   }
-  // Only moments the run reached.
-  EXPECT_FALSE(std::filesystem::exists(moments + "/title.png"));
+  if (!display) GTEST_SKIP() << "the Vulkan backend's pictures need a display (CI runs the tests under Xvfb)";
 }
 
 // In the 60 FPS mode the gate opens at every vblank: the front end's frames flip at each.
