@@ -1000,13 +1000,18 @@ TEST_F(GameBoot, ScriptedRunEndsWithTheMissionResult) {
 
 // The moments the road reaches are dumped once each, when their picture has settled, and match
 // their references: on the software GE, and on the Vulkan backend in a window where a display
-// is there (CI's virtual one). The pictures go to the folder KESTRIN_MOMENTS names.
+// is there (CI's virtual one). The pictures go to the folder KESTRIN_MOMENTS names: here
+// road-moments/ beside the test program, where they stay for a look after the run.
 TEST_F(GameBoot, NamedMomentsMatchTheirReferences) {
   const bool display = std::getenv("DISPLAY") != nullptr;
   for (const bool vulkan : {false, true}) {
     if (vulkan && !display) continue;
     SCOPED_TRACE(vulkan ? "Vulkan backend" : "software GE");
-    const std::string moments = dir / (vulkan ? "moments-vulkan" : "moments");
+    // Kept in the build folder after the test (CI's artefacts), made afresh by each run.
+    const std::string moments = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "road-moments" /
+                                 (vulkan ? "vulkan" : "software"))
+                                    .string();
+    std::filesystem::remove_all(moments);
     std::map<std::string, const char*> env{{"KESTRIN_MOMENTS", moments.c_str()}};
     if (vulkan) env.insert({{"KESTRIN_GPU", nullptr}, {"SDL_VIDEODRIVER", nullptr}, {"KESTRIN_UNTHROTTLED", "1"}});
     const Outcome r = boot("30", 300, "1000", env);
