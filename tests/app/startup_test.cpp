@@ -25,11 +25,13 @@
 #include <vector>
 
 #include "game/flow/sequence.h"
+#include "game/mission/mission.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "runtime/core/boot.h"
 #include "runtime/core/hle.h"
 #include "runtime/core/sha256.h"
 #include "game/flow/frontend/navigation.h"
+#include "runtime/ge/texture/image_codec.h"
 #include "tests/support/synthetic_front.h"
 #include "tests/support/synthetic_game.h"
 #include "tests/support/test_machine.h"
@@ -49,6 +51,9 @@ const std::string k_usage =
     "Velmora recompilation\n"
     "  Play.sh [DISC]                    Launch DISC, else the one ISO beside Play.sh\n"
     "  kestrin-sdl3 --iso [DISC]         Launch a disc image or disc folder (auto-detect if omitted)\n"
+    "  kestrin-sdl3 --iso DISC --frames N [--script FILE] [--hash-file CSV]\n"
+    "                                    Scripted run: N vblanks with the pad from FILE, one picture\n"
+    "                                    hash per frame to CSV; ends with the mission's result\n"
     "  kestrin-sdl3 DISC                 The same, for a DISC ending in .iso or a disc folder\n"
     "  kestrin-sdl3 --check-iso [DISC]   Verify a disc without opening the game; print its id and digest\n"
     "  kestrin-sdl3 --selftest           Test the software rasteriser\n"
@@ -277,6 +282,13 @@ TEST_F(Startup, CommandLineErrors) {
       {{"--version2"}, "unknown option --version2"},
       {{"-"}, "unknown option -"},
       {{"--iso", "a.iso", "b.iso"}, "unexpected argument b.iso"},
+      {{"--iso", "a.iso", "--bogus", "1"}, "unknown option --bogus"},
+      {{"--iso", "a.iso", "--frames"}, "--frames needs a value"},
+      {{"--iso", "a.iso", "--frames", ""}, "--frames needs a value"},
+      {{"--iso", "a.iso", "--frames", "12x"}, "--frames takes a number of vblanks from 1"},
+      {{"--iso", "a.iso", "--frames", "0"}, "--frames takes a number of vblanks from 1"},
+      {{"--iso", "a.iso", "--script", "s.txt"}, "a scripted run needs --frames N"},
+      {{"--iso", "--frames", "10"}, "a scripted run names its disc"},
       {{"--check-iso", "a.iso", "--verbose"}, "unexpected argument --verbose"},
       {{"--version", "x"}, "unexpected argument x"},
       {{"--selftest", "x"}, "unexpected argument x"},
@@ -945,6 +957,118 @@ TEST_F(GameBoot, VulkanBackendWalksToTheSortie) {
     GTEST_SKIP() << "no Vulkan device can present here: " << r.err.substr(0, 2000);
   ASSERT_EQ(r.exit_code, 0) << describe(r);
   EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12})) << r.out;
+}
+
+// ---- the scripted run: its result, its stand-ins and its pictures of named moments ----------
+
+// The game's own mission result ends a scripted run: its last line and its exit status, after
+// the list of the stand-ins it passed through. The mission work is planted ended as each case
+// says (the road's mission ends it in the game's own way once it is flown).
+TEST_F(GameBoot, ScriptedRunEndsWithTheMissionResult) {
+  const std::string script = dir / "input.txt", hashes = dir / "hash.csv";
+  std::ofstream(script) << "@170 start\n+4 none\n";
+  const struct {
+    u8 result;
+    u32 flags;
+    int status;
+    const char* last;
+  } cases[] = {
+      {MISSION_RESULT_NONE, 0, 5, "[run] no mission result within 200 frames\n"},
+      {MISSION_RESULT_CLEARED, MISSIONF_CLEARED, 0, "[run] mission won\n"},
+      {MISSION_RESULT_ENDED, MISSIONF_LOST, 4, "[run] mission lost\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    MissionWork work{};
+    work.result = c.result;
+    work.flags = c.flags;
+    game.plant_value("g_MissionWork", g_MissionWork.addr, work);
+    EXPECT_TRUE(game.write_iso(dir / "game.iso"));
+    EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
+    const std::string digest = game.digest_hex();
+    const Outcome r =
+        run_program(KESTRIN_TEST_PROGRAM,
+                    {"--iso", "game.iso", "--frames", "200", "--script", script, "--hash-file", hashes}, dir.path(),
+                    {{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
+                     {"KESTRIN_TEST_ENTRY", "game"},
+                     {"KESTRIN_FPS", "30"},
+                     {"KESTRIN_FONTDIR", dir.path().c_str()},
+                     {"KESTRIN_GPU", "0"},
+                     {"KESTRIN_NOAUDIO", "1"}});
+    EXPECT_EQ(r.exit_code, c.status) << describe(r);
+    ASSERT_GE(r.out.size(), std::strlen(c.last));
+    EXPECT_EQ(r.out.substr(r.out.size() - std::strlen(c.last)), c.last) << r.out;
+    // The options went to their switches: the frame limit, the script, the picture hashes.
+    EXPECT_THAT(r.out, HasSubstr("[hle] reached the 200-frame limit (KESTRIN_MAX_FRAMES); stopping\n"));
+    EXPECT_THAT(r.out, HasSubstr("[hle] KESTRIN_TEST_INPUT: a script of 2 steps"));
+    const std::string trace = slurp(hashes);
+    EXPECT_GE(std::count(trace.begin(), trace.end(), '\n'), 150) << trace;
+    // The front end runs the game's own screens: the run passed through no stand-in.
+    EXPECT_THAT(r.out, Not(HasSubstr("[stand-in] "))) << r.out;
+  }
+}
+
+// The picture of a named moment against its reference in tests/data/road/: every channel within
+// 2, the tolerance the software GE and the Vulkan backend are held to where colours are
+// interpolated or blended. KESTRIN_UPDATE_GOLDEN=1 writes the reference anew.
+::testing::AssertionResult road_moment_matches(const std::string& dumped, const std::string& moment) {
+  const std::string reference = source_dir() + "/tests/data/road/" + moment + ".png";
+  const std::string got = slurp(dumped);
+  if (std::getenv("KESTRIN_UPDATE_GOLDEN")) {
+    std::filesystem::create_directories(source_dir() + "/tests/data/road");
+    std::filesystem::copy_file(dumped, reference, std::filesystem::copy_options::overwrite_existing);
+    return ::testing::AssertionSuccess();
+  }
+  const std::string want = slurp(reference);
+  if (want.empty())
+    return ::testing::AssertionFailure() << reference << " is missing (KESTRIN_UPDATE_GOLDEN=1 makes it)";
+  int gw = 0, gh = 0, ww = 0, wh = 0;
+  std::unique_ptr<u32, decltype(&std::free)> a(
+      img_decode(reinterpret_cast<const u8*>(got.data()), got.size(), &gw, &gh), &std::free);
+  std::unique_ptr<u32, decltype(&std::free)> b(
+      img_decode(reinterpret_cast<const u8*>(want.data()), want.size(), &ww, &wh), &std::free);
+  if (!a || !b || gw != ww || gh != wh) return ::testing::AssertionFailure() << dumped << ": not a picture of its size";
+  for (int i = 0; i < gw * gh; ++i)
+    for (int ch = 0; ch < 32; ch += 8) {
+      const int d = static_cast<int>((a.get()[i] >> ch) & 0xFF) - static_cast<int>((b.get()[i] >> ch) & 0xFF);
+      if (d > 2 || d < -2)
+        return ::testing::AssertionFailure() << moment << " differs from its reference at " << i % gw << "," << i / gw
+                                             << " (KESTRIN_UPDATE_GOLDEN=1 rewrites it after a deliberate change)";
+    }
+  return ::testing::AssertionSuccess();
+}
+
+// The moments the road reaches are dumped once each, when their picture has settled, and match
+// their references: on the software GE, and on the Vulkan backend in a window where a display
+// is there (CI's virtual one). The pictures go to the folder KESTRIN_MOMENTS names: here
+// road-moments/ beside the test program, where they stay for a look after the run.
+TEST_F(GameBoot, NamedMomentsMatchTheirReferences) {
+  const bool display = std::getenv("DISPLAY") != nullptr;
+  for (const bool vulkan : {false, true}) {
+    if (vulkan && !display) continue;
+    SCOPED_TRACE(vulkan ? "Vulkan backend" : "software GE");
+    // Kept in the build folder after the test (CI's artefacts), made afresh by each run.
+    const std::string moments = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "road-moments" /
+                                 (vulkan ? "vulkan" : "software"))
+                                    .string();
+    std::filesystem::remove_all(moments);
+    std::map<std::string, const char*> env{{"KESTRIN_MOMENTS", moments.c_str()}};
+    if (vulkan) env.insert({{"KESTRIN_GPU", nullptr}, {"SDL_VIDEODRIVER", nullptr}, {"KESTRIN_UNTHROTTLED", "1"}});
+    const Outcome r = boot("30", 300, "1000", env);
+    ASSERT_EQ(r.exit_code, 0) << describe(r);
+    if (vulkan) { EXPECT_THAT(r.out + r.err, HasSubstr("gegpu: full GPU GE active")) << describe(r); }
+    for (const char* moment : {"loading"}) {
+      SCOPED_TRACE(moment);
+      const std::string line = std::string("[moment] ") + moment + ": wrote " + moments + "/" + moment + ".png";
+      const size_t at = r.out.find(line);
+      ASSERT_NE(at, std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << "dumped twice";
+      EXPECT_TRUE(road_moment_matches(moments + "/" + moment + ".png", moment));
+    }
+    // Only moments the run reached.
+    EXPECT_FALSE(std::filesystem::exists(moments + "/title.png"));
+  }
+  if (!display) GTEST_SKIP() << "the Vulkan backend's pictures need a display (CI runs the tests under Xvfb)";
 }
 
 // In the 60 FPS mode the gate opens at every vblank: the front end's frames flip at each.

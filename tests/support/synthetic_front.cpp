@@ -19,6 +19,7 @@
 #include "game/weapons/weapons.h"
 #include "game/world/world_helpers.h"
 #include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_results.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ WndPrmRow front_panel(s16 x, s16 y) {
 //   50 to 53, 160  the hangar's aircraft panels and the mastery
 //   44  the hangar's special weapons (the aircraft's own, two bought slots); 45 to 48 panels
 //   54  the hangar's confirmation (launch, back); 55 its panel
+//   23, 63  the results' menu and its retry window (synthetic_results.h)
 std::vector<u8> front_language_pack() {
   std::vector<WndPrmRow> windows(200, front_panel(0, 0));
   windows[0] = front_window(0, 4, 80, 80);
@@ -167,6 +169,7 @@ std::vector<u8> front_language_pack() {
   for (int i = 0; i < kFrontRosterRows; ++i) items.push_back(front_item(42, -1));
   for (int i = 0; i < 3; ++i) items.push_back(front_item(44, -1));
   for (int i = 0; i < 2; ++i) items.push_back(front_item(54, -1));
+  results_windows(windows, items);
   return fixture_cdi_records({
       fixture_cdi_plain("WND_PRM", kWndPrmResource, front_table(windows)),
       fixture_cdi_plain("WND_ITEM", kWndItemResource, front_table(items)),

@@ -23,6 +23,7 @@
 #include "runtime/core/boot.h"
 #include "runtime/core/sha256.h"
 #include "tests/support/synthetic_front.h"
+#include "tests/support/synthetic_results.h"
 #include "tests/support/test_machine.h"
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/iso_writer.h"
@@ -239,6 +240,8 @@ SyntheticGame::SyntheticGame() {
   regions.push_back({kBgmMusicFiles[0], fixture_cdi_records({fixture_cdi_plain("BGMTITLE", 121, {1, 2, 3, 4})})});
   // The front end from its first screen to the sortie.
   plant_front(*this);
+  // The results end: the mission replay and the results screens.
+  plant_results(*this);
 }
 
 bool SyntheticGame::write_fonts(const std::string& dir) {
