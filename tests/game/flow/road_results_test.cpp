@@ -119,8 +119,8 @@ TEST_F(RoadResults, AMissionWonIsReplayedDebriefedAndFlownAgain) {
   run(1200);
   ASSERT_TRUE(handed_over);
   // The replay (handed over while the notice is up), the results, then the sortie again.
-  EXPECT_EQ(screens, (std::vector<s32>{0, kRoadFirstScreen, kRoadNotice, kScreenMissionReplay, kScreenResults,
-                                       kRoadSortie}));
+  EXPECT_EQ(screens,
+            (std::vector<s32>{0, kRoadFirstScreen, kRoadNotice, kScreenMissionReplay, kScreenResults, kRoadSortie}));
   EXPECT_EQ(g_Nav->history[0], kScreenResults);
   // The results of the mission won: the four result windows shown, the dialog read, the menu,
   // retry chosen (the progress is not committed).
