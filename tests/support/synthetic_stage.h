@@ -1,0 +1,22 @@
+// The stage of the synthetic disc and what the sortie screen's mission start reads: the class
+// table's records of the sortie screen and of the mission's objects (the world with its
+// companions, the player's aircraft, the camera, the bullet pool, the mission controller, the
+// HUD, the radio), and the archive files the sortie screen's resource groups load, the stage's
+// own resources among them (terrain, sky, one scenery set).
+//
+//   SyntheticGame game;
+//   plant_stage(game);   // before write_iso / plant_into
+#pragma once
+#include "runtime/core/types.h"
+
+class SyntheticGame;
+
+struct SyntheticStage {
+  // The mission the front end chooses before it asks for the sortie screen: its group byte and
+  // id name its files.
+  static constexpr u8 kMissionGroup = 0;
+  static constexpr u8 kMission = 1;
+  static constexpr u8 kAircraft = 0;
+};
+
+void plant_stage(SyntheticGame& game);
