@@ -17,6 +17,7 @@
 #include "game/weapons/gun.h"
 #include "game/world/scenery.h"
 #include "game/world/sky.h"
+#include "game/world/world_helpers.h"
 #include "game/world/world_object.h"
 #include "tests/support/synthetic_game.h"
 
@@ -103,4 +104,51 @@ void plant_stage(SyntheticGame& game) {
   std::vector<u32> film;
   for (u32 k = 0; k < 20; ++k) film.push_back(k % 4);
   blocks("g_FilmKindTable", 0x08a43104, film);
+
+  // The camera's constants: a field of view of 1 radian (0.6 at the closest zoom), the rig
+  // following at once, the nose view's eye just behind the cockpit looking 100 ahead, the
+  // chase view's 4 above, the stick's look range -1 to 1 of a 128 deflection.
+  const std::pair<const char*, std::pair<u32, f32>> camera[] = {
+      {"k_CamUnit", {0x08a431b8, 1.0f}},
+      {"k_CamMinFov", {0x08a431bc, 0.6f}},
+      {"k_CamMinFovAbility", {0x08a431c0, 0.5f}},
+      {"k_LookStickDivX", {0x08a431c4, 128.0f}},
+      {"k_LookStickDivY", {0x08a431c8, 128.0f}},
+      {"k_LookStickLow", {0x08a431cc, -1.0f}},
+      {"k_LookPitchScale", {0x08a431d0, 1.0f}},
+      {"k_LookYawScale", {0x08a431d4, 1.0f}},
+      {"k_LookLowAltitude", {0x08a431d8, 10.0f}},
+      {"k_LookYawScaleInside", {0x08a431dc, 1.0f}},
+      {"k_LookSmoothing", {0x08a431e0, 4.0f}},
+      {"k_CamDefaultFov", {0x08a4318c, 1.0f}},
+      {"k_FreeLookPitchLimit", {0x08a43078, 1.0f}},
+      {"k_FreeLookRollLimit", {0x08a4307c, 1.0f}},
+      {"k_FovRelaxStep", {0x08a43158, 0.01f}},
+      {"k_FovCap", {0x08a4315c, 1.0f}},
+      {"k_UpAlignLimit", {0x08a43160, 0.99f}},
+      {"k_RigRate", {0x08a4317c, 1.0f}},
+      {"k_RigRateInsideTracking", {0x08a43180, 1.0f}},
+      {"k_RigRateInside", {0x08a43184, 1.0f}},
+      {"k_RecedeClearance", {0x08a43188, 10.0f}},
+      {"k_NoseDistance", {0x08a43088, 2.0f}},
+      {"k_NoseTargetZ", {0x08a4308c, -100.0f}},
+      {"k_NoseUp", {0x08a43090, 1.0f}},
+      {"k_NoseZoomStep", {0x08a43094, 0.02f}},
+      {"k_CockpitDistance", {0x08a430ac, 2.0f}},
+      {"k_CockpitTargetZ", {0x08a430b0, -100.0f}},
+      {"k_CockpitUp", {0x08a430b4, 1.0f}},
+      {"k_ChaseUp", {0x08a430c0, 4.0f}},
+      {"k_ChaseStep", {0x08a430c4, 1.0f}},
+      {"k_ChaseTrackHeight", {0x08a430d8, 4.0f}},
+      {"k_RecedeBase", {0x08a430dc, 20.0f}},
+      {"k_RecedeUp", {0x08a430e0, 4.0f}},
+      {"k_RecedeStep", {0x08a430e4, 1.0f}},
+      {"k_RecedeChaseUp", {0x08a430e8, 4.0f}},
+      {"k_RecedeChaseStep", {0x08a430ec, 1.0f}},
+      {"k_ProjectileUp", {0x08a43154, 2.0f}},
+  };
+  for (const auto& [name, at] : camera) game.plant_value(name, at.first, at.second);
+
+  // A colour component of 1 packs to 255: the sky's and the world's colours.
+  game.plant_value("k_ColorPackScale", k_ColorPackScale.addr, 255.0f);
 }

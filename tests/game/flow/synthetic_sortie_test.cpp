@@ -5,6 +5,11 @@
 // functions that have no body yet stand in, and the front end up to its request (the screens
 // before the sortie belong to the front end's own road).
 #include <cstdio>
+#include <map>
+#include "game/world/sky.h"
+#include "game/world/world_object.h"
+#include "game/hud/hud.h"
+#include "game/gfx/frame/gfx_core.h"
 #include <string>
 #include <vector>
 
@@ -12,6 +17,7 @@
 #include "game/engine/objects/object_manager.h"
 #include "game/flow/frontend/navigation.h"
 #include "game/flow/loading/loading.h"
+#include "game/gfx/view/view.h"
 #include "game/mission/mission.h"
 #include "runtime/core/hle_log.h"
 #include "runtime/core/threadman.h"
@@ -65,6 +71,7 @@ class SyntheticSortie : public FlowTest {
     });
     m.poke<u32>(g_ObjClassTable[4].at(&ObjClassRecord::handler).addr(), front_end);
     m.poke_str(kSortieArgs, "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN");
+    m.spy({GAME_FN_TYPE(Sky_Handler)::addr, GAME_FN_TYPE(Terrain_WorldHandler)::addr, GAME_FN_TYPE(Hud_Handler)::addr});
     hle_set_trace(1);
     EXPECT_EQ(start(g(), 33, kSortieArgs), 0);
     return capture_stdout([] { threadman_run(); });
@@ -85,6 +92,13 @@ TEST_F(SyntheticSortie, LoadsTheMissionAndFliesItsFirstFrames) {
     std::fwrite(px.data(), 1, px.size(), o);
     std::fclose(o);
   }
+  for (ObjectP o = g_ObjectTable->heads[0]; o; o = o->next)
+    if (o->handler) std::printf("object %08x handler %08x list %d state %d subtype %x mask %x pos %g %g %g\n", o.addr(), o->handler.addr(), o->list, o->state, o->subtype, o->render_mask, o->pos.x, o->pos.y, o->pos.z);
+  std::printf("view fovy %g near %g far %g eye %g %g %g\n", g_ViewState->fovy, g_ViewState->near, g_ViewState->far, g_ViewState->eye.x, g_ViewState->eye.y, g_ViewState->eye.z);
+  std::map<u32, int> counts;
+  for (u32 a : m.spied) counts[a]++;
+  for (auto [a, n] : counts) std::printf("spied %08x %d\n", a, n);
+  std::printf("clear %g %g %g %g flags %x\n", g_Gfx->frameClearColour.x, g_Gfx->frameClearColour.y, g_Gfx->frameClearColour.z, g_Gfx->frameClearColour.w, g_Gfx->clearFlags);
   EXPECT_TRUE(requested);
   EXPECT_EQ(g_Nav->screen, kSortieScreen);
 }
