@@ -1,0 +1,233 @@
+// The synthetic disc's mission read by the game's own readers: the resources of its archive
+// files registered as the region loader registers them (models and textures filed in the
+// graphics slots by the registration callback), then the aircraft's tables through the
+// aircraft loading, the models through the model objects and the software GE, and the mission
+// containers through the mission loader and its model preload.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/engine/model/model_objects.h"
+#include "game/engine/resources/res_registry.h"
+#include "game/engine/timing/frame_timer.h"
+#include "game/flow/game_boot.h"
+#include "game/gfx/frame/list_slots.h"
+#include "game/gfx/model/model_draw.h"
+#include "game/gfx/model/model_res.h"
+#include "game/mission/mission.h"
+#include "game/player/aircraft_setup.h"
+#include "game/player/camera.h"
+#include "game/weapons/weapons.h"
+#include "game/world/world_helpers.h"
+#include "tests/support/game_machine.h"
+#include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_mission.h"
+
+namespace {
+
+constexpr u32 kSynHeap = 0x09400000;
+constexpr u32 kSynHeapBytes = 0x00200000;
+constexpr u32 kSynName = 0x09700000;     // the name a registration is given
+constexpr u32 kSynObject = 0x09710000;   // a model object
+constexpr u32 kSynCamera = 0x09711000;   // the active camera's object
+constexpr u32 kSynScratch = 0x09712000;  // matrices
+constexpr u32 kSynSlots = 0x09800000;    // the GE list slots
+constexpr u32 kSynFb = 0x04000000;
+
+class SyntheticMission : public GameTest {
+ protected:
+  void SetUp() override {
+    plant_mission(game);
+    game.plant_into(m);
+    const CdiRegistryP r = g_CDI_Registry.ptr();
+    guest_fill(r, 0, sizeof(CdiRegistry));
+    r->heap_base = kSynHeap;
+    r->heap_size = kSynHeapBytes;
+    r->header = r.at(&CdiRegistry::levels).begin();
+    CDI_InitLevelHeader(g(), r, kSynHeap, kCdiFirstEntry, Ptr<const s32>{});
+    CDI_SetRegisterCallback(g(), r, CDI_OnResourceRegistered);
+  }
+  Game g() { return m.game(); }
+
+  // Registers an archive file's resources as the region loader does: the bytes at the heap's
+  // top, then the registration by name. False for a file the mission does not have.
+  bool load_file(const std::string& file) {
+    for (const SyntheticRegion& region : regions) {
+      if (region.name != file) continue;
+      for (const SyntheticResource& res : region.resources) {
+        const CdiRegistryP r = g_CDI_Registry.ptr();
+        m.poke_bytes(r->header->top, res.bytes.data(), res.bytes.size());
+        m.poke_str(kSynName, res.name);
+        EXPECT_GE(CDI_RegisterResource_entry24(g(), r, Ptr<const char>{}, Ptr<const char>(kSynName),
+                                               static_cast<u32>(res.bytes.size()), 0),
+                  0)
+            << res.name;
+      }
+      loaded.push_back(file);
+      return true;
+    }
+    missing.push_back(file);
+    return false;
+  }
+  u32 named(const std::string& name) {
+    m.poke_str(kSynName, name);
+    return Res_GetByName(g(), Ptr<const char>(kSynName));
+  }
+
+  SyntheticGame game;
+  std::vector<SyntheticRegion> regions = synthetic_mission_regions();
+  std::vector<std::string> loaded, missing;
+};
+
+TEST_F(SyntheticMission, TheAircraftTablesGiveTheAircraftsValues) {
+  ASSERT_TRUE(load_file(kSyntheticMissionFile));
+  const AircraftP b = g_PlayerAircraft.ptr();
+  EXPECT_EQ(Aircraft_Load(g(), ObjectP(kSynObject), b, kSyntheticAircraft), 1);
+  const PlParamRow row = b->live_row;
+  EXPECT_EQ(row.vmax_sea_level, 10.0f);
+  EXPECT_EQ(row.vmin_sea_level, 3.0f);
+  EXPECT_EQ(row.roll_rate, 0.06f);
+  EXPECT_EQ(row.chase_eye_z, -12.0f);
+  EXPECT_EQ(row.hit_point[1][2], -4.0f);
+  EXPECT_EQ(row.durability, 100);
+  EXPECT_EQ(row.gun_rounds, 500);
+  EXPECT_EQ(row.missile_ammo, 40);
+  EXPECT_EQ(row.slots[0].weapon_slot, 1);
+  EXPECT_EQ(row.slots[0].rounds, 4);
+  EXPECT_EQ(row.ground_clearance, 1.5f);
+  // The standard missile is weapon row 0, the loadout's special weapon row 1.
+  const u32 weapons = named("WPN.PRM") + 4;
+  EXPECT_EQ(b->weapon_rows[0], weapons);
+  EXPECT_EQ(b->weapon_rows[1], weapons + sizeof(WpnPrmRow));
+  EXPECT_EQ(WpnPrmP(b->weapon_rows[1])->weapon_class, 2);
+  EXPECT_EQ(*g_PlayerGunRows, named("GUN.PRM") + 4);
+}
+
+TEST_F(SyntheticMission, TheModelsRegisterWithTheirNodesAndTextures) {
+  for (const char* file : {kSyntheticMissionFile, "ACM05", "ACT05_0", "TANK"}) ASSERT_TRUE(load_file(file));
+  struct Case {
+    const char* model;
+    const char* texture;
+    u32 colour;
+  };
+  for (const Case& c : {Case{"PL00_M", "PL00_0_T", 0xFFC0C0C0u}, Case{"FGT05A_M", "FGT05A_0_T", 0xFF2020E0u},
+                        Case{"TANKA_M", "TANKA_T", 0xFF20A020u}}) {
+    SCOPED_TRACE(c.model);
+    // A model or texture entry holds its graphics slot in its data word.
+    const s32 slot = static_cast<s32>(named(c.model));
+    const GfxModelRecordP record = gfx_model_record(g_Gfx.ptr(), static_cast<u32>(slot));
+    ASSERT_NE(record->file, 0u);
+    EXPECT_EQ(ModelFileP(record->file)->node_count, 1);
+    m.poke_str(kSynName, "ROOT");
+    EXPECT_EQ(MdlRes_FindNode(g(), record, Ptr<const char>(kSynName)), 0);
+    const MeshChunkP chunk(MdlRes_GetMeshData(g(), record));
+    EXPECT_EQ(chunk->groups, 1);
+    EXPECT_EQ(m.peek<u16>(chunk.addr() + kMeshGroupStream + 2), 2);  // two triangles
+    EXPECT_EQ(MeshChunkP(chunk.addr() + chunk->next)->vertexData, 0u);
+
+    const s32 texture = static_cast<s32>(named(c.texture));
+    GuestFrame f(g());
+    const Ptr<u32> image = f.alloc<u32>(), palette = f.alloc<u32>();
+    const u32 h = Gfx_LookupTexture(g(), g_Gfx.ptr(), texture, 0, image, palette);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(m.peek<u16>(h + 4), 8);
+    EXPECT_EQ(m.peek<u32>(*palette + 4), c.colour);
+    EXPECT_EQ(m.peek<u8>(*image), 0x11);
+  }
+
+  // The player's model on a model object: slots, the bind pose of its one node.
+  const ObjectP o(kSynObject);
+  Obj_ResetModelFields(g(), o);
+  m.poke_str(kSynName, "PL00_M");
+  m.poke_str(kSynName + 16, "PL00_0_T");
+  Model_StartAnimByName(g(), o, Ptr<const char>(kSynName), Ptr<const char>(kSynName + 16), Ptr<const char>{}, 0);
+  EXPECT_EQ(o->model_slot, named("PL00_M"));
+  EXPECT_EQ(o->texture_slot, named("PL00_0_T"));
+  EXPECT_EQ(o->model_node_count, 1);
+}
+
+TEST_F(SyntheticMission, TheModelDrawsOnTheSoftwareGe) {
+  ASSERT_TRUE(load_file(kSyntheticMissionFile));
+  m.use_software_ge();
+  GeList_InitGlobals(g());
+  u32 at = kSynSlots;
+  for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
+  *g_gfxBufferIndex = 0;
+  for (s32 slot = 0; slot < kGeSlots; ++slot) GeList_CopyFrameContext(g(), slot);
+  *g_gfxCtxSlot = 0;
+  const GeListP frame = ge_slot_context(0, 0);
+  const u32 start = frame->writePtr;
+  // An orthographic view of the model's plane, 8 units to the screen's height, the material
+  // colour opaque white.
+  GeList_PutWord(g(), frame, 0x9C000000 | (kSynFb & 0xFFFFFF));
+  GeList_PutWord(g(), frame, 0x9D000000 | 512);
+  GeList_PutWord(g(), frame, 0xD2000003);
+  const MtxP identity(kSynScratch), scale(kSynScratch + 64), nodes(kSynScratch + 128);
+  *identity = Mtx{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  *scale = Mtx{{{0.125f, 0, 0, 0}, {0, 0.125f, 0, 0}, {0, 0, 0.125f, 0}, {0, 0, 0, 1}}};
+  *nodes = *identity;
+  GeList_SetMatrix(g(), frame, 0, scale);
+  GeList_SetMatrix(g(), frame, 1, identity);
+  GeList_PutWord(g(), frame, 0x3A000000);  // the world matrix: identity
+  for (s32 i = 0; i < 12; ++i) GeList_PutWord(g(), frame, 0x3B000000 | ge_float24(i % 3 == i / 3 ? 1.0f : 0.0f));
+  for (const auto& [cmd, v] : std::initializer_list<std::pair<u32, f32>>{
+           {0x42, 240}, {0x43, -136}, {0x44, 32767.5f}, {0x45, 2048}, {0x46, 2048}, {0x47, 32767.5f}})
+    GeList_PutWord(g(), frame, (cmd << 24) | ge_float24(v));
+  GeList_PutWord(g(), frame, 0x4C000000 | (1808 * 16));
+  GeList_PutWord(g(), frame, 0x4D000000 | (1912 * 16));
+  GeList_PutWord(g(), frame, 0xD4000000);
+  GeList_PutWord(g(), frame, 0xD5000000 | (271 << 10) | 479);
+  GeList_PutWord(g(), frame, 0x55FFFFFF);
+  GeList_PutWord(g(), frame, 0x58FFFFFF);
+  GeList_PutWord(g(), frame, 0x56FFFFFF);
+  // The bone matrices of the bind pose, seen from a camera at the origin.
+  ObjectP(kSynCamera)->pos = Vec4{0, 0, 0, 0};
+  *g_ActiveCamera = ObjectP(kSynCamera);
+  const s32 slot = static_cast<s32>(named("PL00_M"));
+  Model_BuildBoneMatrices(g(), g_Gfx.ptr(), slot, 0, 0, nodes, 0);
+  Model_DrawMeshGeometry(g(), g_Gfx.ptr(),
+                         MdlRes_GetMeshData(g(), gfx_model_record(g_Gfx.ptr(), static_cast<u32>(slot))));
+  GeList_EmitFinish(g(), frame, 0);
+  m.run_ge_list(start);
+
+  // The quad spans -4..4: a quarter of the screen's width and half its height, centred.
+  const auto px = [&](s32 x, s32 y) { return m.peek<u32>(kSynFb + 4 * static_cast<u32>(y * 512 + x)) & 0xFFFFFF; };
+  EXPECT_NE(px(240, 136), 0u);
+  EXPECT_NE(px(190, 100), 0u);
+  EXPECT_EQ(px(100, 136), 0u);
+  EXPECT_EQ(px(240, 30), 0u);
+}
+
+TEST_F(SyntheticMission, TheMissionLoaderBindsTheScriptAndPreloadsEachModelOnce) {
+  Config_SetMissionId(g(), g_Config.ptr(), kSyntheticMissionId);
+  Config_SetByte327(g(), g_Config.ptr(), kSyntheticMissionMode);
+  m.fake(VLM_LoadingScreen_Loop_60Hz, [this](Game, Ptr<const char> name) { load_file(m.peek_str(name.addr(), 64)); });
+  Mission_Load(g());
+  EXPECT_TRUE(missing.empty()) << missing.front();
+  ASSERT_EQ(Mission_IsLoaded(g()), 1);
+  EXPECT_EQ(std::count(loaded.begin(), loaded.end(), kSyntheticMissionFile), 1);
+
+  const MissionScriptP s = g_MissionScript.ptr();
+  EXPECT_EQ(omd_count(g(), s.addr(), kSecGoals1, sizeof(MissionGoal)), 1);
+  EXPECT_EQ(s->goals1->kind, GOAL_TALLY);
+  EXPECT_EQ(s->goals1->target[0], 1);
+  EXPECT_EQ(s->ends1->kind, END_ANY);
+  EXPECT_EQ(s->header->goals_lead_to, kGoalsLeadToClear);
+  EXPECT_GT(s->header->time_limit, 0);
+  EXPECT_EQ(Mission_GetAirRating(g()), 1);
+  EXPECT_EQ(omd_count(g(), g_MissionObjTables.addr, kObjSecPlacements, kPlacementSize), 3);
+  const Ptr<MissionPlacement> target = g_MissionObjTables->placements + kSyntheticTargetSlot;
+  EXPECT_EQ(target->type, 2);
+  EXPECT_EQ(target->side, 0x81);
+  const Ptr<UnitParamRow> row(g_MissionNpcTables->param_rows[1]);
+  EXPECT_EQ(row->base_hit_points, 10);
+  EXPECT_EQ((g_MissionNpcTables->classes + row->class_index)->model_row, 40);
+  EXPECT_EQ(m.peek_str(*g_ModelPrm + 8 * 40, 8), "TANK");
+
+  loaded.clear();
+  Mission_PreloadModels(g());
+  EXPECT_EQ(loaded, (std::vector<std::string>{"ACM05", "ACT05_0", "TANK"}));
+  EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+}  // namespace
