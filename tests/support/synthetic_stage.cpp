@@ -6,16 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/math/vector.h"
 #include "game/engine/objects/message_router.h"
 #include "game/engine/objects/object_services.h"
+#include "game/gfx/model/model_draw.h"
 #include "game/hud/hud.h"
 #include "game/mission/flow/sortie.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
 #include "game/player/camera.h"
 #include "game/player/player.h"
+#include "game/player/flight_model.h"
+#include "game/player/player_combat.h"
+#include "game/player/player_sounds.h"
 #include "game/weapons/gun.h"
 #include "game/world/scenery.h"
+#include "game/units/mission_events.h"
+#include "game/units/unit_library.h"
+#include "game/units/unit_weapons.h"
 #include "game/world/sky.h"
 #include "game/world/world_helpers.h"
 #include "game/world/world_object.h"
@@ -148,6 +156,163 @@ void plant_stage(SyntheticGame& game) {
       {"k_ProjectileUp", {0x08a43154, 2.0f}},
   };
   for (const auto& [name, at] : camera) game.plant_value(name, at.first, at.second);
+
+  // The units' per-mission case maps: no mission-specific unit rule (flags, leaving play,
+  // scripted classes, events), the replay kinds by placement type in order, and the unit weapons
+  // by kind in order.
+  stage_jump_table(game, "g_UnitMissionFlagTable", g_UnitMissionFlagTable.addr, 30, 0x088d2a74, {});
+  stage_jump_table(game, "g_UnitMissionOutTable", g_UnitMissionOutTable.addr, 30, 0x088d2c2c, {});
+  stage_jump_table(game, "g_UnitScriptedClassTable", g_UnitScriptedClassTable.addr, 18, 0x088d4644, {});
+  stage_jump_table(game, "g_UnitMissionBlockTable", g_UnitMissionBlockTable.addr, 29, 0x088d4ef8, {});
+  const u32 replay_kinds[10] = {0x088d2d14, 0x088d2d24, 0x088d2d34, 0x088d2d44, 0x088d2d54,
+                                0x088d2d64, 0x088d2d74, 0x088d2d84, 0x088d2d94, 0x088d2e30};
+  const u32 unit_weapons[8] = {0x088de314, 0x088de268, 0x088de284, 0x088de2a0,
+                               0x088de2b8, 0x088de2d0, 0x088de2ec, 0x088de304};
+  game.plant("g_UnitReplayKindTable", g_UnitReplayKindTable.addr,
+             std::vector<u8>(reinterpret_cast<const u8*>(replay_kinds), reinterpret_cast<const u8*>(replay_kinds + 10)));
+  game.plant("g_UnitWeaponJumpTable", g_UnitWeaponJumpTable.addr,
+             std::vector<u8>(reinterpret_cast<const u8*>(unit_weapons), reinterpret_cast<const u8*>(unit_weapons + 8)));
+
+  // The model drawing's materials: mode n draws as material n.
+  const u32 materials[9] = {kMaterialOpaque, kMaterialBlend, kMaterialAlphaTest, kMaterialUnlitA, kMaterialUnlitB,
+                            kMaterialTint0,  kMaterialTint1, kMaterialTint2,     kMaterialKeep};
+  game.plant("g_ModelMaterialCases", g_ModelMaterialCases.addr,
+             std::vector<u8>(reinterpret_cast<const u8*>(materials), reinterpret_cast<const u8*>(materials + 9)));
+
+  // The flight controls: the seventeen actions in their order, full deflection 1 for a stick
+  // deflection of 128, the throttle ramping by 0.05 a frame between -1 and 1.
+  const u32 actions[17] = {
+      GAME_FN_TYPE(Ctrl_PitchUp)::addr,      GAME_FN_TYPE(Ctrl_PitchDown)::addr,    GAME_FN_TYPE(Ctrl_PitchUpExtra)::addr,
+      GAME_FN_TYPE(Ctrl_PitchDownExtra)::addr, GAME_FN_TYPE(Ctrl_RudderLeft)::addr, GAME_FN_TYPE(Ctrl_RudderRight)::addr,
+      GAME_FN_TYPE(Ctrl_RollLeft)::addr,     GAME_FN_TYPE(Ctrl_RollRight)::addr,    GAME_FN_TYPE(Ctrl_AutoLevel)::addr,
+      GAME_FN_TYPE(Ctrl_Brake)::addr,        GAME_FN_TYPE(Ctrl_Accelerate)::addr,   GAME_FN_TYPE(Ctrl_SwitchTarget)::addr,
+      GAME_FN_TYPE(Ctrl_FireGun)::addr,      GAME_FN_TYPE(Ctrl_FireMissile)::addr,  GAME_FN_TYPE(Ctrl_ToggleHudPanel)::addr,
+      GAME_FN_TYPE(Ctrl_SwitchWeapon)::addr, GAME_FN_TYPE(Ctrl_ChangeView)::addr};
+  game.plant("g_CtrlActionTable", g_CtrlActionTable.addr,
+             std::vector<u8>(reinterpret_cast<const u8*>(actions), reinterpret_cast<const u8*>(actions + 17)));
+  const std::pair<const char*, std::pair<u32, f32>> controls[] = {
+      {"k_CtrlRudderDecay", {k_CtrlRudderDecay.addr, 0.9f}},
+      {"k_CtrlStickScale", {k_CtrlStickScale.addr, 128.0f}},
+      {"k_CtrlStickMin", {k_CtrlStickMin.addr, -1.0f}},
+      {"k_CtrlStickMax", {k_CtrlStickMax.addr, 1.0f}},
+      {"k_CtrlPitchUp", {k_CtrlPitchUp.addr, 1.0f}},
+      {"k_CtrlPitchDown", {k_CtrlPitchDown.addr, 1.0f}},
+      {"k_CtrlPitchUpExtra", {k_CtrlPitchUpExtra.addr, 1.0f}},
+      {"k_CtrlPitchUpExtraStep", {k_CtrlPitchUpExtraStep.addr, 0.1f}},
+      {"k_CtrlPitchDownExtra", {k_CtrlPitchDownExtra.addr, 1.0f}},
+      {"k_CtrlPitchDownExtraStep", {k_CtrlPitchDownExtraStep.addr, 0.1f}},
+      {"k_CtrlRudderLeft", {k_CtrlRudderLeft.addr, 1.0f}},
+      {"k_CtrlRudderLeftRampMax", {k_CtrlRudderLeftRampMax.addr, 1.0f}},
+      {"k_CtrlRudderLeftRampStep", {k_CtrlRudderLeftRampStep.addr, 0.1f}},
+      {"k_CtrlRudderRight", {k_CtrlRudderRight.addr, 1.0f}},
+      {"k_CtrlRudderRightRampMin", {k_CtrlRudderRightRampMin.addr, -1.0f}},
+      {"k_CtrlRudderRightRampStep", {k_CtrlRudderRightRampStep.addr, 0.1f}},
+      {"k_CtrlRollLeft", {k_CtrlRollLeft.addr, 1.0f}},
+      {"k_CtrlRollRight", {k_CtrlRollRight.addr, 1.0f}},
+      {"k_CtrlBrakeMin", {k_CtrlBrakeMin.addr, -1.0f}},
+      {"k_CtrlBrakeStep", {k_CtrlBrakeStep.addr, 0.05f}},
+      {"k_CtrlBrakeRelease", {k_CtrlBrakeRelease.addr, 0.05f}},
+      {"k_CtrlAccelMax", {k_CtrlAccelMax.addr, 1.0f}},
+      {"k_CtrlAccelStep", {k_CtrlAccelStep.addr, 0.05f}},
+      {"k_CtrlAccelRelease", {k_CtrlAccelRelease.addr, 0.05f}},
+  };
+  for (const auto& [name, at] : controls) game.plant_value(name, at.first, at.second);
+
+  // The cockpit's warning and radio call slots, each its own case.
+  blocks("g_PlayerWarnSlotTable", g_PlayerWarnSlotTable.addr, {0, 1, 2, 3, 4, 5});
+  blocks("g_PlayerRadioSlotTable", g_PlayerRadioSlotTable.addr, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+
+  // The engine's vector and matrix constants: quaternions (1 and one half), half angles,
+  // quarter turns, the Euler extraction's bounds, the angle wrap to -pi..pi and the unit weights.
+  game.plant_value("k_QuatOne", k_QuatOne.addr, 1.0f);
+  game.plant_value("k_QuatHalf", k_QuatHalf.addr, 0.5f);
+  game.plant_value("k_MtxScaleW", k_MtxScaleW.addr, 1.0f);
+  game.plant_value("k_QuatHalfAngle", k_QuatHalfAngle.addr, 0.5f);
+  game.plant_value("k_RadiansPerQuarter", k_RadiansPerQuarter.addr, 1.5707963267948966);
+  game.plant_value("k_DirectionUpOffset", k_DirectionUpOffset.addr, 1.0f);
+  game.plant_value("k_EulerSnap", k_EulerSnap.addr, 1e-6);
+  game.plant_value("k_EulerClampHi", k_EulerClampHi.addr, 1.0f);
+  game.plant_value("k_EulerClampLo", k_EulerClampLo.addr, -1.0f);
+  game.plant_value("k_RandFloatScale", k_RandFloatScale.addr, 1.0f / 32768.0f);
+  game.plant_value("k_WrapAngleHi", k_WrapAngleHi.addr, 3.14159265f);
+  game.plant_value("k_WrapAngleStep", k_WrapAngleStep.addr, 6.2831853f);
+  game.plant_value("k_WrapAngleLo", k_WrapAngleLo.addr, -3.14159265f);
+  game.plant_value("k_EulerQuarterTurns", k_EulerQuarterTurns.addr, 0.63661977f);
+  game.plant_value("k_LookAtWeight", k_LookAtWeight.addr, 1.0f);
+
+  // The flight model's units, angles and divisors (every other constant of the flight stays 0: no
+  // gravity, no altitude fading, no bucket drag): the unit values 1, the turn angles in radians,
+  // the Euler extraction's bounds -1 and 1, and a throttle that drives the airspeed straight.
+  constexpr f32 kPi = 3.14159265f;
+  const std::pair<const char*, std::pair<u32, f32>> flight[] = {
+      {"k_AuthorityOne", {k_AuthorityOne.addr, 1.0f}},
+      {"k_AuthorityGroundScale", {k_AuthorityGroundScale.addr, 100.0f}},
+      {"k_SpeedH", {k_SpeedH.addr, 1.0f}},
+      {"k_SpeedOne", {k_SpeedOne.addr, 1.0f}},
+      {"k_ThrustBucket1", {k_ThrustBucket1.addr, 1.0f}},
+      {"k_ThrustBucket2", {k_ThrustBucket2.addr, 1.0f}},
+      {"k_ThrustBucket3", {k_ThrustBucket3.addr, 1.0f}},
+      {"k_ThrustBucketHigh", {k_ThrustBucketHigh.addr, 1.0f}},
+      {"k_PitchLoadScale", {k_PitchLoadScale.addr, 1.0f}},
+      {"k_DragScale", {k_DragScale.addr, 1.0f}},
+      {"k_SpeedAltitudeLow", {k_SpeedAltitudeLow.addr, 100000.0f}},
+      {"k_SpeedAltitudeHigh", {k_SpeedAltitudeHigh.addr, 200000.0f}},
+      {"k_SpeedAltitudeFactorHigh", {k_SpeedAltitudeFactorHigh.addr, 1.0f}},
+      {"k_SpeedBelowSettleBase", {k_SpeedBelowSettleBase.addr, 1.0f}},
+      {"k_SpeedFast", {k_SpeedFast.addr, 100000.0f}},
+      {"k_ThrottleRampUp", {k_ThrottleRampUp.addr, 0.05f}},
+      {"k_ThrottleRampDown", {k_ThrottleRampDown.addr, 0.05f}},
+      {"k_ThrottleFull", {k_ThrottleFull.addr, 1.0f}},
+      {"k_AfterburnerLevel", {k_AfterburnerLevel.addr, 1.0f}},
+      {"k_AfterburnerRampSeconds", {k_AfterburnerRampSeconds.addr, 1.0f}},
+      {"k_RateLimitStep", {k_RateLimitStep.addr, 1.0f}},
+      {"k_PitchOne", {k_PitchOne.addr, 1.0f}},
+      {"k_PitchRollScale", {k_PitchRollScale.addr, 1.0f}},
+      {"k_PitchRollInverted", {k_PitchRollInverted.addr, -1.0f}},
+      {"k_PitchFoldAngle", {k_PitchFoldAngle.addr, kPi / 2}},
+      {"k_PitchWrapAngle", {k_PitchWrapAngle.addr, 2 * kPi}},
+      {"k_PitchSectorWidth", {k_PitchSectorWidth.addr, kPi / 2}},
+      {"k_AssistedYawScale", {k_AssistedYawScale.addr, 1.0f}},
+      {"k_AssistedBankScale", {k_AssistedBankScale.addr, 1.0f}},
+      {"k_AssistedRollLimit", {k_AssistedRollLimit.addr, kPi / 2}},
+      {"k_AssistedInputScale", {k_AssistedInputScale.addr, 1.0f}},
+      {"k_AssistedBankWrap", {k_AssistedBankWrap.addr, 2 * kPi}},
+      {"k_AssistedRollMin", {k_AssistedRollMin.addr, -1.0f}},
+      {"k_AssistedRollMax", {k_AssistedRollMax.addr, 1.0f}},
+      {"k_YawInputScaleA", {k_YawInputScaleA.addr, 1.0f}},
+      {"k_YawInputScaleB", {k_YawInputScaleB.addr, 1.0f}},
+      {"k_YawOne", {k_YawOne.addr, 1.0f}},
+      {"k_LevelGain", {k_LevelGain.addr, 1.0f}},
+      {"k_LevelStepScale", {k_LevelStepScale.addr, 1.0f}},
+      {"k_LevelYawDivisor", {k_LevelYawDivisor.addr, 1.0f}},
+      {"k_LevelInputDivisor", {k_LevelInputDivisor.addr, 1.0f}},
+      {"k_LevelInputMin", {k_LevelInputMin.addr, -1.0f}},
+      {"k_LevelInputMax", {k_LevelInputMax.addr, 1.0f}},
+      {"k_ExtractEulerUpper", {k_ExtractEulerUpper.addr, 1.0f}},
+      {"k_ExtractEulerLower", {k_ExtractEulerLower.addr, -1.0f}},
+      {"k_AssistedFoldAngle", {k_AssistedFoldAngle.addr, kPi / 2}},
+      {"k_AssistedHalfTurn", {k_AssistedHalfTurn.addr, kPi}},
+      {"k_AssistedMinusHalfTurn", {k_AssistedMinusHalfTurn.addr, -kPi}},
+      {"k_AssistedFoldBelow", {k_AssistedFoldBelow.addr, -kPi / 2}},
+      {"k_AssistedFullTurn", {k_AssistedFullTurn.addr, 2 * kPi}},
+      {"k_FlowSmoothing", {k_FlowSmoothing.addr, 1.0f}},
+      {"k_BankWrap", {k_BankWrap.addr, 2 * kPi}},
+      {"k_BankOne", {k_BankOne.addr, 1.0f}},
+      {"k_BankInvertedScale", {k_BankInvertedScale.addr, -1.0f}},
+      {"k_BankQuadrant", {k_BankQuadrant.addr, kPi / 2}},
+      {"k_BankPitchDivisor", {k_BankPitchDivisor.addr, 1.0f}},
+      {"k_CushionHeight", {k_CushionHeight.addr, 1.0f}},
+      {"k_AnimInputHalf", {k_AnimInputHalf.addr, 0.5f}},
+      {"k_AnimSpeedDivisor", {k_AnimSpeedDivisor.addr, 1.0f}},
+      {"k_StatusUnitScale", {k_StatusUnitScale.addr, 1.0f}},
+      {"k_StatusSpeedScaleB", {k_StatusSpeedScaleB.addr, 1.0f}},
+      {"k_StatusSpeedScaleC", {k_StatusSpeedScaleC.addr, 1.0f}},
+      {"k_StatusSpeedDivisor", {k_StatusSpeedDivisor.addr, 1.0f}},
+      {"k_StatusSpeedScaleE", {k_StatusSpeedScaleE.addr, 1.0f}},
+      {"k_OverspeedLimit", {k_OverspeedLimit.addr, 100000.0f}},
+      {"k_MeterBDistanceScale", {k_MeterBDistanceScale.addr, 1.0f}},
+  };
+  for (const auto& [name, at] : flight) game.plant_value(name, at.first, at.second);
 
   // A colour component of 1 packs to 255: the sky's and the world's colours.
   game.plant_value("k_ColorPackScale", k_ColorPackScale.addr, 255.0f);

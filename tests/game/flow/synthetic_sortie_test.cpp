@@ -24,6 +24,7 @@
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/support/boot_stand_ins.h"
 #include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_mission.h"
 #include "tests/support/synthetic_stage.h"
 
 namespace {
@@ -39,6 +40,7 @@ class SyntheticSortie : public FlowTest {
   // Boots the disc with the stage planted; the front end's first screen asks for the sortie at
   // its first update. Runs `vblanks` vblanks watching the words; the run's log.
   std::string fly(u32 vblanks, const std::vector<u32>& watch) {
+    plant_mission(game);
     plant_stage(game);
     EXPECT_TRUE(game.write_iso(dir / "game.iso"));
     EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
@@ -81,7 +83,7 @@ class SyntheticSortie : public FlowTest {
 };
 
 TEST_F(SyntheticSortie, LoadsTheMissionAndFliesItsFirstFrames) {
-  const std::string log = fly(900, {g_Nav.at(&NavState::screen).addr(), g_MissionWork.at(&MissionWork::state).addr()});
+  const std::string log = fly(900, {g_Nav.at(&NavState::screen).addr(), g_MissionWork.at(&MissionWork::state).addr(), 0x08d4cc60, 0x08d4cc70, 0x08d4cc80, 0x08a8b9c0 + 164, 0x08a8b9c0 + 168, 0x08a8b9c0 + 180});
   std::FILE* f = std::fopen("/tmp/s/sortie.log", "w");
   std::fwrite(log.data(), 1, log.size(), f);
   std::fclose(f);
