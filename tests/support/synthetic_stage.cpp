@@ -225,6 +225,8 @@ void plant_stage(SyntheticGame& game) {
   // The engine's vector and matrix constants: quaternions (1 and one half), half angles,
   // quarter turns, the Euler extraction's bounds, the angle wrap to -pi..pi and the unit weights.
   game.plant_value("k_QuatOne", k_QuatOne.addr, 1.0f);
+  // The x of an object its class handler did not place: no place of the world.
+  game.plant_value("k_ObjUnplacedMarker", k_ObjUnplacedMarker.addr, -1.0e9f);
   game.plant_value("k_QuatHalf", k_QuatHalf.addr, 0.5f);
   game.plant_value("k_MtxScaleW", k_MtxScaleW.addr, 1.0f);
   game.plant_value("k_QuatHalfAngle", k_QuatHalfAngle.addr, 0.5f);
