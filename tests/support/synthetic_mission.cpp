@@ -13,6 +13,7 @@
 #include "game/weapons/gun.h"
 #include "game/weapons/weapons.h"
 #include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_stage.h"
 #include "tools/fixtures/aircraft_writer.h"
 #include "tools/fixtures/mission_writer.h"
 #include "tools/fixtures/model_writer.h"
@@ -52,8 +53,9 @@ FixtureMission the_mission() {
   FixtureMission m;
   m.script.goals1 = {{kFixtureGoalTally, 0, 1}};
   m.script.ends1 = {{kFixtureEndAny, 0, 0}};
-  // Slot 0: the player's start, 1000 up, heading +z.
+  // Slot 0: the player's start, 1000 up, heading +z (the nose looks along -z: a half turn).
   m.placements[0].pos[1] = 1000.0f;
+  m.placements[0].rot[1] = 3.14159265f;
   // Slot 1: an enemy fighter ahead and above.
   FixtureMissionPlacement fighter;
   fighter.type = kFixtureAircraft;
@@ -68,6 +70,8 @@ FixtureMission the_mission() {
   target.pos[2] = 2500.0f;
   m.placements.push_back(target);
 
+  // All of them over the land at the stage's centre.
+  for (FixtureMissionPlacement& p : m.placements) p.pos[0] += SyntheticStage::kStageCentre, p.pos[2] += SyntheticStage::kStageCentre;
   m.instances[0] = {{}};  // the fighter: row 0, no weapons
   m.instances[1] = {{}};  // the vehicle: row 0, no level, no parent
   m.classes = {{kFighterClassId, kFighterModelRow}, {kVehicleClassId, kVehicleModelRow}};

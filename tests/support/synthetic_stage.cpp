@@ -10,6 +10,7 @@
 #include "game/engine/objects/message_router.h"
 #include "game/engine/objects/object_services.h"
 #include "game/gfx/model/model_draw.h"
+#include "game/gfx/view/view.h"
 #include "game/hud/hud.h"
 #include "game/mission/flow/sortie.h"
 #include "game/mission/mission.h"
@@ -25,9 +26,12 @@
 #include "game/units/unit_library.h"
 #include "game/units/unit_weapons.h"
 #include "game/world/sky.h"
+#include "game/world/terrain.h"
 #include "game/world/world_helpers.h"
 #include "game/world/world_object.h"
 #include "tests/support/synthetic_game.h"
+#include "tools/fixtures/cdi_writer.h"
+#include "tools/fixtures/stage_writer.h"
 
 namespace {
 
@@ -44,6 +48,8 @@ void stage_class(SyntheticGame& game, s32 id, u8 list, u8 draw_lists, u32 handle
 // The list the sortie screen and everything it creates join: the front end kills it when it
 // leaves the screen.
 constexpr u8 kStageScreenList = 1;
+// The memory the terrain's drawing builds its lists and node tree in.
+constexpr size_t kStageListBytes = 512 * 1024;
 // Draw lists by the passes they get: 0 the models and the sky (pass 10), 1 the terrain tiles
 // and the sun's disc, 3 the lens flare, 4 the terrain's other passes, 6 the radio's subtitle,
 // 7 the HUD.
@@ -60,9 +66,38 @@ void stage_jump_table(SyntheticGame& game, const std::string& name, u32 addr, u3
   game.plant(name, addr, std::move(b));
 }
 
+// A resource of the stage's file.
+std::vector<u8> stage_resource(const char* name, s16 id, const std::vector<u8>& bytes) {
+  return fixture_cdi_plain(name, id, bytes);
+}
+
 }  // namespace
 
 void plant_stage(SyntheticGame& game) {
+  // The stage: the mission's resource file (the sortie screen's last group loads it) holds the
+  // terrain the world object finds by name: four tile types in a square at the map's centre,
+  // flat at height 0, their cells a checkerboard of two greens; the list memory the terrain's
+  // drawing builds its lists in; the ray data of the tiles' highest points.
+  const FixtureTerrain terrain;
+  game.regions.push_back(
+      {SyntheticStage::kStageFile,
+       fixture_cdi_records({
+           stage_resource("TERRAIN.BLK", 300, fixture_terrain_block_set(terrain)),
+           stage_resource("TILEMAP.MAP", 301, fixture_terrain_tile_map(terrain)),
+           stage_resource("CELLTEX.TBL", 302, fixture_terrain_cell_textures(terrain)),
+           stage_resource("TERRAIN.PAL", 303, fixture_terrain_palette(terrain)),
+           stage_resource("TEXEL0.TEX", 304, fixture_terrain_texels(0)),
+           stage_resource("TEXEL1.TEX", 305, fixture_terrain_texels(0)),
+           stage_resource("TEXEL2.TEX", 306, fixture_terrain_texels(0)),
+           stage_resource("TEXEL3.TEX", 307, fixture_terrain_texels(0)),
+           stage_resource("TEXEL4.TEX", 308, fixture_terrain_texels(1)),
+           stage_resource("TEXEL5.TEX", 309, fixture_terrain_texels(2)),
+           stage_resource("WORLDLIST.BIN", 310, std::vector<u8>(kStageListBytes, 0)),
+           stage_resource("TILERAY.BIN", 311, fixture_terrain_ray_data(terrain)),
+       })});
+  // Positions from 0 to this extent, in x and z, lie on the map: 16 tiles of 32768 units.
+  game.plant_value("k_TerrainMapExtent", k_TerrainMapExtent.addr, 524288.0f);
+
   // The sortie screen (screen 12) and the nine objects its creation makes: the world (62), the
   // player's aircraft (38), the camera (39), two classes this road has no object for (40, 73),
   // the bullet pool (42), the mission controller (104), the HUD (105) and the radio (103).
@@ -315,6 +350,23 @@ void plant_stage(SyntheticGame& game) {
       {"k_MeterBDistanceScale", {k_MeterBDistanceScale.addr, 1.0f}},
   };
   for (const auto& [name, at] : flight) game.plant_value(name, at.first, at.second);
+
+  // The view of the flight: the far pass (kind 3) from 100 to 100000 and the main pass (kind 4)
+  // from 10 to 100000 (the screen and near kinds as the front end has them); the layered far
+  // geometry from 50000 on, no tightening or rescaling of the second projections, plane
+  // normals of unit length and spheres past 10^6 never culled.
+  game.plant("g_ViewKindDistances", g_ViewKindDistances.addr,
+             [] {
+               const f32 d[10] = {1, 1000, 5, 100, 2, 50, 100, 100000, 10, 100000};
+               return std::vector<u8>(reinterpret_cast<const u8*>(d), reinterpret_cast<const u8*>(d + 10));
+             }());
+  game.plant_value("k_ViewFarLayerOffset", k_ViewFarLayerOffset.addr, 50000.0f);
+  game.plant_value("k_ViewFarLimit", k_ViewFarLimit.addr, 100000.0f);
+  game.plant_value("k_ViewRescaleX", k_ViewRescaleX.addr, 1.0f);
+  game.plant_value("k_ViewRescaleY", k_ViewRescaleY.addr, 1.0f);
+  game.plant_value("k_ViewRescaleDivisor", k_ViewRescaleDivisor.addr, 1.0f);
+  game.plant_value("k_ViewHugeRadius", k_ViewHugeRadius.addr, 1.0e6f);
+  game.plant_value("k_ViewPlaneUnit", k_ViewPlaneUnit.addr, 1.0f);
 
   // A colour component of 1 packs to 255: the sky's and the world's colours.
   game.plant_value("k_ColorPackScale", k_ColorPackScale.addr, 255.0f);
