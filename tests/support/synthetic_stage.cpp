@@ -9,6 +9,7 @@
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/message_router.h"
 #include "game/engine/objects/object_services.h"
+#include "game/gfx/gelist/ge_list.h"
 #include "game/gfx/model/model_draw.h"
 #include "game/gfx/view/view.h"
 #include "game/hud/hud.h"
@@ -367,6 +368,9 @@ void plant_stage(SyntheticGame& game) {
   game.plant_value("k_ViewRescaleDivisor", k_ViewRescaleDivisor.addr, 1.0f);
   game.plant_value("k_ViewHugeRadius", k_ViewHugeRadius.addr, 1.0e6f);
   game.plant_value("k_ViewPlaneUnit", k_ViewPlaneUnit.addr, 1.0f);
+
+  // The fog's scale is one over its span.
+  game.plant_value("k_GeFogNumerator", k_GeFogNumerator.addr, 1.0f);
 
   // A colour component of 1 packs to 255: the sky's and the world's colours.
   game.plant_value("k_ColorPackScale", k_ColorPackScale.addr, 255.0f);

@@ -8,6 +8,7 @@
 #include <map>
 #include "game/world/sky.h"
 #include "game/world/world_object.h"
+#include "game/world/terrain_draw.h"
 #include "game/hud/hud.h"
 #include "game/gfx/frame/gfx_core.h"
 #include <string>
@@ -101,6 +102,7 @@ TEST_F(SyntheticSortie, LoadsTheMissionAndFliesItsFirstFrames) {
   for (u32 a : m.spied) counts[a]++;
   for (auto [a, n] : counts) std::printf("spied %08x %d\n", a, n);
   std::printf("clear %g %g %g %g flags %x\n", g_Gfx->frameClearColour.x, g_Gfx->frameClearColour.y, g_Gfx->frameClearColour.z, g_Gfx->frameClearColour.w, g_Gfx->clearFlags);
+  std::printf("terrain blockset %08x map %08x blocks %08x texels %08x nodes %d at %08x visible %d lists %08x\n", g_TerrainDraw->blockSet, g_TerrainDraw->tileMap, g_TerrainDraw->blocks, g_TerrainDraw->texels[0], g_TerrainDraw->nodeCount, g_TerrainDraw->nodes, g_TerrainDraw->visibleCount, g_TerrainDraw->cellLists);
   EXPECT_TRUE(requested);
   EXPECT_EQ(g_Nav->screen, kSortieScreen);
 }
