@@ -3,23 +3,18 @@
 // the screen's resource groups load the mission and its stage under the loading screen, the
 // sortie screen creates the mission's objects and the first flight frames are drawn. Only the
 // functions that have no body yet stand in, and the front end up to its request (the screens
-// before the sortie belong to the front end's own road).
+// before the sortie are the front end's own road).
+#include <cmath>
 #include <cstdio>
-#include <map>
-#include "game/world/sky.h"
-#include "game/world/world_object.h"
-#include "game/world/terrain_draw.h"
-#include "game/hud/hud.h"
-#include "game/gfx/frame/gfx_core.h"
 #include <string>
 #include <vector>
 
 #include "game/engine/config/config.h"
-#include "game/engine/objects/object_manager.h"
+#include "game/engine/objects/object_services.h"
 #include "game/flow/frontend/navigation.h"
-#include "game/flow/loading/loading.h"
-#include "game/gfx/view/view.h"
 #include "game/mission/mission.h"
+#include "game/player/player.h"
+#include "game/world/terrain_draw.h"
 #include "runtime/core/hle_log.h"
 #include "runtime/core/threadman.h"
 #include "tests/game/flow/flow_fixture.h"
@@ -33,13 +28,18 @@ namespace {
 constexpr u32 kSortieArgs = 0x09FFFED0;
 constexpr s8 kSortieScreen = 12;
 
+// A pixel of a 5551 frame buffer as 8-bit channels.
+struct SortieRgb {
+  s32 r, g, b;
+};
+
 class SyntheticSortie : public FlowTest {
  protected:
   TempDir dir;
   SyntheticGame game;
 
-  // Boots the disc with the stage planted; the front end's first screen asks for the sortie at
-  // its first update. Runs `vblanks` vblanks watching the words; the run's log.
+  // Boots the disc with the mission and the stage planted; the front end's first screen asks
+  // for the sortie at its first update. Runs `vblanks` vblanks watching the words; the log.
   std::string fly(u32 vblanks, const std::vector<u32>& watch) {
     plant_mission(game);
     plant_stage(game);
@@ -74,37 +74,61 @@ class SyntheticSortie : public FlowTest {
     });
     m.poke<u32>(g_ObjClassTable[4].at(&ObjClassRecord::handler).addr(), front_end);
     m.poke_str(kSortieArgs, "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN");
-    m.spy({GAME_FN_TYPE(Sky_Handler)::addr, GAME_FN_TYPE(Terrain_WorldHandler)::addr, GAME_FN_TYPE(Hud_Handler)::addr});
+    const HleHandler show = m.real_handler(os::sceDisplaySetFrameBuf);
+    m.fake(os::sceDisplaySetFrameBuf, [this, show](Game g, u32 top, s32, s32, s32) -> s32 {
+      shown = top;
+      show(g.ctx, g_ram);
+      return static_cast<s32>(g.ctx->r[R_V0]);
+    });
     hle_set_trace(1);
     EXPECT_EQ(start(g(), 33, kSortieArgs), 0);
     return capture_stdout([] { threadman_run(); });
   }
 
+  SortieRgb pixel(s32 x, s32 y) const {
+    const u16 v = m.pixel16(shown, x, y);
+    return {(v & 31) << 3, (v >> 5 & 31) << 3, (v >> 10 & 31) << 3};
+  }
+
   bool requested = false;
+  u32 shown = 0;
 };
 
-TEST_F(SyntheticSortie, LoadsTheMissionAndFliesItsFirstFrames) {
-  const std::string log = fly(900, {g_Nav.at(&NavState::screen).addr(), g_MissionWork.at(&MissionWork::state).addr(), 0x08d4cc60, 0x08d4cc70, 0x08d4cc80, 0x08a8b9c0 + 164, 0x08a8b9c0 + 168, 0x08a8b9c0 + 180});
-  std::FILE* f = std::fopen("/tmp/s/sortie.log", "w");
-  std::fwrite(log.data(), 1, log.size(), f);
-  std::fclose(f);
-  for (u32 b = 0; b < 2; ++b) {
-    std::vector<u8> px(512 * 272 * 2);
-    for (size_t i = 0; i < px.size(); ++i) px[i] = m.peek<u8>(0x04000000 + b * 0x44000 + static_cast<u32>(i));
-    std::FILE* o = std::fopen(("/tmp/s/fb" + std::to_string(b) + ".raw").c_str(), "wb");
-    std::fwrite(px.data(), 1, px.size(), o);
-    std::fclose(o);
-  }
-  for (ObjectP o = g_ObjectTable->heads[0]; o; o = o->next)
-    if (o->handler) std::printf("object %08x handler %08x list %d state %d subtype %x mask %x pos %g %g %g\n", o.addr(), o->handler.addr(), o->list, o->state, o->subtype, o->render_mask, o->pos.x, o->pos.y, o->pos.z);
-  std::printf("view fovy %g near %g far %g eye %g %g %g\n", g_ViewState->fovy, g_ViewState->near, g_ViewState->far, g_ViewState->eye.x, g_ViewState->eye.y, g_ViewState->eye.z);
-  std::map<u32, int> counts;
-  for (u32 a : m.spied) counts[a]++;
-  for (auto [a, n] : counts) std::printf("spied %08x %d\n", a, n);
-  std::printf("clear %g %g %g %g flags %x\n", g_Gfx->frameClearColour.x, g_Gfx->frameClearColour.y, g_Gfx->frameClearColour.z, g_Gfx->frameClearColour.w, g_Gfx->clearFlags);
-  std::printf("terrain blockset %08x map %08x blocks %08x texels %08x nodes %d at %08x visible %d lists %08x\n", g_TerrainDraw->blockSet, g_TerrainDraw->tileMap, g_TerrainDraw->blocks, g_TerrainDraw->texels[0], g_TerrainDraw->nodeCount, g_TerrainDraw->nodes, g_TerrainDraw->visibleCount, g_TerrainDraw->cellLists);
-  EXPECT_TRUE(requested);
+TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
+  const u32 screen = g_Nav.at(&NavState::screen).addr(), state = g_MissionWork.addr;
+  const std::string log = fly(600, {screen, state, g_PlayerTransform.addr});
+  ASSERT_TRUE(requested);
+
+  // The front end changed to the sortie screen and is idle on it.
+  std::vector<u32> screens;
+  for (const auto& s : watched_values(log, screen)) screens.push_back(s.second & 0xFF);
+  EXPECT_EQ(screens.back(), u32(kSortieScreen)) << log;
   EXPECT_EQ(g_Nav->screen, kSortieScreen);
+  EXPECT_EQ(g_Nav->change, 0);
+
+  // The mission's data is bound, its controller runs the first phase, and the player's aircraft
+  // flies over the stage's land: created where the mission places it, moving on since.
+  EXPECT_EQ(Mission_IsLoaded(g()), 1);
+  EXPECT_EQ(g_MissionWork->state, MISSION_PHASE1);
+  EXPECT_EQ(Mission_GetResultFlags(g()), 0u);
+  const ObjectP player = *g_PlayerTransform;
+  ASSERT_TRUE(player);
+  const Vec4 p = player->pos;
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  EXPECT_NEAR(p.x, SyntheticStage::kStageCentre, 1.0f);
+  EXPECT_GT(p.z, SyntheticStage::kStageCentre + 10.0f) << "the aircraft flies ahead (+z)";
+  EXPECT_NEAR(p.y, 1000.0f, 100.0f);
+
+  // The terrain was set up and drawn; the frame shows the sky above the horizon and the land
+  // (the two greens of the stage's checkerboard) below it.
+  EXPECT_GT(g_TerrainDraw->nodeCount, 0);
+  EXPECT_GT(g_TerrainDraw->visibleCount, 0);
+  ASSERT_NE(shown, 0u);
+  const SortieRgb sky = pixel(240, 10), land = pixel(240, 250);
+  EXPECT_GT(sky.b, 150) << "sky " << sky.r << "," << sky.g << "," << sky.b;
+  EXPECT_GT(land.g, land.b + 40) << "land " << land.r << "," << land.g << "," << land.b;
+  EXPECT_GT(land.g, 100);
+  EXPECT_EQ(log.find("does not fit"), std::string::npos);
 }
 
 }  // namespace
