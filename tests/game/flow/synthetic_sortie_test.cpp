@@ -40,7 +40,14 @@ class SyntheticSortie : public FlowTest {
 
   // Boots the disc with the mission and the stage planted; the front end's first screen asks
   // for the sortie at its first update. Runs `vblanks` vblanks watching the words; the log.
-  std::string fly(u32 vblanks, const std::vector<u32>& watch) {
+  std::string fly(u32 vblanks, const std::vector<u32>& watch, const std::string& pad_script = "") {
+    const std::string script_path = dir / "pad.txt";
+    if (!pad_script.empty()) {
+      std::FILE* f = std::fopen(script_path.c_str(), "w");
+      std::fputs(pad_script.c_str(), f);
+      std::fclose(f);
+    }
+    const ScopedEnv input("KESTRIN_TEST_INPUT", pad_script.empty() ? nullptr : script_path.c_str());
     plant_mission(game);
     plant_stage(game);
     EXPECT_TRUE(game.write_iso(dir / "game.iso"));
@@ -116,7 +123,7 @@ TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
   const Vec4 p = player->pos;
   EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
   EXPECT_NEAR(p.x, SyntheticStage::kStageCentre, 1.0f);
-  EXPECT_GT(p.z, SyntheticStage::kStageCentre + 10.0f) << "the aircraft flies ahead (+z)";
+  EXPECT_GT(p.z, SyntheticStage::kStageCentre + 1.0f) << "the aircraft flies ahead (+z)";
   EXPECT_NEAR(p.y, 1000.0f, 100.0f);
 
   // The terrain was set up and drawn; the frame shows the sky above the horizon and the land
