@@ -82,21 +82,20 @@ void plant_stage(SyntheticGame& game) {
   // drawing builds its lists in; the ray data of the tiles' highest points.
   const FixtureTerrain terrain;
   game.regions.push_back(
-      {SyntheticStage::kStageFile,
-       fixture_cdi_records({
-           stage_resource("TERRAIN.BLK", 300, fixture_terrain_block_set(terrain)),
-           stage_resource("TILEMAP.MAP", 301, fixture_terrain_tile_map(terrain)),
-           stage_resource("CELLTEX.TBL", 302, fixture_terrain_cell_textures(terrain)),
-           stage_resource("TERRAIN.PAL", 303, fixture_terrain_palette(terrain)),
-           stage_resource("TEXEL0.TEX", 304, fixture_terrain_texels(0)),
-           stage_resource("TEXEL1.TEX", 305, fixture_terrain_texels(0)),
-           stage_resource("TEXEL2.TEX", 306, fixture_terrain_texels(0)),
-           stage_resource("TEXEL3.TEX", 307, fixture_terrain_texels(0)),
-           stage_resource("TEXEL4.TEX", 308, fixture_terrain_texels(1)),
-           stage_resource("TEXEL5.TEX", 309, fixture_terrain_texels(2)),
-           stage_resource("WORLDLIST.BIN", 310, std::vector<u8>(kStageListBytes, 0)),
-           stage_resource("TILERAY.BIN", 311, fixture_terrain_ray_data(terrain)),
-       })});
+      {SyntheticStage::kStageFile, fixture_cdi_records({
+                                       stage_resource("TERRAIN.BLK", 300, fixture_terrain_block_set(terrain)),
+                                       stage_resource("TILEMAP.MAP", 301, fixture_terrain_tile_map(terrain)),
+                                       stage_resource("CELLTEX.TBL", 302, fixture_terrain_cell_textures(terrain)),
+                                       stage_resource("TERRAIN.PAL", 303, fixture_terrain_palette(terrain)),
+                                       stage_resource("TEXEL0.TEX", 304, fixture_terrain_texels(0)),
+                                       stage_resource("TEXEL1.TEX", 305, fixture_terrain_texels(0)),
+                                       stage_resource("TEXEL2.TEX", 306, fixture_terrain_texels(0)),
+                                       stage_resource("TEXEL3.TEX", 307, fixture_terrain_texels(0)),
+                                       stage_resource("TEXEL4.TEX", 308, fixture_terrain_texels(1)),
+                                       stage_resource("TEXEL5.TEX", 309, fixture_terrain_texels(2)),
+                                       stage_resource("WORLDLIST.BIN", 310, std::vector<u8>(kStageListBytes, 0)),
+                                       stage_resource("TILERAY.BIN", 311, fixture_terrain_ray_data(terrain)),
+                                   })});
   // Positions from 0 to this extent, in x and z, lie on the map: 16 tiles of 32768 units.
   game.plant_value("k_TerrainMapExtent", k_TerrainMapExtent.addr, 524288.0f);
 
@@ -205,8 +204,9 @@ void plant_stage(SyntheticGame& game) {
                                 0x088d2d64, 0x088d2d74, 0x088d2d84, 0x088d2d94, 0x088d2e30};
   const u32 unit_weapons[8] = {0x088de314, 0x088de268, 0x088de284, 0x088de2a0,
                                0x088de2b8, 0x088de2d0, 0x088de2ec, 0x088de304};
-  game.plant("g_UnitReplayKindTable", g_UnitReplayKindTable.addr,
-             std::vector<u8>(reinterpret_cast<const u8*>(replay_kinds), reinterpret_cast<const u8*>(replay_kinds + 10)));
+  game.plant(
+      "g_UnitReplayKindTable", g_UnitReplayKindTable.addr,
+      std::vector<u8>(reinterpret_cast<const u8*>(replay_kinds), reinterpret_cast<const u8*>(replay_kinds + 10)));
   game.plant("g_UnitWeaponJumpTable", g_UnitWeaponJumpTable.addr,
              std::vector<u8>(reinterpret_cast<const u8*>(unit_weapons), reinterpret_cast<const u8*>(unit_weapons + 8)));
 
@@ -218,13 +218,15 @@ void plant_stage(SyntheticGame& game) {
 
   // The flight controls: the seventeen actions in their order, full deflection 1 for a stick
   // deflection of 128, the throttle ramping by 0.05 a frame between -1 and 1.
-  const u32 actions[17] = {
-      GAME_FN_TYPE(Ctrl_PitchUp)::addr,      GAME_FN_TYPE(Ctrl_PitchDown)::addr,    GAME_FN_TYPE(Ctrl_PitchUpExtra)::addr,
-      GAME_FN_TYPE(Ctrl_PitchDownExtra)::addr, GAME_FN_TYPE(Ctrl_RudderLeft)::addr, GAME_FN_TYPE(Ctrl_RudderRight)::addr,
-      GAME_FN_TYPE(Ctrl_RollLeft)::addr,     GAME_FN_TYPE(Ctrl_RollRight)::addr,    GAME_FN_TYPE(Ctrl_AutoLevel)::addr,
-      GAME_FN_TYPE(Ctrl_Brake)::addr,        GAME_FN_TYPE(Ctrl_Accelerate)::addr,   GAME_FN_TYPE(Ctrl_SwitchTarget)::addr,
-      GAME_FN_TYPE(Ctrl_FireGun)::addr,      GAME_FN_TYPE(Ctrl_FireMissile)::addr,  GAME_FN_TYPE(Ctrl_ToggleHudPanel)::addr,
-      GAME_FN_TYPE(Ctrl_SwitchWeapon)::addr, GAME_FN_TYPE(Ctrl_ChangeView)::addr};
+  const u32 actions[17] = {GAME_FN_TYPE(Ctrl_PitchUp)::addr,        GAME_FN_TYPE(Ctrl_PitchDown)::addr,
+                           GAME_FN_TYPE(Ctrl_PitchUpExtra)::addr,   GAME_FN_TYPE(Ctrl_PitchDownExtra)::addr,
+                           GAME_FN_TYPE(Ctrl_RudderLeft)::addr,     GAME_FN_TYPE(Ctrl_RudderRight)::addr,
+                           GAME_FN_TYPE(Ctrl_RollLeft)::addr,       GAME_FN_TYPE(Ctrl_RollRight)::addr,
+                           GAME_FN_TYPE(Ctrl_AutoLevel)::addr,      GAME_FN_TYPE(Ctrl_Brake)::addr,
+                           GAME_FN_TYPE(Ctrl_Accelerate)::addr,     GAME_FN_TYPE(Ctrl_SwitchTarget)::addr,
+                           GAME_FN_TYPE(Ctrl_FireGun)::addr,        GAME_FN_TYPE(Ctrl_FireMissile)::addr,
+                           GAME_FN_TYPE(Ctrl_ToggleHudPanel)::addr, GAME_FN_TYPE(Ctrl_SwitchWeapon)::addr,
+                           GAME_FN_TYPE(Ctrl_ChangeView)::addr};
   game.plant("g_CtrlActionTable", g_CtrlActionTable.addr,
              std::vector<u8>(reinterpret_cast<const u8*>(actions), reinterpret_cast<const u8*>(actions + 17)));
   // The input slots' actions (stick up, down, left, right, the D-pad's four, L+R, L, R, select,
@@ -363,11 +365,10 @@ void plant_stage(SyntheticGame& game) {
   // from 10 to 100000 (the screen and near kinds as the front end has them); the layered far
   // geometry from 50000 on, no tightening or rescaling of the second projections, plane
   // normals of unit length and spheres past 10^6 never culled.
-  game.plant("g_ViewKindDistances", g_ViewKindDistances.addr,
-             [] {
-               const f32 d[10] = {1, 1000, 5, 100, 2, 50, 100, 100000, 10, 100000};
-               return std::vector<u8>(reinterpret_cast<const u8*>(d), reinterpret_cast<const u8*>(d + 10));
-             }());
+  game.plant("g_ViewKindDistances", g_ViewKindDistances.addr, [] {
+    const f32 d[10] = {1, 1000, 5, 100, 2, 50, 100, 100000, 10, 100000};
+    return std::vector<u8>(reinterpret_cast<const u8*>(d), reinterpret_cast<const u8*>(d + 10));
+  }());
   game.plant_value("k_ViewFarLayerOffset", k_ViewFarLayerOffset.addr, 50000.0f);
   game.plant_value("k_ViewFarLimit", k_ViewFarLimit.addr, 100000.0f);
   game.plant_value("k_ViewRescaleX", k_ViewRescaleX.addr, 1.0f);

@@ -40,14 +40,7 @@ class SyntheticSortie : public FlowTest {
 
   // Boots the disc with the mission and the stage planted; the front end's first screen asks
   // for the sortie at its first update. Runs `vblanks` vblanks watching the words; the log.
-  std::string fly(u32 vblanks, const std::vector<u32>& watch, const std::string& pad_script = "") {
-    const std::string script_path = dir / "pad.txt";
-    if (!pad_script.empty()) {
-      std::FILE* f = std::fopen(script_path.c_str(), "w");
-      std::fputs(pad_script.c_str(), f);
-      std::fclose(f);
-    }
-    const ScopedEnv input("KESTRIN_TEST_INPUT", pad_script.empty() ? nullptr : script_path.c_str());
+  std::string fly(u32 vblanks, const std::vector<u32>& watch) {
     plant_mission(game);
     plant_stage(game);
     EXPECT_TRUE(game.write_iso(dir / "game.iso"));
@@ -68,17 +61,17 @@ class SyntheticSortie : public FlowTest {
       if (s.addr != SyntheticGame::kFirstScreenHandlerAddr) m.add(s.addr, s.fn, s.name);
     m.build();
     // The front end up to the launch: the campaign's first mission with the first aircraft.
-    const u32 front_end = m.function<void(ObjectP, u8, u32)>("FrontEnd_LaunchStandIn", [this](Game g, ObjectP, u8 msg,
-                                                                                           u32) {
-      if (msg != MSG_UPDATE || requested) return;
-      requested = true;
-      const ConfigP c = g_Config.ptr();
-      Config_SetPlayMode(g, c, 0);
-      Config_SetByte327(g, c, SyntheticStage::kMissionGroup);
-      Config_SetMissionId(g, c, SyntheticStage::kMission);
-      Config_SetAircraft(g, c, SyntheticStage::kAircraft);
-      Nav_Request(g, g_Nav.addr, kSortieScreen, NavRequestP{});
-    });
+    const u32 front_end =
+        m.function<void(ObjectP, u8, u32)>("FrontEnd_LaunchStandIn", [this](Game g, ObjectP, u8 msg, u32) {
+          if (msg != MSG_UPDATE || requested) return;
+          requested = true;
+          const ConfigP c = g_Config.ptr();
+          Config_SetPlayMode(g, c, 0);
+          Config_SetByte327(g, c, SyntheticStage::kMissionGroup);
+          Config_SetMissionId(g, c, SyntheticStage::kMission);
+          Config_SetAircraft(g, c, SyntheticStage::kAircraft);
+          Nav_Request(g, g_Nav.addr, kSortieScreen, NavRequestP{});
+        });
     m.poke<u32>(g_ObjClassTable[4].at(&ObjClassRecord::handler).addr(), front_end);
     m.poke_str(kSortieArgs, "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN");
     const HleHandler show = m.real_handler(os::sceDisplaySetFrameBuf);
