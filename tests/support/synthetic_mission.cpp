@@ -70,9 +70,10 @@ FixtureMission the_mission() {
   target.pos[2] = 2500.0f;
   m.placements.push_back(target);
 
-  // All of them over the land at the stage's centre.
+  // All of them, and the mission's area, over the land at the stage's centre.
   for (FixtureMissionPlacement& p : m.placements)
     p.pos[0] += SyntheticStage::kStageCentre, p.pos[2] += SyntheticStage::kStageCentre;
+  m.script.area_centre_x = m.script.area_centre_z = SyntheticStage::kStageCentre;
   m.instances[0] = {{}};  // the fighter: row 0, no weapons
   m.instances[1] = {{}};  // the vehicle: row 0, no level, no parent
   m.classes = {{kFighterClassId, kFighterModelRow}, {kVehicleClassId, kVehicleModelRow}};

@@ -14,6 +14,7 @@
 #include "game/gfx/model/model_draw.h"
 #include "game/gfx/view/view.h"
 #include "game/hud/hud.h"
+#include "game/hud/hud_constants.h"
 #include "game/mission/flow/sortie.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
@@ -52,6 +53,8 @@ void stage_class(SyntheticGame& game, s32 id, u8 list, u8 draw_lists, u32 handle
 constexpr u8 kStageScreenList = 1;
 // The memory the terrain's drawing builds its lists and node tree in.
 constexpr size_t kStageListBytes = 512 * 1024;
+// The HUD layout's groups and sprites a group.
+constexpr s32 kStageHudGroups = 48, kStageHudParts = 24;
 // Draw lists by the passes they get: 0 the models and the sky (pass 10), 1 the terrain tiles
 // and the sun's disc, 3 the lens flare, 4 the terrain's other passes, 6 the radio's subtitle,
 // 7 the HUD.
@@ -82,20 +85,23 @@ void plant_stage(SyntheticGame& game) {
   // drawing builds its lists in; the ray data of the tiles' highest points.
   const FixtureTerrain terrain;
   game.regions.push_back(
-      {SyntheticStage::kStageFile, fixture_cdi_records({
-                                       stage_resource("TERRAIN.BLK", 300, fixture_terrain_block_set(terrain)),
-                                       stage_resource("TILEMAP.MAP", 301, fixture_terrain_tile_map(terrain)),
-                                       stage_resource("CELLTEX.TBL", 302, fixture_terrain_cell_textures(terrain)),
-                                       stage_resource("TERRAIN.PAL", 303, fixture_terrain_palette(terrain)),
-                                       stage_resource("TEXEL0.TEX", 304, fixture_terrain_texels(0)),
-                                       stage_resource("TEXEL1.TEX", 305, fixture_terrain_texels(0)),
-                                       stage_resource("TEXEL2.TEX", 306, fixture_terrain_texels(0)),
-                                       stage_resource("TEXEL3.TEX", 307, fixture_terrain_texels(0)),
-                                       stage_resource("TEXEL4.TEX", 308, fixture_terrain_texels(1)),
-                                       stage_resource("TEXEL5.TEX", 309, fixture_terrain_texels(2)),
-                                       stage_resource("WORLDLIST.BIN", 310, std::vector<u8>(kStageListBytes, 0)),
-                                       stage_resource("TILERAY.BIN", 311, fixture_terrain_ray_data(terrain)),
-                                   })});
+      {SyntheticStage::kStageFile,
+       fixture_cdi_records({
+           stage_resource("TERRAIN.BLK", 300, fixture_terrain_block_set(terrain)),
+           stage_resource("TILEMAP.MAP", 301, fixture_terrain_tile_map(terrain)),
+           stage_resource("CELLTEX.TBL", 302, fixture_terrain_cell_textures(terrain)),
+           stage_resource("TERRAIN.PAL", 303, fixture_terrain_palette(terrain)),
+           stage_resource("TEXEL0.TEX", 304, fixture_terrain_texels(0)),
+           stage_resource("TEXEL1.TEX", 305, fixture_terrain_texels(0)),
+           stage_resource("TEXEL2.TEX", 306, fixture_terrain_texels(0)),
+           stage_resource("TEXEL3.TEX", 307, fixture_terrain_texels(0)),
+           stage_resource("TEXEL4.TEX", 308, fixture_terrain_texels(1)),
+           stage_resource("TEXEL5.TEX", 309, fixture_terrain_texels(2)),
+           stage_resource("WORLDLIST.BIN", 310, std::vector<u8>(kStageListBytes, 0)),
+           stage_resource("TILERAY.BIN", 311, fixture_terrain_ray_data(terrain)),
+           // The HUD's layout: every element's sprites in a grid (the sheet is the font sheet).
+           stage_resource("HUDLAYOUT", hud_k::kHudLayoutResource, fixture_hud_layout(kStageHudGroups, kStageHudParts)),
+       })});
   // Positions from 0 to this extent, in x and z, lie on the map: 16 tiles of 32768 units.
   game.plant_value("k_TerrainMapExtent", k_TerrainMapExtent.addr, 524288.0f);
 

@@ -129,6 +129,16 @@ TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
   EXPECT_GT(land.g, land.b + 40) << "land " << land.r << "," << land.g << "," << land.b;
   EXPECT_GT(land.g, 100);
   EXPECT_EQ(log.find("does not fit"), std::string::npos);
+
+  // The HUD draws over the sky: its green sprites (the stage's layout puts every element's
+  // sprites in a grid) stand out from the sky's greys and blues.
+  s32 hud = 0;
+  for (s32 y = 0; y < 130; ++y)
+    for (s32 x = 0; x < 480; ++x) {
+      const SortieRgb c = pixel(x, y);
+      hud += c.g > c.r + 40 ? 1 : 0;
+    }
+  EXPECT_GT(hud, 200);
 }
 
 }  // namespace
