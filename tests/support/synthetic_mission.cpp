@@ -8,6 +8,8 @@
 #include "game/units/entity.h"
 #include "game/units/focus_entity.h"
 #include "game/units/ground/ground_unit.h"
+#include "game/units/mission_events.h"
+#include "game/units/unit_library.h"
 #include "game/units/npc/npc_aircraft.h"
 #include "game/units/unit_model.h"
 #include "game/weapons/gun.h"
@@ -198,6 +200,15 @@ void plant_mission(SyntheticGame& game) {
              words({0x088e2afc, 0x088e2b08, 0x088e2b1c, 0x088e2b30, 0x088e2b44, 0x088e2b54}));
   game.plant("g_MissionRecordJumpTable", g_MissionRecordJumpTable.addr,
              words({0x088d24a4, 0x088d24ac, 0x088d24d4, 0x088d24f0, 0x088d2518, 0x088d2534, 0x088d2550, 0x088d256c}));
+  // The per-mission unit rules: no mission of the synthetic image has one (each switch's
+  // block without a rule), and the replay kind of each placement type by its own block.
+  game.plant("g_UnitMissionFlagTable", g_UnitMissionFlagTable.addr, words(std::vector<u32>(30, 0x088d2a74)));
+  game.plant("g_UnitMissionOutTable", g_UnitMissionOutTable.addr, words(std::vector<u32>(30, 0x088d2c2c)));
+  game.plant("g_UnitScriptedClassTable", g_UnitScriptedClassTable.addr, words(std::vector<u32>(18, 0x088d4644)));
+  game.plant("g_UnitMissionBlockTable", g_UnitMissionBlockTable.addr, words(std::vector<u32>(29, 0x088d4ef8)));
+  game.plant("g_UnitReplayKindTable", g_UnitReplayKindTable.addr,
+             words({0x088d2d14, 0x088d2d24, 0x088d2d34, 0x088d2d44, 0x088d2d54, 0x088d2d64, 0x088d2d74, 0x088d2d84,
+                    0x088d2d94, 0x088d2e30}));
 }
 
 #undef PLANT_TEXT

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/engine/model/model_objects.h"
+#include "game/engine/objects/object_manager.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/game_boot.h"
@@ -17,6 +18,8 @@
 #include "game/mission/mission.h"
 #include "game/player/aircraft_setup.h"
 #include "game/player/camera.h"
+#include "game/units/entity.h"
+#include "game/units/unit_library.h"
 #include "game/weapons/weapons.h"
 #include "game/world/world_helpers.h"
 #include "tests/support/game_machine.h"
@@ -228,6 +231,74 @@ TEST_F(SyntheticMission, TheMissionLoaderBindsTheScriptAndPreloadsEachModelOnce)
   Mission_PreloadModels(g());
   EXPECT_EQ(loaded, (std::vector<std::string>{"ACM05", "ACT05_0", "TANK"}));
   EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr u32 kSynObjects = 0x09000000;     // the object manager's records
+constexpr u32 kSynPlayer = 0x09720000;      // the player's object
+constexpr u32 kSynController = 0x09721000;  // the mission controller's object
+constexpr s32 kSynTicks = 200;
+
+// The mission on the game machine: loaded and preloaded as the sortie loads it, its controller
+// created (which spawns the focus entity, the enemy fighter and the target through the object
+// manager's class table), then ticked with the units updated.
+class SyntheticMissionRun : public SyntheticMission {
+ protected:
+  void SetUp() override {
+    SyntheticMission::SetUp();
+    Config_SetMissionId(g(), g_Config.ptr(), kSyntheticMissionId);
+    Config_SetByte327(g(), g_Config.ptr(), kSyntheticMissionMode);
+    m.fake(VLM_LoadingScreen_Loop_60Hz, [this](Game, Ptr<const char> name) { load_file(m.peek_str(name.addr(), 64)); });
+    Mission_Load(g());
+    Mission_PreloadModels(g());
+    ObjMgr_ComputeLayout(g(), g_ObjectTable.ptr(), 320, 256, kSynObjects, 16);
+    ObjMgr_Init(g(), g_ObjectTable.ptr());
+    player()->pos = Vec4{0, 1000, 0, 0};
+    *g_PlayerTransform = player();
+    Mission_ObjectHandler(g(), controller(), MSG_CREATE, 0);
+  }
+  ObjectP player() { return ObjectP(kSynPlayer); }
+  ObjectP controller() { return ObjectP(kSynController); }
+  UnitP unit(s32 slot) { return g_EntitySlots[slot]->object; }
+  MissionWorkP work() { return g_MissionWork.ptr(); }
+
+  // One tick: every unit's update, then the mission's.
+  void tick() {
+    for (s32 slot : {kSyntheticNpcSlot, kSyntheticTargetSlot})
+      if (unit(slot)) VLM_Obj_SendMessage(g(), g_ObjectTable.ptr(), as_object(unit(slot)), MSG_UPDATE, 0);
+    Mission_ObjectHandler(g(), controller(), MSG_UPDATE, 0);
+  }
+};
+
+TEST_F(SyntheticMissionRun, DestroyingTheTargetWinsAndTheMissionGoesOnWhileItStands) {
+  ASSERT_TRUE(missing.empty()) << missing.front();
+  // The placements are spawned into their slots: the player, the fighter, the target.
+  EXPECT_EQ(g_EntitySlots[kSyntheticPlayerSlot]->object.addr(), kSynPlayer);
+  ASSERT_TRUE(unit(kSyntheticNpcSlot));
+  ASSERT_TRUE(unit(kSyntheticTargetSlot));
+  const UnitP target = unit(kSyntheticTargetSlot);
+  EXPECT_EQ(target->hit_points, 10);
+  EXPECT_NE(as_object(target)->model_slot, 0);  // TANKA_M on the target
+  EXPECT_NE(as_object(unit(kSyntheticNpcSlot))->model_slot, 0);
+
+  // While the target stands, the mission goes on.
+  for (s32 i = 0; i < kSynTicks; ++i) tick();
+  EXPECT_EQ(work()->state, MISSION_PHASE1);
+  EXPECT_EQ(Mission_GetResultFlags(g()), 0u);
+  EXPECT_EQ(work()->frame_counter, static_cast<u32>(kSynTicks));
+
+  // A hit that spends its hit points, and the game's damage call: the tally meets the goal.
+  target->hit_points = 0;
+  Entity_ApplyDamage(g(), target, g_EntitySlots[kSyntheticTargetSlot]->record);
+  EXPECT_EQ(work()->target_tally, 1);
+  s32 ticks = 0;
+  while (Mission_GetResultFlags(g()) == 0 && ticks < 1000) tick(), ++ticks;
+  EXPECT_EQ(work()->state, MISSION_RESULT);
+  EXPECT_EQ(Mission_GetResultFlags(g()), MISSIONF_CLEARED);
+  EXPECT_EQ(work()->result, MISSION_RESULT_CLEARED);
 }
 
 }  // namespace
