@@ -5,6 +5,8 @@
 #include "game/engine/objects/object_manager.h"
 #include "game/engine/objects/object_services.h"
 #include "game/player/aircraft_setup.h"
+#include "game/sound/lib/voice_start.h"
+#include "game/sound/manager/manager.h"
 #include "game/units/entity.h"
 #include "game/units/focus_entity.h"
 #include "game/units/ground/ground_unit.h"
@@ -19,6 +21,7 @@
 #include "tools/fixtures/mission_writer.h"
 #include "tools/fixtures/model_writer.h"
 #include "tools/fixtures/omd_writer.h"
+#include "tools/fixtures/sound_bank_writer.h"
 
 namespace {
 
@@ -96,6 +99,15 @@ std::vector<u8> quad_model(f32 half) {
 
 std::vector<u8> filler() { return {0, 0, 0, 0}; }
 
+// The aircraft's sounds: a 3D bank of kSyntheticAircraftSounds sounds of one tone.
+FixtureSoundBankFiles aircraft_sounds() {
+  FixtureSoundBank bank;
+  bank.number = kSyntheticAircraftBank;
+  bank.is_3d = true;
+  bank.sounds.resize(kSyntheticAircraftSounds);
+  return fixture_sound_bank(bank);
+}
+
 }  // namespace
 
 std::vector<SyntheticRegion> synthetic_mission_regions() {
@@ -113,6 +125,7 @@ std::vector<SyntheticRegion> synthetic_mission_regions() {
   FixtureWeaponParams special;
   special.weapon_class = 2;
 
+  const FixtureSoundBankFiles sounds = aircraft_sounds();
   std::vector<SyntheticRegion> regions;
   regions.push_back({kSyntheticMissionFile,
                      {{"MSCRIPT.OMD", 300, fixture_mission_script(m.script)},
@@ -126,7 +139,9 @@ std::vector<SyntheticRegion> synthetic_mission_regions() {
                       {"WPN.PRM", 308, fixture_param_table({fixture_weapon_row(missile), fixture_weapon_row(special)})},
                       {"GUN.PRM", 309, fixture_param_table({fixture_gun_row(FixtureGunParams{})})},
                       {"PL00_M", 310, quad_model(4.0f)},
-                      {"PL00_0_T", 311, fixture_texture(8, 8, 0xFFC0C0C0)}}});
+                      {"PL00_0_T", 311, fixture_texture(8, 8, 0xFFC0C0C0)},
+                      {"se_ac00_3H", 312, sounds.table},
+                      {"se_ac00_B", 313, sounds.data}}});
   regions.push_back({"MSNCOMMON", {{"MSNCOMMONDATA", 320, filler()}}});
   for (const char* code : {"JA", "EN", "FR", "DE", "IT", "ES", "PT"})
     regions.push_back({std::string("MSNTEXT_") + code, {{std::string("MSNTEXT") + code, 321, filler()}}});
@@ -161,6 +176,12 @@ void plant_mission(SyntheticGame& game) {
   PLANT_TEXT(k_PlayerAnimFormat, "PL%02d_A");
   PLANT_TEXT(k_PlayerBlendFormat, "PL%02d_B");
   PLANT_TEXT(k_PlayerUnusedFormat, "PL%02d_X");
+  // A sound bank's table and sample resources by the bank's name (the aircraft's: "se_ac00"),
+  // and the maximum volume that stands for none.
+  PLANT_TEXT(k_SndBank3DHeaderFormat, "%s_3H");
+  PLANT_TEXT(k_SndBankBodyFormat, "%s_B");
+  PLANT_TEXT(k_SndBankHeaderFormat, "%s_H");
+  game.plant_value("k_SndNoMaxVolume", k_SndNoMaxVolume.addr, 1.0f);
   // The units' model names: the model container's name from MODEL.PRM, the letter of the
   // detail level, the colour of a fighter, the wreck flag of the late rows.
   PLANT_TEXT(k_FighterModelFormat, "%s%s_M");

@@ -18,6 +18,9 @@
 #include "game/mission/mission.h"
 #include "game/player/aircraft_setup.h"
 #include "game/player/camera.h"
+#include "game/flow/frame_driver.h"
+#include "game/sound/3d/emitters.h"
+#include "game/sound/lib/banks.h"
 #include "game/units/entity.h"
 #include "game/units/unit_library.h"
 #include "game/weapons/weapons.h"
@@ -199,6 +202,34 @@ TEST_F(SyntheticMission, TheModelDrawsOnTheSoftwareGe) {
   EXPECT_NE(px(190, 100), 0u);
   EXPECT_EQ(px(100, 136), 0u);
   EXPECT_EQ(px(240, 30), 0u);
+}
+
+TEST_F(SyntheticMission, TheAircraftsSoundBankRegistersItsSounds) {
+  ASSERT_TRUE(load_file(kSyntheticMissionFile));
+  // The bank manager's block from the kernel's user partition.
+  m.fake(os::sceKernelAllocPartitionMemory, [](Game, s32, Ptr<const char>, s32, u32, u32) -> s32 { return 7; });
+  m.fake(os::sceKernelGetBlockHeadAddr, [](Game, s32) -> u32 { return 0x08BA1000; });
+  ASSERT_EQ(SndLib_BankMgrCreate(g(), 0), 0);
+  *g_Snd3DModule = Snd3DModuleP(kSynScratch + 0x1000);
+  Load_AircraftSoundBank(g());
+  const u16 slot = static_cast<u8>(Config_GetByte325(g(), g_Config.ptr()));
+  GuestFrame f(g());
+  const SndBankSlotP bank = f.alloc<SndBankSlot>();
+  ASSERT_EQ(SndLib_GetBankRecord(g(), slot, bank), 0);
+  EXPECT_EQ(bank->number, kSyntheticAircraftBank);
+  EXPECT_EQ(bank->table.addr(), named("se_ac00_3H"));
+  EXPECT_EQ(bank->data_base, named("se_ac00_B"));
+  EXPECT_EQ(SndLib_BankMgrEntryCount(g(), slot), kSyntheticAircraftSounds);
+  EXPECT_EQ(bank->table->pitch_mark, kSndBankPitchConverted);
+  const SndBankEntryP last = snd_bank_entry(bank->table, kSyntheticAircraftSounds - 1);
+  EXPECT_EQ(last->data_base, bank->data_base);
+  EXPECT_EQ(last->data_size, bank->table->data_size);
+  EXPECT_EQ(m.peek<u8>(bank->data_base + last->data_size - 15), 1);  // the last block ends the sound
+  // The 3D module's distances of the bank's sounds.
+  const Snd3DEntryParamsP distances = (*g_Snd3DModule)->tables[slot];
+  EXPECT_EQ(distances.addr(), bank->table.addr() + 16 + 80 * kSyntheticAircraftSounds);
+  EXPECT_EQ(distances->far_distance, 4000.0f);
+  EXPECT_EQ(distances->near_distance, 200.0f);
 }
 
 TEST_F(SyntheticMission, TheMissionLoaderBindsTheScriptAndPreloadsEachModelOnce) {
