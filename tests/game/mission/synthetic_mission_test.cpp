@@ -4,6 +4,7 @@
 // aircraft loading, the models through the model objects and the software GE, and the mission
 // containers through the mission loader and its model preload.
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@
 #include "tests/support/game_machine.h"
 #include "tests/support/synthetic_game.h"
 #include "tests/support/synthetic_mission.h"
+#include "tools/fixtures/mission_writer.h"
+#include "tools/fixtures/model_writer.h"
+#include "tools/fixtures/omd_writer.h"
+#include "tools/fixtures/sound_bank_writer.h"
 
 namespace {
 
@@ -84,6 +89,27 @@ class SyntheticMission : public GameTest {
   std::vector<SyntheticRegion> regions = synthetic_mission_regions();
   std::vector<std::string> loaded, missing;
 };
+
+// The writers refuse what their formats cannot hold, rather than write a file a reader would
+// take differently.
+TEST(SyntheticMissionWriters, RefuseWhatTheirFormatsCannotHold) {
+  EXPECT_THROW(FixtureRecord(4).put<u32>(2, 0), std::out_of_range);
+  EXPECT_THROW(FixtureRecord(8).text(0, "EIGHTCHR", 8), std::invalid_argument);
+  FixtureModel long_name;
+  long_name.nodes = {{"ELEVENCHARS"}};
+  EXPECT_THROW(fixture_model(long_name), std::invalid_argument);
+  FixtureModel late_parent;
+  late_parent.nodes = {{"a", 1}, {"b"}};
+  EXPECT_THROW(fixture_model(late_parent), std::invalid_argument);
+  FixtureModel odd;
+  odd.triangles.resize(4);
+  EXPECT_THROW(fixture_model(odd), std::invalid_argument);
+  EXPECT_THROW(fixture_model_prm({"NINECHARS"}), std::invalid_argument);
+  EXPECT_THROW(fixture_cont_prm({std::string(32, 'x')}), std::invalid_argument);
+  EXPECT_THROW(fixture_vag_tone(0), std::invalid_argument);
+  // A section that would start past the reach of its 16-bit word offset.
+  EXPECT_THROW(fixture_omd({{1, std::vector<u8>(0x20000)}, {1, {0, 0, 0, 0}}}), std::length_error);
+}
 
 TEST_F(SyntheticMission, TheAircraftTablesGiveTheAircraftsValues) {
   ASSERT_TRUE(load_file(kSyntheticMissionFile));
