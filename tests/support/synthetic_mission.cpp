@@ -97,6 +97,17 @@ std::vector<u8> quad_model(f32 half) {
   return fixture_model(model);
 }
 
+// The player's aircraft: the quad with its weapon mounts (two of the standard missile, row 0,
+// two of the special weapon, row 1) and its two effect points.
+std::vector<u8> player_model() {
+  FixtureModel model;
+  model.triangles = fixture_quad(-4.0f, -4.0f, 4.0f, 4.0f, 0.0f);
+  model.radius = 6.0f;
+  model.locators = {{0, "MNT0_0", {-2, -1, 0}}, {0, "MNT0_1", {2, -1, 0}}, {0, "MNT1_0", {-3, -1, 0}},
+                    {0, "MNT1_1", {3, -1, 0}},  {0, "EFX0", {-1, 0, -4}},  {0, "EFX1", {1, 0, -4}}};
+  return fixture_model(model);
+}
+
 std::vector<u8> filler() { return {0, 0, 0, 0}; }
 
 // The aircraft's sounds: a 3D bank of kSyntheticAircraftSounds sounds of one tone.
@@ -138,7 +149,7 @@ std::vector<SyntheticRegion> synthetic_mission_regions() {
                       {"PL_PARAM.PRM", 307, fixture_param_table({fixture_aircraft_row(aircraft)})},
                       {"WPN.PRM", 308, fixture_param_table({fixture_weapon_row(missile), fixture_weapon_row(special)})},
                       {"GUN.PRM", 309, fixture_param_table({fixture_gun_row(FixtureGunParams{})})},
-                      {"PL00_M", 310, quad_model(4.0f)},
+                      {"PL00_M", 310, player_model()},
                       {"PL00_0_T", 311, fixture_texture(8, 8, 0xFFC0C0C0)},
                       {"se_ac00_3H", 312, sounds.table},
                       {"se_ac00_B", 313, sounds.data}}});
@@ -162,7 +173,8 @@ void plant_mission(SyntheticGame& game) {
   }
 
   // The player's aircraft: its tables by name (the loading's and the weapon code's copies of
-  // each name), its model, colour, animation and blend table by aircraft and colour.
+  // each name), its weapon mounts and effect points by name, its model, colour, animation and
+  // blend table by aircraft and colour.
   PLANT_TEXT(k_PlayerPlParamName, "PL_PARAM.PRM");
   PLANT_TEXT(k_PlParamName, "PL_PARAM.PRM");
   PLANT_TEXT(k_PlayerTpParamName, "TP_PARAM.PRM");
@@ -171,6 +183,10 @@ void plant_mission(SyntheticGame& game) {
   PLANT_TEXT(k_GunPrmName, "GUN.PRM");
   PLANT_TEXT(k_PlayerWpnPrmName, "WPN.PRM");
   PLANT_TEXT(k_WpnPrmName, "WPN.PRM");
+  PLANT_TEXT(k_MountLocatorFormat, "MNT%d_%d");
+  PLANT_TEXT(k_SharedMountFormat, "MNT%d");
+  PLANT_TEXT(k_EffectLocatorName0, "EFX0");
+  PLANT_TEXT(k_EffectLocatorName1, "EFX1");
   PLANT_TEXT(k_PlayerModelFormat, "PL%02d_M");
   PLANT_TEXT(k_PlayerTextureFormat, "PL%02d_%d_T");
   PLANT_TEXT(k_PlayerAnimFormat, "PL%02d_A");

@@ -4,6 +4,7 @@
 // aircraft loading, the models through the model objects and the software GE, and the mission
 // containers through the mission loader and its model preload.
 #include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -176,6 +177,17 @@ TEST_F(SyntheticMission, TheModelsRegisterWithTheirNodesAndTextures) {
   EXPECT_EQ(o->model_slot, named("PL00_M"));
   EXPECT_EQ(o->texture_slot, named("PL00_0_T"));
   EXPECT_EQ(o->model_node_count, 1);
+  // Its weapon mounts and effect points, found by the names the aircraft builds.
+  const AircraftP b = g_PlayerAircraft.ptr();
+  b->std_weapon_row = 0;
+  b->special_weapon_row = 1;
+  g_PlayerSlotRecords[0]->rack_count = 2;
+  Aircraft_FindMountLocators(g(), o, b, PlRowP{});
+  const u32 mounts = b.addr() + offsetof(PlayerAircraft, mount_locators);
+  const u32 effects = b.addr() + offsetof(PlayerAircraft, effect_locators);
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(m.peek<s32>(mounts + 4 * i), static_cast<s32>(i));
+  EXPECT_EQ(m.peek<s32>(effects), 4);
+  EXPECT_EQ(m.peek<s32>(effects + 4), 5);
 }
 
 TEST_F(SyntheticMission, TheModelDrawsOnTheSoftwareGe) {
