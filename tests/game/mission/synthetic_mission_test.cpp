@@ -1,8 +1,10 @@
 // The synthetic disc's mission read by the game's own readers: the resources of its archive
 // files registered as the region loader registers them (models and textures filed in the
 // graphics slots by the registration callback), then the aircraft's tables through the
-// aircraft loading, the models through the model objects and the software GE, and the mission
-// containers through the mission loader and its model preload.
+// aircraft loading, the models through the model objects and the software GE, the sound bank
+// through the bank loading, and the mission containers through the mission loader and its
+// model preload. Then the mission run on the game machine with its units spawned, and the disc
+// image's archive read by the game's loader thread.
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
@@ -11,8 +13,10 @@
 
 #include "game/engine/model/model_objects.h"
 #include "game/engine/objects/object_manager.h"
+#include "game/engine/resources/cdi_loader.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
+#include "game/flow/frame_driver.h"
 #include "game/flow/game_boot.h"
 #include "game/gfx/frame/list_slots.h"
 #include "game/gfx/model/model_draw.h"
@@ -20,7 +24,6 @@
 #include "game/mission/mission.h"
 #include "game/player/aircraft_setup.h"
 #include "game/player/camera.h"
-#include "game/flow/frame_driver.h"
 #include "game/sound/3d/emitters.h"
 #include "game/sound/lib/banks.h"
 #include "game/units/entity.h"
@@ -368,6 +371,56 @@ TEST_F(SyntheticMissionRun, DestroyingTheTargetWinsAndTheMissionGoesOnWhileItSta
   EXPECT_EQ(work()->state, MISSION_RESULT);
   EXPECT_EQ(Mission_GetResultFlags(g()), MISSIONF_CLEARED);
   EXPECT_EQ(work()->result, MISSION_RESULT_CLEARED);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr u32 kSynBlock = 0x09000000;  // the registry's block
+constexpr u32 kSynBlockBytes = 0x00600000;
+
+// The synthetic disc as an image: its archive read by the game's own loader thread, the
+// mission file's records registered through the game's callback, then bound by the mission
+// loader.
+class SyntheticMissionDisc : public GameTest {};
+
+TEST_F(SyntheticMissionDisc, TheArchiveLoadsTheMissionThroughTheGamesLoader) {
+  TempDir dir;
+  SyntheticGame game;
+  plant_mission(game);
+  ASSERT_TRUE(game.write_iso(dir / "game.iso"));
+  m.use_os(dir / "game.iso");
+  game.plant_into(m);
+  m.fake(VLM_Shutdown_WakeBootThread);
+  s32 loaded = 0;
+  u32 script = 0;
+  const u32 main = m.function<void(u32, u32)>("main", [&](Game g, u32, u32) {
+    const CdiRegistryP r = g_CDI_Registry.ptr();
+    CDI_RegistryInit(g, r, kSynBlock, kSynBlockBytes);
+    CDI_LoadIndex(g, r);
+    CDI_SetRegisterCallback(g, r, CDI_OnResourceRegistered);
+    for (const char* file : {kSyntheticMissionFile, "TANK"}) {
+      m.poke_str(kSynName, file);
+      CDI_RequestLoad(g, r, Ptr<const char>(kSynName), 1);
+    }
+    loaded = Mission_BindTables(g, 0) + Mission_BindObjTables(g, 0);
+    m.poke_str(kSynName, "MSCRIPT.OMD");
+    script = Res_GetByName(g, Ptr<const char>(kSynName));
+  });
+  m.start_thread("main", main, 0x20);
+  m.run_threads();
+  EXPECT_EQ(loaded, 2);
+  ASSERT_NE(script, 0u);
+  EXPECT_EQ(g_MissionScript->container, script);
+  EXPECT_EQ(Mission_IsLoaded(m.game()), 1);
+  EXPECT_EQ(g_MissionScript->goals1->kind, GOAL_TALLY);
+  EXPECT_EQ((g_MissionObjTables->placements + kSyntheticTargetSlot)->side, 0x81);
+  // The vehicle's model came through the registration into a graphics slot.
+  m.poke_str(kSynName, "TANKA_M");
+  const u32 slot = Res_GetByName(m.game(), Ptr<const char>(kSynName));
+  EXPECT_NE(gfx_model_record(g_Gfx.ptr(), slot)->file, 0u);
+  EXPECT_EQ(ModelFileP(gfx_model_record(g_Gfx.ptr(), slot)->file)->magic, kModelMagicMdz2);
 }
 
 }  // namespace
