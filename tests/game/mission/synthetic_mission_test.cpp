@@ -355,6 +355,10 @@ TEST_F(SyntheticMissionRun, DestroyingTheTargetWinsAndTheMissionGoesOnWhileItSta
   EXPECT_EQ(target->hit_points, 10);
   EXPECT_NE(as_object(target)->model_slot, 0);  // TANKA_M on the target
   EXPECT_NE(as_object(unit(kSyntheticNpcSlot))->model_slot, 0);
+  // The fighter is where its placement puts it (the class placed it: the unplaced marker is
+  // not the placement's x).
+  const Vec4 fighter = as_object(unit(kSyntheticNpcSlot))->pos;
+  EXPECT_EQ((std::vector<f32>{fighter.x, fighter.y, fighter.z}), (std::vector<f32>{0.0f, 1500.0f, 4000.0f}));
 
   // While the target stands, the mission goes on.
   for (s32 i = 0; i < kSynTicks; ++i) tick();
