@@ -19,8 +19,10 @@
 //   planted words of the image:
 //     the sound banks' resource name formats and the maximum volume that means none,
 //     the name formats of the player's, the fighters' and the ground units' models, the
-//     aircraft tables' names, the class-table words of classes 58 to 60 (focus, aircraft, ground
-//     unit) and the message, mode and level jump tables their handlers index.
+//     aircraft tables' names, the player's weapon mount and effect point names, the class-table
+//     words of classes 58 to 60 (focus, aircraft, ground unit), the message, mode and level jump
+//     tables their handlers index, the per-mission unit rule tables (no rule for any mission),
+//     the model objects' unplaced marker, and the units' placement offsets and ground probe.
 //
 // The front end reaches the mission by mission id kSyntheticMissionId with configuration byte
 // 327 at kSyntheticMissionMode, aircraft kSyntheticAircraft in colour kSyntheticColour.
