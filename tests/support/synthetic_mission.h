@@ -12,13 +12,17 @@
 //                       MODEL.PRM, CONT.PRM       the model container and class names
 //                       PL_PARAM.PRM  the player's aircraft 0; WPN.PRM, GUN.PRM its weapons
 //                       PL00_M, PL00_0_T          the player's model and colour 0
+//                       se_ac00_3H, se_ac00_B     the player's 3D sound bank: its table and samples
 //     "MSNCOMMON", "MSNTEXT_<language>"           the load's fixed file and text files (fillers)
 //     "ACM05", "ACT05_0"  the enemy aircraft's model and colour (model row 5, FGT05)
 //     "TANK"              the ground vehicle's model and texture (model row 40)
 //   planted words of the image:
+//     the sound banks' resource name formats and the maximum volume that means none,
 //     the name formats of the player's, the fighters' and the ground units' models, the
-//     aircraft tables' names, the class-table words of classes 58 to 60 (focus, aircraft, ground
-//     unit) and the message, mode and level jump tables their handlers index.
+//     aircraft tables' names, the player's weapon mount and effect point names, the class-table
+//     words of classes 58 to 60 (focus, aircraft, ground unit), the message, mode and level jump
+//     tables their handlers index, the per-mission unit rule tables (no rule for any mission),
+//     the model objects' unplaced marker, and the units' placement offsets and ground probe.
 //
 // The front end reaches the mission by mission id kSyntheticMissionId with configuration byte
 // 327 at kSyntheticMissionMode, aircraft kSyntheticAircraft in colour kSyntheticColour.
@@ -34,6 +38,9 @@ inline constexpr s32 kSyntheticMissionId = 1;
 inline constexpr s32 kSyntheticMissionMode = 0;
 inline constexpr s32 kSyntheticAircraft = 0;
 inline constexpr s32 kSyntheticColour = 0;
+// The aircraft's sound bank: its bank number and sound count.
+inline constexpr u16 kSyntheticAircraftBank = 40;
+inline constexpr s32 kSyntheticAircraftSounds = 16;
 inline constexpr const char* kSyntheticMissionFile = "MSN0001";
 // The entity slots of the placements.
 inline constexpr s32 kSyntheticPlayerSlot = 0;

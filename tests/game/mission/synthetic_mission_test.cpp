@@ -1,15 +1,22 @@
 // The synthetic disc's mission read by the game's own readers: the resources of its archive
 // files registered as the region loader registers them (models and textures filed in the
 // graphics slots by the registration callback), then the aircraft's tables through the
-// aircraft loading, the models through the model objects and the software GE, and the mission
-// containers through the mission loader and its model preload.
+// aircraft loading, the models through the model objects and the software GE, the sound bank
+// through the bank loading, and the mission containers through the mission loader and its
+// model preload. Then the mission run on the game machine with its units spawned, and the disc
+// image's archive read by the game's loader thread.
 #include <algorithm>
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "game/engine/model/model_objects.h"
+#include "game/engine/objects/object_manager.h"
+#include "game/engine/resources/cdi_loader.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
+#include "game/flow/frame_driver.h"
 #include "game/flow/game_boot.h"
 #include "game/gfx/frame/list_slots.h"
 #include "game/gfx/model/model_draw.h"
@@ -17,11 +24,19 @@
 #include "game/mission/mission.h"
 #include "game/player/aircraft_setup.h"
 #include "game/player/camera.h"
+#include "game/sound/3d/emitters.h"
+#include "game/sound/lib/banks.h"
+#include "game/units/entity.h"
+#include "game/units/unit_library.h"
 #include "game/weapons/weapons.h"
 #include "game/world/world_helpers.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/synthetic_game.h"
 #include "tests/support/synthetic_mission.h"
+#include "tools/fixtures/mission_writer.h"
+#include "tools/fixtures/model_writer.h"
+#include "tools/fixtures/omd_writer.h"
+#include "tools/fixtures/sound_bank_writer.h"
 
 namespace {
 
@@ -78,6 +93,27 @@ class SyntheticMission : public GameTest {
   std::vector<SyntheticRegion> regions = synthetic_mission_regions();
   std::vector<std::string> loaded, missing;
 };
+
+// The writers refuse what their formats cannot hold, rather than write a file a reader would
+// take differently.
+TEST(SyntheticMissionWriters, RefuseWhatTheirFormatsCannotHold) {
+  EXPECT_THROW(FixtureRecord(4).put<u32>(2, 0), std::out_of_range);
+  EXPECT_THROW(FixtureRecord(8).text(0, "EIGHTCHR", 8), std::invalid_argument);
+  FixtureModel long_name;
+  long_name.nodes = {{"ELEVENCHARS"}};
+  EXPECT_THROW(fixture_model(long_name), std::invalid_argument);
+  FixtureModel late_parent;
+  late_parent.nodes = {{"a", 1}, {"b"}};
+  EXPECT_THROW(fixture_model(late_parent), std::invalid_argument);
+  FixtureModel odd;
+  odd.triangles.resize(4);
+  EXPECT_THROW(fixture_model(odd), std::invalid_argument);
+  EXPECT_THROW(fixture_model_prm({"NINECHARS"}), std::invalid_argument);
+  EXPECT_THROW(fixture_cont_prm({std::string(32, 'x')}), std::invalid_argument);
+  EXPECT_THROW(fixture_vag_tone(0), std::invalid_argument);
+  // A section that would start past the reach of its 16-bit word offset.
+  EXPECT_THROW(fixture_omd({{1, std::vector<u8>(0x20000)}, {1, {0, 0, 0, 0}}}), std::length_error);
+}
 
 TEST_F(SyntheticMission, TheAircraftTablesGiveTheAircraftsValues) {
   ASSERT_TRUE(load_file(kSyntheticMissionFile));
@@ -144,6 +180,17 @@ TEST_F(SyntheticMission, TheModelsRegisterWithTheirNodesAndTextures) {
   EXPECT_EQ(o->model_slot, named("PL00_M"));
   EXPECT_EQ(o->texture_slot, named("PL00_0_T"));
   EXPECT_EQ(o->model_node_count, 1);
+  // Its weapon mounts and effect points, found by the names the aircraft builds.
+  const AircraftP b = g_PlayerAircraft.ptr();
+  b->std_weapon_row = 0;
+  b->special_weapon_row = 1;
+  g_PlayerSlotRecords[0]->rack_count = 2;
+  Aircraft_FindMountLocators(g(), o, b, PlRowP{});
+  const u32 mounts = b.addr() + offsetof(PlayerAircraft, mount_locators);
+  const u32 effects = b.addr() + offsetof(PlayerAircraft, effect_locators);
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(m.peek<s32>(mounts + 4 * i), static_cast<s32>(i));
+  EXPECT_EQ(m.peek<s32>(effects), 4);
+  EXPECT_EQ(m.peek<s32>(effects + 4), 5);
 }
 
 TEST_F(SyntheticMission, TheModelDrawsOnTheSoftwareGe) {
@@ -198,6 +245,34 @@ TEST_F(SyntheticMission, TheModelDrawsOnTheSoftwareGe) {
   EXPECT_EQ(px(240, 30), 0u);
 }
 
+TEST_F(SyntheticMission, TheAircraftsSoundBankRegistersItsSounds) {
+  ASSERT_TRUE(load_file(kSyntheticMissionFile));
+  // The bank manager's block from the kernel's user partition.
+  m.fake(os::sceKernelAllocPartitionMemory, [](Game, s32, Ptr<const char>, s32, u32, u32) -> s32 { return 7; });
+  m.fake(os::sceKernelGetBlockHeadAddr, [](Game, s32) -> u32 { return 0x08BA1000; });
+  ASSERT_EQ(SndLib_BankMgrCreate(g(), 0), 0);
+  *g_Snd3DModule = Snd3DModuleP(kSynScratch + 0x1000);
+  Load_AircraftSoundBank(g());
+  const u16 slot = static_cast<u8>(Config_GetByte325(g(), g_Config.ptr()));
+  GuestFrame f(g());
+  const SndBankSlotP bank = f.alloc<SndBankSlot>();
+  ASSERT_EQ(SndLib_GetBankRecord(g(), slot, bank), 0);
+  EXPECT_EQ(bank->number, kSyntheticAircraftBank);
+  EXPECT_EQ(bank->table.addr(), named("se_ac00_3H"));
+  EXPECT_EQ(bank->data_base, named("se_ac00_B"));
+  EXPECT_EQ(SndLib_BankMgrEntryCount(g(), slot), kSyntheticAircraftSounds);
+  EXPECT_EQ(bank->table->pitch_mark, kSndBankPitchConverted);
+  const SndBankEntryP last = snd_bank_entry(bank->table, kSyntheticAircraftSounds - 1);
+  EXPECT_EQ(last->data_base, bank->data_base);
+  EXPECT_EQ(last->data_size, bank->table->data_size);
+  EXPECT_EQ(m.peek<u8>(bank->data_base + last->data_size - 15), 1);  // the last block ends the sound
+  // The 3D module's distances of the bank's sounds.
+  const Snd3DEntryParamsP distances = (*g_Snd3DModule)->tables[slot];
+  EXPECT_EQ(distances.addr(), bank->table.addr() + 16 + 80 * kSyntheticAircraftSounds);
+  EXPECT_EQ(distances->far_distance, 4000.0f);
+  EXPECT_EQ(distances->near_distance, 200.0f);
+}
+
 TEST_F(SyntheticMission, TheMissionLoaderBindsTheScriptAndPreloadsEachModelOnce) {
   Config_SetMissionId(g(), g_Config.ptr(), kSyntheticMissionId);
   Config_SetByte327(g(), g_Config.ptr(), kSyntheticMissionMode);
@@ -228,6 +303,128 @@ TEST_F(SyntheticMission, TheMissionLoaderBindsTheScriptAndPreloadsEachModelOnce)
   Mission_PreloadModels(g());
   EXPECT_EQ(loaded, (std::vector<std::string>{"ACM05", "ACT05_0", "TANK"}));
   EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr u32 kSynObjects = 0x09000000;     // the object manager's records
+constexpr u32 kSynPlayer = 0x09720000;      // the player's object
+constexpr u32 kSynController = 0x09721000;  // the mission controller's object
+constexpr s32 kSynTicks = 200;
+
+// The mission on the game machine: loaded and preloaded as the sortie loads it, its controller
+// created (which spawns the focus entity, the enemy fighter and the target through the object
+// manager's class table), then ticked with the units updated.
+class SyntheticMissionRun : public SyntheticMission {
+ protected:
+  void SetUp() override {
+    SyntheticMission::SetUp();
+    Config_SetMissionId(g(), g_Config.ptr(), kSyntheticMissionId);
+    Config_SetByte327(g(), g_Config.ptr(), kSyntheticMissionMode);
+    m.fake(VLM_LoadingScreen_Loop_60Hz, [this](Game, Ptr<const char> name) { load_file(m.peek_str(name.addr(), 64)); });
+    Mission_Load(g());
+    Mission_PreloadModels(g());
+    ObjMgr_ComputeLayout(g(), g_ObjectTable.ptr(), 320, 256, kSynObjects, 16);
+    ObjMgr_Init(g(), g_ObjectTable.ptr());
+    player()->pos = Vec4{0, 1000, 0, 0};
+    *g_PlayerTransform = player();
+    Mission_ObjectHandler(g(), controller(), MSG_CREATE, 0);
+  }
+  ObjectP player() { return ObjectP(kSynPlayer); }
+  ObjectP controller() { return ObjectP(kSynController); }
+  UnitP unit(s32 slot) { return g_EntitySlots[slot]->object; }
+  MissionWorkP work() { return g_MissionWork.ptr(); }
+
+  // One tick: every unit's update, then the mission's.
+  void tick() {
+    for (s32 slot : {kSyntheticNpcSlot, kSyntheticTargetSlot})
+      if (unit(slot)) VLM_Obj_SendMessage(g(), g_ObjectTable.ptr(), as_object(unit(slot)), MSG_UPDATE, 0);
+    Mission_ObjectHandler(g(), controller(), MSG_UPDATE, 0);
+  }
+};
+
+TEST_F(SyntheticMissionRun, DestroyingTheTargetWinsAndTheMissionGoesOnWhileItStands) {
+  ASSERT_TRUE(missing.empty()) << missing.front();
+  // The placements are spawned into their slots: the player, the fighter, the target.
+  EXPECT_EQ(g_EntitySlots[kSyntheticPlayerSlot]->object.addr(), kSynPlayer);
+  ASSERT_TRUE(unit(kSyntheticNpcSlot));
+  ASSERT_TRUE(unit(kSyntheticTargetSlot));
+  const UnitP target = unit(kSyntheticTargetSlot);
+  EXPECT_EQ(target->hit_points, 10);
+  EXPECT_NE(as_object(target)->model_slot, 0);  // TANKA_M on the target
+  EXPECT_NE(as_object(unit(kSyntheticNpcSlot))->model_slot, 0);
+  // The fighter is where its placement puts it (the class placed it: the unplaced marker is
+  // not the placement's x).
+  const Vec4 fighter = as_object(unit(kSyntheticNpcSlot))->pos;
+  EXPECT_EQ((std::vector<f32>{fighter.x, fighter.y, fighter.z}), (std::vector<f32>{0.0f, 1500.0f, 4000.0f}));
+
+  // While the target stands, the mission goes on.
+  for (s32 i = 0; i < kSynTicks; ++i) tick();
+  EXPECT_EQ(work()->state, MISSION_PHASE1);
+  EXPECT_EQ(Mission_GetResultFlags(g()), 0u);
+  EXPECT_EQ(work()->frame_counter, static_cast<u32>(kSynTicks));
+
+  // A hit that spends its hit points, and the game's damage call: the tally meets the goal.
+  target->hit_points = 0;
+  Entity_ApplyDamage(g(), target, g_EntitySlots[kSyntheticTargetSlot]->record);
+  EXPECT_EQ(work()->target_tally, 1);
+  s32 ticks = 0;
+  while (Mission_GetResultFlags(g()) == 0 && ticks < 1000) tick(), ++ticks;
+  EXPECT_EQ(work()->state, MISSION_RESULT);
+  EXPECT_EQ(Mission_GetResultFlags(g()), MISSIONF_CLEARED);
+  EXPECT_EQ(work()->result, MISSION_RESULT_CLEARED);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr u32 kSynBlock = 0x09000000;  // the registry's block
+constexpr u32 kSynBlockBytes = 0x00600000;
+
+// The synthetic disc as an image: its archive read by the game's own loader thread, the
+// mission file's records registered through the game's callback, then bound by the mission
+// loader.
+class SyntheticMissionDisc : public GameTest {};
+
+TEST_F(SyntheticMissionDisc, TheArchiveLoadsTheMissionThroughTheGamesLoader) {
+  TempDir dir;
+  SyntheticGame game;
+  plant_mission(game);
+  ASSERT_TRUE(game.write_iso(dir / "game.iso"));
+  m.use_os(dir / "game.iso");
+  game.plant_into(m);
+  m.fake(VLM_Shutdown_WakeBootThread);
+  s32 loaded = 0;
+  u32 script = 0;
+  const u32 main = m.function<void(u32, u32)>("main", [&](Game g, u32, u32) {
+    const CdiRegistryP r = g_CDI_Registry.ptr();
+    CDI_RegistryInit(g, r, kSynBlock, kSynBlockBytes);
+    CDI_LoadIndex(g, r);
+    CDI_SetRegisterCallback(g, r, CDI_OnResourceRegistered);
+    for (const char* file : {kSyntheticMissionFile, "TANK"}) {
+      m.poke_str(kSynName, file);
+      CDI_RequestLoad(g, r, Ptr<const char>(kSynName), 1);
+    }
+    loaded = Mission_BindTables(g, 0) + Mission_BindObjTables(g, 0);
+    m.poke_str(kSynName, "MSCRIPT.OMD");
+    script = Res_GetByName(g, Ptr<const char>(kSynName));
+  });
+  m.start_thread("main", main, 0x20);
+  m.run_threads();
+  EXPECT_EQ(loaded, 2);
+  ASSERT_NE(script, 0u);
+  EXPECT_EQ(g_MissionScript->container, script);
+  EXPECT_EQ(Mission_IsLoaded(m.game()), 1);
+  EXPECT_EQ(g_MissionScript->goals1->kind, GOAL_TALLY);
+  EXPECT_EQ((g_MissionObjTables->placements + kSyntheticTargetSlot)->side, 0x81);
+  // The vehicle's model came through the registration into a graphics slot.
+  m.poke_str(kSynName, "TANKA_M");
+  const u32 slot = Res_GetByName(m.game(), Ptr<const char>(kSynName));
+  EXPECT_NE(gfx_model_record(g_Gfx.ptr(), slot)->file, 0u);
+  EXPECT_EQ(ModelFileP(gfx_model_record(g_Gfx.ptr(), slot)->file)->magic, kModelMagicMdz2);
 }
 
 }  // namespace
