@@ -25,8 +25,6 @@
 #include "game/player/player_sounds.h"
 #include "game/weapons/gun.h"
 #include "game/world/scenery.h"
-#include "game/units/mission_events.h"
-#include "game/units/unit_library.h"
 #include "game/units/unit_weapons.h"
 #include "game/world/sky.h"
 #include "game/world/terrain.h"
@@ -199,20 +197,9 @@ void plant_stage(SyntheticGame& game) {
   };
   for (const auto& [name, at] : camera) game.plant_value(name, at.first, at.second);
 
-  // The units' per-mission case maps: no mission-specific unit rule (flags, leaving play,
-  // scripted classes, events), the replay kinds by placement type in order, and the unit weapons
-  // by kind in order.
-  stage_jump_table(game, "g_UnitMissionFlagTable", g_UnitMissionFlagTable.addr, 30, 0x088d2a74, {});
-  stage_jump_table(game, "g_UnitMissionOutTable", g_UnitMissionOutTable.addr, 30, 0x088d2c2c, {});
-  stage_jump_table(game, "g_UnitScriptedClassTable", g_UnitScriptedClassTable.addr, 18, 0x088d4644, {});
-  stage_jump_table(game, "g_UnitMissionBlockTable", g_UnitMissionBlockTable.addr, 29, 0x088d4ef8, {});
-  const u32 replay_kinds[10] = {0x088d2d14, 0x088d2d24, 0x088d2d34, 0x088d2d44, 0x088d2d54,
-                                0x088d2d64, 0x088d2d74, 0x088d2d84, 0x088d2d94, 0x088d2e30};
+  // The unit weapons' cases by kind, in order.
   const u32 unit_weapons[8] = {0x088de314, 0x088de268, 0x088de284, 0x088de2a0,
                                0x088de2b8, 0x088de2d0, 0x088de2ec, 0x088de304};
-  game.plant(
-      "g_UnitReplayKindTable", g_UnitReplayKindTable.addr,
-      std::vector<u8>(reinterpret_cast<const u8*>(replay_kinds), reinterpret_cast<const u8*>(replay_kinds + 10)));
   game.plant("g_UnitWeaponJumpTable", g_UnitWeaponJumpTable.addr,
              std::vector<u8>(reinterpret_cast<const u8*>(unit_weapons), reinterpret_cast<const u8*>(unit_weapons + 8)));
 
@@ -276,8 +263,6 @@ void plant_stage(SyntheticGame& game) {
   // The engine's vector and matrix constants: quaternions (1 and one half), half angles,
   // quarter turns, the Euler extraction's bounds, the angle wrap to -pi..pi and the unit weights.
   game.plant_value("k_QuatOne", k_QuatOne.addr, 1.0f);
-  // The x of an object its class handler did not place: no place of the world.
-  game.plant_value("k_ObjUnplacedMarker", k_ObjUnplacedMarker.addr, -1.0e9f);
   game.plant_value("k_QuatHalf", k_QuatHalf.addr, 0.5f);
   game.plant_value("k_MtxScaleW", k_MtxScaleW.addr, 1.0f);
   game.plant_value("k_QuatHalfAngle", k_QuatHalfAngle.addr, 0.5f);
