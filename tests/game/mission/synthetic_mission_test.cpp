@@ -33,6 +33,7 @@
 #include "tests/support/game_machine.h"
 #include "tests/support/synthetic_game.h"
 #include "tests/support/synthetic_mission.h"
+#include "tests/support/synthetic_stage.h"
 #include "tools/fixtures/mission_writer.h"
 #include "tools/fixtures/model_writer.h"
 #include "tools/fixtures/omd_writer.h"
@@ -328,7 +329,7 @@ class SyntheticMissionRun : public SyntheticMission {
     Mission_PreloadModels(g());
     ObjMgr_ComputeLayout(g(), g_ObjectTable.ptr(), 320, 256, kSynObjects, 16);
     ObjMgr_Init(g(), g_ObjectTable.ptr());
-    player()->pos = Vec4{0, 1000, 0, 0};
+    player()->pos = Vec4{SyntheticStage::kStageCentre, 1000, SyntheticStage::kStageCentre, 0};
     *g_PlayerTransform = player();
     Mission_ObjectHandler(g(), controller(), MSG_CREATE, 0);
   }
@@ -358,7 +359,8 @@ TEST_F(SyntheticMissionRun, DestroyingTheTargetWinsAndTheMissionGoesOnWhileItSta
   // The fighter is where its placement puts it (the class placed it: the unplaced marker is
   // not the placement's x).
   const Vec4 fighter = as_object(unit(kSyntheticNpcSlot))->pos;
-  EXPECT_EQ((std::vector<f32>{fighter.x, fighter.y, fighter.z}), (std::vector<f32>{0.0f, 1500.0f, 4000.0f}));
+  EXPECT_EQ((std::vector<f32>{fighter.x, fighter.y, fighter.z}),
+            (std::vector<f32>{SyntheticStage::kStageCentre, 1500.0f, SyntheticStage::kStageCentre + 4000.0f}));
 
   // While the target stands, the mission goes on.
   for (s32 i = 0; i < kSynTicks; ++i) tick();
