@@ -110,6 +110,8 @@ TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
   // flies over the stage's land: created where the mission places it, moving on since.
   EXPECT_EQ(Mission_IsLoaded(g()), 1);
   EXPECT_EQ(g_MissionWork->state, MISSION_PHASE1);
+  EXPECT_GT(g_MissionWork->frame_counter, 100u) << "the controller ticks every frame";
+  EXPECT_EQ(g_MissionWork->flags & MISSIONF_PLAYER_INPUT_OFF, 0u) << "the player has the controls";
   EXPECT_EQ(Mission_GetResultFlags(g()), 0u);
   const ObjectP player = *g_PlayerTransform;
   ASSERT_TRUE(player);
