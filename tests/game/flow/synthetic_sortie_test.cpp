@@ -12,6 +12,7 @@
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_services.h"
 #include "game/flow/frontend/navigation.h"
+#include "game/gfx/frame/gfx_core.h"
 #include "game/mission/mission.h"
 #include "game/player/player.h"
 #include "game/world/terrain_draw.h"
@@ -96,7 +97,7 @@ class SyntheticSortie : public FlowTest {
 
 TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
   const u32 screen = g_Nav.at(&NavState::screen).addr(), state = g_MissionWork.addr;
-  const std::string log = fly(600, {screen, state, g_PlayerTransform.addr});
+  const std::string log = fly(600, {screen, state, g_PlayerTransform.addr, g_FlipCount.addr});
   ASSERT_TRUE(requested);
 
   // The front end changed to the sortie screen and is idle on it.
@@ -105,6 +106,21 @@ TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
   EXPECT_EQ(screens.back(), u32(kSortieScreen)) << log;
   EXPECT_EQ(g_Nav->screen, kSortieScreen);
   EXPECT_EQ(g_Nav->change, 0);
+
+  // The mission and its stage load under the loading screen, which flips at every vblank: from
+  // the request (the session leaves its idle state) to the sortie's spawn (the player appears).
+  u64 requested_at = 0, spawned_at = 0;
+  for (const auto& s : watched_values(log, screen))
+    if (requested_at == 0 && (s.second >> 8 & 0xFF) != 0) requested_at = s.first;
+  for (const auto& p : watched_values(log, g_PlayerTransform.addr))
+    if (spawned_at == 0 && p.second != 0) spawned_at = p.first;
+  ASSERT_GT(spawned_at, requested_at);
+  size_t every_vblank = 0;
+  const auto flips = watched_values(log, g_FlipCount.addr);
+  for (size_t i = 1; i < flips.size(); ++i)
+    every_vblank +=
+        flips[i].first > requested_at && flips[i].first < spawned_at && flips[i].first == flips[i - 1].first + 1;
+  EXPECT_GT(every_vblank, 60u) << "loading screen frames between vblank " << requested_at << " and " << spawned_at;
 
   // The mission's data is bound, its controller runs the first phase, and the player's aircraft
   // flies over the stage's land: created where the mission places it, moving on since.
