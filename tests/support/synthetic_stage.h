@@ -1,11 +1,14 @@
 // The stage of the synthetic disc and what the sortie screen's mission start reads: the class
 // table's records of the sortie screen and of the mission's objects (the world with its
 // companions, the player's aircraft, the camera, the bullet pool, the mission controller, the
-// HUD, the radio), and the archive files the sortie screen's resource groups load, the stage's
-// own resources among them (terrain, sky, one scenery set).
+// HUD, the radio); the stage's file, which the sortie screen's last resource group loads: the
+// terrain (the sky draws from its built-in defaults; no scenery data yet) and the HUD's layout;
+// the jump tables and image constants the flight's first frames read (camera, controls,
+// flight model, view, vector maths).
 //
 //   SyntheticGame game;
-//   plant_stage(game);   // before write_iso / plant_into
+//   plant_mission(game);  // the mission's data (synthetic_mission.h), placed over the stage
+//   plant_stage(game);    // before write_iso / plant_into
 #pragma once
 #include "runtime/core/types.h"
 
