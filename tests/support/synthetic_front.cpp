@@ -1,5 +1,6 @@
 #include "tests/support/synthetic_front.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -86,12 +87,13 @@ WndItemRow front_item(u16 group, s16 opens, u32 flags = 0) {
 constexpr const char* kFrontPlParamName = "PL_PARAM";
 constexpr s16 kFrontPlParamId = 130;
 constexpr int kFrontRosterRows = 41;  // a heading row, then one per roster position
-std::vector<u8> front_aircraft_rows() {
+// The flyable aircraft's rows, when the mission's data gives them, come first.
+std::vector<u8> front_aircraft_rows(const std::vector<u8>& flyable) {
   std::vector<PlParamRow> rows(kPlParamRows);
-  for (PlParamRow& r : rows) {
-    std::memset(&r, 0, sizeof r);
-    r.hangar_order = -1;
-  }
+  for (PlParamRow& r : rows) std::memset(&r, 0, sizeof r);
+  const size_t given = flyable.size() < 4 ? 0 : std::min(rows.size(), (flyable.size() - 4) / sizeof(PlParamRow));
+  if (given) std::memcpy(rows.data(), flyable.data() + 4, given * sizeof(PlParamRow));
+  for (PlParamRow& r : rows) r.hangar_order = -1;
   for (s32 r = 0; r < kRosterPositions; ++r) rows[static_cast<size_t>(r)].hangar_order = static_cast<s8>(r + 1);
   return front_table(rows);
 }
@@ -150,7 +152,7 @@ WndPrmRow front_panel(s16 x, s16 y) {
 //   44  the hangar's special weapons (the aircraft's own, two bought slots); 45 to 48 panels
 //   54  the hangar's confirmation (launch, back); 55 its panel
 //   23, 63  the results' menu and its retry window (synthetic_results.h)
-std::vector<u8> front_language_pack() {
+std::vector<u8> front_language_pack(const std::string& aircraft_table, const std::vector<u8>& flyable) {
   std::vector<WndPrmRow> windows(200, front_panel(0, 0));
   windows[0] = front_window(0, 4, 80, 80);
   windows[1] = front_window(1, 3, 200, 100);
@@ -174,7 +176,7 @@ std::vector<u8> front_language_pack() {
       fixture_cdi_plain("WND_PRM", kWndPrmResource, front_table(windows)),
       fixture_cdi_plain("WND_ITEM", kWndItemResource, front_table(items)),
       fixture_cdi_plain("WND_BG", kWndBgResource, front_table(std::vector<WndBgRow>{})),
-      fixture_cdi_plain(kFrontPlParamName, kFrontPlParamId, front_aircraft_rows()),
+      fixture_cdi_plain(aircraft_table, kFrontPlParamId, front_aircraft_rows(flyable)),
       fixture_cdi_plain("TITLESHEET", kFrontTitleSheetId, front_title_sheet()),
   });
 }
@@ -214,7 +216,12 @@ void plant_front(SyntheticGame& game) {
 
   // Each language's front-end pack, loaded at the front end's first level for every screen.
   for (FixtureCdiRegion& r : game.regions)
-    if (r.name.rfind("FE_", 0) == 0) r.payload = front_language_pack();
+    if (r.name.rfind("FE_", 0) == 0) r.payload = front_language_pack(kFrontPlParamName, {});
+}
+
+void front_aircraft_table(SyntheticGame& game, const std::string& name, const std::vector<u8>& flyable) {
+  for (FixtureCdiRegion& r : game.regions)
+    if (r.name.rfind("FE_", 0) == 0) r.payload = front_language_pack(name, flyable);
 }
 
 std::string synthetic_front_script(u32 until_vblank) {

@@ -3,6 +3,7 @@
 // where its word points, and the archive regions and texts those screens read.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "runtime/core/types.h"
 
@@ -15,6 +16,10 @@ constexpr u32 synthetic_screen_handler(s32 cls) { return 0x0880a900u + 8u * stat
 
 // Plants the front end's words and adds its archive regions.
 void plant_front(SyntheticGame& game);
+// The aircraft table the front end's language pack holds (which stays loaded from the first
+// screen to the end of a mission): under `name`, its first rows those of `flyable` (a table of
+// the mission's aircraft rows), every roster position listed by the hangar.
+void front_aircraft_table(SyntheticGame& game, const std::string& name, const std::vector<u8>& flyable);
 
 // The player's pad script for KESTRIN_TEST_INPUT that walks the front end to the sortie: START
 // and CROSS pressed together for four vblanks every 40 vblanks from vblank 300 on (START cuts

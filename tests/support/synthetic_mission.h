@@ -2,7 +2,7 @@
 // its result. plant_mission() adds to a SyntheticGame:
 //
 //   archive files (regions), each of named resources:
-//     "MSN0001"       the mission file (mode byte 0, mission id 1), holding
+//     "MSN0010"       the mission file (mode byte 0, mission id 10), holding
 //                       MSCRIPT.OMD   the script: one goal, one destroyed target (the tally),
 //                                     and the end conditions lost / out of the area / out of time
 //                       MOBJ.OMD      three placements: slot 0 the player's start, slot 1 an
@@ -34,14 +34,14 @@
 
 class SyntheticGame;
 
-inline constexpr s32 kSyntheticMissionId = 1;
+inline constexpr s32 kSyntheticMissionId = 10;
 inline constexpr s32 kSyntheticMissionMode = 0;
 inline constexpr s32 kSyntheticAircraft = 0;
 inline constexpr s32 kSyntheticColour = 0;
 // The aircraft's sound bank: its bank number and sound count.
 inline constexpr u16 kSyntheticAircraftBank = 40;
 inline constexpr s32 kSyntheticAircraftSounds = 16;
-inline constexpr const char* kSyntheticMissionFile = "MSN0001";
+inline constexpr const char* kSyntheticMissionFile = "MSN0010";
 // The entity slots of the placements.
 inline constexpr s32 kSyntheticPlayerSlot = 0;
 inline constexpr s32 kSyntheticNpcSlot = 1;

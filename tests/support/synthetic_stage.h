@@ -18,11 +18,11 @@ struct SyntheticStage {
   // The mission the front end chooses before it asks for the sortie screen: its group byte and
   // id name its files.
   static constexpr u8 kMissionGroup = 0;
-  static constexpr u8 kMission = 1;
+  static constexpr u8 kMission = 10;
   static constexpr u8 kAircraft = 0;
   // The mission's resource file (format "MRES%02d%02d_A" with the group byte and the id), which
   // holds the stage.
-  static constexpr const char* kStageFile = "MRES0001_A";
+  static constexpr const char* kStageFile = "MRES0010_A";
   // The centre of the map, in x and z: the stage's land lies around it.
   static constexpr f32 kStageCentre = 262144.0f;
 };
