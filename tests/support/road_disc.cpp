@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_road.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   SyntheticGame game;
+  plant_road(game);
   if (!game.write_iso(dir + "/game.iso") || !SyntheticGame::write_fonts(dir)) {
     std::fprintf(stderr, "kestrin-road-disc: cannot write the disc into %s\n", dir.c_str());
     return 1;

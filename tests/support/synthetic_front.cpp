@@ -1,6 +1,5 @@
 #include "tests/support/synthetic_front.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,12 +86,14 @@ WndItemRow front_item(u16 group, s16 opens, u32 flags = 0) {
 constexpr const char* kFrontPlParamName = "PL_PARAM";
 constexpr s16 kFrontPlParamId = 130;
 constexpr int kFrontRosterRows = 41;  // a heading row, then one per roster position
-// The flyable aircraft's rows, when the mission's data gives them, come first.
+// The flyable aircraft's row, when the mission's data gives one, is every aircraft's: the
+// aircraft the hangar hands the mission flies as the mission's own.
 std::vector<u8> front_aircraft_rows(const std::vector<u8>& flyable) {
   std::vector<PlParamRow> rows(kPlParamRows);
-  for (PlParamRow& r : rows) std::memset(&r, 0, sizeof r);
-  const size_t given = flyable.size() < 4 ? 0 : std::min(rows.size(), (flyable.size() - 4) / sizeof(PlParamRow));
-  if (given) std::memcpy(rows.data(), flyable.data() + 4, given * sizeof(PlParamRow));
+  for (PlParamRow& r : rows) {
+    std::memset(&r, 0, sizeof r);
+    if (flyable.size() >= 4 + sizeof(PlParamRow)) std::memcpy(&r, flyable.data() + 4, sizeof r);
+  }
   for (PlParamRow& r : rows) r.hangar_order = -1;
   for (s32 r = 0; r < kRosterPositions; ++r) rows[static_cast<size_t>(r)].hangar_order = static_cast<s8>(r + 1);
   return front_table(rows);

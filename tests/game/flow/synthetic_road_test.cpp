@@ -1,7 +1,9 @@
 // The whole road on one synthetic disc, in-process: the boot, the front end's real screens from
 // the start-up save data to the sortie, pressed through with the player's pad script, the
 // mission and its stage loaded by the sortie screen and flown. Every stretch's planting is on
-// the disc: the front end and the results (the builder's own), the mission and the stage.
+// the disc: the front end and the results (the builder's own), the mission and the stage
+// (synthetic_road.h).
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,12 +18,17 @@
 #include "tests/support/boot_stand_ins.h"
 #include "tests/support/synthetic_front.h"
 #include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_mission.h"
 #include "tests/support/synthetic_road.h"
+#include "tests/support/synthetic_stage.h"
 
 namespace {
 
 constexpr u32 kRoadBootArgs = 0x09FFFED0;
 constexpr u32 kRoadNavScreenWord = 4;  // the screen byte and the session's state above it
+constexpr s32 kSyntheticSortieScreen = 12;
+// The front end's walk (the sortie by vblank 1900), then some 700 vblanks of the mission.
+constexpr u32 kRoadVblanks = 2600;
 
 class SyntheticRoad : public FlowTest {
  protected:
@@ -74,15 +81,27 @@ class SyntheticRoad : public FlowTest {
 };
 
 TEST_F(SyntheticRoad, FromTheFirstScreenIntoTheMission) {
-  const std::string log = run(2600, synthetic_front_script(kSyntheticFrontVblanks));
-  std::fprintf(stderr, "mission %d group %d aircraft %d mode %d state %d flags %x loaded %d\n",
-               Config_GetMissionId(g(), g_Config.ptr()), Config_GetByte327(g(), g_Config.ptr()),
-               Config_CurrentAircraft(g(), g_Config.ptr()), Config_GetPlayMode(g(), g_Config.ptr()),
-               g_MissionWork->state, g_MissionWork->flags, Mission_IsLoaded(g()));
+  const std::string log = run(kRoadVblanks, synthetic_front_script(kSyntheticFrontVblanks));
+  // The game's own road: start-up save data, notice, title, mode select, mission select (a new
+  // campaign), briefing, hangar, the (absent) launch movie and the sortie.
   EXPECT_EQ(screens(log), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12}));
-  FILE* lf = std::fopen("/tmp/road-inproc.log", "w");
-  std::fputs(log.c_str(), lf);
-  std::fclose(lf);
+  EXPECT_EQ(g_Nav->screen, kSyntheticSortieScreen);
+  // The campaign's first mission, as the disc holds it, loaded by the sortie screen.
+  EXPECT_EQ(Config_GetMissionId(g(), g_Config.ptr()), kSyntheticMissionId);
+  EXPECT_EQ(Mission_IsLoaded(g()), 1);
+  EXPECT_EQ(g_MissionWork->state, MISSION_PHASE1);
+  EXPECT_GT(g_MissionWork->frame_counter, 100u) << "the controller ticks every frame";
+  // The player's aircraft is in the air over the stage.
+  const ObjectP player = *g_PlayerTransform;
+  ASSERT_TRUE(player);
+  const Vec4 p = player->pos;
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  EXPECT_NEAR(p.x, SyntheticStage::kStageCentre, 1.0f);
+  EXPECT_GT(p.z, SyntheticStage::kStageCentre + 1.0f) << "the aircraft flies ahead (+z)";
+  EXPECT_NEAR(p.y, 1000.0f, 100.0f);
+  EXPECT_EQ(g_MissionWork->flags & MISSIONF_PLAYER_INPUT_OFF, 0u) << "the player has the controls";
+  // No script flies to the target yet: the mission goes on without a result.
+  EXPECT_EQ(Mission_GetResultFlags(g()), 0u);
 }
 
 }  // namespace
