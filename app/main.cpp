@@ -10,6 +10,8 @@
 //     failed self-test
 //   2 disc image not found, ambiguous, unreadable or refused; a command line it cannot read
 //   3 watchdog (watchdog.h)
+// A scripted run (--iso DISC with --frames N) ends with the game's own mission result instead:
+//   0 mission won, 4 mission lost, 5 no mission result within the N frames
 // SIGINT and SIGTERM end the run through the normal shutdown, then the process by that signal
 // (stop_signals.h).
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "app/wiring.h"
+#include "game/patches/game_facts.h"
 #include "game/patches/patches.h"
 #include "runtime/core/alx.h"
 #include "runtime/core/boot.h"
@@ -33,6 +36,7 @@
 #include "runtime/core/hle.h"
 #include "runtime/core/iso.h"
 #include "runtime/core/recomp.h"
+#include "runtime/core/stand_ins.h"
 #include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
 #include "runtime/ge/diag/ge_diag.h"
@@ -59,6 +63,9 @@ constexpr const char* k_usage =
     "Velmora recompilation\n"
     "  Play.sh [DISC]                    Launch DISC, else the one ISO beside Play.sh\n"
     "  kestrin-sdl3 --iso [DISC]         Launch a disc image or disc folder (auto-detect if omitted)\n"
+    "  kestrin-sdl3 --iso DISC --frames N [--script FILE] [--hash-file CSV]\n"
+    "                                    Scripted run: N vblanks with the pad from FILE, one picture\n"
+    "                                    hash per frame to CSV; ends with the mission's result\n"
     "  kestrin-sdl3 DISC                 The same, for a DISC ending in .iso or a disc folder\n"
     "  kestrin-sdl3 --check-iso [DISC]   Verify a disc without opening the game; print its id and digest\n"
     "  kestrin-sdl3 --selftest           Test the software rasteriser\n"
@@ -92,7 +99,43 @@ struct Launch {
   std::string iso;              // the named disc image; empty: search the working directory
   std::string image;            // developer launch: the prepared image file
   std::string error;            // kUsageError: what is wrong with the command line
+  // A scripted run: the vblanks it runs, the timed pad script, the picture-hash file.
+  std::string frames, script, hash_file;
 };
+
+// Exit statuses of a scripted run.
+constexpr int kRunWon = 0, kRunLost = 4, kRunNoResult = 5;
+
+// The options of a scripted run after --iso DISC, each with its value; false with the reason in
+// l.error for anything else.
+bool parse_run_options(Launch& l, int argc, char** argv, int first) {
+  for (int i = first; i < argc; i += 2) {
+    const std::string opt = argv[i];
+    std::string* into = opt == "--frames"      ? &l.frames
+                        : opt == "--script"    ? &l.script
+                        : opt == "--hash-file" ? &l.hash_file
+                                               : nullptr;
+    if (!into) {
+      l.error = (opt[0] == '-' ? "unknown option " : "unexpected argument ") + opt;
+      return false;
+    }
+    if (i + 1 >= argc || !*argv[i + 1]) {
+      l.error = opt + " needs a value";
+      return false;
+    }
+    *into = argv[i + 1];
+  }
+  if (l.frames.empty() && (!l.script.empty() || !l.hash_file.empty())) {
+    l.error = "a scripted run needs --frames N";
+    return false;
+  }
+  if (!l.frames.empty() && (l.frames.find_first_not_of("0123456789") != std::string::npos || l.frames.size() > 12 ||
+                            l.frames == "0" || l.frames[0] == '0')) {
+    l.error = "--frames takes a number of vblanks from 1";
+    return false;
+  }
+  return true;
+}
 
 bool has_iso_extension(const std::string& name) {
   if (name.size() < 4) return false;
@@ -127,7 +170,14 @@ Launch parse_command_line(int argc, char** argv) {
   };
   if (first == "--help" || first == "-h") return {Mode::kHelp};
   if (first == "--version" || first == "-v") return taking({Mode::kVersion}, 0);
-  if (first == "--iso") return taking({Mode::kPlay, false, operand(0)}, 1);
+  if (first == "--iso") {
+    // The disc, then the options of a scripted run.
+    const bool disc = operands > 0 && argv[2][0] != '-';
+    Launch l{Mode::kPlay, false, disc ? operand(0) : std::string()};
+    if (!parse_run_options(l, argc, argv, disc ? 3 : 2)) return {Mode::kUsageError, false, {}, {}, l.error};
+    if (!l.frames.empty() && l.iso.empty()) return {Mode::kUsageError, false, {}, {}, "a scripted run names its disc"};
+    return l;
+  }
   if (first == "--check-iso") return taking({Mode::kCheck, false, operand(0)}, 1);
   if (first == "--selftest") return taking({Mode::kSelfTest}, 0);
   if (first == "--image") {
@@ -378,6 +428,13 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  // A scripted run hands its options to the switches that do the work.
+  const bool scripted = !launch.frames.empty();
+  if (scripted) {
+    setenv(switch_name(Switch::KESTRIN_MAX_FRAMES), launch.frames.c_str(), 1);
+    if (!launch.script.empty()) setenv(switch_name(Switch::KESTRIN_TEST_INPUT), launch.script.c_str(), 1);
+    if (!launch.hash_file.empty()) setenv(switch_name(Switch::KESTRIN_TEST_VIDEO_HASH), launch.hash_file.c_str(), 1);
+  }
   if (launch.mode == Mode::kPlay) {
     default_env(Switch::KESTRIN_WATCHDOG_S, "0");
     default_env(Switch::KESTRIN_FONTDIR, "font");
@@ -476,5 +533,14 @@ int main(int argc, char** argv) {
   audio_out_shutdown();
   present_shutdown();
   if (const int sig = stop_signal_received()) stop_signals_end_process(sig);
-  return 0;
+  // What the run did not run of the game's own code, then a scripted run's result, last.
+  stand_ins_report(stdout);
+  if (!scripted) return 0;
+  switch (game_mission_outcome(g_ram)) {
+    case MissionOutcome::kWon: std::printf("[run] mission won\n"); return kRunWon;
+    case MissionOutcome::kLost: std::printf("[run] mission lost\n"); return kRunLost;
+    case MissionOutcome::kNone: break;
+  }
+  std::printf("[run] no mission result within %s frames\n", launch.frames.c_str());
+  return kRunNoResult;
 }

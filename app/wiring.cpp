@@ -9,6 +9,7 @@
 #include "runtime/core/kernel.h"
 #include "runtime/core/movie_frame.h"
 #include "runtime/core/recomp.h"
+#include "runtime/ge/diag/frame_moments.h"
 #include "runtime/ge/display/display_service.h"
 #include "runtime/ge/frontend/ge_commands.h"
 #include "runtime/ge/frontend/ge_prim_trace.h"
@@ -108,8 +109,11 @@ void wiring_install() {
   kernel_set_dmac_listener(dma_copied);
   // The host's input and overlay ask the patches for the game's facts (flight, screen, view).
   input_set_game_state(game_input_state);
-  // The frame-hash traces print the game's movie frame count (patches).
+  // The frame-hash traces print the game's movie frame count (patches); the pictures of named
+  // moments ask the patches which moment the game is at.
   movie_frame_count_set(game_movie_frame_count);
+  frame_moments_set_reader(game_moment);
+  frame_moments_set_note(game_moment_note);
   // The mod loader and the parameter tables learn where the game keeps its resource registry,
   // which functions they hook and which tables there are, from the game's declarations.
   mod_set_game_sites(mod_sites_of_game());

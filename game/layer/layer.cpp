@@ -5,9 +5,13 @@
 
 #include "game/layer/family.h"
 #include "game/layer/game.h"
+#include "runtime/core/stand_ins.h"
 
 [[noreturn]] void game_trap_missing(Game g, u32 addr, const char* name) {
   std::fprintf(stderr, "[kestrin] UNIMPLEMENTED game function %s at %08x called from %08x\n", name, addr, g.self);
+  // The run ends here: what it passed through of stand-ins, this function last.
+  stand_in_reached(name, "declared, no body yet");
+  stand_ins_report(stderr);
   std::fflush(stdout);
   std::fflush(stderr);
   std::abort();

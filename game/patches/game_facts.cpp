@@ -1,16 +1,26 @@
 #include "game/patches/game_facts.h"
 
+#include <cstdio>
+
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_services.h"
 #include "game/flow/frame_driver.h"
 #include "game/flow/front_end.h"
 #include "game/flow/movie.h"
+#include "game/flow/sequence.h"
+#include "game/libc/libc.h"
+#include "game/mission/mission.h"
 #include "game/patches/hook.h"
 #include "game/player/player.h"
 
 namespace {
 constexpr u8 kScreenFlight = 12, kScreenFlightAlt = 22;
 constexpr u8 kViewCockpit = 1;
+// The front end's screens a scripted run dumps, and the sequence's boot-load state.
+constexpr u8 kScreenTitle = 6, kScreenBriefing = 10, kScreenHangar = 11, kScreenResults = 27;
+constexpr s32 kSeqBootLoad = 1;
+// Presented frames a screen's moment holds before its picture: past the front end's fade-in.
+constexpr u32 kMomentScreenSettle = 30;
 }  // namespace
 
 InputGameState game_input_state(const u8* ram) {
@@ -23,3 +33,46 @@ InputGameState game_input_state(const u8* ram) {
 }
 
 u32 game_movie_frame_count(u8* ram) { return ram ? static_cast<u32>(*g_movieFrameCount) : 0; }
+
+MissionOutcome game_mission_outcome(const u8* ram) {
+  if (!ram || g_MissionWork->result == MISSION_RESULT_NONE) return MissionOutcome::kNone;
+  const u32 flags = g_MissionWork->flags & kMissionResultMask;
+  if (flags & MISSIONF_CLEARED) return MissionOutcome::kWon;
+  return flags ? MissionOutcome::kLost : MissionOutcome::kNone;
+}
+
+GameMoment game_moment(const u8* ram) {
+  if (!ram) return {};
+  if (*g_SeqState == kSeqBootLoad) return {"loading", kMomentScreenSettle};
+  switch (load<u8>(g_Nav.addr + kNavScreenByte)) {
+    case kScreenTitle: return {"title", kMomentScreenSettle};
+    case kScreenBriefing: return {"briefing", kMomentScreenSettle};
+    case kScreenHangar: return {"hangar", kMomentScreenSettle};
+    case kScreenResults: return {"results", kMomentScreenSettle};
+    default: break;
+  }
+  return game_input_state(ram).flying ? GameMoment{"flight", 0} : GameMoment{};
+}
+
+u32 game_heap_free(const u8* ram) {
+  using libc::g_LibcHeap, libc::HeapBlock, libc::kHeapCheck, libc::kHeapReady;
+  if (!ram || g_LibcHeap->state != kHeapReady) return 0;
+  const u32 end = g_LibcHeap->end;
+  u32 free_total = 0;
+  for (u32 at = g_LibcHeap->base; at < end && patch_in_user_ram(at);) {
+    const Ptr<HeapBlock> b(at);
+    if (b->check != (at ^ kHeapCheck) || b->size < sizeof(HeapBlock) || b->size > end - at) break;
+    if (!b->used) free_total += b->size;
+    at += b->size;
+  }
+  return free_total;
+}
+
+void game_moment_note(const u8* ram, char* out, u32 cap) {
+  if (!out || cap == 0) return;
+  if (!ram) {
+    *out = 0;
+    return;
+  }
+  std::snprintf(out, cap, "guest heap free %u bytes", game_heap_free(ram));
+}

@@ -1,6 +1,7 @@
 // The game facts the host's input and overlay act on (input_game_state): read from the game's
 // own records and globals, handed to the host at start-up.
 #pragma once
+#include "runtime/ge/diag/frame_moments.h"
 #include "runtime/host/input_poll.h"
 
 // A player aircraft exists, the front-end screen, whether it is one the player flies under
@@ -10,3 +11,23 @@ InputGameState game_input_state(const u8* ram);
 
 // The game's count of movie frames shown (the frame-hash traces print it); 0 for null RAM.
 u32 game_movie_frame_count(u8* ram);
+
+// The game's own mission result, as the mission work publishes it: none while no mission has
+// ended (or a new one has begun), won for a clear, lost for every other end (shot down, time
+// up, out of the area, an end condition). kNone for null RAM.
+enum class MissionOutcome { kNone, kWon, kLost };
+MissionOutcome game_mission_outcome(const u8* ram);
+
+// The named moment of the game a run is at, for the frame dumps of scripted runs: "loading"
+// (the boot load's loading screen), "title", "briefing", "hangar", "flight" (the player flies
+// and the world runs) and "results" by the front end's current screen; null at any other
+// moment and for null RAM. A screen's picture is taken once its fade-in is over; the flight's at
+// its first frame.
+GameMoment game_moment(const u8* ram);
+
+// The guest heap's free total: the bytes of its free blocks, headers included; 0 while the heap
+// is not set up or for null RAM. A walk that meets a header that is not one (a heap written
+// over) stops there.
+u32 game_heap_free(const u8* ram);
+// The note of each moment's entry line: "guest heap free N bytes".
+void game_moment_note(const u8* ram, char* out, u32 cap);

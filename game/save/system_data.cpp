@@ -3,6 +3,7 @@
 // several the system's list dialog chooses; with none the flow checks that a save would fit.
 // Every failure ends in a prompt to go on without loading or to try again.
 #include "game/engine/input/input.h"
+#include "game/engine/objects/object_services.h"
 #include "game/flow/frontend/navigation.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/sort/object_sort.h"
@@ -84,6 +85,8 @@ GAME_BODY(Save_SystemFlowRun, void, ObjectP o, u8 msg, u32 arg) {
     default: break;
   }
 }
+// The class table names the handler of the front end's first screen.
+GAME_BODY_AT_WORD(Save_SystemFlowRun, g_ObjClassTable[kNavFirstScreen].at(&ObjClassRecord::handler).addr());
 
 GAME_BODY(SysSave_ListStep, void, StepMachineP machine, s32 pass) {
   if (pass != kStepUpdate) {

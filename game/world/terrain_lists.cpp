@@ -9,13 +9,20 @@
 #include "game/world/terrain.h"
 #include "game/world/terrain_draw.h"
 #include "game/world/world_helpers.h"
+#include "runtime/core/guest_memory.h"
 
 namespace {
 
 constexpr u32 terrain_lists_round16(u32 a) { return (a + 15) & ~15u; }
-constexpr u32 terrain_lists_room_to_end(u32 at) { return at < kVideoMemoryEnd ? kVideoMemoryEnd - at : 0; }
-// Whether bytes written directly at `at` stay inside video memory.
-constexpr bool fits(u32 at, u64 bytes) { return at <= kVideoMemoryEnd && bytes <= terrain_lists_room_to_end(at); }
+// The room from `at` to the end of the memory it lies in: video memory, or the user partition,
+// where the list work resource the world object hands in is loaded (mended: only video memory
+// counted, so a stage's lists in main memory were never drawn).
+constexpr u32 terrain_lists_room_to_end(u32 at) {
+  if (at < kVideoMemoryEnd) return kVideoMemoryEnd - at;
+  return at >= kUserMemoryBase && at < kUserMemoryEnd ? kUserMemoryEnd - at : 0;
+}
+// Whether bytes written directly at `at` stay inside the memory it lies in.
+constexpr bool fits(u32 at, u64 bytes) { return bytes <= terrain_lists_room_to_end(at); }
 
 // Builds a static list at buffer on a local list context that may use the room left to the end
 // of video memory (the cell lists of many tile types pass any fixed size); the end written.

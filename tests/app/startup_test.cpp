@@ -25,11 +25,16 @@
 #include <vector>
 
 #include "game/flow/sequence.h"
+#include "game/mission/mission.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "runtime/core/boot.h"
 #include "runtime/core/hle.h"
 #include "runtime/core/sha256.h"
+#include "game/flow/frontend/navigation.h"
+#include "runtime/ge/texture/image_codec.h"
+#include "tests/support/synthetic_front.h"
 #include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_road.h"
 #include "tests/support/test_machine.h"
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/files.h"
@@ -47,6 +52,9 @@ const std::string k_usage =
     "Velmora recompilation\n"
     "  Play.sh [DISC]                    Launch DISC, else the one ISO beside Play.sh\n"
     "  kestrin-sdl3 --iso [DISC]         Launch a disc image or disc folder (auto-detect if omitted)\n"
+    "  kestrin-sdl3 --iso DISC --frames N [--script FILE] [--hash-file CSV]\n"
+    "                                    Scripted run: N vblanks with the pad from FILE, one picture\n"
+    "                                    hash per frame to CSV; ends with the mission's result\n"
     "  kestrin-sdl3 DISC                 The same, for a DISC ending in .iso or a disc folder\n"
     "  kestrin-sdl3 --check-iso [DISC]   Verify a disc without opening the game; print its id and digest\n"
     "  kestrin-sdl3 --selftest           Test the software rasteriser\n"
@@ -275,6 +283,13 @@ TEST_F(Startup, CommandLineErrors) {
       {{"--version2"}, "unknown option --version2"},
       {{"-"}, "unknown option -"},
       {{"--iso", "a.iso", "b.iso"}, "unexpected argument b.iso"},
+      {{"--iso", "a.iso", "--bogus", "1"}, "unknown option --bogus"},
+      {{"--iso", "a.iso", "--frames"}, "--frames needs a value"},
+      {{"--iso", "a.iso", "--frames", ""}, "--frames needs a value"},
+      {{"--iso", "a.iso", "--frames", "12x"}, "--frames takes a number of vblanks from 1"},
+      {{"--iso", "a.iso", "--frames", "0"}, "--frames takes a number of vblanks from 1"},
+      {{"--iso", "a.iso", "--script", "s.txt"}, "a scripted run needs --frames N"},
+      {{"--iso", "--frames", "10"}, "a scripted run names its disc"},
       {{"--check-iso", "a.iso", "--verbose"}, "unexpected argument --verbose"},
       {{"--version", "x"}, "unexpected argument x"},
       {{"--selftest", "x"}, "unexpected argument x"},
@@ -772,8 +787,8 @@ class GameBoot : public ::testing::Test {
     EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
     const std::string digest = game.digest_hex(), dump = dir / "frame", limit = std::to_string(frames),
                       dump_at = std::to_string(frames - 1);
-    char watch[32];
-    std::snprintf(watch, sizeof watch, "%#x,%#x", g_SeqState.addr, g_FlipCount.addr);
+    char watch[48];
+    std::snprintf(watch, sizeof watch, "%#x,%#x,%#x", g_SeqState.addr, g_FlipCount.addr, g_Nav.addr + kNavScreenWord);
     std::map<std::string, const char*> env = more;
     env.insert({{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
                 {"KESTRIN_TEST_ENTRY", "game"},
@@ -787,6 +802,19 @@ class GameBoot : public ::testing::Test {
                 {"KESTRIN_FRAMEDUMP", dump.c_str()},
                 {"KESTRIN_FRAMEDUMP_EVERY", dump_every}});
     return run_program(KESTRIN_TEST_PROGRAM, {"--iso", "game.iso"}, dir.path(), env);
+  }
+
+  // The navigation's word that holds the current screen in its low byte.
+  static constexpr u32 kNavScreenWord = 4;
+
+  // The screens the front end entered, in order, each once.
+  static std::vector<s32> screens(const std::string& out) {
+    std::vector<s32> seen;
+    for (const auto& v : watched_values(out, g_Nav.addr + kNavScreenWord)) {
+      const s32 screen = static_cast<s8>(v.second & 0xFF);
+      if (seen.empty() || seen.back() != screen) seen.push_back(screen);
+    }
+    return seen;
   }
 
   // Whether the lines appear in the output in this order.
@@ -825,10 +853,12 @@ TEST_F(GameBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
                  "[hle] sceKernelRegisterSubIntrHandler(intr=30, sub=0, handler=08804b40, arg=00000000)",
                  "[hle] sceDisplaySetFrameBuf(addr=04044000, bufw=512, fmt=1, sync=1)",
                  // The boot load's glyphs from the fixture fonts, its loading frames, then the
-                 // front end's first screen: created, then updated and drawn.
+                 // front end's first screen: the start-up save-data flow finds no save on the
+                 // empty memory stick and checks the room for a new one.
                  "[hle] libfont: PGF fonts ltn0=loaded jpn0=loaded",
                  "[hle] sceDisplaySetFrameBuf(addr=04000000, bufw=512, fmt=1, sync=0)",
-                 "[screen 4] object ",
+                 "[hle] savedata LIST \"SYSTEM*\": 0 entries",
+                 "[hle] savedata mode=8 ",
                  // At the last vblank: the boot thread asleep serving its callbacks.
                  "[thr] ---- frame 299,",
                  boot_thread,
@@ -872,24 +902,29 @@ TEST_F(GameBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
 }
 
 // Two runs with the same scripted input show the same pictures, frame for frame: the picture-hash
-// trace of the software GE has one line per presented frame, and the two traces are equal.
+// trace of the software GE has one line per presented frame, and the two traces are equal. The
+// script is the player's walk through the front end to the sortie.
 TEST_F(GameBoot, TwoScriptedRunsShowTheSamePictures) {
   const std::string script = dir / "input.txt";
   std::FILE* f = std::fopen(script.c_str(), "w");
   ASSERT_NE(f, nullptr);
-  std::fputs("# the front end's first screen is up by vblank 160\n@170 start\n+4 none\n@190 cross\n+4 none\n", f);
+  std::fputs(synthetic_front_script(kSyntheticFrontVblanks).c_str(), f);
   std::fclose(f);
   std::string traces[2];
   for (int run = 0; run < 2; ++run) {
     const std::string trace = dir / ("hash" + std::to_string(run) + ".csv");
-    const Outcome r =
-        boot("30", 240, "1000", {{"KESTRIN_TEST_INPUT", script.c_str()}, {"KESTRIN_TEST_VIDEO_HASH", trace.c_str()}});
+    const Outcome r = boot("30", kSyntheticFrontVblanks, "100000",
+                           {{"KESTRIN_TEST_INPUT", script.c_str()},
+                            {"KESTRIN_TEST_VIDEO_HASH", trace.c_str()},
+                            {"KESTRIN_UNTHROTTLED", "1"}});
     ASSERT_EQ(r.exit_code, 0) << describe(r);
-    EXPECT_THAT(r.out, HasSubstr("[hle] KESTRIN_TEST_INPUT: a script of 4 steps"));
+    EXPECT_THAT(r.out, HasSubstr("[hle] KESTRIN_TEST_INPUT: a script of "));
+    // The game's own road to the first campaign mission: start-up save data, notice, title,
+    // mode select, mission select, briefing, hangar, the launch movie's screen, the sortie.
+    EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12})) << r.out;
     traces[run] = slurp(trace);
   }
-  // One line per vblank presented, and pictures that change along the way (the loading text
-  // blinks).
+  // One line per vblank presented, and pictures that change along the way.
   std::set<std::string> hashes;
   size_t lines = 0;
   for (size_t at = traces[0].find('\n') + 1; at < traces[0].size(); ++lines) {
@@ -898,9 +933,186 @@ TEST_F(GameBoot, TwoScriptedRunsShowTheSamePictures) {
     hashes.insert(line.substr(line.rfind(',') + 1));
     at = eol + 1;
   }
-  EXPECT_GE(lines, 230u);
-  EXPECT_GE(hashes.size(), 2u);
+  EXPECT_GE(lines, kSyntheticFrontVblanks - 10);
+  EXPECT_GE(hashes.size(), 20u);
   EXPECT_EQ(traces[0], traces[1]);
+}
+
+// The same walk on the Vulkan GE backend (under a display: the CPU device on a virtual one in
+// CI): the game's road reaches the sortie there too.
+TEST_F(GameBoot, VulkanBackendWalksToTheSortie) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display to open a window on";
+  const std::string script = dir / "input.txt";
+  std::FILE* f = std::fopen(script.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(synthetic_front_script(kSyntheticFrontVblanks).c_str(), f);
+  std::fclose(f);
+  // The smallest window: the CPU device presents every vblank.
+  std::ofstream(dir / "kestrin.toml") << "[output]\nwindow_scale = 1\n";
+  const Outcome r = boot("30", kSyntheticFrontVblanks, "100000",
+                         {{"KESTRIN_TEST_INPUT", script.c_str()},
+                          {"KESTRIN_GPU", "1"},
+                          {"KESTRIN_UNTHROTTLED", "1"},
+                          {"SDL_VIDEODRIVER", nullptr}});
+  if (r.out.find(" swapchain, gamepad ") == std::string::npos)
+    GTEST_SKIP() << "no Vulkan device can present here: " << r.err.substr(0, 2000);
+  ASSERT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12})) << r.out;
+}
+
+// ---- the scripted run: its result, its stand-ins and its pictures of named moments ----------
+
+// The game's own mission result ends a scripted run: its last line and its exit status, after
+// the list of the stand-ins it passed through. The mission work is planted ended as each case
+// says (the road's mission ends it in the game's own way once it is flown).
+TEST_F(GameBoot, ScriptedRunEndsWithTheMissionResult) {
+  const std::string script = dir / "input.txt", hashes = dir / "hash.csv";
+  std::ofstream(script) << "@170 start\n+4 none\n";
+  const struct {
+    u8 result;
+    u32 flags;
+    int status;
+    const char* last;
+  } cases[] = {
+      {MISSION_RESULT_NONE, 0, 5, "[run] no mission result within 200 frames\n"},
+      {MISSION_RESULT_CLEARED, MISSIONF_CLEARED, 0, "[run] mission won\n"},
+      {MISSION_RESULT_ENDED, MISSIONF_LOST, 4, "[run] mission lost\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    MissionWork work{};
+    work.result = c.result;
+    work.flags = c.flags;
+    game.plant_value("g_MissionWork", g_MissionWork.addr, work);
+    EXPECT_TRUE(game.write_iso(dir / "game.iso"));
+    EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
+    const std::string digest = game.digest_hex();
+    const Outcome r =
+        run_program(KESTRIN_TEST_PROGRAM,
+                    {"--iso", "game.iso", "--frames", "200", "--script", script, "--hash-file", hashes}, dir.path(),
+                    {{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
+                     {"KESTRIN_TEST_ENTRY", "game"},
+                     {"KESTRIN_FPS", "30"},
+                     {"KESTRIN_FONTDIR", dir.path().c_str()},
+                     {"KESTRIN_GPU", "0"},
+                     {"KESTRIN_NOAUDIO", "1"}});
+    EXPECT_EQ(r.exit_code, c.status) << describe(r);
+    ASSERT_GE(r.out.size(), std::strlen(c.last));
+    EXPECT_EQ(r.out.substr(r.out.size() - std::strlen(c.last)), c.last) << r.out;
+    // The options went to their switches: the frame limit, the script, the picture hashes.
+    EXPECT_THAT(r.out, HasSubstr("[hle] reached the 200-frame limit (KESTRIN_MAX_FRAMES); stopping\n"));
+    EXPECT_THAT(r.out, HasSubstr("[hle] KESTRIN_TEST_INPUT: a script of 2 steps"));
+    const std::string trace = slurp(hashes);
+    EXPECT_GE(std::count(trace.begin(), trace.end(), '\n'), 150) << trace;
+    // The front end runs the game's own screens: the run passed through no stand-in.
+    EXPECT_THAT(r.out, Not(HasSubstr("[stand-in] "))) << r.out;
+  }
+}
+
+// The picture of a named moment against its reference in tests/data/road/: every channel within
+// 2, the tolerance the software GE and the Vulkan backend are held to where colours are
+// interpolated or blended. KESTRIN_UPDATE_GOLDEN=1 writes the reference anew.
+::testing::AssertionResult road_moment_matches(const std::string& dumped, const std::string& moment) {
+  const std::string reference = source_dir() + "/tests/data/road/" + moment + ".png";
+  const std::string got = slurp(dumped);
+  if (std::getenv("KESTRIN_UPDATE_GOLDEN")) {
+    std::filesystem::create_directories(source_dir() + "/tests/data/road");
+    std::filesystem::copy_file(dumped, reference, std::filesystem::copy_options::overwrite_existing);
+    return ::testing::AssertionSuccess();
+  }
+  const std::string want = slurp(reference);
+  if (want.empty())
+    return ::testing::AssertionFailure() << reference << " is missing (KESTRIN_UPDATE_GOLDEN=1 makes it)";
+  int gw = 0, gh = 0, ww = 0, wh = 0;
+  std::unique_ptr<u32, decltype(&std::free)> a(
+      img_decode(reinterpret_cast<const u8*>(got.data()), got.size(), &gw, &gh), &std::free);
+  std::unique_ptr<u32, decltype(&std::free)> b(
+      img_decode(reinterpret_cast<const u8*>(want.data()), want.size(), &ww, &wh), &std::free);
+  if (!a || !b || gw != ww || gh != wh) return ::testing::AssertionFailure() << dumped << ": not a picture of its size";
+  for (int i = 0; i < gw * gh; ++i)
+    for (int ch = 0; ch < 32; ch += 8) {
+      const int d = static_cast<int>((a.get()[i] >> ch) & 0xFF) - static_cast<int>((b.get()[i] >> ch) & 0xFF);
+      if (d > 2 || d < -2)
+        return ::testing::AssertionFailure() << moment << " differs from its reference at " << i % gw << "," << i / gw
+                                             << " (KESTRIN_UPDATE_GOLDEN=1 rewrites it after a deliberate change)";
+    }
+  return ::testing::AssertionSuccess();
+}
+
+// The moments the road reaches are dumped once each, when their picture has settled, and match
+// their references: on the software GE, and on the Vulkan backend in a window where a display
+// is there (CI's virtual one). The pictures go to the folder KESTRIN_MOMENTS names: here
+// road-moments/ beside the test program, where they stay for a look after the run.
+TEST_F(GameBoot, NamedMomentsMatchTheirReferences) {
+  const bool display = std::getenv("DISPLAY") != nullptr;
+  for (const bool vulkan : {false, true}) {
+    if (vulkan && !display) continue;
+    SCOPED_TRACE(vulkan ? "Vulkan backend" : "software GE");
+    // Kept in the build folder after the test (CI's artefacts), made afresh by each run.
+    const std::string moments = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "road-moments" /
+                                 (vulkan ? "vulkan" : "software"))
+                                    .string();
+    std::filesystem::remove_all(moments);
+    std::map<std::string, const char*> env{{"KESTRIN_MOMENTS", moments.c_str()}};
+    if (vulkan) env.insert({{"KESTRIN_GPU", nullptr}, {"SDL_VIDEODRIVER", nullptr}, {"KESTRIN_UNTHROTTLED", "1"}});
+    const Outcome r = boot("30", 300, "1000", env);
+    ASSERT_EQ(r.exit_code, 0) << describe(r);
+    if (vulkan) { EXPECT_THAT(r.out + r.err, HasSubstr("gegpu: full GPU GE active")) << describe(r); }
+    for (const char* moment : {"loading"}) {
+      SCOPED_TRACE(moment);
+      const std::string line = std::string("[moment] ") + moment + ": wrote " + moments + "/" + moment + ".png";
+      const size_t at = r.out.find(line);
+      ASSERT_NE(at, std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << "dumped twice";
+      EXPECT_TRUE(road_moment_matches(moments + "/" + moment + ".png", moment));
+    }
+    // Only moments the run reached.
+    EXPECT_FALSE(std::filesystem::exists(moments + "/title.png"));
+  }
+  if (!display) GTEST_SKIP() << "the Vulkan backend's pictures need a display (CI runs the tests under Xvfb)";
+}
+
+// The joined road from the test build's scripted run: one disc with the front end, the mission
+// and its stage, and the front end's pad script. The run walks the front end's screens into the
+// sortie, loads the mission and flies; no script destroys the target yet, so the run ends with
+// no mission result. The named moments it reaches are taken and match their references.
+TEST_F(GameBoot, ScriptedRoadRunsFromTheFirstScreenIntoTheMission) {
+  plant_road(game);
+  const std::string script = dir / "input.txt", hashes = dir / "hash.csv";
+  std::ofstream(script) << synthetic_front_script(kSyntheticFrontVblanks);
+  const std::string moments =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "road-moments" / "road").string();
+  std::filesystem::remove_all(moments);
+  ASSERT_TRUE(game.write_iso(dir / "game.iso"));
+  ASSERT_TRUE(SyntheticGame::write_fonts(dir.path()));
+  const std::string digest = game.digest_hex();
+  char watch[32];
+  std::snprintf(watch, sizeof watch, "%#x", g_Nav.addr + kNavScreenWord);
+  const Outcome r =
+      run_program(KESTRIN_TEST_PROGRAM,
+                  {"--iso", "game.iso", "--frames", "2600", "--script", script, "--hash-file", hashes}, dir.path(),
+                  {{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
+                   {"KESTRIN_TEST_ENTRY", "game"},
+                   {"KESTRIN_FPS", "30"},
+                   {"KESTRIN_FONTDIR", dir.path().c_str()},
+                   {"KESTRIN_GPU", "0"},
+                   {"KESTRIN_NOAUDIO", "1"},
+                   {"KESTRIN_UNTHROTTLED", "1"},
+                   {"KESTRIN_WATCH_U32", watch},
+                   {"KESTRIN_MOMENTS", moments.c_str()}});
+  EXPECT_EQ(r.exit_code, 5) << describe(r);
+  const std::string last = "[run] no mission result within 2600 frames\n";
+  ASSERT_GE(r.out.size(), last.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
+  EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12})) << r.out;
+  EXPECT_THAT(r.out, Not(HasSubstr("[stand-in] ")));
+  for (const char* moment : {"title", "briefing", "hangar", "flight"}) {
+    SCOPED_TRACE(moment);
+    const std::string line = std::string("[moment] ") + moment + ": wrote " + moments + "/" + moment + ".png";
+    ASSERT_NE(r.out.find(line), std::string::npos) << r.out;
+    EXPECT_TRUE(road_moment_matches(moments + "/" + moment + ".png", std::string("road_") + moment));
+  }
+  EXPECT_FALSE(std::filesystem::exists(moments + "/results.png"));
 }
 
 // In the 60 FPS mode the gate opens at every vblank: the front end's frames flip at each.
@@ -908,7 +1120,7 @@ TEST_F(GameBoot, SixtyFpsModeFlipsEveryVblank) {
   const Outcome r = boot("60", 220, "1000");
   ASSERT_EQ(r.exit_code, 0) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("[framerate] native 60 FPS"));
-  EXPECT_THAT(r.out, HasSubstr("[screen 4] object "));
+  EXPECT_THAT(r.out, HasSubstr("[hle] savedata LIST \"SYSTEM*\": 0 entries"));
   const auto flips = watched_values(r.out, g_FlipCount.addr);
   ASSERT_GE(flips.size(), 100u) << r.out;
   for (size_t i = flips.size() - 20; i < flips.size(); ++i) {

@@ -19,6 +19,7 @@
 #include "runtime/ge/raster/ge_pixel.h"
 #include "runtime/ge/raster/ge_raster.h"
 #include "runtime/ge/raster/ge_texture.h"
+#include "runtime/host/ctrl.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ void GameMachine::use_os(const std::string& iso) {
   kernel_reset_dmac_log();
   kernel_set_dmac_listener(nullptr);
   fileio_reset();
+  ctrl_reset();  // the pad script of KESTRIN_TEST_INPUT is read anew
   if (!iso.empty()) {
     int mounted = 0;
     capture_stderr([&] { capture_stdout([&] { mounted = iso_mount(iso.c_str()); }); });

@@ -22,6 +22,8 @@
 #include "game/menu/text/sprite_text.h"
 #include "runtime/core/boot.h"
 #include "runtime/core/sha256.h"
+#include "tests/support/synthetic_front.h"
+#include "tests/support/synthetic_results.h"
 #include "tests/support/test_machine.h"
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/iso_writer.h"
@@ -236,8 +238,10 @@ SyntheticGame::SyntheticGame() {
   for (const char* l : kFrontEndLanguageNames)
     regions.push_back({std::string("FE_") + l, fixture_cdi_records({fixture_cdi_plain("FEPACK", 120, {1, 2, 3, 4})})});
   regions.push_back({kBgmMusicFiles[0], fixture_cdi_records({fixture_cdi_plain("BGMTITLE", 121, {1, 2, 3, 4})})});
-  // Class 4, the first screen: update list 1, drawn in pass 7 like the sequence.
-  plant("g_ObjClassTable[4]", g_ObjClassTable[4].addr(), bytes_of<u32>({0x00800001u, kFirstScreenHandlerAddr}));
+  // The front end from its first screen to the sortie.
+  plant_front(*this);
+  // The results end: the mission replay and the results screens.
+  plant_results(*this);
 }
 
 bool SyntheticGame::write_fonts(const std::string& dir) {

@@ -29,9 +29,6 @@ class SyntheticGame {
   // The class table's word for the sequence's handler names this address of the image, where no
   // function stands: the function table is built with the sequence's handler there.
   static constexpr u32 kSequenceHandlerAddr = 0x0880a7f0;
-  // Class 4, the front end's first screen, names this address, where the test build's stand-in
-  // logs the messages the screen object gets.
-  static constexpr u32 kFirstScreenHandlerAddr = 0x0880a800;
   // The loading text (label 0 of every language's label table) and the glyphs the glyph request
   // asks the system fonts for.
   static constexpr const char* kLoadingText = "LOADING";

@@ -32,8 +32,9 @@ constexpr u8 X = kNavNothing;
 }  // namespace
 
 // Levels 0..6 and the no-fade flag of screens 4 to 31. Level 0 holds the front end's language
-// pack everywhere; the mission screens (12 campaign, 22 special) load the mission's groups,
-// the aircraft's and the briefing's; 15 the replay's; 21 the movie's.
+// pack everywhere; the mission screens load their mission (12 the campaign's load, 22 the
+// special mission's: each load binds its own containers, so a screen runs only one), the
+// aircraft's group, the models and the mission's resources; 15 the replay's; 21 the movie's.
 PROVISIONAL_VALUE(g_FrontEndScreenTable, std::array<ScreenResRecord, kScreenTableEntries>{{
                                              {{0, X, X, X, X, X, X}, 1},    // 4 start
                                              {{0, X, X, X, X, X, X}, 0},    // 5 notice
@@ -43,7 +44,7 @@ PROVISIONAL_VALUE(g_FrontEndScreenTable, std::array<ScreenResRecord, kScreenTabl
                                              {{0, 10, X, X, X, X, X}, 0},   // 9
                                              {{0, 10, 7, X, X, X, X}, 0},   // 10 hangar
                                              {{0, 10, 7, X, X, X, X}, 0},   // 11
-                                             {{0, 1, 2, 3, 7, 5, 6}, 0},    // 12 campaign mission
+                                             {{0, 1, 7, 5, 6, X, X}, 0},    // 12 campaign mission
                                              {{0, 10, 4, 13, X, X, X}, 0},  // 13 campaign map
                                              {{0, 10, X, X, X, X, X}, 0},   // 14
                                              {{0, 15, X, X, X, X, X}, 0},   // 15 replay
@@ -53,7 +54,7 @@ PROVISIONAL_VALUE(g_FrontEndScreenTable, std::array<ScreenResRecord, kScreenTabl
                                              {{0, 10, X, X, X, X, X}, 0},   // 19
                                              {{0, 10, 14, X, X, X, X}, 0},  // 20 results
                                              {{0, 8, X, X, X, X, X}, 1},    // 21 movie
-                                             {{0, 1, 2, 3, 7, 5, 6}, 0},    // 22 special mission
+                                             {{0, 3, 7, 5, 6, X, X}, 0},    // 22 special mission
                                              {{0, 10, X, X, X, X, X}, 0},   // 23
                                              {{0, 12, X, X, X, X, X}, 0},   // 24
                                              {{0, 10, X, X, X, X, X}, 0},   // 25

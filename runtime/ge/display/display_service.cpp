@@ -10,6 +10,7 @@
 #include "runtime/core/os_table.h"
 #include "runtime/core/threadman.h"
 #include "runtime/ge/diag/ge_diag.h"
+#include "runtime/ge/diag/frame_moments.h"
 #include "runtime/ge/diag/video_hash.h"
 #include "runtime/ge/frontend/ge_list.h"
 #include "runtime/ge/frontend/ge_state.h"
@@ -61,6 +62,7 @@ void present(u8* ram) {
   if (r == 0) return threadman_request_exit();
   if (r > 0) return;
   video_hash_frame(ram, s_disp.framebuf, s_disp.pixfmt, s_disp.bufwidth);
+  frame_moments_frame(ram, s_disp.framebuf, s_disp.pixfmt, s_disp.bufwidth);
   if (s_presenter.show_frame &&
       s_presenter.show_frame(ram, s_disp.framebuf, s_disp.bufwidth, s_disp.pixfmt, static_cast<s32>(s_disp.width),
                              static_cast<s32>(s_disp.height)) == 0)

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "runtime/core/guest_memory.h"
+#include "runtime/ge/diag/frame_moments.h"
 #include "runtime/ge/diag/video_hash.h"
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_state.h"
@@ -66,8 +67,10 @@ int gegpu_present(u32 address, u32 format, u32 stride) {
     to_layout(G.cmd, t->image, VK_IMAGE_ASPECT_COLOR_BIT, &t->layout, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     if (!cmd_submit()) return -1;
   }
-  if (video_hash_on() && target_readback_rows(t, 0, kGpuTargetH))
+  if ((video_hash_on() || frame_moments_on()) && target_readback_rows(t, 0, kGpuTargetH)) {
     video_hash_frame(ge_ram(), kVramBase + t->offset, t->format, t->stride);
+    frame_moments_frame(ge_ram(), kVramBase + t->offset, t->format, t->stride);
+  }
   ++G.cnt_present_gpu;
   stats_tick();
   return present_image(t->image, static_cast<s32>(480 * t->scale), static_cast<s32>(272 * t->scale));

@@ -1,6 +1,6 @@
 // The whole boot on the game machine from a synthetic disc: the real entry, the real engine
 // start over the runtime's OS and software GE, the sequence object, the boot load with its
-// loading screen, and the front end's first screen. Only the functions that have no body yet
+// loading screen, and the front end's first screens. Only the functions that have no body yet
 // stand in.
 #include <cstdio>
 #include <string>
@@ -36,6 +36,8 @@ class SyntheticBoot : public FlowTest {
     EXPECT_TRUE(game.write_iso(dir / "game.iso"));
     EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
     const ScopedEnv fonts("KESTRIN_FONTDIR", dir.path().c_str());
+    const std::string memstick = dir / "memstick";
+    const ScopedEnv stick("KESTRIN_MEMSTICK", memstick.c_str());
     const ScopedEnv limit("KESTRIN_MAX_FRAMES", std::to_string(vblanks).c_str());
     char watch[32];
     std::snprintf(watch, sizeof watch, "%#x,%#x", watch_a, watch_b);
@@ -103,9 +105,13 @@ TEST_F(SyntheticBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
   EXPECT_NE(log.find("[hle] libfont: PGF fonts ltn0=loaded"), std::string::npos) << log;
   for (s32 i = 0; i < 2; ++i) EXPECT_NE(*g_MesGlyphAttr[i] & kGlyphAttrWidth, 0) << i;
 
-  // Screen 4 was spawned with its resources, and its handler gets its messages.
-  EXPECT_NE(log.find("[screen 4] object "), std::string::npos) << log;
-  EXPECT_EQ(g_Nav->screen, 4);
+  // Screen 4 was spawned with its resources: the start-up save-data flow looked for a save on
+  // the empty memory stick, found none, checked the space a new one needs and asked for the
+  // notice screen, which the front end has put up.
+  EXPECT_NE(log.find("[hle] savedata LIST \"SYSTEM*\": 0 entries"), std::string::npos) << log;
+  EXPECT_NE(log.find("[hle] savedata mode=8 "), std::string::npos) << log;
+  EXPECT_EQ(g_Nav->screen, 5);
+  EXPECT_EQ(g_Nav->history[0], 4);
   EXPECT_EQ(g_Nav->levels[0].group, 0);
   EXPECT_EQ(g_Nav->change, 0);
 }

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "runtime/core/hle.h"
+#include "runtime/core/stand_ins.h"
 #include "tests/support/game_machine.h"
 
 // Functions of this test program, at test code addresses.
@@ -181,8 +182,14 @@ TEST_F(Layer, BoundedCopiesStopAtTheirCap) {
 using LayerDeath = Layer;
 
 TEST_F(LayerDeath, MissingFunctionsAndUnknownTargetsTrap) {
+  // The trap lists the stand-ins the run passed through, the missing function last.
+  stand_ins_reset();
+  stand_in_reached("T_StandIn", "a test");
   EXPECT_DEATH(T_CallsMissing(m.game()),
-               "^\\[kestrin\\] UNIMPLEMENTED game function T_Missing at 1f800070 called from 1f800060\n$");
+               "^\\[kestrin\\] UNIMPLEMENTED game function T_Missing at 1f800070 called from 1f800060\n"
+               "\\[stand-in\\] T_StandIn \\(a test\\) reached 1 time\n"
+               "\\[stand-in\\] T_Missing \\(declared, no body yet\\) reached 1 time\n$");
+  stand_ins_reset();
   EXPECT_DEATH(T_CallPtr(m.game(), FnPtr<u32(u32)>(0x08900004), 1),
                "^\\[kestrin\\] UNKNOWN INDIRECT TARGET 08900004 from 1f800080\n$");
 }

@@ -1,6 +1,9 @@
 // The game facts the host acts on, read from the game's globals.
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_services.h"
+#include "game/flow/sequence.h"
+#include "game/libc/libc.h"
+#include "game/mission/mission.h"
 #include "game/patches/game_facts.h"
 #include "game/player/player.h"
 #include "tests/game/patches/patch_fixture.h"
@@ -32,6 +35,81 @@ TEST_F(PatchTest, FlightFactsFromTheGamesGlobals) {
     EXPECT_EQ(g.player, c.has_player);
     EXPECT_EQ(g.cockpit_view, c.cockpit);
   }
+}
+
+// The mission's result as its work publishes it; the named moments of a scripted run.
+TEST_F(PatchTest, MissionOutcomeAndMomentsFromTheGamesGlobals) {
+  EXPECT_EQ(game_mission_outcome(nullptr), MissionOutcome::kNone);
+  const struct {
+    u8 result;
+    u32 flags;
+    MissionOutcome outcome;
+  } results[] = {
+      {MISSION_RESULT_NONE, MISSIONF_CLEARED, MissionOutcome::kNone},  // not published yet
+      {MISSION_RESULT_CLEARED, MISSIONF_CLEARED | MISSIONF_PLAY_MODE1, MissionOutcome::kWon},
+      {MISSION_RESULT_ENDED, MISSIONF_LOST, MissionOutcome::kLost},
+      {MISSION_RESULT_ENDED, MISSIONF_OUT_OF_AREA, MissionOutcome::kLost},
+      {MISSION_RESULT_ENDED, MISSIONF_PLAY_MODE1, MissionOutcome::kNone},  // no result bit
+  };
+  for (const auto& c : results) {
+    g_MissionWork->result = c.result;
+    g_MissionWork->flags = c.flags;
+    EXPECT_EQ(game_mission_outcome(m.ram), c.outcome) << int(c.result) << " " << std::hex << c.flags;
+  }
+
+  const struct {
+    s32 seq_state;
+    u8 screen;
+    u32 player;
+    const char* moment;
+  } moments[] = {
+      {1, 6, 0, "loading"},  {16, 6, 0, "title"},    {16, 10, 0, "briefing"},
+      {16, 11, 0, "hangar"}, {16, 27, 0, "results"}, {16, 12, 0x08900000, "flight"},
+      {16, 12, 0, nullptr},  {16, 4, 0, nullptr},
+  };
+  *g_ObjRunMode = 0;
+  for (const auto& c : moments) {
+    *g_SeqState = c.seq_state;
+    m.poke<u8>(kNavScreen, c.screen);
+    *g_PlayerTransform = ObjectP(c.player);
+    const GameMoment got = game_moment(m.ram);
+    EXPECT_STREQ(got.name, c.moment) << c.seq_state << " " << int(c.screen);
+    if (c.moment) { EXPECT_EQ(got.settle, std::string(c.moment) == "flight" ? 0u : 30u); }
+  }
+  EXPECT_EQ(game_moment(nullptr).name, nullptr);
+}
+
+// The heap's free total walks its blocks and stops at a header that is not one.
+TEST_F(PatchTest, HeapFreeTotalWalksTheBlocks) {
+  using libc::g_LibcHeap, libc::HeapBlock, libc::kHeapCheck, libc::kHeapReady, libc::kHeapSettingUp;
+  constexpr u32 kBase = 0x08900000;
+  const u32 sizes[] = {0x100, 0x40, 0x200, 0x80};
+  const u32 used[] = {1, 0, 0, 1};
+  u32 at = kBase;
+  for (int i = 0; i < 4; ++i) {
+    const Ptr<HeapBlock> b(at);
+    b->size = sizes[i];
+    b->prev_size = i ? sizes[i - 1] : 0;
+    b->used = used[i];
+    b->check = at ^ kHeapCheck;
+    at += sizes[i];
+  }
+  g_LibcHeap->base = kBase;
+  g_LibcHeap->end = at;
+  g_LibcHeap->state = kHeapSettingUp;
+  EXPECT_EQ(game_heap_free(m.ram), 0u);
+  g_LibcHeap->state = kHeapReady;
+  EXPECT_EQ(game_heap_free(m.ram), 0x240u);
+  char note[64];
+  game_moment_note(m.ram, note, sizeof note);
+  EXPECT_STREQ(note, "guest heap free 576 bytes");
+  // A header written over ends the walk: the blocks before it count.
+  Ptr<HeapBlock>(kBase + 0x140)->check = 0;
+  EXPECT_EQ(game_heap_free(m.ram), 0x40u);
+  // A size running past the end as well.
+  Ptr<HeapBlock>(kBase + 0x140)->check = (kBase + 0x140) ^ kHeapCheck;
+  Ptr<HeapBlock>(kBase + 0x140)->size = 0x10000;
+  EXPECT_EQ(game_heap_free(m.ram), 0x40u);
 }
 
 }  // namespace

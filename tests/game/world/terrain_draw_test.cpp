@@ -265,6 +265,29 @@ TEST_F(TerrainDraw, CellsShowTheirPaletteColoursAndTheSeaShowsUnderTheGaps) {
   EXPECT_EQ(cell_px(3, 1), kBlue);  // every texel transparent: the sea
 }
 
+// The stage's list work is a resource loaded into main memory: its lists are built there and
+// drawn the same (they were once refused as not fitting in video memory); past the user
+// partition nothing is built.
+TEST_F(TerrainDraw, ListsInMainMemoryAreBuiltAndDrawn) {
+  constexpr u32 kMainLists = 0x09C00000;
+  load(kMainLists);
+  ASSERT_EQ(s()->nodeCount, kTerrainNodes);
+  EXPECT_GE(s()->cellLists, kMainLists);
+  top_view();
+  const auto cam = camera();
+  Terrain_CullTiles(g(), s(), cam);
+  ASSERT_GE(s()->visibleCount, 1);
+  Terrain_DrawTiles(g(), s(), cam, 0);
+  run();
+  EXPECT_EQ(cell_px(0, 0), kRed);
+  EXPECT_EQ(cell_px(1, 0), kGreen);
+
+  testing::internal::CaptureStdout();
+  load(0x0A100000);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("[terrain]"), std::string::npos);
+  EXPECT_EQ(s()->nodeCount, 0);
+}
+
 TEST_F(TerrainDraw, WithoutTheSeaTheGapsKeepTheClearColour) {
   load();
   top_view();

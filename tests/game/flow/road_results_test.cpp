@@ -1,0 +1,133 @@
+// The results end of the whole-game road on the game machine: the synthetic disc booted into
+// the front end, a flight recorded for the replay and its mission ended won and handed over as
+// the sortie screen hands over an ended mission, then the mission replay screen (20) and the
+// results screen (27) run with their own handlers on what the disc holds for them, driven by a
+// timed pad script: the replay skipped, the debriefing read, retry chosen from the menu.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/engine/objects/object_services.h"
+#include "game/flow/frontend/navigation.h"
+#include "game/frontend/results/results.h"
+#include "game/frontend/sortie/sortie_screens.h"
+#include "game/gfx/frame/gfx_core.h"
+#include "game/mission/mission.h"
+#include "game/replay/replay_record.h"
+#include "runtime/core/threadman.h"
+#include "tests/game/flow/flow_fixture.h"
+#include "tests/support/boot_stand_ins.h"
+#include "tests/support/synthetic_game.h"
+
+namespace {
+
+constexpr u32 kRoadArgs = 0x09FFFED0;
+constexpr s32 kRoadFrontEndState = 16, kRoadFirstScreen = 4, kRoadNotice = 5, kRoadSortie = 12;
+constexpr u32 kRoadFlightFlips = 60;
+// The player's part, by vblank: START ends the replay (it loops until then); CROSS turns the
+// dialog's pages and closes the result windows; in the menu DOWN twice to "fly again" and
+// CROSS, then CROSS on "the same aircraft".
+constexpr const char* kRoadPadScript =
+    "@450 start\n+4 none\n"
+    "@560 cross\n+4 none\n@600 cross\n+4 none\n@640 cross\n+4 none\n@680 cross\n+4 none\n"
+    "@900 down\n+4 none\n@920 down\n+4 none\n@940 cross\n+4 none\n@980 cross\n+4 none\n";
+
+class RoadResults : public FlowTest {
+ protected:
+  TempDir dir;
+  SyntheticGame game;
+  u32 flying_since = 0;  // the flip at which the stand-in flight began recording; 0 none
+  bool handed_over = false;
+  std::vector<s32> screens;         // the front end's screen at each flip, when it changed
+  std::vector<s32> results_states;  // the results screen's state at each flip, when it changed
+  u32 result_at_results = 0;        // the mission's published result while the results showed
+  s32 panels_shown = 0;             // result windows open when the results were shown (state 3)
+
+  // What the sortie screen does when its mission has ended: the mission work publishes the
+  // result, and the navigation goes to the replay with the record whose byte 4 names the
+  // results screen to follow it.
+  void hand_over(Game g) {
+    g_MissionWork->result = MISSION_RESULT_CLEARED;
+    g_MissionWork->flags = g_MissionWork->flags | MISSIONF_CLEARED;
+    GuestFrame f(g);
+    const NavRequestP r = f.alloc<NavRequest>();
+    Nav_ClearRequest(g, r);
+    r->presence = 2;
+    r->arg_b = kScreenResults;
+    Nav_Request(g, g_Nav.addr, kScreenMissionReplay, r);
+    handed_over = true;
+  }
+
+  // What a flip sees of the road: the screen, the results screen's state and windows.
+  void watch_flip(Game g) {
+    const s32 screen = g_Nav->screen;
+    if (screens.empty() || screens.back() != screen) screens.push_back(screen);
+    if (screen != kScreenResults || g_Nav->change != 0) return;
+    const ObjectP o = Obj_FromHandle(g, g_ObjectTable.ptr(), g_Nav->screen_handle);
+    if (!o) return;
+    const ResultsWorkP w = object_work<ResultsWork>(o);
+    if (!results_states.empty() && results_states.back() == w->state) return;
+    results_states.push_back(w->state);
+    result_at_results = Mission_GetResultFlags(g);
+    if (w->state != kResultsShown) return;
+    for (s32 i = 0; i < kResultsPanels; ++i)
+      panels_shown += Obj_FromHandle(g, g_ObjectTable.ptr(), w->panels[i]) ? 1 : 0;
+  }
+
+  // Boots the disc and runs `vblanks` vblanks with the pad script. The flight the sortie
+  // would fly stands in as 60 flips recorded for the replay from the first flip of the front
+  // end's first screen; then the mission is handed over.
+  void run(u32 vblanks) {
+    const std::string script = dir / "pad.txt";
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(kRoadPadScript, f);
+    std::fclose(f);
+    ASSERT_TRUE(game.write_iso(dir / "game.iso"));
+    ASSERT_TRUE(SyntheticGame::write_fonts(dir.path()));
+    const ScopedEnv pad("KESTRIN_TEST_INPUT", script.c_str());
+    const ScopedEnv fonts("KESTRIN_FONTDIR", dir.path().c_str());
+    // The start-up save-data screen reads an empty memory stick of the test's own.
+    const std::string memstick = dir / "memstick";
+    const ScopedEnv stick("KESTRIN_MEMSTICK", memstick.c_str());
+    const ScopedEnv limit("KESTRIN_MAX_FRAMES", std::to_string(vblanks).c_str());
+    m.use_os(dir / "game.iso");
+    m.use_software_ge();
+    game.plant_into(m);
+    for (const BootStandIn& s : boot_stand_ins()) m.add(s.addr, s.fn, s.name);
+    m.build();
+    m.poke_str(kRoadArgs, "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN");
+    const HleHandler show = m.real_handler(os::sceDisplaySetFrameBuf);
+    m.fake(os::sceDisplaySetFrameBuf, [this, show](Game g, u32, s32, s32, s32) -> s32 {
+      watch_flip(g);
+      const u32 flip = *g_FlipCount;
+      if (!flying_since && *g_SeqState == kRoadFrontEndState && g_Nav->screen == kRoadFirstScreen &&
+          g_Nav->change == 0) {
+        Replay_BeginRecording(g);
+        flying_since = flip;
+      }
+      if (!handed_over && flying_since && flip >= flying_since + kRoadFlightFlips) hand_over(g);
+      show(g.ctx, g_ram);
+      return static_cast<s32>(g.ctx->r[R_V0]);
+    });
+    EXPECT_EQ(start(g(), 33, kRoadArgs), 0);
+    capture_stdout([] { threadman_run(); });
+  }
+};
+
+TEST_F(RoadResults, AMissionWonIsReplayedDebriefedAndFlownAgain) {
+  run(1200);
+  ASSERT_TRUE(handed_over);
+  // The replay (handed over while the notice is up), the results, then the sortie again.
+  EXPECT_EQ(screens,
+            (std::vector<s32>{0, kRoadFirstScreen, kRoadNotice, kScreenMissionReplay, kScreenResults, kRoadSortie}));
+  EXPECT_EQ(g_Nav->history[0], kScreenResults);
+  // The results of the mission won: the four result windows shown, the dialog read, the menu,
+  // retry chosen (the progress is not committed).
+  EXPECT_EQ(results_states, (std::vector<s32>{kResultsOpening, kResultsDialog, kResultsShown, kResultsClosing,
+                                              kResultsOpenMenu, kResultsMenu, kResultsRetry}));
+  EXPECT_EQ(result_at_results, MISSIONF_CLEARED);
+  EXPECT_EQ(panels_shown, kResultsPanels);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The sortie on the game machine from a synthetic disc: the boot, then the front end asks for
+// the sortie screen with the first mission chosen, as the hangar does when the player launches;
+// the screen's resource groups load the mission and its stage under the loading screen, the
+// sortie screen creates the mission's objects and the first flight frames are drawn. Only the
+// functions that have no body yet stand in, and the front end up to its request (the screens
+// before the sortie are the front end's own road).
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/engine/config/config.h"
+#include "game/engine/objects/object_services.h"
+#include "game/flow/frontend/navigation.h"
+#include "game/gfx/frame/gfx_core.h"
+#include "game/mission/mission.h"
+#include "game/player/player.h"
+#include "game/world/terrain_draw.h"
+#include "runtime/core/hle_log.h"
+#include "runtime/core/threadman.h"
+#include "tests/game/flow/flow_fixture.h"
+#include "tests/support/boot_stand_ins.h"
+#include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_mission.h"
+#include "tests/support/synthetic_stage.h"
+
+namespace {
+
+constexpr u32 kSortieArgs = 0x09FFFED0;
+constexpr s8 kSortieScreen = 12;
+
+// A pixel of a 5551 frame buffer as 8-bit channels.
+struct SortieRgb {
+  s32 r, g, b;
+};
+
+class SyntheticSortie : public FlowTest {
+ protected:
+  TempDir dir;
+  SyntheticGame game;
+
+  // Boots the disc with the mission and the stage planted; the front end's first screen asks
+  // for the sortie at its first update. Runs `vblanks` vblanks watching the words; the log.
+  std::string fly(u32 vblanks, const std::vector<u32>& watch) {
+    plant_mission(game);
+    plant_stage(game);
+    EXPECT_TRUE(game.write_iso(dir / "game.iso"));
+    EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
+    const ScopedEnv fonts("KESTRIN_FONTDIR", dir.path().c_str());
+    const ScopedEnv limit("KESTRIN_MAX_FRAMES", std::to_string(vblanks).c_str());
+    std::string words;
+    for (u32 w : watch) {
+      char one[16];
+      std::snprintf(one, sizeof one, "%s%#x", words.empty() ? "" : ",", w);
+      words += one;
+    }
+    const ScopedEnv watched("KESTRIN_WATCH_U32", words.c_str());
+    m.use_os(dir / "game.iso");
+    m.use_software_ge();
+    game.plant_into(m);
+    for (const BootStandIn& s : boot_stand_ins()) m.add(s.addr, s.fn, s.name);
+    m.build();
+    // The front end up to the launch: the campaign's first mission with the first aircraft.
+    const u32 front_end =
+        m.function<void(ObjectP, u8, u32)>("FrontEnd_LaunchStandIn", [this](Game g, ObjectP, u8 msg, u32) {
+          if (msg != MSG_UPDATE || requested) return;
+          requested = true;
+          const ConfigP c = g_Config.ptr();
+          Config_SetPlayMode(g, c, 0);
+          Config_SetByte327(g, c, SyntheticStage::kMissionGroup);
+          Config_SetMissionId(g, c, SyntheticStage::kMission);
+          Config_SetAircraft(g, c, SyntheticStage::kAircraft);
+          Nav_Request(g, g_Nav.addr, kSortieScreen, NavRequestP{});
+        });
+    m.poke<u32>(g_ObjClassTable[4].at(&ObjClassRecord::handler).addr(), front_end);
+    m.poke_str(kSortieArgs, "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN");
+    const HleHandler show = m.real_handler(os::sceDisplaySetFrameBuf);
+    m.fake(os::sceDisplaySetFrameBuf, [this, show](Game g, u32 top, s32, s32, s32) -> s32 {
+      shown = top;
+      show(g.ctx, g_ram);
+      return static_cast<s32>(g.ctx->r[R_V0]);
+    });
+    hle_set_trace(1);
+    EXPECT_EQ(start(g(), 33, kSortieArgs), 0);
+    return capture_stdout([] { threadman_run(); });
+  }
+
+  SortieRgb pixel(s32 x, s32 y) const {
+    const u16 v = m.pixel16(shown, x, y);
+    return {(v & 31) << 3, (v >> 5 & 31) << 3, (v >> 10 & 31) << 3};
+  }
+
+  bool requested = false;
+  u32 shown = 0;
+};
+
+TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
+  const u32 screen = g_Nav.at(&NavState::screen).addr(), state = g_MissionWork.addr;
+  const std::string log = fly(600, {screen, state, g_PlayerTransform.addr, g_FlipCount.addr});
+  ASSERT_TRUE(requested);
+
+  // The front end changed to the sortie screen and is idle on it.
+  std::vector<u32> screens;
+  for (const auto& s : watched_values(log, screen)) screens.push_back(s.second & 0xFF);
+  EXPECT_EQ(screens.back(), u32(kSortieScreen)) << log;
+  EXPECT_EQ(g_Nav->screen, kSortieScreen);
+  EXPECT_EQ(g_Nav->change, 0);
+
+  // The mission and its stage load under the loading screen, which flips at every vblank: from
+  // the request (the session leaves its idle state) to the sortie's spawn (the player appears).
+  u64 requested_at = 0, spawned_at = 0;
+  for (const auto& s : watched_values(log, screen))
+    if (requested_at == 0 && (s.second >> 8 & 0xFF) != 0) requested_at = s.first;
+  for (const auto& p : watched_values(log, g_PlayerTransform.addr))
+    if (spawned_at == 0 && p.second != 0) spawned_at = p.first;
+  ASSERT_GT(spawned_at, requested_at);
+  size_t every_vblank = 0;
+  const auto flips = watched_values(log, g_FlipCount.addr);
+  for (size_t i = 1; i < flips.size(); ++i)
+    every_vblank +=
+        flips[i].first > requested_at && flips[i].first < spawned_at && flips[i].first == flips[i - 1].first + 1;
+  EXPECT_GT(every_vblank, 60u) << "loading screen frames between vblank " << requested_at << " and " << spawned_at;
+
+  // The mission's data is bound, its controller runs the first phase, and the player's aircraft
+  // flies over the stage's land: created where the mission places it, moving on since.
+  EXPECT_EQ(Mission_IsLoaded(g()), 1);
+  EXPECT_EQ(g_MissionWork->state, MISSION_PHASE1);
+  EXPECT_GT(g_MissionWork->frame_counter, 100u) << "the controller ticks every frame";
+  EXPECT_EQ(g_MissionWork->flags & MISSIONF_PLAYER_INPUT_OFF, 0u) << "the player has the controls";
+  EXPECT_EQ(Mission_GetResultFlags(g()), 0u);
+  const ObjectP player = *g_PlayerTransform;
+  ASSERT_TRUE(player);
+  const Vec4 p = player->pos;
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  EXPECT_NEAR(p.x, SyntheticStage::kStageCentre, 1.0f);
+  EXPECT_GT(p.z, SyntheticStage::kStageCentre + 1.0f) << "the aircraft flies ahead (+z)";
+  EXPECT_NEAR(p.y, 1000.0f, 100.0f);
+
+  // The terrain was set up and drawn; the frame shows the sky above the horizon and the land
+  // (the two greens of the stage's checkerboard) below it.
+  EXPECT_GT(g_TerrainDraw->nodeCount, 0);
+  EXPECT_GT(g_TerrainDraw->visibleCount, 0);
+  ASSERT_NE(shown, 0u);
+  const SortieRgb sky = pixel(240, 10), land = pixel(240, 250);
+  EXPECT_GT(sky.b, 150) << "sky " << sky.r << "," << sky.g << "," << sky.b;
+  EXPECT_GT(land.g, land.b + 40) << "land " << land.r << "," << land.g << "," << land.b;
+  EXPECT_GT(land.g, 100);
+  EXPECT_EQ(log.find("does not fit"), std::string::npos);
+
+  // The HUD draws over the sky: its green sprites (the stage's layout puts every element's
+  // sprites in a grid) stand out from the sky's greys and blues.
+  s32 hud = 0;
+  for (s32 y = 0; y < 130; ++y)
+    for (s32 x = 0; x < 480; ++x) {
+      const SortieRgb c = pixel(x, y);
+      hud += c.g > c.r + 40 ? 1 : 0;
+    }
+  EXPECT_GT(hud, 200);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#include "tests/support/synthetic_front.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/engine/objects/object_services.h"
+#include "game/flow/respack/respack.h"
+#include "game/flow/frontend/session.h"
+#include "game/menu/message/message_dialog.h"
+#include "game/menu/overlay/overlay.h"
+#include "game/menu/text/sprite_text.h"
+#include "game/menu/window/window.h"
+#include "game/frontend/front_records.h"
+#include "game/hangar/presentation/presentation.h"
+#include "game/hangar/roster.h"
+#include "game/mission/flow/sortie.h"
+#include "game/player/player.h"
+#include "game/weapons/weapons.h"
+#include "game/world/world_helpers.h"
+#include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_results.h"
+
+namespace {
+
+// A class-table record: the update list, the render-list mask and the handler.
+std::vector<u8> front_class_record(u8 list, u8 render_mask, u32 handler) {
+  std::vector<u8> b(8, 0);
+  b[0] = list;
+  b[2] = render_mask;
+  for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<u8>(handler >> (8 * i));
+  return b;
+}
+
+// The screens and their windows join update list 1 (the front end kills that list when it
+// leaves a screen) and draw in list 6, whose pass sends the screen-overlay draw message. The
+// screen overlay outlives the screens (list 0) and draws in the world pass as well.
+constexpr u8 kFrontScreenList = 1, kFrontLastingList = 0, kFrontScreenDraws = 0x40, kFrontOverlayDraws = 0x41,
+             kFrontMapDraws = 0x02;
+
+void plant_class(SyntheticGame& game, s32 cls, u8 list, u8 draws, u32 handler) {
+  game.plant("g_ObjClassTable[" + std::to_string(cls) + "]", g_ObjClassTable[cls].addr(),
+             front_class_record(list, draws, handler));
+}
+
+template <typename T>
+void front_append(std::vector<u8>& b, const T& v) {
+  const size_t at = b.size();
+  b.resize(at + sizeof(T));
+  std::memcpy(b.data() + at, &v, sizeof(T));
+}
+
+// A table of the window framework: a 4-byte header, then the rows.
+template <typename Row>
+std::vector<u8> front_table(const std::vector<Row>& rows) {
+  std::vector<u8> b(4, 0);
+  for (const Row& r : rows) front_append(b, r);
+  return b;
+}
+
+WndPrmRow front_window(s16 item_group, u8 count, s16 x, s16 y) {
+  WndPrmRow r{};
+  r.title_string = 0xFFFF;
+  r.item_group = item_group;
+  r.flags = kWndInput;
+  r.x = x;
+  r.y = y;
+  r.item_count = count;
+  r.font_size = 0;
+  r.row_height = 16;
+  r.lifetime = -1;
+  r.bg_row = -1;
+  return r;
+}
+
+WndItemRow front_item(u16 group, s16 opens, u32 flags = 0) {
+  WndItemRow r{};
+  r.group = group;
+  r.opens_window = opens;
+  r.flags = flags;
+  return r;
+}
+
+// The aircraft rows the hangar lists: aircraft r at roster position r (the hangar keeps the
+// current aircraft's position as its list cursor), then the table's two clamp rows.
+constexpr const char* kFrontPlParamName = "PL_PARAM";
+constexpr s16 kFrontPlParamId = 130;
+constexpr int kFrontRosterRows = 41;  // a heading row, then one per roster position
+// The flyable aircraft's row, when the mission's data gives one, is every aircraft's: the
+// aircraft the hangar hands the mission flies as the mission's own.
+std::vector<u8> front_aircraft_rows(const std::vector<u8>& flyable) {
+  std::vector<PlParamRow> rows(kPlParamRows);
+  for (PlParamRow& r : rows) {
+    std::memset(&r, 0, sizeof r);
+    if (flyable.size() >= 4 + sizeof(PlParamRow)) std::memcpy(&r, flyable.data() + 4, sizeof r);
+  }
+  for (PlParamRow& r : rows) r.hangar_order = -1;
+  for (s32 r = 0; r < kRosterPositions; ++r) rows[static_cast<size_t>(r)].hangar_order = static_cast<s8>(r + 1);
+  return front_table(rows);
+}
+
+// The title sheet (resource 37), a sprite pack of one untextured rectangle per entry: the title's
+// lines (entries 1 to 3, the third the blinking one), the notice's text page (0) and its logo (4,
+// two parts). After the pack's header (the entry count and the texture-name count, here 0) come
+// the directory and the part records.
+constexpr s16 kFrontTitleSheetId = 37;
+SpritePart front_rect_part(f32 x0, f32 y0, f32 x1, f32 y1) {
+  SpritePart p{};
+  const f32 xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+  for (int i = 0; i < 4; ++i) {
+    p.corners[i].x = xs[i];
+    p.corners[i].y = ys[i];
+    p.corners[i].red = p.corners[i].green = p.corners[i].blue = p.corners[i].alpha = 0xFF;
+  }
+  return p;
+}
+std::vector<u8> front_title_sheet() {
+  const std::vector<std::vector<SpritePart>> entries = {
+      {front_rect_part(100, 110, 380, 160)},                                       // the notice's text
+      {front_rect_part(90, 50, 390, 110)},                                         // the title's name
+      {front_rect_part(140, 120, 340, 136)},                                       // its second line
+      {front_rect_part(170, 200, 310, 216)},                                       // "press start"
+      {front_rect_part(120, 80, 360, 130), front_rect_part(160, 140, 320, 170)}};  // the notice's logo
+  std::vector<u8> b;
+  front_append(b, static_cast<s32>(entries.size()));
+  front_append(b, u32{0});  // no texture names
+  u32 offset = 8 + 16 * static_cast<u32>(entries.size());
+  for (const auto& parts : entries) {
+    front_append(b, ResPackEntry{offset, static_cast<u32>(parts.size()), 0, 0});
+    offset += static_cast<u32>(sizeof(SpritePart) * parts.size());
+  }
+  for (const auto& parts : entries)
+    for (const SpritePart& p : parts) front_append(b, p);
+  return b;
+}
+
+// A window that takes no input: a panel the screen opens and closes itself.
+WndPrmRow front_panel(s16 x, s16 y) {
+  WndPrmRow r = front_window(-1, 0, x, y);
+  r.flags = 0;
+  return r;
+}
+
+// The front end's language pack: the title sheet, the aircraft rows and the window tables, one
+// row per window id.
+//   0  the mission select's menu: a new campaign (which opens window 1), the continue row
+//      (hidden until there is a history), the game save and the game load
+//   1  its sub-menu: the campaign's starting choices
+//   4, 5, 61, 62  the briefing's panels: counts, title, mission panel, target counts
+//   6  the briefing's commands: sortie, the narration again, save, load, the map, back
+//   42, 199  the hangar's aircraft lists (all aircraft, the owned ones): a row per position
+//   50 to 53, 160  the hangar's aircraft panels and the mastery
+//   44  the hangar's special weapons (the aircraft's own, two bought slots); 45 to 48 panels
+//   54  the hangar's confirmation (launch, back); 55 its panel
+//   23, 63  the results' menu and its retry window (synthetic_results.h)
+std::vector<u8> front_language_pack(const std::string& aircraft_table, const std::vector<u8>& flyable) {
+  std::vector<WndPrmRow> windows(200, front_panel(0, 0));
+  windows[0] = front_window(0, 4, 80, 80);
+  windows[1] = front_window(1, 3, 200, 100);
+  windows[4] = front_panel(300, 40);
+  windows[5] = front_panel(20, 20);
+  windows[61] = front_panel(20, 180);
+  windows[62] = front_panel(300, 120);
+  windows[6] = front_window(6, 6, 320, 120);
+  windows[42] = windows[199] = front_window(42, kFrontRosterRows, 20, 40);
+  windows[44] = front_window(44, 3, 20, 40);
+  windows[54] = front_window(54, 2, 200, 120);
+  std::vector<WndItemRow> items = {front_item(0, 1), front_item(0, -1, kItemHidden), front_item(0, -1),
+                                   front_item(0, -1)};
+  for (int i = 0; i < 3; ++i) items.push_back(front_item(1, -1));
+  for (int i = 0; i < 6; ++i) items.push_back(front_item(6, -1));
+  for (int i = 0; i < kFrontRosterRows; ++i) items.push_back(front_item(42, -1));
+  for (int i = 0; i < 3; ++i) items.push_back(front_item(44, -1));
+  for (int i = 0; i < 2; ++i) items.push_back(front_item(54, -1));
+  results_windows(windows, items);
+  return fixture_cdi_records({
+      fixture_cdi_plain("WND_PRM", kWndPrmResource, front_table(windows)),
+      fixture_cdi_plain("WND_ITEM", kWndItemResource, front_table(items)),
+      fixture_cdi_plain("WND_BG", kWndBgResource, front_table(std::vector<WndBgRow>{})),
+      fixture_cdi_plain(aircraft_table, kFrontPlParamId, front_aircraft_rows(flyable)),
+      fixture_cdi_plain("TITLESHEET", kFrontTitleSheetId, front_title_sheet()),
+  });
+}
+
+bool front_planted(const SyntheticGame& game, const std::string& name) {
+  for (const PlantedData& p : game.planted())
+    if (p.name == name) return true;
+  return false;
+}
+
+}  // namespace
+
+void plant_front(SyntheticGame& game) {
+  // The screens on the road whose handlers have no known address: the start-up save-data flow
+  // (4), the notice (5), the title (6), the mode select (7), the mission select (8), the campaign
+  // continue (9), the briefing (10), the hangar (11) and the campaign map (13).
+  for (s32 screen : {4, 5, 6, 7, 8, 9, 11, 13, s32{kScreenMovie}})
+    plant_class(game, screen, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(screen));
+  // The briefing draws its map in list 1's pass as well.
+  plant_class(game, 10, kFrontScreenList, kFrontScreenDraws | kFrontMapDraws, synthetic_screen_handler(10));
+  // The sortie (12), the running mission, has its handler's own address.
+  plant_class(game, 12, kFrontScreenList, kFrontScreenDraws, GAME_FN_TYPE(Sortie_Handler)::addr);
+  // The objects the screens make: the screen overlay, the windows and the message dialogs.
+  plant_class(game, kOverlayClass, kFrontLastingList, kFrontOverlayDraws, synthetic_screen_handler(kOverlayClass));
+  plant_class(game, kWindowClass, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(kWindowClass));
+  plant_class(game, kMesDialogClass, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(kMesDialogClass));
+
+  // The hangar's presentation: the backdrop, the camera and the aircraft model.
+  for (s32 cls : {kHangarClassA, kHangarClassB, kHangarModelClass})
+    plant_class(game, cls, kFrontScreenList, 0, synthetic_screen_handler(cls));
+  // The name the hangar finds the aircraft rows by, unless the mission's data named them.
+  if (!front_planted(game, "k_PlParamName"))
+    game.plant_string("k_PlParamName", k_PlParamName.addr(), kFrontPlParamName);
+  // The scale of a colour's components (0 to 1) to its packed bytes, which every sprite, window
+  // and rectangle of the screens is drawn with.
+  if (!front_planted(game, "k_ColorPackScale")) game.plant_value("k_ColorPackScale", k_ColorPackScale.addr, 255.0f);
+
+  // Each language's front-end pack, loaded at the front end's first level for every screen.
+  for (FixtureCdiRegion& r : game.regions)
+    if (r.name.rfind("FE_", 0) == 0) r.payload = front_language_pack(kFrontPlParamName, {});
+}
+
+void front_aircraft_table(SyntheticGame& game, const std::string& name, const std::vector<u8>& flyable) {
+  for (FixtureCdiRegion& r : game.regions)
+    if (r.name.rfind("FE_", 0) == 0) r.payload = front_language_pack(name, flyable);
+}
+
+std::string synthetic_front_script(u32 until_vblank) {
+  std::string script =
+      "# START and CROSS together for 4 vblanks every 40 vblanks: through the notice, the title,\n"
+      "# the mode select (a new campaign), the mission select, the briefing (the sortie) and the\n"
+      "# hangar (the first aircraft, its weapon, the launch)\n";
+  for (u32 v = 300; v < until_vblank; v += 40) script += "@" + std::to_string(v) + " start,cross\n+4 none\n";
+  return script;
+}

@@ -1,0 +1,277 @@
+#include "tests/support/synthetic_mission.h"
+
+#include <cstring>
+
+#include "game/engine/objects/object_manager.h"
+#include "game/engine/model/model_objects.h"
+#include "game/engine/objects/object_services.h"
+#include "game/player/aircraft_setup.h"
+#include "game/sound/lib/voice_start.h"
+#include "game/sound/manager/manager.h"
+#include "game/units/entity.h"
+#include "game/units/focus_entity.h"
+#include "game/units/ground/ground_unit.h"
+#include "game/units/mission_events.h"
+#include "game/units/unit_library.h"
+#include "game/units/npc/npc_aircraft.h"
+#include "game/units/unit_model.h"
+#include "game/weapons/gun.h"
+#include "game/weapons/weapons.h"
+#include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_stage.h"
+#include "tools/fixtures/aircraft_writer.h"
+#include "tools/fixtures/mission_writer.h"
+#include "tools/fixtures/model_writer.h"
+#include "tools/fixtures/omd_writer.h"
+#include "tools/fixtures/sound_bank_writer.h"
+
+namespace {
+
+// Model rows of MODEL.PRM: the enemy fighter's (a coloured mission fighter) and the ground
+// vehicle's (an ordinary model).
+constexpr u8 kFighterModelRow = 5;
+constexpr u8 kVehicleModelRow = 40;
+// Class ids, CONT.PRM's rows.
+constexpr s16 kFighterClassId = 1;
+constexpr s16 kVehicleClassId = 2;
+
+// The words of a class-table record: update list, model kind, render lists, and the handler.
+std::vector<u8> mission_class_record(u8 list, u8 render_mask, u32 handler) {
+  FixtureRecord r(8);
+  r.put<u8>(0, list).put<u8>(2, render_mask).put<u32>(4, handler);
+  return r.bytes;
+}
+
+std::vector<u8> mission_words(const std::vector<u32>& w) {
+  std::vector<u8> b(4 * w.size());
+  std::memcpy(b.data(), w.data(), b.size());
+  return b;
+}
+
+// A message table of 28 entries: every message to the last block but those given.
+std::vector<u8> mission_message_table(u32 nothing, std::initializer_list<std::pair<u8, u32>> blocks) {
+  std::vector<u32> t(28, nothing);
+  for (const auto& [msg, block] : blocks) t[msg] = block;
+  return mission_words(t);
+}
+
+FixtureMission the_mission() {
+  FixtureMission m;
+  m.script.goals1 = {{kFixtureGoalTally, 0, 1}};
+  m.script.ends1 = {{kFixtureEndAny, 0, 0}};
+  // Slot 0: the player's start, 1000 up, heading +z (the nose looks along -z: a half turn).
+  m.placements[0].pos[1] = 1000.0f;
+  m.placements[0].rot[1] = 3.14159265f;
+  // Slot 1: an enemy fighter ahead and above.
+  FixtureMissionPlacement fighter;
+  fighter.type = kFixtureAircraft;
+  fighter.side = kFixtureEnemySide;
+  fighter.pos[1] = 1500.0f;
+  fighter.pos[2] = 4000.0f;
+  m.placements.push_back(fighter);
+  // Slot 2: the target, an enemy ground vehicle ahead on the ground.
+  FixtureMissionPlacement target;
+  target.type = kFixtureGroundVehicle;
+  target.side = kFixtureEnemySide | kFixtureTargetFlag;
+  target.pos[2] = 2500.0f;
+  m.placements.push_back(target);
+
+  // All of them, and the mission's area, over the land at the stage's centre.
+  for (FixtureMissionPlacement& p : m.placements)
+    p.pos[0] += SyntheticStage::kStageCentre, p.pos[2] += SyntheticStage::kStageCentre;
+  m.script.area_centre_x = m.script.area_centre_z = SyntheticStage::kStageCentre;
+  m.instances[0] = {{}};  // the fighter: row 0, no weapons
+  m.instances[1] = {{}};  // the vehicle: row 0, no level, no parent
+  m.classes = {{kFighterClassId, kFighterModelRow}, {kVehicleClassId, kVehicleModelRow}};
+  FixtureAircraftRow fighter_row;
+  fighter_row.common.class_index = 0;
+  fighter_row.common.hit_points = 40;
+  fighter_row.common.engagement_range = 3000.0f;
+  m.aircraft_rows = {fighter_row};
+  FixtureUnitRow vehicle_row;
+  vehicle_row.class_index = 1;
+  vehicle_row.hit_points = 10;
+  vehicle_row.engagement_range = 1500.0f;
+  m.ground_rows[0] = {vehicle_row};
+  return m;
+}
+
+// A model of one quad, 8 units wide, in the colour of its texture.
+std::vector<u8> quad_model(f32 half) {
+  FixtureModel model;
+  model.triangles = fixture_quad(-half, -half, half, half, 0.0f);
+  model.radius = half * 1.5f;
+  return fixture_model(model);
+}
+
+// The player's aircraft: the quad with its weapon mounts (two of the standard missile, row 0,
+// two of the special weapon, row 1) and its two effect points.
+std::vector<u8> player_model() {
+  FixtureModel model;
+  model.triangles = fixture_quad(-4.0f, -4.0f, 4.0f, 4.0f, 0.0f);
+  model.radius = 6.0f;
+  model.locators = {{0, "MNT0_0", {-2, -1, 0}}, {0, "MNT0_1", {2, -1, 0}}, {0, "MNT1_0", {-3, -1, 0}},
+                    {0, "MNT1_1", {3, -1, 0}},  {0, "EFX0", {-1, 0, -4}},  {0, "EFX1", {1, 0, -4}}};
+  return fixture_model(model);
+}
+
+std::vector<u8> mission_filler() { return {0, 0, 0, 0}; }
+
+// The aircraft's sounds: a 3D bank of kSyntheticAircraftSounds sounds of one tone.
+FixtureSoundBankFiles aircraft_sounds() {
+  FixtureSoundBank bank;
+  bank.number = kSyntheticAircraftBank;
+  bank.is_3d = true;
+  bank.sounds.resize(kSyntheticAircraftSounds);
+  return fixture_sound_bank(bank);
+}
+
+}  // namespace
+
+std::vector<SyntheticRegion> synthetic_mission_regions() {
+  const FixtureMission m = the_mission();
+  std::vector<std::string> models(kVehicleModelRow + 1);
+  models[kFighterModelRow] = "FGT05";
+  models[kVehicleModelRow] = "TANK";
+
+  // The player's aircraft 0: the standard missile (row 0) and one special weapon (row 1, four
+  // rounds) in the first loadout slot.
+  FixtureAircraftParams aircraft;
+  aircraft.slots[0] = {1, 4};
+  FixtureWeaponParams missile;
+  missile.weapon_class = 1;
+  FixtureWeaponParams special;
+  special.weapon_class = 2;
+
+  const FixtureSoundBankFiles sounds = aircraft_sounds();
+  std::vector<SyntheticRegion> regions;
+  regions.push_back({kSyntheticMissionFile,
+                     {{"MSCRIPT.OMD", 300, fixture_mission_script(m.script)},
+                      {"MOBJ.OMD", 301, fixture_mission_objects(m)},
+                      {"NPCOBJ.OMD", 302, fixture_mission_units(m)},
+                      {"NPCSEQ.OMD", 303, fixture_mission_empty(5)},
+                      {"NPCLEVEL.OMD", 304, fixture_mission_empty(7)},
+                      {"MODEL.PRM", 305, fixture_model_prm(models)},
+                      {"CONT.PRM", 306, fixture_cont_prm({"", "FIGHTER", "TANK"})},
+                      {"PL_PARAM.PRM", 307, fixture_param_table({fixture_aircraft_row(aircraft)})},
+                      {"WPN.PRM", 308, fixture_param_table({fixture_weapon_row(missile), fixture_weapon_row(special)})},
+                      {"GUN.PRM", 309, fixture_param_table({fixture_gun_row(FixtureGunParams{})})},
+                      {"PL00_M", 310, player_model()},
+                      {"PL00_0_T", 311, fixture_texture(8, 8, 0xFFC0C0C0)},
+                      {"se_ac00_3H", 312, sounds.table},
+                      {"se_ac00_B", 313, sounds.data}}});
+  regions.push_back({"MSNCOMMON", {{"MSNCOMMONDATA", 320, mission_filler()}}});
+  for (const char* code : {"JA", "EN", "FR", "DE", "IT", "ES", "PT"})
+    regions.push_back({std::string("MSNTEXT_") + code, {{std::string("MSNTEXT") + code, 321, mission_filler()}}});
+  regions.push_back({"ACM05", {{"FGT05A_M", 330, quad_model(4.0f)}}});
+  regions.push_back({"ACT05_0", {{"FGT05A_0_T", 331, fixture_texture(8, 8, 0xFF2020E0)}}});
+  regions.push_back(
+      {"TANK", {{"TANKA_M", 332, quad_model(3.0f)}, {"TANKA_T", 333, fixture_texture(8, 8, 0xFF20A020)}}});
+  return regions;
+}
+
+#define PLANT_TEXT(name, text) game.plant_string(#name, name.addr(), text)
+
+void plant_mission(SyntheticGame& game) {
+  for (const SyntheticRegion& r : synthetic_mission_regions()) {
+    std::vector<std::vector<u8>> records;
+    for (const SyntheticResource& res : r.resources) records.push_back(fixture_cdi_plain(res.name, res.id, res.bytes));
+    game.regions.push_back({r.name, fixture_cdi_records(records)});
+  }
+
+  // The player's aircraft: its tables by name (the loading's and the weapon code's copies of
+  // each name), its weapon mounts and effect points by name, its model, colour, animation and
+  // blend table by aircraft and colour.
+  PLANT_TEXT(k_PlayerPlParamName, "PL_PARAM.PRM");
+  PLANT_TEXT(k_PlParamName, "PL_PARAM.PRM");
+  PLANT_TEXT(k_PlayerTpParamName, "TP_PARAM.PRM");
+  PLANT_TEXT(k_TpParamName, "TP_PARAM.PRM");
+  PLANT_TEXT(k_PlayerGunPrmName, "GUN.PRM");
+  PLANT_TEXT(k_GunPrmName, "GUN.PRM");
+  PLANT_TEXT(k_PlayerWpnPrmName, "WPN.PRM");
+  PLANT_TEXT(k_WpnPrmName, "WPN.PRM");
+  PLANT_TEXT(k_MountLocatorFormat, "MNT%d_%d");
+  PLANT_TEXT(k_SharedMountFormat, "MNT%d");
+  PLANT_TEXT(k_EffectLocatorName0, "EFX0");
+  PLANT_TEXT(k_EffectLocatorName1, "EFX1");
+  PLANT_TEXT(k_PlayerModelFormat, "PL%02d_M");
+  PLANT_TEXT(k_PlayerTextureFormat, "PL%02d_%d_T");
+  PLANT_TEXT(k_PlayerAnimFormat, "PL%02d_A");
+  PLANT_TEXT(k_PlayerBlendFormat, "PL%02d_B");
+  PLANT_TEXT(k_PlayerUnusedFormat, "PL%02d_X");
+  // A sound bank's table and sample resources by the bank's name (the aircraft's: "se_ac00"),
+  // and the maximum volume that stands for none.
+  PLANT_TEXT(k_SndBank3DHeaderFormat, "%s_3H");
+  PLANT_TEXT(k_SndBankBodyFormat, "%s_B");
+  PLANT_TEXT(k_SndBankHeaderFormat, "%s_H");
+  game.plant_value("k_SndNoMaxVolume", k_SndNoMaxVolume.addr, 1.0f);
+  // The units' model names: the model container's name from MODEL.PRM, the letter of the
+  // detail level, the colour of a fighter, the wreck flag of the late rows.
+  PLANT_TEXT(k_FighterModelFormat, "%s%s_M");
+  PLANT_TEXT(k_FighterTextureFormat, "%s%s_%d_T");
+  PLANT_TEXT(k_UnitModelFormat, "%s%s_M");
+  PLANT_TEXT(k_UnitTextureFormat, "%s%s_T");
+  PLANT_TEXT(k_UnitWreckModelFormat, "%s%s%d_M");
+  PLANT_TEXT(k_UnitWreckTextureFormat, "%s%d_T");
+
+  // The marker a model object's position and rotation hold until its class places it: far
+  // from any place of the mission, so that a unit created at a placement keeps it.
+  game.plant_value("k_ModelUnplacedMarker", k_ModelUnplacedMarker.addr, -1.0e9f);
+  game.plant_value("k_ObjUnplacedMarker", k_ObjUnplacedMarker.addr, -1.0e9f);
+
+  // Placing a unit: no offset, the class size in hundredths (1.0 for none); a ground unit is put
+  // on the ground by a probe from high above to far below, and lifted by its model's ground
+  // node ("GROUND") or by a default height.
+  game.plant_value("k_UnitPlaceOffset", k_UnitPlaceOffset.addr, 0.0f);
+  game.plant_value("k_UnitScaleDivisor", k_UnitScaleDivisor.addr, 100.0f);
+  game.plant_value("k_UnitDefaultScale", k_UnitDefaultScale.addr, 1.0f);
+  game.plant_value("k_UnitGroundProbeTop", k_UnitGroundProbeTop.addr, 10000.0f);
+  game.plant_value("k_UnitGroundProbeBottom", k_UnitGroundProbeBottom.addr, -10000.0f);
+  game.plant_value("k_UnitGroundProbeLimit", k_UnitGroundProbeLimit.addr, 20000.0f);
+  game.plant_value("k_UnitDefaultLift", k_UnitDefaultLift.addr, 2.0f);
+  PLANT_TEXT(k_UnitGroundNode, "GROUND");
+
+  // The mission's unit classes: the focus entity (no draw), the aircraft and the ground units on
+  // update list 2, drawn in the world pass (draw list 0, message 10).
+  game.plant("g_ObjClassTable[58]", g_ObjClassTable[58].addr(),
+             mission_class_record(2, 0, GAME_FN_TYPE(Entity_FocusHandler)::addr));
+  game.plant("g_ObjClassTable[59]", g_ObjClassTable[59].addr(),
+             mission_class_record(2, 1, GAME_FN_TYPE(Npc_PlaneHandler)::addr));
+  game.plant("g_ObjClassTable[60]", g_ObjClassTable[60].addr(),
+             mission_class_record(2, 1, GAME_FN_TYPE(Ground_UnitHandler)::addr));
+  // Their handlers' message switches: creation, update, destruction, the draw pass, a hit.
+  game.plant("g_GroundMessageTable", g_GroundMessageTable.addr,
+             mission_message_table(0x088ef208, {{MSG_CREATE, 0x088ed748},
+                                                {MSG_UPDATE, 0x088eda1c},
+                                                {MSG_DESTROY, 0x088ee624},
+                                                {kSyntheticUnitDrawMessage, 0x088ee6cc},
+                                                {kSyntheticUnitBillboardMessage, 0x088ee9d0},
+                                                {MSG_HIT, 0x088eebc0}}));
+  game.plant("g_NpcMessageTable", g_NpcMessageTable.addr,
+             mission_message_table(0x088e8ac8, {{MSG_CREATE, 0x088e7a04},
+                                                {MSG_UPDATE, 0x088e7da8},
+                                                {MSG_DESTROY, 0x088e84c4},
+                                                {kSyntheticUnitDrawMessage, 0x088e8520},
+                                                {MSG_HIT, 0x088e85bc}}));
+  // The aircraft's AI modes and speed modes in their order, and the level tables' kinds: kind k
+  // to section k.
+  game.plant("g_NpcAiModeTable", g_NpcAiModeTable.addr,
+             mission_words({0x088e7e60, 0x088e7ed0, 0x088e7ef4, 0x088e7f18, 0x088e7f3c, 0x088e7f60}));
+  game.plant("g_NpcSpeedModeTable", g_NpcSpeedModeTable.addr,
+             mission_words({0x088e2afc, 0x088e2b08, 0x088e2b1c, 0x088e2b30, 0x088e2b44, 0x088e2b54}));
+  game.plant(
+      "g_MissionRecordJumpTable", g_MissionRecordJumpTable.addr,
+      mission_words({0x088d24a4, 0x088d24ac, 0x088d24d4, 0x088d24f0, 0x088d2518, 0x088d2534, 0x088d2550, 0x088d256c}));
+  // The per-mission unit rules: no mission of the synthetic image has one (each switch's
+  // block without a rule), and the replay kind of each placement type by its own block.
+  game.plant("g_UnitMissionFlagTable", g_UnitMissionFlagTable.addr, mission_words(std::vector<u32>(30, 0x088d2a74)));
+  game.plant("g_UnitMissionOutTable", g_UnitMissionOutTable.addr, mission_words(std::vector<u32>(30, 0x088d2c2c)));
+  game.plant("g_UnitScriptedClassTable", g_UnitScriptedClassTable.addr,
+             mission_words(std::vector<u32>(18, 0x088d4644)));
+  game.plant("g_UnitMissionBlockTable", g_UnitMissionBlockTable.addr, mission_words(std::vector<u32>(29, 0x088d4ef8)));
+  game.plant("g_UnitReplayKindTable", g_UnitReplayKindTable.addr,
+             mission_words({0x088d2d14, 0x088d2d24, 0x088d2d34, 0x088d2d44, 0x088d2d54, 0x088d2d64, 0x088d2d74,
+                            0x088d2d84, 0x088d2d94, 0x088d2e30}));
+}
+
+#undef PLANT_TEXT

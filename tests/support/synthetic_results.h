@@ -1,0 +1,13 @@
+// The results end of the road on the synthetic disc: what the mission replay screen (20) and
+// the results screen (27) read, planted into a SyntheticGame. Their class words name the places
+// synthetic_screen_handler() gives them, where the function table has their handlers.
+#pragma once
+#include <vector>
+
+#include "game/menu/window/window.h"
+#include "tests/support/synthetic_game.h"
+
+void plant_results(SyntheticGame& game);
+// The results screens' rows of the front end's window and item tables, set in windows (one row
+// per window id) and added to items.
+void results_windows(std::vector<WndPrmRow>& windows, std::vector<WndItemRow>& items);
