@@ -20,6 +20,7 @@
 #include "runtime/ge/raster/ge_raster.h"
 #include "runtime/ge/raster/ge_texture.h"
 #include "runtime/host/ctrl.h"
+#include "runtime/media/font_service.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ void GameMachine::use_os(const std::string& iso) {
   kernel_set_dmac_listener(nullptr);
   fileio_reset();
   ctrl_reset();  // the pad script of KESTRIN_TEST_INPUT is read anew
+  font_service_reset();  // the system fonts are looked for anew, in this run's font folder
   if (!iso.empty()) {
     int mounted = 0;
     capture_stderr([&] { capture_stdout([&] { mounted = iso_mount(iso.c_str()); }); });
