@@ -142,7 +142,7 @@ void GameMachine::use_os(const std::string& iso) {
   kernel_reset_dmac_log();
   kernel_set_dmac_listener(nullptr);
   fileio_reset();
-  ctrl_reset();  // the pad script of KESTRIN_TEST_INPUT is read anew
+  ctrl_reset();          // the pad script of KESTRIN_TEST_INPUT is read anew
   font_service_reset();  // the system fonts are looked for anew, in this run's font folder
   if (!iso.empty()) {
     int mounted = 0;
