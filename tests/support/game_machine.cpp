@@ -12,6 +12,7 @@
 #include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
 #include "runtime/ge/frontend/ge_commands.h"
+#include "runtime/host/ctrl.h"
 #include "runtime/ge/frontend/ge_draw.h"
 #include "runtime/ge/frontend/ge_list.h"
 #include "runtime/ge/frontend/ge_state.h"
@@ -140,6 +141,7 @@ void GameMachine::use_os(const std::string& iso) {
   kernel_reset_dmac_log();
   kernel_set_dmac_listener(nullptr);
   fileio_reset();
+  ctrl_reset();  // a pad script and the vblanks read belong to one run
   if (!iso.empty()) {
     int mounted = 0;
     capture_stderr([&] { capture_stdout([&] { mounted = iso_mount(iso.c_str()); }); });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/engine/config/config.h"
+#include "game/engine/input/input.h"
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/message_router.h"
 #include "game/engine/objects/object_services.h"
@@ -255,6 +256,10 @@ void plant_stage(SyntheticGame& game) {
       {"k_CtrlAccelRelease", {k_CtrlAccelRelease.addr, 0.05f}},
   };
   for (const auto& [name, at] : controls) game.plant_value(name, at.first, at.second);
+  // The pad's stick scale: past the dead zone of 47 the live 80 steps each way reach 128, so a
+  // stick pushed to its stop reads as full deflection.
+  game.plant_value("k_InputStickDivisor", k_InputStickDivisor.addr, 80.0f);
+  game.plant_value("k_InputStickFactor", k_InputStickFactor.addr, 128.0f);
 
   // The cockpit's warning and radio call slots, each its own case.
   blocks("g_PlayerWarnSlotTable", g_PlayerWarnSlotTable.addr, {0, 1, 2, 3, 4, 5});
@@ -277,6 +282,13 @@ void plant_stage(SyntheticGame& game) {
   game.plant_value("k_WrapAngleLo", k_WrapAngleLo.addr, -3.14159265f);
   game.plant_value("k_EulerQuarterTurns", k_EulerQuarterTurns.addr, 0.63661977f);
   game.plant_value("k_LookAtWeight", k_LookAtWeight.addr, 1.0f);
+  // The player's rotations: an angle to its quaternion's half angle about any axis or the three
+  // axes (the attitude's step each frame), and the corner of the x rotation's matrix.
+  game.plant_value("k_QuatAxisHalfAngle", k_QuatAxisHalfAngle.addr, 0.5f);
+  game.plant_value("k_QuatXHalfAngle", k_QuatXHalfAngle.addr, 0.5f);
+  game.plant_value("k_QuatYHalfAngle", k_QuatYHalfAngle.addr, 0.5f);
+  game.plant_value("k_QuatZHalfAngle", k_QuatZHalfAngle.addr, 0.5f);
+  game.plant_value("k_RotXCorner", k_RotXCorner.addr, 1.0f);
 
   // The flight model's units, angles and divisors (every other constant of the flight stays 0: no
   // gravity, no altitude fading, no bucket drag): the unit values 1, the turn angles in radians,

@@ -6,6 +6,8 @@
 // before the sortie are the front end's own road).
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ class SyntheticSortie : public FlowTest {
 
   // Boots the disc with the mission and the stage planted; the front end's first screen asks
   // for the sortie at its first update. Runs `vblanks` vblanks watching the words; the log.
-  std::string fly(u32 vblanks, const std::vector<u32>& watch) {
+  std::string fly(u32 vblanks, const std::vector<u32>& watch, const std::string& pad = {}) {
     plant_mission(game);
     plant_stage(game);
     EXPECT_TRUE(game.write_iso(dir / "game.iso"));
@@ -55,6 +57,9 @@ class SyntheticSortie : public FlowTest {
       words += one;
     }
     const ScopedEnv watched("KESTRIN_WATCH_U32", words.c_str());
+    const std::string pad_file = dir / "pad.txt";
+    if (!pad.empty()) std::ofstream(pad_file) << pad;
+    const ScopedEnv scripted("KESTRIN_TEST_INPUT", pad.empty() ? nullptr : pad_file.c_str());
     m.use_os(dir / "game.iso");
     m.use_software_ge();
     game.plant_into(m);
@@ -157,6 +162,31 @@ TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
       hud += c.g > c.r + 40 ? 1 : 0;
     }
   EXPECT_GT(hud, 200);
+}
+
+// The pad flies the aircraft (it appears at vblank ~280): the stick pulled back raises the
+// nose and the aircraft climbs; then the D-pad's right (the rudder) turns its heading away from
+// the start's (pi, the nose along -z).
+TEST_F(SyntheticSortie, ThePadPitchesAndTurnsTheAircraft) {
+  const u32 pitch = g_PlayerAircraft.at(&PlayerAircraft::pitch_input).addr();
+  const u32 yaw = g_PlayerAircraft.at(&PlayerAircraft::yaw_input).addr();
+  const std::string log = fly(600, {pitch, yaw}, "@450 none 128 255  # stick back\n@500 none\n@510 right\n");
+  const auto first_set = [&](u32 w) {
+    for (const auto& s : watched_values(log, w))
+      if (s.second != 0) return s.first;
+    return u64{0};
+  };
+  EXPECT_NEAR(static_cast<f64>(first_set(pitch)), 450.0, 8.0) << "the stick pulls at once";
+  EXPECT_NEAR(static_cast<f64>(first_set(yaw)), 510.0, 8.0) << "the rudder follows the D-pad";
+
+  const ObjectP player = *g_PlayerTransform;
+  ASSERT_TRUE(player);
+  const Vec4 p = player->pos, rot = player->rot2;
+  EXPECT_GT(rot.x, 0.2f) << "the nose stays up after the pull";
+  EXPECT_GT(p.y, 1100.0f) << "the aircraft climbed";
+  const f32 turned = std::fabs(std::remainder(rot.y - 3.14159265f, 6.2831853f));
+  EXPECT_GT(turned, 0.3f) << "heading " << rot.y;
+  EXPECT_GT(std::fabs(p.x - SyntheticStage::kStageCentre), 20.0f) << "the turn takes it sideways";
 }
 
 }  // namespace
