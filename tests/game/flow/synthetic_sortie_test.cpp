@@ -4,6 +4,7 @@
 // sortie screen creates the mission's objects and the first flight frames are drawn. Only the
 // functions that have no body yet stand in, and the front end up to its request (the screens
 // before the sortie are the front end's own road).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "game/gfx/frame/gfx_core.h"
 #include "game/mission/mission.h"
 #include "game/player/player.h"
+#include "game/weapons/gun.h"
 #include "game/world/terrain_draw.h"
 #include "runtime/core/hle_log.h"
 #include "runtime/core/threadman.h"
@@ -187,6 +189,26 @@ TEST_F(SyntheticSortie, ThePadPitchesAndTurnsTheAircraft) {
   const f32 turned = std::fabs(std::remainder(rot.y - 3.14159265f, 6.2831853f));
   EXPECT_GT(turned, 0.3f) << "heading " << rot.y;
   EXPECT_GT(std::fabs(p.x - SyntheticStage::kStageCentre), 20.0f) << "the turn takes it sideways";
+}
+
+// Cross fires the gun: the shots leave the aircraft and travel on along its nose.
+TEST_F(SyntheticSortie, TheGunFiresShotsThatTravel) {
+  fly(600, {}, "@560 cross\n");
+  const ObjectP player = *g_PlayerTransform;
+  ASSERT_TRUE(player);
+  s32 live = 0;
+  f32 farthest = 0.0f;
+  for (u32 i = 0; i < kBulletCount; ++i) {
+    const BulletP r = g_BulletPool[i];
+    if (!r->active) continue;
+    ++live;
+    EXPECT_EQ(r->owner_handle, Obj_ToHandle(g(), g_ObjectTable.ptr(), player));
+    EXPECT_GT(r->life, 0.0f);
+    EXPECT_LT(r->vel[2], -20.0f) << "along the nose (-z), faster than the aircraft";
+    farthest = std::max(farthest, player->pos.z - r->pos[2]);
+  }
+  EXPECT_GE(live, 3) << "a shot every fifth frame (at 30 frames a second) for 40 vblanks";
+  EXPECT_GT(farthest, 300.0f) << "the first shots are well ahead";
 }
 
 }  // namespace
