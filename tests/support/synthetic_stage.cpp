@@ -374,12 +374,13 @@ void plant_stage(SyntheticGame& game) {
   };
   for (const auto& [name, at] : flight) game.plant_value(name, at.first, at.second);
 
-  // The gun: the aim is the nose bent a tenth toward the last displacement; shots leave at 30
+  // The gun: the aim is the nose (the model's forward is -z, so the matrix's third row scaled by
+  // -1) bent a tenth toward the last displacement; shots leave at 30
   // units a tick over the aircraft's own motion and live 60 ticks for each unit of their row's
   // life scale (the units' guns alike); a shot's segment probe starts with no hit within 10^9,
   // the visual-only shots end below height 0 and an impact's effect is of size 1.
   const std::pair<const char*, std::pair<u32, f32>> gun[] = {
-      {"k_GunNoseScale", {k_GunNoseScale.addr, 1.0f}},
+      {"k_GunNoseScale", {k_GunNoseScale.addr, -1.0f}},
       {"k_GunMotionWeight", {k_GunMotionWeight.addr, 0.1f}},
       {"k_GunMuzzleSpeed", {k_GunMuzzleSpeed.addr, 30.0f}},
       {"k_GunLifeFactor", {k_GunLifeFactor.addr, 60.0f}},

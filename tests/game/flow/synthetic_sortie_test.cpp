@@ -168,7 +168,7 @@ TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
 
 // The pad flies the aircraft (it appears at vblank ~280): the stick pulled back raises the
 // nose and the aircraft climbs; then the D-pad's right (the rudder) turns its heading away from
-// the start's (pi, the nose along -z).
+// the start's (pi: the model's forward, -z, turned half round to fly +z).
 TEST_F(SyntheticSortie, ThePadPitchesAndTurnsTheAircraft) {
   const u32 pitch = g_PlayerAircraft.at(&PlayerAircraft::pitch_input).addr();
   const u32 yaw = g_PlayerAircraft.at(&PlayerAircraft::yaw_input).addr();
@@ -204,8 +204,8 @@ TEST_F(SyntheticSortie, TheGunFiresShotsThatTravel) {
     ++live;
     EXPECT_EQ(r->owner_handle, Obj_ToHandle(g(), g_ObjectTable.ptr(), player));
     EXPECT_GT(r->life, 0.0f);
-    EXPECT_LT(r->vel[2], -20.0f) << "along the nose (-z), faster than the aircraft";
-    farthest = std::max(farthest, player->pos.z - r->pos[2]);
+    EXPECT_GT(r->vel[2], 30.0f) << "along the nose (+z), faster than the aircraft";
+    farthest = std::max(farthest, r->pos[2] - player->pos.z);
   }
   EXPECT_GE(live, 3) << "a shot every fifth frame (at 30 frames a second) for 40 vblanks";
   EXPECT_GT(farthest, 300.0f) << "the first shots are well ahead";
