@@ -12,6 +12,7 @@
 #include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
 #include "runtime/ge/frontend/ge_commands.h"
+#include "runtime/host/ctrl.h"
 #include "runtime/ge/frontend/ge_draw.h"
 #include "runtime/ge/frontend/ge_list.h"
 #include "runtime/ge/frontend/ge_state.h"

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/anim/anim.h"
 #include "game/engine/config/config.h"
+#include "game/engine/input/input.h"
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/message_router.h"
 #include "game/engine/objects/object_services.h"
@@ -255,6 +257,10 @@ void plant_stage(SyntheticGame& game) {
       {"k_CtrlAccelRelease", {k_CtrlAccelRelease.addr, 0.05f}},
   };
   for (const auto& [name, at] : controls) game.plant_value(name, at.first, at.second);
+  // The pad's stick scale: past the dead zone of 47 the live 80 steps each way reach 128, so a
+  // stick pushed to its stop reads as full deflection.
+  game.plant_value("k_InputStickDivisor", k_InputStickDivisor.addr, 80.0f);
+  game.plant_value("k_InputStickFactor", k_InputStickFactor.addr, 128.0f);
 
   // The cockpit's warning and radio call slots, each its own case.
   blocks("g_PlayerWarnSlotTable", g_PlayerWarnSlotTable.addr, {0, 1, 2, 3, 4, 5});
@@ -277,6 +283,22 @@ void plant_stage(SyntheticGame& game) {
   game.plant_value("k_WrapAngleLo", k_WrapAngleLo.addr, -3.14159265f);
   game.plant_value("k_EulerQuarterTurns", k_EulerQuarterTurns.addr, 0.63661977f);
   game.plant_value("k_LookAtWeight", k_LookAtWeight.addr, 1.0f);
+  // The animated models' node matrices: a node's translation is a point (w 1), children keep
+  // their translation's length, a blend weight's one is 1 and driving a node steps its time
+  // forward (+1) or back (-1) toward the target.
+  game.plant_value("k_AnimNodeTranslationW", k_AnimNodeTranslationW.addr, 1.0f);
+  game.plant_value("k_AnimNodeChildScale", k_AnimNodeChildScale.addr, 1.0f);
+  game.plant_value("k_AnimNodeSingleW", k_AnimNodeSingleW.addr, 1.0f);
+  game.plant_value("k_AnimBlendOne", k_AnimBlendOne.addr, 1.0f);
+  game.plant_value("k_AnimDriveForward", k_AnimDriveForward.addr, 1.0f);
+  game.plant_value("k_AnimDriveBackward", k_AnimDriveBackward.addr, -1.0f);
+  // The player's rotations: an angle to its quaternion's half angle about any axis or the three
+  // axes (the attitude's step each frame), and the corner of the x rotation's matrix.
+  game.plant_value("k_QuatAxisHalfAngle", k_QuatAxisHalfAngle.addr, 0.5f);
+  game.plant_value("k_QuatXHalfAngle", k_QuatXHalfAngle.addr, 0.5f);
+  game.plant_value("k_QuatYHalfAngle", k_QuatYHalfAngle.addr, 0.5f);
+  game.plant_value("k_QuatZHalfAngle", k_QuatZHalfAngle.addr, 0.5f);
+  game.plant_value("k_RotXCorner", k_RotXCorner.addr, 1.0f);
 
   // The flight model's units, angles and divisors (every other constant of the flight stays 0: no
   // gravity, no altitude fading, no bucket drag): the unit values 1, the turn angles in radians,
@@ -351,6 +373,26 @@ void plant_stage(SyntheticGame& game) {
       {"k_MeterBDistanceScale", {k_MeterBDistanceScale.addr, 1.0f}},
   };
   for (const auto& [name, at] : flight) game.plant_value(name, at.first, at.second);
+
+  // The gun: the aim is the nose (the model's forward is -z, so the matrix's third row scaled by
+  // -1) bent a tenth toward the last displacement; shots leave at 30
+  // units a tick over the aircraft's own motion and live 60 ticks for each unit of their row's
+  // life scale (the units' guns alike); a shot's segment probe starts with no hit within 10^9,
+  // the visual-only shots end below height 0 and an impact's effect is of size 1.
+  const std::pair<const char*, std::pair<u32, f32>> gun[] = {
+      {"k_GunNoseScale", {k_GunNoseScale.addr, -1.0f}},
+      {"k_GunMotionWeight", {k_GunMotionWeight.addr, 0.1f}},
+      {"k_GunMuzzleSpeed", {k_GunMuzzleSpeed.addr, 30.0f}},
+      {"k_GunLifeFactor", {k_GunLifeFactor.addr, 60.0f}},
+      {"k_GunUnitMuzzleSpeed", {k_GunUnitMuzzleSpeed.addr, 30.0f}},
+      {"k_GunUnitLifeFactor", {k_GunUnitLifeFactor.addr, 60.0f}},
+      {"k_GunType8Scale", {k_GunType8Scale.addr, 1.0f}},
+      {"k_BulletProbeW", {k_BulletProbeW.addr, 1.0f}},
+      {"k_BulletProbeDist", {k_BulletProbeDist.addr, 1.0e9f}},
+      {"k_BulletFloor", {k_BulletFloor.addr, 0.0f}},
+      {"k_GunImpactParam", {k_GunImpactParam.addr, 1.0f}},
+  };
+  for (const auto& [name, at] : gun) game.plant_value(name, at.first, at.second);
 
   // The view of the flight: the far pass (kind 3) from 100 to 100000 and the main pass (kind 4)
   // from 10 to 100000 (the screen and near kinds as the front end has them); the layered far

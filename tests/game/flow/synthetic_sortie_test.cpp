@@ -4,8 +4,11 @@
 // sortie screen creates the mission's objects and the first flight frames are drawn. Only the
 // functions that have no body yet stand in, and the front end up to its request (the screens
 // before the sortie are the front end's own road).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "game/gfx/frame/gfx_core.h"
 #include "game/mission/mission.h"
 #include "game/player/player.h"
+#include "game/weapons/gun.h"
 #include "game/world/terrain_draw.h"
 #include "runtime/core/hle_log.h"
 #include "runtime/core/threadman.h"
@@ -41,7 +45,7 @@ class SyntheticSortie : public FlowTest {
 
   // Boots the disc with the mission and the stage planted; the front end's first screen asks
   // for the sortie at its first update. Runs `vblanks` vblanks watching the words; the log.
-  std::string fly(u32 vblanks, const std::vector<u32>& watch) {
+  std::string fly(u32 vblanks, const std::vector<u32>& watch, const std::string& pad = {}) {
     plant_mission(game);
     plant_stage(game);
     EXPECT_TRUE(game.write_iso(dir / "game.iso"));
@@ -55,6 +59,9 @@ class SyntheticSortie : public FlowTest {
       words += one;
     }
     const ScopedEnv watched("KESTRIN_WATCH_U32", words.c_str());
+    const std::string pad_file = dir / "pad.txt";
+    if (!pad.empty()) std::ofstream(pad_file) << pad;
+    const ScopedEnv scripted("KESTRIN_TEST_INPUT", pad.empty() ? nullptr : pad_file.c_str());
     m.use_os(dir / "game.iso");
     m.use_software_ge();
     game.plant_into(m);
@@ -156,6 +163,51 @@ TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
       hud += c.g > c.r + 40 ? 1 : 0;
     }
   EXPECT_GT(hud, 200);
+}
+
+// The pad flies the aircraft (it appears at vblank ~280): the stick pulled back raises the
+// nose and the aircraft climbs; then the D-pad's right (the rudder) turns its heading away from
+// the start's (pi: the model's forward, -z, turned half round to fly +z).
+TEST_F(SyntheticSortie, ThePadPitchesAndTurnsTheAircraft) {
+  const u32 pitch = g_PlayerAircraft.at(&PlayerAircraft::pitch_input).addr();
+  const u32 yaw = g_PlayerAircraft.at(&PlayerAircraft::yaw_input).addr();
+  const std::string log = fly(600, {pitch, yaw}, "@450 none 128 255  # stick back\n@500 none\n@510 right\n");
+  const auto first_set = [&](u32 w) {
+    for (const auto& s : watched_values(log, w))
+      if (s.second != 0) return s.first;
+    return u64{0};
+  };
+  EXPECT_NEAR(static_cast<f64>(first_set(pitch)), 450.0, 8.0) << "the stick pulls at once";
+  EXPECT_NEAR(static_cast<f64>(first_set(yaw)), 510.0, 8.0) << "the rudder follows the D-pad";
+
+  const ObjectP player = *g_PlayerTransform;
+  ASSERT_TRUE(player);
+  const Vec4 p = player->pos, rot = player->rot2;
+  EXPECT_GT(rot.x, 0.2f) << "the nose stays up after the pull";
+  EXPECT_GT(p.y, 1100.0f) << "the aircraft climbed";
+  const f32 turned = std::fabs(std::remainder(rot.y - 3.14159265f, 6.2831853f));
+  EXPECT_GT(turned, 0.3f) << "heading " << rot.y;
+  EXPECT_GT(std::fabs(p.x - SyntheticStage::kStageCentre), 20.0f) << "the turn takes it sideways";
+}
+
+// Cross fires the gun: the shots leave the aircraft and travel on along its nose.
+TEST_F(SyntheticSortie, TheGunFiresShotsThatTravel) {
+  fly(600, {}, "@560 cross\n");
+  const ObjectP player = *g_PlayerTransform;
+  ASSERT_TRUE(player);
+  s32 live = 0;
+  f32 farthest = 0.0f;
+  for (u32 i = 0; i < kBulletCount; ++i) {
+    const BulletP r = g_BulletPool[i];
+    if (!r->active) continue;
+    ++live;
+    EXPECT_EQ(r->owner_handle, Obj_ToHandle(g(), g_ObjectTable.ptr(), player));
+    EXPECT_GT(r->life, 0.0f);
+    EXPECT_GT(r->vel[2], 30.0f) << "along the nose (+z), faster than the aircraft";
+    farthest = std::max(farthest, r->pos[2] - player->pos.z);
+  }
+  EXPECT_GE(live, 3) << "a shot every fifth frame (at 30 frames a second) for 40 vblanks";
+  EXPECT_GT(farthest, 300.0f) << "the first shots are well ahead";
 }
 
 }  // namespace
