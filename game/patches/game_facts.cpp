@@ -16,8 +16,9 @@
 namespace {
 constexpr u8 kScreenFlight = 12, kScreenFlightAlt = 22;
 constexpr u8 kViewCockpit = 1;
-// The front end's screens a scripted run dumps, and the sequence's boot-load state.
-constexpr u8 kScreenTitle = 6, kScreenBriefing = 10, kScreenHangar = 11, kScreenResults = 27;
+// The front end's screens a scripted run dumps, and the sequence's boot-load state. The results
+// are screen 27, or 19 where the replay of a won mission hands over.
+constexpr u8 kScreenTitle = 6, kScreenBriefing = 10, kScreenHangar = 11, kScreenResults = 27, kScreenWonResults = 19;
 constexpr s32 kSeqBootLoad = 1;
 // Presented frames a screen's moment holds before its picture: past the front end's fade-in.
 constexpr u32 kMomentScreenSettle = 30;
@@ -48,7 +49,8 @@ GameMoment game_moment(const u8* ram) {
     case kScreenTitle: return {"title", kMomentScreenSettle};
     case kScreenBriefing: return {"briefing", kMomentScreenSettle};
     case kScreenHangar: return {"hangar", kMomentScreenSettle};
-    case kScreenResults: return {"results", kMomentScreenSettle};
+    case kScreenResults:
+    case kScreenWonResults: return {"results", kMomentScreenSettle};
     default: break;
   }
   return game_input_state(ram).flying ? GameMoment{"flight", 0} : GameMoment{};

@@ -140,6 +140,10 @@ GAME_BODY(Unit_InitRecord, void, UnitP o, RecordP r, s32 slot) {
   f32 scale = static_cast<f32>(cls->size) / k_UnitScaleDivisor;
   if (scale == 0.0f) scale = k_UnitDefaultScale;
   *o.at<Vec4>(kUnitScale) = Vec4{scale, scale, scale, 0.0f};
+  // The unit's collision sphere takes the size its scale takes, as the networked aircraft's
+  // creation gives both from one value: without it the sphere has no radius and no shot, missile
+  // or probe can ever hit the unit.
+  obj->coll_radius = scale;
   const u8 row96 = row.load<u8>(kParamRow96);
   o.store<u32>(kUnitRow96, row96 == 0xFF ? 0u : g_MissionNpcTables->rows96 + kRow96Bytes * row96);
 

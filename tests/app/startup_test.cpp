@@ -1073,24 +1073,26 @@ TEST_F(GameBoot, NamedMomentsMatchTheirReferences) {
 }
 
 // The joined road from the test build's scripted run: one disc with the front end, the mission
-// and its stage, and the front end's pad script. The run walks the front end's screens into the
-// sortie, loads the mission and flies; no script destroys the target yet, so the run ends with
-// no mission result. The named moments it reaches are taken and match their references.
-TEST_F(GameBoot, ScriptedRoadRunsFromTheFirstScreenIntoTheMission) {
+// and its stage, and the road's pad script. The run walks the front end's screens into the
+// sortie, loads the mission and flies the attack: the shots destroy the ground vehicle and the
+// mission clears; the sortie hands over to the replay, START ends it and the results of the won
+// mission (screen 19) follow. The run ends with the mission won; the named moments it reaches
+// are taken and match their references.
+TEST_F(GameBoot, ScriptedRoadRunsFromTheFirstScreenToTheMissionWon) {
   plant_road(game);
   const std::string script = dir / "input.txt", hashes = dir / "hash.csv";
-  std::ofstream(script) << synthetic_front_script(kSyntheticFrontVblanks);
+  std::ofstream(script) << synthetic_road_script();
   const std::string moments =
       (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "road-moments" / "road").string();
   std::filesystem::remove_all(moments);
   ASSERT_TRUE(game.write_iso(dir / "game.iso"));
   ASSERT_TRUE(SyntheticGame::write_fonts(dir.path()));
-  const std::string digest = game.digest_hex();
+  const std::string digest = game.digest_hex(), frames = std::to_string(kSyntheticRoadVblanks);
   char watch[32];
   std::snprintf(watch, sizeof watch, "%#x", g_Nav.addr + kNavScreenWord);
   const Outcome r =
       run_program(KESTRIN_TEST_PROGRAM,
-                  {"--iso", "game.iso", "--frames", "2600", "--script", script, "--hash-file", hashes}, dir.path(),
+                  {"--iso", "game.iso", "--frames", frames, "--script", script, "--hash-file", hashes}, dir.path(),
                   {{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
                    {"KESTRIN_TEST_ENTRY", "game"},
                    {"KESTRIN_FPS", "30"},
@@ -1100,19 +1102,19 @@ TEST_F(GameBoot, ScriptedRoadRunsFromTheFirstScreenIntoTheMission) {
                    {"KESTRIN_UNTHROTTLED", "1"},
                    {"KESTRIN_WATCH_U32", watch},
                    {"KESTRIN_MOMENTS", moments.c_str()}});
-  EXPECT_EQ(r.exit_code, 5) << describe(r);
-  const std::string last = "[run] no mission result within 2600 frames\n";
+  EXPECT_EQ(r.exit_code, 0) << describe(r);
+  const std::string last = "[run] mission won\n";
   ASSERT_GE(r.out.size(), last.size());
   EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
-  EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12})) << r.out;
+  // The front end's road, the sortie, the mission replay and the won mission's results.
+  EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12, 20, 19})) << r.out;
   EXPECT_THAT(r.out, Not(HasSubstr("[stand-in] ")));
-  for (const char* moment : {"title", "briefing", "hangar", "flight"}) {
+  for (const char* moment : {"title", "briefing", "hangar", "flight", "results"}) {
     SCOPED_TRACE(moment);
     const std::string line = std::string("[moment] ") + moment + ": wrote " + moments + "/" + moment + ".png";
     ASSERT_NE(r.out.find(line), std::string::npos) << r.out;
     EXPECT_TRUE(road_moment_matches(moments + "/" + moment + ".png", std::string("road_") + moment));
   }
-  EXPECT_FALSE(std::filesystem::exists(moments + "/results.png"));
 }
 
 // In the 60 FPS mode the gate opens at every vblank: the front end's frames flip at each.

@@ -34,6 +34,9 @@ constexpr u8 kVehicleModelRow = 40;
 // Class ids, CONT.PRM's rows.
 constexpr s16 kFighterClassId = 1;
 constexpr s16 kVehicleClassId = 2;
+// Class sizes, hundredths of a world unit (the unit set-up divides by k_UnitScaleDivisor).
+constexpr s16 kFighterSize = 1000;
+constexpr s16 kVehicleSize = 1500;
 
 // The words of a class-table record: update list, model kind, render lists, and the handler.
 std::vector<u8> mission_class_record(u8 list, u8 render_mask, u32 handler) {
@@ -82,7 +85,11 @@ FixtureMission the_mission() {
   m.script.area_centre_x = m.script.area_centre_z = SyntheticStage::kStageCentre;
   m.instances[0] = {{}};  // the fighter: row 0, no weapons
   m.instances[1] = {{}};  // the vehicle: row 0, no level, no parent
-  m.classes = {{kFighterClassId, kFighterModelRow}, {kVehicleClassId, kVehicleModelRow}};
+  // The class sizes give each unit its scale and its collision sphere (in hundredths of a
+  // world unit): the fighter's 10 units round its 8-unit model, the vehicle's 15 units its
+  // 20-unit model, so that the player's shots can hit them.
+  m.classes = {{kFighterClassId, kFighterModelRow, 255, kFighterSize},
+               {kVehicleClassId, kVehicleModelRow, 255, kVehicleSize}};
   FixtureAircraftRow fighter_row;
   fighter_row.common.class_index = 0;
   fighter_row.common.hit_points = 40;
@@ -96,7 +103,7 @@ FixtureMission the_mission() {
   return m;
 }
 
-// A model of one quad, 8 units wide, in the colour of its texture.
+// A model of one quad, 2 * half units wide, in the colour of its texture.
 std::vector<u8> quad_model(f32 half) {
   FixtureModel model;
   model.triangles = fixture_quad(-half, -half, half, half, 0.0f);
@@ -166,7 +173,7 @@ std::vector<SyntheticRegion> synthetic_mission_regions() {
   regions.push_back({"ACM05", {{"FGT05A_M", 330, quad_model(4.0f)}}});
   regions.push_back({"ACT05_0", {{"FGT05A_0_T", 331, fixture_texture(8, 8, 0xFF2020E0)}}});
   regions.push_back(
-      {"TANK", {{"TANKA_M", 332, quad_model(3.0f)}, {"TANKA_T", 333, fixture_texture(8, 8, 0xFF20A020)}}});
+      {"TANK", {{"TANKA_M", 332, quad_model(10.0f)}, {"TANKA_T", 333, fixture_texture(8, 8, 0xFF20A020)}}});
   return regions;
 }
 

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr u16 kResultsNoTitle = 0xFFFF;
+constexpr s32 kScreenWonResults = 19;
 constexpr u8 kResultsFont = 12;
 constexpr s8 kResultsRowHeight = 16;
 
@@ -56,8 +57,12 @@ void plant_results(SyntheticGame& game) {
   for (s32 screen : {s32{kScreenMissionReplay}, s32{kScreenResults}})
     game.plant("g_ObjClassTable[" + std::to_string(screen) + "]", g_ObjClassTable[screen].addr(),
                results_words({0x00400001u, synthetic_screen_handler(screen)}));
+  // Class 19, where the replay of a won mission goes: the results screen again, its class record
+  // naming the same handler as class 27's.
+  game.plant("g_ObjClassTable[19]", g_ObjClassTable[kScreenWonResults].addr(),
+             results_words({0x00400001u, synthetic_screen_handler(kScreenResults)}));
 
-  // The screen pack of the results screens (group 14 of screens 20 and 27, PACK405 in the first
+  // The screen pack of the results screens (group 14 of screens 19, 20 and 27, PACK405 in the first
   // session kind). Their windows are rows of the front end's window table, which its language
   // pack holds for every screen (results_windows), so the pack holds no table of its own: a
   // second table under the same id would replace the front end's while it is loaded.

@@ -1,6 +1,7 @@
 // The results end of the road on the synthetic disc: what the mission replay screen (20) and
-// the results screen (27) read, planted into a SyntheticGame. Their class words name the places
-// synthetic_screen_handler() gives them, where the function table has their handlers.
+// the results screen (27, and 19 after a won mission) read, planted into a SyntheticGame. Their
+// class words name the places synthetic_screen_handler() gives them, where the function table
+// has their handlers.
 #pragma once
 #include <vector>
 

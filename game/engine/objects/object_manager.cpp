@@ -92,7 +92,11 @@ GAME_BODY(Obj_Create, ObjectP, ObjMgrP m, u8 list, s16 subtype, ObjHandler handl
   m->live_count += 1;
   VLM_Obj_SendMessage(g, m, o, MSG_STEP, 0);  // state 0: delivered as MSG_CREATE
   ObjectP result = o;
-  if (o->state == OBJ_DYING) {
+  // Mended: only a handler can have ended its object while creating it. A record taken without
+  // one is neither linked nor set up, so its state is whatever its last use left (2, when it was
+  // freed after ending); destroying it would unlink it through that use's links and cut live
+  // objects out of the chain, which then never hear a message again.
+  if (handler && o->state == OBJ_DYING) {
     Obj_Destroy(g, m, o);
     result = ObjectP{};
   }

@@ -34,7 +34,11 @@ constexpr u8 X = kNavNothing;
 // Levels 0..6 and the no-fade flag of screens 4 to 31. Level 0 holds the front end's language
 // pack everywhere; the mission screens load their mission (12 the campaign's load, 22 the
 // special mission's: each load binds its own containers, so a screen runs only one), the
-// aircraft's group, the models and the mission's resources; 15 the replay's; 21 the movie's.
+// aircraft's group, the models, the mission's resources and, last, the mission's texts: the
+// last save (registry level 8) then holds everything the mission loaded, and the event scenes,
+// which restore level 8 before loading their own file, drop only what they load themselves.
+// 15 loads the replay's; 21 the movie's; 19, the results after a won mission's replay, what 27
+// loads.
 PROVISIONAL_VALUE(g_FrontEndScreenTable, std::array<ScreenResRecord, kScreenTableEntries>{{
                                              {{0, X, X, X, X, X, X}, 1},    // 4 start
                                              {{0, X, X, X, X, X, X}, 0},    // 5 notice
@@ -44,17 +48,17 @@ PROVISIONAL_VALUE(g_FrontEndScreenTable, std::array<ScreenResRecord, kScreenTabl
                                              {{0, 10, X, X, X, X, X}, 0},   // 9
                                              {{0, 10, 7, X, X, X, X}, 0},   // 10 hangar
                                              {{0, 10, 7, X, X, X, X}, 0},   // 11
-                                             {{0, 1, 7, 5, 6, X, X}, 0},    // 12 campaign mission
+                                             {{0, 1, 7, 5, 6, 4, X}, 0},    // 12 campaign mission
                                              {{0, 10, 4, 13, X, X, X}, 0},  // 13 campaign map
                                              {{0, 10, X, X, X, X, X}, 0},   // 14
                                              {{0, 15, X, X, X, X, X}, 0},   // 15 replay
                                              {{0, 10, X, X, X, X, X}, 0},   // 16
                                              {{0, 10, 11, X, X, X, X}, 0},  // 17 gallery
                                              {{0, 10, X, X, X, X, X}, 0},   // 18
-                                             {{0, 10, X, X, X, X, X}, 0},   // 19
+                                             {{0, 10, 14, X, X, X, X}, 0},  // 19 won mission's results (as 27)
                                              {{0, 10, 14, X, X, X, X}, 0},  // 20 results
                                              {{0, 8, X, X, X, X, X}, 1},    // 21 movie
-                                             {{0, 3, 7, 5, 6, X, X}, 0},    // 22 special mission
+                                             {{0, 3, 7, 5, 6, 4, X}, 0},    // 22 special mission
                                              {{0, 10, X, X, X, X, X}, 0},   // 23
                                              {{0, 12, X, X, X, X, X}, 0},   // 24
                                              {{0, 10, X, X, X, X, X}, 0},   // 25

@@ -75,7 +75,9 @@ GUEST_VAR(provisional::k_ShopModelFormat, char[32], k_ShopModelFormat);
 GUEST_VAR(provisional::k_ShopWeaponFormat, char[32], k_ShopWeaponFormat);
 GUEST_VAR(provisional::k_MenuHostChildRecord, u32[2], k_MenuHostChildRecord);
 
-inline constexpr s32 kScreenShop = 26, kScreenMenuHost = 23, kScreenShopRedirect = 19;  // chosen
+// Chosen: the shop's and the menu host's screens; the redirect's class id is one no screen or
+// object of the class table takes (screen 19 is the results of a won mission, after the replay).
+inline constexpr s32 kScreenShop = 26, kScreenMenuHost = 23, kScreenShopRedirect = 99;
 inline constexpr s32 kShopPartsFirst = 24, kShopPartsLast = 30, kShopGroups = 5, kShopGroupItems = 12;
 inline constexpr u32 kShopCreditsMax = 999999999;
 // The 2-D pass, the light message and the sub-list depths; the light; the focus constants of

@@ -150,6 +150,24 @@ TEST_F(Objects, CreationRefusedInCreateFreesAtOnceWithoutDestroy) {
   EXPECT_EQ(Obj_GetState(g(), owner), OBJ_ACTIVE);
 }
 
+// A record made without a handler (a class whose table record names none) is taken as it is,
+// even when its last use ended it: the chain of live objects is left whole.
+TEST_F(Objects, ARecordTakenWithoutAHandlerLeavesTheChainWhole) {
+  const u32 h = handler("A");
+  ObjectP b = make(1, h), c = make(1, h), d = make(1, h);
+  // The next free record, as an ended object that once sat between b and d leaves it.
+  ObjectP stale = mgr->free_top[-1];
+  stale->state = OBJ_DYING;
+  stale->prev = b;
+  stale->next = d;
+  const s32 live = mgr->live_count;
+  EXPECT_EQ(Obj_Create(g(), mgr, 1, 0, ObjHandler{}, ObjectP{}, 0), stale);
+  EXPECT_EQ(mgr->live_count, live + 1);
+  EXPECT_EQ(walk(), (std::vector<ObjectP>{b, c, d}));
+  EXPECT_EQ(c->prev, b);
+  EXPECT_EQ(d->prev, c);
+}
+
 TEST_F(Objects, ChildOfAGoneOwnerFreesSilently) {
   u32 ho = handler("O", die_on(MSG_UPDATE));
   ObjectP owner = make(0, ho);

@@ -81,7 +81,8 @@ class SyntheticRoad : public FlowTest {
 };
 
 TEST_F(SyntheticRoad, FromTheFirstScreenIntoTheMission) {
-  const std::string log = run(kRoadVblanks, synthetic_front_script(kSyntheticFrontVblanks));
+  // The front end's presses end once the sortie is asked for: START in the flight would pause it.
+  const std::string log = run(kRoadVblanks, synthetic_front_script(kSyntheticSortieBy));
   // The game's own road: start-up save data, notice, title, mode select, mission select (a new
   // campaign), briefing, hangar, the (absent) launch movie and the sortie.
   EXPECT_EQ(screens(log), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12}));

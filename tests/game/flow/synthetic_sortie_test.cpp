@@ -9,15 +9,19 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_services.h"
 #include "game/flow/frontend/navigation.h"
+#include "game/frontend/results/results.h"
+#include "game/frontend/sortie/sortie_screens.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/mission/mission.h"
 #include "game/player/player.h"
+#include "game/units/entity.h"
 #include "game/weapons/gun.h"
 #include "game/world/terrain_draw.h"
 #include "runtime/core/hle_log.h"
@@ -26,12 +30,14 @@
 #include "tests/support/boot_stand_ins.h"
 #include "tests/support/synthetic_game.h"
 #include "tests/support/synthetic_mission.h"
+#include "tests/support/synthetic_road.h"
 #include "tests/support/synthetic_stage.h"
 
 namespace {
 
 constexpr u32 kSortieArgs = 0x09FFFED0;
 constexpr s8 kSortieScreen = 12;
+constexpr s32 kSyntheticWonResults = 19;  // the results after a won mission's replay
 
 // A pixel of a 5551 frame buffer as 8-bit channels.
 struct SortieRgb {
@@ -84,6 +90,7 @@ class SyntheticSortie : public FlowTest {
     const HleHandler show = m.real_handler(os::sceDisplaySetFrameBuf);
     m.fake(os::sceDisplaySetFrameBuf, [this, show](Game g, u32 top, s32, s32, s32) -> s32 {
       shown = top;
+      if (on_flip) on_flip(g);
       show(g.ctx, g_ram);
       return static_cast<s32>(g.ctx->r[R_V0]);
     });
@@ -99,6 +106,7 @@ class SyntheticSortie : public FlowTest {
 
   bool requested = false;
   u32 shown = 0;
+  std::function<void(Game)> on_flip;  // called at each flip, before the frame is shown
 };
 
 TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
@@ -208,6 +216,55 @@ TEST_F(SyntheticSortie, TheGunFiresShotsThatTravel) {
   }
   EXPECT_GE(live, 3) << "a shot every fifth frame (at 30 frames a second) for 40 vblanks";
   EXPECT_GT(farthest, 300.0f) << "the first shots are well ahead";
+}
+
+// The attack (synthetic_flight_script): the pad dives on the ground vehicle and fires while the
+// nose sweeps down across it; the game's own shots hit it, the damage destroys it and the
+// mission clears. The sortie hands over to the mission replay (20), START ends the replay, and
+// the won mission's results (19) are debriefed up to their menu: CROSS through the debriefing's
+// pages, the result windows and the unlock notice.
+TEST_F(SyntheticSortie, TheShotsDestroyTheVehicleAndTheMissionClears) {
+  constexpr u32 kFlightAt = 283;  // the vblank at which the aircraft appears in this run
+  std::string pad = synthetic_flight_script(kFlightAt);
+  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 67; v < kFlightAt + kSyntheticReplayEndedBy + 260; v += 40)
+    pad += "@" + std::to_string(v) + " cross\n+4 none\n";
+
+  u32 appeared = 0;
+  s32 vehicle_hp = -1;
+  u32 result_at_handover = ~0u;
+  s16 tally_at_handover = -1;
+  std::vector<s32> screens, results_states;
+  on_flip = [&](Game g) {
+    const s32 screen = g_Nav->screen;
+    if (screens.empty() || screens.back() != screen) screens.push_back(screen);
+    if (screen == kSortieScreen) {
+      if (!appeared && *g_PlayerTransform) appeared = static_cast<u32>(threadman_vblank_count());
+      const UnitP vehicle = g_EntitySlots[kSyntheticTargetSlot]->object;
+      if (vehicle) vehicle_hp = as_object(vehicle)->hit_points;
+    }
+    if (screen == kScreenMissionReplay && result_at_handover == ~0u) {
+      result_at_handover = Mission_GetResultFlags(g);
+      tally_at_handover = g_MissionWork->target_tally;
+    }
+    if (screen != kSyntheticWonResults || g_Nav->change != 0) return;
+    const ObjectP o = Obj_FromHandle(g, g_ObjectTable.ptr(), g_Nav->screen_handle);
+    if (!o) return;
+    const s32 state = object_work<ResultsWork>(o)->state;
+    if (results_states.empty() || results_states.back() != state) results_states.push_back(state);
+  };
+  fly(kFlightAt + kSyntheticReplayEndedBy + 300, {}, pad);
+
+  EXPECT_NEAR(static_cast<f64>(appeared), kFlightAt, kSyntheticFlightSlack) << "the script's timing";
+  EXPECT_EQ(vehicle_hp, 0) << "the shots destroyed the vehicle";
+  EXPECT_EQ(tally_at_handover, 1);
+  EXPECT_EQ(result_at_handover, MISSIONF_CLEARED);
+  // The sortie, the replay, then the results of the won mission, in the game's own order.
+  ASSERT_GE(screens.size(), 3u);
+  EXPECT_EQ(std::vector<s32>(screens.end() - 3, screens.end()),
+            (std::vector<s32>{kSortieScreen, kScreenMissionReplay, kSyntheticWonResults}));
+  EXPECT_EQ(results_states, (std::vector<s32>{kResultsOpening, kResultsDialog, kResultsShown, kResultsClosing,
+                                              kResultsNotices, kResultsOpenMenu, kResultsMenu}));
+  EXPECT_EQ(Mission_GetResultFlags(g()), MISSIONF_CLEARED) << "the results keep the mission won";
 }
 
 }  // namespace

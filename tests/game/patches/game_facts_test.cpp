@@ -63,9 +63,9 @@ TEST_F(PatchTest, MissionOutcomeAndMomentsFromTheGamesGlobals) {
     u32 player;
     const char* moment;
   } moments[] = {
-      {1, 6, 0, "loading"},  {16, 6, 0, "title"},    {16, 10, 0, "briefing"},
-      {16, 11, 0, "hangar"}, {16, 27, 0, "results"}, {16, 12, 0x08900000, "flight"},
-      {16, 12, 0, nullptr},  {16, 4, 0, nullptr},
+      {1, 6, 0, "loading"},   {16, 6, 0, "title"},    {16, 10, 0, "briefing"},
+      {16, 11, 0, "hangar"},  {16, 27, 0, "results"}, {16, 12, 0x08900000, "flight"},
+      {16, 19, 0, "results"}, {16, 12, 0, nullptr},   {16, 4, 0, nullptr},
   };
   *g_ObjRunMode = 0;
   for (const auto& c : moments) {

@@ -1,3 +1,4 @@
+#include "game/collision/collision.h"
 #include "game/engine/resources/res_registry.h"
 #include "tests/game/units/unit_life_fixture.h"
 
@@ -227,6 +228,41 @@ TEST_F(Setup, FromTheMissionData) {
     init(u);
     EXPECT_EQ(as_object(u.obj)->flags, c.object_flags) << int(c.type) << " " << c.events;
     EXPECT_EQ(u.obj->unit_flags, c.unit_flags) << int(c.type) << " " << c.events;
+  }
+}
+
+// The collision sphere takes the scale's size, so that a segment through the unit hits it and
+// one passing just outside that size does not.
+TEST_F(Setup, TheCollisionSphereFollowsTheClassSize) {
+  const struct {
+    s16 size;
+    f32 radius;
+  } cases[] = {{250, 2.5f}, {2000, 20.0f}, {0, kDefaultScale}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    Unit u = planted();
+    u.rec->class_record->size = c.size;
+    const ObjectP obj = as_object(u.obj);
+    obj->coll_shape = 0;  // a created object has no box
+    init(u);
+    EXPECT_EQ(obj->coll_radius, c.radius);
+
+    const Vec4 centre = obj->pos;
+    const auto segment_hits = [&](f32 dy) {
+      const CollProbeP q(kTemp);
+      *q = CollProbe{};
+      q->start = Vec4{centre.x - 100.0f, centre.y + dy, centre.z, 1.0f};
+      q->end = Vec4{centre.x + 100.0f, centre.y + dy, centre.z, 1.0f};
+      q->delta = Vec4{200.0f, 0.0f, 0.0f, 0.0f};
+      q->dir = Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+      q->length = q->hitDist = 200.0f;
+      const s32 hit = Coll_TestObject(g(), obj, q, 1);
+      EXPECT_EQ(hit != 0, q->hitObject == obj.addr());
+      return hit != 0;
+    };
+    EXPECT_TRUE(segment_hits(0.0f));
+    EXPECT_TRUE(segment_hits(c.radius * 0.9f));
+    EXPECT_FALSE(segment_hits(c.radius * 1.1f));
   }
 }
 
