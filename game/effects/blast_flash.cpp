@@ -120,7 +120,7 @@ GAME_BODY(Fx_BlastFlashHandler, void, ObjectP o, u8 msg, u32) {
     case MSG_POST_UPDATE: {
       if (Obj_GetRunMode(g) == kBlastFlashRunModePaused || w->delay > 0.0f) return;
       const f32 s = o.load<f32>(kBlastStrength);
-      const Vec4P t = g_ViewState.ptr().at(&ViewState::target);
+      const Vec4P t = g_ViewTarget.ptr();
       t->x = t->x + s * Rand_FloatRange(g, k_BlastShakeLow, k_BlastUnit) * k_BlastShakeScale;
       t->y = t->y + s * Rand_FloatRange(g, k_BlastShakeLow, k_BlastUnit) * k_BlastShakeScale;
       t->z = t->z + s * Rand_FloatRange(g, k_BlastShakeLow, k_BlastUnit) * k_BlastShakeScale;

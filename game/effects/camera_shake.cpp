@@ -26,7 +26,7 @@ constexpr s32 kCameraShakeTexturingOff = 512;
 
 // Adds r × level × scale to x, y and z of the look-at target, r drawn afresh per axis.
 void shake_target(Game g, f32 level, f32 scale, f32 lo, f32 hi) {
-  const Vec4P t = g_ViewState.ptr().at(&ViewState::target);
+  const Vec4P t = g_ViewTarget.ptr();
   t->x = t->x + Rand_FloatRange(g, lo, hi) * level * scale;
   t->y = t->y + Rand_FloatRange(g, lo, hi) * level * scale;
   t->z = t->z + Rand_FloatRange(g, lo, hi) * level * scale;

@@ -150,7 +150,7 @@ GAME_BODY(Fx_ShockRingsHandler, void, ObjectP o, u8 msg, u32) {
     }
     case MSG_POST_UPDATE: {
       if (Obj_GetRunMode(g) == kShockRingsRunModePaused || !(w->level > 0.0f)) return;
-      const Vec4P t = g_ViewState.ptr().at(&ViewState::target);
+      const Vec4P t = g_ViewTarget.ptr();
       const f32 level = w->level, scale = k_RingsShakeScale;
       t->x = t->x + Rand_FloatRange(g, k_RingsPhaseStart, k_RingsUnit) * level * scale;
       t->y = t->y + Rand_FloatRange(g, k_RingsPhaseStart, k_RingsUnit) * level * scale;

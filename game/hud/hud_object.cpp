@@ -143,8 +143,7 @@ GAME_BODY(Hud_Update, s32, HudWorkP work) {
 
   work->flags &= ~kHudInstrumentsHidden;
   const Vec4P forward(matrix.addr() + 2 * sizeof(Vec4));
-  if (Vec3_Dot(g, forward, g_ViewState.ptr().at(&ViewState::target)) > 0.0f && view != kViewCockpitless)
-    work->flags |= kHudInstrumentsHidden;
+  if (Vec3_Dot(g, forward, g_ViewTarget.ptr()) > 0.0f && view != kViewCockpitless) work->flags |= kHudInstrumentsHidden;
 
   work->counter8 = static_cast<u8>((work->counter8 + 1) & 7);
   work->counter64 = static_cast<u8>((work->counter64 + 1) & 63);

@@ -167,9 +167,9 @@ void post_update(Game g, ObjectP o, CameraWorkP w) {
       if (throttle > 0.0f || throttle < 0.0f) {
         const f32 lo = throttle > 0.0f ? k_ShakeAccelLo : k_ShakeBrakeLo;
         const f32 hi = throttle > 0.0f ? k_ShakeAccelHi : k_ShakeBrakeHi;
-        g_ViewState->target.x += Rand_FloatRange(g, lo, hi);
-        g_ViewState->target.y += Rand_FloatRange(g, lo, hi);
-        g_ViewState->target.z += Rand_FloatRange(g, lo, hi);
+        g_ViewTarget->x += Rand_FloatRange(g, lo, hi);
+        g_ViewTarget->y += Rand_FloatRange(g, lo, hi);
+        g_ViewTarget->z += Rand_FloatRange(g, lo, hi);
       }
     }
   }

@@ -327,7 +327,7 @@ GAME_BODY(OrbitCam_Handler, void, ObjectP o, u8 msg, u32 arg) {
       Obj_RequestPostUpdate(g, o);
       break;
     case MSG_POST_UPDATE: {
-      const Vec4 t = g_ViewState->target, off = orbit_offset(s);
+      const Vec4 t = *g_ViewTarget, off = orbit_offset(s);
       g_ViewState->eye = Vec4{t.x + off.x, t.y + off.y, t.z + off.z, t.w + off.w};
       o->pos = t;
       break;

@@ -72,7 +72,7 @@ void draw_batch(Game g, GuestFrame& f, const TracerPool& pool, const TracerConst
                                       static_cast<s32>(kVertexAlign));
 
   const Vec4 cam = *camera;
-  const Vec4 view = g_ViewState->target;  // the view direction as the tracers read it
+  const Vec4 view = *g_ViewTarget;  // the view direction as the tracers read it
   const f32 heavy_tail = k.heavy_tail;
   const Vec4P point = f.alloc<Vec4>(), dir = f.alloc<Vec4>();
   u32 drawn = 0;

@@ -265,7 +265,7 @@ void brief_create(Game g, ObjectP o, BriefWorkP w) {
   brief_markers(g, o, w);
   w->selection = 0;
   g_ViewState->baseDistance = k_BriefShape->clipOffset;
-  g_ViewState->target.y = g_ViewState->target.y - k_BriefShape->viewLift;
+  g_ViewTarget->y = g_ViewTarget->y - k_BriefShape->viewLift;
 
   brief_windows(g, o, w, index);
 
@@ -280,7 +280,7 @@ void brief_create(Game g, ObjectP o, BriefWorkP w) {
 
 void brief_update(Game g, ObjectP o, BriefWorkP w) {
   const f32 lift = k_BriefShape->viewLift;
-  g_ViewState->target.y = g_ViewState->target.y + lift;
+  g_ViewTarget->y = g_ViewTarget->y + lift;
   switch (w->state) {
     case kBriefIntro: Brief_IntroState(g, o, w); break;
     case kBriefNarrationStart: Brief_NarrationStartState(g, o, w); break;
@@ -294,7 +294,7 @@ void brief_update(Game g, ObjectP o, BriefWorkP w) {
   }
   const Ptr<BriefMapViewWork> view = brief_map_view(w);
   if (view) w->mapScale = view->currentScale / k_BriefShape->scaleDivisor;
-  g_ViewState->target.y = g_ViewState->target.y - lift;
+  g_ViewTarget->y = g_ViewTarget->y - lift;
 }
 
 // The exit code of a cancelled command window.

@@ -44,9 +44,9 @@ s8 brief_slot_of(BriefStepP step) {
 Vec4 brief_scaled(Vec4 p, f32 s) { return Vec4{p.x * s, p.y * s, p.z * s, p.w}; }
 
 void brief_set_view(Vec4 p) {
-  g_ViewState->target.x = p.x;
-  g_ViewState->target.y = p.y;
-  g_ViewState->target.z = p.z;
+  g_ViewTarget->x = p.x;
+  g_ViewTarget->y = p.y;
+  g_ViewTarget->z = p.z;
 }
 
 // One axis of the easing; true when it moved.
@@ -58,7 +58,7 @@ f32 brief_ease_axis(f32 current, f32 target, f32 snap, f32 divisor) {
 
 // Eases g_ViewState.target toward a point; true when an axis moved.
 bool brief_ease(Vec4 target, f32 snap, f32 div_xz, f32 div_y) {
-  const Vec4 from = g_ViewState->target;
+  const Vec4 from = *g_ViewTarget;
   const Vec4 to{brief_ease_axis(from.x, target.x, snap, div_xz), brief_ease_axis(from.y, target.y, snap, div_y),
                 brief_ease_axis(from.z, target.z, snap, div_xz), from.w};
   brief_set_view(to);

@@ -44,6 +44,8 @@ GUEST_LAYOUT(ViewState, 2272, (eye, 0), (target, 16), (up, 32), (forward, 48), (
              (projections, 160), (cameraFacing, 416), (viewProjections, 480), (clipPlanes, 736), (absNormals, 1504));
 using ViewStateP = Ptr<ViewState>;
 GUEST_VAR(0x08a7bf30, ViewState, g_ViewState);
+// The view's look-at point, as the descriptions that move it name it.
+GUEST_VAR_ALIAS_VIEW(g_ViewState.addr + offsetof(ViewState, target), Vec4, g_ViewTarget);
 // Plane set s of a view and its absolute normals, as the six-plane arrays the callers take.
 inline Vec4P view_planes(ViewStateP view, s32 s) {
   return Vec4P(view.addr() + offsetof(ViewState, clipPlanes) + sizeof(ClipPlanes) * static_cast<u32>(s));

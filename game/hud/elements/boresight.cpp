@@ -34,7 +34,7 @@ GAME_BODY(Hud_DrawFreeLookBoresight, void, HudWorkP work) {
   const Vec4P p = f.alloc<Vec4>();
   const MtxP m = f.alloc<Mtx>();
   const MtxP t = f.alloc<Mtx>();
-  const Vec4 look = g_ViewState->target;
+  const Vec4 look = *g_ViewTarget;
   *v = Vec4{look.x, look.y, look.z, 0.0f};
   Vec3_Normalize(g, v, v);
   Mtx_MakeTranslation(g, t, v->x * kBoreDistance, v->y * kBoreDistance, v->z * kBoreDistance);

@@ -179,7 +179,7 @@ void brief_update(Game g, ObjectP o) {
   if (a > kBriefOne) a = kBriefOne;
   w->fade_colour = Color_Scale(g, 0xFFFFFFFF, a);
   w->flags = static_cast<u8>(w->flags & ~1u);
-  const Vec4 look = g_ViewState->target;
+  const Vec4 look = *g_ViewTarget;
   const f64 dx = std::fabs(static_cast<f64>(look.x - o->pos.x));
   const f64 dz = std::fabs(static_cast<f64>(look.z - o->pos.z));
   const f64 reach = static_cast<f64>(map->extent * kBriefHideFactor);

@@ -39,8 +39,6 @@ constexpr s32 kConvoyCueArrival = 8344, kConvoyCueLoss = 8342, kConvoyCueLeaderD
 constexpr u32 kConvoyWorkByte70 = 70;
 constexpr u8 kConvoyWorkByte70Value = 2;
 constexpr u32 kConvoySendBytes = 256, kConvoyCannonHitsFrom = 72, kConvoyCannonHitsTo = 83;
-constexpr s32 kConvoyTeamValueLimit = 9999999;
-constexpr u8 kConvoyWin0 = 0x41, kConvoyWin1 = 0x42, kConvoyTimeUp = 0x80;
 
 // The start positions (x, z) [variant][team] of group 0 and the step to the next group: chosen
 // values (the game builds them from constants of its own code).
@@ -223,9 +221,12 @@ f32 convoy_nearest(Game g, s32 t, bool down_too) {
   return best;
 }
 
-u8 convoy_by_events(Game g, s32 e0, s32 e1) {
-  if (e0 == e1) return static_cast<u8>(NetStats_ResultByTallyA(g));
-  return e0 > e1 ? kConvoyWin0 : kConvoyWin1;
+// Arrivals race to the arrival target; the side events (counted at every evaluation, since the
+// count moves a latch) break the ties.
+NetModeRoundTallies convoy_tallies(Game g) {
+  const s32 a0 = *NetMatch_TeamBytePtr(g, 0), a1 = *NetMatch_TeamBytePtr(g, 1);
+  const s32 target = NetRules_GetValue11(g);
+  return {{a0, a1}, target, {Entity_CountSideEvents(g, 0), Entity_CountSideEvents(g, 1)}};
 }
 
 }  // namespace
@@ -360,43 +361,7 @@ GAME_BODY(NetMode_ConvoyMarkLoss, void, s32 side) { convoy()->loss[convoy_team(s
 
 GAME_BODY(NetMode_ConvoyGetArrivalFlag, s32, s32 team) { return convoy()->arrived[convoy_team(team)]; }
 
-GAME_BODY(NetMode_EvalConvoy, s32, Ptr<u8> result) {
-  NetStats_SumTeams(g);
-  for (s32 t = 0; t < 2; ++t)
-    g_NetMatchState->team_values[t] =
-        std::clamp<s32>(g_NetMatchState->team_values[t], -kConvoyTeamValueLimit, kConvoyTeamValueLimit);
-  const s32 a0 = *NetMatch_TeamBytePtr(g, 0), a1 = *NetMatch_TeamBytePtr(g, 1);
-  const s32 target = NetRules_GetValue11(g);
-  const s32 e0 = Entity_CountSideEvents(g, 0), e1 = Entity_CountSideEvents(g, 1);
-  if (a0 >= target) {
-    *result = a1 >= target ? static_cast<u8>(NetStats_ResultByTallyA(g)) : kConvoyWin0;
-    return 1;
-  }
-  if (a1 >= target) {
-    *result = kConvoyWin1;
-    return 1;
-  }
-  const s32 score_target = NetRules_GetValue3(g);
-  if (g_NetMatchState->team_values[0] >= score_target || g_NetMatchState->team_values[1] >= score_target) {
-    *result = static_cast<u8>(NetStats_ResultByTallyA(g));
-    return 1;
-  }
-  const s32 h0 = NetStats_GetModeCounterD(g, 0), h1 = NetStats_GetModeCounterD(g, 1);
-  if (h0 != 0 && h1 != 0) {
-    if (NetMatch_IsTimeUp(g) == 0) {
-      *result = static_cast<u8>(NetStats_ResultByTallyA(g) & 0x0F);
-      return 0;
-    }
-    *result = static_cast<u8>(convoy_by_events(g, e0, e1) | kConvoyTimeUp);
-    return 1;
-  }
-  if (h0 != 0 || h1 != 0) {
-    *result = h0 != 0 ? 1 : 2;
-    return 1;
-  }
-  *result = convoy_by_events(g, e0, e1);
-  return 1;
-}
+GAME_BODY(NetMode_EvalConvoy, s32, Ptr<u8> result) { return net_mode_eval_to_target(g, result, convoy_tallies); }
 
 GAME_BODY(NetMode_StaticInit, void, s32 initialise, s32 priority) {
   if (initialise != 1 || priority != 0xFFFF) return;

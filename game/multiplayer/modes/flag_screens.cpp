@@ -17,8 +17,6 @@
 namespace {
 
 constexpr f32 kFlagScreenFade = 30.0f;  // chosen fade-in duration, in frames
-constexpr s32 kFlagTeamValueLimit = 9999999;
-constexpr u8 kFlagWin0 = 0x41, kFlagWin1 = 0x42, kFlagTimeUp = 0x80;
 constexpr s32 kFlagEscortSlots0 = 18, kFlagEscortSlots1 = 24;
 constexpr s16 kFlagSpawnSubtype = 3;
 
@@ -56,10 +54,10 @@ void flag_screen_client_play(Game g, ObjectP task) {
   NetMatch_ClientFrame(g, task);
 }
 
-// The winner on captures, then on score.
-u8 flag_screen_by_captures(Game g, s32 c0, s32 c1) {
-  if (c0 == c1) return static_cast<u8>(NetStats_ResultByTallyA(g));
-  return c0 > c1 ? kFlagWin0 : kFlagWin1;
+// Captures race to the capture target and break the ties.
+NetModeRoundTallies flag_screen_tallies(Game g) {
+  const s32 c0 = NetObj_GetCaptureCount(g, 0), c1 = NetObj_GetCaptureCount(g, 1);
+  return {{c0, c1}, NetRules_GetValue11(g), {c0, c1}};
 }
 
 constexpr NetModeScreenSteps kFlagHost{
@@ -92,39 +90,4 @@ GAME_BODY(NetMode_FlagSpawnUnits, void) {
   }
 }
 
-GAME_BODY(NetMode_EvalFlag, s32, Ptr<u8> result) {
-  NetStats_SumTeams(g);
-  for (s32 t = 0; t < 2; ++t)
-    g_NetMatchState->team_values[t] =
-        std::clamp<s32>(g_NetMatchState->team_values[t], -kFlagTeamValueLimit, kFlagTeamValueLimit);
-  const s32 c0 = NetObj_GetCaptureCount(g, 0), c1 = NetObj_GetCaptureCount(g, 1);
-  const s32 target = NetRules_GetValue11(g);
-  if (c0 >= target) {
-    *result = c1 >= target ? static_cast<u8>(NetStats_ResultByTallyA(g)) : kFlagWin0;
-    return 1;
-  }
-  if (c1 >= target) {
-    *result = kFlagWin1;
-    return 1;
-  }
-  const s32 score_target = NetRules_GetValue3(g);
-  if (g_NetMatchState->team_values[0] >= score_target || g_NetMatchState->team_values[1] >= score_target) {
-    *result = static_cast<u8>(NetStats_ResultByTallyA(g));
-    return 1;
-  }
-  const s32 h0 = NetStats_GetModeCounterD(g, 0), h1 = NetStats_GetModeCounterD(g, 1);
-  if (h0 != 0 && h1 != 0) {
-    if (NetMatch_IsTimeUp(g) == 0) {
-      *result = static_cast<u8>(NetStats_ResultByTallyA(g) & 0x0F);
-      return 0;
-    }
-    *result = flag_screen_by_captures(g, c0, c1) | kFlagTimeUp;
-    return 1;
-  }
-  if (h0 != 0 || h1 != 0) {
-    *result = h0 != 0 ? 1 : 2;
-    return 1;
-  }
-  *result = flag_screen_by_captures(g, c0, c1);
-  return 1;
-}
+GAME_BODY(NetMode_EvalFlag, s32, Ptr<u8> result) { return net_mode_eval_to_target(g, result, flag_screen_tallies); }

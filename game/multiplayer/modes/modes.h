@@ -30,6 +30,20 @@ GAME_FN(provisional::NetMode_EvalFlag, NetMode_EvalFlag, s32, Ptr<u8> result);
 // The computer escorts: rules byte +18 pairs on each side.
 GAME_FN(provisional::NetMode_FlagSpawnUnits, NetMode_FlagSpawnUnits, void);
 
+// ---- the evaluator of the modes raced to a target count (mode_eval.cpp) ----------------------
+
+// What a mode raced to a target count gives the common evaluator, taken after the team values
+// are summed.
+struct NetModeRoundTallies {
+  s32 counted[2];    // what the target applies to, per team (captures, arrivals)
+  s32 target;        // the count that wins
+  s32 tie_break[2];  // what decides a time-up or a round with no humans in play; equal: the score
+};
+
+// The evaluator contract of NetMatch_HostFrame: target count, score target, time limit with
+// humans of both teams in play, one team's humans alone, the tie-break.
+s32 net_mode_eval_to_target(Game g, Ptr<u8> result, NetModeRoundTallies (*tallies)(Game g));
+
 // ---- the screens' common steps (mode_screen.cpp) ---------------------------------------------
 
 // What one battle-mode screen adds to the common steps.

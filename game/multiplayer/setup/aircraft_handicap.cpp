@@ -9,6 +9,7 @@
 #include "game/multiplayer/front/net_task.h"
 #include "game/multiplayer/net_stats.h"
 #include "game/multiplayer/setup/match_setup.h"
+#include "game/multiplayer/setup/screens/screens_common.h"
 
 PROVISIONAL_VALUE(k_NetHandicapLineLabels, std::array<s16, 4>{5190, 5191, 5192, 5193});
 PROVISIONAL_VALUE(k_NetHandicapValueLabels, std::array<s16, 4>{-1, -1, 5194, -1});
@@ -16,12 +17,10 @@ PROVISIONAL_VALUE(k_NetHandicapLevelLabels, std::array<s16, 6>{5195, 5196, 5197,
 
 namespace {
 
-constexpr u8 kHandicapLockClosed = 7;
-constexpr u8 kAircraftHandicapLifeUnused = 0x80;
+using setup_ui::kAircraftIds, setup_ui::kHandicapPacket, setup_ui::kLifeUnused, setup_ui::kLockClosed;
+
 constexpr u8 kDefaultAircraft = 11;
-constexpr s32 kAircraftHandicapAircraftIds = 40;
 constexpr u16 kUnlockFlyable = 0x2;
-constexpr u8 kAircraftHandicapHandicapPacket = 9;
 constexpr u8 kUnlimited = 127;
 constexpr s32 kMaxCount = 99;
 constexpr s16 kPylonOff = -2;
@@ -60,7 +59,7 @@ void prepare_names(Game g, Ptr<Block> block) {
     block->names[i] = Net_GetDefaultSlotEntry(g, k);
     if (Net_GetPlayerTeam(g, i) == -1) {
       block->names[i] = 0;
-      block->locks[i].state = kHandicapLockClosed;
+      block->locks[i].state = kLockClosed;
     }
   }
 }
@@ -84,7 +83,7 @@ GAME_BODY(NetAircraft_SetDefaults, void) {
 GAME_BODY(NetAircraft_InitAllowed, void) {
   const Ptr<u8> set = g_NetAircraftSel.ptr().at(&AircraftSelBlock::allowed).begin();
   libc::memset(g, set, 0, kNetAllowedSetBytes);
-  for (s32 id = 0; id < kAircraftHandicapAircraftIds; ++id)
+  for (s32 id = 0; id < kAircraftIds; ++id)
     if (Config_TestUnlock(g, g_Config.ptr(), id, kUnlockFlyable))
       set[id >> 3] = static_cast<u8>(set[id >> 3] | (1u << (id & 7)));
 }
@@ -103,7 +102,7 @@ GAME_BODY(NetAircraft_PrepareSlots, void) {
   for (s32 i = 0; i < 8; ++i) {
     for (s32 l = 0; l < 4; ++l) {
       u8& a = s->records[i].aircraft[l];
-      a = static_cast<u8>(l < n ? a & ~kAircraftHandicapLifeUnused : a | kAircraftHandicapLifeUnused);
+      a = static_cast<u8>(l < n ? a & ~kLifeUnused : a | kLifeUnused);
     }
   }
 }
@@ -111,9 +110,9 @@ GAME_BODY(NetAircraft_PrepareSlots, void) {
 GAME_BODY(NetAircraft_RandomiseComputers, void) {
   if (!g_NetRules->team) return;
   GuestFrame frame(g);
-  const Ptr<u8> list = frame.alloc<u8>(kAircraftHandicapAircraftIds);
+  const Ptr<u8> list = frame.alloc<u8>(kAircraftIds);
   s32 count = 0;
-  for (s32 id = 0; id < kAircraftHandicapAircraftIds; ++id)
+  for (s32 id = 0; id < kAircraftIds; ++id)
     if (Net_IsAircraftAllowed(g, id)) list[count++] = static_cast<u8>(id);
   // No aircraft to draw from: the slots keep theirs.
   if (count == 0) return;
@@ -153,7 +152,7 @@ GAME_BODY(NetHandicap_PrepareSlots, void) {
   prepare_names(g, h);
   for (s32 i = aircraft_handicap_players(); i < 8; ++i) {
     HandicapRecord& r = h->records[i];
-    if (h->locks[i].state == kHandicapLockClosed) {
+    if (h->locks[i].state == kLockClosed) {
       r.missile = r.special = r.weapon = 0xFF;
       continue;
     }
@@ -195,7 +194,7 @@ GAME_BODY(NetHandicapUi_LabelRows, void) {
   for (s32 i = 0; i < 8; ++i) {
     GuestFrame frame(g);
     const Ptr<s16> values = frame.alloc<s16>(4);
-    if (h->locks[i].state == kHandicapLockClosed) {
+    if (h->locks[i].state == kLockClosed) {
       NetPanel_SetLabels(g, i, k_NetHandicapValueLabels.addr, 0);
       continue;
     }
@@ -207,17 +206,14 @@ GAME_BODY(NetHandicapUi_LabelRows, void) {
 }
 
 GAME_BODY(NetHandicapUi_HostServe, void) {
-  NetHost_ProcessRequests(g, kAircraftHandicapHandicapPacket, g_NetHandicap.addr,
-                          FnPtr<void(s32, u32)>(NetHandicap_SetRecord).addr());
+  NetHost_ProcessRequests(g, kHandicapPacket, g_NetHandicap.addr, FnPtr<void(s32, u32)>(NetHandicap_SetRecord).addr());
   NetHandicapUi_LabelRows(g);
 }
 
 GAME_BODY(NetHandicapUi_ClientReceive, s32) {
-  if (Net_CheckHostMessage(g, Net_GetMatch(g), kAircraftHandicapHandicapPacket, kAircraftHandicapHandicapPacket,
-                           0xFF) == -1)
-    return -1;
+  if (Net_CheckHostMessage(g, Net_GetMatch(g), kHandicapPacket, kHandicapPacket, 0xFF) == -1) return -1;
   const NetPlayerP host = Net_GetPlayerRecord(g, 0);
-  if (!host->fresh || ::load<u8>(host->last + kPacketType) != kAircraftHandicapHandicapPacket) return 0;
+  if (!host->fresh || ::load<u8>(host->last + kPacketType) != kHandicapPacket) return 0;
   libc::memcpy(g, g_NetHandicap.ptr(), Ptr<const void>(host->last + kPacketHeader), 48);
   NetHandicapUi_LabelRows(g);
   return 1;
@@ -225,14 +221,14 @@ GAME_BODY(NetHandicapUi_ClientReceive, s32) {
 
 GAME_BODY(NetHandicapUi_ClientMirror, s32, u32 work_addr) {
   const NetTaskWorkP work(work_addr);
-  if (Net_CheckHostMessage(g, Net_GetMatch(g), 7, kAircraftHandicapHandicapPacket, 0xFF) == -1) return -1;
+  if (Net_CheckHostMessage(g, Net_GetMatch(g), 7, kHandicapPacket, 0xFF) == -1) return -1;
   const NetPlayerP host = Net_GetPlayerRecord(g, 0);
   const u8 type = ::load<u8>(host->last + kPacketType);
   s32 result = 0;
-  if (host->fresh && (type == kAircraftHandicapHandicapPacket || type == 128)) {
+  if (host->fresh && (type == kHandicapPacket || type == 128)) {
     NetHandicap_SetRecord(g, 0, host->last + kPacketHeader);
     const u8 sub = ::load<u8>(host->last + kPacketSubType);
-    if (type == kAircraftHandicapHandicapPacket && sub != 0xFF)
+    if (type == kHandicapPacket && sub != 0xFF)
       if (const ObjectP w = Obj_FromHandle(g, g_ObjectTable.ptr(), work->windows[0])) Menu_SetItemCursor(g, w, sub);
     result = 1;
   }

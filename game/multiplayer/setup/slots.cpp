@@ -7,6 +7,7 @@
 #include "game/multiplayer/front/net_task.h"
 #include "game/multiplayer/net/net_blocks.h"
 #include "game/multiplayer/setup/match_setup.h"
+#include "game/multiplayer/setup/screens/screens_common.h"
 
 PROVISIONAL_VALUE(k_NetLockBehaviours, std::array<u8, 8>{0, 1, 5, 5, 5, 2, 3, 4});
 PROVISIONAL_VALUE(k_NetCellLabelTemplate, std::array<s16, 4>{7, -1, -1, -1});
@@ -16,10 +17,11 @@ PROVISIONAL_VALUE(k_NetExtraLabels, std::array<s16, 2>{5187, 5188});
 
 namespace {
 
-constexpr u8 kSlotsLockNobody = 0xFF;
-constexpr u8 kSlotsLockFree = 0, kSlotsLockHeld = 1, kSlotsLockReady = 5, kSlotsLockLeft = 6;
-constexpr u8 kSlotsRequestRelease = 0, kSlotsRequestTake = 2, kSlotsRequestCommit = 3, kSlotsRequestReady = 4;
-constexpr u8 kSlotsSlotPacket = 7, kSlotHostGo = 10, kSlotHostRefuse = 255;
+using setup_ui::kLockFree, setup_ui::kLockHeld, setup_ui::kLockLeft, setup_ui::kLockReady, setup_ui::kNobody;
+using setup_ui::kRequestCommit, setup_ui::kRequestReady, setup_ui::kRequestRelease, setup_ui::kRequestTake;
+using setup_ui::kSlotPacket;
+
+constexpr u8 kSlotHostGo = 10, kSlotHostRefuse = 255;
 constexpr u32 kSlotFlagsOffset = 16;
 constexpr u32 kPanelHidden = 0x8000, kPanelCursor = 0x80000, kPanelDimmed = 0x1000, kPanelLocked = 0x2000,
               kPanelComputer = 0x4000, kPanelTeam0 = 0x100000, kPanelTeam1 = 0x200000;
@@ -31,7 +33,7 @@ enum Behaviour : u8 { kFree, kLocked, kReady, kLeft, kClosed, kNone };
 
 ObjectP slots_object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 s32 slots_players() { return std::clamp<s32>(g_NetSession->player_count, 1, kNetMaxPlayers); }
-bool is_free(NetSlotLockP l) { return l->state == kSlotsLockFree && l->owner == kSlotsLockNobody; }
+bool is_free(NetSlotLockP l) { return l->state == kLockFree && l->owner == kNobody; }
 
 s16 pick(const GuestVar<s16[4]>& table, u32 i) { return *table[i & 3]; }
 
@@ -89,16 +91,16 @@ GAME_BODY(NetSlots_StoreFlagsEntry, void, s32 slot, u32 data) {
 }
 
 GAME_BODY(NetSlots_HostServe, void) {
-  NetHost_ProcessRequests(g, kSlotsSlotPacket, g_NetSlots.addr, FnPtr<void(s32, u32)>(NetSlots_StoreFlagsEntry).addr());
+  NetHost_ProcessRequests(g, kSlotPacket, g_NetSlots.addr, FnPtr<void(s32, u32)>(NetSlots_StoreFlagsEntry).addr());
   NetSlots_UpdateGridItems(g);
 }
 
 GAME_BODY(NetSlots_ClientReceive, s32) {
   const NetMatchP match = Net_GetMatch(g);
-  if (Net_CheckHostMessage(g, match, kSlotsSlotPacket, kSlotHostGo, kSlotHostRefuse) == -1) return -1;
+  if (Net_CheckHostMessage(g, match, kSlotPacket, kSlotHostGo, kSlotHostRefuse) == -1) return -1;
   s32 result = 0;
   const NetPlayerP host = Net_GetPlayerRecord(g, 0);
-  if (host->fresh && ::load<u8>(host->last + kPacketType) == kSlotsSlotPacket) {
+  if (host->fresh && ::load<u8>(host->last + kPacketType) == kSlotPacket) {
     // Locks and flags only: each side fills the names itself.
     libc::memcpy(g, g_NetSlots.ptr(), Ptr<const void>(host->last + kPacketHeader), 32);
     result = 1;
@@ -111,11 +113,11 @@ GAME_BODY(NetSlots_ClientReceive, s32) {
 
 GAME_BODY(NetLock_Take, void, Ptr<u8> lock, u8 player) {
   lock[0] = player;
-  lock[1] = kSlotsLockHeld;
+  lock[1] = kLockHeld;
 }
 GAME_BODY(NetLock_SetReady, void, Ptr<u8> lock) {
-  lock[0] = kSlotsLockNobody;
-  lock[1] = kSlotsLockReady;
+  lock[0] = kNobody;
+  lock[1] = kLockReady;
 }
 
 GAME_BODY(NetHost_ProcessRequests, void, u8 type, u32 locks, u32 store) {
@@ -130,27 +132,27 @@ GAME_BODY(NetHost_ProcessRequests, void, u8 type, u32 locks, u32 store) {
       // Only the slot its last datagram of this screen names is freed.
       if (::load<u8>(last + kPacketType) == type && slot < 8 && table[slot].owner == d)
         NetSlots_ClearEntry(g, (table + slot).as<u8>());
-      table[d].state = kSlotsLockLeft;
+      table[d].state = kLockLeft;
       continue;
     }
     if (!p->fresh || slot >= 8) continue;  // a request naming no slot of the eight is ignored
     const NetSlotLockP l = table + slot;
     switch (kind) {
-      case kSlotsRequestTake:
+      case kRequestTake:
         if (is_free(l)) NetLock_Take(g, l.as<u8>(), static_cast<u8>(d));
         break;
-      case kSlotsRequestRelease:
+      case kRequestRelease:
         if (slot == d) NetSlots_ClearEntry(g, (table + d).as<u8>());
         break;
-      case kSlotsRequestCommit:
-        if (l->state == kSlotsLockHeld && l->owner == d) {
+      case kRequestCommit:
+        if (l->state == kLockHeld && l->owner == d) {
           call_guest<void(s32, u32)>(g, store, slot, last + kPacketHeader + 2);
-          l->state = kSlotsLockFree;
-          l->owner = kSlotsLockNobody;
+          l->state = kLockFree;
+          l->owner = kNobody;
         }
         break;
-      case kSlotsRequestReady:
-        if (slot == d) table[d].state = kSlotsLockReady;
+      case kRequestReady:
+        if (slot == d) table[d].state = kLockReady;
         break;
       default: break;
     }

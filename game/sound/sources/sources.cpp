@@ -125,7 +125,7 @@ GAME_BODY(SndSrc_Update, void) {
   }
 
   *still = Vec4{};
-  Vec4_Normalize(g, forward, g_ViewState.ptr().at(&ViewState::target));
+  Vec4_Normalize(g, forward, g_ViewTarget.ptr());
   Snd_SetListener(g, g_SoundManager.ptr(), camera.at(&GameObject::pos), still, forward,
                   g_ViewState.ptr().at(&ViewState::up));
 

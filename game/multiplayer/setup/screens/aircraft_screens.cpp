@@ -13,17 +13,11 @@ using namespace setup_ui;
 constexpr u8 kAircraftPacket = 8;
 constexpr s32 kSelectorClass = 11, kBackdropClassA = 54, kBackdropClassB = 55;
 constexpr u32 kSelectorHandle = 116;  // task object +116
-constexpr u32 kAircraftScreensBubbleOffset = 28, kAircraftScreensBackdropA = 44, kAircraftScreensBackdropB = 48;
 constexpr u8 kSubBrowse = 10, kClientWaiting = 0;
-constexpr u8 kAircraftScreensRequestRelease = 0, kAircraftScreensRequestEditing = 1, kAircraftScreensRequestTake = 2,
-             kAircraftScreensRequestCommit = 3, kAircraftScreensRequestReady = 4, kAircraftScreensRequestWaiting = 5;
 constexpr u8 kOverlayMenu = 3;
-constexpr s32 kAircraftScreensLeaveDelay = 6, kHostTimeout = 150, kAckTimeout = 30;
-constexpr u8 kAircraftScreensLifeUnused = 0x80;
-constexpr s32 kAircraftScreensAircraftLabelBase = 762;
+constexpr s32 kHostTimeout = 150, kAckTimeout = 30;
 constexpr u32 kLocksBytes = 16, kRecordsBytes = 96, kAircraftScreensRequestBytes = 14;
-constexpr s32 kHelpBrowse = 5440, kAircraftScreensHelpReady = 5380, kAircraftScreensHelpStart = 5435,
-              kAircraftScreensHelpWaitHost = 5508, kHelpCommon = 5383;
+constexpr s32 kHelpBrowse = 5440, kHelpCommon = 5383;
 constexpr u8 kSelectorCancelled = 0xFF;
 
 Ptr<AircraftSelBlock> aircraft_screens_block() { return g_NetAircraftSel.ptr(); }
@@ -52,11 +46,11 @@ s32 life_count() {
 }
 
 void open_backdrops(Game g, ObjectP task, NetTaskWorkP w) {
-  if (!window_at(g, w, kAircraftScreensBackdropA))
-    ::store<u32>(w.addr() + kAircraftScreensBackdropA,
+  if (!window_at(g, w, kBackdropA))
+    ::store<u32>(w.addr() + kBackdropA,
                  Obj_ToHandle(g, objects(), Obj_SpawnClass(g, kBackdropClassA, 0, {}, {}, task, 0)));
-  if (!window_at(g, w, kAircraftScreensBackdropB))
-    ::store<u32>(w.addr() + kAircraftScreensBackdropB,
+  if (!window_at(g, w, kBackdropB))
+    ::store<u32>(w.addr() + kBackdropB,
                  Obj_ToHandle(g, objects(), Obj_SpawnClass(g, kBackdropClassB, 0, {}, {}, task, 0)));
 }
 
@@ -68,7 +62,7 @@ void open_panels(Game g, ObjectP task) {
 void apply_special(Game g, Ptr<NetAircraftRecord> r, s32 lives) {
   for (s32 l = 0; l < lives; ++l) {
     const u8 id = r->aircraft[l];
-    if (id & kAircraftScreensLifeUnused) continue;
+    if (id & kLifeUnused) continue;
     const u32 config = g_Config.addr;
     u8& colour = r->colour[l];
     switch (AircraftSel_SpecialSetting(g, config, id, 2)) {
@@ -209,9 +203,9 @@ void host_browse(Game g, ObjectP task, NetTaskWorkP w) {
     w->phase = 4;
   }
   if (e->host_idle > kIdleBubble) {
-    NetUi_ShowCountdown(g, task, slot_at(w, kAircraftScreensBubbleOffset), e->host_idle);
+    NetUi_ShowCountdown(g, task, slot_at(w, kBubbleOffset), e->host_idle);
   } else {
-    NetWnd_DestroyStored(g, slot_at(w, kAircraftScreensBubbleOffset));
+    NetWnd_DestroyStored(g, slot_at(w, kBubbleOffset));
   }
   e->host_idle = static_cast<s16>(e->host_idle + 1);
   if (w->phase == 2) panels(g, task, e->host_row * 4 + e->host_column, 0);
@@ -267,14 +261,14 @@ void aircraft_screens_host_update(Game g, ObjectP task, NetTaskWorkP w) {
       break;
     case 5:
       if (confirm(g)) {
-        w->timer = kAircraftScreensLeaveDelay;
+        w->timer = kLeaveDelay;
         NetUi_CloseSlotGrid(g);
         w->request_pending = kHostGo;
         w->phase = 20;
       } else if (back(g)) {
         for (s32 i = 0; i < player_count(); ++i) free_lock(g, aircraft_screens_locks() + i);
         w->request_pending = kHostBack;
-        w->timer = kAircraftScreensLeaveDelay;
+        w->timer = kLeaveDelay;
         w->phase = 21;
       } else {
         panels(g, task, -1, 0);
@@ -307,17 +301,17 @@ void aircraft_screens_host_update(Game g, ObjectP task, NetTaskWorkP w) {
 void client_browse(Game g, ObjectP task, NetTaskWorkP w) {
   const Ptr<AircraftSelEdit> e = edit();
   const s32 own = local_player(g);
-  aircraft_screens_set_request(own, kAircraftScreensRequestRelease);
+  aircraft_screens_set_request(own, kRequestRelease);
   const u32 pressed = pad_pressed(g);
   if (pressed & kPadStart) {
     e->client_idle = 0;
-    aircraft_screens_set_request(own, kAircraftScreensRequestReady);
+    aircraft_screens_set_request(own, kRequestReady);
     w->phase = 21;
   } else if (confirm(g)) {
     e->client_idle = 0;
     const s32 slot = e->client_row * 4 + e->client_column;
     if (editable(g, slot) && !selector(g, task) && !window_at(g, w, 20)) {
-      aircraft_screens_set_request(slot, kAircraftScreensRequestTake);
+      aircraft_screens_set_request(slot, kRequestTake);
       e->client_slot = static_cast<s8>(slot);
       w->phase = 19;
     }
@@ -327,13 +321,13 @@ void client_browse(Game g, ObjectP task, NetTaskWorkP w) {
   }
   if (e->client_idle >= kIdleReady) {
     e->client_idle = 0;
-    aircraft_screens_set_request(own, kAircraftScreensRequestReady);
+    aircraft_screens_set_request(own, kRequestReady);
     w->phase = 21;
   }
   if (e->client_idle > kIdleBubble) {
-    NetUi_ShowCountdown(g, task, slot_at(w, kAircraftScreensBubbleOffset), e->client_idle);
+    NetUi_ShowCountdown(g, task, slot_at(w, kBubbleOffset), e->client_idle);
   } else {
-    NetWnd_DestroyStored(g, slot_at(w, kAircraftScreensBubbleOffset));
+    NetWnd_DestroyStored(g, slot_at(w, kBubbleOffset));
   }
   e->client_idle = static_cast<s16>(e->client_idle + 1);
   if (w->phase == 2) panels(g, task, e->client_row * 4 + e->client_column, 0);
@@ -362,7 +356,7 @@ void aircraft_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 re
     case 2: client_browse(g, task, w); break;
     case 19:
       if (lock->state != kLockHeld) {
-        aircraft_screens_set_request(slot, kAircraftScreensRequestTake);
+        aircraft_screens_set_request(slot, kRequestTake);
       } else if (lock->owner != own) {
         w->phase = 2;
       } else {
@@ -381,7 +375,7 @@ void aircraft_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 re
     case 10: selector_open(g, task, w, slot); break;
     case 11:
       if (selector(g, task)) {
-        aircraft_screens_set_request(slot, kAircraftScreensRequestEditing);
+        aircraft_screens_set_request(slot, kRequestEditing);
       } else {
         selector_closed(w);
       }
@@ -390,11 +384,11 @@ void aircraft_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 re
       if (w->child_result == 1) {
         if (slot == own) apply_special(g, edit_buffer(), aircraft_screens_block()->lives);
         libc::memcpy(g, aircraft_screens_request_record(), edit_buffer(), sizeof(NetAircraftRecord));
-        aircraft_screens_set_request(slot, kAircraftScreensRequestCommit);
+        aircraft_screens_set_request(slot, kRequestCommit);
       } else if (w->child_result == kSelectorCancelled) {
-        aircraft_screens_set_request(slot, kAircraftScreensRequestCommit);
+        aircraft_screens_set_request(slot, kRequestCommit);
       } else {
-        aircraft_screens_set_request(slot, kAircraftScreensRequestEditing);
+        aircraft_screens_set_request(slot, kRequestEditing);
         aircraft_screens_request_record()->aircraft[0] = e->client_first;
         break;
       }
@@ -404,7 +398,7 @@ void aircraft_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 re
       break;
     case 20:
       if (lock->state == kLockHeld && lock->owner == own) {
-        aircraft_screens_set_request(slot, kAircraftScreensRequestCommit);
+        aircraft_screens_set_request(slot, kRequestCommit);
       } else if (NetUi_IsSlotGridDone(g)) {
         panels(g, task, -1, 0);
         w->phase = 2;
@@ -414,7 +408,7 @@ void aircraft_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 re
       if (aircraft_screens_locks()[own].state == kLockReady) {
         w->phase = 4;
       } else {
-        aircraft_screens_set_request(own, kAircraftScreensRequestReady);
+        aircraft_screens_set_request(own, kRequestReady);
       }
       break;
     case 4:
@@ -425,10 +419,10 @@ void aircraft_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 re
         w->phase = 22;
       } else if (back(g)) {
         w->request_pending = kClientWaiting;
-        aircraft_screens_set_request(own, kAircraftScreensRequestRelease);
+        aircraft_screens_set_request(own, kRequestRelease);
         w->phase = 2;
       } else {
-        aircraft_screens_set_request(own, kAircraftScreensRequestWaiting);
+        aircraft_screens_set_request(own, kRequestWaiting);
       }
       NetPanel_Update(g, task, aircraft_screens_block().addr(), own, 0);
       break;
@@ -436,7 +430,7 @@ void aircraft_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 re
       switch (Net_CheckHostMessage(g, match(g), kAircraftPacket, kHostGo, kHostBack)) {
         case 1:
           NetUi_CloseSlotGrid(g);
-          w->timer = kAircraftScreensLeaveDelay;
+          w->timer = kLeaveDelay;
           w->request_pending = kClientWaiting;
           w->phase = 23;
           break;
@@ -485,12 +479,12 @@ void aircraft_screens_draw(Game g, NetTaskWorkP w, bool host) {
       }
       break;
     case 4:
-    case 21: help_busy(g, depth, k_AircraftSelMesGroup, kAircraftScreensHelpReady); break;
+    case 21: help_busy(g, depth, k_AircraftSelMesGroup, kHelpReady); break;
     case 5:
-      if (host) help(g, depth, k_AircraftSelMesGroup, kAircraftScreensHelpStart);
+      if (host) help(g, depth, k_AircraftSelMesGroup, kHelpStart);
       break;
     case 22:
-      if (!host) help_busy(g, depth, k_AircraftSelMesGroup, kAircraftScreensHelpWaitHost);
+      if (!host) help_busy(g, depth, k_AircraftSelMesGroup, kHelpWaitHost);
       break;
     case 10:
     case 11:
@@ -543,7 +537,7 @@ GAME_BODY(AircraftSel_RefreshPanels, void) {
     if (i < player_count() || aircraft_screens_locks()[i].state != kLockClosed) {
       for (s32 j = 0; j < count; ++j) {
         const u8 id = aircraft_screens_record(i)->aircraft[j];
-        if (!(id & kAircraftScreensLifeUnused)) labels[j] = static_cast<s16>(kAircraftScreensAircraftLabelBase + id);
+        if (!(id & kLifeUnused)) labels[j] = static_cast<s16>(kAircraftLabelBase + id);
       }
     }
     NetPanel_SetLabels(g, i, labels.addr(), 0);
@@ -592,8 +586,8 @@ GAME_BODY(NetScreen_AircraftSelClient, s32, ObjectP task, u8 message, s32 argume
       NetUi_CloseSlotGrid(g);
       for (u32 offset = 20; offset <= 40; offset += 4) kill(g, w, offset);
       if (const ObjectP o = selector(g, task)) Obj_SetState(g, o, OBJ_DYING);
-      kill(g, w, kAircraftScreensBackdropA);
-      kill(g, w, kAircraftScreensBackdropB);
+      kill(g, w, kBackdropA);
+      kill(g, w, kBackdropB);
       w->error_code = kNetErrorClientLostHost;
       Task_SetNextState(g, task, kNetStateError);
       return 0;
@@ -652,7 +646,7 @@ GAME_BODY(NetScreen_CommonAircraftHost, s32, ObjectP task, u8 message, s32 argum
           break;
         case 1:
           send_selection(g);
-          w->timer = kAircraftScreensLeaveDelay;
+          w->timer = kLeaveDelay;
           w->phase = 20;
           break;
         default: break;
@@ -683,7 +677,7 @@ GAME_BODY(NetScreen_CommonAircraftClient, s32, ObjectP task, u8 message, s32 arg
       common_enter(g, task, w);
       w->child_result = kSelectorCancelled;
       NetWnd_OpenTaskWindow(g, task);
-      w->timer = kAircraftScreensLeaveDelay;
+      w->timer = kLeaveDelay;
       sync(g, -1);
       send(g, kAircraftPacket, kAllReady);
       w->phase = 18;
@@ -710,7 +704,7 @@ GAME_BODY(NetScreen_CommonAircraftClient, s32, ObjectP task, u8 message, s32 arg
           }
           send(g, kAircraftPacket, kHostGo);
           NetWnd_Close(g, w->task_window);
-          w->timer = kAircraftScreensLeaveDelay;
+          w->timer = kLeaveDelay;
           w->phase = 21;
           break;
         }

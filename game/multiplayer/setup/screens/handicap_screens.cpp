@@ -10,22 +10,14 @@ namespace {
 
 using namespace setup_ui;
 
-constexpr u8 kHandicapScreensHandicapPacket = 9, kCommonPacket = 128;
 constexpr s32 kEditWindow = 115, kCommonWindow = 111;
 constexpr s32 kMissileList = 112, kSpecialList = 113, kWeaponList = 114;
-constexpr u32 kHandicapScreensEditOffset = 20, kHandicapScreensBubbleOffset = 28, kHandicapScreensLabelOffset = 36;
 constexpr u8 kHandicapScreensSubOpen = 10, kSubUnready = 0;
-constexpr u8 kHandicapScreensRequestRelease = 0, kHandicapScreensRequestEditing = 1, kHandicapScreensRequestTake = 2,
-             kHandicapScreensRequestCommit = 3, kHandicapScreensRequestReady = 4, kHandicapScreensRequestWaiting = 5;
-constexpr u8 kHandicapScreensOffer = 128, kHandicapScreensAccept = 3, kHandicapScreensRefuse = 4;
-constexpr s32 kHandicapScreensLeaveDelay = 6, kHandicapScreensRefusalFrames = 75, kHandicapScreensClientRetry = 150;
 constexpr u32 kBlockBytes = 48, kHandicapScreensRequestBytes = 6, kRecordBytes = 4;
 constexpr u32 kWindowLive = 0x2000000 | 0x1000000;
 constexpr u8 kComputerMissile = 5;
-constexpr s32 kHandicapScreensHelpGrid = 5448, kHandicapScreensHelpReady = 5380, kHandicapScreensHelpStart = 5435,
-              kHandicapScreensHelpWaitHost = 5508;
-constexpr s32 kHelpOffer = 5079, kHelpCollect = 5381, kHelpRefused = 5382, kHandicapScreensHelpRefusal = 5385,
-              kHelpVerdict = 5894, kHelpWithdrawn = 5893;
+constexpr s32 kHandicapScreensHelpGrid = 5448;
+constexpr s32 kHelpOffer = 5079, kHelpCollect = 5381, kHelpRefused = 5382, kHelpVerdict = 5894, kHelpWithdrawn = 5893;
 
 Ptr<NetHandicapBlock> handicap_screens_block() { return g_NetHandicap.ptr(); }
 NetSlotLockP handicap_screens_locks() { return handicap_screens_block().at(&NetHandicapBlock::locks).begin(); }
@@ -78,8 +70,7 @@ void restrict_levels(Game g, ObjectP window, bool computer) {
 void handicap_screens_open_edit(Game g, ObjectP task, NetTaskWorkP w, NetHandicapGridVarsP v, s32 slot) {
   v->edit_slot = static_cast<u8>(slot);
   w->child_result = 0;
-  const ObjectP o =
-      open_once(g, task, w, kHandicapScreensEditOffset, kEditWindow, handicap_screens_block()->names[slot & 7]);
+  const ObjectP o = open_once(g, task, w, kEditOffset, kEditWindow, handicap_screens_block()->names[slot & 7]);
   levels_to_cursors(g, handicap_screens_record(slot));
   if (!o) return;
   Menu_ClearWindowFlags(g, o, 0x80000);
@@ -99,14 +90,14 @@ void handicap_screens_make_ready(Game g, NetTaskWorkP w, bool host) {
     NetLock_SetReady(g, (handicap_screens_locks() + own).as<u8>());
     w->phase = 4;
   } else {
-    handicap_screens_set_request(own, kHandicapScreensRequestReady);
+    handicap_screens_set_request(own, kRequestReady);
     w->phase = 21;
   }
 }
 
 void handicap_screens_grid_input(Game g, ObjectP task, NetTaskWorkP w, NetHandicapGridVarsP v, bool host) {
   const s32 own = local_player(g);
-  if (!host) handicap_screens_set_request(own, kHandicapScreensRequestRelease);
+  if (!host) handicap_screens_set_request(own, kRequestRelease);
   const u32 pressed = pad_pressed(g);
   const s32 slot = v->row * 4 + v->column;
   if (pressed & kPadStart) {
@@ -116,13 +107,13 @@ void handicap_screens_grid_input(Game g, ObjectP task, NetTaskWorkP w, NetHandic
     v->idle = 0;
     const bool mine = slot == own || slot >= player_count();
     const bool editable = mine && Net_GetPlayerTeam(g, slot) == Net_GetPlayerTeam(g, own) &&
-                          !NetWnd_Exists(g, handle_at(w, kHandicapScreensEditOffset)) &&
+                          !NetWnd_Exists(g, handle_at(w, kEditOffset)) &&
                           handicap_screens_locks()[slot].state == kLockFree;
     if (editable && host) {
       NetLock_Take(g, (handicap_screens_locks() + slot).as<u8>(), static_cast<u8>(own));
       handicap_screens_open_edit(g, task, w, v, slot);
     } else if (editable) {
-      handicap_screens_set_request(slot, kHandicapScreensRequestTake);
+      handicap_screens_set_request(slot, kRequestTake);
       v->edit_slot = static_cast<u8>(slot);
       w->phase = 19;
     }
@@ -135,9 +126,9 @@ void handicap_screens_grid_input(Game g, ObjectP task, NetTaskWorkP w, NetHandic
     handicap_screens_make_ready(g, w, host);
   }
   if (v->idle > kIdleBubble) {
-    NetUi_ShowCountdown(g, task, slot_at(w, kHandicapScreensBubbleOffset), v->idle);
+    NetUi_ShowCountdown(g, task, slot_at(w, kBubbleOffset), v->idle);
   } else {
-    NetWnd_DestroyStored(g, slot_at(w, kHandicapScreensBubbleOffset));
+    NetWnd_DestroyStored(g, slot_at(w, kBubbleOffset));
   }
   v->idle = static_cast<s16>(v->idle + 1);
   handicap_screens_refresh(g, task, v->row * 4 + v->column, 0);
@@ -178,15 +169,15 @@ void grid_host(Game g, ObjectP task, NetTaskWorkP w) {
       if (w->child_result == kResultCancelled || w->child_result == 1) {
         if (w->child_result == 1) cursors_to_levels(g, handicap_screens_record(slot));
         free_lock(g, handicap_screens_locks() + slot);
-        close(g, w, kHandicapScreensEditOffset);
+        close(g, w, kEditOffset);
         w->phase = 19;
-      } else if (const ObjectP o = window_at(g, w, kHandicapScreensEditOffset)) {
+      } else if (const ObjectP o = window_at(g, w, kEditOffset)) {
         w->request_pending = static_cast<u8>(Menu_GetItemCursor(g, o));
       }
       handicap_screens_refresh(g, task, slot, 1);
       break;
     case 19:
-      if (!NetWnd_Exists(g, handle_at(w, kHandicapScreensEditOffset))) w->phase = 2;
+      if (!NetWnd_Exists(g, handle_at(w, kEditOffset))) w->phase = 2;
       handicap_screens_refresh(g, task, slot, 1);
       break;
     case 4:
@@ -204,11 +195,11 @@ void grid_host(Game g, ObjectP task, NetTaskWorkP w) {
       if (confirm(g)) {
         NetUi_CloseSlotGrid(g);
         w->request_pending = kHostGo;
-        w->timer = kHandicapScreensLeaveDelay;
+        w->timer = kLeaveDelay;
         w->phase = 21;
       } else if (back(g)) {
         w->request_pending = kHostBack;
-        w->timer = kHandicapScreensLeaveDelay;
+        w->timer = kLeaveDelay;
         w->phase = 20;
       }
       handicap_screens_refresh(g, task, -1, 0);
@@ -247,12 +238,11 @@ void grid_client(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
     case 2: handicap_screens_grid_input(g, task, w, v, false); break;
     case 19:
       if (lock->state == kLockHeld && lock->owner == own) {
-        if (!NetWnd_Exists(g, handle_at(w, kHandicapScreensEditOffset)))
-          handicap_screens_open_edit(g, task, w, v, slot);
+        if (!NetWnd_Exists(g, handle_at(w, kEditOffset))) handicap_screens_open_edit(g, task, w, v, slot);
       } else if (lock->state == kLockHeld) {
         w->phase = 2;
       } else {
-        handicap_screens_set_request(slot, kHandicapScreensRequestTake);
+        handicap_screens_set_request(slot, kRequestTake);
       }
       handicap_screens_refresh(g, task, slot, 0);
       break;
@@ -263,17 +253,17 @@ void grid_client(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
         } else {
           libc::memcpy(g, handicap_screens_request_record(), handicap_screens_record(slot), kRecordBytes);
         }
-        close(g, w, kHandicapScreensEditOffset);
+        close(g, w, kEditOffset);
         w->phase = 20;
       } else {
-        handicap_screens_set_request(slot, kHandicapScreensRequestEditing);
+        handicap_screens_set_request(slot, kRequestEditing);
       }
       handicap_screens_refresh(g, task, slot, 1);
       break;
     case 20:
       if (lock->state == kLockHeld && lock->owner == own) {
-        handicap_screens_set_request(slot, kHandicapScreensRequestCommit);
-      } else if (!NetWnd_Exists(g, handle_at(w, kHandicapScreensEditOffset))) {
+        handicap_screens_set_request(slot, kRequestCommit);
+      } else if (!NetWnd_Exists(g, handle_at(w, kEditOffset))) {
         w->phase = 2;
       }
       handicap_screens_refresh(g, task, slot, 1);
@@ -282,17 +272,17 @@ void grid_client(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
       if (handicap_screens_locks()[own].state == kLockReady) {
         w->phase = 4;
       } else {
-        handicap_screens_set_request(own, kHandicapScreensRequestReady);
+        handicap_screens_set_request(own, kRequestReady);
       }
       handicap_screens_refresh(g, task, -1, 0);
       break;
     case 4:
       if (back(g)) {
-        handicap_screens_set_request(own, kHandicapScreensRequestRelease);
+        handicap_screens_set_request(own, kRequestRelease);
         w->request_pending = kSubUnready;
         w->phase = 2;
       } else {
-        handicap_screens_set_request(own, kHandicapScreensRequestWaiting);
+        handicap_screens_set_request(own, kRequestWaiting);
         if (humans_ready(handicap_screens_locks())) {
           sync(g, -1);
           w->phase = 22;
@@ -301,15 +291,15 @@ void grid_client(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
       handicap_screens_refresh(g, task, -1, 0);
       break;
     case 22:
-      switch (Net_CheckHostMessage(g, match(g), kHandicapScreensHandicapPacket, kHostGo, kHostBack)) {
+      switch (Net_CheckHostMessage(g, match(g), kHandicapPacket, kHostGo, kHostBack)) {
         case 1:
           NetUi_CloseSlotGrid(g);
-          w->timer = kHandicapScreensLeaveDelay;
+          w->timer = kLeaveDelay;
           w->request_pending = 0;
           w->phase = 24;
           break;
         case 2:
-          w->timer = kHandicapScreensLeaveDelay;
+          w->timer = kLeaveDelay;
           w->request_pending = 0;
           w->phase = 23;
           break;
@@ -325,7 +315,7 @@ void grid_client(Game g, ObjectP task, NetTaskWorkP w, s32 received) {
       break;
     case 23:
       if (!handicap_screens_count_down(w)) break;
-      sync(g, kHandicapScreensClientRetry);
+      sync(g, kClientRetry);
       w->phase = 2;
       break;
     case 24:
@@ -350,12 +340,12 @@ void grid_draw(Game g, NetTaskWorkP w, NetHandicapGridVarsP v, bool host) {
     case 3:
       help(g, depth, k_NetScreenMesGroup, *k_NetHandicapItemHelp[std::clamp(cursor_of(g, kEditWindow), 0, 2)]);
       break;
-    case 4: help_busy(g, depth, k_NetScreenMesGroup, kHandicapScreensHelpReady); break;
+    case 4: help_busy(g, depth, k_NetScreenMesGroup, kHelpReady); break;
     case 5:
-      if (host) help(g, depth, k_NetScreenMesGroup, kHandicapScreensHelpStart);
+      if (host) help(g, depth, k_NetScreenMesGroup, kHelpStart);
       break;
     case 22:
-      if (!host) help_busy(g, depth, k_NetScreenMesGroup, kHandicapScreensHelpWaitHost);
+      if (!host) help_busy(g, depth, k_NetScreenMesGroup, kHelpWaitHost);
       break;
     case kNetPhaseLeave: help_close(g, depth, k_NetScreenMesGroup); break;
     default: break;
@@ -385,8 +375,8 @@ void apply_common(Game g, u32 from) {
 }
 
 void make_live(Game g, NetTaskWorkP w) {
-  clear_flags(g, w, kHandicapScreensEditOffset, kNetWndLeaf);
-  set_flags(g, w, kHandicapScreensEditOffset, kWindowLive);
+  clear_flags(g, w, kEditOffset, kNetWndLeaf);
+  set_flags(g, w, kEditOffset, kWindowLive);
 }
 
 void handicap_screens_send_choice(Game g, u8 type, u8 sub) {
@@ -394,7 +384,7 @@ void handicap_screens_send_choice(Game g, u8 type, u8 sub) {
 }
 
 ObjectP open_common(Game g, ObjectP task, NetTaskWorkP w) {
-  const ObjectP o = open_once(g, task, w, kHandicapScreensEditOffset, kCommonWindow);
+  const ObjectP o = open_once(g, task, w, kEditOffset, kCommonWindow);
   if (!o) return o;
   Menu_ClearWindowFlags(g, o, 0x80000);
   Menu_SetWindowFloat(g, o, *k_NetSetupFloats[3]);
@@ -415,21 +405,21 @@ void common_host(Game g, ObjectP task, NetTaskWorkP w) {
       w->phase = 18;
       break;
     case 18:
-      if (!NetWnd_IsOpen(g, handle_at(w, kHandicapScreensEditOffset))) w->phase = 2;
+      if (!NetWnd_IsOpen(g, handle_at(w, kEditOffset))) w->phase = 2;
       break;
     case 2:
       w->step = static_cast<u8>(cursor_of(g, kCommonWindow));
       cursors_to_levels(g, handicap_screens_request_record());
       if (confirm(g)) {
         w->phase = 3;
-        set_flags(g, w, kHandicapScreensEditOffset, kNetWndLeaf);
+        set_flags(g, w, kEditOffset, kNetWndLeaf);
       }
-      handicap_screens_send_choice(g, kHandicapScreensHandicapPacket, w->step);
+      handicap_screens_send_choice(g, kHandicapPacket, w->step);
       break;
     case 3:
       if (confirm(g)) {
         sync(g, -1);
-        handicap_screens_send_choice(g, kCommonPacket, kHandicapScreensOffer);
+        handicap_screens_send_choice(g, kCommonPacket, kOffer);
         w->phase = 19;
       } else if (back(g)) {
         w->phase = 2;
@@ -437,23 +427,23 @@ void common_host(Game g, ObjectP task, NetTaskWorkP w) {
       }
       break;
     case 19:
-      switch (Net_HostCollectReplies(g, match(g), kCommonPacket, kHandicapScreensAccept, kHandicapScreensRefuse)) {
+      switch (Net_HostCollectReplies(g, match(g), kCommonPacket, kAccept, kRefuse)) {
         case 1:
           apply_common(g, handicap_screens_request_record().addr());
-          handicap_screens_send_choice(g, kCommonPacket, kHandicapScreensAccept);
-          close(g, w, kHandicapScreensEditOffset);
-          w->timer = kHandicapScreensLeaveDelay;
+          handicap_screens_send_choice(g, kCommonPacket, kAccept);
+          close(g, w, kEditOffset);
+          w->timer = kLeaveDelay;
           w->phase = 22;
           break;
         case 2:
-          handicap_screens_send_choice(g, kCommonPacket, kHandicapScreensRefuse);
-          w->timer = kHandicapScreensRefusalFrames;
+          handicap_screens_send_choice(g, kCommonPacket, kRefuse);
+          w->timer = kRefusalFrames;
           w->phase = 20;
           break;
         case -1:
           w->error_code = kNetErrorHostLostPlayers;
           Task_SetNextState(g, task, kNetStateError);
-          close(g, w, kHandicapScreensEditOffset);
+          close(g, w, kEditOffset);
           break;
         default: break;
       }
@@ -462,12 +452,12 @@ void common_host(Game g, ObjectP task, NetTaskWorkP w) {
     case 20:
       if (!handicap_screens_count_down(w)) break;
       w->child_result = 0;
-      w->timer = kHandicapScreensLeaveDelay;
+      w->timer = kLeaveDelay;
       w->phase = 21;
       break;
     case 21:
       if (!handicap_screens_count_down(w)) break;
-      handicap_screens_send_choice(g, kHandicapScreensHandicapPacket, w->step);
+      handicap_screens_send_choice(g, kHandicapPacket, w->step);
       make_live(g, w);
       w->phase = 2;
       break;
@@ -475,41 +465,41 @@ void common_host(Game g, ObjectP task, NetTaskWorkP w) {
       if (handicap_screens_count_down(w)) Task_SetNextState(g, task, kNetStateHostSummary);
       break;
     case kNetPhaseLeave:
-      if (!NetWnd_Exists(g, handle_at(w, kHandicapScreensEditOffset))) Task_EnterState(g, task);
+      if (!NetWnd_Exists(g, handle_at(w, kEditOffset))) Task_EnterState(g, task);
       break;
     default: break;
   }
 }
 
 void common_client_lost(Game g, ObjectP task, NetTaskWorkP w) {
-  close(g, w, kHandicapScreensEditOffset);
-  remove_countdown(g, w, kHandicapScreensLabelOffset);
+  close(g, w, kEditOffset);
+  remove_countdown(g, w, kLabelOffset);
   w->error_code = kNetErrorClientLostHost;
   Task_SetNextState(g, task, kNetStateError);
 }
 
 // The proposal (phase 2) and the refusal prompt (phase 3) with their shared countdown.
 void common_prompt(Game g, ObjectP task, NetTaskWorkP w, bool refusing) {
-  switch (Net_CheckHostMessage(g, match(g), kCommonPacket, kHandicapScreensAccept, kHandicapScreensRefuse)) {
+  switch (Net_CheckHostMessage(g, match(g), kCommonPacket, kAccept, kRefuse)) {
     case 0:
       if (confirm(g)) {
-        send(g, kCommonPacket, refusing ? kHandicapScreensRefuse : kHandicapScreensAccept);
-        remove_countdown(g, w, kHandicapScreensLabelOffset);
+        send(g, kCommonPacket, refusing ? kRefuse : kAccept);
+        remove_countdown(g, w, kLabelOffset);
         w->phase = 21;
       } else if (back(g)) {
         w->phase = refusing ? 2 : 3;
       } else if (++w->timer > kAnswerFrames) {
-        send(g, kCommonPacket, kHandicapScreensAccept);
-        remove_countdown(g, w, kHandicapScreensLabelOffset);
+        send(g, kCommonPacket, kAccept);
+        remove_countdown(g, w, kLabelOffset);
         w->phase = 21;
       } else {
-        show_countdown(g, task, w, kHandicapScreensLabelOffset, kHandicapScreensEditOffset, 4);
+        show_countdown(g, task, w, kLabelOffset, kEditOffset, 4);
       }
       break;
     case 2:
-      remove_countdown(g, w, kHandicapScreensLabelOffset);
-      send(g, kCommonPacket, kHandicapScreensRefuse);
-      w->timer = kHandicapScreensLeaveDelay;
+      remove_countdown(g, w, kLabelOffset);
+      send(g, kCommonPacket, kRefuse);
+      w->timer = kLeaveDelay;
       w->phase = 22;
       break;
     case -1: common_client_lost(g, task, w); break;
@@ -526,11 +516,11 @@ void common_client(Game g, ObjectP task, NetTaskWorkP w, s32 mirrored) {
       w->child_result = kResultCancelled;
       if (const ObjectP o = open_common(g, task, w)) Menu_SetWindowFlags(g, o, kNetWndLeaf);
       NetWnd_OpenTaskWindow(g, task);
-      send(g, kHandicapScreensHandicapPacket, kHandicapScreensOffer);
+      send(g, kHandicapPacket, kOffer);
       w->phase = 18;
       break;
     case 18:
-      if (!NetWnd_IsOpen(g, handle_at(w, kHandicapScreensEditOffset))) w->phase = 19;
+      if (!NetWnd_IsOpen(g, handle_at(w, kEditOffset))) w->phase = 19;
       break;
     case 19:
       if (p.type == kCommonPacket) {
@@ -545,15 +535,14 @@ void common_client(Game g, ObjectP task, NetTaskWorkP w, s32 mirrored) {
     case 2: common_prompt(g, task, w, false); break;
     case 3: common_prompt(g, task, w, true); break;
     case 21: {
-      const s32 d = Net_CheckHostMessage(g, match(g), kCommonPacket, kHandicapScreensAccept, kHandicapScreensRefuse);
+      const s32 d = Net_CheckHostMessage(g, match(g), kCommonPacket, kAccept, kRefuse);
       NetHandicapUi_HostServe(g);
       if (d == 1) {
         apply_common(g, handicap_screens_record(0).addr());
         Task_SetNextState(g, task, kNetStateClientSummary);
-        if (const ObjectP o = window_at(g, w, kHandicapScreensEditOffset))
-          VLM_Obj_SendMessage(g, objects(), o, MSG_CLOSE, 0);
+        if (const ObjectP o = window_at(g, w, kEditOffset)) VLM_Obj_SendMessage(g, objects(), o, MSG_CLOSE, 0);
       } else if (d == 2) {
-        send(g, kCommonPacket, kHandicapScreensRefuse);
+        send(g, kCommonPacket, kRefuse);
         w->timer = 0;
         w->phase = 22;
       } else if (d == -1) {
@@ -562,16 +551,16 @@ void common_client(Game g, ObjectP task, NetTaskWorkP w, s32 mirrored) {
       break;
     }
     case 22:
-      if (p.type == kHandicapScreensHandicapPacket) {
+      if (p.type == kHandicapPacket) {
         NetWnd_OpenTaskWindow(g, task);
-        send(g, kHandicapScreensHandicapPacket, 0);
+        send(g, kHandicapPacket, 0);
         w->phase = 19;
       } else if (p.lost) {
         common_client_lost(g, task, w);
       }
       break;
     case kNetPhaseLeave:
-      if (!NetWnd_Exists(g, handle_at(w, kHandicapScreensEditOffset))) Task_EnterState(g, task);
+      if (!NetWnd_Exists(g, handle_at(w, kEditOffset))) Task_EnterState(g, task);
       break;
     default: break;
   }
@@ -584,7 +573,7 @@ GAME_BODY(NetHandicapUi_HostGridHandler, s32, ObjectP task, u8 message, s32 argu
   if (message == MSG_UPDATE) {
     NetHandicapUi_HostServe(g);
     grid_host(g, task, w);
-    send(g, kHandicapScreensHandicapPacket, w->request_pending, kBlockBytes, handicap_screens_block().addr());
+    send(g, kHandicapPacket, w->request_pending, kBlockBytes, handicap_screens_block().addr());
     NetPanel_ApplyTeamFlags(g);
   } else if (message == MSG_CHILD_RESULT) {
     child_result(w, argument);
@@ -606,8 +595,7 @@ GAME_BODY(NetHandicapUi_ClientGridHandler, s32, ObjectP task, u8 message, s32 ar
       return 0;
     }
     grid_client(g, task, w, received);
-    send(g, kHandicapScreensHandicapPacket, w->request_pending, kHandicapScreensRequestBytes,
-         handicap_screens_request().addr());
+    send(g, kHandicapPacket, w->request_pending, kHandicapScreensRequestBytes, handicap_screens_request().addr());
     NetPanel_ApplyTeamFlags(g);
   } else if (message == MSG_CHILD_RESULT) {
     child_result(w, argument);
@@ -652,7 +640,7 @@ GAME_BODY(NetHandicapUi_ClientCommonHandler, s32, ObjectP task, u8 message, s32 
         help_busy(g, depth, k_NetScreenMesGroup, *k_NetHandicapItemHelp[std::min<u8>(host_packet(g).sub, 2)]);
         break;
       case 2: help(g, depth, k_NetScreenMesGroup, kHelpOffer); break;
-      case 3: help(g, depth, k_NetScreenMesGroup, kHandicapScreensHelpRefusal); break;
+      case 3: help(g, depth, k_NetScreenMesGroup, kHelpRefusal); break;
       case 21: help(g, depth, k_NetScreenMesGroup, kHelpVerdict); break;
       case 22: help(g, depth, k_NetScreenMesGroup, kHelpWithdrawn); break;
       case kNetPhaseLeave: help_close(g, depth, k_NetScreenMesGroup); break;

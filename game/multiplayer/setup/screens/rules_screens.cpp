@@ -14,11 +14,9 @@ namespace {
 using namespace setup_ui;
 
 constexpr s32 kModeWindow = 75, kStageWindow = 110;
-constexpr u32 kModeOffset = 20, kStageOffset = 24, kRulesOffset = 32, kRulesScreensLabelOffset = 36;
+constexpr u32 kModeOffset = 20, kStageOffset = 24, kRulesOffset = 32;
 constexpr u8 kModePacket = 4, kFormPacket = 5, kOfferPacket = 6, kEnterPacket = 128;
-constexpr u8 kRulesScreensOffer = 128, kRulesScreensAccept = 3, kRulesScreensRefuse = 4;
 constexpr u8 kRandomChoice = 6;
-constexpr s32 kRulesScreensRefusalFrames = 75;
 constexpr u32 kFormBytes = 15, kRulesBytes = 19;
 constexpr u32 kModeFlagsOpen = 0x40000000 | 0x1000000;
 constexpr u32 kRulesFlagLive = 0x2000000;
@@ -144,23 +142,23 @@ void host_edit(Game g, ObjectP task, NetTaskWorkP w) {
 }
 
 void host_collect(Game g, ObjectP task, NetTaskWorkP w) {
-  switch (Net_HostCollectReplies(g, match(g), kOfferPacket, kRulesScreensAccept, kRulesScreensRefuse)) {
+  switch (Net_HostCollectReplies(g, match(g), kOfferPacket, kAccept, kRefuse)) {
     case 1:
       Task_SetNextState(g, task, rules_screens_next_state(true));
       set_flags(g, w, kModeOffset, kNetWndLeaf);
       close_all(g, w);
-      send_rules(g, kRulesScreensAccept);
+      send_rules(g, kAccept);
       break;
     case 2:
-      w->timer = kRulesScreensRefusalFrames;
+      w->timer = kRefusalFrames;
       w->phase = 20;
-      send_rules(g, kRulesScreensRefuse);
+      send_rules(g, kRefuse);
       break;
     case -1:
       w->error_code = kNetErrorHostLostPlayers;
       Task_SetNextState(g, task, kNetStateError);
       close_all(g, w);
-      send_rules(g, kRulesScreensRefuse);
+      send_rules(g, kRefuse);
       break;
     default: break;
   }
@@ -194,7 +192,7 @@ void rules_screens_host_update(Game g, ObjectP task, NetTaskWorkP w) {
         w->child_result = 0;
         sync(g, -1);
         NetRules_ResolveRandom(g);
-        send_rules(g, kRulesScreensOffer);
+        send_rules(g, kOffer);
         w->phase = 19;
       } else if (back(g)) {
         w->phase = 3;
@@ -316,15 +314,15 @@ void client_follow_rules(Game g, ObjectP task, NetTaskWorkP w) {
 
 // The answer given: +17 keeps 1 (accept) or 4 (refuse).
 void answer(Game g, NetTaskWorkP w, bool refuse) {
-  w->step = refuse ? kRulesScreensRefuse : 1;
+  w->step = refuse ? kRefuse : 1;
   w->phase = 21;
-  remove_countdown(g, w, kRulesScreensLabelOffset);
-  send(g, kOfferPacket, refuse ? kRulesScreensRefuse : kRulesScreensAccept);
+  remove_countdown(g, w, kLabelOffset);
+  send(g, kOfferPacket, refuse ? kRefuse : kAccept);
 }
 
 // The accept and refusal prompts (phases 2 and 3) with their shared countdown.
 void rules_screens_client_prompt(Game g, ObjectP task, NetTaskWorkP w, bool refusing) {
-  const s32 d = Net_CheckHostMessage(g, match(g), kOfferPacket, kRulesScreensAccept, kRulesScreensRefuse);
+  const s32 d = Net_CheckHostMessage(g, match(g), kOfferPacket, kAccept, kRefuse);
   if (!refusing) take_offer(g, host_packet(g).payload);
   switch (d) {
     case 0:
@@ -333,28 +331,28 @@ void rules_screens_client_prompt(Game g, ObjectP task, NetTaskWorkP w, bool refu
       } else if (back(g)) {
         w->phase = refusing ? 2 : 3;
       } else if (++w->timer <= kAnswerFrames) {
-        show_countdown(g, task, w, kRulesScreensLabelOffset, kRulesOffset, 4);
+        show_countdown(g, task, w, kLabelOffset, kRulesOffset, 4);
       } else {
         answer(g, w, false);
       }
       break;
     case 2:
-      send(g, kOfferPacket, kRulesScreensOffer);
+      send(g, kOfferPacket, kOffer);
       w->phase = 22;
-      remove_countdown(g, w, kRulesScreensLabelOffset);
+      remove_countdown(g, w, kLabelOffset);
       break;
     case -1:
       w->error_code = kNetErrorClientLostHost;
       Task_SetNextState(g, task, kNetStateError);
       close_all(g, w);
-      remove_countdown(g, w, kRulesScreensLabelOffset);
+      remove_countdown(g, w, kLabelOffset);
       break;
     default: break;
   }
 }
 
 void client_verdict(Game g, ObjectP task, NetTaskWorkP w) {
-  const s32 d = Net_CheckHostMessage(g, match(g), kOfferPacket, kRulesScreensAccept, kRulesScreensRefuse);
+  const s32 d = Net_CheckHostMessage(g, match(g), kOfferPacket, kAccept, kRefuse);
   take_offer(g, host_packet(g).payload);
   switch (d) {
     case 1:
@@ -365,7 +363,7 @@ void client_verdict(Game g, ObjectP task, NetTaskWorkP w) {
       close_all(g, w);
       break;
     case 2:
-      send(g, kOfferPacket, kRulesScreensOffer);
+      send(g, kOfferPacket, kOffer);
       w->phase = 22;
       break;
     case -1:

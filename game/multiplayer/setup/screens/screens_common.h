@@ -27,6 +27,22 @@ inline constexpr u8 kNobody = 0xFF;
 inline constexpr u8 kAllReady = 128, kHostGo = 3, kHostBack = 4;
 inline constexpr s32 kCursorBarColour = 0x120800;
 
+// The packets more than one file of the set-up sends or reads.
+inline constexpr u8 kSlotPacket = 7, kHandicapPacket = 9, kCommonPacket = 128;
+// A client's request on a slot lock (request byte +1).
+inline constexpr u8 kRequestRelease = 0, kRequestEditing = 1, kRequestTake = 2, kRequestCommit = 3, kRequestReady = 4,
+                    kRequestWaiting = 5;
+// The host's offer to every client, and their answers.
+inline constexpr u8 kOffer = 128, kAccept = 3, kRefuse = 4;
+inline constexpr s32 kLeaveDelay = 6, kRefusalFrames = 75, kClientRetry = 150;
+// Windows in the task's work area, by offset.
+inline constexpr u32 kEditOffset = 20, kBubbleOffset = 28, kLabelOffset = 36, kBackdropA = 44, kBackdropB = 48;
+// A life's aircraft byte with this bit is unused; the aircraft ids and their labels.
+inline constexpr u8 kLifeUnused = 0x80;
+inline constexpr s32 kAircraftIds = 40, kAircraftLabelBase = 762;
+// Help lines.
+inline constexpr s32 kHelpReady = 5380, kHelpStart = 5435, kHelpRefusal = 5385, kHelpWaitHost = 5508;
+
 inline ObjMgrP objects() { return g_ObjectTable.ptr(); }
 inline ObjectP object_of(Game g, u32 handle) { return Obj_FromHandle(g, objects(), handle); }
 inline Ptr<u32> slot_at(NetTaskWorkP w, u32 offset) { return Ptr<u32>(w.addr() + offset); }

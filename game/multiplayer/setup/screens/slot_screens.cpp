@@ -8,22 +8,16 @@ namespace {
 
 using namespace setup_ui;
 
-constexpr u8 kSlotScreensSlotPacket = 7;
 constexpr s32 kTeamWindow = 101, kComputerWindow = 103;
 constexpr s32 kTeamCursor = 102, kComputerTeamCursor = 104, kLevelCursor = 105, kExtraCursor = 106;
-constexpr u32 kSlotScreensEditOffset = 20, kSlotScreensBubbleOffset = 28;
 constexpr u8 kSlotScreensSubOpen = 0, kSubAfterBack = 10;
-constexpr u8 kSlotScreensRequestRelease = 0, kSlotScreensRequestEditing = 1, kSlotScreensRequestTake = 2,
-             kSlotScreensRequestCommit = 3, kSlotScreensRequestReady = 4, kSlotScreensRequestWaiting = 5;
-constexpr s32 kSlotScreensLeaveDelay = 6, kSlotScreensClientRetry = 150;
-constexpr s32 kSlotScreensHelpGrid = 5434, kSlotScreensHelpReady = 5380, kSlotScreensHelpStart = 5435,
-              kHelpOneTeam = 5506, kSlotScreensHelpWaitHost = 5508;
+constexpr s32 kSlotScreensHelpGrid = 5434, kHelpOneTeam = 5506;
 constexpr s32 k_EditHelp[3] = {5436, 5437, 5505};
 
 NetSlotLockP slot_screens_locks() { return g_NetSlots.ptr().at(&NetSlotAssign::locks).begin(); }
 u8& slot_flags(s32 slot) { return g_NetSlots->entries[slot & 7][0]; }
 s32 cursor_slot(NetSlotScreenVarsP v) { return v->row * 4 + v->column; }
-bool edit_window_exists(Game g, NetTaskWorkP w) { return NetWnd_Exists(g, handle_at(w, kSlotScreensEditOffset)) != 0; }
+bool edit_window_exists(Game g, NetTaskWorkP w) { return NetWnd_Exists(g, handle_at(w, kEditOffset)) != 0; }
 
 void slot_screens_request(u8 slot, u8 code) {
   (*g_NetSlotRequest)[0] = slot;
@@ -35,8 +29,8 @@ void slot_screens_open_edit(Game g, ObjectP task, NetTaskWorkP w, NetSlotScreenV
   v->edit_slot = static_cast<u8>(slot);
   v->edit_flags = slot_flags(slot);
   w->child_result = 0;
-  const ObjectP o = open_once(g, task, w, kSlotScreensEditOffset, computer ? kComputerWindow : kTeamWindow,
-                              g_NetSlots->names[slot & 7]);
+  const ObjectP o =
+      open_once(g, task, w, kEditOffset, computer ? kComputerWindow : kTeamWindow, g_NetSlots->names[slot & 7]);
   if (!o) return;
   Menu_ClearWindowFlags(g, o, 0x80000);
   Menu_SetWindowFloat(g, o, *k_NetSetupFloats[2]);
@@ -62,7 +56,7 @@ void slot_screens_make_ready(Game g, NetTaskWorkP w, bool host) {
     NetLock_SetReady(g, (slot_screens_locks() + own).as<u8>());
     w->phase = 4;
   } else {
-    slot_screens_request(static_cast<u8>(own), kSlotScreensRequestReady);
+    slot_screens_request(static_cast<u8>(own), kRequestReady);
     w->phase = 21;
   }
 }
@@ -71,7 +65,7 @@ void slot_screens_make_ready(Game g, NetTaskWorkP w, bool host) {
 void slot_screens_grid_input(Game g, ObjectP task, NetTaskWorkP w, NetSlotScreenVarsP v, bool host) {
   const s32 own = local_player(g);
   const s32 n = player_count();
-  if (!host) slot_screens_request(static_cast<u8>(own), kSlotScreensRequestRelease);
+  if (!host) slot_screens_request(static_cast<u8>(own), kRequestRelease);
   const u32 pressed = pad_pressed(g);
   if (pressed & kPadStart) {
     v->idle = 0;
@@ -87,7 +81,7 @@ void slot_screens_grid_input(Game g, ObjectP task, NetTaskWorkP w, NetSlotScreen
       NetLock_Take(g, (slot_screens_locks() + slot).as<u8>(), static_cast<u8>(own));
       slot_screens_open_edit(g, task, w, v, slot, computer);
     } else if (!host && (slot == own || computer) && free) {
-      slot_screens_request(static_cast<u8>(slot), kSlotScreensRequestTake);
+      slot_screens_request(static_cast<u8>(slot), kRequestTake);
       v->edit_slot = static_cast<u8>(slot);
       w->phase = 19;
     }
@@ -99,9 +93,9 @@ void slot_screens_grid_input(Game g, ObjectP task, NetTaskWorkP w, NetSlotScreen
     slot_screens_make_ready(g, w, host);
   }
   if (v->idle > kIdleBubble) {
-    NetUi_ShowCountdown(g, task, slot_at(w, kSlotScreensBubbleOffset), v->idle);
+    NetUi_ShowCountdown(g, task, slot_at(w, kBubbleOffset), v->idle);
   } else {
-    NetWnd_DestroyStored(g, slot_at(w, kSlotScreensBubbleOffset));
+    NetWnd_DestroyStored(g, slot_at(w, kBubbleOffset));
   }
   v->idle = static_cast<s16>(v->idle + 1);
   slot_screens_refresh(g, task, cursor_slot(v), 0);
@@ -152,9 +146,9 @@ void slot_screens_host_update(Game g, ObjectP task, NetTaskWorkP w) {
         if (w->child_result == 1) slot_flags(slot) = v->edit_flags;
         free_lock(g, slot_screens_locks() + slot);
         w->child_result = 0;
-        close(g, w, kSlotScreensEditOffset);
+        close(g, w, kEditOffset);
         w->phase = 19;
-      } else if (const ObjectP o = window_at(g, w, kSlotScreensEditOffset)) {
+      } else if (const ObjectP o = window_at(g, w, kEditOffset)) {
         w->request_pending = static_cast<u8>(Menu_GetItemCursor(g, o));
       }
       slot_screens_refresh(g, task, v->edit_slot, 1);
@@ -178,11 +172,11 @@ void slot_screens_host_update(Game g, ObjectP task, NetTaskWorkP w) {
       if (confirm(g) && v->teams_valid == 1) {
         NetUi_CloseSlotGrid(g);
         w->request_pending = kHostGo;
-        w->timer = kSlotScreensLeaveDelay;
+        w->timer = kLeaveDelay;
         w->phase = 21;
       } else if (back(g)) {
         w->request_pending = kHostBack;
-        w->timer = kSlotScreensLeaveDelay;
+        w->timer = kLeaveDelay;
         w->phase = 20;
       }
       slot_screens_refresh(g, task, -1, 0);
@@ -238,7 +232,7 @@ void slot_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 receiv
           w->phase = 2;
         }
       } else {
-        slot_screens_request(slot, kSlotScreensRequestTake);
+        slot_screens_request(slot, kRequestTake);
       }
       slot_screens_refresh(g, task, slot, 0);
       break;
@@ -246,20 +240,20 @@ void slot_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 receiv
       (*g_NetSlotRequest)[0] = slot;
       (*g_NetSlotRequest)[2] = v->edit_flags;
       if (w->child_result == 1 || w->child_result == kResultCancelled) {
-        (*g_NetSlotRequest)[1] = kSlotScreensRequestCommit;
+        (*g_NetSlotRequest)[1] = kRequestCommit;
         w->child_result = 0;
-        close(g, w, kSlotScreensEditOffset);
+        close(g, w, kEditOffset);
         w->phase = 20;
       } else {
-        (*g_NetSlotRequest)[1] = kSlotScreensRequestEditing;
-        if (const ObjectP o = window_at(g, w, kSlotScreensEditOffset))
+        (*g_NetSlotRequest)[1] = kRequestEditing;
+        if (const ObjectP o = window_at(g, w, kEditOffset))
           w->request_pending = static_cast<u8>(Menu_GetItemCursor(g, o));
       }
       slot_screens_refresh(g, task, slot, 1);
       break;
     case 20:
       if (lock->state == kLockHeld && lock->owner == own) {
-        slot_screens_request(slot, kSlotScreensRequestCommit);
+        slot_screens_request(slot, kRequestCommit);
         (*g_NetSlotRequest)[2] = v->edit_flags;
       } else if (!edit_window_exists(g, w)) {
         w->phase = 2;
@@ -270,7 +264,7 @@ void slot_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 receiv
       if (slot_screens_locks()[own].state == kLockReady) {
         w->phase = 4;
       } else {
-        slot_screens_request(static_cast<u8>(own), kSlotScreensRequestReady);
+        slot_screens_request(static_cast<u8>(own), kRequestReady);
       }
       slot_screens_refresh(g, task, -1, 0);
       break;
@@ -280,22 +274,22 @@ void slot_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 receiv
         w->request_pending = kAllReady;
         w->phase = 22;
       } else if (back(g)) {
-        slot_screens_request(static_cast<u8>(own), kSlotScreensRequestRelease);
+        slot_screens_request(static_cast<u8>(own), kRequestRelease);
         w->phase = 2;
       } else {
-        slot_screens_request(static_cast<u8>(own), kSlotScreensRequestWaiting);
+        slot_screens_request(static_cast<u8>(own), kRequestWaiting);
       }
       slot_screens_refresh(g, task, -1, 0);
       break;
     case 22:
-      switch (Net_CheckHostMessage(g, match(g), kSlotScreensSlotPacket, kHostGo, kHostBack)) {
+      switch (Net_CheckHostMessage(g, match(g), kSlotPacket, kHostGo, kHostBack)) {
         case 1:
           NetUi_CloseSlotGrid(g);
-          w->timer = kSlotScreensLeaveDelay;
+          w->timer = kLeaveDelay;
           w->phase = 24;
           break;
         case 2:
-          w->timer = kSlotScreensLeaveDelay;
+          w->timer = kLeaveDelay;
           w->phase = 23;
           break;
         case -1:
@@ -307,7 +301,7 @@ void slot_screens_client_update(Game g, ObjectP task, NetTaskWorkP w, s32 receiv
       slot_screens_refresh(g, task, -1, 0);
       break;
     case 23:
-      sync(g, kSlotScreensClientRetry);
+      sync(g, kClientRetry);
       w->phase = 2;
       break;
     case 24:
@@ -327,7 +321,7 @@ void take_edit_result(Game g, NetTaskWorkP w, NetSlotScreenVarsP v, s32 argument
   if (kind == kChildCancelled) w->child_result = kResultCancelled;
   if (kind != kChildChosen) return;
   w->child_result = 1;
-  const ObjectP o = window_at(g, w, kSlotScreensEditOffset);
+  const ObjectP o = window_at(g, w, kEditOffset);
   const s32 id = o ? Menu_GetWindowId(g, o) : -1;
   const ConfigP config = g_Config.ptr();
   if (id == kTeamWindow) {
@@ -350,12 +344,12 @@ void slot_screens_draw(Game g, NetTaskWorkP w, NetSlotScreenVarsP v, bool host) 
     case 3:
       if (w->request_pending < 3) help(g, depth, k_NetScreenMesGroup, k_EditHelp[w->request_pending]);
       break;
-    case 4: help_busy(g, depth, k_NetScreenMesGroup, kSlotScreensHelpReady); break;
+    case 4: help_busy(g, depth, k_NetScreenMesGroup, kHelpReady); break;
     case 5:
-      if (host) help(g, depth, k_NetScreenMesGroup, v->teams_valid == 1 ? kSlotScreensHelpStart : kHelpOneTeam);
+      if (host) help(g, depth, k_NetScreenMesGroup, v->teams_valid == 1 ? kHelpStart : kHelpOneTeam);
       break;
     case 22:
-      if (!host) help_busy(g, depth, k_NetScreenMesGroup, kSlotScreensHelpWaitHost);
+      if (!host) help_busy(g, depth, k_NetScreenMesGroup, kHelpWaitHost);
       break;
     default: break;
   }
@@ -371,7 +365,7 @@ GAME_BODY(NetSlotScreen_HostHandler, s32, ObjectP task, u8 message, s32 argument
     NetSlots_HostServe(g);
     slot_screens_host_update(g, task, w);
     NetPanel_ApplyTeamFlags(g);
-    send(g, kSlotScreensSlotPacket, w->request_pending, 32, g_NetSlots.addr);
+    send(g, kSlotPacket, w->request_pending, 32, g_NetSlots.addr);
   } else if (message == MSG_CHILD_RESULT) {
     take_edit_result(g, w, v, argument);
   } else if (message == MSG_DRAW25) {
@@ -394,7 +388,7 @@ GAME_BODY(NetSlotScreen_ClientHandler, s32, ObjectP task, u8 message, s32 argume
     }
     slot_screens_client_update(g, task, w, received);
     NetPanel_ApplyTeamFlags(g);
-    send(g, kSlotScreensSlotPacket, w->request_pending, 4, g_NetSlotRequest.addr);
+    send(g, kSlotPacket, w->request_pending, 4, g_NetSlotRequest.addr);
   } else if (message == MSG_CHILD_RESULT) {
     take_edit_result(g, w, v, argument);
   } else if (message == MSG_DRAW25) {

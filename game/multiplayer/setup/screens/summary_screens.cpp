@@ -18,21 +18,19 @@ using namespace setup_ui;
 
 constexpr u8 kSummaryPacket = 10;
 constexpr s32 kSummaryWindow = 117, kMenuWindow = 196;
-constexpr u32 kSummaryOffset = 20, kMenuOffset = 24, kSummaryScreensLabelOffset = 36, kSummaryScreensBackdropA = 44,
-              kSummaryScreensBackdropB = 48;
+constexpr u32 kSummaryOffset = 20, kMenuOffset = 24;
 constexpr u32 kColumnFlags = 0x400000, kOwnColumn = 0x200, kTeam0 = 0x1000, kTeam1 = 0x2000, kNoTeams = 0x3000;
 constexpr s32 kRows = 8, kSummaryScreensColumns = 9;
 constexpr s32 kUnused = 2, kBlank = 7, kLifeRow = 938, kOneLife = 323, kDropped = 988;
 constexpr s32 k_LevelRows[3] = {943, 944, 945};
-constexpr s32 kSummaryScreensAircraftLabelBase = 762, kSummaryScreensAircraftIds = 40;
 // Sub-codes of the host and the clients.
 constexpr u8 kSummaryScreensSubOpen = 0, kSubStart = 3, kSummaryScreensSubRefuse = 4, kSubMenu = 10, kSubAck = 11,
              kSubChoiceAck = 13, kSummaryScreensSubGo = 14, kSubChoice = 15, kSubRefused = 17;
 constexpr s32 kMenuItems = 5, kChoiceBack = 4;
-constexpr s32 kSummaryScreensRefusalFrames = 75, kMatchDelay = 8, kSummaryScreensLeaveDelay = 6;
+constexpr s32 kMatchDelay = 8;
 constexpr u8 kOverlayMain = 2;
-constexpr s32 kSummaryScreensHelpStart = 5895, kSummaryScreensHelpRefusal = 5385, kHelpWait = 5894, kHelpAck = 5906,
-              kHelpBack = 5379, kHelpFinal = 5893, kHelpBusy = 5433;
+constexpr s32 kSummaryScreensHelpStart = 5895, kHelpWait = 5894, kHelpAck = 5906, kHelpBack = 5379, kHelpFinal = 5893,
+              kHelpBusy = 5433;
 
 NetSetupRowP row_of(s32 column, s32 row) { return g_NetSetupRows[column].begin() + row; }
 
@@ -66,14 +64,14 @@ void summary_screens_send_choice(Game g, NetTaskWorkP w, u8 sub) { send(g, kSumm
 void host_lost(Game g, ObjectP task, NetTaskWorkP w) {
   close(g, w, kSummaryOffset);
   close(g, w, kMenuOffset);
-  remove_countdown(g, w, kSummaryScreensLabelOffset);
+  remove_countdown(g, w, kLabelOffset);
   w->error_code = kNetErrorHostLostPlayers;
   Task_SetNextState(g, task, kNetStateError);
 }
 
 void host_start(Game g, NetTaskWorkP w) {
   w->request_pending = kSubStart;
-  remove_countdown(g, w, kSummaryScreensLabelOffset);
+  remove_countdown(g, w, kLabelOffset);
   sync(g, -1);
   w->phase = 19;
 }
@@ -81,7 +79,7 @@ void host_start(Game g, NetTaskWorkP w) {
 void host_refuse(Game g, NetTaskWorkP w) {
   w->request_pending = kSummaryScreensSubRefuse;
   w->phase = 12;
-  remove_countdown(g, w, kSummaryScreensLabelOffset);
+  remove_countdown(g, w, kLabelOffset);
   send_sub(g, kSummaryScreensSubRefuse);
   sync(g, -1);
 }
@@ -109,7 +107,7 @@ void host_count(Game g, ObjectP task, NetTaskWorkP w) {
 void host_prompt(Game g, ObjectP task, NetTaskWorkP w, bool refusing) {
   if (confirm(g)) {
     if (refusing) {
-      remove_countdown(g, w, kSummaryScreensLabelOffset);
+      remove_countdown(g, w, kLabelOffset);
       send_sub(g, kSummaryScreensSubRefuse);
       sync(g, -1);
       w->request_pending = kSummaryScreensSubRefuse;
@@ -122,7 +120,7 @@ void host_prompt(Game g, ObjectP task, NetTaskWorkP w, bool refusing) {
   } else if (++w->timer > kAnswerFrames) {
     host_start(g, w);
   } else {
-    show_countdown(g, task, w, kSummaryScreensLabelOffset, kSummaryOffset, -4);
+    show_countdown(g, task, w, kLabelOffset, kSummaryOffset, -4);
   }
   if (w->phase == 2 || w->phase == 3 || w->phase == 19) host_count(g, task, w);
 }
@@ -173,8 +171,8 @@ void leave(Game g, ObjectP task, NetTaskWorkP w, bool host) {
                           : (next == kNetStateClientHandicapGrid || next == kNetStateClientCommonHandicap ||
                              next == kNetStateClientCommonAircraft || next == kNetStateClientAircraft);
   if (!keeps) {
-    kill(g, w, kSummaryScreensBackdropA);
-    kill(g, w, kSummaryScreensBackdropB);
+    kill(g, w, kBackdropA);
+    kill(g, w, kBackdropB);
     Menu_OverlaySetMode(g, kOverlayMain);
   }
   Task_EnterState(g, task);
@@ -211,7 +209,7 @@ void summary_screens_host_update(Game g, ObjectP task, NetTaskWorkP w) {
         case 1:
           if (w->request_pending == kSummaryScreensSubRefuse) {
             send_sub(g, kSubRefused);
-            w->timer = kSummaryScreensRefusalFrames;
+            w->timer = kRefusalFrames;
             w->phase = 14;
           } else {
             send_sub(g, kSummaryScreensSubGo);
@@ -254,7 +252,7 @@ void summary_screens_host_update(Game g, ObjectP task, NetTaskWorkP w) {
         close(g, w, kMenuOffset);
         summary_screens_send_choice(g, w, kSubChoice);
         sync(g, -1);
-        w->timer = kSummaryScreensLeaveDelay;
+        w->timer = kLeaveDelay;
         w->phase = 22;
       } else if (back(g)) {
         clear_flags(g, w, kMenuOffset, 0x4000000 | 0x2000);
@@ -290,13 +288,13 @@ void summary_screens_client_lost(Game g, ObjectP task, NetTaskWorkP w, s32 reaso
   close(g, w, kSummaryOffset);
   close(g, w, kMenuOffset);
   NetWnd_Close(g, w->task_window);
-  remove_countdown(g, w, kSummaryScreensLabelOffset);
+  remove_countdown(g, w, kLabelOffset);
   w->error_code = reason;
   Task_SetNextState(g, task, kNetStateError);
 }
 
 void client_answered(Game g, NetTaskWorkP w) {
-  remove_countdown(g, w, kSummaryScreensLabelOffset);
+  remove_countdown(g, w, kLabelOffset);
   sync(g, -1);
   w->phase = 19;
 }
@@ -310,14 +308,14 @@ void summary_screens_client_prompt(Game g, ObjectP task, NetTaskWorkP w, bool de
       send_sub(g, kSubAck);
       sync(g, -1);
       close(g, w, kSummaryOffset);
-      remove_countdown(g, w, kSummaryScreensLabelOffset);
+      remove_countdown(g, w, kLabelOffset);
       w->timer = 0;
       w->phase = declining ? 14 : 21;
       return;
     case 2:
       send_sub(g, kSubAck);
       sync(g, -1);
-      remove_countdown(g, w, kSummaryScreensLabelOffset);
+      remove_countdown(g, w, kLabelOffset);
       w->timer = 0;
       w->phase = 14;
       return;
@@ -333,7 +331,7 @@ void summary_screens_client_prompt(Game g, ObjectP task, NetTaskWorkP w, bool de
     send_sub(g, kSubStart);
     client_answered(g, w);
   } else {
-    show_countdown(g, task, w, kSummaryScreensLabelOffset, kSummaryOffset, -4);
+    show_countdown(g, task, w, kLabelOffset, kSummaryOffset, -4);
   }
 }
 
@@ -380,13 +378,13 @@ void summary_screens_client_update(Game g, ObjectP task, NetTaskWorkP w) {
           send_sub(g, kSubAck);
           sync(g, -1);
           close(g, w, kSummaryOffset);
-          w->timer = kSummaryScreensLeaveDelay;
+          w->timer = kLeaveDelay;
           w->phase = 21;
           break;
         case 2:
           send_sub(g, kSubRefused);
           sync(g, -1);
-          w->timer = kSummaryScreensRefusalFrames;
+          w->timer = kRefusalFrames;
           w->phase = 20;
           break;
         case -1: summary_screens_client_lost(g, task, w, kNetErrorHostLostPlayers); break;
@@ -411,7 +409,7 @@ void summary_screens_client_update(Game g, ObjectP task, NetTaskWorkP w) {
           close(g, w, kSummaryOffset);
           close(g, w, kMenuOffset);
           NetWnd_Close(g, w->task_window);
-          w->timer = kSummaryScreensLeaveDelay;
+          w->timer = kLeaveDelay;
           w->phase = 22;
           break;
         }
@@ -428,7 +426,7 @@ void summary_screens_client_update(Game g, ObjectP task, NetTaskWorkP w) {
     case 22:
       if (!summary_screens_count_down(w)) break;
       if (w->step == kChoiceBack) {
-        w->timer = kSummaryScreensRefusalFrames;
+        w->timer = kRefusalFrames;
         w->phase = 13;
       } else if (w->step < kChoiceBack) {
         Task_SetNextState(g, task, choice_state(w->step, false));
@@ -484,8 +482,7 @@ GAME_BODY(NetSetupUi_BuildSlotColumn, void, s32 column, s32 slot, u32 name) {
   const s32 lives = shown_lives();
   for (s32 r = 1; r <= 4; ++r) {
     const u8 id = a.aircraft[r - 1];
-    summary_screens_set_row(
-        column, r, r <= lives && id < kSummaryScreensAircraftIds ? kSummaryScreensAircraftLabelBase + id : kUnused);
+    summary_screens_set_row(column, r, r <= lives && id < kAircraftIds ? kAircraftLabelBase + id : kUnused);
   }
   const HandicapRecord& h = g_NetHandicap->records[slot];
   summary_screens_set_row(column, 5, level_label(k_NetSetupLevelLabels.ptr().begin(), h.missile));
@@ -536,7 +533,7 @@ GAME_BODY(NetSetupUi_HostHandler, s32, ObjectP task, u8 message, s32 argument) {
     const f32 depth = *k_NetSetupDepths[6];
     switch (w->phase) {
       case 2: help(g, depth, k_NetConfirmMesGroup, kSummaryScreensHelpStart); break;
-      case 3: help(g, depth, k_NetConfirmMesGroup, kSummaryScreensHelpRefusal); break;
+      case 3: help(g, depth, k_NetConfirmMesGroup, kHelpRefusal); break;
       case 19: help(g, depth, k_NetConfirmMesGroup, kHelpWait); break;
       case 12:
       case 14: help(g, depth, k_NetConfirmMesGroup, kHelpAck); break;
@@ -558,7 +555,7 @@ GAME_BODY(NetScreen_RulesConfirmClient, s32, ObjectP task, u8 message, s32 argum
     const f32 depth = k_NetConfirmHelpDepth;
     switch (w->phase) {
       case 2: help(g, depth, k_NetConfirmMesGroup, kSummaryScreensHelpStart, 0); break;
-      case 3: help(g, depth, k_NetConfirmMesGroup, kSummaryScreensHelpRefusal, 0); break;
+      case 3: help(g, depth, k_NetConfirmMesGroup, kHelpRefusal, 0); break;
       case 19: help(g, depth, k_NetConfirmMesGroup, kHelpWait, 0); break;
       case 14: help(g, depth, k_NetConfirmMesGroup, kHelpFinal, 0); break;
       case 12:
