@@ -1093,22 +1093,25 @@ void tri_planes(const GeScreenVertex* const abc[3], const GeScreenVertex* p2, Tr
 
 // ---- batches ---------------------------------------------------------------------------------
 // Inside a batch (ge_raster_begin_batch .. ge_raster_flush) the primitives that may be drawn
-// by tiles are queued as they come, whatever their size: a triangle as its three vertices, a
-// sprite set up. Once enough are queued and the workers are free, the queue is handed to them
-// as a job of two stages, and the calling thread goes on decoding the next primitives into a
-// second queue while they draw. First the queue's chunks (runs of consecutive entries): each
-// chunk's triangles are set up and its entries sorted into the tiles of the screen they
-// reach, in lists of the chunk's own. Then the tiles: a tile's thread draws the entries of
-// chunk 0's list for it, then chunk 1's, and so on, so each tile still sees its primitives in
-// submission order. The calling thread draws chunks and tiles itself only when it must wait
-// (a full queue, a primitive of another pixel state, one drawn at once, the end of the batch).
-// The queued primitives read no GE state when drawn: each carries what its rows need (the
-// triangles of one mode share what their state gives them, the queue's TriRows, and every
-// primitive of a queue its scissor), and the pixel pipeline and texture unit stay resolved for
-// their state (the generation s_ready_gen) until every queued primitive is drawn. So commands
-// that leave the pixel state alone go on while the workers draw; the first primitive of
-// another pixel state, and whatever reads or writes memory the queued primitives use, waits
-// for them (ge_raster_sync).
+// by tiles are queued, whatever their size, in chunks (runs of consecutive entries), and each
+// chunk's entries are sorted into the tiles of the screen they reach, in lists of the chunk's
+// own. A sprite is set up as it comes. A triangle is too with few threads, and sorted into
+// the tiles at once; with more, it is queued raw, as its three vertices, and its chunk is set
+// up and sorted by the workers, so that the calling thread only decodes and transforms (see
+// kRawTriThreads). Once enough are queued and the workers are free, the queue is handed to
+// them as one job, and the calling thread goes on decoding the next primitives into a second
+// queue while they draw. The job has two stages when the queue has raw chunks: first the raw
+// chunks, each set up and sorted by one thread; then the tiles, each drawn by one thread,
+// which draws the entries of chunk 0's list for it, then chunk 1's, and so on, so each tile
+// still sees its primitives in submission order. The calling thread draws chunks and tiles
+// itself only when it must wait (a full queue, a primitive of another pixel state, one drawn
+// at once, the end of the batch). The queued primitives read no GE state when drawn: each
+// carries what its rows need (the triangles of one mode share what their state gives them,
+// the queue's TriRows, and every primitive of a queue its scissor), and the pixel pipeline and
+// texture unit stay resolved for their state (the generation s_ready_gen) until every queued
+// primitive is drawn. So commands that leave the pixel state alone go on while the workers
+// draw; the first primitive of another pixel state, and whatever reads or writes memory the
+// queued primitives use, waits for them (ge_raster_sync).
 
 // The screen's tiles: a queue is drawn tile by tile, each tile by one thread.
 constexpr int kTileW = 64, kTileH = 32;
@@ -1116,11 +1119,16 @@ constexpr int kTileCols = (kGeScreenW + kTileW - 1) / kTileW;
 constexpr int kTiles = kTileCols * ((kGeScreenH + kTileH - 1) / kTileH);
 static_assert(kTiles <= 128, "a chunk marks the tiles it reaches in two words");
 
-// A queue entry: a triangle of the batch's raws (its Tri, once set up, at the same index in
-// tris) or a sprite of its sprites, and the box of pixels it may reach (a triangle's once it
-// is set up).
+// What a queue entry is.
+enum QueuedKind : u8 {
+  kQueuedTri,     // a triangle set up, tris[index].tri
+  kQueuedRawTri,  // a triangle as it came, tris[index].raw, set up in its chunk
+  kQueuedSprite,  // a sprite, sprites[index]
+};
+
+// A queue entry and the box of pixels it may reach (a raw triangle's once it is set up).
 struct Queued {
-  bool sprite;
+  QueuedKind kind;
   int mode;
   u32 index;
   int x0, y0, x1, y1;
@@ -1132,8 +1140,18 @@ struct RawTri {
   bool cull;
 };
 
-// The entries of a run of a queue's entries reaching each tile, in queue order.
+// A queued triangle: as it came until its chunk sets it up in place.
+union TriSlot {
+  RawTri raw;
+  Tri tri;
+};
+
+// A run of a queue's entries, first .. end - 1, and those reaching each tile, in queue order.
+// The calling thread sorts the entries of a chunk into its tiles as they come; a raw chunk's,
+// whose triangles came raw, are set up and sorted by the job's first stage.
 struct Chunk {
+  u32 first, end;
+  bool raw;
   std::vector<u32> tile_items[kTiles];
   u64 reached[2] = {0, 0};  // the tiles of some entry, a bit each
 };
@@ -1162,28 +1180,33 @@ struct Pool {
     return items[n++];
   }
   const P& operator[](u32 i) const { return items[i]; }
+  P& operator[](u32 i) { return items[i]; }
   u32 size() const { return n; }
   void clear() { n = 0; }
 };
 
-// Entries per chunk at least: fewer would cost more in lists to walk than they share out.
-constexpr u32 kChunkEntries = 128;
-// Chunks per thread at most.
-constexpr int kChunksPerThread = 2;
+// Entries of a raw chunk at most: about the work of a few microseconds, so that the workers
+// share the set-up of a queue evenly.
+constexpr u32 kChunkEntries = 256;
+// Threads from which a batch's triangles are queued raw, set up by the workers. Below, the
+// calling thread sets them up and sorts them itself: with one worker, the calling thread's
+// share (decoding, transforming and setting up) and the worker's (drawing) are about even, and
+// moving the set-up over only costs the copies of the vertices and the second stage.
+constexpr int kRawTriThreads = 3;
 
 // Primitives drawn together, in order, their chunks and the tiles they reach.
 struct Batch {
   std::vector<Queued> queue;
-  Pool<RawTri> raws;
-  std::vector<Tri> tris;  // raws[i] set up, by its chunk
+  Pool<TriSlot> tris;
   Pool<Sprite> sprites;
   Scissor scissor{};                        // of every primitive queued
   TriRows tri_shared[2];                    // what the triangles of each mode share ...
   bool has_tri_shared[2] = {false, false};  // ... once one is queued
-  u64 px = 0;                               // bounding-box pixels (triangles' estimated)
-  std::vector<Chunk> chunks;
-  int chunk_count = 0;     // of the queue handed out
-  std::vector<u16> tiles;  // the tiles some entry reaches
+  u64 px = 0;                               // bounding-box pixels (raw triangles' estimated)
+  std::vector<Chunk> chunks;                // chunks[0 .. chunk_count - 1] ...
+  int chunk_count = 0;
+  std::vector<u16> raw_chunks;  // ... and the raw ones among them
+  std::vector<u16> tiles;       // the tiles some entry reaches, once every chunk is sorted
 
   void clear() {
     for (int c = 0; c < chunk_count; ++c) {
@@ -1194,21 +1217,33 @@ struct Batch {
       }
     }
     chunk_count = 0;
+    raw_chunks.clear();
     tiles.clear();
     queue.clear();
-    raws.clear();
+    tris.clear();
     sprites.clear();
     has_tri_shared[0] = has_tri_shared[1] = false;
     px = 0;
   }
 
-  // Cuts the queue into chunks for threads threads, with a set-up record for every triangle.
-  void cut(int threads) {
-    if (tris.size() < raws.size()) tris.resize(raws.size());
-    const u32 n = (u32)queue.size();
-    chunk_count = (int)std::min<u32>((n + kChunkEntries - 1) / kChunkEntries, (u32)(threads * kChunksPerThread));
-    if (chunk_count < 1) chunk_count = 1;
-    if (chunks.size() < (size_t)chunk_count) chunks.resize((size_t)chunk_count);
+  // The last entry into a chunk: a raw triangle into a raw chunk, a triangle set up into a
+  // chunk of the calling thread, a sprite into the last chunk, whichever; sorted into its
+  // tiles now unless the chunk is raw.
+  void add_to_chunk() {
+    const u32 i = (u32)queue.size() - 1;
+    const QueuedKind kind = queue[i].kind;
+    Chunk* ch = chunk_count ? &chunks[(size_t)chunk_count - 1] : nullptr;
+    const bool raw = kind == kQueuedRawTri;
+    if (!ch || (raw && (!ch->raw || ch->end - ch->first >= kChunkEntries)) || (kind == kQueuedTri && ch->raw)) {
+      if (chunks.size() == (size_t)chunk_count) chunks.emplace_back();
+      ch = &chunks[(size_t)chunk_count];
+      ch->first = i;
+      ch->raw = raw;
+      if (raw) raw_chunks.push_back((u16)chunk_count);
+      ++chunk_count;
+    }
+    ch->end = i + 1;
+    if (!ch->raw) bin(*ch, i);
   }
 
   // Entry i into the tiles its box reaches, in chunk ch.
@@ -1223,16 +1258,16 @@ struct Batch {
     }
   }
 
-  // Chunk c: its triangles set up, and its entries sorted into the tiles they reach.
+  // Raw chunk c: its triangles set up, and its entries sorted into the tiles they reach.
   void set_up(int c) {
-    Chunk& ch = chunks[(size_t)c];
-    const u32 n = (u32)queue.size();
-    const u32 first = (u32)((u64)n * (u32)c / (u32)chunk_count), end = (u32)((u64)n * (u32)(c + 1) / (u32)chunk_count);
-    for (u32 i = first; i < end; ++i) {
+    Chunk& ch = chunks[raw_chunks[(size_t)c]];
+    for (u32 i = ch.first; i < ch.end; ++i) {
       Queued& q = queue[i];
-      if (!q.sprite) {
-        const RawTri& r = raws[q.index];
-        Tri& t = tris[q.index];
+      if (q.kind == kQueuedRawTri) {
+        // Set up in place, from a copy of the vertices.
+        TriSlot& slot = tris[q.index];
+        const RawTri r = slot.raw;
+        Tri& t = slot.tri;
         const GeScreenVertex* abc[3];
         if (!tri_box(&r.v[0], &r.v[1], &r.v[2], q.mode, r.cull, scissor, t, abc)) continue;
         tri_planes(abc, &r.v[2], t);
@@ -1269,18 +1304,19 @@ struct Batch {
       for (const u32 i : chunks[(size_t)c].tile_items[t]) {
         const Queued& q = queue[i];
         const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
-        if (!q.sprite && tri_shared[q.mode].gather) {
+        const bool sprite = q.kind == kQueuedSprite;
+        if (!sprite && tri_shared[q.mode].gather) {
           if (w.n && waiting_mode != q.mode) shade_waiting(w, waiting_mode);
           g_ge_in3d = waiting_mode = q.mode;
-          tri_rows(tri_shared[q.mode], tris[q.index], q.mode, y0, y1, xa, xb, w, true);
+          tri_rows(tri_shared[q.mode], tris[q.index].tri, q.mode, y0, y1, xa, xb, w, true);
           continue;
         }
         if (w.n) shade_waiting(w, waiting_mode);
         g_ge_in3d = q.mode;
-        if (q.sprite) {
+        if (sprite) {
           sprite_rows(sprites[q.index], y0, y1, xa, xb);
         } else {
-          tri_rows(tri_shared[q.mode], tris[q.index], q.mode, y0, y1, xa, xb);
+          tri_rows(tri_shared[q.mode], tris[q.index].tri, q.mode, y0, y1, xa, xb);
         }
       }
     }
@@ -1365,8 +1401,12 @@ void finish_out() {
 void submit() {
   finish_out();
   Batch& b = *s_fill;
-  b.cut(workers().count());
-  workers().start(set_up_chunk, &b, b.chunk_count, s_ready_gen, tiles_stage);
+  if (b.raw_chunks.empty()) {
+    const JobStage tiles = tiles_stage(&b);
+    workers().start(tiles.fn, &b, tiles.items, s_ready_gen);
+  } else {
+    workers().start(set_up_chunk, &b, (int)b.raw_chunks.size(), s_ready_gen, tiles_stage);
+  }
   s_out = &b;
   s_fill = &b == &s_batches[0] ? &s_batches[1] : &s_batches[0];
 }
@@ -1383,8 +1423,7 @@ void flush_queue() {
       // resolved in.
       const u32 gen = g_ge_state_gen;
       g_ge_state_gen = s_ready_gen;
-      b.cut(1);
-      b.set_up(0);
+      for (int c = 0; c < (int)b.raw_chunks.size(); ++c) b.set_up(c);
       b.gather_tiles();
       for (const u16 t : b.tiles) b.draw_tile(t);
       g_ge_state_gen = gen;
@@ -1415,16 +1454,17 @@ inline bool shade_can_reject() { return s_ready ? s_ready_reject : ge_shade_can_
 inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count() > 1 && bands_independent(tex); }
 
 // Queues a primitive of a batch whose rows may go to different threads: entry index of the
-// batch's sprites (with its box) or raws (whose box its set-up finds), of about px
+// batch's tris or sprites, with its box (a raw triangle's is found by its set-up), of about px
 // bounding-box pixels; hands the queue to the workers once it is big enough and they are free,
 // or once it is full. With a GPU backend, which reads video memory and resolves the texture
 // unit between the rasteriser's primitives, each is drawn at once.
-void enqueue(bool sprite, int mode, u32 index, int x0, int y0, int x1, int y1, u64 px) {
+void enqueue(QueuedKind kind, int mode, u32 index, int x0, int y0, int x1, int y1, u64 px) {
   Batch& b = *s_fill;
   if (s_prefetchw && b.queue.size() + 8 < b.queue.capacity())
     asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(b.queue.data() + b.queue.size() + 8)));
   if (b.queue.empty()) b.scissor = Scissor{(int)ge.scissor_x1, (int)ge.scissor_y1, (int)ge.scissor_x2, (int)ge.scissor_y2};
-  b.queue.push_back(Queued{sprite, mode, index, x0, y0, x1, y1});
+  b.queue.push_back(Queued{kind, mode, index, x0, y0, x1, y1});
+  b.add_to_chunk();
   b.px += px;
   if (!ge_backend_is_software()) {
     flush_queue();
@@ -1447,11 +1487,11 @@ void make_ready(bool tex) {
 // The pixels of the box of three vertices inside the screen, about: an estimate of the work a
 // queued triangle brings.
 inline u64 screen_box_pixels(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2) {
-  const f32 x0 = std::fmax(std::fmin(std::fmin(p0->x, p1->x), p2->x), 0.0f);
-  const f32 x1 = std::fmin(std::fmax(std::fmax(p0->x, p1->x), p2->x), (f32)kGeScreenW);
-  const f32 y0 = std::fmax(std::fmin(std::fmin(p0->y, p1->y), p2->y), 0.0f);
-  const f32 y1 = std::fmin(std::fmax(std::fmax(p0->y, p1->y), p2->y), (f32)kGeScreenH);
-  if (!(x1 >= x0) || !(y1 >= y0)) return 0;
+  auto lo = [](f32 a, f32 b) { return a < b ? a : b; };
+  auto hi = [](f32 a, f32 b) { return a > b ? a : b; };
+  const f32 x0 = hi(lo(lo(p0->x, p1->x), p2->x), 0.0f), x1 = lo(hi(hi(p0->x, p1->x), p2->x), (f32)kGeScreenW);
+  const f32 y0 = hi(lo(lo(p0->y, p1->y), p2->y), 0.0f), y1 = lo(hi(hi(p0->y, p1->y), p2->y), (f32)kGeScreenH);
+  if (x1 < x0 || y1 < y0) return 0;
   return (u64)(x1 - x0 + 1.0f) * (u64)(y1 - y0 + 1.0f);
 }
 
@@ -1575,21 +1615,36 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   const bool tex = st.tex;
   const bool trace = st.trace;
 
-  // A triangle of a batch whose rows may go to different threads is queued as it came: the
-  // thread of its chunk sets it up.
+  // A triangle of a batch whose rows may go to different threads is queued: set up here
+  // with fewer than kRawTriThreads threads, otherwise as it came, set up by the thread of its
+  // chunk.
   if (s_batch_depth > 0 && st.bands && !s_reference && !trace) {
     make_ready(tex);
     Batch& batch = *s_fill;
-    RawTri& r = batch.raws.add();
-    r.v[0] = *p0;
-    r.v[1] = *p1;
-    r.v[2] = *p2;
-    r.cull = st.cull;
     if (!batch.has_tri_shared[mode]) {
       batch.tri_shared[mode] = st;
       batch.has_tri_shared[mode] = true;
     }
-    enqueue(false, mode, batch.raws.size() - 1, 0, 0, 0, 0, screen_box_pixels(p0, p1, p2));
+    TriSlot& slot = batch.tris.add();
+    const u32 index = batch.tris.size() - 1;
+    if (st.threads < kRawTriThreads) {
+      Tri& t = slot.tri;
+      const GeScreenVertex* abc[3];
+      if (!tri_box(p0, p1, p2, mode, st.cull, Scissor{st.sx1, st.sy1, st.sx2, st.sy2}, t, abc)) {
+        batch.tris.n = index;
+        return;
+      }
+      tri_planes(abc, p2, t);
+      enqueue(kQueuedTri, mode, index, t.bx0, t.by0, t.bx1, t.by1,
+              (u64)(t.bx1 - t.bx0 + 1) * (u64)(t.by1 - t.by0 + 1));
+      return;
+    }
+    RawTri& r = slot.raw;
+    r.v[0] = *p0;
+    r.v[1] = *p1;
+    r.v[2] = *p2;
+    r.cull = st.cull;
+    enqueue(kQueuedRawTri, mode, index, 0, 0, 0, 0, screen_box_pixels(p0, p1, p2));
     return;
   }
 
@@ -1831,7 +1886,7 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
       make_ready(tex);
       Batch& batch = *s_fill;
       batch.sprites.add() = sp;
-      enqueue(true, mode, batch.sprites.size() - 1, cx0, cy0, cx1, cy1, px);
+      enqueue(kQueuedSprite, mode, batch.sprites.size() - 1, cx0, cy0, cx1, cy1, px);
     } else {
       draw_now(mode, cy0, cy1, px, bands, tex, [&sp](int ya, int yb) { sprite_rows(sp, ya, yb, sp.cx0, sp.cx1); });
     }
