@@ -346,9 +346,7 @@ class Workers {
 
  private:
   // The job number, its item count and the next item to hand out, in one word.
-  static u64 claim_word(int epoch, int items, int next) {
-    return (u64)(u32)epoch << 32 | (u64)items << 16 | (u64)next;
-  }
+  static u64 claim_word(int epoch, int items, int next) { return (u64)(u32)epoch << 32 | (u64)items << 16 | (u64)next; }
 
   // Hands out the items of a stage as job number epoch, and wakes the workers.
   void publish(int epoch, int items) {
@@ -432,11 +430,11 @@ class Workers {
   std::vector<u8> drew_;             // ... when it drew an item of it
   // Each word the threads write while they draw in a cache line of its own, apart from what
   // they only read.
-  alignas(64) std::atomic<int> epoch_{0};  // the job number, +1 for every stage (and for the stop)
-  alignas(64) std::atomic<u64> claim_{0};  // claim_word of the stage
-  alignas(64) std::atomic<int> done_{0};   // items of the stage drawn
-  alignas(64) std::atomic<int> busy_{0};   // workers inside a job
-  alignas(64) std::atomic<int> stages_{0};  // +1 for every stage drawn
+  alignas(64) std::atomic<int> epoch_{0};         // the job number, +1 for every stage (and for the stop)
+  alignas(64) std::atomic<u64> claim_{0};         // claim_word of the stage
+  alignas(64) std::atomic<int> done_{0};          // items of the stage drawn
+  alignas(64) std::atomic<int> busy_{0};          // workers inside a job
+  alignas(64) std::atomic<int> stages_{0};        // +1 for every stage drawn
   alignas(64) std::atomic<bool> complete_{true};  // every stage of the job drawn
   alignas(64) std::atomic<bool> stopping_{false};
   JobFn job_ = nullptr;  // the stage's
@@ -1462,7 +1460,8 @@ void enqueue(QueuedKind kind, int mode, u32 index, int x0, int y0, int x1, int y
   Batch& b = *s_fill;
   if (s_prefetchw && b.queue.size() + 8 < b.queue.capacity())
     asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(b.queue.data() + b.queue.size() + 8)));
-  if (b.queue.empty()) b.scissor = Scissor{(int)ge.scissor_x1, (int)ge.scissor_y1, (int)ge.scissor_x2, (int)ge.scissor_y2};
+  if (b.queue.empty())
+    b.scissor = Scissor{(int)ge.scissor_x1, (int)ge.scissor_y1, (int)ge.scissor_x2, (int)ge.scissor_y2};
   b.queue.push_back(Queued{kind, mode, index, x0, y0, x1, y1});
   b.add_to_chunk();
   b.px += px;
@@ -1635,8 +1634,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
         return;
       }
       tri_planes(abc, p2, t);
-      enqueue(kQueuedTri, mode, index, t.bx0, t.by0, t.bx1, t.by1,
-              (u64)(t.bx1 - t.bx0 + 1) * (u64)(t.by1 - t.by0 + 1));
+      enqueue(kQueuedTri, mode, index, t.bx0, t.by0, t.bx1, t.by1, (u64)(t.bx1 - t.bx0 + 1) * (u64)(t.by1 - t.by0 + 1));
       return;
     }
     RawTri& r = slot.raw;
