@@ -181,7 +181,7 @@ struct TriRows {
 };
 
 // What a triangle takes from the GE state, worked out again only when the state or the mode
-// changes (triangles are set up on the calling thread only, after flush_if_stale).
+// changes (on the calling thread only, after flush_if_stale).
 struct TriState : TriRows {
   u32 gen = 0;
   int mode = -1;  // -1: nothing worked out yet
@@ -1615,8 +1615,8 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   const bool trace = st.trace;
 
   // A triangle of a batch whose rows may go to different threads is queued: set up here
-  // with fewer than kRawTriThreads threads, otherwise as it came, set up by the thread of its
-  // chunk.
+  // with fewer than kRawTriThreads threads (or when a GPU backend left it, drawn at once),
+  // otherwise as it came, set up by the thread of its chunk.
   if (s_batch_depth > 0 && st.bands && !s_reference && !trace) {
     make_ready(tex);
     Batch& batch = *s_fill;
@@ -1626,7 +1626,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     }
     TriSlot& slot = batch.tris.add();
     const u32 index = batch.tris.size() - 1;
-    if (st.threads < kRawTriThreads) {
+    if (st.threads < kRawTriThreads || !ge_backend_is_software()) {
       Tri& t = slot.tri;
       const GeScreenVertex* abc[3];
       if (!tri_box(p0, p1, p2, mode, st.cull, Scissor{st.sx1, st.sy1, st.sx2, st.sy2}, t, abc)) {

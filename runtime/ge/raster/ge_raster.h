@@ -32,7 +32,8 @@ void ge_raster_use_reference(bool on);
 // The triangles and sprites of a batch, and other primitives and clears of many pixels, are
 // drawn by the calling thread and worker threads together, each thread its own tiles of the
 // screen or bands of rows, so the picture and every counter are the same whatever the number
-// of threads; workers with nothing to draw sleep. The number follows the soft_threads setting
+// of threads; from three threads on, the workers also set up the triangles of a batch. Workers
+// with nothing to draw sleep. The number follows the soft_threads setting
 // (gfx_settings.h); 1 draws everything on the calling thread.
 // count threads in all from now on, 0 to follow the setting again (tests, benchmarks).
 void ge_raster_set_threads(int count);
