@@ -12,6 +12,7 @@
 
 #include <cpuid.h>
 #include <immintrin.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -446,10 +447,23 @@ class Workers {
 };
 
 int s_threads_override = 0;  // ge_raster_set_threads; 0 follows the setting
+int s_cores_override = 0;    // ge_raster_set_cores; 0: the cores the process may run on
 
 inline int wanted_threads() {
   const int n = s_threads_override ? s_threads_override : (int)g_gfx.soft_threads;
   return n < 1 ? 1 : (n > kMaxThreads ? kMaxThreads : n);
+}
+
+// The threads that can draw at once: the threads wanted, as many as there are cores to run
+// them (those the process may run on, unless ge_raster_set_cores says otherwise).
+inline int concurrent_threads() {
+  static const int cores = [] {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    const int n = (int)std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
+  }();
+  return imin(wanted_threads(), s_cores_override ? s_cores_override : cores);
 }
 
 Workers& workers() {
@@ -1186,10 +1200,11 @@ struct Pool {
 // Entries of a raw chunk at most: about the work of a few microseconds, so that the workers
 // share the set-up of a queue evenly.
 constexpr u32 kChunkEntries = 256;
-// Threads from which a batch's triangles are queued raw, set up by the workers. Below, the
-// calling thread sets them up and sorts them itself: with one worker, the calling thread's
-// share (decoding, transforming and setting up) and the worker's (drawing) are about even, and
-// moving the set-up over only costs the copies of the vertices and the second stage.
+// Threads drawing at once (concurrent_threads) from which a batch's triangles are queued raw,
+// set up by the workers. Below, the calling thread sets them up and sorts them itself: with
+// one worker, the calling thread's share (decoding, transforming and setting up) and the
+// worker's (drawing) are about even, and moving the set-up over only costs the copies of the
+// vertices and the second stage; so do more threads than cores.
 constexpr int kRawTriThreads = 3;
 
 // Primitives drawn together, in order, their chunks and the tiles they reach.
@@ -1573,6 +1588,7 @@ void ge_raster_reset() {
   s_batch_depth = 0;
   s_key_gen = 0;
   s_threads_override = 0;
+  s_cores_override = 0;
   s_nocull = -1;
   s_no2dz = -1;
   s_tri_state.mode = -1;
@@ -1587,6 +1603,8 @@ void ge_raster_use_reference(bool on) {
 }
 
 void ge_raster_set_threads(int count) { s_threads_override = count < 0 ? 0 : count; }
+
+void ge_raster_set_cores(int count) { s_cores_override = count < 0 ? 0 : count; }
 
 int ge_raster_threads() { return workers().count(); }
 
@@ -1615,8 +1633,8 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   const bool trace = st.trace;
 
   // A triangle of a batch whose rows may go to different threads is queued: set up here
-  // with fewer than kRawTriThreads threads (or when a GPU backend left it, drawn at once),
-  // otherwise as it came, set up by the thread of its chunk.
+  // when fewer than kRawTriThreads threads can draw at once (or when a GPU backend left it,
+  // drawn at once), otherwise as it came, set up by the thread of its chunk.
   if (s_batch_depth > 0 && st.bands && !s_reference && !trace) {
     make_ready(tex);
     Batch& batch = *s_fill;
@@ -1626,7 +1644,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     }
     TriSlot& slot = batch.tris.add();
     const u32 index = batch.tris.size() - 1;
-    if (st.threads < kRawTriThreads || !ge_backend_is_software()) {
+    if (concurrent_threads() < kRawTriThreads || !ge_backend_is_software()) {
       Tri& t = slot.tri;
       const GeScreenVertex* abc[3];
       if (!tri_box(p0, p1, p2, mode, st.cull, Scissor{st.sx1, st.sy1, st.sx2, st.sy2}, t, abc)) {

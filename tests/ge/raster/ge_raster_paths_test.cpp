@@ -200,6 +200,7 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
       ge_stat_reset();
       ge_raster_use_reference(way.reference);
       ge_raster_set_threads(way.threads);
+      ge_raster_set_cores(way.threads);
       EXPECT_EQ(ge_raster_threads(), way.threads);
       if (HasFailure()) return t;
       if (way.one_batch) ge_raster_begin_batch();
@@ -223,6 +224,7 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
     }
     ge_raster_use_reference(false);
     ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
     SCOPED_TRACE("scene " + std::to_string(scene));
     for (size_t w = 1; w < std::size(kWays); ++w) {
       // The fast path textures fewer pixels than the reference (not those hidden by depth):
@@ -324,6 +326,7 @@ class RasterWorkers : public GeTest {
     g_ge_pixels = g_tex_samples = 0;
     ge_stat_reset();
     ge_raster_set_threads(threads);
+    ge_raster_set_cores(threads);
     cmd(0x9C, kGeRasterPathsFb & 0xFFFFFF);
     cmd(0x9D, 512);
     cmd(0xD2, 3);
@@ -367,6 +370,7 @@ class RasterWorkers : public GeTest {
     }
     ge_raster_flush();
     ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
     return drawn();
   }
 
@@ -433,6 +437,7 @@ class RasterWorkers : public GeTest {
     tri(20.0f, 20.0f, 200.0f, 150.0f, 0);
     ge_raster_flush();
     ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
     return drawn();
   }
 
@@ -471,6 +476,7 @@ class RasterWorkers : public GeTest {
     }
     ge_raster_flush();
     ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
     return drawn();
   }
 
@@ -519,6 +525,7 @@ class RasterWorkers : public GeTest {
     sprite(120.0f, 140.0f, 440.0f, 250.0f, 0xFFFFFFFF);
     ge_raster_flush();
     ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
     return drawn();
   }
 };
