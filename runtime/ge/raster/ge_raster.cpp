@@ -1136,6 +1136,7 @@ enum QueuedKind : u8 {
   kQueuedTri,     // a triangle set up, tris[index].tri
   kQueuedRawTri,  // a triangle as it came, tris[index].raw, set up in its chunk
   kQueuedSprite,  // a sprite, sprites[index]
+  kQueuedNone,    // a raw triangle its set-up found to draw nothing
 };
 
 // A queue entry and the box of pixels it may reach (a raw triangle's once it is set up).
@@ -1159,13 +1160,22 @@ union TriSlot {
 };
 
 // A run of a queue's entries, first .. end - 1, and those reaching each tile, in queue order.
-// The calling thread sorts the entries of a chunk into its tiles as they come; a raw chunk's,
-// whose triangles came raw, are set up and sorted by the job's first stage.
+// The calling thread sorts the entries of a chunk into its tiles as they come, into a list
+// for each tile; a raw chunk's, whose triangles came raw, are set up and sorted by the job's
+// first stage, all at once, into one array by tile.
 struct Chunk {
   u32 first, end;
   bool raw;
-  std::vector<u32> tile_items[kTiles];
+  std::vector<u32> tile_items[kTiles];  // not raw: tile t's entries
+  std::vector<u32> by_tile;             // raw: tile t's entries at by_tile[tile_at[t] .. tile_at[t + 1] - 1]
+  u32 tile_at[kTiles + 1];
   u64 reached[2] = {0, 0};  // the tiles of some entry, a bit each
+
+  // Tile t's entries, [begin, end).
+  const u32* tile_begin(int t) const { return raw ? by_tile.data() + tile_at[t] : tile_items[t].data(); }
+  const u32* tile_end(int t) const {
+    return raw ? by_tile.data() + tile_at[t + 1] : tile_items[t].data() + tile_items[t].size();
+  }
 };
 
 // Whether the CPU has the prefetch for writing (PREFETCHW).
@@ -1225,7 +1235,8 @@ struct Batch {
     for (int c = 0; c < chunk_count; ++c) {
       Chunk& ch = chunks[(size_t)c];
       for (int w = 0; w < 2; ++w) {
-        for (u64 bits = ch.reached[w]; bits; bits &= bits - 1) ch.tile_items[w * 64 + __builtin_ctzll(bits)].clear();
+        if (!ch.raw)
+          for (u64 bits = ch.reached[w]; bits; bits &= bits - 1) ch.tile_items[w * 64 + __builtin_ctzll(bits)].clear();
         ch.reached[w] = 0;
       }
     }
@@ -1259,21 +1270,26 @@ struct Batch {
     if (!ch->raw) bin(*ch, i);
   }
 
-  // Entry i into the tiles its box reaches, in chunk ch.
+  // Entry i into the tiles its box reaches, in chunk ch (not raw).
   void bin(Chunk& ch, u32 i) const {
-    const Queued& q = queue[i];
-    for (int ty = q.y0 / kTileH; ty <= q.y1 / kTileH; ++ty) {
-      for (int tx = q.x0 / kTileW; tx <= q.x1 / kTileW; ++tx) {
-        const int t = ty * kTileCols + tx;
-        ch.tile_items[t].push_back(i);
-        ch.reached[t >> 6] |= 1ull << (t & 63);
-      }
-    }
+    for_tiles(queue[i], [&ch, i](int t) {
+      ch.tile_items[t].push_back(i);
+      ch.reached[t >> 6] |= 1ull << (t & 63);
+    });
   }
 
-  // Raw chunk c: its triangles set up, and its entries sorted into the tiles they reach.
+  // Calls f(t) for every tile t entry q reaches.
+  template <typename F>
+  static void for_tiles(const Queued& q, F&& f) {
+    for (int ty = q.y0 / kTileH; ty <= q.y1 / kTileH; ++ty)
+      for (int tx = q.x0 / kTileW; tx <= q.x1 / kTileW; ++tx) f(ty * kTileCols + tx);
+  }
+
+  // Raw chunk c: its triangles set up, and its entries sorted into the tiles they reach:
+  // counted by tile, then put in place.
   void set_up(int c) {
     Chunk& ch = chunks[raw_chunks[(size_t)c]];
+    u32 count[kTiles] = {};
     for (u32 i = ch.first; i < ch.end; ++i) {
       Queued& q = queue[i];
       if (q.kind == kQueuedRawTri) {
@@ -1282,14 +1298,31 @@ struct Batch {
         const RawTri r = slot.raw;
         Tri& t = slot.tri;
         const GeScreenVertex* abc[3];
-        if (!tri_box(&r.v[0], &r.v[1], &r.v[2], q.mode, r.cull, scissor, t, abc)) continue;
+        if (!tri_box(&r.v[0], &r.v[1], &r.v[2], q.mode, r.cull, scissor, t, abc)) {
+          q.kind = kQueuedNone;
+          continue;
+        }
         tri_planes(abc, &r.v[2], t);
+        q.kind = kQueuedTri;
         q.x0 = t.bx0;
         q.y0 = t.by0;
         q.x1 = t.bx1;
         q.y1 = t.by1;
       }
-      bin(ch, i);
+      for_tiles(q, [&count](int t) { ++count[t]; });
+    }
+    u32 at = 0;
+    for (int t = 0; t < kTiles; ++t) {
+      ch.tile_at[t] = at;
+      at += count[t];
+      if (count[t]) ch.reached[t >> 6] |= 1ull << (t & 63);
+      count[t] = ch.tile_at[t];  // where its next entry goes
+    }
+    ch.tile_at[kTiles] = at;
+    if (ch.by_tile.size() < at) ch.by_tile.resize(at);
+    u32* const by_tile = ch.by_tile.data();
+    for (u32 i = ch.first; i < ch.end; ++i) {
+      if (queue[i].kind != kQueuedNone) for_tiles(queue[i], [&](int t) { by_tile[count[t]++] = i; });
     }
   }
 
@@ -1314,8 +1347,9 @@ struct Batch {
     Waiting w;
     int waiting_mode = 0;
     for (int c = 0; c < chunk_count; ++c) {
-      for (const u32 i : chunks[(size_t)c].tile_items[t]) {
-        const Queued& q = queue[i];
+      const Chunk& ch = chunks[(size_t)c];
+      for (const u32 *it = ch.tile_begin(t), *end = ch.tile_end(t); it != end; ++it) {
+        const Queued& q = queue[*it];
         const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
         const bool sprite = q.kind == kQueuedSprite;
         if (!sprite && tri_shared[q.mode].gather) {
