@@ -1204,6 +1204,7 @@ struct Pool {
   const P& operator[](u32 i) const { return items[i]; }
   P& operator[](u32 i) { return items[i]; }
   u32 size() const { return n; }
+  void drop_last() { --n; }
   void clear() { n = 0; }
 };
 
@@ -1682,7 +1683,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
       Tri& t = slot.tri;
       const GeScreenVertex* abc[3];
       if (!tri_box(p0, p1, p2, mode, st.cull, Scissor{st.sx1, st.sy1, st.sx2, st.sy2}, t, abc)) {
-        batch.tris.n = index;
+        batch.tris.drop_last();
         return;
       }
       tri_planes(abc, p2, t);
