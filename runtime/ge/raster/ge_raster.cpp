@@ -12,6 +12,7 @@
 
 #include <cpuid.h>
 #include <immintrin.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -181,7 +182,7 @@ struct TriRows {
 };
 
 // What a triangle takes from the GE state, worked out again only when the state or the mode
-// changes (triangles are set up on the calling thread only, after flush_if_stale).
+// changes (on the calling thread only, after flush_if_stale).
 struct TriState : TriRows {
   u32 gen = 0;
   int mode = -1;  // -1: nothing worked out yet
@@ -230,13 +231,16 @@ const TriState& tri_state(int mode) {
 // workers (and the calling thread, when it has nothing else to do) claim the items one at a
 // time: every item is drawn by one thread, each of the job's primitives' pixels in it in
 // order, and a job is finished before the next one is handed out, so the picture is the one
-// thread's picture whoever drew which item. A worker that wakes late finds the items taken and
-// leaves the job alone, so a busy machine delays a job only by the items actually being
-// drawn; a worker with nothing to do sleeps after a short wait (await). The workers
-// count into their own counters, which the calling thread adds to its own when it finishes
-// the job. A job carries the state generation its pixel pipeline and texture unit were
-// resolved in; the threads drawing it hold that generation (g_ge_state_gen is per thread), so
-// they find both resolved whatever the calling thread's generation has become meanwhile.
+// thread's picture whoever drew which item. A job may come in two stages (a batch's queue: its
+// chunks of primitives set up and sorted into tiles, then its tiles drawn): the thread that
+// finishes the first stage's last item hands out the second, so the calling thread need not
+// be there. A worker that wakes late finds the items taken and leaves the job alone, so a busy
+// machine delays a job only by the items actually being drawn; a worker with nothing to do
+// sleeps after a short wait (await). The workers count into their own counters, which the
+// calling thread adds to its own when it finishes the job. A job carries the state generation
+// its pixel pipeline and texture unit were resolved in; the threads drawing it hold that
+// generation (g_ge_state_gen is per thread), so they find both resolved whatever the calling
+// thread's generation has become meanwhile.
 
 constexpr int kMaxThreads = 16;
 constexpr int kBandRows = 8;
@@ -248,8 +252,15 @@ constexpr u64 kParallelPixels = 16384;
 // wakes it a system call; past that, an idle renderer leaves its cores alone.
 constexpr std::chrono::nanoseconds kSpinTime{20000};
 
-// Item i of a job (a band of rows, or a tile of a batch).
+// Item i of a job (a band of rows, a chunk of a queue or a tile of a batch).
 using JobFn = void (*)(void* ctx, int i);
+// The second stage of a job: its items, drawn by fn.
+struct JobStage {
+  JobFn fn;
+  int items;  // 0: the job has no second stage
+};
+// Called once on the thread that finished the first stage's last item: the second stage.
+using NextFn = JobStage (*)(void* ctx);
 
 // Waits until done() holds: polls for at most kSpinTime, then sleeps on word until it changes
 // (whoever makes done() hold changes word and notifies it afterwards).
@@ -288,23 +299,21 @@ class Workers {
   }
 
   // Hands out job for its items 0 .. items - 1 (1 to 65535), drawn in state generation gen,
-  // item by item to every worker that comes, and returns at once. The job before must be
-  // finished.
-  void start(JobFn job, void* ctx, int items, u32 gen) {
+  // item by item to every worker that comes, and returns at once; once they are drawn, next
+  // (when given) names the second stage. The job before must be finished.
+  void start(JobFn job, void* ctx, int items, u32 gen, NextFn next = nullptr) {
+    if (items <= 0) return;
     job_ = job;
     ctx_ = ctx;
     gen_ = gen;
-    items_ = items;
-    const int epoch = epoch_.load(std::memory_order_relaxed) + 1;
-    done_.store(0, std::memory_order_relaxed);
-    claim_.store(claim_word(epoch, items_, 0), std::memory_order_release);
-    epoch_.store(epoch, std::memory_order_release);
-    epoch_.notify_all();
+    next_ = next;
+    complete_.store(false, std::memory_order_relaxed);
+    publish(epoch_.load(std::memory_order_relaxed) + 1, items);
     running_ = true;
   }
 
-  // Whether every item of the job handed out last has been drawn.
-  bool drawn() const { return done_.load(std::memory_order_acquire) == items_; }
+  // Whether every item of the job handed out last, of both its stages, has been drawn.
+  bool drawn() const { return complete_.load(std::memory_order_acquire); }
 
   // Draws the items of the job that no worker has taken on this thread, waits for the others,
   // and adds the workers' counters to this thread's; nothing when no job is out.
@@ -313,10 +322,14 @@ class Workers {
     running_ = false;
     const u32 gen = g_ge_state_gen;
     const int in3d = g_ge_in3d;
-    draw_items(epoch_.load(std::memory_order_relaxed));
+    for (;;) {
+      const int seen = stages_.load(std::memory_order_acquire);
+      draw_items(epoch_.load(std::memory_order_acquire));
+      if (drawn()) break;
+      await(stages_, [&] { return stages_.load(std::memory_order_acquire) != seen; });
+    }
     g_ge_state_gen = gen;
     g_ge_in3d = in3d;
-    await(done_, [&] { return done_.load(std::memory_order_acquire) == items_; });
     await(busy_, [&] { return busy_.load(std::memory_order_acquire) == 0; });
     for (int i = 1; i < count_; ++i) {
       if (!drew_[(size_t)i]) continue;
@@ -334,7 +347,35 @@ class Workers {
 
  private:
   // The job number, its item count and the next item to hand out, in one word.
-  static u64 claim_word(int epoch, int bands, int next) { return (u64)(u32)epoch << 32 | (u64)bands << 16 | (u64)next; }
+  static u64 claim_word(int epoch, int items, int next) { return (u64)(u32)epoch << 32 | (u64)items << 16 | (u64)next; }
+
+  // Hands out the items of a stage as job number epoch, and wakes the workers.
+  void publish(int epoch, int items) {
+    done_.store(0, std::memory_order_relaxed);
+    claim_.store(claim_word(epoch, items, 0), std::memory_order_release);
+    epoch_.store(epoch, std::memory_order_release);
+    epoch_.notify_all();
+  }
+
+  // Called by the thread that drew the last item of stage epoch: hands out the second stage,
+  // or marks the job drawn, and wakes the calling thread when it waits.
+  void stage_drawn(int epoch) {
+    if (next_) {
+      const NextFn next = next_;
+      next_ = nullptr;
+      const JobStage stage = next(ctx_);
+      if (stage.items > 0) {
+        job_ = stage.fn;
+        publish(epoch + 1, stage.items);
+        stages_.fetch_add(1, std::memory_order_acq_rel);
+        stages_.notify_all();
+        return;
+      }
+    }
+    complete_.store(true, std::memory_order_release);
+    stages_.fetch_add(1, std::memory_order_acq_rel);
+    stages_.notify_all();
+  }
 
   // Draws items of job epoch until none is left, in the job's generation; false when it drew
   // none.
@@ -347,8 +388,11 @@ class Workers {
       if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
       g_ge_state_gen = gen_;
       job_(ctx_, next);
-      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == items_) done_.notify_all();
       drew = true;
+      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == items) {
+        stage_drawn(epoch);
+        return drew;
+      }
       c = claim_.load(std::memory_order_acquire);
     }
   }
@@ -360,7 +404,10 @@ class Workers {
       if (stopping_.load(std::memory_order_acquire)) return;
       busy_.fetch_add(1, std::memory_order_acq_rel);
       if (draw_items(epoch)) {
-        ge_counters_take(slots_[(size_t)index]);
+        // What it counted in the job's first stage stays in its slot beside this stage's.
+        GeCounterSet& slot = slots_[(size_t)index];
+        if (drew_[(size_t)index]) ge_counters_add(slot);
+        ge_counters_take(slot);
         drew_[(size_t)index] = 1;
       }
       if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_all();
@@ -381,27 +428,42 @@ class Workers {
 
   std::vector<std::thread> threads_;
   std::vector<GeCounterSet> slots_;  // each worker's counters of the last job ...
-  std::vector<u8> drew_;             // ... when it drew a band of it
+  std::vector<u8> drew_;             // ... when it drew an item of it
   // Each word the threads write while they draw in a cache line of its own, apart from what
   // they only read.
-  alignas(64) std::atomic<int> epoch_{0};  // the job number, +1 for every job (and for the stop)
-  alignas(64) std::atomic<u64> claim_{0};  // claim_word of the job
-  alignas(64) std::atomic<int> done_{0};   // items drawn
-  alignas(64) std::atomic<int> busy_{0};   // workers inside a job
+  alignas(64) std::atomic<int> epoch_{0};         // the job number, +1 for every stage (and for the stop)
+  alignas(64) std::atomic<u64> claim_{0};         // claim_word of the stage
+  alignas(64) std::atomic<int> done_{0};          // items of the stage drawn
+  alignas(64) std::atomic<int> busy_{0};          // workers inside a job
+  alignas(64) std::atomic<int> stages_{0};        // +1 for every stage drawn
+  alignas(64) std::atomic<bool> complete_{true};  // every stage of the job drawn
   alignas(64) std::atomic<bool> stopping_{false};
-  JobFn job_ = nullptr;
+  JobFn job_ = nullptr;  // the stage's
+  NextFn next_ = nullptr;
   void* ctx_ = nullptr;
-  int items_ = 0;  // the job's items
   u32 gen_ = 0;
   bool running_ = false;  // a job is out and not finished
   int count_ = 1;
 };
 
 int s_threads_override = 0;  // ge_raster_set_threads; 0 follows the setting
+int s_cores_override = 0;    // ge_raster_set_cores; 0: the cores the process may run on
 
 inline int wanted_threads() {
   const int n = s_threads_override ? s_threads_override : (int)g_gfx.soft_threads;
   return n < 1 ? 1 : (n > kMaxThreads ? kMaxThreads : n);
+}
+
+// The threads that can draw at once: the threads wanted, as many as there are cores to run
+// them (those the process may run on, unless ge_raster_set_cores says otherwise).
+inline int concurrent_threads() {
+  static const int cores = [] {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    const int n = (int)std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
+  }();
+  return imin(wanted_threads(), s_cores_override ? s_cores_override : cores);
 }
 
 Workers& workers() {
@@ -939,32 +1001,181 @@ void sprite_rows(const Sprite& s, int ya, int yb, int xa, int xb) {
   g_ge_stat.zfail += zfail;
 }
 
+// ---- triangle set-up -----------------------------------------------------------------------
+
+// The scissor's pixels, inclusive.
+struct Scissor {
+  int x1, y1, x2, y2;
+};
+
+// The box of triangle p0 p1 p2 and its vertices snapped, into t, and its vertices in
+// counter-clockwise order into abc: false when it draws nothing (no area, a back face culled,
+// or no pixel inside the scissor and the screen), counted as the rasteriser counts it.
+bool tri_box(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode, bool cull,
+             const Scissor& sc, Tri& t, const GeScreenVertex* abc[3]) {
+  const f32 farea = (p1->x - p0->x) * (p2->y - p0->y) - (p1->y - p0->y) * (p2->x - p0->x);
+  if (farea == 0.0f) {
+    if (mode) ++g_ge_stat.deg3d;
+    return false;
+  }
+  if (farea < 0.0f && cull) {
+    ++g_ge_stat.cull;
+    return false;
+  }
+
+  // Bounding box in whole pixels, inclusive, inside the scissor and the screen, and the
+  // vertices snapped, x and y in SSE lanes (the positions are finite).
+  const __m128 xy01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p0->x)),
+                                   reinterpret_cast<const __m64*>(&p1->x));  // x0 y0 x1 y1
+  const __m128 xy22 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p2->x)),
+                                   reinterpret_cast<const __m64*>(&p2->x));  // x2 y2 x2 y2
+  __m128 lo = _mm_min_ps(xy01, xy22), hi = _mm_max_ps(xy01, xy22);
+  lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+  hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
+  // (min x, min y, -max x, -max y) rounded down as ge_floor_i rounds: the ceilings of the
+  // maxima come back negated.
+  alignas(16) int box[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(box),
+                  floor_lanes(_mm_movelh_ps(lo, _mm_xor_ps(hi, _mm_set1_ps(-0.0f))), 1073741824.0f));
+  const int bx0 = imax(imax(box[0], sc.x1), 0);
+  const int by0 = imax(imax(box[1], sc.y1), 0);
+  const int bx1 = imin(imin(-box[2], sc.x2), kGeScreenW - 1);
+  const int by1 = imin(imin(-box[3], sc.y2), kGeScreenH - 1);
+  if (bx0 > bx1 || by0 > by1) return false;
+
+  // The vertices in 1/16 pixels, a little past the pixel centre's rounding, held within the snap
+  // limit and rounded down: x0 x1 x2 and y0 y1 y2 in lanes.
+  const __m128 sixteen = _mm_set1_ps(16.0f), eighth3 = _mm_set1_ps(0.375f);
+  alignas(16) int sx[4], sy[4];
+  _mm_store_si128(
+      reinterpret_cast<__m128i*>(sx),
+      floor_lanes(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(0, 0, 2, 0)), sixteen), eighth3),
+                  kSnapLimit));
+  _mm_store_si128(
+      reinterpret_cast<__m128i*>(sy),
+      floor_lanes(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(1, 1, 3, 1)), sixteen), eighth3),
+                  kSnapLimit));
+  const s64 area = ((s64)sx[1] - sx[0]) * ((s64)sy[2] - sy[0]) - ((s64)sy[1] - sy[0]) * ((s64)sx[2] - sx[0]);
+  if (area == 0) {
+    if (mode) ++g_ge_stat.deg3d;
+    return false;
+  }
+  // Counter-clockwise: B and C exchanged when the area is negative.
+  const int b = area < 0 ? 2 : 1, c = 3 - b;
+  abc[0] = p0;
+  abc[1] = b == 1 ? p1 : p2;
+  abc[2] = c == 2 ? p2 : p1;
+  t.bx0 = (s16)bx0;
+  t.by0 = (s16)by0;
+  t.bx1 = (s16)bx1;
+  t.by1 = (s16)by1;
+  t.sx[0] = sx[0];
+  t.sy[0] = sy[0];
+  t.sx[1] = sx[b];
+  t.sy[1] = sy[b];
+  t.sx[2] = sx[c];
+  t.sy[2] = sy[c];
+  return true;
+}
+
+// The attribute planes of a triangle of vertices abc (counter-clockwise, as tri_box orders
+// them), p2 its last vertex as it came (flat shading's colour), into t.
+void tri_planes(const GeScreenVertex* const abc[3], const GeScreenVertex* p2, Tri& t) {
+  const GeScreenVertex *a = abc[0], *b = abc[1], *c = abc[2];
+  t.af = Attr{c->fog, a->fog - c->fog, b->fog - c->fog};
+  // The attribute planes four lanes at a time, each lane the difference Attr takes: (z, q,
+  // u, v) loaded at once and put in (z, u, v, q) order; the colour differences taken in
+  // integers and then converted, as attr_i does. Stored whole, so that tri_rows loads them
+  // from one store each.
+  auto zuvq = [](const GeScreenVertex* p) {
+    const __m128 zquv = _mm_loadu_ps(&p->z);
+    return _mm_shuffle_ps(zquv, zquv, _MM_SHUFFLE(1, 3, 2, 0));
+  };
+  auto rgba = [](const GeScreenVertex* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p->r)); };
+  const __m128 za = zuvq(a), zb = zuvq(b), zc = zuvq(c);
+  _mm_store_ps(t.zuvq_c, zc);
+  _mm_store_ps(t.zuvq_a, _mm_sub_ps(za, zc));
+  _mm_store_ps(t.zuvq_b, _mm_sub_ps(zb, zc));
+  const __m128i ca = rgba(a), cb = rgba(b), cc = rgba(c);
+  _mm_store_ps(t.rgba_c, _mm_cvtepi32_ps(cc));
+  _mm_store_ps(t.rgba_a, _mm_cvtepi32_ps(_mm_sub_epi32(ca, cc)));
+  _mm_store_ps(t.rgba_b, _mm_cvtepi32_ps(_mm_sub_epi32(cb, cc)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(t.flat), rgba(p2));
+}
+
 // ---- batches ---------------------------------------------------------------------------------
 // Inside a batch (ge_raster_begin_batch .. ge_raster_flush) the primitives that may be drawn
-// by tiles are set up, queued and sorted into the tiles of the screen they reach, whatever
-// their size. Once enough are queued and the workers are free, the queue is handed to them as
-// one job of its tiles, and the calling thread goes on decoding and setting up the next
-// primitives into a second queue while they draw; it draws tiles itself only when it must
-// wait (a full queue, a primitive of another pixel state, one drawn at once, the end of the
-// batch). The queued primitives read no GE state when drawn: each carries what its rows need
-// (the triangles of one mode share what their state gives them, the queue's TriRows), and the
-// pixel pipeline and texture unit stay resolved for their state (the generation s_ready_gen)
-// until every queued primitive is drawn. So commands that leave the pixel state alone go on
-// while the workers draw; the first primitive of another pixel state, and whatever reads or
-// writes memory the queued primitives use, waits for them (ge_raster_sync).
+// by tiles are queued, whatever their size, in chunks (runs of consecutive entries), and each
+// chunk's entries are sorted into the tiles of the screen they reach, in lists of the chunk's
+// own. A sprite is set up as it comes. A triangle is too with few threads, and sorted into
+// the tiles at once; with more, it is queued raw, as its three vertices, and its chunk is set
+// up and sorted by the workers, so that the calling thread only decodes and transforms (see
+// kRawTriThreads). Once enough are queued and the workers are free, the queue is handed to
+// them as one job, and the calling thread goes on decoding the next primitives into a second
+// queue while they draw. The job has two stages when the queue has raw chunks: first the raw
+// chunks, each set up and sorted by one thread; then the tiles, each drawn by one thread,
+// which draws the entries of chunk 0's list for it, then chunk 1's, and so on, so each tile
+// still sees its primitives in submission order. The calling thread draws chunks and tiles
+// itself only when it must wait (a full queue, a primitive of another pixel state, one drawn
+// at once, the end of the batch). The queued primitives read no GE state when drawn: each
+// carries what its rows need (the triangles of one mode share what their state gives them,
+// the queue's TriRows, and every primitive of a queue its scissor), and the pixel pipeline and
+// texture unit stay resolved for their state (the generation s_ready_gen) until every queued
+// primitive is drawn. So commands that leave the pixel state alone go on while the workers
+// draw; the first primitive of another pixel state, and whatever reads or writes memory the
+// queued primitives use, waits for them (ge_raster_sync).
 
 // The screen's tiles: a queue is drawn tile by tile, each tile by one thread.
 constexpr int kTileW = 64, kTileH = 32;
 constexpr int kTileCols = (kGeScreenW + kTileW - 1) / kTileW;
 constexpr int kTiles = kTileCols * ((kGeScreenH + kTileH - 1) / kTileH);
+static_assert(kTiles <= 128, "a chunk marks the tiles it reaches in two words");
 
-// A queue entry: a triangle or a sprite of the batch's tris or sprites, and the box of pixels
-// it may reach.
+// What a queue entry is.
+enum QueuedKind : u8 {
+  kQueuedTri,     // a triangle set up, tris[index].tri
+  kQueuedRawTri,  // a triangle as it came, tris[index].raw, set up in its chunk
+  kQueuedSprite,  // a sprite, sprites[index]
+  kQueuedNone,    // a raw triangle its set-up found to draw nothing
+};
+
+// A queue entry and the box of pixels it may reach (a raw triangle's once it is set up).
 struct Queued {
-  bool sprite;
+  QueuedKind kind;
   int mode;
   u32 index;
   int x0, y0, x1, y1;
+};
+
+// A triangle as it came, and whether it is culled when it faces away.
+struct RawTri {
+  GeScreenVertex v[3];
+  bool cull;
+};
+
+// A queued triangle: as it came until its chunk sets it up in place.
+union TriSlot {
+  RawTri raw;
+  Tri tri;
+};
+
+// A run of a queue's entries, first .. end - 1, and those reaching each tile, in queue order.
+// The calling thread sorts the entries of a chunk into its tiles as they come, into a list
+// for each tile; a raw chunk's, whose triangles came raw, are set up and sorted by the job's
+// first stage, all at once, into one array by tile.
+struct Chunk {
+  u32 first, end;
+  bool raw;
+  std::vector<u32> tile_items[kTiles];  // not raw: tile t's entries
+  std::vector<u32> by_tile;             // raw: tile t's entries at by_tile[tile_at[t] .. tile_at[t + 1] - 1]
+  u32 tile_at[kTiles + 1];
+  u64 reached[2] = {0, 0};  // the tiles of some entry, a bit each
+
+  // Tile t's entries, [begin, end).
+  const u32* tile_begin(int t) const { return raw ? by_tile.data() + tile_at[t] : tile_items[t].data(); }
+  const u32* tile_end(int t) const {
+    return raw ? by_tile.data() + tile_at[t + 1] : tile_items[t].data() + tile_items[t].size();
+  }
 };
 
 // Whether the CPU has the prefetch for writing (PREFETCHW).
@@ -991,24 +1202,47 @@ struct Pool {
     return items[n++];
   }
   const P& operator[](u32 i) const { return items[i]; }
+  P& operator[](u32 i) { return items[i]; }
   u32 size() const { return n; }
+  void drop_last() { --n; }
   void clear() { n = 0; }
 };
 
-// Primitives drawn together, in order, and for each tile of the screen the entries that reach
-// it, sorted into it as they are queued.
+// Entries of a raw chunk at most: about the work of a few microseconds, so that the workers
+// share the set-up of a queue evenly.
+constexpr u32 kChunkEntries = 256;
+// Threads drawing at once (concurrent_threads) from which a batch's triangles are queued raw,
+// set up by the workers. Below, the calling thread sets them up and sorts them itself: with
+// one worker, the calling thread's share (decoding, transforming and setting up) and the
+// worker's (drawing) are about even, and moving the set-up over only costs the copies of the
+// vertices and the second stage; so do more threads than cores.
+constexpr int kRawTriThreads = 3;
+
+// Primitives drawn together, in order, their chunks and the tiles they reach.
 struct Batch {
   std::vector<Queued> queue;
-  Pool<Tri> tris;
+  Pool<TriSlot> tris;
   Pool<Sprite> sprites;
+  Scissor scissor{};                        // of every primitive queued
   TriRows tri_shared[2];                    // what the triangles of each mode share ...
   bool has_tri_shared[2] = {false, false};  // ... once one is queued
-  u64 px = 0;                               // bounding-box pixels
-  std::vector<u32> tile_items[kTiles];      // the entries reaching each tile, in queue order
-  std::vector<u16> tiles;                   // the tiles some entry reaches, as first reached
+  u64 px = 0;                               // bounding-box pixels (raw triangles' estimated)
+  std::vector<Chunk> chunks;                // chunks[0 .. chunk_count - 1] ...
+  int chunk_count = 0;
+  std::vector<u16> raw_chunks;  // ... and the raw ones among them
+  std::vector<u16> tiles;       // the tiles some entry reaches, once every chunk is sorted
 
   void clear() {
-    for (u16 t : tiles) tile_items[t].clear();
+    for (int c = 0; c < chunk_count; ++c) {
+      Chunk& ch = chunks[(size_t)c];
+      for (int w = 0; w < 2; ++w) {
+        if (!ch.raw)
+          for (u64 bits = ch.reached[w]; bits; bits &= bits - 1) ch.tile_items[w * 64 + __builtin_ctzll(bits)].clear();
+        ch.reached[w] = 0;
+      }
+    }
+    chunk_count = 0;
+    raw_chunks.clear();
     tiles.clear();
     queue.clear();
     tris.clear();
@@ -1017,57 +1251,138 @@ struct Batch {
     px = 0;
   }
 
-  // Sorts the last entry into the tiles its box reaches.
-  void bin() {
+  // The last entry into a chunk: a raw triangle into a raw chunk, a triangle set up into a
+  // chunk of the calling thread, a sprite into the last chunk, whichever; sorted into its
+  // tiles now unless the chunk is raw.
+  void add_to_chunk() {
     const u32 i = (u32)queue.size() - 1;
-    const Queued& q = queue[i];
-    for (int ty = q.y0 / kTileH; ty <= q.y1 / kTileH; ++ty) {
-      for (int tx = q.x0 / kTileW; tx <= q.x1 / kTileW; ++tx) {
-        const int t = ty * kTileCols + tx;
-        std::vector<u32>& items = tile_items[t];
-        if (items.empty()) tiles.push_back((u16)t);
-        items.push_back(i);
+    const QueuedKind kind = queue[i].kind;
+    Chunk* ch = chunk_count ? &chunks[(size_t)chunk_count - 1] : nullptr;
+    const bool raw = kind == kQueuedRawTri;
+    if (!ch || (raw && (!ch->raw || ch->end - ch->first >= kChunkEntries)) || (kind == kQueuedTri && ch->raw)) {
+      if (chunks.size() == (size_t)chunk_count) chunks.emplace_back();
+      ch = &chunks[(size_t)chunk_count];
+      ch->first = i;
+      ch->raw = raw;
+      if (raw) raw_chunks.push_back((u16)chunk_count);
+      ++chunk_count;
+    }
+    ch->end = i + 1;
+    if (!ch->raw) bin(*ch, i);
+  }
+
+  // Entry i into the tiles its box reaches, in chunk ch (not raw).
+  void bin(Chunk& ch, u32 i) const {
+    for_tiles(queue[i], [&ch, i](int t) {
+      ch.tile_items[t].push_back(i);
+      ch.reached[t >> 6] |= 1ull << (t & 63);
+    });
+  }
+
+  // Calls f(t) for every tile t entry q reaches.
+  template <typename F>
+  static void for_tiles(const Queued& q, F&& f) {
+    for (int ty = q.y0 / kTileH; ty <= q.y1 / kTileH; ++ty)
+      for (int tx = q.x0 / kTileW; tx <= q.x1 / kTileW; ++tx) f(ty * kTileCols + tx);
+  }
+
+  // Raw chunk c: its triangles set up, and its entries sorted into the tiles they reach:
+  // counted by tile, then put in place.
+  void set_up(int c) {
+    Chunk& ch = chunks[raw_chunks[(size_t)c]];
+    u32 count[kTiles] = {};
+    for (u32 i = ch.first; i < ch.end; ++i) {
+      Queued& q = queue[i];
+      if (q.kind == kQueuedRawTri) {
+        // Set up in place, from a copy of the vertices.
+        TriSlot& slot = tris[q.index];
+        const RawTri r = slot.raw;
+        Tri& t = slot.tri;
+        const GeScreenVertex* abc[3];
+        if (!tri_box(&r.v[0], &r.v[1], &r.v[2], q.mode, r.cull, scissor, t, abc)) {
+          q.kind = kQueuedNone;
+          continue;
+        }
+        tri_planes(abc, &r.v[2], t);
+        q.kind = kQueuedTri;
+        q.x0 = t.bx0;
+        q.y0 = t.by0;
+        q.x1 = t.bx1;
+        q.y1 = t.by1;
       }
+      for_tiles(q, [&count](int t) { ++count[t]; });
+    }
+    u32 at = 0;
+    for (int t = 0; t < kTiles; ++t) {
+      ch.tile_at[t] = at;
+      at += count[t];
+      if (count[t]) ch.reached[t >> 6] |= 1ull << (t & 63);
+      count[t] = ch.tile_at[t];  // where its next entry goes
+    }
+    ch.tile_at[kTiles] = at;
+    if (ch.by_tile.size() < at) ch.by_tile.resize(at);
+    u32* const by_tile = ch.by_tile.data();
+    for (u32 i = ch.first; i < ch.end; ++i) {
+      if (queue[i].kind != kQueuedNone) for_tiles(queue[i], [&](int t) { by_tile[count[t]++] = i; });
     }
   }
 
-  // Draws the entries at(0) .. at(n - 1), in order, in the pixels of columns xa .. xb and rows
-  // ya .. yb. The short rows of triangles that gather their pixels wait across the triangles
-  // of one mode and are shaded together, before any other entry is drawn and before it
-  // returns, so every pixel's rows still reach the pixel pipeline in queue order.
-  template <typename At>
-  void draw(u32 n, At&& at, int xa, int xb, int ya, int yb) const {
+  // The tiles some chunk's entry reaches, once every chunk is set up.
+  void gather_tiles() {
+    u64 reached[2] = {0, 0};
+    for (int c = 0; c < chunk_count; ++c) {
+      reached[0] |= chunks[(size_t)c].reached[0];
+      reached[1] |= chunks[(size_t)c].reached[1];
+    }
+    for (int w = 0; w < 2; ++w)
+      for (u64 bits = reached[w]; bits; bits &= bits - 1) tiles.push_back((u16)(w * 64 + __builtin_ctzll(bits)));
+  }
+
+  // Draws tile t: every chunk's entries for it, chunk by chunk, in order, in the tile's pixels.
+  // The short rows of triangles that gather their pixels wait across the triangles of one mode
+  // and are shaded together, before any other entry is drawn and before it returns, so every
+  // pixel's rows still reach the pixel pipeline in queue order.
+  void draw_tile(int t) const {
+    const int xa = t % kTileCols * kTileW, ya = t / kTileCols * kTileH;
+    const int xb = imin(xa + kTileW, kGeScreenW) - 1, yb = imin(ya + kTileH, kGeScreenH) - 1;
     Waiting w;
     int waiting_mode = 0;
-    for (u32 k = 0; k < n; ++k) {
-      const Queued& q = queue[at(k)];
-      const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
-      if (!q.sprite && tri_shared[q.mode].gather) {
-        if (w.n && waiting_mode != q.mode) shade_waiting(w, waiting_mode);
-        g_ge_in3d = waiting_mode = q.mode;
-        tri_rows(tri_shared[q.mode], tris[q.index], q.mode, y0, y1, xa, xb, w, true);
-        continue;
-      }
-      if (w.n) shade_waiting(w, waiting_mode);
-      g_ge_in3d = q.mode;
-      if (q.sprite) {
-        sprite_rows(sprites[q.index], y0, y1, xa, xb);
-      } else {
-        tri_rows(tri_shared[q.mode], tris[q.index], q.mode, y0, y1, xa, xb);
+    for (int c = 0; c < chunk_count; ++c) {
+      const Chunk& ch = chunks[(size_t)c];
+      for (const u32 *it = ch.tile_begin(t), *end = ch.tile_end(t); it != end; ++it) {
+        const Queued& q = queue[*it];
+        const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
+        const bool sprite = q.kind == kQueuedSprite;
+        if (!sprite && tri_shared[q.mode].gather) {
+          if (w.n && waiting_mode != q.mode) shade_waiting(w, waiting_mode);
+          g_ge_in3d = waiting_mode = q.mode;
+          tri_rows(tri_shared[q.mode], tris[q.index].tri, q.mode, y0, y1, xa, xb, w, true);
+          continue;
+        }
+        if (w.n) shade_waiting(w, waiting_mode);
+        g_ge_in3d = q.mode;
+        if (sprite) {
+          sprite_rows(sprites[q.index], y0, y1, xa, xb);
+        } else {
+          tri_rows(tri_shared[q.mode], tris[q.index].tri, q.mode, y0, y1, xa, xb);
+        }
       }
     }
     if (w.n) shade_waiting(w, waiting_mode);
   }
 };
 
-// Tile i of the tiles a batch reaches (the job's context).
+// The stages of a batch's job (the Batch is the context): chunk i set up, then the tiles the
+// chunks reach, tile i drawn.
+void set_up_chunk(void* ctx, int i) { static_cast<Batch*>(ctx)->set_up(i); }
 void draw_tile(void* ctx, int i) {
   const Batch& b = *static_cast<const Batch*>(ctx);
-  const int t = b.tiles[(size_t)i];
-  const int x0 = t % kTileCols * kTileW, y0 = t / kTileCols * kTileH;
-  const std::vector<u32>& items = b.tile_items[t];
-  b.draw((u32)items.size(), [&items](u32 k) { return items[k]; }, x0, imin(x0 + kTileW, kGeScreenW) - 1, y0,
-         imin(y0 + kTileH, kGeScreenH) - 1);
+  b.draw_tile(b.tiles[(size_t)i]);
+}
+JobStage tiles_stage(void* ctx) {
+  Batch& b = *static_cast<Batch*>(ctx);
+  b.gather_tiles();
+  return JobStage{draw_tile, (int)b.tiles.size()};
 }
 
 // The state the rows of a queued primitive read when they are drawn: the framebuffer, depth
@@ -1121,7 +1436,7 @@ const PixelKey& current_key() {
   return s_key;
 }
 
-// Finishes the job the workers draw, helping with its tiles.
+// Finishes the job the workers draw, helping with its chunks and tiles.
 void finish_out() {
   if (!s_out) return;
   workers().finish();
@@ -1134,7 +1449,12 @@ void finish_out() {
 void submit() {
   finish_out();
   Batch& b = *s_fill;
-  workers().start(draw_tile, &b, (int)b.tiles.size(), s_ready_gen);
+  if (b.raw_chunks.empty()) {
+    const JobStage tiles = tiles_stage(&b);
+    workers().start(tiles.fn, &b, tiles.items, s_ready_gen);
+  } else {
+    workers().start(set_up_chunk, &b, (int)b.raw_chunks.size(), s_ready_gen, tiles_stage);
+  }
   s_out = &b;
   s_fill = &b == &s_batches[0] ? &s_batches[1] : &s_batches[0];
 }
@@ -1151,7 +1471,9 @@ void flush_queue() {
       // resolved in.
       const u32 gen = g_ge_state_gen;
       g_ge_state_gen = s_ready_gen;
-      b.draw((u32)b.queue.size(), [](u32 k) { return k; }, 0, kGeScreenW - 1, 0, kGeScreenH - 1);
+      for (int c = 0; c < (int)b.raw_chunks.size(); ++c) b.set_up(c);
+      b.gather_tiles();
+      for (const u16 t : b.tiles) b.draw_tile(t);
       g_ge_state_gen = gen;
       b.clear();
     } else {
@@ -1179,25 +1501,19 @@ inline bool shade_can_reject() { return s_ready ? s_ready_reject : ge_shade_can_
 // Whether tiles or bands of rows of the current state may go to different threads.
 inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count() > 1 && bands_independent(tex); }
 
-// Queues a primitive of a batch whose rows may go to different threads, rows y0 .. y1 of a box
-// of px pixels, and hands the queue to the workers once it is big enough and they are free, or
-// once it is full. The primitive is the last one of its list in the queue being filled (put
-// there by queue_slot). With a GPU backend, which reads video memory and resolves the texture
+// Queues a primitive of a batch whose rows may go to different threads: entry index of the
+// batch's tris or sprites, with its box (a raw triangle's is found by its set-up), of about px
+// bounding-box pixels; hands the queue to the workers once it is big enough and they are free,
+// or once it is full. With a GPU backend, which reads video memory and resolves the texture
 // unit between the rasteriser's primitives, each is drawn at once.
-template <typename P>
-void enqueue(Pool<P> Batch::*list, int mode, int x0, int y0, int x1, int y1, u64 px, bool tex) {
-  if (!s_ready) {
-    prepare_state(tex);
-    s_ready = true;
-    s_ready_key = current_key();
-    s_ready_gen = s_ready_seen = g_ge_state_gen;
-    s_ready_reject = ge_shade_can_reject();
-  }
+void enqueue(QueuedKind kind, int mode, u32 index, int x0, int y0, int x1, int y1, u64 px) {
   Batch& b = *s_fill;
   if (s_prefetchw && b.queue.size() + 8 < b.queue.capacity())
     asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(b.queue.data() + b.queue.size() + 8)));
-  b.queue.push_back(Queued{std::is_same_v<P, Sprite>, mode, (u32)(b.*list).size() - 1, x0, y0, x1, y1});
-  b.bin();
+  if (b.queue.empty())
+    b.scissor = Scissor{(int)ge.scissor_x1, (int)ge.scissor_y1, (int)ge.scissor_x2, (int)ge.scissor_y2};
+  b.queue.push_back(Queued{kind, mode, index, x0, y0, x1, y1});
+  b.add_to_chunk();
   b.px += px;
   if (!ge_backend_is_software()) {
     flush_queue();
@@ -1206,11 +1522,26 @@ void enqueue(Pool<P> Batch::*list, int mode, int x0, int y0, int x1, int y1, u64
   }
 }
 
-// A new primitive at the end of a list of the queue being filled, for enqueue: set up in
-// place, it is not copied.
-template <typename P>
-P& queue_slot(Pool<P> Batch::*list) {
-  return ((*s_fill).*list).add();
+// The pixel pipeline and texture unit resolved for the state of the primitives about to be
+// queued, when none are queued.
+void make_ready(bool tex) {
+  if (s_ready) return;
+  prepare_state(tex);
+  s_ready = true;
+  s_ready_key = current_key();
+  s_ready_gen = s_ready_seen = g_ge_state_gen;
+  s_ready_reject = ge_shade_can_reject();
+}
+
+// The pixels of the box of three vertices inside the screen, about: an estimate of the work a
+// queued triangle brings.
+inline u64 screen_box_pixels(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2) {
+  auto lo = [](f32 a, f32 b) { return a < b ? a : b; };
+  auto hi = [](f32 a, f32 b) { return a > b ? a : b; };
+  const f32 x0 = hi(lo(lo(p0->x, p1->x), p2->x), 0.0f), x1 = lo(hi(hi(p0->x, p1->x), p2->x), (f32)kGeScreenW);
+  const f32 y0 = hi(lo(lo(p0->y, p1->y), p2->y), 0.0f), y1 = lo(hi(hi(p0->y, p1->y), p2->y), (f32)kGeScreenH);
+  if (x1 < x0 || y1 < y0) return 0;
+  return (u64)(x1 - x0 + 1.0f) * (u64)(y1 - y0 + 1.0f);
 }
 
 // Draws a primitive at once, rows y0 .. y1 of a box of px pixels, across the threads when it
@@ -1292,6 +1623,7 @@ void ge_raster_reset() {
   s_batch_depth = 0;
   s_key_gen = 0;
   s_threads_override = 0;
+  s_cores_override = 0;
   s_nocull = -1;
   s_no2dz = -1;
   s_tri_state.mode = -1;
@@ -1306,6 +1638,8 @@ void ge_raster_use_reference(bool on) {
 }
 
 void ge_raster_set_threads(int count) { s_threads_override = count < 0 ? 0 : count; }
+
+void ge_raster_set_cores(int count) { s_cores_override = count < 0 ? 0 : count; }
 
 int ge_raster_threads() { return workers().count(); }
 
@@ -1329,113 +1663,52 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   flush_if_stale();
   g_ge_in3d = mode;
   ++(mode ? g_ge_stat.tri3d : g_ge_stat.tri2d);
-
-  f32 farea = (p1->x - p0->x) * (p2->y - p0->y) - (p1->y - p0->y) * (p2->x - p0->x);
-  if (farea == 0.0f) {
-    if (mode) ++g_ge_stat.deg3d;
-    return;
-  }
   const TriState& st = tri_state(mode);
-  const bool clear = st.clear;
-  if (farea < 0.0f && st.cull) {
-    ++g_ge_stat.cull;
-    return;
-  }
-
-  // Bounding box in whole pixels, inclusive, inside the scissor and the screen, and the
-  // vertices snapped, x and y in SSE lanes (the positions are finite).
-  const __m128 xy01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p0->x)),
-                                   reinterpret_cast<const __m64*>(&p1->x));  // x0 y0 x1 y1
-  const __m128 xy22 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p2->x)),
-                                   reinterpret_cast<const __m64*>(&p2->x));  // x2 y2 x2 y2
-  __m128 lo = _mm_min_ps(xy01, xy22), hi = _mm_max_ps(xy01, xy22);
-  lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
-  hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
-  // (min x, min y, -max x, -max y) rounded down as ge_floor_i rounds: the ceilings of the
-  // maxima come back negated.
-  alignas(16) int box[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(box),
-                  floor_lanes(_mm_movelh_ps(lo, _mm_xor_ps(hi, _mm_set1_ps(-0.0f))), 1073741824.0f));
-  int bx0 = imax(imax(box[0], st.sx1), 0);
-  int by0 = imax(imax(box[1], st.sy1), 0);
-  int bx1 = imin(imin(-box[2], st.sx2), kGeScreenW - 1);
-  int by1 = imin(imin(-box[3], st.sy2), kGeScreenH - 1);
-  if (bx0 > bx1 || by0 > by1) return;
-
-  const GeScreenVertex* a = p0;
-  const GeScreenVertex* b = p1;
-  const GeScreenVertex* c = p2;
-  // The vertices in 1/16 pixels, a little past the pixel centre's rounding, held within the snap
-  // limit and rounded down: x0 x1 x2 and y0 y1 y2 in lanes.
-  const __m128 sixteen = _mm_set1_ps(16.0f), eighth3 = _mm_set1_ps(0.375f);
-  alignas(16) int sx[4], sy[4];
-  _mm_store_si128(
-      reinterpret_cast<__m128i*>(sx),
-      floor_lanes(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(0, 0, 2, 0)), sixteen), eighth3),
-                  kSnapLimit));
-  _mm_store_si128(
-      reinterpret_cast<__m128i*>(sy),
-      floor_lanes(_mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(1, 1, 3, 1)), sixteen), eighth3),
-                  kSnapLimit));
-  s64 XA = sx[0], YA = sy[0], XB = sx[1], YB = sy[1], XC = sx[2], YC = sy[2];
-  s64 area = (XB - XA) * (YC - YA) - (YB - YA) * (XC - XA);
-  if (area == 0) {
-    if (mode) ++g_ge_stat.deg3d;
-    return;
-  }
-  if (area < 0) {
-    std::swap(b, c);
-    std::swap(XB, XC);
-    std::swap(YB, YC);
-    area = -area;
-  }
-
   const bool tex = st.tex;
   const bool trace = st.trace;
+
+  // A triangle of a batch whose rows may go to different threads is queued: set up here
+  // when fewer than kRawTriThreads threads can draw at once (or when a GPU backend left it,
+  // drawn at once), otherwise as it came, set up by the thread of its chunk.
+  if (s_batch_depth > 0 && st.bands && !s_reference && !trace) {
+    make_ready(tex);
+    Batch& batch = *s_fill;
+    if (!batch.has_tri_shared[mode]) {
+      batch.tri_shared[mode] = st;
+      batch.has_tri_shared[mode] = true;
+    }
+    TriSlot& slot = batch.tris.add();
+    const u32 index = batch.tris.size() - 1;
+    if (concurrent_threads() < kRawTriThreads || !ge_backend_is_software()) {
+      Tri& t = slot.tri;
+      const GeScreenVertex* abc[3];
+      if (!tri_box(p0, p1, p2, mode, st.cull, Scissor{st.sx1, st.sy1, st.sx2, st.sy2}, t, abc)) {
+        batch.tris.drop_last();
+        return;
+      }
+      tri_planes(abc, p2, t);
+      enqueue(kQueuedTri, mode, index, t.bx0, t.by0, t.bx1, t.by1, (u64)(t.bx1 - t.bx0 + 1) * (u64)(t.by1 - t.by0 + 1));
+      return;
+    }
+    RawTri& r = slot.raw;
+    r.v[0] = *p0;
+    r.v[1] = *p1;
+    r.v[2] = *p2;
+    r.cull = st.cull;
+    enqueue(kQueuedRawTri, mode, index, 0, 0, 0, 0, screen_box_pixels(p0, p1, p2));
+    return;
+  }
+
+  Tri t;
+  const GeScreenVertex* abc[3];
+  if (!tri_box(p0, p1, p2, mode, st.cull, Scissor{st.sx1, st.sy1, st.sx2, st.sy2}, t, abc)) return;
+  const int bx0 = t.bx0, by0 = t.by0, bx1 = t.bx1, by1 = t.by1;
+
   if (!s_reference && !trace) {
-    // A triangle of a batch whose rows may go to different threads is set up in its queue.
-    const bool bands = st.bands, queued = s_batch_depth > 0 && bands;
-    Tri here;
-    Tri& t = queued ? queue_slot(&Batch::tris) : here;
-    t.bx0 = (s16)bx0;
-    t.by0 = (s16)by0;
-    t.bx1 = (s16)bx1;
-    t.by1 = (s16)by1;
-    t.sx[0] = (s32)XA;
-    t.sy[0] = (s32)YA;
-    t.sx[1] = (s32)XB;
-    t.sy[1] = (s32)YB;
-    t.sx[2] = (s32)XC;
-    t.sy[2] = (s32)YC;
-    t.af = Attr{c->fog, a->fog - c->fog, b->fog - c->fog};
-    // The attribute planes four lanes at a time, each lane the difference Attr takes: (z, q,
-    // u, v) loaded at once and put in (z, u, v, q) order; the colour differences taken in
-    // integers and then converted, as attr_i does. Stored whole, so that tri_rows loads them
-    // from one store each.
-    auto zuvq = [](const GeScreenVertex* p) {
-      const __m128 zquv = _mm_loadu_ps(&p->z);
-      return _mm_shuffle_ps(zquv, zquv, _MM_SHUFFLE(1, 3, 2, 0));
-    };
-    auto rgba = [](const GeScreenVertex* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p->r)); };
-    const __m128 za = zuvq(a), zb = zuvq(b), zc = zuvq(c);
-    _mm_store_ps(t.zuvq_c, zc);
-    _mm_store_ps(t.zuvq_a, _mm_sub_ps(za, zc));
-    _mm_store_ps(t.zuvq_b, _mm_sub_ps(zb, zc));
-    const __m128i ca = rgba(a), cb = rgba(b), cc = rgba(c);
-    _mm_store_ps(t.rgba_c, _mm_cvtepi32_ps(cc));
-    _mm_store_ps(t.rgba_a, _mm_cvtepi32_ps(_mm_sub_epi32(ca, cc)));
-    _mm_store_ps(t.rgba_b, _mm_cvtepi32_ps(_mm_sub_epi32(cb, cc)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(t.flat), rgba(p2));
+    tri_planes(abc, p2, t);
     const TriRows& rows = st;
     const u64 px = (u64)(bx1 - bx0 + 1) * (u64)(by1 - by0 + 1);
-    if (queued) {
-      Batch& batch = *s_fill;
-      if (!batch.has_tri_shared[mode]) {
-        batch.tri_shared[mode] = rows;
-        batch.has_tri_shared[mode] = true;
-      }
-      enqueue(&Batch::tris, mode, bx0, by0, bx1, by1, px, tex);
-    } else if (s_batch_depth > 0 && rows.gather && !s_ready) {
+    if (s_batch_depth > 0 && rows.gather && !s_ready) {
       // Drawn at once on this thread, its short rows left waiting for the next triangles.
       g_ge_in3d = mode;
       if (s_kept_resolved != g_ge_state_gen) {
@@ -1446,13 +1719,16 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
       s_kept_mode = mode;
       tri_rows(rows, t, mode, by0, by1, 0, kGeScreenW - 1, s_kept, true);
     } else {
-      draw_now(mode, by0, by1, px, bands, tex,
+      draw_now(mode, by0, by1, px, st.bands, tex,
                [&rows, &t, mode](int ya, int yb) { tri_rows(rows, t, mode, ya, yb, 0, kGeScreenW - 1); });
     }
     return;
   }
   flush_queue();
 
+  const GeScreenVertex *a = abc[0], *b = abc[1], *c = abc[2];
+  const s64 XA = t.sx[0], YA = t.sy[0], XB = t.sx[1], YB = t.sy[1], XC = t.sx[2], YC = t.sy[2];
+  const bool clear = st.clear;
   const Edges e = edges_of(bx0, by0, XA, YA, XB, YB, XC, YC);
   s64 eab_row = e.eab0, ebc_row = e.ebc0, eca_row = e.eca0;
   const s64 ab_dx = e.ab_dx, ab_dy = e.ab_dy, bc_dx = e.bc_dx, bc_dy = e.bc_dy, ca_dx = e.ca_dx, ca_dy = e.ca_dy;
@@ -1658,8 +1934,10 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
     const u64 px = (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1);
     const bool tex = texturing(), bands = use_bands(tex);
     if (s_batch_depth > 0 && bands) {
-      queue_slot(&Batch::sprites) = sp;
-      enqueue(&Batch::sprites, mode, cx0, cy0, cx1, cy1, px, tex);
+      make_ready(tex);
+      Batch& batch = *s_fill;
+      batch.sprites.add() = sp;
+      enqueue(kQueuedSprite, mode, batch.sprites.size() - 1, cx0, cy0, cx1, cy1, px);
     } else {
       draw_now(mode, cy0, cy1, px, bands, tex, [&sp](int ya, int yb) { sprite_rows(sp, ya, yb, sp.cx0, sp.cx1); });
     }

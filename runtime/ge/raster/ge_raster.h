@@ -32,10 +32,14 @@ void ge_raster_use_reference(bool on);
 // The triangles and sprites of a batch, and other primitives and clears of many pixels, are
 // drawn by the calling thread and worker threads together, each thread its own tiles of the
 // screen or bands of rows, so the picture and every counter are the same whatever the number
-// of threads; workers with nothing to draw sleep. The number follows the soft_threads setting
-// (gfx_settings.h); 1 draws everything on the calling thread.
+// of threads; when three threads or more can draw at once (no more than there are cores), the
+// workers also set up the triangles of a batch. Workers with nothing to draw sleep. The number
+// follows the soft_threads setting (gfx_settings.h); 1 draws everything on the calling thread.
 // count threads in all from now on, 0 to follow the setting again (tests, benchmarks).
 void ge_raster_set_threads(int count);
+// Draws as on a machine of count cores from now on, 0 for the cores this process may run on
+// (tests, benchmarks): the thread count the workers' share of the work is chosen for.
+void ge_raster_set_cores(int count);
 // The threads drawing now (1 when no worker could be started).
 int ge_raster_threads();
 // Inside a batch, primitives are queued and drawn together by all threads, in order: the

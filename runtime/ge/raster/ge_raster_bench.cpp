@@ -32,7 +32,8 @@ double process_cpu_seconds() {
   return seconds(use.ru_utime) + seconds(use.ru_stime);
 }
 
-// Counters: one_ms, the frame on one thread (drawn first, for at least a fifth of a second);
+// The frame drawn by the threads asked for, as on a machine with a core for each. Counters:
+// one_ms, the frame on one thread (drawn first, for at least a fifth of a second);
 // cpu_ms, the CPU time of all threads per frame by the threads asked for; cpu_ratio, the two
 // divided; speedup, one_ms over the frame's time.
 void BM_FrameThreads(benchmark::State& state) {
@@ -49,7 +50,8 @@ void BM_FrameThreads(benchmark::State& state) {
     one = std::chrono::duration<double>(Clock::now() - one_start).count();
   }
   ge_raster_set_threads((int)state.range(0));
-  draw_frame();  // the workers started
+  ge_raster_set_cores((int)state.range(0));  // as on a machine of that many cores
+  draw_frame();                              // the workers started
   const Clock::time_point start = Clock::now();
   const double cpu0 = process_cpu_seconds();
   for (auto _ : state) draw_frame();
@@ -65,6 +67,7 @@ void BM_FrameThreads(benchmark::State& state) {
   std::snprintf(label, sizeof label, "fb=%08x", (unsigned)XXH32(guest_ptr(ram, kFb), 512 * 272 * 4, 0));
   state.SetLabel(label);
   ge_raster_set_threads(0);
+  ge_raster_set_cores(0);
 }
 BENCHMARK(BM_FrameThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -410,6 +410,7 @@ class GeListBatch : public GeListDraw {
       for (u32 x = 0; x < 512; ++x) m.poke<u32>(0x04000000 + (y * 512 + x) * 4, 0);
     ge_state_reset();
     ge_raster_set_threads(count);
+    ge_raster_set_cores(count);
     EXPECT_EQ(ge_raster_threads(), count);
     const u64 before = g_ge_pixels;
     enqueue(kGeListList);

@@ -4,10 +4,12 @@
 // sampler on each SIMD level the CPU has. The fast path drawn by 2, 3 and 8 threads, one
 // primitive at a time or in batches, must leave what one thread leaves, every counter included,
 // also when the state changes while the workers are still drawing the primitives before.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/ge/raster/ge_raster.h"
@@ -198,6 +200,7 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
       ge_stat_reset();
       ge_raster_use_reference(way.reference);
       ge_raster_set_threads(way.threads);
+      ge_raster_set_cores(way.threads);
       EXPECT_EQ(ge_raster_threads(), way.threads);
       if (HasFailure()) return t;
       if (way.one_batch) ge_raster_begin_batch();
@@ -221,6 +224,7 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
     }
     ge_raster_use_reference(false);
     ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
     SCOPED_TRACE("scene " + std::to_string(scene));
     for (size_t w = 1; w < std::size(kWays); ++w) {
       // The fast path textures fewer pixels than the reference (not those hidden by depth):
@@ -322,6 +326,7 @@ class RasterWorkers : public GeTest {
     g_ge_pixels = g_tex_samples = 0;
     ge_stat_reset();
     ge_raster_set_threads(threads);
+    ge_raster_set_cores(threads);
     cmd(0x9C, kGeRasterPathsFb & 0xFFFFFF);
     cmd(0x9D, 512);
     cmd(0xD2, 3);
@@ -365,6 +370,7 @@ class RasterWorkers : public GeTest {
     }
     ge_raster_flush();
     ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
     return drawn();
   }
 
@@ -431,6 +437,46 @@ class RasterWorkers : public GeTest {
     tri(20.0f, 20.0f, 200.0f, 150.0f, 0);
     ge_raster_flush();
     ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
+    return drawn();
+  }
+
+  // Hundreds of blended triangles piled on one patch of the screen, each over the last, so
+  // that every pixel shows their order: in one batch, many more than a chunk of the queue
+  // holds, through and transformed ones, with back faces culled part-way and degenerate ones
+  // among them (counted wherever they are set up). reverse: the same triangles last to first.
+  Drawn draw_piled(int threads, bool reverse) {
+    std::mt19937 rng(31);
+    ge_state_reset();
+    std::memset(guest_ptr(m.ram, kGeRasterPathsFb), 0, kFbBytes);
+    start_frame(threads);
+    cmd(0x21, 1);
+    cmd(0xDF, 0x032);
+    constexpr int kPiled = 900;
+    struct Piled {
+      GeScreenVertex v[3];
+      int mode;
+    };
+    std::vector<Piled> piled;
+    auto at = [&](u32 span) { return (f32)(rng() % (span * 16)) / 16.0f; };
+    for (int k = 0; k < kPiled; ++k) {
+      Piled p{{ge_vertex(60.0f + at(20), 40.0f + at(15), (u32)rng()),
+               ge_vertex(160.0f + at(30), 60.0f + at(20), (u32)rng()),
+               ge_vertex(80.0f + at(25), 140.0f + at(15), (u32)rng())},
+              k % 3 == 0 ? 0 : 1};
+      if (k % 7 == 0) std::swap(p.v[1], p.v[2]);  // facing away
+      if (k % 97 == 0) p.v[2] = p.v[1];           // no area
+      piled.push_back(p);
+    }
+    if (reverse) std::reverse(piled.begin(), piled.end());
+    ge_raster_begin_batch();
+    for (int k = 0; k < kPiled; ++k) {
+      cmd(0x1D, k >= kPiled / 2);  // culling from half-way on: a vertex-only state, in the batch
+      soft_tri(&piled[(size_t)k].v[0], &piled[(size_t)k].v[1], &piled[(size_t)k].v[2], piled[(size_t)k].mode);
+    }
+    ge_raster_flush();
+    ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
     return drawn();
   }
 
@@ -479,6 +525,7 @@ class RasterWorkers : public GeTest {
     sprite(120.0f, 140.0f, 440.0f, 250.0f, 0xFFFFFFFF);
     ge_raster_flush();
     ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
     return drawn();
   }
 };
@@ -516,6 +563,21 @@ TEST_F(RasterWorkers, AnyThreadCountLeavesTheSameFramebufferAndDepthBuffer) {
   for (int threads : {2, 3, 8}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     expect_same(one, draw_mixed(threads));
+  }
+}
+
+// A tile's primitives are drawn in submission order even when the queue's chunks set up and
+// sort its triangles on different threads: piled blended triangles, far more than one chunk
+// holds, leave one thread's picture and counts. Drawn last to first, they leave another
+// picture, so an order lost between chunks would show.
+TEST_F(RasterWorkers, OverlappingTrianglesSplitAcrossChunksKeepTheirOrder) {
+  const Drawn one = draw_piled(1, false);
+  EXPECT_GT(one.stat.cull, 50u);
+  EXPECT_GT(one.stat.deg3d, 5u);
+  EXPECT_NE(one.fb, draw_piled(1, true).fb);
+  for (int threads : {2, 3, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    expect_same(one, draw_piled(threads, false));
   }
 }
 

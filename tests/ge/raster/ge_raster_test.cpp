@@ -380,6 +380,7 @@ TEST_F(Raster, SmallTrianglesInABatchAreShadedWithTheStateTheyWereDrawnIn) {
   for (int threads : {1, 2, 8}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     ge_raster_set_threads(threads);
+    ge_raster_set_cores(threads);
     set_px(10, 10, 0);
     set_px(20, 10, 0);
     cmd(0xA0, kGeRasterTex & 0xFFFFFF);
@@ -393,6 +394,7 @@ TEST_F(Raster, SmallTrianglesInABatchAreShadedWithTheStateTheyWereDrawnIn) {
     EXPECT_EQ(px(20, 10), 0xFF00FF00u);  // the second texture, replaced
   }
   ge_raster_set_threads(0);
+  ge_raster_set_cores(0);
 }
 
 // ---- clear mode ----------------------------------------------------------------------------
@@ -609,6 +611,7 @@ class RasterGolden : public Raster, public ::testing::WithParamInterface<GoldenW
   void SetUp() override {
     Raster::SetUp();
     ge_raster_set_threads(GetParam().threads);
+    ge_raster_set_cores(GetParam().threads);
     ASSERT_EQ(ge_raster_threads(), GetParam().threads);
     if (GetParam().batched) ge_raster_begin_batch();
   }
