@@ -6,7 +6,7 @@
 #   the whole library (<target>_lib, behind the name <target>), so that what its sources
 #   register at start-up (OS handlers) is never dropped by the linker.
 #
-# kestrin_tests(<target> [DIR <dir>] [DEPS <libs>...])
+# kestrin_tests(<target> [DIR <dir>] [DEPS <libs>...] [HEADERS <headers target>])
 #   A GoogleTest executable made of every .cpp under <dir>, linked with the test machine,
 #   registered with CTest test by test (`ctest -R Suite.Name` runs one) or, when ctest runs
 #   with KESTRIN_TEST_SHARDS set in its environment, as a few shards that together run every
@@ -15,6 +15,8 @@
 #   <build>/test-times/<target>-<i>.json). KESTRIN_TEST_SHARDS gives the tests a shard runs
 #   (25 when it is no number); a program whose tests are few and slow, or that sets up costly
 #   fixtures once per shard, sets its own in its target property KESTRIN_TESTS_PER_SHARD.
+#   HEADERS: with KESTRIN_PCH, its sources start from the headers precompiled by
+#   kestrin_test_headers(<headers target> ...).
 #
 # kestrin_benchmark(<target> SOURCES <files>... [DEPS <libs>...])
 #   A Google Benchmark executable; never run by CTest.
@@ -45,31 +47,79 @@ function(kestrin_area target)
 endfunction()
 
 function(kestrin_tests target)
-  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;HEADERS" "DEPS" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE kestrin_testing ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # Test sources are many large files of fixtures and expectations whose own speed does not
-  # matter (the code under test keeps the build's optimisation): they build at -O1 with line
-  # tables only, which roughly halves their compile time; under the sanitizers, whose
-  # instrumentation doubles it again, at -O0, which takes a third off.
+  kestrin_test_compile_options(${target})
+  if(KESTRIN_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRIN_UNITY_BATCH})
+  endif()
+  if(A_HEADERS AND KESTRIN_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${A_HEADERS})
+    kestrin_pch_user(${target})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  kestrin_test_shards(${target})
+endfunction()
+
+# Test sources are many large files of fixtures and expectations whose own speed does not
+# matter (the code under test keeps the build's optimisation): they build at -O1 with line
+# tables only, which roughly halves their compile time; under the sanitizers, whose
+# instrumentation doubles it again, at -O0, which takes a third off.
+function(kestrin_test_compile_options target)
   set(level -O1)
   if(KESTRIN_SANITIZE)
     set(level -O0)
+  endif()
+  if(KESTRIN_TEST_LEVEL_EXPERIMENT)
+    set(level ${KESTRIN_TEST_LEVEL_EXPERIMENT})
   endif()
   if(KESTRIN_DEBUG_INFO)
     target_compile_options(${target} PRIVATE ${level} ${KESTRIN_DEBUG_INFO})
   else()
     target_compile_options(${target} PRIVATE ${level} -g1)
   endif()
-  if(KESTRIN_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRIN_UNITY_BATCH})
+endfunction()
+
+# kestrin_test_headers(<target> HEADERS <headers>... DEPS <libs>...)
+#   With KESTRIN_PCH: the headers precompiled once for every test program that names <target>
+#   (kestrin_tests ... HEADERS <target>). A precompiled header serves only compiles with the
+#   flags it was made with, so <target> links the DEPS those programs link and compiles as
+#   their sources do; a program whose flags differ fails to build (-Winvalid-pch) rather than
+#   quietly parsing the headers again. A header is given as it is included: <name> or
+#   [["path/from/the/root.h"]].
+function(kestrin_test_headers target)
+  cmake_parse_arguments(A "" "" "HEADERS;DEPS" ${ARGN})
+  if(NOT KESTRIN_PCH)
+    return()
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
-  kestrin_test_shards(${target})
+  set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "// The source the precompiled header ${target} is made for.\n")
+  add_library(${target} OBJECT ${stub})
+  # Compiled as the test programs' sources are: position-independent as an executable's.
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${target} PRIVATE -fPIE)
+  target_link_libraries(${target} PRIVATE kestrin_testing ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  kestrin_test_compile_options(${target})
+  target_precompile_headers(${target} PRIVATE ${A_HEADERS})
+  kestrin_pch_user(${target})
+endfunction()
+
+# A target that makes or uses a precompiled header: an unusable one is an error where warnings
+# are, and the compiler cache (when it is the launcher) is told what it needs to cache such
+# compiles by their sources and headers rather than run the preprocessor on each: the
+# header's own macros and time macros (no test source uses __DATE__ or __TIME__) are not
+# part of a compile's identity.
+function(kestrin_pch_user target)
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+                          "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
 endfunction()
 
 # Replaces the CTest script gtest_discover_tests just added to this folder (the one that

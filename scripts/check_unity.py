@@ -26,6 +26,10 @@ BIND = re.compile(r'^(\S+?):(\d+):\d+: note: "(r|d)" binds here')
 def captures(build, query, batch):
     p = subprocess.run(['clang-query', '-p', build, '--extra-arg=-w', '-f', query, batch], capture_output=True, text=True)
     found, pair = set(), {}
+    # A batch clang cannot compile binds nothing: that is no pass.
+    if 'Error while processing' in p.stdout + p.stderr:
+        errors = [l for l in p.stderr.splitlines() if 'error' in l][:5]
+        return {f'{batch}: clang-query could not compile it:\n  ' + '\n  '.join(errors)}
     for line in (p.stdout + p.stderr).splitlines():
         m = BIND.match(line)
         if not m:
@@ -39,6 +43,34 @@ def captures(build, query, batch):
     return found
 
 
+PCH = re.compile(r'-include (\S*/cmake_pch\.hxx)(?=\s|$)')
+
+
+def without_gcc_pch(entries, database):
+    """The compile database to give clang-query: a batch that starts from a precompiled header
+    (KESTRIN_PCH) includes a copy of that header instead, one with no GCC-made .gch beside it,
+    which clang would take for its own and fail on. The folder `database` gets the database and
+    the copies."""
+    copies = {}
+    out = []
+    for e in entries:
+        e = dict(e)
+        def copy(m):
+            header = m.group(1)
+            if header not in copies:
+                copies[header] = os.path.join(database, f'pch{len(copies)}', 'cmake_pch.hxx')
+                os.makedirs(os.path.dirname(copies[header]))
+                with open(header) as src, open(copies[header], 'w') as dst:
+                    dst.write(src.read())
+            return f'-include {copies[header]}'
+        if 'command' in e:
+            e['command'] = PCH.sub(copy, e['command'])
+        out.append(e)
+    with open(os.path.join(database, 'compile_commands.json'), 'w') as f:
+        json.dump(out, f)
+    return database
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description='Finds uses that a unity batch binds to another source\'s name.')
@@ -48,14 +80,16 @@ def main():
     commands = os.path.join(args.build, 'compile_commands.json')
     if not os.path.exists(commands):
         sys.exit(f'check_unity: no {commands} (configure the build first)')
-    batches = [e['file'] for e in json.load(open(commands)) if '/Unity/unity_' in e['file']]
+    entries = json.load(open(commands))
+    batches = [e['file'] for e in entries if '/Unity/unity_' in e['file']]
     if not batches:
         sys.exit(f'check_unity: {args.build} has no unity batches (configure it with -DKESTRIN_UNITY=ON)')
-    with tempfile.NamedTemporaryFile('w', suffix='.query') as query:
+    with tempfile.NamedTemporaryFile('w', suffix='.query') as query, tempfile.TemporaryDirectory() as database:
         query.write(QUERY)
         query.flush()
+        db = without_gcc_pch(entries, database)
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            found = sorted(set().union(*pool.map(lambda b: captures(args.build, query.name, b), batches)))
+            found = sorted(set().union(*pool.map(lambda b: captures(db, query.name, b), batches)))
     print('\n'.join(found) if found else f'check_unity: {len(batches)} batches, no use bound to another source')
     sys.exit(1 if found else 0)
 
