@@ -33,6 +33,7 @@
 #include "game/world/world_helpers.h"
 #include "game/world/world_object.h"
 #include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_image.h"
 #include "tools/fixtures/cdi_writer.h"
 #include "tools/fixtures/stage_writer.h"
 
@@ -415,4 +416,8 @@ void plant_stage(SyntheticGame& game) {
 
   // A colour component of 1 packs to 255: the sky's and the world's colours.
   game.plant_value("k_ColorPackScale", k_ColorPackScale.addr, 255.0f);
+
+  // What the flight's drawing and weapons read besides: the campaign's aircraft, the tracers,
+  // and the image's constants of drawing, lock-on and sound.
+  plant_image(game);
 }
