@@ -60,7 +60,8 @@ std::vector<u8> image_mission_resource(const std::string& name) {
   return {};
 }
 
-// Resource ids of this file's resources: past the mission's, the stage's and the units' files.
+// Resource ids of this file's resources: ids that the mission's (300 on), the units' (330 on) and
+// the stage's (360 on) files leave free.
 constexpr s16 kImageAircraftModelId = 340, kImageAircraftBankTableId = 341, kImageAircraftBankDataId = 342,
               kImageAircraftTextureId = 343, kImageLightTracerId = 350, kImageHeavyTracerId = 351;
 
@@ -103,7 +104,7 @@ void image_tracers(SyntheticGame& game) {
              })});
   game.plant_string("k_TracerTexAName", k_TracerTexAName.addr(), light);
   game.plant_string("k_TracerTexBName", k_TracerTexBName.addr(), heavy);
-  const f32 widths[3] = {1.0f, 1.5f, 2.0f};
+  const f32 widths[3] = {2.0f, 3.0f, 4.0f};
   game.plant("g_TracerWidths", g_TracerWidths.addr,
              std::vector<u8>(reinterpret_cast<const u8*>(widths), reinterpret_cast<const u8*>(widths + 3)));
   game.plant("g_ReplayTracerWidths", g_ReplayTracerWidths.addr,
