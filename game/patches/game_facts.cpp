@@ -22,6 +22,11 @@ constexpr u8 kScreenTitle = 6, kScreenBriefing = 10, kScreenHangar = 11, kScreen
 constexpr s32 kSeqBootLoad = 1;
 // Presented frames a screen's moment holds before its picture: past the front end's fade-in.
 constexpr u32 kMomentScreenSettle = 30;
+// The briefing's windows open once the files its screen loads are in: its picture waits for them.
+constexpr u32 kMomentBriefingSettle = 60;
+// The flight's picture is taken two seconds into the flight, not at the first frame that follows
+// the loading screen.
+constexpr u32 kMomentFlightSettle = 60;
 }  // namespace
 
 InputGameState game_input_state(const u8* ram) {
@@ -47,13 +52,13 @@ GameMoment game_moment(const u8* ram) {
   if (*g_SeqState == kSeqBootLoad) return {"loading", kMomentScreenSettle};
   switch (load<u8>(g_Nav.addr + kNavScreenByte)) {
     case kScreenTitle: return {"title", kMomentScreenSettle};
-    case kScreenBriefing: return {"briefing", kMomentScreenSettle};
+    case kScreenBriefing: return {"briefing", kMomentBriefingSettle};
     case kScreenHangar: return {"hangar", kMomentScreenSettle};
     case kScreenResults:
     case kScreenWonResults: return {"results", kMomentScreenSettle};
     default: break;
   }
-  return game_input_state(ram).flying ? GameMoment{"flight", 0} : GameMoment{};
+  return game_input_state(ram).flying ? GameMoment{"flight", kMomentFlightSettle} : GameMoment{};
 }
 
 u32 game_heap_free(const u8* ram) {

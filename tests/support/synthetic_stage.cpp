@@ -33,6 +33,7 @@
 #include "game/world/world_helpers.h"
 #include "game/world/world_object.h"
 #include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_image.h"
 #include "tools/fixtures/cdi_writer.h"
 #include "tools/fixtures/stage_writer.h"
 
@@ -71,7 +72,8 @@ void stage_jump_table(SyntheticGame& game, const std::string& name, u32 addr, u3
   game.plant(name, addr, std::move(b));
 }
 
-// A resource of the stage's file.
+// A resource of the stage's file. Its ids (360 on) are its own: the mission file's resources
+// are 300 on, and the registry's id table keeps only the last resource of an id.
 std::vector<u8> stage_resource(const char* name, s16 id, const std::vector<u8>& bytes) {
   return fixture_cdi_plain(name, id, bytes);
 }
@@ -87,18 +89,18 @@ void plant_stage(SyntheticGame& game) {
   game.regions.push_back(
       {SyntheticStage::kStageFile,
        fixture_cdi_records({
-           stage_resource("TERRAIN.BLK", 300, fixture_terrain_block_set(terrain)),
-           stage_resource("TILEMAP.MAP", 301, fixture_terrain_tile_map(terrain)),
-           stage_resource("CELLTEX.TBL", 302, fixture_terrain_cell_textures(terrain)),
-           stage_resource("TERRAIN.PAL", 303, fixture_terrain_palette(terrain)),
-           stage_resource("TEXEL0.TEX", 304, fixture_terrain_texels(0)),
-           stage_resource("TEXEL1.TEX", 305, fixture_terrain_texels(0)),
-           stage_resource("TEXEL2.TEX", 306, fixture_terrain_texels(0)),
-           stage_resource("TEXEL3.TEX", 307, fixture_terrain_texels(0)),
-           stage_resource("TEXEL4.TEX", 308, fixture_terrain_texels(1)),
-           stage_resource("TEXEL5.TEX", 309, fixture_terrain_texels(2)),
-           stage_resource("WORLDLIST.BIN", 310, std::vector<u8>(kStageListBytes, 0)),
-           stage_resource("TILERAY.BIN", 311, fixture_terrain_ray_data(terrain)),
+           stage_resource("TERRAIN.BLK", 360, fixture_terrain_block_set(terrain)),
+           stage_resource("TILEMAP.MAP", 361, fixture_terrain_tile_map(terrain)),
+           stage_resource("CELLTEX.TBL", 362, fixture_terrain_cell_textures(terrain)),
+           stage_resource("TERRAIN.PAL", 363, fixture_terrain_palette(terrain)),
+           stage_resource("TEXEL0.TEX", 364, fixture_terrain_texels(0)),
+           stage_resource("TEXEL1.TEX", 365, fixture_terrain_texels(0)),
+           stage_resource("TEXEL2.TEX", 366, fixture_terrain_texels(0)),
+           stage_resource("TEXEL3.TEX", 367, fixture_terrain_texels(0)),
+           stage_resource("TEXEL4.TEX", 368, fixture_terrain_texels(1)),
+           stage_resource("TEXEL5.TEX", 369, fixture_terrain_texels(2)),
+           stage_resource("WORLDLIST.BIN", 370, std::vector<u8>(kStageListBytes, 0)),
+           stage_resource("TILERAY.BIN", 371, fixture_terrain_ray_data(terrain)),
            // The HUD's layout: every element's sprites in a grid (the sheet is the font sheet).
            stage_resource("HUDLAYOUT", hud_k::kHudLayoutResource, fixture_hud_layout(kStageHudGroups, kStageHudParts)),
        })});
@@ -394,12 +396,13 @@ void plant_stage(SyntheticGame& game) {
   };
   for (const auto& [name, at] : gun) game.plant_value(name, at.first, at.second);
 
-  // The view of the flight: the far pass (kind 3) from 100 to 100000 and the main pass (kind 4)
-  // from 10 to 100000 (the screen and near kinds as the front end has them); the layered far
+  // The view of the flight: the far pass (kind 3) from 100 to 100000, the main pass (kind 4) and
+  // the tightened pass (kind 1, which draws the depth-sorted objects short of the far layer:
+  // the tracers) from 10 to 100000 (the screen kind as the front end has it); the layered far
   // geometry from 50000 on, no tightening or rescaling of the second projections, plane
   // normals of unit length and spheres past 10^6 never culled.
   game.plant("g_ViewKindDistances", g_ViewKindDistances.addr, [] {
-    const f32 d[10] = {1, 1000, 5, 100, 2, 50, 100, 100000, 10, 100000};
+    const f32 d[10] = {1, 1000, 10, 100000, 2, 50, 100, 100000, 10, 100000};
     return std::vector<u8>(reinterpret_cast<const u8*>(d), reinterpret_cast<const u8*>(d + 10));
   }());
   game.plant_value("k_ViewFarLayerOffset", k_ViewFarLayerOffset.addr, 50000.0f);
@@ -415,4 +418,8 @@ void plant_stage(SyntheticGame& game) {
 
   // A colour component of 1 packs to 255: the sky's and the world's colours.
   game.plant_value("k_ColorPackScale", k_ColorPackScale.addr, 255.0f);
+
+  // What the flight's drawing and weapons read besides: the campaign's aircraft, the tracers,
+  // and the image's constants of drawing, lock-on and sound.
+  plant_image(game);
 }

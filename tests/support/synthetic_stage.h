@@ -4,7 +4,8 @@
 // HUD, the radio); the stage's file, which the sortie screen's last resource group loads: the
 // terrain (the sky draws from its built-in defaults; no scenery data yet) and the HUD's layout;
 // the jump tables and image constants the flight's first frames read (camera, controls,
-// flight model, view, vector maths).
+// flight model, view, vector maths), and what the flight's drawing and weapons read besides
+// (plant_image, synthetic_image.h).
 //
 //   SyntheticGame game;
 //   plant_mission(game);  // the mission's data (synthetic_mission.h), placed over the stage

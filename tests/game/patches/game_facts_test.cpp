@@ -74,7 +74,10 @@ TEST_F(PatchTest, MissionOutcomeAndMomentsFromTheGamesGlobals) {
     *g_PlayerTransform = ObjectP(c.player);
     const GameMoment got = game_moment(m.ram);
     EXPECT_STREQ(got.name, c.moment) << c.seq_state << " " << int(c.screen);
-    if (c.moment) { EXPECT_EQ(got.settle, std::string(c.moment) == "flight" ? 0u : 30u); }
+    if (c.moment) {
+      const std::string name = c.moment;
+      EXPECT_EQ(got.settle, name == "flight" || name == "briefing" ? 60u : 30u);
+    }
   }
   EXPECT_EQ(game_moment(nullptr).name, nullptr);
 }

@@ -1,0 +1,112 @@
+// The synthetic disc's drawing data on the whole road, in-process: the aircraft the hangar hands
+// a new campaign's mission is found with its model and texture, the chase view looks along the
+// flight, and the gun's shots find their tracer textures.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "game/engine/config/config.h"
+#include "game/engine/objects/object_manager.h"
+#include "game/flow/frontend/navigation.h"
+#include "game/player/player.h"
+#include "game/engine/resources/res_registry.h"
+#include "game/gfx/frame/gfx_core.h"
+#include "game/gfx/model/model_res.h"
+#include "game/gfx/view/view.h"
+#include "game/weapons/gun.h"
+#include "runtime/core/hle_log.h"
+#include "runtime/core/threadman.h"
+#include "tests/game/flow/flow_fixture.h"
+#include "tests/support/boot_stand_ins.h"
+#include "tests/support/synthetic_front.h"
+#include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_image.h"
+#include "tests/support/synthetic_mission.h"
+#include "tests/support/synthetic_road.h"
+
+namespace {
+
+constexpr u32 kImageBootArgs = 0x09FFFED0;
+constexpr s8 kImageSortieScreen = 12;
+constexpr s8 kImageChaseView = 2;
+// The front end's walk; in flight the view changes twice (nose, cockpit, chase), then a burst of
+// the gun: the run ends with the shots in the air.
+constexpr u32 kImageViewAt = 2030, kImageBurstAt = 2100, kImageVblanks = 2110;
+
+class SyntheticImage : public FlowTest {
+ protected:
+  TempDir dir;
+  SyntheticGame game;
+
+  // Boots the road's disc with the front end's pad script and a burst of the gun, and runs it.
+  void run() {
+    plant_road(game);
+    ASSERT_TRUE(game.write_iso(dir / "game.iso"));
+    ASSERT_TRUE(SyntheticGame::write_fonts(dir.path()));
+    const std::string input = dir / "input.txt";
+    std::ofstream(input) << synthetic_front_script(kSyntheticFrontVblanks) << "@" << kImageViewAt
+                         << " select\n+4 none\n+26 select\n+4 none\n@" << kImageBurstAt << " cross\n+10 none\n";
+    const ScopedEnv fonts("KESTRIN_FONTDIR", dir.path().c_str());
+    const ScopedEnv stick("KESTRIN_MEMSTICK", (dir / "memstick").c_str());
+    const ScopedEnv pad("KESTRIN_TEST_INPUT", input.c_str());
+    const ScopedEnv limit("KESTRIN_MAX_FRAMES", std::to_string(kImageVblanks).c_str());
+    m.use_os(dir / "game.iso");
+    m.use_software_ge();
+    game.plant_into(m);
+    for (const BootStandIn& s : boot_stand_ins()) m.add(s.addr, s.fn, s.name);
+    m.build();
+    m.poke_str(kImageBootArgs, "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN");
+    hle_set_trace(1);
+    ASSERT_EQ(start(g(), 33, kImageBootArgs), 0);
+    capture_stdout([] { threadman_run(); });
+  }
+
+  // The name of a resource registry entry (the graphics slots keep their entries).
+  static std::string entry_name(u32 entry) {
+    if (entry == 0) return {};
+    const CdiEntryP e(entry);
+    return std::string(e->name, strnlen(e->name, sizeof e->name));
+  }
+};
+
+TEST_F(SyntheticImage, TheCampaignsAircraftFliesWithItsModelAndItsShotsGetTracerTextures) {
+  run();
+  ASSERT_EQ(g_Nav->screen, kImageSortieScreen);
+  // The hangar handed the mission the campaign's first aircraft, and the launch loaded its
+  // files: the player's object carries the model and colour texture filed under its names.
+  EXPECT_EQ(Config_CurrentAircraft(g(), g_Config.ptr()), kSyntheticRoadAircraft);
+  const ObjectP player = *g_PlayerTransform;
+  ASSERT_TRUE(player);
+  ASSERT_GT(player->model_slot, 0);
+  ASSERT_LT(player->model_slot, kGfxModelSlots);
+  ASSERT_GT(player->texture_slot, 0);
+  ASSERT_LT(player->texture_slot, kGfxModelSlots);
+  EXPECT_GT(player->model_node_count, 0);
+  char name[16];
+  std::snprintf(name, sizeof name, "PL%02d_M", kSyntheticRoadAircraft);
+  EXPECT_EQ(entry_name(g_Gfx->models[player->model_slot].model_entry), name);
+  std::snprintf(name, sizeof name, "PL%02d_%d_T", kSyntheticRoadAircraft, kSyntheticColour);
+  EXPECT_EQ(entry_name(g_Gfx->models[player->texture_slot].texture_entry), name);
+
+  // The chase view reads the aircraft's row: its eye behind the aircraft, looking along the
+  // flight (+z).
+  EXPECT_EQ(Config_GetByte322(g(), g_Config.ptr()), kImageChaseView);
+  EXPECT_GT(g_ViewState->target.z, 10.0f);
+
+  // The gun's start filed both tracer textures as textures (graphics slots); the burst's shots
+  // are in the air and the tracer pass sorted them into its batches.
+  ASSERT_LT(*g_TracerTexA, kGfxModelSlots);
+  ASSERT_LT(*g_TracerTexB, kGfxModelSlots);
+  EXPECT_EQ(entry_name(g_Gfx->models[*g_TracerTexA].texture_entry), "TRACER_A_T");
+  EXPECT_EQ(entry_name(g_Gfx->models[*g_TracerTexB].texture_entry), "TRACER_B_T");
+  s32 live = 0, sorted = 0;
+  for (s32 i = 0; i < static_cast<s32>(kBulletCount); ++i) {
+    live += g_BulletPool[i]->active != 0;
+    sorted += g_BulletPool[i]->active != 0 && g_BulletPool[i]->draw_class != 0;
+  }
+  EXPECT_GT(live, 0);
+  EXPECT_EQ(sorted, live);
+}
+
+}  // namespace

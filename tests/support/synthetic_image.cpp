@@ -1,0 +1,339 @@
+#include "tests/support/synthetic_image.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/effects/placement.h"
+#include "game/effects/trail.h"
+#include "game/engine/anim/anim.h"
+#include "game/engine/fade/fade.h"
+#include "game/engine/model/model_objects.h"
+#include "game/gfx/draw/sprite.h"
+#include "game/gfx/sort/object_sort.h"
+#include "game/player/aircraft_setup.h"
+#include "game/player/flight_model.h"
+#include "game/player/player.h"
+#include "game/player/player_combat.h"
+#include "game/player/player_sounds.h"
+#include "game/replay/track_recorder.h"
+#include "game/sound/lib/mix_groups.h"
+#include "game/sound/lib/play.h"
+#include "game/sound/lib/sound_config.h"
+#include "game/sound/manager/manager.h"
+#include "game/sound/manager/requests.h"
+#include "game/sound/manager/stream_control.h"
+#include "game/sound/sources/sources.h"
+#include "game/sound/stream/atrac.h"
+#include "game/sound/stream/voice_stream.h"
+#include "game/units/markers/unit_markers.h"
+#include "game/units/unit_weapons.h"
+#include "game/weapons/gun.h"
+#include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_mission.h"
+#include "tests/support/synthetic_stage.h"
+#include "tools/fixtures/cdi_writer.h"
+#include "tools/fixtures/model_writer.h"
+
+namespace {
+
+using ImageValues = std::pair<const char*, std::pair<u32, f32>>;
+
+void image_values(SyntheticGame& game, std::initializer_list<ImageValues> values) {
+  for (const auto& [name, at] : values) game.plant_value(name, at.first, at.second);
+}
+
+std::string image_name(const char* format, s32 a, s32 b = 0) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+// A resource of the mission file, by name (empty when the file has none of that name).
+std::vector<u8> image_mission_resource(const std::string& name) {
+  for (const SyntheticRegion& r : synthetic_mission_regions())
+    if (r.name == kSyntheticMissionFile)
+      for (const SyntheticResource& res : r.resources)
+        if (res.name == name) return res.bytes;
+  return {};
+}
+
+// Resource ids of this file's resources: ids that the mission's (300 on), the units' (330 on) and
+// the stage's (360 on) files leave free.
+constexpr s16 kImageAircraftModelId = 340, kImageAircraftBankTableId = 341, kImageAircraftBankDataId = 342,
+              kImageAircraftTextureId = 343, kImageLightTracerId = 350, kImageHeavyTracerId = 351;
+
+// The aircraft a new campaign starts with: the hangar's launch loads its two files (the model
+// and sounds, then the colour), the player's set-up finds the model and texture by the aircraft's
+// name formats and the sound loader its bank by the aircraft's number.
+void image_aircraft(SyntheticGame& game) {
+  const s32 from = kSyntheticAircraft, to = kSyntheticRoadAircraft, colour = kSyntheticColour;
+  const auto resource = [](const std::string& name, s16 id, const std::vector<u8>& bytes) {
+    return fixture_cdi_plain(name, id, bytes);
+  };
+  game.regions.push_back(
+      {image_name("AC%02d", to), fixture_cdi_records({
+                                     resource(image_name("PL%02d_M", to), kImageAircraftModelId,
+                                              image_mission_resource(image_name("PL%02d_M", from))),
+                                     resource(image_name("se_ac%02d_3H", to), kImageAircraftBankTableId,
+                                              image_mission_resource(image_name("se_ac%02d_3H", from))),
+                                     resource(image_name("se_ac%02d_B", to), kImageAircraftBankDataId,
+                                              image_mission_resource(image_name("se_ac%02d_B", from))),
+                                 })});
+  game.regions.push_back(
+      {image_name("AC%02d_C%d", to, colour),
+       fixture_cdi_records({resource(image_name("PL%02d_%d_T", to, colour), kImageAircraftTextureId,
+                                     image_mission_resource(image_name("PL%02d_%d_T", from, colour)))})});
+}
+
+// The bullets' tracers: the gun's start finds the two textures by name in the mission's second
+// resource file. A tracer is a triangle from the bullet back along its velocity (half a tick's
+// travel for either weight), as wide as its kind's width; both pools draw near tracers at view
+// depth 100 and those beyond 1000 at 2000, and skip only a tracer flying square across the view.
+void image_tracers(SyntheticGame& game) {
+  const char* light = "TRACER_A_T";
+  const char* heavy = "TRACER_B_T";
+  char file[32];
+  std::snprintf(file, sizeof file, "MRES%02d%02d_B", SyntheticStage::kMissionGroup, SyntheticStage::kMission);
+  game.regions.push_back(
+      {file, fixture_cdi_records({
+                 fixture_cdi_plain(light, kImageLightTracerId, fixture_texture(8, 8, kSyntheticLightTracerColour)),
+                 fixture_cdi_plain(heavy, kImageHeavyTracerId, fixture_texture(8, 8, kSyntheticHeavyTracerColour)),
+             })});
+  game.plant_string("k_TracerTexAName", k_TracerTexAName.addr(), light);
+  game.plant_string("k_TracerTexBName", k_TracerTexBName.addr(), heavy);
+  const f32 widths[3] = {2.0f, 3.0f, 4.0f};
+  game.plant("g_TracerWidths", g_TracerWidths.addr,
+             std::vector<u8>(reinterpret_cast<const u8*>(widths), reinterpret_cast<const u8*>(widths + 3)));
+  game.plant("g_ReplayTracerWidths", g_ReplayTracerWidths.addr,
+             std::vector<u8>(reinterpret_cast<const u8*>(widths), reinterpret_cast<const u8*>(widths + 2)));
+  for (const TracerConsts& k : {k_BulletTracers, k_ReplayTracers}) {
+    const bool replay = k.ref_life.addr == k_ReplayTracerRefLife.addr;
+    const auto plant = [&](const char* name, ImageConst<f32> c, f32 v) {
+      game.plant_value(std::string(replay ? "k_ReplayTracer" : "k_Tracer") + name, c.addr, v);
+    };
+    plant("RefLife", k.ref_life, 1.0f);
+    plant("FarSq", k.far_sq, 1000.0f * 1000.0f);
+    plant("FarDepth", k.far_depth, -2000.0f);
+    plant("NearDepth", k.near_depth, -100.0f);
+    plant("ViewDot", k.view_dot, 1.0e-3f);
+    plant("WidthFactor", k.width_factor, 1.0f);
+    plant("LightTail", k.light_tail, 0.5f);
+    plant("HeavyTail", k.heavy_tail, 0.5f);
+    plant("HeavyGrowth", k.heavy_growth, 0.0f);
+  }
+  // The replay pool's shots live 60 ticks for each unit of life scale, as the mission's do, and
+  // their impacts are of size 1.
+  game.plant_value("k_ReplayLifeFactor", k_ReplayLifeFactor.addr, 60.0f);
+  game.plant_value("k_ReplayImpactParam", k_ReplayImpactParam.addr, 1.0f);
+}
+
+}  // namespace
+
+void plant_image(SyntheticGame& game) {
+  image_aircraft(game);
+  image_tracers(game);
+
+  // Animations: an s16 rotation key is a quaternion component over 32767; a non-looping
+  // animation's time stops growing far past any animation's length; the input-driven node
+  // animation takes inputs and outputs at face value within 0 to 1, its "farther" rule measured
+  // from one half, and its rates unscaled.
+  image_values(game, {
+                         {"k_AnimRotationKeyScale", {k_AnimRotationKeyScale.addr, 1.0f / 32767.0f}},
+                         {"k_AnimTimeCeiling", {k_AnimTimeCeiling.addr, 1.0e6f}},
+                         {"k_AnimDirectTimeCeiling", {k_AnimDirectTimeCeiling.addr, 1.0e6f}},
+                         {"k_AnimControlScale", {k_AnimControlScale.addr, 1.0f}},
+                         {"k_AnimControlClamp", {k_AnimControlClamp.addr, 1.0f}},
+                         {"k_AnimControlReference", {k_AnimControlReference.addr, 0.5f}},
+                         {"k_AnimControlTimeA", {k_AnimControlTimeA.addr, 1.0f}},
+                         {"k_AnimControlTimeB", {k_AnimControlTimeB.addr, 1.0f}},
+                     });
+  // A model starts with its nodes at their own size and is visible out to its own radius.
+  image_values(game, {
+                         {"k_ModelAnimSpeed", {k_ModelAnimSpeed.addr, 1.0f}},
+                         {"k_ModelVisibleRadiusScale", {k_ModelVisibleRadiusScale.addr, 1.0f}},
+                     });
+
+  // The depth-sorted sub-lists: depths are clamped at the far distance (the limit's base 0), an
+  // object behind the camera sorts as 1 in front of it, the heap's sentinel lies beyond every
+  // depth and "emit all" emits every depth in front of the camera.
+  image_values(game, {
+                         {"k_SortDepthLimitBase", {k_SortDepthLimitBase.addr, 0.0f}},
+                         {"k_SortBehindZ", {k_SortBehindZ.addr, -1.0f}},
+                         {"k_SortEmitAllThreshold", {k_SortEmitAllThreshold.addr, -1.0e30f}},
+                         {"k_SortSentinelDepth", {k_SortSentinelDepth.addr, 1.0e30f}},
+                     });
+  // A sprite rectangle's texture coordinates run from 0 to 1.
+  game.plant_value("k_SpriteRectUvBound", k_SpriteRectUvBound.addr, 1.0f);
+
+  // The player's utilities: a value rounded to the nearest whole step of 1, and a point projected
+  // onto the 480 x 272 screen (y down) from a matrix of unit w.
+  image_values(game, {
+                         {"k_RoundStepScale", {k_RoundStepScale.addr, 1.0f}},
+                         {"k_RoundStepBias", {k_RoundStepBias.addr, 0.5f}},
+                         {"k_RoundStepUnit", {k_RoundStepUnit.addr, 1.0f}},
+                         {"k_ProjectW", {k_ProjectW.addr, 1.0f}},
+                         {"k_ProjectScaleX", {k_ProjectScaleX.addr, 240.0f}},
+                         {"k_ProjectScaleY", {k_ProjectScaleY.addr, -136.0f}},
+                         {"k_ProjectOffsetY", {k_ProjectOffsetY.addr, 136.0f}},
+                     });
+
+  // The lock-on: cones of 0.6 and 0.35 radians; candidates within 6000; a unit's score is 10000
+  // less its distance with a bonus of 3000, 10000 or 6000 inside 0.1, 0.3 or 0.6 radians off the
+  // nose, ranks 500 apart; the switch timer runs 30 ticks; reticles slew a thirtieth of the
+  // weapon's cone (a hundredth of a radian a bar) a tick, a quarter as fast on the slowed units,
+  // and project 100 pixels a unit of tangent; the main reticle's cone is half a radian when
+  // fixed, and it returns at 0.05 radians a tick.
+  image_values(game, {
+                         {"k_LockConeWide", {k_LockConeWide.addr, 0.6f}},
+                         {"k_LockConeNormal", {k_LockConeNormal.addr, 0.35f}},
+                         {"k_LockConeScale", {k_LockConeScale.addr, 0.01f}},
+                         {"k_LockFarLevel", {k_LockFarLevel.addr, 6000.0f}},
+                         {"k_LockAimAngleA", {k_LockAimAngleA.addr, 0.1f}},
+                         {"k_LockAimBonusA", {k_LockAimBonusA.addr, 3000.0f}},
+                         {"k_LockAimAngleB", {k_LockAimAngleB.addr, 0.3f}},
+                         {"k_LockStrongLevel", {k_LockStrongLevel.addr, 10000.0f}},
+                         {"k_LockAimAngleC", {k_LockAimAngleC.addr, 0.6f}},
+                         {"k_LockRankStep", {k_LockRankStep.addr, 500.0f}},
+                         {"k_LockSwitchThreshold", {k_LockSwitchThreshold.addr, 1.0f}},
+                         {"k_LockSwitchStart", {k_LockSwitchStart.addr, 30.0f}},
+                         {"k_LockRangeScale", {k_LockRangeScale.addr, 1.0f}},
+                         {"k_LockSearchCos", {k_LockSearchCos.addr, 0.95f}},
+                         {"k_LockSlewScale", {k_LockSlewScale.addr, 1.0f}},
+                         {"k_LockSlewDivisor", {k_LockSlewDivisor.addr, 30.0f}},
+                         {"k_LockReducedRate", {k_LockReducedRate.addr, 0.25f}},
+                         {"k_LockMainConeScaleA", {k_LockMainConeScaleA.addr, 0.01f}},
+                         {"k_LockMainConeFixed", {k_LockMainConeFixed.addr, 0.5f}},
+                         {"k_LockMainConeScaleB", {k_LockMainConeScaleB.addr, 1.0f}},
+                         {"k_LockMainStepTravel", {k_LockMainStepTravel.addr, 1.0f}},
+                         {"k_LockMainStepArrive", {k_LockMainStepArrive.addr, 1.0f}},
+                         {"k_LockProjectScale", {k_LockProjectScale.addr, 100.0f}},
+                         {"k_LockMainReturnStep", {k_LockMainReturnStep.addr, 0.05f}},
+                         {"k_LockCosAtZero", {k_LockCosAtZero.addr, 1.0f}},
+                         {"k_SlotLockRangePerUnit", {k_SlotLockRangePerUnit.addr, 1.0f}},
+                     });
+  // The units' missiles: a fast lock takes half the time, the slowed targets 1.5 and 2 times
+  // as long; kind 5 holds while the player is 200 below it; the cone narrows a tenth of a radian
+  // for every 100 of the player's byte; launchers at or below speed 1 launch at 20, ground
+  // launchers 5 up, and the lead is 30 ticks of the target's velocity.
+  image_values(game, {
+                         {"k_MissileFastLockDivisor", {k_MissileFastLockDivisor.addr, 2.0f}},
+                         {"k_MissileSlowLockFactor", {k_MissileSlowLockFactor.addr, 1.5f}},
+                         {"k_MissileSlowerLockFactor", {k_MissileSlowerLockFactor.addr, 2.0f}},
+                         {"k_MissileKind5HoldHeight", {k_MissileKind5HoldHeight.addr, 200.0f}},
+                         {"k_MissileConeNarrowDivisor", {k_MissileConeNarrowDivisor.addr, 100.0f}},
+                         {"k_MissileConeNarrowFactor", {k_MissileConeNarrowFactor.addr, 0.1f}},
+                         {"k_MissileSlowSpeed", {k_MissileSlowSpeed.addr, 1.0f}},
+                         {"k_MissileMinSpeed", {k_MissileMinSpeed.addr, 20.0f}},
+                         {"k_MissileLaunchBump", {k_MissileLaunchBump.addr, 5.0f}},
+                         {"k_MissileLeadFactor", {k_MissileLeadFactor.addr, 30.0f}},
+                     });
+
+  // The gun: the muzzle's presets (centre, sides and below the nose, 4 ahead), the muzzle
+  // flash at its size in the cockpit view, and the racks' reload at one step a tick.
+  image_values(game, {
+                         {"k_GunMountA", {k_GunMountA.addr, -1.0f}},
+                         {"k_GunMountB", {k_GunMountB.addr, -4.0f}},
+                         {"k_GunMountC", {k_GunMountC.addr, -0.5f}},
+                         {"k_GunMountD", {k_GunMountD.addr, -0.5f}},
+                         {"k_GunMountE", {k_GunMountE.addr, -0.5f}},
+                         {"k_GunMountF", {k_GunMountF.addr, 0.5f}},
+                         {"k_GunMountG", {k_GunMountG.addr, 1.0f}},
+                         {"k_GunFlashScaleCockpit", {k_GunFlashScaleCockpit.addr, 1.0f}},
+                         {"k_ReloadStepScale", {k_ReloadStepScale.addr, 1.0f}},
+                     });
+  // The control surfaces move one radian for a full deflection.
+  game.plant_value("k_DisplayOffsetScale", k_DisplayOffsetScale.addr, 1.0f);
+
+  // The camera reads its views' offsets from the current aircraft's row of the aircraft table
+  // (declared beside the camera's code: by address).
+  game.plant_string("k_CameraPlParamName", 0x08a431a8u, "PL_PARAM.PRM");
+  // The chase view stretches to 1.5 times its distance with the throttle forward and to 0.75
+  // with the brake; the view's target shakes by up to a tenth under throttle, a twentieth under
+  // the brake (declared beside the camera's code: by address).
+  game.plant_value("k_ChaseFarFactor", 0x08a430c8u, 1.5);
+  game.plant_value("k_ChaseNearFactor", 0x08a430d0u, 0.75);
+  image_values(game, {
+                         {"k_ShakeAccelLo", {0x08a431e4u, -0.1f}},
+                         {"k_ShakeAccelHi", {0x08a431e8u, 0.1f}},
+                         {"k_ShakeBrakeLo", {0x08a431ecu, -0.05f}},
+                         {"k_ShakeBrakeHi", {0x08a431f0u, 0.05f}},
+                     });
+
+  // The cockpit's sounds: the engine's 21 levels span the throttle (the afterburner counting
+  // fully), the meter alarm sounds past a full meter, the ground wind rises below 100 and the
+  // altitude call releases at the ceiling itself.
+  image_values(game, {
+                         {"k_EngineAfterburnerWeight", {k_EngineAfterburnerWeight.addr, 1.0f}},
+                         {"k_EngineDivisor", {k_EngineDivisor.addr, 1.0f}},
+                         {"k_EngineLevelScale", {k_EngineLevelScale.addr, 10.0f}},
+                         {"k_GroundWindHeight", {k_GroundWindHeight.addr, 100.0f}},
+                         {"k_RadioCeilingRelease", {k_RadioCeilingRelease.addr, 1.0f}},
+                     });
+  // The sounds' volumes and positions: the option bytes' 15 steps are full volume, every other
+  // scale and start volume is 1, 3D sources are heard to 20000 units (the candidates' search
+  // starting beyond that), pass-bys within 100, and the 3D defaults are 1.
+  image_values(game, {
+                         {"k_SndSrcFarInit", {k_SndSrcFarInit.addr, 1.0e9f}},
+                         {"k_SndSrcDistanceDivisor", {k_SndSrcDistanceDivisor.addr, 1.0f}},
+                         {"k_SndSrcDistanceLimit", {k_SndSrcDistanceLimit.addr, 20000.0f}},
+                         {"k_SndSrcVelocityScale", {k_SndSrcVelocityScale.addr, 1.0f}},
+                         {"k_SndSrcNearRadius", {k_SndSrcNearRadius.addr, 100.0f}},
+                         {"k_SndStartVolumeScale", {k_SndStartVolumeScale.addr, 1.0f}},
+                         {"k_SndListenerScale", {k_SndListenerScale.addr, 1.0f}},
+                         {"k_SndListenerAxisScale", {k_SndListenerAxisScale.addr, 1.0f}},
+                         {"k_SndEffectsVolumeDivisor", {k_SndEffectsVolumeDivisor.addr, 15.0f}},
+                         {"k_SndEffectsVolumeScale", {k_SndEffectsVolumeScale.addr, 1.0f}},
+                         {"k_SndOption7060Divisor", {k_SndOption7060Divisor.addr, 15.0f}},
+                         {"k_SndMusicVolumeDivisor", {k_SndMusicVolumeDivisor.addr, 15.0f}},
+                         {"k_SndPlayByNumberFactor", {k_SndPlayByNumberFactor.addr, 1.0f}},
+                         {"k_SndPlayBySlotVolume", {k_SndPlayBySlotVolume.addr, 1.0f}},
+                         {"k_SndPlayBySlotParamsFactor", {k_SndPlayBySlotParamsFactor.addr, 1.0f}},
+                         {"k_SndChainStartVolume", {k_SndChainStartVolume.addr, 1.0f}},
+                         {"k_SndCfg3DDefaultA", {k_SndCfg3DDefaultA.addr, 1.0f}},
+                         {"k_SndCfg3DDefault1", {k_SndCfg3DDefault1.addr, 1.0f}},
+                         {"k_SndCfg3DDefault3", {k_SndCfg3DDefault3.addr, 1.0f}},
+                         {"k_SndCfg3DDefault4", {k_SndCfg3DDefault4.addr, 1.0f}},
+                         {"k_SndStreamInitVolume", {k_SndStreamInitVolume.addr, 1.0f}},
+                         {"k_SndStreamInfoVolumeScale", {k_SndStreamInfoVolumeScale.addr, 1.0f}},
+                         {"k_SndAtracVolumeScale", {k_SndAtracVolumeScale.addr, 1.0f}},
+                     });
+
+  // The effects: map units are world units; the trails' strips are one unit long, their
+  // weights sum to 1, their edges at -1 and 1 and their levels a byte (255) over a range of 1;
+  // colours start untinted; 2^31 is the float-to-unsigned conversion's bound.
+  constexpr f32 k2p31 = 2147483648.0f;
+  image_values(game, {
+                         {"k_FxMapScale", {k_FxMapScale.addr, 1.0f}},
+                         {"k_FxTintInitial", {k_FxTintInitial.addr, 1.0f}},
+                         {"k_FxTrailStripLength", {k_FxTrailStripLength.addr, 1.0f}},
+                         {"k_FxStripWeightSum", {k_FxStripWeightSum.addr, 1.0f}},
+                         {"k_FxStripLength", {k_FxStripLength.addr, 1.0f}},
+                         {"k_FxStripLevelRange", {k_FxStripLevelRange.addr, 1.0f}},
+                         {"k_FxStripByteScale", {k_FxStripByteScale.addr, 255.0f}},
+                         {"k_FxStrip2p31", {k_FxStrip2p31.addr, k2p31}},
+                         {"k_FxStripEdgeX0", {k_FxStripEdgeX0.addr, -1.0f}},
+                         {"k_FxStripEdgeX1", {k_FxStripEdgeX1.addr, 1.0f}},
+                         {"k_FxPlainWeightSum", {k_FxPlainWeightSum.addr, 1.0f}},
+                         {"k_FxPlainLength", {k_FxPlainLength.addr, 1.0f}},
+                         {"k_FxPlainByteScale", {k_FxPlainByteScale.addr, 255.0f}},
+                         {"k_FxPlain2p31", {k_FxPlain2p31.addr, k2p31}},
+                         {"k_FxPlainEdgeX0", {k_FxPlainEdgeX0.addr, -1.0f}},
+                         {"k_FxPlainEdgeX1", {k_FxPlainEdgeX1.addr, 1.0f}},
+                     });
+  // The shapes built at start-up: the unit markers' box and arrow (from -1 to 1, the arrow's
+  // point 2 ahead) and the replay track recorder's cross and pyramid (the same span, 2 high).
+  image_values(game, {
+                         {"k_MarkerShapeA", {k_MarkerShapeA.addr, -1.0f}},
+                         {"k_MarkerShapeB", {k_MarkerShapeB.addr, 1.0f}},
+                         {"k_MarkerShapeC", {k_MarkerShapeC.addr, 2.0f}},
+                         {"k_TrackShapeA", {k_TrackShapeA.addr, -1.0f}},
+                         {"k_TrackShapeB", {k_TrackShapeB.addr, 1.0f}},
+                         {"k_TrackShapeP", {k_TrackShapeP.addr, -1.0f}},
+                         {"k_TrackShapeQ", {k_TrackShapeQ.addr, 1.0f}},
+                         {"k_TrackShapeR", {k_TrackShapeR.addr, 1.0f}},
+                         {"k_TrackShapeT", {k_TrackShapeT.addr, 2.0f}},
+                     });
+}
