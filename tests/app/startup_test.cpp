@@ -903,25 +903,27 @@ TEST_F(GameBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
 
 // Two runs with the same scripted input show the same pictures, frame for frame: the picture-hash
 // trace of the software GE has one line per presented frame, and the two traces are equal. The
-// script is the player's walk through the front end to the sortie.
+// script is the whole road's: the walk through the front end, the mission flown and won, its
+// replay and the results.
 TEST_F(GameBoot, TwoScriptedRunsShowTheSamePictures) {
+  plant_road(game);
   const std::string script = dir / "input.txt";
   std::FILE* f = std::fopen(script.c_str(), "w");
   ASSERT_NE(f, nullptr);
-  std::fputs(synthetic_front_script(kSyntheticFrontVblanks).c_str(), f);
+  std::fputs(synthetic_road_script().c_str(), f);
   std::fclose(f);
   std::string traces[2];
   for (int run = 0; run < 2; ++run) {
     const std::string trace = dir / ("hash" + std::to_string(run) + ".csv");
-    const Outcome r = boot("30", kSyntheticFrontVblanks, "100000",
+    const Outcome r = boot("30", kSyntheticRoadVblanks, "100000",
                            {{"KESTRIN_TEST_INPUT", script.c_str()},
                             {"KESTRIN_TEST_VIDEO_HASH", trace.c_str()},
                             {"KESTRIN_UNTHROTTLED", "1"}});
     ASSERT_EQ(r.exit_code, 0) << describe(r);
     EXPECT_THAT(r.out, HasSubstr("[hle] KESTRIN_TEST_INPUT: a script of "));
-    // The game's own road to the first campaign mission: start-up save data, notice, title,
-    // mode select, mission select, briefing, hangar, the launch movie's screen, the sortie.
-    EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12})) << r.out;
+    // The game's own road: start-up save data, notice, title, mode select, mission select,
+    // briefing, hangar, the launch movie's screen, the sortie, the replay and the results.
+    EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12, 20, 19})) << r.out;
     traces[run] = slurp(trace);
   }
   // One line per vblank presented, and pictures that change along the way.
@@ -933,7 +935,7 @@ TEST_F(GameBoot, TwoScriptedRunsShowTheSamePictures) {
     hashes.insert(line.substr(line.rfind(',') + 1));
     at = eol + 1;
   }
-  EXPECT_GE(lines, kSyntheticFrontVblanks - 10);
+  EXPECT_GE(lines, kSyntheticRoadVblanks - 10);
   EXPECT_GE(hashes.size(), 20u);
   EXPECT_EQ(traces[0], traces[1]);
 }
