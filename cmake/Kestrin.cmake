@@ -67,21 +67,16 @@ function(kestrin_tests target)
 endfunction()
 
 # Test sources are many large files of fixtures and expectations whose own speed does not
-# matter (the code under test keeps the build's optimisation): they build at -O1 with line
-# tables only, which roughly halves their compile time; under the sanitizers, whose
-# instrumentation doubles it again, at -O0, which takes a third off.
+# matter (the code under test keeps the build's optimisation): they build at -O0 with line
+# tables only. Against -O1 that takes a fifth off their compile (mostly the code generation of
+# the many fakes' instantiations) and adds about a third to the tests' own CPU time, a few
+# seconds a program; under the sanitizers, whose instrumentation doubles the compile, it takes
+# a third off.
 function(kestrin_test_compile_options target)
-  set(level -O1)
-  if(KESTRIN_SANITIZE)
-    set(level -O0)
-  endif()
-  if(KESTRIN_TEST_LEVEL_EXPERIMENT)
-    set(level ${KESTRIN_TEST_LEVEL_EXPERIMENT})
-  endif()
   if(KESTRIN_DEBUG_INFO)
-    target_compile_options(${target} PRIVATE ${level} ${KESTRIN_DEBUG_INFO})
+    target_compile_options(${target} PRIVATE -O0 ${KESTRIN_DEBUG_INFO})
   else()
-    target_compile_options(${target} PRIVATE ${level} -g1)
+    target_compile_options(${target} PRIVATE -O0 -g1)
   endif()
 endfunction()
 
