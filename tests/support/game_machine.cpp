@@ -97,6 +97,12 @@ void GameMachine::install(u32 addr, const char* name, std::function<void(GuestCo
   build();
 }
 
+void GameMachine::forget_calls() {
+  for (const auto& f : fakes_) f->forget();
+  trace = {};
+  spied = {};
+}
+
 void GameMachine::bind_os(int stub, std::function<void(GuestContext*, u8*)> fn) {
   const int slot = take_slot(std::move(fn));
   if (slot < 0) return;

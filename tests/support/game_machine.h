@@ -31,10 +31,12 @@ struct GeState;
 // The calls a fake received, argument tuples in call order.
 struct FakeBase {
   virtual ~FakeBase() = default;
+  virtual void forget() = 0;
 };
 template <typename... A>
 struct FakeCalls : FakeBase {
   std::vector<std::tuple<A...>> calls;
+  void forget() override { calls = {}; }
   size_t count() const { return calls.size(); }
   const std::tuple<A...>& operator[](size_t i) const { return calls.at(i); }
 };
@@ -156,6 +158,9 @@ class GameMachine : public GuestMachine {
 
   // Names of the fakes and test functions called, in order.
   std::vector<std::string> trace;
+  // Forgets every call recorded so far (the fakes' and test functions' records, trace and
+  // spied) and gives their memory back, for a machine that serves run after run.
+  void forget_calls();
 
   // Image constants at their guest addresses.
   template <typename T>

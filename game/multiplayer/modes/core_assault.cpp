@@ -34,8 +34,6 @@ constexpr u32 kCoreLabelWordAt = 160;       // the core's timer label, 0 while s
 constexpr s16 kCoreHitKind = -1;
 constexpr s32 kCoreCueEnemyExposed = 8311, kCoreCueOwnHit = 8310, kCoreCueEnemyDown = 8312;
 constexpr s32 kCoreFlashEnemy = 29, kCoreFlashOwn = 30;
-constexpr s32 kCoreTeamValueLimit = 9999999;
-constexpr u8 kCoreWin0 = 0x41, kCoreWin1 = 0x42, kCoreTimeUp = 0x80;
 constexpr s32 kCoreSecondsPerMinute = 60;
 
 Ptr<NetRules> core_rules(Game g) { return Ptr<NetRules>(NetRules_Get(g)); }
@@ -188,6 +186,12 @@ void core_propose(s32 i, u8 n) {
   s->proposal[i] = n == next || s->proposal[i] == next ? next : state;
 }
 
+// A destroyed enemy core (the team's byte set) wins; nothing breaks the ties but the score.
+NetModeRoundTallies core_tallies(Game g) {
+  const s32 done0 = *NetMatch_TeamBytePtr(g, 0) != 0 ? 1 : 0, done1 = *NetMatch_TeamBytePtr(g, 1) != 0 ? 1 : 0;
+  return {{done0, done1}, 1, {0, 0}};
+}
+
 }  // namespace
 
 GAME_BODY(NetMode_CoreHostScreen, s32, ObjectP task, u8 message, s32) {
@@ -316,34 +320,4 @@ GAME_BODY(NetMode_CoreRadio, void) {
   }
 }
 
-GAME_BODY(NetMode_EvalCore, s32, Ptr<u8> result) {
-  NetStats_SumTeams(g);
-  for (s32 t = 0; t < 2; ++t)
-    g_NetMatchState->team_values[t] =
-        std::clamp<s32>(g_NetMatchState->team_values[t], -kCoreTeamValueLimit, kCoreTeamValueLimit);
-  const bool done0 = *NetMatch_TeamBytePtr(g, 0) != 0, done1 = *NetMatch_TeamBytePtr(g, 1) != 0;
-  if (done0) {
-    *result = done1 ? static_cast<u8>(NetStats_ResultByTallyA(g)) : kCoreWin0;
-    return 1;
-  }
-  if (done1) {
-    *result = kCoreWin1;
-    return 1;
-  }
-  const s32 target = NetRules_GetValue3(g);
-  if (g_NetMatchState->team_values[0] >= target || g_NetMatchState->team_values[1] >= target) {
-    *result = static_cast<u8>(NetStats_ResultByTallyA(g));
-    return 1;
-  }
-  const s32 h0 = NetStats_GetModeCounterD(g, 0), h1 = NetStats_GetModeCounterD(g, 1);
-  if (h0 != 0 && h1 != 0) {
-    if (NetMatch_IsTimeUp(g) != 0) {
-      *result = static_cast<u8>(NetStats_ResultByTallyA(g) | kCoreTimeUp);
-      return 1;
-    }
-    *result = static_cast<u8>(NetStats_ResultByTallyA(g) & 0x0F);
-    return 0;
-  }
-  *result = h0 != 0 ? 1 : h1 != 0 ? 2 : static_cast<u8>(NetStats_ResultByTallyA(g));
-  return 1;
-}
+GAME_BODY(NetMode_EvalCore, s32, Ptr<u8> result) { return net_mode_eval_to_target(g, result, core_tallies); }

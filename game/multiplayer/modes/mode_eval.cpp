@@ -1,6 +1,7 @@
-// The round evaluator that flag capture and convoy race share: the teams race to a target count
-// (captures, arrivals), a score target ends the round early, and with humans of both teams in play
-// the time limit ends it; the modes differ only in what they count.
+// The round evaluator that flag capture, convoy race and core assault share: the teams race to
+// a target count (captures, arrivals, the enemy core destroyed), a score target ends the round
+// early, and with humans of both teams in play the time limit ends it; the modes differ only in
+// what they count.
 #include <algorithm>
 
 #include "game/multiplayer/match/match_state.h"

@@ -35,7 +35,7 @@ GAME_FN(provisional::NetMode_FlagSpawnUnits, NetMode_FlagSpawnUnits, void);
 // What a mode raced to a target count gives the common evaluator, taken after the team values
 // are summed.
 struct NetModeRoundTallies {
-  s32 counted[2];    // what the target applies to, per team (captures, arrivals)
+  s32 counted[2];    // what the target applies to, per team (captures, arrivals, cores destroyed)
   s32 target;        // the count that wins
   s32 tie_break[2];  // what decides a time-up or a round with no humans in play; equal: the score
 };

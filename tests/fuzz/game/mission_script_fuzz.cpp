@@ -5,6 +5,8 @@
 // with destruction events raised at the ticks the input names, over a few planted units.
 // Everything the mission system calls beyond its core, the campaign, the radio and the script
 // engine is a fake.
+// The machine is set up once per process; each run puts it back as it was when it ends, so
+// that every input runs on the same machine whatever ran before it.
 //
 // Whatever the data says, the run ends (no action cycle, no hang), and guest memory outside the
 // work block and slot table, the registered containers, the configuration block, the mission's
@@ -127,6 +129,8 @@ class Harness {
       const Vec4 d = vec::sub(*p, *q);
       return vec::length3(d) <= r ? 1 : 0;
     });
+    set_up();
+    clean_.take(m_);
   }
 
   void run(const u8* data, size_t size) {
@@ -143,7 +147,8 @@ class Harness {
     const std::vector<u8> placements = in.block();
     const std::vector<u8> units = in.block();
 
-    reset();
+    sequence_ = 0;
+    rand_ = 0;
     g_Config->difficulty = difficulty;
     g_Config->play_mode = play_mode % 3;
     g_Config->bits338 = progress;
@@ -158,7 +163,7 @@ class Harness {
     w->state = state & 3;
     w->meter_rise_period = static_cast<u8>(index >> 5);
     plant_units(unit_mask);
-    const std::vector<u8> before = fuzz_ram_snapshot(m_);
+    ram_check_.take(m_);
 
     for (s32 t = 0; t < kTicks; ++t) {
       Mission_Tick(g);
@@ -171,7 +176,8 @@ class Harness {
       }
       FUZZ_CHECK(*g_MissionActionDepth == 0);
     }
-    check_unchanged(before);
+    check_unchanged();
+    clean_.restore(m_);
   }
 
  private:
@@ -184,7 +190,10 @@ class Harness {
     m_.poke_bytes(CDI_EntryAt(g, r, i)->data, bytes.data(), bytes.size());
   }
 
-  void reset() {
+  // The machine every run starts from: the registry with its heap and first level, the
+  // configuration, the mission's work, the slots, the player and the pad cleared, the player's
+  // object in place. Set up once; each run puts it back when it ends.
+  void set_up() {
     const CdiRegistryP r = g_CDI_Registry.ptr();
     guest_fill(r, 0, sizeof(CdiRegistry));
     r->heap_base = kHeap;
@@ -200,8 +209,6 @@ class Harness {
     ObjectP(kPlayer).as<CombatUnit>()->hit_points = 1000;
     *g_FocusFarPoint = Vec4{};
     *g_MissionActionDepth = 0;
-    sequence_ = 0;
-    rand_ = 0;
   }
 
   void plant_units(u8 mask) {
@@ -226,20 +233,21 @@ class Harness {
   }
 
   // Guest memory the run may write: anything else changed is a finding.
-  void check_unchanged(const std::vector<u8>& before) {
+  void check_unchanged() const {
     const CdiRegistryP reg = g_CDI_Registry.ptr();
-    fuzz_check_ram(m_, before,
-                   {
-                       {g_MissionWork.addr, g_EntitySlots.addr + g_EntitySlots.size()},
-                       {g_MissionScript.addr, g_MissionLevelTables.addr + g_MissionLevelTables.size()},
-                       {g_Config.addr, g_Config.addr + g_Config.size()},
-                       {reg.addr(), reg.addr() + static_cast<u32>(sizeof(CdiRegistry))},
-                       {kHeap, kHeap + kHeapBytes},
-                       {kPlayer, kPose + 0x200},
-                   });
+    ram_check_.check(m_, {
+                             {g_MissionWork.addr, g_EntitySlots.addr + g_EntitySlots.size()},
+                             {g_MissionScript.addr, g_MissionLevelTables.addr + g_MissionLevelTables.size()},
+                             {g_Config.addr, g_Config.addr + g_Config.size()},
+                             {reg.addr(), reg.addr() + static_cast<u32>(sizeof(CdiRegistry))},
+                             {kHeap, kHeap + kHeapBytes},
+                             {kPlayer, kPose + 0x200},
+                         });
   }
 
   GameMachine m_;
+  FuzzMachineState clean_;
+  FuzzRamCheck ram_check_;
   s32 target_count_ = 0;
   s32 sequence_ = 0;
   u32 rand_ = 0;

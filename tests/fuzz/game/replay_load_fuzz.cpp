@@ -6,6 +6,8 @@
 // objects re-created by replay id from the object table (a small pool that runs out), posed
 // from each record, and the records' events played on them. The camera, the objects' set-up and
 // what the events start (effects, shots, sounds) are fakes.
+// The machine is set up once per process; each run puts it back as it was when it ends, so
+// that every input runs on the same machine whatever ran before it.
 //
 // Whatever the image says, the walk and the playback end, and guest memory outside the replay
 // region, the configuration block, the match's resource data, the object pool, the player's
@@ -106,9 +108,11 @@ class Harness {
     m_.fake(Input_GetPadRecord, [](Game, InputStateP, s32, s32, PadRecordP) { return PadRecordP(kPad); });
     m_.fake(Input_GetMask);
     m_.fake(os::sceKernelPowerTick);
+    clean_.take(m_);
   }
 
   void run(const u8* data, size_t size) {
+    pool_used_ = 0;
     Game g = m_.game();
     const u32 image = *g_ReplaySaveImage, image_size = *g_ReplaySaveImageSize;
     guest_fill(image, 0, image_size, image_size);
@@ -129,13 +133,14 @@ class Harness {
     h->byte_sum = ReplaySave_ByteSum(g, image, image_size);
     FUZZ_CHECK(ReplaySave_ImageValid(g) == 1);
 
-    const std::vector<u8> before = fuzz_ram_snapshot(m_);
+    ram_check_.take(m_);
     Replay_ApplyLoadedSave(g);
     const u32 first = *g_ReplayFirstRecord;
     FUZZ_CHECK(first >= g_ReplayStream->base && first + 8 <= g_ReplayStream->base + g_ReplayStream->capacity + 16);
     walk(first);
     play();
-    check_unchanged(before);
+    check_unchanged();
+    clean_.restore(m_);
   }
 
  private:
@@ -175,25 +180,26 @@ class Harness {
   }
 
   // Guest memory the load and the playback may write: anything else changed is a finding.
-  void check_unchanged(const std::vector<u8>& before) {
-    fuzz_check_ram(m_, before,
-                   {
-                       {kRegion, kRegion + kReplayRegionBytes},
-                       {g_Config.addr, g_Config.addr + g_Config.size()},
-                       {g_NetMatchResData.addr, g_NetMatchResData.addr + g_NetMatchResData.size()},
-                       {g_NetMatchResSlots.addr, g_NetMatchResSlots.addr + g_NetMatchResSlots.size()},
-                       {g_NetMatchResNames.addr, g_NetMatchResNames.addr + g_NetMatchResNames.size()},
-                       {kPool, kPool + 0x200 * kPoolObjects},
-                       {g_PlayerAircraft.addr, g_PlayerAircraft.addr + g_PlayerAircraft.size()},
-                       {g_ActiveCamera.addr, g_ActiveCamera.addr + 4},
-                       {g_PlayerFlightRow.addr, g_PlayerFlightRow.addr + 4},
-                       {g_ReplayCamRestart.addr, g_ReplayCamRestart.addr + 4},
-                       {g_ReplayPresenter.addr, g_ReplayPresenter.addr + 4},
-                       {g_DeviceEventLatch.addr, g_DeviceEventLatch.addr + 4},
-                   });
+  void check_unchanged() const {
+    ram_check_.check(m_, {
+                             {kRegion, kRegion + kReplayRegionBytes},
+                             {g_Config.addr, g_Config.addr + g_Config.size()},
+                             {g_NetMatchResData.addr, g_NetMatchResData.addr + g_NetMatchResData.size()},
+                             {g_NetMatchResSlots.addr, g_NetMatchResSlots.addr + g_NetMatchResSlots.size()},
+                             {g_NetMatchResNames.addr, g_NetMatchResNames.addr + g_NetMatchResNames.size()},
+                             {kPool, kPool + 0x200 * kPoolObjects},
+                             {g_PlayerAircraft.addr, g_PlayerAircraft.addr + g_PlayerAircraft.size()},
+                             {g_ActiveCamera.addr, g_ActiveCamera.addr + 4},
+                             {g_PlayerFlightRow.addr, g_PlayerFlightRow.addr + 4},
+                             {g_ReplayCamRestart.addr, g_ReplayCamRestart.addr + 4},
+                             {g_ReplayPresenter.addr, g_ReplayPresenter.addr + 4},
+                             {g_DeviceEventLatch.addr, g_DeviceEventLatch.addr + 4},
+                         });
   }
 
   GameMachine m_;
+  FuzzMachineState clean_;
+  FuzzRamCheck ram_check_;
   u32 pool_used_ = 0;
 };
 
