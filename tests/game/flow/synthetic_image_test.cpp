@@ -45,7 +45,8 @@ class SyntheticImage : public FlowTest {
     ASSERT_TRUE(game.write_iso(dir / "game.iso"));
     ASSERT_TRUE(SyntheticGame::write_fonts(dir.path()));
     const std::string input = dir / "input.txt";
-    std::ofstream(input) << synthetic_front_script(kSyntheticFrontVblanks) << "@" << kImageViewAt
+    // The front end's presses end once the sortie is asked for: START in the flight would pause it.
+    std::ofstream(input) << synthetic_front_script(kSyntheticSortieBy) << "@" << kImageViewAt
                          << " select\n+4 none\n+26 select\n+4 none\n@" << kImageBurstAt << " cross\n+10 none\n";
     const ScopedEnv fonts("KESTRIN_FONTDIR", dir.path().c_str());
     const ScopedEnv stick("KESTRIN_MEMSTICK", (dir / "memstick").c_str());
