@@ -781,6 +781,9 @@ class GameBoot : public ::testing::Test {
   TempDir dir;
   SyntheticGame game;
 
+  // The whole scripted road on the software GE or the Vulkan backend (below).
+  void walk_the_road(bool vulkan);
+
   Outcome boot(const char* fps, u32 frames, const char* dump_every = "1",
                const std::map<std::string, const char*>& more = {}) {
     EXPECT_TRUE(game.write_iso(dir / "game.iso"));
@@ -940,28 +943,6 @@ TEST_F(GameBoot, TwoScriptedRunsShowTheSamePictures) {
   EXPECT_EQ(traces[0], traces[1]);
 }
 
-// The same walk on the Vulkan GE backend (under a display: the CPU device on a virtual one in
-// CI): the game's road reaches the sortie there too.
-TEST_F(GameBoot, VulkanBackendWalksToTheSortie) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display to open a window on";
-  const std::string script = dir / "input.txt";
-  std::FILE* f = std::fopen(script.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs(synthetic_front_script(kSyntheticFrontVblanks).c_str(), f);
-  std::fclose(f);
-  // The smallest window: the CPU device presents every vblank.
-  std::ofstream(dir / "kestrin.toml") << "[output]\nwindow_scale = 1\n";
-  const Outcome r = boot("30", kSyntheticFrontVblanks, "100000",
-                         {{"KESTRIN_TEST_INPUT", script.c_str()},
-                          {"KESTRIN_GPU", "1"},
-                          {"KESTRIN_UNTHROTTLED", "1"},
-                          {"SDL_VIDEODRIVER", nullptr}});
-  if (r.out.find(" swapchain, gamepad ") == std::string::npos)
-    GTEST_SKIP() << "no Vulkan device can present here: " << r.err.substr(0, 2000);
-  ASSERT_EQ(r.exit_code, 0) << describe(r);
-  EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12})) << r.out;
-}
-
 // ---- the scripted run: its result, its stand-ins and its pictures of named moments ----------
 
 // The game's own mission result ends a scripted run: its last line and its exit status, after
@@ -1013,8 +994,10 @@ TEST_F(GameBoot, ScriptedRunEndsWithTheMissionResult) {
 
 // The picture of a named moment against its reference in tests/data/road/: every channel within
 // 2, the tolerance the software GE and the Vulkan backend are held to where colours are
-// interpolated or blended. KESTRIN_UPDATE_GOLDEN=1 writes the reference anew.
-::testing::AssertionResult road_moment_matches(const std::string& dumped, const std::string& moment) {
+// interpolated or blended, unless `tolerance` says otherwise. KESTRIN_UPDATE_GOLDEN=1 writes the
+// reference anew.
+::testing::AssertionResult road_moment_matches(const std::string& dumped, const std::string& moment,
+                                               int tolerance = 2) {
   const std::string reference = source_dir() + "/tests/data/road/" + moment + ".png";
   const std::string got = slurp(dumped);
   if (std::getenv("KESTRIN_UPDATE_GOLDEN")) {
@@ -1034,7 +1017,7 @@ TEST_F(GameBoot, ScriptedRunEndsWithTheMissionResult) {
   for (int i = 0; i < gw * gh; ++i)
     for (int ch = 0; ch < 32; ch += 8) {
       const int d = static_cast<int>((a.get()[i] >> ch) & 0xFF) - static_cast<int>((b.get()[i] >> ch) & 0xFF);
-      if (d > 2 || d < -2)
+      if (d > tolerance || d < -tolerance)
         return ::testing::AssertionFailure() << moment << " differs from its reference at " << i % gw << "," << i / gw
                                              << " (KESTRIN_UPDATE_GOLDEN=1 rewrites it after a deliberate change)";
     }
@@ -1079,34 +1062,43 @@ TEST_F(GameBoot, NamedMomentsMatchTheirReferences) {
 // sortie, loads the mission and flies the attack: the shots destroy the ground vehicle and the
 // mission clears; the sortie hands over to the replay, START ends it and the results of the won
 // mission (screen 19) follow. The run ends with the mission won; the named moments it reaches
-// are taken and match their references.
-TEST_F(GameBoot, ScriptedRoadRunsFromTheFirstScreenToTheMissionWon) {
+// are taken (into road-moments/<folder> beside the test program) and match their references.
+// On the Vulkan backend the test is skipped where no device can present, and a channel may
+// differ from the software GE's reference by one step of a 16-bit framebuffer's 5-bit channel
+// (9 in the picture): the two backends' interpolated colours agree within 2 before the game's
+// 16-bit framebuffer keeps 5 bits of them, and where a colour lies near a step's edge (the
+// sky's gradient) that small difference lands on neighbouring steps.
+void GameBoot::walk_the_road(bool vulkan) {
+  const char* folder = vulkan ? "road-vulkan" : "road";
+  std::map<std::string, const char*> env{{"KESTRIN_GPU", "0"}};
+  if (vulkan) env = {{"KESTRIN_GPU", "1"}, {"SDL_VIDEODRIVER", nullptr}};
   plant_road(game);
   const std::string script = dir / "input.txt", hashes = dir / "hash.csv";
   std::ofstream(script) << synthetic_road_script();
   const std::string moments =
-      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "road-moments" / "road").string();
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "road-moments" / folder).string();
   std::filesystem::remove_all(moments);
   ASSERT_TRUE(game.write_iso(dir / "game.iso"));
   ASSERT_TRUE(SyntheticGame::write_fonts(dir.path()));
   const std::string digest = game.digest_hex(), frames = std::to_string(kSyntheticRoadVblanks);
   char watch[32];
   std::snprintf(watch, sizeof watch, "%#x", g_Nav.addr + kNavScreenWord);
-  const Outcome r =
-      run_program(KESTRIN_TEST_PROGRAM,
-                  {"--iso", "game.iso", "--frames", frames, "--script", script, "--hash-file", hashes}, dir.path(),
-                  {{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
-                   {"KESTRIN_TEST_ENTRY", "game"},
-                   {"KESTRIN_FPS", "30"},
-                   {"KESTRIN_FONTDIR", dir.path().c_str()},
-                   {"KESTRIN_GPU", "0"},
-                   {"KESTRIN_NOAUDIO", "1"},
-                   {"KESTRIN_UNTHROTTLED", "1"},
-                   {"KESTRIN_WATCH_U32", watch},
-                   {"KESTRIN_MOMENTS", moments.c_str()}});
+  env.insert({{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
+              {"KESTRIN_TEST_ENTRY", "game"},
+              {"KESTRIN_FPS", "30"},
+              {"KESTRIN_FONTDIR", dir.path().c_str()},
+              {"KESTRIN_NOAUDIO", "1"},
+              {"KESTRIN_UNTHROTTLED", "1"},
+              {"KESTRIN_WATCH_U32", watch},
+              {"KESTRIN_MOMENTS", moments.c_str()}});
+  const Outcome r = run_program(KESTRIN_TEST_PROGRAM,
+                                {"--iso", "game.iso", "--frames", frames, "--script", script, "--hash-file", hashes},
+                                dir.path(), env);
+  if (vulkan && r.out.find(" swapchain, gamepad ") == std::string::npos)
+    GTEST_SKIP() << "no Vulkan device can present here: " << r.err.substr(0, 2000);
   EXPECT_EQ(r.exit_code, 0) << describe(r);
   const std::string last = "[run] mission won\n";
-  ASSERT_GE(r.out.size(), last.size());
+  ASSERT_GE(r.out.size(), last.size()) << describe(r);
   EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
   // The front end's road, the sortie, the mission replay and the won mission's results.
   EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12, 20, 19})) << r.out;
@@ -1115,8 +1107,20 @@ TEST_F(GameBoot, ScriptedRoadRunsFromTheFirstScreenToTheMissionWon) {
     SCOPED_TRACE(moment);
     const std::string line = std::string("[moment] ") + moment + ": wrote " + moments + "/" + moment + ".png";
     ASSERT_NE(r.out.find(line), std::string::npos) << r.out;
-    EXPECT_TRUE(road_moment_matches(moments + "/" + moment + ".png", std::string("road_") + moment));
+    EXPECT_TRUE(road_moment_matches(moments + "/" + moment + ".png", std::string("road_") + moment, vulkan ? 9 : 2));
   }
+}
+
+TEST_F(GameBoot, ScriptedRoadRunsFromTheFirstScreenToTheMissionWon) { walk_the_road(false); }
+
+// The same road on the Vulkan GE backend, in a window (the CPU device on CI's virtual display):
+// the mission is won there too, and its moments match the same references within the
+// tolerance the two backends are held to.
+TEST_F(GameBoot, VulkanBackendWalksTheRoadToTheMissionWon) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display to open a window on";
+  // The smallest window: the CPU device presents every vblank.
+  std::ofstream(dir / "kestrin.toml") << "[output]\nwindow_scale = 1\n";
+  walk_the_road(true);
 }
 
 // In the 60 FPS mode the gate opens at every vblank: the front end's frames flip at each.

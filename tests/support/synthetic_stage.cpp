@@ -139,8 +139,10 @@ void plant_stage(SyntheticGame& game) {
                     {MSG_HIT, 0x08869f88},
                     {MSG_CLASS29, 0x0886a324}});
   // The camera's case maps, each view its own case: the placements, the view ticks, the look
-  // modes of the nose view, the view flags (the last view sharing the first's) and the
-  // projectile cameras by kind, four kinds to a case.
+  // modes of the nose view, the view flags and the projectile cameras by kind, four kinds to a
+  // case. The view flags: the nose view draws its effects only (2), the cockpit view its
+  // cockpit at the eye (0x80000002), the chase and projectile views the aircraft (1), the
+  // others the aircraft and the cockpit's place (0x80000001).
   const auto blocks = [&game](const char* name, u32 addr, const std::vector<u32>& cases) {
     std::vector<u8> b(cases.size() * 4);
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -152,7 +154,7 @@ void plant_stage(SyntheticGame& game) {
   blocks("g_CameraPlaceTable", 0x08a43164, {0, 1, 2, 3, 4, 5});
   blocks("g_CameraTickTable", 0x08a43190, {0, 1, 2, 3, 4, 5});
   blocks("g_NoseLookTable", 0x08a43098, {0, 1, 2, 3, 4});
-  blocks("g_CameraFlagTable", 0x08a43060, {0, 1, 2, 3, 4, 0});
+  blocks("g_CameraFlagTable", 0x08a43060, {1, 2, 3, 0, 4, 3});
   std::vector<u32> film;
   for (u32 k = 0; k < 20; ++k) film.push_back(k % 4);
   blocks("g_FilmKindTable", 0x08a43104, film);
