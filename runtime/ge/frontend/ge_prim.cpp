@@ -317,29 +317,26 @@ void clip_near(const GeClipVertex* v, bool traced) {
     if (!bad[k - 1] && !bad[k]) tri_out(s[0], s[k - 1], s[k], 1);
 }
 
-// A transformed vertex and its screen position, projected once when a triangle first draws it
-// (strips and fans share each vertex between up to three triangles).
+// A transformed vertex of a triangle and its screen position, as the stream holds them (a
+// strip's or a list's last three vertices stay there); a fan keeps its first vertex itself.
 struct TriVertex {
-  GeClipVertex c;
-  GeScreenVertex s;
-  bool projected;
+  const GeClipVertex* c;
+  const GeScreenVertex* s;
 
   void transform(const PrimVerts& pv, u32 i) {
-    pv.clip(i, c);
-    projected = false;
-  }
-  const GeScreenVertex& screen() {
-    if (!projected) project_cvtx(c, s);
-    projected = true;
-    return s;
+    const GeVertexStream::Made m = pv.stream.at(i);
+    c = m.clip;
+    s = m.screen;
   }
 };
 
 void draw_tris_3d(const PrimVerts& pv, u32 type, u32 count) {
   // Vertex i of a strip or fan lives in slot i % 3 while its triangles are drawn; a fan's
-  // first vertex has its own.
+  // first vertex has its own, copied out of the stream.
   TriVertex slot[3];
   TriVertex centre;
+  GeClipVertex centre_clip;
+  GeScreenVertex centre_screen;
   const bool traced = g_ge_prim_trace.any && ge_prim_trace_tris();
 
   for (u32 i = 2; i < count; ++i) {
@@ -348,6 +345,9 @@ void draw_tris_3d(const PrimVerts& pv, u32 type, u32 count) {
     if (type == kPrimFan) {
       if (i == 2) {
         centre.transform(pv, 0);
+        centre_clip = *centre.c;
+        centre_screen = *centre.s;
+        centre = {&centre_clip, &centre_screen};
         slot[1].transform(pv, 1);
       }
       t[0] = &centre;
@@ -365,19 +365,17 @@ void draw_tris_3d(const PrimVerts& pv, u32 type, u32 count) {
     int parity = type == kPrimStrip && (i & 1) ? 1 : 0;
     if (cull_swap(parity)) std::swap(t[0], t[1]);
 
-    int d = decide(t[0]->c, t[1]->c, t[2]->c);
+    int d = decide(*t[0]->c, *t[1]->c, *t[2]->c);
     ++s_decisions[d];
     if (d != kDraw) ++g_ge_stat.near;
     if (traced) {
-      const GeClipVertex v[3] = {t[0]->c, t[1]->c, t[2]->c};
+      const GeClipVertex v[3] = {*t[0]->c, *t[1]->c, *t[2]->c};
       ge_prim_trace_tri(i, d, v);
     }
     if (d == kDraw) {
-      const GeScreenVertex& s0 = t[0]->screen();
-      const GeScreenVertex& s1 = t[1]->screen();
-      tri_out(s0, s1, t[2]->screen(), 1);
+      tri_out(*t[0]->s, *t[1]->s, *t[2]->s, 1);
     } else if (d == kClip) {
-      const GeClipVertex v[3] = {t[0]->c, t[1]->c, t[2]->c};
+      const GeClipVertex v[3] = {*t[0]->c, *t[1]->c, *t[2]->c};
       clip_near(v, traced);
     }
   }

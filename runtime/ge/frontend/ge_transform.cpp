@@ -634,12 +634,20 @@ Lanes skin4(const GeVertexData* d, u32 count, const Lanes& p, bool translate) {
   return o;
 }
 
-// transform_one() for four vertices.
-void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex* o) {
+// transform_one() for four vertices, and project_cvtx() of each into the screen vertices at
+// screen, stride bytes apart, each with 4 bytes of room past its end (written over).
+void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex* o, GeScreenVertex* screen,
+                    size_t stride) {
+  auto screen_at = [&](int k) {
+    return reinterpret_cast<GeScreenVertex*>(reinterpret_cast<char*>(screen) + (size_t)k * stride);
+  };
   // Texture-coordinate generation from positions and normals is left to the one-vertex form.
   const u32 map_mode = ge.tex_map_mode & 3;
   if (map_mode == 1 || map_mode == 2) {
-    for (int k = 0; k < 4; ++k) transform_one(d[k], l, o[k]);
+    for (int k = 0; k < 4; ++k) {
+      transform_one(d[k], l, o[k]);
+      project_cvtx(o[k], *screen_at(k));
+    }
     return;
   }
   const VertexConsts& kc = consts();
@@ -725,6 +733,26 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
     for (int q = 0; q < 4; ++q) _mm_storeu_ps(to + 4 * q, f[q][k]);
     o[k].sz = last[k];
   }
+
+  // project_cvtx() in lanes, the same operations in the same order: x iw xs + xc - ox,
+  // y iw ys + yc - oy, z iw zs + zc clamped to 0 .. 65535 (max and min keeping not-a-number
+  // and -0 as they are), q = iw, and u and v times iw.
+  const __m128 iw = _mm_div_ps(bc(1.0f), clip[3]);
+  const __m128 px = sub(add(mul(mul(clip[0], iw), bc(vw.xs)), bc(vw.xc)), bc(vw.ox));
+  const __m128 py = sub(add(mul(mul(clip[1], iw), bc(vw.ys)), bc(vw.yc)), bc(vw.oy));
+  const __m128 pz = sub(add(mul(mul(clip[2], iw), bc(vw.zs)), bc(vw.zc)), zero);
+  const __m128 cz = _mm_min_ps(bc(65535.0f), _mm_max_ps(zero, pz));
+  __m128 g3[3][4] = {
+      {px, py, cz, iw},
+      {mul(u, iw), mul(v, iw), fog, ints(r)},
+      {ints(g), ints(b), ints(_mm_load_si128(reinterpret_cast<const __m128i*>(alpha))), zero},
+  };
+  for (int q = 0; q < 3; ++q) _MM_TRANSPOSE4_PS(g3[q][0], g3[q][1], g3[q][2], g3[q][3]);
+  static_assert(offsetof(GeScreenVertex, u) == 16 && offsetof(GeScreenVertex, g) == 32);
+  for (int k = 0; k < 4; ++k) {
+    f32* to = &screen_at(k)->x;
+    for (int q = 0; q < 3; ++q) _mm_storeu_ps(to + 4 * q, g3[q][k]);
+  }
 }
 
 }  // namespace
@@ -732,16 +760,21 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
 GeVertexStream::GeVertexStream(const GeVertexDecoder& dec, u8* ram, u32 vbase, u32 ibase)
     : dec_(dec), ram_(ram), vbase_(vbase), ibase_(ibase) {}
 
-void GeVertexStream::clip(u32 i, GeClipVertex& out) {
+GeVertexStream::Made GeVertexStream::at(u32 i) {
   ++g_ge_stat.xform;
-  if (!have_ || i - first_ >= 4) {
-    const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
-    GeVertexData d[4];
-    for (u32 k = 0; k < 4; ++k) dec_.decode(ram_, dec_.address(ram_, vbase_, ibase_, i + k), d[k]);
-    transform_four(d, dec_.layout, v_);
-    first_ = i;
-    have_ = true;
-    if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
+  for (int k = 0; k < 2; ++k) {
+    Block& b = b_[last_ ^ k];
+    if (b.have && i - b.first < 4) return {&b.v[i - b.first], &b.s[i - b.first].s};
   }
-  out = v_[i - first_];
+  // The older block makes way.
+  const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
+  last_ ^= 1;
+  Block& b = b_[last_];
+  GeVertexData d[4];
+  for (u32 k = 0; k < 4; ++k) dec_.decode(ram_, dec_.address(ram_, vbase_, ibase_, i + k), d[k]);
+  transform_four(d, dec_.layout, b.v, &b.s[0].s, sizeof(Screen));
+  b.first = i;
+  b.have = true;
+  if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
+  return {&b.v[0], &b.s[0].s};
 }

@@ -29,21 +29,39 @@ void transform_vertex(const GeVertexData& vertex, const GeVertexLayout& layout, 
 // The same for the vertex at a guest address, decoded through the general reads.
 void transform_vtx_clip(u32 addr, const GeVertexLayout& layout, GeClipVertex& out);
 // The transformed vertices of one primitive, made four at a time: asking for vertex i
-// transforms i to i + 3 unless i is among the four made last, so consecutive vertices cost one
-// pass of four. The results are those of transform_vertex, and each vertex asked for counts
-// as one transform.
+// transforms i to i + 3 unless i is among the four made last or the four before them, so
+// consecutive vertices cost one pass of four. The results are those of transform_vertex, their
+// screen positions those of project_cvtx, and each vertex asked for counts as one transform.
 class GeVertexStream {
  public:
+  // A made vertex and its projection, held in the stream: valid until two more blocks of four
+  // have been made, so the last three vertices asked for in order always are.
+  struct Made {
+    const GeClipVertex* clip;
+    const GeScreenVertex* screen;
+  };
+
   GeVertexStream(const GeVertexDecoder& dec, u8* ram, u32 vbase, u32 ibase);
-  void clip(u32 i, GeClipVertex& out);
+  void clip(u32 i, GeClipVertex& out) { out = *at(i).clip; }
+  Made at(u32 i);
 
  private:
+  // A screen vertex with room for a whole 16-byte store past its last field.
+  struct alignas(16) Screen {
+    GeScreenVertex s;
+    f32 pad;
+  };
+  struct Block {
+    u32 first = 0;
+    bool have = false;
+    GeClipVertex v[4];
+    Screen s[4];
+  };
   GeVertexDecoder dec_;
   u8* ram_;
   u32 vbase_, ibase_;
-  u32 first_ = 0;
-  bool have_ = false;
-  GeClipVertex v_[4];
+  int last_ = 0;  // the block made last
+  Block b_[2];
 };
 // Transform and project in one step (points and sprites); returns 1 when the vertex is
 // usable, 0 when rejected (counted as "near").
