@@ -635,6 +635,10 @@ TEST_F(GeTransform, StreamedVerticesEqualSingleTransforms) {
     for (int o = 0; o < 4; ++o) {
       const bool indexed = o == 3;
       GeVertexStream stream(indexed ? ge_make_vertex_decoder(vtype | 1 << 11) : dec, m.ram, kVtx, ibase);
+      // The two vertices asked for before the last, in order, stay where the stream made them.
+      GeVertexStream::Made made[2] = {};
+      GeClipVertex made_clip[2];
+      GeScreenVertex made_screen[2];
       for (u32 i : orders[o]) {
         const u32 addr = indexed ? kVtx + m.peek<u8>(ibase + i) * (u32)l.stride : kVtx + i * (u32)l.stride;
         GeClipVertex want, got;
@@ -645,6 +649,25 @@ TEST_F(GeTransform, StreamedVerticesEqualSingleTransforms) {
         stream.clip(i, got);
         EXPECT_EQ(g_ge_stat.xform, before + 1);
         ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << "scene " << scene << " order " << o << " vertex " << i;
+        GeScreenVertex want_screen;
+        project_cvtx(want, want_screen);
+        const GeVertexStream::Made now = stream.at(i);
+        ASSERT_EQ(std::memcmp(now.clip, &want, sizeof want), 0);
+        ASSERT_EQ(std::memcmp(now.screen, &want_screen, sizeof want_screen), 0)
+            << "scene " << scene << " order " << o << " vertex " << i;
+        if (o == 0) {
+          for (int k = 0; k < 2; ++k) {
+            if (!made[k].clip) continue;
+            EXPECT_EQ(std::memcmp(made[k].clip, &made_clip[k], sizeof want), 0);
+            EXPECT_EQ(std::memcmp(made[k].screen, &made_screen[k], sizeof want_screen), 0);
+          }
+          made[0] = made[1];
+          made_clip[0] = made_clip[1];
+          made_screen[0] = made_screen[1];
+          made[1] = now;
+          made_clip[1] = want;
+          made_screen[1] = want_screen;
+        }
         ++compared;
       }
     }
