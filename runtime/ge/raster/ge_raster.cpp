@@ -1860,12 +1860,13 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
       const int zy0 = imax(ymin, 0), zy1 = imin(ymax - 1, (int)(0x21FFFu / stride));
       // Rows no wider than the stride are apart in the buffer and may go to different threads.
       const bool apart = xmax <= (int)stride && (s64)(zy1 - zy0 + 1) * (xmax - imax(xmin, 0)) >= (s64)kParallelPixels;
+      const __m128i pattern = _mm_set1_epi16((short)z);
       draw_rows(zy0, zy1, apart, [&](int ya, int yb) {
         for (int y = ya; y <= yb; ++y) {
           const u32 row = (u32)y * stride;
           const int xend = (int)imin(xmax, (int)(0x21FFF - row) + 1);
           const int xs = imax(xmin, 0);
-          if (xs < xend) std::fill(zbuf + row + (u32)xs, zbuf + row + (u32)xend, z);
+          if (xs < xend) fill_bytes(reinterpret_cast<u8*>(zbuf + row + (u32)xs), (u32)(xend - xs) * 2, pattern);
         }
       });
     }
