@@ -696,6 +696,48 @@ __attribute__((target("avx2,popcnt"))) inline __m256i mix_pixel_avx2(__m256i top
   return mix_step_avx2<K>(_mm256_or_si256(t, _mm256_slli_epi32(b, 16)), wv);
 }
 
+// The texels at guest addresses a and a + 4 of eight pixels, gathered 8 bytes a pixel, counted,
+// and their bytes put side by side (texel_pairs_avx2).
+__attribute__((target("avx2,popcnt"))) inline void texel_pair_row_avx2(const Sampler& s, __m256i a, __m256i& lo,
+                                                                       __m256i& hi, u64& nonzero, u64& alpha0) {
+  const auto* ram = (const long long*)s.ram;
+  const __m256i q0 = _mm256_i32gather_epi64(ram, _mm256_castsi256_si128(a), 1);       // pixels 0-3
+  const __m256i q1 = _mm256_i32gather_epi64(ram, _mm256_extracti128_si256(a, 1), 1);  // pixels 4-7
+  count_8_avx2(q0, nonzero, alpha0);
+  count_8_avx2(q1, nonzero, alpha0);
+  // Each pixel's 8 bytes t0 t1 (4 each) to t0.b0 t1.b0 t0.b1 t1.b1 ...
+  const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3,
+                                              7, 8, 12, 9, 13, 10, 14, 11, 15);
+  const __m256i p0 = _mm256_shuffle_epi8(q0, interleave), p1 = _mm256_shuffle_epi8(q1, interleave);
+  lo = _mm256_permute2x128_si256(p0, p1, 0x20);
+  hi = _mm256_permute2x128_si256(p0, p1, 0x31);
+}
+
+// 32-bit texels in rows (not swizzled), where each of eight pixels' second column is the
+// texel right after its first in guest memory (no wrap between them): both texels of a row in
+// one 8-byte gather per pixel, counted, and their bytes put side by side as unpacklo_epi8 /
+// unpackhi_epi8 of the two columns would (lo: pixels 0, 1 and 4, 5; hi: 2, 3 and 6, 7). False,
+// with nothing counted, when the format has no such pairs or a pixel's columns are apart.
+template <u32 FMT, bool SWZ>
+__attribute__((target("avx2,popcnt"))) inline bool texel_pairs_avx2(const Sampler& s, __m256i u0, __m256i u1,
+                                                                    __m256i v0, __m256i v1, __m256i& top_lo,
+                                                                    __m256i& top_hi, __m256i& bot_lo, __m256i& bot_hi,
+                                                                    u64& nonzero, u64& alpha0) {
+  if constexpr (FMT != kTex8888 || SWZ) {
+    return false;
+  } else {
+    const __m256i four = _mm256_set1_epi32(4);
+    const __m256i a0 = addr_avx2<FMT, SWZ>(s, u0, v0), a1 = addr_avx2<FMT, SWZ>(s, u0, v1);
+    const __m256i next =
+        _mm256_and_si256(_mm256_cmpeq_epi32(addr_avx2<FMT, SWZ>(s, u1, v0), _mm256_add_epi32(a0, four)),
+                         _mm256_cmpeq_epi32(addr_avx2<FMT, SWZ>(s, u1, v1), _mm256_add_epi32(a1, four)));
+    if (_mm256_movemask_epi8(next) != -1) return false;
+    texel_pair_row_avx2(s, a0, top_lo, top_hi, nonzero, alpha0);
+    texel_pair_row_avx2(s, a1, bot_lo, bot_hi, nonzero, alpha0);
+    return true;
+  }
+}
+
 template <u32 FMT, bool SWZ>
 __attribute__((target("avx2,popcnt"))) void bilinear_row_avx2(const Sampler& s, const GeSpanPixel* px, int n,
                                                               u32* out) {
@@ -712,21 +754,27 @@ __attribute__((target("avx2,popcnt"))) void bilinear_row_avx2(const Sampler& s, 
                       u1 = _mm256_load_si256((const __m256i*)&t.u1[i]);
         const __m256i v0 = _mm256_load_si256((const __m256i*)&t.v0[i]),
                       v1 = _mm256_load_si256((const __m256i*)&t.v1[i]);
-        const __m256i c00 = fetch_avx2<FMT, SWZ>(s, u0, v0);
-        const __m256i c10 = fetch_avx2<FMT, SWZ>(s, u1, v0);
-        const __m256i c01 = fetch_avx2<FMT, SWZ>(s, u0, v1);
-        const __m256i c11 = fetch_avx2<FMT, SWZ>(s, u1, v1);
-        count_8_avx2(c00, nonzero, alpha0);
-        count_8_avx2(c10, nonzero, alpha0);
-        count_8_avx2(c01, nonzero, alpha0);
-        count_8_avx2(c11, nonzero, alpha0);
+        // Bytes of the two texels of a row side by side: pixels 0, 1 (4, 5) in lo, 2, 3 (6, 7)
+        // in hi.
+        __m256i top_lo, top_hi, bot_lo, bot_hi;
+        if (!texel_pairs_avx2<FMT, SWZ>(s, u0, u1, v0, v1, top_lo, top_hi, bot_lo, bot_hi, nonzero, alpha0)) {
+          const __m256i c00 = fetch_avx2<FMT, SWZ>(s, u0, v0);
+          const __m256i c10 = fetch_avx2<FMT, SWZ>(s, u1, v0);
+          const __m256i c01 = fetch_avx2<FMT, SWZ>(s, u0, v1);
+          const __m256i c11 = fetch_avx2<FMT, SWZ>(s, u1, v1);
+          count_8_avx2(c00, nonzero, alpha0);
+          count_8_avx2(c10, nonzero, alpha0);
+          count_8_avx2(c01, nonzero, alpha0);
+          count_8_avx2(c11, nonzero, alpha0);
+          top_lo = _mm256_unpacklo_epi8(c00, c10);
+          top_hi = _mm256_unpackhi_epi8(c00, c10);
+          bot_lo = _mm256_unpacklo_epi8(c01, c11);
+          bot_hi = _mm256_unpackhi_epi8(c01, c11);
+        }
         const __m256i fu = _mm256_load_si256((const __m256i*)&t.fu[i]),
                       fv = _mm256_load_si256((const __m256i*)&t.fv[i]);
         const __m256i wu = _mm256_or_si256(_mm256_slli_epi32(fu, 16), _mm256_sub_epi32(w256, fu));
         const __m256i wv = _mm256_or_si256(_mm256_slli_epi32(fv, 16), _mm256_sub_epi32(w256, fv));
-        // Bytes of the two texels side by side: pixels 0, 1 (4, 5) in lo, 2, 3 (6, 7) in hi.
-        const __m256i top_lo = _mm256_unpacklo_epi8(c00, c10), top_hi = _mm256_unpackhi_epi8(c00, c10);
-        const __m256i bot_lo = _mm256_unpacklo_epi8(c01, c11), bot_hi = _mm256_unpackhi_epi8(c01, c11);
         const __m256i p0 =
             mix_pixel_avx2<0>(_mm256_unpacklo_epi8(top_lo, zero), _mm256_unpacklo_epi8(bot_lo, zero), wu, wv);
         const __m256i p1 =

@@ -334,6 +334,9 @@ TEST_F(GeTexture, RowsSampleAsSinglePixelsAtEverySimdLevel) {
     for (f32 v : {0.5f, -3.25f, nan, 7.75f, 1e9f}) row.push_back(GeSpanPixel{0, u, v, 256, 0, 0, 0, 0});
   for (int i = 0; i < 37; ++i)
     row.push_back(GeSpanPixel{0, -20.0f + 1.37f * (f32)i, 9.0f - 0.61f * (f32)i, 256, 0, 0, 0, 0});
+  // Whole lane groups whose pixels keep both columns inside the texture, at every wrap mode.
+  for (int i = 0; i < 24; ++i)
+    row.push_back(GeSpanPixel{0, 1.3f + 0.53f * (f32)i, 0.4f + 0.23f * (f32)i, 256, 0, 0, 0, 0});
   std::vector<u32> got(row.size());
   // The formats gathered on their own paths with AVX2 (16- and 32-bit, 4- and 8-bit indexed),
   // in both layouts, and one sampled texel by texel at every level (DXT1).
