@@ -1,7 +1,10 @@
 // The game facts the host's input and overlay act on (input_game_state): read from the game's
 // own records and globals, handed to the host at start-up.
 #pragma once
+#include <string_view>
+
 #include "runtime/ge/diag/frame_moments.h"
+#include "runtime/host/ctrl.h"
 #include "runtime/host/input_poll.h"
 
 // A player aircraft exists, the front-end screen, whether it is one the player flies under
@@ -17,6 +20,12 @@ u32 game_movie_frame_count(u8* ram);
 // up, out of the area, an end condition). kNone for null RAM.
 enum class MissionOutcome { kNone, kWon, kLost };
 MissionOutcome game_mission_outcome(const u8* ram);
+
+// The events a pad script waits on ("when <event>"): "screen N" (the front end's current
+// screen is N, a decimal id), "aircraft" (the player's aircraft is there on a flight screen),
+// "mission won" and "mission lost" (the game's own mission result, as game_mission_outcome).
+// kUnknown for any other name; with null RAM, kNotYet for a known one.
+CtrlEvent game_script_event(const u8* ram, std::string_view name);
 
 // The named moment of the game a run is at, for the frame dumps of scripted runs: "loading"
 // (the boot load's loading screen), "title", "briefing", "hangar", "flight" (the player flies

@@ -82,6 +82,37 @@ TEST_F(PatchTest, MissionOutcomeAndMomentsFromTheGamesGlobals) {
   EXPECT_EQ(game_moment(nullptr).name, nullptr);
 }
 
+// The events a pad script waits on: the screen, the player's aircraft on a flight screen, the
+// mission's result; a name the game does not raise is unknown, with RAM or without.
+TEST_F(PatchTest, ScriptEventsFromTheGamesGlobals) {
+  for (const char* known : {"screen 0", "screen 12", "screen 255", "aircraft", "mission won", "mission lost"})
+    EXPECT_EQ(game_script_event(nullptr, known), CtrlEvent::kNotYet) << known;
+  for (const char* unknown : {"", "screen", "screen ", "screen 256", "screen 1x", "screen -1", "screen 0012",
+                              "Aircraft", "mission", "won", "screen 12 "}) {
+    EXPECT_EQ(game_script_event(nullptr, unknown), CtrlEvent::kUnknown) << unknown;
+    EXPECT_EQ(game_script_event(m.ram, unknown), CtrlEvent::kUnknown) << unknown;
+  }
+  m.poke<u8>(kNavScreen, 12);
+  *g_PlayerTransform = ObjectP(0);
+  g_MissionWork->result = MISSION_RESULT_NONE;
+  const auto come = [&](const char* name) { return game_script_event(m.ram, name) == CtrlEvent::kCome; };
+  EXPECT_TRUE(come("screen 12"));
+  EXPECT_FALSE(come("screen 1"));
+  EXPECT_FALSE(come("aircraft"));
+  *g_PlayerTransform = ObjectP(0x08900000);
+  EXPECT_TRUE(come("aircraft"));
+  m.poke<u8>(kNavScreen, 21);  // the aircraft is not flown on this screen
+  EXPECT_FALSE(come("aircraft"));
+  EXPECT_FALSE(come("mission won"));
+  g_MissionWork->result = MISSION_RESULT_CLEARED;
+  g_MissionWork->flags = MISSIONF_CLEARED;
+  EXPECT_TRUE(come("mission won"));
+  EXPECT_FALSE(come("mission lost"));
+  g_MissionWork->result = MISSION_RESULT_ENDED;
+  g_MissionWork->flags = MISSIONF_LOST;
+  EXPECT_TRUE(come("mission lost"));
+}
+
 // The heap's free total walks its blocks and stops at a header that is not one.
 TEST_F(PatchTest, HeapFreeTotalWalksTheBlocks) {
   using libc::g_LibcHeap, libc::HeapBlock, libc::kHeapCheck, libc::kHeapReady, libc::kHeapSettingUp;
