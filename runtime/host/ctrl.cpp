@@ -116,25 +116,32 @@ bool read_live_input(const char* path, u32* buttons, u8* x, u8* y) {
 // A test-input file whose first word (comments aside) starts with '@' or is "when" is a timed
 // script, read once: each line "@<vblank> <buttons> [<x> [<y>]]" holds the pad from that vblank
 // on, "+<n> ..." from n vblanks after the line before, until the next line's vblank; buttons in
-// hex or as names ("start,cross" or "none"), '#' starts a comment. A line "when <event>" waits,
-// once the line before it is reached, until the game raises the event (the first pad read that
-// finds it come); the "+<n>" lines after it count from the vblank of that read, and an "@" line
-// may no longer follow. Before its first line the pad is the host's; while a "when" waits, the
-// line before it holds. A script with a line it cannot read, with a line earlier than the one
-// before, or with an event the game does not know, is not used at all: a run that silently
-// pressed the wrong buttons would be worse than one that presses none.
+// hex or as names ("start,cross" or "none"), '#' starts a comment. Two kinds of line wait for an
+// event of the game (the first pad read, once the line before is reached, that finds it come),
+// the "+<n>" lines after them counting from the vblank of that read ("@" lines may no longer
+// follow):
+//   when <event>                     the line before holds while it waits;
+//   <time> <buttons> [<x> [<y>]] every <period> for <hold> until <event>
+//                                    from its time, the pad is pressed for <hold> vblanks of every
+//                                    <period> and released between, and released when the event
+//                                    comes (a press it cuts short included).
+// Before its first line the pad is the host's. A script with a line it cannot read, with a line
+// earlier than the one before, or with an event the game does not know, is not used at all: a
+// run that silently pressed the wrong buttons would be worse than one that presses none.
 struct ScriptStep {
   u64 from;
   u32 buttons;
   u8 x, y;
 };
-// A line as read: a step at a vblank, a step after the line before, or a wait for an event.
+// A line as read: a step at a vblank or after the line before, a wait for an event, or presses
+// repeated until one.
 struct ScriptLine {
-  enum Kind : u8 { kAt, kAfter, kWhen } kind;
-  u64 n;
-  std::string event;
+  enum Kind : u8 { kAt, kAfter, kWhen, kRepeat } kind;
+  u64 n;              // the vblank (kAt) or the vblanks after the line before (kAfter, kRepeat)
+  std::string event;  // kWhen, kRepeat
   u32 buttons;
   u8 x, y;
+  u64 period, hold;  // kRepeat
 };
 struct TestScript {
   bool read = false;    // the file was looked at
@@ -142,7 +149,9 @@ struct TestScript {
   std::vector<ScriptLine> lines;
   std::vector<ScriptStep> steps;  // the lines placed in time so far, in order
   size_t placed = 0;              // lines placed (steps made, events come)
-  u64 at = 0;                     // the vblank of the last line placed
+  u64 at = 0;                     // the vblank of the last line placed, or of the repeat begun
+  bool repeating = false;         // the line at `placed` is a repeat that has begun
+  u64 next_press = 0;             // ... and the vblank of its next press not yet made a step
 };
 TestScript s_script;
 CtrlEventFn s_events = nullptr;
@@ -205,17 +214,26 @@ std::vector<std::string_view> script_words(std::string_view line) {
 
 constexpr std::string_view kWhen = "when";
 
+// An event's name: the words from `first` on, one blank between them; empty when there are none
+// or the game does not know it.
+std::string event_name(const std::vector<std::string_view>& w, size_t first) {
+  if (first >= w.size()) return {};
+  std::string event(w[first]);
+  for (size_t i = first + 1; i < w.size(); ++i) event.append(" ").append(w[i]);
+  return event_state(nullptr, event) == CtrlEvent::kUnknown ? std::string{} : event;
+}
+
 // Parses the script text; false (with the reason in error) at the first bad line.
 bool parse_script(std::string_view text, std::vector<ScriptLine>* lines, std::string* error) {
   u64 at = 0;
   u32 number = 0;
-  bool waited = false;  // a "when" line came before: times are relative from there on
+  bool waited = false;  // a line that waits came before: times are relative from there on
   while (!text.empty()) {
     const size_t eol = text.find('\n');
     const std::string_view line = text.substr(0, eol);
     text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
     ++number;
-    const std::vector<std::string_view> w = script_words(line);
+    std::vector<std::string_view> w = script_words(line);
     if (w.empty()) continue;
     const auto fail = [&](const char* why) {
       *error = "line " + std::to_string(number) + ": " + why;
@@ -223,10 +241,9 @@ bool parse_script(std::string_view text, std::vector<ScriptLine>* lines, std::st
     };
     if (w[0] == kWhen) {
       if (w.size() < 2) return fail("expected when <event>");
-      std::string event(w[1]);
-      for (size_t i = 2; i < w.size(); ++i) event.append(" ").append(w[i]);
-      if (event_state(nullptr, event) == CtrlEvent::kUnknown) return fail("an event the game does not raise");
-      lines->push_back(ScriptLine{ScriptLine::kWhen, 0, std::move(event), 0, kStickCentre, kStickCentre});
+      std::string event = event_name(w, 1);
+      if (event.empty()) return fail("an event the game does not raise");
+      lines->push_back(ScriptLine{ScriptLine::kWhen, 0, std::move(event), 0, kStickCentre, kStickCentre, 0, 0});
       waited = true;
       continue;
     }
@@ -234,11 +251,24 @@ bool parse_script(std::string_view text, std::vector<ScriptLine>* lines, std::st
     u64 n = 0;
     if ((kind != '@' && kind != '+') || !parse_number(w[0].substr(1), 10, &n))
       return fail("a line starts with @<vblank>, +<vblanks> or when <event>");
-    if (kind == '@' && waited) return fail("after a when line, times are +<vblanks>");
+    if (kind == '@' && waited) return fail("after a line that waits, times are +<vblanks>");
+    ScriptLine step{kind == '@' ? ScriptLine::kAt : ScriptLine::kAfter, n, {}, 0, kStickCentre, kStickCentre, 0, 0};
+    // The repeat's words: every <period> for <hold> until <event>.
+    if (const auto every = std::find(w.begin(), w.end(), "every"); every != w.end()) {
+      const size_t i = static_cast<size_t>(every - w.begin());
+      if (w.size() < i + 6 || w[i + 2] != "for" || w[i + 4] != "until" ||
+          !parse_number(w[i + 1], 10, &step.period) || !parse_number(w[i + 3], 10, &step.hold))
+        return fail("expected every <period> for <hold> until <event>");
+      if (step.hold == 0 || step.hold >= step.period) return fail("a press lasts 1 vblank or more, less than its period");
+      step.event = event_name(w, i + 5);
+      if (step.event.empty()) return fail("an event the game does not raise");
+      step.kind = ScriptLine::kRepeat;
+      waited = true;
+      w.resize(i);
+    }
     if (w.size() < 2 || w.size() > 4) return fail("expected <time> <buttons> [<x> [<y>]]");
     const u64 from = kind == '@' ? n : at + n;
     if (from < at) return fail("earlier than the line before");
-    ScriptLine step{kind == '@' ? ScriptLine::kAt : ScriptLine::kAfter, n, {}, 0, kStickCentre, kStickCentre};
     if (!parse_buttons(w[1], &step.buttons)) return fail("buttons are a hex mask or names such as start,cross");
     u64 stick = 0;
     if (w.size() > 2) {
@@ -292,8 +322,13 @@ void read_script(const char* path) {
   std::fprintf(stderr, "[ctrl] KESTRIN_TEST_INPUT %s: %s; the script is not used\n", path, error.c_str());
 }
 
+void log_event_come(const char* kind, const std::string& event, u64 now) {
+  std::printf("[ctrl] KESTRIN_TEST_INPUT: %s %s: at vblank %llu\n", kind, event.c_str(),
+              static_cast<unsigned long long>(now));
+}
+
 // Places the script's lines in time up to the first event that has not come, as the pad read at
-// vblank `now` finds the game.
+// vblank `now` finds the game; a repeat that waits has its presses up to `now` placed.
 void place_script_lines(u64 now) {
   TestScript& t = s_script;
   while (t.placed < t.lines.size()) {
@@ -302,8 +337,27 @@ void place_script_lines(u64 now) {
       // The wait starts once the line before it is reached.
       if (now < t.at || event_state(g_ram, line.event) != CtrlEvent::kCome) return;
       t.at = now;
-      std::printf("[ctrl] KESTRIN_TEST_INPUT: when %s: at vblank %llu\n", line.event.c_str(),
-                  static_cast<unsigned long long>(now));
+      log_event_come("when", line.event, now);
+    } else if (line.kind == ScriptLine::kRepeat) {
+      if (!t.repeating) {
+        t.at = t.at + line.n;
+        t.next_press = t.at;
+        t.repeating = true;
+      }
+      if (now >= t.at && event_state(g_ram, line.event) == CtrlEvent::kCome) {
+        // Released at once: a release or press placed beyond now is dropped.
+        while (!t.steps.empty() && t.steps.back().from > now) t.steps.pop_back();
+        t.steps.push_back(ScriptStep{now, 0, kStickCentre, kStickCentre});
+        t.at = now;
+        t.repeating = false;
+        log_event_come("until", line.event, now);
+      } else {
+        for (; t.next_press <= now; t.next_press += line.period) {
+          t.steps.push_back(ScriptStep{t.next_press, line.buttons, line.x, line.y});
+          t.steps.push_back(ScriptStep{t.next_press + line.hold, 0, kStickCentre, kStickCentre});
+        }
+        return;
+      }
     } else {
       t.at = line.kind == ScriptLine::kAt ? line.n : t.at + line.n;
       t.steps.push_back(ScriptStep{t.at, line.buttons, line.x, line.y});

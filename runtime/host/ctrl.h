@@ -4,8 +4,9 @@
 // exists, else in the menu layout. Two test aids feed scripted input: KESTRIN_AUTOPRESS (a
 // button mask pulsed on the vblank counter) and KESTRIN_TEST_INPUT (a text file read at every
 // read, or, when it starts with '@' or "when", a timed script read once: "@<vblank> <buttons>
-// [<x> [<y>]]" and "+<vblanks> ..." lines, each record getting its own vblank's pad, and "when
-// <event>" lines that wait for an event of the game, the lines after them counting from it).
+// [<x> [<y>]]" and "+<vblanks> ..." lines, each record getting its own vblank's pad; "when
+// <event>" lines and "... every <period> for <hold> until <event>" presses repeated wait for an
+// event of the game, the lines after them counting from it; ctrl.cpp tells the whole format).
 //
 // Records are made at the read from the vblank counter, so nothing needs to run at each
 // vblank.

@@ -339,7 +339,15 @@ TEST_F(Ctrl, TestInputScriptErrors) {
       {"@99999999999999999999 0\n", "line 1: a line starts with @<vblank>, +<vblanks> or when <event>"},
       {"@1 start\nwhen\n", "line 2: expected when <event>"},
       {"when dor\n+1 start\n", "line 1: an event the game does not raise"},
-      {"when door # the door\n@9 start\n", "line 2: after a when line, times are +<vblanks>"},
+      {"when door # the door\n@9 start\n", "line 2: after a line that waits, times are +<vblanks>"},
+      {"@1 start every 9 for 2 until door\n@20 none\n", "line 2: after a line that waits, times are +<vblanks>"},
+      {"@1 start every 9 until door\n", "line 1: expected every <period> for <hold> until <event>"},
+      {"@1 start every 9 for x until door\n", "line 1: expected every <period> for <hold> until <event>"},
+      {"@1 start every 9 for 2 until\n", "line 1: expected every <period> for <hold> until <event>"},
+      {"@1 start every 9 for 9 until door\n", "line 1: a press lasts 1 vblank or more, less than its period"},
+      {"@1 start every 9 for 0 until door\n", "line 1: a press lasts 1 vblank or more, less than its period"},
+      {"@1 start every 9 for 2 until bel\n", "line 1: an event the game does not raise"},
+      {"@1 start 1 2 3 every 9 for 2 until door\n", "line 1: expected <time> <buttons> [<x> [<y>]]"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.text);
@@ -395,6 +403,38 @@ TEST_F(Ctrl, TestInputScriptWaitsForEvents) {
   std::string err;
   run([&](GuestContext* c) { err = capture_stderr([&] { EXPECT_EQ(next_frame(c).buttons, u32(PAD_SQUARE)); }); });
   EXPECT_EQ(err, "[ctrl] KESTRIN_TEST_INPUT " + file + ": line 1: an event the game does not raise; the script is not used\n");
+}
+
+// Presses repeated until an event: from the line's time, pressed for the hold of every period;
+// released at the read that finds the event, a press cut short; the next lines count from there.
+TEST_F(Ctrl, TestInputScriptRepeatsUntilAnEvent) {
+  const std::string file = dir / "script.txt";
+  ScopedEnv env("KESTRIN_TEST_INPUT", file.c_str());
+  s_pad.buttons = PAD_SQUARE;
+  write_file(file,
+             "@2 none\n"
+             "+1 start,cross 9 every 4 for 2 until door\n"
+             "+2 circle\n");
+  std::vector<Record> got;
+  std::string log = run([&](GuestContext* c) {
+    for (u32 v = 1; v <= 9; ++v) got.push_back(next_frame(c));
+    // The door opens: the read of vblanks 10 and 11 finds it at 11, inside the press from 11.
+    vblanks(2);
+    s_door_open = true;
+    ASSERT_EQ(read(c, kPadAddr, 8), 2u);
+    got.push_back(record(0));
+    got.push_back(record(1));
+    for (u32 v = 12; v <= 14; ++v) got.push_back(next_frame(c));
+  });
+  constexpr u32 kSC = PAD_START | PAD_CROSS;
+  // vblank:                1           2  3    4    5  6  7    8    9  10 11 12 13 14
+  const u32 want[] = {PAD_SQUARE, 0, kSC, kSC, 0, 0, kSC, kSC, 0, 0, 0, 0, PAD_CIRCLE, PAD_CIRCLE};
+  ASSERT_EQ(got.size(), std::size(want));
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].buttons, want[i]) << "vblank " << i + 1;
+    EXPECT_EQ(got[i].x, want[i] == kSC ? 9 : 128) << "vblank " << i + 1;
+  }
+  EXPECT_NE(log.find("[ctrl] KESTRIN_TEST_INPUT: until door: at vblank 11\n"), std::string::npos) << log;
 }
 
 TEST_F(Ctrl, SamplingModeAndIdleThresholds) {
