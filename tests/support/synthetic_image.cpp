@@ -167,6 +167,16 @@ void plant_image(SyntheticGame& game) {
                      });
   // A sprite rectangle's texture coordinates run from 0 to 1.
   game.plant_value("k_SpriteRectUvBound", k_SpriteRectUvBound.addr, 1.0f);
+  // The screen fade: its ramp runs from 0 to 1 over the duration the caller gives (in ticks), as
+  // an untextured rectangle over the whole 480 x 272 screen whose alpha follows the ramp up to
+  // 1, white being 1 too (colours run from 0 to 1).
+  image_values(game, {
+                         {"k_FadeFullScale", {k_FadeFullScale.addr, 1.0f}},
+                         {"k_FadeTop", {k_FadeTop.addr, 1.0f}},
+                         {"k_FadeWidth", {k_FadeWidth.addr, 480.0f}},
+                         {"k_FadeHeight", {k_FadeHeight.addr, 272.0f}},
+                         {"k_FadeWhiteLevel", {k_FadeWhiteLevel.addr, 1.0f}},
+                     });
 
   // The player's utilities: a value rounded to the nearest whole step of 1, and a point projected
   // onto the 480 x 272 screen (y down) from a matrix of unit w.
