@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "game/engine/config/config.h"
+#include "game/engine/fade/fade.h"
 #include "game/engine/objects/object_services.h"
 #include "game/flow/frame_driver.h"
 #include "game/flow/front_end.h"
+#include "game/flow/frontend/navigation.h"
 #include "game/flow/movie.h"
 #include "game/flow/sequence.h"
 #include "game/libc/libc.h"
@@ -82,7 +84,12 @@ CtrlEvent game_script_event(const u8* ram, std::string_view name) {
 GameMoment game_moment(const u8* ram) {
   if (!ram) return {};
   if (*g_SeqState == kSeqBootLoad) return {"loading", kMomentScreenSettle};
-  switch (load<u8>(g_Nav.addr + kNavScreenByte)) {
+  // A screen is at its moment once its change is over and the screen fade has run: while the
+  // navigation changes screens (loads, fades out and in) the picture is the change's.
+  const bool screen_settled = g_Nav->change == 0 && !(g_Fader->flags & kFadeRunning);
+  const u8 screen = load<u8>(g_Nav.addr + kNavScreenByte);
+  if (!screen_settled && screen != kScreenFlight && screen != kScreenFlightAlt) return {};
+  switch (screen) {
     case kScreenTitle: return {"title", kMomentScreenSettle};
     case kScreenBriefing: return {"briefing", kMomentBriefingSettle};
     case kScreenHangar: return {"hangar", kMomentScreenSettle};

@@ -1,6 +1,8 @@
 // The game facts the host acts on, read from the game's globals.
 #include "game/engine/config/config.h"
+#include "game/engine/fade/fade.h"
 #include "game/engine/objects/object_services.h"
+#include "game/flow/frontend/navigation.h"
 #include "game/flow/sequence.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
@@ -80,6 +82,23 @@ TEST_F(PatchTest, MissionOutcomeAndMomentsFromTheGamesGlobals) {
     }
   }
   EXPECT_EQ(game_moment(nullptr).name, nullptr);
+
+  // A screen is at its moment only once its change is over and the screen fade has run; the
+  // flight is not held back by either.
+  m.poke<u8>(kNavScreen, 11);
+  *g_PlayerTransform = ObjectP(0);
+  g_Nav->change = 1;
+  EXPECT_EQ(game_moment(m.ram).name, nullptr);
+  g_Nav->change = 0;
+  g_Fader->flags = kFadeRunning;
+  EXPECT_EQ(game_moment(m.ram).name, nullptr);
+  g_Fader->flags = kFadeShown;
+  EXPECT_STREQ(game_moment(m.ram).name, "hangar");
+  m.poke<u8>(kNavScreen, 12);
+  *g_PlayerTransform = ObjectP(0x08900000);
+  g_Fader->flags = kFadeRunning;
+  g_Nav->change = 1;
+  EXPECT_STREQ(game_moment(m.ram).name, "flight");
 }
 
 // The events a pad script waits on: the screen, the player's aircraft on a flight screen, the
