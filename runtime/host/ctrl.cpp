@@ -256,10 +256,11 @@ bool parse_script(std::string_view text, std::vector<ScriptLine>* lines, std::st
     // The repeat's words: every <period> for <hold> until <event>.
     if (const auto every = std::find(w.begin(), w.end(), "every"); every != w.end()) {
       const size_t i = static_cast<size_t>(every - w.begin());
-      if (w.size() < i + 6 || w[i + 2] != "for" || w[i + 4] != "until" ||
-          !parse_number(w[i + 1], 10, &step.period) || !parse_number(w[i + 3], 10, &step.hold))
+      if (w.size() < i + 6 || w[i + 2] != "for" || w[i + 4] != "until" || !parse_number(w[i + 1], 10, &step.period) ||
+          !parse_number(w[i + 3], 10, &step.hold))
         return fail("expected every <period> for <hold> until <event>");
-      if (step.hold == 0 || step.hold >= step.period) return fail("a press lasts 1 vblank or more, less than its period");
+      if (step.hold == 0 || step.hold >= step.period)
+        return fail("a press lasts 1 vblank or more, less than its period");
       step.event = event_name(w, i + 5);
       if (step.event.empty()) return fail("an event the game does not raise");
       step.kind = ScriptLine::kRepeat;

@@ -1108,11 +1108,10 @@ void GameBoot::walk_the_road(bool vulkan, const char* fps) {
   EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12, 20, 19})) << r.out;
   EXPECT_THAT(r.out, Not(HasSubstr("[stand-in] ")));
   // Each stretch of the script started from its event.
-  for (const char* event : {"when screen 5", "until screen 6", "until screen 11", "until screen 21", "when aircraft", "when screen 20"})
+  for (const char* event :
+       {"when screen 5", "until screen 6", "until screen 11", "until screen 21", "when aircraft", "when screen 20"})
     EXPECT_THAT(r.out, HasSubstr(std::string("[ctrl] KESTRIN_TEST_INPUT: ") + event + ": at vblank ")) << event;
-  if (sixty) {
-    EXPECT_THAT(r.out, HasSubstr("[framerate] native 60 FPS"));
-  }
+  if (sixty) { EXPECT_THAT(r.out, HasSubstr("[framerate] native 60 FPS")); }
   for (const char* moment : {"title", "briefing", "hangar", "flight", "results"}) {
     SCOPED_TRACE(moment);
     const std::string line = std::string("[moment] ") + moment + ": wrote " + moments + "/" + moment + ".png";

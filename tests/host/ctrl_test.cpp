@@ -402,7 +402,8 @@ TEST_F(Ctrl, TestInputScriptWaitsForEvents) {
   ctrl_set_event_reader(nullptr);
   std::string err;
   run([&](GuestContext* c) { err = capture_stderr([&] { EXPECT_EQ(next_frame(c).buttons, u32(PAD_SQUARE)); }); });
-  EXPECT_EQ(err, "[ctrl] KESTRIN_TEST_INPUT " + file + ": line 1: an event the game does not raise; the script is not used\n");
+  EXPECT_EQ(err, "[ctrl] KESTRIN_TEST_INPUT " + file +
+                     ": line 1: an event the game does not raise; the script is not used\n");
 }
 
 // Presses repeated until an event: from the line's time, pressed for the hold of every period;
