@@ -19,6 +19,7 @@
 #include "runtime/ge/raster/ge_texture.h"
 #include "runtime/ge/texture/texture_pack.h"
 #include "runtime/ge/vulkan/gegpu.h"
+#include "runtime/host/ctrl.h"
 #include "runtime/host/input_poll.h"
 #include "runtime/host/present.h"
 #include "runtime/host/ui.h"
@@ -109,6 +110,8 @@ void wiring_install() {
   kernel_set_dmac_listener(dma_copied);
   // The host's input and overlay ask the patches for the game's facts (flight, screen, view).
   input_set_game_state(game_input_state);
+  // A pad script's "when <event>" lines (host) ask the patches whether the game raised the event.
+  ctrl_set_event_reader(game_script_event);
   // The frame-hash traces print the game's movie frame count (patches); the pictures of named
   // moments ask the patches which moment the game is at.
   movie_frame_count_set(game_movie_frame_count);

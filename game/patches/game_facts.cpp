@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "game/engine/config/config.h"
+#include "game/engine/fade/fade.h"
 #include "game/engine/objects/object_services.h"
 #include "game/flow/frame_driver.h"
 #include "game/flow/front_end.h"
+#include "game/flow/frontend/navigation.h"
 #include "game/flow/movie.h"
 #include "game/flow/sequence.h"
 #include "game/libc/libc.h"
@@ -47,10 +49,47 @@ MissionOutcome game_mission_outcome(const u8* ram) {
   return flags ? MissionOutcome::kLost : MissionOutcome::kNone;
 }
 
+CtrlEvent game_script_event(const u8* ram, std::string_view name) {
+  constexpr std::string_view kScreen = "screen ";
+  enum { kAircraft, kWon, kLost, kScreenIs } what;
+  s32 screen = -1;
+  if (name == "aircraft") {
+    what = kAircraft;
+  } else if (name == "mission won") {
+    what = kWon;
+  } else if (name == "mission lost") {
+    what = kLost;
+  } else if (name.starts_with(kScreen) && name.size() > kScreen.size() && name.size() <= kScreen.size() + 3) {
+    screen = 0;
+    for (const char c : name.substr(kScreen.size())) {
+      if (c < '0' || c > '9') return CtrlEvent::kUnknown;
+      screen = screen * 10 + (c - '0');
+    }
+    if (screen > 255) return CtrlEvent::kUnknown;
+    what = kScreenIs;
+  } else {
+    return CtrlEvent::kUnknown;
+  }
+  if (!ram) return CtrlEvent::kNotYet;
+  bool come = false;
+  switch (what) {
+    case kAircraft: come = game_input_state(ram).in_flight_screen != 0; break;
+    case kWon: come = game_mission_outcome(ram) == MissionOutcome::kWon; break;
+    case kLost: come = game_mission_outcome(ram) == MissionOutcome::kLost; break;
+    case kScreenIs: come = load<u8>(g_Nav.addr + kNavScreenByte) == screen; break;
+  }
+  return come ? CtrlEvent::kCome : CtrlEvent::kNotYet;
+}
+
 GameMoment game_moment(const u8* ram) {
   if (!ram) return {};
   if (*g_SeqState == kSeqBootLoad) return {"loading", kMomentScreenSettle};
-  switch (load<u8>(g_Nav.addr + kNavScreenByte)) {
+  // A screen is at its moment once its change is over and the screen fade has run: while the
+  // navigation changes screens (loads, fades out and in) the picture is the change's.
+  const bool screen_settled = g_Nav->change == 0 && !(g_Fader->flags & kFadeRunning);
+  const u8 screen = load<u8>(g_Nav.addr + kNavScreenByte);
+  if (!screen_settled && screen != kScreenFlight && screen != kScreenFlightAlt) return {};
+  switch (screen) {
     case kScreenTitle: return {"title", kMomentScreenSettle};
     case kScreenBriefing: return {"briefing", kMomentBriefingSettle};
     case kScreenHangar: return {"hangar", kMomentScreenSettle};

@@ -1,7 +1,10 @@
 // The game facts the host's input and overlay act on (input_game_state): read from the game's
 // own records and globals, handed to the host at start-up.
 #pragma once
+#include <string_view>
+
 #include "runtime/ge/diag/frame_moments.h"
+#include "runtime/host/ctrl.h"
 #include "runtime/host/input_poll.h"
 
 // A player aircraft exists, the front-end screen, whether it is one the player flies under
@@ -18,11 +21,19 @@ u32 game_movie_frame_count(u8* ram);
 enum class MissionOutcome { kNone, kWon, kLost };
 MissionOutcome game_mission_outcome(const u8* ram);
 
+// The events a pad script waits on ("when <event>"): "screen N" (the front end's current
+// screen is N, a decimal id), "aircraft" (the player's aircraft is there on a flight screen),
+// "mission won" and "mission lost" (the game's own mission result, as game_mission_outcome).
+// kUnknown for any other name; with null RAM, kNotYet for a known one.
+CtrlEvent game_script_event(const u8* ram, std::string_view name);
+
 // The named moment of the game a run is at, for the frame dumps of scripted runs: "loading"
 // (the boot load's loading screen), "title", "briefing", "hangar", "flight" (the player flies
 // and the world runs) and "results" by the front end's current screen; null at any other
-// moment and for null RAM. A screen's picture is taken once its fade-in is over; the flight's at
-// its first frame.
+// moment and for null RAM. A screen is at its moment only once the navigation's change of screens
+// is over and the screen fade has run (before, the picture is the change's, a fade's or a loading
+// pause's); its picture is taken its settling frames later. The flight's is taken from its first
+// frame on.
 GameMoment game_moment(const u8* ram);
 
 // The guest heap's free total: the bytes of its free blocks, headers included; 0 while the heap

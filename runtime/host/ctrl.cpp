@@ -113,25 +113,54 @@ bool read_live_input(const char* path, u32* buttons, u8* x, u8* y) {
   return true;
 }
 
-// A test-input file whose first word (comments aside) starts with '@' is a timed script, read once: each line
-// "@<vblank> <buttons> [<x> [<y>]]" holds the pad from that vblank on, "+<n> ..." from n vblanks
-// after the line before, until the next line's vblank; buttons in hex or as names ("start,cross"
-// or "none"), '#' starts a comment. Before its first line the pad is the host's. A script with a
-// line it cannot read, or with a line earlier than the one before, is not used at all: a run
-// that silently pressed the wrong buttons would be worse than one that presses none.
+// A test-input file whose first word (comments aside) starts with '@' or is "when" is a timed
+// script, read once: each line "@<vblank> <buttons> [<x> [<y>]]" holds the pad from that vblank
+// on, "+<n> ..." from n vblanks after the line before, until the next line's vblank; buttons in
+// hex or as names ("start,cross" or "none"), '#' starts a comment. Two kinds of line wait for an
+// event of the game (the first pad read, once the line before is reached, that finds it come),
+// the "+<n>" lines after them counting from the vblank of that read ("@" lines may no longer
+// follow):
+//   when <event>                     the line before holds while it waits;
+//   <time> <buttons> [<x> [<y>]] every <period> for <hold> until <event>
+//                                    from its time, the pad is pressed for <hold> vblanks of every
+//                                    <period> and released between, and released when the event
+//                                    comes (a press it cuts short included).
+// Before its first line the pad is the host's. A script with a line it cannot read, with a line
+// earlier than the one before, or with an event the game does not know, is not used at all: a
+// run that silently pressed the wrong buttons would be worse than one that presses none.
 struct ScriptStep {
   u64 from;
   u32 buttons;
   u8 x, y;
 };
+// A line as read: a step at a vblank or after the line before, a wait for an event, or presses
+// repeated until one.
+struct ScriptLine {
+  enum Kind : u8 { kAt, kAfter, kWhen, kRepeat } kind;
+  u64 n;              // the vblank (kAt) or the vblanks after the line before (kAfter, kRepeat)
+  std::string event;  // kWhen, kRepeat
+  u32 buttons;
+  u8 x, y;
+  u64 period, hold;  // kRepeat
+};
 struct TestScript {
   bool read = false;    // the file was looked at
-  bool active = false;  // ... and is a script (steps, possibly none)
-  std::vector<ScriptStep> steps;
+  bool active = false;  // ... and is a script (lines, possibly none)
+  std::vector<ScriptLine> lines;
+  std::vector<ScriptStep> steps;  // the lines placed in time so far, in order
+  size_t placed = 0;              // lines placed (steps made, events come)
+  u64 at = 0;                     // the vblank of the last line placed, or of the repeat begun
+  bool repeating = false;         // the line at `placed` is a repeat that has begun
+  u64 next_press = 0;             // ... and the vblank of its next press not yet made a step
 };
 TestScript s_script;
+CtrlEventFn s_events = nullptr;
 
 constexpr size_t kMaxScriptBytes = 4 << 20;
+
+CtrlEvent event_state(const u8* ram, std::string_view name) {
+  return s_events ? s_events(ram, name) : CtrlEvent::kUnknown;
+}
 
 bool parse_number(std::string_view word, int base, u64* value) {
   if (word.empty()) return false;
@@ -183,29 +212,64 @@ std::vector<std::string_view> script_words(std::string_view line) {
   return words;
 }
 
+constexpr std::string_view kWhen = "when";
+
+// An event's name: the words from `first` on, one blank between them; empty when there are none
+// or the game does not know it.
+std::string event_name(const std::vector<std::string_view>& w, size_t first) {
+  if (first >= w.size()) return {};
+  std::string event(w[first]);
+  for (size_t i = first + 1; i < w.size(); ++i) event.append(" ").append(w[i]);
+  return event_state(nullptr, event) == CtrlEvent::kUnknown ? std::string{} : event;
+}
+
 // Parses the script text; false (with the reason in error) at the first bad line.
-bool parse_script(std::string_view text, std::vector<ScriptStep>* steps, std::string* error) {
+bool parse_script(std::string_view text, std::vector<ScriptLine>* lines, std::string* error) {
   u64 at = 0;
   u32 number = 0;
+  bool waited = false;  // a line that waits came before: times are relative from there on
   while (!text.empty()) {
     const size_t eol = text.find('\n');
     const std::string_view line = text.substr(0, eol);
     text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
     ++number;
-    const std::vector<std::string_view> w = script_words(line);
+    std::vector<std::string_view> w = script_words(line);
     if (w.empty()) continue;
     const auto fail = [&](const char* why) {
       *error = "line " + std::to_string(number) + ": " + why;
       return false;
     };
+    if (w[0] == kWhen) {
+      if (w.size() < 2) return fail("expected when <event>");
+      std::string event = event_name(w, 1);
+      if (event.empty()) return fail("an event the game does not raise");
+      lines->push_back(ScriptLine{ScriptLine::kWhen, 0, std::move(event), 0, kStickCentre, kStickCentre, 0, 0});
+      waited = true;
+      continue;
+    }
     const char kind = w[0][0];
     u64 n = 0;
     if ((kind != '@' && kind != '+') || !parse_number(w[0].substr(1), 10, &n))
-      return fail("a line starts with @<vblank> or +<vblanks>");
+      return fail("a line starts with @<vblank>, +<vblanks> or when <event>");
+    if (kind == '@' && waited) return fail("after a line that waits, times are +<vblanks>");
+    ScriptLine step{kind == '@' ? ScriptLine::kAt : ScriptLine::kAfter, n, {}, 0, kStickCentre, kStickCentre, 0, 0};
+    // The repeat's words: every <period> for <hold> until <event>.
+    if (const auto every = std::find(w.begin(), w.end(), "every"); every != w.end()) {
+      const size_t i = static_cast<size_t>(every - w.begin());
+      if (w.size() < i + 6 || w[i + 2] != "for" || w[i + 4] != "until" || !parse_number(w[i + 1], 10, &step.period) ||
+          !parse_number(w[i + 3], 10, &step.hold))
+        return fail("expected every <period> for <hold> until <event>");
+      if (step.hold == 0 || step.hold >= step.period)
+        return fail("a press lasts 1 vblank or more, less than its period");
+      step.event = event_name(w, i + 5);
+      if (step.event.empty()) return fail("an event the game does not raise");
+      step.kind = ScriptLine::kRepeat;
+      waited = true;
+      w.resize(i);
+    }
     if (w.size() < 2 || w.size() > 4) return fail("expected <time> <buttons> [<x> [<y>]]");
     const u64 from = kind == '@' ? n : at + n;
     if (from < at) return fail("earlier than the line before");
-    ScriptStep step{from, 0, kStickCentre, kStickCentre};
     if (!parse_buttons(w[1], &step.buttons)) return fail("buttons are a hex mask or names such as start,cross");
     u64 stick = 0;
     if (w.size() > 2) {
@@ -216,18 +280,18 @@ bool parse_script(std::string_view text, std::vector<ScriptStep>* steps, std::st
       if (!parse_number(w[3], 10, &stick) || stick > 255) return fail("the stick's y is 0..255");
       step.y = static_cast<u8>(stick);
     }
-    steps->push_back(step);
+    lines->push_back(std::move(step));
     at = from;
   }
   return true;
 }
 
-// Whether the first word outside comments starts with '@'.
+// Whether the first word outside comments starts with '@' or is "when".
 bool starts_as_script(std::string_view text) {
   while (!text.empty()) {
     const size_t eol = text.find('\n');
     const std::vector<std::string_view> w = script_words(text.substr(0, eol));
-    if (!w.empty()) return w[0][0] == '@';
+    if (!w.empty()) return w[0][0] == '@' || w[0] == kWhen;
     text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
   }
   return false;
@@ -251,12 +315,56 @@ void read_script(const char* path) {
   std::string error;
   if (text.size() >= kMaxScriptBytes) {
     error = "larger than 4 MiB";
-  } else if (parse_script(text, &s_script.steps, &error)) {
-    hle_log("[hle] KESTRIN_TEST_INPUT: a script of %zu steps", s_script.steps.size());
+  } else if (parse_script(text, &s_script.lines, &error)) {
+    hle_log("[hle] KESTRIN_TEST_INPUT: a script of %zu steps", s_script.lines.size());
     return;
   }
-  s_script.steps.clear();
+  s_script.lines.clear();
   std::fprintf(stderr, "[ctrl] KESTRIN_TEST_INPUT %s: %s; the script is not used\n", path, error.c_str());
+}
+
+void log_event_come(const char* kind, const std::string& event, u64 now) {
+  std::printf("[ctrl] KESTRIN_TEST_INPUT: %s %s: at vblank %llu\n", kind, event.c_str(),
+              static_cast<unsigned long long>(now));
+}
+
+// Places the script's lines in time up to the first event that has not come, as the pad read at
+// vblank `now` finds the game; a repeat that waits has its presses up to `now` placed.
+void place_script_lines(u64 now) {
+  TestScript& t = s_script;
+  while (t.placed < t.lines.size()) {
+    const ScriptLine& line = t.lines[t.placed];
+    if (line.kind == ScriptLine::kWhen) {
+      // The wait starts once the line before it is reached.
+      if (now < t.at || event_state(g_ram, line.event) != CtrlEvent::kCome) return;
+      t.at = now;
+      log_event_come("when", line.event, now);
+    } else if (line.kind == ScriptLine::kRepeat) {
+      if (!t.repeating) {
+        t.at = t.at + line.n;
+        t.next_press = t.at;
+        t.repeating = true;
+      }
+      if (now >= t.at && event_state(g_ram, line.event) == CtrlEvent::kCome) {
+        // Released at once: a release or press placed beyond now is dropped.
+        while (!t.steps.empty() && t.steps.back().from > now) t.steps.pop_back();
+        t.steps.push_back(ScriptStep{now, 0, kStickCentre, kStickCentre});
+        t.at = now;
+        t.repeating = false;
+        log_event_come("until", line.event, now);
+      } else {
+        for (; t.next_press <= now; t.next_press += line.period) {
+          t.steps.push_back(ScriptStep{t.next_press, line.buttons, line.x, line.y});
+          t.steps.push_back(ScriptStep{t.next_press + line.hold, 0, kStickCentre, kStickCentre});
+        }
+        return;
+      }
+    } else {
+      t.at = line.kind == ScriptLine::kAt ? line.n : t.at + line.n;
+      t.steps.push_back(ScriptStep{t.at, line.buttons, line.x, line.y});
+    }
+    ++t.placed;
+  }
 }
 
 // The pad of the test-input file at vblank; false leaves the host's pad.
@@ -275,9 +383,18 @@ bool read_test_input(u64 vblank, u32* buttons, u8* x, u8* y) {
   return true;
 }
 
+// Before a read's records: the script read, and its lines placed as the game is now.
+void prepare_test_input(u64 now) {
+  const char* path = switch_value(Switch::KESTRIN_TEST_INPUT);
+  if (!path || !path[0]) return;
+  if (!s_script.read) read_script(path);
+  if (s_script.active) place_script_lines(now);
+}
+
 }  // namespace
 
 void ctrl_set_pad_source(CtrlPadSource source) { s_source = source; }
+void ctrl_set_event_reader(CtrlEventFn fn) { s_events = fn; }
 
 void ctrl_reset() {
   s_consumed_vblank = 0;
@@ -311,6 +428,7 @@ OS_HANDLER(sceCtrlReadBufferPositive, s32, u32 addr, s32 count) {
   const u32 host_buttons = input_game_state(g_ram).player ? pad.flight_buttons : pad.buttons;
 
   if (addr != 0) {
+    prepare_test_input(counter);
     const u64 frame_us = display_frame_us();
     for (u32 i = 0; i < n; ++i) {
       // Each record is its own vblank's: a timed script may change the pad between them.

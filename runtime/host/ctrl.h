@@ -3,12 +3,16 @@
 // the host input of the moment: PadState in the flight layout while the player's aircraft
 // exists, else in the menu layout. Two test aids feed scripted input: KESTRIN_AUTOPRESS (a
 // button mask pulsed on the vblank counter) and KESTRIN_TEST_INPUT (a text file read at every
-// read, or, when it starts with '@', a timed script read once: "@<vblank> <buttons> [<x> [<y>]]"
-// and "+<vblanks> ..." lines, each record getting its own vblank's pad).
+// read, or, when it starts with '@' or "when", a timed script read once: "@<vblank> <buttons>
+// [<x> [<y>]]" and "+<vblanks> ..." lines, each record getting its own vblank's pad; "when
+// <event>" lines and "... every <period> for <hold> until <event>" presses repeated wait for an
+// event of the game, the lines after them counting from it; ctrl.cpp tells the whole format).
 //
 // Records are made at the read from the vblank counter, so nothing needs to run at each
 // vblank.
 #pragma once
+#include <string_view>
+
 #include "runtime/core/types.h"
 #include "runtime/host/input_poll.h"
 
@@ -22,3 +26,11 @@ void ctrl_set_pad_source(CtrlPadSource source);
 
 // Starts over: no vblank consumed, the autopress settings read again at the next read (tests).
 void ctrl_reset();
+
+// The events a timed script waits on ("when <event>") are the game's to know: the layer above
+// the game answers, at each pad read, whether the named event has come. With null RAM it only
+// tells whether it knows the name (kUnknown or kNotYet): a script naming an event it does not
+// know is not used. Null (the default): no event is known.
+enum class CtrlEvent { kUnknown, kNotYet, kCome };
+using CtrlEventFn = CtrlEvent (*)(const u8* ram, std::string_view name);
+void ctrl_set_event_reader(CtrlEventFn fn);

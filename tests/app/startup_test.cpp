@@ -781,8 +781,9 @@ class GameBoot : public ::testing::Test {
   TempDir dir;
   SyntheticGame game;
 
-  // The whole scripted road on the software GE or the Vulkan backend (below).
-  void walk_the_road(bool vulkan);
+  // The whole scripted road on the software GE or the Vulkan backend, at 30 frames a second or in
+  // the 60 FPS mode (below).
+  void walk_the_road(bool vulkan, const char* fps = "30");
 
   Outcome boot(const char* fps, u32 frames, const char* dump_every = "1",
                const std::map<std::string, const char*>& more = {}) {
@@ -1067,9 +1068,12 @@ TEST_F(GameBoot, NamedMomentsMatchTheirReferences) {
 // differ from the software GE's reference by one step of a 16-bit framebuffer's 5-bit channel
 // (9 in the picture): the two backends' interpolated colours agree within 2 before the game's
 // 16-bit framebuffer keeps 5 bits of them, and where a colour lies near a step's edge (the
-// sky's gradient) that small difference lands on neighbouring steps.
-void GameBoot::walk_the_road(bool vulkan) {
-  const char* folder = vulkan ? "road-vulkan" : "road";
+// sky's gradient) that small difference lands on neighbouring steps. In the 60 FPS mode the
+// same script wins (its stretches start from the game's events, and the flight moves as far a
+// second); the moments are written, but taken at other instants than the references'.
+void GameBoot::walk_the_road(bool vulkan, const char* fps) {
+  const bool sixty = std::string(fps) == "60";
+  const char* folder = vulkan ? "road-vulkan" : sixty ? "road-60" : "road";
   std::map<std::string, const char*> env{{"KESTRIN_GPU", "0"}};
   if (vulkan) env = {{"KESTRIN_GPU", "1"}, {"SDL_VIDEODRIVER", nullptr}};
   plant_road(game);
@@ -1085,7 +1089,7 @@ void GameBoot::walk_the_road(bool vulkan) {
   std::snprintf(watch, sizeof watch, "%#x", g_Nav.addr + kNavScreenWord);
   env.insert({{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
               {"KESTRIN_TEST_ENTRY", "game"},
-              {"KESTRIN_FPS", "30"},
+              {"KESTRIN_FPS", fps},
               {"KESTRIN_FONTDIR", dir.path().c_str()},
               {"KESTRIN_NOAUDIO", "1"},
               {"KESTRIN_UNTHROTTLED", "1"},
@@ -1103,15 +1107,26 @@ void GameBoot::walk_the_road(bool vulkan) {
   // The front end's road, the sortie, the mission replay and the won mission's results.
   EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12, 20, 19})) << r.out;
   EXPECT_THAT(r.out, Not(HasSubstr("[stand-in] ")));
+  // Each stretch of the script started from its event.
+  for (const char* event :
+       {"when screen 5", "until screen 6", "until screen 11", "until screen 21", "when aircraft", "when screen 20"})
+    EXPECT_THAT(r.out, HasSubstr(std::string("[ctrl] KESTRIN_TEST_INPUT: ") + event + ": at vblank ")) << event;
+  if (sixty) { EXPECT_THAT(r.out, HasSubstr("[framerate] native 60 FPS")); }
   for (const char* moment : {"title", "briefing", "hangar", "flight", "results"}) {
     SCOPED_TRACE(moment);
     const std::string line = std::string("[moment] ") + moment + ": wrote " + moments + "/" + moment + ".png";
     ASSERT_NE(r.out.find(line), std::string::npos) << r.out;
-    EXPECT_TRUE(road_moment_matches(moments + "/" + moment + ".png", std::string("road_") + moment, vulkan ? 9 : 2));
+    if (!sixty) {
+      EXPECT_TRUE(road_moment_matches(moments + "/" + moment + ".png", std::string("road_") + moment, vulkan ? 9 : 2));
+    }
   }
 }
 
 TEST_F(GameBoot, ScriptedRoadRunsFromTheFirstScreenToTheMissionWon) { walk_the_road(false); }
+
+// The same road and script in the 60 FPS mode: one engine tick a vblank reaches the same mission
+// result.
+TEST_F(GameBoot, SixtyFpsModeWalksTheRoadToTheMissionWon) { walk_the_road(false, "60"); }
 
 // The same road on the Vulkan GE backend, in a window (the CPU device on CI's virtual display):
 // the mission is won there too, and its moments match the same references within the

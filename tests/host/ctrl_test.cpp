@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/core/hle.h"
@@ -36,6 +37,13 @@ PadState test_pad() { return s_pad; }
 // The game's answer to whether a player aircraft exists (the game patches give it in the program).
 s32 s_player = 0;
 InputGameState test_game_state(const u8*) { return InputGameState{0, 0, 0, s_player, 0}; }
+// The game's events, as the layer above the game would answer: "door" comes once s_door_open is
+// set, "bell" never; every other name is unknown.
+bool s_door_open = false;
+CtrlEvent test_event(const u8* ram, std::string_view name) {
+  if (name != "door" && name != "bell") return CtrlEvent::kUnknown;
+  return ram && name == "door" && s_door_open ? CtrlEvent::kCome : CtrlEvent::kNotYet;
+}
 
 std::function<void(GuestContext*)> s_body;
 bool s_body_done = false;
@@ -64,6 +72,8 @@ class Ctrl : public GuestTest {
     ctrl_set_pad_source(test_pad);
     s_player = 0;
     input_set_game_state(test_game_state);
+    s_door_open = false;
+    ctrl_set_event_reader(test_event);
     hle_set_trace(1);
     m.add(kThreadFn, thread_entry, "ctrl_thread");
     m.build();
@@ -84,6 +94,7 @@ class Ctrl : public GuestTest {
   void TearDown() override {
     ctrl_set_pad_source(nullptr);
     input_set_game_state(nullptr);
+    ctrl_set_event_reader(nullptr);
     hle_trace_reset();
     s_body = nullptr;
   }
@@ -317,15 +328,26 @@ TEST_F(Ctrl, TestInputScriptErrors) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"@1 start\nstart\n", "line 2: a line starts with @<vblank> or +<vblanks>"},
+      {"@1 start\nstart\n", "line 2: a line starts with @<vblank>, +<vblanks> or when <event>"},
       {"@5 start\n@4 none\n", "line 2: earlier than the line before"},
       {"@1 strat\n", "line 1: buttons are a hex mask or names such as start,cross"},
       {"@1 start,\n", "line 1: buttons are a hex mask or names such as start,cross"},
       {"@1 0 256\n", "line 1: the stick's x is 0..255"},
       {"@1 0 1 -1\n", "line 1: the stick's y is 0..255"},
       {"@1 0 1 2 3\n", "line 1: expected <time> <buttons> [<x> [<y>]]"},
-      {"@x 0\n", "line 1: a line starts with @<vblank> or +<vblanks>"},
-      {"@99999999999999999999 0\n", "line 1: a line starts with @<vblank> or +<vblanks>"},
+      {"@x 0\n", "line 1: a line starts with @<vblank>, +<vblanks> or when <event>"},
+      {"@99999999999999999999 0\n", "line 1: a line starts with @<vblank>, +<vblanks> or when <event>"},
+      {"@1 start\nwhen\n", "line 2: expected when <event>"},
+      {"when dor\n+1 start\n", "line 1: an event the game does not raise"},
+      {"when door # the door\n@9 start\n", "line 2: after a line that waits, times are +<vblanks>"},
+      {"@1 start every 9 for 2 until door\n@20 none\n", "line 2: after a line that waits, times are +<vblanks>"},
+      {"@1 start every 9 until door\n", "line 1: expected every <period> for <hold> until <event>"},
+      {"@1 start every 9 for x until door\n", "line 1: expected every <period> for <hold> until <event>"},
+      {"@1 start every 9 for 2 until\n", "line 1: expected every <period> for <hold> until <event>"},
+      {"@1 start every 9 for 9 until door\n", "line 1: a press lasts 1 vblank or more, less than its period"},
+      {"@1 start every 9 for 0 until door\n", "line 1: a press lasts 1 vblank or more, less than its period"},
+      {"@1 start every 9 for 2 until bel\n", "line 1: an event the game does not raise"},
+      {"@1 start 1 2 3 every 9 for 2 until door\n", "line 1: expected <time> <buttons> [<x> [<y>]]"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.text);
@@ -335,6 +357,85 @@ TEST_F(Ctrl, TestInputScriptErrors) {
     run([&](GuestContext* c) { err = capture_stderr([&] { EXPECT_EQ(next_frame(c).buttons, u32(PAD_SQUARE)); }); });
     EXPECT_EQ(err, "[ctrl] KESTRIN_TEST_INPUT " + file + ": " + k.error + "; the script is not used\n");
   }
+}
+
+// A "when" line waits, once the line before it is reached, for the first read that finds its
+// event come; the lines after it count from that read's vblank, and the line before holds while
+// it waits.
+TEST_F(Ctrl, TestInputScriptWaitsForEvents) {
+  const std::string file = dir / "script.txt";
+  ScopedEnv env("KESTRIN_TEST_INPUT", file.c_str());
+  s_pad.buttons = PAD_SQUARE;
+  write_file(file,
+             "when door   # the host's pad until the door opens\n"
+             "+1 start\n"
+             "+2 none 7\n"
+             "when door   # already open: waits only for the line before\n"
+             "+3 cross\n"
+             "when bell\n"
+             "+0 circle\n");
+  std::string log = run([&](GuestContext* c) {
+    for (u32 v = 1; v <= 3; ++v) EXPECT_EQ(next_frame(c).buttons, u32(PAD_SQUARE)) << v;
+    // The door opens during vblank 4; the read of vblanks 4 to 6 finds it (at vblank 6).
+    vblanks(3);
+    s_door_open = true;
+    ASSERT_EQ(read(c, kPadAddr, 8), 3u);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(record(i).buttons, u32(PAD_SQUARE)) << i;
+    // start at 7, none from 9; the second wait comes at the read of vblank 9: cross from 12,
+    // held while the bell never rings.
+    const struct {
+      u32 buttons;
+      u8 x;
+    } want[] = {{PAD_START, 128}, {PAD_START, 128}, {0, 7}, {0, 7}, {0, 7}, {PAD_CROSS, 128}, {PAD_CROSS, 128}};
+    for (u32 v = 7; v <= 13; ++v) {
+      const Record r = next_frame(c);
+      EXPECT_EQ(r.buttons, want[v - 7].buttons) << v;
+      EXPECT_EQ(r.x, want[v - 7].x) << v;
+    }
+  });
+  EXPECT_NE(log.find("[ctrl] KESTRIN_TEST_INPUT: when door: at vblank 6\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[ctrl] KESTRIN_TEST_INPUT: when door: at vblank 9\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("when bell"), std::string::npos) << log;
+
+  // With no one to answer, no event is known: the script is not used.
+  restart();
+  ctrl_set_event_reader(nullptr);
+  std::string err;
+  run([&](GuestContext* c) { err = capture_stderr([&] { EXPECT_EQ(next_frame(c).buttons, u32(PAD_SQUARE)); }); });
+  EXPECT_EQ(err, "[ctrl] KESTRIN_TEST_INPUT " + file +
+                     ": line 1: an event the game does not raise; the script is not used\n");
+}
+
+// Presses repeated until an event: from the line's time, pressed for the hold of every period;
+// released at the read that finds the event, a press cut short; the next lines count from there.
+TEST_F(Ctrl, TestInputScriptRepeatsUntilAnEvent) {
+  const std::string file = dir / "script.txt";
+  ScopedEnv env("KESTRIN_TEST_INPUT", file.c_str());
+  s_pad.buttons = PAD_SQUARE;
+  write_file(file,
+             "@2 none\n"
+             "+1 start,cross 9 every 4 for 2 until door\n"
+             "+2 circle\n");
+  std::vector<Record> got;
+  std::string log = run([&](GuestContext* c) {
+    for (u32 v = 1; v <= 9; ++v) got.push_back(next_frame(c));
+    // The door opens: the read of vblanks 10 and 11 finds it at 11, inside the press from 11.
+    vblanks(2);
+    s_door_open = true;
+    ASSERT_EQ(read(c, kPadAddr, 8), 2u);
+    got.push_back(record(0));
+    got.push_back(record(1));
+    for (u32 v = 12; v <= 14; ++v) got.push_back(next_frame(c));
+  });
+  constexpr u32 kSC = PAD_START | PAD_CROSS;
+  // vblank:                1           2  3    4    5  6  7    8    9  10 11 12 13 14
+  const u32 want[] = {PAD_SQUARE, 0, kSC, kSC, 0, 0, kSC, kSC, 0, 0, 0, 0, PAD_CIRCLE, PAD_CIRCLE};
+  ASSERT_EQ(got.size(), std::size(want));
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].buttons, want[i]) << "vblank " << i + 1;
+    EXPECT_EQ(got[i].x, want[i] == kSC ? 9 : 128) << "vblank " << i + 1;
+  }
+  EXPECT_NE(log.find("[ctrl] KESTRIN_TEST_INPUT: until door: at vblank 11\n"), std::string::npos) << log;
 }
 
 TEST_F(Ctrl, SamplingModeAndIdleThresholds) {

@@ -121,10 +121,14 @@ SyntheticGame::SyntheticGame() {
   PLANT(k_BootThreadStackKb, s32{256});
   PLANT(k_EngineSizeBase, 1024.0f);
   PLANT(k_FtMaxDeltaClamp, 2.0f);
-  // The frame timer: milliseconds to 60 Hz ticks, at least one a frame.
+  // The frame timer: milliseconds to 60 Hz ticks, at least one a frame. The milliseconds are
+  // counted in half ticks (120 a second), floored, then halved and rounded up, so that a frame of
+  // two vblanks (33 or 34 whole milliseconds) counts its 2 ticks whichever way the milliseconds
+  // fall: whole ticks (60 a second, floored) would count 33 ms as 1 and run the game's motion at
+  // two thirds of its speed at 30 frames a second.
   PLANT(k_FtTimeDivisor, 1000.0f);
-  PLANT(k_FtTickRate, 60.0f);
-  PLANT(k_FtTickScale, 1.0f);
+  PLANT(k_FtTickRate, 120.0f);
+  PLANT(k_FtTickScale, 0.5f);
   PLANT(k_FtMinDelta, 1.0f);
   PLANT(k_EngineSizeScale, 12.0f);
   PLANT(k_EngineReserveScale, 1.0f);

@@ -130,11 +130,56 @@ void image_tracers(SyntheticGame& game) {
   game.plant_value("k_ReplayImpactParam", k_ReplayImpactParam.addr, 1.0f);
 }
 
+// The flight model's constants beyond its units and divisors (synthetic_stage.cpp): the pitch
+// axis' band, the airbrake's drag by pitch load, gravity along the flight path, the world sweep
+// of the hit shape, the low-altitude alarm and the player's hit box.
+void image_flight(SyntheticGame& game) {
+  // A pitch input within -1 to 1 is in band (the stick's own range); one beyond it carries an
+  // offset of 2, which the pitch axis strips before flying it on the yaw triple.
+  game.plant_value("k_PitchOutOfBand", k_PitchOutOfBand.addr, 1.0);
+  game.plant_value("k_PitchBandOffset", k_PitchBandOffset.addr, 2.0f);
+  image_values(game, {
+                         // Braking, the airbrake drags a quarter, a half and three quarters of its
+                         // row's drag in the first three pitch-load buckets (the whole above), and
+                         // fully above the settling speed; the altitude term's factor is a half.
+                         {"k_BrakeBucket1", {k_BrakeBucket1.addr, 0.25f}},
+                         {"k_BrakeBucket2", {k_BrakeBucket2.addr, 0.5f}},
+                         {"k_BrakeBucket3", {k_BrakeBucket3.addr, 0.75f}},
+                         {"k_BrakeAboveSettle", {k_BrakeAboveSettle.addr, 1.0f}},
+                         // Gravity along the path: 9.8 units a second squared, a tick being a
+                         // sixtieth of a second (squared), in units a tick per tick.
+                         {"k_GravityA", {k_GravityA.addr, 9.8f}},
+                         {"k_GravityB", {k_GravityB.addr, 1.0f}},
+                         {"k_GravityC", {k_GravityC.addr, 1.0f / 60.0f}},
+                         // The hit shape's six points swept along the frame's motion: points (w 1),
+                         // no hit within 10^9 at the start, a contact's strength the cosine between
+                         // the surface's normal and the motion; above 0.5 (steeper than 30 degrees)
+                         // the aircraft crashes, below it bounces off.
+                         {"k_SweepW", {k_SweepW.addr, 1.0f}},
+                         {"k_SweepDistance", {k_SweepDistance.addr, 1.0e9f}},
+                         {"k_SweepContactScale", {k_SweepContactScale.addr, 1.0f}},
+                         {"k_SweepCrashThreshold", {k_SweepCrashThreshold.addr, 0.5f}},
+                         // Low altitude: flagged and warned below 150 units; below 100 a timer
+                         // counts a frame at a time and marks the aircraft low for too long after
+                         // 90 frames (three seconds at 30 frames a second).
+                         {"k_LowAltFlagHeight", {k_LowAltFlagHeight.addr, 150.0f}},
+                         {"k_LowAltWarnHeight", {k_LowAltWarnHeight.addr, 150.0f}},
+                         {"k_LowAltTimerHeight", {k_LowAltTimerHeight.addr, 100.0f}},
+                         {"k_LowAltTimerStep", {k_LowAltTimerStep.addr, 1.0f}},
+                         {"k_LowAltTimerLimit", {k_LowAltTimerLimit.addr, 90.0f}},
+                         // The player's hit box (the object's scale): its model's own size.
+                         {"k_PlayerHitBoxX", {k_PlayerHitBoxX.addr, 1.0f}},
+                         {"k_PlayerHitBoxY", {k_PlayerHitBoxY.addr, 1.0f}},
+                         {"k_PlayerHitBoxZ", {k_PlayerHitBoxZ.addr, 1.0f}},
+                     });
+}
+
 }  // namespace
 
 void plant_image(SyntheticGame& game) {
   image_aircraft(game);
   image_tracers(game);
+  image_flight(game);
 
   // Animations: an s16 rotation key is a quaternion component over 32767; a non-looping
   // animation's time stops growing far past any animation's length; the input-driven node
@@ -167,6 +212,16 @@ void plant_image(SyntheticGame& game) {
                      });
   // A sprite rectangle's texture coordinates run from 0 to 1.
   game.plant_value("k_SpriteRectUvBound", k_SpriteRectUvBound.addr, 1.0f);
+  // The screen fade: its ramp runs from 0 to 1 over the duration the caller gives (in ticks), as
+  // an untextured rectangle over the whole 480 x 272 screen whose alpha follows the ramp up to
+  // 1, white being 1 too (colours run from 0 to 1).
+  image_values(game, {
+                         {"k_FadeFullScale", {k_FadeFullScale.addr, 1.0f}},
+                         {"k_FadeTop", {k_FadeTop.addr, 1.0f}},
+                         {"k_FadeWidth", {k_FadeWidth.addr, 480.0f}},
+                         {"k_FadeHeight", {k_FadeHeight.addr, 272.0f}},
+                         {"k_FadeWhiteLevel", {k_FadeWhiteLevel.addr, 1.0f}},
+                     });
 
   // The player's utilities: a value rounded to the nearest whole step of 1, and a point projected
   // onto the 480 x 272 screen (y down) from a matrix of unit w.

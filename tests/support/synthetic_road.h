@@ -15,18 +15,22 @@ class SyntheticGame;
 void plant_road(SyntheticGame& game);
 
 // The player's flight on the synthetic mission, as pad script steps from `appears`, the vblank
-// at which the aircraft appears (level, 1000 up, the vehicle 2500 ahead on the ground): a dive,
-// then the gun firing while the nose sweeps down across the vehicle, a pull-up before the
-// ground; once the mission is won and handed over, START ends the replay. The attack holds for
-// an aircraft appearing up to kSyntheticFlightSlack vblanks earlier or later than `appears`.
+// at which the aircraft appears (level, 1000 up, the vehicle 2500 ahead on the ground): a short
+// dive, then the gun firing while a light push sweeps the nose down across the vehicle, a pull-up
+// before the ground; once the mission is won and handed over, START ends the replay. The attack
+// holds for an aircraft appearing up to kSyntheticFlightSlack vblanks earlier or later than
+// `appears`, at 30 frames a second and in the 60 FPS mode alike.
 std::string synthetic_flight_script(u32 appears);
-inline constexpr u32 kSyntheticFlightSlack = 50;
+inline constexpr u32 kSyntheticFlightSlack = 15;
 // Vblanks from the appearance by which the replay has been ended (the results follow).
-inline constexpr u32 kSyntheticReplayEndedBy = 760;
-// The whole road's script: the front end's walk to the sortie, then the flight from the vblank
-// at which the aircraft appears on the road (kSyntheticRoadFlightAt), the mission won, its
-// replay ended; the results screen stays on its debriefing. kSyntheticRoadVblanks bounds a run
-// through it, the results shown past their settling frames.
+inline constexpr u32 kSyntheticReplayEndedBy = 560;
+// The whole road's script, each stretch anchored to the game's event that starts it: from the
+// notice screen (5) on, START and CROSS pressed every 40 vblanks until the title (6), again from
+// 120 vblanks into the title until the hangar (11), and from 130 vblanks into the hangar until
+// the sortie's loading screen (21) is asked for (the title's and the hangar's pictures are taken
+// before their first press); the flight from the aircraft's appearance; START some time into the
+// replay (screen 20). The results screen stays on its debriefing. It holds at 30 frames a second
+// and in the 60 FPS mode; kSyntheticRoadVblanks bounds a run through it at either, the results
+// shown past their settling frames.
 std::string synthetic_road_script();
-inline constexpr u32 kSyntheticRoadFlightAt = 1931;
-inline constexpr u32 kSyntheticRoadVblanks = kSyntheticRoadFlightAt + kSyntheticReplayEndedBy + 180;
+inline constexpr u32 kSyntheticRoadVblanks = 3050;

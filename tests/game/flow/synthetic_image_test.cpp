@@ -32,7 +32,7 @@ constexpr s8 kImageSortieScreen = 12;
 constexpr s8 kImageChaseView = 2;
 // The front end's walk; in flight the view changes twice (nose, cockpit, chase), then a burst of
 // the gun: the run ends with the shots in the air.
-constexpr u32 kImageViewAt = 2030, kImageBurstAt = 2100, kImageVblanks = 2110;
+constexpr u32 kImageViewAt = 2140, kImageBurstAt = 2210, kImageVblanks = 2220;
 
 class SyntheticImage : public FlowTest {
  protected:

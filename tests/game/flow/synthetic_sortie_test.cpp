@@ -224,9 +224,10 @@ TEST_F(SyntheticSortie, TheGunFiresShotsThatTravel) {
 // the won mission's results (19) are debriefed up to their menu: CROSS through the debriefing's
 // pages, the result windows and the unlock notice.
 TEST_F(SyntheticSortie, TheShotsDestroyTheVehicleAndTheMissionClears) {
-  constexpr u32 kFlightAt = 283;  // the vblank at which the aircraft appears in this run
+  constexpr u32 kFlightAt = 312;  // the vblank at which the aircraft appears in this run
   std::string pad = synthetic_flight_script(kFlightAt);
-  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 67; v < kFlightAt + kSyntheticReplayEndedBy + 260; v += 40)
+  // The results open past the screen fades (the replay's end and the results' own).
+  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 67; v < kFlightAt + kSyntheticReplayEndedBy + 300; v += 40)
     pad += "@" + std::to_string(v) + " cross\n+4 none\n";
 
   u32 appeared = 0;
@@ -252,7 +253,7 @@ TEST_F(SyntheticSortie, TheShotsDestroyTheVehicleAndTheMissionClears) {
     const s32 state = object_work<ResultsWork>(o)->state;
     if (results_states.empty() || results_states.back() != state) results_states.push_back(state);
   };
-  fly(kFlightAt + kSyntheticReplayEndedBy + 300, {}, pad);
+  fly(kFlightAt + kSyntheticReplayEndedBy + 440, {}, pad);
 
   EXPECT_NEAR(static_cast<f64>(appeared), kFlightAt, kSyntheticFlightSlack) << "the script's timing";
   EXPECT_EQ(vehicle_hp, 0) << "the shots destroyed the vehicle";

@@ -1,6 +1,8 @@
 // The game facts the host acts on, read from the game's globals.
 #include "game/engine/config/config.h"
+#include "game/engine/fade/fade.h"
 #include "game/engine/objects/object_services.h"
+#include "game/flow/frontend/navigation.h"
 #include "game/flow/sequence.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
@@ -80,6 +82,54 @@ TEST_F(PatchTest, MissionOutcomeAndMomentsFromTheGamesGlobals) {
     }
   }
   EXPECT_EQ(game_moment(nullptr).name, nullptr);
+
+  // A screen is at its moment only once its change is over and the screen fade has run; the
+  // flight is not held back by either.
+  m.poke<u8>(kNavScreen, 11);
+  *g_PlayerTransform = ObjectP(0);
+  g_Nav->change = 1;
+  EXPECT_EQ(game_moment(m.ram).name, nullptr);
+  g_Nav->change = 0;
+  g_Fader->flags = kFadeRunning;
+  EXPECT_EQ(game_moment(m.ram).name, nullptr);
+  g_Fader->flags = kFadeShown;
+  EXPECT_STREQ(game_moment(m.ram).name, "hangar");
+  m.poke<u8>(kNavScreen, 12);
+  *g_PlayerTransform = ObjectP(0x08900000);
+  g_Fader->flags = kFadeRunning;
+  g_Nav->change = 1;
+  EXPECT_STREQ(game_moment(m.ram).name, "flight");
+}
+
+// The events a pad script waits on: the screen, the player's aircraft on a flight screen, the
+// mission's result; a name the game does not raise is unknown, with RAM or without.
+TEST_F(PatchTest, ScriptEventsFromTheGamesGlobals) {
+  for (const char* known : {"screen 0", "screen 12", "screen 255", "aircraft", "mission won", "mission lost"})
+    EXPECT_EQ(game_script_event(nullptr, known), CtrlEvent::kNotYet) << known;
+  for (const char* unknown : {"", "screen", "screen ", "screen 256", "screen 1x", "screen -1", "screen 0012",
+                              "Aircraft", "mission", "won", "screen 12 "}) {
+    EXPECT_EQ(game_script_event(nullptr, unknown), CtrlEvent::kUnknown) << unknown;
+    EXPECT_EQ(game_script_event(m.ram, unknown), CtrlEvent::kUnknown) << unknown;
+  }
+  m.poke<u8>(kNavScreen, 12);
+  *g_PlayerTransform = ObjectP(0);
+  g_MissionWork->result = MISSION_RESULT_NONE;
+  const auto come = [&](const char* name) { return game_script_event(m.ram, name) == CtrlEvent::kCome; };
+  EXPECT_TRUE(come("screen 12"));
+  EXPECT_FALSE(come("screen 1"));
+  EXPECT_FALSE(come("aircraft"));
+  *g_PlayerTransform = ObjectP(0x08900000);
+  EXPECT_TRUE(come("aircraft"));
+  m.poke<u8>(kNavScreen, 21);  // the aircraft is not flown on this screen
+  EXPECT_FALSE(come("aircraft"));
+  EXPECT_FALSE(come("mission won"));
+  g_MissionWork->result = MISSION_RESULT_CLEARED;
+  g_MissionWork->flags = MISSIONF_CLEARED;
+  EXPECT_TRUE(come("mission won"));
+  EXPECT_FALSE(come("mission lost"));
+  g_MissionWork->result = MISSION_RESULT_ENDED;
+  g_MissionWork->flags = MISSIONF_LOST;
+  EXPECT_TRUE(come("mission lost"));
 }
 
 // The heap's free total walks its blocks and stops at a header that is not one.
