@@ -1,5 +1,6 @@
 #include "tests/support/synthetic_results.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -40,11 +41,44 @@ WndPrmRow results_window_row(s16 item_group, u8 items, s16 x, s16 y) {
   return r;
 }
 
-WndItemRow results_item(u16 group, s16 opens) {
+// An item of a window; label 0 of the front end's label table unless another is given.
+WndItemRow results_item(u16 group, s16 opens, s32 label = 0) {
   WndItemRow r{};
   r.group = group;
   r.opens_window = opens;
-  return r;  // label 0 of the front end's label table
+  r.label = label;
+  return r;
+}
+
+// The labels of the result windows' rows (the front end's label table).
+constexpr s32 kResultsBlankLabel = 7, kResultsGradeLabels = 693, kResultsBonusLabel = 701, kResultsOthersLabel = 706,
+              kResultsBonusLabelMode1 = 707, kResultsRewardLabel = 708, kResultsTimeLabel = 709,
+              kResultsTotalLabel = 710, kResultsCreditsLabel = 711, kResultsMasteryLabel = 712;
+constexpr s32 kResultsGrades = 8;
+
+// The message file the results screen shows its lines from ("mes_result"), in the results'
+// screen pack: after its 12-byte header a word per message number, the offset of its record
+// (0: none), then the records. A record's code string follows its 10-byte head: glyph indices of
+// the message glyph cache (0 and 1, the two glyphs the boot renders), the end code last.
+constexpr const char* kResultsMessageFile = "mes_result";
+constexpr s16 kResultsMessageFileId = 141;
+constexpr s32 kResultsMessageNumbers = 5200;
+constexpr u16 kResultsMessageEnd = 0xFFFF;
+std::vector<u8> results_message_file() {
+  // The debriefing's line (5088), the confirmation (5086) and the menu's help lines.
+  const s32 numbers[] = {5082, 5083, 5084, 5085, 5086, 5088, 5099, 5118, 5129};
+  std::vector<u8> b(12 + 4 * kResultsMessageNumbers, 0);
+  for (s32 n : numbers) {
+    const u32 at = static_cast<u32>(b.size());
+    std::memcpy(b.data() + 12 + 4 * n, &at, 4);
+    std::vector<u16> codes;
+    // Words of three to six glyphs, one glyph's width apart.
+    for (s32 i = 0; i < 28; ++i) codes.push_back(static_cast<u16>((i * 7 + n) % 5 == 0 ? 1 : 0));
+    codes.push_back(kResultsMessageEnd);
+    b.resize(at + 10 + 2 * codes.size(), 0);
+    std::memcpy(b.data() + at + 10, codes.data(), 2 * codes.size());
+  }
+  return b;
 }
 
 }  // namespace
@@ -66,14 +100,42 @@ void plant_results(SyntheticGame& game) {
   // session kind). Their windows are rows of the front end's window table, which its language
   // pack holds for every screen (results_windows), so the pack holds no table of its own: a
   // second table under the same id would replace the front end's while it is loaded.
-  game.regions.push_back({"PACK405", fixture_cdi_records({fixture_cdi_plain("RESULTSPACK", 140, {1, 2, 3, 4})})});
+  game.regions.push_back({"PACK405", fixture_cdi_records({fixture_cdi_plain("RESULTSPACK", 140, {1, 2, 3, 4}),
+                                                          fixture_cdi_plain(kResultsMessageFile, kResultsMessageFileId,
+                                                                            results_message_file())})});
 }
 
 void results_windows(std::vector<WndPrmRow>& windows, std::vector<WndItemRow>& items) {
   // The menu (63) with its four choices, the third opening the retry window (23), whose first
-  // choice flies again; the result windows (64 to 67) stay the table's empty windows.
+  // choice flies again.
   windows[kResultsMenuWindow] = results_window_row(kResultsMenuWindow, 4, 300, 150);
   windows[kResultsRetryWindow] = results_window_row(kResultsRetryWindow, 2, 320, 200);
   for (s16 i = 0; i < 4; ++i) items.push_back(results_item(kResultsMenuWindow, i == 2 ? kResultsRetryWindow : -1));
   for (s16 i = 0; i < 2; ++i) items.push_back(results_item(kResultsRetryWindow, -1));
+  // The result windows the debriefing opens: the mission's record (64: the mission and its grade,
+  // the reward, the time, the bonus, the total), the credits (65), the aircraft's mastery (66)
+  // and the score per target kind (67, whose rows the screen fills itself).
+  windows[kResultsMissionWindow] = results_window_row(kResultsMissionWindow, 11, 16, 24);
+  windows[kResultsCreditsWindow] = results_window_row(kResultsCreditsWindow, 1, 176, 24);
+  windows[kResultsMasteryWindow] = results_window_row(kResultsMasteryWindow, 1, 176, 64);
+  windows[kResultsScoreWindow] = results_window_row(kResultsScoreWindow, kResultsScoreRows, 300, 24);
+  const s32 mission_rows[11] = {kResultsBlankLabel, kResultsBlankLabel, kResultsBlankLabel, kResultsRewardLabel,
+                                kResultsBlankLabel, kResultsTimeLabel,  kResultsBlankLabel, kResultsBlankLabel,
+                                kResultsBlankLabel, kResultsBlankLabel, kResultsTotalLabel};
+  for (s32 label : mission_rows) items.push_back(results_item(kResultsMissionWindow, -1, label));
+  items.push_back(results_item(kResultsCreditsWindow, -1, kResultsCreditsLabel));
+  items.push_back(results_item(kResultsMasteryWindow, -1, kResultsMasteryLabel));
+}
+
+void results_labels(std::vector<std::string>& labels) {
+  labels.resize(std::max<size_t>(labels.size(), kResultsMasteryLabel + 1));
+  labels[kResultsBlankLabel] = "";
+  for (s32 i = 0; i < kResultsGrades; ++i) labels[kResultsGradeLabels + i] = std::string("RANK ") + "SABCDEFG"[i];
+  labels[kResultsBonusLabel] = labels[kResultsBonusLabelMode1] = "BONUS";
+  labels[kResultsOthersLabel] = "OTHERS";
+  labels[kResultsRewardLabel] = "REWARD";
+  labels[kResultsTimeLabel] = "TIME";
+  labels[kResultsTotalLabel] = "TOTAL";
+  labels[kResultsCreditsLabel] = "CREDITS";
+  labels[kResultsMasteryLabel] = "MASTERY";
 }
