@@ -1,5 +1,6 @@
 #include "tests/support/synthetic_front.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -201,6 +202,14 @@ std::vector<u8> front_overlay_texture() {
 constexpr const char* kFrontOverlayTextureName = "OVERLAY_T";
 constexpr s16 kFrontOverlayTextureId = 28;
 
+// A notice picture: a checker of two colours in 8-texel squares (the page reads it past its edge,
+// whose colour, the first, then fills the screen).
+std::vector<u8> front_notice_texture(u32 a, u32 b) {
+  return front_texture(16, 16, {a, b}, [](u32 x, u32 y) { return (x / 8 + y / 8) % 2 == 0 ? 1 : 2; });
+}
+constexpr s16 kFrontSaveMessagesId = 129, kFrontPromptMessagesId = 130, kFrontModeHelpId = 131;
+constexpr s16 kFrontNoticeTextureIds[4] = {132, 133, 134, 135};
+
 // A window that takes no input: a panel the screen opens and closes itself.
 WndPrmRow front_panel(s16 x, s16 y) {
   WndPrmRow r = front_window(-1, 0, x, y);
@@ -248,6 +257,19 @@ std::vector<u8> front_language_pack(const std::string& aircraft_table, const std
       fixture_cdi_plain("TITLESHEET", kFrontTitleSheetId, front_title_sheet()),
       fixture_cdi_plain("MENUOVERLAY", kOverlayPackResource, front_overlay_pack()),
       fixture_cdi_plain(kFrontOverlayTextureName, kFrontOverlayTextureId, front_overlay_texture()),
+      // The start-up save-data screen's messages (looking for the save, none found, no room, the
+      // read's outcomes) and the prompt lines under a message.
+      fixture_cdi_plain(
+          "savemes.mes", kFrontSaveMessagesId,
+          synthetic_message_file({5512, 5517, 5538, 5539, 5540, 5544, 5545, 5549, 5558, 5559, 5561, 5563, 5567})),
+      fixture_cdi_plain("sysmes.mes", kFrontPromptMessagesId, synthetic_message_file({5089, 5090})),
+      // The mode select's help line of each choice.
+      fixture_cdi_plain("help_mode", kFrontModeHelpId, synthetic_message_file({0, 1, 2, 3, 4, 5, 6})),
+      // The notice's pictures: its backdrop page, the panel, the logo and the text page.
+      fixture_cdi_plain("NOTE_BACK_T", kFrontNoticeTextureIds[0], front_notice_texture(0xFF4080C0, 0xFF2060A0)),
+      fixture_cdi_plain("NOTE_PANEL_T", kFrontNoticeTextureIds[1], front_notice_texture(0xFF905020, 0xFFB07040)),
+      fixture_cdi_plain("NOTE_LOGO_T", kFrontNoticeTextureIds[2], front_notice_texture(0xFF2060C0, 0xFF4080E0)),
+      fixture_cdi_plain("NOTE_TEXT_T", kFrontNoticeTextureIds[3], front_notice_texture(0xFF40A040, 0xFF208020)),
   });
 }
 
@@ -287,6 +309,25 @@ void plant_front(SyntheticGame& game) {
   // Each language's front-end pack, loaded at the front end's first level for every screen.
   for (FixtureCdiRegion& r : game.regions)
     if (r.name.rfind("FE_", 0) == 0) r.payload = front_language_pack(kFrontPlParamName, {});
+}
+
+std::vector<u8> synthetic_message_file(const std::vector<s32>& numbers) {
+  constexpr u16 kFrontMessageEnd = 0xFFFF;
+  constexpr s32 kFrontMessageGlyphs = 28;
+  s32 last = 0;
+  for (s32 n : numbers) last = std::max(last, n);
+  std::vector<u8> b(12 + 4 * static_cast<size_t>(last + 1), 0);
+  for (s32 n : numbers) {
+    const u32 at = static_cast<u32>(b.size());
+    std::memcpy(b.data() + 12 + 4 * n, &at, 4);
+    // Words of a few glyphs: every fifth glyph the second one, the rest the first.
+    std::vector<u16> codes;
+    for (s32 i = 0; i < kFrontMessageGlyphs; ++i) codes.push_back(static_cast<u16>((i * 7 + n) % 5 == 0 ? 1 : 0));
+    codes.push_back(kFrontMessageEnd);
+    b.resize(at + 10 + 2 * codes.size(), 0);
+    std::memcpy(b.data() + at + 10, codes.data(), 2 * codes.size());
+  }
+  return b;
 }
 
 void front_aircraft_table(SyntheticGame& game, const std::string& name, const std::vector<u8>& flyable) {

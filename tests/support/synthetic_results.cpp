@@ -56,30 +56,10 @@ constexpr s32 kResultsBlankLabel = 7, kResultsGradeLabels = 693, kResultsBonusLa
               kResultsTotalLabel = 710, kResultsCreditsLabel = 711, kResultsMasteryLabel = 712;
 constexpr s32 kResultsGrades = 8;
 
-// The message file the results screen shows its lines from ("mes_result"), in the results'
-// screen pack: after its 12-byte header a word per message number, the offset of its record
-// (0: none), then the records. A record's code string follows its 10-byte head: glyph indices of
-// the message glyph cache (0 and 1, the two glyphs the boot renders), the end code last.
+// The message file the results screen shows its lines from, in the results' screen pack: the
+// debriefing's line (5088), the confirmation (5086) and the menu's help lines.
 constexpr const char* kResultsMessageFile = "mes_result";
 constexpr s16 kResultsMessageFileId = 141;
-constexpr s32 kResultsMessageNumbers = 5200;
-constexpr u16 kResultsMessageEnd = 0xFFFF;
-std::vector<u8> results_message_file() {
-  // The debriefing's line (5088), the confirmation (5086) and the menu's help lines.
-  const s32 numbers[] = {5082, 5083, 5084, 5085, 5086, 5088, 5099, 5118, 5129};
-  std::vector<u8> b(12 + 4 * kResultsMessageNumbers, 0);
-  for (s32 n : numbers) {
-    const u32 at = static_cast<u32>(b.size());
-    std::memcpy(b.data() + 12 + 4 * n, &at, 4);
-    std::vector<u16> codes;
-    // Words of three to six glyphs, one glyph's width apart.
-    for (s32 i = 0; i < 28; ++i) codes.push_back(static_cast<u16>((i * 7 + n) % 5 == 0 ? 1 : 0));
-    codes.push_back(kResultsMessageEnd);
-    b.resize(at + 10 + 2 * codes.size(), 0);
-    std::memcpy(b.data() + at + 10, codes.data(), 2 * codes.size());
-  }
-  return b;
-}
 
 }  // namespace
 
@@ -100,9 +80,11 @@ void plant_results(SyntheticGame& game) {
   // session kind). Their windows are rows of the front end's window table, which its language
   // pack holds for every screen (results_windows), so the pack holds no table of its own: a
   // second table under the same id would replace the front end's while it is loaded.
-  game.regions.push_back({"PACK405", fixture_cdi_records({fixture_cdi_plain("RESULTSPACK", 140, {1, 2, 3, 4}),
-                                                          fixture_cdi_plain(kResultsMessageFile, kResultsMessageFileId,
-                                                                            results_message_file())})});
+  game.regions.push_back(
+      {"PACK405", fixture_cdi_records({fixture_cdi_plain("RESULTSPACK", 140, {1, 2, 3, 4}),
+                                       fixture_cdi_plain(kResultsMessageFile, kResultsMessageFileId,
+                                                         synthetic_message_file({5082, 5083, 5084, 5085, 5086, 5088,
+                                                                                 5099, 5118, 5129}))})});
 }
 
 void results_windows(std::vector<WndPrmRow>& windows, std::vector<WndItemRow>& items) {
