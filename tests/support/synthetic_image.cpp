@@ -28,7 +28,12 @@
 #include "game/sound/sources/sources.h"
 #include "game/sound/stream/atrac.h"
 #include "game/sound/stream/voice_stream.h"
+#include "game/units/focus_entity.h"
 #include "game/units/markers/unit_markers.h"
+#include "game/units/mission_events.h"
+#include "game/units/npc/npc_aircraft.h"
+#include "game/units/unit_devices.h"
+#include "game/units/unit_library.h"
 #include "game/units/unit_weapons.h"
 #include "game/weapons/gun.h"
 #include "tests/support/synthetic_game.h"
@@ -130,11 +135,36 @@ void image_tracers(SyntheticGame& game) {
   game.plant_value("k_ReplayImpactParam", k_ReplayImpactParam.addr, 1.0f);
 }
 
+// The units' and the AI's constants the mission reads: the NPC fighter turns at its full rate
+// (every mode change restores the scale, which at 0 would leave it unable to turn); a unit of
+// activation mode 0 wakes with the player within 8000 units (the vehicle is 2500 ahead of the
+// aircraft's appearance); the mission's proximity cue and mark within 1000; the focus entity starts
+// its nearest-unit search from a distance past any unit, roams at the middle of the altitude band
+// 500 inside the area's edges, leads the player by 10, 20 and 30 updates of its velocity and puts
+// its ahead point 1000 before the player; a device gauge is full at 1. The map offset stays 0:
+// the synthetic placements are world positions.
+void image_units(SyntheticGame& game) {
+  image_values(game, {
+                         {"k_NpcAxisScale", {k_NpcAxisScale.addr, 1.0f}},
+                         {"k_UnitWakeRange0", {k_UnitWakeRange0.addr, 8000.0f}},
+                         {"k_UnitProximity", {k_UnitProximity.addr, 1000.0f}},
+                         {"k_FocusFar", {k_FocusFar.addr, 1.0e6f}},
+                         {"k_FocusRoamDivisor", {k_FocusRoamDivisor.addr, 2.0f}},
+                         {"k_FocusLead1", {k_FocusLead1.addr, 10.0f}},
+                         {"k_FocusLead2", {k_FocusLead2.addr, 20.0f}},
+                         {"k_FocusLead3", {k_FocusLead3.addr, 30.0f}},
+                         {"k_FocusAheadDistance", {k_FocusAheadDistance.addr, 1000.0f}},
+                         {"k_FocusRoamMargin", {k_FocusRoamMargin.addr, 500.0f}},
+                         {"k_GaugeFull", {k_GaugeFull.addr, 1.0f}},
+                     });
+}
+
 }  // namespace
 
 void plant_image(SyntheticGame& game) {
   image_aircraft(game);
   image_tracers(game);
+  image_units(game);
 
   // Animations: an s16 rotation key is a quaternion component over 32767; a non-looping
   // animation's time stops growing far past any animation's length; the input-driven node
