@@ -157,6 +157,45 @@ void image_units(SyntheticGame& game) {
                          {"k_FocusRoamMargin", {k_FocusRoamMargin.addr, 500.0f}},
                          {"k_GaugeFull", {k_GaugeFull.addr, 1.0f}},
                      });
+  // The NPC aircraft's decisions and flight: it predicts its position 15 updates ahead; it may
+  // start an attack within 3000 of the player (its row's engagement range), from a forward cone
+  // of slope 1/2; its pitch authority is full at 1 and loses half of it over 300 (setting 0) or
+  // 600 updates of pressure; a turn rate brakes by 0.8 an update; a speed offset is in hundredths;
+  // matching the player it flies 0.5 faster. Out of its altitude band it aims 30 updates ahead at
+  // the band's middle, climbs or dives at 0.3 rad and keeps 100 from the band's edges; back into
+  // the area it steers for the middle until within a quarter of the area's size. Its head-on pass
+  // aims 50 above the ahead point, slows within 1500 and ends within 300; its attack aims 10
+  // above the target and runs at full speed beyond 2000; its attack sequences choose their band
+  // beyond 3000 and 1500 and take their speeds in hundredths of the cruise speed. It carries no
+  // weapon (the mission's instance gives it none), so its attacks cannot hurt the player.
+  image_values(game, {
+                         {"k_NpcRatioScale", {k_NpcRatioScale.addr, 1.0f}},
+                         {"k_NpcPredictTime", {k_NpcPredictTime.addr, 15.0f}},
+                         {"k_NpcAttackDistance", {k_NpcAttackDistance.addr, 3000.0f}},
+                         {"k_NpcPitchAuthority", {k_NpcPitchAuthority.addr, 1.0f}},
+                         {"k_NpcAuthorityDivisor0", {k_NpcAuthorityDivisor0.addr, 300.0f}},
+                         {"k_NpcAuthorityDivisor1", {k_NpcAuthorityDivisor1.addr, 600.0f}},
+                         {"k_NpcAuthorityLoss", {k_NpcAuthorityLoss.addr, 0.5f}},
+                         {"k_NpcRateDamping", {k_NpcRateDamping.addr, 0.8f}},
+                         {"k_NpcSpeedOffsetDivisor", {k_NpcSpeedOffsetDivisor.addr, 100.0f}},
+                         {"k_NpcPlayerSpeedMargin", {k_NpcPlayerSpeedMargin.addr, 0.5f}},
+                         {"k_NpcAltitudeLead", {k_NpcAltitudeLead.addr, 30.0f}},
+                         {"k_NpcAltitudeMidDivisor", {k_NpcAltitudeMidDivisor.addr, 2.0f}},
+                         {"k_NpcAltitudeClimbPitch", {k_NpcAltitudeClimbPitch.addr, 0.3f}},
+                         {"k_NpcAltitudeDivePitch", {k_NpcAltitudeDivePitch.addr, -0.3f}},
+                         {"k_NpcAltitudeMargin", {k_NpcAltitudeMargin.addr, 100.0f}},
+                         {"k_NpcReturnMidDivisor", {k_NpcReturnMidDivisor.addr, 2.0f}},
+                         {"k_NpcReturnBoxDivisor", {k_NpcReturnBoxDivisor.addr, 4.0f}},
+                         {"k_NpcHeadOnAimRaise", {k_NpcHeadOnAimRaise.addr, 50.0f}},
+                         {"k_NpcHeadOnSlowBox", {k_NpcHeadOnSlowBox.addr, 1500.0f}},
+                         {"k_NpcHeadOnEndBox", {k_NpcHeadOnEndBox.addr, 300.0f}},
+                         {"k_NpcAimRaise", {k_NpcAimRaise.addr, 10.0f}},
+                         {"k_NpcChaseDistance", {k_NpcChaseDistance.addr, 2000.0f}},
+                         {"k_NpcSeqFarDistance", {k_NpcSeqFarDistance.addr, 3000.0f}},
+                         {"k_NpcSeqMiddleDistance", {k_NpcSeqMiddleDistance.addr, 1500.0f}},
+                         {"k_NpcSeqSpeedScale", {k_NpcSeqSpeedScale.addr, 0.01f}},
+                     });
+  game.plant_value("k_NpcConeSlope", k_NpcConeSlope.addr, 0.5);
 }
 
 }  // namespace

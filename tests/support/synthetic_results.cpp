@@ -97,16 +97,23 @@ void results_windows(std::vector<WndPrmRow>& windows, std::vector<WndItemRow>& i
   // The result windows the debriefing opens: the mission's record (64: the mission and its grade,
   // the reward, the time, the bonus, the total), the credits (65), the aircraft's mastery (66)
   // and the score per target kind (67, whose rows the screen fills itself).
+  // They take no input: the screen closes them itself when the player has read them.
   windows[kResultsMissionWindow] = results_window_row(kResultsMissionWindow, 11, 16, 24);
   windows[kResultsCreditsWindow] = results_window_row(kResultsCreditsWindow, 1, 176, 24);
   windows[kResultsMasteryWindow] = results_window_row(kResultsMasteryWindow, 1, 176, 64);
   windows[kResultsScoreWindow] = results_window_row(kResultsScoreWindow, kResultsScoreRows, 300, 24);
+  for (s32 id : {kResultsMissionWindow, kResultsCreditsWindow, kResultsMasteryWindow, kResultsScoreWindow})
+    windows[static_cast<size_t>(id)].flags = kWndPassive | kWndFrozen;
   const s32 mission_rows[11] = {kResultsBlankLabel, kResultsBlankLabel, kResultsBlankLabel, kResultsRewardLabel,
                                 kResultsBlankLabel, kResultsTimeLabel,  kResultsBlankLabel, kResultsBlankLabel,
                                 kResultsBlankLabel, kResultsBlankLabel, kResultsTotalLabel};
   for (s32 label : mission_rows) items.push_back(results_item(kResultsMissionWindow, -1, label));
   items.push_back(results_item(kResultsCreditsWindow, -1, kResultsCreditsLabel));
   items.push_back(results_item(kResultsMasteryWindow, -1, kResultsMasteryLabel));
+  // The score window's rows in the table give its row count; the screen hands it rows of its
+  // own.
+  for (s32 i = 0; i < kResultsScoreRows; ++i)
+    items.push_back(results_item(kResultsScoreWindow, -1, kResultsBlankLabel));
 }
 
 void results_labels(std::vector<std::string>& labels) {
