@@ -26,13 +26,16 @@
 PROVISIONAL_VALUE(k_TitleShape, TitleShape{30.0f, 30.0f, 300.0f, 480.0f, 272.0f, 30.0f});
 PROVISIONAL_VALUE(k_NoticePages,
                   std::array<NoticePage, kNoticePages>{{{1, 0, 120}, {1, 0, 120}, {0, 0, 90}, {1, 0, 150}}});
+// Texture resources: each name carries the texture kind fragment ("_T") the registry files it by.
 PROVISIONAL_VALUE(k_NoticeTextureNames, std::array<std::array<char, 16>, kNoticePages>{
-                                            {{"notice_back"}, {"notice_panel"}, {"notice_logo"}, {"notice_text"}}});
+                                            {{"NOTE_BACK_T"}, {"NOTE_PANEL_T"}, {"NOTE_LOGO_T"}, {"NOTE_TEXT_T"}}});
+// The pictures' tint is half: the sprite material doubles the texture's colour, so that half
+// shows the picture as it is (a tint of 1 washes it out to white).
 PROVISIONAL_VALUE(k_NoticeShape, NoticeShape{30.0f,
-                                             {{480.0f, 272.0f, 1.0f, 1.0f / 30.0f, 1.0f},
-                                              {480.0f, 272.0f, 1.0f, 1.0f / 30.0f, 1.0f},
-                                              {480.0f, 272.0f, 1.0f, 1.0f / 30.0f, 1.0f},
-                                              {480.0f, 272.0f, 1.0f, 1.0f / 30.0f, 1.0f}}});
+                                             {{480.0f, 272.0f, 1.0f, 1.0f / 30.0f, 0.5f},
+                                              {480.0f, 272.0f, 1.0f, 1.0f / 30.0f, 0.5f},
+                                              {480.0f, 272.0f, 1.0f, 1.0f / 30.0f, 0.5f},
+                                              {480.0f, 272.0f, 1.0f, 1.0f / 30.0f, 0.5f}}});
 PROVISIONAL_VALUE(g_ModeSelectTrigger, s32{kModeTriggerIdle});
 // Campaign, then the screens the create step pairs with choices 1 to 6.
 PROVISIONAL_VALUE(k_ModeTargets, std::array<u32, kModeChoices>{8, 15, 14, 16, 17, 18, 29});

@@ -1,5 +1,6 @@
 #include "tests/support/synthetic_front.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -99,11 +100,7 @@ std::vector<u8> front_aircraft_rows(const std::vector<u8>& flyable) {
   return front_table(rows);
 }
 
-// The title sheet (resource 37), a sprite pack of one untextured rectangle per entry: the title's
-// lines (entries 1 to 3, the third the blinking one), the notice's text page (0) and its logo (4,
-// two parts). After the pack's header (the entry count and the texture-name count, here 0) come
-// the directory and the part records.
-constexpr s16 kFrontTitleSheetId = 37;
+// An untextured rectangle part, its corners white.
 SpritePart front_rect_part(f32 x0, f32 y0, f32 x1, f32 y1) {
   SpritePart p{};
   const f32 xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
@@ -114,16 +111,14 @@ SpritePart front_rect_part(f32 x0, f32 y0, f32 x1, f32 y1) {
   }
   return p;
 }
-std::vector<u8> front_title_sheet() {
-  const std::vector<std::vector<SpritePart>> entries = {
-      {front_rect_part(100, 110, 380, 160)},                                       // the notice's text
-      {front_rect_part(90, 50, 390, 110)},                                         // the title's name
-      {front_rect_part(140, 120, 340, 136)},                                       // its second line
-      {front_rect_part(170, 200, 310, 216)},                                       // "press start"
-      {front_rect_part(120, 80, 360, 130), front_rect_part(160, 140, 320, 170)}};  // the notice's logo
+
+// A sprite pack of plain rectangles: after the header (the entry count and the texture-name
+// count, here 0) the directory, then each entry's part records; an entry without parts is listed
+// with none (and no animation keys, so the animated draws leave it out).
+std::vector<u8> front_sprite_pack(const std::vector<std::vector<SpritePart>>& entries) {
   std::vector<u8> b;
   front_append(b, static_cast<s32>(entries.size()));
-  front_append(b, u32{0});  // no texture names
+  front_append(b, u32{0});
   u32 offset = 8 + 16 * static_cast<u32>(entries.size());
   for (const auto& parts : entries) {
     front_append(b, ResPackEntry{offset, static_cast<u32>(parts.size()), 0, 0});
@@ -133,6 +128,87 @@ std::vector<u8> front_title_sheet() {
     for (const SpritePart& p : parts) front_append(b, p);
   return b;
 }
+
+// The title sheet (resource 37), one untextured rectangle per entry: the title's lines (entries
+// 1 to 3, the third the blinking one), the notice's text page (0) and its logo (4, two parts).
+constexpr s16 kFrontTitleSheetId = 37;
+std::vector<u8> front_title_sheet() {
+  return front_sprite_pack(
+      {{front_rect_part(100, 110, 380, 160)},                                        // the notice's text
+       {front_rect_part(90, 50, 390, 110)},                                          // the title's name
+       {front_rect_part(140, 120, 340, 136)},                                        // its second line
+       {front_rect_part(170, 200, 310, 216)},                                        // "press start"
+       {front_rect_part(120, 80, 360, 130), front_rect_part(160, 140, 320, 170)}});  // the notice's logo
+}
+
+// A part whose corners carry texel coordinates over a w x h texture.
+SpritePart front_textured_part(f32 x0, f32 y0, f32 x1, f32 y1, s16 w, s16 h) {
+  SpritePart p = front_rect_part(x0, y0, x1, y1);
+  const s16 us[4] = {0, w, w, 0}, vs[4] = {0, 0, h, h};
+  for (int i = 0; i < 4; ++i) {
+    p.corners[i].u = us[i];
+    p.corners[i].v = vs[i];
+  }
+  return p;
+}
+
+// The screen overlay's pack (resource 27), drawn over every front-end screen on the overlay's
+// texture: the backdrop (entry 0, the whole screen), a band along the bottom drawn in the
+// overlay's two alternating colours (2), and the top layer's bar (4, shaded) with its light edge
+// (3). The animated backdrop (1), the marker (5) and the top layer's animation (6) are empty.
+constexpr s16 kFrontOverlayTexels = 16;
+std::vector<u8> front_overlay_pack() {
+  const s16 t = kFrontOverlayTexels;
+  return front_sprite_pack({{front_textured_part(0, 0, 480, 272, t, t)},
+                            {},
+                            {front_textured_part(0, 248, 480, 272, t, t)},
+                            {front_textured_part(0, 22, 480, 24, t, t)},
+                            {front_textured_part(0, 0, 480, 22, t, t)},
+                            {},
+                            {}});
+}
+
+// A texture resource of one w x h element of 4-bit texels, texel (x, y) of palette index
+// texel(x, y), over a palette of up to 15 opaque colours (ABGR as the GE reads it; index 0
+// stays transparent).
+template <typename F>
+std::vector<u8> front_texture(u16 w, u16 h, const std::vector<u32>& palette, F texel) {
+  const u32 image = u32{w} * h / 2;
+  constexpr u32 kElementAt = 32;
+  std::vector<u8> b(kElementAt + 16 + image + 64, 0);
+  const auto put = [&](u32 at, auto v) { std::memcpy(b.data() + at, &v, sizeof v); };
+  put(16, kElementAt);  // element 0
+  put(kElementAt, image);
+  put(kElementAt + 4, w);
+  put(kElementAt + 6, h);  // 4-bit indexed, not swizzled
+  for (u32 y = 0; y < h; ++y)
+    for (u32 x = 0; x < w; ++x) {
+      const u8 index = static_cast<u8>(texel(x, y) & 0xF);
+      b[kElementAt + 16 + (y * w + x) / 2] |= static_cast<u8>(x % 2 == 0 ? index : index << 4);
+    }
+  for (size_t i = 0; i < palette.size() && i < 15; ++i)
+    put(kElementAt + 16 + image + 4 * static_cast<u32>(i + 1), palette[i]);
+  return b;
+}
+
+// The overlay's texture: pale diagonal bands, a steel blue and a lighter one, which the overlay
+// tints with its grey.
+std::vector<u8> front_overlay_texture() {
+  return front_texture(kFrontOverlayTexels, kFrontOverlayTexels, {0xFFF0D8C8, 0xFFFFF0E4},
+                       [](u32 x, u32 y) { return ((x + y) / 4) % 2 == 0 ? 1 : 2; });
+}
+
+// The overlay's texture, under the name the overlay looks it up by.
+constexpr const char* kFrontOverlayTextureName = "OVERLAY_T";
+constexpr s16 kFrontOverlayTextureId = 28;
+
+// A notice picture: a checker of two colours in 8-texel squares (the page reads it past its edge,
+// whose colour, the first, then fills the screen).
+std::vector<u8> front_notice_texture(u32 a, u32 b) {
+  return front_texture(16, 16, {a, b}, [](u32 x, u32 y) { return (x / 8 + y / 8) % 2 == 0 ? 1 : 2; });
+}
+constexpr s16 kFrontSaveMessagesId = 129, kFrontPromptMessagesId = 130, kFrontModeHelpId = 131;
+constexpr s16 kFrontNoticeTextureIds[4] = {132, 133, 134, 135};
 
 // A window that takes no input: a panel the screen opens and closes itself.
 WndPrmRow front_panel(s16 x, s16 y) {
@@ -179,6 +255,21 @@ std::vector<u8> front_language_pack(const std::string& aircraft_table, const std
       fixture_cdi_plain("WND_BG", kWndBgResource, front_table(std::vector<WndBgRow>{})),
       fixture_cdi_plain(aircraft_table, kFrontPlParamId, front_aircraft_rows(flyable)),
       fixture_cdi_plain("TITLESHEET", kFrontTitleSheetId, front_title_sheet()),
+      fixture_cdi_plain("MENUOVERLAY", kOverlayPackResource, front_overlay_pack()),
+      fixture_cdi_plain(kFrontOverlayTextureName, kFrontOverlayTextureId, front_overlay_texture()),
+      // The start-up save-data screen's messages (looking for the save, none found, no room, the
+      // read's outcomes) and the prompt lines under a message.
+      fixture_cdi_plain(
+          "savemes.mes", kFrontSaveMessagesId,
+          synthetic_message_file({5512, 5517, 5538, 5539, 5540, 5544, 5545, 5549, 5558, 5559, 5561, 5563, 5567})),
+      fixture_cdi_plain("sysmes.mes", kFrontPromptMessagesId, synthetic_message_file({5089, 5090})),
+      // The mode select's help line of each choice.
+      fixture_cdi_plain("help_mode", kFrontModeHelpId, synthetic_message_file({0, 1, 2, 3, 4, 5, 6})),
+      // The notice's pictures: its backdrop page, the panel, the logo and the text page.
+      fixture_cdi_plain("NOTE_BACK_T", kFrontNoticeTextureIds[0], front_notice_texture(0xFF4080C0, 0xFF2060A0)),
+      fixture_cdi_plain("NOTE_PANEL_T", kFrontNoticeTextureIds[1], front_notice_texture(0xFF905020, 0xFFB07040)),
+      fixture_cdi_plain("NOTE_LOGO_T", kFrontNoticeTextureIds[2], front_notice_texture(0xFF2060C0, 0xFF4080E0)),
+      fixture_cdi_plain("NOTE_TEXT_T", kFrontNoticeTextureIds[3], front_notice_texture(0xFF40A040, 0xFF208020)),
   });
 }
 
@@ -218,6 +309,25 @@ void plant_front(SyntheticGame& game) {
   // Each language's front-end pack, loaded at the front end's first level for every screen.
   for (FixtureCdiRegion& r : game.regions)
     if (r.name.rfind("FE_", 0) == 0) r.payload = front_language_pack(kFrontPlParamName, {});
+}
+
+std::vector<u8> synthetic_message_file(const std::vector<s32>& numbers) {
+  constexpr u16 kFrontMessageEnd = 0xFFFF;
+  constexpr s32 kFrontMessageGlyphs = 28;
+  s32 last = 0;
+  for (s32 n : numbers) last = std::max(last, n);
+  std::vector<u8> b(12 + 4 * static_cast<size_t>(last + 1), 0);
+  for (s32 n : numbers) {
+    const u32 at = static_cast<u32>(b.size());
+    std::memcpy(b.data() + 12 + 4 * n, &at, 4);
+    // Words of a few glyphs: every fifth glyph the second one, the rest the first.
+    std::vector<u16> codes;
+    for (s32 i = 0; i < kFrontMessageGlyphs; ++i) codes.push_back(static_cast<u16>((i * 7 + n) % 5 == 0 ? 1 : 0));
+    codes.push_back(kFrontMessageEnd);
+    b.resize(at + 10 + 2 * codes.size(), 0);
+    std::memcpy(b.data() + at + 10, codes.data(), 2 * codes.size());
+  }
+  return b;
 }
 
 void front_aircraft_table(SyntheticGame& game, const std::string& name, const std::vector<u8>& flyable) {

@@ -21,6 +21,12 @@ void plant_front(SyntheticGame& game);
 // the mission's aircraft rows), every roster position listed by the hangar.
 void front_aircraft_table(SyntheticGame& game, const std::string& name, const std::vector<u8>& flyable);
 
+// A message file (the records a screen shows its message lines from): after its 12-byte header
+// a word per message number up to the largest, the offset of its record (0: none), then the
+// records, each a line of glyph indices of the message glyph cache (0 and 1, the two glyphs the
+// boot renders) after its 10-byte head, the end code last.
+std::vector<u8> synthetic_message_file(const std::vector<s32>& numbers);
+
 // The player's pad script for KESTRIN_TEST_INPUT that walks the front end to the sortie: START
 // and CROSS pressed together for four vblanks every 40 vblanks from vblank 300 on (START cuts
 // the notice pages short and leaves the title, CROSS takes the first choice of every menu: a

@@ -216,16 +216,18 @@ SyntheticGame::SyntheticGame() {
 
   // The boot load's files. Each language pack holds the font sheet (also the loading text's
   // texture 70), the names of the font textures (86), the seven glyph tables, the label
-  // tables whose label 0 is the loading text, the glyph request and the four language
+  // tables whose label 0 is the loading text (and the results' labels), the glyph request and the four language
   // textures.
   std::vector<std::vector<u8>> language;
   language.push_back(fixture_cdi_plain("FONT_T", kLoadTextTexture, texture_block(64, 32, 15)));
   language.push_back(fixture_cdi_plain("FONTNAMES", kFontNamesResource, string_table({"FONT_T", "FONT_T"}, 16)));
   for (s32 d = 0; d < 7; ++d)
     language.push_back(fixture_cdi_plain("GLYPHS" + std::to_string(d), static_cast<s16>(87 + d), glyph_table()));
+  std::vector<std::string> labels = {kLoadingText};
+  results_labels(labels);
   for (s32 l = 0; l < kLanguages; ++l)
     language.push_back(fixture_cdi_plain("LABELS" + std::to_string(l), static_cast<s16>(60 + l),
-                                         string_table({kLoadingText}, kMmesLabelBytes)));
+                                         string_table(labels, kMmesLabelBytes)));
   language.push_back(fixture_cdi_plain(kBootGlyphRequestName, 96, glyph_request()));
   for (s32 t = 0; t < kBootTextures; ++t)
     language.push_back(fixture_cdi_plain(kBootTextureNames[t], static_cast<s16>(100 + t), texture_block(8, 8, 1)));

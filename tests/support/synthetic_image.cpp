@@ -28,7 +28,12 @@
 #include "game/sound/sources/sources.h"
 #include "game/sound/stream/atrac.h"
 #include "game/sound/stream/voice_stream.h"
+#include "game/units/focus_entity.h"
 #include "game/units/markers/unit_markers.h"
+#include "game/units/mission_events.h"
+#include "game/units/npc/npc_aircraft.h"
+#include "game/units/unit_devices.h"
+#include "game/units/unit_library.h"
 #include "game/units/unit_weapons.h"
 #include "game/weapons/gun.h"
 #include "tests/support/synthetic_game.h"
@@ -174,12 +179,76 @@ void image_flight(SyntheticGame& game) {
                      });
 }
 
+// The units' and the AI's constants the mission reads: the NPC fighter turns at its full rate
+// (every mode change restores the scale, which at 0 would leave it unable to turn); a unit of
+// activation mode 0 wakes with the player within 8000 units (the vehicle is 2500 ahead of the
+// aircraft's appearance); the mission's proximity cue and mark within 1000; the focus entity starts
+// its nearest-unit search from a distance past any unit, roams at the middle of the altitude band
+// 500 inside the area's edges, leads the player by 10, 20 and 30 updates of its velocity and puts
+// its ahead point 1000 before the player; a device gauge is full at 1. The map offset stays 0:
+// the synthetic placements are world positions.
+void image_units(SyntheticGame& game) {
+  image_values(game, {
+                         {"k_NpcAxisScale", {k_NpcAxisScale.addr, 1.0f}},
+                         {"k_UnitWakeRange0", {k_UnitWakeRange0.addr, 8000.0f}},
+                         {"k_UnitProximity", {k_UnitProximity.addr, 1000.0f}},
+                         {"k_FocusFar", {k_FocusFar.addr, 1.0e6f}},
+                         {"k_FocusRoamDivisor", {k_FocusRoamDivisor.addr, 2.0f}},
+                         {"k_FocusLead1", {k_FocusLead1.addr, 10.0f}},
+                         {"k_FocusLead2", {k_FocusLead2.addr, 20.0f}},
+                         {"k_FocusLead3", {k_FocusLead3.addr, 30.0f}},
+                         {"k_FocusAheadDistance", {k_FocusAheadDistance.addr, 1000.0f}},
+                         {"k_FocusRoamMargin", {k_FocusRoamMargin.addr, 500.0f}},
+                         {"k_GaugeFull", {k_GaugeFull.addr, 1.0f}},
+                     });
+  // The NPC aircraft's decisions and flight: it predicts its position 15 updates ahead; it may
+  // start an attack within 3000 of the player (its row's engagement range), from a forward cone
+  // of slope 1/2; its pitch authority is full at 1 and loses half of it over 300 (setting 0) or
+  // 600 updates of pressure; a turn rate brakes by 0.8 an update; a speed offset is in hundredths;
+  // matching the player it flies 0.5 faster. Out of its altitude band it aims 30 updates ahead at
+  // the band's middle, climbs or dives at 0.3 rad and keeps 100 from the band's edges; back into
+  // the area it steers for the middle until within a quarter of the area's size. Its head-on pass
+  // aims 50 above the ahead point, slows within 1500 and ends within 300; its attack aims 10
+  // above the target and runs at full speed beyond 2000; its attack sequences choose their band
+  // beyond 3000 and 1500 and take their speeds in hundredths of the cruise speed. It carries no
+  // weapon (the mission's instance gives it none), so its attacks cannot hurt the player.
+  image_values(game, {
+                         {"k_NpcRatioScale", {k_NpcRatioScale.addr, 1.0f}},
+                         {"k_NpcPredictTime", {k_NpcPredictTime.addr, 15.0f}},
+                         {"k_NpcAttackDistance", {k_NpcAttackDistance.addr, 3000.0f}},
+                         {"k_NpcPitchAuthority", {k_NpcPitchAuthority.addr, 1.0f}},
+                         {"k_NpcAuthorityDivisor0", {k_NpcAuthorityDivisor0.addr, 300.0f}},
+                         {"k_NpcAuthorityDivisor1", {k_NpcAuthorityDivisor1.addr, 600.0f}},
+                         {"k_NpcAuthorityLoss", {k_NpcAuthorityLoss.addr, 0.5f}},
+                         {"k_NpcRateDamping", {k_NpcRateDamping.addr, 0.8f}},
+                         {"k_NpcSpeedOffsetDivisor", {k_NpcSpeedOffsetDivisor.addr, 100.0f}},
+                         {"k_NpcPlayerSpeedMargin", {k_NpcPlayerSpeedMargin.addr, 0.5f}},
+                         {"k_NpcAltitudeLead", {k_NpcAltitudeLead.addr, 30.0f}},
+                         {"k_NpcAltitudeMidDivisor", {k_NpcAltitudeMidDivisor.addr, 2.0f}},
+                         {"k_NpcAltitudeClimbPitch", {k_NpcAltitudeClimbPitch.addr, 0.3f}},
+                         {"k_NpcAltitudeDivePitch", {k_NpcAltitudeDivePitch.addr, -0.3f}},
+                         {"k_NpcAltitudeMargin", {k_NpcAltitudeMargin.addr, 100.0f}},
+                         {"k_NpcReturnMidDivisor", {k_NpcReturnMidDivisor.addr, 2.0f}},
+                         {"k_NpcReturnBoxDivisor", {k_NpcReturnBoxDivisor.addr, 4.0f}},
+                         {"k_NpcHeadOnAimRaise", {k_NpcHeadOnAimRaise.addr, 50.0f}},
+                         {"k_NpcHeadOnSlowBox", {k_NpcHeadOnSlowBox.addr, 1500.0f}},
+                         {"k_NpcHeadOnEndBox", {k_NpcHeadOnEndBox.addr, 300.0f}},
+                         {"k_NpcAimRaise", {k_NpcAimRaise.addr, 10.0f}},
+                         {"k_NpcChaseDistance", {k_NpcChaseDistance.addr, 2000.0f}},
+                         {"k_NpcSeqFarDistance", {k_NpcSeqFarDistance.addr, 3000.0f}},
+                         {"k_NpcSeqMiddleDistance", {k_NpcSeqMiddleDistance.addr, 1500.0f}},
+                         {"k_NpcSeqSpeedScale", {k_NpcSeqSpeedScale.addr, 0.01f}},
+                     });
+  game.plant_value("k_NpcConeSlope", k_NpcConeSlope.addr, 0.5);
+}
+
 }  // namespace
 
 void plant_image(SyntheticGame& game) {
   image_aircraft(game);
   image_tracers(game);
   image_flight(game);
+  image_units(game);
 
   // Animations: an s16 rotation key is a quaternion component over 32767; a non-looping
   // animation's time stops growing far past any animation's length; the input-driven node
@@ -202,11 +271,13 @@ void plant_image(SyntheticGame& game) {
                      });
 
   // The depth-sorted sub-lists: depths are clamped at the far distance (the limit's base 0), an
-  // object behind the camera sorts as 1 in front of it, the heap's sentinel lies beyond every
+  // object not in front of the camera (the menu backdrop the screen overlay draws in the 3-D pass,
+  // at its positive layer depths) sorts as the farthest, so that the far layer emits it first,
+  // behind everything; the heap's sentinel lies beyond every
   // depth and "emit all" emits every depth in front of the camera.
   image_values(game, {
                          {"k_SortDepthLimitBase", {k_SortDepthLimitBase.addr, 0.0f}},
-                         {"k_SortBehindZ", {k_SortBehindZ.addr, -1.0f}},
+                         {"k_SortBehindZ", {k_SortBehindZ.addr, -1.0e6f}},
                          {"k_SortEmitAllThreshold", {k_SortEmitAllThreshold.addr, -1.0e30f}},
                          {"k_SortSentinelDepth", {k_SortSentinelDepth.addr, 1.0e30f}},
                      });

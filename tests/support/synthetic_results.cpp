@@ -1,5 +1,6 @@
 #include "tests/support/synthetic_results.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -40,12 +41,25 @@ WndPrmRow results_window_row(s16 item_group, u8 items, s16 x, s16 y) {
   return r;
 }
 
-WndItemRow results_item(u16 group, s16 opens) {
+// An item of a window; label 0 of the front end's label table unless another is given.
+WndItemRow results_item(u16 group, s16 opens, s32 label = 0) {
   WndItemRow r{};
   r.group = group;
   r.opens_window = opens;
-  return r;  // label 0 of the front end's label table
+  r.label = label;
+  return r;
 }
+
+// The labels of the result windows' rows (the front end's label table).
+constexpr s32 kResultsBlankLabel = 7, kResultsGradeLabels = 693, kResultsBonusLabel = 701, kResultsOthersLabel = 706,
+              kResultsBonusLabelMode1 = 707, kResultsRewardLabel = 708, kResultsTimeLabel = 709,
+              kResultsTotalLabel = 710, kResultsCreditsLabel = 711, kResultsMasteryLabel = 712;
+constexpr s32 kResultsGrades = 8;
+
+// The message file the results screen shows its lines from, in the results' screen pack: the
+// debriefing's line (5088), the confirmation (5086) and the menu's help lines.
+constexpr const char* kResultsMessageFile = "mes_result";
+constexpr s16 kResultsMessageFileId = 141;
 
 }  // namespace
 
@@ -66,14 +80,51 @@ void plant_results(SyntheticGame& game) {
   // session kind). Their windows are rows of the front end's window table, which its language
   // pack holds for every screen (results_windows), so the pack holds no table of its own: a
   // second table under the same id would replace the front end's while it is loaded.
-  game.regions.push_back({"PACK405", fixture_cdi_records({fixture_cdi_plain("RESULTSPACK", 140, {1, 2, 3, 4})})});
+  game.regions.push_back(
+      {"PACK405", fixture_cdi_records({fixture_cdi_plain("RESULTSPACK", 140, {1, 2, 3, 4}),
+                                       fixture_cdi_plain(kResultsMessageFile, kResultsMessageFileId,
+                                                         synthetic_message_file({5082, 5083, 5084, 5085, 5086, 5088,
+                                                                                 5099, 5118, 5129}))})});
 }
 
 void results_windows(std::vector<WndPrmRow>& windows, std::vector<WndItemRow>& items) {
   // The menu (63) with its four choices, the third opening the retry window (23), whose first
-  // choice flies again; the result windows (64 to 67) stay the table's empty windows.
+  // choice flies again.
   windows[kResultsMenuWindow] = results_window_row(kResultsMenuWindow, 4, 300, 150);
   windows[kResultsRetryWindow] = results_window_row(kResultsRetryWindow, 2, 320, 200);
   for (s16 i = 0; i < 4; ++i) items.push_back(results_item(kResultsMenuWindow, i == 2 ? kResultsRetryWindow : -1));
   for (s16 i = 0; i < 2; ++i) items.push_back(results_item(kResultsRetryWindow, -1));
+  // The result windows the debriefing opens: the mission's record (64: the mission and its grade,
+  // the reward, the time, the bonus, the total), the credits (65), the aircraft's mastery (66)
+  // and the score per target kind (67, whose rows the screen fills itself).
+  // They take no input: the screen closes them itself when the player has read them.
+  windows[kResultsMissionWindow] = results_window_row(kResultsMissionWindow, 11, 16, 24);
+  windows[kResultsCreditsWindow] = results_window_row(kResultsCreditsWindow, 1, 176, 24);
+  windows[kResultsMasteryWindow] = results_window_row(kResultsMasteryWindow, 1, 176, 64);
+  windows[kResultsScoreWindow] = results_window_row(kResultsScoreWindow, kResultsScoreRows, 300, 24);
+  for (s32 id : {kResultsMissionWindow, kResultsCreditsWindow, kResultsMasteryWindow, kResultsScoreWindow})
+    windows[static_cast<size_t>(id)].flags = kWndPassive | kWndFrozen;
+  const s32 mission_rows[11] = {kResultsBlankLabel, kResultsBlankLabel, kResultsBlankLabel, kResultsRewardLabel,
+                                kResultsBlankLabel, kResultsTimeLabel,  kResultsBlankLabel, kResultsBlankLabel,
+                                kResultsBlankLabel, kResultsBlankLabel, kResultsTotalLabel};
+  for (s32 label : mission_rows) items.push_back(results_item(kResultsMissionWindow, -1, label));
+  items.push_back(results_item(kResultsCreditsWindow, -1, kResultsCreditsLabel));
+  items.push_back(results_item(kResultsMasteryWindow, -1, kResultsMasteryLabel));
+  // The score window's rows in the table give its row count; the screen hands it rows of its
+  // own.
+  for (s32 i = 0; i < kResultsScoreRows; ++i)
+    items.push_back(results_item(kResultsScoreWindow, -1, kResultsBlankLabel));
+}
+
+void results_labels(std::vector<std::string>& labels) {
+  labels.resize(std::max<size_t>(labels.size(), kResultsMasteryLabel + 1));
+  labels[kResultsBlankLabel] = "";
+  for (s32 i = 0; i < kResultsGrades; ++i) labels[kResultsGradeLabels + i] = std::string("RANK ") + "SABCDEFG"[i];
+  labels[kResultsBonusLabel] = labels[kResultsBonusLabelMode1] = "BONUS";
+  labels[kResultsOthersLabel] = "OTHERS";
+  labels[kResultsRewardLabel] = "REWARD";
+  labels[kResultsTimeLabel] = "TIME";
+  labels[kResultsTotalLabel] = "TOTAL";
+  labels[kResultsCreditsLabel] = "CREDITS";
+  labels[kResultsMasteryLabel] = "MASTERY";
 }

@@ -3,6 +3,7 @@
 // class words name the places synthetic_screen_handler() gives them, where the function table
 // has their handlers.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "game/menu/window/window.h"
@@ -12,3 +13,6 @@ void plant_results(SyntheticGame& game);
 // The results screens' rows of the front end's window and item tables, set in windows (one row
 // per window id) and added to items.
 void results_windows(std::vector<WndPrmRow>& windows, std::vector<WndItemRow>& items);
+// The results' labels of the front end's label table (one text a label number), set in labels,
+// which grows to hold them.
+void results_labels(std::vector<std::string>& labels);

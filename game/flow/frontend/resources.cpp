@@ -38,11 +38,12 @@ constexpr u8 X = kNavNothing;
 // last save (registry level 8) then holds everything the mission loaded, and the event scenes,
 // which restore level 8 before loading their own file, drop only what they load themselves.
 // 15 loads the replay's; 21 the movie's; 19, the results after a won mission's replay, what 27
-// loads.
+// loads. The title is spawned without a fade, the screen overlay shown: the title asks the overlay
+// for its 3-D pass mode when it is created, which a faded spawn would hide again at once.
 PROVISIONAL_VALUE(g_FrontEndScreenTable, std::array<ScreenResRecord, kScreenTableEntries>{{
                                              {{0, X, X, X, X, X, X}, 1},    // 4 start
                                              {{0, X, X, X, X, X, X}, 0},    // 5 notice
-                                             {{0, 9, X, X, X, X, X}, 0},    // 6 title
+                                             {{0, 9, X, X, X, X, X}, 1},    // 6 title
                                              {{0, 10, X, X, X, X, X}, 0},   // 7 mode select
                                              {{0, 10, 4, X, X, X, X}, 0},   // 8 mission select
                                              {{0, 10, X, X, X, X, X}, 0},   // 9

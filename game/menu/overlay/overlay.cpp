@@ -17,7 +17,8 @@ PROVISIONAL_VALUE(k_OverlayModes, std::array<u8, kOverlayModes>{kOverlayFadeIn, 
                                                                 kOverlayOff, kOverlayDimmed, kOverlaySteady});
 PROVISIONAL_VALUE(k_OverlayShape, OverlayShape{30.0f, 255.0f, 120.0f, 0.5f, 0.5f, -0.5f, 8.0f, 480.0f, 2.0f, 1.0f,
                                                40.0f, 39.0f, 38.0f});
-PROVISIONAL_STRING(k_OverlayTextureName, "menu_overlay");
+// A texture resource: its name carries the texture kind fragment ("_T") the registry files it by.
+PROVISIONAL_STRING(k_OverlayTextureName, "OVERLAY_T");
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "game/frontend/results/results.h"
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/gfx/frame/gfx_core.h"
+#include "game/menu/message/message.h"
+#include "game/menu/window/window.h"
 #include "game/mission/mission.h"
 #include "game/replay/replay_record.h"
 #include "runtime/core/threadman.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr u32 kRoadArgs = 0x09FFFED0;
 constexpr s32 kRoadFrontEndState = 16, kRoadFirstScreen = 4, kRoadNotice = 5, kRoadSortie = 12;
 constexpr u32 kRoadFlightFlips = 60;
+constexpr s32 kRoadDebriefingLine = 5088;
 // The player's part, by vblank: START ends the replay (it loops until then); CROSS turns the
 // dialog's pages and closes the result windows; in the menu DOWN twice to "fly again" and
 // CROSS, then CROSS on "the same aircraft".
@@ -42,6 +45,8 @@ class RoadResults : public FlowTest {
   std::vector<s32> results_states;  // the results screen's state at each flip, when it changed
   u32 result_at_results = 0;        // the mission's published result while the results showed
   s32 panels_shown = 0;             // result windows open when the results were shown (state 3)
+  std::vector<s32> panel_rows;      // the rows of each result window then
+  u32 debriefing_line = 0;          // the debriefing's message record then; 0 none
 
   // What the sortie screen does when its mission has ended: the mission work publishes the
   // result, and the navigation goes to the replay with the record whose byte 4 names the
@@ -70,8 +75,12 @@ class RoadResults : public FlowTest {
     results_states.push_back(w->state);
     result_at_results = Mission_GetResultFlags(g);
     if (w->state != kResultsShown) return;
-    for (s32 i = 0; i < kResultsPanels; ++i)
-      panels_shown += Obj_FromHandle(g, g_ObjectTable.ptr(), w->panels[i]) ? 1 : 0;
+    for (s32 i = 0; i < kResultsPanels; ++i) {
+      const ObjectP panel = Obj_FromHandle(g, g_ObjectTable.ptr(), w->panels[i]);
+      panels_shown += panel ? 1 : 0;
+      panel_rows.push_back(panel ? window_record(panel)->count : -1);
+    }
+    debriefing_line = Mes_GetRecord(g, 0, k_ResultsMessageFile.ptr(), kRoadDebriefingLine);
   }
 
   // Boots the disc and runs `vblanks` vblanks with the pad script. The flight the sortie
@@ -128,6 +137,10 @@ TEST_F(RoadResults, AMissionWonIsReplayedDebriefedAndFlownAgain) {
                                               kResultsOpenMenu, kResultsMenu, kResultsRetry}));
   EXPECT_EQ(result_at_results, MISSIONF_CLEARED);
   EXPECT_EQ(panels_shown, kResultsPanels);
+  // Their rows: the mission's record, the credits, the mastery and the score per target kind;
+  // and the debriefing's line is in the results' message file.
+  EXPECT_EQ(panel_rows, (std::vector<s32>{11, 1, 1, kResultsScoreRows}));
+  EXPECT_NE(debriefing_line, 0u);
 }
 
 }  // namespace

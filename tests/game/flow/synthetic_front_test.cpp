@@ -105,10 +105,11 @@ TEST_F(SyntheticFront, WalksFromTheFirstScreenToTheSortie) {
   EXPECT_GT(sortie_at, 0u);
   EXPECT_LE(sortie_at, kSyntheticSortieBy);
   EXPECT_EQ(sortie_created, 1);
-  // The title's lines, the menus, the briefing's windows and the hangar's lists are drawn: a
-  // frame shown on each screen holds more than one colour. (The notice's pictures and the
-  // save-data flow's messages are not on the disc: those screens show their backdrop only.)
-  for (s32 s : {6, 7, 8, 10, 11}) EXPECT_GE(colours_on[s], 2u) << "screen " << s;
+  // The save-data flow's message line, the notice's pictures, the title's lines, the menus, the
+  // briefing's windows and the hangar's lists are drawn: a frame shown on each screen holds more
+  // than one colour. The title shows over the menu backdrop's two-coloured bands.
+  for (s32 s : {4, 5, 6, 7, 8, 10, 11}) EXPECT_GE(colours_on[s], 2u) << "screen " << s;
+  EXPECT_GE(colours_on[6], 4u);
 }
 
 }  // namespace

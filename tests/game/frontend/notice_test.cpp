@@ -46,7 +46,7 @@ TEST_F(NoticeScreen, PagesByLanguageAndByTheScreenLeft) {
     overlay_modes.clear();
     const ObjectP o = spawn(kScreenNotice);
     EXPECT_EQ(overlay_modes, std::vector<s32>{3});
-    EXPECT_EQ(work(o)->textures[2], 500 + 'l');  // "notice_logo"
+    EXPECT_EQ(work(o)->textures[2], 500 + 'G');  // "NOTE_LOGO_T"
     EXPECT_EQ(pages_shown(o), c.want) << int{c.language} << " " << int{c.left};
     EXPECT_EQ(requests, (std::vector<SeenRequest>{{kScreenTitle, {}}}));
     update(50);  // page 4: no further request
