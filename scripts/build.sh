@@ -35,7 +35,12 @@ options+=(-DKESTRIN_UNITY=$unity)
 options+=(-DKESTRIN_PCH=$unity)
 command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 # The compiler cache serves every clone of the project: it hashes paths inside the clone
-# relative to it. CI's clone is thrown away, so its build hashes no folder of its own either.
+# relative to it, and __FILE__ holds a file's path in the tree (CMakeLists.txt). CI's clone is a
+# new folder on every run and its objects carry line tables at most (a sanitizer report's file
+# and line are right; its folder may be an earlier clone's), so its build hashes no folder of its
+# own either: a second clone's build of a commit hits for nearly every object. A developer's
+# build keeps its build folder in the hash: its debug information holds the full paths of its
+# own clone's sources, for a debugger.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 [ -n "${CI:-}" ] && export CCACHE_NOHASHDIR=1
 [ -n "${KESTRIN_BOOT_SHA256:-}" ] && options+=(-DKESTRIN_BOOT_SHA256="$KESTRIN_BOOT_SHA256")

@@ -88,6 +88,22 @@ class ModeScreenTest : public NetTaskTest {
     work()->phase = state;
     return fn(g(), task(), message, 0);
   }
+  // The fakes of the ladder the flag capture, convoy race and core assault evaluators share: team
+  // 0's summed score (team 1's far below the clamp), a tally result of 0x21, the humans each team
+  // has in play, the time limit and a score target of 500. Returns the result byte, cleared.
+  Ptr<u8> fake_round_ladder(s32 score0, s32 h0, s32 h1, bool time_up) {
+    m.fake(NetStats_SumTeams, [score0](Game) {
+      g_NetMatchState->team_values[0] = score0;
+      g_NetMatchState->team_values[1] = -20000000;
+    });
+    m.fake(NetStats_ResultByTallyA, [](Game) { return 0x21; });
+    m.fake(NetStats_GetModeCounterD, [h0, h1](Game, s32 t) { return t == 0 ? h0 : h1; });
+    m.fake(NetMatch_IsTimeUp, [time_up](Game) { return time_up ? 1 : 0; });
+    m.fake(NetRules_GetValue3, [](Game) { return 500; });
+    const Ptr<u8> out(0x08D70000u);
+    *out = 0;
+    return out;
+  }
 
   std::vector<std::string> trace;
   s32 replies = 0;
@@ -235,17 +251,8 @@ TEST_F(ModeScreenTest, FlagEvaluator) {
   };
   for (const Case& c : cases) {
     m.fake(NetObj_GetCaptureCount, [c](Game, s32 t) { return t == 0 ? c.c0 : c.c1; });
-    m.fake(NetStats_SumTeams, [c](Game) {
-      g_NetMatchState->team_values[0] = c.score0;
-      g_NetMatchState->team_values[1] = -20000000;
-    });
-    m.fake(NetStats_ResultByTallyA, [](Game) { return 0x21; });
-    m.fake(NetStats_GetModeCounterD, [c](Game, s32 t) { return t == 0 ? c.h0 : c.h1; });
-    m.fake(NetMatch_IsTimeUp, [c](Game) { return c.time_up ? 1 : 0; });
     m.fake(NetRules_GetValue11, [](Game) { return 3; });
-    m.fake(NetRules_GetValue3, [](Game) { return 500; });
-    const Ptr<u8> out(0x08D70000u);
-    *out = 0;
+    const Ptr<u8> out = fake_round_ladder(c.score0, c.h0, c.h1, c.time_up);
     EXPECT_EQ(NetMode_EvalFlag(g(), out), c.decided) << c.c0 << c.c1;
     EXPECT_EQ(*out, c.result) << c.c0 << " " << c.c1;
     EXPECT_EQ(g_NetMatchState->team_values[1], -9999999);
@@ -633,16 +640,7 @@ TEST_F(CoreTest, Evaluator) {
   for (const Case& c : cases) {
     *NetMatch_TeamBytePtr(g(), 0) = c.byte0;
     *NetMatch_TeamBytePtr(g(), 1) = c.byte1;
-    m.fake(NetStats_SumTeams, [c](Game) {
-      g_NetMatchState->team_values[0] = c.score0;
-      g_NetMatchState->team_values[1] = -20000000;
-    });
-    m.fake(NetStats_ResultByTallyA, [](Game) { return 0x21; });
-    m.fake(NetStats_GetModeCounterD, [c](Game, s32 t) { return t == 0 ? c.h0 : c.h1; });
-    m.fake(NetMatch_IsTimeUp, [c](Game) { return c.time_up ? 1 : 0; });
-    m.fake(NetRules_GetValue3, [](Game) { return 500; });
-    const Ptr<u8> out(0x08D70000u);
-    *out = 0;
+    const Ptr<u8> out = fake_round_ladder(c.score0, c.h0, c.h1, c.time_up);
     EXPECT_EQ(NetMode_EvalCore(g(), out), c.decided);
     EXPECT_EQ(*out, c.result) << int(c.byte0) << int(c.byte1) << c.score0;
     EXPECT_EQ(g_NetMatchState->team_values[1], -9999999);
@@ -930,18 +928,9 @@ TEST_F(ConvoyTest, Evaluator) {
   for (const Case& c : cases) {
     *NetMatch_TeamBytePtr(g(), 0) = c.a0;
     *NetMatch_TeamBytePtr(g(), 1) = c.a1;
-    m.fake(NetStats_SumTeams, [c](Game) {
-      g_NetMatchState->team_values[0] = c.score0;
-      g_NetMatchState->team_values[1] = -20000000;
-    });
-    m.fake(NetStats_ResultByTallyA, [](Game) { return 0x21; });
-    m.fake(NetStats_GetModeCounterD, [c](Game, s32 t) { return t == 0 ? c.h0 : c.h1; });
     m.fake(Entity_CountSideEvents, [c](Game, s32 side) { return side == 0 ? c.e0 : c.e1; });
-    m.fake(NetMatch_IsTimeUp, [c](Game) { return c.time_up ? 1 : 0; });
     m.fake(NetRules_GetValue11, [](Game) { return 3; });
-    m.fake(NetRules_GetValue3, [](Game) { return 500; });
-    const Ptr<u8> out(0x08D70000u);
-    *out = 0;
+    const Ptr<u8> out = fake_round_ladder(c.score0, c.h0, c.h1, c.time_up);
     EXPECT_EQ(NetMode_EvalConvoy(g(), out), c.decided) << int(c.a0) << int(c.a1) << c.e0 << c.e1;
     EXPECT_EQ(*out, c.result) << int(c.a0) << int(c.a1) << c.e0 << c.e1;
     EXPECT_EQ(g_NetMatchState->team_values[1], -9999999);
