@@ -269,9 +269,9 @@ void plant_mission(SyntheticGame& game) {
   // The aircraft's altitude recovery by its sub-state (0, then 4 to 7; 1 to 3 do nothing), and
   // the sequence steps' switches (the step kinds, the banked and the level pulls' phases): each
   // entry its own block, in order.
-  game.plant("g_NpcAltitudeTable", g_NpcAltitudeTable.addr,
-             mission_words({0x088e353c, 0x088e3aec, 0x088e3aec, 0x088e3aec, 0x088e3698, 0x088e37a4, 0x088e3940,
-                            0x088e3a64}));
+  game.plant(
+      "g_NpcAltitudeTable", g_NpcAltitudeTable.addr,
+      mission_words({0x088e353c, 0x088e3aec, 0x088e3aec, 0x088e3aec, 0x088e3698, 0x088e37a4, 0x088e3940, 0x088e3a64}));
   const auto blocks = [](u32 first, u32 count) {
     std::vector<u32> words(count);
     for (u32 k = 0; k < count; ++k) words[k] = first + 8 * k;
