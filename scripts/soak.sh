@@ -16,9 +16,8 @@
 # else build/) first. The summary's last line is "soak: passed" or "soak: failed (...)", with
 # the exit status 0 or 1. Passing: the run ended at its frame limit with the last mission won;
 # every mission started and was won; the guest heap's free total at each mission start equals
-# the first mission's (no leak); the host's resident memory at each mission start within 5 % of
-# the second mission's (the first mission's start comes before the results screen and the
-# retry have ever run, so their first allocations still follow it).
+# the first mission's (no leak), and the host's resident memory at each mission start within
+# 5 % of the first mission's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KESTRIN_BUILD_DIR:-$root/build}"
@@ -29,7 +28,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --missions) missions="${2:?--missions needs a number}"; shift 2 ;;
     --threads) threads="${2:?--threads needs a number}"; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "soak: unknown argument $1 (--help lists them)" >&2; exit 2 ;;
   esac
 done
@@ -87,11 +86,11 @@ if [ "$started" -gt 0 ]; then
   [ "$(printf '%s\n' "$starts" | awk '{print $2}' | sort -u | wc -l)" -eq 1 ] ||
     failed+=("the guest heap's free total changed between mission starts")
 fi
-if [ "$started" -ge 2 ]; then
+if [ "$started" -ge 1 ]; then
   printf '%s\n' "$starts" | awk '
-    NR == 2 { base = $3 }
-    NR >= 2 { growth = ($3 - base) * 100 / base; if (growth > worst) worst = growth }
-    END { printf "host RSS from the second mission start on: %+.1f %% at most\n", worst; exit worst > 5 }' ||
+    NR == 1 { base = $3 }
+    { growth = ($3 - base) * 100 / base; if (growth > worst) worst = growth }
+    END { printf "host RSS over the first mission start'"'"'s: %+.1f %% at most\n", worst; exit worst > 5 }' ||
     failed+=("host RSS grew by more than 5 %")
 fi
 
