@@ -20,7 +20,8 @@
 # 5 % of the first mission's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${KESTRIN_BUILD_DIR:-$root/build}"
+# Absolute: the run itself starts in a folder of its own.
+build="$(realpath -m "${KESTRIN_BUILD_DIR:-$root/build}")"
 
 missions=8
 threads=8
@@ -67,7 +68,7 @@ if [ "$status" -ne 0 ]; then
   tail -n 20 "$log" | sed 's/^/  | /'
 fi
 grep -E '^\[(crash|fault)\]|^\[kestrin\] .*(fault|signal)' "$log" | sed 's/^/  /' || true
-awk -v f="$frames" -v s="$seconds" \
+[ "$status" -ne 0 ] || awk -v f="$frames" -v s="$seconds" \
   'BEGIN { printf "%.0f vblanks/s unthrottled (%.0f game frames/s), %.1fx real time\n", f / s, f / s / 2, f / s / 60 }'
 
 # Each mission start: "[moment] flight entered at vblank N: guest heap free N bytes[, ...], host RSS N KiB".
