@@ -292,7 +292,7 @@ u32 sortie_heap_free() {
 // a second time, its aircraft appearing one round after the first. Everything the first flight
 // took from the guest heap and the OS partition is given back by the second flight's start.
 TEST_F(SyntheticSortie, TheRetryFromTheResultsFliesTheMissionAgain) {
-  constexpr u32 kFlightAt = 283;
+  constexpr u32 kFlightAt = 320;
   struct Appearance {
     u32 vblank, heap_free, partition_free, result;
   };
