@@ -8,7 +8,7 @@
 #
 #   scripts/soak.sh [--missions M] [--threads T]
 #
-#   --missions M   rounds of the mission (8: about 11,600 vblanks)
+#   --missions M   rounds of the mission (8: about 11,300 vblanks)
 #   --threads T    software renderer threads (8; the drawing uses as many as the cores the run may
 #                  use: pin it with taskset to measure on fewer)
 #

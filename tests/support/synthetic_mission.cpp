@@ -268,9 +268,9 @@ void plant_mission(SyntheticGame& game) {
              mission_words({0x088e2afc, 0x088e2b08, 0x088e2b1c, 0x088e2b30, 0x088e2b44, 0x088e2b54}));
   // The aircraft's altitude recovery by its sub-state: 0 starts it, 1 to 3 do nothing, 4 to 7
   // wait for the wings to level, climb or dive, hold the attitude and level the nose onto the route.
-  game.plant("g_NpcAltitudeTable", g_NpcAltitudeTable.addr,
-             mission_words({0x088e353c, 0x088e3aec, 0x088e3aec, 0x088e3aec, 0x088e3698, 0x088e37a4, 0x088e3940,
-                            0x088e3a64}));
+  game.plant(
+      "g_NpcAltitudeTable", g_NpcAltitudeTable.addr,
+      mission_words({0x088e353c, 0x088e3aec, 0x088e3aec, 0x088e3aec, 0x088e3698, 0x088e37a4, 0x088e3940, 0x088e3a64}));
   game.plant(
       "g_MissionRecordJumpTable", g_MissionRecordJumpTable.addr,
       mission_words({0x088d24a4, 0x088d24ac, 0x088d24d4, 0x088d24f0, 0x088d2518, 0x088d2534, 0x088d2550, 0x088d256c}));
