@@ -1,109 +1,99 @@
 #!/usr/bin/env bash
-# The whole-game road's soak: runs the test build of the program on the road's synthetic disc,
-# unthrottled on the software GE, again and again, and reports for each run whether it ended
-# sound, the guest heap's free total at each start of flight (a mission start), the host's
-# resident memory over the run, and the frames per second. Not part of the CI run: it takes
-# minutes.
+# The whole-game road's soak: the test build of the program runs the road's synthetic disc
+# unthrottled on the software GE, its mission won and flown again from the results (retry) round
+# after round, in one run of 10,000 vblanks and more. It reports, at each mission start (the
+# first frame of flight), the guest heap's free total and the host's resident memory; the
+# missions won; and the vblanks per second against real time (60 a second). Not part of the CI
+# run: it takes minutes.
 #
-#   scripts/soak.sh [--frames N] [--runs R] [--script FILE] [--fps 30|60]
+#   scripts/soak.sh [--missions M] [--threads T]
 #
-#   --frames N     vblanks of each run (10000)
-#   --runs R       runs one after another (1)
-#   --script FILE  the road's timed pad script (KESTRIN_TEST_INPUT); loop the mission in it by
-#                  choosing retry on the results screen
-#   --fps          the frame rate mode (30; 60 is the native 60 FPS mode)
+#   --missions M   rounds of the mission (8: about 11,300 vblanks)
+#   --threads T    software renderer threads (8; the drawing uses as many as the cores the run may
+#                  use: pin it with taskset to measure on fewer)
 #
 # It builds kestrin-sdl3-test and kestrin-road-disc into the build folder (KESTRIN_BUILD_DIR,
-# else build/) first. The summary's last line is "soak: passed" or "soak: failed (...)";
-# the exit status is 0 or 1 with it. Passing: every run ended at its frame limit with a mission
-# result or none (the scripted run's statuses 0, 4 and 5), the heap's free total the same at
-# every start of flight, and resident memory over the second half of a run within 5 % of its
-# value halfway.
+# else build/) first. The summary's last line is "soak: passed" or "soak: failed (...)", with
+# the exit status 0 or 1. Passing: the run ended at its frame limit with the last mission won;
+# every mission started and was won; the guest heap's free total at each mission start equals
+# the first mission's (no leak), and the host's resident memory at each mission start within
+# 5 % of the first mission's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${KESTRIN_BUILD_DIR:-$root/build}"
+# Absolute: the run itself starts in a folder of its own.
+build="$(realpath -m "${KESTRIN_BUILD_DIR:-$root/build}")"
 
-frames=10000
-runs=1
-script=
-fps=30
+missions=8
+threads=8
 while [ $# -gt 0 ]; do
   case "$1" in
-    --frames) frames="${2:?--frames needs a number}"; shift 2 ;;
-    --runs) runs="${2:?--runs needs a number}"; shift 2 ;;
-    --script) script="$(realpath "${2:?--script needs a file}")"; shift 2 ;;
-    --fps) fps="${2:?--fps needs 30 or 60}"; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --missions) missions="${2:?--missions needs a number}"; shift 2 ;;
+    --threads) threads="${2:?--threads needs a number}"; shift 2 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "soak: unknown argument $1 (--help lists them)" >&2; exit 2 ;;
   esac
 done
-case "$frames$runs" in *[!0-9]*) echo "soak: --frames and --runs take numbers" >&2; exit 2 ;; esac
-case "$fps" in 30|60) ;; *) echo "soak: --fps is 30 or 60" >&2; exit 2 ;; esac
+case "$missions$threads" in *[!0-9]*|'') echo "soak: --missions and --threads take numbers" >&2; exit 2 ;; esac
+[ "$missions" -ge 2 ] || { echo "soak: --missions is 2 or more (a loop needs a retry)" >&2; exit 2; }
+[ "$threads" -ge 1 ] && [ "$threads" -le 16 ] || { echo "soak: --threads is 1 to 16" >&2; exit 2; }
 
 KESTRIN_TARGETS="kestrin-sdl3-test kestrin-road-disc" "$root/scripts/build.sh" >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-digest="$("$build/tests/kestrin-road-disc" "$work")"
+{ read -r digest; read -r frames; } < <("$build/tests/kestrin-road-disc" "$work" "$missions")
+printf '[render]\nsoft_threads = %d\n' "$threads" >"$work/kestrin.toml"
+
+# The watchdog bounds the whole run's wall time: at least 10 vblanks a second.
+watchdog=$(( frames / 10 > 60 ? frames / 10 : 60 ))
+log="$work/soak.log"
+echo "soak: $missions missions in $frames vblanks, $threads renderer threads, $(nproc) cores to run on, load $(cut -d' ' -f1-3 /proc/loadavg)"
+start=$(date +%s.%N)
+status=0
+(
+  cd "$work"
+  # The run's own environment: the road's disc in the test build, no window, no sound, no pacing.
+  exec env KESTRIN_TEST_BOOT_SHA256="$digest" KESTRIN_TEST_ENTRY=game KESTRIN_FPS=30 KESTRIN_FONTDIR="$work" \
+    KESTRIN_GPU=0 KESTRIN_NOAUDIO=1 KESTRIN_UNTHROTTLED=1 KESTRIN_QUIET=1 KESTRIN_WATCHDOG_S="$watchdog" \
+    KESTRIN_MOMENTS="$work/moments" SDL_VIDEODRIVER=dummy \
+    "$build/tests/kestrin-sdl3-test" --iso game.iso --frames "$frames" --script road.txt
+) >"$log" 2>&1 || status=$?
+seconds=$(echo "$(date +%s.%N) - $start" | bc)
 
 failed=()
-for run in $(seq 1 "$runs"); do
-  log="$work/run$run.log"
-  rss="$work/rss$run.txt"
-  start=$(date +%s.%N)
-  (
-    cd "$work"
-    # The run's own environment: the road's disc in the test build, no window, no sound, no pacing.
-    exec env KESTRIN_TEST_BOOT_SHA256="$digest" KESTRIN_TEST_ENTRY=game KESTRIN_FPS="$fps" \
-      KESTRIN_FONTDIR="$work" KESTRIN_GPU=0 KESTRIN_NOAUDIO=1 KESTRIN_UNTHROTTLED=1 KESTRIN_QUIET=1 \
-      KESTRIN_WATCHDOG_S=30 KESTRIN_MOMENTS="$work/moments$run" SDL_VIDEODRIVER=dummy \
-      "$build/tests/kestrin-sdl3-test" --iso game.iso --frames "$frames" ${script:+--script "$script"}
-  ) >"$log" 2>&1 &
-  pid=$!
-  # Resident memory of the program (not of the shell that starts it), sampled every 50 ms while
-  # the run lasts.
-  while kill -0 "$pid" 2>/dev/null; do
-    if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = kestrin-sdl3-te ]; then
-      awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null >>"$rss" || true
-    fi
-    sleep 0.05
-  done
-  status=0
-  wait "$pid" || status=$?
-  seconds=$(echo "$(date +%s.%N) - $start" | bc)
+result="$(grep -E '^\[run\] ' "$log" | tail -n 1 || true)"
+echo "exit status $status after ${seconds%???????} s: ${result:-no result line}"
+if [ "$status" -ne 0 ]; then
+  failed+=("the run ended with status $status, not with the last mission won")
+  tail -n 20 "$log" | sed 's/^/  | /'
+fi
+grep -E '^\[(crash|fault)\]|^\[kestrin\] .*(fault|signal)' "$log" | sed 's/^/  /' || true
+[ "$status" -ne 0 ] || awk -v f="$frames" -v s="$seconds" \
+  'BEGIN { printf "%.0f vblanks/s unthrottled (%.0f game frames/s), %.1fx real time\n", f / s, f / s / 2, f / s / 60 }'
 
-  echo "run $run: exit status $status after ${seconds%???????} s"
-  result="$(grep -E '^\[run\] ' "$log" | tail -n 1 || true)"
-  case "$status" in 0|4|5) ;; *) result= ;; esac
-  if [ -n "$result" ]; then
-    echo "  ${result#\[run\] }"
-  else
-    failed+=("run $run ended with status $status before its frame limit")
-    tail -n 20 "$log" | sed 's/^/  | /'
-  fi
-  grep -E '^\[(crash|fault)\]|^\[kestrin\] .*(fault|signal)' "$log" | sed 's/^/  /' || true
-  # Frames per second, and against real time (60 vblanks a second).
-  awk -v f="$frames" -v s="$seconds" 'BEGIN { printf "  %.0f frames/s unthrottled, %.1fx real time\n", f / s, f / s / 60 }'
-  # The heap's free total at each start of flight: all equal, or it leaks.
-  heap=$(grep -oE '^\[moment\] flight entered at vblank [0-9]+: guest heap free [0-9]+' "$log" |
-    awk '{print $NF}' || true)
-  if [ -n "$heap" ]; then
-    echo "  guest heap free at each start of flight: $(echo "$heap" | tr '\n' ' ')"
-    [ "$(echo "$heap" | sort -u | wc -l)" -eq 1 ] || failed+=("run $run: the heap's free total changed between missions")
-  else
-    echo "  no start of flight in this run (the road does not reach a mission yet)"
-  fi
-  # Resident memory: the sample halfway through the run (past the start-up) against the last and the highest.
-  if [ -s "$rss" ]; then
-    awk -v run="$run" '{ v[NR] = $1 } END {
-        from = int(NR / 2) + 1; base = v[from]; last = v[NR]; high = 0
-        for (i = from; i <= NR; ++i) if (v[i] > high) high = v[i]
-        growth = base ? (high - base) * 100 / base : 0
-        printf "  host RSS %d KiB halfway, %d KiB at the end, %d KiB at most (%+.1f %%)\n", base, last, high, growth
-        if (growth > 5) exit 1
-      }' "$rss" || failed+=("run $run: host RSS grew by more than 5 %")
-  fi
-done
+# Each mission start: "[moment] flight entered at vblank N: guest heap free N bytes[, ...], host RSS N KiB".
+starts="$(grep -E '^\[moment\] flight entered at vblank ' "$log" |
+  sed -E 's/^.* vblank ([0-9]+): guest heap free ([0-9]+) bytes.*host RSS ([0-9]+) KiB$/\1 \2 \3/' || true)"
+won=$(grep -cE '^\[moment\] results entered at vblank .*, mission won' "$log" || true)
+started=$(printf '%s' "$starts" | grep -c . || true)
+echo "missions started $started, won $won (of $missions)"
+if [ "$started" -gt 0 ]; then
+  echo "mission start   vblank   guest heap free   host RSS"
+  printf '%s\n' "$starts" | awk '{ printf "  %2d        %8d   %15d   %8d KiB\n", NR, $1, $2, $3 }'
+fi
+[ "$started" -eq "$missions" ] || failed+=("$started of $missions missions started")
+[ "$won" -eq "$missions" ] || failed+=("$won of $missions missions won")
+if [ "$started" -gt 0 ]; then
+  [ "$(printf '%s\n' "$starts" | awk '{print $2}' | sort -u | wc -l)" -eq 1 ] ||
+    failed+=("the guest heap's free total changed between mission starts")
+fi
+if [ "$started" -ge 1 ]; then
+  printf '%s\n' "$starts" | awk '
+    NR == 1 { base = $3 }
+    { growth = ($3 - base) * 100 / base; if (growth > worst) worst = growth }
+    END { printf "host RSS over the first mission start'"'"'s: %+.1f %% at most\n", worst; exit worst > 5 }' ||
+    failed+=("host RSS grew by more than 5 %")
+fi
 
 if [ ${#failed[@]} -eq 0 ]; then
   echo "soak: passed"

@@ -120,5 +120,9 @@ void game_moment_note(const u8* ram, char* out, u32 cap) {
     *out = 0;
     return;
   }
-  std::snprintf(out, cap, "guest heap free %u bytes", game_heap_free(ram));
+  const MissionOutcome outcome = game_mission_outcome(ram);
+  std::snprintf(out, cap, "guest heap free %u bytes%s", game_heap_free(ram),
+                outcome == MissionOutcome::kWon    ? ", mission won"
+                : outcome == MissionOutcome::kLost ? ", mission lost"
+                                                   : "");
 }

@@ -40,5 +40,7 @@ GameMoment game_moment(const u8* ram);
 // is not set up or for null RAM. A walk that meets a header that is not one (a heap written
 // over) stops there.
 u32 game_heap_free(const u8* ram);
-// The note of each moment's entry line: "guest heap free N bytes".
+// The note of each moment's entry line: "guest heap free N bytes", and ", mission won" or
+// ", mission lost" while the mission's result is published (a soak counts the missions won by
+// the results' entries).
 void game_moment_note(const u8* ram, char* out, u32 cap);

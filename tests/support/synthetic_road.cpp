@@ -66,6 +66,17 @@ std::string synthetic_flight_script(u32 appears) {
   return script + "+4 none\n";
 }
 
+std::string synthetic_flight_events_script() {
+  std::string script = "# The attack on the ground vehicle, from the aircraft's appearance\nwhen aircraft\n";
+  u32 at = 0;
+  for (const RoadFlightStep& s : k_road_flight) {
+    script += "+" + std::to_string(s.at - at) + " " + s.what + "\n";
+    at = s.at;
+  }
+  return script + "# The mission won and handed over to its replay: START ends it\nwhen screen 20\n+" +
+         std::to_string(kRoadReplayStart) + " start\n+4 none\n";
+}
+
 std::string synthetic_road_script() {
   std::string script =
       "# The front end: START and CROSS together for 4 vblanks every 40 through the notices; from\n"
@@ -76,14 +87,6 @@ std::string synthetic_road_script() {
       "when screen 5\n"
       "+17 start,cross every 40 for 4 until screen 6\n"
       "+120 start,cross every 40 for 4 until screen 11\n"
-      "+130 start,cross every 40 for 4 until screen 21\n"
-      "# The attack on the ground vehicle, from the aircraft's appearance\n"
-      "when aircraft\n";
-  u32 at = 0;
-  for (const RoadFlightStep& s : k_road_flight) {
-    script += "+" + std::to_string(s.at - at) + " " + s.what + "\n";
-    at = s.at;
-  }
-  return script + "# The mission won and handed over to its replay: START ends it\nwhen screen 20\n+" +
-         std::to_string(kRoadReplayStart) + " start\n+4 none\n";
+      "+130 start,cross every 40 for 4 until screen 21\n";
+  return script + synthetic_flight_events_script();
 }

@@ -22,6 +22,9 @@ void plant_road(SyntheticGame& game);
 // `appears`, at 30 frames a second and in the 60 FPS mode alike.
 std::string synthetic_flight_script(u32 appears);
 inline constexpr u32 kSyntheticFlightSlack = 15;
+// The same flight anchored to the game's events: from the aircraft's appearance the attack, then
+// START some time into the replay (screen 20).
+std::string synthetic_flight_events_script();
 // Vblanks from the appearance by which the replay has been ended (the results follow).
 inline constexpr u32 kSyntheticReplayEndedBy = 560;
 // The whole road's script, each stretch anchored to the game's event that starts it: from the

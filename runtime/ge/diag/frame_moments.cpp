@@ -11,6 +11,7 @@
 #include "runtime/core/threadman.h"
 #include "runtime/ge/frontend/ge_formats.h"
 #include "runtime/ge/texture/image_codec.h"
+#include "runtime/platform/host_memory.h"
 #include "runtime/platform/switches.h"
 
 namespace {
@@ -87,8 +88,10 @@ void frame_moments_frame(u8* ram, u32 fb_addr, u32 pixel_format, u32 stride) {
     char note[128] = "";
     if (s_moments.note) s_moments.note(ram, note, sizeof note);
     note[sizeof note - 1] = 0;
-    std::printf("[moment] %s entered at vblank %llu%s%s\n", m.name,
-                static_cast<unsigned long long>(threadman_vblank_count()), *note ? ": " : "", note);
+    // The host's own memory beside the game's note: a soak compares both from entry to entry.
+    std::printf("[moment] %s entered at vblank %llu: %s%shost RSS %llu KiB\n", m.name,
+                static_cast<unsigned long long>(threadman_vblank_count()), note, *note ? ", " : "",
+                static_cast<unsigned long long>(host_resident_kib()));
   } else {
     ++s_moments.held;
   }

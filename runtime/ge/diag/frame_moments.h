@@ -4,7 +4,8 @@
 // frames (a screen's fade-in). Which moment the game is at is the game's to know: the game
 // patches hand over the reader at start-up; without one nothing is written. Scripted runs
 // compare these pictures with reference pictures. Every entry into a moment is logged, with a
-// note the game adds (the soak reads the guest heap's free total at each start of flight).
+// note the game adds and the host's resident memory (the soak compares the guest heap's free
+// total and the host's memory from one start of flight to the next).
 #pragma once
 #include <string>
 
@@ -24,8 +25,8 @@ void frame_moments_set_note(GameMomentNoteFn fn);  // null: none
 // KESTRIN_MOMENTS and makes the folder.
 bool frame_moments_on();
 // A presented frame at guest address fb_addr (pixel format, stride in pixels), whole in guest
-// memory: "[moment] NAME entered at vblank N[: note]" when it is the first of a moment, the
-// picture written when it is its moment's. Nothing when off.
+// memory: "[moment] NAME entered at vblank N: [note, ]host RSS N KiB" when it is the first of
+// a moment, the picture written when it is its moment's. Nothing when off.
 void frame_moments_frame(u8* ram, u32 fb_addr, u32 pixel_format, u32 stride);
 // The file a moment's picture is written to ("" when off).
 std::string frame_moments_path(const char* name);

@@ -19,16 +19,19 @@
 #include "game/frontend/results/results.h"
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/gfx/frame/gfx_core.h"
+#include "game/libc/libc.h"
 #include "game/mission/mission.h"
 #include "game/player/player.h"
 #include "game/units/entity.h"
 #include "game/weapons/gun.h"
 #include "game/world/terrain_draw.h"
 #include "runtime/core/hle_log.h"
+#include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/support/boot_stand_ins.h"
 #include "tests/support/synthetic_game.h"
+#include "tests/support/synthetic_loop.h"
 #include "tests/support/synthetic_mission.h"
 #include "tests/support/synthetic_road.h"
 #include "tests/support/synthetic_stage.h"
@@ -266,6 +269,71 @@ TEST_F(SyntheticSortie, TheShotsDestroyTheVehicleAndTheMissionClears) {
   EXPECT_EQ(results_states, (std::vector<s32>{kResultsOpening, kResultsDialog, kResultsShown, kResultsClosing,
                                               kResultsNotices, kResultsOpenMenu, kResultsMenu}));
   EXPECT_EQ(Mission_GetResultFlags(g()), MISSIONF_CLEARED) << "the results keep the mission won";
+}
+
+}  // namespace
+
+namespace {
+
+// The guest heap's free total, its headers included (walked as the soak's log reads it).
+u32 sortie_heap_free() {
+  u32 free_total = 0;
+  for (u32 at = libc::g_LibcHeap->base; at < libc::g_LibcHeap->end;) {
+    const Ptr<libc::HeapBlock> b(at);
+    if (b->check != (at ^ libc::kHeapCheck) || b->size < sizeof(libc::HeapBlock)) break;
+    if (!b->used) free_total += b->size;
+    at += b->size;
+  }
+  return free_total;
+}
+
+// The mission won, then retried from its results (synthetic_loop.h): the results read through
+// to their menu, "fly again" with the same aircraft, and the sortie loads and flies the mission
+// a second time, its aircraft appearing one round after the first. Everything the first flight
+// took from the guest heap and the OS partition is given back by the second flight's start.
+TEST_F(SyntheticSortie, TheRetryFromTheResultsFliesTheMissionAgain) {
+  constexpr u32 kFlightAt = 320;
+  struct Appearance {
+    u32 vblank, heap_free, partition_free, result;
+  };
+  std::vector<Appearance> appearances;
+  std::vector<s32> screens, results_states;
+  bool flying = false;
+  on_flip = [&](Game g) {
+    const s32 screen = g_Nav->screen;
+    if (screens.empty() || screens.back() != screen) screens.push_back(screen);
+    const bool now = screen == kSortieScreen && *g_PlayerTransform;
+    if (now && !flying)
+      appearances.push_back({static_cast<u32>(threadman_vblank_count()), sortie_heap_free(), sysmem_free_total(),
+                             Mission_GetResultFlags(g)});
+    flying = now;
+    if (screen != kSyntheticWonResults || g_Nav->change != 0) return;
+    const ObjectP o = Obj_FromHandle(g, g_ObjectTable.ptr(), g_Nav->screen_handle);
+    if (!o) return;
+    const s32 state = object_work<ResultsWork>(o)->state;
+    if (results_states.empty() || results_states.back() != state) results_states.push_back(state);
+  };
+  fly(kFlightAt + kSyntheticMissionRound + 100, {}, synthetic_rounds_script(kFlightAt, 2));
+
+  // The sortie, its replay, the results, and the sortie again.
+  ASSERT_GE(screens.size(), 4u);
+  EXPECT_EQ(std::vector<s32>(screens.end() - 4, screens.end()),
+            (std::vector<s32>{kSortieScreen, kScreenMissionReplay, kSyntheticWonResults, kSortieScreen}));
+  // The results' menu chose the retry, which commits nothing.
+  ASSERT_GE(results_states.size(), 2u);
+  EXPECT_EQ(std::vector<s32>(results_states.end() - 2, results_states.end()),
+            (std::vector<s32>{kResultsMenu, kResultsRetry}));
+  ASSERT_EQ(appearances.size(), 2u);
+  EXPECT_NEAR(static_cast<f64>(appearances[0].vblank), kFlightAt, kSyntheticFlightSlack);
+  EXPECT_NEAR(static_cast<f64>(appearances[1].vblank), appearances[0].vblank + kSyntheticMissionRound, 10.0)
+      << "the rounds of synthetic_loop.h";
+  // A new mission: no result yet, and the memory of the first flight given back.
+  EXPECT_EQ(appearances[1].result, 0u);
+  EXPECT_EQ(Mission_GetResultFlags(g()), 0u);
+  EXPECT_EQ(appearances[1].heap_free, appearances[0].heap_free);
+  EXPECT_EQ(appearances[1].partition_free, appearances[0].partition_free);
+  EXPECT_GT(appearances[0].heap_free, 0u);
+  EXPECT_GT(appearances[0].partition_free, 0u);
 }
 
 }  // namespace

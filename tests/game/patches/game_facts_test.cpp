@@ -156,6 +156,15 @@ TEST_F(PatchTest, HeapFreeTotalWalksTheBlocks) {
   char note[64];
   game_moment_note(m.ram, note, sizeof note);
   EXPECT_STREQ(note, "guest heap free 576 bytes");
+  // While a mission's result is published the note names it.
+  g_MissionWork->result = MISSION_RESULT_CLEARED;
+  g_MissionWork->flags = MISSIONF_CLEARED;
+  game_moment_note(m.ram, note, sizeof note);
+  EXPECT_STREQ(note, "guest heap free 576 bytes, mission won");
+  g_MissionWork->result = MISSION_RESULT_ENDED;
+  g_MissionWork->flags = MISSIONF_LOST;
+  game_moment_note(m.ram, note, sizeof note);
+  EXPECT_STREQ(note, "guest heap free 576 bytes, mission lost");
   // A header written over ends the walk: the blocks before it count.
   Ptr<HeapBlock>(kBase + 0x140)->check = 0;
   EXPECT_EQ(game_heap_free(m.ram), 0x40u);

@@ -1,6 +1,7 @@
 // Pictures of named moments: each moment's picture taken once, after its settling frames, as a
 // PNG of the displayed framebuffer; every entry into a moment logged with the game's note.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,9 +73,14 @@ TEST_F(FrameMoments, EachMomentIsTakenOnceAfterItSettles) {
   EXPECT_EQ(first_pixel(folder + "/title.png"), 0xFF000002u);
   EXPECT_EQ(first_pixel(folder + "/flight.png"), 0xFF000009u);
   EXPECT_EQ(log.find("[moment] title: wrote " + folder + "/title.png"), log.rfind("[moment] title: wrote ")) << log;
-  // Every entry is logged with the note, the title's second one too.
-  for (const char* entry : {"[moment] title entered at vblank ", ": note 0\n", ": note 6\n", ": note 9\n"})
+  // Every entry is logged with the note and the process's resident memory, the title's second
+  // one too.
+  for (const char* entry :
+       {"[moment] title entered at vblank ", ": note 0, host RSS ", ": note 6, host RSS ", ": note 9, host RSS "})
     EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
+  const size_t rss = log.find("host RSS ") + 9;
+  EXPECT_GT(std::strtoull(log.c_str() + rss, nullptr, 10), 0u) << log;
+  EXPECT_EQ(log.compare(log.find('\n', rss) - 4, 5, " KiB\n"), 0) << log;
   EXPECT_EQ(frame_moments_path("title"), folder + "/title.png");
 }
 
