@@ -279,44 +279,98 @@ TEST_F(Ctrl, TestInputFile) {
   });
 }
 
-// A script holds each line's pad from its vblank until the next line's, every record of a read
-// getting its own vblank's pad; before its first line the host's pad stands.
-TEST_F(Ctrl, TestInputScript) {
+// A timed script as the pad reads it: each line's pad held from its vblank until the next line's,
+// every record of a read getting its own vblank's pad, the host's pad before the first line, the
+// script read once. A "when" line waits, once the line before it is reached, for the first read
+// that finds its event come; the lines after it count from that read's vblank, and the line
+// before holds while it waits. Presses repeated until an event are pressed for the hold of every
+// period from the line's time and released at the read that finds the event, a press cut short;
+// the next lines count from there.
+TEST_F(Ctrl, TestInputScripts) {
   const std::string file = dir / "script.txt";
   ScopedEnv env("KESTRIN_TEST_INPUT", file.c_str());
-  s_pad.buttons = PAD_SQUARE;
-  write_file(file,
-             "# the title\n"
-             "@3 start        # press start on vblank 3 ...\n"
-             "+2 none         # ... for two vblanks\n"
-             "\n"
-             "@8 4000 10 250\n"
-             "+0 cross,circle 1\n");
-  struct Want {
+  constexpr size_t kNever = ~size_t{0};
+  constexpr u32 kSC = PAD_START | PAD_CROSS;
+  struct Pad {
     u32 buttons;
-    u8 x, y;
+    u8 x = 128, y = 128;
   };
-  const Want host{PAD_SQUARE, 128, 128}, start{PAD_START, 128, 128}, none{0, 128, 128},
-      last{PAD_CROSS | PAD_CIRCLE, 1, 128};
-  const Want want[] = {host, host, start, start, none, none, none, last, last};  // vblanks 1..9
-  run([&](GuestContext* c) {
-    for (u32 v = 1; v <= 4; ++v) {
-      const Record r = next_frame(c);
-      EXPECT_EQ(r.buttons, want[v - 1].buttons) << v;
+  const Pad host{PAD_SQUARE}, start{PAD_START}, none{0}, cross{PAD_CROSS}, circle{PAD_CIRCLE}, sc9{kSC, 9},
+      last{PAD_CROSS | PAD_CIRCLE, 1};
+  const struct {
+    const char* script;
+    std::vector<u32> reads;  // the vblanks each read takes in, in order
+    size_t door_opens;       // the read before which the door opens
+    size_t rewritten;        // the read before which the file is written anew
+    std::vector<Pad> want;   // the pad at vblanks 1, 2, ...
+    std::vector<std::string> logged, not_logged;
+  } cases[] = {
+      {"# the title\n"
+       "@3 start        # press start on vblank 3 ...\n"
+       "+2 none         # ... for two vblanks\n"
+       "\n"
+       "@8 4000 10 250\n"
+       "+0 cross,circle 1\n",
+       // Five vblanks read at once: each record is its own vblank's. The script was read once:
+       // changing the file changes nothing.
+       {1, 1, 1, 1, 5, 1},
+       kNever,
+       5,
+       {host, host, start, start, none, none, none, last, last, last},
+       {},
+       {}},
+      {"when door   # the host's pad until the door opens\n"
+       "+1 start\n"
+       "+2 none 7\n"
+       "when door   # already open: waits only for the line before\n"
+       "+3 cross\n"
+       "when bell\n"
+       "+0 circle\n",
+       // The door opens during vblank 4; the read of vblanks 4 to 6 finds it (at vblank 6): start
+       // at 7, none from 9; the second wait comes at the read of vblank 9: cross from 12, held
+       // while the bell never rings.
+       {1, 1, 1, 3, 1, 1, 1, 1, 1, 1, 1},
+       3,
+       kNever,
+       {host, host, host, host, host, host, start, start, {0, 7}, {0, 7}, {0, 7}, cross, cross},
+       {"[ctrl] KESTRIN_TEST_INPUT: when door: at vblank 6\n", "[ctrl] KESTRIN_TEST_INPUT: when door: at vblank 9\n"},
+       {"when bell"}},
+      {"@2 none\n"
+       "+1 start,cross 9 every 4 for 2 until door\n"
+       "+2 circle\n",
+       // The door opens: the read of vblanks 10 and 11 finds it at 11, inside the press from 11.
+       {1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1},
+       9,
+       kNever,
+       {host, none, sc9, sc9, none, none, sc9, sc9, none, none, none, none, circle, circle},
+       {"[ctrl] KESTRIN_TEST_INPUT: until door: at vblank 11\n"},
+       {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.script);
+    restart();
+    s_pad.buttons = PAD_SQUARE;
+    s_door_open = false;
+    write_file(file, k.script);
+    std::vector<Record> got;
+    const std::string log = run([&](GuestContext* c) {
+      for (size_t i = 0; i < k.reads.size(); ++i) {
+        vblanks(static_cast<int>(k.reads[i]));
+        if (i == k.door_opens) s_door_open = true;
+        if (i == k.rewritten) write_file(file, "@0 select\n");
+        ASSERT_EQ(read(c, kPadAddr, 8), k.reads[i]) << "read " << i;
+        for (u32 r = 0; r < k.reads[i]; ++r) got.push_back(record(r));
+      }
+    });
+    ASSERT_EQ(got.size(), k.want.size());
+    for (size_t v = 0; v < got.size(); ++v) {
+      EXPECT_EQ(got[v].buttons, k.want[v].buttons) << "vblank " << v + 1;
+      EXPECT_EQ(got[v].x, k.want[v].x) << "vblank " << v + 1;
+      EXPECT_EQ(got[v].y, k.want[v].y) << "vblank " << v + 1;
     }
-    // Five vblanks read at once: each record is its own vblank's.
-    vblanks(5);
-    ASSERT_EQ(read(c, kPadAddr, 8), 5u);
-    for (u32 i = 0; i < 5; ++i) {
-      const Want& w = want[4 + i];
-      EXPECT_EQ(record(i).buttons, w.buttons) << i;
-      EXPECT_EQ(record(i).x, w.x) << i;
-      EXPECT_EQ(record(i).y, w.y) << i;
-    }
-    // The script was read once: changing the file changes nothing.
-    write_file(file, "@0 select\n");
-    EXPECT_EQ(next_frame(c).buttons, last.buttons);
-  });
+    for (const std::string& line : k.logged) EXPECT_NE(log.find(line), std::string::npos) << log;
+    for (const std::string& line : k.not_logged) EXPECT_EQ(log.find(line), std::string::npos) << log;
+  }
 }
 
 // A script with a line it cannot read is not used at all, with the line named.
@@ -327,6 +381,7 @@ TEST_F(Ctrl, TestInputScriptErrors) {
   const struct {
     const char* text;
     const char* error;
+    bool answered = true;  // the layer above the game answers for its events
   } cases[] = {
       {"@1 start\nstart\n", "line 2: a line starts with @<vblank>, +<vblanks> or when <event>"},
       {"@5 start\n@4 none\n", "line 2: earlier than the line before"},
@@ -348,94 +403,19 @@ TEST_F(Ctrl, TestInputScriptErrors) {
       {"@1 start every 9 for 0 until door\n", "line 1: a press lasts 1 vblank or more, less than its period"},
       {"@1 start every 9 for 2 until bel\n", "line 1: an event the game does not raise"},
       {"@1 start 1 2 3 every 9 for 2 until door\n", "line 1: expected <time> <buttons> [<x> [<y>]]"},
+      // With no one to answer, no event is known.
+      {"when door   # the host's pad until the door opens\n+1 start\n", "line 1: an event the game does not raise",
+       false},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.text);
     restart();
+    ctrl_set_event_reader(k.answered ? test_event : nullptr);
     write_file(file, k.text);
     std::string err;
     run([&](GuestContext* c) { err = capture_stderr([&] { EXPECT_EQ(next_frame(c).buttons, u32(PAD_SQUARE)); }); });
     EXPECT_EQ(err, "[ctrl] KESTRIN_TEST_INPUT " + file + ": " + k.error + "; the script is not used\n");
   }
-}
-
-// A "when" line waits, once the line before it is reached, for the first read that finds its
-// event come; the lines after it count from that read's vblank, and the line before holds while
-// it waits.
-TEST_F(Ctrl, TestInputScriptWaitsForEvents) {
-  const std::string file = dir / "script.txt";
-  ScopedEnv env("KESTRIN_TEST_INPUT", file.c_str());
-  s_pad.buttons = PAD_SQUARE;
-  write_file(file,
-             "when door   # the host's pad until the door opens\n"
-             "+1 start\n"
-             "+2 none 7\n"
-             "when door   # already open: waits only for the line before\n"
-             "+3 cross\n"
-             "when bell\n"
-             "+0 circle\n");
-  std::string log = run([&](GuestContext* c) {
-    for (u32 v = 1; v <= 3; ++v) EXPECT_EQ(next_frame(c).buttons, u32(PAD_SQUARE)) << v;
-    // The door opens during vblank 4; the read of vblanks 4 to 6 finds it (at vblank 6).
-    vblanks(3);
-    s_door_open = true;
-    ASSERT_EQ(read(c, kPadAddr, 8), 3u);
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(record(i).buttons, u32(PAD_SQUARE)) << i;
-    // start at 7, none from 9; the second wait comes at the read of vblank 9: cross from 12,
-    // held while the bell never rings.
-    const struct {
-      u32 buttons;
-      u8 x;
-    } want[] = {{PAD_START, 128}, {PAD_START, 128}, {0, 7}, {0, 7}, {0, 7}, {PAD_CROSS, 128}, {PAD_CROSS, 128}};
-    for (u32 v = 7; v <= 13; ++v) {
-      const Record r = next_frame(c);
-      EXPECT_EQ(r.buttons, want[v - 7].buttons) << v;
-      EXPECT_EQ(r.x, want[v - 7].x) << v;
-    }
-  });
-  EXPECT_NE(log.find("[ctrl] KESTRIN_TEST_INPUT: when door: at vblank 6\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("[ctrl] KESTRIN_TEST_INPUT: when door: at vblank 9\n"), std::string::npos) << log;
-  EXPECT_EQ(log.find("when bell"), std::string::npos) << log;
-
-  // With no one to answer, no event is known: the script is not used.
-  restart();
-  ctrl_set_event_reader(nullptr);
-  std::string err;
-  run([&](GuestContext* c) { err = capture_stderr([&] { EXPECT_EQ(next_frame(c).buttons, u32(PAD_SQUARE)); }); });
-  EXPECT_EQ(err, "[ctrl] KESTRIN_TEST_INPUT " + file +
-                     ": line 1: an event the game does not raise; the script is not used\n");
-}
-
-// Presses repeated until an event: from the line's time, pressed for the hold of every period;
-// released at the read that finds the event, a press cut short; the next lines count from there.
-TEST_F(Ctrl, TestInputScriptRepeatsUntilAnEvent) {
-  const std::string file = dir / "script.txt";
-  ScopedEnv env("KESTRIN_TEST_INPUT", file.c_str());
-  s_pad.buttons = PAD_SQUARE;
-  write_file(file,
-             "@2 none\n"
-             "+1 start,cross 9 every 4 for 2 until door\n"
-             "+2 circle\n");
-  std::vector<Record> got;
-  std::string log = run([&](GuestContext* c) {
-    for (u32 v = 1; v <= 9; ++v) got.push_back(next_frame(c));
-    // The door opens: the read of vblanks 10 and 11 finds it at 11, inside the press from 11.
-    vblanks(2);
-    s_door_open = true;
-    ASSERT_EQ(read(c, kPadAddr, 8), 2u);
-    got.push_back(record(0));
-    got.push_back(record(1));
-    for (u32 v = 12; v <= 14; ++v) got.push_back(next_frame(c));
-  });
-  constexpr u32 kSC = PAD_START | PAD_CROSS;
-  // vblank:                1           2  3    4    5  6  7    8    9  10 11 12 13 14
-  const u32 want[] = {PAD_SQUARE, 0, kSC, kSC, 0, 0, kSC, kSC, 0, 0, 0, 0, PAD_CIRCLE, PAD_CIRCLE};
-  ASSERT_EQ(got.size(), std::size(want));
-  for (size_t i = 0; i < got.size(); ++i) {
-    EXPECT_EQ(got[i].buttons, want[i]) << "vblank " << i + 1;
-    EXPECT_EQ(got[i].x, want[i] == kSC ? 9 : 128) << "vblank " << i + 1;
-  }
-  EXPECT_NE(log.find("[ctrl] KESTRIN_TEST_INPUT: until door: at vblank 11\n"), std::string::npos) << log;
 }
 
 TEST_F(Ctrl, SamplingModeAndIdleThresholds) {
