@@ -2,41 +2,28 @@
 
 namespace {
 
-// Each press at its offset from the results screen's coming, 40 vblanks apart where a press
-// moves the screen on: the windows open and close between them.
-struct LoopRetryStep {
-  u32 at;
-  const char* what;
-};
-constexpr LoopRetryStep k_loop_retry[] = {
-    {79, "cross  # the debriefing's next page"},
-    {119, "cross  # past its last page: the debriefing closes"},
-    {159, "cross  # the result windows shown whole, their counting cut short"},
-    {199, "cross  # the result windows close"},
-    {239, "start  # past the notices of new unlocks"},
-    {279, "down  # the menu: from \"save\" ..."},
-    {299, "down  # ... to \"fly again\""},
-    {319, "cross  # fly again: its window opens"},
-    {kSyntheticRetryBy, "cross  # with the same aircraft: the sortie starts over"},
+// Each press at its offset from the results screen's coming, held 4 vblanks, 40 vblanks apart
+// where a press moves the screen on: the windows open and close between them.
+constexpr RoadPress k_loop_retry[] = {
+    {79, "cross  # the debriefing's next page", 4},
+    {119, "cross  # past its last page: the debriefing closes", 4},
+    {159, "cross  # the result windows shown whole, their counting cut short", 4},
+    {199, "cross  # the result windows close", 4},
+    {239, "start  # past the notices of new unlocks", 4},
+    {279, "down  # the menu: from \"save\" ...", 4},
+    {299, "down  # ... to \"fly again\"", 4},
+    {319, "cross  # fly again: its window opens", 4},
+    {kSyntheticRetryBy, "cross  # with the same aircraft: the sortie starts over", 4},
 };
 
 }  // namespace
 
 std::string synthetic_retry_script(u32 results_at) {
-  std::string script = "# The results of the won mission, then the retry\n";
-  for (const LoopRetryStep& s : k_loop_retry)
-    script += "@" + std::to_string(results_at + s.at) + " " + s.what + "\n+4 none\n";
-  return script;
+  return "# The results of the won mission, then the retry\n" + road_presses_at(results_at, k_loop_retry);
 }
 
 std::string synthetic_retry_events_script() {
-  std::string script = "# The results of the won mission, then the retry\nwhen screen 19\n";
-  u32 at = 0;
-  for (const LoopRetryStep& s : k_loop_retry) {
-    script += "+" + std::to_string(s.at - at) + " " + s.what + "\n+4 none\n";
-    at = s.at + 4;
-  }
-  return script;
+  return "# The results of the won mission, then the retry\n" + road_presses_after("screen 19", k_loop_retry);
 }
 
 std::string synthetic_rounds_script(u32 first_appears, u32 missions) {

@@ -15,12 +15,9 @@
 // Vblanks from the aircraft's appearance to the won mission's results screen (19) under
 // synthetic_flight_script, whose START ends the replay at a fixed vblank.
 inline constexpr u32 kSyntheticResultsAt = 596;
-// Vblanks from the results screen to the retry's last press. The last press waits in the retry's
-// window long enough that a round of the run mode's script takes 1140 vblanks, a whole number of
-// 60-vblank stretches (1001 ms of the emulated clock each): every flight then starts at the same
-// phase of the game's millisecond frame timer and flies as the first did. At another phase the
-// timer's deltas fall differently, the dive is a little shallower and the attack can miss.
-inline constexpr u32 kSyntheticRetryBy = 377;
+// Vblanks from the results screen to the retry's last press. The attack wins wherever a flight
+// starts against the emulated clock, so a round need not be any whole number of its seconds.
+inline constexpr u32 kSyntheticRetryBy = 359;
 // Vblanks from the retry's last press to the aircraft's appearance: the sortie loads the mission
 // and its stage again under the loading screen.
 inline constexpr u32 kSyntheticRetryFlightAt = 159;

@@ -33,48 +33,69 @@ void plant_road(SyntheticGame& game) {
   }
 }
 
+std::string road_presses_at(u32 start, std::span<const RoadPress> presses) {
+  std::string script;
+  for (const RoadPress& p : presses) {
+    script += "@" + std::to_string(start + p.at) + " " + p.what + "\n";
+    if (p.hold != 0) script += "+" + std::to_string(p.hold) + " none\n";
+  }
+  return script;
+}
+
+std::string road_presses_after(std::string_view event, std::span<const RoadPress> presses) {
+  std::string script = "when " + std::string(event) + "\n";
+  u32 at = 0;
+  for (const RoadPress& p : presses) {
+    script += "+" + std::to_string(p.at - at) + " " + p.what + "\n";
+    at = p.at;
+    if (p.hold != 0) {
+      script += "+" + std::to_string(p.hold) + " none\n";
+      at += p.hold;
+    }
+  }
+  return script;
+}
+
 namespace {
 
-// The attack, each step at its offset from the appearance. Level flight at about 6 units a
-// vblank; a full push for 12 vblanks puts the nose about 0.37 rad down, a steady dive; the gun
-// with a light push (the stick 66 below its centre, 18 past its dead zone) sweeps the nose from
-// there to about 0.57 rad while the vehicle's angle below the horizon grows from about 0.46 to
-// 0.47, so the sweep crosses it for an appearance earlier or later; the pull-up levels the
-// aircraft out some 350 units above the ground.
-struct RoadFlightStep {
-  u32 at;
-  const char* what;
-};
-constexpr RoadFlightStep k_road_flight[] = {
-    {59, "none 128 0  # stick forward: the nose goes down to about -0.37 rad"},
-    {71, "none  # released: a steady dive toward the vehicle"},
-    {165, "cross 128 62  # the gun, and a light push: the nose sweeps down across the vehicle"},
-    {315, "none 128 255  # stick back: the pull-up before the ground"},
-    {340, "none"},
+// The attack, each step at its offset from the appearance. The game's flight model divides its
+// rate limiter's step by the frame rate it measured over the last whole second of the clock,
+// which for the first two seconds of a flight still counts the loading screen's frames (60 a
+// second), more or fewer of them by where the flight starts against the clock: a push then turns
+// the nose by an amount that depends on that phase. So the aircraft flies level (about 6 units a
+// vblank) until the measured rate is the flight's own whatever the phase, the slack included.
+// From 140, the vehicle some 1660 ahead and 0.54 rad below the horizon: a full push for 18
+// vblanks puts the nose about 0.49 rad down; the gun with a light push (the stick 66 below its
+// centre, 18 past its dead zone) sweeps the nose from there to about 0.69 rad while the
+// vehicle's angle below the horizon grows from about 0.57 to 0.59, so the sweep crosses it for
+// an appearance earlier or later and a push a frame longer or shorter; the pull-up levels the
+// aircraft out some 320 units above the ground.
+constexpr RoadPress k_road_flight[] = {
+    {140, "none 128 0  # stick forward: the nose goes down to about -0.49 rad"},
+    {158, "none  # released: a steady dive toward the vehicle"},
+    {170, "cross 128 62  # the gun, and a light push: the nose sweeps down across the vehicle"},
+    {335, "none 128 255  # stick back: the pull-up before the ground"},
+    {360, "none"},
 };
 // START this many vblanks into the replay ends it.
 constexpr u32 kRoadReplayStart = 60;
+constexpr RoadPress k_road_replay_end[] = {
+    {kRoadReplayStart, "start  # the mission won and handed over: START ends the replay", 4}};
 
 }  // namespace
 
 std::string synthetic_flight_script(u32 appears) {
-  std::string script =
-      "# The attack on the ground vehicle, from the aircraft's appearance at vblank " + std::to_string(appears) + "\n";
-  for (const RoadFlightStep& s : k_road_flight) script += "@" + std::to_string(appears + s.at) + " " + s.what + "\n";
-  script += "@" + std::to_string(appears + kSyntheticReplayEndedBy - 30) +
-            " start  # the mission won and handed over: START ends the replay\n";
-  return script + "+4 none\n";
+  // The replay comes some 470 vblanks after the appearance: its START at a fixed vblank.
+  return "# The attack on the ground vehicle, from the aircraft's appearance at vblank " + std::to_string(appears) +
+         "\n" + road_presses_at(appears, k_road_flight) +
+         road_presses_at(appears + kSyntheticReplayEndedBy - 30 - kRoadReplayStart, k_road_replay_end);
 }
 
 std::string synthetic_flight_events_script() {
-  std::string script = "# The attack on the ground vehicle, from the aircraft's appearance\nwhen aircraft\n";
-  u32 at = 0;
-  for (const RoadFlightStep& s : k_road_flight) {
-    script += "+" + std::to_string(s.at - at) + " " + s.what + "\n";
-    at = s.at;
-  }
-  return script + "# The mission won and handed over to its replay: START ends it\nwhen screen 20\n+" +
-         std::to_string(kRoadReplayStart) + " start\n+4 none\n";
+  return "# The attack on the ground vehicle, from the aircraft's appearance\n" +
+         road_presses_after("aircraft", k_road_flight) +
+         "# The mission won and handed over to its replay: START ends it\n" +
+         road_presses_after("screen 20", k_road_replay_end);
 }
 
 std::string synthetic_road_script() {

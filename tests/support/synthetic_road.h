@@ -6,7 +6,9 @@
 //   SyntheticGame game;
 //   plant_road(game);  // before write_iso / plant_into
 #pragma once
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "runtime/core/types.h"
 
@@ -14,12 +16,29 @@ class SyntheticGame;
 
 void plant_road(SyntheticGame& game);
 
+// A press of the road's pad script: from `at` vblanks after its stretch's start the pad holds
+// `what` (the buttons, then the stick's x and y, and a comment after '#'), released `hold`
+// vblanks later unless `hold` is 0. A stretch is a table of them in time order, written at
+// absolute vblanks for the in-process tests, which have no events, or after the game's event
+// that starts it for the run mode.
+struct RoadPress {
+  u32 at;
+  const char* what;
+  u32 hold = 0;
+};
+// The presses as "@" lines, the stretch starting at vblank `start`.
+std::string road_presses_at(u32 start, std::span<const RoadPress> presses);
+// The presses as "+" lines after "when <event>".
+std::string road_presses_after(std::string_view event, std::span<const RoadPress> presses);
+
 // The player's flight on the synthetic mission, as pad script steps from `appears`, the vblank
-// at which the aircraft appears (level, 1000 up, the vehicle 2500 ahead on the ground): a short
-// dive, then the gun firing while a light push sweeps the nose down across the vehicle, a pull-up
-// before the ground; once the mission is won and handed over, START ends the replay. The attack
-// holds for an aircraft appearing up to kSyntheticFlightSlack vblanks earlier or later than
-// `appears`, at 30 frames a second and in the 60 FPS mode alike.
+// at which the aircraft appears (level, 1000 up, the vehicle 2500 ahead on the ground): level
+// flight until the game's measured frame rate is the flight's own, a short dive, then the gun
+// firing while a light push sweeps the nose down across the vehicle, a pull-up before the
+// ground; once the mission is won and handed over, START ends the replay. The attack holds for
+// an aircraft appearing up to kSyntheticFlightSlack vblanks earlier or later than `appears`,
+// wherever the flight starts against the emulated clock, at 30 frames a second and in the 60 FPS
+// mode alike.
 std::string synthetic_flight_script(u32 appears);
 inline constexpr u32 kSyntheticFlightSlack = 15;
 // The same flight anchored to the game's events: from the aircraft's appearance the attack, then

@@ -3,7 +3,6 @@
 // the sortie screen hands over an ended mission, then the mission replay screen (20) and the
 // results screen (27) run with their own handlers on what the disc holds for them, driven by a
 // timed pad script: the replay skipped, the debriefing read, retry chosen from the menu.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,14 +15,10 @@
 #include "game/menu/window/window.h"
 #include "game/mission/mission.h"
 #include "game/replay/replay_record.h"
-#include "runtime/core/threadman.h"
-#include "tests/game/flow/flow_fixture.h"
-#include "tests/support/boot_stand_ins.h"
-#include "tests/support/synthetic_game.h"
+#include "tests/game/flow/road_fixture.h"
 
 namespace {
 
-constexpr u32 kRoadArgs = 0x09FFFED0;
 constexpr s32 kRoadFrontEndState = 16, kRoadFirstScreen = 4, kRoadNotice = 5, kRoadSortie = 12;
 constexpr u32 kRoadFlightFlips = 60;
 constexpr s32 kRoadDebriefingLine = 5088;
@@ -35,10 +30,8 @@ constexpr const char* kRoadPadScript =
     "@560 cross\n+4 none\n@600 cross\n+4 none\n@640 cross\n+4 none\n@680 cross\n+4 none\n"
     "@900 down\n+4 none\n@920 down\n+4 none\n@940 cross\n+4 none\n@980 cross\n+4 none\n";
 
-class RoadResults : public FlowTest {
+class RoadResults : public RoadBootTest {
  protected:
-  TempDir dir;
-  SyntheticGame game;
   u32 flying_since = 0;  // the flip at which the stand-in flight began recording; 0 none
   bool handed_over = false;
   std::vector<s32> screens;         // the front end's screen at each flip, when it changed
@@ -87,27 +80,7 @@ class RoadResults : public FlowTest {
   // would fly stands in as 60 flips recorded for the replay from the first flip of the front
   // end's first screen; then the mission is handed over.
   void run(u32 vblanks) {
-    const std::string script = dir / "pad.txt";
-    std::FILE* f = std::fopen(script.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(kRoadPadScript, f);
-    std::fclose(f);
-    ASSERT_TRUE(game.write_iso(dir / "game.iso"));
-    ASSERT_TRUE(SyntheticGame::write_fonts(dir.path()));
-    const ScopedEnv pad("KESTRIN_TEST_INPUT", script.c_str());
-    const ScopedEnv fonts("KESTRIN_FONTDIR", dir.path().c_str());
-    // The start-up save-data screen reads an empty memory stick of the test's own.
-    const std::string memstick = dir / "memstick";
-    const ScopedEnv stick("KESTRIN_MEMSTICK", memstick.c_str());
-    const ScopedEnv limit("KESTRIN_MAX_FRAMES", std::to_string(vblanks).c_str());
-    m.use_os(dir / "game.iso");
-    m.use_software_ge();
-    game.plant_into(m);
-    for (const BootStandIn& s : boot_stand_ins()) m.add(s.addr, s.fn, s.name);
-    m.build();
-    m.poke_str(kRoadArgs, "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN");
-    const HleHandler show = m.real_handler(os::sceDisplaySetFrameBuf);
-    m.fake(os::sceDisplaySetFrameBuf, [this, show](Game g, u32, s32, s32, s32) -> s32 {
+    on_flip = [this](Game g, u32) {
       watch_flip(g);
       const u32 flip = *g_FlipCount;
       if (!flying_since && *g_SeqState == kRoadFrontEndState && g_Nav->screen == kRoadFirstScreen &&
@@ -116,11 +89,8 @@ class RoadResults : public FlowTest {
         flying_since = flip;
       }
       if (!handed_over && flying_since && flip >= flying_since + kRoadFlightFlips) hand_over(g);
-      show(g.ctx, g_ram);
-      return static_cast<s32>(g.ctx->r[R_V0]);
-    });
-    EXPECT_EQ(start(g(), 33, kRoadArgs), 0);
-    capture_stdout([] { threadman_run(); });
+    };
+    boot_road(vblanks, kRoadPadScript);
   }
 };
 

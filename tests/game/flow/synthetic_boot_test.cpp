@@ -2,7 +2,6 @@
 // start over the runtime's OS and software GE, the sequence object, the boot load with its
 // loading screen, and the front end's first screens. Only the functions that have no body yet
 // stand in.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,54 +10,26 @@
 #include "game/flow/loading/loading.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/menu/font/font_service.h"
-#include "runtime/core/hle_log.h"
-#include "runtime/core/threadman.h"
-#include "tests/game/flow/flow_fixture.h"
-#include "tests/support/boot_stand_ins.h"
-#include "tests/support/synthetic_game.h"
+#include "tests/game/flow/road_fixture.h"
 
 namespace {
 
-constexpr u32 kArgs = 0x09FFFED0;
 constexpr u32 kBuffer0 = 0x04000000, kBuffer1 = 0x04044000;
 
-class SyntheticBoot : public FlowTest {
+class SyntheticBoot : public RoadBootTest {
  protected:
-  TempDir dir;
-  SyntheticGame game;
-
   // Whether the loading text's first glyph is drawn in the buffer at addr.
   bool text_at(u32 addr) const { return m.pixel16(addr, 26, 20) != 0; }
 
   // Boots the disc and runs the scheduler for `vblanks` vblanks, watching two words; the
   // OS-call log of the run. Each buffer shown is noted with whether it holds the loading text.
   std::string boot(u32 vblanks, u32 watch_a, u32 watch_b) {
-    EXPECT_TRUE(game.write_iso(dir / "game.iso"));
-    EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
-    const ScopedEnv fonts("KESTRIN_FONTDIR", dir.path().c_str());
-    const std::string memstick = dir / "memstick";
-    const ScopedEnv stick("KESTRIN_MEMSTICK", memstick.c_str());
-    const ScopedEnv limit("KESTRIN_MAX_FRAMES", std::to_string(vblanks).c_str());
-    char watch[32];
-    std::snprintf(watch, sizeof watch, "%#x,%#x", watch_a, watch_b);
-    const ScopedEnv watched("KESTRIN_WATCH_U32", watch);
-    m.use_os(dir / "game.iso");
-    m.use_software_ge();
-    game.plant_into(m);
-    for (const BootStandIn& s : boot_stand_ins()) m.add(s.addr, s.fn, s.name);
-    m.build();  // with the stand-ins, and the sequence's handler where the class table names it
-    m.poke_str(kArgs, "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN");
     // Both frame buffers hold something other than the clear colour before the first frame.
-    for (u32 a = kBuffer0; a < kBuffer1 + 0x44000; a += 2) m.poke<u16>(a, 0x7FFF);
-    const HleHandler show = m.real_handler(os::sceDisplaySetFrameBuf);
-    m.fake(os::sceDisplaySetFrameBuf, [this, show](Game g, u32 top, s32, s32, s32) -> s32 {
-      shown.push_back(text_at(top));
-      show(g.ctx, g_ram);
-      return static_cast<s32>(g.ctx->r[R_V0]);
-    });
-    hle_set_trace(1);
-    EXPECT_EQ(start(g(), 33, kArgs), 0);
-    return capture_stdout([] { threadman_run(); });
+    before_boot = [this] {
+      for (u32 a = kBuffer0; a < kBuffer1 + 0x44000; a += 2) m.poke<u16>(a, 0x7FFF);
+    };
+    on_flip = [this](Game, u32 top) { shown.push_back(text_at(top)); };
+    return boot_road(vblanks, {}, {watch_a, watch_b});
   }
 
   std::vector<bool> shown;

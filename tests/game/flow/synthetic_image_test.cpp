@@ -3,7 +3,6 @@
 // flight, and the gun's shots find their tracer textures.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "game/engine/config/config.h"
@@ -15,52 +14,29 @@
 #include "game/gfx/model/model_res.h"
 #include "game/gfx/view/view.h"
 #include "game/weapons/gun.h"
-#include "runtime/core/hle_log.h"
-#include "runtime/core/threadman.h"
-#include "tests/game/flow/flow_fixture.h"
-#include "tests/support/boot_stand_ins.h"
+#include "tests/game/flow/road_fixture.h"
 #include "tests/support/synthetic_front.h"
-#include "tests/support/synthetic_game.h"
 #include "tests/support/synthetic_image.h"
 #include "tests/support/synthetic_mission.h"
 #include "tests/support/synthetic_road.h"
 
 namespace {
 
-constexpr u32 kImageBootArgs = 0x09FFFED0;
 constexpr s8 kImageSortieScreen = 12;
 constexpr s8 kImageChaseView = 2;
 // The front end's walk; in flight the view changes twice (nose, cockpit, chase), then a burst of
 // the gun: the run ends with the shots in the air.
 constexpr u32 kImageViewAt = 2140, kImageBurstAt = 2210, kImageVblanks = 2220;
 
-class SyntheticImage : public FlowTest {
+class SyntheticImage : public RoadBootTest {
  protected:
-  TempDir dir;
-  SyntheticGame game;
-
   // Boots the road's disc with the front end's pad script and a burst of the gun, and runs it.
   void run() {
     plant_road(game);
-    ASSERT_TRUE(game.write_iso(dir / "game.iso"));
-    ASSERT_TRUE(SyntheticGame::write_fonts(dir.path()));
-    const std::string input = dir / "input.txt";
     // The front end's presses end once the sortie is asked for: START in the flight would pause it.
-    std::ofstream(input) << synthetic_front_script(kSyntheticSortieBy) << "@" << kImageViewAt
-                         << " select\n+4 none\n+26 select\n+4 none\n@" << kImageBurstAt << " cross\n+10 none\n";
-    const ScopedEnv fonts("KESTRIN_FONTDIR", dir.path().c_str());
-    const ScopedEnv stick("KESTRIN_MEMSTICK", (dir / "memstick").c_str());
-    const ScopedEnv pad("KESTRIN_TEST_INPUT", input.c_str());
-    const ScopedEnv limit("KESTRIN_MAX_FRAMES", std::to_string(kImageVblanks).c_str());
-    m.use_os(dir / "game.iso");
-    m.use_software_ge();
-    game.plant_into(m);
-    for (const BootStandIn& s : boot_stand_ins()) m.add(s.addr, s.fn, s.name);
-    m.build();
-    m.poke_str(kImageBootArgs, "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN");
-    hle_set_trace(1);
-    ASSERT_EQ(start(g(), 33, kImageBootArgs), 0);
-    capture_stdout([] { threadman_run(); });
+    boot_road(kImageVblanks, synthetic_front_script(kSyntheticSortieBy) + "@" + std::to_string(kImageViewAt) +
+                                 " select\n+4 none\n+26 select\n+4 none\n@" + std::to_string(kImageBurstAt) +
+                                 " cross\n+10 none\n");
   }
 
   // The name of a resource registry entry (the graphics slots keep their entries).

@@ -4,7 +4,6 @@
 // the disc: the front end and the results (the builder's own), the mission and the stage
 // (synthetic_road.h).
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,70 +11,35 @@
 #include "game/flow/frontend/navigation.h"
 #include "game/mission/mission.h"
 #include "game/player/player.h"
-#include "runtime/core/hle_log.h"
-#include "runtime/core/threadman.h"
-#include "tests/game/flow/flow_fixture.h"
-#include "tests/support/boot_stand_ins.h"
+#include "tests/game/flow/road_fixture.h"
 #include "tests/support/synthetic_front.h"
-#include "tests/support/synthetic_game.h"
 #include "tests/support/synthetic_mission.h"
 #include "tests/support/synthetic_road.h"
 #include "tests/support/synthetic_stage.h"
 
 namespace {
 
-constexpr u32 kRoadBootArgs = 0x09FFFED0;
-constexpr u32 kRoadNavScreenWord = 4;  // the screen byte and the session's state above it
 constexpr s32 kSyntheticSortieScreen = 12;
 // The front end's walk (the sortie by vblank 1900), then some 700 vblanks of the mission.
 constexpr u32 kRoadVblanks = 2600;
 
-class SyntheticRoad : public FlowTest {
+class SyntheticRoad : public RoadBootTest {
  protected:
-  TempDir dir;
-  SyntheticGame game;
-
   void SetUp() override {
-    FlowTest::SetUp();
+    RoadBootTest::SetUp();
     plant_road(game);
   }
 
   // Boots the disc with the pad script and runs `vblanks` vblanks, watching the navigation's
   // screen word and the mission's state; the run's log.
   std::string run(u32 vblanks, const std::string& script) {
-    EXPECT_TRUE(game.write_iso(dir / "game.iso"));
-    EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
-    const std::string input = dir / "input.txt", memstick = dir / "memstick";
-    std::FILE* f = std::fopen(input.c_str(), "w");
-    EXPECT_NE(f, nullptr);
-    std::fputs(script.c_str(), f);
-    std::fclose(f);
-    const ScopedEnv fonts("KESTRIN_FONTDIR", dir.path().c_str());
-    const ScopedEnv stick("KESTRIN_MEMSTICK", memstick.c_str());
-    const ScopedEnv pad("KESTRIN_TEST_INPUT", input.c_str());
-    const ScopedEnv limit("KESTRIN_MAX_FRAMES", std::to_string(vblanks).c_str());
-    char watch[64];
-    std::snprintf(watch, sizeof watch, "%#x,%#x,%#x", g_Nav.addr + kRoadNavScreenWord, g_MissionWork.addr,
-                  g_PlayerTransform.addr);
-    const ScopedEnv watched("KESTRIN_WATCH_U32", watch);
-    m.use_os(dir / "game.iso");
-    m.use_software_ge();
-    game.plant_into(m);
-    for (const BootStandIn& s : boot_stand_ins()) m.add(s.addr, s.fn, s.name);
-    m.build();
-    m.poke_str(kRoadBootArgs, "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN");
-    hle_set_trace(1);
-    EXPECT_EQ(start(g(), 33, kRoadBootArgs), 0);
-    return capture_stdout([] { threadman_run(); });
+    return boot_road(vblanks, script, {screen_word(), g_MissionWork.addr, g_PlayerTransform.addr});
   }
 
   // The screens the navigation entered, in order, each once.
-  std::vector<s32> screens(const std::string& log) const {
+  static std::vector<s32> screens(const std::string& log) {
     std::vector<s32> out;
-    for (const auto& v : watched_values(log, g_Nav.addr + kRoadNavScreenWord)) {
-      const s32 s = static_cast<s8>(v.second & 0xFF);
-      if (out.empty() || out.back() != s) out.push_back(s);
-    }
+    for (const auto& s : entered_screens(log)) out.push_back(s.first);
     return out;
   }
 };

@@ -6,9 +6,6 @@
 // before the sortie are the front end's own road).
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,12 +22,9 @@
 #include "game/units/entity.h"
 #include "game/weapons/gun.h"
 #include "game/world/terrain_draw.h"
-#include "runtime/core/hle_log.h"
 #include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
-#include "tests/game/flow/flow_fixture.h"
-#include "tests/support/boot_stand_ins.h"
-#include "tests/support/synthetic_game.h"
+#include "tests/game/flow/road_fixture.h"
 #include "tests/support/synthetic_loop.h"
 #include "tests/support/synthetic_mission.h"
 #include "tests/support/synthetic_road.h"
@@ -38,7 +32,6 @@
 
 namespace {
 
-constexpr u32 kSortieArgs = 0x09FFFED0;
 constexpr s8 kSortieScreen = 12;
 constexpr s32 kSyntheticWonResults = 19;  // the results after a won mission's replay
 
@@ -47,59 +40,33 @@ struct SortieRgb {
   s32 r, g, b;
 };
 
-class SyntheticSortie : public FlowTest {
+class SyntheticSortie : public RoadBootTest {
  protected:
-  TempDir dir;
-  SyntheticGame game;
-
   // Boots the disc with the mission and the stage planted; the front end's first screen asks
   // for the sortie at its first update. Runs `vblanks` vblanks watching the words; the log.
   std::string fly(u32 vblanks, const std::vector<u32>& watch, const std::string& pad = {}) {
     plant_mission(game);
     plant_stage(game);
-    EXPECT_TRUE(game.write_iso(dir / "game.iso"));
-    EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
-    const ScopedEnv fonts("KESTRIN_FONTDIR", dir.path().c_str());
-    const ScopedEnv limit("KESTRIN_MAX_FRAMES", std::to_string(vblanks).c_str());
-    std::string words;
-    for (u32 w : watch) {
-      char one[16];
-      std::snprintf(one, sizeof one, "%s%#x", words.empty() ? "" : ",", w);
-      words += one;
-    }
-    const ScopedEnv watched("KESTRIN_WATCH_U32", words.c_str());
-    const std::string pad_file = dir / "pad.txt";
-    if (!pad.empty()) std::ofstream(pad_file) << pad;
-    const ScopedEnv scripted("KESTRIN_TEST_INPUT", pad.empty() ? nullptr : pad_file.c_str());
-    m.use_os(dir / "game.iso");
-    m.use_software_ge();
-    game.plant_into(m);
-    for (const BootStandIn& s : boot_stand_ins()) m.add(s.addr, s.fn, s.name);
-    m.build();
     // The front end up to the launch: the campaign's first mission with the first aircraft.
-    const u32 front_end =
-        m.function<void(ObjectP, u8, u32)>("FrontEnd_LaunchStandIn", [this](Game g, ObjectP, u8 msg, u32) {
-          if (msg != MSG_UPDATE || requested) return;
-          requested = true;
-          const ConfigP c = g_Config.ptr();
-          Config_SetPlayMode(g, c, 0);
-          Config_SetByte327(g, c, SyntheticStage::kMissionGroup);
-          Config_SetMissionId(g, c, SyntheticStage::kMission);
-          Config_SetAircraft(g, c, SyntheticStage::kAircraft);
-          Nav_Request(g, g_Nav.addr, kSortieScreen, NavRequestP{});
-        });
-    m.poke<u32>(g_ObjClassTable[4].at(&ObjClassRecord::handler).addr(), front_end);
-    m.poke_str(kSortieArgs, "disc0:/PSP_GAME/SYSDIR/EBOOT.BIN");
-    const HleHandler show = m.real_handler(os::sceDisplaySetFrameBuf);
-    m.fake(os::sceDisplaySetFrameBuf, [this, show](Game g, u32 top, s32, s32, s32) -> s32 {
+    before_boot = [this] {
+      const u32 front_end =
+          m.function<void(ObjectP, u8, u32)>("FrontEnd_LaunchStandIn", [this](Game g, ObjectP, u8 msg, u32) {
+            if (msg != MSG_UPDATE || requested || front_end_updates++ < request_after) return;
+            requested = true;
+            const ConfigP c = g_Config.ptr();
+            Config_SetPlayMode(g, c, 0);
+            Config_SetByte327(g, c, SyntheticStage::kMissionGroup);
+            Config_SetMissionId(g, c, SyntheticStage::kMission);
+            Config_SetAircraft(g, c, SyntheticStage::kAircraft);
+            Nav_Request(g, g_Nav.addr, kSortieScreen, NavRequestP{});
+          });
+      m.poke<u32>(g_ObjClassTable[4].at(&ObjClassRecord::handler).addr(), front_end);
+    };
+    on_flip = [this](Game g, u32 top) {
       shown = top;
-      if (on_flip) on_flip(g);
-      show(g.ctx, g_ram);
-      return static_cast<s32>(g.ctx->r[R_V0]);
-    });
-    hle_set_trace(1);
-    EXPECT_EQ(start(g(), 33, kSortieArgs), 0);
-    return capture_stdout([] { threadman_run(); });
+      if (watch_flip) watch_flip(g);
+    };
+    return boot_road(vblanks, pad, watch);
   }
 
   SortieRgb pixel(s32 x, s32 y) const {
@@ -108,8 +75,10 @@ class SyntheticSortie : public FlowTest {
   }
 
   bool requested = false;
+  u32 request_after = 0;  // front-end updates before the request
+  u32 front_end_updates = 0;
   u32 shown = 0;
-  std::function<void(Game)> on_flip;  // called at each flip, before the frame is shown
+  std::function<void(Game)> watch_flip;  // called at each flip, before the frame is shown
 };
 
 TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
@@ -238,7 +207,7 @@ TEST_F(SyntheticSortie, TheShotsDestroyTheVehicleAndTheMissionClears) {
   u32 result_at_handover = ~0u;
   s16 tally_at_handover = -1;
   std::vector<s32> screens, results_states;
-  on_flip = [&](Game g) {
+  watch_flip = [&](Game g) {
     const s32 screen = g_Nav->screen;
     if (screens.empty() || screens.back() != screen) screens.push_back(screen);
     if (screen == kSortieScreen) {
@@ -271,6 +240,27 @@ TEST_F(SyntheticSortie, TheShotsDestroyTheVehicleAndTheMissionClears) {
   EXPECT_EQ(Mission_GetResultFlags(g()), MISSIONF_CLEARED) << "the results keep the mission won";
 }
 
+// The attack wins wherever the flight starts against the emulated clock. The game's flight model
+// scales its pitch onset by the frame rate it measured over the last whole second, which early
+// in a flight still counts the loading screen's frames, more or fewer by that phase: here the
+// sortie is asked for 20 frames later, a phase at which a dive begun in the flight's first two
+// seconds came out shallower and the sweep passed over the vehicle.
+TEST_F(SyntheticSortie, TheAttackWinsWhereverTheFlightStartsAgainstTheClock) {
+  constexpr u32 kLaterFrames = 20;
+  constexpr u32 kFlightAt = 360;  // the measured appearance, two vblanks a frame later
+  request_after = kLaterFrames;
+  u32 appeared = 0, result_at_handover = ~0u;
+  watch_flip = [&](Game g) {
+    if (g_Nav->screen == kSortieScreen && !appeared && *g_PlayerTransform)
+      appeared = static_cast<u32>(threadman_vblank_count());
+    if (g_Nav->screen == kScreenMissionReplay && result_at_handover == ~0u)
+      result_at_handover = Mission_GetResultFlags(g);
+  };
+  fly(kFlightAt + kSyntheticReplayEndedBy, {}, synthetic_flight_script(kFlightAt));
+  EXPECT_NEAR(static_cast<f64>(appeared), kFlightAt, kSyntheticFlightSlack) << "the script's timing";
+  EXPECT_EQ(result_at_handover, MISSIONF_CLEARED) << "the shots destroyed the vehicle";
+}
+
 }  // namespace
 
 namespace {
@@ -299,7 +289,7 @@ TEST_F(SyntheticSortie, TheRetryFromTheResultsFliesTheMissionAgain) {
   std::vector<Appearance> appearances;
   std::vector<s32> screens, results_states;
   bool flying = false;
-  on_flip = [&](Game g) {
+  watch_flip = [&](Game g) {
     const s32 screen = g_Nav->screen;
     if (screens.empty() || screens.back() != screen) screens.push_back(screen);
     const bool now = screen == kSortieScreen && *g_PlayerTransform;
