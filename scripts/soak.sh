@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # The whole-game road's soak: the test build of the program runs the road's synthetic disc
 # unthrottled on the software GE, its mission won and flown again from the results (retry) round
-# after round, in one run of 10,000 vblanks and more. It reports, at each mission start (the
-# first frame of flight), the guest heap's free total and the host's resident memory; the
-# missions won; and the vblanks per second against real time (60 a second). Not part of the CI
-# run: it takes minutes.
+# after round, in one run of 10,000 vblanks and more, at the game's 30 frames a second or in the
+# 60 FPS mode (the road's pad script waits for the game's events, so one script serves both). It
+# reports, at each mission start (the first frame of flight), the guest heap's free total and the
+# host's resident memory; the missions won; and the vblanks per second against real time (60 a
+# second). Not part of the CI run: it takes minutes.
 #
-#   scripts/soak.sh [--missions M] [--threads T]
+#   scripts/soak.sh [--missions M] [--threads T] [--fps 30|60]
 #
-#   --missions M   rounds of the mission (8: about 11,300 vblanks)
+#   --missions M   rounds of the mission (8: about 11,300 vblanks; 16: some 10,300 game frames
+#                  at 30 frames a second)
 #   --threads T    software renderer threads (8; the drawing uses as many as the cores the run may
 #                  use: pin it with taskset to measure on fewer)
+#   --fps F        30 (the game's own rate) or 60 (the 60 FPS mode: a game frame every vblank)
 #
 # It builds kestrin-sdl3-test and kestrin-road-disc into the build folder (KESTRIN_BUILD_DIR,
 # else build/) first. The summary's last line is "soak: passed" or "soak: failed (...)", with
@@ -25,17 +28,20 @@ build="$(realpath -m "${KESTRIN_BUILD_DIR:-$root/build}")"
 
 missions=8
 threads=8
+fps=30
 while [ $# -gt 0 ]; do
   case "$1" in
     --missions) missions="${2:?--missions needs a number}"; shift 2 ;;
     --threads) threads="${2:?--threads needs a number}"; shift 2 ;;
-    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --fps) fps="${2:?--fps needs 30 or 60}"; shift 2 ;;
+    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "soak: unknown argument $1 (--help lists them)" >&2; exit 2 ;;
   esac
 done
 case "$missions$threads" in *[!0-9]*|'') echo "soak: --missions and --threads take numbers" >&2; exit 2 ;; esac
 [ "$missions" -ge 2 ] || { echo "soak: --missions is 2 or more (a loop needs a retry)" >&2; exit 2; }
 [ "$threads" -ge 1 ] && [ "$threads" -le 16 ] || { echo "soak: --threads is 1 to 16" >&2; exit 2; }
+case "$fps" in 30|60) ;; *) echo "soak: --fps is 30 or 60" >&2; exit 2 ;; esac
 
 KESTRIN_TARGETS="kestrin-sdl3-test kestrin-road-disc" "$root/scripts/build.sh" >/dev/null
 
@@ -47,13 +53,13 @@ printf '[render]\nsoft_threads = %d\n' "$threads" >"$work/kestrin.toml"
 # The watchdog bounds the whole run's wall time: at least 10 vblanks a second.
 watchdog=$(( frames / 10 > 60 ? frames / 10 : 60 ))
 log="$work/soak.log"
-echo "soak: $missions missions in $frames vblanks, $threads renderer threads, $(nproc) cores to run on, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "soak: $missions missions in $frames vblanks at $fps FPS, $threads renderer threads, $(nproc) cores to run on, load $(cut -d' ' -f1-3 /proc/loadavg)"
 start=$(date +%s.%N)
 status=0
 (
   cd "$work"
   # The run's own environment: the road's disc in the test build, no window, no sound, no pacing.
-  exec env KESTRIN_TEST_BOOT_SHA256="$digest" KESTRIN_TEST_ENTRY=game KESTRIN_FPS=30 KESTRIN_FONTDIR="$work" \
+  exec env KESTRIN_TEST_BOOT_SHA256="$digest" KESTRIN_TEST_ENTRY=game KESTRIN_FPS="$fps" KESTRIN_FONTDIR="$work" \
     KESTRIN_GPU=0 KESTRIN_NOAUDIO=1 KESTRIN_UNTHROTTLED=1 KESTRIN_QUIET=1 KESTRIN_WATCHDOG_S="$watchdog" \
     KESTRIN_MOMENTS="$work/moments" SDL_VIDEODRIVER=dummy \
     "$build/tests/kestrin-sdl3-test" --iso game.iso --frames "$frames" --script road.txt
@@ -68,8 +74,8 @@ if [ "$status" -ne 0 ]; then
   tail -n 20 "$log" | sed 's/^/  | /'
 fi
 grep -E '^\[(crash|fault)\]|^\[kestrin\] .*(fault|signal)' "$log" | sed 's/^/  /' || true
-[ "$status" -ne 0 ] || awk -v f="$frames" -v s="$seconds" \
-  'BEGIN { printf "%.0f vblanks/s unthrottled (%.0f game frames/s), %.1fx real time\n", f / s, f / s / 2, f / s / 60 }'
+[ "$status" -ne 0 ] || awk -v f="$frames" -v s="$seconds" -v per=$(( 60 / fps )) \
+  'BEGIN { printf "%.0f vblanks/s unthrottled (%.0f game frames/s), %.1fx real time\n", f / s, f / s / per, f / s / 60 }'
 
 # Each mission start: "[moment] flight entered at vblank N: guest heap free N bytes[, ...], host RSS N KiB".
 starts="$(grep -E '^\[moment\] flight entered at vblank ' "$log" |
