@@ -6,7 +6,8 @@
 //                       MSCRIPT.OMD   the script: one goal, one destroyed target (the tally),
 //                                     and the end conditions lost / out of the area / out of time
 //                       MOBJ.OMD      three placements: slot 0 the player's start, slot 1 an
-//                                     enemy aircraft, slot 2 the target, an enemy ground vehicle
+//                                     enemy aircraft, slot 2 the target, an enemy tank, and
+//                                     the tank's route (its behaviour entries and step program)
 //                       NPCOBJ.OMD    their class records and parameter rows
 //                       NPCSEQ.OMD, NPCLEVEL.OMD  empty (no behaviour sequences, no weapons)
 //                       MODEL.PRM, CONT.PRM       the model container and class names
@@ -46,6 +47,11 @@ inline constexpr const char* kSyntheticMissionFile = "MSN0010";
 inline constexpr s32 kSyntheticPlayerSlot = 0;
 inline constexpr s32 kSyntheticNpcSlot = 1;
 inline constexpr s32 kSyntheticTargetSlot = 2;
+// The target tank: its start (ahead of the player's start along +z), the length of its route
+// along +z, and its speed there in world units an update (both of the route's legs).
+inline constexpr f32 kSyntheticVehicleStartZ = 2500.0f;
+inline constexpr f32 kSyntheticVehicleRouteLength = 100.0f;
+inline constexpr f32 kSyntheticVehicleSpeed = 0.5f;
 // The message numbers the synthetic class table gives the units' draw passes.
 inline constexpr u8 kSyntheticUnitDrawMessage = 10;
 inline constexpr u8 kSyntheticUnitBillboardMessage = 11;

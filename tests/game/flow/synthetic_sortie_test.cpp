@@ -271,6 +271,54 @@ TEST_F(SyntheticSortie, TheShotsDestroyTheVehicleAndTheMissionClears) {
   EXPECT_EQ(Mission_GetResultFlags(g()), MISSIONF_CLEARED) << "the results keep the mission won";
 }
 
+// The target tank drives its route (the mission's step program) while nothing attacks it: out
+// along +z at the route's own speed (54 km/h through the image's ground speed scale, half a unit
+// an update) with its hull still, a pause at the far point, a half turn at the hull's yaw rate
+// at most, and back to its start at its row's speed.
+TEST_F(SyntheticSortie, TheTankDrivesItsRouteOutAndBack) {
+  struct TankAt {
+    f32 x, z, yaw;
+  };
+  std::vector<TankAt> track;  // one an update (a flip at 30 frames a second)
+  on_flip = [&](Game) {
+    if (g_Nav->screen != kSortieScreen || !*g_PlayerTransform) return;
+    const UnitP tank = g_EntitySlots[kSyntheticTargetSlot]->object;
+    if (tank) track.push_back({tank->pos.x, tank->pos.z, tank->rotation.y});
+  };
+  fly(1200, {});
+
+  const f32 start = SyntheticStage::kStageCentre + kSyntheticVehicleStartZ;
+  const f32 far = start + kSyntheticVehicleRouteLength;
+  size_t at_far = 0;  // the first update within the far point's arrival box
+  while (at_far < track.size() && track[at_far].z < far - 20.0f) ++at_far;
+  ASSERT_LT(at_far, track.size()) << "the tank reached its far point";
+  f32 fastest = 0.0f;
+  for (size_t i = 1; i < at_far; ++i) {
+    EXPECT_NEAR(track[i].x, SyntheticStage::kStageCentre, 0.01f) << "straight along +z, update " << i;
+    EXPECT_NEAR(track[i].yaw, track[0].yaw, 1e-4f) << "the hull keeps its heading";
+    fastest = std::max(fastest, track[i].z - track[i - 1].z);
+  }
+  EXPECT_NEAR(fastest, kSyntheticVehicleSpeed, 1e-3f) << "the route's speed from km/h";
+
+  // The pause: the tank stands for the hold's updates.
+  s32 still = 0, longest_still = 0;
+  for (size_t i = at_far + 1; i < track.size(); ++i) {
+    still = track[i].x == track[i - 1].x && track[i].z == track[i - 1].z ? still + 1 : 0;
+    longest_still = std::max(longest_still, still);
+    if (track[i].z < start + 20.0f) break;
+  }
+  EXPECT_GE(longest_still, 15);
+
+  // The way back to the start, with a half turn no faster than the hull's yaw rate.
+  size_t at_start = at_far;
+  while (at_start < track.size() && track[at_start].z >= start + 20.0f) ++at_start;
+  ASSERT_LT(at_start, track.size()) << "the tank came back to its start";
+  for (size_t i = at_far + 1; i <= at_start; ++i)
+    EXPECT_LE(std::fabs(track[i].yaw - track[i - 1].yaw), 0.05f + 1e-4f) << "update " << i;
+  // Facing -z, within the angle at which it homes on its start from the turn's arc aside.
+  EXPECT_NEAR(std::fabs(track[at_start].yaw - track[at_far].yaw), 3.14159265f, 0.3f) << "it came back facing -z";
+}
+
 }  // namespace
 
 namespace {
