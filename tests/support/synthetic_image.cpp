@@ -326,10 +326,22 @@ void image_unit_library(SyntheticGame& game) {
                      });
 }
 
-// The ground units: a route's speed is in km/h, 1/108 of it world units an update (a metre a
-// unit, 30 updates a second).
-void image_ground(SyntheticGame& game) {
+// The routes' conversions: a speed is in km/h, 1000 / 3600 / 30 of it world units an update (a
+// metre a unit, 30 updates a second), a ground unit's and a straight run's by one factor of
+// 1/108; a turn's yaw rate is in degrees a second, pi / 180 / 30 of it radians an update.
+void image_routes(SyntheticGame& game) {
   game.plant_value("k_GroundSpeedScale", k_GroundSpeedScale.addr, 1.0f / 108.0f);
+  image_values(game, {
+                         {"k_NpcGoSpeedScale", {k_NpcGoSpeedScale.addr, 1000.0f}},
+                         {"k_NpcGoSpeedDivisorA", {k_NpcGoSpeedDivisorA.addr, 3600.0f}},
+                         {"k_NpcGoSpeedDivisorB", {k_NpcGoSpeedDivisorB.addr, 30.0f}},
+                         {"k_NpcRunSpeedScale", {k_NpcRunSpeedScale.addr, 1.0f / 108.0f}},
+                         {"k_NpcTurnSpeedScale", {k_NpcTurnSpeedScale.addr, 1000.0f}},
+                         {"k_NpcTurnSpeedDivisorA", {k_NpcTurnSpeedDivisorA.addr, 3600.0f}},
+                         {"k_NpcTurnDivisorB", {k_NpcTurnDivisorB.addr, 30.0f}},
+                         {"k_NpcTurnYawScale", {k_NpcTurnYawScale.addr, 3.14159265f}},
+                         {"k_NpcTurnYawDivisorA", {k_NpcTurnYawDivisorA.addr, 180.0f}},
+                     });
 }
 
 }  // namespace
@@ -341,7 +353,7 @@ void plant_image(SyntheticGame& game) {
   image_units(game);
   image_ai_math(game);
   image_unit_library(game);
-  image_ground(game);
+  image_routes(game);
 
   // Animations: an s16 rotation key is a quaternion component over 32767; a non-looping
   // animation's time stops growing far past any animation's length; the input-driven node

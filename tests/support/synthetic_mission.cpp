@@ -47,6 +47,12 @@ constexpr s32 kVehicleRouteSpeedKmh = 54;
 constexpr s32 kVehiclePause = 15;
 constexpr s32 kVehicleArrival = 20;
 constexpr f32 kVehicleYawRate = 0.05f;
+// The fighter's route: the turn toward a point (its parameter the yaw rate in degrees a second,
+// its speed in km/h), the arrival box's half-size.
+constexpr u8 kFighterTurnToPoint = 6;
+constexpr u8 kFighterTurnDegrees = 30;
+constexpr s32 kFighterRouteSpeedKmh = 360;
+constexpr s32 kFighterArrival = 300;
 
 // The words of a class-table record: update list, model kind, render lists, and the handler.
 std::vector<u8> mission_class_record(u8 list, u8 render_mask, u32 handler) {
@@ -81,6 +87,7 @@ FixtureMission the_mission() {
   fighter.side = kFixtureEnemySide;
   fighter.pos[1] = 1500.0f;
   fighter.pos[2] = 4000.0f;
+  fighter.route_row = 1;
   m.placements.push_back(fighter);
   // Slot 2: the target, an enemy tank ahead on the ground, facing away from the player (+z) and
   // driving its route.
@@ -108,8 +115,25 @@ FixtureMission the_mission() {
   FixtureBehaviour back = out;
   back.values[2] = start_z;
   back.values[4] = 0;  // the row's speed
-  m.behaviours = {out, pause, back};
-  m.routes = {{{0, 1, 2, kStepGoTo0}}};
+  // The fighter's route (step program 1): a turn toward a point kSyntheticFighterTurnAside to
+  // its right at the entry's speed (360 km/h) and yaw rate (30 degrees a second), then across to
+  // as far on its left at its row's cruise speed, and round again; both points at its height,
+  // reached within 300 units. The player's coming may break it off into an attack.
+  FixtureBehaviour turn;
+  turn.kind = kFighterTurnToPoint;
+  turn.param = kFighterTurnDegrees;
+  turn.values[0] = static_cast<s32>(kSyntheticFighterTurnAside);
+  turn.values[1] = static_cast<s32>(fighter.pos[1]);
+  turn.values[2] = static_cast<s32>(fighter.pos[2]);
+  turn.values[3] = kFighterArrival;
+  turn.values[4] = kFighterRouteSpeedKmh;
+  FixtureBehaviour across = turn;
+  across.kind = kVehicleGoToPoint;
+  across.param = 0;  // no firing on the way
+  across.values[0] = -turn.values[0];
+  across.values[4] = 0;  // the row's cruise speed
+  m.behaviours = {out, pause, back, turn, across};
+  m.routes = {{{0, 1, 2, kStepGoTo0}}, {{3, 4, kStepGoTo0}}};
 
   // All of them, and the mission's area, over the land at the stage's centre.
   for (FixtureMissionPlacement& p : m.placements)
