@@ -184,7 +184,7 @@ void image_flight(SyntheticGame& game) {
 
 // The units' and the AI's constants the mission reads: the NPC fighter turns at its full rate
 // (every mode change restores the scale, which at 0 would leave it unable to turn); a unit of
-// activation mode 0 wakes with the player within 8000 units (the vehicle is 2500 ahead of the
+// activation mode 0 wakes with the player within 8000 units (the tank is 2500 ahead of the
 // aircraft's appearance); the mission's proximity cue and mark within 1000; the units' far point
 // is the map's centre, at start-up and from the focus entity's creation: the point the units'
 // routes are given from, where the focus entity roams (at the middle of the altitude band, 500
@@ -248,7 +248,8 @@ void image_units(SyntheticGame& game) {
 }
 
 // The AI's angle maths, one block of the image: its arc tangent is a table of 256 steps a unit
-// of tangent (entry i the angle whose tangent is i / 256), with the quarter and half turn and the
+// of tangent (entry i the angle whose tangent is i / 256; the image has room for 294 before its
+// next global), with the quarter and half turn and the
 // four diagonals (atan2 of equal magnitudes; -pi/4 for 0 and 0); angles wrap into -pi .. pi;
 // asin and acos arguments are held within -1 .. 1; a direction's pitch is its arc sine strictly
 // inside -1 .. 1 and a quarter turn beyond, and the yaws of the axis directions are the quarter

@@ -37,19 +37,20 @@ constexpr s16 kVehicleClassId = 2;
 // Class sizes, hundredths of a world unit (the unit set-up divides by k_UnitScaleDivisor).
 constexpr s16 kFighterSize = 1000;
 constexpr s16 kVehicleSize = 1500;
-// The tank's route: behaviour kinds (go to a point, hold), the step command that goes back to
-// step 0, the route's speed in km/h (k_GroundSpeedScale turns it into world units an update),
-// its pause in updates, the arrival box's half-size and the hull's turn rate.
-constexpr u8 kVehicleGoToPoint = 1;
-constexpr u8 kVehicleHold = 3;
+// Behaviour kinds of the routes (go to a point, hold, turn toward a point: the last for
+// aircraft only) and the step command that goes back to step 0.
+constexpr u8 kRouteGoToPoint = 1;
+constexpr u8 kRouteHold = 3;
+constexpr u8 kRouteTurnToPoint = 6;
 constexpr u16 kStepGoTo0 = 0xFFE0;
+// The tank's route: its speed in km/h (k_GroundSpeedScale turns it into world units an
+// update), its pause in updates, the arrival box's half-size and the hull's turn rate.
 constexpr s32 kVehicleRouteSpeedKmh = 54;
 constexpr s32 kVehiclePause = 15;
 constexpr s32 kVehicleArrival = 20;
 constexpr f32 kVehicleYawRate = 0.05f;
-// The fighter's route: the turn toward a point (its parameter the yaw rate in degrees a second,
-// its speed in km/h), the arrival box's half-size.
-constexpr u8 kFighterTurnToPoint = 6;
+// The fighter's route: the turn's yaw rate in degrees a second and speed in km/h, the arrival
+// box's half-size.
 constexpr u8 kFighterTurnDegrees = 30;
 constexpr s32 kFighterRouteSpeedKmh = 360;
 constexpr s32 kFighterArrival = 300;
@@ -105,12 +106,12 @@ FixtureMission the_mission() {
   // the moving vehicle stays in the sweep of the scripted dive.
   const s32 start_z = static_cast<s32>(kSyntheticVehicleStartZ);
   FixtureBehaviour out;
-  out.kind = kVehicleGoToPoint;
+  out.kind = kRouteGoToPoint;
   out.values[2] = start_z + static_cast<s32>(kSyntheticVehicleRouteLength);
   out.values[3] = kVehicleArrival;
   out.values[4] = kVehicleRouteSpeedKmh;
   FixtureBehaviour pause;
-  pause.kind = kVehicleHold;
+  pause.kind = kRouteHold;
   pause.values[0] = kVehiclePause;
   FixtureBehaviour back = out;
   back.values[2] = start_z;
@@ -120,7 +121,7 @@ FixtureMission the_mission() {
   // as far on its left at its row's cruise speed, and round again; both points at its height,
   // reached within 300 units. The player's coming may break it off into an attack.
   FixtureBehaviour turn;
-  turn.kind = kFighterTurnToPoint;
+  turn.kind = kRouteTurnToPoint;
   turn.param = kFighterTurnDegrees;
   turn.values[0] = static_cast<s32>(kSyntheticFighterTurnAside);
   turn.values[1] = static_cast<s32>(fighter.pos[1]);
@@ -128,7 +129,7 @@ FixtureMission the_mission() {
   turn.values[3] = kFighterArrival;
   turn.values[4] = kFighterRouteSpeedKmh;
   FixtureBehaviour across = turn;
-  across.kind = kVehicleGoToPoint;
+  across.kind = kRouteGoToPoint;
   across.param = 0;  // no firing on the way
   across.values[0] = -turn.values[0];
   across.values[4] = 0;  // the row's cruise speed
