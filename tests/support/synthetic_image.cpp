@@ -1,5 +1,6 @@
 #include "tests/support/synthetic_image.h"
 
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -28,7 +29,9 @@
 #include "game/sound/sources/sources.h"
 #include "game/sound/stream/atrac.h"
 #include "game/sound/stream/voice_stream.h"
+#include "game/units/ai_math.h"
 #include "game/units/focus_entity.h"
+#include "game/units/ground/ground_unit.h"
 #include "game/units/markers/unit_markers.h"
 #include "game/units/mission_events.h"
 #include "game/units/npc/npc_aircraft.h"
@@ -181,18 +184,20 @@ void image_flight(SyntheticGame& game) {
 
 // The units' and the AI's constants the mission reads: the NPC fighter turns at its full rate
 // (every mode change restores the scale, which at 0 would leave it unable to turn); a unit of
-// activation mode 0 wakes with the player within 8000 units (the vehicle is 2500 ahead of the
-// aircraft's appearance); the mission's proximity cue and mark within 1000; the focus entity starts
-// its nearest-unit search from a distance past any unit, roams at the middle of the altitude band
-// 500 inside the area's edges, leads the player by 10, 20 and 30 updates of its velocity and puts
-// its ahead point 1000 before the player; a device gauge is full at 1. The map offset stays 0:
-// the synthetic placements are world positions.
+// activation mode 0 wakes with the player within 8000 units (the tank is 2500 ahead of the
+// aircraft's appearance); the mission's proximity cue and mark within 1000; the units' far point
+// is the map's centre, at start-up and from the focus entity's creation: the point the units'
+// routes are given from, where the focus entity roams (at the middle of the altitude band, 500
+// inside the area's edges), and farther than any unit of the area from the player, the start of
+// its nearest-unit search; the focus entity leads the player by 10, 20 and 30 updates of its
+// velocity and puts its ahead point 1000 before the player; a device gauge is full at 1.
 void image_units(SyntheticGame& game) {
   image_values(game, {
                          {"k_NpcAxisScale", {k_NpcAxisScale.addr, 1.0f}},
                          {"k_UnitWakeRange0", {k_UnitWakeRange0.addr, 8000.0f}},
                          {"k_UnitProximity", {k_UnitProximity.addr, 1000.0f}},
-                         {"k_FocusFar", {k_FocusFar.addr, 1.0e6f}},
+                         {"k_UnitFarPoint", {k_UnitFarPoint.addr, SyntheticStage::kStageCentre}},
+                         {"k_FocusFar", {k_FocusFar.addr, SyntheticStage::kStageCentre}},
                          {"k_FocusRoamDivisor", {k_FocusRoamDivisor.addr, 2.0f}},
                          {"k_FocusLead1", {k_FocusLead1.addr, 10.0f}},
                          {"k_FocusLead2", {k_FocusLead2.addr, 20.0f}},
@@ -242,6 +247,104 @@ void image_units(SyntheticGame& game) {
   game.plant_value("k_NpcConeSlope", k_NpcConeSlope.addr, 0.5);
 }
 
+// The AI's angle maths, one block of the image: its arc tangent is a table of 256 steps a unit
+// of tangent (entry i the angle whose tangent is i / 256; the image has room for 294 before its
+// next global), with the quarter and half turn and the
+// four diagonals (atan2 of equal magnitudes; -pi/4 for 0 and 0); angles wrap into -pi .. pi;
+// asin and acos arguments are held within -1 .. 1; a direction's pitch is its arc sine strictly
+// inside -1 .. 1 and a quarter turn beyond, and the yaws of the axis directions are the quarter
+// turns and the half turn.
+void image_ai_math(SyntheticGame& game) {
+  constexpr f32 kPi = 3.14159265f;
+  constexpr s32 kAtanSteps = 256;
+  std::vector<f32> atan_table(kAtanSteps);
+  for (s32 i = 0; i < kAtanSteps; ++i)
+    atan_table[i] = static_cast<f32>(std::atan(static_cast<f64>(i) / static_cast<f64>(kAtanSteps)));
+  game.plant("g_AiAtanTable", g_AiAtanTable.addr,
+             std::vector<u8>(reinterpret_cast<const u8*>(atan_table.data()),
+                             reinterpret_cast<const u8*>(atan_table.data() + atan_table.size())));
+  image_values(game, {
+                         {"k_AiAtanScale", {k_AiAtanScale.addr, static_cast<f32>(kAtanSteps)}},
+                         {"k_AiQuarterTurn", {k_AiQuarterTurn.addr, kPi / 2}},
+                         {"k_AiHalfTurn", {k_AiHalfTurn.addr, kPi}},
+                         {"k_AiAtanDiag1", {k_AiAtanDiag1.addr, kPi / 4}},
+                         {"k_AiAtanDiag2", {k_AiAtanDiag2.addr, 3 * kPi / 4}},
+                         {"k_AiAtanDiag3", {k_AiAtanDiag3.addr, -kPi / 4}},
+                         {"k_AiAtanDiag4", {k_AiAtanDiag4.addr, -3 * kPi / 4}},
+                         {"k_AiWrapHi", {k_AiWrapHi.addr, kPi}},
+                         {"k_AiWrapPeriod", {k_AiWrapPeriod.addr, 2 * kPi}},
+                         {"k_AiWrapLo", {k_AiWrapLo.addr, -kPi}},
+                         {"k_AiEulerClampHi", {k_AiEulerClampHi.addr, 1.0f}},
+                         {"k_AiEulerClampLo", {k_AiEulerClampLo.addr, -1.0f}},
+                         {"k_AiDirPitchLo", {k_AiDirPitchLo.addr, -1.0f}},
+                         {"k_AiDirPitchHi", {k_AiDirPitchHi.addr, 1.0f}},
+                         {"k_AiDirPole", {k_AiDirPole.addr, kPi / 2}},
+                         {"k_AiDirYawXNeg", {k_AiDirYawXNeg.addr, -kPi / 2}},
+                         {"k_AiDirYawZNeg", {k_AiDirYawZNeg.addr, kPi}},
+                     });
+  // Steering toward a point: a zero offset counts as 1 long, asin arguments within -1 .. 1 and
+  // the position nudged a unit an axis; the yaw error wraps into -pi .. pi; a point more than
+  // 500 above or below is flown at level; the desired pitch within +-0.5 rad; a yaw error beyond
+  // +-0.1 rad banks the unit to +-0.8 rad; the aim cone is 0.2 rad around the nose, the
+  // below-and-ahead case takes points at most 45 degrees aside, the roll and pitch decisions
+  // hold within 0.05 rad and their fixed turn steps are 0.05 rad either way.
+  image_values(game, {
+                         {"k_SteerUnit", {k_SteerUnit.addr, 1.0f}},
+                         {"k_SteerWrapHi", {k_SteerWrapHi.addr, kPi}},
+                         {"k_SteerWrapPeriod", {k_SteerWrapPeriod.addr, 2 * kPi}},
+                         {"k_SteerWrapLo", {k_SteerWrapLo.addr, -kPi}},
+                         {"k_SteerLevelAbove", {k_SteerLevelAbove.addr, 500.0f}},
+                         {"k_SteerLevelBelow", {k_SteerLevelBelow.addr, -500.0f}},
+                         {"k_SteerUnitNeg", {k_SteerUnitNeg.addr, -1.0f}},
+                         {"k_SteerPitchMax", {k_SteerPitchMax.addr, 0.5f}},
+                         {"k_SteerPitchMin", {k_SteerPitchMin.addr, -0.5f}},
+                         {"k_SteerBankAbove", {k_SteerBankAbove.addr, 0.1f}},
+                         {"k_SteerBankA", {k_SteerBankA.addr, 0.8f}},
+                         {"k_SteerBankBelow", {k_SteerBankBelow.addr, -0.1f}},
+                         {"k_SteerBankB", {k_SteerBankB.addr, -0.8f}},
+                         {"k_SteerTurnStepA", {k_SteerTurnStepA.addr, 0.05f}},
+                         {"k_SteerTurnStepB", {k_SteerTurnStepB.addr, -0.05f}},
+                         {"k_SteerAimCone", {k_SteerAimCone.addr, 0.2f}},
+                     });
+  game.plant_value("k_SteerHalfTurn", k_SteerHalfTurn.addr, static_cast<f64>(kPi));
+  game.plant_value("k_SteerBelowRatio", k_SteerBelowRatio.addr, 1.0);
+  game.plant_value("k_SteerTolerance", k_SteerTolerance.addr, 0.05);
+}
+
+// The units' shared library: a unit turning toward a point faces it with its nose (-z), half a
+// turn from the direction's own yaw; the aim point above the player is 50 up, the middle of the
+// altitude band half the sum of its edges; the nearest-target scan starts past any distance; a
+// unit destroyed in place explodes 20 units large; the player's kill notice shows for two
+// seconds (120 ticks of 60 a second).
+void image_unit_library(SyntheticGame& game) {
+  image_values(game, {
+                         {"k_UnitTurnYawOffset", {k_UnitTurnYawOffset.addr, 3.14159265f}},
+                         {"k_UnitAimRaise", {k_UnitAimRaise.addr, 50.0f}},
+                         {"k_UnitAimBandDivisor", {k_UnitAimBandDivisor.addr, 2.0f}},
+                         {"k_UnitNearestStart", {k_UnitNearestStart.addr, 1.0e9f}},
+                         {"k_UnitBlastSize", {k_UnitBlastSize.addr, 20.0f}},
+                         {"k_UnitKillNoticeTime", {k_UnitKillNoticeTime.addr, 120.0f}},
+                     });
+}
+
+// The routes' conversions: a speed is in km/h, 1000 / 3600 / 30 of it world units an update (a
+// metre a unit, 30 updates a second), a ground unit's and a straight run's by one factor of
+// 1/108; a turn's yaw rate is in degrees a second, pi / 180 / 30 of it radians an update.
+void image_routes(SyntheticGame& game) {
+  game.plant_value("k_GroundSpeedScale", k_GroundSpeedScale.addr, 1.0f / 108.0f);
+  image_values(game, {
+                         {"k_NpcGoSpeedScale", {k_NpcGoSpeedScale.addr, 1000.0f}},
+                         {"k_NpcGoSpeedDivisorA", {k_NpcGoSpeedDivisorA.addr, 3600.0f}},
+                         {"k_NpcGoSpeedDivisorB", {k_NpcGoSpeedDivisorB.addr, 30.0f}},
+                         {"k_NpcRunSpeedScale", {k_NpcRunSpeedScale.addr, 1.0f / 108.0f}},
+                         {"k_NpcTurnSpeedScale", {k_NpcTurnSpeedScale.addr, 1000.0f}},
+                         {"k_NpcTurnSpeedDivisorA", {k_NpcTurnSpeedDivisorA.addr, 3600.0f}},
+                         {"k_NpcTurnDivisorB", {k_NpcTurnDivisorB.addr, 30.0f}},
+                         {"k_NpcTurnYawScale", {k_NpcTurnYawScale.addr, 3.14159265f}},
+                         {"k_NpcTurnYawDivisorA", {k_NpcTurnYawDivisorA.addr, 180.0f}},
+                     });
+}
+
 }  // namespace
 
 void plant_image(SyntheticGame& game) {
@@ -249,6 +352,9 @@ void plant_image(SyntheticGame& game) {
   image_tracers(game);
   image_flight(game);
   image_units(game);
+  image_ai_math(game);
+  image_unit_library(game);
+  image_routes(game);
 
   // Animations: an s16 rotation key is a quaternion component over 32767; a non-looping
   // animation's time stops growing far past any animation's length; the input-driven node

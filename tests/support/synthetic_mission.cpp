@@ -37,6 +37,23 @@ constexpr s16 kVehicleClassId = 2;
 // Class sizes, hundredths of a world unit (the unit set-up divides by k_UnitScaleDivisor).
 constexpr s16 kFighterSize = 1000;
 constexpr s16 kVehicleSize = 1500;
+// Behaviour kinds of the routes (go to a point, hold, turn toward a point: the last for
+// aircraft only) and the step command that goes back to step 0.
+constexpr u8 kRouteGoToPoint = 1;
+constexpr u8 kRouteHold = 3;
+constexpr u8 kRouteTurnToPoint = 6;
+constexpr u16 kStepGoTo0 = 0xFFE0;
+// The tank's route: its speed in km/h (k_GroundSpeedScale turns it into world units an
+// update), its pause in updates, the arrival box's half-size and the hull's turn rate.
+constexpr s32 kVehicleRouteSpeedKmh = 54;
+constexpr s32 kVehiclePause = 15;
+constexpr s32 kVehicleArrival = 20;
+constexpr f32 kVehicleYawRate = 0.05f;
+// The fighter's route: the turn's yaw rate in degrees a second and speed in km/h, the arrival
+// box's half-size.
+constexpr u8 kFighterTurnDegrees = 30;
+constexpr s32 kFighterRouteSpeedKmh = 360;
+constexpr s32 kFighterArrival = 300;
 
 // The words of a class-table record: update list, model kind, render lists, and the handler.
 std::vector<u8> mission_class_record(u8 list, u8 render_mask, u32 handler) {
@@ -71,20 +88,60 @@ FixtureMission the_mission() {
   fighter.side = kFixtureEnemySide;
   fighter.pos[1] = 1500.0f;
   fighter.pos[2] = 4000.0f;
+  fighter.route_row = 1;
   m.placements.push_back(fighter);
-  // Slot 2: the target, an enemy ground vehicle ahead on the ground.
+  // Slot 2: the target, an enemy tank ahead on the ground, facing away from the player (+z) and
+  // driving its route.
   FixtureMissionPlacement target;
-  target.type = kFixtureGroundVehicle;
+  target.type = kFixtureTank;
   target.side = kFixtureEnemySide | kFixtureTargetFlag;
-  target.pos[2] = 2500.0f;
+  target.pos[2] = kSyntheticVehicleStartZ;
+  target.rot[1] = 3.14159265f;
+  target.route_row = 0;
   m.placements.push_back(target);
+  // Its route (step program 0): on along the road to a point kSyntheticVehicleRouteLength
+  // ahead at the entry's own speed (54 km/h), a pause, back to its start at its row's speed,
+  // and round again. Points are given from the map's centre (the units' far point); a point is
+  // reached within 20 units on each axis. The route runs along the attack's line of flight, so
+  // the moving vehicle stays in the sweep of the scripted dive.
+  const s32 start_z = static_cast<s32>(kSyntheticVehicleStartZ);
+  FixtureBehaviour out;
+  out.kind = kRouteGoToPoint;
+  out.values[2] = start_z + static_cast<s32>(kSyntheticVehicleRouteLength);
+  out.values[3] = kVehicleArrival;
+  out.values[4] = kVehicleRouteSpeedKmh;
+  FixtureBehaviour pause;
+  pause.kind = kRouteHold;
+  pause.values[0] = kVehiclePause;
+  FixtureBehaviour back = out;
+  back.values[2] = start_z;
+  back.values[4] = 0;  // the row's speed
+  // The fighter's route (step program 1): a turn toward a point kSyntheticFighterTurnAside to
+  // its right at the entry's speed (360 km/h) and yaw rate (30 degrees a second), then across to
+  // as far on its left at its row's cruise speed, and round again; both points at its height,
+  // reached within 300 units. The player's coming may break it off into an attack.
+  FixtureBehaviour turn;
+  turn.kind = kRouteTurnToPoint;
+  turn.param = kFighterTurnDegrees;
+  turn.values[0] = static_cast<s32>(kSyntheticFighterTurnAside);
+  turn.values[1] = static_cast<s32>(fighter.pos[1]);
+  turn.values[2] = static_cast<s32>(fighter.pos[2]);
+  turn.values[3] = kFighterArrival;
+  turn.values[4] = kFighterRouteSpeedKmh;
+  FixtureBehaviour across = turn;
+  across.kind = kRouteGoToPoint;
+  across.param = 0;  // no firing on the way
+  across.values[0] = -turn.values[0];
+  across.values[4] = 0;  // the row's cruise speed
+  m.behaviours = {out, pause, back, turn, across};
+  m.routes = {{{0, 1, 2, kStepGoTo0}}, {{3, 4, kStepGoTo0}}};
 
   // All of them, and the mission's area, over the land at the stage's centre.
   for (FixtureMissionPlacement& p : m.placements)
     p.pos[0] += SyntheticStage::kStageCentre, p.pos[2] += SyntheticStage::kStageCentre;
   m.script.area_centre_x = m.script.area_centre_z = SyntheticStage::kStageCentre;
   m.instances[0] = {{}};  // the fighter: row 0, no weapons
-  m.instances[1] = {{}};  // the vehicle: row 0, no level, no parent
+  m.instances[3] = {{}};  // the tank: row 0, no level, no parent
   // The class sizes give each unit its scale and its collision sphere (in hundredths of a
   // world unit): the fighter's 10 units round its 8-unit model, the vehicle's 15 units its
   // 20-unit model, so that the player's shots can hit them.
@@ -99,7 +156,11 @@ FixtureMission the_mission() {
   vehicle_row.class_index = 1;
   vehicle_row.hit_points = 10;
   vehicle_row.engagement_range = 1500.0f;
-  m.ground_rows[0] = {vehicle_row};
+  // A tank's row: its speed per update (a 30th of a second) and hull yaw rate in radians per
+  // update, its turret's rate (it has no turret flag) and the half-size of the box in which
+  // a hostile tank stops it.
+  vehicle_row.type_words = {kSyntheticVehicleSpeed, kVehicleYawRate, 0, 0, 0, 0, kVehicleYawRate, 20.0f};
+  m.ground_rows[kFixtureTank - 2] = {vehicle_row};
   return m;
 }
 

@@ -6,7 +6,9 @@
 //                       MSCRIPT.OMD   the script: one goal, one destroyed target (the tally),
 //                                     and the end conditions lost / out of the area / out of time
 //                       MOBJ.OMD      three placements: slot 0 the player's start, slot 1 an
-//                                     enemy aircraft, slot 2 the target, an enemy ground vehicle
+//                                     enemy aircraft, slot 2 the target, an enemy tank, and
+//                                     the routes of the fighter and the tank (behaviour
+//                                     entries and step programs)
 //                       NPCOBJ.OMD    their class records and parameter rows
 //                       NPCSEQ.OMD, NPCLEVEL.OMD  empty (no behaviour sequences, no weapons)
 //                       MODEL.PRM, CONT.PRM       the model container and class names
@@ -46,6 +48,17 @@ inline constexpr const char* kSyntheticMissionFile = "MSN0010";
 inline constexpr s32 kSyntheticPlayerSlot = 0;
 inline constexpr s32 kSyntheticNpcSlot = 1;
 inline constexpr s32 kSyntheticTargetSlot = 2;
+// The target tank: its start (ahead of the player's start along +z), the length of its route
+// along +z, and its speed there in world units an update (both of the route's legs).
+inline constexpr f32 kSyntheticVehicleStartZ = 2500.0f;
+inline constexpr f32 kSyntheticVehicleRouteLength = 100.0f;
+inline constexpr f32 kSyntheticVehicleSpeed = 0.5f;
+// The enemy fighter's route: a turn toward a point this far to its right (+x), at a yaw rate
+// of kSyntheticFighterTurnRate radians and a speed of kSyntheticFighterTurnSpeed units an update
+// (30 degrees a second and 360 km/h, converted by the image's route constants).
+inline constexpr f32 kSyntheticFighterTurnAside = 600.0f;
+inline constexpr f32 kSyntheticFighterTurnRate = 3.14159265f / 180.0f;
+inline constexpr f32 kSyntheticFighterTurnSpeed = 360.0f * 1000.0f / 3600.0f / 30.0f;
 // The message numbers the synthetic class table gives the units' draw passes.
 inline constexpr u8 kSyntheticUnitDrawMessage = 10;
 inline constexpr u8 kSyntheticUnitBillboardMessage = 11;

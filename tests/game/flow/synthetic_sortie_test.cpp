@@ -261,6 +261,90 @@ TEST_F(SyntheticSortie, TheAttackWinsWhereverTheFlightStartsAgainstTheClock) {
   EXPECT_EQ(result_at_handover, MISSIONF_CLEARED) << "the shots destroyed the vehicle";
 }
 
+// The units follow their routes (the mission's step programs) while nothing attacks them.
+// The target tank drives out along +z at the route's own speed (54 km/h through the image's
+// ground speed scale, half a unit an update) with its hull still, pauses at the far point, turns
+// half round no faster than its hull's yaw rate and drives back to its start at its row's speed.
+// The fighter's first step turns it toward a point to its right at exactly the step's yaw rate
+// (30 degrees a second) and speed (360 km/h), by the image's route conversions.
+TEST_F(SyntheticSortie, TheTankAndTheFighterFollowTheirRoutes) {
+  struct TankAt {
+    f32 x, z, yaw;
+  };
+  struct FighterAt {
+    Vec4 pos;
+    f32 yaw;
+    u8 step, aim_mode;
+  };
+  std::vector<TankAt> track;  // one an update (a flip at 30 frames a second)
+  std::vector<FighterAt> flight;
+  watch_flip = [&](Game) {
+    if (g_Nav->screen != kSortieScreen || !*g_PlayerTransform) return;
+    const UnitP tank = g_EntitySlots[kSyntheticTargetSlot]->object;
+    if (tank) track.push_back({tank->pos.x, tank->pos.z, tank->rotation.y});
+    const UnitP fighter = g_EntitySlots[kSyntheticNpcSlot]->object;
+    const RecordP r = g_EntitySlots[kSyntheticNpcSlot]->record;
+    if (fighter && r) flight.push_back({fighter->pos, fighter->rotation.y, r->step, r->aim_mode});
+  };
+  fly(1200, {});
+
+  const f32 start = SyntheticStage::kStageCentre + kSyntheticVehicleStartZ;
+  const f32 far = start + kSyntheticVehicleRouteLength;
+  size_t at_far = 0;  // the first update within the far point's arrival box
+  while (at_far < track.size() && track[at_far].z < far - 20.0f) ++at_far;
+  ASSERT_LT(at_far, track.size()) << "the tank reached its far point";
+  f32 fastest = 0.0f;
+  for (size_t i = 1; i < at_far; ++i) {
+    EXPECT_NEAR(track[i].x, SyntheticStage::kStageCentre, 0.01f) << "straight along +z, update " << i;
+    EXPECT_NEAR(track[i].yaw, track[0].yaw, 1e-4f) << "the hull keeps its heading";
+    fastest = std::max(fastest, track[i].z - track[i - 1].z);
+  }
+  EXPECT_NEAR(fastest, kSyntheticVehicleSpeed, 1e-3f) << "the route's speed from km/h";
+
+  // The pause: the tank stands for the hold's updates.
+  s32 still = 0, longest_still = 0;
+  for (size_t i = at_far + 1; i < track.size(); ++i) {
+    still = track[i].x == track[i - 1].x && track[i].z == track[i - 1].z ? still + 1 : 0;
+    longest_still = std::max(longest_still, still);
+    if (track[i].z < start + 20.0f) break;
+  }
+  EXPECT_GE(longest_still, 15);
+
+  // The way back to the start, with a half turn no faster than the hull's yaw rate.
+  size_t at_start = at_far;
+  while (at_start < track.size() && track[at_start].z >= start + 20.0f) ++at_start;
+  ASSERT_LT(at_start, track.size()) << "the tank came back to its start";
+  for (size_t i = at_far + 1; i <= at_start; ++i)
+    EXPECT_LE(std::fabs(track[i].yaw - track[i - 1].yaw), 0.05f + 1e-4f) << "update " << i;
+  // Facing -z, within the angle at which it homes on its start from the turn's arc aside.
+  EXPECT_NEAR(std::fabs(track[at_start].yaw - track[at_far].yaw), 3.14159265f, 0.3f) << "it came back facing -z";
+
+  // The fighter's turn: from facing -z (yaw 0) to facing +x (yaw -pi/2), a step of the rate an
+  // update, at the step's speed.
+  size_t turn_end = 0;
+  while (turn_end < flight.size() && flight[turn_end].step == 0) ++turn_end;
+  ASSERT_GT(turn_end, 90u) << "a quarter turn takes 90 updates";
+  ASSERT_LT(turn_end, flight.size()) << "the fighter went on to its next step";
+  f32 fastest_turn = 0.0f;
+  for (size_t i = 2; i < turn_end; ++i) {
+    ASSERT_EQ(flight[i].aim_mode, 6) << "turning toward a point, update " << i;
+    const f32 step = flight[i - 1].yaw - flight[i].yaw;
+    EXPECT_LE(step, kSyntheticFighterTurnRate + 1e-5f) << "update " << i;
+    fastest_turn = std::max(fastest_turn, step);
+    Vec4 d = flight[i].pos;
+    d.x -= flight[i - 1].pos.x, d.y -= flight[i - 1].pos.y, d.z -= flight[i - 1].pos.z;
+    // Within the rounding of positions near the map's centre (a 32nd of a unit).
+    EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), kSyntheticFighterTurnSpeed, 0.05f) << "update " << i;
+  }
+  EXPECT_NEAR(fastest_turn, kSyntheticFighterTurnRate, 1e-5f);
+  // At the step's end it faces the point (the yaw of a heading along -z is 0).
+  const Vec4 last = flight[turn_end - 1].pos;
+  const f32 toward = std::atan2(-(SyntheticStage::kStageCentre + kSyntheticFighterTurnAside - last.x),
+                                -(SyntheticStage::kStageCentre + 4000.0f - last.z));
+  EXPECT_NEAR(flight[turn_end - 1].yaw, toward, 0.05f) << "facing the point to its right";
+  EXPECT_EQ(flight[turn_end].step, 1);
+}
+
 }  // namespace
 
 namespace {

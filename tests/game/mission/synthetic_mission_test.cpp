@@ -27,6 +27,7 @@
 #include "game/sound/3d/emitters.h"
 #include "game/sound/lib/banks.h"
 #include "game/units/entity.h"
+#include "game/units/ground/ground_unit.h"
 #include "game/units/unit_library.h"
 #include "game/weapons/weapons.h"
 #include "game/world/world_helpers.h"
@@ -293,10 +294,18 @@ TEST_F(SyntheticMission, TheMissionLoaderBindsTheScriptAndPreloadsEachModelOnce)
   EXPECT_EQ(Mission_GetAirRating(g()), 1);
   EXPECT_EQ(omd_count(g(), g_MissionObjTables.addr, kObjSecPlacements, kPlacementSize), 3);
   const Ptr<MissionPlacement> target = g_MissionObjTables->placements + kSyntheticTargetSlot;
-  EXPECT_EQ(target->type, 2);
+  EXPECT_EQ(target->type, 4);
   EXPECT_EQ(target->side, 0x81);
-  const Ptr<UnitParamRow> row(g_MissionNpcTables->param_rows[1]);
+  const Ptr<GroundRow4> tank(g_MissionNpcTables->param_rows[3]);
+  const Ptr<UnitParamRow> row = tank.at(&GroundRow4::common);
   EXPECT_EQ(row->base_hit_points, 10);
+  EXPECT_EQ(tank->speed, kSyntheticVehicleSpeed);
+  // Its route: step program 0 names the behaviour entries (on, pause, back) and goes round.
+  ASSERT_EQ(target->route_row, 0);
+  const Ptr<StepProgram> route = g_MissionObjTables->routes + target->route_row;
+  EXPECT_EQ((std::vector<u16>{route->steps[0], route->steps[1], route->steps[2], route->steps[3], route->steps[4]}),
+            (std::vector<u16>{0, 1, 2, 0xFFE0, 0xFFFF}));
+  EXPECT_EQ(g_MissionObjTables->behaviours->kind, 1);
   EXPECT_EQ((g_MissionNpcTables->classes + row->class_index)->model_row, 40);
   EXPECT_EQ(m.peek_str(*g_ModelPrm + 8 * 40, 8), "TANK");
 
