@@ -24,6 +24,7 @@
 #include "runtime/core/sha256.h"
 #include "tests/support/synthetic_front.h"
 #include "tests/support/synthetic_results.h"
+#include "tests/support/synthetic_sound.h"
 #include "tests/support/test_machine.h"
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/iso_writer.h"
@@ -244,6 +245,9 @@ SyntheticGame::SyntheticGame() {
   for (const char* l : kFrontEndLanguageNames)
     regions.push_back({std::string("FE_") + l, fixture_cdi_records({fixture_cdi_plain("FEPACK", 120, {1, 2, 3, 4})})});
   regions.push_back({kBgmMusicFiles[0], fixture_cdi_records({fixture_cdi_plain("BGMTITLE", 121, {1, 2, 3, 4})})});
+  // The sound library's configuration and constants, and the sound banks in the boot's sound
+  // pack.
+  plant_sound(*this);
   // The front end from its first screen to the sortie.
   plant_front(*this);
   // The results end: the mission replay and the results screens.
