@@ -162,9 +162,13 @@ SyntheticGame::SyntheticGame() {
     for (s32 s = 0; s < kGeStateCount; ++s) table.push_back(mod[GeOp::SetState] + kStateCaseOffset[s]);
     plant(std::string("GeList_SetState table of the ") + mod.name + " module", mod.data.state_table, bytes_of(table));
   }
+  // Depth mode 6, the mode of the 2-D layers, passes every pixel and writes no depth: the 2-D
+  // sprites leave their vertices' depth unwritten (whatever the frame memory held), so with a
+  // test a layer would hide the one drawn after it where the earlier one's stale depth was the
+  // greater (the title's lines behind their own shadow).
   PLANT_BYTES(g_GfxDepthModeCases,
               bytes_of<u32>({kDepthNone, kDepthTestWrite, kDepthAlways, kDepthTestOnly, kDepthNone, kDepthTestWrite,
-                             kDepthTestOnly, kDepthTestWrite, kDepthAlways, kDepthNone}));
+                             kDepthTestOnly, kDepthAlways, kDepthAlways, kDepthNone}));
   // The materials: 0 opaque, 1 to 3 blended by the source alpha (the 2-D layers and text);
   // every pixel passes the alpha test.
   std::vector<u32> materials;

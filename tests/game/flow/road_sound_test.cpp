@@ -16,6 +16,7 @@
 #include "runtime/core/hle_log.h"
 #include "runtime/core/threadman.h"
 #include "runtime/media/audio.h"
+#include "runtime/media/sas.h"
 #include "runtime/platform/audio_sink.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/support/boot_stand_ins.h"
@@ -49,11 +50,17 @@ class RoadSound : public FlowTest {
   // The loudest sample the game handed the audio output, by screen.
   std::vector<s32> loudest = std::vector<s32>(32, 0);
 
+  // The SAS mixer and the audio output start afresh: an earlier run in the program leaves the
+  // SAS initialised, and the game's mixer would not start on it.
   RoadSound() {
+    sas_reset();
     audio_reset();
     audio_out_set_sink(std::make_unique<ManualAudioSink>("", /*fail_start=*/true));
   }
-  ~RoadSound() override { audio_reset(); }
+  ~RoadSound() override {
+    audio_reset();
+    sas_reset();
+  }
 
   void run() {
     plant_road(game);
