@@ -23,7 +23,11 @@
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
 
-PROVISIONAL_VALUE(k_TitleShape, TitleShape{30.0f, 30.0f, 300.0f, 480.0f, 272.0f, 30.0f});
+// Z is in front of the camera (negative): the title's object is emitted after the overlay's
+// layers, whose depths lie behind the camera and sort farthest. Its shadow pass sets no vertex type and draws
+// with the type the draw before it left: after the overlay's top layer the sprite type, where
+// first in the 2-D part it would be the clear's (colour and position, no texture coordinates).
+PROVISIONAL_VALUE(k_TitleShape, TitleShape{30.0f, 30.0f, 300.0f, 480.0f, 272.0f, -30.0f});
 PROVISIONAL_VALUE(k_NoticePages,
                   std::array<NoticePage, kNoticePages>{{{1, 0, 120}, {1, 0, 120}, {0, 0, 90}, {1, 0, 150}}});
 // Texture resources: each name carries the texture kind fragment ("_T") the registry files it by.

@@ -53,6 +53,7 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(Aircraft_FlowAlign, flow_60, &g_fps_slots.flow),
     patch_hook(Aircraft_ExtractEuler, euler_60, &g_fps_slots.euler),
     patch_hook(VLM_Flip_WaitVBlank_SetFrameBuf, flip_60, &g_fps_slots.flip),
+    patch_hook(Player_UpdateStatus, status_60, &g_fps_slots.status),
 };
 
 // The accounting starts afresh: the next update counts one vblank (two during a movie).

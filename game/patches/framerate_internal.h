@@ -22,7 +22,7 @@ struct FramerateSlots {
   RecompFn gate, mission, gun, cooldowns, plane, ground;
   RecompFn pad_level, pad_brake, pad_accel, pad_target, pad_missile;
   RecompFn bank, rate, flow, euler;
-  RecompFn flip;
+  RecompFn flip, status;
 };
 extern FramerateSlots g_fps_slots;
 
@@ -41,3 +41,4 @@ void bank_60(GuestContext* ctx, u8* ram);
 void rate_30(GuestContext* ctx, u8* ram);
 void flow_60(GuestContext* ctx, u8* ram);
 void euler_60(GuestContext* ctx, u8* ram);
+void status_60(GuestContext* ctx, u8* ram);

@@ -204,3 +204,18 @@ void euler_60(GuestContext* ctx, u8* ram) {
     angles->z = roll;
   }
 }
+
+// The player's status step adds a fixed step to the low-altitude timer at every call, one call
+// a frame: per tick of `delta` 60 Hz ticks it adds the step times delta / 2, so that the timer
+// reaches its limit after the same time as at 30 Hz. Its other timers count by the delta.
+void status_60(GuestContext* ctx, u8* ram) {
+  const f32 delta = g_FrameTimer->delta;
+  if (!active_outside_steps() || !(delta > 0.0f) || !std::isfinite(delta)) {
+    g_fps_slots.status(ctx, ram);
+    return;
+  }
+  const u32 step_bits = load<u32>(k_LowAltTimerStep.addr);
+  store<f32>(k_LowAltTimerStep.addr, std::bit_cast<f32>(step_bits) * delta * 0.5f);
+  g_fps_slots.status(ctx, ram);
+  store<u32>(k_LowAltTimerStep.addr, step_bits);
+}

@@ -24,6 +24,7 @@
 #include "runtime/core/sha256.h"
 #include "tests/support/synthetic_front.h"
 #include "tests/support/synthetic_results.h"
+#include "tests/support/synthetic_sound.h"
 #include "tests/support/test_machine.h"
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/iso_writer.h"
@@ -161,9 +162,13 @@ SyntheticGame::SyntheticGame() {
     for (s32 s = 0; s < kGeStateCount; ++s) table.push_back(mod[GeOp::SetState] + kStateCaseOffset[s]);
     plant(std::string("GeList_SetState table of the ") + mod.name + " module", mod.data.state_table, bytes_of(table));
   }
+  // Depth mode 6, the mode of the 2-D layers, passes every pixel and writes no depth: the 2-D
+  // sprites leave their vertices' depth unwritten (whatever the frame memory held), so with a
+  // test a layer would hide the one drawn after it where the earlier one's stale depth was the
+  // greater (the title's lines behind their own shadow).
   PLANT_BYTES(g_GfxDepthModeCases,
               bytes_of<u32>({kDepthNone, kDepthTestWrite, kDepthAlways, kDepthTestOnly, kDepthNone, kDepthTestWrite,
-                             kDepthTestOnly, kDepthTestWrite, kDepthAlways, kDepthNone}));
+                             kDepthTestOnly, kDepthAlways, kDepthAlways, kDepthNone}));
   // The materials: 0 opaque, 1 to 3 blended by the source alpha (the 2-D layers and text);
   // every pixel passes the alpha test.
   std::vector<u32> materials;
@@ -244,6 +249,9 @@ SyntheticGame::SyntheticGame() {
   for (const char* l : kFrontEndLanguageNames)
     regions.push_back({std::string("FE_") + l, fixture_cdi_records({fixture_cdi_plain("FEPACK", 120, {1, 2, 3, 4})})});
   regions.push_back({kBgmMusicFiles[0], fixture_cdi_records({fixture_cdi_plain("BGMTITLE", 121, {1, 2, 3, 4})})});
+  // The sound library's configuration and constants, and the sound banks in the boot's sound
+  // pack.
+  plant_sound(*this);
   // The front end from its first screen to the sortie.
   plant_front(*this);
   // The results end: the mission replay and the results screens.

@@ -53,12 +53,13 @@ inline constexpr f32 kBootFadeTicks = 30.0f;  // chosen: the fade-in after the b
 
 // Chosen names: the language pack of each language (Config_Language: JA, EN, FR, DE, IT, ES,
 // PT), the three boot packs, the four language textures (the "_T" marks them as textures to
-// the registration callback), the three resident banks and the glyph request.
+// the registration callback), the three resident banks (whose resources' names must carry no
+// "_M" or "_T", or the callback files them as models or textures) and the glyph request.
 inline constexpr const char* kBootLangPackNames[kLanguages] = {"LANG_JA", "LANG_EN", "LANG_FR", "LANG_DE",
                                                                "LANG_IT", "LANG_ES", "LANG_PT"};
 inline constexpr const char* kBootPackNames[kBootPacks] = {"BOOT_COMMON", "BOOT_MENU", "BOOT_SOUND"};
 inline constexpr const char* kBootTextureNames[kBootTextures] = {"LANG_A_T", "LANG_B_T", "LANG_C_T", "LANG_D_T"};
-inline constexpr const char* kBootBankNames[kBootBanks] = {"SE_SYSTEM", "SE_MENU", "SE_COMMON"};
+inline constexpr const char* kBootBankNames[kBootBanks] = {"SE_SYSTEM", "SE_EFFECT", "SE_COMMON"};
 inline constexpr const char* kBootGlyphRequestName = "GLYPH_REQ";
 GUEST_VAR(provisional::k_BootLangPacks, char[kLanguages][kBootNameRoom], k_BootLangPacks);
 GUEST_VAR(provisional::k_BootPacks, char[kBootPacks][kBootNameRoom], k_BootPacks);

@@ -124,12 +124,16 @@ GAME_BODY(Snd_LoadBank, u16, SndManagerP mgr, Ptr<const char> name, u32 is_3d) {
   // The stack holds 15 banks: a sixteenth is not registered, so the stack and the library's
   // registrations stay in step.
   if (mgr->bank_depth >= kSndBankStackSize) return kSndNoBankSlot;
+  // A bank whose header or samples are not loaded is no bank: registered with a header of 0 it
+  // would be read through null, and every later missing bank would find it in the scan above
+  // and answer its slot as if it were loaded.
+  const SndBankHeaderP header(Res_GetByName(g, header_name));
+  const u32 body = Res_GetByName(g, body_name);
+  if (!header || body == 0) return kSndNoBankSlot;
   const u8 kind = is_3d ? kSndBankKind3D : kSndBankKindLibrary;
   mgr->bank_kinds[mgr->bank_depth] = kind;
   mgr->bank_depth = static_cast<u8>(mgr->bank_depth + 1);
 
-  const SndBankHeaderP header(Res_GetByName(g, header_name));
-  const u32 body = Res_GetByName(g, body_name);
   *slot = kSndNoBankSlot;
   const s32 r =
       kind == kSndBankKind3D ? Snd3D_LoadBank(g, header, body, slot) : SndLib_RegisterBank(g, header, body, slot);

@@ -121,7 +121,9 @@ GAME_FN(0x089f77f0, VLM_Sound_Tick_Milliseconds, void, SndManagerP mgr);
 GAME_FN(0x089f8f84, Snd_OnPowerEvent, void, u32 flags);
 
 // ---- Banks ----
-// The bank slot of the named bank, loaded and pushed unless it is registered already.
+// The bank slot of the named bank, loaded and pushed unless it is registered already;
+// kSndNoBankSlot, with nothing pushed, when its header or samples are not loaded, the stack is
+// full or the registration fails.
 GAME_FN(0x089f586c, Snd_LoadBank, u16, SndManagerP mgr, Ptr<const char> name, u32 is_3d);
 // With to_depth set, pops until the stack is depth deep and returns 0; else pops one entry.
 GAME_FN(0x089f5ab8, Snd_PopBanks, s32, SndManagerP mgr, u32 to_depth, s32 depth);

@@ -111,7 +111,7 @@ TEST_F(BootLoad, OneUpdateBringsInTheFrontEndsResourcesAndMovesOn) {
                        "save 1",
                        "fade 2 30",
                        "bank SE_SYSTEM 0",
-                       "bank SE_MENU 1",
+                       "bank SE_EFFECT 1",
                        "bank SE_COMMON 1",
                        "music volume",
                        "volume 1",

@@ -112,7 +112,9 @@ TEST(SyntheticMissionWriters, RefuseWhatTheirFormatsCannotHold) {
   EXPECT_THROW(fixture_model(odd), std::invalid_argument);
   EXPECT_THROW(fixture_model_prm({"NINECHARS"}), std::invalid_argument);
   EXPECT_THROW(fixture_cont_prm({std::string(32, 'x')}), std::invalid_argument);
-  EXPECT_THROW(fixture_vag_tone(0), std::invalid_argument);
+  EXPECT_THROW(fixture_vag_tone({.blocks = 0}), std::invalid_argument);
+  EXPECT_THROW(fixture_vag_tone({.half_period = 0}), std::invalid_argument);
+  EXPECT_THROW(fixture_vag_tone({.shift = 13}), std::invalid_argument);
   // A section that would start past the reach of its 16-bit word offset.
   EXPECT_THROW(fixture_omd({{1, std::vector<u8>(0x20000)}, {1, {0, 0, 0, 0}}}), std::length_error);
 }

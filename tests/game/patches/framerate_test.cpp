@@ -1,5 +1,6 @@
 // The 60 FPS mode: its choice and installation, the step accounting, the movie cadence, the
 // frame gate and the wrappers, on recording fakes at the game functions it wraps.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -24,13 +25,14 @@ constexpr u32 kCooldowns = Aircraft_ReloadRacks.addr, kPlane = Npc_PlaneHandler.
 constexpr u32 kLevel = Ctrl_AutoLevel.addr, kBrake = Ctrl_Brake.addr, kAccel = Ctrl_Accelerate.addr;
 constexpr u32 kTarget = Ctrl_SwitchTarget.addr, kMissile = Ctrl_FireMissile.addr, kBank = Aircraft_BankTurn.addr;
 constexpr u32 kRate = Anim_RateLimit.addr, kFlow = Aircraft_FlowAlign.addr, kEuler = Aircraft_ExtractEuler.addr;
-constexpr u32 kFlip = VLM_Flip_WaitVBlank_SetFrameBuf.addr;
+constexpr u32 kFlip = VLM_Flip_WaitVBlank_SetFrameBuf.addr, kStatus = Player_UpdateStatus.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {kGate,  kMission, kGun,     kCooldowns, kPlane, kGround, kLevel, kBrake,
-                           kAccel, kTarget,  kMissile, kBank,      kRate,  kFlow,   kEuler, kFlip};
+constexpr u32 kHooked[] = {kGate,   kMission, kGun,  kCooldowns, kPlane, kGround, kLevel, kBrake, kAccel,
+                           kTarget, kMissile, kBank, kRate,      kFlow,  kEuler,  kFlip,  kStatus};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
+constexpr u32 kLowAltStep = k_LowAltTimerStep.addr;
 constexpr u32 kPlayerTransform = g_PlayerTransform.addr;
 constexpr u32 kBlock = 0x08900000;  // a flight block, an Euler vector
 constexpr u32 kPlayer = 0x08950000;
@@ -81,20 +83,30 @@ void fake_euler(GuestContext* c, u8* ram) {
   store<f32>(ram, frame + 276, s_sin);
 }
 
+// The status step's low-altitude timer: the step at its image address added at every call, up
+// to the limit (30 steps of 1.0 at 30 Hz: 30 frames, 60 vblanks, one second).
+constexpr f32 kLowAltLimit = 30.0f;
+f32 s_low_alt = 0;
+void fake_status(GuestContext* c, u8* ram) {
+  PatchTest::record(kStatus, c, ram);
+  s_low_alt = std::min(s_low_alt + load<f32>(ram, kLowAltStep), kLowAltLimit);
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
     s_wakes = 0;
     s_forward = 1.0f;
+    s_low_alt = 0;
   }
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0) {
     const std::map<u32, RecompFn> special{
-        {kGate, fake_gate}, {kRate, fake_rate}, {kFlow, fake_flow}, {kEuler, fake_euler}};
-    const RecompFn generic[] = {fake<kGate>,  fake<kMission>, fake<kGun>,     fake<kCooldowns>,
-                                fake<kPlane>, fake<kGround>,  fake<kLevel>,   fake<kBrake>,
-                                fake<kAccel>, fake<kTarget>,  fake<kMissile>, fake<kBank>,
-                                fake<kRate>,  fake<kFlow>,    fake<kEuler>,   fake<kFlip>};
+        {kGate, fake_gate}, {kRate, fake_rate}, {kFlow, fake_flow}, {kEuler, fake_euler}, {kStatus, fake_status}};
+    const RecompFn generic[] = {fake<kGate>,    fake<kMission>, fake<kGun>,   fake<kCooldowns>, fake<kPlane>,
+                                fake<kGround>,  fake<kLevel>,   fake<kBrake>, fake<kAccel>,     fake<kTarget>,
+                                fake<kMissile>, fake<kBank>,    fake<kRate>,  fake<kFlow>,      fake<kEuler>,
+                                fake<kFlip>,    fake<kStatus>};
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
       const auto it = special.find(kHooked[i]);
@@ -180,7 +192,7 @@ TEST_F(Fps, OnlyExactlySixtyTurnsTheModeOn) {
 
 TEST_F(Fps, AnotherImageAMissingFunctionOrAFailedHookLeavesTheGameAsItWas) {
   // Another image: the vblank handler's divider test differs.
-  add_fakes(kFlip);
+  add_fakes(kStatus);
   std::string err;
   m.poke<u32>(kGateDividerTest, 0x28420003);
   EXPECT_EQ(start("60", nullptr, &err), 0);
@@ -417,7 +429,7 @@ TEST_F(Fps, InsideALegacyStepOrDuringAMovieEveryWrapperPassesStraightThrough) {
     m.ctx.a1() = 1;
     m.call(addr);
   }
-  EXPECT_EQ(runs().size(), 13u);
+  EXPECT_EQ(runs().size(), 14u);
   for (const FakeRun& r : runs()) {
     EXPECT_EQ(r.frame_rate, 60u);
     EXPECT_EQ(r.delta, 1.0f);
@@ -508,6 +520,38 @@ TEST_F(Fps, FlowAlignmentWeighsItsSmoothingByTheDelta) {
   EXPECT_EQ(s_seen_factor, 0.5f);
   EXPECT_EQ(s_seen_threshold, 0.1);
   EXPECT_EQ(s_seen_alpha, 0.3f);
+}
+
+// The status step runs every tick: its timer's step is weighed by the delta, so the timer
+// reaches its limit after the same 60 vblanks as at 30 Hz (30 frames of 2 vblanks), and the
+// step at its address is the game's own again after every call.
+TEST_F(Fps, TheLowAltitudeTimerCountsTheSameSecondsAsAtThirtyHertz) {
+  on();
+  m.poke<f32>(kLowAltStep, 1.0f);
+  u32 vblanks = 0;
+  while (s_low_alt < kLowAltLimit && vblanks < 1000) {
+    tick(vblanks % 2, 1 - vblanks % 2);
+    timer_words(1.0f, 60);
+    m.call(kStatus);
+    ++vblanks;
+    ASSERT_EQ(m.peek<f32>(kLowAltStep), 1.0f);
+  }
+  EXPECT_EQ(vblanks, 60u);
+
+  // A late tick of two vblanks adds the whole step; a movie or a legacy step passes it as it is.
+  for (const f32 delta : {2.0f, 1.0f}) {
+    s_low_alt = 0;
+    timer_words(delta, 60);
+    if (delta == 1.0f) g_fps.legacy_depth = 1;
+    m.call(kStatus);
+    EXPECT_EQ(s_low_alt, 1.0f) << delta;
+  }
+  g_fps.legacy_depth = 0;
+  capture_stdout([] { framerate_movie_begin(); });
+  s_low_alt = 0;
+  timer_words(1.0f, 60);
+  m.call(kStatus);
+  EXPECT_EQ(s_low_alt, 1.0f);
 }
 
 TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {

@@ -45,6 +45,7 @@ constexpr Hooked kPatchStartupHooked[] = {
     {Aircraft_FlowAlign.addr, 0},
     {Aircraft_ExtractEuler.addr, 0},
     {VLM_Flip_WaitVBlank_SetFrameBuf.addr, 0},
+    {Player_UpdateStatus.addr, 0},
     {kYawAxis, 0x27BDFFD0},
     {kSpawn, 0x27BDFFD0},
     {Aircraft_FireWeapon.addr, 0x27BDFE70},
@@ -99,7 +100,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 22u);
+  EXPECT_EQ(s_installs.size(), 23u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),

@@ -3,6 +3,7 @@
 // looping ids, the volume options and the power callback.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/engine/config/config.h"
@@ -177,6 +178,22 @@ TEST_F(SoundBanks, AFailedRegistrationLeavesNoEntryAndNoSlot) {
   // So a pop still unloads the bank it pushed.
   EXPECT_EQ(Snd_PopBanks(g(), mgr(), 1, 0), 0);
   EXPECT_EQ(registered(), 2);
+}
+
+// A bank whose header or samples are not loaded is refused before anything is pushed, however
+// many are asked for: none takes a slot (0 once answered for all of them) and the aircraft's
+// configuration byte would hold no bank the query knows.
+TEST_F(SoundBanks, AMissingBankHasNoSlotAndPushesNothing) {
+  resources.erase("c.b");
+  for (const auto& [name, is_3d] : std::vector<std::pair<std::string, u32>>{{"x", 0}, {"y", 1}, {"x", 0}, {"c", 0}}) {
+    EXPECT_EQ(load(name, is_3d), kSndNoBankSlot) << name;
+    EXPECT_EQ(mgr()->bank_depth, 0) << name;
+  }
+  EXPECT_EQ(registered(), 2);
+  EXPECT_EQ(Snd_QueryBank(g(), mgr(), kSndNoBankSlot & 0xFF), 0);
+  // A loaded bank still registers after them, in the first free slot.
+  EXPECT_EQ(load("a", 0), 2);
+  EXPECT_EQ(mgr()->bank_depth, 1);
 }
 
 TEST_F(SoundBanks, AFullStackRegistersNothingAndNamesAreCut) {
