@@ -225,8 +225,10 @@ class GameMachine : public GuestMachine {
         static_cast<FakeCalls<A...>*>(h.rec)->calls.emplace_back(a...);
         h.machine->trace.push_back(h.name);
         if (!h.call) {
-          if constexpr (!std::is_void_v<R>) return R{};
-          else return;
+          if constexpr (!std::is_void_v<R>)
+            return R{};
+          else
+            return;
         }
         return reinterpret_cast<R (*)(const void*, Game, A...)>(h.call)(h.body, Game{c, h.self}, a...);
       });
