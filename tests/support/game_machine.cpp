@@ -84,13 +84,32 @@ GameMachine::~GameMachine() {
   s_used = 0;
 }
 
-void GameMachine::install(u32 addr, const char* name, std::function<void(GuestContext*, u8*)> fn) {
-  // A second fake at one address takes the first one's place.
+GameMachine::FakeHost& GameMachine::new_host(u32 self, const char* name, FakeBase* rec) {
+  fakes_.emplace_back(rec);
+  FakeHost& h = *hosts_.emplace_back(std::make_unique<FakeHost>());
+  h.machine = this;
+  h.rec = rec;
+  h.self = self;
+  h.name = name;
+  return h;
+}
+
+void GameMachine::name_function(FakeHost& h, const std::string& label) {
+  h.self = kTestCodeBase + 0x100 * functions_++;
+  names_.push_back(std::make_unique<std::string>(label));
+  h.name = names_.back()->c_str();
+  by_addr_[h.self] = h.rec;
+}
+
+void GameMachine::install(u32 addr, const char* name, FakeHost& host) {
+  auto fn = [&host](GuestContext* c, u8*) { host.run(host, c); };
+  // A second fake at one address takes the first one's place (the first one's host stays, so
+  // that a body may replace its own fake).
   if (auto it = slot_of_.find(addr); it != slot_of_.end()) {
-    s_slots[it->second] = std::move(fn);
+    s_slots[it->second] = fn;
     return;
   }
-  const int slot = take_slot(std::move(fn));
+  const int slot = take_slot(fn);
   if (slot < 0) return;
   func_registry_replace(addr, name, k_trampolines[static_cast<size_t>(slot)]);
   slot_of_[addr] = slot;
@@ -103,8 +122,12 @@ void GameMachine::forget_calls() {
   spied = {};
 }
 
-void GameMachine::bind_os(int stub, std::function<void(GuestContext*, u8*)> fn) {
-  const int slot = take_slot(std::move(fn));
+void GameMachine::bind_os(u32 stub_addr, FakeHost& host) {
+  const int stub = hle_stub_index(stub_addr);
+  EXPECT_GE(stub, 0) << "no import stub at " << std::hex << stub_addr;
+  if (stub < 0) return;
+  host.name = g_hle_stubs[stub].name;
+  const int slot = take_slot([&host](GuestContext* c, u8*) { host.run(host, c); });
   if (slot < 0) return;
   g_bound[stub] = k_trampolines[static_cast<size_t>(slot)];
 }

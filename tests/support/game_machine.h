@@ -36,7 +36,9 @@ struct FakeBase {
 template <typename... A>
 struct FakeCalls : FakeBase {
   std::vector<std::tuple<A...>> calls;
-  void forget() override { calls = {}; }
+  // Swapping with an empty vector gives the memory back without instantiating the vector's
+  // element-wise assignment for every signature.
+  void forget() override { std::vector<std::tuple<A...>>().swap(calls); }
   size_t count() const { return calls.size(); }
   const std::tuple<A...>& operator[](size_t i) const { return calls.at(i); }
 };
@@ -62,13 +64,16 @@ class GameMachine : public GuestMachine {
   // zero). A later fake of the same function replaces the earlier one.
   template <u32 Addr, typename R, typename... A, typename F>
   FakeCalls<A...>& fake(const GameFn<Addr, R(A...)>& fn, F body) {
-    auto& rec = make_calls<A...>();
-    install(Addr, fn.name, recorder<R(A...)>(Addr, fn.name, rec, std::move(body)));
-    return rec;
+    FakeHost& h = make_host<R, A...>(Addr, fn.name);
+    h.hold(std::move(body), &FakeOps<R, A...>::template call<F>);
+    install(Addr, fn.name, h);
+    return static_cast<FakeCalls<A...>&>(*h.rec);
   }
   template <u32 Addr, typename R, typename... A>
   FakeCalls<A...>& fake(const GameFn<Addr, R(A...)>& fn) {
-    return fake(fn, zero_body<R, A...>());
+    FakeHost& h = make_host<R, A...>(Addr, fn.name);
+    install(Addr, fn.name, h);
+    return static_cast<FakeCalls<A...>&>(*h.rec);
   }
 
   // A fake in place of an OS import's handler, for this machine's life (the machine puts back
@@ -77,15 +82,16 @@ class GameMachine : public GuestMachine {
   // the guest convention.
   template <u32 Stub, typename R, typename... A, typename F>
   FakeCalls<A...>& fake(const OsFn<Stub, R(A...)>&, F body) {
-    auto& rec = make_calls<A...>();
-    const int i = hle_stub_index(Stub);
-    EXPECT_GE(i, 0) << "no import stub at " << std::hex << Stub;
-    if (i >= 0) bind_os(i, recorder<R(A...)>(Stub, g_hle_stubs[i].name, rec, std::move(body)));
-    return rec;
+    FakeHost& h = make_host<R, A...>(Stub, nullptr);
+    h.hold(std::move(body), &FakeOps<R, A...>::template call<F>);
+    bind_os(Stub, h);
+    return static_cast<FakeCalls<A...>&>(*h.rec);
   }
   template <u32 Stub, typename R, typename... A>
-  FakeCalls<A...>& fake(const OsFn<Stub, R(A...)>& fn) {
-    return fake(fn, zero_body<R, A...>());
+  FakeCalls<A...>& fake(const OsFn<Stub, R(A...)>&) {
+    FakeHost& h = make_host<R, A...>(Stub, nullptr);
+    bind_os(Stub, h);
+    return static_cast<FakeCalls<A...>&>(*h.rec);
   }
 
   // The runtime's own handler for an import (the one its NID binds to at start-up), for this
@@ -138,16 +144,16 @@ class GameMachine : public GuestMachine {
   // body (optional) gives its result. Its calls are kept under that address (calls<Sig>).
   template <typename Sig, typename F>
   u32 function(const std::string& label, F body) {
-    const u32 addr = kTestCodeBase + 0x100 * functions_++;
-    auto& rec = make_calls_of<Sig>();
-    by_addr_[addr] = &rec;
-    names_.push_back(std::make_unique<std::string>(label));
-    install(addr, names_.back()->c_str(), recorder<Sig>(addr, names_.back()->c_str(), rec, std::move(body)));
-    return addr;
+    FakeHost& h = make_function<Sig>(label);
+    h.hold(std::move(body), &FakeOpsOf<Sig>::template call<F>);
+    install(h.self, h.name, h);
+    return h.self;
   }
   template <typename Sig>
   u32 function(const std::string& label) {
-    return function<Sig>(label, zero_body_of<Sig>());
+    FakeHost& h = make_function<Sig>(label);
+    install(h.self, h.name, h);
+    return h.self;
   }
   template <typename Sig>
   const typename FakeCallsOf<Sig>::type& calls(u32 addr) {
@@ -169,57 +175,113 @@ class GameMachine : public GuestMachine {
   }
 
  private:
-  template <typename... A>
-  FakeCalls<A...>& make_calls() {
-    auto owned = std::make_unique<FakeCalls<A...>>();
-    FakeCalls<A...>* rec = owned.get();
-    fakes_.push_back(std::move(owned));
-    return *rec;
-  }
-  template <typename Sig>
-  typename FakeCallsOf<Sig>::type& make_calls_of() {
-    return [this]<typename R, typename... A>(R(*)(A...)) -> auto& { return make_calls<A...>(); }
-    (static_cast<Sig*>(nullptr));
-  }
+  // A fake or test function as the slot it is installed in runs it: its record, the machine's
+  // trace, and its body held without its type. What depends on the function's signature (the
+  // argument reading, the record, the call of the body) is made once per signature in FakeOps;
+  // a fake's own body adds only itself and the one function that calls it.
+  struct FakeHost {
+    using Thunk = void (*)();  // FakeOps<R, A...>::call<F>, or null: the body answers zero
+    GameMachine* machine = nullptr;
+    FakeBase* rec = nullptr;
+    u32 self = 0;
+    const char* name = nullptr;
+    void (*run)(FakeHost&, GuestContext*) = nullptr;  // FakeOps<R, A...>::run
+    Thunk call = nullptr;
+    const void* body = nullptr;
+    void (*destroy)(void*) = nullptr;  // for a body that is not trivially destructible
+    alignas(std::max_align_t) unsigned char local[64];
+    std::unique_ptr<std::max_align_t[]> heap;  // a body larger than local
+
+    FakeHost() = default;
+    FakeHost(const FakeHost&) = delete;
+    FakeHost& operator=(const FakeHost&) = delete;
+    ~FakeHost() {
+      if (destroy) destroy(const_cast<void*>(body));
+    }
+    template <typename F, typename R, typename... A>
+    void hold(F f, R (*thunk)(const void*, Game, A...)) {
+      static_assert(alignof(F) <= alignof(std::max_align_t), "an over-aligned fake body");
+      void* at = local;
+      if constexpr (sizeof(F) > sizeof(local)) {
+        heap.reset(new std::max_align_t[(sizeof(F) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)]);
+        at = heap.get();
+      }
+      body = ::new (at) F(std::move(f));
+      if constexpr (!std::is_trivially_destructible_v<F>) destroy = &destroy_body<F>;
+      call = reinterpret_cast<Thunk>(thunk);
+    }
+    template <typename F>
+    static void destroy_body(void* p) {
+      static_cast<F*>(p)->~F();
+    }
+  };
+
   template <typename R, typename... A>
-  static auto zero_body() {
-    return [](Game, A...) -> R {
-      if constexpr (!std::is_void_v<R>) return R{};
-    };
-  }
-  template <typename Sig>
-  static auto zero_body_of() {
-    return []<typename R, typename... A>(R (*)(A...)) { return zero_body<R, A...>(); }(static_cast<Sig*>(nullptr));
-  }
-  // The host function of a fake: reads the arguments by the guest convention, records them,
-  // runs body.
-  template <typename Sig, typename Calls, typename F>
-  std::function<void(GuestContext*, u8*)> recorder(u32 self, const char* name, Calls& rec, F body) {
-    return [this, self, name, &rec, body](GuestContext* c, u8*) {
-      run_recorded(static_cast<Sig*>(nullptr), c, self, name, rec, body);
-    };
-  }
-  template <typename R, typename... A, typename Calls, typename F>
-  void run_recorded(R (*)(A...), GuestContext* c, u32 self, const char* name, Calls& rec, const F& body) {
-    guest_abi::Signature<R(A...)>::run(c, [&](A... a) -> R {
-      rec.calls.emplace_back(a...);
-      trace.push_back(name);
+  struct FakeOps {
+    // The host function of a fake: reads the arguments by the guest convention, records them,
+    // runs the body.
+    static void run(FakeHost& h, GuestContext* c) {
+      guest_abi::Signature<R(A...)>::run(c, [&](A... a) -> R {
+        static_cast<FakeCalls<A...>*>(h.rec)->calls.emplace_back(a...);
+        h.machine->trace.push_back(h.name);
+        if (!h.call) {
+          if constexpr (!std::is_void_v<R>)
+            return R{};
+          else
+            return;
+        }
+        return reinterpret_cast<R (*)(const void*, Game, A...)>(h.call)(h.body, Game{c, h.self}, a...);
+      });
+    }
+    // Calls a body of type F.
+    template <typename F>
+    static R call(const void* p, Game g, A... a) {
+      const F& body = *static_cast<const F*>(p);
       // A body that returns nothing, in place of a function with a result, answers zero.
-      if constexpr (!std::is_void_v<R> && std::is_void_v<std::invoke_result_t<const F&, Game, A...>>) {
-        body(Game{c, self}, a...);
+      if constexpr (!std::is_void_v<R> && std::is_void_v<decltype(body(g, a...))>) {
+        body(g, a...);
         return R{};
       } else {
-        return body(Game{c, self}, a...);
+        return body(g, a...);
       }
-    });
-  }
+    }
+  };
+  template <typename Sig>
+  struct FakeOpsOfSig;
+  template <typename R, typename... A>
+  struct FakeOpsOfSig<R(A...)> {
+    using type = FakeOps<R, A...>;
+  };
+  template <typename Sig>
+  using FakeOpsOf = typename FakeOpsOfSig<Sig>::type;
 
-  void install(u32 addr, const char* name, std::function<void(GuestContext*, u8*)> fn);
-  void bind_os(int stub, std::function<void(GuestContext*, u8*)> fn);
+  // A new host with a new record, for a fake of the function at self.
+  template <typename R, typename... A>
+  FakeHost& make_host(u32 self, const char* name) {
+    FakeHost& h = new_host(self, name, new FakeCalls<A...>);
+    h.run = &FakeOps<R, A...>::run;
+    return h;
+  }
+  // A host for a test function at an address of its own, its calls kept under that address.
+  template <typename Sig>
+  FakeHost& make_function(const std::string& label) {
+    return [&]<typename R, typename... A>(R (*)(A...)) -> FakeHost& {
+      FakeHost& h = make_host<R, A...>(0, nullptr);
+      name_function(h, label);
+      return h;
+    }(static_cast<Sig*>(nullptr));
+  }
+  // Takes ownership of rec (a raw pointer: the one unique_ptr<FakeBase> serves every signature).
+  FakeHost& new_host(u32 self, const char* name, FakeBase* rec);
+  void name_function(FakeHost& h, const std::string& label);
+
+  void install(u32 addr, const char* name, FakeHost& host);
+  void bind_os(u32 stub, FakeHost& host);
   void bind_real(int stub);
   HleHandler handler_of(int stub);
 
   std::vector<std::unique_ptr<FakeBase>> fakes_;
+  std::vector<std::unique_ptr<FakeHost>> hosts_;
   std::vector<std::unique_ptr<std::string>> names_;
   std::map<u32, FakeBase*> by_addr_;
   std::map<u32, int> slot_of_;
