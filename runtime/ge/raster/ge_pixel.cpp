@@ -23,9 +23,11 @@ namespace {
 struct PixState;
 using ShadeFn = int (*)(const PixState& p, f32 u, f32 v, int& r, int& g, int& b, int& a);
 using WriteFn = void (*)(const PixState& p, int x, int y, int r, int g, int b, int a);
-using SpanFn = void (*)(const PixState& p, int y, const GeSpanPixel* px, int n);
+// A row of pixels (ge_shade_span); zs, when given, their depths for the depth stage after
+// shading.
+using SpanFn = void (*)(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n);
 // Pixels of several rows, ys[i] the row of px[i] (ge_shade_rows).
-using RowsFn = void (*)(const PixState& p, const u16* ys, const GeSpanPixel* px, int n);
+using RowsFn = void (*)(const PixState& p, const u16* ys, const GeSpanPixel* px, const u16* zs, int n);
 // The depth test and write of one on-screen pixel (ge_depth_stage), per depth function and
 // depth writes.
 using DepthFn = bool (*)(const PixState& p, int x, int y, int z);
@@ -47,8 +49,10 @@ struct PixState {
   bool tex_alpha = false;
   int env[3] = {0, 0, 0};
 
-  // Alpha test.
+  // Alpha test. It is left off when it passes every alpha and no statistics are kept (they
+  // count its passes).
   bool atest = false;
+  bool atest_rejects = false;  // some alpha fails it
   u32 atest_func = 0, atest_ref = 0, atest_mask = 0;
   bool textured = false;
   u32 tex_addr = 0;
@@ -69,6 +73,7 @@ struct PixState {
   int fix_a[3] = {0, 0, 0}, fix_b[3] = {0, 0, 0};
 
   // Dither and masks.
+  bool dithering = false;  // dithering applies (not to 8888)
   s8 dither[4][4] = {};
   u32 mask_rgb = 0, mask_a = 0;
 
@@ -373,7 +378,10 @@ constexpr ShadeFn k_shade_tex[5] = {shade_tex<0>, shade_tex<1>, shade_tex<2>, sh
 constexpr int kStoreRowMin = 8;
 
 template <int MODE, u32 FMT, bool BLEND, bool DITHER, bool MASK>
-void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n);
+void shade_span(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n);
+
+// The depth stage of pixel (x, y) at depth z, after shading (ge_shade_span with depths).
+inline bool late_depth(const PixState& p, int x, int y, u16 z) { return p.depth(p, x, y, z); }
 
 // x * 255 / 31 for 0 <= x <= 31 as 8x + 7x / 31, and x * 255 / 63 for 0 <= x <= 63 as
 // 4x + x / 21, the small divisions by a multiply-high (exact over these ranges).
@@ -441,12 +449,19 @@ inline Px8 split_rgba_x8(__m128i c0, __m128i c1) {
 }
 
 // The store stage: n pixels of row y, colours col[0 .. n - 1] (packed RGBA, channels 0-255)
-// in columns xs[0 .. n - 1], inside the scissor. Returns how many are stored not black.
+// in columns xs[0 .. n - 1], inside the scissor, dithered when dithering applies. Returns how
+// many are stored not black.
 template <u32 FMT, bool BLEND>
 u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n) {
   constexpr u32 kBpp = bytes_per_pixel<FMT>();
   u64 nonblack = 0;
   const __m128i byte = _mm_set1_epi16(0xFF), step_lo = _mm_setr_epi32(0, 1, 2, 3), step_hi = _mm_setr_epi32(4, 5, 6, 7);
+  // The row's dither offsets by column, repeated: eight consecutive columns from x take
+  // dither_row[x & 3 ..].
+  const bool dithering = FMT != 3 && p.dithering;
+  alignas(16) s16 dither_row[12] = {};
+  if (dithering)
+    for (int k = 0; k < 12; ++k) dither_row[k] = p.dither[y & 3][k & 3];
   for (int j = 0; j < n; j += 8) {
     const int m = n - j < 8 ? n - j : 8;
     alignas(16) u32 tail[8] = {};
@@ -487,6 +502,20 @@ u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n)
                           byte);
       s.a = _mm_min_epi16(_mm_add_epi16(s.a, dp.a), byte);
     }
+    if (dithering) {
+      __m128i d;
+      if (run) {
+        d = _mm_loadu_si128((const __m128i*)(dither_row + (xs[j] & 3)));
+      } else {
+        alignas(16) s16 lanes[8] = {};
+        for (int i = 0; i < m; ++i) lanes[i] = dither_row[xs[j + i] & 3];
+        d = _mm_load_si128((const __m128i*)lanes);
+      }
+      const __m128i zero = _mm_setzero_si128();
+      s.r = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(s.r, d), zero), byte);
+      s.g = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(s.g, d), zero), byte);
+      s.b = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(s.b, d), zero), byte);
+    }
     const int black =
         _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(_mm_or_si128(s.r, s.g), s.b), _mm_setzero_si128()));
     nonblack += (u64)(m - ge_popcount((u32)black & ((1u << (2 * m)) - 1)) / 2);
@@ -522,9 +551,13 @@ inline void add_row_counters(const PixState& p, u64 written, u64 nonblack) {
 // for short rows). Pixels with a channel outside 0-255 (an untextured vertex colour) are written at
 // once, as write_px would.
 template <int MODE, u32 FMT, bool BLEND>
-void shade_span_x8(const PixState& p, int y, const GeSpanPixel* px, int n) {
+void shade_span_x8(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n) {
   if (n < kStoreRowMin) {
-    shade_span<MODE, FMT, BLEND, false, false>(p, y, px, n);
+    if (FMT != 3 && p.dithering) {
+      shade_span<MODE, FMT, BLEND, true, false>(p, y, px, zs, n);
+    } else {
+      shade_span<MODE, FMT, BLEND, false, false>(p, y, px, zs, n);
+    }
     return;
   }
   constexpr int kChunk = 128;
@@ -541,9 +574,14 @@ void shade_span_x8(const PixState& p, int y, const GeSpanPixel* px, int n) {
       int r = q.r, g = q.g, b = q.b, a = q.a;
       if (!combine_tex<MODE>(p, MODE >= 0 ? tex[i] : 0, r, g, b, a)) continue;
       apply_fog(p, q.fog, r, g, b);
+      if (zs && !late_depth(p, q.x, y, zs[base + i])) continue;
       if (!inside(p, q.x, y)) continue;
       if (MODE < 0 && (u32)(r | g | b | a) > 255) {
-        write_core<FMT, BLEND, false, false>(p, q.x, y, r, g, b, a);
+        if (FMT != 3 && p.dithering) {
+          write_core<FMT, BLEND, true, false>(p, q.x, y, r, g, b, a);
+        } else {
+          write_core<FMT, BLEND, false, false>(p, q.x, y, r, g, b, a);
+        }
         ++written;
         nonblack += (r | g | b) != 0;
         continue;
@@ -584,7 +622,7 @@ SpanFn pick_span_x8(int mode, u32 fmt, bool blend) {
 // The row's texels are sampled first, in one call (the texture sampler specialised per format,
 // layout and filter), then combined pixel by pixel; the pixel counters are added once a row.
 template <int MODE, u32 FMT, bool BLEND, bool DITHER, bool MASK>
-void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
+void shade_span(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n) {
   constexpr int kChunk = 128;
   u32 tex[kChunk];
   u64 written = 0, nonblack = 0;
@@ -596,6 +634,7 @@ void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
       int r = q.r, g = q.g, b = q.b, a = q.a;
       if (!combine_tex<MODE>(p, MODE >= 0 ? tex[i] : 0, r, g, b, a)) continue;
       apply_fog(p, q.fog, r, g, b);
+      if (zs && !late_depth(p, q.x, y, zs[base + i])) continue;
       if (!write_core<FMT, BLEND, DITHER, MASK>(p, q.x, y, r, g, b, a)) continue;
       ++written;
       nonblack += (r | g | b) != 0;
@@ -607,21 +646,23 @@ void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
 // The same pixel by pixel, each texel sampled just before its pixel is written: for a texture
 // that may lie in the framebuffer, whose texels the row's own writes can change.
 template <int MODE>
-void shade_span_each(const PixState& p, int y, const GeSpanPixel* px, int n) {
+void shade_span_each(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n) {
   for (int i = 0; i < n; ++i) {
     int r = px[i].r, g = px[i].g, b = px[i].b, a = px[i].a;
     if (!shade_tex<MODE>(p, px[i].u, px[i].v, r, g, b, a)) continue;
     apply_fog(p, px[i].fog, r, g, b);
+    if (zs && !late_depth(p, px[i].x, y, zs[i])) continue;
     p.write(p, px[i].x, y, r, g, b, a);
   }
 }
 
-// The commonest rows, modulated texels without dithering or write masks, opaque or blended
-// source-alpha-over, with the four channels of a pixel in the lanes of one SSE4.1 register
-// (32-bit multiplies, min and max): the same arithmetic as combine_tex<0>, apply_fog and
-// write_core, channel by channel, pixel by pixel or, with COLLECT, up to the store stage
-// (store_row_x8). With ROWS the pixels may come from several rows, pixel i from row ys[i]:
-// short rows are then textured and shaded together, in one pass.
+// The commonest rows, modulated texels without write masks, opaque or blended
+// source-alpha-over, dithered or not, with the four channels of a pixel in the lanes of one
+// SSE4.1 register (32-bit multiplies, min and max): the same arithmetic as combine_tex<0>,
+// apply_fog and write_core, channel by channel, pixel by pixel or, with COLLECT, up to the
+// store stage (store_row_x8). With ROWS the pixels may come from several rows, pixel i from
+// row ys[i]: short rows are then textured and shaded together, in one pass. With depths zs,
+// each pixel shade keeps goes through the depth stage before it is written.
 static_assert(offsetof(GeSpanPixel, a) == offsetof(GeSpanPixel, r) + 12, "r, g, b, a load as one vector");
 
 __attribute__((target("sse4.1"))) inline __m128i div255_sse41(__m128i x) {
@@ -630,7 +671,7 @@ __attribute__((target("sse4.1"))) inline __m128i div255_sse41(__m128i x) {
 
 template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS = false>
 __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, int y, const u16* ys,
-                                                           const GeSpanPixel* px, int n) {
+                                                           const GeSpanPixel* px, const u16* zs, int n) {
   static_assert(!(COLLECT && ROWS), "store_row_x8 stores one row");
   constexpr int kChunk = 128;
   u32 tex[kChunk];
@@ -642,6 +683,7 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
   const __m128i twice = p.doubling ? _mm_setr_epi32(-1, -1, -1, 0) : _mm_setzero_si128();
   const __m128i fogc = _mm_setr_epi32(p.fog[0], p.fog[1], p.fog[2], 0);
   const __m128i rgb_mask = _mm_setr_epi32(-1, -1, -1, 0);
+  const bool dithering = FMT != 3 && p.dithering;
   for (int base = 0; base < n; base += kChunk) {
     const int m = n - base < kChunk ? n - base : kChunk;
     ge_sample_tex_row(px + base, m, tex);
@@ -668,6 +710,7 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
         c = _mm_blend_epi16(fogged, c, 0xC0);
       }
       const int qy = ROWS ? (int)ys[base + i] : y;
+      if (zs && !late_depth(p, q.x, qy, zs[base + i])) continue;
       if (!inside(p, q.x, qy)) continue;
       if constexpr (COLLECT) {
         const __m128i words = _mm_packus_epi32(c, c);
@@ -683,6 +726,10 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
                                           div255_sse41(_mm_mullo_epi32(d, _mm_set1_epi32(255 - a))));
         const int da = (int)(dst >> 24);
         c = _mm_insert_epi32(_mm_min_epi32(sum, full), a + da > 255 ? 255 : a + da, 3);
+      }
+      if (dithering) {
+        const __m128i d = _mm_and_si128(_mm_set1_epi32(p.dither[qy & 3][q.x & 3]), rgb_mask);
+        c = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(c, d), zero), full);
       }
       if constexpr (FMT == 3) {
         const __m128i words = _mm_packus_epi32(c, c);
@@ -704,17 +751,17 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
 }
 
 template <u32 FMT, bool BLEND>
-void modulate_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
+void modulate_span(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n) {
   if (n >= kStoreRowMin) {
-    modulate_span_sse41<FMT, BLEND, true>(p, y, nullptr, px, n);
+    modulate_span_sse41<FMT, BLEND, true>(p, y, nullptr, px, zs, n);
   } else {
-    modulate_span_sse41<FMT, BLEND, false>(p, y, nullptr, px, n);
+    modulate_span_sse41<FMT, BLEND, false>(p, y, nullptr, px, zs, n);
   }
 }
 
 template <u32 FMT, bool BLEND>
-void modulate_rows(const PixState& p, const u16* ys, const GeSpanPixel* px, int n) {
-  modulate_span_sse41<FMT, BLEND, false, true>(p, 0, ys, px, n);
+void modulate_rows(const PixState& p, const u16* ys, const GeSpanPixel* px, const u16* zs, int n) {
+  modulate_span_sse41<FMT, BLEND, false, true>(p, 0, ys, px, zs, n);
 }
 
 // [format][blend]
@@ -835,6 +882,11 @@ void resolve(PixState& p) {
   p.atest_func = ge.alpha_test & 7;
   p.atest_ref = (ge.alpha_test >> 8) & 0xFF;
   p.atest_mask = (ge.alpha_test >> 16) & 0xFF;
+  // The test sees the alpha under a mask of at most 8 bits: it rejects some pixel when it
+  // fails one of the 256 byte values.
+  p.atest_rejects = false;
+  for (int a = 0; a < 256 && p.atest && !p.atest_rejects; ++a) p.atest_rejects = !alpha_test(p, a);
+  if (!p.atest_rejects && !p.stat_on) p.atest = false;
 
   p.z_test = ge.z_test_enable;
   p.z_write = !ge.z_write_mask;
@@ -849,6 +901,7 @@ void resolve(PixState& p) {
   p.alpha_over = p.src_factor == 2 && p.dst_factor == 3 && p.equation == 0;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) p.dither[r][c] = ge.dither[r][c];
+  p.dithering = ge.dither_enable && p.fmt != 3;
   p.mask_rgb = ge.color_mask & 0xFFFFFF;
   p.mask_a = ge.alpha_mask & 0xFF;
 
@@ -865,10 +918,10 @@ void resolve(PixState& p) {
     p.rows = nullptr;
     if (mode >= 0 && texture_in_framebuffer(p)) {
       p.span = k_span_each[mode];
-    } else if (mode == 0 && !dither && !mask && (!blend || p.alpha_over) && ge_simd_level() >= kGeSimdSse41) {
+    } else if (mode == 0 && !mask && (!blend || p.alpha_over) && ge_simd_level() >= kGeSimdSse41) {
       p.span = k_modulate_sse41[p.fmt][blend];
       p.rows = k_modulate_rows[p.fmt][blend];
-    } else if (!dither && !mask && (!blend || p.alpha_over)) {
+    } else if (!mask && (!blend || p.alpha_over)) {
       p.span = pick_span_x8(mode, p.fmt, blend);
     } else {
       p.span = pick_span(mode, p.fmt, blend, dither, mask);
@@ -894,16 +947,16 @@ int shade(f32 u, f32 v, int fog, int r, int g, int b, int a, int& R, int& G, int
   return 1;
 }
 
-void ge_shade_span(int y, const GeSpanPixel* px, int n) {
+void ge_shade_span(int y, const GeSpanPixel* px, int n, const u16* zs) {
   const PixState& p = pix();
-  if (n > 0 && p.span) p.span(p, y, px, n);
+  if (n > 0 && p.span) p.span(p, y, px, zs, n);
 }
 
-void ge_shade_rows(const u16* ys, const GeSpanPixel* px, int n) {
+void ge_shade_rows(const u16* ys, const GeSpanPixel* px, int n, const u16* zs) {
   const PixState& p = pix();
   if (n <= 0 || !p.span) return;
   if (p.rows) {
-    p.rows(p, ys, px, n);
+    p.rows(p, ys, px, zs, n);
     return;
   }
   // A span's columns must rise: the pixels of two triangles' rows in one row go to separate
@@ -911,7 +964,7 @@ void ge_shade_rows(const u16* ys, const GeSpanPixel* px, int n) {
   for (int i = 0; i < n;) {
     int end = i + 1;
     while (end < n && ys[end] == ys[i] && px[end].x > px[end - 1].x) ++end;
-    p.span(p, ys[i], px + i, end - i);
+    p.span(p, ys[i], px + i, zs ? zs + i : nullptr, end - i);
     i = end;
   }
 }
@@ -937,7 +990,7 @@ void put_px_rgba_z(int x, int y, int z, int r, int g, int b, int a) {
 
 bool ge_shade_can_reject() {
   const PixState& p = pix();
-  return !p.clear && p.atest;
+  return !p.clear && p.atest_rejects;
 }
 
 u32 ge_pack_pixel(u32 format, int r, int g, int b, int a) {

@@ -169,8 +169,11 @@ inline int wanted_threads();
 inline bool use_bands(bool tex);
 
 // What the rows of every triangle of one pixel state and mode take from the GE state.
+// Outside clear mode the rows' pixels are gathered and shaded together; late_depth: the depth
+// stage comes after shading (shading can reject a pixel), the gathered pixels keeping their
+// depths for it.
 struct TriRows {
-  bool clear, tex, gouraud, fog, depth, clear_depth, clear_colour, depth_first, gather;
+  bool clear, tex, gouraud, fog, depth, clear_depth, clear_colour, depth_first, late_depth;
   f32 z_lo, z_hi;   // the depth range as float bounds (depth_range_bounds)
   bool nan_inside;  // a depth that is not a number is inside the range
   u32 zstride;
@@ -216,7 +219,7 @@ const TriState& tri_state(int mode) {
   s.zstride = ge_zbuf_stride();
   s.zbuf = ge_zbuf_ptr();
   s.depth_first = !s.clear && s.depth && !shade_can_reject();
-  s.gather = !s.clear && (s.depth_first || !s.depth);
+  s.late_depth = !s.clear && s.depth && !s.depth_first;
   depth_range_bounds((int)ge.min_z, (int)ge.max_z, s.z_lo, s.z_hi, s.nan_inside);
   s.trace = ge_trace_on();
   s.z_pass = z_pass_bits(ge.z_func);
@@ -593,11 +596,14 @@ constexpr int kShortRow = 8;
 // Waiting pixels shaded once there are this many.
 constexpr int kWaitingMax = 256;
 
-// Gathered pixels of short rows waiting to be shaded together (ys: each one's row).
+// Gathered pixels of short rows waiting to be shaded together (ys: each one's row; zs: its
+// depth, where the depth stage comes after shading).
 struct Waiting {
   GeSpanPixel row[kWaitingMax + kShortRow + kGeScreenW];
   u16 ys[kWaitingMax + kShortRow + kGeScreenW];
+  u16 zs[kWaitingMax + kShortRow + kGeScreenW];
   int n = 0;
+  bool late_depth = false;  // the waiting pixels' depths are in zs
 };
 
 // Inside a batch, the waiting pixels of the triangles drawn on the calling thread are kept
@@ -729,9 +735,10 @@ constexpr int kDepthLaneRow = 8;
 
 // Rows ya .. yb of a triangle: in each, only the span inside all three edges is visited;
 // when shading cannot reject a pixel, the depth test runs first and only the pixels that pass
-// it are shaded. Without a depth stage after shading, the row's pixels are gathered and shaded
-// and written in one call, short rows several at a time: the depth buffer is not video memory,
-// so testing a later row's depths before an earlier row is written changes nothing.
+// it are shaded. The row's pixels are gathered and shaded and written in one call, short rows
+// several at a time: the depth buffer is not video memory, so testing a later row's depths
+// before an earlier row is written changes nothing. When shading can reject a pixel, the
+// gathered pixels keep their depths and go through the depth stage as each is written.
 //
 // LIT: the common case of a transformed, textured, Gouraud-shaded triangle without fog whose
 // depth test comes first, with those settings known to the compiler.
@@ -749,7 +756,7 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   const f32 z_lo = r.z_lo, z_hi = r.z_hi;
   const bool nan_inside = r.nan_inside;
   const bool tex = LIT || r.tex, gouraud = LIT || r.gouraud, fog = !LIT && r.fog, clear = !LIT && r.clear,
-             depth_first = LIT || r.depth_first, gather = LIT || r.gather;
+             depth_first = LIT || r.depth_first, late_depth = !LIT && r.late_depth;
   // Each lane is computed as Attr::at computes it, so the values are the same to the bit.
   const __m128 zuvq_c = _mm_load_ps(t.zuvq_c), zuvq_a = _mm_load_ps(t.zuvq_a), zuvq_b = _mm_load_ps(t.zuvq_b);
   const __m128 rgba_c = _mm_load_ps(t.rgba_c), rgba_a = _mm_load_ps(t.rgba_a), rgba_b = _mm_load_ps(t.rgba_b);
@@ -758,6 +765,8 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   // The waiting pixels of short rows, then the row being gathered.
   GeSpanPixel* const row = w.row;
   u16* const ys = w.ys;
+  u16* const zs = late_depth ? w.zs : nullptr;
+  w.late_depth = late_depth;
   int waiting = w.n;
   u32 outside = 0;  // pixels outside the depth range, counted once for the rows
   u32 zfail = 0;    // pixels failing the depth test, counted once for the rows
@@ -832,14 +841,12 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
         for (int k = 0; k < 4; ++k) col[k] = t.flat[k];
       }
       const int ff = fog ? fog_factor(t.af.at(wa, wb)) : 256;
-      if (gather) {
-        ys[gathered] = (u16)y;
-        row[gathered++] = GeSpanPixel{x, u, v, ff, col[0], col[1], col[2], col[3]};
-        return;
+      ys[gathered] = (u16)y;
+      if (late_depth) {
+        const int iz = z_clamp(z);
+        zs[gathered] = (u16)(iz < 0 ? 0 : iz);
       }
-      int out[4];
-      if (shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3]))
-        write_px(r.depth, x, y, z, out);
+      row[gathered++] = GeSpanPixel{x, u, v, ff, col[0], col[1], col[2], col[3]};
     };
     int x = t.bx0 + (int)k0;
     // Long rows take their depth stage in lanes (depth_lanes_sse2), where their edge functions
@@ -865,11 +872,11 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
     for (; x <= xend; ++x, ebc += bc_dx, eca += ca_dx)
       pixel.template operator()<false>(x, (f32)ebc * inv_area, (f32)eca * inv_area);
     if (gathered - waiting >= kShortRow) {
-      if (waiting) ge_shade_rows(ys, row, waiting);
-      ge_shade_span(y, row + waiting, gathered - waiting);
+      if (waiting) ge_shade_rows(ys, row, waiting, zs);
+      ge_shade_span(y, row + waiting, gathered - waiting, zs ? zs + waiting : nullptr);
       waiting = 0;
     } else if (gathered >= kWaitingMax) {
-      ge_shade_rows(ys, row, gathered);
+      ge_shade_rows(ys, row, gathered, zs);
       waiting = 0;
     } else {
       waiting = gathered;
@@ -878,7 +885,7 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   if (keep) {
     w.n = waiting;
   } else if (waiting) {
-    ge_shade_rows(ys, row, waiting);
+    ge_shade_rows(ys, row, waiting, zs);
   }
   g_ge_stat.zrange += outside;
   g_ge_stat.zfail += zfail;
@@ -902,7 +909,7 @@ void tri_rows(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, 
 // Shades the waiting pixels of w, gathered in mode, with this thread's generation.
 void shade_waiting(Waiting& w, int mode) {
   g_ge_in3d = mode;
-  ge_shade_rows(w.ys, w.row, w.n);
+  ge_shade_rows(w.ys, w.row, w.n, w.late_depth ? w.zs : nullptr);
   w.n = 0;
 }
 
@@ -926,7 +933,8 @@ struct Sprite {
   int ff, iz;
   int col[4];
   bool depth;
-  bool span;  // the depth test first, each row shaded and written in one call
+  bool span;  // the depth test first, each row shaded and written in one call; else the depth
+              // test after shading, each row shaded and written in one call all the same
   // The depth test of span rows: the buffer, the z_pass_bits of its function, and whether a
   // passing depth is stored.
   u16* zbuf;
@@ -976,11 +984,15 @@ void sprite_rows(const Sprite& s, int ya, int yb, int xa, int xb) {
   GeSpanPixel row[kGeScreenW];
   u16 xs[kGeScreenW + 8];
   u32 zfail = 0;
+  // The depths of a row whose depth stage comes after shading: the sprite's, every pixel.
+  u16 zs[kGeScreenW];
+  if (!s.span) std::fill(zs, zs + (cx1 - cx0 + 1), (u16)s.iz);
   for (int y = ya; y <= yb; ++y) {
     const f32 v = s.vs + (f32)(y - s.ymin) * s.dv;
     if (!s.span) {
       for (int x = cx0; x <= cx1; ++x)
-        shade_and_write(x, y, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col, s.depth, s.z, false);
+        row[x - cx0] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
+      ge_shade_span(y, row, cx1 - cx0 + 1, zs);
       continue;
     }
     int n = 0;
@@ -1353,7 +1365,7 @@ struct Batch {
         const Queued& q = queue[*it];
         const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
         const bool sprite = q.kind == kQueuedSprite;
-        if (!sprite && tri_shared[q.mode].gather) {
+        if (!sprite && !tri_shared[q.mode].clear) {
           if (w.n && waiting_mode != q.mode) shade_waiting(w, waiting_mode);
           g_ge_in3d = waiting_mode = q.mode;
           tri_rows(tri_shared[q.mode], tris[q.index].tri, q.mode, y0, y1, xa, xb, w, true);
@@ -1708,7 +1720,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     tri_planes(abc, p2, t);
     const TriRows& rows = st;
     const u64 px = (u64)(bx1 - bx0 + 1) * (u64)(by1 - by0 + 1);
-    if (s_batch_depth > 0 && rows.gather && !s_ready) {
+    if (s_batch_depth > 0 && !rows.clear && !s_ready) {
       // Drawn at once on this thread, its short rows left waiting for the next triangles.
       g_ge_in3d = mode;
       if (s_kept_resolved != g_ge_state_gen) {
