@@ -84,7 +84,8 @@ struct PixState {
   ShadeFn shade = nullptr;
   WriteFn write = nullptr;
   SpanFn span = nullptr;
-  RowsFn rows = nullptr;  // when null, ge_shade_rows calls span once a row
+  SpanFn span_short = nullptr;  // the rows of fewer than kStoreRowMin pixels, where span stores eight at a time
+  RowsFn rows = nullptr;        // when null, ge_shade_rows calls span once a row
   DepthFn depth = nullptr;
 };
 
@@ -366,9 +367,9 @@ constexpr ShadeFn k_shade_tex[5] = {shade_tex<0>, shade_tex<1>, shade_tex<2>, sh
 
 // ---- rows stored eight pixels at a time ----------------------------------------------------
 
-// Rows without dithering or write masks, opaque or blended source-alpha-over, collect their
-// coloured pixels (packed RGBA and column) and end in a store stage that reads, blends, packs
-// and writes them eight at a time, one channel to an SSE2 register of 16-bit lanes; eight
+// Rows opaque or blended source-alpha-over collect their coloured pixels (packed RGBA and
+// column) and end in a store stage that reads, blends, dithers, masks, packs and writes them
+// eight at a time, one channel to an SSE2 register of 16-bit lanes; eight
 // pixels in consecutive columns are one load and one store (two for 8888).
 // The arithmetic is write_core's, channel by channel. The pixels of a row are in distinct
 // columns, so reading them all before writing any gives the same picture.
@@ -449,8 +450,8 @@ inline Px8 split_rgba_x8(__m128i c0, __m128i c1) {
 }
 
 // The store stage: n pixels of row y, colours col[0 .. n - 1] (packed RGBA, channels 0-255)
-// in columns xs[0 .. n - 1], inside the scissor, dithered when dithering applies. Returns how
-// many are stored not black.
+// in columns xs[0 .. n - 1], inside the scissor, dithered and masked as the state says.
+// Returns how many are stored not black.
 template <u32 FMT, bool BLEND>
 u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n) {
   constexpr u32 kBpp = bytes_per_pixel<FMT>();
@@ -462,6 +463,11 @@ u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n)
   alignas(16) s16 dither_row[12] = {};
   if (dithering)
     for (int k = 0; k < 12; ++k) dither_row[k] = p.dither[y & 3][k & 3];
+  // The write masks, a channel a register.
+  const bool masked = p.mask_rgb || p.mask_a;
+  const __m128i mask_r = _mm_set1_epi16((short)(p.mask_rgb & 0xFF)),
+                mask_g = _mm_set1_epi16((short)((p.mask_rgb >> 8) & 0xFF)),
+                mask_b = _mm_set1_epi16((short)((p.mask_rgb >> 16) & 0xFF)), mask_a = _mm_set1_epi16((short)p.mask_a);
   for (int j = 0; j < n; j += 8) {
     const int m = n - j < 8 ? n - j : 8;
     alignas(16) u32 tail[8] = {};
@@ -482,17 +488,19 @@ u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n)
     }
     u8* const at = guest_ptr(p.ram, addr);
     alignas(16) u8 buf[8 * kBpp] = {};
-    if constexpr (BLEND) {
+    Px8 dp{};
+    if (BLEND || masked) {
       if (!run) {
         for (int i = 0; i < m; ++i) std::memcpy(&buf[i * kBpp], fb_pixel(p, xs[j + i], y, kBpp), kBpp);
       }
       const u8* const from = run ? at : buf;
-      Px8 dp;
       if constexpr (FMT == 3) {
         dp = split_rgba_x8(_mm_loadu_si128((const __m128i*)from), _mm_loadu_si128((const __m128i*)(from + 16)));
       } else {
         dp = unpack16_x8<FMT>(_mm_loadu_si128((const __m128i*)from));
       }
+    }
+    if constexpr (BLEND) {
       const __m128i ia = _mm_sub_epi16(byte, s.a);
       s.r = _mm_min_epi16(_mm_add_epi16(div255_x8(_mm_mullo_epi16(s.r, s.a)), div255_x8(_mm_mullo_epi16(dp.r, ia))),
                           byte);
@@ -515,6 +523,13 @@ u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n)
       s.r = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(s.r, d), zero), byte);
       s.g = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(s.g, d), zero), byte);
       s.b = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(s.b, d), zero), byte);
+    }
+    if (masked) {
+      // The masked bits of each channel keep the stored pixel's.
+      s.r = _mm_or_si128(_mm_andnot_si128(mask_r, s.r), _mm_and_si128(dp.r, mask_r));
+      s.g = _mm_or_si128(_mm_andnot_si128(mask_g, s.g), _mm_and_si128(dp.g, mask_g));
+      s.b = _mm_or_si128(_mm_andnot_si128(mask_b, s.b), _mm_and_si128(dp.b, mask_b));
+      s.a = _mm_or_si128(_mm_andnot_si128(mask_a, s.a), _mm_and_si128(dp.a, mask_a));
     }
     const int black =
         _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(_mm_or_si128(s.r, s.g), s.b), _mm_setzero_si128()));
@@ -553,11 +568,7 @@ inline void add_row_counters(const PixState& p, u64 written, u64 nonblack) {
 template <int MODE, u32 FMT, bool BLEND>
 void shade_span_x8(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n) {
   if (n < kStoreRowMin) {
-    if (FMT != 3 && p.dithering) {
-      shade_span<MODE, FMT, BLEND, true, false>(p, y, px, zs, n);
-    } else {
-      shade_span<MODE, FMT, BLEND, false, false>(p, y, px, zs, n);
-    }
+    p.span_short(p, y, px, zs, n);
     return;
   }
   constexpr int kChunk = 128;
@@ -577,8 +588,13 @@ void shade_span_x8(const PixState& p, int y, const GeSpanPixel* px, const u16* z
       if (zs && !late_depth(p, q.x, y, zs[base + i])) continue;
       if (!inside(p, q.x, y)) continue;
       if (MODE < 0 && (u32)(r | g | b | a) > 255) {
-        if (FMT != 3 && p.dithering) {
+        const bool dither = FMT != 3 && p.dithering, mask = p.mask_rgb || p.mask_a;
+        if (dither && mask) {
+          write_core<FMT, BLEND, true, true>(p, q.x, y, r, g, b, a);
+        } else if (dither) {
           write_core<FMT, BLEND, true, false>(p, q.x, y, r, g, b, a);
+        } else if (mask) {
+          write_core<FMT, BLEND, false, true>(p, q.x, y, r, g, b, a);
         } else {
           write_core<FMT, BLEND, false, false>(p, q.x, y, r, g, b, a);
         }
@@ -656,8 +672,8 @@ void shade_span_each(const PixState& p, int y, const GeSpanPixel* px, const u16*
   }
 }
 
-// The commonest rows, modulated texels without write masks, opaque or blended
-// source-alpha-over, dithered or not, with the four channels of a pixel in the lanes of one
+// The commonest rows, modulated texels, opaque or blended source-alpha-over, dithered and
+// masked or not, with the four channels of a pixel in the lanes of one
 // SSE4.1 register (32-bit multiplies, min and max): the same arithmetic as combine_tex<0>,
 // apply_fog and write_core, channel by channel, pixel by pixel or, with COLLECT, up to the
 // store stage (store_row_x8). With ROWS the pixels may come from several rows, pixel i from
@@ -684,6 +700,10 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
   const __m128i fogc = _mm_setr_epi32(p.fog[0], p.fog[1], p.fog[2], 0);
   const __m128i rgb_mask = _mm_setr_epi32(-1, -1, -1, 0);
   const bool dithering = FMT != 3 && p.dithering;
+  // The write masks of the four channels: their bits keep the stored pixel's.
+  const bool masked = p.mask_rgb || p.mask_a;
+  const __m128i masks = _mm_setr_epi32((int)(p.mask_rgb & 0xFF), (int)((p.mask_rgb >> 8) & 0xFF),
+                                       (int)((p.mask_rgb >> 16) & 0xFF), (int)p.mask_a);
   for (int base = 0; base < n; base += kChunk) {
     const int m = n - base < kChunk ? n - base : kChunk;
     ge_sample_tex_row(px + base, m, tex);
@@ -719,8 +739,9 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
         continue;
       }
       u8* at = fb_pixel(p, q.x, qy, bytes_per_pixel<FMT>());
+      u32 dst = 0;
+      if (BLEND || masked) dst = read_px<FMT>(at);
       if constexpr (BLEND) {
-        const u32 dst = read_px<FMT>(at);
         const __m128i d = _mm_cvtepu8_epi32(_mm_cvtsi32_si128((int)dst));
         const __m128i sum = _mm_add_epi32(div255_sse41(_mm_mullo_epi32(c, _mm_set1_epi32(a))),
                                           div255_sse41(_mm_mullo_epi32(d, _mm_set1_epi32(255 - a))));
@@ -731,6 +752,9 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
         const __m128i d = _mm_and_si128(_mm_set1_epi32(p.dither[qy & 3][q.x & 3]), rgb_mask);
         c = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(c, d), zero), full);
       }
+      if (masked)
+        c = _mm_or_si128(_mm_andnot_si128(masks, c),
+                         _mm_and_si128(_mm_cvtepu8_epi32(_mm_cvtsi32_si128((int)dst)), masks));
       if constexpr (FMT == 3) {
         const __m128i words = _mm_packus_epi32(c, c);
         const u32 packed = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
@@ -918,11 +942,12 @@ void resolve(PixState& p) {
     p.rows = nullptr;
     if (mode >= 0 && texture_in_framebuffer(p)) {
       p.span = k_span_each[mode];
-    } else if (mode == 0 && !mask && (!blend || p.alpha_over) && ge_simd_level() >= kGeSimdSse41) {
+    } else if (mode == 0 && (!blend || p.alpha_over) && ge_simd_level() >= kGeSimdSse41) {
       p.span = k_modulate_sse41[p.fmt][blend];
       p.rows = k_modulate_rows[p.fmt][blend];
-    } else if (!mask && (!blend || p.alpha_over)) {
+    } else if (!blend || p.alpha_over) {
       p.span = pick_span_x8(mode, p.fmt, blend);
+      p.span_short = pick_span(mode, p.fmt, blend, dither, mask);
     } else {
       p.span = pick_span(mode, p.fmt, blend, dither, mask);
     }
