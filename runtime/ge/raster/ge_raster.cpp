@@ -247,8 +247,8 @@ const TriState& tri_state(int mode) {
 
 constexpr int kMaxThreads = 16;
 constexpr int kBandRows = 8;
-// Bounding-box pixels below which a primitive drawn at once (outside a batch) or a clear stays
-// on the calling thread: the hand-over costs more than it saves.
+// Bounding-box pixels below which a primitive drawn at once (outside a batch), a clear or a
+// queue drawn to its end stays on the calling thread: the hand-over costs more than it saves.
 constexpr u64 kParallelPixels = 16384;
 // A waiting thread polls for this long before it sleeps: while a list is drawn the next job
 // or the last band usually comes within a few microseconds, and a sleeper costs the thread that
@@ -1478,9 +1478,9 @@ void flush_queue() {
   finish_out();
   Batch& b = *s_fill;
   if (!b.queue.empty()) {
-    if (workers().count() == 1) {
-      // No worker (they could not be started): drawn here, in the generation the state was
-      // resolved in.
+    if (workers().count() == 1 || b.px < kParallelPixels) {
+      // No worker (they could not be started), or too little to hand over: drawn here, in the
+      // generation the state was resolved in.
       const u32 gen = g_ge_state_gen;
       g_ge_state_gen = s_ready_gen;
       for (int c = 0; c < (int)b.raw_chunks.size(); ++c) b.set_up(c);
