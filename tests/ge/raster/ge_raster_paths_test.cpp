@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/ge/raster/ge_pixel.h"
 #include "runtime/ge/raster/ge_raster.h"
 #include "runtime/ge/raster/ge_texture.h"
 #include "tests/ge/ge_fixture.h"
@@ -46,6 +47,28 @@ constexpr Way kWays[] = {
     {"fast, 8 threads, batched", false, 8, true, false},
     {"fast, 8 threads, one batch", false, 8, false, true},
     {"fast, 3 threads, one batch", false, 3, false, true},
+};
+
+// A state whose rows take a path of their own: the alpha test (enable, then the function,
+// reference and mask word), and what the rows do.
+struct RowPathCase {
+  const char* name;
+  u32 alpha_test, alpha_word;
+  enum Rows { kAnyRows, kDitheredMaskedOver, kDitheredOpaqueModulated, kMaskedOverModulated } rows;
+  bool rejects;  // the alpha test can fail
+};
+constexpr RowPathCase kRowPathCases[] = {
+    {"alpha test always", 1, 1 | 0x80 << 8 | 0xFF << 16, RowPathCase::kAnyRows, false},
+    {"alpha at least 0", 1, 7 | 0 << 8 | 0xFF << 16, RowPathCase::kAnyRows, false},
+    {"alpha at most 255", 1, 5 | 0xFF << 8 | 0xFF << 16, RowPathCase::kAnyRows, false},
+    {"alpha equal under mask 0", 1, 2 | 0x37 << 8, RowPathCase::kAnyRows, false},
+    {"alpha above 0", 1, 6 | 0 << 8 | 0xFF << 16, RowPathCase::kAnyRows, true},
+    {"alpha not 255", 1, 3 | 0xFF << 8 | 0xFF << 16, RowPathCase::kAnyRows, true},
+    {"alpha top bit set", 1, 2 | 0x80 << 8 | 0x80 << 16, RowPathCase::kAnyRows, true},
+    {"alpha never", 1, 0 | 0xFF << 16, RowPathCase::kAnyRows, true},
+    {"dithered and masked, alpha over", 0, 0, RowPathCase::kDitheredMaskedOver, false},
+    {"dithered, opaque, modulated", 0, 0, RowPathCase::kDitheredOpaqueModulated, false},
+    {"masked, alpha over, modulated, alpha above 0", 1, 6 | 0xFF << 16, RowPathCase::kMaskedOverModulated, true},
 };
 
 class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
@@ -153,6 +176,35 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
       cmd(0xDF, 0x032);
       cmd(0xD3, 0);
     }
+    if (forced_) force_row_path(*forced_);
+  }
+
+  // The commands of a row path's state (RowPathsOfEachStateDrawWhatTheReferenceDraws).
+  void force_row_path(const RowPathCase& c) {
+    cmd(0x22, c.alpha_test);
+    cmd(0xDB, c.alpha_word);
+    switch (c.rows) {
+      case RowPathCase::kAnyRows: break;
+      case RowPathCase::kDitheredMaskedOver:
+        cmd(0x20, 1);
+        cmd(0xE8, rng() & 0xFFFFFF);
+        cmd(0xE9, rng() & 0xFF);
+        cmd(0x21, 1);
+        cmd(0xDF, 0x032);
+        cmd(0xD3, 0);
+        break;
+      case RowPathCase::kDitheredOpaqueModulated:
+      case RowPathCase::kMaskedOverModulated:
+        random_texture();
+        cmd(0xC9, (coin() ? 0x100 : 0) | (coin() ? 0x10000 : 0));
+        cmd(0x20, c.rows == RowPathCase::kDitheredOpaqueModulated ? 1 : coin());
+        cmd(0xE8, c.rows == RowPathCase::kMaskedOverModulated ? rng() & 0xFFFFFF : 0);
+        cmd(0xE9, c.rows == RowPathCase::kMaskedOverModulated ? rng() & 0xFF : 0);
+        cmd(0x21, c.rows == RowPathCase::kMaskedOverModulated);
+        cmd(0xDF, 0x032);
+        cmd(0xD3, 0);
+        break;
+    }
   }
 
   Result snapshot() {
@@ -177,6 +229,8 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
   Totals compare_scenes(int scenes);
 
   bool modulated_ = false;
+  // Sent after every random state, so that a scene's states all take one path.
+  const RowPathCase* forced_ = nullptr;
 };
 
 RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
@@ -259,6 +313,26 @@ TEST_P(RasterPaths, FastPathDrawsWhatTheReferenceDraws) {
   EXPECT_GT(t.drawn, 100000u);
   EXPECT_GT(t.depth_failed, 10000u);
   EXPECT_GT(t.alpha_failed, 1000u);
+}
+
+// The states the rows take a path of their own in: an alpha test that passes every alpha
+// leaves the depth test first; one that can fail leaves the pixels gathered, their depth stage
+// after shading; dithering and write masks in the rows stored eight at a time, modulated or
+// not. Each is drawn in every framebuffer format, textured (every format, both layouts, the
+// texture borders wrapped and clamped, 4- and 8-bit indices) and not, with vertex alphas and
+// texels from 0 to 255, and compared with the reference.
+TEST_P(RasterPaths, RowPathsOfEachStateDrawWhatTheReferenceDraws) {
+  for (const RowPathCase& c : kRowPathCases) {
+    SCOPED_TRACE(c.name);
+    forced_ = &c;
+    cmd(0xD3, 0);
+    force_row_path(c);
+    EXPECT_EQ(ge_shade_can_reject(), c.rejects);
+    const Totals t = compare_scenes(4);
+    EXPECT_GT(t.drawn + t.alpha_failed, 5000u);
+    if (HasFailure()) break;
+  }
+  forced_ = nullptr;
 }
 
 TEST_P(RasterPaths, ModulatedRowsDrawWhatTheReferenceDraws) {
