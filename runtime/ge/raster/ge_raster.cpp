@@ -730,6 +730,137 @@ __attribute__((target("avx2,popcnt"))) u32 depth_lanes_avx2(const DepthRow& d, u
 
 inline bool fits_s32(s64 v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
+// ---- a row's pixels gathered eight at a time -----------------------------------------------
+// With AVX2, eight pixels of a row get their attributes in lanes, exactly as the pixel loop of
+// tri_rows_as computes them one by one (the same operations in the same order), and go to the
+// waiting row as whole GeSpanPixel records.
+
+// What the attribute lanes need of a triangle and its state.
+struct AttrRow {
+  const Tri* t;
+  f32 inv_area, z_lo, z_hi;
+  bool ranged, nan_inside;  // the depth range applies (transformed primitives) ...
+  bool tex, perspective, gouraud, fog, late_depth;
+};
+
+// An attribute plane c + da wA + db wB, in the order Attr::at adds.
+__attribute__((target("avx2,popcnt"))) inline __m256 attr_plane_avx2(f32 c, f32 da, f32 db, __m256 wa, __m256 wb) {
+  return _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(c), _mm256_mul_ps(_mm256_set1_ps(da), wa)),
+                       _mm256_mul_ps(_mm256_set1_ps(db), wb));
+}
+
+// Pixels x0 .. x0 + m - 1 of row y (m at most 8): with weights wa_in, wb_in from the depth lanes
+// (their depth stage passed for the bits of `bits`), or else computed from the edge functions
+// ebc + k ebc_dx, eca + k eca_dx (which fit in 32 bits) with the depth range tested here.
+// Appends the pixels that pass to row (their rows to ys, and their depths to zs where the depth
+// stage comes later) from index n, and returns the new count.
+__attribute__((target("avx2,popcnt"))) int attr_lanes_avx2(const AttrRow& a, const f32* wa_in, const f32* wb_in,
+                                                           u32 bits, u32 ebc, u32 ebc_dx, u32 eca, u32 eca_dx, int m,
+                                                           int x0, int y, GeSpanPixel* row, u16* ys, u16* zs, int n,
+                                                           u32& outside) {
+  const Tri& t = *a.t;
+  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256 wa, wb;
+  if (wa_in) {
+    wa = _mm256_load_ps(wa_in);
+    wb = _mm256_load_ps(wb_in);
+  } else {
+    const __m256 inv = _mm256_set1_ps(a.inv_area);
+    wa = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32((int)ebc),
+                                                           _mm256_mullo_epi32(_mm256_set1_epi32((int)ebc_dx), k))),
+                       inv);
+    wb = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32((int)eca),
+                                                           _mm256_mullo_epi32(_mm256_set1_epi32((int)eca_dx), k))),
+                       inv);
+  }
+  const __m256 z = attr_plane_avx2(t.zuvq_c[0], t.zuvq_a[0], t.zuvq_b[0], wa, wb);
+  const u32 valid = (1u << m) - 1;
+  if (!wa_in) {
+    bits = valid;
+    if (a.ranged) {
+      __m256 in_range = _mm256_and_ps(_mm256_cmp_ps(z, _mm256_set1_ps(a.z_lo), _CMP_GE_OQ),
+                                      _mm256_cmp_ps(z, _mm256_set1_ps(a.z_hi), _CMP_LE_OQ));
+      if (a.nan_inside) in_range = _mm256_or_ps(in_range, _mm256_cmp_ps(z, z, _CMP_UNORD_Q));
+      bits &= (u32)_mm256_movemask_ps(in_range);
+      outside += (u32)_mm_popcnt_u32(valid & ~bits);
+    }
+  }
+  if (!bits) return n;
+  __m256 u = _mm256_setzero_ps(), v = _mm256_setzero_ps();
+  if (a.tex) {
+    u = attr_plane_avx2(t.zuvq_c[1], t.zuvq_a[1], t.zuvq_b[1], wa, wb);
+    v = attr_plane_avx2(t.zuvq_c[2], t.zuvq_a[2], t.zuvq_b[2], wa, wb);
+    if (a.perspective) {
+      // Divided by q, kept as they are where q is 0.
+      const __m256 q = attr_plane_avx2(t.zuvq_c[3], t.zuvq_a[3], t.zuvq_b[3], wa, wb);
+      const __m256 keep = _mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ);
+      u = _mm256_blendv_ps(_mm256_div_ps(u, q), u, keep);
+      v = _mm256_blendv_ps(_mm256_div_ps(v, q), v, keep);
+    }
+  }
+  __m256i col[4];
+  for (int c = 0; c < 4; ++c) {
+    if (a.gouraud) {
+      // ge_f2i: not a number gives 0, beyond +-2^30 gives +-2^30, else the value truncated.
+      __m256 f = attr_plane_avx2(t.rgba_c[c], t.rgba_a[c], t.rgba_b[c], wa, wb);
+      f = _mm256_and_ps(f, _mm256_cmp_ps(f, f, _CMP_ORD_Q));
+      f = _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-1073741824.0f)), _mm256_set1_ps(1073741824.0f));
+      col[c] = _mm256_cvttps_epi32(f);
+    } else {
+      col[c] = _mm256_set1_epi32(t.flat[c]);
+    }
+  }
+  __m256i fog = _mm256_set1_epi32(256);
+  if (a.fog) {
+    // fog_factor: 0 below 0 and for not a number, 256 from 1 on, else the factor times 256.
+    const __m256 f = attr_plane_avx2(t.af.c, t.af.da, t.af.db, wa, wb);
+    const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(f, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                        _mm256_cmp_ps(f, _mm256_set1_ps(1.0f), _CMP_LT_OQ));
+    const __m256i scaled =
+        _mm256_and_si256(_mm256_cvttps_epi32(_mm256_mul_ps(f, _mm256_set1_ps(256.0f))), _mm256_castps_si256(inside));
+    const __m256i full = _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(1.0f), _CMP_GE_OQ)),
+                                          _mm256_set1_epi32(256));
+    fog = _mm256_or_si256(scaled, full);
+  }
+  // The eight records: fields x, u, v, fog, r, g, b, a, one register each, transposed.
+  const __m256 f0 = _mm256_castsi256_ps(_mm256_add_epi32(_mm256_set1_epi32(x0), k)), f1 = u, f2 = v,
+               f3 = _mm256_castsi256_ps(fog), f4 = _mm256_castsi256_ps(col[0]), f5 = _mm256_castsi256_ps(col[1]),
+               f6 = _mm256_castsi256_ps(col[2]), f7 = _mm256_castsi256_ps(col[3]);
+  const __m256 t0 = _mm256_unpacklo_ps(f0, f1), t1 = _mm256_unpackhi_ps(f0, f1), t2 = _mm256_unpacklo_ps(f2, f3),
+               t3 = _mm256_unpackhi_ps(f2, f3), t4 = _mm256_unpacklo_ps(f4, f5), t5 = _mm256_unpackhi_ps(f4, f5),
+               t6 = _mm256_unpacklo_ps(f6, f7), t7 = _mm256_unpackhi_ps(f6, f7);
+  const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)),
+               s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)),
+               s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)),
+               s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2)),
+               s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0)),
+               s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2)),
+               s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0)),
+               s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+  alignas(32) f32 rec[8][8];
+  _mm256_store_ps(rec[0], _mm256_permute2f128_ps(s0, s4, 0x20));
+  _mm256_store_ps(rec[1], _mm256_permute2f128_ps(s1, s5, 0x20));
+  _mm256_store_ps(rec[2], _mm256_permute2f128_ps(s2, s6, 0x20));
+  _mm256_store_ps(rec[3], _mm256_permute2f128_ps(s3, s7, 0x20));
+  _mm256_store_ps(rec[4], _mm256_permute2f128_ps(s0, s4, 0x31));
+  _mm256_store_ps(rec[5], _mm256_permute2f128_ps(s1, s5, 0x31));
+  _mm256_store_ps(rec[6], _mm256_permute2f128_ps(s2, s6, 0x31));
+  _mm256_store_ps(rec[7], _mm256_permute2f128_ps(s3, s7, 0x31));
+  alignas(32) s32 depth[8];
+  if (a.late_depth)
+    _mm256_store_si256((__m256i*)depth, _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()),
+                                                                          _mm256_set1_ps(65535.0f))));
+  static_assert(sizeof(GeSpanPixel) == 32, "a record is one register");
+  for (; bits; bits &= bits - 1) {
+    const int i = __builtin_ctz(bits);
+    std::memcpy(&row[n], rec[i], 32);
+    ys[n] = (u16)y;
+    if (a.late_depth) zs[n] = (u16)depth[i];
+    ++n;
+  }
+  return n;
+}
+
 // Rows of fewer pixels test their depths one by one: the lanes cost more than they save.
 constexpr int kDepthLaneRow = 8;
 
@@ -779,6 +910,9 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   const int lane_count = avx2 ? 8 : 4;
   const DepthRow dr{inv_area, t.zuvq_c[0], t.zuvq_a[0], t.zuvq_b[0], z_lo,
                     z_hi,     mode != 0,   nan_inside,  z_write,     z_pass};
+  // Gathered rows take their attributes eight pixels at a time (attr_lanes_avx2).
+  const bool attr_lanes = avx2 && !clear;
+  const AttrRow ar{&t, inv_area, z_lo, z_hi, mode != 0, nan_inside, tex, mode != 0, gouraud, fog, late_depth};
   for (int y = ya; y <= yb; ++y) {
     const s64 dy = y - t.by0;
     const s64 eab_row = e.eab0 + dy * e.ab_dy, ebc_row = e.ebc0 + dy * e.bc_dy, eca_row = e.eca0 + dy * e.ca_dy;
@@ -864,8 +998,23 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
                                        lane_wb, outside, zfail);
         ebc += m * bc_dx;
         eca += m * ca_dx;
-        for (int k = 0; k < m; ++k)
-          if ((passed >> k) & 1) pixel.template operator()<true>(x + k, lane_wa[k], lane_wb[k]);
+        if (attr_lanes) {
+          gathered = attr_lanes_avx2(ar, lane_wa, lane_wb, passed, 0, 0, 0, 0, m, x, y, row, ys, zs, gathered, outside);
+        } else {
+          for (int k = 0; k < m; ++k)
+            if ((passed >> k) & 1) pixel.template operator()<true>(x + k, lane_wa[k], lane_wb[k]);
+        }
+        x += m;
+      }
+    } else if (attr_lanes && !depth_first && xend - x + 1 >= kDepthLaneRow) {
+      while (x <= xend) {
+        const int m = imin(8, xend - x + 1);
+        const s64 ebc_last = ebc + (m - 1) * bc_dx, eca_last = eca + (m - 1) * ca_dx;
+        if (!fits_s32(ebc) || !fits_s32(ebc_last) || !fits_s32(eca) || !fits_s32(eca_last)) break;
+        gathered = attr_lanes_avx2(ar, nullptr, nullptr, 0, (u32)ebc, (u32)bc_dx, (u32)eca, (u32)ca_dx, m, x, y, row,
+                                   ys, zs, gathered, outside);
+        ebc += m * bc_dx;
+        eca += m * ca_dx;
         x += m;
       }
     }
