@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -333,6 +334,86 @@ TEST_P(RasterPaths, RowPathsOfEachStateDrawWhatTheReferenceDraws) {
     if (HasFailure()) break;
   }
   forced_ = nullptr;
+}
+
+// The attributes of a row's pixels at their edges, where the lanes that compute them eight
+// at a time must round, clamp and divide as the pixel loop does: colours beyond 2^30, fog at
+// and past its ends and not a number, q of 0 (the texel coordinates kept undivided) and below
+// 0; each with the depth test first, after an alpha test, and off.
+TEST_P(RasterPaths, AttributeEdgesDrawWhatTheReferenceDraws) {
+  struct Edge {
+    const char* name;
+    void (*set)(GeScreenVertex (&v)[3]);
+  };
+  static const Edge kEdges[] = {
+      {"colours beyond 2^30",
+       [](GeScreenVertex(&v)[3]) {
+         v[0].r = 0x7FFFFFFF, v[1].g = -0x7FFFFFFF, v[2].b = 1 << 30, v[0].a = -(1 << 30), v[1].a = 0x7FFFFF00;
+       }},
+      {"fog at 0, 1 and -0", [](GeScreenVertex(&v)[3]) { v[0].fog = 0.0f, v[1].fog = 1.0f, v[2].fog = -0.0f; }},
+      {"fog not a number", [](GeScreenVertex(&v)[3]) { v[1].fog = std::numeric_limits<f32>::quiet_NaN(); }},
+      {"fog far outside", [](GeScreenVertex(&v)[3]) { v[0].fog = -1e30f, v[1].fog = 1e30f; }},
+      {"q 0 at every vertex", [](GeScreenVertex(&v)[3]) { v[0].q = v[1].q = v[2].q = 0.0f; }},
+      {"q 0 at one vertex", [](GeScreenVertex(&v)[3]) { v[0].q = 0.0f; }},
+      {"q below 0", [](GeScreenVertex(&v)[3]) { v[1].q = -0.5f; }},
+  };
+  cmd(0x9C, kGeRasterPathsFb & 0xFFFFFF);
+  cmd(0x9D, 512);
+  for (const Edge& e : kEdges) {
+    for (int depth = 0; depth < 3; ++depth) {  // first, after an alpha test, off
+      SCOPED_TRACE(std::string(e.name) + ", depth way " + std::to_string(depth));
+      const u32 seed = (u32)rng();
+      Result out[2];
+      for (int w = 0; w < 2; ++w) {
+        rng.seed(seed);
+        random_textures();
+        std::memset(guest_ptr(m.ram, kGeRasterPathsFb), 0, kFbBytes);
+        std::fill(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries, (u16)0x8000);
+        g_ge_pixels = g_list_nonblack = g_list_clearpx = g_tex_samples = g_tex_nonzero = 0;
+        ge_stat_reset();
+        ge_raster_use_reference(w == 0);
+        ge_raster_set_threads(1);
+        ge_raster_set_cores(1);
+        cmd(0xD2, rnd(4));
+        random_texture();
+        cmd(0xC9, 0x100);  // modulated, with the texel's alpha
+        cmd(0x1F, 1);      // fog
+        cmd(0x50, 1);      // Gouraud
+        cmd(0x23, depth != 2);
+        cmd(0xDE, 7);
+        cmd(0xE7, 0);
+        cmd(0x22, depth == 1);
+        cmd(0xDB, 6 | 0xFF << 16);
+        cmd(0x21, 0);
+        cmd(0x20, 0);
+        cmd(0xE8, 0);
+        cmd(0xE9, 0);
+        cmd(0x1D, 0);
+        cmd(0xD3, 0);
+        cmd(0xD6, 0);
+        cmd(0xD7, 0xFFFF);
+        cmd(0xD4, 0);
+        cmd(0xD5, 479 | 271 << 10);
+        for (int i = 0; i < 8; ++i) {
+          GeScreenVertex v[3] = {vertex(1), vertex(1), vertex(1)};
+          e.set(v);
+          soft_tri(&v[0], &v[1], &v[2], 1);
+        }
+        out[w] = snapshot();
+      }
+      ge_raster_use_reference(false);
+      ge_raster_set_threads(0);
+      ge_raster_set_cores(0);
+      size_t bad = 0;
+      while (bad < kFbBytes && out[0].fb[bad] == out[1].fb[bad]) ++bad;
+      EXPECT_EQ(bad, kFbBytes) << "first differing framebuffer byte";
+      EXPECT_TRUE(out[0].z == out[1].z);
+      EXPECT_EQ(out[0].pixels, out[1].pixels);
+      EXPECT_GT(out[1].pixels + out[1].stat.afail + out[1].stat.zfail, 1000u);
+      EXPECT_EQ(std::memcmp(&out[0].stat, &out[1].stat, sizeof(GeStat)), 0);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 TEST_P(RasterPaths, ModulatedRowsDrawWhatTheReferenceDraws) {
