@@ -73,7 +73,8 @@ struct PixState {
   int fix_a[3] = {0, 0, 0}, fix_b[3] = {0, 0, 0};
 
   // Dither and masks.
-  bool dithering = false;  // dithering applies (not to 8888)
+  bool dithering = false;   // dithering applies (not to 8888)
+  bool row_extras = false;  // dithering or write masks apply
   s8 dither[4][4] = {};
   u32 mask_rgb = 0, mask_a = 0;
 
@@ -685,7 +686,7 @@ __attribute__((target("sse4.1"))) inline __m128i div255_sse41(__m128i x) {
   return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
 }
 
-template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS = false>
+template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS, bool EXTRAS>
 __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, int y, const u16* ys,
                                                            const GeSpanPixel* px, const u16* zs, int n) {
   static_assert(!(COLLECT && ROWS), "store_row_x8 stores one row");
@@ -699,9 +700,10 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
   const __m128i twice = p.doubling ? _mm_setr_epi32(-1, -1, -1, 0) : _mm_setzero_si128();
   const __m128i fogc = _mm_setr_epi32(p.fog[0], p.fog[1], p.fog[2], 0);
   const __m128i rgb_mask = _mm_setr_epi32(-1, -1, -1, 0);
-  const bool dithering = FMT != 3 && p.dithering;
+  const bool dithering = EXTRAS && FMT != 3 && p.dithering;
   // The write masks of the four channels: their bits keep the stored pixel's.
-  const bool masked = p.mask_rgb || p.mask_a;
+  const bool masked = EXTRAS && (p.mask_rgb || p.mask_a);
+  if constexpr (!EXTRAS) zs = nullptr;
   const __m128i masks = _mm_setr_epi32((int)(p.mask_rgb & 0xFF), (int)((p.mask_rgb >> 8) & 0xFF),
                                        (int)((p.mask_rgb >> 16) & 0xFF), (int)p.mask_a);
   for (int base = 0; base < n; base += kChunk) {
@@ -774,18 +776,31 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
   add_row_counters(p, written, nonblack);
 }
 
+// EXTRAS: a depth stage after shading, dithering or write masks; rows without them take a
+// function that does not look for them.
 template <u32 FMT, bool BLEND>
 void modulate_span(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n) {
   if (n >= kStoreRowMin) {
-    modulate_span_sse41<FMT, BLEND, true>(p, y, nullptr, px, zs, n);
+    // The store stage dithers and masks.
+    if (zs) {
+      modulate_span_sse41<FMT, BLEND, true, false, true>(p, y, nullptr, px, zs, n);
+    } else {
+      modulate_span_sse41<FMT, BLEND, true, false, false>(p, y, nullptr, px, zs, n);
+    }
+  } else if (zs || p.row_extras) {
+    modulate_span_sse41<FMT, BLEND, false, false, true>(p, y, nullptr, px, zs, n);
   } else {
-    modulate_span_sse41<FMT, BLEND, false>(p, y, nullptr, px, zs, n);
+    modulate_span_sse41<FMT, BLEND, false, false, false>(p, y, nullptr, px, zs, n);
   }
 }
 
 template <u32 FMT, bool BLEND>
 void modulate_rows(const PixState& p, const u16* ys, const GeSpanPixel* px, const u16* zs, int n) {
-  modulate_span_sse41<FMT, BLEND, false, true>(p, 0, ys, px, zs, n);
+  if (zs || p.row_extras) {
+    modulate_span_sse41<FMT, BLEND, false, true, true>(p, 0, ys, px, zs, n);
+  } else {
+    modulate_span_sse41<FMT, BLEND, false, true, false>(p, 0, ys, px, zs, n);
+  }
 }
 
 // [format][blend]
@@ -926,6 +941,7 @@ void resolve(PixState& p) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) p.dither[r][c] = ge.dither[r][c];
   p.dithering = ge.dither_enable && p.fmt != 3;
+  p.row_extras = p.dithering || ge.color_mask & 0xFFFFFF || ge.alpha_mask & 0xFF;
   p.mask_rgb = ge.color_mask & 0xFFFFFF;
   p.mask_a = ge.alpha_mask & 0xFF;
 
