@@ -42,8 +42,8 @@ struct GeBackend {
 
   // ---- per state change ------------------------------------------------------------------
   // Draws every queued primitive now: the state or the memory they use is about to change or
-  // be read (a CLUT load, a texture flush, a block transfer, the end of a list, a new frame, a
-  // reset, a new memory base).
+  // be read (a CLUT load, a block transfer, the end of a list, a new frame, a reset, a new
+  // memory base).
   void (*drain_queue)();
   // The register file was reset to its defaults: whatever was derived from it is stale.
   void (*reset_state)();

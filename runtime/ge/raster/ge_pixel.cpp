@@ -23,9 +23,11 @@ namespace {
 struct PixState;
 using ShadeFn = int (*)(const PixState& p, f32 u, f32 v, int& r, int& g, int& b, int& a);
 using WriteFn = void (*)(const PixState& p, int x, int y, int r, int g, int b, int a);
-using SpanFn = void (*)(const PixState& p, int y, const GeSpanPixel* px, int n);
+// A row of pixels (ge_shade_span); zs, when given, their depths for the depth stage after
+// shading.
+using SpanFn = void (*)(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n);
 // Pixels of several rows, ys[i] the row of px[i] (ge_shade_rows).
-using RowsFn = void (*)(const PixState& p, const u16* ys, const GeSpanPixel* px, int n);
+using RowsFn = void (*)(const PixState& p, const u16* ys, const GeSpanPixel* px, const u16* zs, int n);
 // The depth test and write of one on-screen pixel (ge_depth_stage), per depth function and
 // depth writes.
 using DepthFn = bool (*)(const PixState& p, int x, int y, int z);
@@ -47,8 +49,10 @@ struct PixState {
   bool tex_alpha = false;
   int env[3] = {0, 0, 0};
 
-  // Alpha test.
+  // Alpha test. It is left off when it passes every alpha and no statistics are kept (they
+  // count its passes).
   bool atest = false;
+  bool atest_rejects = false;  // some alpha fails it
   u32 atest_func = 0, atest_ref = 0, atest_mask = 0;
   bool textured = false;
   u32 tex_addr = 0;
@@ -69,6 +73,8 @@ struct PixState {
   int fix_a[3] = {0, 0, 0}, fix_b[3] = {0, 0, 0};
 
   // Dither and masks.
+  bool dithering = false;   // dithering applies (not to 8888)
+  bool row_extras = false;  // dithering or write masks apply
   s8 dither[4][4] = {};
   u32 mask_rgb = 0, mask_a = 0;
 
@@ -79,7 +85,8 @@ struct PixState {
   ShadeFn shade = nullptr;
   WriteFn write = nullptr;
   SpanFn span = nullptr;
-  RowsFn rows = nullptr;  // when null, ge_shade_rows calls span once a row
+  SpanFn span_short = nullptr;  // the rows of fewer than kStoreRowMin pixels, where span stores eight at a time
+  RowsFn rows = nullptr;        // when null, ge_shade_rows calls span once a row
   DepthFn depth = nullptr;
 };
 
@@ -361,9 +368,9 @@ constexpr ShadeFn k_shade_tex[5] = {shade_tex<0>, shade_tex<1>, shade_tex<2>, sh
 
 // ---- rows stored eight pixels at a time ----------------------------------------------------
 
-// Rows without dithering or write masks, opaque or blended source-alpha-over, collect their
-// coloured pixels (packed RGBA and column) and end in a store stage that reads, blends, packs
-// and writes them eight at a time, one channel to an SSE2 register of 16-bit lanes; eight
+// Rows opaque or blended source-alpha-over collect their coloured pixels (packed RGBA and
+// column) and end in a store stage that reads, blends, dithers, masks, packs and writes them
+// eight at a time, one channel to an SSE2 register of 16-bit lanes; eight
 // pixels in consecutive columns are one load and one store (two for 8888).
 // The arithmetic is write_core's, channel by channel. The pixels of a row are in distinct
 // columns, so reading them all before writing any gives the same picture.
@@ -373,7 +380,10 @@ constexpr ShadeFn k_shade_tex[5] = {shade_tex<0>, shade_tex<1>, shade_tex<2>, sh
 constexpr int kStoreRowMin = 8;
 
 template <int MODE, u32 FMT, bool BLEND, bool DITHER, bool MASK>
-void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n);
+void shade_span(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n);
+
+// The depth stage of pixel (x, y) at depth z, after shading (ge_shade_span with depths).
+inline bool late_depth(const PixState& p, int x, int y, u16 z) { return p.depth(p, x, y, z); }
 
 // x * 255 / 31 for 0 <= x <= 31 as 8x + 7x / 31, and x * 255 / 63 for 0 <= x <= 63 as
 // 4x + x / 21, the small divisions by a multiply-high (exact over these ranges).
@@ -441,12 +451,24 @@ inline Px8 split_rgba_x8(__m128i c0, __m128i c1) {
 }
 
 // The store stage: n pixels of row y, colours col[0 .. n - 1] (packed RGBA, channels 0-255)
-// in columns xs[0 .. n - 1], inside the scissor. Returns how many are stored not black.
+// in columns xs[0 .. n - 1], inside the scissor, dithered and masked as the state says.
+// Returns how many are stored not black.
 template <u32 FMT, bool BLEND>
 u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n) {
   constexpr u32 kBpp = bytes_per_pixel<FMT>();
   u64 nonblack = 0;
   const __m128i byte = _mm_set1_epi16(0xFF), step_lo = _mm_setr_epi32(0, 1, 2, 3), step_hi = _mm_setr_epi32(4, 5, 6, 7);
+  // The row's dither offsets by column, repeated: eight consecutive columns from x take
+  // dither_row[x & 3 ..].
+  const bool dithering = FMT != 3 && p.dithering;
+  alignas(16) s16 dither_row[12] = {};
+  if (dithering)
+    for (int k = 0; k < 12; ++k) dither_row[k] = p.dither[y & 3][k & 3];
+  // The write masks, a channel a register.
+  const bool masked = p.mask_rgb || p.mask_a;
+  const __m128i mask_r = _mm_set1_epi16((short)(p.mask_rgb & 0xFF)),
+                mask_g = _mm_set1_epi16((short)((p.mask_rgb >> 8) & 0xFF)),
+                mask_b = _mm_set1_epi16((short)((p.mask_rgb >> 16) & 0xFF)), mask_a = _mm_set1_epi16((short)p.mask_a);
   for (int j = 0; j < n; j += 8) {
     const int m = n - j < 8 ? n - j : 8;
     alignas(16) u32 tail[8] = {};
@@ -467,17 +489,19 @@ u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n)
     }
     u8* const at = guest_ptr(p.ram, addr);
     alignas(16) u8 buf[8 * kBpp] = {};
-    if constexpr (BLEND) {
+    Px8 dp{};
+    if (BLEND || masked) {
       if (!run) {
         for (int i = 0; i < m; ++i) std::memcpy(&buf[i * kBpp], fb_pixel(p, xs[j + i], y, kBpp), kBpp);
       }
       const u8* const from = run ? at : buf;
-      Px8 dp;
       if constexpr (FMT == 3) {
         dp = split_rgba_x8(_mm_loadu_si128((const __m128i*)from), _mm_loadu_si128((const __m128i*)(from + 16)));
       } else {
         dp = unpack16_x8<FMT>(_mm_loadu_si128((const __m128i*)from));
       }
+    }
+    if constexpr (BLEND) {
       const __m128i ia = _mm_sub_epi16(byte, s.a);
       s.r = _mm_min_epi16(_mm_add_epi16(div255_x8(_mm_mullo_epi16(s.r, s.a)), div255_x8(_mm_mullo_epi16(dp.r, ia))),
                           byte);
@@ -486,6 +510,27 @@ u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n)
       s.b = _mm_min_epi16(_mm_add_epi16(div255_x8(_mm_mullo_epi16(s.b, s.a)), div255_x8(_mm_mullo_epi16(dp.b, ia))),
                           byte);
       s.a = _mm_min_epi16(_mm_add_epi16(s.a, dp.a), byte);
+    }
+    if (dithering) {
+      __m128i d;
+      if (run) {
+        d = _mm_loadu_si128((const __m128i*)(dither_row + (xs[j] & 3)));
+      } else {
+        alignas(16) s16 lanes[8] = {};
+        for (int i = 0; i < m; ++i) lanes[i] = dither_row[xs[j + i] & 3];
+        d = _mm_load_si128((const __m128i*)lanes);
+      }
+      const __m128i zero = _mm_setzero_si128();
+      s.r = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(s.r, d), zero), byte);
+      s.g = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(s.g, d), zero), byte);
+      s.b = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(s.b, d), zero), byte);
+    }
+    if (masked) {
+      // The masked bits of each channel keep the stored pixel's.
+      s.r = _mm_or_si128(_mm_andnot_si128(mask_r, s.r), _mm_and_si128(dp.r, mask_r));
+      s.g = _mm_or_si128(_mm_andnot_si128(mask_g, s.g), _mm_and_si128(dp.g, mask_g));
+      s.b = _mm_or_si128(_mm_andnot_si128(mask_b, s.b), _mm_and_si128(dp.b, mask_b));
+      s.a = _mm_or_si128(_mm_andnot_si128(mask_a, s.a), _mm_and_si128(dp.a, mask_a));
     }
     const int black =
         _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(_mm_or_si128(s.r, s.g), s.b), _mm_setzero_si128()));
@@ -522,9 +567,9 @@ inline void add_row_counters(const PixState& p, u64 written, u64 nonblack) {
 // for short rows). Pixels with a channel outside 0-255 (an untextured vertex colour) are written at
 // once, as write_px would.
 template <int MODE, u32 FMT, bool BLEND>
-void shade_span_x8(const PixState& p, int y, const GeSpanPixel* px, int n) {
+void shade_span_x8(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n) {
   if (n < kStoreRowMin) {
-    shade_span<MODE, FMT, BLEND, false, false>(p, y, px, n);
+    p.span_short(p, y, px, zs, n);
     return;
   }
   constexpr int kChunk = 128;
@@ -541,9 +586,19 @@ void shade_span_x8(const PixState& p, int y, const GeSpanPixel* px, int n) {
       int r = q.r, g = q.g, b = q.b, a = q.a;
       if (!combine_tex<MODE>(p, MODE >= 0 ? tex[i] : 0, r, g, b, a)) continue;
       apply_fog(p, q.fog, r, g, b);
+      if (zs && !late_depth(p, q.x, y, zs[base + i])) continue;
       if (!inside(p, q.x, y)) continue;
       if (MODE < 0 && (u32)(r | g | b | a) > 255) {
-        write_core<FMT, BLEND, false, false>(p, q.x, y, r, g, b, a);
+        const bool dither = FMT != 3 && p.dithering, mask = p.mask_rgb || p.mask_a;
+        if (dither && mask) {
+          write_core<FMT, BLEND, true, true>(p, q.x, y, r, g, b, a);
+        } else if (dither) {
+          write_core<FMT, BLEND, true, false>(p, q.x, y, r, g, b, a);
+        } else if (mask) {
+          write_core<FMT, BLEND, false, true>(p, q.x, y, r, g, b, a);
+        } else {
+          write_core<FMT, BLEND, false, false>(p, q.x, y, r, g, b, a);
+        }
         ++written;
         nonblack += (r | g | b) != 0;
         continue;
@@ -584,7 +639,7 @@ SpanFn pick_span_x8(int mode, u32 fmt, bool blend) {
 // The row's texels are sampled first, in one call (the texture sampler specialised per format,
 // layout and filter), then combined pixel by pixel; the pixel counters are added once a row.
 template <int MODE, u32 FMT, bool BLEND, bool DITHER, bool MASK>
-void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
+void shade_span(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n) {
   constexpr int kChunk = 128;
   u32 tex[kChunk];
   u64 written = 0, nonblack = 0;
@@ -596,6 +651,7 @@ void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
       int r = q.r, g = q.g, b = q.b, a = q.a;
       if (!combine_tex<MODE>(p, MODE >= 0 ? tex[i] : 0, r, g, b, a)) continue;
       apply_fog(p, q.fog, r, g, b);
+      if (zs && !late_depth(p, q.x, y, zs[base + i])) continue;
       if (!write_core<FMT, BLEND, DITHER, MASK>(p, q.x, y, r, g, b, a)) continue;
       ++written;
       nonblack += (r | g | b) != 0;
@@ -607,30 +663,32 @@ void shade_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
 // The same pixel by pixel, each texel sampled just before its pixel is written: for a texture
 // that may lie in the framebuffer, whose texels the row's own writes can change.
 template <int MODE>
-void shade_span_each(const PixState& p, int y, const GeSpanPixel* px, int n) {
+void shade_span_each(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n) {
   for (int i = 0; i < n; ++i) {
     int r = px[i].r, g = px[i].g, b = px[i].b, a = px[i].a;
     if (!shade_tex<MODE>(p, px[i].u, px[i].v, r, g, b, a)) continue;
     apply_fog(p, px[i].fog, r, g, b);
+    if (zs && !late_depth(p, px[i].x, y, zs[i])) continue;
     p.write(p, px[i].x, y, r, g, b, a);
   }
 }
 
-// The commonest rows, modulated texels without dithering or write masks, opaque or blended
-// source-alpha-over, with the four channels of a pixel in the lanes of one SSE4.1 register
-// (32-bit multiplies, min and max): the same arithmetic as combine_tex<0>, apply_fog and
-// write_core, channel by channel, pixel by pixel or, with COLLECT, up to the store stage
-// (store_row_x8). With ROWS the pixels may come from several rows, pixel i from row ys[i]:
-// short rows are then textured and shaded together, in one pass.
+// The commonest rows, modulated texels, opaque or blended source-alpha-over, dithered and
+// masked or not, with the four channels of a pixel in the lanes of one
+// SSE4.1 register (32-bit multiplies, min and max): the same arithmetic as combine_tex<0>,
+// apply_fog and write_core, channel by channel, pixel by pixel or, with COLLECT, up to the
+// store stage (store_row_x8). With ROWS the pixels may come from several rows, pixel i from
+// row ys[i]: short rows are then textured and shaded together, in one pass. With depths zs,
+// each pixel shade keeps goes through the depth stage before it is written.
 static_assert(offsetof(GeSpanPixel, a) == offsetof(GeSpanPixel, r) + 12, "r, g, b, a load as one vector");
 
 __attribute__((target("sse4.1"))) inline __m128i div255_sse41(__m128i x) {
   return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
 }
 
-template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS = false>
+template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS, bool EXTRAS>
 __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, int y, const u16* ys,
-                                                           const GeSpanPixel* px, int n) {
+                                                           const GeSpanPixel* px, const u16* zs, int n) {
   static_assert(!(COLLECT && ROWS), "store_row_x8 stores one row");
   constexpr int kChunk = 128;
   u32 tex[kChunk];
@@ -642,6 +700,12 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
   const __m128i twice = p.doubling ? _mm_setr_epi32(-1, -1, -1, 0) : _mm_setzero_si128();
   const __m128i fogc = _mm_setr_epi32(p.fog[0], p.fog[1], p.fog[2], 0);
   const __m128i rgb_mask = _mm_setr_epi32(-1, -1, -1, 0);
+  const bool dithering = EXTRAS && FMT != 3 && p.dithering;
+  // The write masks of the four channels: their bits keep the stored pixel's.
+  const bool masked = EXTRAS && (p.mask_rgb || p.mask_a);
+  if constexpr (!EXTRAS) zs = nullptr;
+  const __m128i masks = _mm_setr_epi32((int)(p.mask_rgb & 0xFF), (int)((p.mask_rgb >> 8) & 0xFF),
+                                       (int)((p.mask_rgb >> 16) & 0xFF), (int)p.mask_a);
   for (int base = 0; base < n; base += kChunk) {
     const int m = n - base < kChunk ? n - base : kChunk;
     ge_sample_tex_row(px + base, m, tex);
@@ -668,6 +732,7 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
         c = _mm_blend_epi16(fogged, c, 0xC0);
       }
       const int qy = ROWS ? (int)ys[base + i] : y;
+      if (zs && !late_depth(p, q.x, qy, zs[base + i])) continue;
       if (!inside(p, q.x, qy)) continue;
       if constexpr (COLLECT) {
         const __m128i words = _mm_packus_epi32(c, c);
@@ -676,14 +741,22 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
         continue;
       }
       u8* at = fb_pixel(p, q.x, qy, bytes_per_pixel<FMT>());
+      u32 dst = 0;
+      if (BLEND || masked) dst = read_px<FMT>(at);
       if constexpr (BLEND) {
-        const u32 dst = read_px<FMT>(at);
         const __m128i d = _mm_cvtepu8_epi32(_mm_cvtsi32_si128((int)dst));
         const __m128i sum = _mm_add_epi32(div255_sse41(_mm_mullo_epi32(c, _mm_set1_epi32(a))),
                                           div255_sse41(_mm_mullo_epi32(d, _mm_set1_epi32(255 - a))));
         const int da = (int)(dst >> 24);
         c = _mm_insert_epi32(_mm_min_epi32(sum, full), a + da > 255 ? 255 : a + da, 3);
       }
+      if (dithering) {
+        const __m128i d = _mm_and_si128(_mm_set1_epi32(p.dither[qy & 3][q.x & 3]), rgb_mask);
+        c = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(c, d), zero), full);
+      }
+      if (masked)
+        c = _mm_or_si128(_mm_andnot_si128(masks, c),
+                         _mm_and_si128(_mm_cvtepu8_epi32(_mm_cvtsi32_si128((int)dst)), masks));
       if constexpr (FMT == 3) {
         const __m128i words = _mm_packus_epi32(c, c);
         const u32 packed = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
@@ -703,18 +776,31 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
   add_row_counters(p, written, nonblack);
 }
 
+// EXTRAS: a depth stage after shading, dithering or write masks; rows without them take a
+// function that does not look for them.
 template <u32 FMT, bool BLEND>
-void modulate_span(const PixState& p, int y, const GeSpanPixel* px, int n) {
+void modulate_span(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n) {
   if (n >= kStoreRowMin) {
-    modulate_span_sse41<FMT, BLEND, true>(p, y, nullptr, px, n);
+    // The store stage dithers and masks.
+    if (zs) {
+      modulate_span_sse41<FMT, BLEND, true, false, true>(p, y, nullptr, px, zs, n);
+    } else {
+      modulate_span_sse41<FMT, BLEND, true, false, false>(p, y, nullptr, px, zs, n);
+    }
+  } else if (zs || p.row_extras) {
+    modulate_span_sse41<FMT, BLEND, false, false, true>(p, y, nullptr, px, zs, n);
   } else {
-    modulate_span_sse41<FMT, BLEND, false>(p, y, nullptr, px, n);
+    modulate_span_sse41<FMT, BLEND, false, false, false>(p, y, nullptr, px, zs, n);
   }
 }
 
 template <u32 FMT, bool BLEND>
-void modulate_rows(const PixState& p, const u16* ys, const GeSpanPixel* px, int n) {
-  modulate_span_sse41<FMT, BLEND, false, true>(p, 0, ys, px, n);
+void modulate_rows(const PixState& p, const u16* ys, const GeSpanPixel* px, const u16* zs, int n) {
+  if (zs || p.row_extras) {
+    modulate_span_sse41<FMT, BLEND, false, true, true>(p, 0, ys, px, zs, n);
+  } else {
+    modulate_span_sse41<FMT, BLEND, false, true, false>(p, 0, ys, px, zs, n);
+  }
 }
 
 // [format][blend]
@@ -835,6 +921,11 @@ void resolve(PixState& p) {
   p.atest_func = ge.alpha_test & 7;
   p.atest_ref = (ge.alpha_test >> 8) & 0xFF;
   p.atest_mask = (ge.alpha_test >> 16) & 0xFF;
+  // The test sees the alpha under a mask of at most 8 bits: it rejects some pixel when it
+  // fails one of the 256 byte values.
+  p.atest_rejects = false;
+  for (int a = 0; a < 256 && p.atest && !p.atest_rejects; ++a) p.atest_rejects = !alpha_test(p, a);
+  if (!p.atest_rejects && !p.stat_on) p.atest = false;
 
   p.z_test = ge.z_test_enable;
   p.z_write = !ge.z_write_mask;
@@ -849,6 +940,8 @@ void resolve(PixState& p) {
   p.alpha_over = p.src_factor == 2 && p.dst_factor == 3 && p.equation == 0;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) p.dither[r][c] = ge.dither[r][c];
+  p.dithering = ge.dither_enable && p.fmt != 3;
+  p.row_extras = p.dithering || ge.color_mask & 0xFFFFFF || ge.alpha_mask & 0xFF;
   p.mask_rgb = ge.color_mask & 0xFFFFFF;
   p.mask_a = ge.alpha_mask & 0xFF;
 
@@ -865,11 +958,12 @@ void resolve(PixState& p) {
     p.rows = nullptr;
     if (mode >= 0 && texture_in_framebuffer(p)) {
       p.span = k_span_each[mode];
-    } else if (mode == 0 && !dither && !mask && (!blend || p.alpha_over) && ge_simd_level() >= kGeSimdSse41) {
+    } else if (mode == 0 && (!blend || p.alpha_over) && ge_simd_level() >= kGeSimdSse41) {
       p.span = k_modulate_sse41[p.fmt][blend];
       p.rows = k_modulate_rows[p.fmt][blend];
-    } else if (!dither && !mask && (!blend || p.alpha_over)) {
+    } else if (!blend || p.alpha_over) {
       p.span = pick_span_x8(mode, p.fmt, blend);
+      p.span_short = pick_span(mode, p.fmt, blend, dither, mask);
     } else {
       p.span = pick_span(mode, p.fmt, blend, dither, mask);
     }
@@ -894,16 +988,16 @@ int shade(f32 u, f32 v, int fog, int r, int g, int b, int a, int& R, int& G, int
   return 1;
 }
 
-void ge_shade_span(int y, const GeSpanPixel* px, int n) {
+void ge_shade_span(int y, const GeSpanPixel* px, int n, const u16* zs) {
   const PixState& p = pix();
-  if (n > 0 && p.span) p.span(p, y, px, n);
+  if (n > 0 && p.span) p.span(p, y, px, zs, n);
 }
 
-void ge_shade_rows(const u16* ys, const GeSpanPixel* px, int n) {
+void ge_shade_rows(const u16* ys, const GeSpanPixel* px, int n, const u16* zs) {
   const PixState& p = pix();
   if (n <= 0 || !p.span) return;
   if (p.rows) {
-    p.rows(p, ys, px, n);
+    p.rows(p, ys, px, zs, n);
     return;
   }
   // A span's columns must rise: the pixels of two triangles' rows in one row go to separate
@@ -911,7 +1005,7 @@ void ge_shade_rows(const u16* ys, const GeSpanPixel* px, int n) {
   for (int i = 0; i < n;) {
     int end = i + 1;
     while (end < n && ys[end] == ys[i] && px[end].x > px[end - 1].x) ++end;
-    p.span(p, ys[i], px + i, end - i);
+    p.span(p, ys[i], px + i, zs ? zs + i : nullptr, end - i);
     i = end;
   }
 }
@@ -937,7 +1031,7 @@ void put_px_rgba_z(int x, int y, int z, int r, int g, int b, int a) {
 
 bool ge_shade_can_reject() {
   const PixState& p = pix();
-  return !p.clear && p.atest;
+  return !p.clear && p.atest_rejects;
 }
 
 u32 ge_pack_pixel(u32 format, int r, int g, int b, int a) {

@@ -23,17 +23,20 @@ struct GeSpanPixel {
   int fog;
   int r, g, b, a;
 };
-// shade, then put_px_rgba for each pixel shade keeps, for pixels of row y in distinct columns
-// that need no depth stage (or have been through it). Outside clear mode only.
-void ge_shade_span(int y, const GeSpanPixel* px, int n);
+// shade, then put_px_rgba for each pixel shade keeps, for pixels of row y in distinct columns,
+// outside clear mode. Without zs the pixels need no depth stage (or have been through it);
+// with zs, pixel i goes through the depth stage with depth zs[i] (0 .. 65535) after shade keeps
+// it, as put_px_rgba_z takes it: the row's texels are sampled first, then each pixel is tested
+// and written in turn.
+void ge_shade_span(int y, const GeSpanPixel* px, int n, const u16* zs = nullptr);
 // ge_shade_span for the pixels of several rows in order, pixel i in row ys[i], each row's
 // pixels together and in rising columns (a row may come again after them, another triangle's
 // pixels in it): short rows are textured and shaded in one pass.
-void ge_shade_rows(const u16* ys, const GeSpanPixel* px, int n);
+void ge_shade_rows(const u16* ys, const GeSpanPixel* px, int n, const u16* zs = nullptr);
 
-// Whether shade can reject a pixel (the alpha test is on outside clear mode). When it cannot,
-// a rasteriser may run the depth stage first and shade only the pixels that pass it: the
-// picture is the same, and hidden pixels are never textured.
+// Whether shade can reject a pixel (the alpha test is on outside clear mode, and some alpha
+// fails it). When it cannot, a rasteriser may run the depth stage first and shade only the
+// pixels that pass it: the picture is the same, and hidden pixels are never textured.
 bool ge_shade_can_reject();
 // The depth stage of put_px_rgba_z alone: true when the pixel goes on to put_px_rgba (its
 // depth written when depth writes are on), false when it is off the screen or fails the test.

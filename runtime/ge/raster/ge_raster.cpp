@@ -169,8 +169,11 @@ inline int wanted_threads();
 inline bool use_bands(bool tex);
 
 // What the rows of every triangle of one pixel state and mode take from the GE state.
+// Outside clear mode the rows' pixels are gathered and shaded together; late_depth: the depth
+// stage comes after shading (shading can reject a pixel), the gathered pixels keeping their
+// depths for it.
 struct TriRows {
-  bool clear, tex, gouraud, fog, depth, clear_depth, clear_colour, depth_first, gather;
+  bool clear, tex, gouraud, fog, depth, clear_depth, clear_colour, depth_first, late_depth;
   f32 z_lo, z_hi;   // the depth range as float bounds (depth_range_bounds)
   bool nan_inside;  // a depth that is not a number is inside the range
   u32 zstride;
@@ -216,7 +219,7 @@ const TriState& tri_state(int mode) {
   s.zstride = ge_zbuf_stride();
   s.zbuf = ge_zbuf_ptr();
   s.depth_first = !s.clear && s.depth && !shade_can_reject();
-  s.gather = !s.clear && (s.depth_first || !s.depth);
+  s.late_depth = !s.clear && s.depth && !s.depth_first;
   depth_range_bounds((int)ge.min_z, (int)ge.max_z, s.z_lo, s.z_hi, s.nan_inside);
   s.trace = ge_trace_on();
   s.z_pass = z_pass_bits(ge.z_func);
@@ -244,8 +247,8 @@ const TriState& tri_state(int mode) {
 
 constexpr int kMaxThreads = 16;
 constexpr int kBandRows = 8;
-// Bounding-box pixels below which a primitive drawn at once (outside a batch) or a clear stays
-// on the calling thread: the hand-over costs more than it saves.
+// Bounding-box pixels below which a primitive drawn at once (outside a batch), a clear or a
+// queue drawn to its end stays on the calling thread: the hand-over costs more than it saves.
 constexpr u64 kParallelPixels = 16384;
 // A waiting thread polls for this long before it sleeps: while a list is drawn the next job
 // or the last band usually comes within a few microseconds, and a sleeper costs the thread that
@@ -593,11 +596,14 @@ constexpr int kShortRow = 8;
 // Waiting pixels shaded once there are this many.
 constexpr int kWaitingMax = 256;
 
-// Gathered pixels of short rows waiting to be shaded together (ys: each one's row).
+// Gathered pixels of short rows waiting to be shaded together (ys: each one's row; zs: its
+// depth, where the depth stage comes after shading).
 struct Waiting {
   GeSpanPixel row[kWaitingMax + kShortRow + kGeScreenW];
   u16 ys[kWaitingMax + kShortRow + kGeScreenW];
+  u16 zs[kWaitingMax + kShortRow + kGeScreenW];
   int n = 0;
+  bool late_depth = false;  // the waiting pixels' depths are in zs
 };
 
 // Inside a batch, the waiting pixels of the triangles drawn on the calling thread are kept
@@ -724,14 +730,146 @@ __attribute__((target("avx2,popcnt"))) u32 depth_lanes_avx2(const DepthRow& d, u
 
 inline bool fits_s32(s64 v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
+// ---- a row's pixels gathered eight at a time -----------------------------------------------
+// With AVX2, eight pixels of a row get their attributes in lanes, exactly as the pixel loop of
+// tri_rows_as computes them one by one (the same operations in the same order), and go to the
+// waiting row as whole GeSpanPixel records.
+
+// What the attribute lanes need of a triangle and its state.
+struct AttrRow {
+  const Tri* t;
+  f32 inv_area, z_lo, z_hi;
+  bool ranged, nan_inside;  // the depth range applies (transformed primitives) ...
+  bool tex, perspective, gouraud, fog, late_depth;
+};
+
+// An attribute plane c + da wA + db wB, in the order Attr::at adds.
+__attribute__((target("avx2,popcnt"))) inline __m256 attr_plane_avx2(f32 c, f32 da, f32 db, __m256 wa, __m256 wb) {
+  return _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(c), _mm256_mul_ps(_mm256_set1_ps(da), wa)),
+                       _mm256_mul_ps(_mm256_set1_ps(db), wb));
+}
+
+// Pixels x0 .. x0 + m - 1 of row y (m at most 8): with weights wa_in, wb_in from the depth lanes
+// (their depth stage passed for the bits of `bits`), or else computed from the edge functions
+// ebc + k ebc_dx, eca + k eca_dx (which fit in 32 bits) with the depth range tested here.
+// Appends the pixels that pass to row (their rows to ys, and their depths to zs where the depth
+// stage comes later) from index n, and returns the new count.
+__attribute__((target("avx2,popcnt"))) int attr_lanes_avx2(const AttrRow& a, const f32* wa_in, const f32* wb_in,
+                                                           u32 bits, u32 ebc, u32 ebc_dx, u32 eca, u32 eca_dx, int m,
+                                                           int x0, int y, GeSpanPixel* row, u16* ys, u16* zs, int n,
+                                                           u32& outside) {
+  const Tri& t = *a.t;
+  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256 wa, wb;
+  if (wa_in) {
+    wa = _mm256_load_ps(wa_in);
+    wb = _mm256_load_ps(wb_in);
+  } else {
+    const __m256 inv = _mm256_set1_ps(a.inv_area);
+    wa = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32((int)ebc),
+                                                           _mm256_mullo_epi32(_mm256_set1_epi32((int)ebc_dx), k))),
+                       inv);
+    wb = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32((int)eca),
+                                                           _mm256_mullo_epi32(_mm256_set1_epi32((int)eca_dx), k))),
+                       inv);
+  }
+  const __m256 z = attr_plane_avx2(t.zuvq_c[0], t.zuvq_a[0], t.zuvq_b[0], wa, wb);
+  const u32 valid = (1u << m) - 1;
+  if (!wa_in) {
+    bits = valid;
+    if (a.ranged) {
+      __m256 in_range = _mm256_and_ps(_mm256_cmp_ps(z, _mm256_set1_ps(a.z_lo), _CMP_GE_OQ),
+                                      _mm256_cmp_ps(z, _mm256_set1_ps(a.z_hi), _CMP_LE_OQ));
+      if (a.nan_inside) in_range = _mm256_or_ps(in_range, _mm256_cmp_ps(z, z, _CMP_UNORD_Q));
+      bits &= (u32)_mm256_movemask_ps(in_range);
+      outside += (u32)_mm_popcnt_u32(valid & ~bits);
+    }
+  }
+  if (!bits) return n;
+  __m256 u = _mm256_setzero_ps(), v = _mm256_setzero_ps();
+  if (a.tex) {
+    u = attr_plane_avx2(t.zuvq_c[1], t.zuvq_a[1], t.zuvq_b[1], wa, wb);
+    v = attr_plane_avx2(t.zuvq_c[2], t.zuvq_a[2], t.zuvq_b[2], wa, wb);
+    if (a.perspective) {
+      // Divided by q, kept as they are where q is 0.
+      const __m256 q = attr_plane_avx2(t.zuvq_c[3], t.zuvq_a[3], t.zuvq_b[3], wa, wb);
+      const __m256 keep = _mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ);
+      u = _mm256_blendv_ps(_mm256_div_ps(u, q), u, keep);
+      v = _mm256_blendv_ps(_mm256_div_ps(v, q), v, keep);
+    }
+  }
+  __m256i col[4];
+  for (int c = 0; c < 4; ++c) {
+    if (a.gouraud) {
+      // ge_f2i: not a number gives 0, beyond +-2^30 gives +-2^30, else the value truncated.
+      __m256 f = attr_plane_avx2(t.rgba_c[c], t.rgba_a[c], t.rgba_b[c], wa, wb);
+      f = _mm256_and_ps(f, _mm256_cmp_ps(f, f, _CMP_ORD_Q));
+      f = _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-1073741824.0f)), _mm256_set1_ps(1073741824.0f));
+      col[c] = _mm256_cvttps_epi32(f);
+    } else {
+      col[c] = _mm256_set1_epi32(t.flat[c]);
+    }
+  }
+  __m256i fog = _mm256_set1_epi32(256);
+  if (a.fog) {
+    // fog_factor: 0 below 0 and for not a number, 256 from 1 on, else the factor times 256.
+    const __m256 f = attr_plane_avx2(t.af.c, t.af.da, t.af.db, wa, wb);
+    const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(f, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                        _mm256_cmp_ps(f, _mm256_set1_ps(1.0f), _CMP_LT_OQ));
+    const __m256i scaled =
+        _mm256_and_si256(_mm256_cvttps_epi32(_mm256_mul_ps(f, _mm256_set1_ps(256.0f))), _mm256_castps_si256(inside));
+    const __m256i full = _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(f, _mm256_set1_ps(1.0f), _CMP_GE_OQ)),
+                                          _mm256_set1_epi32(256));
+    fog = _mm256_or_si256(scaled, full);
+  }
+  // The eight records: fields x, u, v, fog, r, g, b, a, one register each, transposed.
+  const __m256 f0 = _mm256_castsi256_ps(_mm256_add_epi32(_mm256_set1_epi32(x0), k)), f1 = u, f2 = v,
+               f3 = _mm256_castsi256_ps(fog), f4 = _mm256_castsi256_ps(col[0]), f5 = _mm256_castsi256_ps(col[1]),
+               f6 = _mm256_castsi256_ps(col[2]), f7 = _mm256_castsi256_ps(col[3]);
+  const __m256 t0 = _mm256_unpacklo_ps(f0, f1), t1 = _mm256_unpackhi_ps(f0, f1), t2 = _mm256_unpacklo_ps(f2, f3),
+               t3 = _mm256_unpackhi_ps(f2, f3), t4 = _mm256_unpacklo_ps(f4, f5), t5 = _mm256_unpackhi_ps(f4, f5),
+               t6 = _mm256_unpacklo_ps(f6, f7), t7 = _mm256_unpackhi_ps(f6, f7);
+  const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)),
+               s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)),
+               s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)),
+               s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2)),
+               s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0)),
+               s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2)),
+               s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0)),
+               s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+  alignas(32) f32 rec[8][8];
+  _mm256_store_ps(rec[0], _mm256_permute2f128_ps(s0, s4, 0x20));
+  _mm256_store_ps(rec[1], _mm256_permute2f128_ps(s1, s5, 0x20));
+  _mm256_store_ps(rec[2], _mm256_permute2f128_ps(s2, s6, 0x20));
+  _mm256_store_ps(rec[3], _mm256_permute2f128_ps(s3, s7, 0x20));
+  _mm256_store_ps(rec[4], _mm256_permute2f128_ps(s0, s4, 0x31));
+  _mm256_store_ps(rec[5], _mm256_permute2f128_ps(s1, s5, 0x31));
+  _mm256_store_ps(rec[6], _mm256_permute2f128_ps(s2, s6, 0x31));
+  _mm256_store_ps(rec[7], _mm256_permute2f128_ps(s3, s7, 0x31));
+  alignas(32) s32 depth[8];
+  if (a.late_depth)
+    _mm256_store_si256((__m256i*)depth, _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()),
+                                                                          _mm256_set1_ps(65535.0f))));
+  static_assert(sizeof(GeSpanPixel) == 32, "a record is one register");
+  for (; bits; bits &= bits - 1) {
+    const int i = __builtin_ctz(bits);
+    std::memcpy(&row[n], rec[i], 32);
+    ys[n] = (u16)y;
+    if (a.late_depth) zs[n] = (u16)depth[i];
+    ++n;
+  }
+  return n;
+}
+
 // Rows of fewer pixels test their depths one by one: the lanes cost more than they save.
 constexpr int kDepthLaneRow = 8;
 
 // Rows ya .. yb of a triangle: in each, only the span inside all three edges is visited;
 // when shading cannot reject a pixel, the depth test runs first and only the pixels that pass
-// it are shaded. Without a depth stage after shading, the row's pixels are gathered and shaded
-// and written in one call, short rows several at a time: the depth buffer is not video memory,
-// so testing a later row's depths before an earlier row is written changes nothing.
+// it are shaded. The row's pixels are gathered and shaded and written in one call, short rows
+// several at a time: the depth buffer is not video memory, so testing a later row's depths
+// before an earlier row is written changes nothing. When shading can reject a pixel, the
+// gathered pixels keep their depths and go through the depth stage as each is written.
 //
 // LIT: the common case of a transformed, textured, Gouraud-shaded triangle without fog whose
 // depth test comes first, with those settings known to the compiler.
@@ -749,7 +887,7 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   const f32 z_lo = r.z_lo, z_hi = r.z_hi;
   const bool nan_inside = r.nan_inside;
   const bool tex = LIT || r.tex, gouraud = LIT || r.gouraud, fog = !LIT && r.fog, clear = !LIT && r.clear,
-             depth_first = LIT || r.depth_first, gather = LIT || r.gather;
+             depth_first = LIT || r.depth_first, late_depth = !LIT && r.late_depth;
   // Each lane is computed as Attr::at computes it, so the values are the same to the bit.
   const __m128 zuvq_c = _mm_load_ps(t.zuvq_c), zuvq_a = _mm_load_ps(t.zuvq_a), zuvq_b = _mm_load_ps(t.zuvq_b);
   const __m128 rgba_c = _mm_load_ps(t.rgba_c), rgba_a = _mm_load_ps(t.rgba_a), rgba_b = _mm_load_ps(t.rgba_b);
@@ -758,6 +896,8 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   // The waiting pixels of short rows, then the row being gathered.
   GeSpanPixel* const row = w.row;
   u16* const ys = w.ys;
+  u16* const zs = late_depth ? w.zs : nullptr;
+  w.late_depth = late_depth;
   int waiting = w.n;
   u32 outside = 0;  // pixels outside the depth range, counted once for the rows
   u32 zfail = 0;    // pixels failing the depth test, counted once for the rows
@@ -770,6 +910,9 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   const int lane_count = avx2 ? 8 : 4;
   const DepthRow dr{inv_area, t.zuvq_c[0], t.zuvq_a[0], t.zuvq_b[0], z_lo,
                     z_hi,     mode != 0,   nan_inside,  z_write,     z_pass};
+  // Gathered rows take their attributes eight pixels at a time (attr_lanes_avx2).
+  const bool attr_lanes = avx2 && !clear;
+  const AttrRow ar{&t, inv_area, z_lo, z_hi, mode != 0, nan_inside, tex, mode != 0, gouraud, fog, late_depth};
   for (int y = ya; y <= yb; ++y) {
     const s64 dy = y - t.by0;
     const s64 eab_row = e.eab0 + dy * e.ab_dy, ebc_row = e.ebc0 + dy * e.bc_dy, eca_row = e.eca0 + dy * e.ca_dy;
@@ -832,14 +975,12 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
         for (int k = 0; k < 4; ++k) col[k] = t.flat[k];
       }
       const int ff = fog ? fog_factor(t.af.at(wa, wb)) : 256;
-      if (gather) {
-        ys[gathered] = (u16)y;
-        row[gathered++] = GeSpanPixel{x, u, v, ff, col[0], col[1], col[2], col[3]};
-        return;
+      ys[gathered] = (u16)y;
+      if (late_depth) {
+        const int iz = z_clamp(z);
+        zs[gathered] = (u16)(iz < 0 ? 0 : iz);
       }
-      int out[4];
-      if (shade(u, v, ff, col[0], col[1], col[2], col[3], out[0], out[1], out[2], out[3]))
-        write_px(r.depth, x, y, z, out);
+      row[gathered++] = GeSpanPixel{x, u, v, ff, col[0], col[1], col[2], col[3]};
     };
     int x = t.bx0 + (int)k0;
     // Long rows take their depth stage in lanes (depth_lanes_sse2), where their edge functions
@@ -857,19 +998,34 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
                                        lane_wb, outside, zfail);
         ebc += m * bc_dx;
         eca += m * ca_dx;
-        for (int k = 0; k < m; ++k)
-          if ((passed >> k) & 1) pixel.template operator()<true>(x + k, lane_wa[k], lane_wb[k]);
+        if (attr_lanes) {
+          gathered = attr_lanes_avx2(ar, lane_wa, lane_wb, passed, 0, 0, 0, 0, m, x, y, row, ys, zs, gathered, outside);
+        } else {
+          for (int k = 0; k < m; ++k)
+            if ((passed >> k) & 1) pixel.template operator()<true>(x + k, lane_wa[k], lane_wb[k]);
+        }
+        x += m;
+      }
+    } else if (attr_lanes && !depth_first && xend - x + 1 >= kDepthLaneRow) {
+      while (x <= xend) {
+        const int m = imin(8, xend - x + 1);
+        const s64 ebc_last = ebc + (m - 1) * bc_dx, eca_last = eca + (m - 1) * ca_dx;
+        if (!fits_s32(ebc) || !fits_s32(ebc_last) || !fits_s32(eca) || !fits_s32(eca_last)) break;
+        gathered = attr_lanes_avx2(ar, nullptr, nullptr, 0, (u32)ebc, (u32)bc_dx, (u32)eca, (u32)ca_dx, m, x, y, row,
+                                   ys, zs, gathered, outside);
+        ebc += m * bc_dx;
+        eca += m * ca_dx;
         x += m;
       }
     }
     for (; x <= xend; ++x, ebc += bc_dx, eca += ca_dx)
       pixel.template operator()<false>(x, (f32)ebc * inv_area, (f32)eca * inv_area);
     if (gathered - waiting >= kShortRow) {
-      if (waiting) ge_shade_rows(ys, row, waiting);
-      ge_shade_span(y, row + waiting, gathered - waiting);
+      if (waiting) ge_shade_rows(ys, row, waiting, zs);
+      ge_shade_span(y, row + waiting, gathered - waiting, zs ? zs + waiting : nullptr);
       waiting = 0;
     } else if (gathered >= kWaitingMax) {
-      ge_shade_rows(ys, row, gathered);
+      ge_shade_rows(ys, row, gathered, zs);
       waiting = 0;
     } else {
       waiting = gathered;
@@ -878,7 +1034,7 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   if (keep) {
     w.n = waiting;
   } else if (waiting) {
-    ge_shade_rows(ys, row, waiting);
+    ge_shade_rows(ys, row, waiting, zs);
   }
   g_ge_stat.zrange += outside;
   g_ge_stat.zfail += zfail;
@@ -902,7 +1058,7 @@ void tri_rows(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, 
 // Shades the waiting pixels of w, gathered in mode, with this thread's generation.
 void shade_waiting(Waiting& w, int mode) {
   g_ge_in3d = mode;
-  ge_shade_rows(w.ys, w.row, w.n);
+  ge_shade_rows(w.ys, w.row, w.n, w.late_depth ? w.zs : nullptr);
   w.n = 0;
 }
 
@@ -926,7 +1082,8 @@ struct Sprite {
   int ff, iz;
   int col[4];
   bool depth;
-  bool span;  // the depth test first, each row shaded and written in one call
+  bool span;  // the depth test first, each row shaded and written in one call; else the depth
+              // test after shading, each row shaded and written in one call all the same
   // The depth test of span rows: the buffer, the z_pass_bits of its function, and whether a
   // passing depth is stored.
   u16* zbuf;
@@ -976,11 +1133,15 @@ void sprite_rows(const Sprite& s, int ya, int yb, int xa, int xb) {
   GeSpanPixel row[kGeScreenW];
   u16 xs[kGeScreenW + 8];
   u32 zfail = 0;
+  // The depths of a row whose depth stage comes after shading: the sprite's, every pixel.
+  u16 zs[kGeScreenW];
+  if (!s.span) std::fill(zs, zs + (cx1 - cx0 + 1), (u16)s.iz);
   for (int y = ya; y <= yb; ++y) {
     const f32 v = s.vs + (f32)(y - s.ymin) * s.dv;
     if (!s.span) {
       for (int x = cx0; x <= cx1; ++x)
-        shade_and_write(x, y, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col, s.depth, s.z, false);
+        row[x - cx0] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
+      ge_shade_span(y, row, cx1 - cx0 + 1, zs);
       continue;
     }
     int n = 0;
@@ -1353,7 +1514,7 @@ struct Batch {
         const Queued& q = queue[*it];
         const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
         const bool sprite = q.kind == kQueuedSprite;
-        if (!sprite && tri_shared[q.mode].gather) {
+        if (!sprite && !tri_shared[q.mode].clear) {
           if (w.n && waiting_mode != q.mode) shade_waiting(w, waiting_mode);
           g_ge_in3d = waiting_mode = q.mode;
           tri_rows(tri_shared[q.mode], tris[q.index].tri, q.mode, y0, y1, xa, xb, w, true);
@@ -1466,9 +1627,9 @@ void flush_queue() {
   finish_out();
   Batch& b = *s_fill;
   if (!b.queue.empty()) {
-    if (workers().count() == 1) {
-      // No worker (they could not be started): drawn here, in the generation the state was
-      // resolved in.
+    if (workers().count() == 1 || b.px < kParallelPixels) {
+      // No worker (they could not be started), or too little to hand over: drawn here, in the
+      // generation the state was resolved in.
       const u32 gen = g_ge_state_gen;
       g_ge_state_gen = s_ready_gen;
       for (int c = 0; c < (int)b.raw_chunks.size(); ++c) b.set_up(c);
@@ -1708,7 +1869,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
     tri_planes(abc, p2, t);
     const TriRows& rows = st;
     const u64 px = (u64)(bx1 - bx0 + 1) * (u64)(by1 - by0 + 1);
-    if (s_batch_depth > 0 && rows.gather && !s_ready) {
+    if (s_batch_depth > 0 && !rows.clear && !s_ready) {
       // Drawn at once on this thread, its short rows left waiting for the next triangles.
       g_ge_in3d = mode;
       if (s_kept_resolved != g_ge_state_gen) {

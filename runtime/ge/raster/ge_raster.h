@@ -49,8 +49,7 @@ int ge_raster_threads();
 // another, and the queue is drawn when the outermost ends, so it spans commands that leave
 // the pixel state alone. Guest memory and the counters are up to date only once the queue is
 // drawn; whatever reads or changes what the queued primitives use (block transfers, CLUT
-// loads, texture flushes, the end of a list, a frame set, a reset of the GE state) calls
-// ge_raster_sync first.
+// loads, the end of a list, a frame set, a reset of the GE state) calls ge_raster_sync first.
 void ge_raster_begin_batch();
 void ge_raster_end_batch();
 // Draws the queue and returns when every queued primitive is drawn; open batches stay open.

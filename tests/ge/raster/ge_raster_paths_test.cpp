@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "runtime/ge/raster/ge_pixel.h"
 #include "runtime/ge/raster/ge_raster.h"
 #include "runtime/ge/raster/ge_texture.h"
 #include "tests/ge/ge_fixture.h"
@@ -46,6 +48,28 @@ constexpr Way kWays[] = {
     {"fast, 8 threads, batched", false, 8, true, false},
     {"fast, 8 threads, one batch", false, 8, false, true},
     {"fast, 3 threads, one batch", false, 3, false, true},
+};
+
+// A state whose rows take a path of their own: the alpha test (enable, then the function,
+// reference and mask word), and what the rows do.
+struct RowPathCase {
+  const char* name;
+  u32 alpha_test, alpha_word;
+  enum Rows { kAnyRows, kDitheredMaskedOver, kDitheredOpaqueModulated, kMaskedOverModulated } rows;
+  bool rejects;  // the alpha test can fail
+};
+constexpr RowPathCase kRowPathCases[] = {
+    {"alpha test always", 1, 1 | 0x80 << 8 | 0xFF << 16, RowPathCase::kAnyRows, false},
+    {"alpha at least 0", 1, 7 | 0 << 8 | 0xFF << 16, RowPathCase::kAnyRows, false},
+    {"alpha at most 255", 1, 5 | 0xFF << 8 | 0xFF << 16, RowPathCase::kAnyRows, false},
+    {"alpha equal under mask 0", 1, 2 | 0x37 << 8, RowPathCase::kAnyRows, false},
+    {"alpha above 0", 1, 6 | 0 << 8 | 0xFF << 16, RowPathCase::kAnyRows, true},
+    {"alpha not 255", 1, 3 | 0xFF << 8 | 0xFF << 16, RowPathCase::kAnyRows, true},
+    {"alpha top bit set", 1, 2 | 0x80 << 8 | 0x80 << 16, RowPathCase::kAnyRows, true},
+    {"alpha never", 1, 0 | 0xFF << 16, RowPathCase::kAnyRows, true},
+    {"dithered and masked, alpha over", 0, 0, RowPathCase::kDitheredMaskedOver, false},
+    {"dithered, opaque, modulated", 0, 0, RowPathCase::kDitheredOpaqueModulated, false},
+    {"masked, alpha over, modulated, alpha above 0", 1, 6 | 0xFF << 16, RowPathCase::kMaskedOverModulated, true},
 };
 
 class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
@@ -153,6 +177,35 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
       cmd(0xDF, 0x032);
       cmd(0xD3, 0);
     }
+    if (forced_) force_row_path(*forced_);
+  }
+
+  // The commands of a row path's state (RowPathsOfEachStateDrawWhatTheReferenceDraws).
+  void force_row_path(const RowPathCase& c) {
+    cmd(0x22, c.alpha_test);
+    cmd(0xDB, c.alpha_word);
+    switch (c.rows) {
+      case RowPathCase::kAnyRows: break;
+      case RowPathCase::kDitheredMaskedOver:
+        cmd(0x20, 1);
+        cmd(0xE8, rng() & 0xFFFFFF);
+        cmd(0xE9, rng() & 0xFF);
+        cmd(0x21, 1);
+        cmd(0xDF, 0x032);
+        cmd(0xD3, 0);
+        break;
+      case RowPathCase::kDitheredOpaqueModulated:
+      case RowPathCase::kMaskedOverModulated:
+        random_texture();
+        cmd(0xC9, (coin() ? 0x100 : 0) | (coin() ? 0x10000 : 0));
+        cmd(0x20, c.rows == RowPathCase::kDitheredOpaqueModulated ? 1 : coin());
+        cmd(0xE8, c.rows == RowPathCase::kMaskedOverModulated ? rng() & 0xFFFFFF : 0);
+        cmd(0xE9, c.rows == RowPathCase::kMaskedOverModulated ? rng() & 0xFF : 0);
+        cmd(0x21, c.rows == RowPathCase::kMaskedOverModulated);
+        cmd(0xDF, 0x032);
+        cmd(0xD3, 0);
+        break;
+    }
   }
 
   Result snapshot() {
@@ -177,6 +230,8 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
   Totals compare_scenes(int scenes);
 
   bool modulated_ = false;
+  // Sent after every random state, so that a scene's states all take one path.
+  const RowPathCase* forced_ = nullptr;
 };
 
 RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
@@ -259,6 +314,106 @@ TEST_P(RasterPaths, FastPathDrawsWhatTheReferenceDraws) {
   EXPECT_GT(t.drawn, 100000u);
   EXPECT_GT(t.depth_failed, 10000u);
   EXPECT_GT(t.alpha_failed, 1000u);
+}
+
+// The states the rows take a path of their own in: an alpha test that passes every alpha
+// leaves the depth test first; one that can fail leaves the pixels gathered, their depth stage
+// after shading; dithering and write masks in the rows stored eight at a time, modulated or
+// not. Each is drawn in every framebuffer format, textured (every format, both layouts, the
+// texture borders wrapped and clamped, 4- and 8-bit indices) and not, with vertex alphas and
+// texels from 0 to 255, and compared with the reference.
+TEST_P(RasterPaths, RowPathsOfEachStateDrawWhatTheReferenceDraws) {
+  for (const RowPathCase& c : kRowPathCases) {
+    SCOPED_TRACE(c.name);
+    forced_ = &c;
+    cmd(0xD3, 0);
+    force_row_path(c);
+    EXPECT_EQ(ge_shade_can_reject(), c.rejects);
+    const Totals t = compare_scenes(4);
+    EXPECT_GT(t.drawn + t.alpha_failed, 5000u);
+    if (HasFailure()) break;
+  }
+  forced_ = nullptr;
+}
+
+// The attributes of a row's pixels at their edges, where the lanes that compute them eight
+// at a time must round, clamp and divide as the pixel loop does: colours beyond 2^30, fog at
+// and past its ends and not a number, q of 0 (the texel coordinates kept undivided) and below
+// 0; each with the depth test first, after an alpha test, and off.
+TEST_P(RasterPaths, AttributeEdgesDrawWhatTheReferenceDraws) {
+  struct Edge {
+    const char* name;
+    void (*set)(GeScreenVertex (&v)[3]);
+  };
+  static const Edge kEdges[] = {
+      {"colours beyond 2^30",
+       [](GeScreenVertex(&v)[3]) {
+         v[0].r = 0x7FFFFFFF, v[1].g = -0x7FFFFFFF, v[2].b = 1 << 30, v[0].a = -(1 << 30), v[1].a = 0x7FFFFF00;
+       }},
+      {"fog at 0, 1 and -0", [](GeScreenVertex(&v)[3]) { v[0].fog = 0.0f, v[1].fog = 1.0f, v[2].fog = -0.0f; }},
+      {"fog not a number", [](GeScreenVertex(&v)[3]) { v[1].fog = std::numeric_limits<f32>::quiet_NaN(); }},
+      {"fog far outside", [](GeScreenVertex(&v)[3]) { v[0].fog = -1e30f, v[1].fog = 1e30f; }},
+      {"q 0 at every vertex", [](GeScreenVertex(&v)[3]) { v[0].q = v[1].q = v[2].q = 0.0f; }},
+      {"q 0 at one vertex", [](GeScreenVertex(&v)[3]) { v[0].q = 0.0f; }},
+      {"q below 0", [](GeScreenVertex(&v)[3]) { v[1].q = -0.5f; }},
+  };
+  cmd(0x9C, kGeRasterPathsFb & 0xFFFFFF);
+  cmd(0x9D, 512);
+  for (const Edge& e : kEdges) {
+    for (int depth = 0; depth < 3; ++depth) {  // first, after an alpha test, off
+      SCOPED_TRACE(std::string(e.name) + ", depth way " + std::to_string(depth));
+      const u32 seed = (u32)rng();
+      Result out[2];
+      for (int w = 0; w < 2; ++w) {
+        rng.seed(seed);
+        random_textures();
+        std::memset(guest_ptr(m.ram, kGeRasterPathsFb), 0, kFbBytes);
+        std::fill(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries, (u16)0x8000);
+        g_ge_pixels = g_list_nonblack = g_list_clearpx = g_tex_samples = g_tex_nonzero = 0;
+        ge_stat_reset();
+        ge_raster_use_reference(w == 0);
+        ge_raster_set_threads(1);
+        ge_raster_set_cores(1);
+        cmd(0xD2, rnd(4));
+        random_texture();
+        cmd(0xC9, 0x100);  // modulated, with the texel's alpha
+        cmd(0x1F, 1);      // fog
+        cmd(0x50, 1);      // Gouraud
+        cmd(0x23, depth != 2);
+        cmd(0xDE, 7);
+        cmd(0xE7, 0);
+        cmd(0x22, depth == 1);
+        cmd(0xDB, 6 | 0xFF << 16);
+        cmd(0x21, 0);
+        cmd(0x20, 0);
+        cmd(0xE8, 0);
+        cmd(0xE9, 0);
+        cmd(0x1D, 0);
+        cmd(0xD3, 0);
+        cmd(0xD6, 0);
+        cmd(0xD7, 0xFFFF);
+        cmd(0xD4, 0);
+        cmd(0xD5, 479 | 271 << 10);
+        for (int i = 0; i < 8; ++i) {
+          GeScreenVertex v[3] = {vertex(1), vertex(1), vertex(1)};
+          e.set(v);
+          soft_tri(&v[0], &v[1], &v[2], 1);
+        }
+        out[w] = snapshot();
+      }
+      ge_raster_use_reference(false);
+      ge_raster_set_threads(0);
+      ge_raster_set_cores(0);
+      size_t bad = 0;
+      while (bad < kFbBytes && out[0].fb[bad] == out[1].fb[bad]) ++bad;
+      EXPECT_EQ(bad, kFbBytes) << "first differing framebuffer byte";
+      EXPECT_TRUE(out[0].z == out[1].z);
+      EXPECT_EQ(out[0].pixels, out[1].pixels);
+      EXPECT_GT(out[1].pixels + out[1].stat.afail + out[1].stat.zfail, 1000u);
+      EXPECT_EQ(std::memcmp(&out[0].stat, &out[1].stat, sizeof(GeStat)), 0);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 TEST_P(RasterPaths, ModulatedRowsDrawWhatTheReferenceDraws) {
