@@ -11,8 +11,10 @@
 //   EXPECT_EQ(m.calls<void(u32, u8, u32)>(cb).count(), 1u);
 #pragma once
 #include <functional>
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <tuple>
 #include <type_traits>
