@@ -45,7 +45,7 @@ constexpr u8 kRouteTurnToPoint = 6;
 constexpr u16 kStepGoTo0 = 0xFFE0;
 // The tank's route: its speed in km/h (k_GroundSpeedScale turns it into world units an
 // update), its pause in updates, the arrival box's half-size and the hull's turn rate.
-constexpr s32 kVehicleRouteSpeedKmh = 54;
+constexpr s32 kVehicleRouteSpeedKmh = 27;
 constexpr s32 kVehiclePause = 15;
 constexpr s32 kVehicleArrival = 20;
 constexpr f32 kVehicleYawRate = 0.05f;
@@ -100,7 +100,7 @@ FixtureMission the_mission() {
   target.route_row = 0;
   m.placements.push_back(target);
   // Its route (step program 0): on along the road to a point kSyntheticVehicleRouteLength
-  // ahead at the entry's own speed (54 km/h), a pause, back to its start at its row's speed,
+  // ahead at the entry's own speed (27 km/h), a pause, back to its start at its row's speed,
   // and round again. Points are given from the map's centre (the units' far point); a point is
   // reached within 20 units on each axis. The route runs along the attack's line of flight, so
   // the moving vehicle stays in the sweep of the scripted dive.

@@ -52,7 +52,7 @@ inline constexpr s32 kSyntheticTargetSlot = 2;
 // along +z, and its speed there in world units an update (both of the route's legs).
 inline constexpr f32 kSyntheticVehicleStartZ = 2500.0f;
 inline constexpr f32 kSyntheticVehicleRouteLength = 100.0f;
-inline constexpr f32 kSyntheticVehicleSpeed = 0.5f;
+inline constexpr f32 kSyntheticVehicleSpeed = 0.25f;
 // The enemy fighter's route: a turn toward a point this far to its right (+x), at a yaw rate
 // of kSyntheticFighterTurnRate radians and a speed of kSyntheticFighterTurnSpeed units an update
 // (30 degrees a second and 360 km/h, converted by the image's route constants).

@@ -262,8 +262,8 @@ TEST_F(SyntheticSortie, TheAttackWinsWhereverTheFlightStartsAgainstTheClock) {
 }
 
 // The units follow their routes (the mission's step programs) while nothing attacks them.
-// The target tank drives out along +z at the route's own speed (54 km/h through the image's
-// ground speed scale, half a unit an update) with its hull still, pauses at the far point, turns
+// The target tank drives out along +z at the route's own speed (27 km/h through the image's
+// ground speed scale, a quarter of a unit an update) with its hull still, pauses at the far point, turns
 // half round no faster than its hull's yaw rate and drives back to its start at its row's speed.
 // The fighter's first step turns it toward a point to its right at exactly the step's yaw rate
 // (30 degrees a second) and speed (360 km/h), by the image's route conversions.
@@ -286,7 +286,7 @@ TEST_F(SyntheticSortie, TheTankAndTheFighterFollowTheirRoutes) {
     const RecordP r = g_EntitySlots[kSyntheticNpcSlot]->record;
     if (fighter && r) flight.push_back({fighter->pos, fighter->rotation.y, r->step, r->aim_mode});
   };
-  fly(1200, {});
+  fly(1800, {});
 
   const f32 start = SyntheticStage::kStageCentre + kSyntheticVehicleStartZ;
   const f32 far = start + kSyntheticVehicleRouteLength;
