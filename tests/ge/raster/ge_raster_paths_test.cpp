@@ -337,7 +337,7 @@ TEST_P(RasterPaths, RowPathsOfEachStateDrawWhatTheReferenceDraws) {
 }
 
 // The attributes of a row's pixels at their edges, where the lanes that compute them eight
-// at a time must round, clamp and divide as the pixel loop does: colours beyond 2^30, fog at
+// at a time must round, clamp and divide as the pixel loop does: colours beyond 2^20, fog at
 // and past its ends and not a number, q of 0 (the texel coordinates kept undivided) and below
 // 0; each with the depth test first, after an alpha test, and off.
 TEST_P(RasterPaths, AttributeEdgesDrawWhatTheReferenceDraws) {
@@ -346,9 +346,11 @@ TEST_P(RasterPaths, AttributeEdgesDrawWhatTheReferenceDraws) {
     void (*set)(GeScreenVertex (&v)[3]);
   };
   static const Edge kEdges[] = {
-      {"colours beyond 2^30",
+      // Far outside 0..255, yet within what the pixel stages multiply without overflow (a texel
+      // of 510 or a fog factor of 256 times the colour).
+      {"colours beyond 2^20",
        [](GeScreenVertex(&v)[3]) {
-         v[0].r = 0x7FFFFFFF, v[1].g = -0x7FFFFFFF, v[2].b = 1 << 30, v[0].a = -(1 << 30), v[1].a = 0x7FFFFF00;
+         v[0].r = 1 << 21, v[1].g = -(1 << 21), v[2].b = 1 << 20, v[0].a = -(1 << 20), v[1].a = (1 << 21) - 256;
        }},
       {"fog at 0, 1 and -0", [](GeScreenVertex(&v)[3]) { v[0].fog = 0.0f, v[1].fog = 1.0f, v[2].fog = -0.0f; }},
       {"fog not a number", [](GeScreenVertex(&v)[3]) { v[1].fog = std::numeric_limits<f32>::quiet_NaN(); }},
