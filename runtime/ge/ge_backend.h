@@ -45,6 +45,9 @@ struct GeBackend {
   // be read (a CLUT load, a block transfer, the end of a list, a new frame, a reset, a new
   // memory base).
   void (*drain_queue)();
+  // These bytes of guest memory are about to be read outside the backend (a CLUT load): the
+  // queued primitives that may write them are drawn first. Null: drain_queue serves.
+  void (*drain_for_read)(u32 addr, u32 bytes);
   // The register file was reset to its defaults: whatever was derived from it is stale.
   void (*reset_state)();
 

@@ -560,10 +560,10 @@ int ge_state_command(u8* ram, u32 word, u32 base) {
   ge_state_ensure_init();
   ge.base = (base >> 8) & 0xF0000;
   u32 id = word >> 24;
-  // CLUT loads and block transfers change or read memory that primitives queued by a backend
-  // may use: those are drawn first. Texture flushes and syncs change nothing the queued
-  // primitives read (no guest code runs while a list is drawn, and textures are read from
-  // memory as they are sampled), so a batch goes on across them.
-  if (id == 0xC4 || id == 0xEA) ge_backend_drain_queue();
+  // Block transfers change or read memory that primitives queued by a backend may use: those
+  // are drawn first (a CLUT load sees to its own). Texture flushes and syncs change nothing
+  // the queued primitives read (no guest code runs while a list is drawn, and textures are
+  // read from memory as they are sampled), so a batch goes on across them.
+  if (id == 0xEA) ge_backend_drain_queue();
   return k_commands[id](id, word & 0xFFFFFF, base);
 }

@@ -81,6 +81,17 @@ void ge_backend_end_batch() {
 void ge_backend_begin_prim() { both(&GeBackend::begin_batch); }
 void ge_backend_end_prim() { both(&GeBackend::end_batch); }
 void ge_backend_drain_queue() { both(&GeBackend::drain_queue); }
+void ge_backend_drain_for_read(u32 addr, u32 bytes) {
+  auto drain = [addr, bytes](const GeBackend* b) {
+    if (b->drain_for_read) {
+      b->drain_for_read(addr, bytes);
+    } else if (b->drain_queue) {
+      b->drain_queue();
+    }
+  };
+  if (s_backend != k_reference) drain(s_backend);
+  drain(k_reference);
+}
 void ge_backend_reset_state() { both(&GeBackend::reset_state); }
 
 int ge_backend_transfer_block(u32 kick) {

@@ -21,6 +21,8 @@ void ge_backend_end_batch();
 void ge_backend_begin_prim();  // a PRIM command: the chosen backend's and the reference's
 void ge_backend_end_prim();
 void ge_backend_drain_queue();
+// Before guest memory is read outside the backends (a CLUT load): what may write it is drawn.
+void ge_backend_drain_for_read(u32 addr, u32 bytes);
 void ge_backend_reset_state();
 // TRANSFERSTART: non-zero when the chosen backend performed the transfer.
 int ge_backend_transfer_block(u32 kick);

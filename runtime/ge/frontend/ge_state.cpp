@@ -89,6 +89,9 @@ f32 ge_float24(u32 arg) {
 // ---- CLUT load ---------------------------------------------------------------------------
 
 void ge_load_clut(u32 arg) {
+  // Queued primitives keep the palette they were queued with; those that may draw into the
+  // palette's bytes are drawn first.
+  ge_backend_drain_for_read(ge.clut_addr, (arg & 0x3F) * 32);
   // A palette in video memory may still be in the backend's render targets: have it read
   // them back into guest memory first.
   if ((ge.clut_addr & 0x0F000000) == kVramBase) ge_backend_flush_work("loadclut");

@@ -970,12 +970,29 @@ void resolve(PixState& p) {
   }
 }
 
-inline const PixState& pix() {
+// The pipeline a thread draws with instead of s_px (ge_pixel_snap_use).
+thread_local constinit const PixState* t_px_use = nullptr;
+
+inline const PixState& resolved() {
   if (!s_px.valid || s_px.gen != g_ge_state_gen) resolve(s_px);
   return s_px;
 }
 
+inline const PixState& pix() {
+  if (const PixState* use = t_px_use) return *use;
+  return resolved();
+}
+
 }  // namespace
+
+struct GePixelSnap {
+  PixState p;
+};
+
+GePixelSnap* ge_pixel_snap_new() { return new GePixelSnap; }
+void ge_pixel_snap_delete(GePixelSnap* snap) { delete snap; }
+void ge_pixel_snap_take(GePixelSnap* snap) { snap->p = resolved(); }
+void ge_pixel_snap_use(const GePixelSnap* snap) { t_px_use = snap ? &snap->p : nullptr; }
 
 int shade(f32 u, f32 v, int fog, int r, int g, int b, int a, int& R, int& G, int& B, int& A) {
   const PixState& p = pix();

@@ -59,6 +59,16 @@ inline bool ge_z_pass(u32 func, u32 z, u32 stored) {
 // Packs a colour in a framebuffer format (0 5650, 1 5551, 2 4444, 3 8888), dropping low bits.
 u32 ge_pack_pixel(u32 format, int r, int g, int b, int a);
 
+// The pixel pipeline resolved for the state in force when taken: a thread that uses it shades
+// and writes as in that state while the GE state moves on, so that queued primitives of
+// several states can be drawn later, on any thread (with the texture unit's ge_tex_snap).
+struct GePixelSnap;
+GePixelSnap* ge_pixel_snap_new();
+void ge_pixel_snap_delete(GePixelSnap* snap);
+void ge_pixel_snap_take(GePixelSnap* snap);
+// This thread draws with snap from now on; nullptr: with the current state again.
+void ge_pixel_snap_use(const GePixelSnap* snap);
+
 // Forgets the pipeline resolved for the current state (the GE state was reset).
 void ge_pixel_invalidate();
 // The same, and forgets the switches read from the environment (tests).

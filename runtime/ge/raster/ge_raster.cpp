@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -243,7 +244,8 @@ const TriState& tri_state(int mode) {
 // calling thread adds to its own when it finishes the job. A job carries the state generation
 // its pixel pipeline and texture unit were resolved in; the threads drawing it hold that
 // generation (g_ge_state_gen is per thread), so they find both resolved whatever the calling
-// thread's generation has become meanwhile.
+// thread's generation has become meanwhile (a batch's queue, whose primitives may come with
+// several states, draws with the pipelines its states keep instead: see "batches").
 
 constexpr int kMaxThreads = 16;
 constexpr int kBandRows = 8;
@@ -1277,14 +1279,15 @@ void tri_planes(const GeScreenVertex* const abc[3], const GeScreenVertex* p2, Tr
 // chunks, each set up and sorted by one thread; then the tiles, each drawn by one thread,
 // which draws the entries of chunk 0's list for it, then chunk 1's, and so on, so each tile
 // still sees its primitives in submission order. The calling thread draws chunks and tiles
-// itself only when it must wait (a full queue, a primitive of another pixel state, one drawn
-// at once, the end of the batch). The queued primitives read no GE state when drawn: each
-// carries what its rows need (the triangles of one mode share what their state gives them,
-// the queue's TriRows, and every primitive of a queue its scissor), and the pixel pipeline and
-// texture unit stay resolved for their state (the generation s_ready_gen) until every queued
-// primitive is drawn. So commands that leave the pixel state alone go on while the workers
-// draw; the first primitive of another pixel state, and whatever reads or writes memory the
-// queued primitives use, waits for them (ge_raster_sync).
+// itself only when it must wait (a full queue, a primitive drawn at once or into another
+// framebuffer, the end of the batch). The queued primitives read no GE state when drawn: each
+// refers to the pixel state it was queued with, one of the queue's QueuedState records, which
+// keeps the pixel pipeline and texture unit resolved for that state (its palette copied), what
+// the rows of its triangles share (TriRows) and its scissor; the thread drawing a tile switches
+// to each entry's state as it comes. So a queue holds primitives of many pixel states, and
+// commands that change the state go on while the workers draw; a primitive drawing into
+// another framebuffer, and whatever reads or writes memory the queued primitives use, waits
+// for them (ge_raster_sync).
 
 // The screen's tiles: a queue is drawn tile by tile, each tile by one thread.
 constexpr int kTileW = 64, kTileH = 32;
@@ -1300,12 +1303,39 @@ enum QueuedKind : u8 {
   kQueuedNone,    // a raw triangle its set-up found to draw nothing
 };
 
-// A queue entry and the box of pixels it may reach (a raw triangle's once it is set up).
+// A queue entry, its pixel state (an index into the queue's states) and the box of pixels it
+// may reach (a raw triangle's once it is set up).
 struct Queued {
   QueuedKind kind;
-  int mode;
+  u8 mode;
+  u16 state;
   u32 index;
   int x0, y0, x1, y1;
+};
+
+// A pixel state of a queue, as its primitives were queued in it: the pixel pipeline and the
+// texture unit resolved for it and kept (the texture's palette copied), what the rows of its
+// triangles of each mode take from it, and its scissor. The records are kept from one queue
+// to the next, their kept pipelines written over.
+struct QueuedState {
+  struct DropPixel {
+    void operator()(GePixelSnap* p) const { ge_pixel_snap_delete(p); }
+  };
+  struct DropTex {
+    void operator()(GeTexSnap* t) const { ge_tex_snap_delete(t); }
+  };
+  std::unique_ptr<GePixelSnap, DropPixel> pixel{ge_pixel_snap_new()};
+  std::unique_ptr<GeTexSnap, DropTex> tex{ge_tex_snap_new()};
+  bool textured = false;  // tex holds the state's texture unit
+  TriRows tri_shared[2];
+  bool has_tri_shared[2] = {false, false};
+  Scissor scissor{};
+
+  // Draws with this state on the calling thread from now on.
+  void use() const {
+    ge_pixel_snap_use(pixel.get());
+    ge_tex_snap_use(textured ? tex.get() : nullptr);
+  }
 };
 
 // A triangle as it came, and whether it is culled when it faces away.
@@ -1379,16 +1409,20 @@ constexpr u32 kChunkEntries = 256;
 // vertices and the second stage; so do more threads than cores.
 constexpr int kRawTriThreads = 3;
 
-// Primitives drawn together, in order, their chunks and the tiles they reach.
+// Pixel states a queue holds at most: each keeps a resolved pipeline and texture unit (some
+// 3 KiB with its palette), and a queue holding them all is handed to the workers.
+constexpr u32 kQueueStates = 256;
+
+// Primitives drawn together, in order, their pixel states, their chunks and the tiles they
+// reach.
 struct Batch {
   std::vector<Queued> queue;
   Pool<TriSlot> tris;
   Pool<Sprite> sprites;
-  Scissor scissor{};                        // of every primitive queued
-  TriRows tri_shared[2];                    // what the triangles of each mode share ...
-  bool has_tri_shared[2] = {false, false};  // ... once one is queued
-  u64 px = 0;                               // bounding-box pixels (raw triangles' estimated)
-  std::vector<Chunk> chunks;                // chunks[0 .. chunk_count - 1] ...
+  Pool<QueuedState> states;   // of the queued primitives, in the order they came
+  int open = -1;              // the state the next primitive is queued with, -1 when a new one
+  u64 px = 0;                 // bounding-box pixels (raw triangles' estimated)
+  std::vector<Chunk> chunks;  // chunks[0 .. chunk_count - 1] ...
   int chunk_count = 0;
   std::vector<u16> raw_chunks;  // ... and the raw ones among them
   std::vector<u16> tiles;       // the tiles some entry reaches, once every chunk is sorted
@@ -1408,7 +1442,8 @@ struct Batch {
     queue.clear();
     tris.clear();
     sprites.clear();
-    has_tri_shared[0] = has_tri_shared[1] = false;
+    states.clear();
+    open = -1;
     px = 0;
   }
 
@@ -1460,7 +1495,7 @@ struct Batch {
         const RawTri r = slot.raw;
         Tri& t = slot.tri;
         const GeScreenVertex* abc[3];
-        if (!tri_box(&r.v[0], &r.v[1], &r.v[2], q.mode, r.cull, scissor, t, abc)) {
+        if (!tri_box(&r.v[0], &r.v[1], &r.v[2], q.mode, r.cull, states[q.state].scissor, t, abc)) {
           q.kind = kQueuedNone;
           continue;
         }
@@ -1499,25 +1534,33 @@ struct Batch {
       for (u64 bits = reached[w]; bits; bits &= bits - 1) tiles.push_back((u16)(w * 64 + __builtin_ctzll(bits)));
   }
 
-  // Draws tile t: every chunk's entries for it, chunk by chunk, in order, in the tile's pixels.
-  // The short rows of triangles that gather their pixels wait across the triangles of one mode
-  // and are shaded together, before any other entry is drawn and before it returns, so every
-  // pixel's rows still reach the pixel pipeline in queue order.
+  // Draws tile t: every chunk's entries for it, chunk by chunk, in order, in the tile's pixels,
+  // each with the pixel state it was queued with. The short rows of triangles that gather their
+  // pixels wait across the triangles of one state and mode and are shaded together, before any
+  // other entry is drawn and before it returns, so every pixel's rows still reach the pixel
+  // pipeline in queue order.
   void draw_tile(int t) const {
     const int xa = t % kTileCols * kTileW, ya = t / kTileCols * kTileH;
     const int xb = imin(xa + kTileW, kGeScreenW) - 1, yb = imin(ya + kTileH, kGeScreenH) - 1;
     Waiting w;
     int waiting_mode = 0;
+    int active = -1;  // the state this thread draws with
     for (int c = 0; c < chunk_count; ++c) {
       const Chunk& ch = chunks[(size_t)c];
       for (const u32 *it = ch.tile_begin(t), *end = ch.tile_end(t); it != end; ++it) {
         const Queued& q = queue[*it];
+        if (q.state != active) {
+          if (w.n) shade_waiting(w, waiting_mode);
+          states[q.state].use();
+          active = q.state;
+        }
+        const TriRows& rows = states[q.state].tri_shared[q.mode];
         const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
         const bool sprite = q.kind == kQueuedSprite;
-        if (!sprite && !tri_shared[q.mode].clear) {
+        if (!sprite && !rows.clear) {
           if (w.n && waiting_mode != q.mode) shade_waiting(w, waiting_mode);
           g_ge_in3d = waiting_mode = q.mode;
-          tri_rows(tri_shared[q.mode], tris[q.index].tri, q.mode, y0, y1, xa, xb, w, true);
+          tri_rows(rows, tris[q.index].tri, q.mode, y0, y1, xa, xb, w, true);
           continue;
         }
         if (w.n) shade_waiting(w, waiting_mode);
@@ -1525,11 +1568,13 @@ struct Batch {
         if (sprite) {
           sprite_rows(sprites[q.index], y0, y1, xa, xb);
         } else {
-          tri_rows(tri_shared[q.mode], tris[q.index].tri, q.mode, y0, y1, xa, xb);
+          tri_rows(rows, tris[q.index].tri, q.mode, y0, y1, xa, xb);
         }
       }
     }
     if (w.n) shade_waiting(w, waiting_mode);
+    ge_pixel_snap_use(nullptr);
+    ge_tex_snap_use(nullptr);
   }
 };
 
@@ -1549,8 +1594,9 @@ JobStage tiles_stage(void* ctx) {
 // The state the rows of a queued primitive read when they are drawn: the framebuffer, depth
 // buffer, scissor, depth test and range, texture, CLUT registers, texture function, fog
 // colour, alpha test, blending, dithering and masks. Commands that change only the vertex
-// front end (matrices, lights, vertex addresses) leave it alone, so a batch goes on across
-// them; the CLUT's entries are not in it (loading them draws the queue first).
+// front end (matrices, lights, vertex addresses) leave it alone, so a primitive after them is
+// queued with the state of the one before; the CLUT's entries are not in it, but its load
+// count is.
 struct PixelKey {
   u32 w[42];
   s8 dither[16];
@@ -1571,6 +1617,21 @@ void pixel_key(PixelKey& k) {
   std::memcpy(k.dither, ge.dither, sizeof k.dither);
 }
 
+// Where the queued primitives draw: the memory, the framebuffer's address, width and bytes a
+// pixel, and the depth buffer's stride. Primitives of any pixel state are queued together as
+// long as they draw there: each tile's pixels and depth entries are then its own, whichever
+// primitive draws them.
+struct Target {
+  u8* ram;
+  u32 fb, fb_w, bpp, zstride;
+  bool operator==(const Target&) const = default;
+};
+
+Target current_target() {
+  return Target{ge_ram(), ge_framebuffer(), ge.fb_width ? ge.fb_width : 512, (ge.fb_format & 3) == 3 ? 4u : 2u,
+                ge_zbuf_stride()};
+}
+
 constexpr size_t kQueueMax = 4096;
 // Bounding-box pixels a queue gathers before it goes to free workers.
 constexpr u64 kJobPixels = 32768;
@@ -1578,15 +1639,15 @@ int s_batch_depth = 0;  // batches open (a list's, and each PRIM command's insid
 Batch s_batches[2];
 Batch* s_fill = &s_batches[0];  // the queue being filled
 Batch* s_out = nullptr;         // the queue the workers draw, until it is finished
-// While primitives are queued or drawn: the pixel pipeline and texture unit were resolved for
-// their state, s_ready_key, in generation s_ready_gen; the current state was last found to
-// have that key in generation s_ready_seen.
+// While primitives are queued or drawn (s_ready): they draw into s_ready_target; the last
+// was queued with the state of key s_ready_key, which the current state was last found to
+// have in generation s_ready_seen.
 bool s_ready = false;
+Target s_ready_target;
 PixelKey s_ready_key;
-u32 s_ready_gen = 0, s_ready_seen = 0;
-bool s_ready_reject = false;  // ge_shade_can_reject() of that state
-PixelKey s_key;               // the current state's key ...
-u32 s_key_gen = 0;            // ... as of this generation
+u32 s_ready_seen = 0;
+PixelKey s_key;     // the current state's key ...
+u32 s_key_gen = 0;  // ... as of this generation
 
 // The key of the current state, worked out again only when the state has changed.
 const PixelKey& current_key() {
@@ -1612,9 +1673,9 @@ void submit() {
   Batch& b = *s_fill;
   if (b.raw_chunks.empty()) {
     const JobStage tiles = tiles_stage(&b);
-    workers().start(tiles.fn, &b, tiles.items, s_ready_gen);
+    workers().start(tiles.fn, &b, tiles.items, g_ge_state_gen);
   } else {
-    workers().start(set_up_chunk, &b, (int)b.raw_chunks.size(), s_ready_gen, tiles_stage);
+    workers().start(set_up_chunk, &b, (int)b.raw_chunks.size(), g_ge_state_gen, tiles_stage);
   }
   s_out = &b;
   s_fill = &b == &s_batches[0] ? &s_batches[1] : &s_batches[0];
@@ -1628,14 +1689,10 @@ void flush_queue() {
   Batch& b = *s_fill;
   if (!b.queue.empty()) {
     if (workers().count() == 1 || b.px < kParallelPixels) {
-      // No worker (they could not be started), or too little to hand over: drawn here, in the
-      // generation the state was resolved in.
-      const u32 gen = g_ge_state_gen;
-      g_ge_state_gen = s_ready_gen;
+      // No worker (they could not be started), or too little to hand over: drawn here.
       for (int c = 0; c < (int)b.raw_chunks.size(); ++c) b.set_up(c);
       b.gather_tiles();
       for (const u16 t : b.tiles) b.draw_tile(t);
-      g_ge_state_gen = gen;
       b.clear();
     } else {
       submit();
@@ -1645,19 +1702,25 @@ void flush_queue() {
   s_ready = false;
 }
 
-// A primitive drawn with another pixel state finishes the queued ones first.
+// Before a primitive: when the pixel state has changed since the last one queued, the next
+// one queued starts a state of its own, or, when it draws elsewhere, the queued ones are drawn
+// first.
 void flush_if_stale() {
   if (!s_ready || s_ready_seen == g_ge_state_gen) return;
-  if (current_key() == s_ready_key) {
-    s_ready_seen = g_ge_state_gen;
+  const PixelKey& key = current_key();
+  s_ready_seen = g_ge_state_gen;
+  if (key == s_ready_key) return;
+  if (!(current_target() == s_ready_target)) {
+    flush_queue();
     return;
   }
-  flush_queue();
+  s_ready_key = key;
+  s_fill->open = -1;
 }
 
-// ge_shade_can_reject() of the current state, which flush_if_stale has checked against the
-// queued primitives' state: while they are drawn, the pixel pipeline is not touched.
-inline bool shade_can_reject() { return s_ready ? s_ready_reject : ge_shade_can_reject(); }
+// The queued primitives draw with their own kept pipelines, so the current state's may be
+// resolved whenever.
+inline bool shade_can_reject() { return ge_shade_can_reject(); }
 
 // Whether tiles or bands of rows of the current state may go to different threads.
 inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count() > 1 && bands_independent(tex); }
@@ -1671,27 +1734,43 @@ void enqueue(QueuedKind kind, int mode, u32 index, int x0, int y0, int x1, int y
   Batch& b = *s_fill;
   if (s_prefetchw && b.queue.size() + 8 < b.queue.capacity())
     asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(b.queue.data() + b.queue.size() + 8)));
-  if (b.queue.empty())
-    b.scissor = Scissor{(int)ge.scissor_x1, (int)ge.scissor_y1, (int)ge.scissor_x2, (int)ge.scissor_y2};
-  b.queue.push_back(Queued{kind, mode, index, x0, y0, x1, y1});
+  b.queue.push_back(Queued{kind, (u8)mode, (u16)b.open, index, x0, y0, x1, y1});
   b.add_to_chunk();
   b.px += px;
   if (!ge_backend_is_software()) {
     flush_queue();
-  } else if (b.queue.size() >= kQueueMax || (b.px >= kJobPixels && (!s_out || workers().drawn()))) {
+  } else if (b.queue.size() >= kQueueMax || b.states.size() >= kQueueStates ||
+             (b.px >= kJobPixels && (!s_out || workers().drawn()))) {
     submit();
   }
 }
 
-// The pixel pipeline and texture unit resolved for the state of the primitives about to be
-// queued, when none are queued.
-void make_ready(bool tex) {
-  if (s_ready) return;
-  prepare_state(tex);
-  s_ready = true;
-  s_ready_key = current_key();
-  s_ready_gen = s_ready_seen = g_ge_state_gen;
-  s_ready_reject = ge_shade_can_reject();
+// The queue being filled, with a state record for the current pixel state (tex: it textures)
+// for the primitive about to be queued, and what its triangles of the mode share: the pixel
+// pipeline and texture unit resolved for it are kept in the record.
+Batch& make_ready(bool tex, int mode) {
+  Batch& b = *s_fill;
+  if (!s_ready) {
+    s_ready = true;
+    s_ready_target = current_target();
+    s_ready_key = current_key();
+    s_ready_seen = g_ge_state_gen;
+  }
+  if (b.open < 0) {
+    QueuedState& st = b.states.add();
+    ge_pixel_snap_take(st.pixel.get());
+    st.textured = tex;
+    if (tex) ge_tex_snap_take(st.tex.get());
+    st.scissor = Scissor{(int)ge.scissor_x1, (int)ge.scissor_y1, (int)ge.scissor_x2, (int)ge.scissor_y2};
+    st.has_tri_shared[0] = st.has_tri_shared[1] = false;
+    b.open = (int)b.states.size() - 1;
+  }
+  QueuedState& st = b.states[(u32)b.open];
+  if (mode >= 0 && !st.has_tri_shared[mode]) {
+    st.tri_shared[mode] = tri_state(mode);
+    st.has_tri_shared[mode] = true;
+  }
+  return b;
 }
 
 // The pixels of the box of three vertices inside the screen, about: an estimate of the work a
@@ -1812,6 +1891,15 @@ void ge_raster_end_batch() {
 
 void ge_raster_sync() { flush_queue(); }
 
+void ge_raster_sync_read(u32 addr, u32 bytes) {
+  if (!s_ready) return;
+  const Target& t = s_ready_target;
+  const u64 fb0 = t.fb & kGuestAddrMask, fb1 = fb0 + (u64)t.fb_w * kGeScreenH * t.bpp;
+  const u64 at0 = addr & kGuestAddrMask, at1 = at0 + bytes;
+  // A range running past the end of guest memory wraps round to its start.
+  if ((at0 < fb1 && fb0 < at1) || at1 > kGuestRamSize) flush_queue();
+}
+
 void ge_raster_flush() {
   flush_queue();
   s_batch_depth = 0;
@@ -1832,12 +1920,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   // when fewer than kRawTriThreads threads can draw at once (or when a GPU backend left it,
   // drawn at once), otherwise as it came, set up by the thread of its chunk.
   if (s_batch_depth > 0 && st.bands && !s_reference && !trace) {
-    make_ready(tex);
-    Batch& batch = *s_fill;
-    if (!batch.has_tri_shared[mode]) {
-      batch.tri_shared[mode] = st;
-      batch.has_tri_shared[mode] = true;
-    }
+    Batch& batch = make_ready(tex, mode);
     TriSlot& slot = batch.tris.add();
     const u32 index = batch.tris.size() - 1;
     if (concurrent_threads() < kRawTriThreads || !ge_backend_is_software()) {
@@ -2096,8 +2179,7 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
     const u64 px = (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1);
     const bool tex = texturing(), bands = use_bands(tex);
     if (s_batch_depth > 0 && bands) {
-      make_ready(tex);
-      Batch& batch = *s_fill;
+      Batch& batch = make_ready(tex, -1);
       batch.sprites.add() = sp;
       enqueue(kQueuedSprite, mode, batch.sprites.size() - 1, cx0, cy0, cx1, cy1, px);
     } else {
@@ -2214,6 +2296,7 @@ const GeBackend ge_backend_software = {
     .begin_batch = ge_raster_begin_batch,
     .end_batch = ge_raster_end_batch,
     .drain_queue = ge_raster_sync,
+    .drain_for_read = ge_raster_sync_read,
     .reset_state = reset_state,
     .transfer_block = nullptr,
     .note_write = nullptr,

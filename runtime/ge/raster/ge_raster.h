@@ -44,16 +44,20 @@ void ge_raster_set_cores(int count);
 int ge_raster_threads();
 // Inside a batch, primitives are queued and drawn together by all threads, in order: the
 // worker threads draw one queue while the calling thread goes on filling the next, and all are
-// drawn by the time the batch ends (or a primitive comes with other pixel state, or one must
-// be drawn at once). Batches nest: a display list is one, each PRIM command inside it
-// another, and the queue is drawn when the outermost ends, so it spans commands that leave
-// the pixel state alone. Guest memory and the counters are up to date only once the queue is
-// drawn; whatever reads or changes what the queued primitives use (block transfers, CLUT
-// loads, the end of a list, a frame set, a reset of the GE state) calls ge_raster_sync first.
+// drawn by the time the batch ends (or a primitive draws into another framebuffer, or one
+// must be drawn at once). Batches nest: a display list is one, each PRIM command inside it
+// another, and the queue is drawn when the outermost ends, so it spans state commands: each
+// queued primitive keeps the pixel state it came with, its palette included. Guest memory and
+// the counters are up to date only once the queue is drawn; whatever reads or changes memory
+// the queued primitives use (block transfers, the end of a list, a frame set, a reset of the
+// GE state) calls ge_raster_sync first, and a CLUT load ge_raster_sync_read.
 void ge_raster_begin_batch();
 void ge_raster_end_batch();
 // Draws the queue and returns when every queued primitive is drawn; open batches stay open.
 void ge_raster_sync();
+// ge_raster_sync when the queued primitives may draw into these bytes, about to be read (a
+// palette loaded from them); otherwise the queue goes on.
+void ge_raster_sync_read(u32 addr, u32 bytes);
 // Draws the queue and closes every open batch.
 void ge_raster_flush();
 // A batch for the lifetime of the object.

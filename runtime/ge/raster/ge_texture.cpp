@@ -102,6 +102,7 @@ struct Sampler {
   bool bilinear = false;
   bool stat_on = false;
   u32 clut_shift = 0, clut_mask = 0, clut_off = 0;
+  const u32* clut = s_clut_dec;  // the decoded palette, by entry number
   FetchFn fetch = nullptr;
   SampleFn bilinear_sample = nullptr;
   RowFn row = nullptr;
@@ -115,6 +116,8 @@ struct Sampler {
 };
 
 Sampler s_tex;
+// The sampler a thread samples with instead of s_tex (ge_tex_snap_use).
+thread_local constinit const Sampler* t_tex_use = nullptr;
 int s_nobilinear = -1;  // SR_NOBILINEAR, -1 until read
 int s_texverify = -1;   // SR_TEXVERIFY
 
@@ -145,7 +148,7 @@ u32 fetch_clut(const Sampler& s, u32 u, u32 v) {
   if constexpr (FMT == kTexClut8) val = load<u8>(s.ram, addr);
   if constexpr (FMT == kTexClut16) val = load<u16>(s.ram, addr);
   if constexpr (FMT == kTexClut32) val = load<u32>(s.ram, addr);
-  return s_clut_dec[((val >> s.clut_shift) & s.clut_mask & 0xFF) | s.clut_off];
+  return s.clut[((val >> s.clut_shift) & s.clut_mask & 0xFF) | s.clut_off];
 }
 
 // DXT colours widen by bit replication.
@@ -262,9 +265,14 @@ void resolve(Sampler& s) {
   }
 }
 
-inline const Sampler& sampler() {
+inline const Sampler& resolved() {
   if (!s_tex.valid || s_tex.gen != g_ge_state_gen) resolve(s_tex);
   return s_tex;
+}
+
+inline const Sampler& sampler() {
+  if (const Sampler* use = t_tex_use) return *use;
+  return resolved();
 }
 
 inline int clamp_coord(int c, int n) { return c < 0 ? 0 : (c >= n ? n - 1 : c); }
@@ -656,7 +664,7 @@ __attribute__((target("avx2,popcnt"))) inline __m256i fetch_avx2(const Sampler& 
     const __m256i index = _mm256_or_si256(_mm256_and_si256(_mm256_srl_epi32(val, _mm_cvtsi32_si128((int)s.clut_shift)),
                                                            _mm256_set1_epi32((int)(s.clut_mask & 0xFF))),
                                           _mm256_set1_epi32((int)s.clut_off));
-    return _mm256_i32gather_epi32((const int*)s_clut_dec, index, 4);
+    return _mm256_i32gather_epi32((const int*)s.clut, index, 4);
   }
 }
 
@@ -938,6 +946,26 @@ RowFn pick_short_row(u32 fmt, bool swizzled, bool bilinear) {
 }
 
 }  // namespace
+
+// ---- kept samplers ---------------------------------------------------------------------------
+
+struct GeTexSnap {
+  Sampler s;
+  u32 clut[512];
+};
+
+GeTexSnap* ge_tex_snap_new() { return new GeTexSnap; }
+void ge_tex_snap_delete(GeTexSnap* snap) { delete snap; }
+
+void ge_tex_snap_take(GeTexSnap* snap) {
+  snap->s = resolved();
+  if (ge.tex_format >= kTexClut4 && ge.tex_format <= kTexClut32) {
+    std::memcpy(snap->clut, s_clut_dec, sizeof snap->clut);
+    snap->s.clut = snap->clut;
+  }
+}
+
+void ge_tex_snap_use(const GeTexSnap* snap) { t_tex_use = snap ? &snap->s : nullptr; }
 
 // ---- sampling ----------------------------------------------------------------------------------
 

@@ -18,6 +18,17 @@ u32 ge_sample_tex_f(f32 u, f32 v);  // packed
 struct GeSpanPixel;
 void ge_sample_tex_row(const GeSpanPixel* px, int n, u32* out);
 
+// ---- kept samplers (ge_texture.cpp) --------------------------------------------------------
+// The texture unit resolved for the state in force when taken, its palette copied: a thread
+// that uses it samples as in that state while the GE state (and the palette) move on, so
+// that queued primitives of several states can be drawn later, on any thread.
+struct GeTexSnap;
+GeTexSnap* ge_tex_snap_new();
+void ge_tex_snap_delete(GeTexSnap* snap);
+void ge_tex_snap_take(GeTexSnap* snap);
+// This thread samples with snap from now on; nullptr: with the current state again.
+void ge_tex_snap_use(const GeTexSnap* snap);
+
 // The instruction sets the row functions of the texture sampler and the pixel pipeline may
 // use: kGeSimdSse2 (every x86-64 CPU), kGeSimdSse41, kGeSimdAvx2. The level starts at the best
 // the CPU has; tests lower it to run every path the CPU can run. ge_simd_set never goes above

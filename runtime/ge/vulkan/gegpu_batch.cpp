@@ -70,6 +70,7 @@ const GeBackend ge_backend_vulkan = {
     .begin_batch = nullptr,
     .end_batch = nullptr,
     .drain_queue = nullptr,
+    .drain_for_read = nullptr,
     .reset_state = nullptr,
     .transfer_block = hook_xfer,
     .note_write = hook_vram_dirty,

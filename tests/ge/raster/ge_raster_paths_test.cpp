@@ -637,6 +637,124 @@ class RasterWorkers : public GeTest {
     return drawn();
   }
 
+  // Primitives whose pixel state changes every one or two of them, all in one batch: blending
+  // off and in three modes, two 8888 textures (nearest and bilinear), an indexed one whose
+  // palette is loaded again and again, none; the alpha test, depth writes, the scissor, the
+  // write masks and fog changing too; triangles of both modes from a few pixels to half the
+  // screen, and sprites. Half-way, a palette is loaded from pixels the queued primitives draw.
+  Drawn draw_alternating(int threads) {
+    constexpr u32 kIndexed = 0x08920000;
+    std::mt19937 rng(41);
+    ge_state_reset();
+    std::memset(guest_ptr(m.ram, kGeRasterPathsFb), 0, kFbBytes);
+    std::memset(ge_zbuf_ptr(), 0, kGeZbufEntries * sizeof(u16));
+    for (u32 i = 0; i < 64 * 64 * 4; i += 4) {
+      m.poke<u32>(kGeRasterPathsTex + i, (u32)rng());
+      m.poke<u32>(kCopy + i, (u32)rng() | 0x80000000);
+    }
+    for (u32 i = 0; i < 64 * 64; i += 4) m.poke<u32>(kIndexed + i, (u32)rng());
+    for (u32 i = 0; i < 4 * 256 * 4; i += 4) m.poke<u32>(kClut + i, (u32)rng());
+    start_frame(threads);
+    cmd(0x9E, 0x088000);  // the depth buffer after the framebuffer
+    cmd(0x9F, 512 | 0x04 << 16);
+    cmd(0x23, 1);
+    cmd(0xDE, 7);              // greater or equal
+    cmd(0xC5, 3 | 0xFF << 8);  // 32-bit palette entries
+    cmd(0xB1, (kClut >> 8) & 0xFF0000);
+    cmd(0xCF, 0x4080C0);  // the fog colour
+    ge_raster_begin_batch();
+    auto at = [&](u32 span) { return (f32)(rng() % (span * 16)) / 16.0f; };
+    auto load_clut = [&](u32 addr) {
+      cmd(0xB0, addr & 0xFFFFFF);
+      cmd(0xB1, (addr >> 8) & 0xFF0000);
+      cmd(0xC4, 32);
+    };
+    for (int k = 0; k < 2400; ++k) {
+      if (k == 1200) {
+        // A palette drawn into the framebuffer's first row, loaded from there and drawn with.
+        cmd(0x1E, 0);
+        cmd(0x21, 0);
+        cmd(0x22, 0);
+        cmd(0xE8, 0);
+        cmd(0xE9, 0);
+        cmd(0xD4, 0);
+        cmd(0xD5, 479 | 271 << 10);
+        GeScreenVertex v[3] = {ge_vertex(0, 0, 0xFF0000FF, 65535.0f), ge_vertex(300, 0, 0xFFFF8000, 65535.0f),
+                               ge_vertex(0, 20, 0xFF00FF00, 65535.0f)};
+        soft_tri(&v[0], &v[1], &v[2], 0);
+        load_clut(kGeRasterPathsFb);
+        texture(kIndexed, 5);
+        GeScreenVertex s0 = ge_vertex(100, 100, 0xFFFFFFFF, 65535.0f), s1 = ge_vertex(300, 200, 0xFFFFFFFF, 65535.0f);
+        s1.u = s1.v = 64.0f;
+        soft_sprite(&s0, &s1, 0);
+      }
+      for (int changes = (int)(rng() % 3); changes > 0; --changes) {
+        switch (rng() % 8) {
+          case 0: {
+            constexpr u32 kBlends[] = {0x032, 0x132, 0x0AA};  // over, subtracted, fixed colours added
+            const u32 pick = rng() % 4;
+            cmd(0x21, pick != 3);
+            if (pick != 3) cmd(0xDF, kBlends[pick]);
+            cmd(0xE0, 0x404040);
+            cmd(0xE1, 0xA0A0A0);
+            break;
+          }
+          case 1: {
+            const u32 pick = rng() % 4;
+            if (pick == 3) {
+              cmd(0x1E, 0);
+              break;
+            }
+            texture(pick == 0 ? kGeRasterPathsTex : pick == 1 ? kCopy : kIndexed, pick == 2 ? 5 : 3);
+            cmd(0xC6, pick == 1 ? 0x101 : 0);  // bilinear for the second
+            cmd(0xC9, rng() % 2 ? 0 : 0x103);  // modulate, or replace
+            break;
+          }
+          case 2: load_clut(kClut + 1024 * (rng() % 4)); break;
+          case 3:
+            cmd(0x22, rng() % 2);
+            cmd(0xDB, 6 | 0x60 << 8 | 0xFF << 16);  // alpha above 0x60
+            break;
+          case 4: cmd(0xE7, rng() % 2); break;
+          case 5: {
+            const u32 x = rng() % 120, y = rng() % 80;
+            cmd(0xD4, x | y << 10);
+            cmd(0xD5, (479 - rng() % 120) | (271 - rng() % 80) << 10);
+            break;
+          }
+          case 6:
+            cmd(0xE8, rng() % 2 ? 0 : 0x0F00F0);
+            cmd(0xE9, rng() % 2 ? 0 : 0x3C);
+            break;
+          default: cmd(0x1F, rng() % 2); break;
+        }
+      }
+      const f32 size = k % 300 == 0 ? 240.0f : (k % 30 == 0 ? 50.0f : 3.0f + at(12));
+      const f32 x = at(500) - 10.0f, y = at(290) - 10.0f;
+      if (k % 8 == 7) {
+        GeScreenVertex s0 = ge_vertex(x, y, (u32)rng(), at(60000)), s1 = ge_vertex(x + size, y + size * 0.6f, 0, 0);
+        s1.z = s0.z;
+        s1.r = s0.r, s1.g = s0.g, s1.b = s0.b, s1.a = s0.a;
+        s1.u = s1.v = 64.0f;
+        soft_sprite(&s0, &s1, k % 2);
+        continue;
+      }
+      GeScreenVertex v[3] = {ge_vertex(x, y, (u32)rng(), at(60000)),
+                             ge_vertex(x + size, y + at(4), (u32)rng(), at(60000)),
+                             ge_vertex(x + at(4), y + size * 0.8f, (u32)rng(), at(60000))};
+      for (GeScreenVertex& p : v) {
+        p.u = at(64);
+        p.v = at(64);
+        p.fog = at(2) * 0.5f;
+      }
+      soft_tri(&v[0], &v[1], &v[2], k % 4 == 0 ? 0 : 1);
+    }
+    ge_raster_flush();
+    ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
+    return drawn();
+  }
+
   Drawn draw(int threads) {
     std::mt19937 rng(7);
     ge_state_reset();
@@ -708,6 +826,20 @@ TEST_F(RasterWorkers, SmallTrianglesQueuedTogetherLeaveOneThreadsPicture) {
   for (int threads : {2, 3, 8}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     expect_same(one, draw_small(threads));
+  }
+}
+
+// Primitives queued together though their pixel states differ each draw with its own: a state
+// changing every primitive or two leaves one thread's picture, depth buffer and counts.
+TEST_F(RasterWorkers, PixelStatesChangingEveryFewPrimitivesLeaveOneThreadsPicture) {
+  const Drawn one = draw_alternating(1);
+  EXPECT_GT(one.stat.px2d, 40000u);
+  EXPECT_GT(one.stat.px3d, 20000u);
+  EXPECT_GT(one.stat.afail, 8000u);
+  EXPECT_GT(one.stat.zfail, 10000u);
+  for (int threads : {2, 3, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    expect_same(one, draw_alternating(threads));
   }
 }
 
