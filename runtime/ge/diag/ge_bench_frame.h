@@ -3,6 +3,7 @@
 // issued as PRIM commands. Shared by the software GE's and the Vulkan backend's benchmarks so
 // that both measure the same frame.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -169,14 +170,27 @@ inline void clear(u32 flags) {
   cmd(0xD3, 0);
 }
 
-inline void draw_frame() {
+// The frame. With state_every, each strip is drawn in runs of that many triangles (an even
+// number), the fog colour changing between them: a pixel state change every few primitives, as
+// a game's frame brings them, leaving the same picture.
+inline void draw_frame(int state_every = 0) {
   const GeRasterBatch batch;  // one display list
   clear(0x700);
   cmd(0x1E, 1);
+  constexpr int kStripVertices = (kQuads + 1) * 2;
   for (int s = 0; s < kStrips; ++s) {
     cmd(0x12, s < kSkinnedStrips ? 0x47E3 : 0x1E3);
-    cmd(0x01, s_mesh_addr[s] & 0xFFFFFF);
-    prim(4, (kQuads + 1) * 2);
+    if (state_every <= 0) {
+      cmd(0x01, s_mesh_addr[s] & 0xFFFFFF);
+      prim(4, kStripVertices);
+      continue;
+    }
+    const u32 stride = s < kSkinnedStrips ? 40 : 32;
+    for (int first = 0; first + 2 < kStripVertices; first += state_every) {
+      cmd(0xCF, (u32)(first / state_every % 2) * 0x102030);
+      cmd(0x01, (s_mesh_addr[s] + (u32)first * stride) & 0xFFFFFF);
+      prim(4, (u32)std::min(state_every + 2, kStripVertices - first));
+    }
   }
   clear(0x400);
   cmd(0x21, 1);

@@ -1,5 +1,5 @@
-// Speed of the benchmark frame (diag/ge_bench_frame.h) and of full-screen bilinear blended
-// sprites drawn by 1, 2, 4 and 8 threads, and of the frame on one thread at each SIMD level
+// Speed of the benchmark frame (diag/ge_bench_frame.h), also with a pixel state change every
+// few primitives, and of full-screen bilinear blended sprites drawn by 1, 2, 4 and 8 threads, and of the frame on one thread at each SIMD level
 // the CPU has (SSE2 is what every x86-64 CPU runs). The labels carry a hash of the finished
 // framebuffer, which must depend on neither. The frame by threads also reports the CPU time of
 // all the process's threads per frame beside the one-thread frame's time measured in the same
@@ -35,8 +35,8 @@ double process_cpu_seconds() {
 // The frame drawn by the threads asked for, as on a machine with a core for each. Counters:
 // one_ms, the frame on one thread (drawn first, for at least a fifth of a second);
 // cpu_ms, the CPU time of all threads per frame by the threads asked for; cpu_ratio, the two
-// divided; speedup, one_ms over the frame's time.
-void BM_FrameThreads(benchmark::State& state) {
+// divided; speedup, one_ms over the frame's time. state_every: see draw_frame.
+void frame_threads(benchmark::State& state, int state_every) {
   u8* ram = guest_ram_init();
   build_scene(ram);
   setup_state(ram);
@@ -45,16 +45,16 @@ void BM_FrameThreads(benchmark::State& state) {
   int one_n = 0;
   double one = 0;
   while (one_n < 8 || one < 0.2) {
-    draw_frame();
+    draw_frame(state_every);
     ++one_n;
     one = std::chrono::duration<double>(Clock::now() - one_start).count();
   }
   ge_raster_set_threads((int)state.range(0));
   ge_raster_set_cores((int)state.range(0));  // as on a machine of that many cores
-  draw_frame();                              // the workers started
+  draw_frame(state_every);                   // the workers started
   const Clock::time_point start = Clock::now();
   const double cpu0 = process_cpu_seconds();
-  for (auto _ : state) draw_frame();
+  for (auto _ : state) draw_frame(state_every);
   const double cpu = process_cpu_seconds() - cpu0;
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double frames = (double)state.iterations();
@@ -69,7 +69,14 @@ void BM_FrameThreads(benchmark::State& state) {
   ge_raster_set_threads(0);
   ge_raster_set_cores(0);
 }
+
+void BM_FrameThreads(benchmark::State& state) { frame_threads(state, 0); }
 BENCHMARK(BM_FrameThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame with a pixel state change every ten triangles (2,000 a frame), as a game's
+// frame changes textures, palettes and blending every few primitives: the same picture.
+void BM_FrameStateThreads(benchmark::State& state) { frame_threads(state, 10); }
+BENCHMARK(BM_FrameStateThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A game at rest: 60 frames a second, each a cleared screen, the thread waiting for the next
 // frame in between. Reports the cores the process kept busy over the second (cores), which
