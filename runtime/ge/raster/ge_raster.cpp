@@ -5,9 +5,9 @@
 // the pixel); only clear-mode primitives write the depth buffer here. Triangles walk the span
 // of each row between their edges; the reference path (ge_raster_use_reference, and whenever
 // a trace is on) tests every pixel of the bounding box instead and always shades first.
-// The triangles and sprites of a batch go to worker threads by tiles of the screen, large
-// ones drawn at once and clears by bands of rows (see "worker threads" and "batches" below);
-// the reference path always runs on the calling thread.
+// The triangles, sprites and clears of a batch go to worker threads by tiles of the screen,
+// large ones drawn at once and other clears by bands of rows (see "worker threads" and
+// "batches" below); the reference path always runs on the calling thread.
 #include "runtime/ge/raster/ge_raster.h"
 
 #include <cpuid.h>
@@ -1266,11 +1266,78 @@ void tri_planes(const GeScreenVertex* const abc[3], const GeScreenVertex* p2, Tr
   _mm_storeu_si128(reinterpret_cast<__m128i*>(t.flat), rgba(p2));
 }
 
+// bytes bytes at to, from a 16-byte pattern that repeats every 2 or 4 bytes (bytes a multiple
+// of the period).
+inline void fill_bytes(u8* to, u32 bytes, __m128i pattern) {
+  u32 i = 0;
+  for (; i + 16 <= bytes; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), pattern);
+  if (i < bytes) {
+    alignas(16) u8 tail[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(tail), pattern);
+    std::memcpy(to + i, tail, bytes - i);
+  }
+}
+
+// A clear-mode sprite queued: the depth entries it sets (columns zx0 .. zx1 of rows zy0 .. zy1,
+// each row cut at the buffer's last entry) and the pixels it clears (cx0 .. cx1, cy0 .. cy1,
+// inside the scissor and the screen), all colour channels at once with a packed value, or some
+// of them through the pixel pipeline.
+struct ClearRect {
+  bool depth;
+  int zx0, zx1, zy0, zy1;
+  u16 z;
+  u16* zbuf;
+  u32 zstride;
+  enum : u8 { kNoColour, kFill, kPipeline } colour;
+  int cx0, cy0, cx1, cy1;
+  u8* ram;
+  u32 base, w, bpp, packed;
+  int col[4];
+};
+
+// The entries and pixels of a queued clear in rows ya .. yb, columns xa .. xb, as the clear
+// drawn at once sets them.
+void clear_rows(const ClearRect& c, int ya, int yb, int xa, int xb) {
+  if (c.depth) {
+    const __m128i pattern = _mm_set1_epi16((short)c.z);
+    for (int y = imax(ya, c.zy0); y <= imin(yb, c.zy1); ++y) {
+      const u32 row = (u32)y * c.zstride;
+      const int xs = imax(c.zx0, xa), xend = imin(imin(c.zx1, xb) + 1, (int)(0x21FFF - row) + 1);
+      if (xs < xend) fill_bytes(reinterpret_cast<u8*>(c.zbuf + row + (u32)xs), (u32)(xend - xs) * 2, pattern);
+    }
+  }
+  const int x0 = imax(c.cx0, xa), x1 = imin(c.cx1, xb), y0 = imax(c.cy0, ya), y1 = imin(c.cy1, yb);
+  if (c.colour == ClearRect::kNoColour || x0 > x1 || y0 > y1) return;
+  if (c.colour == ClearRect::kPipeline) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) put_px_rgba(x, y, c.col[0], c.col[1], c.col[2], c.col[3]);
+    return;
+  }
+  const __m128i pattern = c.bpp == 4 ? _mm_set1_epi32((int)c.packed) : _mm_set1_epi16((short)c.packed);
+  const u32 row_bytes = (u32)(x1 - x0 + 1) * c.bpp;
+  for (int y = y0; y <= y1; ++y) {
+    const u32 first = (c.base + ((u32)y * c.w + (u32)x0) * c.bpp) & kGuestAddrMask;
+    if ((u64)first + row_bytes <= (u64)kGuestAddrMask + 1) {
+      fill_bytes(c.ram + first, row_bytes, pattern);
+      continue;
+    }
+    for (int x = x0; x <= x1; ++x) {
+      const u32 addr = (c.base + ((u32)y * c.w + (u32)x) * c.bpp) & kGuestAddrMask;
+      if (c.bpp == 4) {
+        store<u32>(c.ram, addr, c.packed);
+      } else {
+        store<u16>(c.ram, addr, (u16)c.packed);
+      }
+    }
+  }
+  g_ge_pixels += (u64)(x1 - x0 + 1) * (u64)(y1 - y0 + 1);
+}
+
 // ---- batches ---------------------------------------------------------------------------------
 // Inside a batch (ge_raster_begin_batch .. ge_raster_flush) the primitives that may be drawn
 // by tiles are queued, whatever their size, in chunks (runs of consecutive entries), and each
 // chunk's entries are sorted into the tiles of the screen they reach, in lists of the chunk's
-// own. A sprite is set up as it comes. A triangle is too with few threads, and sorted into
+// own. A sprite or a clear (ClearRect) is set up as it comes. A triangle is too with few threads, and sorted into
 // the tiles at once; with more, it is queued raw, as its three vertices, and its chunk is set
 // up and sorted by the workers, so that the calling thread only decodes and transforms (see
 // kRawTriThreads). Once enough are queued and the workers are free, the queue is handed to
@@ -1300,6 +1367,7 @@ enum QueuedKind : u8 {
   kQueuedTri,     // a triangle set up, tris[index].tri
   kQueuedRawTri,  // a triangle as it came, tris[index].raw, set up in its chunk
   kQueuedSprite,  // a sprite, sprites[index]
+  kQueuedClear,   // a clear-mode sprite, clears[index]
   kQueuedNone,    // a raw triangle its set-up found to draw nothing
 };
 
@@ -1419,6 +1487,7 @@ struct Batch {
   std::vector<Queued> queue;
   Pool<TriSlot> tris;
   Pool<Sprite> sprites;
+  Pool<ClearRect> clears;
   Pool<QueuedState> states;   // of the queued primitives, in the order they came
   int open = -1;              // the state the next primitive is queued with, -1 when a new one
   u64 px = 0;                 // bounding-box pixels (raw triangles' estimated)
@@ -1442,6 +1511,7 @@ struct Batch {
     queue.clear();
     tris.clear();
     sprites.clear();
+    clears.clear();
     states.clear();
     open = -1;
     px = 0;
@@ -1556,8 +1626,8 @@ struct Batch {
         }
         const TriRows& rows = states[q.state].tri_shared[q.mode];
         const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
-        const bool sprite = q.kind == kQueuedSprite;
-        if (!sprite && !rows.clear) {
+        const bool tri = q.kind == kQueuedTri;
+        if (tri && !rows.clear) {
           if (w.n && waiting_mode != q.mode) shade_waiting(w, waiting_mode);
           g_ge_in3d = waiting_mode = q.mode;
           tri_rows(rows, tris[q.index].tri, q.mode, y0, y1, xa, xb, w, true);
@@ -1565,8 +1635,10 @@ struct Batch {
         }
         if (w.n) shade_waiting(w, waiting_mode);
         g_ge_in3d = q.mode;
-        if (sprite) {
+        if (q.kind == kQueuedSprite) {
           sprite_rows(sprites[q.index], y0, y1, xa, xb);
+        } else if (q.kind == kQueuedClear) {
+          clear_rows(clears[q.index], y0, y1, xa, xb);
         } else {
           tri_rows(rows, tris[q.index].tri, q.mode, y0, y1, xa, xb);
         }
@@ -1804,18 +1876,6 @@ void draw_now(int mode, int y0, int y1, u64 px, bool bands, bool tex, F&& rows) 
 }
 // ---- full colour clear ---------------------------------------------------------------------
 
-// bytes bytes at to, from a 16-byte pattern that repeats every 2 or 4 bytes (bytes a multiple
-// of the period).
-inline void fill_bytes(u8* to, u32 bytes, __m128i pattern) {
-  u32 i = 0;
-  for (; i + 16 <= bytes; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), pattern);
-  if (i < bytes) {
-    alignas(16) u8 tail[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(tail), pattern);
-    std::memcpy(to + i, tail, bytes - i);
-  }
-}
-
 void clear_fill(int xmin, int ymin, int xmax, int ymax, const GeScreenVertex* c) {
   int x0 = imax(imax(xmin, (int)ge.scissor_x1), 0);
   int y0 = imax(imax(ymin, (int)ge.scissor_y1), 0);
@@ -1892,6 +1952,7 @@ void ge_raster_end_batch() {
 void ge_raster_sync() { flush_queue(); }
 
 void ge_raster_sync_read(u32 addr, u32 bytes) {
+  shade_kept();  // pixels left waiting are written
   if (!s_ready) return;
   const Target& t = s_ready_target;
   const u64 fb0 = t.fb & kGuestAddrMask, fb1 = fb0 + (u64)t.fb_w * kGeScreenH * t.bpp;
@@ -2089,8 +2150,53 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
   const int cy1 = imin(imin(ymax - 1, (int)ge.scissor_y2), kGeScreenH - 1);
 
   if (ge.clear_mode) {
-    flush_queue();
     const u32 cw = ge.clear_word;
+    // Queued in a batch whose tiles may go to different threads, when the depth entries it
+    // sets lie on the screen (in the tiles).
+    if (s_batch_depth > 0 && !trace && !s_reference && use_bands(false) &&
+        (!(cw & 0x400) || (xmax <= kGeScreenW && ymax <= kGeScreenH))) {
+      ClearRect c;
+      c.depth = cw & 0x400;
+      c.zx0 = imax(xmin, 0);
+      c.zx1 = xmax - 1;
+      c.zy0 = imax(ymin, 0);
+      c.zstride = ge_zbuf_stride();
+      c.zy1 = imin(ymax - 1, (int)(0x21FFFu / c.zstride));
+      c.z = (u16)(ge_f2i(second->z) & 0xFFFF);
+      c.zbuf = ge_zbuf_ptr();
+      c.colour = (cw & 0x300) == 0x300 ? ClearRect::kFill : (cw & 0x300) ? ClearRect::kPipeline : ClearRect::kNoColour;
+      c.cx0 = cx0;
+      c.cy0 = cy0;
+      c.cx1 = cx1;
+      c.cy1 = cy1;
+      c.ram = ge_ram();
+      const u32 fmt = ge.fb_format & 3;
+      c.base = kVramBase + (ge.fb_ptr & 0x1FFFFF);
+      c.w = ge.fb_width ? ge.fb_width : 512;
+      c.bpp = fmt == 3 ? 4 : 2;
+      c.packed = ge_pack_pixel(fmt, second->r, second->g, second->b, second->a);
+      c.col[0] = second->r;
+      c.col[1] = second->g;
+      c.col[2] = second->b;
+      c.col[3] = second->a;
+      // The box of both: the entries' and the pixels'.
+      int bx0 = kGeScreenW, by0 = kGeScreenH, bx1 = -1, by1 = -1;
+      u64 px = 0;
+      if (c.depth && c.zx0 <= c.zx1 && c.zy0 <= c.zy1) {
+        bx0 = c.zx0, by0 = c.zy0, bx1 = c.zx1, by1 = c.zy1;
+        px += (u64)(c.zx1 - c.zx0 + 1) * (u64)(c.zy1 - c.zy0 + 1);
+      }
+      if (c.colour != ClearRect::kNoColour && cx0 <= cx1 && cy0 <= cy1) {
+        bx0 = imin(bx0, cx0), by0 = imin(by0, cy0), bx1 = imax(bx1, cx1), by1 = imax(by1, cy1);
+        px += (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1);
+      }
+      if (bx0 > bx1) return;
+      Batch& batch = make_ready(false, -1);
+      batch.clears.add() = c;
+      enqueue(kQueuedClear, mode, batch.clears.size() - 1, bx0, by0, bx1, by1, px);
+      return;
+    }
+    flush_queue();
     if (trace && ge_trace_switches().pixwho) {
       const GeTraceSwitches& sw = ge_trace_switches();
       if (sw.pix_x >= xmin && sw.pix_x < xmax && sw.pix_y >= ymin && sw.pix_y < ymax)

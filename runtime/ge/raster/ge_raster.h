@@ -29,7 +29,7 @@ void ge_raster_reset();
 void ge_raster_use_reference(bool on);
 
 // ---- worker threads (ge_raster.cpp) --------------------------------------------------------
-// The triangles and sprites of a batch, and other primitives and clears of many pixels, are
+// The triangles, sprites and clears of a batch, and other primitives of many pixels, are
 // drawn by the calling thread and worker threads together, each thread its own tiles of the
 // screen or bands of rows, so the picture and every counter are the same whatever the number
 // of threads; when three threads or more can draw at once (no more than there are cores), the

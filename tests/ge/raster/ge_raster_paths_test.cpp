@@ -641,7 +641,8 @@ class RasterWorkers : public GeTest {
   // off and in three modes, two 8888 textures (nearest and bilinear), an indexed one whose
   // palette is loaded again and again, none; the alpha test, depth writes, the scissor, the
   // write masks and fog changing too; triangles of both modes from a few pixels to half the
-  // screen, and sprites. Half-way, a palette is loaded from pixels the queued primitives draw.
+  // screen, sprites, and clears of colour, depth or both, or of some channels. Half-way, a
+  // palette is loaded from pixels just drawn (by a triangle of long rows and one of short ones).
   Drawn draw_alternating(int threads) {
     constexpr u32 kIndexed = 0x08920000;
     std::mt19937 rng(41);
@@ -682,6 +683,9 @@ class RasterWorkers : public GeTest {
         GeScreenVertex v[3] = {ge_vertex(0, 0, 0xFF0000FF, 65535.0f), ge_vertex(300, 0, 0xFFFF8000, 65535.0f),
                                ge_vertex(0, 20, 0xFF00FF00, 65535.0f)};
         soft_tri(&v[0], &v[1], &v[2], 0);
+        GeScreenVertex w[3] = {ge_vertex(0, 0, 0xFF00FFFF, 65535.0f), ge_vertex(6, 0, 0xFF00FFFF, 65535.0f),
+                               ge_vertex(0, 3, 0xFF00FFFF, 65535.0f)};
+        soft_tri(&w[0], &w[1], &w[2], 0);
         load_clut(kGeRasterPathsFb);
         texture(kIndexed, 5);
         GeScreenVertex s0 = ge_vertex(100, 100, 0xFFFFFFFF, 65535.0f), s1 = ge_vertex(300, 200, 0xFFFFFFFF, 65535.0f);
@@ -731,6 +735,14 @@ class RasterWorkers : public GeTest {
       }
       const f32 size = k % 300 == 0 ? 240.0f : (k % 30 == 0 ? 50.0f : 3.0f + at(12));
       const f32 x = at(500) - 10.0f, y = at(290) - 10.0f;
+      if (k % 61 == 60) {
+        constexpr u32 kClears[] = {0x701, 0x401, 0x301, 0x101, 0x201, 0x501};
+        cmd(0xD3, kClears[rng() % 6]);
+        GeScreenVertex c0 = ge_vertex(x, y, 0, 0), c1 = ge_vertex(x + size * 2, y + size, (u32)rng(), at(60000));
+        soft_sprite(&c0, &c1, 0);
+        cmd(0xD3, 0);
+        continue;
+      }
       if (k % 8 == 7) {
         GeScreenVertex s0 = ge_vertex(x, y, (u32)rng(), at(60000)), s1 = ge_vertex(x + size, y + size * 0.6f, 0, 0);
         s1.z = s0.z;
