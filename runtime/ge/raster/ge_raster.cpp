@@ -1337,10 +1337,10 @@ void clear_rows(const ClearRect& c, int ya, int yb, int xa, int xb) {
 // Inside a batch (ge_raster_begin_batch .. ge_raster_flush) the primitives that may be drawn
 // by tiles are queued, whatever their size, in chunks (runs of consecutive entries), and each
 // chunk's entries are sorted into the tiles of the screen they reach, in lists of the chunk's
-// own. A sprite or a clear (ClearRect) is set up as it comes. A triangle is too with few threads, and sorted into
-// the tiles at once; with more, it is queued raw, as its three vertices, and its chunk is set
-// up and sorted by the workers, so that the calling thread only decodes and transforms (see
-// kRawTriThreads). Once enough are queued and the workers are free, the queue is handed to
+// own. A sprite or a clear (ClearRect) is set up as it comes. A triangle is too with few
+// threads, and sorted into the tiles at once; with more, it is queued raw, as its three
+// vertices, and its chunk is set up and sorted by the workers, so that the calling thread only
+// decodes and transforms (see kRawTriThreads). Once enough are queued and the workers are free, the queue is handed to
 // them as one job, and the calling thread goes on decoding the next primitives into a second
 // queue while they draw. The job has two stages when the queue has raw chunks: first the raw
 // chunks, each set up and sorted by one thread; then the tiles, each drawn by one thread,
