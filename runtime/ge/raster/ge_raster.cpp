@@ -1279,9 +1279,9 @@ inline void fill_bytes(u8* to, u32 bytes, __m128i pattern) {
 }
 
 // A clear-mode sprite queued: the depth entries it sets (columns zx0 .. zx1 of rows zy0 .. zy1,
-// each row cut at the buffer's last entry) and the pixels it clears (cx0 .. cx1, cy0 .. cy1,
-// inside the scissor and the screen), all colour channels at once with a packed value, or some
-// of them through the pixel pipeline.
+// each row cut at the buffer's last entry, within a row of the buffer: zx1 below its stride)
+// and the pixels it clears (cx0 .. cx1, cy0 .. cy1, inside the scissor and the screen), all
+// colour channels at once with a packed value, or some of them through the pixel pipeline.
 struct ClearRect {
   bool depth;
   int zx0, zx1, zy0, zy1;
@@ -1296,13 +1296,15 @@ struct ClearRect {
 };
 
 // The entries and pixels of a queued clear in rows ya .. yb, columns xa .. xb, as the clear
-// drawn at once sets them.
+// drawn at once sets them; rows and columns at the screen's last ones also take the entries
+// past them (which lie apart from every entry on the screen).
 void clear_rows(const ClearRect& c, int ya, int yb, int xa, int xb) {
   if (c.depth) {
     const __m128i pattern = _mm_set1_epi16((short)c.z);
-    for (int y = imax(ya, c.zy0); y <= imin(yb, c.zy1); ++y) {
+    const int ze = yb == kGeScreenH - 1 ? c.zy1 : yb, zr = xb == kGeScreenW - 1 ? c.zx1 : xb;
+    for (int y = imax(ya, c.zy0); y <= imin(ze, c.zy1); ++y) {
       const u32 row = (u32)y * c.zstride;
-      const int xs = imax(c.zx0, xa), xend = imin(imin(c.zx1, xb) + 1, (int)(0x21FFF - row) + 1);
+      const int xs = imax(c.zx0, xa), xend = imin(imin(c.zx1, zr) + 1, (int)(0x21FFF - row) + 1);
       if (xs < xend) fill_bytes(reinterpret_cast<u8*>(c.zbuf + row + (u32)xs), (u32)(xend - xs) * 2, pattern);
     }
   }
@@ -2151,10 +2153,10 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
 
   if (ge.clear_mode) {
     const u32 cw = ge.clear_word;
-    // Queued in a batch whose tiles may go to different threads, when the depth entries it
-    // sets lie on the screen (in the tiles).
+    // Queued in a batch whose tiles may go to different threads, when each row of the depth
+    // entries it sets lies within a row of the buffer.
     if (s_batch_depth > 0 && !trace && !s_reference && use_bands(false) &&
-        (!(cw & 0x400) || (xmax <= kGeScreenW && ymax <= kGeScreenH))) {
+        (!(cw & 0x400) || xmax <= (int)ge_zbuf_stride())) {
       ClearRect c;
       c.depth = cw & 0x400;
       c.zx0 = imax(xmin, 0);
@@ -2183,7 +2185,9 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
       int bx0 = kGeScreenW, by0 = kGeScreenH, bx1 = -1, by1 = -1;
       u64 px = 0;
       if (c.depth && c.zx0 <= c.zx1 && c.zy0 <= c.zy1) {
-        bx0 = c.zx0, by0 = c.zy0, bx1 = c.zx1, by1 = c.zy1;
+        // The entries past the screen go with its last tiles.
+        bx0 = imin(c.zx0, kGeScreenW - 1), by0 = imin(c.zy0, kGeScreenH - 1);
+        bx1 = imin(c.zx1, kGeScreenW - 1), by1 = imin(c.zy1, kGeScreenH - 1);
         px += (u64)(c.zx1 - c.zx0 + 1) * (u64)(c.zy1 - c.zy0 + 1);
       }
       if (c.colour != ClearRect::kNoColour && cx0 <= cx1 && cy0 <= cy1) {

@@ -641,7 +641,8 @@ class RasterWorkers : public GeTest {
   // off and in three modes, two 8888 textures (nearest and bilinear), an indexed one whose
   // palette is loaded again and again, none; the alpha test, depth writes, the scissor, the
   // write masks and fog changing too; triangles of both modes from a few pixels to half the
-  // screen, sprites, and clears of colour, depth or both, or of some channels. Half-way, a
+  // screen, sprites, and clears of colour, depth or both, or of some channels (some reaching
+  // past the screen, to the depth buffer's width and below its last row). Half-way, a
   // palette is loaded from pixels just drawn (by a triangle of long rows and one of short ones).
   Drawn draw_alternating(int threads) {
     constexpr u32 kIndexed = 0x08920000;
@@ -739,6 +740,7 @@ class RasterWorkers : public GeTest {
         constexpr u32 kClears[] = {0x701, 0x401, 0x301, 0x101, 0x201, 0x501};
         cmd(0xD3, kClears[rng() % 6]);
         GeScreenVertex c0 = ge_vertex(x, y, 0, 0), c1 = ge_vertex(x + size * 2, y + size, (u32)rng(), at(60000));
+        if (k % 3 == 0) c1.x = 512.0f, c1.y = 300.0f;  // past the screen, to the buffer's width
         soft_sprite(&c0, &c1, 0);
         cmd(0xD3, 0);
         continue;
