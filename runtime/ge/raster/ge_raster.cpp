@@ -1342,21 +1342,21 @@ void clear_rows(const ClearRect& c, int ya, int yb, int xa, int xb) {
 // own. A sprite or a clear (ClearRect) is set up as it comes. A triangle is too with few
 // threads, and sorted into the tiles at once; with more, it is queued raw, as its three
 // vertices, and its chunk is set up and sorted by the workers, so that the calling thread only
-// decodes and transforms (see kRawTriThreads). Once enough are queued and the workers are free, the queue is handed to
-// them as one job, and the calling thread goes on decoding the next primitives into a second
-// queue while they draw. The job has two stages when the queue has raw chunks: first the raw
-// chunks, each set up and sorted by one thread; then the tiles, each drawn by one thread,
-// which draws the entries of chunk 0's list for it, then chunk 1's, and so on, so each tile
-// still sees its primitives in submission order. The calling thread draws chunks and tiles
-// itself only when it must wait (a full queue, a primitive drawn at once or into another
-// framebuffer, the end of the batch). The queued primitives read no GE state when drawn: each
-// refers to the pixel state it was queued with, one of the queue's QueuedState records, which
-// keeps the pixel pipeline and texture unit resolved for that state (its palette copied), what
-// the rows of its triangles share (TriRows) and its scissor; the thread drawing a tile switches
-// to each entry's state as it comes. So a queue holds primitives of many pixel states, and
-// commands that change the state go on while the workers draw; a primitive drawing into
-// another framebuffer, and whatever reads or writes memory the queued primitives use, waits
-// for them (ge_raster_sync).
+// decodes and transforms (see kRawTriThreads). Once enough are queued and the workers are
+// free, the queue is handed to them as one job, and the calling thread goes on decoding the
+// next primitives into a second queue while they draw. The job has two stages when the queue
+// has raw chunks: first the raw chunks, each set up and sorted by one thread; then the tiles,
+// each drawn by one thread, which draws the entries of chunk 0's list for it, then chunk 1's,
+// and so on, so each tile still sees its primitives in submission order. The calling thread
+// draws chunks and tiles itself only when it must wait (a full queue, a primitive drawn at once
+// or into another framebuffer, the end of the batch). The queued primitives read no GE state
+// when drawn: each refers to the pixel state it was queued with, one of the queue's
+// QueuedState records, which keeps the pixel pipeline and texture unit resolved for that state
+// (its palette copied), what the rows of its triangles share (TriRows) and its scissor; the
+// thread drawing a tile switches to each entry's state as it comes. So a queue holds
+// primitives of many pixel states, and commands that change the state go on while the workers
+// draw; a primitive drawing into another framebuffer, and whatever reads or writes memory the
+// queued primitives use, waits for them (ge_raster_sync).
 
 // The screen's tiles: a queue is drawn tile by tile, each tile by one thread.
 constexpr int kTileW = 64, kTileH = 32;
