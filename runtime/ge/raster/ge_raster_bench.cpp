@@ -1,10 +1,11 @@
 // Speed of the benchmark frame (diag/ge_bench_frame.h), also with a pixel state change every
-// few primitives, and of full-screen bilinear blended sprites drawn by 1, 2, 4 and 8 threads, and of the frame on one thread at each SIMD level
-// the CPU has (SSE2 is what every x86-64 CPU runs). The labels carry a hash of the finished
-// framebuffer, which must depend on neither. The frame by threads also reports the CPU time of
-// all the process's threads per frame beside the one-thread frame's time measured in the same
-// run, and an idle game's frames (cleared and presented 60 times a second) report how many
-// cores the process keeps busy.
+// few primitives, and of full-screen bilinear blended sprites drawn by 1, 2, 4 and 8 threads,
+// and of the frame on one thread at each SIMD level the CPU has (SSE2 is what every x86-64
+// CPU runs). The labels carry a hash of the finished framebuffer, which must depend on
+// neither. The frame by threads also reports the CPU time of all the process's threads per
+// frame beside the one-thread frame's time measured in the same run, and an idle game's
+// frames (cleared and presented 60 times a second) report how many cores the process keeps
+// busy.
 #include <benchmark/benchmark.h>
 #include <xxhash.h>
 
