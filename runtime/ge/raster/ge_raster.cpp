@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,10 @@ inline __m128i floor_lanes(__m128 f, f32 limit) {
 }
 
 inline int z_clamp(f32 z) { return z < 0.0f ? 0 : (z > 65535.0f ? 65535 : (int)z); }
+// z_clamp of the first lane in one step: not a number gives 0 (maxss gives its second operand).
+inline u32 z_clamp_ss(__m128 z) {
+  return (u32)_mm_cvttss_si32(_mm_min_ss(_mm_max_ss(z, _mm_setzero_ps()), _mm_set_ss(65535.0f)));
+}
 
 inline bool outside_depth_range(f32 z) {
   int iz = ge_f2i(z);
@@ -893,6 +898,11 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   const __m128 rgba_c = _mm_load_ps(t.rgba_c), rgba_a = _mm_load_ps(t.rgba_a), rgba_b = _mm_load_ps(t.rgba_b);
   const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   const __m128 int_limit = _mm_set1_ps(1073741824.0f);
+  const __m128i flat = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.flat));
+  const __m128 no_fog = _mm_castsi128_ps(_mm_set1_epi32(256));
+  static_assert(offsetof(GeSpanPixel, u) == 4 && offsetof(GeSpanPixel, v) == 8 && offsetof(GeSpanPixel, fog) == 12 &&
+                    offsetof(GeSpanPixel, r) == 16 && offsetof(GeSpanPixel, a) == 28,
+                "a record is (x, u, v, fog) and (r, g, b, a), four lanes each");
   // The waiting pixels of short rows, then the row being gathered.
   GeSpanPixel* const row = w.row;
   u16* const ys = w.ys;
@@ -908,11 +918,16 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   const bool avx2 = ge_simd_level() >= kGeSimdAvx2;
   const DepthLanesFn depth_lanes = !depth_first || clear ? nullptr : avx2 ? depth_lanes_avx2 : depth_lanes_sse2;
   const int lane_count = avx2 ? 8 : 4;
-  const DepthRow dr{inv_area, t.zuvq_c[0], t.zuvq_a[0], t.zuvq_b[0], z_lo,
-                    z_hi,     mode != 0,   nan_inside,  z_write,     z_pass};
   // Gathered rows take their attributes eight pixels at a time (attr_lanes_avx2).
   const bool attr_lanes = avx2 && !clear;
-  const AttrRow ar{&t, inv_area, z_lo, z_hi, mode != 0, nan_inside, tex, mode != 0, gouraud, fog, late_depth};
+  // What the lanes take, worked out for the first long row (most triangles of a mesh have none).
+  auto depth_row = [&] {
+    return DepthRow{inv_area, t.zuvq_c[0], t.zuvq_a[0], t.zuvq_b[0], z_lo,
+                    z_hi,     mode != 0,   nan_inside,  z_write,     z_pass};
+  };
+  auto attr_row = [&] {
+    return AttrRow{&t, inv_area, z_lo, z_hi, mode != 0, nan_inside, tex, mode != 0, gouraud, fog, late_depth};
+  };
   for (int y = ya; y <= yb; ++y) {
     const s64 dy = y - t.by0;
     const s64 eab_row = e.eab0 + dy * e.ab_dy, ebc_row = e.ebc0 + dy * e.bc_dy, eca_row = e.eca0 + dy * e.ca_dy;
@@ -942,50 +957,52 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
       if (depth_first && !TESTED) {
         const u32 index = (u32)y * zstride + (u32)x;
         if (index > 0x21FFF) return;
-        const int iz = z_clamp(z);
-        if (!depth_entry(zbuf[index], (u32)(iz < 0 ? 0 : (iz > 0xFFFF ? 0xFFFF : iz)), z_pass, z_write)) {
+        if (!depth_entry(zbuf[index], z_clamp_ss(zuvq), z_pass, z_write)) {
           ++zfail;
           return;
         }
       }
-      f32 u = 0.0f, v = 0.0f;
+      // The record's fields x, u, v, fog in one register and r, g, b, a in another.
+      __m128 uv = _mm_setzero_ps();
       if (tex) {
         // u / q and v / q in the lanes, kept as they are where q is 0 (through mode: q is 1).
-        __m128 uv = zuvq;
+        uv = zuvq;
         if (mode) {
           const __m128 q = _mm_shuffle_ps(zuvq, zuvq, _MM_SHUFFLE(3, 3, 3, 3));
           const __m128 keep = _mm_cmpeq_ps(q, _mm_setzero_ps());
           uv = _mm_or_ps(_mm_and_ps(keep, zuvq), _mm_andnot_ps(keep, _mm_div_ps(zuvq, q)));
         }
-        u = _mm_cvtss_f32(_mm_shuffle_ps(uv, uv, _MM_SHUFFLE(1, 1, 1, 1)));
-        v = _mm_cvtss_f32(_mm_movehl_ps(uv, uv));
       }
-      alignas(16) int col[4];
+      __m128i col;
       if (gouraud) {
         const __m128 rgba = _mm_add_ps(_mm_add_ps(rgba_c, _mm_mul_ps(rgba_a, wa4)), _mm_mul_ps(rgba_b, wb4));
         // Truncation in one step unless a lane needs ge_f2i's care (not a number, or huge).
         if (_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(rgba, abs_mask), int_limit)) == 0xF) {
-          _mm_store_si128(reinterpret_cast<__m128i*>(col), _mm_cvttps_epi32(rgba));
+          col = _mm_cvttps_epi32(rgba);
         } else {
           alignas(16) f32 lanes[4];
           _mm_store_ps(lanes, rgba);
-          for (int k = 0; k < 4; ++k) col[k] = ge_f2i(lanes[k]);
+          col = _mm_setr_epi32(ge_f2i(lanes[0]), ge_f2i(lanes[1]), ge_f2i(lanes[2]), ge_f2i(lanes[3]));
         }
       } else {
-        for (int k = 0; k < 4; ++k) col[k] = t.flat[k];
+        col = flat;
       }
-      const int ff = fog ? fog_factor(t.af.at(wa, wb)) : 256;
+      const __m128 ff = fog ? _mm_castsi128_ps(_mm_set1_epi32(fog_factor(t.af.at(wa, wb)))) : no_fog;
+      // (x, u, v, q) then (x, u, v, fog).
+      const __m128 xuvq = _mm_move_ss(uv, _mm_castsi128_ps(_mm_cvtsi32_si128(x)));
+      const __m128 head = _mm_shuffle_ps(xuvq, _mm_unpackhi_ps(uv, ff), _MM_SHUFFLE(1, 0, 1, 0));
       ys[gathered] = (u16)y;
-      if (late_depth) {
-        const int iz = z_clamp(z);
-        zs[gathered] = (u16)(iz < 0 ? 0 : iz);
-      }
-      row[gathered++] = GeSpanPixel{x, u, v, ff, col[0], col[1], col[2], col[3]};
+      if (late_depth) zs[gathered] = (u16)z_clamp_ss(zuvq);
+      GeSpanPixel* const out = &row[gathered++];
+      _mm_storeu_ps(reinterpret_cast<f32*>(out), head);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&out->r), col);
     };
     int x = t.bx0 + (int)k0;
     // Long rows take their depth stage in lanes (depth_lanes_sse2), where their edge functions
     // and depth entries allow.
     if (depth_lanes && xend - x + 1 >= kDepthLaneRow) {
+      const DepthRow dr = depth_row();
+      const AttrRow ar = attr_row();
       while (x <= xend) {
         const int m = imin(lane_count, xend - x + 1);
         const u64 index0 = (u64)(u32)y * zstride + (u32)x;
@@ -1007,6 +1024,7 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
         x += m;
       }
     } else if (attr_lanes && !depth_first && xend - x + 1 >= kDepthLaneRow) {
+      const AttrRow ar = attr_row();
       while (x <= xend) {
         const int m = imin(8, xend - x + 1);
         const s64 ebc_last = ebc + (m - 1) * bc_dx, eca_last = eca + (m - 1) * ca_dx;
