@@ -1154,25 +1154,31 @@ void sprite_rows(const Sprite& s, int ya, int yb, int xa, int xb) {
   // The depths of a row whose depth stage comes after shading: the sprite's, every pixel.
   u16 zs[kGeScreenW];
   if (!s.span) std::fill(zs, zs + (cx1 - cx0 + 1), (u16)s.iz);
+  // A pixel's record as two registers, (x, u, v, fog) and the colour: the pixel stage loads the
+  // colour as one.
+  const __m128i col = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.col));
+  auto put = [&](GeSpanPixel& to, int x, __m128 v_fog) {
+    const __m128 xu =
+        _mm_unpacklo_ps(_mm_castsi128_ps(_mm_cvtsi32_si128(x)), _mm_set_ss(s.us + (f32)(x - s.xmin) * s.du));
+    _mm_storeu_ps(reinterpret_cast<f32*>(&to), _mm_movelh_ps(xu, v_fog));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&to.r), col);
+  };
   for (int y = ya; y <= yb; ++y) {
     const f32 v = s.vs + (f32)(y - s.ymin) * s.dv;
+    const __m128 v_fog = _mm_unpacklo_ps(_mm_set_ss(v), _mm_castsi128_ps(_mm_cvtsi32_si128(s.ff)));
     if (!s.span) {
-      for (int x = cx0; x <= cx1; ++x)
-        row[x - cx0] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
+      for (int x = cx0; x <= cx1; ++x) put(row[x - cx0], x, v_fog);
       ge_shade_span(y, row, cx1 - cx0 + 1, zs);
       continue;
     }
     int n = 0;
     if (s.depth && (u64)(u32)y * s.zstride + (u32)cx1 <= 0x21FFF) {
       const int m = sprite_depth_row(s, y, cx0, cx1, xs, zfail);
-      for (int i = 0; i < m; ++i) {
-        const int x = xs[i];
-        row[n++] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
-      }
+      for (int i = 0; i < m; ++i) put(row[n++], xs[i], v_fog);
     } else {
       for (int x = cx0; x <= cx1; ++x) {
         if (s.depth && !ge_depth_stage(x, y, s.iz)) continue;
-        row[n++] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
+        put(row[n++], x, v_fog);
       }
     }
     ge_shade_span(y, row, n);
