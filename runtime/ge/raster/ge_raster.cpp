@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,10 @@ inline __m128i floor_lanes(__m128 f, f32 limit) {
 }
 
 inline int z_clamp(f32 z) { return z < 0.0f ? 0 : (z > 65535.0f ? 65535 : (int)z); }
+// z_clamp of the first lane in one step: not a number gives 0 (maxss gives its second operand).
+inline u32 z_clamp_ss(__m128 z) {
+  return (u32)_mm_cvttss_si32(_mm_min_ss(_mm_max_ss(z, _mm_setzero_ps()), _mm_set_ss(65535.0f)));
+}
 
 inline bool outside_depth_range(f32 z) {
   int iz = ge_f2i(z);
@@ -866,6 +871,53 @@ __attribute__((target("avx2,popcnt"))) int attr_lanes_avx2(const AttrRow& a, con
 // Rows of fewer pixels test their depths one by one: the lanes cost more than they save.
 constexpr int kDepthLaneRow = 8;
 
+// Whether every pixel centre of a triangle's box and every vertex lie within 2^15 sixteenths of
+// each other (the triangle spans less than 2043 pixels across and down): each of an edge
+// function's two products is then below 2^30, and the function fits in 32 bits over the box.
+inline bool tiny_fits(const Tri& t) {
+  const s64 x_lo = imin(imin(t.sx[0], t.sx[1]), t.sx[2]), x_hi = imax(imax(t.sx[0], t.sx[1]), t.sx[2]);
+  const s64 y_lo = imin(imin(t.sy[0], t.sy[1]), t.sy[2]), y_hi = imax(imax(t.sy[0], t.sy[1]), t.sy[2]);
+  return x_hi - x_lo < 32700 && y_hi - y_lo < 32700;
+}
+
+// The pixels inside a triangle among columns k0 .. k1 (at most eight) of `rows` rows (at most
+// eight) from row dy0 of its box: bit 8 r + k for column k0 + k of row dy0 + r. The edge
+// functions of the eight columns in two SSE2 registers of four lanes each, stepped down a row
+// at a time in wrapping 32-bit arithmetic: exact wherever they fit in 32 bits (tiny_fits).
+inline u64 tiny_cover(const Edges& e, s64 k0, s64 k1, s64 dy0, int rows) {
+  auto lanes = [&](s64 e0, s64 dx, s64 dy, __m128i& lo, __m128i& hi) {
+    const u32 first = (u32)(e0 + k0 * dx + dy0 * dy), step = (u32)dx;
+    lo = _mm_add_epi32(_mm_set1_epi32((int)first), _mm_setr_epi32(0, (int)step, (int)(2 * step), (int)(3 * step)));
+    hi = _mm_add_epi32(lo, _mm_set1_epi32((int)(4 * step)));
+  };
+  __m128i ab0, ab1, bc0, bc1, ca0, ca1;
+  lanes(e.eab0, e.ab_dx, e.ab_dy, ab0, ab1);
+  lanes(e.ebc0, e.bc_dx, e.bc_dy, bc0, bc1);
+  lanes(e.eca0, e.ca_dx, e.ca_dy, ca0, ca1);
+  const __m128i ab_dy = _mm_set1_epi32((int)(u32)e.ab_dy), bc_dy = _mm_set1_epi32((int)(u32)e.bc_dy),
+                ca_dy = _mm_set1_epi32((int)(u32)e.ca_dy);
+  // An edge function must reach its bias: be above one less.
+  const __m128i ab_min = _mm_set1_epi32((int)e.ab_bias - 1), bc_min = _mm_set1_epi32((int)e.bc_bias - 1),
+                ca_min = _mm_set1_epi32((int)e.ca_bias - 1);
+  u64 inside = 0;
+  for (int r = 0; r < rows; ++r) {
+    const __m128i in0 = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ab0, ab_min), _mm_cmpgt_epi32(bc0, bc_min)),
+                                      _mm_cmpgt_epi32(ca0, ca_min));
+    const __m128i in1 = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ab1, ab_min), _mm_cmpgt_epi32(bc1, bc_min)),
+                                      _mm_cmpgt_epi32(ca1, ca_min));
+    const __m128i words = _mm_packs_epi32(in0, in1);
+    inside |= (u64)(u32)_mm_movemask_epi8(_mm_packs_epi16(words, words)) << (8 * r) & (u64)0xFF << (8 * r);
+    ab0 = _mm_add_epi32(ab0, ab_dy);
+    ab1 = _mm_add_epi32(ab1, ab_dy);
+    bc0 = _mm_add_epi32(bc0, bc_dy);
+    bc1 = _mm_add_epi32(bc1, bc_dy);
+    ca0 = _mm_add_epi32(ca0, ca_dy);
+    ca1 = _mm_add_epi32(ca1, ca_dy);
+  }
+  // Only the box's columns.
+  return inside & (((2u << (k1 - k0)) - 1) * 0x0101010101010101ull);
+}
+
 // Rows ya .. yb of a triangle: in each, only the span inside all three edges is visited;
 // when shading cannot reject a pixel, the depth test runs first and only the pixels that pass
 // it are shaded. The row's pixels are gathered and shaded and written in one call, short rows
@@ -895,6 +947,11 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   const __m128 rgba_c = _mm_load_ps(t.rgba_c), rgba_a = _mm_load_ps(t.rgba_a), rgba_b = _mm_load_ps(t.rgba_b);
   const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   const __m128 int_limit = _mm_set1_ps(1073741824.0f);
+  const __m128i flat = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.flat));
+  const __m128 no_fog = _mm_castsi128_ps(_mm_set1_epi32(256));
+  static_assert(offsetof(GeSpanPixel, u) == 4 && offsetof(GeSpanPixel, v) == 8 && offsetof(GeSpanPixel, fog) == 12 &&
+                    offsetof(GeSpanPixel, r) == 16 && offsetof(GeSpanPixel, a) == 28,
+                "a record is (x, u, v, fog) and (r, g, b, a), four lanes each");
   // The waiting pixels of short rows, then the row being gathered.
   GeSpanPixel* const row = w.row;
   u16* const ys = w.ys;
@@ -910,11 +967,97 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   const bool avx2 = ge_simd_level() >= kGeSimdAvx2;
   const DepthLanesFn depth_lanes = !depth_first || clear ? nullptr : avx2 ? depth_lanes_avx2 : depth_lanes_sse2;
   const int lane_count = avx2 ? 8 : 4;
-  const DepthRow dr{inv_area, t.zuvq_c[0], t.zuvq_a[0], t.zuvq_b[0], z_lo,
-                    z_hi,     mode != 0,   nan_inside,  z_write,     z_pass};
   // Gathered rows take their attributes eight pixels at a time (attr_lanes_avx2).
   const bool attr_lanes = avx2 && !clear;
-  const AttrRow ar{&t, inv_area, z_lo, z_hi, mode != 0, nan_inside, tex, mode != 0, gouraud, fog, late_depth};
+  // What the lanes take, worked out for the first long row (most triangles of a mesh have none).
+  auto depth_row = [&] {
+    return DepthRow{inv_area, t.zuvq_c[0], t.zuvq_a[0], t.zuvq_b[0], z_lo,
+                    z_hi,     mode != 0,   nan_inside,  z_write,     z_pass};
+  };
+  auto attr_row = [&] {
+    return AttrRow{&t, inv_area, z_lo, z_hi, mode != 0, nan_inside, tex, mode != 0, gouraud, fog, late_depth};
+  };
+  int gathered = waiting;
+  // One pixel after its weights; TESTED: its depth stage passed in lanes already.
+  const auto pixel = [&]<bool TESTED>(int x, int y, f32 wa, f32 wb) __attribute__((always_inline)) {
+    const __m128 wa4 = _mm_set1_ps(wa), wb4 = _mm_set1_ps(wb);
+    const __m128 zuvq = _mm_add_ps(_mm_add_ps(zuvq_c, _mm_mul_ps(zuvq_a, wa4)), _mm_mul_ps(zuvq_b, wb4));
+    const f32 z = _mm_cvtss_f32(zuvq);
+    if (!TESTED && mode && !(z >= z_lo && z <= z_hi) && !(nan_inside && z != z)) {
+      ++outside;
+      return;
+    }
+    if (clear) {
+      u32 index;
+      if (r.clear_depth && zbuf_index(x, y, zstride, index)) zbuf[index] = (u16)z_clamp(z);
+      if (r.clear_colour) put_px_rgba(x, y, t.flat[0], t.flat[1], t.flat[2], t.flat[3]);
+      return;
+    }
+    // The depth test in place: the pixel is on the screen, so its entry is its own.
+    if (depth_first && !TESTED) {
+      const u32 index = (u32)y * zstride + (u32)x;
+      if (index > 0x21FFF) return;
+      if (!depth_entry(zbuf[index], z_clamp_ss(zuvq), z_pass, z_write)) {
+        ++zfail;
+        return;
+      }
+    }
+    // The record's fields x, u, v, fog in one register and r, g, b, a in another.
+    __m128 uv = _mm_setzero_ps();
+    if (tex) {
+      // u / q and v / q in the lanes, kept as they are where q is 0 (through mode: q is 1).
+      uv = zuvq;
+      if (mode) {
+        const __m128 q = _mm_shuffle_ps(zuvq, zuvq, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128 keep = _mm_cmpeq_ps(q, _mm_setzero_ps());
+        uv = _mm_or_ps(_mm_and_ps(keep, zuvq), _mm_andnot_ps(keep, _mm_div_ps(zuvq, q)));
+      }
+    }
+    __m128i col;
+    if (gouraud) {
+      const __m128 rgba = _mm_add_ps(_mm_add_ps(rgba_c, _mm_mul_ps(rgba_a, wa4)), _mm_mul_ps(rgba_b, wb4));
+      // Truncation in one step unless a lane needs ge_f2i's care (not a number, or huge).
+      if (_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(rgba, abs_mask), int_limit)) == 0xF) {
+        col = _mm_cvttps_epi32(rgba);
+      } else {
+        alignas(16) f32 lanes[4];
+        _mm_store_ps(lanes, rgba);
+        col = _mm_setr_epi32(ge_f2i(lanes[0]), ge_f2i(lanes[1]), ge_f2i(lanes[2]), ge_f2i(lanes[3]));
+      }
+    } else {
+      col = flat;
+    }
+    const __m128 ff = fog ? _mm_castsi128_ps(_mm_set1_epi32(fog_factor(t.af.at(wa, wb)))) : no_fog;
+    // (x, u, v, q) then (x, u, v, fog).
+    const __m128 xuvq = _mm_move_ss(uv, _mm_castsi128_ps(_mm_cvtsi32_si128(x)));
+    const __m128 head = _mm_shuffle_ps(xuvq, _mm_unpackhi_ps(uv, ff), _MM_SHUFFLE(1, 0, 1, 0));
+    ys[gathered] = (u16)y;
+    if (late_depth) zs[gathered] = (u16)z_clamp_ss(zuvq);
+    GeSpanPixel* const out = &row[gathered++];
+    _mm_storeu_ps(reinterpret_cast<f32*>(out), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out->r), col);
+  };
+  // A box of at most 8 x 8 pixels (the small triangles of a mesh): its pixels inside the
+  // triangle found at once (tiny_cover), then visited row by row, left to right, as the rows
+  // below visit them, without a branch for each row. Its short rows wait for the next
+  // triangles' (a row of eight is shaded with them too: where the rows are shaded makes no
+  // difference to the picture).
+  if (kx1 - kx0 < 8 && yb - ya < 8 && kx0 <= kx1 && ya <= yb && tiny_fits(t)) {
+    const s64 dy0 = ya - t.by0;
+    const s64 ebc0 = e.ebc0 + dy0 * e.bc_dy + kx0 * bc_dx, eca0 = e.eca0 + dy0 * e.ca_dy + kx0 * ca_dx;
+    const int x0 = t.bx0 + (int)kx0;
+    for (u64 inside = tiny_cover(e, kx0, kx1, dy0, yb - ya + 1); inside; inside &= inside - 1) {
+      const int i = __builtin_ctzll(inside), row_i = i >> 3, k = i & 7;
+      const s64 ebc = ebc0 + row_i * e.bc_dy + k * bc_dx, eca = eca0 + row_i * e.ca_dy + k * ca_dx;
+      pixel.template operator()<false>(x0 + k, ya + row_i, (f32)ebc * inv_area, (f32)eca * inv_area);
+    }
+    if (gathered >= kWaitingMax) {
+      ge_shade_rows(ys, row, gathered, zs);
+      gathered = 0;
+    }
+    waiting = gathered;
+    yb = ya - 1;  // no rows left
+  }
   for (int y = ya; y <= yb; ++y) {
     const s64 dy = y - t.by0;
     const s64 eab_row = e.eab0 + dy * e.ab_dy, ebc_row = e.ebc0 + dy * e.bc_dy, eca_row = e.eca0 + dy * e.ca_dy;
@@ -924,70 +1067,13 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
       continue;
     s64 ebc = ebc_row + k0 * bc_dx, eca = eca_row + k0 * ca_dx;
     const int xend = t.bx0 + (int)k1;
-    int gathered = waiting;
-    // One pixel after its weights; TESTED: its depth stage passed in lanes already.
-    const auto pixel = [&]<bool TESTED>(int x, f32 wa, f32 wb) __attribute__((always_inline)) {
-      const __m128 wa4 = _mm_set1_ps(wa), wb4 = _mm_set1_ps(wb);
-      const __m128 zuvq = _mm_add_ps(_mm_add_ps(zuvq_c, _mm_mul_ps(zuvq_a, wa4)), _mm_mul_ps(zuvq_b, wb4));
-      const f32 z = _mm_cvtss_f32(zuvq);
-      if (!TESTED && mode && !(z >= z_lo && z <= z_hi) && !(nan_inside && z != z)) {
-        ++outside;
-        return;
-      }
-      if (clear) {
-        u32 index;
-        if (r.clear_depth && zbuf_index(x, y, zstride, index)) zbuf[index] = (u16)z_clamp(z);
-        if (r.clear_colour) put_px_rgba(x, y, t.flat[0], t.flat[1], t.flat[2], t.flat[3]);
-        return;
-      }
-      // The depth test in place: the pixel is on the screen, so its entry is its own.
-      if (depth_first && !TESTED) {
-        const u32 index = (u32)y * zstride + (u32)x;
-        if (index > 0x21FFF) return;
-        const int iz = z_clamp(z);
-        if (!depth_entry(zbuf[index], (u32)(iz < 0 ? 0 : (iz > 0xFFFF ? 0xFFFF : iz)), z_pass, z_write)) {
-          ++zfail;
-          return;
-        }
-      }
-      f32 u = 0.0f, v = 0.0f;
-      if (tex) {
-        // u / q and v / q in the lanes, kept as they are where q is 0 (through mode: q is 1).
-        __m128 uv = zuvq;
-        if (mode) {
-          const __m128 q = _mm_shuffle_ps(zuvq, zuvq, _MM_SHUFFLE(3, 3, 3, 3));
-          const __m128 keep = _mm_cmpeq_ps(q, _mm_setzero_ps());
-          uv = _mm_or_ps(_mm_and_ps(keep, zuvq), _mm_andnot_ps(keep, _mm_div_ps(zuvq, q)));
-        }
-        u = _mm_cvtss_f32(_mm_shuffle_ps(uv, uv, _MM_SHUFFLE(1, 1, 1, 1)));
-        v = _mm_cvtss_f32(_mm_movehl_ps(uv, uv));
-      }
-      alignas(16) int col[4];
-      if (gouraud) {
-        const __m128 rgba = _mm_add_ps(_mm_add_ps(rgba_c, _mm_mul_ps(rgba_a, wa4)), _mm_mul_ps(rgba_b, wb4));
-        // Truncation in one step unless a lane needs ge_f2i's care (not a number, or huge).
-        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(rgba, abs_mask), int_limit)) == 0xF) {
-          _mm_store_si128(reinterpret_cast<__m128i*>(col), _mm_cvttps_epi32(rgba));
-        } else {
-          alignas(16) f32 lanes[4];
-          _mm_store_ps(lanes, rgba);
-          for (int k = 0; k < 4; ++k) col[k] = ge_f2i(lanes[k]);
-        }
-      } else {
-        for (int k = 0; k < 4; ++k) col[k] = t.flat[k];
-      }
-      const int ff = fog ? fog_factor(t.af.at(wa, wb)) : 256;
-      ys[gathered] = (u16)y;
-      if (late_depth) {
-        const int iz = z_clamp(z);
-        zs[gathered] = (u16)(iz < 0 ? 0 : iz);
-      }
-      row[gathered++] = GeSpanPixel{x, u, v, ff, col[0], col[1], col[2], col[3]};
-    };
+    gathered = waiting;
     int x = t.bx0 + (int)k0;
     // Long rows take their depth stage in lanes (depth_lanes_sse2), where their edge functions
     // and depth entries allow.
     if (depth_lanes && xend - x + 1 >= kDepthLaneRow) {
+      const DepthRow dr = depth_row();
+      const AttrRow ar = attr_row();
       while (x <= xend) {
         const int m = imin(lane_count, xend - x + 1);
         const u64 index0 = (u64)(u32)y * zstride + (u32)x;
@@ -1004,11 +1090,12 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
           gathered = attr_lanes_avx2(ar, lane_wa, lane_wb, passed, 0, 0, 0, 0, m, x, y, row, ys, zs, gathered, outside);
         } else {
           for (int k = 0; k < m; ++k)
-            if ((passed >> k) & 1) pixel.template operator()<true>(x + k, lane_wa[k], lane_wb[k]);
+            if ((passed >> k) & 1) pixel.template operator()<true>(x + k, y, lane_wa[k], lane_wb[k]);
         }
         x += m;
       }
     } else if (attr_lanes && !depth_first && xend - x + 1 >= kDepthLaneRow) {
+      const AttrRow ar = attr_row();
       while (x <= xend) {
         const int m = imin(8, xend - x + 1);
         const s64 ebc_last = ebc + (m - 1) * bc_dx, eca_last = eca + (m - 1) * ca_dx;
@@ -1021,7 +1108,7 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
       }
     }
     for (; x <= xend; ++x, ebc += bc_dx, eca += ca_dx)
-      pixel.template operator()<false>(x, (f32)ebc * inv_area, (f32)eca * inv_area);
+      pixel.template operator()<false>(x, y, (f32)ebc * inv_area, (f32)eca * inv_area);
     if (gathered - waiting >= kShortRow) {
       if (waiting) ge_shade_rows(ys, row, waiting, zs);
       ge_shade_span(y, row + waiting, gathered - waiting, zs ? zs + waiting : nullptr);
@@ -1138,25 +1225,31 @@ void sprite_rows(const Sprite& s, int ya, int yb, int xa, int xb) {
   // The depths of a row whose depth stage comes after shading: the sprite's, every pixel.
   u16 zs[kGeScreenW];
   if (!s.span) std::fill(zs, zs + (cx1 - cx0 + 1), (u16)s.iz);
+  // A pixel's record as two registers, (x, u, v, fog) and the colour: the pixel stage loads the
+  // colour as one.
+  const __m128i col = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.col));
+  auto put = [&](GeSpanPixel& to, int x, __m128 v_fog) {
+    const __m128 xu =
+        _mm_unpacklo_ps(_mm_castsi128_ps(_mm_cvtsi32_si128(x)), _mm_set_ss(s.us + (f32)(x - s.xmin) * s.du));
+    _mm_storeu_ps(reinterpret_cast<f32*>(&to), _mm_movelh_ps(xu, v_fog));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&to.r), col);
+  };
   for (int y = ya; y <= yb; ++y) {
     const f32 v = s.vs + (f32)(y - s.ymin) * s.dv;
+    const __m128 v_fog = _mm_unpacklo_ps(_mm_set_ss(v), _mm_castsi128_ps(_mm_cvtsi32_si128(s.ff)));
     if (!s.span) {
-      for (int x = cx0; x <= cx1; ++x)
-        row[x - cx0] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
+      for (int x = cx0; x <= cx1; ++x) put(row[x - cx0], x, v_fog);
       ge_shade_span(y, row, cx1 - cx0 + 1, zs);
       continue;
     }
     int n = 0;
     if (s.depth && (u64)(u32)y * s.zstride + (u32)cx1 <= 0x21FFF) {
       const int m = sprite_depth_row(s, y, cx0, cx1, xs, zfail);
-      for (int i = 0; i < m; ++i) {
-        const int x = xs[i];
-        row[n++] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
-      }
+      for (int i = 0; i < m; ++i) put(row[n++], xs[i], v_fog);
     } else {
       for (int x = cx0; x <= cx1; ++x) {
         if (s.depth && !ge_depth_stage(x, y, s.iz)) continue;
-        row[n++] = GeSpanPixel{x, s.us + (f32)(x - s.xmin) * s.du, v, s.ff, s.col[0], s.col[1], s.col[2], s.col[3]};
+        put(row[n++], x, v_fog);
       }
     }
     ge_shade_span(y, row, n);

@@ -230,6 +230,7 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
   Totals compare_scenes(int scenes);
 
   bool modulated_ = false;
+  bool small_ = false;  // triangles of a few pixels
   // Sent after every random state, so that a scene's states all take one path.
   const RowPathCase* forced_ = nullptr;
 };
@@ -269,6 +270,13 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
             soft_sprite(&v[0], &v[1], mode);
           } else {
             if (coin(3)) v[2].z = v[1].z = v[0].z;  // flat in depth, as walls and floors are
+            if (small_) {
+              // A mesh's triangle of a few pixels, often inside an 8 x 8 box.
+              for (int k = 1; k < 3; ++k) {
+                v[k].x = v[0].x + rndf(-7.0f, 7.0f);
+                v[k].y = v[0].y + rndf(-7.0f, 7.0f);
+              }
+            }
             soft_tri(&v[0], &v[1], &v[2], mode);
           }
         }
@@ -416,6 +424,15 @@ TEST_P(RasterPaths, AttributeEdgesDrawWhatTheReferenceDraws) {
       if (HasFailure()) return;
     }
   }
+}
+
+// The small triangles of a mesh, whose pixels are found box by box rather than row by row, in
+// every state: the picture, the depth buffer and every count the reference's.
+TEST_P(RasterPaths, SmallTrianglesDrawWhatTheReferenceDraws) {
+  small_ = true;
+  const Totals t = compare_scenes(30);
+  EXPECT_GT(t.drawn, 5000u);
+  EXPECT_GT(t.depth_failed, 1000u);
 }
 
 TEST_P(RasterPaths, ModulatedRowsDrawWhatTheReferenceDraws) {
