@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -345,6 +346,34 @@ void image_routes(SyntheticGame& game) {
                      });
 }
 
+// The engine's sound: each layer's volume (hundredths) and pitch (cents) by engine level, from
+// idle (0) through full throttle (10) to the full afterburner (20). The low layer C fades as the
+// high layer A swells, B holds in between and the extra layer, where an aircraft has one, follows
+// B; the pitches rise across the levels, C an octave below A. A layer's pitch moves a tenth of
+// the way to its level's each frame.
+void image_engine_sound(SyntheticGame& game) {
+  std::vector<s32> tables(8 * kEngineLevels);
+  const auto table = [&](s32 t, s32 first, s32 step) {
+    for (s32 level = 0; level < kEngineLevels; ++level)
+      tables[static_cast<size_t>(t * kEngineLevels + level)] = first + step * level;
+  };
+  table(0, 100, -3);    // layer C's volume
+  table(1, 70, 0);      // B's
+  table(2, 40, 3);      // A's
+  table(3, 70, 0);      // the extra layer's
+  table(4, -1200, 30);  // layer C's pitch
+  table(5, -600, 60);   // B's
+  table(6, 0, 60);      // A's
+  table(7, -600, 60);   // the extra layer's
+  std::vector<u8> bytes(4 * tables.size());
+  std::memcpy(bytes.data(), tables.data(), bytes.size());
+  game.plant("g_PlayerEngineTables", g_PlayerEngineTables.addr, std::move(bytes));
+  image_values(game, {
+                         {"k_EngineApproach", {k_EngineApproach.addr, 0.1f}},
+                         {"k_EngineValueDivisor", {k_EngineValueDivisor.addr, 100.0f}},
+                     });
+}
+
 }  // namespace
 
 void plant_image(SyntheticGame& game) {
@@ -504,6 +533,7 @@ void plant_image(SyntheticGame& game) {
                          {"k_GroundWindHeight", {k_GroundWindHeight.addr, 100.0f}},
                          {"k_RadioCeilingRelease", {k_RadioCeilingRelease.addr, 1.0f}},
                      });
+  image_engine_sound(game);
   // The sounds' volumes and positions: the option bytes' 15 steps are full volume, every other
   // scale and start volume is 1, 3D sources are heard to 20000 units (the candidates' search
   // starting beyond that), pass-bys within 100, and the 3D defaults are 1.

@@ -185,12 +185,17 @@ std::vector<u8> player_model() {
 
 std::vector<u8> mission_filler() { return {0, 0, 0, 0}; }
 
-// The aircraft's sounds: a 3D bank of kSyntheticAircraftSounds sounds of one tone.
+// The aircraft's sounds: a 3D bank of kSyntheticAircraftSounds sounds of one tone. The cockpit's
+// loops play it looped, as an aircraft's bank has them: the gun loop of each view (entries 0 to
+// 2), the engine's layers C, B, A and the extra layer (3 to 6) and the cockpit loop (9). The game
+// starts a loop again only once the sound library finds it ended, so a loop that ran out would
+// leave the engine silent between restarts.
 FixtureSoundBankFiles aircraft_sounds() {
   FixtureSoundBank bank;
   bank.number = kSyntheticAircraftBank;
   bank.is_3d = true;
   bank.sounds.resize(kSyntheticAircraftSounds);
+  for (s32 entry : kSyntheticAircraftLoops) bank.sounds[static_cast<size_t>(entry)].loop = true;
   return fixture_sound_bank(bank);
 }
 
