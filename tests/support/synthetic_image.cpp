@@ -534,34 +534,31 @@ void plant_image(SyntheticGame& game) {
                          {"k_RadioCeilingRelease", {k_RadioCeilingRelease.addr, 1.0f}},
                      });
   image_engine_sound(game);
-  // The sounds' volumes and positions: the option bytes' 15 steps are full volume, every other
+  // The sounds' volumes and positions (the library's, the manager's and the 3D module's are the
+  // sound's own, synthetic_sound.h): the music option's 15 steps are full volume, every other
   // scale and start volume is 1, 3D sources are heard to 20000 units (the candidates' search
-  // starting beyond that), pass-bys within 100, and the 3D defaults are 1.
+  // starting beyond that) and their continuous sounds start within it, pass-bys within 100; a
+  // source slower than a hundredth of a unit a tick stands idle; an aircraft's nose is +z, the
+  // angle to it from its cosine within -1 and 1, and taken only a thousandth of a unit away.
   image_values(game, {
                          {"k_SndSrcFarInit", {k_SndSrcFarInit.addr, 1.0e9f}},
                          {"k_SndSrcDistanceDivisor", {k_SndSrcDistanceDivisor.addr, 1.0f}},
                          {"k_SndSrcDistanceLimit", {k_SndSrcDistanceLimit.addr, 20000.0f}},
+                         {"k_SndSrcPlayDistance", {k_SndSrcPlayDistance.addr, 20000.0f}},
                          {"k_SndSrcVelocityScale", {k_SndSrcVelocityScale.addr, 1.0f}},
+                         {"k_SndSrcIdleSpeed", {k_SndSrcIdleSpeed.addr, 0.01f}},
                          {"k_SndSrcNearRadius", {k_SndSrcNearRadius.addr, 100.0f}},
-                         {"k_SndStartVolumeScale", {k_SndStartVolumeScale.addr, 1.0f}},
-                         {"k_SndListenerScale", {k_SndListenerScale.addr, 1.0f}},
-                         {"k_SndListenerAxisScale", {k_SndListenerAxisScale.addr, 1.0f}},
-                         {"k_SndEffectsVolumeDivisor", {k_SndEffectsVolumeDivisor.addr, 15.0f}},
-                         {"k_SndEffectsVolumeScale", {k_SndEffectsVolumeScale.addr, 1.0f}},
-                         {"k_SndOption7060Divisor", {k_SndOption7060Divisor.addr, 15.0f}},
+                         {"k_SndSrcNoseForward", {k_SndSrcNoseForward.addr, 1.0f}},
+                         {"k_SndSrcCosLow", {k_SndSrcCosLow.addr, -1.0f}},
                          {"k_SndMusicVolumeDivisor", {k_SndMusicVolumeDivisor.addr, 15.0f}},
                          {"k_SndPlayByNumberFactor", {k_SndPlayByNumberFactor.addr, 1.0f}},
                          {"k_SndPlayBySlotVolume", {k_SndPlayBySlotVolume.addr, 1.0f}},
                          {"k_SndPlayBySlotParamsFactor", {k_SndPlayBySlotParamsFactor.addr, 1.0f}},
-                         {"k_SndChainStartVolume", {k_SndChainStartVolume.addr, 1.0f}},
-                         {"k_SndCfg3DDefaultA", {k_SndCfg3DDefaultA.addr, 1.0f}},
-                         {"k_SndCfg3DDefault1", {k_SndCfg3DDefault1.addr, 1.0f}},
-                         {"k_SndCfg3DDefault3", {k_SndCfg3DDefault3.addr, 1.0f}},
-                         {"k_SndCfg3DDefault4", {k_SndCfg3DDefault4.addr, 1.0f}},
                          {"k_SndStreamInitVolume", {k_SndStreamInitVolume.addr, 1.0f}},
                          {"k_SndStreamInfoVolumeScale", {k_SndStreamInfoVolumeScale.addr, 1.0f}},
                          {"k_SndAtracVolumeScale", {k_SndAtracVolumeScale.addr, 1.0f}},
                      });
+  game.plant_value("k_SndSrcNoseMinDistance", k_SndSrcNoseMinDistance.addr, 1.0e-3);
 
   // The effects: map units are world units; the trails' strips are one unit long, their
   // weights sum to 1, their edges at -1 and 1 and their levels a byte (255) over a range of 1;

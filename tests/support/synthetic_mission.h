@@ -20,7 +20,6 @@
 //     "ACM05", "ACT05_0"  the enemy aircraft's model and colour (model row 5, FGT05)
 //     "TANK"              the ground vehicle's model and texture (model row 40)
 //   planted words of the image:
-//     the sound banks' resource name formats and the maximum volume that means none,
 //     the name formats of the player's, the fighters' and the ground units' models, the
 //     aircraft tables' names, the player's weapon mount and effect point names, the class-table
 //     words of classes 58 to 60 (focus, aircraft, ground unit), the message, mode and level jump
@@ -34,6 +33,7 @@
 #include <vector>
 
 #include "runtime/core/types.h"
+#include "tools/fixtures/sound_bank_writer.h"
 
 class SyntheticGame;
 
@@ -76,6 +76,9 @@ struct SyntheticRegion {
   std::vector<SyntheticResource> resources;
 };
 
+// The aircraft's sounds: a 3D bank (kSyntheticAircraftBank) of kSyntheticAircraftSounds sounds of
+// one tone, its loops (kSyntheticAircraftLoops) looped.
+FixtureSoundBankFiles synthetic_aircraft_sounds();
 // The mission's archive files with their resources, as plant_mission adds them.
 std::vector<SyntheticRegion> synthetic_mission_regions();
 // Adds the regions to the game's archive and plants the words.

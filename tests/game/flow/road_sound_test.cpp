@@ -4,6 +4,7 @@
 // those banks' samples, and the game's mixer handing non-silent frames to the audio output. The
 // output's device is a manual sink that never starts, so the road keeps its emulated timing.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "game/flow/frontend/navigation.h"
+#include "game/sound/3d/listener_math.h"
 #include "game/sound/lib/banks.h"
 #include "game/sound/manager/manager.h"
 #include "runtime/media/audio.h"
@@ -44,6 +46,8 @@ class RoadSound : public RoadBootTest {
   std::vector<KeyedSample> keyed;
   // The loudest sample the game handed the audio output, by screen.
   std::vector<s32> loudest = std::vector<s32>(32, 0);
+  // The numbers of the banks registered at some flip.
+  std::set<s32> banks_seen;
 
   void run() {
     audio_out_set_sink(std::make_unique<ManualAudioSink>("", /*fail_start=*/true));
@@ -66,22 +70,18 @@ class RoadSound : public RoadBootTest {
         return static_cast<s32>(g.ctx->r[R_V0]);
       });
     };
+    on_flip = [this](Game, u32) {
+      const SndBankManagerP banks = *g_SndBankManager;
+      for (s32 s = 0; banks && s < kSndBankSlots && banks->slots[s].number != -1; ++s)
+        banks_seen.insert(banks->slots[s].number);
+    };
     boot_road(kRoadSoundVblanks, synthetic_front_script(kSyntheticSortieBy));
   }
 
-  // Whether vag lies in the sample data of the registered bank with this number.
-  static bool in_bank(u16 number, u32 vag) {
-    const SndBankManagerP banks = *g_SndBankManager;
-    for (s32 s = 0; s < kSndBankSlots; ++s) {
-      const SndBankSlot& b = banks->slots[s];
-      if (b.number == number) return vag >= b.data_base && vag < b.data_base + b.table->data_size;
-    }
-    return false;
-  }
   s32 keyed_on(u16 number, s32 first_screen, s32 last_screen) const {
     s32 count = 0;
     for (const KeyedSample& k : keyed)
-      if (in_bank(number, k.vag) && k.screen >= first_screen && k.screen <= last_screen) ++count;
+      if (in_sound_bank(number, k.vag) && k.screen >= first_screen && k.screen <= last_screen) ++count;
     return count;
   }
 };
@@ -92,10 +92,12 @@ TEST_F(RoadSound, TheFrontEndsAndTheFlightsSoundsReachTheAudioOutput) {
 
   // Registered in the order the game loads them: the boot's three, the mission's set (the
   // briefing), the aircraft's (the sortie) and the radio's; the tower's bank is not on the disc.
+  // The briefing's narration bank was registered while the briefing showed, and went with it.
   std::vector<s32> numbers;
   for (s32 s = 0; s < kSndBankSlots && (*g_SndBankManager)->slots[s].number != -1; ++s)
     numbers.push_back((*g_SndBankManager)->slots[s].number);
   EXPECT_EQ(numbers, (std::vector<s32>{74, 119, 118, 72, 73, kSyntheticAircraftBank, 75}));
+  EXPECT_TRUE(banks_seen.count(kSyntheticBriefingVoiceBank));
   EXPECT_EQ(g_SoundManager->bank_depth, numbers.size()) << "a missing bank pushes nothing";
 
   // The front end's sounds (its windows', the title's, the menus' cursors) from the system bank,
@@ -119,11 +121,24 @@ TEST_F(RoadSound, TheEngineSoundsThroughTheFlight) {
   std::set<s32> pitches;
   for (s32 v = 0; v < g_sas.voice_count; ++v) {
     const SasVoice& voice = g_sas.voices[v];
-    if (voice.playing && in_bank(kSyntheticAircraftBank, voice.vag_address)) pitches.insert(voice.pitch);
+    if (voice.playing && in_sound_bank(kSyntheticAircraftBank, voice.vag_address)) pitches.insert(voice.pitch);
   }
   ASSERT_EQ(pitches.size(), static_cast<size_t>(kRoadEngineLayers)) << "the layers sounding at the end, apart";
   EXPECT_LT(*pitches.begin(), kSasOwnRate);
   EXPECT_GE(*pitches.rbegin(), kSasOwnRate);
+}
+
+// The disc's Doppler maths: the arccosine of its tables within a ten-thousandth of a radian
+// across the whole domain (the small table, the reflected negative half, the large arguments'
+// table near 1), and the cosine of quarter turns taking it back.
+TEST_F(RoadSound, TheDiscsArccosineAndCosineServeTheDopplerShift) {
+  game.plant_into(m);
+  for (f32 x : {-1.0f, -0.999f, -0.93f, -0.5f, -0.49f, -0.2f, -0.01f, 0.0f, 0.011f, 0.3f, 0.4999f, 0.5f, 0.71f, 0.96f,
+                0.9999f, 1.0f}) {
+    const f32 angle = Snd3D_Acos(g(), x);
+    EXPECT_NEAR(angle, std::acos(x), 1.0e-4) << x;
+    EXPECT_NEAR(Snd3D_Cos(g(), angle), x, 1.0e-4) << x;
+  }
 }
 
 }  // namespace
