@@ -15,6 +15,8 @@
 #include "game/engine/model/model_objects.h"
 #include "game/gfx/draw/sprite.h"
 #include "game/gfx/sort/object_sort.h"
+#include "game/gfx/view/view.h"
+#include "game/multiplayer/match/match_round.h"
 #include "game/player/aircraft_setup.h"
 #include "game/player/flight_model.h"
 #include "game/player/player.h"
@@ -507,6 +509,25 @@ void plant_image(SyntheticGame& game) {
                      });
   // The control surfaces move one radian for a full deflection.
   game.plant_value("k_DisplayOffsetScale", k_DisplayOffsetScale.addr, 1.0f);
+  // The flight pass: an aircraft lost outside the outer area keeps flying while it is within
+  // 10000 units of the camera; the meter's alarm event is posted past a full meter; an aircraft
+  // slower than a tenth of a unit a tick does not turn by its bank.
+  image_values(game, {
+                         {"k_PlayerFarFromCamera", {k_PlayerFarFromCamera.addr, 10000.0f}},
+                         {"k_MeterAlarmLevel", {k_MeterAlarmLevel.addr, 1.0f}},
+                         {"k_BankTurnMinSpeed", {k_BankTurnMinSpeed.addr, 0.1f}},
+                     });
+  // The model draw's level tables, one byte a draw level (its detail level twice over): every
+  // draw level draws a model's finest level, 0. The addresses are free image data after the
+  // sound library's configuration text.
+  constexpr u32 kLevelTableA = 0x08a64c00, kLevelTableB = 0x08a64d00;
+  game.plant("the model draw's level table A", kLevelTableA, std::vector<u8>(256, 0));
+  game.plant("the model draw's level table B", kLevelTableB, std::vector<u8>(256, 0));
+  game.plant_value("k_ModelLevelTableA", k_ModelLevelTableA.addr, kLevelTableA);
+  game.plant_value("k_ModelLevelTableB", k_ModelLevelTableB.addr, kLevelTableB);
+  // Projection 1 is projection 0: no tighter depth range (chosen).
+  game.plant_value("k_ViewTightNear", k_ViewTightNear.addr, 0.0f);
+  game.plant_value("k_ViewTightFar", k_ViewTightFar.addr, 0.0f);
 
   // The camera reads its views' offsets from the current aircraft's row of the aircraft table
   // (declared beside the camera's code: by address).
@@ -594,5 +615,26 @@ void plant_image(SyntheticGame& game) {
                          {"k_TrackShapeQ", {k_TrackShapeQ.addr, 1.0f}},
                          {"k_TrackShapeR", {k_TrackShapeR.addr, 1.0f}},
                          {"k_TrackShapeT", {k_TrackShapeT.addr, 2.0f}},
+                     });
+  // The track recorder's encoding: positions from the stage's centre at 16 units a step, so the
+  // whole map (0 to 524288 in x and z) fits an i16; a heading from -pi to pi in 256 steps,
+  // rounded to the nearest (2^31 the float-to-unsigned conversion's bound), and decoded back.
+  constexpr f32 kPi = 3.14159265f;
+  image_values(game, {
+                         {"k_TrackCentre", {k_TrackCentre.addr, SyntheticStage::kStageCentre}},
+                         {"k_TrackScale", {k_TrackScale.addr, 1.0f / 16.0f}},
+                         {"k_TrackHeadingOffset", {k_TrackHeadingOffset.addr, kPi}},
+                         {"k_TrackHeadingScale", {k_TrackHeadingScale.addr, 256.0f / (2.0f * kPi)}},
+                         {"k_TrackHeadingAdd", {k_TrackHeadingAdd.addr, 0.5f}},
+                         {"k_TrackUnsignedLimit", {k_TrackUnsignedLimit.addr, 2147483648.0f}},
+                         {"k_TrackHeadingStep", {k_TrackHeadingStep.addr, 2.0f * kPi / 256.0f}},
+                         {"k_TrackHeadingDecodeOffset", {k_TrackHeadingDecodeOffset.addr, kPi}},
+                     });
+  // The multiplayer rounds' static start tables (built at start-up, read by no code): the grid
+  // steps A, B and C of their (x, z) entries.
+  image_values(game, {
+                         {"k_NetStaticCoordA", {k_NetStaticCoordA.addr, 1.0f}},
+                         {"k_NetStaticCoordB", {k_NetStaticCoordB.addr, -1.0f}},
+                         {"k_NetStaticCoordC", {k_NetStaticCoordC.addr, 2.0f}},
                      });
 }

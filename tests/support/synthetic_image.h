@@ -16,7 +16,9 @@
 //     projection of the player's utilities; the gun's mount presets, flash and reload; the
 //     engine layers' volume and pitch tables, the wind sound and the sound volumes' scales and
 //     divisors; the effects' strip and map constants; the unit markers' and track recorder's
-//     shapes.
+//     shapes and the track recorder's encoding; the multiplayer start tables' steps; the flight
+//     pass's far-from-camera distance, meter alarm level and least bank-turn speed; the model
+//     draw's level tables; projection 1's depth range.
 //
 // Called by plant_stage() (synthetic_stage.h), so the sortie's disc and the whole road's hold it.
 #pragma once
