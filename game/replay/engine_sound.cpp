@@ -15,7 +15,9 @@
 #include "game/sound/manager/requests.h"
 #include "runtime/core/alx.h"
 
-PROVISIONAL_STRING(k_ReplayEngineBankFormat, "se_pl%02d.bnk");
+// The replay's bank of the aircraft's engine sounds, by the aircraft's number: the name and a
+// bank's resource suffix ("_3H", "_B") within an archive resource's 13 characters.
+PROVISIONAL_STRING(k_ReplayEngineBankFormat, "se_pl%02d");
 
 namespace {
 

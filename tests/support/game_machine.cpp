@@ -21,7 +21,9 @@
 #include "runtime/ge/raster/ge_raster.h"
 #include "runtime/ge/raster/ge_texture.h"
 #include "runtime/host/ctrl.h"
+#include "runtime/media/audio.h"
 #include "runtime/media/font_service.h"
+#include "runtime/media/sas.h"
 
 namespace {
 
@@ -174,6 +176,8 @@ void GameMachine::use_os(const std::string& iso) {
   fileio_reset();
   ctrl_reset();          // the pad script of KESTRIN_TEST_INPUT is read anew
   font_service_reset();  // the system fonts are looked for anew, in this run's font folder
+  sas_reset();           // the game's mixer starts on a mixer and channels of its own
+  audio_reset();
   if (!iso.empty()) {
     int mounted = 0;
     capture_stderr([&] { capture_stdout([&] { mounted = iso_mount(iso.c_str()); }); });

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -14,6 +15,8 @@
 #include "game/engine/model/model_objects.h"
 #include "game/gfx/draw/sprite.h"
 #include "game/gfx/sort/object_sort.h"
+#include "game/gfx/view/view.h"
+#include "game/multiplayer/match/match_round.h"
 #include "game/player/aircraft_setup.h"
 #include "game/player/flight_model.h"
 #include "game/player/player.h"
@@ -345,6 +348,34 @@ void image_routes(SyntheticGame& game) {
                      });
 }
 
+// The engine's sound: each layer's volume (hundredths) and pitch (cents) by engine level, from
+// idle (0) through full throttle (10) to the full afterburner (20). The low layer C fades as the
+// high layer A swells, B holds in between and the extra layer, where an aircraft has one, follows
+// B; the pitches rise across the levels, C an octave below A. A layer's pitch moves a tenth of
+// the way to its level's each frame.
+void image_engine_sound(SyntheticGame& game) {
+  std::vector<s32> tables(8 * kEngineLevels);
+  const auto table = [&](s32 t, s32 first, s32 step) {
+    for (s32 level = 0; level < kEngineLevels; ++level)
+      tables[static_cast<size_t>(t * kEngineLevels + level)] = first + step * level;
+  };
+  table(0, 100, -3);    // layer C's volume
+  table(1, 70, 0);      // B's
+  table(2, 40, 3);      // A's
+  table(3, 70, 0);      // the extra layer's
+  table(4, -1200, 30);  // layer C's pitch
+  table(5, -600, 60);   // B's
+  table(6, 0, 60);      // A's
+  table(7, -600, 60);   // the extra layer's
+  std::vector<u8> bytes(4 * tables.size());
+  std::memcpy(bytes.data(), tables.data(), bytes.size());
+  game.plant("g_PlayerEngineTables", g_PlayerEngineTables.addr, std::move(bytes));
+  image_values(game, {
+                         {"k_EngineApproach", {k_EngineApproach.addr, 0.1f}},
+                         {"k_EngineValueDivisor", {k_EngineValueDivisor.addr, 100.0f}},
+                     });
+}
+
 }  // namespace
 
 void plant_image(SyntheticGame& game) {
@@ -478,6 +509,25 @@ void plant_image(SyntheticGame& game) {
                      });
   // The control surfaces move one radian for a full deflection.
   game.plant_value("k_DisplayOffsetScale", k_DisplayOffsetScale.addr, 1.0f);
+  // The flight pass: an aircraft lost outside the outer area keeps flying while it is within
+  // 10000 units of the camera; the meter's alarm event is posted past a full meter; an aircraft
+  // slower than a tenth of a unit a tick does not turn by its bank.
+  image_values(game, {
+                         {"k_PlayerFarFromCamera", {k_PlayerFarFromCamera.addr, 10000.0f}},
+                         {"k_MeterAlarmLevel", {k_MeterAlarmLevel.addr, 1.0f}},
+                         {"k_BankTurnMinSpeed", {k_BankTurnMinSpeed.addr, 0.1f}},
+                     });
+  // The model draw's level tables, one byte a draw level (its detail level twice over): every
+  // draw level draws a model's finest level, 0. The addresses are free image data after the
+  // sound library's configuration text.
+  constexpr u32 kLevelTableA = 0x08a64c00, kLevelTableB = 0x08a64d00;
+  game.plant("the model draw's level table A", kLevelTableA, std::vector<u8>(256, 0));
+  game.plant("the model draw's level table B", kLevelTableB, std::vector<u8>(256, 0));
+  game.plant_value("k_ModelLevelTableA", k_ModelLevelTableA.addr, kLevelTableA);
+  game.plant_value("k_ModelLevelTableB", k_ModelLevelTableB.addr, kLevelTableB);
+  // Projection 1 is projection 0: no tighter depth range (chosen).
+  game.plant_value("k_ViewTightNear", k_ViewTightNear.addr, 0.0f);
+  game.plant_value("k_ViewTightFar", k_ViewTightFar.addr, 0.0f);
 
   // The camera reads its views' offsets from the current aircraft's row of the aircraft table
   // (declared beside the camera's code: by address).
@@ -504,34 +554,32 @@ void plant_image(SyntheticGame& game) {
                          {"k_GroundWindHeight", {k_GroundWindHeight.addr, 100.0f}},
                          {"k_RadioCeilingRelease", {k_RadioCeilingRelease.addr, 1.0f}},
                      });
-  // The sounds' volumes and positions: the option bytes' 15 steps are full volume, every other
+  image_engine_sound(game);
+  // The sounds' volumes and positions (the library's, the manager's and the 3D module's are the
+  // sound's own, synthetic_sound.h): the music option's 15 steps are full volume, every other
   // scale and start volume is 1, 3D sources are heard to 20000 units (the candidates' search
-  // starting beyond that), pass-bys within 100, and the 3D defaults are 1.
+  // starting beyond that) and their continuous sounds start within it, pass-bys within 100; a
+  // source slower than a hundredth of a unit a tick stands idle; an aircraft's nose is +z, the
+  // angle to it from its cosine within -1 and 1, and taken only a thousandth of a unit away.
   image_values(game, {
                          {"k_SndSrcFarInit", {k_SndSrcFarInit.addr, 1.0e9f}},
                          {"k_SndSrcDistanceDivisor", {k_SndSrcDistanceDivisor.addr, 1.0f}},
                          {"k_SndSrcDistanceLimit", {k_SndSrcDistanceLimit.addr, 20000.0f}},
+                         {"k_SndSrcPlayDistance", {k_SndSrcPlayDistance.addr, 20000.0f}},
                          {"k_SndSrcVelocityScale", {k_SndSrcVelocityScale.addr, 1.0f}},
+                         {"k_SndSrcIdleSpeed", {k_SndSrcIdleSpeed.addr, 0.01f}},
                          {"k_SndSrcNearRadius", {k_SndSrcNearRadius.addr, 100.0f}},
-                         {"k_SndStartVolumeScale", {k_SndStartVolumeScale.addr, 1.0f}},
-                         {"k_SndListenerScale", {k_SndListenerScale.addr, 1.0f}},
-                         {"k_SndListenerAxisScale", {k_SndListenerAxisScale.addr, 1.0f}},
-                         {"k_SndEffectsVolumeDivisor", {k_SndEffectsVolumeDivisor.addr, 15.0f}},
-                         {"k_SndEffectsVolumeScale", {k_SndEffectsVolumeScale.addr, 1.0f}},
-                         {"k_SndOption7060Divisor", {k_SndOption7060Divisor.addr, 15.0f}},
+                         {"k_SndSrcNoseForward", {k_SndSrcNoseForward.addr, 1.0f}},
+                         {"k_SndSrcCosLow", {k_SndSrcCosLow.addr, -1.0f}},
                          {"k_SndMusicVolumeDivisor", {k_SndMusicVolumeDivisor.addr, 15.0f}},
                          {"k_SndPlayByNumberFactor", {k_SndPlayByNumberFactor.addr, 1.0f}},
                          {"k_SndPlayBySlotVolume", {k_SndPlayBySlotVolume.addr, 1.0f}},
                          {"k_SndPlayBySlotParamsFactor", {k_SndPlayBySlotParamsFactor.addr, 1.0f}},
-                         {"k_SndChainStartVolume", {k_SndChainStartVolume.addr, 1.0f}},
-                         {"k_SndCfg3DDefaultA", {k_SndCfg3DDefaultA.addr, 1.0f}},
-                         {"k_SndCfg3DDefault1", {k_SndCfg3DDefault1.addr, 1.0f}},
-                         {"k_SndCfg3DDefault3", {k_SndCfg3DDefault3.addr, 1.0f}},
-                         {"k_SndCfg3DDefault4", {k_SndCfg3DDefault4.addr, 1.0f}},
                          {"k_SndStreamInitVolume", {k_SndStreamInitVolume.addr, 1.0f}},
                          {"k_SndStreamInfoVolumeScale", {k_SndStreamInfoVolumeScale.addr, 1.0f}},
                          {"k_SndAtracVolumeScale", {k_SndAtracVolumeScale.addr, 1.0f}},
                      });
+  game.plant_value("k_SndSrcNoseMinDistance", k_SndSrcNoseMinDistance.addr, 1.0e-3);
 
   // The effects: map units are world units; the trails' strips are one unit long, their
   // weights sum to 1, their edges at -1 and 1 and their levels a byte (255) over a range of 1;
@@ -567,5 +615,26 @@ void plant_image(SyntheticGame& game) {
                          {"k_TrackShapeQ", {k_TrackShapeQ.addr, 1.0f}},
                          {"k_TrackShapeR", {k_TrackShapeR.addr, 1.0f}},
                          {"k_TrackShapeT", {k_TrackShapeT.addr, 2.0f}},
+                     });
+  // The track recorder's encoding: positions from the stage's centre at 16 units a step, so the
+  // whole map (0 to 524288 in x and z) fits an i16; a heading from -pi to pi in 256 steps,
+  // rounded to the nearest (2^31 the float-to-unsigned conversion's bound), and decoded back.
+  constexpr f32 kPi = 3.14159265f;
+  image_values(game, {
+                         {"k_TrackCentre", {k_TrackCentre.addr, SyntheticStage::kStageCentre}},
+                         {"k_TrackScale", {k_TrackScale.addr, 1.0f / 16.0f}},
+                         {"k_TrackHeadingOffset", {k_TrackHeadingOffset.addr, kPi}},
+                         {"k_TrackHeadingScale", {k_TrackHeadingScale.addr, 256.0f / (2.0f * kPi)}},
+                         {"k_TrackHeadingAdd", {k_TrackHeadingAdd.addr, 0.5f}},
+                         {"k_TrackUnsignedLimit", {k_TrackUnsignedLimit.addr, 2147483648.0f}},
+                         {"k_TrackHeadingStep", {k_TrackHeadingStep.addr, 2.0f * kPi / 256.0f}},
+                         {"k_TrackHeadingDecodeOffset", {k_TrackHeadingDecodeOffset.addr, kPi}},
+                     });
+  // The multiplayer rounds' static start tables (built at start-up, read by no code): the grid
+  // steps A, B and C of their (x, z) entries.
+  image_values(game, {
+                         {"k_NetStaticCoordA", {k_NetStaticCoordA.addr, 1.0f}},
+                         {"k_NetStaticCoordB", {k_NetStaticCoordB.addr, -1.0f}},
+                         {"k_NetStaticCoordC", {k_NetStaticCoordC.addr, 2.0f}},
                      });
 }

@@ -14,8 +14,11 @@
 //     visible radius; the lock-on's cones, scores, slew and reticle constants; the units'
 //     missile constants; the camera's chase factors and shake; the rounding step and screen
 //     projection of the player's utilities; the gun's mount presets, flash and reload; the
-//     engine and wind sounds and the sound volumes' scales and divisors; the effects' strip
-//     and map constants; the unit markers' and track recorder's shapes.
+//     engine layers' volume and pitch tables, the wind sound and the sound volumes' scales and
+//     divisors; the effects' strip and map constants; the unit markers' and track recorder's
+//     shapes and the track recorder's encoding; the multiplayer start tables' steps; the flight
+//     pass's far-from-camera distance, meter alarm level and least bank-turn speed; the model
+//     draw's level tables; projection 1's depth range.
 //
 // Called by plant_stage() (synthetic_stage.h), so the sortie's disc and the whole road's hold it.
 #pragma once

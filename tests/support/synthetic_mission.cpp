@@ -185,16 +185,20 @@ std::vector<u8> player_model() {
 
 std::vector<u8> mission_filler() { return {0, 0, 0, 0}; }
 
-// The aircraft's sounds: a 3D bank of kSyntheticAircraftSounds sounds of one tone.
-FixtureSoundBankFiles aircraft_sounds() {
+}  // namespace
+
+// The cockpit's loops play the tone looped, as an aircraft's bank has them: the gun loop of each
+// view (entries 0 to 2), the engine's layers C, B, A and the extra layer (3 to 6) and the cockpit
+// loop (9). The game starts a loop again only once the sound library finds it ended, so a loop
+// that ran out would leave the engine silent between restarts.
+FixtureSoundBankFiles synthetic_aircraft_sounds() {
   FixtureSoundBank bank;
   bank.number = kSyntheticAircraftBank;
   bank.is_3d = true;
   bank.sounds.resize(kSyntheticAircraftSounds);
+  for (s32 entry : kSyntheticAircraftLoops) bank.sounds[static_cast<size_t>(entry)].loop = true;
   return fixture_sound_bank(bank);
 }
-
-}  // namespace
 
 std::vector<SyntheticRegion> synthetic_mission_regions() {
   const FixtureMission m = the_mission();
@@ -211,7 +215,7 @@ std::vector<SyntheticRegion> synthetic_mission_regions() {
   FixtureWeaponParams special;
   special.weapon_class = 2;
 
-  const FixtureSoundBankFiles sounds = aircraft_sounds();
+  const FixtureSoundBankFiles sounds = synthetic_aircraft_sounds();
   std::vector<SyntheticRegion> regions;
   regions.push_back({kSyntheticMissionFile,
                      {{"MSCRIPT.OMD", 300, fixture_mission_script(m.script)},
@@ -267,12 +271,6 @@ void plant_mission(SyntheticGame& game) {
   PLANT_TEXT(k_PlayerAnimFormat, "PL%02d_A");
   PLANT_TEXT(k_PlayerBlendFormat, "PL%02d_B");
   PLANT_TEXT(k_PlayerUnusedFormat, "PL%02d_X");
-  // A sound bank's table and sample resources by the bank's name (the aircraft's: "se_ac00"),
-  // and the maximum volume that stands for none.
-  PLANT_TEXT(k_SndBank3DHeaderFormat, "%s_3H");
-  PLANT_TEXT(k_SndBankBodyFormat, "%s_B");
-  PLANT_TEXT(k_SndBankHeaderFormat, "%s_H");
-  game.plant_value("k_SndNoMaxVolume", k_SndNoMaxVolume.addr, 1.0f);
   // The units' model names: the model container's name from MODEL.PRM, the letter of the
   // detail level, the colour of a fighter, the wreck flag of the late rows.
   PLANT_TEXT(k_FighterModelFormat, "%s%s_M");

@@ -15,11 +15,11 @@
 //                       PL_PARAM.PRM  the player's aircraft 0; WPN.PRM, GUN.PRM its weapons
 //                       PL00_M, PL00_0_T          the player's model and colour 0
 //                       se_ac00_3H, se_ac00_B     the player's 3D sound bank: its table and samples
+//                                                 (its loops looped)
 //     "MSNCOMMON", "MSNTEXT_<language>"           the load's fixed file and text files (fillers)
 //     "ACM05", "ACT05_0"  the enemy aircraft's model and colour (model row 5, FGT05)
 //     "TANK"              the ground vehicle's model and texture (model row 40)
 //   planted words of the image:
-//     the sound banks' resource name formats and the maximum volume that means none,
 //     the name formats of the player's, the fighters' and the ground units' models, the
 //     aircraft tables' names, the player's weapon mount and effect point names, the class-table
 //     words of classes 58 to 60 (focus, aircraft, ground unit), the message, mode and level jump
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "runtime/core/types.h"
+#include "tools/fixtures/sound_bank_writer.h"
 
 class SyntheticGame;
 
@@ -43,6 +44,8 @@ inline constexpr s32 kSyntheticColour = 0;
 // The aircraft's sound bank: its bank number and sound count.
 inline constexpr u16 kSyntheticAircraftBank = 40;
 inline constexpr s32 kSyntheticAircraftSounds = 16;
+// The bank's entries that loop: the gun loops, the engine layers and the cockpit loop.
+inline constexpr s32 kSyntheticAircraftLoops[] = {0, 1, 2, 3, 4, 5, 6, 9};
 inline constexpr const char* kSyntheticMissionFile = "MSN0010";
 // The entity slots of the placements.
 inline constexpr s32 kSyntheticPlayerSlot = 0;
@@ -73,6 +76,9 @@ struct SyntheticRegion {
   std::vector<SyntheticResource> resources;
 };
 
+// The aircraft's sounds: a 3D bank (kSyntheticAircraftBank) of kSyntheticAircraftSounds sounds of
+// one tone, its loops (kSyntheticAircraftLoops) looped.
+FixtureSoundBankFiles synthetic_aircraft_sounds();
 // The mission's archive files with their resources, as plant_mission adds them.
 std::vector<SyntheticRegion> synthetic_mission_regions();
 // Adds the regions to the game's archive and plants the words.

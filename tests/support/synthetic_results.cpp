@@ -1,6 +1,7 @@
 #include "tests/support/synthetic_results.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,9 @@
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/menu/window/window.h"
 #include "tests/support/synthetic_front.h"
+#include "tests/support/synthetic_image.h"
+#include "tests/support/synthetic_mission.h"
+#include "tools/fixtures/sound_bank_writer.h"
 
 namespace {
 
@@ -60,6 +64,7 @@ constexpr s32 kResultsGrades = 8;
 // debriefing's line (5088), the confirmation (5086) and the menu's help lines.
 constexpr const char* kResultsMessageFile = "mes_result";
 constexpr s16 kResultsMessageFileId = 141;
+constexpr s16 kResultsReplayBankFirstId = 142;
 
 }  // namespace
 
@@ -80,11 +85,21 @@ void plant_results(SyntheticGame& game) {
   // session kind). Their windows are rows of the front end's window table, which its language
   // pack holds for every screen (results_windows), so the pack holds no table of its own: a
   // second table under the same id would replace the front end's while it is loaded.
-  game.regions.push_back(
-      {"PACK405", fixture_cdi_records({fixture_cdi_plain("RESULTSPACK", 140, {1, 2, 3, 4}),
-                                       fixture_cdi_plain(kResultsMessageFile, kResultsMessageFileId,
-                                                         synthetic_message_file({5082, 5083, 5084, 5085, 5086, 5088,
-                                                                                 5099, 5118, 5129}))})});
+  // The pack also holds the replay's engine sound banks of the road's aircraft (0 and 11): the
+  // aircraft's own bank under the replay's names, which the replay loads when it starts, after
+  // the mission's banks and files are gone.
+  std::vector<std::vector<u8>> records = {
+      fixture_cdi_plain("RESULTSPACK", 140, {1, 2, 3, 4}),
+      fixture_cdi_plain(kResultsMessageFile, kResultsMessageFileId,
+                        synthetic_message_file({5082, 5083, 5084, 5085, 5086, 5088, 5099, 5118, 5129}))};
+  s16 id = kResultsReplayBankFirstId;
+  for (s32 aircraft : {kSyntheticAircraft, kSyntheticRoadAircraft}) {
+    char name[16];
+    std::snprintf(name, sizeof name, "se_pl%02d", aircraft);
+    records.push_back(fixture_cdi_plain(std::string(name) + "_3H", id++, synthetic_aircraft_sounds().table));
+    records.push_back(fixture_cdi_plain(std::string(name) + "_B", id++, synthetic_aircraft_sounds().data));
+  }
+  game.regions.push_back({"PACK405", fixture_cdi_records(records)});
 }
 
 void results_windows(std::vector<WndPrmRow>& windows, std::vector<WndItemRow>& items) {

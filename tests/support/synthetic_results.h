@@ -1,7 +1,8 @@
 // The results end of the road on the synthetic disc: what the mission replay screen (20) and
 // the results screen (27, and 19 after a won mission) read, planted into a SyntheticGame. Their
 // class words name the places synthetic_screen_handler() gives them, where the function table
-// has their handlers.
+// has their handlers. Their screen pack also holds the replay's engine sound banks of aircraft
+// 0 and 11 (se_pl00, se_pl11: the aircraft's bank under the replay's names).
 #pragma once
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 #include "tests/support/synthetic_sound.h"
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "game/sound/manager/stream_control.h"
 #include "tests/support/synthetic_game.h"
 #include "tools/fixtures/cdi_writer.h"
+#include "tools/fixtures/omd_writer.h"
 #include "tools/fixtures/sound_bank_writer.h"
 
 namespace {
@@ -60,6 +63,49 @@ std::vector<std::vector<u8>> sound_bank_records(const SyntheticSoundBank& bank, 
           fixture_cdi_plain(name + "_B", static_cast<s16>(first_id + 1), f.data)};
 }
 
+#define PLANT(name, value) game.plant_value(#name, name.addr, value)
+
+// The Doppler shift of the 3D emitters: the angle between a source's motion and the line to the
+// listener (an arccosine), its cosine, and the shift's scale. The arccosine's tables hold one
+// cubic a row, each the Taylor polynomial at its row's centre (rows at multiples of 1/46, the
+// argument rounded to the nearest): acos itself below 0.5; from 0.5 the game takes
+// acos(a) = 2 asin(sqrt((1 - a) / 2)), the large table asin; negative arguments are pi minus
+// the angle. The cosine takes quarter turns (2 / pi a radian). A velocity is in units (metres)
+// a tick and the shift is taken over the tick's seconds (1,000 ms), against the speed of sound,
+// 340 m/s; pitch factors stay between 1/2 and 2 (parameter 3 of the configuration).
+void plant_3d_doppler(SyntheticGame& game) {
+  constexpr f64 kRowsPerUnit = 46.0;
+  const auto rows = [](f64 (*d0)(f64), f64 (*d1)(f64), f64 (*d2)(f64), f64 (*d3)(f64)) {
+    std::vector<f32> words;
+    for (s32 n = 0; n < kSnd3DAcosRows; ++n) {
+      const f64 o = n / kRowsPerUnit;
+      for (f64 c : {d3(o) / 6.0, d2(o) / 2.0, d1(o), d0(o)}) words.push_back(static_cast<f32>(c));
+    }
+    return sound_words(words);
+  };
+  game.plant("k_Snd3DAcosSmallTable", k_Snd3DAcosSmallTable.addr,
+             rows([](f64 x) { return std::acos(x); }, [](f64 x) { return -1.0 / std::sqrt(1.0 - x * x); },
+                  [](f64 x) { return -x / std::pow(1.0 - x * x, 1.5); },
+                  [](f64 x) { return -(1.0 + 2.0 * x * x) / std::pow(1.0 - x * x, 2.5); }));
+  game.plant("k_Snd3DAcosLargeTable", k_Snd3DAcosLargeTable.addr,
+             rows([](f64 x) { return std::asin(x); }, [](f64 x) { return 1.0 / std::sqrt(1.0 - x * x); },
+                  [](f64 x) { return x / std::pow(1.0 - x * x, 1.5); },
+                  [](f64 x) { return (1.0 + 2.0 * x * x) / std::pow(1.0 - x * x, 2.5); }));
+  PLANT(k_Snd3DAcosSplit, 0.5f);
+  PLANT(k_Snd3DAcosIndexScale, static_cast<f32>(kRowsPerUnit));
+  PLANT(k_Snd3DAcosStep, static_cast<f32>(1.0 / kRowsPerUnit));
+  PLANT(k_Snd3DAcosLargeBase, 1.0f);
+  PLANT(k_Snd3DAcosLargeFactor, 0.5f);
+  PLANT(k_Snd3DAcosReflectHigh, 3.14159274f);
+  PLANT(k_Snd3DAcosReflectLow, -8.74227766e-8f);
+  PLANT(k_Snd3DCosScale, 0.636619772f);
+  PLANT(k_Snd3DMsPerUnit, 1000.0f);
+  PLANT(k_Snd3DDopplerKa, 1.0f);
+  PLANT(k_Snd3DDopplerKb, 340.0f);
+}
+
+#undef PLANT
+
 }  // namespace
 
 #define PLANT(name, value) game.plant_value(#name, name.addr, value)
@@ -73,6 +119,11 @@ void plant_sound(SyntheticGame& game) {
     for (std::vector<u8>& r : sound_bank_records(bank, id)) records.push_back(std::move(r));
     id = static_cast<s16>(id + 2);
   }
+  // The debriefing's voice table: its count at +4, the message numbers from +8.
+  FixtureRecord table(8 + 2 * std::size(kSyntheticDebriefPages));
+  table.put<s32>(4, static_cast<s32>(std::size(kSyntheticDebriefPages)));
+  for (size_t i = 0; i < std::size(kSyntheticDebriefPages); ++i) table.put<s16>(8 + 2 * i, kSyntheticDebriefPages[i]);
+  records.push_back(fixture_cdi_plain(kSyntheticDebriefVoiceTable, id, table.bytes));
   bool placed = false;
   for (FixtureCdiRegion& region : game.regions) {
     if (region.name != kBootPackNames[kBootPacks - 1]) continue;
@@ -88,8 +139,9 @@ void plant_sound(SyntheticGame& game) {
 
   // The configuration text the engine's start hands the library, and what its reader needs:
   // the end marker, the key formats, the words of "none", a parent and a preset, the volume
-  // divisor; the six 3D parameters' keys and defaults (no Doppler shift: the scale, parameter
-  // 2, is 0; pitch factors between 1/2 and 2, parameter 3).
+  // divisor; the six 3D parameters' keys and defaults (parameters 0, 2 and 5 share theirs: 1,
+  // the Doppler shift at its full scale, parameter 2; pitch factors between 1/2 and 2,
+  // parameter 3).
   game.plant_string("the sound configuration text", kSyntheticSoundConfigAt, kSoundConfigText);
   PLANT(g_SndLibConfigText, kSyntheticSoundConfigAt);
   PLANT_TEXT(k_SndCfgEndMarker, "#END");
@@ -106,7 +158,7 @@ void plant_sound(SyntheticGame& game) {
   PLANT_TEXT(k_SndCfg3DKey5, "3D_PARAM5");
   PLANT_TEXT(k_SndCfgNoneWord, "NONE");
   PLANT(k_SndCfgVolumeDivisor, 100.0f);
-  PLANT(k_SndCfg3DDefaultA, 0.0f);
+  PLANT(k_SndCfg3DDefaultA, 1.0f);
   PLANT(k_SndCfg3DDefault1, 1.0f);
   PLANT(k_SndCfg3DDefault3, 2.0f);
   PLANT(k_SndCfg3DDefault4, 1.0f);
@@ -146,13 +198,13 @@ void plant_sound(SyntheticGame& game) {
              sound_words(std::vector<f32>(8, 1.0f)));
 
   // The manager: full volume at the start and after the effects option; the options' divisors
-  // (their groups, 7 to 9, are not configured here); positioned plays heard from anywhere on the
+  // (15 steps; their groups, 7 to 9, are not configured here); positioned plays heard from anywhere on the
   // stage and placed unscaled; a fired delayed request keeps its volume; the music stream's
   // group 0 back at full volume.
   PLANT(k_SndStartVolumeScale, 1.0f);
   PLANT(k_SndEffectsVolumeScale, 1.0f);
-  PLANT(k_SndEffectsVolumeDivisor, 10.0f);
-  PLANT(k_SndOption7060Divisor, 10.0f);
+  PLANT(k_SndEffectsVolumeDivisor, 15.0f);
+  PLANT(k_SndOption7060Divisor, 15.0f);
   for (const auto& [name, addr, value] : std::vector<std::tuple<const char*, u32, f32>>{
            {"k_SndListenerScale", k_SndListenerScale.addr, 1.0f},
            {"k_SndListenerAxisScale", k_SndListenerAxisScale.addr, 1.0f},
@@ -186,9 +238,6 @@ void plant_sound(SyntheticGame& game) {
   PLANT(k_Snd3DAngleLeft, -1.57079633f);
   PLANT(k_Snd3DAnglePerPan, 1.57079633f / 64.0f);
   PLANT(k_Snd3DCosLow, -1.0f);
-  PLANT(k_Snd3DMsPerUnit, 1000.0f);
-  PLANT(k_Snd3DDopplerKa, 1.0f);
-  PLANT(k_Snd3DDopplerKb, 1.0f);
   PLANT(k_Snd3DMaxVolume, 1.0f);
   PLANT(k_Snd3DSilence, 0.0f);
   PLANT(k_Snd3DViewW, 1.0f);
@@ -196,8 +245,11 @@ void plant_sound(SyntheticGame& game) {
   PLANT(k_Snd3DAtanSplit, 1.0f);
   PLANT(k_Snd3DAtanReflectHigh, 1.57079633f);
   PLANT(k_Snd3DAtanReflectLow, 0.0f);
+  PLANT(k_Snd3DAtanIndexScale, 0.0f);  // one row for the whole of [0, 1]
+  PLANT(k_Snd3DAtanStep, 0.0f);
   game.plant("k_Snd3DAtanTable[0]", k_Snd3DAtanTable.addr,
              sound_words({0.079331f, 0.0f, -0.288679f, 0.0f, 0.995354f, 0.0f}));
+  plant_3d_doppler(game);
 }
 
 #undef PLANT

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "game/flow/frontend/navigation.h"
+#include "game/sound/lib/banks.h"
 #include "runtime/core/hle_log.h"
 #include "runtime/core/threadman.h"
 #include "tests/support/boot_stand_ins.h"
@@ -17,6 +18,16 @@ constexpr u32 kRoadFixtureScreenWord = 4;
 }  // namespace
 
 u32 RoadBootTest::screen_word() { return g_Nav.addr + kRoadFixtureScreenWord; }
+
+bool RoadBootTest::in_sound_bank(u16 number, u32 vag) {
+  const SndBankManagerP banks = *g_SndBankManager;
+  if (!banks) return false;
+  for (s32 s = 0; s < kSndBankSlots; ++s) {
+    const SndBankSlot& b = banks->slots[s];
+    if (b.number == number) return vag >= b.data_base && vag < b.data_base + b.table->data_size;
+  }
+  return false;
+}
 
 std::string RoadBootTest::boot_road(u32 vblanks, const std::string& pad, const std::vector<u32>& watch) {
   EXPECT_TRUE(game.write_iso(dir / "game.iso"));

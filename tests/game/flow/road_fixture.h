@@ -34,4 +34,6 @@ class RoadBootTest : public FlowTest {
   static std::vector<std::pair<s32, u64>> entered_screens(const std::string& log);
   // The navigation's screen byte and the session's state above it, the word to watch for them.
   static u32 screen_word();
+  // Whether vag lies in the sample data of the registered sound bank with this number.
+  static bool in_sound_bank(u16 number, u32 vag);
 };

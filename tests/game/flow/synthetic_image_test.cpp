@@ -13,12 +13,14 @@
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/model/model_res.h"
 #include "game/gfx/view/view.h"
+#include "game/replay/track_recorder.h"
 #include "game/weapons/gun.h"
 #include "tests/game/flow/road_fixture.h"
 #include "tests/support/synthetic_front.h"
 #include "tests/support/synthetic_image.h"
 #include "tests/support/synthetic_mission.h"
 #include "tests/support/synthetic_road.h"
+#include "tests/support/synthetic_stage.h"
 
 namespace {
 
@@ -84,6 +86,35 @@ TEST_F(SyntheticImage, TheCampaignsAircraftFliesWithItsModelAndItsShotsGetTracer
   }
   EXPECT_GT(live, 0);
   EXPECT_EQ(sorted, live);
+}
+
+}  // namespace
+
+namespace {
+
+// The disc's track recorder constants: a position anywhere on the map is kept in its i16 steps
+// from the stage's centre, and a heading of either sign comes back within one of its 256 steps.
+TEST_F(SyntheticImage, TheTrackRecorderKeepsPositionsOnTheMapAndHeadings) {
+  plant_road(game);
+  game.plant_into(m);
+  GuestFrame f(g());
+  const TrackStateP t = f.alloc<TrackState>();
+  const Ptr<Vec4> v = f.alloc<Vec4>();
+  constexpr f32 kEdge = 2.0f * SyntheticStage::kStageCentre - 16.0f;
+  for (const Vec4& p : {Vec4{0.0f, 0.0f, 0.0f, 1.0f}, Vec4{kEdge, 1008.0f, kEdge, 1.0f},
+                        Vec4{SyntheticStage::kStageCentre + 1600.0f, 4992.0f, SyntheticStage::kStageCentre - 800.0f}}) {
+    *v = p;
+    TrackRec_EncodePosition(g(), t, v);
+    EXPECT_EQ(t->x * 16.0f + SyntheticStage::kStageCentre, p.x);
+    EXPECT_EQ(t->y * 16.0f, p.y);
+    EXPECT_EQ(t->z * 16.0f + SyntheticStage::kStageCentre, p.z);
+  }
+  t->status = kTrackFirst;  // the yaw
+  for (f32 yaw : {-3.1f, -1.2f, 0.0f, 0.7f, 3.1f}) {
+    *v = Vec4{0.0f, yaw, 0.0f, 0.0f};
+    TrackRec_EncodeHeading(g(), t, v);
+    EXPECT_NEAR(TrackRec_DecodeHeading(g(), t), yaw, 2.0f * 3.1416f / 256.0f) << yaw;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/engine/config/config.h"
@@ -19,15 +20,19 @@
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
 #include "game/player/player.h"
+#include "game/replay/engine_sound.h"
+#include "game/sound/manager/manager.h"
 #include "game/units/entity.h"
 #include "game/weapons/gun.h"
 #include "game/world/terrain_draw.h"
 #include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
+#include "runtime/core/hle.h"
 #include "tests/game/flow/road_fixture.h"
 #include "tests/support/synthetic_loop.h"
 #include "tests/support/synthetic_mission.h"
 #include "tests/support/synthetic_road.h"
+#include "tests/support/synthetic_sound.h"
 #include "tests/support/synthetic_stage.h"
 
 namespace {
@@ -61,6 +66,7 @@ class SyntheticSortie : public RoadBootTest {
             Nav_Request(g, g_Nav.addr, kSortieScreen, NavRequestP{});
           });
       m.poke<u32>(g_ObjClassTable[4].at(&ObjClassRecord::handler).addr(), front_end);
+      if (more_fakes) more_fakes();
     };
     on_flip = [this](Game g, u32 top) {
       shown = top;
@@ -79,6 +85,7 @@ class SyntheticSortie : public RoadBootTest {
   u32 front_end_updates = 0;
   u32 shown = 0;
   std::function<void(Game)> watch_flip;  // called at each flip, before the frame is shown
+  std::function<void()> more_fakes;      // the test's own fakes, made before the boot
 };
 
 TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
@@ -238,6 +245,37 @@ TEST_F(SyntheticSortie, TheShotsDestroyTheVehicleAndTheMissionClears) {
   EXPECT_EQ(results_states, (std::vector<s32>{kResultsOpening, kResultsDialog, kResultsShown, kResultsClosing,
                                               kResultsNotices, kResultsOpenMenu, kResultsMenu}));
   EXPECT_EQ(Mission_GetResultFlags(g()), MISSIONF_CLEARED) << "the results keep the mission won";
+}
+
+// The sounds after the flight: the replay's engine sound set finds its bank (the aircraft's
+// sounds under the replay's name, in the results screens' pack), and the debriefing speaks its
+// pages from the mission's voice set, the clips its voice table gives.
+TEST_F(SyntheticSortie, TheReplayFindsItsEngineBankAndTheDebriefingSpeaks) {
+  constexpr u32 kFlightAt = 312;
+  std::string pad = synthetic_flight_script(kFlightAt);
+  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 67; v < kFlightAt + kSyntheticReplayEndedBy + 300; v += 40)
+    pad += "@" + std::to_string(v) + " cross\n+4 none\n";
+  std::vector<std::pair<u32, s32>> keyed;  // each key-on's samples and the screen it was made on
+  more_fakes = [&] {
+    const HleHandler set_voice = m.real_handler(os::__sceSasSetVoice);
+    m.fake(os::__sceSasSetVoice, [&keyed, set_voice](Game g, u32, s32, u32 vag, u32, u32) -> s32 {
+      keyed.push_back({vag, g_Nav->screen});
+      set_voice(g.ctx, g_ram);
+      return static_cast<s32>(g.ctx->r[R_V0]);
+    });
+  };
+  s32 replay_bank = -1;
+  watch_flip = [&](Game) {
+    if (g_Nav->screen == kScreenMissionReplay && replay_bank == -1) replay_bank = g_ReplayEngineSound->bank;
+  };
+  fly(kFlightAt + kSyntheticReplayEndedBy + 300, {}, pad);
+
+  EXPECT_NE(replay_bank, -1) << "the replay was shown";
+  EXPECT_NE(replay_bank, static_cast<s16>(kSndNoBankSlot)) << "the replay's engine bank was not on the disc";
+  s32 spoken = 0;
+  for (const auto& [vag, screen] : keyed)
+    spoken += screen == kSyntheticWonResults && in_sound_bank(kSyntheticDebriefVoiceBank, vag) ? 1 : 0;
+  EXPECT_EQ(spoken, 2) << "both pages of the debriefing";
 }
 
 // The attack wins wherever the flight starts against the emulated clock. The game's flight model

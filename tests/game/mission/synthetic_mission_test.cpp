@@ -266,10 +266,18 @@ TEST_F(SyntheticMission, TheAircraftsSoundBankRegistersItsSounds) {
   EXPECT_EQ(bank->data_base, named("se_ac00_B"));
   EXPECT_EQ(SndLib_BankMgrEntryCount(g(), slot), kSyntheticAircraftSounds);
   EXPECT_EQ(bank->table->pitch_mark, kSndBankPitchConverted);
+  // A one-shot plays the tone to its end; a loop (the engine's layer C, entry 3) the looped copy
+  // after it, from its loop start to the loop end that repeats it.
   const SndBankEntryP last = snd_bank_entry(bank->table, kSyntheticAircraftSounds - 1);
   EXPECT_EQ(last->data_base, bank->data_base);
-  EXPECT_EQ(last->data_size, bank->table->data_size);
+  EXPECT_EQ(last->data_offset, 0u);
+  EXPECT_EQ(2 * last->data_size, bank->table->data_size);
   EXPECT_EQ(m.peek<u8>(bank->data_base + last->data_size - 15), 1);  // the last block ends the sound
+  const SndBankEntryP engine = snd_bank_entry(bank->table, 3);
+  EXPECT_EQ(engine->data_offset, last->data_size);
+  EXPECT_EQ(engine->data_size, last->data_size);
+  EXPECT_EQ(m.peek<u8>(bank->data_base + engine->data_offset + 1), 6);
+  EXPECT_EQ(m.peek<u8>(bank->data_base + engine->data_offset + engine->data_size - 15), 3);
   // The 3D module's distances of the bank's sounds.
   const Snd3DEntryParamsP distances = (*g_Snd3DModule)->tables[slot];
   EXPECT_EQ(distances.addr(), bank->table.addr() + 16 + 80 * kSyntheticAircraftSounds);

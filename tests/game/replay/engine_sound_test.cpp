@@ -64,7 +64,7 @@ class EngineSound : public GameTest {
 };
 
 TEST_F(EngineSound, ALoadClearsTheSetAndLoadsTheAircraftsBank) {
-  EXPECT_EQ(names, std::vector<std::string>{"se_pl04.bnk"});
+  EXPECT_EQ(names, std::vector<std::string>{"se_pl04"});
   for (u32 i = 0; i < kEngineSoundVoices; ++i) EXPECT_EQ(set->voices[i], -1);
   EXPECT_EQ(set->bank, 9);
   EXPECT_EQ(set->fade_in, 0);
