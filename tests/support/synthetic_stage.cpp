@@ -1,5 +1,6 @@
 #include "tests/support/synthetic_stage.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -281,7 +282,10 @@ void plant_stage(SyntheticGame& game) {
   game.plant_value("k_EulerSnap", k_EulerSnap.addr, 1e-6);
   game.plant_value("k_EulerClampHi", k_EulerClampHi.addr, 1.0f);
   game.plant_value("k_EulerClampLo", k_EulerClampLo.addr, -1.0f);
-  game.plant_value("k_RandFloatScale", k_RandFloatScale.addr, 1.0f / 32768.0f);
+  // The generator gives 0 to 2^31 - 1, and a random float lies in [0, 1): the scale is just
+  // below 2^-31, since the largest integers round up to 2^31 as floats. (1/32768 made the
+  // floats reach 65536: the replay camera's orbit stood half a million units away.)
+  game.plant_value("k_RandFloatScale", k_RandFloatScale.addr, std::nextafter(1.0f / 2147483648.0f, 0.0f));
   game.plant_value("k_WrapAngleHi", k_WrapAngleHi.addr, 3.14159265f);
   game.plant_value("k_WrapAngleStep", k_WrapAngleStep.addr, 6.2831853f);
   game.plant_value("k_WrapAngleLo", k_WrapAngleLo.addr, -3.14159265f);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/engine/config/config.h"
+#include "game/engine/math/vec_value.h"
 #include "game/engine/objects/object_services.h"
 #include "game/flow/frontend/navigation.h"
 #include "game/frontend/results/results.h"
@@ -19,8 +20,11 @@
 #include "game/gfx/frame/gfx_core.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
+#include "game/player/camera.h"
 #include "game/player/player.h"
 #include "game/replay/engine_sound.h"
+#include "game/replay/replay.h"
+#include "game/replay/replay_playback.h"
 #include "game/sound/manager/manager.h"
 #include "game/units/entity.h"
 #include "game/weapons/gun.h"
@@ -446,6 +450,27 @@ TEST_F(SyntheticSortie, TheRetryFromTheResultsFliesTheMissionAgain) {
   EXPECT_EQ(appearances[1].partition_free, appearances[0].partition_free);
   EXPECT_GT(appearances[0].heap_free, 0u);
   EXPECT_GT(appearances[0].partition_free, 0u);
+}
+
+// The replay's camera stands by the aircraft it shows: the orbit's reach is a few tens of units
+// (its random extra a random float in [0, 1) scaled), so the camera, which is also the sound
+// listener, is within that of the replayed aircraft on every replayed frame (with random floats
+// of up to 65536 it stood half a million units away).
+TEST_F(SyntheticSortie, TheReplayCameraStandsByTheReplayedAircraft) {
+  constexpr u32 kFlightAt = 312;
+  u32 frames = 0;
+  f32 farthest = 0.0f;
+  watch_flip = [&](Game g) {
+    if (g_Nav->screen != kScreenMissionReplay || !*g_ReplayPlaying) return;
+    const ObjectP focus = Replay_GetFocusObject(g), camera = *g_ActiveCamera;
+    // The view object stands at the origin until the camera's first step places it.
+    if (!focus || !camera || (camera->pos.x == 0.0f && camera->pos.y == 0.0f && camera->pos.z == 0.0f)) return;
+    ++frames;
+    farthest = std::max(farthest, vec::length3(vec::sub3(camera->pos, focus->pos)));
+  };
+  fly(kFlightAt + kSyntheticReplayEndedBy, {}, synthetic_flight_script(kFlightAt));
+  EXPECT_GT(frames, 30u) << "the replay was shown";
+  EXPECT_LT(farthest, 100.0f);
 }
 
 }  // namespace
