@@ -6,7 +6,7 @@
 #   the whole library (<target>_lib, behind the name <target>), so that what its sources
 #   register at start-up (OS handlers) is never dropped by the linker.
 #
-# kestrin_tests(<target> [DIR <dir>] [DEPS <libs>...] [HEADERS <headers target>])
+# kestrin_tests(<target> [DIR <dir>] [DEPS <libs>...] [HEADERS <headers target>] [BATCH <n>])
 #   A GoogleTest executable made of every .cpp under <dir>, linked with the test machine,
 #   registered with CTest test by test (`ctest -R Suite.Name` runs one) or, when ctest runs
 #   with KESTRIN_TEST_SHARDS set in its environment, as a few shards that together run every
@@ -17,6 +17,8 @@
 #   fixtures once per shard, sets its own in its target property KESTRIN_TESTS_PER_SHARD.
 #   HEADERS: with KESTRIN_PCH, its sources start from the headers precompiled by
 #   kestrin_test_headers(<headers target> ...).
+#   BATCH: with KESTRIN_UNITY, the sources per unity batch (0: the whole program in one);
+#   default KESTRIN_UNITY_BATCH.
 #
 # kestrin_benchmark(<target> SOURCES <files>... [DEPS <libs>...])
 #   A Google Benchmark executable; never run by CTest.
@@ -47,7 +49,10 @@ function(kestrin_area target)
 endfunction()
 
 function(kestrin_tests target)
-  cmake_parse_arguments(A "" "DIR;HEADERS" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;HEADERS;BATCH" "DEPS" ${ARGN})
+  if(NOT DEFINED A_BATCH)
+    set(A_BATCH ${KESTRIN_UNITY_BATCH})
+  endif()
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -56,7 +61,7 @@ function(kestrin_tests target)
   target_link_libraries(${target} PRIVATE kestrin_testing ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   kestrin_test_compile_options(${target})
   if(KESTRIN_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRIN_UNITY_BATCH})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${A_BATCH})
   endif()
   if(A_HEADERS AND KESTRIN_PCH)
     target_precompile_headers(${target} REUSE_FROM ${A_HEADERS})

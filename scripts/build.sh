@@ -24,8 +24,9 @@ debug_info=""
 [ -n "${CI:-}" ] && debug_info=-g0
 options+=(-DKESTRIN_DEBUG_INFO="$debug_info")
 # CI builds the test programs in unity batches (each batch one compile of several test sources),
-# which halves their compile time, and each game subsystem as one batch, which quarters its; a
-# developer's build keeps one object a source, so that an edit rebuilds only its own file.
+# which halves their compile time, each game subsystem as one batch, which quarters its, and
+# each game test program as one batch (tests/CMakeLists.txt); a developer's build keeps one
+# object a source, so that an edit rebuilds only its own file.
 unity=OFF
 [ -n "${CI:-}" ] && unity=ON
 options+=(-DKESTRIN_UNITY=$unity)

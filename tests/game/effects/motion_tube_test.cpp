@@ -20,8 +20,8 @@
 namespace {
 
 constexpr u32 kTube = 0x09400000;
-constexpr u32 kOwner = 0x09400200;
-constexpr u32 kCamera = 0x09400400;
+constexpr u32 kTubeOwner = 0x09400200;
+constexpr u32 kTubeCamera = 0x09400400;
 
 class MotionTube : public FxDraw {
  protected:
@@ -53,8 +53,8 @@ class MotionTube : public FxDraw {
     m.plant(k_TubeRed, 0.0f);
     m.plant(k_TubeGreen, 1.0f);
     *g_ft_delta_60HzTicks = 1.0f;
-    ObjectP(kTube)->owner_handle = kOwner;
-    m.fake(Obj_GetOwner, [](Game, ObjectP) { return ObjectP(kOwner); });
+    ObjectP(kTube)->owner_handle = kTubeOwner;
+    m.fake(Obj_GetOwner, [](Game, ObjectP) { return ObjectP(kTubeOwner); });
     m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) { return o.addr(); });
     m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 h) { return owner_gone ? ObjectP{} : ObjectP(h); });
     m.fake(Model_GetResByName, [](Game, ObjectP, Ptr<const char>) -> u32 { return 12; });
@@ -65,7 +65,7 @@ class MotionTube : public FxDraw {
   Ptr<TubeWork> work() { return Ptr<TubeWork>(kTube + 224); }
   void send(u8 msg) { Fx_MotionTubeHandler(g(), ObjectP(kTube), msg, 0); }
   void move_owner_to(f32 x) {
-    ObjectP(kOwner)->pos = Vec4{x, 0, 0, 1};
+    ObjectP(kTubeOwner)->pos = Vec4{x, 0, 0, 1};
     send(MSG_UPDATE);
   }
 
@@ -76,7 +76,7 @@ class MotionTube : public FxDraw {
 
 TEST_F(MotionTube, TheFirstCreationBuildsTheMesh) {
   EXPECT_EQ(*g_FxTubeTexId, 12);
-  EXPECT_EQ(work()->followed, kOwner);
+  EXPECT_EQ(work()->followed, kTubeOwner);
   // Facet 2 spans −0.25 .. −0.375 turns; its u from 0.25; the weights move from bone 0 to 1.
   const TubeVertexP s = g_FxTubeMesh[kTubeStripVertices * 2];
   EXPECT_NEAR(s[0].x, 1.0f, 1e-6f);  // −sin(−π/2)
@@ -135,7 +135,7 @@ TEST_F(MotionTube, ReleasedAtIntensityZeroItDiesAtTheFourthUpdate) {
 TEST_F(MotionTube, ReleasedItStopsAndRunsDown) {
   move_owner_to(4);
   owner_gone = true;
-  ObjectP(kOwner)->pos = Vec4{100, 0, 0, 1};
+  ObjectP(kTubeOwner)->pos = Vec4{100, 0, 0, 1};
   std::vector<f32> seen;
   for (s32 i = 0; i < 6; ++i) {
     send(MSG_UPDATE);
@@ -154,8 +154,8 @@ TEST_F(MotionTube, BothBonesAndBothPassesInTheList) {
   m.fake(Gfx_SetTexWrap);
   std::vector<Mtx> loaded;
   bones = &m.fake(GeList_BoneMatrix, [&](Game, GeListP, s32, MtxP b) { loaded.push_back(*b); });
-  *g_ActiveCamera = ObjectP(kCamera);
-  ObjectP(kCamera)->pos = Vec4{0, 0, -0.5f, 0};
+  *g_ActiveCamera = ObjectP(kTubeCamera);
+  ObjectP(kTubeCamera)->pos = Vec4{0, 0, -0.5f, 0};
   ObjectP(kTube)->pos = Vec4{-1.0f, 0, 0, 1};
   for (f32 x : {-0.5f, 0.0f, 2.0f}) move_owner_to(x);  // the last move is at full speed
 
@@ -185,11 +185,11 @@ TEST_F(MotionTube, BothBonesAndBothPassesInTheList) {
 TEST_F(MotionTube, TheTubeBetweenItsBonesThroughTheSoftwareGe) {
   fake_draw_calls();
   m.fake(Gfx_SetTexWrap);
-  *g_ActiveCamera = ObjectP(kCamera);
-  ObjectP(kCamera)->pos = Vec4{0, 0, -0.5f, 0};
+  *g_ActiveCamera = ObjectP(kTubeCamera);
+  ObjectP(kTubeCamera)->pos = Vec4{0, 0, -0.5f, 0};
   m.plant(k_TubeFullSpeed, 0.5f);
   m.plant(k_TubeZ, 0.5f);
-  ObjectP(kOwner)->rot2 = Vec4{0, std::numbers::pi_v<f32> / 2, 0, 0};  // its z axis along x
+  ObjectP(kTubeOwner)->rot2 = Vec4{0, std::numbers::pi_v<f32> / 2, 0, 0};  // its z axis along x
   ObjectP(kTube)->pos = Vec4{-1.0f, 0, 0, 1};
   for (f32 x : {-0.5f, 0.0f, 0.5f}) move_owner_to(x);
 

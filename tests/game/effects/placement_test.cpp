@@ -17,8 +17,8 @@
 namespace {
 
 constexpr u32 kDirector = 0x09400000;
-constexpr u32 kStore = 0x09400200;
-constexpr u32 kPlayer = 0x09400400;
+constexpr u32 kPlacementStore = 0x09400200;
+constexpr u32 kPlacementPlayer = 0x09400400;
 constexpr u32 kTable = 0x09410000;
 
 struct Created {
@@ -34,12 +34,12 @@ class Placement : public GameTest {
     m.plant(k_FxPlacementParam4, 1.5f);
     m.plant(k_FxPlacementTimeUnit, 2.0f);
     *g_FocusFarPoint = Vec4{100, 0, 100, 0};
-    *g_PlayerTransform = ObjectP(kPlayer);
+    *g_PlayerTransform = ObjectP(kPlacementPlayer);
     m.fake(Obj_SetSubtype);
     m.fake(Obj_SetModelKind);
     m.fake(Obj_RequestPostUpdate);
     m.fake(Res_GetByName, [this](Game, Ptr<const char>) { return table; });
-    m.fake(Obj_CreatePassive, [](Game, ObjectP) { return ObjectP(kStore); });
+    m.fake(Obj_CreatePassive, [](Game, ObjectP) { return ObjectP(kPlacementStore); });
     destroyed = &m.fake(Obj_DestroyPassive);
     dying = &m.fake(Obj_SetState);
     inits = &m.fake(Fx_SlotInitAll);
@@ -50,7 +50,7 @@ class Placement : public GameTest {
       });
     releases = &m.fake(Fx_SlotRelease);
     m.fake(Ai_IsWithinRange, [this](Game, Vec4P p, Vec4P q, f32 r) -> s32 {
-      EXPECT_EQ(p, ObjectP(kPlayer).at(&GameObject::pos));
+      EXPECT_EQ(p, ObjectP(kPlacementPlayer).at(&GameObject::pos));
       tested.push_back({q->x, q->y, q->z, r});
       return near;
     });
@@ -65,7 +65,7 @@ class Placement : public GameTest {
     g_MissionWork->frame_counter = counter;
     Fx_PlacementHandler(m.game(), ObjectP(kDirector), MSG_UPDATE, 0);
   }
-  u8 state(s32 i) { return Ptr<u8>(kStore + 32)[i]; }
+  u8 state(s32 i) { return Ptr<u8>(kPlacementStore + 32)[i]; }
 
   bool real_slots = false;
   u32 table = kTable;
@@ -82,8 +82,8 @@ TEST_F(Placement, ATableLoadsClearsTheRegistryAndWaits_AMissingOneRemovesTheDire
   load(0);
   EXPECT_EQ(inits->count(), 1u);
   const Ptr<FxPlacementWork> w(kDirector + 224);
-  EXPECT_EQ(w->store, kStore);
-  EXPECT_EQ(w->states, kStore + 32);
+  EXPECT_EQ(w->store, kPlacementStore);
+  EXPECT_EQ(w->states, kPlacementStore + 32);
   EXPECT_EQ(w->entries, kTable + 4);
   for (u32 c = 0; c < 20; ++c) update(c);
   EXPECT_TRUE(created.empty());
@@ -199,14 +199,14 @@ TEST_F(PlacementThroughKinds, KindCode21IsAGlowOfVariant1InItsSlot) {
 
 TEST_F(Placement, DestroyingTheDirectorLeavesItsEffects_ALongTableStopsAt256) {
   for (s32 i = 0; i < 300; ++i) *entry(i) = FxPlacementEntry{.kind_code = 1, .start_flags = 1, .start_time = 0};
-  Ptr<u8>(kStore + 32)[256] = 0xEE;
+  Ptr<u8>(kPlacementStore + 32)[256] = 0xEE;
   load(300);
-  EXPECT_EQ(Ptr<u8>(kStore + 32)[256], 0xEE);
+  EXPECT_EQ(Ptr<u8>(kPlacementStore + 32)[256], 0xEE);
   update(1);
   EXPECT_EQ(created.size(), 256u);
   Fx_PlacementHandler(m.game(), ObjectP(kDirector), MSG_DESTROY, 0);
   ASSERT_EQ(destroyed->count(), 1u);
-  EXPECT_EQ(std::get<0>((*destroyed)[0]), ObjectP(kStore));
+  EXPECT_EQ(std::get<0>((*destroyed)[0]), ObjectP(kPlacementStore));
   EXPECT_EQ(releases->count(), 0u);
 }
 

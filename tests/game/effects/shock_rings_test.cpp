@@ -17,7 +17,7 @@ namespace {
 
 constexpr u32 kRings = 0x09400000;
 constexpr u32 kStrip = 0x09402000;
-constexpr u8 kMsgDraw12 = 12;
+constexpr u8 kRingsMsgDraw12 = 12;
 
 class ShockRings : public EffectDraw {
  protected:
@@ -181,7 +181,7 @@ TEST_F(ShockRings, RingsOnlyForPhasesInsideTheOpenRange) {
     work()->phase = c.phase;
     trace.clear();
     const u32 from = ge_current_list()->writePtr;
-    send(rings(), kMsgDraw12);
+    send(rings(), kRingsMsgDraw12);
     std::vector<f32> scrolls;
     u32 strips = 0;
     for (u32 w : words(ge_current_list(), from)) {
@@ -201,9 +201,9 @@ TEST_F(ShockRings, RingsAppearOnTheScreenFromUpdate30) {
   randoms = {-0.6f, 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
   send(rings(), MSG_CREATE);
   for (u32 i = 0; i < 29; ++i) send(rings(), MSG_UPDATE);
-  send(rings(), kMsgDraw12);
+  send(rings(), kRingsMsgDraw12);
   send(rings(), MSG_UPDATE);  // phase 0.25: rings at 0.25, 0.5 and 0.75
-  send(rings(), kMsgDraw12);
+  send(rings(), kRingsMsgDraw12);
   run();
   // Ring i spans x ±0.168 about its offset and y −0.2 .. 0: about x 96, 240, 384, y 136 .. 163.
   const s32 centres[3] = {96, 240, 384};

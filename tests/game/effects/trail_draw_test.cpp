@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr u32 kTrail = 0x09400000;
+constexpr u32 kDrawnTrail = 0x09400000;
 constexpr u32 kRing = 0x09400800;
-constexpr u32 kCamera = 0x09401000;
+constexpr u32 kTrailDrawCamera = 0x09401000;
 constexpr u32 kTrailList = 0x09500000;
 constexpr u32 kBody = 0x09600000, kPalette = 0x09601000, kCap = 0x09602000;
 constexpr u32 kTint = 0x00403020;
@@ -45,8 +45,8 @@ class TrailDraw : public FxDraw {
       m.poke<f32>(k_FxTrailUScales.addr + 4 * k, 2.0f + static_cast<f32>(k));
     }
     for (u16 k = 0; k < 4; ++k) *g_FxTrailTexIds[k] = k;
-    m.poke<u32>(g_ActiveCamera.addr, kCamera);
-    ObjectP(kCamera)->pos = Vec4{0, 0, 0, 0};
+    m.poke<u32>(g_ActiveCamera.addr, kTrailDrawCamera);
+    ObjectP(kTrailDrawCamera)->pos = Vec4{0, 0, 0, 0};
     *g_gfxBufferIndex = 0;
     *g_gfxCtxSlot = 0;
     GeList_ResetContext(m.game(), ge_current_list());
@@ -65,7 +65,7 @@ class TrailDraw : public FxDraw {
     if (fake_segments()) puffs = &m.fake(Fx_TrailDrawPuffs);
   }
 
-  Ptr<FxTrailWork> work() { return Ptr<FxTrailWork>(kTrail + 224); }
+  Ptr<FxTrailWork> work() { return Ptr<FxTrailWork>(kDrawnTrail + 224); }
   // A trail of n points along x, 10 apart, far from the camera.
   void trail(u8 style, u16 n, u32 age, u8 interval = 3, u16 first = 0) {
     std::memset(work().host(), 0, sizeof(FxTrailWork));
@@ -79,7 +79,7 @@ class TrailDraw : public FxDraw {
     for (u32 i = 0; i < n; ++i)
       *Ptr<FxTrailPoint>(kRing + 12 * ((first + i) % 21)) = FxTrailPoint{100.0f + 10.0f * static_cast<f32>(i), 0, 200};
   }
-  void draw() { Fx_TrailDraw(m.game(), ObjectP(kTrail), work().addr()); }
+  void draw() { Fx_TrailDraw(m.game(), ObjectP(kDrawnTrail), work().addr()); }
   std::vector<u32> words_drawn() {
     std::vector<u32> out;
     for (u32 a = kTrailList; a < ge_current_list()->writePtr; a += 4) out.push_back(m.peek<u32>(a));

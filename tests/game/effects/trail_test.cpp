@@ -23,9 +23,9 @@
 namespace {
 
 constexpr u32 kTrailTrail = 0x09400000;
-constexpr u32 kOwner = 0x09400200;
+constexpr u32 kTrailOwner = 0x09400200;
 constexpr u32 kChild = 0x09400400;
-constexpr u32 kStore = 0x09400600;
+constexpr u32 kTrailStore = 0x09400600;
 constexpr u32 kModelData = 0x09401000;
 constexpr u32 kLocatorName = 0x09401100;
 constexpr u32 kEnv = 0x09402000;
@@ -66,18 +66,18 @@ class Trail : public GameTest {
     m.poke<u32>(g_Gfx.addr + 72 + 108 * 7, kModelData);
     m.poke<f32>(kModelData + 28, 5.0f);
 
-    m.fake(Obj_GetOwner, [this](Game, ObjectP) { return owner_alive ? ObjectP(kOwner) : ObjectP{}; });
+    m.fake(Obj_GetOwner, [this](Game, ObjectP) { return owner_alive ? ObjectP(kTrailOwner) : ObjectP{}; });
     m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) -> u32 { return o ? o.addr() | 1 : 0; });
     m.fake(Obj_FromHandle, [this](Game, ObjMgrP, u32 h) {
       const u32 a = h & ~1u;
-      if (a == kOwner && !owner_alive) return ObjectP{};
+      if (a == kTrailOwner && !owner_alive) return ObjectP{};
       if (a == kChild && !child_alive) return ObjectP{};
       return ObjectP(a);
     });
     m.fake(Obj_SetSubtype);
     flags = &m.fake(Obj_SetFlags);
     m.fake(Obj_SetModelKind);
-    m.fake(Obj_CreatePassive, [this](Game, ObjectP) { return pool_full ? ObjectP{} : ObjectP(kStore); });
+    m.fake(Obj_CreatePassive, [this](Game, ObjectP) { return pool_full ? ObjectP{} : ObjectP(kTrailStore); });
     destroyed = &m.fake(Obj_DestroyPassive);
     m.fake(Rand_Next, [](Game) { return 7; });
     spawns =
@@ -100,7 +100,7 @@ class Trail : public GameTest {
   }
 
   ObjectP trail() { return ObjectP(kTrailTrail); }
-  ObjectP owner() { return ObjectP(kOwner); }
+  ObjectP owner() { return ObjectP(kTrailOwner); }
   Ptr<FxTrailWork> work() { return Ptr<FxTrailWork>(kTrailTrail + 224); }
   void send(u8 msg) { Fx_TrailHandler(m.game(), trail(), msg, 0); }
   void create(u32 style) {
@@ -136,7 +136,7 @@ TEST_F(Trail, SamplesEveryThirdUpdateFromCreationAndKeepsEighteenPointsOverItsLi
   create(2);  // set-up B: lifetime 51, interval 3
   EXPECT_EQ(work()->lifetime, 51u);
   EXPECT_EQ(work()->width, 3.0f);
-  EXPECT_EQ(work()->ring, kStore + 32);
+  EXPECT_EQ(work()->ring, kTrailStore + 32);
   EXPECT_EQ(work()->phase, 7u);
   EXPECT_EQ(std::get<1>((*flags)[0]), 0x20u);
   // The update inside the creation laid the second point.
@@ -225,7 +225,7 @@ TEST_F(Trail, SetUpAWidensForABigOwnerWithItsSoundAndChild) {
   send(MSG_DESTROY);
   EXPECT_EQ(std::get<1>((*stops)[0]), 9);
   EXPECT_TRUE(dying(kChild));
-  EXPECT_EQ(std::get<0>((*destroyed)[0]).addr(), kStore);
+  EXPECT_EQ(std::get<0>((*destroyed)[0]).addr(), kTrailStore);
 }
 
 TEST_F(Trail, TheMissileSoundPlaysOnTwoCreationsInThreeAsTheSignedCountWraps) {

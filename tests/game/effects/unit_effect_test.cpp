@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr u32 kEffect = 0x09400000;
+constexpr u32 kUnitEffect = 0x09400000;
 constexpr u32 kUnit = 0x09400200;
 constexpr u32 kFinal = 0x09400400;
 constexpr u32 kSceneName = 0x09400600;
@@ -63,7 +63,7 @@ class UnitEffect : public GameTest {
     m.fake(Scene_IsActive, [this](Game) -> s32 { return scene; });
     m.fake(Scene_GetState, [](Game) { return kSceneName; });
     m.fake(Obj_SpawnClass, [this](Game, s32 cls, s16 subtype, Ptr<Vec4> pos, Ptr<Vec4> rot, ObjectP owner, u32) {
-      EXPECT_EQ(rot, ObjectP(kEffect).at(&GameObject::rot2));
+      EXPECT_EQ(rot, ObjectP(kUnitEffect).at(&GameObject::rot2));
       EXPECT_FALSE(owner);
       finals.push_back({cls, subtype, *pos});
       return ObjectP(kFinal);
@@ -83,10 +83,10 @@ class UnitEffect : public GameTest {
   }
 
   void create() {
-    Fx_UnitTimedEffectHandler(m.game(), ObjectP(kEffect), MSG_CREATE, 0);
-    Ptr<FxUnitEffectWork>(kEffect + 224)->countdown = 2.0f;  // the router's set-up
+    Fx_UnitTimedEffectHandler(m.game(), ObjectP(kUnitEffect), MSG_CREATE, 0);
+    Ptr<FxUnitEffectWork>(kUnitEffect + 224)->countdown = 2.0f;  // the router's set-up
   }
-  void update() { Fx_UnitTimedEffectHandler(m.game(), ObjectP(kEffect), MSG_UPDATE, 0); }
+  void update() { Fx_UnitTimedEffectHandler(m.game(), ObjectP(kUnitEffect), MSG_UPDATE, 0); }
   void tilt(f32 a) { ObjectP(kUnit)->rot2 = Vec4{0, 1, a, 0}; }
 
   bool unit_gone = false;
@@ -104,7 +104,7 @@ TEST_F(UnitEffect, FollowsItsUnitSinkingAndJumpingBetweenOffsetsThenEndsWithItsF
   create();
   ASSERT_EQ(loops->count(), 1u);
   EXPECT_EQ(std::get<1>((*loops)[0]), 0x0200000Fu);
-  const ObjectP o(kEffect);
+  const ObjectP o(kUnitEffect);
   update();  // level, growth 0: the level offset (0, 3, −5)
   EXPECT_EQ(o->pos.y, 203.0f);
   EXPECT_EQ(o->pos.z, 295.0f);
@@ -156,14 +156,14 @@ TEST_F(UnitEffect, TheEndDependsOnAttitudeMissionSceneCancelAndTheUnit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     finals.clear();
-    *Ptr<FxUnitEffectWork>(kEffect + 224) = FxUnitEffectWork{};
+    *Ptr<FxUnitEffectWork>(kUnitEffect + 224) = FxUnitEffectWork{};
     tilt(c.tilt);
     mission = c.mission;
     scene = c.scene;
     unit_gone = false;
     create();
     unit_gone = c.gone;
-    if (c.cancel) Fx_SetClassGFlag(m.game(), ObjectP(kEffect));
+    if (c.cancel) Fx_SetClassGFlag(m.game(), ObjectP(kUnitEffect));
     const size_t died = dying->count(), played = sounds->count(), set = params->count();
     s32 n = 0;
     while (dying->count() == died && n < 20) {
@@ -212,8 +212,8 @@ class ColourFade : public UnitEffect {
     return Vec4{c[0], c[1], c[2], 0};
   }
 
-  const ObjectP o{kEffect};
-  const Ptr<FxColourFadeWork> w{kEffect + 224};
+  const ObjectP o{kUnitEffect};
+  const Ptr<FxColourFadeWork> w{kUnitEffect + 224};
 };
 
 TEST_F(ColourFade, EmittersMoveToTheEndColourOverTheLevelsDurationAndStop) {

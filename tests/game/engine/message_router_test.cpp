@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr u32 kCameraObject = 0x09300000;
+constexpr u32 kRouterCameraObject = 0x09300000;
 constexpr u32 kPlayerObject = 0x09300200;
 constexpr u8 kModelDrawMsg = MSG_DRAW10;
-constexpr u8 kEffectDrawMsg = MSG_DRAW10 + 1;
+constexpr u8 kRouterEffectDrawMsg = MSG_DRAW10 + 1;
 
 class Router : public Objects {
  protected:
@@ -31,14 +31,14 @@ class Router : public Objects {
     release = &m.fake(Model_ReleaseAnim);
     replay = &m.fake(Replay_RecordEvent);
     view_mode = &m.fake(Camera_GetViewMode, [this](Game) { return camera_view_mode; });
-    m.fake(Camera_GetActive, [](Game) { return ObjectP(kCameraObject); });
+    m.fake(Camera_GetActive, [](Game) { return ObjectP(kRouterCameraObject); });
     visible = &m.fake(Model_SphereVisible, [this](Game, ObjectP o) {
       o->frame_flags |= OBJFF_VIS_TESTED;
       return sphere_visible;
     });
     build = &m.fake(Obj_BuildMatrix);
     draw = &m.fake(Model_DrawObject);
-    *g_ActiveCamera = ObjectP(kCameraObject);
+    *g_ActiveCamera = ObjectP(kRouterCameraObject);
     *g_PlayerTransform = ObjectP{};
     *g_ObjRunMode = 0;
   }
@@ -78,7 +78,7 @@ TEST_F(Router, PassiveAndFrozenObjectsStaySilent) {
   m.trace.clear();
 
   o->list = 3;
-  for (u8 msg : {MSG_CREATE, MSG_UPDATE, MSG_DESTROY, kModelDrawMsg, kEffectDrawMsg, MSG_HIT})
+  for (u8 msg : {MSG_CREATE, MSG_UPDATE, MSG_DESTROY, kModelDrawMsg, kRouterEffectDrawMsg, MSG_HIT})
     VLM_Obj_MessageRouter(g(), o, msg, 0);
   EXPECT_EQ(msgs(), "");
   o->list = 1;
@@ -89,7 +89,7 @@ TEST_F(Router, PassiveAndFrozenObjectsStaySilent) {
   o->frame_flags = OBJFF_VIS_TESTED | OBJFF_VISIBLE;
   for (s32 mode : {0, 2, 3, 4}) {
     *g_ObjRunMode = mode;
-    for (u8 msg : {MSG_CREATE, MSG_UPDATE, MSG_DESTROY, kModelDrawMsg, kEffectDrawMsg, MSG_HIT})
+    for (u8 msg : {MSG_CREATE, MSG_UPDATE, MSG_DESTROY, kModelDrawMsg, kRouterEffectDrawMsg, MSG_HIT})
       VLM_Obj_MessageRouter(g(), o, msg, 0);
   }
   EXPECT_EQ(msgs(), "");
@@ -107,7 +107,7 @@ TEST_F(Router, PassiveAndFrozenObjectsStaySilent) {
   EXPECT_EQ(o->frame_flags, 0u);
   EXPECT_EQ(o->player_distance, 5.0f);
   VLM_Obj_MessageRouter(g(), o, MSG_HIT, 7);
-  VLM_Obj_MessageRouter(g(), o, kEffectDrawMsg, 0);
+  VLM_Obj_MessageRouter(g(), o, kRouterEffectDrawMsg, 0);
   EXPECT_EQ(msgs(), "A:hit A:msg11");
 }
 
@@ -145,7 +145,7 @@ TEST_F(Router, ModelDrawChoosesItsModeAndDrawsOnce) {
   EXPECT_EQ(draw->count(), 0u);
 
   g_ViewState->farLayer = 100.0f;
-  ObjectP(kCameraObject)->pos = Vec4{0, 0, 0, 1};
+  ObjectP(kRouterCameraObject)->pos = Vec4{0, 0, 0, 1};
   const u32 h = handler("A");
   struct Case {
     u16 subtype;
@@ -238,7 +238,7 @@ class Lod : public Router {
     o->pos = Vec4{0, 0, 0, 1};
   }
   void at_distance(f32 d) {
-    ObjectP(kCameraObject)->pos = Vec4{d, 0, 0, 1};
+    ObjectP(kRouterCameraObject)->pos = Vec4{d, 0, 0, 1};
     Model_SelectLod(g(), o);
   }
 
@@ -266,7 +266,7 @@ TEST_F(Lod, DistanceSelectsTheLevelAlongTheChain) {
   *g_ActiveCamera = ObjectP{};
   at_distance(0.0f);
   EXPECT_EQ(o->model_slot, kBase + 3);
-  *g_ActiveCamera = ObjectP(kCameraObject);
+  *g_ActiveCamera = ObjectP(kRouterCameraObject);
   o->base_model_slot = 600;
   at_distance(0.0f);
   EXPECT_EQ(o->model_slot, kBase + 3);
@@ -278,7 +278,7 @@ TEST_F(Lod, UpdatesOfModelObjectsRunTheStep) {
   mo->base_model_slot = kBase;
   mo->base_texture_slot = kBase;
   mo->pos = Vec4{0, 0, 0, 1};
-  ObjectP(kCameraObject)->pos = Vec4{16, 0, 0, 1};
+  ObjectP(kRouterCameraObject)->pos = Vec4{16, 0, 0, 1};
   mo->draw_record = 0x5000;
   send(mo, MSG_UPDATE);
   EXPECT_EQ(mo->draw_record, 0u);

@@ -7,7 +7,7 @@
 namespace {
 
 #define ENTRY(fn) FUNCTION_AT(fn)
-constexpr FunctionAt k_functions[] = {
+constexpr FunctionAt k_resources_functions[] = {
     // the registry and the archive's index
     ENTRY(CDI_RegistryCtor),
     ENTRY(CDI_RegistryDtor),
@@ -108,8 +108,8 @@ constexpr DataAt k_image_data[] = {
 class ResourcesRegistration : public Resources {};
 
 TEST_F(ResourcesRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
-  EXPECT_EQ(std::size(k_functions), 24u + 24u + 9u);
-  expect_functions_at(k_functions);
+  EXPECT_EQ(std::size(k_resources_functions), 24u + 24u + 9u);
+  expect_functions_at(k_resources_functions);
   // The globals as the mod loader reads them, and the image's strings and constants.
   expect_data_at(k_globals);
   expect_data_at(k_image_data);

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr u32 kWork = 0x09000000;   // the work buffer
-constexpr u32 kData = 0x09010000;   // the data buffer
-constexpr u32 kTexts = 0x09020000;  // save title and detail
-constexpr u32 kNames = 0x09030000;  // names and formats passed to the starters
+constexpr u32 kWork = 0x09000000;             // the work buffer
+constexpr u32 kSaveRequestData = 0x09010000;  // the data buffer
+constexpr u32 kTexts = 0x09020000;            // save title and detail
+constexpr u32 kNames = 0x09030000;            // names and formats passed to the starters
 constexpr u32 kReqBytes = sizeof(SaveReq);
 
 const std::string k_gameName = "KSTN01234";  // 9 bytes, no terminator in the image
@@ -95,7 +95,7 @@ TEST_F(SaveRequests, EveryStarterBuildsItsParameterBlock) {
     m.poke_str(kTexts, "Stage 4 cleared");
     m.poke_str(kTexts + 256, "Pilot: ACE");
     SaveReq_SetTexts(g(), req, kTexts, kTexts + 256);
-    SaveReq_SetData(g(), req, 0x800, kData);
+    SaveReq_SetData(g(), req, 0x800, kSaveRequestData);
     SaveReq_SetListCount(g(), req, 3);
     SaveReq_SetWord72(g(), req, 60);
     SaveReq_SetOverwrite(g(), req, 1);
@@ -135,7 +135,7 @@ TEST_F(SaveRequests, EveryStarterBuildsItsParameterBlock) {
     EXPECT_EQ(text(r + 80 + 60), k_gameName);
     EXPECT_EQ(text(r + 80 + 76), s.takes_names ? "SLOT1" : "DAT");
     EXPECT_EQ(text(r + 80 + 100), s.takes_file ? "GAMEDATA" : s.mode == 8 ? "SZ" : "DAT");
-    EXPECT_EQ(field(116), kData);
+    EXPECT_EQ(field(116), kSaveRequestData);
     EXPECT_EQ(field(120), 0x800u);
     EXPECT_EQ(field(124), 0x800u);
     EXPECT_EQ(text(r + 80 + 128), k_title);
@@ -217,13 +217,13 @@ TEST_F(SaveRequests, NamesAndTextsStayInsideTheirFields) {
   m.poke_str(kTexts, long_title);
   m.poke_str(kTexts + 0x1000, long_detail);
   SaveReq_SetTexts(g(), req, kTexts, kTexts + 0x1000);
-  SaveReq_SetData(g(), req, 16, kData);
+  SaveReq_SetData(g(), req, 16, kSaveRequestData);
   SysDlg_SaveRequest(g(), req, 13, 0, str(0, std::string(40, 'S')), str(1, std::string(40, 'F')));
   const u32 p = param().addr();
   EXPECT_EQ(text(p + 76), std::string(19, 'S'));
   EXPECT_EQ(field(96), 0u);  // the word behind the save name
   EXPECT_EQ(text(p + 100), std::string(15, 'F'));
-  EXPECT_EQ(field(116), kData);  // the word behind the file name
+  EXPECT_EQ(field(116), kSaveRequestData);  // the word behind the file name
   EXPECT_EQ(text(p + 256), std::string(127, 'T'));
   EXPECT_EQ(text(p + 384), std::string(1023, 'D'));
   EXPECT_EQ(m.peek<u8>(p + 1408), 5);  // behind the detail
@@ -336,10 +336,10 @@ TEST_F(SaveRequests, SettersAndGetters) {
   for (u32 i = 2408; i < 3068; ++i) ASSERT_EQ(m.peek<u8>(kWork + i), 0xA5) << i;
 
   // The byte sum.
-  m.poke_bytes(kData, "\xC8\x64\x01\xFF", 4);
-  EXPECT_EQ(SaveReq_SumSizes(g(), 0, Ptr<const u8>(kData), 4), 200u + 100u + 1u + 255u);
-  EXPECT_EQ(SaveReq_SumSizes(g(), 0, Ptr<const u8>(kData), 0), 0u);
-  EXPECT_EQ(SaveReq_SumSizes(g(), 0, Ptr<const u8>(kData), -3), 0u);
+  m.poke_bytes(kSaveRequestData, "\xC8\x64\x01\xFF", 4);
+  EXPECT_EQ(SaveReq_SumSizes(g(), 0, Ptr<const u8>(kSaveRequestData), 4), 200u + 100u + 1u + 255u);
+  EXPECT_EQ(SaveReq_SumSizes(g(), 0, Ptr<const u8>(kSaveRequestData), 0), 0u);
+  EXPECT_EQ(SaveReq_SumSizes(g(), 0, Ptr<const u8>(kSaveRequestData), -3), 0u);
 }
 
 // ---- searches over the list result ----------------------------------------------------------
@@ -484,12 +484,12 @@ class SaveThroughUtility : public SaveRequests {
 
 TEST_F(SaveThroughUtility, WriteListReadDelete) {
   const std::string data = "velmora progress block";
-  m.poke_str(kData, data);
+  m.poke_str(kSaveRequestData, data);
   m.poke_str(kTexts, "Campaign");
-  m.poke_bytes(kData + 0x100, "\x89PNG-icon", 9);
-  SaveReq_SetData(g(), req, static_cast<u32>(data.size()), kData);
+  m.poke_bytes(kSaveRequestData + 0x100, "\x89PNG-icon", 9);
+  SaveReq_SetData(g(), req, static_cast<u32>(data.size()), kSaveRequestData);
   SaveReq_SetTexts(g(), req, kTexts, 0);
-  SaveReq_SetFile(g(), req, 0, 9, kData + 0x100);
+  SaveReq_SetFile(g(), req, 0, 9, kSaveRequestData + 0x100);
 
   // Written: the result shows on the 45th poll, after the utility has walked its states.
   ASSERT_EQ(SysDlg_SaveMakeDataSecure(g(), req, 0, str(0, "SAVE00"), str(1, "DATA.BIN")), 0);
@@ -518,13 +518,13 @@ TEST_F(SaveThroughUtility, WriteListReadDelete) {
   EXPECT_EQ(SaveReq_FindFreeSaveName(g(), req, str(2, "save%02d")), 1);
 
   // Read back through a list mode (no power lock): the save found from the name list.
-  for (u32 i = 0; i < 64; ++i) m.poke<u8>(kData + i, 0);
-  SaveReq_SetData(g(), req, 64, kData);
+  for (u32 i = 0; i < 64; ++i) m.poke<u8>(kSaveRequestData + i, 0);
+  SaveReq_SetData(g(), req, 64, kSaveRequestData);
   SaveReq_SetListCount(g(), req, 2);
   ASSERT_EQ(SysDlg_SaveListLoad(g(), req, 0, str(0, ""), str(2, "SAVE%02d"), str(1, "DATA.BIN")), 0);
   EXPECT_EQ(run(), 45u);
   EXPECT_EQ(SysDlg_SaveGetResult(g(), req), 0);
-  EXPECT_EQ(text(kData), data);
+  EXPECT_EQ(text(kSaveRequestData), data);
 
   // Deleted; reading it again fails with the utility's error code.
   ASSERT_EQ(SysDlg_SaveDeleteData(g(), req, 0, str(0, "SAVE00")), 0);

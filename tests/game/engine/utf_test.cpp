@@ -14,7 +14,7 @@ using Units = std::vector<u16>;
 
 constexpr u32 kIn = 0x09000000;
 constexpr u32 kOut = 0x09001000;
-constexpr u32 kPos = 0x09002000;
+constexpr u32 kUtfPos = 0x09002000;
 constexpr u32 kJisTable = 0x09100000;  // JIS code -> code point
 constexpr u32 kUcsTable = 0x09120000;  // code point -> JIS code
 constexpr u8 kSentinel = 0xEE;
@@ -117,15 +117,15 @@ TEST_F(Utf, DecodersReadOneCharacterAndStopAtTheTerminator) {
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.what);
     put(c.bytes);
-    m.poke<u32>(kPos, kIn);
+    m.poke<u32>(kUtfPos, kIn);
     u32 code = 0;
     switch (c.kind) {
-      case Kind::Utf8: code = Utf_DecodeUtf8(g(), Utf8Pos(kPos)); break;
-      case Kind::Utf16: code = Utf_DecodeUtf16(g(), Utf16Pos(kPos)); break;
-      case Kind::Sjis: code = Utf_DecodeSjis(g(), Utf8Pos(kPos)); break;
+      case Kind::Utf8: code = Utf_DecodeUtf8(g(), Utf8Pos(kUtfPos)); break;
+      case Kind::Utf16: code = Utf_DecodeUtf16(g(), Utf16Pos(kUtfPos)); break;
+      case Kind::Sjis: code = Utf_DecodeSjis(g(), Utf8Pos(kUtfPos)); break;
     }
     EXPECT_EQ(code, c.code);
-    EXPECT_EQ(m.peek<u32>(kPos) - kIn, c.consumed);
+    EXPECT_EQ(m.peek<u32>(kUtfPos) - kIn, c.consumed);
   }
 }
 
@@ -164,14 +164,14 @@ TEST_F(Utf, EncodersWriteOneCharacter) {
   for (const EncodeCase& c : cases) {
     SCOPED_TRACE(c.what);
     fill_out();
-    m.poke<u32>(kPos, kOut);
+    m.poke<u32>(kUtfPos, kOut);
     switch (c.kind) {
-      case Kind::Utf8: Utf_EncodeUtf8(g(), Utf8Out(kPos), static_cast<s32>(c.code)); break;
-      case Kind::Utf16: Utf_EncodeUtf16(g(), Utf16Out(kPos), static_cast<u32>(c.code)); break;
-      case Kind::Sjis: Utf_EncodeSjis(g(), Utf8Out(kPos), static_cast<u16>(c.code)); break;
+      case Kind::Utf8: Utf_EncodeUtf8(g(), Utf8Out(kUtfPos), static_cast<s32>(c.code)); break;
+      case Kind::Utf16: Utf_EncodeUtf16(g(), Utf16Out(kUtfPos), static_cast<u32>(c.code)); break;
+      case Kind::Sjis: Utf_EncodeSjis(g(), Utf8Out(kUtfPos), static_cast<u16>(c.code)); break;
     }
     const u32 n = static_cast<u32>(c.bytes.size());
-    EXPECT_EQ(m.peek<u32>(kPos) - kOut, n);
+    EXPECT_EQ(m.peek<u32>(kUtfPos) - kOut, n);
     EXPECT_EQ(out_bytes(n + 1), [&] {
       Bytes b = c.bytes;
       b.push_back(kSentinel);
@@ -183,17 +183,17 @@ TEST_F(Utf, EncodersWriteOneCharacter) {
 TEST_F(Utf, ErrorCharactersOfEncodersAndTheirSingleByteForms) {
   // A Shift-JIS error character that is a single byte is written as one.
   Utf_SetSjisErrorChar(g(), 0xFE);
-  m.poke<u32>(kPos, kOut);
-  Utf_EncodeSjis(g(), Utf8Out(kPos), 0x7F7F);
-  EXPECT_EQ(m.peek<u32>(kPos), kOut + 1);
+  m.poke<u32>(kUtfPos, kOut);
+  Utf_EncodeSjis(g(), Utf8Out(kUtfPos), 0x7F7F);
+  EXPECT_EQ(m.peek<u32>(kUtfPos), kOut + 1);
   EXPECT_EQ(m.peek<u8>(kOut), 0xFE);
 
   // A negative UTF-8 error character has no encoding: nothing is written for a negative code.
   fill_out();
   Utf_SetUtf8ErrorChar(g(), -1);
-  m.poke<u32>(kPos, kOut);
-  Utf_EncodeUtf8(g(), Utf8Out(kPos), -7);
-  EXPECT_EQ(m.peek<u32>(kPos), kOut);
+  m.poke<u32>(kUtfPos, kOut);
+  Utf_EncodeUtf8(g(), Utf8Out(kUtfPos), -7);
+  EXPECT_EQ(m.peek<u32>(kUtfPos), kOut);
   EXPECT_EQ(m.peek<u8>(kOut), kSentinel);
 }
 
@@ -205,12 +205,12 @@ TEST_F(Utf, EveryDoubleByteCodeEncodesAndDecodesBack) {
         const u16 jis = static_cast<u16>(((row + 0x20) << 8 | (cell + 0x20)) + plane * 0x8000);
         if (!Utf_IsJisCode(g(), jis)) continue;
         ++valid;
-        m.poke<u32>(kPos, kOut);
-        Utf_EncodeSjis(g(), Utf8Out(kPos), jis);
-        ASSERT_EQ(m.peek<u32>(kPos), kOut + 2) << std::hex << jis;
+        m.poke<u32>(kUtfPos, kOut);
+        Utf_EncodeSjis(g(), Utf8Out(kUtfPos), jis);
+        ASSERT_EQ(m.peek<u32>(kUtfPos), kOut + 2) << std::hex << jis;
         m.poke<u8>(kOut + 2, 0);
-        m.poke<u32>(kPos, kOut);
-        ASSERT_EQ(Utf_DecodeSjis(g(), Utf8Pos(kPos)), jis);
+        m.poke<u32>(kUtfPos, kOut);
+        ASSERT_EQ(Utf_DecodeSjis(g(), Utf8Pos(kUtfPos)), jis);
       }
     }
   }
@@ -327,13 +327,13 @@ TEST_F(Utf, SettersReturnThePreviousErrorCharacterAndTheDecodersUseTheNew) {
   EXPECT_EQ(Utf_SetUtf16ErrorChar(g(), 0x3F), kErr16);
   EXPECT_EQ(*g_UtfErr16, 0x3F);
   put(Units{0xDC00, 0});
-  m.poke<u32>(kPos, kIn);
-  EXPECT_EQ(Utf_DecodeUtf16(g(), Utf16Pos(kPos)), 0x3Fu);
+  m.poke<u32>(kUtfPos, kIn);
+  EXPECT_EQ(Utf_DecodeUtf16(g(), Utf16Pos(kUtfPos)), 0x3Fu);
 
   EXPECT_EQ(Utf_SetUtf8ErrorChar(g(), 0x5F), kErr8);
   put(Bytes{0xFF, 0});
-  m.poke<u32>(kPos, kIn);
-  EXPECT_EQ(Utf_DecodeUtf8(g(), Utf8Pos(kPos)), 0x5Fu);
+  m.poke<u32>(kUtfPos, kIn);
+  EXPECT_EQ(Utf_DecodeUtf8(g(), Utf8Pos(kUtfPos)), 0x5Fu);
 
   EXPECT_EQ(Utf_SetSjisErrorChar(g(), 0x3F), kErrSjis);
   EXPECT_EQ(Utf_SetSjisErrorChar(g(), 0x40), 0x3F);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr u32 kEntries = 0x09400000, kSaveImage = 0x09500000;
+constexpr u32 kBootLoadEntries = 0x09400000, kSaveImage = 0x09500000;
 
 class BootLoad : public FlowTest {
  protected:
@@ -56,7 +56,7 @@ class BootLoad : public FlowTest {
     m.fake(CDI_FindByName, [this](Game, CdiRegistryP, Ptr<const char> name) -> CdiEntryP {
       const std::string n = name.host();
       if (n == missing) return CdiEntryP();
-      const CdiEntryP e(kEntries + 32 * static_cast<u32>(n[5]));
+      const CdiEntryP e(kBootLoadEntries + 32 * static_cast<u32>(n[5]));
       e->size = 0x09000000 + static_cast<u32>(n[5]);
       return e;
     });

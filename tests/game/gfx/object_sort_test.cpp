@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr u32 kSlotMemory = 0x09000000;
+constexpr u32 kSortSlotMemory = 0x09000000;
 
 class ObjectSort : public GfxTest {
  protected:
@@ -22,7 +22,7 @@ class ObjectSort : public GfxTest {
     m.plant(k_SortEmitAllThreshold, -1.0f);
     m.plant(k_SortSentinelDepth, 1e30f);
     GeList_InitGlobals(g());
-    u32 at = kSlotMemory;
+    u32 at = kSortSlotMemory;
     for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
     *g_gfxBufferIndex = 0;
     for (s32 slot = 0; slot < kGeSlots; ++slot) GeList_CopyFrameContext(g(), slot);

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr u32 kSpriteSlotMemory = 0x09000000;
-constexpr u32 kVram = 0x04000000;
+constexpr u32 kSpriteVram = 0x04000000;
 constexpr u32 kGrey = 0xFF808080;
 constexpr f32 kBound = 2147483648.0f;  // the game's float-to-unsigned bound
 
@@ -292,7 +292,7 @@ TEST_F(Sprites, TheGeFillsTheRectangleAndTheRotatedSprite) {
   GeList_EmitFinish(g(), list, 0);
   m.run_ge_list(list->start);
 
-  const auto at = [&](s32 x, s32 y) { return m.pixel16(kVram, x, y) & 0x7FFF; };
+  const auto at = [&](s32 x, s32 y) { return m.pixel16(kSpriteVram, x, y) & 0x7FFF; };
   constexpr u16 red = 0x001F, white = 0x7FFF;
   for (auto [x, y] : {std::pair{100, 50}, {139, 79}, {120, 65}}) EXPECT_EQ(at(x, y), red) << x << "," << y;
   for (auto [x, y] : {std::pair{99, 60}, {140, 60}, {120, 49}, {120, 80}}) EXPECT_EQ(at(x, y), 0) << x << "," << y;

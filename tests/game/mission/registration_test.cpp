@@ -8,7 +8,7 @@
 namespace {
 
 #define ENTRY(fn) FUNCTION_AT(fn)
-constexpr FunctionAt k_addressed[] = {
+constexpr FunctionAt k_mission_addressed[] = {
     ENTRY(Mission_Tick),
     ENTRY(Mission_FrameUpdate),
     ENTRY(Mission_RequestEnd),
@@ -24,7 +24,7 @@ constexpr FunctionAt k_addressed[] = {
     ENTRY(Mission_BindNpcTables),
     ENTRY(Mission_BindObjTables),
 };
-constexpr FunctionAt k_provisional[] = {
+constexpr FunctionAt k_mission_provisional[] = {
     ENTRY(Mission_ObjectHandler),
     ENTRY(Mission_ForceEnd),
     ENTRY(Mission_Teardown),
@@ -67,10 +67,10 @@ constexpr FunctionAt k_provisional[] = {
 class MissionRegistration : public MissionTest {};
 
 TEST_F(MissionRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
-  EXPECT_EQ(std::size(k_addressed), 14u);
-  expect_functions_at(k_addressed);
-  expect_functions_at(k_provisional);
-  for (const FunctionAt& f : k_provisional) EXPECT_GE(f.addr, 0x1E000000u) << f.name;
+  EXPECT_EQ(std::size(k_mission_addressed), 14u);
+  expect_functions_at(k_mission_addressed);
+  expect_functions_at(k_mission_provisional);
+  for (const FunctionAt& f : k_mission_provisional) EXPECT_GE(f.addr, 0x1E000000u) << f.name;
 }
 
 TEST_F(MissionRegistration, GlobalsAndSecondNames) {

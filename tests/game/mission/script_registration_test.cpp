@@ -6,12 +6,12 @@
 namespace {
 
 #define ENTRY(fn) FUNCTION_AT(fn)
-constexpr FunctionAt k_addressed[] = {
+constexpr FunctionAt k_script_addressed[] = {
     ENTRY(Mission_SpawnPlacement), ENTRY(Mission_SpawnInitial), ENTRY(MScript_OpUnitSetRoute),
     ENTRY(Mission_ActionSpawn),    ENTRY(MScript_OpAddCounter), ENTRY(Mission_ExecAction),
     ENTRY(Mission_RunTriggers),    ENTRY(Mission_RaiseEvent),
 };
-constexpr FunctionAt k_provisional[] = {
+constexpr FunctionAt k_script_provisional[] = {
     ENTRY(Mission_RestartPlacements),
     ENTRY(Mission_TickCounterTimers),
     ENTRY(Mission_UpdateHazard),
@@ -83,11 +83,11 @@ constexpr FunctionAt k_provisional[] = {
 class ScriptRegistration : public ScriptTest {};
 
 TEST_F(ScriptRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
-  EXPECT_EQ(std::size(k_addressed), 8u);
-  EXPECT_EQ(std::size(k_provisional), 65u);
-  expect_functions_at(k_addressed);
-  expect_functions_at(k_provisional);
-  for (const FunctionAt& f : k_provisional) EXPECT_GE(f.addr, 0x1E000000u) << f.name;
+  EXPECT_EQ(std::size(k_script_addressed), 8u);
+  EXPECT_EQ(std::size(k_script_provisional), 65u);
+  expect_functions_at(k_script_addressed);
+  expect_functions_at(k_script_provisional);
+  for (const FunctionAt& f : k_script_provisional) EXPECT_GE(f.addr, 0x1E000000u) << f.name;
 }
 
 TEST_F(ScriptRegistration, Tables) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
+constexpr u32 kTimectlFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
 
 // The game's update: measures a delta of 2.0 (or s_measured) into the block it is given.
 u32 s_measured = 0x40000000;  // 2.0f
@@ -21,7 +21,7 @@ class TimeControl : public PatchTest {
  protected:
   TimeControl() {
     s_measured = 0x40000000;
-    m.add(kFrameTimerUpdate, fake_frame_timer);
+    m.add(kTimectlFrameTimerUpdate, fake_frame_timer);
     m.build();
   }
   std::string start(const char* scale, const char* after = nullptr, std::string* err = nullptr) {
@@ -38,7 +38,7 @@ class TimeControl : public PatchTest {
   }
   f32 update() {
     m.ctx.a0() = kFrameTimerBlock;
-    m.call(kFrameTimerUpdate);
+    m.call(kTimectlFrameTimerUpdate);
     return m.peek<f32>(kFtDelta);
   }
 };

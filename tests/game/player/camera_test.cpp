@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr u32 kCamera = 0x09400000;
+constexpr u32 kCameraUnderTest = 0x09400000;
 constexpr u32 kRigObject = 0x09400200;
 constexpr u32 kTargetObject = 0x09400400;
-constexpr u32 kPlayer = 0x09400600;
+constexpr u32 kCameraPlayer = 0x09400600;
 constexpr u32 kTracked = 0x09400800;
 constexpr u32 kOther = 0x09400a00;
 constexpr u32 kMissile = 0x09400c00;
@@ -136,9 +136,9 @@ class CameraTest : public GameTest {
     store<s8>(kPad + 27, y);
   }
 
-  ObjectP camera{kCamera};
-  ObjectP player{kPlayer};
-  CameraWorkP w = camera_work(ObjectP(kCamera));
+  ObjectP camera{kCameraUnderTest};
+  ObjectP player{kCameraPlayer};
+  CameraWorkP w = camera_work(ObjectP(kCameraUnderTest));
   AircraftP b = g_PlayerAircraft.ptr();
   Ptr<CameraRig> rig{kRigObject + 32};
   Ptr<CameraTarget> tr{kTargetObject + 32};
@@ -170,9 +170,9 @@ TEST_F(CameraTest, WithoutACameraTheQueriesAnswerZeroAndAModeChangeOnlyStoresThe
 
 TEST_F(CameraTest, CreationPlacesTheCameraAndDestructionClearsTheGlobals) {
   create(2);
-  EXPECT_EQ(g_CameraWork->addr(), kCamera + 224);
-  EXPECT_EQ(g_ActiveCamera->addr(), kCamera);
-  EXPECT_EQ(Camera_GetActive(g()).addr(), kCamera);
+  EXPECT_EQ(g_CameraWork->addr(), kCameraUnderTest + 224);
+  EXPECT_EQ(g_ActiveCamera->addr(), kCameraUnderTest);
+  EXPECT_EQ(Camera_GetActive(g()).addr(), kCameraUnderTest);
   EXPECT_EQ(w->rig.addr(), kRigObject + 32);
   EXPECT_EQ(w->targetRec.addr(), kTargetObject + 32);
   EXPECT_EQ(g_CameraPlRow->addr(), kCameraPlParam + 4 + 2 * kRowStride);
@@ -425,8 +425,8 @@ TEST_F(CameraTest, ALookModeWrittenAfterTheUpdateLastsOnePostUpdate) {
   ASSERT_EQ(w->lookMode, LOOK_DEFAULT);
   ASSERT_EQ(w->lookPitch, 0.0f);
   // The right-stick camera writes its look after the update.
-  store<s8>(kCamera + 248, LOOK_FREE);
-  store<f32>(kCamera + 252, 0.5f);
+  store<s8>(kCameraUnderTest + 248, LOOK_FREE);
+  store<f32>(kCameraUnderTest + 252, 0.5f);
   send(MSG_POST_UPDATE);
   EXPECT_FLOAT_EQ(rig->desiredEye.y, 5 + 20 * std::sin(0.5f));
   frame();

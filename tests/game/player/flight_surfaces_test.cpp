@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr u32 kObject = 0x093c0000;
+constexpr u32 kSurfacesObject = 0x093c0000;
 constexpr u32 kUnit = 0x093c0400;
 constexpr u32 kBlend = 0x093c1000;
 
@@ -26,7 +26,7 @@ class FlightSurfaces : public GameTest {
   }
   void animate(u32 blend) { Aircraft_AnimateControls(m.game(), o, b, blend); }
 
-  ObjectP o{kObject};
+  ObjectP o{kSurfacesObject};
   AircraftP b = g_PlayerAircraft.ptr();
   FakeCalls<u32, u32, f32, f32, f32, f32, f32, f32>* drive = nullptr;
 };
@@ -53,7 +53,7 @@ TEST_F(FlightSurfaces, OffsetsAlwaysThePartsOnlyWithABlendTable) {
   EXPECT_FLOAT_EQ(o->rot2.x, 0.2f);
   ASSERT_EQ(drive->count(), 1u);
   const auto& [anim, blend, pitch, yaw, roll, nozzle, brake, speed] = (*drive)[0];
-  EXPECT_EQ(anim, kObject + 80);
+  EXPECT_EQ(anim, kSurfacesObject + 80);
   EXPECT_EQ(blend, kBlend);
   EXPECT_EQ(std::make_tuple(pitch, yaw, roll, brake, speed), std::make_tuple(1.0f, 0.0f, 0.5f, 1.0f, 3.0f));
   EXPECT_FLOAT_EQ(nozzle, 0.35f * 2.0f);  // (0.9 - 0.5) × 0.25 + 0.25, by the blend scale

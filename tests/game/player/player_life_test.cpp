@@ -22,8 +22,8 @@ namespace {
 
 constexpr u32 kPlayerLifeObject = 0x09370000;
 constexpr u32 kTarget = 0x09370400;
-constexpr u32 kPad = 0x09370800;
-constexpr u32 kTargetHandle = 0x5123;
+constexpr u32 kLifePad = 0x09370800;
+constexpr u32 kLifeTargetHandle = 0x5123;
 
 using LifeTrace = std::vector<std::string>;
 
@@ -60,7 +60,7 @@ class PlayerLife : public GameTest {
     m.fake(Terrain_GetHeight, [this](Game, Ptr<const Vec4>) { return ground; });
     m.fake(Hud_GetMeterValue, [this](Game) { return hud_meter; });
     m.fake(Entity_FocusByte45, [this](Game) { return focus_count; });
-    m.fake(Obj_FromHandle, [](Game, ObjMgrP, u32 h) { return ObjectP(h == kTargetHandle ? kTarget : 0); });
+    m.fake(Obj_FromHandle, [](Game, ObjMgrP, u32 h) { return ObjectP(h == kLifeTargetHandle ? kTarget : 0); });
     m.fake(Camera_SetMode);
     m.fake(Replay_RecordEvent);
     m.fake(NetStats_IncDeaths);
@@ -100,15 +100,15 @@ TEST_F(PlayerLife, SpecialWeaponGoneDropsTargetAndLocksOnlyWhileSelected) {
     SCOPED_TRACE(select);
     w->weapon_select = select;
     b->state_flags = 0x4000000 | 0xFF00;
-    b->target_handle = kTargetHandle;
+    b->target_handle = kLifeTargetHandle;
     for (u32 i = 0; i < 4; ++i) b->lock_handles[i] = 0x7000 + i;
     status();
     if (dropped) {
-      EXPECT_EQ(b->target_handle, kTargetHandle & 0xFFF);
+      EXPECT_EQ(b->target_handle, kLifeTargetHandle & 0xFFF);
       EXPECT_EQ(b->lock_handles[3], 3u);
       EXPECT_EQ(b->state_flags & 0xFF00, 0u);
     } else {
-      EXPECT_EQ(b->target_handle, kTargetHandle);
+      EXPECT_EQ(b->target_handle, kLifeTargetHandle);
       EXPECT_EQ(b->lock_handles[3], 0x7003u);
       EXPECT_EQ(b->state_flags & 0xFF00, 0xFF00u);
     }
@@ -421,7 +421,7 @@ TEST_F(PlayerLife, RespawnRebuildsTheAircraftInOrder) {
   cfg().byte325 = 9;
   *g_PlayerBlendTable = 0x1234;
   g_PlayerSlotRecords[1]->rack_count = 4;
-  const Ptr<RespawnRecord> r(kPad);
+  const Ptr<RespawnRecord> r(kLifePad);
   r->aircraft = 17;
   r->colour = 1;
   r->weapon_slot = 2;
@@ -467,10 +467,10 @@ TEST_F(PlayerLife, AreaEdgesCountAsInside) {
 
 TEST_F(PlayerLife, DebugResetNeedsAllThreeButtons) {
   auto& resets = m.fake(Player_ResetState);
-  m.fake(Input_GetPadRecord, [](Game, InputStateP, s32, s32, PadRecordP) { return PadRecordP(kPad); });
+  m.fake(Input_GetPadRecord, [](Game, InputStateP, s32, s32, PadRecordP) { return PadRecordP(kLifePad); });
   u32 mask = 0xFFFF;
   m.fake(Input_GetMask, [&](Game, InputStateP) { return mask; });
-  const PadRecordP pad(kPad);
+  const PadRecordP pad(kLifePad);
   struct Case {
     u32 held, pressed, mask;
     bool reset;

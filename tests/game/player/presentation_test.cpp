@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr u32 kObject = 0x09500000;
+constexpr u32 kPresentationObject = 0x09500000;
 constexpr u32 kOwner = 0x09500200;
-constexpr u32 kCamera = 0x09500400;
+constexpr u32 kPresentationCamera = 0x09500400;
 constexpr u32 kPresentationPlayer = 0x09500600;
 constexpr u32 kRecord = 0x09500800;  // the router's draw record
 constexpr u32 kNode = 0x09500900;    // the moved node's matrix
@@ -34,8 +34,8 @@ constexpr u32 kViewInside = 0x1, kViewCockpit = 0x2, kViewCockpitPlaced = 0x8000
 
 using PresentationTrace = std::vector<std::string>;
 
-Vec4 v4(f32 x, f32 y, f32 z, f32 w = 0.0f) { return Vec4{x, y, z, w}; }
-void expect_vec(const Vec4& a, const Vec4& b) {
+Vec4 pres_v4(f32 x, f32 y, f32 z, f32 w = 0.0f) { return Vec4{x, y, z, w}; }
+void expect_pres_vec(const Vec4& a, const Vec4& b) {
   EXPECT_NEAR(a.x, b.x, 1e-5f);
   EXPECT_NEAR(a.y, b.y, 1e-5f);
   EXPECT_NEAR(a.z, b.z, 1e-5f);
@@ -70,7 +70,8 @@ class PresentationTest : public GameTest {
       auto it = handles.find(h);
       return ObjectP(it == handles.end() ? 0 : it->second);
     });
-    m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) { return o.addr() == kObject ? kCockpitHandle : 0u; });
+    m.fake(Obj_ToHandle,
+           [](Game, ObjMgrP, ObjectP o) { return o.addr() == kPresentationObject ? kCockpitHandle : 0u; });
     m.fake(Obj_SetFlags);
     m.fake(Obj_RequestPostUpdate);
     starts = &m.fake(
@@ -82,7 +83,7 @@ class PresentationTest : public GameTest {
   }
   Game g() { return m.game(); }
 
-  ObjectP o{kObject};
+  ObjectP o{kPresentationObject};
   u32 view_flags = 0;
   std::map<u32, u32> handles;
   std::vector<std::string> names;
@@ -104,12 +105,12 @@ class CockpitTest : public PresentationTest {
     store<f32>(0x08a43ab0, 6.0f);   // turn per period
     m.fake(Model_FindNode, [](Game, ObjectP, Ptr<const char>) { return 4; });
     m.fake(Model_GetNodeMatrix, [](Game, ObjectP, s32) { return Ptr<Mtx>(kNode); });
-    *g_ActiveCamera = ObjectP(kCamera);
-    ObjectP(kCamera)->pos = v4(10, 20, 30, 1);
+    *g_ActiveCamera = ObjectP(kPresentationCamera);
+    ObjectP(kPresentationCamera)->pos = pres_v4(10, 20, 30, 1);
     Cockpit_Handler(g(), o, MSG_CREATE, 0);
   }
   void late() { Cockpit_Handler(g(), o, MSG_LATE_UPDATE, kRecord); }
-  Ptr<CockpitWork> w{kObject + 224};
+  Ptr<CockpitWork> w{kPresentationObject + 224};
   ObjDrawRecordP rec{kRecord};
 };
 
@@ -117,13 +118,13 @@ TEST_F(CockpitTest, CreationDressesTheCurrentAircraft) {
   EXPECT_EQ(names, (std::vector<std::string>{"ck07|ck07_3|"}));
   EXPECT_EQ(w->aircraft, 7);
   EXPECT_EQ(o->model_kind, 1);
-  EXPECT_EQ(g_CockpitObject->addr(), kObject);
+  EXPECT_EQ(g_CockpitObject->addr(), kPresentationObject);
   EXPECT_EQ(*g_CockpitHandle, kCockpitHandle);
-  EXPECT_EQ(Cockpit_GetObject(g()).addr(), kObject);
+  EXPECT_EQ(Cockpit_GetObject(g()).addr(), kPresentationObject);
   // Re-dressed for another aircraft while it exists; nothing without it.
   Cockpit_SetAircraft(g(), 9);
   EXPECT_EQ(starts->count(), 1u);
-  handles[kCockpitHandle] = kObject;
+  handles[kCockpitHandle] = kPresentationObject;
   Cockpit_SetAircraft(g(), 9);
   EXPECT_EQ(names.back(), "ck09|ck09_3|");
   EXPECT_EQ(w->aircraft, 9);
@@ -173,11 +174,11 @@ TEST_F(CockpitTest, PlacedAtTheCameraWithTheNodeMovedPerAircraft) {
     EXPECT_EQ(rec->built, 1u);
     const Mtx r = *rec.at(&ObjDrawRecord::matrix);
     EXPECT_FLOAT_EQ(r.m[0][0], 2.0f);
-    expect_vec(v4(r.m[3][0], r.m[3][1], r.m[3][2], r.m[3][3]), v4(10, 20, 30, 1));
+    expect_pres_vec(pres_v4(r.m[3][0], r.m[3][1], r.m[3][2], r.m[3][3]), pres_v4(10, 20, 30, 1));
     const Mtx n = *Ptr<Mtx>(kNode);
     EXPECT_NEAR(n.m[0][0], c.m00, 1e-5f);
     EXPECT_NEAR(n.m[1][1], c.m11, 1e-5f);
-    expect_vec(v4(n.m[3][0], n.m[3][1], n.m[3][2], n.m[3][3]), v4(5, 0, 0, 1));
+    expect_pres_vec(pres_v4(n.m[3][0], n.m[3][1], n.m[3][2], n.m[3][3]), pres_v4(5, 0, 0, 1));
   }
   EXPECT_TRUE(o->frame_flags & 0x20000000);
   ASSERT_EQ(draws->count(), 5u);
@@ -191,7 +192,7 @@ TEST_F(CockpitTest, LocatorsComeFromTheAircraftInAnInsideViewAndTheCockpitOtherw
   view_flags = kViewCockpit;
   Player_LocatorWorld(g(), Ptr<const char>(0x08a43aa0), Ptr<Mtx>(kRecord));
   EXPECT_EQ(std::get<0>(loc[0]).addr(), kPresentationPlayer);
-  EXPECT_EQ(std::get<0>(loc[1]).addr(), kObject);
+  EXPECT_EQ(std::get<0>(loc[1]).addr(), kPresentationObject);
 }
 
 // ---- the hangar camera ----------------------------------------------------------------------
@@ -232,20 +233,20 @@ class HangarCamTest : public PresentationTest {
     *g_HangarCamPath = selector;
     HangarCam_Handler(g(), o, MSG_UPDATE, 0);
   }
-  Ptr<HangarCamWork> w{kObject + 224};
+  Ptr<HangarCamWork> w{kPresentationObject + 224};
 };
 
 TEST_F(HangarCamTest, CreationMakesItTheActiveCamera) {
-  EXPECT_EQ(g_ActiveCamera->addr(), kObject);
-  EXPECT_EQ(HangarCam_GetObject(g()).addr(), kObject);
+  EXPECT_EQ(g_ActiveCamera->addr(), kPresentationObject);
+  EXPECT_EQ(HangarCam_GetObject(g()).addr(), kPresentationObject);
   EXPECT_EQ(w->paths[3], kPaths + 0x3000);
   EXPECT_EQ(w->extra, 0x09530004u);
   EXPECT_EQ(w->current, 1);
-  expect_vec(o->pos, v4(0, 0, 10));
-  expect_vec(o->rot2, v4(0, 10, 0));  // perpendicular to the view, up
+  expect_pres_vec(o->pos, pres_v4(0, 0, 10));
+  expect_pres_vec(o->rot2, pres_v4(0, 10, 0));  // perpendicular to the view, up
   EXPECT_FLOAT_EQ(*g_HangarCamFov, 45.0f);
   HangarCam_Handler(g(), o, MSG_POST_UPDATE, 0);
-  expect_vec(g_ViewState->target, v4(0, 0, -10));
+  expect_pres_vec(g_ViewState->target, pres_v4(0, 0, -10));
   EXPECT_FLOAT_EQ(g_ViewState->fovy, 0.45f);
   HangarCam_Handler(g(), o, MSG_DESTROY, 0);
   EXPECT_FALSE(*g_HangarCamObject);
@@ -273,13 +274,13 @@ TEST_F(HangarCamTest, PathChangesKeepTheClockBetweenPathsAndRestartThroughZero) 
 }
 
 TEST_F(HangarCamTest, ANegativeSelectorFreezesTheClockAtTheFixedEye) {
-  *g_HangarCamEye = v4(7, 8, 9, 1);
+  *g_HangarCamEye = pres_v4(7, 8, 9, 1);
   *g_HangarCamZoom = 100.0f;
   step(4);
   step(-4);
   step(-4);
   EXPECT_FLOAT_EQ(w->clocks[4], 1.0f);
-  expect_vec(o->pos, v4(7, 8, 9, 0));
+  expect_pres_vec(o->pos, pres_v4(7, 8, 9, 0));
 }
 
 TEST_F(HangarCamTest, BadSelectorsAndShortPathsStayInsideTheResources) {
@@ -295,7 +296,7 @@ TEST_F(HangarCamTest, BadSelectorsAndShortPathsStayInsideTheResources) {
 
 TEST(OrbitCam, CirclesTheViewTarget) {
   GameMachine m;
-  const ObjectP o(kObject);
+  const ObjectP o(kPresentationObject);
   m.fake(Obj_RequestPostUpdate);
   for (auto [a, v] : std::map<u32, f32>{{0x08a43b40, 10.0f},
                                         {0x08a43b44, 0.0f},
@@ -307,11 +308,11 @@ TEST(OrbitCam, CirclesTheViewTarget) {
                                         {0x08a43b5c, 4.0f}})
     store<f32>(a, v);
   OrbitCam_Handler(m.game(), o, MSG_CREATE, 0);
-  expect_vec(g_ViewState->eye, v4(0, 0, 10));
+  expect_pres_vec(g_ViewState->eye, pres_v4(0, 0, 10));
   EXPECT_FLOAT_EQ(g_ViewState->fovy, 0.8f);
-  const Ptr<OrbitCamState> s(kObject + 48);
+  const Ptr<OrbitCamState> s(kPresentationObject + 48);
   s->targetDistance = 20.0f;
-  g_ViewState->target = v4(1, 2, 3, 1);
+  g_ViewState->target = pres_v4(1, 2, 3, 1);
   std::vector<f32> yaws, distances;
   for (int i = 0; i < 4; ++i) {
     OrbitCam_Handler(m.game(), o, MSG_UPDATE, 0);
@@ -321,8 +322,8 @@ TEST(OrbitCam, CirclesTheViewTarget) {
   EXPECT_EQ(yaws, (std::vector<f32>{1, 2, 0, 1}));
   EXPECT_EQ(distances, (std::vector<f32>{14, 18, 22, 22}));  // a step past it: back and on again
   OrbitCam_Handler(m.game(), o, MSG_POST_UPDATE, 0);
-  expect_vec(g_ViewState->eye, v4(1 + std::sin(1.0f) * 22, 2, 3 + std::cos(1.0f) * 22, 1));
-  expect_vec(o->pos, v4(1, 2, 3, 1));
+  expect_pres_vec(g_ViewState->eye, pres_v4(1 + std::sin(1.0f) * 22, 2, 3 + std::cos(1.0f) * 22, 1));
+  expect_pres_vec(o->pos, pres_v4(1, 2, 3, 1));
 }
 
 // ---- the aircraft model ---------------------------------------------------------------------
@@ -343,8 +344,8 @@ class AircraftModelTest : public PresentationTest {
     m.fake(Obj_BuildMatrix);
     o->owner_handle = kOwnerHandle;
     handles[kOwnerHandle] = kOwner;
-    ObjectP(kOwner)->pos = v4(1, 2, 3, 1);
-    ObjectP(kOwner)->rot2 = v4(0.1f, 0.2f, 0.3f);
+    ObjectP(kOwner)->pos = pres_v4(1, 2, 3, 1);
+    ObjectP(kOwner)->rot2 = pres_v4(0.1f, 0.2f, 0.3f);
     o->anim_data = 0x09540000;
     store<u8>(0x09540000 + 10, 3);
   }
@@ -357,7 +358,7 @@ class AircraftModelTest : public PresentationTest {
   s32 state = -1;
   FakeCalls<u32, s32, f32, f32>* drives = nullptr;
   ObjDrawRecordP rec{kRecord};
-  Ptr<AircraftModelWork> w{kObject + 224};
+  Ptr<AircraftModelWork> w{kPresentationObject + 224};
 };
 
 TEST_F(AircraftModelTest, FollowsItsOwnerAndDiesWithIt) {
@@ -368,10 +369,10 @@ TEST_F(AircraftModelTest, FollowsItsOwnerAndDiesWithIt) {
   EXPECT_EQ(o->replay_kind, 12);
   view_flags = kViewInside;
   late();
-  expect_vec(o->pos, v4(1, 2, 3, 1));
-  expect_vec(o->rot2, v4(0.1f, 0.2f, 0.3f));
+  expect_pres_vec(o->pos, pres_v4(1, 2, 3, 1));
+  expect_pres_vec(o->rot2, pres_v4(0.1f, 0.2f, 0.3f));
   EXPECT_EQ(drives->count(), 3u);
-  EXPECT_EQ(std::get<0>((*drives)[2]), kObject + 80);
+  EXPECT_EQ(std::get<0>((*drives)[2]), kPresentationObject + 80);
   EXPECT_EQ(draws->count(), 1u);
   handles.clear();
   late();
@@ -452,19 +453,19 @@ class SkySpriteTest : public PresentationTest {
       return n.addr() == 0x08a44aa0 ? kStage : n.addr() == 0x08a44aa8 ? 11u : 12u;
     });
     projections = &m.fake(Overlay_WorldToScreen, [this](Game, Ptr<Vec4> p) {
-      *p = v4(240, 136, 0, 1);
+      *p = pres_v4(240, 136, 0, 1);
       return on_screen;
     });
     render = &m.fake(Gfx_SetRenderFlags);
     m.fake(Gfx_ApplyMaterial);
     m.fake(Gfx_BindTexture);
     sprites = &m.fake(Sprite_DrawRotated);
-    *g_ActiveCamera = ObjectP(kCamera);
-    g_ViewState->up = v4(0, 1, 0);
+    *g_ActiveCamera = ObjectP(kPresentationCamera);
+    g_ViewState->up = pres_v4(0, 1, 0);
     SkySprite_Handler(g(), o, MSG_CREATE, 0);
   }
   f32 factor_at(f32 altitude) {
-    ObjectP(kCamera)->pos.y = altitude;
+    ObjectP(kPresentationCamera)->pos.y = altitude;
     SkySprite_Handler(g(), o, MSG_UPDATE, 0);
     return w->factor;
   }
@@ -472,7 +473,7 @@ class SkySpriteTest : public PresentationTest {
   FakeCalls<Ptr<Vec4>>* projections = nullptr;
   FakeCalls<Ptr<GfxState>, u32, u32>* render = nullptr;
   FakeCalls<GfxStateP, Ptr<const f32>, Vec4CP, Ptr<const f32>, f32>* sprites = nullptr;
-  Ptr<SkySpriteWork> w{kObject + 224};
+  Ptr<SkySpriteWork> w{kPresentationObject + 224};
 };
 
 TEST_F(SkySpriteTest, TheAltitudeFactorIsClampedToTheBand) {
@@ -482,7 +483,7 @@ TEST_F(SkySpriteTest, TheAltitudeFactorIsClampedToTheBand) {
   for (auto [alt, f] : cases) EXPECT_FLOAT_EQ(factor_at(alt), f) << alt;
   // The point lies at the elevation of the factor (azimuth 0: +x), the radius out.
   factor_at(3000);
-  expect_vec(o->rot2, v4(100 * std::cos(0.5f), 100 * std::sin(0.5f), 0));
+  expect_pres_vec(o->rot2, pres_v4(100 * std::cos(0.5f), 100 * std::sin(0.5f), 0));
   EXPECT_EQ(std::get<1>((*render)[0]), 0x400u);
   // A band of no width gives factor 0.
   store<f32>(kStage + 584, 1000.0f);

@@ -21,7 +21,7 @@ constexpr u32 kRacks = 0x09310000;  // rack projectiles 0x200 apart
 constexpr u32 kTargets = 0x09320000;
 constexpr u32 kFlash = 0x09330000;
 constexpr u32 kSpawned = 0x09340000;
-constexpr u32 kRows = 0x09350000;  // the weapon rows: standard, special
+constexpr u32 kFiringRows = 0x09350000;  // the weapon rows: standard, special
 constexpr u32 kGunRows = 0x09360000;
 constexpr u32 kCopy = 0x09370000;  // a copy of the flight block
 
@@ -89,8 +89,8 @@ class Firing : public GameTest {
     g_PlayerSlotRecords[1]->rack_count = 1;
     g_PlayerSlotRecords[1]->lock_capacity = 1;
     g_PlayerSlotRecords[1]->reload_time = 50;
-    b->weapon_rows[0] = kRows;
-    b->weapon_rows[1] = kRows + sizeof(WpnPrmRow);
+    b->weapon_rows[0] = kFiringRows;
+    b->weapon_rows[1] = kFiringRows + sizeof(WpnPrmRow);
     standard()->weapon_class = 1;
     standard()->launch_sound = -1;
     special()->weapon_class = 1;
@@ -104,8 +104,8 @@ class Firing : public GameTest {
     b->weapon_ammo[1] = 4;
     w->weapon_select = kSelectStandard;
   }
-  WpnPrmP standard() { return WpnPrmP(kRows); }
-  WpnPrmP special() { return WpnPrmP(kRows + sizeof(WpnPrmRow)); }
+  WpnPrmP standard() { return WpnPrmP(kFiringRows); }
+  WpnPrmP special() { return WpnPrmP(kFiringRows + sizeof(WpnPrmRow)); }
   Ptr<u8> gun_row() { return Ptr<u8>(kGunRows + 8); }
   void fire_gun(s32 frames = 1) {
     for (s32 i = 0; i < frames; ++i) {

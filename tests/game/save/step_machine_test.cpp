@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr u32 kMachine = 0x09100000;
+constexpr u32 kStepMachine = 0x09100000;
 
 class StepMachineTest : public GameTest {
  protected:
   void SetUp() override {
-    for (u32 i = 0; i < 64; i += 4) m.poke<u32>(kMachine + i, 0);
+    for (u32 i = 0; i < 64; i += 4) m.poke<u32>(kStepMachine + i, 0);
     a = m.function<SaveStepSig>("A", [this](Game g, StepMachineP mc, s32 pass) {
       seen.push_back("A" + std::to_string(pass) + "@" + std::to_string(mc->counter));
       if (pass == 0 && on_a) on_a(g, mc);
@@ -24,7 +24,7 @@ class StepMachineTest : public GameTest {
     });
   }
   Game g() { return m.game(); }
-  StepMachineP mc() const { return StepMachineP(kMachine); }
+  StepMachineP mc() const { return StepMachineP(kStepMachine); }
 
   u32 a = 0, b = 0;
   std::function<void(Game, StepMachineP)> on_a;
@@ -80,7 +80,7 @@ TEST_F(StepMachineTest, EdgeCases) {
        {"B0@1", "A0@1"}},
       {"a start clears flow words A and B and the draw step, not the param",
        [this] {
-         for (u32 i = 0; i < 64; i += 4) m.poke<u32>(kMachine + i, 0x11111111);
+         for (u32 i = 0; i < 64; i += 4) m.poke<u32>(kStepMachine + i, 0x11111111);
          Step_Start(g(), mc(), b);
          for (s32 i = 0; i < 4; ++i) {
            EXPECT_EQ(mc()->flow_a[i], 0u);

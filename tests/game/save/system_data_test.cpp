@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr u32 kObject = 0x09120000;
+constexpr u32 kSystemDataObject = 0x09120000;
 
 class SystemData : public MemstickSaveTest {
  protected:
@@ -37,7 +37,7 @@ class SystemData : public MemstickSaveTest {
 
   // Runs the flow from its creation until it requests the next screen.
   std::vector<s32> run_flow(std::deque<Answer> answers) {
-    const ObjectP o(kObject);
+    const ObjectP o(kSystemDataObject);
     Save_SystemFlowRun(g(), o, MSG_CREATE, 0);
     const std::vector<s32> seen = run([&](u8 msg) { Save_SystemFlowRun(g(), o, msg, 0); }, std::move(answers),
                                       [this] { return !nav_requests.empty(); });
@@ -135,7 +135,7 @@ TEST_F(SystemData, TheEndRepeatsTheScreenRequest) {
   m.fake(SaveReq_GetWord1780, [](Game, SaveReqP) -> s32 { return 1; });
   m.fake(SaveReq_GetWord1764, [](Game, SaveReqP) -> s32 { return 100; });
   run_flow({});
-  for (s32 i = 0; i < 2; ++i) Save_SystemFlowRun(g(), ObjectP(kObject), MSG_UPDATE, 0);
+  for (s32 i = 0; i < 2; ++i) Save_SystemFlowRun(g(), ObjectP(kSystemDataObject), MSG_UPDATE, 0);
   EXPECT_EQ(nav_requests, (std::vector<s8>{5, 5, 5}));
 }
 

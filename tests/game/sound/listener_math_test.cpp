@@ -13,7 +13,7 @@
 namespace {
 
 constexpr u32 kVecA = 0x08100000, kVecB = 0x08100010, kVecC = 0x08100020, kOut = 0x08100040;
-constexpr f64 kPi = std::numbers::pi;
+constexpr f64 kListenerPi = std::numbers::pi;
 
 // Atan table: rows 0.25 apart up to the split 1. Acos tables: rows 1/32 apart, the small
 // arguments below 0.5 and the large ones reduced to sqrt((1 - a) / 2).
@@ -55,9 +55,9 @@ class ListenerMath : public GameTest {
     m.plant(k_Snd3DAtanIndexScale, kAtanScale);
     m.plant(k_Snd3DAtanStep, kAtanStep);
     m.plant(k_Snd3DAtanSplit, 1.0f);
-    const f32 hi = static_cast<f32>(kPi / 2);
+    const f32 hi = static_cast<f32>(kListenerPi / 2);
     m.plant(k_Snd3DAtanReflectHigh, hi);
-    m.plant(k_Snd3DAtanReflectLow, static_cast<f32>(kPi / 2 - hi));
+    m.plant(k_Snd3DAtanReflectLow, static_cast<f32>(kListenerPi / 2 - hi));
     for (s32 n = 0; n < kSnd3DAtanRows; ++n) {
       // atan' = 1 / (q + 2 x0 t + t^2) about x0, q = 1 + x0^2, expanded by the division recurrence.
       const f64 x0 = n * 0.25, q = 1 + x0 * x0;
@@ -77,9 +77,9 @@ class ListenerMath : public GameTest {
     m.plant(k_Snd3DAcosStep, kAcosStep);
     m.plant(k_Snd3DAcosLargeBase, 1.0f);
     m.plant(k_Snd3DAcosLargeFactor, 0.5f);
-    const f32 hi = static_cast<f32>(kPi);
+    const f32 hi = static_cast<f32>(kListenerPi);
     m.plant(k_Snd3DAcosReflectHigh, hi);
-    m.plant(k_Snd3DAcosReflectLow, static_cast<f32>(kPi - hi));
+    m.plant(k_Snd3DAcosReflectLow, static_cast<f32>(kListenerPi - hi));
     for (s32 n = 0; n < kSnd3DAcosRows; ++n) {
       // acos and asin about x0 to the third power (asin's derivatives are acos's negated).
       const f64 x0 = n / 32.0, u = 1 - x0 * x0;
@@ -174,7 +174,7 @@ TEST_F(ListenerMath, ArccosineFollowsItsTablesReflectsAndHoldsItsDomain) {
   // Arguments beyond [-1, 1] are taken as the nearest end.
   EXPECT_EQ(vfpu_bits(Snd3D_Acos(g(), 1.0f)), vfpu_bits(Snd3D_Acos(g(), 1.5f)));
   EXPECT_EQ(vfpu_bits(Snd3D_Acos(g(), -1.0f)), vfpu_bits(Snd3D_Acos(g(), -1e9f)));
-  EXPECT_NEAR(kPi, Snd3D_Acos(g(), -1e9f), 1e-5);
+  EXPECT_NEAR(kListenerPi, Snd3D_Acos(g(), -1e9f), 1e-5);
 }
 
 TEST_F(ListenerMath, PolyEvalRoundsToTheNearestRowAndStaysInTheTable) {
@@ -196,10 +196,10 @@ TEST_F(ListenerMath, PolyEvalRoundsToTheNearestRowAndStaysInTheTable) {
 }
 
 TEST_F(ListenerMath, CosineTakesQuarterTurnsOfTheScaledArgument) {
-  m.plant(k_Snd3DCosScale, static_cast<f32>(2 / kPi));  // radians to quarter turns
+  m.plant(k_Snd3DCosScale, static_cast<f32>(2 / kListenerPi));  // radians to quarter turns
   EXPECT_NEAR(1.0, Snd3D_Cos(g(), 0.0f), 1e-7);
-  EXPECT_NEAR(0.5, Snd3D_Cos(g(), static_cast<f32>(kPi / 3)), 1e-6);
-  EXPECT_NEAR(-1.0, Snd3D_Cos(g(), static_cast<f32>(kPi)), 1e-6);
+  EXPECT_NEAR(0.5, Snd3D_Cos(g(), static_cast<f32>(kListenerPi / 3)), 1e-6);
+  EXPECT_NEAR(-1.0, Snd3D_Cos(g(), static_cast<f32>(kListenerPi)), 1e-6);
 }
 
 TEST(ListenerMathRegistration, EveryAddress) {

@@ -29,7 +29,7 @@ constexpr u32 kObjects = 0x08300000;  // object i at kObjects + 0x200 * i
 constexpr u32 kCamera = 0x082ff000;
 constexpr s16 kLoopBank = 10, kLayerBank = 11, kPassBank = 12;
 
-struct Play {
+struct SourcePlay {
   s16 bank, entry;
   s32 handle;
 };
@@ -153,11 +153,11 @@ class SoundSources : public GameTest {
     frame();
     fly();
   }
-  std::vector<Play> take_plays() { return std::exchange(plays, {}); }
+  std::vector<SourcePlay> take_plays() { return std::exchange(plays, {}); }
   std::vector<s32> take_stops() { return std::exchange(stops, {}); }
-  std::vector<s16> loop_entries(const std::vector<Play>& p, s16 bank) {
+  std::vector<s16> loop_entries(const std::vector<SourcePlay>& p, s16 bank) {
     std::vector<s16> e;
-    for (const Play& x : p)
+    for (const SourcePlay& x : p)
       if (x.bank == bank) e.push_back(x.entry);
     return e;
   }
@@ -169,7 +169,7 @@ class SoundSources : public GameTest {
   bool flight = true, replay = false, dialog = false, has_camera = true;
   s32 view = 0, fader = 2, run_mode = 0;
   std::vector<bool> live;
-  std::vector<Play> plays;
+  std::vector<SourcePlay> plays;
   std::vector<u32> triggers;
   std::vector<s32> stops;
   std::set<s32> playing;
@@ -331,7 +331,7 @@ TEST_F(SoundSources, APassByPlaysOnceOnEachEntryAndIsSpentOnASlowCrossing) {
   take_plays();
   move(0, 60);  // enters fast: closing at 130 a frame, grade 2
   frame();
-  std::vector<Play> p = take_plays();
+  std::vector<SourcePlay> p = take_plays();
   EXPECT_EQ(loop_entries(p, kPassBank).size(), 1u);
   EXPECT_EQ(aircraft(0)->pass_state, kSndSrcPlaying);
   const s32 pass = aircraft(0)->sound_handle;

@@ -20,7 +20,7 @@
 namespace {
 
 // Small buffers of the shapes the game uses: a read half holds four segments per channel.
-constexpr s32 kChunk = 0x2000;
+constexpr s32 kVoiceChunk = 0x2000;
 constexpr s32 kSeg = 0x400;
 constexpr s32 kVoiceBuffer = 3 * kSeg;
 constexpr s32 kInterleave = 0x800;
@@ -108,7 +108,7 @@ class VoiceStreams : public SoundTest {
     sas_pitch = &m.fake(Sas_SetPitch);
     m.fake(Sas_SetSimpleADSR);
     EXPECT_EQ(SndStream_Init(g(), 1), 0);
-    EXPECT_EQ(SndStream_Configure(g(), 0, kChunk, kSeg, 9), 0);
+    EXPECT_EQ(SndStream_Configure(g(), 0, kVoiceChunk, kSeg, 9), 0);
     EXPECT_EQ(SndStream_AllocBuffers(g()), 0);
     SndStream_SetFlag(g(), 0, 1);
   }
@@ -461,8 +461,8 @@ TEST_F(VoiceStreams, CopiesStayInsideTheReadAndVoiceBuffers) {
   EXPECT_EQ(SndStream_CopyBlocks(g(), 2, 0, 2 * kSeg, 2 * kSeg, kInterleave), kSeg);
   EXPECT_EQ(m.peek<u32>(after_left), 0xA5A5A5A5u);
   // The ring ends with the read buffer: its last block is read, nothing past it.
-  EXPECT_EQ(SndStream_CopyBlocks(g(), 2, kChunk - 16, 16, 0, kInterleave), 16);
-  EXPECT_EQ(SndStream_CopyBlocks(g(), 2, kChunk, 16, 0, kInterleave), 0);
+  EXPECT_EQ(SndStream_CopyBlocks(g(), 2, kVoiceChunk - 16, 16, 0, kInterleave), 16);
+  EXPECT_EQ(SndStream_CopyBlocks(g(), 2, kVoiceChunk, 16, 0, kInterleave), 0);
 }
 
 TEST_F(VoiceStreams, FadesAndSettings) {

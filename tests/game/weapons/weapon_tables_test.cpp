@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr u32 kWpnPrm = 0x09300000;   // WPN_PRM.PRM resource
-constexpr u32 kTpParam = 0x09310000;  // TP_PARAM resource
-constexpr u32 kPlParam = 0x09320000;  // PL_PARAM.PRM resource
-constexpr u32 kList = 0x09340000;     // a list of weapon kinds
+constexpr u32 kWpnPrm = 0x09300000;      // WPN_PRM.PRM resource
+constexpr u32 kTpParam = 0x09310000;     // TP_PARAM resource
+constexpr u32 kPlParam = 0x09320000;     // PL_PARAM.PRM resource
+constexpr u32 kTablesList = 0x09340000;  // a list of weapon kinds
 
 using Names = std::vector<std::string>;
 
@@ -101,11 +101,11 @@ TEST_F(WeaponTables, PreloadLoadoutNamesMissileSpecialAndFixedResources) {
 
 TEST_F(WeaponTables, PreloadListNamesEachKindThenItsFixedResources) {
   const u8 kinds[] = {3, 98, 15};
-  m.poke_bytes(kList, kinds, sizeof kinds);
-  Wpn_PreloadList(g(), Ptr<const u8>(kList), 3);
+  m.poke_bytes(kTablesList, kinds, sizeof kinds);
+  Wpn_PreloadList(g(), Ptr<const u8>(kTablesList), 3);
   EXPECT_EQ(loaded, (Names{"W03", "W98", "W15", "F0", "F1", "F5", "F6"}));
   loaded.clear();
-  Wpn_PreloadList(g(), Ptr<const u8>(kList), 0);
+  Wpn_PreloadList(g(), Ptr<const u8>(kTablesList), 0);
   EXPECT_EQ(loaded, (Names{"F0", "F1", "F5", "F6"}));
 }
 

@@ -9,7 +9,7 @@ namespace {
 using namespace hud_elements_k;
 
 constexpr u32 kYellow = 0x7F00607F;
-constexpr u32 kGreen = 0x7F406000;
+constexpr u32 kWeaponsGreen = 0x7F406000;
 constexpr u32 kOverride = 0x04000000;
 
 class HudWeapons : public HudTest {
@@ -98,7 +98,7 @@ TEST_F(HudWeapons, SilhouetteColourByHealth) {
       {9, kHudColourNormal, 0, true, kHudColourWarning},
       {9, kHudColourNormal, 4, false, 0},
       {50, kHudColourNormal, 0, true, kYellow},
-      {51, kHudColourNormal, 0, true, kGreen},
+      {51, kHudColourNormal, 0, true, kWeaponsGreen},
       {80, kHudColourWarning, 6, true, kHudColourWarning},
   };
   for (const auto& c : cases) {
@@ -212,7 +212,7 @@ TEST_F(HudWeapons, PanelSpriteAtItsPoint) {
   run();
   EXPECT_TRUE(all_drawn(105, 100, 125, 110));
   EXPECT_FALSE(any_drawn(105, 110, 125, 112));
-  EXPECT_EQ(*g_HudColourCache, kGreen);
+  EXPECT_EQ(*g_HudColourCache, kWeaponsGreen);
 }
 
 }  // namespace

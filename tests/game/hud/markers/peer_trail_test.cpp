@@ -10,18 +10,18 @@
 
 namespace {
 
-constexpr u32 kCamera = hud_mem::kScratch + 0x400;
+constexpr u32 kPeerTrailCamera = hud_mem::kScratch + 0x400;
 
 class HudTrail : public HudTest {
  protected:
   void SetUp() override {
     fake_elements = false;
     HudTest::SetUp();
-    m.fake(Camera_GetActive, [](Game) { return ObjectP(kCamera); });
+    m.fake(Camera_GetActive, [](Game) { return ObjectP(kPeerTrailCamera); });
     m.fake(Obj_GetOwner, [this](Game, ObjectP) { return owner_alive ? owner() : ObjectP{}; });
     m.fake(Obj_SetState, [this](Game, ObjectP o, u8 s) { o->state = static_cast<s8>(s); });
     m.fake(Config_GetByte7053, [](Game, ConfigP) { return s8{0}; });
-    ObjectP(kCamera)->pos = Vec4{1, 2, 3, 1};
+    ObjectP(kPeerTrailCamera)->pos = Vec4{1, 2, 3, 1};
     owner()->frame_flags = 0x2 | 0x20000000;
     owner()->hit_points = 5;
     owner()->player_distance = 100;

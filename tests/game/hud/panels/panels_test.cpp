@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr u32 kRed = 0x7F17177F;
-constexpr u32 kBlue = 0x7F7F1000;
+constexpr u32 kPanelsRed = 0x7F17177F;
+constexpr u32 kPanelsBlue = 0x7F7F1000;
 constexpr u32 kNames = hud_mem::kScratch + 0x100;  // member i's name at + 0x40 i
 constexpr u32 kScores = hud_mem::kScratch + 0x80;
 
@@ -66,16 +66,16 @@ TEST_F(HudPanels, TeamOnePanelsAndScoreLines) {
   Hud_DrawTeamPanels(g(), work());
   const auto d = draws(from);
   ASSERT_EQ(d.size(), 2u);
-  EXPECT_EQ(colours, (std::vector<u32>{kBlue, kRed}));
+  EXPECT_EQ(colours, (std::vector<u32>{kPanelsBlue, kPanelsRed}));
   EXPECT_EQ(d[1].v[0].y, 32 * 2 + 25);
   EXPECT_EQ(d[0].v[0].u, 88);
   m.poke<u8>(hud_mem::kRules + 3, 5);
   Hud_DrawTeamScores(g(), work());
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0].text, "9");  // the local team 1's score first
-  EXPECT_EQ(texts[0].colour, kBlue);
+  EXPECT_EQ(texts[0].colour, kPanelsBlue);
   EXPECT_EQ(texts[1].text, "7");
-  EXPECT_EQ(texts[1].colour, kRed);
+  EXPECT_EQ(texts[1].colour, kPanelsRed);
   EXPECT_EQ(texts[1].y - texts[0].y, 31 * 2 + 18);
   // Outside team battles: one green panel and no score lines.
   m.poke<u8>(hud_mem::kRules + 1, 0);
@@ -220,7 +220,7 @@ TEST_F(HudPanels, NameLineStatusFromTheMemberAndTheBits) {
   Hud_DrawPlayerNameLine(g(), work(), -2, 1);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text, "P2");
-  EXPECT_EQ(texts[0].colour, kRed);
+  EXPECT_EQ(texts[0].colour, kPanelsRed);
   ASSERT_EQ(at.count(), 1u);
   EXPECT_EQ(std::get<1>(at[0]), 188);
   EXPECT_EQ(std::get<2>(at[0]), 10 + 5 * 2);
