@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -113,20 +115,39 @@ Use scan(const std::string& file, const std::string& text) {
   static const std::regex name(R"(\b((?:KESTRIN|SR)_[A-Z0-9_]+)\b)");
   static const std::regex listed(R"(\bSwitch::([A-Z0-9_]+))");
   static const std::regex getenv_name(R"(getenv\(\s*"((?:KESTRIN|SR)_[A-Z0-9_]+)\")");
-  for (std::sregex_iterator l(text.begin(), text.end(), literal), end; l != end; ++l) {
-    const std::string s = l->str();
-    for (std::sregex_iterator m(s.begin(), s.end(), name); m != end; ++m) u.named.insert((*m)[1]);
+  // std::regex is slow (unoptimised test code, and slower still under the sanitizers, took
+  // minutes over the whole tree): the literal and Switch:: patterns run only on the lines that
+  // hold their fixed part. Neither matches across a line's end (a literal ends with its line),
+  // so they find what they find in the whole text. The getenv patterns may span lines and run
+  // on the whole text of the few files that call getenv.
+  const std::sregex_iterator end;
+  for (size_t at = 0; at < text.size();) {
+    size_t stop = text.find('\n', at);
+    if (stop == std::string::npos) stop = text.size();
+    const auto first = text.begin() + static_cast<std::ptrdiff_t>(at),
+               last = text.begin() + static_cast<std::ptrdiff_t>(stop);
+    const std::string_view line(text.data() + at, stop - at);
+    at = stop + 1;
+    if (line.find("KESTRIN_") != line.npos || line.find("SR_") != line.npos) {
+      for (std::sregex_iterator l(first, last, literal); l != end; ++l) {
+        const std::string s = l->str();
+        for (std::sregex_iterator m(s.begin(), s.end(), name); m != end; ++m) u.named.insert((*m)[1]);
+      }
+    }
+    if (line.find("Switch::") != line.npos) {
+      for (std::sregex_iterator m(first, last, listed); m != end; ++m) {
+        u.named.insert((*m)[1]);
+        u.read.insert((*m)[1]);
+      }
+    }
   }
-  for (std::sregex_iterator m(text.begin(), text.end(), listed), end; m != end; ++m) {
-    u.named.insert((*m)[1]);
-    u.read.insert((*m)[1]);
-  }
-  for (std::sregex_iterator m(text.begin(), text.end(), getenv_name), end; m != end; ++m) {
+  if (text.find("getenv(") == std::string::npos) return u;
+  for (std::sregex_iterator m(text.begin(), text.end(), getenv_name); m != end; ++m) {
     u.read.insert((*m)[1]);
     u.raw_read = true;
   }
   static const std::regex getenv_other(R"(getenv\(\s*"([A-Za-z_][A-Za-z0-9_]*)\")");
-  for (std::sregex_iterator m(text.begin(), text.end(), getenv_other), end; m != end; ++m) {
+  for (std::sregex_iterator m(text.begin(), text.end(), getenv_other); m != end; ++m) {
     if (!unprefixed_switches().count((*m)[1])) continue;
     u.named.insert((*m)[1]);
     u.read.insert((*m)[1]);

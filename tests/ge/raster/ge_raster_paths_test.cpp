@@ -25,6 +25,17 @@ constexpr u32 kGeRasterPathsTex = 0x08900000;
 constexpr u32 kClut = 0x08980000;
 constexpr u32 kFbBytes = 512 * 272 * 4;
 
+// The index of the first element where two buffers of the same size differ, or their size.
+// Equal buffers, the usual case, are told by one memcmp: a loop of element compares in this
+// unoptimised test code took a tenth of the comparisons' time under the sanitizers.
+template <typename T>
+size_t first_difference(const std::vector<T>& a, const std::vector<T>& b) {
+  if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0) return a.size();
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i;
+}
+
 // What a draw leaves behind.
 struct Result {
   std::vector<u8> fb;
@@ -295,9 +306,7 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
       const Result& want = out[w == 1 ? 0 : 1];
       const Result& got = out[w];
       SCOPED_TRACE(kWays[w].name);
-      size_t bad = 0;
-      while (bad < kFbBytes && want.fb[bad] == got.fb[bad]) ++bad;
-      EXPECT_EQ(bad, kFbBytes) << "first differing framebuffer byte";
+      EXPECT_EQ(first_difference(want.fb, got.fb), kFbBytes) << "first differing framebuffer byte";
       EXPECT_TRUE(want.z == got.z);
       EXPECT_EQ(want.pixels, got.pixels);
       EXPECT_EQ(want.nonblack, got.nonblack);
@@ -414,9 +423,7 @@ TEST_P(RasterPaths, AttributeEdgesDrawWhatTheReferenceDraws) {
       ge_raster_use_reference(false);
       ge_raster_set_threads(0);
       ge_raster_set_cores(0);
-      size_t bad = 0;
-      while (bad < kFbBytes && out[0].fb[bad] == out[1].fb[bad]) ++bad;
-      EXPECT_EQ(bad, kFbBytes) << "first differing framebuffer byte";
+      EXPECT_EQ(first_difference(out[0].fb, out[1].fb), kFbBytes) << "first differing framebuffer byte";
       EXPECT_TRUE(out[0].z == out[1].z);
       EXPECT_EQ(out[0].pixels, out[1].pixels);
       EXPECT_GT(out[1].pixels + out[1].stat.afail + out[1].stat.zfail, 1000u);
@@ -484,12 +491,8 @@ class RasterWorkers : public GeTest {
   }
 
   static void expect_same(const Drawn& want, const Drawn& got) {
-    size_t bad = 0;
-    while (bad < kFbBytes && want.fb[bad] == got.fb[bad]) ++bad;
-    EXPECT_EQ(bad, kFbBytes) << "first differing framebuffer byte";
-    size_t bad_z = 0;
-    while (bad_z < want.z.size() && want.z[bad_z] == got.z[bad_z]) ++bad_z;
-    EXPECT_EQ(bad_z, want.z.size()) << "first differing depth entry";
+    EXPECT_EQ(first_difference(want.fb, got.fb), kFbBytes) << "first differing framebuffer byte";
+    EXPECT_EQ(first_difference(want.z, got.z), want.z.size()) << "first differing depth entry";
     EXPECT_EQ(want.pixels, got.pixels);
     EXPECT_EQ(want.tex_samples, got.tex_samples);
     EXPECT_EQ(std::memcmp(&want.stat, &got.stat, sizeof(GeStat)), 0);
