@@ -66,7 +66,9 @@ std::set<std::string> build_settings() {
   const std::regex def(R"((?:set|option)\(\s*((?:KESTRIN|SR)_[A-Z0-9_]+)[^)]*(CACHE|"))");
   for (const auto& e : fs::recursive_directory_iterator(kRoot)) {
     const std::string name = e.path().filename().string();
-    if (!e.is_regular_file() || e.path().generic_string().find("/build") != std::string::npos) continue;
+    // Build folders (build/, build-asan/, …) lie in the tree's root; the tree itself may lie
+    // under a folder of any name.
+    if (!e.is_regular_file() || fs::relative(e.path(), kRoot).generic_string().rfind("build", 0) == 0) continue;
     if (name != "CMakeLists.txt" && e.path().extension() != ".cmake") continue;
     const std::string text = read_file(e.path());
     for (std::sregex_iterator m(text.begin(), text.end(), def), end; m != end; ++m) out.insert((*m)[1]);
