@@ -69,13 +69,17 @@ constexpr s16 kResultsReplayBankFirstId = 142;
 }  // namespace
 
 void plant_results(SyntheticGame& game) {
-  // Class 20, the mission replay screen, and class 27, the results screen: update list 1 (the
-  // front end kills it when it leaves a screen), drawn in list 6's pass like the other screens
-  // and their windows. The windows (class 100) and the debriefing dialog (class 106) are the
-  // front end's own.
-  for (s32 screen : {s32{kScreenMissionReplay}, s32{kScreenResults}})
-    game.plant("g_ObjClassTable[" + std::to_string(screen) + "]", g_ObjClassTable[screen].addr(),
-               results_words({0x00400001u, synthetic_screen_handler(screen)}));
+  // Class 27, the results screen: update list 1 (the front end kills it when it leaves a
+  // screen), drawn in list 6's pass like the other screens and their windows. The windows
+  // (class 100) and the debriefing dialog (class 106) are the front end's own.
+  game.plant("g_ObjClassTable[27]", g_ObjClassTable[kScreenResults].addr(),
+             results_words({0x00400001u, synthetic_screen_handler(kScreenResults)}));
+  // Class 20, the mission replay screen, joins update list 0: the run modes act on list 1, so
+  // in list 1 the replay's own mode froze and hid the screen that plays it (no update, no
+  // overlay drawn) and the paused world the replay gives back at its end kept it frozen, never
+  // to see the replay finish. The front end ends it by itself when it leaves the screen.
+  game.plant("g_ObjClassTable[20]", g_ObjClassTable[kScreenMissionReplay].addr(),
+             results_words({0x00400000u, synthetic_screen_handler(kScreenMissionReplay)}));
   // Class 19, where the replay of a won mission goes: the results screen again, its class record
   // naming the same handler as class 27's.
   game.plant("g_ObjClassTable[19]", g_ObjClassTable[kScreenWonResults].addr(),

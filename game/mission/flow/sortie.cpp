@@ -1,7 +1,8 @@
 // The sortie screen and the holding screen. The sortie's set-up prepares the run and creates the
 // mission's objects in a fixed order; every frame it records the flight, turns START into the
 // pause menu (not while the phase changes or the result plays), runs the event scene, and asks
-// for the next screen once the mission reports its result.
+// for the next screen once the mission reports its result, holding the world for the replay
+// when that screen is the mission replay.
 #include "game/engine/input/input.h"
 #include "game/engine/fade/fade.h"
 #include "game/engine/objects/object_services.h"
@@ -43,6 +44,18 @@ constexpr s32 kScreenFailed = 27;
 constexpr s32 kScreenHome = 7;
 constexpr u32 kPlayerDown = MISSIONF_LOST | MISSIONF_LOST_VARIANT;
 constexpr u32 kEndedOtherwise = MISSIONF_TIME_UP | MISSIONF_OUT_OF_AREA | MISSIONF_COUNTER_END;
+
+// The mission replay (screen 20) plays the recording over the live world, which the replay
+// freezes and hides but for its subtype-4 objects: the terrain and the sky go on drawing around
+// the replayed aircraft. The front end's screen change kills list 1 before the replay screen
+// exists, sparing only held objects while the run mode is not 0, so once the navigation has
+// taken the request the world is paused (held) here. The replay keeps that mode and gives it
+// back when it stops, and the replay screen then ends the held world (run mode 0, list 1
+// killed). A world an event scene already holds is left as it is.
+void hold_world_for_replay(Game g) {
+  if (g_Nav->screen != kScreenResult || Obj_GetRunMode(g) != RUNMODE_NORMAL) return;
+  Obj_SetRunMode(g, RUNMODE_PAUSED_DRAWN);
+}
 
 void sortie_create(Game g, ObjectP o) {
   const SortieWorkP w = sortie_work(o);
@@ -118,10 +131,12 @@ void sortie_update(Game g, ObjectP o) {
     args->presence = 2;
     args->arg_b = 27;
     Nav_Request(g, g_Nav.addr, kScreenResult, args);
+    hold_world_for_replay(g);
   } else if (result & kEndedOtherwise) {
     Nav_Request(g, g_Nav.addr, kScreenFailed, NavRequestP{});
   } else if (result & MISSIONF_CLEARED) {
     Nav_Request(g, g_Nav.addr, kScreenResult, NavRequestP{});
+    hold_world_for_replay(g);
   } else {
     if (w->pause_request == 1) {
       const Ptr<s32> kind = f.alloc<s32>();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/engine/config/config.h"
+#include "game/engine/fade/fade.h"
 #include "game/engine/math/vec_value.h"
 #include "game/engine/objects/object_services.h"
 #include "game/flow/frontend/navigation.h"
@@ -28,6 +29,7 @@
 #include "game/sound/manager/manager.h"
 #include "game/units/entity.h"
 #include "game/weapons/gun.h"
+#include "game/world/stage.h"
 #include "game/world/terrain_draw.h"
 #include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
@@ -471,6 +473,40 @@ TEST_F(SyntheticSortie, TheReplayCameraStandsByTheReplayedAircraft) {
   fly(kFlightAt + kSyntheticReplayEndedBy, {}, synthetic_flight_script(kFlightAt));
   EXPECT_GT(frames, 30u) << "the replay was shown";
   EXPECT_LT(farthest, 100.0f);
+}
+
+// The replay shows the mission's stage: the sortie hands over to the replay with the world held,
+// so the terrain and the sky (subtype 4) live and draw through the replay around the replayed
+// aircraft, and the replay screen ends them once the replay is over. Every replayed frame that
+// the fader leaves clear has a picture (before, the stage died with the sortie and all of them
+// were black).
+TEST_F(SyntheticSortie, TheReplayShowsTheStageAndEndsItAfterwards) {
+  constexpr u32 kFlightAt = 312;
+  u32 clear_frames = 0, black_frames = 0, stageless_frames = 0;
+  bool results_shown = false, stage_after_replay = false;
+  watch_flip = [&](Game g) {
+    if (g_Nav->screen == kSyntheticWonResults && g_Nav->change == 0) {
+      results_shown = true;
+      stage_after_replay |= *g_WorldObject != 0;
+    }
+    if (g_Nav->screen != kScreenMissionReplay || !*g_ReplayPlaying) return;
+    if (*g_WorldObject == 0) ++stageless_frames;
+    if (Fade_GetFlags(g, g_Fader.ptr()) != kFadeShown) return;  // the fader clear, not moving
+    ++clear_frames;
+    u64 sum = 0;
+    for (s32 y = 0; y < 272; ++y)
+      for (s32 x = 0; x < 480; ++x) {
+        const SortieRgb p = pixel(x, y);
+        sum += static_cast<u64>(p.r + p.g + p.b);
+      }
+    if (sum == 0) ++black_frames;
+  };
+  fly(kFlightAt + kSyntheticReplayEndedBy + 120, {}, synthetic_flight_script(kFlightAt));
+  EXPECT_GE(clear_frames, 10u) << "the replay was shown with the fader clear";
+  EXPECT_EQ(black_frames, 0u);
+  EXPECT_EQ(stageless_frames, 0u) << "the world lived through the replay";
+  EXPECT_TRUE(results_shown);
+  EXPECT_FALSE(stage_after_replay) << "the replay screen ends the held world";
 }
 
 }  // namespace

@@ -200,6 +200,38 @@ TEST_F(Sortie, SceneReplayAndTheNextScreen) {
   EXPECT_TRUE(m.trace.back() == "Replay_EndRecording");
 }
 
+// The replay plays over the live world, so the sortie pauses (holds) the world once the
+// navigation has taken its request for the mission replay: the screen change's list kill then
+// spares it. Another next screen, a refused request or a world already held by an event scene
+// leave the run mode alone.
+TEST_F(Sortie, TheWorldIsHeldForTheMissionReplay) {
+  bool accepted = true;
+  m.fake(Nav_Request, [&accepted](Game, u32, s8 screen_id, NavRequestP) {
+    if (!accepted) return 2;
+    g_Nav->screen = screen_id;
+    return 1;
+  });
+  send(MSG_CREATE);
+  struct Case {
+    u32 bits;
+    bool accepted;
+    s32 mode_before, mode_after;
+  };
+  const Case cases[] = {{MISSIONF_CLEARED, true, 0, 1},
+                        {MISSIONF_LOST, true, 0, 1},
+                        {MISSIONF_TIME_UP, true, 0, 0},
+                        {MISSIONF_CLEARED, false, 0, 0},
+                        {MISSIONF_CLEARED, true, 2, 2}};
+  for (const Case& c : cases) {
+    g_Nav->screen = 12;
+    accepted = c.accepted;
+    run_mode = c.mode_before;
+    result = c.bits;
+    send(MSG_UPDATE);
+    EXPECT_EQ(run_mode, c.mode_after) << c.bits << " " << c.accepted << " " << c.mode_before;
+  }
+}
+
 TEST_F(Sortie, HoldingScreen) {
   m.fake(Mes_ClearState);
   auto& states = m.fake(Obj_SetState);
