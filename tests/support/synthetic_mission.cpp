@@ -297,14 +297,17 @@ void plant_mission(SyntheticGame& game) {
   game.plant_value("k_UnitDefaultLift", k_UnitDefaultLift.addr, 2.0f);
   PLANT_TEXT(k_UnitGroundNode, "GROUND");
 
-  // The mission's unit classes: the focus entity (no draw), the aircraft and the ground units on
-  // update list 2, drawn in the world pass (draw list 0, message 10).
+  // The mission's unit classes: the focus entity (no draw), the aircraft and the ground units,
+  // drawn in the world pass (draw list 0, message 10). They join update list 1, the mission's
+  // world, which the run modes freeze and hide and the list kills end: on list 2 nothing ended
+  // them, so every mission's units lived on into the next one, and they went on flying and drawing
+  // through the replay beside the replay's own objects.
   game.plant("g_ObjClassTable[58]", g_ObjClassTable[58].addr(),
-             mission_class_record(2, 0, GAME_FN_TYPE(Entity_FocusHandler)::addr));
+             mission_class_record(1, 0, GAME_FN_TYPE(Entity_FocusHandler)::addr));
   game.plant("g_ObjClassTable[59]", g_ObjClassTable[59].addr(),
-             mission_class_record(2, 1, GAME_FN_TYPE(Npc_PlaneHandler)::addr));
+             mission_class_record(1, 1, GAME_FN_TYPE(Npc_PlaneHandler)::addr));
   game.plant("g_ObjClassTable[60]", g_ObjClassTable[60].addr(),
-             mission_class_record(2, 1, GAME_FN_TYPE(Ground_UnitHandler)::addr));
+             mission_class_record(1, 1, GAME_FN_TYPE(Ground_UnitHandler)::addr));
   // Their handlers' message switches: creation, update, destruction, the draw pass, a hit.
   game.plant("g_GroundMessageTable", g_GroundMessageTable.addr,
              mission_message_table(0x088ef208, {{MSG_CREATE, 0x088ed748},

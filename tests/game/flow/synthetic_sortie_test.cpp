@@ -28,6 +28,8 @@
 #include "game/replay/replay_playback.h"
 #include "game/sound/manager/manager.h"
 #include "game/units/entity.h"
+#include "game/units/ground/ground_unit.h"
+#include "game/units/npc/npc_aircraft.h"
 #include "game/weapons/gun.h"
 #include "game/world/stage.h"
 #include "game/world/terrain_draw.h"
@@ -477,20 +479,32 @@ TEST_F(SyntheticSortie, TheReplayCameraStandsByTheReplayedAircraft) {
 
 // The replay shows the mission's stage: the sortie hands over to the replay with the world held,
 // so the terrain and the sky (subtype 4) live and draw through the replay around the replayed
-// aircraft, and the replay screen ends them once the replay is over. Every replayed frame that
-// the fader leaves clear has a picture (before, the stage died with the sortie and all of them
-// were black).
+// aircraft, while the mission's units stand frozen and hidden (the replay shows its own objects
+// in their place); the replay screen ends them all once the replay is over. Every replayed frame
+// that the fader leaves clear has a picture (before, the stage died with the sortie and all of
+// them were black).
 TEST_F(SyntheticSortie, TheReplayShowsTheStageAndEndsItAfterwards) {
   constexpr u32 kFlightAt = 312;
-  u32 clear_frames = 0, black_frames = 0, stageless_frames = 0;
+  u32 clear_frames = 0, black_frames = 0, stageless_frames = 0, units_running = 0, units_after = 0;
   bool results_shown = false, stage_after_replay = false;
+  const auto live_units = [](Game g, bool running_only) {
+    u32 n = 0;
+    for (ObjectP o = Obj_First(g, g_ObjectTable.ptr()); o; o = Obj_Next(g, g_ObjectTable.ptr(), o)) {
+      const u32 h = o->handler.addr();
+      const bool unit = h == GAME_FN_TYPE(Npc_PlaneHandler)::addr || h == GAME_FN_TYPE(Ground_UnitHandler)::addr;
+      if (unit && (!running_only || !(o->flags & OBJF_FROZEN))) ++n;
+    }
+    return n;
+  };
   watch_flip = [&](Game g) {
     if (g_Nav->screen == kSyntheticWonResults && g_Nav->change == 0) {
       results_shown = true;
       stage_after_replay |= *g_WorldObject != 0;
+      units_after = std::max(units_after, live_units(g, false));
     }
     if (g_Nav->screen != kScreenMissionReplay || !*g_ReplayPlaying) return;
     if (*g_WorldObject == 0) ++stageless_frames;
+    units_running = std::max(units_running, live_units(g, true));
     if (Fade_GetFlags(g, g_Fader.ptr()) != kFadeShown) return;  // the fader clear, not moving
     ++clear_frames;
     u64 sum = 0;
@@ -505,8 +519,10 @@ TEST_F(SyntheticSortie, TheReplayShowsTheStageAndEndsItAfterwards) {
   EXPECT_GE(clear_frames, 10u) << "the replay was shown with the fader clear";
   EXPECT_EQ(black_frames, 0u);
   EXPECT_EQ(stageless_frames, 0u) << "the world lived through the replay";
+  EXPECT_EQ(units_running, 0u) << "the live units are frozen through the replay";
   EXPECT_TRUE(results_shown);
   EXPECT_FALSE(stage_after_replay) << "the replay screen ends the held world";
+  EXPECT_EQ(units_after, 0u) << "and the mission's units with it";
 }
 
 }  // namespace
