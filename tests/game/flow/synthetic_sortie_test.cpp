@@ -209,8 +209,9 @@ TEST_F(SyntheticSortie, TheGunFiresShotsThatTravel) {
 TEST_F(SyntheticSortie, TheShotsDestroyTheVehicleAndTheMissionClears) {
   constexpr u32 kFlightAt = 312;  // the vblank at which the aircraft appears in this run
   std::string pad = synthetic_flight_script(kFlightAt);
-  // The results open past the screen fades (the replay's end and the results' own).
-  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 67; v < kFlightAt + kSyntheticReplayEndedBy + 300; v += 40)
+  // The results open past the screen fades (the replay's end and the results' own) and the
+  // loading of the results screens' resources (the replay's screen kept the mission's).
+  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 77; v < kFlightAt + kSyntheticReplayEndedBy + 300; v += 40)
     pad += "@" + std::to_string(v) + " cross\n+4 none\n";
 
   u32 appeared = 0;
@@ -257,7 +258,7 @@ TEST_F(SyntheticSortie, TheShotsDestroyTheVehicleAndTheMissionClears) {
 TEST_F(SyntheticSortie, TheReplayFindsItsEngineBankAndTheDebriefingSpeaks) {
   constexpr u32 kFlightAt = 312;
   std::string pad = synthetic_flight_script(kFlightAt);
-  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 67; v < kFlightAt + kSyntheticReplayEndedBy + 300; v += 40)
+  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 77; v < kFlightAt + kSyntheticReplayEndedBy + 300; v += 40)
     pad += "@" + std::to_string(v) + " cross\n+4 none\n";
   std::vector<std::pair<u32, s32>> keyed;  // each key-on's samples and the screen it was made on
   more_fakes = [&] {
