@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/engine/config/config.h"
+#include "game/engine/fade/fade.h"
 #include "game/engine/math/vec_value.h"
 #include "game/engine/objects/object_services.h"
 #include "game/flow/frontend/navigation.h"
@@ -472,6 +473,45 @@ TEST_F(SyntheticSortie, TheReplayCameraStandsByTheReplayedAircraft) {
   fly(kFlightAt + kSyntheticReplayEndedBy, {}, synthetic_flight_script(kFlightAt));
   EXPECT_GT(frames, 30u) << "the replay was shown";
   EXPECT_LT(farthest, 100.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The replay shows the aircraft just flown with its own model: the entry names the model and
+// texture set under which the registry holds the player's aircraft, playback makes its object by
+// those names (the mission's resources stay loaded for the replay's screen) and the puppet
+// handler poses it for drawing every frame. The camera aims at it, so the middle of every frame
+// shown in full is the aircraft's colour.
+TEST_F(SyntheticSortie, TheReplayShowsTheAircraftWithItsModel) {
+  constexpr u32 kFlightAt = 312;
+  u16 flight_model = 0, flight_texture = 0;
+  u32 frames = 0, with_model = 0, posed = 0, shown_frames = 0, centred = 0;
+  SortieRgb centre{};
+  watch_flip = [&](Game g) {
+    const ObjectP player = *g_PlayerTransform;
+    if (g_Nav->screen == kSortieScreen && player)
+      flight_model = player->model_slot, flight_texture = player->texture_slot;
+    if (g_Nav->screen != kScreenMissionReplay || !*g_ReplayPlaying) return;
+    const ObjectP focus = Replay_GetFocusObject(g), camera = *g_ActiveCamera;
+    // The view object stands at the origin until the camera's first step places it.
+    if (!focus || !camera || (camera->pos.x == 0.0f && camera->pos.y == 0.0f && camera->pos.z == 0.0f)) return;
+    ++frames;
+    with_model += focus->model_slot == flight_model && focus->texture_slot == flight_texture ? 1 : 0;
+    posed += focus->draw_record != 0 ? 1 : 0;
+    if ((g_Fader->flags & (kFadeShown | kFadeRunning)) != kFadeShown) return;  // the fades darken it
+    ++shown_frames;
+    centre = pixel(kScreenWidth / 2, kScreenHeight / 2);
+    centred += centre.r > centre.g + 64 && centre.b > centre.g + 64 ? 1 : 0;
+  };
+  fly(kFlightAt + kSyntheticReplayEndedBy, {}, synthetic_flight_script(kFlightAt));
+  ASSERT_NE(flight_model, 0) << "the aircraft flew with its model";
+  EXPECT_GT(frames, 20u) << "the replay was shown";
+  EXPECT_EQ(with_model, frames) << "the replayed aircraft takes the flight's model and texture set";
+  EXPECT_EQ(posed, frames) << "and is posed for drawing every frame";
+  EXPECT_GT(shown_frames, 10u);
+  EXPECT_EQ(centred, shown_frames) << "the middle of the picture " << centre.r << "," << centre.g << "," << centre.b;
 }
 
 }  // namespace
