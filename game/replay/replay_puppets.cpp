@@ -122,8 +122,11 @@ PROVISIONAL_VALUE(k_ReplayPuppetNames, [] {
 }());
 
 ReplayPuppetSetUp replay_puppet_set_up(u32 kind) {
-  // Chosen pairings of the game's 15-entry table (kinds 0 to 14; larger kinds have none).
+  // Chosen pairings of the game's 15-entry table (kinds 0 to 14; larger kinds have none). The
+  // aircraft, the player's and the network's, take the puppet handler, which draws them: their
+  // re-created objects are in no draw list of their own.
   switch (kind) {
+    case kReplayKindPlayer:
     case kReplayKindNetwork: return ReplayPuppetSetUp::AircraftPart;
     case kReplayKindShot: return ReplayPuppetSetUp::Shot;
     case kReplayKindTarget:

@@ -108,13 +108,14 @@ bool event_fits(u32 n) {
   return c.position - c.base + 3 + n + 1 <= kReplayScratchBytes;
 }
 
-// The two names of the object's model table rows, when both are present.
+// The registry names of the object's model and texture set, when both are present: the
+// registry entries that the model records of its two slots keep (an entry begins with its name).
 bool model_names(ObjectP o, u32& model, u32& texture) {
   if (o->base_model_slot == 0 || o->base_texture_slot == 0 || o->base_model_slot >= kGfxModelSlots ||
       o->base_texture_slot >= kGfxModelSlots)
     return false;
-  model = g_Gfx->models[o->base_model_slot].file;
-  texture = g_Gfx->models[o->base_texture_slot].parts;
+  model = g_Gfx->models[o->base_model_slot].model_entry;
+  texture = g_Gfx->models[o->base_texture_slot].texture_entry;
   return model != 0 && texture != 0;
 }
 

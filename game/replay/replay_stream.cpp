@@ -220,10 +220,11 @@ void register_object(Game g, ObjectP o, ReplaySlotBankP bank, u32 index) {
 
   if (o->base_model_slot != 0 && o->base_texture_slot != 0 && o->base_model_slot < kGfxModelSlots &&
       o->base_texture_slot < kGfxModelSlots) {
-    // The model record begins with the model's name; the texture-set row's second word names
-    // its texture set.
-    const u32 model = g_Gfx->models[o->base_model_slot].file;
-    const u32 texture = g_Gfx->models[o->base_texture_slot].parts;
+    // The names the registry gave the model and the texture set: a slot's model record keeps
+    // the registry entries of the model and of the texture registered under its number, and an
+    // entry begins with its name (playback finds both again by these names).
+    const u32 model = g_Gfx->models[o->base_model_slot].model_entry;
+    const u32 texture = g_Gfx->models[o->base_texture_slot].texture_entry;
     if (model != 0) guest_copy_str(e.at(&ReplaySlotEntry::model_name), model);
     if (texture != 0) guest_copy_str(e.at(&ReplaySlotEntry::texture_name), texture);
     if (o->anim_data != 0) {

@@ -1,6 +1,7 @@
 #include "tests/support/synthetic_mission.h"
 
 #include <cstring>
+#include <utility>
 
 #include "game/engine/objects/object_manager.h"
 #include "game/engine/model/model_objects.h"
@@ -172,11 +173,26 @@ std::vector<u8> quad_model(f32 half) {
   return fixture_model(model);
 }
 
-// The player's aircraft: the quad with its weapon mounts (two of the standard missile, row 0,
-// two of the special weapon, row 1) and its two effect points.
+// The triangles again, each turned to face the other way: drawn from both sides.
+std::vector<FixtureModelVertex> both_sides(std::vector<FixtureModelVertex> t) {
+  const size_t n = t.size();
+  for (size_t i = 0; i + 2 < n; i += 3) t.insert(t.end(), {t[i], t[i + 2], t[i + 1]});
+  return t;
+}
+
+// The player's aircraft: an upright quad across its length and a level one (the wings), each
+// drawn from both sides, so that the replay's camera, which orbits it from any side, sees it
+// (the GE culls a triangle seen from its back; a single quad facing aft showed nothing to a
+// camera ahead or abeam). Its weapon mounts (two of the standard missile, row 0, two of the
+// special weapon, row 1) and its two effect points.
 std::vector<u8> player_model() {
   FixtureModel model;
-  model.triangles = fixture_quad(-4.0f, -4.0f, 4.0f, 4.0f, 0.0f);
+  model.triangles = both_sides(fixture_quad(-4.0f, -4.0f, 4.0f, 4.0f, 0.0f));
+  for (FixtureModelVertex v : both_sides(fixture_quad(-4.0f, -4.0f, 4.0f, 4.0f, 0.0f))) {
+    std::swap(v.y, v.z);
+    std::swap(v.ny, v.nz);
+    model.triangles.push_back(v);
+  }
   model.radius = 6.0f;
   model.locators = {{0, "MNT0_0", {-2, -1, 0}}, {0, "MNT0_1", {2, -1, 0}}, {0, "MNT1_0", {-3, -1, 0}},
                     {0, "MNT1_1", {3, -1, 0}},  {0, "EFX0", {-1, 0, -4}},  {0, "EFX1", {1, 0, -4}}};
@@ -229,7 +245,7 @@ std::vector<SyntheticRegion> synthetic_mission_regions() {
                       {"WPN.PRM", 308, fixture_param_table({fixture_weapon_row(missile), fixture_weapon_row(special)})},
                       {"GUN.PRM", 309, fixture_param_table({fixture_gun_row(FixtureGunParams{})})},
                       {"PL00_M", 310, player_model()},
-                      {"PL00_0_T", 311, fixture_texture(8, 8, 0xFFC0C0C0)},
+                      {"PL00_0_T", 311, fixture_texture(8, 8, kSyntheticAircraftColour)},
                       {"se_ac00_3H", 312, sounds.table},
                       {"se_ac00_B", 313, sounds.data}}});
   regions.push_back({"MSNCOMMON", {{"MSNCOMMONDATA", 320, mission_filler()}}});

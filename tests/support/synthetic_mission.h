@@ -41,6 +41,9 @@ inline constexpr s32 kSyntheticMissionId = 10;
 inline constexpr s32 kSyntheticMissionMode = 0;
 inline constexpr s32 kSyntheticAircraft = 0;
 inline constexpr s32 kSyntheticColour = 0;
+// The colour of the aircraft's texture (ABGR as the GE reads it): magenta, which nothing else on
+// the road shows, so that a picture's aircraft can be told from the stage behind it.
+inline constexpr u32 kSyntheticAircraftColour = 0xFFC000C0;
 // The aircraft's sound bank: its bank number and sound count.
 inline constexpr u16 kSyntheticAircraftBank = 40;
 inline constexpr s32 kSyntheticAircraftSounds = 16;

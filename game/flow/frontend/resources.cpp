@@ -37,8 +37,11 @@ constexpr u8 X = kNavNothing;
 // aircraft's group, the models, the mission's resources and, last, the mission's texts: the
 // last save (registry level 8) then holds everything the mission loaded, and the event scenes,
 // which restore level 8 before loading their own file, drop only what they load themselves.
-// 15 loads the replay's; 21 the movie's; 19, the results after a won mission's replay, what 27
-// loads. The title is spawned without a fade, the screen overlay shown: the title asks the overlay
+// 20, the replay of the mission just flown, keeps all of that (the replay re-creates the
+// mission's objects by their models' names, over the mission's stage, and finds the mission's
+// sound banks in the registry) and adds the results screens' pack, which holds the replay's
+// engine sound banks. 15 loads the replay's; 21 the movie's; 19, the results after a won
+// mission's replay, what 27 loads. The title is spawned without a fade, the screen overlay shown: the title asks the overlay
 // for its 3-D pass mode when it is created, which a faded spawn would hide again at once.
 PROVISIONAL_VALUE(g_FrontEndScreenTable, std::array<ScreenResRecord, kScreenTableEntries>{{
                                              {{0, X, X, X, X, X, X}, 1},    // 4 start
@@ -57,7 +60,7 @@ PROVISIONAL_VALUE(g_FrontEndScreenTable, std::array<ScreenResRecord, kScreenTabl
                                              {{0, 10, 11, X, X, X, X}, 0},  // 17 gallery
                                              {{0, 10, X, X, X, X, X}, 0},   // 18
                                              {{0, 10, 14, X, X, X, X}, 0},  // 19 won mission's results (as 27)
-                                             {{0, 10, 14, X, X, X, X}, 0},  // 20 results
+                                             {{0, 1, 7, 5, 6, 4, 14}, 0},   // 20 mission replay
                                              {{0, 8, X, X, X, X, X}, 1},    // 21 movie
                                              {{0, 3, 7, 5, 6, 4, X}, 0},    // 22 special mission
                                              {{0, 10, X, X, X, X, X}, 0},   // 23

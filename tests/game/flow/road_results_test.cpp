@@ -34,6 +34,7 @@ class RoadResults : public RoadBootTest {
  protected:
   u32 flying_since = 0;  // the flip at which the stand-in flight began recording; 0 none
   bool handed_over = false;
+  bool published = false;
   std::vector<s32> screens;         // the front end's screen at each flip, when it changed
   std::vector<s32> results_states;  // the results screen's state at each flip, when it changed
   u32 result_at_results = 0;        // the mission's published result while the results showed
@@ -41,12 +42,10 @@ class RoadResults : public RoadBootTest {
   std::vector<s32> panel_rows;      // the rows of each result window then
   u32 debriefing_line = 0;          // the debriefing's message record then; 0 none
 
-  // What the sortie screen does when its mission has ended: the mission work publishes the
-  // result, and the navigation goes to the replay with the record whose byte 4 names the
-  // results screen to follow it.
+  // What the sortie screen does when its mission has ended: the navigation goes to the replay
+  // with the record whose byte 4 names the results screen to follow it, and the mission work
+  // holds the result (publish_result).
   void hand_over(Game g) {
-    g_MissionWork->result = MISSION_RESULT_CLEARED;
-    g_MissionWork->flags = g_MissionWork->flags | MISSIONF_CLEARED;
     GuestFrame f(g);
     const NavRequestP r = f.alloc<NavRequest>();
     Nav_ClearRequest(g, r);
@@ -56,9 +55,20 @@ class RoadResults : public RoadBootTest {
     handed_over = true;
   }
 
+  // The mission work publishes the result of the mission won. The replay's screen keeps the
+  // mission's resources that the sortie's loaded; here no sortie loaded them, so the replay's
+  // screen loads them, which sets the mission's work up afresh: the result is published once
+  // the replay shows, as the flown mission's would stand then.
+  void publish_result() {
+    published = true;
+    g_MissionWork->result = MISSION_RESULT_CLEARED;
+    g_MissionWork->flags = g_MissionWork->flags | MISSIONF_CLEARED;
+  }
+
   // What a flip sees of the road: the screen, the results screen's state and windows.
   void watch_flip(Game g) {
     const s32 screen = g_Nav->screen;
+    if (screen == kScreenMissionReplay && g_Nav->change == 0 && !published) publish_result();
     if (screens.empty() || screens.back() != screen) screens.push_back(screen);
     if (screen != kScreenResults || g_Nav->change != 0) return;
     const ObjectP o = Obj_FromHandle(g, g_ObjectTable.ptr(), g_Nav->screen_handle);

@@ -213,8 +213,9 @@ TEST_F(SyntheticSortie, TheGunFiresShotsThatTravel) {
 TEST_F(SyntheticSortie, TheShotsDestroyTheVehicleAndTheMissionClears) {
   constexpr u32 kFlightAt = 312;  // the vblank at which the aircraft appears in this run
   std::string pad = synthetic_flight_script(kFlightAt);
-  // The results open past the screen fades (the replay's end and the results' own).
-  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 67; v < kFlightAt + kSyntheticReplayEndedBy + 300; v += 40)
+  // The results open past the screen fades (the replay's end and the results' own) and the
+  // loading of the results screens' resources (the replay's screen kept the mission's).
+  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 77; v < kFlightAt + kSyntheticReplayEndedBy + 300; v += 40)
     pad += "@" + std::to_string(v) + " cross\n+4 none\n";
 
   u32 appeared = 0;
@@ -261,7 +262,7 @@ TEST_F(SyntheticSortie, TheShotsDestroyTheVehicleAndTheMissionClears) {
 TEST_F(SyntheticSortie, TheReplayFindsItsEngineBankAndTheDebriefingSpeaks) {
   constexpr u32 kFlightAt = 312;
   std::string pad = synthetic_flight_script(kFlightAt);
-  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 67; v < kFlightAt + kSyntheticReplayEndedBy + 300; v += 40)
+  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 77; v < kFlightAt + kSyntheticReplayEndedBy + 300; v += 40)
     pad += "@" + std::to_string(v) + " cross\n+4 none\n";
   std::vector<std::pair<u32, s32>> keyed;  // each key-on's samples and the screen it was made on
   more_fakes = [&] {
@@ -523,6 +524,45 @@ TEST_F(SyntheticSortie, TheReplayShowsTheStageAndEndsItAfterwards) {
   EXPECT_TRUE(results_shown);
   EXPECT_FALSE(stage_after_replay) << "the replay screen ends the held world";
   EXPECT_EQ(units_after, 0u) << "and the mission's units with it";
+}
+
+}  // namespace
+
+namespace {
+
+// The replay shows the aircraft just flown with its own model: the entry names the model and
+// texture set under which the registry holds the player's aircraft, playback makes its object by
+// those names (the mission's resources stay loaded for the replay's screen) and the puppet
+// handler poses it for drawing every frame. The camera aims at it, so the middle of every frame
+// shown in full is the aircraft's colour.
+TEST_F(SyntheticSortie, TheReplayShowsTheAircraftWithItsModel) {
+  constexpr u32 kFlightAt = 312;
+  u16 flight_model = 0, flight_texture = 0;
+  u32 frames = 0, with_model = 0, posed = 0, shown_frames = 0, centred = 0;
+  SortieRgb centre{};
+  watch_flip = [&](Game g) {
+    const ObjectP player = *g_PlayerTransform;
+    if (g_Nav->screen == kSortieScreen && player)
+      flight_model = player->model_slot, flight_texture = player->texture_slot;
+    if (g_Nav->screen != kScreenMissionReplay || !*g_ReplayPlaying) return;
+    const ObjectP focus = Replay_GetFocusObject(g), camera = *g_ActiveCamera;
+    // The view object stands at the origin until the camera's first step places it.
+    if (!focus || !camera || (camera->pos.x == 0.0f && camera->pos.y == 0.0f && camera->pos.z == 0.0f)) return;
+    ++frames;
+    with_model += focus->model_slot == flight_model && focus->texture_slot == flight_texture ? 1 : 0;
+    posed += focus->draw_record != 0 ? 1 : 0;
+    if ((g_Fader->flags & (kFadeShown | kFadeRunning)) != kFadeShown) return;  // the fades darken it
+    ++shown_frames;
+    centre = pixel(kScreenWidth / 2, kScreenHeight / 2);
+    centred += centre.r > centre.g + 64 && centre.b > centre.g + 64 ? 1 : 0;
+  };
+  fly(kFlightAt + kSyntheticReplayEndedBy, {}, synthetic_flight_script(kFlightAt));
+  ASSERT_NE(flight_model, 0) << "the aircraft flew with its model";
+  EXPECT_GT(frames, 20u) << "the replay was shown";
+  EXPECT_EQ(with_model, frames) << "the replayed aircraft takes the flight's model and texture set";
+  EXPECT_EQ(posed, frames) << "and is posed for drawing every frame";
+  EXPECT_GT(shown_frames, 10u);
+  EXPECT_EQ(centred, shown_frames) << "the middle of the picture " << centre.r << "," << centre.g << "," << centre.b;
 }
 
 }  // namespace

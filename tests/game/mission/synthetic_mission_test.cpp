@@ -149,9 +149,10 @@ TEST_F(SyntheticMission, TheModelsRegisterWithTheirNodesAndTextures) {
     const char* model;
     const char* texture;
     u32 colour;
+    u16 triangles;  // the aircraft's two quads are drawn from both sides
   };
-  for (const Case& c : {Case{"PL00_M", "PL00_0_T", 0xFFC0C0C0u}, Case{"FGT05A_M", "FGT05A_0_T", 0xFF2020E0u},
-                        Case{"TANKA_M", "TANKA_T", 0xFF20A020u}}) {
+  for (const Case& c : {Case{"PL00_M", "PL00_0_T", kSyntheticAircraftColour, 8},
+                        Case{"FGT05A_M", "FGT05A_0_T", 0xFF2020E0u, 2}, Case{"TANKA_M", "TANKA_T", 0xFF20A020u, 2}}) {
     SCOPED_TRACE(c.model);
     // A model or texture entry holds its graphics slot in its data word.
     const s32 slot = static_cast<s32>(named(c.model));
@@ -162,7 +163,7 @@ TEST_F(SyntheticMission, TheModelsRegisterWithTheirNodesAndTextures) {
     EXPECT_EQ(MdlRes_FindNode(g(), record, Ptr<const char>(kSynName)), 0);
     const MeshChunkP chunk(MdlRes_GetMeshData(g(), record));
     EXPECT_EQ(chunk->groups, 1);
-    EXPECT_EQ(m.peek<u16>(chunk.addr() + kMeshGroupStream + 2), 2);  // two triangles
+    EXPECT_EQ(m.peek<u16>(chunk.addr() + kMeshGroupStream + 2), c.triangles);
     EXPECT_EQ(MeshChunkP(chunk.addr() + chunk->next)->vertexData, 0u);
 
     const s32 texture = static_cast<s32>(named(c.texture));

@@ -153,8 +153,8 @@ TEST_F(ReplayPlayback, RecordedFramesPlayOnReCreatedObjects) {
   // The fine object has a model: it is re-created by its names.
   std::strcpy(reinterpret_cast<char*>(guest_ptr(kPlaybackNames)), "MDL");
   std::strcpy(reinterpret_cast<char*>(guest_ptr(kPlaybackNames + 32)), "TEX");
-  g_Gfx->models[5].file = kPlaybackNames;
-  g_Gfx->models[6].parts = kPlaybackNames + 32;
+  g_Gfx->models[5].model_entry = kPlaybackNames;  // registry entries: each begins with its name
+  g_Gfx->models[6].texture_entry = kPlaybackNames + 32;
   fine->base_model_slot = 5, fine->base_texture_slot = 6;
   m.fake(Target_ExtraStateAddr, [](Game, ObjectP o) { return Ptr<u8>(o.addr() + 0x1F0); });
   m.fake(Target_CountParts);

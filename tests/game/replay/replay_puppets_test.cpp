@@ -92,10 +92,14 @@ class ReplayPuppets : public MathTest {
 };
 
 TEST_F(ReplayPuppets, TheKindDecidesTheSetUp) {
-  set_up(kReplayKindNetwork);
-  EXPECT_EQ(spawned_classes(), std::vector<s32>{kPuppetPartClass});
-  EXPECT_EQ(o()->handler.addr(), ReplayPuppet_Handler.addr);
-  EXPECT_TRUE(o()->flags & kPuppetPartFlag);
+  // The aircraft, the player's and the network's, take the handler that draws them.
+  for (u32 kind : {kReplayKindPlayer, kReplayKindNetwork}) {
+    SCOPED_TRACE(kind);
+    set_up(static_cast<u8>(kind));
+    EXPECT_EQ(spawned_classes(), std::vector<s32>{kPuppetPartClass});
+    EXPECT_EQ(o()->handler.addr(), ReplayPuppet_Handler.addr);
+    EXPECT_TRUE(o()->flags & kPuppetPartFlag);
+  }
 
   // A shot carries its weapon kind before its first entry is played.
   e()->anim_name[15] = 21;

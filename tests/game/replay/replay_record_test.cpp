@@ -183,8 +183,8 @@ TEST_F(Recorder, StickyEventsAreReEmittedEachPeriodStrongestFirst) {
   const ObjectP o = add(4);
   std::strcpy(reinterpret_cast<char*>(guest_ptr(kNames)), "MDL");
   std::strcpy(reinterpret_cast<char*>(guest_ptr(kNames + 32)), "TEX");
-  g_Gfx->models[5].file = kNames;
-  g_Gfx->models[6].parts = kNames + 32;
+  g_Gfx->models[5].model_entry = kNames;  // registry entries: each begins with its name
+  g_Gfx->models[6].texture_entry = kNames + 32;
   o->base_model_slot = 5;
   o->base_texture_slot = 6;
   Replay_RecordEvent(g(), o, kReplayEventHandlerSwap, 0, 0);
@@ -211,7 +211,7 @@ TEST_F(Recorder, StickyEventsAreReEmittedEachPeriodStrongestFirst) {
 
   // A missing name keeps 23 when 24 cannot be written.
   entry_sticky(o, 0x03);
-  g_Gfx->models[6].parts = 0;
+  g_Gfx->models[6].texture_entry = 0;
   for (int i = 0; i < 31; ++i) events_of_frame();
   e = events_of_frame();  // counter 64
   EXPECT_EQ(e[2], kReplayEventHandlerSwap);

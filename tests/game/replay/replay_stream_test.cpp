@@ -4,6 +4,7 @@
 
 #include "game/engine/objects/object_manager.h"
 #include "game/engine/resources/res_registry.h"
+#include "game/flow/game_boot.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/replay/replay_stream.h"
 #include "game/units/targets/targets.h"
@@ -214,12 +215,25 @@ TEST_F(ReplayObjectTable, IdsCarryTheActiveMarkAndRegisterOnce) {
 }
 
 TEST_F(ReplayObjectTable, EntriesTakeTheModelNamesAndTargetsTheirParts) {
-  // A model row whose record starts with the model's name, a texture row whose second word
-  // names the texture set, and the animation data's registry entry.
-  std::strcpy(reinterpret_cast<char*>(guest_ptr(kReplayStreamNames)), "F22_MODEL_NAME_TOO_LONG");
-  std::strcpy(reinterpret_cast<char*>(guest_ptr(kReplayStreamNames + 64)), "F22_TEX");
-  g_Gfx->models[3].file = kReplayStreamNames;
-  g_Gfx->models[4].parts = kReplayStreamNames + 64;
+  // A model and its texture set filed by the registry's callback, as a disc's resources are:
+  // the model into model slot 3 (its record's first word then the model file, which begins with
+  // its format's tag) and the texture into texture slot 4 (model slot 4 holds no model). The
+  // entry takes the registry's names, by which playback finds both again.
+  const u32 file = kReplayStreamNames + 0x200;
+  std::memset(guest_ptr(file), 0, 128);
+  store<u32>(file, kModelMagicMdz2);
+  store<u32>(file + 48, 64);  // the sub-header, with no tables
+  const CdiEntryP model(kReplayStreamNames), texture(kReplayStreamNames + 32);
+  std::strcpy(reinterpret_cast<char*>(guest_ptr(model.addr())), "PL05_M");
+  std::strcpy(reinterpret_cast<char*>(guest_ptr(texture.addr())), "PL05_0_T");
+  model->data = file;
+  texture->data = kReplayStreamNames + 0x300;
+  GuestFrame frame(g());
+  const Ptr<s16> counters = frame.alloc<s16>(3);
+  counters[0] = 3, counters[1] = 4;
+  CDI_OnResourceRegistered(g(), model, 0, counters);
+  CDI_OnResourceRegistered(g(), texture, 1, counters);
+  // The animation data's registry entry.
   std::strcpy(reinterpret_cast<char*>(guest_ptr(kReplayStreamNames + 128)), "f22_anim");
   m.fake(CDI_FindIndexByData,
          [](Game, CdiRegistryP, u32 data) { return CdiEntryP(data == 0x1234 ? kReplayStreamNames + 128 : 0); });
@@ -228,8 +242,8 @@ TEST_F(ReplayObjectTable, EntriesTakeTheModelNamesAndTargetsTheirParts) {
   o->base_texture_slot = 4;
   o->anim_data = 0x1234;
   const ReplaySlotEntryP e = entry(Replay_GetObjectId(g(), o));
-  EXPECT_STREQ(e->model_name, "F22_MODEL_NAME_");  // cut to 15 characters and ended
-  EXPECT_STREQ(e->texture_name, "F22_TEX");
+  EXPECT_STREQ(e->model_name, "PL05_M");
+  EXPECT_STREQ(e->texture_name, "PL05_0_T");
   EXPECT_STREQ(e->anim_name, "f22_anim");
 
   // A model slot outside the table names nothing.
