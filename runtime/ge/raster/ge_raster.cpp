@@ -244,20 +244,21 @@ const TriState& tri_state(int mode) {
 // chunks of primitives set up and sorted into tiles, then its tiles drawn): the thread that
 // finishes the first stage's last item hands out the second, so the calling thread need not
 // be there. A worker that wakes late finds the items taken and leaves the job alone, so a busy
-// machine delays a job only by the items actually being drawn; a worker with nothing to do
-// sleeps after a short wait (await). The workers count into their own counters, which the
-// calling thread adds to its own when it finishes the job. A job carries the state generation
-// its pixel pipeline and texture unit were resolved in; the threads drawing it hold that
-// generation (g_ge_state_gen is per thread), so they find both resolved whatever the calling
-// thread's generation has become meanwhile (a batch's queue, whose primitives may come with
-// several states, draws with the pipelines its states keep instead: see "batches").
+// machine delays a job only by the items actually being drawn; a worker waiting for the next
+// stage of a job polls a short while, one whose job is drawn sleeps at once (await). The
+// workers count into their own counters, which the calling thread adds to its own when it
+// finishes the job. A job carries the state generation its pixel pipeline and texture unit
+// were resolved in; the threads drawing it hold that generation (g_ge_state_gen is per
+// thread), so they find both resolved whatever the calling thread's generation has become
+// meanwhile (a batch's queue, whose primitives may come with several states, draws with the
+// pipelines its states keep instead: see "batches").
 
 constexpr int kMaxThreads = 16;
 constexpr int kBandRows = 8;
 // Bounding-box pixels below which a primitive drawn at once (outside a batch), a clear or a
 // queue drawn to its end stays on the calling thread: the hand-over costs more than it saves.
 constexpr u64 kParallelPixels = 16384;
-// A waiting thread polls for this long before it sleeps: while a list is drawn the next job
+// A thread waiting for the rest of a job polls for this long before it sleeps: the next stage
 // or the last band usually comes within a few microseconds, and a sleeper costs the thread that
 // wakes it a system call; past that, an idle renderer leaves its cores alone.
 constexpr std::chrono::nanoseconds kSpinTime{20000};
@@ -272,13 +273,13 @@ struct JobStage {
 // Called once on the thread that finished the first stage's last item: the second stage.
 using NextFn = JobStage (*)(void* ctx);
 
-// Waits until done() holds: polls for at most kSpinTime, then sleeps on word until it changes
-// (whoever makes done() hold changes word and notifies it afterwards).
-template <typename F>
-inline void await(const std::atomic<int>& word, F&& done) {
+// Waits until done() holds: polls for at most kSpinTime while spin() holds, then sleeps on
+// word until it changes (whoever makes done() hold changes word and notifies it afterwards).
+template <typename F, typename S>
+inline void await(const std::atomic<int>& word, F&& done, S&& spin) {
   if (done()) return;
   const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + kSpinTime;
-  for (u32 n = 1;; ++n) {
+  for (u32 n = 1; spin(); ++n) {
     _mm_pause();
     if (done()) return;
     if (n % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
@@ -288,6 +289,10 @@ inline void await(const std::atomic<int>& word, F&& done) {
     if (done()) return;
     word.wait(seen, std::memory_order_acquire);
   }
+}
+template <typename F>
+inline void await(const std::atomic<int>& word, F&& done) {
+  await(word, done, [] { return true; });
 }
 
 class Workers {
@@ -410,7 +415,12 @@ class Workers {
   void loop(int index, int epoch) {
     for (;;) {
       const int last = epoch;
-      await(epoch_, [&] { return (epoch = epoch_.load(std::memory_order_acquire)) != last; });
+      // Once the job is drawn a worker sleeps at once: the next one comes when the calling
+      // thread has queued it, which takes longer than a spin; a worker that finds a job's
+      // items taken polls for its next stage.
+      await(
+          epoch_, [&] { return (epoch = epoch_.load(std::memory_order_acquire)) != last; },
+          [this] { return !drawn(); });
       if (stopping_.load(std::memory_order_acquire)) return;
       busy_.fetch_add(1, std::memory_order_acq_rel);
       if (draw_items(epoch)) {
