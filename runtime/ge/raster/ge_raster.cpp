@@ -1927,6 +1927,12 @@ void enqueue(QueuedKind kind, int mode, u32 index, int x0, int y0, int x1, int y
 // pipeline and texture unit resolved for it are kept in the record.
 Batch& make_ready(bool tex, int mode) {
   Batch& b = *s_fill;
+  // The queue's entries and triangles get their whole room at once: grown entry by entry they
+  // would leave the memory of each smaller copy behind.
+  if (b.queue.capacity() == 0) {
+    b.queue.reserve(kQueueMax);
+    b.tris.items.reserve(kQueueMax);
+  }
   if (!s_ready) {
     s_ready = true;
     s_ready_target = current_target();
