@@ -203,10 +203,8 @@ struct TriState : TriRows {
 };
 TriState s_tri_state;
 
-const TriState& tri_state(int mode) {
+__attribute__((noinline)) const TriState& tri_state_again(int mode, int threads) {
   TriState& s = s_tri_state;
-  const int threads = wanted_threads();
-  if (s.gen == g_ge_state_gen && s.mode == mode && s.threads == threads) return s;
   s.gen = g_ge_state_gen;
   s.mode = mode;
   s.threads = threads;
@@ -232,6 +230,14 @@ const TriState& tri_state(int mode) {
   s.z_write = !ge.z_write_mask;
   s.bands = use_bands(s.tex);
   return s;
+}
+
+// Called for every triangle: the state worked out for the one before is usually still good.
+inline const TriState& tri_state(int mode) {
+  const TriState& s = s_tri_state;
+  const int threads = wanted_threads();
+  if (s.gen == g_ge_state_gen && s.mode == mode && s.threads == threads) return s;
+  return tri_state_again(mode, threads);
 }
 
 // ---- worker threads --------------------------------------------------------------------------
@@ -1882,8 +1888,7 @@ void flush_queue() {
 // Before a primitive: when the pixel state has changed since the last one queued, the next
 // one queued starts a state of its own, or, when it draws elsewhere, the queued ones are drawn
 // first.
-void flush_if_stale() {
-  if (!s_ready || s_ready_seen == g_ge_state_gen) return;
+__attribute__((noinline)) void flush_if_stale_again() {
   const PixelKey& key = current_key();
   s_ready_seen = g_ge_state_gen;
   if (key == s_ready_key) return;
@@ -1893,6 +1898,9 @@ void flush_if_stale() {
   }
   s_ready_key = key;
   s_fill->open = -1;
+}
+inline void flush_if_stale() {
+  if (s_ready && s_ready_seen != g_ge_state_gen) flush_if_stale_again();
 }
 
 // The queued primitives draw with their own kept pipelines, so the current state's may be
@@ -1925,7 +1933,7 @@ void enqueue(QueuedKind kind, int mode, u32 index, int x0, int y0, int x1, int y
 // The queue being filled, with a state record for the current pixel state (tex: it textures)
 // for the primitive about to be queued, and what its triangles of the mode share: the pixel
 // pipeline and texture unit resolved for it are kept in the record.
-Batch& make_ready(bool tex, int mode) {
+__attribute__((noinline)) Batch& make_ready_again(bool tex, int mode) {
   Batch& b = *s_fill;
   // The queue's entries and triangles get their whole room at once: grown entry by entry they
   // would leave the memory of each smaller copy behind.
@@ -1954,6 +1962,12 @@ Batch& make_ready(bool tex, int mode) {
     st.has_tri_shared[mode] = true;
   }
   return b;
+}
+// Called for every primitive queued: the record of the one before usually serves.
+inline Batch& make_ready(bool tex, int mode) {
+  Batch& b = *s_fill;
+  if (s_ready && b.open >= 0 && (mode < 0 || b.states[(u32)b.open].has_tri_shared[mode])) return b;
+  return make_ready_again(tex, mode);
 }
 
 // The pixels of the box of three vertices inside the screen, about: an estimate of the work a
