@@ -1971,14 +1971,22 @@ inline Batch& make_ready(bool tex, int mode) {
 }
 
 // The pixels of the box of three vertices inside the screen, about: an estimate of the work a
-// queued triangle brings.
+// queued triangle brings. Worked out with x and y in the two low lanes of SSE registers.
 inline u64 screen_box_pixels(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2) {
-  auto lo = [](f32 a, f32 b) { return a < b ? a : b; };
-  auto hi = [](f32 a, f32 b) { return a > b ? a : b; };
-  const f32 x0 = hi(lo(lo(p0->x, p1->x), p2->x), 0.0f), x1 = lo(hi(hi(p0->x, p1->x), p2->x), (f32)kGeScreenW);
-  const f32 y0 = hi(lo(lo(p0->y, p1->y), p2->y), 0.0f), y1 = lo(hi(hi(p0->y, p1->y), p2->y), (f32)kGeScreenH);
-  if (x1 < x0 || y1 < y0) return 0;
-  return (u64)(x1 - x0 + 1.0f) * (u64)(y1 - y0 + 1.0f);
+  static_assert(offsetof(GeScreenVertex, y) == offsetof(GeScreenVertex, x) + 4);
+  auto xy = [](const GeScreenVertex* p) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p->x)));
+  };
+  const __m128 a = xy(p0), b = xy(p1), c = xy(p2);
+  const __m128 lo = _mm_max_ps(_mm_min_ps(_mm_min_ps(a, b), c), _mm_setzero_ps());
+  const __m128 hi =
+      _mm_min_ps(_mm_max_ps(_mm_max_ps(a, b), c), _mm_setr_ps((f32)kGeScreenW, (f32)kGeScreenH, 0.0f, 0.0f));
+  if (_mm_movemask_ps(_mm_cmplt_ps(hi, lo)) & 3) return 0;
+  // Within the screen, so the sides fit in 32 bits.
+  alignas(16) s32 side[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(side),
+                  _mm_cvttps_epi32(_mm_add_ps(_mm_sub_ps(hi, lo), _mm_set1_ps(1.0f))));
+  return (u64)side[0] * (u64)side[1];
 }
 
 // Draws a primitive at once, rows y0 .. y1 of a box of px pixels, across the threads when it
