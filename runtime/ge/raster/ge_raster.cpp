@@ -203,10 +203,8 @@ struct TriState : TriRows {
 };
 TriState s_tri_state;
 
-const TriState& tri_state(int mode) {
+__attribute__((noinline)) const TriState& tri_state_again(int mode, int threads) {
   TriState& s = s_tri_state;
-  const int threads = wanted_threads();
-  if (s.gen == g_ge_state_gen && s.mode == mode && s.threads == threads) return s;
   s.gen = g_ge_state_gen;
   s.mode = mode;
   s.threads = threads;
@@ -234,6 +232,14 @@ const TriState& tri_state(int mode) {
   return s;
 }
 
+// Called for every triangle: the state worked out for the one before is usually still good.
+inline const TriState& tri_state(int mode) {
+  const TriState& s = s_tri_state;
+  const int threads = wanted_threads();
+  if (s.gen == g_ge_state_gen && s.mode == mode && s.threads == threads) return s;
+  return tri_state_again(mode, threads);
+}
+
 // ---- worker threads --------------------------------------------------------------------------
 // A job is a number of items of pixels no other item of it touches: the tiles of a batch's
 // queue, or the bands of kBandRows rows of a large primitive or clear drawn at once. The
@@ -244,20 +250,21 @@ const TriState& tri_state(int mode) {
 // chunks of primitives set up and sorted into tiles, then its tiles drawn): the thread that
 // finishes the first stage's last item hands out the second, so the calling thread need not
 // be there. A worker that wakes late finds the items taken and leaves the job alone, so a busy
-// machine delays a job only by the items actually being drawn; a worker with nothing to do
-// sleeps after a short wait (await). The workers count into their own counters, which the
-// calling thread adds to its own when it finishes the job. A job carries the state generation
-// its pixel pipeline and texture unit were resolved in; the threads drawing it hold that
-// generation (g_ge_state_gen is per thread), so they find both resolved whatever the calling
-// thread's generation has become meanwhile (a batch's queue, whose primitives may come with
-// several states, draws with the pipelines its states keep instead: see "batches").
+// machine delays a job only by the items actually being drawn; a worker waiting for the next
+// stage of a job polls a short while, one whose job is drawn sleeps at once (await). The
+// workers count into their own counters, which the calling thread adds to its own when it
+// finishes the job. A job carries the state generation its pixel pipeline and texture unit
+// were resolved in; the threads drawing it hold that generation (g_ge_state_gen is per
+// thread), so they find both resolved whatever the calling thread's generation has become
+// meanwhile (a batch's queue, whose primitives may come with several states, draws with the
+// pipelines its states keep instead: see "batches").
 
 constexpr int kMaxThreads = 16;
 constexpr int kBandRows = 8;
 // Bounding-box pixels below which a primitive drawn at once (outside a batch), a clear or a
 // queue drawn to its end stays on the calling thread: the hand-over costs more than it saves.
 constexpr u64 kParallelPixels = 16384;
-// A waiting thread polls for this long before it sleeps: while a list is drawn the next job
+// A thread waiting for the rest of a job polls for this long before it sleeps: the next stage
 // or the last band usually comes within a few microseconds, and a sleeper costs the thread that
 // wakes it a system call; past that, an idle renderer leaves its cores alone.
 constexpr std::chrono::nanoseconds kSpinTime{20000};
@@ -272,13 +279,13 @@ struct JobStage {
 // Called once on the thread that finished the first stage's last item: the second stage.
 using NextFn = JobStage (*)(void* ctx);
 
-// Waits until done() holds: polls for at most kSpinTime, then sleeps on word until it changes
-// (whoever makes done() hold changes word and notifies it afterwards).
-template <typename F>
-inline void await(const std::atomic<int>& word, F&& done) {
+// Waits until done() holds: polls for at most kSpinTime while spin() holds, then sleeps on
+// word until it changes (whoever makes done() hold changes word and notifies it afterwards).
+template <typename F, typename S>
+inline void await(const std::atomic<int>& word, F&& done, S&& spin) {
   if (done()) return;
   const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + kSpinTime;
-  for (u32 n = 1;; ++n) {
+  for (u32 n = 1; spin(); ++n) {
     _mm_pause();
     if (done()) return;
     if (n % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
@@ -288,6 +295,10 @@ inline void await(const std::atomic<int>& word, F&& done) {
     if (done()) return;
     word.wait(seen, std::memory_order_acquire);
   }
+}
+template <typename F>
+inline void await(const std::atomic<int>& word, F&& done) {
+  await(word, done, [] { return true; });
 }
 
 class Workers {
@@ -410,7 +421,12 @@ class Workers {
   void loop(int index, int epoch) {
     for (;;) {
       const int last = epoch;
-      await(epoch_, [&] { return (epoch = epoch_.load(std::memory_order_acquire)) != last; });
+      // Once the job is drawn a worker sleeps at once: the next one comes when the calling
+      // thread has queued it, which takes longer than a spin; a worker that finds a job's
+      // items taken polls for its next stage.
+      await(
+          epoch_, [&] { return (epoch = epoch_.load(std::memory_order_acquire)) != last; },
+          [this] { return !drawn(); });
       if (stopping_.load(std::memory_order_acquire)) return;
       busy_.fetch_add(1, std::memory_order_acq_rel);
       if (draw_items(epoch)) {
@@ -1872,8 +1888,7 @@ void flush_queue() {
 // Before a primitive: when the pixel state has changed since the last one queued, the next
 // one queued starts a state of its own, or, when it draws elsewhere, the queued ones are drawn
 // first.
-void flush_if_stale() {
-  if (!s_ready || s_ready_seen == g_ge_state_gen) return;
+__attribute__((noinline)) void flush_if_stale_again() {
   const PixelKey& key = current_key();
   s_ready_seen = g_ge_state_gen;
   if (key == s_ready_key) return;
@@ -1883,6 +1898,9 @@ void flush_if_stale() {
   }
   s_ready_key = key;
   s_fill->open = -1;
+}
+inline void flush_if_stale() {
+  if (s_ready && s_ready_seen != g_ge_state_gen) flush_if_stale_again();
 }
 
 // The queued primitives draw with their own kept pipelines, so the current state's may be
@@ -1915,8 +1933,14 @@ void enqueue(QueuedKind kind, int mode, u32 index, int x0, int y0, int x1, int y
 // The queue being filled, with a state record for the current pixel state (tex: it textures)
 // for the primitive about to be queued, and what its triangles of the mode share: the pixel
 // pipeline and texture unit resolved for it are kept in the record.
-Batch& make_ready(bool tex, int mode) {
+__attribute__((noinline)) Batch& make_ready_again(bool tex, int mode) {
   Batch& b = *s_fill;
+  // The queue's entries and triangles get their whole room at once: grown entry by entry they
+  // would leave the memory of each smaller copy behind.
+  if (b.queue.capacity() == 0) {
+    b.queue.reserve(kQueueMax);
+    b.tris.items.reserve(kQueueMax);
+  }
   if (!s_ready) {
     s_ready = true;
     s_ready_target = current_target();
@@ -1939,16 +1963,30 @@ Batch& make_ready(bool tex, int mode) {
   }
   return b;
 }
+// Called for every primitive queued: the record of the one before usually serves.
+inline Batch& make_ready(bool tex, int mode) {
+  Batch& b = *s_fill;
+  if (s_ready && b.open >= 0 && (mode < 0 || b.states[(u32)b.open].has_tri_shared[mode])) return b;
+  return make_ready_again(tex, mode);
+}
 
 // The pixels of the box of three vertices inside the screen, about: an estimate of the work a
-// queued triangle brings.
+// queued triangle brings. Worked out with x and y in the two low lanes of SSE registers.
 inline u64 screen_box_pixels(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2) {
-  auto lo = [](f32 a, f32 b) { return a < b ? a : b; };
-  auto hi = [](f32 a, f32 b) { return a > b ? a : b; };
-  const f32 x0 = hi(lo(lo(p0->x, p1->x), p2->x), 0.0f), x1 = lo(hi(hi(p0->x, p1->x), p2->x), (f32)kGeScreenW);
-  const f32 y0 = hi(lo(lo(p0->y, p1->y), p2->y), 0.0f), y1 = lo(hi(hi(p0->y, p1->y), p2->y), (f32)kGeScreenH);
-  if (x1 < x0 || y1 < y0) return 0;
-  return (u64)(x1 - x0 + 1.0f) * (u64)(y1 - y0 + 1.0f);
+  static_assert(offsetof(GeScreenVertex, y) == offsetof(GeScreenVertex, x) + 4);
+  auto xy = [](const GeScreenVertex* p) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p->x)));
+  };
+  const __m128 a = xy(p0), b = xy(p1), c = xy(p2);
+  const __m128 lo = _mm_max_ps(_mm_min_ps(_mm_min_ps(a, b), c), _mm_setzero_ps());
+  const __m128 hi =
+      _mm_min_ps(_mm_max_ps(_mm_max_ps(a, b), c), _mm_setr_ps((f32)kGeScreenW, (f32)kGeScreenH, 0.0f, 0.0f));
+  if (_mm_movemask_ps(_mm_cmplt_ps(hi, lo)) & 3) return 0;
+  // Within the screen, so the sides fit in 32 bits.
+  alignas(16) s32 side[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(side),
+                  _mm_cvttps_epi32(_mm_add_ps(_mm_sub_ps(hi, lo), _mm_set1_ps(1.0f))));
+  return (u64)side[0] * (u64)side[1];
 }
 
 // Draws a primitive at once, rows y0 .. y1 of a box of px pixels, across the threads when it

@@ -25,18 +25,22 @@ namespace {
 using namespace ge_bench_frame;
 using Clock = std::chrono::steady_clock;
 
-// The CPU time of every thread of the process so far, in seconds.
-double process_cpu_seconds() {
+// The CPU time of every thread of the process so far, in seconds (RUSAGE_SELF), or of the
+// calling thread (RUSAGE_THREAD).
+double cpu_seconds(int who = RUSAGE_SELF) {
   rusage use{};
-  getrusage(RUSAGE_SELF, &use);
+  getrusage(who, &use);
   auto seconds = [](const timeval& t) { return (double)t.tv_sec + (double)t.tv_usec * 1e-6; };
   return seconds(use.ru_utime) + seconds(use.ru_stime);
 }
+double process_cpu_seconds() { return cpu_seconds(); }
 
 // The frame drawn by the threads asked for, as on a machine with a core for each. Counters:
 // one_ms, the frame on one thread (drawn first, for at least a fifth of a second);
 // cpu_ms, the CPU time of all threads per frame by the threads asked for; cpu_ratio, the two
-// divided; speedup, one_ms over the frame's time. state_every: see draw_frame.
+// divided; speedup, one_ms over the frame's time; calling_ms, the CPU time per frame of the
+// thread that issues it (decoding, transforming and queueing its primitives, and drawing what
+// is left when it must wait): the part no worker takes over. state_every: see draw_frame.
 void frame_threads(benchmark::State& state, int state_every) {
   u8* ram = guest_ram_init();
   build_scene(ram);
@@ -54,15 +58,16 @@ void frame_threads(benchmark::State& state, int state_every) {
   ge_raster_set_cores((int)state.range(0));  // as on a machine of that many cores
   draw_frame(state_every);                   // the workers started
   const Clock::time_point start = Clock::now();
-  const double cpu0 = process_cpu_seconds();
+  const double cpu0 = process_cpu_seconds(), calling0 = cpu_seconds(RUSAGE_THREAD);
   for (auto _ : state) draw_frame(state_every);
-  const double cpu = process_cpu_seconds() - cpu0;
+  const double cpu = process_cpu_seconds() - cpu0, calling = cpu_seconds(RUSAGE_THREAD) - calling0;
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double frames = (double)state.iterations();
   state.counters["threads"] = ge_raster_threads();
   state.counters["one_ms"] = one / one_n * 1000;
   state.counters["cpu_ms"] = cpu / frames * 1000;
   state.counters["cpu_ratio"] = cpu / frames / (one / one_n);
+  state.counters["calling_ms"] = calling / frames * 1000;
   state.counters["speedup"] = wall > 0 ? (one / one_n) / (wall / frames) : 0;
   char label[32];
   std::snprintf(label, sizeof label, "fb=%08x", (unsigned)XXH32(guest_ptr(ram, kFb), 512 * 272 * 4, 0));

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/frontend/ge_env.h"
@@ -35,6 +37,7 @@ u32 s_clut_dec[512];
 u32 s_clut_rgba[256];
 s64 s_clut_table_gen = -1;
 s64 s_clut_table_fmt = -1;
+u64 s_clut_decodes = 0;  // +1 each time s_clut_dec is decoded again
 
 u32 clut_shift() { return (ge.clut_mode >> 2) & 0x1F; }
 u32 clut_mask() { return (ge.clut_mode >> 8) & 0xFF; }
@@ -61,6 +64,7 @@ void ensure_palette() {
   for (u32 i = 0; i < 256; ++i) s_clut_rgba[i] = s_clut_dec[((i >> shift) & mask) | off];
   s_clut_table_gen = ge.clut_loads;
   s_clut_table_fmt = ge.clut_mode;
+  ++s_clut_decodes;
 }
 
 // ---- the resolved sampler ---------------------------------------------------------------------
@@ -951,8 +955,16 @@ RowFn pick_short_row(u32 fmt, bool swizzled, bool bilinear) {
 
 struct GeTexSnap {
   Sampler s;
-  u32 clut[512];
+  std::shared_ptr<const u32[]> clut;  // its palette, when indexed
 };
+
+namespace {
+// The palette copied last, and the decode of s_clut_dec it copied: the samplers kept while the
+// palette stays as it is share it (a queue keeps hundreds of samplers, and their states change
+// far more often than their palette).
+std::shared_ptr<const u32[]> s_kept_clut;
+u64 s_kept_clut_decode = 0;
+}  // namespace
 
 GeTexSnap* ge_tex_snap_new() { return new GeTexSnap; }
 void ge_tex_snap_delete(GeTexSnap* snap) { delete snap; }
@@ -960,8 +972,16 @@ void ge_tex_snap_delete(GeTexSnap* snap) { delete snap; }
 void ge_tex_snap_take(GeTexSnap* snap) {
   snap->s = resolved();
   if (ge.tex_format >= kTexClut4 && ge.tex_format <= kTexClut32) {
-    std::memcpy(snap->clut, s_clut_dec, sizeof snap->clut);
-    snap->s.clut = snap->clut;
+    if (!s_kept_clut || s_kept_clut_decode != s_clut_decodes) {
+      std::shared_ptr<u32[]> copy(new u32[std::size(s_clut_dec)]);
+      std::memcpy(copy.get(), s_clut_dec, sizeof s_clut_dec);
+      s_kept_clut = std::move(copy);
+      s_kept_clut_decode = s_clut_decodes;
+    }
+    snap->clut = s_kept_clut;
+    snap->s.clut = snap->clut.get();
+  } else {
+    snap->clut.reset();
   }
 }
 
