@@ -2,7 +2,10 @@
 // first, the software rasteriser draws what it leaves.
 #include "runtime/ge/frontend/ge_draw.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstddef>
 
 #include "runtime/ge/frontend/ge_stats.h"
 
@@ -15,6 +18,16 @@ constexpr const GeBackend* k_reference = &ge_backend_software;
 // undefined; such primitives are dropped before any backend sees them.
 inline bool finite_pos(const GeScreenVertex* v) {
   return std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z);
+}
+// finite_pos of three vertices in one test: x, y and z of each in SSE lanes (with q, not
+// looked at), each below infinity in magnitude (a lane that is not a number fails).
+inline bool finite_pos3(const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c) {
+  static_assert(offsetof(GeScreenVertex, y) == offsetof(GeScreenVertex, x) + 4 &&
+                offsetof(GeScreenVertex, z) == offsetof(GeScreenVertex, x) + 8 &&
+                offsetof(GeScreenVertex, q) == offsetof(GeScreenVertex, x) + 12);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), inf = _mm_set1_ps(INFINITY);
+  auto lanes = [&](const GeScreenVertex* v) { return _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(&v->x), magnitude), inf); };
+  return (_mm_movemask_ps(_mm_and_ps(_mm_and_ps(lanes(a), lanes(b)), lanes(c))) & 7) == 7;
 }
 
 // Offers a primitive to the chosen backend's operation; true when it drew it. The time spent
@@ -46,7 +59,7 @@ const GeBackend* ge_backend() { return s_backend; }
 bool ge_backend_is_software() { return s_backend == k_reference; }
 
 void raster_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
-  if (!finite_pos(p0) || !finite_pos(p1) || !finite_pos(p2)) return;
+  if (!finite_pos3(p0, p1, p2)) return;
   if (backend_took(s_backend->draw_triangle, p0, p1, p2, mode)) return;
   k_reference->draw_triangle(p0, p1, p2, mode);
 }
