@@ -701,14 +701,17 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
   for (int c = 1; c < 4; ++c) finite = _mm_and_ps(finite, _mm_cmplt_ps(_mm_and_ps(clip[c], magnitude), inf));
   out = _mm_or_ps(out, _mm_andnot_ps(finite, _mm_castsi128_ps(_mm_set1_epi32(-1))));
 
-  alignas(16) s32 alpha[4];
-  for (int k = 0; k < 4; ++k) {
-    if (lit) {
-      const u32 upd = ge.mat_update;
-      const s32 a = (upd & 1) ? d[k].a : (ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255);
-      alpha[k] = clamp_byte((a * (s32)(ge.ambient_alpha & 0xFF) + 127) / 255);
+  // The alphas put together in a register, not loaded back whole: a 16-byte load of four
+  // recent 4-byte stores waits for all of them to reach the cache. Lit with the material's
+  // alpha, all four are the same.
+  __m128i alpha = ilanes_of(d, &GeVertexData::a);
+  if (lit) {
+    const s32 ambient = (s32)(ge.ambient_alpha & 0xFF);
+    auto lit_alpha = [ambient](s32 a) { return clamp_byte((a * ambient + 127) / 255); };
+    if (ge.mat_update & 1) {
+      alpha = _mm_setr_epi32(lit_alpha(d[0].a), lit_alpha(d[1].a), lit_alpha(d[2].a), lit_alpha(d[3].a));
     } else {
-      alpha[k] = d[k].a;
+      alpha = _mm_set1_epi32(lit_alpha(ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255));
     }
   }
 
@@ -719,8 +722,7 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
   __m128 f[4][4] = {
       {clip[0], clip[1], clip[2], clip[3]},
       {u, v, fog, ints(r)},
-      {ints(g), ints(b), ints(_mm_load_si128(reinterpret_cast<const __m128i*>(alpha))),
-       ints(_mm_and_si128(_mm_castps_si128(out), one))},
+      {ints(g), ints(b), ints(alpha), ints(_mm_and_si128(_mm_castps_si128(out), one))},
       {ints(_mm_and_si128(_mm_castps_si128(far), one)), ints(_mm_and_si128(_mm_castps_si128(near), one)), sx, sy},
   };
   for (int q = 0; q < 4; ++q) _MM_TRANSPOSE4_PS(f[q][0], f[q][1], f[q][2], f[q][3]);
@@ -745,7 +747,7 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
   __m128 g3[3][4] = {
       {px, py, cz, iw},
       {mul(u, iw), mul(v, iw), fog, ints(r)},
-      {ints(g), ints(b), ints(_mm_load_si128(reinterpret_cast<const __m128i*>(alpha))), zero},
+      {ints(g), ints(b), ints(alpha), zero},
   };
   for (int q = 0; q < 3; ++q) _MM_TRANSPOSE4_PS(g3[q][0], g3[q][1], g3[q][2], g3[q][3]);
   static_assert(offsetof(GeScreenVertex, u) == 16 && offsetof(GeScreenVertex, g) == 32);
