@@ -188,6 +188,9 @@ struct TriRows {
   // passing depth is stored.
   u32 z_pass;
   bool z_write;
+  // The rows of a transformed, textured, Gouraud-shaded triangle without fog whose depth test
+  // comes first (tri_rows_as<true>).
+  bool lit;
 };
 
 // What a triangle takes from the GE state, worked out again only when the state or the mode
@@ -240,6 +243,7 @@ const TriState& work_out_tri_state(int mode, int threads) {
   s.z_pass = z_pass_bits(ge.z_func);
   s.z_write = !ge.z_write_mask;
   s.bands = use_bands(s.tex);
+  s.lit = mode && s.tex && s.gouraud && !s.fog && !s.clear && s.depth_first;
   return s;
 }
 
@@ -885,8 +889,9 @@ constexpr int kDepthLaneRow = 8;
 // each other (the triangle spans less than 2043 pixels across and down): each of an edge
 // function's two products is then below 2^30, and the function fits in 32 bits over the box.
 inline bool tiny_fits(const Tri& t) {
-  const s64 x_lo = imin(imin(t.sx[0], t.sx[1]), t.sx[2]), x_hi = imax(imax(t.sx[0], t.sx[1]), t.sx[2]);
-  const s64 y_lo = imin(imin(t.sy[0], t.sy[1]), t.sy[2]), y_hi = imax(imax(t.sy[0], t.sy[1]), t.sy[2]);
+  // The snapped vertices lie within +-2^29 (kSnapLimit): their differences fit in 32 bits.
+  const s32 x_lo = imin(imin(t.sx[0], t.sx[1]), t.sx[2]), x_hi = imax(imax(t.sx[0], t.sx[1]), t.sx[2]);
+  const s32 y_lo = imin(imin(t.sy[0], t.sy[1]), t.sy[2]), y_hi = imax(imax(t.sy[0], t.sy[1]), t.sy[2]);
   return x_hi - x_lo < 32700 && y_hi - y_lo < 32700;
 }
 
@@ -1183,8 +1188,8 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
 
 // The rows ya .. yb of a triangle, their columns xa .. xb. keep: the short rows' pixels are
 // left waiting in w (the calling thread's s_kept, or a tile's).
-void tri_rows(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb, Waiting& w, bool keep) {
-  if (mode && r.tex && r.gouraud && !r.fog && !r.clear && r.depth_first) {
+inline void tri_rows(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb, Waiting& w, bool keep) {
+  if (r.lit) {
     tri_rows_as<true>(r, t, mode, ya, yb, xa, xb, w, keep);
   } else {
     tri_rows_as<false>(r, t, mode, ya, yb, xa, xb, w, keep);
