@@ -912,7 +912,8 @@ inline TinyEdges tiny_edges(const Tri& t, int x, int y) {
   };
   // The top-left rule: a pixel centre on an edge (function 0) is inside unless the edge runs
   // down, or leftwards along a row; the function of such an edge must be above 0, others above -1.
-  auto min = [](s32 X1, s32 Y1, s32 X2, s32 Y2) { return (Y2 > Y1 || (Y2 == Y1 && X2 <= X1)) ? 0 : -1; };
+  // Worked out without a branch: which edges run down depends on the triangle's shape.
+  auto min = [](s32 X1, s32 Y1, s32 X2, s32 Y2) { return (int)((Y2 > Y1) | ((Y2 == Y1) & (X2 <= X1))) - 1; };
   TinyEdges te;
   te.e = _mm_setr_epi32(edge(XA, YA, XB, YB), edge(XB, YB, XC, YC), edge(XC, YC, XA, YA), 0);
   te.dx = _mm_setr_epi32((int)(16 * ((u32)YA - (u32)YB)), (int)(16 * ((u32)YB - (u32)YC)),
@@ -1332,7 +1333,9 @@ struct Scissor {
     if (mode) ++g_ge_stat.deg3d;
     return false;
   }
-  if (farea < 0.0f && cull) {
+  // The culling switch first: it holds for whole meshes, while a strip's triangles face one
+  // way and the other in turn.
+  if (cull && farea < 0.0f) {
     ++g_ge_stat.cull;
     return false;
   }
@@ -1374,22 +1377,27 @@ struct Scissor {
     if (mode) ++g_ge_stat.deg3d;
     return false;
   }
-  // Counter-clockwise: B and C exchanged when the area is negative.
-  const int b = area < 0 ? 2 : 1, c = 3 - b;
-  t.inv_area = 1.0f / (f32)(area < 0 ? -area : area);
+  // Counter-clockwise: B and C exchanged when the area is negative. A strip's triangles turn
+  // one way and the other in turn: the exchange is made with masks, without a branch (a
+  // branch on the sign is mispredicted often, and the compiler would make one of a choice by
+  // index).
+  const s64 sign = area >> 63;  // -1 when negative
+  t.inv_area = 1.0f / (f32)((area ^ sign) - sign);
+  const uintptr_t swap = (uintptr_t)sign, q1 = (uintptr_t)p1, q2 = (uintptr_t)p2, dq = (q1 ^ q2) & swap;
   abc[0] = p0;
-  abc[1] = b == 1 ? p1 : p2;
-  abc[2] = c == 2 ? p2 : p1;
+  abc[1] = reinterpret_cast<const GeScreenVertex*>(q1 ^ dq);
+  abc[2] = reinterpret_cast<const GeScreenVertex*>(q2 ^ dq);
+  const s32 dx = (sx[1] ^ sx[2]) & (s32)sign, dy = (sy[1] ^ sy[2]) & (s32)sign;
   t.bx0 = (s16)bx0;
   t.by0 = (s16)by0;
   t.bx1 = (s16)bx1;
   t.by1 = (s16)by1;
   t.sx[0] = sx[0];
   t.sy[0] = sy[0];
-  t.sx[1] = sx[b];
-  t.sy[1] = sy[b];
-  t.sx[2] = sx[c];
-  t.sy[2] = sy[c];
+  t.sx[1] = sx[1] ^ dx;
+  t.sy[1] = sy[1] ^ dy;
+  t.sx[2] = sx[2] ^ dx;
+  t.sy[2] = sy[2] ^ dy;
   return true;
 }
 
