@@ -539,8 +539,13 @@ void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, _
   const Lanes n = normalised4(mul33_4(kc.world4, skinned_nrm));
   const u32 upd = ge.mat_update;
   const __m128 k255 = bc(255.0f);
-  const __m128 vc[3] = {_mm_div_ps(_mm_cvtepi32_ps(r), k255), _mm_div_ps(_mm_cvtepi32_ps(g), k255),
-                        _mm_div_ps(_mm_cvtepi32_ps(b), k255)};
+  // The vertex colours as fractions, divided only when a material takes them.
+  __m128 vc[3] = {k255, k255, k255};
+  if (upd & 7) {
+    vc[0] = _mm_div_ps(_mm_cvtepi32_ps(r), k255);
+    vc[1] = _mm_div_ps(_mm_cvtepi32_ps(g), k255);
+    vc[2] = _mm_div_ps(_mm_cvtepi32_ps(b), k255);
+  }
   __m128 ma[3], md[3], ms[3], c[3];
   for (int ch = 0; ch < 3; ++ch) {
     ma[ch] = (upd & 1) ? vc[ch] : bc(kc.mat_ambient[ch]);
@@ -591,11 +596,10 @@ void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, _
       hl = _mm_and_ps(_mm_cmpgt_ps(h2, zero), _mm_sqrt_ps(h2));
     }
     __m128 s = _mm_div_ps(dot4(h, n), hl);
-    const int lit = _mm_movemask_ps(_mm_and_ps(_mm_and_ps(ndl_pos, _mm_cmpgt_ps(hl, zero)), _mm_cmpgt_ps(s, zero)));
+    const __m128 m = _mm_and_ps(_mm_and_ps(ndl_pos, _mm_cmpgt_ps(hl, zero)), _mm_cmpgt_ps(s, zero));
+    const int lit = _mm_movemask_ps(m);
     if (lit == 0) continue;
     if (power > 0.0f) s = pow_lanes(s, lit, power, s_pow_specular[i]);
-    const __m128 m =
-        _mm_castsi128_ps(_mm_setr_epi32(lit & 1 ? -1 : 0, lit & 2 ? -1 : 0, lit & 4 ? -1 : 0, lit & 8 ? -1 : 0));
     const __m128 fs = mul(f, s);
     for (int ch = 0; ch < 3; ++ch) c[ch] = pick(m, add(c[ch], mul(mul(fs, kc.light_specular4[i][ch]), ms[ch])), c[ch]);
   }
