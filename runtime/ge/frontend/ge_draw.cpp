@@ -19,10 +19,12 @@ constexpr const GeBackend* k_reference = &ge_backend_software;
 inline bool finite_pos(const GeScreenVertex* v) {
   return std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z);
 }
-// finite_pos of three vertices at once: x, y and z of each in SSE lanes, each below infinity in
-// magnitude (a lane that is not a number fails the comparison); the fourth lane (q) is left out.
+// finite_pos of three vertices in one test: x, y and z of each in SSE lanes (with q, not
+// looked at), each below infinity in magnitude (a lane that is not a number fails).
 inline bool finite_pos3(const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c) {
-  static_assert(offsetof(GeScreenVertex, z) == offsetof(GeScreenVertex, x) + 8 && sizeof(GeScreenVertex) >= 16);
+  static_assert(offsetof(GeScreenVertex, y) == offsetof(GeScreenVertex, x) + 4 &&
+                offsetof(GeScreenVertex, z) == offsetof(GeScreenVertex, x) + 8 &&
+                offsetof(GeScreenVertex, q) == offsetof(GeScreenVertex, x) + 12);
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), inf = _mm_set1_ps(INFINITY);
   auto lanes = [&](const GeScreenVertex* v) { return _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(&v->x), magnitude), inf); };
   return (_mm_movemask_ps(_mm_and_ps(_mm_and_ps(lanes(a), lanes(b)), lanes(c))) & 7) == 7;

@@ -539,8 +539,13 @@ void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, _
   const Lanes n = normalised4(mul33_4(kc.world4, skinned_nrm));
   const u32 upd = ge.mat_update;
   const __m128 k255 = bc(255.0f);
-  const __m128 vc[3] = {_mm_div_ps(_mm_cvtepi32_ps(r), k255), _mm_div_ps(_mm_cvtepi32_ps(g), k255),
-                        _mm_div_ps(_mm_cvtepi32_ps(b), k255)};
+  // The vertex colours as fractions, divided only when a material takes them.
+  __m128 vc[3] = {k255, k255, k255};
+  if (upd & 7) {
+    vc[0] = _mm_div_ps(_mm_cvtepi32_ps(r), k255);
+    vc[1] = _mm_div_ps(_mm_cvtepi32_ps(g), k255);
+    vc[2] = _mm_div_ps(_mm_cvtepi32_ps(b), k255);
+  }
   __m128 ma[3], md[3], ms[3], c[3];
   for (int ch = 0; ch < 3; ++ch) {
     ma[ch] = (upd & 1) ? vc[ch] : bc(kc.mat_ambient[ch]);
@@ -591,11 +596,10 @@ void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, _
       hl = _mm_and_ps(_mm_cmpgt_ps(h2, zero), _mm_sqrt_ps(h2));
     }
     __m128 s = _mm_div_ps(dot4(h, n), hl);
-    const int lit = _mm_movemask_ps(_mm_and_ps(_mm_and_ps(ndl_pos, _mm_cmpgt_ps(hl, zero)), _mm_cmpgt_ps(s, zero)));
+    const __m128 m = _mm_and_ps(_mm_and_ps(ndl_pos, _mm_cmpgt_ps(hl, zero)), _mm_cmpgt_ps(s, zero));
+    const int lit = _mm_movemask_ps(m);
     if (lit == 0) continue;
     if (power > 0.0f) s = pow_lanes(s, lit, power, s_pow_specular[i]);
-    const __m128 m =
-        _mm_castsi128_ps(_mm_setr_epi32(lit & 1 ? -1 : 0, lit & 2 ? -1 : 0, lit & 4 ? -1 : 0, lit & 8 ? -1 : 0));
     const __m128 fs = mul(f, s);
     for (int ch = 0; ch < 3; ++ch) c[ch] = pick(m, add(c[ch], mul(mul(fs, kc.light_specular4[i][ch]), ms[ch])), c[ch]);
   }
@@ -701,14 +705,17 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
   for (int c = 1; c < 4; ++c) finite = _mm_and_ps(finite, _mm_cmplt_ps(_mm_and_ps(clip[c], magnitude), inf));
   out = _mm_or_ps(out, _mm_andnot_ps(finite, _mm_castsi128_ps(_mm_set1_epi32(-1))));
 
-  alignas(16) s32 alpha[4];
-  for (int k = 0; k < 4; ++k) {
-    if (lit) {
-      const u32 upd = ge.mat_update;
-      const s32 a = (upd & 1) ? d[k].a : (ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255);
-      alpha[k] = clamp_byte((a * (s32)(ge.ambient_alpha & 0xFF) + 127) / 255);
+  // The alphas put together in a register, not loaded back whole: a 16-byte load of four
+  // recent 4-byte stores waits for all of them to reach the cache. Lit with the material's
+  // alpha, all four are the same.
+  __m128i alpha = ilanes_of(d, &GeVertexData::a);
+  if (lit) {
+    const s32 ambient = (s32)(ge.ambient_alpha & 0xFF);
+    auto lit_alpha = [ambient](s32 a) { return clamp_byte((a * ambient + 127) / 255); };
+    if (ge.mat_update & 1) {
+      alpha = _mm_setr_epi32(lit_alpha(d[0].a), lit_alpha(d[1].a), lit_alpha(d[2].a), lit_alpha(d[3].a));
     } else {
-      alpha[k] = d[k].a;
+      alpha = _mm_set1_epi32(lit_alpha(ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255));
     }
   }
 
@@ -719,8 +726,7 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
   __m128 f[4][4] = {
       {clip[0], clip[1], clip[2], clip[3]},
       {u, v, fog, ints(r)},
-      {ints(g), ints(b), ints(_mm_load_si128(reinterpret_cast<const __m128i*>(alpha))),
-       ints(_mm_and_si128(_mm_castps_si128(out), one))},
+      {ints(g), ints(b), ints(alpha), ints(_mm_and_si128(_mm_castps_si128(out), one))},
       {ints(_mm_and_si128(_mm_castps_si128(far), one)), ints(_mm_and_si128(_mm_castps_si128(near), one)), sx, sy},
   };
   for (int q = 0; q < 4; ++q) _MM_TRANSPOSE4_PS(f[q][0], f[q][1], f[q][2], f[q][3]);
@@ -745,7 +751,7 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
   __m128 g3[3][4] = {
       {px, py, cz, iw},
       {mul(u, iw), mul(v, iw), fog, ints(r)},
-      {ints(g), ints(b), ints(_mm_load_si128(reinterpret_cast<const __m128i*>(alpha))), zero},
+      {ints(g), ints(b), ints(alpha), zero},
   };
   for (int q = 0; q < 3; ++q) _MM_TRANSPOSE4_PS(g3[q][0], g3[q][1], g3[q][2], g3[q][3]);
   static_assert(offsetof(GeScreenVertex, u) == 16 && offsetof(GeScreenVertex, g) == 32);

@@ -679,7 +679,8 @@ void shade_span_each(const PixState& p, int y, const GeSpanPixel* px, const u16*
 // apply_fog and write_core, channel by channel, pixel by pixel or, with COLLECT, up to the
 // store stage (store_row_x8). With ROWS the pixels may come from several rows, pixel i from
 // row ys[i]: short rows are then textured and shaded together, in one pass. With depths zs,
-// each pixel shade keeps goes through the depth stage before it is written.
+// each pixel shade keeps goes through the depth stage before it is written. The pixels are
+// inside the scissor (ge_shade_span): it is not tested again.
 static_assert(offsetof(GeSpanPixel, a) == offsetof(GeSpanPixel, r) + 12, "r, g, b, a load as one vector");
 
 __attribute__((target("sse4.1"))) inline __m128i div255_sse41(__m128i x) {
@@ -733,7 +734,6 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
       }
       const int qy = ROWS ? (int)ys[base + i] : y;
       if (zs && !late_depth(p, q.x, qy, zs[base + i])) continue;
-      if (!inside(p, q.x, qy)) continue;
       if constexpr (COLLECT) {
         const __m128i words = _mm_packus_epi32(c, c);
         col[k] = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));

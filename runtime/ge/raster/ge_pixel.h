@@ -24,7 +24,8 @@ struct GeSpanPixel {
   int r, g, b, a;
 };
 // shade, then put_px_rgba for each pixel shade keeps, for pixels of row y in distinct columns,
-// outside clear mode. Without zs the pixels need no depth stage (or have been through it);
+// outside clear mode. The pixels lie inside the scissor (the rasteriser clips its triangles' and
+// sprites' boxes to it): the scissor test is left out where the rows are shaded fastest. Without zs the pixels need no depth stage (or have been through it);
 // with zs, pixel i goes through the depth stage with depth zs[i] (0 .. 65535) after shade keeps
 // it, as put_px_rgba_z takes it: the row's texels are sampled first, then each pixel is tested
 // and written in turn.

@@ -188,6 +188,9 @@ struct TriRows {
   // passing depth is stored.
   u32 z_pass;
   bool z_write;
+  // The rows of a transformed, textured, Gouraud-shaded triangle without fog whose depth test
+  // comes first (tri_rows_as<true>).
+  bool lit;
 };
 
 // What a triangle takes from the GE state, worked out again only when the state or the mode
@@ -203,7 +206,18 @@ struct TriState : TriRows {
 };
 TriState s_tri_state;
 
-__attribute__((noinline)) const TriState& tri_state_again(int mode, int threads) {
+__attribute__((noinline)) const TriState& work_out_tri_state(int mode, int threads);
+
+// The triangles' state for mode, worked out again only when the state, the mode or the thread
+// count has changed (the check inline: it comes with every triangle).
+inline const TriState& tri_state(int mode) {
+  const TriState& s = s_tri_state;
+  const int threads = wanted_threads();
+  if (s.gen == g_ge_state_gen && s.mode == mode && s.threads == threads) return s;
+  return work_out_tri_state(mode, threads);
+}
+
+const TriState& work_out_tri_state(int mode, int threads) {
   TriState& s = s_tri_state;
   s.gen = g_ge_state_gen;
   s.mode = mode;
@@ -229,15 +243,8 @@ __attribute__((noinline)) const TriState& tri_state_again(int mode, int threads)
   s.z_pass = z_pass_bits(ge.z_func);
   s.z_write = !ge.z_write_mask;
   s.bands = use_bands(s.tex);
+  s.lit = mode && s.tex && s.gouraud && !s.fog && !s.clear && s.depth_first;
   return s;
-}
-
-// Called for every triangle: the state worked out for the one before is usually still good.
-inline const TriState& tri_state(int mode) {
-  const TriState& s = s_tri_state;
-  const int threads = wanted_threads();
-  if (s.gen == g_ge_state_gen && s.mode == mode && s.threads == threads) return s;
-  return tri_state_again(mode, threads);
 }
 
 // ---- worker threads --------------------------------------------------------------------------
@@ -573,6 +580,7 @@ struct Tri {
   s16 bx0, by0, bx1, by1;
   s32 sx[3], sy[3];
   Attr af;
+  f32 inv_area;  // 1 / the doubled area of the snapped vertices
   // (z, u, v, q) and (r, g, b, a) as C + (A - C) wA + (B - C) wB, four lanes at a time.
   alignas(16) f32 zuvq_c[4], zuvq_a[4], zuvq_b[4], rgba_c[4], rgba_a[4], rgba_b[4];
   int flat[4];
@@ -891,30 +899,62 @@ constexpr int kDepthLaneRow = 8;
 // each other (the triangle spans less than 2043 pixels across and down): each of an edge
 // function's two products is then below 2^30, and the function fits in 32 bits over the box.
 inline bool tiny_fits(const Tri& t) {
-  const s64 x_lo = imin(imin(t.sx[0], t.sx[1]), t.sx[2]), x_hi = imax(imax(t.sx[0], t.sx[1]), t.sx[2]);
-  const s64 y_lo = imin(imin(t.sy[0], t.sy[1]), t.sy[2]), y_hi = imax(imax(t.sy[0], t.sy[1]), t.sy[2]);
+  // The snapped vertices lie within +-2^29 (kSnapLimit): their differences fit in 32 bits.
+  const s32 x_lo = imin(imin(t.sx[0], t.sx[1]), t.sx[2]), x_hi = imax(imax(t.sx[0], t.sx[1]), t.sx[2]);
+  const s32 y_lo = imin(imin(t.sy[0], t.sy[1]), t.sy[2]), y_hi = imax(imax(t.sy[0], t.sy[1]), t.sy[2]);
   return x_hi - x_lo < 32700 && y_hi - y_lo < 32700;
 }
 
-// The pixels inside a triangle among columns k0 .. k1 (at most eight) of `rows` rows (at most
-// eight) from row dy0 of its box: bit 8 r + k for column k0 + k of row dy0 + r. The edge
-// functions of the eight columns in two SSE2 registers of four lanes each, stepped down a row
-// at a time in wrapping 32-bit arithmetic: exact wherever they fit in 32 bits (tiny_fits).
-inline u64 tiny_cover(const Edges& e, s64 k0, s64 k1, s64 dy0, int rows) {
-  auto lanes = [&](s64 e0, s64 dx, s64 dy, __m128i& lo, __m128i& hi) {
-    const u32 first = (u32)(e0 + k0 * dx + dy0 * dy), step = (u32)dx;
-    lo = _mm_add_epi32(_mm_set1_epi32((int)first), _mm_setr_epi32(0, (int)step, (int)(2 * step), (int)(3 * step)));
-    hi = _mm_add_epi32(lo, _mm_set1_epi32((int)(4 * step)));
+// The edge functions of a triangle that tiny_fits at the centre of one pixel of its box, in
+// wrapping 32-bit arithmetic (exact: they fit, and so do their products), with their steps
+// along a row and down a column and the value each must be above (its top-left bias less one):
+// AB, BC and CA in lanes 0-2.
+struct TinyEdges {
+  __m128i e, dx, dy, min;
+};
+
+inline TinyEdges tiny_edges(const Tri& t, int x, int y) {
+  const s32 XA = t.sx[0], YA = t.sy[0], XB = t.sx[1], YB = t.sy[1], XC = t.sx[2], YC = t.sy[2];
+  const u32 px = 16 * (u32)x + 8, py = 16 * (u32)y + 8;
+  // (py - Y1)(X2 - X1) - (px - X1)(Y2 - Y1) of the edge from (X1, Y1) to (X2, Y2).
+  auto edge = [&](s32 X1, s32 Y1, s32 X2, s32 Y2) {
+    return (int)((py - (u32)Y1) * ((u32)X2 - (u32)X1) - (px - (u32)X1) * ((u32)Y2 - (u32)Y1));
+  };
+  // The top-left rule: a pixel centre on an edge (function 0) is inside unless the edge runs
+  // down, or leftwards along a row; the function of such an edge must be above 0, others above -1.
+  // Worked out without a branch: which edges run down depends on the triangle's shape.
+  auto min = [](s32 X1, s32 Y1, s32 X2, s32 Y2) { return (int)((Y2 > Y1) | ((Y2 == Y1) & (X2 <= X1))) - 1; };
+  TinyEdges te;
+  te.e = _mm_setr_epi32(edge(XA, YA, XB, YB), edge(XB, YB, XC, YC), edge(XC, YC, XA, YA), 0);
+  te.dx = _mm_setr_epi32((int)(16 * ((u32)YA - (u32)YB)), (int)(16 * ((u32)YB - (u32)YC)),
+                         (int)(16 * ((u32)YC - (u32)YA)), 0);
+  te.dy = _mm_setr_epi32((int)(16 * ((u32)XB - (u32)XA)), (int)(16 * ((u32)XC - (u32)XB)),
+                         (int)(16 * ((u32)XA - (u32)XC)), 0);
+  te.min = _mm_setr_epi32(min(XA, YA, XB, YB), min(XB, YB, XC, YC), min(XC, YC, XA, YA), 0);
+  return te;
+}
+
+// The pixels inside a triangle among `cols` columns (at most eight) of `rows` rows (at most
+// eight) from the pixel of te: bit 8 r + k for column k of row r. The edge functions of the
+// eight columns in two SSE2 registers of four lanes each, stepped down a row at a time in
+// wrapping 32-bit arithmetic: exact wherever they fit in 32 bits (tiny_fits).
+[[gnu::always_inline]] inline u64 tiny_cover(const TinyEdges& te, int cols, int rows) {
+  // Lane i of v in all four, and its values at columns 0 .. 3 and 4 .. 7 (k dx as dx, 2 dx and
+  // 3 dx added: SSE2 has no 32-bit multiply).
+  const __m128i odd = _mm_setr_epi32(0, -1, 0, -1), upper = _mm_setr_epi32(0, 0, -1, -1);
+  auto columns = [&](__m128i e, __m128i dx, __m128i& lo, __m128i& hi) {
+    const __m128i dx2 = _mm_add_epi32(dx, dx);
+    lo = _mm_add_epi32(e, _mm_add_epi32(_mm_and_si128(dx, odd), _mm_and_si128(dx2, upper)));
+    hi = _mm_add_epi32(lo, _mm_add_epi32(dx2, dx2));
   };
   __m128i ab0, ab1, bc0, bc1, ca0, ca1;
-  lanes(e.eab0, e.ab_dx, e.ab_dy, ab0, ab1);
-  lanes(e.ebc0, e.bc_dx, e.bc_dy, bc0, bc1);
-  lanes(e.eca0, e.ca_dx, e.ca_dy, ca0, ca1);
-  const __m128i ab_dy = _mm_set1_epi32((int)(u32)e.ab_dy), bc_dy = _mm_set1_epi32((int)(u32)e.bc_dy),
-                ca_dy = _mm_set1_epi32((int)(u32)e.ca_dy);
-  // An edge function must reach its bias: be above one less.
-  const __m128i ab_min = _mm_set1_epi32((int)e.ab_bias - 1), bc_min = _mm_set1_epi32((int)e.bc_bias - 1),
-                ca_min = _mm_set1_epi32((int)e.ca_bias - 1);
+  columns(_mm_shuffle_epi32(te.e, 0x00), _mm_shuffle_epi32(te.dx, 0x00), ab0, ab1);
+  columns(_mm_shuffle_epi32(te.e, 0x55), _mm_shuffle_epi32(te.dx, 0x55), bc0, bc1);
+  columns(_mm_shuffle_epi32(te.e, 0xAA), _mm_shuffle_epi32(te.dx, 0xAA), ca0, ca1);
+  const __m128i ab_dy = _mm_shuffle_epi32(te.dy, 0x00), bc_dy = _mm_shuffle_epi32(te.dy, 0x55),
+                ca_dy = _mm_shuffle_epi32(te.dy, 0xAA);
+  const __m128i ab_min = _mm_shuffle_epi32(te.min, 0x00), bc_min = _mm_shuffle_epi32(te.min, 0x55),
+                ca_min = _mm_shuffle_epi32(te.min, 0xAA);
   u64 inside = 0;
   for (int r = 0; r < rows; ++r) {
     const __m128i in0 = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ab0, ab_min), _mm_cmpgt_epi32(bc0, bc_min)),
@@ -931,7 +971,7 @@ inline u64 tiny_cover(const Edges& e, s64 k0, s64 k1, s64 dy0, int rows) {
     ca1 = _mm_add_epi32(ca1, ca_dy);
   }
   // Only the box's columns.
-  return inside & (((2u << (k1 - k0)) - 1) * 0x0101010101010101ull);
+  return inside & (((2u << (cols - 1)) - 1) * 0x0101010101010101ull);
 }
 
 // Rows ya .. yb of a triangle: in each, only the span inside all three edges is visited;
@@ -946,14 +986,11 @@ inline u64 tiny_cover(const Edges& e, s64 k0, s64 k1, s64 dy0, int rows) {
 template <bool LIT>
 void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb, Waiting& w, bool keep) {
   if constexpr (LIT) mode = 1;
-  const Edges e = edges_of(t);
   // The columns of the box inside xa .. xb, as steps from its first column.
   const s64 kx0 = imax(0, xa - t.bx0), kx1 = imin(t.bx1, xb) - t.bx0;
   if (kx0 > kx1) yb = ya - 1;
   // The values the pixel loop reads, in locals: read through t, each would be loaded again
   // after every call into the pixel pipeline.
-  const s64 bc_dx = e.bc_dx, ca_dx = e.ca_dx;
-  const f32 inv_area = e.inv_area;
   const f32 z_lo = r.z_lo, z_hi = r.z_hi;
   const bool nan_inside = r.nan_inside;
   const bool tex = LIT || r.tex, gouraud = LIT || r.gouraud, fog = !LIT && r.fog, clear = !LIT && r.clear,
@@ -979,20 +1016,6 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   u16* const zbuf = r.zbuf;
   const u32 zstride = r.zstride, z_pass = r.z_pass;
   const bool z_write = r.z_write;
-  // The depth stage in lanes where it comes first (see depth_lanes_sse2).
-  const bool avx2 = ge_simd_level() >= kGeSimdAvx2;
-  const DepthLanesFn depth_lanes = !depth_first || clear ? nullptr : avx2 ? depth_lanes_avx2 : depth_lanes_sse2;
-  const int lane_count = avx2 ? 8 : 4;
-  // Gathered rows take their attributes eight pixels at a time (attr_lanes_avx2).
-  const bool attr_lanes = avx2 && !clear;
-  // What the lanes take, worked out for the first long row (most triangles of a mesh have none).
-  auto depth_row = [&] {
-    return DepthRow{inv_area, t.zuvq_c[0], t.zuvq_a[0], t.zuvq_b[0], z_lo,
-                    z_hi,     mode != 0,   nan_inside,  z_write,     z_pass};
-  };
-  auto attr_row = [&] {
-    return AttrRow{&t, inv_area, z_lo, z_hi, mode != 0, nan_inside, tex, mode != 0, gouraud, fog, late_depth};
-  };
   int gathered = waiting;
   // One pixel after its weights; TESTED: its depth stage passed in lanes already.
   const auto pixel = [&]<bool TESTED>(int x, int y, f32 wa, f32 wb) __attribute__((always_inline)) {
@@ -1053,18 +1076,35 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
     _mm_storeu_ps(reinterpret_cast<f32*>(out), head);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&out->r), col);
   };
+  // The waiting pixels shaded, or left waiting (keep), once the rows are gathered.
+  const auto finish = [&] {
+    if (keep) {
+      w.n = waiting;
+    } else if (waiting) {
+      ge_shade_rows(ys, row, waiting, zs);
+    }
+    g_ge_stat.zrange += outside;
+    g_ge_stat.zfail += zfail;
+  };
   // A box of at most 8 x 8 pixels (the small triangles of a mesh): its pixels inside the
   // triangle found at once (tiny_cover), then visited row by row, left to right, as the rows
-  // below visit them, without a branch for each row. Its short rows wait for the next
-  // triangles' (a row of eight is shaded with them too: where the rows are shaded makes no
-  // difference to the picture).
+  // below visit them, without a branch for each row, their edge functions in 32 bits. Its
+  // short rows wait for the next triangles' (a row of eight is shaded with them too: where the
+  // rows are shaded makes no difference to the picture).
   if (kx1 - kx0 < 8 && yb - ya < 8 && kx0 <= kx1 && ya <= yb && tiny_fits(t)) {
-    const s64 dy0 = ya - t.by0;
-    const s64 ebc0 = e.ebc0 + dy0 * e.bc_dy + kx0 * bc_dx, eca0 = e.eca0 + dy0 * e.ca_dy + kx0 * ca_dx;
     const int x0 = t.bx0 + (int)kx0;
-    for (u64 inside = tiny_cover(e, kx0, kx1, dy0, yb - ya + 1); inside; inside &= inside - 1) {
+    const TinyEdges te = tiny_edges(t, x0, ya);
+    const u32 ebc0 = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.e, 4)),
+              eca0 = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.e, 8));
+    const u32 bc_dx = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dx, 4)),
+              ca_dx = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dx, 8));
+    const u32 bc_dy = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dy, 4)),
+              ca_dy = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dy, 8));
+    const f32 inv_area = t.inv_area;
+    for (u64 inside = tiny_cover(te, (int)(kx1 - kx0 + 1), yb - ya + 1); inside; inside &= inside - 1) {
       const int i = __builtin_ctzll(inside), row_i = i >> 3, k = i & 7;
-      const s64 ebc = ebc0 + row_i * e.bc_dy + k * bc_dx, eca = eca0 + row_i * e.ca_dy + k * ca_dx;
+      const s32 ebc = (s32)(ebc0 + (u32)row_i * bc_dy + (u32)k * bc_dx);
+      const s32 eca = (s32)(eca0 + (u32)row_i * ca_dy + (u32)k * ca_dx);
       pixel.template operator()<false>(x0 + k, ya + row_i, (f32)ebc * inv_area, (f32)eca * inv_area);
     }
     if (gathered >= kWaitingMax) {
@@ -1072,8 +1112,26 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
       gathered = 0;
     }
     waiting = gathered;
-    yb = ya - 1;  // no rows left
+    finish();
+    return;
   }
+  const Edges e = edges_of(t);
+  const s64 bc_dx = e.bc_dx, ca_dx = e.ca_dx;
+  const f32 inv_area = e.inv_area;
+  // The depth stage in lanes where it comes first (see depth_lanes_sse2).
+  const bool avx2 = ge_simd_level() >= kGeSimdAvx2;
+  const DepthLanesFn depth_lanes = !depth_first || clear ? nullptr : avx2 ? depth_lanes_avx2 : depth_lanes_sse2;
+  const int lane_count = avx2 ? 8 : 4;
+  // Gathered rows take their attributes eight pixels at a time (attr_lanes_avx2).
+  const bool attr_lanes = avx2 && !clear;
+  // What the lanes take, worked out for the first long row (most triangles of a mesh have none).
+  auto depth_row = [&] {
+    return DepthRow{inv_area, t.zuvq_c[0], t.zuvq_a[0], t.zuvq_b[0], z_lo,
+                    z_hi,     mode != 0,   nan_inside,  z_write,     z_pass};
+  };
+  auto attr_row = [&] {
+    return AttrRow{&t, inv_area, z_lo, z_hi, mode != 0, nan_inside, tex, mode != 0, gouraud, fog, late_depth};
+  };
   for (int y = ya; y <= yb; ++y) {
     const s64 dy = y - t.by0;
     const s64 eab_row = e.eab0 + dy * e.ab_dy, ebc_row = e.ebc0 + dy * e.bc_dy, eca_row = e.eca0 + dy * e.ca_dy;
@@ -1136,19 +1194,13 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
       waiting = gathered;
     }
   }
-  if (keep) {
-    w.n = waiting;
-  } else if (waiting) {
-    ge_shade_rows(ys, row, waiting, zs);
-  }
-  g_ge_stat.zrange += outside;
-  g_ge_stat.zfail += zfail;
+  finish();
 }
 
 // The rows ya .. yb of a triangle, their columns xa .. xb. keep: the short rows' pixels are
 // left waiting in w (the calling thread's s_kept, or a tile's).
-void tri_rows(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb, Waiting& w, bool keep) {
-  if (mode && r.tex && r.gouraud && !r.fog && !r.clear && r.depth_first) {
+inline void tri_rows(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb, Waiting& w, bool keep) {
+  if (r.lit) {
     tri_rows_as<true>(r, t, mode, ya, yb, xa, xb, w, keep);
   } else {
     tri_rows_as<false>(r, t, mode, ya, yb, xa, xb, w, keep);
@@ -1283,14 +1335,17 @@ struct Scissor {
 // The box of triangle p0 p1 p2 and its vertices snapped, into t, and its vertices in
 // counter-clockwise order into abc: false when it draws nothing (no area, a back face culled,
 // or no pixel inside the scissor and the screen), counted as the rasteriser counts it.
-bool tri_box(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode, bool cull,
-             const Scissor& sc, Tri& t, const GeScreenVertex* abc[3]) {
+[[gnu::always_inline]] inline bool tri_box(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2,
+                                           int mode, bool cull, const Scissor& sc, Tri& t,
+                                           const GeScreenVertex* abc[3]) {
   const f32 farea = (p1->x - p0->x) * (p2->y - p0->y) - (p1->y - p0->y) * (p2->x - p0->x);
   if (farea == 0.0f) {
     if (mode) ++g_ge_stat.deg3d;
     return false;
   }
-  if (farea < 0.0f && cull) {
+  // The culling switch first: it holds for whole meshes, while a strip's triangles face one
+  // way and the other in turn.
+  if (cull && farea < 0.0f) {
     ++g_ge_stat.cull;
     return false;
   }
@@ -1332,27 +1387,33 @@ bool tri_box(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenV
     if (mode) ++g_ge_stat.deg3d;
     return false;
   }
-  // Counter-clockwise: B and C exchanged when the area is negative.
-  const int b = area < 0 ? 2 : 1, c = 3 - b;
+  // Counter-clockwise: B and C exchanged when the area is negative. A strip's triangles turn
+  // one way and the other in turn: the exchange is made with masks, without a branch (a
+  // branch on the sign is mispredicted often, and the compiler would make one of a choice by
+  // index).
+  const s64 sign = area >> 63;  // -1 when negative
+  t.inv_area = 1.0f / (f32)((area ^ sign) - sign);
+  const uintptr_t swap = (uintptr_t)sign, q1 = (uintptr_t)p1, q2 = (uintptr_t)p2, dq = (q1 ^ q2) & swap;
   abc[0] = p0;
-  abc[1] = b == 1 ? p1 : p2;
-  abc[2] = c == 2 ? p2 : p1;
+  abc[1] = reinterpret_cast<const GeScreenVertex*>(q1 ^ dq);
+  abc[2] = reinterpret_cast<const GeScreenVertex*>(q2 ^ dq);
+  const s32 dx = (sx[1] ^ sx[2]) & (s32)sign, dy = (sy[1] ^ sy[2]) & (s32)sign;
   t.bx0 = (s16)bx0;
   t.by0 = (s16)by0;
   t.bx1 = (s16)bx1;
   t.by1 = (s16)by1;
   t.sx[0] = sx[0];
   t.sy[0] = sy[0];
-  t.sx[1] = sx[b];
-  t.sy[1] = sy[b];
-  t.sx[2] = sx[c];
-  t.sy[2] = sy[c];
+  t.sx[1] = sx[1] ^ dx;
+  t.sy[1] = sy[1] ^ dy;
+  t.sx[2] = sx[2] ^ dx;
+  t.sy[2] = sy[2] ^ dy;
   return true;
 }
 
 // The attribute planes of a triangle of vertices abc (counter-clockwise, as tri_box orders
 // them), p2 its last vertex as it came (flat shading's colour), into t.
-void tri_planes(const GeScreenVertex* const abc[3], const GeScreenVertex* p2, Tri& t) {
+[[gnu::always_inline]] inline void tri_planes(const GeScreenVertex* const abc[3], const GeScreenVertex* p2, Tri& t) {
   const GeScreenVertex *a = abc[0], *b = abc[1], *c = abc[2];
   t.af = Attr{c->fog, a->fog - c->fog, b->fog - c->fog};
   // The attribute planes four lanes at a time, each lane the difference Attr takes: (z, q,

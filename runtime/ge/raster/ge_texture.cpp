@@ -825,7 +825,7 @@ __attribute__((target("avx2,popcnt"))) inline __m256i f2i_avx2(__m256 f) {
 
 // Nearest samples of eight pixels at a time: the texel coordinates rounded as ge_f2i(c + 0.5)
 // rounds them, wrapped or clamped, and the texels gathered; the rest of the row one by one.
-// Built for every format fetch_avx2 has, used for those it makes faster (pick_row).
+// Used for every format fetch_avx2 has (pick_row).
 template <u32 FMT, bool SWZ>
 __attribute__((target("avx2,popcnt"))) void nearest_row_avx2(const Sampler& s, const GeSpanPixel* px, int n, u32* out) {
   constexpr FetchFn F = k_fetch_of<FMT, SWZ>;
@@ -894,11 +894,20 @@ constexpr std::array<RowFn, 2> k_rows[11][2] = {
 };
 
 RowFn pick_row(u32 fmt, bool swizzled, bool bilinear) {
-  // Gathered eight at a time, 32-bit texels fill faster than one by one; 16-bit and indexed
-  // ones, which take more work or a second gather per texel, fill slower (measured on the
-  // fill-rate benchmark): they keep nearest_row.
-  if (!bilinear && fmt == kTex8888 && simd_level() >= kGeSimdAvx2)
-    return swizzled ? nearest_row_avx2<kTex8888, true> : nearest_row_avx2<kTex8888, false>;
+  // Nearest texels gathered eight at a time, for every format the bilinear lanes cover: one by
+  // one, the 16-bit and indexed ones filled slower than their bilinear rows (whole triangles:
+  // 5650 52-61 against 75-82 Mpix/s, CLUT8 62-73 against 82; gathered 103-121 and 113-117).
+  if (!bilinear && simd_level() >= kGeSimdAvx2) {
+    switch (fmt) {
+      case kTex5650: return swizzled ? nearest_row_avx2<kTex5650, true> : nearest_row_avx2<kTex5650, false>;
+      case kTex5551: return swizzled ? nearest_row_avx2<kTex5551, true> : nearest_row_avx2<kTex5551, false>;
+      case kTex4444: return swizzled ? nearest_row_avx2<kTex4444, true> : nearest_row_avx2<kTex4444, false>;
+      case kTex8888: return swizzled ? nearest_row_avx2<kTex8888, true> : nearest_row_avx2<kTex8888, false>;
+      case kTexClut4: return swizzled ? nearest_row_avx2<kTexClut4, true> : nearest_row_avx2<kTexClut4, false>;
+      case kTexClut8: return swizzled ? nearest_row_avx2<kTexClut8, true> : nearest_row_avx2<kTexClut8, false>;
+      default: break;
+    }
+  }
   if (bilinear && simd_level() >= kGeSimdAvx2) {
     switch (fmt) {
       case kTex5650: return swizzled ? bilinear_row_avx2<kTex5650, true> : bilinear_row_avx2<kTex5650, false>;

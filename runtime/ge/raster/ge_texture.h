@@ -14,7 +14,8 @@ u32 ge_sample_tex_f(f32 u, f32 v);  // packed
 // ge_sample_tex_f at the texel coordinates of n pixels of a row, into out[0 .. n - 1]; the
 // same texels and counters, with the sampler resolved once and, for bilinear filtering, the
 // coordinates of several pixels computed at once in SIMD lanes (with AVX2, for 16- and 32-bit
-// and 4- and 8-bit indexed textures, their texels gathered and mixed eight pixels at a time).
+// and 4- and 8-bit indexed textures, their texels gathered eight pixels at a time, and mixed
+// when bilinear).
 struct GeSpanPixel;
 void ge_sample_tex_row(const GeSpanPixel* px, int n, u32* out);
 
