@@ -53,6 +53,32 @@ struct SortieRgb {
   s32 r, g, b;
 };
 
+// What the attack road showed (SyntheticSortie::attack_road), each test's part gathered only
+// within the vblanks its own flight would have run.
+struct AttackRoad {
+  // The flight, the replay and the results debriefed to their menu: the whole run.
+  u32 appeared = 0;
+  s32 vehicle_hp = -1;
+  u32 result_at_handover = ~0u;
+  s16 tally_at_handover = -1;
+  std::vector<s32> screens, results_states;
+  u32 result_at_end = ~0u;
+  // The sounds, to 300 vblanks past the replay's end: the replay's engine bank and the key-ons
+  // of the debriefing's voice set on the results screen.
+  s32 replay_bank = -1;
+  s32 spoken = 0;
+  // The replayed frames with the camera placed, to the replay's end: the camera's distance from
+  // the replayed aircraft, and that aircraft's model, pose and place in the picture.
+  u32 replayed = 0;
+  f32 farthest = 0.0f;
+  u16 flight_model = 0, flight_texture = 0;
+  u32 with_model = 0, posed = 0, shown_frames = 0, centred = 0;
+  SortieRgb centre{};
+  // The stage through the replay and after it, to 120 vblanks past the replay's end.
+  u32 clear_frames = 0, black_frames = 0, stageless_frames = 0, units_running = 0, units_after = 0;
+  bool results_shown = false, stage_after_replay = false;
+};
+
 class SyntheticSortie : public RoadBootTest {
  protected:
   // Boots the disc with the mission and the stage planted; the front end's first screen asks
@@ -94,7 +120,120 @@ class SyntheticSortie : public RoadBootTest {
   u32 shown = 0;
   std::function<void(Game)> watch_flip;  // called at each flip, before the frame is shown
   std::function<void()> more_fakes;      // the test's own fakes, made before the boot
+
+  // The attack (synthetic_flight_script, the aircraft appearing at kAttackFlightAt) flown once
+  // for the tests that look at its parts, by the first of them that asks: the sortie, the
+  // replay, and the won mission's results, CROSS through their pages from 77 vblanks past the
+  // replay's end (past the fades and the results' loading) up to their menu.
+  const AttackRoad& attack_road();
+  static constexpr u32 kAttackFlightAt = 312;  // the vblank at which the aircraft appears
 };
+
+const AttackRoad& SyntheticSortie::attack_road() {
+  static AttackRoad r;
+  static bool flown = false;
+  if (flown) return r;
+  flown = true;
+  constexpr u32 kReplayEnd = kAttackFlightAt + kSyntheticReplayEndedBy;
+  constexpr u32 kSoundsEnd = kReplayEnd + 300, kStageEnd = kReplayEnd + 120, kRunEnd = kReplayEnd + 440;
+  std::string pad = synthetic_flight_script(kAttackFlightAt);
+  for (u32 v = kReplayEnd + 77; v < kReplayEnd + 300; v += 40) pad += "@" + std::to_string(v) + " cross\n+4 none\n";
+
+  const auto vblank = [] { return static_cast<u32>(threadman_vblank_count()); };
+  std::vector<std::pair<u32, s32>> keyed;  // each key-on's samples and the screen it was made on
+  more_fakes = [&] {
+    const HleHandler set_voice = m.real_handler(os::__sceSasSetVoice);
+    m.fake(os::__sceSasSetVoice, [&keyed, set_voice, vblank](Game g, u32, s32, u32 vag, u32, u32) -> s32 {
+      if (vblank() <= kSoundsEnd) keyed.push_back({vag, g_Nav->screen});
+      set_voice(g.ctx, g_ram);
+      return static_cast<s32>(g.ctx->r[R_V0]);
+    });
+  };
+  const auto live_units = [](Game g, bool running_only) {
+    u32 n = 0;
+    for (ObjectP o = Obj_First(g, g_ObjectTable.ptr()); o; o = Obj_Next(g, g_ObjectTable.ptr(), o)) {
+      const u32 h = o->handler.addr();
+      const bool unit = h == GAME_FN_TYPE(Npc_PlaneHandler)::addr || h == GAME_FN_TYPE(Ground_UnitHandler)::addr;
+      if (unit && (!running_only || !(o->flags & OBJF_FROZEN))) ++n;
+    }
+    return n;
+  };
+  bool sounds_counted = false;
+  watch_flip = [&](Game g) {
+    const u32 now = vblank();
+    const s32 screen = g_Nav->screen;
+    const ObjectP player = *g_PlayerTransform;
+
+    // The flight and the results.
+    if (r.screens.empty() || r.screens.back() != screen) r.screens.push_back(screen);
+    if (screen == kSortieScreen) {
+      if (!r.appeared && player) r.appeared = now;
+      const UnitP vehicle = g_EntitySlots[kSyntheticTargetSlot]->object;
+      if (vehicle) r.vehicle_hp = as_object(vehicle)->hit_points;
+      if (player) r.flight_model = player->model_slot, r.flight_texture = player->texture_slot;
+    }
+    if (screen == kScreenMissionReplay && r.result_at_handover == ~0u) {
+      r.result_at_handover = Mission_GetResultFlags(g);
+      r.tally_at_handover = g_MissionWork->target_tally;
+    }
+    if (screen == kSyntheticWonResults && g_Nav->change == 0) {
+      if (const ObjectP o = Obj_FromHandle(g, g_ObjectTable.ptr(), g_Nav->screen_handle)) {
+        const s32 state = object_work<ResultsWork>(o)->state;
+        if (r.results_states.empty() || r.results_states.back() != state) r.results_states.push_back(state);
+      }
+    }
+
+    // The sounds: the bank the replay's engine took, and, as the sound banks stand at the
+    // window's end, the debriefing's key-ons from its voice set.
+    if (screen == kScreenMissionReplay && r.replay_bank == -1 && now <= kSoundsEnd)
+      r.replay_bank = g_ReplayEngineSound->bank;
+    if (!sounds_counted && now >= kSoundsEnd) {
+      sounds_counted = true;
+      for (const auto& [vag, on] : keyed)
+        r.spoken += on == kSyntheticWonResults && in_sound_bank(kSyntheticDebriefVoiceBank, vag) ? 1 : 0;
+    }
+
+    // The stage through the replay and after it.
+    if (now <= kStageEnd) {
+      if (screen == kSyntheticWonResults && g_Nav->change == 0) {
+        r.results_shown = true;
+        r.stage_after_replay |= *g_WorldObject != 0;
+        r.units_after = std::max(r.units_after, live_units(g, false));
+      }
+      if (screen == kScreenMissionReplay && *g_ReplayPlaying) {
+        if (*g_WorldObject == 0) ++r.stageless_frames;
+        r.units_running = std::max(r.units_running, live_units(g, true));
+        if (Fade_GetFlags(g, g_Fader.ptr()) == kFadeShown) {  // the fader clear, not moving
+          ++r.clear_frames;
+          u64 sum = 0;
+          for (s32 y = 0; y < 272; ++y)
+            for (s32 x = 0; x < 480; ++x) {
+              const SortieRgb p = pixel(x, y);
+              sum += static_cast<u64>(p.r + p.g + p.b);
+            }
+          if (sum == 0) ++r.black_frames;
+        }
+      }
+    }
+
+    // The replayed aircraft and the camera by it.
+    if (now > kReplayEnd || screen != kScreenMissionReplay || !*g_ReplayPlaying) return;
+    const ObjectP focus = Replay_GetFocusObject(g), camera = *g_ActiveCamera;
+    // The view object stands at the origin until the camera's first step places it.
+    if (!focus || !camera || (camera->pos.x == 0.0f && camera->pos.y == 0.0f && camera->pos.z == 0.0f)) return;
+    ++r.replayed;
+    r.farthest = std::max(r.farthest, vec::length3(vec::sub3(camera->pos, focus->pos)));
+    r.with_model += focus->model_slot == r.flight_model && focus->texture_slot == r.flight_texture ? 1 : 0;
+    r.posed += focus->draw_record != 0 ? 1 : 0;
+    if ((g_Fader->flags & (kFadeShown | kFadeRunning)) != kFadeShown) return;  // the fades darken it
+    ++r.shown_frames;
+    r.centre = pixel(kScreenWidth / 2, kScreenHeight / 2);
+    r.centred += r.centre.r > r.centre.g + 64 && r.centre.b > r.centre.g + 64 ? 1 : 0;
+  };
+  fly(kRunEnd, {}, pad);
+  r.result_at_end = Mission_GetResultFlags(g());
+  return r;
+}
 
 TEST_F(SyntheticSortie, LoadsTheMissionAndItsStageAndFliesTheFirstFrames) {
   const u32 screen = g_Nav.at(&NavState::screen).addr(), state = g_MissionWork.addr;
@@ -211,80 +350,28 @@ TEST_F(SyntheticSortie, TheGunFiresShotsThatTravel) {
 // the won mission's results (19) are debriefed up to their menu: CROSS through the debriefing's
 // pages, the result windows and the unlock notice.
 TEST_F(SyntheticSortie, TheShotsDestroyTheVehicleAndTheMissionClears) {
-  constexpr u32 kFlightAt = 312;  // the vblank at which the aircraft appears in this run
-  std::string pad = synthetic_flight_script(kFlightAt);
-  // The results open past the screen fades (the replay's end and the results' own) and the
-  // loading of the results screens' resources (the replay's screen kept the mission's).
-  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 77; v < kFlightAt + kSyntheticReplayEndedBy + 300; v += 40)
-    pad += "@" + std::to_string(v) + " cross\n+4 none\n";
-
-  u32 appeared = 0;
-  s32 vehicle_hp = -1;
-  u32 result_at_handover = ~0u;
-  s16 tally_at_handover = -1;
-  std::vector<s32> screens, results_states;
-  watch_flip = [&](Game g) {
-    const s32 screen = g_Nav->screen;
-    if (screens.empty() || screens.back() != screen) screens.push_back(screen);
-    if (screen == kSortieScreen) {
-      if (!appeared && *g_PlayerTransform) appeared = static_cast<u32>(threadman_vblank_count());
-      const UnitP vehicle = g_EntitySlots[kSyntheticTargetSlot]->object;
-      if (vehicle) vehicle_hp = as_object(vehicle)->hit_points;
-    }
-    if (screen == kScreenMissionReplay && result_at_handover == ~0u) {
-      result_at_handover = Mission_GetResultFlags(g);
-      tally_at_handover = g_MissionWork->target_tally;
-    }
-    if (screen != kSyntheticWonResults || g_Nav->change != 0) return;
-    const ObjectP o = Obj_FromHandle(g, g_ObjectTable.ptr(), g_Nav->screen_handle);
-    if (!o) return;
-    const s32 state = object_work<ResultsWork>(o)->state;
-    if (results_states.empty() || results_states.back() != state) results_states.push_back(state);
-  };
-  fly(kFlightAt + kSyntheticReplayEndedBy + 440, {}, pad);
-
-  EXPECT_NEAR(static_cast<f64>(appeared), kFlightAt, kSyntheticFlightSlack) << "the script's timing";
-  EXPECT_EQ(vehicle_hp, 0) << "the shots destroyed the vehicle";
-  EXPECT_EQ(tally_at_handover, 1);
-  EXPECT_EQ(result_at_handover, MISSIONF_CLEARED);
+  const AttackRoad& r = attack_road();
+  EXPECT_NEAR(static_cast<f64>(r.appeared), kAttackFlightAt, kSyntheticFlightSlack) << "the script's timing";
+  EXPECT_EQ(r.vehicle_hp, 0) << "the shots destroyed the vehicle";
+  EXPECT_EQ(r.tally_at_handover, 1);
+  EXPECT_EQ(r.result_at_handover, MISSIONF_CLEARED);
   // The sortie, the replay, then the results of the won mission, in the game's own order.
-  ASSERT_GE(screens.size(), 3u);
-  EXPECT_EQ(std::vector<s32>(screens.end() - 3, screens.end()),
+  ASSERT_GE(r.screens.size(), 3u);
+  EXPECT_EQ(std::vector<s32>(r.screens.end() - 3, r.screens.end()),
             (std::vector<s32>{kSortieScreen, kScreenMissionReplay, kSyntheticWonResults}));
-  EXPECT_EQ(results_states, (std::vector<s32>{kResultsOpening, kResultsDialog, kResultsShown, kResultsClosing,
-                                              kResultsNotices, kResultsOpenMenu, kResultsMenu}));
-  EXPECT_EQ(Mission_GetResultFlags(g()), MISSIONF_CLEARED) << "the results keep the mission won";
+  EXPECT_EQ(r.results_states, (std::vector<s32>{kResultsOpening, kResultsDialog, kResultsShown, kResultsClosing,
+                                                kResultsNotices, kResultsOpenMenu, kResultsMenu}));
+  EXPECT_EQ(r.result_at_end, MISSIONF_CLEARED) << "the results keep the mission won";
 }
 
 // The sounds after the flight: the replay's engine sound set finds its bank (the aircraft's
 // sounds under the replay's name, in the results screens' pack), and the debriefing speaks its
 // pages from the mission's voice set, the clips its voice table gives.
 TEST_F(SyntheticSortie, TheReplayFindsItsEngineBankAndTheDebriefingSpeaks) {
-  constexpr u32 kFlightAt = 312;
-  std::string pad = synthetic_flight_script(kFlightAt);
-  for (u32 v = kFlightAt + kSyntheticReplayEndedBy + 77; v < kFlightAt + kSyntheticReplayEndedBy + 300; v += 40)
-    pad += "@" + std::to_string(v) + " cross\n+4 none\n";
-  std::vector<std::pair<u32, s32>> keyed;  // each key-on's samples and the screen it was made on
-  more_fakes = [&] {
-    const HleHandler set_voice = m.real_handler(os::__sceSasSetVoice);
-    m.fake(os::__sceSasSetVoice, [&keyed, set_voice](Game g, u32, s32, u32 vag, u32, u32) -> s32 {
-      keyed.push_back({vag, g_Nav->screen});
-      set_voice(g.ctx, g_ram);
-      return static_cast<s32>(g.ctx->r[R_V0]);
-    });
-  };
-  s32 replay_bank = -1;
-  watch_flip = [&](Game) {
-    if (g_Nav->screen == kScreenMissionReplay && replay_bank == -1) replay_bank = g_ReplayEngineSound->bank;
-  };
-  fly(kFlightAt + kSyntheticReplayEndedBy + 300, {}, pad);
-
-  EXPECT_NE(replay_bank, -1) << "the replay was shown";
-  EXPECT_NE(replay_bank, static_cast<s16>(kSndNoBankSlot)) << "the replay's engine bank was not on the disc";
-  s32 spoken = 0;
-  for (const auto& [vag, screen] : keyed)
-    spoken += screen == kSyntheticWonResults && in_sound_bank(kSyntheticDebriefVoiceBank, vag) ? 1 : 0;
-  EXPECT_EQ(spoken, 2) << "both pages of the debriefing";
+  const AttackRoad& r = attack_road();
+  EXPECT_NE(r.replay_bank, -1) << "the replay was shown";
+  EXPECT_NE(r.replay_bank, static_cast<s16>(kSndNoBankSlot)) << "the replay's engine bank was not on the disc";
+  EXPECT_EQ(r.spoken, 2) << "both pages of the debriefing";
 }
 
 // The attack wins wherever the flight starts against the emulated clock. The game's flight model
@@ -462,20 +549,9 @@ TEST_F(SyntheticSortie, TheRetryFromTheResultsFliesTheMissionAgain) {
 // listener, is within that of the replayed aircraft on every replayed frame (with random floats
 // of up to 65536 it stood half a million units away).
 TEST_F(SyntheticSortie, TheReplayCameraStandsByTheReplayedAircraft) {
-  constexpr u32 kFlightAt = 312;
-  u32 frames = 0;
-  f32 farthest = 0.0f;
-  watch_flip = [&](Game g) {
-    if (g_Nav->screen != kScreenMissionReplay || !*g_ReplayPlaying) return;
-    const ObjectP focus = Replay_GetFocusObject(g), camera = *g_ActiveCamera;
-    // The view object stands at the origin until the camera's first step places it.
-    if (!focus || !camera || (camera->pos.x == 0.0f && camera->pos.y == 0.0f && camera->pos.z == 0.0f)) return;
-    ++frames;
-    farthest = std::max(farthest, vec::length3(vec::sub3(camera->pos, focus->pos)));
-  };
-  fly(kFlightAt + kSyntheticReplayEndedBy, {}, synthetic_flight_script(kFlightAt));
-  EXPECT_GT(frames, 30u) << "the replay was shown";
-  EXPECT_LT(farthest, 100.0f);
+  const AttackRoad& r = attack_road();
+  EXPECT_GT(r.replayed, 30u) << "the replay was shown";
+  EXPECT_LT(r.farthest, 100.0f);
 }
 
 // The replay shows the mission's stage: the sortie hands over to the replay with the world held,
@@ -485,45 +561,14 @@ TEST_F(SyntheticSortie, TheReplayCameraStandsByTheReplayedAircraft) {
 // that the fader leaves clear has a picture (before, the stage died with the sortie and all of
 // them were black).
 TEST_F(SyntheticSortie, TheReplayShowsTheStageAndEndsItAfterwards) {
-  constexpr u32 kFlightAt = 312;
-  u32 clear_frames = 0, black_frames = 0, stageless_frames = 0, units_running = 0, units_after = 0;
-  bool results_shown = false, stage_after_replay = false;
-  const auto live_units = [](Game g, bool running_only) {
-    u32 n = 0;
-    for (ObjectP o = Obj_First(g, g_ObjectTable.ptr()); o; o = Obj_Next(g, g_ObjectTable.ptr(), o)) {
-      const u32 h = o->handler.addr();
-      const bool unit = h == GAME_FN_TYPE(Npc_PlaneHandler)::addr || h == GAME_FN_TYPE(Ground_UnitHandler)::addr;
-      if (unit && (!running_only || !(o->flags & OBJF_FROZEN))) ++n;
-    }
-    return n;
-  };
-  watch_flip = [&](Game g) {
-    if (g_Nav->screen == kSyntheticWonResults && g_Nav->change == 0) {
-      results_shown = true;
-      stage_after_replay |= *g_WorldObject != 0;
-      units_after = std::max(units_after, live_units(g, false));
-    }
-    if (g_Nav->screen != kScreenMissionReplay || !*g_ReplayPlaying) return;
-    if (*g_WorldObject == 0) ++stageless_frames;
-    units_running = std::max(units_running, live_units(g, true));
-    if (Fade_GetFlags(g, g_Fader.ptr()) != kFadeShown) return;  // the fader clear, not moving
-    ++clear_frames;
-    u64 sum = 0;
-    for (s32 y = 0; y < 272; ++y)
-      for (s32 x = 0; x < 480; ++x) {
-        const SortieRgb p = pixel(x, y);
-        sum += static_cast<u64>(p.r + p.g + p.b);
-      }
-    if (sum == 0) ++black_frames;
-  };
-  fly(kFlightAt + kSyntheticReplayEndedBy + 120, {}, synthetic_flight_script(kFlightAt));
-  EXPECT_GE(clear_frames, 10u) << "the replay was shown with the fader clear";
-  EXPECT_EQ(black_frames, 0u);
-  EXPECT_EQ(stageless_frames, 0u) << "the world lived through the replay";
-  EXPECT_EQ(units_running, 0u) << "the live units are frozen through the replay";
-  EXPECT_TRUE(results_shown);
-  EXPECT_FALSE(stage_after_replay) << "the replay screen ends the held world";
-  EXPECT_EQ(units_after, 0u) << "and the mission's units with it";
+  const AttackRoad& r = attack_road();
+  EXPECT_GE(r.clear_frames, 10u) << "the replay was shown with the fader clear";
+  EXPECT_EQ(r.black_frames, 0u);
+  EXPECT_EQ(r.stageless_frames, 0u) << "the world lived through the replay";
+  EXPECT_EQ(r.units_running, 0u) << "the live units are frozen through the replay";
+  EXPECT_TRUE(r.results_shown);
+  EXPECT_FALSE(r.stage_after_replay) << "the replay screen ends the held world";
+  EXPECT_EQ(r.units_after, 0u) << "and the mission's units with it";
 }
 
 }  // namespace
@@ -536,33 +581,14 @@ namespace {
 // handler poses it for drawing every frame. The camera aims at it, so the middle of every frame
 // shown in full is the aircraft's colour.
 TEST_F(SyntheticSortie, TheReplayShowsTheAircraftWithItsModel) {
-  constexpr u32 kFlightAt = 312;
-  u16 flight_model = 0, flight_texture = 0;
-  u32 frames = 0, with_model = 0, posed = 0, shown_frames = 0, centred = 0;
-  SortieRgb centre{};
-  watch_flip = [&](Game g) {
-    const ObjectP player = *g_PlayerTransform;
-    if (g_Nav->screen == kSortieScreen && player)
-      flight_model = player->model_slot, flight_texture = player->texture_slot;
-    if (g_Nav->screen != kScreenMissionReplay || !*g_ReplayPlaying) return;
-    const ObjectP focus = Replay_GetFocusObject(g), camera = *g_ActiveCamera;
-    // The view object stands at the origin until the camera's first step places it.
-    if (!focus || !camera || (camera->pos.x == 0.0f && camera->pos.y == 0.0f && camera->pos.z == 0.0f)) return;
-    ++frames;
-    with_model += focus->model_slot == flight_model && focus->texture_slot == flight_texture ? 1 : 0;
-    posed += focus->draw_record != 0 ? 1 : 0;
-    if ((g_Fader->flags & (kFadeShown | kFadeRunning)) != kFadeShown) return;  // the fades darken it
-    ++shown_frames;
-    centre = pixel(kScreenWidth / 2, kScreenHeight / 2);
-    centred += centre.r > centre.g + 64 && centre.b > centre.g + 64 ? 1 : 0;
-  };
-  fly(kFlightAt + kSyntheticReplayEndedBy, {}, synthetic_flight_script(kFlightAt));
-  ASSERT_NE(flight_model, 0) << "the aircraft flew with its model";
-  EXPECT_GT(frames, 20u) << "the replay was shown";
-  EXPECT_EQ(with_model, frames) << "the replayed aircraft takes the flight's model and texture set";
-  EXPECT_EQ(posed, frames) << "and is posed for drawing every frame";
-  EXPECT_GT(shown_frames, 10u);
-  EXPECT_EQ(centred, shown_frames) << "the middle of the picture " << centre.r << "," << centre.g << "," << centre.b;
+  const AttackRoad& r = attack_road();
+  ASSERT_NE(r.flight_model, 0) << "the aircraft flew with its model";
+  EXPECT_GT(r.replayed, 20u) << "the replay was shown";
+  EXPECT_EQ(r.with_model, r.replayed) << "the replayed aircraft takes the flight's model and texture set";
+  EXPECT_EQ(r.posed, r.replayed) << "and is posed for drawing every frame";
+  EXPECT_GT(r.shown_frames, 10u);
+  EXPECT_EQ(r.centred, r.shown_frames) << "the middle of the picture " << r.centre.r << "," << r.centre.g << ","
+                                       << r.centre.b;
 }
 
 }  // namespace
