@@ -77,11 +77,19 @@ endfunction()
 # the many fakes' instantiations) and adds about a third to the tests' own CPU time, a few
 # seconds a program; under the sanitizers, whose instrumentation doubles the compile, it takes
 # a third off.
+#
+# Under the sanitizers the tests leave out the dynamic-type (vptr) check: the only classes with
+# virtual functions they meet are the test framework's own (the game and the runtime have none
+# but the audio sink, whose code keeps the check), and instrumenting every call into those took
+# a fifth of a test batch's compile.
 function(kestrin_test_compile_options target)
   if(KESTRIN_DEBUG_INFO)
     target_compile_options(${target} PRIVATE -O0 ${KESTRIN_DEBUG_INFO})
   else()
     target_compile_options(${target} PRIVATE -O0 -g1)
+  endif()
+  if(KESTRIN_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
   endif()
 endfunction()
 
