@@ -782,8 +782,9 @@ class GameBoot : public ::testing::Test {
   SyntheticGame game;
 
   // The whole scripted road on the software GE or the Vulkan backend, at 30 frames a second or in
-  // the 60 FPS mode (below).
-  void walk_the_road(bool vulkan, const char* fps = "30");
+  // the 60 FPS mode (below), walked `runs` times on the same disc with the same script; each run's
+  // picture-hash trace goes to `traces` where it is given.
+  void walk_the_road(bool vulkan, const char* fps = "30", int runs = 1, std::vector<std::string>* traces = nullptr);
 
   Outcome boot(const char* fps, u32 frames, const char* dump_every = "1",
                const std::map<std::string, const char*>& more = {}) {
@@ -903,45 +904,6 @@ TEST_F(GameBoot, BootsThroughTheLoadingScreenIntoTheFrontEnd) {
   EXPECT_GE(runs[1].second, 9u);
   EXPECT_LE(runs[1].second, 11u);
   EXPECT_TRUE(runs[2].first);
-}
-
-// Two runs with the same scripted input show the same pictures, frame for frame: the picture-hash
-// trace of the software GE has one line per presented frame, and the two traces are equal. The
-// script is the whole road's: the walk through the front end, the mission flown and won, its
-// replay and the results.
-TEST_F(GameBoot, TwoScriptedRunsShowTheSamePictures) {
-  plant_road(game);
-  const std::string script = dir / "input.txt";
-  std::FILE* f = std::fopen(script.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fputs(synthetic_road_script().c_str(), f);
-  std::fclose(f);
-  std::string traces[2];
-  for (int run = 0; run < 2; ++run) {
-    const std::string trace = dir / ("hash" + std::to_string(run) + ".csv");
-    const Outcome r = boot("30", kSyntheticRoadVblanks, "100000",
-                           {{"KESTRIN_TEST_INPUT", script.c_str()},
-                            {"KESTRIN_TEST_VIDEO_HASH", trace.c_str()},
-                            {"KESTRIN_UNTHROTTLED", "1"}});
-    ASSERT_EQ(r.exit_code, 0) << describe(r);
-    EXPECT_THAT(r.out, HasSubstr("[hle] KESTRIN_TEST_INPUT: a script of "));
-    // The game's own road: start-up save data, notice, title, mode select, mission select,
-    // briefing, hangar, the launch movie's screen, the sortie, the replay and the results.
-    EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12, 20, 19})) << r.out;
-    traces[run] = slurp(trace);
-  }
-  // One line per vblank presented, and pictures that change along the way.
-  std::set<std::string> hashes;
-  size_t lines = 0;
-  for (size_t at = traces[0].find('\n') + 1; at < traces[0].size(); ++lines) {
-    const size_t eol = traces[0].find('\n', at);
-    const std::string line = traces[0].substr(at, eol - at);
-    hashes.insert(line.substr(line.rfind(',') + 1));
-    at = eol + 1;
-  }
-  EXPECT_GE(lines, kSyntheticRoadVblanks - 10);
-  EXPECT_GE(hashes.size(), 20u);
-  EXPECT_EQ(traces[0], traces[1]);
 }
 
 // ---- the scripted run: its result, its stand-ins and its pictures of named moments ----------
@@ -1071,17 +1033,16 @@ TEST_F(GameBoot, NamedMomentsMatchTheirReferences) {
 // sky's gradient) that small difference lands on neighbouring steps. In the 60 FPS mode the
 // same script wins (its stretches start from the game's events, and the flight moves as far a
 // second); the moments are written, but taken at other instants than the references'.
-void GameBoot::walk_the_road(bool vulkan, const char* fps) {
+void GameBoot::walk_the_road(bool vulkan, const char* fps, int runs, std::vector<std::string>* traces) {
   const bool sixty = std::string(fps) == "60";
   const char* folder = vulkan ? "road-vulkan" : sixty ? "road-60" : "road";
   std::map<std::string, const char*> env{{"KESTRIN_GPU", "0"}};
   if (vulkan) env = {{"KESTRIN_GPU", "1"}, {"SDL_VIDEODRIVER", nullptr}};
   plant_road(game);
-  const std::string script = dir / "input.txt", hashes = dir / "hash.csv";
+  const std::string script = dir / "input.txt";
   std::ofstream(script) << synthetic_road_script();
   const std::string moments =
       (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "road-moments" / folder).string();
-  std::filesystem::remove_all(moments);
   ASSERT_TRUE(game.write_iso(dir / "game.iso"));
   ASSERT_TRUE(SyntheticGame::write_fonts(dir.path()));
   const std::string digest = game.digest_hex(), frames = std::to_string(kSyntheticRoadVblanks);
@@ -1095,34 +1056,67 @@ void GameBoot::walk_the_road(bool vulkan, const char* fps) {
               {"KESTRIN_UNTHROTTLED", "1"},
               {"KESTRIN_WATCH_U32", watch},
               {"KESTRIN_MOMENTS", moments.c_str()}});
-  const Outcome r = run_program(KESTRIN_TEST_PROGRAM,
-                                {"--iso", "game.iso", "--frames", frames, "--script", script, "--hash-file", hashes},
-                                dir.path(), env);
-  if (vulkan && r.out.find(" swapchain, gamepad ") == std::string::npos)
-    GTEST_SKIP() << "no Vulkan device can present here: " << r.err.substr(0, 2000);
-  EXPECT_EQ(r.exit_code, 0) << describe(r);
-  const std::string last = "[run] mission won\n";
-  ASSERT_GE(r.out.size(), last.size()) << describe(r);
-  EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
-  // The front end's road, the sortie, the mission replay and the won mission's results.
-  EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12, 20, 19})) << r.out;
-  EXPECT_THAT(r.out, Not(HasSubstr("[stand-in] ")));
-  // Each stretch of the script started from its event.
-  for (const char* event :
-       {"when screen 5", "until screen 6", "until screen 11", "until screen 21", "when aircraft", "when screen 20"})
-    EXPECT_THAT(r.out, HasSubstr(std::string("[ctrl] KESTRIN_TEST_INPUT: ") + event + ": at vblank ")) << event;
-  if (sixty) { EXPECT_THAT(r.out, HasSubstr("[framerate] native 60 FPS")); }
-  for (const char* moment : {"title", "briefing", "hangar", "flight", "results"}) {
-    SCOPED_TRACE(moment);
-    const std::string line = std::string("[moment] ") + moment + ": wrote " + moments + "/" + moment + ".png";
-    ASSERT_NE(r.out.find(line), std::string::npos) << r.out;
-    if (!sixty) {
-      EXPECT_TRUE(road_moment_matches(moments + "/" + moment + ".png", std::string("road_") + moment, vulkan ? 9 : 2));
+  for (int run = 0; run < runs; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1) + " of " + std::to_string(runs));
+    const std::string hashes = dir / ("hash" + std::to_string(run) + ".csv");
+    // Each run takes its moments afresh.
+    std::filesystem::remove_all(moments);
+    const Outcome r = run_program(KESTRIN_TEST_PROGRAM,
+                                  {"--iso", "game.iso", "--frames", frames, "--script", script, "--hash-file", hashes},
+                                  dir.path(), env);
+    if (vulkan && r.out.find(" swapchain, gamepad ") == std::string::npos)
+      GTEST_SKIP() << "no Vulkan device can present here: " << r.err.substr(0, 2000);
+    EXPECT_EQ(r.exit_code, 0) << describe(r);
+    const std::string last = "[run] mission won\n";
+    ASSERT_GE(r.out.size(), last.size()) << describe(r);
+    EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("[hle] KESTRIN_TEST_INPUT: a script of "));
+    // The front end's road (start-up save data, notice, title, mode select, mission select,
+    // briefing, hangar, the launch movie's screen), the sortie, the mission replay and the won
+    // mission's results.
+    EXPECT_EQ(screens(r.out), (std::vector<s32>{0, 4, 5, 6, 7, 8, 10, 11, 21, 12, 20, 19})) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("[stand-in] ")));
+    // Each stretch of the script started from its event.
+    for (const char* event :
+         {"when screen 5", "until screen 6", "until screen 11", "until screen 21", "when aircraft", "when screen 20"})
+      EXPECT_THAT(r.out, HasSubstr(std::string("[ctrl] KESTRIN_TEST_INPUT: ") + event + ": at vblank ")) << event;
+    if (sixty) { EXPECT_THAT(r.out, HasSubstr("[framerate] native 60 FPS")); }
+    for (const char* moment : {"title", "briefing", "hangar", "flight", "results"}) {
+      SCOPED_TRACE(moment);
+      const std::string line = std::string("[moment] ") + moment + ": wrote " + moments + "/" + moment + ".png";
+      ASSERT_NE(r.out.find(line), std::string::npos) << r.out;
+      if (!sixty) {
+        EXPECT_TRUE(
+            road_moment_matches(moments + "/" + moment + ".png", std::string("road_") + moment, vulkan ? 9 : 2));
+      }
     }
+    if (traces) traces->push_back(slurp(hashes));
   }
 }
 
-TEST_F(GameBoot, ScriptedRoadRunsFromTheFirstScreenToTheMissionWon) { walk_the_road(false); }
+// The road on the software GE, walked twice: both runs win the mission, and the two show the
+// same pictures, frame for frame. The picture-hash trace has one line per presented frame, its
+// pictures change along the way, and the two runs' traces are equal. Both runs have the same
+// options and switches (the moments taken in each), so nothing but the game's own course can set
+// their pictures apart.
+TEST_F(GameBoot, ScriptedRoadRunsFromTheFirstScreenToTheMissionWon) {
+  std::vector<std::string> traces;
+  walk_the_road(false, "30", 2, &traces);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(traces.size(), 2u);
+  // One line per vblank presented, and pictures that change along the way.
+  std::set<std::string> hashes;
+  size_t lines = 0;
+  for (size_t at = traces[0].find('\n') + 1; at < traces[0].size(); ++lines) {
+    const size_t eol = traces[0].find('\n', at);
+    const std::string line = traces[0].substr(at, eol - at);
+    hashes.insert(line.substr(line.rfind(',') + 1));
+    at = eol + 1;
+  }
+  EXPECT_GE(lines, kSyntheticRoadVblanks - 10);
+  EXPECT_GE(hashes.size(), 20u);
+  EXPECT_EQ(traces[0], traces[1]);
+}
 
 // The same road and script in the 60 FPS mode: one engine tick a vblank reaches the same mission
 // result.
