@@ -1746,11 +1746,14 @@ struct Batch {
     });
   }
 
-  // Calls f(t) for every tile t entry q reaches.
+  // Calls f(t) for every tile t entry q reaches. Its box lies on the screen, so its corners'
+  // tiles come by unsigned shifts, worked out once.
   template <typename F>
   static void for_tiles(const Queued& q, F&& f) {
-    for (int ty = q.y0 / kTileH; ty <= q.y1 / kTileH; ++ty)
-      for (int tx = q.x0 / kTileW; tx <= q.x1 / kTileW; ++tx) f(ty * kTileCols + tx);
+    const u32 tx0 = (u32)q.x0 / kTileW, tx1 = (u32)q.x1 / kTileW;
+    const u32 ty0 = (u32)q.y0 / kTileH, ty1 = (u32)q.y1 / kTileH;
+    for (u32 ty = ty0; ty <= ty1; ++ty)
+      for (u32 tx = tx0; tx <= tx1; ++tx) f((int)(ty * kTileCols + tx));
   }
 
   // Raw chunk c: its triangles set up, and its entries sorted into the tiles they reach:
