@@ -80,8 +80,9 @@ extern const GeBackend ge_backend_vulkan;
 void ge_backend_use(const GeBackend* backend);
 // The chosen backend (never null).
 const GeBackend* ge_backend();
-// True while the software rasteriser is the chosen backend.
-bool ge_backend_is_software();
+extern const GeBackend* g_ge_backend;  // the same, read inline by the per-primitive checks
+// True while the software rasteriser is the chosen backend (asked for every queued triangle).
+inline bool ge_backend_is_software() { return g_ge_backend == &ge_backend_software; }
 // The chosen backend's operations, for the callers outside the front end.
 void ge_backend_flush_work(const char* reason);
 void ge_backend_note_write(u32 addr, u32 bytes);

@@ -11,7 +11,6 @@
 
 namespace {
 
-const GeBackend* s_backend = &ge_backend_software;
 constexpr const GeBackend* k_reference = &ge_backend_software;
 
 // A primitive with a non-finite position would make every integer conversion of a backend
@@ -35,7 +34,7 @@ inline bool finite_pos3(const GeScreenVertex* a, const GeScreenVertex* b, const 
 template <typename Op, typename... Args>
 bool backend_took(Op op, Args... args) {
   if (!op) return false;
-  if (!g_prof_on || s_backend == k_reference) return op(args...) != 0;
+  if (!g_prof_on || g_ge_backend == k_reference) return op(args...) != 0;
   u64 t0 = ge_prof_now_tk();
   int took = op(args...);
   g_prof_gpu_tk += ge_prof_now_tk() - t0;
@@ -46,39 +45,60 @@ bool backend_took(Op op, Args... args) {
 // operation of the reference, which may hold primitives the chosen one left to it.
 template <typename Op>
 void both(Op GeBackend::*op) {
-  if (s_backend != k_reference) {
-    if (auto f = s_backend->*op) f();
+  if (g_ge_backend != k_reference) {
+    if (auto f = g_ge_backend->*op) f();
   }
   (k_reference->*op)();
 }
 
 }  // namespace
 
-void ge_backend_use(const GeBackend* backend) { s_backend = backend ? backend : k_reference; }
-const GeBackend* ge_backend() { return s_backend; }
-bool ge_backend_is_software() { return s_backend == k_reference; }
+const GeBackend* g_ge_backend = &ge_backend_software;
+
+void ge_backend_use(const GeBackend* backend) { g_ge_backend = backend ? backend : k_reference; }
+const GeBackend* ge_backend() { return g_ge_backend; }
 
 void raster_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
-  if (!finite_pos3(p0, p1, p2)) return;
-  if (backend_took(s_backend->draw_triangle, p0, p1, p2, mode)) return;
+  if (finite_pos3(p0, p1, p2)) raster_tri_finite(p0, p1, p2, mode);
+}
+
+namespace {
+
+// A triangle offered to the chosen backend other than the reference, drawn by the reference
+// when it is left.
+__attribute__((noinline)) void offer_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2,
+                                         int mode) {
+  if (backend_took(g_ge_backend->draw_triangle, p0, p1, p2, mode)) return;
   k_reference->draw_triangle(p0, p1, p2, mode);
+}
+
+}  // namespace
+
+void raster_tri_finite(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
+  // The software rasteriser chosen: straight to it (it draws every triangle, and its time is
+  // not the GPU's).
+  if (g_ge_backend == k_reference) {
+    k_reference->draw_triangle(p0, p1, p2, mode);
+  } else {
+    offer_tri(p0, p1, p2, mode);
+  }
 }
 
 void fill_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode) {
   if (!finite_pos(first) || !finite_pos(second)) return;
-  if (backend_took(s_backend->draw_sprite, first, second, mode)) return;
+  if (backend_took(g_ge_backend->draw_sprite, first, second, mode)) return;
   k_reference->draw_sprite(first, second, mode);
 }
 
 void draw_line_vtx(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode) {
   if (!finite_pos(p0) || !finite_pos(p1)) return;
-  if (backend_took(s_backend->draw_line, p0, p1, mode)) return;
+  if (backend_took(g_ge_backend->draw_line, p0, p1, mode)) return;
   k_reference->draw_line(p0, p1, mode);
 }
 
 void draw_point_vtx(const GeScreenVertex* p, int mode) {
   if (!finite_pos(p)) return;
-  if (backend_took(s_backend->draw_point, p, mode)) return;
+  if (backend_took(g_ge_backend->draw_point, p, mode)) return;
   k_reference->draw_point(p, mode);
 }
 
@@ -86,10 +106,10 @@ void draw_point_vtx(const GeScreenVertex* p, int mode) {
 // memory to itself until the batch ends: with another backend chosen, which reads video memory
 // in between, the primitives left to the rasteriser are drawn per command.
 void ge_backend_begin_batch() {
-  if (auto f = s_backend->begin_batch) f();
+  if (auto f = g_ge_backend->begin_batch) f();
 }
 void ge_backend_end_batch() {
-  if (auto f = s_backend->end_batch) f();
+  if (auto f = g_ge_backend->end_batch) f();
 }
 void ge_backend_begin_prim() { both(&GeBackend::begin_batch); }
 void ge_backend_end_prim() { both(&GeBackend::end_batch); }
@@ -102,25 +122,25 @@ void ge_backend_drain_for_read(u32 addr, u32 bytes) {
       b->drain_queue();
     }
   };
-  if (s_backend != k_reference) drain(s_backend);
+  if (g_ge_backend != k_reference) drain(g_ge_backend);
   drain(k_reference);
 }
 void ge_backend_reset_state() { both(&GeBackend::reset_state); }
 
 int ge_backend_transfer_block(u32 kick) {
-  auto f = s_backend->transfer_block;
+  auto f = g_ge_backend->transfer_block;
   return f ? f(kick) : 0;
 }
 
 void ge_backend_flush_work(const char* reason) {
-  if (auto f = s_backend->flush_work) f(reason);
+  if (auto f = g_ge_backend->flush_work) f(reason);
 }
 
 void ge_backend_note_write(u32 addr, u32 bytes) {
-  if (auto f = s_backend->note_write) f(addr, bytes);
+  if (auto f = g_ge_backend->note_write) f(addr, bytes);
 }
 
 int ge_backend_present_frame(u32 addr, u32 format, u32 stride) {
-  auto f = s_backend->present_frame;
+  auto f = g_ge_backend->present_frame;
   return f ? f(addr, format, stride) : -1;
 }

@@ -11,6 +11,9 @@
 // ---- the door to the backends (ge_draw.cpp) ----------------------------------------------
 // mode: 1 transformed, 0 through mode.
 void raster_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
+// raster_tri of a triangle whose positions the caller has found finite (the assembly's
+// tri_out): the door's own check is not made again.
+void raster_tri_finite(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
 void fill_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode);
 void draw_line_vtx(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
 void draw_point_vtx(const GeScreenVertex* v, int mode);

@@ -134,7 +134,7 @@ bool finite_pos3(const GeScreenVertex& a, const GeScreenVertex& b, const GeScree
 }
 
 void tri_out(const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c, int mode) {
-  if (finite_pos3(a, b, c)) raster_tri(&a, &b, &c, mode);
+  if (finite_pos3(a, b, c)) raster_tri_finite(&a, &b, &c, mode);
 }
 
 // The vertices of one PRIM, located from its base addresses and read through the decoder

@@ -173,6 +173,7 @@ inline bool edge_span(s64 e0, s64 dx, s64 bias, s64& k0, s64& k1) {
 inline bool shade_can_reject();
 inline int wanted_threads();
 inline bool use_bands(bool tex);
+inline bool raw_triangles();
 
 // What the rows of every triangle of one pixel state and mode take from the GE state.
 // Outside clear mode the rows' pixels are gathered and shaded together; late_depth: the depth
@@ -202,6 +203,10 @@ struct TriState : TriRows {
   bool trace;   // the traces are on (their switches are read again only by ge_raster_reset)
   int threads;  // the thread count wanted when it was worked out ...
   bool bands;   // ... and whether the rows may go to different threads (use_bands)
+  // A triangle of a batch is queued as it came, set up by a worker (with the software backend
+  // chosen): its rows may go to different threads, raw_triangles() holds, and neither the
+  // reference path nor a trace is on.
+  bool queue_raw;
   int sx1, sy1, sx2, sy2;
 };
 TriState s_tri_state;
@@ -243,6 +248,7 @@ const TriState& work_out_tri_state(int mode, int threads) {
   s.z_pass = z_pass_bits(ge.z_func);
   s.z_write = !ge.z_write_mask;
   s.bands = use_bands(s.tex);
+  s.queue_raw = s.bands && !s_reference && !s.trace && raw_triangles();
   s.lit = mode && s.tex && s.gouraud && !s.fog && !s.clear && s.depth_first;
   return s;
 }
@@ -1648,15 +1654,38 @@ constexpr u32 kChunkEntries = 256;
 // worker's (drawing) are about even, and moving the set-up over only costs the copies of the
 // vertices and the second stage; so do more threads than cores.
 constexpr int kRawTriThreads = 3;
+inline bool raw_triangles() { return concurrent_threads() >= kRawTriThreads; }
 
 // Pixel states a queue holds at most: each keeps a resolved pipeline and texture unit (some
 // 3 KiB with its palette), and a queue holding them all is handed to the workers.
 constexpr u32 kQueueStates = 256;
+// Entries a queue holds at most: a full queue is handed to the workers.
+constexpr size_t kQueueMax = 4096;
+
+// A queue's entries, in the order they came: their room for kQueueMax is taken whole on first
+// use (grown entry by entry, they would leave the memory of each smaller copy behind) and
+// kept. An entry is added without a check of the room: every entry added is followed by the
+// check that hands a full queue over (queue_due), so a queue being filled is never full.
+struct Entries {
+  std::unique_ptr<Queued[]> items;  // not cleared: the entries below n are the queue's
+  u32 n = 0;
+
+  void reserve() {
+    if (!items) items = std::make_unique_for_overwrite<Queued[]>(kQueueMax);
+  }
+  void push_back(const Queued& q) { items[n++] = q; }
+  Queued& operator[](u32 i) { return items[i]; }
+  const Queued& operator[](u32 i) const { return items[i]; }
+  const Queued* next() const { return items.get() + n; }  // where the next entry goes
+  u32 size() const { return n; }
+  bool empty() const { return n == 0; }
+  void clear() { n = 0; }
+};
 
 // Primitives drawn together, in order, their pixel states, their chunks and the tiles they
 // reach.
 struct Batch {
-  std::vector<Queued> queue;
+  Entries queue;
   Pool<TriSlot> tris;
   Pool<Sprite> sprites;
   Pool<ClearRect> clears;
@@ -1717,11 +1746,14 @@ struct Batch {
     });
   }
 
-  // Calls f(t) for every tile t entry q reaches.
+  // Calls f(t) for every tile t entry q reaches. Its box lies on the screen, so its corners'
+  // tiles come by unsigned shifts, worked out once.
   template <typename F>
   static void for_tiles(const Queued& q, F&& f) {
-    for (int ty = q.y0 / kTileH; ty <= q.y1 / kTileH; ++ty)
-      for (int tx = q.x0 / kTileW; tx <= q.x1 / kTileW; ++tx) f(ty * kTileCols + tx);
+    const u32 tx0 = (u32)q.x0 / kTileW, tx1 = (u32)q.x1 / kTileW;
+    const u32 ty0 = (u32)q.y0 / kTileH, ty1 = (u32)q.y1 / kTileH;
+    for (u32 ty = ty0; ty <= ty1; ++ty)
+      for (u32 tx = tx0; tx <= tx1; ++tx) f((int)(ty * kTileCols + tx));
   }
 
   // Raw chunk c: its triangles set up, and its entries sorted into the tiles they reach:
@@ -1876,7 +1908,6 @@ Target current_target() {
                 ge_zbuf_stride()};
 }
 
-constexpr size_t kQueueMax = 4096;
 // Bounding-box pixels a queue gathers before it goes to free workers.
 constexpr u64 kJobPixels = 32768;
 int s_batch_depth = 0;  // batches open (a list's, and each PRIM command's inside it)
@@ -1971,6 +2002,13 @@ inline bool shade_can_reject() { return ge_shade_can_reject(); }
 // Whether tiles or bands of rows of the current state may go to different threads.
 inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count() > 1 && bands_independent(tex); }
 
+// Whether queue b goes to the workers now: it is full (entries or states), or big enough and
+// the workers are free.
+inline bool queue_due(const Batch& b) {
+  return b.queue.size() >= kQueueMax || b.states.size() >= kQueueStates ||
+         (b.px >= kJobPixels && (!s_out || workers().drawn()));
+}
+
 // Queues a primitive of a batch whose rows may go to different threads: entry index of the
 // batch's tris or sprites, with its box (a raw triangle's is found by its set-up), of about px
 // bounding-box pixels; hands the queue to the workers once it is big enough and they are free,
@@ -1978,17 +2016,34 @@ inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count
 // unit between the rasteriser's primitives, each is drawn at once.
 void enqueue(QueuedKind kind, int mode, u32 index, int x0, int y0, int x1, int y1, u64 px) {
   Batch& b = *s_fill;
-  if (s_prefetchw && b.queue.size() + 8 < b.queue.capacity())
-    asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(b.queue.data() + b.queue.size() + 8)));
+  if (s_prefetchw && b.queue.size() + 8 < kQueueMax)
+    asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(b.queue.next() + 8)));
   b.queue.push_back(Queued{kind, (u8)mode, (u16)b.open, index, x0, y0, x1, y1});
   b.add_to_chunk();
   b.px += px;
   if (!ge_backend_is_software()) {
     flush_queue();
-  } else if (b.queue.size() >= kQueueMax || b.states.size() >= kQueueStates ||
-             (b.px >= kJobPixels && (!s_out || workers().drawn()))) {
+  } else if (queue_due(b)) {
     submit();
   }
+}
+
+// enqueue of a raw triangle, tris[index], with the software backend chosen: the entry joins
+// the last chunk when that is raw and has room, as add_to_chunk would put it. Inline: it comes
+// with every triangle of a batch drawn by several threads.
+inline void enqueue_raw(Batch& b, int mode, u32 index, u64 px) {
+  if (s_prefetchw && b.queue.size() + 8 < kQueueMax)
+    asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(b.queue.next() + 8)));
+  const u32 i = (u32)b.queue.size();
+  b.queue.push_back(Queued{kQueuedRawTri, (u8)mode, (u16)b.open, index, 0, 0, 0, 0});
+  Chunk* ch = b.chunk_count ? &b.chunks[(size_t)b.chunk_count - 1] : nullptr;
+  if (ch && ch->raw && ch->end - ch->first < kChunkEntries) {
+    ch->end = i + 1;
+  } else {
+    b.add_to_chunk();
+  }
+  b.px += px;
+  if (queue_due(b)) submit();
 }
 
 // The queue being filled, with a state record for the current pixel state (tex: it textures)
@@ -1998,8 +2053,8 @@ __attribute__((noinline)) Batch& make_ready_again(bool tex, int mode) {
   Batch& b = *s_fill;
   // The queue's entries and triangles get their whole room at once: grown entry by entry they
   // would leave the memory of each smaller copy behind.
-  if (b.queue.capacity() == 0) {
-    b.queue.reserve(kQueueMax);
+  if (!b.queue.items) {
+    b.queue.reserve();
     b.tris.items.reserve(kQueueMax);
   }
   if (!s_ready) {
@@ -2129,11 +2184,15 @@ void ge_raster_reset() {
 void ge_raster_use_reference(bool on) {
   flush_queue();
   s_reference = on;
+  s_tri_state.mode = -1;  // worked out again: queue_raw
 }
 
 void ge_raster_set_threads(int count) { s_threads_override = count < 0 ? 0 : count; }
 
-void ge_raster_set_cores(int count) { s_cores_override = count < 0 ? 0 : count; }
+void ge_raster_set_cores(int count) {
+  s_cores_override = count < 0 ? 0 : count;
+  s_tri_state.mode = -1;  // worked out again: queue_raw
+}
 
 int ge_raster_threads() { return workers().count(); }
 
@@ -2162,39 +2221,29 @@ void ge_raster_flush() {
 
 // ---- triangles -------------------------------------------------------------------------------
 
-void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
-  if (s_kept.n && (s_kept_gen != g_ge_state_gen || s_kept_mode != mode)) shade_kept();
-  flush_if_stale();
-  g_ge_in3d = mode;
-  ++(mode ? g_ge_stat.tri3d : g_ge_stat.tri2d);
-  const TriState& st = tri_state(mode);
+namespace {
+
+// soft_tri past its most common case, a triangle queued raw.
+__attribute__((noinline)) void soft_tri_other(const GeScreenVertex* p0, const GeScreenVertex* p1,
+                                              const GeScreenVertex* p2, int mode, const TriState& st) {
   const bool tex = st.tex;
   const bool trace = st.trace;
 
   // A triangle of a batch whose rows may go to different threads is queued: set up here
   // when fewer than kRawTriThreads threads can draw at once (or when a GPU backend left it,
-  // drawn at once), otherwise as it came, set up by the thread of its chunk.
+  // drawn at once), otherwise as it came (soft_tri), set up by the thread of its chunk.
   if (s_batch_depth > 0 && st.bands && !s_reference && !trace) {
     Batch& batch = make_ready(tex, mode);
     TriSlot& slot = batch.tris.add();
     const u32 index = batch.tris.size() - 1;
-    if (concurrent_threads() < kRawTriThreads || !ge_backend_is_software()) {
-      Tri& t = slot.tri;
-      const GeScreenVertex* abc[3];
-      if (!tri_box(p0, p1, p2, mode, st.cull, Scissor{st.sx1, st.sy1, st.sx2, st.sy2}, t, abc)) {
-        batch.tris.drop_last();
-        return;
-      }
-      tri_planes(abc, p2, t);
-      enqueue(kQueuedTri, mode, index, t.bx0, t.by0, t.bx1, t.by1, (u64)(t.bx1 - t.bx0 + 1) * (u64)(t.by1 - t.by0 + 1));
+    Tri& t = slot.tri;
+    const GeScreenVertex* abc[3];
+    if (!tri_box(p0, p1, p2, mode, st.cull, Scissor{st.sx1, st.sy1, st.sx2, st.sy2}, t, abc)) {
+      batch.tris.drop_last();
       return;
     }
-    RawTri& r = slot.raw;
-    r.v[0] = *p0;
-    r.v[1] = *p1;
-    r.v[2] = *p2;
-    r.cull = st.cull;
-    enqueue(kQueuedRawTri, mode, index, 0, 0, 0, 0, screen_box_pixels(p0, p1, p2));
+    tri_planes(abc, p2, t);
+    enqueue(kQueuedTri, mode, index, t.bx0, t.by0, t.bx1, t.by1, (u64)(t.bx1 - t.bx0 + 1) * (u64)(t.by1 - t.by0 + 1));
     return;
   }
 
@@ -2320,6 +2369,28 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
       write_px(depth, x, y, z, out);
     }
   }
+}
+
+}  // namespace
+
+void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
+  if (s_kept.n && (s_kept_gen != g_ge_state_gen || s_kept_mode != mode)) shade_kept();
+  flush_if_stale();
+  g_ge_in3d = mode;
+  ++(mode ? g_ge_stat.tri3d : g_ge_stat.tri2d);
+  const TriState& st = tri_state(mode);
+  if (!(st.queue_raw && s_batch_depth > 0 && ge_backend_is_software())) {
+    soft_tri_other(p0, p1, p2, mode, st);
+    return;
+  }
+  // Queued as it came: its vertices copied, its box estimated for the hand-over.
+  Batch& batch = make_ready(st.tex, mode);
+  RawTri& r = batch.tris.add().raw;
+  r.v[0] = *p0;
+  r.v[1] = *p1;
+  r.v[2] = *p2;
+  r.cull = st.cull;
+  enqueue_raw(batch, mode, batch.tris.size() - 1, screen_box_pixels(p0, p1, p2));
 }
 
 // ---- sprites ---------------------------------------------------------------------------------
