@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr u32 kTable = units_mem::kScratch + 0x1000;
+constexpr u32 kBeamTable = units_mem::kScratch + 0x1000;
 constexpr u32 kBeam = units_mem::kScratch + 0x3000;    // the attached effect object
 constexpr u32 kShot = units_mem::kScratch + 0x3200;    // a projectile
 constexpr u32 kOwner = units_mem::kScratch + 0x3400;   // its owner
@@ -33,18 +33,18 @@ class BeamAttack : public UnitTest {
  protected:
   void SetUp() override {
     UnitTest::SetUp();
-    *g_BeamTable = BeamRowP(kTable);
+    *g_BeamTable = BeamRowP(kBeamTable);
     for (s32 i = 0; i < kBeamRows; ++i)
-      *(BeamRowP(kTable) + i) = BeamRow{.aim_speed = 4,
-                                        .aim_speed_side0 = 6,
-                                        .aim_speed_shot = 8,
-                                        .cooldown = 20,
-                                        .duration = 10,
-                                        .damage = static_cast<s16>(100 + i),
-                                        .max_on_player = 1,
-                                        .range = 500,
-                                        .growth = 50,
-                                        .radius = 10};
+      *(BeamRowP(kBeamTable) + i) = BeamRow{.aim_speed = 4,
+                                            .aim_speed_side0 = 6,
+                                            .aim_speed_shot = 8,
+                                            .cooldown = 20,
+                                            .duration = 10,
+                                            .damage = static_cast<s16>(100 + i),
+                                            .max_on_player = 1,
+                                            .range = 500,
+                                            .growth = 50,
+                                            .radius = 10};
     m.plant(k_PathNearDotScale, -1.0f);
     m.plant(k_BeamMinDistance, 5.0f);
     m.plant(k_BeamLeadTime, 2.0f);
@@ -100,7 +100,7 @@ class BeamAttack : public UnitTest {
   // Makes the unit select now and attack from the next update.
   void select_now() {
     s->cooldown = 0;
-    Unit_SelectBeamTarget(g(), u.obj, u.rec, s, BeamRowP(kTable) + 36);
+    Unit_SelectBeamTarget(g(), u.obj, u.rec, s, BeamRowP(kBeamTable) + 36);
   }
 
   Unit u;
@@ -223,7 +223,7 @@ TEST_F(BeamAttack, AttacksEndByDurationTargetOrGuardAndCoolDownBySlot) {
   for (auto [slot, cooldown] : {std::pair{3, 35}, std::pair{11, 35}, std::pair{12, 40}}) {
     SCOPED_TRACE(slot);
     u.obj->entity_slot = static_cast<s16>(slot);
-    (BeamRowP(kTable) + 36)->duration = 0;
+    (BeamRowP(kBeamTable) + 36)->duration = 0;
     u.obj->pos = Vec4{0, 0, -300, 0};
     counter_b = 0;
     u.rec->behaviour_flags = BEHF_BEAM_UNIT;
@@ -238,7 +238,7 @@ TEST_F(BeamAttack, AttacksEndByDurationTargetOrGuardAndCoolDownBySlot) {
   EXPECT_EQ(std::get<0>((*stops)[0]).addr(), kBeam);
 
   // A target that is gone ends the attack; without an effect object nothing is stopped.
-  (BeamRowP(kTable) + 36)->duration = 10;
+  (BeamRowP(kBeamTable) + 36)->duration = 10;
   u.rec->attached_object = 0;
   select_now();
   gone = true;

@@ -19,7 +19,7 @@ namespace {
 
 constexpr u32 kStrike = 0x088d48b4, kCompanion = 0x088d4ae4, kFire = 0x088d4c58, kBlast = 0x088d4cb0,
               kNone = 0x088d4ef8;
-constexpr u32 kSpawned = units_mem::kScratch;  // the object the fake spawn hands out
+constexpr u32 kEventSpawned = units_mem::kScratch;  // the object the fake spawn hands out
 constexpr s32 kHandle = 7;
 
 struct Sound {
@@ -77,7 +77,7 @@ class MissionEvents : public UnitTest {
       hits.push_back(h.damage);
       return 0;
     });
-    spawns = &m.fake(Obj_SpawnClass, [](Game, s32, s16, Vec4P, Vec4P, ObjectP, u32) { return ObjectP(kSpawned); });
+    spawns = &m.fake(Obj_SpawnClass, [](Game, s32, s16, Vec4P, Vec4P, ObjectP, u32) { return ObjectP(kEventSpawned); });
     m.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) -> u32 { return o.addr() ^ 0xABCD0000u; });
     updates = &m.fake(Entity_UpdateMissionSounds);
     u = add_unit({.class_id = 100});
@@ -210,7 +210,7 @@ TEST_F(MissionEvents, TheCompanionObjectIsSpawnedOnRequestAndArmsTheStrike) {
   update();
   ASSERT_EQ(spawns->count(), 1u);
   EXPECT_EQ((*spawns)[0], std::make_tuple(80, s16{0x449}, Vec4P{}, Vec4P{}, as_object(u.obj), 0u));
-  EXPECT_EQ(g_MissionWork->marker_handle, kSpawned ^ 0xABCD0000u);
+  EXPECT_EQ(g_MissionWork->marker_handle, kEventSpawned ^ 0xABCD0000u);
   EXPECT_EQ(g_MissionWork->radar_mark, u.obj.addr());
   EXPECT_TRUE(g_MissionWork->flags & MISSIONF_RADAR_MARK);
   EXPECT_EQ(u.rec->action_flags, ACTF_STRIKE_ARMED);
@@ -266,7 +266,7 @@ TEST_F(MissionEvents, FireAndBlastRequests) {
   }
   EXPECT_EQ(std::get<0>((*spawns)[0]), 90);
   EXPECT_EQ(std::get<1>((*spawns)[0]), 0x461);
-  EXPECT_EQ(params[0], std::make_tuple(ObjectP(kSpawned), 0.75f));
+  EXPECT_EQ(params[0], std::make_tuple(ObjectP(kEventSpawned), 0.75f));
   // A full object pool: no parameter is set on a missing object.
   m.fake(Obj_SpawnClass);
   u.rec->event_flags = EVF_FIRE;

@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr u32 kTable = units_mem::kScratch + 0x1000;
+constexpr u32 kPursuerTable = units_mem::kScratch + 0x1000;
 
 class Pursuers : public UnitTest {
  protected:
   void SetUp() override {
     UnitTest::SetUp();
-    *g_PursuitTable = PursuitRowP(kTable);
+    *g_PursuitTable = PursuitRowP(kPursuerTable);
     m.plant(k_PursuitScatterLo, -10.0f);
     m.plant(k_PursuitScatterHi, 10.0f);
     m.plant(k_PursuitScatterUp, 5.0f);
@@ -56,7 +56,7 @@ class Pursuers : public UnitTest {
     player->hit_points = 50;
     g_PlayerAircraft->airspeed = 10.0f;
     // The row of variant 0 at difficulty 1 (level_offset): the fixture answers 1.
-    r = PursuitRowP(kTable) + 1;
+    r = PursuitRowP(kPursuerTable) + 1;
     *r = PursuitRow{.active_time = 10,
                     .absence_time = 40,
                     .close_range = 100,
@@ -249,8 +249,8 @@ TEST_F(Pursuers, TheRowComesFromVariantAndDifficultyHeldToTheTable) {
     g_MissionWork->variant = c.variant;
     level_offset = c.difficulty;
     // Only the chosen row lets the pursuer in at frame 370.
-    for (s32 i = 0; i < 12; ++i) *(PursuitRowP(kTable) + i) = PursuitRow{.first_frame = 30000, .max_out = 0};
-    *(PursuitRowP(kTable) + c.row) = PursuitRow{.first_frame = 300, .max_out = 1};
+    for (s32 i = 0; i < 12; ++i) *(PursuitRowP(kPursuerTable) + i) = PursuitRow{.first_frame = 30000, .max_out = 0};
+    *(PursuitRowP(kPursuerTable) + c.row) = PursuitRow{.first_frame = 300, .max_out = 1};
     p.obj->unit_flags |= UNITF_DOWN;
     counter_a = 0;
     run_at(370);

@@ -18,8 +18,8 @@
 namespace {
 
 constexpr u32 kRise = units_mem::kScratch + 0x10000, kSink = units_mem::kScratch + 0x20000;
-constexpr u32 kNodes = units_mem::kScratch + 0x30000;  // node matrices, 64 bytes apart
-constexpr u32 kCamera = units_mem::kScratch + 0x31000;
+constexpr u32 kSpecialNodes = units_mem::kScratch + 0x30000;  // node matrices, 64 bytes apart
+constexpr u32 kSpecialCamera = units_mem::kScratch + 0x31000;
 
 class SpecialUnits : public UnitTest {
  protected:
@@ -174,23 +174,23 @@ TEST_F(SpecialUnits, MissionSoundsStartSwitchAndFollowTheirUnits) {
 TEST_F(SpecialUnits, Class228DrawsAgainAndCollapsesItsNodes) {
   s8 byte340 = 1;
   m.fake(Config_GetByte340, [&](Game, ConfigP) -> s8 { return byte340; });
-  m.fake(Camera_GetActive, [](Game) { return ObjectP(kCamera); });
+  m.fake(Camera_GetActive, [](Game) { return ObjectP(kSpecialCamera); });
   auto& draws = m.fake(Model_DrawObject);
   m.fake(Obj_BuildMatrix);
   m.fake(Model_FindNode, [this](Game, ObjectP, Ptr<const char> name) -> s32 {
     const std::string n = m.peek_str(name.addr());
     return n == "A" ? 0 : n == "B" ? 1 : -1;
   });
-  m.fake(Model_GetNodeMatrix, [](Game, ObjectP, s32 n) { return MtxP(kNodes + 64 * static_cast<u32>(n)); });
+  m.fake(Model_GetNodeMatrix, [](Game, ObjectP, s32 n) { return MtxP(kSpecialNodes + 64 * static_cast<u32>(n)); });
   m.poke_str(k_Class228NodeA.addr(), "A");
   m.poke_str(k_Class228NodeB.addr(), "B");
   m.poke_str(k_Class228NodeC.addr(), "C");  // a node the model lacks
   auto fill = [](u32 addr) {
     for (u32 i = 0; i < 16; ++i) *Ptr<f32>(addr + 4 * i) = static_cast<f32>(i + 1);
   };
-  fill(kNodes), fill(kNodes + 64);
+  fill(kSpecialNodes), fill(kSpecialNodes + 64);
   g_ViewState->farLayer = 100.0f;
-  ObjectP(kCamera)->pos = Vec4{0, 0, 50, 0};
+  ObjectP(kSpecialCamera)->pos = Vec4{0, 0, 50, 0};
   u.obj->pos = Vec4{0, 0, 0, 0};
 
   u.rec->class_record->class_id = 228;
@@ -203,33 +203,33 @@ TEST_F(SpecialUnits, Class228DrawsAgainAndCollapsesItsNodes) {
 
   // Set 2 (flag 0x40 clear): node B collapses, the missing node C is skipped.
   Npc_PoseClass228Nodes(g(), u.obj, u.rec);
-  for (u32 i = 0; i < 12; ++i) EXPECT_EQ(m.peek<f32>(kNodes + 64 + 4 * i), 0.0f) << i;
-  EXPECT_EQ(m.peek<f32>(kNodes + 64 + 48), 13.0f);  // the translation row stays
-  EXPECT_EQ(m.peek<f32>(kNodes), 1.0f);
+  for (u32 i = 0; i < 12; ++i) EXPECT_EQ(m.peek<f32>(kSpecialNodes + 64 + 4 * i), 0.0f) << i;
+  EXPECT_EQ(m.peek<f32>(kSpecialNodes + 64 + 48), 13.0f);  // the translation row stays
+  EXPECT_EQ(m.peek<f32>(kSpecialNodes), 1.0f);
   u.rec->flags |= 0x40;
   Npc_PoseClass228Nodes(g(), u.obj, u.rec);
-  EXPECT_EQ(m.peek<f32>(kNodes), 0.0f);
+  EXPECT_EQ(m.peek<f32>(kSpecialNodes), 0.0f);
 
   // Another class, or the configuration byte not 1: nothing.
-  fill(kNodes);
+  fill(kSpecialNodes);
   byte340 = 0;
   Npc_PoseClass228Nodes(g(), u.obj, u.rec);
   Npc_DrawClass228(g(), u.obj, u.rec);
   byte340 = 1;
   u.rec->class_record->class_id = 229;
   Npc_PoseClass228Nodes(g(), u.obj, u.rec);
-  EXPECT_EQ(m.peek<f32>(kNodes), 1.0f);
+  EXPECT_EQ(m.peek<f32>(kSpecialNodes), 1.0f);
   EXPECT_EQ(draws.count(), 2u);
 }
 
 TEST_F(SpecialUnits, ScaleAxesScalesTheThreeAxisRows) {
-  const MtxP mtx(kNodes);
-  for (u32 i = 0; i < 16; ++i) *Ptr<f32>(kNodes + 4 * i) = 1.0f;
-  const Vec4P scale(kNodes + 0x100);
+  const MtxP mtx(kSpecialNodes);
+  for (u32 i = 0; i < 16; ++i) *Ptr<f32>(kSpecialNodes + 4 * i) = 1.0f;
+  const Vec4P scale(kSpecialNodes + 0x100);
   *scale = Vec4{2, 3, 4, 5};
   Mtx_ScaleAxes(g(), mtx, scale);
   const f32 want[4] = {2, 3, 4, 1};
-  for (u32 i = 0; i < 16; ++i) EXPECT_EQ(m.peek<f32>(kNodes + 4 * i), want[i / 4]) << i;
+  for (u32 i = 0; i < 16; ++i) EXPECT_EQ(m.peek<f32>(kSpecialNodes + 4 * i), want[i / 4]) << i;
 }
 
 TEST_F(SpecialUnits, TheMarkedUnitLaunchesOnceBeforeTheMarkExpires) {

@@ -4,8 +4,6 @@
 
 namespace {
 
-using namespace unit_life;
-
 class Damage : public UnitLifeTest {
  protected:
   // The calls of the fakes in order, without the play-mode reads of the slot tests.
@@ -81,7 +79,7 @@ TEST_F(Damage, HitPointsAgainstHalfTheBase) {
 
 TEST_F(Damage, DestructionEffect) {
   *g_DestroyFxTable = 0;
-  *g_DestroyFxEntries = Ptr<DestroyFxEntry>(kFxTable + 16);
+  *g_DestroyFxEntries = Ptr<DestroyFxEntry>(unit_life::kFxTable + 16);
   *(*g_DestroyFxEntries + 3) = DestroyFxEntry{0, 0, 55};  // kind 2
   *(*g_DestroyFxEntries + 4) = DestroyFxEntry{0, 1, 66};  // kind 3
   *(*g_DestroyFxEntries + 5) = DestroyFxEntry{1, 1, 77};  // kind 5
@@ -95,21 +93,21 @@ TEST_F(Damage, DestructionEffect) {
     f32 speed, size;
   } cases[] = {
       // No table: only an aircraft above the height falls, sized from its class.
-      {false, 1, true, 600, 3, 2, 12, 2 * (40 / kFallDivisor + kFallAddend)},
-      {false, 1, true, 500, 3, 4, 0, kBlastSize},  // not above
-      {false, 1, true, 400, 3, 4, 0, kBlastSize},
-      {false, 1, false, 600, 3, 4, 0, kBlastSize},
-      {false, 4, true, 600, 3, 4, 0, kBlastSize},
+      {false, 1, true, 600, 3, 2, 12, 2 * (40 / unit_life::kFallDivisor + unit_life::kFallAddend)},
+      {false, 1, true, 500, 3, 4, 0, unit_life::kBlastSize},  // not above
+      {false, 1, true, 400, 3, 4, 0, unit_life::kBlastSize},
+      {false, 1, false, 600, 3, 4, 0, unit_life::kBlastSize},
+      {false, 4, true, 600, 3, 4, 0, unit_life::kBlastSize},
       // The table: the entry's kind, the record's speed, the entry's size.
       {true, 1, true, 600, 3, 2, 12, 55},
       {true, 1, true, 600, 4, 3, 12, 66},
-      {true, 1, true, 400, 3, 4, 12, 55},           // too low to fall
-      {true, 4, false, 600, 4, 4, 12, 66},          // not airborne
-      {true, 4, false, 0, 5, 5, 12, 77},            // other kinds stay
-      {true, 1, true, 600, 134, 4, 0, kBlastSize},  // ground-bound model rows
+      {true, 1, true, 400, 3, 4, 12, 55},                      // too low to fall
+      {true, 4, false, 600, 4, 4, 12, 66},                     // not airborne
+      {true, 4, false, 0, 5, 5, 12, 77},                       // other kinds stay
+      {true, 1, true, 600, 134, 4, 0, unit_life::kBlastSize},  // ground-bound model rows
   };
   for (const auto& c : cases) {
-    *g_DestroyFxTable = c.table ? kFxTable : 0;
+    *g_DestroyFxTable = c.table ? unit_life::kFxTable : 0;
     Unit u = spent({.type = c.type, .flags = UNITF_SIDE0 | (c.airborne ? UNITF_AIRBORNE : 0u)});
     u.obj->pos.y = c.height;
     u.rec->class_record->model_row = c.model_row;
@@ -128,7 +126,7 @@ TEST_F(Damage, TypeNineUnitsSpawnNoEffect) {
     Unit u = spent({.type = 9, .flags = UNITF_SIDE0});
     u.rec->param_row->byte11 = byte11;
     u.rec->class_record->destruction_mode = 253;  // a wreck with a model change
-    m.poke<u64>(kModelPrm, 0);
+    m.poke<u64>(unit_life::kModelPrm, 0);
     Entity_ApplyDamage(g(), u.obj, u.rec);
     EXPECT_TRUE(spawns.empty());
     EXPECT_EQ((u.obj->unit_flags & UNITF_DOWN) != 0, byte11 == 2);
@@ -156,7 +154,7 @@ TEST_F(Damage, KillCreditNeedsTheSideAndThePlayersHit) {
     EXPECT_EQ(g_Config->kill_value_total, c.credit ? 1250u : 1000u);
     EXPECT_EQ((u.obj->unit_flags & UNITF_PLAYER_KILL) != 0, c.credit);
     EXPECT_EQ(g_PlayerAircraft->state_flags, c.credit ? PLS_UNIT_KILL : 0u);
-    EXPECT_EQ(g_PlayerAircraft->notice_timer_2, c.credit ? kKillNotice : 0.0f);
+    EXPECT_EQ(g_PlayerAircraft->notice_timer_2, c.credit ? unit_life::kKillNotice : 0.0f);
   }
 }
 
@@ -183,7 +181,7 @@ TEST_F(Damage, CountersAndFlaggedLosses) {
 TEST_F(Damage, DestructionModes) {
   // Model row 3 is named "TANK"; row 4 fills its eight bytes, row 5 follows it.
   const char rows[] = "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0TANK\0\0\0\0ABCDEFGHXYZ\0\0\0\0\0";
-  for (u32 i = 0; i < sizeof(rows); ++i) m.poke<char>(kModelPrm + i, rows[i]);
+  for (u32 i = 0; i < sizeof(rows); ++i) m.poke<char>(unit_life::kModelPrm + i, rows[i]);
   std::vector<std::pair<std::string, std::string>> names;
   m.fake(Model_RestartAnim, [&](Game, ObjectP, Ptr<const char> a, Ptr<const char> b) {
     names.emplace_back(string_at(a.addr()), string_at(b.addr()));

@@ -8,8 +8,6 @@
 
 namespace {
 
-using namespace units_mem;
-
 constexpr u32 kPulseRows = units_mem::kScratch;          // 9 rows of 36 bytes
 constexpr u32 kCycleRows = units_mem::kScratch + 0x400;  // 4 rows of 12 bytes
 constexpr s32 kLoopHandle = 17;

@@ -2,8 +2,6 @@
 
 namespace {
 
-using namespace unit_life;
-
 class UnitFlags : public UnitLifeTest {
  protected:
   void SetUp() override {

@@ -6,7 +6,7 @@
 namespace {
 
 #define ENTRY(fn) FUNCTION_AT(fn)
-constexpr FunctionAt k_functions[] = {
+constexpr FunctionAt k_unit_library_functions[] = {
     // damage and destruction
     ENTRY(Entity_ApplyDamage),
     ENTRY(Entity_CheckDestroyed),
@@ -57,8 +57,8 @@ constexpr FunctionAt k_functions[] = {
 class UnitLibraryRegistration : public GameTest {};
 
 TEST_F(UnitLibraryRegistration, EveryFunctionIsAtItsAddressAndFoundByName) {
-  EXPECT_EQ(std::size(k_functions), 39u);
-  expect_functions_at(k_functions);
+  EXPECT_EQ(std::size(k_unit_library_functions), 39u);
+  expect_functions_at(k_unit_library_functions);
 }
 
 TEST_F(UnitLibraryRegistration, DataAtTheirAddresses) {

@@ -3,21 +3,20 @@
 
 void UnitLifeTest::SetUp() {
   UnitTest::SetUp();
-  using namespace unit_life;
   plant_constants();
   plant_tables();
-  *g_ModelPrm = kModelPrm;
-  *g_ContPrm = Ptr<ContPrmRow>(kContPrm);
-  *g_UnitAuxRows = kAuxRows;
-  g_MissionNpcTables->rows96 = kRows96;
-  g_MissionScript->container = kScript;
-  g_MissionScript->section10 = Ptr<u32>(kSection10);
+  *g_ModelPrm = unit_life::kModelPrm;
+  *g_ContPrm = Ptr<ContPrmRow>(unit_life::kContPrm);
+  *g_UnitAuxRows = unit_life::kAuxRows;
+  g_MissionNpcTables->rows96 = unit_life::kRows96;
+  g_MissionScript->container = unit_life::kScript;
+  g_MissionScript->section10 = Ptr<u32>(unit_life::kSection10);
 
   m.fake(Obj_SpawnClass, [this](Game, s32 c, s16 sub, Ptr<Vec4>, Ptr<Vec4>, ObjectP owner, u32 user) -> ObjectP {
     Spawn s{c, sub, owner.addr(), user, {}, 0, 0};
     if (c == kDestroyFxClass) s.fx = m.peek<DestroyFxBlock>(user);
     if (c == 78) s.byte = m.peek<u8>(user);
-    if (!spawn_fails) s.object = kSpawned + 320 * static_cast<u32>(spawns.size());
+    if (!spawn_fails) s.object = unit_life::kSpawned + 320 * static_cast<u32>(spawns.size());
     spawns.push_back(s);
     return ObjectP(s.object);
   });
@@ -69,42 +68,41 @@ void UnitLifeTest::fake_class_services() {
 }
 
 void UnitLifeTest::plant_constants() {
-  using namespace unit_life;
-  m.plant(k_UnitAngleUnit, kAngleUnit);
+  m.plant(k_UnitAngleUnit, unit_life::kAngleUnit);
   plant_string(k_UnitGroundNode.addr(), "GND");
-  m.plant(k_UnitGroundProbeTop, kProbeTop);
-  m.plant(k_UnitGroundProbeBottom, kProbeBottom);
-  m.plant(k_UnitGroundProbeLimit, kProbeLimit);
-  m.plant(k_UnitDefaultLift, kDefaultLift);
-  m.plant(k_UnitWakeRange2, kWake2);
-  m.plant(k_UnitWakeRange0, kWake0);
-  m.plant(k_UnitLargeSize, kLargeSize);
+  m.plant(k_UnitGroundProbeTop, unit_life::kProbeTop);
+  m.plant(k_UnitGroundProbeBottom, unit_life::kProbeBottom);
+  m.plant(k_UnitGroundProbeLimit, unit_life::kProbeLimit);
+  m.plant(k_UnitDefaultLift, unit_life::kDefaultLift);
+  m.plant(k_UnitWakeRange2, unit_life::kWake2);
+  m.plant(k_UnitWakeRange0, unit_life::kWake0);
+  m.plant(k_UnitLargeSize, unit_life::kLargeSize);
   plant_string(k_UnitWreckModelFormat.addr(), "%s_%s%d");
   plant_string(k_UnitWreckTextureFormat.addr(), "%s_T%d");
-  m.plant(k_UnitFallHeight, kFallHeight);
-  m.plant(k_UnitBlastSize, kBlastSize);
-  m.plant(k_UnitFallSizeDivisor, kFallDivisor);
-  m.plant(k_UnitFallSizeAddend, kFallAddend);
-  m.plant(k_UnitTurnYawOffset, kTurnYawOffset);
-  m.plant(k_UnitRollLimit, kRollLimit);
-  m.plant(k_UnitRollPositive, kRollPositive);
-  m.plant(k_UnitRollNegative, kRollNegative);
-  m.plant(k_UnitAimAreaOffset, kAimAreaOffset);
-  m.plant(k_UnitAimBandDivisor, kAimBandDivisor);
-  m.plant(k_UnitAimRaise, kAimRaise);
-  m.plant(k_UnitPlayerRangeSpecial, kPlayerRangeSpecial);
-  m.plant(k_UnitNearestStart, kNearestStart);
-  m.plant(k_UnitBeamRise, kBeamRise);
-  m.plant(k_UnitAttachParamA, kAttachA);
-  m.plant(k_UnitAttachParamB, kAttachB);
+  m.plant(k_UnitFallHeight, unit_life::kFallHeight);
+  m.plant(k_UnitBlastSize, unit_life::kBlastSize);
+  m.plant(k_UnitFallSizeDivisor, unit_life::kFallDivisor);
+  m.plant(k_UnitFallSizeAddend, unit_life::kFallAddend);
+  m.plant(k_UnitTurnYawOffset, unit_life::kTurnYawOffset);
+  m.plant(k_UnitRollLimit, unit_life::kRollLimit);
+  m.plant(k_UnitRollPositive, unit_life::kRollPositive);
+  m.plant(k_UnitRollNegative, unit_life::kRollNegative);
+  m.plant(k_UnitAimAreaOffset, unit_life::kAimAreaOffset);
+  m.plant(k_UnitAimBandDivisor, unit_life::kAimBandDivisor);
+  m.plant(k_UnitAimRaise, unit_life::kAimRaise);
+  m.plant(k_UnitPlayerRangeSpecial, unit_life::kPlayerRangeSpecial);
+  m.plant(k_UnitNearestStart, unit_life::kNearestStart);
+  m.plant(k_UnitBeamRise, unit_life::kBeamRise);
+  m.plant(k_UnitAttachParamA, unit_life::kAttachA);
+  m.plant(k_UnitAttachParamB, unit_life::kAttachB);
   plant_string(k_UnitMesh129Name.addr(), "MESHA");
   plant_string(k_UnitMesh130Name.addr(), "MESHB");
   plant_string(k_UnitMesh133Name.addr(), "MESHC");
-  m.plant(k_UnitPlaceOffset, kPlaceOffset);
-  m.plant(k_UnitScaleDivisor, kScaleDivisor);
-  m.plant(k_UnitDefaultScale, kDefaultScale);
-  m.plant(k_UnitFarPoint, kFarPoint);
-  m.plant(k_UnitKillNoticeTime, kKillNotice);
+  m.plant(k_UnitPlaceOffset, unit_life::kPlaceOffset);
+  m.plant(k_UnitScaleDivisor, unit_life::kScaleDivisor);
+  m.plant(k_UnitDefaultScale, unit_life::kDefaultScale);
+  m.plant(k_UnitFarPoint, unit_life::kFarPoint);
+  m.plant(k_UnitKillNoticeTime, unit_life::kKillNotice);
 }
 
 void UnitLifeTest::plant_tables() {

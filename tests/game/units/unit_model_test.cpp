@@ -13,11 +13,9 @@
 
 namespace {
 
-using namespace units_mem;
-
-constexpr u32 kCamera = kScratch;                // the active camera object
-constexpr u32 kModelPrmRows = kScratch + 0x400;  // MODEL.PRM rows
-constexpr u32 kNodes = kScratch + 0x2000;        // node matrices, 64 bytes apart
+constexpr u32 kModelCamera = units_mem::kScratch;           // the active camera object
+constexpr u32 kModelPrmRows = units_mem::kScratch + 0x400;  // MODEL.PRM rows
+constexpr u32 kModelNodes = units_mem::kScratch + 0x2000;   // node matrices, 64 bytes apart
 
 class UnitModel : public UnitTest {
  protected:
@@ -28,7 +26,7 @@ class UnitModel : public UnitTest {
 
   void SetUp() override {
     UnitTest::SetUp();
-    m.fake(Camera_GetActive, [](Game) { return ObjectP(kCamera); });
+    m.fake(Camera_GetActive, [](Game) { return ObjectP(kModelCamera); });
     *g_ModelPrm = kModelPrmRows;
     // Formats as the game data might give them: the row name, the letter, then the numbers.
     m.poke_str(k_UnitModelFormat.addr(), "%s%s_M");
@@ -64,7 +62,7 @@ class UnitModel : public UnitTest {
   static u32 mesh_of(const std::string& name) {
     return name.size() > 4 ? 0x5000u + static_cast<u32>(std::stoi(name.substr(4))) : 0;
   }
-  void camera_at(f32 distance) { ObjectP(kCamera)->pos = Vec4{0.0f, 0.0f, distance, 0.0f}; }
+  void camera_at(f32 distance) { ObjectP(kModelCamera)->pos = Vec4{0.0f, 0.0f, distance, 0.0f}; }
 
   std::vector<Load> loads;
   FakeCalls<ObjectP, u32>* meshes = nullptr;
@@ -239,7 +237,7 @@ class UnitPose : public UnitModel {
     u.rec->class_record->model_row = 40;
     as_object(u.obj)->model_kind = 1;
     for (s32 i = 0; i < 8; ++i) Mtx_Identity(g(), node(i));
-    m.fake(Model_GetNodeMatrix, [](Game, ObjectP, s32 n) { return MtxP(kNodes + 64 * static_cast<u32>(n)); });
+    m.fake(Model_GetNodeMatrix, [](Game, ObjectP, s32 n) { return MtxP(kModelNodes + 64 * static_cast<u32>(n)); });
     draws = &m.fake(Model_DrawObject);
     builds = &m.fake(Obj_BuildMatrix);
     drives = &m.fake(Anim_DriveNode);
@@ -248,8 +246,8 @@ class UnitPose : public UnitModel {
     m.fake(Model_SphereVisible, [this](Game, ObjectP) { return visible; });
     m.trace.clear();
   }
-  static MtxP node(s32 i) { return MtxP(kNodes + 64 * static_cast<u32>(i)); }
-  MtxP scratch(s32 i) { return MtxP(kScratch + 0x3000 + 64 * static_cast<u32>(i)); }
+  static MtxP node(s32 i) { return MtxP(kModelNodes + 64 * static_cast<u32>(i)); }
+  MtxP scratch(s32 i) { return MtxP(units_mem::kScratch + 0x3000 + 64 * static_cast<u32>(i)); }
   Mtx rot_y(f32 a) {
     Mtx_RotY(g(), scratch(0), a);
     return *scratch(0);
@@ -396,10 +394,10 @@ TEST_F(UnitPose, TheHatchIsDrivenTowardOpenOrShut) {
 class PlatformHeight : public UnitTest {};
 
 TEST_F(PlatformHeight, ProfilePointsBandsAndInterpolation) {
-  Ptr<Vec4> pts(kScratch);
+  Ptr<Vec4> pts(units_mem::kScratch);
   const Vec4 profile[4] = {{0, 10, -50, 0}, {100, 30, 999, 0}, {200, 30, 999, 0}, {400, -10, 50, 0}};
   for (s32 i = 0; i < 4; ++i) pts[i] = profile[i];
-  Vec4P p(kScratch + 0x100);
+  Vec4P p(units_mem::kScratch + 0x100);
   struct Case {
     f32 x, z;
     f32 want;

@@ -2,8 +2,6 @@
 
 namespace {
 
-using namespace unit_life;
-
 class Placement : public UnitLifeTest {};
 
 TEST_F(Placement, ActivationModes) {
@@ -12,8 +10,13 @@ TEST_F(Placement, ActivationModes) {
     f32 distance;
     s32 awake;
   } cases[] = {
-      {0x00, kWake0 - 1, 1}, {0x70, kWake0, 0}, {0x01, 1.0e9f, 1}, {0x02, kWake2 - 1, 1},
-      {0x32, kWake2, 0},     {0x03, 0.0f, 0},   {0x83, -1.0f, 0},
+      {0x00, unit_life::kWake0 - 1, 1},
+      {0x70, unit_life::kWake0, 0},
+      {0x01, 1.0e9f, 1},
+      {0x02, unit_life::kWake2 - 1, 1},
+      {0x32, unit_life::kWake2, 0},
+      {0x03, 0.0f, 0},
+      {0x83, -1.0f, 0},
   };
   for (const auto& c : cases) {
     Unit u = add_unit();
@@ -24,7 +27,7 @@ TEST_F(Placement, ActivationModes) {
 }
 
 TEST_F(Placement, WarpToARoutePoint) {
-  const Ptr<RoutePoint> point(kTemp);
+  const Ptr<RoutePoint> point(unit_life::kTemp);
   *g_FocusFarPoint = {1000, 0, 2000, 0};
   const struct {
     f32 y;
@@ -52,7 +55,7 @@ TEST_F(Placement, WarpToARoutePoint) {
     point->yaw = -2;
     Entity_WarpToPoint(g(), u.obj, u.rec, point);
     EXPECT_TRUE(vec_bits({1010, c.height, 2030, 0}, u.obj->pos)) << u.slot;
-    EXPECT_TRUE(vec_bits({0.5f * kAngleUnit, -2 * kAngleUnit, 0, 0}, u.obj->rotation));
+    EXPECT_TRUE(vec_bits({0.5f * unit_life::kAngleUnit, -2 * unit_life::kAngleUnit, 0, 0}, u.obj->rotation));
     EXPECT_TRUE(vec_bits({0, 0, 0, 0}, u.rec->pending_turn));
     EXPECT_EQ(u.rec->speed, 0.0f);
   }
@@ -89,8 +92,8 @@ TEST_F(Placement, GroundContact) {
       {REC_RUNNING, 0, 134, 0, 0, true, 120, 0},               // no model node for these rows
       {REC_RUNNING, 0, 10, 3, 0, true, 123, 3},                // an offset: no node either
       {REC_RUNNING, 0, 10, 0, 2, true, 128, 8},                // the node 8 below the origin
-      {REC_RUNNING, 0, 10, 0, -1, true, 120 + kDefaultLift, kDefaultLift},
-      {REC_RUNNING, 0, 10, 0, -2, true, 120 + kDefaultLift, kDefaultLift},
+      {REC_RUNNING, 0, 10, 0, -1, true, 120 + unit_life::kDefaultLift, unit_life::kDefaultLift},
+      {REC_RUNNING, 0, 10, 0, -2, true, 120 + unit_life::kDefaultLift, unit_life::kDefaultLift},
   };
   for (const auto& c : cases) {
     queries.clear();
@@ -106,9 +109,9 @@ TEST_F(Placement, GroundContact) {
     EXPECT_EQ(u.rec->height_offset, c.offset_after) << u.slot;
     ASSERT_EQ(queries.size(), c.queried ? 1u : 0u);
     if (!c.queried) continue;
-    EXPECT_TRUE(vec_bits({40, kProbeTop, 60, 0}, std::get<0>(queries[0])));
-    EXPECT_TRUE(vec_bits({40, kProbeBottom, 60, 0}, std::get<1>(queries[0])));
-    EXPECT_EQ(std::get<2>(queries[0]), kProbeLimit);
+    EXPECT_TRUE(vec_bits({40, unit_life::kProbeTop, 60, 0}, std::get<0>(queries[0])));
+    EXPECT_TRUE(vec_bits({40, unit_life::kProbeBottom, 60, 0}, std::get<1>(queries[0])));
+    EXPECT_EQ(std::get<2>(queries[0]), unit_life::kProbeLimit);
     EXPECT_EQ(names,
               (c.model_row < 134 && c.offset == 0 ? std::vector<std::string>{"GND"} : std::vector<std::string>{}));
   }
@@ -157,7 +160,7 @@ TEST_F(Placement, GridCell) {
 }
 
 TEST_F(Placement, TurnTowardAPoint) {
-  const Ptr<Vec4> point(kTemp);
+  const Ptr<Vec4> point(unit_life::kTemp);
   const struct {
     Vec4 target;
     Vec4 rotation;
@@ -184,8 +187,8 @@ TEST_F(Placement, TurnTowardAPoint) {
 }
 
 TEST_F(Placement, SteeringByAimMode) {
-  const Ptr<Vec4> point(kTemp);
-  const Ptr<u32> params(kTemp + 0x40);
+  const Ptr<Vec4> point(unit_life::kTemp);
+  const Ptr<u32> params(unit_life::kTemp + 0x40);
   *point = {15, 25, 35, 0};
   params.store<u32>(16, 0x09345670);
   auto& turn = m.fake(Entity_TurnToward);
@@ -229,7 +232,11 @@ TEST_F(Placement, SteeringByAimMode) {
     s32 through;
     f32 roll;
     f32 pending;
-  } cases[] = {{1, 0.6f, kRollPositive}, {1, -0.6f, kRollNegative}, {1, 0.5f, 9}, {1, -0.5f, 9}, {0, 0.6f, 9}};
+  } cases[] = {{1, 0.6f, unit_life::kRollPositive},
+               {1, -0.6f, unit_life::kRollNegative},
+               {1, 0.5f, 9},
+               {1, -0.5f, 9},
+               {0, 0.6f, 9}};
   for (const auto& c : cases) {
     through = c.through;
     u.obj->rotation.z = c.roll;
@@ -248,7 +255,7 @@ TEST_F(Placement, LargeClass) {
     u.rec->class_record->size = size;
     EXPECT_EQ(Entity_IsLargeClass(g(), 0, u.rec), large) << size;
   }
-  EXPECT_EQ(std::get<0>(scale[0]), kLargeSize);
+  EXPECT_EQ(std::get<0>(scale[0]), unit_life::kLargeSize);
 }
 
 }  // namespace

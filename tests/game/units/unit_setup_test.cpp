@@ -4,14 +4,12 @@
 
 namespace {
 
-using namespace unit_life;
-
 class Setup : public UnitLifeTest {
  protected:
   void SetUp() override {
     UnitLifeTest::SetUp();
     g_MissionWork->mission_index = 30;
-    *g_FocusFarPoint = {kFarPoint, 0, kFarPoint, 0};
+    *g_FocusFarPoint = {unit_life::kFarPoint, 0, unit_life::kFarPoint, 0};
     m.fake(Res_GetByName, [this](Game, Ptr<const char> name) { return 0x100000u + string_at(name.addr())[4]; });
   }
   // A unit whose record and object hold garbage, its placement planted; not registered.
@@ -63,13 +61,13 @@ TEST_F(Setup, EveryField) {
   const ObjectP obj = as_object(x);
   init(u);
 
-  EXPECT_TRUE(vec_bits({10 + kPlaceOffset, 20, 30 + kPlaceOffset, 0}, x->pos));
+  EXPECT_TRUE(vec_bits({10 + unit_life::kPlaceOffset, 20, 30 + unit_life::kPlaceOffset, 0}, x->pos));
   EXPECT_TRUE(vec_bits({0.1f, 0.2f, 0.3f, 0}, x->rotation));
   EXPECT_TRUE(vec_bits({0.1f, 0.2f, 0.3f, 0}, x->velocity));
   EXPECT_TRUE(vec_bits({2.5f, 2.5f, 2.5f, 0}, *x.at<Vec4>(kUnitScale)));
-  EXPECT_EQ(x.load<u32>(kUnitRow96), kRows96 + 4 * 96);
-  EXPECT_EQ(x.load<u32>(kUnitAuxRow), kAuxRows + 2 * 16);
-  EXPECT_EQ(x.load<u32>(kUnitNameRow), kContPrm + 12 * 32);
+  EXPECT_EQ(x.load<u32>(kUnitRow96), unit_life::kRows96 + 4 * 96);
+  EXPECT_EQ(x.load<u32>(kUnitAuxRow), unit_life::kAuxRows + 2 * 16);
+  EXPECT_EQ(x.load<u32>(kUnitNameRow), unit_life::kContPrm + 12 * 32);
   EXPECT_EQ(x->kill_value, 300);
   EXPECT_EQ(x->hit_points, 77);
   EXPECT_EQ(x->entity_slot, u.slot);
@@ -77,8 +75,8 @@ TEST_F(Setup, EveryField) {
   EXPECT_EQ(x->unit_flags, UNITF_SIDE1);
   EXPECT_EQ(obj->flags, OBJF_UNIT_8000000);
 
-  EXPECT_TRUE(vec_bits({kFarPoint, 20, kFarPoint, 0}, y->aim_point));
-  EXPECT_TRUE(vec_bits({kFarPoint, 20, kFarPoint, 0}, y->anchor_point));
+  EXPECT_TRUE(vec_bits({unit_life::kFarPoint, 20, unit_life::kFarPoint, 0}, y->aim_point));
+  EXPECT_TRUE(vec_bits({unit_life::kFarPoint, 20, unit_life::kFarPoint, 0}, y->anchor_point));
   EXPECT_TRUE(vec_bits({0, 0, 0, 0}, y->pending_turn));
   EXPECT_TRUE(vec_bits(x->rotation, y->mount_angles));
   EXPECT_EQ(m.peek<u32>(y.addr() + 64), 0xABABABABu);  // the desired mount angles are not touched
@@ -98,7 +96,7 @@ TEST_F(Setup, EveryField) {
   EXPECT_EQ(y->respawn_delay, 3600);
   EXPECT_EQ(y->class_counter, 0);
   EXPECT_EQ(y->assigned_target_slot, 255);
-  EXPECT_EQ(y->behaviour_radius, kPlaceOffset);
+  EXPECT_EQ(y->behaviour_radius, unit_life::kPlaceOffset);
   EXPECT_EQ(y->attached_object, 0u);
   EXPECT_EQ(y->turret_yaw, 0.0f);
   EXPECT_EQ(y->barrel_pitch, 0.0f);
@@ -114,7 +112,7 @@ TEST_F(Setup, EveryField) {
   EXPECT_EQ(y->sound_handle, -1);
 
   Mtx rotation;
-  const Ptr<Mtx> want(kTemp);
+  const Ptr<Mtx> want(unit_life::kTemp);
   Mtx_FromEuler(g(), want, 0.2f, 0.1f, 0.3f);
   rotation = *want;
   EXPECT_EQ(std::memcmp(&z->matrix, &rotation, sizeof(Mtx)), 0);
@@ -197,7 +195,8 @@ TEST_F(Setup, FromTheMissionData) {
   a.rec->param_row.store<u8>(kParamRow96, 255);
   a.rec->placement->route_row = 255;
   init(a);
-  EXPECT_TRUE(vec_bits({kDefaultScale, kDefaultScale, kDefaultScale, 0}, *a.obj.at<Vec4>(kUnitScale)));
+  EXPECT_TRUE(vec_bits({unit_life::kDefaultScale, unit_life::kDefaultScale, unit_life::kDefaultScale, 0},
+                       *a.obj.at<Vec4>(kUnitScale)));
   EXPECT_EQ(a.obj.load<u32>(kUnitNameRow) + a.obj.load<u32>(kUnitAuxRow) + a.obj.load<u32>(kUnitRow96), 0u);
   EXPECT_EQ(a.rec->state, REC_PROGRAM_DONE);
 
@@ -237,7 +236,7 @@ TEST_F(Setup, TheCollisionSphereFollowsTheClassSize) {
   const struct {
     s16 size;
     f32 radius;
-  } cases[] = {{250, 2.5f}, {2000, 20.0f}, {0, kDefaultScale}};
+  } cases[] = {{250, 2.5f}, {2000, 20.0f}, {0, unit_life::kDefaultScale}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     Unit u = planted();
@@ -249,7 +248,7 @@ TEST_F(Setup, TheCollisionSphereFollowsTheClassSize) {
 
     const Vec4 centre = obj->pos;
     const auto segment_hits = [&](f32 dy) {
-      const CollProbeP q(kTemp);
+      const CollProbeP q(unit_life::kTemp);
       *q = CollProbe{};
       q->start = Vec4{centre.x - 100.0f, centre.y + dy, centre.z, 1.0f};
       q->end = Vec4{centre.x + 100.0f, centre.y + dy, centre.z, 1.0f};
@@ -324,7 +323,7 @@ TEST_F(Setup, SmallHelpers) {
     EXPECT_TRUE(vec_bits({1, 2, 3, 4}, *g_FocusFarPoint));
   }
   Unit_FileCtor(g());
-  EXPECT_TRUE(vec_bits({kFarPoint, 0, kFarPoint, 0}, *g_FocusFarPoint));
+  EXPECT_TRUE(vec_bits({unit_life::kFarPoint, 0, unit_life::kFarPoint, 0}, *g_FocusFarPoint));
 }
 
 class Attachments : public UnitLifeTest {
@@ -343,7 +342,7 @@ TEST_F(Attachments, CompanionObjectsOfTypeFive) {
     u8 model_row;
     s32 spawned;  // 0 none
     u32 user_word;
-  } cases[] = {{201, 200, 87, 0}, {5, 133, 77, kModelPrm + 8 * 133}, {5, 134, 0, 0}};
+  } cases[] = {{201, 200, 87, 0}, {5, 133, 77, unit_life::kModelPrm + 8 * 133}, {5, 134, 0, 0}};
   for (const auto& c : cases) {
     spawns.clear();
     Unit u = unit_of(5, c.class_id, c.model_row);
@@ -374,7 +373,7 @@ TEST_F(Attachments, BeamObjectOfTypeThree) {
     EXPECT_EQ(spawns[0].user_word, 5u);
     const ObjectP beam(spawns[0].object);
     EXPECT_EQ(u.rec->attached_object, beam.addr());
-    EXPECT_TRUE(vec_bits({0, kBeamRise, 0, 0}, u.obj->velocity));
+    EXPECT_TRUE(vec_bits({0, unit_life::kBeamRise, 0, 0}, u.obj->velocity));
     EXPECT_TRUE(vec_bits({11, 22, 33, 44}, beam->pos));
     EXPECT_TRUE(vec_bits({11, 22, 33, 44}, beam->rot2));
   }
@@ -389,7 +388,7 @@ TEST_F(Attachments, BeamObjectOfTypeThree) {
   other.rec->attached_object = 0x1234;
   Unit_SpawnAttachments(g(), other.obj, other.rec);
   EXPECT_EQ(other.rec->attached_object, 0u);
-  EXPECT_TRUE(vec_bits({0, kBeamRise, 0, 0}, other.obj->velocity));
+  EXPECT_TRUE(vec_bits({0, unit_life::kBeamRise, 0, 0}, other.obj->velocity));
 }
 
 TEST_F(Attachments, TypeFourByTheMissionScript) {
@@ -401,8 +400,8 @@ TEST_F(Attachments, TypeFourByTheMissionScript) {
   } cases[] = {{0, 1, false, 0}, {1, 0x3, true, 0}, {1, 0x2, true, 1}, {2, 0x4, false, 0}};
   for (const auto& c : cases) {
     spawns.clear();
-    m.poke<s16>(kScript + 40, c.count);
-    m.poke<u32>(kSection10, c.word);
+    m.poke<s16>(unit_life::kScript + 40, c.count);
+    m.poke<u32>(unit_life::kSection10, c.word);
     Unit u = unit_of(4, 5);
     Unit_SpawnAttachments(g(), u.obj, u.rec);
     EXPECT_EQ(u.rec->flags, RECF_KEPT);
@@ -436,10 +435,10 @@ TEST_F(Attachments, EffectObjectsOfTypeNine) {
     f32 param_b;  // 0: not set
     u16 code, param;
   } cases[] = {
-      {0, 81, 1094, true, 0, kAttachA, 0x1046, 100},
+      {0, 81, 1094, true, 0, unit_life::kAttachA, 0x1046, 100},
       {1, 82, 0, true, 1, 0, 0x2000, 1},
-      {3, 90, 1105, false, 0, kAttachB, 0x3051, 500},
-      {5, 2, 1088, false, 0, kAttachA, 64, 100},
+      {3, 90, 1105, false, 0, unit_life::kAttachB, 0x3051, 500},
+      {5, 2, 1088, false, 0, unit_life::kAttachA, 64, 100},
   };
   for (const auto& c : cases) {
     spawns.clear();

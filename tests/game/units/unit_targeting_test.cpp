@@ -2,8 +2,6 @@
 
 namespace {
 
-using namespace unit_life;
-
 class Targeting : public UnitLifeTest {
  protected:
   // A unit with a weapon, its target kinds and engagement range, at the origin.
@@ -354,14 +352,14 @@ TEST_F(Targeting, MultiplayerScansThePlayersRoundRobin) {
 }
 
 TEST_F(Targeting, DefaultAimPoint) {
-  const Ptr<Vec4> out(kTemp);
+  const Ptr<Vec4> out(unit_life::kTemp);
   *g_MissionScript->header = MissionHeader{};
   g_MissionScript->header->area_centre_x = 10;
   g_MissionScript->header->area_centre_z = 20;
   *g_MissionScript->altitude_band = AltitudeBand{200, 6000};
   player->pos = {1, 400, 3, 9};
   Entity_AimAtPlayer(g(), UnitP{}, out);
-  EXPECT_TRUE(vec_bits({1, 400 + kAimRaise, 3, 9}, *out));
+  EXPECT_TRUE(vec_bits({1, 400 + unit_life::kAimRaise, 3, 9}, *out));
   player->pos.y = 100;
   Entity_AimAtPlayer(g(), UnitP{}, out);
   EXPECT_TRUE(vec_bits({1, 3100, 3, 9}, *out));

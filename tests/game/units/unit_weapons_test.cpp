@@ -17,10 +17,8 @@
 
 namespace {
 
-using namespace units_mem;
-
-constexpr u32 kGlow = kScratch + 0x1000;     // the object the glow spawn hands out
-constexpr u32 kBeamObj = kScratch + 0x1200;  // a beam unit's attached object
+constexpr u32 kGlow = units_mem::kScratch + 0x1000;     // the object the glow spawn hands out
+constexpr u32 kBeamObj = units_mem::kScratch + 0x1200;  // a beam unit's attached object
 
 // A shot of Gun_FireUnit as it was made.
 struct Shot {

@@ -4,8 +4,6 @@
 
 #include "runtime/core/alx.h"
 
-using namespace units_mem;
-
 void UnitTest::SetUp() {
   saved_csr_ = _mm_getcsr();
   cpu_set_host_fpu_mode();
@@ -100,25 +98,27 @@ void UnitTest::plant_constants() {
 }
 
 void UnitTest::plant_mission() {
-  g_MissionObjTables->placements = Ptr<MissionPlacement>(kPlacements);
+  g_MissionObjTables->placements = Ptr<MissionPlacement>(units_mem::kPlacements);
   for (s32 t = 1; t <= 9; ++t)
-    g_MissionObjTables->instances[t - 1] = Ptr<UnitTypeInstance>(kInstances + static_cast<u32>(t - 1) * 0x2000);
-  g_MissionObjTables->behaviours = Ptr<BehaviourEntry>(kBehaviours);
-  g_MissionObjTables->routes = Ptr<StepProgram>(kRoutes);
-  g_MissionNpcTables->classes = Ptr<UnitClassRecord>(kClasses);
-  for (s32 t = 1; t <= 9; ++t) g_MissionNpcTables->param_rows[t - 1] = kParamRows + static_cast<u32>(t - 1) * 0x5000;
-  g_MissionLevelTables->container = kLevelRecords - 0x100;
+    g_MissionObjTables->instances[t - 1] =
+        Ptr<UnitTypeInstance>(units_mem::kInstances + static_cast<u32>(t - 1) * 0x2000);
+  g_MissionObjTables->behaviours = Ptr<BehaviourEntry>(units_mem::kBehaviours);
+  g_MissionObjTables->routes = Ptr<StepProgram>(units_mem::kRoutes);
+  g_MissionNpcTables->classes = Ptr<UnitClassRecord>(units_mem::kClasses);
+  for (s32 t = 1; t <= 9; ++t)
+    g_MissionNpcTables->param_rows[t - 1] = units_mem::kParamRows + static_cast<u32>(t - 1) * 0x5000;
+  g_MissionLevelTables->container = units_mem::kLevelRecords - 0x100;
   for (s32 k = 1; k <= kLevelSections; ++k) g_MissionLevelTables->sections[k - 1] = level_section(k);
   // The image's jump table: kind k to the block of section k.
   const u32 blocks[8] = {0x088d24a4, 0x088d24ac, 0x088d24d4, 0x088d24f0,
                          0x088d2518, 0x088d2534, 0x088d2550, 0x088d256c};
   for (s32 k = 0; k < 8; ++k) *g_MissionRecordJumpTable[k] = blocks[k];
 
-  g_MissionScript->header = Ptr<MissionHeader>(kHeader);
-  g_MissionScript->altitude_band = Ptr<AltitudeBand>(kAltitude);
+  g_MissionScript->header = Ptr<MissionHeader>(units_mem::kHeader);
+  g_MissionScript->altitude_band = Ptr<AltitudeBand>(units_mem::kAltitude);
   *g_MissionScript->altitude_band = AltitudeBand{200.0f, 6000.0f};
 
-  player = UnitP(kPlayer);
+  player = UnitP(units_mem::kPlayer);
   player->entity_slot = 0;
   player->hit_points = 100;
   *g_PlayerTransform = as_object(player);
@@ -130,7 +130,8 @@ void UnitTest::plant_mission() {
 }
 
 Unit UnitTest::unit(s32 slot) const {
-  return Unit{slot, UnitP(kUnits + 320 * static_cast<u32>(slot)), RecordP(kRecords + 256 * static_cast<u32>(slot))};
+  return Unit{slot, UnitP(units_mem::kUnits + 320 * static_cast<u32>(slot)),
+              RecordP(units_mem::kRecords + 256 * static_cast<u32>(slot))};
 }
 
 Unit UnitTest::add_unit(const UnitSpec& desc) { return add_unit_at(*g_EntityCount, desc); }
@@ -163,7 +164,7 @@ Unit UnitTest::add_unit_at(s32 slot, const UnitSpec& desc) {
   u.obj->unit_flags = desc.flags;
   u.obj->hit_points = desc.hit_points;
   u.obj->entity_slot = static_cast<s16>(slot);
-  u.rec->pose = Ptr<UnitPoseBlock>(kPoses + 256 * static_cast<u32>(slot));
+  u.rec->pose = Ptr<UnitPoseBlock>(units_mem::kPoses + 256 * static_cast<u32>(slot));
   u.rec->placement = p;
   u.rec->instance = instance;
   u.rec->class_record = c;

@@ -25,11 +25,11 @@ namespace {
 constexpr u32 kGroundSpawnParam = units_mem::kScratch + 0x40100;
 constexpr u32 kGroundHit = units_mem::kScratch + 0x40200;
 constexpr u32 kObjects = units_mem::kScratch + 0x50000;  // objects created through the handler
-constexpr u32 kCamera = units_mem::kScratch + 0x48000;
+constexpr u32 kGroundCamera = units_mem::kScratch + 0x48000;
 constexpr u8 kDrawModel = 10, kDrawBillboard = 11;  // the draw blocks' messages in the tests' table
 constexpr u32 kBlocks[7] = {0x088ed748, 0x088eda1c, 0x088ee624, 0x088ee6cc, 0x088ee9d0, 0x088eebc0, 0x088ef208};
 constexpr f32 kSurfaceMargin = 5.0f, kSinkPitchStep = 0.01f, kSinkPitchMax = 0.5f, kSinkDrop = 0.25f;
-constexpr f32 kSpinnerStep = 0.5f, kNodeDrive = 2.0f;
+constexpr f32 kSpinnerDrawStep = 0.5f, kNodeDrive = 2.0f;
 
 class GroundObject : public GroundTest {
  protected:
@@ -46,7 +46,7 @@ class GroundObject : public GroundTest {
     m.plant(k_GroundSinkPitchStep, kSinkPitchStep);
     m.plant(k_GroundSinkPitchMax, kSinkPitchMax);
     m.plant(k_GroundSinkDrop, kSinkDrop);
-    m.plant(k_GroundSpinnerDrawStep, kSpinnerStep);
+    m.plant(k_GroundSpinnerDrawStep, kSpinnerDrawStep);
     m.plant(k_GroundNodeDrive, kNodeDrive);
     m.plant(k_GroundBeaconX4, 10.0f);
     m.plant(k_GroundBeaconY, 20.0f);
@@ -602,7 +602,8 @@ TEST_F(GroundObject, TheDrawPassesPoseTheSpinnerAndDrawTheBeaconBillboard) {
     return static_cast<s32>(names.size()) == 2 ? -1 : static_cast<s32>(names.size());
   });
   auto& drive = m.fake(Anim_DriveNode);
-  auto& node_matrix = m.fake(Model_GetNodeMatrix, [](Game, ObjectP, s32 n) { return MtxP(kCamera + 0x100 + 64 * n); });
+  auto& node_matrix =
+      m.fake(Model_GetNodeMatrix, [](Game, ObjectP, s32 n) { return MtxP(kGroundCamera + 0x100 + 64 * n); });
   m.fake(Obj_BuildMatrix);
   auto& draw = m.fake(Model_DrawObject);
   for (s32 i = 0; i < 9; ++i) {
@@ -610,7 +611,7 @@ TEST_F(GroundObject, TheDrawPassesPoseTheSpinnerAndDrawTheBeaconBillboard) {
     m.poke_str(g_GroundSpinnerNodes.addr + 12 * static_cast<u32>(i), n);
   }
   GroundUnit spinner = create({.type = 4, .class_id = 201});
-  for (s32 n = 7; n <= 9; ++n) Mtx_Identity(g(), MtxP(kCamera + 0x100 + 64 * static_cast<u32>(n)));
+  for (s32 n = 7; n <= 9; ++n) Mtx_Identity(g(), MtxP(kGroundCamera + 0x100 + 64 * static_cast<u32>(n)));
   spinner.rec->turret_yaw = 0.25f;
   send_msg(spinner, kDrawModel);
   EXPECT_EQ(spinner.rec->turret_yaw, 0.75f);
@@ -622,13 +623,13 @@ TEST_F(GroundObject, TheDrawPassesPoseTheSpinnerAndDrawTheBeaconBillboard) {
   EXPECT_EQ(node_matrix.count(), 3u);
   EXPECT_EQ(std::get<2>(draw[0]), 3u);
   // Each turned node matrix is the turn times itself: identity becomes the turn by 0.75.
-  const Mtx turned = *MtxP(kCamera + 0x100 + 64 * 7);
+  const Mtx turned = *MtxP(kGroundCamera + 0x100 + 64 * 7);
   EXPECT_TRUE(near(std::cos(0.75f), turned.m[0][0], 1e-5f));
 
   // Class 179's billboard in missions 4 and 5, from its position to the mission's point.
   byte327 = 1;
   *g_FocusFarPoint = Vec4{1000.0f, 0.0f, 2000.0f, 0.0f};
-  m.fake(Camera_GetActive, [](Game) { return ObjectP(kCamera); });
+  m.fake(Camera_GetActive, [](Game) { return ObjectP(kGroundCamera); });
   auto& begin = m.fake(Gfx_BeginObjectBounded);
   auto& end = m.fake(Gfx_EndObject);
   std::vector<Vec4> points;

@@ -2,8 +2,6 @@
 
 namespace {
 
-using namespace npc;
-
 class NpcAttack : public NpcTest {
  protected:
   void SetUp() override {
@@ -37,10 +35,10 @@ TEST_F(NpcAttack, AcquiringOnlyAimsAndLevelsTheAircraft) {
   Aircraft a = attacker();
   next_target = add_unit({.type = 4, .flags = UNITF_SIDE0});
   next_target.obj->pos = Vec4{100.0f, 50.0f, -200.0f, 0.0f};
-  a.obj->player_distance = kChaseDistance + 1.0f;  // the target is no player: no chase
+  a.obj->player_distance = npc::kChaseDistance + 1.0f;  // the target is no player: no chase
   Npc_AttackStep(g(), a.obj, a.rec, a.flight);
   EXPECT_EQ(next_target.obj->unit_flags, UNITF_SIDE0 | UNITF_ATTACKED);
-  EXPECT_TRUE(vec_bits(Vec4{100.0f, 50.0f + kAimRaise, -200.0f, 0.0f}, a.rec->aim_point));
+  EXPECT_TRUE(vec_bits(Vec4{100.0f, 50.0f + npc::kAimRaise, -200.0f, 0.0f}, a.rec->aim_point));
   EXPECT_EQ(a.flight->speed_mode, NPC_SPEED_CRUISE);
   EXPECT_EQ(a.rec->attack_substate, 2);
   EXPECT_EQ(a.rec->attack_timer, a.slot + 60);
@@ -65,9 +63,9 @@ TEST_F(NpcAttack, ThePlayerFarAwayIsChasedAtFullSpeedInSinglePlayOnly) {
     s8 play;
     f32 distance;
     u8 mode;
-  } cases[] = {{0, kChaseDistance + 1.0f, NPC_SPEED_MAX},
-               {0, kChaseDistance, NPC_SPEED_CRUISE},
-               {2, kChaseDistance + 1.0f, NPC_SPEED_CRUISE}};
+  } cases[] = {{0, npc::kChaseDistance + 1.0f, NPC_SPEED_MAX},
+               {0, npc::kChaseDistance, NPC_SPEED_CRUISE},
+               {2, npc::kChaseDistance + 1.0f, NPC_SPEED_CRUISE}};
   for (const auto& c : cases) {
     Aircraft a = attacker();
     next_target = Unit{0, player, RecordP{}};

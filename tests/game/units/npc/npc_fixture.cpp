@@ -3,38 +3,37 @@
 
 void NpcTest::SetUp() {
   UnitLifeTest::SetUp();
-  using namespace npc;
-  m.plant(k_NpcRatioScale, kRatioScale);
-  m.plant(k_NpcAxisScale, kAxisScale);
-  m.plant(k_NpcObstacleACentreX, kObstacleACentreX);
-  m.plant(k_NpcObstacleACentreZ, kObstacleACentreZ);
-  m.plant(k_NpcObstacleAHalf, kObstacleAHalf);
-  m.plant(k_NpcObstacleAHeight, kObstacleAHeight);
-  m.plant(k_NpcObstacleBCentre, kObstacleBCentre);
-  m.plant(k_NpcObstacleBHalf, kObstacleBHalf);
-  m.plant(k_NpcObstacleBHeight, kObstacleBHeight);
-  m.plant(k_NpcObstacleMargin, kObstacleMargin);
-  m.plant(k_NpcPredictTime, kPredictTime);
-  m.plant(k_NpcAttackDistance, kAttackDistance);
-  m.plant(k_NpcConeSlope, kConeSlope);
-  m.plant(k_NpcPitchAuthority, kPitchAuthority);
-  m.plant(k_NpcAuthorityDivisor0, kAuthorityDivisor0);
-  m.plant(k_NpcAuthorityDivisor1, kAuthorityDivisor1);
-  m.plant(k_NpcAuthorityLoss, kAuthorityLoss);
-  m.plant(k_NpcRateDamping, kRateDamping);
-  m.plant(k_NpcSpeedOffsetDivisor, kSpeedOffsetDivisor);
-  m.plant(k_NpcPlayerSpeedMargin, kPlayerSpeedMargin);
-  m.plant(k_NpcAimRaise, kAimRaise);
-  m.plant(k_NpcChaseDistance, kChaseDistance);
-  for (s32 i = 0; i < 28; ++i) *g_NpcMessageTable[i] = kMessageBlocks[5];
-  *g_NpcMessageTable[MSG_CREATE] = kMessageBlocks[0];
-  *g_NpcMessageTable[MSG_UPDATE] = kMessageBlocks[1];
-  *g_NpcMessageTable[MSG_DESTROY] = kMessageBlocks[2];
-  *g_NpcMessageTable[kDrawMessage] = kMessageBlocks[3];
-  *g_NpcMessageTable[MSG_HIT] = kMessageBlocks[4];
+  m.plant(k_NpcRatioScale, npc::kRatioScale);
+  m.plant(k_NpcAxisScale, npc::kAxisScale);
+  m.plant(k_NpcObstacleACentreX, npc::kObstacleACentreX);
+  m.plant(k_NpcObstacleACentreZ, npc::kObstacleACentreZ);
+  m.plant(k_NpcObstacleAHalf, npc::kObstacleAHalf);
+  m.plant(k_NpcObstacleAHeight, npc::kObstacleAHeight);
+  m.plant(k_NpcObstacleBCentre, npc::kObstacleBCentre);
+  m.plant(k_NpcObstacleBHalf, npc::kObstacleBHalf);
+  m.plant(k_NpcObstacleBHeight, npc::kObstacleBHeight);
+  m.plant(k_NpcObstacleMargin, npc::kObstacleMargin);
+  m.plant(k_NpcPredictTime, npc::kPredictTime);
+  m.plant(k_NpcAttackDistance, npc::kAttackDistance);
+  m.plant(k_NpcConeSlope, npc::kConeSlope);
+  m.plant(k_NpcPitchAuthority, npc::kPitchAuthority);
+  m.plant(k_NpcAuthorityDivisor0, npc::kAuthorityDivisor0);
+  m.plant(k_NpcAuthorityDivisor1, npc::kAuthorityDivisor1);
+  m.plant(k_NpcAuthorityLoss, npc::kAuthorityLoss);
+  m.plant(k_NpcRateDamping, npc::kRateDamping);
+  m.plant(k_NpcSpeedOffsetDivisor, npc::kSpeedOffsetDivisor);
+  m.plant(k_NpcPlayerSpeedMargin, npc::kPlayerSpeedMargin);
+  m.plant(k_NpcAimRaise, npc::kAimRaise);
+  m.plant(k_NpcChaseDistance, npc::kChaseDistance);
+  for (s32 i = 0; i < 28; ++i) *g_NpcMessageTable[i] = npc::kMessageBlocks[5];
+  *g_NpcMessageTable[MSG_CREATE] = npc::kMessageBlocks[0];
+  *g_NpcMessageTable[MSG_UPDATE] = npc::kMessageBlocks[1];
+  *g_NpcMessageTable[MSG_DESTROY] = npc::kMessageBlocks[2];
+  *g_NpcMessageTable[npc::kDrawMessage] = npc::kMessageBlocks[3];
+  *g_NpcMessageTable[MSG_HIT] = npc::kMessageBlocks[4];
   for (s32 i = 0; i < 6; ++i) {
-    *g_NpcAiModeTable[i] = kModeBlocks[i];
-    *g_NpcSpeedModeTable[i] = kSpeedBlocks[i];
+    *g_NpcAiModeTable[i] = npc::kModeBlocks[i];
+    *g_NpcSpeedModeTable[i] = npc::kSpeedBlocks[i];
   }
 
   if (fake_ai_modes) {
@@ -56,7 +55,7 @@ void NpcTest::SetUp() {
   m.fake(Mission_IsPlayerMountMode0, [this](Game) { return mount_mode0; });
   m.fake(NetStats_CreditGroundKill);
   m.fake(Terrain_GetHeight, [this](Game, Ptr<const Vec4>) { return ground; });
-  m.fake(Player_GetMatrix, [](Game) { return MtxP(kPlayerMatrix); });
+  m.fake(Player_GetMatrix, [](Game) { return MtxP(npc::kPlayerMatrix); });
   m.fake(Aircraft_ExtractEuler, [this](Game, Vec4P a, Vec4P b, MtxP) {
     *a = player_angles;
     *b = player_angles;

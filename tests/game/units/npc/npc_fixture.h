@@ -83,20 +83,19 @@ class NpcTest : public UnitLifeTest {
     a.flight->param_row = a.row;
     a.flight->axis_scale = Vec4{1.0f, 1.0f, 1.0f, 0.0f};
     a.flight->speed_mode = NPC_SPEED_CRUISE;
-    using namespace npc;
-    a.row->max_speed = kMaxSpeed;
-    a.row->min_speed = kMinSpeed;
-    a.row->cruise_speed = kCruise;
-    a.row->acceleration = kAccel;
-    a.row->deceleration = kDecel;
-    a.row->pitch_up_limit = kPitchUp;
-    a.row->pitch_down_limit = kPitchDown;
-    a.row->pitch_rate_step = kPitchStep;
-    a.row->roll_limit = kRollLimit;
-    a.row->roll_rate_step = kRollStep;
-    a.row->yaw_limit = kYawLimit;
-    a.row->yaw_rate_step = kYawStep;
-    u.rec->speed = kCruise;
+    a.row->max_speed = npc::kMaxSpeed;
+    a.row->min_speed = npc::kMinSpeed;
+    a.row->cruise_speed = npc::kCruise;
+    a.row->acceleration = npc::kAccel;
+    a.row->deceleration = npc::kDecel;
+    a.row->pitch_up_limit = npc::kPitchUp;
+    a.row->pitch_down_limit = npc::kPitchDown;
+    a.row->pitch_rate_step = npc::kPitchStep;
+    a.row->roll_limit = npc::kRollLimit;
+    a.row->roll_rate_step = npc::kRollStep;
+    a.row->yaw_limit = npc::kYawLimit;
+    a.row->yaw_rate_step = npc::kYawStep;
+    u.rec->speed = npc::kCruise;
     return a;
   }
 

@@ -2,8 +2,6 @@
 
 namespace {
 
-using namespace npc;
-
 class NpcFlightTest : public NpcTest {
  protected:
   // An aircraft that turns by adding the rates, so that one step's rates show in the rotation.

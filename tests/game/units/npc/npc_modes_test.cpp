@@ -4,8 +4,6 @@
 
 namespace {
 
-using namespace npc;
-
 class NpcModes : public NpcTest {
  protected:
   void SetUp() override {
@@ -102,7 +100,7 @@ TEST_F(NpcModes, RecoveryAndEvasionDecisions) {
       {"below an obstacle",
        [](Aircraft& a) {
          g_MissionWork->mission_index = 8;
-         a.obj->pos = Vec4{kObstacleACentreX, 300.0f, kObstacleACentreZ, 0.0f};
+         a.obj->pos = Vec4{npc::kObstacleACentreX, 300.0f, npc::kObstacleACentreZ, 0.0f};
        },
        NPC_MODE_ALTITUDE},
       {"recovering altitude, still low",
@@ -131,12 +129,12 @@ TEST_F(NpcModes, RecoveryAndEvasionDecisions) {
          a.obj->pos.y = 6001.0f;
        },
        NPC_MODE_ALTITUDE},
-      {"heading out of the area", [](Aircraft& a) { a.obj->velocity.x = (kOutsideX + 1) / kPredictTime; },
+      {"heading out of the area", [](Aircraft& a) { a.obj->velocity.x = (kOutsideX + 1) / npc::kPredictTime; },
        NPC_MODE_RETURN},
       {"heading out during an attack sequence",
        [](Aircraft& a) {
          a.flight->ai_mode = NPC_MODE_ATTACK;
-         a.obj->velocity.x = (kOutsideX + 1) / kPredictTime;
+         a.obj->velocity.x = (kOutsideX + 1) / npc::kPredictTime;
        },
        -1},
       {"multiplayer, a missile",
@@ -170,7 +168,7 @@ TEST_F(NpcModes, RecoveryAndEvasionDecisions) {
          set_route(1, {4});
          a.rec->placement->route_row = 1;
          behaviour(4)->kind = 7;
-         a.obj->velocity.x = (kOutsideX + 1) / kPredictTime;
+         a.obj->velocity.x = (kOutsideX + 1) / npc::kPredictTime;
        },
        -1},
       {"the course step after the route has ended",
@@ -179,7 +177,7 @@ TEST_F(NpcModes, RecoveryAndEvasionDecisions) {
          a.rec->placement->route_row = 1;
          a.rec->state = REC_PROGRAM_DONE;
          behaviour(4)->kind = 7;
-         a.obj->velocity.x = (kOutsideX + 1) / kPredictTime;
+         a.obj->velocity.x = (kOutsideX + 1) / npc::kPredictTime;
        },
        NPC_MODE_RETURN},
   };
@@ -291,7 +289,7 @@ TEST_F(NpcModes, TheAttackEntryAsksForEligibilityAndSinglePlay) {
        false},
       {"too far",
        [this](Aircraft& a) {
-         a.obj->player_distance = kAttackDistance + 1.0f;
+         a.obj->player_distance = npc::kAttackDistance + 1.0f;
          a.obj->unit_flags |= UNITF_LOCKED_ON;
          lock_target = as_object(a.obj);
        },
@@ -376,21 +374,21 @@ TEST_F(NpcModes, TheHeadOnPassNeedsEveryCondition) {
 }
 
 TEST_F(NpcModes, ObstacleFloorsLieStrictlyInsideTheirSquares) {
-  const f32 in_a = kObstacleAHeight + kObstacleMargin, in_b = kObstacleBHeight + kObstacleMargin;
+  const f32 in_a = npc::kObstacleAHeight + npc::kObstacleMargin, in_b = npc::kObstacleBHeight + npc::kObstacleMargin;
   const struct {
     s8 mission;
     f32 x, z, want;
   } cases[] = {
-      {8, kObstacleACentreX, kObstacleACentreZ, in_a},
-      {9, kObstacleACentreX + 99.0f, kObstacleACentreZ - 99.0f, in_a},
-      {8, kObstacleACentreX + 100.0f, kObstacleACentreZ, 0.0f},  // on the edge
-      {9, kObstacleACentreX, kObstacleACentreZ - 100.0f, 0.0f},
-      {24, kObstacleBCentre, kObstacleBCentre, in_b},
-      {25, kObstacleBCentre - 50.0f, kObstacleBCentre, 0.0f},
-      {7, kObstacleACentreX, kObstacleACentreZ, 0.0f},
-      {10, kObstacleACentreX, kObstacleACentreZ, 0.0f},
-      {23, kObstacleBCentre, kObstacleBCentre, 0.0f},
-      {26, kObstacleBCentre, kObstacleBCentre, 0.0f},
+      {8, npc::kObstacleACentreX, npc::kObstacleACentreZ, in_a},
+      {9, npc::kObstacleACentreX + 99.0f, npc::kObstacleACentreZ - 99.0f, in_a},
+      {8, npc::kObstacleACentreX + 100.0f, npc::kObstacleACentreZ, 0.0f},  // on the edge
+      {9, npc::kObstacleACentreX, npc::kObstacleACentreZ - 100.0f, 0.0f},
+      {24, npc::kObstacleBCentre, npc::kObstacleBCentre, in_b},
+      {25, npc::kObstacleBCentre - 50.0f, npc::kObstacleBCentre, 0.0f},
+      {7, npc::kObstacleACentreX, npc::kObstacleACentreZ, 0.0f},
+      {10, npc::kObstacleACentreX, npc::kObstacleACentreZ, 0.0f},
+      {23, npc::kObstacleBCentre, npc::kObstacleBCentre, 0.0f},
+      {26, npc::kObstacleBCentre, npc::kObstacleBCentre, 0.0f},
   };
   for (const auto& c : cases) {
     Aircraft a = aircraft();

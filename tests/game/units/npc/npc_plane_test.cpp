@@ -7,8 +7,6 @@
 
 namespace {
 
-using namespace npc;
-
 // The handler with every routine it calls faked, so that each test sees the handler's own
 // work and the order of its calls.
 class NpcPlane : public NpcTest {
@@ -58,14 +56,14 @@ class NpcPlane : public NpcTest {
     *o = CombatUnit{};
     o->unit_flags = desc.flags;
     o->pos = Vec4{5.0f, 0.0f, 6.0f, 0.0f};
-    o.as<GameObject>()->user_word = kSpawnParam;
-    Ptr<UnitSpawnParam> p(kSpawnParam);
+    o.as<GameObject>()->user_word = npc::kSpawnParam;
+    Ptr<UnitSpawnParam> p(npc::kSpawnParam);
     p->tables = g_MissionObjTables.ptr();
-    p->index = Ptr<s32>(kSpawnParam + 16);
+    p->index = Ptr<s32>(npc::kSpawnParam + 16);
     *p->index = index;
     p->position = Vec4P{};
     if (start) {
-      p->position = Vec4P(kSpawnParam + 32);
+      p->position = Vec4P(npc::kSpawnParam + 32);
       *p->position = *start;
     }
     Npc_PlaneHandler(g(), as_object(o), MSG_CREATE, 0);
@@ -74,7 +72,7 @@ class NpcPlane : public NpcTest {
   }
 
   HitRecordP hit_record(ObjectP source, s16 kind, s16 damage) {
-    HitRecordP h(kHit);
+    HitRecordP h(npc::kHit);
     *h = HitRecord{};
     h->attacker = source;
     h->kind = kind;
@@ -177,7 +175,7 @@ TEST_F(NpcPlane, CreationWithoutPassiveObjectsEndsTheObject) {
   EXPECT_EQ(std::get<1>((*set_state)[0]), 2);
   // Its messages find no record and do nothing with one.
   m.trace.clear();
-  for (u8 msg : {MSG_UPDATE, kDrawMessage, MSG_HIT}) send(a, msg, kHit);
+  for (u8 msg : {MSG_UPDATE, npc::kDrawMessage, MSG_HIT}) send(a, msg, npc::kHit);
   EXPECT_TRUE(m.trace.empty());
   send(a, MSG_DESTROY);
   EXPECT_EQ(calls(), (std::vector<std::string>{"Obj_GridRemoveWrap"}));
@@ -257,7 +255,7 @@ TEST_F(NpcPlane, TableWordsNamingNoBlockTrap) {
   // Above 27 nothing is read; an entry of the empty block does nothing.
   *g_NpcMessageTable[27] = 0;
   m.trace.clear();
-  send(a, 28, kHit);
+  send(a, 28, npc::kHit);
   send(a, 200);
   send(a, 5);
   EXPECT_TRUE(m.trace.empty());
@@ -542,7 +540,7 @@ TEST_F(NpcPlane, ReleaseAndDraw) {
   const ObjectP p1 = a.work->record_object, p2 = a.work->pose_object;
   auto& pose = m.fake(Unit_PoseModel);
   m.trace.clear();
-  send(a, kDrawMessage);
+  send(a, npc::kDrawMessage);
   EXPECT_EQ(calls(), (std::vector<std::string>{"Unit_PoseModel", "Npc_PoseClass228Nodes", "Unit_TickMarkTimer"}));
   EXPECT_EQ(a.obj->unit_flags & (0x80000000 | UNITF_VISIBLE), 0x80000000 | UNITF_VISIBLE);
   EXPECT_EQ(pose[0], std::make_tuple(a.obj, a.rec));
@@ -562,14 +560,14 @@ TEST_F(NpcPlane, ReleaseAndDraw) {
   Aircraft b = flying({}, 133);
   b.rec->sound_handle = -1;
   m.trace.clear();
-  send(b, kDrawMessage);
+  send(b, npc::kDrawMessage);
   EXPECT_EQ(b.obj->unit_flags, UNITF_SIDE1);
   send(b, MSG_DESTROY);
   EXPECT_EQ(std::count(m.trace.begin(), m.trace.end(), "Replay_StopSound"), 0);
 }
 
 #define ENTRY(fn) FUNCTION_AT(fn)
-constexpr FunctionAt k_functions[] = {
+constexpr FunctionAt k_npc_plane_functions[] = {
     ENTRY(Npc_PlaneHandler),  ENTRY(Config_AddAirKill), ENTRY(Config_AddGunKill), ENTRY(Npc_InitFlight),
     ENTRY(Npc_SetMode),       ENTRY(Npc_ResetManeuver), ENTRY(Npc_TakeClaim),     ENTRY(Npc_MayClaim),
     ENTRY(Npc_HoldSpeed),     ENTRY(Vec4_MulByRatio),   ENTRY(Config_GetByte335), ENTRY(Npc_SelectMode),
@@ -578,8 +576,8 @@ constexpr FunctionAt k_functions[] = {
 #undef ENTRY
 
 TEST_F(NpcPlane, EveryFunctionIsAtItsAddressAndTheSecondNamesResolve) {
-  EXPECT_EQ(std::size(k_functions), 16u);
-  expect_functions_at(k_functions);
+  EXPECT_EQ(std::size(k_npc_plane_functions), 16u);
+  expect_functions_at(k_npc_plane_functions);
   expect_second_names({{GAME_FN_TYPE(Npc_HoldSpeed)::addr, "Npc_OnSlotLost"},
                        {GAME_FN_TYPE(Aircraft_ExtractEuler)::addr, "Aircraft_IntegrateEuler"}});
   expect_data_at({{0x08a45e04, "g_NpcMessageTable", 112},

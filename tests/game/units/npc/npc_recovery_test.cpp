@@ -5,8 +5,6 @@
 
 namespace {
 
-using namespace npc;
-
 constexpr f32 kLead = 10.0f, kMidDiv = 2.0f, kClimb = 0.4f, kDive = -0.3f, kMargin = 50.0f;
 constexpr f32 kReturnMidDiv = 4.0f, kReturnBoxDiv = 10.0f;
 constexpr f32 kHeadOnRaise = 30.0f, kSlowBox = 400.0f, kEndBox = 100.0f;
@@ -107,17 +105,17 @@ TEST_F(NpcRecovery, AltitudeLevelsTheWingsClimbsAndHandsBackOnceLevelInTheBand) 
 
 TEST_F(NpcRecovery, AltitudeBandStartsAboveAnObstacleFloor) {
   g_MissionWork->mission_index = 8;
-  const f32 obstacle = kObstacleAHeight + kObstacleMargin;
-  for (const f32 x : {kObstacleACentreX, kObstacleACentreX + 2 * kObstacleAHalf}) {
+  const f32 obstacle = npc::kObstacleAHeight + npc::kObstacleMargin;
+  for (const f32 x : {npc::kObstacleACentreX, npc::kObstacleACentreX + 2 * npc::kObstacleAHalf}) {
     Aircraft a = flyer(NPC_MODE_ALTITUDE);
-    a.obj->pos = Vec4{x, obstacle + kMargin - 1.0f, kObstacleACentreZ, 0.0f};
+    a.obj->pos = Vec4{x, obstacle + kMargin - 1.0f, npc::kObstacleACentreZ, 0.0f};
     a.rec->attack_substate = 6;
     altitude(a);
     // Over the obstacle the band's lower edge is its floor plus the margin.
-    EXPECT_EQ(a.rec->attack_substate, x == kObstacleACentreX ? 6 : 7) << x;
+    EXPECT_EQ(a.rec->attack_substate, x == npc::kObstacleACentreX ? 6 : 7) << x;
   }
   Aircraft a = flyer(NPC_MODE_ALTITUDE);
-  a.obj->pos = Vec4{kObstacleACentreX, obstacle + kMargin + 1.0f, kObstacleACentreZ, 0.0f};
+  a.obj->pos = Vec4{npc::kObstacleACentreX, obstacle + kMargin + 1.0f, npc::kObstacleACentreZ, 0.0f};
   a.rec->attack_substate = 6;
   altitude(a);
   EXPECT_EQ(a.rec->attack_substate, 7);

@@ -7,11 +7,9 @@
 
 namespace {
 
-using namespace npc;
-
 constexpr f32 kGoScale = 3.0f, kGoDivA = 2.0f, kGoDivB = 5.0f, kRunScale = 0.25f;
 constexpr f32 kTurnScale = 6.0f, kTurnDivA = 4.0f, kTurnDivB = 10.0f, kTurnYawScale = 0.5f, kTurnYawDivA = 8.0f;
-constexpr Vec4 kFar{1000.0f, 0.0f, 2000.0f, 0.0f};
+constexpr Vec4 kRouteFar{1000.0f, 0.0f, 2000.0f, 0.0f};
 
 class NpcRoute : public NpcTest {
  protected:
@@ -27,7 +25,7 @@ class NpcRoute : public NpcTest {
     m.plant(k_NpcTurnDivisorB, kTurnDivB);
     m.plant(k_NpcTurnYawScale, kTurnYawScale);
     m.plant(k_NpcTurnYawDivisorA, kTurnYawDivA);
-    *g_FocusFarPoint = kFar;
+    *g_FocusFarPoint = kRouteFar;
     steer = &m.fake(Entity_SteerToPoint);
     turn = &m.fake(Entity_TurnToward);
     fire = &m.fake(Unit_FireWeapons);
@@ -176,10 +174,10 @@ TEST_F(NpcRoute, HostileEndModeCountsAroundTheAircraftNotTheAnchor) {
   Unit at_anchor = add_unit({.type = 4, .flags = UNITF_SIDE0});
   near1.obj->pos = Vec4{50100.0f, 1000.0f, 50000.0f, 0.0f};
   near2.obj->pos = Vec4{50000.0f, 1200.0f, 49800.0f, 0.0f};
-  at_anchor.obj->pos = kFar;
+  at_anchor.obj->pos = kRouteFar;
   run(a, 3);
   EXPECT_EQ(a.rec->step, 0);
-  near2.obj->pos = kFar;  // now beside the anchor, out of the aircraft's box
+  near2.obj->pos = kRouteFar;  // now beside the anchor, out of the aircraft's box
   run(a);
   EXPECT_EQ(a.rec->step, 1);
 }
@@ -209,7 +207,7 @@ TEST_F(NpcRoute, GoToPointSetsUpThenSteersFiresAndArrivesInsideTheBox) {
   Aircraft b = flyer({1});
   run(b, 2);
   EXPECT_EQ(b.flight->speed_mode, NPC_SPEED_CRUISE);
-  EXPECT_EQ(b.rec->speed, kCruise);
+  EXPECT_EQ(b.rec->speed, npc::kCruise);
   EXPECT_EQ(fire->count(), 4u);  // only the first aircraft's two running updates
 }
 
@@ -259,7 +257,7 @@ TEST_F(NpcRoute, TurnToPointHoldsItsSpeedAndYawLimitUntilItArrives) {
   EXPECT_EQ(turn->count(), 3u);
   EXPECT_EQ((*turn)[0], std::make_tuple(a.obj, a.rec, a.rec.at(&UnitRecord::aim_point)));
   EXPECT_EQ(a.rec->speed, 0.0f);
-  a.obj->pos = Vec4{kFar.x + 19.0f, 481.0f, kFar.z, 0.0f};
+  a.obj->pos = Vec4{kRouteFar.x + 19.0f, 481.0f, kRouteFar.z, 0.0f};
   run(a);
   EXPECT_EQ(a.rec->step, 1);
   EXPECT_EQ(a.flight->yaw_step_limit, 0.0f);

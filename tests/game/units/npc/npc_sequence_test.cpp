@@ -9,8 +9,6 @@
 
 namespace {
 
-using namespace npc;
-
 // The mission's sequence tables.
 constexpr u32 kSteps = units_mem::kScratch + 0x50000;
 constexpr u32 kChoices = kSteps + 0x1000;
@@ -25,7 +23,7 @@ constexpr u32 kBankPullBlocks = 0x088e5c00;
 
 constexpr f32 kFarBand = 4000.0f, kMiddleBand = 2000.0f, kSeqSpeed = 0.5f;
 constexpr f32 kLevelFlightDiv = 4.0f, kLevelOutScale = 0.125f, kLevelOutYaw = 0.75f;
-constexpr f32 kBankScale = 0.01f, kBankC = 0.25f, kBankYaw = 0.5f, kBankSpeedDiv = 8.0f, kBankRollDiv = 2.0f,
+constexpr f32 kSequenceBankScale = 0.01f, kBankC = 0.25f, kBankYaw = 0.5f, kBankSpeedDiv = 8.0f, kBankRollDiv = 2.0f,
               kBankMin = -0.25f, kBankPull = 0.3f;
 constexpr f32 kToPitchBank = 0.02f, kToPitchC = 0.5f, kToPitchYaw = 0.6f, kToPitchTarget = 0.7f;
 constexpr f32 kRollR = 1.5f, kRollRate = 3.0f, kRollEnd0 = -0.1f, kRollEnd1 = 0.1f;
@@ -55,7 +53,7 @@ class NpcSequence : public NpcTest {
         {&k_NpcLevelFlightSpeedDivisor, kLevelFlightDiv},
         {&k_NpcLevelOutScale, kLevelOutScale},
         {&k_NpcLevelOutYawScale, kLevelOutYaw},
-        {&k_NpcBankTurnBankScale, kBankScale},
+        {&k_NpcBankTurnBankScale, kSequenceBankScale},
         {&k_NpcBankTurnScale, kBankC},
         {&k_NpcBankTurnYawScale, kBankYaw},
         {&k_NpcBankTurnSpeedDivisor, kBankSpeedDiv},
@@ -174,7 +172,7 @@ TEST_F(NpcSequence, TheRollPicksTheFirstStepBelowItsThresholdByBand) {
   a.obj->player_distance = kMiddleBand;
   roll(a, 25);
   seq(a, NPC_SEQ_ATTACK);
-  EXPECT_TRUE(same_bits(6.0f * kCruise * kSeqSpeed, a.rec->speed));
+  EXPECT_TRUE(same_bits(6.0f * npc::kCruise * kSeqSpeed, a.rec->speed));
 
   // Evasion: the row of the evasion level, eight steps.
   *evasion_row(2) = NpcEvasionRow{0, 50, {}, {}};
@@ -323,7 +321,7 @@ TEST_F(NpcSequence, LevelFlightAndLevelOut) {
     start(a, descriptor(1, 1, variant, 2, 0, 0, 0, 3));
     Npc_SeqLevelFlight(g(), a.obj, a.rec, a.flight);
     EXPECT_TRUE(vec_bits(Vec4{0.0f, 0.0f, variant ? -0.3f : 0.0f, 0.0f}, a.rec->pending_turn));
-    EXPECT_TRUE(same_bits(3.0f * kCruise / kLevelFlightDiv, a.rec->speed));
+    EXPECT_TRUE(same_bits(3.0f * npc::kCruise / kLevelFlightDiv, a.rec->speed));
     EXPECT_EQ(a.flight->step_timer, 2);
     Npc_SeqLevelFlight(g(), a.obj, a.rec, a.flight);
     EXPECT_EQ(a.flight->sequence_phase, 4);
@@ -357,11 +355,11 @@ TEST_F(NpcSequence, BankTurnWrapsTheRollAndItsFlatVariantTurnsTheYaw) {
   a.obj->rotation.z = 7.0f;  // wraps to 7 - 2 pi
   start(a, descriptor(3, 3, 0, 40, 8, 4, 2, 5));
   Npc_SeqBankTurn(g(), a.obj, a.rec, a.flight);
-  const f32 bank = 40.0f * kBankScale;
+  const f32 bank = 40.0f * kSequenceBankScale;
   EXPECT_TRUE(same_bits(bank - Ai_WrapAngle(g(), 7.0f), a.rec->pending_turn.z));
   EXPECT_NE(a.rec->pending_turn.z, bank - 7.0f);
   EXPECT_TRUE(vec_bits(Vec4{4.0f * kBankC, kBankYaw, 8.0f * kBankC, 0.0f}, a.flight->axis_scale));
-  EXPECT_TRUE(same_bits(5.0f * kCruise / kBankSpeedDiv, a.rec->speed));
+  EXPECT_TRUE(same_bits(5.0f * npc::kCruise / kBankSpeedDiv, a.rec->speed));
   EXPECT_EQ(a.flight->step_timer, 2);
   Npc_SeqBankTurn(g(), a.obj, a.rec, a.flight);
   EXPECT_EQ(a.flight->sequence_phase, 4);  // variant 0 waits for the bank
@@ -388,7 +386,7 @@ TEST_F(NpcSequence, BankTurnWrapsTheRollAndItsFlatVariantTurnsTheYaw) {
     Npc_SeqBankTurn(g(), a.obj, a.rec, a.flight);
     a.obj->rotation = Vec4{0.0f, 1.0f, c.roll, 0.0f};
     Npc_SeqBankTurn(g(), a.obj, a.rec, a.flight);
-    EXPECT_TRUE(same_bits(1.0f + kPitchUp * c.factor, a.obj->rotation.y)) << c.roll;
+    EXPECT_TRUE(same_bits(1.0f + npc::kPitchUp * c.factor, a.obj->rotation.y)) << c.roll;
     EXPECT_EQ(a.flight->sequence_phase, 0);
   }
 }

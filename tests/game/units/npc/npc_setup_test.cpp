@@ -2,8 +2,6 @@
 
 namespace {
 
-using namespace npc;
-
 class NpcSetup : public NpcTest {};
 
 TEST_F(NpcSetup, InitFlightBindsThePlacementAndStartsAtCruise) {
@@ -150,7 +148,7 @@ TEST_F(NpcSetup, HoldSpeedTakesOnlyLiveAircraft) {
   for (const Aircraft& u : {ground, wreck}) {
     Npc_HoldSpeed(g(), as_object(u.obj), 12.5f);
     EXPECT_EQ(u.flight->speed_mode, NPC_SPEED_CRUISE);
-    EXPECT_EQ(u.rec->speed, kCruise);
+    EXPECT_EQ(u.rec->speed, npc::kCruise);
   }
 }
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-using namespace tgt_mem;
-
 class TargetCollision : public TargetTest {
  protected:
   void SetUp() override {
@@ -18,7 +16,7 @@ class TargetCollision : public TargetTest {
   }
   // A probe from a to b that takes hits up to `limit` and parts within `reach`.
   CollProbeP probe(Vec4 a, Vec4 b, f32 limit = 100.0f, f32 reach = 10.0f) {
-    const CollProbeP q(kScratch);
+    const CollProbeP q(tgt_mem::kScratch);
     *q = CollProbe{};
     q->start = Vec4{a.x, a.y, a.z, 1};
     q->end = Vec4{b.x, b.y, b.z, 1};
@@ -73,17 +71,17 @@ TEST_F(TargetCollision, SegmentsHitFacesFromTheFrontOnly) {
 TEST_F(TargetCollision, OnlyHitsWithinTheLimitCountAndTheLimitItselfDoes) {
   const Vec4 a = v3(2, 0.05f, 0.05f), b = v3(0, 0.05f, 0.05f);
   ASSERT_EQ(Target_CollideSegment(g(), cube, probe(a, b)), 1);
-  const f32 t = CollProbeP(kScratch)->hitDist;
+  const f32 t = CollProbeP(tgt_mem::kScratch)->hitDist;
   EXPECT_EQ(Target_CollideSegment(g(), cube, probe(a, b, t)), 1);
   EXPECT_EQ(Target_CollideSegment(g(), cube, probe(a, b, std::nextafter(t, 0.0f))), 0);
   // The sphere pre-test: a probe whose reach ends short of the part's sphere tests no face.
   EXPECT_EQ(Target_CollideSegment(g(), cube, probe(v3(50, 0, 0), v3(-50, 0, 0), 100, 1)), 0);
   EXPECT_EQ(Target_CollideSegment(g(), cube, probe(v3(50, 0, 0), v3(-50, 0, 0), 100, 100)), 1);
   // A camera-relative translation left by the camera pass does not move the target.
-  ObjectP(kCamera)->pos = Vec4{100, 0, 0, 0};
+  ObjectP(tgt_mem::kCamera)->pos = Vec4{100, 0, 0, 0};
   Target_Handler(g(), cube, kMsgCameraPass, 0);
   ASSERT_EQ(Target_CollideSegment(g(), cube, probe(a, b)), 1);
-  EXPECT_NEAR(CollProbeP(kScratch)->hitPos.x, 0.7f, 1e-5);
+  EXPECT_NEAR(CollProbeP(tgt_mem::kScratch)->hitPos.x, 0.7f, 1e-5);
 }
 
 TEST_F(TargetCollision, TheNearestHitWinsAcrossPartsAndObjects) {
@@ -118,9 +116,9 @@ TEST_F(TargetCollision, TheNearestHitWinsAcrossPartsAndObjects) {
 }
 
 TEST_F(TargetCollision, TheHeightProbeMeasuresTheDropToTheTarget) {
-  const ObjectP unit(kScratch + 0x1000);
+  const ObjectP unit(tgt_mem::kScratch + 0x1000);
   unit->pos = Vec4{0.5f, 0, 0.05f, 1};
-  const Ptr<f32> out(kScratch + 0x2000);
+  const Ptr<f32> out(tgt_mem::kScratch + 0x2000);
   *out = 99.0f;
   ASSERT_EQ(Target_SurfaceHeight(g(), out, unit, 2), 1);
   EXPECT_NEAR(*out, -0.2f, 1e-5);  // the top lies 0.2 above the unit
@@ -148,8 +146,8 @@ TEST_F(TargetCollision, SegmentBox) {
       {"face beyond tmax", v3(2, 0.5f, 0), v3(-2, 0.5f, 0), 0.5f, 0},
       {"past the corner", v3(3, 0, 0.5f), v3(0.5f, 0, 3), 10, 0},
   };
-  const Vec4P ext(kScratch + 0x100), centre(kScratch + 0x110), a(kScratch + 0x120), b(kScratch + 0x130),
-      dir(kScratch + 0x140);
+  const Vec4P ext(tgt_mem::kScratch + 0x100), centre(tgt_mem::kScratch + 0x110), a(tgt_mem::kScratch + 0x120),
+      b(tgt_mem::kScratch + 0x130), dir(tgt_mem::kScratch + 0x140);
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.what);
     *ext = Vec4{1, 1, 1, 0};
@@ -166,7 +164,7 @@ TEST_F(TargetCollision, SegmentBox) {
 }
 
 TEST_F(TargetCollision, CellKeysDifferByTileOrCell) {
-  const Ptr<TerrainCellPos> a(kScratch), b(kScratch + 8);
+  const Ptr<TerrainCellPos> a(tgt_mem::kScratch), b(tgt_mem::kScratch + 8);
   *a = TerrainCellPos{1, 2, 3, 4, 5, 6};
   *b = TerrainCellPos{1, 2, 9, 9, 9, 9};
   EXPECT_EQ(Target_CellChanged(g(), a, b), 0);

@@ -10,20 +10,18 @@
 
 namespace {
 
-using namespace tgt_mem;
-
-constexpr u32 kSlotMemory = 0x09600000;
+constexpr u32 kTargetSlotMemory = 0x09600000;
 constexpr u32 kDrawLists = 0x09700000;
 constexpr u32 kBeginList = kDrawLists, kModelList0 = kDrawLists + 0x100, kModelList1 = kDrawLists + 0x200,
               kEndList = kDrawLists + 0x300, kListTable = kDrawLists + 0x400;
-constexpr u32 kFb = 0x04000000;
+constexpr u32 kTargetFb = 0x04000000;
 
 class TargetDraw : public TargetTest {
  protected:
   void SetUp() override {
     TargetTest::SetUp();
     GeList_InitGlobals(g());
-    u32 at = kSlotMemory;
+    u32 at = kTargetSlotMemory;
     for (s32 slot = 0; slot < kGeSlots; ++slot) at = GeList_SetupSlotBuffers(g(), slot, at, kGeSlotBytes[slot]);
     *g_gfxBufferIndex = 0;
     for (s32 slot = 0; slot < kGeSlots; ++slot) GeList_CopyFrameContext(g(), slot);
@@ -38,17 +36,18 @@ class TargetDraw : public TargetTest {
 
     // The lists the world object builds: begin (vertex type), one per model, end.
     put_words(kBeginList, {0x1200019E, kGeWordRet});
-    const u32 wreck = Ptr<TgtModelRecord>(kBlock + kModels + 48)->first_slot;
-    put_words(kModelList0, {ge_base_word(kVertices), 0x01000000 | ge_lo24(kVertices), 0x04030006, 0x04050004,
-                            0x04050004, 0x04050004, 0x04050004, 0x04050004, kGeWordRet});
-    put_words(kModelList1, {ge_base_word(kVertices), 0x01000000 | ge_lo24(kVertices + wreck), 0x04030003, kGeWordRet});
+    const u32 wreck = Ptr<TgtModelRecord>(tgt_mem::kBlock + tgt_mem::kModels + 48)->first_slot;
+    put_words(kModelList0, {ge_base_word(tgt_mem::kVertices), 0x01000000 | ge_lo24(tgt_mem::kVertices), 0x04030006,
+                            0x04050004, 0x04050004, 0x04050004, 0x04050004, 0x04050004, kGeWordRet});
+    put_words(kModelList1, {ge_base_word(tgt_mem::kVertices), 0x01000000 | ge_lo24(tgt_mem::kVertices + wreck),
+                            0x04030003, kGeWordRet});
     put_words(kEndList, {kGeWordRet});
     put_words(kListTable, {kModelList0, kModelList1});
-    *g_TargetModelSet = TargetModelSet{kBlock, 0, {}, kBeginList, kEndList, kListTable, 0.0f, 0.0f, 0};
+    *g_TargetModelSet = TargetModelSet{tgt_mem::kBlock, 0, {}, kBeginList, kEndList, kListTable, 0.0f, 0.0f, 0};
 
     o = spawn(0, -1);
     place_at_origin(o);
-    ObjectP(kCamera)->pos = Vec4{0, 0, 0, 0};
+    ObjectP(tgt_mem::kCamera)->pos = Vec4{0, 0, 0, 0};
   }
   void put_words(u32 at, std::initializer_list<u32> words) {
     for (u32 w : words) m.poke<u32>(at, w), at += 4;
@@ -59,7 +58,7 @@ class TargetDraw : public TargetTest {
     return out;
   }
   GeListP slot(s32 n) const { return ge_slot_context(0, n); }
-  u32 px(s32 x, s32 y) const { return m.peek<u32>(kFb + 4 * static_cast<u32>(y * 512 + x)) & 0xFFFFFF; }
+  u32 px(s32 x, s32 y) const { return m.peek<u32>(kTargetFb + 4 * static_cast<u32>(y * 512 + x)) & 0xFFFFFF; }
 
   ObjectP o;
   FakeCalls<GfxStateP, s32, s32>* materials = nullptr;
@@ -70,10 +69,10 @@ TEST_F(TargetDraw, TheMainPassDrawsTheVisiblePartsThroughTheSubList) {
   const GeListP frame = slot(0);
   const u32 start = frame->writePtr;
   // An orthographic scene: clip x, y in -1..1 fill the 480 x 272 screen.
-  GeList_PutWord(g(), frame, 0x9C000000 | (kFb & 0xFFFFFF));
+  GeList_PutWord(g(), frame, 0x9C000000 | (kTargetFb & 0xFFFFFF));
   GeList_PutWord(g(), frame, 0x9D000000 | 512);
   GeList_PutWord(g(), frame, 0xD2000003);
-  const MtxP identity(kScratch);
+  const MtxP identity(tgt_mem::kScratch);
   *identity = Mtx{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   GeList_SetMatrix(g(), frame, 0, identity);
   GeList_SetMatrix(g(), frame, 1, identity);
@@ -124,7 +123,7 @@ TEST_F(TargetDraw, AllPartsCulledStillEmitsTheFrameOfTheSubList) {
 }
 
 TEST_F(TargetDraw, TheCameraPassMakesTheTranslationsCameraRelative) {
-  ObjectP(kCamera)->pos = Vec4{10, 20, 30, 0};
+  ObjectP(tgt_mem::kCamera)->pos = Vec4{10, 20, 30, 0};
   Target_Handler(g(), o, kMsgCameraPass, 0);
   const Mtx& mx = part(o, 1)->matrix;
   EXPECT_EQ((std::vector<f32>{mx.m[3][0], mx.m[3][1], mx.m[3][2]}), (std::vector<f32>{-9.5f, -20, -30}));
@@ -150,15 +149,15 @@ TEST_F(TargetDraw, ModelSetCallsAndDirectDrawing) {
   const std::vector<u32> begin = words(from, frame->writePtr);
   ASSERT_GE(begin.size(), 2u);
   EXPECT_EQ(begin[begin.size() - 2], 0x1200019Eu);
-  EXPECT_EQ(begin.back(), ge_base_word(kVertices));
+  EXPECT_EQ(begin.back(), ge_base_word(tgt_mem::kVertices));
   EXPECT_NE(std::find(begin.begin(), begin.end(), 0x9B000000u), begin.end());  // front face flag 1
 
   from = frame->writePtr;
   Target_DrawPartGeometry(g(), part(o, 0));
   const std::vector<u32> drawn = words(from, frame->writePtr);
   const std::vector<u32> tail(drawn.end() - 7, drawn.end());
-  EXPECT_EQ(tail, (std::vector<u32>{0x01000000 | ge_lo24(kVertices), 0x04030006, 0x04050004, 0x04050004, 0x04050004,
-                                    0x04050004, 0x04050004}));
+  EXPECT_EQ(tail, (std::vector<u32>{0x01000000 | ge_lo24(tgt_mem::kVertices), 0x04030006, 0x04050004, 0x04050004,
+                                    0x04050004, 0x04050004, 0x04050004}));
   from = frame->writePtr;
   Target_DrawPartGeometry(g(), part(o, 2));  // no geometry: nothing
   EXPECT_EQ(frame->writePtr, from);

@@ -4,7 +4,6 @@
 
 namespace {
 
-using namespace tgt_mem;
 using TargetObject = TargetTest;
 
 TEST_F(TargetObject, CreationBuildsThePartsOfTheIntactForm) {
@@ -28,10 +27,10 @@ TEST_F(TargetObject, CreationBuildsThePartsOfTheIntactForm) {
   EXPECT_EQ(cube->triangles, 2);
   EXPECT_EQ(cube->quads, 5);
   EXPECT_NEAR(cube->radius, 0.5f, 1e-6);
-  EXPECT_EQ(cube->vertices, kVertices);
-  EXPECT_EQ(cube->faces, kBlock + kGeometry);
+  EXPECT_EQ(cube->vertices, tgt_mem::kVertices);
+  EXPECT_EQ(cube->faces, tgt_mem::kBlock + tgt_mem::kGeometry);
   EXPECT_EQ(cube->attach_count, 2);
-  EXPECT_EQ(cube->attachments, kBlock + kAttachments);
+  EXPECT_EQ(cube->attachments, tgt_mem::kBlock + tgt_mem::kAttachments);
   const TargetPartP bare = part(o, 2);
   EXPECT_EQ(bare->model, -1);
   EXPECT_EQ(bare->vertices, 0u);
@@ -257,12 +256,12 @@ TEST_F(TargetObject, HitsAreCheckedInOrder) {
       {"mission state 3", [](TargetTest&, ObjectP, HitRecordP) { g_MissionWork->state = 3; }, false},
       {"class 245, the player",
        [](TargetTest&, ObjectP, HitRecordP h) {
-         Ptr<UnitClassRecord>(kClassRecord)->class_id = 245;
+         Ptr<UnitClassRecord>(tgt_mem::kClassRecord)->class_id = 245;
          h->attacker = *g_PlayerTransform;
        },
        false},
       {"class 245, another",
-       [](TargetTest&, ObjectP, HitRecordP) { Ptr<UnitClassRecord>(kClassRecord)->class_id = 245; }, true},
+       [](TargetTest&, ObjectP, HitRecordP) { Ptr<UnitClassRecord>(tgt_mem::kClassRecord)->class_id = 245; }, true},
       {"player only, another",
        [](TargetTest&, ObjectP o, HitRecordP) { target_work(o)->record->event_flags = 0x1000000; }, false},
       {"player only, the player",
@@ -280,12 +279,12 @@ TEST_F(TargetObject, HitsAreCheckedInOrder) {
        },
        true},
   };
-  const HitRecordP h(kHit);
-  const ObjectP other(kScratch);
+  const HitRecordP h(tgt_mem::kHit);
+  const ObjectP other(tgt_mem::kScratch);
   for (const HitCase& c : cases) {
     SCOPED_TRACE(c.what);
     g_MissionWork->state = 0;
-    Ptr<UnitClassRecord>(kClassRecord)->class_id = 100;
+    Ptr<UnitClassRecord>(tgt_mem::kClassRecord)->class_id = 100;
     const ObjectP o = spawn(2, 1);
     o->hit_points = 50;
     *h = HitRecord{};
@@ -317,11 +316,11 @@ TEST_F(TargetObject, ThePlayersKillIsCountedAndTheHitPointsGoBelowZero) {
   const ObjectP o = spawn(2, 1);
   o->hit_points = 1;
   as_unit(o)->entity_slot = 9;
-  ObjectP(kPlayer)->entity_slot = 2;
+  ObjectP(tgt_mem::kPlayer)->entity_slot = 2;
   g_Config->kills_ground = 4;
   g_Config->play_mode = 2;
   auto& credits = m.fake(NetStats_CreditTargetKill);
-  const HitRecordP h(kHit);
+  const HitRecordP h(tgt_mem::kHit);
   *h = HitRecord{};
   h.store<u32>(8, 1);
   h->damage = 6;
@@ -359,7 +358,7 @@ TEST_F(TargetObject, ATargetOutlivingItsTableReadsNothingOfIt) {
   update(o);
   EXPECT_NE(target_work(o)->parts[1], 0u);  // no form change without the table
   EXPECT_EQ(o->cell_tile, 1);               // still filed where it stands
-  const CollProbeP q(kScratch);
+  const CollProbeP q(tgt_mem::kScratch);
   *q = CollProbe{};
   q->end = Vec4{200, 0, 0, 1};
   q->hitDist = 1000;

@@ -5,8 +5,6 @@
 
 namespace {
 
-using namespace tgt_mem;
-
 Vec4 sub(const Vec4& a, const Vec4& b) { return Vec4{a.x - b.x, a.y - b.y, a.z - b.z, 0}; }
 Vec4 cross(const Vec4& a, const Vec4& b) {
   return Vec4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0};
@@ -26,7 +24,7 @@ void put_face(GameMachine& m, u32 slot_offset, std::initializer_list<Vec4> corne
   const std::vector<Vec4> q(corners);
   const size_t k = q.size();
   for (size_t j = 0; j < k; ++j) {
-    const u32 at = kVertices + slot_offset + 20 * static_cast<u32>(j);
+    const u32 at = tgt_mem::kVertices + slot_offset + 20 * static_cast<u32>(j);
     m.poke<u32>(at, 0);
     m.poke<u32>(at + 4, colour);
     m.poke<f32>(at + 8, q[j].x);
@@ -37,7 +35,7 @@ void put_face(GameMachine& m, u32 slot_offset, std::initializer_list<Vec4> corne
   for (const Vec4& c : q) centre = Vec4{centre.x + c.x / k, centre.y + c.y / k, centre.z + c.z / k, 0};
   Vec4 n = unit(cross(sub(q[1], q[0]), sub(q[2], q[0])));
   if (dot(n, sub(centre, inside)) < 0) n = Vec4{-n.x, -n.y, -n.z, 0};
-  const u32 face = kBlock + kGeometry + slot_offset;
+  const u32 face = tgt_mem::kBlock + tgt_mem::kGeometry + slot_offset;
   const auto put3 = [&](u32 at, const Vec4& v) {
     m.poke<f32>(at, v.x);
     m.poke<f32>(at + 4, v.y);
@@ -70,20 +68,20 @@ u32 put_cube(GameMachine& m, u32 first, f32 h, u32 colour) {
 }  // namespace
 
 void TargetTest::plant_table(s16 count) {
-  const Ptr<TgtHeader> h(kBlock);
+  const Ptr<TgtHeader> h(tgt_mem::kBlock);
   h->target_count = count;
   h->model_count = 2;
-  h->part_lists = kLists;
-  h->part_records = kParts;
-  h->model_records = kModels;
-  h->attachments = kAttachments;
-  h->geometry = kGeometry;
+  h->part_lists = tgt_mem::kLists;
+  h->part_records = tgt_mem::kParts;
+  h->model_records = tgt_mem::kModels;
+  h->attachments = tgt_mem::kAttachments;
+  h->geometry = tgt_mem::kGeometry;
 
   // Models: 0 the cube, 1 the wreck triangle.
   const u32 cube_end = put_cube(m, 0, kCubeHalf, 0xFF0000FF);
   put_face(m, cube_end, {v3(-0.1f, 0, 0), v3(0.1f, 0, 0), v3(0, 0.1f, 0)}, v3(0, 0, -1), 0xFF00FF00);
   h->slot_count = static_cast<u16>((cube_end + 60) / 20);
-  const Ptr<TgtModelRecord> cube(kBlock + kModels), wreck(kBlock + kModels + 48);
+  const Ptr<TgtModelRecord> cube(tgt_mem::kBlock + tgt_mem::kModels), wreck(tgt_mem::kBlock + tgt_mem::kModels + 48);
   *cube = TgtModelRecord{};
   cube->first_slot = 0;
   cube->triangles = 2;
@@ -98,26 +96,26 @@ void TargetTest::plant_table(s16 count) {
 
   // Parts.
   const auto put_part = [&](s32 i, Vec4 pos, s32 model, s32 attach) {
-    const Ptr<TgtPartRecord> p(kBlock + kParts + 32 * static_cast<u32>(i));
+    const Ptr<TgtPartRecord> p(tgt_mem::kBlock + tgt_mem::kParts + 32 * static_cast<u32>(i));
     *p = TgtPartRecord{{pos.x, pos.y, pos.z}, model, {0, 0, 0}, attach};
   };
-  put_part(0, v3(-0.5f, 0, 0), static_cast<s32>(kModels), static_cast<s32>(kAttachHeaders));
-  put_part(1, v3(0.5f, 0, 0), static_cast<s32>(kModels), -1);
+  put_part(0, v3(-0.5f, 0, 0), static_cast<s32>(tgt_mem::kModels), static_cast<s32>(tgt_mem::kAttachHeaders));
+  put_part(1, v3(0.5f, 0, 0), static_cast<s32>(tgt_mem::kModels), -1);
   put_part(2, v3(0, 0.5f, 0), -1, -1);
-  put_part(3, v3(0, 0, 0), static_cast<s32>(kModels + 48), -1);
-  m.poke<u32>(kBlock + kAttachHeaders, 0);
-  m.poke<u8>(kBlock + kAttachHeaders + 4, 2);
-  *Ptr<TgtAttachment>(kBlock + kAttachments) = TgtAttachment{{0.1f, 0.2f, 0.3f}, 0, 7, 10, 20, {}};
-  *Ptr<TgtAttachment>(kBlock + kAttachments + 20) = TgtAttachment{{0, 0, 0}, 1, 8, 0, 0, {}};
+  put_part(3, v3(0, 0, 0), static_cast<s32>(tgt_mem::kModels + 48), -1);
+  m.poke<u32>(tgt_mem::kBlock + tgt_mem::kAttachHeaders, 0);
+  m.poke<u8>(tgt_mem::kBlock + tgt_mem::kAttachHeaders + 4, 2);
+  *Ptr<TgtAttachment>(tgt_mem::kBlock + tgt_mem::kAttachments) = TgtAttachment{{0.1f, 0.2f, 0.3f}, 0, 7, 10, 20, {}};
+  *Ptr<TgtAttachment>(tgt_mem::kBlock + tgt_mem::kAttachments + 20) = TgtAttachment{{0, 0, 0}, 1, 8, 0, 0, {}};
 
   // Part lists.
   const auto put_list = [&](u32 at, std::initializer_list<s16> parts) {
     u32 i = 0;
-    for (s16 p : parts) m.poke<s16>(kBlock + at + 2 * i++, p);
+    for (s16 p : parts) m.poke<s16>(tgt_mem::kBlock + at + 2 * i++, p);
   };
-  put_list(kListRow0A, {0, 1, 2});
-  put_list(kListRow0B, {3});
-  put_list(kListRow2, {1});
+  put_list(tgt_mem::kListRow0A, {0, 1, 2});
+  put_list(tgt_mem::kListRow0B, {3});
+  put_list(tgt_mem::kListRow2, {1});
 
   for (s32 n = 0; n < 50; ++n) {
     TgtRecord r{};
@@ -127,11 +125,11 @@ void TargetTest::plant_table(s16 count) {
     r.z = 2.0f;
     r.yaw = 0.0f;
     if (n == 0) {
-      r.list_a = kListRow0A, r.a = 3, r.list_b = kListRow0B, r.b = 1;
+      r.list_a = tgt_mem::kListRow0A, r.a = 3, r.list_b = tgt_mem::kListRow0B, r.b = 1;
     } else if (n == 1) {
-      r.list_a = kListRow0B, r.a = 1, r.list_b = kListRow0A, r.b = 3;
+      r.list_a = tgt_mem::kListRow0B, r.a = 1, r.list_b = tgt_mem::kListRow0A, r.b = 3;
     } else {
-      r.list_a = kListRow2, r.a = 1, r.list_b = kTgtNoList, r.b = 0;
+      r.list_a = tgt_mem::kListRow2, r.a = 1, r.list_b = kTgtNoList, r.b = 0;
     }
     *row(n) = r;
   }
@@ -166,7 +164,7 @@ void TargetTest::SetUp() {
   *g_TargetHandlerTable[kMsgRepeatPass] = 0x08896e18;
 
   // The object pool, with the target class and the burn-out effect's class.
-  ObjMgr_ComputeLayout(g(), objects(), 320, 256, kPool, 16);
+  ObjMgr_ComputeLayout(g(), objects(), 320, 256, tgt_mem::kPool, 16);
   ObjMgr_Init(g(), objects());
   Ptr<ObjClassRecord> c = g_ObjClassTable[kTargetClass];
   c->list = 0;
@@ -176,10 +174,10 @@ void TargetTest::SetUp() {
   c->handler = ObjHandler(m.function<void(ObjectP, u8, u32)>("effect class"));
 
   plant_table();
-  *(Ptr<TerrainTileOrigin>(kTiles) + 1) = TerrainTileOrigin{100.0f, 200.0f};
-  m.fake(Terrain_GetTargetTable, [](Game) -> u32 { return kBlock; });
-  m.fake(Terrain_GetTargetVertexCopy, [](Game) -> u32 { return kVertices; });
-  m.fake(Terrain_TileOrigin, [](Game, s32 tile) { return Ptr<TerrainTileOrigin>(kTiles) + tile; });
+  *(Ptr<TerrainTileOrigin>(tgt_mem::kTiles) + 1) = TerrainTileOrigin{100.0f, 200.0f};
+  m.fake(Terrain_GetTargetTable, [](Game) -> u32 { return tgt_mem::kBlock; });
+  m.fake(Terrain_GetTargetVertexCopy, [](Game) -> u32 { return tgt_mem::kVertices; });
+  m.fake(Terrain_TileOrigin, [](Game, s32 tile) { return Ptr<TerrainTileOrigin>(tgt_mem::kTiles) + tile; });
   // Cells of 100 units; nothing left of x = -1000.
   m.fake(Terrain_CellFromPos, [](Game, Ptr<TerrainCellPos> out, Ptr<Vec4> pos) -> s32 {
     if (pos->x < -1000.0f) return 0;
@@ -203,7 +201,7 @@ void TargetTest::SetUp() {
     for (s32 r : rows_with_anim) {
       char want[16];
       std::snprintf(want, sizeof want, "tgt%02d", r);
-      if (anim_names.back() == want) return kAnimData;
+      if (anim_names.back() == want) return tgt_mem::kAnimData;
     }
     return 0;
   });
@@ -218,7 +216,7 @@ void TargetTest::SetUp() {
   releases = &m.fake(Anim_Release);
 
   bound_records = &m.fake(Ground_BindRecord, [](Game, UnitP, RecordP r, Ptr<u32> slot, Ptr<MissionObjTables>, s32) {
-    r->class_record = Ptr<UnitClassRecord>(kClassRecord);
+    r->class_record = Ptr<UnitClassRecord>(tgt_mem::kClassRecord);
     *slot = 0x1234;
   });
   m.fake(Ground_AttackStep);
@@ -247,11 +245,11 @@ void TargetTest::SetUp() {
     const size_t i = fades->count() - 1;
     return i < fade_answers.size() ? fade_answers[i] : 0;
   });
-  m.fake(Camera_GetActive, [](Game) { return ObjectP(kCamera); });
+  m.fake(Camera_GetActive, [](Game) { return ObjectP(tgt_mem::kCamera); });
 
-  Ptr<UnitClassRecord>(kClassRecord)->class_id = 100;
-  *g_PlayerTransform = ObjectP(kPlayer);
-  ObjectP(kPlayer)->entity_slot = 0;
+  Ptr<UnitClassRecord>(tgt_mem::kClassRecord)->class_id = 100;
+  *g_PlayerTransform = ObjectP(tgt_mem::kPlayer);
+  ObjectP(tgt_mem::kPlayer)->entity_slot = 0;
   *g_ft_delta_60HzTicks = 1.0f;
   m.trace.clear();
 }
