@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 #include "runtime/core/fileio.h"
@@ -84,6 +85,26 @@ GameMachine::~GameMachine() {
   std::copy(os_bound_.begin(), os_bound_.end(), g_bound);
   for (auto& s : s_slots) s = nullptr;
   s_used = 0;
+}
+
+CallStore::~CallStore() { std::free(data_); }
+
+void CallStore::release() {
+  std::free(data_);
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+}
+
+void* CallStore::append(size_t bytes) {
+  if (size_ == capacity_) {
+    const size_t capacity = capacity_ ? 2 * capacity_ : 8;
+    // The records are copied as bytes, which makes them anew at the new place.
+    void* data = std::realloc(data_, capacity * bytes);
+    if (!data) throw std::bad_alloc();
+    data_ = static_cast<unsigned char*>(data);
+    capacity_ = capacity;
+  }
+  return data_ + size_++ * bytes;
 }
 
 GameMachine::FakeHost& GameMachine::new_host(u32 self, const char* name, FakeBase* rec) {

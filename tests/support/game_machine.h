@@ -10,11 +10,13 @@
 //   Obj_SpawnClass(m.game(), ...);                 // through the table, as the game calls
 //   EXPECT_EQ(m.calls<void(u32, u8, u32)>(cb).count(), 1u);
 #pragma once
-#include <functional>
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -31,16 +33,76 @@ inline constexpr u32 kTestCodeBase = 0x1F800000;
 struct GeState;
 
 // The calls a fake received, argument tuples in call order.
+//
+// The tuples hold guest values (integers, floats, vectors, guest pointers), which copy as
+// bytes: they are kept in one buffer that grows by copying bytes, so that storing, growing and
+// freeing records is compiled once for every signature instead of once a signature (as a
+// std::vector of each tuple type would be). A record list reads as a vector of its tuples.
+class CallStore {
+ public:
+  CallStore() = default;
+  CallStore(const CallStore&) = delete;
+  CallStore& operator=(const CallStore&) = delete;
+  ~CallStore();
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Forgets the records and keeps the memory, as std::vector's clear does.
+  void clear() { size_ = 0; }
+  // Forgets the records and gives the memory back.
+  void release();
+
+ protected:
+  // Room for one more record of `bytes` bytes at the end.
+  void* append(size_t bytes);
+  unsigned char* data_ = nullptr;
+
+ private:
+  size_t size_ = 0;
+  size_t capacity_ = 0;  // in records
+};
+template <typename T>
+class CallList : public CallStore {
+  static_assert(std::is_trivially_copy_constructible_v<T> && std::is_trivially_destructible_v<T>,
+                "a call record copies as bytes");
+  static_assert(alignof(T) <= alignof(std::max_align_t), "an over-aligned call record");
+
+ public:
+  using value_type = T;
+  using size_type = size_t;
+  using difference_type = std::ptrdiff_t;
+  using reference = const T&;
+  using const_reference = const T&;
+  using const_iterator = const T*;
+  using iterator = const T*;
+
+  const T* begin() const { return std::launder(reinterpret_cast<const T*>(data_)); }
+  const T* end() const { return begin() + size(); }
+  const T& operator[](size_t i) const { return begin()[i]; }
+  const T& at(size_t i) const {
+    if (i >= size()) throw std::out_of_range("no such call");
+    return begin()[i];
+  }
+  const T& front() const { return begin()[0]; }
+  const T& back() const { return begin()[size() - 1]; }
+  template <typename... V>
+  void emplace_back(V&&... v) {
+    ::new (append(sizeof(T))) T(std::forward<V>(v)...);
+  }
+  void push_back(const T& t) { emplace_back(t); }
+
+  friend bool operator==(const CallList& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+};
+
 struct FakeBase {
   virtual ~FakeBase() = default;
   virtual void forget() = 0;
 };
 template <typename... A>
 struct FakeCalls : FakeBase {
-  std::vector<std::tuple<A...>> calls;
-  // Swapping with an empty vector gives the memory back without instantiating the vector's
-  // element-wise assignment for every signature.
-  void forget() override { std::vector<std::tuple<A...>>().swap(calls); }
+  CallList<std::tuple<A...>> calls;
+  void forget() override { calls.release(); }
   size_t count() const { return calls.size(); }
   const std::tuple<A...>& operator[](size_t i) const { return calls.at(i); }
 };
