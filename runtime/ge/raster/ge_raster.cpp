@@ -190,7 +190,7 @@ struct TriRows {
   u32 z_pass;
   bool z_write;
   // The rows of a transformed, textured, Gouraud-shaded triangle without fog whose depth test
-  // comes first (tri_rows_as<true>).
+  // comes first (tri_rows_as with LIT).
   bool lit;
 };
 
@@ -988,9 +988,12 @@ inline TinyEdges tiny_edges(const Tri& t, int x, int y) {
 // gathered pixels keep their depths and go through the depth stage as each is written.
 //
 // LIT: the common case of a transformed, textured, Gouraud-shaded triangle without fog whose
-// depth test comes first, with those settings known to the compiler.
-template <bool LIT>
-void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb, Waiting& w, bool keep) {
+// depth test comes first, with those settings known to the compiler. AVX2: compiled for a CPU
+// with AVX2 (tri_rows picks it at that SIMD level): the same operations in the shorter
+// three-operand encodings, with fewer register copies, and the AVX2 lanes for long rows.
+template <bool LIT, bool AVX2>
+[[gnu::always_inline]] inline void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb,
+                                               Waiting& w, bool keep) {
   if constexpr (LIT) mode = 1;
   // The columns of the box inside xa .. xb, as steps from its first column.
   const s64 kx0 = imax(0, xa - t.bx0), kx1 = imin(t.bx1, xb) - t.bx0;
@@ -1125,8 +1128,9 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
   const s64 bc_dx = e.bc_dx, ca_dx = e.ca_dx;
   const f32 inv_area = e.inv_area;
   // The depth stage in lanes where it comes first (see depth_lanes_sse2).
-  const bool avx2 = ge_simd_level() >= kGeSimdAvx2;
-  const DepthLanesFn depth_lanes = !depth_first || clear ? nullptr : avx2 ? depth_lanes_avx2 : depth_lanes_sse2;
+  constexpr bool avx2 = AVX2;
+  const bool lanes_first = depth_first && !clear;
+  const DepthLanesFn depth_lanes = avx2 ? depth_lanes_avx2 : depth_lanes_sse2;
   const int lane_count = avx2 ? 8 : 4;
   // Gathered rows take their attributes eight pixels at a time (attr_lanes_avx2).
   const bool attr_lanes = avx2 && !clear;
@@ -1151,7 +1155,7 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
     int x = t.bx0 + (int)k0;
     // Long rows take their depth stage in lanes (depth_lanes_sse2), where their edge functions
     // and depth entries allow.
-    if (depth_lanes && xend - x + 1 >= kDepthLaneRow) {
+    if (lanes_first && xend - x + 1 >= kDepthLaneRow) {
       const DepthRow dr = depth_row();
       const AttrRow ar = attr_row();
       while (x <= xend) {
@@ -1205,11 +1209,26 @@ void tri_rows_as(const TriRows& r, const Tri& t, int mode, int ya, int yb, int x
 
 // The rows ya .. yb of a triangle, their columns xa .. xb. keep: the short rows' pixels are
 // left waiting in w (the calling thread's s_kept, or a tile's).
+void tri_rows_lit(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb, Waiting& w, bool keep) {
+  tri_rows_as<true, false>(r, t, mode, ya, yb, xa, xb, w, keep);
+}
+void tri_rows_any(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb, Waiting& w, bool keep) {
+  tri_rows_as<false, false>(r, t, mode, ya, yb, xa, xb, w, keep);
+}
+__attribute__((target("avx2,popcnt"))) void tri_rows_lit_avx2(const TriRows& r, const Tri& t, int mode, int ya, int yb,
+                                                              int xa, int xb, Waiting& w, bool keep) {
+  tri_rows_as<true, true>(r, t, mode, ya, yb, xa, xb, w, keep);
+}
+__attribute__((target("avx2,popcnt"))) void tri_rows_any_avx2(const TriRows& r, const Tri& t, int mode, int ya, int yb,
+                                                              int xa, int xb, Waiting& w, bool keep) {
+  tri_rows_as<false, true>(r, t, mode, ya, yb, xa, xb, w, keep);
+}
+
 inline void tri_rows(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb, Waiting& w, bool keep) {
-  if (r.lit) {
-    tri_rows_as<true>(r, t, mode, ya, yb, xa, xb, w, keep);
+  if (ge_simd_level() >= kGeSimdAvx2) {
+    (r.lit ? tri_rows_lit_avx2 : tri_rows_any_avx2)(r, t, mode, ya, yb, xa, xb, w, keep);
   } else {
-    tri_rows_as<false>(r, t, mode, ya, yb, xa, xb, w, keep);
+    (r.lit ? tri_rows_lit : tri_rows_any)(r, t, mode, ya, yb, xa, xb, w, keep);
   }
 }
 
