@@ -1295,6 +1295,13 @@ inline int sprite_depth_row(const Sprite& s, int y, int cx0, int cx1, u16* xs, u
       _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
                        _mm_or_si128(_mm_and_si128(pass, z), _mm_andnot_si128(pass, old)));
     const u32 bits = (u32)_mm_movemask_epi8(_mm_packs_epi16(pass, _mm_setzero_si128()));
+    if (bits == 0xFF) {
+      // All eight pass (the common case): their columns in one store.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(xs + n),
+                       _mm_add_epi16(_mm_set1_epi16((short)x), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
+      n += 8;
+      continue;
+    }
     for (int k = 0; k < 8; ++k) {
       xs[n] = (u16)(x + k);
       n += (int)((bits >> k) & 1);
@@ -1327,18 +1334,41 @@ void sprite_rows(const Sprite& s, int ya, int yb, int xa, int xb) {
     _mm_storeu_ps(reinterpret_cast<f32*>(&to), _mm_movelh_ps(xu, v_fog));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&to.r), col);
   };
+  // Four records at once, columns x4: u worked out in lanes as put works it out one by one.
+  const __m128i xmin4 = _mm_set1_epi32(s.xmin);
+  const __m128 us4 = _mm_set1_ps(s.us), du4 = _mm_set1_ps(s.du);
+  auto put4 = [&](GeSpanPixel* to, __m128i x4, __m128 v_fog) {
+    const __m128 x = _mm_castsi128_ps(x4);
+    const __m128 u = _mm_add_ps(us4, _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(x4, xmin4)), du4));
+    const __m128 xu01 = _mm_unpacklo_ps(x, u), xu23 = _mm_unpackhi_ps(x, u);
+    _mm_storeu_ps(reinterpret_cast<f32*>(&to[0]), _mm_movelh_ps(xu01, v_fog));
+    _mm_storeu_ps(reinterpret_cast<f32*>(&to[1]), _mm_shuffle_ps(xu01, v_fog, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_ps(reinterpret_cast<f32*>(&to[2]), _mm_movelh_ps(xu23, v_fog));
+    _mm_storeu_ps(reinterpret_cast<f32*>(&to[3]), _mm_shuffle_ps(xu23, v_fog, _MM_SHUFFLE(1, 0, 3, 2)));
+    for (int k = 0; k < 4; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(&to[k].r), col);
+  };
+  const __m128i step4 = _mm_setr_epi32(0, 1, 2, 3);
   for (int y = ya; y <= yb; ++y) {
     const f32 v = s.vs + (f32)(y - s.ymin) * s.dv;
     const __m128 v_fog = _mm_unpacklo_ps(_mm_set_ss(v), _mm_castsi128_ps(_mm_cvtsi32_si128(s.ff)));
     if (!s.span) {
-      for (int x = cx0; x <= cx1; ++x) put(row[x - cx0], x, v_fog);
+      int x = cx0;
+      for (; x + 3 <= cx1; x += 4) put4(&row[x - cx0], _mm_add_epi32(_mm_set1_epi32(x), step4), v_fog);
+      for (; x <= cx1; ++x) put(row[x - cx0], x, v_fog);
       ge_shade_span(y, row, cx1 - cx0 + 1, zs);
       continue;
     }
     int n = 0;
     if (s.depth && (u64)(u32)y * s.zstride + (u32)cx1 <= 0x21FFF) {
       const int m = sprite_depth_row(s, y, cx0, cx1, xs, zfail);
-      for (int i = 0; i < m; ++i) put(row[n++], xs[i], v_fog);
+      for (; n + 4 <= m; n += 4)
+        put4(&row[n],
+             _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(xs + n)), _mm_setzero_si128()), v_fog);
+      for (; n < m; ++n) put(row[n], xs[n], v_fog);
+    } else if (!s.depth) {
+      int x = cx0;
+      for (; x + 3 <= cx1; x += 4, n += 4) put4(&row[n], _mm_add_epi32(_mm_set1_epi32(x), step4), v_fog);
+      for (; x <= cx1; ++x) put(row[n++], x, v_fog);
     } else {
       for (int x = cx0; x <= cx1; ++x) {
         if (s.depth && !ge_depth_stage(x, y, s.iz)) continue;
