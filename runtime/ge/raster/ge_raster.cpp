@@ -980,6 +980,61 @@ inline TinyEdges tiny_edges(const Tri& t, int x, int y) {
   return inside & (((2u << (cols - 1)) - 1) * 0x0101010101010101ull);
 }
 
+// tiny_fits, then tiny_edges at pixel (x, y) into te and tiny_cover of the box's cols x rows
+// pixels from it into inside, with AVX2: the three edges in the lanes of one register and the
+// eight columns of a row in one register of eight. The same wrapping 32-bit arithmetic, so
+// the same values. False when the triangle does not fit (te and inside are then not set).
+__attribute__((target("avx2,popcnt"), noinline)) bool tiny_cover_avx2(const Tri& t, int x, int y, int cols, int rows,
+                                                                      TinyEdges& te, u64& inside) {
+  static_assert(offsetof(Tri, sy) == offsetof(Tri, sx) + 12 && offsetof(Tri, af) == offsetof(Tri, sy) + 12,
+                "x and y of the vertices read four lanes at a time");
+  // (XA, XB, XC) and (YA, YB, YC) in lanes 0-2, and each edge's end in the same lane.
+  const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.sx));
+  const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.sy));
+  // tiny_fits: the spans of x and y below 32700 (the values are within +-2^29).
+  const __m128i X3 = _mm_shuffle_epi32(X, _MM_SHUFFLE(2, 2, 1, 0)), Y3 = _mm_shuffle_epi32(Y, _MM_SHUFFLE(2, 2, 1, 0));
+  const __m128i xy_lo = _mm_unpacklo_epi64(X3, Y3), xy_hi = _mm_unpackhi_epi64(X3, Y3);  // x0 x1 y0 y1, x2 x2 y2 y2
+  __m128i lo = _mm_min_epi32(xy_lo, xy_hi), hi = _mm_max_epi32(xy_lo, xy_hi);
+  lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
+  hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+  if (_mm_movemask_epi8(_mm_cmpgt_epi32(_mm_sub_epi32(hi, lo), _mm_set1_epi32(32699))) != 0) return false;
+  const __m128i X2 = _mm_shuffle_epi32(X, _MM_SHUFFLE(3, 0, 2, 1)), Y2 = _mm_shuffle_epi32(Y, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128i px = _mm_set1_epi32(16 * x + 8), py = _mm_set1_epi32(16 * y + 8);
+  const __m128i keep = _mm_setr_epi32(-1, -1, -1, 0);
+  te.e = _mm_and_si128(_mm_sub_epi32(_mm_mullo_epi32(_mm_sub_epi32(py, Y), _mm_sub_epi32(X2, X)),
+                                     _mm_mullo_epi32(_mm_sub_epi32(px, X), _mm_sub_epi32(Y2, Y))),
+                       keep);
+  te.dx = _mm_and_si128(_mm_slli_epi32(_mm_sub_epi32(Y, Y2), 4), keep);
+  te.dy = _mm_and_si128(_mm_slli_epi32(_mm_sub_epi32(X2, X), 4), keep);
+  // The top-left rule's limits: 0 for an edge running down or leftwards along a row, else -1.
+  const __m128i runs =
+      _mm_or_si128(_mm_cmpgt_epi32(Y2, Y), _mm_andnot_si128(_mm_cmpgt_epi32(X2, X), _mm_cmpeq_epi32(Y2, Y)));
+  te.min = _mm_andnot_si128(runs, keep);
+  // The edge functions at the row's eight columns, stepped down a row at a time.
+  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i e = _mm256_broadcastsi128_si256(te.e), dx = _mm256_broadcastsi128_si256(te.dx),
+                dy = _mm256_broadcastsi128_si256(te.dy), mn = _mm256_broadcastsi128_si256(te.min);
+  __m256i ab = _mm256_add_epi32(_mm256_shuffle_epi32(e, 0x00), _mm256_mullo_epi32(_mm256_shuffle_epi32(dx, 0x00), k));
+  __m256i bc = _mm256_add_epi32(_mm256_shuffle_epi32(e, 0x55), _mm256_mullo_epi32(_mm256_shuffle_epi32(dx, 0x55), k));
+  __m256i ca = _mm256_add_epi32(_mm256_shuffle_epi32(e, 0xAA), _mm256_mullo_epi32(_mm256_shuffle_epi32(dx, 0xAA), k));
+  const __m256i ab_dy = _mm256_shuffle_epi32(dy, 0x00), bc_dy = _mm256_shuffle_epi32(dy, 0x55),
+                ca_dy = _mm256_shuffle_epi32(dy, 0xAA);
+  const __m256i ab_min = _mm256_shuffle_epi32(mn, 0x00), bc_min = _mm256_shuffle_epi32(mn, 0x55),
+                ca_min = _mm256_shuffle_epi32(mn, 0xAA);
+  u64 bits = 0;
+  for (int r = 0; r < rows; ++r) {
+    const __m256i in =
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(ab, ab_min), _mm256_cmpgt_epi32(bc, bc_min)),
+                         _mm256_cmpgt_epi32(ca, ca_min));
+    bits |= (u64)(u32)_mm256_movemask_ps(_mm256_castsi256_ps(in)) << (8 * r);
+    ab = _mm256_add_epi32(ab, ab_dy);
+    bc = _mm256_add_epi32(bc, bc_dy);
+    ca = _mm256_add_epi32(ca, ca_dy);
+  }
+  inside = bits & (((2u << (cols - 1)) - 1) * 0x0101010101010101ull);
+  return true;
+}
+
 // Rows ya .. yb of a triangle: in each, only the span inside all three edges is visited;
 // when shading cannot reject a pixel, the depth test runs first and only the pixels that pass
 // it are shaded. The row's pixels are gathered and shaded and written in one call, short rows
@@ -1100,9 +1155,19 @@ template <bool LIT, bool AVX2>
   // below visit them, without a branch for each row, their edge functions in 32 bits. Its
   // short rows wait for the next triangles' (a row of eight is shaded with them too: where the
   // rows are shaded makes no difference to the picture).
-  if (kx1 - kx0 < 8 && yb - ya < 8 && kx0 <= kx1 && ya <= yb && tiny_fits(t)) {
-    const int x0 = t.bx0 + (int)kx0;
-    const TinyEdges te = tiny_edges(t, x0, ya);
+  const int x0 = t.bx0 + (int)kx0;
+  TinyEdges te;
+  u64 inside = 0;
+  bool tiny = kx1 - kx0 < 8 && yb - ya < 8 && kx0 <= kx1 && ya <= yb;
+  if (tiny) {
+    if constexpr (AVX2) {
+      tiny = tiny_cover_avx2(t, x0, ya, (int)(kx1 - kx0 + 1), yb - ya + 1, te, inside);
+    } else if ((tiny = tiny_fits(t))) {
+      te = tiny_edges(t, x0, ya);
+      inside = tiny_cover(te, (int)(kx1 - kx0 + 1), yb - ya + 1);
+    }
+  }
+  if (tiny) {
     const u32 ebc0 = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.e, 4)),
               eca0 = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.e, 8));
     const u32 bc_dx = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dx, 4)),
@@ -1110,7 +1175,7 @@ template <bool LIT, bool AVX2>
     const u32 bc_dy = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dy, 4)),
               ca_dy = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dy, 8));
     const f32 inv_area = t.inv_area;
-    for (u64 inside = tiny_cover(te, (int)(kx1 - kx0 + 1), yb - ya + 1); inside; inside &= inside - 1) {
+    for (; inside; inside &= inside - 1) {
       const int i = __builtin_ctzll(inside), row_i = i >> 3, k = i & 7;
       const s32 ebc = (s32)(ebc0 + (u32)row_i * bc_dy + (u32)k * bc_dx);
       const s32 eca = (s32)(eca0 + (u32)row_i * ca_dy + (u32)k * ca_dx);

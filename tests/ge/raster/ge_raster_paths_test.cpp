@@ -172,6 +172,13 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
     cmd(0xD4, coin(3) ? (rnd(200) | rnd(120) << 10) : 0);
     cmd(0xD5, coin(3) ? ((250 + rnd(230)) | (140 + rnd(132)) << 10) : (479 | 271 << 10));
     cmd(0xD3, coin(10) ? (1 | rnd(8) << 8) : 0);  // clear mode with a random clear word
+    if (wide_) {
+      // A window of a few pixels anywhere on the screen.
+      wide_x_ = (int)rnd(470);
+      wide_y_ = (int)rnd(262);
+      cmd(0xD4, (u32)wide_x_ | (u32)wide_y_ << 10);
+      cmd(0xD5, (u32)(wide_x_ + (int)rnd(9)) | (u32)(wide_y_ + (int)rnd(9)) << 10);
+    }
     if (coin(3)) {
       random_texture();
     } else {
@@ -242,6 +249,8 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
 
   bool modulated_ = false;
   bool small_ = false;  // triangles of a few pixels
+  bool wide_ = false;   // triangles of thousands of pixels, seen through a window of a few
+  int wide_x_ = 0, wide_y_ = 0;
   // Sent after every random state, so that a scene's states all take one path.
   const RowPathCase* forced_ = nullptr;
 };
@@ -281,7 +290,18 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
             soft_sprite(&v[0], &v[1], mode);
           } else {
             if (coin(3)) v[2].z = v[1].z = v[0].z;  // flat in depth, as walls and floors are
-            if (small_) {
+            if (wide_) {
+              // Spans about the largest the edge functions take in 32 bits (2043 pixels) and
+              // far past it, around the window.
+              constexpr f32 kSpans[] = {100.0f, 2000.0f, 2043.0f, 2044.0f, 2100.0f, 40000.0f, 3e6f};
+              const f32 span = kSpans[rnd(std::size(kSpans))];
+              v[0].x = (f32)wide_x_ + rndf(-6.0f, 14.0f);
+              v[0].y = (f32)wide_y_ + rndf(-6.0f, 14.0f);
+              for (int k = 1; k < 3; ++k) {
+                v[k].x = v[0].x + rndf(-span, span);
+                v[k].y = v[0].y + rndf(-span, span);
+              }
+            } else if (small_) {
               // A mesh's triangle of a few pixels, often inside an 8 x 8 box.
               for (int k = 1; k < 3; ++k) {
                 v[k].x = v[0].x + rndf(-7.0f, 7.0f);
@@ -440,6 +460,15 @@ TEST_P(RasterPaths, SmallTrianglesDrawWhatTheReferenceDraws) {
   const Totals t = compare_scenes(30);
   EXPECT_GT(t.drawn, 5000u);
   EXPECT_GT(t.depth_failed, 1000u);
+}
+
+// Triangles reaching far past the screen, seen through a scissor window of a few pixels: their
+// boxes are as small as a mesh's triangles', their edge functions too large for 32 bits once
+// the triangle spans more than about 2043 pixels.
+TEST_P(RasterPaths, WideTrianglesInSmallWindowsDrawWhatTheReferenceDraws) {
+  wide_ = true;
+  const Totals t = compare_scenes(30);
+  EXPECT_GT(t.drawn, 1000u);
 }
 
 TEST_P(RasterPaths, ModulatedRowsDrawWhatTheReferenceDraws) {
