@@ -2087,6 +2087,11 @@ void flush_queue() {
       submit();
       finish_out();
     }
+  } else {
+    // Only primitives that drew nothing (a triangle culled as it was set up): the state record
+    // opened for them goes too, or the next primitive would be queued with it whatever the
+    // state has become.
+    b.clear();
   }
   s_ready = false;
 }

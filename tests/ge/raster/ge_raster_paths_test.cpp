@@ -933,6 +933,41 @@ TEST_F(RasterWorkers, OverlappingTrianglesSplitAcrossChunksKeepTheirOrder) {
   }
 }
 
+// A queue whose only primitives drew nothing (a culled triangle set up as it came, with two
+// threads) is drawn with nothing in it; the next batch, in another pixel state, draws with
+// that state, not with the one the culled triangle came in.
+TEST_F(RasterWorkers, ABatchAfterOneThatDrewNothingDrawsWithItsOwnState) {
+  auto draw_two = [&](int threads) {
+    ge_state_reset();
+    std::memset(guest_ptr(m.ram, kGeRasterPathsFb), 0, kFbBytes);
+    start_frame(threads);
+    GeScreenVertex back[3] = {ge_vertex(10, 10, 0xFFFFFFFF), ge_vertex(10, 100, 0xFFFFFFFF),
+                              ge_vertex(100, 10, 0xFFFFFFFF)};
+    GeScreenVertex front[3] = {back[0], back[2], back[1]};
+    cmd(0x1D, 1);         // culling on
+    cmd(0xE8, 0xFFFFFF);  // every channel kept: nothing written
+    cmd(0xE9, 0xFF);
+    ge_raster_begin_batch();
+    soft_tri(&back[0], &back[1], &back[2], 0);
+    ge_raster_end_batch();
+    cmd(0xE8, 0);
+    cmd(0xE9, 0);
+    ge_raster_begin_batch();
+    soft_tri(&front[0], &front[1], &front[2], 0);
+    ge_raster_end_batch();
+    ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
+    return drawn();
+  };
+  const Drawn one = draw_two(1);
+  EXPECT_EQ(one.stat.cull, 1u);
+  EXPECT_GT(one.pixels, 3000u);
+  for (int threads : {2, 3, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    expect_same(one, draw_two(threads));
+  }
+}
+
 std::string simd_name(const ::testing::TestParamInfo<int>& info) {
   static const char* const names[] = {"Sse2", "Sse41", "Avx2"};
   return names[info.param];
