@@ -172,6 +172,7 @@ inline bool edge_span(s64 e0, s64 dx, s64 bias, s64& k0, s64& k1) {
 
 inline bool shade_can_reject();
 inline int wanted_threads();
+inline int threads_asked();
 inline bool use_bands(bool tex);
 inline bool raw_triangles();
 
@@ -201,7 +202,7 @@ struct TriState : TriRows {
   int mode = -1;  // -1: nothing worked out yet
   bool cull;
   bool trace;   // the traces are on (their switches are read again only by ge_raster_reset)
-  int threads;  // the thread count wanted when it was worked out ...
+  int threads;  // the thread count asked for when it was worked out (threads_asked) ...
   bool bands;   // ... and whether the rows may go to different threads (use_bands)
   // A triangle of a batch is queued as it came, set up by a worker (with the software backend
   // chosen): its rows may go to different threads, raw_triangles() holds, and neither the
@@ -217,7 +218,7 @@ __attribute__((noinline)) const TriState& work_out_tri_state(int mode, int threa
 // count has changed (the check inline: it comes with every triangle).
 inline const TriState& tri_state(int mode) {
   const TriState& s = s_tri_state;
-  const int threads = wanted_threads();
+  const int threads = threads_asked();
   if (s.gen == g_ge_state_gen && s.mode == mode && s.threads == threads) return s;
   return work_out_tri_state(mode, threads);
 }
@@ -488,8 +489,12 @@ class Workers {
 int s_threads_override = 0;  // ge_raster_set_threads; 0 follows the setting
 int s_cores_override = 0;    // ge_raster_set_cores; 0: the cores the process may run on
 
+// The thread count asked for: the override, or else the setting (any value).
+inline int threads_asked() { return s_threads_override ? s_threads_override : (int)g_gfx.soft_threads; }
+
+// The threads drawing: the count asked for, at least 1 and at most kMaxThreads.
 inline int wanted_threads() {
-  const int n = s_threads_override ? s_threads_override : (int)g_gfx.soft_threads;
+  const int n = threads_asked();
   return n < 1 ? 1 : (n > kMaxThreads ? kMaxThreads : n);
 }
 
@@ -1741,12 +1746,16 @@ template <typename P>
 struct Pool {
   std::vector<P> items;
   u32 n = 0;
+  u32 made = 0;  // items.size(), kept as a count: the vector's size is a division
 
   P& add() {
-    if (n == items.size()) items.emplace_back();
+    if (n == made) {
+      items.emplace_back();
+      made = (u32)items.size();
+    }
     // The record a few ahead, last read by a worker drawing an earlier queue, fetched for
     // writing now: setting it up then finds it in this thread's cache, owned.
-    if (s_prefetchw && n + 4 < items.size()) {
+    if (s_prefetchw && n + 4 < made) {
       const char* ahead = reinterpret_cast<const char*>(&items[n + 4]);
       for (size_t at = 0; at < sizeof(P); at += 64) asm volatile("prefetchw %0" ::"m"(*(ahead + at)));
     }
@@ -1803,12 +1812,16 @@ struct Batch {
   Pool<TriSlot> tris;
   Pool<Sprite> sprites;
   Pool<ClearRect> clears;
-  Pool<QueuedState> states;   // of the queued primitives, in the order they came
-  int open = -1;              // the state the next primitive is queued with, -1 when a new one
+  Pool<QueuedState> states;  // of the queued primitives, in the order they came
+  int open = -1;             // the state the next primitive is queued with, -1 when a new one
+  // What the open state record holds, a bit each: 1 it is there (open >= 0), 2 << mode what
+  // the rows of its triangles of that mode share (its has_tri_shared[mode]).
+  u8 open_holds = 0;
   u64 px = 0;                 // bounding-box pixels (raw triangles' estimated)
   std::vector<Chunk> chunks;  // chunks[0 .. chunk_count - 1] ...
   int chunk_count = 0;
   std::vector<u16> raw_chunks;  // ... and the raw ones among them
+  Chunk* raw_last = nullptr;    // the last chunk when it is raw (the next raw triangle's)
   std::vector<u16> tiles;       // the tiles some entry reaches, once every chunk is sorted
 
   void clear() {
@@ -1821,6 +1834,7 @@ struct Batch {
       }
     }
     chunk_count = 0;
+    raw_last = nullptr;
     raw_chunks.clear();
     tiles.clear();
     queue.clear();
@@ -1829,6 +1843,7 @@ struct Batch {
     clears.clear();
     states.clear();
     open = -1;
+    open_holds = 0;
     px = 0;
   }
 
@@ -1846,6 +1861,7 @@ struct Batch {
       ch->first = i;
       ch->raw = raw;
       if (raw) raw_chunks.push_back((u16)chunk_count);
+      raw_last = raw ? ch : nullptr;
       ++chunk_count;
     }
     ch->end = i + 1;
@@ -2109,6 +2125,7 @@ __attribute__((noinline)) void flush_if_stale_again() {
   }
   s_ready_key = key;
   s_fill->open = -1;
+  s_fill->open_holds = 0;
 }
 inline void flush_if_stale() {
   if (s_ready && s_ready_seen != g_ge_state_gen) flush_if_stale_again();
@@ -2155,8 +2172,8 @@ inline void enqueue_raw(Batch& b, int mode, u32 index, u64 px) {
     asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(b.queue.next() + 8)));
   const u32 i = (u32)b.queue.size();
   b.queue.push_back(Queued{kQueuedRawTri, (u8)mode, (u16)b.open, index, 0, 0, 0, 0});
-  Chunk* ch = b.chunk_count ? &b.chunks[(size_t)b.chunk_count - 1] : nullptr;
-  if (ch && ch->raw && ch->end - ch->first < kChunkEntries) {
+  Chunk* const ch = b.raw_last;
+  if (ch && ch->end - ch->first < kChunkEntries) {
     ch->end = i + 1;
   } else {
     b.add_to_chunk();
@@ -2190,18 +2207,20 @@ __attribute__((noinline)) Batch& make_ready_again(bool tex, int mode) {
     st.scissor = Scissor{(int)ge.scissor_x1, (int)ge.scissor_y1, (int)ge.scissor_x2, (int)ge.scissor_y2};
     st.has_tri_shared[0] = st.has_tri_shared[1] = false;
     b.open = (int)b.states.size() - 1;
+    b.open_holds = 1;
   }
   QueuedState& st = b.states[(u32)b.open];
   if (mode >= 0 && !st.has_tri_shared[mode]) {
     st.tri_shared[mode] = tri_state(mode);
     st.has_tri_shared[mode] = true;
+    b.open_holds |= (u8)(2 << mode);
   }
   return b;
 }
 // Called for every primitive queued: the record of the one before usually serves.
 inline Batch& make_ready(bool tex, int mode) {
   Batch& b = *s_fill;
-  if (s_ready && b.open >= 0 && (mode < 0 || b.states[(u32)b.open].has_tri_shared[mode])) return b;
+  if (s_ready && (b.open_holds & (mode < 0 ? 1 : 2 << mode))) return b;
   return make_ready_again(tex, mode);
 }
 
