@@ -985,12 +985,14 @@ inline TinyEdges tiny_edges(const Tri& t, int x, int y) {
   return inside & (((2u << (cols - 1)) - 1) * 0x0101010101010101ull);
 }
 
-// tiny_fits, then tiny_edges at pixel (x, y) into te and tiny_cover of the box's cols x rows
-// pixels from it into inside, with AVX2: the three edges in the lanes of one register and the
-// eight columns of a row in one register of eight. The same wrapping 32-bit arithmetic, so
-// the same values. False when the triangle does not fit (te and inside are then not set).
+// tiny_fits, then tiny_edges at pixel (x, y) and tiny_cover of the box's cols x rows pixels
+// from it into inside, with AVX2: the three edges in the lanes of one register and the eight
+// columns of a row in one register of eight. The same wrapping 32-bit arithmetic, so the same
+// values. The weights of pixel bit i (column i % 8 of row i / 8) go to wa[i] and wb[i], worked
+// out in lanes as the pixel loop works them out one by one. False when the triangle does not
+// fit (nothing is then set).
 __attribute__((target("avx2,popcnt"), noinline)) bool tiny_cover_avx2(const Tri& t, int x, int y, int cols, int rows,
-                                                                      TinyEdges& te, u64& inside) {
+                                                                      f32* wa, f32* wb, u64& inside) {
   static_assert(offsetof(Tri, sy) == offsetof(Tri, sx) + 12 && offsetof(Tri, af) == offsetof(Tri, sy) + 12,
                 "x and y of the vertices read four lanes at a time");
   // (XA, XB, XC) and (YA, YB, YC) in lanes 0-2, and each edge's end in the same lane.
@@ -1006,6 +1008,7 @@ __attribute__((target("avx2,popcnt"), noinline)) bool tiny_cover_avx2(const Tri&
   const __m128i X2 = _mm_shuffle_epi32(X, _MM_SHUFFLE(3, 0, 2, 1)), Y2 = _mm_shuffle_epi32(Y, _MM_SHUFFLE(3, 0, 2, 1));
   const __m128i px = _mm_set1_epi32(16 * x + 8), py = _mm_set1_epi32(16 * y + 8);
   const __m128i keep = _mm_setr_epi32(-1, -1, -1, 0);
+  TinyEdges te;
   te.e = _mm_and_si128(_mm_sub_epi32(_mm_mullo_epi32(_mm_sub_epi32(py, Y), _mm_sub_epi32(X2, X)),
                                      _mm_mullo_epi32(_mm_sub_epi32(px, X), _mm_sub_epi32(Y2, Y))),
                        keep);
@@ -1026,12 +1029,15 @@ __attribute__((target("avx2,popcnt"), noinline)) bool tiny_cover_avx2(const Tri&
                 ca_dy = _mm256_shuffle_epi32(dy, 0xAA);
   const __m256i ab_min = _mm256_shuffle_epi32(mn, 0x00), bc_min = _mm256_shuffle_epi32(mn, 0x55),
                 ca_min = _mm256_shuffle_epi32(mn, 0xAA);
+  const __m256 inv_area = _mm256_set1_ps(t.inv_area);
   u64 bits = 0;
   for (int r = 0; r < rows; ++r) {
     const __m256i in =
         _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(ab, ab_min), _mm256_cmpgt_epi32(bc, bc_min)),
                          _mm256_cmpgt_epi32(ca, ca_min));
     bits |= (u64)(u32)_mm256_movemask_ps(_mm256_castsi256_ps(in)) << (8 * r);
+    _mm256_store_ps(wa + 8 * r, _mm256_mul_ps(_mm256_cvtepi32_ps(bc), inv_area));
+    _mm256_store_ps(wb + 8 * r, _mm256_mul_ps(_mm256_cvtepi32_ps(ca), inv_area));
     ab = _mm256_add_epi32(ab, ab_dy);
     bc = _mm256_add_epi32(bc, bc_dy);
     ca = _mm256_add_epi32(ca, ca_dy);
@@ -1161,31 +1167,36 @@ template <bool LIT, bool AVX2>
   // short rows wait for the next triangles' (a row of eight is shaded with them too: where the
   // rows are shaded makes no difference to the picture).
   const int x0 = t.bx0 + (int)kx0;
-  TinyEdges te;
-  u64 inside = 0;
-  bool tiny = kx1 - kx0 < 8 && yb - ya < 8 && kx0 <= kx1 && ya <= yb;
-  if (tiny) {
+  bool tiny = false;
+  if (kx1 - kx0 < 8 && yb - ya < 8 && kx0 <= kx1 && ya <= yb) {
+    const int cols = (int)(kx1 - kx0 + 1), rows = yb - ya + 1;
     if constexpr (AVX2) {
-      tiny = tiny_cover_avx2(t, x0, ya, (int)(kx1 - kx0 + 1), yb - ya + 1, te, inside);
+      alignas(32) f32 lane_wa[64], lane_wb[64];
+      u64 inside;
+      if ((tiny = tiny_cover_avx2(t, x0, ya, cols, rows, lane_wa, lane_wb, inside))) {
+        for (; inside; inside &= inside - 1) {
+          const int i = __builtin_ctzll(inside);
+          pixel.template operator()<false>(x0 + (i & 7), ya + (i >> 3), lane_wa[i], lane_wb[i]);
+        }
+      }
     } else if ((tiny = tiny_fits(t))) {
-      te = tiny_edges(t, x0, ya);
-      inside = tiny_cover(te, (int)(kx1 - kx0 + 1), yb - ya + 1);
+      const TinyEdges te = tiny_edges(t, x0, ya);
+      const u32 ebc0 = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.e, 4)),
+                eca0 = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.e, 8));
+      const u32 bc_dx = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dx, 4)),
+                ca_dx = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dx, 8));
+      const u32 bc_dy = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dy, 4)),
+                ca_dy = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dy, 8));
+      const f32 inv_area = t.inv_area;
+      for (u64 inside = tiny_cover(te, cols, rows); inside; inside &= inside - 1) {
+        const int i = __builtin_ctzll(inside), row_i = i >> 3, k = i & 7;
+        const s32 ebc = (s32)(ebc0 + (u32)row_i * bc_dy + (u32)k * bc_dx);
+        const s32 eca = (s32)(eca0 + (u32)row_i * ca_dy + (u32)k * ca_dx);
+        pixel.template operator()<false>(x0 + k, ya + row_i, (f32)ebc * inv_area, (f32)eca * inv_area);
+      }
     }
   }
   if (tiny) {
-    const u32 ebc0 = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.e, 4)),
-              eca0 = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.e, 8));
-    const u32 bc_dx = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dx, 4)),
-              ca_dx = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dx, 8));
-    const u32 bc_dy = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dy, 4)),
-              ca_dy = (u32)_mm_cvtsi128_si32(_mm_srli_si128(te.dy, 8));
-    const f32 inv_area = t.inv_area;
-    for (; inside; inside &= inside - 1) {
-      const int i = __builtin_ctzll(inside), row_i = i >> 3, k = i & 7;
-      const s32 ebc = (s32)(ebc0 + (u32)row_i * bc_dy + (u32)k * bc_dx);
-      const s32 eca = (s32)(eca0 + (u32)row_i * ca_dy + (u32)k * ca_dx);
-      pixel.template operator()<false>(x0 + k, ya + row_i, (f32)ebc * inv_area, (f32)eca * inv_area);
-    }
     if (gathered >= kWaitingMax) {
       ge_shade_rows(ys, row, gathered, zs);
       gathered = 0;
