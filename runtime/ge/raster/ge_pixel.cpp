@@ -688,8 +688,10 @@ __attribute__((target("sse4.1"))) inline __m128i div255_sse41(__m128i x) {
 }
 
 template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS, bool EXTRAS>
-__attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, int y, const u16* ys,
-                                                           const GeSpanPixel* px, const u16* zs, int n) {
+[[gnu::always_inline]] __attribute__((target("sse4.1"))) inline void modulate_span_as(const PixState& p, int y,
+                                                                                      const u16* ys,
+                                                                                      const GeSpanPixel* px,
+                                                                                      const u16* zs, int n) {
   static_assert(!(COLLECT && ROWS), "store_row_x8 stores one row");
   constexpr int kChunk = 128;
   u32 tex[kChunk];
@@ -776,47 +778,76 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
   add_row_counters(p, written, nonblack);
 }
 
+// The rows compiled for SSE4.1, and again for AVX2 (the same operations in the three-operand
+// encodings, without the register copies the two-operand ones need).
+template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS, bool EXTRAS>
+__attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, int y, const u16* ys,
+                                                           const GeSpanPixel* px, const u16* zs, int n) {
+  modulate_span_as<FMT, BLEND, COLLECT, ROWS, EXTRAS>(p, y, ys, px, zs, n);
+}
+template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS, bool EXTRAS>
+__attribute__((target("avx2,popcnt"))) void modulate_span_avx2(const PixState& p, int y, const u16* ys,
+                                                               const GeSpanPixel* px, const u16* zs, int n) {
+  modulate_span_as<FMT, BLEND, COLLECT, ROWS, EXTRAS>(p, y, ys, px, zs, n);
+}
+template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS, bool EXTRAS, bool AVX2>
+inline void modulate_span_at(const PixState& p, int y, const u16* ys, const GeSpanPixel* px, const u16* zs, int n) {
+  if constexpr (AVX2) {
+    modulate_span_avx2<FMT, BLEND, COLLECT, ROWS, EXTRAS>(p, y, ys, px, zs, n);
+  } else {
+    modulate_span_sse41<FMT, BLEND, COLLECT, ROWS, EXTRAS>(p, y, ys, px, zs, n);
+  }
+}
+
 // EXTRAS: a depth stage after shading, dithering or write masks; rows without them take a
 // function that does not look for them.
-template <u32 FMT, bool BLEND>
+template <u32 FMT, bool BLEND, bool AVX2>
 void modulate_span(const PixState& p, int y, const GeSpanPixel* px, const u16* zs, int n) {
   if (n >= kStoreRowMin) {
     // The store stage dithers and masks.
     if (zs) {
-      modulate_span_sse41<FMT, BLEND, true, false, true>(p, y, nullptr, px, zs, n);
+      modulate_span_at<FMT, BLEND, true, false, true, AVX2>(p, y, nullptr, px, zs, n);
     } else {
-      modulate_span_sse41<FMT, BLEND, true, false, false>(p, y, nullptr, px, zs, n);
+      modulate_span_at<FMT, BLEND, true, false, false, AVX2>(p, y, nullptr, px, zs, n);
     }
   } else if (zs || p.row_extras) {
-    modulate_span_sse41<FMT, BLEND, false, false, true>(p, y, nullptr, px, zs, n);
+    modulate_span_at<FMT, BLEND, false, false, true, AVX2>(p, y, nullptr, px, zs, n);
   } else {
-    modulate_span_sse41<FMT, BLEND, false, false, false>(p, y, nullptr, px, zs, n);
+    modulate_span_at<FMT, BLEND, false, false, false, AVX2>(p, y, nullptr, px, zs, n);
   }
 }
 
-template <u32 FMT, bool BLEND>
+template <u32 FMT, bool BLEND, bool AVX2>
 void modulate_rows(const PixState& p, const u16* ys, const GeSpanPixel* px, const u16* zs, int n) {
   if (zs || p.row_extras) {
-    modulate_span_sse41<FMT, BLEND, false, true, true>(p, 0, ys, px, zs, n);
+    modulate_span_at<FMT, BLEND, false, true, true, AVX2>(p, 0, ys, px, zs, n);
   } else {
-    modulate_span_sse41<FMT, BLEND, false, true, false>(p, 0, ys, px, zs, n);
+    modulate_span_at<FMT, BLEND, false, true, false, AVX2>(p, 0, ys, px, zs, n);
   }
 }
 
-// [format][blend]
-constexpr RowsFn k_modulate_rows[4][2] = {
-    {modulate_rows<0, false>, modulate_rows<0, true>},
-    {modulate_rows<1, false>, modulate_rows<1, true>},
-    {modulate_rows<2, false>, modulate_rows<2, true>},
-    {modulate_rows<3, false>, modulate_rows<3, true>},
+// [avx2][format][blend]
+constexpr RowsFn k_modulate_rows[2][4][2] = {
+    {{modulate_rows<0, false, false>, modulate_rows<0, true, false>},
+     {modulate_rows<1, false, false>, modulate_rows<1, true, false>},
+     {modulate_rows<2, false, false>, modulate_rows<2, true, false>},
+     {modulate_rows<3, false, false>, modulate_rows<3, true, false>}},
+    {{modulate_rows<0, false, true>, modulate_rows<0, true, true>},
+     {modulate_rows<1, false, true>, modulate_rows<1, true, true>},
+     {modulate_rows<2, false, true>, modulate_rows<2, true, true>},
+     {modulate_rows<3, false, true>, modulate_rows<3, true, true>}},
 };
 
-// [format][blend]
-constexpr SpanFn k_modulate_sse41[4][2] = {
-    {modulate_span<0, false>, modulate_span<0, true>},
-    {modulate_span<1, false>, modulate_span<1, true>},
-    {modulate_span<2, false>, modulate_span<2, true>},
-    {modulate_span<3, false>, modulate_span<3, true>},
+// [avx2][format][blend]
+constexpr SpanFn k_modulate_sse41[2][4][2] = {
+    {{modulate_span<0, false, false>, modulate_span<0, true, false>},
+     {modulate_span<1, false, false>, modulate_span<1, true, false>},
+     {modulate_span<2, false, false>, modulate_span<2, true, false>},
+     {modulate_span<3, false, false>, modulate_span<3, true, false>}},
+    {{modulate_span<0, false, true>, modulate_span<0, true, true>},
+     {modulate_span<1, false, true>, modulate_span<1, true, true>},
+     {modulate_span<2, false, true>, modulate_span<2, true, true>},
+     {modulate_span<3, false, true>, modulate_span<3, true, true>}},
 };
 
 // [blend][dither][mask] for one texture function and framebuffer format.
@@ -959,8 +990,9 @@ void resolve(PixState& p) {
     if (mode >= 0 && texture_in_framebuffer(p)) {
       p.span = k_span_each[mode];
     } else if (mode == 0 && (!blend || p.alpha_over) && ge_simd_level() >= kGeSimdSse41) {
-      p.span = k_modulate_sse41[p.fmt][blend];
-      p.rows = k_modulate_rows[p.fmt][blend];
+      const bool avx2 = ge_simd_level() >= kGeSimdAvx2;
+      p.span = k_modulate_sse41[avx2][p.fmt][blend];
+      p.rows = k_modulate_rows[avx2][p.fmt][blend];
     } else if (!blend || p.alpha_over) {
       p.span = pick_span_x8(mode, p.fmt, blend);
       p.span_short = pick_span(mode, p.fmt, blend, dither, mask);
