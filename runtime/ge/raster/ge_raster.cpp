@@ -1898,8 +1898,9 @@ struct Batch {
   }
 
   // Raw chunk c: its triangles set up, and its entries sorted into the tiles they reach:
-  // counted by tile, then put in place.
-  void set_up(int c) {
+  // counted by tile, then put in place (compiled also for AVX2, chosen at that level).
+  void set_up(int c);
+  [[gnu::always_inline]] inline void set_up_as(int c) {
     Chunk& ch = chunks[raw_chunks[(size_t)c]];
     u32 count[kTiles] = {};
     for (u32 i = ch.first; i < ch.end; ++i) {
@@ -1994,6 +1995,15 @@ struct Batch {
     ge_tex_snap_use(nullptr);
   }
 };
+
+__attribute__((target("avx2,popcnt"))) void set_up_avx2(Batch& b, int c) { b.set_up_as(c); }
+void Batch::set_up(int c) {
+  if (ge_simd_level() >= kGeSimdAvx2) {
+    set_up_avx2(*this, c);
+  } else {
+    set_up_as(c);
+  }
+}
 
 // The stages of a batch's job (the Batch is the context): chunk i set up, then the tiles the
 // chunks reach, tile i drawn.
@@ -2372,9 +2382,10 @@ void ge_raster_flush() {
 
 namespace {
 
-// soft_tri past its most common case, a triangle queued raw.
-__attribute__((noinline)) void soft_tri_other(const GeScreenVertex* p0, const GeScreenVertex* p1,
-                                              const GeScreenVertex* p2, int mode, const TriState& st) {
+// soft_tri past its most common case, a triangle queued raw (compiled also for AVX2, chosen at
+// that level: the same operations in the three-operand encodings).
+[[gnu::always_inline]] inline void soft_tri_other_as(const GeScreenVertex* p0, const GeScreenVertex* p1,
+                                                     const GeScreenVertex* p2, int mode, const TriState& st) {
   const bool tex = st.tex;
   const bool trace = st.trace;
 
@@ -2520,6 +2531,17 @@ __attribute__((noinline)) void soft_tri_other(const GeScreenVertex* p0, const Ge
   }
 }
 
+__attribute__((noinline)) void soft_tri_other(const GeScreenVertex* p0, const GeScreenVertex* p1,
+                                              const GeScreenVertex* p2, int mode, const TriState& st) {
+  soft_tri_other_as(p0, p1, p2, mode, st);
+}
+__attribute__((target("avx2,popcnt"), noinline)) void soft_tri_other_avx2(const GeScreenVertex* p0,
+                                                                          const GeScreenVertex* p1,
+                                                                          const GeScreenVertex* p2, int mode,
+                                                                          const TriState& st) {
+  soft_tri_other_as(p0, p1, p2, mode, st);
+}
+
 }  // namespace
 
 void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
@@ -2529,7 +2551,7 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   ++(mode ? g_ge_stat.tri3d : g_ge_stat.tri2d);
   const TriState& st = tri_state(mode);
   if (!(st.queue_raw && s_batch_depth > 0 && ge_backend_is_software())) {
-    soft_tri_other(p0, p1, p2, mode, st);
+    (ge_simd_level() >= kGeSimdAvx2 ? soft_tri_other_avx2 : soft_tri_other)(p0, p1, p2, mode, st);
     return;
   }
   // Queued as it came: its vertices copied, its box estimated for the hand-over.
