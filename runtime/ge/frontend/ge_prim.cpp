@@ -4,6 +4,7 @@
 // Every finished primitive goes to one of the backend door's four entry points (ge_draw.h).
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -150,6 +151,8 @@ struct PrimVerts {
   u32 addr(u32 i) const { return dec.address(ram, vbase, ibase, i); }
   void decode(u32 i, GeVertexData& d) const { dec.decode(ram, addr(i), d); }
   void clip(u32 i, GeClipVertex& c) const { stream.clip(i, c); }
+  // The clip vertex of a triangle vertex the runs made (GeVertexRunOut).
+  void clip_vertex(u32 i, GeClipVertex& c) const { GeVertexRunOut::clip_vertex(dec, ram, vbase, ibase, i, c); }
   int projected(u32 i, GeScreenVertex& s) const {
     GeVertexData d;
     decode(i, d);
@@ -277,18 +280,23 @@ void draw_lines_3d(const PrimVerts& pv, u32 type, u32 count) {
   }
 }
 
-int decide(const GeClipVertex& a, const GeClipVertex& b, const GeClipVertex& c) {
-  const GeClipVertex* v[3] = {&a, &b, &c};
-  if (v[0]->range || v[1]->range || v[2]->range) return kDropOutOfRange;
-  if (v[0]->w < 0.0f && v[1]->w < 0.0f && v[2]->w < 0.0f) return kDropWNeg;
-  int far = v[0]->far_flag + v[1]->far_flag + v[2]->far_flag;
-  int near = v[0]->near_flag + v[1]->near_flag + v[2]->near_flag;
-  if (!ge.clip_enable && (far > 0 || near > 0)) return kDropZOut;
-  if (far > 2 || near > 2) return kDropZSame;
-  bool in0 = v[0]->z + v[0]->w >= 0.0f, in1 = v[1]->z + v[1]->w >= 0.0f, in2 = v[2]->z + v[2]->w >= 0.0f;
-  if (in0 && in1 && in2) return (v[0]->w > 0.001f && v[1]->w > 0.001f && v[2]->w > 0.001f) ? kDraw : kDropCwLow;
-  bool out0 = v[0]->z + v[0]->w < 0.0f, out1 = v[1]->z + v[1]->w < 0.0f, out2 = v[2]->z + v[2]->w < 0.0f;
-  return (out0 && out1 && out2) ? kDropNearAll : kClip;
+// A triangle's decision from its vertices' facts (GeVertexRunOut).
+int decide(u8 a, u8 b, u8 c) {
+  using R = GeVertexRunOut;
+  const u8 any = a | b | c, all = a & b & c;
+  if (any & R::kRange) return kDropOutOfRange;
+  if (all & R::kWNeg) return kDropWNeg;
+  if (!ge.clip_enable && (any & (R::kFar | R::kNear))) return kDropZOut;
+  if (all & (R::kFar | R::kNear)) return kDropZSame;
+  if (all & R::kIn) return (all & R::kWPos) ? kDraw : kDropCwLow;
+  return (all & R::kOut) ? kDropNearAll : kClip;
+}
+
+// A triangle's line in the primitive trace: vertex numbers at, decided d.
+void trace_tri(const PrimVerts& pv, u32 i, int d, const u32* at) {
+  GeClipVertex v[3];
+  for (int k = 0; k < 3; ++k) pv.clip_vertex(at[k], v[k]);
+  ge_prim_trace_tri(i, d, v);
 }
 
 // Sutherland-Hodgman against z + w >= 0; the polygon is drawn as a fan around its first
@@ -317,66 +325,51 @@ void clip_near(const GeClipVertex* v, bool traced) {
     if (!bad[k - 1] && !bad[k]) tri_out(s[0], s[k - 1], s[k], 1);
 }
 
-// A transformed vertex of a triangle and its screen position, as the stream holds them (a
-// strip's or a list's last three vertices stay there); a fan keeps its first vertex itself.
-struct TriVertex {
-  const GeClipVertex* c;
-  const GeScreenVertex* s;
-
-  void transform(const PrimVerts& pv, u32 i) {
-    const GeVertexStream::Made m = pv.stream.at(i);
-    c = m.clip;
-    s = m.screen;
-  }
-};
-
 void draw_tris_3d(const PrimVerts& pv, u32 type, u32 count) {
-  // Vertex i of a strip or fan lives in slot i % 3 while its triangles are drawn; a fan's
-  // first vertex has its own, copied out of the stream.
-  TriVertex slot[3];
-  TriVertex centre;
-  GeClipVertex centre_clip;
-  GeScreenVertex centre_screen;
   const bool traced = g_ge_prim_trace.any && ge_prim_trace_tris();
+  // Only vertices of whole triangles are transformed.
+  const u32 used = count < 3 ? 0 : type == kPrimTriangles ? count - count % 3 : count;
+  constexpr int kKeep = GeVertexRunOut::kKeep;
+  GeVertexRunOut run;
+  // A fan's first vertex, kept while the runs move on.
+  GeScreenVertex centre;
+  u8 centre_facts = 0;
+  const bool swap[2] = {cull_swap(0), cull_swap(1)};
 
-  for (u32 i = 2; i < count; ++i) {
-    if (type == kPrimTriangles && (i - 2) % 3 != 0) continue;
-    TriVertex* t[3];
-    if (type == kPrimFan) {
-      if (i == 2) {
-        centre.transform(pv, 0);
-        centre_clip = *centre.c;
-        centre_screen = *centre.s;
-        centre = {&centre_clip, &centre_screen};
-        slot[1].transform(pv, 1);
-      }
-      t[0] = &centre;
-      t[1] = &slot[(i - 1) % 3];
-    } else {
-      if (type == kPrimTriangles || i == 2) {
-        slot[(i - 2) % 3].transform(pv, i - 2);
-        slot[(i - 1) % 3].transform(pv, i - 1);
-      }
-      t[0] = &slot[(i - 2) % 3];
-      t[1] = &slot[(i - 1) % 3];
+  for (u32 first = 0; first < used; first += kGeRunVertices) {
+    const int n = (int)std::min<u32>(used - first, kGeRunVertices);
+    run.make(pv.dec, pv.ram, pv.vbase, pv.ibase, first, n);
+    if (first == 0 && type == kPrimFan) {
+      centre = run.screen(kKeep);
+      centre_facts = run.facts(kKeep);
     }
-    t[2] = &slot[i % 3];
-    t[2]->transform(pv, i);
-    int parity = type == kPrimStrip && (i & 1) ? 1 : 0;
-    if (cull_swap(parity)) std::swap(t[0], t[1]);
-
-    int d = decide(*t[0]->c, *t[1]->c, *t[2]->c);
-    ++s_decisions[d];
-    if (d != kDraw) ++g_ge_stat.near;
-    if (traced) {
-      const GeClipVertex v[3] = {*t[0]->c, *t[1]->c, *t[2]->c};
-      ge_prim_trace_tri(i, d, v);
-    }
-    if (d == kDraw) {
-      tri_out(*t[0]->s, *t[1]->s, *t[2]->s, 1);
-    } else if (d == kClip) {
-      const GeClipVertex v[3] = {*t[0]->c, *t[1]->c, *t[2]->c};
-      clip_near(v, traced);
+    for (u32 i = std::max<u32>(first, 2); i < first + (u32)n; ++i) {
+      if (type == kPrimTriangles && (i - 2) % 3 != 0) continue;
+      const int slot = kKeep + (int)(i - first);
+      // The triangle's vertex numbers, screen vertices and facts.
+      u32 at[3] = {type == kPrimFan ? 0 : i - 2, i - 1, i};
+      const GeScreenVertex* s[3] = {type == kPrimFan ? &centre : &run.screen(slot - 2), &run.screen(slot - 1),
+                                    &run.screen(slot)};
+      u8 f[3] = {type == kPrimFan ? centre_facts : run.facts(slot - 2), run.facts(slot - 1), run.facts(slot)};
+      if (swap[type == kPrimStrip && (i & 1) ? 1 : 0]) {
+        std::swap(at[0], at[1]);
+        std::swap(s[0], s[1]);
+        std::swap(f[0], f[1]);
+      }
+      const int d = decide(f[0], f[1], f[2]);
+      ++s_decisions[d];
+      if (d == kDraw) {
+        if (traced) trace_tri(pv, i, d, at);
+        tri_out(*s[0], *s[1], *s[2], 1);
+        continue;
+      }
+      ++g_ge_stat.near;
+      if (traced) trace_tri(pv, i, d, at);
+      if (d == kClip) {
+        GeClipVertex v[3];
+        for (int k = 0; k < 3; ++k) pv.clip_vertex(at[k], v[k]);
+        clip_near(v, traced);
+      }
     }
   }
   if (traced) ge_prim_trace_end(s_decisions);

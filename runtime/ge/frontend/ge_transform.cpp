@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_formats.h"
@@ -611,6 +612,15 @@ void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, _
   }
 }
 
+// Four vertices in lanes, as the transform takes them: from four decoded vertices or from a
+// run's arrays.
+struct In4 {
+  Lanes pos, nrm;
+  __m128 u, v;
+  __m128i r, g, b, a;
+  __m128 w[kGeMaxWeights];  // the first weight_count
+};
+
 inline __m128 lanes_of(const GeVertexData* d, f32 GeVertexData::*f) {
   return _mm_setr_ps(d[0].*f, d[1].*f, d[2].*f, d[3].*f);
 }
@@ -618,14 +628,73 @@ inline __m128i ilanes_of(const GeVertexData* d, s32 GeVertexData::*f) {
   return _mm_setr_epi32(d[0].*f, d[1].*f, d[2].*f, d[3].*f);
 }
 
+In4 in4_of(const GeVertexData* d, const GeVertexLayout& l) {
+  In4 in;
+  in.pos = {lanes_of(d, &GeVertexData::x), lanes_of(d, &GeVertexData::y), lanes_of(d, &GeVertexData::z)};
+  in.nrm = {lanes_of(d, &GeVertexData::nx), lanes_of(d, &GeVertexData::ny), lanes_of(d, &GeVertexData::nz)};
+  in.u = lanes_of(d, &GeVertexData::u);
+  in.v = lanes_of(d, &GeVertexData::v);
+  in.r = ilanes_of(d, &GeVertexData::r);
+  in.g = ilanes_of(d, &GeVertexData::g);
+  in.b = ilanes_of(d, &GeVertexData::b);
+  in.a = ilanes_of(d, &GeVertexData::a);
+  for (u32 k = 0; k < l.weight_count; ++k) in.w[k] = _mm_setr_ps(d[0].w[k], d[1].w[k], d[2].w[k], d[3].w[k]);
+  return in;
+}
+
+// Vertices k .. k + 3 of a run.
+In4 in4_of(const GeVertexRun& d, int k, const GeVertexLayout& l) {
+  In4 in;
+  in.pos = {_mm_load_ps(d.x + k), _mm_load_ps(d.y + k), _mm_load_ps(d.z + k)};
+  in.nrm = {_mm_load_ps(d.nx + k), _mm_load_ps(d.ny + k), _mm_load_ps(d.nz + k)};
+  in.u = _mm_load_ps(d.u + k);
+  in.v = _mm_load_ps(d.v + k);
+  auto ints = [k](const s32* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p + k)); };
+  in.r = ints(d.r);
+  in.g = ints(d.g);
+  in.b = ints(d.b);
+  in.a = ints(d.a);
+  for (u32 j = 0; j < l.weight_count; ++j) in.w[j] = _mm_load_ps(d.w[j] + k);
+  return in;
+}
+
+// Vertex k of four in lanes, as transform_one() takes it.
+GeVertexData vertex_of(const In4& in, int k, const GeVertexLayout& l) {
+  auto lane = [k](__m128 v) {
+    alignas(16) f32 f[4];
+    _mm_store_ps(f, v);
+    return f[k];
+  };
+  auto ilane = [k](__m128i v) {
+    alignas(16) s32 f[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(f), v);
+    return f[k];
+  };
+  GeVertexData d;
+  d.x = lane(in.pos.x);
+  d.y = lane(in.pos.y);
+  d.z = lane(in.pos.z);
+  d.u = lane(in.u);
+  d.v = lane(in.v);
+  d.r = ilane(in.r);
+  d.g = ilane(in.g);
+  d.b = ilane(in.b);
+  d.a = ilane(in.a);
+  d.nx = lane(in.nrm.x);
+  d.ny = lane(in.nrm.y);
+  d.nz = lane(in.nrm.z);
+  for (u32 j = 0; j < l.weight_count; ++j) d.w[j] = lane(in.w[j]);
+  return d;
+}
+
 // ge_skin_pos() (translate set) or ge_skin_nrm() for four vertices: the bone sums in the same
 // order, a lane whose weight is 0 skipping the bone as the one-vertex form does.
-Lanes skin4(const GeVertexData* d, u32 count, const Lanes& p, bool translate) {
+Lanes skin4(const __m128* weights, u32 count, const Lanes& p, bool translate) {
   const __m128 zero = _mm_setzero_ps();
   Lanes o{zero, zero, zero};
   __m128* out[3] = {&o.x, &o.y, &o.z};
   for (u32 k = 0; k < count; ++k) {
-    const __m128 w = _mm_setr_ps(d[0].w[k], d[1].w[k], d[2].w[k], d[3].w[k]);
+    const __m128 w = weights[k];
     const __m128 use = _mm_cmpneq_ps(w, zero);
     if (_mm_movemask_ps(use) == 0) continue;
     const f32* b = ge.bone + k * 12;
@@ -638,127 +707,155 @@ Lanes skin4(const GeVertexData* d, u32 count, const Lanes& p, bool translate) {
   return o;
 }
 
-// transform_one() for four vertices, and project_cvtx() of each into the screen vertices at
-// screen, stride bytes apart, each with 4 bytes of room past its end (written over).
-void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex* o, GeScreenVertex* screen,
-                    size_t stride) {
-  auto screen_at = [&](int k) {
-    return reinterpret_cast<GeScreenVertex*>(reinterpret_cast<char*>(screen) + (size_t)k * stride);
-  };
-  // Texture-coordinate generation from positions and normals is left to the one-vertex form.
-  const u32 map_mode = ge.tex_map_mode & 3;
-  if (map_mode == 1 || map_mode == 2) {
-    for (int k = 0; k < 4; ++k) {
-      transform_one(d[k], l, o[k]);
-      project_cvtx(o[k], *screen_at(k));
-    }
-    return;
-  }
+// Four transformed vertices in lanes: the fields of their clip vertices (out, far and near as
+// lane masks) and of their screen vertices.
+struct Out4 {
+  __m128 clip[4];
+  __m128 u, v, fog;
+  __m128i r, g, b, alpha;
+  __m128 out, far, near;  // masks: out of range, the depth flags
+  __m128 sx, sy, sz;      // the clip vertex's projected position
+  __m128 px, py, pz, q;   // the screen vertex's position ...
+  __m128 su, sv;          // ... and texture coordinates
+};
+
+// transform_one() and project_cvtx() for four vertices whose texture coordinates are not
+// generated from positions or normals.
+__attribute__((always_inline)) inline Out4 transform_lanes(const In4& in, const GeVertexLayout& l) {
+  Out4 o;
   const VertexConsts& kc = consts();
   const bool skinned = l.weight_count != 0;
-  Lanes mp{lanes_of(d, &GeVertexData::x), lanes_of(d, &GeVertexData::y), lanes_of(d, &GeVertexData::z)};
-  if (skinned) mp = skin4(d, l.weight_count, mp, true);
+  Lanes mp = in.pos;
+  if (skinned) mp = skin4(in.w, l.weight_count, mp, true);
   const Lanes wp = mul34_4(kc.world4, mp);
   const Lanes vp = mul34_4(kc.view4, wp);
   const __m128* p = kc.proj4;
-  __m128 clip[4];
+  __m128* clip = o.clip;
   for (int c = 0; c < 4; ++c)
     clip[c] = add(add(add(mul(vp.x, p[c]), mul(vp.y, p[4 + c])), mul(vp.z, p[8 + c])), p[12 + c]);
-  const __m128 fog = fog4(vp.z);
+  o.fog = fog4(vp.z);
 
   const f32 tw = (f32)ge.tex_width, th = (f32)ge.tex_height;
-  const __m128 u = mul(add(mul(lanes_of(d, &GeVertexData::u), bc(ge.tex_scale_u)), bc(ge.tex_off_u)), bc(tw));
-  const __m128 v = mul(add(mul(lanes_of(d, &GeVertexData::v), bc(ge.tex_scale_v)), bc(ge.tex_off_v)), bc(th));
+  o.u = mul(add(mul(in.u, bc(ge.tex_scale_u)), bc(ge.tex_off_u)), bc(tw));
+  o.v = mul(add(mul(in.v, bc(ge.tex_scale_v)), bc(ge.tex_off_v)), bc(th));
 
-  __m128i r = ilanes_of(d, &GeVertexData::r), g = ilanes_of(d, &GeVertexData::g), b = ilanes_of(d, &GeVertexData::b);
+  o.r = in.r;
+  o.g = in.g;
+  o.b = in.b;
   const bool lit = ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT);
   if (lit) {
-    Lanes n{lanes_of(d, &GeVertexData::nx), lanes_of(d, &GeVertexData::ny), lanes_of(d, &GeVertexData::nz)};
-    if (skinned) n = skin4(d, l.weight_count, n, false);
-    light4(kc, wp, n, r, g, b);
+    Lanes n = in.nrm;
+    if (skinned) n = skin4(in.w, l.weight_count, n, false);
+    light4(kc, wp, n, o.r, o.g, o.b);
   }
 
   // Screen position (x xs) / w + xc and z / w for the depth flags.
   const Viewport& vw = kc.vp;
-  const __m128 sx = add(_mm_div_ps(mul(clip[0], bc(vw.xs)), clip[3]), bc(vw.xc));
-  const __m128 sy = add(_mm_div_ps(mul(clip[1], bc(vw.ys)), clip[3]), bc(vw.yc));
-  const __m128 sz = add(_mm_div_ps(mul(clip[2], bc(vw.zs)), clip[3]), bc(vw.zc));
+  o.sx = add(_mm_div_ps(mul(clip[0], bc(vw.xs)), clip[3]), bc(vw.xc));
+  o.sy = add(_mm_div_ps(mul(clip[1], bc(vw.ys)), clip[3]), bc(vw.yc));
+  o.sz = add(_mm_div_ps(mul(clip[2], bc(vw.zs)), clip[3]), bc(vw.zc));
   const __m128 zn = _mm_div_ps(clip[2], clip[3]);
-  const __m128 far = _mm_cmpge_ps(zn, bc(kGeZFlagLimit));
-  const __m128 near = _mm_andnot_ps(far, _mm_cmple_ps(zn, bc(-kGeZFlagLimit)));
+  o.far = _mm_cmpge_ps(zn, bc(kGeZFlagLimit));
+  o.near = _mm_andnot_ps(o.far, _mm_cmple_ps(zn, bc(-kGeZFlagLimit)));
 
   // Out of range as transform_one() classifies it: off the guard band (with clipping on, only
   // in front of the near plane), or a position that is not finite.
   const __m128 zero = _mm_setzero_ps(), band = bc(kGeGuardMax);
-  const __m128 below = _mm_or_ps(_mm_cmplt_ps(sx, zero), _mm_cmplt_ps(sy, zero));
+  const __m128 below = _mm_or_ps(_mm_cmplt_ps(o.sx, zero), _mm_cmplt_ps(o.sy, zero));
   __m128 out;
   if (ge.clip_enable) {
     const __m128 minus_w = _mm_xor_ps(clip[3], bc(-0.0f));
     out = _mm_and_ps(_mm_cmpgt_ps(clip[2], minus_w),
-                     _mm_or_ps(below, _mm_or_ps(_mm_cmpge_ps(sx, band), _mm_cmpge_ps(sy, band))));
+                     _mm_or_ps(below, _mm_or_ps(_mm_cmpge_ps(o.sx, band), _mm_cmpge_ps(o.sy, band))));
   } else {
-    out = _mm_or_ps(_mm_or_ps(below, _mm_or_ps(_mm_cmpgt_ps(sx, band), _mm_cmpge_ps(sy, band))),
-                    _mm_or_ps(_mm_cmplt_ps(sz, zero), _mm_cmpge_ps(sz, bc(65536.0f))));
+    out = _mm_or_ps(_mm_or_ps(below, _mm_or_ps(_mm_cmpgt_ps(o.sx, band), _mm_cmpge_ps(o.sy, band))),
+                    _mm_or_ps(_mm_cmplt_ps(o.sz, zero), _mm_cmpge_ps(o.sz, bc(65536.0f))));
   }
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), inf = bc(INFINITY);
   __m128 finite = _mm_cmplt_ps(_mm_and_ps(clip[0], magnitude), inf);
   for (int c = 1; c < 4; ++c) finite = _mm_and_ps(finite, _mm_cmplt_ps(_mm_and_ps(clip[c], magnitude), inf));
-  out = _mm_or_ps(out, _mm_andnot_ps(finite, _mm_castsi128_ps(_mm_set1_epi32(-1))));
+  o.out = _mm_or_ps(out, _mm_andnot_ps(finite, _mm_castsi128_ps(_mm_set1_epi32(-1))));
 
-  // The alphas put together in a register, not loaded back whole: a 16-byte load of four
-  // recent 4-byte stores waits for all of them to reach the cache. Lit with the material's
-  // alpha, all four are the same.
-  __m128i alpha = ilanes_of(d, &GeVertexData::a);
+  // Lit with the material's alpha, all four alphas are the same.
+  o.alpha = in.a;
   if (lit) {
     const s32 ambient = (s32)(ge.ambient_alpha & 0xFF);
     auto lit_alpha = [ambient](s32 a) { return clamp_byte((a * ambient + 127) / 255); };
     if (ge.mat_update & 1) {
-      alpha = _mm_setr_epi32(lit_alpha(d[0].a), lit_alpha(d[1].a), lit_alpha(d[2].a), lit_alpha(d[3].a));
+      alignas(16) s32 a[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(a), in.a);
+      o.alpha = _mm_setr_epi32(lit_alpha(a[0]), lit_alpha(a[1]), lit_alpha(a[2]), lit_alpha(a[3]));
     } else {
-      alpha = _mm_set1_epi32(lit_alpha(ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255));
+      o.alpha = _mm_set1_epi32(lit_alpha(ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255));
     }
-  }
-
-  // Fields side by side across the four vertices, turned into four fields of one vertex per
-  // register and stored whole, so the copies that follow read what whole stores wrote.
-  const __m128i one = _mm_set1_epi32(1);
-  auto ints = [](__m128i v) { return _mm_castsi128_ps(v); };
-  __m128 f[4][4] = {
-      {clip[0], clip[1], clip[2], clip[3]},
-      {u, v, fog, ints(r)},
-      {ints(g), ints(b), ints(alpha), ints(_mm_and_si128(_mm_castps_si128(out), one))},
-      {ints(_mm_and_si128(_mm_castps_si128(far), one)), ints(_mm_and_si128(_mm_castps_si128(near), one)), sx, sy},
-  };
-  for (int q = 0; q < 4; ++q) _MM_TRANSPOSE4_PS(f[q][0], f[q][1], f[q][2], f[q][3]);
-  static_assert(offsetof(GeClipVertex, u) == 16 && offsetof(GeClipVertex, g) == 32 &&
-                offsetof(GeClipVertex, far_flag) == 48 && offsetof(GeClipVertex, sz) == 64);
-  alignas(16) f32 last[4];
-  _mm_store_ps(last, sz);
-  for (int k = 0; k < 4; ++k) {
-    f32* to = &o[k].x;
-    for (int q = 0; q < 4; ++q) _mm_storeu_ps(to + 4 * q, f[q][k]);
-    o[k].sz = last[k];
   }
 
   // project_cvtx() in lanes, the same operations in the same order: x iw xs + xc - ox,
   // y iw ys + yc - oy, z iw zs + zc clamped to 0 .. 65535 (max and min keeping not-a-number
   // and -0 as they are), q = iw, and u and v times iw.
-  const __m128 iw = _mm_div_ps(bc(1.0f), clip[3]);
-  const __m128 px = sub(add(mul(mul(clip[0], iw), bc(vw.xs)), bc(vw.xc)), bc(vw.ox));
-  const __m128 py = sub(add(mul(mul(clip[1], iw), bc(vw.ys)), bc(vw.yc)), bc(vw.oy));
-  const __m128 pz = sub(add(mul(mul(clip[2], iw), bc(vw.zs)), bc(vw.zc)), zero);
-  const __m128 cz = _mm_min_ps(bc(65535.0f), _mm_max_ps(zero, pz));
+  o.q = _mm_div_ps(bc(1.0f), clip[3]);
+  o.px = sub(add(mul(mul(clip[0], o.q), bc(vw.xs)), bc(vw.xc)), bc(vw.ox));
+  o.py = sub(add(mul(mul(clip[1], o.q), bc(vw.ys)), bc(vw.yc)), bc(vw.oy));
+  const __m128 pz = sub(add(mul(mul(clip[2], o.q), bc(vw.zs)), bc(vw.zc)), zero);
+  o.pz = _mm_min_ps(bc(65535.0f), _mm_max_ps(zero, pz));
+  o.su = mul(o.u, o.q);
+  o.sv = mul(o.v, o.q);
+  return o;
+}
+
+inline __m128 ints(__m128i v) { return _mm_castsi128_ps(v); }
+
+// The screen vertices of four transformed vertices, stride bytes apart, each with 4 bytes of
+// room past its end (written over). Fields side by side across the four vertices are turned
+// into four fields of one vertex per register and stored whole, so the copies that follow
+// read what whole stores wrote.
+inline void store_screens(const Out4& o, GeScreenVertex* screen, size_t stride) {
   __m128 g3[3][4] = {
-      {px, py, cz, iw},
-      {mul(u, iw), mul(v, iw), fog, ints(r)},
-      {ints(g), ints(b), ints(alpha), zero},
+      {o.px, o.py, o.pz, o.q},
+      {o.su, o.sv, o.fog, ints(o.r)},
+      {ints(o.g), ints(o.b), ints(o.alpha), _mm_setzero_ps()},
   };
   for (int q = 0; q < 3; ++q) _MM_TRANSPOSE4_PS(g3[q][0], g3[q][1], g3[q][2], g3[q][3]);
   static_assert(offsetof(GeScreenVertex, u) == 16 && offsetof(GeScreenVertex, g) == 32);
   for (int k = 0; k < 4; ++k) {
-    f32* to = &screen_at(k)->x;
+    f32* to = &reinterpret_cast<GeScreenVertex*>(reinterpret_cast<char*>(screen) + (size_t)k * stride)->x;
     for (int q = 0; q < 3; ++q) _mm_storeu_ps(to + 4 * q, g3[q][k]);
   }
+}
+
+// transform_one() for four vertices, and project_cvtx() of each into the screen vertices at
+// screen, stride bytes apart, each with 4 bytes of room past its end (written over).
+void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex* o, GeScreenVertex* screen,
+                    size_t stride) {
+  // Texture-coordinate generation from positions and normals is left to the one-vertex form.
+  const u32 map_mode = ge.tex_map_mode & 3;
+  if (map_mode == 1 || map_mode == 2) {
+    for (int k = 0; k < 4; ++k) {
+      transform_one(d[k], l, o[k]);
+      project_cvtx(o[k], *reinterpret_cast<GeScreenVertex*>(reinterpret_cast<char*>(screen) + (size_t)k * stride));
+    }
+    return;
+  }
+  const Out4 t = transform_lanes(in4_of(d, l), l);
+  const __m128i one = _mm_set1_epi32(1);
+  auto flag = [&one](__m128 mask) { return ints(_mm_and_si128(_mm_castps_si128(mask), one)); };
+  __m128 f[4][4] = {
+      {t.clip[0], t.clip[1], t.clip[2], t.clip[3]},
+      {t.u, t.v, t.fog, ints(t.r)},
+      {ints(t.g), ints(t.b), ints(t.alpha), flag(t.out)},
+      {flag(t.far), flag(t.near), t.sx, t.sy},
+  };
+  for (int q = 0; q < 4; ++q) _MM_TRANSPOSE4_PS(f[q][0], f[q][1], f[q][2], f[q][3]);
+  static_assert(offsetof(GeClipVertex, u) == 16 && offsetof(GeClipVertex, g) == 32 &&
+                offsetof(GeClipVertex, far_flag) == 48 && offsetof(GeClipVertex, sz) == 64);
+  alignas(16) f32 last[4];
+  _mm_store_ps(last, t.sz);
+  for (int k = 0; k < 4; ++k) {
+    f32* to = &o[k].x;
+    for (int q = 0; q < 4; ++q) _mm_storeu_ps(to + 4 * q, f[q][k]);
+    o[k].sz = last[k];
+  }
+  store_screens(t, screen, stride);
 }
 
 }  // namespace
@@ -783,4 +880,62 @@ GeVertexStream::Made GeVertexStream::at(u32 i) {
   b.have = true;
   if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
   return {&b.v[0], &b.s[0].s};
+}
+
+u8 GeVertexRunOut::facts_of(const GeClipVertex& c) {
+  const f32 zw = c.z + c.w;
+  return (u8)((c.range ? kRange : 0) | (c.far_flag ? kFar : 0) | (c.near_flag ? kNear : 0) | (c.w < 0.0f ? kWNeg : 0) |
+              (c.w > 0.001f ? kWPos : 0) | (zw >= 0.0f ? kIn : 0) | (zw < 0.0f ? kOut : 0));
+}
+
+void GeVertexRunOut::clip_vertex(const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 i, GeClipVertex& out) {
+  GeVertexData d;
+  dec.decode(ram, dec.address(ram, vaddr, iaddr, i), d);
+  transform_one(d, dec.layout, out);
+}
+
+void GeVertexRunOut::make(const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 first, int n) {
+  const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
+  g_ge_stat.xform += (u32)n;
+  // The last two vertices of the run before move down in front of this one.
+  if (first != 0 && made_ >= 2) {
+    for (int k = 0; k < 2; ++k) {
+      const int from = kKeep + made_ - 2 + k, to = kKeep - 2 + k;
+      screen_[to] = screen_[from];
+      facts_[to] = facts_[from];
+    }
+  }
+  made_ = n;
+  dec.decode_run(ram, vaddr, iaddr, first, n, in_);
+  const GeVertexLayout& l = dec.layout;
+  const u32 map_mode = ge.tex_map_mode & 3;
+  for (int k = 0; k < n; k += 4) {
+    const int slot = kKeep + k;
+    const In4 in = in4_of(in_, k, l);
+    if (map_mode == 1 || map_mode == 2) {
+      // Texture-coordinate generation from positions and normals: one vertex at a time.
+      for (int j = 0; j < 4; ++j) {
+        GeClipVertex c;
+        transform_one(vertex_of(in, j, l), l, c);
+        facts_[slot + j] = facts_of(c);
+        project_cvtx(c, screen_[slot + j].s);
+      }
+      continue;
+    }
+    const Out4 t = transform_lanes(in, l);
+    // The facts as facts_of() finds them, each a lane mask turned into its bit, the four
+    // vertices' bytes packed side by side.
+    const __m128 w = t.clip[3], zw = add(t.clip[2], w), zero = _mm_setzero_ps();
+    auto bit = [](__m128 mask, int b) { return _mm_and_si128(_mm_castps_si128(mask), _mm_set1_epi32(b)); };
+    const __m128i bits = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(bit(t.out, kRange), bit(t.far, kFar)),
+                     _mm_or_si128(bit(t.near, kNear), bit(_mm_cmplt_ps(w, zero), kWNeg))),
+        _mm_or_si128(_mm_or_si128(bit(_mm_cmpgt_ps(w, bc(0.001f)), kWPos), bit(_mm_cmpge_ps(zw, zero), kIn)),
+                     bit(_mm_cmplt_ps(zw, zero), kOut)));
+    const __m128i words = _mm_packs_epi32(bits, bits);
+    const u32 four = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(&facts_[slot], &four, 4);
+    store_screens(t, &screen_[slot].s, sizeof(Screen));
+  }
+  if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
 }

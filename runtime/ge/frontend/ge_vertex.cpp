@@ -279,7 +279,8 @@ void vec3_of(const u8* ram, u32 a, f32& x, f32& y, f32& z) {
 }
 
 template <bool THROUGH, u32 TC, u32 COL, u32 NRM, u32 POS>
-void decode_components(const u8* ram, u32 addr, const GeVertexLayout& l, GeVertexData& o) {
+__attribute__((always_inline)) inline void decode_components(const u8* ram, u32 addr, const GeVertexLayout& l,
+                                                             GeVertexData& o) {
   const u32 p = addr + (u32)l.pos_off;
   if constexpr (!THROUGH || POS == 3) {
     vec3_of<POS>(ram, p, o.x, o.y, o.z);
@@ -348,7 +349,8 @@ void decode_components(const u8* ram, u32 addr, const GeVertexLayout& l, GeVerte
 }
 
 template <u32 F>
-void decode_weights(const u8* ram, u32 addr, const GeVertexLayout& l, GeVertexData& o) {
+__attribute__((always_inline)) inline void decode_weights(const u8* ram, u32 addr, const GeVertexLayout& l,
+                                                          GeVertexData& o) {
   const u32 a = addr + (u32)l.weight_off;
   for (u32 k = 0; k < l.weight_count; ++k) {
     if constexpr (F == 1) {
@@ -392,6 +394,66 @@ u32 index_at(u8* ram, u32 iaddr, u32 i) {
 }
 constexpr GeVertexDecoder::IndexFn k_index_fns[4] = {&unindexed, &index_at<u8>, &index_at<u16>, &index_at<u32>};
 
+// The addresses of a run of vertices, in the 32-bit arithmetic of address().
+void unindexed_addresses(u8*, u32 vaddr, u32, u32 stride, u32 first, int n, u32* out) {
+  for (int k = 0; k < n; ++k) out[k] = vaddr + (first + (u32)k) * stride;
+}
+template <typename T>
+void indexed_addresses(u8* ram, u32 vaddr, u32 iaddr, u32 stride, u32 first, int n, u32* out) {
+  for (int k = 0; k < n; ++k) out[k] = vaddr + (u32)load<T>(ram, iaddr + (first + (u32)k) * (u32)sizeof(T)) * stride;
+}
+constexpr GeVertexDecoder::AddressFn k_address_fns[4] = {&unindexed_addresses, &indexed_addresses<u8>,
+                                                         &indexed_addresses<u16>, &indexed_addresses<u32>};
+
+// decode_components and decode_weights for a run: each vertex through the same code, its
+// components spread over the run's arrays.
+template <u32 TC, u32 COL, u32 NRM, u32 POS>
+void run_components(const u8* ram, const u32* addr, int n, const GeVertexLayout& l, GeVertexRun& o) {
+  for (int k = 0; k < n; ++k) {
+    GeVertexData d;
+    decode_components<false, TC, COL, NRM, POS>(ram, addr[k], l, d);
+    o.x[k] = d.x;
+    o.y[k] = d.y;
+    o.z[k] = d.z;
+    o.u[k] = d.u;
+    o.v[k] = d.v;
+    o.r[k] = d.r;
+    o.g[k] = d.g;
+    o.b[k] = d.b;
+    o.a[k] = d.a;
+    o.nx[k] = d.nx;
+    o.ny[k] = d.ny;
+    o.nz[k] = d.nz;
+  }
+}
+
+template <u32 F>
+void run_weights(const u8* ram, const u32* addr, int n, const GeVertexLayout& l, GeVertexRun& o) {
+  for (int k = 0; k < n; ++k) {
+    GeVertexData d;
+    decode_weights<F>(ram, addr[k], l, d);
+    for (u32 j = 0; j < l.weight_count; ++j) o.w[j][k] = d.w[j];
+  }
+}
+
+// The run decoders of transformed vertices, indexed as the component decoders without the
+// through-mode half.
+constexpr size_t kRunFns = kComponentFns / 2;
+template <size_t I>
+constexpr GeVertexDecoder::RunFn run_fn() {
+  constexpr u32 pos = I % kPosCodes + 1;
+  constexpr u32 nrm = I / kPosCodes % 4;
+  constexpr u32 col = col_of_code(I / (kPosCodes * 4) % kColCodes);
+  constexpr u32 tc = I / (kPosCodes * 4 * kColCodes) % 4;
+  return &run_components<tc, col, nrm, pos>;
+}
+template <size_t... I>
+constexpr std::array<GeVertexDecoder::RunFn, sizeof...(I)> run_table(std::index_sequence<I...>) {
+  return {run_fn<I>()...};
+}
+constexpr auto k_run_fns = run_table(std::make_index_sequence<kRunFns>{});
+constexpr GeVertexDecoder::RunFn k_run_weight_fns[4] = {nullptr, &run_weights<1>, &run_weights<2>, &run_weights<3>};
+
 GeVertexDecoder s_decoder;
 bool s_decoder_valid = false;
 
@@ -409,7 +471,19 @@ GeVertexDecoder ge_make_vertex_decoder(u32 vtype) {
   const size_t i = (((l.through * 4 + l.tc_fmt) * kColCodes + col) * 4 + l.nrm_fmt) * kPosCodes + (pos - 1);
   d.components = k_component_fns[i];
   d.weights = l.weight_count ? k_weight_fns[l.weight_fmt] : nullptr;
+  d.addresses = k_address_fns[d.index_format];
+  d.run_components = l.through ? nullptr : k_run_fns[i];
+  d.run_weights = l.weight_count ? k_run_weight_fns[l.weight_fmt] : nullptr;
   return d;
+}
+
+void GeVertexDecoder::decode_run(u8* ram, u32 vaddr, u32 iaddr, u32 first, int n, GeVertexRun& out) const {
+  u32 addr[kGeRunVertices];
+  addresses(ram, vaddr, iaddr, (u32)layout.stride, first, n, addr);
+  const int whole = (n + 3) & ~3;
+  for (int k = n; k < whole; ++k) addr[k] = addr[n - 1];
+  run_components(ram, addr, whole, layout, out);
+  if (run_weights) run_weights(ram, addr, whole, layout, out);
 }
 
 const GeVertexDecoder& ge_vertex_decoder(u32 vtype) {
