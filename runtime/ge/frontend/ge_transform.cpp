@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_formats.h"
@@ -76,16 +77,6 @@ f32 chan(u32 rgb, int c) { return c < 3 ? (f32)((rgb >> (8 * c)) & 0xFF) / 255.0
 
 s32 clamp_byte(s32 v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-f32 fog_factor(f32 view_z) {
-  if (!ge.fog_enable || ge_env_once(s_nofog, Switch::SR_NOFOG)) return 1.0f;
-  f32 e = ge.fog_end, s = ge.fog_slope;
-  if (!std::isfinite(e)) return (s != 0.0f && std::signbit(e) == std::signbit(s)) ? 1.0f : 0.0f;
-  if (!std::isfinite(s)) s = std::copysign(262144.0f, s);
-  f32 f = (view_z + e) * s;
-  if (!(f > 0.0f)) return 0.0f;
-  return f < 1.0f ? f : 1.0f;
-}
-
 // The viewport and screen offset as floats.
 struct Viewport {
   f32 xs, ys, zs, xc, yc, zc, ox, oy;
@@ -114,8 +105,30 @@ struct VertexConsts {
   __m128 light_ambient4[4][3], light_diffuse4[4][3], light_specular4[4][3];
   // The viewport's scale, centre and screen offset with x, y and z in lanes 0-2 (lane 3 zero).
   __m128 vp_scale, vp_centre, vp_offset;
+  // The registers the pipeline reads as they stand, so that a copy of the whole record makes
+  // vertices without the register file.
+  bool fog;       // fog on and not switched off (SR_NOFOG)
+  bool lighting;  // lighting on and not switched off (SR_NOLIGHT)
+  u32 clip_enable, mat_update, mat_alpha_set, mat_alpha, ambient_alpha, tex_map_mode;
+  f32 fog_end, fog_slope, mat_spec_power;
+  u32 light_enable[4], light_type[4];
+  f32 light_pos[4][3], light_att[4][3];
+  f32 tex_w, tex_h, tex_scale_u, tex_scale_v, tex_off_u, tex_off_v;
+  f32 tgen[12];
+  f32 bone[96];
+  GeVertexDefaults defaults;
 };
 VertexConsts s_consts;
+
+f32 fog_factor(const VertexConsts& kc, f32 view_z) {
+  if (!kc.fog) return 1.0f;
+  f32 e = kc.fog_end, s = kc.fog_slope;
+  if (!std::isfinite(e)) return (s != 0.0f && std::signbit(e) == std::signbit(s)) ? 1.0f : 0.0f;
+  if (!std::isfinite(s)) s = std::copysign(262144.0f, s);
+  f32 f = (view_z + e) * s;
+  if (!(f > 0.0f)) return 0.0f;
+  return f < 1.0f ? f : 1.0f;
+}
 
 __attribute__((noinline)) void rebuild_consts() {
   VertexConsts& k = s_consts;
@@ -164,14 +177,36 @@ __attribute__((noinline)) void rebuild_consts() {
   k.vp_scale = _mm_setr_ps(k.vp.xs, k.vp.ys, k.vp.zs, 0.0f);
   k.vp_centre = _mm_setr_ps(k.vp.xc, k.vp.yc, k.vp.zc, 0.0f);
   k.vp_offset = _mm_setr_ps(k.vp.ox, k.vp.oy, 0.0f, 0.0f);
+  k.fog = ge.fog_enable && !ge_env_once(s_nofog, Switch::SR_NOFOG);
+  k.lighting = ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT);
+  k.clip_enable = ge.clip_enable;
+  k.mat_update = ge.mat_update;
+  k.mat_alpha_set = ge.mat_alpha_set;
+  k.mat_alpha = ge.mat_alpha;
+  k.ambient_alpha = ge.ambient_alpha;
+  k.tex_map_mode = ge.tex_map_mode;
+  k.fog_end = ge.fog_end;
+  k.fog_slope = ge.fog_slope;
+  k.mat_spec_power = ge.mat_spec_power;
+  std::memcpy(k.light_enable, ge.light_enable, sizeof k.light_enable);
+  std::memcpy(k.light_type, ge.light_type, sizeof k.light_type);
+  std::memcpy(k.light_pos, ge.light_pos, sizeof k.light_pos);
+  std::memcpy(k.light_att, ge.light_att, sizeof k.light_att);
+  k.tex_w = (f32)ge.tex_width;
+  k.tex_h = (f32)ge.tex_height;
+  k.tex_scale_u = ge.tex_scale_u;
+  k.tex_scale_v = ge.tex_scale_v;
+  k.tex_off_u = ge.tex_off_u;
+  k.tex_off_v = ge.tex_off_v;
+  std::memcpy(k.tgen, ge.tgen, sizeof k.tgen);
+  std::memcpy(k.bone, ge.bone, sizeof k.bone);
+  k.defaults = ge_vertex_defaults();
 }
 
 inline const VertexConsts& consts() {
   if (!s_consts.valid || s_consts.gen != g_ge_state_gen) rebuild_consts();
   return s_consts;
 }
-
-const Viewport& viewport() { return consts().vp; }
 
 // x xs / w + xc for x, y and z in SSE lanes.
 void screen_pos(GeClipVertex& v, const Viewport& vp) {
@@ -185,8 +220,8 @@ void screen_pos(GeClipVertex& v, const Viewport& vp) {
 }
 
 // The guard-band test of a projected position for the clip-enable setting.
-bool outside_band(const GeClipVertex& v) {
-  if (ge.clip_enable) return v.sx < 0.0f || v.sy < 0.0f || v.sx >= kGeGuardMax || v.sy >= kGeGuardMax;
+bool outside_band(const VertexConsts& kc, const GeClipVertex& v) {
+  if (kc.clip_enable) return v.sx < 0.0f || v.sy < 0.0f || v.sx >= kGeGuardMax || v.sy >= kGeGuardMax;
   return v.sx < 0.0f || v.sy < 0.0f || v.sx > kGeGuardMax || v.sy >= kGeGuardMax || v.sz < 0.0f || v.sz >= 65536.0f;
 }
 
@@ -207,38 +242,39 @@ struct PowMemo {
     return r;
   }
 };
-PowMemo s_pow_diffuse[4], s_pow_specular[4];
+// Each thread's own: runs are made on the rasteriser's threads too.
+thread_local constinit __attribute__((tls_model("local-exec"))) PowMemo s_pow_diffuse[4], s_pow_specular[4];
 
 // The lit colour of a vertex: world position wp, vertex colour (r, g, b, a), skinned normal.
 // The colour sums run with red, green and blue side by side in SSE lanes, each lane with the
 // operations and order of the one-channel formula, so every channel is the same to the bit.
 void light_vertex(const VertexConsts& kc, Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
   Vec3 n = normalised(mul33(kc.world, skinned_nrm));
-  const u32 upd = ge.mat_update;
+  const u32 upd = kc.mat_update;
   const __m128 vc = _mm_div_ps(_mm_cvtepi32_ps(_mm_setr_epi32(o.r, o.g, o.b, 0)), _mm_set1_ps(255.0f));
   const __m128 ma = (upd & 1) ? vc : _mm_load_ps(kc.mat_ambient);
   const __m128 md = (upd & 2) ? vc : _mm_load_ps(kc.mat_diffuse);
   const __m128 ms = (upd & 4) ? vc : _mm_load_ps(kc.mat_specular);
   __m128 c = _mm_add_ps(_mm_load_ps(kc.emissive), _mm_mul_ps(_mm_load_ps(kc.ambient), ma));
-  s32 alpha = (upd & 1) ? o.a : (ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255);
-  o.a = clamp_byte((alpha * (s32)(ge.ambient_alpha & 0xFF) + 127) / 255);
+  s32 alpha = (upd & 1) ? o.a : (kc.mat_alpha_set ? (s32)(kc.mat_alpha & 0xFF) : 255);
+  o.a = clamp_byte((alpha * (s32)(kc.ambient_alpha & 0xFF) + 127) / 255);
 
-  const f32 power = ge.mat_spec_power;
+  const f32 power = kc.mat_spec_power;
   for (int i = 0; i < 4; ++i) {
-    if (!ge.light_enable[i]) continue;
-    const u32 kind = ge.light_type[i] & 3;
-    const u32 shape = (ge.light_type[i] >> 8) & 3;
+    if (!kc.light_enable[i]) continue;
+    const u32 kind = kc.light_type[i] & 3;
+    const u32 shape = (kc.light_type[i] >> 8) & 3;
     Vec3 l;
     f32 f = 1.0f;
     if (shape == 0) {
       l = kc.light_dir[i];
     } else {
-      const Vec3 p{ge.light_pos[i][0], ge.light_pos[i][1], ge.light_pos[i][2]};
+      const Vec3 p{kc.light_pos[i][0], kc.light_pos[i][1], kc.light_pos[i][2]};
       // Point light; spot lights are lit the same way, without their cone.
       Vec3 d{p.x - wp.x, p.y - wp.y, p.z - wp.z};
       f32 d2 = dot(d, d);
       f32 dist = std::sqrt(d2);
-      const f32* att = ge.light_att[i];
+      const f32* att = kc.light_att[i];
       f32 a = att[0] + att[1] * dist + att[2] * dist * dist;
       if (a > 0.0f) {
         const f32 r = 1.0f / a;  // positive, so min(1, r) needs no not-a-number rule
@@ -297,12 +333,11 @@ void ge_transform_reset() {
 namespace {
 
 // One vertex through the pipeline, uncounted (transform_vertex counts and times it).
-void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex& o) {
+void transform_one(const VertexConsts& kc, const GeVertexData& d, const GeVertexLayout& l, GeClipVertex& o) {
   // Model position, skinned when the vertex has weights.
   Vec3 mp{d.x, d.y, d.z};
   const int skinned = l.weight_count != 0;
-  if (skinned) ge_skin_pos(d.w, l.weight_count, mp.x, mp.y, mp.z);
-  const VertexConsts& kc = consts();
+  if (skinned) ge_skin_pos(kc.bone, d.w, l.weight_count, mp.x, mp.y, mp.z);
   const __m128 wp4 = mul34(kc.world, _mm_setr_ps(mp.x, mp.y, mp.z, 0.0f));
   const __m128 vp4 = mul34(kc.view, wp4);
   // Clip = view x proj, x p0 + y p4 + z p8 + p12 and so on, the four components in SSE lanes.
@@ -318,24 +353,24 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
   o.z = c[2];
   o.w = c[3];
 
-  o.fog = fog_factor(lane2(vp4));
+  o.fog = fog_factor(kc, lane2(vp4));
 
   // The model-space normal, blended with the bones' 3x3 parts when skinned (not renormalised);
   // made when something needs it.
   bool have_nrm = false;
   Vec3 nrm{d.nx, d.ny, d.nz};
   auto normal = [&]() {
-    if (!have_nrm && skinned) ge_skin_nrm(d.w, l.weight_count, nrm.x, nrm.y, nrm.z);
+    if (!have_nrm && skinned) ge_skin_nrm(kc.bone, d.w, l.weight_count, nrm.x, nrm.y, nrm.z);
     have_nrm = true;
     return nrm;
   };
 
   // Texture coordinates in texels.
-  const f32 tw = (f32)ge.tex_width, th = (f32)ge.tex_height;
-  switch (ge.tex_map_mode & 3) {
+  const f32 tw = kc.tex_w, th = kc.tex_h;
+  switch (kc.tex_map_mode & 3) {
     case 1: {
       Vec3 s{0.0f, 0.0f, 0.0f};
-      switch ((ge.tex_map_mode >> 8) & 3) {
+      switch ((kc.tex_map_mode >> 8) & 3) {
         case 0: s = mp; break;
         case 1:
           s.x = d.u;
@@ -344,7 +379,7 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
         case 2: s = normalised(normal()); break;
         default: s = normal(); break;
       }
-      Vec3 t = mul34(ge.tgen, s);
+      Vec3 t = mul34(kc.tgen, s);
       f32 dz = t.z == 0.0f ? 1.0f : t.z;
       o.u = t.x / dz * tw;
       o.v = t.y / dz * th;
@@ -357,8 +392,8 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
       break;
     }
     default: {
-      o.u = (d.u * ge.tex_scale_u + ge.tex_off_u) * tw;
-      o.v = (d.v * ge.tex_scale_v + ge.tex_off_v) * th;
+      o.u = (d.u * kc.tex_scale_u + kc.tex_off_u) * tw;
+      o.v = (d.v * kc.tex_scale_v + kc.tex_off_v) * th;
       break;
     }
   }
@@ -367,7 +402,7 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
   o.g = d.g;
   o.b = d.b;
   o.a = d.a;
-  if (ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT)) light_vertex(kc, vec3_of(wp4), normal(), o);
+  if (kc.lighting) light_vertex(kc, vec3_of(wp4), normal(), o);
   o.range = 0;
   o.far_flag = 0;
   o.near_flag = 0;
@@ -379,9 +414,9 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
   }
 
   screen_pos(o, kc.vp);
-  if (ge.clip_enable) {
+  if (kc.clip_enable) {
     if (o.z > -o.w && (o.sx < 0.0f || o.sy < 0.0f || o.sx >= kGeGuardMax || o.sy >= kGeGuardMax)) o.range = 1;
-  } else if (outside_band(o)) {
+  } else if (outside_band(kc, o)) {
     o.range = 1;
   }
   // A position that is not finite can never be drawn: it is out of range whatever the
@@ -394,7 +429,7 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
 void transform_vertex(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex& o) {
   ++g_ge_stat.xform;
   const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
-  transform_one(d, l, o);
+  transform_one(consts(), d, l, o);
   if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
 }
 
@@ -404,8 +439,9 @@ void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
   transform_vertex(d, l, o);
 }
 
-void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) {
-  const VertexConsts& kc = consts();
+namespace {
+
+void project(const VertexConsts& kc, const GeClipVertex& c, GeScreenVertex& s) {
   const f32 iw = 1.0f / c.w;
   // x iw xs + xc - ox for x and y, and z iw zs + zc, in SSE lanes (z - 0 is z); x, y, z and
   // w are side by side in the clip vertex, and lane 3 is not used.
@@ -427,6 +463,18 @@ void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(&s.g), gba);
   s.a = _mm_cvtsi128_si32(_mm_shuffle_epi32(gba, 0xAA));
 }
+
+int out_of_range(const VertexConsts& kc, GeClipVertex& v) {
+  if (v.range != 2) return 0;
+  if (!(v.w > 0.001f)) return 1;
+  screen_pos(v, kc.vp);
+  if (!finite4(v)) return 1;
+  return outside_band(kc, v) ? 1 : 0;
+}
+
+}  // namespace
+
+void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) { project(consts(), c, s); }
 
 int transform_vertex_3d(const GeVertexData& d, const GeVertexLayout& l, GeScreenVertex& out) {
   GeClipVertex c;
@@ -463,13 +511,7 @@ void clip_lerp_cvtx(const GeClipVertex& a, const GeClipVertex& b, f32 t, GeClipV
   o.sx = o.sy = o.sz = 0.0f;
 }
 
-int clip_vtx_out_of_range(GeClipVertex& v) {
-  if (v.range != 2) return 0;
-  if (!(v.w > 0.001f)) return 1;
-  screen_pos(v, viewport());
-  if (!finite4(v)) return 1;
-  return outside_band(v) ? 1 : 0;
-}
+int clip_vtx_out_of_range(GeClipVertex& v) { return out_of_range(consts(), v); }
 
 namespace {
 
@@ -513,10 +555,10 @@ inline Lanes normalised4(const Lanes& v) {
 }
 
 // fog_factor() per lane.
-__m128 fog4(__m128 view_z) {
-  if (!ge.fog_enable || ge_env_once(s_nofog, Switch::SR_NOFOG)) return bc(1.0f);
-  const f32 e = ge.fog_end;
-  f32 s = ge.fog_slope;
+__m128 fog4(const VertexConsts& kc, __m128 view_z) {
+  if (!kc.fog) return bc(1.0f);
+  const f32 e = kc.fog_end;
+  f32 s = kc.fog_slope;
   if (!std::isfinite(e)) return bc((s != 0.0f && std::signbit(e) == std::signbit(s)) ? 1.0f : 0.0f);
   if (!std::isfinite(s)) s = std::copysign(262144.0f, s);
   const __m128 f = positive_or_zero(mul(add(view_z, bc(e)), bc(s)));
@@ -538,7 +580,7 @@ inline __m128 pow_lanes(__m128 x, int mask, f32 power, PowMemo& memo) {
 // ones. The colour sums run one channel per register.
 void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, __m128i& r, __m128i& g, __m128i& b) {
   const Lanes n = normalised4(mul33_4(kc.world4, skinned_nrm));
-  const u32 upd = ge.mat_update;
+  const u32 upd = kc.mat_update;
   const __m128 k255 = bc(255.0f);
   // The vertex colours as fractions, divided only when a material takes them.
   __m128 vc[3] = {k255, k255, k255};
@@ -555,22 +597,22 @@ void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, _
     c[ch] = add(bc(kc.emissive[ch]), mul(bc(kc.ambient[ch]), ma[ch]));
   }
 
-  const f32 power = ge.mat_spec_power;
+  const f32 power = kc.mat_spec_power;
   const __m128 zero = _mm_setzero_ps(), one = bc(1.0f);
   for (int i = 0; i < 4; ++i) {
-    if (!ge.light_enable[i]) continue;
-    const u32 kind = ge.light_type[i] & 3;
-    const u32 shape = (ge.light_type[i] >> 8) & 3;
+    if (!kc.light_enable[i]) continue;
+    const u32 kind = kc.light_type[i] & 3;
+    const u32 shape = (kc.light_type[i] >> 8) & 3;
     Lanes l;
     __m128 f = one;
     if (shape == 0) {
       l = splat(kc.light_dir[i]);
     } else {
-      const Lanes d{sub(bc(ge.light_pos[i][0]), wp.x), sub(bc(ge.light_pos[i][1]), wp.y),
-                    sub(bc(ge.light_pos[i][2]), wp.z)};
+      const Lanes d{sub(bc(kc.light_pos[i][0]), wp.x), sub(bc(kc.light_pos[i][1]), wp.y),
+                    sub(bc(kc.light_pos[i][2]), wp.z)};
       const __m128 d2 = dot4(d, d);
       const __m128 dist = _mm_sqrt_ps(d2);
-      const f32* att = ge.light_att[i];
+      const f32* att = kc.light_att[i];
       const __m128 a = add(add(bc(att[0]), mul(bc(att[1]), dist)), mul(mul(bc(att[2]), dist), dist));
       f = pick(_mm_cmpgt_ps(a, zero), _mm_min_ps(_mm_div_ps(one, a), one), one);
       const __m128 ok = _mm_cmpgt_ps(d2, zero);
@@ -689,7 +731,7 @@ GeVertexData vertex_of(const In4& in, int k, const GeVertexLayout& l) {
 
 // ge_skin_pos() (translate set) or ge_skin_nrm() for four vertices: the bone sums in the same
 // order, a lane whose weight is 0 skipping the bone as the one-vertex form does.
-Lanes skin4(const __m128* weights, u32 count, const Lanes& p, bool translate) {
+Lanes skin4(const f32* bones, const __m128* weights, u32 count, const Lanes& p, bool translate) {
   const __m128 zero = _mm_setzero_ps();
   Lanes o{zero, zero, zero};
   __m128* out[3] = {&o.x, &o.y, &o.z};
@@ -697,7 +739,7 @@ Lanes skin4(const __m128* weights, u32 count, const Lanes& p, bool translate) {
     const __m128 w = weights[k];
     const __m128 use = _mm_cmpneq_ps(w, zero);
     if (_mm_movemask_ps(use) == 0) continue;
-    const f32* b = ge.bone + k * 12;
+    const f32* b = bones + k * 12;
     for (int c = 0; c < 3; ++c) {
       __m128 t = add(add(mul(p.x, bc(b[c])), mul(p.y, bc(b[3 + c]))), mul(p.z, bc(b[6 + c])));
       if (translate) t = add(t, bc(b[9 + c]));
@@ -721,31 +763,31 @@ struct Out4 {
 
 // transform_one() and project_cvtx() for four vertices whose texture coordinates are not
 // generated from positions or normals.
-__attribute__((always_inline)) inline Out4 transform_lanes(const In4& in, const GeVertexLayout& l) {
+__attribute__((always_inline)) inline Out4 transform_lanes(const VertexConsts& kc, const In4& in,
+                                                           const GeVertexLayout& l) {
   Out4 o;
-  const VertexConsts& kc = consts();
   const bool skinned = l.weight_count != 0;
   Lanes mp = in.pos;
-  if (skinned) mp = skin4(in.w, l.weight_count, mp, true);
+  if (skinned) mp = skin4(kc.bone, in.w, l.weight_count, mp, true);
   const Lanes wp = mul34_4(kc.world4, mp);
   const Lanes vp = mul34_4(kc.view4, wp);
   const __m128* p = kc.proj4;
   __m128* clip = o.clip;
   for (int c = 0; c < 4; ++c)
     clip[c] = add(add(add(mul(vp.x, p[c]), mul(vp.y, p[4 + c])), mul(vp.z, p[8 + c])), p[12 + c]);
-  o.fog = fog4(vp.z);
+  o.fog = fog4(kc, vp.z);
 
-  const f32 tw = (f32)ge.tex_width, th = (f32)ge.tex_height;
-  o.u = mul(add(mul(in.u, bc(ge.tex_scale_u)), bc(ge.tex_off_u)), bc(tw));
-  o.v = mul(add(mul(in.v, bc(ge.tex_scale_v)), bc(ge.tex_off_v)), bc(th));
+  const f32 tw = kc.tex_w, th = kc.tex_h;
+  o.u = mul(add(mul(in.u, bc(kc.tex_scale_u)), bc(kc.tex_off_u)), bc(tw));
+  o.v = mul(add(mul(in.v, bc(kc.tex_scale_v)), bc(kc.tex_off_v)), bc(th));
 
   o.r = in.r;
   o.g = in.g;
   o.b = in.b;
-  const bool lit = ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT);
+  const bool lit = kc.lighting;
   if (lit) {
     Lanes n = in.nrm;
-    if (skinned) n = skin4(in.w, l.weight_count, n, false);
+    if (skinned) n = skin4(kc.bone, in.w, l.weight_count, n, false);
     light4(kc, wp, n, o.r, o.g, o.b);
   }
 
@@ -763,7 +805,7 @@ __attribute__((always_inline)) inline Out4 transform_lanes(const In4& in, const 
   const __m128 zero = _mm_setzero_ps(), band = bc(kGeGuardMax);
   const __m128 below = _mm_or_ps(_mm_cmplt_ps(o.sx, zero), _mm_cmplt_ps(o.sy, zero));
   __m128 out;
-  if (ge.clip_enable) {
+  if (kc.clip_enable) {
     const __m128 minus_w = _mm_xor_ps(clip[3], bc(-0.0f));
     out = _mm_and_ps(_mm_cmpgt_ps(clip[2], minus_w),
                      _mm_or_ps(below, _mm_or_ps(_mm_cmpge_ps(o.sx, band), _mm_cmpge_ps(o.sy, band))));
@@ -779,14 +821,14 @@ __attribute__((always_inline)) inline Out4 transform_lanes(const In4& in, const 
   // Lit with the material's alpha, all four alphas are the same.
   o.alpha = in.a;
   if (lit) {
-    const s32 ambient = (s32)(ge.ambient_alpha & 0xFF);
+    const s32 ambient = (s32)(kc.ambient_alpha & 0xFF);
     auto lit_alpha = [ambient](s32 a) { return clamp_byte((a * ambient + 127) / 255); };
-    if (ge.mat_update & 1) {
+    if (kc.mat_update & 1) {
       alignas(16) s32 a[4];
       _mm_store_si128(reinterpret_cast<__m128i*>(a), in.a);
       o.alpha = _mm_setr_epi32(lit_alpha(a[0]), lit_alpha(a[1]), lit_alpha(a[2]), lit_alpha(a[3]));
     } else {
-      o.alpha = _mm_set1_epi32(lit_alpha(ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255));
+      o.alpha = _mm_set1_epi32(lit_alpha(kc.mat_alpha_set ? (s32)(kc.mat_alpha & 0xFF) : 255));
     }
   }
 
@@ -828,15 +870,16 @@ inline void store_screens(const Out4& o, GeScreenVertex* screen, size_t stride) 
 void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex* o, GeScreenVertex* screen,
                     size_t stride) {
   // Texture-coordinate generation from positions and normals is left to the one-vertex form.
-  const u32 map_mode = ge.tex_map_mode & 3;
+  const VertexConsts& kc = consts();
+  const u32 map_mode = kc.tex_map_mode & 3;
   if (map_mode == 1 || map_mode == 2) {
     for (int k = 0; k < 4; ++k) {
-      transform_one(d[k], l, o[k]);
+      transform_one(kc, d[k], l, o[k]);
       project_cvtx(o[k], *reinterpret_cast<GeScreenVertex*>(reinterpret_cast<char*>(screen) + (size_t)k * stride));
     }
     return;
   }
-  const Out4 t = transform_lanes(in4_of(d, l), l);
+  const Out4 t = transform_lanes(kc, in4_of(d, l), l);
   const __m128i one = _mm_set1_epi32(1);
   auto flag = [&one](__m128 mask) { return ints(_mm_and_si128(_mm_castps_si128(mask), one)); };
   __m128 f[4][4] = {
@@ -888,10 +931,38 @@ u8 GeVertexRunOut::facts_of(const GeClipVertex& c) {
               (c.w > 0.001f ? kWPos : 0) | (zw >= 0.0f ? kIn : 0) | (zw < 0.0f ? kOut : 0));
 }
 
+namespace {
+
+const VertexConsts& consts_of(const GeVertexSnap& snap) {
+  return *std::launder(reinterpret_cast<const VertexConsts*>(snap.bytes));
+}
+
+void clip_vertex_with(const VertexConsts& kc, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 i,
+                      GeClipVertex& out) {
+  // Decoded as the runs decode it, with the state's defaults.
+  GeVertexRun run;
+  dec.decode_run(ram, vaddr, iaddr, i, 1, kc.defaults, run);
+  transform_one(kc, vertex_of(in4_of(run, 0, dec.layout), 0, dec.layout), dec.layout, out);
+}
+
+}  // namespace
+
+void ge_vertex_snap_take(GeVertexSnap& out) {
+  static_assert(sizeof(VertexConsts) <= sizeof(GeVertexSnap::bytes) && alignof(VertexConsts) <= alignof(GeVertexSnap));
+  std::memcpy(out.bytes, &consts(), sizeof(VertexConsts));
+}
+
+int clip_vtx_out_of_range(const GeVertexSnap& snap, GeClipVertex& v) { return out_of_range(consts_of(snap), v); }
+void project_cvtx(const GeVertexSnap& snap, const GeClipVertex& c, GeScreenVertex& s) {
+  project(consts_of(snap), c, s);
+}
+
 void GeVertexRunOut::clip_vertex(const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 i, GeClipVertex& out) {
-  GeVertexData d;
-  dec.decode(ram, dec.address(ram, vaddr, iaddr, i), d);
-  transform_one(d, dec.layout, out);
+  clip_vertex_with(consts(), dec, ram, vaddr, iaddr, i, out);
+}
+void GeVertexRunOut::clip_vertex(const GeVertexSnap& snap, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr,
+                                 u32 i, GeClipVertex& out) {
+  clip_vertex_with(consts_of(snap), dec, ram, vaddr, iaddr, i, out);
 }
 
 void GeVertexRunOut::make(const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 first, int n) {
@@ -906,9 +977,23 @@ void GeVertexRunOut::make(const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 ia
     }
   }
   made_ = n;
-  dec.decode_run(ram, vaddr, iaddr, first, n, in_);
+  make_with(&consts(), dec, ram, vaddr, iaddr, first, n);
+  if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
+}
+
+void GeVertexRunOut::make_alone(const GeVertexSnap& snap, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr,
+                                u32 first, int n, int counted) {
+  g_ge_stat.xform += (u32)counted;
+  made_ = n;
+  make_with(&consts_of(snap), dec, ram, vaddr, iaddr, first, n);
+}
+
+void GeVertexRunOut::make_with(const void* state, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 first,
+                               int n) {
+  const VertexConsts& kc = *static_cast<const VertexConsts*>(state);
+  dec.decode_run(ram, vaddr, iaddr, first, n, kc.defaults, in_);
   const GeVertexLayout& l = dec.layout;
-  const u32 map_mode = ge.tex_map_mode & 3;
+  const u32 map_mode = kc.tex_map_mode & 3;
   for (int k = 0; k < n; k += 4) {
     const int slot = kKeep + k;
     const In4 in = in4_of(in_, k, l);
@@ -916,13 +1001,13 @@ void GeVertexRunOut::make(const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 ia
       // Texture-coordinate generation from positions and normals: one vertex at a time.
       for (int j = 0; j < 4; ++j) {
         GeClipVertex c;
-        transform_one(vertex_of(in, j, l), l, c);
+        transform_one(kc, vertex_of(in, j, l), l, c);
         facts_[slot + j] = facts_of(c);
-        project_cvtx(c, screen_[slot + j].s);
+        project(kc, c, screen_[slot + j].s);
       }
       continue;
     }
-    const Out4 t = transform_lanes(in, l);
+    const Out4 t = transform_lanes(kc, in, l);
     // The facts as facts_of() finds them, each a lane mask turned into its bit, the four
     // vertices' bytes packed side by side.
     const __m128 w = t.clip[3], zw = add(t.clip[2], w), zero = _mm_setzero_ps();
@@ -937,5 +1022,4 @@ void GeVertexRunOut::make(const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 ia
     std::memcpy(&facts_[slot], &four, 4);
     store_screens(t, &screen_[slot].s, sizeof(Screen));
   }
-  if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
 }

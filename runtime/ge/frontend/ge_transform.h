@@ -63,6 +63,17 @@ class GeVertexStream {
   int last_ = 0;  // the block made last
   Block b_[2];
 };
+// The vertex state runs are made with: the registers the pipeline reads and what it works out
+// of them, taken at once, so that runs can be made later and on any thread with the results
+// they have now.
+struct alignas(16) GeVertexSnap {
+  unsigned char bytes[3072];
+};
+void ge_vertex_snap_take(GeVertexSnap& out);
+// clip_vtx_out_of_range and project_cvtx with a snapshot's state.
+int clip_vtx_out_of_range(const GeVertexSnap& snap, GeClipVertex& v);
+void project_cvtx(const GeVertexSnap& snap, const GeClipVertex& v, GeScreenVertex& out);
+
 // The transformed vertices of a primitive, made a run of up to kGeRunVertices consecutive
 // vertices at a time for the triangles that use them: decoded side by side and transformed
 // four at a time. Each keeps its screen vertex (the same to the bit as transform_vertex and
@@ -81,8 +92,13 @@ class GeVertexRunOut {
   enum : u8 { kRange = 1, kFar = 2, kNear = 4, kWNeg = 8, kWPos = 16, kIn = 32, kOut = 64 };
 
   // Makes vertices first .. first + n - 1 (1 <= n <= kGeRunVertices) of the primitive whose
-  // vertex and index addresses were vaddr and iaddr; first 0 starts a primitive.
+  // vertex and index addresses were vaddr and iaddr, with the current registers; first 0
+  // starts a primitive.
   void make(const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 first, int n);
+  // The same with a snapshot's state, into slots kKeep on without the run before; the last
+  // `counted` of them count as transforms (the others were counted when made before).
+  void make_alone(const GeVertexSnap& snap, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 first, int n,
+                  int counted);
   const GeScreenVertex& screen(int slot) const { return screen_[slot].s; }
   u8 facts(int slot) const { return facts_[slot]; }
   // The facts of a clip vertex.
@@ -90,12 +106,17 @@ class GeVertexRunOut {
   // The clip vertex of vertex i of a primitive, made again on its own (not counted): the
   // same as the run's.
   static void clip_vertex(const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 i, GeClipVertex& out);
+  static void clip_vertex(const GeVertexSnap& snap, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 i,
+                          GeClipVertex& out);
 
  private:
   struct alignas(16) Screen {
     GeScreenVertex s;
     f32 pad;  // room for a whole 16-byte store past the last field
   };
+
+  // Makes the run from a state (the pipeline's record of it).
+  void make_with(const void* state, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 first, int n);
 
   int made_ = 0;  // vertices in the run made last
   Screen screen_[kSlots];

@@ -193,6 +193,7 @@ TEST_F(GeTransform, Fog) {
     SCOPED_TRACE(testing::Message() << c.end << " " << c.slope << " " << c.view_z);
     ge.fog_end = c.end;
     ge.fog_slope = c.slope;
+    ++g_ge_state_gen;  // written past the commands
     EXPECT_FLOAT_EQ(xform(pos_only, 0, 0, c.view_z).fog, c.want);
   }
   cmd(0x1F, 0);
