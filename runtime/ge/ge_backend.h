@@ -15,6 +15,8 @@
 #pragma once
 #include "runtime/core/types.h"
 
+struct GeTriangleRuns;
+
 // The screen-space vertex of a primitive, as the front end hands it to a backend.
 struct GeScreenVertex {
   f32 x, y;  // pixels from the top-left of the drawing area
@@ -35,6 +37,13 @@ struct GeBackend {
   int (*draw_sprite)(const GeScreenVertex* first, const GeScreenVertex* second, int mode);
   int (*draw_line)(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
   int (*draw_point)(const GeScreenVertex* v, int mode);
+  // A transformed triangle PRIM offered whole (GeTriangleRuns, frontend/ge_runs.h), its
+  // triangles made later, run by run, on the backend's threads, and drawn as draw_triangle
+  // would have drawn them, in the same order: triangle_runs_room gives the record to fill, or
+  // null when the backend would not take one now; queue_triangle_runs takes it filled. Only
+  // the software rasteriser is offered them.
+  GeTriangleRuns* (*triangle_runs_room)();
+  void (*queue_triangle_runs)(GeTriangleRuns& prim);
   // The primitives between begin and end may be drawn together (a display list, and each PRIM
   // command inside it); batches nest.
   void (*begin_batch)();

@@ -84,6 +84,12 @@ void raster_tri_finite(const GeScreenVertex* p0, const GeScreenVertex* p1, const
   }
 }
 
+GeTriangleRuns* raster_triangle_runs_room() {
+  if (g_ge_backend != k_reference || !k_reference->triangle_runs_room) return nullptr;
+  return k_reference->triangle_runs_room();
+}
+void raster_queue_triangle_runs(GeTriangleRuns& prim) { k_reference->queue_triangle_runs(prim); }
+
 void fill_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode) {
   if (!finite_pos(first) || !finite_pos(second)) return;
   if (backend_took(g_ge_backend->draw_sprite, first, second, mode)) return;

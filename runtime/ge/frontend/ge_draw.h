@@ -14,6 +14,11 @@ void raster_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScre
 // raster_tri of a triangle whose positions the caller has found finite (the assembly's
 // tri_out): the door's own check is not made again.
 void raster_tri_finite(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
+// A transformed triangle PRIM offered whole (frontend/ge_runs.h) to the software rasteriser
+// when it is the chosen backend: the record to fill, or null when it would not take it now;
+// then the filled record, queued.
+GeTriangleRuns* raster_triangle_runs_room();
+void raster_queue_triangle_runs(GeTriangleRuns& prim);
 void fill_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode);
 void draw_line_vtx(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
 void draw_point_vtx(const GeScreenVertex* v, int mode);
@@ -49,7 +54,8 @@ struct GeBackendPrimBatch {
 void ge_draw_prim(u8* ram, u32 word);
 // The assembly proper, with the settings' overrides already in force.
 void draw_prim(u32 word);
-// The triangle decisions of the last PRIM, one counter per decision: 0 drawn, 1 a vertex out
+// The triangle decisions of the last PRIM made on the calling thread (one handed to the
+// rasteriser whole is not counted here), one counter per decision: 0 drawn, 1 a vertex out
 // of range, 2 all clip w negative, 3 beyond a depth plane with clipping off, 4 all beyond one
 // depth plane, 5 all behind the near plane, 6 a clip w too small, 7 clipped at the near plane.
 const u32* ge_prim_last_decisions();

@@ -4,12 +4,14 @@
 // Every finished primitive goes to one of the backend door's four entry points (ge_draw.h).
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
 
 #include "runtime/ge/frontend/ge_draw.h"
 #include "runtime/ge/frontend/ge_prim_trace.h"
+#include "runtime/ge/frontend/ge_runs.h"
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/ge/frontend/ge_transform.h"
 #include "runtime/host/gfx_settings.h"
@@ -277,109 +279,197 @@ void draw_lines_3d(const PrimVerts& pv, u32 type, u32 count) {
   }
 }
 
-int decide(const GeClipVertex& a, const GeClipVertex& b, const GeClipVertex& c) {
-  const GeClipVertex* v[3] = {&a, &b, &c};
-  if (v[0]->range || v[1]->range || v[2]->range) return kDropOutOfRange;
-  if (v[0]->w < 0.0f && v[1]->w < 0.0f && v[2]->w < 0.0f) return kDropWNeg;
-  int far = v[0]->far_flag + v[1]->far_flag + v[2]->far_flag;
-  int near = v[0]->near_flag + v[1]->near_flag + v[2]->near_flag;
-  if (!ge.clip_enable && (far > 0 || near > 0)) return kDropZOut;
-  if (far > 2 || near > 2) return kDropZSame;
-  bool in0 = v[0]->z + v[0]->w >= 0.0f, in1 = v[1]->z + v[1]->w >= 0.0f, in2 = v[2]->z + v[2]->w >= 0.0f;
-  if (in0 && in1 && in2) return (v[0]->w > 0.001f && v[1]->w > 0.001f && v[2]->w > 0.001f) ? kDraw : kDropCwLow;
-  bool out0 = v[0]->z + v[0]->w < 0.0f, out1 = v[1]->z + v[1]->w < 0.0f, out2 = v[2]->z + v[2]->w < 0.0f;
-  return (out0 && out1 && out2) ? kDropNearAll : kClip;
+// A triangle's decision from its vertices' facts (GeVertexRunOut), clipping on or off.
+int decide(bool clip_enable, u8 a, u8 b, u8 c) {
+  using R = GeVertexRunOut;
+  const u8 any = a | b | c, all = a & b & c;
+  if (any & R::kRange) return kDropOutOfRange;
+  if (all & R::kWNeg) return kDropWNeg;
+  if (!clip_enable && (any & (R::kFar | R::kNear))) return kDropZOut;
+  if (all & (R::kFar | R::kNear)) return kDropZSame;
+  if (all & R::kIn) return (all & R::kWPos) ? kDraw : kDropCwLow;
+  return (all & R::kOut) ? kDropNearAll : kClip;
+}
+
+// What the assembly of a PRIM's triangles reads: its vertices and the vertex state, the
+// registers' (on the calling thread) or a snapshot's (a GeTriangleRuns record, on any).
+struct TriSource {
+  const GeVertexDecoder& dec;
+  u8* ram;
+  u32 vbase, ibase;
+  const GeVertexSnap* snap;  // null: the registers
+  bool clip_enable;
+  bool traced;
+
+  void clip_vertex(u32 i, GeClipVertex& c) const {
+    if (snap) {
+      GeVertexRunOut::clip_vertex(*snap, dec, ram, vbase, ibase, i, c);
+    } else {
+      GeVertexRunOut::clip_vertex(dec, ram, vbase, ibase, i, c);
+    }
+  }
+  int out_of_range(GeClipVertex& v) const { return snap ? clip_vtx_out_of_range(*snap, v) : clip_vtx_out_of_range(v); }
+  void project(const GeClipVertex& c, GeScreenVertex& s) const {
+    snap ? project_cvtx(*snap, c, s) : project_cvtx(c, s);
+  }
+};
+
+// A triangle's line in the primitive trace: vertex numbers at, decided d.
+void trace_tri(const TriSource& src, u32 i, int d, const u32* at) {
+  GeClipVertex v[3];
+  for (int k = 0; k < 3; ++k) src.clip_vertex(at[k], v[k]);
+  ge_prim_trace_tri(i, d, v);
 }
 
 // Sutherland-Hodgman against z + w >= 0; the polygon is drawn as a fan around its first
-// output, skipping triangles that touch an output that cannot be drawn.
-void clip_near(const GeClipVertex* v, bool traced) {
-  GeClipVertex out[4];
+// output, skipping triangles that touch an output that cannot be drawn; each goes to out.
+template <typename Out>
+void clip_near(const TriSource& src, const GeClipVertex* v, Out&& out) {
+  GeClipVertex o[4];
   int m = 0;
   for (int e = 0; e < 3; ++e) {
     const GeClipVertex& p = v[e];
     const GeClipVertex& q = v[(e + 1) % 3];
     const f32 dp = p.z + p.w, dq = q.z + q.w;
     const bool pin = dp >= 0.0f, qin = dq >= 0.0f;
-    if (pin && m < 4) out[m++] = p;
-    if (pin != qin && m < 4) clip_lerp_cvtx(p, q, dp / (dp - dq), out[m++]);
+    if (pin && m < 4) o[m++] = p;
+    if (pin != qin && m < 4) clip_lerp_cvtx(p, q, dp / (dp - dq), o[m++]);
   }
   if (m < 3) return;
   GeScreenVertex s[4];
   int bad[4];
   for (int k = 0; k < m; ++k) {
-    bad[k] = !(out[k].w > 0.001f) ? 1 : clip_vtx_out_of_range(out[k]);
-    if (!bad[k]) project_cvtx(out[k], s[k]);
+    bad[k] = !(o[k].w > 0.001f) ? 1 : src.out_of_range(o[k]);
+    if (!bad[k]) src.project(o[k], s[k]);
   }
-  if (traced) ge_prim_trace_clip(m, out, bad, s);
+  if (src.traced) ge_prim_trace_clip(m, o, bad, s);
   if (bad[0]) return;
   for (int k = 2; k < m; ++k)
-    if (!bad[k - 1] && !bad[k]) tri_out(s[0], s[k - 1], s[k], 1);
+    if (!bad[k - 1] && !bad[k]) out(s[0], s[k - 1], s[k]);
 }
 
-// A transformed vertex of a triangle and its screen position, as the stream holds them (a
-// strip's or a list's last three vertices stay there); a fan keeps its first vertex itself.
-struct TriVertex {
-  const GeClipVertex* c;
-  const GeScreenVertex* s;
-
-  void transform(const PrimVerts& pv, u32 i) {
-    const GeVertexStream::Made m = pv.stream.at(i);
-    c = m.clip;
-    s = m.screen;
+// The triangles of a PRIM of TYPE whose last vertices are i0 .. i1 - 1, from a run that holds
+// vertex v in slot kKeep + v - made_first (a fan's first vertex in centre), each decided
+// (counted in decisions) and, drawn or clipped, given to out(a, b, c).
+template <u32 TYPE, typename Out>
+void assemble(const TriSource& src, const GeVertexRunOut& run, u32 made_first, u32 i0, u32 i1,
+              const GeScreenVertex& centre, u8 centre_facts, const bool* swap, u32* decisions, Out&& out) {
+  constexpr int kKeep = GeVertexRunOut::kKeep;
+  for (u32 i = i0; i < i1; ++i) {
+    if (TYPE == kPrimTriangles && (i - 2) % 3 != 0) continue;
+    const int slot = kKeep + (int)(i - made_first);
+    // The triangle's vertex numbers, screen vertices and facts.
+    u32 at[3] = {TYPE == kPrimFan ? 0 : i - 2, i - 1, i};
+    const GeScreenVertex* s[3] = {TYPE == kPrimFan ? &centre : &run.screen(slot - 2), &run.screen(slot - 1),
+                                  &run.screen(slot)};
+    u8 f[3] = {TYPE == kPrimFan ? centre_facts : run.facts(slot - 2), run.facts(slot - 1), run.facts(slot)};
+    if (swap[TYPE == kPrimStrip && (i & 1) ? 1 : 0]) {
+      std::swap(at[0], at[1]);
+      std::swap(s[0], s[1]);
+      std::swap(f[0], f[1]);
+    }
+    const int d = decide(src.clip_enable, f[0], f[1], f[2]);
+    ++decisions[d];
+    if (d == kDraw) {
+      if (src.traced) trace_tri(src, i, d, at);
+      out(*s[0], *s[1], *s[2]);
+      continue;
+    }
+    ++g_ge_stat.near;
+    if (src.traced) trace_tri(src, i, d, at);
+    if (d == kClip) {
+      GeClipVertex v[3];
+      for (int k = 0; k < 3; ++k) src.clip_vertex(at[k], v[k]);
+      clip_near(src, v, out);
+    }
   }
-};
+}
+
+// The triangles of a PRIM, made and drawn here, run after run.
+template <u32 TYPE>
+void draw_tris_here(const PrimVerts& pv, u32 used, bool traced) {
+  constexpr int kKeep = GeVertexRunOut::kKeep;
+  const TriSource src{pv.dec, pv.ram, pv.vbase, pv.ibase, nullptr, ge.clip_enable != 0, traced};
+  const bool swap[2] = {cull_swap(0), cull_swap(1)};
+  GeVertexRunOut run;
+  // A fan's first vertex, kept while the runs move on.
+  GeScreenVertex centre{};
+  u8 centre_facts = 0;
+  auto out = [](const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c) { tri_out(a, b, c, 1); };
+  for (u32 first = 0; first < used; first += kGeRunVertices) {
+    const int n = (int)std::min<u32>(used - first, kGeRunVertices);
+    run.make(pv.dec, pv.ram, pv.vbase, pv.ibase, first, n);
+    if (TYPE == kPrimFan && first == 0) {
+      centre = run.screen(kKeep);
+      centre_facts = run.facts(kKeep);
+    }
+    assemble<TYPE>(src, run, first, std::max<u32>(first, 2), first + (u32)n, centre, centre_facts, swap, s_decisions,
+                   out);
+  }
+}
+
+// A PRIM of more vertices than one run makes is offered to the software rasteriser whole, its
+// runs made by the rasteriser's threads; true when it took it.
+bool hand_over(const PrimVerts& pv, u32 type, u32 used) {
+  GeTriangleRuns* prim = raster_triangle_runs_room();
+  if (!prim) return false;
+  prim->dec = pv.dec;
+  prim->ram = pv.ram;
+  prim->vaddr = pv.vbase;
+  prim->iaddr = pv.ibase;
+  prim->type = type;
+  prim->vertices = used;
+  prim->swap[0] = cull_swap(0);
+  prim->swap[1] = cull_swap(1);
+  prim->clip_enable = ge.clip_enable != 0;
+  ge_vertex_snap_take(prim->snap);
+  raster_queue_triangle_runs(*prim);
+  return true;
+}
 
 void draw_tris_3d(const PrimVerts& pv, u32 type, u32 count) {
-  // Vertex i of a strip or fan lives in slot i % 3 while its triangles are drawn; a fan's
-  // first vertex has its own, copied out of the stream.
-  TriVertex slot[3];
-  TriVertex centre;
-  GeClipVertex centre_clip;
-  GeScreenVertex centre_screen;
   const bool traced = g_ge_prim_trace.any && ge_prim_trace_tris();
-
-  for (u32 i = 2; i < count; ++i) {
-    if (type == kPrimTriangles && (i - 2) % 3 != 0) continue;
-    TriVertex* t[3];
-    if (type == kPrimFan) {
-      if (i == 2) {
-        centre.transform(pv, 0);
-        centre_clip = *centre.c;
-        centre_screen = *centre.s;
-        centre = {&centre_clip, &centre_screen};
-        slot[1].transform(pv, 1);
-      }
-      t[0] = &centre;
-      t[1] = &slot[(i - 1) % 3];
-    } else {
-      if (type == kPrimTriangles || i == 2) {
-        slot[(i - 2) % 3].transform(pv, i - 2);
-        slot[(i - 1) % 3].transform(pv, i - 1);
-      }
-      t[0] = &slot[(i - 2) % 3];
-      t[1] = &slot[(i - 1) % 3];
-    }
-    t[2] = &slot[i % 3];
-    t[2]->transform(pv, i);
-    int parity = type == kPrimStrip && (i & 1) ? 1 : 0;
-    if (cull_swap(parity)) std::swap(t[0], t[1]);
-
-    int d = decide(*t[0]->c, *t[1]->c, *t[2]->c);
-    ++s_decisions[d];
-    if (d != kDraw) ++g_ge_stat.near;
-    if (traced) {
-      const GeClipVertex v[3] = {*t[0]->c, *t[1]->c, *t[2]->c};
-      ge_prim_trace_tri(i, d, v);
-    }
-    if (d == kDraw) {
-      tri_out(*t[0]->s, *t[1]->s, *t[2]->s, 1);
-    } else if (d == kClip) {
-      const GeClipVertex v[3] = {*t[0]->c, *t[1]->c, *t[2]->c};
-      clip_near(v, traced);
-    }
+  // Only vertices of whole triangles are transformed.
+  const u32 used = count < 3 ? 0 : type == kPrimTriangles ? count - count % 3 : count;
+  if (!traced && used > kGeRunVertices && hand_over(pv, type, used)) return;
+  switch (type) {
+    case kPrimTriangles: draw_tris_here<kPrimTriangles>(pv, used, traced); break;
+    case kPrimStrip: draw_tris_here<kPrimStrip>(pv, used, traced); break;
+    default: draw_tris_here<kPrimFan>(pv, used, traced); break;
   }
   if (traced) ge_prim_trace_end(s_decisions);
+}
+
+template <u32 TYPE>
+void triangle_run(const GeTriangleRuns& prim, u32 r, const GeTriangleSink& sink) {
+  constexpr int kKeep = GeVertexRunOut::kKeep;
+  const TriSource src{prim.dec, prim.ram, prim.vaddr, prim.iaddr, &prim.snap, prim.clip_enable, false};
+  // Vertices s .. e - 1 are the run's own; a strip's or fan's run after the first makes the two
+  // before again.
+  const u32 per = prim.run_vertices();
+  const u32 s = r * per, e = std::min(s + per, prim.vertices);
+  const u32 made_first = TYPE != kPrimTriangles && r > 0 ? s - 2 : s;
+  GeVertexRunOut run;
+  run.make_alone(prim.snap, prim.dec, prim.ram, prim.vaddr, prim.iaddr, made_first, (int)(e - made_first),
+                 (int)(e - s));
+  GeScreenVertex centre{};
+  u8 centre_facts = 0;
+  if (TYPE == kPrimFan) {
+    if (r == 0) {
+      centre = run.screen(kKeep);
+      centre_facts = run.facts(kKeep);
+    } else {
+      GeClipVertex c;
+      src.clip_vertex(0, c);
+      centre_facts = GeVertexRunOut::facts_of(c);
+      src.project(c, centre);
+    }
+  }
+  u32 decisions[8] = {};
+  auto out = [&sink](const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c) {
+    if (finite_pos3(a, b, c)) sink.tri(sink.ctx, &a, &b, &c);
+  };
+  assemble<TYPE>(src, run, made_first, std::max<u32>(s, 2), e, centre, centre_facts, prim.swap, decisions, out);
 }
 
 }  // namespace
@@ -437,6 +527,14 @@ void ge_draw_prim(u8* ram, u32 word) {
 
   if (g_prof_on) g_prof_prim_tk += ge_prof_now_tk() - t0;
   ++g_ge_prim_count;
+}
+
+void ge_triangle_run(const GeTriangleRuns& prim, u32 r, const GeTriangleSink& sink) {
+  switch (prim.type) {
+    case kPrimTriangles: triangle_run<kPrimTriangles>(prim, r, sink); break;
+    case kPrimStrip: triangle_run<kPrimStrip>(prim, r, sink); break;
+    default: triangle_run<kPrimFan>(prim, r, sink); break;
+  }
 }
 
 const u32* ge_prim_last_decisions() { return s_decisions; }

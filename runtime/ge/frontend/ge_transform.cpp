@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_formats.h"
@@ -75,16 +77,6 @@ f32 chan(u32 rgb, int c) { return c < 3 ? (f32)((rgb >> (8 * c)) & 0xFF) / 255.0
 
 s32 clamp_byte(s32 v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-f32 fog_factor(f32 view_z) {
-  if (!ge.fog_enable || ge_env_once(s_nofog, Switch::SR_NOFOG)) return 1.0f;
-  f32 e = ge.fog_end, s = ge.fog_slope;
-  if (!std::isfinite(e)) return (s != 0.0f && std::signbit(e) == std::signbit(s)) ? 1.0f : 0.0f;
-  if (!std::isfinite(s)) s = std::copysign(262144.0f, s);
-  f32 f = (view_z + e) * s;
-  if (!(f > 0.0f)) return 0.0f;
-  return f < 1.0f ? f : 1.0f;
-}
-
 // The viewport and screen offset as floats.
 struct Viewport {
   f32 xs, ys, zs, xc, yc, zc, ox, oy;
@@ -113,8 +105,30 @@ struct VertexConsts {
   __m128 light_ambient4[4][3], light_diffuse4[4][3], light_specular4[4][3];
   // The viewport's scale, centre and screen offset with x, y and z in lanes 0-2 (lane 3 zero).
   __m128 vp_scale, vp_centre, vp_offset;
+  // The registers the pipeline reads as they stand, so that a copy of the whole record makes
+  // vertices without the register file.
+  bool fog;       // fog on and not switched off (SR_NOFOG)
+  bool lighting;  // lighting on and not switched off (SR_NOLIGHT)
+  u32 clip_enable, mat_update, mat_alpha_set, mat_alpha, ambient_alpha, tex_map_mode;
+  f32 fog_end, fog_slope, mat_spec_power;
+  u32 light_enable[4], light_type[4];
+  f32 light_pos[4][3], light_att[4][3];
+  f32 tex_w, tex_h, tex_scale_u, tex_scale_v, tex_off_u, tex_off_v;
+  f32 tgen[12];
+  f32 bone[96];
+  GeVertexDefaults defaults;
 };
 VertexConsts s_consts;
+
+f32 fog_factor(const VertexConsts& kc, f32 view_z) {
+  if (!kc.fog) return 1.0f;
+  f32 e = kc.fog_end, s = kc.fog_slope;
+  if (!std::isfinite(e)) return (s != 0.0f && std::signbit(e) == std::signbit(s)) ? 1.0f : 0.0f;
+  if (!std::isfinite(s)) s = std::copysign(262144.0f, s);
+  f32 f = (view_z + e) * s;
+  if (!(f > 0.0f)) return 0.0f;
+  return f < 1.0f ? f : 1.0f;
+}
 
 __attribute__((noinline)) void rebuild_consts() {
   VertexConsts& k = s_consts;
@@ -163,14 +177,36 @@ __attribute__((noinline)) void rebuild_consts() {
   k.vp_scale = _mm_setr_ps(k.vp.xs, k.vp.ys, k.vp.zs, 0.0f);
   k.vp_centre = _mm_setr_ps(k.vp.xc, k.vp.yc, k.vp.zc, 0.0f);
   k.vp_offset = _mm_setr_ps(k.vp.ox, k.vp.oy, 0.0f, 0.0f);
+  k.fog = ge.fog_enable && !ge_env_once(s_nofog, Switch::SR_NOFOG);
+  k.lighting = ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT);
+  k.clip_enable = ge.clip_enable;
+  k.mat_update = ge.mat_update;
+  k.mat_alpha_set = ge.mat_alpha_set;
+  k.mat_alpha = ge.mat_alpha;
+  k.ambient_alpha = ge.ambient_alpha;
+  k.tex_map_mode = ge.tex_map_mode;
+  k.fog_end = ge.fog_end;
+  k.fog_slope = ge.fog_slope;
+  k.mat_spec_power = ge.mat_spec_power;
+  std::memcpy(k.light_enable, ge.light_enable, sizeof k.light_enable);
+  std::memcpy(k.light_type, ge.light_type, sizeof k.light_type);
+  std::memcpy(k.light_pos, ge.light_pos, sizeof k.light_pos);
+  std::memcpy(k.light_att, ge.light_att, sizeof k.light_att);
+  k.tex_w = (f32)ge.tex_width;
+  k.tex_h = (f32)ge.tex_height;
+  k.tex_scale_u = ge.tex_scale_u;
+  k.tex_scale_v = ge.tex_scale_v;
+  k.tex_off_u = ge.tex_off_u;
+  k.tex_off_v = ge.tex_off_v;
+  std::memcpy(k.tgen, ge.tgen, sizeof k.tgen);
+  std::memcpy(k.bone, ge.bone, sizeof k.bone);
+  k.defaults = ge_vertex_defaults();
 }
 
 inline const VertexConsts& consts() {
   if (!s_consts.valid || s_consts.gen != g_ge_state_gen) rebuild_consts();
   return s_consts;
 }
-
-const Viewport& viewport() { return consts().vp; }
 
 // x xs / w + xc for x, y and z in SSE lanes.
 void screen_pos(GeClipVertex& v, const Viewport& vp) {
@@ -184,8 +220,8 @@ void screen_pos(GeClipVertex& v, const Viewport& vp) {
 }
 
 // The guard-band test of a projected position for the clip-enable setting.
-bool outside_band(const GeClipVertex& v) {
-  if (ge.clip_enable) return v.sx < 0.0f || v.sy < 0.0f || v.sx >= kGeGuardMax || v.sy >= kGeGuardMax;
+bool outside_band(const VertexConsts& kc, const GeClipVertex& v) {
+  if (kc.clip_enable) return v.sx < 0.0f || v.sy < 0.0f || v.sx >= kGeGuardMax || v.sy >= kGeGuardMax;
   return v.sx < 0.0f || v.sy < 0.0f || v.sx > kGeGuardMax || v.sy >= kGeGuardMax || v.sz < 0.0f || v.sz >= 65536.0f;
 }
 
@@ -206,38 +242,39 @@ struct PowMemo {
     return r;
   }
 };
-PowMemo s_pow_diffuse[4], s_pow_specular[4];
+// Each thread's own: runs are made on the rasteriser's threads too.
+thread_local constinit __attribute__((tls_model("local-exec"))) PowMemo s_pow_diffuse[4], s_pow_specular[4];
 
 // The lit colour of a vertex: world position wp, vertex colour (r, g, b, a), skinned normal.
 // The colour sums run with red, green and blue side by side in SSE lanes, each lane with the
 // operations and order of the one-channel formula, so every channel is the same to the bit.
 void light_vertex(const VertexConsts& kc, Vec3 wp, Vec3 skinned_nrm, GeClipVertex& o) {
   Vec3 n = normalised(mul33(kc.world, skinned_nrm));
-  const u32 upd = ge.mat_update;
+  const u32 upd = kc.mat_update;
   const __m128 vc = _mm_div_ps(_mm_cvtepi32_ps(_mm_setr_epi32(o.r, o.g, o.b, 0)), _mm_set1_ps(255.0f));
   const __m128 ma = (upd & 1) ? vc : _mm_load_ps(kc.mat_ambient);
   const __m128 md = (upd & 2) ? vc : _mm_load_ps(kc.mat_diffuse);
   const __m128 ms = (upd & 4) ? vc : _mm_load_ps(kc.mat_specular);
   __m128 c = _mm_add_ps(_mm_load_ps(kc.emissive), _mm_mul_ps(_mm_load_ps(kc.ambient), ma));
-  s32 alpha = (upd & 1) ? o.a : (ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255);
-  o.a = clamp_byte((alpha * (s32)(ge.ambient_alpha & 0xFF) + 127) / 255);
+  s32 alpha = (upd & 1) ? o.a : (kc.mat_alpha_set ? (s32)(kc.mat_alpha & 0xFF) : 255);
+  o.a = clamp_byte((alpha * (s32)(kc.ambient_alpha & 0xFF) + 127) / 255);
 
-  const f32 power = ge.mat_spec_power;
+  const f32 power = kc.mat_spec_power;
   for (int i = 0; i < 4; ++i) {
-    if (!ge.light_enable[i]) continue;
-    const u32 kind = ge.light_type[i] & 3;
-    const u32 shape = (ge.light_type[i] >> 8) & 3;
+    if (!kc.light_enable[i]) continue;
+    const u32 kind = kc.light_type[i] & 3;
+    const u32 shape = (kc.light_type[i] >> 8) & 3;
     Vec3 l;
     f32 f = 1.0f;
     if (shape == 0) {
       l = kc.light_dir[i];
     } else {
-      const Vec3 p{ge.light_pos[i][0], ge.light_pos[i][1], ge.light_pos[i][2]};
+      const Vec3 p{kc.light_pos[i][0], kc.light_pos[i][1], kc.light_pos[i][2]};
       // Point light; spot lights are lit the same way, without their cone.
       Vec3 d{p.x - wp.x, p.y - wp.y, p.z - wp.z};
       f32 d2 = dot(d, d);
       f32 dist = std::sqrt(d2);
-      const f32* att = ge.light_att[i];
+      const f32* att = kc.light_att[i];
       f32 a = att[0] + att[1] * dist + att[2] * dist * dist;
       if (a > 0.0f) {
         const f32 r = 1.0f / a;  // positive, so min(1, r) needs no not-a-number rule
@@ -296,12 +333,11 @@ void ge_transform_reset() {
 namespace {
 
 // One vertex through the pipeline, uncounted (transform_vertex counts and times it).
-void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex& o) {
+void transform_one(const VertexConsts& kc, const GeVertexData& d, const GeVertexLayout& l, GeClipVertex& o) {
   // Model position, skinned when the vertex has weights.
   Vec3 mp{d.x, d.y, d.z};
   const int skinned = l.weight_count != 0;
-  if (skinned) ge_skin_pos(d.w, l.weight_count, mp.x, mp.y, mp.z);
-  const VertexConsts& kc = consts();
+  if (skinned) ge_skin_pos(kc.bone, d.w, l.weight_count, mp.x, mp.y, mp.z);
   const __m128 wp4 = mul34(kc.world, _mm_setr_ps(mp.x, mp.y, mp.z, 0.0f));
   const __m128 vp4 = mul34(kc.view, wp4);
   // Clip = view x proj, x p0 + y p4 + z p8 + p12 and so on, the four components in SSE lanes.
@@ -317,24 +353,24 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
   o.z = c[2];
   o.w = c[3];
 
-  o.fog = fog_factor(lane2(vp4));
+  o.fog = fog_factor(kc, lane2(vp4));
 
   // The model-space normal, blended with the bones' 3x3 parts when skinned (not renormalised);
   // made when something needs it.
   bool have_nrm = false;
   Vec3 nrm{d.nx, d.ny, d.nz};
   auto normal = [&]() {
-    if (!have_nrm && skinned) ge_skin_nrm(d.w, l.weight_count, nrm.x, nrm.y, nrm.z);
+    if (!have_nrm && skinned) ge_skin_nrm(kc.bone, d.w, l.weight_count, nrm.x, nrm.y, nrm.z);
     have_nrm = true;
     return nrm;
   };
 
   // Texture coordinates in texels.
-  const f32 tw = (f32)ge.tex_width, th = (f32)ge.tex_height;
-  switch (ge.tex_map_mode & 3) {
+  const f32 tw = kc.tex_w, th = kc.tex_h;
+  switch (kc.tex_map_mode & 3) {
     case 1: {
       Vec3 s{0.0f, 0.0f, 0.0f};
-      switch ((ge.tex_map_mode >> 8) & 3) {
+      switch ((kc.tex_map_mode >> 8) & 3) {
         case 0: s = mp; break;
         case 1:
           s.x = d.u;
@@ -343,7 +379,7 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
         case 2: s = normalised(normal()); break;
         default: s = normal(); break;
       }
-      Vec3 t = mul34(ge.tgen, s);
+      Vec3 t = mul34(kc.tgen, s);
       f32 dz = t.z == 0.0f ? 1.0f : t.z;
       o.u = t.x / dz * tw;
       o.v = t.y / dz * th;
@@ -356,8 +392,8 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
       break;
     }
     default: {
-      o.u = (d.u * ge.tex_scale_u + ge.tex_off_u) * tw;
-      o.v = (d.v * ge.tex_scale_v + ge.tex_off_v) * th;
+      o.u = (d.u * kc.tex_scale_u + kc.tex_off_u) * tw;
+      o.v = (d.v * kc.tex_scale_v + kc.tex_off_v) * th;
       break;
     }
   }
@@ -366,7 +402,7 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
   o.g = d.g;
   o.b = d.b;
   o.a = d.a;
-  if (ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT)) light_vertex(kc, vec3_of(wp4), normal(), o);
+  if (kc.lighting) light_vertex(kc, vec3_of(wp4), normal(), o);
   o.range = 0;
   o.far_flag = 0;
   o.near_flag = 0;
@@ -378,9 +414,9 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
   }
 
   screen_pos(o, kc.vp);
-  if (ge.clip_enable) {
+  if (kc.clip_enable) {
     if (o.z > -o.w && (o.sx < 0.0f || o.sy < 0.0f || o.sx >= kGeGuardMax || o.sy >= kGeGuardMax)) o.range = 1;
-  } else if (outside_band(o)) {
+  } else if (outside_band(kc, o)) {
     o.range = 1;
   }
   // A position that is not finite can never be drawn: it is out of range whatever the
@@ -393,7 +429,7 @@ void transform_one(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex&
 void transform_vertex(const GeVertexData& d, const GeVertexLayout& l, GeClipVertex& o) {
   ++g_ge_stat.xform;
   const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
-  transform_one(d, l, o);
+  transform_one(consts(), d, l, o);
   if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
 }
 
@@ -403,8 +439,9 @@ void transform_vtx_clip(u32 addr, const GeVertexLayout& l, GeClipVertex& o) {
   transform_vertex(d, l, o);
 }
 
-void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) {
-  const VertexConsts& kc = consts();
+namespace {
+
+void project(const VertexConsts& kc, const GeClipVertex& c, GeScreenVertex& s) {
   const f32 iw = 1.0f / c.w;
   // x iw xs + xc - ox for x and y, and z iw zs + zc, in SSE lanes (z - 0 is z); x, y, z and
   // w are side by side in the clip vertex, and lane 3 is not used.
@@ -426,6 +463,18 @@ void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(&s.g), gba);
   s.a = _mm_cvtsi128_si32(_mm_shuffle_epi32(gba, 0xAA));
 }
+
+int out_of_range(const VertexConsts& kc, GeClipVertex& v) {
+  if (v.range != 2) return 0;
+  if (!(v.w > 0.001f)) return 1;
+  screen_pos(v, kc.vp);
+  if (!finite4(v)) return 1;
+  return outside_band(kc, v) ? 1 : 0;
+}
+
+}  // namespace
+
+void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) { project(consts(), c, s); }
 
 int transform_vertex_3d(const GeVertexData& d, const GeVertexLayout& l, GeScreenVertex& out) {
   GeClipVertex c;
@@ -462,13 +511,7 @@ void clip_lerp_cvtx(const GeClipVertex& a, const GeClipVertex& b, f32 t, GeClipV
   o.sx = o.sy = o.sz = 0.0f;
 }
 
-int clip_vtx_out_of_range(GeClipVertex& v) {
-  if (v.range != 2) return 0;
-  if (!(v.w > 0.001f)) return 1;
-  screen_pos(v, viewport());
-  if (!finite4(v)) return 1;
-  return outside_band(v) ? 1 : 0;
-}
+int clip_vtx_out_of_range(GeClipVertex& v) { return out_of_range(consts(), v); }
 
 namespace {
 
@@ -512,10 +555,10 @@ inline Lanes normalised4(const Lanes& v) {
 }
 
 // fog_factor() per lane.
-__m128 fog4(__m128 view_z) {
-  if (!ge.fog_enable || ge_env_once(s_nofog, Switch::SR_NOFOG)) return bc(1.0f);
-  const f32 e = ge.fog_end;
-  f32 s = ge.fog_slope;
+__m128 fog4(const VertexConsts& kc, __m128 view_z) {
+  if (!kc.fog) return bc(1.0f);
+  const f32 e = kc.fog_end;
+  f32 s = kc.fog_slope;
   if (!std::isfinite(e)) return bc((s != 0.0f && std::signbit(e) == std::signbit(s)) ? 1.0f : 0.0f);
   if (!std::isfinite(s)) s = std::copysign(262144.0f, s);
   const __m128 f = positive_or_zero(mul(add(view_z, bc(e)), bc(s)));
@@ -537,7 +580,7 @@ inline __m128 pow_lanes(__m128 x, int mask, f32 power, PowMemo& memo) {
 // ones. The colour sums run one channel per register.
 void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, __m128i& r, __m128i& g, __m128i& b) {
   const Lanes n = normalised4(mul33_4(kc.world4, skinned_nrm));
-  const u32 upd = ge.mat_update;
+  const u32 upd = kc.mat_update;
   const __m128 k255 = bc(255.0f);
   // The vertex colours as fractions, divided only when a material takes them.
   __m128 vc[3] = {k255, k255, k255};
@@ -554,22 +597,22 @@ void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, _
     c[ch] = add(bc(kc.emissive[ch]), mul(bc(kc.ambient[ch]), ma[ch]));
   }
 
-  const f32 power = ge.mat_spec_power;
+  const f32 power = kc.mat_spec_power;
   const __m128 zero = _mm_setzero_ps(), one = bc(1.0f);
   for (int i = 0; i < 4; ++i) {
-    if (!ge.light_enable[i]) continue;
-    const u32 kind = ge.light_type[i] & 3;
-    const u32 shape = (ge.light_type[i] >> 8) & 3;
+    if (!kc.light_enable[i]) continue;
+    const u32 kind = kc.light_type[i] & 3;
+    const u32 shape = (kc.light_type[i] >> 8) & 3;
     Lanes l;
     __m128 f = one;
     if (shape == 0) {
       l = splat(kc.light_dir[i]);
     } else {
-      const Lanes d{sub(bc(ge.light_pos[i][0]), wp.x), sub(bc(ge.light_pos[i][1]), wp.y),
-                    sub(bc(ge.light_pos[i][2]), wp.z)};
+      const Lanes d{sub(bc(kc.light_pos[i][0]), wp.x), sub(bc(kc.light_pos[i][1]), wp.y),
+                    sub(bc(kc.light_pos[i][2]), wp.z)};
       const __m128 d2 = dot4(d, d);
       const __m128 dist = _mm_sqrt_ps(d2);
-      const f32* att = ge.light_att[i];
+      const f32* att = kc.light_att[i];
       const __m128 a = add(add(bc(att[0]), mul(bc(att[1]), dist)), mul(mul(bc(att[2]), dist), dist));
       f = pick(_mm_cmpgt_ps(a, zero), _mm_min_ps(_mm_div_ps(one, a), one), one);
       const __m128 ok = _mm_cmpgt_ps(d2, zero);
@@ -611,6 +654,15 @@ void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, _
   }
 }
 
+// Four vertices in lanes, as the transform takes them: from four decoded vertices or from a
+// run's arrays.
+struct In4 {
+  Lanes pos, nrm;
+  __m128 u, v;
+  __m128i r, g, b, a;
+  __m128 w[kGeMaxWeights];  // the first weight_count
+};
+
 inline __m128 lanes_of(const GeVertexData* d, f32 GeVertexData::*f) {
   return _mm_setr_ps(d[0].*f, d[1].*f, d[2].*f, d[3].*f);
 }
@@ -618,17 +670,76 @@ inline __m128i ilanes_of(const GeVertexData* d, s32 GeVertexData::*f) {
   return _mm_setr_epi32(d[0].*f, d[1].*f, d[2].*f, d[3].*f);
 }
 
+In4 in4_of(const GeVertexData* d, const GeVertexLayout& l) {
+  In4 in;
+  in.pos = {lanes_of(d, &GeVertexData::x), lanes_of(d, &GeVertexData::y), lanes_of(d, &GeVertexData::z)};
+  in.nrm = {lanes_of(d, &GeVertexData::nx), lanes_of(d, &GeVertexData::ny), lanes_of(d, &GeVertexData::nz)};
+  in.u = lanes_of(d, &GeVertexData::u);
+  in.v = lanes_of(d, &GeVertexData::v);
+  in.r = ilanes_of(d, &GeVertexData::r);
+  in.g = ilanes_of(d, &GeVertexData::g);
+  in.b = ilanes_of(d, &GeVertexData::b);
+  in.a = ilanes_of(d, &GeVertexData::a);
+  for (u32 k = 0; k < l.weight_count; ++k) in.w[k] = _mm_setr_ps(d[0].w[k], d[1].w[k], d[2].w[k], d[3].w[k]);
+  return in;
+}
+
+// Vertices k .. k + 3 of a run.
+In4 in4_of(const GeVertexRun& d, int k, const GeVertexLayout& l) {
+  In4 in;
+  in.pos = {_mm_load_ps(d.x + k), _mm_load_ps(d.y + k), _mm_load_ps(d.z + k)};
+  in.nrm = {_mm_load_ps(d.nx + k), _mm_load_ps(d.ny + k), _mm_load_ps(d.nz + k)};
+  in.u = _mm_load_ps(d.u + k);
+  in.v = _mm_load_ps(d.v + k);
+  auto ints = [k](const s32* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p + k)); };
+  in.r = ints(d.r);
+  in.g = ints(d.g);
+  in.b = ints(d.b);
+  in.a = ints(d.a);
+  for (u32 j = 0; j < l.weight_count; ++j) in.w[j] = _mm_load_ps(d.w[j] + k);
+  return in;
+}
+
+// Vertex k of four in lanes, as transform_one() takes it.
+GeVertexData vertex_of(const In4& in, int k, const GeVertexLayout& l) {
+  auto lane = [k](__m128 v) {
+    alignas(16) f32 f[4];
+    _mm_store_ps(f, v);
+    return f[k];
+  };
+  auto ilane = [k](__m128i v) {
+    alignas(16) s32 f[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(f), v);
+    return f[k];
+  };
+  GeVertexData d;
+  d.x = lane(in.pos.x);
+  d.y = lane(in.pos.y);
+  d.z = lane(in.pos.z);
+  d.u = lane(in.u);
+  d.v = lane(in.v);
+  d.r = ilane(in.r);
+  d.g = ilane(in.g);
+  d.b = ilane(in.b);
+  d.a = ilane(in.a);
+  d.nx = lane(in.nrm.x);
+  d.ny = lane(in.nrm.y);
+  d.nz = lane(in.nrm.z);
+  for (u32 j = 0; j < l.weight_count; ++j) d.w[j] = lane(in.w[j]);
+  return d;
+}
+
 // ge_skin_pos() (translate set) or ge_skin_nrm() for four vertices: the bone sums in the same
 // order, a lane whose weight is 0 skipping the bone as the one-vertex form does.
-Lanes skin4(const GeVertexData* d, u32 count, const Lanes& p, bool translate) {
+Lanes skin4(const f32* bones, const __m128* weights, u32 count, const Lanes& p, bool translate) {
   const __m128 zero = _mm_setzero_ps();
   Lanes o{zero, zero, zero};
   __m128* out[3] = {&o.x, &o.y, &o.z};
   for (u32 k = 0; k < count; ++k) {
-    const __m128 w = _mm_setr_ps(d[0].w[k], d[1].w[k], d[2].w[k], d[3].w[k]);
+    const __m128 w = weights[k];
     const __m128 use = _mm_cmpneq_ps(w, zero);
     if (_mm_movemask_ps(use) == 0) continue;
-    const f32* b = ge.bone + k * 12;
+    const f32* b = bones + k * 12;
     for (int c = 0; c < 3; ++c) {
       __m128 t = add(add(mul(p.x, bc(b[c])), mul(p.y, bc(b[3 + c]))), mul(p.z, bc(b[6 + c])));
       if (translate) t = add(t, bc(b[9 + c]));
@@ -638,127 +749,156 @@ Lanes skin4(const GeVertexData* d, u32 count, const Lanes& p, bool translate) {
   return o;
 }
 
-// transform_one() for four vertices, and project_cvtx() of each into the screen vertices at
-// screen, stride bytes apart, each with 4 bytes of room past its end (written over).
-void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex* o, GeScreenVertex* screen,
-                    size_t stride) {
-  auto screen_at = [&](int k) {
-    return reinterpret_cast<GeScreenVertex*>(reinterpret_cast<char*>(screen) + (size_t)k * stride);
-  };
-  // Texture-coordinate generation from positions and normals is left to the one-vertex form.
-  const u32 map_mode = ge.tex_map_mode & 3;
-  if (map_mode == 1 || map_mode == 2) {
-    for (int k = 0; k < 4; ++k) {
-      transform_one(d[k], l, o[k]);
-      project_cvtx(o[k], *screen_at(k));
-    }
-    return;
-  }
-  const VertexConsts& kc = consts();
+// Four transformed vertices in lanes: the fields of their clip vertices (out, far and near as
+// lane masks) and of their screen vertices.
+struct Out4 {
+  __m128 clip[4];
+  __m128 u, v, fog;
+  __m128i r, g, b, alpha;
+  __m128 out, far, near;  // masks: out of range, the depth flags
+  __m128 sx, sy, sz;      // the clip vertex's projected position
+  __m128 px, py, pz, q;   // the screen vertex's position ...
+  __m128 su, sv;          // ... and texture coordinates
+};
+
+// transform_one() and project_cvtx() for four vertices whose texture coordinates are not
+// generated from positions or normals.
+__attribute__((always_inline)) inline Out4 transform_lanes(const VertexConsts& kc, const In4& in,
+                                                           const GeVertexLayout& l) {
+  Out4 o;
   const bool skinned = l.weight_count != 0;
-  Lanes mp{lanes_of(d, &GeVertexData::x), lanes_of(d, &GeVertexData::y), lanes_of(d, &GeVertexData::z)};
-  if (skinned) mp = skin4(d, l.weight_count, mp, true);
+  Lanes mp = in.pos;
+  if (skinned) mp = skin4(kc.bone, in.w, l.weight_count, mp, true);
   const Lanes wp = mul34_4(kc.world4, mp);
   const Lanes vp = mul34_4(kc.view4, wp);
   const __m128* p = kc.proj4;
-  __m128 clip[4];
+  __m128* clip = o.clip;
   for (int c = 0; c < 4; ++c)
     clip[c] = add(add(add(mul(vp.x, p[c]), mul(vp.y, p[4 + c])), mul(vp.z, p[8 + c])), p[12 + c]);
-  const __m128 fog = fog4(vp.z);
+  o.fog = fog4(kc, vp.z);
 
-  const f32 tw = (f32)ge.tex_width, th = (f32)ge.tex_height;
-  const __m128 u = mul(add(mul(lanes_of(d, &GeVertexData::u), bc(ge.tex_scale_u)), bc(ge.tex_off_u)), bc(tw));
-  const __m128 v = mul(add(mul(lanes_of(d, &GeVertexData::v), bc(ge.tex_scale_v)), bc(ge.tex_off_v)), bc(th));
+  const f32 tw = kc.tex_w, th = kc.tex_h;
+  o.u = mul(add(mul(in.u, bc(kc.tex_scale_u)), bc(kc.tex_off_u)), bc(tw));
+  o.v = mul(add(mul(in.v, bc(kc.tex_scale_v)), bc(kc.tex_off_v)), bc(th));
 
-  __m128i r = ilanes_of(d, &GeVertexData::r), g = ilanes_of(d, &GeVertexData::g), b = ilanes_of(d, &GeVertexData::b);
-  const bool lit = ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT);
+  o.r = in.r;
+  o.g = in.g;
+  o.b = in.b;
+  const bool lit = kc.lighting;
   if (lit) {
-    Lanes n{lanes_of(d, &GeVertexData::nx), lanes_of(d, &GeVertexData::ny), lanes_of(d, &GeVertexData::nz)};
-    if (skinned) n = skin4(d, l.weight_count, n, false);
-    light4(kc, wp, n, r, g, b);
+    Lanes n = in.nrm;
+    if (skinned) n = skin4(kc.bone, in.w, l.weight_count, n, false);
+    light4(kc, wp, n, o.r, o.g, o.b);
   }
 
   // Screen position (x xs) / w + xc and z / w for the depth flags.
   const Viewport& vw = kc.vp;
-  const __m128 sx = add(_mm_div_ps(mul(clip[0], bc(vw.xs)), clip[3]), bc(vw.xc));
-  const __m128 sy = add(_mm_div_ps(mul(clip[1], bc(vw.ys)), clip[3]), bc(vw.yc));
-  const __m128 sz = add(_mm_div_ps(mul(clip[2], bc(vw.zs)), clip[3]), bc(vw.zc));
+  o.sx = add(_mm_div_ps(mul(clip[0], bc(vw.xs)), clip[3]), bc(vw.xc));
+  o.sy = add(_mm_div_ps(mul(clip[1], bc(vw.ys)), clip[3]), bc(vw.yc));
+  o.sz = add(_mm_div_ps(mul(clip[2], bc(vw.zs)), clip[3]), bc(vw.zc));
   const __m128 zn = _mm_div_ps(clip[2], clip[3]);
-  const __m128 far = _mm_cmpge_ps(zn, bc(kGeZFlagLimit));
-  const __m128 near = _mm_andnot_ps(far, _mm_cmple_ps(zn, bc(-kGeZFlagLimit)));
+  o.far = _mm_cmpge_ps(zn, bc(kGeZFlagLimit));
+  o.near = _mm_andnot_ps(o.far, _mm_cmple_ps(zn, bc(-kGeZFlagLimit)));
 
   // Out of range as transform_one() classifies it: off the guard band (with clipping on, only
   // in front of the near plane), or a position that is not finite.
   const __m128 zero = _mm_setzero_ps(), band = bc(kGeGuardMax);
-  const __m128 below = _mm_or_ps(_mm_cmplt_ps(sx, zero), _mm_cmplt_ps(sy, zero));
+  const __m128 below = _mm_or_ps(_mm_cmplt_ps(o.sx, zero), _mm_cmplt_ps(o.sy, zero));
   __m128 out;
-  if (ge.clip_enable) {
+  if (kc.clip_enable) {
     const __m128 minus_w = _mm_xor_ps(clip[3], bc(-0.0f));
     out = _mm_and_ps(_mm_cmpgt_ps(clip[2], minus_w),
-                     _mm_or_ps(below, _mm_or_ps(_mm_cmpge_ps(sx, band), _mm_cmpge_ps(sy, band))));
+                     _mm_or_ps(below, _mm_or_ps(_mm_cmpge_ps(o.sx, band), _mm_cmpge_ps(o.sy, band))));
   } else {
-    out = _mm_or_ps(_mm_or_ps(below, _mm_or_ps(_mm_cmpgt_ps(sx, band), _mm_cmpge_ps(sy, band))),
-                    _mm_or_ps(_mm_cmplt_ps(sz, zero), _mm_cmpge_ps(sz, bc(65536.0f))));
+    out = _mm_or_ps(_mm_or_ps(below, _mm_or_ps(_mm_cmpgt_ps(o.sx, band), _mm_cmpge_ps(o.sy, band))),
+                    _mm_or_ps(_mm_cmplt_ps(o.sz, zero), _mm_cmpge_ps(o.sz, bc(65536.0f))));
   }
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), inf = bc(INFINITY);
   __m128 finite = _mm_cmplt_ps(_mm_and_ps(clip[0], magnitude), inf);
   for (int c = 1; c < 4; ++c) finite = _mm_and_ps(finite, _mm_cmplt_ps(_mm_and_ps(clip[c], magnitude), inf));
-  out = _mm_or_ps(out, _mm_andnot_ps(finite, _mm_castsi128_ps(_mm_set1_epi32(-1))));
+  o.out = _mm_or_ps(out, _mm_andnot_ps(finite, _mm_castsi128_ps(_mm_set1_epi32(-1))));
 
-  // The alphas put together in a register, not loaded back whole: a 16-byte load of four
-  // recent 4-byte stores waits for all of them to reach the cache. Lit with the material's
-  // alpha, all four are the same.
-  __m128i alpha = ilanes_of(d, &GeVertexData::a);
+  // Lit with the material's alpha, all four alphas are the same.
+  o.alpha = in.a;
   if (lit) {
-    const s32 ambient = (s32)(ge.ambient_alpha & 0xFF);
+    const s32 ambient = (s32)(kc.ambient_alpha & 0xFF);
     auto lit_alpha = [ambient](s32 a) { return clamp_byte((a * ambient + 127) / 255); };
-    if (ge.mat_update & 1) {
-      alpha = _mm_setr_epi32(lit_alpha(d[0].a), lit_alpha(d[1].a), lit_alpha(d[2].a), lit_alpha(d[3].a));
+    if (kc.mat_update & 1) {
+      alignas(16) s32 a[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(a), in.a);
+      o.alpha = _mm_setr_epi32(lit_alpha(a[0]), lit_alpha(a[1]), lit_alpha(a[2]), lit_alpha(a[3]));
     } else {
-      alpha = _mm_set1_epi32(lit_alpha(ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255));
+      o.alpha = _mm_set1_epi32(lit_alpha(kc.mat_alpha_set ? (s32)(kc.mat_alpha & 0xFF) : 255));
     }
-  }
-
-  // Fields side by side across the four vertices, turned into four fields of one vertex per
-  // register and stored whole, so the copies that follow read what whole stores wrote.
-  const __m128i one = _mm_set1_epi32(1);
-  auto ints = [](__m128i v) { return _mm_castsi128_ps(v); };
-  __m128 f[4][4] = {
-      {clip[0], clip[1], clip[2], clip[3]},
-      {u, v, fog, ints(r)},
-      {ints(g), ints(b), ints(alpha), ints(_mm_and_si128(_mm_castps_si128(out), one))},
-      {ints(_mm_and_si128(_mm_castps_si128(far), one)), ints(_mm_and_si128(_mm_castps_si128(near), one)), sx, sy},
-  };
-  for (int q = 0; q < 4; ++q) _MM_TRANSPOSE4_PS(f[q][0], f[q][1], f[q][2], f[q][3]);
-  static_assert(offsetof(GeClipVertex, u) == 16 && offsetof(GeClipVertex, g) == 32 &&
-                offsetof(GeClipVertex, far_flag) == 48 && offsetof(GeClipVertex, sz) == 64);
-  alignas(16) f32 last[4];
-  _mm_store_ps(last, sz);
-  for (int k = 0; k < 4; ++k) {
-    f32* to = &o[k].x;
-    for (int q = 0; q < 4; ++q) _mm_storeu_ps(to + 4 * q, f[q][k]);
-    o[k].sz = last[k];
   }
 
   // project_cvtx() in lanes, the same operations in the same order: x iw xs + xc - ox,
   // y iw ys + yc - oy, z iw zs + zc clamped to 0 .. 65535 (max and min keeping not-a-number
   // and -0 as they are), q = iw, and u and v times iw.
-  const __m128 iw = _mm_div_ps(bc(1.0f), clip[3]);
-  const __m128 px = sub(add(mul(mul(clip[0], iw), bc(vw.xs)), bc(vw.xc)), bc(vw.ox));
-  const __m128 py = sub(add(mul(mul(clip[1], iw), bc(vw.ys)), bc(vw.yc)), bc(vw.oy));
-  const __m128 pz = sub(add(mul(mul(clip[2], iw), bc(vw.zs)), bc(vw.zc)), zero);
-  const __m128 cz = _mm_min_ps(bc(65535.0f), _mm_max_ps(zero, pz));
+  o.q = _mm_div_ps(bc(1.0f), clip[3]);
+  o.px = sub(add(mul(mul(clip[0], o.q), bc(vw.xs)), bc(vw.xc)), bc(vw.ox));
+  o.py = sub(add(mul(mul(clip[1], o.q), bc(vw.ys)), bc(vw.yc)), bc(vw.oy));
+  const __m128 pz = sub(add(mul(mul(clip[2], o.q), bc(vw.zs)), bc(vw.zc)), zero);
+  o.pz = _mm_min_ps(bc(65535.0f), _mm_max_ps(zero, pz));
+  o.su = mul(o.u, o.q);
+  o.sv = mul(o.v, o.q);
+  return o;
+}
+
+inline __m128 ints(__m128i v) { return _mm_castsi128_ps(v); }
+
+// The screen vertices of four transformed vertices, stride bytes apart, each with 4 bytes of
+// room past its end (written over). Fields side by side across the four vertices are turned
+// into four fields of one vertex per register and stored whole, so the copies that follow
+// read what whole stores wrote.
+inline void store_screens(const Out4& o, GeScreenVertex* screen, size_t stride) {
   __m128 g3[3][4] = {
-      {px, py, cz, iw},
-      {mul(u, iw), mul(v, iw), fog, ints(r)},
-      {ints(g), ints(b), ints(alpha), zero},
+      {o.px, o.py, o.pz, o.q},
+      {o.su, o.sv, o.fog, ints(o.r)},
+      {ints(o.g), ints(o.b), ints(o.alpha), _mm_setzero_ps()},
   };
   for (int q = 0; q < 3; ++q) _MM_TRANSPOSE4_PS(g3[q][0], g3[q][1], g3[q][2], g3[q][3]);
   static_assert(offsetof(GeScreenVertex, u) == 16 && offsetof(GeScreenVertex, g) == 32);
   for (int k = 0; k < 4; ++k) {
-    f32* to = &screen_at(k)->x;
+    f32* to = &reinterpret_cast<GeScreenVertex*>(reinterpret_cast<char*>(screen) + (size_t)k * stride)->x;
     for (int q = 0; q < 3; ++q) _mm_storeu_ps(to + 4 * q, g3[q][k]);
   }
+}
+
+// transform_one() for four vertices, and project_cvtx() of each into the screen vertices at
+// screen, stride bytes apart, each with 4 bytes of room past its end (written over).
+void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex* o, GeScreenVertex* screen,
+                    size_t stride) {
+  // Texture-coordinate generation from positions and normals is left to the one-vertex form.
+  const VertexConsts& kc = consts();
+  const u32 map_mode = kc.tex_map_mode & 3;
+  if (map_mode == 1 || map_mode == 2) {
+    for (int k = 0; k < 4; ++k) {
+      transform_one(kc, d[k], l, o[k]);
+      project_cvtx(o[k], *reinterpret_cast<GeScreenVertex*>(reinterpret_cast<char*>(screen) + (size_t)k * stride));
+    }
+    return;
+  }
+  const Out4 t = transform_lanes(kc, in4_of(d, l), l);
+  const __m128i one = _mm_set1_epi32(1);
+  auto flag = [&one](__m128 mask) { return ints(_mm_and_si128(_mm_castps_si128(mask), one)); };
+  __m128 f[4][4] = {
+      {t.clip[0], t.clip[1], t.clip[2], t.clip[3]},
+      {t.u, t.v, t.fog, ints(t.r)},
+      {ints(t.g), ints(t.b), ints(t.alpha), flag(t.out)},
+      {flag(t.far), flag(t.near), t.sx, t.sy},
+  };
+  for (int q = 0; q < 4; ++q) _MM_TRANSPOSE4_PS(f[q][0], f[q][1], f[q][2], f[q][3]);
+  static_assert(offsetof(GeClipVertex, u) == 16 && offsetof(GeClipVertex, g) == 32 &&
+                offsetof(GeClipVertex, far_flag) == 48 && offsetof(GeClipVertex, sz) == 64);
+  alignas(16) f32 last[4];
+  _mm_store_ps(last, t.sz);
+  for (int k = 0; k < 4; ++k) {
+    f32* to = &o[k].x;
+    for (int q = 0; q < 4; ++q) _mm_storeu_ps(to + 4 * q, f[q][k]);
+    o[k].sz = last[k];
+  }
+  store_screens(t, screen, stride);
 }
 
 }  // namespace
@@ -783,4 +923,103 @@ GeVertexStream::Made GeVertexStream::at(u32 i) {
   b.have = true;
   if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
   return {&b.v[0], &b.s[0].s};
+}
+
+u8 GeVertexRunOut::facts_of(const GeClipVertex& c) {
+  const f32 zw = c.z + c.w;
+  return (u8)((c.range ? kRange : 0) | (c.far_flag ? kFar : 0) | (c.near_flag ? kNear : 0) | (c.w < 0.0f ? kWNeg : 0) |
+              (c.w > 0.001f ? kWPos : 0) | (zw >= 0.0f ? kIn : 0) | (zw < 0.0f ? kOut : 0));
+}
+
+namespace {
+
+const VertexConsts& consts_of(const GeVertexSnap& snap) {
+  return *std::launder(reinterpret_cast<const VertexConsts*>(snap.bytes));
+}
+
+void clip_vertex_with(const VertexConsts& kc, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 i,
+                      GeClipVertex& out) {
+  // Decoded as the runs decode it, with the state's defaults.
+  GeVertexRun run;
+  dec.decode_run(ram, vaddr, iaddr, i, 1, kc.defaults, run);
+  transform_one(kc, vertex_of(in4_of(run, 0, dec.layout), 0, dec.layout), dec.layout, out);
+}
+
+}  // namespace
+
+void ge_vertex_snap_take(GeVertexSnap& out) {
+  static_assert(sizeof(VertexConsts) <= sizeof(GeVertexSnap::bytes) && alignof(VertexConsts) <= alignof(GeVertexSnap));
+  std::memcpy(out.bytes, &consts(), sizeof(VertexConsts));
+}
+
+int clip_vtx_out_of_range(const GeVertexSnap& snap, GeClipVertex& v) { return out_of_range(consts_of(snap), v); }
+void project_cvtx(const GeVertexSnap& snap, const GeClipVertex& c, GeScreenVertex& s) {
+  project(consts_of(snap), c, s);
+}
+
+void GeVertexRunOut::clip_vertex(const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 i, GeClipVertex& out) {
+  clip_vertex_with(consts(), dec, ram, vaddr, iaddr, i, out);
+}
+void GeVertexRunOut::clip_vertex(const GeVertexSnap& snap, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr,
+                                 u32 i, GeClipVertex& out) {
+  clip_vertex_with(consts_of(snap), dec, ram, vaddr, iaddr, i, out);
+}
+
+void GeVertexRunOut::make(const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 first, int n) {
+  const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
+  g_ge_stat.xform += (u32)n;
+  // The last two vertices of the run before move down in front of this one.
+  if (first != 0 && made_ >= 2) {
+    for (int k = 0; k < 2; ++k) {
+      const int from = kKeep + made_ - 2 + k, to = kKeep - 2 + k;
+      screen_[to] = screen_[from];
+      facts_[to] = facts_[from];
+    }
+  }
+  made_ = n;
+  make_with(&consts(), dec, ram, vaddr, iaddr, first, n);
+  if (g_prof_on) g_prof_xform_tk += ge_prof_now_tk() - t0;
+}
+
+void GeVertexRunOut::make_alone(const GeVertexSnap& snap, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr,
+                                u32 first, int n, int counted) {
+  g_ge_stat.xform += (u32)counted;
+  made_ = n;
+  make_with(&consts_of(snap), dec, ram, vaddr, iaddr, first, n);
+}
+
+void GeVertexRunOut::make_with(const void* state, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 first,
+                               int n) {
+  const VertexConsts& kc = *static_cast<const VertexConsts*>(state);
+  dec.decode_run(ram, vaddr, iaddr, first, n, kc.defaults, in_);
+  const GeVertexLayout& l = dec.layout;
+  const u32 map_mode = kc.tex_map_mode & 3;
+  for (int k = 0; k < n; k += 4) {
+    const int slot = kKeep + k;
+    const In4 in = in4_of(in_, k, l);
+    if (map_mode == 1 || map_mode == 2) {
+      // Texture-coordinate generation from positions and normals: one vertex at a time.
+      for (int j = 0; j < 4; ++j) {
+        GeClipVertex c;
+        transform_one(kc, vertex_of(in, j, l), l, c);
+        facts_[slot + j] = facts_of(c);
+        project(kc, c, screen_[slot + j].s);
+      }
+      continue;
+    }
+    const Out4 t = transform_lanes(kc, in, l);
+    // The facts as facts_of() finds them, each a lane mask turned into its bit, the four
+    // vertices' bytes packed side by side.
+    const __m128 w = t.clip[3], zw = add(t.clip[2], w), zero = _mm_setzero_ps();
+    auto bit = [](__m128 mask, int b) { return _mm_and_si128(_mm_castps_si128(mask), _mm_set1_epi32(b)); };
+    const __m128i bits = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(bit(t.out, kRange), bit(t.far, kFar)),
+                     _mm_or_si128(bit(t.near, kNear), bit(_mm_cmplt_ps(w, zero), kWNeg))),
+        _mm_or_si128(_mm_or_si128(bit(_mm_cmpgt_ps(w, bc(0.001f)), kWPos), bit(_mm_cmpge_ps(zw, zero), kIn)),
+                     bit(_mm_cmplt_ps(zw, zero), kOut)));
+    const __m128i words = _mm_packs_epi32(bits, bits);
+    const u32 four = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(&facts_[slot], &four, 4);
+    store_screens(t, &screen_[slot].s, sizeof(Screen));
+  }
 }

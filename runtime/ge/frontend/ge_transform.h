@@ -63,6 +63,67 @@ class GeVertexStream {
   int last_ = 0;  // the block made last
   Block b_[2];
 };
+// The vertex state runs are made with: the registers the pipeline reads and what it works out
+// of them, taken at once, so that runs can be made later and on any thread with the results
+// they have now.
+struct alignas(16) GeVertexSnap {
+  unsigned char bytes[3072];
+};
+void ge_vertex_snap_take(GeVertexSnap& out);
+// clip_vtx_out_of_range and project_cvtx with a snapshot's state.
+int clip_vtx_out_of_range(const GeVertexSnap& snap, GeClipVertex& v);
+void project_cvtx(const GeVertexSnap& snap, const GeClipVertex& v, GeScreenVertex& out);
+
+// The transformed vertices of a primitive, made a run of up to kGeRunVertices consecutive
+// vertices at a time for the triangles that use them: decoded side by side and transformed
+// four at a time. Each keeps its screen vertex (the same to the bit as transform_vertex and
+// project_cvtx make it) and the facts about its clip vertex that decide a triangle's fate;
+// a triangle that must be clipped or traced gets its clip vertices from clip_vertex. Slot
+// kKeep + k holds vertex first + k of the run made last; slots kKeep - 2 and kKeep - 1 hold
+// the last two vertices of the run before it in the same primitive, so that the first
+// triangles of a run find their earlier vertices. Each made vertex counts as one transform.
+class GeVertexRunOut {
+ public:
+  static constexpr int kKeep = 4;
+  static constexpr int kSlots = kKeep + kGeRunVertices;
+  // A slot's facts, one bit each: out of range; the far and near depth flags; clip w below 0;
+  // clip w above 0.001; z + w not negative ("in" front of the near plane); z + w negative.
+  // (A not-a-number z + w is neither in nor out.)
+  enum : u8 { kRange = 1, kFar = 2, kNear = 4, kWNeg = 8, kWPos = 16, kIn = 32, kOut = 64 };
+
+  // Makes vertices first .. first + n - 1 (1 <= n <= kGeRunVertices) of the primitive whose
+  // vertex and index addresses were vaddr and iaddr, with the current registers; first 0
+  // starts a primitive.
+  void make(const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 first, int n);
+  // The same with a snapshot's state, into slots kKeep on without the run before; the last
+  // `counted` of them count as transforms (the others were counted when made before).
+  void make_alone(const GeVertexSnap& snap, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 first, int n,
+                  int counted);
+  const GeScreenVertex& screen(int slot) const { return screen_[slot].s; }
+  u8 facts(int slot) const { return facts_[slot]; }
+  // The facts of a clip vertex.
+  static u8 facts_of(const GeClipVertex& c);
+  // The clip vertex of vertex i of a primitive, made again on its own (not counted): the
+  // same as the run's.
+  static void clip_vertex(const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 i, GeClipVertex& out);
+  static void clip_vertex(const GeVertexSnap& snap, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 i,
+                          GeClipVertex& out);
+
+ private:
+  struct alignas(16) Screen {
+    GeScreenVertex s;
+    f32 pad;  // room for a whole 16-byte store past the last field
+  };
+
+  // Makes the run from a state (the pipeline's record of it).
+  void make_with(const void* state, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 first, int n);
+
+  int made_ = 0;  // vertices in the run made last
+  Screen screen_[kSlots];
+  alignas(16) u8 facts_[kSlots];
+  GeVertexRun in_;
+};
+
 // Transform and project in one step (points and sprites); returns 1 when the vertex is
 // usable, 0 when rejected (counted as "near").
 int transform_vertex_3d(const GeVertexData& vertex, const GeVertexLayout& layout, GeScreenVertex& out);

@@ -45,6 +45,20 @@ void read_vec3(u32 addr, u32 fmt, f32& x, f32& y, f32& z) {
 
 }  // namespace
 
+GeVertexDefaults ge_vertex_defaults() {
+  GeVertexDefaults d;
+  if (ge.mat_color_set) {
+    d.r = (s32)(ge.mat_color & 0xFF);
+    d.g = (s32)((ge.mat_color >> 8) & 0xFF);
+    d.b = (s32)((ge.mat_color >> 16) & 0xFF);
+  } else {
+    d.r = d.g = d.b = 255;
+  }
+  d.a = ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255;
+  d.reverse_normals = ge.reverse_normals != 0;
+  return d;
+}
+
 s32 decode_vtype(u32 vtype, GeVertexLayout& l) {
   l = GeVertexLayout{};
   l.tc_off = l.col_off = l.nrm_off = -1;
@@ -211,12 +225,15 @@ inline void store3(__m128 v, f32& x, f32& y, f32& z) {
 }
 }  // namespace
 
-void ge_skin_pos(const f32* w, u32 count, f32& x, f32& y, f32& z) {
+void ge_skin_pos(const f32* w, u32 count, f32& x, f32& y, f32& z) { ge_skin_pos(ge.bone, w, count, x, y, z); }
+void ge_skin_nrm(const f32* w, u32 count, f32& nx, f32& ny, f32& nz) { ge_skin_nrm(ge.bone, w, count, nx, ny, nz); }
+
+void ge_skin_pos(const f32* bones, const f32* w, u32 count, f32& x, f32& y, f32& z) {
   const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y), pz = _mm_set1_ps(z);
   __m128 o = _mm_setzero_ps();
   for (u32 k = 0; k < count; ++k) {
     if (w[k] == 0.0f) continue;
-    const f32* b = ge.bone + k * 12;
+    const f32* b = bones + k * 12;
     // w x (((x b0 + y b3) + z b6) + b9)
     const __m128 p = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(px, bone_row(b)), _mm_mul_ps(py, bone_row(b + 3))),
                                            _mm_mul_ps(pz, bone_row(b + 6))),
@@ -226,12 +243,12 @@ void ge_skin_pos(const f32* w, u32 count, f32& x, f32& y, f32& z) {
   store3(o, x, y, z);
 }
 
-void ge_skin_nrm(const f32* w, u32 count, f32& nx, f32& ny, f32& nz) {
+void ge_skin_nrm(const f32* bones, const f32* w, u32 count, f32& nx, f32& ny, f32& nz) {
   const __m128 px = _mm_set1_ps(nx), py = _mm_set1_ps(ny), pz = _mm_set1_ps(nz);
   __m128 o = _mm_setzero_ps();
   for (u32 k = 0; k < count; ++k) {
     if (w[k] == 0.0f) continue;
-    const f32* b = ge.bone + k * 12;
+    const f32* b = bones + k * 12;
     const __m128 p = _mm_add_ps(_mm_add_ps(_mm_mul_ps(px, bone_row(b)), _mm_mul_ps(py, bone_row(b + 3))),
                                 _mm_mul_ps(pz, bone_row(b + 6)));
     o = _mm_add_ps(o, _mm_mul_ps(_mm_set1_ps(w[k]), p));
@@ -279,7 +296,8 @@ void vec3_of(const u8* ram, u32 a, f32& x, f32& y, f32& z) {
 }
 
 template <bool THROUGH, u32 TC, u32 COL, u32 NRM, u32 POS>
-void decode_components(const u8* ram, u32 addr, const GeVertexLayout& l, GeVertexData& o) {
+__attribute__((always_inline)) inline void decode_components(const u8* ram, u32 addr, const GeVertexLayout& l,
+                                                             const GeVertexDefaults& def, GeVertexData& o) {
   const u32 p = addr + (u32)l.pos_off;
   if constexpr (!THROUGH || POS == 3) {
     vec3_of<POS>(ram, p, o.x, o.y, o.z);
@@ -310,14 +328,10 @@ void decode_components(const u8* ram, u32 addr, const GeVertexLayout& l, GeVerte
   }
 
   if constexpr (COL == 0) {
-    if (ge.mat_color_set) {
-      o.r = (s32)(ge.mat_color & 0xFF);
-      o.g = (s32)((ge.mat_color >> 8) & 0xFF);
-      o.b = (s32)((ge.mat_color >> 16) & 0xFF);
-    } else {
-      o.r = o.g = o.b = 255;
-    }
-    o.a = ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255;
+    o.r = def.r;
+    o.g = def.g;
+    o.b = def.b;
+    o.a = def.a;
   } else if constexpr (COL == 7) {
     const u32 c = at<u32>(ram, addr + (u32)l.col_off);
     o.r = (s32)(c & 0xFF);
@@ -339,7 +353,7 @@ void decode_components(const u8* ram, u32 addr, const GeVertexLayout& l, GeVerte
     o.nz = 1.0f;
   } else {
     vec3_of<NRM>(ram, addr + (u32)l.nrm_off, o.nx, o.ny, o.nz);
-    if (ge.reverse_normals) {
+    if (def.reverse_normals) {
       o.nx = -o.nx;
       o.ny = -o.ny;
       o.nz = -o.nz;
@@ -348,7 +362,8 @@ void decode_components(const u8* ram, u32 addr, const GeVertexLayout& l, GeVerte
 }
 
 template <u32 F>
-void decode_weights(const u8* ram, u32 addr, const GeVertexLayout& l, GeVertexData& o) {
+__attribute__((always_inline)) inline void decode_weights(const u8* ram, u32 addr, const GeVertexLayout& l,
+                                                          GeVertexData& o) {
   const u32 a = addr + (u32)l.weight_off;
   for (u32 k = 0; k < l.weight_count; ++k) {
     if constexpr (F == 1) {
@@ -366,6 +381,12 @@ constexpr u32 kColCodes = 5, kPosCodes = 3;
 constexpr u32 col_of_code(u32 c) { return c == 0 ? 0 : c + 3; }
 constexpr size_t kComponentFns = 2 * 4 * kColCodes * 4 * kPosCodes;
 
+// decode_components with the registers' defaults.
+template <bool THROUGH, u32 TC, u32 COL, u32 NRM, u32 POS>
+void decoded(const u8* ram, u32 addr, const GeVertexLayout& l, GeVertexData& o) {
+  decode_components<THROUGH, TC, COL, NRM, POS>(ram, addr, l, ge_vertex_defaults(), o);
+}
+
 template <size_t I>
 constexpr GeVertexDecoder::Fn component_fn() {
   constexpr u32 pos = I % kPosCodes + 1;
@@ -373,7 +394,7 @@ constexpr GeVertexDecoder::Fn component_fn() {
   constexpr u32 col = col_of_code(I / (kPosCodes * 4) % kColCodes);
   constexpr u32 tc = I / (kPosCodes * 4 * kColCodes) % 4;
   constexpr bool through = I / (kPosCodes * 4 * kColCodes * 4) != 0;
-  return &decode_components<through, tc, col, nrm, pos>;
+  return &decoded<through, tc, col, nrm, pos>;
 }
 
 template <size_t... I>
@@ -392,6 +413,68 @@ u32 index_at(u8* ram, u32 iaddr, u32 i) {
 }
 constexpr GeVertexDecoder::IndexFn k_index_fns[4] = {&unindexed, &index_at<u8>, &index_at<u16>, &index_at<u32>};
 
+// The addresses of a run of vertices, in the 32-bit arithmetic of address().
+void unindexed_addresses(u8*, u32 vaddr, u32, u32 stride, u32 first, int n, u32* out) {
+  for (int k = 0; k < n; ++k) out[k] = vaddr + (first + (u32)k) * stride;
+}
+template <typename T>
+void indexed_addresses(u8* ram, u32 vaddr, u32 iaddr, u32 stride, u32 first, int n, u32* out) {
+  for (int k = 0; k < n; ++k) out[k] = vaddr + (u32)load<T>(ram, iaddr + (first + (u32)k) * (u32)sizeof(T)) * stride;
+}
+constexpr GeVertexDecoder::AddressFn k_address_fns[4] = {&unindexed_addresses, &indexed_addresses<u8>,
+                                                         &indexed_addresses<u16>, &indexed_addresses<u32>};
+
+// decode_components and decode_weights for a run: each vertex through the same code, its
+// components spread over the run's arrays.
+template <u32 TC, u32 COL, u32 NRM, u32 POS>
+void run_components(const u8* ram, const u32* addr, int n, const GeVertexLayout& l, const GeVertexDefaults& def,
+                    GeVertexRun& o) {
+  for (int k = 0; k < n; ++k) {
+    GeVertexData d;
+    decode_components<false, TC, COL, NRM, POS>(ram, addr[k], l, def, d);
+    o.x[k] = d.x;
+    o.y[k] = d.y;
+    o.z[k] = d.z;
+    o.u[k] = d.u;
+    o.v[k] = d.v;
+    o.r[k] = d.r;
+    o.g[k] = d.g;
+    o.b[k] = d.b;
+    o.a[k] = d.a;
+    o.nx[k] = d.nx;
+    o.ny[k] = d.ny;
+    o.nz[k] = d.nz;
+  }
+}
+
+template <u32 F>
+void run_weights(const u8* ram, const u32* addr, int n, const GeVertexLayout& l, const GeVertexDefaults&,
+                 GeVertexRun& o) {
+  for (int k = 0; k < n; ++k) {
+    GeVertexData d;
+    decode_weights<F>(ram, addr[k], l, d);
+    for (u32 j = 0; j < l.weight_count; ++j) o.w[j][k] = d.w[j];
+  }
+}
+
+// The run decoders of transformed vertices, indexed as the component decoders without the
+// through-mode half.
+constexpr size_t kRunFns = kComponentFns / 2;
+template <size_t I>
+constexpr GeVertexDecoder::RunFn run_fn() {
+  constexpr u32 pos = I % kPosCodes + 1;
+  constexpr u32 nrm = I / kPosCodes % 4;
+  constexpr u32 col = col_of_code(I / (kPosCodes * 4) % kColCodes);
+  constexpr u32 tc = I / (kPosCodes * 4 * kColCodes) % 4;
+  return &run_components<tc, col, nrm, pos>;
+}
+template <size_t... I>
+constexpr std::array<GeVertexDecoder::RunFn, sizeof...(I)> run_table(std::index_sequence<I...>) {
+  return {run_fn<I>()...};
+}
+constexpr auto k_run_fns = run_table(std::make_index_sequence<kRunFns>{});
+constexpr GeVertexDecoder::RunFn k_run_weight_fns[4] = {nullptr, &run_weights<1>, &run_weights<2>, &run_weights<3>};
+
 GeVertexDecoder s_decoder;
 bool s_decoder_valid = false;
 
@@ -409,7 +492,20 @@ GeVertexDecoder ge_make_vertex_decoder(u32 vtype) {
   const size_t i = (((l.through * 4 + l.tc_fmt) * kColCodes + col) * 4 + l.nrm_fmt) * kPosCodes + (pos - 1);
   d.components = k_component_fns[i];
   d.weights = l.weight_count ? k_weight_fns[l.weight_fmt] : nullptr;
+  d.addresses = k_address_fns[d.index_format];
+  d.run_components = l.through ? nullptr : k_run_fns[i];
+  d.run_weights = l.weight_count ? k_run_weight_fns[l.weight_fmt] : nullptr;
   return d;
+}
+
+void GeVertexDecoder::decode_run(u8* ram, u32 vaddr, u32 iaddr, u32 first, int n, const GeVertexDefaults& defaults,
+                                 GeVertexRun& out) const {
+  u32 addr[kGeRunVertices];
+  addresses(ram, vaddr, iaddr, (u32)layout.stride, first, n, addr);
+  const int whole = (n + 3) & ~3;
+  for (int k = n; k < whole; ++k) addr[k] = addr[n - 1];
+  run_components(ram, addr, whole, layout, defaults, out);
+  if (run_weights) run_weights(ram, addr, whole, layout, defaults, out);
 }
 
 const GeVertexDecoder& ge_vertex_decoder(u32 vtype) {

@@ -52,10 +52,13 @@ void read_weights(u32 addr, const GeVertexLayout& layout, f32* w);
 
 // ---- skinning (ge_vertex.cpp) --------------------------------------------------------------
 // p' = sum over k of w[k] x (p through bone matrix k); zero weights are skipped, so weights
-// that are all 0 give (0, 0, 0).
+// that are all 0 give (0, 0, 0). The bone matrices are the registers' or, given, those at
+// bones (8 of 3x4, one after the other).
 void ge_skin_pos(const f32* w, u32 count, f32& x, f32& y, f32& z);
+void ge_skin_pos(const f32* bones, const f32* w, u32 count, f32& x, f32& y, f32& z);
 // n' = sum over k of w[k] x (n through the 3x3 part of bone matrix k), zero weights skipped.
 void ge_skin_nrm(const f32* w, u32 count, f32& nx, f32& ny, f32& nz);
+void ge_skin_nrm(const f32* bones, const f32* w, u32 count, f32& nx, f32& ny, f32& nz);
 // The normal, blended with the 3x3 parts of the bone matrices when skinned is non-zero (not
 // renormalised).
 void read_nrm_skinned(u32 addr, const GeVertexLayout& layout, const f32* w, int skinned, f32& nx, f32& ny, f32& nz);
@@ -73,17 +76,45 @@ struct GeVertexData {
 // Decodes a vertex component by component through the reads above, whatever its type.
 void ge_decode_vertex_general(u32 addr, const GeVertexLayout& layout, GeVertexData& out);
 
+// What a vertex takes from the registers when it is decoded: the colour of a vertex without
+// one (read_color) and whether normals are reversed.
+struct GeVertexDefaults {
+  s32 r, g, b, a;
+  bool reverse_normals;
+};
+GeVertexDefaults ge_vertex_defaults();
+
+// The vertices of a run of a primitive decoded side by side: one array per component, vertex
+// k of the run at index k, so that four consecutive vertices load as one register each. The
+// arrays have room for whole blocks of four.
+inline constexpr int kGeRunVertices = 64;
+struct GeVertexRun {
+  alignas(16) f32 x[kGeRunVertices], y[kGeRunVertices], z[kGeRunVertices];
+  alignas(16) f32 u[kGeRunVertices], v[kGeRunVertices];
+  alignas(16) s32 r[kGeRunVertices], g[kGeRunVertices], b[kGeRunVertices], a[kGeRunVertices];
+  alignas(16) f32 nx[kGeRunVertices], ny[kGeRunVertices], nz[kGeRunVertices];
+  alignas(16) f32 w[kGeMaxWeights][kGeRunVertices];  // the first weight_count rows
+};
+
 // A vertex type word's layout with decode functions specialised to its formats, chosen once
 // when the word changes rather than tested per component of every vertex.
 struct GeVertexDecoder {
   using Fn = void (*)(const u8* ram, u32 addr, const GeVertexLayout& layout, GeVertexData& out);
   using IndexFn = u32 (*)(u8* ram, u32 iaddr, u32 i);
+  // Decodes the vertices at the n guest addresses into a run (vertex k at index k).
+  using RunFn = void (*)(const u8* ram, const u32* addr, int n, const GeVertexLayout& layout,
+                         const GeVertexDefaults& defaults, GeVertexRun& out);
+  // The guest addresses of vertices first .. first + n - 1 of a primitive.
+  using AddressFn = void (*)(u8* ram, u32 vaddr, u32 iaddr, u32 stride, u32 first, int n, u32* out);
   u32 vtype = 0;
   GeVertexLayout layout{};
   u32 index_format = 0;
   IndexFn index = nullptr;  // vertex number i of a primitive
   Fn components = nullptr;  // position, texture coordinates, colour, normal
   Fn weights = nullptr;     // null without weights
+  AddressFn addresses = nullptr;
+  RunFn run_components = nullptr;  // null in through mode (those vertices are read one by one)
+  RunFn run_weights = nullptr;     // null without weights
 
   // Decodes the vertex at a guest address of the RAM block (same results as the general
   // decode).
@@ -93,6 +124,12 @@ struct GeVertexDecoder {
   }
   // Guest address of vertex i of a primitive that started at vaddr and iaddr.
   u32 address(u8* ram, u32 vaddr, u32 iaddr, u32 i) const { return vaddr + index(ram, iaddr, i) * (u32)layout.stride; }
+  // Decodes vertices first .. first + n - 1 (1 <= n <= kGeRunVertices) of a primitive into a
+  // run, each the same to the bit as decode() makes it with the registers that gave defaults;
+  // the run is filled up to a whole block of four with copies of its last vertex. Not for
+  // through mode.
+  void decode_run(u8* ram, u32 vaddr, u32 iaddr, u32 first, int n, const GeVertexDefaults& defaults,
+                  GeVertexRun& out) const;
 };
 
 // Builds the decoder of a vertex type word.

@@ -30,6 +30,7 @@
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/frontend/ge_env.h"
+#include "runtime/ge/frontend/ge_runs.h"
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/ge/raster/ge_pixel.h"
 #include "runtime/ge/raster/ge_texture.h"
@@ -1733,6 +1734,13 @@ union TriSlot {
 struct Chunk {
   u32 first, end;
   bool raw;
+  // A raw chunk may start with the run of a triangle PRIM handed over whole: prims[runs]'s
+  // run `run`, whose triangles its set-up makes into its first `room` entries (tris from
+  // `tris` on), culled or not, with pixel state `state`; -1: none.
+  int runs = -1;
+  u32 run, room, tris;
+  u16 state;
+  bool cull;
   std::vector<u32> tile_items[kTiles];  // not raw: tile t's entries
   std::vector<u32> by_tile;             // raw: tile t's entries at by_tile[tile_at[t] .. tile_at[t + 1] - 1]
   u32 tile_at[kTiles + 1];
@@ -1777,6 +1785,12 @@ struct Pool {
   u32 size() const { return n; }
   void drop_last() { --n; }
   void clear() { n = 0; }
+  // count records at once, their contents left to the caller; the first one's index.
+  u32 add_n(u32 count) {
+    if (items.size() < n + count) items.resize(n + count);
+    n += count;
+    return n - count;
+  }
 };
 
 // Entries of a raw chunk at most: about the work of a few microseconds, so that the workers
@@ -1811,6 +1825,8 @@ struct Entries {
   Queued& operator[](u32 i) { return items[i]; }
   const Queued& operator[](u32 i) const { return items[i]; }
   const Queued* next() const { return items.get() + n; }  // where the next entry goes
+  // count entries at once, written later (a handed-over run's, by its set-up).
+  void add_n(u32 count) { n += count; }
   u32 size() const { return n; }
   bool empty() const { return n == 0; }
   void clear() { n = 0; }
@@ -1823,8 +1839,9 @@ struct Batch {
   Pool<TriSlot> tris;
   Pool<Sprite> sprites;
   Pool<ClearRect> clears;
-  Pool<QueuedState> states;  // of the queued primitives, in the order they came
-  int open = -1;             // the state the next primitive is queued with, -1 when a new one
+  Pool<QueuedState> states;    // of the queued primitives, in the order they came
+  Pool<GeTriangleRuns> prims;  // triangle PRIMs handed over whole, with runs in this queue
+  int open = -1;               // the state the next primitive is queued with, -1 when a new one
   // What the open state record holds, a bit each: 1 it is there (open >= 0), 2 << mode what
   // the rows of its triangles of that mode share (its has_tri_shared[mode]).
   u8 open_holds = 0;
@@ -1853,6 +1870,7 @@ struct Batch {
     sprites.clear();
     clears.clear();
     states.clear();
+    prims.clear();
     open = -1;
     open_holds = 0;
     px = 0;
@@ -1871,6 +1889,7 @@ struct Batch {
       ch = &chunks[(size_t)chunk_count];
       ch->first = i;
       ch->raw = raw;
+      ch->runs = -1;
       if (raw) raw_chunks.push_back((u16)chunk_count);
       raw_last = raw ? ch : nullptr;
       ++chunk_count;
@@ -1902,9 +1921,11 @@ struct Batch {
   void set_up(int c);
   [[gnu::always_inline]] inline void set_up_as(int c) {
     Chunk& ch = chunks[raw_chunks[(size_t)c]];
+    if (ch.runs >= 0) make_run(ch);
     u32 count[kTiles] = {};
     for (u32 i = ch.first; i < ch.end; ++i) {
       Queued& q = queue[i];
+      if (q.kind == kQueuedNone) continue;
       if (q.kind == kQueuedRawTri) {
         // Set up in place, from a copy of the vertices.
         TriSlot& slot = tris[q.index];
@@ -1937,6 +1958,32 @@ struct Batch {
     for (u32 i = ch.first; i < ch.end; ++i) {
       if (queue[i].kind != kQueuedNone) for_tiles(queue[i], [&](int t) { by_tile[count[t]++] = i; });
     }
+  }
+
+  // The run a chunk starts with: its triangles made into its first entries as raw triangles,
+  // in order, the entries it leaves over drawing nothing.
+  void make_run(const Chunk& ch) {
+    struct Fill {
+      Batch* b;
+      const Chunk* ch;
+      u32 at, end;
+    } fill{this, &ch, ch.first, ch.first + ch.room};
+    const GeTriangleSink sink{
+        [](void* ctx, const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2) {
+          Fill& f = *static_cast<Fill*>(ctx);
+          if (f.at == f.end) return;  // never: a run gives `room` triangles at most
+          const u32 index = f.ch->tris + (f.at - f.ch->first);
+          f.b->queue[f.at++] = Queued{kQueuedRawTri, 1, f.ch->state, index, 0, 0, 0, 0};
+          RawTri& r = f.b->tris[index].raw;
+          r.v[0] = *p0;
+          r.v[1] = *p1;
+          r.v[2] = *p2;
+          r.cull = f.ch->cull;
+          ++g_ge_stat.tri3d;
+        },
+        &fill};
+    ge_triangle_run(prims[(u32)ch.runs], ch.run, sink);
+    for (; fill.at < fill.end; ++fill.at) queue[fill.at].kind = kQueuedNone;
   }
 
   // The tiles some chunk's entry reaches, once every chunk is set up.
@@ -2564,6 +2611,76 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
   enqueue_raw(batch, mode, batch.tris.size() - 1, screen_box_pixels(p0, p1, p2));
 }
 
+// ---- triangle PRIMs handed over whole ----------------------------------------------------------
+// A transformed triangle PRIM of a batch queued raw (as its triangles would be, soft_tri) comes
+// as a record (GeTriangleRuns) and is queued as its runs: each run a raw chunk of its own with
+// room for the most triangles it can give, which the chunk's set-up makes (transforming the
+// run's vertices and assembling its triangles) before setting them up. The calling thread only
+// copies the vertex state; its triangles keep their places in the queue.
+
+namespace {
+
+// Bounding-box pixels a run's triangle is taken to bring, for the hand-over of the queue: its
+// triangles are not known until a worker makes them.
+constexpr u64 kRunTriPixels = 16;
+
+GeTriangleRuns* triangle_runs_room() {
+  if (s_kept.n && (s_kept_gen != g_ge_state_gen || s_kept_mode != 1)) shade_kept();
+  flush_if_stale();
+  const TriState& st = tri_state(1);
+  if (!(st.queue_raw && s_batch_depth > 0)) return nullptr;
+  return &make_ready(st.tex, 1).prims.add();
+}
+
+// A PRIM whose runs go on in queue b: a copy of its record there (the queue it came in may be
+// drawn and cleared first, its records kept as they are until they are written over).
+u32 copy_prim(Batch& b, const GeTriangleRuns& prim) {
+  GeTriangleRuns& copy = b.prims.add();
+  if (&copy != &prim) copy = prim;
+  return b.prims.size() - 1;
+}
+
+void queue_triangle_runs(GeTriangleRuns& prim) {
+  g_ge_in3d = 1;
+  const TriState& st = tri_state(1);
+  const bool cull = st.cull;
+  Batch* b = s_fill;
+  u32 rec = b->prims.size() - 1;
+  for (u32 r = 0, runs = prim.runs(); r < runs; ++r) {
+    const u32 room = prim.run_room(r);
+    if (b->queue.size() + room > kQueueMax) {
+      // Into the next queue, with a state record and a copy of the PRIM of its own.
+      submit();
+      b = &make_ready(st.tex, 1);
+      rec = copy_prim(*b, prim);
+    }
+    if (b->chunks.size() == (size_t)b->chunk_count) b->chunks.emplace_back();
+    Chunk& ch = b->chunks[(size_t)b->chunk_count];
+    ch.first = b->queue.size();
+    ch.end = ch.first + room;
+    ch.raw = true;
+    ch.runs = (int)rec;
+    ch.run = r;
+    ch.room = room;
+    ch.tris = b->tris.add_n(room);
+    ch.state = (u16)b->open;
+    ch.cull = cull;
+    b->queue.add_n(room);
+    b->raw_chunks.push_back((u16)b->chunk_count++);
+    b->raw_last = &ch;
+    b->px += (u64)room / 2 * kRunTriPixels;
+    if (queue_due(*b)) {
+      submit();
+      if (r + 1 < runs) {
+        b = &make_ready(st.tex, 1);
+        rec = copy_prim(*b, prim);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 // ---- sprites ---------------------------------------------------------------------------------
 
 void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode) {
@@ -2837,6 +2954,8 @@ const GeBackend ge_backend_software = {
     .draw_sprite = draw_sprite,
     .draw_line = draw_line,
     .draw_point = draw_point,
+    .triangle_runs_room = triangle_runs_room,
+    .queue_triangle_runs = queue_triangle_runs,
     .begin_batch = ge_raster_begin_batch,
     .end_batch = ge_raster_end_batch,
     .drain_queue = ge_raster_sync,

@@ -1,6 +1,10 @@
 // PRIM commands drawn through the real software rasteriser into an 8888 framebuffer:
 // strips and fans against triangle lists pixel for pixel, near-plane clipping under a
-// perspective projection, a lit triangle and a skinned one.
+// perspective projection, a lit triangle and a skinned one, and long primitives at any thread
+// count.
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/ge/ge_prim_fixture.h"
@@ -142,6 +146,82 @@ TEST_F(GePrimRaster, LitAndSkinnedTriangles) {
   draw(0x79C, 3, 3);
   EXPECT_EQ(px(360, 137), 0xFF00FF00u);
   EXPECT_EQ(px(240, 137), 0u);
+}
+
+// Long transformed primitives, which the rasteriser makes run by run on its threads when it
+// draws with several: lists, strips and fans (one indexed, one skinned) crossing the near
+// plane and leaving the guard band, culled and depth-tested, leave one thread's picture,
+// depth buffer and counts whatever the thread count.
+TEST_F(GePrimRaster, LongPrimitivesLeaveOneThreadsPictureWhateverTheThreads) {
+  const f32 n = 1, f = 100;
+  proj({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, (f + n) / (n - f), -1, 0, 0, 2 * f * n / (n - f), 0});
+  bone(0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.2f, -0.1f, 0});
+  bone(1, {0.9f, 0, 0, 0, 1.1f, 0, 0, 0, 1, 0, 0.1f, 0});
+  constexpr u32 kCount = 301, kSkinned = kVtx + 0x8000;
+  u32 seed = 11;
+  auto unit = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return (f32)(seed >> 8) / 16777216.0f;
+  };
+  for (u32 i = 0; i < kCount; ++i) {
+    // Along x in a band that wobbles in y, mostly before the near plane (z = -1), now and then
+    // behind it or far off to a side.
+    const f32 x = -3.0f + 6.0f * (f32)i / kCount + (unit() - 0.5f) * 0.2f;
+    const f32 y = (i & 1 ? 0.6f : -0.6f) + (unit() - 0.5f) * 0.3f;
+    f32 z = -2.0f - 6.0f * unit();
+    if (i % 23 == 5) z = -0.3f;
+    const f32 side = i % 41 == 7 ? 40.0f : 1.0f;
+    const u32 rgba = 0xFF000000 | (u32)(unit() * 16777215.0f);
+    put_colpos(kVtx + i * 16, {{rgba, x * side, y, z}});
+    m.poke<f32>(kSkinned + i * 24, unit());
+    m.poke<f32>(kSkinned + i * 24 + 4, 1.0f - unit());
+    m.poke<u32>(kSkinned + i * 24 + 8, rgba);
+    m.poke<f32>(kSkinned + i * 24 + 12, x);
+    m.poke<f32>(kSkinned + i * 24 + 16, y);
+    m.poke<f32>(kSkinned + i * 24 + 20, z);
+    m.poke<u16>(kIdx + i * 2, (u16)((i * 7) % kCount));
+  }
+  struct Drawn {
+    std::vector<u32> fb;
+    std::vector<u16> z;
+    GeStat stat;
+  };
+  auto draw_all = [&](int threads) {
+    clear_frame();
+    std::fill(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries, (u16)0);
+    ge_stat_reset();
+    ge_raster_set_threads(threads);
+    ge_raster_set_cores(threads);
+    ge_raster_begin_batch();
+    cmd(0x1C, 1);  // clipping
+    cmd(0x1D, 1);  // culling
+    cmd(0x23, 1);  // depth test, nearer (larger) passes
+    cmd(0xDE, 7);
+    for (const u32 type : {3u, 4u, 5u}) {
+      cmd(0x9B, type == 5);  // the other front face for the fan
+      draw(0x19C, type, type == 3 ? kCount - 1 : kCount);
+    }
+    iaddr(kIdx);
+    draw(0x19C | 2 << 11, 4, kCount);  // 16-bit indices
+    vtype(0x79C | 1 << 14);            // two float weights
+    vaddr(kSkinned);
+    prim(4, kCount);
+    ge_raster_flush();
+    ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
+    return Drawn{frame(), std::vector<u16>(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries), g_ge_stat};
+  };
+  const Drawn one = draw_all(1);
+  EXPECT_GT(lit_pixels(), 20000);
+  EXPECT_GT(one.stat.near, 50u);
+  EXPECT_GT(one.stat.cull, 100u);
+  for (const int threads : {2, 3, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const Drawn got = draw_all(threads);
+    EXPECT_TRUE(got.fb == one.fb);
+    EXPECT_TRUE(got.z == one.z);
+    EXPECT_EQ(std::memcmp(&got.stat, &one.stat, sizeof(GeStat)), 0);
+  }
 }
 
 }  // namespace

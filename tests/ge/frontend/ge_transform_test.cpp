@@ -193,6 +193,7 @@ TEST_F(GeTransform, Fog) {
     SCOPED_TRACE(testing::Message() << c.end << " " << c.slope << " " << c.view_z);
     ge.fog_end = c.end;
     ge.fog_slope = c.slope;
+    ++g_ge_state_gen;  // written past the commands
     EXPECT_FLOAT_EQ(xform(pos_only, 0, 0, c.view_z).fog, c.want);
   }
   cmd(0x1F, 0);
@@ -546,9 +547,10 @@ TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
   EXPECT_EQ(hash, 1054760007u) << std::hex << hash;
 }
 
-// The four-at-a-time stream against the one-vertex pipeline, vertex by vertex and bit for bit:
-// random lit, skinned and fogged states, vertices with some non-finite components, asked for
-// in orders that start batches at any vertex, run past the end and go back.
+// The four-at-a-time stream and the runs against the one-vertex pipeline, vertex by vertex and
+// bit for bit: random lit, skinned and fogged states, vertices with some non-finite
+// components, asked for in orders that start batches at any vertex, run past the end and go
+// back.
 TEST_F(GeTransform, StreamedVerticesEqualSingleTransforms) {
   u32 seed = 7;
   auto next = [&seed]() {
@@ -671,9 +673,72 @@ TEST_F(GeTransform, StreamedVerticesEqualSingleTransforms) {
         ++compared;
       }
     }
+    // The same vertices made in runs: two runs (the second keeping the first's last two
+    // vertices in front of it), not whole blocks of four, unindexed and indexed.
+    for (const bool indexed : {false, true}) {
+      const GeVertexDecoder run_dec = indexed ? ge_make_vertex_decoder(vtype | 1 << 11) : dec;
+      GeVertexRunOut run;
+      constexpr int kKeep = GeVertexRunOut::kKeep;
+      u32 made = g_ge_stat.xform;
+      run.make(run_dec, m.ram, kVtx, ibase, 0, 5);
+      made = g_ge_stat.xform - made;
+      for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+          const u32 before = g_ge_stat.xform;
+          run.make(run_dec, m.ram, kVtx, ibase, 5, (int)kCount - 5);
+          made += g_ge_stat.xform - before;
+        }
+        const u32 first = pass == 0 ? 0 : 3, end = pass == 0 ? 5 : kCount;
+        for (u32 i = first; i < end; ++i) {
+          const int slot = kKeep + (int)i - (pass == 0 ? 0 : 5);
+          const u32 addr = indexed ? kVtx + m.peek<u8>(ibase + i) * (u32)l.stride : kVtx + i * (u32)l.stride;
+          GeClipVertex want, got;
+          std::memset(&want, 0, sizeof want);
+          std::memset(&got, 0, sizeof got);
+          transform_vtx_clip(addr, l, want);
+          GeScreenVertex want_screen;
+          project_cvtx(want, want_screen);
+          ASSERT_EQ(std::memcmp(&run.screen(slot), &want_screen, sizeof want_screen), 0)
+              << "scene " << scene << " indexed " << indexed << " vertex " << i;
+          EXPECT_EQ(run.facts(slot), GeVertexRunOut::facts_of(want)) << "scene " << scene << " vertex " << i;
+          GeVertexRunOut::clip_vertex(run_dec, m.ram, kVtx, ibase, i, got);
+          ASSERT_EQ(std::memcmp(&got, &want, sizeof want), 0) << "scene " << scene << " vertex " << i;
+          ++compared;
+        }
+      }
+      EXPECT_EQ(made, kCount);
+    }
     _mm_setcsr(csr);
   }
-  EXPECT_EQ(compared, 48 * 4 * 11);
+  EXPECT_EQ(compared, 48 * 4 * 11 + 48 * 2 * 13);
+}
+
+// A vertex's facts, one bit each, as a triangle's decision reads them.
+TEST_F(GeTransform, RunFactsOfClipVertices) {
+  const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+  using R = GeVertexRunOut;
+  struct Case {
+    f32 z, w;
+    s32 range, far_flag, near_flag;
+    u8 facts;
+  } cases[] = {
+      {0.5f, 1.0f, 0, 0, 0, R::kWPos | R::kIn},
+      {-2.0f, 1.0f, 0, 0, 1, R::kNear | R::kWPos | R::kOut},
+      {2.0f, 1.0f, 1, 1, 0, R::kRange | R::kFar | R::kWPos | R::kIn},
+      {0.0f, 0.001f, 0, 0, 0, R::kIn},  // w must be above 0.001
+      {0.5f, -1.0f, 0, 0, 0, R::kWNeg | R::kOut},
+      {nan, 1.0f, 0, 0, 0, R::kWPos},  // z + w neither in nor out
+      {-1.0f, 1.0f, 0, 0, 0, R::kWPos | R::kIn},
+  };
+  for (const Case& c : cases) {
+    GeClipVertex v{};
+    v.z = c.z;
+    v.w = c.w;
+    v.range = c.range;
+    v.far_flag = c.far_flag;
+    v.near_flag = c.near_flag;
+    EXPECT_EQ(R::facts_of(v), c.facts) << c.z << " " << c.w;
+  }
 }
 
 }  // namespace
