@@ -46,30 +46,77 @@ std::vector<WordBinding>& word_bindings() {
 }
 size_t s_binding_baseline = kNoBaseline;
 
-// The entries the image's words add: each at the address its word holds, unless nothing or
-// the function itself is named there, or another function stands there (reported once).
-void add_bound_entries(std::vector<Entry>& entries) {
+bool by_addr(const Entry& a, const Entry& b) { return a.addr < b.addr; }
+
+// The registrations sorted by address while the table is built, and those the program's own
+// code made before main, sorted once. Tests build the table for every machine and every fake,
+// each time over the same few thousand entries: the storage is reused, and the steps work on
+// the entries in place.
+std::vector<Entry> s_entries;
+std::vector<Entry> s_sorted_baseline;
+bool s_baseline_sorted = false;
+
+// The entries the image's words add to s_entries (sorted by address), kept sorted: each at the
+// address its word holds, unless nothing or the function itself is named there, or another
+// function stands there (reported once).
+void add_bound_entries() {
   static std::set<std::pair<u32, u32>> reported;
   if (!g_ram) return;
-  std::set<u32> taken;
-  for (const Entry& e : entries) taken.insert(e.addr);
+  std::vector<Entry>& entries = s_entries;
+  std::vector<Entry> added;  // sorted by address
+  const auto at = [](const std::vector<Entry>& v, u32 addr) {
+    return std::lower_bound(v.begin(), v.end(), addr, [](const Entry& e, u32 a) { return e.addr < a; });
+  };
   for (const WordBinding& b : word_bindings()) {
     const u32 addr = load<u32>(g_ram, b.word_addr);
     if (addr == 0 || addr == b.own_addr) continue;
-    if (taken.count(addr)) {
+    const auto there = at(entries, addr), there_added = at(added, addr);
+    const bool in_entries = there != entries.end() && there->addr == addr;
+    if (in_entries || (there_added != added.end() && there_added->addr == addr)) {
       if (reported.insert({b.word_addr, addr}).second) {
-        const char* other = "another function";
-        for (const Entry& e : entries)
-          if (e.addr == addr) other = e.name;
+        // The last one registered there.
+        auto last = in_entries ? there : there_added;
+        if (in_entries)
+          while (last + 1 != entries.end() && (last + 1)->addr == addr) ++last;
         std::fprintf(stderr,
                      "[kestrin] the image's word at %08x gives %s the address %08x, where %s stands; left as it is\n",
-                     b.word_addr, b.name, addr, other);
+                     b.word_addr, b.name, addr, last->name);
       }
       continue;
     }
-    entries.push_back({addr, b.name, b.fn, false});
-    taken.insert(addr);
+    added.insert(there_added, {addr, b.name, b.fn, false});
   }
+  // Merged in from the end (no address is in both).
+  size_t from = entries.size(), more = added.size(), to = from + more;
+  entries.resize(to);
+  Entry* const e = entries.data();
+  while (more > 0) e[--to] = from > 0 && e[from - 1].addr > added[more - 1].addr ? e[--from] : added[--more];
+}
+
+// Fills s_entries with every registration sorted by address, those at one address in the order
+// they were made.
+void sort_registrations() {
+  const std::vector<Entry>& reg = registry();
+  if (s_baseline == kNoBaseline || reg.size() < s_baseline) {
+    s_entries.assign(reg.begin(), reg.end());
+    std::stable_sort(s_entries.begin(), s_entries.end(), by_addr);
+    return;
+  }
+  // The program's own, then those made since (tests' fakes), merged: at one address the
+  // program's come first.
+  if (!s_baseline_sorted) {
+    s_sorted_baseline.assign(reg.begin(), reg.begin() + static_cast<std::ptrdiff_t>(s_baseline));
+    std::stable_sort(s_sorted_baseline.begin(), s_sorted_baseline.end(), by_addr);
+    s_baseline_sorted = true;
+  }
+  std::vector<Entry> since(reg.begin() + static_cast<std::ptrdiff_t>(s_baseline), reg.end());
+  std::stable_sort(since.begin(), since.end(), by_addr);
+  const Entry* const base = s_sorted_baseline.data();
+  const size_t nb = s_sorted_baseline.size(), ns = since.size();
+  s_entries.resize(nb + ns);
+  Entry* const out = s_entries.data();
+  for (size_t i = 0, j = 0, k = 0; k < nb + ns; ++k)
+    out[k] = j == ns || (i < nb && base[i].addr <= since[j].addr) ? base[i++] : since[j++];
 }
 
 std::vector<u32> s_addr;
@@ -85,6 +132,14 @@ s64 direct_slot(u32 addr) {
   return -1;
 }
 
+// Sets the direct-window slots of the table's functions back to -1. The windows' 4 MiB are
+// filled once; a rebuild (tests make one for every machine and every fake) clears only the
+// slots the table before had set.
+void clear_direct_slots() {
+  for (const u32 addr : s_addr)
+    if (const s64 slot = direct_slot(addr); slot >= 0) s_direct[static_cast<size_t>(slot)] = -1;
+}
+
 }  // namespace
 
 void func_registry_add(u32 addr, const char* name, RecompFn fn) { registry().push_back({addr, name, fn, false}); }
@@ -96,54 +151,59 @@ void func_registry_bind_word(u32 word_addr, u32 own_addr, const char* name, Reco
 }
 
 void func_table_build() {
-  std::vector<Entry> entries = registry();
-  add_bound_entries(entries);
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.addr < b.addr; });
-  // A replacement takes the place of the one plain entry at its address.
-  std::vector<Entry> kept;
-  for (size_t i = 0; i < entries.size();) {
+  sort_registrations();
+  add_bound_entries();
+  // A replacement takes the place of the one plain entry at its address: the entries kept
+  // are moved down in place.
+  Entry* const e = s_entries.data();
+  const size_t n = s_entries.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < n;) {
     size_t j = i;
-    while (j < entries.size() && entries[j].addr == entries[i].addr) ++j;
+    while (j < n && e[j].addr == e[i].addr) ++j;
     size_t plain = 0, repl = 0;
-    for (size_t k = i; k < j; ++k) (entries[k].replaces ? repl : plain)++;
-    if (repl == 1 && plain <= 1) {
-      for (size_t k = i; k < j; ++k)
-        if (entries[k].replaces) kept.push_back(entries[k]);
-    } else {
-      for (size_t k = i; k < j; ++k) kept.push_back(entries[k]);
-    }
+    for (size_t k = i; k < j; ++k) (e[k].replaces ? repl : plain)++;
+    const bool replaced = repl == 1 && plain <= 1;
+    for (size_t k = i; k < j; ++k)
+      if (!replaced || e[k].replaces) e[kept++] = e[k];
     i = j;
   }
-  entries = std::move(kept);
-  for (size_t i = 1; i < entries.size(); ++i) {
-    if (entries[i].addr == entries[i - 1].addr) {
-      std::fprintf(stderr, "[kestrin] two functions registered at %08x: %s and %s\n", entries[i].addr,
-                   entries[i - 1].name, entries[i].name);
+  for (size_t i = 1; i < kept; ++i) {
+    if (e[i].addr == e[i - 1].addr) {
+      std::fprintf(stderr, "[kestrin] two functions registered at %08x: %s and %s\n", e[i].addr, e[i - 1].name,
+                   e[i].name);
       std::fflush(stderr);
       std::abort();
     }
   }
-  for (const Entry& e : entries) {
-    if (!e.fn) {
-      std::fprintf(stderr, "[kestrin] function %s at %08x has no body\n", e.name, e.addr);
+  for (size_t i = 0; i < kept; ++i) {
+    if (!e[i].fn) {
+      std::fprintf(stderr, "[kestrin] function %s at %08x has no body\n", e[i].name, e[i].addr);
       std::fflush(stderr);
       std::abort();
     }
   }
-  s_addr.clear();
-  s_ptr.clear();
-  s_name.clear();
-  for (const Entry& e : entries) {
-    s_addr.push_back(e.addr);
-    s_ptr.push_back(e.fn);
-    s_name.push_back(e.name);
+  if (s_direct.size() == kFuncDirectEntries) {
+    clear_direct_slots();
+  } else {
+    s_direct.assign(kFuncDirectEntries, -1);
+  }
+  s_addr.resize(kept);
+  s_ptr.resize(kept);
+  s_name.resize(kept);
+  u32* const addr = s_addr.data();
+  RecompFn* const ptr = s_ptr.data();
+  const char** const name = s_name.data();
+  s32* const direct = s_direct.data();
+  for (size_t i = 0; i < kept; ++i) {
+    addr[i] = e[i].addr;
+    ptr[i] = e[i].fn;
+    name[i] = e[i].name;
+    if (const s64 slot = direct_slot(e[i].addr); slot >= 0) direct[slot] = static_cast<s32>(i);
   }
   g_func_addr = s_addr.data();
   g_func_ptr = s_ptr.data();
-  g_func_count = static_cast<u32>(s_addr.size());
-  s_direct.assign(kFuncDirectEntries, -1);
-  for (u32 i = 0; i < g_func_count; ++i)
-    if (const s64 slot = direct_slot(s_addr[i]); slot >= 0) s_direct[static_cast<size_t>(slot)] = static_cast<s32>(i);
+  g_func_count = static_cast<u32>(kept);
   g_func_direct = s_direct.data();
 }
 
@@ -201,10 +261,10 @@ void func_table_reset() {
   registry().resize(s_baseline);
   if (s_binding_baseline == kNoBaseline) s_binding_baseline = word_bindings().size();
   word_bindings().resize(s_binding_baseline);
+  if (s_direct.size() == kFuncDirectEntries) clear_direct_slots();
   s_addr.clear();
   s_ptr.clear();
   s_name.clear();
-  s_direct.clear();
   g_func_addr = nullptr;
   g_func_ptr = nullptr;
   g_func_count = 0;

@@ -226,8 +226,10 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
     }
   }
 
-  Result snapshot() {
-    Result r;
+  // Into r, whose buffers are reused from scene to scene: under the sanitizers a fresh
+  // framebuffer and depth copy for every way of every scene was mapped and unmapped anew, a
+  // sixth of the comparisons' time.
+  void snapshot(Result& r) {
     r.fb.resize(kFbBytes);
     std::memcpy(r.fb.data(), guest_ptr(m.ram, kGeRasterPathsFb), kFbBytes);
     r.z.assign(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries);
@@ -237,7 +239,6 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
     r.tex_samples = g_tex_samples;
     r.tex_nonzero = g_tex_nonzero;
     r.stat = g_ge_stat;
-    return r;
   }
 
   // Draws `scenes` random scenes through both paths and compares; returns the pixels drawn,
@@ -260,12 +261,12 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
   cmd(0x9D, 512);
   std::vector<u8> fb0(kFbBytes);
   std::vector<u16> z0(kGeZbufEntries);
+  Result out[std::size(kWays)];
   Totals t;
   for (int scene = 0; scene < scenes; ++scene) {
     const u32 scene_seed = (u32)rng();
     for (u8& b : fb0) b = (u8)rng();
     for (u16& z : z0) z = (u16)rng();
-    Result out[std::size(kWays)];
     for (size_t w = 0; w < std::size(kWays); ++w) {
       const Way& way = kWays[w];
       rng.seed(scene_seed);
@@ -314,7 +315,7 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
         if (way.batched) ge_raster_flush();
       }
       if (way.one_batch) ge_raster_flush();
-      out[w] = snapshot();
+      snapshot(out[w]);
     }
     ge_raster_use_reference(false);
     ge_raster_set_threads(0);
@@ -398,11 +399,11 @@ TEST_P(RasterPaths, AttributeEdgesDrawWhatTheReferenceDraws) {
   };
   cmd(0x9C, kGeRasterPathsFb & 0xFFFFFF);
   cmd(0x9D, 512);
+  Result out[2];
   for (const Edge& e : kEdges) {
     for (int depth = 0; depth < 3; ++depth) {  // first, after an alpha test, off
       SCOPED_TRACE(std::string(e.name) + ", depth way " + std::to_string(depth));
       const u32 seed = (u32)rng();
-      Result out[2];
       for (int w = 0; w < 2; ++w) {
         rng.seed(seed);
         random_textures();
@@ -438,7 +439,7 @@ TEST_P(RasterPaths, AttributeEdgesDrawWhatTheReferenceDraws) {
           e.set(v);
           soft_tri(&v[0], &v[1], &v[2], 1);
         }
-        out[w] = snapshot();
+        snapshot(out[w]);
       }
       ge_raster_use_reference(false);
       ge_raster_set_threads(0);
