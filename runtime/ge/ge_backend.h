@@ -39,11 +39,9 @@ struct GeBackend {
   int (*draw_point)(const GeScreenVertex* v, int mode);
   // A transformed triangle PRIM offered whole (GeTriangleRuns, frontend/ge_runs.h), its
   // triangles made later, run by run, on the backend's threads, and drawn as draw_triangle
-  // would have drawn them, in the same order: triangle_runs_room gives the record to fill, or
-  // null when the backend would not take one now; queue_triangle_runs takes it filled. Only
-  // the software rasteriser is offered them.
-  GeTriangleRuns* (*triangle_runs_room)();
-  void (*queue_triangle_runs)(GeTriangleRuns& prim);
+  // would have drawn them, in the same order; non-zero when the backend took it. Only the
+  // software rasteriser is offered them.
+  int (*queue_triangle_runs)(const GeTriangleRuns& prim);
   // The primitives between begin and end may be drawn together (a display list, and each PRIM
   // command inside it); batches nest.
   void (*begin_batch)();

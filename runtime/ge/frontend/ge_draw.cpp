@@ -84,11 +84,9 @@ void raster_tri_finite(const GeScreenVertex* p0, const GeScreenVertex* p1, const
   }
 }
 
-GeTriangleRuns* raster_triangle_runs_room() {
-  if (g_ge_backend != k_reference || !k_reference->triangle_runs_room) return nullptr;
-  return k_reference->triangle_runs_room();
+bool raster_queue_triangle_runs(const GeTriangleRuns& prim) {
+  return g_ge_backend == k_reference && k_reference->queue_triangle_runs && k_reference->queue_triangle_runs(prim);
 }
-void raster_queue_triangle_runs(GeTriangleRuns& prim) { k_reference->queue_triangle_runs(prim); }
 
 void fill_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode) {
   if (!finite_pos(first) || !finite_pos(second)) return;

@@ -15,10 +15,8 @@ void raster_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScre
 // tri_out): the door's own check is not made again.
 void raster_tri_finite(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
 // A transformed triangle PRIM offered whole (frontend/ge_runs.h) to the software rasteriser
-// when it is the chosen backend: the record to fill, or null when it would not take it now;
-// then the filled record, queued.
-GeTriangleRuns* raster_triangle_runs_room();
-void raster_queue_triangle_runs(GeTriangleRuns& prim);
+// when it is the chosen backend: true when it took it.
+bool raster_queue_triangle_runs(const GeTriangleRuns& prim);
 void fill_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode);
 void draw_line_vtx(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
 void draw_point_vtx(const GeScreenVertex* v, int mode);

@@ -408,30 +408,32 @@ void draw_tris_here(const PrimVerts& pv, u32 used, bool traced) {
   }
 }
 
-// A PRIM of more vertices than one run makes is offered to the software rasteriser whole, its
-// runs made by the rasteriser's threads; true when it took it.
+// A PRIM of at least this many vertices is offered to the software rasteriser whole, its runs
+// made by the rasteriser's threads: below, its few triangles would not pay for a chunk of
+// their own.
+constexpr u32 kHandOverVertices = 9;
+
+// True when the software rasteriser took the PRIM whole.
 bool hand_over(const PrimVerts& pv, u32 type, u32 used) {
-  GeTriangleRuns* prim = raster_triangle_runs_room();
-  if (!prim) return false;
-  prim->dec = pv.dec;
-  prim->ram = pv.ram;
-  prim->vaddr = pv.vbase;
-  prim->iaddr = pv.ibase;
-  prim->type = type;
-  prim->vertices = used;
-  prim->swap[0] = cull_swap(0);
-  prim->swap[1] = cull_swap(1);
-  prim->clip_enable = ge.clip_enable != 0;
-  ge_vertex_snap_take(prim->snap);
-  raster_queue_triangle_runs(*prim);
-  return true;
+  GeTriangleRuns prim;
+  prim.dec = pv.dec;
+  prim.ram = pv.ram;
+  prim.vaddr = pv.vbase;
+  prim.iaddr = pv.ibase;
+  prim.type = type;
+  prim.vertices = used;
+  prim.swap[0] = cull_swap(0);
+  prim.swap[1] = cull_swap(1);
+  prim.clip_enable = ge.clip_enable != 0;
+  prim.state_version = ge_vertex_snap_version();
+  return raster_queue_triangle_runs(prim);
 }
 
 void draw_tris_3d(const PrimVerts& pv, u32 type, u32 count) {
   const bool traced = g_ge_prim_trace.any && ge_prim_trace_tris();
   // Only vertices of whole triangles are transformed.
   const u32 used = count < 3 ? 0 : type == kPrimTriangles ? count - count % 3 : count;
-  if (!traced && used > kGeRunVertices && hand_over(pv, type, used)) return;
+  if (!traced && used >= kHandOverVertices && hand_over(pv, type, used)) return;
   switch (type) {
     case kPrimTriangles: draw_tris_here<kPrimTriangles>(pv, used, traced); break;
     case kPrimStrip: draw_tris_here<kPrimStrip>(pv, used, traced); break;
@@ -441,17 +443,16 @@ void draw_tris_3d(const PrimVerts& pv, u32 type, u32 count) {
 }
 
 template <u32 TYPE>
-void triangle_run(const GeTriangleRuns& prim, u32 r, const GeTriangleSink& sink) {
+void triangle_run(const GeTriangleRuns& prim, const GeVertexSnap& snap, u32 r, const GeTriangleSink& sink) {
   constexpr int kKeep = GeVertexRunOut::kKeep;
-  const TriSource src{prim.dec, prim.ram, prim.vaddr, prim.iaddr, &prim.snap, prim.clip_enable, false};
+  const TriSource src{prim.dec, prim.ram, prim.vaddr, prim.iaddr, &snap, prim.clip_enable, false};
   // Vertices s .. e - 1 are the run's own; a strip's or fan's run after the first makes the two
   // before again.
   const u32 per = prim.run_vertices();
   const u32 s = r * per, e = std::min(s + per, prim.vertices);
   const u32 made_first = TYPE != kPrimTriangles && r > 0 ? s - 2 : s;
   GeVertexRunOut run;
-  run.make_alone(prim.snap, prim.dec, prim.ram, prim.vaddr, prim.iaddr, made_first, (int)(e - made_first),
-                 (int)(e - s));
+  run.make_alone(snap, prim.dec, prim.ram, prim.vaddr, prim.iaddr, made_first, (int)(e - made_first), (int)(e - s));
   GeScreenVertex centre{};
   u8 centre_facts = 0;
   if (TYPE == kPrimFan) {
@@ -529,11 +530,11 @@ void ge_draw_prim(u8* ram, u32 word) {
   ++g_ge_prim_count;
 }
 
-void ge_triangle_run(const GeTriangleRuns& prim, u32 r, const GeTriangleSink& sink) {
+void ge_triangle_run(const GeTriangleRuns& prim, const GeVertexSnap& snap, u32 r, const GeTriangleSink& sink) {
   switch (prim.type) {
-    case kPrimTriangles: triangle_run<kPrimTriangles>(prim, r, sink); break;
-    case kPrimStrip: triangle_run<kPrimStrip>(prim, r, sink); break;
-    default: triangle_run<kPrimFan>(prim, r, sink); break;
+    case kPrimTriangles: triangle_run<kPrimTriangles>(prim, snap, r, sink); break;
+    case kPrimStrip: triangle_run<kPrimStrip>(prim, snap, r, sink); break;
+    default: triangle_run<kPrimFan>(prim, snap, r, sink); break;
   }
 }
 

@@ -1,9 +1,11 @@
 // A transformed triangle primitive (a list, strip or fan) handed whole to a backend that makes
 // its triangles later, on threads of its own: everything the assembly reads is in the record,
-// taken when the PRIM came (the vertex state as a snapshot, the vertex addresses, culling), so
-// the triangles are those the front end would have given the backend then, in the same order,
-// whenever and wherever they are made. The guest memory the vertices are read from must not
-// change until they are: the backend makes them before anything that may write it.
+// taken when the PRIM came (the vertex addresses, culling), and in a snapshot of the vertex
+// state the backend takes then (ge_vertex_snap_take; PRIMs of one state version may share
+// one), so the triangles are those the front end would have given the backend then, in the
+// same order, whenever and wherever they are made. The guest memory the vertices are read
+// from must not change until they are: the backend makes them before anything that may write
+// it.
 #pragma once
 #include "runtime/ge/frontend/ge_transform.h"
 
@@ -20,7 +22,7 @@ struct GeTriangleRuns {
   u32 vertices;      // the vertices of its whole triangles
   bool swap[2];      // the first two vertices exchanged at strip parity 0 and 1 (culling)
   bool clip_enable;
-  GeVertexSnap snap;  // the vertex state
+  u32 state_version;  // ge_vertex_snap_version() of the vertex state
 
   u32 run_vertices() const { return type == 3 ? kGeListRunVertices : kGeStripRunVertices; }
   u32 runs() const { return (vertices + run_vertices() - 1) / run_vertices(); }
@@ -38,6 +40,6 @@ struct GeTriangleSink {
   void* ctx;
 };
 
-// Makes run r of a primitive and gives its triangles to the sink (any thread; each vertex and
-// drop counts into that thread's counters).
-void ge_triangle_run(const GeTriangleRuns& prim, u32 r, const GeTriangleSink& sink);
+// Makes run r of a primitive with its vertex state and gives its triangles to the sink (any
+// thread; each vertex and drop counts into that thread's counters).
+void ge_triangle_run(const GeTriangleRuns& prim, const GeVertexSnap& snap, u32 r, const GeTriangleSink& sink);

@@ -120,6 +120,67 @@ struct VertexConsts {
 };
 VertexConsts s_consts;
 
+// The registers the record is built from, side by side (4-byte fields only, so no padding):
+// while they stay the same, so does the record, however many commands came in between.
+struct ConstsInputs {
+  f32 world[12], view[12], proj[16];
+  u32 vp[6], offset_x, offset_y;
+  u32 mat_color, mat_diffuse, mat_specular, mat_emissive, ambient_color;
+  u32 light_ambient[4], light_diffuse[4], light_specular[4], light_enable[4], light_type[4];
+  f32 light_pos[4][3], light_att[4][3];
+  u32 tex_shade_ls, fog_enable, lighting_enable, clip_enable, mat_update, mat_alpha_set, mat_alpha, ambient_alpha;
+  u32 tex_map_mode, tex_width, tex_height, mat_color_set, reverse_normals;
+  f32 fog_end, fog_slope, mat_spec_power, tex_scale_u, tex_scale_v, tex_off_u, tex_off_v;
+  f32 tgen[12], bone[96];
+};
+ConstsInputs s_inputs;
+// The version of the vertex state: it changes with the inputs.
+u32 s_version = 0;
+
+void inputs_of(ConstsInputs& in) {
+  std::memcpy(in.world, ge.world, sizeof in.world);
+  std::memcpy(in.view, ge.view, sizeof in.view);
+  std::memcpy(in.proj, ge.proj, sizeof in.proj);
+  const u32 vp[6] = {ge.vp_x_scale, ge.vp_y_scale, ge.vp_z_scale, ge.vp_x_center, ge.vp_y_center, ge.vp_z_center};
+  std::memcpy(in.vp, vp, sizeof vp);
+  in.offset_x = ge.offset_x;
+  in.offset_y = ge.offset_y;
+  in.mat_color = ge.mat_color;
+  in.mat_diffuse = ge.mat_diffuse;
+  in.mat_specular = ge.mat_specular;
+  in.mat_emissive = ge.mat_emissive;
+  in.ambient_color = ge.ambient_color;
+  std::memcpy(in.light_ambient, ge.light_ambient, sizeof in.light_ambient);
+  std::memcpy(in.light_diffuse, ge.light_diffuse, sizeof in.light_diffuse);
+  std::memcpy(in.light_specular, ge.light_specular, sizeof in.light_specular);
+  std::memcpy(in.light_enable, ge.light_enable, sizeof in.light_enable);
+  std::memcpy(in.light_type, ge.light_type, sizeof in.light_type);
+  std::memcpy(in.light_pos, ge.light_pos, sizeof in.light_pos);
+  std::memcpy(in.light_att, ge.light_att, sizeof in.light_att);
+  in.tex_shade_ls = ge.tex_shade_ls;
+  in.fog_enable = ge.fog_enable;
+  in.lighting_enable = ge.lighting_enable;
+  in.clip_enable = ge.clip_enable;
+  in.mat_update = ge.mat_update;
+  in.mat_alpha_set = ge.mat_alpha_set;
+  in.mat_alpha = ge.mat_alpha;
+  in.ambient_alpha = ge.ambient_alpha;
+  in.tex_map_mode = ge.tex_map_mode;
+  in.tex_width = ge.tex_width;
+  in.tex_height = ge.tex_height;
+  in.mat_color_set = ge.mat_color_set;
+  in.reverse_normals = ge.reverse_normals;
+  in.fog_end = ge.fog_end;
+  in.fog_slope = ge.fog_slope;
+  in.mat_spec_power = ge.mat_spec_power;
+  in.tex_scale_u = ge.tex_scale_u;
+  in.tex_scale_v = ge.tex_scale_v;
+  in.tex_off_u = ge.tex_off_u;
+  in.tex_off_v = ge.tex_off_v;
+  std::memcpy(in.tgen, ge.tgen, sizeof in.tgen);
+  std::memcpy(in.bone, ge.bone, sizeof in.bone);
+}
+
 f32 fog_factor(const VertexConsts& kc, f32 view_z) {
   if (!kc.fog) return 1.0f;
   f32 e = kc.fog_end, s = kc.fog_slope;
@@ -130,7 +191,7 @@ f32 fog_factor(const VertexConsts& kc, f32 view_z) {
   return f < 1.0f ? f : 1.0f;
 }
 
-__attribute__((noinline)) void rebuild_consts() {
+void rebuild_consts() {
   VertexConsts& k = s_consts;
   k.valid = true;
   k.world.set(ge.world);
@@ -200,11 +261,30 @@ __attribute__((noinline)) void rebuild_consts() {
   k.tex_off_v = ge.tex_off_v;
   std::memcpy(k.tgen, ge.tgen, sizeof k.tgen);
   std::memcpy(k.bone, ge.bone, sizeof k.bone);
-  k.defaults = ge_vertex_defaults();
+  const GeVertexDefaults def = ge_vertex_defaults();
+  k.defaults.r = def.r;
+  k.defaults.g = def.g;
+  k.defaults.b = def.b;
+  k.defaults.a = def.a;
+  k.defaults.reverse_normals = def.reverse_normals;
+}
+
+// The record for the current state: built again only when its inputs have changed since it
+// was last built (the state generation moves with every command).
+__attribute__((noinline)) void refresh_consts() {
+  ConstsInputs in;
+  inputs_of(in);
+  if (s_consts.valid && std::memcmp(&in, &s_inputs, sizeof in) == 0) {
+    s_consts.gen = g_ge_state_gen;
+    return;
+  }
+  s_inputs = in;
+  ++s_version;
+  rebuild_consts();
 }
 
 inline const VertexConsts& consts() {
-  if (!s_consts.valid || s_consts.gen != g_ge_state_gen) rebuild_consts();
+  if (!s_consts.valid || s_consts.gen != g_ge_state_gen) refresh_consts();
   return s_consts;
 }
 
@@ -946,6 +1026,11 @@ void clip_vertex_with(const VertexConsts& kc, const GeVertexDecoder& dec, u8* ra
 }
 
 }  // namespace
+
+u32 ge_vertex_snap_version() {
+  consts();
+  return s_version;
+}
 
 void ge_vertex_snap_take(GeVertexSnap& out) {
   static_assert(sizeof(VertexConsts) <= sizeof(GeVertexSnap::bytes) && alignof(VertexConsts) <= alignof(GeVertexSnap));

@@ -70,6 +70,8 @@ struct alignas(16) GeVertexSnap {
   unsigned char bytes[3072];
 };
 void ge_vertex_snap_take(GeVertexSnap& out);
+// The version of the vertex state: snapshots taken at the same version are the same.
+u32 ge_vertex_snap_version();
 // clip_vtx_out_of_range and project_cvtx with a snapshot's state.
 int clip_vtx_out_of_range(const GeVertexSnap& snap, GeClipVertex& v);
 void project_cvtx(const GeVertexSnap& snap, const GeClipVertex& v, GeScreenVertex& out);

@@ -1735,10 +1735,10 @@ struct Chunk {
   u32 first, end;
   bool raw;
   // A raw chunk may start with the run of a triangle PRIM handed over whole: prims[runs]'s
-  // run `run`, whose triangles its set-up makes into its first `room` entries (tris from
-  // `tris` on), culled or not, with pixel state `state`; -1: none.
+  // run `run` with vertex state snaps[snap], whose triangles its set-up makes into its first
+  // `room` entries (tris from `tris` on), culled or not, with pixel state `state`; -1: none.
   int runs = -1;
-  u32 run, room, tris;
+  u32 snap, run, room, tris;
   u16 state;
   bool cull;
   std::vector<u32> tile_items[kTiles];  // not raw: tile t's entries
@@ -1840,8 +1840,10 @@ struct Batch {
   Pool<Sprite> sprites;
   Pool<ClearRect> clears;
   Pool<QueuedState> states;    // of the queued primitives, in the order they came
-  Pool<GeTriangleRuns> prims;  // triangle PRIMs handed over whole, with runs in this queue
-  int open = -1;               // the state the next primitive is queued with, -1 when a new one
+  Pool<GeTriangleRuns> prims;  // triangle PRIMs handed over whole, with runs in this queue ...
+  Pool<GeVertexSnap> snaps;    // ... and their vertex states, the last of version snap_version
+  u32 snap_version = 0;
+  int open = -1;  // the state the next primitive is queued with, -1 when a new one
   // What the open state record holds, a bit each: 1 it is there (open >= 0), 2 << mode what
   // the rows of its triangles of that mode share (its has_tri_shared[mode]).
   u8 open_holds = 0;
@@ -1871,6 +1873,7 @@ struct Batch {
     clears.clear();
     states.clear();
     prims.clear();
+    snaps.clear();
     open = -1;
     open_holds = 0;
     px = 0;
@@ -1982,7 +1985,7 @@ struct Batch {
           ++g_ge_stat.tri3d;
         },
         &fill};
-    ge_triangle_run(prims[(u32)ch.runs], ch.run, sink);
+    ge_triangle_run(prims[(u32)ch.runs], snaps[ch.snap], ch.run, sink);
     for (; fill.at < fill.end; ++fill.at) queue[fill.at].kind = kQueuedNone;
   }
 
@@ -2616,7 +2619,8 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
 // as a record (GeTriangleRuns) and is queued as its runs: each run a raw chunk of its own with
 // room for the most triangles it can give, which the chunk's set-up makes (transforming the
 // run's vertices and assembling its triangles) before setting them up. The calling thread only
-// copies the vertex state; its triangles keep their places in the queue.
+// copies the record and, when the vertex state has changed since the queue's last snapshot of
+// it, takes a new one; the triangles keep their places in the queue.
 
 namespace {
 
@@ -2624,35 +2628,34 @@ namespace {
 // triangles are not known until a worker makes them.
 constexpr u64 kRunTriPixels = 16;
 
-GeTriangleRuns* triangle_runs_room() {
+// The record of a PRIM whose runs go into queue b, and a snapshot of its vertex state there.
+void take_prim(Batch& b, const GeTriangleRuns& prim, u32& rec, u32& snap) {
+  b.prims.add() = prim;
+  rec = b.prims.size() - 1;
+  if (b.snaps.size() == 0 || b.snap_version != prim.state_version) {
+    ge_vertex_snap_take(b.snaps.add());
+    b.snap_version = prim.state_version;
+  }
+  snap = b.snaps.size() - 1;
+}
+
+int queue_triangle_runs(const GeTriangleRuns& prim) {
   if (s_kept.n && (s_kept_gen != g_ge_state_gen || s_kept_mode != 1)) shade_kept();
   flush_if_stale();
   const TriState& st = tri_state(1);
-  if (!(st.queue_raw && s_batch_depth > 0)) return nullptr;
-  return &make_ready(st.tex, 1).prims.add();
-}
-
-// A PRIM whose runs go on in queue b: a copy of its record there (the queue it came in may be
-// drawn and cleared first, its records kept as they are until they are written over).
-u32 copy_prim(Batch& b, const GeTriangleRuns& prim) {
-  GeTriangleRuns& copy = b.prims.add();
-  if (&copy != &prim) copy = prim;
-  return b.prims.size() - 1;
-}
-
-void queue_triangle_runs(GeTriangleRuns& prim) {
+  if (!(st.queue_raw && s_batch_depth > 0)) return 0;
   g_ge_in3d = 1;
-  const TriState& st = tri_state(1);
   const bool cull = st.cull;
-  Batch* b = s_fill;
-  u32 rec = b->prims.size() - 1;
+  Batch* b = &make_ready(st.tex, 1);
+  u32 rec, snap;
+  take_prim(*b, prim, rec, snap);
   for (u32 r = 0, runs = prim.runs(); r < runs; ++r) {
     const u32 room = prim.run_room(r);
     if (b->queue.size() + room > kQueueMax) {
-      // Into the next queue, with a state record and a copy of the PRIM of its own.
+      // Into the next queue, with a state record, the PRIM and its vertex state of its own.
       submit();
       b = &make_ready(st.tex, 1);
-      rec = copy_prim(*b, prim);
+      take_prim(*b, prim, rec, snap);
     }
     if (b->chunks.size() == (size_t)b->chunk_count) b->chunks.emplace_back();
     Chunk& ch = b->chunks[(size_t)b->chunk_count];
@@ -2660,6 +2663,7 @@ void queue_triangle_runs(GeTriangleRuns& prim) {
     ch.end = ch.first + room;
     ch.raw = true;
     ch.runs = (int)rec;
+    ch.snap = snap;
     ch.run = r;
     ch.room = room;
     ch.tris = b->tris.add_n(room);
@@ -2673,10 +2677,11 @@ void queue_triangle_runs(GeTriangleRuns& prim) {
       submit();
       if (r + 1 < runs) {
         b = &make_ready(st.tex, 1);
-        rec = copy_prim(*b, prim);
+        take_prim(*b, prim, rec, snap);
       }
     }
   }
+  return 1;
 }
 
 }  // namespace
@@ -2954,7 +2959,6 @@ const GeBackend ge_backend_software = {
     .draw_sprite = draw_sprite,
     .draw_line = draw_line,
     .draw_point = draw_point,
-    .triangle_runs_room = triangle_runs_room,
     .queue_triangle_runs = queue_triangle_runs,
     .begin_batch = ge_raster_begin_batch,
     .end_batch = ge_raster_end_batch,

@@ -40,9 +40,10 @@ class GePrimRaster : public GePrimTest {
       for (int x = x0; x < x1; ++x) n += (px(x, y) & 0xFFFFFF) != 0;
     return n;
   }
-  void draw(u32 vt, u32 type, u32 count) {
+  void draw(u32 vt, u32 type, u32 count) { draw_at(vt, type, kVtx, count); }
+  void draw_at(u32 vt, u32 type, u32 at, u32 count) {
     vtype(vt);
-    vaddr(kVtx);
+    vaddr(at);
     prim(type, count);
   }
 };
@@ -148,11 +149,11 @@ TEST_F(GePrimRaster, LitAndSkinnedTriangles) {
   EXPECT_EQ(px(240, 137), 0u);
 }
 
-// Long transformed primitives, which the rasteriser makes run by run on its threads when it
-// draws with several: lists, strips and fans (one indexed, one skinned) crossing the near
-// plane and leaving the guard band, culled and depth-tested, leave one thread's picture,
-// depth buffer and counts whatever the thread count.
-TEST_F(GePrimRaster, LongPrimitivesLeaveOneThreadsPictureWhateverTheThreads) {
+// Transformed primitives, which the rasteriser makes run by run on its threads when it draws
+// with several: long lists, strips and fans (one indexed, one skinned) crossing the near plane
+// and leaving the guard band, culled and depth-tested, and short strips under changing
+// blending, leave one thread's picture, depth buffer and counts whatever the thread count.
+TEST_F(GePrimRaster, PrimitivesMadeByTheWorkersLeaveOneThreadsPicture) {
   const f32 n = 1, f = 100;
   proj({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, (f + n) / (n - f), -1, 0, 0, 2 * f * n / (n - f), 0});
   bone(0, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.2f, -0.1f, 0});
@@ -206,6 +207,16 @@ TEST_F(GePrimRaster, LongPrimitivesLeaveOneThreadsPictureWhateverTheThreads) {
     vtype(0x79C | 1 << 14);            // two float weights
     vaddr(kSkinned);
     prim(4, kCount);
+    // Short strips, the blending or the world matrix changing between them, each a run of its
+    // own.
+    cmd(0xDF, 0x032);
+    for (u32 first = 0; first + 12 <= kCount; first += 10) {
+      cmd(0x21, first / 10 % 2);
+      const f32 shift = first / 20 % 2 ? 0.05f : 0.0f;
+      world({1, 0, 0, 0, 1, 0, 0, 0, 1, shift, 0, 0});
+      draw_at(0x19C, 4, kVtx + first * 16, 12);
+    }
+    world(kIdentity34);
     ge_raster_flush();
     ge_raster_set_threads(0);
     ge_raster_set_cores(0);
