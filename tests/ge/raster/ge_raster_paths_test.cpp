@@ -17,6 +17,7 @@
 #include "runtime/ge/raster/ge_raster.h"
 #include "runtime/ge/raster/ge_texture.h"
 #include "tests/ge/ge_fixture.h"
+#include "tests/support/random_fill.h"
 
 namespace {
 
@@ -265,8 +266,8 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
   Totals t;
   for (int scene = 0; scene < scenes; ++scene) {
     const u32 scene_seed = (u32)rng();
-    for (u8& b : fb0) b = (u8)rng();
-    for (u16& z : z0) z = (u16)rng();
+    fill_random(rng, fb0.data(), fb0.size());
+    fill_random(rng, z0.data(), z0.size());
     for (size_t w = 0; w < std::size(kWays); ++w) {
       const Way& way = kWays[w];
       rng.seed(scene_seed);
