@@ -24,7 +24,7 @@ run_packages=(
 # The tests on top: test and benchmark frameworks, the Vulkan validation layer, the
 # independent DXT decoder the texture tests compare against, a virtual display, the tools
 # that make and check test fixtures, clang-format and clang-query for the sources' checks,
-# clang for the fuzz harnesses and ip for the network tests.
+# clang for the sanitizer build and the fuzz harnesses, and ip for the network tests.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   vulkan-validationlayers vulkan-tools
@@ -32,7 +32,7 @@ test_packages=(
   xvfb xauth xorriso imagemagick ffmpeg sox zip
   # the sources' format check, and scripts/check_unity.py's clang-query
   clang-format clang-tools
-  # fuzzing: clang with libFuzzer and its sanitizer runtimes
+  # the sanitizer build and fuzzing: clang with its sanitizer runtimes and libFuzzer
   clang libclang-rt-dev
   # the network tests' own network namespace brings up its loopback with ip
   iproute2

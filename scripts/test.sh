@@ -59,9 +59,16 @@ run_tests() {
 }
 phase tests run_tests "$build" "$@"
 
-# CI also runs every test once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# CI also runs every test once more under AddressSanitizer and UndefinedBehaviorSanitizer, built
+# with clang, which compiles the instrumented sources in less time than GCC.
 if [ -n "${CI:-}" ] || [ -n "${KESTRIN_SANITIZE_TESTS:-}" ]; then
-  KESTRIN_PHASE_PREFIX="sanitizer " KESTRIN_BUILD_DIR="$asan" \
+  # A build folder keeps the compiler it was first configured with: one made by another
+  # compiler is made anew.
+  if [ -f "$asan/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$asan/CMakeCache.txt"; then
+    echo "[test] $asan was built with another compiler: building it anew with clang"
+    rm -rf "$asan"
+  fi
+  CC=clang CXX=clang++ KESTRIN_PHASE_PREFIX="sanitizer " KESTRIN_BUILD_DIR="$asan" \
     "$root/scripts/build.sh" -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_DEBUG_INFO=-g1
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   phase "sanitizer tests" run_tests "$asan" "$@"

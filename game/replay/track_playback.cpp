@@ -17,6 +17,7 @@
 #include "game/libc/libc.h"
 #include "game/player/camera.h"
 #include "game/replay/replay.h"
+#include "runtime/core/alx.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ Vec4 camera_pos(Game g) {
   const ObjectP camera = Camera_GetActive(g);
   return camera ? camera->pos : Vec4{};
 }
-s16 trunc16(f32 v) { return static_cast<s16>(static_cast<s32>(v)); }
+s16 trunc16(f32 v) { return static_cast<s16>(alx_trunc_w_s(v)); }
 s32 life_of(u8 status) { return (status & kTrackDown) ? -1 : (status & kTrackGone) ? 0 : 1; }
 
 // The colour rule: with team play and local team 0 the base colours swap.

@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KESTRIN_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
-#define KESTRIN_FIBER_ASAN 1
 #endif
 
 #if !defined(__x86_64__)
@@ -80,7 +79,7 @@ Fiber* s_current = nullptr;
 Fiber* s_previous = nullptr;  // the fiber that made the last switch, for the resumed side
 
 inline void asan_start(void** fake, const Fiber* to) {
-#ifdef KESTRIN_FIBER_ASAN
+#ifdef KESTRIN_ADDRESS_SANITIZER
   __sanitizer_start_switch_fiber(fake, to->stack_low, to->stack_bytes);
 #else
   (void)fake;
@@ -91,7 +90,7 @@ inline void asan_start(void** fake, const Fiber* to) {
 // Called on the resumed side: learns the stack of the fiber that switched here (the only
 // way to know the converted thread's stack).
 inline void asan_finish(void* fake, Fiber* from) {
-#ifdef KESTRIN_FIBER_ASAN
+#ifdef KESTRIN_ADDRESS_SANITIZER
   const void* low = nullptr;
   std::size_t size = 0;
   __sanitizer_finish_switch_fiber(fake, &low, &size);
@@ -180,7 +179,7 @@ void fiber_switch(Fiber* to) {
 
 bool fiber_destroy(Fiber* f) {
   if (!f || f == s_current || f == &s_thread_fiber) return false;
-#ifdef KESTRIN_FIBER_ASAN
+#ifdef KESTRIN_ADDRESS_SANITIZER
   // Frames left on the dropped stack may still be poisoned; the pages may come back later.
   ASAN_UNPOISON_MEMORY_REGION(f->stack_low, f->stack_bytes);
 #endif

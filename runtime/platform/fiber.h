@@ -7,6 +7,16 @@
 #pragma once
 #include <cstddef>
 
+// Set when the build runs under AddressSanitizer (GCC says so with __SANITIZE_ADDRESS__, clang
+// through __has_feature): a fiber switch then tells it which stack runs.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 struct Fiber;
 
 // The entry of a new fiber. It must never return: a fiber ends by switching away for the

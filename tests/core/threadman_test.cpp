@@ -13,6 +13,7 @@
 #include "runtime/core/intrman.h"
 #include "runtime/core/sysmem.h"
 #include "runtime/core/threadman.h"
+#include "runtime/platform/fiber.h"
 #include "tests/support/guest_args.h"
 #include "tests/support/test_machine.h"
 
@@ -402,7 +403,7 @@ TEST_F(Sched, ADormantThreadStartsAgainOnItsOwnStackWithANewFiber) {
 }
 
 TEST_F(Sched, AFiberThatCannotBeMadeLeavesTheThreadDormant) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KESTRIN_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
   functions({victim});

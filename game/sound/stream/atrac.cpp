@@ -8,6 +8,7 @@
 #include "game/libc/libc.h"
 #include "game/sound/lib/voices.h"
 #include "game/sound/pcm_out/pcm_out.h"
+#include "runtime/core/alx.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ GAME_BODY(SndAtrac_GetState, s32, s32 slot) { return slot_ok(slot) ? slot_at(slo
 
 GAME_BODY(SndAtrac_SetVolume, s32, s32 slot, f32 volume) {
   if (!slot_ok(slot)) return kSndAtracRefused;
-  const s16 level = static_cast<s16>(static_cast<s32>(volume * k_SndAtracVolumeScale));
+  const s16 level = static_cast<s16>(alx_trunc_w_s(volume * k_SndAtracVolumeScale));
   slot_at(slot)->volume = SndLib_VolumeCurve(g, 1, level) * 128;
   return 0;
 }

@@ -27,7 +27,7 @@ constexpr u32 kMarker = 0x08a47c00;
 struct Final {
   s32 cls;
   s16 subtype;
-  Vec4 pos;
+  alignas(4) Vec4 pos;  // at its floats' alignment, which the packed Vec4 alone does not keep
 };
 
 class UnitEffect : public GameTest {

@@ -134,7 +134,7 @@ class MovieThreads : public FlowTest {
   void play(const std::string& path, u32 callback) {
     m.poke_str(kMovieThreadsName, path);
     *g_movieVolume = 0x6000;
-    const u32 main = m.function<void()>("main", [this, callback](Game g) {
+    const u32 main = m.function<void()>("main", [callback](Game g) {
       Movie_Start(g, Ptr<const char>(kMovieThreadsName), kMovieThreadsWork, callback);
       do { os::sceDisplayWaitVblankStart(g); } while (Movie_IsPlaying(g) != 0);
     });

@@ -25,7 +25,7 @@ class Music : public GameTest {
     m.poke<u32>(kTrack, 0x1000);      // the stream's offset in the archive's data
     m.poke<u32>(kTrack + 4, 0x5000);  // and its size
     m.poke<u32>(kEntry + 20, 0x3456);
-    m.fake(Res_GetByName, [this](Game, Ptr<const char> name) -> u32 {
+    m.fake(Res_GetByName, [](Game, Ptr<const char> name) -> u32 {
       const std::string n = name.host();
       return n == "bgm007.vag" ? kTrack : n == "bgm_hangar.at3" ? kData : 0;
     });

@@ -69,7 +69,7 @@ class LoadGame : public FrontTest {
         *result = kDlgResultClosed;
       }
     });
-    applied = &m.fake(Save_ApplyLoadedData, [this](Game g, u32) {
+    applied = &m.fake(Save_ApplyLoadedData, [](Game g, u32) {
       libc::memcpy(g, Ptr<void>(g_Config.addr + kConfigProgressStart), Ptr<const void>(kLoadWork + 4096),
                    kSaveImageBytes);
     });

@@ -174,7 +174,7 @@ std::vector<Case> cases() {
       if (s.op == GeOp::SetLightEnable) continue;
       c.push_back(Case{s.op, std::string(k_GeOpNames[static_cast<size_t>(s.op)]) + "(" + std::to_string(v) + ")",
                        no_prep,
-                       [s, v](Game g, u32 at, GeListP l) -> u32 {
+                       [v](Game g, u32 at, GeListP l) -> u32 {
                          // Every one-word setter has the same signature.
                          family_call<GeOp::SetAlphaTestEnable>(g, at, l, v);
                          return 0;

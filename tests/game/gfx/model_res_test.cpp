@@ -64,8 +64,8 @@ class ModelFiles : public GameTest {
       auto [name, node, pos, rot] = locs[i];
       m.poke<u8>(at + 48 * i, node);
       m.poke_str(at + 48 * i + 1, name);
-      for (u32 k = 0; k < 3; ++k) m.poke<f32>(at + 48 * i + 12 + 4 * k, (&pos.x)[k]);
-      for (u32 k = 0; k < 3; ++k) m.poke<f32>(at + 48 * i + 24 + 4 * k, (&rot.x)[k]);
+      const f32 pos_rot[6] = {pos.x, pos.y, pos.z, rot.x, rot.y, rot.z};
+      for (u32 k = 0; k < 6; ++k) m.poke<f32>(at + 48 * i + 12 + 4 * k, pos_rot[k]);
     }
   }
   Ptr<const char> str(const std::string& s) {

@@ -336,7 +336,7 @@ class FramePicture : public WindowDraw {
         const u32 texel = mid_u && mid_v ? 0xFFFF0000 : (mid_u || mid_v) ? 0xFF00FF00 : 0xFF0000FF;  // ABGR
         m.poke<u32>(kSheet + 4 * (v * 32 + u), texel);
       }
-    m.fake(Gfx_BindTexture, [this](Game g, GfxStateP, s32 id, s32) {
+    m.fake(Gfx_BindTexture, [](Game g, GfxStateP, s32 id, s32) {
       const GeListP list = ge_current_list();
       if (id != kSheetTexture) return GeList_Disable(g, list, kGeStateTexture);
       GeList_Enable(g, list, kGeStateTexture);

@@ -252,8 +252,8 @@ TEST_F(Campaign, ThresholdUnlocks) {
          reward = 1;
        },
        194},
-      {"ground kills", [this] { g_Config->kills_ground = 500; }, 199},
-      {"air kills", [this] { g_Config->aircraft_progress[3].results[0] = 300; }, 218},
+      {"ground kills", [] { g_Config->kills_ground = 500; }, 199},
+      {"air kills", [] { g_Config->aircraft_progress[3].results[0] = 300; }, 218},
       {"kills 200", [this] { stats()->counter_a = 200; }, 229},
       {"kills 1000",
        [this] {
@@ -261,7 +261,7 @@ TEST_F(Campaign, ThresholdUnlocks) {
          g_Config->kills_air = 10;
        },
        231},
-      {"guns 5", [this] { g_Config->kills_gun = 5; }, 232},
+      {"guns 5", [] { g_Config->kills_gun = 5; }, 232},
       {"guns 50",
        [this] {
          stats()->counter_b = 49;

@@ -23,8 +23,7 @@ class NetAdhoc : public NetTest {
       auto it = answers.find(name);
       return it == answers.end() ? 0 : it->second;
     };
-    m.fake(os::sceUtilityLoadNetModule,
-           [=, this](Game, u32 mod) -> s32 { return answer(mod == 1 ? "load1" : "load2"); });
+    m.fake(os::sceUtilityLoadNetModule, [=](Game, u32 mod) -> s32 { return answer(mod == 1 ? "load1" : "load2"); });
     m.fake(os::sceNetInit, [=](Game, s32, s32, s32, s32, s32) -> s32 { return answer("net"); });
     m.fake(os::sceNetAdhocInit, [=](Game) -> s32 { return answer("adhoc"); });
     m.fake(os::sceNetAdhocctlInit, [=](Game, s32, s32, u32) -> s32 { return answer("ctl"); });

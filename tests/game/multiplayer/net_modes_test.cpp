@@ -723,7 +723,7 @@ class ConvoyTest : public ModeScreenTest {
   struct Marker {
     s32 cls;
     s16 subtype;
-    Vec4 at;
+    alignas(4) Vec4 at;  // at its floats' alignment, which the packed Vec4 alone does not keep
     UnitP unit;
   };
   std::map<s32, UnitP> units;

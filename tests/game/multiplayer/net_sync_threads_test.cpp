@@ -219,7 +219,7 @@ class NetSyncDatagramTest : public NetMatchTest {
 
 TEST_F(NetSyncDatagramTest, TheSendThreadsDatagramsReachAPeer) {
   NetMatch_SetPhaseByte(g(), 255);
-  const u32 entry = m.function<void()>("game", [this](Game game) {
+  const u32 entry = m.function<void()>("game", [](Game game) {
     ASSERT_EQ(os::sceNetInit(game, 0x20000, 42, 0x1000, 42, 0x1000), 0);
     ASSERT_EQ(os::sceNetAdhocInit(game), 0);
     GuestFrame f(game);

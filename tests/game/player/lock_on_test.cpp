@@ -22,7 +22,7 @@ class LockOn : public GameTest {
  protected:
   void SetUp() override {
     // The object list: the player, then the units in order.
-    m.fake(Obj_First, [this](Game, ObjMgrP) { return ObjectP(kLockOnPlayer); });
+    m.fake(Obj_First, [](Game, ObjMgrP) { return ObjectP(kLockOnPlayer); });
     m.fake(Obj_Next, [this](Game, ObjMgrP, ObjectP o) {
       if (o.addr() == kLockOnPlayer) return ObjectP(units ? kUnits : 0);
       const u32 i = (o.addr() - kUnits) / 0x200 + 1;

@@ -61,9 +61,8 @@ class ReplayPlayback : public GameTest {
     });
     spawned = &m.fake(Obj_SpawnClass);
     models = &m.fake(Model_StartAnimByName);
-    targets = &m.fake(Target_SpawnFromTable, [this](Game g, s32, ObjectP, s32) {
-      return Obj_CreateGlobal(g, 1, 0, ObjHandler(), ObjectP(), 0);
-    });
+    targets = &m.fake(Target_SpawnFromTable,
+                      [](Game g, s32, ObjectP, s32) { return Obj_CreateGlobal(g, 1, 0, ObjHandler(), ObjectP(), 0); });
     setups = &m.fake(Replay_SetupPuppet);
     m.fake(Replay_PlayEvent, [](Game g, ReplayCursorP c) {
       // As the event player reads it: id, kind, payload, aligned.

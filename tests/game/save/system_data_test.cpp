@@ -103,7 +103,7 @@ TEST_F(SystemData, ABadMarkerIsNeverApplied) {
 TEST_F(SystemData, NoSaveChecksTheSpace) {
   for (const auto& [needed, message] : {std::pair{200, 5559}, std::pair{201, 5563}}) {
     nav_requests.clear();
-    m.fake(SaveReq_GetWord1780, [needed](Game, SaveReqP) -> s32 { return needed; });
+    m.fake(SaveReq_GetWord1780, [room = needed](Game, SaveReqP) -> s32 { return room; });
     m.fake(SaveReq_GetWord1764, [](Game, SaveReqP) -> s32 { return 100; });
     EXPECT_EQ(run_flow({{message, true, false}, {5567, true, false}}), (std::vector<s32>{5517, message, 5567}));
   }

@@ -224,6 +224,19 @@ TEST_F(AtracSlots, HoldRefusalsAndAStopHonouredAtTheNextBlock) {
   EXPECT_EQ(heard[heard.size() - 2]->left, 127u * 128);
 }
 
+// The volume is truncated as the PSP truncates: NaN and values past the 32-bit range give
+// 0x7FFFFFFF, whose low half (-1) is below the curve: silence.
+TEST_F(AtracSlots, AVolumeThatIsNoNumberOrOutOfRangeIsSilence) {
+  on_thread([&](Game g) {
+    for (const f32 v : {std::nanf(""), 1e12f, -1e12f}) {
+      ASSERT_EQ(SndAtrac_SetVolume(g, 0, 0.5f), 0);
+      ASSERT_EQ(slot(0)->volume, 127 * 128);
+      ASSERT_EQ(SndAtrac_SetVolume(g, 0, v), 0);
+      EXPECT_EQ(slot(0)->volume, 0) << v;
+    }
+  });
+}
+
 TEST_F(AtracSlots, ASecondUserOfTheServiceLeavesTheSlotIdle) {
   on_thread([&](Game g) {
     const s32 size = setup(g, riff(4, 8192));

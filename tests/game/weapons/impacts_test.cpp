@@ -15,7 +15,7 @@ constexpr u32 kNeedsLine = 0x10;
 constexpr u32 kBlastProof = 0x40000000;
 
 struct Burst {
-  Vec4 at;
+  alignas(4) Vec4 at;  // at its floats' alignment in every element, which the packed Vec4 alone does not keep
   u8 kind;
 };
 struct Hit {

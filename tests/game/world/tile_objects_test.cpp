@@ -28,7 +28,7 @@ class TileObjectsTest : public FxDraw {
     // Every texture: 64 × 32 texels, its texels and palette by id.
     m.poke<u16>(kElement + 4, 64);
     m.poke<u16>(kElement + 6, 32);
-    m.fake(Gfx_LookupTexture, [this](Game, Ptr<GfxState>, s32 id, s32, Ptr<u32> texels, Ptr<u32> palette) -> u32 {
+    m.fake(Gfx_LookupTexture, [](Game, Ptr<GfxState>, s32 id, s32, Ptr<u32> texels, Ptr<u32> palette) -> u32 {
       *texels = 0x09900000 + 0x1000 * static_cast<u32>(id);
       *palette = 0x09980000 + 0x100 * static_cast<u32>(id);
       return kElement;

@@ -500,9 +500,15 @@ TEST_F(GeTransform, RandomLitVerticesKeepTheirExactResults) {
         cmd(0x18 + l, 0);
         continue;
       }
-      light(l, next() % 3, next() % 3, unit() * 4, unit() * 4, unit() * 4 + 2);
-      light_colours(l, next() & 0xFFFFFF, next() & 0xFFFFFF, next() & 0xFFFFFF);
-      attenuation(l, unit() + 1, unit() * 0.5f, unit() * 0.2f);
+      // A call's arguments are drawn in no set order: drawn here one by one, last argument
+      // first (the order the hash was recorded in).
+      const f32 z = unit() * 4 + 2, y = unit() * 4, x = unit() * 4;
+      const u32 shape = next() % 3, kind = next() % 3;
+      light(l, kind, shape, x, y, z);
+      const u32 specular = next() & 0xFFFFFF, diffuse = next() & 0xFFFFFF, ambient = next() & 0xFFFFFF;
+      light_colours(l, ambient, diffuse, specular);
+      const f32 quadratic = unit() * 0.2f, linear = unit() * 0.5f, constant = unit() + 1;
+      attenuation(l, constant, linear, quadratic);
     }
     cmd(0xC0, (next() % 3) | (next() % 4) << 8);  // texture map mode and projection source
     cmd(0xC1, (next() & 3) | (next() & 3) << 8);

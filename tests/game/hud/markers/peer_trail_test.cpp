@@ -19,7 +19,7 @@ class HudTrail : public HudTest {
     HudTest::SetUp();
     m.fake(Camera_GetActive, [](Game) { return ObjectP(kPeerTrailCamera); });
     m.fake(Obj_GetOwner, [this](Game, ObjectP) { return owner_alive ? owner() : ObjectP{}; });
-    m.fake(Obj_SetState, [this](Game, ObjectP o, u8 s) { o->state = static_cast<s8>(s); });
+    m.fake(Obj_SetState, [](Game, ObjectP o, u8 s) { o->state = static_cast<s8>(s); });
     m.fake(Config_GetByte7053, [](Game, ConfigP) { return s8{0}; });
     ObjectP(kPeerTrailCamera)->pos = Vec4{1, 2, 3, 1};
     owner()->frame_flags = 0x2 | 0x20000000;

@@ -150,7 +150,7 @@ TEST_F(NpcModes, RecoveryAndEvasionDecisions) {
        },
        NPC_MODE_ALTITUDE},
       {"not a decision update",
-       [this](Aircraft& a) {
+       [](Aircraft& a) {
          a.obj->pos.y = 6001.0f;
          g_MissionWork->frame_counter += 1;
        },
