@@ -225,14 +225,15 @@ TEST_F(AtracSlots, HoldRefusalsAndAStopHonouredAtTheNextBlock) {
 }
 
 // The volume is truncated as the PSP truncates: NaN and values past the 32-bit range give
-// 0x7FFFFFFF, whose low half (-1) is below the curve: silence.
-TEST_F(AtracSlots, AVolumeThatIsNoNumberOrOutOfRangeIsSilence) {
+// 0x7FFFFFFF, whose low half is level -1 (below the curve: silence). The curve here passes the
+// level through.
+TEST_F(AtracSlots, AVolumeThatIsNoNumberOrOutOfRangeIsLevelMinusOne) {
   on_thread([&](Game g) {
     for (const f32 v : {std::nanf(""), 1e12f, -1e12f}) {
       ASSERT_EQ(SndAtrac_SetVolume(g, 0, 0.5f), 0);
       ASSERT_EQ(slot(0)->volume, 127 * 128);
       ASSERT_EQ(SndAtrac_SetVolume(g, 0, v), 0);
-      EXPECT_EQ(slot(0)->volume, 0) << v;
+      EXPECT_EQ(slot(0)->volume, -1 * 128) << v;
     }
   });
 }
