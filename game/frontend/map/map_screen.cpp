@@ -27,6 +27,7 @@
 #include "game/mission/mission.h"
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
+#include "runtime/core/alx.h"
 
 // ---- chosen values of the game's data ----------------------------------------------------------
 
@@ -508,7 +509,7 @@ GAME_BODY(MapScreen_UpdateOverview, void, MapWorkP w) {
   if (chapter < 0 || chapter >= kMapChapters) return;
   const MapRect frame = g_MapChapterFrames[chapter]->frame;
   const f32 zoom = g_MapOverview->view.zoom;
-  const auto scaled = [zoom](s16 v) { return static_cast<s16>(static_cast<s32>(static_cast<f32>(v) * zoom)); };
+  const auto scaled = [zoom](s16 v) { return static_cast<s16>(alx_trunc_w_s(static_cast<f32>(v) * zoom)); };
   g_MapOverview->rect = MapRect{scaled(frame.x), scaled(frame.y), scaled(frame.w), scaled(frame.h)};
 }
 
@@ -824,8 +825,8 @@ GAME_BODY(MapScreen_DrawZoom, void, ObjectP o, MapWorkP w) {
   const MapPlace at = g_MapLocations[node]->place;
   GuestFrame frame(g);
   const MapRectP rect = frame.alloc<MapRect>();
-  rect->x = static_cast<s16>(static_cast<s32>(static_cast<f32>(at.x) * r->viewZoom) + r->viewX - kZoomHalfW);
-  rect->y = static_cast<s16>(static_cast<s32>(static_cast<f32>(at.y) * r->viewZoom) + r->viewY - kZoomHalfH);
+  rect->x = static_cast<s16>(alx_trunc_w_s(static_cast<f32>(at.x) * r->viewZoom) + r->viewX - kZoomHalfW);
+  rect->y = static_cast<s16>(alx_trunc_w_s(static_cast<f32>(at.y) * r->viewZoom) + r->viewY - kZoomHalfH);
   rect->w = kZoomW;
   rect->h = kZoomH;
   if (MapScreen_DrawReveal(g, rect, map_screen_timer_of(w)) != 0) return;

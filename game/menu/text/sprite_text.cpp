@@ -11,6 +11,7 @@
 #include "game/hud/hud.h"
 #include "game/mission/mission.h"
 #include "game/world/world_helpers.h"
+#include "runtime/core/alx.h"
 
 PROVISIONAL_VALUE(k_MmesResourceIds, std::array<s32, kLanguages>{60, 61, 62, 63, 64, 65, 66});
 
@@ -38,7 +39,7 @@ GAME_BODY(Text_DrawLocalized, void, u32 ctx, s32 row, u32 colour) {
 }
 
 namespace {
-s16 trunc16(f32 v) { return static_cast<s16>(static_cast<s32>(v)); }
+s16 trunc16(f32 v) { return static_cast<s16>(alx_trunc_w_s(v)); }
 }  // namespace
 
 GAME_BODY(Text_SpriteDraw, void, ResPackViewP pack, s32 entry, s16 x, s16 y, s32 part, f32 scale, u8 anchored) {

@@ -11,6 +11,7 @@
 #include "game/sound/lib/voices.h"
 #include "game/sound/stream/async_file.h"
 #include "game/sound/stream/voice_stream.h"
+#include "runtime/core/alx.h"
 
 namespace {
 
@@ -415,8 +416,7 @@ GAME_BODY(SndStream_SetupVoices, void, s32 voice) {
       const SndGroupChainP chain = frame.alloc<SndGroupChain>();
       if (SndLib_GroupChain(g, static_cast<s16>(group), chain) >= 0) factor = chain->volume;
     }
-    const s32 level =
-        SndLib_VolumeCurve(g, 1, static_cast<s32>(rec->volume_scale * factor * k_SndStreamLevelScale)) * 16;
+    const s32 level = SndLib_VolumeCurve(g, 1, alx_trunc_w_s(rec->volume_scale * factor * k_SndStreamLevelScale)) * 16;
     rec->last_level = static_cast<s16>(level);
     const Ptr<s32> gains = frame.alloc<s32>(2);
     SndLib_PanGains(g, s->base_pan + pan_offset, gains, gains + 1);

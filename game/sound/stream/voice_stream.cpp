@@ -7,6 +7,7 @@
 #include "game/libc/libc.h"
 #include "game/sound/lib/mixer.h"
 #include "game/sound/lib/voices.h"
+#include "runtime/core/alx.h"
 
 namespace {
 
@@ -302,7 +303,7 @@ GAME_BODY(SndStream_GetInfo, s32, s32 stream, SndStreamInfoP info) {
   const SndStreamStateP s = stream_at(stream);
   s->info_data_size = s->data_size;
   s->info_rate = s->rate;
-  s->info_volume = static_cast<u16>(static_cast<s32>(s->volume * k_SndStreamInfoVolumeScale));
+  s->info_volume = static_cast<u16>(alx_trunc_w_s(s->volume * k_SndStreamInfoVolumeScale));
   info->data_size = s->data_size;
   info->rate = s->rate;
   info->byte8 = s->info_byte;

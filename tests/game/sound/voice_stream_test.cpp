@@ -2,6 +2,7 @@
 // and the library's voice calls recorded: the load steps, hold and begin, the de-interleaved
 // segments at each refill, the data end, the loop splice and the lap rule, pause and resume,
 // the start position, a start refused while closing, the fades and the headers that cannot play.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -513,6 +514,10 @@ TEST_F(VoiceStreams, FadesAndSettings) {
   EXPECT_EQ(info->user_word, -2);
   EXPECT_EQ(info->user_half, 0xBEEF);
   EXPECT_EQ(info->pan, static_cast<u16>(-128));
+  // A volume that is no number reads back as the PSP truncates it (0x7FFFFFFF), not as x86 does.
+  s()->volume = std::nanf("");
+  EXPECT_EQ(SndStream_GetInfo(g(), 0, info), s()->load_step);
+  EXPECT_EQ(info->volume, 0xFFFF);
   EXPECT_EQ(info->config_flag, 9);
   EXPECT_EQ(info->total_ms, 10000);  // 15750 blocks of 28 samples at 44,100 Hz
   EXPECT_EQ(SndStream_BytesToMs(g(), 0, 16), 0);
