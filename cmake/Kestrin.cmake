@@ -78,12 +78,18 @@ endfunction()
 # seconds a program; under the sanitizers, whose instrumentation doubles the compile, it takes
 # a third off.
 #
+# KESTRIN_TEST_DEBUG_INFO gives the test sources other debug information than the code under test:
+# CI's sanitizer build keeps line tables for the code it checks and none for the tests, whose
+# frames a report still names by function (a tenth off their instrumented compile).
+#
 # Under the sanitizers the tests leave out the dynamic-type (vptr) check: the only classes with
 # virtual functions they meet are the test framework's own (the game and the runtime have none
 # but the audio sink, whose code keeps the check), and instrumenting every call into those took
 # a fifth of a test batch's compile.
 function(kestrin_test_compile_options target)
-  if(KESTRIN_DEBUG_INFO)
+  if(KESTRIN_TEST_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE -O0 ${KESTRIN_TEST_DEBUG_INFO})
+  elseif(KESTRIN_DEBUG_INFO)
     target_compile_options(${target} PRIVATE -O0 ${KESTRIN_DEBUG_INFO})
   else()
     target_compile_options(${target} PRIVATE -O0 -g1)

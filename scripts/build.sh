@@ -25,7 +25,7 @@ debug_info=""
 options+=(-DKESTRIN_DEBUG_INFO="$debug_info")
 # CI builds the test programs in unity batches (each batch one compile of several test sources),
 # which halves their compile time, each game subsystem as one batch, which quarters its, and
-# each game test program in batches of up to 16 (tests/CMakeLists.txt); a developer's build keeps one
+# each game test program as one batch (tests/CMakeLists.txt); a developer's build keeps one
 # object a source, so that an edit rebuilds only its own file.
 unity=OFF
 [ -n "${CI:-}" ] && unity=ON

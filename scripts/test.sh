@@ -68,8 +68,12 @@ if [ -n "${CI:-}" ] || [ -n "${KESTRIN_SANITIZE_TESTS:-}" ]; then
     echo "[test] $asan was built with another compiler: building it anew with clang"
     rm -rf "$asan"
   fi
+  # Line tables for the code under test, so that a report names its file and line; none for the
+  # test sources, whose frames a report still names by function: that takes a tenth off their
+  # instrumented compile, as in the normal pass, whose CI build has no debug information.
   CC=clang CXX=clang++ KESTRIN_PHASE_PREFIX="sanitizer " KESTRIN_BUILD_DIR="$asan" \
-    "$root/scripts/build.sh" -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_DEBUG_INFO=-g1
+    "$root/scripts/build.sh" -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_DEBUG_INFO=-g1 \
+    -DKESTRIN_TEST_DEBUG_INFO=-g0
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   phase "sanitizer tests" run_tests "$asan" "$@"
 fi
