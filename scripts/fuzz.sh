@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the fuzz harnesses of tests/fuzz (libFuzzer, clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer) in build-fuzz/.
+# UndefinedBehaviorSanitizer) in build-fuzz/, or in the folder KESTRIN_FUZZ_BUILD_DIR names.
+# That may be a sanitizer build of the tests (clang, -DKESTRIN_SANITIZE=ON, as scripts/test.sh
+# makes for CI): its configuration is kept, the harnesses are switched on in it if they are not
+# yet, and only the code they reach carries the fuzzer's coverage, so that one build serves the
+# tests under the sanitizers and the fuzzing.
 #
 #   scripts/fuzz.sh build                   configure and build every harness and the seed writer
 #   scripts/fuzz.sh list                    the readers that have a harness
@@ -41,15 +45,28 @@ export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fuzz_flags=(-close_fd_mask=3 -rss_limit_mb=4096 -malloc_limit_mb=2048 -timeout=60)
 
+# The value of a cached CMake setting of the build folder.
+cached() {
+  sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" 2>/dev/null
+}
+
 build_harnesses() {
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
   [ -n "${CI:-}" ] && export CCACHE_NOHASHDIR=1
-  # Line tables are enough for the stack traces of findings.
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_FUZZ=ON \
-    -DKESTRIN_TESTS=OFF -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_FUZZ_GAME="$game" -DKESTRIN_DEBUG_INFO=-g1 \
-    "${launcher[@]}" >/dev/null
+  if [ "$(cached KESTRIN_SANITIZE)" = ON ]; then
+    # A sanitizer build of the tests: configured again only to switch the harnesses on, and
+    # never without its tests (one made with GCC is refused there: the harnesses need clang).
+    if [ "$(cached KESTRIN_FUZZ)" != ON ] || [ "$(cached KESTRIN_FUZZ_GAME)" != "$game" ]; then
+      cmake -S "$root" -B "$build" -DKESTRIN_FUZZ=ON -DKESTRIN_FUZZ_GAME="$game" >/dev/null
+    fi
+  else
+    # Line tables are enough for the stack traces of findings.
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_FUZZ=ON \
+      -DKESTRIN_TESTS=OFF -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_FUZZ_GAME="$game" -DKESTRIN_DEBUG_INFO=-g1 \
+      "${launcher[@]}" >/dev/null
+  fi
   local targets=(fuzz_harnesses)
   [ "$game" = ON ] && targets+=(fuzz_game_harnesses)
   cmake --build "$build" --parallel "$jobs" --target "${targets[@]}" "$@"

@@ -59,9 +59,16 @@ run_tests() {
 }
 phase tests run_tests "$build" "$@"
 
+fuzz=OFF
+if [ -n "${CI:-}" ] || [ -n "${KESTRIN_FUZZ_TESTS:-}" ]; then fuzz=ON; fi
+sanitize=OFF
+if [ -n "${CI:-}" ] || [ -n "${KESTRIN_SANITIZE_TESTS:-}" ]; then sanitize=ON; fi
+
 # CI also runs every test once more under AddressSanitizer and UndefinedBehaviorSanitizer, built
-# with clang, which compiles the instrumented sources in less time than GCC.
-if [ -n "${CI:-}" ] || [ -n "${KESTRIN_SANITIZE_TESTS:-}" ]; then
+# with clang, which compiles the instrumented sources in less time than GCC. The same build
+# makes the fuzz harnesses when they run too: only the runtime they fuzz is compiled once more
+# for it, with the fuzzer's coverage, instead of a third build of its own.
+if [ "$sanitize" = ON ]; then
   # A build folder keeps the compiler it was first configured with: one made by another
   # compiler is made anew.
   if [ -f "$asan/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$asan/CMakeCache.txt"; then
@@ -73,13 +80,16 @@ if [ -n "${CI:-}" ] || [ -n "${KESTRIN_SANITIZE_TESTS:-}" ]; then
   # instrumented compile, as in the normal pass, whose CI build has no debug information.
   CC=clang CXX=clang++ KESTRIN_PHASE_PREFIX="sanitizer " KESTRIN_BUILD_DIR="$asan" \
     "$root/scripts/build.sh" -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_DEBUG_INFO=-g1 \
-    -DKESTRIN_TEST_DEBUG_INFO=-g0
+    -DKESTRIN_TEST_DEBUG_INFO=-g0 -DKESTRIN_FUZZ=$fuzz
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   phase "sanitizer tests" run_tests "$asan" "$@"
 fi
 
-# CI also builds the fuzz harnesses with clang, replays every committed fuzz input and fuzzes
-# each reader of outside input briefly (scripts/fuzz.sh ci).
-if [ -n "${CI:-}" ] || [ -n "${KESTRIN_FUZZ_TESTS:-}" ]; then
-  KESTRIN_FUZZ_BUILD_DIR="${build}-fuzz" "$root/scripts/fuzz.sh" ci
+# CI also builds the fuzz harnesses with clang (in the sanitizer build, when there is one),
+# replays every committed fuzz input and fuzzes each reader of outside input briefly
+# (scripts/fuzz.sh ci).
+if [ "$fuzz" = ON ]; then
+  fuzz_build="${build}-fuzz"
+  [ "$sanitize" = ON ] && fuzz_build="$asan"
+  KESTRIN_FUZZ_BUILD_DIR="$fuzz_build" "$root/scripts/fuzz.sh" ci
 fi
