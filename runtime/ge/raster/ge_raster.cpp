@@ -1807,8 +1807,12 @@ inline bool raw_triangles() { return concurrent_threads() >= kRawTriThreads; }
 // Pixel states a queue holds at most: each keeps a resolved pipeline and texture unit (some
 // 3 KiB with its palette), and a queue holding them all is handed to the workers.
 constexpr u32 kQueueStates = 256;
-// Entries a queue holds at most: a full queue is handed to the workers.
-constexpr size_t kQueueMax = 4096;
+// Entries a queue holds at most: a full queue is handed to the workers. A triangle PRIM's run
+// takes two entries a triangle (room for clipping), so this is some 8,000 triangles: a frame's
+// worth in a job or two. Every job ends in a tile that finishes last while the other threads
+// wait, and its tiles' pixels move from one thread's cache to another's, so few large jobs
+// beat many small ones; the memory it takes is only touched as far as queues fill.
+constexpr size_t kQueueMax = 16384;
 
 // A queue's entries, in the order they came: their room for kQueueMax is taken whole on first
 // use (grown entry by entry, they would leave the memory of each smaller copy behind) and
