@@ -1836,6 +1836,25 @@ struct Entries {
   void clear() { n = 0; }
 };
 
+// A transformed triangle of a run set up into t (its box, snapped vertices and planes): false
+// when it draws nothing. Compiled also for AVX2, chosen at that level as the rest of the set-up.
+[[gnu::always_inline]] inline bool set_up_run_tri_as(const GeScreenVertex* p0, const GeScreenVertex* p1,
+                                                     const GeScreenVertex* p2, bool cull, const Scissor& sc, Tri& t) {
+  const GeScreenVertex* abc[3];
+  if (!tri_box(p0, p1, p2, 1, cull, sc, t, abc)) return false;
+  tri_planes(abc, p2, t);
+  return true;
+}
+bool set_up_run_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, bool cull,
+                    const Scissor& sc, Tri& t) {
+  return set_up_run_tri_as(p0, p1, p2, cull, sc, t);
+}
+__attribute__((target("avx2,popcnt"))) bool set_up_run_tri_avx2(const GeScreenVertex* p0, const GeScreenVertex* p1,
+                                                                const GeScreenVertex* p2, bool cull, const Scissor& sc,
+                                                                Tri& t) {
+  return set_up_run_tri_as(p0, p1, p2, cull, sc, t);
+}
+
 // Primitives drawn together, in order, their pixel states, their chunks and the tiles they
 // reach.
 struct Batch {
@@ -1967,26 +1986,37 @@ struct Batch {
     }
   }
 
-  // The run a chunk starts with: its triangles made into its first entries as raw triangles,
-  // in order, the entries it leaves over drawing nothing.
+  // The run a chunk starts with: its triangles made and set up into its first entries, in
+  // order, those that draw nothing and the entries it leaves over drawing nothing. Each is set
+  // up straight from the vertices the run gives: copied into the queue first, they would be
+  // written and read back once more.
   void make_run(const Chunk& ch) {
     struct Fill {
       Batch* b;
       const Chunk* ch;
+      const Scissor* scissor;
+      bool (*set_up)(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, bool cull,
+                     const Scissor& sc, Tri& t);
       u32 at, end;
-    } fill{this, &ch, ch.first, ch.first + ch.room};
+    } fill{this,
+           &ch,
+           &states[ch.state].scissor,
+           ge_simd_level() >= kGeSimdAvx2 ? set_up_run_tri_avx2 : set_up_run_tri,
+           ch.first,
+           ch.first + ch.room};
     const GeTriangleSink sink{
         [](void* ctx, const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2) {
           Fill& f = *static_cast<Fill*>(ctx);
           if (f.at == f.end) return;  // never: a run gives `room` triangles at most
-          const u32 index = f.ch->tris + (f.at - f.ch->first);
-          f.b->queue[f.at++] = Queued{kQueuedRawTri, 1, f.ch->state, index, 0, 0, 0, 0};
-          RawTri& r = f.b->tris[index].raw;
-          r.v[0] = *p0;
-          r.v[1] = *p1;
-          r.v[2] = *p2;
-          r.cull = f.ch->cull;
           ++g_ge_stat.tri3d;
+          const u32 index = f.ch->tris + (f.at - f.ch->first);
+          Queued& q = f.b->queue[f.at++];
+          Tri& t = f.b->tris[index].tri;
+          if (!f.set_up(p0, p1, p2, f.ch->cull, *f.scissor, t)) {
+            q.kind = kQueuedNone;
+            return;
+          }
+          q = Queued{kQueuedTri, 1, f.ch->state, index, t.bx0, t.by0, t.bx1, t.by1};
         },
         &fill};
     ge_triangle_run(prims[(u32)ch.runs], snaps[ch.snap], ch.run, sink);
