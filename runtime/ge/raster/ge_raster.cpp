@@ -12,11 +12,15 @@
 
 #include <cpuid.h>
 #include <immintrin.h>
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -294,10 +298,37 @@ struct JobStage {
 // Called once on the thread that finished the first stage's last item: the second stage.
 using NextFn = JobStage (*)(void* ctx);
 
+// A word threads sleep on until it changes, and the count of those asleep: a change nobody
+// sleeps through costs no system call, and a wake-up costs one. Waiting goes straight to the
+// futex: std::atomic::wait first polls with sched_yield, a system call each, on top of the
+// bounded poll of await. Every change of the word is sequentially consistent, as are the
+// sleepers' count and the sleeper's look at the word before it sleeps: so either the thread
+// changing it sees the sleeper counted, or the sleeper sees the word changed.
+struct alignas(64) Signal {
+  std::atomic<int> word{0};
+  std::atomic<int> sleepers{0};
+
+  // Sleeps while the word holds seen; may return early.
+  void sleep(int seen) {
+    sleepers.fetch_add(1, std::memory_order_seq_cst);
+    if (word.load(std::memory_order_seq_cst) == seen)
+      ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+    sleepers.fetch_sub(1, std::memory_order_seq_cst);
+  }
+  // Wakes up to n threads sleeping on the word, once it has changed.
+  void wake(int n = INT_MAX) {
+    if (sleepers.fetch_add(0, std::memory_order_seq_cst) > 0)
+      ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, n, nullptr, nullptr, 0);
+  }
+};
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+              "a futex is the atomic's own int");
+
 // Waits until done() holds: polls for at most kSpinTime while spin() holds, then sleeps on
-// word until it changes (whoever makes done() hold changes word and notifies it afterwards).
+// signal until its word changes (whoever makes done() hold changes the word and wakes it
+// afterwards).
 template <typename F, typename S>
-inline void await(const std::atomic<int>& word, F&& done, S&& spin) {
+inline void await(Signal& signal, F&& done, S&& spin) {
   if (done()) return;
   const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + kSpinTime;
   for (u32 n = 1; spin(); ++n) {
@@ -306,14 +337,14 @@ inline void await(const std::atomic<int>& word, F&& done, S&& spin) {
     if (n % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
   }
   for (;;) {
-    const int seen = word.load(std::memory_order_acquire);
+    const int seen = signal.word.load(std::memory_order_acquire);
     if (done()) return;
-    word.wait(seen, std::memory_order_acquire);
+    signal.sleep(seen);
   }
 }
 template <typename F>
-inline void await(const std::atomic<int>& word, F&& done) {
-  await(word, done, [] { return true; });
+inline void await(Signal& signal, F&& done) {
+  await(signal, done, [] { return true; });
 }
 
 class Workers {
@@ -327,7 +358,7 @@ class Workers {
     stop();
     slots_ = std::vector<GeCounterSet>((size_t)count);
     drew_ = std::vector<u8>((size_t)count, 0);
-    const int epoch = epoch_.load(std::memory_order_relaxed);
+    const int epoch = epoch_.word.load(std::memory_order_relaxed);
     try {
       for (int i = 1; i < count; ++i) threads_.emplace_back([this, i, epoch] { loop(i, epoch); });
       count_ = count;
@@ -344,7 +375,7 @@ class Workers {
     gen_ = gen;
     next_ = next;
     complete_.store(false, std::memory_order_relaxed);
-    publish(epoch_.load(std::memory_order_relaxed) + 1, items);
+    publish(epoch_.word.load(std::memory_order_relaxed) + 1, items);
     running_ = true;
   }
 
@@ -359,14 +390,14 @@ class Workers {
     const u32 gen = g_ge_state_gen;
     const int in3d = g_ge_in3d;
     for (;;) {
-      const int seen = stages_.load(std::memory_order_acquire);
-      draw_items(epoch_.load(std::memory_order_acquire));
+      const int seen = stages_.word.load(std::memory_order_acquire);
+      draw_items(epoch_.word.load(std::memory_order_acquire));
       if (drawn()) break;
-      await(stages_, [&] { return stages_.load(std::memory_order_acquire) != seen; });
+      await(stages_, [&] { return stages_.word.load(std::memory_order_acquire) != seen; });
     }
     g_ge_state_gen = gen;
     g_ge_in3d = in3d;
-    await(busy_, [&] { return busy_.load(std::memory_order_acquire) == 0; });
+    await(busy_, [&] { return busy_.word.load(std::memory_order_acquire) == 0; });
     for (int i = 1; i < count_; ++i) {
       if (!drew_[(size_t)i]) continue;
       drew_[(size_t)i] = 0;
@@ -389,8 +420,8 @@ class Workers {
   void publish(int epoch, int items) {
     done_.store(0, std::memory_order_relaxed);
     claim_.store(claim_word(epoch, items, 0), std::memory_order_release);
-    epoch_.store(epoch, std::memory_order_release);
-    epoch_.notify_all();
+    epoch_.word.store(epoch, std::memory_order_seq_cst);
+    epoch_.wake(items);  // as many workers as there are items at most
   }
 
   // Called by the thread that drew the last item of stage epoch: hands out the second stage,
@@ -403,14 +434,14 @@ class Workers {
       if (stage.items > 0) {
         job_ = stage.fn;
         publish(epoch + 1, stage.items);
-        stages_.fetch_add(1, std::memory_order_acq_rel);
-        stages_.notify_all();
+        stages_.word.fetch_add(1, std::memory_order_seq_cst);
+        stages_.wake();
         return;
       }
     }
     complete_.store(true, std::memory_order_release);
-    stages_.fetch_add(1, std::memory_order_acq_rel);
-    stages_.notify_all();
+    stages_.word.fetch_add(1, std::memory_order_seq_cst);
+    stages_.wake();
   }
 
   // Draws items of job epoch until none is left, in the job's generation; false when it drew
@@ -440,10 +471,10 @@ class Workers {
       // thread has queued it, which takes longer than a spin; a worker that finds a job's
       // items taken polls for its next stage.
       await(
-          epoch_, [&] { return (epoch = epoch_.load(std::memory_order_acquire)) != last; },
+          epoch_, [&] { return (epoch = epoch_.word.load(std::memory_order_acquire)) != last; },
           [this] { return !drawn(); });
       if (stopping_.load(std::memory_order_acquire)) return;
-      busy_.fetch_add(1, std::memory_order_acq_rel);
+      busy_.word.fetch_add(1, std::memory_order_acq_rel);
       if (draw_items(epoch)) {
         // What it counted in the job's first stage stays in its slot beside this stage's.
         GeCounterSet& slot = slots_[(size_t)index];
@@ -451,15 +482,15 @@ class Workers {
         ge_counters_take(slot);
         drew_[(size_t)index] = 1;
       }
-      if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_all();
+      if (busy_.word.fetch_sub(1, std::memory_order_seq_cst) == 1) busy_.wake();
     }
   }
 
   void stop() {
     if (!threads_.empty()) {
       stopping_.store(true, std::memory_order_release);
-      epoch_.fetch_add(1, std::memory_order_release);
-      epoch_.notify_all();
+      epoch_.word.fetch_add(1, std::memory_order_seq_cst);
+      epoch_.wake();
       for (std::thread& t : threads_) t.join();
       threads_.clear();
       stopping_.store(false, std::memory_order_relaxed);
@@ -472,11 +503,11 @@ class Workers {
   std::vector<u8> drew_;             // ... when it drew an item of it
   // Each word the threads write while they draw in a cache line of its own, apart from what
   // they only read.
-  alignas(64) std::atomic<int> epoch_{0};         // the job number, +1 for every stage (and for the stop)
+  Signal epoch_;                                  // the job number, +1 for every stage (and for the stop)
   alignas(64) std::atomic<u64> claim_{0};         // claim_word of the stage
   alignas(64) std::atomic<int> done_{0};          // items of the stage drawn
-  alignas(64) std::atomic<int> busy_{0};          // workers inside a job
-  alignas(64) std::atomic<int> stages_{0};        // +1 for every stage drawn
+  Signal busy_;                                   // workers inside a job
+  Signal stages_;                                 // +1 for every stage drawn
   alignas(64) std::atomic<bool> complete_{true};  // every stage of the job drawn
   alignas(64) std::atomic<bool> stopping_{false};
   JobFn job_ = nullptr;  // the stage's
