@@ -279,6 +279,7 @@ const TriState& work_out_tri_state(int mode, int threads) {
 // pipelines its states keep instead: see "batches").
 
 constexpr int kMaxThreads = 16;
+constexpr int kMaxItems = 16384;  // items of a job's stage at most: a queue's chunks, or its tiles
 constexpr int kBandRows = 8;
 // Bounding-box pixels below which a primitive drawn at once (outside a batch), a clear or a
 // queue drawn to its end stays on the calling thread: the hand-over costs more than it saves.
@@ -365,7 +366,7 @@ class Workers {
     } catch (const std::system_error&) { stop(); }
   }
 
-  // Hands out job for its items 0 .. items - 1 (1 to 65535), drawn in state generation gen,
+  // Hands out job for its items 0 .. items - 1 (1 to kMaxItems), drawn in state generation gen,
   // item by item to every worker that comes, and returns at once; once they are drawn, next
   // (when given) names the second stage. The job before must be finished.
   void start(JobFn job, void* ctx, int items, u32 gen, NextFn next = nullptr) {
@@ -375,7 +376,7 @@ class Workers {
     gen_ = gen;
     next_ = next;
     complete_.store(false, std::memory_order_relaxed);
-    publish(epoch_.word.load(std::memory_order_relaxed) + 1, items);
+    publish(items);
     running_ = true;
   }
 
@@ -391,7 +392,7 @@ class Workers {
     const int in3d = g_ge_in3d;
     for (;;) {
       const int seen = stages_.word.load(std::memory_order_acquire);
-      draw_items(epoch_.word.load(std::memory_order_acquire));
+      draw_items(epoch_.word.load(std::memory_order_acquire), 0);
       if (drawn()) break;
       await(stages_, [&] { return stages_.word.load(std::memory_order_acquire) != seen; });
     }
@@ -413,27 +414,24 @@ class Workers {
   }
 
  private:
-  // The job number, its item count and the next item to hand out, in one word.
-  static u64 claim_word(int epoch, int items, int next) { return (u64)(u32)epoch << 32 | (u64)items << 16 | (u64)next; }
-
-  // Hands out the items of a stage as job number epoch, and wakes the workers.
-  void publish(int epoch, int items) {
+  // Hands out the items of a stage as the next stage number, and wakes the workers.
+  void publish(int items) {
     done_.store(0, std::memory_order_relaxed);
-    claim_.store(claim_word(epoch, items, 0), std::memory_order_release);
-    epoch_.word.store(epoch, std::memory_order_seq_cst);
+    stage_.store(++serial_ << 16 | (u64)items, std::memory_order_release);
+    epoch_.word.store((int)serial_, std::memory_order_seq_cst);
     epoch_.wake(items);  // as many workers as there are items at most
   }
 
-  // Called by the thread that drew the last item of stage epoch: hands out the second stage,
+  // Called by the thread that drew the last item of a stage: hands out the second stage,
   // or marks the job drawn, and wakes the calling thread when it waits.
-  void stage_drawn(int epoch) {
+  void stage_drawn() {
     if (next_) {
       const NextFn next = next_;
       next_ = nullptr;
       const JobStage stage = next(ctx_);
       if (stage.items > 0) {
         job_ = stage.fn;
-        publish(epoch + 1, stage.items);
+        publish(stage.items);
         stages_.word.fetch_add(1, std::memory_order_seq_cst);
         stages_.wake();
         return;
@@ -444,24 +442,38 @@ class Workers {
     stages_.wake();
   }
 
-  // Draws items of job epoch until none is left, in the job's generation; false when it drew
-  // none.
-  bool draw_items(int epoch) {
+  // Draws items of job epoch until none is left, in the job's generation, as thread index (0
+  // the calling one); false when it drew none. Each thread starts at its own share of the
+  // items, the index-th of count_ equal runs, and then takes what is left of the others',
+  // each from its end: a stage's tiles come in screen order, so from one frame to the next a
+  // thread draws about the same tiles, whose pixels stay in its core's cache, and the threads
+  // meet only at the ends of their shares. An item is taken by setting its word to the stage
+  // number; a word already at it (or past it: this thread comes late) is taken.
+  bool draw_items(int epoch, int index) {
+    const u64 stage = stage_.load(std::memory_order_acquire);
+    const s64 number = (s64)(stage >> 16);
+    if ((u32)number != (u32)epoch) return false;
+    const int items = (int)(stage & 0xFFFF);
+    const int first = (int)((s64)index * items / count_);
+    const int own = (int)((s64)(index + 1) * items / count_) - first;
     bool drew = false;
-    u64 c = claim_.load(std::memory_order_acquire);
-    for (;;) {
-      const int items = (int)((c >> 16) & 0xFFFF), next = (int)(c & 0xFFFF);
-      if ((u32)(c >> 32) != (u32)epoch || next >= items) return drew;
-      if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+    for (int k = 0; k < items; ++k) {
+      // own share ascending, then the rest descending from the item before it
+      int i = k < own ? first + k : first - 1 - (k - own);
+      if (i < 0) i += items;
+      std::atomic<s64>& word = taken_[(size_t)i];
+      s64 seen = word.load(std::memory_order_relaxed);
+      if (seen >= number) continue;
+      if (!word.compare_exchange_strong(seen, number, std::memory_order_acq_rel, std::memory_order_relaxed)) continue;
       g_ge_state_gen = gen_;
-      job_(ctx_, next);
+      job_(ctx_, i);
       drew = true;
       if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == items) {
-        stage_drawn(epoch);
+        stage_drawn();
         return drew;
       }
-      c = claim_.load(std::memory_order_acquire);
     }
+    return drew;
   }
 
   void loop(int index, int epoch) {
@@ -475,7 +487,7 @@ class Workers {
           [this] { return !drawn(); });
       if (stopping_.load(std::memory_order_acquire)) return;
       busy_.word.fetch_add(1, std::memory_order_acq_rel);
-      if (draw_items(epoch)) {
+      if (draw_items(epoch, index)) {
         // What it counted in the job's first stage stays in its slot beside this stage's.
         GeCounterSet& slot = slots_[(size_t)index];
         if (drew_[(size_t)index]) ge_counters_add(slot);
@@ -489,7 +501,7 @@ class Workers {
   void stop() {
     if (!threads_.empty()) {
       stopping_.store(true, std::memory_order_release);
-      epoch_.word.fetch_add(1, std::memory_order_seq_cst);
+      epoch_.word.store((int)++serial_, std::memory_order_seq_cst);
       epoch_.wake();
       for (std::thread& t : threads_) t.join();
       threads_.clear();
@@ -503,8 +515,13 @@ class Workers {
   std::vector<u8> drew_;             // ... when it drew an item of it
   // Each word the threads write while they draw in a cache line of its own, apart from what
   // they only read.
-  Signal epoch_;                                  // the job number, +1 for every stage (and for the stop)
-  alignas(64) std::atomic<u64> claim_{0};         // claim_word of the stage
+  Signal epoch_;  // the job number, +1 for every stage (and for the stop)
+  // The stage: its number (serial_, 48 bits: never wraps) << 16 | its item count. epoch_ is
+  // the number's low 32 bits, what the threads sleep on.
+  alignas(64) std::atomic<u64> stage_{0};
+  u64 serial_ = 0;  // written by the thread handing out a stage, while no other does
+  // Item i's word: the number of the last stage that took it, 0 before any.
+  std::unique_ptr<std::atomic<s64>[]> taken_ = std::make_unique<std::atomic<s64>[]>(kMaxItems);
   alignas(64) std::atomic<int> done_{0};          // items of the stage drawn
   Signal busy_;                                   // workers inside a job
   Signal stages_;                                 // +1 for every stage drawn
@@ -1844,6 +1861,7 @@ constexpr u32 kQueueStates = 256;
 // wait, and its tiles' pixels move from one thread's cache to another's, so few large jobs
 // beat many small ones; the memory it takes is only touched as far as queues fill.
 constexpr size_t kQueueMax = 16384;
+static_assert(kQueueMax <= kMaxItems, "a queue's chunks, one entry each at the least, are a job's stage");
 
 // A queue's entries, in the order they came: their room for kQueueMax is taken whole on first
 // use (grown entry by entry, they would leave the memory of each smaller copy behind) and
