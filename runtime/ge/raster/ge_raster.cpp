@@ -12,11 +12,15 @@
 
 #include <cpuid.h>
 #include <immintrin.h>
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -275,6 +279,7 @@ const TriState& work_out_tri_state(int mode, int threads) {
 // pipelines its states keep instead: see "batches").
 
 constexpr int kMaxThreads = 16;
+constexpr int kMaxItems = 16384;  // items of a job's stage at most: a queue's chunks, or its tiles
 constexpr int kBandRows = 8;
 // Bounding-box pixels below which a primitive drawn at once (outside a batch), a clear or a
 // queue drawn to its end stays on the calling thread: the hand-over costs more than it saves.
@@ -294,10 +299,37 @@ struct JobStage {
 // Called once on the thread that finished the first stage's last item: the second stage.
 using NextFn = JobStage (*)(void* ctx);
 
+// A word threads sleep on until it changes, and the count of those asleep: a change nobody
+// sleeps through costs no system call, and a wake-up costs one. Waiting goes straight to the
+// futex: std::atomic::wait first polls with sched_yield, a system call each, on top of the
+// bounded poll of await. Every change of the word is sequentially consistent, as are the
+// sleepers' count and the sleeper's look at the word before it sleeps: so either the thread
+// changing it sees the sleeper counted, or the sleeper sees the word changed.
+struct alignas(64) Signal {
+  std::atomic<int> word{0};
+  std::atomic<int> sleepers{0};
+
+  // Sleeps while the word holds seen; may return early.
+  void sleep(int seen) {
+    sleepers.fetch_add(1, std::memory_order_seq_cst);
+    if (word.load(std::memory_order_seq_cst) == seen)
+      ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+    sleepers.fetch_sub(1, std::memory_order_seq_cst);
+  }
+  // Wakes up to n threads sleeping on the word, once it has changed.
+  void wake(int n = INT_MAX) {
+    if (sleepers.fetch_add(0, std::memory_order_seq_cst) > 0)
+      ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, n, nullptr, nullptr, 0);
+  }
+};
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+              "a futex is the atomic's own int");
+
 // Waits until done() holds: polls for at most kSpinTime while spin() holds, then sleeps on
-// word until it changes (whoever makes done() hold changes word and notifies it afterwards).
+// signal until its word changes (whoever makes done() hold changes the word and wakes it
+// afterwards).
 template <typename F, typename S>
-inline void await(const std::atomic<int>& word, F&& done, S&& spin) {
+inline void await(Signal& signal, F&& done, S&& spin) {
   if (done()) return;
   const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + kSpinTime;
   for (u32 n = 1; spin(); ++n) {
@@ -306,14 +338,14 @@ inline void await(const std::atomic<int>& word, F&& done, S&& spin) {
     if (n % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
   }
   for (;;) {
-    const int seen = word.load(std::memory_order_acquire);
+    const int seen = signal.word.load(std::memory_order_acquire);
     if (done()) return;
-    word.wait(seen, std::memory_order_acquire);
+    signal.sleep(seen);
   }
 }
 template <typename F>
-inline void await(const std::atomic<int>& word, F&& done) {
-  await(word, done, [] { return true; });
+inline void await(Signal& signal, F&& done) {
+  await(signal, done, [] { return true; });
 }
 
 class Workers {
@@ -327,14 +359,14 @@ class Workers {
     stop();
     slots_ = std::vector<GeCounterSet>((size_t)count);
     drew_ = std::vector<u8>((size_t)count, 0);
-    const int epoch = epoch_.load(std::memory_order_relaxed);
+    const int epoch = epoch_.word.load(std::memory_order_relaxed);
     try {
       for (int i = 1; i < count; ++i) threads_.emplace_back([this, i, epoch] { loop(i, epoch); });
       count_ = count;
     } catch (const std::system_error&) { stop(); }
   }
 
-  // Hands out job for its items 0 .. items - 1 (1 to 65535), drawn in state generation gen,
+  // Hands out job for its items 0 .. items - 1 (1 to kMaxItems), drawn in state generation gen,
   // item by item to every worker that comes, and returns at once; once they are drawn, next
   // (when given) names the second stage. The job before must be finished.
   void start(JobFn job, void* ctx, int items, u32 gen, NextFn next = nullptr) {
@@ -344,7 +376,7 @@ class Workers {
     gen_ = gen;
     next_ = next;
     complete_.store(false, std::memory_order_relaxed);
-    publish(epoch_.load(std::memory_order_relaxed) + 1, items);
+    publish(items);
     running_ = true;
   }
 
@@ -359,14 +391,14 @@ class Workers {
     const u32 gen = g_ge_state_gen;
     const int in3d = g_ge_in3d;
     for (;;) {
-      const int seen = stages_.load(std::memory_order_acquire);
-      draw_items(epoch_.load(std::memory_order_acquire));
+      const int seen = stages_.word.load(std::memory_order_acquire);
+      draw_items(epoch_.word.load(std::memory_order_acquire), 0);
       if (drawn()) break;
-      await(stages_, [&] { return stages_.load(std::memory_order_acquire) != seen; });
+      await(stages_, [&] { return stages_.word.load(std::memory_order_acquire) != seen; });
     }
     g_ge_state_gen = gen;
     g_ge_in3d = in3d;
-    await(busy_, [&] { return busy_.load(std::memory_order_acquire) == 0; });
+    await(busy_, [&] { return busy_.word.load(std::memory_order_acquire) == 0; });
     for (int i = 1; i < count_; ++i) {
       if (!drew_[(size_t)i]) continue;
       drew_[(size_t)i] = 0;
@@ -382,55 +414,66 @@ class Workers {
   }
 
  private:
-  // The job number, its item count and the next item to hand out, in one word.
-  static u64 claim_word(int epoch, int items, int next) { return (u64)(u32)epoch << 32 | (u64)items << 16 | (u64)next; }
-
-  // Hands out the items of a stage as job number epoch, and wakes the workers.
-  void publish(int epoch, int items) {
+  // Hands out the items of a stage as the next stage number, and wakes the workers.
+  void publish(int items) {
     done_.store(0, std::memory_order_relaxed);
-    claim_.store(claim_word(epoch, items, 0), std::memory_order_release);
-    epoch_.store(epoch, std::memory_order_release);
-    epoch_.notify_all();
+    stage_.store(++serial_ << 16 | (u64)items, std::memory_order_release);
+    epoch_.word.store((int)serial_, std::memory_order_seq_cst);
+    epoch_.wake(items);  // as many workers as there are items at most
   }
 
-  // Called by the thread that drew the last item of stage epoch: hands out the second stage,
+  // Called by the thread that drew the last item of a stage: hands out the second stage,
   // or marks the job drawn, and wakes the calling thread when it waits.
-  void stage_drawn(int epoch) {
+  void stage_drawn() {
     if (next_) {
       const NextFn next = next_;
       next_ = nullptr;
       const JobStage stage = next(ctx_);
       if (stage.items > 0) {
         job_ = stage.fn;
-        publish(epoch + 1, stage.items);
-        stages_.fetch_add(1, std::memory_order_acq_rel);
-        stages_.notify_all();
+        publish(stage.items);
+        stages_.word.fetch_add(1, std::memory_order_seq_cst);
+        stages_.wake();
         return;
       }
     }
     complete_.store(true, std::memory_order_release);
-    stages_.fetch_add(1, std::memory_order_acq_rel);
-    stages_.notify_all();
+    stages_.word.fetch_add(1, std::memory_order_seq_cst);
+    stages_.wake();
   }
 
-  // Draws items of job epoch until none is left, in the job's generation; false when it drew
-  // none.
-  bool draw_items(int epoch) {
+  // Draws items of job epoch until none is left, in the job's generation, as thread index (0
+  // the calling one); false when it drew none. Each thread starts at its own share of the
+  // items, the index-th of count_ equal runs, and then takes what is left of the others',
+  // each from its end: a stage's tiles come in screen order, so from one frame to the next a
+  // thread draws about the same tiles, whose pixels stay in its core's cache, and the threads
+  // meet only at the ends of their shares. An item is taken by setting its word to the stage
+  // number; a word already at it (or past it: this thread comes late) is taken.
+  bool draw_items(int epoch, int index) {
+    const u64 stage = stage_.load(std::memory_order_acquire);
+    const s64 number = (s64)(stage >> 16);
+    if ((u32)number != (u32)epoch) return false;
+    const int items = (int)(stage & 0xFFFF);
+    const int first = (int)((s64)index * items / count_);
+    const int own = (int)((s64)(index + 1) * items / count_) - first;
     bool drew = false;
-    u64 c = claim_.load(std::memory_order_acquire);
-    for (;;) {
-      const int items = (int)((c >> 16) & 0xFFFF), next = (int)(c & 0xFFFF);
-      if ((u32)(c >> 32) != (u32)epoch || next >= items) return drew;
-      if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+    for (int k = 0; k < items; ++k) {
+      // own share ascending, then the rest descending from the item before it
+      int i = k < own ? first + k : first - 1 - (k - own);
+      if (i < 0) i += items;
+      std::atomic<s64>& word = taken_[(size_t)i];
+      s64 seen = word.load(std::memory_order_relaxed);
+      if (seen >= number) continue;
+      if (!word.compare_exchange_strong(seen, number, std::memory_order_acq_rel, std::memory_order_relaxed)) continue;
       g_ge_state_gen = gen_;
-      job_(ctx_, next);
+      job_(ctx_, i);
       drew = true;
       if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == items) {
-        stage_drawn(epoch);
+        stage_drawn();
         return drew;
       }
-      c = claim_.load(std::memory_order_acquire);
     }
+    return drew;
   }
 
   void loop(int index, int epoch) {
@@ -440,26 +483,26 @@ class Workers {
       // thread has queued it, which takes longer than a spin; a worker that finds a job's
       // items taken polls for its next stage.
       await(
-          epoch_, [&] { return (epoch = epoch_.load(std::memory_order_acquire)) != last; },
+          epoch_, [&] { return (epoch = epoch_.word.load(std::memory_order_acquire)) != last; },
           [this] { return !drawn(); });
       if (stopping_.load(std::memory_order_acquire)) return;
-      busy_.fetch_add(1, std::memory_order_acq_rel);
-      if (draw_items(epoch)) {
+      busy_.word.fetch_add(1, std::memory_order_acq_rel);
+      if (draw_items(epoch, index)) {
         // What it counted in the job's first stage stays in its slot beside this stage's.
         GeCounterSet& slot = slots_[(size_t)index];
         if (drew_[(size_t)index]) ge_counters_add(slot);
         ge_counters_take(slot);
         drew_[(size_t)index] = 1;
       }
-      if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_all();
+      if (busy_.word.fetch_sub(1, std::memory_order_seq_cst) == 1) busy_.wake();
     }
   }
 
   void stop() {
     if (!threads_.empty()) {
       stopping_.store(true, std::memory_order_release);
-      epoch_.fetch_add(1, std::memory_order_release);
-      epoch_.notify_all();
+      epoch_.word.store((int)++serial_, std::memory_order_seq_cst);
+      epoch_.wake();
       for (std::thread& t : threads_) t.join();
       threads_.clear();
       stopping_.store(false, std::memory_order_relaxed);
@@ -472,11 +515,16 @@ class Workers {
   std::vector<u8> drew_;             // ... when it drew an item of it
   // Each word the threads write while they draw in a cache line of its own, apart from what
   // they only read.
-  alignas(64) std::atomic<int> epoch_{0};         // the job number, +1 for every stage (and for the stop)
-  alignas(64) std::atomic<u64> claim_{0};         // claim_word of the stage
+  Signal epoch_;  // the job number, +1 for every stage (and for the stop)
+  // The stage: its number (serial_, 48 bits: never wraps) << 16 | its item count. epoch_ is
+  // the number's low 32 bits, what the threads sleep on.
+  alignas(64) std::atomic<u64> stage_{0};
+  u64 serial_ = 0;  // written by the thread handing out a stage, while no other does
+  // Item i's word: the number of the last stage that took it, 0 before any.
+  std::unique_ptr<std::atomic<s64>[]> taken_ = std::make_unique<std::atomic<s64>[]>(kMaxItems);
   alignas(64) std::atomic<int> done_{0};          // items of the stage drawn
-  alignas(64) std::atomic<int> busy_{0};          // workers inside a job
-  alignas(64) std::atomic<int> stages_{0};        // +1 for every stage drawn
+  Signal busy_;                                   // workers inside a job
+  Signal stages_;                                 // +1 for every stage drawn
   alignas(64) std::atomic<bool> complete_{true};  // every stage of the job drawn
   alignas(64) std::atomic<bool> stopping_{false};
   JobFn job_ = nullptr;  // the stage's
@@ -1807,8 +1855,13 @@ inline bool raw_triangles() { return concurrent_threads() >= kRawTriThreads; }
 // Pixel states a queue holds at most: each keeps a resolved pipeline and texture unit (some
 // 3 KiB with its palette), and a queue holding them all is handed to the workers.
 constexpr u32 kQueueStates = 256;
-// Entries a queue holds at most: a full queue is handed to the workers.
-constexpr size_t kQueueMax = 4096;
+// Entries a queue holds at most: a full queue is handed to the workers. A triangle PRIM's run
+// takes two entries a triangle (room for clipping), so this is some 8,000 triangles: a frame's
+// worth in a job or two. Every job ends in a tile that finishes last while the other threads
+// wait, and its tiles' pixels move from one thread's cache to another's, so few large jobs
+// beat many small ones; the memory it takes is only touched as far as queues fill.
+constexpr size_t kQueueMax = 16384;
+static_assert(kQueueMax <= kMaxItems, "a queue's chunks, one entry each at the least, are a job's stage");
 
 // A queue's entries, in the order they came: their room for kQueueMax is taken whole on first
 // use (grown entry by entry, they would leave the memory of each smaller copy behind) and
@@ -1831,6 +1884,25 @@ struct Entries {
   bool empty() const { return n == 0; }
   void clear() { n = 0; }
 };
+
+// A transformed triangle of a run set up into t (its box, snapped vertices and planes): false
+// when it draws nothing. Compiled also for AVX2, chosen at that level as the rest of the set-up.
+[[gnu::always_inline]] inline bool set_up_run_tri_as(const GeScreenVertex* p0, const GeScreenVertex* p1,
+                                                     const GeScreenVertex* p2, bool cull, const Scissor& sc, Tri& t) {
+  const GeScreenVertex* abc[3];
+  if (!tri_box(p0, p1, p2, 1, cull, sc, t, abc)) return false;
+  tri_planes(abc, p2, t);
+  return true;
+}
+bool set_up_run_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, bool cull,
+                    const Scissor& sc, Tri& t) {
+  return set_up_run_tri_as(p0, p1, p2, cull, sc, t);
+}
+__attribute__((target("avx2,popcnt"))) bool set_up_run_tri_avx2(const GeScreenVertex* p0, const GeScreenVertex* p1,
+                                                                const GeScreenVertex* p2, bool cull, const Scissor& sc,
+                                                                Tri& t) {
+  return set_up_run_tri_as(p0, p1, p2, cull, sc, t);
+}
 
 // Primitives drawn together, in order, their pixel states, their chunks and the tiles they
 // reach.
@@ -1963,26 +2035,37 @@ struct Batch {
     }
   }
 
-  // The run a chunk starts with: its triangles made into its first entries as raw triangles,
-  // in order, the entries it leaves over drawing nothing.
+  // The run a chunk starts with: its triangles made and set up into its first entries, in
+  // order, those that draw nothing and the entries it leaves over drawing nothing. Each is set
+  // up straight from the vertices the run gives: copied into the queue first, they would be
+  // written and read back once more.
   void make_run(const Chunk& ch) {
     struct Fill {
       Batch* b;
       const Chunk* ch;
+      const Scissor* scissor;
+      bool (*set_up)(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, bool cull,
+                     const Scissor& sc, Tri& t);
       u32 at, end;
-    } fill{this, &ch, ch.first, ch.first + ch.room};
+    } fill{this,
+           &ch,
+           &states[ch.state].scissor,
+           ge_simd_level() >= kGeSimdAvx2 ? set_up_run_tri_avx2 : set_up_run_tri,
+           ch.first,
+           ch.first + ch.room};
     const GeTriangleSink sink{
         [](void* ctx, const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2) {
           Fill& f = *static_cast<Fill*>(ctx);
           if (f.at == f.end) return;  // never: a run gives `room` triangles at most
-          const u32 index = f.ch->tris + (f.at - f.ch->first);
-          f.b->queue[f.at++] = Queued{kQueuedRawTri, 1, f.ch->state, index, 0, 0, 0, 0};
-          RawTri& r = f.b->tris[index].raw;
-          r.v[0] = *p0;
-          r.v[1] = *p1;
-          r.v[2] = *p2;
-          r.cull = f.ch->cull;
           ++g_ge_stat.tri3d;
+          const u32 index = f.ch->tris + (f.at - f.ch->first);
+          Queued& q = f.b->queue[f.at++];
+          Tri& t = f.b->tris[index].tri;
+          if (!f.set_up(p0, p1, p2, f.ch->cull, *f.scissor, t)) {
+            q.kind = kQueuedNone;
+            return;
+          }
+          q = Queued{kQueuedTri, 1, f.ch->state, index, t.bx0, t.by0, t.bx1, t.by1};
         },
         &fill};
     ge_triangle_run(prims[(u32)ch.runs], snaps[ch.snap], ch.run, sink);
