@@ -502,7 +502,7 @@ void GeVertexDecoder::decode_run(u8* ram, u32 vaddr, u32 iaddr, u32 first, int n
                                  GeVertexRun& out) const {
   u32 addr[kGeRunVertices];
   addresses(ram, vaddr, iaddr, (u32)layout.stride, first, n, addr);
-  const int whole = (n + 3) & ~3;
+  const int whole = (n + 7) & ~7;
   for (int k = n; k < whole; ++k) addr[k] = addr[n - 1];
   run_components(ram, addr, whole, layout, defaults, out);
   if (run_weights) run_weights(ram, addr, whole, layout, defaults, out);
