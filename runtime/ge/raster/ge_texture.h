@@ -45,7 +45,11 @@ inline int ge_popcount(u32 v) {
   return (int)((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
 }
 int ge_simd_best();
-int ge_simd_level();
+// The level in force, read on every primitive: -1 until first asked (ge_simd_level_first then
+// starts it at the CPU's best).
+extern int g_ge_simd_level;
+int ge_simd_level_first();
+inline int ge_simd_level() { return g_ge_simd_level >= 0 ? g_ge_simd_level : ge_simd_level_first(); }
 int ge_simd_set(int level);
 
 // Decodes the whole current texture into width x height packed texels, row by row.
