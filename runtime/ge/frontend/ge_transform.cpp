@@ -310,21 +310,31 @@ bool finite4(const GeClipVertex& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
 }
 
-// pow(x, y) remembered for the last input: the vertices of a flat surface under a directional
-// light repeat their n.l and n.h, and the library call is the dearest step of lighting.
-struct PowMemo {
-  f32 x = -1.0f, y = 0.0f, r = 0.0f;  // x < 0 never comes: the inputs are 0 or positive
+// pow(x, y) remembered by the bits of its inputs: the vertices of a surface under a directional
+// light repeat their n.l and n.h (a flat face, a column of a strip, the same mesh drawn again),
+// and the library call is the dearest step of lighting. A table of 1,024 results, each in the
+// entry the bits of x pick (the power seldom changes); a new pair takes its entry over.
+class PowMemo {
+ public:
   f32 operator()(f32 in, f32 power) {
-    if (in != x || power != y) {
-      x = in;
-      y = power;
-      r = std::pow(in, power);
-    }
-    return r;
+    u32 x, y;
+    std::memcpy(&x, &in, 4);
+    std::memcpy(&y, &power, 4);
+    Entry& e = entries_[(x * 0x9E3779B1u) >> 22];
+    if (!e.used || e.x != x || e.y != y) e = {x, y, std::pow(in, power), true};
+    return e.r;
   }
+
+ private:
+  struct Entry {
+    u32 x = 0, y = 0;
+    f32 r = 0.0f;
+    bool used = false;
+  };
+  Entry entries_[1024];
 };
 // Each thread's own: runs are made on the rasteriser's threads too.
-thread_local constinit __attribute__((tls_model("local-exec"))) PowMemo s_pow_diffuse[4], s_pow_specular[4];
+thread_local constinit __attribute__((tls_model("local-exec"))) PowMemo s_pow;
 
 // The lit colour of a vertex: world position wp, vertex colour (r, g, b, a), skinned normal.
 // The colour sums run with red, green and blue side by side in SSE lanes, each lane with the
@@ -366,7 +376,7 @@ void light_vertex(const VertexConsts& kc, Vec3 wp, Vec3 skinned_nrm, GeClipVerte
     // max(0, l.n) with not-a-number and -0 giving +0, as fmax(0, x) does.
     const f32 ln = dot(l, n);
     f32 ndl = ln > 0.0f ? ln : 0.0f;
-    if (kind == 2 && power > 0.0f) ndl = s_pow_diffuse[i](ndl, power);
+    if (kind == 2 && power > 0.0f) ndl = s_pow(ndl, power);
     // c += f x (light ambient x ma + ndl x light diffuse x md)
     const __m128 lit = _mm_add_ps(_mm_mul_ps(_mm_load_ps(kc.light_ambient[i]), ma),
                                   _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(ndl), _mm_load_ps(kc.light_diffuse[i])), md));
@@ -385,7 +395,7 @@ void light_vertex(const VertexConsts& kc, Vec3 wp, Vec3 skinned_nrm, GeClipVerte
       if (hl > 0.0f) {
         f32 s = dot(h, n) / hl;
         if (s > 0.0f) {
-          if (power > 0.0f) s = s_pow_specular[i](s, power);
+          if (power > 0.0f) s = s_pow(s, power);
           // c += f x s x light specular x ms
           c = _mm_add_ps(c, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(f * s), _mm_load_ps(kc.light_specular[i])), ms));
         }

@@ -363,6 +363,14 @@ TEST_F(GeTransform, Lighting) {
          t->cmd(0x56, 0xFFFFFF);
        },
        ge_rgba(64, 64, 64, 255)},
+      {"the same n.l under another power (the case before left its result behind)",
+       [](GeTransform* t) {
+         t->light(0, 2, 0, 0, std::sqrt(3.0f), 1);
+         t->light_colours(0, 0, 0xFFFFFF, 0);
+         t->cmd(0x5B, f24(3.0f));
+         t->cmd(0x56, 0xFFFFFF);
+       },
+       ge_rgba(32, 32, 32, 255)},
       {"two lights add and saturate",
        [](GeTransform* t) {
          t->light(0, 0, 0, 0, 0, 1);
