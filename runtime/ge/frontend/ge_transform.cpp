@@ -13,7 +13,7 @@
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_formats.h"
 #include "runtime/ge/frontend/ge_stats.h"
-#include "runtime/ge/raster/ge_texture.h"
+#include "runtime/ge/ge_simd.h"
 #include "runtime/platform/switches.h"
 
 namespace {

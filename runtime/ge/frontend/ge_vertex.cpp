@@ -9,7 +9,7 @@
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/frontend/ge_formats.h"
 #include "runtime/ge/frontend/ge_state.h"
-#include "runtime/ge/raster/ge_texture.h"
+#include "runtime/ge/ge_simd.h"
 
 namespace {
 

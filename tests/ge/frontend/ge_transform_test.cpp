@@ -6,7 +6,7 @@
 
 #include <xmmintrin.h>
 
-#include "runtime/ge/raster/ge_texture.h"
+#include "runtime/ge/ge_simd.h"
 #include "tests/ge/ge_prim_fixture.h"
 
 namespace {

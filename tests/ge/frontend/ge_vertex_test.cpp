@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "runtime/ge/raster/ge_texture.h"
+#include "runtime/ge/ge_simd.h"
 #include "tests/ge/ge_prim_fixture.h"
 
 namespace {
