@@ -608,7 +608,7 @@ namespace {
 
 // ---- several vertices at once ---------------------------------------------------------------
 // ge_transform_lanes.inc twice: four vertices in SSE lanes, and eight in AVX2 lanes where the
-// CPU has them (the SIMD level, ge_texture.h). The operations are the same in every lane, so
+// CPU has them (the SIMD level, ge_simd.h). The operations are the same in every lane, so
 // both widths give the same vertices to the bit; the eight-lane copy is compiled for AVX2
 // (no fused multiply-adds: the build keeps them apart).
 
