@@ -280,7 +280,7 @@ void draw_lines_3d(const PrimVerts& pv, u32 type, u32 count) {
 }
 
 // A triangle's decision from its vertices' facts (GeVertexRunOut), clipping on or off.
-int decide(bool clip_enable, u8 a, u8 b, u8 c) {
+inline int decide(bool clip_enable, u8 a, u8 b, u8 c) {
   using R = GeVertexRunOut;
   const u8 any = a | b | c, all = a & b & c;
   if (any & R::kRange) return kDropOutOfRange;

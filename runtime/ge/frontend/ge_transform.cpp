@@ -2,7 +2,7 @@
 // vectors: a 3x4 matrix m0..m11 takes (x, y, z) to (x m0 + y m3 + z m6 + m9, ...).
 #include "runtime/ge/frontend/ge_transform.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include "runtime/ge/frontend/ge_env.h"
 #include "runtime/ge/frontend/ge_formats.h"
 #include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/ge/ge_simd.h"
 #include "runtime/platform/switches.h"
 
 namespace {
@@ -309,21 +310,31 @@ bool finite4(const GeClipVertex& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
 }
 
-// pow(x, y) remembered for the last input: the vertices of a flat surface under a directional
-// light repeat their n.l and n.h, and the library call is the dearest step of lighting.
-struct PowMemo {
-  f32 x = -1.0f, y = 0.0f, r = 0.0f;  // x < 0 never comes: the inputs are 0 or positive
+// pow(x, y) remembered by the bits of its inputs: the vertices of a surface under a directional
+// light repeat their n.l and n.h (a flat face, a column of a strip, the same mesh drawn again),
+// and the library call is the dearest step of lighting. A table of 1,024 results, each in the
+// entry the bits of x pick (the power seldom changes); a new pair takes its entry over.
+class PowMemo {
+ public:
   f32 operator()(f32 in, f32 power) {
-    if (in != x || power != y) {
-      x = in;
-      y = power;
-      r = std::pow(in, power);
-    }
-    return r;
+    u32 x, y;
+    std::memcpy(&x, &in, 4);
+    std::memcpy(&y, &power, 4);
+    Entry& e = entries_[(x * 0x9E3779B1u) >> 22];
+    if (!e.used || e.x != x || e.y != y) e = {x, y, std::pow(in, power), true};
+    return e.r;
   }
+
+ private:
+  struct Entry {
+    u32 x = 0, y = 0;
+    f32 r = 0.0f;
+    bool used = false;
+  };
+  Entry entries_[1024];
 };
 // Each thread's own: runs are made on the rasteriser's threads too.
-thread_local constinit __attribute__((tls_model("local-exec"))) PowMemo s_pow_diffuse[4], s_pow_specular[4];
+thread_local constinit __attribute__((tls_model("local-exec"))) PowMemo s_pow;
 
 // The lit colour of a vertex: world position wp, vertex colour (r, g, b, a), skinned normal.
 // The colour sums run with red, green and blue side by side in SSE lanes, each lane with the
@@ -365,7 +376,7 @@ void light_vertex(const VertexConsts& kc, Vec3 wp, Vec3 skinned_nrm, GeClipVerte
     // max(0, l.n) with not-a-number and -0 giving +0, as fmax(0, x) does.
     const f32 ln = dot(l, n);
     f32 ndl = ln > 0.0f ? ln : 0.0f;
-    if (kind == 2 && power > 0.0f) ndl = s_pow_diffuse[i](ndl, power);
+    if (kind == 2 && power > 0.0f) ndl = s_pow(ndl, power);
     // c += f x (light ambient x ma + ndl x light diffuse x md)
     const __m128 lit = _mm_add_ps(_mm_mul_ps(_mm_load_ps(kc.light_ambient[i]), ma),
                                   _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(ndl), _mm_load_ps(kc.light_diffuse[i])), md));
@@ -384,7 +395,7 @@ void light_vertex(const VertexConsts& kc, Vec3 wp, Vec3 skinned_nrm, GeClipVerte
       if (hl > 0.0f) {
         f32 s = dot(h, n) / hl;
         if (s > 0.0f) {
-          if (power > 0.0f) s = s_pow_specular[i](s, power);
+          if (power > 0.0f) s = s_pow(s, power);
           // c += f x s x light specular x ms
           c = _mm_add_ps(c, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(f * s), _mm_load_ps(kc.light_specular[i])), ms));
         }
@@ -595,153 +606,108 @@ int clip_vtx_out_of_range(GeClipVertex& v) { return out_of_range(consts(), v); }
 
 namespace {
 
-// ---- four vertices at once ------------------------------------------------------------------
-// One vertex per SSE lane: every lane runs the operations of transform_one in the same order,
-// so each vertex comes out the same to the bit. Branches that depend on the state are taken
-// once for all four; those that depend on the vertex become lane masks.
+// ---- several vertices at once ---------------------------------------------------------------
+// ge_transform_lanes.inc twice: four vertices in SSE lanes, and eight in AVX2 lanes where the
+// CPU has them (the SIMD level, ge_simd.h). The operations are the same in every lane, so
+// both widths give the same vertices to the bit; the eight-lane copy is compiled for AVX2
+// (no fused multiply-adds: the build keeps them apart).
 
-struct Lanes {
-  __m128 x, y, z;
-};
+namespace lanes4 {
 
-inline __m128 bc(f32 v) { return _mm_set1_ps(v); }
-inline __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
-inline __m128 sub(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
-inline __m128 mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
-// a where mask is set, else b.
-inline __m128 pick(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
-// x > 0 ? x : +0, not-a-number giving +0.
-inline __m128 positive_or_zero(__m128 x) { return _mm_and_ps(_mm_cmpgt_ps(x, _mm_setzero_ps()), x); }
+using V = __m128;
+using VI = __m128i;
+constexpr int kW = 4;
+#define KESTRIN_LANES_FN
 
-// Row vectors through the rows of a 3x4 matrix (each element in four lanes):
-// ((x m0 + y m3) + z m6) + m9 and so on.
-inline __m128 row_sum(const __m128 (&m)[4][3], const Lanes& p, int c) {
-  return add(add(mul(p.x, m[0][c]), mul(p.y, m[1][c])), mul(p.z, m[2][c]));
+inline V bc(f32 v) { return _mm_set1_ps(v); }
+inline V wide(const __m128& v) { return v; }
+inline V add(V a, V b) { return _mm_add_ps(a, b); }
+inline V sub(V a, V b) { return _mm_sub_ps(a, b); }
+inline V mul(V a, V b) { return _mm_mul_ps(a, b); }
+inline V div(V a, V b) { return _mm_div_ps(a, b); }
+inline V root(V a) { return _mm_sqrt_ps(a); }
+inline V min(V a, V b) { return _mm_min_ps(a, b); }
+inline V max(V a, V b) { return _mm_max_ps(a, b); }
+inline V and_(V a, V b) { return _mm_and_ps(a, b); }
+inline V or_(V a, V b) { return _mm_or_ps(a, b); }
+inline V andnot(V a, V b) { return _mm_andnot_ps(a, b); }  // b without the bits of a
+inline V xor_(V a, V b) { return _mm_xor_ps(a, b); }
+inline V cmpgt(V a, V b) { return _mm_cmpgt_ps(a, b); }
+inline V cmpge(V a, V b) { return _mm_cmpge_ps(a, b); }
+inline V cmplt(V a, V b) { return _mm_cmplt_ps(a, b); }
+inline V cmple(V a, V b) { return _mm_cmple_ps(a, b); }
+inline V cmpneq(V a, V b) { return _mm_cmpneq_ps(a, b); }
+inline int movemask(V a) { return _mm_movemask_ps(a); }
+inline V zero() { return _mm_setzero_ps(); }
+inline V bits(u32 b) { return _mm_castsi128_ps(_mm_set1_epi32((s32)b)); }  // b in every lane
+inline VI as_int(V a) { return _mm_castps_si128(a); }
+inline V to_float(VI a) { return _mm_cvtepi32_ps(a); }
+inline VI truncate(V a) { return _mm_cvttps_epi32(a); }
+inline VI seti(s32 v) { return _mm_set1_epi32(v); }
+inline V load(const f32* p) { return _mm_loadu_ps(p); }
+inline VI loadi(const s32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store(f32* p, V a) { _mm_storeu_ps(p, a); }
+inline void storei(s32* p, VI a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a); }
+inline V from(const f32 (&r)[kW]) { return _mm_setr_ps(r[0], r[1], r[2], r[3]); }
+inline VI ifrom(const s32 (&r)[kW]) { return _mm_setr_epi32(r[0], r[1], r[2], r[3]); }
+
+#include "runtime/ge/frontend/ge_transform_lanes.inc"
+#undef KESTRIN_LANES_FN
+
+}  // namespace lanes4
+
+namespace lanes8 {
+
+using V = __m256;
+using VI = __m256i;
+constexpr int kW = 8;
+#define KESTRIN_LANES_FN __attribute__((target("avx2,popcnt")))
+
+KESTRIN_LANES_FN inline V bc(f32 v) { return _mm256_set1_ps(v); }
+KESTRIN_LANES_FN inline V wide(const __m128& v) { return _mm256_broadcast_ps(&v); }
+KESTRIN_LANES_FN inline V add(V a, V b) { return _mm256_add_ps(a, b); }
+KESTRIN_LANES_FN inline V sub(V a, V b) { return _mm256_sub_ps(a, b); }
+KESTRIN_LANES_FN inline V mul(V a, V b) { return _mm256_mul_ps(a, b); }
+KESTRIN_LANES_FN inline V div(V a, V b) { return _mm256_div_ps(a, b); }
+KESTRIN_LANES_FN inline V root(V a) { return _mm256_sqrt_ps(a); }
+KESTRIN_LANES_FN inline V min(V a, V b) { return _mm256_min_ps(a, b); }
+KESTRIN_LANES_FN inline V max(V a, V b) { return _mm256_max_ps(a, b); }
+KESTRIN_LANES_FN inline V and_(V a, V b) { return _mm256_and_ps(a, b); }
+KESTRIN_LANES_FN inline V or_(V a, V b) { return _mm256_or_ps(a, b); }
+KESTRIN_LANES_FN inline V andnot(V a, V b) { return _mm256_andnot_ps(a, b); }
+KESTRIN_LANES_FN inline V xor_(V a, V b) { return _mm256_xor_ps(a, b); }
+// The SSE comparisons' predicates: ordered, and not-equal unordered.
+KESTRIN_LANES_FN inline V cmpgt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OS); }
+KESTRIN_LANES_FN inline V cmpge(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GE_OS); }
+KESTRIN_LANES_FN inline V cmplt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OS); }
+KESTRIN_LANES_FN inline V cmple(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OS); }
+KESTRIN_LANES_FN inline V cmpneq(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ); }
+KESTRIN_LANES_FN inline int movemask(V a) { return _mm256_movemask_ps(a); }
+KESTRIN_LANES_FN inline V zero() { return _mm256_setzero_ps(); }
+KESTRIN_LANES_FN inline V bits(u32 b) { return _mm256_castsi256_ps(_mm256_set1_epi32((s32)b)); }
+KESTRIN_LANES_FN inline VI as_int(V a) { return _mm256_castps_si256(a); }
+KESTRIN_LANES_FN inline V to_float(VI a) { return _mm256_cvtepi32_ps(a); }
+KESTRIN_LANES_FN inline VI truncate(V a) { return _mm256_cvttps_epi32(a); }
+KESTRIN_LANES_FN inline VI seti(s32 v) { return _mm256_set1_epi32(v); }
+KESTRIN_LANES_FN inline V load(const f32* p) { return _mm256_loadu_ps(p); }
+KESTRIN_LANES_FN inline VI loadi(const s32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+KESTRIN_LANES_FN inline void store(f32* p, V a) { _mm256_storeu_ps(p, a); }
+KESTRIN_LANES_FN inline void storei(s32* p, VI a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a); }
+KESTRIN_LANES_FN inline V from(const f32 (&r)[kW]) {
+  return _mm256_setr_ps(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
 }
-inline Lanes mul34_4(const __m128 (&m)[4][3], const Lanes& p) {
-  return {add(row_sum(m, p, 0), m[3][0]), add(row_sum(m, p, 1), m[3][1]), add(row_sum(m, p, 2), m[3][2])};
-}
-inline Lanes mul33_4(const __m128 (&m)[4][3], const Lanes& p) {
-  return {row_sum(m, p, 0), row_sum(m, p, 1), row_sum(m, p, 2)};
-}
-inline __m128 dot4(const Lanes& a, const Lanes& b) { return add(add(mul(a.x, b.x), mul(a.y, b.y)), mul(a.z, b.z)); }
-inline Lanes splat(Vec3 v) { return {bc(v.x), bc(v.y), bc(v.z)}; }
-// normalised() per lane: lanes whose squared length is not above 0 keep their vector.
-inline Lanes normalised4(const Lanes& v) {
-  const __m128 l2 = dot4(v, v);
-  const __m128 ok = _mm_cmpgt_ps(l2, _mm_setzero_ps());
-  const __m128 l = _mm_sqrt_ps(l2);
-  return {pick(ok, _mm_div_ps(v.x, l), v.x), pick(ok, _mm_div_ps(v.y, l), v.y), pick(ok, _mm_div_ps(v.z, l), v.z)};
-}
-
-// fog_factor() per lane.
-__m128 fog4(const VertexConsts& kc, __m128 view_z) {
-  if (!kc.fog) return bc(1.0f);
-  const f32 e = kc.fog_end;
-  f32 s = kc.fog_slope;
-  if (!std::isfinite(e)) return bc((s != 0.0f && std::signbit(e) == std::signbit(s)) ? 1.0f : 0.0f);
-  if (!std::isfinite(s)) s = std::copysign(262144.0f, s);
-  const __m128 f = positive_or_zero(mul(add(view_z, bc(e)), bc(s)));
-  return _mm_min_ps(f, bc(1.0f));  // f < 1 ? f : 1
-}
-
-// Lane k of x through a remembered pow for the lanes set in mask. The results are put
-// together from the four values, not loaded back whole: a 16-byte load of four recent
-// 4-byte stores waits for all of them to reach the cache.
-inline __m128 pow_lanes(__m128 x, int mask, f32 power, PowMemo& memo) {
-  alignas(16) f32 v[4];
-  _mm_store_ps(v, x);
-  f32 r[4];
-  for (int k = 0; k < 4; ++k) r[k] = (mask & (1 << k)) ? memo(v[k], power) : v[k];
-  return _mm_setr_ps(r[0], r[1], r[2], r[3]);
-}
-
-// light_vertex() for four vertices; r, g and b hold the vertex colours and receive the lit
-// ones. The colour sums run one channel per register.
-void light4(const VertexConsts& kc, const Lanes& wp, const Lanes& skinned_nrm, __m128i& r, __m128i& g, __m128i& b) {
-  const Lanes n = normalised4(mul33_4(kc.world4, skinned_nrm));
-  const u32 upd = kc.mat_update;
-  const __m128 k255 = bc(255.0f);
-  // The vertex colours as fractions, divided only when a material takes them.
-  __m128 vc[3] = {k255, k255, k255};
-  if (upd & 7) {
-    vc[0] = _mm_div_ps(_mm_cvtepi32_ps(r), k255);
-    vc[1] = _mm_div_ps(_mm_cvtepi32_ps(g), k255);
-    vc[2] = _mm_div_ps(_mm_cvtepi32_ps(b), k255);
-  }
-  __m128 ma[3], md[3], ms[3], c[3];
-  for (int ch = 0; ch < 3; ++ch) {
-    ma[ch] = (upd & 1) ? vc[ch] : bc(kc.mat_ambient[ch]);
-    md[ch] = (upd & 2) ? vc[ch] : bc(kc.mat_diffuse[ch]);
-    ms[ch] = (upd & 4) ? vc[ch] : bc(kc.mat_specular[ch]);
-    c[ch] = add(bc(kc.emissive[ch]), mul(bc(kc.ambient[ch]), ma[ch]));
-  }
-
-  const f32 power = kc.mat_spec_power;
-  const __m128 zero = _mm_setzero_ps(), one = bc(1.0f);
-  for (int i = 0; i < 4; ++i) {
-    if (!kc.light_enable[i]) continue;
-    const u32 kind = kc.light_type[i] & 3;
-    const u32 shape = (kc.light_type[i] >> 8) & 3;
-    Lanes l;
-    __m128 f = one;
-    if (shape == 0) {
-      l = splat(kc.light_dir[i]);
-    } else {
-      const Lanes d{sub(bc(kc.light_pos[i][0]), wp.x), sub(bc(kc.light_pos[i][1]), wp.y),
-                    sub(bc(kc.light_pos[i][2]), wp.z)};
-      const __m128 d2 = dot4(d, d);
-      const __m128 dist = _mm_sqrt_ps(d2);
-      const f32* att = kc.light_att[i];
-      const __m128 a = add(add(bc(att[0]), mul(bc(att[1]), dist)), mul(mul(bc(att[2]), dist), dist));
-      f = pick(_mm_cmpgt_ps(a, zero), _mm_min_ps(_mm_div_ps(one, a), one), one);
-      const __m128 ok = _mm_cmpgt_ps(d2, zero);
-      l = {pick(ok, _mm_div_ps(d.x, dist), d.x), pick(ok, _mm_div_ps(d.y, dist), d.y),
-           pick(ok, _mm_div_ps(d.z, dist), d.z)};
-    }
-    __m128 ndl = positive_or_zero(dot4(l, n));
-    if (kind == 2 && power > 0.0f) ndl = pow_lanes(ndl, 15, power, s_pow_diffuse[i]);
-    const __m128 ndl_pos = _mm_cmpgt_ps(ndl, zero);
-    for (int ch = 0; ch < 3; ++ch) {
-      const __m128 lit = add(mul(kc.light_ambient4[i][ch], ma[ch]), mul(mul(ndl, kc.light_diffuse4[i][ch]), md[ch]));
-      c[ch] = add(c[ch], mul(f, lit));
-    }
-    if (!(kind & 1) || _mm_movemask_ps(ndl_pos) == 0) continue;
-    Lanes h;
-    __m128 hl;
-    if (shape == 0) {
-      if (!(kc.half_len[i] > 0.0f)) continue;
-      h = splat(kc.light_half[i]);
-      hl = bc(kc.half_len[i]);
-    } else {
-      h = {l.x, l.y, add(l.z, one)};
-      const __m128 h2 = dot4(h, h);
-      hl = _mm_and_ps(_mm_cmpgt_ps(h2, zero), _mm_sqrt_ps(h2));
-    }
-    __m128 s = _mm_div_ps(dot4(h, n), hl);
-    const __m128 m = _mm_and_ps(_mm_and_ps(ndl_pos, _mm_cmpgt_ps(hl, zero)), _mm_cmpgt_ps(s, zero));
-    const int lit = _mm_movemask_ps(m);
-    if (lit == 0) continue;
-    if (power > 0.0f) s = pow_lanes(s, lit, power, s_pow_specular[i]);
-    const __m128 fs = mul(f, s);
-    for (int ch = 0; ch < 3; ++ch) c[ch] = pick(m, add(c[ch], mul(mul(fs, kc.light_specular4[i][ch]), ms[ch])), c[ch]);
-  }
-  // Each channel x 255 + 0.5, truncated and clamped to 0..255 as in light_vertex().
-  __m128i* out[3] = {&r, &g, &b};
-  for (int ch = 0; ch < 3; ++ch) {
-    const __m128 v = add(mul(c[ch], k255), bc(0.5f));
-    *out[ch] = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, zero), k255));
-  }
+KESTRIN_LANES_FN inline VI ifrom(const s32 (&r)[kW]) {
+  return _mm256_setr_epi32(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
 }
 
-// Four vertices in lanes, as the transform takes them: from four decoded vertices or from a
-// run's arrays.
-struct In4 {
-  Lanes pos, nrm;
-  __m128 u, v;
-  __m128i r, g, b, a;
-  __m128 w[kGeMaxWeights];  // the first weight_count
-};
+#include "runtime/ge/frontend/ge_transform_lanes.inc"
+#undef KESTRIN_LANES_FN
+
+}  // namespace lanes8
+
+using lanes4::Lanes;
+using In4 = lanes4::In;
+using Out4 = lanes4::Out;
 
 inline __m128 lanes_of(const GeVertexData* d, f32 GeVertexData::*f) {
   return _mm_setr_ps(d[0].*f, d[1].*f, d[2].*f, d[3].*f);
@@ -750,6 +716,7 @@ inline __m128i ilanes_of(const GeVertexData* d, s32 GeVertexData::*f) {
   return _mm_setr_epi32(d[0].*f, d[1].*f, d[2].*f, d[3].*f);
 }
 
+// Four decoded vertices in lanes.
 In4 in4_of(const GeVertexData* d, const GeVertexLayout& l) {
   In4 in;
   in.pos = {lanes_of(d, &GeVertexData::x), lanes_of(d, &GeVertexData::y), lanes_of(d, &GeVertexData::z)};
@@ -761,22 +728,6 @@ In4 in4_of(const GeVertexData* d, const GeVertexLayout& l) {
   in.b = ilanes_of(d, &GeVertexData::b);
   in.a = ilanes_of(d, &GeVertexData::a);
   for (u32 k = 0; k < l.weight_count; ++k) in.w[k] = _mm_setr_ps(d[0].w[k], d[1].w[k], d[2].w[k], d[3].w[k]);
-  return in;
-}
-
-// Vertices k .. k + 3 of a run.
-In4 in4_of(const GeVertexRun& d, int k, const GeVertexLayout& l) {
-  In4 in;
-  in.pos = {_mm_load_ps(d.x + k), _mm_load_ps(d.y + k), _mm_load_ps(d.z + k)};
-  in.nrm = {_mm_load_ps(d.nx + k), _mm_load_ps(d.ny + k), _mm_load_ps(d.nz + k)};
-  in.u = _mm_load_ps(d.u + k);
-  in.v = _mm_load_ps(d.v + k);
-  auto ints = [k](const s32* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p + k)); };
-  in.r = ints(d.r);
-  in.g = ints(d.g);
-  in.b = ints(d.b);
-  in.a = ints(d.a);
-  for (u32 j = 0; j < l.weight_count; ++j) in.w[j] = _mm_load_ps(d.w[j] + k);
   return in;
 }
 
@@ -809,139 +760,64 @@ GeVertexData vertex_of(const In4& in, int k, const GeVertexLayout& l) {
   return d;
 }
 
-// ge_skin_pos() (translate set) or ge_skin_nrm() for four vertices: the bone sums in the same
-// order, a lane whose weight is 0 skipping the bone as the one-vertex form does.
-Lanes skin4(const f32* bones, const __m128* weights, u32 count, const Lanes& p, bool translate) {
-  const __m128 zero = _mm_setzero_ps();
-  Lanes o{zero, zero, zero};
-  __m128* out[3] = {&o.x, &o.y, &o.z};
-  for (u32 k = 0; k < count; ++k) {
-    const __m128 w = weights[k];
-    const __m128 use = _mm_cmpneq_ps(w, zero);
-    if (_mm_movemask_ps(use) == 0) continue;
-    const f32* b = bones + k * 12;
-    for (int c = 0; c < 3; ++c) {
-      __m128 t = add(add(mul(p.x, bc(b[c])), mul(p.y, bc(b[3 + c]))), mul(p.z, bc(b[6 + c])));
-      if (translate) t = add(t, bc(b[9 + c]));
-      *out[c] = pick(use, add(*out[c], mul(w, t)), *out[c]);
-    }
-  }
-  return o;
-}
-
-// Four transformed vertices in lanes: the fields of their clip vertices (out, far and near as
-// lane masks) and of their screen vertices.
-struct Out4 {
-  __m128 clip[4];
-  __m128 u, v, fog;
-  __m128i r, g, b, alpha;
-  __m128 out, far, near;  // masks: out of range, the depth flags
-  __m128 sx, sy, sz;      // the clip vertex's projected position
-  __m128 px, py, pz, q;   // the screen vertex's position ...
-  __m128 su, sv;          // ... and texture coordinates
-};
-
-// transform_one() and project_cvtx() for four vertices whose texture coordinates are not
-// generated from positions or normals.
-__attribute__((always_inline)) inline Out4 transform_lanes(const VertexConsts& kc, const In4& in,
-                                                           const GeVertexLayout& l) {
-  Out4 o;
-  const bool skinned = l.weight_count != 0;
-  Lanes mp = in.pos;
-  if (skinned) mp = skin4(kc.bone, in.w, l.weight_count, mp, true);
-  const Lanes wp = mul34_4(kc.world4, mp);
-  const Lanes vp = mul34_4(kc.view4, wp);
-  const __m128* p = kc.proj4;
-  __m128* clip = o.clip;
-  for (int c = 0; c < 4; ++c)
-    clip[c] = add(add(add(mul(vp.x, p[c]), mul(vp.y, p[4 + c])), mul(vp.z, p[8 + c])), p[12 + c]);
-  o.fog = fog4(kc, vp.z);
-
-  const f32 tw = kc.tex_w, th = kc.tex_h;
-  o.u = mul(add(mul(in.u, bc(kc.tex_scale_u)), bc(kc.tex_off_u)), bc(tw));
-  o.v = mul(add(mul(in.v, bc(kc.tex_scale_v)), bc(kc.tex_off_v)), bc(th));
-
-  o.r = in.r;
-  o.g = in.g;
-  o.b = in.b;
-  const bool lit = kc.lighting;
-  if (lit) {
-    Lanes n = in.nrm;
-    if (skinned) n = skin4(kc.bone, in.w, l.weight_count, n, false);
-    light4(kc, wp, n, o.r, o.g, o.b);
-  }
-
-  // Screen position (x xs) / w + xc and z / w for the depth flags.
-  const Viewport& vw = kc.vp;
-  o.sx = add(_mm_div_ps(mul(clip[0], bc(vw.xs)), clip[3]), bc(vw.xc));
-  o.sy = add(_mm_div_ps(mul(clip[1], bc(vw.ys)), clip[3]), bc(vw.yc));
-  o.sz = add(_mm_div_ps(mul(clip[2], bc(vw.zs)), clip[3]), bc(vw.zc));
-  const __m128 zn = _mm_div_ps(clip[2], clip[3]);
-  o.far = _mm_cmpge_ps(zn, bc(kGeZFlagLimit));
-  o.near = _mm_andnot_ps(o.far, _mm_cmple_ps(zn, bc(-kGeZFlagLimit)));
-
-  // Out of range as transform_one() classifies it: off the guard band (with clipping on, only
-  // in front of the near plane), or a position that is not finite.
-  const __m128 zero = _mm_setzero_ps(), band = bc(kGeGuardMax);
-  const __m128 below = _mm_or_ps(_mm_cmplt_ps(o.sx, zero), _mm_cmplt_ps(o.sy, zero));
-  __m128 out;
-  if (kc.clip_enable) {
-    const __m128 minus_w = _mm_xor_ps(clip[3], bc(-0.0f));
-    out = _mm_and_ps(_mm_cmpgt_ps(clip[2], minus_w),
-                     _mm_or_ps(below, _mm_or_ps(_mm_cmpge_ps(o.sx, band), _mm_cmpge_ps(o.sy, band))));
-  } else {
-    out = _mm_or_ps(_mm_or_ps(below, _mm_or_ps(_mm_cmpgt_ps(o.sx, band), _mm_cmpge_ps(o.sy, band))),
-                    _mm_or_ps(_mm_cmplt_ps(o.sz, zero), _mm_cmpge_ps(o.sz, bc(65536.0f))));
-  }
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), inf = bc(INFINITY);
-  __m128 finite = _mm_cmplt_ps(_mm_and_ps(clip[0], magnitude), inf);
-  for (int c = 1; c < 4; ++c) finite = _mm_and_ps(finite, _mm_cmplt_ps(_mm_and_ps(clip[c], magnitude), inf));
-  o.out = _mm_or_ps(out, _mm_andnot_ps(finite, _mm_castsi128_ps(_mm_set1_epi32(-1))));
-
-  // Lit with the material's alpha, all four alphas are the same.
-  o.alpha = in.a;
-  if (lit) {
-    const s32 ambient = (s32)(kc.ambient_alpha & 0xFF);
-    auto lit_alpha = [ambient](s32 a) { return clamp_byte((a * ambient + 127) / 255); };
-    if (kc.mat_update & 1) {
-      alignas(16) s32 a[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(a), in.a);
-      o.alpha = _mm_setr_epi32(lit_alpha(a[0]), lit_alpha(a[1]), lit_alpha(a[2]), lit_alpha(a[3]));
-    } else {
-      o.alpha = _mm_set1_epi32(lit_alpha(kc.mat_alpha_set ? (s32)(kc.mat_alpha & 0xFF) : 255));
-    }
-  }
-
-  // project_cvtx() in lanes, the same operations in the same order: x iw xs + xc - ox,
-  // y iw ys + yc - oy, z iw zs + zc clamped to 0 .. 65535 (max and min keeping not-a-number
-  // and -0 as they are), q = iw, and u and v times iw.
-  o.q = _mm_div_ps(bc(1.0f), clip[3]);
-  o.px = sub(add(mul(mul(clip[0], o.q), bc(vw.xs)), bc(vw.xc)), bc(vw.ox));
-  o.py = sub(add(mul(mul(clip[1], o.q), bc(vw.ys)), bc(vw.yc)), bc(vw.oy));
-  const __m128 pz = sub(add(mul(mul(clip[2], o.q), bc(vw.zs)), bc(vw.zc)), zero);
-  o.pz = _mm_min_ps(bc(65535.0f), _mm_max_ps(zero, pz));
-  o.su = mul(o.u, o.q);
-  o.sv = mul(o.v, o.q);
-  return o;
-}
-
 inline __m128 ints(__m128i v) { return _mm_castsi128_ps(v); }
 
-// The screen vertices of four transformed vertices, stride bytes apart, each with 4 bytes of
-// room past its end (written over). Fields side by side across the four vertices are turned
-// into four fields of one vertex per register and stored whole, so the copies that follow
-// read what whole stores wrote.
-inline void store_screens(const Out4& o, GeScreenVertex* screen, size_t stride) {
+// The screen vertices of four transformed vertices (their fields side by side in lanes),
+// stride bytes apart, each with 4 bytes of room past its end (written over). Fields side by
+// side across the four vertices are turned into four fields of one vertex per register and
+// stored whole, so the copies that follow read what whole stores wrote.
+[[gnu::always_inline]] inline void store_screens(__m128 px, __m128 py, __m128 pz, __m128 q, __m128 su, __m128 sv,
+                                                 __m128 fog, __m128i r, __m128i g, __m128i b, __m128i alpha,
+                                                 GeScreenVertex* screen, size_t stride) {
   __m128 g3[3][4] = {
-      {o.px, o.py, o.pz, o.q},
-      {o.su, o.sv, o.fog, ints(o.r)},
-      {ints(o.g), ints(o.b), ints(o.alpha), _mm_setzero_ps()},
+      {px, py, pz, q},
+      {su, sv, fog, ints(r)},
+      {ints(g), ints(b), ints(alpha), _mm_setzero_ps()},
   };
-  for (int q = 0; q < 3; ++q) _MM_TRANSPOSE4_PS(g3[q][0], g3[q][1], g3[q][2], g3[q][3]);
+  for (int k = 0; k < 3; ++k) _MM_TRANSPOSE4_PS(g3[k][0], g3[k][1], g3[k][2], g3[k][3]);
   static_assert(offsetof(GeScreenVertex, u) == 16 && offsetof(GeScreenVertex, g) == 32);
   for (int k = 0; k < 4; ++k) {
     f32* to = &reinterpret_cast<GeScreenVertex*>(reinterpret_cast<char*>(screen) + (size_t)k * stride)->x;
-    for (int q = 0; q < 3; ++q) _mm_storeu_ps(to + 4 * q, g3[q][k]);
+    for (int j = 0; j < 3; ++j) _mm_storeu_ps(to + 4 * j, g3[j][k]);
+  }
+}
+inline void store_screens(const Out4& o, GeScreenVertex* screen, size_t stride) {
+  store_screens(o.px, o.py, o.pz, o.q, o.su, o.sv, o.fog, o.r, o.g, o.b, o.alpha, screen, stride);
+}
+
+// Vertices 0 .. n - 1 of a run (none with generated texture coordinates) transformed four at
+// a time: their screen vertices stride bytes apart and their facts. The lanes past n (copies
+// of the last vertex) are made too, into the room the run out keeps for them.
+void make_lanes4(const VertexConsts& kc, const GeVertexRun& run, const GeVertexLayout& l, int n, GeScreenVertex* screen,
+                 size_t stride, u8* facts) {
+  for (int k = 0; k < n; k += 4) {
+    const Out4 t = lanes4::transform_lanes(kc, lanes4::in_of(run, k, l), l);
+    const __m128i words = _mm_packs_epi32(lanes4::facts_lanes(t), _mm_setzero_si128());
+    const u32 four = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(facts + k, &four, 4);
+    store_screens(t, reinterpret_cast<GeScreenVertex*>(reinterpret_cast<char*>(screen) + (size_t)k * stride), stride);
+  }
+}
+
+// The same eight at a time, for CPUs with AVX2.
+__attribute__((target("avx2,popcnt"))) void make_lanes8(const VertexConsts& kc, const GeVertexRun& run,
+                                                        const GeVertexLayout& l, int n, GeScreenVertex* screen,
+                                                        size_t stride, u8* facts) {
+  for (int k = 0; k < n; k += 8) {
+    const lanes8::Out t = lanes8::transform_lanes(kc, lanes8::in_of(run, k, l), l);
+    const __m256i bits = lanes8::facts_lanes(t);
+    const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(facts + k), _mm_packus_epi16(words, words));
+    GeScreenVertex* to = reinterpret_cast<GeScreenVertex*>(reinterpret_cast<char*>(screen) + (size_t)k * stride);
+    store_screens(_mm256_castps256_ps128(t.px), _mm256_castps256_ps128(t.py), _mm256_castps256_ps128(t.pz),
+                  _mm256_castps256_ps128(t.q), _mm256_castps256_ps128(t.su), _mm256_castps256_ps128(t.sv),
+                  _mm256_castps256_ps128(t.fog), _mm256_castsi256_si128(t.r), _mm256_castsi256_si128(t.g),
+                  _mm256_castsi256_si128(t.b), _mm256_castsi256_si128(t.alpha), to, stride);
+    store_screens(_mm256_extractf128_ps(t.px, 1), _mm256_extractf128_ps(t.py, 1), _mm256_extractf128_ps(t.pz, 1),
+                  _mm256_extractf128_ps(t.q, 1), _mm256_extractf128_ps(t.su, 1), _mm256_extractf128_ps(t.sv, 1),
+                  _mm256_extractf128_ps(t.fog, 1), _mm256_extracti128_si256(t.r, 1), _mm256_extracti128_si256(t.g, 1),
+                  _mm256_extracti128_si256(t.b, 1), _mm256_extracti128_si256(t.alpha, 1),
+                  reinterpret_cast<GeScreenVertex*>(reinterpret_cast<char*>(to) + 4 * stride), stride);
   }
 }
 
@@ -959,7 +835,7 @@ void transform_four(const GeVertexData* d, const GeVertexLayout& l, GeClipVertex
     }
     return;
   }
-  const Out4 t = transform_lanes(kc, in4_of(d, l), l);
+  const Out4 t = lanes4::transform_lanes(kc, in4_of(d, l), l);
   const __m128i one = _mm_set1_epi32(1);
   auto flag = [&one](__m128 mask) { return ints(_mm_and_si128(_mm_castps_si128(mask), one)); };
   __m128 f[4][4] = {
@@ -1022,7 +898,7 @@ void clip_vertex_with(const VertexConsts& kc, const GeVertexDecoder& dec, u8* ra
   // Decoded as the runs decode it, with the state's defaults.
   GeVertexRun run;
   dec.decode_run(ram, vaddr, iaddr, i, 1, kc.defaults, run);
-  transform_one(kc, vertex_of(in4_of(run, 0, dec.layout), 0, dec.layout), dec.layout, out);
+  transform_one(kc, vertex_of(lanes4::in_of(run, 0, dec.layout), 0, dec.layout), dec.layout, out);
 }
 
 }  // namespace
@@ -1079,32 +955,20 @@ void GeVertexRunOut::make_with(const void* state, const GeVertexDecoder& dec, u8
   dec.decode_run(ram, vaddr, iaddr, first, n, kc.defaults, in_);
   const GeVertexLayout& l = dec.layout;
   const u32 map_mode = kc.tex_map_mode & 3;
-  for (int k = 0; k < n; k += 4) {
-    const int slot = kKeep + k;
-    const In4 in = in4_of(in_, k, l);
-    if (map_mode == 1 || map_mode == 2) {
-      // Texture-coordinate generation from positions and normals: one vertex at a time.
+  if (map_mode == 1 || map_mode == 2) {
+    // Texture-coordinate generation from positions and normals: one vertex at a time.
+    for (int k = 0; k < n; k += 4) {
+      const In4 in = lanes4::in_of(in_, k, l);
       for (int j = 0; j < 4; ++j) {
         GeClipVertex c;
         transform_one(kc, vertex_of(in, j, l), l, c);
-        facts_[slot + j] = facts_of(c);
-        project(kc, c, screen_[slot + j].s);
+        facts_[kKeep + k + j] = facts_of(c);
+        project(kc, c, screen_[kKeep + k + j].s);
       }
-      continue;
     }
-    const Out4 t = transform_lanes(kc, in, l);
-    // The facts as facts_of() finds them, each a lane mask turned into its bit, the four
-    // vertices' bytes packed side by side.
-    const __m128 w = t.clip[3], zw = add(t.clip[2], w), zero = _mm_setzero_ps();
-    auto bit = [](__m128 mask, int b) { return _mm_and_si128(_mm_castps_si128(mask), _mm_set1_epi32(b)); };
-    const __m128i bits = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(bit(t.out, kRange), bit(t.far, kFar)),
-                     _mm_or_si128(bit(t.near, kNear), bit(_mm_cmplt_ps(w, zero), kWNeg))),
-        _mm_or_si128(_mm_or_si128(bit(_mm_cmpgt_ps(w, bc(0.001f)), kWPos), bit(_mm_cmpge_ps(zw, zero), kIn)),
-                     bit(_mm_cmplt_ps(zw, zero), kOut)));
-    const __m128i words = _mm_packs_epi32(bits, bits);
-    const u32 four = (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-    std::memcpy(&facts_[slot], &four, 4);
-    store_screens(t, &screen_[slot].s, sizeof(Screen));
+    return;
   }
+  static_assert(kGeRunVertices % 8 == 0, "a run's last block of lanes stays inside the run out");
+  (ge_simd_level() >= kGeSimdAvx2 ? make_lanes8 : make_lanes4)(kc, in_, l, n, &screen_[kKeep].s, sizeof(Screen),
+                                                               &facts_[kKeep]);
 }

@@ -1,7 +1,7 @@
 // Vertex decoding and skinning (see ge_vertex.h).
 #include "runtime/ge/frontend/ge_vertex.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <array>
 #include <utility>
@@ -9,6 +9,7 @@
 #include "runtime/core/guest_memory.h"
 #include "runtime/ge/frontend/ge_formats.h"
 #include "runtime/ge/frontend/ge_state.h"
+#include "runtime/ge/ge_simd.h"
 
 namespace {
 
@@ -425,13 +426,15 @@ constexpr GeVertexDecoder::AddressFn k_address_fns[4] = {&unindexed_addresses, &
                                                          &indexed_addresses<u16>, &indexed_addresses<u32>};
 
 // decode_components and decode_weights for a run: each vertex through the same code, its
-// components spread over the run's arrays.
+// components spread over the run's arrays (the n vertices at addr into indices at .. at + n - 1).
 template <u32 TC, u32 COL, u32 NRM, u32 POS>
-void run_components(const u8* ram, const u32* addr, int n, const GeVertexLayout& l, const GeVertexDefaults& def,
-                    GeVertexRun& o) {
-  for (int k = 0; k < n; ++k) {
+__attribute__((always_inline)) inline void run_components_at(const u8* ram, const u32* addr, int n,
+                                                             const GeVertexLayout& l, const GeVertexDefaults& def,
+                                                             GeVertexRun& o, int at) {
+  for (int i = 0; i < n; ++i) {
     GeVertexData d;
-    decode_components<false, TC, COL, NRM, POS>(ram, addr[k], l, def, d);
+    decode_components<false, TC, COL, NRM, POS>(ram, addr[i], l, def, d);
+    const int k = at + i;
     o.x[k] = d.x;
     o.y[k] = d.y;
     o.z[k] = d.z;
@@ -444,6 +447,85 @@ void run_components(const u8* ram, const u32* addr, int n, const GeVertexLayout&
     o.nx[k] = d.nx;
     o.ny[k] = d.ny;
     o.nz[k] = d.nz;
+  }
+}
+template <u32 TC, u32 COL, u32 NRM, u32 POS>
+void run_components(const u8* ram, const u32* addr, int n, const GeVertexLayout& l, const GeVertexDefaults& def,
+                    GeVertexRun& o) {
+  run_components_at<TC, COL, NRM, POS>(ram, addr, n, l, def, o, 0);
+}
+
+// A layout whose texture coordinates, normal and position are floats side by side (u, v, nx,
+// ny, nz, x, y, z: no colour between them), the common layout of a lit, textured mesh.
+bool floats_side_by_side(const GeVertexLayout& l) {
+  return !l.through && l.tc_fmt == 3 && l.col_fmt < 4 && l.nrm_fmt == 3 && (l.pos_fmt == 3 || l.pos_fmt == 0) &&
+         l.nrm_off == l.tc_off + 8 && l.pos_off == l.nrm_off + 12;
+}
+
+// run_components of such a layout for CPUs with AVX2, n a multiple of 8: eight vertices' eight
+// floats loaded a row each and turned into the run's eight arrays (a transpose), their bits
+// as they are (a normal reversed by its sign bits, as negation does). Eight vertices of which
+// one would wrap at the end of the guest address space are read component by component.
+// The eight floats of the vertex at guest address addr, from the first texture coordinate
+// (base: the RAM block plus its offset), their signs flipped as flip's.
+__attribute__((target("avx2,popcnt"))) inline __m256 float_row(const u8* base, u32 addr, __m256 flip) {
+  return _mm256_xor_ps(_mm256_loadu_ps(reinterpret_cast<const f32*>(base + (addr & kGuestAddrMask))), flip);
+}
+
+__attribute__((target("avx2,popcnt"))) void run_floats_avx2(const u8* ram, const u32* addr, int n,
+                                                            const GeVertexLayout& l, const GeVertexDefaults& def,
+                                                            GeVertexRun& o) {
+  const __m256 flip = def.reverse_normals ? _mm256_setr_ps(0, 0, -0.0f, -0.0f, -0.0f, 0, 0, 0) : _mm256_setzero_ps();
+  const __m256i col_r = _mm256_set1_epi32(def.r), col_g = _mm256_set1_epi32(def.g), col_b = _mm256_set1_epi32(def.b),
+                col_a = _mm256_set1_epi32(def.a);
+  for (int k = 0; k < n; k += 8) {
+    const u32* const at = addr + k;
+    const u32 last = kGuestAddrMask + 1 - (u32)l.stride;
+    if ((at[0] & kGuestAddrMask) > last || (at[1] & kGuestAddrMask) > last || (at[2] & kGuestAddrMask) > last ||
+        (at[3] & kGuestAddrMask) > last || (at[4] & kGuestAddrMask) > last || (at[5] & kGuestAddrMask) > last ||
+        (at[6] & kGuestAddrMask) > last || (at[7] & kGuestAddrMask) > last) {
+      run_components_at<3, 0, 3, 3>(ram, at, 8, l, def, o, k);
+      continue;
+    }
+    // Rows j (vertex j's u v nx ny nz x y z) into columns (one component of the eight).
+    const u8* const base = ram + l.tc_off;
+    const __m256 r0 = float_row(base, at[0], flip), r1 = float_row(base, at[1], flip),
+                 r2 = float_row(base, at[2], flip), r3 = float_row(base, at[3], flip),
+                 r4 = float_row(base, at[4], flip), r5 = float_row(base, at[5], flip),
+                 r6 = float_row(base, at[6], flip), r7 = float_row(base, at[7], flip);
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+    const __m256 t4 = _mm256_unpacklo_ps(r4, r5), t5 = _mm256_unpackhi_ps(r4, r5);
+    const __m256 t6 = _mm256_unpacklo_ps(r6, r7), t7 = _mm256_unpackhi_ps(r6, r7);
+    const __m256 c0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 c1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 c2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 c3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 c4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 c5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 c6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 c7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    _mm256_storeu_ps(o.u + k, _mm256_permute2f128_ps(c0, c4, 0x20));
+    _mm256_storeu_ps(o.v + k, _mm256_permute2f128_ps(c1, c5, 0x20));
+    _mm256_storeu_ps(o.nx + k, _mm256_permute2f128_ps(c2, c6, 0x20));
+    _mm256_storeu_ps(o.ny + k, _mm256_permute2f128_ps(c3, c7, 0x20));
+    _mm256_storeu_ps(o.nz + k, _mm256_permute2f128_ps(c0, c4, 0x31));
+    _mm256_storeu_ps(o.x + k, _mm256_permute2f128_ps(c1, c5, 0x31));
+    _mm256_storeu_ps(o.y + k, _mm256_permute2f128_ps(c2, c6, 0x31));
+    _mm256_storeu_ps(o.z + k, _mm256_permute2f128_ps(c3, c7, 0x31));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o.r + k), col_r);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o.g + k), col_g);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o.b + k), col_b);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o.a + k), col_a);
+  }
+}
+
+void run_floats(const u8* ram, const u32* addr, int n, const GeVertexLayout& l, const GeVertexDefaults& def,
+                GeVertexRun& o) {
+  if (ge_simd_level() >= kGeSimdAvx2) {
+    run_floats_avx2(ram, addr, n, l, def, o);
+  } else {
+    run_components<3, 0, 3, 3>(ram, addr, n, l, def, o);
   }
 }
 
@@ -493,7 +575,7 @@ GeVertexDecoder ge_make_vertex_decoder(u32 vtype) {
   d.components = k_component_fns[i];
   d.weights = l.weight_count ? k_weight_fns[l.weight_fmt] : nullptr;
   d.addresses = k_address_fns[d.index_format];
-  d.run_components = l.through ? nullptr : k_run_fns[i];
+  d.run_components = l.through ? nullptr : floats_side_by_side(l) ? &run_floats : k_run_fns[i];
   d.run_weights = l.weight_count ? k_run_weight_fns[l.weight_fmt] : nullptr;
   return d;
 }
@@ -502,7 +584,7 @@ void GeVertexDecoder::decode_run(u8* ram, u32 vaddr, u32 iaddr, u32 first, int n
                                  GeVertexRun& out) const {
   u32 addr[kGeRunVertices];
   addresses(ram, vaddr, iaddr, (u32)layout.stride, first, n, addr);
-  const int whole = (n + 3) & ~3;
+  const int whole = (n + 7) & ~7;
   for (int k = n; k < whole; ++k) addr[k] = addr[n - 1];
   run_components(ram, addr, whole, layout, defaults, out);
   if (run_weights) run_weights(ram, addr, whole, layout, defaults, out);

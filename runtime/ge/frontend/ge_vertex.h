@@ -85,8 +85,8 @@ struct GeVertexDefaults {
 GeVertexDefaults ge_vertex_defaults();
 
 // The vertices of a run of a primitive decoded side by side: one array per component, vertex
-// k of the run at index k, so that four consecutive vertices load as one register each. The
-// arrays have room for whole blocks of four.
+// k of the run at index k, so that four or eight consecutive vertices load as one register
+// each. The arrays have room for whole blocks of eight.
 inline constexpr int kGeRunVertices = 64;
 struct GeVertexRun {
   alignas(16) f32 x[kGeRunVertices], y[kGeRunVertices], z[kGeRunVertices];
@@ -126,7 +126,7 @@ struct GeVertexDecoder {
   u32 address(u8* ram, u32 vaddr, u32 iaddr, u32 i) const { return vaddr + index(ram, iaddr, i) * (u32)layout.stride; }
   // Decodes vertices first .. first + n - 1 (1 <= n <= kGeRunVertices) of a primitive into a
   // run, each the same to the bit as decode() makes it with the registers that gave defaults;
-  // the run is filled up to a whole block of four with copies of its last vertex. Not for
+  // the run is filled up to a whole block of eight with copies of its last vertex. Not for
   // through mode.
   void decode_run(u8* ram, u32 vaddr, u32 iaddr, u32 first, int n, const GeVertexDefaults& defaults,
                   GeVertexRun& out) const;

@@ -687,7 +687,115 @@ __attribute__((target("sse4.1"))) inline __m128i div255_sse41(__m128i x) {
   return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
 }
 
-template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS, bool EXTRAS>
+// Two pixels' colours a register, for AVX2: each half the operations of modulate_span_as's
+// pixel in the same order (texture function, clamp, fog), fog chosen per half by mask.
+struct PairShade {
+  __m256i twice, fogc;
+  bool tex_alpha;
+};
+__attribute__((target("avx2,popcnt"))) inline PairShade pair_shade(const PixState& p) {
+  return {p.doubling ? _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0) : _mm256_setzero_si256(),
+          _mm256_setr_epi32(p.fog[0], p.fog[1], p.fog[2], 0, p.fog[0], p.fog[1], p.fog[2], 0), p.tex_alpha};
+}
+// Pixels q0 and q1 of texels tex[0] and tex[1].
+__attribute__((target("avx2,popcnt"))) inline __m256i shade_pair(const PairShade& k, const GeSpanPixel& q0,
+                                                                 const GeSpanPixel& q1, const u32* tex) {
+  const __m256i v =
+      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(&q1.r), reinterpret_cast<const __m128i*>(&q0.r));
+  const __m256i t = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tex)));
+  __m256i c = _mm256_srai_epi32(
+      _mm256_mullo_epi32(_mm256_add_epi32(t, _mm256_and_si256(t, k.twice)), _mm256_add_epi32(v, _mm256_set1_epi32(1))),
+      8);
+  if (!k.tex_alpha) c = _mm256_blend_epi16(c, v, 0xC0);
+  c = _mm256_min_epi32(_mm256_max_epi32(c, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+  const bool fog0 = q0.fog < 256, fog1 = q1.fog < 256;
+  if (fog0 || fog1) {
+    const int f0 = q0.fog < 0 ? 0 : q0.fog, f1 = q1.fog < 0 ? 0 : q1.fog;
+    const __m256i f = _mm256_setr_epi32(f0, f0, f0, f0, f1, f1, f1, f1);
+    const __m256i fogged = _mm256_blend_epi16(
+        _mm256_add_epi32(k.fogc, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(c, k.fogc), f), 8)), c, 0xC0);
+    const __m256i use = _mm256_setr_epi32(-fog0, -fog0, -fog0, -fog0, -fog1, -fog1, -fog1, -fog1);
+    c = _mm256_blendv_epi8(c, fogged, use);
+  }
+  return c;
+}
+// One pixel as shade_pair shades each of two (an odd last pixel).
+__attribute__((target("avx2,popcnt"))) inline __m128i shade_one(const PairShade& k, const GeSpanPixel& q, u32 texel) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&q.r));
+  const __m128i t = _mm_cvtepu8_epi32(_mm_cvtsi32_si128((int)texel));
+  __m128i c = _mm_srai_epi32(_mm_mullo_epi32(_mm_add_epi32(t, _mm_and_si128(t, _mm256_castsi256_si128(k.twice))),
+                                             _mm_add_epi32(v, _mm_set1_epi32(1))),
+                             8);
+  if (!k.tex_alpha) c = _mm_blend_epi16(c, v, 0xC0);
+  c = _mm_min_epi32(_mm_max_epi32(c, _mm_setzero_si128()), _mm_set1_epi32(255));
+  if (q.fog < 256) {
+    const __m128i fc = _mm256_castsi256_si128(k.fogc);
+    const __m128i f = _mm_set1_epi32(q.fog < 0 ? 0 : q.fog);
+    const __m128i fogged = _mm_add_epi32(fc, _mm_srai_epi32(_mm_mullo_epi32(_mm_sub_epi32(c, fc), f), 8));
+    c = _mm_blend_epi16(fogged, c, 0xC0);
+  }
+  return c;
+}
+// The four channels' bytes of each half of c (two pixels) in the low words of two registers.
+__attribute__((target("avx2,popcnt"))) inline void pack_pair(__m256i c, u32& c0, u32& c1) {
+  const __m256i words = _mm256_packus_epi32(c, c);
+  const __m256i bytes = _mm256_packus_epi16(words, words);
+  c0 = (u32)_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
+  c1 = (u32)_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
+}
+__attribute__((target("avx2,popcnt"))) inline u32 pack_one(__m128i c) {
+  const __m128i words = _mm_packus_epi32(c, c);
+  return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+}
+
+// The plain case of the waiting rows on an 8888 framebuffer (no blending, alpha test, depth
+// stage, dithering or masks): pixels 0 .. m - 1 of px, their texels in tex, two pixels a
+// register (shade_pair), written in their order. Counts them into written and nonblack.
+__attribute__((target("avx2,popcnt"))) void modulate_rows_8888_avx2(const PixState& p, const u16* ys,
+                                                                    const GeSpanPixel* px, const u32* tex, int m,
+                                                                    u64& written, u64& nonblack) {
+  const PairShade k = pair_shade(p);
+  const __m128i rgb_mask = _mm_setr_epi32(-1, -1, -1, 0);
+  u8* const ram = p.ram;
+  const u32 fb_base = p.fb_base, fb_w = p.fb_w;
+  int i = 0;
+  for (; i + 1 < m; i += 2) {
+    const __m256i c = shade_pair(k, px[i], px[i + 1], tex + i);
+    u32 c0, c1;
+    pack_pair(c, c0, c1);
+    std::memcpy(guest_ptr(ram, fb_base + ((u32)ys[i] * fb_w + (u32)px[i].x) * 4), &c0, 4);
+    std::memcpy(guest_ptr(ram, fb_base + ((u32)ys[i + 1] * fb_w + (u32)px[i + 1].x) * 4), &c1, 4);
+    written += 2;
+    nonblack += (u64)!_mm_testz_si128(_mm256_castsi256_si128(c), rgb_mask) +
+                (u64)!_mm_testz_si128(_mm256_extracti128_si256(c, 1), rgb_mask);
+  }
+  if (i < m) {
+    const __m128i c = shade_one(k, px[i], tex[i]);
+    const u32 packed = pack_one(c);
+    std::memcpy(guest_ptr(ram, fb_base + ((u32)ys[i] * fb_w + (u32)px[i].x) * 4), &packed, 4);
+    ++written;
+    nonblack += !_mm_testz_si128(c, rgb_mask);
+  }
+}
+
+// The colours and columns of a row's pixels 0 .. m - 1 for the store stage (store_row_x8),
+// without alpha test or depth stage, two pixels a register (shade_pair).
+__attribute__((target("avx2,popcnt"))) void modulate_collect_avx2(const PixState& p, const GeSpanPixel* px,
+                                                                  const u32* tex, int m, u32* col, int* xs) {
+  const PairShade k = pair_shade(p);
+  int i = 0;
+  for (; i + 1 < m; i += 2) {
+    pack_pair(shade_pair(k, px[i], px[i + 1], tex + i), col[i], col[i + 1]);
+    xs[i] = px[i].x;
+    xs[i + 1] = px[i + 1].x;
+  }
+  if (i < m) {
+    col[i] = pack_one(shade_one(k, px[i], tex[i]));
+    xs[i] = px[i].x;
+  }
+}
+
+template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS, bool EXTRAS, bool PAIRS = false>
 [[gnu::always_inline]] __attribute__((target("sse4.1"))) inline void modulate_span_as(const PixState& p, int y,
                                                                                       const u16* ys,
                                                                                       const GeSpanPixel* px,
@@ -712,6 +820,20 @@ template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS, bool EXTRAS>
   for (int base = 0; base < n; base += kChunk) {
     const int m = n - base < kChunk ? n - base : kChunk;
     ge_sample_tex_row(px + base, m, tex);
+    if constexpr (PAIRS && FMT == 3 && !BLEND && !COLLECT && ROWS && !EXTRAS) {
+      if (!p.atest) {
+        modulate_rows_8888_avx2(p, ys + base, px + base, tex, m, written, nonblack);
+        continue;
+      }
+    }
+    if constexpr (PAIRS && COLLECT && !EXTRAS) {
+      if (!p.atest) {
+        modulate_collect_avx2(p, px + base, tex, m, col, xs);
+        written += (u64)m;
+        nonblack += store_row_x8<FMT, BLEND>(p, y, col, xs, m);
+        continue;
+      }
+    }
     int k = 0;
     for (int i = 0; i < m; ++i) {
       const GeSpanPixel& q = px[base + i];
@@ -788,7 +910,7 @@ __attribute__((target("sse4.1"))) void modulate_span_sse41(const PixState& p, in
 template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS, bool EXTRAS>
 __attribute__((target("avx2,popcnt"))) void modulate_span_avx2(const PixState& p, int y, const u16* ys,
                                                                const GeSpanPixel* px, const u16* zs, int n) {
-  modulate_span_as<FMT, BLEND, COLLECT, ROWS, EXTRAS>(p, y, ys, px, zs, n);
+  modulate_span_as<FMT, BLEND, COLLECT, ROWS, EXTRAS, true>(p, y, ys, px, zs, n);
 }
 template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS, bool EXTRAS, bool AVX2>
 inline void modulate_span_at(const PixState& p, int y, const u16* ys, const GeSpanPixel* px, const u16* zs, int n) {

@@ -363,12 +363,6 @@ SampleFn pick_bilinear(u32 fmt, bool swizzled) {
 // ---- rows of samples -----------------------------------------------------------------------
 
 int s_simd_best = -1;  // the CPU's best level, -1 until asked
-int s_simd = -1;       // the level in force, -1 for the CPU's best
-
-int simd_level() {
-  if (s_simd < 0) s_simd = ge_simd_best();
-  return s_simd;
-}
 
 // The taps of one pixel, as sample_bilinear computes them.
 inline void taps_one(const Sampler& s, f32 u, f32 v, Taps& t, int i) {
@@ -571,7 +565,7 @@ inline void bilinear_short(const Sampler& s, const GeSpanPixel* px, int n, u32* 
 TapsFn pick_taps(const Sampler& s) {
   // A texture with no texels one way keeps its coordinates as they are (wrap_u, wrap_v).
   if (s.w <= 0 || s.h <= 0) return taps_scalar;
-  switch (simd_level()) {
+  switch (ge_simd_level()) {
     case kGeSimdAvx2: return taps_avx2;
     case kGeSimdSse41: return taps_sse41;
     default: return taps_sse2;
@@ -897,7 +891,7 @@ RowFn pick_row(u32 fmt, bool swizzled, bool bilinear) {
   // Nearest texels gathered eight at a time, for every format the bilinear lanes cover: one by
   // one, the 16-bit and indexed ones filled slower than their bilinear rows (whole triangles:
   // 5650 52-61 against 75-82 Mpix/s, CLUT8 62-73 against 82; gathered 103-121 and 113-117).
-  if (!bilinear && simd_level() >= kGeSimdAvx2) {
+  if (!bilinear && ge_simd_level() >= kGeSimdAvx2) {
     switch (fmt) {
       case kTex5650: return swizzled ? nearest_row_avx2<kTex5650, true> : nearest_row_avx2<kTex5650, false>;
       case kTex5551: return swizzled ? nearest_row_avx2<kTex5551, true> : nearest_row_avx2<kTex5551, false>;
@@ -908,7 +902,7 @@ RowFn pick_row(u32 fmt, bool swizzled, bool bilinear) {
       default: break;
     }
   }
-  if (bilinear && simd_level() >= kGeSimdAvx2) {
+  if (bilinear && ge_simd_level() >= kGeSimdAvx2) {
     switch (fmt) {
       case kTex5650: return swizzled ? bilinear_row_avx2<kTex5650, true> : bilinear_row_avx2<kTex5650, false>;
       case kTex5551: return swizzled ? bilinear_row_avx2<kTex5551, true> : bilinear_row_avx2<kTex5551, false>;
@@ -1026,14 +1020,19 @@ int ge_simd_best() {
   return s_simd_best;
 }
 
-int ge_simd_level() { return simd_level(); }
+int g_ge_simd_level = -1;
+
+int ge_simd_level_first() {
+  if (g_ge_simd_level < 0) g_ge_simd_level = ge_simd_best();
+  return g_ge_simd_level;
+}
 
 int ge_simd_set(int level) {
   const int best = ge_simd_best();
-  s_simd = level < kGeSimdSse2 ? kGeSimdSse2 : (level > best ? best : level);
+  g_ge_simd_level = level < kGeSimdSse2 ? kGeSimdSse2 : (level > best ? best : level);
   s_tex.valid = false;
   ge_pixel_invalidate();
-  return s_simd;
+  return g_ge_simd_level;
 }
 
 // ---- whole-texture decode ---------------------------------------------------------------------

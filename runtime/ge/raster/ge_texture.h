@@ -3,6 +3,7 @@
 // expansion are the GE's (frontend/ge_formats.h).
 #pragma once
 #include "runtime/ge/frontend/ge_formats.h"
+#include "runtime/ge/ge_simd.h"
 
 // ---- sampling (ge_texture.cpp) -----------------------------------------------------------
 // One texel at integer texel coordinates, wrapped or clamped as the state says.
@@ -29,24 +30,6 @@ void ge_tex_snap_delete(GeTexSnap* snap);
 void ge_tex_snap_take(GeTexSnap* snap);
 // This thread samples with snap from now on; nullptr: with the current state again.
 void ge_tex_snap_use(const GeTexSnap* snap);
-
-// The instruction sets the row functions of the texture sampler and the pixel pipeline may
-// use: kGeSimdSse2 (every x86-64 CPU), kGeSimdSse41, kGeSimdAvx2. The level starts at the best
-// the CPU has; tests lower it to run every path the CPU can run. ge_simd_set never goes above
-// the CPU's best and returns the level in force.
-// Code built for AVX2 counts bits with the popcount instruction (every AVX2 CPU has it: built
-// with target "avx2,popcnt"); code every x86-64 CPU runs counts them with ge_popcount.
-enum GeSimdLevel { kGeSimdSse2 = 0, kGeSimdSse41 = 1, kGeSimdAvx2 = 2 };
-// The set bits of v, by arithmetic (the instruction is not in the baseline instruction set,
-// and the compiler's fallback is a library call).
-inline int ge_popcount(u32 v) {
-  v = v - ((v >> 1) & 0x55555555u);
-  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-  return (int)((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
-}
-int ge_simd_best();
-int ge_simd_level();
-int ge_simd_set(int level);
 
 // Decodes the whole current texture into width x height packed texels, row by row.
 void ge_decode_tex_rgba(u32* out);

@@ -6,6 +6,7 @@
 
 #include <xmmintrin.h>
 
+#include "runtime/ge/ge_simd.h"
 #include "tests/ge/ge_prim_fixture.h"
 
 namespace {
@@ -362,6 +363,14 @@ TEST_F(GeTransform, Lighting) {
          t->cmd(0x56, 0xFFFFFF);
        },
        ge_rgba(64, 64, 64, 255)},
+      {"the same n.l under another power (the case before left its result behind)",
+       [](GeTransform* t) {
+         t->light(0, 2, 0, 0, std::sqrt(3.0f), 1);
+         t->light_colours(0, 0, 0xFFFFFF, 0);
+         t->cmd(0x5B, f24(3.0f));
+         t->cmd(0x56, 0xFFFFFF);
+       },
+       ge_rgba(32, 32, 32, 255)},
       {"two lights add and saturate",
        [](GeTransform* t) {
          t->light(0, 0, 0, 0, 0, 1);
@@ -680,43 +689,51 @@ TEST_F(GeTransform, StreamedVerticesEqualSingleTransforms) {
       }
     }
     // The same vertices made in runs: two runs (the second keeping the first's last two
-    // vertices in front of it), not whole blocks of four, unindexed and indexed.
-    for (const bool indexed : {false, true}) {
-      const GeVertexDecoder run_dec = indexed ? ge_make_vertex_decoder(vtype | 1 << 11) : dec;
-      GeVertexRunOut run;
-      constexpr int kKeep = GeVertexRunOut::kKeep;
-      u32 made = g_ge_stat.xform;
-      run.make(run_dec, m.ram, kVtx, ibase, 0, 5);
-      made = g_ge_stat.xform - made;
-      for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) {
-          const u32 before = g_ge_stat.xform;
-          run.make(run_dec, m.ram, kVtx, ibase, 5, (int)kCount - 5);
-          made += g_ge_stat.xform - before;
+    // vertices in front of it), the first shorter than a block of lanes and the second filling
+    // eight, unindexed and indexed, at each SIMD level the CPU has (four or eight vertices a
+    // step).
+    constexpr u32 kSplit = 3;
+    const int simd_before = ge_simd_level();
+    for (int level = kGeSimdSse2; level <= ge_simd_best(); ++level) {
+      ge_simd_set(level);
+      for (const bool indexed : {false, true}) {
+        const GeVertexDecoder run_dec = indexed ? ge_make_vertex_decoder(vtype | 1 << 11) : dec;
+        GeVertexRunOut run;
+        constexpr int kKeep = GeVertexRunOut::kKeep;
+        u32 made = g_ge_stat.xform;
+        run.make(run_dec, m.ram, kVtx, ibase, 0, (int)kSplit);
+        made = g_ge_stat.xform - made;
+        for (int pass = 0; pass < 2; ++pass) {
+          if (pass == 1) {
+            const u32 before = g_ge_stat.xform;
+            run.make(run_dec, m.ram, kVtx, ibase, kSplit, (int)(kCount - kSplit));
+            made += g_ge_stat.xform - before;
+          }
+          const u32 first = pass == 0 ? 0 : kSplit - 2, end = pass == 0 ? kSplit : kCount;
+          for (u32 i = first; i < end; ++i) {
+            const int slot = kKeep + (int)i - (pass == 0 ? 0 : (int)kSplit);
+            const u32 addr = indexed ? kVtx + m.peek<u8>(ibase + i) * (u32)l.stride : kVtx + i * (u32)l.stride;
+            GeClipVertex want, got;
+            std::memset(&want, 0, sizeof want);
+            std::memset(&got, 0, sizeof got);
+            transform_vtx_clip(addr, l, want);
+            GeScreenVertex want_screen;
+            project_cvtx(want, want_screen);
+            ASSERT_EQ(std::memcmp(&run.screen(slot), &want_screen, sizeof want_screen), 0)
+                << "scene " << scene << " indexed " << indexed << " vertex " << i;
+            EXPECT_EQ(run.facts(slot), GeVertexRunOut::facts_of(want)) << "scene " << scene << " vertex " << i;
+            GeVertexRunOut::clip_vertex(run_dec, m.ram, kVtx, ibase, i, got);
+            ASSERT_EQ(std::memcmp(&got, &want, sizeof want), 0) << "scene " << scene << " vertex " << i;
+            ++compared;
+          }
         }
-        const u32 first = pass == 0 ? 0 : 3, end = pass == 0 ? 5 : kCount;
-        for (u32 i = first; i < end; ++i) {
-          const int slot = kKeep + (int)i - (pass == 0 ? 0 : 5);
-          const u32 addr = indexed ? kVtx + m.peek<u8>(ibase + i) * (u32)l.stride : kVtx + i * (u32)l.stride;
-          GeClipVertex want, got;
-          std::memset(&want, 0, sizeof want);
-          std::memset(&got, 0, sizeof got);
-          transform_vtx_clip(addr, l, want);
-          GeScreenVertex want_screen;
-          project_cvtx(want, want_screen);
-          ASSERT_EQ(std::memcmp(&run.screen(slot), &want_screen, sizeof want_screen), 0)
-              << "scene " << scene << " indexed " << indexed << " vertex " << i;
-          EXPECT_EQ(run.facts(slot), GeVertexRunOut::facts_of(want)) << "scene " << scene << " vertex " << i;
-          GeVertexRunOut::clip_vertex(run_dec, m.ram, kVtx, ibase, i, got);
-          ASSERT_EQ(std::memcmp(&got, &want, sizeof want), 0) << "scene " << scene << " vertex " << i;
-          ++compared;
-        }
+        EXPECT_EQ(made, kCount);
       }
-      EXPECT_EQ(made, kCount);
     }
+    ge_simd_set(simd_before);
     _mm_setcsr(csr);
   }
-  EXPECT_EQ(compared, 48 * 4 * 11 + 48 * 2 * 13);
+  EXPECT_EQ(compared, 48 * 4 * 11 + 48 * 2 * 13 * (ge_simd_best() + 1));
 }
 
 // A vertex's facts, one bit each, as a triangle's decision reads them.

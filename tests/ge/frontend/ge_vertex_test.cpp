@@ -1,8 +1,10 @@
 // Vertex layouts, component reads with their scaling rules, indexed addressing and skinning.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
+#include "runtime/ge/ge_simd.h"
 #include "tests/ge/ge_prim_fixture.h"
 
 namespace {
@@ -319,6 +321,66 @@ TEST_F(GeVertex, SpecialisedDecodeEqualsTheGeneralReads) {
                     ADD_FAILURE() << std::hex << "address, vertex type 0x" << vtype;
                 }
               }
+}
+
+// A run holds each vertex as decode() reads it, and its last block of eight filled up with
+// copies of the last vertex: at every SIMD level, float layouts (read eight at a time where the
+// CPU has AVX2) and others, unindexed and indexed, normals reversed or not, and vertices
+// across the end of the guest address space (each component's address wraps on its own).
+TEST_F(GeVertex, RunsHoldWhatSingleDecodesRead) {
+  u32 seed = 99;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  // Float uv, normal and position side by side (without and with float weights), with an
+  // 8888 colour between them, and 16-bit ones.
+  const u32 vtypes[] = {0x0001E3, 0x0047E3, 0x0001FF, 0x00013A};
+  const int simd_before = ge_simd_level();
+  int compared = 0;
+  for (const u32 vtype : vtypes)
+    for (const bool indexed : {false, true})
+      for (const bool wraps : {false, true}) {
+        const GeVertexDecoder d = ge_make_vertex_decoder(vtype | (indexed ? 2u << 11 : 0u));
+        const u32 stride = (u32)d.layout.stride;
+        // Wrapping: vertex 4 straddles the end, the ones after it are read from the start.
+        const u32 vaddr = wraps ? kGuestAddrMask + 1 - 4 * stride - 7 : kVtx;
+        constexpr int kCount = 13;
+        for (u32 i = 0; i < kCount + 1; ++i) {
+          u8 bytes[64];
+          for (u8& b : bytes) b = (u8)next();
+          m.poke_bytes(vaddr + i * stride, bytes, stride);
+          const u32 end = (vaddr + i * stride) & kGuestAddrMask;
+          if (end + stride > kGuestAddrMask + 1) m.poke_bytes(0, bytes + (kGuestAddrMask + 1 - end), stride);
+          if (indexed) m.poke<u16>(kIdx + i * 2, (u16)(kCount - i));
+        }
+        for (const bool reversed : {false, true}) {
+          ge.reverse_normals = reversed;
+          const GeVertexDefaults defaults = ge_vertex_defaults();
+          for (int level = kGeSimdSse2; level <= ge_simd_best(); ++level) {
+            ge_simd_set(level);
+            GeVertexRun run;
+            d.decode_run(m.ram, vaddr, kIdx, 1, kCount, defaults, run);
+            for (int k = 0; k < 16; ++k) {
+              GeVertexData want;
+              d.decode(m.ram, d.address(m.ram, vaddr, kIdx, 1 + (u32)std::min(k, kCount - 1)), want);
+              const f32 got[] = {run.x[k], run.y[k], run.z[k], run.u[k], run.v[k], run.nx[k], run.ny[k], run.nz[k]};
+              const f32 wanted[] = {want.x, want.y, want.z, want.u, want.v, want.nx, want.ny, want.nz};
+              const s32 got_col[] = {run.r[k], run.g[k], run.b[k], run.a[k]};
+              const s32 want_col[] = {want.r, want.g, want.b, want.a};
+              SCOPED_TRACE(testing::Message()
+                           << std::hex << "vertex type 0x" << vtype << std::dec << " indexed " << indexed << " wraps "
+                           << wraps << " reversed " << reversed << " level " << level << " vertex " << k);
+              ASSERT_EQ(std::memcmp(got, wanted, sizeof got), 0);
+              ASSERT_EQ(std::memcmp(got_col, want_col, sizeof got_col), 0);
+              for (u32 j = 0; j < d.layout.weight_count; ++j) ASSERT_EQ(std::memcmp(&run.w[j][k], &want.w[j], 4), 0);
+              ++compared;
+            }
+          }
+        }
+      }
+  ge_simd_set(simd_before);
+  EXPECT_EQ(compared, 4 * 2 * 2 * 2 * (ge_simd_best() + 1) * 16);
 }
 
 }  // namespace
