@@ -748,6 +748,80 @@ __attribute__((target("avx2,popcnt"))) inline u32 pack_one(__m128i c) {
   return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
 }
 
+// Eight pixels at a time, for AVX2: each channel of the eight in the lanes of a register,
+// every lane the operations shade_pair does to its pixel's channel, in the same order.
+struct EightShade {
+  __m128i doubling;  // the shift that doubles the colour channels of a texel: 1, or 0
+  __m256i fog_r, fog_g, fog_b;
+  bool tex_alpha;
+};
+__attribute__((target("avx2,popcnt"))) inline EightShade eight_shade(const PixState& p) {
+  return {_mm_cvtsi32_si128(p.doubling ? 1 : 0), _mm256_set1_epi32(p.fog[0]), _mm256_set1_epi32(p.fog[1]),
+          _mm256_set1_epi32(p.fog[2]), p.tex_alpha};
+}
+// The halves at `offset` of records q[0] and q[4], sixteen bytes each, in one register.
+__attribute__((target("avx2,popcnt"))) inline __m256i record_halves(const GeSpanPixel* q, size_t offset) {
+  const u8* const lo = reinterpret_cast<const u8*>(q) + offset;
+  return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(lo + 4 * sizeof(GeSpanPixel)),
+                             reinterpret_cast<const __m128i*>(lo));
+}
+// A texel channel times the vertex's (shade_pair's texture function), clamped, and fogged in
+// the lanes of `fogged` (f: the fog factors, at least 0).
+__attribute__((target("avx2,popcnt"))) inline __m256i modulate8(__m256i t, __m256i v) {
+  return _mm256_srai_epi32(_mm256_mullo_epi32(t, _mm256_add_epi32(v, _mm256_set1_epi32(1))), 8);
+}
+__attribute__((target("avx2,popcnt"))) inline __m256i clamp8(__m256i c) {
+  return _mm256_min_epi32(_mm256_max_epi32(c, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+__attribute__((target("avx2,popcnt"))) inline __m256i fog8(__m256i c, __m256i fc, __m256i f, __m256i fogged) {
+  return _mm256_blendv_epi8(
+      c, _mm256_add_epi32(fc, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(c, fc), f), 8)), fogged);
+}
+// Pixels q[0 .. 7] of texels tex[0 .. 7], packed as pack_pair packs each (pixel k in 32-bit lane
+// k), their columns into xs and the bits of those whose red, green or blue is not 0 into
+// coloured. Each record's halves (x, u, v, fog) and (r, g, b, a) are loaded as the rows stored
+// them, sixteen bytes each, and transposed.
+[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline __m256i shade_eight(const EightShade& k,
+                                                                                         const GeSpanPixel* q,
+                                                                                         const u32* tex, __m256i& xs,
+                                                                                         u32& coloured) {
+  static_assert(offsetof(GeSpanPixel, r) == 16, "a record's second half is its colour");
+  // The records' colours: c0 .. c3 hold pixels (0, 4) .. (3, 7); r, g, b, a in lanes 0 .. 7.
+  const __m256i c0 = record_halves(q, 16), c1 = record_halves(q + 1, 16), c2 = record_halves(q + 2, 16),
+                c3 = record_halves(q + 3, 16);
+  const __m256i t0 = _mm256_unpacklo_epi32(c0, c1), t1 = _mm256_unpackhi_epi32(c0, c1),
+                t2 = _mm256_unpacklo_epi32(c2, c3), t3 = _mm256_unpackhi_epi32(c2, c3);
+  const __m256i vr = _mm256_unpacklo_epi64(t0, t2), vg = _mm256_unpackhi_epi64(t0, t2),
+                vb = _mm256_unpacklo_epi64(t1, t3), va = _mm256_unpackhi_epi64(t1, t3);
+  // Their columns and fog factors.
+  const __m256i h0 = record_halves(q, 0), h1 = record_halves(q + 1, 0), h2 = record_halves(q + 2, 0),
+                h3 = record_halves(q + 3, 0);
+  xs = _mm256_unpacklo_epi64(_mm256_unpacklo_epi32(h0, h1), _mm256_unpacklo_epi32(h2, h3));
+  const __m256i fog = _mm256_unpackhi_epi64(_mm256_unpackhi_epi32(h0, h1), _mm256_unpackhi_epi32(h2, h3));
+  // The texels' channels.
+  const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tex));
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  const __m256i tr = _mm256_sll_epi32(_mm256_and_si256(t, byte), k.doubling),
+                tg = _mm256_sll_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 8), byte), k.doubling),
+                tb = _mm256_sll_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 16), byte), k.doubling),
+                ta = _mm256_srli_epi32(t, 24);
+  __m256i r = clamp8(modulate8(tr, vr)), g = clamp8(modulate8(tg, vg)), b = clamp8(modulate8(tb, vb));
+  const __m256i a = clamp8(k.tex_alpha ? modulate8(ta, va) : va);
+  const __m256i fogged = _mm256_cmpgt_epi32(_mm256_set1_epi32(256), fog);
+  if (!_mm256_testz_si256(fogged, fogged)) {
+    const __m256i f = _mm256_max_epi32(fog, _mm256_setzero_si256());
+    r = fog8(r, k.fog_r, f, fogged);
+    g = fog8(g, k.fog_g, f, fogged);
+    b = fog8(b, k.fog_b, f, fogged);
+  }
+  const __m256i rgb = _mm256_or_si256(_mm256_or_si256(r, g), b);
+  coloured = ~(u32)_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(rgb, _mm256_setzero_si256()))) & 0xFF;
+  // Bytes r0 .. r3 g0 .. g3 b0 .. b3 a0 .. a3 in each half, then pixel by pixel.
+  const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(r, g), _mm256_packus_epi32(b, a));
+  return _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12,
+                                                     1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+}
+
 // The plain case of the waiting rows on an 8888 framebuffer (no blending, alpha test, depth
 // stage, dithering or masks): pixels 0 .. m - 1 of px, their texels in tex, two pixels a
 // register (shade_pair), written in their order. Counts them into written and nonblack.
@@ -759,6 +833,28 @@ __attribute__((target("avx2,popcnt"))) void modulate_rows_8888_avx2(const PixSta
   u8* const ram = p.ram;
   const u32 fb_base = p.fb_base, fb_w = p.fb_w;
   int i = 0;
+  if (m >= 8) {
+    const EightShade k8 = eight_shade(p);
+    const __m256i base = _mm256_set1_epi32((int)fb_base), width = _mm256_set1_epi32((int)fb_w),
+                  in_ram = _mm256_set1_epi32((int)kGuestAddrMask);
+    for (; i + 8 <= m; i += 8) {
+      __m256i xs;
+      u32 coloured;
+      alignas(32) u32 packed[8], at[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(packed), shade_eight(k8, px + i, tex + i, xs, coloured));
+      // guest_ptr of fb_base + (y fb_w + x) 4, in wrapping 32-bit arithmetic as each pixel's.
+      const __m256i y = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i)));
+      _mm256_store_si256(
+          reinterpret_cast<__m256i*>(at),
+          _mm256_and_si256(
+              _mm256_add_epi32(base, _mm256_slli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(y, width), xs), 2)),
+              in_ram));
+#pragma GCC unroll 8
+      for (int j = 0; j < 8; ++j) std::memcpy(ram + at[j], &packed[j], 4);
+      written += 8;
+      nonblack += (u64)_mm_popcnt_u32(coloured);
+    }
+  }
   for (; i + 1 < m; i += 2) {
     const __m256i c = shade_pair(k, px[i], px[i + 1], tex + i);
     u32 c0, c1;
@@ -784,6 +880,15 @@ __attribute__((target("avx2,popcnt"))) void modulate_collect_avx2(const PixState
                                                                   const u32* tex, int m, u32* col, int* xs) {
   const PairShade k = pair_shade(p);
   int i = 0;
+  if (m >= 8) {
+    const EightShade k8 = eight_shade(p);
+    for (; i + 8 <= m; i += 8) {
+      __m256i x;
+      u32 coloured;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(col + i), shade_eight(k8, px + i, tex + i, x, coloured));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(xs + i), x);
+    }
+  }
   for (; i + 1 < m; i += 2) {
     pack_pair(shade_pair(k, px[i], px[i + 1], tex + i), col[i], col[i + 1]);
     xs[i] = px[i].x;
