@@ -469,28 +469,39 @@ __attribute__((target("avx2,popcnt"))) inline __m256i clamp_avx2(__m256i c, __m2
   return _mm256_min_epi32(_mm256_max_epi32(c, _mm256_setzero_si256()), hi);
 }
 
-// The taps of eight pixels into t from index i, for textures of at least one texel each way.
-__attribute__((target("avx2,popcnt"))) inline void taps8_avx2(const Sampler& s, __m256 u, __m256 v, Taps& t, int i) {
+// The first halves (x, u, v, fog) of records p[0] and p[4], sixteen bytes each, in one register.
+__attribute__((target("avx2,popcnt"))) inline __m256 first_halves_avx2(const GeSpanPixel* p) {
+  return _mm256_castsi256_ps(
+      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 4), reinterpret_cast<const __m128i*>(p)));
+}
+
+// The taps of n pixels into t, for textures of at least one texel each way, eight at a time.
+// Each record's first half (x, u, v, fog) is loaded as the rows stored it, sixteen bytes, and
+// the eight transposed.
+__attribute__((target("avx2,popcnt"))) void taps_avx2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i umax = _mm256_set1_epi32(s.w - 1), vmax = _mm256_set1_epi32(s.h - 1);
   const __m256i umask = _mm256_set1_epi32((s.w - 1) & 0x1FF), vmask = _mm256_set1_epi32((s.h - 1) & 0x1FF);
-  const __m256i iu = floor_avx2(u), iv = floor_avx2(v);
-  const __m256i iu1 = _mm256_add_epi32(iu, one), iv1 = _mm256_add_epi32(iv, one);
-  _mm256_store_si256((__m256i*)&t.fu[i], weight_avx2(u, iu));
-  _mm256_store_si256((__m256i*)&t.fv[i], weight_avx2(v, iv));
-  _mm256_store_si256((__m256i*)&t.u0[i], s.clamp_u ? clamp_avx2(iu, umax) : _mm256_and_si256(iu, umask));
-  _mm256_store_si256((__m256i*)&t.u1[i], s.clamp_u ? clamp_avx2(iu1, umax) : _mm256_and_si256(iu1, umask));
-  _mm256_store_si256((__m256i*)&t.v0[i], s.clamp_v ? clamp_avx2(iv, vmax) : _mm256_and_si256(iv, vmask));
-  _mm256_store_si256((__m256i*)&t.v1[i], s.clamp_v ? clamp_avx2(iv1, vmax) : _mm256_and_si256(iv1, vmask));
-}
-
-__attribute__((target("avx2,popcnt"))) void taps_avx2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
+  const bool clamp_u = s.clamp_u, clamp_v = s.clamp_v;
+  static_assert(offsetof(GeSpanPixel, u) == 4 && offsetof(GeSpanPixel, v) == 8, "u and v in a record's first half");
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const GeSpanPixel* p = px + i;
-    const __m256 u = _mm256_setr_ps(p[0].u, p[1].u, p[2].u, p[3].u, p[4].u, p[5].u, p[6].u, p[7].u);
-    const __m256 v = _mm256_setr_ps(p[0].v, p[1].v, p[2].v, p[3].v, p[4].v, p[5].v, p[6].v, p[7].v);
-    taps8_avx2(s, u, v, t, i);
+    // h0 .. h3 hold pixels (0, 4) .. (3, 7).
+    const __m256 h0 = first_halves_avx2(p), h1 = first_halves_avx2(p + 1), h2 = first_halves_avx2(p + 2),
+                 h3 = first_halves_avx2(p + 3);
+    const __m256 u = _mm256_castpd_ps(
+        _mm256_unpackhi_pd(_mm256_castps_pd(_mm256_unpacklo_ps(h0, h1)), _mm256_castps_pd(_mm256_unpacklo_ps(h2, h3))));
+    const __m256 v = _mm256_castpd_ps(
+        _mm256_unpacklo_pd(_mm256_castps_pd(_mm256_unpackhi_ps(h0, h1)), _mm256_castps_pd(_mm256_unpackhi_ps(h2, h3))));
+    const __m256i iu = floor_avx2(u), iv = floor_avx2(v);
+    const __m256i iu1 = _mm256_add_epi32(iu, one), iv1 = _mm256_add_epi32(iv, one);
+    _mm256_store_si256((__m256i*)&t.fu[i], weight_avx2(u, iu));
+    _mm256_store_si256((__m256i*)&t.fv[i], weight_avx2(v, iv));
+    _mm256_store_si256((__m256i*)&t.u0[i], clamp_u ? clamp_avx2(iu, umax) : _mm256_and_si256(iu, umask));
+    _mm256_store_si256((__m256i*)&t.u1[i], clamp_u ? clamp_avx2(iu1, umax) : _mm256_and_si256(iu1, umask));
+    _mm256_store_si256((__m256i*)&t.v0[i], clamp_v ? clamp_avx2(iv, vmax) : _mm256_and_si256(iv, vmask));
+    _mm256_store_si256((__m256i*)&t.v1[i], clamp_v ? clamp_avx2(iv1, vmax) : _mm256_and_si256(iv1, vmask));
   }
   for (; i < n; ++i) taps_one(s, px[i].u, px[i].v, t, i);
 }
