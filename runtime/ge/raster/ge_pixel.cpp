@@ -454,7 +454,7 @@ inline Px8 split_rgba_x8(__m128i c0, __m128i c1) {
 // in columns xs[0 .. n - 1], inside the scissor, dithered and masked as the state says.
 // Returns how many are stored not black.
 template <u32 FMT, bool BLEND>
-u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n) {
+[[gnu::always_inline]] inline u64 store_row_x8(const PixState& p, int y, const u32* col, const int* xs, int n) {
   constexpr u32 kBpp = bytes_per_pixel<FMT>();
   u64 nonblack = 0;
   const __m128i byte = _mm_set1_epi16(0xFF), step_lo = _mm_setr_epi32(0, 1, 2, 3), step_hi = _mm_setr_epi32(4, 5, 6, 7);
