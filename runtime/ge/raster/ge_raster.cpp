@@ -1095,6 +1095,68 @@ __attribute__((target("avx2,popcnt"), noinline)) bool tiny_cover_avx2(const Tri&
   return true;
 }
 
+// The pixels of inside (bit 8 r + k: column k of row r from pixel (x0, y0)) of a small
+// triangle drawn as TriRows::lit says, with weights wa[i] and wb[i]: as the pixel loop of
+// tri_rows_as takes each (the same operations in the same order), its depth range, its depth
+// test (a passing depth stored when WRITE) and its record appended to row from index n, its row
+// to ys. Returns the new count; counts the pixels outside the depth range and those failing the
+// test. Only what the loop needs is live in it, so that it stays in registers.
+template <bool WRITE>
+[[gnu::always_inline]] inline int tiny_lit_pixels(const TriRows& r, const Tri& t, u64 inside, int x0, int y0,
+                                                  const f32* wa, const f32* wb, GeSpanPixel* row, u16* ys, int n,
+                                                  u32& outside, u32& zfail) {
+  const __m128 zuvq_c = _mm_load_ps(t.zuvq_c), zuvq_a = _mm_load_ps(t.zuvq_a), zuvq_b = _mm_load_ps(t.zuvq_b);
+  const __m128 rgba_c = _mm_load_ps(t.rgba_c), rgba_a = _mm_load_ps(t.rgba_a), rgba_b = _mm_load_ps(t.rgba_b);
+  const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128 int_limit = _mm_set1_ps(1073741824.0f);
+  const __m128 no_fog = _mm_castsi128_ps(_mm_set1_epi32(256));
+  const f32 z_lo = r.z_lo, z_hi = r.z_hi;
+  const bool nan_inside = r.nan_inside;
+  u16* const zbuf = r.zbuf;
+  const u32 zstride = r.zstride, z_pass = r.z_pass;
+  u32 out_range = 0, failed = 0;
+  GeSpanPixel* out = row + n;
+  u16* out_y = ys + n;
+  for (; inside; inside &= inside - 1) {
+    const int i = __builtin_ctzll(inside);
+    const int x = x0 + (i & 7), y = y0 + (i >> 3);
+    const __m128 wa4 = _mm_set1_ps(wa[i]), wb4 = _mm_set1_ps(wb[i]);
+    const __m128 zuvq = _mm_add_ps(_mm_add_ps(zuvq_c, _mm_mul_ps(zuvq_a, wa4)), _mm_mul_ps(zuvq_b, wb4));
+    const f32 z = _mm_cvtss_f32(zuvq);
+    if (!(z >= z_lo && z <= z_hi) && !(nan_inside && z != z)) {
+      ++out_range;
+      continue;
+    }
+    const u32 index = (u32)y * zstride + (u32)x;
+    if (index > 0x21FFF) continue;
+    if (!depth_entry(zbuf[index], z_clamp_ss(zuvq), z_pass, WRITE)) {
+      ++failed;
+      continue;
+    }
+    const __m128 q = _mm_shuffle_ps(zuvq, zuvq, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 keep = _mm_cmpeq_ps(q, _mm_setzero_ps());
+    const __m128 uv = _mm_or_ps(_mm_and_ps(keep, zuvq), _mm_andnot_ps(keep, _mm_div_ps(zuvq, q)));
+    const __m128 rgba = _mm_add_ps(_mm_add_ps(rgba_c, _mm_mul_ps(rgba_a, wa4)), _mm_mul_ps(rgba_b, wb4));
+    __m128i col;
+    if (_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(rgba, abs_mask), int_limit)) == 0xF) {
+      col = _mm_cvttps_epi32(rgba);
+    } else {
+      alignas(16) f32 lanes[4];
+      _mm_store_ps(lanes, rgba);
+      col = _mm_setr_epi32(ge_f2i(lanes[0]), ge_f2i(lanes[1]), ge_f2i(lanes[2]), ge_f2i(lanes[3]));
+    }
+    const __m128 xuvq = _mm_move_ss(uv, _mm_castsi128_ps(_mm_cvtsi32_si128(x)));
+    _mm_storeu_ps(reinterpret_cast<f32*>(out),
+                  _mm_shuffle_ps(xuvq, _mm_unpackhi_ps(uv, no_fog), _MM_SHUFFLE(1, 0, 1, 0)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out->r), col);
+    ++out;
+    *out_y++ = (u16)y;
+  }
+  outside += out_range;
+  zfail += failed;
+  return (int)(out - row);
+}
+
 // Rows ya .. yb of a triangle: in each, only the span inside all three edges is visited;
 // when shading cannot reject a pixel, the depth test runs first and only the pixels that pass
 // it are shaded. The row's pixels are gathered and shaded and written in one call, short rows
@@ -1223,6 +1285,13 @@ template <bool LIT, bool AVX2>
       alignas(32) f32 lane_wa[64], lane_wb[64];
       u64 inside;
       if ((tiny = tiny_cover_avx2(t, x0, ya, cols, rows, lane_wa, lane_wb, inside))) {
+        if constexpr (LIT) {
+          gathered =
+              r.z_write
+                  ? tiny_lit_pixels<true>(r, t, inside, x0, ya, lane_wa, lane_wb, row, ys, gathered, outside, zfail)
+                  : tiny_lit_pixels<false>(r, t, inside, x0, ya, lane_wa, lane_wb, row, ys, gathered, outside, zfail);
+          inside = 0;
+        }
         for (; inside; inside &= inside - 1) {
           const int i = __builtin_ctzll(inside);
           pixel.template operator()<false>(x0 + (i & 7), ya + (i >> 3), lane_wa[i], lane_wb[i]);

@@ -185,6 +185,17 @@ class RasterPaths : public GeTest, public ::testing::WithParamInterface<int> {
     } else {
       cmd(0x1E, 0);
     }
+    if (small_ && coin()) {
+      // A mesh's common state, whose small triangles have their own pixel loop (textured,
+      // Gouraud-shaded, without fog or alpha test, the depth test on), depth writes masked or not.
+      random_texture();
+      cmd(0x50, 1);
+      cmd(0x1F, 0);
+      cmd(0x22, 0);
+      cmd(0x23, 1);
+      cmd(0xD3, 0);
+      cmd(0xE7, coin());
+    }
     if (modulated_) {
       // The rows with their own SIMD path: modulated texels, no dither, no write masks,
       // opaque or source alpha over.
