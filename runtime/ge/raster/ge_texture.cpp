@@ -474,26 +474,30 @@ __attribute__((target("avx2,popcnt"))) inline __m256 first_halves_avx2(const GeS
   return _mm256_castsi256_ps(
       _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 4), reinterpret_cast<const __m128i*>(p)));
 }
+// u and v of records p[0 .. 7]: each record's first half (x, u, v, fog) loaded as the rows
+// stored it, sixteen bytes, and the eight transposed.
+__attribute__((target("avx2,popcnt"))) inline void uv_8_avx2(const GeSpanPixel* p, __m256& u, __m256& v) {
+  static_assert(offsetof(GeSpanPixel, u) == 4 && offsetof(GeSpanPixel, v) == 8, "u and v in a record's first half");
+  // h0 .. h3 hold pixels (0, 4) .. (3, 7).
+  const __m256 h0 = first_halves_avx2(p), h1 = first_halves_avx2(p + 1), h2 = first_halves_avx2(p + 2),
+               h3 = first_halves_avx2(p + 3);
+  u = _mm256_castpd_ps(
+      _mm256_unpackhi_pd(_mm256_castps_pd(_mm256_unpacklo_ps(h0, h1)), _mm256_castps_pd(_mm256_unpacklo_ps(h2, h3))));
+  v = _mm256_castpd_ps(
+      _mm256_unpacklo_pd(_mm256_castps_pd(_mm256_unpackhi_ps(h0, h1)), _mm256_castps_pd(_mm256_unpackhi_ps(h2, h3))));
+}
 
 // The taps of n pixels into t, for textures of at least one texel each way, eight at a time.
-// Each record's first half (x, u, v, fog) is loaded as the rows stored it, sixteen bytes, and
-// the eight transposed.
 __attribute__((target("avx2,popcnt"))) void taps_avx2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i umax = _mm256_set1_epi32(s.w - 1), vmax = _mm256_set1_epi32(s.h - 1);
   const __m256i umask = _mm256_set1_epi32((s.w - 1) & 0x1FF), vmask = _mm256_set1_epi32((s.h - 1) & 0x1FF);
   const bool clamp_u = s.clamp_u, clamp_v = s.clamp_v;
-  static_assert(offsetof(GeSpanPixel, u) == 4 && offsetof(GeSpanPixel, v) == 8, "u and v in a record's first half");
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const GeSpanPixel* p = px + i;
-    // h0 .. h3 hold pixels (0, 4) .. (3, 7).
-    const __m256 h0 = first_halves_avx2(p), h1 = first_halves_avx2(p + 1), h2 = first_halves_avx2(p + 2),
-                 h3 = first_halves_avx2(p + 3);
-    const __m256 u = _mm256_castpd_ps(
-        _mm256_unpackhi_pd(_mm256_castps_pd(_mm256_unpacklo_ps(h0, h1)), _mm256_castps_pd(_mm256_unpacklo_ps(h2, h3))));
-    const __m256 v = _mm256_castpd_ps(
-        _mm256_unpacklo_pd(_mm256_castps_pd(_mm256_unpackhi_ps(h0, h1)), _mm256_castps_pd(_mm256_unpackhi_ps(h2, h3))));
+    __m256 u, v;
+    uv_8_avx2(p, u, v);
     const __m256i iu = floor_avx2(u), iv = floor_avx2(v);
     const __m256i iu1 = _mm256_add_epi32(iu, one), iv1 = _mm256_add_epi32(iv, one);
     _mm256_store_si256((__m256i*)&t.fu[i], weight_avx2(u, iu));
@@ -688,14 +692,17 @@ constexpr FetchFn fetch_of() {
 template <u32 FMT, bool SWZ>
 constexpr FetchFn k_fetch_of = fetch_of<FMT, SWZ>();
 
-// Texels of eight pixels: how many have colour, and how many have alpha 0.
-__attribute__((target("avx2,popcnt"))) inline void count_8_avx2(__m256i c, u64& nonzero, u64& alpha0) {
+// Texels of eight pixels: how many have colour, and, when the statistics are on (alpha), how
+// many have alpha 0 (counted only for them).
+__attribute__((target("avx2,popcnt"))) inline void count_8_avx2(__m256i c, u64& nonzero, u64& alpha0, bool alpha) {
   const __m256i zero = _mm256_setzero_si256();
   const int black = _mm256_movemask_ps(
       _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(c, _mm256_set1_epi32(0xFFFFFF)), zero)));
-  const int clear = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_srli_epi32(c, 24), zero)));
   nonzero += 8 - (u64)__builtin_popcount((unsigned)black);
-  alpha0 += (u64)__builtin_popcount((unsigned)clear);
+  if (alpha) {
+    const int clear = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_srli_epi32(c, 24), zero)));
+    alpha0 += (u64)__builtin_popcount((unsigned)clear);
+  }
 }
 
 // One step of the mix for pixel k of each half: (a (256 - f) + b f) >> 8 per channel, a and
@@ -720,8 +727,8 @@ __attribute__((target("avx2,popcnt"))) inline void texel_pair_row_avx2(const Sam
   const auto* ram = (const long long*)s.ram;
   const __m256i q0 = _mm256_i32gather_epi64(ram, _mm256_castsi256_si128(a), 1);       // pixels 0-3
   const __m256i q1 = _mm256_i32gather_epi64(ram, _mm256_extracti128_si256(a, 1), 1);  // pixels 4-7
-  count_8_avx2(q0, nonzero, alpha0);
-  count_8_avx2(q1, nonzero, alpha0);
+  count_8_avx2(q0, nonzero, alpha0, s.stat_on);
+  count_8_avx2(q1, nonzero, alpha0, s.stat_on);
   // Each pixel's 8 bytes t0 t1 (4 each) to t0.b0 t1.b0 t0.b1 t1.b1 ...
   const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3,
                                               7, 8, 12, 9, 13, 10, 14, 11, 15);
@@ -779,10 +786,10 @@ __attribute__((target("avx2,popcnt"))) void bilinear_row_avx2(const Sampler& s, 
           const __m256i c10 = fetch_avx2<FMT, SWZ>(s, u1, v0);
           const __m256i c01 = fetch_avx2<FMT, SWZ>(s, u0, v1);
           const __m256i c11 = fetch_avx2<FMT, SWZ>(s, u1, v1);
-          count_8_avx2(c00, nonzero, alpha0);
-          count_8_avx2(c10, nonzero, alpha0);
-          count_8_avx2(c01, nonzero, alpha0);
-          count_8_avx2(c11, nonzero, alpha0);
+          count_8_avx2(c00, nonzero, alpha0, s.stat_on);
+          count_8_avx2(c10, nonzero, alpha0, s.stat_on);
+          count_8_avx2(c01, nonzero, alpha0, s.stat_on);
+          count_8_avx2(c11, nonzero, alpha0, s.stat_on);
           top_lo = _mm256_unpacklo_epi8(c00, c10);
           top_hi = _mm256_unpackhi_epi8(c00, c10);
           bot_lo = _mm256_unpacklo_epi8(c01, c11);
@@ -842,13 +849,13 @@ __attribute__((target("avx2,popcnt"))) void nearest_row_avx2(const Sampler& s, c
     const __m256i umask = _mm256_set1_epi32((s.w - 1) & 0x1FF), vmask = _mm256_set1_epi32((s.h - 1) & 0x1FF);
     for (; i + 8 <= n; i += 8) {
       const GeSpanPixel* p = px + i;
-      const __m256 u = _mm256_setr_ps(p[0].u, p[1].u, p[2].u, p[3].u, p[4].u, p[5].u, p[6].u, p[7].u);
-      const __m256 v = _mm256_setr_ps(p[0].v, p[1].v, p[2].v, p[3].v, p[4].v, p[5].v, p[6].v, p[7].v);
+      __m256 u, v;
+      uv_8_avx2(p, u, v);
       const __m256i iu = f2i_avx2(_mm256_add_ps(u, half)), iv = f2i_avx2(_mm256_add_ps(v, half));
       const __m256i wu = s.clamp_u ? clamp_avx2(iu, umax) : _mm256_and_si256(iu, umask);
       const __m256i wv = s.clamp_v ? clamp_avx2(iv, vmax) : _mm256_and_si256(iv, vmask);
       const __m256i c = fetch_avx2<FMT, SWZ>(s, wu, wv);
-      count_8_avx2(c, nonzero, alpha0);
+      count_8_avx2(c, nonzero, alpha0, s.stat_on);
       _mm256_storeu_si256((__m256i*)&out[i], c);
     }
   }
