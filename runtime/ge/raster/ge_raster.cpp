@@ -1175,6 +1175,35 @@ template <bool LIT, bool AVX2>
   // The columns of the box inside xa .. xb, as steps from its first column.
   const s64 kx0 = imax(0, xa - t.bx0), kx1 = imin(t.bx1, xb) - t.bx0;
   if (kx0 > kx1) yb = ya - 1;
+  if constexpr (LIT && AVX2) {
+    // A small triangle (see the box of at most 8 x 8 below) first, before the rest of the
+    // rows' set-up: the mesh's triangles are nearly all small.
+    const int x0 = t.bx0 + (int)kx0;
+    if (kx1 - kx0 < 8 && yb - ya < 8 && kx0 <= kx1 && ya <= yb) {
+      alignas(32) f32 lane_wa[64], lane_wb[64];
+      u64 inside;
+      if (tiny_cover_avx2(t, x0, ya, (int)(kx1 - kx0 + 1), yb - ya + 1, lane_wa, lane_wb, inside)) {
+        u32 outside = 0, zfail = 0;
+        w.late_depth = false;
+        int gathered =
+            r.z_write
+                ? tiny_lit_pixels<true>(r, t, inside, x0, ya, lane_wa, lane_wb, w.row, w.ys, w.n, outside, zfail)
+                : tiny_lit_pixels<false>(r, t, inside, x0, ya, lane_wa, lane_wb, w.row, w.ys, w.n, outside, zfail);
+        if (gathered >= kWaitingMax) {
+          ge_shade_rows(w.ys, w.row, gathered, nullptr);
+          gathered = 0;
+        }
+        if (keep) {
+          w.n = gathered;
+        } else if (gathered) {
+          ge_shade_rows(w.ys, w.row, gathered, nullptr);
+        }
+        g_ge_stat.zrange += outside;
+        g_ge_stat.zfail += zfail;
+        return;
+      }
+    }
+  }
   // The values the pixel loop reads, in locals: read through t, each would be loaded again
   // after every call into the pixel pipeline.
   const f32 z_lo = r.z_lo, z_hi = r.z_hi;
@@ -1285,13 +1314,6 @@ template <bool LIT, bool AVX2>
       alignas(32) f32 lane_wa[64], lane_wb[64];
       u64 inside;
       if ((tiny = tiny_cover_avx2(t, x0, ya, cols, rows, lane_wa, lane_wb, inside))) {
-        if constexpr (LIT) {
-          gathered =
-              r.z_write
-                  ? tiny_lit_pixels<true>(r, t, inside, x0, ya, lane_wa, lane_wb, row, ys, gathered, outside, zfail)
-                  : tiny_lit_pixels<false>(r, t, inside, x0, ya, lane_wa, lane_wb, row, ys, gathered, outside, zfail);
-          inside = 0;
-        }
         for (; inside; inside &= inside - 1) {
           const int i = __builtin_ctzll(inside);
           pixel.template operator()<false>(x0 + (i & 7), ya + (i >> 3), lane_wa[i], lane_wb[i]);
