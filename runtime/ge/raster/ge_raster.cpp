@@ -1040,8 +1040,10 @@ inline TinyEdges tiny_edges(const Tri& t, int x, int y) {
 // values. The weights of pixel bit i (column i % 8 of row i / 8) go to wa[i] and wb[i], worked
 // out in lanes as the pixel loop works them out one by one. False when the triangle does not
 // fit (nothing is then set).
-__attribute__((target("avx2,popcnt"), noinline)) bool tiny_cover_avx2(const Tri& t, int x, int y, int cols, int rows,
-                                                                      f32* wa, f32* wb, u64& inside) {
+[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline bool tiny_cover_avx2_as(const Tri& t, int x, int y,
+                                                                                             int cols, int rows,
+                                                                                             f32* wa, f32* wb,
+                                                                                             u64& inside) {
   static_assert(offsetof(Tri, sy) == offsetof(Tri, sx) + 12 && offsetof(Tri, af) == offsetof(Tri, sy) + 12,
                 "x and y of the vertices read four lanes at a time");
   // (XA, XB, XC) and (YA, YB, YC) in lanes 0-2, and each edge's end in the same lane.
@@ -1093,6 +1095,10 @@ __attribute__((target("avx2,popcnt"), noinline)) bool tiny_cover_avx2(const Tri&
   }
   inside = bits & (((2u << (cols - 1)) - 1) * 0x0101010101010101ull);
   return true;
+}
+__attribute__((target("avx2,popcnt"), noinline)) bool tiny_cover_avx2(const Tri& t, int x, int y, int cols, int rows,
+                                                                      f32* wa, f32* wb, u64& inside) {
+  return tiny_cover_avx2_as(t, x, y, cols, rows, wa, wb, inside);
 }
 
 // The pixels of inside (bit 8 r + k: column k of row r from pixel (x0, y0)) of a small
@@ -1175,35 +1181,6 @@ template <bool LIT, bool AVX2>
   // The columns of the box inside xa .. xb, as steps from its first column.
   const s64 kx0 = imax(0, xa - t.bx0), kx1 = imin(t.bx1, xb) - t.bx0;
   if (kx0 > kx1) yb = ya - 1;
-  if constexpr (LIT && AVX2) {
-    // A small triangle (see the box of at most 8 x 8 below) first, before the rest of the
-    // rows' set-up: the mesh's triangles are nearly all small.
-    const int x0 = t.bx0 + (int)kx0;
-    if (kx1 - kx0 < 8 && yb - ya < 8 && kx0 <= kx1 && ya <= yb) {
-      alignas(32) f32 lane_wa[64], lane_wb[64];
-      u64 inside;
-      if (tiny_cover_avx2(t, x0, ya, (int)(kx1 - kx0 + 1), yb - ya + 1, lane_wa, lane_wb, inside)) {
-        u32 outside = 0, zfail = 0;
-        w.late_depth = false;
-        int gathered =
-            r.z_write
-                ? tiny_lit_pixels<true>(r, t, inside, x0, ya, lane_wa, lane_wb, w.row, w.ys, w.n, outside, zfail)
-                : tiny_lit_pixels<false>(r, t, inside, x0, ya, lane_wa, lane_wb, w.row, w.ys, w.n, outside, zfail);
-        if (gathered >= kWaitingMax) {
-          ge_shade_rows(w.ys, w.row, gathered, nullptr);
-          gathered = 0;
-        }
-        if (keep) {
-          w.n = gathered;
-        } else if (gathered) {
-          ge_shade_rows(w.ys, w.row, gathered, nullptr);
-        }
-        g_ge_stat.zrange += outside;
-        g_ge_stat.zfail += zfail;
-        return;
-      }
-    }
-  }
   // The values the pixel loop reads, in locals: read through t, each would be loaded again
   // after every call into the pixel pipeline.
   const f32 z_lo = r.z_lo, z_hi = r.z_hi;
@@ -1314,6 +1291,13 @@ template <bool LIT, bool AVX2>
       alignas(32) f32 lane_wa[64], lane_wb[64];
       u64 inside;
       if ((tiny = tiny_cover_avx2(t, x0, ya, cols, rows, lane_wa, lane_wb, inside))) {
+        if constexpr (LIT) {
+          gathered =
+              r.z_write
+                  ? tiny_lit_pixels<true>(r, t, inside, x0, ya, lane_wa, lane_wb, row, ys, gathered, outside, zfail)
+                  : tiny_lit_pixels<false>(r, t, inside, x0, ya, lane_wa, lane_wb, row, ys, gathered, outside, zfail);
+          inside = 0;
+        }
         for (; inside; inside &= inside - 1) {
           const int i = __builtin_ctzll(inside);
           pixel.template operator()<false>(x0 + (i & 7), ya + (i >> 3), lane_wa[i], lane_wb[i]);
@@ -1445,8 +1429,40 @@ __attribute__((target("avx2,popcnt"))) void tri_rows_any_avx2(const TriRows& r, 
   tri_rows_as<false, true>(r, t, mode, ya, yb, xa, xb, w, keep);
 }
 
+// The rows ya .. yb, columns xa .. xb, of a triangle drawn as TriRows::lit says, on AVX2,
+// when its box there is a small one that tiny_fits (the mesh's triangles nearly all are): drawn
+// as tri_rows_lit_avx2 draws it (tiny_cover, then tiny_lit_pixels), without the call into the
+// rows and their set-up for longer rows. False, with nothing drawn or changed, for any other.
+__attribute__((target("avx2,popcnt"))) bool tiny_lit_avx2(const TriRows& r, const Tri& t, int ya, int yb, int xa,
+                                                          int xb, Waiting& w, bool keep) {
+  const s64 kx0 = imax(0, xa - t.bx0), kx1 = imin(t.bx1, xb) - t.bx0;
+  if (!(kx1 - kx0 < 8 && yb - ya < 8 && kx0 <= kx1 && ya <= yb)) return false;
+  const int x0 = t.bx0 + (int)kx0;
+  alignas(32) f32 lane_wa[64], lane_wb[64];
+  u64 inside;
+  if (!tiny_cover_avx2_as(t, x0, ya, (int)(kx1 - kx0 + 1), yb - ya + 1, lane_wa, lane_wb, inside)) return false;
+  u32 outside = 0, zfail = 0;
+  w.late_depth = false;
+  int n = r.z_write ? tiny_lit_pixels<true>(r, t, inside, x0, ya, lane_wa, lane_wb, w.row, w.ys, w.n, outside, zfail)
+                    : tiny_lit_pixels<false>(r, t, inside, x0, ya, lane_wa, lane_wb, w.row, w.ys, w.n, outside, zfail);
+  // As tri_rows_as ends a small triangle.
+  if (n >= kWaitingMax) {
+    ge_shade_rows(w.ys, w.row, n, nullptr);
+    n = 0;
+  }
+  if (keep) {
+    w.n = n;
+  } else if (n) {
+    ge_shade_rows(w.ys, w.row, n, nullptr);
+  }
+  g_ge_stat.zrange += outside;
+  g_ge_stat.zfail += zfail;
+  return true;
+}
+
 inline void tri_rows(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb, Waiting& w, bool keep) {
   if (ge_simd_level() >= kGeSimdAvx2) {
+    if (r.lit && tiny_lit_avx2(r, t, ya, yb, xa, xb, w, keep)) return;
     (r.lit ? tri_rows_lit_avx2 : tri_rows_any_avx2)(r, t, mode, ya, yb, xa, xb, w, keep);
   } else {
     (r.lit ? tri_rows_lit : tri_rows_any)(r, t, mode, ya, yb, xa, xb, w, keep);
