@@ -900,6 +900,86 @@ __attribute__((target("avx2,popcnt"))) void modulate_collect_avx2(const PixState
   }
 }
 
+// Sixteen 8888 pixels (lo: 0-7, hi: 8-15) to one channel a register of sixteen 16-bit lanes, as
+// split_rgba_x8 splits eight; the packs leave them in the order 0-3, 8-11, 4-7, 12-15, which
+// the unpacks of the store undo.
+__attribute__((target("avx2,popcnt"))) inline void split_rgba_x16(__m256i lo, __m256i hi, __m256i& r, __m256i& g,
+                                                                  __m256i& b, __m256i& a) {
+  const __m256i rg = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(lo, 16), 16),
+                                        _mm256_srai_epi32(_mm256_slli_epi32(hi, 16), 16));
+  const __m256i ba = _mm256_packs_epi32(_mm256_srai_epi32(lo, 16), _mm256_srai_epi32(hi, 16));
+  const __m256i byte = _mm256_set1_epi16(0xFF);
+  r = _mm256_and_si256(rg, byte);
+  g = _mm256_srli_epi16(rg, 8);
+  b = _mm256_and_si256(ba, byte);
+  a = _mm256_srli_epi16(ba, 8);
+}
+__attribute__((target("avx2,popcnt"))) inline __m256i div255_x16(__m256i x) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// store_row_x8 for an 8888 framebuffer on AVX2: sixteen pixels in consecutive columns at a
+// time, one channel of the sixteen to a register, with store_row_x8's arithmetic lane by lane;
+// any other group of pixels goes to store_row_x8.
+template <bool BLEND>
+__attribute__((target("avx2,popcnt"))) u64 store_row_8888_avx2(const PixState& p, int y, const u32* col, const int* xs,
+                                                               int n) {
+  u64 nonblack = 0;
+  const __m256i byte = _mm256_set1_epi16(0xFF);
+  const __m256i step_lo = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                step_hi = _mm256_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15);
+  const bool masked = p.mask_rgb || p.mask_a;
+  const __m256i mask_r = _mm256_set1_epi16((short)(p.mask_rgb & 0xFF)),
+                mask_g = _mm256_set1_epi16((short)((p.mask_rgb >> 8) & 0xFF)),
+                mask_b = _mm256_set1_epi16((short)((p.mask_rgb >> 16) & 0xFF)),
+                mask_a = _mm256_set1_epi16((short)p.mask_a);
+  int j = 0;
+  for (; j + 16 <= n; j += 16) {
+    // Sixteen pixels in consecutive columns whose bytes do not wrap around the guest space.
+    const u32 addr = p.fb_base + ((u32)y * p.fb_w + (u32)xs[j]) * 4;
+    const __m256i x0 = _mm256_set1_epi32(xs[j]);
+    const __m256i e0 = _mm256_cmpeq_epi32(_mm256_loadu_si256((const __m256i*)(xs + j)), _mm256_add_epi32(x0, step_lo));
+    const __m256i e1 =
+        _mm256_cmpeq_epi32(_mm256_loadu_si256((const __m256i*)(xs + j + 8)), _mm256_add_epi32(x0, step_hi));
+    if ((addr & kGuestAddrMask) > kGuestAddrMask - 63 || _mm256_movemask_epi8(_mm256_and_si256(e0, e1)) != -1) {
+      nonblack += store_row_x8<3, BLEND>(p, y, col + j, xs + j, 16);
+      continue;
+    }
+    __m256i r, g, b, a;
+    split_rgba_x16(_mm256_loadu_si256((const __m256i*)(col + j)), _mm256_loadu_si256((const __m256i*)(col + j + 8)), r,
+                   g, b, a);
+    u8* const at = guest_ptr(p.ram, addr);
+    __m256i dr, dg, db, da;
+    if (BLEND || masked)
+      split_rgba_x16(_mm256_loadu_si256((const __m256i*)at), _mm256_loadu_si256((const __m256i*)(at + 32)), dr, dg, db,
+                     da);
+    if constexpr (BLEND) {
+      const __m256i ia = _mm256_sub_epi16(byte, a);
+      r = _mm256_min_epi16(
+          _mm256_add_epi16(div255_x16(_mm256_mullo_epi16(r, a)), div255_x16(_mm256_mullo_epi16(dr, ia))), byte);
+      g = _mm256_min_epi16(
+          _mm256_add_epi16(div255_x16(_mm256_mullo_epi16(g, a)), div255_x16(_mm256_mullo_epi16(dg, ia))), byte);
+      b = _mm256_min_epi16(
+          _mm256_add_epi16(div255_x16(_mm256_mullo_epi16(b, a)), div255_x16(_mm256_mullo_epi16(db, ia))), byte);
+      a = _mm256_min_epi16(_mm256_add_epi16(a, da), byte);
+    }
+    if (masked) {
+      r = _mm256_or_si256(_mm256_andnot_si256(mask_r, r), _mm256_and_si256(dr, mask_r));
+      g = _mm256_or_si256(_mm256_andnot_si256(mask_g, g), _mm256_and_si256(dg, mask_g));
+      b = _mm256_or_si256(_mm256_andnot_si256(mask_b, b), _mm256_and_si256(db, mask_b));
+      a = _mm256_or_si256(_mm256_andnot_si256(mask_a, a), _mm256_and_si256(da, mask_a));
+    }
+    const u32 black = (u32)_mm256_movemask_epi8(
+        _mm256_cmpeq_epi16(_mm256_or_si256(_mm256_or_si256(r, g), b), _mm256_setzero_si256()));
+    nonblack += (u64)(16 - _mm_popcnt_u32(black) / 2);
+    const __m256i rg = _mm256_or_si256(r, _mm256_slli_epi16(g, 8)), ba = _mm256_or_si256(b, _mm256_slli_epi16(a, 8));
+    _mm256_storeu_si256((__m256i*)at, _mm256_unpacklo_epi16(rg, ba));
+    _mm256_storeu_si256((__m256i*)(at + 32), _mm256_unpackhi_epi16(rg, ba));
+  }
+  if (j < n) nonblack += store_row_x8<3, BLEND>(p, y, col + j, xs + j, n - j);
+  return nonblack;
+}
+
 template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS, bool EXTRAS, bool PAIRS = false>
 [[gnu::always_inline]] __attribute__((target("sse4.1"))) inline void modulate_span_as(const PixState& p, int y,
                                                                                       const u16* ys,
@@ -935,7 +1015,11 @@ template <u32 FMT, bool BLEND, bool COLLECT, bool ROWS, bool EXTRAS, bool PAIRS 
       if (!p.atest) {
         modulate_collect_avx2(p, px + base, tex, m, col, xs);
         written += (u64)m;
-        nonblack += store_row_x8<FMT, BLEND>(p, y, col, xs, m);
+        if constexpr (FMT == 3) {
+          nonblack += store_row_8888_avx2<BLEND>(p, y, col, xs, m);
+        } else {
+          nonblack += store_row_x8<FMT, BLEND>(p, y, col, xs, m);
+        }
         continue;
       }
     }
