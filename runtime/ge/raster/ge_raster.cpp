@@ -2083,6 +2083,24 @@ struct Batch {
       for (u64 bits = reached[w]; bits; bits &= bits - 1) tiles.push_back((u16)(w * 64 + __builtin_ctzll(bits)));
   }
 
+  // Fetches into this thread's cache the entry kEntriesAhead places past *it and the triangle
+  // of the one kTrisAhead past it (it .. end - 1: the rest of a chunk's entries for the tile
+  // being drawn). The thread that set up the chunk wrote both, so the first read of each
+  // would miss this thread's cache, and a tile's entries are drawn one after another with
+  // nothing else to hide the wait.
+  [[gnu::always_inline]] inline void fetch_ahead(const u32* it, const u32* end) const {
+    constexpr std::ptrdiff_t kEntriesAhead = 8, kTrisAhead = 4;
+    if (end - it > kEntriesAhead) _mm_prefetch(reinterpret_cast<const char*>(&queue[it[kEntriesAhead]]), _MM_HINT_T0);
+    if (end - it > kTrisAhead) {
+      const Queued& q = queue[it[kTrisAhead]];
+      if (q.kind == kQueuedTri) {
+        const char* const tri = reinterpret_cast<const char*>(&tris[q.index].tri);
+        for (size_t at = 0; at < sizeof(Tri); at += 64) _mm_prefetch(tri + at, _MM_HINT_T0);
+        _mm_prefetch(tri + sizeof(Tri) - 1, _MM_HINT_T0);
+      }
+    }
+  }
+
   // Draws tile t: every chunk's entries for it, chunk by chunk, in order, in the tile's pixels,
   // each with the pixel state it was queued with. The short rows of triangles that gather their
   // pixels wait across the triangles of one state and mode and are shaded together, before any
@@ -2097,6 +2115,7 @@ struct Batch {
     for (int c = 0; c < chunk_count; ++c) {
       const Chunk& ch = chunks[(size_t)c];
       for (const u32 *it = ch.tile_begin(t), *end = ch.tile_end(t); it != end; ++it) {
+        fetch_ahead(it, end);
         const Queued& q = queue[*it];
         if (q.state != active) {
           if (w.n) shade_waiting(w, waiting_mode);
