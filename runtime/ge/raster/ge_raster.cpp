@@ -376,6 +376,7 @@ class Workers {
     gen_ = gen;
     next_ = next;
     complete_.store(false, std::memory_order_relaxed);
+    more_.store(next != nullptr, std::memory_order_relaxed);
     publish(items);
     running_ = true;
   }
@@ -429,6 +430,8 @@ class Workers {
       const NextFn next = next_;
       next_ = nullptr;
       const JobStage stage = next(ctx_);
+      // What comes now is the job's last stage: a thread that finds its items taken sleeps.
+      more_.store(false, std::memory_order_relaxed);
       if (stage.items > 0) {
         job_ = stage.fn;
         publish(stage.items);
@@ -479,12 +482,14 @@ class Workers {
   void loop(int index, int epoch) {
     for (;;) {
       const int last = epoch;
-      // Once the job is drawn a worker sleeps at once: the next one comes when the calling
-      // thread has queued it, which takes longer than a spin; a worker that finds a job's
-      // items taken polls for its next stage.
+      // A worker that finds a stage's items taken polls for the job's next stage, which the
+      // thread drawing the stage's last item hands out a few microseconds later. After a job's
+      // last stage it sleeps at once: the next job comes when the calling thread has finished
+      // this one and queued the next, which takes longer than a spin, and the polling threads
+      // would take the cores of the threads drawing the stage's last items.
       await(
           epoch_, [&] { return (epoch = epoch_.word.load(std::memory_order_acquire)) != last; },
-          [this] { return !drawn(); });
+          [this] { return more_.load(std::memory_order_relaxed); });
       if (stopping_.load(std::memory_order_acquire)) return;
       busy_.word.fetch_add(1, std::memory_order_acq_rel);
       if (draw_items(epoch, index)) {
@@ -526,6 +531,7 @@ class Workers {
   Signal busy_;                                   // workers inside a job
   Signal stages_;                                 // +1 for every stage drawn
   alignas(64) std::atomic<bool> complete_{true};  // every stage of the job drawn
+  std::atomic<bool> more_{false};                 // a stage of the job is still to be handed out
   alignas(64) std::atomic<bool> stopping_{false};
   JobFn job_ = nullptr;  // the stage's
   NextFn next_ = nullptr;
