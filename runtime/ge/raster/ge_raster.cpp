@@ -376,7 +376,8 @@ class Workers {
     gen_ = gen;
     next_ = next;
     complete_.store(false, std::memory_order_relaxed);
-    more_.store(next != nullptr, std::memory_order_relaxed);
+    stage_due_.store(next != nullptr, std::memory_order_relaxed);
+    job_due_.store(false, std::memory_order_relaxed);
     publish(items);
     running_ = true;
   }
@@ -385,10 +386,13 @@ class Workers {
   bool drawn() const { return complete_.load(std::memory_order_acquire); }
 
   // Draws the items of the job that no worker has taken on this thread, waits for the others,
-  // and adds the workers' counters to this thread's; nothing when no job is out.
-  void finish() {
+  // and adds the workers' counters to this thread's; nothing when no job is out. another: the
+  // caller hands out the next job as soon as this one is drawn, so the workers that find its
+  // items taken poll for that one instead of going to sleep.
+  void finish(bool another = false) {
     if (!running_) return;
     running_ = false;
+    if (another) job_due_.store(true, std::memory_order_relaxed);
     const u32 gen = g_ge_state_gen;
     const int in3d = g_ge_in3d;
     for (;;) {
@@ -431,7 +435,7 @@ class Workers {
       next_ = nullptr;
       const JobStage stage = next(ctx_);
       // What comes now is the job's last stage: a thread that finds its items taken sleeps.
-      more_.store(false, std::memory_order_relaxed);
+      stage_due_.store(false, std::memory_order_relaxed);
       if (stage.items > 0) {
         job_ = stage.fn;
         publish(stage.items);
@@ -483,13 +487,13 @@ class Workers {
     for (;;) {
       const int last = epoch;
       // A worker that finds a stage's items taken polls for the job's next stage, which the
-      // thread drawing the stage's last item hands out a few microseconds later. After a job's
-      // last stage it sleeps at once: the next job comes when the calling thread has finished
-      // this one and queued the next, which takes longer than a spin, and the polling threads
-      // would take the cores of the threads drawing the stage's last items.
+      // thread drawing the stage's last item hands out a few microseconds later, or for the
+      // next job when the calling thread waits to hand it out. Otherwise it sleeps at once: the
+      // next job comes when the calling thread has queued it, which takes longer than a spin,
+      // and the polling threads would take the cores of the threads drawing the last items.
       await(
           epoch_, [&] { return (epoch = epoch_.word.load(std::memory_order_acquire)) != last; },
-          [this] { return more_.load(std::memory_order_relaxed); });
+          [this] { return stage_due_.load(std::memory_order_relaxed) || job_due_.load(std::memory_order_relaxed); });
       if (stopping_.load(std::memory_order_acquire)) return;
       busy_.word.fetch_add(1, std::memory_order_acq_rel);
       if (draw_items(epoch, index)) {
@@ -531,7 +535,8 @@ class Workers {
   Signal busy_;                                   // workers inside a job
   Signal stages_;                                 // +1 for every stage drawn
   alignas(64) std::atomic<bool> complete_{true};  // every stage of the job drawn
-  std::atomic<bool> more_{false};                 // a stage of the job is still to be handed out
+  // The job's next stage comes within microseconds, or the next job does.
+  std::atomic<bool> stage_due_{false}, job_due_{false};
   alignas(64) std::atomic<bool> stopping_{false};
   JobFn job_ = nullptr;  // the stage's
   NextFn next_ = nullptr;
@@ -2242,10 +2247,11 @@ const PixelKey& current_key() {
   return s_key;
 }
 
-// Finishes the job the workers draw, helping with its chunks and tiles.
-void finish_out() {
+// Finishes the job the workers draw, helping with its chunks and tiles (another: the next job
+// is handed out right after).
+void finish_out(bool another = false) {
   if (!s_out) return;
-  workers().finish();
+  workers().finish(another);
   s_out->clear();
   s_out = nullptr;
 }
@@ -2253,7 +2259,7 @@ void finish_out() {
 // Hands the filled queue to the workers, once the job before is finished, and starts the
 // other queue.
 void submit() {
-  finish_out();
+  finish_out(true);
   Batch& b = *s_fill;
   if (b.raw_chunks.empty()) {
     const JobStage tiles = tiles_stage(&b);
