@@ -2224,6 +2224,9 @@ Target current_target() {
 
 // Bounding-box pixels a queue gathers before it goes to free workers.
 constexpr u64 kJobPixels = 32768;
+// Pixels (or depth entries) a clear fills for the work of one shaded pixel, in the estimate of
+// a queue's work: a screen's clear alone is not worth waking the workers.
+constexpr u64 kFillsPerPixel = 16;
 int s_batch_depth = 0;  // batches open (a list's, and each PRIM command's inside it)
 Batch s_batches[2];
 Batch* s_fill = &s_batches[0];  // the queue being filled
@@ -2852,17 +2855,20 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
       c.col[2] = second->b;
       c.col[3] = second->a;
       // The box of both: the entries' and the pixels'.
+      // The work it brings, in shaded pixels (px): filled pixels and entries are stored 16
+      // bytes at a time, and a shaded pixel costs more than a sixteenth of that.
       int bx0 = kGeScreenW, by0 = kGeScreenH, bx1 = -1, by1 = -1;
       u64 px = 0;
       if (c.depth && c.zx0 <= c.zx1 && c.zy0 <= c.zy1) {
         // The entries past the screen go with its last tiles.
         bx0 = imin(c.zx0, kGeScreenW - 1), by0 = imin(c.zy0, kGeScreenH - 1);
         bx1 = imin(c.zx1, kGeScreenW - 1), by1 = imin(c.zy1, kGeScreenH - 1);
-        px += (u64)(c.zx1 - c.zx0 + 1) * (u64)(c.zy1 - c.zy0 + 1);
+        px += (u64)(c.zx1 - c.zx0 + 1) * (u64)(c.zy1 - c.zy0 + 1) / kFillsPerPixel;
       }
       if (c.colour != ClearRect::kNoColour && cx0 <= cx1 && cy0 <= cy1) {
         bx0 = imin(bx0, cx0), by0 = imin(by0, cy0), bx1 = imax(bx1, cx1), by1 = imax(by1, cy1);
-        px += (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1);
+        const u64 n = (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1);
+        px += c.colour == ClearRect::kFill ? n / kFillsPerPixel : n;
       }
       if (bx0 > bx1) return;
       Batch& batch = make_ready(false, -1);
