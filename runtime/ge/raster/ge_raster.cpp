@@ -1818,6 +1818,16 @@ const bool s_prefetchw = [] {
   return __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & (1u << 8)) != 0;
 }();
 
+// Fetches the lines of bytes at p for writing, where the CPU can: memory another thread read
+// last and this one is about to write is then owned by this core when the stores come.
+inline void fetch_for_writing(const void* p, size_t bytes) {
+  if (!s_prefetchw || bytes == 0) return;
+  const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)63;
+  const uintptr_t last = reinterpret_cast<uintptr_t>(p) + bytes - 1;
+  for (uintptr_t at = first; at <= last; at += 64)
+    asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(at)));
+}
+
 // Records of one kind, kept from one queue to the next: a new one is set up over an old one's
 // memory, without being cleared first.
 template <typename P>
@@ -2007,6 +2017,10 @@ struct Batch {
   void set_up(int c);
   [[gnu::always_inline]] inline void set_up_as(int c) {
     Chunk& ch = chunks[raw_chunks[(size_t)c]];
+    // The chunk's tile lists were last read by the threads that drew an earlier queue's tiles:
+    // fetched for writing now, they come while the triangles are set up.
+    fetch_for_writing(ch.tile_at, sizeof ch.tile_at);
+    fetch_for_writing(ch.by_tile.data(), std::min(ch.by_tile.size(), (size_t)kChunkEntries * 2) * sizeof(u32));
     if (ch.runs >= 0) make_run(ch);
     u32 count[kTiles] = {};
     for (u32 i = ch.first; i < ch.end; ++i) {
@@ -2064,12 +2078,19 @@ struct Batch {
            ge_simd_level() >= kGeSimdAvx2 ? set_up_run_tri_avx2 : set_up_run_tri,
            ch.first,
            ch.first + ch.room};
+    constexpr u32 kAhead = 4;
     const GeTriangleSink sink{
         [](void* ctx, const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2) {
           Fill& f = *static_cast<Fill*>(ctx);
           if (f.at == f.end) return;  // never: a run gives `room` triangles at most
           ++g_ge_stat.tri3d;
           const u32 index = f.ch->tris + (f.at - f.ch->first);
+          // The slot and entry a few triangles on, last read by a thread drawing an earlier
+          // queue, fetched for writing.
+          if (f.at + kAhead < f.end) {
+            fetch_for_writing(&f.b->tris[index + kAhead].tri, sizeof(Tri));
+            fetch_for_writing(&f.b->queue[f.at + kAhead], sizeof(Queued));
+          }
           Queued& q = f.b->queue[f.at++];
           Tri& t = f.b->tris[index].tri;
           if (!f.set_up(p0, p1, p2, f.ch->cull, *f.scissor, t)) {
