@@ -1803,13 +1803,21 @@ struct Chunk {
   std::vector<u32> tile_items[kTiles];  // not raw: tile t's entries
   std::vector<u32> by_tile;             // raw: tile t's entries at by_tile[tile_at[t] .. tile_at[t + 1] - 1]
   u32 tile_at[kTiles + 1];
-  u64 reached[2] = {0, 0};  // the tiles of some entry, a bit each
 
   // Tile t's entries, [begin, end).
   const u32* tile_begin(int t) const { return raw ? by_tile.data() + tile_at[t] : tile_items[t].data(); }
   const u32* tile_end(int t) const {
     return raw ? by_tile.data() + tile_at[t + 1] : tile_items[t].data() + tile_items[t].size();
   }
+};
+
+// The tiles a chunk's entries reach, a bit each. Kept apart from the chunks, side by side: each
+// thread drawing a tile reads every chunk's, and moves on to the next chunk without touching
+// the record of one that does not reach its tile.
+struct TileBits {
+  u64 w[2] = {0, 0};
+  bool has(int t) const { return (w[t >> 6] >> (t & 63)) & 1; }
+  void add(int t) { w[t >> 6] |= 1ull << (t & 63); }
 };
 
 // Whether the CPU has the prefetch for writing (PREFETCHW).
@@ -1940,8 +1948,9 @@ struct Batch {
   // What the open state record holds, a bit each: 1 it is there (open >= 0), 2 << mode what
   // the rows of its triangles of that mode share (its has_tri_shared[mode]).
   u8 open_holds = 0;
-  u64 px = 0;                 // bounding-box pixels (raw triangles' estimated)
-  std::vector<Chunk> chunks;  // chunks[0 .. chunk_count - 1] ...
+  u64 px = 0;                     // bounding-box pixels (raw triangles' estimated)
+  std::vector<Chunk> chunks;      // chunks[0 .. chunk_count - 1] ...
+  std::vector<TileBits> reached;  // ... the tiles each reaches (as many records as chunks) ...
   int chunk_count = 0;
   std::vector<u16> raw_chunks;  // ... and the raw ones among them
   Chunk* raw_last = nullptr;    // the last chunk when it is raw (the next raw triangle's)
@@ -1950,10 +1959,11 @@ struct Batch {
   void clear() {
     for (int c = 0; c < chunk_count; ++c) {
       Chunk& ch = chunks[(size_t)c];
+      TileBits& r = reached[(size_t)c];
       for (int w = 0; w < 2; ++w) {
         if (!ch.raw)
-          for (u64 bits = ch.reached[w]; bits; bits &= bits - 1) ch.tile_items[w * 64 + __builtin_ctzll(bits)].clear();
-        ch.reached[w] = 0;
+          for (u64 bits = r.w[w]; bits; bits &= bits - 1) ch.tile_items[w * 64 + __builtin_ctzll(bits)].clear();
+        r.w[w] = 0;
       }
     }
     chunk_count = 0;
@@ -1972,6 +1982,16 @@ struct Batch {
     px = 0;
   }
 
+  // The record of the next chunk, chunks[chunk_count] (made when there is none to use again),
+  // its tiles none.
+  Chunk& next_chunk() {
+    if (chunks.size() == (size_t)chunk_count) {
+      chunks.emplace_back();
+      reached.emplace_back();
+    }
+    return chunks[(size_t)chunk_count];
+  }
+
   // The last entry into a chunk: a raw triangle into a raw chunk, a triangle set up into a
   // chunk of the calling thread, a sprite into the last chunk, whichever; sorted into its
   // tiles now unless the chunk is raw.
@@ -1981,8 +2001,7 @@ struct Batch {
     Chunk* ch = chunk_count ? &chunks[(size_t)chunk_count - 1] : nullptr;
     const bool raw = kind == kQueuedRawTri;
     if (!ch || (raw && (!ch->raw || ch->end - ch->first >= kChunkEntries)) || (kind == kQueuedTri && ch->raw)) {
-      if (chunks.size() == (size_t)chunk_count) chunks.emplace_back();
-      ch = &chunks[(size_t)chunk_count];
+      ch = &next_chunk();
       ch->first = i;
       ch->raw = raw;
       ch->runs = -1;
@@ -1991,14 +2010,16 @@ struct Batch {
       ++chunk_count;
     }
     ch->end = i + 1;
-    if (!ch->raw) bin(*ch, i);
+    if (!ch->raw) bin(chunk_count - 1, i);
   }
 
-  // Entry i into the tiles its box reaches, in chunk ch (not raw).
-  void bin(Chunk& ch, u32 i) const {
-    for_tiles(queue[i], [&ch, i](int t) {
+  // Entry i into the tiles its box reaches, in chunk c (not raw).
+  void bin(int c, u32 i) {
+    Chunk& ch = chunks[(size_t)c];
+    TileBits& r = reached[(size_t)c];
+    for_tiles(queue[i], [&ch, &r, i](int t) {
       ch.tile_items[t].push_back(i);
-      ch.reached[t >> 6] |= 1ull << (t & 63);
+      r.add(t);
     });
   }
 
@@ -2046,12 +2067,14 @@ struct Batch {
       for_tiles(q, [&count](int t) { ++count[t]; });
     }
     u32 at = 0;
+    TileBits r;
     for (int t = 0; t < kTiles; ++t) {
       ch.tile_at[t] = at;
       at += count[t];
-      if (count[t]) ch.reached[t >> 6] |= 1ull << (t & 63);
+      if (count[t]) r.add(t);
       count[t] = ch.tile_at[t];  // where its next entry goes
     }
+    reached[raw_chunks[(size_t)c]] = r;
     ch.tile_at[kTiles] = at;
     if (ch.by_tile.size() < at) ch.by_tile.resize(at);
     u32* const by_tile = ch.by_tile.data();
@@ -2106,13 +2129,13 @@ struct Batch {
 
   // The tiles some chunk's entry reaches, once every chunk is set up.
   void gather_tiles() {
-    u64 reached[2] = {0, 0};
+    TileBits all;
     for (int c = 0; c < chunk_count; ++c) {
-      reached[0] |= chunks[(size_t)c].reached[0];
-      reached[1] |= chunks[(size_t)c].reached[1];
+      all.w[0] |= reached[(size_t)c].w[0];
+      all.w[1] |= reached[(size_t)c].w[1];
     }
     for (int w = 0; w < 2; ++w)
-      for (u64 bits = reached[w]; bits; bits &= bits - 1) tiles.push_back((u16)(w * 64 + __builtin_ctzll(bits)));
+      for (u64 bits = all.w[w]; bits; bits &= bits - 1) tiles.push_back((u16)(w * 64 + __builtin_ctzll(bits)));
   }
 
   // Fetches into this thread's cache the entry kEntriesAhead places past *it and the triangle
@@ -2145,6 +2168,7 @@ struct Batch {
     int waiting_mode = 0;
     int active = -1;  // the state this thread draws with
     for (int c = 0; c < chunk_count; ++c) {
+      if (!reached[(size_t)c].has(t)) continue;
       const Chunk& ch = chunks[(size_t)c];
       for (const u32 *it = ch.tile_begin(t), *end = ch.tile_end(t); it != end; ++it) {
         fetch_ahead(it, end);
@@ -2795,8 +2819,7 @@ int queue_triangle_runs(const GeTriangleRuns& prim) {
       b = &make_ready(st.tex, 1);
       take_prim(*b, prim, rec, snap);
     }
-    if (b->chunks.size() == (size_t)b->chunk_count) b->chunks.emplace_back();
-    Chunk& ch = b->chunks[(size_t)b->chunk_count];
+    Chunk& ch = b->next_chunk();
     ch.first = b->queue.size();
     ch.end = ch.first + room;
     ch.raw = true;
