@@ -1801,10 +1801,11 @@ struct Chunk {
   u16 state;
   bool cull;
   std::vector<u32> tile_items[kTiles];  // not raw: tile t's entries
-  std::vector<u32> by_tile;             // raw: tile t's entries at by_tile[tile_at[t] .. tile_at[t + 1] - 1]
+  std::vector<u32> by_tile;             // raw: the entries of a tile t it reaches at
+                                        // by_tile[tile_at[t] .. tile_at[t + 1] - 1]
   u32 tile_at[kTiles + 1];
 
-  // Tile t's entries, [begin, end).
+  // The entries of a tile t it reaches, [begin, end).
   const u32* tile_begin(int t) const { return raw ? by_tile.data() + tile_at[t] : tile_items[t].data(); }
   const u32* tile_end(int t) const {
     return raw ? by_tile.data() + tile_at[t + 1] : tile_items[t].data() + tile_items[t].size();
@@ -2040,10 +2041,10 @@ struct Batch {
     Chunk& ch = chunks[raw_chunks[(size_t)c]];
     // The chunk's tile lists were last read by the threads that drew an earlier queue's tiles:
     // fetched for writing now, they come while the triangles are set up.
-    fetch_for_writing(ch.tile_at, sizeof ch.tile_at);
     fetch_for_writing(ch.by_tile.data(), std::min(ch.by_tile.size(), (size_t)kChunkEntries * 2) * sizeof(u32));
     if (ch.runs >= 0) make_run(ch);
     u32 count[kTiles] = {};
+    int lo = kTiles, hi = -1;  // the first and last tile reached
     for (u32 i = ch.first; i < ch.end; ++i) {
       Queued& q = queue[i];
       if (q.kind == kQueuedNone) continue;
@@ -2064,18 +2065,24 @@ struct Batch {
         q.x1 = t.bx1;
         q.y1 = t.by1;
       }
-      for_tiles(q, [&count](int t) { ++count[t]; });
+      for_tiles(q, [&count, &lo, &hi](int t) {
+        ++count[t];
+        lo = imin(lo, t);
+        hi = imax(hi, t);
+      });
     }
+    // Bounds only for the tiles from the first to the last it reaches: a chunk of a few
+    // triangles reaches a tile or two, and no other tile's bounds are read.
     u32 at = 0;
     TileBits r;
-    for (int t = 0; t < kTiles; ++t) {
+    for (int t = lo; t <= hi; ++t) {
       ch.tile_at[t] = at;
       at += count[t];
       if (count[t]) r.add(t);
       count[t] = ch.tile_at[t];  // where its next entry goes
     }
     reached[raw_chunks[(size_t)c]] = r;
-    ch.tile_at[kTiles] = at;
+    ch.tile_at[hi + 1] = at;
     if (ch.by_tile.size() < at) ch.by_tile.resize(at);
     u32* const by_tile = ch.by_tile.data();
     for (u32 i = ch.first; i < ch.end; ++i) {
