@@ -1812,9 +1812,7 @@ struct Chunk {
   }
 };
 
-// The tiles a chunk's entries reach, a bit each. Kept apart from the chunks, side by side: each
-// thread drawing a tile reads every chunk's, and moves on to the next chunk without touching
-// the record of one that does not reach its tile.
+// The tiles a chunk's entries reach, a bit each.
 struct TileBits {
   u64 w[2] = {0, 0};
   bool has(int t) const { return (w[t >> 6] >> (t & 63)) & 1; }
@@ -1956,6 +1954,10 @@ struct Batch {
   std::vector<u16> raw_chunks;  // ... and the raw ones among them
   Chunk* raw_last = nullptr;    // the last chunk when it is raw (the next raw triangle's)
   std::vector<u16> tiles;       // the tiles some entry reaches, once every chunk is sorted
+  // The chunks of each group of 64 that reach each tile, a bit each: group g's word for tile t
+  // at tile_chunks[g * kTiles + t]. A thread drawing a tile visits only the chunks that reach
+  // it; the threads setting up raw chunks set their bits at once.
+  std::unique_ptr<u64[]> tile_chunks;
 
   void clear() {
     for (int c = 0; c < chunk_count; ++c) {
@@ -1990,7 +1992,14 @@ struct Batch {
       chunks.emplace_back();
       reached.emplace_back();
     }
+    if (chunk_count % 64 == 0) std::fill_n(&tile_chunks[(size_t)(chunk_count / 64) * kTiles], kTiles, 0);
     return chunks[(size_t)chunk_count];
+  }
+
+  // Marks chunk c as reaching tile t.
+  void mark(int c, int t) {
+    std::atomic_ref<u64>(tile_chunks[(size_t)(c >> 6) * kTiles + (size_t)t])
+        .fetch_or(1ull << (c & 63), std::memory_order_relaxed);
   }
 
   // The last entry into a chunk: a raw triangle into a raw chunk, a triangle set up into a
@@ -2018,8 +2027,9 @@ struct Batch {
   void bin(int c, u32 i) {
     Chunk& ch = chunks[(size_t)c];
     TileBits& r = reached[(size_t)c];
-    for_tiles(queue[i], [&ch, &r, i](int t) {
+    for_tiles(queue[i], [this, c, &ch, &r, i](int t) {
       ch.tile_items[t].push_back(i);
+      if (!r.has(t)) mark(c, t);
       r.add(t);
     });
   }
@@ -2081,7 +2091,10 @@ struct Batch {
       if (count[t]) r.add(t);
       count[t] = ch.tile_at[t];  // where its next entry goes
     }
-    reached[raw_chunks[(size_t)c]] = r;
+    const int index = raw_chunks[(size_t)c];
+    reached[(size_t)index] = r;
+    for (int w = 0; w < 2; ++w)
+      for (u64 bits = r.w[w]; bits; bits &= bits - 1) mark(index, w * 64 + __builtin_ctzll(bits));
     ch.tile_at[hi + 1] = at;
     if (ch.by_tile.size() < at) ch.by_tile.resize(at);
     u32* const by_tile = ch.by_tile.data();
@@ -2174,37 +2187,37 @@ struct Batch {
     Waiting w;
     int waiting_mode = 0;
     int active = -1;  // the state this thread draws with
-    for (int c = 0; c < chunk_count; ++c) {
-      if (!reached[(size_t)c].has(t)) continue;
-      const Chunk& ch = chunks[(size_t)c];
-      for (const u32 *it = ch.tile_begin(t), *end = ch.tile_end(t); it != end; ++it) {
-        fetch_ahead(it, end);
-        const Queued& q = queue[*it];
-        if (q.state != active) {
+    for (int g = 0, groups = (chunk_count + 63) / 64; g < groups; ++g)
+      for (u64 bits = tile_chunks[(size_t)g * kTiles + (size_t)t]; bits; bits &= bits - 1) {
+        const Chunk& ch = chunks[(size_t)g * 64 + (size_t)__builtin_ctzll(bits)];
+        for (const u32 *it = ch.tile_begin(t), *end = ch.tile_end(t); it != end; ++it) {
+          fetch_ahead(it, end);
+          const Queued& q = queue[*it];
+          if (q.state != active) {
+            if (w.n) shade_waiting(w, waiting_mode);
+            states[q.state].use();
+            active = q.state;
+          }
+          const TriRows& rows = states[q.state].tri_shared[q.mode];
+          const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
+          const bool tri = q.kind == kQueuedTri;
+          if (tri && !rows.clear) {
+            if (w.n && waiting_mode != q.mode) shade_waiting(w, waiting_mode);
+            g_ge_in3d = waiting_mode = q.mode;
+            tri_rows(rows, tris[q.index].tri, q.mode, y0, y1, xa, xb, w, true);
+            continue;
+          }
           if (w.n) shade_waiting(w, waiting_mode);
-          states[q.state].use();
-          active = q.state;
-        }
-        const TriRows& rows = states[q.state].tri_shared[q.mode];
-        const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
-        const bool tri = q.kind == kQueuedTri;
-        if (tri && !rows.clear) {
-          if (w.n && waiting_mode != q.mode) shade_waiting(w, waiting_mode);
-          g_ge_in3d = waiting_mode = q.mode;
-          tri_rows(rows, tris[q.index].tri, q.mode, y0, y1, xa, xb, w, true);
-          continue;
-        }
-        if (w.n) shade_waiting(w, waiting_mode);
-        g_ge_in3d = q.mode;
-        if (q.kind == kQueuedSprite) {
-          sprite_rows(sprites[q.index], y0, y1, xa, xb);
-        } else if (q.kind == kQueuedClear) {
-          clear_rows(clears[q.index], y0, y1, xa, xb);
-        } else {
-          tri_rows(rows, tris[q.index].tri, q.mode, y0, y1, xa, xb);
+          g_ge_in3d = q.mode;
+          if (q.kind == kQueuedSprite) {
+            sprite_rows(sprites[q.index], y0, y1, xa, xb);
+          } else if (q.kind == kQueuedClear) {
+            clear_rows(clears[q.index], y0, y1, xa, xb);
+          } else {
+            tri_rows(rows, tris[q.index].tri, q.mode, y0, y1, xa, xb);
+          }
         }
       }
-    }
     if (w.n) shade_waiting(w, waiting_mode);
     ge_pixel_snap_use(nullptr);
     ge_tex_snap_use(nullptr);
@@ -2432,6 +2445,8 @@ __attribute__((noinline)) Batch& make_ready_again(bool tex, int mode) {
   if (!b.queue.items) {
     b.queue.reserve();
     b.tris.items.reserve(kQueueMax);
+    // A chunk has an entry at the least.
+    b.tile_chunks = std::make_unique_for_overwrite<u64[]>(kQueueMax / 64 * kTiles);
   }
   if (!s_ready) {
     s_ready = true;
