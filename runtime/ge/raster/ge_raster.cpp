@@ -376,6 +376,8 @@ class Workers {
     gen_ = gen;
     next_ = next;
     complete_.store(false, std::memory_order_relaxed);
+    stage_due_.store(next != nullptr, std::memory_order_relaxed);
+    job_due_.store(false, std::memory_order_relaxed);
     publish(items);
     running_ = true;
   }
@@ -384,10 +386,13 @@ class Workers {
   bool drawn() const { return complete_.load(std::memory_order_acquire); }
 
   // Draws the items of the job that no worker has taken on this thread, waits for the others,
-  // and adds the workers' counters to this thread's; nothing when no job is out.
-  void finish() {
+  // and adds the workers' counters to this thread's; nothing when no job is out. another: the
+  // caller hands out the next job as soon as this one is drawn, so the workers that find its
+  // items taken poll for that one instead of going to sleep.
+  void finish(bool another = false) {
     if (!running_) return;
     running_ = false;
+    if (another) job_due_.store(true, std::memory_order_relaxed);
     const u32 gen = g_ge_state_gen;
     const int in3d = g_ge_in3d;
     for (;;) {
@@ -429,6 +434,8 @@ class Workers {
       const NextFn next = next_;
       next_ = nullptr;
       const JobStage stage = next(ctx_);
+      // What comes now is the job's last stage: a thread that finds its items taken sleeps.
+      stage_due_.store(false, std::memory_order_relaxed);
       if (stage.items > 0) {
         job_ = stage.fn;
         publish(stage.items);
@@ -479,12 +486,14 @@ class Workers {
   void loop(int index, int epoch) {
     for (;;) {
       const int last = epoch;
-      // Once the job is drawn a worker sleeps at once: the next one comes when the calling
-      // thread has queued it, which takes longer than a spin; a worker that finds a job's
-      // items taken polls for its next stage.
+      // A worker that finds a stage's items taken polls for the job's next stage, which the
+      // thread drawing the stage's last item hands out a few microseconds later, or for the
+      // next job when the calling thread waits to hand it out. Otherwise it sleeps at once: the
+      // next job comes when the calling thread has queued it, which takes longer than a spin,
+      // and the polling threads would take the cores of the threads drawing the last items.
       await(
           epoch_, [&] { return (epoch = epoch_.word.load(std::memory_order_acquire)) != last; },
-          [this] { return !drawn(); });
+          [this] { return stage_due_.load(std::memory_order_relaxed) || job_due_.load(std::memory_order_relaxed); });
       if (stopping_.load(std::memory_order_acquire)) return;
       busy_.word.fetch_add(1, std::memory_order_acq_rel);
       if (draw_items(epoch, index)) {
@@ -526,6 +535,8 @@ class Workers {
   Signal busy_;                                   // workers inside a job
   Signal stages_;                                 // +1 for every stage drawn
   alignas(64) std::atomic<bool> complete_{true};  // every stage of the job drawn
+  // The job's next stage comes within microseconds, or the next job does.
+  std::atomic<bool> stage_due_{false}, job_due_{false};
   alignas(64) std::atomic<bool> stopping_{false};
   JobFn job_ = nullptr;  // the stage's
   NextFn next_ = nullptr;
@@ -1897,15 +1908,22 @@ struct Chunk {
   u16 state;
   bool cull;
   std::vector<u32> tile_items[kTiles];  // not raw: tile t's entries
-  std::vector<u32> by_tile;             // raw: tile t's entries at by_tile[tile_at[t] .. tile_at[t + 1] - 1]
+  std::vector<u32> by_tile;             // raw: the entries of a tile t it reaches at
+                                        // by_tile[tile_at[t] .. tile_at[t + 1] - 1]
   u32 tile_at[kTiles + 1];
-  u64 reached[2] = {0, 0};  // the tiles of some entry, a bit each
 
-  // Tile t's entries, [begin, end).
+  // The entries of a tile t it reaches, [begin, end).
   const u32* tile_begin(int t) const { return raw ? by_tile.data() + tile_at[t] : tile_items[t].data(); }
   const u32* tile_end(int t) const {
     return raw ? by_tile.data() + tile_at[t + 1] : tile_items[t].data() + tile_items[t].size();
   }
+};
+
+// The tiles a chunk's entries reach, a bit each.
+struct TileBits {
+  u64 w[2] = {0, 0};
+  bool has(int t) const { return (w[t >> 6] >> (t & 63)) & 1; }
+  void add(int t) { w[t >> 6] |= 1ull << (t & 63); }
 };
 
 // Whether the CPU has the prefetch for writing (PREFETCHW).
@@ -1913,6 +1931,16 @@ const bool s_prefetchw = [] {
   unsigned a = 0, b = 0, c = 0, d = 0;
   return __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & (1u << 8)) != 0;
 }();
+
+// Fetches the lines of bytes at p for writing, where the CPU can: memory another thread read
+// last and this one is about to write is then owned by this core when the stores come.
+inline void fetch_for_writing(const void* p, size_t bytes) {
+  if (!s_prefetchw || bytes == 0) return;
+  const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~(uintptr_t)63;
+  const uintptr_t last = reinterpret_cast<uintptr_t>(p) + bytes - 1;
+  for (uintptr_t at = first; at <= last; at += 64)
+    asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(at)));
+}
 
 // Records of one kind, kept from one queue to the next: a new one is set up over an old one's
 // memory, without being cleared first.
@@ -2026,20 +2054,26 @@ struct Batch {
   // What the open state record holds, a bit each: 1 it is there (open >= 0), 2 << mode what
   // the rows of its triangles of that mode share (its has_tri_shared[mode]).
   u8 open_holds = 0;
-  u64 px = 0;                 // bounding-box pixels (raw triangles' estimated)
-  std::vector<Chunk> chunks;  // chunks[0 .. chunk_count - 1] ...
+  u64 px = 0;                     // bounding-box pixels (raw triangles' estimated)
+  std::vector<Chunk> chunks;      // chunks[0 .. chunk_count - 1] ...
+  std::vector<TileBits> reached;  // ... the tiles each reaches (as many records as chunks) ...
   int chunk_count = 0;
   std::vector<u16> raw_chunks;  // ... and the raw ones among them
   Chunk* raw_last = nullptr;    // the last chunk when it is raw (the next raw triangle's)
   std::vector<u16> tiles;       // the tiles some entry reaches, once every chunk is sorted
+  // The chunks of each group of 64 that reach each tile, a bit each: group g's word for tile t
+  // at tile_chunks[g * kTiles + t]. A thread drawing a tile visits only the chunks that reach
+  // it; the threads setting up raw chunks set their bits at once.
+  std::unique_ptr<u64[]> tile_chunks;
 
   void clear() {
     for (int c = 0; c < chunk_count; ++c) {
       Chunk& ch = chunks[(size_t)c];
+      TileBits& r = reached[(size_t)c];
       for (int w = 0; w < 2; ++w) {
         if (!ch.raw)
-          for (u64 bits = ch.reached[w]; bits; bits &= bits - 1) ch.tile_items[w * 64 + __builtin_ctzll(bits)].clear();
-        ch.reached[w] = 0;
+          for (u64 bits = r.w[w]; bits; bits &= bits - 1) ch.tile_items[w * 64 + __builtin_ctzll(bits)].clear();
+        r.w[w] = 0;
       }
     }
     chunk_count = 0;
@@ -2058,6 +2092,23 @@ struct Batch {
     px = 0;
   }
 
+  // The record of the next chunk, chunks[chunk_count] (made when there is none to use again),
+  // its tiles none.
+  Chunk& next_chunk() {
+    if (chunks.size() == (size_t)chunk_count) {
+      chunks.emplace_back();
+      reached.emplace_back();
+    }
+    if (chunk_count % 64 == 0) std::fill_n(&tile_chunks[(size_t)(chunk_count / 64) * kTiles], kTiles, 0);
+    return chunks[(size_t)chunk_count];
+  }
+
+  // Marks chunk c as reaching tile t.
+  void mark(int c, int t) {
+    std::atomic_ref<u64>(tile_chunks[(size_t)(c >> 6) * kTiles + (size_t)t])
+        .fetch_or(1ull << (c & 63), std::memory_order_relaxed);
+  }
+
   // The last entry into a chunk: a raw triangle into a raw chunk, a triangle set up into a
   // chunk of the calling thread, a sprite into the last chunk, whichever; sorted into its
   // tiles now unless the chunk is raw.
@@ -2067,8 +2118,7 @@ struct Batch {
     Chunk* ch = chunk_count ? &chunks[(size_t)chunk_count - 1] : nullptr;
     const bool raw = kind == kQueuedRawTri;
     if (!ch || (raw && (!ch->raw || ch->end - ch->first >= kChunkEntries)) || (kind == kQueuedTri && ch->raw)) {
-      if (chunks.size() == (size_t)chunk_count) chunks.emplace_back();
-      ch = &chunks[(size_t)chunk_count];
+      ch = &next_chunk();
       ch->first = i;
       ch->raw = raw;
       ch->runs = -1;
@@ -2077,14 +2127,17 @@ struct Batch {
       ++chunk_count;
     }
     ch->end = i + 1;
-    if (!ch->raw) bin(*ch, i);
+    if (!ch->raw) bin(chunk_count - 1, i);
   }
 
-  // Entry i into the tiles its box reaches, in chunk ch (not raw).
-  void bin(Chunk& ch, u32 i) const {
-    for_tiles(queue[i], [&ch, i](int t) {
+  // Entry i into the tiles its box reaches, in chunk c (not raw).
+  void bin(int c, u32 i) {
+    Chunk& ch = chunks[(size_t)c];
+    TileBits& r = reached[(size_t)c];
+    for_tiles(queue[i], [this, c, &ch, &r, i](int t) {
       ch.tile_items[t].push_back(i);
-      ch.reached[t >> 6] |= 1ull << (t & 63);
+      if (!r.has(t)) mark(c, t);
+      r.add(t);
     });
   }
 
@@ -2103,8 +2156,12 @@ struct Batch {
   void set_up(int c);
   [[gnu::always_inline]] inline void set_up_as(int c) {
     Chunk& ch = chunks[raw_chunks[(size_t)c]];
+    // The chunk's tile lists were last read by the threads that drew an earlier queue's tiles:
+    // fetched for writing now, they come while the triangles are set up.
+    fetch_for_writing(ch.by_tile.data(), std::min(ch.by_tile.size(), (size_t)kChunkEntries * 2) * sizeof(u32));
     if (ch.runs >= 0) make_run(ch);
     u32 count[kTiles] = {};
+    int lo = kTiles, hi = -1;  // the first and last tile reached
     for (u32 i = ch.first; i < ch.end; ++i) {
       Queued& q = queue[i];
       if (q.kind == kQueuedNone) continue;
@@ -2125,16 +2182,27 @@ struct Batch {
         q.x1 = t.bx1;
         q.y1 = t.by1;
       }
-      for_tiles(q, [&count](int t) { ++count[t]; });
+      for_tiles(q, [&count, &lo, &hi](int t) {
+        ++count[t];
+        lo = imin(lo, t);
+        hi = imax(hi, t);
+      });
     }
+    // Bounds only for the tiles from the first to the last it reaches: a chunk of a few
+    // triangles reaches a tile or two, and no other tile's bounds are read.
     u32 at = 0;
-    for (int t = 0; t < kTiles; ++t) {
+    TileBits r;
+    for (int t = lo; t <= hi; ++t) {
       ch.tile_at[t] = at;
       at += count[t];
-      if (count[t]) ch.reached[t >> 6] |= 1ull << (t & 63);
+      if (count[t]) r.add(t);
       count[t] = ch.tile_at[t];  // where its next entry goes
     }
-    ch.tile_at[kTiles] = at;
+    const int index = raw_chunks[(size_t)c];
+    reached[(size_t)index] = r;
+    for (int w = 0; w < 2; ++w)
+      for (u64 bits = r.w[w]; bits; bits &= bits - 1) mark(index, w * 64 + __builtin_ctzll(bits));
+    ch.tile_at[hi + 1] = at;
     if (ch.by_tile.size() < at) ch.by_tile.resize(at);
     u32* const by_tile = ch.by_tile.data();
     for (u32 i = ch.first; i < ch.end; ++i) {
@@ -2160,12 +2228,19 @@ struct Batch {
            ge_simd_level() >= kGeSimdAvx2 ? set_up_run_tri_avx2 : set_up_run_tri,
            ch.first,
            ch.first + ch.room};
+    constexpr u32 kAhead = 4;
     const GeTriangleSink sink{
         [](void* ctx, const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2) {
           Fill& f = *static_cast<Fill*>(ctx);
           if (f.at == f.end) return;  // never: a run gives `room` triangles at most
           ++g_ge_stat.tri3d;
           const u32 index = f.ch->tris + (f.at - f.ch->first);
+          // The slot and entry a few triangles on, last read by a thread drawing an earlier
+          // queue, fetched for writing.
+          if (f.at + kAhead < f.end) {
+            fetch_for_writing(&f.b->tris[index + kAhead].tri, sizeof(Tri));
+            fetch_for_writing(&f.b->queue[f.at + kAhead], sizeof(Queued));
+          }
           Queued& q = f.b->queue[f.at++];
           Tri& t = f.b->tris[index].tri;
           if (!f.set_up(p0, p1, p2, f.ch->cull, *f.scissor, t)) {
@@ -2181,13 +2256,31 @@ struct Batch {
 
   // The tiles some chunk's entry reaches, once every chunk is set up.
   void gather_tiles() {
-    u64 reached[2] = {0, 0};
+    TileBits all;
     for (int c = 0; c < chunk_count; ++c) {
-      reached[0] |= chunks[(size_t)c].reached[0];
-      reached[1] |= chunks[(size_t)c].reached[1];
+      all.w[0] |= reached[(size_t)c].w[0];
+      all.w[1] |= reached[(size_t)c].w[1];
     }
     for (int w = 0; w < 2; ++w)
-      for (u64 bits = reached[w]; bits; bits &= bits - 1) tiles.push_back((u16)(w * 64 + __builtin_ctzll(bits)));
+      for (u64 bits = all.w[w]; bits; bits &= bits - 1) tiles.push_back((u16)(w * 64 + __builtin_ctzll(bits)));
+  }
+
+  // Fetches into this thread's cache the entry kEntriesAhead places past *it and the triangle
+  // of the one kTrisAhead past it (it .. end - 1: the rest of a chunk's entries for the tile
+  // being drawn). The thread that set up the chunk wrote both, so the first read of each
+  // would miss this thread's cache, and a tile's entries are drawn one after another with
+  // nothing else to hide the wait.
+  [[gnu::always_inline]] inline void fetch_ahead(const u32* it, const u32* end) const {
+    constexpr std::ptrdiff_t kEntriesAhead = 8, kTrisAhead = 4;
+    if (end - it > kEntriesAhead) _mm_prefetch(reinterpret_cast<const char*>(&queue[it[kEntriesAhead]]), _MM_HINT_T0);
+    if (end - it > kTrisAhead) {
+      const Queued& q = queue[it[kTrisAhead]];
+      if (q.kind == kQueuedTri) {
+        const char* const tri = reinterpret_cast<const char*>(&tris[q.index].tri);
+        for (size_t at = 0; at < sizeof(Tri); at += 64) _mm_prefetch(tri + at, _MM_HINT_T0);
+        _mm_prefetch(tri + sizeof(Tri) - 1, _MM_HINT_T0);
+      }
+    }
   }
 
   // Draws tile t: every chunk's entries for it, chunk by chunk, in order, in the tile's pixels,
@@ -2201,35 +2294,37 @@ struct Batch {
     Waiting w;
     int waiting_mode = 0;
     int active = -1;  // the state this thread draws with
-    for (int c = 0; c < chunk_count; ++c) {
-      const Chunk& ch = chunks[(size_t)c];
-      for (const u32 *it = ch.tile_begin(t), *end = ch.tile_end(t); it != end; ++it) {
-        const Queued& q = queue[*it];
-        if (q.state != active) {
+    for (int g = 0, groups = (chunk_count + 63) / 64; g < groups; ++g)
+      for (u64 bits = tile_chunks[(size_t)g * kTiles + (size_t)t]; bits; bits &= bits - 1) {
+        const Chunk& ch = chunks[(size_t)g * 64 + (size_t)__builtin_ctzll(bits)];
+        for (const u32 *it = ch.tile_begin(t), *end = ch.tile_end(t); it != end; ++it) {
+          fetch_ahead(it, end);
+          const Queued& q = queue[*it];
+          if (q.state != active) {
+            if (w.n) shade_waiting(w, waiting_mode);
+            states[q.state].use();
+            active = q.state;
+          }
+          const TriRows& rows = states[q.state].tri_shared[q.mode];
+          const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
+          const bool tri = q.kind == kQueuedTri;
+          if (tri && !rows.clear) {
+            if (w.n && waiting_mode != q.mode) shade_waiting(w, waiting_mode);
+            g_ge_in3d = waiting_mode = q.mode;
+            tri_rows(rows, tris[q.index].tri, q.mode, y0, y1, xa, xb, w, true);
+            continue;
+          }
           if (w.n) shade_waiting(w, waiting_mode);
-          states[q.state].use();
-          active = q.state;
-        }
-        const TriRows& rows = states[q.state].tri_shared[q.mode];
-        const int y0 = imax(q.y0, ya), y1 = imin(q.y1, yb);
-        const bool tri = q.kind == kQueuedTri;
-        if (tri && !rows.clear) {
-          if (w.n && waiting_mode != q.mode) shade_waiting(w, waiting_mode);
-          g_ge_in3d = waiting_mode = q.mode;
-          tri_rows(rows, tris[q.index].tri, q.mode, y0, y1, xa, xb, w, true);
-          continue;
-        }
-        if (w.n) shade_waiting(w, waiting_mode);
-        g_ge_in3d = q.mode;
-        if (q.kind == kQueuedSprite) {
-          sprite_rows(sprites[q.index], y0, y1, xa, xb);
-        } else if (q.kind == kQueuedClear) {
-          clear_rows(clears[q.index], y0, y1, xa, xb);
-        } else {
-          tri_rows(rows, tris[q.index].tri, q.mode, y0, y1, xa, xb);
+          g_ge_in3d = q.mode;
+          if (q.kind == kQueuedSprite) {
+            sprite_rows(sprites[q.index], y0, y1, xa, xb);
+          } else if (q.kind == kQueuedClear) {
+            clear_rows(clears[q.index], y0, y1, xa, xb);
+          } else {
+            tri_rows(rows, tris[q.index].tri, q.mode, y0, y1, xa, xb);
+          }
         }
       }
-    }
     if (w.n) shade_waiting(w, waiting_mode);
     ge_pixel_snap_use(nullptr);
     ge_tex_snap_use(nullptr);
@@ -2301,6 +2396,9 @@ Target current_target() {
 
 // Bounding-box pixels a queue gathers before it goes to free workers.
 constexpr u64 kJobPixels = 32768;
+// Pixels (or depth entries) a clear fills for the work of one shaded pixel, in the estimate of
+// a queue's work: a screen's clear alone is not worth waking the workers.
+constexpr u64 kFillsPerPixel = 16;
 int s_batch_depth = 0;  // batches open (a list's, and each PRIM command's inside it)
 Batch s_batches[2];
 Batch* s_fill = &s_batches[0];  // the queue being filled
@@ -2324,10 +2422,11 @@ const PixelKey& current_key() {
   return s_key;
 }
 
-// Finishes the job the workers draw, helping with its chunks and tiles.
-void finish_out() {
+// Finishes the job the workers draw, helping with its chunks and tiles (another: the next job
+// is handed out right after).
+void finish_out(bool another = false) {
   if (!s_out) return;
-  workers().finish();
+  workers().finish(another);
   s_out->clear();
   s_out = nullptr;
 }
@@ -2335,7 +2434,7 @@ void finish_out() {
 // Hands the filled queue to the workers, once the job before is finished, and starts the
 // other queue.
 void submit() {
-  finish_out();
+  finish_out(true);
   Batch& b = *s_fill;
   if (b.raw_chunks.empty()) {
     const JobStage tiles = tiles_stage(&b);
@@ -2453,6 +2552,8 @@ __attribute__((noinline)) Batch& make_ready_again(bool tex, int mode) {
   if (!b.queue.items) {
     b.queue.reserve();
     b.tris.items.reserve(kQueueMax);
+    // A chunk has an entry at the least.
+    b.tile_chunks = std::make_unique_for_overwrite<u64[]>(kQueueMax / 64 * kTiles);
   }
   if (!s_ready) {
     s_ready = true;
@@ -2847,8 +2948,7 @@ int queue_triangle_runs(const GeTriangleRuns& prim) {
       b = &make_ready(st.tex, 1);
       take_prim(*b, prim, rec, snap);
     }
-    if (b->chunks.size() == (size_t)b->chunk_count) b->chunks.emplace_back();
-    Chunk& ch = b->chunks[(size_t)b->chunk_count];
+    Chunk& ch = b->next_chunk();
     ch.first = b->queue.size();
     ch.end = ch.first + room;
     ch.raw = true;
@@ -2928,17 +3028,20 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
       c.col[2] = second->b;
       c.col[3] = second->a;
       // The box of both: the entries' and the pixels'.
+      // The work it brings, in shaded pixels (px): filled pixels and entries are stored 16
+      // bytes at a time, and a shaded pixel costs more than a sixteenth of that.
       int bx0 = kGeScreenW, by0 = kGeScreenH, bx1 = -1, by1 = -1;
       u64 px = 0;
       if (c.depth && c.zx0 <= c.zx1 && c.zy0 <= c.zy1) {
         // The entries past the screen go with its last tiles.
         bx0 = imin(c.zx0, kGeScreenW - 1), by0 = imin(c.zy0, kGeScreenH - 1);
         bx1 = imin(c.zx1, kGeScreenW - 1), by1 = imin(c.zy1, kGeScreenH - 1);
-        px += (u64)(c.zx1 - c.zx0 + 1) * (u64)(c.zy1 - c.zy0 + 1);
+        px += (u64)(c.zx1 - c.zx0 + 1) * (u64)(c.zy1 - c.zy0 + 1) / kFillsPerPixel;
       }
       if (c.colour != ClearRect::kNoColour && cx0 <= cx1 && cy0 <= cy1) {
         bx0 = imin(bx0, cx0), by0 = imin(by0, cy0), bx1 = imax(bx1, cx1), by1 = imax(by1, cy1);
-        px += (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1);
+        const u64 n = (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1);
+        px += c.colour == ClearRect::kFill ? n / kFillsPerPixel : n;
       }
       if (bx0 > bx1) return;
       Batch& batch = make_ready(false, -1);
