@@ -31,8 +31,8 @@ unity=OFF
 [ -n "${CI:-}" ] && unity=ON
 options+=(-DKESTRIN_UNITY=$unity)
 # CI's game test programs also start every batch from one precompiled header (gtest, gmock and
-# the game test machine); a developer's build parses the headers each source includes, so
-# that a missing include shows there.
+# the game test machine; not in the clang sanitizer build: scripts/test.sh); a developer's build
+# parses the headers each source includes, so that a missing include shows there.
 options+=(-DKESTRIN_PCH=$unity)
 command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 # The compiler cache serves every clone of the project: it hashes paths inside the clone

@@ -78,9 +78,14 @@ if [ "$sanitize" = ON ]; then
   # Line tables for the code under test, so that a report names its file and line; none for the
   # test sources, whose frames a report still names by function: that takes a tenth off their
   # instrumented compile, as in the normal pass, whose CI build has no debug information.
+  # No precompiled header: clang's records the full paths of the headers it was made from and
+  # accepts no other, so the compiler cache cannot serve one clone's header, nor the game test
+  # programs made after it, to the next clone (GCC's serves every clone). Without it a cold build
+  # compiles the game test programs in an eighth more time (77 CPU-s), and a warm one takes
+  # them all from the cache (600 CPU-s).
   CC=clang CXX=clang++ KESTRIN_PHASE_PREFIX="sanitizer " KESTRIN_BUILD_DIR="$asan" \
     "$root/scripts/build.sh" -DKESTRIN_SANITIZE=ON -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_DEBUG_INFO=-g1 \
-    -DKESTRIN_TEST_DEBUG_INFO=-g0 -DKESTRIN_FUZZ=$fuzz
+    -DKESTRIN_TEST_DEBUG_INFO=-g0 -DKESTRIN_FUZZ=$fuzz -DKESTRIN_PCH=OFF
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   phase "sanitizer tests" run_tests "$asan" "$@"
 fi
