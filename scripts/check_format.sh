@@ -18,14 +18,22 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   list() { find app runtime game tests tools -name '*.c' -o -name '*.cpp' -o -name '*.h' | tr '\n' '\0'; }
 fi
+# One clang-format process for each core's share of the files: a process takes about half a
+# second of CPU to start, as long as formatting thirty files, so that small groups (32 files)
+# more than doubled the check's CPU time (39 against 16 CPU-s over the tree, on one core).
 jobs=$(nproc 2>/dev/null || echo 2)
+files=$(mktemp)
+log=$(mktemp)
+trap 'rm -f "$files" "$log"' EXIT
+list >"$files"
+count=$(tr -cd '\0' <"$files" | wc -c)
+per=$(((count + jobs - 1) / jobs))
+[ "$per" -ge 1 ] || per=1
 if [ $fix = 1 ]; then
-  list | xargs -0 -r -P "$jobs" -n 32 clang-format -i --style=file
+  xargs -0 -r -P "$jobs" -n "$per" clang-format -i --style=file <"$files"
   exit 0
 fi
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-if ! list | xargs -0 -r -P "$jobs" -n 32 clang-format --dry-run --Werror --style=file 2>"$log"; then
+if ! xargs -0 -r -P "$jobs" -n "$per" clang-format --dry-run --Werror --style=file <"$files" 2>"$log"; then
   grep -o '^[^:]*:[0-9]*:[0-9]*: error' "$log" | cut -d: -f1 | sort -u | sed 's/^/not formatted: /' >&2
   echo "run scripts/check_format.sh --fix" >&2
   exit 1
