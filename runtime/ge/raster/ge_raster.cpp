@@ -2294,7 +2294,7 @@ struct Batch {
     Waiting w;
     int waiting_mode = 0;
     int active = -1;  // the state this thread draws with
-    for (int g = 0, groups = (chunk_count + 63) / 64; g < groups; ++g)
+    for (int g = 0, groups = (chunk_count + 63) / 64; g < groups; ++g) {
       for (u64 bits = tile_chunks[(size_t)g * kTiles + (size_t)t]; bits; bits &= bits - 1) {
         const Chunk& ch = chunks[(size_t)g * 64 + (size_t)__builtin_ctzll(bits)];
         for (const u32 *it = ch.tile_begin(t), *end = ch.tile_end(t); it != end; ++it) {
@@ -2325,6 +2325,7 @@ struct Batch {
           }
         }
       }
+    }
     if (w.n) shade_waiting(w, waiting_mode);
     ge_pixel_snap_use(nullptr);
     ge_tex_snap_use(nullptr);
