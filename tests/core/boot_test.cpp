@@ -39,7 +39,7 @@ struct Loaded {
   u32 pair(u32 hi, u32 lo) const { return (word(hi) << 16) + u32(s32(s16(word(lo) & 0xFFFF))); }
 };
 
-Loaded load(const FixtureExe& e, u32 capacity = kBootImageSize) {
+Loaded load_exe(const FixtureExe& e, u32 capacity = kBootImageSize) {
   const std::vector<u8> bin = fixture_build_exe(e);
   Loaded l{0, std::vector<u8>(capacity, 0xCD)};
   l.ok = relocate(bin.data(), l.image.data(), capacity);
@@ -54,7 +54,7 @@ TEST(Relocate, LaysOutSegmentsAndAppliesEachType) {
   put(e, 0, 0x0C, kAddiu | 0x20);
   put(e, 1, 0x00, 0xDEADBEEF);  // data left alone
   e.reloc_sections = {{{0x00, 2, 0, 1}, {0x04, 4, 0, 0}, {0x08, 5, 0, 1}, {0x0C, 6, 0, 1}}};
-  Loaded l = load(e, kBootImageSize + 16);
+  Loaded l = load_exe(e, kBootImageSize + 16);
   ASSERT_EQ(l.ok, 1);
   EXPECT_EQ(l.word(0x00), kLoad + 0x1000 + 0x10);
   EXPECT_EQ(l.word(0x04) & 0xFC000000, kJal);
@@ -84,7 +84,7 @@ TEST(Relocate, HighHalvesFollowTheirLowHalf) {
     put(e, 0, 0x18, kLui);
     put(e, 0, 0x1C, kAddiu | c.low);
     e.reloc_sections = {{{0x10, 5, 0, 0}, {0x14, 5, 0, 0}, {0x18, 5, 0, 0}, {0x1C, 6, 0, 0}}};
-    Loaded l = load(e);
+    Loaded l = load_exe(e);
     ASSERT_EQ(l.ok, 1) << c.low;
     EXPECT_EQ(l.word(0x10) & 0xFFFF, c.high) << std::hex << c.low;
     EXPECT_EQ(l.word(0x18) & 0xFFFF, c.high) << std::hex << c.low;
@@ -146,22 +146,22 @@ TEST(Relocate, RefusesMalformedExecutables) {
   // The last word of the image is a valid target; one byte further is not.
   FixtureExe edge = small_exe();
   edge.reloc_sections = {{{kBootImageSize - 4, 2, 0, 0}}};
-  EXPECT_EQ(load(edge).ok, 1);
+  EXPECT_EQ(load_exe(edge).ok, 1);
   edge.reloc_sections = {{{kBootImageSize - 3, 2, 0, 0}}};
-  EXPECT_EQ(load(edge).ok, 0);
+  EXPECT_EQ(load_exe(edge).ok, 0);
   // A segment may end exactly at the end of the image.
   edge = small_exe();
   edge.segments[1].mem_size = kBootImageSize - 0x1000;
-  EXPECT_EQ(load(edge).ok, 1);
+  EXPECT_EQ(load_exe(edge).ok, 1);
   edge.segments[1].mem_size += 1;
-  EXPECT_EQ(load(edge).ok, 0);
+  EXPECT_EQ(load_exe(edge).ok, 0);
 
   // A high half with no low half after it in its section.
   FixtureExe dangling = small_exe();
   dangling.reloc_sections = {{{0x10, 5, 0, 0}, {0x14, 6, 0, 0}, {0x18, 5, 0, 0}}, {{0x1C, 6, 0, 0}}};
-  EXPECT_EQ(load(dangling).ok, 0);
+  EXPECT_EQ(load_exe(dangling).ok, 0);
 
-  Loaded small = load(small_exe(), kBootImageSize - 1);
+  Loaded small = load_exe(small_exe(), kBootImageSize - 1);
   EXPECT_EQ(small.ok, 0);
   EXPECT_EQ(small.image, std::vector<u8>(kBootImageSize - 1, 0xCD));
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr f32 kNaN = std::numeric_limits<f32>::quiet_NaN();
+constexpr f32 kFpuNaN = std::numeric_limits<f32>::quiet_NaN();
 constexpr s32 kInvalid = 0x7FFFFFFF;
 
 struct ConvCase {
@@ -23,8 +23,8 @@ TEST(Alx, ConversionsGiveThePspResults) {
       {"trunc", alx_trunc_w_s, 2147483648.0f, kInvalid},
       {"trunc", alx_trunc_w_s, -2147483648.0f, static_cast<s32>(0x80000000u)},
       {"trunc", alx_trunc_w_s, -2147483904.0f, kInvalid},
-      {"trunc", alx_trunc_w_s, kNaN, kInvalid},
-      {"trunc", alx_trunc_w_s, -kNaN, kInvalid},
+      {"trunc", alx_trunc_w_s, kFpuNaN, kInvalid},
+      {"trunc", alx_trunc_w_s, -kFpuNaN, kInvalid},
       {"trunc", alx_trunc_w_s, std::numeric_limits<f32>::infinity(), kInvalid},
       {"trunc", alx_trunc_w_s, -std::numeric_limits<f32>::infinity(), kInvalid},
       {"trunc", alx_trunc_w_s, -0.5f, 0},
@@ -51,9 +51,9 @@ TEST(Alx, CvtFollowsTheRoundingModeInFcr31) {
     f32 in;
     s32 out;
   } cases[] = {
-      {0x00000E00, 1.5f, 2},   {0x00000E00, 2.5f, 2},        {0x00000E00, -1.5f, -2}, {0x00000E01, 1.5f, 1},
-      {0x00000E01, -1.5f, -1}, {0x00000E02, 1.5f, 2},        {0x00000E02, -1.5f, -1}, {0x00000E03, 1.5f, 1},
-      {0x00000E03, -1.5f, -2}, {0x00000E03, kNaN, kInvalid},
+      {0x00000E00, 1.5f, 2},   {0x00000E00, 2.5f, 2},           {0x00000E00, -1.5f, -2}, {0x00000E01, 1.5f, 1},
+      {0x00000E01, -1.5f, -1}, {0x00000E02, 1.5f, 2},           {0x00000E02, -1.5f, -1}, {0x00000E03, 1.5f, 1},
+      {0x00000E03, -1.5f, -2}, {0x00000E03, kFpuNaN, kInvalid},
   };
   for (const auto& c : cases) {
     ctx.fcr31 = c.fcr31;
@@ -69,15 +69,15 @@ TEST(Alx, CompareSetsOnlyTheConditionBit) {
     f32 a, b;
     bool result;
   } cases[] = {
-      {1, kNaN, 1.0f, true},                                   // c.un
+      {1, kFpuNaN, 1.0f, true},                                // c.un
       {6, 1.0f, 1.0f, true},                                   // c.le, equal
       {6, 0.5f, 1.0f, true},                                   // c.le, less
       {6, 2.0f, 1.0f, false},                                  // c.le, greater
-      {4, kNaN, 1.0f, false},                                  // c.lt, unordered
-      {12, kNaN, 1.0f, false},                                 // c.lt with the signalling bit: same as c.lt
-      {5, 1.0f, kNaN, true},                                   // c.ult
+      {4, kFpuNaN, 1.0f, false},                               // c.lt, unordered
+      {12, kFpuNaN, 1.0f, false},                              // c.lt with the signalling bit: same as c.lt
+      {5, 1.0f, kFpuNaN, true},                                // c.ult
       {2, -0.0f, 0.0f, true},                                  // c.eq: signed zeros are equal
-      {2, kNaN, kNaN, false},                                  // c.eq
+      {2, kFpuNaN, kFpuNaN, false},                            // c.eq
       {4, -std::numeric_limits<f32>::infinity(), 1.0f, true},  // infinities are ordered
       {0, 1.0f, 1.0f, false},                                  // c.f
   };

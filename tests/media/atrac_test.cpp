@@ -108,7 +108,7 @@ struct Riff {
 };
 
 constexpr u32 kFile = 0x08900000;
-constexpr u32 kOut = 0x08A80000;
+constexpr u32 kAtracOut = 0x08A80000;
 constexpr u32 kWords = 0x08A90000;  // samples, end, remain words
 
 class Atrac : public GuestTest {
@@ -137,7 +137,7 @@ class Atrac : public GuestTest {
   // Decodes one frame; returns {samples, end}.
   std::pair<s32, u32> decode(u32 id) {
     m.poke<u32>(kWords + 8, 0);
-    EXPECT_EQ(call(hle_sceAtracDecodeData, {id, kOut, kWords, kWords + 4, kWords + 8}), 0u);
+    EXPECT_EQ(call(hle_sceAtracDecodeData, {id, kAtracOut, kWords, kWords + 4, kWords + 8}), 0u);
     EXPECT_EQ(m.peek<u32>(kWords + 8), 0xFFFFFFFFu);
     return {m.peek<s32>(kWords), m.peek<u32>(kWords + 4)};
   }
@@ -189,11 +189,11 @@ TEST_F(Atrac, NotRiffOrTooShortIsStereoSilence) {
     const AtracSlot& s = g_atrac[id];
     EXPECT_EQ(s.decoder, nullptr);
     EXPECT_EQ(s.total_samples, 2097152);
-    m.poke<u16>(kOut + 1024 * 4 - 2, 0x7777);
-    m.poke<u16>(kOut + 1024 * 4, 0x7777);
+    m.poke<u16>(kAtracOut + 1024 * 4 - 2, 0x7777);
+    m.poke<u16>(kAtracOut + 1024 * 4, 0x7777);
     EXPECT_EQ(decode(id), (std::pair<s32, u32>{1024, 0}));
-    EXPECT_EQ(m.peek<u16>(kOut + 1024 * 4 - 2), 0);   // 1024 stereo frames of zeros
-    EXPECT_EQ(m.peek<u16>(kOut + 1024 * 4), 0x7777);  // and not a value more
+    EXPECT_EQ(m.peek<u16>(kAtracOut + 1024 * 4 - 2), 0);   // 1024 stereo frames of zeros
+    EXPECT_EQ(m.peek<u16>(kAtracOut + 1024 * 4), 0x7777);  // and not a value more
     call(hle_sceAtracReleaseAtracID, {id});
   }
 }
@@ -241,18 +241,18 @@ TEST_F(Atrac, DecodesFramesInOrderAndSilencesBadOnes) {
   file[data + 192] = 0xEE;  // the second frame is garbage
   u32 id = load_file(file);
   // Frame 1 decodes: mono output holds the left samples only.
-  m.poke<u16>(kOut + 2048, 0x7777);
+  m.poke<u16>(kAtracOut + 2048, 0x7777);
   EXPECT_EQ(decode(id).first, 1024);
-  EXPECT_EQ(m.peek<s16>(kOut), static_cast<s16>(0x10 / 256.0f * 32767));
-  EXPECT_EQ(m.peek<s16>(kOut + 2046), static_cast<s16>(0x10 / 256.0f * 32767));
-  EXPECT_EQ(m.peek<u16>(kOut + 2048), 0x7777);
+  EXPECT_EQ(m.peek<s16>(kAtracOut), static_cast<s16>(0x10 / 256.0f * 32767));
+  EXPECT_EQ(m.peek<s16>(kAtracOut + 2046), static_cast<s16>(0x10 / 256.0f * 32767));
+  EXPECT_EQ(m.peek<u16>(kAtracOut + 2048), 0x7777);
   // Frame 2 fails: 1024 zeros, and the position still moves on.
   EXPECT_EQ(decode(id).first, 1024);
-  EXPECT_EQ(m.peek<s16>(kOut), 0);
+  EXPECT_EQ(m.peek<s16>(kAtracOut), 0);
   EXPECT_EQ(g_atrac[id].byte_position, 384u);
   // Frame 3, then the data is exhausted: silence without calling the decoder.
   EXPECT_EQ(decode(id).first, 1024);
-  EXPECT_EQ(m.peek<s16>(kOut), static_cast<s16>(0x12 / 256.0f * 32767));
+  EXPECT_EQ(m.peek<s16>(kAtracOut), static_cast<s16>(0x12 / 256.0f * 32767));
   int decodes = s_last->decodes;
   EXPECT_EQ(decode(id).first, 1024);
   EXPECT_EQ(s_last->decodes, decodes);

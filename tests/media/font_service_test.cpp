@@ -41,7 +41,7 @@ std::string hex8(u32 v) {
   return b;
 }
 
-void write_file(const fs::path& p, const std::vector<u8>& b) {
+void write_font_file(const fs::path& p, const std::vector<u8>& b) {
   fs::create_directories(p.parent_path());
   std::FILE* f = std::fopen(p.c_str(), "wb");
   ASSERT_TRUE(f) << p;
@@ -239,8 +239,8 @@ TEST_F(FontService, WithoutFontFilesTextLaysOutAndDrawsBlank) {
 }
 
 TEST_F(FontService, GlyphsComeFromTheLatinFontThenTheJapanese) {
-  write_file("fonts/ltn0.pgf", pgf_write(sample_font()).bytes);
-  write_file("fonts/jpn0.pgf", pgf_write(japanese_font()).bytes);
+  write_font_file("fonts/ltn0.pgf", pgf_write(sample_font()).bytes);
+  write_font_file("fonts/jpn0.pgf", pgf_write(japanese_font()).bytes);
   ScopedEnv env("KESTRIN_FONTDIR", "fonts");
   const u32 font = open_font();
   EXPECT_EQ(logged(hle_sceFontGetFontInfo, font, kInfo),
@@ -280,7 +280,7 @@ TEST_F(FontService, GlyphsComeFromTheLatinFontThenTheJapanese) {
 
 TEST_F(FontService, FontFilesAreFoundInTheFolderThenInBuild) {
   // Only the Japanese font: the font info comes from it.
-  write_file("fonts/jpn0.pgf", pgf_write(japanese_font()).bytes);
+  write_font_file("fonts/jpn0.pgf", pgf_write(japanese_font()).bytes);
   {
     ScopedEnv env("KESTRIN_FONTDIR", "fonts");
     const u32 font = open_font();
@@ -289,7 +289,7 @@ TEST_F(FontService, FontFilesAreFoundInTheFolderThenInBuild) {
     capture_stdout([&] { call(hle_sceFontGetFontInfo, font, kInfo); });
     EXPECT_EQ(m.peek<u16>(kInfo + 80), 24);
     // Loaded once per run: a file that appears later is not seen.
-    write_file("fonts/ltn0.pgf", pgf_write(sample_font()).bytes);
+    write_font_file("fonts/ltn0.pgf", pgf_write(sample_font()).bytes);
     EXPECT_EQ(logged(hle_sceFontGetCharInfo, font, 'D', kInfo), "");
     expect_fixed_char_info();
   }
@@ -298,8 +298,8 @@ TEST_F(FontService, FontFilesAreFoundInTheFolderThenInBuild) {
   font_service_reset();
   std::vector<u8> damaged = pgf_write(sample_font()).bytes;
   damaged.resize(300);
-  write_file("fonts/ltn0.pgf", damaged);
-  write_file("build/ltn0.pgf", pgf_write(sample_font(3)).bytes);
+  write_font_file("fonts/ltn0.pgf", damaged);
+  write_font_file("build/ltn0.pgf", pgf_write(sample_font(3)).bytes);
   {
     ScopedEnv env("KESTRIN_FONTDIR", "fonts");
     const u32 font = open_font();

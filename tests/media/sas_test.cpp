@@ -12,7 +12,7 @@ extern "C" {
 namespace {
 
 constexpr u32 kCore = 0x08900000;
-constexpr u32 kOut = 0x08910000;
+constexpr u32 kSasOut = 0x08910000;
 constexpr u32 kVag = 0x08920000;
 
 // A VAG block: predictor/shift, flag, 28 nibbles (low nibble first).
@@ -48,9 +48,9 @@ class Sas : public GuestTest {
               0u);
   }
   std::vector<s16> core(u32 frames) {
-    EXPECT_EQ(call(hle___sceSasCore, {kCore, kOut}), 0u);
+    EXPECT_EQ(call(hle___sceSasCore, {kCore, kSasOut}), 0u);
     std::vector<s16> out(frames * 2);
-    for (u32 i = 0; i < frames * 2; ++i) out[i] = m.peek<s16>(kOut + 2 * i);
+    for (u32 i = 0; i < frames * 2; ++i) out[i] = m.peek<s16>(kSasOut + 2 * i);
     return out;
   }
   std::vector<s16> left(const std::vector<s16>& lr) {
@@ -135,7 +135,7 @@ TEST_F(Sas, AgreesWithFfmpegsDecoder) {
 }
 
 TEST_F(Sas, InitAndErrorCodes) {
-  EXPECT_EQ(call(hle___sceSasCore, {kCore, kOut}), kSasErrorNotInit);
+  EXPECT_EQ(call(hle___sceSasCore, {kCore, kSasOut}), kSasErrorNotInit);
   EXPECT_EQ(call(hle___sceSasGetEndFlag, {kCore}), kSasErrorNotInit);
   EXPECT_EQ(call(hle___sceSasInit, {kCore + 2, 256, 32, 0}), kSasErrorAddress);
   EXPECT_EQ(call(hle___sceSasInit, {kCore, 256, 33, 0}), kSasErrorVoice);
@@ -170,8 +170,8 @@ TEST_F(Sas, InitAndErrorCodes) {
       {hle___sceSasRevType, {kCore, 9}, kSasErrorMode},
       {hle___sceSasRevType, {kCore, static_cast<u32>(-2)}, kSasErrorMode},
       {hle___sceSasRevEVOL, {kCore, 0, 5000}, kSasErrorRevVolume},
-      {hle___sceSasCoreWithMix, {kCore, kOut, 4097, 0}, kSasErrorVolume},
-      {hle___sceSasCore, {kCore, kOut + 2}, kSasErrorAddress},
+      {hle___sceSasCoreWithMix, {kCore, kSasOut, 4097, 0}, kSasErrorVolume},
+      {hle___sceSasCore, {kCore, kSasOut + 2}, kSasErrorAddress},
       {hle___sceSasCore, {kCore, 0}, kSasErrorAddress},
       {hle___sceSasRevType, {kCore, static_cast<u32>(-1)}, 0},
       {hle___sceSasRevVON, {kCore, 123, 456}, 0},
@@ -281,19 +281,19 @@ TEST_F(Sas, PitchVolumePauseAndMixing) {
   EXPECT_EQ(lr[0], 28672);
   // Mixing into the buffer adds and clamps.
   for (u32 c = 0; c < 28; ++c) {
-    m.poke<s16>(kOut + 4 * c, 10000);
-    m.poke<s16>(kOut + 4 * c + 2, -28000);
+    m.poke<s16>(kSasOut + 4 * c, 10000);
+    m.poke<s16>(kSasOut + 4 * c + 2, -28000);
   }
-  EXPECT_EQ(call(hle___sceSasCoreWithMix, {kCore, kOut, 0x1000, 0x1000}), 0u);
-  EXPECT_EQ(m.peek<s16>(kOut), 32767);
-  EXPECT_EQ(m.peek<s16>(kOut + 2), 672);
+  EXPECT_EQ(call(hle___sceSasCoreWithMix, {kCore, kSasOut, 0x1000, 0x1000}), 0u);
+  EXPECT_EQ(m.peek<s16>(kSasOut), 32767);
+  EXPECT_EQ(m.peek<s16>(kSasOut + 2), 672);
 }
 
 TEST_F(Sas, GrainIsCappedAtTheMixBuffer) {
   init(2000, 1);
-  m.poke<u32>(kOut + 1024 * 4, 0xDEADBEEF);
+  m.poke<u32>(kSasOut + 1024 * 4, 0xDEADBEEF);
   core(1024);
-  EXPECT_EQ(m.peek<u32>(kOut + 1024 * 4), 0xDEADBEEFu);
+  EXPECT_EQ(m.peek<u32>(kSasOut + 1024 * 4), 0xDEADBEEFu);
 }
 
 }  // namespace

@@ -42,11 +42,9 @@
 #include "game/world/terrain_draw.h"
 #include "runtime/core/threadman.h"
 #include "tests/game/flow/flow_fixture.h"
+#include "tests/support/elements.h"
 
 namespace {
-
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 
 constexpr s32 kPriority = 0x20;
 constexpr s32 kStackKb = 64;
@@ -191,7 +189,7 @@ TEST_F(Boot, OsCallsInOrderFromTheEntryToTheExit) {
                         "sceKernelExitDeleteThread",
                         "sceKernelExitGame"})
     expected.push_back(s);
-  EXPECT_THAT(m.trace, ElementsAreArray(expected));
+  EXPECT_ELEMENTS_ARRAY(m.trace, expected);
 
   // The entry: versions, then the boot thread on the C start-up with the entry's arguments.
   EXPECT_EQ(std::get<0>(sdk[0]), 0x02070010u);
@@ -214,7 +212,7 @@ TEST_F(Boot, OsCallsInOrderFromTheEntryToTheExit) {
   EXPECT_EQ(std::get<1>(callback[1]), GAME_FN_TYPE(VLM_PowerCallback)::addr);
   EXPECT_NE(std::get<2>(callback[1]), 0u);  // a word of the boot thread's stack
   EXPECT_GT(std::get<0>(exit_cb[0]), 0);
-  EXPECT_THAT(impose.calls, ElementsAre(std::make_tuple(3, 1)));
+  EXPECT_ELEMENTS(impose.calls, std::make_tuple(3, 1));
   EXPECT_EQ(std::get<0>(power[0]), 0);
   EXPECT_EQ(m.peek_str(std::get<0>(create[1]).addr()), "MainThread");
   EXPECT_EQ(std::get<1>(create[1]), GAME_FN_TYPE(VLM_MainThread_Loop)::addr);
@@ -227,21 +225,18 @@ TEST_F(Boot, OsCallsInOrderFromTheEntryToTheExit) {
 
   // The main thread: the medium, the drive, the modules, the GE and vblank handlers, one frame,
   // then the shutdown wakes the boot thread and ends the main thread.
-  EXPECT_THAT(drive.calls, ElementsAre(std::make_tuple(0x02), std::make_tuple(0x20)));
+  EXPECT_ELEMENTS(drive.calls, std::make_tuple(0x02), std::make_tuple(0x20));
   EXPECT_EQ(std::get<0>(activate[0]), 1);
   EXPECT_EQ(m.peek_str(std::get<1>(activate[0]).addr()), "disc0:");
-  EXPECT_THAT(av.calls,
-              ElementsAre(std::make_tuple(0u), std::make_tuple(1u), std::make_tuple(2u), std::make_tuple(3u)));
+  EXPECT_ELEMENTS(av.calls, std::make_tuple(0u), std::make_tuple(1u), std::make_tuple(2u), std::make_tuple(3u));
   EXPECT_EQ(m.peek_str(std::get<0>(load[0]).addr()), "disc0:/PSP_GAME/USRDIR/MODULE/LIBFONT.PRX");
   EXPECT_EQ(std::get<0>(start_module[0]), 275u);
-  EXPECT_THAT(ge_callback.calls,
-              ElementsAre(std::make_tuple(g_Gfx.ptr(), 0u, GAME_FN_TYPE(VLM_GeFinishCB_Timestamp)::addr)));
-  EXPECT_THAT(sub_intr.calls,
-              ElementsAre(std::make_tuple(30u, 0u, GAME_FN_TYPE(VLM_VBlankISR_FrameGate_DIV2)::addr, 0u)));
-  EXPECT_THAT(enable.calls, ElementsAre(std::make_tuple(30u, 0u)));
+  EXPECT_ELEMENTS(ge_callback.calls, std::make_tuple(g_Gfx.ptr(), 0u, GAME_FN_TYPE(VLM_GeFinishCB_Timestamp)::addr));
+  EXPECT_ELEMENTS(sub_intr.calls, std::make_tuple(30u, 0u, GAME_FN_TYPE(VLM_VBlankISR_FrameGate_DIV2)::addr, 0u));
+  EXPECT_ELEMENTS(enable.calls, std::make_tuple(30u, 0u));
   EXPECT_EQ(frames.count(), 1u);
-  EXPECT_THAT(wake.calls, ElementsAre(std::make_tuple(*g_bootThreadId)));
-  EXPECT_THAT(exit_thread.calls, ElementsAre(std::make_tuple(0)));
+  EXPECT_ELEMENTS(wake.calls, std::make_tuple(*g_bootThreadId));
+  EXPECT_ELEMENTS(exit_thread.calls, std::make_tuple(0));
 }
 
 // A medium already in the drive is not waited for; the drive is activated and waited for.
@@ -253,9 +248,9 @@ TEST_F(Boot, DriveWaitsForAMediumOnlyWhenThereIsNone) {
     fresh.fake(os::sceUmdActivate);
     VLM_Boot_ActivateUmd(fresh.game());
     if (medium == 0) {
-      EXPECT_THAT(drive.calls, ElementsAre(std::make_tuple(0x02), std::make_tuple(0x20)));
+      EXPECT_ELEMENTS(drive.calls, std::make_tuple(0x02), std::make_tuple(0x20));
     } else {
-      EXPECT_THAT(drive.calls, ElementsAre(std::make_tuple(0x20)));
+      EXPECT_ELEMENTS(drive.calls, std::make_tuple(0x20));
     }
   }
 }
@@ -284,7 +279,7 @@ TEST_F(Boot, ModuleLoadRetriesThenStarts) {
   const Ptr<const char> path(0x08900000);
 
   EXPECT_EQ(VLM_Boot_LoadStartModule(g(), path, 0), 275);
-  EXPECT_THAT(delays.calls, ElementsAre(std::make_tuple(1000000u), std::make_tuple(1000000u)));
+  EXPECT_ELEMENTS(delays.calls, std::make_tuple(1000000u), std::make_tuple(1000000u));
   ASSERT_EQ(options.size(), 3u);
   for (const Option& o : options) {
     EXPECT_EQ(o.size, 20u);
@@ -309,13 +304,13 @@ TEST_F(Boot, VblankHandlerInstallEnableAndRelease) {
   auto& enable = m.fake(os::sceKernelEnableSubIntr);
   auto& release = m.fake(os::sceKernelReleaseSubIntrHandler);
   VLM_RegisterVBlankSubIntr(g(), 0, 0x08804b40, 7);
-  EXPECT_THAT(install.calls, ElementsAre(std::make_tuple(30u, 0u, 0x08804b40u, 7u)));
-  EXPECT_THAT(enable.calls, ElementsAre(std::make_tuple(30u, 0u)));
+  EXPECT_ELEMENTS(install.calls, std::make_tuple(30u, 0u, 0x08804b40u, 7u));
+  EXPECT_ELEMENTS(enable.calls, std::make_tuple(30u, 0u));
   installed = -1;
   VLM_RegisterVBlankSubIntr(g(), 2, 0x08804b40, 0);
   EXPECT_EQ(enable.count(), 1u);
   VLM_RegisterVBlankSubIntr(g(), 2, 0, 0);
-  EXPECT_THAT(release.calls, ElementsAre(std::make_tuple(30u, 2u)));
+  EXPECT_ELEMENTS(release.calls, std::make_tuple(30u, 2u));
 }
 
 // The engine start, its block carved from the planted sizes: A^B x C bytes, the registry up to
@@ -381,21 +376,21 @@ TEST_F(EngineStart, CarvesItsBlockInOrder) {
   const u32 block = *g_engineHeapBlock;
   ASSERT_NE(block, 0u);
   const u32 base = (block + 63) & ~63u;
-  EXPECT_THAT(slots->calls, ElementsAre(std::make_tuple(0, base, 0x40000), std::make_tuple(1, base + 0x40000, 0x50000),
-                                        std::make_tuple(2, base + 0x90000, 0x40000)));
-  EXPECT_THAT(view->calls, ElementsAre(std::make_tuple(g_Gfx.ptr(), base + 0xD0000, 0x10000)));
-  EXPECT_THAT(layout->calls, ElementsAre(std::make_tuple(g_ObjectTable.ptr(), 320, 1024, base + 0xE0000, 128)));
+  EXPECT_ELEMENTS(slots->calls, std::make_tuple(0, base, 0x40000), std::make_tuple(1, base + 0x40000, 0x50000),
+                  std::make_tuple(2, base + 0x90000, 0x40000));
+  EXPECT_ELEMENTS(view->calls, std::make_tuple(g_Gfx.ptr(), base + 0xD0000, 0x10000));
+  EXPECT_ELEMENTS(layout->calls, std::make_tuple(g_ObjectTable.ptr(), 320, 1024, base + 0xE0000, 128));
   EXPECT_EQ(std::get<1>((*dispatch)[0]).addr(), GAME_FN_TYPE(VLM_Obj_MessageRouter)::addr);
   const u32 after_pool = base + 0xE0000 + kPoolBytes;
-  EXPECT_THAT(replay->calls, ElementsAre(std::make_tuple(after_pool, 0x80000u)));
-  EXPECT_THAT(track->calls, ElementsAre(std::make_tuple(g_TrackRec.addr, after_pool + 0x80000)));
+  EXPECT_ELEMENTS(replay->calls, std::make_tuple(after_pool, 0x80000u));
+  EXPECT_ELEMENTS(track->calls, std::make_tuple(g_TrackRec.addr, after_pool + 0x80000));
   const u32 registry_base = after_pool + 0x80000 + kTrackBytes;
-  EXPECT_THAT(registry->calls, ElementsAre(std::make_tuple(g_CDI_Registry.ptr(), registry_base,
-                                                           base + kBlockBytes - kReserveBytes - registry_base)));
+  EXPECT_ELEMENTS(registry->calls, std::make_tuple(g_CDI_Registry.ptr(), registry_base,
+                                                   base + kBlockBytes - kReserveBytes - registry_base));
   EXPECT_EQ(std::get<1>((*callback)[0]).addr(), GAME_FN_TYPE(CDI_OnResourceRegistered)::addr);
-  EXPECT_THAT(timer->calls, ElementsAre(std::make_tuple(g_FrameTimer.ptr(), 20.0f)));
-  EXPECT_THAT(input->calls, ElementsAre(std::make_tuple(g_Input.ptr(), k_InputSettings.addr)));
-  EXPECT_THAT(spawn->calls, ElementsAre(std::make_tuple(3, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0u)));
+  EXPECT_ELEMENTS(timer->calls, std::make_tuple(g_FrameTimer.ptr(), 20.0f));
+  EXPECT_ELEMENTS(input->calls, std::make_tuple(g_Input.ptr(), k_InputSettings.addr));
+  EXPECT_ELEMENTS(spawn->calls, std::make_tuple(3, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0u));
 }
 
 // Mended: a block the heap cannot give, or a reserve larger than what the carving leaves, ends
@@ -557,7 +552,7 @@ TEST_F(Boot, StopEntryCallsThroughItsWord) {
   const u32 stop = m.function<void(u32)>("stop");
   *g_BootStopHandler = stop;
   EXPECT_EQ(VLM_Boot_StopEntry(g()), 0);
-  EXPECT_THAT(m.calls<void(u32)>(stop).calls, ElementsAre(std::make_tuple(stop)));
+  EXPECT_ELEMENTS(m.calls<void(u32)>(stop).calls, std::make_tuple(stop));
 }
 
 }  // namespace

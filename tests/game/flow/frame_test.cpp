@@ -20,11 +20,9 @@
 #include "game/sound/manager/manager.h"
 #include "runtime/core/threadman.h"
 #include "tests/game/flow/flow_fixture.h"
+#include "tests/support/elements.h"
 
 namespace {
-
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 
 constexpr u32 kFrameObjects = 0x08900000;  // planted object records
 
@@ -48,17 +46,16 @@ TEST_F(FlowTest, UpdateRunsItsStepsInOrder) {
   *g_gfxCtxSlot = 0;
 
   VLM_Frame_Update(g());
-  EXPECT_THAT(m.trace,
-              ElementsAre("GeList_CopyFrameContext", "sceDisplayGetAccumulatedHcount", "Gfx_ApplyMaterial",
-                          "VLM_Input_SampleAndProcess", "View_ResetFrame", "Config_TickClock", "Replay_Control",
-                          "Obj_ClearPostUpdateList", "VLM_Obj_SendMessage", "VLM_ObjTimers_TickByDelta",
-                          "Replay_FrameUpdate", "Obj_SendPostUpdate", "View_UpdateFromCamera", "VLM_Obj_SendMessage",
-                          "VLM_Sound_Tick_Milliseconds", "sceDisplayGetAccumulatedHcount"));
+  EXPECT_ELEMENTS(m.trace, "GeList_CopyFrameContext", "sceDisplayGetAccumulatedHcount", "Gfx_ApplyMaterial",
+                  "VLM_Input_SampleAndProcess", "View_ResetFrame", "Config_TickClock", "Replay_Control",
+                  "Obj_ClearPostUpdateList", "VLM_Obj_SendMessage", "VLM_ObjTimers_TickByDelta", "Replay_FrameUpdate",
+                  "Obj_SendPostUpdate", "View_UpdateFromCamera", "VLM_Obj_SendMessage", "VLM_Sound_Tick_Milliseconds",
+                  "sceDisplayGetAccumulatedHcount");
   EXPECT_EQ(*g_gfxCtxSlot, 2);
-  EXPECT_THAT(sends.calls, ElementsAre(std::make_tuple(g_ObjectTable.ptr(), ObjectP{}, MSG_STEP, 0u),
-                                       std::make_tuple(g_ObjectTable.ptr(), ObjectP{}, MSG_LATE_UPDATE, 0u)));
-  EXPECT_THAT(timers.calls, ElementsAre(std::make_tuple(g_ObjectTable.ptr(), 2.5f)));
-  EXPECT_THAT(camera.calls, ElementsAre(std::make_tuple(g_ViewState.ptr(), 0)));
+  EXPECT_ELEMENTS(sends.calls, std::make_tuple(g_ObjectTable.ptr(), ObjectP{}, MSG_STEP, 0u),
+                  std::make_tuple(g_ObjectTable.ptr(), ObjectP{}, MSG_LATE_UPDATE, 0u));
+  EXPECT_ELEMENTS(timers.calls, std::make_tuple(g_ObjectTable.ptr(), 2.5f));
+  EXPECT_ELEMENTS(camera.calls, std::make_tuple(g_ViewState.ptr(), 0));
   EXPECT_EQ(*g_hcountFrameBase, 100u);
   EXPECT_EQ(*g_prof_updateHcount, 250u);
 }
@@ -69,8 +66,8 @@ TEST_F(FlowTest, TickRunsTheTimerThenBothHalves) {
   m.fake(VLM_Frame_Update);
   m.fake(VLM_Frame_Render);
   VLM_FrameTick(g());
-  EXPECT_THAT(m.trace, ElementsAre("VLM_FrameTimer_Update_DeltaProducer", "VLM_FrameTimer_ResetHcountMarks",
-                                   "VLM_Frame_Update", "VLM_Frame_Render"));
+  EXPECT_ELEMENTS(m.trace, "VLM_FrameTimer_Update_DeltaProducer", "VLM_FrameTimer_ResetHcountMarks", "VLM_Frame_Update",
+                  "VLM_Frame_Render");
 }
 
 TEST_F(FlowTest, GeFinishStampsTheTimeSinceTheFrameStart) {
@@ -171,7 +168,7 @@ TEST_F(FrameRender, DrawPassesReachTheirLists) {
     EXPECT_EQ(sends[k].objects, expected) << "pass " << k;
   }
   // Mask 0x11: list 0's pass and every list-4 pass of the frame.
-  EXPECT_THAT(received(both), ElementsAre(10, 14, 15, 16, 17, 19, 20, 21, 23));
+  EXPECT_ELEMENTS(received(both), 10, 14, 15, 16, 17, 19, 20, 21, 23);
   EXPECT_EQ(*g_DepthBiasMode, 1);
 }
 
@@ -194,48 +191,48 @@ TEST_F(FrameRender, FrameStepsAroundThePasses) {
   for (const std::string& t : m.trace)
     if (t != "VLM_Obj_SendMessageToList" && t != "Obj_Next" && t != "Obj_First" && t != "Obj_GetRunMode")
       steps.push_back(t);
-  EXPECT_THAT(steps, ElementsAreArray(std::vector<std::string>{"Config_GetByte340",
-                                                               "GeList_CopyFrameContext",
-                                                               "GeList_CopyFrameContext",
-                                                               "Gfx_BeginFrameList",
-                                                               "View_UpdateFromCamera",
-                                                               "Gfx_LoadViewProjection",
-                                                               "Gfx_ResetObjectTable",
-                                                               "Gfx_EmitSortedObjects",
-                                                               "GeList_Enable",
-                                                               "GeList_StencilFunc",
-                                                               "Gfx_LoadViewProjection",
-                                                               "GeList_StencilOp",
-                                                               "Gfx_LoadViewProjection",
-                                                               "GeList_StencilOp",
-                                                               "Gfx_LoadViewProjection",
-                                                               "Gfx_SetupFrameView",
-                                                               "Gfx_SetupFrameView",
-                                                               "Gfx_EmitObjectsUpTo",
-                                                               "GeList_Clear",
-                                                               "Gfx_LoadViewProjection",
-                                                               "Gfx_SetupFrameView",
-                                                               "Gfx_SetupFrameView",
-                                                               "Gfx_EmitObjectsUpTo",
-                                                               "GeList_Clear",
-                                                               "Gfx_SetupFrameView",
-                                                               "Gfx_ResetObjectTable",
-                                                               "Gfx_EmitSortedObjects",
-                                                               "sceDisplayGetAccumulatedHcount",
-                                                               "sceKernelCancelWakeupThread",
-                                                               "sceKernelSleepThread",
-                                                               "sceGeDrawSync",
-                                                               "SysDlg_OskPoll",
-                                                               "VLM_Savedata_PollAndFrameCountdown",
-                                                               "VLM_Flip_WaitVBlank_SetFrameBuf"}));
+  EXPECT_ELEMENTS_ARRAY(steps, std::vector<std::string>{"Config_GetByte340",
+                                                        "GeList_CopyFrameContext",
+                                                        "GeList_CopyFrameContext",
+                                                        "Gfx_BeginFrameList",
+                                                        "View_UpdateFromCamera",
+                                                        "Gfx_LoadViewProjection",
+                                                        "Gfx_ResetObjectTable",
+                                                        "Gfx_EmitSortedObjects",
+                                                        "GeList_Enable",
+                                                        "GeList_StencilFunc",
+                                                        "Gfx_LoadViewProjection",
+                                                        "GeList_StencilOp",
+                                                        "Gfx_LoadViewProjection",
+                                                        "GeList_StencilOp",
+                                                        "Gfx_LoadViewProjection",
+                                                        "Gfx_SetupFrameView",
+                                                        "Gfx_SetupFrameView",
+                                                        "Gfx_EmitObjectsUpTo",
+                                                        "GeList_Clear",
+                                                        "Gfx_LoadViewProjection",
+                                                        "Gfx_SetupFrameView",
+                                                        "Gfx_SetupFrameView",
+                                                        "Gfx_EmitObjectsUpTo",
+                                                        "GeList_Clear",
+                                                        "Gfx_SetupFrameView",
+                                                        "Gfx_ResetObjectTable",
+                                                        "Gfx_EmitSortedObjects",
+                                                        "sceDisplayGetAccumulatedHcount",
+                                                        "sceKernelCancelWakeupThread",
+                                                        "sceKernelSleepThread",
+                                                        "sceGeDrawSync",
+                                                        "SysDlg_OskPoll",
+                                                        "VLM_Savedata_PollAndFrameCountdown",
+                                                        "VLM_Flip_WaitVBlank_SetFrameBuf"});
   EXPECT_EQ(*g_gfxCtxSlot, 0);
   const GeListP list = ge_slot_context(0, 0);
-  EXPECT_THAT(enables.calls, ElementsAre(std::make_tuple(list, 3)));
-  EXPECT_THAT(funcs.calls, ElementsAre(std::make_tuple(list, 1, 0xFF, 0xFF)));
-  EXPECT_THAT(ops.calls, ElementsAre(std::make_tuple(list, 0, 0, 0), std::make_tuple(list, 0, 0, 2)));
-  EXPECT_THAT(clears.calls, ElementsAre(std::make_tuple(list, 0x14u), std::make_tuple(list, 0x14u)));
-  EXPECT_THAT(depths.calls, ElementsAre(std::make_tuple(g_Gfx.ptr(), 77.0f), std::make_tuple(g_Gfx.ptr(), 123.5f)));
-  EXPECT_THAT(flips.calls, ElementsAre(std::make_tuple(g_Gfx.ptr(), 1)));
+  EXPECT_ELEMENTS(enables.calls, std::make_tuple(list, 3));
+  EXPECT_ELEMENTS(funcs.calls, std::make_tuple(list, 1, 0xFF, 0xFF));
+  EXPECT_ELEMENTS(ops.calls, std::make_tuple(list, 0, 0, 0), std::make_tuple(list, 0, 0, 2));
+  EXPECT_ELEMENTS(clears.calls, std::make_tuple(list, 0x14u), std::make_tuple(list, 0x14u));
+  EXPECT_ELEMENTS(depths.calls, std::make_tuple(g_Gfx.ptr(), 77.0f), std::make_tuple(g_Gfx.ptr(), 123.5f));
+  EXPECT_ELEMENTS(flips.calls, std::make_tuple(g_Gfx.ptr(), 1));
 }
 
 // Which objects a frame draws: the list capacities, the replay's skip of flagged objects, the
@@ -276,7 +273,7 @@ TEST_F(FrameRender, ListsCapacitiesAndSkips) {
     }
     EXPECT_EQ(non_empty, c.msgs);
     EXPECT_EQ(in_list0, c.in_list0);
-    if (c.world_skip) { EXPECT_THAT(messages(), ElementsAre(24, 25, 26)); }
+    if (c.world_skip) { EXPECT_ELEMENTS(messages(), 24, 25, 26); }
   }
 }
 

@@ -8,10 +8,9 @@
 #include "game/sound/manager/requests.h"
 #include "tests/game/flow/scene_fixture.h"
 #include "tests/support/registration.h"
+#include "tests/support/elements.h"
 
 namespace {
-
-using ::testing::ElementsAre;
 
 class SceneController : public SceneTest {
  protected:
@@ -51,7 +50,7 @@ TEST_F(SceneController, AStreamedSceneStandsStillUntilItsStreamPlays) {
   EXPECT_EQ(*g_SceneTime, 0.0f);
   EXPECT_EQ(fades->count(), 0u);
   EXPECT_EQ(power_ticks->count(), 0u);
-  EXPECT_THAT(overlay_alphas(), ElementsAre(kSceneWaitAlpha));
+  EXPECT_ELEMENTS(overlay_alphas(), kSceneWaitAlpha);
 
   stream_state = 3;
   EXPECT_EQ(step(), 1);
@@ -84,7 +83,7 @@ TEST_F(SceneController, StartSkipsOnlyAfterTheGraceTimeAndTheTimelineRunsThrough
     results.push_back(step(10.0f));
     if (*g_SceneActive) alphas = overlay_alphas();
   }
-  EXPECT_THAT(results, ElementsAre(1, 1, 2));
+  EXPECT_ELEMENTS(results, 1, 1, 2);
   EXPECT_EQ(fades->count(), 1u);  // the command at 85 ran during the fade
   ASSERT_EQ(alphas.size(), 1u);
   EXPECT_FLOAT_EQ(alphas[0], 20.0f * kSceneEndingRate);
@@ -150,7 +149,7 @@ TEST_F(SceneController, StartAndExitRestoreWhatTheSceneChanged) {
   EXPECT_EQ(all.count(), 1u);  // no stream: everything stops
   std::vector<s32> modes;
   for (size_t i = 0; i < run_modes->count(); ++i) modes.push_back(std::get<0>((*run_modes)[i]));
-  EXPECT_THAT(modes, ElementsAre(2, 2, 0));
+  EXPECT_ELEMENTS(modes, 2, 2, 0);
 
   EXPECT_EQ(step(), 0);
   EXPECT_EQ(Scene_IsActive(g()), 0);

@@ -7,10 +7,9 @@
 #include "game/player/aircraft_setup.h"
 #include "game/sound/manager/requests.h"
 #include "tests/game/flow/scene_fixture.h"
+#include "tests/support/elements.h"
 
 namespace {
-
-using ::testing::ElementsAre;
 
 class SceneRecords : public SceneTest {
  protected:
@@ -39,7 +38,7 @@ TEST_F(SceneRecords, CameraPathsDriveTheViewTheLastOneWinsAndAShortPathHoldsItsL
     step();
     xs.push_back(g_SceneCamera->pos.x);
   }
-  EXPECT_THAT(xs, ElementsAre(10.0f, 20.0f, 20.0f, 20.0f));
+  EXPECT_ELEMENTS(xs, 10.0f, 20.0f, 20.0f, 20.0f);
   EXPECT_FLOAT_EQ(view->fovy, 50.0f * kSceneCameraAngleFactor);
   // The view is relative to the camera's position; the up vector is level for a level path.
   EXPECT_EQ(view->eye.x, 0.0f);
@@ -61,8 +60,7 @@ TEST_F(SceneRecords, AnEmitterFiresOncePerThresholdCrossingAndOnCommandSixteen) 
   }
   // The forced one fires in the frame of its command, below its threshold.
   using V = std::vector<std::pair<s32, s16>>;
-  EXPECT_THAT(per_frame,
-              ElementsAre(V{}, V{}, V{{2, 0x400 + 89}, {79, 0x400 + 71}}, V{}, V{}, V{}, V{{2, 0x400 + 89}}));
+  EXPECT_ELEMENTS(per_frame, V{}, V{}, V{{2, 0x400 + 89}, {79, 0x400 + 71}}, V{}, V{}, V{}, V{{2, 0x400 + 89}});
 }
 
 TEST_F(SceneRecords, RecordsPastThirtyTwoAndUnregisteredPathsAreIgnored) {
@@ -113,8 +111,8 @@ TEST_F(SceneRecords, ARecordMadeInTheWalkIsPlacedInTheSameFrameAndItsNamesAreBou
   EXPECT_EQ(o->pos.z, 7.0f);
   EXPECT_FLOAT_EQ(o->rot.z, -1.0f);  // the reversed forward axis
   // No "." in the name: the suffix is appended where it fits; names keep to 15 characters.
-  EXPECT_THAT(starts, ElementsAre(std::pair<std::string, std::string>{"plane", "plane.anm"},
-                                  std::pair<std::string, std::string>{"averyveryverylo", "averyveryverylo"}));
+  EXPECT_ELEMENTS(starts, std::pair<std::string, std::string>{"plane", "plane.anm"},
+                  std::pair<std::string, std::string>{"averyveryverylo", "averyveryverylo"});
   EXPECT_EQ(g_SceneRecords[1]->object->hit_points, 2);
 }
 

@@ -5,10 +5,10 @@
 #include "game/gfx/frame/gfx_core.h"
 #include "game/mission/radio/radio_queue.h"
 #include "tests/game/flow/scene_fixture.h"
+#include "tests/support/elements.h"
 
 namespace {
 
-using ::testing::ElementsAre;
 using Parsed = std::vector<std::pair<int, std::vector<std::string>>>;
 
 class SceneScript : public SceneTest {
@@ -151,8 +151,8 @@ TEST_F(SceneScript, CommandsDoWhatTheyName) {
 
   std::vector<std::pair<u8, f32>> modes;
   for (size_t i = 0; i < fades->count(); ++i) modes.emplace_back(std::get<1>((*fades)[i]), std::get<2>((*fades)[i]));
-  EXPECT_THAT(modes, ElementsAre(std::pair<u8, f32>{2, 1}, std::pair<u8, f32>{1, 2}, std::pair<u8, f32>{0x12, 3},
-                                 std::pair<u8, f32>{0x11, 4}));
+  EXPECT_ELEMENTS(modes, std::pair<u8, f32>{2, 1}, std::pair<u8, f32>{1, 2}, std::pair<u8, f32>{0x12, 3},
+                  std::pair<u8, f32>{0x11, 4});
 
   // Command 3: before any record nothing; then even does nothing, odd rebinds the latest record.
   ASSERT_EQ(*g_SceneRecordCount, 5u);
@@ -165,8 +165,8 @@ TEST_F(SceneScript, CommandsDoWhatTheyName) {
     const SceneRecord r = *g_SceneRecords[i];
     emitters.emplace_back(s16{r.code}, s16{r.param}, u8{r.follow});
   }
-  EXPECT_THAT(emitters, ElementsAre(std::tuple<s16, s16, u8>{71, 1, 0}, std::tuple<s16, s16, u8>{86, 1, 0},
-                                    std::tuple<s16, s16, u8>{88, 5, 1}, std::tuple<s16, s16, u8>{-1, 2, 0}));
+  EXPECT_ELEMENTS(emitters, std::tuple<s16, s16, u8>{71, 1, 0}, std::tuple<s16, s16, u8>{86, 1, 0},
+                  std::tuple<s16, s16, u8>{88, 5, 1}, std::tuple<s16, s16, u8>{-1, 2, 0});
   EXPECT_EQ(g_SceneRecords[1]->object, object(0));
   EXPECT_EQ(object(0)->handler.addr(), GAME_FN_TYPE(SceneObj_Handler)::addr);
 

@@ -21,10 +21,9 @@
 #include "game/sound/manager/requests.h"
 #include "game/sound/sources/sources.h"
 #include "tests/game/flow/flow_fixture.h"
+#include "tests/support/elements.h"
 
 namespace {
-
-using ::testing::ElementsAre;
 
 constexpr u8 kStateDraw = 24;
 constexpr u8 kOverlayDraw = 26;
@@ -100,7 +99,7 @@ TEST_F(Sequence, HandlerMessages) {
   *g_SeqState = 9;
   EXPECT_EQ(send(MSG_CREATE), 0);
   EXPECT_EQ(*g_SeqState, 0);
-  EXPECT_THAT(inits.calls, ElementsAre(std::make_tuple(g_Fader.ptr(), u8(0))));
+  EXPECT_ELEMENTS(inits.calls, std::make_tuple(g_Fader.ptr(), u8(0)));
   *g_ft_delta_60HzTicks = 2.0f;
   *g_SeqState = 9;  // an empty state
   send(MSG_UPDATE);
@@ -108,9 +107,9 @@ TEST_F(Sequence, HandlerMessages) {
   send(kOverlayDraw);
   // Every other message, and those past the last draw message, do nothing.
   for (u32 msg : {2u, 3u, 4u, 5u, 6u, 7u, 10u, 23u, 25u, 27u, 33u, 255u}) EXPECT_EQ(send(u8(msg)), 0);
-  EXPECT_THAT(m.trace, ElementsAre("Fade_Init", "SndSrc_Update", "Fade_Update", "Movie_DrawFrame", "Fade_Draw",
-                                   "Scene_DrawOverlay"));
-  EXPECT_THAT(updates.calls, ElementsAre(std::make_tuple(g_Fader.ptr(), 2.0f)));
+  EXPECT_ELEMENTS(m.trace, "Fade_Init", "SndSrc_Update", "Fade_Update", "Movie_DrawFrame", "Fade_Draw",
+                  "Scene_DrawOverlay");
+  EXPECT_ELEMENTS(updates.calls, std::make_tuple(g_Fader.ptr(), 2.0f));
 }
 
 // The state handler is read from the table when it is called: a patched word is obeyed.
@@ -120,7 +119,7 @@ TEST_F(Sequence, StateTableIsReadAtTheCall) {
   *g_SeqState = 9;
   send(MSG_UPDATE);
   send(kStateDraw);
-  EXPECT_THAT(m.calls<void(s32)>(patched).calls, ElementsAre(std::make_tuple(0), std::make_tuple(1)));
+  EXPECT_ELEMENTS(m.calls<void(s32)>(patched).calls, std::make_tuple(0), std::make_tuple(1));
 }
 
 // The states over several frames: 'u' an update, 'd' the state draw; the state after each
@@ -321,16 +320,16 @@ TEST_F(Sequence, StatesPassTheirArguments) {
   send(kStateDraw);
   send(MSG_UPDATE);
   send(kStateDraw);
-  EXPECT_THAT(dying.calls, ElementsAre(std::make_tuple(ObjectP(0x08904000), u8(2))));
-  EXPECT_THAT(stops.calls, ElementsAre(std::make_tuple(300)));
-  EXPECT_THAT(kills.calls, ElementsAre(std::make_tuple(u8(1))));
-  EXPECT_THAT(flags.calls, ElementsAre(std::make_tuple(g_Config.ptr(), u8(0))));
+  EXPECT_ELEMENTS(dying.calls, std::make_tuple(ObjectP(0x08904000), u8(2)));
+  EXPECT_ELEMENTS(stops.calls, std::make_tuple(300));
+  EXPECT_ELEMENTS(kills.calls, std::make_tuple(u8(1)));
+  EXPECT_ELEMENTS(flags.calls, std::make_tuple(g_Config.ptr(), u8(0)));
   ASSERT_EQ(fades.count(), 1u);
   EXPECT_EQ(std::get<1>(fades[0]), 1);
   EXPECT_GT(std::get<2>(fades[0]), 0.0f);
-  EXPECT_THAT(saves.calls, ElementsAre(std::make_tuple(g_Gfx.ptr(), 0x44000u, 512, 1, 0, 0, 512, 512, 0x04110000u)));
-  EXPECT_THAT(copies.calls, ElementsAre(std::make_tuple(g_Gfx.ptr(), 0, 512, 1, 512, 512, 0, 0x04110000u)));
-  EXPECT_THAT(materials.calls, ElementsAre(std::make_tuple(g_Gfx.ptr(), 1, 6)));
+  EXPECT_ELEMENTS(saves.calls, std::make_tuple(g_Gfx.ptr(), 0x44000u, 512, 1, 0, 0, 512, 512, 0x04110000u));
+  EXPECT_ELEMENTS(copies.calls, std::make_tuple(g_Gfx.ptr(), 0, 512, 1, 512, 512, 0, 0x04110000u));
+  EXPECT_ELEMENTS(materials.calls, std::make_tuple(g_Gfx.ptr(), 1, 6));
   EXPECT_EQ(rect, (std::vector<f32>{0, 0, 480, 272}));
   EXPECT_EQ(uv, rect);
   EXPECT_EQ(colour[0], colour[3]);
@@ -339,15 +338,15 @@ TEST_F(Sequence, StatesPassTheirArguments) {
   auto& saved = m.fake(CDI_SaveLevel);
   *g_SeqState = 11;
   send(MSG_UPDATE);
-  EXPECT_THAT(saved.calls, ElementsAre(std::make_tuple(g_CDI_Registry.ptr(), 2)));
+  EXPECT_ELEMENTS(saved.calls, std::make_tuple(g_CDI_Registry.ptr(), 2));
   auto& restored = m.fake(CDI_RestoreLevel);
   auto& overlay = m.fake(Menu_OverlaySetMode);
   *g_SeqState = 17;
   *g_SeqRequest = 0x20000002;
   *g_SeqFrontEndEntryFlag = 0;
   send(MSG_UPDATE);
-  EXPECT_THAT(restored.calls, ElementsAre(std::make_tuple(g_CDI_Registry.ptr(), 1)));
-  EXPECT_THAT(overlay.calls, ElementsAre(std::make_tuple(u8(2))));
+  EXPECT_ELEMENTS(restored.calls, std::make_tuple(g_CDI_Registry.ptr(), 1));
+  EXPECT_ELEMENTS(overlay.calls, std::make_tuple(u8(2)));
   EXPECT_EQ(*g_SeqState, 11);  // the entry flag clear: entry B
 
   // The end wait's and the countdowns' leaves ask for the front end with the whole word.

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr u32 kFb = 0x04000000;
+constexpr u32 kDiagFb = 0x04000000;
 
 long file_size(const std::string& path) {
   struct stat st;
@@ -118,7 +118,7 @@ std::vector<u32> paint_8888(GuestMachine& m) {
   for (u32 y = 0; y < 272; ++y)
     for (u32 x = 0; x < 480; ++x) {
       u32 c = ((x * 7 + y) & 0xFF) | ((y * 3) & 0xFF) << 8 | ((x ^ y) & 0xFF) << 16;
-      m.poke<u32>(kFb + (y * 512 + x) * 4, c | 0x55000000);
+      m.poke<u32>(kDiagFb + (y * 512 + x) * 4, c | 0x55000000);
       rgba[y * 480 + x] = c | 0xFF000000;
     }
   return rgba;
@@ -132,7 +132,7 @@ TEST_F(GeDiag, FrameDumpsEverySixtiethFrameAsBitmapsImageMagickReads) {
   std::vector<u32> want = paint_8888(m);
   std::string out = capture_stdout([&] {
     ASSERT_TRUE(framedump_enabled());
-    for (int i = 0; i < 121; ++i) framedump_frame(m.ram, kFb, 512, 3, 480, 272);
+    for (int i = 0; i < 121; ++i) framedump_frame(m.ram, kDiagFb, 512, 3, 480, 272);
     framedump_frame(m.ram, 0, 512, 3, 480, 272);  // no framebuffer: not even counted
   });
   EXPECT_EQ(out.find("[gpu] dumping every 60-th frame to " + prefix + "NNNNNN.bmp\n"), 0u) << out;
@@ -156,8 +156,8 @@ TEST_F(GeDiag, FrameDumpRowsArePaddedAndSixteenBitPixelsExpanded) {
   // 3 x 2 pixels of 5551 in a buffer 8 pixels wide.
   const u16 px[2][3] = {{0x001F, 0x03E0, 0x7C00}, {0x8000, 0xFFFF, 0x0421}};
   for (u32 y = 0; y < 2; ++y)
-    for (u32 x = 0; x < 3; ++x) m.poke<u16>(kFb + (y * 8 + x) * 2, px[y][x]);
-  capture_stdout([&] { framedump_frame(m.ram, kFb, 8, 1, 3, 2); });
+    for (u32 x = 0; x < 3; ++x) m.poke<u16>(kDiagFb + (y * 8 + x) * 2, px[y][x]);
+  capture_stdout([&] { framedump_frame(m.ram, kDiagFb, 8, 1, 3, 2); });
   std::string path = prefix + "000000.bmp";
   ASSERT_EQ(file_size(path), 54 + 12 * 2);
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -182,8 +182,8 @@ TEST_F(GeDiag, FrameDumpThatCannotBeWrittenIsReportedAndCounted) {
   ScopedEnv env("KESTRIN_FRAMEDUMP", prefix.c_str());
   ScopedEnv every("KESTRIN_FRAMEDUMP_EVERY", "1");
   std::string out = capture_stdout([&] {
-    framedump_frame(m.ram, kFb, 512, 3, 480, 272);
-    framedump_frame(m.ram, kFb, 512, 3, 480, 272);
+    framedump_frame(m.ram, kDiagFb, 512, 3, 480, 272);
+    framedump_frame(m.ram, kDiagFb, 512, 3, 480, 272);
   });
   EXPECT_NE(out.find("[gpu] could not write " + prefix + "000000.bmp\n"), std::string::npos) << out;
   EXPECT_NE(out.find("[gpu] could not write " + prefix + "000001.bmp\n"), std::string::npos);
@@ -193,7 +193,7 @@ TEST_F(GeDiag, FrameDumpsAreOffWithoutAPrefix) {
   ScopedEnv env("KESTRIN_FRAMEDUMP", nullptr);
   std::string out = capture_stdout([&] {
     EXPECT_FALSE(framedump_enabled());
-    framedump_frame(m.ram, kFb, 512, 3, 480, 272);
+    framedump_frame(m.ram, kDiagFb, 512, 3, 480, 272);
   });
   EXPECT_EQ(out, "");
 }
@@ -204,7 +204,7 @@ TEST_F(GeDiag, ProbeCountsNonBlackPixelsInTheFramebufferFormat) {
   cmd(0x9C, 0x080000);
   cmd(0x9D, 512);
   cmd(0xD2, 1);  // 5551
-  const u32 fb = kFb + 0x080000;
+  const u32 fb = kDiagFb + 0x080000;
   m.poke<u16>(fb, 0x8000);                          // alpha only: black
   m.poke<u16>(fb + 2, 0x0001);                      // red
   m.poke<u16>(fb + (271 * 512 + 479) * 2, 0x7C00);  // the last pixel of the picture

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr u32 kFb = 0x04000000;
+constexpr u32 kPixelFb = 0x04000000;
 constexpr u32 kTex = 0x08900000;
 
 struct Rgba {
@@ -22,11 +22,11 @@ class GePixel : public GeTest {
   void fb_format(u32 fmt) { cmd(0xD2, fmt); }
   u32 bpp() const { return ge.fb_format == 3 ? 4 : 2; }
   u32 raw(int x, int y) {
-    u32 at = kFb + (y * 512 + x) * bpp();
+    u32 at = kPixelFb + (y * 512 + x) * bpp();
     return bpp() == 4 ? m.peek<u32>(at) : m.peek<u16>(at);
   }
   void set_raw(int x, int y, u32 v) {
-    u32 at = kFb + (y * 512 + x) * bpp();
+    u32 at = kPixelFb + (y * 512 + x) * bpp();
     if (bpp() == 4) {
       m.poke<u32>(at, v);
     } else {
