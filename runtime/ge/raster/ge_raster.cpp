@@ -760,8 +760,13 @@ u32 depth_lanes_sse2(const DepthRow& d, u32 ebc, u32 ebc_dx, u32 eca, u32 eca_dx
   }
   // z_clamp, not a number giving 0 (maxps gives its second operand).
   const __m128i iz = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(65535.0f)));
+  // Whole rows of lanes are read and written as one access, which the address sanitizer checks
+  // in line rather than through its memcpy (a call a row in that build).
   alignas(16) u16 stored[8] = {};
-  std::memcpy(stored, entries, m == 4 ? 8 : (size_t)m * 2);
+  if (m == 4)
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(stored), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(entries)));
+  else
+    std::memcpy(stored, entries, (size_t)m * 2);
   const __m128i old = _mm_unpacklo_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(stored)), _mm_setzero_si128());
   const __m128i lt = _mm_cmpgt_epi32(old, iz), eq = _mm_cmpeq_epi32(old, iz), gt = _mm_cmpgt_epi32(iz, old);
   const __m128i pass =
@@ -778,8 +783,13 @@ u32 depth_lanes_sse2(const DepthRow& d, u32 ebc, u32 ebc_dx, u32 eca, u32 eca_dx
     // Back to 16 bits: the values fit, sign-extended so that the saturating pack keeps them.
     const __m128i now = _mm_or_si128(_mm_and_si128(pass, iz), _mm_andnot_si128(pass, old));
     const __m128i words = _mm_srai_epi32(_mm_slli_epi32(now, 16), 16);
-    _mm_store_si128(reinterpret_cast<__m128i*>(stored), _mm_packs_epi32(words, words));
-    std::memcpy(entries, stored, m == 4 ? 8 : (size_t)m * 2);
+    const __m128i packed = _mm_packs_epi32(words, words);
+    if (m == 4) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(entries), packed);
+    } else {
+      _mm_store_si128(reinterpret_cast<__m128i*>(stored), packed);
+      std::memcpy(entries, stored, (size_t)m * 2);
+    }
   }
   return bits;
 }
@@ -807,8 +817,12 @@ __attribute__((target("avx2,popcnt"))) u32 depth_lanes_avx2(const DepthRow& d, u
   }
   const __m256i iz =
       _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
+  // As in the four lanes: a whole row of lanes in one access.
   alignas(16) u16 stored[8] = {};
-  std::memcpy(stored, entries, m == 8 ? 16 : (size_t)m * 2);
+  if (m == 8)
+    _mm_store_si128(reinterpret_cast<__m128i*>(stored), _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries)));
+  else
+    std::memcpy(stored, entries, (size_t)m * 2);
   const __m256i old = _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(stored)));
   const __m256i lt = _mm256_cmpgt_epi32(old, iz), eq = _mm256_cmpeq_epi32(old, iz), gt = _mm256_cmpgt_epi32(iz, old);
   const __m256i pass =
@@ -823,9 +837,13 @@ __attribute__((target("avx2,popcnt"))) u32 depth_lanes_avx2(const DepthRow& d, u
   zfail += (u32)_mm_popcnt_u32(ranged & ~bits);
   if (d.z_write && bits) {
     const __m256i now = _mm256_blendv_epi8(old, iz, pass);
-    _mm_store_si128(reinterpret_cast<__m128i*>(stored),
-                    _mm_packus_epi32(_mm256_castsi256_si128(now), _mm256_extracti128_si256(now, 1)));
-    std::memcpy(entries, stored, m == 8 ? 16 : (size_t)m * 2);
+    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(now), _mm256_extracti128_si256(now, 1));
+    if (m == 8) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(entries), packed);
+    } else {
+      _mm_store_si128(reinterpret_cast<__m128i*>(stored), packed);
+      std::memcpy(entries, stored, (size_t)m * 2);
+    }
   }
   return bits;
 }
@@ -952,10 +970,12 @@ __attribute__((target("avx2,popcnt"))) int attr_lanes_avx2(const AttrRow& a, con
   if (a.late_depth)
     _mm256_store_si256((__m256i*)depth, _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()),
                                                                           _mm256_set1_ps(65535.0f))));
-  static_assert(sizeof(GeSpanPixel) == 32, "a record is one register");
+  // A record is stored as one register: one access, which the address sanitizer checks in line
+  // rather than through its memcpy (a call a pixel in that build).
+  static_assert(sizeof(GeSpanPixel) == 32 && std::is_trivially_copyable_v<GeSpanPixel>, "a record is one register");
   for (; bits; bits &= bits - 1) {
     const int i = __builtin_ctz(bits);
-    std::memcpy(&row[n], rec[i], 32);
+    _mm256_storeu_ps(reinterpret_cast<f32*>(&row[n]), _mm256_load_ps(rec[i]));
     ys[n] = (u16)y;
     if (a.late_depth) zs[n] = (u16)depth[i];
     ++n;
