@@ -34,6 +34,10 @@ struct GeBackend {
   // (frontend/ge_state.h) holds the state to draw with. mode: 1 transformed, 0 through mode.
   // Non-zero when the backend drew the primitive.
   int (*draw_triangle)(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
+  // n triangles of one PRIM, in order, triangle i of vertices tris[3 i], tris[3 i + 1] and
+  // tris[3 i + 2], each drawn as draw_triangle would draw it: the per-primitive checks made once
+  // for all. Only the software rasteriser is offered them (it draws every one); null: one by one.
+  void (*draw_triangles)(const GeScreenVertex* const* tris, int n, int mode);
   int (*draw_sprite)(const GeScreenVertex* first, const GeScreenVertex* second, int mode);
   int (*draw_line)(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
   int (*draw_point)(const GeScreenVertex* v, int mode);

@@ -84,6 +84,14 @@ void raster_tri_finite(const GeScreenVertex* p0, const GeScreenVertex* p1, const
   }
 }
 
+void raster_tris_finite(const GeScreenVertex* const* tris, int n, int mode) {
+  if (g_ge_backend == k_reference && k_reference->draw_triangles) {
+    k_reference->draw_triangles(tris, n, mode);
+    return;
+  }
+  for (int i = 0; i < n; ++i) raster_tri_finite(tris[3 * i], tris[3 * i + 1], tris[3 * i + 2], mode);
+}
+
 bool raster_queue_triangle_runs(const GeTriangleRuns& prim) {
   return g_ge_backend == k_reference && k_reference->queue_triangle_runs && k_reference->queue_triangle_runs(prim);
 }

@@ -14,6 +14,10 @@ void raster_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScre
 // raster_tri of a triangle whose positions the caller has found finite (the assembly's
 // tri_out): the door's own check is not made again.
 void raster_tri_finite(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
+// raster_tri_finite of n triangles of one PRIM, in order: triangle i of vertices tris[3 i],
+// tris[3 i + 1] and tris[3 i + 2]. The software rasteriser chosen, it takes them together;
+// otherwise each is offered to the chosen backend in turn.
+void raster_tris_finite(const GeScreenVertex* const* tris, int n, int mode);
 // A transformed triangle PRIM offered whole (frontend/ge_runs.h) to the software rasteriser
 // when it is the chosen backend: true when it took it.
 bool raster_queue_triangle_runs(const GeTriangleRuns& prim);

@@ -350,10 +350,12 @@ void clip_near(const TriSource& src, const GeClipVertex* v, Out&& out) {
 
 // The triangles of a PRIM of TYPE whose last vertices are i0 .. i1 - 1, from a run that holds
 // vertex v in slot kKeep + v - made_first (a fan's first vertex in centre), each decided
-// (counted in decisions) and, drawn or clipped, given to out(a, b, c).
-template <u32 TYPE, typename Out>
+// (counted in decisions) and given to out(a, b, c) when drawn as it is, to clipped(a, b, c)
+// for each triangle of it clipped at the near plane.
+template <u32 TYPE, typename Out, typename Clipped>
 void assemble(const TriSource& src, const GeVertexRunOut& run, u32 made_first, u32 i0, u32 i1,
-              const GeScreenVertex& centre, u8 centre_facts, const bool* swap, u32* decisions, Out&& out) {
+              const GeScreenVertex& centre, u8 centre_facts, const bool* swap, u32* decisions, Out&& out,
+              Clipped&& clipped) {
   constexpr int kKeep = GeVertexRunOut::kKeep;
   for (u32 i = i0; i < i1; ++i) {
     if (TYPE == kPrimTriangles && (i - 2) % 3 != 0) continue;
@@ -380,7 +382,7 @@ void assemble(const TriSource& src, const GeVertexRunOut& run, u32 made_first, u
     if (d == kClip) {
       GeClipVertex v[3];
       for (int k = 0; k < 3; ++k) src.clip_vertex(at[k], v[k]);
-      clip_near(src, v, out);
+      clip_near(src, v, clipped);
     }
   }
 }
@@ -395,7 +397,29 @@ void draw_tris_here(const PrimVerts& pv, u32 used, bool traced) {
   // A fan's first vertex, kept while the runs move on.
   GeScreenVertex centre{};
   u8 centre_facts = 0;
-  auto out = [](const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c) { tri_out(a, b, c, 1); };
+  // A run's triangles drawn as they are wait here and go to the rasteriser together, in order
+  // (raster_tris_finite): before a clipped triangle is drawn and before the run is made again
+  // (they point into it). Traced, each goes at once, so that its pixels follow its trace line.
+  const GeScreenVertex* waiting[3 * kGeRunVertices];
+  int n_waiting = 0;
+  auto hand = [&] {
+    if (n_waiting) raster_tris_finite(waiting, n_waiting, 1);
+    n_waiting = 0;
+  };
+  auto out = [&](const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c) {
+    if (traced) {
+      tri_out(a, b, c, 1);
+    } else if (finite_pos3(a, b, c)) {
+      const GeScreenVertex** to = waiting + 3 * n_waiting++;
+      to[0] = &a;
+      to[1] = &b;
+      to[2] = &c;
+    }
+  };
+  auto clipped = [&](const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c) {
+    hand();
+    tri_out(a, b, c, 1);
+  };
   for (u32 first = 0; first < used; first += kGeRunVertices) {
     const int n = (int)std::min<u32>(used - first, kGeRunVertices);
     run.make(pv.dec, pv.ram, pv.vbase, pv.ibase, first, n);
@@ -404,7 +428,8 @@ void draw_tris_here(const PrimVerts& pv, u32 used, bool traced) {
       centre_facts = run.facts(kKeep);
     }
     assemble<TYPE>(src, run, first, std::max<u32>(first, 2), first + (u32)n, centre, centre_facts, swap, s_decisions,
-                   out);
+                   out, clipped);
+    hand();
   }
 }
 
@@ -470,7 +495,7 @@ void triangle_run(const GeTriangleRuns& prim, const GeVertexSnap& snap, u32 r, c
   auto out = [&sink](const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c) {
     if (finite_pos3(a, b, c)) sink.tri(sink.ctx, &a, &b, &c);
   };
-  assemble<TYPE>(src, run, made_first, std::max<u32>(s, 2), e, centre, centre_facts, prim.swap, decisions, out);
+  assemble<TYPE>(src, run, made_first, std::max<u32>(s, 2), e, centre, centre_facts, prim.swap, decisions, out, out);
 }
 
 }  // namespace

@@ -2904,7 +2904,65 @@ __attribute__((target("avx2,popcnt"), noinline)) void soft_tri_other_avx2(const 
   soft_tri_other_as(p0, p1, p2, mode, st);
 }
 
+// Triangles of one PRIM drawn at once on this thread, their short rows kept waiting (the most
+// common case of soft_tri_other_as, st its state): each as soft_tri_other_as draws it, the
+// checks that depend only on the state made once for all. The state is resolved for the kept
+// pixels, and they are marked as of this state, when the first triangle reaches its rows.
+template <bool AVX2>
+[[gnu::always_inline]] inline void soft_tris_kept_as(const GeScreenVertex* const* tris, int n, int mode,
+                                                     const TriState& st) {
+  const Scissor sc{st.sx1, st.sy1, st.sx2, st.sy2};
+  const TriRows& rows = st;
+  bool prepared = false;
+  for (int i = 0; i < n; ++i) {
+    const GeScreenVertex *p0 = tris[3 * i], *p1 = tris[3 * i + 1], *p2 = tris[3 * i + 2];
+    Tri t;
+    const GeScreenVertex* abc[3];
+    if (!tri_box(p0, p1, p2, mode, st.cull, sc, t, abc)) continue;
+    tri_planes(abc, p2, t);
+    if (!prepared) {
+      prepared = true;
+      if (s_kept_resolved != g_ge_state_gen) {
+        prepare_state(st.tex);
+        s_kept_resolved = g_ge_state_gen;
+      }
+      s_kept_gen = g_ge_state_gen;
+      s_kept_mode = mode;
+    }
+    if constexpr (AVX2) {
+      if (rows.lit && tiny_lit_avx2(rows, t, t.by0, t.by1, 0, kGeScreenW - 1, s_kept, true)) continue;
+      (rows.lit ? tri_rows_lit_avx2 : tri_rows_any_avx2)(rows, t, mode, t.by0, t.by1, 0, kGeScreenW - 1, s_kept, true);
+    } else {
+      (rows.lit ? tri_rows_lit : tri_rows_any)(rows, t, mode, t.by0, t.by1, 0, kGeScreenW - 1, s_kept, true);
+    }
+  }
+}
+
+__attribute__((noinline)) void soft_tris_kept(const GeScreenVertex* const* tris, int n, int mode, const TriState& st) {
+  soft_tris_kept_as<false>(tris, n, mode, st);
+}
+__attribute__((target("avx2,popcnt"), noinline)) void soft_tris_kept_avx2(const GeScreenVertex* const* tris, int n,
+                                                                          int mode, const TriState& st) {
+  soft_tris_kept_as<true>(tris, n, mode, st);
+}
+
 }  // namespace
+
+void soft_tris(const GeScreenVertex* const* tris, int n, int mode) {
+  if (n <= 0) return;
+  // What soft_tri does before each triangle, once: drawing a triangle changes neither the state
+  // nor the queue, so it would find the same for every one.
+  if (s_kept.n && (s_kept_gen != g_ge_state_gen || s_kept_mode != mode)) shade_kept();
+  flush_if_stale();
+  const TriState& st = tri_state(mode);
+  if (s_batch_depth > 0 && !st.bands && !s_reference && !st.trace && !st.clear && !s_ready) {
+    g_ge_in3d = mode;
+    (mode ? g_ge_stat.tri3d : g_ge_stat.tri2d) += (u32)n;
+    (ge_simd_level() >= kGeSimdAvx2 ? soft_tris_kept_avx2 : soft_tris_kept)(tris, n, mode, st);
+    return;
+  }
+  for (int i = 0; i < n; ++i) soft_tri(tris[3 * i], tris[3 * i + 1], tris[3 * i + 2], mode);
+}
 
 void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
   if (s_kept.n && (s_kept_gen != g_ge_state_gen || s_kept_mode != mode)) shade_kept();
@@ -3247,6 +3305,7 @@ int draw_triangle(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeSc
   soft_tri(p0, p1, p2, mode);
   return 1;
 }
+void draw_triangles(const GeScreenVertex* const* tris, int n, int mode) { soft_tris(tris, n, mode); }
 int draw_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode) {
   soft_sprite(first, second, mode);
   return 1;
@@ -3270,6 +3329,7 @@ void reset_state() {
 // It draws into guest memory itself: no transfer, write, flush or present of its own.
 const GeBackend ge_backend_software = {
     .draw_triangle = draw_triangle,
+    .draw_triangles = draw_triangles,
     .draw_sprite = draw_sprite,
     .draw_line = draw_line,
     .draw_point = draw_point,

@@ -15,6 +15,8 @@
 // The positions are finite (the front end drops other primitives). mode: 1 transformed,
 // 0 through mode.
 void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
+// soft_tri of n triangles of one PRIM in order, triangle i of vertices tris[3 i .. 3 i + 2].
+void soft_tris(const GeScreenVertex* const* tris, int n, int mode);
 void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode);
 void soft_line(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
 void soft_point(const GeScreenVertex* v, int mode);

@@ -228,6 +228,39 @@ TEST_F(GePrim, NearPlaneClipping) {
   EXPECT_EQ(ge_prim_last_decisions()[1] + ge_prim_last_decisions()[3], 1u);
 }
 
+TEST_F(GePrim, ClippedTrianglesKeepTheirPlaceAmongTheOthers) {
+  // Groups of a triangle drawn as it is and one clipped into two, over several runs of
+  // vertices: triangle g of each kind has red g, the clipped one green 255.
+  cmd(0x1C, 1);
+  constexpr int kGroups = 30;
+  u32 at = kVtx;
+  for (int g = 0; g < kGroups; ++g) {
+    const u32 drawn = 0xFF000000u | (u32)g, clipped = drawn | 0xFF00;
+    put_colpos(at, {{drawn, -0.5f, -0.5f, 0},
+                    {drawn, 0.5f, -0.5f, 0},
+                    {drawn, 0.0f, 0.5f, 0},
+                    {clipped, 0.0f, 0.5f, 0},
+                    {clipped, -0.5f, -0.5f, -3.0f},
+                    {clipped, 0.5f, -0.5f, 0}});
+    at += 6 * 16;
+  }
+  vtype(0x19C);
+  vaddr(kVtx);
+  prim(3, 6 * kGroups);
+  const std::vector<RecordedPrim> got = take();
+  ASSERT_EQ(got.size(), 3u * kGroups);
+  EXPECT_EQ(ge_prim_last_decisions()[0], (u32)kGroups);
+  EXPECT_EQ(ge_prim_last_decisions()[7], (u32)kGroups);
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].kind, 't');
+    for (const GeScreenVertex& v : got[i].v) {
+      EXPECT_EQ(v.r, (s32)(i / 3));
+      EXPECT_EQ(v.g, i % 3 == 0 ? 0 : 255);
+    }
+  }
+}
+
 TEST_F(GePrim, TrianglesBeyondTheFarPlaneAreDropped) {
   cmd(0x1C, 1);
   const f32 z = 1.0f + 1.0f / 16;

@@ -60,6 +60,7 @@ constexpr Way kWays[] = {
     {"fast, 8 threads, batched", false, 8, true, false},
     {"fast, 8 threads, one batch", false, 8, false, true},
     {"fast, 3 threads, one batch", false, 3, false, true},
+    {"fast, 1 thread, one batch", false, 1, false, true},
 };
 
 // A state whose rows take a path of their own: the alpha test (enable, then the function,
@@ -296,10 +297,21 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
       for (int batch = 0; batch < 4; ++batch) {
         random_state();
         if (way.batched) ge_raster_begin_batch();
+        // Half the triangles wait and go to soft_tris together with the next ones of their
+        // mode, as a PRIM's triangles do.
+        GeScreenVertex waiting[6][3];
+        const GeScreenVertex* run[3 * 6];
+        int run_n = 0, run_mode = 0;
+        auto hand = [&] {
+          soft_tris(run, run_n, run_mode);
+          run_n = 0;
+        };
         for (int i = 0; i < 6; ++i) {
           const int mode = (int)rnd(2);
           GeScreenVertex v[3] = {vertex(mode), vertex(mode), vertex(mode)};
+          if (run_n && run_mode != mode) hand();
           if (coin(4)) {
+            hand();
             soft_sprite(&v[0], &v[1], mode);
           } else {
             if (coin(3)) v[2].z = v[1].z = v[0].z;  // flat in depth, as walls and floors are
@@ -321,9 +333,20 @@ RasterPaths::Totals RasterPaths::compare_scenes(int scenes) {
                 v[k].y = v[0].y + rndf(-7.0f, 7.0f);
               }
             }
-            soft_tri(&v[0], &v[1], &v[2], mode);
+            if (coin()) {
+              for (int k = 0; k < 3; ++k) {
+                waiting[run_n][k] = v[k];
+                run[3 * run_n + k] = &waiting[run_n][k];
+              }
+              run_mode = mode;
+              ++run_n;
+            } else {
+              hand();
+              soft_tri(&v[0], &v[1], &v[2], mode);
+            }
           }
         }
+        hand();
         if (way.batched) ge_raster_flush();
       }
       if (way.one_batch) ge_raster_flush();
