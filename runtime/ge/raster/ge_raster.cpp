@@ -1071,15 +1071,10 @@ inline TinyEdges tiny_edges(const Tri& t, int x, int y) {
 // values. The weights of pixel bit i (column i % 8 of row i / 8) go to wa[i] and wb[i], worked
 // out in lanes as the pixel loop works them out one by one. False when the triangle does not
 // fit (nothing is then set).
-[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline bool tiny_cover_avx2_as(const Tri& t, int x, int y,
-                                                                                             int cols, int rows,
-                                                                                             f32* wa, f32* wb,
-                                                                                             u64& inside) {
-  static_assert(offsetof(Tri, sy) == offsetof(Tri, sx) + 12 && offsetof(Tri, af) == offsetof(Tri, sy) + 12,
-                "x and y of the vertices read four lanes at a time");
-  // (XA, XB, XC) and (YA, YB, YC) in lanes 0-2, and each edge's end in the same lane.
-  const __m128i X = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.sx));
-  const __m128i Y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.sy));
+// The triangle's snapped vertices come as (XA, XB, XC) and (YA, YB, YC) in lanes 0-2 of X and
+// Y (lane 3 is not looked at), with its 1 / doubled area.
+[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline bool tiny_cover_lanes_avx2(
+    __m128i X, __m128i Y, f32 inv_area_1, int x, int y, int cols, int rows, f32* wa, f32* wb, u64& inside) {
   // tiny_fits: the spans of x and y below 32700 (the values are within +-2^29).
   const __m128i X3 = _mm_shuffle_epi32(X, _MM_SHUFFLE(2, 2, 1, 0)), Y3 = _mm_shuffle_epi32(Y, _MM_SHUFFLE(2, 2, 1, 0));
   const __m128i xy_lo = _mm_unpacklo_epi64(X3, Y3), xy_hi = _mm_unpackhi_epi64(X3, Y3);  // x0 x1 y0 y1, x2 x2 y2 y2
@@ -1111,7 +1106,7 @@ inline TinyEdges tiny_edges(const Tri& t, int x, int y) {
                 ca_dy = _mm256_shuffle_epi32(dy, 0xAA);
   const __m256i ab_min = _mm256_shuffle_epi32(mn, 0x00), bc_min = _mm256_shuffle_epi32(mn, 0x55),
                 ca_min = _mm256_shuffle_epi32(mn, 0xAA);
-  const __m256 inv_area = _mm256_set1_ps(t.inv_area);
+  const __m256 inv_area = _mm256_set1_ps(inv_area_1);
   u64 bits = 0;
   for (int r = 0; r < rows; ++r) {
     const __m256i in =
@@ -1127,6 +1122,16 @@ inline TinyEdges tiny_edges(const Tri& t, int x, int y) {
   inside = bits & (((2u << (cols - 1)) - 1) * 0x0101010101010101ull);
   return true;
 }
+[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline bool tiny_cover_avx2_as(const Tri& t, int x, int y,
+                                                                                             int cols, int rows,
+                                                                                             f32* wa, f32* wb,
+                                                                                             u64& inside) {
+  static_assert(offsetof(Tri, sy) == offsetof(Tri, sx) + 12 && offsetof(Tri, af) == offsetof(Tri, sy) + 12,
+                "x and y of the vertices read four lanes at a time");
+  return tiny_cover_lanes_avx2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.sx)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.sy)), t.inv_area, x, y, cols, rows,
+                               wa, wb, inside);
+}
 __attribute__((target("avx2,popcnt"), noinline)) bool tiny_cover_avx2(const Tri& t, int x, int y, int cols, int rows,
                                                                       f32* wa, f32* wb, u64& inside) {
   return tiny_cover_avx2_as(t, x, y, cols, rows, wa, wb, inside);
@@ -1138,12 +1143,21 @@ __attribute__((target("avx2,popcnt"), noinline)) bool tiny_cover_avx2(const Tri&
 // test (a passing depth stored when WRITE) and its record appended to row from index n, its row
 // to ys. Returns the new count; counts the pixels outside the depth range and those failing the
 // test. Only what the loop needs is live in it, so that it stays in registers.
+// The attribute planes of a triangle (Tri's zuvq_* and rgba_*) in registers.
+struct Planes {
+  __m128 zuvq_c, zuvq_a, zuvq_b, rgba_c, rgba_a, rgba_b;
+};
+inline Planes planes_of(const Tri& t) {
+  return {_mm_load_ps(t.zuvq_c), _mm_load_ps(t.zuvq_a), _mm_load_ps(t.zuvq_b),
+          _mm_load_ps(t.rgba_c), _mm_load_ps(t.rgba_a), _mm_load_ps(t.rgba_b)};
+}
+
 template <bool WRITE>
-[[gnu::always_inline]] inline int tiny_lit_pixels(const TriRows& r, const Tri& t, u64 inside, int x0, int y0,
+[[gnu::always_inline]] inline int tiny_lit_pixels(const TriRows& r, const Planes& pl, u64 inside, int x0, int y0,
                                                   const f32* wa, const f32* wb, GeSpanPixel* row, u16* ys, int n,
                                                   u32& outside, u32& zfail) {
-  const __m128 zuvq_c = _mm_load_ps(t.zuvq_c), zuvq_a = _mm_load_ps(t.zuvq_a), zuvq_b = _mm_load_ps(t.zuvq_b);
-  const __m128 rgba_c = _mm_load_ps(t.rgba_c), rgba_a = _mm_load_ps(t.rgba_a), rgba_b = _mm_load_ps(t.rgba_b);
+  const __m128 zuvq_c = pl.zuvq_c, zuvq_a = pl.zuvq_a, zuvq_b = pl.zuvq_b;
+  const __m128 rgba_c = pl.rgba_c, rgba_a = pl.rgba_a, rgba_b = pl.rgba_b;
   const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   const __m128 int_limit = _mm_set1_ps(1073741824.0f);
   const __m128 no_fog = _mm_castsi128_ps(_mm_set1_epi32(256));
@@ -1323,10 +1337,10 @@ template <bool LIT, bool AVX2>
       u64 inside;
       if ((tiny = tiny_cover_avx2(t, x0, ya, cols, rows, lane_wa, lane_wb, inside))) {
         if constexpr (LIT) {
-          gathered =
-              r.z_write
-                  ? tiny_lit_pixels<true>(r, t, inside, x0, ya, lane_wa, lane_wb, row, ys, gathered, outside, zfail)
-                  : tiny_lit_pixels<false>(r, t, inside, x0, ya, lane_wa, lane_wb, row, ys, gathered, outside, zfail);
+          gathered = r.z_write ? tiny_lit_pixels<true>(r, planes_of(t), inside, x0, ya, lane_wa, lane_wb, row, ys,
+                                                       gathered, outside, zfail)
+                               : tiny_lit_pixels<false>(r, planes_of(t), inside, x0, ya, lane_wa, lane_wb, row, ys,
+                                                        gathered, outside, zfail);
           inside = 0;
         }
         for (; inside; inside &= inside - 1) {
@@ -1460,22 +1474,20 @@ __attribute__((target("avx2,popcnt"))) void tri_rows_any_avx2(const TriRows& r, 
   tri_rows_as<false, true>(r, t, mode, ya, yb, xa, xb, w, keep);
 }
 
-// The rows ya .. yb, columns xa .. xb, of a triangle drawn as TriRows::lit says, on AVX2,
-// when its box there is a small one that tiny_fits (the mesh's triangles nearly all are): drawn
-// as tri_rows_lit_avx2 draws it (tiny_cover, then tiny_lit_pixels), without the call into the
-// rows and their set-up for longer rows. False, with nothing drawn or changed, for any other.
-__attribute__((target("avx2,popcnt"))) bool tiny_lit_avx2(const TriRows& r, const Tri& t, int ya, int yb, int xa,
-                                                          int xb, Waiting& w, bool keep) {
-  const s64 kx0 = imax(0, xa - t.bx0), kx1 = imin(t.bx1, xb) - t.bx0;
-  if (!(kx1 - kx0 < 8 && yb - ya < 8 && kx0 <= kx1 && ya <= yb)) return false;
-  const int x0 = t.bx0 + (int)kx0;
+// The cols x rows pixels from (x0, y0) of a small triangle drawn as TriRows::lit says, on AVX2:
+// its snapped vertices in X and Y and its 1 / doubled area as tiny_cover_lanes_avx2 takes them,
+// its attribute planes in pl. Drawn as tri_rows_lit_avx2 draws it (tiny_cover, then
+// tiny_lit_pixels); false, with nothing drawn or changed, when it does not tiny_fits.
+[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline bool tiny_lit_lanes_avx2(
+    const TriRows& r, __m128i X, __m128i Y, f32 inv_area, const Planes& pl, int x0, int y0, int cols, int rows,
+    Waiting& w, bool keep) {
   alignas(32) f32 lane_wa[64], lane_wb[64];
   u64 inside;
-  if (!tiny_cover_avx2_as(t, x0, ya, (int)(kx1 - kx0 + 1), yb - ya + 1, lane_wa, lane_wb, inside)) return false;
+  if (!tiny_cover_lanes_avx2(X, Y, inv_area, x0, y0, cols, rows, lane_wa, lane_wb, inside)) return false;
   u32 outside = 0, zfail = 0;
   w.late_depth = false;
-  int n = r.z_write ? tiny_lit_pixels<true>(r, t, inside, x0, ya, lane_wa, lane_wb, w.row, w.ys, w.n, outside, zfail)
-                    : tiny_lit_pixels<false>(r, t, inside, x0, ya, lane_wa, lane_wb, w.row, w.ys, w.n, outside, zfail);
+  int n = r.z_write ? tiny_lit_pixels<true>(r, pl, inside, x0, y0, lane_wa, lane_wb, w.row, w.ys, w.n, outside, zfail)
+                    : tiny_lit_pixels<false>(r, pl, inside, x0, y0, lane_wa, lane_wb, w.row, w.ys, w.n, outside, zfail);
   // As tri_rows_as ends a small triangle.
   if (n >= kWaitingMax) {
     ge_shade_rows(w.ys, w.row, n, nullptr);
@@ -1489,6 +1501,26 @@ __attribute__((target("avx2,popcnt"))) bool tiny_lit_avx2(const TriRows& r, cons
   g_ge_stat.zrange += outside;
   g_ge_stat.zfail += zfail;
   return true;
+}
+
+// The rows ya .. yb, columns xa .. xb, of a triangle drawn as TriRows::lit says, on AVX2,
+// when its box there is a small one that tiny_fits (the mesh's triangles nearly all are): drawn
+// as tri_rows_lit_avx2 draws it, without the call into the rows and their set-up for longer
+// rows. False, with nothing drawn or changed, for any other.
+[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline bool tiny_lit_avx2_as(const TriRows& r,
+                                                                                           const Tri& t, int ya, int yb,
+                                                                                           int xa, int xb, Waiting& w,
+                                                                                           bool keep) {
+  const s64 kx0 = imax(0, xa - t.bx0), kx1 = imin(t.bx1, xb) - t.bx0;
+  if (!(kx1 - kx0 < 8 && yb - ya < 8 && kx0 <= kx1 && ya <= yb)) return false;
+  return tiny_lit_lanes_avx2(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.sx)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.sy)), t.inv_area, planes_of(t),
+                             t.bx0 + (int)kx0, ya, (int)(kx1 - kx0 + 1), yb - ya + 1, w, keep);
+}
+
+__attribute__((target("avx2,popcnt"))) bool tiny_lit_avx2(const TriRows& r, const Tri& t, int ya, int yb, int xa,
+                                                          int xb, Waiting& w, bool keep) {
+  return tiny_lit_avx2_as(r, t, ya, yb, xa, xb, w, keep);
 }
 
 inline void tri_rows(const TriRows& r, const Tri& t, int mode, int ya, int yb, int xa, int xb, Waiting& w, bool keep) {
@@ -2908,42 +2940,146 @@ __attribute__((target("avx2,popcnt"), noinline)) void soft_tri_other_avx2(const 
 // common case of soft_tri_other_as, st its state): each as soft_tri_other_as draws it, the
 // checks that depend only on the state made once for all. The state is resolved for the kept
 // pixels, and they are marked as of this state, when the first triangle reaches its rows.
-template <bool AVX2>
-[[gnu::always_inline]] inline void soft_tris_kept_as(const GeScreenVertex* const* tris, int n, int mode,
-                                                     const TriState& st) {
-  const Scissor sc{st.sx1, st.sy1, st.sx2, st.sy2};
-  const TriRows& rows = st;
+struct KeptTris {
+  const TriState& st;
+  int mode;
+  Scissor sc{st.sx1, st.sy1, st.sx2, st.sy2};
   bool prepared = false;
-  for (int i = 0; i < n; ++i) {
-    const GeScreenVertex *p0 = tris[3 * i], *p1 = tris[3 * i + 1], *p2 = tris[3 * i + 2];
-    Tri t;
+
+  // Before the first triangle reaches its rows.
+  [[gnu::always_inline]] void prepare() {
+    if (prepared) return;
+    prepared = true;
+    if (s_kept_resolved != g_ge_state_gen) {
+      prepare_state(st.tex);
+      s_kept_resolved = g_ge_state_gen;
+    }
+    s_kept_gen = g_ge_state_gen;
+    s_kept_mode = mode;
+  }
+  // Triangle p0 p1 p2 set up into t: false when it draws nothing.
+  [[gnu::always_inline]] bool set_up(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2,
+                                     Tri& t) {
     const GeScreenVertex* abc[3];
-    if (!tri_box(p0, p1, p2, mode, st.cull, sc, t, abc)) continue;
+    if (!tri_box(p0, p1, p2, mode, st.cull, sc, t, abc)) return false;
     tri_planes(abc, p2, t);
-    if (!prepared) {
-      prepared = true;
-      if (s_kept_resolved != g_ge_state_gen) {
-        prepare_state(st.tex);
-        s_kept_resolved = g_ge_state_gen;
-      }
-      s_kept_gen = g_ge_state_gen;
-      s_kept_mode = mode;
-    }
-    if constexpr (AVX2) {
-      if (rows.lit && tiny_lit_avx2(rows, t, t.by0, t.by1, 0, kGeScreenW - 1, s_kept, true)) continue;
-      (rows.lit ? tri_rows_lit_avx2 : tri_rows_any_avx2)(rows, t, mode, t.by0, t.by1, 0, kGeScreenW - 1, s_kept, true);
-    } else {
-      (rows.lit ? tri_rows_lit : tri_rows_any)(rows, t, mode, t.by0, t.by1, 0, kGeScreenW - 1, s_kept, true);
-    }
+    prepare();
+    return true;
+  }
+};
+
+__attribute__((noinline)) void soft_tris_kept(const GeScreenVertex* const* tris, int n, int mode, const TriState& st) {
+  KeptTris k{st, mode};
+  for (int i = 0; i < n; ++i) {
+    Tri t;
+    if (!k.set_up(tris[3 * i], tris[3 * i + 1], tris[3 * i + 2], t)) continue;
+    (st.lit ? tri_rows_lit : tri_rows_any)(st, t, mode, t.by0, t.by1, 0, kGeScreenW - 1, s_kept, true);
   }
 }
 
-__attribute__((noinline)) void soft_tris_kept(const GeScreenVertex* const* tris, int n, int mode, const TriState& st) {
-  soft_tris_kept_as<false>(tris, n, mode, st);
-}
+// soft_tris_kept on AVX2. In the mesh's state (TriRows::lit) a triangle is set up in registers
+// as tri_box and tri_planes set it up (the same operations on the same values) and, when small,
+// drawn from them (tiny_lit_lanes_avx2); only a larger one is written out as a Tri for its rows.
 __attribute__((target("avx2,popcnt"), noinline)) void soft_tris_kept_avx2(const GeScreenVertex* const* tris, int n,
                                                                           int mode, const TriState& st) {
-  soft_tris_kept_as<true>(tris, n, mode, st);
+  KeptTris k{st, mode};
+  if (!st.lit) {
+    for (int i = 0; i < n; ++i) {
+      Tri t;
+      if (!k.set_up(tris[3 * i], tris[3 * i + 1], tris[3 * i + 2], t)) continue;
+      tri_rows_any_avx2(st, t, mode, t.by0, t.by1, 0, kGeScreenW - 1, s_kept, true);
+    }
+    return;
+  }
+  // The box's limits from the scissor and the screen: x and y in lanes 0 and 1.
+  const __m128i box_lo = _mm_setr_epi32(imax(st.sx1, 0), imax(st.sy1, 0), 0, 0);
+  const __m128i box_hi = _mm_setr_epi32(imin(st.sx2, kGeScreenW - 1), imin(st.sy2, kGeScreenH - 1), 0, 0);
+  const __m128 sixteen = _mm_set1_ps(16.0f), eighth3 = _mm_set1_ps(0.375f);
+  for (int i = 0; i < n; ++i) {
+    const GeScreenVertex *p0 = tris[3 * i], *p1 = tris[3 * i + 1], *p2 = tris[3 * i + 2];
+    // tri_box.
+    const f32 farea = (p1->x - p0->x) * (p2->y - p0->y) - (p1->y - p0->y) * (p2->x - p0->x);
+    if (farea == 0.0f) {
+      if (mode) ++g_ge_stat.deg3d;
+      continue;
+    }
+    if (st.cull && farea < 0.0f) {
+      ++g_ge_stat.cull;
+      continue;
+    }
+    const __m128 xy01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p0->x)),
+                                     reinterpret_cast<const __m64*>(&p1->x));
+    const __m128 xy22 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p2->x)),
+                                     reinterpret_cast<const __m64*>(&p2->x));
+    __m128 lo = _mm_min_ps(xy01, xy22), hi = _mm_max_ps(xy01, xy22);
+    lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+    hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
+    const __m128i box = floor_lanes(_mm_movelh_ps(lo, _mm_xor_ps(hi, _mm_set1_ps(-0.0f))), 1073741824.0f);
+    // (bx0, by0) and (bx1, by1) in lanes 0 and 1.
+    const __m128i b0 = _mm_max_epi32(box, box_lo);
+    const __m128i b1 = _mm_min_epi32(_mm_sub_epi32(_mm_setzero_si128(), _mm_unpackhi_epi64(box, box)), box_hi);
+    if (_mm_movemask_epi8(_mm_cmpgt_epi32(b0, b1)) & 0xFF) continue;
+    const __m128i X0 = floor_lanes(
+        _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(0, 0, 2, 0)), sixteen), eighth3), kSnapLimit);
+    const __m128i Y0 = floor_lanes(
+        _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(1, 1, 3, 1)), sixteen), eighth3), kSnapLimit);
+    // The doubled area (x1 - x0)(y2 - y0) - (y1 - y0)(x2 - x0) in 64 bits; the differences fit
+    // in 32 (the snapped vertices lie within +-2^29).
+    const __m128i dx = _mm_sub_epi32(X0, _mm_shuffle_epi32(X0, 0)), dy = _mm_sub_epi32(Y0, _mm_shuffle_epi32(Y0, 0));
+    const __m128i d1 = _mm_shuffle_epi32(_mm_unpacklo_epi32(dx, dy), _MM_SHUFFLE(3, 3, 2, 2));  // x1 - x0, y1 - y0
+    const __m128i d2 = _mm_shuffle_epi32(_mm_unpackhi_epi32(dx, dy), _MM_SHUFFLE(0, 0, 1, 1));  // y2 - y0, x2 - x0
+    const __m128i products = _mm_mul_epi32(d1, d2);
+    const s64 area = _mm_cvtsi128_si64(_mm_sub_epi64(products, _mm_unpackhi_epi64(products, products)));
+    if (area == 0) {
+      if (mode) ++g_ge_stat.deg3d;
+      continue;
+    }
+    // Counter-clockwise, without a branch on the winding.
+    const s64 sign = area >> 63;
+    const f32 inv_area = 1.0f / (f32)((area ^ sign) - sign);
+    const uintptr_t q1 = (uintptr_t)p1, q2 = (uintptr_t)p2, dq = (q1 ^ q2) & (uintptr_t)sign;
+    const GeScreenVertex* abc[3] = {p0, reinterpret_cast<const GeScreenVertex*>(q1 ^ dq),
+                                    reinterpret_cast<const GeScreenVertex*>(q2 ^ dq)};
+    const __m128i swap = _mm_set1_epi32((int)sign);
+    const __m128i X = _mm_blendv_epi8(X0, _mm_shuffle_epi32(X0, _MM_SHUFFLE(3, 1, 2, 0)), swap);
+    const __m128i Y = _mm_blendv_epi8(Y0, _mm_shuffle_epi32(Y0, _MM_SHUFFLE(3, 1, 2, 0)), swap);
+    k.prepare();
+    const int bx0 = _mm_cvtsi128_si32(b0), by0 = _mm_extract_epi32(b0, 1);
+    const int bx1 = _mm_cvtsi128_si32(b1), by1 = _mm_extract_epi32(b1, 1);
+    if (bx1 - bx0 < 8 && by1 - by0 < 8) {
+      // tri_planes' attribute planes.
+      auto zuvq = [](const GeScreenVertex* p) {
+        const __m128 zquv = _mm_loadu_ps(&p->z);
+        return _mm_shuffle_ps(zquv, zquv, _MM_SHUFFLE(1, 3, 2, 0));
+      };
+      auto rgba = [](const GeScreenVertex* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p->r)); };
+      const __m128 za = zuvq(abc[0]), zb = zuvq(abc[1]), zc = zuvq(abc[2]);
+      const __m128i ca = rgba(abc[0]), cb = rgba(abc[1]), cc = rgba(abc[2]);
+      const Planes pl{zc,
+                      _mm_sub_ps(za, zc),
+                      _mm_sub_ps(zb, zc),
+                      _mm_cvtepi32_ps(cc),
+                      _mm_cvtepi32_ps(_mm_sub_epi32(ca, cc)),
+                      _mm_cvtepi32_ps(_mm_sub_epi32(cb, cc))};
+      if (tiny_lit_lanes_avx2(st, X, Y, inv_area, pl, bx0, by0, bx1 - bx0 + 1, by1 - by0 + 1, s_kept, true)) continue;
+    }
+    // tri_box's Tri, for the rows.
+    Tri t;
+    t.bx0 = (s16)bx0;
+    t.by0 = (s16)by0;
+    t.bx1 = (s16)bx1;
+    t.by1 = (s16)by1;
+    alignas(16) s32 sx[4], sy[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sx), X);
+    _mm_store_si128(reinterpret_cast<__m128i*>(sy), Y);
+    for (int v = 0; v < 3; ++v) {
+      t.sx[v] = sx[v];
+      t.sy[v] = sy[v];
+    }
+    t.inv_area = inv_area;
+    tri_planes(abc, p2, t);
+    tri_rows_lit_avx2(st, t, mode, by0, by1, 0, kGeScreenW - 1, s_kept, true);
+  }
 }
 
 }  // namespace
