@@ -387,6 +387,33 @@ void assemble(const TriSource& src, const GeVertexRunOut& run, u32 made_first, u
   }
 }
 
+// Whether every triangle of a run whose last vertices are i0 .. i1 - 1 is drawn as it is, as
+// assemble would decide it, with finite positions: no vertex it uses is out of range, beyond a
+// depth plane or of clip w below 0, and each is in front of the near plane with clip w above
+// 0.001 (a fan's centre too), so that decide gives kDraw for any three of them.
+template <u32 TYPE>
+bool all_drawn(const GeVertexRunOut& run, u32 made_first, u32 i0, u32 i1, const GeScreenVertex& centre,
+               u8 centre_facts) {
+  using R = GeVertexRunOut;
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), inf = _mm_set1_ps(INFINITY);
+  auto finite = [&](const GeScreenVertex& v) { return _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(&v.x), magnitude), inf); };
+  u8 any = 0, all = 0xFF;
+  __m128 ok = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  if (TYPE == kPrimFan) {
+    any = all = centre_facts;
+    ok = finite(centre);
+  }
+  const int first = R::kKeep + (int)(i0 - made_first) - (TYPE == kPrimFan ? 1 : 2);
+  const int last = R::kKeep + (int)(i1 - 1 - made_first);
+  for (int k = first; k <= last; ++k) {
+    any |= run.facts(k);
+    all &= run.facts(k);
+    ok = _mm_and_ps(ok, finite(run.screen(k)));
+  }
+  return !(any & (R::kRange | R::kFar | R::kNear | R::kWNeg)) && (all & (R::kIn | R::kWPos)) == (R::kIn | R::kWPos) &&
+         _mm_movemask_ps(ok) == 0xF;
+}
+
 // The triangles of a PRIM, made and drawn here, run after run.
 template <u32 TYPE>
 void draw_tris_here(const PrimVerts& pv, u32 used, bool traced) {
@@ -427,8 +454,24 @@ void draw_tris_here(const PrimVerts& pv, u32 used, bool traced) {
       centre = run.screen(kKeep);
       centre_facts = run.facts(kKeep);
     }
-    assemble<TYPE>(src, run, first, std::max<u32>(first, 2), first + (u32)n, centre, centre_facts, swap, s_decisions,
-                   out, clipped);
+    const u32 i0 = std::max<u32>(first, 2), i1 = first + (u32)n;
+    if (!traced && i0 < i1 && all_drawn<TYPE>(run, first, i0, i1, centre, centre_facts)) {
+      // assemble's triangles, each decided kDraw and finite.
+      for (u32 i = i0; i < i1; ++i) {
+        if (TYPE == kPrimTriangles && (i - 2) % 3 != 0) continue;
+        const int slot = kKeep + (int)(i - first);
+        const GeScreenVertex* s[3] = {TYPE == kPrimFan ? &centre : &run.screen(slot - 2), &run.screen(slot - 1),
+                                      &run.screen(slot)};
+        if (swap[TYPE == kPrimStrip && (i & 1) ? 1 : 0]) std::swap(s[0], s[1]);
+        const GeScreenVertex** to = waiting + 3 * n_waiting++;
+        to[0] = s[0];
+        to[1] = s[1];
+        to[2] = s[2];
+      }
+      s_decisions[kDraw] += (u32)n_waiting;
+    } else {
+      assemble<TYPE>(src, run, first, i0, i1, centre, centre_facts, swap, s_decisions, out, clipped);
+    }
     hand();
   }
 }

@@ -261,6 +261,20 @@ TEST_F(GePrim, ClippedTrianglesKeepTheirPlaceAmongTheOthers) {
   }
 }
 
+TEST_F(GePrim, TrianglesWithAVertexOfTinyClipWAreDropped) {
+  // w = -view z: C's clip w is 0.0005, in front of the near plane (clip z 0) but not above
+  // 0.001; the strip's two triangles use it, the fan's last does not.
+  cmd(0x1C, 1);
+  proj({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0});
+  const ColPos A{0xFF0000FF, -0.5f, -0.5f, -1}, B{0xFF00FF00, 0.5f, -0.5f, -1}, C{0xFFFF0000, 0, 0, -0.0005f},
+      D{0xFFFFFFFF, 0.5f, 0.5f, -1};
+  EXPECT_TRUE(draw_colpos(4, {A, B, C, D}).empty());
+  EXPECT_EQ(ge_prim_last_decisions()[6], 2u);
+  EXPECT_EQ(draw_colpos(5, {A, C, B, D}).size(), 1u);
+  EXPECT_EQ(ge_prim_last_decisions()[6], 1u);
+  EXPECT_EQ(ge_prim_last_decisions()[0], 1u);
+}
+
 TEST_F(GePrim, TrianglesBeyondTheFarPlaneAreDropped) {
   cmd(0x1C, 1);
   const f32 z = 1.0f + 1.0f / 16;
