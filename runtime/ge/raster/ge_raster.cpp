@@ -1576,7 +1576,7 @@ struct Sprite {
 // The depth tests of columns cx0 .. cx1 of the span row y of a sprite, eight entries to a step:
 // the columns that pass go to xs; returns their count and counts the failures in zfail. The
 // row's entries lie inside the buffer.
-inline int sprite_depth_row(const Sprite& s, int y, int cx0, int cx1, u16* xs, u32& zfail) {
+[[gnu::always_inline]] inline int sprite_depth_row(const Sprite& s, int y, int cx0, int cx1, u16* xs, u32& zfail) {
   u16* const row = s.zbuf + (u32)y * s.zstride;
   const u32 nz = (u32)s.iz, zp = s.z_pass;
   // Unsigned 16-bit compares as signed ones, both sides with the top bit flipped.
@@ -1615,8 +1615,9 @@ inline int sprite_depth_row(const Sprite& s, int y, int cx0, int cx1, u16* xs, u
   return n;
 }
 
-// Rows ya .. yb of a sprite, their columns xa .. xb.
-void sprite_rows(const Sprite& s, int ya, int yb, int xa, int xb) {
+// Rows ya .. yb of a sprite, their columns xa .. xb (compiled also for AVX2, chosen at that
+// level by sprite_rows: the same operations in the three-operand encodings).
+[[gnu::always_inline]] inline void sprite_rows_as(const Sprite& s, int ya, int yb, int xa, int xb) {
   const int cx0 = imax(s.cx0, xa), cx1 = imin(s.cx1, xb);
   if (cx0 > cx1) return;
   GeSpanPixel row[kGeScreenW];
@@ -1678,6 +1679,16 @@ void sprite_rows(const Sprite& s, int ya, int yb, int xa, int xb) {
     ge_shade_span(y, row, n);
   }
   g_ge_stat.zfail += zfail;
+}
+__attribute__((noinline)) void sprite_rows_base(const Sprite& s, int ya, int yb, int xa, int xb) {
+  sprite_rows_as(s, ya, yb, xa, xb);
+}
+__attribute__((target("avx2,popcnt"), noinline)) void sprite_rows_avx2(const Sprite& s, int ya, int yb, int xa,
+                                                                       int xb) {
+  sprite_rows_as(s, ya, yb, xa, xb);
+}
+inline void sprite_rows(const Sprite& s, int ya, int yb, int xa, int xb) {
+  (ge_simd_level() >= kGeSimdAvx2 ? sprite_rows_avx2 : sprite_rows_base)(s, ya, yb, xa, xb);
 }
 
 // ---- triangle set-up -----------------------------------------------------------------------
