@@ -2083,7 +2083,9 @@ struct Batch {
   std::vector<u16> tiles;       // the tiles some entry reaches, once every chunk is sorted
   // The chunks of each group of 64 that reach each tile, a bit each: group g's word for tile t
   // at tile_chunks[g * kTiles + t]. A thread drawing a tile visits only the chunks that reach
-  // it; the threads setting up raw chunks set their bits at once.
+  // it. The calling thread sets a chunk's bits as it sorts the chunk, and the raw chunks' are
+  // set once all are set up, by the one thread that gathers the tiles: the threads setting up
+  // chunks of a group would otherwise take turns at the same words, an atomic write each.
   std::unique_ptr<u64[]> tile_chunks;
 
   void clear() {
@@ -2124,10 +2126,7 @@ struct Batch {
   }
 
   // Marks chunk c as reaching tile t.
-  void mark(int c, int t) {
-    std::atomic_ref<u64>(tile_chunks[(size_t)(c >> 6) * kTiles + (size_t)t])
-        .fetch_or(1ull << (c & 63), std::memory_order_relaxed);
-  }
+  void mark(int c, int t) { tile_chunks[(size_t)(c >> 6) * kTiles + (size_t)t] |= 1ull << (c & 63); }
 
   // The last entry into a chunk: a raw triangle into a raw chunk, a triangle set up into a
   // chunk of the calling thread, a sprite into the last chunk, whichever; sorted into its
@@ -2220,8 +2219,6 @@ struct Batch {
     }
     const int index = raw_chunks[(size_t)c];
     reached[(size_t)index] = r;
-    for (int w = 0; w < 2; ++w)
-      for (u64 bits = r.w[w]; bits; bits &= bits - 1) mark(index, w * 64 + __builtin_ctzll(bits));
     ch.tile_at[hi + 1] = at;
     if (ch.by_tile.size() < at) ch.by_tile.resize(at);
     u32* const by_tile = ch.by_tile.data();
@@ -2274,8 +2271,14 @@ struct Batch {
     for (; fill.at < fill.end; ++fill.at) queue[fill.at].kind = kQueuedNone;
   }
 
-  // The tiles some chunk's entry reaches, once every chunk is set up.
+  // The tiles some chunk's entry reaches, once every chunk is set up, and the raw chunks marked
+  // in the words of the tiles they reach.
   void gather_tiles() {
+    for (const u16 c : raw_chunks) {
+      const TileBits& r = reached[c];
+      for (int w = 0; w < 2; ++w)
+        for (u64 bits = r.w[w]; bits; bits &= bits - 1) mark(c, w * 64 + __builtin_ctzll(bits));
+    }
     TileBits all;
     for (int c = 0; c < chunk_count; ++c) {
       all.w[0] |= reached[(size_t)c].w[0];
