@@ -1961,8 +1961,13 @@ union TriSlot {
 // for each tile; a raw chunk's, whose triangles came raw, are set up and sorted by the job's
 // first stage, all at once, into one array by tile.
 struct Chunk {
+  // What a thread drawing a tile reads of a raw chunk comes first, in as few lines as hold it:
+  // other threads wrote them.
   u32 first, end;
   bool raw;
+  std::vector<u32> by_tile;  // raw: the entries of a tile t it reaches at
+                             // by_tile[tile_at[t] .. tile_at[t + 1] - 1]
+  u32 tile_at[kTiles + 1];
   // A raw chunk may start with the run of a triangle PRIM handed over whole: prims[runs]'s
   // run `run` with vertex state snaps[snap], whose triangles its set-up makes into its first
   // `room` entries (tris from `tris` on), culled or not, with pixel state `state`; -1: none.
@@ -1971,9 +1976,6 @@ struct Chunk {
   u16 state;
   bool cull;
   std::vector<u32> tile_items[kTiles];  // not raw: tile t's entries
-  std::vector<u32> by_tile;             // raw: the entries of a tile t it reaches at
-                                        // by_tile[tile_at[t] .. tile_at[t + 1] - 1]
-  u32 tile_at[kTiles + 1];
 
   // The entries of a tile t it reaches, [begin, end).
   const u32* tile_begin(int t) const { return raw ? by_tile.data() + tile_at[t] : tile_items[t].data(); }
@@ -2126,7 +2128,9 @@ struct Batch {
   std::vector<u16> tiles;       // the tiles some entry reaches, once every chunk is sorted
   // The chunks of each group of 64 that reach each tile, a bit each: group g's word for tile t
   // at tile_chunks[g * kTiles + t]. A thread drawing a tile visits only the chunks that reach
-  // it; the threads setting up raw chunks set their bits at once.
+  // it. The calling thread sets a chunk's bits as it sorts the chunk, and the raw chunks' are
+  // set once all are set up, by the one thread that gathers the tiles: the threads setting up
+  // chunks of a group would otherwise take turns at the same words, an atomic write each.
   std::unique_ptr<u64[]> tile_chunks;
 
   void clear() {
@@ -2167,10 +2171,7 @@ struct Batch {
   }
 
   // Marks chunk c as reaching tile t.
-  void mark(int c, int t) {
-    std::atomic_ref<u64>(tile_chunks[(size_t)(c >> 6) * kTiles + (size_t)t])
-        .fetch_or(1ull << (c & 63), std::memory_order_relaxed);
-  }
+  void mark(int c, int t) { tile_chunks[(size_t)(c >> 6) * kTiles + (size_t)t] |= 1ull << (c & 63); }
 
   // The last entry into a chunk: a raw triangle into a raw chunk, a triangle set up into a
   // chunk of the calling thread, a sprite into the last chunk, whichever; sorted into its
@@ -2263,8 +2264,6 @@ struct Batch {
     }
     const int index = raw_chunks[(size_t)c];
     reached[(size_t)index] = r;
-    for (int w = 0; w < 2; ++w)
-      for (u64 bits = r.w[w]; bits; bits &= bits - 1) mark(index, w * 64 + __builtin_ctzll(bits));
     ch.tile_at[hi + 1] = at;
     if (ch.by_tile.size() < at) ch.by_tile.resize(at);
     u32* const by_tile = ch.by_tile.data();
@@ -2317,8 +2316,14 @@ struct Batch {
     for (; fill.at < fill.end; ++fill.at) queue[fill.at].kind = kQueuedNone;
   }
 
-  // The tiles some chunk's entry reaches, once every chunk is set up.
+  // The tiles some chunk's entry reaches, once every chunk is set up, and the raw chunks marked
+  // in the words of the tiles they reach.
   void gather_tiles() {
+    for (const u16 c : raw_chunks) {
+      const TileBits& r = reached[c];
+      for (int w = 0; w < 2; ++w)
+        for (u64 bits = r.w[w]; bits; bits &= bits - 1) mark(c, w * 64 + __builtin_ctzll(bits));
+    }
     TileBits all;
     for (int c = 0; c < chunk_count; ++c) {
       all.w[0] |= reached[(size_t)c].w[0];
@@ -2352,6 +2357,7 @@ struct Batch {
   // other entry is drawn and before it returns, so every pixel's rows still reach the pixel
   // pipeline in queue order.
   void draw_tile(int t) const {
+    constexpr std::ptrdiff_t kChunkHeadAhead = 8;  // a chunk's first entries fetched at once
     const int xa = t % kTileCols * kTileW, ya = t / kTileCols * kTileH;
     const int xb = imin(xa + kTileW, kGeScreenW) - 1, yb = imin(ya + kTileH, kGeScreenH) - 1;
     Waiting w;
@@ -2360,7 +2366,24 @@ struct Batch {
     for (int g = 0, groups = (chunk_count + 63) / 64; g < groups; ++g) {
       for (u64 bits = tile_chunks[(size_t)g * kTiles + (size_t)t]; bits; bits &= bits - 1) {
         const Chunk& ch = chunks[(size_t)g * 64 + (size_t)__builtin_ctzll(bits)];
-        for (const u32 *it = ch.tile_begin(t), *end = ch.tile_end(t); it != end; ++it) {
+        // What the next chunks of the group that reach the tile begin with, fetched while this
+        // one's entries are drawn, each a step further: the second one's record (its head and
+        // the tile's list bounds), and the tile's list of the next one, whose record came
+        // while the chunk before was drawn. This chunk's list came so, and the entries it
+        // starts with are fetched now.
+        const u32 *it = ch.tile_begin(t), *const end = ch.tile_end(t);
+        for (const u32* first = it; first != end && first - it < kChunkHeadAhead; ++first)
+          _mm_prefetch(reinterpret_cast<const char*>(&queue[*first]), _MM_HINT_T0);
+        if (const u64 rest = bits & (bits - 1)) {
+          const Chunk& next = chunks[(size_t)g * 64 + (size_t)__builtin_ctzll(rest)];
+          _mm_prefetch(reinterpret_cast<const char*>(next.tile_begin(t)), _MM_HINT_T0);
+          if (const u64 later = rest & (rest - 1)) {
+            const Chunk& after = chunks[(size_t)g * 64 + (size_t)__builtin_ctzll(later)];
+            _mm_prefetch(reinterpret_cast<const char*>(&after), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(&after.tile_at[t + 1]), _MM_HINT_T0);
+          }
+        }
+        for (; it != end; ++it) {
           fetch_ahead(it, end);
           const Queued& q = queue[*it];
           if (q.state != active) {
