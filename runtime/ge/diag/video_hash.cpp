@@ -1,6 +1,8 @@
 #include "runtime/ge/diag/video_hash.h"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/movie_frame.h"
@@ -13,6 +15,8 @@ std::FILE* s_file = nullptr;
 unsigned long long s_sequence = 0;
 
 constexpr u32 kVramSize = 0x200000;
+
+static_assert(std::endian::native == std::endian::little, "a word's low byte is the first in memory");
 
 }  // namespace
 
@@ -38,7 +42,15 @@ void video_hash_frame(u8* ram, u32 fb_addr, u32 pixel_format, u32 stride) {
   u32 hash = 0x811C9DC5;
   for (u32 y = 0; y < 272; ++y) {
     const size_t n = guest_read(ram, fb_addr + y * stride * bpp, row, 480 * bpp);
-    for (size_t i = 0; i < n; ++i) hash = (hash ^ row[i]) * 16777619u;
+    // Byte by byte in order, the bytes read eight at a time: one load (and, in the sanitizer
+    // build, one check of it) for eight steps instead of one a byte.
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      u64 word;
+      std::memcpy(&word, row + i, 8);
+      for (int b = 0; b < 8; ++b) hash = (hash ^ (u8)(word >> (8 * b))) * 16777619u;
+    }
+    for (; i < n; ++i) hash = (hash ^ row[i]) * 16777619u;
   }
   const bool in_vram = ((fb_addr >> 24) & 0xF) == 4 && (fb_addr & 0x00FFFFFF) < kVramSize;
   const u32 buffer = in_vram ? fb_addr & (kVramSize - 1) : fb_addr;

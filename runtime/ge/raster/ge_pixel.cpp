@@ -461,9 +461,8 @@ template <u32 FMT, bool BLEND>
   // The row's dither offsets by column, repeated: eight consecutive columns from x take
   // dither_row[x & 3 ..].
   const bool dithering = FMT != 3 && p.dithering;
-  alignas(16) s16 dither_row[12] = {};
-  if (dithering)
-    for (int k = 0; k < 12; ++k) dither_row[k] = p.dither[y & 3][k & 3];
+  alignas(16) s16 dither_row[12];
+  for (int k = 0; k < 12; ++k) dither_row[k] = dithering ? p.dither[y & 3][k & 3] : 0;
   // The write masks, a channel a register.
   const bool masked = p.mask_rgb || p.mask_a;
   const __m128i mask_r = _mm_set1_epi16((short)(p.mask_rgb & 0xFF)),
@@ -471,10 +470,13 @@ template <u32 FMT, bool BLEND>
                 mask_b = _mm_set1_epi16((short)((p.mask_rgb >> 16) & 0xFF)), mask_a = _mm_set1_epi16((short)p.mask_a);
   for (int j = 0; j < n; j += 8) {
     const int m = n - j < 8 ? n - j : 8;
-    alignas(16) u32 tail[8] = {};
+    // The arrays here are filled element by element or by whole registers rather than zeroed
+    // by memset: in the sanitizer build a memset or memcpy is a call into its runtime, two calls
+    // for every eight pixels.
+    alignas(16) u32 tail[8];
     const u32* c = col + j;
     if (m < 8) {
-      std::memcpy(tail, c, (size_t)m * 4);
+      for (int i = 0; i < 8; ++i) tail[i] = i < m ? c[i] : 0;
       c = tail;
     }
     Px8 s = split_rgba_x8(_mm_loadu_si128((const __m128i*)c), _mm_loadu_si128((const __m128i*)(c + 4)));
@@ -488,7 +490,11 @@ template <u32 FMT, bool BLEND>
       run = _mm_movemask_epi8(_mm_and_si128(e0, e1)) == 0xFFFF;
     }
     u8* const at = guest_ptr(p.ram, addr);
-    alignas(16) u8 buf[8 * kBpp] = {};
+    alignas(16) u8 buf[8 * kBpp];
+    if (!run && m < 8) {
+      _mm_store_si128((__m128i*)buf, _mm_setzero_si128());
+      if constexpr (kBpp == 4) _mm_store_si128((__m128i*)(buf + 16), _mm_setzero_si128());
+    }
     Px8 dp{};
     if (BLEND || masked) {
       if (!run) {
@@ -516,8 +522,8 @@ template <u32 FMT, bool BLEND>
       if (run) {
         d = _mm_loadu_si128((const __m128i*)(dither_row + (xs[j] & 3)));
       } else {
-        alignas(16) s16 lanes[8] = {};
-        for (int i = 0; i < m; ++i) lanes[i] = dither_row[xs[j + i] & 3];
+        alignas(16) s16 lanes[8];
+        for (int i = 0; i < 8; ++i) lanes[i] = i < m ? dither_row[xs[j + i] & 3] : 0;
         d = _mm_load_si128((const __m128i*)lanes);
       }
       const __m128i zero = _mm_setzero_si128();
