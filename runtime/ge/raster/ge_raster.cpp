@@ -455,7 +455,10 @@ class Workers {
   // each from its end: a stage's tiles come in screen order, so from one frame to the next a
   // thread draws about the same tiles, whose pixels stay in its core's cache, and the threads
   // meet only at the ends of their shares. An item is taken by setting its word to the stage
-  // number; a word already at it (or past it: this thread comes late) is taken.
+  // number; a word already at it (or past it: this thread comes late) is taken. The thread
+  // counts the items it drew into done_ once, when it finds none left, rather than one by one:
+  // every thread draws into that one word, and each count waits for the line another core
+  // wrote last. The thread whose count completes the stage drew its last item.
   bool draw_items(int epoch, int index) {
     const u64 stage = stage_.load(std::memory_order_acquire);
     const s64 number = (s64)(stage >> 16);
@@ -463,7 +466,7 @@ class Workers {
     const int items = (int)(stage & 0xFFFF);
     const int first = (int)((s64)index * items / count_);
     const int own = (int)((s64)(index + 1) * items / count_) - first;
-    bool drew = false;
+    int drew = 0;
     for (int k = 0; k < items; ++k) {
       // own share ascending, then the rest descending from the item before it
       int i = k < own ? first + k : first - 1 - (k - own);
@@ -474,13 +477,11 @@ class Workers {
       if (!word.compare_exchange_strong(seen, number, std::memory_order_acq_rel, std::memory_order_relaxed)) continue;
       g_ge_state_gen = gen_;
       job_(ctx_, i);
-      drew = true;
-      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == items) {
-        stage_drawn();
-        return drew;
-      }
+      ++drew;
     }
-    return drew;
+    // Every item is taken now, each by one thread, which counts it once it is drawn.
+    if (drew && done_.fetch_add(drew, std::memory_order_acq_rel) + drew == items) stage_drawn();
+    return drew > 0;
   }
 
   void loop(int index, int epoch) {
@@ -531,7 +532,7 @@ class Workers {
   u64 serial_ = 0;  // written by the thread handing out a stage, while no other does
   // Item i's word: the number of the last stage that took it, 0 before any.
   std::unique_ptr<std::atomic<s64>[]> taken_ = std::make_unique<std::atomic<s64>[]>(kMaxItems);
-  alignas(64) std::atomic<int> done_{0};          // items of the stage drawn
+  alignas(64) std::atomic<int> done_{0};          // items of the stage counted drawn
   Signal busy_;                                   // workers inside a job
   Signal stages_;                                 // +1 for every stage drawn
   alignas(64) std::atomic<bool> complete_{true};  // every stage of the job drawn
