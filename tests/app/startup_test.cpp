@@ -114,8 +114,8 @@ struct Child {
 
 // Starts program with args in cwd. The child gets this process's environment without any
 // KESTRIN_ or SR_ variable, SDL on its dummy drivers, a settings file in cwd and the player's
-// folder under cwd, then `env` on top (a null value unsets). It is killed after three minutes
-// should it hang.
+// folder under cwd, then `env` on top (a null value unsets). It is killed after ten minutes
+// should it hang: a road walk in the sanitizer build on a busy machine takes up to three.
 Child start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                     const std::map<std::string, const char*>& env = {}, uid_t as_user = uid_t(-1)) {
   std::map<std::string, std::string> vars;
@@ -161,7 +161,7 @@ Child start_program(const std::string& program, const std::vector<std::string>& 
     dup2(err_fd, STDERR_FILENO);
     if (as_user != uid_t(-1) && (setgid(as_user) != 0 || setuid(as_user) != 0)) _exit(125);
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    alarm(180);
+    alarm(600);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

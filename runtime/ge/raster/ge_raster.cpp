@@ -1138,12 +1138,16 @@ __attribute__((target("avx2,popcnt"), noinline)) bool tiny_cover_avx2(const Tri&
   return tiny_cover_avx2_as(t, x, y, cols, rows, wa, wb, inside);
 }
 
-// The pixels of inside (bit 8 r + k: column k of row r from pixel (x0, y0)) of a small
-// triangle drawn as TriRows::lit says, with weights wa[i] and wb[i]: as the pixel loop of
-// tri_rows_as takes each (the same operations in the same order), its depth range, its depth
-// test (a passing depth stored when WRITE) and its record appended to row from index n, its row
-// to ys. Returns the new count; counts the pixels outside the depth range and those failing the
-// test. Only what the loop needs is live in it, so that it stays in registers.
+// Four colour lanes truncated as ge_f2i truncates each: in one step unless a lane needs its
+// care (not a number, or beyond 2^30).
+[[gnu::always_inline]] inline __m128i truncate_lanes(__m128 v) {
+  const __m128 magnitude = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+  if (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1073741824.0f))) == 0xF) return _mm_cvttps_epi32(v);
+  alignas(16) f32 lanes[4];
+  _mm_store_ps(lanes, v);
+  return _mm_setr_epi32(ge_f2i(lanes[0]), ge_f2i(lanes[1]), ge_f2i(lanes[2]), ge_f2i(lanes[3]));
+}
+
 // The attribute planes of a triangle (Tri's zuvq_* and rgba_*) in registers.
 struct Planes {
   __m128 zuvq_c, zuvq_a, zuvq_b, rgba_c, rgba_a, rgba_b;
@@ -1153,14 +1157,18 @@ inline Planes planes_of(const Tri& t) {
           _mm_load_ps(t.rgba_c), _mm_load_ps(t.rgba_a), _mm_load_ps(t.rgba_b)};
 }
 
+// The pixels of inside (bit 8 r + k: column k of row r from pixel (x0, y0)) of a small
+// triangle drawn as TriRows::lit says, with weights wa[i] and wb[i]: as the pixel loop of
+// tri_rows_as takes each (the same operations in the same order), its depth range, its depth
+// test (a passing depth stored when WRITE) and its record appended to row from index n, its row
+// to ys. Returns the new count; counts the pixels outside the depth range and those failing the
+// test. Only what the loop needs is live in it, so that it stays in registers.
 template <bool WRITE>
 [[gnu::always_inline]] inline int tiny_lit_pixels(const TriRows& r, const Planes& pl, u64 inside, int x0, int y0,
                                                   const f32* wa, const f32* wb, GeSpanPixel* row, u16* ys, int n,
                                                   u32& outside, u32& zfail) {
   const __m128 zuvq_c = pl.zuvq_c, zuvq_a = pl.zuvq_a, zuvq_b = pl.zuvq_b;
   const __m128 rgba_c = pl.rgba_c, rgba_a = pl.rgba_a, rgba_b = pl.rgba_b;
-  const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  const __m128 int_limit = _mm_set1_ps(1073741824.0f);
   const __m128 no_fog = _mm_castsi128_ps(_mm_set1_epi32(256));
   const f32 z_lo = r.z_lo, z_hi = r.z_hi;
   const bool nan_inside = r.nan_inside;
@@ -1189,14 +1197,7 @@ template <bool WRITE>
     const __m128 keep = _mm_cmpeq_ps(q, _mm_setzero_ps());
     const __m128 uv = _mm_or_ps(_mm_and_ps(keep, zuvq), _mm_andnot_ps(keep, _mm_div_ps(zuvq, q)));
     const __m128 rgba = _mm_add_ps(_mm_add_ps(rgba_c, _mm_mul_ps(rgba_a, wa4)), _mm_mul_ps(rgba_b, wb4));
-    __m128i col;
-    if (_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(rgba, abs_mask), int_limit)) == 0xF) {
-      col = _mm_cvttps_epi32(rgba);
-    } else {
-      alignas(16) f32 lanes[4];
-      _mm_store_ps(lanes, rgba);
-      col = _mm_setr_epi32(ge_f2i(lanes[0]), ge_f2i(lanes[1]), ge_f2i(lanes[2]), ge_f2i(lanes[3]));
-    }
+    const __m128i col = truncate_lanes(rgba);
     const __m128 xuvq = _mm_move_ss(uv, _mm_castsi128_ps(_mm_cvtsi32_si128(x)));
     _mm_storeu_ps(reinterpret_cast<f32*>(out),
                   _mm_shuffle_ps(xuvq, _mm_unpackhi_ps(uv, no_fog), _MM_SHUFFLE(1, 0, 1, 0)));
@@ -1236,8 +1237,6 @@ template <bool LIT, bool AVX2>
   // Each lane is computed as Attr::at computes it, so the values are the same to the bit.
   const __m128 zuvq_c = _mm_load_ps(t.zuvq_c), zuvq_a = _mm_load_ps(t.zuvq_a), zuvq_b = _mm_load_ps(t.zuvq_b);
   const __m128 rgba_c = _mm_load_ps(t.rgba_c), rgba_a = _mm_load_ps(t.rgba_a), rgba_b = _mm_load_ps(t.rgba_b);
-  const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  const __m128 int_limit = _mm_set1_ps(1073741824.0f);
   const __m128i flat = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.flat));
   const __m128 no_fog = _mm_castsi128_ps(_mm_set1_epi32(256));
   static_assert(offsetof(GeSpanPixel, u) == 4 && offsetof(GeSpanPixel, v) == 8 && offsetof(GeSpanPixel, fog) == 12 &&
@@ -1293,14 +1292,7 @@ template <bool LIT, bool AVX2>
     __m128i col;
     if (gouraud) {
       const __m128 rgba = _mm_add_ps(_mm_add_ps(rgba_c, _mm_mul_ps(rgba_a, wa4)), _mm_mul_ps(rgba_b, wb4));
-      // Truncation in one step unless a lane needs ge_f2i's care (not a number, or huge).
-      if (_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(rgba, abs_mask), int_limit)) == 0xF) {
-        col = _mm_cvttps_epi32(rgba);
-      } else {
-        alignas(16) f32 lanes[4];
-        _mm_store_ps(lanes, rgba);
-        col = _mm_setr_epi32(ge_f2i(lanes[0]), ge_f2i(lanes[1]), ge_f2i(lanes[2]), ge_f2i(lanes[3]));
-      }
+      col = truncate_lanes(rgba);
     } else {
       col = flat;
     }
