@@ -104,7 +104,9 @@ struct At {
 
 // Records at static initialisation that code reaches the function at A the way `How` says
 // (kReachDirect through its stub, kReachIndirect through its address); naming the variable
-// instantiates it, and taking its address costs nothing at run time.
+// instantiates it, and taking its address costs nothing at run time. (A record in a section
+// would not do: GCC leaves out a variable template's instances that no emitted code refers to,
+// `used` or not, and a stub made into an FnPtr in a constant expression emits no code.)
 template <u32 A, u8 How>
 inline const FuncReachRegistrar reached{A, How};
 
@@ -180,17 +182,20 @@ auto call_guest(Game g, u32 target, A... a) {
 
 #define GAME_FN_TYPE(name) std::remove_cvref_t<decltype(name)>
 
-// Declares a game function: `name`, its call stub, and its record in the symbol table. The
-// body is private to the source that defines it, so no other code can call it past the table.
+// Declares a game function: `name`, its call stub, and its record in the symbol table (data
+// only: runtime/core/link_records.h). The body is private to the source that defines it, so no
+// other code can call it past the table.
 #define GAME_FN(addr, name, ret, ...)                          \
   inline constexpr GameFn<addr, ret(__VA_ARGS__)> name{#name}; \
-  inline const FuncDeclRegistrar name##_decl_ { addr, #name }
+  static constexpr FuncDecl name##_decl_ KESTRIN_LINK_RECORD(kestrin_func_decls) { addr, #name }
 
 // States that the game reaches a declared function through an address it holds in its own
 // data (a class handler in the class table, a thread entry), which no call in our code shows:
 // GAME_REACHED_BY_ADDRESS(Player_FlightFSM);
-#define GAME_REACHED_BY_ADDRESS(name) \
-  inline const FuncReachRegistrar name##_reached_ { GAME_FN_TYPE(name)::addr, kReachIndirect }
+#define GAME_REACHED_BY_ADDRESS(name)                                                  \
+  static constexpr FuncReach name##_reached_ KESTRIN_LINK_RECORD(kestrin_func_reach) { \
+    GAME_FN_TYPE(name)::addr, kReachIndirect                                           \
+  }
 
 // Defines the body of a function declared with GAME_FN and registers it at its address.
 // Write the signature as declared; a body that differs fails to compile.
@@ -205,12 +210,16 @@ auto call_guest(Game g, u32 target, A... a) {
 // A second name of a declared function, listed by the symbol table at its address (where two
 // descriptions name one function differently, the name where it is specified is the
 // function's own): GAME_ALIAS(Entity_IsOutOfPlay, Entity_IsTargetable);
-#define GAME_ALIAS(name, alias) \
-  inline const FuncAliasRegistrar alias##_alias_ { GAME_FN_TYPE(name)::addr, #alias }
+#define GAME_ALIAS(name, alias)                                                         \
+  static constexpr FuncAlias alias##_alias_ KESTRIN_LINK_RECORD(kestrin_func_aliases) { \
+    GAME_FN_TYPE(name)::addr, #alias                                                    \
+  }
 // The same for a second name that is no identifier (GAME_ALIAS_TEXT(Sfx_Trigger, "Sfx_Trigger?")):
 // listed as written; one such name per function.
-#define GAME_ALIAS_TEXT(name, text) \
-  inline const FuncAliasRegistrar name##_text_alias_ { GAME_FN_TYPE(name)::addr, text }
+#define GAME_ALIAS_TEXT(name, text)                                                         \
+  static constexpr FuncAlias name##_text_alias_ KESTRIN_LINK_RECORD(kestrin_func_aliases) { \
+    GAME_FN_TYPE(name)::addr, text                                                          \
+  }
 
 // A function with no known address that the game reaches through a word of its image (a
 // class's handler in the class table): registered as well at the address that word holds when

@@ -58,8 +58,9 @@ struct ImageConst {
   operator T() const { return get(); }  // NOLINT: reads like the value it names
 };
 
+// The global's record in the data registry (data only: runtime/core/link_records.h).
 #define GUEST_DATA_REGISTER_(addr, name, size) \
-  inline const DataRegistrar name##_data_ { addr, #name, size }
+  static constexpr DataSymbol name##_data_ KESTRIN_LINK_RECORD(kestrin_data_symbols) { addr, #name, size }
 
 #define GUEST_VAR(addr, type, name)                                                               \
   inline constexpr GuestVar<type> name{addr};                                                     \
@@ -91,15 +92,19 @@ struct ImageConst {
 // A second name of a declared global, listed by the symbol table at its address and size
 // (where two descriptions name one global differently, the name where it is specified is the
 // global's own): GUEST_VAR_ALIAS(g_FocusFarPoint, g_MapOffset);
-#define GUEST_VAR_ALIAS(name, alias) \
-  inline const DataRegistrar alias##_data_ { name.addr, #alias, std::remove_cvref_t<decltype(name)>::size(), true }
+#define GUEST_VAR_ALIAS(name, alias)                                                    \
+  static constexpr DataSymbol alias##_data_ KESTRIN_LINK_RECORD(kestrin_data_symbols) { \
+    name.addr, #alias, std::remove_cvref_t<decltype(name)>::size(), true                \
+  }
 // A second name that covers data declared under other names, or part of a record, with a type
 // of its own (a table whose words other modules declare one by one, a field of a record that
 // another description names as a global): a typed global, listed as a second name at its size.
 //   GUEST_VAR_ALIAS_VIEW(0x08a9ede0, u32[6], g_EntityParamTables);  // g_BeamTable .. g_DevicePulseTable
-#define GUEST_VAR_ALIAS_VIEW(addr, type, name) \
-  inline constexpr GuestVar<type> name{addr};  \
-  inline const DataRegistrar name##_data_ { addr, #name, GuestVar<type>::size(), true }
+#define GUEST_VAR_ALIAS_VIEW(addr, type, name)                                         \
+  inline constexpr GuestVar<type> name{addr};                                          \
+  static constexpr DataSymbol name##_data_ KESTRIN_LINK_RECORD(kestrin_data_symbols) { \
+    addr, #name, GuestVar<type>::size(), true                                          \
+  }
 // A zero-terminated string of the image; the symbol table measures it.
 #define IMAGE_STRING(addr, name)               \
   inline constexpr Ptr<const char> name{addr}; \

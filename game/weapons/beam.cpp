@@ -181,7 +181,7 @@ GAME_BODY(Missile_UpdateBeam, s32, ObjectP o, ProjWorkP work) {
   }
   Vec4_Normalize(g, d, d);
   const Vec4P beam = f.alloc<Vec4>();
-  Vec4_Scale(g, beam, d, k_BeamLength);
+  Vec4_Scale(g, beam, d, k_BeamRayLength);
   const Vec4P end = f.alloc<Vec4>();
   Vec4_Add(g, end, p.at(&Projectile::pos), beam);
 
@@ -197,7 +197,7 @@ GAME_BODY(Missile_UpdateBeam, s32, ObjectP o, ProjWorkP work) {
     q->end.w = k_BeamPointW;
     q->delta = *beam;
     q->dir = *d;
-    q->length = k_BeamLength;
+    q->length = k_BeamRayLength;
     q->hitDist = k_BeamQueryLimit;
     const u32 hits = Obj_QueryCollision(g, q, mask);
     if (hits != 0) {

@@ -38,7 +38,7 @@ IMAGE_CONST(0x08a45168, f32, k_BeamAimScaleY);
 IMAGE_CONST(0x08a4516c, f32, k_BeamAimRadiusSq);
 // The ray.
 IMAGE_CONST(0x08a45178, f32, k_BeamFallbackScale);
-IMAGE_CONST(0x08a4517c, f32, k_BeamLength);
+IMAGE_CONST(0x08a4517c, f32, k_BeamRayLength);
 IMAGE_CONST(0x08a45180, f32, k_BeamPointW);
 IMAGE_CONST(0x08a45184, f32, k_BeamQueryLimit);
 IMAGE_CONST(0x08a45188, f32, k_BeamHitFxParam);

@@ -7,10 +7,20 @@
 
 #include "runtime/core/guest_memory.h"
 
+KESTRIN_LINK_SECTION(DataSymbol, kestrin_data_symbols);
+
 namespace {
 
+// The declarations' records start the registry, one of each.
 std::vector<DataSymbol>& registry() {
-  static std::vector<DataSymbol> r;
+  static std::vector<DataSymbol> r =
+      link_records_unique(link_records(__start_kestrin_data_symbols, __stop_kestrin_data_symbols),
+                          [](const DataSymbol& a, const DataSymbol& b) {
+                            if (a.addr != b.addr) return a.addr < b.addr;
+                            if (a.size != b.size) return a.size < b.size;
+                            if (a.alias != b.alias) return b.alias;
+                            return std::strcmp(a.name, b.name) < 0;
+                          });
   return r;
 }
 

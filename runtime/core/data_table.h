@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "runtime/core/link_records.h"
 #include "runtime/core/types.h"
 
 struct DataSymbol {
@@ -13,7 +14,8 @@ struct DataSymbol {
   bool alias = false;  // a second name of the global at addr, listed after its own
 };
 
-// Adds a global (normally through DataRegistrar, at static-initialisation time).
+// Adds a global. Game code's declarations leave theirs as records in the section
+// kestrin_data_symbols (runtime/core/link_records.h); tests add theirs here.
 void data_registry_add(u32 addr, const char* name, u32 size, bool alias = false);
 // Every registered global ordered by address, then its own names before second names, then by
 // name. A name registered twice at
@@ -21,12 +23,6 @@ void data_registry_add(u32 addr, const char* name, u32 size, bool alias = false)
 std::vector<DataSymbol> data_registry();
 // Takes the registry back to what was registered before main (tests add theirs on top).
 void data_registry_reset();
-
-struct DataRegistrar {
-  DataRegistrar(u32 addr, const char* name, u32 size, bool alias = false) {
-    data_registry_add(addr, name, size, alias);
-  }
-};
 
 // Start values of data with no place in the game's image (provisional addresses): names,
 // tables and flags the image would hold. The program writes them into guest memory once the

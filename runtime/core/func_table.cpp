@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -207,9 +208,22 @@ void func_table_build() {
   g_func_direct = s_direct.data();
 }
 
+KESTRIN_LINK_SECTION(FuncAlias, kestrin_func_aliases);
+KESTRIN_LINK_SECTION(FuncDecl, kestrin_func_decls);
+KESTRIN_LINK_SECTION(FuncReach, kestrin_func_reach);
+
 namespace {
+// A name at an address, ordered by address, then name.
+template <typename T>
+bool by_addr_and_name(const T& a, const T& b) {
+  if (a.addr != b.addr) return a.addr < b.addr;
+  return std::strcmp(a.name, b.name) < 0;
+}
+
+// The declarations' records start each registry, one of each.
 std::vector<FuncAlias>& alias_registry() {
-  static std::vector<FuncAlias> r;
+  static std::vector<FuncAlias> r = link_records_unique(
+      link_records(__start_kestrin_func_aliases, __stop_kestrin_func_aliases), by_addr_and_name<FuncAlias>);
   return r;
 }
 size_t s_alias_baseline = kNoBaseline;
@@ -221,17 +235,16 @@ const std::vector<FuncAlias>& func_aliases() { return alias_registry(); }
 
 namespace {
 std::vector<FuncDecl>& decl_registry() {
-  static std::vector<FuncDecl> r;
+  static std::vector<FuncDecl> r = link_records_unique(
+      link_records(__start_kestrin_func_decls, __stop_kestrin_func_decls), by_addr_and_name<FuncDecl>);
   return r;
 }
 size_t s_decl_baseline = kNoBaseline;
 
-struct Reach {
-  u32 addr;
-  u8 how;
-};
-std::vector<Reach>& reach_registry() {
-  static std::vector<Reach> r;
+std::vector<FuncReach>& reach_registry() {
+  static std::vector<FuncReach> r = link_records_unique(
+      link_records(__start_kestrin_func_reach, __stop_kestrin_func_reach),
+      [](const FuncReach& a, const FuncReach& b) { return a.addr != b.addr ? a.addr < b.addr : a.how < b.how; });
   return r;
 }
 size_t s_reach_baseline = kNoBaseline;
@@ -245,7 +258,7 @@ void func_reach_add(u32 addr, u8 how) { reach_registry().push_back({addr, how});
 
 u8 func_reach(u32 addr) {
   u8 how = 0;
-  for (const Reach& r : reach_registry())
+  for (const FuncReach& r : reach_registry())
     if (r.addr == addr) how |= r.how;
   return how;
 }

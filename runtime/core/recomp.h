@@ -4,6 +4,7 @@
 #pragma once
 #include "runtime/core/guest_context.h"
 #include "runtime/core/guest_memory.h"
+#include "runtime/core/link_records.h"
 
 #include <vector>
 
@@ -48,11 +49,9 @@ struct FuncAlias {
   const char* name;
 };
 void func_alias_add(u32 addr, const char* alias);
-// Every alias registered (at static initialisation, or by tests after it).
+// Every alias: those game code declares (records in the section kestrin_func_aliases, see
+// runtime/core/link_records.h), each once, then those tests add.
 const std::vector<FuncAlias>& func_aliases();
-struct FuncAliasRegistrar {
-  FuncAliasRegistrar(u32 addr, const char* alias) { func_alias_add(addr, alias); }
-};
 
 // Every declared game function, with or without a body in the table: the symbol table lists
 // them all, and says which ones the table runs.
@@ -61,18 +60,23 @@ struct FuncDecl {
   const char* name;
 };
 void func_decl_add(u32 addr, const char* name);
+// Those game code declares (records in the section kestrin_func_decls), each once, then those
+// tests add.
 const std::vector<FuncDecl>& func_decls();
-struct FuncDeclRegistrar {
-  FuncDeclRegistrar(u32 addr, const char* name) { func_decl_add(addr, name); }
-};
 
 // How game code reaches a function: through its call stub (direct), or through an address
 // held in a register or in data (indirect: class handlers, callbacks, thread entries). The
-// layer records both at static initialisation; the symbol table reports them as call kinds.
+// layer records both (GAME_REACHED_BY_ADDRESS leaves records in the section kestrin_func_reach;
+// call stubs register at static initialisation); the symbol table reports them as call kinds.
 enum : u8 { kReachDirect = 1, kReachIndirect = 2 };
+struct FuncReach {
+  u32 addr;
+  u8 how;
+};
 void func_reach_add(u32 addr, u8 how);
 // The kReach bits recorded for addr (0 when no code reaches it yet).
 u8 func_reach(u32 addr);
+// Where a call stub or an FnPtr records how code reaches a function (game_detail::reached).
 struct FuncReachRegistrar {
   FuncReachRegistrar(u32 addr, u8 how) { func_reach_add(addr, how); }
 };

@@ -32,6 +32,7 @@
 #include "runtime/core/sha256.h"
 #include "game/flow/frontend/navigation.h"
 #include "runtime/ge/texture/image_codec.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/synthetic_front.h"
 #include "tests/support/synthetic_game.h"
 #include "tests/support/synthetic_road.h"
@@ -241,13 +242,13 @@ class Startup : public ::testing::Test {
   // The test build with the test disc's executable accepted.
   Outcome run_test_build(const std::vector<std::string>& args, std::map<std::string, const char*> env = {}) {
     env.emplace("KESTRIN_TEST_BOOT_SHA256", disc.digest_hex.c_str());
-    return run_program(KESTRIN_TEST_PROGRAM, args, dir.path(), env);
+    return run_program(kTestProgramPath, args, dir.path(), env);
   }
 };
 
 TEST_F(Startup, HelpAndVersion) {
   for (const char* arg : {"--help", "-h"}) {
-    const Outcome r = run_program(KESTRIN_PROGRAM, {arg, "ignored.iso"}, dir.path());
+    const Outcome r = run_program(kProgramPath, {arg, "ignored.iso"}, dir.path());
     EXPECT_EQ(r.exit_code, 0) << arg << describe(r);
     EXPECT_EQ(r.out.substr(0, k_usage.size()), k_usage) << arg;
     // Where the player's files are, and where to read on.
@@ -264,7 +265,7 @@ TEST_F(Startup, HelpAndVersion) {
           accepted += "0123456789abcdef"[boot_expected_digest()[i] & 15];
   }
   for (const char* arg : {"--version", "-v"}) {
-    const Outcome r = run_program(KESTRIN_PROGRAM, {arg}, dir.path());
+    const Outcome r = run_program(kProgramPath, {arg}, dir.path());
     EXPECT_EQ(r.exit_code, 0) << arg << describe(r);
     EXPECT_THAT(r.out, ::testing::StartsWith("kestrin-sdl3 " KESTRIN_VERSION ", built ")) << arg;
     EXPECT_THAT(r.out, HasSubstr("\naccepted game executable (PSP_GAME/SYSDIR/BOOT.BIN) SHA-256: " + accepted + "\n"));
@@ -299,7 +300,7 @@ TEST_F(Startup, CommandLineErrors) {
       {{"image.bin", "game.iso", "more"}, "unexpected argument more"},
   };
   for (const auto& c : cases) {
-    const Outcome r = run_program(KESTRIN_PROGRAM, c.args, dir.path());
+    const Outcome r = run_program(kProgramPath, c.args, dir.path());
     EXPECT_EQ(r.exit_code, 2) << c.error << describe(r);
     EXPECT_EQ(r.err.substr(0, c.error.size() + 2 + k_usage.size()), c.error + "\n\n" + k_usage) << c.error;
     EXPECT_EQ(r.out, "") << c.error;
@@ -365,7 +366,7 @@ TEST_F(Startup, FindsExactlyOneIsoInTheWorkingDirectory) {
     for (const std::string& f : c.files) fixture_write_file(cwd / f, std::string(4096, 'x'));
     for (const std::string& d : c.dirs) std::filesystem::create_directory(cwd / d);
     for (const char* mode : {"--iso", "--check-iso"}) {
-      const Outcome r = run_program(KESTRIN_PROGRAM, {mode}, cwd.path());
+      const Outcome r = run_program(kProgramPath, {mode}, cwd.path());
       EXPECT_EQ(r.exit_code, 2) << c.what << " " << mode << describe(r);
       EXPECT_EQ(r.err, c.err(cwd.path(), mode == std::string("--iso") ? k_name_iso : k_name_check))
           << c.what << " " << mode;
@@ -397,13 +398,13 @@ TEST_F(Startup, OpeningErrorsNameTheReason) {
     // The administrator reads every file: the permission case then runs as another user, from
     // a folder that user may enter.
     const bool as_nobody = c.reason == "Permission denied" && geteuid() == 0;
-    const Outcome r = finish(start_program(KESTRIN_PROGRAM, {c.mode, c.path}, as_nobody ? "/" : dir.path(), {},
+    const Outcome r = finish(start_program(kProgramPath, {c.mode, c.path}, as_nobody ? "/" : dir.path(), {},
                                            as_nobody ? kNobody : uid_t(-1)));
     EXPECT_EQ(r.exit_code, 2) << c.path << describe(r);
     EXPECT_EQ(r.err, cannot_read(c.path, c.reason, c.advice));
   }
   // A relative path is named in full.
-  const Outcome r = run_program(KESTRIN_PROGRAM, {"--iso", "absent.iso"}, dir.path());
+  const Outcome r = run_program(kProgramPath, {"--iso", "absent.iso"}, dir.path());
   EXPECT_EQ(r.err, cannot_read(dir / "absent.iso", "No such file or directory"));
 }
 
@@ -411,8 +412,8 @@ TEST_F(Startup, OpeningErrorsNameTheReason) {
 TEST_F(Startup, NoArgumentSearchesTheProgramsFolder) {
   const std::string program = dir / "kestrin-sdl3";
   std::error_code ec;
-  std::filesystem::create_hard_link(KESTRIN_PROGRAM, program, ec);
-  if (ec) std::filesystem::copy_file(KESTRIN_PROGRAM, program);
+  std::filesystem::create_hard_link(kProgramPath, program, ec);
+  if (ec) std::filesystem::copy_file(kProgramPath, program);
   TempDir elsewhere;
   fixture_write_file(elsewhere / "game.iso", std::string(4096, 'x'));
 
@@ -465,7 +466,7 @@ TEST_F(Startup, DigestSectionPinsThePlayersDisc) {
   const std::string path = dir / "my disc's copy.iso";
   disc.write(path);
   std::map<std::string, const char*> digestless{{"KESTRIN_TEST_BOOT_SHA256", k_zero_digest}};
-  Outcome r = run_program(KESTRIN_TEST_PROGRAM, {"--check-iso", path}, dir.path(), digestless);
+  Outcome r = run_program(kTestProgramPath, {"--check-iso", path}, dir.path(), digestless);
   EXPECT_EQ(r.exit_code, 2) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("SHA-256 " + disc.digest_hex + "\n"));
   const std::string run_sh = source_dir() + "/scripts/run.sh";
@@ -477,21 +478,21 @@ TEST_F(Startup, DigestSectionPinsThePlayersDisc) {
   // The disc's path is one word of the command, as a shell reads it.
   EXPECT_EQ(run_program("/bin/sh", {"-c", "printf %s " + word}, dir.path()).out, path);
   // Play mode gives the same advice.
-  r = run_program(KESTRIN_TEST_PROGRAM, {"--iso", path}, dir.path(), digestless);
+  r = run_program(kTestProgramPath, {"--iso", path}, dir.path(), digestless);
   EXPECT_EQ(r.exit_code, 2) << describe(r);
   EXPECT_THAT(r.err, HasSubstr(command));
 
   // The build given that digest boots the disc.
   const std::string pinned = r.err.substr(r.err.find("KESTRIN_BOOT_SHA256=") + 20, 64);
   ASSERT_EQ(pinned, disc.digest_hex);
-  r = run_program(KESTRIN_TEST_PROGRAM, {"--iso", path}, dir.path(), {{"KESTRIN_TEST_BOOT_SHA256", pinned.c_str()}});
+  r = run_program(kTestProgramPath, {"--iso", path}, dir.path(), {{"KESTRIN_TEST_BOOT_SHA256", pinned.c_str()}});
   EXPECT_EQ(r.exit_code, 0) << describe(r);
   EXPECT_THAT(r.out, HasSubstr(k_verified));
   EXPECT_THAT(r.out, HasSubstr("[kestrin] entering module at 08804128\n"));
 
   // Another release gets no such advice, with a digest or without one.
   disc.write(dir / "other.iso", disc.boot, "QZTB61937");
-  r = run_program(KESTRIN_TEST_PROGRAM, {"--check-iso", "other.iso"}, dir.path(), digestless);
+  r = run_program(kTestProgramPath, {"--check-iso", "other.iso"}, dir.path(), digestless);
   EXPECT_EQ(r.exit_code, 2) << describe(r);
   EXPECT_THAT(r.err, HasSubstr("its disc id is QZTB61937"));
   EXPECT_THAT(r.err, Not(HasSubstr("KESTRIN_BOOT_SHA256=")));
@@ -569,7 +570,7 @@ TEST_F(Startup, PlayModeRefusesAModifiedDisc) {
 TEST_F(Startup, DeveloperLaunch) {
   // An image of 0 bytes is refused before anything starts.
   fixture_write_file(dir / "empty.bin", std::string());
-  Outcome r = run_program(KESTRIN_PROGRAM, {"empty.bin", "game.iso"}, dir.path());
+  Outcome r = run_program(kProgramPath, {"empty.bin", "game.iso"}, dir.path());
   EXPECT_EQ(r.exit_code, 1) << describe(r);
   EXPECT_THAT(r.err, HasSubstr("[kestrin] implausible image size 0\n"));
   EXPECT_THAT(r.out, Not(HasSubstr("[kestrin] loaded")));
@@ -596,7 +597,7 @@ TEST_F(Startup, DeveloperLaunch) {
 
 // The rasteriser's self-test runs without any disc and answers in the exit code.
 TEST_F(Startup, SelfTestNeedsNoDisc) {
-  const Outcome r = run_program(KESTRIN_PROGRAM, {"--selftest"}, dir.path());
+  const Outcome r = run_program(kProgramPath, {"--selftest"}, dir.path());
   EXPECT_EQ(r.exit_code, 0) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("[kestrin] build "));
   EXPECT_THAT(r.out, Not(HasSubstr("[kestrin] loaded")));
@@ -627,7 +628,7 @@ TEST_F(Startup, FaultIsReportedThenEndsTheProcess) {
 // started. The program's own build refuses the test disc: a build without the digest says so.
 TEST_F(Startup, LauncherStartsPlayModeBesideTheProgram) {
   disc.write(dir / "dropped.iso");
-  const Outcome r = run_program("/bin/sh", {KESTRIN_LAUNCHER, "dropped.iso"}, dir.path());
+  const Outcome r = run_program("/bin/sh", {kLauncherPath, "dropped.iso"}, dir.path());
   EXPECT_EQ(r.exit_code, 2) << describe(r);
   EXPECT_EQ(r.err.substr(0, k_no_digest.size()), boot_digest_missing() ? k_no_digest : k_modified);
   EXPECT_THAT(r.out, HasSubstr("[kestrin] build "));
@@ -637,13 +638,13 @@ TEST_F(Startup, LauncherStartsPlayModeBesideTheProgram) {
 // The launcher's own options: its usage, the program's version, and nothing taken for a disc.
 TEST_F(Startup, LauncherHelpAndOptions) {
   const std::string usage = "usage: Play.sh [DISC]\n";
-  Outcome r = run_program("/bin/sh", {KESTRIN_LAUNCHER, "--help"}, dir.path());
+  Outcome r = run_program("/bin/sh", {kLauncherPath, "--help"}, dir.path());
   EXPECT_EQ(r.exit_code, 0) << describe(r);
   EXPECT_THAT(r.out, ::testing::StartsWith(usage));
   EXPECT_THAT(r.out, HasSubstr("Your settings, key bindings and saves live in " + (dir / "data/kestrin") + "\n"));
   EXPECT_FALSE(std::filesystem::exists(dir / "data/kestrin"));  // nothing is started
 
-  r = run_program("/bin/sh", {KESTRIN_LAUNCHER, "--version"}, dir.path());
+  r = run_program("/bin/sh", {kLauncherPath, "--version"}, dir.path());
   EXPECT_EQ(r.exit_code, 0) << describe(r);
   EXPECT_THAT(r.out, ::testing::StartsWith("kestrin-sdl3 " KESTRIN_VERSION));
 
@@ -651,8 +652,8 @@ TEST_F(Startup, LauncherHelpAndOptions) {
     std::vector<std::string> args;
     std::string error;
   } cases[] = {
-      {{KESTRIN_LAUNCHER, "--bogus"}, "unknown option --bogus\n"},
-      {{KESTRIN_LAUNCHER, "a.iso", "b.iso"}, "Play.sh takes one disc; it was given 2\n"},
+      {{kLauncherPath, "--bogus"}, "unknown option --bogus\n"},
+      {{kLauncherPath, "a.iso", "b.iso"}, "Play.sh takes one disc; it was given 2\n"},
   };
   for (const auto& c : cases) {
     r = run_program("/bin/sh", c.args, dir.path());
@@ -692,7 +693,7 @@ TEST_F(Startup, StopSignalsEndTheRun) {
   disc.write(dir / "game.iso");
   std::map<std::string, const char*> env{{"KESTRIN_TEST_BOOT_SHA256", disc.digest_hex.c_str()},
                                          {"KESTRIN_TEST_ENTRY", "run"}};
-  Child child = start_program(KESTRIN_TEST_PROGRAM, {"--iso", "game.iso"}, dir.path(), env);
+  Child child = start_program(kTestProgramPath, {"--iso", "game.iso"}, dir.path(), env);
   ASSERT_TRUE(wait_for_output(child, "[kestrin] module_start returned")) << describe(finish(child));
   auto sent = std::chrono::steady_clock::now();
   kill(child.pid, SIGTERM);
@@ -706,7 +707,7 @@ TEST_F(Startup, StopSignalsEndTheRun) {
 
   fixture_write_file(dir / "image.bin", std::string(16, '\0'));
   env["KESTRIN_TEST_ENTRY"] = "hang";
-  child = start_program(KESTRIN_TEST_PROGRAM, {"image.bin"}, dir.path(), env);
+  child = start_program(kTestProgramPath, {"image.bin"}, dir.path(), env);
   ASSERT_TRUE(wait_for_output(child, "[kestrin] entering module")) << describe(finish(child));
   sent = std::chrono::steady_clock::now();
   kill(child.pid, SIGINT);
@@ -746,10 +747,10 @@ TEST_F(Startup, SaveThroughTheLauncherSurvivesDeletingTheBuild) {
   const std::string build = dir / "build", data = dir / "xdg";
   const auto make_build = [&] {
     std::filesystem::create_directories(build);
-    std::filesystem::copy_file(KESTRIN_LAUNCHER, build + "/Play.sh");
+    std::filesystem::copy_file(kLauncherPath, build + "/Play.sh");
     std::error_code ec;
-    std::filesystem::create_hard_link(KESTRIN_TEST_PROGRAM, build + "/kestrin-sdl3", ec);
-    if (ec) std::filesystem::copy_file(KESTRIN_TEST_PROGRAM, build + "/kestrin-sdl3");
+    std::filesystem::create_hard_link(kTestProgramPath, build + "/kestrin-sdl3", ec);
+    if (ec) std::filesystem::copy_file(kTestProgramPath, build + "/kestrin-sdl3");
     disc.write(build + "/game.iso");
   };
   const std::map<std::string, const char*> env{{"KESTRIN_TEST_BOOT_SHA256", disc.digest_hex.c_str()},
@@ -806,7 +807,7 @@ class GameBoot : public ::testing::Test {
                 {"KESTRIN_THREADDUMP", dump_at.c_str()},
                 {"KESTRIN_FRAMEDUMP", dump.c_str()},
                 {"KESTRIN_FRAMEDUMP_EVERY", dump_every}});
-    return run_program(KESTRIN_TEST_PROGRAM, {"--iso", "game.iso"}, dir.path(), env);
+    return run_program(kTestProgramPath, {"--iso", "game.iso"}, dir.path(), env);
   }
 
   // The navigation's word that holds the current screen in its low byte.
@@ -934,7 +935,7 @@ TEST_F(GameBoot, ScriptedRunEndsWithTheMissionResult) {
     EXPECT_TRUE(SyntheticGame::write_fonts(dir.path()));
     const std::string digest = game.digest_hex();
     const Outcome r =
-        run_program(KESTRIN_TEST_PROGRAM,
+        run_program(kTestProgramPath,
                     {"--iso", "game.iso", "--frames", "200", "--script", script, "--hash-file", hashes}, dir.path(),
                     {{"KESTRIN_TEST_BOOT_SHA256", digest.c_str()},
                      {"KESTRIN_TEST_ENTRY", "game"},
@@ -1061,7 +1062,7 @@ void GameBoot::walk_the_road(bool vulkan, const char* fps, int runs, std::vector
     const std::string hashes = dir / ("hash" + std::to_string(run) + ".csv");
     // Each run takes its moments afresh.
     std::filesystem::remove_all(moments);
-    const Outcome r = run_program(KESTRIN_TEST_PROGRAM,
+    const Outcome r = run_program(kTestProgramPath,
                                   {"--iso", "game.iso", "--frames", frames, "--script", script, "--hash-file", hashes},
                                   dir.path(), env);
     if (vulkan && r.out.find(" swapchain, gamepad ") == std::string::npos)

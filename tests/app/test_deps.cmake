@@ -9,7 +9,5 @@ add_dependencies(${test_target} kestrin-sdl3 kestrin-sdl3-test kestrin_launcher)
 set_target_properties(${test_target} PROPERTIES KESTRIN_TESTS_PER_SHARD 2)
 # The synthetic disc the game boots from is built from the game code's own addresses.
 target_link_libraries(${test_target} PRIVATE kestrin_fixtures kestrin_synthetic_game)
-target_compile_definitions(${test_target} PRIVATE
-  KESTRIN_PROGRAM="$<TARGET_FILE:kestrin-sdl3>"
-  KESTRIN_TEST_PROGRAM="$<TARGET_FILE:kestrin-sdl3-test>"
-  KESTRIN_LAUNCHER="${CMAKE_BINARY_DIR}/Play.sh")
+kestrin_build_paths(${test_target} kProgramPath $<TARGET_FILE:kestrin-sdl3>
+                    kTestProgramPath $<TARGET_FILE:kestrin-sdl3-test> kLauncherPath ${CMAKE_BINARY_DIR}/Play.sh)

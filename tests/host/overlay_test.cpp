@@ -15,6 +15,7 @@
 #include "runtime/host/ui.h"
 #include "runtime/host/ui_internal.h"
 #include "tests/host/host_files.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/imgui_headless.h"
 #include "tests/support/test_machine.h"
 
@@ -376,15 +377,15 @@ TEST(HardwareStats, WorkerSamplesWhileShownAndOldSamplesReadAsNotAvailable) {
 }
 
 TEST(HardwareStats, DeviceFigureComesFromTheNvidiaLibraryWhenItHasTheDevice) {
-  void* lib = dlopen(KESTRIN_FAKE_NVML, RTLD_NOW);
+  void* lib = dlopen(kFakeNvmlPath, RTLD_NOW);
   ASSERT_NE(lib, nullptr);
   auto set_gpu = reinterpret_cast<void (*)(unsigned)>(dlsym(lib, "fake_nvml_set_gpu"));
   ASSERT_NE(set_gpu, nullptr);
   NvidiaUsage nvidia;
   std::string said = capture_stderr([&] {
-    EXPECT_FALSE(nvidia.open("", KESTRIN_FAKE_NVML));  // not an NVIDIA device
-    EXPECT_FALSE(nvidia.open("00000000:02:00.0", KESTRIN_FAKE_NVML));
-    EXPECT_TRUE(nvidia.open("00000000:01:00.0", KESTRIN_FAKE_NVML));
+    EXPECT_FALSE(nvidia.open("", kFakeNvmlPath));  // not an NVIDIA device
+    EXPECT_FALSE(nvidia.open("00000000:02:00.0", kFakeNvmlPath));
+    EXPECT_TRUE(nvidia.open("00000000:01:00.0", kFakeNvmlPath));
   });
   EXPECT_THAT(said, HasSubstr("[hardware] NVIDIA driver telemetry for 00000000:02:00.0: unavailable"));
   EXPECT_THAT(said, HasSubstr("[hardware] NVIDIA driver telemetry for 00000000:01:00.0: available"));
@@ -397,7 +398,7 @@ TEST(HardwareStats, DeviceFigureComesFromTheNvidiaLibraryWhenItHasTheDevice) {
 
   HardwareSampler sampler;
   sampler.proc_stat = "/nonexistent/stat";
-  capture_stderr([&] { ASSERT_TRUE(sampler.nvidia.open("00000000:01:00.0", KESTRIN_FAKE_NVML)); });
+  capture_stderr([&] { ASSERT_TRUE(sampler.nvidia.open("00000000:01:00.0", kFakeNvmlPath)); });
   set_gpu(64);
   HardwareStats out{};
   sampler.sample(&out);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "runtime/core/data_table.h"
+#include "tests/support/build_paths.h"
 
 GuestMachine::GuestMachine() {
   ram = guest_ram_init();
@@ -76,9 +77,10 @@ ScopedEnv::~ScopedEnv() {
     unsetenv(name_.c_str());
 }
 
-// The one place the source folder is compiled in: every other test source stays the same
-// whichever folder the project is built from, so a compiler cache serves it to another clone.
-std::string source_dir() { return KESTRIN_SOURCE_DIR; }
+// The source folder comes from a source of its own that CMake generates (kestrin_build_paths):
+// every test source stays the same whichever folder the project is built from, so a compiler
+// cache serves it to another clone.
+std::string source_dir() { return kSourceDir; }
 
 std::string shared_data_dir() {
   if (const char* env = std::getenv("KESTRIN_SHARED_DATA")) return env;

@@ -20,6 +20,7 @@
 
 #include "runtime/core/boot.h"
 #include "runtime/core/iso.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/test_machine.h"
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/files.h"
@@ -326,7 +327,7 @@ TEST(PrxLoad, ImageIsTheProgramsRelocatedImage) {
   EXPECT_EQ(fixture_rd32(reinterpret_cast<const u8*>(image.data())), 0x08804410u);
 
   // The developer launch loads it at its address.
-  const Outcome launch = run(KESTRIN_TEST_PROGRAM, {dir / "generated/image.bin", dir / "none.iso"},
+  const Outcome launch = run(kTestProgramPath, {dir / "generated/image.bin", dir / "none.iso"},
                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "KESTRIN_WATCHDOG_S=0",
                               "KESTRIN_SETTINGS=" + (dir / "kestrin.toml")});
   EXPECT_EQ(launch.status, 0) << describe(launch);

@@ -46,7 +46,7 @@ class Beam : public ProjectileTest {
     m.plant(k_BeamAimScaleY, 100.0f);
     m.plant(k_BeamAimRadiusSq, 400.0f);
     m.plant(k_BeamFallbackScale, 2.0f);
-    m.plant(k_BeamLength, 1000.0f);
+    m.plant(k_BeamRayLength, 1000.0f);
     m.plant(k_BeamPointW, 1.0f);
     m.plant(k_BeamQueryLimit, 900.0f);
     m.plant(k_BeamHitFxParam, 4.0f);
