@@ -8,15 +8,17 @@
 #
 #   scripts/fuzz.sh build                   configure and build every harness and the seed writer
 #   scripts/fuzz.sh list                    the readers that have a harness
-#   scripts/fuzz.sh replay [reader...]      run every seed and regression input once
+#   scripts/fuzz.sh replay [reader...]      run every seed and regression input once (the
+#                                           readers side by side, KESTRIN_JOBS at a time)
 #   scripts/fuzz.sh run [-t seconds] [-n runs] [-j workers] [reader...]
 #                                           fuzz each reader (all by default) for the given time
 #                                           or number of runs, whichever ends first, with up to
 #                                           `workers` processes at a time (one reader alone
-#                                           gets them all); prints executions and findings
-#   scripts/fuzz.sh ci                      build, replay, then fuzz every reader briefly, as
-#                                           many at a time as KESTRIN_FUZZ_JOBS (default: every
-#                                           core), each for KESTRIN_FUZZ_SECONDS (default: 20
+#                                           gets them all, each for that time); prints each
+#                                           reader's executions, seconds fuzzed and findings
+#   scripts/fuzz.sh ci                      build, replay, then fuzz every reader briefly on
+#                                           KESTRIN_FUZZ_JOBS processes (default: every core),
+#                                           each reader for KESTRIN_FUZZ_SECONDS (default: 20
 #                                           on 8 cores, scaled to the jobs, so that the phase
 #                                           takes as long on 2 cores as on 8)
 #   scripts/fuzz.sh seeds                   rewrite tests/fuzz/corpus with the seed writer
@@ -133,18 +135,19 @@ replay_one() {
   fi
 }
 
-# One fuzzing process: reader, instance number, seconds, runs (0: no limit).
+# One fuzzing process: reader, instance number, seconds, runs (0: no limit), the folder in
+# work/<reader>/ that gets the new inputs it finds (default: corpus).
 fuzz_one() {
-  local r=$1 i=$2 seconds=$3 runs=$4
+  local r=$1 i=$2 seconds=$3 runs=$4 corpus=${5:-corpus}
   local work="$build/work/$r" log="$build/work/$r/fuzz-$i.log"
-  mkdir -p "$work/corpus" "$build/findings"
+  mkdir -p "$work/$corpus" "$build/findings"
   local dirs limits=(-max_total_time="$seconds")
   mapfile -t dirs < <(inputs "$r")
   [ "$runs" -gt 0 ] && limits+=(-runs="$runs")
   local start=$SECONDS status=0
   # shellcheck disable=SC2046
   "$build/tests/fuzz/fuzz_$r" "${fuzz_flags[@]}" "${limits[@]}" -seed=$((i + 1)) $(dict_of "$r") \
-    -artifact_prefix="$build/findings/$r-" "$work/corpus" "${dirs[@]}" >"$log" 2>&1 || status=$?
+    -artifact_prefix="$build/findings/$r-" "$work/$corpus" "${dirs[@]}" >"$log" 2>&1 || status=$?
   local execs
   execs=$(grep -Eo '^Done [0-9]+ runs' "$log" | grep -Eo '[0-9]+' | tail -1 || true)
   [ -z "$execs" ] && execs=$(grep -Eo '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
@@ -155,6 +158,56 @@ fuzz_one() {
   fi
   printf '%s\t%s\t%s\t%s\n' "$r" "${execs:-0}" "$((SECONDS - start))" "$result" >"$work/result-$i"
   [ "$status" -eq 0 ]
+}
+
+# Replays the named readers' inputs, `jobs` readers at a time; prints their results in the
+# order named and fails when one failed.
+replay_many() {
+  local r status=0
+  for r in "$@"; do
+    mkdir -p "$build/work/$r"
+    rm -f "$build/work/$r/replay.result"
+  done
+  export -f replay_one inputs
+  export build fuzz_src
+  export fuzz_flags_str="${fuzz_flags[*]}"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I '{}' bash -c \
+    'fuzz_flags=($fuzz_flags_str); replay_one "$1" >"$build/work/$1/replay.out" 2>&1 && echo ok >"$build/work/$1/replay.result"' _ '{}' || true
+  for r in "$@"; do
+    cat "$build/work/$r/replay.out"
+    [ -f "$build/work/$r/replay.result" ] || status=1
+  done
+  return $status
+}
+
+# The plan of a fuzzing run: lines "worker reader part seconds runs". Each reader is fuzzed for
+# `seconds` (and at most `runs` executions, 0: no limit) on `workers` processes side by side,
+# all of them ending together: the readers are laid end to end along the workers' time lines,
+# each line as long as the total divided among the workers, and a reader that reaches the end
+# of a line goes on at the start of the next one, its time (and runs) split between the two
+# parts. Its parts never run at the same time: the first ends its line, the second starts the
+# next, and no reader is longer than a line. So no worker idles while another has a queue of
+# whole readers left (with 25 readers on 8 workers, 63 s for 20 s each instead of four rounds,
+# 80 s). A second part keeps the inputs it finds in a folder of its own (work/<reader>/corpus-1):
+# starting from the first part's, it would spend its time running them again.
+plan() {
+  local seconds=$1 runs=$2 workers=$3
+  shift 3
+  local line=$((($# * seconds + workers - 1) / workers))
+  [ "$line" -ge "$seconds" ] || line=$seconds
+  local worker=0 used=0 r left part slice slice_runs
+  for r in "$@"; do
+    left=$seconds part=0
+    while [ "$left" -gt 0 ]; do
+      slice=$((line - used))
+      [ "$slice" -le "$left" ] || slice=$left
+      slice_runs=0
+      [ "$runs" -eq 0 ] || slice_runs=$(((runs * slice + seconds - 1) / seconds))
+      echo "$worker $r $part $slice $slice_runs"
+      left=$((left - slice)) used=$((used + slice)) part=$((part + 1))
+      if [ "$used" -ge "$line" ]; then worker=$((worker + 1)) used=0; fi
+    done
+  done
 }
 
 run() {
@@ -170,23 +223,32 @@ run() {
   local list names
   names=$(pick "$@") || exit 2
   mapfile -t list <<<"$names"
-  # One reader alone runs `workers` processes; several readers run one process each.
-  local tasks=() r i
+  # One reader alone runs `workers` processes for the whole time; several share the workers.
+  local tasks r i
   if [ ${#list[@]} -eq 1 ]; then
-    for ((i = 0; i < workers; i++)); do tasks+=("${list[0]} $i"); done
+    tasks=$(for ((i = 0; i < workers; i++)); do echo "$i ${list[0]} $i $seconds $runs"; done)
   else
-    for r in "${list[@]}"; do tasks+=("$r 0"); done
+    tasks=$(plan "$seconds" "$runs" "$workers" "${list[@]}")
   fi
   for r in "${list[@]}"; do rm -f "$build/work/$r"/result-*; done
-  export -f fuzz_one inputs dict_of
-  export build fuzz_src
-  export fuzz_flags_str="${fuzz_flags[*]}"
-  local status=0
-  printf '%s\n' "${tasks[@]}" | xargs -P "$workers" -L 1 bash -c \
-    'fuzz_flags=($fuzz_flags_str); fuzz_one "$0" "$1" '"$seconds $runs" || status=1
+  local status=0 pids=() w
+  for ((w = 0; w < workers; w++)); do
+    (
+      failed=0
+      while read -r worker r part slice slice_runs; do
+        [ "$worker" = "$w" ] || continue
+        corpus=corpus
+        [ "$part" -eq 0 ] || [ ${#list[@]} -eq 1 ] || corpus=corpus-$part
+        fuzz_one "$r" "$part" "$slice" "$slice_runs" "$corpus" || failed=1
+      done <<<"$tasks"
+      exit $failed
+    ) &
+    pids+=($!)
+  done
+  for i in "${pids[@]}"; do wait "$i" || status=1; done
   printf '%-18s %12s %8s  %s\n' reader executions seconds result
   for r in "${list[@]}"; do
-    awk -F'\t' '{n += $2; if ($3 > t) t = $3; if ($4 != "ok") res = $4} END {
+    awk -F'\t' '{n += $2; t += $3; if ($4 != "ok") res = $4} END {
       printf "%-18s %12d %8d  %s\n", $1, n, t, res == "" ? "ok" : res }' "$build/work/$r"/result-*
   done
   return $status
@@ -198,10 +260,9 @@ case "$cmd" in
   build) build_harnesses fuzz_write_seeds ;;
   list) readers ;;
   replay)
-    status=0
-    list=$(pick "$@") || exit 2
-    for r in $list; do replay_one "$r" || status=1; done
-    exit $status ;;
+    names=$(pick "$@") || exit 2
+    # shellcheck disable=SC2086
+    replay_many $names ;;
   run) run "$@" ;;
   ci)
     start=$SECONDS
@@ -212,12 +273,8 @@ case "$cmd" in
       exit 1
     fi
     echo "[fuzz] harnesses built in $((SECONDS - start)) s"
-    replay_all() {
-      local r status=0
-      for r in $(readers); do replay_one "$r" || status=1; done
-      return $status
-    }
-    phase "fuzz replay" replay_all
+    # shellcheck disable=SC2046
+    phase "fuzz replay" replay_many $(readers)
     status=0
     workers=${KESTRIN_FUZZ_JOBS:-$(nproc)}
     seconds=${KESTRIN_FUZZ_SECONDS:-$(((20 * workers + 4) / 8))}
