@@ -26,6 +26,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/build_info.h"
 #include "app/wiring.h"
 #include "game/patches/game_facts.h"
 #include "game/patches/patches.h"
@@ -233,7 +234,7 @@ std::string shell_word(const std::string& s) {
 // A file of the source tree this program was built from: its full path while the tree is
 // there, else its path inside the tree.
 std::string source_file(const char* relative) {
-  const std::string full = std::string(KESTRIN_SOURCE_DIR) + "/" + relative;
+  const std::string full = std::string(kAppSourceDir) + "/" + relative;
   std::error_code ec;
   return std::filesystem::exists(full, ec) ? full : relative;
 }
@@ -368,8 +369,8 @@ int main(int argc, char** argv) {
   switch (launch.mode) {
     case Mode::kHelp: print_usage(stdout); return 0;
     case Mode::kVersion:
-      std::printf("kestrin-sdl3 %s, built %s %s\naccepted game executable (%s) SHA-256: %s\n", KESTRIN_VERSION,
-                  __DATE__, __TIME__, kBootBinPath, accepted_digest().c_str());
+      std::printf("kestrin-sdl3 %s, built %s\naccepted game executable (%s) SHA-256: %s\n", KESTRIN_VERSION, kBuildDate,
+                  kBootBinPath, accepted_digest().c_str());
       return 0;
     case Mode::kUsageError:
       std::fprintf(stderr, "%s\n\n", launch.error.c_str());
@@ -444,7 +445,7 @@ int main(int argc, char** argv) {
   // ---- settings and guest RAM ---------------------------------------------------------------
   gfx_settings_load();
   default_env(Switch::KESTRIN_FPS, g_gfx.native_60fps ? "60" : "30");
-  std::printf("[kestrin] build %s %s, settings %s: res_scale=%d frameskip=%d speed=%d%%\n", __DATE__, __TIME__,
+  std::printf("[kestrin] build %s, settings %s: res_scale=%d frameskip=%d speed=%d%%\n", kBuildDate,
               absolute(gfx_settings_path()).c_str(), g_gfx.res_scale, g_gfx.frameskip, g_gfx.speed_percent);
 
   if (!guest_ram_try_init()) {

@@ -23,6 +23,17 @@
 # kestrin_benchmark(<target> SOURCES <files>... [DEPS <libs>...])
 #   A Google Benchmark executable; never run by CTest.
 #
+# kestrin_unity(<target> <batch>)
+#   With KESTRIN_UNITY: <target> compiles its sources in the source tree in unity batches of
+#   <batch> sources each (0: all in one), in the order the target lists them; those added to the
+#   target later in the same folder (target_sources) join them. Each batch is a generated source
+#   that includes its sources by their paths in the tree, found through the include path, not
+#   by the clone's folder as CMake's own unity batches do: a batch then reads the same in every
+#   clone, and the compiler cache finds a new clone's batch without running the preprocessor
+#   (a game test program's batch took 3.5-6 s a compile that way, warm). A source marked
+#   SKIP_UNITY_BUILD_INCLUSION, or with compile options or definitions of its own, compiles on
+#   its own.
+#
 # kestrin_build_paths(<target> <name> <path> [<name> <path>]...)
 #   Gives <target>'s sources paths of this build (the source folder, programs the build makes;
 #   generator expressions allowed) as `extern const char <name>[]`, defined in a small source
@@ -67,9 +78,7 @@ function(kestrin_tests target)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE kestrin_testing ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   kestrin_test_compile_options(${target})
-  if(KESTRIN_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${A_BATCH})
-  endif()
+  kestrin_unity(${target} ${A_BATCH})
   if(A_HEADERS AND KESTRIN_PCH)
     target_precompile_headers(${target} REUSE_FROM ${A_HEADERS})
     kestrin_pch_user(${target})
@@ -227,13 +236,82 @@ function(kestrin_game_subsystem name)
   # In unity builds a subsystem is one batch (KESTRIN_GAME_UNITY_BATCH 0): every source includes
   # the same large headers, and its own code is small beside them. Its sources' file-local names
   # must then differ from each other's (docs/architecture.md, House rules).
-  if(KESTRIN_UNITY AND TARGET kestrin_game_${name})
+  if(TARGET kestrin_game_${name})
     get_target_property(type kestrin_game_${name} TYPE)
     if(type STREQUAL "STATIC_LIBRARY")
-      set_target_properties(kestrin_game_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRIN_GAME_UNITY_BATCH})
+      kestrin_unity(kestrin_game_${name} ${KESTRIN_GAME_UNITY_BATCH})
     endif()
   endif()
   target_link_libraries(kestrin_game INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,kestrin_game_${name}>")
+endfunction()
+
+function(kestrin_unity target batch)
+  if(KESTRIN_UNITY)
+    # Deferred to the end of the folder, so that sources added after the target's creation
+    # join its batches.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _kestrin_unity_batches [[${target}]] [[${batch}]])")
+  endif()
+endfunction()
+
+function(_kestrin_unity_batches target batch)
+  get_target_property(sources ${target} SOURCES)
+  set(members)
+  foreach(source ${sources})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${path} NORMALIZE in_tree)
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${path} NORMALIZE in_build)
+    if(NOT in_tree OR in_build OR NOT path MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    get_source_file_property(skip ${source} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(options ${source} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+    get_source_file_property(definitions ${source} TARGET_DIRECTORY ${target} COMPILE_DEFINITIONS)
+    if(skip OR options OR definitions)
+      continue()
+    endif()
+    list(APPEND members ${path})
+  endforeach()
+  list(LENGTH members count)
+  if(count LESS 2)
+    return()
+  endif()
+  if(batch LESS 1)
+    set(batch ${count})
+  endif()
+  set(index 0)
+  set(content)
+  set(in_batch 0)
+  foreach(path ${members})
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative)
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL batch)
+      _kestrin_unity_write(${target} ${index} "${content}")
+      math(EXPR index "${index} + 1")
+      set(content)
+      set(in_batch 0)
+    endif()
+  endforeach()
+  if(in_batch GREATER 0)
+    _kestrin_unity_write(${target} ${index} "${content}")
+  endif()
+  # Compiled through their batches only: taken off this target's sources (not marked as headers,
+  # which would take them off every target of the folder that compiles them).
+  get_target_property(sources ${target} SOURCES)
+  set(kept)
+  foreach(source ${sources})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
+    if(NOT path IN_LIST members)
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+endfunction()
+
+function(_kestrin_unity_write target index content)
+  set(batch_source ${CMAKE_CURRENT_BINARY_DIR}/Unity/${target}/unity_${index}.cpp)
+  file(CONFIGURE OUTPUT ${batch_source} CONTENT "// A unity batch of ${target}, generated by CMake (kestrin_unity).\n${content}" @ONLY)
+  target_sources(${target} PRIVATE ${batch_source})
 endfunction()
 
 function(kestrin_build_paths target)

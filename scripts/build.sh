@@ -23,6 +23,10 @@ options=(-DKESTRIN_WERROR=$werror)
 debug_info=""
 [ -n "${CI:-}" ] && debug_info=-g0
 options+=(-DKESTRIN_DEBUG_INFO="$debug_info")
+# CI's build links its many test programs side by side: each link on one thread (CMakeLists.txt).
+link_threads=""
+[ -n "${CI:-}" ] && link_threads=1
+options+=(-DKESTRIN_LINK_THREADS="$link_threads")
 # CI builds the test programs in unity batches (each batch one compile of several test sources),
 # which halves their compile time, each game subsystem as one batch, which quarters its, and
 # each game test program as one batch (tests/CMakeLists.txt); a developer's build keeps one

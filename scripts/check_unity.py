@@ -81,7 +81,7 @@ def main():
     if not os.path.exists(commands):
         sys.exit(f'check_unity: no {commands} (configure the build first)')
     entries = json.load(open(commands))
-    batches = [e['file'] for e in entries if '/Unity/unity_' in e['file']]
+    batches = [e['file'] for e in entries if re.search(r'/Unity/[^/]+/unity_\d+\.cpp$', e['file'])]
     if not batches:
         sys.exit(f'check_unity: {args.build} has no unity batches (configure it with -DKESTRIN_UNITY=ON)')
     with tempfile.NamedTemporaryFile('w', suffix='.query') as query, tempfile.TemporaryDirectory() as database:

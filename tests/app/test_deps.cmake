@@ -4,6 +4,7 @@
 add_executable(kestrin-sdl3-test ${PROJECT_SOURCE_DIR}/app/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/startup_entry.cpp
                ${CMAKE_CURRENT_SOURCE_DIR}/support/boot_stand_ins.cpp)
 target_link_libraries(kestrin-sdl3-test PRIVATE kestrin_app kestrin_game)
+kestrin_build_paths(kestrin-sdl3-test kAppSourceDir ${PROJECT_SOURCE_DIR})
 add_dependencies(${test_target} kestrin-sdl3 kestrin-sdl3-test kestrin_launcher)
 # Each of these tests starts the program, some of them several times: two tests a shard.
 set_target_properties(${test_target} PROPERTIES KESTRIN_TESTS_PER_SHARD 2)

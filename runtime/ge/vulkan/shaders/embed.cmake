@@ -18,4 +18,6 @@ foreach(w ${words})
     string(APPEND body "\n")
   endif()
 endforeach()
-file(WRITE ${OUT} "// Generated from ${IN}; do not edit.\n#include \"runtime/ge/vulkan/gegpu_shaders.h\"\n\nextern const u32 ${NAME}[] = {\n${body}};\nextern const u32 ${NAME}_size = ${bytes};\n")
+# The module's name only, not its folder: the source then reads the same in every clone's build.
+get_filename_component(module ${IN} NAME)
+file(WRITE ${OUT} "// Generated from ${module}; do not edit.\n#include \"runtime/ge/vulkan/gegpu_shaders.h\"\n\nextern const u32 ${NAME}[] = {\n${body}};\nextern const u32 ${NAME}_size = ${bytes};\n")
