@@ -2474,8 +2474,11 @@ Target current_target() {
                 ge_zbuf_stride()};
 }
 
-// Bounding-box pixels a queue gathers before it goes to free workers.
-constexpr u64 kJobPixels = 32768;
+// Bounding-box pixels a queue gathers before it goes to free workers: about 8,000 small
+// triangles, two or three jobs a frame of a game's scene. Every job costs each worker a wake-up
+// and a sleep and ends in a wait for its last tile, and the workers keep up with the calling
+// thread with jobs this size, so smaller jobs only add those costs.
+constexpr u64 kJobPixels = 131072;
 // Pixels (or depth entries) a clear fills for the work of one shaded pixel, in the estimate of
 // a queue's work: a screen's clear alone is not worth waking the workers.
 constexpr u64 kFillsPerPixel = 16;
