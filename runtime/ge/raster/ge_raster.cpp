@@ -325,14 +325,13 @@ struct alignas(64) Signal {
 static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
               "a futex is the atomic's own int");
 
-// Waits until done() holds: polls for at most kSpinTime while spin() holds, then sleeps on
-// signal until its word changes (whoever makes done() hold changes the word and wakes it
-// afterwards).
-template <typename F, typename S>
-inline void await(Signal& signal, F&& done, S&& spin) {
+// Waits until done() holds: polls for at most kSpinTime, then sleeps on signal until its word
+// changes (whoever makes done() hold changes the word and wakes it afterwards).
+template <typename F>
+inline void await(Signal& signal, F&& done) {
   if (done()) return;
   const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + kSpinTime;
-  for (u32 n = 1; spin(); ++n) {
+  for (u32 n = 1;; ++n) {
     _mm_pause();
     if (done()) return;
     if (n % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
@@ -342,10 +341,6 @@ inline void await(Signal& signal, F&& done, S&& spin) {
     if (done()) return;
     signal.sleep(seen);
   }
-}
-template <typename F>
-inline void await(Signal& signal, F&& done) {
-  await(signal, done, [] { return true; });
 }
 
 class Workers {
@@ -376,8 +371,6 @@ class Workers {
     gen_ = gen;
     next_ = next;
     complete_.store(false, std::memory_order_relaxed);
-    stage_due_.store(next != nullptr, std::memory_order_relaxed);
-    job_due_.store(false, std::memory_order_relaxed);
     publish(items);
     running_ = true;
   }
@@ -386,13 +379,10 @@ class Workers {
   bool drawn() const { return complete_.load(std::memory_order_acquire); }
 
   // Draws the items of the job that no worker has taken on this thread, waits for the others,
-  // and adds the workers' counters to this thread's; nothing when no job is out. another: the
-  // caller hands out the next job as soon as this one is drawn, so the workers that find its
-  // items taken poll for that one instead of going to sleep.
-  void finish(bool another = false) {
+  // and adds the workers' counters to this thread's; nothing when no job is out.
+  void finish() {
     if (!running_) return;
     running_ = false;
-    if (another) job_due_.store(true, std::memory_order_relaxed);
     const u32 gen = g_ge_state_gen;
     const int in3d = g_ge_in3d;
     for (;;) {
@@ -434,8 +424,6 @@ class Workers {
       const NextFn next = next_;
       next_ = nullptr;
       const JobStage stage = next(ctx_);
-      // What comes now is the job's last stage: a thread that finds its items taken sleeps.
-      stage_due_.store(false, std::memory_order_relaxed);
       if (stage.items > 0) {
         job_ = stage.fn;
         publish(stage.items);
@@ -487,14 +475,12 @@ class Workers {
   void loop(int index, int epoch) {
     for (;;) {
       const int last = epoch;
-      // A worker that finds a stage's items taken polls for the job's next stage, which the
-      // thread drawing the stage's last item hands out a few microseconds later, or for the
-      // next job when the calling thread waits to hand it out. Otherwise it sleeps at once: the
-      // next job comes when the calling thread has queued it, which takes longer than a spin,
-      // and the polling threads would take the cores of the threads drawing the last items.
-      await(
-          epoch_, [&] { return (epoch = epoch_.word.load(std::memory_order_acquire)) != last; },
-          [this] { return stage_due_.load(std::memory_order_relaxed) || job_due_.load(std::memory_order_relaxed); });
+      // A worker that finds a stage's items taken polls for what comes next before it sleeps:
+      // the job's next stage, which the thread drawing the stage's last item hands out a few
+      // microseconds later, or the next job, which often comes within the poll when the jobs
+      // are small (a queue ended by its state records). A sleep and the wake-up after it cost
+      // the two threads more than the bounded poll.
+      await(epoch_, [&] { return (epoch = epoch_.word.load(std::memory_order_acquire)) != last; });
       if (stopping_.load(std::memory_order_acquire)) return;
       busy_.word.fetch_add(1, std::memory_order_acq_rel);
       if (draw_items(epoch, index)) {
@@ -536,8 +522,6 @@ class Workers {
   Signal busy_;                                   // workers inside a job
   Signal stages_;                                 // +1 for every stage drawn
   alignas(64) std::atomic<bool> complete_{true};  // every stage of the job drawn
-  // The job's next stage comes within microseconds, or the next job does.
-  std::atomic<bool> stage_due_{false}, job_due_{false};
   alignas(64) std::atomic<bool> stopping_{false};
   JobFn job_ = nullptr;  // the stage's
   NextFn next_ = nullptr;
@@ -2505,11 +2489,10 @@ const PixelKey& current_key() {
   return s_key;
 }
 
-// Finishes the job the workers draw, helping with its chunks and tiles (another: the next job
-// is handed out right after).
-void finish_out(bool another = false) {
+// Finishes the job the workers draw, helping with its chunks and tiles.
+void finish_out() {
   if (!s_out) return;
-  workers().finish(another);
+  workers().finish();
   s_out->clear();
   s_out = nullptr;
 }
@@ -2517,7 +2500,7 @@ void finish_out(bool another = false) {
 // Hands the filled queue to the workers, once the job before is finished, and starts the
 // other queue.
 void submit() {
-  finish_out(true);
+  finish_out();
   Batch& b = *s_fill;
   if (b.raw_chunks.empty()) {
     const JobStage tiles = tiles_stage(&b);
