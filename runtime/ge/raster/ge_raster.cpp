@@ -409,10 +409,17 @@ class Workers {
   }
 
  private:
-  // Hands out the items of a stage as the next stage number, and wakes the workers.
+  // Hands out the items of a stage as the next stage number, in a share for each thread, and
+  // wakes the workers.
   void publish(int items) {
     done_.store(0, std::memory_order_relaxed);
-    stage_.store(++serial_ << 16 | (u64)items, std::memory_order_release);
+    ++serial_;
+    const u64 number = (u64)(u32)serial_ << 32;
+    for (int i = 0; i < count_; ++i) {
+      const u64 first = (u64)((s64)i * items / count_), end = (u64)((s64)(i + 1) * items / count_);
+      shares_[i].left.store(number | first << 16 | end, std::memory_order_relaxed);
+    }
+    stage_.store(serial_ << 16 | (u64)items, std::memory_order_release);
     epoch_.word.store((int)serial_, std::memory_order_seq_cst);
     epoch_.wake(items);  // as many workers as there are items at most
   }
@@ -437,35 +444,43 @@ class Workers {
     stages_.wake();
   }
 
+  // An item of share s of stage number (its low 32 bits) taken, from the front (its owner) or
+  // from the back (another thread); -1 when none is left, or the share is another stage's (this
+  // thread comes late).
+  int take(int s, u32 number, bool front) {
+    std::atomic<u64>& left = shares_[s].left;
+    u64 seen = left.load(std::memory_order_acquire);
+    for (;;) {
+      const u32 first = (u32)(seen >> 16) & 0xFFFF, end = (u32)seen & 0xFFFF;
+      if ((u32)(seen >> 32) != number || first >= end) return -1;
+      const u64 rest = front ? seen + (1u << 16) : seen - 1;
+      if (left.compare_exchange_weak(seen, rest, std::memory_order_acq_rel, std::memory_order_acquire))
+        return front ? (int)first : (int)end - 1;
+    }
+  }
+
   // Draws items of job epoch until none is left, in the job's generation, as thread index (0
-  // the calling one); false when it drew none. Each thread starts at its own share of the
-  // items, the index-th of count_ equal runs, and then takes what is left of the others',
-  // each from its end: a stage's tiles come in screen order, so from one frame to the next a
-  // thread draws about the same tiles, whose pixels stay in its core's cache, and the threads
-  // meet only at the ends of their shares. An item is taken by setting its word to the stage
-  // number; a word already at it (or past it: this thread comes late) is taken. The thread
-  // counts the items it drew into done_ once, when it finds none left, rather than one by one:
-  // every thread draws into that one word, and each count waits for the line another core
-  // wrote last. The thread whose count completes the stage drew its last item.
+  // the calling one); false when it drew none. Each thread takes the items of its own share
+  // (the index-th of count_ equal runs) from the front, then what is left of the others' from
+  // their backs, the share before its own first: a stage's tiles come in screen order, so from
+  // one frame to the next a thread draws about the same tiles, whose pixels stay in its core's
+  // cache, and the threads meet only at the ends of their shares. A thread reads and writes only
+  // the word of the share it takes from, not a word per item. It counts the items it drew into
+  // done_ once, when it finds none left, rather than one by one: every thread draws into that one
+  // word, and each count waits for the line another core wrote last. The thread whose count
+  // completes the stage drew its last item.
   bool draw_items(int epoch, int index) {
     const u64 stage = stage_.load(std::memory_order_acquire);
-    const s64 number = (s64)(stage >> 16);
-    if ((u32)number != (u32)epoch) return false;
+    const u32 number = (u32)(stage >> 16);
+    if (number != (u32)epoch) return false;
     const int items = (int)(stage & 0xFFFF);
-    const int first = (int)((s64)index * items / count_);
-    const int own = (int)((s64)(index + 1) * items / count_) - first;
     int drew = 0;
-    for (int k = 0; k < items; ++k) {
-      // own share ascending, then the rest descending from the item before it
-      int i = k < own ? first + k : first - 1 - (k - own);
-      if (i < 0) i += items;
-      std::atomic<s64>& word = taken_[(size_t)i];
-      s64 seen = word.load(std::memory_order_relaxed);
-      if (seen >= number) continue;
-      if (!word.compare_exchange_strong(seen, number, std::memory_order_acq_rel, std::memory_order_relaxed)) continue;
-      g_ge_state_gen = gen_;
-      job_(ctx_, i);
-      ++drew;
+    for (int k = 0; k < count_; ++k) {
+      const int s = (index - k + count_) % count_;
+      for (int i; (i = take(s, number, k == 0)) >= 0; ++drew) {
+        g_ge_state_gen = gen_;
+        job_(ctx_, i);
+      }
     }
     // Every item is taken now, each by one thread, which counts it once it is drawn.
     if (drew && done_.fetch_add(drew, std::memory_order_acq_rel) + drew == items) stage_drawn();
@@ -516,8 +531,13 @@ class Workers {
   // the number's low 32 bits, what the threads sleep on.
   alignas(64) std::atomic<u64> stage_{0};
   u64 serial_ = 0;  // written by the thread handing out a stage, while no other does
-  // Item i's word: the number of the last stage that took it, 0 before any.
-  std::unique_ptr<std::atomic<s64>[]> taken_ = std::make_unique<std::atomic<s64>[]>(kMaxItems);
+  // Each thread's share of the stage's items: the stage number's low 32 bits << 32 | the first
+  // item left << 16 | the end of the items left, a cache line each.
+  struct alignas(64) Share {
+    std::atomic<u64> left{0};
+  };
+  Share shares_[kMaxThreads];
+  static_assert(kMaxItems < 65536, "a share's bounds take 16 bits each");
   alignas(64) std::atomic<int> done_{0};          // items of the stage counted drawn
   Signal busy_;                                   // workers inside a job
   Signal stages_;                                 // +1 for every stage drawn
