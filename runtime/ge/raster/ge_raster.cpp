@@ -325,14 +325,13 @@ struct alignas(64) Signal {
 static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
               "a futex is the atomic's own int");
 
-// Waits until done() holds: polls for at most kSpinTime while spin() holds, then sleeps on
-// signal until its word changes (whoever makes done() hold changes the word and wakes it
-// afterwards).
-template <typename F, typename S>
-inline void await(Signal& signal, F&& done, S&& spin) {
+// Waits until done() holds: polls for at most kSpinTime, then sleeps on signal until its word
+// changes (whoever makes done() hold changes the word and wakes it afterwards).
+template <typename F>
+inline void await(Signal& signal, F&& done) {
   if (done()) return;
   const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + kSpinTime;
-  for (u32 n = 1; spin(); ++n) {
+  for (u32 n = 1;; ++n) {
     _mm_pause();
     if (done()) return;
     if (n % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
@@ -342,10 +341,6 @@ inline void await(Signal& signal, F&& done, S&& spin) {
     if (done()) return;
     signal.sleep(seen);
   }
-}
-template <typename F>
-inline void await(Signal& signal, F&& done) {
-  await(signal, done, [] { return true; });
 }
 
 class Workers {
@@ -376,8 +371,6 @@ class Workers {
     gen_ = gen;
     next_ = next;
     complete_.store(false, std::memory_order_relaxed);
-    stage_due_.store(next != nullptr, std::memory_order_relaxed);
-    job_due_.store(false, std::memory_order_relaxed);
     publish(items);
     running_ = true;
   }
@@ -386,13 +379,10 @@ class Workers {
   bool drawn() const { return complete_.load(std::memory_order_acquire); }
 
   // Draws the items of the job that no worker has taken on this thread, waits for the others,
-  // and adds the workers' counters to this thread's; nothing when no job is out. another: the
-  // caller hands out the next job as soon as this one is drawn, so the workers that find its
-  // items taken poll for that one instead of going to sleep.
-  void finish(bool another = false) {
+  // and adds the workers' counters to this thread's; nothing when no job is out.
+  void finish() {
     if (!running_) return;
     running_ = false;
-    if (another) job_due_.store(true, std::memory_order_relaxed);
     const u32 gen = g_ge_state_gen;
     const int in3d = g_ge_in3d;
     for (;;) {
@@ -419,10 +409,17 @@ class Workers {
   }
 
  private:
-  // Hands out the items of a stage as the next stage number, and wakes the workers.
+  // Hands out the items of a stage as the next stage number, in a share for each thread, and
+  // wakes the workers.
   void publish(int items) {
     done_.store(0, std::memory_order_relaxed);
-    stage_.store(++serial_ << 16 | (u64)items, std::memory_order_release);
+    ++serial_;
+    const u64 number = (u64)(u32)serial_ << 32;
+    for (int i = 0; i < count_; ++i) {
+      const u64 first = (u64)((s64)i * items / count_), end = (u64)((s64)(i + 1) * items / count_);
+      shares_[i].left.store(number | first << 16 | end, std::memory_order_relaxed);
+    }
+    stage_.store(serial_ << 16 | (u64)items, std::memory_order_release);
     epoch_.word.store((int)serial_, std::memory_order_seq_cst);
     epoch_.wake(items);  // as many workers as there are items at most
   }
@@ -434,8 +431,6 @@ class Workers {
       const NextFn next = next_;
       next_ = nullptr;
       const JobStage stage = next(ctx_);
-      // What comes now is the job's last stage: a thread that finds its items taken sleeps.
-      stage_due_.store(false, std::memory_order_relaxed);
       if (stage.items > 0) {
         job_ = stage.fn;
         publish(stage.items);
@@ -449,35 +444,43 @@ class Workers {
     stages_.wake();
   }
 
+  // An item of share s of stage number (its low 32 bits) taken, from the front (its owner) or
+  // from the back (another thread); -1 when none is left, or the share is another stage's (this
+  // thread comes late).
+  int take(int s, u32 number, bool front) {
+    std::atomic<u64>& left = shares_[s].left;
+    u64 seen = left.load(std::memory_order_acquire);
+    for (;;) {
+      const u32 first = (u32)(seen >> 16) & 0xFFFF, end = (u32)seen & 0xFFFF;
+      if ((u32)(seen >> 32) != number || first >= end) return -1;
+      const u64 rest = front ? seen + (1u << 16) : seen - 1;
+      if (left.compare_exchange_weak(seen, rest, std::memory_order_acq_rel, std::memory_order_acquire))
+        return front ? (int)first : (int)end - 1;
+    }
+  }
+
   // Draws items of job epoch until none is left, in the job's generation, as thread index (0
-  // the calling one); false when it drew none. Each thread starts at its own share of the
-  // items, the index-th of count_ equal runs, and then takes what is left of the others',
-  // each from its end: a stage's tiles come in screen order, so from one frame to the next a
-  // thread draws about the same tiles, whose pixels stay in its core's cache, and the threads
-  // meet only at the ends of their shares. An item is taken by setting its word to the stage
-  // number; a word already at it (or past it: this thread comes late) is taken. The thread
-  // counts the items it drew into done_ once, when it finds none left, rather than one by one:
-  // every thread draws into that one word, and each count waits for the line another core
-  // wrote last. The thread whose count completes the stage drew its last item.
+  // the calling one); false when it drew none. Each thread takes the items of its own share
+  // (the index-th of count_ equal runs) from the front, then what is left of the others' from
+  // their backs, the share before its own first: a stage's tiles come in screen order, so from
+  // one frame to the next a thread draws about the same tiles, whose pixels stay in its core's
+  // cache, and the threads meet only at the ends of their shares. A thread reads and writes only
+  // the word of the share it takes from, not a word per item. It counts the items it drew into
+  // done_ once, when it finds none left, rather than one by one: every thread draws into that one
+  // word, and each count waits for the line another core wrote last. The thread whose count
+  // completes the stage drew its last item.
   bool draw_items(int epoch, int index) {
     const u64 stage = stage_.load(std::memory_order_acquire);
-    const s64 number = (s64)(stage >> 16);
-    if ((u32)number != (u32)epoch) return false;
+    const u32 number = (u32)(stage >> 16);
+    if (number != (u32)epoch) return false;
     const int items = (int)(stage & 0xFFFF);
-    const int first = (int)((s64)index * items / count_);
-    const int own = (int)((s64)(index + 1) * items / count_) - first;
     int drew = 0;
-    for (int k = 0; k < items; ++k) {
-      // own share ascending, then the rest descending from the item before it
-      int i = k < own ? first + k : first - 1 - (k - own);
-      if (i < 0) i += items;
-      std::atomic<s64>& word = taken_[(size_t)i];
-      s64 seen = word.load(std::memory_order_relaxed);
-      if (seen >= number) continue;
-      if (!word.compare_exchange_strong(seen, number, std::memory_order_acq_rel, std::memory_order_relaxed)) continue;
-      g_ge_state_gen = gen_;
-      job_(ctx_, i);
-      ++drew;
+    for (int k = 0; k < count_; ++k) {
+      const int s = (index - k + count_) % count_;
+      for (int i; (i = take(s, number, k == 0)) >= 0; ++drew) {
+        g_ge_state_gen = gen_;
+        job_(ctx_, i);
+      }
     }
     // Every item is taken now, each by one thread, which counts it once it is drawn.
     if (drew && done_.fetch_add(drew, std::memory_order_acq_rel) + drew == items) stage_drawn();
@@ -487,14 +490,12 @@ class Workers {
   void loop(int index, int epoch) {
     for (;;) {
       const int last = epoch;
-      // A worker that finds a stage's items taken polls for the job's next stage, which the
-      // thread drawing the stage's last item hands out a few microseconds later, or for the
-      // next job when the calling thread waits to hand it out. Otherwise it sleeps at once: the
-      // next job comes when the calling thread has queued it, which takes longer than a spin,
-      // and the polling threads would take the cores of the threads drawing the last items.
-      await(
-          epoch_, [&] { return (epoch = epoch_.word.load(std::memory_order_acquire)) != last; },
-          [this] { return stage_due_.load(std::memory_order_relaxed) || job_due_.load(std::memory_order_relaxed); });
+      // A worker that finds a stage's items taken polls for what comes next before it sleeps:
+      // the job's next stage, which the thread drawing the stage's last item hands out a few
+      // microseconds later, or the next job, which often comes within the poll when the jobs
+      // are small (a queue ended by its state records). A sleep and the wake-up after it cost
+      // the two threads more than the bounded poll.
+      await(epoch_, [&] { return (epoch = epoch_.word.load(std::memory_order_acquire)) != last; });
       if (stopping_.load(std::memory_order_acquire)) return;
       busy_.word.fetch_add(1, std::memory_order_acq_rel);
       if (draw_items(epoch, index)) {
@@ -530,14 +531,17 @@ class Workers {
   // the number's low 32 bits, what the threads sleep on.
   alignas(64) std::atomic<u64> stage_{0};
   u64 serial_ = 0;  // written by the thread handing out a stage, while no other does
-  // Item i's word: the number of the last stage that took it, 0 before any.
-  std::unique_ptr<std::atomic<s64>[]> taken_ = std::make_unique<std::atomic<s64>[]>(kMaxItems);
+  // Each thread's share of the stage's items: the stage number's low 32 bits << 32 | the first
+  // item left << 16 | the end of the items left, a cache line each.
+  struct alignas(64) Share {
+    std::atomic<u64> left{0};
+  };
+  Share shares_[kMaxThreads];
+  static_assert(kMaxItems < 65536, "a share's bounds take 16 bits each");
   alignas(64) std::atomic<int> done_{0};          // items of the stage counted drawn
   Signal busy_;                                   // workers inside a job
   Signal stages_;                                 // +1 for every stage drawn
   alignas(64) std::atomic<bool> complete_{true};  // every stage of the job drawn
-  // The job's next stage comes within microseconds, or the next job does.
-  std::atomic<bool> stage_due_{false}, job_due_{false};
   alignas(64) std::atomic<bool> stopping_{false};
   JobFn job_ = nullptr;  // the stage's
   NextFn next_ = nullptr;
@@ -2474,8 +2478,11 @@ Target current_target() {
                 ge_zbuf_stride()};
 }
 
-// Bounding-box pixels a queue gathers before it goes to free workers.
-constexpr u64 kJobPixels = 32768;
+// Bounding-box pixels a queue gathers before it goes to free workers: about 8,000 small
+// triangles, two or three jobs a frame of a game's scene. Every job costs each worker a wake-up
+// and a sleep and ends in a wait for its last tile, and the workers keep up with the calling
+// thread with jobs this size, so smaller jobs only add those costs.
+constexpr u64 kJobPixels = 131072;
 // Pixels (or depth entries) a clear fills for the work of one shaded pixel, in the estimate of
 // a queue's work: a screen's clear alone is not worth waking the workers.
 constexpr u64 kFillsPerPixel = 16;
@@ -2502,11 +2509,10 @@ const PixelKey& current_key() {
   return s_key;
 }
 
-// Finishes the job the workers draw, helping with its chunks and tiles (another: the next job
-// is handed out right after).
-void finish_out(bool another = false) {
+// Finishes the job the workers draw, helping with its chunks and tiles.
+void finish_out() {
   if (!s_out) return;
-  workers().finish(another);
+  workers().finish();
   s_out->clear();
   s_out = nullptr;
 }
@@ -2514,7 +2520,7 @@ void finish_out(bool another = false) {
 // Hands the filled queue to the workers, once the job before is finished, and starts the
 // other queue.
 void submit() {
-  finish_out(true);
+  finish_out();
   Batch& b = *s_fill;
   if (b.raw_chunks.empty()) {
     const JobStage tiles = tiles_stage(&b);
