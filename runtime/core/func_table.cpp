@@ -248,18 +248,38 @@ std::vector<FuncReach>& reach_registry() {
   return r;
 }
 size_t s_reach_baseline = kNoBaseline;
+
+// The registry sorted by address, made again on the first question after a change: the symbol
+// table asks about every function (thousands), and a scan of the whole registry for each took a
+// tenth of a game test program's time in the sanitizer build.
+bool s_reach_sorted_valid = false;
+std::vector<FuncReach>& reach_sorted() {
+  static std::vector<FuncReach> r;
+  if (!s_reach_sorted_valid) {
+    r = reach_registry();
+    std::stable_sort(r.begin(), r.end(), [](const FuncReach& a, const FuncReach& b) { return a.addr < b.addr; });
+    s_reach_sorted_valid = true;
+  }
+  return r;
+}
 }  // namespace
 
 void func_decl_add(u32 addr, const char* name) { decl_registry().push_back({addr, name}); }
 
 const std::vector<FuncDecl>& func_decls() { return decl_registry(); }
 
-void func_reach_add(u32 addr, u8 how) { reach_registry().push_back({addr, how}); }
+void func_reach_add(u32 addr, u8 how) {
+  reach_registry().push_back({addr, how});
+  s_reach_sorted_valid = false;
+}
 
 u8 func_reach(u32 addr) {
+  const std::vector<FuncReach>& sorted = reach_sorted();
   u8 how = 0;
-  for (const FuncReach& r : reach_registry())
-    if (r.addr == addr) how |= r.how;
+  for (auto it =
+           std::lower_bound(sorted.begin(), sorted.end(), addr, [](const FuncReach&r, u32 a) { return r.addr < a; });
+       it != sorted.end() && it->addr == addr; ++it)
+    how |= it->how;
   return how;
 }
 
@@ -270,6 +290,7 @@ void func_table_reset() {
   decl_registry().resize(s_decl_baseline);
   if (s_reach_baseline == kNoBaseline) s_reach_baseline = reach_registry().size();
   reach_registry().resize(s_reach_baseline);
+  s_reach_sorted_valid = false;
   if (s_baseline == kNoBaseline) s_baseline = registry().size();
   registry().resize(s_baseline);
   if (s_binding_baseline == kNoBaseline) s_binding_baseline = word_bindings().size();
