@@ -47,6 +47,13 @@ std::vector<WordBinding>& word_bindings() {
 }
 size_t s_binding_baseline = kNoBaseline;
 
+// What the last build read: the guest memory and the address in each bound word (the bound
+// entries follow guest memory), and how many registrations and bindings there were.
+const u8* s_bound_ram = nullptr;
+std::vector<u32> s_bound_words;
+size_t s_built_registrations = kNoBaseline;
+size_t s_built_bindings = 0;
+
 bool by_addr(const Entry& a, const Entry& b) { return a.addr < b.addr; }
 
 // The registrations sorted by address while the table is built, and those the program's own
@@ -62,6 +69,8 @@ bool s_baseline_sorted = false;
 // function stands there (reported once).
 void add_bound_entries() {
   static std::set<std::pair<u32, u32>> reported;
+  s_bound_ram = g_ram;
+  s_bound_words.clear();
   if (!g_ram) return;
   std::vector<Entry>& entries = s_entries;
   std::vector<Entry> added;  // sorted by address
@@ -70,6 +79,7 @@ void add_bound_entries() {
   };
   for (const WordBinding& b : word_bindings()) {
     const u32 addr = load<u32>(g_ram, b.word_addr);
+    s_bound_words.push_back(addr);
     if (addr == 0 || addr == b.own_addr) continue;
     const auto there = at(entries, addr), there_added = at(added, addr);
     const bool in_entries = there != entries.end() && there->addr == addr;
@@ -124,6 +134,10 @@ std::vector<u32> s_addr;
 std::vector<RecompFn> s_ptr;
 std::vector<const char*> s_name;
 std::vector<s32> s_direct;
+// Entry for entry: the function the build put there (s_ptr without hooks), and whether it is
+// a plain registration that no replacement has taken the place of.
+std::vector<RecompFn> s_ptr_built;
+std::vector<u8> s_plain;
 
 // The direct-window slot of addr, or -1 when it lies in neither window.
 s64 direct_slot(u32 addr) {
@@ -192,20 +206,52 @@ void func_table_build() {
   s_addr.resize(kept);
   s_ptr.resize(kept);
   s_name.resize(kept);
+  s_plain.resize(kept);
   u32* const addr = s_addr.data();
   RecompFn* const ptr = s_ptr.data();
   const char** const name = s_name.data();
+  u8* const plain = s_plain.data();
   s32* const direct = s_direct.data();
   for (size_t i = 0; i < kept; ++i) {
     addr[i] = e[i].addr;
     ptr[i] = e[i].fn;
     name[i] = e[i].name;
+    plain[i] = !e[i].replaces;
     if (const s64 slot = direct_slot(e[i].addr); slot >= 0) direct[slot] = static_cast<s32>(i);
   }
+  s_ptr_built = s_ptr;
   g_func_addr = s_addr.data();
   g_func_ptr = s_ptr.data();
   g_func_count = static_cast<u32>(kept);
   g_func_direct = s_direct.data();
+  s_built_registrations = registry().size();
+  s_built_bindings = word_bindings().size();
+}
+
+void func_table_replace(u32 addr, const char* name, RecompFn fn) {
+  func_registry_replace(addr, name, fn);
+  // The build would give the table it has with fn and name at addr's entry when this
+  // replacement is the only registration since, it takes the place of a plain entry, and the
+  // bound words still hold what the build read: then only that entry changes (and hooks are
+  // dropped, as by a build). Otherwise the table is built.
+  const int i = g_func_addr ? func_index(addr) : -1;
+  bool same = fn && i >= 0 && s_plain[static_cast<size_t>(i)] && s_built_registrations + 1 == registry().size() &&
+              s_built_bindings == word_bindings().size() && s_bound_ram == g_ram;
+  if (same && g_ram) {
+    const std::vector<WordBinding>& bindings = word_bindings();
+    for (size_t k = 0; k < bindings.size() && same; ++k)
+      same = load<u32>(g_ram, bindings[k].word_addr) == s_bound_words[k];
+  }
+  if (!same) {
+    func_table_build();
+    return;
+  }
+  const size_t at = static_cast<size_t>(i);
+  s_ptr_built[at] = fn;
+  std::copy(s_ptr_built.begin(), s_ptr_built.end(), s_ptr.begin());
+  s_name[at] = name;
+  s_plain[at] = 0;
+  s_built_registrations = registry().size();
 }
 
 KESTRIN_LINK_SECTION(FuncAlias, kestrin_func_aliases);
@@ -248,18 +294,38 @@ std::vector<FuncReach>& reach_registry() {
   return r;
 }
 size_t s_reach_baseline = kNoBaseline;
+
+// The registry sorted by address, made again on the first question after a change: the symbol
+// table asks about every function (thousands), and a scan of the whole registry for each took a
+// tenth of a game test program's time in the sanitizer build.
+bool s_reach_sorted_valid = false;
+std::vector<FuncReach>& reach_sorted() {
+  static std::vector<FuncReach> r;
+  if (!s_reach_sorted_valid) {
+    r = reach_registry();
+    std::stable_sort(r.begin(), r.end(), [](const FuncReach& a, const FuncReach& b) { return a.addr < b.addr; });
+    s_reach_sorted_valid = true;
+  }
+  return r;
+}
 }  // namespace
 
 void func_decl_add(u32 addr, const char* name) { decl_registry().push_back({addr, name}); }
 
 const std::vector<FuncDecl>& func_decls() { return decl_registry(); }
 
-void func_reach_add(u32 addr, u8 how) { reach_registry().push_back({addr, how}); }
+void func_reach_add(u32 addr, u8 how) {
+  reach_registry().push_back({addr, how});
+  s_reach_sorted_valid = false;
+}
 
 u8 func_reach(u32 addr) {
+  const std::vector<FuncReach>& sorted = reach_sorted();
   u8 how = 0;
-  for (const FuncReach& r : reach_registry())
-    if (r.addr == addr) how |= r.how;
+  for (auto it =
+           std::lower_bound(sorted.begin(), sorted.end(), addr, [](const FuncReach&r, u32 a) { return r.addr < a; });
+       it != sorted.end() && it->addr == addr; ++it)
+    how |= it->how;
   return how;
 }
 
@@ -270,6 +336,7 @@ void func_table_reset() {
   decl_registry().resize(s_decl_baseline);
   if (s_reach_baseline == kNoBaseline) s_reach_baseline = reach_registry().size();
   reach_registry().resize(s_reach_baseline);
+  s_reach_sorted_valid = false;
   if (s_baseline == kNoBaseline) s_baseline = registry().size();
   registry().resize(s_baseline);
   if (s_binding_baseline == kNoBaseline) s_binding_baseline = word_bindings().size();
@@ -278,6 +345,9 @@ void func_table_reset() {
   s_addr.clear();
   s_ptr.clear();
   s_name.clear();
+  s_ptr_built.clear();
+  s_plain.clear();
+  s_built_registrations = kNoBaseline;
   g_func_addr = nullptr;
   g_func_ptr = nullptr;
   g_func_count = 0;

@@ -27,6 +27,10 @@ void func_registry_replace(u32 addr, const char* name, RecompFn fn);
 // Sorts the registry into g_func_addr / g_func_ptr. Called once at start-up (and by tests
 // after they register their functions); a rebuild drops any hooks.
 void func_table_build();
+// func_registry_replace, then the table brought up to date as func_table_build would, in place
+// when only the replaced entry changes (tests put a fake at a game function's address for
+// every fake, over a table of thousands).
+void func_table_replace(u32 addr, const char* name, RecompFn fn);
 // Empties the table and takes the registry (with the declarations, second names and ways of
 // reaching) back to what was registered before main (the game's own); tests then add theirs
 // on top.

@@ -1062,9 +1062,11 @@ void GameBoot::walk_the_road(bool vulkan, const char* fps, int runs, std::vector
     const std::string hashes = dir / ("hash" + std::to_string(run) + ".csv");
     // Each run takes its moments afresh.
     std::filesystem::remove_all(moments);
-    const Outcome r = run_program(kTestProgramPath,
-                                  {"--iso", "game.iso", "--frames", frames, "--script", script, "--hash-file", hashes},
-                                  dir.path(), env);
+    // The picture-hash trace only where it is compared: every presented frame is hashed while
+    // the run writes one.
+    std::vector<std::string> args{"--iso", "game.iso", "--frames", frames, "--script", script};
+    if (traces) args.insert(args.end(), {"--hash-file", hashes});
+    const Outcome r = run_program(kTestProgramPath, args, dir.path(), env);
     if (vulkan && r.out.find(" swapchain, gamepad ") == std::string::npos)
       GTEST_SKIP() << "no Vulkan device can present here: " << r.err.substr(0, 2000);
     EXPECT_EQ(r.exit_code, 0) << describe(r);

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "runtime/core/hle.h"
 #include "runtime/core/recomp.h"
@@ -138,6 +141,61 @@ TEST(RecompRegistryDeath, TwoReplacementsAtOneAddressAreRefused) {
   func_registry_replace(kFirst, "one", fn_first);
   func_registry_replace(kFirst, "two", fn_middle);
   EXPECT_DEATH(m.build(), "two functions registered at 08804000: one and two");
+}
+
+TEST(RecompRegistryDeath, TwoReplacementsInPlaceAreRefused) {
+  GuestMachine m;
+  m.add(kFirst, fn_first, "first");
+  m.build();
+  func_table_replace(kFirst, "one", fn_middle);
+  EXPECT_DEATH(func_table_replace(kFirst, "two", fn_last), "two functions registered at 08804000: first and one");
+}
+
+// The table as it stands: each entry's address, function and name.
+std::vector<std::tuple<u32, RecompFn, std::string>> table_now() {
+  std::vector<std::tuple<u32, RecompFn, std::string>> t;
+  for (u32 i = 0; i < g_func_count; ++i) t.emplace_back(g_func_addr[i], g_func_ptr[i], func_name(g_func_addr[i]));
+  return t;
+}
+
+// A replacement made in place leaves the table a build of the registry gives: the fake where
+// the plain entry stood and no hook left; and the table is built where more than that entry
+// changes (a registration since the build, a bound word that names another address now, an
+// address with no entry).
+TEST(RecompRegistry, AReplacementInPlaceLeavesTheTableABuildGives) {
+  constexpr u32 kWord = 0x08A80000, kBoundOwn = kMiddle + 0x300, kBoundThere = kMiddle + 0x200;
+  const struct {
+    const char* what;
+    u32 addr;
+    void (*before)(GuestMachine& m);
+  } cases[] = {
+      {"a plain entry", kMiddle, [](GuestMachine&) {}},
+      {"hooked entries", kMiddle,
+       [](GuestMachine&) {
+         ASSERT_EQ(hook_install(kMiddle, hook1, &s_prev1), 0);
+         ASSERT_EQ(hook_install(kLast, hook2, &s_prev2), 0);
+       }},
+      {"a registration since the build", kMiddle, [](GuestMachine& m) { m.add(kMiddle + 0x100, fn_first, "late"); }},
+      {"a bound word that changed", kMiddle, [](GuestMachine& m) { m.poke<u32>(kWord, kBoundThere); }},
+      {"an address with no entry", kLast + 0x100, [](GuestMachine&) {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GuestMachine m;
+    m.add(kFirst, fn_first, "fn_first");
+    m.add(kMiddle, fn_middle, "fn_middle");
+    m.add(kLast, fn_last, "fn_last");
+    m.add(kBoundOwn, fn_last, "bound");
+    func_registry_bind_word(kWord, kBoundOwn, "bound", fn_last);
+    m.build();
+    c.before(m);
+    func_table_replace(c.addr, "fake", wrapper);
+    const auto in_place = table_now();
+    m.build();
+    EXPECT_EQ(in_place, table_now());
+    EXPECT_EQ(recomp_lookup(c.addr), wrapper);
+    EXPECT_STREQ(func_name(c.addr), "fake");
+  }
 }
 
 TEST(GuestMemory, AccessesAreMaskedAndBounded) {

@@ -134,9 +134,8 @@ void GameMachine::install(u32 addr, const char* name, FakeHost& host) {
   }
   const int slot = take_slot(fn);
   if (slot < 0) return;
-  func_registry_replace(addr, name, k_trampolines[static_cast<size_t>(slot)]);
   slot_of_[addr] = slot;
-  build();
+  func_table_replace(addr, name, k_trampolines[static_cast<size_t>(slot)]);
 }
 
 void GameMachine::forget_calls() {

@@ -2,6 +2,8 @@
 // stride, with the depth images paired with them. A target is uploaded from guest VRAM when
 // it is made or the CPU wrote into it, and read back row by row when guest memory needs the
 // picture.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +79,48 @@ u32 vram_pixels(u32 at, u32 want, u32 bpp) {
   constexpr u32 kVramBytes = 0x200000;
   if (at >= kVramBytes) return 0;
   return std::min(want, (kVramBytes - at) / bpp);
+}
+
+// A 16-bit framebuffer format (0 5650, 1 5551, 2 4444) as four (shift, mask) pairs: a read-back
+// RGBA8888 pixel c packs to the sum of (c >> shift) & mask, each channel's top bits moved to
+// its place.
+struct Pack16 {
+  u32 shift[4];
+  u32 mask[4];
+};
+constexpr Pack16 kPack16[3] = {
+    {{3, 5, 8, 0}, {0x001F, 0x07E0, 0xF800, 0}},
+    {{3, 6, 9, 16}, {0x001F, 0x03E0, 0x7C00, 0x8000}},
+    {{4, 8, 12, 16}, {0x000F, 0x00F0, 0x0F00, 0xF000}},
+};
+
+// n read-back pixels packed into the 16-bit format's pixels, eight at a time: one vector load
+// and store for eight pixels, not one access each (a read-back takes every row of a frame, and
+// in the sanitizer build each access is checked).
+void pack16_row(const u32* from, u16* to, u32 n, u32 format) {
+  const Pack16& f = kPack16[format];
+  u32 i = 0;
+  __m128i mask[4];
+  for (int k = 0; k < 4; ++k) mask[k] = _mm_set1_epi32(static_cast<int>(f.mask[k]));
+  const __m128i shift[4] = {
+      _mm_cvtsi32_si128(static_cast<int>(f.shift[0])), _mm_cvtsi32_si128(static_cast<int>(f.shift[1])),
+      _mm_cvtsi32_si128(static_cast<int>(f.shift[2])), _mm_cvtsi32_si128(static_cast<int>(f.shift[3]))};
+  for (; i + 8 <= n; i += 8) {
+    __m128i half[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4 * h));
+      __m128i p = _mm_setzero_si128();
+      for (int k = 0; k < 4; ++k) p = _mm_or_si128(p, _mm_and_si128(_mm_srl_epi32(c, shift[k]), mask[k]));
+      // Sign-extended from 16 bits, so that the saturating pack keeps every 16-bit value.
+      half[h] = _mm_srai_epi32(_mm_slli_epi32(p, 16), 16);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_packs_epi32(half[0], half[1]));
+  }
+  for (; i < n; ++i) {
+    u32 p = 0;
+    for (int k = 0; k < 4; ++k) p |= (from[i] >> f.shift[k]) & f.mask[k];
+    to[i] = static_cast<u16>(p);
+  }
 }
 
 // Blits the rectangle (x0, y0)-(x1, y1) of one image (TRANSFER_SRC_OPTIMAL) onto a rectangle
@@ -412,6 +456,7 @@ int target_readback_rows(RenderTarget* t, u32 first, u32 end) {
   const u32 bpp = bpp_of(t->format);
   const u32 width = std::min<u32>(t->stride, 480);
   const u32* px = static_cast<const u32*>(x->map);
+  alignas(16) u16 packed[kGpuTargetW];
   for (u32 y = first; y < end; ++y) {
     const u32* row = px + (y - first) * kGpuTargetW;
     const u32 at = t->offset + y * t->stride * bpp;
@@ -421,18 +466,8 @@ int target_readback_rows(RenderTarget* t, u32 first, u32 end) {
       guest_write(ram, addr, row, n * 4);
       continue;
     }
-    for (u32 i = 0; i < n; ++i) {
-      const u32 c = row[i];
-      const u32 r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF, a = c >> 24;
-      u32 p;
-      if (t->format == 0)
-        p = (r >> 3) | (g >> 2) << 5 | (b >> 3) << 11;
-      else if (t->format == 1)
-        p = (r >> 3) | (g >> 3) << 5 | (b >> 3) << 10 | (a >> 7) << 15;
-      else
-        p = (r >> 4) | (g >> 4) << 4 | (b >> 4) << 8 | (a >> 4) << 12;
-      store<u16>(ram, addr + i * 2, static_cast<u16>(p));
-    }
+    pack16_row(row, packed, n, t->format);
+    guest_write(ram, addr, packed, n * 2);
   }
   if (full) {
     t->full_rb_gen = t->write_gen;

@@ -628,19 +628,46 @@ TEST_F(GegpuScene, FogSpritesLinesAndPoints) {
 }
 
 TEST_F(GegpuScene, SixteenBitTargetsRoundTripThroughGuestMemory) {
-  // A 5650 framebuffer: the existing picture is uploaded, drawn over, and read back.
-  ge.fb_format = 0;
-  ge.fb_width = 480;
-  touched();
-  m.poke<u16>(kVramBase + kFb + (100 * 480 + 100) * 2, 0xFFFF);
-  sprite(vtx(0, 0, 0xFF4080FF), vtx(8, 8, 0xFF4080FF));
-  gegpu_flush(nullptr);
-  RenderTarget* t = target_containing(kFb);
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->stride, 480u);
-  ASSERT_EQ(target_readback_rows(t, 0, 272), 1);
-  EXPECT_EQ(m.peek<u16>(kVramBase + kFb + (100 * 480 + 100) * 2), 0xFFFF);
-  EXPECT_EQ(m.peek<u16>(kVramBase + kFb + (4 * 480 + 4) * 2), (0xFF >> 3) | (0x80 >> 2) << 5 | (0x40 >> 3) << 11);
+  // Each 16-bit framebuffer: the existing picture is uploaded, drawn over, and read back. A row
+  // of one-pixel columns in eleven colours (every lane of a group of eight and some beyond)
+  // comes back packed into the format, each channel's top bits.
+  const struct {
+    u32 format;
+    u32 (*pack)(u32 r, u32 g, u32 b);
+  } formats[] = {
+      {0, [](u32 r, u32 g, u32 b) { return (r >> 3) | (g >> 2) << 5 | (b >> 3) << 11; }},
+      {1, [](u32 r, u32 g, u32 b) { return (r >> 3) | (g >> 3) << 5 | (b >> 3) << 10; }},
+      {2, [](u32 r, u32 g, u32 b) { return (r >> 4) | (g >> 4) << 4 | (b >> 4) << 8; }},
+  };
+  const u32 colours[] = {0xFF4080FF, 0xFF000000, 0xFFFFFFFF, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000,
+                         0xFF123456, 0xFF87C3E1, 0xFF080808, 0xFFF7F7F7, 0xFF10A0F0};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.format);
+    ge.fb_format = f.format;
+    ge.fb_width = 480;
+    touched();
+    m.poke<u16>(kVramBase + kFb + (100 * 480 + 100) * 2, 0x7FFF);
+    sprite(vtx(0, 0, 0xFF4080FF), vtx(8, 8, 0xFF4080FF));
+    for (u32 x = 0; x < std::size(colours); ++x)
+      sprite(vtx(static_cast<f32>(x), 20, colours[x]), vtx(static_cast<f32>(x + 1), 21, colours[x]));
+    gegpu_flush(nullptr);
+    RenderTarget* t = target_containing(kFb);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->stride, 480u);
+    EXPECT_EQ(t->format, f.format);
+    ASSERT_EQ(target_readback_rows(t, 0, 272), 1);
+    // The colour bits only: alpha is the target's stencil.
+    const u16 colour_bits = f.format == 0 ? 0xFFFF : f.format == 1 ? 0x7FFF : 0x0FFF;
+    EXPECT_EQ(m.peek<u16>(kVramBase + kFb + (100 * 480 + 100) * 2) & colour_bits, 0x7FFF & colour_bits);
+    EXPECT_EQ(m.peek<u16>(kVramBase + kFb + (4 * 480 + 4) * 2) & colour_bits, f.pack(0xFF, 0x80, 0x40));
+    for (u32 x = 0; x < std::size(colours); ++x) {
+      const u32 c = colours[x];
+      EXPECT_EQ(m.peek<u16>(kVramBase + kFb + (20 * 480 + x) * 2) & colour_bits,
+                f.pack(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF))
+          << x;
+    }
+    EXPECT_EQ(m.peek<u16>(kVramBase + kFb + (20 * 480 + std::size(colours)) * 2), 0);
+  }
   // The framebuffer pointer change makes a second target; the first stays.
   ge.fb_ptr = 0x88000;
   ge.fb_format = 3;
@@ -649,7 +676,7 @@ TEST_F(GegpuScene, SixteenBitTargetsRoundTripThroughGuestMemory) {
   sprite(vtx(0, 0, 0xFF00FF00), vtx(8, 8, 0xFF00FF00));
   gegpu_flush(nullptr);
   EXPECT_EQ(target_containing(0x88000)->format, 3u);
-  EXPECT_EQ(target_containing(kFb)->format, 0u);
+  EXPECT_EQ(target_containing(kFb)->format, 2u);
 }
 
 // ---- present and shutdown ----------------------------------------------------------------------
