@@ -1907,14 +1907,16 @@ enum QueuedKind : u8 {
 };
 
 // A queue entry, its pixel state (an index into the queue's states) and the box of pixels it
-// may reach (a raw triangle's once it is set up).
+// may reach (a raw triangle's once it is set up), on the screen. Sixteen bytes, four to a
+// line: the thread drawing a tile reads the entries another thread wrote.
 struct Queued {
   QueuedKind kind;
   u8 mode;
   u16 state;
   u32 index;
-  int x0, y0, x1, y1;
+  s16 x0, y0, x1, y1;
 };
+static_assert(sizeof(Queued) == 16);
 
 // A pixel state of a queue, as its primitives were queued in it: the pixel pipeline and the
 // texture unit resolved for it and kept (the texture's palette copied), what the rows of its
@@ -2083,7 +2085,7 @@ struct Entries {
 };
 
 // A transformed triangle of a run set up into t (its box, snapped vertices and planes): false
-// when it draws nothing. Compiled also for AVX2, chosen at that level as the rest of the set-up.
+// when it draws nothing.
 [[gnu::always_inline]] inline bool set_up_run_tri_as(const GeScreenVertex* p0, const GeScreenVertex* p1,
                                                      const GeScreenVertex* p2, bool cull, const Scissor& sc, Tri& t) {
   const GeScreenVertex* abc[3];
@@ -2091,14 +2093,48 @@ struct Entries {
   tri_planes(abc, p2, t);
   return true;
 }
-bool set_up_run_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, bool cull,
-                    const Scissor& sc, Tri& t) {
-  return set_up_run_tri_as(p0, p1, p2, cull, sc, t);
+
+// Where a run's triangles go as its chunk's set-up makes them: the next into entry at (up to
+// end) of the queue, set up into slot slot_of_entry + at of the queue's triangles.
+struct RunFill {
+  TriSlot* tris;
+  Queued* queue;
+  const Scissor* scissor;
+  u32 slot_of_entry;  // the chunk's first slot less its first entry (modulo 2^32)
+  u32 at, end;
+  u16 state;
+  bool cull;
+};
+
+// A run's triangle set up into the next entry of a RunFill (its ctx), or that entry drawing
+// nothing (compiled also for AVX2, chosen at that level as the rest of the set-up).
+[[gnu::always_inline]] inline void fill_run_tri_as(void* ctx, const GeScreenVertex* p0, const GeScreenVertex* p1,
+                                                   const GeScreenVertex* p2) {
+  constexpr u32 kAhead = 4;
+  RunFill& f = *static_cast<RunFill*>(ctx);
+  if (f.at == f.end) return;  // never: a run gives `room` triangles at most
+  ++g_ge_stat.tri3d;
+  const u32 index = f.slot_of_entry + f.at;
+  // The slot and entry a few triangles on, last read by a thread drawing an earlier queue,
+  // fetched for writing.
+  if (f.at + kAhead < f.end) {
+    fetch_for_writing(&f.tris[index + kAhead].tri, sizeof(Tri));
+    fetch_for_writing(&f.queue[f.at + kAhead], sizeof(Queued));
+  }
+  Queued& q = f.queue[f.at++];
+  Tri& t = f.tris[index].tri;
+  if (!set_up_run_tri_as(p0, p1, p2, f.cull, *f.scissor, t)) {
+    q.kind = kQueuedNone;
+    return;
+  }
+  q = Queued{kQueuedTri, 1, f.state, index, t.bx0, t.by0, t.bx1, t.by1};
 }
-__attribute__((target("avx2,popcnt"))) bool set_up_run_tri_avx2(const GeScreenVertex* p0, const GeScreenVertex* p1,
-                                                                const GeScreenVertex* p2, bool cull, const Scissor& sc,
-                                                                Tri& t) {
-  return set_up_run_tri_as(p0, p1, p2, cull, sc, t);
+void fill_run_tri(void* ctx, const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2) {
+  fill_run_tri_as(ctx, p0, p1, p2);
+}
+__attribute__((target("avx2,popcnt"))) void fill_run_tri_avx2(void* ctx, const GeScreenVertex* p0,
+                                                              const GeScreenVertex* p1, const GeScreenVertex* p2) {
+  fill_run_tri_as(ctx, p0, p1, p2);
 }
 
 // Primitives drawn together, in order, their pixel states, their chunks and the tiles they
@@ -2274,41 +2310,15 @@ struct Batch {
   // up straight from the vertices the run gives: copied into the queue first, they would be
   // written and read back once more.
   void make_run(const Chunk& ch) {
-    struct Fill {
-      Batch* b;
-      const Chunk* ch;
-      const Scissor* scissor;
-      bool (*set_up)(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, bool cull,
-                     const Scissor& sc, Tri& t);
-      u32 at, end;
-    } fill{this,
-           &ch,
-           &states[ch.state].scissor,
-           ge_simd_level() >= kGeSimdAvx2 ? set_up_run_tri_avx2 : set_up_run_tri,
-           ch.first,
-           ch.first + ch.room};
-    constexpr u32 kAhead = 4;
-    const GeTriangleSink sink{
-        [](void* ctx, const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2) {
-          Fill& f = *static_cast<Fill*>(ctx);
-          if (f.at == f.end) return;  // never: a run gives `room` triangles at most
-          ++g_ge_stat.tri3d;
-          const u32 index = f.ch->tris + (f.at - f.ch->first);
-          // The slot and entry a few triangles on, last read by a thread drawing an earlier
-          // queue, fetched for writing.
-          if (f.at + kAhead < f.end) {
-            fetch_for_writing(&f.b->tris[index + kAhead].tri, sizeof(Tri));
-            fetch_for_writing(&f.b->queue[f.at + kAhead], sizeof(Queued));
-          }
-          Queued& q = f.b->queue[f.at++];
-          Tri& t = f.b->tris[index].tri;
-          if (!f.set_up(p0, p1, p2, f.ch->cull, *f.scissor, t)) {
-            q.kind = kQueuedNone;
-            return;
-          }
-          q = Queued{kQueuedTri, 1, f.ch->state, index, t.bx0, t.by0, t.bx1, t.by1};
-        },
-        &fill};
+    RunFill fill{tris.items.data(),
+                 queue.items.get(),
+                 &states[ch.state].scissor,
+                 ch.tris - ch.first,
+                 ch.first,
+                 ch.first + ch.room,
+                 ch.state,
+                 ch.cull};
+    const GeTriangleSink sink{ge_simd_level() >= kGeSimdAvx2 ? fill_run_tri_avx2 : fill_run_tri, &fill};
     ge_triangle_run(prims[(u32)ch.runs], snaps[ch.snap], ch.run, sink);
     for (; fill.at < fill.end; ++fill.at) queue[fill.at].kind = kQueuedNone;
   }
@@ -2331,17 +2341,25 @@ struct Batch {
   }
 
   // Fetches into this thread's cache the entry kEntriesAhead places past *it and the triangle
-  // of the one kTrisAhead past it (it .. end - 1: the rest of a chunk's entries for the tile
+  // of the one kTrisAhead past it (it .. end - 1: the rest of chunk ch's entries for the tile
   // being drawn). The thread that set up the chunk wrote both, so the first read of each
   // would miss this thread's cache, and a tile's entries are drawn one after another with
-  // nothing else to hide the wait.
-  [[gnu::always_inline]] inline void fetch_ahead(const u32* it, const u32* end) const {
+  // nothing else to hide the wait. A run's triangle has the slot of its place in the run, so
+  // its entry need not be read (and waited for) first.
+  [[gnu::always_inline]] inline void fetch_ahead(const u32* it, const u32* end, const Chunk& ch) const {
     constexpr std::ptrdiff_t kEntriesAhead = 8, kTrisAhead = 4;
     if (end - it > kEntriesAhead) _mm_prefetch(reinterpret_cast<const char*>(&queue[it[kEntriesAhead]]), _MM_HINT_T0);
     if (end - it > kTrisAhead) {
-      const Queued& q = queue[it[kTrisAhead]];
-      if (q.kind == kQueuedTri) {
-        const char* const tri = reinterpret_cast<const char*>(&tris[q.index].tri);
+      const u32 e = it[kTrisAhead];
+      u32 slot = ch.tris + (e - ch.first);
+      bool set_up = ch.runs >= 0 && e - ch.first < ch.room;
+      if (!set_up) {
+        const Queued& q = queue[e];
+        set_up = q.kind == kQueuedTri;
+        slot = q.index;
+      }
+      if (set_up) {
+        const char* const tri = reinterpret_cast<const char*>(&tris[slot].tri);
         for (size_t at = 0; at < sizeof(Tri); at += 64) _mm_prefetch(tri + at, _MM_HINT_T0);
         _mm_prefetch(tri + sizeof(Tri) - 1, _MM_HINT_T0);
       }
@@ -2381,7 +2399,7 @@ struct Batch {
           }
         }
         for (; it != end; ++it) {
-          fetch_ahead(it, end);
+          fetch_ahead(it, end, ch);
           const Queued& q = queue[*it];
           if (q.state != active) {
             if (w.n) shade_waiting(w, waiting_mode);
@@ -2600,7 +2618,7 @@ void enqueue(QueuedKind kind, int mode, u32 index, int x0, int y0, int x1, int y
   Batch& b = *s_fill;
   if (s_prefetchw && b.queue.size() + 8 < kQueueMax)
     asm volatile("prefetchw %0" ::"m"(*reinterpret_cast<const char*>(b.queue.next() + 8)));
-  b.queue.push_back(Queued{kind, (u8)mode, (u16)b.open, index, x0, y0, x1, y1});
+  b.queue.push_back(Queued{kind, (u8)mode, (u16)b.open, index, (s16)x0, (s16)y0, (s16)x1, (s16)y1});
   b.add_to_chunk();
   b.px += px;
   if (!ge_backend_is_software()) {
