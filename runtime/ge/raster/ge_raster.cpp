@@ -1974,6 +1974,10 @@ struct Chunk {
   u32 snap, run, room, tris;
   u16 state;
   bool cull;
+  // Whether entry e is the run's (a triangle of it, or nothing), and the slot such an entry's
+  // triangle is set up in.
+  bool in_run(u32 e) const { return runs >= 0 && e - first < room; }
+  u32 run_slot(u32 e) const { return tris + (e - first); }
   std::vector<u32> tile_items[kTiles];  // not raw: tile t's entries
 
   // The entries of a tile t it reaches, [begin, end).
@@ -2100,7 +2104,7 @@ struct RunFill {
   TriSlot* tris;
   Queued* queue;
   const Scissor* scissor;
-  u32 slot_of_entry;  // the chunk's first slot less its first entry (modulo 2^32)
+  u32 slot_of_entry;  // Chunk::run_slot(0), modulo 2^32
   u32 at, end;
   u16 state;
   bool cull;
@@ -2313,7 +2317,7 @@ struct Batch {
     RunFill fill{tris.items.data(),
                  queue.items.get(),
                  &states[ch.state].scissor,
-                 ch.tris - ch.first,
+                 ch.run_slot(0),
                  ch.first,
                  ch.first + ch.room,
                  ch.state,
@@ -2351,8 +2355,8 @@ struct Batch {
     if (end - it > kEntriesAhead) _mm_prefetch(reinterpret_cast<const char*>(&queue[it[kEntriesAhead]]), _MM_HINT_T0);
     if (end - it > kTrisAhead) {
       const u32 e = it[kTrisAhead];
-      u32 slot = ch.tris + (e - ch.first);
-      bool set_up = ch.runs >= 0 && e - ch.first < ch.room;
+      u32 slot = ch.run_slot(e);
+      bool set_up = ch.in_run(e);
       if (!set_up) {
         const Queued& q = queue[e];
         set_up = q.kind == kQueuedTri;
