@@ -1,5 +1,6 @@
 // Small helpers for the tests of the host's user files: a scratch folder and whole-file I/O.
 #pragma once
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,14 @@ class ScratchDir {
 
 inline void write_file(const std::string& path, const std::string& data) {
   std::ofstream(path, std::ios::binary) << data;
+}
+
+// The same in one step for a reader on another thread: written beside it, then renamed over
+// it, so the reader finds the old text or the new, never an emptied file.
+inline void replace_file(const std::string& path, const std::string& data) {
+  const std::string temporary = path + ".new";
+  write_file(temporary, data);
+  std::rename(temporary.c_str(), path.c_str());
 }
 
 inline std::string read_file(const std::string& path) {

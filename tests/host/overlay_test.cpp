@@ -361,7 +361,7 @@ TEST(HardwareStats, WorkerSamplesWhileShownAndOldSamplesReadAsNotAvailable) {
   // The first sample arrives at once; the worker then waits up to a second for the next.
   for (int i = 0; i < 500 && hardware_stats_read().sample_time == 0; ++i) SDL_Delay(2);
   EXPECT_EQ(hardware_stats_read().sample_time, 50'000u);
-  write_file(stat, "cpu  150 0 150 1000 200 0 0 0\n");
+  replace_file(stat, "cpu  150 0 150 1000 200 0 0 0\n");  // the worker may be reading it
   s_overlay_now += 1000;
   for (int i = 0; i < 1000 && !hardware_stats_read().cpu_valid; ++i) SDL_Delay(2);
   HardwareStats hw = hardware_stats_read();
