@@ -414,6 +414,22 @@ bool all_drawn(const GeVertexRunOut& run, u32 made_first, u32 i0, u32 i1, const 
          _mm_movemask_ps(ok) == 0xF;
 }
 
+// The triangles of a run whose last vertices are i0 .. i1 - 1, each given to out(a, b, c) as
+// assemble gives it when every one is drawn as it is (all_drawn).
+template <u32 TYPE, typename Out>
+[[gnu::always_inline]] inline void each_drawn(const GeVertexRunOut& run, u32 made_first, u32 i0, u32 i1,
+                                              const GeScreenVertex& centre, const bool* swap, Out&& out) {
+  constexpr int kKeep = GeVertexRunOut::kKeep;
+  for (u32 i = i0; i < i1; ++i) {
+    if (TYPE == kPrimTriangles && (i - 2) % 3 != 0) continue;
+    const int slot = kKeep + (int)(i - made_first);
+    const GeScreenVertex* s[3] = {TYPE == kPrimFan ? &centre : &run.screen(slot - 2), &run.screen(slot - 1),
+                                  &run.screen(slot)};
+    if (swap[TYPE == kPrimStrip && (i & 1) ? 1 : 0]) std::swap(s[0], s[1]);
+    out(s[0], s[1], s[2]);
+  }
+}
+
 // The triangles of a PRIM, made and drawn here, run after run.
 template <u32 TYPE>
 void draw_tris_here(const PrimVerts& pv, u32 used, bool traced) {
@@ -457,17 +473,13 @@ void draw_tris_here(const PrimVerts& pv, u32 used, bool traced) {
     const u32 i0 = std::max<u32>(first, 2), i1 = first + (u32)n;
     if (!traced && i0 < i1 && all_drawn<TYPE>(run, first, i0, i1, centre, centre_facts)) {
       // assemble's triangles, each decided kDraw and finite.
-      for (u32 i = i0; i < i1; ++i) {
-        if (TYPE == kPrimTriangles && (i - 2) % 3 != 0) continue;
-        const int slot = kKeep + (int)(i - first);
-        const GeScreenVertex* s[3] = {TYPE == kPrimFan ? &centre : &run.screen(slot - 2), &run.screen(slot - 1),
-                                      &run.screen(slot)};
-        if (swap[TYPE == kPrimStrip && (i & 1) ? 1 : 0]) std::swap(s[0], s[1]);
-        const GeScreenVertex** to = waiting + 3 * n_waiting++;
-        to[0] = s[0];
-        to[1] = s[1];
-        to[2] = s[2];
-      }
+      each_drawn<TYPE>(run, first, i0, i1, centre, swap,
+                       [&](const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c) {
+                         const GeScreenVertex** to = waiting + 3 * n_waiting++;
+                         to[0] = a;
+                         to[1] = b;
+                         to[2] = c;
+                       });
       s_decisions[kDraw] += (u32)n_waiting;
     } else {
       assemble<TYPE>(src, run, first, i0, i1, centre, centre_facts, swap, s_decisions, out, clipped);
@@ -534,11 +546,24 @@ void triangle_run(const GeTriangleRuns& prim, const GeVertexSnap& snap, u32 r, c
       src.project(c, centre);
     }
   }
+  if (sink.vertices)
+    sink.vertices(sink.ctx, &run.screen(kKeep), run.screen_bytes(kKeep, kKeep + (int)(e - made_first)));
+  const u32 i0 = std::max<u32>(s, 2);
+  // The vertex numbers from the first triangle's last (a list's runs are whole triangles): the
+  // slots all_drawn reads are then all the run's.
+  const u32 i_first = TYPE == kPrimTriangles ? s + 2 : i0;
+  if (i_first < e && all_drawn<TYPE>(run, made_first, i_first, e, centre, centre_facts)) {
+    each_drawn<TYPE>(run, made_first, i0, e, centre, prim.swap,
+                     [&sink](const GeScreenVertex* a, const GeScreenVertex* b, const GeScreenVertex* c) {
+                       sink.tri(sink.ctx, a, b, c);
+                     });
+    return;
+  }
   u32 decisions[8] = {};
   auto out = [&sink](const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c) {
     if (finite_pos3(a, b, c)) sink.tri(sink.ctx, &a, &b, &c);
   };
-  assemble<TYPE>(src, run, made_first, std::max<u32>(s, 2), e, centre, centre_facts, prim.swap, decisions, out, out);
+  assemble<TYPE>(src, run, made_first, i0, e, centre, centre_facts, prim.swap, decisions, out, out);
 }
 
 }  // namespace

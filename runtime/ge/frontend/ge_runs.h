@@ -35,9 +35,14 @@ struct GeTriangleRuns {
 };
 
 // Where the triangles of a run go, in order: each triangle's vertices have finite positions.
+// When given, vertices is called once before the first triangle with the run's vertices: the
+// `bytes` bytes from `first`, which stay in place until the run's last triangle is given.
+// A triangle's vertices lie among them, but for those made for the triangle alone (a clipped
+// triangle's, a fan's centre), which lie elsewhere and may be in the place of another's later.
 struct GeTriangleSink {
   void (*tri)(void* ctx, const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2);
   void* ctx;
+  void (*vertices)(void* ctx, const void* first, size_t bytes) = nullptr;
 };
 
 // Makes run r of a primitive with its vertex state and gives its triangles to the sink (any

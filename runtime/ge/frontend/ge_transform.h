@@ -102,6 +102,8 @@ class GeVertexRunOut {
   void make_alone(const GeVertexSnap& snap, const GeVertexDecoder& dec, u8* ram, u32 vaddr, u32 iaddr, u32 first, int n,
                   int counted);
   const GeScreenVertex& screen(int slot) const { return screen_[slot].s; }
+  // The bytes that hold slots first .. last - 1, from the first one's vertex.
+  size_t screen_bytes(int first, int last) const { return (size_t)(last - first) * sizeof(Screen); }
   u8 facts(int slot) const { return facts_[slot]; }
   // The facts of a clip vertex.
   static u8 facts_of(const GeClipVertex& c);

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -291,10 +292,15 @@ constexpr std::chrono::nanoseconds kSpinTime{20000};
 
 // Item i of a job (a band of rows, a chunk of a queue or a tile of a batch).
 using JobFn = void (*)(void* ctx, int i);
-// The second stage of a job: its items, drawn by fn.
+// The second stage of a job: its items, drawn by fn. With keys, item i has key keys[i] (in
+// ascending order, below key_count), and each thread's share is the items whose keys fall in
+// its part of 0 .. key_count - 1 (the index-th of count equal parts), whichever items a stage
+// has: a thread then draws the same tiles in every job, whose pixels stay in its core's cache.
 struct JobStage {
   JobFn fn;
   int items;  // 0: the job has no second stage
+  const u16* keys = nullptr;
+  int key_count = 0;
 };
 // Called once on the thread that finished the first stage's last item: the second stage.
 using NextFn = JobStage (*)(void* ctx);
@@ -361,38 +367,51 @@ class Workers {
     } catch (const std::system_error&) { stop(); }
   }
 
-  // Hands out job for its items 0 .. items - 1 (1 to kMaxItems), drawn in state generation gen,
-  // item by item to every worker that comes, and returns at once; once they are drawn, next
-  // (when given) names the second stage. The job before must be finished.
+  // Hands out a job: its first stage (items 0 .. items - 1, 1 to kMaxItems), drawn in state
+  // generation gen, item by item to every worker that comes, and returns at once; once they
+  // are drawn, next (when given) names the second stage. Two jobs may be out at once: a job's
+  // stage that draws pixels (a job's only stage, or its second) is handed out once the job
+  // before is drawn, and the first stage of a job of two (which draws none) at once, drawn by
+  // the threads that find nothing left of the job before. There must be one job out at most
+  // before.
   void start(JobFn job, void* ctx, int items, u32 gen, NextFn next = nullptr) {
-    if (items <= 0) return;
-    job_ = job;
-    ctx_ = ctx;
-    gen_ = gen;
-    next_ = next;
-    complete_.store(false, std::memory_order_relaxed);
-    publish(items);
-    running_ = true;
+    start(JobStage{job, items}, ctx, gen, next);
+  }
+  void start(const JobStage& stage, void* ctx, u32 gen, NextFn next = nullptr) {
+    if (stage.items <= 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Job n goes to lane n % 2: the job before it is in the other lane, or drawn.
+    Lane& lane = lanes_[++jobs_ & 1];
+    if (lanes_[(jobs_ - 1) & 1].complete.load(std::memory_order_relaxed))
+      first_.store((int)(jobs_ & 1), std::memory_order_relaxed);
+    lane.job = jobs_;
+    lane.fn = stage.fn;
+    lane.ctx = ctx;
+    lane.gen = gen;
+    lane.next = next;
+    lane.after_first = false;
+    lane.complete.store(false, std::memory_order_relaxed);
+    if (!next && !lanes_[(jobs_ - 1) & 1].complete.load(std::memory_order_relaxed)) {
+      // Its pixels after those of the job before.
+      lane.waiting = stage;
+      lane.after_first = true;
+      return;
+    }
+    publish(lane, stage);
   }
 
-  // Whether every item of the job handed out last, of both its stages, has been drawn.
-  bool drawn() const { return complete_.load(std::memory_order_acquire); }
+  // Whether every job handed out has been drawn, both stages.
+  bool drawn() const {
+    return lanes_[0].complete.load(std::memory_order_acquire) && lanes_[1].complete.load(std::memory_order_acquire);
+  }
 
-  // Draws the items of the job that no worker has taken on this thread, waits for the others,
-  // and adds the workers' counters to this thread's; nothing when no job is out.
+  // Draws the items of the jobs out that no worker has taken on this thread and waits for the
+  // others, and adds the workers' counters to this thread's; nothing when no job is out.
   void finish() {
-    if (!running_) return;
-    running_ = false;
-    const u32 gen = g_ge_state_gen;
-    const int in3d = g_ge_in3d;
-    for (;;) {
-      const int seen = stages_.word.load(std::memory_order_acquire);
-      draw_items(epoch_.word.load(std::memory_order_acquire), 0);
-      if (drawn()) break;
-      await(stages_, [&] { return stages_.word.load(std::memory_order_acquire) != seen; });
-    }
-    g_ge_state_gen = gen;
-    g_ge_in3d = in3d;
+    if (finished_ == jobs_) return;
+    wait([this] { return drawn(); });
+    finished_ = jobs_;
+    // Every worker out of the jobs, its counters in its slot.
     await(busy_, [&] { return busy_.word.load(std::memory_order_acquire) == 0; });
     for (int i = 1; i < count_; ++i) {
       if (!drew_[(size_t)i]) continue;
@@ -401,54 +420,138 @@ class Workers {
     }
   }
 
+  // The same for the job handed out first of those out: returns once it is drawn, the other
+  // one going on. The workers' counters are added by finish.
+  void finish_first() {
+    if (jobs_ - finished_ < 2) {
+      finish();
+      return;
+    }
+    const Lane& first = lanes_[(finished_ + 1) & 1];
+    wait([&first] { return first.complete.load(std::memory_order_acquire); });
+    ++finished_;
+  }
+
   // start and finish: the job drawn by all threads, this one included, in this thread's
   // generation.
   void run(JobFn job, void* ctx, int items) {
+    finish();
     start(job, ctx, items, g_ge_state_gen);
     finish();
   }
 
  private:
-  // Hands out the items of a stage as the next stage number, in a share for each thread, and
-  // wakes the workers.
-  void publish(int items) {
-    done_.store(0, std::memory_order_relaxed);
+  // Each thread's share of a stage's items: the stage number's low 32 bits << 32 | the first
+  // item left << 16 | the end of the items left, a cache line each.
+  struct alignas(64) Share {
+    std::atomic<u64> left{0};
+  };
+  static_assert(kMaxItems < 65536, "a share's bounds take 16 bits each");
+  // A job out and the stage of it being drawn. Each word the threads write while they draw in
+  // a cache line of its own, apart from what they only read.
+  struct Lane {
+    u64 job = 0;         // the job's number: jobs are numbered from 1 as they are handed out
+    JobFn fn = nullptr;  // the stage's
+    void* ctx = nullptr;
+    u32 gen = 0;
+    NextFn next = nullptr;  // the second stage, not handed out yet
+    // The stage that draws pixels waits for the job before: the job's only stage (waiting), or
+    // its second (next), its first drawn.
+    bool after_first = false;
+    JobStage waiting{nullptr, 0};
+    // The stage: its number (serial_, 48 bits: never wraps) << 16 | its item count.
+    alignas(64) std::atomic<u64> stage{0};
+    Share shares[kMaxThreads];
+    alignas(64) std::atomic<int> done{0};          // items of the stage counted drawn
+    alignas(64) std::atomic<bool> complete{true};  // every stage of the job drawn
+  };
+
+  // Draws items until done() holds, polling and then sleeping while none is left.
+  template <typename F>
+  void wait(F&& done) {
+    const u32 gen = g_ge_state_gen;
+    const int in3d = g_ge_in3d;
+    for (;;) {
+      const int seen = stages_.word.load(std::memory_order_acquire);
+      draw_items(0);
+      if (done()) break;
+      await(stages_, [&] { return done() || stages_.word.load(std::memory_order_acquire) != seen; });
+    }
+    g_ge_state_gen = gen;
+    g_ge_in3d = in3d;
+  }
+
+  // Hands out the items of a stage of lane as the next stage number, in a share for each
+  // thread (see JobStage), and wakes the workers.
+  void publish(Lane& lane, const JobStage& stage) {
+    const int items = stage.items;
+    lane.fn = stage.fn;
+    lane.done.store(0, std::memory_order_relaxed);
     ++serial_;
     const u64 number = (u64)(u32)serial_ << 32;
+    int key_at = 0;  // the first item of the next share, by key
     for (int i = 0; i < count_; ++i) {
-      const u64 first = (u64)((s64)i * items / count_), end = (u64)((s64)(i + 1) * items / count_);
-      shares_[i].left.store(number | first << 16 | end, std::memory_order_relaxed);
+      const u64 first = stage.keys ? (u64)key_at : (u64)((s64)i * items / count_);
+      if (stage.keys) {
+        const int key_end = (int)((s64)(i + 1) * stage.key_count / count_);
+        while (key_at < items && stage.keys[key_at] < key_end) ++key_at;
+      }
+      const u64 end = stage.keys ? (u64)key_at : (u64)((s64)(i + 1) * items / count_);
+      lane.shares[i].left.store(number | first << 16 | end, std::memory_order_relaxed);
     }
-    stage_.store(serial_ << 16 | (u64)items, std::memory_order_release);
+    lane.stage.store(serial_ << 16 | (u64)items, std::memory_order_release);
     epoch_.word.store((int)serial_, std::memory_order_seq_cst);
     epoch_.wake(items);  // as many workers as there are items at most
   }
 
-  // Called by the thread that drew the last item of a stage: hands out the second stage,
-  // or marks the job drawn, and wakes the calling thread when it waits.
-  void stage_drawn() {
-    if (next_) {
-      const NextFn next = next_;
-      next_ = nullptr;
-      const JobStage stage = next(ctx_);
-      if (stage.items > 0) {
-        job_ = stage.fn;
-        publish(stage.items);
-        stages_.word.fetch_add(1, std::memory_order_seq_cst);
-        stages_.wake();
-        return;
+  // Called by the thread that drew the last item of a stage of lane: hands out the job's second
+  // stage, unless the job before is still out (the second stage then waits for it), or marks
+  // the job drawn and hands out the second stage of the job after when it waits; wakes the
+  // calling thread when it waits.
+  void stage_drawn(Lane& lane) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      Lane& other = lanes_[&lane == &lanes_[0]];
+      const bool before_out = other.job + 1 == lane.job && !other.complete.load(std::memory_order_relaxed);
+      if (lane.next && before_out) {
+        lane.after_first = true;  // handed out when the job before is drawn
+      } else if (!hand_out_next(lane)) {
+        lane.complete.store(true, std::memory_order_release);
+        if (other.job == lane.job + 1) {
+          // The job after takes the lead, its second stage handed out if it waits for this one.
+          first_.store((int)(&other - lanes_), std::memory_order_relaxed);
+          if (other.after_first && !hand_out_next(other)) other.complete.store(true, std::memory_order_release);
+        }
       }
     }
-    complete_.store(true, std::memory_order_release);
     stages_.word.fetch_add(1, std::memory_order_seq_cst);
     stages_.wake();
   }
 
-  // An item of share s of stage number (its low 32 bits) taken, from the front (its owner) or
-  // from the back (another thread); -1 when none is left, or the share is another stage's (this
-  // thread comes late).
-  int take(int s, u32 number, bool front) {
-    std::atomic<u64>& left = shares_[s].left;
+  // Hands out lane's stage that waits, or its second stage when it has one: false when it has
+  // none (or it has no items).
+  bool hand_out_next(Lane& lane) {
+    lane.after_first = false;
+    if (lane.waiting.items > 0) {
+      const JobStage stage = lane.waiting;
+      lane.waiting.items = 0;
+      publish(lane, stage);
+      return true;
+    }
+    if (!lane.next) return false;
+    const NextFn next = lane.next;
+    lane.next = nullptr;
+    const JobStage stage = next(lane.ctx);
+    if (stage.items <= 0) return false;
+    publish(lane, stage);
+    return true;
+  }
+
+  // An item of share s of stage number (its low 32 bits) of a lane taken, from the front (its
+  // owner) or from the back (another thread); -1 when none is left, or the share is another
+  // stage's (this thread comes late).
+  static int take(Lane& lane, int s, u32 number, bool front) {
+    std::atomic<u64>& left = lane.shares[s].left;
     u64 seen = left.load(std::memory_order_acquire);
     for (;;) {
       const u32 first = (u32)(seen >> 16) & 0xFFFF, end = (u32)seen & 0xFFFF;
@@ -459,32 +562,38 @@ class Workers {
     }
   }
 
-  // Draws items of job epoch until none is left, in the job's generation, as thread index (0
-  // the calling one); false when it drew none. Each thread takes the items of its own share
-  // (the index-th of count_ equal runs) from the front, then what is left of the others' from
-  // their backs, the share before its own first: a stage's tiles come in screen order, so from
-  // one frame to the next a thread draws about the same tiles, whose pixels stay in its core's
-  // cache, and the threads meet only at the ends of their shares. A thread reads and writes only
-  // the word of the share it takes from, not a word per item. It counts the items it drew into
-  // done_ once, when it finds none left, rather than one by one: every thread draws into that one
-  // word, and each count waits for the line another core wrote last. The thread whose count
-  // completes the stage drew its last item.
-  bool draw_items(int epoch, int index) {
-    const u64 stage = stage_.load(std::memory_order_acquire);
-    const u32 number = (u32)(stage >> 16);
-    if (number != (u32)epoch) return false;
-    const int items = (int)(stage & 0xFFFF);
-    int drew = 0;
-    for (int k = 0; k < count_; ++k) {
-      const int s = (index - k + count_) % count_;
-      for (int i; (i = take(s, number, k == 0)) >= 0; ++drew) {
-        g_ge_state_gen = gen_;
-        job_(ctx_, i);
+  // Draws items of the stages out until none is left, each in its job's generation, as thread
+  // index (0 the calling one): the first job's, then the second's; false when it drew none.
+  // Each thread takes the items of its own share (the index-th of count_ equal runs) from the
+  // front, then what is left of the others' from their backs, the share before its own first:
+  // a stage's tiles come in screen order, so from one frame to the next a thread draws about
+  // the same tiles, whose pixels stay in its core's cache, and the threads meet only at the
+  // ends of their shares. A thread reads and writes only the word of the share it takes from,
+  // not a word per item. It counts the items it drew into the stage's count once, when it finds
+  // none left, rather than one by one: every thread draws into that one word, and each count
+  // waits for the line another core wrote last. The thread whose count completes the stage
+  // drew its last item.
+  bool draw_items(int index) {
+    const int first = first_.load(std::memory_order_relaxed);
+    bool any = false;
+    for (int l = 0; l < 2; ++l) {
+      Lane& lane = lanes_[first ^ l];
+      const u64 stage = lane.stage.load(std::memory_order_acquire);
+      const u32 number = (u32)(stage >> 16);
+      const int items = (int)(stage & 0xFFFF);
+      int drew = 0;
+      for (int k = 0; k < count_; ++k) {
+        const int s = (index - k + count_) % count_;
+        for (int i; (i = take(lane, s, number, k == 0)) >= 0; ++drew) {
+          g_ge_state_gen = lane.gen;
+          lane.fn(lane.ctx, i);
+        }
       }
+      // Every item is taken now, each by one thread, which counts it once it is drawn.
+      if (drew && lane.done.fetch_add(drew, std::memory_order_acq_rel) + drew == items) stage_drawn(lane);
+      any |= drew > 0;
     }
-    // Every item is taken now, each by one thread, which counts it once it is drawn.
-    if (drew && done_.fetch_add(drew, std::memory_order_acq_rel) + drew == items) stage_drawn();
-    return drew > 0;
+    return any;
   }
 
   void loop(int index, int epoch) {
@@ -498,8 +607,8 @@ class Workers {
       await(epoch_, [&] { return (epoch = epoch_.word.load(std::memory_order_acquire)) != last; });
       if (stopping_.load(std::memory_order_acquire)) return;
       busy_.word.fetch_add(1, std::memory_order_acq_rel);
-      if (draw_items(epoch, index)) {
-        // What it counted in the job's first stage stays in its slot beside this stage's.
+      if (draw_items(index)) {
+        // What it counted before stays in its slot beside what it counted now.
         GeCounterSet& slot = slots_[(size_t)index];
         if (drew_[(size_t)index]) ge_counters_add(slot);
         ge_counters_take(slot);
@@ -522,32 +631,18 @@ class Workers {
   }
 
   std::vector<std::thread> threads_;
-  std::vector<GeCounterSet> slots_;  // each worker's counters of the last job ...
-  std::vector<u8> drew_;             // ... when it drew an item of it
-  // Each word the threads write while they draw in a cache line of its own, apart from what
-  // they only read.
-  Signal epoch_;  // the job number, +1 for every stage (and for the stop)
-  // The stage: its number (serial_, 48 bits: never wraps) << 16 | its item count. epoch_ is
-  // the number's low 32 bits, what the threads sleep on.
-  alignas(64) std::atomic<u64> stage_{0};
-  u64 serial_ = 0;  // written by the thread handing out a stage, while no other does
-  // Each thread's share of the stage's items: the stage number's low 32 bits << 32 | the first
-  // item left << 16 | the end of the items left, a cache line each.
-  struct alignas(64) Share {
-    std::atomic<u64> left{0};
-  };
-  Share shares_[kMaxThreads];
-  static_assert(kMaxItems < 65536, "a share's bounds take 16 bits each");
-  alignas(64) std::atomic<int> done_{0};          // items of the stage counted drawn
-  Signal busy_;                                   // workers inside a job
-  Signal stages_;                                 // +1 for every stage drawn
-  alignas(64) std::atomic<bool> complete_{true};  // every stage of the job drawn
+  std::vector<GeCounterSet> slots_;  // each worker's counters since the jobs were finished ...
+  std::vector<u8> drew_;             // ... when it drew an item of them
+  Signal epoch_;                     // the last stage number handed out (and the stop's), what the threads sleep on
+  u64 serial_ = 0;                   // written by the thread handing out a stage, under mutex_ (or alone)
+  Lane lanes_[2];
+  alignas(64) std::atomic<int> first_{0};  // the lane of the first job out
+  Signal busy_;                            // workers inside a job
+  Signal stages_;                          // +1 for every stage drawn
   alignas(64) std::atomic<bool> stopping_{false};
-  JobFn job_ = nullptr;  // the stage's
-  NextFn next_ = nullptr;
-  void* ctx_ = nullptr;
-  u32 gen_ = 0;
-  bool running_ = false;  // a job is out and not finished
+  std::mutex mutex_;  // handing out stages and jobs
+  // The calling thread's: the number of the job handed out last, and of the last it finished.
+  u64 jobs_ = 0, finished_ = 0;
   int count_ = 1;
 };
 
@@ -1697,19 +1792,22 @@ struct Scissor {
 
 // The box of triangle p0 p1 p2 and its vertices snapped, into t, and its vertices in
 // counter-clockwise order into abc: false when it draws nothing (no area, a back face culled,
-// or no pixel inside the scissor and the screen), counted as the rasteriser counts it.
+// or no pixel inside the scissor and the screen), counted as the rasteriser counts it when
+// COUNT. Its box is in t once it is found to have pixels on the screen, whether it then draws
+// or not (its snapped vertices leave no area).
+template <bool COUNT = true>
 [[gnu::always_inline]] inline bool tri_box(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2,
                                            int mode, bool cull, const Scissor& sc, Tri& t,
                                            const GeScreenVertex* abc[3]) {
   const f32 farea = (p1->x - p0->x) * (p2->y - p0->y) - (p1->y - p0->y) * (p2->x - p0->x);
   if (farea == 0.0f) {
-    if (mode) ++g_ge_stat.deg3d;
+    if (COUNT && mode) ++g_ge_stat.deg3d;
     return false;
   }
   // The culling switch first: it holds for whole meshes, while a strip's triangles face one
   // way and the other in turn.
   if (cull && farea < 0.0f) {
-    ++g_ge_stat.cull;
+    if (COUNT) ++g_ge_stat.cull;
     return false;
   }
 
@@ -1732,6 +1830,10 @@ struct Scissor {
   const int bx1 = imin(imin(-box[2], sc.x2), kGeScreenW - 1);
   const int by1 = imin(imin(-box[3], sc.y2), kGeScreenH - 1);
   if (bx0 > bx1 || by0 > by1) return false;
+  t.bx0 = (s16)bx0;
+  t.by0 = (s16)by0;
+  t.bx1 = (s16)bx1;
+  t.by1 = (s16)by1;
 
   // The vertices in 1/16 pixels, a little past the pixel centre's rounding, held within the snap
   // limit and rounded down: x0 x1 x2 and y0 y1 y2 in lanes.
@@ -1747,7 +1849,7 @@ struct Scissor {
                   kSnapLimit));
   const s64 area = ((s64)sx[1] - sx[0]) * ((s64)sy[2] - sy[0]) - ((s64)sy[1] - sy[0]) * ((s64)sx[2] - sx[0]);
   if (area == 0) {
-    if (mode) ++g_ge_stat.deg3d;
+    if (COUNT && mode) ++g_ge_stat.deg3d;
     return false;
   }
   // Counter-clockwise: B and C exchanged when the area is negative. A strip's triangles turn
@@ -1761,10 +1863,6 @@ struct Scissor {
   abc[1] = reinterpret_cast<const GeScreenVertex*>(q1 ^ dq);
   abc[2] = reinterpret_cast<const GeScreenVertex*>(q2 ^ dq);
   const s32 dx = (sx[1] ^ sx[2]) & (s32)sign, dy = (sy[1] ^ sy[2]) & (s32)sign;
-  t.bx0 = (s16)bx0;
-  t.by0 = (s16)by0;
-  t.bx1 = (s16)bx1;
-  t.by1 = (s16)by1;
   t.sx[0] = sx[0];
   t.sy[0] = sy[0];
   t.sx[1] = sx[1] ^ dx;
@@ -1797,6 +1895,120 @@ struct Scissor {
   _mm_store_ps(t.rgba_a, _mm_cvtepi32_ps(_mm_sub_epi32(ca, cc)));
   _mm_store_ps(t.rgba_b, _mm_cvtepi32_ps(_mm_sub_epi32(cb, cc)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(t.flat), rgba(p2));
+}
+
+// A triangle set up in registers as tri_box sets it up (the same operations on the same
+// values), for the AVX2 paths of the mesh's state: its box, its snapped vertices in
+// counter-clockwise order as (XA, XB, XC) and (YA, YB, YC) in lanes 0-2 of X and Y, 1 / its
+// doubled area, and its vertices in that order.
+struct LitTri {
+  __m128i X, Y;
+  f32 inv_area;
+  int bx0, by0, bx1, by1;
+  const GeScreenVertex* abc[3];
+};
+
+// tri_box of triangle p0 p1 p2 into t, its box held within lo .. hi (x and y in lanes 0 and 1:
+// the scissor's and the screen's limits). COUNT: one that draws nothing is counted as tri_box
+// counts it. Its box is in t as tri_box leaves it.
+template <bool COUNT>
+[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline bool lit_tri_box_avx2(
+    const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode, bool cull, __m128i box_lo,
+    __m128i box_hi, LitTri& t) {
+  const f32 farea = (p1->x - p0->x) * (p2->y - p0->y) - (p1->y - p0->y) * (p2->x - p0->x);
+  if (farea == 0.0f) {
+    if (COUNT && mode) ++g_ge_stat.deg3d;
+    return false;
+  }
+  if (cull && farea < 0.0f) {
+    if (COUNT) ++g_ge_stat.cull;
+    return false;
+  }
+  const __m128 xy01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p0->x)),
+                                   reinterpret_cast<const __m64*>(&p1->x));
+  const __m128 xy22 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p2->x)),
+                                   reinterpret_cast<const __m64*>(&p2->x));
+  __m128 lo = _mm_min_ps(xy01, xy22), hi = _mm_max_ps(xy01, xy22);
+  lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+  hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
+  const __m128i box = floor_lanes(_mm_movelh_ps(lo, _mm_xor_ps(hi, _mm_set1_ps(-0.0f))), 1073741824.0f);
+  // (bx0, by0) and (bx1, by1) in lanes 0 and 1.
+  const __m128i b0 = _mm_max_epi32(box, box_lo);
+  const __m128i b1 = _mm_min_epi32(_mm_sub_epi32(_mm_setzero_si128(), _mm_unpackhi_epi64(box, box)), box_hi);
+  if (_mm_movemask_epi8(_mm_cmpgt_epi32(b0, b1)) & 0xFF) return false;
+  t.bx0 = _mm_cvtsi128_si32(b0);
+  t.by0 = _mm_extract_epi32(b0, 1);
+  t.bx1 = _mm_cvtsi128_si32(b1);
+  t.by1 = _mm_extract_epi32(b1, 1);
+  const __m128 sixteen = _mm_set1_ps(16.0f), eighth3 = _mm_set1_ps(0.375f);
+  const __m128i X0 = floor_lanes(
+      _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(0, 0, 2, 0)), sixteen), eighth3), kSnapLimit);
+  const __m128i Y0 = floor_lanes(
+      _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(1, 1, 3, 1)), sixteen), eighth3), kSnapLimit);
+  // The doubled area (x1 - x0)(y2 - y0) - (y1 - y0)(x2 - x0) in 64 bits; the differences fit
+  // in 32 (the snapped vertices lie within +-2^29).
+  const __m128i dx = _mm_sub_epi32(X0, _mm_shuffle_epi32(X0, 0)), dy = _mm_sub_epi32(Y0, _mm_shuffle_epi32(Y0, 0));
+  const __m128i d1 = _mm_shuffle_epi32(_mm_unpacklo_epi32(dx, dy), _MM_SHUFFLE(3, 3, 2, 2));  // x1 - x0, y1 - y0
+  const __m128i d2 = _mm_shuffle_epi32(_mm_unpackhi_epi32(dx, dy), _MM_SHUFFLE(0, 0, 1, 1));  // y2 - y0, x2 - x0
+  const __m128i products = _mm_mul_epi32(d1, d2);
+  const s64 area = _mm_cvtsi128_si64(_mm_sub_epi64(products, _mm_unpackhi_epi64(products, products)));
+  if (area == 0) {
+    if (COUNT && mode) ++g_ge_stat.deg3d;
+    return false;
+  }
+  // Counter-clockwise, without a branch on the winding.
+  const s64 sign = area >> 63;
+  t.inv_area = 1.0f / (f32)((area ^ sign) - sign);
+  const uintptr_t q1 = (uintptr_t)p1, q2 = (uintptr_t)p2, dq = (q1 ^ q2) & (uintptr_t)sign;
+  t.abc[0] = p0;
+  t.abc[1] = reinterpret_cast<const GeScreenVertex*>(q1 ^ dq);
+  t.abc[2] = reinterpret_cast<const GeScreenVertex*>(q2 ^ dq);
+  const __m128i swap = _mm_set1_epi32((int)sign);
+  t.X = _mm_blendv_epi8(X0, _mm_shuffle_epi32(X0, _MM_SHUFFLE(3, 1, 2, 0)), swap);
+  t.Y = _mm_blendv_epi8(Y0, _mm_shuffle_epi32(Y0, _MM_SHUFFLE(3, 1, 2, 0)), swap);
+  return true;
+}
+
+// tri_planes' attribute planes of a LitTri, in registers.
+[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline Planes lit_planes_avx2(const LitTri& t) {
+  auto zuvq = [](const GeScreenVertex* p) {
+    const __m128 zquv = _mm_loadu_ps(&p->z);
+    return _mm_shuffle_ps(zquv, zquv, _MM_SHUFFLE(1, 3, 2, 0));
+  };
+  auto rgba = [](const GeScreenVertex* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p->r)); };
+  const __m128 za = zuvq(t.abc[0]), zb = zuvq(t.abc[1]), zc = zuvq(t.abc[2]);
+  const __m128i ca = rgba(t.abc[0]), cb = rgba(t.abc[1]), cc = rgba(t.abc[2]);
+  return Planes{zc,
+                _mm_sub_ps(za, zc),
+                _mm_sub_ps(zb, zc),
+                _mm_cvtepi32_ps(cc),
+                _mm_cvtepi32_ps(_mm_sub_epi32(ca, cc)),
+                _mm_cvtepi32_ps(_mm_sub_epi32(cb, cc))};
+}
+
+// The Tri of a LitTri, for its rows (p2: its last vertex as it came).
+[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline void lit_tri_out_avx2(const LitTri& lt,
+                                                                                           const GeScreenVertex* p2,
+                                                                                           Tri& t) {
+  t.bx0 = (s16)lt.bx0;
+  t.by0 = (s16)lt.by0;
+  t.bx1 = (s16)lt.bx1;
+  t.by1 = (s16)lt.by1;
+  alignas(16) s32 sx[4], sy[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(sx), lt.X);
+  _mm_store_si128(reinterpret_cast<__m128i*>(sy), lt.Y);
+  for (int v = 0; v < 3; ++v) {
+    t.sx[v] = sx[v];
+    t.sy[v] = sy[v];
+  }
+  t.inv_area = lt.inv_area;
+  tri_planes(lt.abc, p2, t);
+}
+
+// The limits of a triangle's box from the scissor and the screen: x and y in lanes 0 and 1.
+inline __m128i box_low(const Scissor& sc) { return _mm_setr_epi32(imax(sc.x1, 0), imax(sc.y1, 0), 0, 0); }
+inline __m128i box_high(const Scissor& sc) {
+  return _mm_setr_epi32(imin(sc.x2, kGeScreenW - 1), imin(sc.y2, kGeScreenH - 1), 0, 0);
 }
 
 // bytes bytes at to, from a 16-byte pattern that repeats every 2 or 4 bytes (bytes a multiple
@@ -1891,8 +2103,10 @@ void clear_rows(const ClearRect& c, int ya, int yb, int xa, int xb) {
 // draw; a primitive drawing into another framebuffer, and whatever reads or writes memory the
 // queued primitives use, waits for them (ge_raster_sync).
 
-// The screen's tiles: a queue is drawn tile by tile, each tile by one thread.
-constexpr int kTileW = 64, kTileH = 32;
+// The screen's tiles: a queue is drawn tile by tile, each tile by one thread. Wide ones: a
+// triangle reaching two tiles is set up and cut in each, and rows cut at a tile's side are
+// shaded in shorter pieces, while 36 tiles still share out evenly over eight threads.
+constexpr int kTileW = 128, kTileH = 32;
 constexpr int kTileCols = (kGeScreenW + kTileW - 1) / kTileW;
 constexpr int kTiles = kTileCols * ((kGeScreenH + kTileH - 1) / kTileH);
 static_assert(kTiles <= 128, "a chunk marks the tiles it reaches in two words");
@@ -1955,29 +2169,48 @@ union TriSlot {
   Tri tri;
 };
 
+// A triangle of a run chunk that draws something: its vertices, as the byte offsets of their
+// records in the chunk's vertex store.
+struct RunTri {
+  u16 at[3];
+  u16 unused;
+};
+
 // A run of a queue's entries, first .. end - 1, and those reaching each tile, in queue order.
 // The calling thread sorts the entries of a chunk into its tiles as they come, into a list
 // for each tile; a raw chunk's, whose triangles came raw, are set up and sorted by the job's
 // first stage, all at once, into one array by tile.
+//
+// A run chunk holds the run of a triangle PRIM handed over whole, and nothing else: its
+// entries are the run's room, and its set-up (the first stage) makes the run's vertices and
+// triangles, keeps the vertices in the chunk's store, and sorts the triangles that draw
+// something into the tiles by their numbers among those. The thread drawing a tile sets up
+// each of them again from its vertices, in registers: the run's vertices are all that crosses
+// from one thread to another, about one vertex a triangle in a strip, instead of a set-up
+// triangle of three times the bytes written by one core and read by another.
 struct Chunk {
   // What a thread drawing a tile reads of a raw chunk comes first, in as few lines as hold it:
   // other threads wrote them.
   u32 first, end;
   bool raw;
   std::vector<u32> by_tile;  // raw: the entries of a tile t it reaches at
-                             // by_tile[tile_at[t] .. tile_at[t + 1] - 1]
+                             // by_tile[tile_at[t] .. tile_at[t + 1] - 1] (a run chunk's are in
+                             // run_list)
   u32 tile_at[kTiles + 1];
-  // A raw chunk may start with the run of a triangle PRIM handed over whole: prims[runs]'s
-  // run `run` with vertex state snaps[snap], whose triangles its set-up makes into its first
-  // `room` entries (tris from `tris` on), culled or not, with pixel state `state`; -1: none.
+  // A run chunk's: the bytes of the store that the triangles reaching tile t read, first | end
+  // << 16, for the thread drawing the tile to fetch at once.
+  u32 tile_span[kTiles];
+  // A run chunk: prims[runs]'s run `run` with vertex state snaps[snap], of at most `room`
+  // triangles, culled or not, with pixel state `state`; -1: not a run chunk.
   int runs = -1;
-  u32 snap, run, room, tris;
+  u32 snap, run, room;
   u16 state;
   bool cull;
-  // Whether entry e is the run's (a triangle of it, or nothing), and the slot such an entry's
-  // triangle is set up in.
-  bool in_run(u32 e) const { return runs >= 0 && e - first < room; }
-  u32 run_slot(u32 e) const { return tris + (e - first); }
+  // A run chunk's triangles that draw something, in order, by the tiles they reach as by_tile
+  // holds entries ...
+  std::vector<RunTri> run_list;
+  std::vector<u8> store;                // ... and their vertices: the run's as it made them, then those made
+                                        // for one triangle alone
   std::vector<u32> tile_items[kTiles];  // not raw: tile t's entries
 
   // The entries of a tile t it reaches, [begin, end).
@@ -2036,12 +2269,6 @@ struct Pool {
   u32 size() const { return n; }
   void drop_last() { --n; }
   void clear() { n = 0; }
-  // count records at once, their contents left to the caller; the first one's index.
-  u32 add_n(u32 count) {
-    if (items.size() < n + count) items.resize(n + count);
-    n += count;
-    return n - count;
-  }
 };
 
 // Entries of a raw chunk at most: about the work of a few microseconds, so that the workers
@@ -2058,13 +2285,14 @@ inline bool raw_triangles() { return concurrent_threads() >= kRawTriThreads; }
 // Pixel states a queue holds at most: each keeps a resolved pipeline and texture unit (some
 // 3 KiB with its palette), and a queue holding them all is handed to the workers.
 constexpr u32 kQueueStates = 256;
-// Entries a queue holds at most: a full queue is handed to the workers. A triangle PRIM's run
-// takes two entries a triangle (room for clipping), so this is some 8,000 triangles: a frame's
-// worth in a job or two. Every job ends in a tile that finishes last while the other threads
-// wait, and its tiles' pixels move from one thread's cache to another's, so few large jobs
-// beat many small ones; the memory it takes is only touched as far as queues fill.
+// Entries and chunks a queue holds at most: a full queue is handed to the workers. A triangle
+// PRIM's run is a chunk without entries (its triangles are the chunk's own), so a queue holds
+// thousands of runs: a frame's worth in a job or two. Every job ends in a tile that finishes
+// last while the other threads wait, and its tiles' pixels move from one thread's cache to
+// another's, so few large jobs beat many small ones; the memory it takes is only touched as
+// far as queues fill.
 constexpr size_t kQueueMax = 16384;
-static_assert(kQueueMax <= kMaxItems, "a queue's chunks, one entry each at the least, are a job's stage");
+static_assert(kQueueMax <= kMaxItems, "a queue's chunks are a job's stage");
 
 // A queue's entries, in the order they came: their room for kQueueMax is taken whole on first
 // use (grown entry by entry, they would leave the memory of each smaller copy behind) and
@@ -2081,64 +2309,290 @@ struct Entries {
   Queued& operator[](u32 i) { return items[i]; }
   const Queued& operator[](u32 i) const { return items[i]; }
   const Queued* next() const { return items.get() + n; }  // where the next entry goes
-  // count entries at once, written later (a handed-over run's, by its set-up).
-  void add_n(u32 count) { n += count; }
   u32 size() const { return n; }
   bool empty() const { return n == 0; }
   void clear() { n = 0; }
 };
 
-// A transformed triangle of a run set up into t (its box, snapped vertices and planes): false
-// when it draws nothing.
-[[gnu::always_inline]] inline bool set_up_run_tri_as(const GeScreenVertex* p0, const GeScreenVertex* p1,
-                                                     const GeScreenVertex* p2, bool cull, const Scissor& sc, Tri& t) {
-  const GeScreenVertex* abc[3];
-  if (!tri_box(p0, p1, p2, 1, cull, sc, t, abc)) return false;
-  tri_planes(abc, p2, t);
-  return true;
+// The triangles a run gives at most: each of a strip's or fan's 62 (a list's 21), clipped into
+// two at the most.
+constexpr u32 kRunRoom = 2 * kGeStripRunVertices;
+static_assert(kGeListRunVertices / 3 <= kGeStripRunVertices);
+// A vertex record of a run chunk's store: as the run lays its vertices out, at most.
+constexpr u32 kStoreRecord = 48;
+static_assert(sizeof(GeScreenVertex) <= kStoreRecord);
+
+// The tiles a box reaches: columns x0 .. x1 of rows y0 .. y1.
+struct TileRange {
+  u8 x0, y0, x1, y1;
+};
+inline TileRange tile_range(int bx0, int by0, int bx1, int by1) {
+  return TileRange{(u8)((u32)bx0 / kTileW), (u8)((u32)by0 / kTileH), (u8)((u32)bx1 / kTileW), (u8)((u32)by1 / kTileH)};
 }
 
-// Where a run's triangles go as its chunk's set-up makes them: the next into entry at (up to
-// end) of the queue, set up into slot slot_of_entry + at of the queue's triangles.
-struct RunFill {
-  TriSlot* tris;
-  Queued* queue;
-  const Scissor* scissor;
-  u32 slot_of_entry;  // Chunk::run_slot(0), modulo 2^32
-  u32 at, end;
-  u16 state;
-  bool cull;
-};
+// What a run chunk's set-up keeps as the run gives its triangles: the run's vertices, copied
+// to the start of the chunk's store (a vertex made for one triangle alone after them), and each
+// triangle's vertices' places in the store. Once the run is made its triangles are sorted
+// (sort_run_tris): those whose area, facing or box leaves them nothing to draw dropped, and
+// counted as tri_box counts them; the others kept, with the tiles their boxes reach, counted by
+// tile. A kept triangle whose snapped vertices leave no area is dropped where it is drawn, and
+// counted by the tile its box starts in.
+struct RunSetUp {
+  // Only the counts are cleared: what else it holds is written before it is read.
+  RunSetUp(Chunk& chunk, const Scissor& scissor) : ch(chunk), sc(scissor) {}
 
-// A run's triangle set up into the next entry of a RunFill (its ctx), or that entry drawing
-// nothing (compiled also for AVX2, chosen at that level as the rest of the set-up).
-[[gnu::always_inline]] inline void fill_run_tri_as(void* ctx, const GeScreenVertex* p0, const GeScreenVertex* p1,
-                                                   const GeScreenVertex* p2) {
-  constexpr u32 kAhead = 4;
-  RunFill& f = *static_cast<RunFill*>(ctx);
-  if (f.at == f.end) return;  // never: a run gives `room` triangles at most
-  ++g_ge_stat.tri3d;
-  const u32 index = f.slot_of_entry + f.at;
-  // The slot and entry a few triangles on, last read by a thread drawing an earlier queue,
-  // fetched for writing.
-  if (f.at + kAhead < f.end) {
-    fetch_for_writing(&f.tris[index + kAhead].tri, sizeof(Tri));
-    fetch_for_writing(&f.queue[f.at + kAhead], sizeof(Queued));
+  Chunk& ch;
+  Scissor sc;
+  uintptr_t run_first = 0;  // the run's vertices as it gives them
+  size_t run_bytes = 0;
+  size_t used = 0;  // bytes of the store in use
+  u32 given = 0;    // triangles given ...
+  // ... their vertices' places, with room for the rest of a group of eight
+  alignas(32) s32 at[3][(kRunRoom + 15) / 8 * 8];
+  u32 n = 0;                  // triangles kept ...
+  RunTri tris[kRunRoom];      // ... their vertices' places ...
+  u32 span[kRunRoom];         // ... the lowest and the highest, lo | hi << 16 ...
+  TileRange tiles[kRunRoom];  // ... and the tiles each reaches
+  int lo = kTiles, hi = -1;   // the first and last tile reached
+  u32 count[kTiles] = {};     // the kept triangles reaching each tile
+
+  // Triangle k of those given kept, its box bx0 .. bx1, by0 .. by1.
+  [[gnu::always_inline]] void keep(u32 k, int bx0, int by0, int bx1, int by1) {
+    const u32 a0 = (u32)at[0][k], a1 = (u32)at[1][k], a2 = (u32)at[2][k];
+    tris[n] = RunTri{{(u16)a0, (u16)a1, (u16)a2}, 0};
+    span[n] = std::min(std::min(a0, a1), a2) | std::max(std::max(a0, a1), a2) << 16;
+    const TileRange tr = tile_range(bx0, by0, bx1, by1);
+    tiles[n++] = tr;
+    const int first = tr.y0 * kTileCols + tr.x0, last = tr.y1 * kTileCols + tr.x1;
+    lo = imin(lo, first);
+    hi = imax(hi, last);
+    if (first == last) {
+      ++count[first];  // most: a run's triangles are small
+      return;
+    }
+    for (int ty = tr.y0; ty <= tr.y1; ++ty)
+      for (int tx = tr.x0; tx <= tr.x1; ++tx) ++count[ty * kTileCols + tx];
   }
-  Queued& q = f.queue[f.at++];
-  Tri& t = f.tris[index].tri;
-  if (!set_up_run_tri_as(p0, p1, p2, f.cull, *f.scissor, t)) {
-    q.kind = kQueuedNone;
+
+  // The place in the store of vertex p of a triangle given.
+  s32 place(const GeScreenVertex* p) {
+    const uintptr_t at = (uintptr_t)p - run_first;
+    if (at < run_bytes) return (s32)at;
+    if (ch.store.size() < used + kStoreRecord) ch.store.resize(std::max(ch.store.size() * 2, used + kStoreRecord));
+    std::memcpy(ch.store.data() + used, p, sizeof(GeScreenVertex));
+    used += kStoreRecord;
+    return (s32)(used - kStoreRecord);
+  }
+  const GeScreenVertex* vertex(s32 place) const {
+    return reinterpret_cast<const GeScreenVertex*>(ch.store.data() + place);
+  }
+};
+static_assert(kGeRunVertices * kStoreRecord + 3 * kRunRoom * kStoreRecord < 65536, "a store's places take 16 bits");
+
+void run_vertices(void* ctx, const void* first, size_t bytes) {
+  RunSetUp& s = *static_cast<RunSetUp*>(ctx);
+  // Room for the run's vertices and a clipped triangle's, in whole 16-byte blocks.
+  const size_t room = (bytes + 15) / 16 * 16;
+  if (s.ch.store.size() < room + 6 * kStoreRecord) s.ch.store.resize(room + 6 * kStoreRecord);
+  std::memcpy(s.ch.store.data(), first, bytes);
+  s.run_first = reinterpret_cast<uintptr_t>(first);
+  s.run_bytes = bytes;
+  s.used = room;
+}
+
+// A run's triangle given: its vertices' places.
+void run_tri(void* ctx, const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2) {
+  RunSetUp& s = *static_cast<RunSetUp*>(ctx);
+  if (s.given == s.ch.room) return;  // never: a run gives `room` triangles at most
+  const u32 k = s.given++;
+  s.at[0][k] = s.place(p0);
+  s.at[1][k] = s.place(p1);
+  s.at[2][k] = s.place(p2);
+}
+
+// The triangles given sorted, one by one: tri_box's area, facing and box.
+void sort_run_tris(RunSetUp& s) {
+  const bool cull = s.ch.cull;
+  for (u32 k = 0; k < s.given; ++k) {
+    const GeScreenVertex *p0 = s.vertex(s.at[0][k]), *p1 = s.vertex(s.at[1][k]), *p2 = s.vertex(s.at[2][k]);
+    const f32 farea = (p1->x - p0->x) * (p2->y - p0->y) - (p1->y - p0->y) * (p2->x - p0->x);
+    if (farea == 0.0f) {
+      ++g_ge_stat.deg3d;
+      continue;
+    }
+    if (cull && farea < 0.0f) {
+      ++g_ge_stat.cull;
+      continue;
+    }
+    const __m128 xy01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p0->x)),
+                                     reinterpret_cast<const __m64*>(&p1->x));
+    const __m128 xy22 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p2->x)),
+                                     reinterpret_cast<const __m64*>(&p2->x));
+    __m128 lo = _mm_min_ps(xy01, xy22), hi = _mm_max_ps(xy01, xy22);
+    lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+    hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
+    alignas(16) int box[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(box),
+                    floor_lanes(_mm_movelh_ps(lo, _mm_xor_ps(hi, _mm_set1_ps(-0.0f))), 1073741824.0f));
+    const int bx0 = imax(imax(box[0], s.sc.x1), 0);
+    const int by0 = imax(imax(box[1], s.sc.y1), 0);
+    const int bx1 = imin(imin(-box[2], s.sc.x2), kGeScreenW - 1);
+    const int by1 = imin(imin(-box[3], s.sc.y2), kGeScreenH - 1);
+    if (bx0 > bx1 || by0 > by1) continue;
+    s.keep(k, bx0, by0, bx1, by1);
+  }
+}
+
+// floor_lanes, eight lanes at a time.
+[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline __m256i floor_lanes8(__m256 f, f32 limit) {
+  f = _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-limit)), _mm256_set1_ps(limit));
+  const __m256i i = _mm256_cvttps_epi32(f);
+  return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(i), _CMP_LT_OQ)));
+}
+
+// sort_run_tris on AVX2: eight triangles at a time, their vertices' positions gathered into
+// lanes, with the same operations on the same values.
+__attribute__((target("avx2,popcnt"))) void sort_run_tris_avx2(RunSetUp& s) {
+  const bool cull = s.ch.cull;
+  const float* const store = reinterpret_cast<const float*>(s.ch.store.data());
+  const __m256i lo_x = _mm256_set1_epi32(imax(s.sc.x1, 0)), lo_y = _mm256_set1_epi32(imax(s.sc.y1, 0));
+  const __m256i hi_x = _mm256_set1_epi32(imin(s.sc.x2, kGeScreenW - 1));
+  const __m256i hi_y = _mm256_set1_epi32(imin(s.sc.y2, kGeScreenH - 1));
+  constexpr f32 kLimit = 1073741824.0f;
+  for (int k = 0; k < 3; ++k)  // the rest of the last group
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&s.at[k][s.given]), _mm256_setzero_si256());
+  for (u32 k = 0; k < s.given; k += 8) {
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&s.at[0][k]));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&s.at[1][k]));
+    const __m256i a2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&s.at[2][k]));
+    const __m256 x0 = _mm256_i32gather_ps(store, a0, 1), y0 = _mm256_i32gather_ps(store + 1, a0, 1);
+    const __m256 x1 = _mm256_i32gather_ps(store, a1, 1), y1 = _mm256_i32gather_ps(store + 1, a1, 1);
+    const __m256 x2 = _mm256_i32gather_ps(store, a2, 1), y2 = _mm256_i32gather_ps(store + 1, a2, 1);
+    const __m256 farea = _mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(x1, x0), _mm256_sub_ps(y2, y0)),
+                                       _mm256_mul_ps(_mm256_sub_ps(y1, y0), _mm256_sub_ps(x2, x0)));
+    const u32 given = s.given - k >= 8 ? 0xFF : (1u << (s.given - k)) - 1;
+    const u32 none = (u32)_mm256_movemask_ps(_mm256_cmp_ps(farea, _mm256_setzero_ps(), _CMP_EQ_OQ)) & given;
+    const u32 back = cull ? (u32)_mm256_movemask_ps(_mm256_cmp_ps(farea, _mm256_setzero_ps(), _CMP_LT_OQ)) & given : 0;
+    g_ge_stat.deg3d += (u32)__builtin_popcount(none);
+    g_ge_stat.cull += (u32)__builtin_popcount(back);
+    const __m256i bx0 =
+        _mm256_max_epi32(floor_lanes8(_mm256_min_ps(_mm256_min_ps(x0, x2), _mm256_min_ps(x1, x2)), kLimit), lo_x);
+    const __m256i by0 =
+        _mm256_max_epi32(floor_lanes8(_mm256_min_ps(_mm256_min_ps(y0, y2), _mm256_min_ps(y1, y2)), kLimit), lo_y);
+    const __m256 neg = _mm256_set1_ps(-0.0f);
+    const __m256i bx1 = _mm256_min_epi32(
+        _mm256_sub_epi32(
+            _mm256_setzero_si256(),
+            floor_lanes8(_mm256_xor_ps(_mm256_max_ps(_mm256_max_ps(x0, x2), _mm256_max_ps(x1, x2)), neg), kLimit)),
+        hi_x);
+    const __m256i by1 = _mm256_min_epi32(
+        _mm256_sub_epi32(
+            _mm256_setzero_si256(),
+            floor_lanes8(_mm256_xor_ps(_mm256_max_ps(_mm256_max_ps(y0, y2), _mm256_max_ps(y1, y2)), neg), kLimit)),
+        hi_y);
+    const u32 empty = (u32)_mm256_movemask_ps(
+        _mm256_castsi256_ps(_mm256_or_si256(_mm256_cmpgt_epi32(bx0, bx1), _mm256_cmpgt_epi32(by0, by1))));
+    u32 kept = given & ~none & ~back & ~empty;
+    if (!kept) continue;
+    alignas(32) s32 b[4][8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b[0]), bx0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b[1]), by0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b[2]), bx1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b[3]), by1);
+    for (; kept; kept &= kept - 1) {
+      const int i = __builtin_ctz(kept);
+      s.keep(k + (u32)i, b[0][i], b[1][i], b[2][i], b[3][i]);
+    }
+  }
+}
+
+// The vertices of a run chunk's triangle r, from its store.
+inline void run_tri_vertices(const Chunk& ch, const RunTri& r, const GeScreenVertex* p[3]) {
+  for (int k = 0; k < 3; ++k) p[k] = reinterpret_cast<const GeScreenVertex*>(ch.store.data() + r.at[k]);
+}
+
+// Fetches what the triangles of run chunk ch reaching tile t read: their list, and the bytes of
+// the store their vertices take. The thread that set up the chunk wrote both: fetched a chunk
+// ahead, all at once, their lines come while the chunk before is drawn, instead of one after
+// another as the triangles ask for them.
+inline void fetch_run_tile(const Chunk& ch, int t) {
+  const char* const list = reinterpret_cast<const char*>(ch.run_list.data() + ch.tile_at[t]);
+  const char* const list_end = reinterpret_cast<const char*>(ch.run_list.data() + ch.tile_at[t + 1]);
+  for (const char* at = list; at < list_end; at += 64) _mm_prefetch(at, _MM_HINT_T0);
+  const u32 span = ch.tile_span[t];
+  const char* const store = reinterpret_cast<const char*>(ch.store.data());
+  for (u32 at = span & 0xFFC0; at < span >> 16; at += 64) _mm_prefetch(store + at, _MM_HINT_T0);
+}
+
+// A run chunk's kept triangle whose snapped vertices leave no area (the only one of those kept
+// that set up again draws nothing), of box corner (bx0, by0), met by the tile of pixels xa ..
+// xb, ya .. yb: counted once, by the tile its box starts in.
+inline void count_run_deg(int bx0, int by0, int xa, int ya, int xb, int yb) {
+  if (bx0 >= xa && bx0 <= xb && by0 >= ya && by0 <= yb) ++g_ge_stat.deg3d;
+}
+
+// The triangles of run chunk ch listed for a tile (it .. end), in its pixels xa .. xb, ya .. yb,
+// with the rows r of the chunk's state and its scissor sc, their short rows left waiting in w:
+// each set up again from its vertices (its set-up counted it) and drawn as draw_tile draws a
+// triangle set up.
+void draw_run_tris(const TriRows& r, const Scissor& sc, const Chunk& ch, const RunTri* it, const RunTri* end, int xa,
+                   int ya, int xb, int yb, Waiting& w) {
+  for (; it != end; ++it) {
+    const GeScreenVertex* p[3];
+    run_tri_vertices(ch, *it, p);
+    Tri t;
+    t.bx0 = t.by0 = -1;  // no box: it never draws
+    const GeScreenVertex* abc[3];
+    if (!tri_box<false>(p[0], p[1], p[2], 1, ch.cull, sc, t, abc)) {
+      count_run_deg(t.bx0, t.by0, xa, ya, xb, yb);
+      continue;
+    }
+    tri_planes(abc, p[2], t);
+    tri_rows(r, t, 1, imax(t.by0, ya), imin(t.by1, yb), xa, xb, w, true);
+  }
+}
+
+// draw_run_tris on AVX2: in the mesh's state (TriRows::lit) each set up in registers and, when
+// small in the tile, drawn from them (as soft_tris_kept_avx2 draws a triangle).
+__attribute__((target("avx2,popcnt"))) void draw_run_tris_avx2(const TriRows& r, const Scissor& sc, const Chunk& ch,
+                                                               const RunTri* it, const RunTri* end, int xa, int ya,
+                                                               int xb, int yb, Waiting& w) {
+  if (!r.lit) {
+    for (; it != end; ++it) {
+      const GeScreenVertex* p[3];
+      run_tri_vertices(ch, *it, p);
+      Tri t;
+      t.bx0 = t.by0 = -1;  // no box: it never draws
+      const GeScreenVertex* abc[3];
+      if (!tri_box<false>(p[0], p[1], p[2], 1, ch.cull, sc, t, abc)) {
+        count_run_deg(t.bx0, t.by0, xa, ya, xb, yb);
+        continue;
+      }
+      tri_planes(abc, p[2], t);
+      tri_rows_any_avx2(r, t, 1, imax(t.by0, ya), imin(t.by1, yb), xa, xb, w, true);
+    }
     return;
   }
-  q = Queued{kQueuedTri, 1, f.state, index, t.bx0, t.by0, t.bx1, t.by1};
-}
-void fill_run_tri(void* ctx, const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2) {
-  fill_run_tri_as(ctx, p0, p1, p2);
-}
-__attribute__((target("avx2,popcnt"))) void fill_run_tri_avx2(void* ctx, const GeScreenVertex* p0,
-                                                              const GeScreenVertex* p1, const GeScreenVertex* p2) {
-  fill_run_tri_as(ctx, p0, p1, p2);
+  const __m128i box_lo = box_low(sc), box_hi = box_high(sc);
+  for (; it != end; ++it) {
+    const GeScreenVertex* p[3];
+    run_tri_vertices(ch, *it, p);
+    LitTri lt;
+    lt.bx0 = lt.by0 = -1;  // no box: it never draws
+    if (!lit_tri_box_avx2<false>(p[0], p[1], p[2], 1, ch.cull, box_lo, box_hi, lt)) {
+      count_run_deg(lt.bx0, lt.by0, xa, ya, xb, yb);
+      continue;
+    }
+    // Its box in the tile, as tri_rows would cut it.
+    const int y0 = imax(lt.by0, ya), y1 = imin(lt.by1, yb);
+    const int x0 = imax(lt.bx0, xa), x1 = imin(lt.bx1, xb);
+    if (x1 - x0 < 8 && y1 - y0 < 8 && x0 <= x1 && y0 <= y1 &&
+        tiny_lit_lanes_avx2(r, lt.X, lt.Y, lt.inv_area, lit_planes_avx2(lt), x0, y0, x1 - x0 + 1, y1 - y0 + 1, w, true))
+      continue;
+    Tri t;
+    lit_tri_out_avx2(lt, p[2], t);
+    tri_rows_lit_avx2(r, t, 1, y0, y1, xa, xb, w, true);
+  }
 }
 
 // Primitives drawn together, in order, their pixel states, their chunks and the tiles they
@@ -2211,14 +2665,15 @@ struct Batch {
   void mark(int c, int t) { tile_chunks[(size_t)(c >> 6) * kTiles + (size_t)t] |= 1ull << (c & 63); }
 
   // The last entry into a chunk: a raw triangle into a raw chunk, a triangle set up into a
-  // chunk of the calling thread, a sprite into the last chunk, whichever; sorted into its
-  // tiles now unless the chunk is raw.
+  // chunk of the calling thread, a sprite into the last chunk, whichever but a run chunk;
+  // sorted into its tiles now unless the chunk is raw.
   void add_to_chunk() {
     const u32 i = (u32)queue.size() - 1;
     const QueuedKind kind = queue[i].kind;
     Chunk* ch = chunk_count ? &chunks[(size_t)chunk_count - 1] : nullptr;
     const bool raw = kind == kQueuedRawTri;
-    if (!ch || (raw && (!ch->raw || ch->end - ch->first >= kChunkEntries)) || (kind == kQueuedTri && ch->raw)) {
+    if (!ch || ch->runs >= 0 || (raw && (!ch->raw || ch->end - ch->first >= kChunkEntries)) ||
+        (kind == kQueuedTri && ch->raw)) {
       ch = &next_chunk();
       ch->first = i;
       ch->raw = raw;
@@ -2257,10 +2712,13 @@ struct Batch {
   void set_up(int c);
   [[gnu::always_inline]] inline void set_up_as(int c) {
     Chunk& ch = chunks[raw_chunks[(size_t)c]];
+    if (ch.runs >= 0) {
+      make_run(c, ch);
+      return;
+    }
     // The chunk's tile lists were last read by the threads that drew an earlier queue's tiles:
     // fetched for writing now, they come while the triangles are set up.
     fetch_for_writing(ch.by_tile.data(), std::min(ch.by_tile.size(), (size_t)kChunkEntries * 2) * sizeof(u32));
-    if (ch.runs >= 0) make_run(ch);
     u32 count[kTiles] = {};
     int lo = kTiles, hi = -1;  // the first and last tile reached
     for (u32 i = ch.first; i < ch.end; ++i) {
@@ -2309,22 +2767,56 @@ struct Batch {
     }
   }
 
-  // The run a chunk starts with: its triangles made and set up into its first entries, in
-  // order, those that draw nothing and the entries it leaves over drawing nothing. Each is set
-  // up straight from the vertices the run gives: copied into the queue first, they would be
-  // written and read back once more.
-  void make_run(const Chunk& ch) {
-    RunFill fill{tris.items.data(),
-                 queue.items.get(),
-                 &states[ch.state].scissor,
-                 ch.run_slot(0),
-                 ch.first,
-                 ch.first + ch.room,
-                 ch.state,
-                 ch.cull};
-    const GeTriangleSink sink{ge_simd_level() >= kGeSimdAvx2 ? fill_run_tri_avx2 : fill_run_tri, &fill};
-    ge_triangle_run(prims[(u32)ch.runs], snaps[ch.snap], ch.run, sink);
-    for (; fill.at < fill.end; ++fill.at) queue[fill.at].kind = kQueuedNone;
+  // Run chunk c (ch): its run's vertices and triangles made (ge_triangle_run), those that draw
+  // something kept with their vertices, and sorted into the tiles their boxes reach by their
+  // numbers among those kept: counted by tile, then put in place.
+  void make_run(int c, Chunk& ch) {
+    // What the set-up writes was last read by the threads that drew an earlier queue's tiles:
+    // fetched for writing now, it comes while the run's vertices are made.
+    fetch_for_writing(ch.store.data(), std::min(ch.store.size(), (size_t)kGeRunVertices * kStoreRecord));
+    fetch_for_writing(ch.run_list.data(), std::min(ch.run_list.size(), (size_t)kRunRoom) * sizeof(RunTri));
+    fetch_for_writing(ch.tile_at, sizeof ch.tile_at + sizeof ch.tile_span);
+    RunSetUp set_up{ch, states[ch.state].scissor};
+    ge_triangle_run(prims[(u32)ch.runs], snaps[ch.snap], ch.run, GeTriangleSink{run_tri, &set_up, run_vertices});
+    g_ge_stat.tri3d += set_up.given;
+    (ge_simd_level() >= kGeSimdAvx2 ? sort_run_tris_avx2 : sort_run_tris)(set_up);
+    u32* const count = set_up.count;
+    const int lo = set_up.lo, hi = set_up.hi;
+    TileBits r;
+    u32 at = 0;
+    for (int t = lo; t <= hi; ++t) {
+      ch.tile_at[t] = at;
+      at += count[t];
+      if (count[t]) r.add(t);
+      count[t] = ch.tile_at[t];  // where its next entry goes
+    }
+    reached[raw_chunks[(size_t)c]] = r;
+    if (hi < lo) return;  // nothing drawn: no tile's bounds are read
+    ch.tile_at[hi + 1] = at;
+    if (ch.run_list.size() < at) ch.run_list.resize(at);
+    RunTri* const list = ch.run_list.data();
+    // Each tile's span of the store: the lowest and the highest vertex its triangles take.
+    u32 first[kTiles], last[kTiles];
+    for (int t = lo; t <= hi; ++t) {
+      first[t] = 0xFFFF;
+      last[t] = 0;
+    }
+    auto add = [&](int t, const RunTri& tri, u32 span) {
+      list[count[t]++] = tri;
+      first[t] = std::min(first[t], span & 0xFFFF);
+      last[t] = std::max(last[t], span >> 16);
+    };
+    for (u32 k = 0; k < set_up.n; ++k) {
+      const TileRange tr = set_up.tiles[k];
+      if (tr.x0 == tr.x1 && tr.y0 == tr.y1) {
+        add(tr.y0 * kTileCols + tr.x0, set_up.tris[k], set_up.span[k]);
+        continue;
+      }
+      for (int ty = tr.y0; ty <= tr.y1; ++ty)
+        for (int tx = tr.x0; tx <= tr.x1; ++tx) add(ty * kTileCols + tx, set_up.tris[k], set_up.span[k]);
+    }
+    for (int t = lo; t <= hi; ++t)
+      if (first[t] <= last[t]) ch.tile_span[t] = first[t] | (last[t] + (u32)sizeof(GeScreenVertex)) << 16;
   }
 
   // The tiles some chunk's entry reaches, once every chunk is set up, and the raw chunks marked
@@ -2348,22 +2840,14 @@ struct Batch {
   // of the one kTrisAhead past it (it .. end - 1: the rest of chunk ch's entries for the tile
   // being drawn). The thread that set up the chunk wrote both, so the first read of each
   // would miss this thread's cache, and a tile's entries are drawn one after another with
-  // nothing else to hide the wait. A run's triangle has the slot of its place in the run, so
-  // its entry need not be read (and waited for) first.
-  [[gnu::always_inline]] inline void fetch_ahead(const u32* it, const u32* end, const Chunk& ch) const {
+  // nothing else to hide the wait.
+  [[gnu::always_inline]] inline void fetch_ahead(const u32* it, const u32* end) const {
     constexpr std::ptrdiff_t kEntriesAhead = 8, kTrisAhead = 4;
     if (end - it > kEntriesAhead) _mm_prefetch(reinterpret_cast<const char*>(&queue[it[kEntriesAhead]]), _MM_HINT_T0);
     if (end - it > kTrisAhead) {
-      const u32 e = it[kTrisAhead];
-      u32 slot = ch.run_slot(e);
-      bool set_up = ch.in_run(e);
-      if (!set_up) {
-        const Queued& q = queue[e];
-        set_up = q.kind == kQueuedTri;
-        slot = q.index;
-      }
-      if (set_up) {
-        const char* const tri = reinterpret_cast<const char*>(&tris[slot].tri);
+      const Queued& q = queue[it[kTrisAhead]];
+      if (q.kind == kQueuedTri) {
+        const char* const tri = reinterpret_cast<const char*>(&tris[q.index].tri);
         for (size_t at = 0; at < sizeof(Tri); at += 64) _mm_prefetch(tri + at, _MM_HINT_T0);
         _mm_prefetch(tri + sizeof(Tri) - 1, _MM_HINT_T0);
       }
@@ -2383,27 +2867,51 @@ struct Batch {
     int waiting_mode = 0;
     int active = -1;  // the state this thread draws with
     for (int g = 0, groups = (chunk_count + 63) / 64; g < groups; ++g) {
-      for (u64 bits = tile_chunks[(size_t)g * kTiles + (size_t)t]; bits; bits &= bits - 1) {
+      const u64 group = tile_chunks[(size_t)g * kTiles + (size_t)t];
+      for (u64 bits = group; bits; bits &= bits - 1) {
         const Chunk& ch = chunks[(size_t)g * 64 + (size_t)__builtin_ctzll(bits)];
         // What the next chunks of the group that reach the tile begin with, fetched while this
         // one's entries are drawn, each a step further: the second one's record (its head and
         // the tile's list bounds), and the tile's list of the next one, whose record came
-        // while the chunk before was drawn. This chunk's list came so, and the entries it
+        // while the chunk before was drawn (a run chunk's whole list and the vertices it
+        // reads). This chunk's list came so, but for the group's first, and the entries it
         // starts with are fetched now.
-        const u32 *it = ch.tile_begin(t), *const end = ch.tile_end(t);
-        for (const u32* first = it; first != end && first - it < kChunkHeadAhead; ++first)
-          _mm_prefetch(reinterpret_cast<const char*>(&queue[*first]), _MM_HINT_T0);
+        if (ch.runs >= 0 && bits == group) fetch_run_tile(ch, t);
+        if (ch.runs < 0)
+          for (const u32 *first = ch.tile_begin(t), *end = ch.tile_end(t), *it = first;
+               it != end && it - first < kChunkHeadAhead; ++it)
+            _mm_prefetch(reinterpret_cast<const char*>(&queue[*it]), _MM_HINT_T0);
         if (const u64 rest = bits & (bits - 1)) {
           const Chunk& next = chunks[(size_t)g * 64 + (size_t)__builtin_ctzll(rest)];
-          _mm_prefetch(reinterpret_cast<const char*>(next.tile_begin(t)), _MM_HINT_T0);
+          if (next.runs >= 0) {
+            fetch_run_tile(next, t);
+          } else {
+            _mm_prefetch(reinterpret_cast<const char*>(next.tile_begin(t)), _MM_HINT_T0);
+          }
           if (const u64 later = rest & (rest - 1)) {
             const Chunk& after = chunks[(size_t)g * 64 + (size_t)__builtin_ctzll(later)];
             _mm_prefetch(reinterpret_cast<const char*>(&after), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(&after.tile_at[t + 1]), _MM_HINT_T0);
+            if (after.runs >= 0) _mm_prefetch(reinterpret_cast<const char*>(&after.tile_span[t]), _MM_HINT_T0);
           }
         }
-        for (; it != end; ++it) {
-          fetch_ahead(it, end, ch);
+        if (ch.runs >= 0) {
+          // A run chunk: its triangles, of one state, set up from their vertices.
+          if (ch.state != active) {
+            if (w.n) shade_waiting(w, waiting_mode);
+            states[ch.state].use();
+            active = ch.state;
+          }
+          if (w.n && waiting_mode != 1) shade_waiting(w, waiting_mode);
+          g_ge_in3d = waiting_mode = 1;
+          const QueuedState& st = states[ch.state];
+          const RunTri* const list = ch.run_list.data();
+          (ge_simd_level() >= kGeSimdAvx2 ? draw_run_tris_avx2 : draw_run_tris)(
+              st.tri_shared[1], st.scissor, ch, list + ch.tile_at[t], list + ch.tile_at[t + 1], xa, ya, xb, yb, w);
+          continue;
+        }
+        for (const u32 *it = ch.tile_begin(t), *const end = ch.tile_end(t); it != end; ++it) {
+          fetch_ahead(it, end);
           const Queued& q = queue[*it];
           if (q.state != active) {
             if (w.n) shade_waiting(w, waiting_mode);
@@ -2456,7 +2964,7 @@ void draw_tile(void* ctx, int i) {
 JobStage tiles_stage(void* ctx) {
   Batch& b = *static_cast<Batch*>(ctx);
   b.gather_tiles();
-  return JobStage{draw_tile, (int)b.tiles.size()};
+  return JobStage{draw_tile, (int)b.tiles.size(), b.tiles.data(), kTiles};
 }
 
 // The state the rows of a queued primitive read when they are drawn: the framebuffer, depth
@@ -2539,16 +3047,20 @@ void finish_out() {
   s_out = nullptr;
 }
 
-// Hands the filled queue to the workers, once the job before is finished, and starts the
-// other queue.
+// Hands the filled queue to the workers and starts the other queue. When the workers still
+// draw the other queue, the filled one is their second job: its chunks are set up by the
+// threads that find nothing left of the first, and its tiles drawn once the first is drawn,
+// while this thread waits for the first, to fill that queue again.
 void submit() {
-  finish_out();
   Batch& b = *s_fill;
   if (b.raw_chunks.empty()) {
-    const JobStage tiles = tiles_stage(&b);
-    workers().start(tiles.fn, &b, tiles.items, g_ge_state_gen);
+    workers().start(tiles_stage(&b), &b, g_ge_state_gen);
   } else {
     workers().start(set_up_chunk, &b, (int)b.raw_chunks.size(), g_ge_state_gen, tiles_stage);
+  }
+  if (s_out) {
+    workers().finish_first();
+    s_out->clear();
   }
   s_out = &b;
   s_fill = &b == &s_batches[0] ? &s_batches[1] : &s_batches[0];
@@ -2558,11 +3070,11 @@ void submit() {
 void flush_queue() {
   shade_kept();
   if (!s_ready) return;
-  finish_out();
   Batch& b = *s_fill;
-  if (!b.queue.empty()) {
-    if (workers().count() == 1 || b.px < kParallelPixels) {
-      // No worker (they could not be started), or too little to hand over: drawn here.
+  if (b.chunk_count > 0) {
+    if (workers().count() == 1 || (b.px < kParallelPixels && !s_out)) {
+      // No worker (they could not be started), or too little to hand over to workers that are
+      // not drawing already: drawn here.
       for (int c = 0; c < (int)b.raw_chunks.size(); ++c) b.set_up(c);
       b.gather_tiles();
       for (const u16 t : b.tiles) b.draw_tile(t);
@@ -2576,6 +3088,7 @@ void flush_queue() {
     // opened for them goes too, or the next primitive would be queued with it whatever the
     // state has become.
     b.clear();
+    finish_out();
   }
   s_ready = false;
 }
@@ -2609,7 +3122,7 @@ inline bool use_bands(bool tex) { return wanted_threads() > 1 && workers().count
 // Whether queue b goes to the workers now: it is full (entries or states), or big enough and
 // the workers are free.
 inline bool queue_due(const Batch& b) {
-  return b.queue.size() >= kQueueMax || b.states.size() >= kQueueStates ||
+  return b.queue.size() >= kQueueMax || (size_t)b.chunk_count >= kQueueMax || b.states.size() >= kQueueStates ||
          (b.px >= kJobPixels && (!s_out || workers().drawn()));
 }
 
@@ -3046,94 +3559,20 @@ __attribute__((target("avx2,popcnt"), noinline)) void soft_tris_kept_avx2(const 
     }
     return;
   }
-  // The box's limits from the scissor and the screen: x and y in lanes 0 and 1.
-  const __m128i box_lo = _mm_setr_epi32(imax(st.sx1, 0), imax(st.sy1, 0), 0, 0);
-  const __m128i box_hi = _mm_setr_epi32(imin(st.sx2, kGeScreenW - 1), imin(st.sy2, kGeScreenH - 1), 0, 0);
-  const __m128 sixteen = _mm_set1_ps(16.0f), eighth3 = _mm_set1_ps(0.375f);
+  const __m128i box_lo = box_low(k.sc), box_hi = box_high(k.sc);
   for (int i = 0; i < n; ++i) {
     const GeScreenVertex *p0 = tris[3 * i], *p1 = tris[3 * i + 1], *p2 = tris[3 * i + 2];
-    // tri_box.
-    const f32 farea = (p1->x - p0->x) * (p2->y - p0->y) - (p1->y - p0->y) * (p2->x - p0->x);
-    if (farea == 0.0f) {
-      if (mode) ++g_ge_stat.deg3d;
-      continue;
-    }
-    if (st.cull && farea < 0.0f) {
-      ++g_ge_stat.cull;
-      continue;
-    }
-    const __m128 xy01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p0->x)),
-                                     reinterpret_cast<const __m64*>(&p1->x));
-    const __m128 xy22 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p2->x)),
-                                     reinterpret_cast<const __m64*>(&p2->x));
-    __m128 lo = _mm_min_ps(xy01, xy22), hi = _mm_max_ps(xy01, xy22);
-    lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
-    hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
-    const __m128i box = floor_lanes(_mm_movelh_ps(lo, _mm_xor_ps(hi, _mm_set1_ps(-0.0f))), 1073741824.0f);
-    // (bx0, by0) and (bx1, by1) in lanes 0 and 1.
-    const __m128i b0 = _mm_max_epi32(box, box_lo);
-    const __m128i b1 = _mm_min_epi32(_mm_sub_epi32(_mm_setzero_si128(), _mm_unpackhi_epi64(box, box)), box_hi);
-    if (_mm_movemask_epi8(_mm_cmpgt_epi32(b0, b1)) & 0xFF) continue;
-    const __m128i X0 = floor_lanes(
-        _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(0, 0, 2, 0)), sixteen), eighth3), kSnapLimit);
-    const __m128i Y0 = floor_lanes(
-        _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(xy01, xy22, _MM_SHUFFLE(1, 1, 3, 1)), sixteen), eighth3), kSnapLimit);
-    // The doubled area (x1 - x0)(y2 - y0) - (y1 - y0)(x2 - x0) in 64 bits; the differences fit
-    // in 32 (the snapped vertices lie within +-2^29).
-    const __m128i dx = _mm_sub_epi32(X0, _mm_shuffle_epi32(X0, 0)), dy = _mm_sub_epi32(Y0, _mm_shuffle_epi32(Y0, 0));
-    const __m128i d1 = _mm_shuffle_epi32(_mm_unpacklo_epi32(dx, dy), _MM_SHUFFLE(3, 3, 2, 2));  // x1 - x0, y1 - y0
-    const __m128i d2 = _mm_shuffle_epi32(_mm_unpackhi_epi32(dx, dy), _MM_SHUFFLE(0, 0, 1, 1));  // y2 - y0, x2 - x0
-    const __m128i products = _mm_mul_epi32(d1, d2);
-    const s64 area = _mm_cvtsi128_si64(_mm_sub_epi64(products, _mm_unpackhi_epi64(products, products)));
-    if (area == 0) {
-      if (mode) ++g_ge_stat.deg3d;
-      continue;
-    }
-    // Counter-clockwise, without a branch on the winding.
-    const s64 sign = area >> 63;
-    const f32 inv_area = 1.0f / (f32)((area ^ sign) - sign);
-    const uintptr_t q1 = (uintptr_t)p1, q2 = (uintptr_t)p2, dq = (q1 ^ q2) & (uintptr_t)sign;
-    const GeScreenVertex* abc[3] = {p0, reinterpret_cast<const GeScreenVertex*>(q1 ^ dq),
-                                    reinterpret_cast<const GeScreenVertex*>(q2 ^ dq)};
-    const __m128i swap = _mm_set1_epi32((int)sign);
-    const __m128i X = _mm_blendv_epi8(X0, _mm_shuffle_epi32(X0, _MM_SHUFFLE(3, 1, 2, 0)), swap);
-    const __m128i Y = _mm_blendv_epi8(Y0, _mm_shuffle_epi32(Y0, _MM_SHUFFLE(3, 1, 2, 0)), swap);
+    LitTri lt;
+    if (!lit_tri_box_avx2<true>(p0, p1, p2, mode, st.cull, box_lo, box_hi, lt)) continue;
     k.prepare();
-    const int bx0 = _mm_cvtsi128_si32(b0), by0 = _mm_extract_epi32(b0, 1);
-    const int bx1 = _mm_cvtsi128_si32(b1), by1 = _mm_extract_epi32(b1, 1);
-    if (bx1 - bx0 < 8 && by1 - by0 < 8) {
-      // tri_planes' attribute planes.
-      auto zuvq = [](const GeScreenVertex* p) {
-        const __m128 zquv = _mm_loadu_ps(&p->z);
-        return _mm_shuffle_ps(zquv, zquv, _MM_SHUFFLE(1, 3, 2, 0));
-      };
-      auto rgba = [](const GeScreenVertex* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&p->r)); };
-      const __m128 za = zuvq(abc[0]), zb = zuvq(abc[1]), zc = zuvq(abc[2]);
-      const __m128i ca = rgba(abc[0]), cb = rgba(abc[1]), cc = rgba(abc[2]);
-      const Planes pl{zc,
-                      _mm_sub_ps(za, zc),
-                      _mm_sub_ps(zb, zc),
-                      _mm_cvtepi32_ps(cc),
-                      _mm_cvtepi32_ps(_mm_sub_epi32(ca, cc)),
-                      _mm_cvtepi32_ps(_mm_sub_epi32(cb, cc))};
-      if (tiny_lit_lanes_avx2(st, X, Y, inv_area, pl, bx0, by0, bx1 - bx0 + 1, by1 - by0 + 1, s_kept, true)) continue;
-    }
+    if (lt.bx1 - lt.bx0 < 8 && lt.by1 - lt.by0 < 8 &&
+        tiny_lit_lanes_avx2(st, lt.X, lt.Y, lt.inv_area, lit_planes_avx2(lt), lt.bx0, lt.by0, lt.bx1 - lt.bx0 + 1,
+                            lt.by1 - lt.by0 + 1, s_kept, true))
+      continue;
     // tri_box's Tri, for the rows.
     Tri t;
-    t.bx0 = (s16)bx0;
-    t.by0 = (s16)by0;
-    t.bx1 = (s16)bx1;
-    t.by1 = (s16)by1;
-    alignas(16) s32 sx[4], sy[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(sx), X);
-    _mm_store_si128(reinterpret_cast<__m128i*>(sy), Y);
-    for (int v = 0; v < 3; ++v) {
-      t.sx[v] = sx[v];
-      t.sy[v] = sy[v];
-    }
-    t.inv_area = inv_area;
-    tri_planes(abc, p2, t);
-    tri_rows_lit_avx2(st, t, mode, by0, by1, 0, kGeScreenW - 1, s_kept, true);
+    lit_tri_out_avx2(lt, p2, t);
+    tri_rows_lit_avx2(st, t, mode, lt.by0, lt.by1, 0, kGeScreenW - 1, s_kept, true);
   }
 }
 
@@ -3212,26 +3651,17 @@ int queue_triangle_runs(const GeTriangleRuns& prim) {
   take_prim(*b, prim, rec, snap);
   for (u32 r = 0, runs = prim.runs(); r < runs; ++r) {
     const u32 room = prim.run_room(r);
-    if (b->queue.size() + room > kQueueMax) {
-      // Into the next queue, with a state record, the PRIM and its vertex state of its own.
-      submit();
-      b = &make_ready(st.tex, 1);
-      take_prim(*b, prim, rec, snap);
-    }
     Chunk& ch = b->next_chunk();
-    ch.first = b->queue.size();
-    ch.end = ch.first + room;
+    ch.first = ch.end = b->queue.size();
     ch.raw = true;
     ch.runs = (int)rec;
     ch.snap = snap;
     ch.run = r;
     ch.room = room;
-    ch.tris = b->tris.add_n(room);
     ch.state = (u16)b->open;
     ch.cull = cull;
-    b->queue.add_n(room);
     b->raw_chunks.push_back((u16)b->chunk_count++);
-    b->raw_last = &ch;
+    b->raw_last = nullptr;  // a run chunk holds its run alone
     b->px += (u64)room / 2 * kRunTriPixels;
     if (queue_due(*b)) {
       submit();

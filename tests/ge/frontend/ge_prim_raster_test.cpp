@@ -235,4 +235,45 @@ TEST_F(GePrimRaster, PrimitivesMadeByTheWorkersLeaveOneThreadsPicture) {
   }
 }
 
+// Slivers: a strip whose vertices lie a hair above and below a row of tile corners, so that
+// each triangle has an area before its vertices are snapped to sixteenths of a pixel and none
+// after, and reaches the tiles on both sides of the row and of the columns it crosses. Each is
+// counted once as degenerate, whatever the thread count, and the wider ones among ordinary
+// triangles of the strip draw the same pixels.
+TEST_F(GePrimRaster, SliversAcrossTilesAreCountedOnceWhateverTheThreadCount) {
+  constexpr u32 kCount = 61;
+  for (u32 i = 0; i < kCount; ++i) {
+    // Screen x 6 .. 474, y 31.99 or 32.01 (clip y from the viewport's 136 - 136 y), but every
+    // fifth vertex well below, for triangles that draw.
+    const f32 sx = 6.0f + 7.8f * (f32)i, sy = i % 5 == 4 ? 40.0f : (i & 1 ? 32.01f : 31.99f);
+    put_colpos(kVtx + i * 16, {{0xFF00FF00u | i, (sx - 240.0f) / 240.0f, (136.0f - sy) / 136.0f, 0.0f}});
+  }
+  struct Drawn {
+    std::vector<u32> fb;
+    GeStat stat;
+  };
+  auto draw_all = [&](int threads) {
+    clear_frame();
+    ge_stat_reset();
+    ge_raster_set_threads(threads);
+    ge_raster_set_cores(threads);
+    ge_raster_begin_batch();
+    draw(0x19C, 4, kCount);
+    ge_raster_flush();
+    ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
+    return Drawn{frame(), g_ge_stat};
+  };
+  const Drawn one = draw_all(1);
+  EXPECT_GT(one.stat.deg3d, 20u);
+  EXPECT_GT(lit_pixels(), 100);
+  for (const int threads : {3, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const Drawn got = draw_all(threads);
+    EXPECT_TRUE(got.fb == one.fb);
+    EXPECT_EQ(got.stat.deg3d, one.stat.deg3d);
+    EXPECT_EQ(std::memcmp(&got.stat, &one.stat, sizeof(GeStat)), 0);
+  }
+}
+
 }  // namespace
