@@ -265,19 +265,22 @@ const TriState& work_out_tri_state(int mode, int threads) {
 // queue, or the bands of kBandRows rows of a large primitive or clear drawn at once. The
 // workers (and the calling thread, when it has nothing else to do) claim the items one at a
 // time: every item is drawn by one thread, each of the job's primitives' pixels in it in
-// order, and a job is finished before the next one is handed out, so the picture is the one
-// thread's picture whoever drew which item. A job may come in two stages (a batch's queue: its
-// chunks of primitives set up and sorted into tiles, then its tiles drawn): the thread that
-// finishes the first stage's last item hands out the second, so the calling thread need not
-// be there. A worker that wakes late finds the items taken and leaves the job alone, so a busy
-// machine delays a job only by the items actually being drawn; a worker waiting for the next
-// stage of a job polls a short while, one whose job is drawn sleeps at once (await). The
-// workers count into their own counters, which the calling thread adds to its own when it
-// finishes the job. A job carries the state generation its pixel pipeline and texture unit
-// were resolved in; the threads drawing it hold that generation (g_ge_state_gen is per
-// thread), so they find both resolved whatever the calling thread's generation has become
-// meanwhile (a batch's queue, whose primitives may come with several states, draws with the
-// pipelines its states keep instead: see "batches").
+// order, and a job's pixels are drawn only once those of the job before are, so the picture is
+// the one thread's picture whoever drew which item. A job may come in two stages (a batch's
+// queue: its chunks of primitives set up and sorted into tiles, then its tiles drawn): the
+// thread that finishes the first stage's last item hands out the second, so the calling
+// thread need not be there. Two jobs may be out at once: the first stage of the second, which
+// draws no pixels, is drawn by the threads that find nothing left of the first while its last
+// items are drawn, and its second stage is handed out by whichever thread finishes the later
+// of the two. A worker that wakes late finds the items taken and leaves the job alone, so a
+// busy machine delays a job only by the items actually being drawn; a worker that finds no
+// item left polls a short while for the next stage or job, then sleeps (await). The workers
+// count into their own counters, which the calling thread adds to its own when it finishes the
+// jobs. A job carries the state generation its pixel pipeline and texture unit were resolved
+// in; the threads drawing it hold that generation (g_ge_state_gen is per thread), so they find
+// both resolved whatever the calling thread's generation has become meanwhile (a batch's
+// queue, whose primitives may come with several states, draws with the pipelines its states
+// keep instead: see "batches").
 
 constexpr int kMaxThreads = 16;
 constexpr int kMaxItems = 16384;  // items of a job's stage at most: a queue's chunks, or its tiles
@@ -290,17 +293,16 @@ constexpr u64 kParallelPixels = 16384;
 // wakes it a system call; past that, an idle renderer leaves its cores alone.
 constexpr std::chrono::nanoseconds kSpinTime{20000};
 
-// Item i of a job (a band of rows, a chunk of a queue or a tile of a batch).
-using JobFn = void (*)(void* ctx, int i);
-// The second stage of a job: its items, drawn by fn. With keys, item i has key keys[i] (in
-// ascending order, below key_count), and each thread's share is the items whose keys fall in
-// its part of 0 .. key_count - 1 (the index-th of count equal parts), whichever items a stage
-// has: a thread then draws the same tiles in every job, whose pixels stay in its core's cache.
+// Item i of a job (a band of rows, a chunk of a queue or a tile of a batch), drawn by thread
+// `thread` (0 the calling one).
+using JobFn = void (*)(void* ctx, int i, int thread);
+// The second stage of a job: its items, drawn by fn. With shares, thread i's share is items
+// shares[i] .. shares[i + 1] - 1 (shares has the thread count + 1 entries, from 0 to items);
+// else the items are shared out evenly.
 struct JobStage {
   JobFn fn;
   int items;  // 0: the job has no second stage
-  const u16* keys = nullptr;
-  int key_count = 0;
+  const u16* shares = nullptr;
 };
 // Called once on the thread that finished the first stage's last item: the second stage.
 using NextFn = JobStage (*)(void* ctx);
@@ -331,22 +333,27 @@ struct alignas(64) Signal {
 static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
               "a futex is the atomic's own int");
 
-// Waits until done() holds: polls for at most kSpinTime, then sleeps on signal until its word
-// changes (whoever makes done() hold changes the word and wakes it afterwards).
-template <typename F>
-inline void await(Signal& signal, F&& done) {
+// Waits until done() holds: polls for at most kSpinTime, or until rest() holds, then sleeps on
+// signal until its word changes (whoever makes done() hold changes the word and wakes it
+// afterwards).
+template <typename F, typename R>
+inline void await(Signal& signal, F&& done, R&& rest) {
   if (done()) return;
   const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + kSpinTime;
   for (u32 n = 1;; ++n) {
     _mm_pause();
     if (done()) return;
-    if (n % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
+    if (n % 16 == 0 && (rest() || std::chrono::steady_clock::now() >= until)) break;
   }
   for (;;) {
     const int seen = signal.word.load(std::memory_order_acquire);
     if (done()) return;
     signal.sleep(seen);
   }
+}
+template <typename F>
+inline void await(Signal& signal, F&& done) {
+  await(signal, done, [] { return false; });
 }
 
 class Workers {
@@ -432,6 +439,10 @@ class Workers {
     ++finished_;
   }
 
+  // Tells the workers that no job is coming soon (the drawing has come to an end): those
+  // polling for the next one sleep at once.
+  void rest() { rest_.fetch_add(1, std::memory_order_release); }
+
   // start and finish: the job drawn by all threads, this one included, in this thread's
   // generation.
   void run(JobFn job, void* ctx, int items) {
@@ -489,14 +500,9 @@ class Workers {
     lane.done.store(0, std::memory_order_relaxed);
     ++serial_;
     const u64 number = (u64)(u32)serial_ << 32;
-    int key_at = 0;  // the first item of the next share, by key
     for (int i = 0; i < count_; ++i) {
-      const u64 first = stage.keys ? (u64)key_at : (u64)((s64)i * items / count_);
-      if (stage.keys) {
-        const int key_end = (int)((s64)(i + 1) * stage.key_count / count_);
-        while (key_at < items && stage.keys[key_at] < key_end) ++key_at;
-      }
-      const u64 end = stage.keys ? (u64)key_at : (u64)((s64)(i + 1) * items / count_);
+      const u64 first = stage.shares ? stage.shares[i] : (u64)((s64)i * items / count_);
+      const u64 end = stage.shares ? stage.shares[i + 1] : (u64)((s64)(i + 1) * items / count_);
       lane.shares[i].left.store(number | first << 16 | end, std::memory_order_relaxed);
     }
     lane.stage.store(serial_ << 16 | (u64)items, std::memory_order_release);
@@ -564,11 +570,11 @@ class Workers {
 
   // Draws items of the stages out until none is left, each in its job's generation, as thread
   // index (0 the calling one): the first job's, then the second's; false when it drew none.
-  // Each thread takes the items of its own share (the index-th of count_ equal runs) from the
-  // front, then what is left of the others' from their backs, the share before its own first:
-  // a stage's tiles come in screen order, so from one frame to the next a thread draws about
-  // the same tiles, whose pixels stay in its core's cache, and the threads meet only at the
-  // ends of their shares. A thread reads and writes only the word of the share it takes from,
+  // Each thread takes the items of its own share (the index-th, see JobStage) from the front,
+  // then what is left of the others' from their backs, the share before its own first: a
+  // stage's tiles are shared out in screen order, so from one frame to the next a thread draws
+  // about the same tiles, whose pixels stay in its core's cache, and the threads meet only at
+  // the ends of their shares. A thread reads and writes only the word of the share it takes from,
   // not a word per item. It counts the items it drew into the stage's count once, when it finds
   // none left, rather than one by one: every thread draws into that one word, and each count
   // waits for the line another core wrote last. The thread whose count completes the stage
@@ -586,7 +592,7 @@ class Workers {
         const int s = (index - k + count_) % count_;
         for (int i; (i = take(lane, s, number, k == 0)) >= 0; ++drew) {
           g_ge_state_gen = lane.gen;
-          lane.fn(lane.ctx, i);
+          lane.fn(lane.ctx, i, index);
         }
       }
       // Every item is taken now, each by one thread, which counts it once it is drawn.
@@ -603,8 +609,12 @@ class Workers {
       // the job's next stage, which the thread drawing the stage's last item hands out a few
       // microseconds later, or the next job, which often comes within the poll when the jobs
       // are small (a queue ended by its state records). A sleep and the wake-up after it cost
-      // the two threads more than the bounded poll.
-      await(epoch_, [&] { return (epoch = epoch_.word.load(std::memory_order_acquire)) != last; });
+      // the two threads more than the bounded poll. Once the drawing has come to an end
+      // (rest), nothing is coming soon: it sleeps at once.
+      const u32 resting = rest_.load(std::memory_order_acquire);
+      await(
+          epoch_, [&] { return (epoch = epoch_.word.load(std::memory_order_acquire)) != last; },
+          [&] { return rest_.load(std::memory_order_relaxed) != resting; });
       if (stopping_.load(std::memory_order_acquire)) return;
       busy_.word.fetch_add(1, std::memory_order_acq_rel);
       if (draw_items(index)) {
@@ -633,14 +643,17 @@ class Workers {
   std::vector<std::thread> threads_;
   std::vector<GeCounterSet> slots_;  // each worker's counters since the jobs were finished ...
   std::vector<u8> drew_;             // ... when it drew an item of them
-  Signal epoch_;                     // the last stage number handed out (and the stop's), what the threads sleep on
-  u64 serial_ = 0;                   // written by the thread handing out a stage, under mutex_ (or alone)
+  // The low 32 bits of the last stage number handed out (and of the stop's): what the workers
+  // sleep on.
+  Signal epoch_;
+  u64 serial_ = 0;  // written by the thread handing out a stage, under mutex_
   Lane lanes_[2];
   alignas(64) std::atomic<int> first_{0};  // the lane of the first job out
   Signal busy_;                            // workers inside a job
   Signal stages_;                          // +1 for every stage drawn
   alignas(64) std::atomic<bool> stopping_{false};
-  std::mutex mutex_;  // handing out stages and jobs
+  std::atomic<u32> rest_{0};  // +1 for every rest()
+  std::mutex mutex_;          // handing out stages and jobs
   // The calling thread's: the number of the job handed out last, and of the last it finished.
   u64 jobs_ = 0, finished_ = 0;
   int count_ = 1;
@@ -727,7 +740,7 @@ void draw_rows(int y0, int y1, bool parallel, F&& rows) {
     Rows* rows;
     int y0, y1;
   } job{&rows, y0, y1};
-  auto band = [](void* ctx, int i) {
+  auto band = [](void* ctx, int i, int) {
     const Job& j = *static_cast<const Job*>(ctx);
     const int b = j.y0 / kBandRows + i;
     (*j.rows)(imax(j.y0, b * kBandRows), imin(j.y1, b * kBandRows + kBandRows - 1));
@@ -2084,21 +2097,24 @@ void clear_rows(const ClearRect& c, int ya, int yb, int xa, int xb) {
 // Inside a batch (ge_raster_begin_batch .. ge_raster_flush) the primitives that may be drawn
 // by tiles are queued, whatever their size, in chunks (runs of consecutive entries), and each
 // chunk's entries are sorted into the tiles of the screen they reach, in lists of the chunk's
-// own. A sprite or a clear (ClearRect) is set up as it comes. A triangle is too with few
-// threads, and sorted into the tiles at once; with more, it is queued raw, as its three
-// vertices, and its chunk is set up and sorted by the workers, so that the calling thread only
-// decodes and transforms (see kRawTriThreads). Once enough are queued and the workers are
-// free, the queue is handed to them as one job, and the calling thread goes on decoding the
-// next primitives into a second queue while they draw. The job has two stages when the queue
-// has raw chunks: first the raw chunks, each set up and sorted by one thread; then the tiles,
-// each drawn by one thread, which draws the entries of chunk 0's list for it, then chunk 1's,
-// and so on, so each tile still sees its primitives in submission order. The calling thread
-// draws chunks and tiles itself only when it must wait (a full queue, a primitive drawn at once
-// or into another framebuffer, the end of the batch). The queued primitives read no GE state
-// when drawn: each refers to the pixel state it was queued with, one of the queue's
-// QueuedState records, which keeps the pixel pipeline and texture unit resolved for that state
-// (its palette copied), what the rows of its triangles share (TriRows) and its scissor; the
-// thread drawing a tile switches to each entry's state as it comes. So a queue holds
+// own. A sprite or a clear (ClearRect) is set up as it comes. A triangle is too on one core,
+// and sorted into the tiles at once; with more, it is queued raw, as its three vertices, and
+// its chunk is set up and sorted by the workers, so that the calling thread only decodes and
+// transforms (see kRawTriThreads); a transformed triangle PRIM is queued as its runs (run
+// chunks), which the workers make too (transforming their vertices). Once enough are queued
+// and the workers are free, the queue is handed to them as one job, and the calling thread goes
+// on decoding the next primitives into a second queue while they draw; when it must hand that
+// one over before they are done (it is full, or the batch ends), the workers take it as their
+// second job. The job has two stages when the queue has raw chunks: first the raw chunks, each
+// set up and sorted by one thread; then the tiles, each drawn by one thread, which draws the
+// entries of chunk 0's list for it, then chunk 1's, and so on, so each tile still sees its
+// primitives in submission order. The calling thread draws chunks and tiles itself only when it
+// must wait (a full queue, a primitive drawn at once or into another framebuffer, the end of
+// the batch). The queued primitives read no GE state when drawn: each refers to the pixel
+// state it was queued with, one of the queue's QueuedState records, which keeps the pixel
+// pipeline and texture unit resolved for that state (its palette kept), what the rows of its
+// triangles share (TriRows) and its scissor; the thread drawing a tile switches to each entry's
+// state as it comes. So a queue holds
 // primitives of many pixel states, and commands that change the state go on while the workers
 // draw; a primitive drawing into another framebuffer, and whatever reads or writes memory the
 // queued primitives use, waits for them (ge_raster_sync).
@@ -2194,21 +2210,23 @@ struct Chunk {
   u32 first, end;
   bool raw;
   std::vector<u32> by_tile;  // raw: the entries of a tile t it reaches at
-                             // by_tile[tile_at[t] .. tile_at[t + 1] - 1] (a run chunk's are in
-                             // run_list)
+                             // by_tile[tile_at[t] .. tile_at[t + 1] - 1] (not a run chunk's)
   u32 tile_at[kTiles + 1];
-  // A run chunk's: the bytes of the store that the triangles reaching tile t read, first | end
-  // << 16, for the thread drawing the tile to fetch at once.
-  u32 tile_span[kTiles];
+  // A run chunk's, for each tile t it reaches: its triangles that reach the tile, a bit each
+  // by their numbers in run_tris, and the bytes of the store they read, first | end << 16, for
+  // the thread drawing the tile to fetch at once.
+  struct RunTile {
+    u64 tris[2];
+    u32 span;
+  } run_tiles[kTiles];
   // A run chunk: prims[runs]'s run `run` with vertex state snaps[snap], of at most `room`
   // triangles, culled or not, with pixel state `state`; -1: not a run chunk.
   int runs = -1;
   u32 snap, run, room;
   u16 state;
   bool cull;
-  // A run chunk's triangles that draw something, in order, by the tiles they reach as by_tile
-  // holds entries ...
-  std::vector<RunTri> run_list;
+  // A run chunk's triangles that draw something, in order ...
+  std::vector<RunTri> run_tris;
   std::vector<u8> store;                // ... and their vertices: the run's as it made them, then those made
                                         // for one triangle alone
   std::vector<u32> tile_items[kTiles];  // not raw: tile t's entries
@@ -2275,16 +2293,17 @@ struct Pool {
 // share the set-up of a queue evenly.
 constexpr u32 kChunkEntries = 256;
 // Threads drawing at once (concurrent_threads) from which a batch's triangles are queued raw,
-// set up by the workers. Below, the calling thread sets them up and sorts them itself: with
-// one worker, the calling thread's share (decoding, transforming and setting up) and the
-// worker's (drawing) are about even, and moving the set-up over only costs the copies of the
-// vertices and the second stage; so do more threads than cores.
-constexpr int kRawTriThreads = 3;
+// set up by the workers (a PRIM's runs made by them too). Below, on one core, the calling
+// thread draws them itself: the hand-over only costs the copies and the second stage.
+constexpr int kRawTriThreads = 2;
 inline bool raw_triangles() { return concurrent_threads() >= kRawTriThreads; }
 
 // Pixel states a queue holds at most: each keeps a resolved pipeline and texture unit (some
-// 3 KiB with its palette), and a queue holding them all is handed to the workers.
-constexpr u32 kQueueStates = 256;
+// 600 bytes; a palette is shared by the states that use it), and a queue holding them all is
+// handed to the workers. A game's frame changes its state every few primitives: thousands a
+// frame still fill a queue or two, and every queue handed over ends in a tile drawn last.
+constexpr u32 kQueueStates = 4096;
+static_assert(kQueueStates <= 65536, "a queue entry names its state in 16 bits");
 // Entries and chunks a queue holds at most: a full queue is handed to the workers. A triangle
 // PRIM's run is a chunk without entries (its triangles are the chunk's own), so a queue holds
 // thousands of runs: a frame's worth in a job or two. Every job ends in a tile that finishes
@@ -2330,6 +2349,20 @@ inline TileRange tile_range(int bx0, int by0, int bx1, int by1) {
   return TileRange{(u8)((u32)bx0 / kTileW), (u8)((u32)by0 / kTileH), (u8)((u32)bx1 / kTileW), (u8)((u32)by1 / kTileH)};
 }
 
+// The pixels of box bx0 .. bx1, by0 .. by1 (on the screen) inside tile t.
+inline u32 pixels_in_tile(int t, int bx0, int by0, int bx1, int by1) {
+  const int xa = t % kTileCols * kTileW, ya = t / kTileCols * kTileH;
+  const int w = imin(bx1, xa + kTileW - 1) - imax(bx0, xa) + 1, h = imin(by1, ya + kTileH - 1) - imax(by0, ya) + 1;
+  return w > 0 && h > 0 ? (u32)(w * h) : 0;
+}
+
+// The work a primitive brings a tile it reaches, in pixels shaded, to share a job's tiles out
+// evenly among the threads: a triangle's set-up, about as much as shading a few pixels, and
+// half the pixels of its box inside the tile; a sprite's pixels there; a clear's pixels there,
+// filled many at a time.
+constexpr u32 kTriSetUpCost = 24;
+inline u32 tri_cost(u32 box_pixels) { return kTriSetUpCost + box_pixels / 2; }
+
 // What a run chunk's set-up keeps as the run gives its triangles: the run's vertices, copied
 // to the start of the chunk's store (a vertex made for one triangle alone after them), and each
 // triangle's vertices' places in the store. Once the run is made its triangles are sorted
@@ -2349,29 +2382,47 @@ struct RunSetUp {
   u32 given = 0;    // triangles given ...
   // ... their vertices' places, with room for the rest of a group of eight
   alignas(32) s32 at[3][(kRunRoom + 15) / 8 * 8];
-  u32 n = 0;                  // triangles kept ...
-  RunTri tris[kRunRoom];      // ... their vertices' places ...
-  u32 span[kRunRoom];         // ... the lowest and the highest, lo | hi << 16 ...
-  TileRange tiles[kRunRoom];  // ... and the tiles each reaches
-  int lo = kTiles, hi = -1;   // the first and last tile reached
-  u32 count[kTiles] = {};     // the kept triangles reaching each tile
+  u32 n = 0;                 // triangles kept, into the chunk's run_tris
+  int lo = kTiles, hi = -1;  // the first and last tile reached
+  // The kept triangles reaching each tile, a bit each, the lowest and the highest place of
+  // their vertices, and their work (tri_cost): the tiles from lo to hi are the chunk's.
+  u64 tris[kTiles][2] = {};
+  u32 first[kTiles], last[kTiles], cost[kTiles];
 
   // Triangle k of those given kept, its box bx0 .. bx1, by0 .. by1.
   [[gnu::always_inline]] void keep(u32 k, int bx0, int by0, int bx1, int by1) {
     const u32 a0 = (u32)at[0][k], a1 = (u32)at[1][k], a2 = (u32)at[2][k];
-    tris[n] = RunTri{{(u16)a0, (u16)a1, (u16)a2}, 0};
-    span[n] = std::min(std::min(a0, a1), a2) | std::max(std::max(a0, a1), a2) << 16;
+    ch.run_tris[n] = RunTri{{(u16)a0, (u16)a1, (u16)a2}, 0};
+    const u32 low = std::min(std::min(a0, a1), a2), high = std::max(std::max(a0, a1), a2);
+    const u64 bit = 1ull << (n & 63);
+    const u32 word = n >> 6;
+    ++n;
     const TileRange tr = tile_range(bx0, by0, bx1, by1);
-    tiles[n++] = tr;
-    const int first = tr.y0 * kTileCols + tr.x0, last = tr.y1 * kTileCols + tr.x1;
-    lo = imin(lo, first);
-    hi = imax(hi, last);
-    if (first == last) {
-      ++count[first];  // most: a run's triangles are small
+    auto add = [&](int t, u32 work) {
+      if (!(tris[t][0] | tris[t][1])) {
+        first[t] = low;
+        last[t] = high;
+        cost[t] = work;
+      } else {
+        first[t] = std::min(first[t], low);
+        last[t] = std::max(last[t], high);
+        cost[t] += work;
+      }
+      tris[t][word] |= bit;
+    };
+    const int tfirst = tr.y0 * kTileCols + tr.x0, tlast = tr.y1 * kTileCols + tr.x1;
+    lo = imin(lo, tfirst);
+    hi = imax(hi, tlast);
+    if (tfirst == tlast) {
+      // Most: a run's triangles are small.
+      add(tfirst, tri_cost((u32)((bx1 - bx0 + 1) * (by1 - by0 + 1))));
       return;
     }
     for (int ty = tr.y0; ty <= tr.y1; ++ty)
-      for (int tx = tr.x0; tx <= tr.x1; ++tx) ++count[ty * kTileCols + tx];
+      for (int tx = tr.x0; tx <= tr.x1; ++tx) {
+        const int t = ty * kTileCols + tx;
+        add(t, tri_cost(pixels_in_tile(t, bx0, by0, bx1, by1)));
+      }
   }
 
   // The place in the store of vertex p of a triangle given.
@@ -2388,6 +2439,7 @@ struct RunSetUp {
   }
 };
 static_assert(kGeRunVertices * kStoreRecord + 3 * kRunRoom * kStoreRecord < 65536, "a store's places take 16 bits");
+static_assert(kRunRoom <= 128, "a tile's run triangles take two words");
 
 void run_vertices(void* ctx, const void* first, size_t bytes) {
   RunSetUp& s = *static_cast<RunSetUp*>(ctx);
@@ -2516,10 +2568,14 @@ inline void run_tri_vertices(const Chunk& ch, const RunTri& r, const GeScreenVer
 // ahead, all at once, their lines come while the chunk before is drawn, instead of one after
 // another as the triangles ask for them.
 inline void fetch_run_tile(const Chunk& ch, int t) {
-  const char* const list = reinterpret_cast<const char*>(ch.run_list.data() + ch.tile_at[t]);
-  const char* const list_end = reinterpret_cast<const char*>(ch.run_list.data() + ch.tile_at[t + 1]);
+  const Chunk::RunTile& rt = ch.run_tiles[t];
+  const int k0 = rt.tris[0] ? __builtin_ctzll(rt.tris[0]) : 64 + __builtin_ctzll(rt.tris[1]);
+  const int k1 = rt.tris[1] ? 127 - __builtin_clzll(rt.tris[1]) : 63 - __builtin_clzll(rt.tris[0]);
+  const char* const list = reinterpret_cast<const char*>(ch.run_tris.data() + k0);
+  const char* const list_end = reinterpret_cast<const char*>(ch.run_tris.data() + k1 + 1);
   for (const char* at = list; at < list_end; at += 64) _mm_prefetch(at, _MM_HINT_T0);
-  const u32 span = ch.tile_span[t];
+  _mm_prefetch(list_end - 1, _MM_HINT_T0);
+  const u32 span = rt.span;
   const char* const store = reinterpret_cast<const char*>(ch.store.data());
   for (u32 at = span & 0xFFC0; at < span >> 16; at += 64) _mm_prefetch(store + at, _MM_HINT_T0);
 }
@@ -2531,36 +2587,16 @@ inline void count_run_deg(int bx0, int by0, int xa, int ya, int xb, int yb) {
   if (bx0 >= xa && bx0 <= xb && by0 >= ya && by0 <= yb) ++g_ge_stat.deg3d;
 }
 
-// The triangles of run chunk ch listed for a tile (it .. end), in its pixels xa .. xb, ya .. yb,
+// The triangles of run chunk ch that reach a tile (rt), in its pixels xa .. xb, ya .. yb,
 // with the rows r of the chunk's state and its scissor sc, their short rows left waiting in w:
 // each set up again from its vertices (its set-up counted it) and drawn as draw_tile draws a
 // triangle set up.
-void draw_run_tris(const TriRows& r, const Scissor& sc, const Chunk& ch, const RunTri* it, const RunTri* end, int xa,
-                   int ya, int xb, int yb, Waiting& w) {
-  for (; it != end; ++it) {
-    const GeScreenVertex* p[3];
-    run_tri_vertices(ch, *it, p);
-    Tri t;
-    t.bx0 = t.by0 = -1;  // no box: it never draws
-    const GeScreenVertex* abc[3];
-    if (!tri_box<false>(p[0], p[1], p[2], 1, ch.cull, sc, t, abc)) {
-      count_run_deg(t.bx0, t.by0, xa, ya, xb, yb);
-      continue;
-    }
-    tri_planes(abc, p[2], t);
-    tri_rows(r, t, 1, imax(t.by0, ya), imin(t.by1, yb), xa, xb, w, true);
-  }
-}
-
-// draw_run_tris on AVX2: in the mesh's state (TriRows::lit) each set up in registers and, when
-// small in the tile, drawn from them (as soft_tris_kept_avx2 draws a triangle).
-__attribute__((target("avx2,popcnt"))) void draw_run_tris_avx2(const TriRows& r, const Scissor& sc, const Chunk& ch,
-                                                               const RunTri* it, const RunTri* end, int xa, int ya,
-                                                               int xb, int yb, Waiting& w) {
-  if (!r.lit) {
-    for (; it != end; ++it) {
+void draw_run_tris(const TriRows& r, const Scissor& sc, const Chunk& ch, const Chunk::RunTile& rt, int xa, int ya,
+                   int xb, int yb, Waiting& w) {
+  for (int word = 0; word < 2; ++word)
+    for (u64 bits = rt.tris[word]; bits; bits &= bits - 1) {
       const GeScreenVertex* p[3];
-      run_tri_vertices(ch, *it, p);
+      run_tri_vertices(ch, ch.run_tris[(size_t)word * 64 + (size_t)__builtin_ctzll(bits)], p);
       Tri t;
       t.bx0 = t.by0 = -1;  // no box: it never draws
       const GeScreenVertex* abc[3];
@@ -2569,30 +2605,54 @@ __attribute__((target("avx2,popcnt"))) void draw_run_tris_avx2(const TriRows& r,
         continue;
       }
       tri_planes(abc, p[2], t);
-      tri_rows_any_avx2(r, t, 1, imax(t.by0, ya), imin(t.by1, yb), xa, xb, w, true);
+      tri_rows(r, t, 1, imax(t.by0, ya), imin(t.by1, yb), xa, xb, w, true);
     }
+}
+
+// draw_run_tris on AVX2: in the mesh's state (TriRows::lit) each set up in registers and, when
+// small in the tile, drawn from them (as soft_tris_kept_avx2 draws a triangle).
+__attribute__((target("avx2,popcnt"))) void draw_run_tris_avx2(const TriRows& r, const Scissor& sc, const Chunk& ch,
+                                                               const Chunk::RunTile& rt, int xa, int ya, int xb, int yb,
+                                                               Waiting& w) {
+  if (!r.lit) {
+    for (int word = 0; word < 2; ++word)
+      for (u64 bits = rt.tris[word]; bits; bits &= bits - 1) {
+        const GeScreenVertex* p[3];
+        run_tri_vertices(ch, ch.run_tris[(size_t)word * 64 + (size_t)__builtin_ctzll(bits)], p);
+        Tri t;
+        t.bx0 = t.by0 = -1;  // no box: it never draws
+        const GeScreenVertex* abc[3];
+        if (!tri_box<false>(p[0], p[1], p[2], 1, ch.cull, sc, t, abc)) {
+          count_run_deg(t.bx0, t.by0, xa, ya, xb, yb);
+          continue;
+        }
+        tri_planes(abc, p[2], t);
+        tri_rows_any_avx2(r, t, 1, imax(t.by0, ya), imin(t.by1, yb), xa, xb, w, true);
+      }
     return;
   }
   const __m128i box_lo = box_low(sc), box_hi = box_high(sc);
-  for (; it != end; ++it) {
-    const GeScreenVertex* p[3];
-    run_tri_vertices(ch, *it, p);
-    LitTri lt;
-    lt.bx0 = lt.by0 = -1;  // no box: it never draws
-    if (!lit_tri_box_avx2<false>(p[0], p[1], p[2], 1, ch.cull, box_lo, box_hi, lt)) {
-      count_run_deg(lt.bx0, lt.by0, xa, ya, xb, yb);
-      continue;
+  for (int word = 0; word < 2; ++word)
+    for (u64 bits = rt.tris[word]; bits; bits &= bits - 1) {
+      const GeScreenVertex* p[3];
+      run_tri_vertices(ch, ch.run_tris[(size_t)word * 64 + (size_t)__builtin_ctzll(bits)], p);
+      LitTri lt;
+      lt.bx0 = lt.by0 = -1;  // no box: it never draws
+      if (!lit_tri_box_avx2<false>(p[0], p[1], p[2], 1, ch.cull, box_lo, box_hi, lt)) {
+        count_run_deg(lt.bx0, lt.by0, xa, ya, xb, yb);
+        continue;
+      }
+      // Its box in the tile, as tri_rows would cut it.
+      const int y0 = imax(lt.by0, ya), y1 = imin(lt.by1, yb);
+      const int x0 = imax(lt.bx0, xa), x1 = imin(lt.bx1, xb);
+      if (x1 - x0 < 8 && y1 - y0 < 8 && x0 <= x1 && y0 <= y1 &&
+          tiny_lit_lanes_avx2(r, lt.X, lt.Y, lt.inv_area, lit_planes_avx2(lt), x0, y0, x1 - x0 + 1, y1 - y0 + 1, w,
+                              true))
+        continue;
+      Tri t;
+      lit_tri_out_avx2(lt, p[2], t);
+      tri_rows_lit_avx2(r, t, 1, y0, y1, xa, xb, w, true);
     }
-    // Its box in the tile, as tri_rows would cut it.
-    const int y0 = imax(lt.by0, ya), y1 = imin(lt.by1, yb);
-    const int x0 = imax(lt.bx0, xa), x1 = imin(lt.bx1, xb);
-    if (x1 - x0 < 8 && y1 - y0 < 8 && x0 <= x1 && y0 <= y1 &&
-        tiny_lit_lanes_avx2(r, lt.X, lt.Y, lt.inv_area, lit_planes_avx2(lt), x0, y0, x1 - x0 + 1, y1 - y0 + 1, w, true))
-      continue;
-    Tri t;
-    lit_tri_out_avx2(lt, p[2], t);
-    tri_rows_lit_avx2(r, t, 1, y0, y1, xa, xb, w, true);
-  }
 }
 
 // Primitives drawn together, in order, their pixel states, their chunks and the tiles they
@@ -2616,7 +2676,14 @@ struct Batch {
   int chunk_count = 0;
   std::vector<u16> raw_chunks;  // ... and the raw ones among them
   Chunk* raw_last = nullptr;    // the last chunk when it is raw (the next raw triangle's)
-  std::vector<u16> tiles;       // the tiles some entry reaches, once every chunk is sorted
+  std::vector<u16> tiles;       // the tiles some entry reaches, once every chunk is sorted ...
+  std::vector<u16> shares;      // ... and each thread's share of them (gather_tiles) ...
+  int threads = 1;              // ... among the threads drawing the queue
+  // The work of the run chunks each thread set up, by tile (see tri_cost), in lines of its own.
+  struct alignas(64) TileWork {
+    u32 cost[kTiles] = {};
+  };
+  TileWork work[kMaxThreads];
   // The chunks of each group of 64 that reach each tile, a bit each: group g's word for tile t
   // at tile_chunks[g * kTiles + t]. A thread drawing a tile visits only the chunks that reach
   // it. The calling thread sets a chunk's bits as it sorts the chunk, and the raw chunks' are
@@ -2709,11 +2776,11 @@ struct Batch {
 
   // Raw chunk c: its triangles set up, and its entries sorted into the tiles they reach:
   // counted by tile, then put in place (compiled also for AVX2, chosen at that level).
-  void set_up(int c);
-  [[gnu::always_inline]] inline void set_up_as(int c) {
+  void set_up(int c, int thread);
+  [[gnu::always_inline]] inline void set_up_as(int c, int thread) {
     Chunk& ch = chunks[raw_chunks[(size_t)c]];
     if (ch.runs >= 0) {
-      make_run(c, ch);
+      make_run(c, ch, thread);
       return;
     }
     // The chunk's tile lists were last read by the threads that drew an earlier queue's tiles:
@@ -2770,70 +2837,108 @@ struct Batch {
   // Run chunk c (ch): its run's vertices and triangles made (ge_triangle_run), those that draw
   // something kept with their vertices, and sorted into the tiles their boxes reach by their
   // numbers among those kept: counted by tile, then put in place.
-  void make_run(int c, Chunk& ch) {
+  void make_run(int c, Chunk& ch, int thread) {
     // What the set-up writes was last read by the threads that drew an earlier queue's tiles:
     // fetched for writing now, it comes while the run's vertices are made.
-    fetch_for_writing(ch.store.data(), std::min(ch.store.size(), (size_t)kGeRunVertices * kStoreRecord));
-    fetch_for_writing(ch.run_list.data(), std::min(ch.run_list.size(), (size_t)kRunRoom) * sizeof(RunTri));
-    fetch_for_writing(ch.tile_at, sizeof ch.tile_at + sizeof ch.tile_span);
+    // A run of t triangles has t + 2 vertices at most, and each of its triangles is clipped
+    // into two at most.
+    const size_t vertices = ch.room / 2 + 4;
+    fetch_for_writing(ch.store.data(), std::min(ch.store.size(), vertices * kStoreRecord));
+    if (ch.run_tris.size() < kRunRoom) ch.run_tris.resize(kRunRoom);
+    fetch_for_writing(ch.run_tris.data(), ch.room * sizeof(RunTri));
+    fetch_for_writing(ch.run_tiles, sizeof ch.run_tiles);
     RunSetUp set_up{ch, states[ch.state].scissor};
     ge_triangle_run(prims[(u32)ch.runs], snaps[ch.snap], ch.run, GeTriangleSink{run_tri, &set_up, run_vertices});
     g_ge_stat.tri3d += set_up.given;
     (ge_simd_level() >= kGeSimdAvx2 ? sort_run_tris_avx2 : sort_run_tris)(set_up);
-    u32* const count = set_up.count;
-    const int lo = set_up.lo, hi = set_up.hi;
     TileBits r;
-    u32 at = 0;
-    for (int t = lo; t <= hi; ++t) {
-      ch.tile_at[t] = at;
-      at += count[t];
-      if (count[t]) r.add(t);
-      count[t] = ch.tile_at[t];  // where its next entry goes
+    for (int t = set_up.lo; t <= set_up.hi; ++t) {
+      if (!(set_up.tris[t][0] | set_up.tris[t][1])) continue;
+      r.add(t);
+      ch.run_tiles[t] = Chunk::RunTile{{set_up.tris[t][0], set_up.tris[t][1]},
+                                       set_up.first[t] | (set_up.last[t] + (u32)sizeof(GeScreenVertex)) << 16};
+      work[thread].cost[t] += set_up.cost[t];
     }
     reached[raw_chunks[(size_t)c]] = r;
-    if (hi < lo) return;  // nothing drawn: no tile's bounds are read
-    ch.tile_at[hi + 1] = at;
-    if (ch.run_list.size() < at) ch.run_list.resize(at);
-    RunTri* const list = ch.run_list.data();
-    // Each tile's span of the store: the lowest and the highest vertex its triangles take.
-    u32 first[kTiles], last[kTiles];
-    for (int t = lo; t <= hi; ++t) {
-      first[t] = 0xFFFF;
-      last[t] = 0;
-    }
-    auto add = [&](int t, const RunTri& tri, u32 span) {
-      list[count[t]++] = tri;
-      first[t] = std::min(first[t], span & 0xFFFF);
-      last[t] = std::max(last[t], span >> 16);
-    };
-    for (u32 k = 0; k < set_up.n; ++k) {
-      const TileRange tr = set_up.tiles[k];
-      if (tr.x0 == tr.x1 && tr.y0 == tr.y1) {
-        add(tr.y0 * kTileCols + tr.x0, set_up.tris[k], set_up.span[k]);
-        continue;
-      }
-      for (int ty = tr.y0; ty <= tr.y1; ++ty)
-        for (int tx = tr.x0; tx <= tr.x1; ++tx) add(ty * kTileCols + tx, set_up.tris[k], set_up.span[k]);
-    }
-    for (int t = lo; t <= hi; ++t)
-      if (first[t] <= last[t]) ch.tile_span[t] = first[t] | (last[t] + (u32)sizeof(GeScreenVertex)) << 16;
   }
 
   // The tiles some chunk's entry reaches, once every chunk is set up, and the raw chunks marked
   // in the words of the tiles they reach.
-  void gather_tiles() {
+  // The work of each tile (see tri_cost) is summed, and the tiles shared out among `threads`
+  // threads: each share a run of tiles in screen order, so that from one job to the next a
+  // thread draws about the same tiles, whose pixels stay in its core's cache; the runs cut
+  // where the heaviest share is the lightest it can be; each share's tiles the heaviest first,
+  // so that the tiles taken last from a share (by the threads whose own shares are done) are
+  // the light ones: the job's last tile, drawn while the others wait, is short.
+  void gather_tiles(int threads) {
     for (const u16 c : raw_chunks) {
       const TileBits& r = reached[c];
       for (int w = 0; w < 2; ++w)
         for (u64 bits = r.w[w]; bits; bits &= bits - 1) mark(c, w * 64 + __builtin_ctzll(bits));
     }
+    // The run chunks' work as the threads that set them up summed it, each apart (a chunk's
+    // record here would be a line another core wrote for every chunk), taken and cleared.
+    u32 cost[kTiles] = {};
+    for (TileWork& tw : work) {
+      for (int t = 0; t < kTiles; ++t) cost[t] += tw.cost[t];
+      tw = TileWork{};
+    }
     TileBits all;
     for (int c = 0; c < chunk_count; ++c) {
-      all.w[0] |= reached[(size_t)c].w[0];
-      all.w[1] |= reached[(size_t)c].w[1];
+      const Chunk& ch = chunks[(size_t)c];
+      const TileBits& r = reached[(size_t)c];
+      all.w[0] |= r.w[0];
+      all.w[1] |= r.w[1];
+      if (ch.runs >= 0) continue;
+      for (int w = 0; w < 2; ++w)
+        for (u64 bits = r.w[w]; bits; bits &= bits - 1) {
+          const int t = w * 64 + __builtin_ctzll(bits);
+          for (const u32 *it = ch.tile_begin(t), *end = ch.tile_end(t); it != end; ++it) {
+            const Queued& q = queue[*it];
+            const u32 px = pixels_in_tile(t, q.x0, q.y0, q.x1, q.y1);
+            cost[t] += q.kind == kQueuedSprite ? px : q.kind == kQueuedClear ? px / 8 : tri_cost(px);
+          }
+        }
     }
     for (int w = 0; w < 2; ++w)
       for (u64 bits = all.w[w]; bits; bits &= bits - 1) tiles.push_back((u16)(w * 64 + __builtin_ctzll(bits)));
+    u64 total = 0, heaviest = 0;
+    for (const u16 t : tiles) {
+      total += cost[t];
+      heaviest = std::max<u64>(heaviest, cost[t]);
+    }
+    // The runs of tiles of at most `limit` work each, taken in turn as long as they fit:
+    // false when more than `threads` runs are needed.
+    shares.resize((size_t)threads + 1);
+    auto cut = [&](u64 limit) {
+      int n = 0;
+      u64 sum = 0;
+      shares[0] = 0;
+      for (size_t i = 0; i < tiles.size(); ++i) {
+        if (sum + cost[tiles[i]] > limit && sum > 0) {
+          if (++n == threads) return false;
+          shares[(size_t)n] = (u16)i;
+          sum = 0;
+        }
+        sum += cost[tiles[i]];
+      }
+      // Threads left without a share take from the others'.
+      while (n < threads) shares[(size_t)++n] = (u16)tiles.size();
+      return true;
+    };
+    u64 lo = std::max<u64>(heaviest, (total + (u64)threads - 1) / (u64)threads), hi = std::max<u64>(total, 1);
+    while (lo < hi) {
+      const u64 mid = lo + (hi - lo) / 2;
+      if (cut(mid)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    cut(lo);
+    for (int i = 0; i < threads; ++i)
+      std::sort(tiles.begin() + shares[(size_t)i], tiles.begin() + shares[(size_t)i + 1],
+                [&cost](u16 a, u16 b) { return cost[a] > cost[b]; });
   }
 
   // Fetches into this thread's cache the entry kEntriesAhead places past *it and the triangle
@@ -2891,8 +2996,9 @@ struct Batch {
           if (const u64 later = rest & (rest - 1)) {
             const Chunk& after = chunks[(size_t)g * 64 + (size_t)__builtin_ctzll(later)];
             _mm_prefetch(reinterpret_cast<const char*>(&after), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(&after.tile_at[t + 1]), _MM_HINT_T0);
-            if (after.runs >= 0) _mm_prefetch(reinterpret_cast<const char*>(&after.tile_span[t]), _MM_HINT_T0);
+            _mm_prefetch(after.runs >= 0 ? reinterpret_cast<const char*>(&after.run_tiles[t])
+                                         : reinterpret_cast<const char*>(&after.tile_at[t + 1]),
+                         _MM_HINT_T0);
           }
         }
         if (ch.runs >= 0) {
@@ -2905,9 +3011,8 @@ struct Batch {
           if (w.n && waiting_mode != 1) shade_waiting(w, waiting_mode);
           g_ge_in3d = waiting_mode = 1;
           const QueuedState& st = states[ch.state];
-          const RunTri* const list = ch.run_list.data();
-          (ge_simd_level() >= kGeSimdAvx2 ? draw_run_tris_avx2 : draw_run_tris)(
-              st.tri_shared[1], st.scissor, ch, list + ch.tile_at[t], list + ch.tile_at[t + 1], xa, ya, xb, yb, w);
+          (ge_simd_level() >= kGeSimdAvx2 ? draw_run_tris_avx2 : draw_run_tris)(st.tri_shared[1], st.scissor, ch,
+                                                                                ch.run_tiles[t], xa, ya, xb, yb, w);
           continue;
         }
         for (const u32 *it = ch.tile_begin(t), *const end = ch.tile_end(t); it != end; ++it) {
@@ -2945,26 +3050,26 @@ struct Batch {
   }
 };
 
-__attribute__((target("avx2,popcnt"))) void set_up_avx2(Batch& b, int c) { b.set_up_as(c); }
-void Batch::set_up(int c) {
+__attribute__((target("avx2,popcnt"))) void set_up_avx2(Batch& b, int c, int thread) { b.set_up_as(c, thread); }
+void Batch::set_up(int c, int thread) {
   if (ge_simd_level() >= kGeSimdAvx2) {
-    set_up_avx2(*this, c);
+    set_up_avx2(*this, c, thread);
   } else {
-    set_up_as(c);
+    set_up_as(c, thread);
   }
 }
 
 // The stages of a batch's job (the Batch is the context): chunk i set up, then the tiles the
 // chunks reach, tile i drawn.
-void set_up_chunk(void* ctx, int i) { static_cast<Batch*>(ctx)->set_up(i); }
-void draw_tile(void* ctx, int i) {
+void set_up_chunk(void* ctx, int i, int thread) { static_cast<Batch*>(ctx)->set_up(i, thread); }
+void draw_tile(void* ctx, int i, int) {
   const Batch& b = *static_cast<const Batch*>(ctx);
   b.draw_tile(b.tiles[(size_t)i]);
 }
 JobStage tiles_stage(void* ctx) {
   Batch& b = *static_cast<Batch*>(ctx);
-  b.gather_tiles();
-  return JobStage{draw_tile, (int)b.tiles.size(), b.tiles.data(), kTiles};
+  b.gather_tiles(b.threads);
+  return JobStage{draw_tile, (int)b.tiles.size(), b.shares.data()};
 }
 
 // The state the rows of a queued primitive read when they are drawn: the framebuffer, depth
@@ -3053,6 +3158,7 @@ void finish_out() {
 // while this thread waits for the first, to fill that queue again.
 void submit() {
   Batch& b = *s_fill;
+  b.threads = workers().count();
   if (b.raw_chunks.empty()) {
     workers().start(tiles_stage(&b), &b, g_ge_state_gen);
   } else {
@@ -3075,8 +3181,8 @@ void flush_queue() {
     if (workers().count() == 1 || (b.px < kParallelPixels && !s_out)) {
       // No worker (they could not be started), or too little to hand over to workers that are
       // not drawing already: drawn here.
-      for (int c = 0; c < (int)b.raw_chunks.size(); ++c) b.set_up(c);
-      b.gather_tiles();
+      for (int c = 0; c < (int)b.raw_chunks.size(); ++c) b.set_up(c, 0);
+      b.gather_tiles(1);
       for (const u16 t : b.tiles) b.draw_tile(t);
       b.clear();
     } else {
@@ -3320,7 +3426,10 @@ int ge_raster_threads() { return workers().count(); }
 void ge_raster_begin_batch() { ++s_batch_depth; }
 
 void ge_raster_end_batch() {
-  if (s_batch_depth > 0 && --s_batch_depth == 0) flush_queue();
+  if (s_batch_depth > 0 && --s_batch_depth == 0) {
+    flush_queue();
+    workers().rest();
+  }
 }
 
 void ge_raster_sync() { flush_queue(); }
@@ -3338,6 +3447,7 @@ void ge_raster_sync_read(u32 addr, u32 bytes) {
 void ge_raster_flush() {
   flush_queue();
   s_batch_depth = 0;
+  workers().rest();
 }
 
 // ---- triangles -------------------------------------------------------------------------------
@@ -3616,11 +3726,11 @@ void soft_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreen
 
 // ---- triangle PRIMs handed over whole ----------------------------------------------------------
 // A transformed triangle PRIM of a batch queued raw (as its triangles would be, soft_tri) comes
-// as a record (GeTriangleRuns) and is queued as its runs: each run a raw chunk of its own with
-// room for the most triangles it can give, which the chunk's set-up makes (transforming the
-// run's vertices and assembling its triangles) before setting them up. The calling thread only
-// copies the record and, when the vertex state has changed since the queue's last snapshot of
-// it, takes a new one; the triangles keep their places in the queue.
+// as a record (GeTriangleRuns) and is queued as its runs: each run a run chunk of its own (see
+// Chunk), with room for the most triangles it can give, which the chunk's set-up makes
+// (transforming the run's vertices and assembling its triangles) before sorting them into the
+// tiles. The calling thread only copies the record and, when the vertex state has changed
+// since the queue's last snapshot of it, takes a new one; the triangles keep their order.
 
 namespace {
 

@@ -235,6 +235,78 @@ TEST_F(GePrimRaster, PrimitivesMadeByTheWorkersLeaveOneThreadsPicture) {
   }
 }
 
+// Queues handed to the workers while they still draw the one before: strips enough for a job
+// of their own (their runs made by the workers, handed over as the last strip is queued), then
+// blended sprites over them, alone in the next queue (a job of tiles alone, handed over at the
+// end of the batch while the strips may still be drawn); then the same with strips after the
+// sprites too (a job of two stages). The picture, depth buffer and counts are one thread's,
+// however the jobs' stages meet.
+TEST_F(GePrimRaster, QueuesHandedOverWhileOthersAreDrawnLeaveOneThreadsPicture) {
+  // 41 strips of 200 triangles bring the queue the pixels that hand it over (16 a triangle).
+  constexpr u32 kStrip = 202, kStrips = 41, kSprites = 0x08900000, kSpriteCount = 1500;
+  for (u32 i = 0; i < kStrip; ++i) {
+    const f32 x = -1.0f + 2.0f * (f32)(i / 2) / (kStrip / 2 - 1), y = i & 1 ? 0.02f : -0.02f;
+    put_colpos(kVtx + i * 16, {{0xFF000000u | i * 0x010203u, x, y, 0.5f}});
+  }
+  for (u32 i = 0; i < kSpriteCount; ++i) {
+    const s16 x = (s16)(i * 37 % 470), y = (s16)(i * 53 % 262);
+    put_through(kSprites + i * 24,
+                {{0x80000000u | i * 0x0F0E0Du, x, y, 100}, {0x80FFFFFFu, (s16)(x + 9), (s16)(y + 9), 100}});
+  }
+  struct Drawn {
+    std::vector<u32> fb;
+    std::vector<u16> z;
+    GeStat stat;
+  };
+  auto strips = [&](u32 n, f32 from) {
+    vtype(0x19C);
+    vaddr(kVtx);
+    for (u32 k = 0; k < n; ++k) {
+      world({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, from + 0.045f * (f32)k, 0});
+      prim(4, kStrip);
+    }
+    world(kIdentity34);
+  };
+  auto sprites = [&] {
+    cmd(0x21, 1);
+    cmd(0xDF, 0x032);
+    vtype(0x80011C);
+    vaddr(kSprites);
+    for (u32 i = 0; i < kSpriteCount; ++i) prim(6, 2);
+    cmd(0x21, 0);
+  };
+  auto draw_all = [&](int threads) {
+    clear_frame();
+    std::fill(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries, (u16)0);
+    ge_stat_reset();
+    ge_raster_set_threads(threads);
+    ge_raster_set_cores(threads);
+    cmd(0x23, 1);  // depth test, nearer (larger) passes
+    cmd(0xDE, 7);
+    ge_raster_begin_batch();
+    strips(kStrips, -0.9f);
+    sprites();
+    ge_raster_end_batch();
+    ge_raster_begin_batch();
+    strips(kStrips, -0.88f);
+    sprites();
+    strips(20, -0.5f);
+    ge_raster_end_batch();
+    ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
+    return Drawn{frame(), std::vector<u16>(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries), g_ge_stat};
+  };
+  const Drawn one = draw_all(1);
+  EXPECT_GT(lit_pixels(), 50000);
+  for (const int threads : {2, 8, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const Drawn got = draw_all(threads);
+    EXPECT_TRUE(got.fb == one.fb);
+    EXPECT_TRUE(got.z == one.z);
+    EXPECT_EQ(std::memcmp(&got.stat, &one.stat, sizeof(GeStat)), 0);
+  }
+}
+
 // Slivers: a strip whose vertices lie a hair above and below a row of tile corners, so that
 // each triangle has an area before its vertices are snapped to sixteenths of a pixel and none
 // after, and reaches the tiles on both sides of the row and of the columns it crosses. Each is
