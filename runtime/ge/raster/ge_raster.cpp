@@ -1803,6 +1803,34 @@ struct Scissor {
   int x1, y1, x2, y2;
 };
 
+// The positions of triangle p0 p1 p2 in SSE lanes (x0 y0 x1 y1 and x2 y2 x2 y2) and its box in
+// whole pixels, inclusive, inside the scissor and the screen: false when it has no pixel there.
+// The positions are finite.
+struct TriBounds {
+  __m128 xy01, xy22;
+  int bx0, by0, bx1, by1;
+};
+[[gnu::always_inline]] inline bool tri_bounds(const GeScreenVertex* p0, const GeScreenVertex* p1,
+                                              const GeScreenVertex* p2, const Scissor& sc, TriBounds& b) {
+  b.xy01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p0->x)),
+                        reinterpret_cast<const __m64*>(&p1->x));
+  b.xy22 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p2->x)),
+                        reinterpret_cast<const __m64*>(&p2->x));
+  __m128 lo = _mm_min_ps(b.xy01, b.xy22), hi = _mm_max_ps(b.xy01, b.xy22);
+  lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
+  hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
+  // (min x, min y, -max x, -max y) rounded down as ge_floor_i rounds: the ceilings of the
+  // maxima come back negated.
+  alignas(16) int box[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(box),
+                  floor_lanes(_mm_movelh_ps(lo, _mm_xor_ps(hi, _mm_set1_ps(-0.0f))), 1073741824.0f));
+  b.bx0 = imax(imax(box[0], sc.x1), 0);
+  b.by0 = imax(imax(box[1], sc.y1), 0);
+  b.bx1 = imin(imin(-box[2], sc.x2), kGeScreenW - 1);
+  b.by1 = imin(imin(-box[3], sc.y2), kGeScreenH - 1);
+  return b.bx0 <= b.bx1 && b.by0 <= b.by1;
+}
+
 // The box of triangle p0 p1 p2 and its vertices snapped, into t, and its vertices in
 // counter-clockwise order into abc: false when it draws nothing (no area, a back face culled,
 // or no pixel inside the scissor and the screen), counted as the rasteriser counts it when
@@ -1824,29 +1852,14 @@ template <bool COUNT = true>
     return false;
   }
 
-  // Bounding box in whole pixels, inclusive, inside the scissor and the screen, and the
-  // vertices snapped, x and y in SSE lanes (the positions are finite).
-  const __m128 xy01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p0->x)),
-                                   reinterpret_cast<const __m64*>(&p1->x));  // x0 y0 x1 y1
-  const __m128 xy22 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p2->x)),
-                                   reinterpret_cast<const __m64*>(&p2->x));  // x2 y2 x2 y2
-  __m128 lo = _mm_min_ps(xy01, xy22), hi = _mm_max_ps(xy01, xy22);
-  lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
-  hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
-  // (min x, min y, -max x, -max y) rounded down as ge_floor_i rounds: the ceilings of the
-  // maxima come back negated.
-  alignas(16) int box[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(box),
-                  floor_lanes(_mm_movelh_ps(lo, _mm_xor_ps(hi, _mm_set1_ps(-0.0f))), 1073741824.0f));
-  const int bx0 = imax(imax(box[0], sc.x1), 0);
-  const int by0 = imax(imax(box[1], sc.y1), 0);
-  const int bx1 = imin(imin(-box[2], sc.x2), kGeScreenW - 1);
-  const int by1 = imin(imin(-box[3], sc.y2), kGeScreenH - 1);
-  if (bx0 > bx1 || by0 > by1) return false;
-  t.bx0 = (s16)bx0;
-  t.by0 = (s16)by0;
-  t.bx1 = (s16)bx1;
-  t.by1 = (s16)by1;
+  // The box, and the vertices snapped.
+  TriBounds b;
+  if (!tri_bounds(p0, p1, p2, sc, b)) return false;
+  const __m128 xy01 = b.xy01, xy22 = b.xy22;
+  t.bx0 = (s16)b.bx0;
+  t.by0 = (s16)b.by0;
+  t.bx1 = (s16)b.bx1;
+  t.by1 = (s16)b.by1;
 
   // The vertices in 1/16 pixels, a little past the pixel centre's rounding, held within the snap
   // limit and rounded down: x0 x1 x2 and y0 y1 y2 in lanes.
@@ -2476,22 +2489,8 @@ void sort_run_tris(RunSetUp& s) {
       ++g_ge_stat.cull;
       continue;
     }
-    const __m128 xy01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p0->x)),
-                                     reinterpret_cast<const __m64*>(&p1->x));
-    const __m128 xy22 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p2->x)),
-                                     reinterpret_cast<const __m64*>(&p2->x));
-    __m128 lo = _mm_min_ps(xy01, xy22), hi = _mm_max_ps(xy01, xy22);
-    lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));
-    hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));
-    alignas(16) int box[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(box),
-                    floor_lanes(_mm_movelh_ps(lo, _mm_xor_ps(hi, _mm_set1_ps(-0.0f))), 1073741824.0f));
-    const int bx0 = imax(imax(box[0], s.sc.x1), 0);
-    const int by0 = imax(imax(box[1], s.sc.y1), 0);
-    const int bx1 = imin(imin(-box[2], s.sc.x2), kGeScreenW - 1);
-    const int by1 = imin(imin(-box[3], s.sc.y2), kGeScreenH - 1);
-    if (bx0 > bx1 || by0 > by1) continue;
-    s.keep(k, bx0, by0, bx1, by1);
+    TriBounds b;
+    if (tri_bounds(p0, p1, p2, s.sc, b)) s.keep(k, b.bx0, b.by0, b.bx1, b.by1);
   }
 }
 
