@@ -2342,7 +2342,6 @@ struct Entries {
   const Queued& operator[](u32 i) const { return items[i]; }
   const Queued* next() const { return items.get() + n; }  // where the next entry goes
   u32 size() const { return n; }
-  bool empty() const { return n == 0; }
   void clear() { n = 0; }
 };
 
@@ -2614,20 +2613,8 @@ __attribute__((target("avx2,popcnt"))) void draw_run_tris_avx2(const TriRows& r,
                                                                const Chunk::RunTile& rt, int xa, int ya, int xb, int yb,
                                                                Waiting& w) {
   if (!r.lit) {
-    for (int word = 0; word < 2; ++word)
-      for (u64 bits = rt.tris[word]; bits; bits &= bits - 1) {
-        const GeScreenVertex* p[3];
-        run_tri_vertices(ch, ch.run_tris[(size_t)word * 64 + (size_t)__builtin_ctzll(bits)], p);
-        Tri t;
-        t.bx0 = t.by0 = -1;  // no box: it never draws
-        const GeScreenVertex* abc[3];
-        if (!tri_box<false>(p[0], p[1], p[2], 1, ch.cull, sc, t, abc)) {
-          count_run_deg(t.bx0, t.by0, xa, ya, xb, yb);
-          continue;
-        }
-        tri_planes(abc, p[2], t);
-        tri_rows_any_avx2(r, t, 1, imax(t.by0, ya), imin(t.by1, yb), xa, xb, w, true);
-      }
+    // tri_rows picks the rows' AVX2 code.
+    draw_run_tris(r, sc, ch, rt, xa, ya, xb, yb, w);
     return;
   }
   const __m128i box_lo = box_low(sc), box_hi = box_high(sc);

@@ -41,6 +41,37 @@ class GePrimRaster : public GePrimTest {
     return n;
   }
   void draw(u32 vt, u32 type, u32 count) { draw_at(vt, type, kVtx, count); }
+
+  // A picture, its depth buffer and the counts of its drawing.
+  struct Drawn {
+    std::vector<u32> fb;
+    std::vector<u16> z;
+    GeStat stat;
+  };
+  // Starts a picture drawn by `threads` threads: framebuffer, depth buffer and counts cleared.
+  void begin_picture(int threads) {
+    clear_frame();
+    std::fill(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries, (u16)0);
+    ge_stat_reset();
+    ge_raster_set_threads(threads);
+    ge_raster_set_cores(threads);
+  }
+  Drawn end_picture() {
+    ge_raster_set_threads(0);
+    ge_raster_set_cores(0);
+    return Drawn{frame(), std::vector<u16>(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries), g_ge_stat};
+  }
+  // draw(threads) leaves one thread's picture, depth buffer and counts at each thread count.
+  template <typename F>
+  void expect_one_threads_picture(const Drawn& one, std::initializer_list<int> counts, F&& draw) {
+    for (const int threads : counts) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      const Drawn got = draw(threads);
+      EXPECT_TRUE(got.fb == one.fb);
+      EXPECT_TRUE(got.z == one.z);
+      EXPECT_EQ(std::memcmp(&got.stat, &one.stat, sizeof(GeStat)), 0);
+    }
+  }
   void draw_at(u32 vt, u32 type, u32 at, u32 count) {
     vtype(vt);
     vaddr(at);
@@ -182,17 +213,8 @@ TEST_F(GePrimRaster, PrimitivesMadeByTheWorkersLeaveOneThreadsPicture) {
     m.poke<f32>(kSkinned + i * 24 + 20, z);
     m.poke<u16>(kIdx + i * 2, (u16)((i * 7) % kCount));
   }
-  struct Drawn {
-    std::vector<u32> fb;
-    std::vector<u16> z;
-    GeStat stat;
-  };
   auto draw_all = [&](int threads) {
-    clear_frame();
-    std::fill(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries, (u16)0);
-    ge_stat_reset();
-    ge_raster_set_threads(threads);
-    ge_raster_set_cores(threads);
+    begin_picture(threads);
     ge_raster_begin_batch();
     cmd(0x1C, 1);  // clipping
     cmd(0x1D, 1);  // culling
@@ -218,21 +240,13 @@ TEST_F(GePrimRaster, PrimitivesMadeByTheWorkersLeaveOneThreadsPicture) {
     }
     world(kIdentity34);
     ge_raster_flush();
-    ge_raster_set_threads(0);
-    ge_raster_set_cores(0);
-    return Drawn{frame(), std::vector<u16>(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries), g_ge_stat};
+    return end_picture();
   };
   const Drawn one = draw_all(1);
   EXPECT_GT(lit_pixels(), 20000);
   EXPECT_GT(one.stat.near, 50u);
   EXPECT_GT(one.stat.cull, 100u);
-  for (const int threads : {2, 3, 8}) {
-    SCOPED_TRACE(std::to_string(threads) + " threads");
-    const Drawn got = draw_all(threads);
-    EXPECT_TRUE(got.fb == one.fb);
-    EXPECT_TRUE(got.z == one.z);
-    EXPECT_EQ(std::memcmp(&got.stat, &one.stat, sizeof(GeStat)), 0);
-  }
+  expect_one_threads_picture(one, {2, 3, 8}, draw_all);
 }
 
 // Queues handed to the workers while they still draw the one before: strips enough for a job
@@ -253,11 +267,6 @@ TEST_F(GePrimRaster, QueuesHandedOverWhileOthersAreDrawnLeaveOneThreadsPicture) 
     put_through(kSprites + i * 24,
                 {{0x80000000u | i * 0x0F0E0Du, x, y, 100}, {0x80FFFFFFu, (s16)(x + 9), (s16)(y + 9), 100}});
   }
-  struct Drawn {
-    std::vector<u32> fb;
-    std::vector<u16> z;
-    GeStat stat;
-  };
   auto strips = [&](u32 n, f32 from) {
     vtype(0x19C);
     vaddr(kVtx);
@@ -276,11 +285,7 @@ TEST_F(GePrimRaster, QueuesHandedOverWhileOthersAreDrawnLeaveOneThreadsPicture) 
     cmd(0x21, 0);
   };
   auto draw_all = [&](int threads) {
-    clear_frame();
-    std::fill(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries, (u16)0);
-    ge_stat_reset();
-    ge_raster_set_threads(threads);
-    ge_raster_set_cores(threads);
+    begin_picture(threads);
     cmd(0x23, 1);  // depth test, nearer (larger) passes
     cmd(0xDE, 7);
     ge_raster_begin_batch();
@@ -292,19 +297,11 @@ TEST_F(GePrimRaster, QueuesHandedOverWhileOthersAreDrawnLeaveOneThreadsPicture) 
     sprites();
     strips(20, -0.5f);
     ge_raster_end_batch();
-    ge_raster_set_threads(0);
-    ge_raster_set_cores(0);
-    return Drawn{frame(), std::vector<u16>(ge_zbuf_ptr(), ge_zbuf_ptr() + kGeZbufEntries), g_ge_stat};
+    return end_picture();
   };
   const Drawn one = draw_all(1);
   EXPECT_GT(lit_pixels(), 50000);
-  for (const int threads : {2, 8, 8}) {
-    SCOPED_TRACE(std::to_string(threads) + " threads");
-    const Drawn got = draw_all(threads);
-    EXPECT_TRUE(got.fb == one.fb);
-    EXPECT_TRUE(got.z == one.z);
-    EXPECT_EQ(std::memcmp(&got.stat, &one.stat, sizeof(GeStat)), 0);
-  }
+  expect_one_threads_picture(one, {2, 8, 8}, draw_all);
 }
 
 // Slivers: a strip whose vertices lie a hair above and below a row of tile corners, so that
