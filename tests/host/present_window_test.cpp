@@ -1,8 +1,8 @@
 // The presenter on a real window and Vulkan device (under Xvfb with the CPU Vulkan driver in the
 // test run): frames from a test framebuffer, a resize that remakes the swapchain, a dropped
 // frame that must not stall its slot, the picture on screen with its letterbox bars, and the
-// overlay drawn over it. One test: windows of tests running side by side on one display would
-// cover each other's screenshots.
+// overlay drawn over it. One test, on a display of its own where Xvfb is there: windows of
+// tests running side by side on one display would cover each other's screenshots.
 // Skips when there is no display or no Vulkan device that can present.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -136,6 +136,7 @@ int fake_gpu_init() { return ++s_gpu_inits, 1; }
 
 class Window : public GuestTest {
  protected:
+  PrivateDisplay display;
   ScratchDir dir;
   std::string settings = dir / "kestrin.toml";
   ScopedEnv env{"KESTRIN_SETTINGS", settings.c_str()};
@@ -202,7 +203,16 @@ TEST_F(Window, PresentsResizesAndLetterboxes) {
 
   // Keep 480:272 in 700 x 600: 700 x 396 at y 102, red bars above and below.
   ScratchDir shots;
-  if (screenshot(g_present.win, shots / "window.ppm", &shot)) {
+  const auto again = [&] {
+    log += capture_stderr([&] {
+      frame();
+      vkDeviceWaitIdle(g_present.dev);
+    });
+  };
+  if (screenshot_when(
+          g_present.win, shots / "window.ppm", &shot,
+          [](const Shot& s) { return s.w == 700 && s.h == 600 && s.at(350, 50) == 0xFF0000u && s.at(600, 300) != 0; },
+          again)) {
     ASSERT_EQ(shot.w, 700);
     ASSERT_EQ(shot.h, 600);
     EXPECT_EQ(shot.at(350, 50), 0xFF0000u);
@@ -226,7 +236,9 @@ TEST_F(Window, PresentsResizesAndLetterboxes) {
     for (int i = 0; i < 4; ++i) ASSERT_EQ(frame(), 1);
     vkDeviceWaitIdle(g_present.dev);
   });
-  if (screenshot(g_present.win, shots / "overlay.ppm", &shot)) {
+  if (screenshot_when(
+          g_present.win, shots / "overlay.ppm", &shot,
+          [](const Shot& s) { return s.at(300, 300) != 0x0000FFu && s.at(300, 300) != 0; }, again)) {
     EXPECT_EQ(shot.at(695, 300), 0x0000FFu);  // the picture beside the window
     EXPECT_EQ(shot.at(695, 50), 0xFF0000u);   // and the bar above it
     for (u32 inside : {shot.at(300, 300), shot.at(100, 80), shot.at(100, 490)})
@@ -276,7 +288,15 @@ TEST_F(Window, PresentsResizesAndLetterboxes) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(present_image(target.image, 960, 544), 1);
     vkDeviceWaitIdle(g_present.dev);
   });
-  if (screenshot(g_present.win, shots / "target.ppm", &shot)) {
+  const auto again_target = [&] {
+    log += capture_stderr([&] {
+      present_image(target.image, 960, 544);
+      vkDeviceWaitIdle(g_present.dev);
+    });
+  };
+  if (screenshot_when(
+          g_present.win, shots / "target.ppm", &shot, [](const Shot& s) { return s.at(350, 300) == 0xFFFF00u; },
+          again_target)) {
     EXPECT_EQ(shot.at(350, 50), 0x000000u);
     EXPECT_EQ(shot.at(350, 300), 0xFFFF00u);
     EXPECT_EQ(shot.at(350, 102), 0xFFFF00u);
