@@ -2136,6 +2136,8 @@ void clear_rows(const ClearRect& c, int ya, int yb, int xa, int xb) {
 // triangle reaching two tiles is set up and cut in each, and rows cut at a tile's side are
 // shaded in shorter pieces, while 36 tiles still share out evenly over eight threads.
 constexpr int kTileW = 128, kTileH = 32;
+constexpr int kTileWShift = 7, kTileHShift = 5;  // log2 of each
+static_assert(1 << kTileWShift == kTileW && 1 << kTileHShift == kTileH);
 constexpr int kTileCols = (kGeScreenW + kTileW - 1) / kTileW;
 constexpr int kTiles = kTileCols * ((kGeScreenH + kTileH - 1) / kTileH);
 static_assert(kTiles <= 128, "a chunk marks the tiles it reaches in two words");
@@ -2406,35 +2408,56 @@ struct RunSetUp {
     const u32 a0 = (u32)at[0][k], a1 = (u32)at[1][k], a2 = (u32)at[2][k];
     ch.run_tris[n] = RunTri{{(u16)a0, (u16)a1, (u16)a2}, 0};
     const u32 low = std::min(std::min(a0, a1), a2), high = std::max(std::max(a0, a1), a2);
-    const u64 bit = 1ull << (n & 63);
-    const u32 word = n >> 6;
+    const u64 bits[2] = {n < 64 ? 1ull << n : 0, n < 64 ? 0 : 1ull << (n & 63)};
     ++n;
     const TileRange tr = tile_range(bx0, by0, bx1, by1);
-    auto add = [&](int t, u32 work) {
-      if (!(tris[t][0] | tris[t][1])) {
-        first[t] = low;
-        last[t] = high;
-        cost[t] = work;
-      } else {
-        first[t] = std::min(first[t], low);
-        last[t] = std::max(last[t], high);
-        cost[t] += work;
-      }
-      tris[t][word] |= bit;
-    };
     const int tfirst = tr.y0 * kTileCols + tr.x0, tlast = tr.y1 * kTileCols + tr.x1;
     lo = imin(lo, tfirst);
     hi = imax(hi, tlast);
     if (tfirst == tlast) {
       // Most: a run's triangles are small.
-      add(tfirst, tri_cost((u32)((bx1 - bx0 + 1) * (by1 - by0 + 1))));
+      add(tfirst, bits, low, high, tri_cost((u32)((bx1 - bx0 + 1) * (by1 - by0 + 1))));
       return;
     }
     for (int ty = tr.y0; ty <= tr.y1; ++ty)
       for (int tx = tr.x0; tx <= tr.x1; ++tx) {
         const int t = ty * kTileCols + tx;
-        add(t, tri_cost(pixels_in_tile(t, bx0, by0, bx1, by1)));
+        add(t, bits, low, high, tri_cost(pixels_in_tile(t, bx0, by0, bx1, by1)));
       }
+  }
+
+  // The triangles k + i of those given kept, for each bit i of `kept`, all inside tile t: their
+  // lowest and highest place in the store and their work (the sum of tri_cost of their boxes).
+  void keep_group(u32 k, u32 kept, int t, u32 low, u32 high, u32 work) {
+    const u32 from = n;
+    for (; kept; kept &= kept - 1) {
+      const u32 i = k + (u32)__builtin_ctz(kept);
+      ch.run_tris[n++] = RunTri{{(u16)at[0][i], (u16)at[1][i], (u16)at[2][i]}, 0};
+    }
+    // Bits from .. n - 1 (fewer than 128, at most eight).
+    const auto ones = [](u32 a, u32 b) {  // bits a .. b - 1 of a word, 0 <= a <= b <= 64
+      return a == b ? 0 : (~0ull >> (64 - (b - a))) << a;
+    };
+    const u64 bits[2] = {ones(std::min(from, 64u), std::min(n, 64u)),
+                         ones(std::max(from, 64u) - 64, std::max(n, 64u) - 64)};
+    lo = imin(lo, t);
+    hi = imax(hi, t);
+    add(t, bits, low, high, work);
+  }
+
+  // Kept triangles (bits) reaching tile t, their lowest and highest place and their work.
+  [[gnu::always_inline]] void add(int t, const u64 bits[2], u32 low, u32 high, u32 work) {
+    if (!(tris[t][0] | tris[t][1])) {
+      first[t] = low;
+      last[t] = high;
+      cost[t] = work;
+    } else {
+      first[t] = std::min(first[t], low);
+      last[t] = std::max(last[t], high);
+      cost[t] += work;
+    }
+    tris[t][0] |= bits[0];
+    tris[t][1] |= bits[1];
   }
 
   // The place in the store of vertex p of a triangle given.
@@ -2500,10 +2523,29 @@ void sort_run_tris(RunSetUp& s) {
   return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(i), _CMP_LT_OQ)));
 }
 
+// The least, the greatest and the sum of eight lanes.
+[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline s32 hmin8(__m256i v) {
+  __m128i m = _mm_min_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+  return _mm_cvtsi128_si32(_mm_min_epi32(m, _mm_shuffle_epi32(m, 0xB1)));
+}
+[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline s32 hmax8(__m256i v) {
+  __m128i m = _mm_max_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+  return _mm_cvtsi128_si32(_mm_max_epi32(m, _mm_shuffle_epi32(m, 0xB1)));
+}
+[[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline s32 hsum8(__m256i v) {
+  __m128i m = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  m = _mm_add_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+  return _mm_cvtsi128_si32(_mm_add_epi32(m, _mm_shuffle_epi32(m, 0xB1)));
+}
+
 // sort_run_tris on AVX2: eight triangles at a time, their vertices' positions gathered into
-// lanes, with the same operations on the same values.
+// lanes, with the same operations on the same values. A group of them all inside one tile
+// (most groups of a strip) is kept at once.
 __attribute__((target("avx2,popcnt"))) void sort_run_tris_avx2(RunSetUp& s) {
   const bool cull = s.ch.cull;
+  const __m256i cols = _mm256_set1_epi32(kTileCols);
   const float* const store = reinterpret_cast<const float*>(s.ch.store.data());
   const __m256i lo_x = _mm256_set1_epi32(imax(s.sc.x1, 0)), lo_y = _mm256_set1_epi32(imax(s.sc.y1, 0));
   const __m256i hi_x = _mm256_set1_epi32(imin(s.sc.x2, kGeScreenW - 1));
@@ -2544,6 +2586,29 @@ __attribute__((target("avx2,popcnt"))) void sort_run_tris_avx2(RunSetUp& s) {
         _mm256_castsi256_ps(_mm256_or_si256(_mm256_cmpgt_epi32(bx0, bx1), _mm256_cmpgt_epi32(by0, by1))));
     u32 kept = given & ~none & ~back & ~empty;
     if (!kept) continue;
+    // The tiles of the boxes' corners: all kept in tile t, they are kept together.
+    const __m256i t0 = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(by0, kTileHShift), cols),
+                                        _mm256_srli_epi32(bx0, kTileWShift));
+    const __m256i t1 = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(by1, kTileHShift), cols),
+                                        _mm256_srli_epi32(bx1, kTileWShift));
+    alignas(32) s32 tile[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(tile), t0);
+    const int t = tile[__builtin_ctz(kept)];
+    const u32 one_tile = (u32)_mm256_movemask_ps(_mm256_castsi256_ps(
+        _mm256_and_si256(_mm256_cmpeq_epi32(t0, t1), _mm256_cmpeq_epi32(t0, _mm256_set1_epi32(t)))));
+    if ((one_tile & kept) == kept) {
+      const __m256i lanes = _mm256_cmpgt_epi32(
+          _mm256_and_si256(_mm256_set1_epi32((int)kept), _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)),
+          _mm256_setzero_si256());
+      const __m256i low = _mm256_min_epi32(_mm256_min_epi32(a0, a1), a2);
+      const __m256i high = _mm256_max_epi32(_mm256_max_epi32(a0, a1), a2);
+      const __m256i box = _mm256_mullo_epi32(_mm256_add_epi32(_mm256_sub_epi32(bx1, bx0), _mm256_set1_epi32(1)),
+                                             _mm256_add_epi32(_mm256_sub_epi32(by1, by0), _mm256_set1_epi32(1)));
+      const __m256i work = _mm256_add_epi32(_mm256_srli_epi32(box, 1), _mm256_set1_epi32((int)kTriSetUpCost));
+      s.keep_group(k, kept, t, (u32)hmin8(_mm256_blendv_epi8(_mm256_set1_epi32(INT_MAX), low, lanes)),
+                   (u32)hmax8(_mm256_and_si256(high, lanes)), (u32)hsum8(_mm256_and_si256(work, lanes)));
+      continue;
+    }
     alignas(32) s32 b[4][8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(b[0]), bx0);
     _mm256_store_si256(reinterpret_cast<__m256i*>(b[1]), by0);

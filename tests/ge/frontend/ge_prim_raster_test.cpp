@@ -249,6 +249,36 @@ TEST_F(GePrimRaster, PrimitivesMadeByTheWorkersLeaveOneThreadsPicture) {
   expect_one_threads_picture(one, {2, 3, 8}, draw_all);
 }
 
+// A strip whose every triangle crosses the near plane: clipped, a run of it gives about one and
+// a half triangles a triangle, more than 64, most of them eight by eight inside one tile. The
+// picture (blended, so that a triangle missing or drawn twice shows) is one thread's.
+TEST_F(GePrimRaster, RunsClippedIntoMoreTrianglesLeaveOneThreadsPicture) {
+  const f32 n = 1, f = 100;
+  proj({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, (f + n) / (n - f), -1, 0, 0, 2 * f * n / (n - f), 0});
+  constexpr u32 kCount = 64;
+  for (u32 i = 0; i < kCount; ++i) {
+    // In front of the near plane (view z = -1) and behind it, by turns.
+    const bool front = (i & 1) == 0;
+    const f32 x = -0.3f + 0.6f * (f32)(i / 2) / (kCount / 2 - 1);
+    put_colpos(kVtx + i * 16, {{0x80000000u | i * 0x030507u, x, front ? -0.1f : 0.1f, front ? -2.0f : -0.5f}});
+  }
+  auto draw_all = [&](int threads) {
+    begin_picture(threads);
+    ge_raster_begin_batch();
+    cmd(0x1C, 1);  // clipping
+    cmd(0x21, 1);  // blending
+    cmd(0xDF, 0x032);
+    draw(0x19C, 4, kCount);
+    cmd(0x21, 0);
+    ge_raster_flush();
+    return end_picture();
+  };
+  const Drawn one = draw_all(1);
+  EXPECT_GT(one.stat.near, 50u);
+  EXPECT_GT(lit_pixels(), 300);
+  expect_one_threads_picture(one, {2, 8}, draw_all);
+}
+
 // Queues handed to the workers while they still draw the one before: strips enough for a job
 // of their own (their runs made by the workers, handed over as the last strip is queued), then
 // blended sprites over them, alone in the next queue (a job of tiles alone, handed over at the
