@@ -1985,6 +1985,11 @@ inline u32 pixels_in_tile(int t, int bx0, int by0, int bx1, int by1) {
 // filled many at a time.
 constexpr u32 kTriSetUpCost = 24;
 inline u32 tri_cost(u32 box_pixels) { return kTriSetUpCost + box_pixels / 2; }
+// The work queue entry q (set up) brings tile t.
+inline u32 entry_cost(const Queued& q, int t) {
+  const u32 px = pixels_in_tile(t, q.x0, q.y0, q.x1, q.y1);
+  return q.kind == kQueuedSprite ? px : q.kind == kQueuedClear ? px / 8 : tri_cost(px);
+}
 
 // What a run chunk's set-up keeps as the run gives its triangles: the run's vertices, copied
 // to the start of the chunk's store (a vertex made for one triangle alone after them), and each
@@ -2339,11 +2344,15 @@ struct Batch {
   std::vector<u16> tiles;       // the tiles some entry reaches, once every chunk is sorted ...
   std::vector<u16> shares;      // ... and each thread's share of them (gather_tiles) ...
   int threads = 1;              // ... among the threads drawing the queue
-  // The work of the run chunks each thread set up, by tile (see tri_cost), in lines of its own.
+  // The work of the raw chunks each thread set up, by tile (see tri_cost), in lines of its own,
+  // and of the entries the calling thread sorted as they came: summed where they are sorted,
+  // so that the thread gathering the tiles, while the others wait, reads a record a thread
+  // instead of every entry.
   struct alignas(64) TileWork {
     u32 cost[kTiles] = {};
   };
   TileWork work[kMaxThreads];
+  TileWork sorted;
   // The chunks of each group of 64 that reach each tile, a bit each: group g's word for tile t
   // at tile_chunks[g * kTiles + t]. A thread drawing a tile visits only the chunks that reach
   // it. The calling thread sets a chunk's bits as it sorts the chunk, and the raw chunks' are
@@ -2417,8 +2426,10 @@ struct Batch {
   void bin(int c, u32 i) {
     Chunk& ch = chunks[(size_t)c];
     TileBits& r = reached[(size_t)c];
-    for_tiles(queue[i], [this, c, &ch, &r, i](int t) {
+    const Queued& q = queue[i];
+    for_tiles(q, [this, c, &ch, &r, &q, i](int t) {
       ch.tile_items[t].push_back(i);
+      sorted.cost[t] += entry_cost(q, t);
       if (!r.has(t)) mark(c, t);
       r.add(t);
     });
@@ -2489,8 +2500,14 @@ struct Batch {
     ch.tile_at[hi + 1] = at;
     if (ch.by_tile.size() < at) ch.by_tile.resize(at);
     u32* const by_tile = ch.by_tile.data();
+    u32* const cost = work[thread].cost;
     for (u32 i = ch.first; i < ch.end; ++i) {
-      if (queue[i].kind != kQueuedNone) for_tiles(queue[i], [&](int t) { by_tile[count[t]++] = i; });
+      const Queued& q = queue[i];
+      if (q.kind == kQueuedNone) continue;
+      for_tiles(q, [&](int t) {
+        by_tile[count[t]++] = i;
+        cost[t] += entry_cost(q, t);
+      });
     }
   }
 
@@ -2536,32 +2553,23 @@ struct Batch {
       for (int w = 0; w < 2; ++w)
         for (u64 bits = r.w[w]; bits; bits &= bits - 1) mark(c, w * 64 + __builtin_ctzll(bits));
     }
-    // The run chunks' work as the threads that set them up summed it, each apart (a chunk's
-    // record here would be a line another core wrote for every chunk), taken and cleared.
-    u32 cost[kTiles] = {};
-    for (TileWork& tw : work) {
+    // The work as the threads that sorted the entries summed it, taken and cleared. Only the
+    // threads drawing the queue set its chunks up, those below `threads`.
+    u32 cost[kTiles];
+    for (int t = 0; t < kTiles; ++t) cost[t] = sorted.cost[t];
+    sorted = TileWork{};
+    for (int i = 0; i < threads; ++i) {
+      TileWork& tw = work[i];
       for (int t = 0; t < kTiles; ++t) cost[t] += tw.cost[t];
       tw = TileWork{};
     }
-    TileBits all;
-    for (int c = 0; c < chunk_count; ++c) {
-      const Chunk& ch = chunks[(size_t)c];
-      const TileBits& r = reached[(size_t)c];
-      all.w[0] |= r.w[0];
-      all.w[1] |= r.w[1];
-      if (ch.runs >= 0) continue;
-      for (int w = 0; w < 2; ++w)
-        for (u64 bits = r.w[w]; bits; bits &= bits - 1) {
-          const int t = w * 64 + __builtin_ctzll(bits);
-          for (const u32 *it = ch.tile_begin(t), *end = ch.tile_end(t); it != end; ++it) {
-            const Queued& q = queue[*it];
-            const u32 px = pixels_in_tile(t, q.x0, q.y0, q.x1, q.y1);
-            cost[t] += q.kind == kQueuedSprite ? px : q.kind == kQueuedClear ? px / 8 : tri_cost(px);
-          }
-        }
+    // The tiles some chunk reaches: those with a chunk marked in a word of theirs.
+    const size_t groups = ((size_t)chunk_count + 63) / 64;
+    for (int t = 0; t < kTiles; ++t) {
+      u64 any = 0;
+      for (size_t g = 0; g < groups; ++g) any |= tile_chunks[g * kTiles + (size_t)t];
+      if (any) tiles.push_back((u16)t);
     }
-    for (int w = 0; w < 2; ++w)
-      for (u64 bits = all.w[w]; bits; bits &= bits - 1) tiles.push_back((u16)(w * 64 + __builtin_ctzll(bits)));
     u64 total = 0, heaviest = 0;
     for (const u16 t : tiles) {
       total += cost[t];
