@@ -1445,10 +1445,11 @@ struct TriBounds {
 // or no pixel inside the scissor and the screen), counted as the rasteriser counts it when
 // COUNT. Its box is in t once it is found to have pixels on the screen, whether it then draws
 // or not (its snapped vertices leave no area).
-template <bool COUNT = true>
-[[gnu::always_inline]] inline bool tri_box(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2,
-                                           int mode, bool cull, const Scissor& sc, Tri& t,
-                                           const GeScreenVertex* abc[3]) {
+// Whether triangle p0 p1 p2 has an area and faces the way that is drawn (cull: only its front);
+// COUNT: one that does not is counted, a triangle without area only in transformed mode.
+template <bool COUNT>
+[[gnu::always_inline]] inline bool faces_drawn(const GeScreenVertex* p0, const GeScreenVertex* p1,
+                                               const GeScreenVertex* p2, int mode, bool cull) {
   const f32 farea = (p1->x - p0->x) * (p2->y - p0->y) - (p1->y - p0->y) * (p2->x - p0->x);
   if (farea == 0.0f) {
     if (COUNT && mode) ++g_ge_stat.deg3d;
@@ -1460,6 +1461,14 @@ template <bool COUNT = true>
     if (COUNT) ++g_ge_stat.cull;
     return false;
   }
+  return true;
+}
+
+template <bool COUNT = true>
+[[gnu::always_inline]] inline bool tri_box(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2,
+                                           int mode, bool cull, const Scissor& sc, Tri& t,
+                                           const GeScreenVertex* abc[3]) {
+  if (!faces_drawn<COUNT>(p0, p1, p2, mode, cull)) return false;
 
   // The box, and the vertices snapped.
   TriBounds b;
@@ -1550,15 +1559,7 @@ template <bool COUNT>
 [[gnu::always_inline]] __attribute__((target("avx2,popcnt"))) inline bool lit_tri_box_avx2(
     const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode, bool cull, __m128i box_lo,
     __m128i box_hi, LitTri& t) {
-  const f32 farea = (p1->x - p0->x) * (p2->y - p0->y) - (p1->y - p0->y) * (p2->x - p0->x);
-  if (farea == 0.0f) {
-    if (COUNT && mode) ++g_ge_stat.deg3d;
-    return false;
-  }
-  if (cull && farea < 0.0f) {
-    if (COUNT) ++g_ge_stat.cull;
-    return false;
-  }
+  if (!faces_drawn<COUNT>(p0, p1, p2, mode, cull)) return false;
   const __m128 xy01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p0->x)),
                                    reinterpret_cast<const __m64*>(&p1->x));
   const __m128 xy22 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&p2->x)),
@@ -2116,15 +2117,7 @@ void sort_run_tris(RunSetUp& s) {
   const bool cull = s.ch.cull;
   for (u32 k = 0; k < s.given; ++k) {
     const GeScreenVertex *p0 = s.vertex(s.at[0][k]), *p1 = s.vertex(s.at[1][k]), *p2 = s.vertex(s.at[2][k]);
-    const f32 farea = (p1->x - p0->x) * (p2->y - p0->y) - (p1->y - p0->y) * (p2->x - p0->x);
-    if (farea == 0.0f) {
-      ++g_ge_stat.deg3d;
-      continue;
-    }
-    if (cull && farea < 0.0f) {
-      ++g_ge_stat.cull;
-      continue;
-    }
+    if (!faces_drawn<true>(p0, p1, p2, 1, cull)) continue;
     TriBounds b;
     if (tri_bounds(p0, p1, p2, s.sc, b)) s.keep(k, b.bx0, b.by0, b.bx1, b.by1);
   }
