@@ -58,9 +58,6 @@ fi
 
 work="${KESTRIN_CI_TIME_DIR:-$(mktemp -d /tmp/kestrin-ci-time.XXXXXX)}"
 mkdir -p "$work"
-# mktemp's folder is its owner's alone: the tests that run the program as another user (as root,
-# the permission cases run as nobody) need to reach it in the clone, as in CI's.
-chmod 755 "$work"
 clone="$work/clone"
 rm -rf "$clone"
 commit=$(git -C "$root" rev-parse HEAD)

@@ -2,7 +2,9 @@
 // line, a working directory and an environment, judged by its exit status and its output.
 // No window opens: SDL runs on its dummy drivers.
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,8 +104,13 @@ std::string slurp(const std::string& path) {
   return ss.str();
 }
 
-// The user "nobody", for what the administrator may do but a player may not.
-constexpr uid_t kNobody = 65534;
+// The administrator reads every file whatever its permissions say. A child started "as a
+// player" gives that up first: it drops root's two overrides of file permissions from its
+// bounding set, so that the program it starts does not get them back, and stays root otherwise,
+// so that it reaches the program wherever the build lies (another user, such as nobody, could
+// not start it from a clone in a folder only its owner may enter). It ends with this status when
+// the system does not let it drop them.
+constexpr int kCannotDropOverrides = 124;
 
 // A started child whose output goes to two files.
 struct Child {
@@ -118,7 +125,7 @@ struct Child {
 // folder under cwd, then `env` on top (a null value unsets). It is killed after ten minutes
 // should it hang: a road walk in the sanitizer build on a busy machine takes up to three.
 Child start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                    const std::map<std::string, const char*>& env = {}, uid_t as_user = uid_t(-1)) {
+                    const std::map<std::string, const char*>& env = {}, bool as_player = false) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e; ++e) {
     const std::string kv = *e;
@@ -160,7 +167,9 @@ Child start_program(const std::string& program, const std::vector<std::string>& 
   if (pid == 0) {
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
-    if (as_user != uid_t(-1) && (setgid(as_user) != 0 || setuid(as_user) != 0)) _exit(125);
+    if (as_player && (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+                      prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
+      _exit(kCannotDropOverrides);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     alarm(600);
     execve(program.c_str(), argv.data(), envp.data());
@@ -394,18 +403,24 @@ TEST_F(Startup, OpeningErrorsNameTheReason) {
       {"--check-iso", dir / "locked.iso", "Permission denied"},
       {"--iso", dir / "game.cso", "no ISO 9660 volume descriptor at byte 0x8000", k_not_an_image},
   };
+  bool permission_shown = true;
   for (const Case& c : cases) {
-    // The administrator reads every file: the permission case then runs as another user, from
-    // a folder that user may enter.
-    const bool as_nobody = c.reason == "Permission denied" && geteuid() == 0;
-    const Outcome r = finish(start_program(kProgramPath, {c.mode, c.path}, as_nobody ? "/" : dir.path(), {},
-                                           as_nobody ? kNobody : uid_t(-1)));
+    // The administrator reads every file: the permission case runs without that power.
+    const bool as_player = c.reason == "Permission denied" && geteuid() == 0;
+    const Outcome r = finish(start_program(kProgramPath, {c.mode, c.path}, dir.path(), {}, as_player));
+    if (as_player && r.exit_code == kCannotDropOverrides) {
+      permission_shown = false;
+      continue;
+    }
     EXPECT_EQ(r.exit_code, 2) << c.path << describe(r);
     EXPECT_EQ(r.err, cannot_read(c.path, c.reason, c.advice));
   }
   // A relative path is named in full.
   const Outcome r = run_program(kProgramPath, {"--iso", "absent.iso"}, dir.path());
   EXPECT_EQ(r.err, cannot_read(dir / "absent.iso", "No such file or directory"));
+  if (!permission_shown)
+    GTEST_SKIP() << "the permission case: run as root, this process may not give up root's overrides of file "
+                    "permissions (no CAP_SETPCAP), so every file is readable to the program it starts";
 }
 
 // With no argument the program looks beside itself, wherever it is started from.
