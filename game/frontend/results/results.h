@@ -132,7 +132,8 @@ GUEST_VAR(provisional::g_ResultsSavedAircraft, u8[3], g_ResultsSavedAircraft);
 GUEST_VAR(provisional::k_ResultsClockScales, ResultsClockScales, k_ResultsClockScales);
 GUEST_VAR(provisional::k_ResultsClockFormat, char[32], k_ResultsClockFormat);
 GUEST_VAR(provisional::k_ResultsPercentFormat, char[16], k_ResultsPercentFormat);
-GUEST_VAR(provisional::k_ResultsMasteryFactors, f32[4], k_ResultsMasteryFactors);  // by mission variant
+// The mastery factors by mission variant are the progress commit's multipliers.
+GUEST_VAR_ALIAS(k_ConfigDifficultyMultipliers, k_ResultsMasteryFactors);
 GUEST_VAR(provisional::k_ResultsScoreDefaults, ResultsScoreDefaults, k_ResultsScoreDefaults);
 GUEST_VAR(provisional::k_ResultsEmptyRowText, char[16], k_ResultsEmptyRowText);
 GUEST_VAR(provisional::k_ResultsMessageFile, char[32], k_ResultsMessageFile);

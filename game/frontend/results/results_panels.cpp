@@ -10,12 +10,13 @@
 #include "game/libc/libc.h"
 #include "game/menu/window/window.h"
 #include "game/mission/campaign/campaign.h"
+#include "runtime/core/alx.h"
 
-// Chosen values of the game's data: recorder ticks of 1/60 s; the clock as m'ss"hh.
-PROVISIONAL_VALUE(k_ResultsClockScales, ResultsClockScales{1'000'000.0f / 60.0f, 100.0f / 60.0f});
+// Chosen values of the game's data: the recorded duration and the playback clock count mission
+// ticks, 30 a second; the clock as m'ss"hh.
+PROVISIONAL_VALUE(k_ResultsClockScales, ResultsClockScales{1'000'000.0f / 30.0f, 100.0f / 30.0f});
 PROVISIONAL_STRING(k_ResultsClockFormat, "%02d'%02d\"%02d");
 PROVISIONAL_STRING(k_ResultsPercentFormat, "%d%%");
-PROVISIONAL_VALUE(k_ResultsMasteryFactors, std::array<f32, 4>{1.0f, 1.25f, 1.5f, 2.0f});
 PROVISIONAL_STRING(k_ResultsEmptyRowText, "---");
 PROVISIONAL_VALUE(k_ResultsScoreDefaults,
                   ResultsScoreDefaults{provisional::k_ResultsEmptyRowText, provisional::k_ResultsEmptyRowText,
@@ -57,13 +58,15 @@ void results_clock_text(Game g, u32 minutes, u32 seconds, u32 hundredths) {
 
 s16 results_reward(Game g) { return Config_GetShort284(g, g_Config.ptr()); }
 
-// The mastery text of the current aircraft, with `replayed` points weighted by the variant.
+// The mastery text of the current aircraft, with `replayed` points weighted by the variant: by
+// the multipliers the progress commit weighs them with (Config_AwardMission), so that the
+// percentage shown is the one the aircraft gets.
 void results_mastery_text(Game g, s32 replayed) {
   const s32 a = Config_CurrentAircraft(g, g_Config.ptr());
   s32 e = a >= 0 && a < kConfigAircraft ? g_Config->aircraft_progress[a].mastery : 0;
   const s32 variant = Config_GetByte329(g, g_Config.ptr());
-  if (variant >= 0 && variant < 4)
-    e += static_cast<s32>(*k_ResultsMasteryFactors[variant] * static_cast<f32>(replayed));
+  if (variant >= 0 && variant < kConfigDifficulties)
+    e += alx_trunc_w_s(*k_ConfigDifficultyMultipliers[variant] * static_cast<f32>(replayed));
   // A mastery target of 0 shows 0 %.
   const s32 target = Aircraft_MasteryDivisor(g, a);
   s32 p = target != 0 ? guest_div(g, e * 100, target) : 0;

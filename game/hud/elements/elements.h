@@ -136,7 +136,8 @@ namespace hud_elements_k {
 // ---- mission status (chosen) -----------------------------------------------------------------
 inline constexpr f32 kMeterLow = 0.25f;  // Km1
 inline constexpr f32 kMeterHigh = 0.6f;  // Km2
-inline constexpr f32 kHundredthsPerFrame = 100.0f / 60.0f;
+// The clock's remaining frames are mission ticks, 30 a second in the 60 FPS mode too.
+inline constexpr f32 kHundredthsPerFrame = 100.0f / 30.0f;
 
 // ---- weapons and damage (chosen) ---------------------------------------------------------------
 inline constexpr f32 kHealthScale = 100.0f;      // Kh: the silhouette's health percent

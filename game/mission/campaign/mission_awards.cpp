@@ -8,11 +8,12 @@
 namespace {
 
 // Chosen: the experience multipliers by difficulty (M1 for 0 and 1, M2, M3) and the meter
-// limit K of the award rules S0..S2 (the image's values are not known).
+// limit K of the award rules S0..S2 (the image's values are not known). K is compared with the
+// phase-1 meter, a fraction of the full meter (0 to 1): a fifth of it.
 constexpr f32 kMultiplierEasy = 1.0f;    // M1
 constexpr f32 kMultiplierHard = 1.5f;    // M2
 constexpr f32 kMultiplierExpert = 2.0f;  // M3
-constexpr f32 kMeterLimit = 20.0f;       // K
+constexpr f32 kMeterLimit = 0.2f;        // K
 
 constexpr s8 kCampaignScreen = 12;
 constexpr s8 kSpecialScreen = 22;

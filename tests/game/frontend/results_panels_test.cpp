@@ -134,10 +134,10 @@ TEST_F(ResultsTest, MoneyIsClampedFromAboveAndTheClockTextsAgree) {
   g_Config->credits = 999'999'000;
   const ObjectP o = enter();
   const ResultsWorkP w = work(o);
-  w->clock = 223411;  // 3723.51 s: past 2^31 microseconds
+  w->clock = 66000;  // 2200 s of mission ticks: past 2^31 microseconds
   Results_FillMissionPanel(g(), o);
   Results_FillCreditsPanel(g(), o);
-  EXPECT_EQ(results_text(g_ResultsTimeText.addr), "02'03\"51");
+  EXPECT_EQ(results_text(g_ResultsTimeText.addr), "36'40\"00");
   EXPECT_EQ(window(open_window(65).addr()).values.at(0), 999'999'999u);
   EXPECT_EQ(window(open_window(64).addr()).values.at(10), 60000u);
   w->points = 5;
@@ -154,13 +154,17 @@ TEST_F(ResultsTest, MoneyIsClampedFromAboveAndTheClockTextsAgree) {
   EXPECT_EQ(window(open_window(65).addr()).values.at(0), static_cast<u32>(-30995));
   std::memset(Ptr<char>(g_ResultsTimeText.addr).host(), 0, 16);
   Results_UpdateMissionPanel(g(), o);
-  EXPECT_EQ(results_text(g_ResultsTimeText.addr), "02'03\"51");
-  w->clock = 9661;  // 161.02 s
+  EXPECT_EQ(results_text(g_ResultsTimeText.addr), "36'40\"00");
+  w->clock = 9661;  // 322.03 s
   Results_UpdateMissionPanel(g(), o);
-  EXPECT_EQ(results_text(g_ResultsTimeText.addr), "02'41\"01");
+  EXPECT_EQ(results_text(g_ResultsTimeText.addr), "05'22\"03");
 }
 
-TEST_F(ResultsTest, TheMasteryPercentageWeighsTheReplayedPointsAndStopsAtAHundred) {
+// The percentage with the replayed points is the one the progress commit then gives the
+// aircraft: the points weighed by the image's multiplier for the variant.
+TEST_F(ResultsTest, TheMasteryPercentageWeighsTheReplayedPointsAsTheCommitDoes) {
+  const f32 multipliers[kConfigDifficulties] = {1.0f, 1.0f, 1.5f, 3.0f};
+  for (s32 i = 0; i < kConfigDifficulties; ++i) *k_ConfigDifficultyMultipliers[i] = multipliers[i];
   struct Case {
     u8 aircraft;
     s32 earned;
@@ -169,10 +173,11 @@ TEST_F(ResultsTest, TheMasteryPercentageWeighsTheReplayedPointsAndStopsAtAHundre
     const char* fill;
     const char* update;
   } const cases[] = {
-      {3, 500, 0, 100, "50%", "60%"},  {3, 500, 3, 100, "50%", "70%"}, {3, 900, 3, 400, "90%", "100%"},
-      {3, 1200, 0, 0, "100%", "100%"}, {9, 500, 0, 100, "0%", "0%"},  // a target of 0
+      {3, 500, 0, 100, "50%", "60%"},  {3, 500, 1, 100, "50%", "60%"},  {3, 500, 3, 100, "50%", "80%"},
+      {3, 900, 3, 400, "90%", "100%"}, {3, 1200, 0, 0, "100%", "100%"}, {9, 500, 0, 100, "0%", "0%"},  // a target of 0
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "variant " << int{c.variant} << ", points " << c.points);
     g_Config->aircraft = c.aircraft;
     g_Config->aircraft_progress[c.aircraft].mastery = c.earned;
     g_Config->difficulty = c.variant;
@@ -186,6 +191,11 @@ TEST_F(ResultsTest, TheMasteryPercentageWeighsTheReplayedPointsAndStopsAtAHundre
     EXPECT_EQ(w.values.at(0), g_ResultsMasteryText.addr);
     EXPECT_EQ(w.labels.at(0), 7);
     EXPECT_EQ(w.item_flags.at(0) & (kValueText | kItemLabelKindMask), kValueText);
+    // The commit of the same points gives the aircraft what the preview showed.
+    g_Config->kill_value_total = static_cast<u32>(c.points);
+    Config_AwardMission(g(), g_Config.ptr());
+    Results_FillMasteryPanel(g(), o);
+    EXPECT_EQ(results_text(g_ResultsMasteryText.addr), c.update);
     Obj_Destroy(g(), mgr, o);
     close_windows();
     update();

@@ -62,7 +62,8 @@ TEST(ResultsRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       FUNCTION_AT(Records_FillNetRank),
       FUNCTION_AT(Config_GetShort284),
   });
-  expect_second_names({{GAME_FN_TYPE(SpecialSortie_Handler)::addr, "MapSortie_Handler"}});
+  expect_second_names({{GAME_FN_TYPE(SpecialSortie_Handler)::addr, "MapSortie_Handler"},
+                       {k_ConfigDifficultyMultipliers.addr, "k_ResultsMasteryFactors"}});
   expect_data_at({
       {g_ResultsTimeText.addr, "g_ResultsTimeText", 32},
       {g_ResultsMasteryText.addr, "g_ResultsMasteryText", 16},
@@ -73,7 +74,6 @@ TEST(ResultsRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       {k_ResultsClockScales.addr, "k_ResultsClockScales", 8},
       {k_ResultsClockFormat.addr, "k_ResultsClockFormat", 32},
       {k_ResultsPercentFormat.addr, "k_ResultsPercentFormat", 16},
-      {k_ResultsMasteryFactors.addr, "k_ResultsMasteryFactors", 16},
       {k_ResultsScoreDefaults.addr, "k_ResultsScoreDefaults", 12},
       {k_ResultsEmptyRowText.addr, "k_ResultsEmptyRowText", 16},
       {k_ResultsMessageFile.addr, "k_ResultsMessageFile", 32},

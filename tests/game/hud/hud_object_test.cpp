@@ -144,21 +144,21 @@ TEST_F(HudObject, ShakeOfAmplitudeOneGivesMinusOneOrZero) {
 
 TEST_F(HudObject, UpdateGivesColourDisplayValuesAndCountdown) {
   create();
-  player()->pos.y = 100.0f;
-  flight().airspeed = 5.0f;  // per tick
+  player()->pos.y = 100.0f;  // 20 m: 0.2 m a unit
+  flight().airspeed = 5.0f;  // units per 60 Hz tick: 5 x 43.2 km/h
   work()->countdown = 10.0f;
   *g_ft_delta_60HzTicks = 2.0f;
   units = 1;
   Hud_Update(g(), work());
-  EXPECT_EQ(work()->altitude, 100);
-  EXPECT_EQ(work()->speed, 1080);  // 5 x 60 x 3600 / 1000
+  EXPECT_EQ(work()->altitude, 20);
+  EXPECT_EQ(work()->speed, 216);
   EXPECT_FLOAT_EQ(work()->countdown, 8.0f);
   EXPECT_EQ(work()->colour, kHudColourNormal);
   units = 0;
   player()->frame_flags = 0x80000;  // steady red
   Hud_Update(g(), work());
-  EXPECT_EQ(work()->altitude, 328);
-  EXPECT_EQ(work()->speed, 583);
+  EXPECT_EQ(work()->altitude, 65);  // feet
+  EXPECT_EQ(work()->speed, 116);    // knots
   EXPECT_EQ(work()->colour, kHudColourWarning);
 }
 

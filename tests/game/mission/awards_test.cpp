@@ -6,6 +6,7 @@
 #include "game/engine/config/config.h"
 #include "game/flow/unlock_tables.h"
 #include "game/mission/campaign/campaign.h"
+#include "game/mission/script/script.h"
 #include "tests/game/mission/mission_fixture.h"
 
 namespace {
@@ -186,33 +187,40 @@ TEST_F(Awards, TheCollectionAwardSkipsSixParts) {
   EXPECT_FALSE(queued_id(228));
 }
 
+// Rules S0..S2 compare the phase-1 meter the mission's tick hands the HUD, a fraction of the
+// full meter: counter 23 over the meter record's full scale, at most the full meter.
 TEST_F(Awards, PerMissionRules) {
   struct Case {
     s8 rule;
-    f32 meter;
+    s16 meter_value;  // of a full scale of 100
     s32 clear_time, goal_time;
     u8 difficulty;
     s8 best_grade;
     s32 id;  // -1: nothing
   };
   const Case cases[] = {
-      {0, 19.9f, 0, 0, 0, 4, 220}, {0, 20.0f, 0, 0, 0, 4, -1}, {1, 10.0f, 0, 0, 0, 4, 221},
-      {2, 20.0f, 0, 0, 0, 4, 222}, {2, 20.1f, 0, 0, 0, 4, -1}, {3, 0, 10799, 0, 0, 4, 223},
-      {3, 0, 10800, 0, 0, 4, -1},  {4, 99, 0, 0, 0, 4, 224},   {5, 0, 0, 17999, 0, 4, 225},
-      {5, 0, 0, 18000, 0, 4, -1},  {6, 0, 0, 0, 3, 0, 80},     {6, 0, 0, 0, 2, 0, -1},
-      {6, 0, 0, 0, 3, 1, -1},      {7, 0, 0, 0, 0, 0, -1},
+      {0, 0, 0, 0, 0, 4, 220},  {0, 19, 0, 0, 0, 4, 220},    {0, 20, 0, 0, 0, 4, -1},     {0, 100, 0, 0, 0, 4, -1},
+      {1, 10, 0, 0, 0, 4, 221}, {1, 100, 0, 0, 0, 4, -1},    {2, 20, 0, 0, 0, 4, 222},    {2, 21, 0, 0, 0, 4, -1},
+      {2, 100, 0, 0, 0, 4, -1}, {2, 150, 0, 0, 0, 4, -1},    {3, 0, 10799, 0, 0, 4, 223}, {3, 0, 10800, 0, 0, 4, -1},
+      {4, 99, 0, 0, 0, 4, 224}, {5, 0, 0, 17999, 0, 4, 225}, {5, 0, 0, 18000, 0, 4, -1},  {6, 0, 0, 0, 3, 0, 80},
+      {6, 0, 0, 0, 2, 0, -1},   {6, 0, 0, 0, 3, 1, -1},      {7, 0, 0, 0, 0, 0, -1},
   };
+  const Ptr<MissionMeterDef> meter(mission_mem::kScratch + 0x100);
   for (const Case& c : cases) {
     SetUp();
     g_Config->mission = 3;
     *g_CampaignAwardRules[3] = c.rule;
-    work()->meter_phase1 = c.meter;
+    *meter = MissionMeterDef{};
+    meter->full_scale = 100;
+    work()->meter_value = c.meter_value;
+    work()->meter_phase1 = Mission_ComputeMeter(g(), work(), meter);
     work()->clear_time = c.clear_time;
     work()->goal_time1 = c.goal_time;
     g_Config->difficulty = c.difficulty;
     stats()->best_grade = c.best_grade;
     Mission_AwardSpecialUnlocks(g(), stats(), ProgressP(g_Config.addr + 568), work());
-    EXPECT_EQ(queued(), c.id == -1 ? std::vector<s32>{} : std::vector<s32>{c.id}) << int{c.rule} << " " << c.meter;
+    EXPECT_EQ(queued(), c.id == -1 ? std::vector<s32>{} : std::vector<s32>{c.id})
+        << int{c.rule} << " " << c.meter_value;
   }
   // Difficulty awards: byte 100 set and the best grade 0, by the block's difficulty.
   for (auto [difficulty, id] : std::initializer_list<std::pair<s8, s32>>{{0, -1}, {1, 235}, {2, 236}, {3, 237}}) {

@@ -150,10 +150,10 @@ TEST_F(HudMissionStatus, MultiplayerScoreBlinksTheWonPart) {
 TEST_F(HudMissionStatus, Clocks) {
   frames = 0;
   EXPECT_EQ(clock(), "00:00.00");
-  frames = 60 * 60 * 60 - 1;  // one frame short of an hour
-  EXPECT_EQ(clock(), "59:59.98");
+  frames = 30 * 60 * 60 - 1;  // one mission tick (of 30 a second) short of an hour
+  EXPECT_EQ(clock(), "59:59.96");
   frames = 90;
-  EXPECT_EQ(clock(), "00:01.50");
+  EXPECT_EQ(clock(), "00:03.00");
   play_mode = 2;
   EXPECT_EQ(clock(), "--:--.--");
   end = 5000000;
