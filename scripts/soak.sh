@@ -5,12 +5,13 @@
 # 60 FPS mode (the road's pad script waits for the game's events, so one script serves both). It
 # reports, at each mission start (the first frame of flight), the guest heap's free total and the
 # host's resident memory; the missions won; and the vblanks per second against real time (60 a
-# second). Not part of the CI run: it takes minutes.
+# second), with the cores and renderer threads it ran on and the load it ran beside. Not part of
+# the CI run: it takes minutes.
 #
 #   scripts/soak.sh [--missions M] [--threads T] [--fps 30|60]
 #
-#   --missions M   rounds of the mission (8: about 11,300 vblanks; 16: some 10,300 game frames
-#                  at 30 frames a second)
+#   --missions M   rounds of the mission, 3 or more (8: about 11,300 vblanks; 16: some 10,300
+#                  game frames at 30 frames a second)
 #   --threads T    software renderer threads (8; the drawing uses as many as the cores the run may
 #                  use: pin it with taskset to measure on fewer)
 #   --fps F        30 (the game's own rate) or 60 (the 60 FPS mode: a game frame every vblank)
@@ -19,8 +20,12 @@
 # else build/) first. The summary's last line is "soak: passed" or "soak: failed (...)", with
 # the exit status 0 or 1. Passing: the run ended at its frame limit with the last mission won;
 # every mission started and was won; the guest heap's free total at each mission start equals
-# the first mission's (no leak), and the host's resident memory at each mission start within
-# 5 % of the first mission's.
+# the first mission's (no leak); and the host's resident memory at the last mission start is
+# within 1 % of the second's (the leak check). The first round's step, from the first mission
+# start to the second, is reported on its own: the software renderer's queues grow once to the
+# size of the flight's frames, the first with many primitives a queue (their chunks' tile lists,
+# run triangles and vertex stores, some 4 MB at 8 threads, and the pixel-state and primitive
+# pools), and keep that memory for the rounds after; on one thread there is no queue.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # Absolute: the run itself starts in a folder of its own.
@@ -34,12 +39,12 @@ while [ $# -gt 0 ]; do
     --missions) missions="${2:?--missions needs a number}"; shift 2 ;;
     --threads) threads="${2:?--threads needs a number}"; shift 2 ;;
     --fps) fps="${2:?--fps needs 30 or 60}"; shift 2 ;;
-    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "soak: unknown argument $1 (--help lists them)" >&2; exit 2 ;;
   esac
 done
 case "$missions$threads" in *[!0-9]*|'') echo "soak: --missions and --threads take numbers" >&2; exit 2 ;; esac
-[ "$missions" -ge 2 ] || { echo "soak: --missions is 2 or more (a loop needs a retry)" >&2; exit 2; }
+[ "$missions" -ge 3 ] || { echo "soak: --missions is 3 or more (the leak check compares the second mission start with a later one)" >&2; exit 2; }
 [ "$threads" -ge 1 ] && [ "$threads" -le 16 ] || { echo "soak: --threads is 1 to 16" >&2; exit 2; }
 case "$fps" in 30|60) ;; *) echo "soak: --fps is 30 or 60" >&2; exit 2 ;; esac
 
@@ -53,7 +58,10 @@ printf '[render]\nsoft_threads = %d\n' "$threads" >"$work/kestrin.toml"
 # The watchdog bounds the whole run's wall time: at least 10 vblanks a second.
 watchdog=$(( frames / 10 > 60 ? frames / 10 : 60 ))
 log="$work/soak.log"
-echo "soak: $missions missions in $frames vblanks at $fps FPS, $threads renderer threads, $(nproc) cores to run on, load $(cut -d' ' -f1-3 /proc/loadavg)"
+cores=$(nproc)
+# What else the machine was doing: the load averages before the run (1, 5 and 15 minutes).
+load="$(cut -d' ' -f1-3 /proc/loadavg)"
+echo "soak: $missions missions in $frames vblanks at $fps FPS, $threads renderer threads, $cores cores to run on, load $load"
 start=$(date +%s.%N)
 status=0
 (
@@ -74,8 +82,9 @@ if [ "$status" -ne 0 ]; then
   tail -n 20 "$log" | sed 's/^/  | /'
 fi
 grep -E '^\[(crash|fault)\]|^\[kestrin\] .*(fault|signal)' "$log" | sed 's/^/  /' || true
-[ "$status" -ne 0 ] || awk -v f="$frames" -v s="$seconds" -v per=$(( 60 / fps )) \
-  'BEGIN { printf "%.0f vblanks/s unthrottled (%.0f game frames/s), %.1fx real time\n", f / s, f / s / per, f / s / 60 }'
+[ "$status" -ne 0 ] || awk -v f="$frames" -v s="$seconds" -v per=$(( 60 / fps )) -v c="$cores" -v t="$threads" \
+  -v l="${load%% *}" \
+  'BEGIN { printf "%.0f vblanks/s unthrottled (%.0f game frames/s), %.1fx real time, on %d cores with %d renderer threads, beside a load of %s\n", f / s, f / s / per, f / s / 60, c, t, l }'
 
 # Each mission start: "[moment] flight entered at vblank N: guest heap free N bytes[, ...], host RSS N KiB".
 starts="$(grep -E '^\[moment\] flight entered at vblank ' "$log" |
@@ -93,12 +102,19 @@ if [ "$started" -gt 0 ]; then
   [ "$(printf '%s\n' "$starts" | awk '{print $2}' | sort -u | wc -l)" -eq 1 ] ||
     failed+=("the guest heap's free total changed between mission starts")
 fi
-if [ "$started" -ge 1 ]; then
+if [ "$started" -ge 2 ]; then
+  # The first round's step: once, not a leak (the header says what grows).
   printf '%s\n' "$starts" | awk '
-    NR == 1 { base = $3 }
-    { growth = ($3 - base) * 100 / base; if (growth > worst) worst = growth }
-    END { printf "host RSS over the first mission start'"'"'s: %+.1f %% at most\n", worst; exit worst > 5 }' ||
-    failed+=("host RSS grew by more than 5 %")
+    NR == 1 { first = $3 } NR == 2 { second = $3 }
+    END { printf "host RSS, the first round: %d KiB at the first mission start, %d at the second: %+d KiB (%+.1f %%), once: the renderer'"'"'s queues grown to the flight'"'"'s frames\n", first, second, second - first, (second - first) * 100 / first }'
+fi
+if [ "$started" -ge 3 ]; then
+  printf '%s\n' "$starts" | awk -v n="$started" '
+    NR == 2 { second = $3 } { last = $3 }
+    END { growth = (last - second) * 100 / second
+          printf "host RSS, the second mission start to the last (%d): %+d KiB (%+.2f %%), within 1 %%: %s\n", n, last - second, growth, growth <= 1 ? "yes" : "no"
+          exit growth > 1 }' ||
+    failed+=("host RSS grew by more than 1 % from the second mission start to the last")
 fi
 
 if [ ${#failed[@]} -eq 0 ]; then
