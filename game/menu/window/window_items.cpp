@@ -113,6 +113,8 @@ GAME_BODY(Menu_DrawItems, void, WindowRecordP w) {
   Gfx_BindTexture(g, g_Gfx.ptr(), static_cast<s32>(Res_GetById(g, kFontSheetResource)), 0);
   if (w->state < kWndStateOpened1 || w->state > kWndStateClosing) return;
   const u32 text_colour = window_text_colour(w->flags);
+  // The cursor bars and the flash box dim with the rest of the window unless it is exempt.
+  const u32 exempt = w->flags & kWndDimExempt;
   s32 row_y = w->y + 13;
   if (w->title_text != 0) {
     draw_text(g, w, w->title_text, w->x + 8, w->y + 12, 0, 0, text_colour);
@@ -160,9 +162,9 @@ GAME_BODY(Menu_DrawItems, void, WindowRecordP w) {
     if (value != 0) draw_text(g, w, value, w->x + w->width - vx - 16, row_y, highlight, 2, colour);
     if (highlight != 0) {
       const s32 tw = label != 0 ? Menu_TextWidth(g, w->font, Ptr<const char>(label), k_GaugeShape->kmax) : 0;
-      Menu_FillRect(g, w->x, static_cast<s16>(row_y), 6, static_cast<s16>(w->font + 6), -1, colour, kWndDimExempt);
+      Menu_FillRect(g, w->x, static_cast<s16>(row_y), 6, static_cast<s16>(w->font + 6), -1, colour, exempt);
       Menu_FillRect(g, static_cast<s16>(w->x + tw + 9), static_cast<s16>(row_y), static_cast<s16>(w->width - tw - 13),
-                    static_cast<s16>(w->font + 6), static_cast<s8>(r->opens_window & 0xFF), colour, kWndDimExempt);
+                    static_cast<s16>(w->font + 6), static_cast<s8>(r->opens_window & 0xFF), colour, exempt);
     }
     if (r->opens_window != -1) draw_arrow(g, w, row_y, colour, highlight != 0);
     if ((flags & kItemGaugeMask) != 0) {
@@ -173,7 +175,7 @@ GAME_BODY(Menu_DrawItems, void, WindowRecordP w) {
     }
   }
   if (w->state == kWndStateOpened2 || w->state == kWndStateClosing)
-    Menu_DrawIcon(g, w->x, w->y, static_cast<s16>(w->width - 4), static_cast<s16>(w->height - 4), kWndDimExempt);
+    Menu_DrawIcon(g, w->x, w->y, static_cast<s16>(w->width - 4), static_cast<s16>(w->height - 4), exempt);
 }
 
 GAME_BODY(Menu_DrawSubValues, void, WindowRecordP w, SubValueEntryP entries, s32 count, s16 row_y, u32 row_colour,

@@ -152,6 +152,25 @@ TEST_F(WindowItems, TheFlashBoxInStatesTwoAndFiveAndNothingWhileOpening) {
   EXPECT_TRUE(texts.empty());
 }
 
+// While the windows are dimmed, the cursor bars and the flash box of a window dim with its texts
+// unless the window is exempt: they pass the window's exemption, not their own.
+TEST_F(WindowItems, TheCursorBarsAndTheFlashBoxDimWithTheWindow) {
+  std::vector<u32> exempts;
+  m.fake(Menu_FillRect, [&](Game, s16, s16, s16, s16, s8, u32, u32 exempt) { exempts.push_back(exempt); });
+  m.fake(Menu_DrawIcon, [&](Game, s16, s16, s16, s16, u32 exempt) { exempts.push_back(exempt); });
+  row(0, 1);
+  w->cursor = 0;
+  for (const u32 flags : {0u, kWndDimExempt}) {
+    exempts.clear();
+    w->flags = flags;
+    w->state = kWndStateActive;  // the cursor row's two bars
+    Menu_DrawItems(g(), w);
+    w->state = kWndStateOpened2;  // the flash box
+    Menu_DrawItems(g(), w);
+    EXPECT_EQ(exempts, (std::vector<u32>{flags, flags, flags})) << std::hex << flags;
+  }
+}
+
 TEST_F(WindowItems, SubValuesPlaceAndColourTheirEntries) {
   const u32 e = kSubValues;
   m.poke<u16>(e, 0x2000), m.poke<s16>(e + 2, 40), m.poke<u32>(e + 4, 17);
