@@ -1,9 +1,21 @@
 // sceNet and sceNetAdhoc's start and end: the network pool, the local MAC, and the adapter —
 // the UDP socket, its peers and the reading of frames.
+//
+// Every datagram is outside input, and so is its sender. A datagram is taken only
+//   - from a named peer, when KESTRIN_ADHOC_PEERS names them (a named broadcast address stands
+//     for every host of its network, on its port); by default (the LAN's broadcast) from anyone;
+//   - when its frame decodes, is not our own echo, is for this station or all, and is of our
+//     group;
+//   - when its station address (the frame's sender MAC) is the one first heard from its UDP
+//     source, and no other source has spoken as that station: one host cannot pose as
+//     another. A source and its station are forgotten after kStationForgetUs of silence, so
+//     that a program started anew on the same address (with a new station address) is heard.
+// Each refusal is counted; the first of each kind is said once on standard error.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,10 +32,22 @@
 
 namespace {
 
-// Datagrams read by one poll at most: a flood cannot hold the caller.
+// Datagrams read by one poll at most, empty and refused ones included: a flood cannot hold
+// the caller.
 constexpr int kPollBudget = 256;
 // The network pool the service keeps its guest-side buffers in must hold at least this.
 constexpr u32 kPoolMinimum = 0x10000;
+// The senders the adapter tells apart at once, and how long a silent one is remembered
+// (emulated time: longer than a matching link survives silence, keep-alive x retries).
+constexpr size_t kStationMax = 64;
+constexpr u64 kStationForgetUs = 10'000'000;
+
+// A UDP source and the station address it speaks as.
+struct Station {
+  UdpEndpoint from;
+  AdhocMac mac;
+  u64 heard_us;
+};
 
 struct Adapter {
   bool net_init = false;
@@ -32,6 +56,10 @@ struct Adapter {
   u32 pool_size = 0;
   UdpSocket socket;
   std::vector<UdpEndpoint> peers;
+  bool peers_named = false;  // KESTRIN_ADHOC_PEERS given: only they are heard
+  std::vector<UdpSubnet> subnets;
+  std::vector<Station> stations;
+  bool said_unnamed = false, said_spoofed = false;
   AdhocMac mac{};
   pid_t mac_pid = 0;
   AdhocGroup group{};
@@ -44,18 +72,13 @@ Adapter& net() {
   return a;
 }
 
-// 0x02 (locally administered, one station) and five bytes of a hash of the host name and the
-// process id: two programs on one machine differ, and one program keeps its MAC for the run.
+// 0x02 (locally administered, one station) and five random bytes: drawn once per process and
+// kept for the run, so that two programs differ wherever they run, whatever their host names
+// and process ids.
 AdhocMac make_mac() {
-  char host[256] = {};
-  gethostname(host, sizeof host - 1);
-  u64 h = 0xcbf29ce484222325ull;
-  auto mix = [&h](u8 b) { h = (h ^ b) * 0x100000001b3ull; };
-  for (const char* p = host; *p; ++p) mix(static_cast<u8>(*p));
-  const u32 pid = static_cast<u32>(getpid());
-  for (int i = 0; i < 4; ++i) mix(static_cast<u8>(pid >> (8 * i)));
+  std::random_device random;
   AdhocMac m{0x02};
-  for (int i = 1; i < 6; ++i) m[i] = static_cast<u8>(h >> (8 * (i - 1)));
+  for (int i = 1; i < 6; ++i) m[i] = static_cast<u8>(random());
   return m;
 }
 
@@ -68,15 +91,71 @@ bool configure(Adapter& a, UdpEndpoint* bind) {
     }
   }
   a.peers.clear();
+  a.peers_named = false;
   if (const char* text = switch_value(Switch::KESTRIN_ADHOC_PEERS); text && *text) {
     if (!udp_parse_endpoints(text, bind->port, &a.peers) || a.peers.empty()) {
       std::fprintf(stderr, "[net] KESTRIN_ADHOC_PEERS=\"%s\" is no list of IPv4 addresses with optional :ports\n",
                    text);
       return false;
     }
+    a.peers_named = true;
+    a.subnets = udp_broadcast_subnets();
   } else {
     a.peers.push_back(UdpEndpoint{0xFFFFFFFFu, bind->port});
   }
+  return true;
+}
+
+// Whether a datagram from `from` may be heard: from anyone unless the peers are named; then
+// from a named peer, or from a host of a network whose broadcast address is named (on its port).
+bool admitted(const Adapter& a, const UdpEndpoint& from) {
+  if (!a.peers_named) return true;
+  for (const UdpEndpoint& e : a.peers) {
+    if (e == from) return true;
+    if (e.port != from.port) continue;
+    if (e.ip == 0xFFFFFFFFu) return true;
+    for (const UdpSubnet& n : a.subnets)
+      if (n.broadcast == e.ip && (from.ip & n.mask) == (e.ip & n.mask)) return true;
+  }
+  return false;
+}
+
+std::string mac_text(const AdhocMac& m) {
+  char text[18];
+  std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
+  return text;
+}
+
+// Whether `from` may speak as station `mac`: the station first heard from that source, and no
+// other source's. A new pair is remembered while there is room (silent ones make room).
+bool speaks_as(Adapter& a, const UdpEndpoint& from, const AdhocMac& mac) {
+  const u64 now = threadman_now_us();
+  std::erase_if(a.stations, [&](const Station& s) { return now - s.heard_us > kStationForgetUs; });
+  Station* same = nullptr;
+  for (Station& s : a.stations) {
+    if (s.from == from || s.mac == mac) {
+      if (s.from != from || s.mac != mac) {
+        ++a.counters.spoofed;
+        if (!a.said_spoofed) {
+          a.said_spoofed = true;
+          std::fprintf(stderr, "[net] frames from %s as station %s dropped: %s speaks as %s\n",
+                       udp_endpoint_text(from).c_str(), mac_text(mac).c_str(), udp_endpoint_text(s.from).c_str(),
+                       mac_text(s.mac).c_str());
+        }
+        return false;
+      }
+      same = &s;
+    }
+  }
+  if (same) {
+    same->heard_us = now;
+    return true;
+  }
+  if (a.stations.size() >= kStationMax) {
+    ++a.counters.dropped;
+    return false;
+  }
+  a.stations.push_back(Station{from, mac, now});
   return true;
 }
 
@@ -148,28 +227,55 @@ void net_poll() {
   static u8 buffer[kAdhocFrameMax + 1];
   for (int i = 0; i < kPollBudget; ++i) {
     UdpEndpoint from;
-    const long n = a.socket.recv(buffer, sizeof buffer, &from);
-    if (n <= 0) break;
-    ++a.counters.frames_in;
-    AdhocFrame f;
+    size_t n = 0;
+    if (a.socket.recv(buffer, sizeof buffer, &n, &from) != UdpRecv::kDatagram) break;
     // A datagram longer than the largest frame was cut by the receive: refused whole.
-    if (static_cast<size_t>(n) > kAdhocFrameMax ||
-        adhoc_frame_decode(buffer, static_cast<size_t>(n), &f) != AdhocFrameError::kNone) {
+    if (n > kAdhocFrameMax) {
+      ++a.counters.frames_in;
       ++a.counters.malformed;
       continue;
     }
-    // Our own broadcast comes back; frames for another station or group are not ours.
-    const bool ours = f.dst == net_own_mac() || adhoc_mac_is_broadcast(f.dst);
-    if (f.src == net_own_mac() || !ours || !a.connected || f.group != a.group || adhoc_mac_is_broadcast(f.src)) {
-      ++a.counters.foreign;
-      continue;
-    }
-    switch (f.kind) {
-      case AdhocFrameKind::kBeacon: break;
-      case AdhocFrameKind::kMatching: matching_receive(f); break;
-      case AdhocFrameKind::kPdp: pdp_receive(f); break;
-    }
+    net_take_datagram(buffer, n, from);
   }
+}
+
+void net_take_datagram(const u8* data, size_t size, const UdpEndpoint& from) {
+  Adapter& a = net();
+  ++a.counters.frames_in;
+  if (!admitted(a, from)) {
+    ++a.counters.unnamed;
+    if (!a.said_unnamed) {
+      a.said_unnamed = true;
+      std::fprintf(stderr, "[net] frames from %s dropped: the address is not among KESTRIN_ADHOC_PEERS\n",
+                   udp_endpoint_text(from).c_str());
+    }
+    return;
+  }
+  AdhocFrame f;
+  if (adhoc_frame_decode(data, size, &f) != AdhocFrameError::kNone) {
+    ++a.counters.malformed;
+    return;
+  }
+  // Our own broadcast comes back; frames for another station or group are not ours.
+  const bool ours = f.dst == net_own_mac() || adhoc_mac_is_broadcast(f.dst);
+  if (f.src == net_own_mac() || !ours || !a.connected || f.group != a.group || adhoc_mac_is_broadcast(f.src)) {
+    ++a.counters.foreign;
+    return;
+  }
+  if (!speaks_as(a, from, f.src)) return;
+  switch (f.kind) {
+    case AdhocFrameKind::kBeacon: break;
+    case AdhocFrameKind::kMatching: matching_receive(f); break;
+    case AdhocFrameKind::kPdp: pdp_receive(f); break;
+  }
+}
+
+NetHeld net_held() {
+  NetHeld h;
+  pdp_held(&h);
+  matching_held(&h);
+  h.stations = static_cast<u32>(net().stations.size());
+  return h;
 }
 
 u32 net_pool_take(u32 offset, u32 size) {
@@ -218,6 +324,10 @@ void net_reset() {
   Adapter& a = net();
   a.socket.close();
   a.peers.clear();
+  a.peers_named = false;
+  a.subnets.clear();
+  a.stations.clear();
+  a.said_unnamed = a.said_spoofed = false;
   a.net_init = a.adhoc_init = false;
   a.pool = a.pool_size = 0;
   a.group = {};

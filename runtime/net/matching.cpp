@@ -24,6 +24,14 @@
 // Events run on the context's event thread, made by Start with the caller's priority and
 // stack: before each callback the peer's MAC and the option data are copied into the
 // context's area of the network pool, whose addresses the callback receives.
+//
+// A context's events wait in a queue of fixed length. A hello changes nothing but the
+// client's list of hosts, and every host repeats it: a station has at most one hello
+// waiting (a newer one takes its place), and a hello gives way to any other event when the
+// queue is full. Every other event comes with a change of a peer's state, and the change is
+// made only when its events fit: a message that would need more room than is left is
+// ignored as if lost (its sender sends it again, as for any lost message), and a timeout
+// waits for the next tick. So the state and the events the game hears never part.
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -118,12 +126,39 @@ void forget(Context& c, const AdhocMac& mac) {
 bool linked(const Peer& p) { return p.state == PeerState::kAccepted || p.state == PeerState::kLinked; }
 s32 linked_count(const Context& c) { return static_cast<s32>(std::count_if(c.peers.begin(), c.peers.end(), linked)); }
 
+bool is_hello(const Event& e) { return e.event == kMatchEventHello; }
+
+// Whether `n` more events that change state fit: waiting hellos give way to them.
+bool room_for(const Context& c, size_t n) {
+  const size_t others =
+      c.events.size() - static_cast<size_t>(std::count_if(c.events.begin(), c.events.end(), is_hello));
+  return others + n <= kEventQueueMax;
+}
+
+// Queues an event that changes state; the caller made sure of room (room_for).
 void queue(Context& c, s32 event, const AdhocMac& mac, std::span<const u8> opt = {}) {
+  if (c.events.size() >= kEventQueueMax) {
+    const auto hello = std::find_if(c.events.begin(), c.events.end(), is_hello);
+    if (hello == c.events.end()) return;  // no room: room_for was not asked
+    c.events.erase(hello);
+    ++net_counters().dropped;
+  }
+  c.events.push_back(Event{event, mac, std::vector<u8>(opt.begin(), opt.end())});
+}
+
+// A station's hello: in place of the one it has waiting, or at the end while there is room.
+void queue_hello(Context& c, const AdhocMac& mac, std::span<const u8> opt) {
+  for (Event& e : c.events) {
+    if (is_hello(e) && e.mac == mac) {
+      e.opt.assign(opt.begin(), opt.end());
+      return;
+    }
+  }
   if (c.events.size() >= kEventQueueMax) {
     ++net_counters().dropped;
     return;
   }
-  c.events.push_back(Event{event, mac, std::vector<u8>(opt.begin(), opt.end())});
+  c.events.push_back(Event{kMatchEventHello, mac, std::vector<u8>(opt.begin(), opt.end())});
 }
 
 void send(const Context& c, AdhocMatchMsg msg, const AdhocMac& to, std::span<const u8> opt = {}) {
@@ -212,14 +247,32 @@ void matching_thread(GuestContext* ctx, u8* ram) {
 }
 const FuncRegistrar s_matching_thread{kNetMatchingThreadEntry, "net_matching_thread", matching_thread};
 
+// The events a message brings about when it changes a peer's state (0: it changes none).
+size_t events_of(const Context& c, const Peer* p, const AdhocFrame& f) {
+  switch (f.msg) {
+    case AdhocMatchMsg::kRequest: return hosts(c) && !p && c.peers.size() < kPeerMax ? 1 : 0;
+    case AdhocMatchMsg::kAccept: return p && p->state == PeerState::kRequestOut ? 2 : 0;
+    case AdhocMatchMsg::kAck: return p && p->state == PeerState::kAccepted ? 1 : 0;
+    case AdhocMatchMsg::kDeny: return p && p->state == PeerState::kRequestOut ? 1 : 0;
+    case AdhocMatchMsg::kWithdraw: return p && p->state == PeerState::kRequestIn ? 1 : 0;
+    case AdhocMatchMsg::kCancel: return p && linked(*p) ? 1 : 0;
+    case AdhocMatchMsg::kBye: return p ? 1 : 0;
+    default: return 0;
+  }
+}
+
 void receive(Context& c, const AdhocFrame& f) {
   const u64 now = threadman_now_us();
   Peer* p = peer_of(c, f.src);
+  // A change whose events find no room is not made: the message counts as lost.
+  if (!room_for(c, events_of(c, p, f))) {
+    ++net_counters().dropped;
+    return;
+  }
   if (p) p->heard_us = now;
   switch (f.msg) {
     case AdhocMatchMsg::kHello:
-      if (joins(c) && !std::any_of(c.peers.begin(), c.peers.end(), linked))
-        queue(c, kMatchEventHello, f.src, f.payload);
+      if (joins(c) && !std::any_of(c.peers.begin(), c.peers.end(), linked)) queue_hello(c, f.src, f.payload);
       break;
     case AdhocMatchMsg::kRequest:
       if (!hosts(c) || p || c.peers.size() >= kPeerMax) break;
@@ -293,7 +346,8 @@ void matching_tick() {
     const u64 silence = c.keepalive_us * static_cast<u64>(c.retries);
     for (size_t i = 0; i < c.peers.size();) {
       Peer& p = c.peers[i];
-      if (now - p.heard_us >= silence) {
+      // A timeout that finds no room for its event waits for a later tick.
+      if (now - p.heard_us >= silence && room_for(c, 1)) {
         const AdhocMac mac = p.mac;
         c.peers.erase(c.peers.begin() + static_cast<long>(i));
         queue(c, kMatchEventTimeout, mac);
@@ -312,6 +366,14 @@ void matching_tick() {
       }
       ++i;
     }
+  }
+}
+
+void matching_held(NetHeld* h) {
+  for (const Context& c : s_contexts) {
+    if (!c.used) continue;
+    h->events += static_cast<u32>(c.events.size());
+    h->events_room += static_cast<u32>(kEventQueueMax);
   }
 }
 

@@ -11,12 +11,14 @@
 // makes with the priority and stack the caller passes; their entry is a runtime function at a
 // reserved guest address, and they call the game's handler through recomp_call_indirect.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "runtime/core/guest_context.h"
 #include "runtime/core/recomp.h"
 #include "runtime/core/types.h"
 #include "runtime/net/adhoc_frame.h"
+#include "runtime/platform/udp.h"
 
 inline constexpr u16 kAdhocDefaultPort = 27312;
 
@@ -30,9 +32,11 @@ inline constexpr u64 kNetThreadPollUs = 16683;
 // ---- the adapter (adapter.cpp) ----------------------------------------------------------
 struct NetCounters {
   u64 frames_in = 0;
-  u64 malformed = 0;  // refused by the decoder
+  u64 malformed = 0;  // refused by the decoder, cut, or an empty datagram
   u64 foreign = 0;    // another group's, our own echo, or for another MAC
-  u64 dropped = 0;    // a full socket or an unknown port
+  u64 unnamed = 0;    // from an address the named peers do not cover
+  u64 spoofed = 0;    // a station address another source speaks as, or not its source's own
+  u64 dropped = 0;    // a full socket or queue, an unknown port, or no room for a new sender
   u64 sent = 0;
   u64 send_failures = 0;
 };
@@ -46,8 +50,12 @@ bool net_connected();
 void net_set_group(const AdhocGroup* group);  // null: none
 // Opens the socket if it is not open; false (with a "[net]" line) when the host refuses.
 bool net_open_socket();
-// Reads every queued datagram and hands each accepted frame to its kind's receiver.
+// Reads the queued datagrams (at most a budget of them, whatever they hold) and hands each to
+// net_take_datagram.
 void net_poll();
+// One datagram as the socket delivered it from `from`: checked (sender, frame, station
+// address) and, when accepted, handed to its kind's receiver.
+void net_take_datagram(const u8* data, size_t size, const UdpEndpoint& from);
 // Sends a frame to every peer endpoint; false when none took it. The sender MAC and group
 // are filled in.
 bool net_send(AdhocFrame frame);
@@ -67,11 +75,24 @@ s32 net_start_thread(GuestContext* caller, const char* name, u32 name_addr, u32 
 // Forgets all state and closes the socket (start-up, tests).
 void net_reset();
 
+// What the service holds that peers sent: each bounded, whatever they send.
+struct NetHeld {
+  u32 datagrams = 0;    // queued on the PDP sockets
+  u64 charged = 0;      // what they count against their sockets' buffers
+  u64 room = 0;         // those buffers, summed
+  u32 events = 0;       // matching events not yet delivered
+  u32 events_room = 0;  // the matching contexts' queues, summed
+  u32 stations = 0;     // senders the adapter tells apart
+};
+NetHeld net_held();
+
 // ---- receivers of the kinds (pdp.cpp, matching.cpp, control.cpp) -------------------------
 void pdp_receive(const AdhocFrame& f);
 void matching_receive(const AdhocFrame& f);
 void matching_tick();
 void pdp_reset();
 void matching_reset();
+void pdp_held(NetHeld* h);
+void matching_held(NetHeld* h);
 void control_reset();
 void control_tick();

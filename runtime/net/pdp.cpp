@@ -1,9 +1,12 @@
 // sceNetAdhoc's datagram (PDP) sockets, and the stream (PTP) calls, which are not offered.
 //
 // A socket is a port of this station with a queue of the datagrams that arrived for it; it
-// keeps at most its buffer size pending, and a datagram that does not fit is dropped. A
-// receive whose buffer is shorter than the next datagram is refused (kAdhocErrNotEnoughSpace,
-// the length it needs written back) and the datagram stays queued.
+// keeps at most its buffer size pending, and a datagram that does not fit is dropped. Each
+// datagram counts at least a frame header against the buffer, so that a peer's small
+// datagrams cannot make a socket keep more of them than its buffer would hold of headers; a
+// datagram with no bytes at all is none (a send of 0 bytes is refused, one received is
+// dropped). A receive whose buffer is shorter than the next datagram is refused
+// (kAdhocErrNotEnoughSpace, the length it needs written back) and the datagram stays queued.
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -29,15 +32,23 @@ struct Datagram {
   AdhocMac from;
   u16 port;
   std::vector<u8> bytes;
+  u32 charge;  // what it counts against the socket's buffer
 };
 
 struct PdpSocket {
   bool used = false;
   u16 port = 0;
   u32 buffer_size = 0;
-  u32 pending = 0;
+  u32 pending = 0;  // the queued datagrams' bytes
+  u32 charged = 0;  // what they count against the buffer
   std::deque<Datagram> queue;
 };
+
+// What a datagram of `size` bytes counts against a buffer of `buffer` bytes: at least a frame
+// header, at most the whole buffer (a buffer smaller than a header holds one datagram).
+u32 charge_of(size_t size, u32 buffer) {
+  return static_cast<u32>(std::min<size_t>(std::max(size, kAdhocFrameHeader), buffer));
+}
 
 PdpSocket s_sockets[kPdpMax];
 
@@ -74,17 +85,32 @@ void pdp_reset() {
 }
 
 void pdp_receive(const AdhocFrame& f) {
+  if (f.payload.empty()) {
+    ++net_counters().malformed;
+    return;
+  }
   for (PdpSocket& s : s_sockets) {
     if (!s.used || s.port != f.dst_port) continue;
-    if (f.payload.size() > s.buffer_size - s.pending) {
+    const u32 charge = charge_of(f.payload.size(), s.buffer_size);
+    if (f.payload.size() > s.buffer_size || charge > s.buffer_size - s.charged) {
       ++net_counters().dropped;
       return;
     }
-    s.queue.push_back(Datagram{f.src, f.src_port, std::vector<u8>(f.payload.begin(), f.payload.end())});
+    s.queue.push_back(Datagram{f.src, f.src_port, std::vector<u8>(f.payload.begin(), f.payload.end()), charge});
     s.pending += static_cast<u32>(f.payload.size());
+    s.charged += charge;
     return;
   }
   ++net_counters().dropped;
+}
+
+void pdp_held(NetHeld* h) {
+  for (const PdpSocket& s : s_sockets) {
+    if (!s.used) continue;
+    h->datagrams += static_cast<u32>(s.queue.size());
+    h->charged += s.charged;
+    h->room += s.buffer_size;
+  }
 }
 
 // int sceNetAdhocPdpCreate(unsigned char* mac, unsigned short port, unsigned int bufsize, int flags);
@@ -100,7 +126,7 @@ OS_HANDLER(sceNetAdhocPdpCreate, s32, u32 mac, u16 port, u32 buffer_size, s32 fl
   }
   for (int i = 0; i < kPdpMax; ++i) {
     if (s_sockets[i].used) continue;
-    s_sockets[i] = PdpSocket{true, port, buffer_size, 0, {}};
+    s_sockets[i] = PdpSocket{true, port, buffer_size, 0, 0, {}};
     hle_log("[net] sceNetAdhocPdpCreate(port=%u, buffer=%u, flags=%d) -> %d", port, buffer_size, flags, i + 1);
     return i + 1;
   }
@@ -124,7 +150,7 @@ OS_HANDLER(sceNetAdhocPdpSend, s32, s32 id, u32 dst_mac, u16 port, u32 data, u32
   if (!s) return static_cast<s32>(kAdhocErrInvalidSocketId);
   if (!dst_mac) return static_cast<s32>(kAdhocErrInvalidAddr);
   if (port == 0) return static_cast<s32>(kAdhocErrInvalidPort);
-  if (size > kAdhocPayloadMax || (size && !data)) return static_cast<s32>(kAdhocErrInvalidDataLen);
+  if (size == 0 || size > kAdhocPayloadMax || !data) return static_cast<s32>(kAdhocErrInvalidDataLen);
   std::vector<u8> bytes(size);
   guest_read(g_ram, data, bytes.data(), size);
   AdhocFrame f;
@@ -168,6 +194,7 @@ OS_HANDLER(sceNetAdhocPdpRecv, s32, s32 id, u32 src_mac, Ptr<u16> port, u32 data
   if (src_mac) guest_write(g_ram, src_mac, d.from.data(), d.from.size());
   if (port) store<u16>(port, d.port);
   s->pending -= length;
+  s->charged -= d.charge;
   s->queue.pop_front();
   return 0;
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -65,6 +67,22 @@ std::string udp_endpoint_text(const UdpEndpoint& e) {
   return text;
 }
 
+std::vector<UdpSubnet> udp_broadcast_subnets() {
+  std::vector<UdpSubnet> list;
+  ifaddrs* all = nullptr;
+  if (::getifaddrs(&all) != 0) return list;
+  for (const ifaddrs* i = all; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !i->ifa_netmask) continue;
+    if (!(i->ifa_flags & IFF_BROADCAST) || !i->ifa_broadaddr) continue;
+    UdpSubnet n;
+    n.broadcast = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr);
+    n.mask = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr);
+    list.push_back(n);
+  }
+  ::freeifaddrs(all);
+  return list;
+}
+
 bool UdpSocket::open(const UdpEndpoint& bind_to) {
   close();
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -103,8 +121,9 @@ bool UdpSocket::send(const UdpEndpoint& to, const void* data, size_t size) {
   return n == static_cast<ssize_t>(size);
 }
 
-long UdpSocket::recv(void* data, size_t cap, UdpEndpoint* from) {
-  if (fd_ < 0) return -1;
+UdpRecv UdpSocket::recv(void* data, size_t cap, size_t* length, UdpEndpoint* from) {
+  *length = 0;
+  if (fd_ < 0) return UdpRecv::kError;
   for (;;) {
     sockaddr_in a{};
     socklen_t len = sizeof a;
@@ -114,16 +133,16 @@ long UdpSocket::recv(void* data, size_t cap, UdpEndpoint* from) {
       // A refused earlier send (no listener on a peer's port) is reported here on Linux: it
       // says nothing about what is queued.
       if (errno == ECONNREFUSED) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return UdpRecv::kNone;
       error_ = std::string("receive: ") + std::strerror(errno);
-      return -1;
+      return UdpRecv::kError;
     }
     if (from) {
       from->ip = ntohl(a.sin_addr.s_addr);
       from->port = ntohs(a.sin_port);
     }
-    // A datagram of 0 bytes is no frame; skip it rather than report "nothing queued".
-    if (n == 0) continue;
-    return static_cast<long>(n);
+    // An empty datagram is a datagram too: whoever reads counts it like any other.
+    *length = static_cast<size_t>(n);
+    return UdpRecv::kDatagram;
   }
 }

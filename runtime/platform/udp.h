@@ -21,6 +21,21 @@ bool udp_parse_endpoints(const std::string& text, uint16_t default_port, std::ve
 // "a.b.c.d:port".
 std::string udp_endpoint_text(const UdpEndpoint& e);
 
+// An IPv4 network of this host: a broadcast address and its mask, in host byte order.
+struct UdpSubnet {
+  uint32_t broadcast = 0;
+  uint32_t mask = 0;
+};
+// The networks of the host's IPv4 interfaces that have a broadcast address.
+std::vector<UdpSubnet> udp_broadcast_subnets();
+
+// What a receive found.
+enum class UdpRecv {
+  kDatagram,  // one datagram, of any length (0 included)
+  kNone,      // nothing queued
+  kError,     // the system refused; error() says why
+};
+
 class UdpSocket {
  public:
   UdpSocket() = default;
@@ -37,9 +52,9 @@ class UdpSocket {
   uint16_t local_port() const { return port_; }
   // Sends one datagram; false when the system refuses it (a full send buffer included).
   bool send(const UdpEndpoint& to, const void* data, size_t size);
-  // Receives one datagram into data: its full length (more than cap when it was cut), 0 with
-  // nothing queued, -1 on an error.
-  long recv(void* data, size_t cap, UdpEndpoint* from);
+  // Receives one datagram into data; *length becomes its full length (0 for an empty one,
+  // more than cap when it was cut) and *from its sender.
+  UdpRecv recv(void* data, size_t cap, size_t* length, UdpEndpoint* from);
   const std::string& error() const { return error_; }
 
  private:

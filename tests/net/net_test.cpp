@@ -216,9 +216,11 @@ class NetTest : public kernel_test::KernelTest {
     net_reset();
     KernelTest::TearDown();
   }
-  void station(u16 port, u16 peer_port) {
+  void station(u16 port, u16 peer_port) { station(port, std::vector<u16>{peer_port}); }
+  void station(u16 port, const std::vector<u16>& peer_ports) {
     bind_ = "127.0.0.1:" + std::to_string(port);
-    peers_ = "127.0.0.1:" + std::to_string(peer_port);
+    peers_.clear();
+    for (u16 p : peer_ports) peers_ += (peers_.empty() ? "" : ",") + ("127.0.0.1:" + std::to_string(p));
     setenv("KESTRIN_ADHOC_BIND", bind_.c_str(), 1);
     setenv("KESTRIN_ADHOC_PEERS", peers_.c_str(), 1);
   }
@@ -266,10 +268,10 @@ struct Peer {
   bool next(AdhocMatchMsg msg, std::vector<u8>* payload = nullptr, AdhocMac* dst = nullptr) {
     std::vector<u8> buf(kAdhocFrameMax);
     UdpEndpoint from;
-    const long n = sock.recv(buf.data(), buf.size(), &from);
-    if (n <= 0) return false;
+    size_t n = 0;
+    if (sock.recv(buf.data(), buf.size(), &n, &from) != UdpRecv::kDatagram) return false;
     AdhocFrame f;
-    if (adhoc_frame_decode(buf.data(), static_cast<size_t>(n), &f) != AdhocFrameError::kNone) return false;
+    if (adhoc_frame_decode(buf.data(), n, &f) != AdhocFrameError::kNone) return false;
     if (f.kind != AdhocFrameKind::kMatching || f.msg != msg) return next(msg, payload, dst);
     if (payload) payload->assign(f.payload.begin(), f.payload.end());
     if (dst) *dst = f.dst;
@@ -296,9 +298,10 @@ TEST_F(NetTest, ConnectAndDisconnectReachTheHandlerOnThePriority40Thread) {
     AdhocFrame beacon;
     std::vector<u8> buf(kAdhocFrameMax);
     UdpEndpoint from;
-    const long n = peer.sock.recv(buf.data(), buf.size(), &from);
-    ASSERT_GT(n, 0) << "joining sends a beacon to the peers";
-    ASSERT_EQ(adhoc_frame_decode(buf.data(), static_cast<size_t>(n), &beacon), AdhocFrameError::kNone);
+    size_t n = 0;
+    ASSERT_EQ(peer.sock.recv(buf.data(), buf.size(), &n, &from), UdpRecv::kDatagram)
+        << "joining sends a beacon to the peers";
+    ASSERT_EQ(adhoc_frame_decode(buf.data(), n, &beacon), AdhocFrameError::kNone);
     EXPECT_EQ(beacon.kind, AdhocFrameKind::kBeacon);
     EXPECT_EQ(beacon.group, kGroup);
     EXPECT_EQ(beacon.src, own_mac(c));
@@ -321,6 +324,35 @@ TEST_F(NetTest, ConnectAndDisconnectReachTheHandlerOnThePriority40Thread) {
   EXPECT_EQ(net_own_mac(), mac);
 }
 
+// The station address: locally administered, drawn at random once for the run (a forked
+// program draws its own), whatever the host name and process id. It is said on standard
+// output, for tests/scripts/net_station_address_test.sh, which runs this twice as process 1 of
+// a namespace of its own on one host: the two must differ.
+TEST(NetStation, AddressIsRandomAndKeptForTheRun) {
+  net_reset();
+  const AdhocMac mac = net_own_mac();
+  EXPECT_EQ(mac[0], 0x02);
+  net_reset();
+  EXPECT_EQ(net_own_mac(), mac) << "kept for the run";
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const AdhocMac child = net_own_mac();
+    _exit(write(pipe_fds[1], child.data(), child.size()) == 6 ? 0 : 1);
+  }
+  AdhocMac child{};
+  EXPECT_EQ(read(pipe_fds[0], child.data(), child.size()), 6);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+  EXPECT_NE(child, mac) << "a forked program is another station";
+  std::printf("[net] station address %02x:%02x:%02x:%02x:%02x:%02x of process %d\n", mac[0], mac[1], mac[2], mac[3],
+              mac[4], mac[5], static_cast<int>(getpid()));
+}
+
 // ---- datagrams --------------------------------------------------------------------------
 
 TEST_F(NetTest, DatagramsQueueByPortAndRefuseShortReceivesAndDropWhenFull) {
@@ -331,9 +363,9 @@ TEST_F(NetTest, DatagramsQueueByPortAndRefuseShortReceivesAndDropWhenFull) {
   play([&](GuestContext* c) {
     join_group(c);
     const AdhocMac self = own_mac(c);
-    const s32 id = pdp_create(c, 0x300, 64);
+    const s32 id = pdp_create(c, 0x300, 100);
     ASSERT_GT(id, 0);
-    EXPECT_EQ(pdp_create(c, 0x300, 64), static_cast<s32>(kAdhocErrPortInUse));
+    EXPECT_EQ(pdp_create(c, 0x300, 100), static_cast<s32>(kAdhocErrPortInUse));
     EXPECT_EQ(pdp_recv(c, id, 64), static_cast<s32>(kAdhocErrWouldBlock));
 
     const auto pdp = [&](const AdhocMac& to, u16 dst_port, size_t size, u8 fill, const AdhocGroup& group = kGroup) {
@@ -341,7 +373,7 @@ TEST_F(NetTest, DatagramsQueueByPortAndRefuseShortReceivesAndDropWhenFull) {
     };
     pdp(self, 0x300, 40, 0xA1);                            // kept
     pdp(kAdhocBroadcastMac, 0x300, 20, 0xA2);              // kept: to all
-    pdp(kAdhocBroadcastMac, 0x300, 8, 0xA3);               // dropped: the socket holds 60 of 64
+    pdp(kAdhocBroadcastMac, 0x300, 8, 0xA3);               // dropped: the two count 40 + 34 of 100
     pdp({0x02, 9, 9, 9, 9, 9}, 0x300, 1, 0xA4);            // another station's
     pdp(self, 0x301, 1, 0xA5);                             // no socket on that port
     pdp(self, 0x300, 1, 0xA6, {'O', 'T', 'H', 'E', 'R'});  // another group's
@@ -388,6 +420,172 @@ TEST_F(NetTest, DatagramsQueueByPortAndRefuseShortReceivesAndDropWhenFull) {
     EXPECT_EQ(n.malformed, 3u);
     EXPECT_EQ(n.foreign, 2u);
     EXPECT_EQ(n.dropped, 2u);
+  });
+}
+
+// A peer's small datagrams: each counts at least a frame header against the socket's buffer,
+// so a 100-byte socket keeps two one-byte datagrams, not a hundred, and one whose buffer is
+// smaller than a header keeps one; an empty one is none, and no send makes one.
+TEST_F(NetTest, SmallDatagramsCountAHeaderEachAndEmptyOnesAreNone) {
+  Peer peer;
+  const u16 port = free_port();
+  peer.station_port = port;
+  station(port, peer.sock.local_port());
+  play([&](GuestContext* c) {
+    join_group(c);
+    const AdhocMac self = own_mac(c);
+    const s32 id = pdp_create(c, 0x310, 100);
+    ASSERT_GT(id, 0);
+    const s32 tiny = pdp_create(c, 0x311, 20);
+    ASSERT_GT(tiny, 0);
+    const u64 before = net_counters().frames_in;
+    for (int i = 0; i < 10; ++i) peer.send(AdhocFrameKind::kPdp, AdhocMatchMsg::kNone, self, 0x310, {}, kGroup, 0x55);
+    for (int i = 0; i < 10; ++i)
+      peer.send(AdhocFrameKind::kPdp, AdhocMatchMsg::kNone, self, 0x310, {static_cast<u8>(i)}, kGroup, 0x55);
+    for (int i = 0; i < 3; ++i)
+      peer.send(AdhocFrameKind::kPdp, AdhocMatchMsg::kNone, self, 0x311, {static_cast<u8>(i)}, kGroup, 0x55);
+    ASSERT_TRUE(wait_until([&] {
+      net_poll();
+      return net_counters().frames_in >= before + 23;
+    }));
+    EXPECT_EQ(net_counters().malformed, 10u) << "the empty ones";
+    EXPECT_EQ(net_counters().dropped, 10u) << "the one-byte ones past two, and past one on the small socket";
+    EXPECT_EQ(net_held().datagrams, 3u);
+    EXPECT_EQ(net_held().charged, 2 * kAdhocFrameHeader + 20);
+    EXPECT_EQ(pdp_recv(c, tiny, 64), 0);
+    EXPECT_EQ(pdp_recv(c, tiny, 64), static_cast<s32>(kAdhocErrWouldBlock));
+    EXPECT_EQ(net_held().charged, 2 * kAdhocFrameHeader);
+    s32 length = 0;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(pdp_recv(c, id, 64, &length), 0);
+      EXPECT_EQ(length, 1);
+      EXPECT_EQ(load<u8>(kScratch), i);
+    }
+    EXPECT_EQ(pdp_recv(c, id, 64), static_cast<s32>(kAdhocErrWouldBlock));
+    EXPECT_EQ(net_held().charged, 0u);
+    guest_write(g_ram, kMacArg, self.data(), 6);
+    EXPECT_EQ(os(c, hle_stub::sceNetAdhocPdpSend, {static_cast<u32>(id), kMacArg, 0x310, kScratch, 0, 0, 1}),
+              kAdhocErrInvalidDataLen);
+  });
+}
+
+// Empty UDP datagrams are read like any other: they count in the poll (and its budget) and
+// are refused as no frame.
+TEST_F(NetTest, EmptyDatagramsCountInThePoll) {
+  Peer peer;
+  const u16 port = free_port();
+  peer.station_port = port;
+  station(port, peer.sock.local_port());
+  play([&](GuestContext* c) {
+    join_group(c);
+    const AdhocMac self = own_mac(c);
+    ASSERT_GT(pdp_create(c, 0x320, 1024), 0);
+    const NetCounters before = net_counters();
+    for (int i = 0; i < 10; ++i) peer.send_bytes({});
+    peer.send(AdhocFrameKind::kPdp, AdhocMatchMsg::kNone, self, 0x320, {1, 2, 3}, kGroup, 0x55);
+    // Through 127.0.0.1 every datagram is queued once its send returns: one poll reads them.
+    net_poll();
+    EXPECT_EQ(net_counters().frames_in - before.frames_in, 11u);
+    EXPECT_EQ(net_counters().malformed - before.malformed, 10u);
+    EXPECT_EQ(net_held().datagrams, 1u);
+  });
+}
+
+// A matching context's events: a host's hellos, however many come between two deliveries,
+// wait as one, and never crowd out the acceptance and the link that follow them.
+TEST_F(NetTest, HellosNeverCrowdOutTheEventsOfALink) {
+  Peer peer;
+  const u16 port = free_port();
+  peer.station_port = port;
+  station(port, peer.sock.local_port());
+  play([&](GuestContext* c) {
+    join_group(c);
+    const AdhocMac self = own_mac(c);
+    ASSERT_EQ(os(c, hle_stub::sceNetAdhocMatchingInit, {0x7800}), 0u);
+    const s32 id = match_create(c, kMatchModeClient);
+    ASSERT_EQ(match_start(c, id, {}), 0);
+    EXPECT_EQ(match_target(c, hle_stub::sceNetAdhocMatchingSelectTarget, id, peer.mac, text_bytes("IDENTITY", 24)), 0);
+    // Between two polls of the event thread: 100 hellos, then the acceptance.
+    for (int i = 0; i < 100; ++i) peer.match(AdhocMatchMsg::kHello, kAdhocBroadcastMac, text_bytes("HELLO", 8 + i % 4));
+    peer.match(AdhocMatchMsg::kAccept, self, text_bytes("KSTEST", 8));
+    ASSERT_TRUE(wait_until([] { return has_event(s_match, kMatchEventEstablished); }));
+    ASSERT_TRUE(peer.next(AdhocMatchMsg::kAck)) << "the link was acknowledged";
+  });
+  std::vector<s32> events;
+  for (const Seen& s : s_match) events.push_back(s.event);
+  EXPECT_EQ(events, (std::vector<s32>{kMatchEventHello, kMatchEventAccept, kMatchEventEstablished}));
+  ASSERT_EQ(s_match.size(), 3u);
+  EXPECT_EQ(s_match[0].opt, text_bytes("HELLO", 8 + 99 % 4)) << "the newest hello";
+  EXPECT_EQ(s_match[1].opt, text_bytes("KSTEST", 8));
+}
+
+// Senders: with the peers named, a datagram from any other address is dropped (counted, said
+// once); a source keeps the station address it first spoke as, and no other source may take
+// it, until it has been silent for ten seconds.
+TEST_F(NetTest, OnlyNamedPeersAreHeardAndNoneSpeaksAsAnother) {
+  Peer a, b, stranger;
+  const u16 port = free_port();
+  a.station_port = b.station_port = stranger.station_port = port;
+  station(port, {a.sock.local_port(), b.sock.local_port()});
+  play([&](GuestContext* c) {
+    join_group(c);
+    const AdhocMac self = own_mac(c);
+    const s32 id = pdp_create(c, 0x330, 1024);
+    ASSERT_GT(id, 0);
+    const AdhocMac x = {0x02, 1, 1, 1, 1, 1}, y = {0x02, 2, 2, 2, 2, 2}, z = {0x02, 3, 3, 3, 3, 3};
+    const auto pdp = [&](Peer& from, const AdhocMac& as, u8 mark) {
+      from.mac = as;
+      from.send(AdhocFrameKind::kPdp, AdhocMatchMsg::kNone, self, 0x330, {mark}, kGroup, 0x55);
+    };
+    const auto take = [&](u64 count) {
+      const u64 before = net_counters().frames_in;
+      std::string err;
+      EXPECT_TRUE(wait_until([&] {
+        err += capture_stderr([] { net_poll(); });
+        return net_counters().frames_in >= before + count;
+      }));
+      return err;
+    };
+    const auto kept = [&] {
+      std::vector<u8> marks;
+      while (pdp_recv(c, id, 64) == 0) marks.push_back(load<u8>(kScratch));
+      return marks;
+    };
+
+    pdp(stranger, x, 1);
+    pdp(stranger, x, 2);
+    const std::string said = take(2);
+    EXPECT_EQ(net_counters().unnamed, 2u);
+    EXPECT_EQ(said, "[net] frames from 127.0.0.1:" + std::to_string(stranger.sock.local_port()) +
+                        " dropped: the address is not among KESTRIN_ADHOC_PEERS\n");
+    EXPECT_TRUE(kept().empty());
+
+    pdp(a, x, 3);  // a speaks as x from now on
+    pdp(a, y, 4);  // ... and as no other
+    pdp(b, x, 5);  // nor does another source speak as x
+    pdp(b, y, 6);  // b is y
+    pdp(b, x, 7);
+    const std::string spoofed = take(5);
+    EXPECT_EQ(kept(), (std::vector<u8>{3, 6}));
+    EXPECT_EQ(net_counters().spoofed, 3u);
+    EXPECT_NE(spoofed.find("as station 02:02:02:02:02:02 dropped: 127.0.0.1:" + std::to_string(a.sock.local_port()) +
+                           " speaks as 02:01:01:01:01:01"),
+              std::string::npos)
+        << spoofed;
+    EXPECT_EQ(std::count(spoofed.begin(), spoofed.end(), '\n'), 1) << "said once";
+
+    // Ten seconds of silence: a program started anew on a's address is another station.
+    for (int i = 0; i < 11; ++i) {
+      pdp(b, y, 8);  // b keeps talking
+      take(1);
+      EXPECT_EQ(kept(), (std::vector<u8>{8}));
+      threadman_block_us(1'000'000);
+    }
+    pdp(a, z, 9);
+    pdp(b, z, 10);
+    take(2);
+    EXPECT_EQ(kept(), (std::vector<u8>{9}));
+    EXPECT_EQ(net_counters().spoofed, 4u);
   });
 }
 

@@ -43,6 +43,13 @@ TEST(Udp, ParsesEndpointsAndRefusesAnythingElse) {
   EXPECT_EQ(udp_endpoint_text({0x7F000001, 80}), "127.0.0.1:80");
 }
 
+// Polls b until a datagram comes (a datagram through 127.0.0.1 is there at once or nearly).
+UdpRecv udp_test_next(UdpSocket& b, char* buf, size_t cap, size_t* n, UdpEndpoint* from) {
+  UdpRecv r = UdpRecv::kNone;
+  for (int i = 0; i < 1000 && r == UdpRecv::kNone; ++i) r = b.recv(buf, cap, n, from);
+  return r;
+}
+
 TEST(Udp, SendsAndReceivesWithoutWaiting) {
   UdpSocket a, b;
   ASSERT_TRUE(a.open({0x7F000001, 0})) << a.error();
@@ -50,15 +57,33 @@ TEST(Udp, SendsAndReceivesWithoutWaiting) {
   ASSERT_NE(a.local_port(), 0);
   char buf[8];
   UdpEndpoint from;
-  EXPECT_EQ(b.recv(buf, sizeof buf, &from), 0) << "nothing queued answers at once";
+  size_t n = 99;
+  EXPECT_EQ(b.recv(buf, sizeof buf, &n, &from), UdpRecv::kNone) << "nothing queued answers at once";
   ASSERT_TRUE(a.send({0x7F000001, b.local_port()}, "0123456789", 10));
-  long n = 0;
-  for (int i = 0; i < 1000 && n == 0; ++i) n = b.recv(buf, sizeof buf, &from);
-  EXPECT_EQ(n, 10) << "the full length of a datagram cut to the buffer";
+  EXPECT_EQ(udp_test_next(b, buf, sizeof buf, &n, &from), UdpRecv::kDatagram);
+  EXPECT_EQ(n, 10u) << "the full length of a datagram cut to the buffer";
   EXPECT_EQ(from, (UdpEndpoint{0x7F000001, a.local_port()}));
   UdpSocket c;
   EXPECT_FALSE(c.open({0x7F000001, b.local_port()})) << "the port is taken";
   EXPECT_NE(c.error().find("bind 127.0.0.1:"), std::string::npos);
+}
+
+// An empty datagram is one datagram: a reader that counts what it reads counts it.
+TEST(Udp, AnEmptyDatagramIsReceivedAsOne) {
+  UdpSocket a, b;
+  ASSERT_TRUE(a.open({0x7F000001, 0})) << a.error();
+  ASSERT_TRUE(b.open({0x7F000001, 0})) << b.error();
+  ASSERT_TRUE(a.send({0x7F000001, b.local_port()}, "", 0));
+  ASSERT_TRUE(a.send({0x7F000001, b.local_port()}, "abc", 3));
+  char buf[8];
+  UdpEndpoint from;
+  size_t n = 99;
+  ASSERT_EQ(udp_test_next(b, buf, sizeof buf, &n, &from), UdpRecv::kDatagram);
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(from, (UdpEndpoint{0x7F000001, a.local_port()}));
+  ASSERT_EQ(udp_test_next(b, buf, sizeof buf, &n, &from), UdpRecv::kDatagram);
+  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(b.recv(buf, sizeof buf, &n, &from), UdpRecv::kNone);
 }
 
 }  // namespace

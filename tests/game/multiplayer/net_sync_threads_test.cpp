@@ -243,13 +243,13 @@ TEST_F(NetSyncDatagramTest, TheSendThreadsDatagramsReachAPeer) {
   std::vector<std::vector<u8>> payloads;
   for (s32 tries = 0; tries < 200 && payloads.size() < 3; ++tries) {
     UdpEndpoint from;
-    const long n = peer.recv(buf.data(), buf.size(), &from);
-    if (n <= 0) {
+    size_t n = 0;
+    if (peer.recv(buf.data(), buf.size(), &n, &from) != UdpRecv::kDatagram) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       continue;
     }
     AdhocFrame frame;
-    if (adhoc_frame_decode(buf.data(), static_cast<size_t>(n), &frame) != AdhocFrameError::kNone) continue;
+    if (adhoc_frame_decode(buf.data(), n, &frame) != AdhocFrameError::kNone) continue;
     if (frame.kind != AdhocFrameKind::kPdp) continue;
     EXPECT_EQ(frame.src_port, 16);
     EXPECT_EQ(frame.dst_port, 16);
