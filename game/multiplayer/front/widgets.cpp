@@ -216,13 +216,22 @@ GAME_BODY(NetReply_ClearFlags, void) {
   }
 }
 
+namespace {
+
+// A member heard of no more: silent for longer than the replies wait (a count that stops at
+// 150, where the receive marks the member lost, so the count alone never gets there), lost or
+// gone.
+bool reply_silent(NetPlayerP p) { return p->silence > kSilentFrames || p->lost || p->dropped; }
+
+}  // namespace
+
 GAME_BODY(NetReply_Evaluate, s32, u8 kind) {
   bool all_ok = true, all_late = true;
   const s32 count = session_count();
   for (s32 i = 1; i < count; ++i) {
     const NetPlayerP p = g_NetMatch.ptr().at(&NetMatchBlock::players).begin() + i;
     if (!*g_NetReplyLate[i]) {
-      if (p->silence > kSilentFrames) *g_NetReplyLate[i] = 1;
+      if (reply_silent(p)) *g_NetReplyLate[i] = 1;
       if (p->fresh && ::load<u8>(p->last + kPacketType) == kind) {
         const u8 code = ::load<u8>(p->last + kPacketSubType);
         if (code == 4) return 2;
@@ -242,7 +251,7 @@ GAME_BODY(NetReply_HostStatus, s32) {
     const u8 kind = ::load<u8>(host->last + kPacketType);
     return kind == kReplyKindRequest ? 0 : kind;
   }
-  return host->silence > kSilentFrames ? -1 : 0;
+  return reply_silent(host) ? -1 : 0;
 }
 
 GAME_BODY(NetSession_MarkDropped, s32) {

@@ -54,6 +54,9 @@ u8 state_flags(ObjectP obj) {
   if (g_PlayerAircraft->respawn_countdown > 0 || (obj->frame_flags & 0x40000000)) f |= NETSTATE_SHIELDED;
   if (obj->frame_flags & 0x2000) f |= NETSTATE_STATUS_2000;
   if (obj->frame_flags & 0x4000) f |= NETSTATE_STATUS_4000;
+  // The cannon fired this frame: the other consoles show the remote aircraft's fire (their
+  // rounds are for the eye; the hits come in the cannon-hit bytes).
+  if (g_GunShotState->shot & kGunShotFired) f |= NETSTATE_FIRING;
   return f;
 }
 

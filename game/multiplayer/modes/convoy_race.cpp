@@ -108,7 +108,10 @@ void convoy_end_wave(Game g, s32 t, s32 r, bool host) {
   const Ptr<NetConvoyState> s = convoy();
   const s32 local = convoy_local(g);
   if (r == 1) {
-    ++*NetMatch_TeamBytePtr(g, t);
+    // A client's team byte is the host's count, which already holds this arrival: counted
+    // again here, it would differ from what the client last saw whenever no datagram of the
+    // host came within the next wave's 300 frames, and score an arrival that never was.
+    if (host) ++*NetMatch_TeamBytePtr(g, t);
     s->arrived[t] = 1;
     NetStats_ShareTeamAward(g, t);
     Hud_StartSlotFlash(g, kConvoyFlashArrival + t, 0);

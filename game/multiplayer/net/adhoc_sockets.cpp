@@ -1,5 +1,6 @@
-// The datagram socket records: the match links' sockets with two receive slots (each receive
-// lands in the other slot, so the newest datagram and the one before it are both at hand), the
+// The datagram socket records: the match links' sockets with two receive slots (each whole
+// packet of the socket's peer lands in the other slot, so the newest packet and the one before
+// it are both at hand), the
 // lobby's buffered socket that keeps every datagram of one read back to back, and the stream
 // socket set with its per-slot message progress.
 #include "game/libc/libc.h"
@@ -97,11 +98,18 @@ GAME_BODY(AdhocPdp_Recv, s32, AdhocPdpSocketP sock) {
                                          kAdhocSocketsNonBlocking);
     if (would_block(r)) return result;
     if (r != 0) return r;
+    // Only a whole packet of the socket's peer takes a slot: a datagram shorter than the packet
+    // header or than the length its first byte gives, or from another station, is dropped and
+    // the slots stay as they are (a part of one would leave the rest of an older packet there,
+    // which would read as a new one).
+    const u32 got = static_cast<u32>(std::clamp<s32>(*len, 0, kLandingBytes));
+    const bool whole = got >= kPacketHeader && got >= ::load<u8>(g_AdhocRecvBuf.addr + kPacketLength);
+    if (!whole || (sock->peer && libc::memcmp(g, src, Ptr<const void>(sock->peer), 6) != 0)) continue;
     sock->current_slot ^= 1;
     const u32 slot = sock->current_slot ? sock->slot1 : sock->slot0;
     // A datagram longer than the slot is cut to the slot: the peer's length never reaches
     // past it.
-    const u32 n = std::min<u32>(static_cast<u32>(std::clamp<s32>(*len, 0, kLandingBytes)), sock->slot_size);
+    const u32 n = std::min<u32>(got, sock->slot_size);
     libc::memcpy(g, Ptr<void>(slot), g_AdhocRecvBuf.ptr(), n);
     result = sock->current_slot + 1;
   }

@@ -258,6 +258,10 @@ GAME_BODY(Net_HostCollectReplies, s32, NetMatchP match, u8 type, u8 accept, u8 r
 
 GAME_BODY(NetHost_CollectAcks, s32, NetMatchP match, u8 type, u8 sub_type) {
   const s32 count = links_member_count(g);
+  // Everybody else lost is said first, as the replies' wait says it: counted after the
+  // acknowledgements, it could never be said (with every other player gone, none is missing),
+  // and the host would go on alone.
+  if (count > 1 && Net_CountLostPlayers(g, match) >= count - 1) return -1;
   const s32 local = match->local_slot;
   s32 acknowledged = 0, present = 0;
   for (s32 i = 0; i < count; ++i) {
@@ -270,7 +274,6 @@ GAME_BODY(NetHost_CollectAcks, s32, NetMatchP match, u8 type, u8 sub_type) {
     ++present;
   }
   if (acknowledged == present) return 1;
-  if (Net_CountLostPlayers(g, match) >= count - 1) return -1;
   if (countdown_ran_out(match)) {
     for (s32 i = 0; i < count; ++i) {
       const NetPlayerP player = player_of(match, i);

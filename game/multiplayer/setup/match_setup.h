@@ -180,9 +180,9 @@ struct GUEST_RECORD AircraftSelBlock {
   u8 _149[3];                    //
   u8 request[14];                // +152 the client's request: slot, code, record
   s8 lives;                      // +166 lives per player, 1..4
-  u8 edit[23];                   // +167 the selection screens' fields
+  u8 edit[25];                   // +167 the selection screens' fields, up to the client's idle count +190
 };
-GUEST_LAYOUT(AircraftSelBlock, 190, (locks, 0), (records, 16), (names, 112), (allowed, 144), (request, 152),
+GUEST_LAYOUT(AircraftSelBlock, 192, (locks, 0), (records, 16), (names, 112), (allowed, 144), (request, 152),
              (lives, 166), (edit, 167));
 
 inline constexpr u32 kNetAllowedSetBytes = 5;

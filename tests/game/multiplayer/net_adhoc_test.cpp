@@ -299,6 +299,7 @@ class NetSockets : public NetTest {
  protected:
   void SetUp() override {
     NetTest::SetUp();
+    m.poke_bytes(0x08900000, member_mac(1).data(), 6);  // the peer this socket serves
     AdhocPdp_Create(g(), sock, 16, 0x08900000, kSlot0, kSlot1, 256);
   }
   static constexpr u32 kSlot0 = 0x08910000, kSlot1 = 0x08910100;

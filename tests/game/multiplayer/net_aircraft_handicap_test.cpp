@@ -187,7 +187,7 @@ TEST(NetSetupRegistration, EveryAircraftAndHandicapFunctionStandsAtItsAddress) {
       FUNCTION_AT(NetHandicapUi_LabelRows),
   });
   expect_data_at({
-      {0x08aa9180, "g_NetAircraftSel", 190},
+      {0x08aa9180, "g_NetAircraftSel", 192},
       {0x08aa9240, "g_NetHandicap", 80},
       {0x08aa9290, "g_HandicapRequest", 6},
   });

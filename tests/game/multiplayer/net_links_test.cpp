@@ -116,6 +116,43 @@ TEST_F(NetLinks, ReceiveTracksTheSequenceAndTheSilence) {
   EXPECT_EQ(p->dropped, 1);
 }
 
+// A receive slot takes only a whole packet of its peer: a datagram shorter than the header or
+// than its own length byte, or from another station, leaves both slots as they were, so an
+// older packet never comes back as the newest one.
+TEST_F(NetLinks, OnlyAWholePacketOfThePeerTakesASlot) {
+  open_session(2, 1);
+  const NetPlayerP host = player(0);
+  queue(id_of(0), {member_mac(0), packet(1, 6)});
+  queue(id_of(0), {member_mac(0), packet(2, 6)});
+  EXPECT_EQ(NetPlayer_Receive(g(), host), 1);
+  EXPECT_EQ(host->last_seq, 2);
+  const u32 newest = host->last;
+  std::vector<u8> truncated = packet(9, 6, 0, 0, 240);
+  truncated.resize(100);
+  const Mac stranger{2, 0, 0, 0, 0, 9};
+  const std::vector<Datagram> refused = {
+      {member_mac(0), {}},                  // empty
+      {member_mac(0), {8, 9}},              // two bytes: length and a sequence of the sender's choosing
+      {member_mac(0), {8, 9, 6, 0, 0, 0}},  // shorter than the header
+      {member_mac(0), truncated},           // shorter than its length byte says
+      {stranger, packet(9, 6)},             // another station's, on the host's port
+      {member_mac(1), packet(9, 6)},        // this console's own address
+  };
+  for (const Datagram& d : refused) {
+    queue(id_of(0), d);
+    EXPECT_EQ(NetPlayer_Receive(g(), host), 0);
+    EXPECT_EQ(host->fresh, 0);
+    EXPECT_EQ(host->last, newest);
+    EXPECT_EQ(host->last_seq, 2);
+    EXPECT_EQ(m.peek<u8>(newest + kPacketSequence), 2);
+  }
+  queue(id_of(0), {member_mac(0), packet(3, 6, 0, 0, 240)});
+  EXPECT_EQ(NetPlayer_Receive(g(), host), 1);
+  EXPECT_EQ(host->missed, 0);
+  EXPECT_NE(host->last, newest);
+  EXPECT_EQ(m.peek<u8>(newest + kPacketSequence), 2) << "the packet before stays in the other slot";
+}
+
 TEST_F(NetLinks, TheHostDecidesTheLostMaskAndTheClientsAdoptIt) {
   open_session(3, 0);
   player(2)->dropped = 1;
@@ -225,13 +262,14 @@ TEST_F(NetLinks, AcknowledgementsStayCountedUntilTheNextPhase) {
   EXPECT_EQ(player(2)->dropped, 1);
   EXPECT_EQ(NetHost_CollectAcks(g(), match(), 15, 12), 1);
 
-  // A session of two whose client is lost: no acknowledgement is missing.
+  // A session of two whose client is lost: everybody else is lost, which the wait says (as the
+  // replies' wait does) rather than counting the acknowledgements of nobody as all of them.
   open_session(2, 0);
   player(1)->lost = 1;
   match()->lost_mask = 0b10;
   Net_SetPhase(g(), match(), -1);
   EXPECT_EQ(player(1)->dropped, 1);  // lost before the phase: out for good
-  EXPECT_EQ(NetHost_CollectAcks(g(), match(), 15, 12), 1);
+  EXPECT_EQ(NetHost_CollectAcks(g(), match(), 15, 12), -1);
   EXPECT_EQ(Net_HostCollectReplies(g(), match(), 15, 1, 2), -1);
 }
 

@@ -220,13 +220,16 @@ TEST_F(NetMatchStateTest, TheLocalStateCarriesFlagsLocksAndTheRecordedSlot) {
   EXPECT_EQ(g_GunShotState->hit_count, 0);
   EXPECT_EQ(g_NetMatchState->frame_count, 1);
 
-  // Flags OR over the frames; a slot above 3 is written but marks no player; no hit is 0xFF.
+  // Flags OR over the frames; a slot above 3 is written but marks no player; no hit is 0xFF;
+  // a frame whose cannon fired says so.
   p.state_flags = 0x20;
   p.respawn_countdown = 0;
   p.last_attacker_slot = 40;
+  g_GunShotState->shot = kGunShotFired;
   NetSync_WriteLocalState(g());
   EXPECT_EQ(b->flags & NETSTATE_DESTROYED, NETSTATE_DESTROYED);
   EXPECT_EQ(b->flags & NETSTATE_DOWN, NETSTATE_DOWN);
+  EXPECT_EQ(b->flags & NETSTATE_FIRING, NETSTATE_FIRING);
   EXPECT_EQ(b->recorded_slot, 40);
   EXPECT_EQ(b->cannon[1], 0xFF);
   p.last_attacker_slot = -1;

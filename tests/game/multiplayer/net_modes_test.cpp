@@ -820,14 +820,21 @@ TEST_F(ConvoyTest, AClientScoresOnlyFromTheHostsTeamBytes) {
   EXPECT_EQ(*NetMatch_TeamBytePtr(g(), 0), 0);
   EXPECT_EQ(g_NetConvoyState->wave[0], 0);
   EXPECT_TRUE(dying.empty());
-  // The host counted one: the arrival runs here, with the passing increment.
+  // The host counted one: the arrival runs here, and the count stays the host's.
   *NetMatch_TeamBytePtr(g(), 0) = 1;
   NetMode_ConvoyClientWaves(g());
-  EXPECT_EQ(*NetMatch_TeamBytePtr(g(), 0), 2);
+  EXPECT_EQ(*NetMatch_TeamBytePtr(g(), 0), 1);
   EXPECT_EQ(g_NetConvoyState->seen[0], 1);
   EXPECT_EQ(g_NetConvoyState->wave[0], 1);
+  EXPECT_EQ(g_NetConvoyState->arrived[0], 1);
   EXPECT_EQ(g_NetConvoyState->last_cooldown, 150.0f);
   EXPECT_EQ(dying.size(), 1u);
+  // No datagram of the host through the whole next wave: no arrival comes of it.
+  no_objects = true;
+  for (s32 frame = 0; frame <= 300; ++frame) NetMode_ConvoyClientWaves(g());
+  EXPECT_EQ(*NetMatch_TeamBytePtr(g(), 0), 1);
+  EXPECT_EQ(g_NetConvoyState->seen[0], 1);
+  EXPECT_EQ(g_NetConvoyState->arrived[0], 0);
 }
 
 TEST_F(ConvoyTest, TheMeterShowsTheOpposingTeamsProgress) {

@@ -116,6 +116,22 @@ TEST_F(NetWidgets, ReplyEvaluation) {
   EXPECT_EQ(NetReply_HostStatus(g()), -1);
 }
 
+// Through the real receive, whose silence count stops at 150: a client or host that falls
+// silent is given up on once it is lost, rather than never.
+TEST_F(NetWidgets, RepliesGiveUpOnAMemberThatFellSilent) {
+  open_session(2, 0);
+  NetReply_ClearFlags(g());
+  for (s32 frame = 0; frame < 1000; ++frame) Net_PollPeers(g(), g_NetMatch.ptr());
+  EXPECT_EQ(player(1)->silence, 150);
+  EXPECT_EQ(NetReply_Evaluate(g(), 5), -1);
+
+  open_session(2, 1);
+  for (s32 frame = 0; frame < 149; ++frame) Net_PollPeers(g(), g_NetMatch.ptr());
+  EXPECT_EQ(NetReply_HostStatus(g()), 0);
+  for (s32 frame = 0; frame < 851; ++frame) Net_PollPeers(g(), g_NetMatch.ptr());
+  EXPECT_EQ(NetReply_HostStatus(g()), -1);
+}
+
 TEST_F(NetWidgets, TheSessionCheckFollowsTheGamesTableForStates17To30) {
   m.fake(Net_CheckStartable, [](Game, s32 teams) -> s32 { return 10 + teams; });
   auto& marks = m.fake(NetSession_MarkDropped);

@@ -71,7 +71,7 @@ using NetHandicapGridVarsP = Ptr<NetHandicapGridVars>;
 GUEST_VAR(provisional::g_NetHandicapHostUi, NetHandicapGridVars, g_NetHandicapHostUi);
 GUEST_VAR(provisional::g_NetHandicapClientUi, NetHandicapGridVars, g_NetHandicapClientUi);
 
-// The aircraft selection's fields behind the block (g_NetAircraftSel +166..+189).
+// The aircraft selection's fields at the block's end (g_NetAircraftSel +166..+191).
 struct GUEST_RECORD AircraftSelEdit {
   s8 lives;                // +166 lives whose aircraft are chosen, 1..4
   s8 life;                 // +167 the life being edited
@@ -91,6 +91,7 @@ GUEST_LAYOUT(AircraftSelEdit, 26, (lives, 0), (life, 1), (edit, 2), (host_column
              (host_idle, 18), (client_column, 20), (client_row, 21), (client_slot, 22), (client_first, 23),
              (client_idle, 24));
 inline Ptr<AircraftSelEdit> aircraft_sel_edit() { return Ptr<AircraftSelEdit>(g_NetAircraftSel.addr + 166); }
+static_assert(166 + sizeof(AircraftSelEdit) <= sizeof(AircraftSelBlock), "the fields lie inside the block");
 
 // A row of the summary table: the flags, the row's attribute, and a message or a text.
 struct GUEST_RECORD NetSetupRow {
