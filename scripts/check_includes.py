@@ -13,6 +13,10 @@ freely). On the right-hand side, a name ending in `/**` names that layer and eve
 it. Includes within one layer are free. The benchmarks (`*_bench.cpp`) are programs on top of
 the runtime, as the tests are, and are left out; the tests themselves are not checked.
 
+The map's folder table is held to the tree as well: every folder of runtime/ and game/ has a row
+(a row `game/<subsystem>`, or one of runtime/'s areas), and every folder and tests folder a row
+names exists.
+
 The check fails on an edge the rules do not allow, on a file of a checked folder that no rule
 covers, and on rules that form a cycle. Prints each refused edge with the first file that makes
 it.
@@ -96,6 +100,26 @@ def find_cycle(rules):
     return None
 
 
+def check_table(root, map_path):
+    """Problems between the map's folder table and the tree, as lines to print."""
+    rows = {}
+    for line in map_path.read_text().splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")] if line.startswith("| `") else []
+        if len(cells) == 4:
+            rows[cells[0].strip("`")] = re.findall(r"`([^`]+)`", cells[3])
+    problems = []
+    for top in ("runtime", "game"):
+        for folder in sorted(p for p in (root / top).iterdir() if p.is_dir()) if (root / top).is_dir() else []:
+            name = folder.relative_to(root).as_posix()
+            if name not in rows:
+                problems.append(f"{name} has no row in the folder table")
+    for name, tests in rows.items():
+        for folder in [name] + tests:
+            if not (root / folder).is_dir():
+                problems.append(f"the row of {name} names {folder}, which is not a folder")
+    return problems
+
+
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
     rules = read_rules(root / "docs" / "architecture.md")
@@ -129,6 +153,12 @@ def main():
                 if target not in allowed[source_layer]:
                     refused.setdefault((source_layer, target), rel + ' includes "' + header + '"')
     status = 0
+    problems = check_table(root, root / "docs" / "architecture.md")
+    if problems:
+        print("[house] the map's folder table and the tree disagree (docs/architecture.md):")
+        for line in problems:
+            print("  " + line)
+        status = 1
     if uncovered:
         print("[house] files in folders the layer order has no rule for (docs/architecture.md):")
         for rel in uncovered:

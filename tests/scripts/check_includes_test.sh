@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# scripts/check_includes.py holds the tree to the layer order of the house map: on a small tree
+# scripts/check_includes.py holds the tree to the house map: on the tree's folders (no files)
 # beside the real map, each planted include is refused or allowed as the map's rules say, a file
-# no rule covers is named, and rules that form a cycle are refused.
+# no rule covers and a folder with no row in the map's table are named, a row naming a missing
+# folder is refused, and so are rules that form a cycle.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 tree=$(mktemp -d)
@@ -23,12 +24,19 @@ cases=(
   "runtime/mods/lua.cpp|runtime/ge/vulkan/gegpu.h|0|every include follows"
   "runtime/ge/raster/ge_raster_bench.cpp|runtime/media/audio.h|0|every include follows"
   "app/wiring.cpp|game/patches/hook.h|0|every include follows"
+  "game/newsub/thing.cpp|runtime/core/types.h|1|game/newsub has no row"
 )
+# The tree's folders, empty, beside the real map.
+skeleton() {
+  rm -rf "${tree:?}"/* && mkdir -p "$tree/docs"
+  cp "$root/docs/architecture.md" "$tree/docs/"
+  (cd "$root" && find runtime game app tools tests -type d -not -path '*/build*') | (cd "$tree" && xargs mkdir -p)
+}
 out=
 for c in "${cases[@]}"; do
   IFS='|' read -r file header expected says <<<"$c"
-  rm -rf "$tree"/* && mkdir -p "$tree/docs" "$tree/$(dirname "$file")"
-  cp "$root/docs/architecture.md" "$tree/docs/"
+  skeleton
+  mkdir -p "$tree/$(dirname "$file")"
   printf '#include "%s"\n' "$header" > "$tree/$file"
   said=$(python3 "$root/scripts/check_includes.py" "$tree" 2>&1)
   status=$?
@@ -38,6 +46,16 @@ $said
   [ "$status" -eq "$expected" ] || { echo "$file including $header: status $status, not $expected"; fail=1; }
   grep -qF -- "$says" <<<"$said" || { echo "$file including $header: the output does not say \"$says\""; fail=1; }
 done
+
+# A row that names a folder the tree does not have.
+skeleton
+rm -rf "$tree/tests/game/world"
+said=$(python3 "$root/scripts/check_includes.py" "$tree" 2>&1)
+status=$?
+out+="tests/game/world missing: status $status
+$said
+"
+[ "$status" -eq 1 ] && grep -q 'names tests/game/world' <<<"$said" || { echo "a row naming a missing folder: status $status"; fail=1; }
 
 # Rules that form a cycle are refused before any file is read.
 rm -rf "$tree"/* && mkdir -p "$tree/docs"
