@@ -7,7 +7,7 @@
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/res_registry.h"
-#include "game/flow/movie.h"
+#include "game/flow/movie/movie.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/libc/libc.h"

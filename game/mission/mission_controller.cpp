@@ -9,7 +9,7 @@
 #include "game/effects/unit_effect.h"
 #include "game/engine/fade/fade.h"
 #include "game/engine/input/input.h"
-#include "game/flow/music.h"
+#include "game/flow/music/music.h"
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio.h"

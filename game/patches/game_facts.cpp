@@ -8,7 +8,7 @@
 #include "game/flow/frame_driver.h"
 #include "game/flow/front_end.h"
 #include "game/flow/frontend/navigation.h"
-#include "game/flow/movie.h"
+#include "game/flow/movie/movie.h"
 #include "game/flow/sequence.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"

@@ -10,7 +10,8 @@
 #include "game/player/camera.h"
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
-#include "game/sound/sound.h"
+#include "game/sound/manager/manager.h"
+#include "game/sound/manager/requests.h"
 #include "game/weapons/weapons.h"
 #include "runtime/core/alx.h"
 

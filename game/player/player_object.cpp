@@ -17,7 +17,8 @@
 #include "game/player/player_sounds.h"
 #include "game/player/special_modes.h"
 #include "game/replay/replay.h"
-#include "game/sound/sound.h"
+#include "game/sound/manager/manager.h"
+#include "game/sound/manager/requests.h"
 #include "runtime/core/alx.h"
 
 namespace {

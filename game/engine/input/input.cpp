@@ -3,7 +3,8 @@
 #include "game/engine/input/input.h"
 
 #include "game/libc/libc.h"
-#include "game/sound/sound.h"
+#include "game/sound/manager/manager.h"
+#include "game/sound/manager/requests.h"
 #include "runtime/core/alx.h"
 
 namespace {

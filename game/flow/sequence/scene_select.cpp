@@ -7,7 +7,7 @@
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/movie/movie.h"
-#include "game/flow/music.h"
+#include "game/flow/music/music.h"
 #include "game/flow/sequence/debug_screens.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/frame/list_slots.h"

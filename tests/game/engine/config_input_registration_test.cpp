@@ -4,7 +4,8 @@
 
 #include "game/engine/config/config.h"
 #include "game/engine/input/input.h"
-#include "game/sound/sound.h"
+#include "game/sound/manager/manager.h"
+#include "game/sound/manager/requests.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
 

@@ -5,7 +5,8 @@
 #include <functional>
 
 #include "game/engine/input/input.h"
-#include "game/sound/sound.h"
+#include "game/sound/manager/manager.h"
+#include "game/sound/manager/requests.h"
 #include "tests/support/game_machine.h"
 
 namespace {

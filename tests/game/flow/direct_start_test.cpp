@@ -9,7 +9,7 @@
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/frame_driver.h"
-#include "game/flow/music.h"
+#include "game/flow/music/music.h"
 #include "game/flow/sequence/debug_screens.h"
 #include "game/menu/overlay/overlay.h"
 #include "game/mission/mission.h"

@@ -10,7 +10,7 @@
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/frame_driver.h"
 #include "game/flow/movie/movie.h"
-#include "game/flow/music.h"
+#include "game/flow/music/music.h"
 #include "game/flow/sequence/debug_screens.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/frame/list_slots.h"

@@ -4,7 +4,7 @@
 
 #include "game/engine/config/config.h"
 #include "game/engine/resources/res_registry.h"
-#include "game/flow/movie.h"
+#include "game/flow/movie/movie.h"
 #include "game/frontend/movie_screen.h"
 #include "game/menu/font/font_service.h"
 #include "tests/game/frontend/frontend_fixture.h"

@@ -3,7 +3,7 @@
 // teardown.
 #include "game/engine/fade/fade.h"
 #include "game/engine/input/input.h"
-#include "game/flow/music.h"
+#include "game/flow/music/music.h"
 #include "game/mission/radio.h"
 #include "game/player/player.h"
 #include "game/sound/manager/manager.h"

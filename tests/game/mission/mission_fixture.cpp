@@ -3,7 +3,7 @@
 #include "game/effects/placement.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/front_end.h"
-#include "game/flow/music.h"
+#include "game/flow/music/music.h"
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/radio.h"
 #include "game/player/player.h"

@@ -10,7 +10,8 @@
 
 #include "game/sound/3d/emitters.h"
 #include "game/sound/3d/listener_math.h"
-#include "game/sound/sound.h"
+#include "game/sound/manager/manager.h"
+#include "game/sound/manager/requests.h"
 #include "game/sound/manager/stream_control.h"
 #include "tests/game/sound/library_fixture.h"
 
