@@ -5,6 +5,7 @@
 // Ties go to the later test: cells in list order (from start towards end), objects in chain
 // order (most recently filed first), the global collider last.
 #include "game/collision/collision.h"
+#include "game/engine/math/vector.h"
 #include "game/engine/model/model_objects.h"
 #include "game/units/targets/targets.h"
 #include "game/world/terrain.h"
@@ -118,4 +119,9 @@ GAME_BODY(Coll_RayCastDefault, u32, Ptr<Vec4> out_pos, Ptr<Vec4> out_normal, Ptr
 GAME_BODY(Coll_RayCastPoint, u32, Ptr<Vec4> out_pos, Ptr<f32> out_dist, Ptr<const Vec4> start, Ptr<const Vec4> end,
           u32 mask, u32 unused) {
   return Coll_RayCastDefault(g, out_pos, Ptr<Vec4>{}, out_dist, start, end, mask);
+}
+
+// The probe's six vectors, each constructed (the constructor writes nothing).
+GAME_BODY(RayQuery_Construct, void, CollProbeP q) {
+  for (s32 i = 0; i < 6; ++i) Vec4_Construct(g, q.as<Vec4>() + i);
 }

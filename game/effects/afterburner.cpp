@@ -14,6 +14,7 @@
 #include "game/player/camera.h"
 #include "game/player/player.h"
 #include "game/sound/sources/sources.h"
+#include "game/replay/replay_playback.h"
 #include "game/world/world_helpers.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
 #include "game/sound/sources/sources.h"
+#include "game/replay/replay_playback.h"
 #include "game/world/terrain.h"
 #include "runtime/core/alx.h"
 #include "game/engine/math/vec_value.h"

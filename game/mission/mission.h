@@ -687,5 +687,3 @@ GAME_FN(0x08969dbc, Mission_IsPlayerMountMode0, s32);
 // ---- the radio's unit call (radio/) and a text call ---------------------------------------
 // The radio's answer to a unit event: queues the message of the code (record may be 0).
 GAME_FN(0x08934bcc, Radio_OnUnitEvent, void, s32 code, u32 record);
-// The guest address of a label's text in the current language's message table.
-GAME_FN(0x089241c8, MMES_String, u32, s32 label);

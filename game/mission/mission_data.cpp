@@ -5,6 +5,7 @@
 
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
+#include "game/flow/loading/loading.h"
 #include "game/libc/libc.h"
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/mission.h"

@@ -1,7 +1,6 @@
 // The small accessors that close the camera's source file and that the whole game calls:
 // vector helpers, object and configuration setters, the player's slot records, gun rows and
 // matrix, and the camera file's static initialiser.
-#include "game/engine/input/input.h"
 #include "game/player/camera.h"
 #include "game/player/player.h"
 
@@ -19,8 +18,6 @@ GAME_BODY(Vec4_Negate, Vec4P, Vec4P dst, Vec4P src) {
   Vec4_Set(g, dst, -s.x, -s.y, -s.z, -s.w);
   return dst;
 }
-
-GAME_BODY(Input_GetAnalogMask, s32, InputStateP in) { return static_cast<s8>(in->enableByte); }
 
 GAME_BODY(Obj_SetSubtype, void, ObjectP o, u32 subtype) { o->subtype = static_cast<u16>(subtype); }
 

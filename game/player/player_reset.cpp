@@ -7,6 +7,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/net_stats.h"
 #include "game/player/aircraft_setup.h"
 #include "game/player/camera.h"

@@ -19,6 +19,7 @@
 #include "game/libc/libc.h"
 #include "game/menu/text/sprite_text.h"
 #include "game/menu/window/window_draw.h"
+#include "game/mission/menu/control_map.h"
 #include "game/player/aircraft_setup.h"
 #include "game/player/camera.h"
 #include "game/player/player.h"

@@ -101,6 +101,8 @@ GAME_FN(provisional::ReplayFx_SpinNodesHandler, ReplayFx_SpinNodesHandler, void,
 GAME_REACHED_BY_ADDRESS(ReplayFx_SpinNodesHandler);
 // The muzzle flash of a replayed shot.
 GAME_FN(provisional::Replay_SpawnMuzzleFlash, Replay_SpawnMuzzleFlash, void, ObjectP o, Vec4P shot);
+GAME_FN(0x088516f8, Replay_IsPlaying, s32);
+GAME_FN(0x08854c28, ReplayCam_GetMode, s32);
 
 // Pad bits the controller reads (pressed bits of pad 0 under the input mask).
 inline constexpr u32 kReplayPadSquare = 0x8000;

@@ -2,6 +2,7 @@
 // cockpit model's handlers, and the puppet handlers of falling pieces, spinning and posed
 // nodes, the inside-view part, the scoring marker and the billboard light.
 #include "game/replay/replay_puppets.h"
+#include "game/multiplayer/modes/flags.h"
 
 #include <bit>
 

@@ -51,11 +51,6 @@ GAME_REACHED_BY_ADDRESS(ReplayFx_NodeSetHandler);
 GAME_FN(provisional::ReplayFx_BillboardHandler, ReplayFx_BillboardHandler, void, ObjectP o, u8 msg, u32 arg);
 GAME_REACHED_BY_ADDRESS(ReplayFx_BillboardHandler);
 
-// The scoring match's marker drawing (its owner declares it here until it lands): at the
-// position, team variant 0 or 1, two scroll offsets and two texture slots.
-GAME_FN(provisional::NetObj_DrawMarker, NetObj_DrawMarker, void, Ptr<const Vec4> position, s32 variant, f32 size1,
-        f32 size2, u32 resource1, u32 resource2);
-
 // Fixed values: the classes the set-up spawns, the handlers' messages, the cockpit's aircraft.
 inline constexpr s32 kPuppetPartClass = 76, kPuppetEffectClass = 74, kPuppetLightClass = 78, kPuppetEntryClass = 77,
                      kPuppetLinkedClass = 85, kPuppetNodeClass = 87, kPuppetFlameClass = 82, kPuppetSetUpClass = 83;

@@ -1,6 +1,7 @@
 // Replay recording: the switch, the frame record of every recorded object, the event recorder
 // and the sticky events, and what a loaded save restores.
 #include "game/replay/replay_record.h"
+#include "game/multiplayer/modes/flags.h"
 
 #include <algorithm>
 #include <cmath>

@@ -58,11 +58,6 @@ GAME_FN(provisional::ReplaySnd_SetChannel, ReplaySnd_SetChannel, void, s32 chann
 GAME_FN(provisional::ReplaySnd_GetChannel, ReplaySnd_GetChannel, s32, s32 channel);
 GAME_FN(provisional::ReplaySnd_StopAllChannels, ReplaySnd_StopAllChannels, void);
 
-// The network match object's calls of the network layout (their owner declares them here until
-// it lands).
-GAME_FN(provisional::NetObj_GetByte274, NetObj_GetByte274, s8, ObjectP o);
-GAME_FN(provisional::NetObj_GetBlock260, NetObj_GetBlock260, Ptr<const u8>, ObjectP o);
-
 // Chosen values of the game's data: the player layout's factors and their decode twins.
 inline constexpr f32 kReplaySpeedFactors[4] = {3.6f, 10.0f, 0.5f, 4.0f};  // x a x b x c / d
 inline constexpr f32 kReplayAxisScale = 50.0f;                            // axis 0 lies at 50

@@ -72,6 +72,7 @@ GAME_REACHED_BY_ADDRESS(ReplaySave_StepPrompt);
 GAME_REACHED_BY_ADDRESS(ReplaySave_StepLoadIcons);
 GAME_REACHED_BY_ADDRESS(ReplaySave_Build);
 GAME_REACHED_BY_ADDRESS(ReplaySave_StepNoSpace);
+GAME_FN(0x08858a84, ReplaySave_DialogActive, s32);
 
 // Messages of the replay save's message file, and the MMES strings of its texts.
 inline constexpr s32 kReplaySaveMesPrompt = 5554;

@@ -17,6 +17,7 @@
 #include "game/menu/overlay/overlay.h"
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/setup/match_setup.h"
 #include "game/replay/replay_record.h"
 #include "game/replay/replay_save.h"

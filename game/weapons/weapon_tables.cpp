@@ -6,6 +6,7 @@
 #include "game/engine/config/config.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
+#include "game/flow/loading/loading.h"
 #include "game/libc/libc.h"
 #include "game/weapons/weapons.h"
 

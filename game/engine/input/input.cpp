@@ -168,3 +168,5 @@ GAME_BODY(Input_IsConfirmPressedRaw, s32, s32 withSound) {
 GAME_BODY(Input_IsBackPressedRaw, s32, s32 withSound) {
   return menu_test(g, PAD_TRIANGLE, 0, false, withSound, SFX_MENU_BACK);
 }
+
+GAME_BODY(Input_GetAnalogMask, s32, InputStateP in) { return static_cast<s8>(in->enableByte); }

@@ -91,5 +91,5 @@ GAME_FN(0x089c5fbc, Input_IsConfirmPressedRaw, s32, s32 withSound);
 GAME_FN(0x089c607c, Input_IsBackPressedRaw, s32, s32 withSound);
 
 // -1 (all bits) while input is enabled, 0 while disabled: the signed byte +744; callers AND
-// stick bytes with it. Written with the player aircraft's accessors.
+// stick bytes with it.
 GAME_FN(0x08867978, Input_GetAnalogMask, s32, InputStateP in);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "game/engine/math/lanes.h"
-#include "game/collision/collision.h"
 #include "game/engine/math/vector.h"
 #include "runtime/core/vfpu_math.h"
 
@@ -15,10 +14,6 @@ using math_detail::lanes;
 // Empty constructors: the record keeps whatever its memory held.
 GAME_BODY(Vec4_Construct, void, Vec4P v) {}
 GAME_BODY(Mtx_Construct, void, MtxP m) {}
-
-GAME_BODY(RayQuery_Construct, void, CollProbeP q) {
-  for (s32 i = 0; i < 6; ++i) Vec4_Construct(g, q.as<Vec4>() + i);
-}
 
 GAME_BODY(Vec4_Set, Vec4P, Vec4P v, f32 x, f32 y, f32 z, f32 w) {
   v->x = x;

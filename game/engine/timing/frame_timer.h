@@ -38,10 +38,6 @@ GUEST_VAR(0x08a82e4c, f32, g_ft_maxDeltaClamp);
 GUEST_VAR(0x08a82e6c, u32, g_FrameRate);
 GUEST_VAR_ALIAS(g_FrameRate, g_ft_framesPerSecond);  // the mod layer's name
 
-// Loading-screen frames outside the game frame, drawn while the named archive file loads (the
-// game flow's loop; declared here for the loaders that call it).
-GAME_FN(0x08808e2c, VLM_LoadingScreen_Loop_60Hz, void, Ptr<const char> name);
-
 // ---- image constants ----------------------------------------------------------------------
 IMAGE_CONST(0x08a4b1e0, f32, k_FtTimeDivisor);  // milliseconds to seconds
 IMAGE_CONST(0x08a4b1e4, f32, k_FtTickRate);     // ticks per second

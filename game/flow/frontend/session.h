@@ -13,6 +13,7 @@
 #include "game/layer/game.h"
 #include "game/layer/provisional/front_end_road.h"
 #include "game/menu/text/sprite_text.h"
+#include "game/layer/provisional/mp_task.h"
 
 // The resource groups a screen wants at the front end's levels 0..6 (kNavNothing: none), and
 // whether it is spawned without fading.
@@ -106,8 +107,9 @@ inline constexpr f32 kFrontEndFadeTicks = 20.0f;  // chosen: the fader's duratio
 
 // Runs the loader of group `group`; 16 or more does nothing.
 GAME_FN(provisional::FrontEnd_LoadScreenRes, FrontEnd_LoadScreenRes, void, u8 group);
-// The group loaders, 0 to 15 (group 0, FrontEnd_LoadLangPack, is declared with the multiplayer
-// front end that also calls it: game/multiplayer/front/net_task.h).
+// The group loaders, 0 to 15; group 0, the front end's language-dependent resources, is also
+// called by the multiplayer front end.
+GAME_FN(provisional::FrontEnd_LoadLangPack, FrontEnd_LoadLangPack, void);
 GAME_FN(provisional::FrontEnd_LoadMissionA, FrontEnd_LoadMissionA, void);
 GAME_FN(provisional::FrontEnd_LoadMissionB, FrontEnd_LoadMissionB, void);
 GAME_FN(provisional::FrontEnd_LoadMissionC, FrontEnd_LoadMissionC, void);

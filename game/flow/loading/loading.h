@@ -6,7 +6,7 @@
 // in what the front end needs: the language pack, the glyphs, the boot packs, four language
 // textures and the resident sound banks.
 //
-//   loading_screen.cpp   VLM_LoadingScreen_Loop_60Hz (declared in frame_timer.h), the title
+//   loading_screen.cpp   VLM_LoadingScreen_Loop_60Hz, the title
 //                        block and the rules page
 //   boot_load.cpp        Seq_BootLoadState (declared in sequence.h)
 #pragma once
@@ -44,6 +44,9 @@ GAME_FN(provisional::Seq_DrawMissionTitle, Seq_DrawMissionTitle, void, s32 index
 // The multiplayer rules page in `colour`: the mode's header, one line a rule and the mode's
 // description window. A mode outside the table draws nothing.
 GAME_FN(provisional::LoadScreen_Draw, LoadScreen_Draw, void, u32 colour);
+// Loading-screen frames outside the game frame, drawn while the named archive file loads (the
+// loaders of every subsystem call it).
+GAME_FN(0x08808e2c, VLM_LoadingScreen_Loop_60Hz, void, Ptr<const char> name);
 
 // ---- the boot load --------------------------------------------------------------------------
 inline constexpr u32 kBootNameRoom = 16;

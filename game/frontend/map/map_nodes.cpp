@@ -7,6 +7,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/menu/window/window.h"
 #include "game/mission/script/script.h"
+#include "game/frontend/menu_cursor.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "game/menu/window/window.h"
 #include "game/replay/replay.h"
 #include "game/replay/track_recorder.h"
+#include "game/layer/provisional/campaign.h"
 
 inline constexpr s32 kScreenResults = 27;
 
@@ -168,3 +169,4 @@ GAME_FN(provisional::Results_Handler, Results_Handler, void, ObjectP o, u8 msg, 
 GAME_REACHED_BY_ADDRESS(Results_Handler);  // class 27's handler
 // Counts the new-unlock list's ids by category into `newCounts`; 1 when any was counted.
 GAME_FN(provisional::Results_CountNewUnlocks, Results_CountNewUnlocks, s32, ObjectP o);
+GAME_FN(provisional::Config_GetShort284, Config_GetShort284, s16, ConfigP c);

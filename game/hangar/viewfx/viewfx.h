@@ -163,6 +163,12 @@ inline constexpr f32 kViewFxSpriteSize[4] = {-0.02f, -0.02f, 0.02f, 0.02f};
 GAME_FN(0x088b5ca4, ViewFx_ParticleHandler, void, ObjectP o, u8 msg, u32 arg);
 GAME_REACHED_BY_ADDRESS(ViewFx_ParticleHandler);  // class 52
 GAME_ALIAS(ViewFx_ParticleHandler, HangarView_SceneDraw);
+// The in-flight view-space effects' levels (written with the hangar presentation): the layer
+// effect's level, and the first particle instance's level (x times a factor, capped).
+GAME_FN(0x088b59c0, ViewFx_SetLayerLevel, void, f32 x);
+GAME_ALIAS(ViewFx_SetLayerLevel, Hangar_StoreFloatParam);
+GAME_FN(0x088b6c88, ViewFx_SetParticleLevel0, void, f32 x);
+GAME_ALIAS(ViewFx_SetParticleLevel0, Hangar_StoreScaledFloat);
 
 // What both effects share: the camera position (w 0 when asked; the origin without a camera),
 // the orientation along the camera's travel, and the fixed camera they draw with.

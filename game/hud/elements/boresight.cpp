@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/modes/flags.h"
 #include "game/layer/guest_frame.h"
 #include "game/gfx/view/view.h"
 #include "game/player/camera.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/layer/guest_frame.h"
 #include "game/units/entity.h"
 #include "game/units/unit_devices.h"

@@ -100,19 +100,8 @@ struct GUEST_RECORD HudPointVertex {
 GUEST_LAYOUT(HudPointVertex, 6, (x, 0), (y, 2), (z, 4));
 inline constexpr u32 kHudPointVertexFormat = 0x00800100;
 
-// ---- multiplayer services the elements ask (the match's, game/multiplayer/match) ----------------
-// A remote player's aircraft: its concealment level 0..100 (the radar's visibility code), -1
-// when its slot is no player's.
-GAME_FN(provisional::NetPlane_GetRadarCode, NetPlane_GetConcealLevel, s32, ObjectP object);
-GAME_ALIAS(NetPlane_GetConcealLevel, NetPlane_GetRadarCode);
-// Player i's match aircraft handle.
-GAME_FN(provisional::NetMatch_GetPlayerObject, NetMatch_GetPlayerObject, u32, s32 player);
-// Player i's match flags.
-GAME_FN(provisional::NetMatch_GetPlayerFlags, NetMatch_GetPlayerFlags, u32, s32 player);
-// The objective of side i (capture the flag: 0 the enemy flag or what stands for it, 1 none), or
-// null.
-GAME_FN(provisional::NetObj_GetPlayerWord, NetObj_GetSideFlag, ObjectP, s32 side);
-GAME_ALIAS(NetObj_GetSideFlag, NetObj_GetPlayerWord);
+// The match's services the elements ask: game/multiplayer/match/match_state.h (the players' aircraft,
+// flags and results) and game/multiplayer/modes/flags.h (the sides' objectives).
 
 // Texts the elements format, passed by address (elements_data.cpp).
 GUEST_VAR(provisional::k_HudCounterFormat, char[16], k_HudCounterFormat);        // counter, goal
@@ -124,12 +113,9 @@ GUEST_VAR(provisional::k_HudClockFormat, char[16], k_HudClockFormat);           
 GUEST_VAR(provisional::k_HudNoLimitText, char[16], k_HudNoLimitText);
 
 // ---- mission status: multiplayer services -----------------------------------------------------
-// NetStats_GetScore, NetStats_GetKills: game/multiplayer/stats/match_stats.h.
-GAME_FN(provisional::NetMatch_GetPlayerFlagByte, NetMatch_GetPlayerFlagByte, s32, s32 player);
-GAME_ALIAS(NetMatch_GetPlayerFlagByte, NetMode_GetPlayerByte);
-// The rules' values: game/multiplayer/setup/match_setup.h.
-// Bit i: player i won (team i with the rules' team flag); 0x20 and 0x40 choose the part that blinks.
-GAME_FN(provisional::NetMatch_GetResultByte, NetMatch_GetResultByte, u32);
+// NetStats_GetScore, NetStats_GetKills: game/multiplayer/stats/match_stats.h; the players' flag
+// bytes and the result byte: game/multiplayer/match/match_state.h; the rules' values:
+// game/multiplayer/setup/match_setup.h.
 
 namespace hud_elements_k {
 

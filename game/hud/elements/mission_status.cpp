@@ -2,6 +2,7 @@
 // (the score text in multiplayer) and the clock.
 #include "game/engine/resources/res_registry.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/layer/guest_frame.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"

@@ -6,6 +6,7 @@
 #include "game/engine/resources/res_registry.h"
 #include "game/gfx/view/view.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/layer/guest_frame.h"
 #include "game/multiplayer/net_sync.h"
 #include "game/player/camera.h"

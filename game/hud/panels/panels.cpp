@@ -4,6 +4,7 @@
 // mode 2.
 #include "game/engine/resources/res_registry.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/hud/panels/panels.h"
 #include "game/layer/guest_frame.h"
 #include "game/libc/libc.h"

@@ -19,15 +19,10 @@ GAME_FN(provisional::Hud_SetSlotWord, Hud_SetSlotWord, void, u32 index, u32 text
 GAME_FN(provisional::Hud_DrawPlayerRow, Hud_DrawPlayerRow, void, HudWorkP work, s32 player, s32 row);
 GAME_FN(provisional::Hud_DrawPlayerNameLine, Hud_DrawPlayerNameLine, void, HudWorkP work, s32 player, s32 row);
 
-// ---- match services the panels ask (their module is not written yet; the local team word, the
-// membership block and the member names, `NetMatch_GetLocalTeamWord`, `Net_GetSessionInfo` and
-// `Net_GetMemberName`, are the network layer's) ----------------------------------------------
-// The score word of a team.
-GAME_FN(provisional::NetMatch_TeamWordPtr, NetMatch_TeamWordPtr, Ptr<s32>, s32 team);
-GAME_FN(provisional::NetMatch_GetTeamByte, NetMatch_GetTeamByte, s32, s32 team);
-// The battle mode's counter goal, -1 when the mode has none.
-GAME_FN(provisional::NetMatch_QueryModeValue, NetMatch_QueryModeValue, s32);
-// A team's per-player byte: NetMatch_GetPlayerFlagByte (game/hud/elements/elements.h).
+// ---- match services the panels ask: the team words and bytes, the mode's counter goal and the
+// players' flag bytes (game/multiplayer/match/match_state.h); the local team word, the membership
+// block and the member names, `NetMatch_GetLocalTeamWord`, `Net_GetSessionInfo` and
+// `Net_GetMemberName`, are the network layer's ----------------------------------------------
 
 // The texts the panels format, passed by address (chosen, panels.cpp).
 GUEST_VAR(provisional::k_PanelScoreFormat, char[16], k_PanelScoreFormat);          // score

@@ -13,6 +13,7 @@
 #include "game/menu/text/text.h"
 #include "game/menu/window/window_draw.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
 

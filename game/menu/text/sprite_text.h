@@ -87,3 +87,5 @@ GAME_FN(provisional::SpriteAnim_FindKeys, SpriteAnim_FindKeys, void, ResPackView
         Ptr<u32> key1, Ptr<u32> key0);
 GAME_FN(provisional::SpriteAnim_DrawPart, SpriteAnim_DrawPart, void, ResPackViewP pack, SpritePartP part, u32 key0,
         u32 key1, s32 time);
+// The guest address of a label's text in the current language's message table.
+GAME_FN(0x089241c8, MMES_String, u32, s32 label);

@@ -1,6 +1,7 @@
 // Window drawing: text measuring, the frame sheet's frames and bars, boxes and rectangles, the
 // back step, the highlight strips and the static panels.
 #include "game/menu/window/window_draw.h"
+#include "game/mission/menu/control_map.h"
 
 #include <algorithm>
 

@@ -66,10 +66,6 @@ GAME_FN(provisional::Menu_DrawCsdFrame, Menu_DrawCsdFrame, void, WindowRecordP w
 GUEST_VAR(provisional::k_CsdNameFormat, char[16], k_CsdNameFormat);
 inline constexpr f32 kCsdFrameScale = 1.0f;
 inline constexpr u32 kCsdNameRoom = 32;
-// The texture of entry `index` of a bound sprite pack's texture-name table; 512 (texturing off)
-// for an unbound view or an index past the table. It comes with the control map's panel, which
-// draws with it too.
-GAME_FN(provisional::ResTable_GetResource, ResTable_GetResource, s16, ResPackViewP view, s32 index);
 
 GAME_FN(provisional::Menu_DrawFrame, Menu_DrawFrame, void, s16 x, s16 y, s16 w, s16 h, s8 kind, u32 flags);
 GAME_FN(provisional::Menu_DrawBar, Menu_DrawBar, void, s16 x, s16 y, s16 w, s16 h, s32 kind, u32 translucent);

@@ -11,6 +11,7 @@
 #include "game/menu/font/font_service.h"
 #include "game/menu/text/text.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 
 PROVISIONAL_VALUE(k_GaugeShape, GaugeShape{100.0f, 0.05f, 1.0f, 0.0f, 86.0f, 1.0f, 0.5f});
 

@@ -5,6 +5,7 @@
 #include "game/menu/text/text.h"
 #include "game/menu/window/window.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 
 namespace {
 

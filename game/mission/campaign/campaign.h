@@ -226,11 +226,10 @@ GAME_FN(provisional::Config_ClearShort286, Config_ClearShort286, void, ConfigP c
 GAME_FN(provisional::Config_AddShort284, Config_AddShort284, void, ConfigP c, s32 v);
 GAME_FN(provisional::Config_AddShort286, Config_AddShort286, void, ConfigP c, s32 v);
 
-// Configuration calls the campaign makes whose bodies come with the screens that own them
-// (the sortie screen's special kind, the route bits and the second reward part).
+// The sortie screen's special kind, which the campaign sets (its body is the sortie screen's);
+// the route bits and the second reward part it reads are the front end's (game/frontend/
+// menu_cursor.h, game/frontend/results/results.h).
 GAME_FN(provisional::Config_SetByte340, Config_SetByte340, void, ConfigP c, u8 v);
-GAME_FN(provisional::Config_ClearWord338, Config_ClearWord338, void, ConfigP c);
-GAME_FN(provisional::Config_GetShort284, Config_GetShort284, s16, ConfigP c);
 
 // ---- the clear awards (mission_awards.cpp) --------------------------------------------------
 GAME_FN(provisional::Mission_EvaluateGrade, Mission_EvaluateGrade, s32, Ptr<MissionGradeRule> rule);

@@ -3,6 +3,8 @@
 // route branch; entering and leaving special missions; the session's launch bytes.
 #include "game/engine/config/config.h"
 #include "game/mission/campaign/campaign.h"
+#include "game/frontend/results/results.h"
+#include "game/frontend/menu_cursor.h"
 
 namespace {
 

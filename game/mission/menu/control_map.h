@@ -9,6 +9,7 @@
 #include "game/engine/objects/object_manager.h"
 #include "game/flow/respack/respack.h"
 #include "game/layer/provisional/mission_exit.h"
+#include "game/layer/provisional/window_drawing.h"
 
 inline constexpr s32 kControlSlots = 16;
 inline constexpr s32 kControlModes = 2;
@@ -82,3 +83,7 @@ GAME_FN(provisional::ControlMap_CellToSlot, ControlMap_CellToSlot, s32, s32 cell
 // Action code -> list position; a code with none (above 17) gives position 0.
 GAME_FN(provisional::ControlMap_ActionToListPos, ControlMap_ActionToListPos, s32, s32 action);
 GAME_FN(provisional::ControlMap_ListPosToAction, ControlMap_ListPosToAction, s32, s32 position);
+// The texture of entry `index` of a bound sprite pack's texture-name table; 512 (texturing off)
+// for an unbound view or an index past the table. It comes with the control map's panel, which
+// draws with it too.
+GAME_FN(provisional::ResTable_GetResource, ResTable_GetResource, s16, ResPackViewP view, s32 index);

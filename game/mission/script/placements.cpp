@@ -10,6 +10,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/hud/hud.h"
 #include "game/mission/script/script.h"
+#include "game/frontend/menu_cursor.h"
 #include "game/mission/script/script_values.h"
 #include "game/player/player.h"
 #include "game/player/player_sounds.h"

@@ -431,7 +431,3 @@ GUEST_VAR(provisional::g_MissionHazardTable, MissionHazardRow[kHazardRows], g_Mi
 
 // The meter's value for the HUD: a fraction, or -1 (the HUD keeps its value).
 GAME_FN(provisional::Mission_ComputeMeter, Mission_ComputeMeter, f32, MissionWorkP work, Ptr<MissionMeterDef> record);
-
-// ---- what the script engine calls elsewhere -------------------------------------------------
-// Sets bits of the campaign progress word +338 of the configuration block.
-GAME_FN(provisional::Config_OrWord338, Config_OrWord338, void, ConfigP c, u16 bits);

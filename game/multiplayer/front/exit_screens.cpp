@@ -18,6 +18,7 @@
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
 #include "game/sound/sources/sources.h"
+#include "game/replay/replay_playback.h"
 
 PROVISIONAL_STRING(k_NetExitMesGroup, "NETEXIT");
 PROVISIONAL_STRING(k_NetNoticeMesGroup, "NETNOTE");

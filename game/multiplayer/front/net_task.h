@@ -284,8 +284,6 @@ NET_STATE_FN(NetState_StopNoticeB);
 
 // ---- what the task calls of modules written elsewhere ---------------------------------------
 
-// The front end's language-dependent resources.
-GAME_FN(provisional::FrontEnd_LoadLangPack, FrontEnd_LoadLangPack, void);
 // The match's send thread stops.
 GAME_FN(provisional::NetSync_StopSendThread, NetSync_StopSendThread, s32);
 // The end-of-match window (the task's object slot 3) closes, and the menu-open flag clears.

@@ -5,12 +5,14 @@
 #include "game/engine/input/input.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
+#include "game/flow/loading/loading.h"
 #include "game/flow/music/music.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/menu/message/message.h"
 #include "game/menu/message/message_window.h"
 #include "game/multiplayer/front/net_task.h"
+#include "game/flow/frontend/session.h"
 
 PROVISIONAL_STRING(k_NetDialogMesFile, "NETMES");
 PROVISIONAL_VALUE(g_NetDialogLastText, s32{-1});

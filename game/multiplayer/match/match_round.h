@@ -156,7 +156,7 @@ GAME_FN(provisional::NetMode_EvalKillsSolo, NetMode_EvalKillsSolo, s32, Ptr<u8> 
 GAME_FN(provisional::NetMode_EvalKillsTeam, NetMode_EvalKillsTeam, s32, Ptr<u8> result);
 GAME_FN(provisional::NetMatch_SpawnRuleUnits, NetMatch_SpawnRuleUnits, void);
 GAME_FN(provisional::NetMatch_CheckTargetReached, NetMatch_CheckTargetReached, void);
-// NetMatch_QueryModeValue and NetMatch_GetTeamByte: game/hud/panels/panels.h.
+// NetMatch_QueryModeValue and NetMatch_GetTeamByte: game/multiplayer/match/match_state.h.
 // Builds the static vector tables for (1, 0xFFFF); the constructor-list entry calls it so.
 GAME_FN(provisional::NetSync_StaticInit, NetSync_StaticInit, void, s32 initialise, s32 priority);
 GAME_FN(provisional::NetSync_StaticInitEntry, NetSync_StaticInitEntry, void);

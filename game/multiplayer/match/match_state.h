@@ -18,6 +18,8 @@
 #include "game/layer/provisional/match_state.h"
 #include "game/multiplayer/net/net_blocks.h"
 #include "game/multiplayer/net_sync.h"
+#include "game/layer/provisional/hud_elements.h"
+#include "game/layer/provisional/radar.h"
 
 // ---- the match state --------------------------------------------------------------------------
 
@@ -271,14 +273,31 @@ IMAGE_CONST(0x08a4afb0, f32, k_NetPlaneAttitudeScale);
 IMAGE_CONST(0x08a4afb4, f32, k_NetPlaneVelocityScale);
 
 // ---- the match state's accessors ---------------------------------------------------------------
-// Declared beside their first callers: NetMatch_IsRunning and NetMatch_IsEnding
-// (game/multiplayer/net_sync.h), NetMatch_GetPlayerObject, NetMatch_GetPlayerFlags,
-// NetMatch_GetPlayerFlagByte and NetMatch_GetResultByte (game/hud/elements/elements.h),
-// NetMatch_TeamWordPtr (game/hud/panels/panels.h), NetMatch_GetLocalTeamWord and
+// Here, and declared beside their first callers of this subsystem: NetMatch_IsRunning and
+// NetMatch_IsEnding (game/multiplayer/net_sync.h), NetMatch_GetLocalTeamWord and
 // NetMatch_TeamBytePtr (game/multiplayer/net/net_blocks.h), NetMatch_GetIdOwner and
 // NetMatch_IncModeCounter, NetMatch_GetModeCounter (game/multiplayer/stats/match_stats.h),
 // NetMatch_GetModeTotal, NetMatch_GetLocalTeamByte, NetMatch_ClearPlayerStatus and
 // NetMatch_GetActiveSlotCount (game/multiplayer/results/results.h).
+
+// A remote player's aircraft: its concealment level 0..100 (the radar's visibility code), -1
+// when its slot is no player's.
+GAME_FN(provisional::NetPlane_GetRadarCode, NetPlane_GetConcealLevel, s32, ObjectP object);
+GAME_ALIAS(NetPlane_GetConcealLevel, NetPlane_GetRadarCode);
+// Player i's match aircraft handle.
+GAME_FN(provisional::NetMatch_GetPlayerObject, NetMatch_GetPlayerObject, u32, s32 player);
+// Player i's match flags.
+GAME_FN(provisional::NetMatch_GetPlayerFlags, NetMatch_GetPlayerFlags, u32, s32 player);
+// Player i's flag byte.
+GAME_FN(provisional::NetMatch_GetPlayerFlagByte, NetMatch_GetPlayerFlagByte, s32, s32 player);
+GAME_ALIAS(NetMatch_GetPlayerFlagByte, NetMode_GetPlayerByte);
+// Bit i: player i won (team i with the rules' team flag); 0x20 and 0x40 choose the part that blinks.
+GAME_FN(provisional::NetMatch_GetResultByte, NetMatch_GetResultByte, u32);
+// The score word of a team.
+GAME_FN(provisional::NetMatch_TeamWordPtr, NetMatch_TeamWordPtr, Ptr<s32>, s32 team);
+GAME_FN(provisional::NetMatch_GetTeamByte, NetMatch_GetTeamByte, s32, s32 team);
+// The battle mode's counter goal, -1 when the mode has none.
+GAME_FN(provisional::NetMatch_QueryModeValue, NetMatch_QueryModeValue, s32);
 
 GAME_FN(provisional::NetMatch_GetSideSlotCount, NetMatch_GetSideSlotCount, s32, s32 side);
 GAME_FN(provisional::NetMatch_GetEventWord, NetMatch_GetEventWord, u32, s32 player, s32 id);

@@ -16,6 +16,7 @@
 #include "game/layer/guest_frame.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/match/match_state.h"
 #include "game/multiplayer/setup/match_setup.h"
 #include "game/multiplayer/stats/match_stats.h"

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "game/hud/panels/panels.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/mission/radio/radio_queue.h"
 #include "game/multiplayer/match/match_round.h"
 #include "game/multiplayer/net_stats.h"

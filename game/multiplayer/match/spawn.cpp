@@ -13,6 +13,7 @@
 #include "game/flow/music/music.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/match/match_round.h"
 #include "game/multiplayer/net_stats.h"
 #include "game/multiplayer/setup/match_setup.h"

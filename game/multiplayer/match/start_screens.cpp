@@ -7,6 +7,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
+#include "game/flow/loading/loading.h"
 #include "game/flow/music/music.h"
 #include "game/flow/sequence.h"
 #include "game/gfx/frame/gfx_core.h"

@@ -5,6 +5,7 @@
 
 #include "game/engine/objects/object_services.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/hud/panels/panels.h"
 #include "game/layer/guest_frame.h"
 #include "game/multiplayer/modes/flags.h"

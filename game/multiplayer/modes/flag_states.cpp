@@ -12,6 +12,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/hud/hud.h"
 #include "game/layer/guest_frame.h"
 #include "game/mission/radio/radio_queue.h"

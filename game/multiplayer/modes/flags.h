@@ -10,6 +10,9 @@
 #include "game/multiplayer/match/match_state.h"
 #include "game/player/player.h"
 #include "game/world/terrain.h"
+#include "game/layer/provisional/replay_recording.h"
+#include "game/layer/provisional/replay_playback.h"
+#include "game/layer/provisional/hud_elements.h"
 
 // ---- records ----------------------------------------------------------------------------------
 
@@ -165,6 +168,16 @@ GAME_FN(provisional::NetObj_StateCaptured, NetObj_StateCaptured, void, ObjectP f
 GAME_FN(provisional::NetObj_SameCell, NetObj_SameCell, s32, Ptr<const TerrainCellPos> a, Ptr<const TerrainCellPos> b);
 GAME_FN(provisional::NetObj_CellToPosition, NetObj_CellToPosition, s32, TerrainCellPosP cell, Ptr<Vec4> position);
 GAME_FN(provisional::NetObj_FlagTeamNotice, NetObj_FlagTeamNotice, void, Ptr<PlayerAircraft> flight, s32 team);
+// Reads of a match object's network layout (the replay recorder records them).
+GAME_FN(provisional::NetObj_GetByte274, NetObj_GetByte274, s8, ObjectP o);
+GAME_FN(provisional::NetObj_GetBlock260, NetObj_GetBlock260, Ptr<const u8>, ObjectP o);
+// The scoring match's marker drawing: at the position, team variant 0 or 1, two scroll offsets and two texture slots.
+GAME_FN(provisional::NetObj_DrawMarker, NetObj_DrawMarker, void, Ptr<const Vec4> position, s32 variant, f32 size1,
+        f32 size2, u32 resource1, u32 resource2);
+// The objective of side i (capture the flag: 0 the enemy flag or what stands for it, 1 none), or
+// null.
+GAME_FN(provisional::NetObj_GetPlayerWord, NetObj_GetSideFlag, ObjectP, s32 side);
+GAME_ALIAS(NetObj_GetSideFlag, NetObj_GetPlayerWord);
 
 // The records of team t (0 or 1) and player p (0..3) as pointers.
 inline NetObjRecordP net_flag_decision(s32 t) { return g_NetFlagDecisions[t & 1]; }

@@ -6,6 +6,7 @@
 #include "game/engine/math/vec_value.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/hud/panels/panels.h"
 #include "game/layer/guest_frame.h"
 #include "game/mission/mission.h"

@@ -2,6 +2,7 @@
 // statistics, the screens and the match code ask of the session and the match block.
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/net/net_blocks.h"
 
 namespace {

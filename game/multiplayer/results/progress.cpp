@@ -9,6 +9,7 @@
 #include "game/gfx/gelist/ge_modules.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/libc/libc.h"
 #include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/results/results.h"

@@ -14,6 +14,7 @@
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/libc/libc.h"
 #include "game/menu/message/message_window.h"
 #include "game/menu/overlay/overlay.h"

@@ -6,6 +6,7 @@
 #include "game/engine/config/config.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/libc/libc.h"
 #include "game/multiplayer/results/results.h"
 #include "game/multiplayer/setup/match_setup.h"

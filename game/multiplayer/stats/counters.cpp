@@ -6,6 +6,7 @@
 #include "game/engine/objects/object_manager.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/hud/panels/panels.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/libc/libc.h"
 #include "game/multiplayer/net_sync.h"
 #include "game/multiplayer/setup/match_setup.h"

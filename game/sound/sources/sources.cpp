@@ -3,6 +3,8 @@
 // their second layer and pass-by, the near-object sound, the releases and the
 // static construction.
 #include "game/sound/sources/sources.h"
+#include "game/replay/replay_save.h"
+#include "game/replay/replay_playback.h"
 
 #include <cmath>
 #include <utility>

@@ -198,17 +198,6 @@ IMAGE_CONST(0x08a44a74, f32,
 IMAGE_CONST(0x08a44a78, f64, k_SndSrcNoseMinDistance);
 IMAGE_CONST(0x08a44a80, f32, k_SndSrcCosLow);
 
-// Services of the replay and hangar modules.
-GAME_FN(0x088516f8, Replay_IsPlaying, s32);
-GAME_FN(0x08854c28, ReplayCam_GetMode, s32);
-GAME_FN(0x08858a84, ReplaySave_DialogActive, s32);
-// The in-flight view-space effects' levels (written with the hangar presentation): the layer
-// effect's level, and the first particle instance's level (x times a factor, capped).
-GAME_FN(0x088b59c0, ViewFx_SetLayerLevel, void, f32 x);
-GAME_ALIAS(ViewFx_SetLayerLevel, Hangar_StoreFloatParam);
-GAME_FN(0x088b6c88, ViewFx_SetParticleLevel0, void, f32 x);
-GAME_ALIAS(ViewFx_SetParticleLevel0, Hangar_StoreScaledFloat);
-
 GAME_FN(0x088ba7f8, SndSrc_Update, void);
 GAME_FN(0x088b7470, SndSrc_Reset, void);
 GAME_FN(0x088b7820, SndSrc_StopAll, void);

@@ -9,6 +9,7 @@
 #include "game/player/camera.h"
 #include "game/player/player.h"
 #include "game/sound/sources/sources.h"
+#include "game/hangar/viewfx/viewfx.h"
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "game/mission/radio.h"
 #include "game/engine/objects/object_services.h"
 #include "game/mission/script/script.h"
+#include "game/frontend/menu_cursor.h"
 #include "game/player/player.h"
 #include "game/player/player_sounds.h"
 #include "game/player/player_status.h"

@@ -19,6 +19,7 @@
 #include "game/player/camera.h"
 #include "game/player/player.h"
 #include "game/sound/sources/sources.h"
+#include "game/replay/replay_playback.h"
 #include "tests/game/effects/fx_fixture.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
 #include "game/sound/sources/sources.h"
+#include "game/replay/replay_playback.h"
 #include "game/units/unit_weapons.h"
 #include "tests/game/gfx/gfx_fixture.h"
 

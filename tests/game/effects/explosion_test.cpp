@@ -19,6 +19,7 @@
 #include "game/replay/replay.h"
 #include "game/sound/manager/requests.h"
 #include "game/sound/sources/sources.h"
+#include "game/replay/replay_playback.h"
 #include "game/world/terrain.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"

@@ -16,6 +16,7 @@
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
 #include "game/sound/sources/sources.h"
+#include "game/replay/replay_playback.h"
 #include "game/world/world_helpers.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"

@@ -21,6 +21,7 @@
 #include "game/menu/window/window.h"
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/setup/match_setup.h"
 #include "game/sound/manager/manager.h"
 #include "runtime/core/threadman.h"

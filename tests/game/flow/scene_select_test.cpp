@@ -8,6 +8,7 @@
 #include "game/engine/input/input.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
+#include "game/flow/loading/loading.h"
 #include "game/flow/frame_driver.h"
 #include "game/flow/movie/movie.h"
 #include "game/flow/music/music.h"

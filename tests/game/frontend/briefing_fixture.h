@@ -19,6 +19,7 @@
 #include "game/menu/overlay/overlay.h"
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/mission/script/script.h"
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"

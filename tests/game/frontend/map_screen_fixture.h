@@ -18,6 +18,7 @@
 #include "game/menu/overlay/overlay.h"
 #include "game/menu/text/text.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
 #include "tests/game/frontend/frontend_fixture.h"

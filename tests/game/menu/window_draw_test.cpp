@@ -12,6 +12,7 @@
 #include "game/gfx/sort/object_sort.h"
 #include "game/menu/list/list_window.h"
 #include "game/menu/window/window_draw.h"
+#include "game/mission/menu/control_map.h"
 #include "game/mission/mission.h"
 #include "tests/game/menu/menu_fixture.h"
 

@@ -8,6 +8,7 @@
 #include "game/engine/resources/res_registry.h"
 #include "game/frontend/menu_cursor.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/sound/manager/requests.h"
 
 void WindowTest::SetUp() {

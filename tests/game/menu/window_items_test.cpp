@@ -9,6 +9,7 @@
 #include "game/engine/resources/res_registry.h"
 #include "game/menu/window/window_items.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "tests/game/menu/menu_fixture.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include "game/flow/front_end.h"
 #include "game/flow/unlock_tables.h"
 #include "game/mission/campaign/campaign.h"
+#include "game/frontend/results/results.h"
+#include "game/frontend/menu_cursor.h"
 #include "game/player/aircraft_setup.h"
 #include "game/player/player.h"
 #include "game/units/entity.h"

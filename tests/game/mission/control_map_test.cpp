@@ -5,6 +5,7 @@
 #include "game/frontend/menu_cursor.h"
 #include "game/menu/cursor/cursor_bar.h"
 #include "game/menu/window/window_draw.h"
+#include "game/mission/menu/control_map.h"
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/flow/flow.h"
 #include "game/mission/flow/sortie.h"

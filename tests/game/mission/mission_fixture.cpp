@@ -2,6 +2,7 @@
 
 #include "game/effects/placement.h"
 #include "game/engine/timing/frame_timer.h"
+#include "game/flow/loading/loading.h"
 #include "game/flow/front_end.h"
 #include "game/flow/music/music.h"
 #include "game/mission/campaign/campaign.h"

@@ -1,6 +1,7 @@
 #include "tests/game/mission/script_fixture.h"
 
 #include "game/engine/math/random.h"
+#include "game/frontend/menu_cursor.h"
 #include "game/hud/hud.h"
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/radio/radio_queue.h"

@@ -16,6 +16,7 @@
 #include "game/engine/resources/cdi_loader.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
+#include "game/flow/loading/loading.h"
 #include "game/flow/frame_driver.h"
 #include "game/flow/game_boot.h"
 #include "game/gfx/frame/list_slots.h"

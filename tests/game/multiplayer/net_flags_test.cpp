@@ -19,6 +19,7 @@
 #include "game/world/world_helpers.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/hud/hud.h"
 #include "game/mission/radio/radio_queue.h"
 #include "game/multiplayer/modes/flags.h"

@@ -6,6 +6,7 @@
 #include "game/engine/timing/frame_timer.h"
 #include "game/hud/hud.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/setup/match_setup.h"
 #include "game/multiplayer/stats/match_stats.h"
 #include "game/player/aircraft_setup.h"

@@ -5,6 +5,7 @@
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_services.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/hud/panels/panels.h"
 #include "game/multiplayer/results/results.h"
 #include "game/multiplayer/setup/match_setup.h"

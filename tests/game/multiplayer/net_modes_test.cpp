@@ -13,6 +13,7 @@
 #include "game/mission/radio/radio_queue.h"
 #include "game/player/player.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/hud/hud.h"
 #include "game/hud/panels/panels.h"
 #include "game/multiplayer/match/match_round.h"

@@ -5,6 +5,7 @@
 
 #include "game/engine/timing/frame_timer.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/multiplayer/setup/match_setup.h"
 #include "game/multiplayer/stats/match_stats.h"
 #include "game/player/player.h"

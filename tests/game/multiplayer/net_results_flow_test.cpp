@@ -11,6 +11,7 @@
 #include "game/gfx/gelist/ge_list.h"
 #include "game/gfx/gelist/ge_modules.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/multiplayer/results/results.h"
 #include "game/sound/manager/stream_control.h"
 #include "game/weapons/gun.h"

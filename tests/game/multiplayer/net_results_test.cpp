@@ -10,6 +10,7 @@
 #include "game/gfx/sort/object_sort.h"
 #include "game/gfx/gelist/ge_modules.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/results/results.h"
 #include "tests/game/gfx/gfx_fixture.h"

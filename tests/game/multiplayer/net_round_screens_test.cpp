@@ -9,6 +9,7 @@
 #include "game/flow/music/music.h"
 #include "game/frontend/menu_cursor.h"
 #include "game/hud/panels/panels.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/menu/message/message_window.h"
 #include "game/multiplayer/match/match_round.h"
 #include "game/multiplayer/net_stats.h"

@@ -12,6 +12,7 @@
 #include "game/gfx/sort/object_sort.h"
 #include "game/hud/hud.h"
 #include "game/hud/panels/panels.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/menu/message/message_window.h"
 #include "game/menu/overlay/overlay.h"
 #include "game/mission/flow/sortie.h"

@@ -1,6 +1,7 @@
 // The multiplayer screens' widgets, the entry, recruiting, host list and search screens, and the
 // match exit, disconnect and notice screens.
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/front/net_task.h"
 #include "game/multiplayer/net_session.h"
 #include "tests/game/multiplayer/net_task_fixture.h"

@@ -1,6 +1,7 @@
 // The local identity and the session accessors, and every function and global of the network
 // layer at its address.
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "tests/game/multiplayer/net_fixture.h"
 #include "tests/support/registration.h"
 

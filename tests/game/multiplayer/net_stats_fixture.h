@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/hud/panels/panels.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/multiplayer/net_sync.h"
 #include "game/multiplayer/setup/match_setup.h"
 #include "game/multiplayer/stats/match_stats.h"

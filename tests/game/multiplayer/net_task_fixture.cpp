@@ -6,6 +6,8 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
+#include "game/flow/frontend/session.h"
+#include "game/flow/loading/loading.h"
 #include "game/flow/music/music.h"
 #include "game/frontend/menu_cursor.h"
 #include "game/gfx/frame/gfx_core.h"
@@ -22,6 +24,7 @@
 #include "game/save/save.h"
 #include "game/sound/manager/requests.h"
 #include "game/sound/sources/sources.h"
+#include "game/replay/replay_playback.h"
 
 namespace net_test {
 

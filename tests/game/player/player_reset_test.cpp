@@ -10,6 +10,7 @@
 #include "game/engine/model/model_objects.h"
 #include "game/engine/objects/object_services.h"
 #include "game/mission/mission.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/net_stats.h"
 #include "game/player/aircraft_setup.h"
 #include "game/player/camera.h"

@@ -8,6 +8,7 @@
 #include "game/flow/respack/respack.h"
 #include "game/menu/text/sprite_text.h"
 #include "game/menu/window/window_draw.h"
+#include "game/mission/menu/control_map.h"
 #include "game/replay/replay_playback.h"
 #include "game/replay/replay_save.h"
 #include "tests/game/effects/fx_fixture.h"

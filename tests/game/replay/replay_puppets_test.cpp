@@ -15,6 +15,7 @@
 #include "game/player/player.h"
 #include "game/replay/replay.h"
 #include "game/replay/replay_puppets.h"
+#include "game/multiplayer/modes/flags.h"
 #include "game/units/targets/targets.h"
 #include "tests/game/engine/math_fixture.h"
 #include "tests/support/registration.h"

@@ -20,6 +20,9 @@
 #include "game/player/player.h"
 #include "game/sound/manager/requests.h"
 #include "game/sound/sources/sources.h"
+#include "game/hangar/viewfx/viewfx.h"
+#include "game/replay/replay_save.h"
+#include "game/replay/replay_playback.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
 

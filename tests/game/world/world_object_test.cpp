@@ -14,6 +14,7 @@
 #include "game/libc/libc.h"
 #include "game/player/player.h"
 #include "game/sound/sources/sources.h"
+#include "game/replay/replay_playback.h"
 #include "game/world/sky.h"
 #include "game/world/terrain_draw.h"
 #include "game/world/tile_objects.h"

@@ -3,6 +3,7 @@
 
 #include "game/gfx/view/view.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/modes/flags.h"
 #include "game/player/camera.h"
 #include "tests/game/hud/hud_fixture.h"
 

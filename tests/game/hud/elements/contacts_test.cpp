@@ -1,5 +1,6 @@
 // The radar's contact symbols and colours, and the multiplayer player of a contact.
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/units/entity.h"
 #include "game/units/unit_devices.h"
 #include "tests/game/hud/hud_fixture.h"

@@ -1,6 +1,7 @@
 // The mission-status elements: label, meter icon and bar, counter and clock.
 #include "game/engine/resources/res_registry.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/mission/mission.h"
 #include "game/multiplayer/net_stats.h"
 #include "game/multiplayer/net_sync.h"

@@ -5,6 +5,7 @@
 
 #include "game/gfx/view/view.h"
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/player/camera.h"
 #include "game/world/world_helpers.h"
 #include "tests/game/hud/hud_fixture.h"

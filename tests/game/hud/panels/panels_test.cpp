@@ -1,6 +1,7 @@
 // The multiplayer panels: team panels and score lines, player rows, the objective text and the
 // down notice.
 #include "game/hud/elements/elements.h"
+#include "game/multiplayer/match/match_state.h"
 #include "game/hud/panels/panels.h"
 #include "game/menu/text/sprite_text.h"
 #include "game/multiplayer/net_stats.h"
