@@ -129,3 +129,5 @@ GAME_FN(0x088c40b4, Gun_FirePlayer, void, ObjectP target, Vec4P muzzle, Vec4P di
         u32 unused, f32 blend_air, f32 blend_ground);
 // 1 when the aim-homing missile follows a target or the current target is in the aim circle.
 GAME_FN(0x088cd108, Wpn_HasAimTarget, s32);
+// The HUD's wide ring asks it as the aim-point update of the current special weapon.
+GAME_ALIAS(Wpn_HasAimTarget, Wpn_UpdateAimPoint);

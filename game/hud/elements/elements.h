@@ -59,9 +59,6 @@ GUEST_VAR(provisional::g_HudSightCursor, s32, g_HudSightCursor);
 // Where a store released at `position` with `velocity` meets `height`: 0 with the point in out,
 // -1 when it never does.
 GAME_FN(provisional::Hud_PredictImpact, Hud_PredictImpact, s32, Vec4P out, Vec4P position, Vec4P velocity, f32 height);
-// The weapons' aim-point update: non-zero while the wide ring's inner ring shows. It belongs to
-// the weapons, whose description gives it no body; declared here until they write it.
-GAME_FN(provisional::Wpn_UpdateAimPoint, Wpn_UpdateAimPoint, s32);
 
 // The unit fields the target elements read (a view of GameObject).
 struct GUEST_RECORD HudUnitView {

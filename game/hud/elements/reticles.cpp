@@ -221,5 +221,5 @@ GAME_BODY(Hud_DrawWideRing, void, HudWorkP work) {
   const s32 cx = 240 - work->offset_x, cy = 136 - work->offset_y;
   Hud_SetColour(g, work->colour);
   ring(g, kGroupRing, cx, cy);
-  if (Wpn_UpdateAimPoint(g) != 0) ring(g, kGroupRingInner, cx, cy);
+  if (Wpn_HasAimTarget(g) != 0) ring(g, kGroupRingInner, cx, cy);
 }

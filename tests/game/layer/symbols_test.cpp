@@ -1,6 +1,7 @@
 // The mod symbol table as the game's declarations make it: every declared function has its
 // record, flagged recompiled when the table runs it, with the call kind the game code shows.
 #include <cstring>
+#include <string>
 
 #include "game/engine/objects/object_manager.h"
 #include "game/engine/resources/cdi_loader.h"
@@ -57,6 +58,17 @@ TEST_F(SymbolTable, EveryDeclaredFunctionHasItsRecordAndFlag) {
     ASSERT_NE(s, nullptr) << func_name(g_func_addr[i]);
     EXPECT_EQ(s->flag, 1u) << s->name;
   }
+}
+
+// Every function the game's code declares has a body in the table: a call through a declaration
+// that has none ends the run, so none may be left for a run to reach. A second name of a function
+// is an alias, which the symbol table lists at the function's address, never a declaration of its
+// own. (This test program's own functions lie above the game's ranges.)
+TEST_F(SymbolTable, EveryDeclaredGameFunctionHasABody) {
+  std::string missing;
+  for (const FuncDecl& d : func_decls())
+    if (d.addr < kRuntimeFuncBase && func_index(d.addr) < 0) missing += std::string(" ") + d.name;
+  EXPECT_EQ(missing, "") << "declared without a body:";
 }
 
 TEST_F(SymbolTable, CallKindsFollowHowTheGameReachesAFunction) {

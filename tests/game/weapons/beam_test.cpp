@@ -400,6 +400,8 @@ TEST_F(Beam, HitOnThePlayerShakesTheCameraWhileAlive) {
 TEST_F(Beam, FunctionsAndDataAreAtTheirAddresses) {
   expect_functions_at(
       {FUNCTION_AT(Missile_UpdateBeam), FUNCTION_AT(Wpn_HasAimTarget), FUNCTION_AT(Wpn_TargetInAimCircle)});
+  // The HUD's name of the aim test.
+  expect_second_names({{0x088cd108, "Wpn_UpdateAimPoint"}});
   expect_data_at({{0x08a574f0, "g_BeamHitEffectTable", 16},
                   {0x08a45170, "k_BeamLocatorName", 0},
                   {0x08a45144, "k_AimTestAhead", 4},

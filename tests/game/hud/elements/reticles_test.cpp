@@ -21,7 +21,7 @@ class HudReticles : public HudTest {
     fake_elements = false;
     HudTest::SetUp();
     m.fake(Camera_GetActive, [](Game) { return ObjectP(kReticlesCamera); });
-    m.fake(Wpn_UpdateAimPoint, [this](Game) { return aim; });
+    m.fake(Wpn_HasAimTarget, [this](Game) { return aim; });
     flight().weapon_rows[0] = kRow;
     *g_ft_invDelta = 0.5f;
     work()->colour = kHudColourNormal;
