@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "game/engine/model/model_objects.h"
 #include "game/engine/math/random.h"
@@ -33,7 +34,6 @@ constexpr u32 kBigOwnerSound = 0x0200000E;
 constexpr u32 kMissileSoundBase = 0x3000007C;  // plus the view mode
 constexpr s16 kChildEffect = 0x41E;            // effect-library entry 30
 constexpr s32 kLibraryEffectClass = 2;
-constexpr s32 kWorldEffectClass = 92;
 constexpr u32 kLongLife = 51, kShortLife = 12;
 constexpr u8 kLongInterval = 3, kShortInterval = 1;
 constexpr u32 kStyles = 6;
@@ -298,7 +298,7 @@ GAME_BODY(Fx_CreateWorldEffect, void) {
   Mtx_InvertRigid(g, g_FxTrailBoneA.ptr(), 0, g_FxTrailBoneA.ptr());
   Mtx_InvertRigid(g, g_FxTrailBoneB.ptr(), 0, g_FxTrailBoneB.ptr());
   View_SetAltCentre(g, g_Gfx.ptr());
-  Obj_SpawnClass(g, kWorldEffectClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+  Obj_SpawnClass(g, kFxWorldEffectClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
 }
 
 GAME_BODY(Fx_TrailStaticInit, void, s32 flag, s32 priority) {
@@ -306,3 +306,11 @@ GAME_BODY(Fx_TrailStaticInit, void, s32 flag, s32 priority) {
 }
 
 GAME_BODY(Fx_TrailStaticInitEntry, void) { Fx_TrailStaticInit(g, 1, 0xffff); }
+
+GAME_BODY(Fx_WorldEffectHandler, void, ObjectP, u8 msg, u32) {
+  if (msg != MSG_CREATE || *g_FxWorldEffectNoted != 0) return;
+  *g_FxWorldEffectNoted = 1;
+  std::printf("[game] the world effect (class 92) is described nowhere: its objects draw nothing\n");
+  std::fflush(stdout);
+}
+GAME_BODY_AT_WORD(Fx_WorldEffectHandler, g_ObjClassTable[kFxWorldEffectClass].at(&ObjClassRecord::handler).addr());

@@ -7,12 +7,20 @@
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/object_manager.h"
 #include "game/gfx/gelist/ge_list.h"
+#include "game/layer/provisional/boot.h"
 #include "runtime/core/alx.h"
 
 GAME_FN(0x08940f8c, Fx_TrailHandler, void, ObjectP o, u8 msg, u32 arg);
 GAME_REACHED_BY_ADDRESS(Fx_TrailHandler);  // the class table's handler
 // Stage set-up of the shared effect resources; creates the class-92 object.
 GAME_FN(0x08941c48, Fx_CreateWorldEffect, void);
+// The class-92 world effect, which the stage set-up and the replay's start create. Nothing
+// describes what it does: its handler keeps the object alive, answers every message as an object
+// that draws nothing, and says so once, the first time one is created.
+inline constexpr s32 kFxWorldEffectClass = 92;
+GAME_FN(provisional::Fx_WorldEffectHandler, Fx_WorldEffectHandler, void, ObjectP o, u8 msg, u32 arg);
+GAME_REACHED_BY_ADDRESS(Fx_WorldEffectHandler);                          // class 92's handler
+GUEST_VAR(provisional::g_FxWorldEffectNoted, u8, g_FxWorldEffectNoted);  // 1 once the line is printed
 // With (1, 0xffff) clears g_FxZeroVec; other arguments do nothing.
 GAME_FN(0x0894559c, Fx_TrailStaticInit, void, s32 flag, s32 priority);
 GAME_FN(0x089466f8, Fx_TrailStaticInitEntry, void);

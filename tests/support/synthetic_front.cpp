@@ -12,6 +12,7 @@
 #include "game/menu/overlay/overlay.h"
 #include "game/menu/text/sprite_text.h"
 #include "game/menu/window/window.h"
+#include "game/frontend/briefing/briefing.h"
 #include "game/frontend/front_records.h"
 #include "game/hangar/presentation/presentation.h"
 #include "game/hangar/roster.h"
@@ -296,6 +297,8 @@ void plant_front(SyntheticGame& game) {
   plant_class(game, kWindowClass, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(kWindowClass));
   plant_class(game, kMesDialogClass, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(kMesDialogClass));
 
+  // The briefing's map view, which lives with the briefing and draws nothing.
+  plant_class(game, kBriefMapViewClass, kFrontScreenList, 0, synthetic_screen_handler(kBriefMapViewClass));
   // The hangar's presentation: the backdrop, the camera and the aircraft model.
   for (s32 cls : {kHangarClassA, kHangarClassB, kHangarModelClass})
     plant_class(game, cls, kFrontScreenList, 0, synthetic_screen_handler(cls));

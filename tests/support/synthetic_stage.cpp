@@ -27,12 +27,14 @@
 #include "game/player/player_combat.h"
 #include "game/player/player_sounds.h"
 #include "game/weapons/gun.h"
+#include "game/effects/trail.h"
 #include "game/world/scenery.h"
 #include "game/units/unit_weapons.h"
 #include "game/world/sky.h"
 #include "game/world/terrain.h"
 #include "game/world/world_helpers.h"
 #include "game/world/world_object.h"
+#include "tests/support/synthetic_front.h"
 #include "tests/support/synthetic_game.h"
 #include "tests/support/synthetic_image.h"
 #include "tools/fixtures/cdi_writer.h"
@@ -129,6 +131,8 @@ void plant_stage(SyntheticGame& game) {
   stage_class(game, 46, kStageScreenList, kDrawModels, GAME_FN_TYPE(Sky_Handler)::addr);
   stage_class(game, 50, kStageScreenList, kDrawTiles | kDrawFlare, GAME_FN_TYPE(SunFlare_Handler)::addr);
   stage_class(game, 53, kStageScreenList, 0, GAME_FN_TYPE(Scenery_ManagerHandler)::addr);
+  // The world effect the stage's set-up (and each replay's start) creates: it draws nothing.
+  stage_class(game, kFxWorldEffectClass, kStageScreenList, 0, synthetic_screen_handler(kFxWorldEffectClass));
 
   // The player's aircraft: creation, the flight pass on the update, the second pass on the late
   // update, destruction, hits and the position query; nothing on the other messages.

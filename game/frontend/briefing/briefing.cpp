@@ -3,6 +3,7 @@
 #include "game/frontend/briefing/briefing.h"
 
 #include <array>
+#include <cstdio>
 
 #include "game/engine/config/config.h"
 #include "game/engine/model/model_objects.h"
@@ -375,6 +376,14 @@ GAME_BODY(Brief_Handler, void, ObjectP o, u8 msg, u32 arg) {
   }
 }
 GAME_BODY_AT_WORD(Brief_Handler, g_ObjClassTable[kBriefScreenId].at(&ObjClassRecord::handler).addr());
+
+GAME_BODY(Brief_MapViewHandler, void, ObjectP, u8 msg, u32) {
+  if (msg != MSG_CREATE || *g_BriefMapViewNoted != 0) return;
+  *g_BriefMapViewNoted = 1;
+  std::printf("[game] the briefing's map view (class 56) is described nowhere: its objects draw nothing\n");
+  std::fflush(stdout);
+}
+GAME_BODY_AT_WORD(Brief_MapViewHandler, g_ObjClassTable[kBriefMapViewClass].at(&ObjClassRecord::handler).addr());
 
 GAME_BODY(Brief_SetState, void, BriefWorkP w, u8 state) {
   w->state = state;

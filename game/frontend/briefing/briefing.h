@@ -131,6 +131,13 @@ struct GUEST_RECORD BriefMapViewWork {
   f32 currentScale;  // +4
 };
 GUEST_LAYOUT(BriefMapViewWork, 8, (targetScale, 0), (currentScale, 4));
+// The map view's handler: nothing describes what the object itself does, so it lives with the
+// briefing, answers every message as an object that draws nothing, and says so once, the first
+// time one is created. The briefing reads and writes its scales and reads its position all the
+// same.
+GAME_FN(provisional::Brief_MapViewHandler, Brief_MapViewHandler, void, ObjectP o, u8 msg, u32 arg);
+GAME_REACHED_BY_ADDRESS(Brief_MapViewHandler);                         // class 56's handler
+GUEST_VAR(provisional::g_BriefMapViewNoted, u8, g_BriefMapViewNoted);  // 1 once the line is printed
 // A marker's selection code (the thousands field of its placement code; 0 not selectable).
 inline constexpr u32 kBriefMarkerCodeOffset = 34;
 

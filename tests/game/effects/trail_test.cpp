@@ -377,6 +377,35 @@ TEST_F(WorldEffect, TheStaticInitClearsTheZeroVector) {
   EXPECT_EQ(g_FxZeroVec->w, 0.0f);
 }
 
+// The class-92 object's own handler, at its class table word, on the global manager: created by
+// class as the stage set-up and the replay's start create it, it lives, every message leaves it as
+// it was (it draws nothing), reaping frees it, and the first one created says so once.
+TEST(WorldEffectObject, LivesDrawsNothingAndSaysSoOnce) {
+  GameMachine m;
+  const Game g = m.game();
+  ObjMgr_ComputeLayout(g, g_ObjectTable.ptr(), 320, 16, 0x09600000, 4);
+  ObjMgr_Init(g, g_ObjectTable.ptr());
+  g_ObjClassTable[kFxWorldEffectClass]->list = 1;
+  g_ObjClassTable[kFxWorldEffectClass]->handler = ObjHandler(GAME_FN_TYPE(Fx_WorldEffectHandler)::addr);
+  ::testing::internal::CaptureStdout();
+  const ObjectP a = Obj_SpawnClass(g, kFxWorldEffectClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+  const ObjectP b = Obj_SpawnClass(g, kFxWorldEffectClass, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0);
+  ASSERT_TRUE(a && b);
+  for (s32 i = 0; i < 3; ++i) VLM_Obj_SendMessage(g, g_ObjectTable.ptr(), ObjectP{}, MSG_STEP, 0);
+  EXPECT_EQ(a->state, OBJ_ACTIVE);
+  EXPECT_EQ(b->state, OBJ_ACTIVE);
+  std::vector<u8> before(sizeof(GameObject)), after(sizeof(GameObject));
+  guest_read(g_ram, a.addr(), before.data(), before.size());
+  for (u32 msg = 1; msg <= 33; ++msg) Fx_WorldEffectHandler(g, a, static_cast<u8>(msg), 0);
+  guest_read(g_ram, a.addr(), after.data(), after.size());
+  EXPECT_EQ(after, before);
+  a->state = OBJ_DYING;
+  VLM_Obj_SendMessage(g, g_ObjectTable.ptr(), ObjectP{}, MSG_STEP, 0);
+  EXPECT_EQ(a->serial, 0u) << "reaped and freed";
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "[game] the world effect (class 92) is described nowhere: its objects draw nothing\n");
+}
+
 class TrailRegistration : public GameTest {};
 
 TEST_F(TrailRegistration, FunctionsCopiesAndDataAtTheirAddresses) {
@@ -391,6 +420,7 @@ TEST_F(TrailRegistration, FunctionsCopiesAndDataAtTheirAddresses) {
       FUNCTION_AT(Fx_BuildTrailStrip),
       FUNCTION_AT(Fx_BuildTrailStripPlain),
       FUNCTION_AT(GeTrail_BoneMatrix),
+      FUNCTION_AT(Fx_WorldEffectHandler),
   });
   // The unit's copies of the GE helpers, under the helpers' names.
   const std::pair<u32, const char*> copies[] = {
@@ -423,6 +453,7 @@ TEST_F(TrailRegistration, FunctionsCopiesAndDataAtTheirAddresses) {
       {0x08a47698, "k_FxTrailUnit", 4},
       {0x08a47750, "k_FxTrailStripLength", 4},
       {0x08a477f8, "k_FxPlainEdgeX1", 4},
+      {g_FxWorldEffectNoted.addr, "g_FxWorldEffectNoted", 1},
   });
 }
 

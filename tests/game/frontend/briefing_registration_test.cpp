@@ -26,7 +26,7 @@ TEST(BriefingRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       FUNCTION_AT(LoadGame_StepSlot),       FUNCTION_AT(LoadGame_StepConfirm),
       FUNCTION_AT(LoadGame_StepApply),      FUNCTION_AT(LoadGame_StepClosing),
       FUNCTION_AT(LoadGame_StepNothing),    FUNCTION_AT(LoadGame_StepNotFound),
-      FUNCTION_AT(LoadGame_StepFailed),
+      FUNCTION_AT(LoadGame_StepFailed),     FUNCTION_AT(Brief_MapViewHandler),
   });
   expect_data_at({
       {g_BriefIdleSave.addr, "g_BriefIdleSave", 8},
@@ -43,6 +43,7 @@ TEST(BriefingRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       {k_BriefHelpFile.addr, "k_BriefHelpFile", 32},
       {g_LoadFlow.addr, "g_LoadFlow", 64},
       {k_LoadGameShape.addr, "k_LoadGameShape", 8},
+      {g_BriefMapViewNoted.addr, "g_BriefMapViewNoted", 1},
   });
   // The overlay table names the overlays; the exit table's three own actions.
   EXPECT_EQ(*k_BriefOverlayTable[kBriefCommand], GAME_FN_TYPE(Brief_DrawCommandHelp)::addr);
@@ -55,7 +56,8 @@ TEST(BriefingRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
 TEST(BriefingRegistration, TheScreenHandlersStandAtTheirClassTableWords) {
   GameMachine m;
   const std::pair<s32, u32> screens[] = {{kBriefScreenId, GAME_FN_TYPE(Brief_Handler)::addr},
-                                         {kLoadGameScreenId, GAME_FN_TYPE(LoadGame_FlowRun)::addr}};
+                                         {kLoadGameScreenId, GAME_FN_TYPE(LoadGame_FlowRun)::addr},
+                                         {kBriefMapViewClass, GAME_FN_TYPE(Brief_MapViewHandler)::addr}};
   u32 word = 0x1E039E00;  // free addresses, as the image's handlers would be
   for (const auto& [id, own] : screens) {
     g_ObjClassTable[id]->handler = ObjHandler(word);

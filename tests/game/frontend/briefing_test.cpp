@@ -144,6 +144,34 @@ TEST_F(BriefTest, CreationSetsUpWindowsSoundAndView) {
   EXPECT_EQ(destroyed->count(), 2u);
 }
 
+// The map view's own handler, at its class table word: the object lives with the briefing, which
+// drives its scales; every message leaves it as it was (it draws nothing), reaping frees it, and
+// the first map view created says so once.
+TEST_F(BriefTest, TheMapViewLivesDrawsNothingAndSaysSoOnce) {
+  g_ObjClassTable[kBriefMapViewClass]->handler = ObjHandler(GAME_FN_TYPE(Brief_MapViewHandler)::addr);
+  ::testing::internal::CaptureStdout();
+  const ObjectP o = start();
+  const ObjectP view(work(o)->mapView);
+  ASSERT_TRUE(view);
+  update(3);
+  EXPECT_EQ(view->state, OBJ_ACTIVE);
+  EXPECT_EQ(view->handler.addr(), GAME_FN_TYPE(Brief_MapViewHandler)::addr);
+  std::array<u8, sizeof(GameObject)> before{};
+  guest_read(g_ram, view.addr(), before.data(), before.size());
+  for (u32 msg = 1; msg <= 33; ++msg) Brief_MapViewHandler(g(), view, static_cast<u8>(msg), 0);
+  std::array<u8, sizeof(GameObject)> after{};
+  guest_read(g_ram, view.addr(), after.data(), after.size());
+  EXPECT_EQ(after, before);
+  finish(o);
+  const ObjectP again = start();  // a second briefing's map view
+  ASSERT_TRUE(work(again)->mapView);
+  view->state = OBJ_DYING;
+  update();
+  EXPECT_EQ(view->serial, 0u) << "reaped and freed";
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "[game] the briefing's map view (class 56) is described nowhere: its objects draw nothing\n");
+}
+
 TEST_F(BriefTest, BitThreeOfTheRequestStartsAtTheCommandWindowWithTheThresholdsKept) {
   g_Config->play_mode = 1;
   const u32 args = 0x096F3000;
