@@ -117,8 +117,9 @@ bool data_file_path(u8* ram, u32 param, const std::string& save_name, std::strin
 }
 
 // An empty save name, or "<>", picks from the record's save-name list: the first entry whose
-// folder exists, else the first entry.
-std::string resolve_save_name(u8* ram, u32 param) {
+// folder exists, else the first entry. *listed tells whether the name came from the list.
+std::string resolve_save_name(u8* ram, u32 param, bool* listed) {
+  *listed = false;
   std::string name = guest_text(ram, param + kOffSaveName, kSaveNameMax);
   u32 list = load<u32>(ram, param + kOffSaveNameList);
   if ((!name.empty() && name != "<>") || list == 0) return name;
@@ -128,10 +129,22 @@ std::string resolve_save_name(u8* ram, u32 param) {
     if (entry.empty()) break;
     if (first.empty()) first = entry;
     std::string dir;
-    if (save_dir(ram, param, entry, &dir, false) && host_fs_is_dir(dir)) return entry;
+    if (save_dir(ram, param, entry, &dir, false) && host_fs_is_dir(dir)) {
+      *listed = true;
+      return entry;
+    }
   }
+  *listed = !first.empty();
   return first.empty() ? name : first;
 }
+
+// The chosen name into the record's save-name field, as long as the field holds (zero-padded).
+void put_save_name(u8* ram, u32 param, const std::string& name) {
+  for (u32 i = 0; i < kSaveNameEntry; ++i)
+    store<u8>(ram, param + kOffSaveName + i, i < name.size() ? static_cast<u8>(name[i]) : 0);
+}
+
+void read_param_sfo_texts(u8* ram, u32 param, const std::string& dir);
 
 u32 do_load(u8* ram, u32 param, const std::string& save_name, bool secure) {
   const u32 no_data = secure ? kSavedataSecureLoadNoData : kSavedataLoadNoData;
@@ -163,6 +176,8 @@ u32 do_load(u8* ram, u32 param, const std::string& save_name, bool secure) {
   host_fs_close(f);
   store<u32>(ram, param + kOffDataSize, static_cast<u32>(got));
   store<u32>(ram, param + kOffLoaded, 1);
+  std::string dir;
+  if (save_dir(ram, param, save_name, &dir, false)) read_param_sfo_texts(ram, param, dir);
   hle_log("[hle] savedata: read %s (%u bytes)", path.c_str(), static_cast<u32>(got));
   return 0;
 }
@@ -244,6 +259,59 @@ std::vector<u8> build_param_sfo(u8* ram, u32 param, const std::string& folder) {
     data_off += e.max_len;
   }
   return b;
+}
+
+// The texts of a save's PARAM.SFO into the record, as the handheld hands them back with a load:
+// the title, the savedata title and the detail. A file that is missing, cut short or not laid out
+// as a PARAM.SFO changes nothing; each text is taken as far as the file and its field hold.
+void read_param_sfo_texts(u8* ram, u32 param, const std::string& dir) {
+  std::string path;
+  if (!host_path_join(dir, "PARAM.SFO", &path)) return;
+  HostFile* f = host_fs_open_read(path);
+  if (!f) return;
+  const u64 size = host_fs_file_size(f);
+  std::vector<u8> b(static_cast<size_t>(std::min<u64>(size, 0x10000)));
+  size_t got = 0;
+  while (got < b.size()) {
+    const long long n = host_fs_read(f, b.data() + got, b.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  host_fs_close(f);
+  b.resize(got);
+  const auto u32_at = [&](size_t at) {
+    u32 v;
+    std::memcpy(&v, &b[at], 4);
+    return v;
+  };
+  const auto u16_at = [&](size_t at) {
+    u16 v;
+    std::memcpy(&v, &b[at], 2);
+    return v;
+  };
+  const u8 magic[4] = {0x00, 0x50, 0x53, 0x46};
+  if (b.size() < 20 || std::memcmp(b.data(), magic, 4) != 0) return;
+  const u64 keys = u32_at(8), data = u32_at(12), count = u32_at(16);
+  if (keys > b.size() || data > b.size() || 20 + 16 * count > b.size()) return;
+  const struct {
+    const char* key;
+    u32 field;
+    u32 bytes;
+  } texts[] = {
+      {"TITLE", kOffTitle, 128}, {"SAVEDATA_TITLE", kOffSavedataTitle, 128}, {"SAVEDATA_DETAIL", kOffDetail, 1024}};
+  for (u64 i = 0; i < count; ++i) {
+    const size_t idx = static_cast<size_t>(20 + 16 * i);
+    const u64 key = keys + u16_at(idx), at = data + u32_at(idx + 12), len = u32_at(idx + 4);
+    if (u16_at(idx + 2) != 0x0204 || key >= b.size() || at >= b.size()) continue;
+    const std::string name(reinterpret_cast<const char*>(&b[key]),
+                           strnlen(reinterpret_cast<const char*>(&b[key]), b.size() - key));
+    for (const auto& t : texts) {
+      if (name != t.key) continue;
+      const size_t n = static_cast<size_t>(std::min<u64>(len, b.size() - at));
+      const std::string text(reinterpret_cast<const char*>(&b[at]), strnlen(reinterpret_cast<const char*>(&b[at]), n));
+      put_field(ram, param + t.field, text.c_str(), t.bytes);
+    }
+  }
 }
 
 // Writes the save's PARAM.SFO into its folder; false when it could not be written.
@@ -467,7 +535,9 @@ u32 do_size_info(u8* ram, u32 param) {
 
 u32 savedata_execute(u8* ram, u32 param) {
   const u32 mode = load<u32>(ram, param + kOffMode);
-  const std::string save = resolve_save_name(ram, param);
+  bool listed = false;
+  const std::string save = resolve_save_name(ram, param, &listed);
+  if (listed) put_save_name(ram, param, save);
   u32 result = 0;
   switch (mode) {
     case 0:

@@ -9,7 +9,9 @@
 // Dialog results of a request (the PSP's savedata error codes).
 inline constexpr u32 kSavedataLoadNoData = 0x80110301;
 inline constexpr u32 kSavedataLoadNoBuffer = 0x80110306;
-inline constexpr u32 kSavedataSecureLoadNoData = 0x80110701;
+// A secure read (modes 15 and 16) of a save that is not there answers "no such data", the code the
+// game's save flows take as the sign to look under the next of their names.
+inline constexpr u32 kSavedataSecureLoadNoData = 0x80110326;
 inline constexpr u32 kSavedataSecureLoadNoBuffer = 0x80110708;
 inline constexpr u32 kSavedataSaveFailed = 0x80110401;
 inline constexpr u32 kSavedataNothingToDelete = 0x80110601;
@@ -18,5 +20,7 @@ inline constexpr u32 kSavedataCancelled = 1;
 
 // Carries out the request described by the savedata parameter record at param, by its mode
 // (0 to 22); returns the dialog result: 0, a savedata error code, or 1 (cancelled) for a mode
-// above 22. Logs one line per request.
+// above 22. Logs one line per request. A save name chosen from the record's list goes back into
+// the record's save name; a load hands back the save's title, savedata title and detail from its
+// PARAM.SFO.
 u32 savedata_execute(u8* ram, u32 param);

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "tests/media/memstick_fixture.h"
@@ -63,16 +64,22 @@ TEST_F(Savedata, SaveWritesTheFolderAndLoadReadsItBack) {
   EXPECT_FALSE(fs::exists(dir / "PIC1.PNG"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);  // no temporary left
 
-  // Loads: the whole file with no limit, a cut copy with one; modes 0 and 15 alike.
+  // Loads: the whole file with no limit, a cut copy with one; modes 0 and 15 alike. Each hands
+  // back the save's texts from its PARAM.SFO, over whatever the record held.
   const struct { u32 mode, limit, expect; } loads[] = {{15, 0, 300}, {0, 100, 100}, {4, 1000, 300}};
   for (const auto& c : loads) {
     param(c.mode, "QZTA58213", "DATA00");
     m.poke<u32>(kParam + 120, c.limit);
     m.poke<u32>(kParam + 124, 0xDEAD);
+    for (u32 i = 128; i < 1408; ++i) m.poke<u8>(kParam + i, 'z');
     EXPECT_EQ(run(&log), 0u) << c.mode;
     EXPECT_EQ(m.peek<u32>(kParam + 124), c.expect);
     EXPECT_EQ(m.peek<u32>(kParam + 52), 1u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.ram + kData), c.expect), data.substr(0, c.expect));
+    EXPECT_EQ(m.peek_str(kParam + 128, 128), "Test Title");
+    EXPECT_EQ(m.peek_str(kParam + 256, 128), "Progress");
+    EXPECT_EQ(m.peek_str(kParam + 384, 1024), "Stage 12\nRank A");
+    EXPECT_EQ(m.peek<u8>(kParam + 384 + 1023), 0);
   }
   EXPECT_NE(log.find("savedata: read " + (dir / "DATA.BIN").string() + " (300 bytes)"), std::string::npos);
 
@@ -131,7 +138,7 @@ TEST_F(Savedata, LoadErrors) {
     u32 buffer;
     u32 expect;
   } cases[] = {
-      {0, "MISSING", kData, 0x80110301}, {15, "MISSING", kData, 0x80110701}, {0, "PRESENT", 0, 0x80110306},
+      {0, "MISSING", kData, 0x80110301}, {15, "MISSING", kData, 0x80110326}, {0, "PRESENT", 0, 0x80110306},
       {16, "PRESENT", 0, 0x80110708},    {2, "DIRFILE", kData, 0x80110301},
   };
   for (const auto& c : cases) {
@@ -141,6 +148,50 @@ TEST_F(Savedata, LoadErrors) {
     EXPECT_EQ(run(), c.expect) << c.mode << " " << c.save;
     EXPECT_EQ(m.peek<u32>(kParam + 124), 77u);
     EXPECT_EQ(m.peek<u32>(kParam + 52), 0u);
+  }
+}
+
+// A save's PARAM.SFO that is missing, cut short or not laid out as one hands back no texts (the
+// record keeps its own) and a text runs no further than the file or its field; the data loads.
+TEST_F(Savedata, ALoadTakesOnlyTheTextsItsParamSfoHolds) {
+  param(13, "GAME", "SFO");
+  set_data("data");
+  m.poke_str(kParam + 128, "Title");
+  m.poke_str(kParam + 384, "Detail");
+  ASSERT_EQ(run(), 0u);
+  const fs::path sfo = folder("GAMESFO") / "PARAM.SFO";
+  const std::string good = read_file(sfo);
+  ASSERT_EQ(good.size(), 4912u);
+  std::string long_title = good;  // TITLE's length word says 4000 bytes, past the file's end
+  const u32 title_len = 0x1000;
+  std::memcpy(&long_title[20 + 7 * 16 + 4], &title_len, 4);
+  for (size_t i = 4520; i < long_title.size(); ++i) long_title[i] = 'T';
+  std::string far_keys = good;  // the key table past the end
+  const u32 far = 0x7FFFFFFF;
+  std::memcpy(&far_keys[8], &far, 4);
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* title;
+  } cases[] = {{"missing", "", "keep"},
+               {"cut short", good.substr(0, 100), "keep"},
+               {"not a PARAM.SFO", std::string(4912, 'x'), "keep"},
+               {"keys past the end", far_keys, "keep"},
+               {"a text to the file's end", long_title, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(sfo);
+    if (!c.bytes.empty()) write_file(sfo, c.bytes);
+    param(15, "GAME", "SFO");
+    m.poke_str(kParam + 128, "keep");
+    EXPECT_EQ(run(), 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.ram + kData), 4), "data");
+    if (c.title) {
+      EXPECT_EQ(m.peek_str(kParam + 128, 128), c.title);
+    } else {
+      EXPECT_EQ(m.peek_str(kParam + 128, 128), std::string(127, 'T'));  // cut to its field
+      EXPECT_EQ(m.peek<u8>(kParam + 255), 0);
+    }
   }
 }
 
@@ -165,7 +216,7 @@ TEST_F(Savedata, NamesThatCouldLeaveTheSaveFolderAreRefused) {
   // Save, load, delete, erase and sizes for each: every one fails and touches no file.
   const struct {
     u32 mode, expect;
-  } modes[] = {{13, 0x80110401}, {0, 0x80110301}, {15, 0x80110701}, {6, 0x80110601}, {19, 0x80110601}};
+  } modes[] = {{13, 0x80110401}, {0, 0x80110301}, {15, 0x80110326}, {6, 0x80110601}, {19, 0x80110601}};
   for (const auto& c : cases) {
     for (const auto& md : modes) {
       param(md.mode, c.game, c.save);
@@ -269,6 +320,9 @@ TEST_F(Savedata, SaveNameComesFromTheListWhenEmpty) {
     EXPECT_EQ(run(&log), 0u);
     EXPECT_NE(log.find(std::string("save=\"") + c.expect + "\""), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(folder(std::string("GAME") + c.expect) / "DATA.BIN")) << c.name;
+    // The record names the save it was written under, as the handheld's list dialog leaves it.
+    EXPECT_EQ(m.peek_str(kParam + 76, 20), c.expect) << c.name;
+    EXPECT_EQ(m.peek<u8>(kParam + 76 + 19), 0) << c.name;
   }
   // An empty list leaves the name as it is.
   param(8, "GAME", "");

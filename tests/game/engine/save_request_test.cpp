@@ -533,7 +533,7 @@ TEST_F(SaveThroughUtility, WriteListReadDelete) {
   EXPECT_FALSE(std::filesystem::exists(folder));
   ASSERT_EQ(SysDlg_SaveReadDataSecure(g(), req, 0, str(0, "SAVE00"), str(1, "DATA.BIN")), 0);
   run();
-  EXPECT_EQ(SysDlg_SaveGetResult(g(), req), static_cast<s32>(0x80110701));
+  EXPECT_EQ(SysDlg_SaveGetResult(g(), req), static_cast<s32>(0x80110326));  // no such data
 
   // Every request sent the unlock when it finished; the list-load took no lock.
   EXPECT_EQ(unlocks->count(), 5u);

@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr u32 kGsObject = 0x09120000, kGsRequest = 0x09121000, kGsPad = 0x09122000, kGsSubTask = 0x09123000;
+constexpr u32 kGsObject = 0x09120000, kGsRequest = 0x09121000, kGsPad = 0x09122000, kGsSubTask = 0x09123000,
+              kGsDetail = 0x09124000;
 constexpr u8 kGsOurs = 0x40, kGsOther = 0x70;
 constexpr u64 kGsOurTick = 0x0000001200003400ull;
 
@@ -61,17 +62,14 @@ class GameSave : public MemstickSaveTest {
     m.poke_str(g_ProfileIdentity.addr, name);
     g_ProfileIdentity->tick = kGsOurTick;
   }
-  // A save of ours (identity and tick of the live block) or another profile's.
-  void save_as(const std::string& name, bool ours) {
+  // A save of ours (identity and tick of the live block) or another profile's, with its detail
+  // text, which a read of it hands back.
+  void save_as(const std::string& name, bool ours, const std::string& detail = {}) {
     make_image(ours ? kGsOurs : kGsOther, ours ? kGsOurTick : 77, ours ? 1 : 2);
+    m.poke_str(kGsDetail, detail);
+    SaveReq_SetTexts(g(), g_SaveReq.ptr(), 0, detail.empty() ? 0 : kGsDetail);
     write_save(name);
-  }
-  // The detail text a read hands back, as the utility returns a save's texts with its data.
-  void read_detail(const std::string& detail) {
-    after_update = [this, detail] {
-      if (g_SaveReq->param.mode == kSaveModeReadDataSecure)
-        m.poke_str(g_SaveReq.ptr().at(&SaveReq::param).at(&SceUtilitySavedataParam::detail).addr(), detail);
-    };
+    SaveReq_SetTexts(g(), g_SaveReq.ptr(), 0, 0);
   }
   void enter(u8 presence, s8 a, s8 b, s8 c, s8 d) {
     for (u32 i = 0; i < 8; ++i) m.poke<u8>(kGsRequest + i, 0);
@@ -134,8 +132,7 @@ TEST_F(GameSave, TheRequestArgumentsAreHandedOn) {
 TEST_F(GameSave, SaveModeOneWritesWithoutTheDialogOrTheSlots) {
   know_profile("SYSTEM00");
   // The detail as the profile save composed it: the play time before the last separator.
-  save_as("SYSTEM00", true);
-  read_detail("ACE / A , Time    0:00:00, ");
+  save_as("SYSTEM00", true, "ACE / A , Time    0:00:00, ");
   enter(1, 1, 0, 0, 0);
   EXPECT_EQ(run_screen({{5521, true, false}}), (std::vector<s32>{5517, 5520, 5521}));
   EXPECT_TRUE(slots_as_before());
@@ -149,8 +146,7 @@ TEST_F(GameSave, ASaveFoundUnderNumberedName3IsRewrittenThere) {
   // The remembered name and names 0..2 hold other profiles' saves.
   know_profile("SYSTEM09");
   for (const char* name : {"SYSTEM09", "SYSTEM00", "SYSTEM01", "SYSTEM02"}) save_as(name, false);
-  save_as("SYSTEM03", true);
-  read_detail("SHORT");
+  save_as("SYSTEM03", true, "SHORT");
   const std::string other = saved_file("SYSTEM01");
   enter(1, 1, 0, 0, 0);
   EXPECT_EQ(run_screen({{5521, true, false}}), (std::vector<s32>{5517, 5520, 5521}));
@@ -159,6 +155,21 @@ TEST_F(GameSave, ASaveFoundUnderNumberedName3IsRewrittenThere) {
   EXPECT_EQ(saved_file("SYSTEM01"), other);
   // A detail too short for a play-time field keeps its text.
   EXPECT_NE(saved_file("SYSTEM03", "PARAM.SFO").find("SHORT"), std::string::npos);
+}
+
+// A remembered name under which no save is left (deleted, or never written) is no error: the
+// numbered names are tried as after another profile's save, and the save found is rewritten with
+// its own detail brought up to date.
+TEST_F(GameSave, AMissingRememberedSaveIsLookedForUnderTheNumberedNames) {
+  know_profile("SYSTEM07");
+  save_as("SYSTEM00", false);
+  save_as("SYSTEM01", true, "ACE / A , Time    0:00:00, ");
+  enter(1, 1, 0, 0, 0);
+  EXPECT_EQ(run_screen({{5521, true, false}}), (std::vector<s32>{5517, 5520, 5521}));
+  EXPECT_EQ(m.peek_str(g_ProfileIdentity.addr), "SYSTEM01");
+  expect_written("SYSTEM01");
+  EXPECT_NE(saved_file("SYSTEM01", "PARAM.SFO").find("ACE / A , Time    1:02:03, "), std::string::npos);
+  EXPECT_EQ(saved_file("SYSTEM07"), "") << "nothing written under the missing name";
 }
 
 TEST_F(GameSave, NoSaveOfThisProfileOffersTheProfileFlow) {
