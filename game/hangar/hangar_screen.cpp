@@ -190,6 +190,13 @@ void hangar_screen_create(Game g, ObjectP o, HangarWorkP w) {
   *g_HangarTpParamRows = TpParamP(Res_GetByName(g, k_TpParamName) + 4);
   *g_HangarPlParamRows = PlRowP(Res_GetByName(g, k_PlParamName) + 4);
   w->rosterPos = static_cast<s8>(hangar_screen_current_row(g)->hangar_order - 1);
+  // An aircraft without a roster position (its order below 1) could never be the list's
+  // cursor: every update would select it again. The screen starts at roster position 0, as the
+  // list does for an aircraft it cannot place.
+  if (w->rosterPos < 0) {
+    w->rosterPos = 0;
+    Config_SetAircraft(g, g_Config.ptr(), static_cast<u8>(Aircraft_RowForHangarSlot(g, *g_HangarPlParamRows, 0)));
+  }
   *g_HangarRosterPos = static_cast<u8>(w->rosterPos);
   w->loadStep = -1;
   w->loading = 0;

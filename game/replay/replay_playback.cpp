@@ -382,7 +382,12 @@ GAME_BODY(Replay_Control, void) {
     st.closing_fade = 1;
     Fade_Start(g, g_Fader.ptr(), 1, kReplayFadeOutTime);
   }
-  if (*seq >= last) {
+  if (*seq >= last && last == 0) {
+    // Nothing was recorded: there is no first frame to play again, so the replay ends as an
+    // exit ends it.
+    Replay_Stop(g, 1);
+    st.finished = 1;
+  } else if (*seq >= last) {
     const u32 no_save = st.no_save;
     Replay_Stop(g, 0);
     Replay_Start(g, no_save, 0, 1);

@@ -44,6 +44,9 @@ GAME_BODY(Obj_CreateGlobal, ObjectP, u8 list, u16 subtype, ObjHandler handler, O
 GAME_BODY(Obj_SpawnClass, ObjectP, s32 class_id, s16 subtype, Ptr<Vec4> position, Ptr<Vec4> rotation, ObjectP owner,
           u32 user_word) {
   Ptr<ObjClassRecord> r = g_ObjClassTable[class_id];
+  // A record that names no handler has nothing to run its objects: an object made with handler
+  // 0 would be counted but never linked, reached or freed, so none is made.
+  if (!r->handler) return ObjectP{};
   u16 full_subtype = static_cast<u16>((r->model_kind << 12) | static_cast<u16>(subtype));
   ObjectP o = Obj_CreateGlobal(g, static_cast<u8>(r->list), full_subtype, r->handler, owner, user_word);
   if (!o) return ObjectP{};

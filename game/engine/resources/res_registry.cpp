@@ -3,6 +3,7 @@
 #include "game/engine/resources/res_registry.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "game/engine/resources/cdi_loader.h"
 #include "game/libc/libc.h"
@@ -132,6 +133,16 @@ GAME_BODY(CDI_SaveLevel, void, CdiRegistryP r, s32 level) {
 
 GAME_BODY(CDI_RestoreLevel, s32, CdiRegistryP r, s32 level) {
   if (!level_in_range(level)) return 0;
+  // A level never saved holds no state (its heap top is 0): restoring it would empty the
+  // registry under everything loaded. It changes nothing, and the first such restore says so.
+  if (r->levels[level + 1].top == 0) {
+    if (*g_CDI_UnsavedRestoreNoted == 0) {
+      *g_CDI_UnsavedRestoreNoted = 1;
+      std::printf("[game] resource level %d was never saved: restoring it leaves the registry as it is\n", level);
+      std::fflush(stdout);
+    }
+    return 0;
+  }
   r->level = level + 1;
   *res_registry_current(r) = r->levels[level + 1];
   return 0;

@@ -146,6 +146,8 @@ GAME_FN(0x089d72c8, CDI_FreeBytes, s32, CdiRegistryP r);
 GAME_FN(0x089d70c4, CDI_InitLevelHeader, void, CdiRegistryP r, u32 top, s32 count, Ptr<const s32> counters);
 GAME_FN(0x089d7194, CDI_SaveLevel, void, CdiRegistryP r, s32 level);
 GAME_FN(0x089d7208, CDI_RestoreLevel, s32, CdiRegistryP r, s32 level);
+// 1 once a restore of a level never saved has said so (it happens once a run).
+GUEST_VAR(provisional::g_CDI_UnsavedRestoreNoted, u8, g_CDI_UnsavedRestoreNoted);
 GAME_FN(0x089d7f6c, CDI_GetEntryCount, s32, CdiRegistryP r);
 // The largest byte count of one archive read, and the inflate window.
 GAME_FN(provisional::CDI_SetReadChunkSize, CDI_SetReadChunkSize, void, CdiRegistryP r, u32 bytes);

@@ -75,6 +75,15 @@ TEST_F(Services, SpawnRefusedByTheClassReturnsZero) {
   EXPECT_FALSE(Obj_SpawnClass(g(), 2, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0));
 }
 
+// A class whose record is empty (no handler) makes no object: one would be counted and never
+// linked, reached or freed, so every spawn would keep a record of the pool for ever.
+TEST_F(Services, AClassWithAnEmptyRecordSpawnsNothing) {
+  plant_class(9, 1, 0, 0, 0);
+  const s32 live = g_ObjectTable->live_count;
+  for (s32 i = 0; i < 3; ++i) EXPECT_FALSE(Obj_SpawnClass(g(), 9, 0, Ptr<Vec4>{}, Ptr<Vec4>{}, ObjectP{}, 0));
+  EXPECT_EQ(g_ObjectTable->live_count, live);
+}
+
 // Hooks see calls between game functions: a hook on Obj_CreateGlobal sees Obj_SpawnClass's
 // call, and a hook on Obj_SpawnClass sees a class handler's spawn during the frame's step.
 RecompFn s_prev_create, s_prev_spawn;

@@ -114,6 +114,20 @@ TEST_F(Registry, RestoringALevelDropsWhatCameAfterItsSave) {
   EXPECT_EQ(CDI_GetEntryCount(g(), reg()), 33);
   EXPECT_EQ(reg()->level, 1);
 
+  // A level never saved holds no state: restoring it changes nothing, and the first such
+  // restore says so, once.
+  const CdiLevelHeader now = *header();
+  const s32 level = reg()->level;
+  std::string said;
+  for (s32 unsaved : {9, 12}) {
+    said += capture_stdout([&] { EXPECT_EQ(CDI_RestoreLevel(g(), reg(), unsaved), 0); });
+    EXPECT_EQ(header()->top, now.top);
+    EXPECT_EQ(header()->count, now.count);
+    EXPECT_EQ(reg()->level, level);
+    EXPECT_EQ(by_name("x"), kResHeap);
+  }
+  EXPECT_EQ(said, "[game] resource level 9 was never saved: restoring it leaves the registry as it is\n");
+
   CDI_InitLevelHeader(g(), reg(), 0x1234, 40, Ptr<const s32>{});
   EXPECT_EQ(header()->top, 0x1234u);
   EXPECT_EQ(header()->count, 40);

@@ -197,6 +197,20 @@ TEST_F(HangarScreen, ScrollingLoadsOnlyWhereTheCursorRests) {
   EXPECT_EQ(region_loads(), (std::vector<std::string>{"hangar_pl08"}));
 }
 
+// A current aircraft whose row has no roster position (order 0) cannot be the list's cursor: the
+// screen settles on roster position 0 and its aircraft, whose model loads once the delay has run,
+// instead of selecting the aircraft again every frame.
+TEST_F(HangarScreen, AnAircraftWithoutARosterPositionSettlesOnTheFirstPosition) {
+  m.poke<s8>(kScreenPl + 4 + 392 * 5 + 368, 0);
+  open();
+  EXPECT_EQ(work()->rosterPos, 0);
+  EXPECT_EQ(*g_HangarRosterPos, 0);
+  EXPECT_EQ(aircraft(), 0);
+  update(24);
+  EXPECT_EQ(work()->rosterPos, 0);
+  EXPECT_EQ(region_loads(), (std::vector<std::string>{"hangar_pl00"}));
+}
+
 TEST_F(HangarScreen, TheStepsForwardAndBack) {
   open();
   choose();  // aircraft → special weapons

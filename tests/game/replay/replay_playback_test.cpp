@@ -222,6 +222,23 @@ TEST_F(ReplayPlayback, TheLastFrameLoopsWithTheCameraAndTheWorldKept) {
   EXPECT_EQ(g_ReplayPlay->no_save, 1u);
 }
 
+// A replay with nothing recorded has no first frame to loop back to: its first frame ends it as
+// an exit does (the world's run mode back, the finished flag for the caller), instead of starting
+// it again every frame.
+TEST_F(ReplayPlayback, AReplayWithNothingRecordedEnds) {
+  record(0, [](s32) {});
+  ASSERT_EQ(*g_ReplayLastFrame, 0u);
+  Replay_Start(g(), 0, 1, 0);
+  EXPECT_EQ(run_mode, kReplayFrozenRunMode);
+  Replay_Control(g());
+  EXPECT_EQ(Replay_IsPlaying(g()), 0);
+  EXPECT_EQ(Replay_IsFinished(g()), 1);
+  EXPECT_EQ(run_mode, 0);
+  Replay_Control(g());  // nothing more
+  EXPECT_EQ(Replay_IsPlaying(g()), 0);
+  EXPECT_EQ(kills->count(), 1u);
+}
+
 TEST_F(ReplayPlayback, PadControlsActOnlyWithTheOverlay) {
   record(200, [](s32) {});
   Replay_Start(g(), 0, 1, 0);
