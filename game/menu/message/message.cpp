@@ -317,7 +317,11 @@ GAME_BODY(Mes_DrawTyped, void, MesColourPairP colours, TypedMessageP m) {
       m->timer = static_cast<f32>(load<u16>(header));
       const u32 codes = later && load<u16>(header + 4) == kMesPageLead ? header + 8 : header + 4;
       m->current = codes;
-      if (m->timer > 0.0f) build_page(g, colours, m, record, codes);
+      // Every page is built, one of time 0 too: it stays for the linger alone. Left unbuilt, the
+      // frames after it would call the last page built (another page's, or a buffer never
+      // built), and the next page would stay unknown (the message ended, or came back to
+      // this page for ever).
+      build_page(g, colours, m, record, codes);
       return;
     }
     if (m->timer > -static_cast<f32>(m->linger)) {

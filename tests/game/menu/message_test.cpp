@@ -216,6 +216,57 @@ TEST_F(Messages, ATypedMessageShowsEachPageForItsTimeAndLinger) {
   EXPECT_EQ(mark(), off);
 }
 
+// A page of time 0 is built like any other and stays for its linger alone: the message shows
+// that page, not the last page built before it, and goes on to the pages after it.
+TEST_F(Messages, APageOfTimeZeroShowsForItsLingerAndTheMessageGoesOn) {
+  struct Case {
+    const char* what;
+    u16 first, second;  // the two pages' times
+    s32 first_frames;   // frames the first page is called
+    s32 second_frames;
+  } const cases[] = {
+      {"first page", 0, 30, 10, 25},
+      {"second page", 40, 0, 30, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drawn.clear();
+    record_glyphs();
+    record(0, {1, kPage, c.second, 0, kLead, 9, 2, kEnd}, c.first);
+    const Ptr<TypedMessage> t(0x09320000);
+    for (u32 i = 0; i < sizeof(TypedMessage); ++i) m.poke<u8>(t.addr() + i, 0);
+    m.poke_str(t.addr(), "TEST.MES");
+    t->scale = 1.0f;
+    t->linger = 20;
+    *g_ft_deltaRounded = 2.0f;
+    *g_MesListIndex = 0;
+    const Ptr<TextGeBlock> ge = text_ge_block(g());
+    s32 frames[2] = {0, 0}, others = 0;
+    for (s32 frame = 0; frame < 200 && t->state != kTypedFinished; ++frame) {
+      const u32 from = mark();
+      Mes_DrawTyped(g(), colours(), t);
+      for (u32 w : words_from(from)) {
+        if (w >> 24 != 0x0A) continue;
+        const u32 to = w & 0xFFFFFF;
+        if (to == ge_lo24(ge->pageBuffers[0]))
+          ++frames[0];
+        else if (to == ge_lo24(ge->pageBuffers[1]))
+          ++frames[1];
+        else
+          ++others;
+      }
+      VLM_Timer_DecByDeltaRounded(g(), 0, t.addr());
+    }
+    EXPECT_EQ(t->state, kTypedFinished);
+    std::vector<u16> glyphs;
+    for (const Glyph& gl : drawn) glyphs.push_back(gl.glyph);
+    EXPECT_EQ(glyphs, (std::vector<u16>{1, 2}));  // each page built once
+    EXPECT_EQ(frames[0], c.first_frames);
+    EXPECT_EQ(frames[1], c.second_frames);
+    EXPECT_EQ(others, 0);
+  }
+}
+
 TEST_F(Messages, DecodingMapsGlyphIndicesToTheRequestsCharacters) {
   record(0, {2, 0, 1, 5000, 1, kEnd});
   constexpr u32 kRequest = 0x09330000, kOut = 0x09331000;
