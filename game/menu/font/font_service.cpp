@@ -4,6 +4,7 @@
 #include "game/menu/font/font_service.h"
 
 #include <array>
+#include <cstdio>
 
 #include "game/engine/objects/object_manager.h"
 #include "game/engine/resources/res_registry.h"
@@ -169,6 +170,12 @@ GAME_BODY(VLM_TimedWaitLoop, u32, u32 cache, GlyphRequestP request, s32 pace) {
   Pool_ScratchSaveMark(g, 0);
   const u32 t0 = os::sceKernelGetSystemTimeLow(g);
   if (!request) return os::sceKernelGetSystemTimeLow(g) - t0;
+  // Without a cache (the registry had no room for its entry) nothing is rendered either: the
+  // clearing and the cells would land at address 0.
+  if (cache == 0) {
+    std::printf("[font] no room for the glyph cache: the message texts are not rendered\n");
+    return os::sceKernelGetSystemTimeLow(g) - t0;
+  }
   *g_MesGlyphCache = cache;
   libc::memset(g, Ptr<void>(cache), 0, kGlyphCacheBytes);
   GuestFrame f(g);

@@ -133,6 +133,17 @@ TEST_F(Glyphs, ARequestGetsWidthsAndFlagsPerGlyph) {
   images.clear();
   VLM_TimedWaitLoop(g(), kCache, GlyphRequestP(kRequest), 0);
   EXPECT_EQ(images.size(), 2048u);
+
+  // No cache (the registry had no room for it): nothing rendered, and nothing written at the
+  // bottom of memory where a cache at address 0 would lie.
+  m.poke<u32>(0x100, 0x5A5A5A5A);
+  m.poke<u32>(0x10000, 0x5A5A5A5A);
+  images.clear();
+  VLM_TimedWaitLoop(g(), 0, GlyphRequestP(kRequest), 0);
+  EXPECT_TRUE(images.empty());
+  EXPECT_EQ(*g_MesGlyphCache, kCache);
+  EXPECT_EQ(m.peek<u32>(0x100), 0x5A5A5A5Au);
+  EXPECT_EQ(m.peek<u32>(0x10000), 0x5A5A5A5Au);
 }
 
 TEST_F(Glyphs, TheGlyphThreadKeepsTheStateUntilItEnds) {
