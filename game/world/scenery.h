@@ -96,6 +96,8 @@ GUEST_LAYOUT(ClusterRecord, 20, (x, 0), (y, 2), (z, 4), (size, 6), (size_floor, 
              (spread_z, 14), (heading, 16), (puffs, 17), (stencil, 18));
 using ClusterRecordP = Ptr<ClusterRecord>;
 inline constexpr s32 kSceneryRandomClusters = 32;
+// The records a stage can have: the environment block has room for 32, as the random table.
+inline constexpr s32 kSceneryClusterRecords = kSceneryRandomClusters;
 GUEST_VAR(provisional::g_SceneryRandomClusters, ClusterRecord[kSceneryRandomClusters], g_SceneryRandomClusters);
 
 // What stands in for the environment block's scenery fields on a stage without one.

@@ -79,11 +79,16 @@ void scenery_manager_create(Game g, ObjectP o) {
 
 // Clusters for the records from `first` while below N (read again before every pass); each
 // reads its index through its user word while it is created. A failed spawn goes unnoticed.
+// The environment block has room for 32 records, and so has the random table: a larger count
+// gets clusters for those 32 only, where each further cluster would read the fields after the
+// records as its record, and a count in the millions would hang the first update.
+static_assert(sizeof(StageEnv::clusters) == kSceneryClusterRecords * sizeof(ClusterRecord));
 void spawn_clusters(Game g, ObjectP o, s32 first) {
   const Ptr<SceneryManagerWork> w = manager_work(o);
   GuestFrame f(g);
   const Ptr<s32> i = f.alloc<s32>();
-  for (*i = first; *i < *w->count; ++*i) Obj_SpawnClass(g, kSceneryClusterClass, 4, {}, {}, o, i.addr());
+  for (*i = first; *i < *w->count && *i < kSceneryClusterRecords; ++*i)
+    Obj_SpawnClass(g, kSceneryClusterClass, 4, {}, {}, o, i.addr());
   w->spawned_count = *w->count;
 }
 

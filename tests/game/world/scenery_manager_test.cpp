@@ -106,6 +106,24 @@ TEST_F(SceneryManager, ClustersAreSpawnedOnceAndForAddedRecordsOnRefresh) {
   EXPECT_EQ(spawned_indices.size(), 5u);
 }
 
+// The block has room for 32 records: a larger count, as a replaced environment block may give,
+// spawns the clusters of those 32, on the first update and on a refresh alike.
+TEST_F(SceneryManager, ACountAboveTheRecordsSpawnsTheirThirtyTwoClusters) {
+  for (const s32 count : {40, 0x7FFFFFFF}) {
+    SCOPED_TRACE(count);
+    spawned_indices.clear();
+    *g_StageRefreshFlag = 0;
+    env()->cluster_count = count;
+    send(MSG_CREATE);
+    send(MSG_UPDATE);
+    ASSERT_EQ(spawned_indices.size(), 32u);
+    EXPECT_EQ(spawned_indices.back(), 31);
+    *g_StageRefreshFlag = 1;
+    send(MSG_UPDATE);
+    EXPECT_EQ(spawned_indices.size(), 32u);
+  }
+}
+
 TEST_F(SceneryManager, AViewStraightUpUsesTheReplacementUp) {
   send(MSG_CREATE);
   view(Vec4{0, 1, 0, 0});
