@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "game/collision/vec_math.h"
-#include "game/engine/resources/res_registry.h"
 #include "game/units/targets/targets.h"
+#include "game/world/resource_extent.h"
 #include "game/world/stage.h"
 #include "game/world/terrain.h"
 
@@ -28,28 +28,9 @@ void terrain_prepare_put(u32 at, const Vec4& v) {
   store<f32>(at + 8, v.z);
 }
 
-// The bytes of one loaded resource: records may be rewritten only while they end inside it.
-class Resource {
- public:
-  Resource(Game g, u32 data) : begin_(data & kGuestAddrMask), end_(kGuestRamSize) {
-    const CdiEntryP e = CDI_FindIndexByData(g, g_CDI_Registry.ptr(), data);
-    if (e && e->size <= kGuestRamSize - begin_) end_ = begin_ + e->size;
-  }
-  // How many of `count` records of `size` bytes from `first` lie inside.
-  u32 fit(u32 first, u32 count, u32 size) const {
-    const u32 at = first & kGuestAddrMask;
-    if (at < begin_ || at >= end_) return 0;
-    const u32 room = (end_ - at) / size;
-    return count < room ? count : room;
-  }
-
- private:
-  u32 begin_, end_;
-};
-
 // Rewrites `triangles` triangles then `quads` quads from `first`, as far as the resource holds
 // them whole.
-void prepare_faces(const Resource& res, u32 first, u32 triangles, u32 quads) {
+void prepare_faces(const ResourceExtent& res, u32 first, u32 triangles, u32 quads) {
   const u32 tris = res.fit(first, triangles, kTerrainTriangleBytes);
   u32 at = first;
   for (u32 i = 0; i < tris; ++i, at += kTerrainTriangleBytes) {
@@ -84,7 +65,7 @@ void prepare_faces(const Resource& res, u32 first, u32 triangles, u32 quads) {
 // the block's first 16-byte boundary.
 GAME_BODY(Terrain_PrepareBlockPlanes, void) {
   const Ptr<TerrainBlockSet> set(*g_BlockSet);
-  const Resource res(g, set.addr());
+  const ResourceExtent res(g, set.addr());
   const u32 first = set.addr() + set->blocks;
   const u32 count = set->block_count > 0 ? static_cast<u32>(set->block_count) : 0;
   const u32 blocks = res.fit(first, count, sizeof(TerrainBlock));
@@ -111,7 +92,7 @@ GAME_BODY(Terrain_PrepareBlockPlanes, void) {
 GAME_BODY(Terrain_PrepareObjectSet, void) {
   const Ptr<TileObjectSet> set(*g_ObjectSet);
   if (!set) return;
-  const Resource res(g, set.addr());
+  const ResourceExtent res(g, set.addr());
   const u32 first = set.addr() + sizeof(TileObjectSet);
   const u32 count = set->object_count > 0 ? static_cast<u32>(set->object_count) : 0;
   const u32 objects = res.fit(first, count, sizeof(TileObject));
@@ -127,14 +108,14 @@ GAME_BODY(Terrain_PrepareObjectSet, void) {
 
 GAME_BODY(Terrain_PrepareShapePlanes, void, Ptr<TileShape> shape) {
   const Ptr<TileObjectSet> set(*g_ObjectSet);
-  const Resource res(g, set.addr());
+  const ResourceExtent res(g, set.addr());
   prepare_faces(res, set.addr() + set->vertices + shape->first_triangle, shape->triangles, shape->quads);
 }
 
 GAME_BODY(Terrain_PrepareTargetShapes, void) {
   const Ptr<TgtHeader> table(*g_TargetTable);
   if (!table) return;
-  const Resource res(g, table.addr());
+  const ResourceExtent res(g, table.addr());
   const u32 first = table.addr() + table->model_records;
   const u32 shapes = res.fit(first, table->model_count, sizeof(TgtModelRecord));
   for (u32 s = 0; s < shapes; ++s) {

@@ -5,6 +5,7 @@
 
 #include "game/gfx/frame/list_slots.h"
 #include "game/gfx/view/view.h"
+#include "game/world/resource_extent.h"
 #include "game/world/tile_objects.h"
 #include "game/world/world_helpers.h"
 #include "runtime/core/alx.h"
@@ -73,6 +74,18 @@ void emit_tex_state(Game g, GeListP list, Ptr<const u32> ids, f32 bias, f32 slop
   GeList_TexFilter(g, list, trilinear != 0 ? 7 : 5, 1);
 }
 
+// The objects of the set, and the shapes of an object, that lie inside the set's resource: the
+// same records the rewrite of the collision data walks, so a bad count builds no lists past
+// them and no loop runs on through counts that pass the set.
+s32 objects_in(const ResourceExtent& res, Ptr<const TileObjectSet> s) {
+  const u32 count = s->object_count > 0 ? static_cast<u32>(s->object_count) : 0;
+  return static_cast<s32>(res.fit(s.addr() + kTileObjectSetObjects, count, sizeof(TileObject)));
+}
+s32 shapes_in(const ResourceExtent& res, u32 set, Ptr<const TileObject> object) {
+  const u32 count = object->shape_count > 0 ? static_cast<u32>(object->shape_count) : 0;
+  return static_cast<s32>(res.fit(set + object->shapes, count, sizeof(TileShape)));
+}
+
 }  // namespace
 
 // ---- the tile objects -------------------------------------------------------------------
@@ -104,18 +117,27 @@ GAME_BODY(Terrain_InitTileObjects, u32, TileObjectDrawP draw, u32 p, u32 set, Pt
   return tile_objects_round16(Terrain_BuildTileObjectLists(g, draw, p, lookup, Ptr<u32>(draw->list_table), tile_map));
 }
 
-// The table holds 256 entries: shapes past them get their lists but no entry.
+// The table holds 256 entries: shapes past them get their lists but no entry. A shape's faces
+// are cut, as the rewrite cuts them, where they would pass the end of the set.
 GAME_BODY(Terrain_BuildShapeLists, u32, TileObjectDrawP draw, u32 cursor, Ptr<TileShapeLookup> lookup) {
   const u32 set = draw->set;
   const Ptr<const TileObjectSet> s(set);
+  const ResourceExtent res(g, set);
   s32 entries = 0;
   return build_at(g, cursor, [&](GeListP list) {
-    for (s32 i = 0; i < s->object_count; ++i) {
+    const s32 objects = objects_in(res, s);
+    for (s32 i = 0; i < objects; ++i) {
       const Ptr<const TileObject> object(set + kTileObjectSetObjects + static_cast<u32>(i) * sizeof(TileObject));
-      for (s32 k = 0; k < object->shape_count; ++k) {
+      const s32 shapes = shapes_in(res, set, object);
+      for (s32 k = 0; k < shapes; ++k) {
         const Ptr<const TileShape> shape(set + object->shapes + static_cast<u32>(k) * sizeof(TileShape));
         if (entries < kTileShapeLookupEntries) lookup[entries++] = TileShapeLookup{i, k, list->writePtr};
-        emit_shape(g, list, draw->vertices + shape->first_triangle, shape->triangles, shape->quads);
+        const u32 first = set + s->vertices + shape->first_triangle;
+        const u32 triangles = res.fit(first, shape->triangles, kTerrainTriangleBytes);
+        const u32 quads = triangles < shape->triangles
+                              ? 0
+                              : res.fit(first + triangles * kTerrainTriangleBytes, shape->quads, kTerrainQuadBytes);
+        emit_shape(g, list, draw->vertices + shape->first_triangle, triangles, quads);
       }
     }
   });
@@ -133,11 +155,12 @@ GAME_BODY(Terrain_BuildTileObjectLists, u32, TileObjectDrawP draw, u32 cursor, P
           Ptr<u32> list_table, u32 tile_map) {
   const u32 set = draw->set;
   const Ptr<const TileObjectSet> s(set);
+  const s32 objects = objects_in(ResourceExtent(g, set), s);
   return build_at(g, cursor, [&](GeListP list) {
     for (s32 pos = 0; pos < 256; ++pos) {
       const u8 type = load<u8>(tile_map + static_cast<u32>(pos));
       const u8 index = type >= 1 && type <= 47 ? load<u8>(set + 16 + type) : kTileObjectNone;
-      if (index == kTileObjectNone || index >= s->object_count) {
+      if (index == kTileObjectNone || index >= objects) {
         list_table[pos] = 0;
         continue;
       }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/engine/objects/polygon_clip.h"
+#include "game/engine/resources/res_registry.h"
 #include "game/world/tile_objects.h"
 #include "tests/game/effects/fx_fixture.h"
 #include "tests/support/registration.h"
@@ -112,6 +113,31 @@ TEST_F(TileObjectsTest, TheLoadBuildsAListPerShapeAndOnePerMapPosition) {
   EXPECT_EQ(table[4], 0u);
   EXPECT_EQ(Terrain_TileObjectList(g(), draw(), 0), table[0]);
   EXPECT_EQ(Terrain_TileObjectList(g(), draw(), 256), 0u);
+}
+
+// Counts that pass the set's resource: the lists are built for the objects, shapes and faces
+// inside it only, as the rewrite of the collision data walks them.
+TEST_F(TileObjectsTest, CountsPastTheSetBuildListsForWhatLiesInsideIt) {
+  const u32 end = kSet + 0x1800 + 11 * 20;  // the set ends with its vertex section
+  const u32 entry = kScratch + 0x8000;
+  m.poke<u32>(entry + 16, kSet);
+  m.poke<u32>(entry + 20, end - kSet);
+  m.fake(CDI_FindIndexByData,
+         [&](Game, CdiRegistryP, u32 data) { return data == kSet ? CdiEntryP(entry) : CdiEntryP{}; });
+  m.poke<s16>(kSet + 4, 32767);            // objects: 11 lie inside
+  m.poke<s16>(kSet + 64 + 2, 32767);       // object 0's shapes: 47 lie inside
+  m.poke<u16>(kSet + 0x1030 + 10, 30000);  // shape 1's quads: one lies inside
+  load_set();
+  const u32 shape1 = kTileObjectsLists + 1024 + 5 * 4;
+  EXPECT_EQ(list_words(shape1), (std::vector<u32>{0x10000000 | ((kScratch >> 8) & 0xF0000),
+                                                  0x01000000 | ((kScratch + 140) & 0xFFFFFF), 0x04050004, 0x0B000000}));
+  const u32 at = kScratch + 0x9000;
+  for (s32 i = 0; i < kTileShapeLookupEntries; ++i) m.poke(at + 12 * static_cast<u32>(i), TileShapeLookup{});
+  Terrain_BuildShapeLists(g(), draw(), kScratch + 0xA000, Ptr<TileShapeLookup>(at));
+  const Ptr<const TileShapeLookup> lookup(at);
+  EXPECT_EQ(lookup[46].object, 0);
+  EXPECT_EQ(lookup[46].shape, 46);
+  EXPECT_EQ(lookup[47].list, 0u);
 }
 
 TEST_F(TileObjectsTest, TheShapeSearchStopsAtTheTablesEnd) {
