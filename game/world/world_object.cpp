@@ -302,7 +302,8 @@ u32 overlay_texels(Game g) {
 // flat colour at its own depth bias.
 void overlay(Game g, Ptr<WorldWork> w) {
   const u32 flags = *w->overlay_flags;
-  if ((flags & kWorldOverlayEnabled) == 0) return;
+  // No horizon recorded yet (no sky has drawn): nothing to call.
+  if ((flags & kWorldOverlayEnabled) == 0 || *g_SkyHorizonList == 0) return;
   const u32 texels = overlay_texels(g);
   const GeListP list = ge_current_list();
   GeList_Disable(g, list, kGeStateLighting);
@@ -363,11 +364,12 @@ GAME_BODY(Terrain_WorldHandler, s32, ObjectP o, u8 msg, u32 arg) {
     case kWorldMsgSeaColour:
       if (*g_StageRefreshFlag != 0) pack_sea_colour(w);
       return 0;
-    case kWorldMsgOverlay: overlay(g, w); return 0;
-    case kWorldMsgBufferRestore: buffer_restore(g); return 0;
     default: break;
   }
-  // The passes that draw around the camera: nothing without one.
+  // The passes that draw around the camera: nothing without one. The overlay and the buffer
+  // restore go with them: the overlay calls the horizon the sky records only while a camera is
+  // active, and the restore draws back the screen copy that the tile passes make, so without a
+  // camera it would lay the picture of an earlier frame over this one.
   const Ptr<const Vec4> camera = camera_position(g);
   if (!camera) return 0;
   switch (msg) {
@@ -375,7 +377,9 @@ GAME_BODY(Terrain_WorldHandler, s32, ObjectP o, u8 msg, u32 arg) {
     case kWorldMsgTiles: tiles(g, camera); break;
     case kWorldMsgTileObjects:
     case kWorldMsgOffscreenTileObjects: tile_objects(g, camera); break;
+    case kWorldMsgOverlay: overlay(g, w); break;
     case kWorldMsgOffscreenTiles: offscreen_tiles(g, camera); break;
+    case kWorldMsgBufferRestore: buffer_restore(g); break;
     default: break;
   }
   return 0;

@@ -524,11 +524,28 @@ TEST_F(WorldObjectTest, DestroyEndsTheChildrenAndClearsTheWorld) {
   EXPECT_TRUE(trace.empty());
 }
 
+// The overlay and the buffer restore wait for the camera too: the horizon they would call and
+// the screen copy they would draw back are made only by the passes that need it.
 TEST_F(WorldObjectTest, WithoutAnActiveCameraTheDrawingPassesDoNothing) {
+  env()->overlay_flags = kWorldOverlayEnabled;
   create();
+  *g_SkyHorizonList = kWorldHorizon;
   *g_ActiveCamera = ObjectP{};
-  for (u8 msg : {kWorldMsgSurfaceAndSea, kWorldMsgTiles, kWorldMsgTileObjects, kWorldMsgOffscreenTiles}) send(msg);
+  const u32 from = ge_current_list()->writePtr;
+  for (u8 msg : {kWorldMsgSurfaceAndSea, kWorldMsgTiles, kWorldMsgTileObjects, kWorldMsgOverlay,
+                 kWorldMsgOffscreenTiles, kWorldMsgOffscreenTileObjects, kWorldMsgBufferRestore})
+    send(msg);
   EXPECT_TRUE(trace.empty());
+  EXPECT_EQ(ge_current_list()->writePtr, from);
+}
+
+TEST_F(WorldObjectTest, WithoutARecordedHorizonTheOverlayCallsNothing) {
+  env()->overlay_flags = kWorldOverlayEnabled;
+  create();
+  *g_SkyHorizonList = 0;
+  const u32 from = ge_current_list()->writePtr;
+  send(kWorldMsgOverlay);
+  EXPECT_EQ(ge_current_list()->writePtr, from);
 }
 
 TEST_F(WorldObjectTest, TheHandlerAndItsDataAreRegistered) {
