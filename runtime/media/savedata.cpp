@@ -89,20 +89,78 @@ bool folder_path(const std::string& folder, std::string* out) {
   return host_path_is_safe_name(folder) && host_path_join(host_path_memstick_root(), "PSP/SAVEDATA/" + folder, out);
 }
 
-// The save folder of the record's game name and the given save name; with create, the
-// memory-stick root, PSP, SAVEDATA and the folder are created first (existing ones are fine,
-// failures show later when files are written).
-bool save_dir(u8* ram, u32 param, const std::string& save_name, std::string* path, bool create) {
+// The path of the save folder of the record's game name and the given save name (it is opened
+// and made through open_save_folder).
+bool save_dir(u8* ram, u32 param, const std::string& save_name, std::string* path) {
   std::string folder = guest_text(ram, param + kOffGameName, kGameNameMax) + save_name;
-  if (!folder_path(folder, path)) return false;
-  if (create) {
-    std::string root = host_path_memstick_root();
-    host_fs_make_dir(root);
-    host_fs_make_dir(root + "/PSP");
-    host_fs_make_dir(savedata_root(root));
-    host_fs_make_dir(*path);
+  return folder_path(folder, path);
+}
+
+// A save folder held open: the memory stick's SAVEDATA folder and the save's own, each reached
+// from the one above it without following a link. Saves come from elsewhere too (a save pack
+// downloaded by the user), and a link in one could point anywhere: a save folder that is a
+// link, or whose folder is, is neither read, written nor emptied. The memory-stick root is the
+// user's choice and may be one.
+enum class Reach { kOpen, kMissing, kRefused };
+
+struct SaveFolder {
+  int savedata = -1;
+  int fd = -1;
+  std::string name;   // the save folder's name in SAVEDATA
+  std::string shown;  // its path, for messages
+  SaveFolder() = default;
+  SaveFolder(const SaveFolder&) = delete;
+  SaveFolder& operator=(const SaveFolder&) = delete;
+  ~SaveFolder() {
+    host_fs_close_folder(fd);
+    host_fs_close_folder(savedata);
   }
-  return true;
+};
+
+// Says once per path that a save was left alone because it is reached through a link (or a
+// file stands where its folder should).
+void report_link(const std::string& path, HostFsWhy why = HostFsWhy::kLink) {
+  static std::vector<std::string> s_reported;
+  if (std::find(s_reported.begin(), s_reported.end(), path) != s_reported.end()) return;
+  if (s_reported.size() < 64) s_reported.push_back(path);
+  std::fprintf(stderr, "[savedata] %s: %s; the save is left alone\n", path.c_str(), host_fs_why_text(why));
+}
+
+// Opens root/PSP/SAVEDATA and, when folder is not empty, the save folder in it; with create,
+// the missing ones are made. kRefused (reported) when one of them is a link or not a folder.
+Reach open_save_folder(const std::string& folder, bool create, SaveFolder* out) {
+  const std::string root = host_path_memstick_root();
+  out->name = folder;
+  out->shown = savedata_root(root) + (folder.empty() ? "" : "/" + folder);
+  const int top = host_fs_open_root(root, create);
+  if (top < 0) return Reach::kMissing;
+  HostFsWhy why = HostFsWhy::kNone;
+  const int psp = host_fs_open_folder_at(top, "PSP", create, &why);
+  host_fs_close_folder(top);
+  std::string at = root + "/PSP";
+  if (psp >= 0) {
+    out->savedata = host_fs_open_folder_at(psp, "SAVEDATA", create, &why);
+    host_fs_close_folder(psp);
+    at = savedata_root(root);
+    if (out->savedata >= 0 && !folder.empty()) {
+      out->fd = host_fs_open_folder_at(out->savedata, folder, create, &why);
+      at = out->shown;
+    }
+  }
+  if (why == HostFsWhy::kNone) return Reach::kOpen;
+  if (why == HostFsWhy::kMissing) return Reach::kMissing;
+  if (why == HostFsWhy::kLink || why == HostFsWhy::kNotFolder) report_link(at, why);
+  return Reach::kRefused;
+}
+
+// Whether the save folder `folder` is there to be used: a folder, reached without a link.
+bool save_folder_exists(const std::string& folder) {
+  SaveFolder f;
+  return host_path_is_safe_name(folder) && open_save_folder(folder, false, &f) == Reach::kOpen;
+}
+
+std::string folder_name(u8* ram, u32 param, const std::string& save_name) {
+  return guest_text(ram, param + kOffGameName, kGameNameMax) + save_name;
 }
 
 // The data file's name: the record's file name, or "DATA.BIN" when that is empty.
@@ -113,7 +171,7 @@ std::string data_file_name(u8* ram, u32 param) {
 
 bool data_file_path(u8* ram, u32 param, const std::string& save_name, std::string* path) {
   std::string dir;
-  return save_dir(ram, param, save_name, &dir, false) && host_path_join(dir, data_file_name(ram, param), path);
+  return save_dir(ram, param, save_name, &dir) && host_path_join(dir, data_file_name(ram, param), path);
 }
 
 // An empty save name, or "<>", picks from the record's save-name list: the first entry whose
@@ -128,8 +186,7 @@ std::string resolve_save_name(u8* ram, u32 param, bool* listed) {
     std::string entry = guest_text(ram, static_cast<u32>(off), kSaveNameMax);
     if (entry.empty()) break;
     if (first.empty()) first = entry;
-    std::string dir;
-    if (save_dir(ram, param, entry, &dir, false) && host_fs_is_dir(dir)) {
+    if (save_folder_exists(folder_name(ram, param, entry))) {
       *listed = true;
       return entry;
     }
@@ -144,15 +201,24 @@ void put_save_name(u8* ram, u32 param, const std::string& name) {
     store<u8>(ram, param + kOffSaveName + i, i < name.size() ? static_cast<u8>(name[i]) : 0);
 }
 
-void read_param_sfo_texts(u8* ram, u32 param, const std::string& dir);
+void read_param_sfo_texts(u8* ram, u32 param, int dir);
 
 u32 do_load(u8* ram, u32 param, const std::string& save_name, bool secure) {
   const u32 no_data = secure ? kSavedataSecureLoadNoData : kSavedataLoadNoData;
   const u32 no_buffer = secure ? kSavedataSecureLoadNoBuffer : kSavedataLoadNoBuffer;
+  const u32 broken = secure ? kSavedataSecureLoadBroken : kSavedataLoadBroken;
   std::string path;
   if (!data_file_path(ram, param, save_name, &path)) return no_data;
-  HostFile* f = host_fs_open_read(path);
-  if (!f) return no_data;
+  SaveFolder folder;
+  const Reach reach = open_save_folder(folder_name(ram, param, save_name), false, &folder);
+  if (reach != Reach::kOpen) return reach == Reach::kMissing ? no_data : broken;
+  HostFsWhy why = HostFsWhy::kNone;
+  HostFile* f = host_fs_open_read_at(folder.fd, data_file_name(ram, param), &why);
+  if (!f) {
+    if (why != HostFsWhy::kLink) return no_data;
+    report_link(path);
+    return broken;
+  }
   u32 buf = load<u32>(ram, param + kOffDataBuf);
   if (buf == 0) {
     host_fs_close(f);
@@ -176,8 +242,7 @@ u32 do_load(u8* ram, u32 param, const std::string& save_name, bool secure) {
   host_fs_close(f);
   store<u32>(ram, param + kOffDataSize, static_cast<u32>(got));
   store<u32>(ram, param + kOffLoaded, 1);
-  std::string dir;
-  if (save_dir(ram, param, save_name, &dir, false)) read_param_sfo_texts(ram, param, dir);
+  read_param_sfo_texts(ram, param, folder.fd);
   hle_log("[hle] savedata: read %s (%u bytes)", path.c_str(), static_cast<u32>(got));
   return 0;
 }
@@ -264,10 +329,8 @@ std::vector<u8> build_param_sfo(u8* ram, u32 param, const std::string& folder) {
 // The texts of a save's PARAM.SFO into the record, as the handheld hands them back with a load:
 // the title, the savedata title and the detail. A file that is missing, cut short or not laid out
 // as a PARAM.SFO changes nothing; each text is taken as far as the file and its field hold.
-void read_param_sfo_texts(u8* ram, u32 param, const std::string& dir) {
-  std::string path;
-  if (!host_path_join(dir, "PARAM.SFO", &path)) return;
-  HostFile* f = host_fs_open_read(path);
+void read_param_sfo_texts(u8* ram, u32 param, int dir) {
+  HostFile* f = host_fs_open_read_at(dir, "PARAM.SFO");  // a link in its place is not followed
   if (!f) return;
   const u64 size = host_fs_file_size(f);
   std::vector<u8> b(static_cast<size_t>(std::min<u64>(size, 0x10000)));
@@ -315,18 +378,26 @@ void read_param_sfo_texts(u8* ram, u32 param, const std::string& dir) {
 }
 
 // Writes the save's PARAM.SFO into its folder; false when it could not be written.
-bool write_param_sfo(u8* ram, u32 param, const std::string& folder, const std::string& dir) {
+bool write_param_sfo(u8* ram, u32 param, const std::string& folder, int dir) {
   std::vector<u8> sfo = build_param_sfo(ram, param, folder);
-  return file_replace((dir + "/PARAM.SFO").c_str(), sfo.data(), sfo.size());
+  return file_replace_at(dir, "PARAM.SFO", sfo.data(), sfo.size());
 }
 
 u32 do_save(u8* ram, u32 param, const std::string& save_name) {
   std::string dir, path;
-  std::string folder = guest_text(ram, param + kOffGameName, kGameNameMax) + save_name;
-  if (!save_dir(ram, param, save_name, &dir, false) || !host_path_join(dir, data_file_name(ram, param), &path))
-    return kSavedataSaveFailed;
-  const bool existed = host_fs_is_dir(dir);
-  save_dir(ram, param, save_name, &dir, true);
+  const std::string folder = folder_name(ram, param, save_name);
+  const std::string file = data_file_name(ram, param);
+  if (!save_dir(ram, param, save_name, &dir) || !host_path_join(dir, file, &path)) return kSavedataSaveFailed;
+  const bool existed = save_folder_exists(folder);
+  SaveFolder f;
+  if (open_save_folder(folder, true, &f) != Reach::kOpen) return kSavedataSaveFailed;
+  // A save whose files include a link is left as it is, as a load leaves it.
+  for (const char* name : {file.c_str(), "PARAM.SFO", "ICON0.PNG", "ICON1.PMF", "PIC1.PNG", "SND0.AT3"}) {
+    if (host_fs_file_kind_at(f.fd, name) == HostFsWhy::kLink) {
+      report_link(dir + "/" + name);
+      return kSavedataSaveFailed;
+    }
+  }
 
   // The data file first: when it cannot be written the old save stays whole and nothing
   // else is touched.
@@ -334,40 +405,52 @@ u32 do_save(u8* ram, u32 param, const std::string& save_name) {
   size_t n;
   const u8* data = guest_span(ram, load<u32>(ram, param + kOffDataBuf), size, &n);
   if (n == 0 && size > 0) return kSavedataSaveFailed;  // a buffer outside the PSP's RAM
-  if (!file_replace(path.c_str(), data, n)) {
-    if (!existed) host_fs_remove_dir(dir);  // leave no empty folder behind
+  if (!file_replace_at(f.fd, file.c_str(), data, n)) {
+    if (!existed) host_fs_remove_folder_at(f.savedata, folder);  // leave no empty folder behind
     return kSavedataSaveFailed;
   }
-  write_param_sfo(ram, param, folder, dir);
+  write_param_sfo(ram, param, folder, f.fd);
   for (const ExtraFile& x : k_extra_files) {
     u32 buf = load<u32>(ram, param + x.offset);
     u32 xsize = load<u32>(ram, param + x.offset + 8);
     if (buf == 0 || xsize == 0 || xsize > kExtraFileMax) continue;
     size_t xn;
     const u8* xdata = guest_span(ram, buf, xsize, &xn);
-    file_replace((dir + "/" + x.name).c_str(), xdata, xn);
+    file_replace_at(f.fd, x.name, xdata, xn);
   }
   hle_log("[hle] savedata: wrote %s (%u bytes)", path.c_str(), size);
   return 0;
 }
 
+// Deletes the entries of the save folder that its own descriptor lists, through it: a link
+// among them goes as a link, and a folder swapped in after the listing is never emptied.
 u32 do_delete(u8* ram, u32 param, const std::string& save_name) {
-  std::string dir;
-  if (!save_dir(ram, param, save_name, &dir, false) || !host_fs_is_dir(dir)) return kSavedataNothingToDelete;
-  std::vector<HostDirEntry> entries;
-  host_fs_list(dir, &entries);
-  for (const HostDirEntry& e : entries) {
-    std::string p;
-    if (e.name[0] == '.' || e.is_dir || !host_path_join(dir, e.name, &p)) continue;
-    host_fs_remove_file(p);
+  const std::string folder = folder_name(ram, param, save_name);
+  SaveFolder f;
+  if (!host_path_is_safe_name(folder) || open_save_folder(folder, false, &f) != Reach::kOpen) {
+    return kSavedataNothingToDelete;
   }
-  host_fs_remove_dir(dir);  // stays when something is left in it
+  std::vector<HostDirEntry> entries;
+  host_fs_list_at(f.fd, &entries);
+  for (const HostDirEntry& e : entries) {
+    if (e.name[0] == '.' || e.is_dir) continue;
+    host_fs_remove_file_at(f.fd, e.name);
+  }
+  host_fs_remove_folder_at(f.savedata, folder);  // stays when something is left in it
   return 0;
 }
 
 u32 do_erase(u8* ram, u32 param, const std::string& save_name) {
   std::string path;
-  if (!data_file_path(ram, param, save_name, &path) || !host_fs_remove_file(path)) return kSavedataNothingToDelete;
+  SaveFolder f;
+  if (!data_file_path(ram, param, save_name, &path) ||
+      open_save_folder(folder_name(ram, param, save_name), false, &f) != Reach::kOpen) {
+    return kSavedataNothingToDelete;
+  }
+  const std::string file = data_file_name(ram, param);
+  const HostFsWhy kind = host_fs_file_kind_at(f.fd, file);
+  if (kind == HostFsWhy::kLink) report_link(path);
+  if (kind != HostFsWhy::kNone || !host_fs_remove_file_at(f.fd, file)) return kSavedataNothingToDelete;
   return 0;
 }
 
@@ -401,18 +484,17 @@ u32 do_sizes(u8* ram, u32 param, const std::string& save_name) {
     std::string game = guest_text(ram, ms_data, kGameNameMax);
     std::string save = guest_text(ram, ms_data + 16, kSaveNameMax);
     bool ok;
+    const std::string folder = !game.empty() ? game + save : folder_name(ram, param, save_name);
     if (!game.empty()) {
-      ok = folder_path(game + save, &dir);
-      shown = savedata_root(host_path_memstick_root()) + "/" + game + save;
+      ok = folder_path(folder, &dir);
     } else {
-      ok = save_dir(ram, param, save_name, &dir, false);
-      shown = savedata_root(host_path_memstick_root()) + "/" + guest_text(ram, param + kOffGameName, kGameNameMax) +
-              save_name;
+      ok = save_dir(ram, param, save_name, &dir);
     }
-    if (ok) shown = dir;
-    exists = ok && host_fs_is_dir(dir);
+    shown = ok ? dir : savedata_root(host_path_memstick_root()) + "/" + folder;
+    SaveFolder f;
+    exists = ok && open_save_folder(folder, false, &f) == Reach::kOpen;
     std::vector<HostDirEntry> entries;
-    if (exists && host_fs_list(dir, &entries))
+    if (exists && host_fs_list_at(f.fd, &entries))
       for (const HostDirEntry& e : entries) used += static_cast<u32>(e.size);
   }
   hle_log("[hle] savedata SIZES pMs=%08x pMsData=%08x pUtil=%08x dir=\"%s\" exists=%d used=%u", ms_free, ms_data, util,
@@ -486,9 +568,11 @@ u32 do_list(u8* ram, u32 param, const std::string& save_name) {
   const u32 entries = load<u32>(ram, rec + 8);
 
   std::vector<HostDirEntry> found;
-  host_fs_list(savedata_root(host_path_memstick_root()), &found);
+  SaveFolder f;
+  if (open_save_folder("", false, &f) == Reach::kOpen) host_fs_list_at(f.savedata, &found);
   u32 count = 0, filled = 0;
   for (const HostDirEntry& e : found) {
+    // A link to a folder is not a save folder: it is listed as neither file nor folder.
     if (!e.is_dir || e.name[0] == '.' || e.name.size() <= game.size()) continue;
     if (!wildcard_match(pattern.c_str(), e.name.c_str())) continue;
     ++count;

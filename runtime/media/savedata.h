@@ -13,6 +13,10 @@ inline constexpr u32 kSavedataLoadNoBuffer = 0x80110306;
 // game's save flows take as the sign to look under the next of their names.
 inline constexpr u32 kSavedataSecureLoadNoData = 0x80110326;
 inline constexpr u32 kSavedataSecureLoadNoBuffer = 0x80110708;
+// A save reached through a link, which is never followed: the handheld's answers for a broken
+// save (the load modes' and the secure read modes').
+inline constexpr u32 kSavedataLoadBroken = 0x80110306;
+inline constexpr u32 kSavedataSecureLoadBroken = 0x80110326;
 inline constexpr u32 kSavedataSaveFailed = 0x80110401;
 inline constexpr u32 kSavedataNothingToDelete = 0x80110601;
 inline constexpr u32 kSavedataSizesNoFolder = 0x801103C7;

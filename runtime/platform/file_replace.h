@@ -10,3 +10,9 @@
 // returns false and, when err is given, describes the step that failed ("cannot create
 // kestrin.toml.tmp: Permission denied").
 bool file_replace(const char* path, const void* data, size_t size, std::string* err = nullptr);
+
+// The same inside the folder held by the descriptor dir: "<name>.tmp" is made in it and renamed
+// to name there, through dir, so that nothing is reached through a link, neither the folder (it
+// was opened without following one) nor the name (a link in its place is replaced, never written
+// through).
+bool file_replace_at(int dir, const char* name, const void* data, size_t size, std::string* err = nullptr);

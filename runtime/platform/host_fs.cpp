@@ -46,19 +46,20 @@ bool host_fs_make_dir(const std::string& path) {
   return errno == EEXIST && host_fs_is_dir(path);
 }
 
-bool host_fs_list(const std::string& path, std::vector<HostDirEntry>* out) {
-  out->clear();
-  DIR* d = ::opendir(path.c_str());
-  if (!d) return false;
+namespace {
+
+// The entries of an open folder, sorted; links followed unless follow is false.
+void list_entries(DIR* d, bool follow, std::vector<HostDirEntry>* out) {
   int dfd = ::dirfd(d);
   while (struct dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     struct statx sx;
-    if (::statx(dfd, e->d_name, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) continue;
+    if (::statx(dfd, e->d_name, follow ? 0 : AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) continue;
     HostDirEntry en;
     en.name = e->d_name;
     en.is_dir = S_ISDIR(sx.stx_mode);
-    en.size = en.is_dir ? 0 : sx.stx_size;
+    en.is_link = S_ISLNK(sx.stx_mode);
+    en.size = en.is_dir || en.is_link ? 0 : sx.stx_size;
     struct timespec a {
       sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec
     };
@@ -72,8 +73,26 @@ bool host_fs_list(const std::string& path, std::vector<HostDirEntry>* out) {
     en.modified = to_local(m);
     out->push_back(std::move(en));
   }
-  ::closedir(d);
   std::sort(out->begin(), out->end(), [](const HostDirEntry& x, const HostDirEntry& y) { return x.name < y.name; });
+}
+
+HostFsWhy why_of(int error) {
+  switch (error) {
+    case ENOENT: return HostFsWhy::kMissing;
+    case ELOOP: return HostFsWhy::kLink;
+    case ENOTDIR: return HostFsWhy::kNotFolder;
+    default: return HostFsWhy::kError;
+  }
+}
+
+}  // namespace
+
+bool host_fs_list(const std::string& path, std::vector<HostDirEntry>* out) {
+  out->clear();
+  DIR* d = ::opendir(path.c_str());
+  if (!d) return false;
+  list_entries(d, true, out);
+  ::closedir(d);
   return true;
 }
 
@@ -126,4 +145,95 @@ void host_fs_close(HostFile* f) {
   if (!f) return;
   ::close(f->fd);
   delete f;
+}
+
+// ---- folders held open ---------------------------------------------------------------------
+
+const char* host_fs_why_text(HostFsWhy why) {
+  switch (why) {
+    case HostFsWhy::kNone: return "fine";
+    case HostFsWhy::kMissing: return "no such file or folder";
+    case HostFsWhy::kLink: return "a link, not followed";
+    case HostFsWhy::kNotFolder: return "not a folder";
+    case HostFsWhy::kNotFile: return "not a regular file";
+    case HostFsWhy::kError: break;
+  }
+  return "cannot be reached";
+}
+
+int host_fs_open_root(const std::string& path, bool create) {
+  if (create) host_fs_make_dir(path);
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int host_fs_open_folder_at(int dir, const std::string& name, bool create, HostFsWhy* why) {
+  HostFsWhy w = HostFsWhy::kNone;
+  if (create && ::mkdirat(dir, name.c_str(), 0777) != 0 && errno != EEXIST) w = why_of(errno);
+  int fd = -1;
+  if (w == HostFsWhy::kNone) {
+    fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      w = why_of(errno);
+      // A link to a file reads as "not a folder"; it is a link all the same.
+      struct stat st;
+      if (w == HostFsWhy::kNotFolder && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISLNK(st.st_mode)) {
+        w = HostFsWhy::kLink;
+      }
+    }
+  }
+  if (why) *why = w;
+  return fd;
+}
+
+void host_fs_close_folder(int dir) {
+  if (dir >= 0) ::close(dir);
+}
+
+HostFsWhy host_fs_file_kind_at(int dir, const std::string& name) {
+  struct stat st;
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return why_of(errno);
+  if (S_ISLNK(st.st_mode)) return HostFsWhy::kLink;
+  return S_ISREG(st.st_mode) ? HostFsWhy::kNone : HostFsWhy::kNotFile;
+}
+
+HostFile* host_fs_open_read_at(int dir, const std::string& name, HostFsWhy* why) {
+  // Non-blocking: a FIFO must not block the open.
+  int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  struct stat st {};
+  HostFsWhy w = HostFsWhy::kNone;
+  if (fd < 0) {
+    w = why_of(errno);
+  } else if (::fstat(fd, &st) != 0) {
+    w = HostFsWhy::kError;
+  } else if (!S_ISREG(st.st_mode)) {
+    w = HostFsWhy::kNotFile;
+  }
+  if (why) *why = w;
+  if (w != HostFsWhy::kNone) {
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  return new HostFile{fd, static_cast<std::uint64_t>(st.st_size)};
+}
+
+bool host_fs_list_at(int dir, std::vector<HostDirEntry>* out) {
+  out->clear();
+  const int fd = ::dup(dir);
+  if (fd < 0) return false;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return false;
+  }
+  ::rewinddir(d);
+  list_entries(d, false, out);
+  ::closedir(d);
+  return true;
+}
+
+bool host_fs_remove_file_at(int dir, const std::string& name) { return ::unlinkat(dir, name.c_str(), 0) == 0; }
+
+bool host_fs_remove_folder_at(int dir, const std::string& name) {
+  return host_fs_file_kind_at(dir, name) == HostFsWhy::kNotFile && ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0;
 }

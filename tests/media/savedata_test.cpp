@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -297,6 +298,72 @@ TEST_F(Savedata, ASaveNeverWritesThroughALinkAtItsTemporary) {
   for (const char* name : {"DATA.BIN", "PARAM.SFO"}) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / name))) << name;
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / (std::string(name) + ".tmp")))) << name;
+  }
+}
+
+// A save pack may hold links that point anywhere. A save folder that is a link, whose SAVEDATA
+// folder is one, or whose data file is one is neither read, written, emptied nor counted by
+// any mode: the user's files it points to stay as they were, and the game sees a broken save.
+TEST_F(Savedata, ASaveReachedThroughALinkIsLeftAlone) {
+  const fs::path victim = tmp / "documents";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+  } layouts[] = {
+      {"the save folder a link",
+       [&] {
+         fs::create_directories(folder(""));
+         fs::create_directory_symlink(victim, folder("GAMES1"));
+       }},
+      {"SAVEDATA a link",
+       [&] {
+         fs::create_directories(ms / "PSP");
+         fs::create_directories(victim / "GAMES1");
+         fs::create_directory_symlink(victim, ms / "PSP" / "SAVEDATA");
+       }},
+      {"the data file a link",
+       [&] {
+         fs::create_directories(folder("GAMES1"));
+         fs::create_symlink(victim / "DATA.BIN", folder("GAMES1") / "DATA.BIN");
+       }},
+  };
+  // A linked folder is no save folder; a real one whose data file is a link is deleted as it
+  // stands (the link goes, not what it points to) and counted, but not read, written or erased.
+  const struct {
+    u32 mode, folder_linked, file_linked;
+  } modes[] = {{0, 0x80110306, 0x80110306},  {15, 0x80110326, 0x80110326}, {13, 0x80110401, 0x80110401},
+               {1, 0x80110401, 0x80110401},  {7, 0x80110601, 0},           {21, 0x80110601, 0},
+               {19, 0x80110601, 0x80110601}, {8, 0x801103C7, 0},           {11, 0, 0}};
+  for (const auto& l : layouts) {
+    const bool file_linked = &l == &layouts[2];
+    for (const auto& md : modes) {
+      SCOPED_TRACE(std::string(l.what) + ", mode " + std::to_string(md.mode));
+      fs::remove_all(ms);
+      fs::remove_all(victim);
+      write_file(victim / "DATA.BIN", "precious");
+      write_file(victim / "GAMES1" / "DATA.BIN", "precious too");
+      l.plant();
+      param(md.mode, "GAME", md.mode == 11 ? "*" : "S1");
+      set_data("evil");
+      const u32 size_rec = 0x08940100, list_rec = 0x08950000;
+      m.poke<u32>(kParam + 1492, size_rec);
+      m.poke_str(size_rec, "GAME");
+      m.poke_str(size_rec + 16, "S1");
+      m.poke<u32>(kParam + 1524, list_rec);
+      m.poke<u32>(list_rec, 4);
+      m.poke<u32>(list_rec + 4, 0xFFFF);
+      m.poke<u32>(list_rec + 8, 0x08950100);
+      std::string log;
+      EXPECT_EQ(run(&log), file_linked ? md.file_linked : md.folder_linked) << log;
+      if (md.mode == 0 || md.mode == 15) { EXPECT_EQ(m.peek_str(kData, 8), "evil"); }
+      if (md.mode == 11) { EXPECT_EQ(m.peek<u32>(list_rec + 4), file_linked ? 1u : 0u); }
+      EXPECT_EQ(read_file(victim / "DATA.BIN"), "precious");
+      EXPECT_EQ(read_file(victim / "GAMES1" / "DATA.BIN"), "precious too");
+      std::vector<std::string> left;
+      for (const auto& e : fs::recursive_directory_iterator(victim)) left.push_back(fs::relative(e.path(), victim));
+      std::sort(left.begin(), left.end());
+      EXPECT_EQ(left, (std::vector<std::string>{"DATA.BIN", "GAMES1", "GAMES1/DATA.BIN"}));
+    }
   }
 }
 
