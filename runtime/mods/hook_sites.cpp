@@ -83,6 +83,8 @@ int remove_matching(HookSite& s, Match match, bool first_only) {
 
 s32 api_hook(u32 addr, VlmHookFn cb, void* user, s32 when, const char* owner) {
   if (!cb) return -1;
+  const s32 id = vlm_api_next_handle();  // taken first: without one nothing is installed
+  if (id < 0) return -1;
   int site = -1, free_site = -1;
   for (int i = 0; i < kVlmMaxSites; ++i) {
     if (s_sites[i].in_use) {
@@ -108,7 +110,7 @@ s32 api_hook(u32 addr, VlmHookFn cb, void* user, s32 when, const char* owner) {
   }
   auto* r = static_cast<HookRecord*>(std::calloc(1, sizeof(HookRecord)));
   if (!r) return -1;
-  r->id = vlm_api_next_handle();
+  r->id = id;
   r->cb = cb;
   r->user = user;
   vlm_owner_copy(r->owner, owner);

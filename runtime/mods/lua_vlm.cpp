@@ -1,6 +1,7 @@
 // The Lua module vlm: scripts' way into the game through the mod API, and the hook context
 // ("vlm.ctx") a hook function receives. Lua errors unwind with longjmp, so no function here
 // keeps a C++ object with a destructor alive across a call that may raise one.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "runtime/core/guest_memory.h"
 #include "runtime/mods/mod_heap.h"
 #include "runtime/mods/script_host_internal.h"
+#include "runtime/mods/symbols.h"
 
 namespace {
 
@@ -19,9 +21,17 @@ constexpr const char* kCtx = "vlm.ctx";
 
 const VlmApi* A() { return g_lua_api; }
 
+// Work of the API's slots charged to the budget: a name is looked up through the whole
+// symbol table, a registration through the slots and the hook sites, a heap block through
+// the block records.
+u64 symbol_steps() { return 1 + g_vlm_sym_count / 8; }
+constexpr u64 kRegistrationSteps = (kLuaMaxBindings + kVlmMaxSites) / 8;
+constexpr u64 kHeapSteps = kGhpMaxBlocks / 8;
+
 // An address argument: a symbol name, or an integer taken modulo 2^32.
 u32 check_addr(lua_State* L, int i) {
   if (lua_type(L, i) == LUA_TSTRING) {
+    lua_host_charge(L, symbol_steps());
     const char* name = lua_tostring(L, i);
     const u32 a = A()->sym_addr(name);
     if (a == 0) luaL_error(L, "unknown symbol '%s'", name);
@@ -104,6 +114,7 @@ int l_rstr(lua_State* L) {
   }
   char buf[4096];
   const s32 cap = max < 4096 ? static_cast<s32>(max) : 4096;
+  lua_host_charge_bytes(L, static_cast<u64>(cap));
   buf[0] = 0;
   A()->rstr(a, buf, cap);
   lua_pushstring(L, buf);
@@ -123,6 +134,7 @@ int l_rbytes(lua_State* L) {
   // The string holds the bytes copied, never more: a copy cut at the end of RAM is shorter.
   const u32 copied = guest_span(a, static_cast<u32>(n));
   if (copied > lua_host_memory_free()) return luaL_error(L, "out of memory");
+  lua_host_charge_bytes(L, copied);
   luaL_Buffer b;
   char* dst = luaL_buffinitsize(L, &b, copied);
   A()->rbytes(a, dst, copied);
@@ -136,6 +148,7 @@ int l_wbytes(lua_State* L) {
   const char* s = luaL_checklstring(L, 2, &len);
   if (len > static_cast<size_t>(kU32Max)) return luaL_error(L, "silly length %I", static_cast<LUAI_UACINT>(len));
   const u32 written = guest_span(a, static_cast<u32>(len));
+  lua_host_charge_bytes(L, written);
   A()->wbytes(a, s, written);
   lua_pushinteger(L, static_cast<lua_Integer>(written));
   return 1;
@@ -148,6 +161,7 @@ int l_memset(lua_State* L) {
   if (n < 0) return luaL_error(L, "negative length");
   // Checked before it becomes the API's 32-bit count: 2^32 + 5 must not become 5.
   if (n > kU32Max) return luaL_error(L, "silly length %I", static_cast<LUAI_UACINT>(n));
+  lua_host_charge_bytes(L, guest_span(a, static_cast<u32>(n)));
   A()->memset(a, static_cast<s32>(byte & 0xFF), static_cast<u32>(n));
   return 0;
 }
@@ -160,32 +174,106 @@ u32 check_size(lua_State* L, int i) {
   return static_cast<u32>(n);
 }
 
+// A block for the running script's code: its mod's blocks together stay within a share of the
+// heap, so that no mod takes all of it or all its block records. Raises when the share is
+// used up.
+void heap_room(lua_State* L, LuaScript* s, u32 size) {
+  lua_host_charge(L, kHeapSteps);
+  if (!s) return;
+  u64 blocks = 0, bytes = 0;
+  for (int i = 0; i < lua_host_script_count(); ++i) {
+    const LuaScript* o = lua_host_script(i);
+    if (std::strcmp(o->mod, s->mod) != 0) continue;
+    blocks += o->heap_blocks;
+    bytes += o->heap_bytes;
+  }
+  const u64 rounded = (u64{size} + kGhpGranule - 1) & ~u64{kGhpGranule - 1};
+  // A block larger than the whole heap the heap itself refuses.
+  if (rounded > kGhpRegionSize || (blocks + 1 <= kModHeapBlocks && bytes + rounded <= kModHeapBytes)) return;
+  if (!s->heap_share_reported) {
+    std::printf(
+        "[lua] %s: %llu more bytes refused: its mod holds %llu mod-heap block(s) of %llu bytes, and a mod may "
+        "hold %u blocks and %u MiB (reported once)\n",
+        s->name, static_cast<unsigned long long>(rounded), static_cast<unsigned long long>(blocks),
+        static_cast<unsigned long long>(bytes), kModHeapBlocks, kModHeapBytes >> 20);
+    s->heap_share_reported = true;
+  }
+  luaL_error(L, "the mod heap is full");
+}
+
+// A new block becomes the script's: tagged, so that it is freed when the script stops or
+// runs again.
+u32 heap_took(LuaScript* s, u32 addr) {
+  if (s && addr && ghp_set_tag(addr, static_cast<u32>(s->index) + 1)) {
+    ++s->heap_blocks;
+    s->heap_bytes += ghp_size(addr);
+  }
+  return addr;
+}
+
 int l_alloc(lua_State* L) {
-  const u32 a = A()->alloc(check_size(L, 1));
+  LuaScript* s = lua_host_running_script();
+  const u32 size = check_size(L, 1);
+  heap_room(L, s, size);
+  const u32 a = heap_took(s, A()->alloc(size));
   if (!a) return luaL_error(L, "the mod heap is full");
   push_u32(L, a);
   return 1;
 }
 int l_calloc(lua_State* L) {
-  const u32 a = A()->calloc(check_size(L, 1));
+  LuaScript* s = lua_host_running_script();
+  const u32 size = check_size(L, 1);
+  heap_room(L, s, size);
+  lua_host_charge_bytes(L, size);  // cleared
+  const u32 a = heap_took(s, A()->calloc(size));
   if (!a) return luaL_error(L, "the mod heap is full");
   push_u32(L, a);
   return 1;
 }
+
+// Frees a block of the running script's mod. Another mod's block, or one the mod loader
+// staged, is left alone, and an address that starts no block changes nothing; each is
+// reported once for the script.
 int l_free(lua_State* L) {
-  A()->free(static_cast<u32>(luaL_checkinteger(L, 1)));
+  const u32 addr = static_cast<u32>(luaL_checkinteger(L, 1));
+  if (addr == 0) return 0;
+  lua_host_charge(L, kHeapSteps);
+  LuaScript* s = lua_host_running_script();
+  const u32 tag = ghp_tag(addr);
+  LuaScript* holder = tag != 0 ? lua_host_script(static_cast<int>(tag) - 1) : nullptr;
+  if (s && !(holder && std::strcmp(holder->mod, s->mod) == 0)) {
+    const bool live = ghp_size(addr) != 0;
+    bool& reported = live ? s->foreign_free_reported : s->wild_free_reported;
+    if (!reported) {
+      std::printf("[lua] %s: vlm.free(%08x): %s (reported once)\n", s->name, addr,
+                  live ? "a block this mod did not allocate; left alone" : "not the start of a live block");
+      reported = true;
+    }
+    return 0;
+  }
+  const u32 size = ghp_size(addr);
+  A()->free(addr);
+  if (holder) {
+    --holder->heap_blocks;
+    holder->heap_bytes -= size;
+  }
   return 0;
 }
 int l_cstr(lua_State* L) {
+  LuaScript* s = lua_host_running_script();
   size_t len = 0;
-  const char* s = luaL_checklstring(L, 1, &len);
-  const u32 a = len < kU32Max ? A()->alloc(static_cast<u32>(len + 1)) : 0;
+  const char* text = luaL_checklstring(L, 1, &len);
+  if (len >= kU32Max) return luaL_error(L, "the mod heap is full");
+  heap_room(L, s, static_cast<u32>(len + 1));
+  lua_host_charge_bytes(L, len);
+  const u32 a = heap_took(s, A()->alloc(static_cast<u32>(len + 1)));
   if (!a) return luaL_error(L, "the mod heap is full");
-  A()->wbytes(a, s, static_cast<u32>(len + 1));  // the string and its zero byte
+  A()->wbytes(a, text, static_cast<u32>(len + 1));  // the string and its zero byte
   push_u32(L, a);
   return 1;
 }
 int l_heap(lua_State* L) {
+  lua_host_charge(L, kHeapSteps);
   u32 used = 0, free_bytes = 0;
   int blocks = 0;
   ghp_stats(&used, &free_bytes, &blocks);
@@ -204,6 +292,7 @@ int l_heap(lua_State* L) {
 // ---- symbols --------------------------------------------------------------------------------
 
 int l_sym(lua_State* L) {
+  lua_host_charge(L, symbol_steps());
   VlmSymInfo info{};
   if (!A()->sym(luaL_checkstring(L, 1), &info)) {
     lua_pushnil(L);
@@ -336,6 +425,7 @@ void event_thunk(VlmEvent* event);
 
 // The lowest free slot with the function at index fn referenced, kind and owner set.
 LuaRegistration* take_slot(lua_State* L, int fn, u32 kind) {
+  lua_host_charge(L, kRegistrationSteps);
   for (LuaRegistration& b : g_lua_bind) {
     if (b.id != 0) continue;
     lua_pushvalue(L, fn);
@@ -373,15 +463,23 @@ int hook_common(lua_State* L, s32 when) {
 int l_hook(lua_State* L) { return hook_common(L, 0); }
 int l_hook_after(lua_State* L) { return hook_common(L, 1); }
 
+// Removes one of the calling script's own registrations: an id another script's code made,
+// or one outside the ids the API gives (a positive 32-bit number; nothing is cut to 32 bits),
+// removes nothing.
 int l_unhook(lua_State* L) {
-  const s32 id = static_cast<s32>(luaL_checkinteger(L, 1));
+  const lua_Integer id = luaL_checkinteger(L, 1);
+  lua_host_charge(L, kRegistrationSteps);
   LuaRegistration* slot = nullptr;
-  for (LuaRegistration& b : g_lua_bind) {
-    if (b.id > 0 && b.id == id) slot = &b;
+  if (id > 0 && id <= INT32_MAX) {
+    for (LuaRegistration& b : g_lua_bind) {
+      if (b.id == id && b.origin == g_lua_running) slot = &b;
+    }
   }
-  bool removed = A()->unhook(id) != 0;
-  if (!removed) removed = A()->off(id) != 0;
-  if (slot) lua_bind_release(slot);
+  bool removed = false;
+  if (slot) {
+    removed = (slot->kind == 0 ? A()->unhook(slot->id) : A()->off(slot->id)) != 0;
+    lua_bind_release(slot);
+  }
   lua_pushboolean(L, removed);
   return 1;
 }
@@ -684,6 +782,12 @@ const luaL_Reg k_ctx_methods[] = {
 };
 
 }  // namespace
+
+void lua_vlm_free_blocks(LuaScript* s) {
+  ghp_free_tagged(static_cast<u32>(s->index) + 1, nullptr);
+  s->heap_blocks = 0;
+  s->heap_bytes = 0;
+}
 
 void lua_vlm_open(lua_State* L) {
   luaL_newmetatable(L, kCtx);

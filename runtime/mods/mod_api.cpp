@@ -1,6 +1,7 @@
 #include "runtime/mods/mod_api.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -115,7 +116,14 @@ void vlm_api_swap_context(GuestContext** ctx, u8** ram) {
   std::swap(s_ram, *ram);
 }
 
-s32 vlm_api_next_handle() { return s_next_handle++; }
+s32 vlm_api_next_handle() {
+  // An id is never given twice, so it never comes round again: once the last one is out,
+  // registrations fail.
+  if (s_next_handle == INT32_MAX) return -1;
+  return s_next_handle++;
+}
+
+void vlm_api_set_next_handle(s32 id) { s_next_handle = id; }
 
 void vlm_owner_copy(char (&dst)[kVlmOwnerMax + 1], const char* owner) {
   if (!owner) owner = "?";

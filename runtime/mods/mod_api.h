@@ -141,7 +141,8 @@ void vlm_api_reset();
 GuestContext* vlm_api_cpu();
 u8* vlm_api_ram();
 void vlm_api_swap_context(GuestContext** ctx, u8** ram);
-s32 vlm_api_next_handle();
+s32 vlm_api_next_handle();             // -1 once every positive id has been given
+void vlm_api_set_next_handle(s32 id);  // tests
 
 // ---- the slots (mod_api.cpp; hooks and calls in hook_sites.cpp; events in mod_events.cpp)
 u8* api_ram();

@@ -32,9 +32,11 @@ int remove_matching(Match match, bool first_only) {
 
 s32 api_on(const char* event, VlmEventFn cb, void* user, const char* owner) {
   if (!event || !cb) return -1;
+  const s32 id = vlm_api_next_handle();
+  if (id < 0) return -1;
   auto* e = static_cast<EventSubscription*>(std::calloc(1, sizeof(EventSubscription)));
   if (!e) return -1;
-  e->id = vlm_api_next_handle();
+  e->id = id;
   std::strncpy(e->name, event, kVlmEventNameMax);
   vlm_owner_copy(e->owner, owner);
   e->cb = cb;

@@ -11,6 +11,7 @@ struct GhpBlock {
   u32 start;
   u32 size;  // a multiple of the granule
   u32 used;
+  u32 tag;  // who holds a live block (0: none)
 };
 
 GhpBlock s_b[kGhpMaxBlocks];
@@ -19,7 +20,7 @@ bool s_inited = false;
 
 void ensure() {
   if (s_inited) return;
-  s_b[0] = {kGhpRegionStart, kGhpRegionSize, 0};
+  s_b[0] = {kGhpRegionStart, kGhpRegionSize, 0, 0};
   s_n = 1;
   s_inited = true;
 }
@@ -65,6 +66,7 @@ u32 ghp_alloc(u32 size) {
     if (b.used || b.size < rounded) continue;
     if (b.size == rounded) {
       b.used = 1;
+      b.tag = 0;
       return b.start;
     }
     if (s_n >= kGhpMaxBlocks) {
@@ -72,9 +74,10 @@ u32 ghp_alloc(u32 size) {
       return 0;
     }
     std::memmove(&s_b[i + 2], &s_b[i + 1], sizeof(GhpBlock) * static_cast<size_t>(s_n - i - 1));
-    s_b[i + 1] = {b.start + rounded, b.size - rounded, 0};
+    s_b[i + 1] = {b.start + rounded, b.size - rounded, 0, 0};
     b.size = rounded;
     b.used = 1;
+    b.tag = 0;
     ++s_n;
     return b.start;
   }
@@ -112,6 +115,36 @@ u32 ghp_size(u32 addr) {
   int i = find(addr);
   if (i < 0 || s_b[i].start != addr || !s_b[i].used) return 0;
   return s_b[i].size;
+}
+
+bool ghp_set_tag(u32 addr, u32 tag) {
+  ensure();
+  const int i = find(addr);
+  if (i < 0 || s_b[i].start != addr || !s_b[i].used) return false;
+  s_b[i].tag = tag;
+  return true;
+}
+
+u32 ghp_tag(u32 addr) {
+  ensure();
+  const int i = find(addr);
+  return i >= 0 && s_b[i].start == addr && s_b[i].used ? s_b[i].tag : 0;
+}
+
+int ghp_free_tagged(u32 tag, u32* bytes) {
+  ensure();
+  int n = 0;
+  u32 total = 0;
+  // From the top down: freeing block i merges it only with its neighbours, so the blocks
+  // below it keep their places.
+  for (int i = s_n - 1; i >= 0 && tag != 0; --i) {
+    if (i >= s_n || !s_b[i].used || s_b[i].tag != tag) continue;
+    total += s_b[i].size;
+    ++n;
+    ghp_free(s_b[i].start);
+  }
+  if (bytes) *bytes = total;
+  return n;
 }
 
 int ghp_stats(u32* used, u32* free, int* blocks) {

@@ -24,5 +24,13 @@ u32 ghp_size(u32 addr);
 // Bytes in allocated and in free blocks and the number of records (each pointer may be
 // null); returns the number of records.
 int ghp_stats(u32* used, u32* free, int* blocks);
+// Blocks can carry a tag naming who holds them (0: none, as every block is allocated): the
+// script host tags each script's blocks, so that they can be freed together.
+// Sets the tag of the live block that starts at addr; false when no live block starts there.
+bool ghp_set_tag(u32 addr, u32 tag);
+// The tag of the live block that starts at addr, 0 for any other address.
+u32 ghp_tag(u32 addr);
+// Frees every live block that carries tag (not 0); returns how many, their bytes in *bytes.
+int ghp_free_tagged(u32 tag, u32* bytes);
 // Takes the heap back to one free block (tests).
 void ghp_reset();

@@ -14,6 +14,7 @@
 #include "runtime/mods/script_host.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +39,7 @@ const VlmApi* g_lua_api = nullptr;
 const LuaScript* g_lua_loading = nullptr;
 int g_lua_running = kLuaNoScript;
 LuaRegistration g_lua_bind[kLuaMaxBindings];
+LuaBudget g_lua_budget{0, 0};
 int g_lua_ready_ref = LUA_NOREF;
 bool g_lua_ready_pending = false;
 
@@ -56,6 +58,7 @@ bool s_on = false;
 int s_base_ref = LUA_NOREF;    // the shared globals every environment reads through
 int s_env_mt_ref = LUA_NOREF;  // the metatable of every environment
 LuaErrorLog s_ready_errors;    // ready handlers made by no script's code
+int s_handles = 0;             // files the scripts have open
 
 // The guest thread inside the state (threadman_trace_context: -2 the vblank work, -1 none,
 // else its uid) and how deep; a thread may enter again from inside (a hook reached by a game
@@ -63,6 +66,46 @@ LuaErrorLog s_ready_errors;    // ready handlers made by no script's code
 int s_depth = 0;
 s32 s_inside = 0;
 bool s_busy_reported = false;
+
+// ---- time: a budget for each entry into Lua ---------------------------------------------------
+
+u64 s_budget = kDefaultBudget;
+u64 s_used_by[kLuaMaxScripts];      // steps by the script whose code took them
+u64 s_mark = 0;                     // budget used when the running script last changed
+bool s_stopping = false;            // the budget ran out; the entry is being unwound
+int s_entry_origin = kLuaNoScript;  // the script the outermost entry was made for
+
+void count_hook(lua_State* L, lua_Debug*);
+
+int hook_every() { return s_budget < static_cast<u64>(kHookEvery) ? static_cast<int>(s_budget) : kHookEvery; }
+
+// The steps taken since the running script last changed go to its account.
+void attribute_steps() {
+  if (g_lua_running >= 0) s_used_by[g_lua_running] += g_lua_budget.used - s_mark;
+  s_mark = g_lua_budget.used;
+}
+
+// Marks the entry as stopping: from now on every instruction of every thread and every
+// charge raises, so pcall and coroutines inside the script cannot keep it running: each time
+// one returns to Lua code, the next instruction raises again, up to the host's own call.
+void begin_stop(lua_State* L) {
+  s_stopping = true;
+  g_lua_budget.limit = 0;
+  lua_sethook(L, count_hook, LUA_MASKCOUNT, 1);
+  if (L != g_lua) lua_sethook(g_lua, count_hook, LUA_MASKCOUNT, 1);
+}
+
+// Counts instructions against the budget.
+void count_hook(lua_State* L, lua_Debug*) { lua_host_charge(L, static_cast<u64>(lua_gethookcount(L))); }
+
+void start_budget() {
+  g_lua_budget = LuaBudget{0, s_budget};
+  s_mark = 0;
+  std::memset(s_used_by, 0, sizeof s_used_by);
+  s_stopping = false;
+  s_entry_origin = kLuaNoScript;
+  if (g_lua) lua_sethook(g_lua, count_hook, LUA_MASKCOUNT, hook_every());
+}
 
 // ---- memory: every allocation of the state is counted against one cap ----------------------
 
@@ -80,45 +123,25 @@ void* counted_alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     m->used -= old;
     return nullptr;
   }
-  // Growing past the cap fails: Lua collects garbage and tries once more, then raises its
-  // memory error in the script. Shrinking always succeeds, as Lua requires.
-  if (nsize > old && nsize - old > m->cap - m->used) return nullptr;
+  if (nsize > old) {
+    // Inside an entry, what is allocated is charged to the budget (filling it is work in
+    // proportion), asked for or not; past the budget growing fails, so that a library
+    // function's loop that allocates as it goes ends there.
+    if (s_depth > 0) {
+      g_lua_budget.used += (nsize - old) / kLuaBytesPerStep;
+      if (g_lua_budget.used >= g_lua_budget.limit) {
+        if (!s_stopping) begin_stop(g_lua);
+        return nullptr;
+      }
+    }
+    // Growing past the cap fails: Lua collects garbage and tries once more, then raises its
+    // memory error in the script. Shrinking always succeeds, as Lua requires.
+    if (nsize - old > m->cap - m->used) return nullptr;
+  }
   void* p = std::realloc(ptr, nsize);
   if (!p) return nullptr;
   m->used = m->used - old + nsize;
   return p;
-}
-
-// ---- time: an instruction budget for each entry into Lua -------------------------------------
-
-u64 s_budget = kDefaultBudget;
-u64 s_used = 0;                     // instructions of the current outermost entry
-u64 s_used_by[kLuaMaxScripts];      // the same by the script whose code ran them
-bool s_stopping = false;            // the budget ran out; the entry is being unwound
-int s_entry_origin = kLuaNoScript;  // the script the outermost entry was made for
-
-int hook_every() { return s_budget < static_cast<u64>(kHookEvery) ? static_cast<int>(s_budget) : kHookEvery; }
-
-// Counts instructions; past the budget every Lua instruction of every thread raises an
-// error, so pcall and coroutines inside the script cannot keep it running: each time one
-// returns to Lua code, the next instruction raises again, up to the host's own call.
-void count_hook(lua_State* L, lua_Debug*) {
-  const int n = lua_gethookcount(L);
-  s_used += static_cast<u64>(n);
-  if (g_lua_running >= 0) s_used_by[g_lua_running] += static_cast<u64>(n);
-  if (!s_stopping && s_used < s_budget) return;
-  s_stopping = true;
-  lua_sethook(L, count_hook, LUA_MASKCOUNT, 1);
-  if (L != g_lua) lua_sethook(g_lua, count_hook, LUA_MASKCOUNT, 1);
-  luaL_error(L, "stopped after %I instructions", static_cast<LUAI_UACINT>(s_budget));
-}
-
-void start_budget() {
-  s_used = 0;
-  std::memset(s_used_by, 0, sizeof s_used_by);
-  s_stopping = false;
-  s_entry_origin = kLuaNoScript;
-  if (g_lua) lua_sethook(g_lua, count_hook, LUA_MASKCOUNT, hook_every());
 }
 
 // A switch holding a positive number, else the default (an unusable value is reported).
@@ -136,6 +159,31 @@ u64 setting(Switch which, u64 fallback, u64 max) {
   return v;
 }
 
+// ---- output: each script's lines, so many a window -------------------------------------------
+
+// Once a window has passed, the number of lines it held back.
+void output_flush(LuaScript* s, bool passed) {
+  if (s->output.held == 0 || (!passed && g_lua_api->frame() / kOutputWindow == s->output.window)) return;
+  std::printf("[lua] %s: %u more line(s) of output not shown (a script shows %u a second)\n", s->name, s->output.held,
+              kOutputLines);
+  s->output = LuaOutput{s->output.window, 0, 0};
+}
+
+// Whether the running script may show another line now; one held back is counted.
+bool output_line(LuaScript* s) {
+  const u64 window = g_lua_api->frame() / kOutputWindow;
+  if (window != s->output.window) {
+    output_flush(s, true);
+    s->output = LuaOutput{window, 0, 0};
+  }
+  if (s->output.shown < kOutputLines) {
+    ++s->output.shown;
+    return true;
+  }
+  ++s->output.held;
+  return false;
+}
+
 // ---- small helpers ------------------------------------------------------------------------------
 
 int panic(lua_State* L) {
@@ -148,6 +196,7 @@ int panic(lua_State* L) {
 // log as one line.
 bool s_warn_on = false;
 bool s_warn_open = false;
+bool s_warn_shown = false;  // the warning being written is shown (its script's lines allow it)
 void warn_fn(void*, const char* msg, int tocont) {
   if (!s_warn_open && !tocont && msg[0] == '@') {
     if (std::strcmp(msg, "@on") == 0) s_warn_on = true;
@@ -155,9 +204,15 @@ void warn_fn(void*, const char* msg, int tocont) {
     return;
   }
   if (s_warn_on) {
-    if (!s_warn_open) std::fputs("[lua] warning: ", stdout);
-    std::fputs(msg, stdout);
-    if (!tocont) std::fputc('\n', stdout);
+    if (!s_warn_open) {
+      LuaScript* script = lua_host_running_script();
+      s_warn_shown = !script || output_line(script);
+      if (s_warn_shown) std::fputs("[lua] warning: ", stdout);
+    }
+    if (s_warn_shown) {
+      std::fwrite(msg, 1, strnlen(msg, kOutputLineMax), stdout);
+      if (!tocont) std::fputc('\n', stdout);
+    }
   }
   s_warn_open = tocont != 0;
 }
@@ -219,8 +274,9 @@ struct FileReader {
   char buf[4096];
 };
 
-const char* read_block(lua_State*, void* ud, size_t* size) {
+const char* read_block(lua_State* L, void* ud, size_t* size) {
   auto* r = static_cast<FileReader*>(ud);
+  lua_host_charge_bytes(L, sizeof r->buf);  // a block read and parsed
   for (;;) {
     const ssize_t n = ::read(r->fd, r->buf, sizeof r->buf);
     if (n < 0 && errno == EINTR) continue;
@@ -309,7 +365,9 @@ const char* function_reader(lua_State* L, void*, size_t* size) {
   }
   if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
   lua_replace(L, kSlot);
-  return lua_tolstring(L, kSlot, size);
+  const char* piece = lua_tolstring(L, kSlot, size);
+  lua_host_charge_bytes(L, *size);  // the parser reads it through
+  return piece;
 }
 
 int load_result(lua_State* L, int status, int env_arg) {
@@ -332,6 +390,7 @@ int l_load(lua_State* L) {
   int status;
   if (s) {
     const char* name = luaL_optstring(L, 2, s);
+    lua_host_charge_bytes(L, len);  // the parser reads it through
     status = luaL_loadbufferx(L, s, len, name, mode);
   } else {
     const char* name = luaL_optstring(L, 2, "=(load)");
@@ -446,19 +505,39 @@ int l_require(lua_State* L) {
 
 // ---- io: files of the script's own mod folder ------------------------------------------------
 
+// A file a script opened: Lua's file handle, and whose it is, so that its count of open
+// files and what its writes add to its mod's folder are kept.
+struct ScriptStream {
+  luaL_Stream stream;  // first: the io library's methods see a luaL_Stream
+  int script;
+  bool append;
+  s64 size;  // the file's size as far as this handle's writes know it
+};
+
 int stream_close(lua_State* L) {
-  auto* p = static_cast<luaL_Stream*>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
-  const int res = std::fclose(p->f);
+  auto* p = static_cast<ScriptStream*>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
+  const int res = std::fclose(p->stream.f);
+  if (p->script >= 0 && p->script < s_script_count && s_scripts[p->script].handles > 0) --s_scripts[p->script].handles;
+  if (s_handles > 0) --s_handles;
   return luaL_fileresult(L, res == 0, nullptr);
+}
+
+// Room for one more open file: a handle forgotten without closing is closed when the
+// collector finds it, so before refusing, a full collection (charged) gets those back.
+bool handle_room(lua_State* L, const LuaScript& s) {
+  if (s.handles < kHandlesPerScript && s_handles < kHandlesInAll) return true;
+  lua_host_charge_bytes(L, lua_host_memory_used());
+  lua_gc(L, LUA_GCCOLLECT);
+  return s.handles < kHandlesPerScript && s_handles < kHandlesInAll;
 }
 
 // Opens path (inside the script's mod folder) with mode "r", "w" or "a" (a "b" may follow):
 // pushes the file, or fail and a message.
-int open_stream(lua_State* L, const LuaScript& s, const char* path, const char* mode) {
+int open_stream(lua_State* L, LuaScript& s, const char* path, const char* mode) {
   int flags;
   switch (mode[0]) {
     case 'r': flags = O_RDONLY; break;
-    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 'w': flags = O_WRONLY | O_CREAT; break;  // truncated below, once its size is known
     case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
     default: flags = -1;
   }
@@ -471,9 +550,21 @@ int open_stream(lua_State* L, const LuaScript& s, const char* path, const char* 
     lua_pushfstring(L, "%s: not a path inside the mod's folder", path);
     return 2;
   }
+  if (!handle_room(L, s)) {
+    luaL_pushfail(L);
+    if (s.handles >= kHandlesPerScript) {
+      lua_pushfstring(L, "%s: too many open files (a script may have %d open; close some)", path, kHandlesPerScript);
+    } else {
+      lua_pushfstring(L, "%s: too many open files (the scripts may have %d open together)", path, kHandlesInAll);
+    }
+    return 2;
+  }
   // The handle exists before the file is opened, so that a memory error leaks no descriptor.
-  auto* p = static_cast<luaL_Stream*>(lua_newuserdatauv(L, sizeof(luaL_Stream), 0));
-  p->closef = nullptr;
+  auto* p = static_cast<ScriptStream*>(lua_newuserdatauv(L, sizeof(ScriptStream), 0));
+  p->stream.closef = nullptr;
+  p->script = s.index;
+  p->append = mode[0] == 'a';
+  p->size = 0;
   luaL_setmetatable(L, LUA_FILEHANDLE);
   char why[160];
   const int fd = open_rel(rel, flags, why, sizeof why);
@@ -482,22 +573,100 @@ int open_stream(lua_State* L, const LuaScript& s, const char* path, const char* 
     lua_pushfstring(L, "%s: %s", path, why);
     return 2;
   }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) p->size = static_cast<s64>(st.st_size);
+  if (mode[0] == 'w') {
+    // What is truncated no longer takes room in the mod's folder.
+    if (::ftruncate(fd, 0) != 0) {
+      const int error = errno;
+      ::close(fd);
+      luaL_pushfail(L);
+      lua_pushfstring(L, "%s: %s", path, std::strerror(error));
+      return 2;
+    }
+    s.grown -= p->size;
+    p->size = 0;
+  }
   const char fmode[2] = {mode[0], '\0'};
-  p->f = ::fdopen(fd, fmode);
-  if (!p->f) {
+  p->stream.f = ::fdopen(fd, fmode);
+  if (!p->stream.f) {
     const int error = errno;
     ::close(fd);
     luaL_pushfail(L);
     lua_pushfstring(L, "%s: %s", path, std::strerror(error));
     return 2;
   }
-  p->closef = stream_close;
+  p->stream.closef = stream_close;
+  ++s.handles;
+  ++s_handles;
   return 1;
+}
+
+// file:write(...): Lua's, within the script's quota: the bytes its writes may add to its mod's
+// folder in all (what it truncates is given back). A write past the quota writes nothing and
+// fails; the first such refusal of a script is reported.
+int stream_write(lua_State* L) {
+  auto* p = static_cast<ScriptStream*>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
+  if (!p->stream.closef) return luaL_error(L, "attempt to use a closed file");
+  const int top = lua_gettop(L);
+  u64 bytes = 0;
+  for (int i = 2; i <= top; ++i) {
+    if (lua_type(L, i) == LUA_TNUMBER) {
+      bytes += 32;  // a number's longest text, near enough
+    } else {
+      size_t len = 0;
+      luaL_checklstring(L, i, &len);
+      bytes += len;
+    }
+  }
+  lua_host_charge_bytes(L, bytes);
+  FILE* f = p->stream.f;
+  // The most the file can grow: appended bytes all add to it; elsewhere, what passes its end.
+  s64 end = p->size;
+  if (p->append) {
+    end = p->size + static_cast<s64>(bytes);
+  } else {
+    const long at = std::ftell(f);
+    if (at >= 0 && at + static_cast<s64>(bytes) > end) end = at + static_cast<s64>(bytes);
+  }
+  const s64 growth = end - p->size;
+  LuaScript* s = p->script >= 0 && p->script < s_script_count ? &s_scripts[p->script] : nullptr;
+  if (s && growth > 0 && s->grown + growth > static_cast<s64>(kWriteQuota)) {
+    if (!s->quota_reported) {
+      std::printf("[lua] %s: a write refused: a script's files may grow by %d MiB in all (reported once)\n", s->name,
+                  static_cast<int>(kWriteQuota >> 20));
+      s->quota_reported = true;
+    }
+    luaL_pushfail(L);
+    lua_pushfstring(L, "write quota used up (a script's files may grow by %d MiB in all)",
+                    static_cast<int>(kWriteQuota >> 20));
+    return 2;
+  }
+  if (s && growth > 0) s->grown += growth;
+  p->size = end;
+  bool ok = true;
+  for (int i = 2; i <= top && ok; ++i) {
+    if (lua_type(L, i) == LUA_TNUMBER) {
+      const int n = lua_isinteger(L, i)
+                        ? std::fprintf(f, LUA_INTEGER_FMT, static_cast<LUAI_UACINT>(lua_tointeger(L, i)))
+                        : std::fprintf(f, LUA_NUMBER_FMT, static_cast<LUAI_UACNUMBER>(lua_tonumber(L, i)));
+      ok = n > 0;
+    } else {
+      size_t len = 0;
+      const char* text = lua_tolstring(L, i, &len);
+      ok = std::fwrite(text, 1, len, f) == len;
+    }
+  }
+  if (ok) {
+    lua_settop(L, 1);  // the file
+    return 1;
+  }
+  return luaL_fileresult(L, 0, nullptr);
 }
 
 // io.open(path [, mode]). Upvalue: the script's index.
 int io_open(lua_State* L) {
-  const LuaScript& s = script_at(L, 1);
+  LuaScript& s = script_at(L, 1);
   const char* path = luaL_checkstring(L, 1);
   const char* mode = luaL_optstring(L, 2, "r");
   return open_stream(L, s, path, mode);
@@ -532,7 +701,7 @@ int lines_next(lua_State* L) {
 
 // io.lines(path, ...): iterator, nil, nil and the file (closed when a for loop leaves early).
 int io_lines(lua_State* L) {
-  const LuaScript& s = script_at(L, 1);
+  LuaScript& s = script_at(L, 1);
   const char* path = luaL_checkstring(L, 1);
   const int formats = lua_gettop(L) - 1;
   luaL_argcheck(L, formats <= 250, 252, "too many arguments");
@@ -670,6 +839,7 @@ int open_libraries(lua_State* L) {
   // io only for its file handles; the library itself stays out of reach.
   open_lib(L, LUA_IOLIBNAME, luaopen_io);
   lua_pop(L, 1);
+  lua_bounded_open(L, g, string, table, utf8, os);
 
   // Precompiled chunks cannot be made, and no script reaches a metatable shared by all:
   // the strings', the file handles'.
@@ -680,6 +850,10 @@ int open_libraries(lua_State* L) {
   hide_metatable(L);
   lua_pop(L, 1);
   luaL_getmetatable(L, LUA_FILEHANDLE);
+  lua_getfield(L, -1, "__index");
+  lua_pushcfunction(L, stream_write);
+  lua_setfield(L, -2, "write");
+  lua_pop(L, 1);
   hide_metatable(L);
 
   lua_newtable(L);
@@ -854,6 +1028,7 @@ int run_body(lua_State* L) {
 int run_script(LuaScript* s) {
   lua_State* L = g_lua;
   s->stopped = false;
+  lua_vlm_free_blocks(s);
   lua_host_enter();
   g_lua_loading = s;
   lua_pushcfunction(L, run_body);
@@ -908,6 +1083,7 @@ void run_ready() {
 
 // Whose code took most of the budget: the one that is stopped.
 int budget_culprit() {
+  attribute_steps();
   int who = s_entry_origin;
   u64 most = 0;
   for (int i = 0; i < s_script_count; ++i) {
@@ -923,14 +1099,13 @@ int budget_culprit() {
 // everything it registered removed; the game goes on.
 void finish_stop() {
   const int who = budget_culprit();
-  s_stopping = false;
-  s_used = 0;
-  lua_sethook(g_lua, count_hook, LUA_MASKCOUNT, hook_every());
+  start_budget();
   std::printf("[mods] %s: stopped after %llu instructions\n", who >= 0 ? s_scripts[who].name : "?",
               static_cast<unsigned long long>(s_budget));
   if (who < 0) return;
   LuaScript& s = s_scripts[who];
   drop_registrations(&s, true);
+  lua_vlm_free_blocks(&s);
   s.loaded = 0;
   s.stopped = true;
 }
@@ -1043,9 +1218,22 @@ void lua_host_leave() {
   if (--s_depth == 0 && s_stopping) finish_stop();
 }
 
+void lua_host_over_budget(lua_State* L) {
+  if (!s_stopping) begin_stop(L);
+  luaL_error(L, "stopped after %I instructions", static_cast<LUAI_UACINT>(s_budget));
+  std::abort();  // luaL_error does not return
+}
+
 bool lua_host_stopping() { return s_stopping; }
 
+LuaScript* lua_host_running_script() {
+  return g_lua_running >= 0 && g_lua_running < s_script_count ? &s_scripts[g_lua_running] : nullptr;
+}
+LuaScript* lua_host_script(int index) { return index >= 0 && index < s_script_count ? &s_scripts[index] : nullptr; }
+int lua_host_script_count() { return s_script_count; }
+
 unsigned long lua_host_memory_free() { return s_memory.cap - s_memory.used; }
+unsigned long lua_host_memory_used() { return s_memory.used; }
 
 void lua_host_report_busy(const char* what) {
   if (s_busy_reported) return;
@@ -1059,9 +1247,11 @@ int lua_host_pcall(lua_State* L, int nargs, int nresults, int origin) {
     return kLuaStopped;
   }
   const int was = g_lua_running;
+  attribute_steps();
   g_lua_running = origin;
   if (s_entry_origin == kLuaNoScript) s_entry_origin = origin;
   const int status = lua_pcall(L, nargs, nresults, 0);
+  attribute_steps();
   g_lua_running = was;
   if (status != LUA_OK && s_stopping) {
     lua_pop(L, 1);
@@ -1097,7 +1287,10 @@ void lua_host_failed(LuaErrorLog* log, lua_State* L) {
 }
 
 int lua_host_log(lua_State* L, char separator) {
+  LuaScript* script = lua_host_running_script();
+  if (script && !output_line(script)) return 0;
   const int n = lua_gettop(L);
+  lua_host_charge(L, static_cast<u64>(n));
   luaL_Buffer b;
   luaL_buffinit(L, &b);
   luaL_addstring(&b, "[lua]");
@@ -1106,11 +1299,17 @@ int lua_host_log(lua_State* L, char separator) {
     luaL_tolstring(L, i, nullptr);
     luaL_addvalue(&b);
   }
-  luaL_addchar(&b, '\n');
   luaL_pushresult(&b);
   size_t len = 0;
   const char* s = lua_tolstring(L, -1, &len);
-  std::fwrite(s, 1, len, stdout);
+  lua_host_charge_bytes(L, len);
+  if (len > kOutputLineMax) {
+    std::fwrite(s, 1, kOutputLineMax, stdout);
+    std::printf(" ... (%zu more bytes)\n", len - kOutputLineMax);
+  } else {
+    std::fwrite(s, 1, len, stdout);
+    std::fputc('\n', stdout);
+  }
   return 0;
 }
 
@@ -1138,6 +1337,7 @@ const char* lua_host_error(lua_State* L, char* buf, unsigned cap) {
 int script_init() {
   g_lua_api = vlm_api();
   s_budget = setting(Switch::KESTRIN_MOD_BUDGET, kDefaultBudget, 1'000'000'000'000ull);
+  g_lua_budget = LuaBudget{0, s_budget};
   s_memory = LuaMemory{0, static_cast<size_t>(setting(Switch::KESTRIN_MOD_MEMORY, kDefaultMemoryMiB, 1u << 20)) << 20};
   lua_State* L = lua_newstate(counted_alloc, &s_memory);
   if (!L) {
@@ -1176,7 +1376,10 @@ void script_tick(GuestContext*, u8*) {
   for (LuaRegistration& b : g_lua_bind) {
     if (b.id != 0) error_log_flush(&b.errors, false);
   }
-  for (int i = 0; i < s_script_count; ++i) error_log_flush(&s_scripts[i].ready_errors, false);
+  for (int i = 0; i < s_script_count; ++i) {
+    error_log_flush(&s_scripts[i].ready_errors, false);
+    output_flush(&s_scripts[i], false);
+  }
   error_log_flush(&s_ready_errors, false);
 
   if (g_lua_api->frame() % kReloadEvery == 0) {
@@ -1217,8 +1420,10 @@ void script_host_reset() {
   s_inside = 0;
   s_busy_reported = false;
   s_stopping = false;
-  s_used = 0;
+  g_lua_budget = LuaBudget{0, 0};
   s_memory = LuaMemory{0, 0};
   s_warn_on = false;
   s_warn_open = false;
+  s_warn_shown = false;
+  s_handles = 0;
 }

@@ -22,6 +22,14 @@ struct LuaErrorLog {
   bool any;         // a failure was printed before
 };
 
+// A script's output lines (print, vlm.log, warn): so many are shown in each window of API
+// frames, the rest counted and their number shown once the window has passed.
+struct LuaOutput {
+  u64 window;  // the window the lines shown were counted in
+  u32 shown;
+  u32 held;
+};
+
 struct LuaScript {
   char path[1024];             // root/<mod>/<scripts>/<file>: messages
   char rel[1024];              // the same below the mods root
@@ -36,6 +44,15 @@ struct LuaScript {
   s32 env_ref;
   s32 loaded;
   LuaErrorLog ready_errors;  // its ready handlers' failures
+  LuaOutput output;
+  int handles;          // its files open now
+  s64 grown;            // bytes its writes added to its mod's folder, less what it truncated
+  bool quota_reported;  // a write past its quota was reported
+  u32 heap_blocks;      // mod-heap blocks its code allocated and holds
+  u32 heap_bytes;
+  bool heap_share_reported;    // an allocation past its mod's share was reported
+  bool foreign_free_reported;  // vlm.free of a block not its mod's was reported
+  bool wild_free_reported;     // vlm.free of an address that starts no block was reported
 };
 
 struct LuaRegistration {
@@ -48,6 +65,15 @@ struct LuaRegistration {
   LuaErrorLog errors;
 };
 
+inline constexpr int kHandlesPerScript = 64;     // files a script may have open at once
+inline constexpr int kHandlesInAll = 256;        // files all scripts together may have open
+inline constexpr u64 kWriteQuota = 64ull << 20;  // bytes a script's writes may add to its mod's folder
+inline constexpr u32 kModHeapBlocks = 1024;      // mod-heap blocks the scripts of one mod may hold
+inline constexpr u32 kModHeapBytes = 16u << 20;
+inline constexpr u32 kOutputLines = 100;        // output lines a script shows in a window
+inline constexpr u64 kOutputWindow = 60;        // API frames
+inline constexpr size_t kOutputLineMax = 1024;  // bytes of one output line shown
+
 extern lua_State* g_lua;
 extern const VlmApi* g_lua_api;
 extern const LuaScript* g_lua_loading;  // the script whose chunk is running, else null
@@ -59,6 +85,8 @@ extern bool g_lua_ready_pending;
 // Creates the metatable "vlm.ctx" and the module table vlm, left on the stack. Called in
 // protected mode.
 void lua_vlm_open(lua_State* L);
+// Frees the mod-heap blocks script s's code allocated (it stopped, or runs again).
+void lua_vlm_free_blocks(LuaScript* s);
 
 // Entering the state: false when another guest thread is inside it (a game function called
 // from Lua blocked and let others run); the caller then does without Lua. Every successful
@@ -87,8 +115,50 @@ void lua_error_log_name(LuaErrorLog* log, const char* format, ...) __attribute__
 // after a space (the first) or the separator. A Lua C function's body (vlm.log, print).
 int lua_host_log(lua_State* L, char separator);
 
-// Bytes the scripts may still allocate under the memory cap.
+// Bytes the scripts may still allocate under the memory cap, and the bytes they hold.
 unsigned long lua_host_memory_free();
+unsigned long lua_host_memory_used();
+
+// ---- the budget: what an entry into Lua may spend --------------------------------------------
+//
+// An entry's budget is counted in Lua instructions. Work that a C function does (a library
+// function, a vlm function) is charged in the same unit as it goes: a step of a loop, a
+// comparison, a pattern-matching step is one, bytes copied, scanned or allocated are one per
+// kLuaBytesPerStep, and bytes worked on one at a time one each (on this machine a Lua
+// instruction takes some 2 ns, a byte copied or compared some 0.5, a byte changed by a loop
+// some 2). Past the budget every charge raises the stop, as the instruction count does.
+inline constexpr u64 kLuaBytesPerStep = 4;
+
+struct LuaBudget {
+  u64 used;   // steps of the current outermost entry
+  u64 limit;  // the budget; 0 while a stopped entry is being unwound, so that every charge raises
+};
+extern LuaBudget g_lua_budget;
+
+// Raises the stop in the running script (budget used up). Never returns.
+[[noreturn]] void lua_host_over_budget(lua_State* L);
+
+inline void lua_host_charge(lua_State* L, u64 steps) {
+  g_lua_budget.used += steps;
+  if (g_lua_budget.used >= g_lua_budget.limit) lua_host_over_budget(L);
+}
+inline void lua_host_charge_bytes(lua_State* L, u64 bytes) { lua_host_charge(L, bytes / kLuaBytesPerStep); }
+// Charges ahead for work whose size is known only afterwards (without raising: the next charge
+// or instruction does), and gives back what was not spent.
+inline void lua_host_reserve(u64 steps) { g_lua_budget.used += steps; }
+inline void lua_host_refund(u64 steps) { g_lua_budget.used -= steps < g_lua_budget.used ? steps : g_lua_budget.used; }
+
+// Puts the forms that charge the budget as they go in place of the library functions that can
+// loop, allocate or backtrack in proportion to their arguments (lua_bounded.cpp): the string,
+// table and utf8 libraries' and the string metatable's, tonumber, collectgarbage and os.date.
+// Called in protected mode with the libraries at the given stack indices.
+void lua_bounded_open(lua_State* L, int base, int string, int table, int utf8, int os);
+
+// The script whose code is running (g_lua_running), null for none.
+LuaScript* lua_host_running_script();
+// The scripts loaded so far, by index.
+LuaScript* lua_host_script(int index);
+int lua_host_script_count();
 
 // Releases a registration slot's function and clears it (a held-back failure count is
 // printed first).

@@ -131,6 +131,7 @@ struct Attack {
   std::vector<std::string> lines;        // each printed
   std::vector<std::string> never;        // none printed
   int ticks = 4;
+  const char* budget = "200000";  // KESTRIN_MOD_BUDGET
 };
 
 TEST_F(Confined, EveryAttackIsRefusedWithItsLineAndTheGameGoesOn) {
@@ -214,7 +215,10 @@ TEST_F(Confined, EveryAttackIsRefusedWithItsLineAndTheGameGoesOn) {
        },
        {"[lua] m/a.lua: not enough memory\n[lua] FAILED m/a.lua\n",
         "[lua] frame handler (m/b.lua) failed: not enough memory\n"},
-       {}},
+       {"stopped after"},
+       4,
+       // Allocating is charged to the budget too: one large enough to fill the memory first.
+       "20000000"},
       {"changes to what every mod shares",
        [](Confined& t) {
          t.write(
@@ -285,6 +289,7 @@ TEST_F(Confined, EveryAttackIsRefusedWithItsLineAndTheGameGoesOn) {
   };
   for (const Attack& a : attacks) {
     SCOPED_TRACE(a.what);
+    ScopedEnv attack_budget{"KESTRIN_MOD_BUDGET", a.budget};
     script_host_reset();
     fresh_api();
     fs::remove_all(dir.path());
@@ -354,6 +359,80 @@ TEST_F(Confined, AModUsingEveryVlmFunctionStillWorks) {
   EXPECT_EQ(tick(), "[lua] frame 2 2 true\n");
   EXPECT_EQ(call(kDouble, 3), 6u);
   EXPECT_EQ(printed, "[lua] after 6 6 0\n");
+}
+
+// Work a library function does inside one call is charged to the budget as it goes: a script
+// that loops on such a call, at load or in a frame handler, is stopped with its line within the
+// budget (it gets only a few calls done, each well over a tenth of it) and the next frame
+// comes. Each form is as a hostile mod writes it: without the charges the first is endless
+// and the others take minutes to hours.
+struct LongForm {
+  const char* what;
+  const char* setup;  // run at load, before the loop
+  const char* call;   // one call, repeated
+  int most = 20;      // calls made before the stop at most (0: no bound; the call is cheap)
+};
+
+TEST_F(Confined, EveryLongRunningFormStopsWithinTheBudgetAndTheNextFrameComes) {
+  const LongForm forms[] = {
+      {"an empty string repeated for ever", "", "string.rep('', 1 << 62)", 0},
+      {"a string repeated", "", "string.rep('ab', 1 << 18)"},
+      {"a pattern that backtracks", "local s = ('a'):rep(64)", "s:find(('a-'):rep(24) .. 'b')"},
+      {"a pattern of many repetitions", "local s = ('a'):rep(200)", "s:match(('a*'):rep(30) .. 'c')"},
+      {"a plain search with a long needle", "local s, needle = ('a'):rep(1 << 18), ('a'):rep(1 << 9) .. 'b'",
+       "s:find(needle, 1, true)"},
+      {"a substitution over a long string", "local s = ('a'):rep(1 << 18)", "s:gsub('.', '%0')"},
+      {"a balance search", "local s = '(' .. ('('):rep(1 << 18)", "s:find('%b()')"},
+      {"an iterator over a long string", "local s = ('ab'):rep(1 << 17)", "for _ in s:gmatch('a') do end"},
+      {"a format of long strings", "local s = ('a'):rep(1 << 18)", "string.format('%s%.1s', s, s)"},
+      {"a zero-terminated unpack that fails", "local s = ('a'):rep(1 << 18)", "pcall(string.unpack, 'z', s)"},
+      {"bytes of a long string", "local s = ('a'):rep(1 << 18)", "s:byte(1, -1)"},
+      {"upper case of a long string", "local s = ('a'):rep(1 << 18)", "s:upper()"},
+      {"arithmetic on a long numeral", "local s = ('1'):rep(1 << 18)", "pcall(function() return s + 1 end)"},
+      {"a long numeral converted", "local s = ('1'):rep(1 << 18)", "tonumber(s)"},
+      {"a long chunk loaded", "local s = '--' .. ('a'):rep(1 << 18)", "load(s)"},
+      {"a concatenation of a table read through a C function", "local t = setmetatable({}, {__index = type})",
+       "table.concat(t, '', 1, 1 << 40)"},
+      {"a table unpacked", "local t = {}", "table.unpack(t, 1, 250000)"},
+      {"an insert into a table of endless length",
+       "local t = setmetatable({}, {__len = function() return 1 << 62 end})", "table.insert(t, 1, 0)"},
+      {"a removal from a table of endless length",
+       "local t = setmetatable({}, {__len = function() return 1 << 62 end})", "table.remove(t, 1)"},
+      {"a move of an endless range", "local t = {}", "table.move(t, 1, 1 << 62, 2)"},
+      {"a sort of a huge table read through C functions",
+       "local t = setmetatable({}, {__len = function() return 1 << 30 end, __index = rawlen, __newindex = rawequal})",
+       "table.sort(t)"},
+      {"code points made", "local t = {} for i = 1, 50000 do t[i] = 0x41 end", "utf8.char(table.unpack(t))"},
+      {"a long string's characters counted", "local s = ('a'):rep(1 << 18)", "utf8.len(s)"},
+      {"continuation bytes skipped", "local s = ('\\x80'):rep(1 << 18) local next_code = utf8.codes(s)",
+       "next_code(s, 0)"},
+      {"a heap collected again and again", "local keep = {} for i = 1, 10000 do keep[i] = {} end",
+       "collectgarbage('collect', #keep)"},
+      {"guest memory cleared", "", "vlm.memset(0x09000000, 0, 0x100000)"},
+  };
+  for (const LongForm& f : forms) {
+    for (const bool in_handler : {false, true}) {
+      SCOPED_TRACE(std::string(f.what) + (in_handler ? ", in a frame handler" : ", at load"));
+      ScopedEnv form_budget{"KESTRIN_MOD_BUDGET", "1000000"};
+      script_host_reset();
+      fresh_api();
+      fs::remove_all(dir.path());
+      mkdir(dir.path().c_str(), 0755);
+      const std::string loop =
+          std::string("vlm.shared.n = 0 while true do vlm.shared.n = vlm.shared.n + 1 ") + f.call + " end";
+      write("m/scripts/a.lua",
+            std::string(f.setup) + "\n" +
+                (in_handler ? "vlm.on('frame', function(n) if n == 2 then " + loop + " end end)\n" : loop + "\n"));
+      write("z/scripts/z.lua", "vlm.on('frame', function(n) vlm.log('frame', n, vlm.shared.n) end)\n");
+      const std::string out = start(4);
+      EXPECT_NE(out.find("[mods] m/a.lua: stopped after 1000000 instructions\n"), std::string::npos) << out;
+      const size_t next = out.find("[lua] frame 3 ");
+      ASSERT_NE(next, std::string::npos) << out;
+      if (f.most > 0) { EXPECT_LE(std::stoi(out.substr(next + 14)), f.most) << out; }
+      m.poke<u32>(kRuns, 0);
+      EXPECT_EQ(call(kDouble, 5), 10u);
+    }
+  }
 }
 
 }  // namespace
