@@ -399,7 +399,7 @@ constexpr u32 kAy[7] = {0, 0, 4, 0, 2, 0, 1};
 constexpr u32 kAxs[7] = {8, 8, 4, 4, 2, 2, 1};
 constexpr u32 kAys[7] = {8, 8, 8, 4, 4, 2, 2};
 
-u32* png_decode(const u8* data, size_t size, int* w_out, int* h_out) {
+u32* png_decode(const u8* data, size_t size, int* w_out, int* h_out, u32 max_side) {
   if (size < 33) return nullptr;
   PngInfo s;
   for (int i = 0; i < 256; ++i) s.palette[i] = 0xFF000000u;
@@ -442,7 +442,7 @@ u32* png_decode(const u8* data, size_t size, int* w_out, int* h_out) {
     off += 12 + size_t{len};
   }
   // Validation.
-  if (!have_ihdr || s.width < 1 || s.width > kMaxSide || s.height < 1 || s.height > kMaxSide) return nullptr;
+  if (!have_ihdr || s.width < 1 || s.width > max_side || s.height < 1 || s.height > max_side) return nullptr;
   if (s.color < 0 || s.color > 6 || k_ct_channels[s.color] == 0) return nullptr;
   if (s.depth != 1 && s.depth != 2 && s.depth != 4 && s.depth != 8 && s.depth != 16) return nullptr;
   if (s.depth < 8 && s.color != 0 && s.color != 3) return nullptr;
@@ -544,10 +544,10 @@ u32 mask_channel(u32 px, u32 mask, u32 empty) {
   return v * 255 / ((1u << n) - 1);
 }
 
-u32* dds_decode(const u8* d, size_t size, int* w_out, int* h_out) {
+u32* dds_decode(const u8* d, size_t size, int* w_out, int* h_out, u32 max_side) {
   if (size < 128 || std::memcmp(d, "DDS ", 4) || le32(d + 4) != 124) return nullptr;
   u32 height = le32(d + 12), width = le32(d + 16);
-  if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide) return nullptr;
+  if (width < 1 || width > max_side || height < 1 || height > max_side) return nullptr;
   u32 pf_flags = le32(d + 80);
   const u8* fourcc = d + 84;
   size_t data_off = 128;
@@ -639,10 +639,26 @@ u32* dds_decode(const u8* d, size_t size, int* w_out, int* h_out) {
 
 }  // namespace
 
-u32* img_decode(const u8* data, size_t size, int* width_out, int* height_out) {
+bool img_size(const u8* data, size_t size, u32* width_out, u32* height_out) {
+  if (!data) return false;
+  if (size >= 24 && !std::memcmp(data, kPngSignature, 8) && !std::memcmp(data + 12, "IHDR", 4)) {
+    *width_out = be32(data + 16);
+    *height_out = be32(data + 20);
+    return true;
+  }
+  if (size >= 20 && !std::memcmp(data, "DDS ", 4)) {
+    *height_out = le32(data + 12);
+    *width_out = le32(data + 16);
+    return true;
+  }
+  return false;
+}
+
+u32* img_decode(const u8* data, size_t size, int* width_out, int* height_out, int max_side) {
   if (!data) return nullptr;
-  if (size >= 8 && !std::memcmp(data, kPngSignature, 8)) return png_decode(data, size, width_out, height_out);
-  return dds_decode(data, size, width_out, height_out);
+  const u32 most = static_cast<u32>(std::clamp(max_side, 1, kMaxSide));
+  if (size >= 8 && !std::memcmp(data, kPngSignature, 8)) return png_decode(data, size, width_out, height_out, most);
+  return dds_decode(data, size, width_out, height_out, most);
 }
 
 // ---- PNG writer ------------------------------------------------------------------------------

@@ -14,7 +14,13 @@ int img_inflate(const u8* src, size_t src_len, u8* dst, size_t dst_cap, size_t* 
 
 // Decodes a PNG or DDS file held in memory. Returns a buffer of width x height texels
 // allocated with malloc (the caller frees it with std::free) and stores the size, or null.
-u32* img_decode(const u8* data, size_t size, int* width_out, int* height_out);
+// An image wider or taller than max_side (at most 32768) is refused before anything its size
+// is allocated.
+u32* img_decode(const u8* data, size_t size, int* width_out, int* height_out, int max_side = 32768);
+
+// The size a PNG or DDS file's header gives, read without decoding; false when the header is
+// not there.
+bool img_size(const u8* data, size_t size, u32* width_out, u32* height_out);
 
 // Encodes width x height texels as an 8-bit RGBA PNG. Returns false for a size not positive
 // or when memory runs out.

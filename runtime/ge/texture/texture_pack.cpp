@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -189,6 +191,46 @@ void scan_root_cb(const std::string& name) {
   if (parse_hashname(stem.c_str(), &key, &hash, &level)) alias_set_level(key, hash, level, name);
 }
 
+// ---- what a pack file may hold -------------------------------------------------------------------
+
+// The most bytes a pack file may hold, by its kind: textures.ini (and an override ini) a few
+// megabytes; an image the largest file its format needs for a replacement of kTexMaxSide
+// squared. Anything larger is refused before it is read or inflated: a small archive can
+// claim gigabytes.
+constexpr u64 kIniMax = 4u << 20;
+constexpr u64 kMaxTexels = u64{kTexMaxSide} * kTexMaxSide;
+// PNG: 16-bit RGBA rows with their filter bytes, stored without compression, the deflate
+// blocks' and chunks' own bytes, and room for other chunks.
+constexpr u64 kPngRaw = u64{kTexMaxSide} * (1 + u64{kTexMaxSide} * 8);
+constexpr u64 kPngMax = kPngRaw + kPngRaw / 64 + (16u << 20);
+// DDS and KTX2: 32-bit texels at most, with a full mip chain, and room for headers and data.
+constexpr u64 kLevelsMax = kMaxTexels * 4 * 4 / 3 + (16u << 20);
+
+struct FileKind {
+  const char* name;  // for messages
+  u64 max;
+};
+
+constexpr FileKind kIniKind{"textures.ini", kIniMax};
+
+// An image's kind by its name; an unknown one may be as large as the largest.
+FileKind image_kind(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+  if (iequals(ext, ".dds")) return {"DDS image", kLevelsMax};
+  if (iequals(ext, ".ktx2")) return {"KTX2 image", kLevelsMax};
+  return {"PNG image", kPngMax};
+}
+
+// Whether a pack file of `bytes` may be read; says why not once a read.
+bool within_cap(const std::string& name, u64 bytes, const char* how, const FileKind& kind, bool* refused) {
+  if (bytes <= kind.max) return true;
+  if (refused) *refused = true;
+  std::fprintf(stderr, "[tex] %s: %llu bytes%s, more than a %s may hold (%llu); not read\n", name.c_str(),
+               static_cast<unsigned long long>(bytes), how, kind.name, static_cast<unsigned long long>(kind.max));
+  return false;
+}
+
 // ---- the archive ------------------------------------------------------------------------------
 
 u16 rd16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
@@ -257,7 +299,7 @@ void zip_open() {
     if (z.name.find('/') == std::string::npos) scan_root_cb(z.name);
 }
 
-u8* zip_read(const char* name, size_t* out_size) {
+u8* zip_read(const char* name, size_t* out_size, const FileKind& kind, bool* refused) {
   const ZipEntry* z = nullptr;
   for (const ZipEntry& e : s_pack.entries)
     if (iequals(e.name, name)) {
@@ -265,6 +307,10 @@ u8* zip_read(const char* name, size_t* out_size) {
       break;
     }
   if (!z || (z->method != 0 && z->method != 8)) return nullptr;
+  if (!within_cap(z->name, z->method == 0 ? z->compressed : z->uncompressed, z->method == 0 ? "" : " unpacked", kind,
+                  refused)) {
+    return nullptr;
+  }
   const u64 size = file_size(s_pack.zip_path);
   std::vector<u8> local;
   if (u64{z->local_offset} + 30 > size || !read_at(s_pack.zip_path, z->local_offset, 30, local) ||
@@ -298,19 +344,22 @@ u8* zip_read(const char* name, size_t* out_size) {
 
 // ---- textures.ini --------------------------------------------------------------------------
 
+// vfs_read with the cap of the given kind.
+u8* read_pack_file(const char* name, size_t* out_size, const FileKind& kind, bool* refused = nullptr);
+
 bool load_ini(const char* name, bool is_override, std::string* override_name) {
   size_t size = 0;
-  u8* data = vfs_read(name, &size);
+  // Read where it lies: the file is not copied again.
+  const std::unique_ptr<u8, decltype(&std::free)> data(read_pack_file(name, &size, kIniKind), &std::free);
   if (!data) return false;
-  std::string text(reinterpret_cast<char*>(data), size);
-  std::free(data);
+  const std::string_view text(reinterpret_cast<const char*>(data.get()), size);
   std::string section;
   const char* wanted_id = switch_value(Switch::KESTRIN_TEXTURES_ID);
   if (!wanted_id || !*wanted_id) wanted_id = kDefaultDiscId;
   size_t start = 0;
   while (start < text.size()) {
     size_t nl = text.find('\n', start);
-    std::string line = trim(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    std::string line = trim(std::string(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start)));
     start = nl == std::string::npos ? text.size() : nl + 1;
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (line[0] == '[') {
@@ -557,9 +606,16 @@ void texrep_status(char* buf, int size) {
                   s_pack.note.empty() ? "" : " -- ", s_pack.note.c_str());
 }
 
-u8* vfs_read(const char* name, size_t* out_size) {
+u8* vfs_read(const char* name, size_t* out_size, bool* refused) {
+  if (refused) *refused = false;
   if (!name || !out_size) return nullptr;
-  if (s_pack.zip) return zip_read(name, out_size);
+  return read_pack_file(name, out_size, image_kind(name), refused);
+}
+
+namespace {
+
+u8* read_pack_file(const char* name, size_t* out_size, const FileKind& kind, bool* refused) {
+  if (s_pack.zip) return zip_read(name, out_size, kind, refused);
   // Names written on a case-insensitive file system still resolve; a name that could leave
   // the pack folder resolves to nothing.
   std::string found;
@@ -570,7 +626,7 @@ u8* vfs_read(const char* name, size_t* out_size) {
   std::ifstream f(p, std::ios::binary);
   if (!f) return nullptr;
   u64 n = fs::file_size(p, ec);
-  if (ec) return nullptr;
+  if (ec || !within_cap(name, n, "", kind, refused)) return nullptr;
   u8* out = static_cast<u8*>(std::malloc(size_t(n) + 1));
   if (!out) return nullptr;
   f.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
@@ -582,6 +638,8 @@ u8* vfs_read(const char* name, size_t* out_size) {
   *out_size = size_t(n);
   return out;
 }
+
+}  // namespace
 
 const TexPackOptions& texpack_options() { return s_pack.options; }
 bool texpack_ready() { return s_pack.ready; }

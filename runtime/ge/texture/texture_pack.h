@@ -16,8 +16,10 @@ int texrep_dump_on();
 // One status line for the overlay ("off", "no pack in …", "<folder>: N entries -- note").
 void texrep_status(char* buf, int size);
 // Reads a pack file (path relative to the pack root) into a malloc'd buffer the caller frees;
-// null when it cannot be read. Folder files carry one extra zero byte after the data.
-u8* vfs_read(const char* name, size_t* out_size);
+// null when it cannot be read. Folder files carry one extra zero byte after the data. A file
+// larger than an image of its kind may be is refused unread with one "[tex]" line, and
+// *refused (when given) set.
+u8* vfs_read(const char* name, size_t* out_size, bool* refused = nullptr);
 
 // ---- pack tables, shared with the replacement lookup ------------------------------------
 inline constexpr int kTexMaxLevels = 8;

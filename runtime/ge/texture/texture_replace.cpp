@@ -153,9 +153,10 @@ bool tex_log_on() {
 // failure, logged).
 int load_levels(const std::string& path, int first, TexReplacement* out) {
   size_t size = 0;
-  u8* data = vfs_read(path.c_str(), &size);
+  bool refused = false;
+  u8* data = vfs_read(path.c_str(), &size, &refused);
   if (!data) {
-    std::fprintf(stderr, "[tex] replacement file missing: %s\n", path.c_str());
+    if (!refused) std::fprintf(stderr, "[tex] replacement file missing: %s\n", path.c_str());
     return 0;
   }
   int added = 0;
@@ -168,9 +169,14 @@ int load_levels(const std::string& path, int first, TexReplacement* out) {
       added = 0;
     }
   } else {
+    // An image larger than a replacement may be is refused from its header: decoding it first
+    // could take gigabytes.
+    u32 side_w = 0, side_h = 0;
     int w = 0, h = 0;
-    u32* px = img_decode(data, size, &w, &h);
-    if (!px) {
+    u32* px = nullptr;
+    if (img_size(data, size, &side_w, &side_h) && (side_w > kTexMaxSide || side_h > kTexMaxSide)) {
+      std::fprintf(stderr, "[tex] %s is %ux%u, too large to use\n", path.c_str(), side_w, side_h);
+    } else if (!(px = img_decode(data, size, &w, &h, kTexMaxSide))) {
       std::fprintf(stderr, "[tex] cannot decode replacement: %s\n", path.c_str());
     } else {
       out->levels[first] = px;

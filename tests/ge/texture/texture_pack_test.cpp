@@ -1,6 +1,10 @@
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -479,6 +483,121 @@ TEST_F(Replace, LevelsSizesAndHashRanges) {
   EXPECT_EQ(r.levels[0][960], 0u);
   EXPECT_EQ(r.levels[0][size_t(544) * 1024], 0u);
   texrep_release(&r);
+}
+
+// Growth of the process's peak memory while fn runs, in bytes; -1 when the peak cannot be
+// reset here.
+long long peak_growth(const std::function<void()>& fn) {
+  const auto status = [](const char* key) {
+    std::ifstream f("/proc/self/status");
+    for (std::string line; std::getline(f, line);) {
+      if (line.rfind(key, 0) == 0) return std::stoll(line.substr(std::strlen(key))) * 1024;
+    }
+    return -1ll;
+  };
+  if (!(std::ofstream("/proc/self/clear_refs") << "5")) return -1;
+  const long long before = status("VmRSS:");
+  fn();
+  const long long peak = status("VmHWM:");
+  return before < 0 || peak < 0 ? -1 : peak - before;
+}
+
+// A zip of one stored region of `data` that every entry's record points to, each record with
+// its own name, method and claimed sizes.
+struct ZipRecord {
+  std::string name;
+  u16 method;
+  u32 uncompressed;
+};
+std::string zip_with(const std::string& data, const std::vector<ZipRecord>& records) {
+  const auto le = [](std::string& out, u32 v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
+  };
+  std::string zip = "PK\3\4";
+  le(zip, 20, 2), le(zip, 0, 2), le(zip, 8, 2), le(zip, 0, 4), le(zip, 0, 4);
+  le(zip, static_cast<u32>(data.size()), 4), le(zip, 0, 4), le(zip, 1, 2), le(zip, 0, 2);
+  zip += "x" + data;
+  const u32 dir_at = static_cast<u32>(zip.size());
+  for (const ZipRecord& r : records) {
+    zip += "PK\1\2";
+    le(zip, 20, 2), le(zip, 20, 2), le(zip, 0, 2), le(zip, r.method, 2), le(zip, 0, 4), le(zip, 0, 4);
+    le(zip, static_cast<u32>(data.size()), 4), le(zip, r.uncompressed, 4);
+    le(zip, static_cast<u32>(r.name.size()), 2), le(zip, 0, 2), le(zip, 0, 2), le(zip, 0, 2), le(zip, 0, 2);
+    le(zip, 0, 4), le(zip, 0, 4);
+    zip += r.name;
+  }
+  const u32 dir_size = static_cast<u32>(zip.size()) - dir_at;
+  zip += "PK\5\6";
+  le(zip, 0, 4), le(zip, static_cast<u32>(records.size()), 2), le(zip, static_cast<u32>(records.size()), 2);
+  le(zip, dir_size, 4), le(zip, dir_at, 4), le(zip, 0, 2);
+  return zip;
+}
+
+// A pack whose entries claim far more than they can hold: a textures.ini and an image that
+// inflate to 4 GB, and an image whose header claims 12288 x 12288 texels (600 MB decoded),
+// are each refused with one line, before their size is allocated.
+TEST_F(Replace, APackThatClaimsGigabytesIsRefusedUnread) {
+  const std::string root = "textures/QZTA58213/";
+  TexId id;
+  texrep_identify_state(tex(0x09A00000, 64, 3, 64, 64), &id);
+  const std::string n = name_of(id);
+  // 3.9 MB may inflate to 4 GB as far as deflate's ratio goes.
+  write(root + "textures.zip",
+        zip_with(std::string(3'900'000, '\0'), {{"textures.ini", 8, 4'000'000'000u}, {n + ".png", 8, 4'000'000'000u}}));
+  std::string err;
+  const long long zipped = peak_growth([&] {
+    err = capture_stderr([&] { init(); });
+    TexReplacement r;
+    err += capture_stderr([&] { EXPECT_EQ(texrep_find(&id, &r), 0); });
+  });
+  EXPECT_EQ(err,
+            "[tex] textures.ini: 4000000000 bytes unpacked, more than a textures.ini may hold (4194304); not read\n"
+            "[tex] " +
+                n + ".png: 4000000000 bytes unpacked, more than a PNG image may hold (562045056); not read\n");
+  if (zipped >= 0) { EXPECT_LT(zipped, 300ll << 20); }
+
+  // A PNG of all-zero rows, 151 MB of them (604 MB decoded), in 150 KB.
+  const u32 side = 12288;
+  std::string idat(1 << 20, '\0');
+  z_stream z{};
+  ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);  // runs of zeros, quickly
+  const std::string row(side + 1, '\0');
+  size_t got = 0;
+  for (u32 y = 0; y < side; ++y) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+    z.avail_in = static_cast<uInt>(row.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(&idat[got]);
+      z.avail_out = static_cast<uInt>(idat.size() - got);
+      ASSERT_NE(deflate(&z, y + 1 == side ? Z_FINISH : Z_NO_FLUSH), Z_STREAM_ERROR);
+      got = idat.size() - z.avail_out;
+    } while (z.avail_in > 0 || (y + 1 == side && z.avail_out == 0));
+  }
+  deflateEnd(&z);
+  idat.resize(got);
+  const auto chunk = [](const std::string& type, const std::string& body) {
+    std::string out;
+    for (int i = 3; i >= 0; --i) out += static_cast<char>(body.size() >> (8 * i));
+    const std::string tb = type + body;
+    const u32 crc = static_cast<u32>(crc32(0, reinterpret_cast<const Bytef*>(tb.data()), static_cast<uInt>(tb.size())));
+    out += tb;
+    for (int i = 3; i >= 0; --i) out += static_cast<char>(crc >> (8 * i));
+    return out;
+  };
+  std::string ihdr;
+  for (const u32 v : {side, side})
+    for (int i = 3; i >= 0; --i) ihdr += static_cast<char>(v >> (8 * i));
+  ihdr += std::string("\x08\x00\x00\x00\x00", 5);
+  fs::remove(root + "textures.zip");
+  write(root + "huge.png", "\x89PNG\r\n\x1a\n" + chunk("IHDR", ihdr) + chunk("IDAT", idat) + chunk("IEND", ""));
+  write(root + "textures.ini", "[options]\nhash = quick\n[hashes]\n" + n + " = huge.png\n");
+  const long long decoded = peak_growth([&] {
+    init();
+    TexReplacement r;
+    err = capture_stderr([&] { EXPECT_EQ(texrep_find(&id, &r), 0); });
+  });
+  EXPECT_EQ(err, "[tex] huge.png is 12288x12288, too large to use\n");
+  if (decoded >= 0) { EXPECT_LT(decoded, 300ll << 20); }
 }
 
 TEST_F(Replace, AKtx2ReplacementReachesTheCacheWithItsLevels) {
