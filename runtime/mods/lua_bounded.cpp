@@ -10,6 +10,8 @@
 //   run in the form's call (so their errors name the function as the script called it) after
 //   the work is charged: string.byte, char, format, pack, packsize, unpack, upper, lower and
 //   reverse, the string metatable's arithmetic, tonumber, collectgarbage, os.date;
+// - next and pairs, whose work no argument tells, are charged by the time a call took when it
+//   was long;
 // - functions whose work depends on what they meet are forms of our own with Lua 5.4's
 //   semantics (the Lua 5.4 reference manual; their bodies follow Lua 5.4's lstrlib.c,
 //   ltablib.c and lutf8lib.c, Copyright (C) 1994-2022 Lua.org, PUC-Rio, under the MIT
@@ -24,6 +26,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 
 #include <lua.hpp>
 
@@ -118,6 +121,45 @@ int charged_collectgarbage(lua_State* L) {
     lua_host_charge(L, lua_host_memory_used() / kLuaBytesPerStep);
   }
   return run_original(L);
+}
+
+// next (and the iterator pairs gives): finding the key after another walks the table's slots
+// from it, over every empty one, so one call on a table whose part of a million slots was
+// emptied takes a millisecond, and no argument tells how long. Such a call is charged by the
+// time it took past a microsecond, at the 2 ns a Lua instruction takes: the ordinary call,
+// which finds its key in a few slots, costs nothing more.
+u64 now_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<u64>(t.tv_sec) * 1'000'000'000u + static_cast<u64>(t.tv_nsec);
+}
+
+int charged_next(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 2);  // a missing key is nil
+  const u64 start = now_ns();
+  const int found = lua_next(L, 1);
+  const u64 took = now_ns() - start;
+  if (took > 1000) lua_host_charge(L, took / 2);
+  if (!found) {
+    lua_pushnil(L);
+    return 1;
+  }
+  return 2;
+}
+
+// pairs(t) as Lua's: a __pairs metamethod's three results, else the charged next, t and nil.
+int charged_pairs(lua_State* L) {
+  luaL_checkany(L, 1);
+  if (luaL_getmetafield(L, 1, "__pairs") == LUA_TNIL) {
+    lua_pushcfunction(L, charged_next);
+    lua_pushvalue(L, 1);
+    lua_pushnil(L);
+  } else {
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 3);
+  }
+  return 3;
 }
 
 // Puts a charged form of table[name] in its place.
@@ -1154,6 +1196,8 @@ void lua_bounded_open(lua_State* L, int base, int string, int table, int utf8, i
   put(L, utf8, "offset", utf_offset);
   put(L, utf8, "codes", utf_codes);
 
+  put(L, base, "next", charged_next);
+  put(L, base, "pairs", charged_pairs);
   charge(L, base, "tonumber", charged_by_size);
   charge(L, base, "collectgarbage", charged_collectgarbage);
   charge(L, os, "date", charged_by_size);

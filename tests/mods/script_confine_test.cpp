@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -406,6 +408,11 @@ TEST_F(Confined, EveryLongRunningFormStopsWithinTheBudgetAndTheNextFrameComes) {
       {"a long string's characters counted", "local s = ('a'):rep(1 << 18)", "utf8.len(s)"},
       {"continuation bytes skipped", "local s = ('\\x80'):rep(1 << 18) local next_code = utf8.codes(s)",
        "next_code(s, 0)"},
+      // Charged by the time a call took: some tens of calls, against 90,000 without the charge.
+      {"the key after nil in a table of emptied slots", "local t = table.pack(table.unpack({}, 1, 30000))", "next(t)",
+       2000},
+      {"the same through pairs", "local t = table.pack(table.unpack({}, 1, 30000)) local step = pairs(t)", "step(t)",
+       2000},
       {"a heap collected again and again", "local keep = {} for i = 1, 10000 do keep[i] = {} end",
        "collectgarbage('collect', #keep)"},
       {"guest memory cleared", "", "vlm.memset(0x09000000, 0, 0x100000)"},
@@ -428,7 +435,10 @@ TEST_F(Confined, EveryLongRunningFormStopsWithinTheBudgetAndTheNextFrameComes) {
       EXPECT_NE(out.find("[mods] m/a.lua: stopped after 1000000 instructions\n"), std::string::npos) << out;
       const size_t next = out.find("[lua] frame 3 ");
       ASSERT_NE(next, std::string::npos) << out;
-      if (f.most > 0) { EXPECT_LE(std::stoi(out.substr(next + 14)), f.most) << out; }
+      if (f.most > 0) {
+        EXPECT_LE(std::strtol(out.c_str() + next + 14, nullptr, 10), f.most) << out;
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(out[next + 14]))) << out;
+      }
       m.poke<u32>(kRuns, 0);
       EXPECT_EQ(call(kDouble, 5), 10u);
     }

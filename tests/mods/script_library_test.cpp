@@ -136,6 +136,16 @@ constexpr const char* kLibraryCalls[] = {
     "tab(function(t) table.sort(t) local ok = true for i = 2, #t do ok = ok and t[i - 1] <= t[i] end "
     "return {ok, t[1], t[#t], #t} end, sorted_input())",
     "table.pack(1, nil, 3).n",
+    // next and pairs
+    "next({})",
+    "next({10}, 1)",
+    "select('#', next({}))",
+    "next({}, 'missing')",
+    "next(1)",
+    "tab(function(t) local n = 0 for k, v in pairs(t) do n = n + v end return {n} end, {1, 2, 3, x = 4})",
+    "tab(function(t) local out = {} for k, v in pairs(setmetatable({}, {__pairs = function() return "
+    "function(_, k) if not k then return 1, 'a' end end, nil, nil end})) do out[#out + 1] = v end return out end, {})",
+    "pairs()",
     // utf8
     "utf8.char(72, 228, 8364, 0x10FFFF)",
     "utf8.char()",
