@@ -611,6 +611,144 @@ void network() {
   seed("adhoc_frame", "beacon", adhoc_frame_encode(f));
 }
 
+// The whole receive path (adhoc_receive_fuzz.cpp): a set-up byte, then records of datagrams,
+// frames as the peers of a lobby and a match send them, of time and of the game's calls.
+class AdhocScript {
+ public:
+  explicit AdhocScript(u8 setup) { b_.push_back(setup); }
+  // A frame from sender 0 (peer A), 1 (peer B) or 2 (the stranger) as station A, B or C, to all.
+  AdhocScript& frame(u8 sender, u8 as, AdhocFrameKind kind, AdhocMatchMsg msg, u16 port, const Bytes& payload) {
+    AdhocFrame f;
+    f.kind = kind;
+    f.msg = msg;
+    f.src_port = f.dst_port = port;
+    f.src = {0x02, static_cast<u8>(0x0A + as), 0, 0, 0, static_cast<u8>(as + 1)};
+    f.dst = kAdhocBroadcastMac;
+    f.group = {'K', 'F', 'U', 'Z', 'Z', 0, 0, 0};
+    f.payload = payload;
+    const Bytes bytes = adhoc_frame_encode(f);
+    b_.push_back(0);
+    b_.push_back(sender);
+    put16(b_, static_cast<u16>(bytes.size()));
+    append(b_, bytes);
+    return *this;
+  }
+  AdhocScript& match(u8 sender, AdhocMatchMsg msg, const Bytes& option = {}) {
+    return frame(sender, sender, AdhocFrameKind::kMatching, msg, 3, option);
+  }
+  AdhocScript& pdp(u8 sender, u16 port, const Bytes& datagram) {
+    return frame(sender, sender, AdhocFrameKind::kPdp, AdhocMatchMsg::kNone, port, datagram);
+  }
+  // n frames pass (1..16), the game polling each.
+  AdhocScript& time(u8 n) {
+    b_.push_back(2);
+    b_.push_back(static_cast<u8>(n - 1));
+    return *this;
+  }
+  // which % 4: 0 selects a peer with a 24-byte option, 1 cancels it, 2 selects it with the group
+  // name, 3 sends the match packet; bit 1 picks peer B instead of A.
+  AdhocScript& call(u8 which) {
+    b_.push_back(3);
+    b_.push_back(which);
+    return *this;
+  }
+  const Bytes& bytes() const { return b_; }
+
+ private:
+  Bytes b_;
+};
+
+// A packet of the match links: length, sequence, type, the rest zero but the lost mask.
+Bytes link_packet(u8 length, u8 seq, u8 type, u8 lost = 0) {
+  Bytes p(length, 0);
+  p[0] = length;
+  p[1] = seq;
+  p[2] = type;
+  if (length > 7) p[7] = lost;
+  return p;
+}
+
+void network_receive() {
+  constexpr u8 kState = 12, kLeave = 255;
+  Bytes identity(24, 0);
+  std::memcpy(identity.data(), "Guesty", 6);
+  Bytes hello(136, 0);
+  hello[0] = 1;
+  std::memcpy(hello.data() + 1, "Hosty", 5);
+  const Bytes group = {'K', 'F', 'U', 'Z', 'Z', 0, 0, 0};
+  Bytes session(156, 0);
+  session[0] = 2;
+  // This console hosts: a client asks, is accepted, links, sends to the lobby and leaves.
+  seed("adhoc_receive", "lobby_host_join",
+       AdhocScript(0x00)
+           .match(0, AdhocMatchMsg::kRequest, identity)
+           .time(3)
+           .call(0)
+           .time(3)
+           .match(0, AdhocMatchMsg::kAck)
+           .time(3)
+           .pdp(0, 80, link_packet(24, 1, 1))
+           .time(2)
+           .match(0, AdhocMatchMsg::kKeepAlive)
+           .time(2)
+           .match(0, AdhocMatchMsg::kBye)
+           .time(4)
+           .bytes());
+  // This console joins: a host's hellos, its request, the acceptance and the session block.
+  seed("adhoc_receive", "lobby_client_join",
+       AdhocScript(0x08)
+           .match(0, AdhocMatchMsg::kHello, hello)
+           .match(1, AdhocMatchMsg::kHello, hello)
+           .time(2)
+           .call(0)
+           .time(2)
+           .match(0, AdhocMatchMsg::kAccept, group)
+           .time(2)
+           .pdp(0, 80, link_packet(16, 1, 2))
+           .match(0, AdhocMatchMsg::kCancel, session)
+           .time(4)
+           .bytes());
+  // The lobby's socket read for peer A only, with B and the stranger sending too.
+  seed("adhoc_receive", "lobby_from_a",
+       AdhocScript(0x18)
+           .pdp(0, 80, link_packet(40, 1, 3))
+           .pdp(1, 80, link_packet(40, 1, 3))
+           .pdp(2, 80, link_packet(40, 1, 3))
+           .time(1)
+           .pdp(0, 80, link_packet(8, 2, 3))
+           .time(2)
+           .bytes());
+  // A match of two hosted here: the client's state packets, a short one, another's, its leave.
+  seed("adhoc_receive", "match_two",
+       AdhocScript(0x20)
+           .pdp(0, 17, link_packet(240, 1, kState))
+           .time(1)
+           .pdp(0, 17, link_packet(240, 2, kState))
+           .pdp(0, 17, link_packet(240, 3, kState))
+           .time(1)
+           .pdp(0, 17, {8, 9})
+           .time(1)
+           .call(3)
+           .pdp(1, 17, link_packet(240, 4, kState))
+           .pdp(0, 17, link_packet(240, 4, kState))
+           .time(2)
+           .pdp(0, 17, link_packet(8, 5, kLeave))
+           .time(2)
+           .bytes());
+  // A match of four joined as member 1: the host's packets with its lost mask, member 2's.
+  seed("adhoc_receive", "match_four",
+       AdhocScript(0x26)
+           .pdp(0, 16, link_packet(240, 1, kState))
+           .pdp(1, 18, link_packet(240, 1, kState))
+           .time(1)
+           .pdp(0, 16, link_packet(240, 2, kState, 0b1000))
+           .pdp(2, 19, link_packet(240, 1, kState))
+           .time(3)
+           .pdp(1, 18, link_packet(240, 2, kState))
+           .time(16)
+           .bytes());
+}
+
 // ---- the mission script engine ---------------------------------------------------------------
 
 void putf(Bytes& b, float f) {
@@ -779,6 +917,7 @@ int main(int argc, char** argv) {
   guest();
   mods();
   network();
+  network_receive();
   mission_script();
   replay_load();
   return 0;
