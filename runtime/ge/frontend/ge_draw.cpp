@@ -58,8 +58,8 @@ const GeBackend* g_ge_backend = &ge_backend_software;
 void ge_backend_use(const GeBackend* backend) { g_ge_backend = backend ? backend : k_reference; }
 const GeBackend* ge_backend() { return g_ge_backend; }
 
-void raster_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
-  if (finite_pos3(p0, p1, p2)) raster_tri_finite(p0, p1, p2, mode);
+void ge_backend_draw_triangle(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
+  if (finite_pos3(p0, p1, p2)) ge_backend_draw_finite_triangle(p0, p1, p2, mode);
 }
 
 namespace {
@@ -74,7 +74,8 @@ __attribute__((noinline)) void offer_tri(const GeScreenVertex* p0, const GeScree
 
 }  // namespace
 
-void raster_tri_finite(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode) {
+void ge_backend_draw_finite_triangle(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2,
+                                     int mode) {
   // The software rasteriser chosen: straight to it (it draws every triangle, and its time is
   // not the GPU's).
   if (g_ge_backend == k_reference) {
@@ -84,31 +85,31 @@ void raster_tri_finite(const GeScreenVertex* p0, const GeScreenVertex* p1, const
   }
 }
 
-void raster_tris_finite(const GeScreenVertex* const* tris, int n, int mode) {
+void ge_backend_draw_finite_triangles(const GeScreenVertex* const* tris, int n, int mode) {
   if (g_ge_backend == k_reference && k_reference->draw_triangles) {
     k_reference->draw_triangles(tris, n, mode);
     return;
   }
-  for (int i = 0; i < n; ++i) raster_tri_finite(tris[3 * i], tris[3 * i + 1], tris[3 * i + 2], mode);
+  for (int i = 0; i < n; ++i) ge_backend_draw_finite_triangle(tris[3 * i], tris[3 * i + 1], tris[3 * i + 2], mode);
 }
 
-bool raster_queue_triangle_runs(const GeTriangleRuns& prim) {
+bool ge_backend_queue_triangle_runs(const GeTriangleRuns& prim) {
   return g_ge_backend == k_reference && k_reference->queue_triangle_runs && k_reference->queue_triangle_runs(prim);
 }
 
-void fill_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode) {
+void ge_backend_draw_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode) {
   if (!finite_pos(first) || !finite_pos(second)) return;
   if (backend_took(g_ge_backend->draw_sprite, first, second, mode)) return;
   k_reference->draw_sprite(first, second, mode);
 }
 
-void draw_line_vtx(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode) {
+void ge_backend_draw_line(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode) {
   if (!finite_pos(p0) || !finite_pos(p1)) return;
   if (backend_took(g_ge_backend->draw_line, p0, p1, mode)) return;
   k_reference->draw_line(p0, p1, mode);
 }
 
-void draw_point_vtx(const GeScreenVertex* p, int mode) {
+void ge_backend_draw_point(const GeScreenVertex* p, int mode) {
   if (!finite_pos(p)) return;
   if (backend_took(g_ge_backend->draw_point, p, mode)) return;
   k_reference->draw_point(p, mode);

@@ -10,20 +10,21 @@
 
 // ---- the door to the backends (ge_draw.cpp) ----------------------------------------------
 // mode: 1 transformed, 0 through mode.
-void raster_tri(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
-// raster_tri of a triangle whose positions the caller has found finite (the assembly's
-// tri_out): the door's own check is not made again.
-void raster_tri_finite(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
-// raster_tri_finite of n triangles of one PRIM, in order: triangle i of vertices tris[3 i],
+void ge_backend_draw_triangle(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2, int mode);
+// The same for a triangle whose positions the caller has found finite (the assembly's tri_out):
+// the door's own check is not made again.
+void ge_backend_draw_finite_triangle(const GeScreenVertex* p0, const GeScreenVertex* p1, const GeScreenVertex* p2,
+                                     int mode);
+// The same for n triangles of one PRIM, in order: triangle i of vertices tris[3 i],
 // tris[3 i + 1] and tris[3 i + 2]. The software rasteriser chosen, it takes them together;
 // otherwise each is offered to the chosen backend in turn.
-void raster_tris_finite(const GeScreenVertex* const* tris, int n, int mode);
+void ge_backend_draw_finite_triangles(const GeScreenVertex* const* tris, int n, int mode);
 // A transformed triangle PRIM offered whole (frontend/ge_runs.h) to the software rasteriser
 // when it is the chosen backend: true when it took it.
-bool raster_queue_triangle_runs(const GeTriangleRuns& prim);
-void fill_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode);
-void draw_line_vtx(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
-void draw_point_vtx(const GeScreenVertex* v, int mode);
+bool ge_backend_queue_triangle_runs(const GeTriangleRuns& prim);
+void ge_backend_draw_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int mode);
+void ge_backend_draw_line(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode);
+void ge_backend_draw_point(const GeScreenVertex* v, int mode);
 // The other operations, each given to the chosen backend and, where it may hold primitives
 // the chosen one left to it, to the software rasteriser.
 void ge_backend_begin_batch();  // a display list: the chosen backend's batch

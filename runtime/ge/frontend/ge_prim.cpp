@@ -136,7 +136,7 @@ bool finite_pos3(const GeScreenVertex& a, const GeScreenVertex& b, const GeScree
 }
 
 void tri_out(const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c, int mode) {
-  if (finite_pos3(a, b, c)) raster_tri_finite(&a, &b, &c, mode);
+  if (finite_pos3(a, b, c)) ge_backend_draw_finite_triangle(&a, &b, &c, mode);
 }
 
 // The vertices of one PRIM, located from its base addresses and read through the decoder
@@ -181,7 +181,7 @@ void draw_through(const PrimVerts& pv, u32 type, u32 count) {
     case kPrimPoints:
       for (u32 i = 0; i < count; ++i) {
         pv.screen(i, s[0]);
-        if (finite_pos(s[0])) draw_point_vtx(&s[0], 0);
+        if (finite_pos(s[0])) ge_backend_draw_point(&s[0], 0);
       }
       return;
     case kPrimLines:
@@ -190,7 +190,7 @@ void draw_through(const PrimVerts& pv, u32 type, u32 count) {
         if (type == kPrimLines && (j & 1)) continue;
         pv.screen(j, s[0]);
         pv.screen(j + 1, s[1]);
-        if (finite_pos(s[0]) && finite_pos(s[1])) draw_line_vtx(&s[0], &s[1], 0);
+        if (finite_pos(s[0]) && finite_pos(s[1])) ge_backend_draw_line(&s[0], &s[1], 0);
       }
       return;
     case kPrimTriangles:
@@ -212,7 +212,7 @@ void draw_through(const PrimVerts& pv, u32 type, u32 count) {
         pv.screen(j + 1, s[1]);
         if (!finite_pos(s[0]) || !finite_pos(s[1])) continue;
         if (g_ge_prim_trace.any) ge_prim_trace_sprite(s[0], s[1], pv.index_format != 0);
-        fill_sprite(&s[0], &s[1], 0);
+        ge_backend_draw_sprite(&s[0], &s[1], 0);
       }
       return;
     default: return;
@@ -222,7 +222,7 @@ void draw_through(const PrimVerts& pv, u32 type, u32 count) {
 void draw_points_3d(const PrimVerts& pv, u32 count) {
   GeScreenVertex s;
   for (u32 i = 0; i < count; ++i)
-    if (pv.projected(i, s) && finite_pos(s)) draw_point_vtx(&s, 1);
+    if (pv.projected(i, s) && finite_pos(s)) ge_backend_draw_point(&s, 1);
 }
 
 void draw_sprites_3d(const PrimVerts& pv, u32 count) {
@@ -230,7 +230,7 @@ void draw_sprites_3d(const PrimVerts& pv, u32 count) {
   for (u32 j = 0; j + 1 < count; j += 2) {
     if (!pv.projected(j, s[0])) continue;
     if (!pv.projected(j + 1, s[1])) continue;
-    if (finite_pos(s[0]) && finite_pos(s[1])) fill_sprite(&s[0], &s[1], 1);
+    if (finite_pos(s[0]) && finite_pos(s[1])) ge_backend_draw_sprite(&s[0], &s[1], 1);
   }
 }
 
@@ -267,7 +267,7 @@ bool line_3d(const PrimVerts& pv, u32 j) {
   project_cvtx(a, s0);
   project_cvtx(b, s1);
   if (!finite_pos(s0) || !finite_pos(s1)) return false;
-  draw_line_vtx(&s0, &s1, 1);
+  ge_backend_draw_line(&s0, &s1, 1);
   return true;
 }
 
@@ -441,12 +441,12 @@ void draw_tris_here(const PrimVerts& pv, u32 used, bool traced) {
   GeScreenVertex centre{};
   u8 centre_facts = 0;
   // A run's triangles drawn as they are wait here and go to the rasteriser together, in order
-  // (raster_tris_finite): before a clipped triangle is drawn and before the run is made again
+  // (ge_backend_draw_finite_triangles): before a clipped triangle is drawn and before the run is made again
   // (they point into it). Traced, each goes at once, so that its pixels follow its trace line.
   const GeScreenVertex* waiting[3 * kGeRunVertices];
   int n_waiting = 0;
   auto hand = [&] {
-    if (n_waiting) raster_tris_finite(waiting, n_waiting, 1);
+    if (n_waiting) ge_backend_draw_finite_triangles(waiting, n_waiting, 1);
     n_waiting = 0;
   };
   auto out = [&](const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c) {
@@ -506,7 +506,7 @@ bool hand_over(const PrimVerts& pv, u32 type, u32 used) {
   prim.swap[1] = cull_swap(1);
   prim.clip_enable = ge.clip_enable != 0;
   prim.state_version = ge_vertex_snap_version();
-  return raster_queue_triangle_runs(prim);
+  return ge_backend_queue_triangle_runs(prim);
 }
 
 void draw_tris_3d(const PrimVerts& pv, u32 type, u32 count) {

@@ -295,8 +295,8 @@ TEST_F(GeDiag, PixwhoTracesTheChosenPixel) {
   ge_raster_reset();
   GeScreenVertex a = sv(0, 0), b = sv(40, 0), c = sv(0, 40), d = sv(100, 100), e = sv(140, 100), f = sv(100, 140);
   std::string err = capture_stderr([&] {
-    raster_tri(&a, &b, &c, 1);
-    raster_tri(&d, &e, &f, 1);  // does not cover the pixel
+    ge_backend_draw_triangle(&a, &b, &c, 1);
+    ge_backend_draw_triangle(&d, &e, &f, 1);  // does not cover the pixel
   });
   EXPECT_EQ(err.rfind("PIXWHO f=0 d=", 0), 0u) << err;
   EXPECT_NE(err.find(" persp=1 clear=0 "), std::string::npos);
@@ -305,7 +305,7 @@ TEST_F(GeDiag, PixwhoTracesTheChosenPixel) {
   EXPECT_EQ(err.find('\n'), err.size() - 1);  // one line
 
   cmd(0xD3, 0x701);
-  err = capture_stderr([&] { fill_sprite(&a, &d, 0); });
+  err = capture_stderr([&] { ge_backend_draw_sprite(&a, &d, 0); });
   EXPECT_EQ(err, "PIXWHO f=0 CLEARSPR mode=0x701 z=0 rect=(0,0)-(100,100) rgba=(0,255,0,255)\n");
 }
 
@@ -315,7 +315,7 @@ TEST_F(GeDiag, SpriteTraceHasABudgetPerFrame) {
   GeScreenVertex a = sv(0, 0), b = sv(8, 8);
   auto lines = [&](int sprites) {
     std::string err = capture_stderr([&] {
-      for (int i = 0; i < sprites; ++i) fill_sprite(&a, &b, 0);
+      for (int i = 0; i < sprites; ++i) ge_backend_draw_sprite(&a, &b, 0);
     });
     int n = 0;
     for (size_t at = 0; (at = err.find("SPR f=", at)) != std::string::npos; ++at) ++n;
@@ -333,7 +333,7 @@ TEST_F(GeDiag, StatisticsTracesOfPixelsAndAlphaFailures) {
   ge_raster_reset();
   ge_stat_reset();
   GeScreenVertex a = sv(200, 100), b = sv(300, 100), c = sv(200, 200);
-  std::string err = capture_stderr([&] { raster_tri(&a, &b, &c, 1); });
+  std::string err = capture_stderr([&] { ge_backend_draw_triangle(&a, &b, &c, 1); });
   size_t pxpass = 0;
   for (size_t at = 0; (at = err.find("PXPASS f=", at)) != std::string::npos; ++at) ++pxpass;
   EXPECT_EQ(pxpass, 6u);
@@ -343,7 +343,7 @@ TEST_F(GeDiag, StatisticsTracesOfPixelsAndAlphaFailures) {
 
   cmd(0x22, 1);
   cmd(0xDB, 0);  // never passes
-  err = capture_stderr([&] { raster_tri(&a, &b, &c, 1); });
+  err = capture_stderr([&] { ge_backend_draw_triangle(&a, &b, &c, 1); });
   size_t ashade = 0;
   for (size_t at = 0; (at = err.find("ASHADE f=", at)) != std::string::npos; ++at) ++ashade;
   EXPECT_EQ(ashade, 8u);

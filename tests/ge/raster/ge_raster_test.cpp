@@ -125,9 +125,9 @@ TEST_F(Raster, SharedEdgesAreDrawnExactlyOnceByTheTopLeftRule) {
                    d = V(ring[(i + 1) % 8][0], ring[(i + 1) % 8][1], 0xFF000001);
     // Both windings: the rasteriser orders the vertices itself.
     if (i % 2) {
-      raster_tri(&a, &b, &d, 0);
+      ge_backend_draw_triangle(&a, &b, &d, 0);
     } else {
-      raster_tri(&a, &d, &b, 0);
+      ge_backend_draw_triangle(&a, &d, &b, 0);
     }
   }
   int wrong = 0;
@@ -170,7 +170,7 @@ TEST_F(Raster, CoverageFollowsTheSnappedVerticesOnAndOffTheScreen) {
       }
     }
     std::memset(m.ram + kGeRasterFb, 0, 512 * 272 * 4);
-    raster_tri(&v[0], &v[1], &v[2], 0);
+    ge_backend_draw_triangle(&v[0], &v[1], &v[2], 0);
 
     s64 X[3], Y[3];
     for (int k = 0; k < 3; ++k) {
@@ -215,7 +215,7 @@ TEST_F(Raster, DegenerateTrianglesDrawNothing) {
       {"snapping to a line", V(10.0f, 10.0f), V(40.0f, 10.0f), V(25.0f, 10.03f)},
   };
   for (const auto& t : cases) {
-    raster_tri(&t.a, &t.b, &t.c, 0);
+    ge_backend_draw_triangle(&t.a, &t.b, &t.c, 0);
     EXPECT_EQ(count_all(), 0) << t.what;
   }
 }
@@ -239,9 +239,9 @@ TEST_F(Raster, BackFacesAreCulledOutsideClearModeUnlessSwitchedOff) {
     // Positive area (x right, y down): (0,0) (40,0) (0,40).
     GeScreenVertex a = V(0, 0), b = V(40, 0), c = V(0, 40);
     if (t.clockwise_on_screen) {
-      raster_tri(&a, &c, &b, 0);
+      ge_backend_draw_triangle(&a, &c, &b, 0);
     } else {
-      raster_tri(&a, &b, &c, 0);
+      ge_backend_draw_triangle(&a, &b, &c, 0);
     }
     EXPECT_EQ(px(5, 5) != 0, t.drawn) << "cull " << t.cull << " negative " << t.clockwise_on_screen << " clear "
                                       << t.clear << " SR_NOCULL " << (t.nocull ? t.nocull : "-");
@@ -252,7 +252,7 @@ TEST_F(Raster, BoundingBoxFollowsTheScissor) {
   cmd(0xD4, 20 | 30 << 10);
   cmd(0xD5, 59 | 49 << 10);
   GeScreenVertex a = V(0, 0), b = V(200, 0), c = V(0, 200);
-  raster_tri(&a, &b, &c, 0);
+  ge_backend_draw_triangle(&a, &b, &c, 0);
   EXPECT_EQ(count_all(), 40 * 20);
   EXPECT_NE(px(20, 30), 0u);
   EXPECT_NE(px(59, 49), 0u);
@@ -270,8 +270,8 @@ TEST_F(Raster, TransformedTrianglesLoseExactlyThePixelsOutsideTheDepthRange) {
     std::memset(m.ram + kGeRasterFb, 0, 512 * 272 * 4);
     GeScreenVertex a = V(0, 0, 0xFFFFFFFF, 0), b = V(200, 0, 0xFFFFFFFF, 51200), c = V(0, 100, 0xFFFFFFFF, 0);
     GeScreenVertex d = V(200, 100, 0xFFFFFFFF, 51200);
-    raster_tri(&a, &b, &c, mode);
-    raster_tri(&c, &b, &d, mode);
+    ge_backend_draw_triangle(&a, &b, &c, mode);
+    ge_backend_draw_triangle(&c, &b, &d, mode);
     for (int x = 0; x < 200; ++x) {
       f32 z = ((f32)x + 0.5f) * 256.0f;
       bool inside = (int)z >= 10000 && (int)z <= 30000;
@@ -300,7 +300,7 @@ TEST_F(Raster, TheDepthRangeComparesTheTruncatedDepth) {
     cmd(0xD7, k.max);
     std::memset(m.ram + kGeRasterFb, 0, 512 * 272 * 4);
     GeScreenVertex a = V(0, 0, 0xFFFFFFFF, k.z), b = V(16, 0, 0xFFFFFFFF, k.z), c = V(0, 16, 0xFFFFFFFF, k.z);
-    raster_tri(&a, &b, &c, 1);
+    ge_backend_draw_triangle(&a, &b, &c, 1);
     EXPECT_EQ(px(2, 2) != 0, k.inside);
   }
 }
@@ -313,9 +313,9 @@ TEST_F(Raster, DepthTestAndThroughModeDepthRule) {
     zbuf(10, 10) = 100;
     set_px(10, 10, 0);
     GeScreenVertex far = V(10, 10, 0xFF00FF00, 200), near = V(10, 10, 0xFF0000FF, 50);
-    draw_point_vtx(&far, mode);
+    ge_backend_draw_point(&far, mode);
     EXPECT_EQ(px(10, 10), 0u);
-    draw_point_vtx(&near, mode);
+    ge_backend_draw_point(&near, mode);
     EXPECT_EQ(px(10, 10), 0xFF0000FFu);
     EXPECT_EQ(zbuf(10, 10), 50);
   }
@@ -324,9 +324,9 @@ TEST_F(Raster, DepthTestAndThroughModeDepthRule) {
   ge_raster_reset();
   zbuf(20, 20) = 10;
   GeScreenVertex p = V(20, 20, 0xFF0000FF, 5000);
-  draw_point_vtx(&p, 1);
+  ge_backend_draw_point(&p, 1);
   EXPECT_EQ(px(20, 20), 0u);
-  draw_point_vtx(&p, 0);
+  ge_backend_draw_point(&p, 0);
   EXPECT_EQ(px(20, 20), 0xFF0000FFu);
   EXPECT_EQ(zbuf(20, 20), 10);
 }
@@ -336,14 +336,14 @@ TEST_F(Raster, DepthTestAndThroughModeDepthRule) {
 TEST_F(Raster, FlatShadingTakesTheThirdArgumentVertex) {
   cmd(0x50, 0);
   GeScreenVertex a = V(0, 0, 0xFF0000FF), b = V(0, 40, 0xFF00FF00), c = V(40, 0, 0xFFFF0000);
-  raster_tri(&a, &b, &c, 0);  // negative area: drawn with B and C exchanged
+  ge_backend_draw_triangle(&a, &b, &c, 0);  // negative area: drawn with B and C exchanged
   EXPECT_EQ(px(5, 5), 0xFFFF0000u);
   EXPECT_EQ(px(1, 30), 0xFFFF0000u);
 }
 
 TEST_F(Raster, GouraudInterpolatesFromTheVertices) {
   GeScreenVertex a = V(0, 0, 0xFF000000), b = V(510, 0, 0xFF0000FF), c = V(0, 510, 0xFF00FF00);
-  raster_tri(&a, &b, &c, 0);
+  ge_backend_draw_triangle(&a, &b, &c, 0);
   // At the centre of pixel (x, y) red is (x + 0.5) / 2 and green (y + 0.5) / 2, truncated.
   for (int x : {0, 17, 100, 200, 479})
     for (int y : {0, 9, 40, 271}) {
@@ -357,7 +357,7 @@ TEST_F(Raster, PerspectiveCorrectTexturing) {
   // One triangle whose far side has a quarter of the near side's 1/w: along the middle row
   // the texel is the perspective-correct one, not the linear one.
   GeScreenVertex a = VT(0, 0, 0, 0, 1.0f), b = VT(128, 0, 16, 0, 0.25f), c = VT(0, 16, 0, 16, 1.0f);
-  raster_tri(&a, &b, &c, 1);
+  ge_backend_draw_triangle(&a, &b, &c, 1);
   for (int x : {8, 32, 64}) {
     f32 t = ((f32)x + 0.5f) / 128.0f;  // screen position along the top edge, row 0
     f32 wa = 1.0f - t - 0.5f / 16.0f, wb = t;
@@ -385,9 +385,9 @@ TEST_F(Raster, SmallTrianglesInABatchAreShadedWithTheStateTheyWereDrawnIn) {
     set_px(20, 10, 0);
     cmd(0xA0, kGeRasterTex & 0xFFFFFF);
     ge_raster_begin_batch();
-    raster_tri(&a, &b, &c, 0);
+    ge_backend_draw_triangle(&a, &b, &c, 0);
     cmd(0xA0, kTex2 & 0xFFFFFF);  // another texture ...
-    raster_tri(&d, &e, &f, 0);
+    ge_backend_draw_triangle(&d, &e, &f, 0);
     cmd(0xA0, kGeRasterTex & 0xFFFFFF);  // ... and back, with no triangle after it
     ge_raster_end_batch();
     EXPECT_EQ(px(10, 10), 0xFF101040u);  // the checkerboard's texel (1, 1), replaced
@@ -403,11 +403,11 @@ TEST_F(Raster, ClearModeTriangleWritesDepthAndTheThirdVertexColour) {
   set_px(5, 5, 0x11223344);
   cmd(0xD3, 0x401);  // depth only
   GeScreenVertex a = V(0, 0, 0xFF0000FF, 1000), b = V(40, 0, 0xFF0000FF, 1000), c = V(0, 40, 0xFF00FF00, 1000);
-  raster_tri(&a, &b, &c, 0);
+  ge_backend_draw_triangle(&a, &b, &c, 0);
   EXPECT_EQ(px(5, 5), 0x11223344u);
   EXPECT_EQ(zbuf(5, 5), 1000);
   cmd(0xD3, 0x101);  // colour only: alpha kept
-  raster_tri(&a, &b, &c, 0);
+  ge_backend_draw_triangle(&a, &b, &c, 0);
   EXPECT_EQ(px(5, 5), 0x1100FF00u);
   EXPECT_EQ(zbuf(5, 5), 1000);
 }
@@ -419,21 +419,21 @@ TEST_F(Raster, ClearSprites) {
   GeScreenVertex a = V(0, 0, 0, 0), b = V(30, 30, 0xFF0000FF, 777);
 
   cmd(0xD3, 0x401);  // depth clear: the whole rectangle, the scissor notwithstanding
-  fill_sprite(&a, &b, 0);
+  ge_backend_draw_sprite(&a, &b, 0);
   EXPECT_EQ(zbuf(0, 0), 777);
   EXPECT_EQ(zbuf(29, 29), 777);
   EXPECT_EQ(zbuf(30, 30), 0);
   EXPECT_EQ(px(12, 12), 0x11223344u);
 
   cmd(0xD3, 0x201);  // alpha only: the pixel write keeps the colour, inside the scissor
-  fill_sprite(&a, &b, 0);
+  ge_backend_draw_sprite(&a, &b, 0);
   EXPECT_EQ(px(12, 12), 0xFF223344u);
   EXPECT_EQ(px(5, 5), 0u);
 
   // Colour and alpha: straight into video memory, clipped to the scissor, counted.
   u64 before = g_ge_pixels;
   cmd(0xD3, 0x301);
-  fill_sprite(&a, &b, 0);
+  ge_backend_draw_sprite(&a, &b, 0);
   EXPECT_EQ(px(12, 12), 0xFF0000FFu);
   EXPECT_EQ(px(19, 19), 0xFF0000FFu);
   EXPECT_EQ(px(20, 20), 0u);
@@ -458,7 +458,7 @@ TEST_F(Raster, FullClearPacksEachFramebufferFormat) {
     cmd(0xD2, t.fmt);
     cmd(0xD3, 0x301);
     GeScreenVertex a = V(3, 1), b = V(14, 2, 0xFFFF00FF);
-    fill_sprite(&a, &b, 0);
+    ge_backend_draw_sprite(&a, &b, 0);
     for (int x = 3; x < 14; ++x) EXPECT_EQ(at(x, 1), t.want) << "format " << t.fmt << " x " << x;
     EXPECT_EQ(at(2, 1), old) << "format " << t.fmt;
     EXPECT_EQ(at(14, 1), old) << "format " << t.fmt;
@@ -471,7 +471,7 @@ TEST_F(Raster, FullClearPacksEachFramebufferFormat) {
 
 TEST_F(Raster, SpritesAreHalfOpen) {
   GeScreenVertex a = V(10, 10, 0xFF0000FF), b = V(20, 20, 0xFF0000FF);
-  fill_sprite(&a, &b, 0);
+  ge_backend_draw_sprite(&a, &b, 0);
   EXPECT_EQ(count_all(), 100);
   EXPECT_NE(px(10, 10), 0u);
   EXPECT_NE(px(19, 19), 0u);
@@ -482,10 +482,10 @@ TEST_F(Raster, SpritesAreHalfOpen) {
 TEST_F(Raster, SpriteGivenRightToLeftSamplesTheTextureMirrored) {
   checker_texture();
   GeScreenVertex a = VT(16, 0, 0, 0), b = VT(0, 1, 16, 1);
-  fill_sprite(&a, &b, 0);
+  ge_backend_draw_sprite(&a, &b, 0);
   for (int x = 0; x < 16; ++x) EXPECT_EQ((px(x, 0) >> 8) & 0xFF, (u32)(15 - x) * 16) << x;
   GeScreenVertex c = VT(0, 2, 0, 0), d = VT(16, 3, 16, 1);
-  fill_sprite(&c, &d, 0);
+  ge_backend_draw_sprite(&c, &d, 0);
   for (int x = 0; x < 16; ++x) EXPECT_EQ((px(x, 2) >> 8) & 0xFF, (u32)x * 16) << x;
 }
 
@@ -495,12 +495,12 @@ TEST_F(Raster, LinesAreSampledAtMost2049Times) {
   count_writes();
   // A zero-length line plots its pixel twice.
   GeScreenVertex p = V(5, 5, 0xFF000001);
-  draw_line_vtx(&p, &p, 0);
+  ge_backend_draw_line(&p, &p, 0);
   EXPECT_EQ(px(5, 5) & 0xFF, 2u);
   // A 5000-pixel line: samples 2.44 pixels apart, of which those with x < 480 land.
   u64 before = g_ge_pixels;
   GeScreenVertex a = V(0, 100, 0xFF000001), b = V(5000, 100, 0xFF000001);
-  draw_line_vtx(&a, &b, 0);
+  ge_backend_draw_line(&a, &b, 0);
   EXPECT_EQ(g_ge_pixels - before, 197u);
   EXPECT_EQ(px(1, 100), 0u);
   EXPECT_NE(px(2, 100), 0u);
@@ -508,11 +508,11 @@ TEST_F(Raster, LinesAreSampledAtMost2049Times) {
 
 TEST_F(Raster, GouraudLineEndsAtTheSecondColour) {
   GeScreenVertex a = V(0, 0, 0xFF000000), b = V(10, 0, 0xFF0000FA);
-  draw_line_vtx(&a, &b, 0);
+  ge_backend_draw_line(&a, &b, 0);
   for (int x = 0; x <= 10; ++x) EXPECT_EQ(px(x, 0), 0xFF000000u | (u32)(25 * x)) << x;
   cmd(0x50, 0);  // flat: the second vertex's colour throughout
   GeScreenVertex c = V(0, 1, 0xFF000000), d = V(10, 1, 0xFF00FF00);
-  draw_line_vtx(&c, &d, 0);
+  ge_backend_draw_line(&c, &d, 0);
   EXPECT_EQ(px(0, 1), 0xFF00FF00u);
 }
 
@@ -535,11 +535,11 @@ TEST_F(Raster, NonFinitePositionsAreNeverScanConverted) {
       for (int mode : {0, 1}) {
         GeScreenVertex good = V(100, 100), b = V(0, 0), c = V(0, 200);
         (&good.x)[field] = f;
-        raster_tri(&good, &b, &c, mode);
-        raster_tri(&b, &c, &good, mode);
-        fill_sprite(&b, &good, mode);
-        draw_line_vtx(&good, &b, mode);
-        draw_point_vtx(&good, mode);
+        ge_backend_draw_triangle(&good, &b, &c, mode);
+        ge_backend_draw_triangle(&b, &c, &good, mode);
+        ge_backend_draw_sprite(&b, &good, mode);
+        ge_backend_draw_line(&good, &b, mode);
+        ge_backend_draw_point(&good, mode);
       }
   EXPECT_EQ(count_all(), 0);
   EXPECT_EQ(offered, 0);
@@ -551,18 +551,18 @@ TEST_F(Raster, HugeCoordinatesAreClippedToThePicture) {
     SCOPED_TRACE(h);
     std::memset(m.ram + kGeRasterFb, 0, 512 * 272 * 4);
     GeScreenVertex a = V(-h, -h, 0xFF0000FF), b = V(h, h, 0xFF0000FF);
-    fill_sprite(&a, &b, 0);
+    ge_backend_draw_sprite(&a, &b, 0);
     EXPECT_EQ(count_all(), 480 * 272);
     EXPECT_EQ(px(480, 0), 0u);  // the row's padding stays untouched
 
     std::memset(m.ram + kGeRasterFb, 0, 512 * 272 * 4);
     GeScreenVertex t0 = V(-h, -h), t1 = V(h, 300), t2 = V(300, h);
-    raster_tri(&t0, &t1, &t2, 1);
+    ge_backend_draw_triangle(&t0, &t1, &t2, 1);
     EXPECT_EQ(count_all(), 480 * 272);
 
     cmd(0xD3, 0x401);
     GeScreenVertex z = V(h, h, 0, 99);
-    fill_sprite(&a, &z, 0);
+    ge_backend_draw_sprite(&a, &z, 0);
     EXPECT_EQ(zbuf(511, 271), 99);
     cmd(0xD3, 0);
   }
@@ -584,16 +584,16 @@ TEST_F(Raster, BackendTakesThePrimitiveOrDeclinesIt) {
   };
   ge_backend_use(&hooks);
   GeScreenVertex a = V(0, 0), b = V(40, 0), c = V(0, 40);
-  raster_tri(&a, &b, &c, 1);
+  ge_backend_draw_triangle(&a, &b, &c, 1);
   EXPECT_EQ(seen[0], &a);
   EXPECT_EQ(seen[1], &b);
   EXPECT_EQ(seen[2], &c);
   EXPECT_EQ(seen_mode, 1);
-  fill_sprite(&a, &c, 0);
+  ge_backend_draw_sprite(&a, &c, 0);
   EXPECT_EQ(seen[1], &c);
   EXPECT_EQ(count_all(), 0);
   took = 0;
-  raster_tri(&a, &b, &c, 1);
+  ge_backend_draw_triangle(&a, &b, &c, 1);
   EXPECT_GT(count_all(), 0);
 }
 
@@ -636,31 +636,31 @@ INSTANTIATE_TEST_SUITE_P(Threads, RasterGolden,
 // sprites, Gouraud lines and points in an 8888 framebuffer.
 TEST_P(RasterGolden, SceneIn8888) {
   GeScreenVertex g0 = V(20, 20, 0xFF0000FF, 100), g1 = V(200, 40, 0xFF00FF00, 100), g2 = V(60, 180, 0xFFFF0000, 100);
-  raster_tri(&g0, &g1, &g2, 1);
+  ge_backend_draw_triangle(&g0, &g1, &g2, 1);
 
   cmd(0x1F, 1);
   cmd(0xCF, 0x808080);
   GeScreenVertex f0 = V(250, 20, 0xFF00FFFF), f1 = V(460, 20, 0xFF00FFFF), f2 = V(355, 120, 0xFF00FFFF);
   f0.fog = 1.0f, f1.fog = 0.0f, f2.fog = -0.5f;
-  raster_tri(&f0, &f1, &f2, 1);
+  ge_backend_draw_triangle(&f0, &f1, &f2, 1);
   cmd(0x1F, 0);
 
   checker_texture();
   GeScreenVertex q0 = VT(260, 260, 0, 32, 1.0f), q1 = VT(460, 260, 32, 32, 1.0f), q2 = VT(320, 140, 0, 0, 0.3f),
                  q3 = VT(400, 140, 32, 0, 0.3f);
-  raster_tri(&q0, &q1, &q2, 1);
-  raster_tri(&q2, &q1, &q3, 1);
+  ge_backend_draw_triangle(&q0, &q1, &q2, 1);
+  ge_backend_draw_triangle(&q2, &q1, &q3, 1);
   GeScreenVertex s0 = VT(20, 200, 0, 0), s1 = VT(84, 264, 16, 16);
-  fill_sprite(&s0, &s1, 0);
+  ge_backend_draw_sprite(&s0, &s1, 0);
   GeScreenVertex s2 = VT(164, 200, 0, 0), s3 = VT(100, 264, 32, 32);
-  fill_sprite(&s2, &s3, 0);
+  ge_backend_draw_sprite(&s2, &s3, 0);
   cmd(0x1E, 0);
 
   for (int i = 0; i < 8; ++i) {
     GeScreenVertex l0 = V(180, 140 + 8 * (f32)i, 0xFFFFFFFF), l1 = V(240 + 4 * (f32)i, 200 + 9 * (f32)i, 0xFF0000FF);
-    draw_line_vtx(&l0, &l1, 0);
+    ge_backend_draw_line(&l0, &l1, 0);
     GeScreenVertex p = V(250 + 3 * (f32)i, 130, 0xFF00FF00);
-    draw_point_vtx(&p, 0);
+    ge_backend_draw_point(&p, 0);
   }
   expect_golden("raster_scene_8888");
 }
@@ -676,14 +676,14 @@ TEST_P(RasterGolden, BlendedSceneIn5650) {
     f32 x = 40 + 60 * (f32)i;
     GeScreenVertex a = V(x, 30, 0x80FF4000 + (u32)i * 0x20), b = V(x + 120, 60, 0x4000FF80),
                    c = V(x + 20, 220, 0xC08000FF);
-    raster_tri(&a, &b, &c, 1);
+    ge_backend_draw_triangle(&a, &b, &c, 1);
   }
   cmd(0x22, 1);
   cmd(0xDB, 6 | 0x60 << 8 | 0xFF << 16);  // alpha > 0x60
   GeScreenVertex s0 = V(100, 100, 0x50FFFFFF), s1 = V(300, 160, 0x50FFFFFF);
-  fill_sprite(&s0, &s1, 0);
+  ge_backend_draw_sprite(&s0, &s1, 0);
   GeScreenVertex s2 = V(150, 170, 0xA0FFFFFF), s3 = V(350, 250, 0xA0FFFFFF);
-  fill_sprite(&s2, &s3, 0);
+  ge_backend_draw_sprite(&s2, &s3, 0);
   expect_golden("raster_scene_5650");
 }
 

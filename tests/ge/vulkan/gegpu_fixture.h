@@ -67,11 +67,15 @@ class GpuTest : public GuestTest {
   // The primitives go in through the rasteriser's entry points, which offer them to the
   // installed backend first.
   static void tri(const GeScreenVertex& a, const GeScreenVertex& b, const GeScreenVertex& c, int mode = 0) {
-    raster_tri(&a, &b, &c, mode);
+    ge_backend_draw_triangle(&a, &b, &c, mode);
   }
-  static void sprite(const GeScreenVertex& a, const GeScreenVertex& b, int mode = 0) { fill_sprite(&a, &b, mode); }
-  static void line(const GeScreenVertex& a, const GeScreenVertex& b, int mode = 0) { draw_line_vtx(&a, &b, mode); }
-  static void point(const GeScreenVertex& a, int mode = 0) { draw_point_vtx(&a, mode); }
+  static void sprite(const GeScreenVertex& a, const GeScreenVertex& b, int mode = 0) {
+    ge_backend_draw_sprite(&a, &b, mode);
+  }
+  static void line(const GeScreenVertex& a, const GeScreenVertex& b, int mode = 0) {
+    ge_backend_draw_line(&a, &b, mode);
+  }
+  static void point(const GeScreenVertex& a, int mode = 0) { ge_backend_draw_point(&a, mode); }
   // An axis-aligned rectangle of two triangles with a colour per corner (tl, tr, bl, br).
   static void quad(f32 x0, f32 y0, f32 x1, f32 y1, u32 tl, u32 tr, u32 bl, u32 br, f32 z = 0) {
     tri(vtx(x0, y0, tl, z), vtx(x1, y0, tr, z), vtx(x0, y1, bl, z));
