@@ -403,27 +403,6 @@ inline __m128i clamp_sse2(__m128i c, __m128i hi) {
   return _mm_or_si128(_mm_andnot_si128(over, c), _mm_and_si128(over, hi));
 }
 
-// For textures of at least one texel each way (pick_taps).
-void taps_sse2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
-  const __m128i one = _mm_set1_epi32(1);
-  const __m128i umax = _mm_set1_epi32(s.w - 1), vmax = _mm_set1_epi32(s.h - 1);
-  const __m128i umask = _mm_set1_epi32((s.w - 1) & 0x1FF), vmask = _mm_set1_epi32((s.h - 1) & 0x1FF);
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128 u = _mm_setr_ps(px[i].u, px[i + 1].u, px[i + 2].u, px[i + 3].u);
-    const __m128 v = _mm_setr_ps(px[i].v, px[i + 1].v, px[i + 2].v, px[i + 3].v);
-    const __m128i iu = floor_sse2(u), iv = floor_sse2(v);
-    const __m128i iu1 = _mm_add_epi32(iu, one), iv1 = _mm_add_epi32(iv, one);
-    _mm_store_si128((__m128i*)&t.fu[i], weight_sse2(u, iu));
-    _mm_store_si128((__m128i*)&t.fv[i], weight_sse2(v, iv));
-    _mm_store_si128((__m128i*)&t.u0[i], s.clamp_u ? clamp_sse2(iu, umax) : _mm_and_si128(iu, umask));
-    _mm_store_si128((__m128i*)&t.u1[i], s.clamp_u ? clamp_sse2(iu1, umax) : _mm_and_si128(iu1, umask));
-    _mm_store_si128((__m128i*)&t.v0[i], s.clamp_v ? clamp_sse2(iv, vmax) : _mm_and_si128(iv, vmask));
-    _mm_store_si128((__m128i*)&t.v1[i], s.clamp_v ? clamp_sse2(iv1, vmax) : _mm_and_si128(iv1, vmask));
-  }
-  for (; i < n; ++i) taps_one(s, px[i].u, px[i].v, t, i);
-}
-
 // SSE4.1: a floor instruction and 32-bit min/max.
 __attribute__((target("sse4.1"))) inline __m128i floor_sse41(__m128 f) {
   f = _mm_and_ps(f, _mm_cmpord_ps(f, f));
@@ -432,26 +411,6 @@ __attribute__((target("sse4.1"))) inline __m128i floor_sse41(__m128 f) {
 }
 __attribute__((target("sse4.1"))) inline __m128i clamp_sse41(__m128i c, __m128i hi) {
   return _mm_min_epi32(_mm_max_epi32(c, _mm_setzero_si128()), hi);
-}
-
-__attribute__((target("sse4.1"))) void taps_sse41(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
-  const __m128i one = _mm_set1_epi32(1);
-  const __m128i umax = _mm_set1_epi32(s.w - 1), vmax = _mm_set1_epi32(s.h - 1);
-  const __m128i umask = _mm_set1_epi32((s.w - 1) & 0x1FF), vmask = _mm_set1_epi32((s.h - 1) & 0x1FF);
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128 u = _mm_setr_ps(px[i].u, px[i + 1].u, px[i + 2].u, px[i + 3].u);
-    const __m128 v = _mm_setr_ps(px[i].v, px[i + 1].v, px[i + 2].v, px[i + 3].v);
-    const __m128i iu = floor_sse41(u), iv = floor_sse41(v);
-    const __m128i iu1 = _mm_add_epi32(iu, one), iv1 = _mm_add_epi32(iv, one);
-    _mm_store_si128((__m128i*)&t.fu[i], weight_sse2(u, iu));
-    _mm_store_si128((__m128i*)&t.fv[i], weight_sse2(v, iv));
-    _mm_store_si128((__m128i*)&t.u0[i], s.clamp_u ? clamp_sse41(iu, umax) : _mm_and_si128(iu, umask));
-    _mm_store_si128((__m128i*)&t.u1[i], s.clamp_u ? clamp_sse41(iu1, umax) : _mm_and_si128(iu1, umask));
-    _mm_store_si128((__m128i*)&t.v0[i], s.clamp_v ? clamp_sse41(iv, vmax) : _mm_and_si128(iv, vmask));
-    _mm_store_si128((__m128i*)&t.v1[i], s.clamp_v ? clamp_sse41(iv1, vmax) : _mm_and_si128(iv1, vmask));
-  }
-  for (; i < n; ++i) taps_one(s, px[i].u, px[i].v, t, i);
 }
 
 // AVX2: eight pixels at a time.
@@ -487,27 +446,107 @@ __attribute__((target("avx2,popcnt"))) inline void uv_8_avx2(const GeSpanPixel* 
       _mm256_unpacklo_pd(_mm256_castps_pd(_mm256_unpackhi_ps(h0, h1)), _mm256_castps_pd(_mm256_unpackhi_ps(h2, h3))));
 }
 
-// The taps of n pixels into t, for textures of at least one texel each way, eight at a time.
-__attribute__((target("avx2,popcnt"))) void taps_avx2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i umax = _mm256_set1_epi32(s.w - 1), vmax = _mm256_set1_epi32(s.h - 1);
-  const __m256i umask = _mm256_set1_epi32((s.w - 1) & 0x1FF), vmask = _mm256_set1_epi32((s.h - 1) & 0x1FF);
+// The lanes of the taps at each SIMD level: their count, their vector types and the operations
+// on them, each compiled for its level. The taps' body (taps_lanes) is written once over them;
+// the level only changes how a floor and a clamp are built and how the coordinates are loaded.
+// Vectors go to and from the operations by reference: the body is compiled for no level of its
+// own, and a 256-bit vector passed by value would change its calling convention. The SSE2
+// operations, of the baseline instruction set, are always inlined; the others are left to the
+// wrappers (flatten), as a function of a wider instruction set cannot be forced inline into the
+// body that names it.
+struct TapLanesSse2 {
+  using F = __m128;
+  using I = __m128i;
+  static constexpr int kWidth = 4;
+  // The last column (or row) and the mask that wraps one: a texture's width (or height) less 1,
+  // and that below 512.
+  struct Axis {
+    I last, mask;
+  };
+  [[gnu::always_inline]] static void axis(int size, Axis& a) {
+    a.last = _mm_set1_epi32(size - 1);
+    a.mask = _mm_set1_epi32((size - 1) & 0x1FF);
+  }
+  [[gnu::always_inline]] static void uv(const GeSpanPixel* p, F& u, F& v) {
+    u = _mm_setr_ps(p[0].u, p[1].u, p[2].u, p[3].u);
+    v = _mm_setr_ps(p[0].v, p[1].v, p[2].v, p[3].v);
+  }
+  [[gnu::always_inline]] static void floor(const F& f, I& i) { i = floor_sse2(f); }
+  // The weight of f past its floor i, stored at to.
+  [[gnu::always_inline]] static void weight(s32* to, const F& f, const I& i) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(to), weight_sse2(f, i));
+  }
+  // Columns (or rows) c + d, clamped or wrapped, stored at to.
+  [[gnu::always_inline]] static void wrap(s32* to, const I& c, int d, bool clamp, const Axis& a) {
+    const __m128i e = _mm_add_epi32(c, _mm_set1_epi32(d));
+    _mm_store_si128(reinterpret_cast<__m128i*>(to), clamp ? clamp_sse2(e, a.last) : _mm_and_si128(e, a.mask));
+  }
+};
+struct TapLanesSse41 : TapLanesSse2 {
+  __attribute__((target("sse4.1"))) static void floor(const F& f, I& i) { i = floor_sse41(f); }
+  __attribute__((target("sse4.1"))) static void wrap(s32* to, const I& c, int d, bool clamp, const Axis& a) {
+    const __m128i e = _mm_add_epi32(c, _mm_set1_epi32(d));
+    _mm_store_si128(reinterpret_cast<__m128i*>(to), clamp ? clamp_sse41(e, a.last) : _mm_and_si128(e, a.mask));
+  }
+};
+struct TapLanesAvx2 {
+  using F = __m256;
+  using I = __m256i;
+  static constexpr int kWidth = 8;
+  struct Axis {
+    I last, mask;
+  };
+  __attribute__((target("avx2,popcnt"))) static void axis(int size, Axis& a) {
+    a.last = _mm256_set1_epi32(size - 1);
+    a.mask = _mm256_set1_epi32((size - 1) & 0x1FF);
+  }
+  __attribute__((target("avx2,popcnt"))) static void uv(const GeSpanPixel* p, F& u, F& v) { uv_8_avx2(p, u, v); }
+  __attribute__((target("avx2,popcnt"))) static void floor(const F& f, I& i) { i = floor_avx2(f); }
+  __attribute__((target("avx2,popcnt"))) static void weight(s32* to, const F& f, const I& i) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to), weight_avx2(f, i));
+  }
+  __attribute__((target("avx2,popcnt"))) static void wrap(s32* to, const I& c, int d, bool clamp, const Axis& a) {
+    const __m256i e = _mm256_add_epi32(c, _mm256_set1_epi32(d));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to), clamp ? clamp_avx2(e, a.last) : _mm256_and_si256(e, a.mask));
+  }
+};
+
+// The taps of n pixels into t, for textures of at least one texel each way (pick_taps),
+// L::kWidth at a time. It names no instruction itself: its wrapper, compiled for L's level,
+// takes it and every operation inline (flatten).
+template <typename L>
+inline void taps_lanes(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
+  typename L::Axis cols, rows;
+  L::axis(s.w, cols);
+  L::axis(s.h, rows);
   const bool clamp_u = s.clamp_u, clamp_v = s.clamp_v;
   int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const GeSpanPixel* p = px + i;
-    __m256 u, v;
-    uv_8_avx2(p, u, v);
-    const __m256i iu = floor_avx2(u), iv = floor_avx2(v);
-    const __m256i iu1 = _mm256_add_epi32(iu, one), iv1 = _mm256_add_epi32(iv, one);
-    _mm256_store_si256((__m256i*)&t.fu[i], weight_avx2(u, iu));
-    _mm256_store_si256((__m256i*)&t.fv[i], weight_avx2(v, iv));
-    _mm256_store_si256((__m256i*)&t.u0[i], clamp_u ? clamp_avx2(iu, umax) : _mm256_and_si256(iu, umask));
-    _mm256_store_si256((__m256i*)&t.u1[i], clamp_u ? clamp_avx2(iu1, umax) : _mm256_and_si256(iu1, umask));
-    _mm256_store_si256((__m256i*)&t.v0[i], clamp_v ? clamp_avx2(iv, vmax) : _mm256_and_si256(iv, vmask));
-    _mm256_store_si256((__m256i*)&t.v1[i], clamp_v ? clamp_avx2(iv1, vmax) : _mm256_and_si256(iv1, vmask));
+  for (; i + L::kWidth <= n; i += L::kWidth) {
+    typename L::F u, v;
+    typename L::I iu, iv;
+    L::uv(px + i, u, v);
+    L::floor(u, iu);
+    L::floor(v, iv);
+    L::weight(&t.fu[i], u, iu);
+    L::weight(&t.fv[i], v, iv);
+    L::wrap(&t.u0[i], iu, 0, clamp_u, cols);
+    L::wrap(&t.u1[i], iu, 1, clamp_u, cols);
+    L::wrap(&t.v0[i], iv, 0, clamp_v, rows);
+    L::wrap(&t.v1[i], iv, 1, clamp_v, rows);
   }
   for (; i < n; ++i) taps_one(s, px[i].u, px[i].v, t, i);
+}
+
+[[gnu::flatten]] void taps_sse2(const Sampler& s, const GeSpanPixel* px, int n, Taps& t) {
+  taps_lanes<TapLanesSse2>(s, px, n, t);
+}
+[[gnu::flatten]] __attribute__((target("sse4.1"))) void taps_sse41(const Sampler& s, const GeSpanPixel* px, int n,
+                                                                   Taps& t) {
+  taps_lanes<TapLanesSse41>(s, px, n, t);
+}
+[[gnu::flatten]] __attribute__((target("avx2,popcnt"))) void taps_avx2(const Sampler& s, const GeSpanPixel* px, int n,
+                                                                       Taps& t) {
+  taps_lanes<TapLanesAvx2>(s, px, n, t);
 }
 
 // The taps of a row of fewer than eight pixels, two pixels to a register with a pixel's u and
