@@ -3,6 +3,9 @@
 // Vulkan backend is tested against it.
 //
 //   ge_raster.cpp    triangles, sprites, lines and points
+//   ge_raster_rows.cpp   their rows: depth and attributes in lanes, small triangles at once
+//   ge_raster_batch.cpp  batches: queued primitives drawn by tiles on the worker threads
+//   ge_raster_internal.h what those three share
 //   ge_pixel.cpp     the pixel pipeline (ge_pixel.h)
 //   ge_texture.cpp   texture decoding and sampling (ge_texture.h)
 //   ge_trace.cpp     the per-pixel SR_* traces (ge_trace.h)
@@ -30,7 +33,7 @@ void ge_raster_reset();
 // picture, depth buffer and pixel counts (tests compare the two).
 void ge_raster_use_reference(bool on);
 
-// ---- worker threads (ge_raster.cpp) --------------------------------------------------------
+// ---- worker threads (ge_raster.cpp, ge_raster_batch.cpp) ---------------------------------
 // The triangles, sprites and clears of a batch, and other primitives of many pixels, are
 // drawn by the calling thread and worker threads together, each thread its own tiles of the
 // screen or bands of rows, so the picture and every counter are the same whatever the number

@@ -1,4 +1,5 @@
-// The software rasteriser's worker threads (ge_raster.cpp hands them its jobs).
+// The software rasteriser's worker threads (ge_raster.cpp and ge_raster_batch.cpp hand them
+// their jobs).
 #pragma once
 
 #include <immintrin.h>
@@ -39,7 +40,7 @@ namespace ge_workers {
 // in; the threads drawing it hold that generation (g_ge_state_gen is per thread), so they find
 // both resolved whatever the calling thread's generation has become meanwhile (a batch's
 // queue, whose primitives may come with several states, draws with the pipelines its states
-// keep instead: see "batches" in ge_raster.cpp).
+// keep instead: see "batches" in ge_raster_batch.cpp).
 
 constexpr int kMaxThreads = 16;
 constexpr int kMaxItems = 16384;  // items of a job's stage at most: a queue's chunks, or its tiles
