@@ -335,6 +335,10 @@ int gfx_settings_load() {
   return 1;
 }
 
+namespace {
+std::string s_save_error;  // the last save's failure
+}  // namespace
+
 int gfx_settings_save() {
   std::string out =
       "# kestrin graphics settings -- written by the F4 overlay.\n"
@@ -357,8 +361,11 @@ int gfx_settings_save() {
       }
     }
   }
-  return file_replace(gfx_settings_path(), out.data(), out.size()) ? 1 : 0;
+  s_save_error.clear();
+  return file_replace(gfx_settings_path(), out.data(), out.size(), &s_save_error) ? 1 : 0;
 }
+
+const char* gfx_settings_save_error() { return s_save_error.c_str(); }
 
 // ---- presets ----------------------------------------------------------------------------
 

@@ -143,6 +143,9 @@ int gfx_settings_load();
 // Writes the whole record through a temporary file and a rename. Returns 1 on success, 0 on
 // failure, the old file then being untouched.
 int gfx_settings_save();
+// Why the last save failed ("cannot replace kestrin.toml: Permission denied"); empty after a
+// save that worked.
+const char* gfx_settings_save_error();
 // Every field back to its default.
 void gfx_settings_defaults();
 // Announces a change made by writing a field of g_gfx directly.

@@ -469,8 +469,13 @@ void input_bindings_reset(s32 device) {
   s_dirty = true;
 }
 
+namespace {
+std::string s_save_error;  // the last save's failure
+}  // namespace
+
 int input_bindings_save() {
   input_bindings_init();
+  s_save_error.clear();
   if (!s_dirty) return 1;
   std::string out = "# VLM input bindings. Edit in F4 > Input. GUID-specific controller profiles.\n";
   out += "\n[keyboard]\n";
@@ -483,10 +488,12 @@ int input_bindings_save() {
     out += "]\n";
     write_set(out, s_profiles[i].b);
   }
-  if (!file_replace(input_bindings_path(), out.data(), out.size())) return 0;
+  if (!file_replace(input_bindings_path(), out.data(), out.size(), &s_save_error)) return 0;
   s_dirty = false;
   return 1;
 }
+
+const char* input_bindings_save_error() { return s_save_error.c_str(); }
 
 void input_binding_label(s32 device, s32 action, char* out, size_t size) {
   if (!out || size == 0) return;
@@ -518,6 +525,17 @@ void input_binding_label(s32 device, s32 action, char* out, size_t size) {
     case INPUT_BIND_JOY_HAT: SDL_snprintf(out, size, "Hat %u direction %d", b.code + 1, b.value); break;
     default: SDL_strlcpy(out, "?", size); break;
   }
+}
+
+s32 input_binding_duplicate(s32 device, s32 action) {
+  const InputBinding b = input_binding_get(device, action);
+  if (b.kind == INPUT_BIND_NONE || b.kind == INPUT_BIND_GAMEPAD) return -1;
+  for (s32 other = 0; other < kActions; ++other) {
+    if (other == action) continue;
+    const InputBinding o = input_binding_get(device, other);
+    if (o.kind == b.kind && o.code == b.code && o.value == b.value) return other;
+  }
+  return -1;
 }
 
 const char* input_action_name(s32 action) { return action >= 0 && action < kActions ? s_names[action] : "?"; }

@@ -90,8 +90,13 @@ void input_bindings_reset(s32 device);
 // save. Returns 1 when nothing needed writing or the file was replaced, 0 on failure (the sets
 // then stay unsaved and the old file untouched).
 int input_bindings_save();
+// Why the last save failed; empty after a save that worked or had nothing to write.
+const char* input_bindings_save_error();
 // The binding as a user reads it ("Left Ctrl", "Mouse button 3", "Axis 2 full" ...).
 void input_binding_label(s32 device, s32 action, char* out, size_t size);
+// The first other action of the set bound to the same input as `action` (the same key, button,
+// wheel direction, axis half or hat direction), or -1 when none is or the action is unbound.
+s32 input_binding_duplicate(s32 device, s32 action);
 // "Roll left" ... "D-pad right"; "?" out of range.
 const char* input_action_name(s32 action);
 

@@ -5,6 +5,8 @@
 #pragma once
 #include <vulkan/vulkan.h>
 
+#include <string>
+
 #include "runtime/core/types.h"
 #include "runtime/host/present_state.h"
 
@@ -36,6 +38,10 @@ struct UiState {
   bool advanced = false;
   bool saved = false;
   u64 saved_until = 0;
+  // Why the last save of the settings or the bindings failed (empty when it worked), and until
+  // when the notice of a save that failed as the window closed stays over the game.
+  std::string save_failure;
+  u64 notice_until = 0;
   s32 input_src = 0;  // device class whose bindings are shown
 };
 UiState& ui_state();
@@ -52,6 +58,12 @@ void ui_set_message_box(UiMessageBoxFn fn);
 // A Dear ImGui context as the overlay uses it: version checked, no settings file, the default
 // font at 16 pixels, keyboard and gamepad navigation, the dark style with rounded corners.
 bool ui_context_create();
+
+// Saves the settings, then the bindings (after a failed settings save too when `always_bindings`);
+// true when both were saved, else the state's save_failure says which file and why.
+bool ui_save(bool always_bindings);
+// The notice over the game after a save that failed as the window closed, while it lasts.
+void ui_save_notice();
 
 // Everything one overlay frame draws, between NewFrame and Render: the cockpit water, the
 // settings window, the parameter-table editor and the readout.
@@ -71,6 +83,13 @@ UiRect ui_picture_area(s32 aspect_mode, f32 width, f32 height);
 
 // Whether an event of this SDL type is the overlay's alone while a window is open.
 bool ui_event_claimed(u32 type, bool window_open);
+
+// The settings window's help on the keys: the modern layout's from the keyboard bindings in
+// force and the fixed menu keys, naming the key of every button a screen waits for (START
+// among them); the mouse's from its bindings; and a line for each input bound to two actions.
+std::string ui_keyboard_help(bool modern);
+std::string ui_mouse_help();
+std::string ui_duplicate_bindings(s32 device);
 
 // Widgets of the settings window: a combo over labels for 0..count-1, and Game/Off/Force.
 bool combo_int(const char* label, int* value, const char* const* labels, int count);

@@ -9,6 +9,7 @@
 #include <imgui_impl_vulkan.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@
 namespace {
 
 UiState s;
+constexpr u64 kSaveNoticeMs = 10000;  // the notice of a failed save stays this long over the game
 
 u64 sdl_ms() { return SDL_GetTicks64(); }
 u64 (*s_now_ms)() = sdl_ms;
@@ -166,13 +168,6 @@ void identify_gpu() {
   hardware_stats_init(props.properties.deviceName, ids.deviceLUID, ids.deviceLUIDValid == VK_TRUE, bus);
 }
 
-// Settings first, then the bindings; either failing is reported over the window.
-bool save_all() {
-  const bool settings = gfx_settings_save() != 0;
-  const bool bindings = input_bindings_save() != 0;
-  return settings && bindings;
-}
-
 void statistics() {
   ++s.frames;
   const u64 now = ui_now_ms();
@@ -190,6 +185,35 @@ void statistics() {
 }  // namespace
 
 UiState& ui_state() { return s; }
+
+bool ui_save(bool always_bindings) {
+  s.save_failure.clear();
+  const bool settings = gfx_settings_save() != 0;
+  if (!settings) s.save_failure = gfx_settings_save_error();
+  if (!settings && !always_bindings) return false;
+  if (!input_bindings_save()) {
+    if (!s.save_failure.empty()) s.save_failure += "; ";
+    s.save_failure += input_bindings_save_error();
+  }
+  return s.save_failure.empty();
+}
+
+void ui_save_notice() {
+  if (s.visible || s.save_failure.empty() || ui_now_ms() >= s.notice_until) return;
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, 8), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(std::max(display.x - 16, 1.0f), FLT_MAX));
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav;
+  if (ImGui::Begin("save notice", nullptr, flags)) {
+    ImGui::PushTextWrapPos(std::max(display.x - 32, 64.0f));
+    ImGui::TextColored(ImVec4(1.0f, 0.55f, 0.4f, 1.0f), "Settings not saved: %s", s.save_failure.c_str());
+    ImGui::TextUnformatted("They stay in effect until the game closes. F4 and \"Save now\" try again.");
+    ImGui::PopTextWrapPos();
+  }
+  ImGui::End();
+}
 u64 ui_now_ms() { return s_now_ms(); }
 void ui_set_clock(u64 (*now_ms)()) { s_now_ms = now_ms ? now_ms : sdl_ms; }
 void ui_set_message_box(UiMessageBoxFn fn) { s_message_box = fn ? fn : sdl_message_box; }
@@ -283,7 +307,7 @@ void ui_swapchain(u32 format, u32 width, u32 height, u32 count, void* const* ima
 void ui_shutdown() {
   if (!s.inited) return;
   if ((s.visible || s.readout_changed) && !gfx_settings_save())
-    std::fprintf(stderr, "[settings] could not save settings while closing the game\n");
+    std::fprintf(stderr, "[settings] could not save settings while closing the game: %s\n", gfx_settings_save_error());
   hardware_stats_shutdown();
   if (s.dev) {
     vkDeviceWaitIdle(s.dev);
@@ -306,11 +330,16 @@ void ui_toggle() {
   s.visible = !s.visible;
   input_bindings_cancel_capture();
   SDL_SetRelativeMouseMode(SDL_FALSE);
-  if (!s.visible && !save_all())
-    s_message_box("Settings could not be saved",
-                  "The game could not write kestrin.toml or controls.ini. Move the game to a writable folder and "
-                  "try again.",
-                  s.win);
+  if (!s.visible && !ui_save(true)) {
+    // Said where the player looks: over the game for a while, in the log and in the box.
+    s.notice_until = ui_now_ms() + kSaveNoticeMs;
+    std::fprintf(stderr, "[settings] could not save the settings: %s\n", s.save_failure.c_str());
+    const std::string text =
+        "The game could not write kestrin.toml or controls.ini. Move the game to a writable folder and try "
+        "again.\n\n" +
+        s.save_failure;
+    s_message_box("Settings could not be saved", text.c_str(), s.win);
+  }
 }
 
 void ui_toggle_readout() {
@@ -346,6 +375,7 @@ void ui_note_frame(f64 ms) { s.frame_ms = ms; }
 void ui_draw_windows() {
   ui_cockpit_water();
   if (s.visible) ui_settings_window();
+  ui_save_notice();
   if (ui_services().editor_draw) ui_services().editor_draw();
   if (g_gfx.show_fps) ui_readout_window();
   ui_prompt_draw();

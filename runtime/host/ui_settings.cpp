@@ -6,11 +6,13 @@
 #include <imgui.h>
 
 #include <cstdio>
+#include <string>
 
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/input_bindings.h"
 #include "runtime/host/input_poll.h"
 #include "runtime/host/ui.h"
+#include "runtime/host/ui_fit.h"
 #include "runtime/host/ui_internal.h"
 
 namespace {
@@ -202,6 +204,10 @@ void bindings_table(s32 src) {
     if (ImGui::Button(button)) input_bindings_capture(src, a);
     ImGui::SameLine();
     if (ImGui::SmallButton("x")) input_binding_set(src, a, InputBinding{INPUT_BIND_NONE, 0, 0});
+    if (const s32 other = input_binding_duplicate(src, a); other >= 0) {
+      ImGui::SameLine();
+      ImGui::TextColored(kWaiting, "also %s", input_action_name(other));
+    }
     const InputBinding b = input_binding_get(src, a);
     if (src == INPUT_DEVICE_CONTROLLER && b.kind == INPUT_BIND_JOY_AXIS) {
       ImGui::SameLine();
@@ -220,6 +226,69 @@ void bindings_table(s32 src) {
   }
   ImGui::EndTable();
 }
+
+// The label of a keyboard or mouse binding, "unbound" when there is none.
+std::string bound(s32 device, s32 action) {
+  if (input_binding_get(device, action).kind == INPUT_BIND_NONE) return "unbound";
+  char label[80];
+  input_binding_label(device, action, label, sizeof label);
+  return label;
+}
+
+}  // namespace
+
+std::string ui_keyboard_help(bool modern) {
+  if (!modern)
+    return "Legacy: X gun, Z missile, A weapon, S target;\nQ/W brake/accelerate; arrows D-pad; IJKL camera;\nC view; "
+           "Enter Start; Shift radar; Esc exits.";
+  const auto k = [](s32 action) { return bound(INPUT_DEVICE_KEYBOARD, action); };
+  // The binding, then the fixed keys that do the same, each named once.
+  const auto with = [&](s32 action, std::initializer_list<const char*> fixed) {
+    const std::string own = k(action);
+    std::string keys = own == "unbound" ? "" : own;
+    for (const char* f : fixed)
+      if (own != f) keys += (keys.empty() ? "" : ", ") + std::string(f);
+    return keys;
+  };
+  // In flight the bindings in force; in the menus and on the other screens the fixed keys of
+  // the input poll. F1 is START everywhere, which the briefing's sortie and the pause wait for.
+  std::string help = "Flight: " + k(INPUT_PITCH_DOWN) + "/" + k(INPUT_PITCH_UP) + " pitch down/up; " +
+                     k(INPUT_ROLL_LEFT) + "/" + k(INPUT_ROLL_RIGHT) + " roll; " + k(INPUT_YAW_LEFT) + "/" +
+                     k(INPUT_YAW_RIGHT) + " yaw.\n" + k(INPUT_BRAKE) + " brake; " + k(INPUT_ACCELERATE) +
+                     " accelerate.\n" + k(INPUT_GUN) + " gun; " + k(INPUT_MISSILE) + " missile/special; " +
+                     k(INPUT_SWITCH_WEAPON) + " weapon; " + k(INPUT_CHANGE_TARGET) + " target.\n" +
+                     k(INPUT_CHANGE_VIEW) + " view; " + with(INPUT_RADAR, {"Tab"}) + " radar (SELECT); " +
+                     with(INPUT_PAUSE, {"Escape", "F1"}) + " pause (START).\nCamera: " + k(INPUT_CAMERA_LEFT) + "/" +
+                     k(INPUT_CAMERA_RIGHT) + "/" + k(INPUT_CAMERA_UP) + "/" + k(INPUT_CAMERA_DOWN) +
+                     " or hold Alt + WASD. D-pad: " + k(INPUT_DPAD_UP) + "/" + k(INPUT_DPAD_DOWN) + "/" +
+                     k(INPUT_DPAD_LEFT) + "/" + k(INPUT_DPAD_RIGHT) + ".\n";
+  help +=
+      "Menus: WASD/arrows navigate; Enter, Space or J confirm (CROSS);\nBackspace, Escape or L back (TRIANGLE); K or "
+      "R (SQUARE); Tab or M (SELECT);\nQ/E tabs (L/R). START: F1 (the briefing's sortie, skipping a movie),\nalso "
+      "Enter on the title and the loading screen. Alt+F4 exits.";
+  return help;
+}
+
+std::string ui_mouse_help() {
+  const auto b = [](s32 action) { return bound(INPUT_DEVICE_MOUSE, action); };
+  return b(INPUT_GUN) + ": gun; " + b(INPUT_MISSILE) + ": missile; " + b(INPUT_CHANGE_TARGET) + ": target; " +
+         b(INPUT_SWITCH_WEAPON) + ": weapon. Mouse buttons use the modern keyboard preset.";
+}
+
+std::string ui_duplicate_bindings(s32 device) {
+  std::string out;
+  for (s32 a = 0; a < INPUT_ACTION_COUNT; ++a) {
+    const s32 other = input_binding_duplicate(device, a);
+    if (other < a) continue;  // none, or said with the first of the pair
+    char label[80];
+    input_binding_label(device, a, label, sizeof label);
+    out +=
+        std::string(label) + " is bound to both " + input_action_name(a) + " and " + input_action_name(other) + ".\n";
+  }
+  return out;
+}
+
+namespace {
 
 void tab_input() {
   UiState& s = ui_state();
@@ -268,24 +337,20 @@ void tab_input() {
   check("Modern keyboard", &g_gfx.modern_keyboard,
         "Separate flight/menu keys. Escape pauses instead of quitting. Disable to restore the previous X/Z/A/S "
         "keyboard layout.");
-  if (g_gfx.modern_keyboard)
-    ImGui::TextWrapped(
-        "Flight: W/S pitch down/up; A/D roll; Q/E yaw.\nCtrl brake; Space accelerate.\nJ gun; L missile/special; K "
-        "weapon; T target.\nV view; M or Tab radar; Esc pause; F1 Start/skip.\nCamera: numpad 4/6/8/2 or hold Alt + "
-        "WASD.\nMenus: WASD/arrows navigate; Enter/Space confirm;\nBackspace/Esc back; Q/E tabs. Alt+F4 exits.");
-  else
-    ImGui::TextWrapped(
-        "Legacy: X gun, Z missile, A weapon, S target;\nQ/W brake/accelerate; arrows D-pad; IJKL camera;\nC view; "
-        "Enter Start; Shift radar; Esc exits.");
+  ImGui::TextWrapped("%s", ui_keyboard_help(g_gfx.modern_keyboard != 0).c_str());
+  if (g_gfx.modern_keyboard) {
+    const std::string twice = ui_duplicate_bindings(INPUT_DEVICE_KEYBOARD);
+    if (!twice.empty()) ImGui::TextColored(kWaiting, "%s", twice.c_str());
+  }
 
   section("Mouse");
   check("Mouse flight control", &g_gfx.mouse_flight,
         "Move the mouse to pitch/roll. Hold Alt for camera look. The pointer is captured only during flight; F4 "
         "releases it.");
   slider("Mouse sensitivity", &g_gfx.mouse_sensitivity, 10, 400, "%d%%");
-  ImGui::TextWrapped(
-      "Left click: gun; right click: missile; middle click: target; wheel: weapon. Mouse buttons use the modern "
-      "keyboard preset.");
+  ImGui::TextWrapped("%s", ui_mouse_help().c_str());
+  const std::string twice = ui_duplicate_bindings(INPUT_DEVICE_MOUSE);
+  if (!twice.empty()) ImGui::TextColored(kWaiting, "%s", twice.c_str());
 
   if (ImGui::CollapsingHeader("Rebind flight controls")) {
     ImGui::TextWrapped(
@@ -358,12 +423,15 @@ void footer() {
   const u64 now = ui_now_ms();
   if (ImGui::Button("Save now")) {
     // The bindings are saved only once the settings are.
-    s.saved = gfx_settings_save() != 0 && input_bindings_save() != 0;
+    s.saved = ui_save(false);
     s.saved_until = now + 3000;
   }
   if (now < s.saved_until) {
     ImGui::SameLine();
-    ImGui::TextUnformatted(s.saved ? "Saved" : "Could not save settings");
+    if (s.saved)
+      ImGui::TextUnformatted("Saved");
+    else
+      ImGui::TextColored(kWaiting, "Could not save settings");
   }
   ImGui::SameLine();
   if (ImGui::Button("Reload")) {
@@ -372,7 +440,14 @@ void footer() {
   }
   ImGui::SameLine();
   if (ImGui::Button("Defaults")) gfx_settings_defaults();
-  ImGui::TextDisabled("saved to %s on close", gfx_settings_path());
+  // Nothing claims a save while the last one failed: why it failed, until a save works.
+  if (s.save_failure.empty()) {
+    ImGui::TextDisabled("saved to %s on close", gfx_settings_path());
+  } else {
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextColored(kWaiting, "Not saved: %s", s.save_failure.c_str());
+    ImGui::PopTextWrapPos();
+  }
 }
 
 }  // namespace
@@ -416,9 +491,9 @@ bool tristate(const char* label, int* value, const char* tip) {
 }
 
 void ui_settings_window() {
-  ImGui::SetNextWindowPos(ImVec2(30, 24), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(660, 480), ImGuiCond_FirstUseEver);
+  ui_next_window({30, 24, 660, 480});
   if (ImGui::Begin("Settings  (F4 closes)", nullptr, ImGuiWindowFlags_NoCollapse)) {
+    ui_keep_window_inside();
     header();
     const bool advanced = ui_state().advanced;
     if (ImGui::BeginTabBar("tabs")) {

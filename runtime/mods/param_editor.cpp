@@ -13,6 +13,7 @@
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/hle.h"
+#include "runtime/host/ui_fit.h"
 #include "runtime/mods/param_tables.h"
 
 namespace {
@@ -350,8 +351,11 @@ int plane_ui_visible() { return s.open ? 1 : 0; }
 
 void plane_ui_draw() {
   if (!s.open) return;
-  ImGui::SetNextWindowPos(ImVec2(600, 40), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(700, 580), ImGuiCond_FirstUseEver);
-  if (ImGui::Begin("Parameter tables  (F6 closes)", nullptr, ImGuiWindowFlags_NoCollapse)) window_contents();
+  // Beside the settings window where the display has room, inside the display always.
+  ui_next_window({600, 40, 700, 580});
+  if (ImGui::Begin("Parameter tables  (F6 closes)", nullptr, ImGuiWindowFlags_NoCollapse)) {
+    ui_keep_window_inside();
+    window_contents();
+  }
   ImGui::End();
 }

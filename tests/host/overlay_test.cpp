@@ -120,7 +120,11 @@ TEST_F(SettingsWindow, SaveNowThatFailsSaysSoForThreeSecondsAndLeavesTheBindings
   frame();
   HeadlessImGui::press(HeadlessImGui::id_in(kSettings, {"Save now"}));
   frame();
-  EXPECT_THAT(frame(), HasSubstr("Could not save settings"));
+  std::string text = frame();
+  EXPECT_THAT(text, HasSubstr("Could not save settings"));
+  // Why, where the window said it saves on close.
+  EXPECT_THAT(text, HasSubstr("Not saved: cannot replace " + settings + ": Is a directory"));
+  EXPECT_THAT(text, Not(HasSubstr("saved to")));
   EXPECT_FALSE(std::filesystem::exists(dir / "controls.ini"));
   s_overlay_now += 2999;
   EXPECT_THAT(frame(), HasSubstr("Could not save settings"));
@@ -130,9 +134,65 @@ TEST_F(SettingsWindow, SaveNowThatFailsSaysSoForThreeSecondsAndLeavesTheBindings
   std::filesystem::remove(settings);
   HeadlessImGui::press(HeadlessImGui::id_in(kSettings, {"Save now"}));
   frame();
-  EXPECT_THAT(frame(), HasSubstr("Saved"));
+  text = frame();
+  EXPECT_THAT(text, HasSubstr("Saved"));
+  EXPECT_THAT(text, HasSubstr("saved to " + settings + " on close"));
+  EXPECT_THAT(text, Not(HasSubstr("Not saved")));
   EXPECT_TRUE(std::filesystem::exists(settings));
   EXPECT_THAT(read_file(dir / "controls.ini"), HasSubstr("G"));
+}
+
+// F4 opens the window inside the game's window at window scale 1 (480 x 272) and 2, and a
+// window made smaller takes it back inside.
+TEST_F(SettingsWindow, OpensInsideTheGameWindowAtEveryScale) {
+  const auto expect_inside = [](HeadlessImGui& imgui, float w, float h, bool first = false) {
+    HeadlessImGui::display(w, h);
+    ImVec4 r{};
+    imgui.frame([&] {
+      ui_settings_window();
+      r = HeadlessImGui::window_rect(kSettings);
+    });
+    EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.z <= w && r.y + r.w <= h)
+        << "at " << w << "x" << h << ": " << r.z << "x" << r.w << " at " << r.x << "," << r.y;
+    if (first) { EXPECT_GT(r.z * r.w, w * h / 4) << "a first opening takes much of the display"; }
+  };
+  for (const auto& [w, h] : {std::pair{480.0f, 272.0f}, std::pair{960.0f, 544.0f}}) {
+    HeadlessImGui first;  // the window's first opening
+    expect_inside(first, w, h, true);
+  }
+  HeadlessImGui::display(960, 544);
+  frame();
+  expect_inside(ui, 480, 272);  // the game's window made smaller
+  expect_inside(ui, 480, 272);
+}
+
+// The keys' help is made from the bindings in force: a rebound key is named in its new place,
+// START's key is named for the screens that wait for it, and a key bound to two actions is
+// pointed out.
+TEST_F(SettingsWindow, TheKeyHelpFollowsTheBindingsNamesStartAndShowsAKeyBoundTwice) {
+  std::string help = ui_keyboard_help(true);
+  EXPECT_THAT(help, HasSubstr("V view"));
+  EXPECT_THAT(help, HasSubstr("Escape, F1 pause (START)"));
+  EXPECT_THAT(help, HasSubstr("START: F1 (the briefing's sortie"));
+  EXPECT_THAT(help, HasSubstr("W/S pitch down/up"));
+
+  input_binding_set(INPUT_DEVICE_KEYBOARD, INPUT_CHANGE_VIEW, InputBinding{INPUT_BIND_KEY, SDL_SCANCODE_B, 1});
+  input_binding_set(INPUT_DEVICE_KEYBOARD, INPUT_PAUSE, InputBinding{INPUT_BIND_KEY, SDL_SCANCODE_P, 1});
+  help = ui_keyboard_help(true);
+  EXPECT_THAT(help, HasSubstr("B view"));
+  EXPECT_THAT(help, Not(HasSubstr("V view")));
+  EXPECT_THAT(help, HasSubstr("P, Escape, F1 pause (START)"));
+  EXPECT_EQ(ui_duplicate_bindings(INPUT_DEVICE_KEYBOARD), "");
+
+  input_binding_set(INPUT_DEVICE_KEYBOARD, INPUT_GUN, InputBinding{INPUT_BIND_KEY, SDL_SCANCODE_B, 1});
+  EXPECT_EQ(ui_duplicate_bindings(INPUT_DEVICE_KEYBOARD), "B is bound to both Gun / confirm and Change view.\n");
+  EXPECT_EQ(input_binding_duplicate(INPUT_DEVICE_KEYBOARD, INPUT_CHANGE_VIEW), INPUT_GUN);
+  EXPECT_EQ(input_binding_duplicate(INPUT_DEVICE_KEYBOARD, INPUT_ROLL_LEFT), -1);
+  const std::string tab = open_tab("Input");
+  EXPECT_THAT(tab, HasSubstr("B gun;"));
+  EXPECT_THAT(tab, HasSubstr("B is bound to both Gun / confirm and Change view."));
+  EXPECT_THAT(ui_mouse_help(), HasSubstr("Mouse button 1: gun; Mouse button 3: missile"));
+  input_bindings_reload();
 }
 
 TEST_F(SettingsWindow, ControllerAxisBindingsShowTheirHalfOrRange) {
@@ -220,7 +280,11 @@ class OverlayLife : public ::testing::Test {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     win = SDL_CreateWindow("overlay", 0, 0, 480, 272, 0);
     ASSERT_NE(win, nullptr);
-    ui_set_message_box([](const char* title, const char*, SDL_Window*) { boxes.push_back(title); });
+    ui_set_message_box([](const char* title, const char* text, SDL_Window*) {
+      boxes.push_back(title);
+      box_texts.push_back(text);
+    });
+    box_texts.clear();
     boxes.clear();
     const UiInitInfo info{win, nullptr, nullptr, nullptr, nullptr, 0};
     capture_stderr([&] { ASSERT_EQ(ui_init(&info), 1); });
@@ -238,7 +302,7 @@ class OverlayLife : public ::testing::Test {
   ScopedEnv env{"KESTRIN_SETTINGS", settings.c_str()};
   ScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
   SDL_Window* win = nullptr;
-  static inline std::vector<std::string> boxes;
+  static inline std::vector<std::string> boxes, box_texts;
 };
 
 TEST_F(OverlayLife, ClosingTheSettingsWindowSavesSettingsAndBindings) {
@@ -255,10 +319,21 @@ TEST_F(OverlayLife, ClosingTheSettingsWindowSavesSettingsAndBindings) {
   std::filesystem::remove(settings);
   std::filesystem::create_directory(settings);  // now it cannot be written
   ui_toggle();
-  ui_toggle();
+  const std::string log = capture_stderr([] { ui_toggle(); });
   EXPECT_EQ(ui_visible(), 0);  // closed all the same
+  // Said with the reason: in the box, in the log and over the game, where the player looks
+  // once the window is closed.
+  const std::string why = "cannot replace " + settings + ": Is a directory";
   EXPECT_THAT(boxes, ::testing::ElementsAre("Settings could not be saved"));
+  EXPECT_THAT(box_texts, ::testing::ElementsAre(HasSubstr(why)));
+  EXPECT_THAT(log, HasSubstr("[settings] could not save the settings: " + why));
+  HeadlessImGui imgui;
+  EXPECT_THAT(imgui.frame(ui_draw_windows), HasSubstr("Settings not saved: " + why));
   std::filesystem::remove(settings);
+  ui_toggle();
+  ui_toggle();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_THAT(imgui.frame(ui_draw_windows), Not(HasSubstr("Settings not saved"))) << "a save that works ends it";
 }
 
 TEST_F(OverlayLife, TheReadoutToggledOnceIsSavedAtShutdown) {

@@ -13,7 +13,10 @@
 class HeadlessImGui {
  public:
   HeadlessImGui() {
+    // The current context until this one ends (a test may make a second, a fresh start).
+    prev_ = ImGui::GetCurrentContext();
     ctx_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ctx_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(1600, 1000);
@@ -24,7 +27,10 @@ class HeadlessImGui {
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   }
-  ~HeadlessImGui() { ImGui::DestroyContext(ctx_); }
+  ~HeadlessImGui() {
+    ImGui::DestroyContext(ctx_);
+    ImGui::SetCurrentContext(prev_);
+  }
   HeadlessImGui(const HeadlessImGui&) = delete;
   HeadlessImGui& operator=(const HeadlessImGui&) = delete;
 
@@ -48,7 +54,19 @@ class HeadlessImGui {
   }
   static void press(ImGuiID id) { ImGui::ActivateItem(id); }
 
+  // The display the frames are drawn for, in pixels (1600 x 1000 unless set).
+  static void display(float width, float height) { ImGui::GetIO().DisplaySize = ImVec2(width, height); }
+  // The place and size (x, y, width, height) of the window `name`, which draw has begun in this
+  // frame: called inside a frame's draw, after the window.
+  static ImVec4 window_rect(const char* name) {
+    ImGui::Begin(name);  // appends to the window already begun
+    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    ImGui::End();
+    return ImVec4(pos.x, pos.y, size.x, size.y);
+  }
+
  private:
+  ImGuiContext* prev_;
   ImGuiContext* ctx_;
   std::string log_;
 };

@@ -75,6 +75,30 @@ TEST_F(ParamEditor, ShowsOnlyTheNotRegisteredLineBeforeTheTableIsLoaded) {
   EXPECT_THAT(frame(), Not(HasSubstr("Parameter tables")));  // closed: nothing drawn
 }
 
+// F6 opens the window inside the game's window at window scale 1 (480 x 272) and 2, and a
+// window made smaller takes it back inside.
+TEST_F(ParamEditor, OpensInsideTheGameWindowAtEveryScale) {
+  s.open = true;
+  const auto expect_inside = [](HeadlessImGui& imgui, float w, float h, bool first = false) {
+    HeadlessImGui::display(w, h);
+    ImVec4 r{};
+    imgui.frame([&] {
+      plane_ui_draw();
+      r = HeadlessImGui::window_rect(kWindow);
+    });
+    EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.z <= w && r.y + r.w <= h)
+        << "at " << w << "x" << h << ": " << r.z << "x" << r.w << " at " << r.x << "," << r.y;
+    if (first) { EXPECT_GT(r.z * r.w, w * h / 4) << "a first opening takes much of the display"; }
+  };
+  {
+    HeadlessImGui first;  // the window's first opening, at scale 2
+    expect_inside(first, 960, 544, true);
+  }
+  expect_inside(ui, 480, 272, true);  // its first opening at scale 1
+  expect_inside(ui, 960, 544);
+  expect_inside(ui, 480, 272);  // the game's window made smaller again
+}
+
 TEST_F(ParamEditor, FollowsTheAircraftInTheAirUntilToldNotTo) {
   const u32 rows = plant(0, 42);
   load_aircraft(7);
