@@ -6,6 +6,10 @@
 # texture packs stay when the build folder is deleted: KESTRIN_USER_DIR when set, else
 # $XDG_DATA_HOME/kestrin (by default ~/.local/share/kestrin), created on the first run.
 here=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd) || exit 1
+# A player's run leaves the OS-call log out (some hundred lines a second); KESTRIN_QUIET=0
+# keeps it.
+KESTRIN_QUIET=${KESTRIN_QUIET-1}
+export KESTRIN_QUIET
 user_dir=${KESTRIN_USER_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/kestrin}
 
 usage() {

@@ -84,5 +84,7 @@ esac
 
 user_dir="${KESTRIN_USER_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/kestrin}"
 mkdir -p -- "$user_dir"
+# As Play.sh: without the OS-call log unless asked for (KESTRIN_QUIET=0 keeps it).
+export KESTRIN_QUIET="${KESTRIN_QUIET-1}"
 cd -- "$user_dir"
 exec "$build/kestrin-sdl3" "${args[@]}"

@@ -52,7 +52,12 @@ void open_output() {
   if (off && off[0] != 0 && off[0] != '0') return;
   s_sink = s_sink_override ? std::move(s_sink_override) : audio_sink_sdl();
   if (!s_sink->start(int(kAudioRate), kAudioBlockFrames, pull_block, nullptr)) {
-    std::fprintf(stderr, "[audio] waveOut open failed; running silent\n");
+    // Why, and how to run silent without trying: the device's library may also have printed
+    // lines of its own before this one.
+    const std::string& why = s_sink->failure();
+    std::fprintf(stderr,
+                 "[audio] waveOutOpen failed (%s); running silent (KESTRIN_NOAUDIO=1 runs silent without trying)\n",
+                 why.empty() ? "no reason given" : why.c_str());
     s_sink.reset();
     return;
   }

@@ -18,7 +18,11 @@ class SdlAudioSink : public AudioSink {
   ~SdlAudioSink() override { stop(); }
 
   bool start(int rate, int block_frames, AudioPullFn pull, void* user) override {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    failure_.clear();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      failure_ = SDL_GetError();
+      return false;
+    }
     subsystem_ = true;
     pull_ = pull;
     user_ = user;
@@ -31,6 +35,7 @@ class SdlAudioSink : public AudioSink {
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
+      failure_ = SDL_GetError();
       stop();
       return false;
     }
@@ -76,7 +81,10 @@ ManualAudioSink::ManualAudioSink(std::string wav_path, bool fail_start)
 ManualAudioSink::~ManualAudioSink() { stop(); }
 
 bool ManualAudioSink::start(int rate, int block_frames, AudioPullFn pull, void* user) {
-  if (fail_start_) return false;
+  if (fail_start_) {
+    failure_ = "no device in this test";
+    return false;
+  }
   rate_ = rate;
   block_frames_ = block_frames;
   pull_ = pull;

@@ -17,6 +17,11 @@ class AudioSink {
   virtual bool start(int rate, int block_frames, AudioPullFn pull, void* user) = 0;
   // Stops asking; no pull runs after it returns.
   virtual void stop() = 0;
+  // Why the last start failed, as the device's library said it (empty when it gave none).
+  const std::string& failure() const { return failure_; }
+
+ protected:
+  std::string failure_;
 };
 
 // The default device through SDL's audio subsystem.

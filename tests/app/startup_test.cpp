@@ -757,7 +757,8 @@ TEST_F(Startup, WindowlessRunsArePaced) {
   EXPECT_LE(double(lines), seconds + 1) << seconds << " s";
 }
 
-// Play.sh runs the game in the player's folder, so a save outlives the build folder.
+// Play.sh runs the game in the player's folder, so a save outlives the build folder; and
+// without the OS-call log, unless KESTRIN_QUIET=0 asks for it.
 TEST_F(Startup, SaveThroughTheLauncherSurvivesDeletingTheBuild) {
   const std::string build = dir / "build", data = dir / "xdg";
   const auto make_build = [&] {
@@ -768,10 +769,11 @@ TEST_F(Startup, SaveThroughTheLauncherSurvivesDeletingTheBuild) {
     if (ec) std::filesystem::copy_file(kTestProgramPath, build + "/kestrin-sdl3");
     disc.write(build + "/game.iso");
   };
-  const std::map<std::string, const char*> env{{"KESTRIN_TEST_BOOT_SHA256", disc.digest_hex.c_str()},
-                                               {"KESTRIN_TEST_ENTRY", "save"},
-                                               {"KESTRIN_SETTINGS", nullptr},
-                                               {"XDG_DATA_HOME", data.c_str()}};
+  std::map<std::string, const char*> env{{"KESTRIN_TEST_BOOT_SHA256", disc.digest_hex.c_str()},
+                                         {"KESTRIN_TEST_ENTRY", "save"},
+                                         {"KESTRIN_SETTINGS", nullptr},
+                                         {"KESTRIN_QUIET", nullptr},
+                                         {"XDG_DATA_HOME", data.c_str()}};
   make_build();
   Outcome r = run_program("/bin/sh", {build + "/Play.sh"}, dir.path(), env);
   ASSERT_EQ(r.exit_code, 0) << describe(r);
@@ -779,12 +781,15 @@ TEST_F(Startup, SaveThroughTheLauncherSurvivesDeletingTheBuild) {
   EXPECT_THAT(r.out, HasSubstr(", settings " + data + "/kestrin/kestrin.toml: "));
   EXPECT_THAT(r.out, HasSubstr("[kestrin] mounted UMD: " + build + "/game.iso\n"));
   EXPECT_TRUE(std::filesystem::exists(data + "/kestrin/memstick/PSP/SAVEDATA/KESTRINTEST/DATA.BIN"));
+  EXPECT_THAT(r.out, HasSubstr("[entry] the OS-call log is off\n")) << "the launcher silences it";
 
   std::filesystem::remove_all(build);
   make_build();
+  env["KESTRIN_QUIET"] = "0";
   r = run_program("/bin/sh", {build + "/Play.sh"}, dir.path(), env);
   ASSERT_EQ(r.exit_code, 0) << describe(r);
   EXPECT_THAT(r.out, HasSubstr("[entry] save found: saved game\n"));
+  EXPECT_THAT(r.out, HasSubstr("[entry] the OS-call log is on\n")) << "KESTRIN_QUIET=0 keeps it";
 }
 
 // ---- the game's own boot on a synthetic disc -------------------------------------------------

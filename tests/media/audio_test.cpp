@@ -122,7 +122,9 @@ TEST_F(Audio, NoDeviceRunsSilent) {
   use_sink("", true);
   os(&m.ctx, hle_stub::sceAudioChReserve, {0, 1024, 0});
   std::string err = capture_stderr([&] { os(&m.ctx, hle_stub::sceAudioOutputPanned, {0, 0x8000, 0x8000, kBuf}); });
-  EXPECT_EQ(err, "[audio] waveOut open failed; running silent\n");
+  EXPECT_EQ(err,
+            "[audio] waveOutOpen failed (no device in this test); running silent (KESTRIN_NOAUDIO=1 runs silent "
+            "without trying)\n");
   EXPECT_EQ(audio_out_queued(0), -1);
 }
 

@@ -27,6 +27,7 @@
 #include "runtime/core/boot.h"
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/hle.h"
+#include "runtime/core/hle_log.h"
 #include "runtime/core/host_path.h"
 #include "runtime/core/recomp.h"
 #include "runtime/core/threadman.h"
@@ -114,6 +115,7 @@ void test_entry(GuestContext* ctx, u8* ram) {
   std::printf("[entry] KESTRIN_FPS=%s KESTRIN_FONTDIR=%s KESTRIN_MEMSTICK=%s KESTRIN_WATCHDOG_S=%s\n",
               env_or("KESTRIN_FPS", "(unset)"), env_or("KESTRIN_FONTDIR", "(unset)"),
               env_or("KESTRIN_MEMSTICK", "(unset)"), env_or("KESTRIN_WATCHDOG_S", "(unset)"));
+  std::printf("[entry] the OS-call log is %s\n", hle_trace_enabled() ? "on" : "off");
   ctx->v0() = 0;
 }
 
