@@ -14,9 +14,11 @@
 #include "game/menu/window/window.h"
 #include "game/frontend/briefing/briefing.h"
 #include "game/frontend/front_records.h"
+#include "game/frontend/results/results.h"
 #include "game/hangar/presentation/presentation.h"
 #include "game/hangar/roster.h"
 #include "game/mission/flow/sortie.h"
+#include "game/mission/menu/mission_menu.h"
 #include "game/player/player.h"
 #include "game/weapons/weapons.h"
 #include "game/world/world_helpers.h"
@@ -211,6 +213,10 @@ std::vector<u8> front_notice_texture(u32 a, u32 b) {
 constexpr s16 kFrontSaveMessagesId = 129, kFrontPromptMessagesId = 130, kFrontModeHelpId = 131;
 constexpr s16 kFrontNoticeTextureIds[4] = {132, 133, 134, 135};
 
+// The pause menu's window and its quit confirmation.
+constexpr s16 kFrontPauseWindow = 60, kFrontQuitWindow = 24;
+constexpr s32 kFrontMenuClass = 16;
+
 // A window that takes no input: a panel the screen opens and closes itself.
 WndPrmRow front_panel(s16 x, s16 y) {
   WndPrmRow r = front_window(-1, 0, x, y);
@@ -230,6 +236,9 @@ WndPrmRow front_panel(s16 x, s16 y) {
 //   44  the hangar's special weapons (the aircraft's own, two bought slots); 45 to 48 panels
 //   54  the hangar's confirmation (launch, back); 55 its panel
 //   23, 63  the results' menu and its retry window (synthetic_results.h)
+//   60  the pause menu of a mission (START in flight): the options, the replay, the retry (which
+//       opens the retry window, 23), the quit (its confirmation, 24) and the resume
+//   24  the quit's confirmation: quit, back
 std::vector<u8> front_language_pack(const std::string& aircraft_table, const std::vector<u8>& flyable) {
   std::vector<WndPrmRow> windows(200, front_panel(0, 0));
   windows[0] = front_window(0, 4, 80, 80);
@@ -242,6 +251,8 @@ std::vector<u8> front_language_pack(const std::string& aircraft_table, const std
   windows[42] = windows[199] = front_window(42, kFrontRosterRows, 20, 40);
   windows[44] = front_window(44, 3, 20, 40);
   windows[54] = front_window(54, 2, 200, 120);
+  windows[kFrontPauseWindow] = front_window(kFrontPauseWindow, 5, 180, 80);
+  windows[kFrontQuitWindow] = front_window(kFrontQuitWindow, 2, 260, 150);
   std::vector<WndItemRow> items = {front_item(0, 1), front_item(0, -1, kItemHidden), front_item(0, -1),
                                    front_item(0, -1)};
   for (int i = 0; i < 3; ++i) items.push_back(front_item(1, -1));
@@ -249,6 +260,9 @@ std::vector<u8> front_language_pack(const std::string& aircraft_table, const std
   for (int i = 0; i < kFrontRosterRows; ++i) items.push_back(front_item(42, -1));
   for (int i = 0; i < 3; ++i) items.push_back(front_item(44, -1));
   for (int i = 0; i < 2; ++i) items.push_back(front_item(54, -1));
+  for (s16 opens : {s16{-1}, s16{-1}, s16{kResultsRetryWindow}, s16{kFrontQuitWindow}, s16{-1}})
+    items.push_back(front_item(kFrontPauseWindow, opens));
+  for (int i = 0; i < 2; ++i) items.push_back(front_item(kFrontQuitWindow, -1));
   results_windows(windows, items);
   return fixture_cdi_records({
       fixture_cdi_plain("WND_PRM", kWndPrmResource, front_table(windows)),
@@ -290,8 +304,10 @@ void plant_front(SyntheticGame& game) {
     plant_class(game, screen, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(screen));
   // The briefing draws its map in list 1's pass as well.
   plant_class(game, 10, kFrontScreenList, kFrontScreenDraws | kFrontMapDraws, synthetic_screen_handler(10));
-  // The sortie (12), the running mission, has its handler's own address.
+  // The sortie (12), the running mission, has its handler's own address; so has the game menu
+  // (16) that START opens over the mission, with its windows.
   plant_class(game, 12, kFrontScreenList, kFrontScreenDraws, GAME_FN_TYPE(Sortie_Handler)::addr);
+  plant_class(game, kFrontMenuClass, kFrontScreenList, kFrontScreenDraws, GAME_FN_TYPE(MissionMenu_Handler)::addr);
   // The objects the screens make: the screen overlay, the windows and the message dialogs.
   plant_class(game, kOverlayClass, kFrontLastingList, kFrontOverlayDraws, synthetic_screen_handler(kOverlayClass));
   plant_class(game, kWindowClass, kFrontScreenList, kFrontScreenDraws, synthetic_screen_handler(kWindowClass));

@@ -20,7 +20,9 @@
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/libc/libc.h"
+#include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
+#include "game/menu/window/window.h"
 #include "game/player/camera.h"
 #include "game/player/player.h"
 #include "game/replay/engine_sound.h"
@@ -493,6 +495,59 @@ u32 sortie_heap_free() {
     at += b->size;
   }
   return free_total;
+}
+
+// START in flight pauses the mission under the game's menu: the world stops (run mode 1), the
+// menu opens its pause window, and the aircraft stays where it was while the menu is up. START
+// again closes the menu, the world runs on and the aircraft flies from where it stopped.
+TEST_F(SyntheticSortie, StartPausesTheMissionUnderTheMenuAndStartResumesIt) {
+  constexpr u32 kPauseAt = 420, kResumeAt = 540, kEnd = 620;
+  struct Seen {
+    s32 run_mode = -1;
+    bool menu = false;
+    s32 menu_state = -1, window = -1, window_state = -1;
+    Vec4 pos{};
+  };
+  std::vector<std::pair<u32, Seen>> seen;
+  watch_flip = [&](Game g) {
+    Seen now;
+    now.run_mode = *g_ObjRunMode;
+    for (ObjectP o = Obj_First(g, g_ObjectTable.ptr()); o; o = Obj_Next(g, g_ObjectTable.ptr(), o)) {
+      if (o->handler.addr() != GAME_FN_TYPE(MissionMenu_Handler)::addr || o->state == OBJ_DYING) continue;
+      now.menu = true;
+      const MissionMenuWorkP w = mission_menu_work(o);
+      now.menu_state = w->state;
+      if (const ObjectP win = Obj_FromHandle(g, g_ObjectTable.ptr(), w->main_window)) {
+        now.window = window_record(win)->id;
+        now.window_state = window_record(win)->state;
+      }
+    }
+    if (const ObjectP player = *g_PlayerTransform) now.pos = player->pos;
+    seen.push_back({static_cast<u32>(threadman_vblank_count()), now});
+  };
+  fly(kEnd, {},
+      "@" + std::to_string(kPauseAt) + " start\n+4 none\n@" + std::to_string(kResumeAt) + " start\n+4 none\n");
+  const auto at = [&](u32 vblank) {
+    for (const auto& [v, s] : seen)
+      if (v >= vblank) return s;
+    return Seen{};
+  };
+  const Seen before = at(kPauseAt - 20), paused = at(kPauseAt + 40), later = at(kResumeAt - 10),
+             resumed = at(kResumeAt + 40), end = seen.back().second;
+  EXPECT_EQ(before.run_mode, 0);
+  EXPECT_FALSE(before.menu);
+  EXPECT_EQ(paused.run_mode, 1) << "the world is paused";
+  ASSERT_TRUE(paused.menu) << "the game menu is up";
+  EXPECT_EQ(paused.menu_state, kMenuPause);
+  EXPECT_EQ(paused.window, 60) << "its pause window is open";
+  EXPECT_EQ(paused.window_state, kWndStateActive) << "and takes input";
+  EXPECT_EQ(later.pos.x, paused.pos.x);
+  EXPECT_EQ(later.pos.z, paused.pos.z) << "the aircraft waits where it was";
+  EXPECT_EQ(resumed.run_mode, 0) << "START resumed the mission";
+  EXPECT_FALSE(resumed.menu);
+  EXPECT_GT(end.pos.z, later.pos.z + 100.0f) << "the aircraft flies on";
+  EXPECT_EQ(Mission_GetResultFlags(g()), 0u) << "the mission goes on";
+  EXPECT_EQ(g_Nav->screen, kSortieScreen);
 }
 
 // The mission won, then retried from its results (synthetic_loop.h): the results read through
