@@ -93,8 +93,8 @@ GAME_BODY(Sprite_DrawFan2D, void, GfxStateP, s32 count, Vec4CP points, Vec4CP co
 
 // ---- sprites ------------------------------------------------------------------------------
 
-GAME_BODY(Sprite_DrawTransformed, void, GfxStateP gfx, Vec4CP, Ptr<const f32> rect, Vec4CP colour, f32, f32 angle,
-          Ptr<const f32> uvRect, MtxCP orientation) {
+GAME_BODY(Sprite_DrawTransformed, void, GfxStateP gfx, Vec4CP position, Ptr<const f32> rect, Vec4CP colour, f32,
+          f32 angle, Ptr<const f32> uvRect, MtxCP orientation) {
   GuestFrame frame(g);
   const MtxP m = frame.alloc<Mtx>();
   const Vec4P corners = frame.alloc<Vec4>(4);
@@ -120,10 +120,13 @@ GAME_BODY(Sprite_DrawTransformed, void, GfxStateP gfx, Vec4CP, Ptr<const f32> re
     const f32 su[4] = {unit, 0.0f, 0.0f, unit}, sv[4] = {unit, unit, 0.0f, 0.0f};
     for (s32 i = 0; i < 4; ++i) u[i] = su[i], v[i] = sv[i];
   }
+  // The quad stands around its centre: every caller loads the identity world matrix and passes the
+  // centre relative to the camera, so the centre is what places the sprite in the view.
+  const Vec4 at = *position;
   const auto vtx = alloc_vertices<VtxUvFloat3D>(g, 4);
   for (s32 i = 0; i < 4; ++i) {
     const Vec4 c = corners[3 - i];
-    vtx[i] = VtxUvFloat3D{u[i], v[i], c.x, c.y, c.z};
+    vtx[i] = VtxUvFloat3D{u[i], v[i], c.x + at.x, c.y + at.y, c.z + at.z};
   }
   const GeListP list = ge_current_list();
   ge_copy<GeOp::SetColor, kGeSprite>(g, list, sprite_pack(g, colour));

@@ -93,8 +93,9 @@ GAME_FN(0x089ebe90, Draw_TexturedFan3D, void, GfxStateP gfx, s32 count, Vec4CP p
 // The same in screen space.
 GAME_FN(0x089ec130, Sprite_DrawFan2D, void, GfxStateP gfx, s32 count, Vec4CP points, Vec4CP colours, Vec4CP uvs);
 // A textured quad in 3-D: the rectangle rotated by angle about z, then by orientation (null: the
-// current view's camera-facing matrix), under the caller's world matrix. The GE colour is set
-// for the draw and put back to g_FrameBaseColor.
+// current view's camera-facing matrix), around position (x, y, z; the callers' centre relative to
+// the camera, under the identity world matrix). The GE colour is set for the draw and put back to
+// g_FrameBaseColor.
 GAME_FN(0x089ec420, Sprite_DrawTransformed, void, GfxStateP gfx, Vec4CP position, Ptr<const f32> rect, Vec4CP colour,
         f32 unused, f32 angle, Ptr<const f32> uvRect, MtxCP orientation);
 // An axis-aligned screen rectangle (one GE sprite); null uvRect: texture coordinates 0.

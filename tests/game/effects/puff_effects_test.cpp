@@ -455,8 +455,8 @@ class PuffFrames : public FxTest {
   }
 };
 
-// The sprite drawer places its quad by the world matrix (here the identity: the CALLed
-// sub-list is a bare RET), so each puff's square is centred on the camera-relative origin.
+// Under the identity world matrix (the CALLed sub-list is a bare RET) each puff's square stands
+// around the puff's place relative to the camera, away from the camera itself.
 TEST_F(PuffFrames, ThePuffsAndTheColumnDrawTheirSquares) {
   m.plant(k_FxPuffNormalSize, 2.0f);
   m.plant(k_FxPuffFadeIn, 1.0f);
@@ -466,17 +466,19 @@ TEST_F(PuffFrames, ThePuffsAndTheColumnDrawTheirSquares) {
   m.plant(k_FxPuffBase0, 1.0f);
   Fx_PuffTrailHandler(g(), object(), MSG_CREATE, 0);
   const Ptr<FxPuffTrailWork> w(kFxObject + 224);
-  *Ptr<FxPuff>(kPuffEffectsStore + 32) = FxPuff{10, 20, 30, 1.0f};
+  // 4 to the right of the camera and 1 up (the camera stands at 10, 20, 30).
+  *Ptr<FxPuff>(kPuffEffectsStore + 32) = FxPuff{14, 21, 30, 1.0f};
   w->newest = 1;
   ge_frame([&] { Fx_PuffTrailHandler(g(), object(), kDraw12, 0); });
   // The angle (0 & 3) + age 1 turns the square of half-size 2 by a radian.
   // Inside its inscribed circle (radius 2) whatever the turn, outside its corners' circle.
-  EXPECT_NE(at(0, 0), 0);
-  EXPECT_NE(at(1, 1), 0);
-  EXPECT_NE(at(-1.2f, 1.2f), 0);
-  EXPECT_EQ(at(3, 0), 0);
-  EXPECT_EQ(at(0, -3), 0);
-  EXPECT_EQ(at(5, 5), 0);
+  EXPECT_NE(at(4, 1), 0);
+  EXPECT_NE(at(5, 2), 0);
+  EXPECT_NE(at(2.8f, 2.2f), 0);
+  EXPECT_EQ(at(7, 1), 0);
+  EXPECT_EQ(at(4, -2), 0);
+  EXPECT_EQ(at(9, 6), 0);
+  EXPECT_EQ(at(0, 0), 0) << "nothing where the camera is";
 }
 
 TEST_F(PuffFrames, TheColumnsNewestPuffIsTheLargest) {
@@ -491,13 +493,16 @@ TEST_F(PuffFrames, TheColumnsNewestPuffIsTheLargest) {
   (*g_FxColumnSetups)[0] = kBlocks[2];  // C: period 1, spread 1
   Fx_PuffColumnHandler(g(), object(), MSG_CREATE, 0);
   const Ptr<FxPuffColumnWork> w(kFxObject + 224);
+  // 5 to the left of the camera and 3 up.
+  *Ptr<FxColumnPuff>(w->ring) = FxColumnPuff{5, 23, 30};
   w->newest = 1;
   ge_frame([&] { Fx_PuffColumnHandler(g(), object(), kDraw12, 0); });
   // t = 0: half-size (0 + 1) × 1; unturned.
-  EXPECT_NE(at(0.5f, 0.5f), 0);
-  EXPECT_NE(at(-0.9f, -0.9f), 0);
-  EXPECT_EQ(at(1.2f, 0), 0);
-  EXPECT_EQ(at(0, -1.2f), 0);
+  EXPECT_NE(at(-4.5f, 3.5f), 0);
+  EXPECT_NE(at(-5.9f, 2.1f), 0);
+  EXPECT_EQ(at(-3.8f, 3), 0);
+  EXPECT_EQ(at(-5, 1.8f), 0);
+  EXPECT_EQ(at(0, 0), 0) << "nothing where the camera is";
 }
 
 }  // namespace

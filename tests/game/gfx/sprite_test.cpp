@@ -222,7 +222,8 @@ TEST_F(Sprites, StripsSliceTheRectangleAndItsTexture) {
   }
 }
 
-TEST_F(Sprites, TransformedQuadIsPlacedByTheOrientationAndRestoresTheColour) {
+// The quad stands around its centre (w is not read): turned by the orientation, then moved there.
+TEST_F(Sprites, TransformedQuadStandsAroundItsCentreTurnedByTheOrientationAndRestoresTheColour) {
   *g_FrameBaseColor = 0x40302010;
   const Ptr<const f32> rect = floats({1, 2, 3, 4});
   // With an orientation: scaled by 2 and 3 and moved by (10, 20, 30) (the corners' w is 1).
@@ -240,22 +241,31 @@ TEST_F(Sprites, TransformedQuadIsPlacedByTheOrientationAndRestoresTheColour) {
   struct Case {
     MtxCP orientation;
     Ptr<const f32> uv;
+    Vec4 centre;
     f32 p[4][3];
     f32 t[4][2];
   } cases[] = {
       {orientation,
        floats({0.25f, 0.5f, 0.75f, 1.0f}),
+       {0, 0, 0, 0},
        {{8, 8, 30}, {4, 8, 30}, {4, 14, 30}, {8, 14, 30}},
+       {{0.75f, 1}, {0.25f, 1}, {0.25f, 0.5f}, {0.75f, 0.5f}}},
+      {orientation,
+       floats({0.25f, 0.5f, 0.75f, 1.0f}),
+       {-100, 200, 0.5f, 7},
+       {{-92, 208, 30.5f}, {-96, 208, 30.5f}, {-96, 214, 30.5f}, {-92, 214, 30.5f}},
        {{0.75f, 1}, {0.25f, 1}, {0.25f, 0.5f}, {0.75f, 0.5f}}},
       {MtxCP(0u),
        Ptr<const f32>(0u),
-       {{-1, -4, 0}, {-3, -4, 0}, {-3, -2, 0}, {-1, -2, 0}},
+       {40, -50, -60, 1},
+       {{39, -54, -60}, {37, -54, -60}, {37, -52, -60}, {39, -52, -60}},
        {{1, 1}, {0, 1}, {0, 0}, {1, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orientation.addr());
+    SCOPED_TRACE(c.centre.x);
     const u32 from = mark();
-    Sprite_DrawTransformed(g(), gfx(), Vec4CP(0u), rect, vecs({{0, 0, 1, 1}}), 99.0f, 0.0f, c.uv, c.orientation);
+    Sprite_DrawTransformed(g(), gfx(), vecs({c.centre}), rect, vecs({{0, 0, 1, 1}}), 99.0f, 0.0f, c.uv, c.orientation);
     // The colour, the draw, the frame's base colour.
     std::vector<u32> sequence;
     for (u32 w : words(ge_current_list(), from))
