@@ -17,8 +17,8 @@
 # It builds kestrin-sdl3-test and kestrin-road-disc into the build folder (KESTRIN_BUILD_DIR,
 # else build/; both package levels, as scripts/test.sh), writes the disc with its fonts and pad
 # script into DIR, hands the disc's digest to the run and runs it in DIR. It writes there the
-# pictures of the named moments (moments/<moment>.png: title, briefing, hangar, flight and
-# results, and the loading screen's), one picture hash per displayed frame (hashes.csv) and the
+# pictures of the named moments (moments/<moment>.png: title, briefing, hangar, flight,
+# explosion and results, and the loading screen's), one picture hash per displayed frame (hashes.csv) and the
 # run's whole output (run.log), shows the moments and the result as they come, and ends with
 # where they are and the mission's result, with the run's exit status: 0 won, 4 lost, 5 no
 # result within the run's frames.

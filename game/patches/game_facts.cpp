@@ -29,6 +29,9 @@ constexpr u32 kMomentBriefingSettle = 60;
 // The flight's picture is taken two seconds into the flight, not at the first frame that follows
 // the loading screen.
 constexpr u32 kMomentFlightSettle = 60;
+// The flight from the first target destroyed on: its destruction has just exploded. The picture
+// is taken about a quarter of a second after the kill, while the flame still rises from the wreck.
+constexpr u32 kMomentExplosionSettle = 16;
 }  // namespace
 
 InputGameState game_input_state(const u8* ram) {
@@ -97,7 +100,9 @@ GameMoment game_moment(const u8* ram) {
     case kScreenWonResults: return {"results", kMomentScreenSettle};
     default: break;
   }
-  return game_input_state(ram).flying ? GameMoment{"flight", kMomentFlightSettle} : GameMoment{};
+  if (!game_input_state(ram).flying) return {};
+  if (g_MissionWork->target_tally > 0) return {"explosion", kMomentExplosionSettle};
+  return {"flight", kMomentFlightSettle};
 }
 
 u32 game_heap_free(const u8* ram) {

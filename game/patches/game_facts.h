@@ -29,11 +29,12 @@ CtrlEvent game_script_event(const u8* ram, std::string_view name);
 
 // The named moment of the game a run is at, for the frame dumps of scripted runs: "loading"
 // (the boot load's loading screen), "title", "briefing", "hangar", "flight" (the player flies
-// and the world runs) and "results" by the front end's current screen; null at any other
-// moment and for null RAM. A screen is at its moment only once the navigation's change of screens
-// is over and the screen fade has run (before, the picture is the change's, a fade's or a loading
-// pause's); its picture is taken its settling frames later. The flight's is taken from its first
-// frame on.
+// and the world runs), "explosion" (the player flies on after a target of the mission is destroyed:
+// its destruction has just exploded) and "results" by the front end's current screen; null at any
+// other moment and for null RAM. A screen is at its moment only once the navigation's change of
+// screens is over and the screen fade has run (before, the picture is the change's, a fade's or a
+// loading pause's); its picture is taken its settling frames later. The flight's is taken from
+// its first frame on.
 GameMoment game_moment(const u8* ram);
 
 // The guest heap's free total: the bytes of its free blocks, headers included; 0 while the heap

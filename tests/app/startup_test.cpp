@@ -1008,6 +1008,30 @@ TEST_F(GameBoot, ScriptedRunEndsWithTheMissionResult) {
   return ::testing::AssertionSuccess();
 }
 
+// The kill's explosion in the picture of its moment: its flame's pixels (bright and warm, red
+// at 200 or more and blue at 100 or less: the stage's ground, sky and instruments have none) stand
+// where the vehicle was, in the gun's sights near the middle of the screen: at least a few dozen,
+// every one within 40 pixels of the centre of the screen, where the vehicle stands at the kill.
+::testing::AssertionResult explosion_where_the_vehicle_was(const std::string& dumped) {
+  const std::string got = slurp(dumped);
+  int w = 0, h = 0;
+  std::unique_ptr<u32, decltype(&std::free)> px(img_decode(reinterpret_cast<const u8*>(got.data()), got.size(), &w, &h),
+                                                &std::free);
+  if (!px) return ::testing::AssertionFailure() << dumped << ": not a picture";
+  int flame = 0, astray = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const u32 c = px.get()[y * w + x];
+      if ((c & 0xFF) < 200 || ((c >> 16) & 0xFF) > 100) continue;
+      ++flame;
+      if (std::abs(x - w / 2) > 40 || std::abs(y - h / 2) > 40) ++astray;
+    }
+  if (flame < 30 || astray != 0)
+    return ::testing::AssertionFailure() << dumped << ": " << flame << " pixels of flame, " << astray
+                                         << " of them away from the vehicle";
+  return ::testing::AssertionSuccess();
+}
+
 // The moments the road reaches are dumped once each, when their picture has settled, and match
 // their references: on the software GE, and on the Vulkan backend in a window where a display
 // is there (CI's virtual one). The pictures go to the folder KESTRIN_MOMENTS names: here
@@ -1046,7 +1070,8 @@ TEST_F(GameBoot, NamedMomentsMatchTheirReferences) {
 // sortie, loads the mission and flies the attack: the shots destroy the ground vehicle and the
 // mission clears; the sortie hands over to the replay, START ends it and the results of the won
 // mission (screen 19) follow. The run ends with the mission won; the named moments it reaches
-// are taken (into road-moments/<folder> beside the test program) and match their references.
+// are taken (into road-moments/<folder> beside the test program) and match their references,
+// and the kill's explosion shows where the vehicle was.
 // On the Vulkan backend the test is skipped where no device can present, and a channel may
 // differ from the software GE's reference by one step of a 16-bit framebuffer's 5-bit channel
 // (9 in the picture): the two backends' interpolated colours agree within 2 before the game's
@@ -1104,14 +1129,16 @@ void GameBoot::walk_the_road(bool vulkan, const char* fps, int runs, std::vector
          {"when screen 5", "until screen 6", "until screen 11", "until screen 21", "when aircraft", "when screen 20"})
       EXPECT_THAT(r.out, HasSubstr(std::string("[ctrl] KESTRIN_TEST_INPUT: ") + event + ": at vblank ")) << event;
     if (sixty) { EXPECT_THAT(r.out, HasSubstr("[framerate] native 60 FPS")); }
-    for (const char* moment : {"title", "briefing", "hangar", "flight", "results"}) {
+    for (const char* moment : {"title", "briefing", "hangar", "flight", "explosion", "results"}) {
       SCOPED_TRACE(moment);
       const std::string line = std::string("[moment] ") + moment + ": wrote " + moments + "/" + moment + ".png";
       ASSERT_NE(r.out.find(line), std::string::npos) << r.out;
-      if (!sixty) {
+      if (sixty) continue;
+      if (std::string(moment) == "explosion")
+        EXPECT_TRUE(explosion_where_the_vehicle_was(moments + "/" + moment + ".png"));
+      else
         EXPECT_TRUE(
             road_moment_matches(moments + "/" + moment + ".png", std::string("road_") + moment, vulkan ? 9 : 2));
-      }
     }
     if (traces) traces->push_back(slurp(hashes));
   }

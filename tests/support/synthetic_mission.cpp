@@ -201,6 +201,23 @@ std::vector<u8> player_model() {
 
 std::vector<u8> mission_filler() { return {0, 0, 0, 0}; }
 
+// The destruction effects by model row (MSNMODEL.DAT: 16 bytes, then an entry of 4 bytes a row):
+// the fighter falls when shot down high enough (kind 2, size 6); the vehicle bursts into flame
+// and smoke (kind 1, size 40, large enough to show from where the gun kills it some 1100 units
+// off: the explosion takes the vehicle's speed and direction, and burns on until it reaches the
+// ground).
+std::vector<u8> destruction_effects() {
+  std::vector<u8> b(16 + 4 * (kVehicleModelRow + 1), 0);
+  const auto entry = [&b](u8 row, s8 a, u8 kind_b, s16 size) {
+    FixtureRecord r(4);
+    r.put<s8>(0, a).put<u8>(1, kind_b).put<s16>(2, size);
+    std::memcpy(b.data() + 16 + 4 * row, r.bytes.data(), 4);
+  };
+  entry(kFighterModelRow, 0, 0, 6);
+  entry(kVehicleModelRow, -1, 1, 40);
+  return b;
+}
+
 }  // namespace
 
 // The cockpit's loops play the tone looped, as an aircraft's bank has them: the gun loop of each
@@ -247,7 +264,8 @@ std::vector<SyntheticRegion> synthetic_mission_regions() {
                       {"PL00_M", 310, player_model()},
                       {"PL00_0_T", 311, fixture_texture(8, 8, kSyntheticAircraftColour)},
                       {"se_ac00_3H", 312, sounds.table},
-                      {"se_ac00_B", 313, sounds.data}}});
+                      {"se_ac00_B", 313, sounds.data},
+                      {"MSNMODEL.DAT", 314, destruction_effects()}}});
   regions.push_back({"MSNCOMMON", {{"MSNCOMMONDATA", 320, mission_filler()}}});
   for (const char* code : {"JA", "EN", "FR", "DE", "IT", "ES", "PT"})
     regions.push_back({std::string("MSNTEXT_") + code, {{std::string("MSNTEXT") + code, 321, mission_filler()}}});

@@ -10,6 +10,7 @@
 #include "game/engine/anim/anim.h"
 #include "game/engine/config/config.h"
 #include "game/engine/input/input.h"
+#include "game/effects/explosion.h"
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/message_router.h"
 #include "game/engine/objects/object_services.h"
@@ -38,6 +39,7 @@
 #include "tests/support/synthetic_game.h"
 #include "tests/support/synthetic_image.h"
 #include "tools/fixtures/cdi_writer.h"
+#include "tools/fixtures/model_writer.h"
 #include "tools/fixtures/stage_writer.h"
 
 namespace {
@@ -60,10 +62,10 @@ constexpr size_t kStageListBytes = 512 * 1024;
 // The HUD layout's groups and sprites a group.
 constexpr s32 kStageHudGroups = 48, kStageHudParts = 24;
 // Draw lists by the passes they get: 0 the models and the sky (pass 10), 1 the terrain tiles
-// and the sun's disc, 3 the lens flare, 4 the terrain's other passes, 6 the radio's subtitle,
+// and the sun's disc, 2 the effects of the second 3-D pass (12), 3 the lens flare, 4 the terrain's other passes, 6 the radio's subtitle,
 // 7 the HUD.
-constexpr u8 kDrawModels = 0x01, kDrawTiles = 0x02, kDrawFlare = 0x08, kDrawTerrain = 0x10, kDrawRadio = 0x40,
-             kDrawHud = 0x80;
+constexpr u8 kDrawModels = 0x01, kDrawTiles = 0x02, kDrawMiddle = 0x04, kDrawFlare = 0x08, kDrawTerrain = 0x10,
+             kDrawRadio = 0x40, kDrawHud = 0x80;
 
 // A jump table of the image: every entry the `rest` case, the listed entries their own.
 void stage_jump_table(SyntheticGame& game, const std::string& name, u32 addr, u32 entries, u32 rest,
@@ -79,6 +81,72 @@ void stage_jump_table(SyntheticGame& game, const std::string& name, u32 addr, u3
 // are 300 on, and the registry's id table keeps only the last resource of an id.
 std::vector<u8> stage_resource(const char* name, s16 id, const std::vector<u8>& bytes) {
   return fixture_cdi_plain(name, id, bytes);
+}
+
+template <typename T>
+std::vector<u8> table_bytes(const std::vector<T>& values) {
+  std::vector<u8> b(values.size() * sizeof(T));
+  std::memcpy(b.data(), values.data(), b.size());
+  return b;
+}
+
+// The explosion's sprites: a flame and a smoke texture, each one flat colour (the sprites' own
+// colours tint them).
+constexpr const char* kFlameTexture = "FXFLAME_T";
+constexpr const char* kSmokeTexture = "FXSMOKE_T";
+
+// The explosion (class 75), which a destroyed unit spawns: updated with the mission's world and
+// drawn in the second 3-D pass (draw list 2). Kinds 0 to 7 take the inner table, whose kinds 0
+// and 1 start the graded sound 0x3000001f and burn on (a falling phase while they have speed),
+// the others each their own action; kind 8 the big blast, 9 to 21 the rows (no effect, no
+// sound). A falling explosion moves along its direction at no less than 1 a frame while gravity
+// pulls it down to the ground, leaving a flame a frame (half-sizes from half its size to 1.5
+// times it, a 12-frame life) and a smoke puff every fifth (0.6 to 1.9 times its size, 48
+// frames); each sprite fades in over the first 40 % of its life and out over the rest.
+void plant_explosion(SyntheticGame& game) {
+  stage_class(game, 75, kStageScreenList, kDrawMiddle, GAME_FN_TYPE(Fx_ExplosionHandler)::addr);
+  std::vector<u32> outer(22, 0x08948124);                         // the rows
+  for (u32 kind = 0; kind < 8; ++kind) outer[kind] = 0x08947f5c;  // the inner table
+  outer[8] = 0x08947ea4;                                          // the big blast
+  game.plant("k_FxExplosionKindCases", k_FxExplosionKindCases.addr, table_bytes(outer));
+  game.plant("k_FxExplosionInnerCases", k_FxExplosionInnerCases.addr,
+             table_bytes<u32>(
+                 {0x08947f98, 0x08947f98, 0x08947fd8, 0x08947fd8, 0x08948018, 0x08948030, 0x08948048, 0x08948060}));
+  game.plant("k_FxExplosionRowSounds", k_FxExplosionRowSounds.addr, table_bytes(std::vector<s32>(39, -1)));
+  game.plant_string("k_FxFlameTexName", k_FxFlameTexName.addr(), kFlameTexture);
+  game.plant_string("k_FxSmokeTexName", k_FxSmokeTexName.addr(), kSmokeTexture);
+  const std::pair<const char*, std::pair<u32, f32>> values[] = {
+      {"k_FxExplosionDefaultSize", {k_FxExplosionDefaultSize.addr, 8.0f}},
+      {"k_FxExplosionDirQuant", {k_FxExplosionDirQuant.addr, 1000.0f}},
+      {"k_FxSmokeJitter", {k_FxSmokeJitter.addr, 3.0f}},
+      {"k_FxFlameJitter", {k_FxFlameJitter.addr, 2.0f}},
+      {"k_FxJitterLow", {k_FxJitterLow.addr, -1.0f}},
+      {"k_FxJitterHigh", {k_FxJitterHigh.addr, 1.0f}},
+      {"k_FxExplosionDecel", {k_FxExplosionDecel.addr, 0.02f}},
+      {"k_FxExplosionC", {k_FxExplosionC.addr, 1.0f}},
+      {"k_FxExplosionFadeNear", {k_FxExplosionFadeNear.addr, 3000.0f}},
+      {"k_FxExplosionFadeRange", {k_FxExplosionFadeRange.addr, 2000.0f}},
+      {"k_FxExplosionSizeDivisor", {k_FxExplosionSizeDivisor.addr, 8.0f}},
+      {"k_FxFlameRectA", {k_FxFlameRectA.addr, -8.0f}},
+      {"k_FxSmokeRectA", {k_FxSmokeRectA.addr, -10.0f}},
+      {"k_FxSmokeRectB", {k_FxSmokeRectB.addr, 10.0f}},
+      {"k_FxFlameLife", {k_FxFlameLife.addr, 12.0f}},
+      {"k_FxSmokeLife", {k_FxSmokeLife.addr, 48.0f}},
+      {"k_FxExplosionK", {k_FxExplosionK.addr, 0.4f}},
+      {"k_FxSmokeGrey", {k_FxSmokeGrey.addr, 0.3f}},
+      {"k_FxSmokeAlpha", {k_FxSmokeAlpha.addr, 1.0f}},
+      {"k_FxParticleGrowth", {k_FxParticleGrowth.addr, 0.5f}},
+      {"k_FxFlameRed", {k_FxFlameRed.addr, 1.0f}},
+      {"k_FxFlameGreen", {k_FxFlameGreen.addr, 0.5f}},
+      {"k_FxFlameBlue", {k_FxFlameBlue.addr, 0.1f}},
+      {"k_FxExplosionSoundNear", {k_FxExplosionSoundNear.addr, 100.0f}},
+      {"k_FxExplosionSoundFar", {k_FxExplosionSoundFar.addr, 3000.0f}},
+      {"k_FxExplosionLift", {k_FxExplosionLift.addr, 0.0f}},
+      {"k_FxExplosionVolume", {k_FxExplosionVolume.addr, 1.0f}},
+      // The effects' distance fade: full short of its start.
+      {"k_EffectFullFade", {k_EffectFullFade.addr, 1.0f}},
+  };
+  for (const auto& [name, at] : values) game.plant_value(name, at.first, at.second);
 }
 
 }  // namespace
@@ -106,7 +174,11 @@ void plant_stage(SyntheticGame& game) {
            stage_resource("TILERAY.BIN", 371, fixture_terrain_ray_data(terrain)),
            // The HUD's layout: every element's sprites in a grid (the sheet is the font sheet).
            stage_resource("HUDLAYOUT", hud_k::kHudLayoutResource, fixture_hud_layout(kStageHudGroups, kStageHudParts)),
+           // The explosion's flame and smoke.
+           stage_resource(kFlameTexture, 372, fixture_texture(8, 8, 0xFFFFFFFF)),
+           stage_resource(kSmokeTexture, 373, fixture_texture(8, 8, 0xFFFFFFFF)),
        })});
+  plant_explosion(game);
   // Positions from 0 to this extent, in x and z, lie on the map: 16 tiles of 32768 units.
   game.plant_value("k_TerrainMapExtent", k_TerrainMapExtent.addr, 524288.0f);
 

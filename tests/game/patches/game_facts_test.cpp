@@ -99,6 +99,19 @@ TEST_F(PatchTest, MissionOutcomeAndMomentsFromTheGamesGlobals) {
   g_Fader->flags = kFadeRunning;
   g_Nav->change = 1;
   EXPECT_STREQ(game_moment(m.ram).name, "flight");
+
+  // Flying on after a target is destroyed is the explosion's moment (its destruction has just
+  // exploded), to the flight's end; the won mission's results are the results.
+  g_MissionWork->target_tally = 1;
+  EXPECT_STREQ(game_moment(m.ram).name, "explosion");
+  EXPECT_EQ(game_moment(m.ram).settle, 16u);
+  *g_ObjRunMode = 1;  // the world frozen: no longer flying
+  EXPECT_EQ(game_moment(m.ram).name, nullptr);
+  *g_ObjRunMode = 0;
+  g_Nav->change = 0;
+  g_Fader->flags = kFadeShown;
+  m.poke<u8>(kNavScreen, 19);
+  EXPECT_STREQ(game_moment(m.ram).name, "results");
 }
 
 // The events a pad script waits on: the screen, the player's aircraft on a flight screen, the
