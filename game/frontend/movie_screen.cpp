@@ -76,7 +76,9 @@ void movie_screen_create(Game g, ObjectP o, MovieScreenWorkP w) {
     if (id == kMovieExtraSubtitle) {
       format(g, block.at(&TypedMessage::speakerFile), kBlockNameBytes, Ptr<const char>(k_MovieExtraFormat.addr),
              id / 10);
-      block->speakerTable = Res_GetByName(g, Ptr<const char>(k_MovieExtraName.addr)) + kExtraTableOffset;
+      // Without the resource there is no name table (the text service shows no names).
+      const u32 names = Res_GetByName(g, Ptr<const char>(k_MovieExtraName.addr));
+      block->speakerTable = names ? names + kExtraTableOffset : 0;
       w->style = 1;
     }
   }

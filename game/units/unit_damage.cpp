@@ -8,6 +8,7 @@
 #include "game/replay/replay.h"
 #include "game/units/focus_entity.h"
 #include "game/units/unit_library.h"
+#include "runtime/core/game_notes.h"
 
 namespace {
 
@@ -121,10 +122,17 @@ GAME_BODY(Entity_CheckDestroyed, void, UnitP o, RecordP r) {
   Mission_RaiseEvent(g, o->entity_slot);
   const u8 counter = r->placement->counter_index;
   if (counter != kNoCounter) {
-    // Counter k is the s16 at +24 + 2k of the work block, whatever k the placement names.
-    const u32 at = g_MissionWork.addr + offsetof(MissionWork, counters) + 2u * counter;
-    store<s16>(at, static_cast<s16>(load<s16>(at) + 1));
-    Mission_RunTriggers(g, g_MissionWork.ptr(), g_MissionScript.ptr());
+    // Counter k is the s16 at +24 + 2k of the work block. An index the placement gives past its
+    // counters would write into the meters, the table pointers and the slot table behind them:
+    // it counts nothing (as the script's own counter operations refuse it).
+    if (counter < kMissionCounters) {
+      const Ptr<s16> c = g_MissionWork.ptr().at<s16>(offsetof(MissionWork, counters) + 2u * counter);
+      *c = static_cast<s16>(*c + 1);
+      Mission_RunTriggers(g, g_MissionWork.ptr(), g_MissionScript.ptr());
+    } else {
+      game_note_once("Entity_CheckDestroyed counter", "a placement names mission counter %u of %d: not counted",
+                     counter, kMissionCounters);
+    }
   }
   count_flagged_loss(o, r);
   r->respawns = 0;

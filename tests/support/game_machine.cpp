@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "runtime/core/fileio.h"
+#include "runtime/core/game_notes.h"
 #include "runtime/core/hle_log.h"
 #include "runtime/core/intrman.h"
 #include "runtime/core/iso.h"
@@ -82,6 +83,7 @@ GameMachine::~GameMachine() {
   if (software_ge_) reset_software_ge(ram);
   fileio_reset();
   hle_trace_reset();
+  game_notes_reset();
   std::copy(os_bound_.begin(), os_bound_.end(), g_bound);
   for (auto& s : s_slots) s = nullptr;
   s_used = 0;

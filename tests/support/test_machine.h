@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/core/guest_context.h"
 #include "runtime/core/guest_memory.h"
@@ -43,6 +44,12 @@ class GuestMachine {
   void poke_bytes(u32 addr, const void* src, size_t n) { guest_write(ram, addr, src, n); }
   void poke_str(u32 addr, const std::string& s) { poke_bytes(addr, s.c_str(), s.size() + 1); }
   std::string peek_str(u32 addr, size_t max = 4096) const;
+  // n bytes from addr: a snapshot to compare the memory around a table with afterwards.
+  std::vector<u8> peek_bytes(u32 addr, size_t n) const {
+    std::vector<u8> out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = load<u8>(ram, addr + static_cast<u32>(i));
+    return out;
+  }
 };
 
 // A gtest fixture holding a fresh machine per test.

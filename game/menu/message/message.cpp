@@ -8,6 +8,8 @@
 #include "game/gfx/draw/sprite.h"
 #include "game/gfx/frame/list_slots.h"
 #include "game/menu/text/text.h"
+#include "runtime/core/alx.h"
+#include "runtime/core/game_notes.h"
 
 // Chosen: 0xFFF2..0xFFFE by kind (0xFFFC ends a page, 0xFFFD breaks the line, 0xFFF9 sets a
 // colour, 0xFFF8 draws an icon, 0xFFFE and its word lead a page); 0xFFFF ends the text.
@@ -256,6 +258,25 @@ GAME_BODY(Mes_GetRecordText, s32, MesColourPairP colours, Ptr<const char> file, 
 
 namespace {
 
+// The speaker's record in the speaker file: entry `speaker` of the message's speaker table,
+// the id list of a speaker resource (its ids from the resource's byte 8, their count at its
+// byte 4, just before them). A message without a table (its speaker resource was not loaded),
+// or whose speaker lies outside the list, has no name to show: -1.
+s32 speaker_record(TypedMessageP m, MessageRecordP record) {
+  const u32 table = m->speakerTable;
+  const s32 speaker = record->speaker;
+  if (table < kMesSpeakerListAt) {
+    game_note_once("Mes_DrawTyped table", "a typed message names speaker %d without a speaker table", speaker);
+    return -1;
+  }
+  const u32 count = load<u32>(table - kMesSpeakerListAt + kMesSpeakerCountAt);
+  if (speaker < 0 || static_cast<u32>(speaker) >= count) {
+    game_note_once("Mes_DrawTyped speaker", "a typed message names speaker %d of %u: no name shown", speaker, count);
+    return -1;
+  }
+  return load<u16>(table + 2 * static_cast<u32>(speaker));
+}
+
 // One page built into the page buffer, then called from the current list.
 void build_page(Game g, MesColourPairP colours, TypedMessageP m, MessageRecordP record, u32 codes) {
   const Ptr<TextGeBlock> t = text_ge_block(g);
@@ -271,9 +292,10 @@ void build_page(Game g, MesColourPairP colours, TypedMessageP m, MessageRecordP 
   m->next = Mes_DrawCodes(g, colours, codes, m->x, m->y, m->align, m->scale, Ptr<s16>(), m->mode);
   const s16 mark[4] = {*g_TextMarkPos[0], *g_TextMarkPos[1], *g_TextMarkPos[2], *g_TextMarkPos[3]};
   if (m->speakerFile[0] != 0) {
-    const s32 speaker = load<u16>(m->speakerTable + 2 * static_cast<u32>(static_cast<s32>(record->speaker)));
-    Mes_GetRecordText(g, colours, m.at(&TypedMessage::speakerFile), speaker, m->x, kMesNameY, m->align, kMesNameScale,
-                      Ptr<s16>(), 2);
+    const s32 speaker = speaker_record(m, record);
+    if (speaker >= 0)
+      Mes_GetRecordText(g, colours, m.at(&TypedMessage::speakerFile), speaker, m->x, kMesNameY, m->align, kMesNameScale,
+                        Ptr<s16>(), 2);
     if (*g_MesMarkTexture == 0) *g_MesMarkTexture = static_cast<s16>(Res_GetByName(g, k_MesMarkTextureName.ptr()));
     Gfx_ApplyMaterial(g, g_Gfx.ptr(), 2, 6);
     Gfx_BindTexture(g, g_Gfx.ptr(), *g_MesMarkTexture, 0);

@@ -91,6 +91,10 @@ inline constexpr f32 kMesFadeTail = 0.25f;
 inline constexpr s16 kMesGlyphU[2] = {0, 16};
 inline constexpr f32 kMesNameScale = 0.75f;
 inline constexpr s16 kMesNameY = 4;
+// A typed message's speaker table is the id list of a speaker resource: the ids from the
+// resource's byte 8, their count at its byte 4.
+inline constexpr u32 kMesSpeakerListAt = 8;
+inline constexpr u32 kMesSpeakerCountAt = 4;
 inline constexpr s32 kMesRevealStep = 3;
 inline constexpr s32 kMesRevealDone = 6;
 inline constexpr u32 kMesUnderlineShadow = 0xFF120800;

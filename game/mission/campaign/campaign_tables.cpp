@@ -6,12 +6,15 @@
 #include "game/player/aircraft_setup.h"
 #include "game/player/player.h"
 #include "game/units/entity.h"
+#include "runtime/core/game_notes.h"
 
 namespace {
 
 constexpr s32 kCampaignTablesNone = -1;
-constexpr u32 kTableHeader = 4;      // PL_PARAM's rows follow a 4-byte header
-constexpr s32 kSlotUnitBit = 0x800;  // the flag word +212 of slot 10's record
+constexpr s32 kCampaignMapNodeValues = 4;     // values[0..3], one per chapter
+constexpr s32 kCampaignMapLinkClosed = 0x7F;  // above every chapter: the location is not open
+constexpr u32 kTableHeader = 4;               // PL_PARAM's rows follow a 4-byte header
+constexpr s32 kSlotUnitBit = 0x800;           // the flag word +212 of slot 10's record
 constexpr s32 kSlotUnit = 10;
 constexpr s32 kTimeBandRows = 4;  // rows holding limits; the fifth holds points only
 
@@ -84,7 +87,13 @@ GAME_BODY(Campaign_GetMapNodeByte, s32, s32 n, s32 k) {
 GAME_BODY(Campaign_GetMapNodeWord, s32, s32 n) {
   return valid_node(n) ? g_CampaignMapNodes[n]->word : kCampaignTablesNone;
 }
-GAME_BODY(Campaign_GetMapLink, s32, s32 n, s32 k) { return g_CampaignMapNodes[n]->values[k]; }
+// The opening value of node n for chapter k. A node or chapter outside the table (a chapter is
+// save data and a record's group byte) reads no byte beyond it: the location does not open.
+GAME_BODY(Campaign_GetMapLink, s32, s32 n, s32 k) {
+  if (valid_node(n) && k >= 0 && k < kCampaignMapNodeValues) return g_CampaignMapNodes[n]->values[k];
+  game_note_once("Campaign_GetMapLink", "map node %d has no opening value for chapter %d: it stays closed", n, k);
+  return kCampaignMapLinkClosed;
+}
 GAME_BODY(Campaign_GetMapNodeByte6, s32, s32 n) {
   return valid_node(n) ? g_CampaignMapNodes[n]->byte6 : kCampaignTablesNone;
 }

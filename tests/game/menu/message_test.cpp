@@ -267,6 +267,49 @@ TEST_F(Messages, APageOfTimeZeroShowsForItsLingerAndTheMessageGoesOn) {
   }
 }
 
+// The speaker's name comes from the speaker resource's id list, as the radio hands it (the
+// resource + 8, the count at +4): a speaker inside the list names its record; one outside it,
+// a negative one, or a message whose speaker resource was never loaded (a table of 0) shows no
+// name and reads nothing past the list.
+TEST_F(Messages, TheSpeakersNameComesFromInsideItsList) {
+  record_glyphs();
+  constexpr u32 kSpeakers = 0x09310000;  // a speaker resource: two ids
+  m.poke<u32>(kSpeakers + 4, 2);
+  m.poke<u16>(kSpeakers + 8, 40);
+  m.poke<u16>(kSpeakers + 10, 41);
+  m.poke<u16>(kSpeakers + 12, 42);  // past the list
+  m.poke<u16>(0, 7);                // what a table of 0 would read
+  std::vector<s32> names;
+  m.fake(Mes_GetRecordText,
+         [&names](Game, MesColourPairP, Ptr<const char>, s32 index, s16, s16, u8, f32, Ptr<s16>, s32) {
+           names.push_back(index);
+           return 1;
+         });
+  const struct {
+    s16 speaker;
+    u32 table;
+    std::vector<s32> names;
+  } cases[] = {{1, kSpeakers + 8, {41}}, {2, kSpeakers + 8, {}}, {-1, kSpeakers + 8, {}}, {0, 0, {}}};
+  const Ptr<TypedMessage> t(0x09320000);
+  const std::string out = capture_stdout([&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.speaker);
+      record(0, {1, kEnd}, 40, c.speaker);
+      for (u32 i = 0; i < sizeof(TypedMessage); ++i) m.poke<u8>(t.addr() + i, 0);
+      m.poke_str(t.addr(), "TEST.MES");
+      m.poke_str(t.at(&TypedMessage::speakerFile).addr(), "NAMES.MES");
+      t->speakerTable = c.table;
+      t->scale = 1.0f;
+      names.clear();
+      Mes_DrawTyped(g(), colours(), t);
+      EXPECT_EQ(names, c.names);
+    }
+  });
+  EXPECT_EQ(out,
+            "[game] a typed message names speaker 2 of 2: no name shown\n"
+            "[game] a typed message names speaker 0 without a speaker table\n");
+}
+
 TEST_F(Messages, DecodingMapsGlyphIndicesToTheRequestsCharacters) {
   record(0, {2, 0, 1, 5000, 1, kEnd});
   constexpr u32 kRequest = 0x09330000, kOut = 0x09331000;

@@ -12,6 +12,7 @@
 #include "game/player/aircraft_setup.h"
 #include "game/player/player.h"
 #include "game/units/entity.h"
+#include "runtime/core/game_notes.h"
 #include "tests/game/mission/mission_fixture.h"
 
 namespace {
@@ -96,6 +97,28 @@ TEST_F(Campaign, MissionAndMapLookUps) {
       {"flash -1 0", Campaign_GetSpecialFlash(g(), -1, 0), -1},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+// The map's chapter is the group byte of the last mission flown, data that may lie past the
+// four chapters; a location's opening value for a chapter or a node outside the node table is
+// no byte of a neighbour: the location stays closed (above every chapter), said once.
+TEST_F(Campaign, AMapLinkOutsideTheNodeTableKeepsTheLocationClosed) {
+  g_CampaignTable[9]->group = 6;
+  history({9});
+  const s32 chapter = Campaign_LastMissionGroup(g(), progress());
+  ASSERT_EQ(chapter, 6);
+  g_CampaignMapNodes[5]->links[2] = 0;                                       // node 4's byte 8 + 6
+  m.poke<s8>(g_CampaignMapNodes.addr + sizeof(CampaignMapNode[16]) + 8, 0);  // a node 16's byte 8
+  m.poke<s8>(g_CampaignMapNodes.addr - 4, 0);                                // a node -1's byte 8
+  const std::string out = capture_stdout([&] {
+    EXPECT_GT(Campaign_GetMapLink(g(), 4, chapter), chapter);
+    EXPECT_GT(Campaign_GetMapLink(g(), 16, 0), 3);
+    EXPECT_GT(Campaign_GetMapLink(g(), -1, 0), 3);
+    EXPECT_GT(Campaign_GetMapLink(g(), 2, -1), 3);
+  });
+  EXPECT_EQ(out, "[game] map node 4 has no opening value for chapter 6: it stays closed\n");
+  EXPECT_EQ(game_note_count("Campaign_GetMapLink"), 4u);
+  EXPECT_EQ(Campaign_GetMapLink(g(), 2, 3), g_CampaignMapNodes[2]->values[3]);
 }
 
 TEST_F(Campaign, FindMissionAndTheLookUpsByMissionId) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "runtime/core/game_notes.h"
 #include "tests/game/units/unit_life_fixture.h"
 
 namespace {
@@ -319,6 +320,34 @@ TEST_F(Damage, ScriptDestruction) {
   m.trace.clear();
   Entity_CheckDestroyed(g(), w.obj, w.rec);
   EXPECT_EQ(chain(), std::vector<std::string>{"Mission_RaiseEvent"});
+}
+
+// A placement's counter index past the work block's 24 counters (counter 23 is the meter) would
+// reach the target tally, the meters, the table pointers and the slot table: the script's
+// destruction counts nothing then, runs no triggers and says so once.
+TEST_F(Damage, ScriptDestructionRefusesACounterPastTheWorkBlock) {
+  auto& triggers = m.fake(Mission_RunTriggers);
+  constexpr u32 kAround = sizeof(MissionWork) + kEntitySlots * sizeof(EntitySlot);
+  std::string out;
+  for (const u8 index : {u8{24}, u8{35}, u8{254}}) {
+    SCOPED_TRACE(int{index});
+    Unit u = spent();
+    u.rec->placement->counter_index = index;
+    const std::vector<u8> before = m.peek_bytes(g_MissionWork.addr, kAround);
+    out += capture_stdout([&] { Entity_CheckDestroyed(g(), u.obj, u.rec); });
+    EXPECT_EQ(m.peek_bytes(g_MissionWork.addr, kAround), before);
+    EXPECT_EQ(u.rec->state, REC_DESTROYED);  // the rest of the chain runs
+  }
+  EXPECT_EQ(triggers.count(), 0u);
+  EXPECT_EQ(out, "[game] a placement names mission counter 24 of 24: not counted\n");
+  EXPECT_EQ(game_note_count("Entity_CheckDestroyed counter"), 3u);
+  // The meter, counter 23, is the last one counted.
+  Unit meter = spent();
+  meter.rec->placement->counter_index = 23;
+  g_MissionWork->meter_value = 40;
+  Entity_CheckDestroyed(g(), meter.obj, meter.rec);
+  EXPECT_EQ(g_MissionWork->meter_value, 41);
+  EXPECT_EQ(triggers.count(), 1u);
 }
 
 TEST_F(Damage, Deactivation) {
