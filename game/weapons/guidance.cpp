@@ -17,7 +17,10 @@
 
 namespace {
 
-constexpr u32 kGuidanceCellBufferBytes = 80;
+// The probe's cell list: room for every entry the grid query's cell walk may write (its
+// capacity), where the game kept 80 bytes (ten entries) that a step across three cell lines
+// overran into the probe and the caller's frame.
+constexpr u32 kGuidanceCellBufferBytes = kCollCellCapacity * kCollCellEntrySize;
 constexpr u8 kGuidanceHitFixedGeometry = 0x20;
 constexpr u32 kRadioTargetBits = 0x1002;
 constexpr u32 kRadioTargetExcluded = 0x100;

@@ -29,8 +29,10 @@ constexpr u8 kMissileReplayKind = 3;
 constexpr u32 kReplayLaunched = 2;
 constexpr u32 kReplayTrail = 13;
 constexpr u8 kSalvoHitFixedGeometry = 0x20;
-constexpr u32 kSalvoCellBufferBytes = 80;  // the probe's cell scratch, as the common collision step's
-constexpr u32 kLocatorNameBytes = 32;      // room for the launcher name (chosen)
+// The probe's cell scratch, as the common collision step's: room for every entry the cell walk
+// may write (the game kept 80 bytes, which a long step overran).
+constexpr u32 kSalvoCellBufferBytes = kCollCellCapacity * kCollCellEntrySize;
+constexpr u32 kLocatorNameBytes = 32;  // room for the launcher name (chosen)
 
 // The bodies of the missile handler's jump table, in code order.
 enum SalvoMissileBlock { kSetUp, kStep, kLauncherObject, kTrailRemoval, kNothing, kBlocks };

@@ -2,6 +2,7 @@
 // lock, a dying target, and the network events.
 #include <cmath>
 
+#include "game/engine/timing/frame_timer.h"
 #include "game/world/terrain.h"
 #include "tests/game/weapons/projectile_fixture.h"
 
@@ -115,6 +116,26 @@ TEST_F(Guidance, PlayersMatchShotFlagsItsHits) {
   const ObjectP theirs = flying(aircraft(Vec4{}), ObjectP{}, Vec4{}, Vec4{0, 0, -10, 0});
   Missile_StepCommon(g(), theirs, work(theirs), Ptr<u32>{}, Vec4P{});
   EXPECT_EQ(event_b->count(), 1u);
+}
+
+// A missile's step across 90 cell lines in one frame walks the real grid query: the cell walk
+// writes as many entries as it lists (64 at most) into the step's own buffer, and nothing of
+// the stack above the step's frame changes.
+class GuidanceGrid : public ProjectileTest {
+ protected:
+  GuidanceGrid() { fake_grid = false; }
+};
+
+TEST_F(GuidanceGrid, AStepAcrossManyCellsWritesNothingOutsideItsFrame) {
+  m.plant(k_TerrainMapExtent, 524288.0f);
+  const ObjectP p = flying(player, ObjectP{}, Vec4{1000, 10, 1000, 1}, Vec4{1, 0, 0, 0});
+  proj(p)->velocity = Vec4{90 * 2048.0f / *g_ft_delta_60HzTicks, 0, 0, 0};
+  const u32 sp = m.ctx.sp();
+  for (u32 a = sp; a < sp + 1024; a += 4) m.poke<u32>(a, 0x5A5A5A5Au ^ a);
+  const std::vector<u8> above = m.peek_bytes(sp, 1024);
+  EXPECT_EQ(Missile_StepCommon(g(), p, work(p), Ptr<u32>{}, Vec4P{}), 0);
+  EXPECT_EQ(m.peek_bytes(sp, 1024), above);
+  EXPECT_EQ(m.ctx.sp(), sp);
 }
 
 struct SpeedCase {

@@ -86,7 +86,7 @@ void ProjectileTest::SetUp() {
   m.fake(Scene_IsActive, [this](Game) { return scene; });
   m.fake(Terrain_CellFromPos, [this](Game, Ptr<TerrainCellPos>, Ptr<Vec4>) { return in_map; });
   m.fake(Terrain_SegmentQuery);
-  m.fake(Coll_QueryGrid);
+  if (fake_grid) m.fake(Coll_QueryGrid);
   anims = &m.fake(Model_StartAnimByName);
   m.fake(Model_RestartAnim);
   param_b = &m.fake(Model_SetParamB);

@@ -86,6 +86,9 @@ class ProjectileTest : public GameTest {
   // Whether the downward probe and the blast damage are fakes (probes, area_damage); a
   // fixture that tests them clears it in its constructor.
   bool fake_impact_helpers = true;
+  // Whether the grid query is a fake that finds nothing; a fixture that runs the real query
+  // (and its cell walk) clears it in its constructor.
+  bool fake_grid = true;
 
   // What the fakes answer.
   s8 play_mode = 0;

@@ -56,15 +56,17 @@ class Salvo : public ProjectileTest {
       *limit = terrain_distance;
       return terrain_kind;
     });
-    m.fake(Coll_QueryGrid, [this](Game, CollProbeP q, u32 mask, s32) {
-      probe_limits.push_back(q->hitDist);
-      masks.push_back(mask);
-      if (grid_code == 0) return;
-      q->hitCode = grid_code;
-      q->hitPos = grid_at;
-      q->hitNormal = Vec4{0, 1, 0, 0};
-      q->hitObject = grid_object.addr();
-    });
+    if (fake_grid) {
+      m.fake(Coll_QueryGrid, [this](Game, CollProbeP q, u32 mask, s32) {
+        probe_limits.push_back(q->hitDist);
+        masks.push_back(mask);
+        if (grid_code == 0) return;
+        q->hitCode = grid_code;
+        q->hitPos = grid_at;
+        q->hitNormal = Vec4{0, 1, 0, 0};
+        q->hitObject = grid_object.addr();
+      });
+    }
     player->pos = Vec4{0, 0, 0, 1};
     proj(player)->velocity = Vec4{0, 0, 2, 0};
   }
@@ -360,6 +362,27 @@ TEST_F(Salvo, OtherHitsAndShooters) {
   EXPECT_TRUE(vec_near(terrain_at, work(t)->impact_pos));
   EXPECT_EQ(probe_limits.back(), 6.5f);
   EXPECT_EQ(impacts->count(), 2u);
+}
+
+// A salvo missile's step across 90 cell lines walks the real grid query: the cell walk writes
+// as many entries as it lists (64 at most) into the step's own buffer, and nothing of the
+// stack above the step's frame changes.
+class SalvoGrid : public Salvo {
+ protected:
+  SalvoGrid() { fake_grid = false; }
+};
+
+TEST_F(SalvoGrid, AStepAcrossManyCellsWritesNothingOutsideItsFrame) {
+  m.plant(k_TerrainMapExtent, 524288.0f);
+  const ObjectP o = missile(player, 0, 3);
+  o->pos = Vec4{1000, 10, 1000, 1};
+  proj(o)->velocity = Vec4{90 * 2048.0f / *g_ft_delta_60HzTicks, 0, 0, 0};
+  const u32 sp = m.ctx.sp();
+  for (u32 a = sp; a < sp + 1024; a += 4) m.poke<u32>(a, 0x5A5A5A5Au ^ a);
+  const std::vector<u8> above = m.peek_bytes(sp, 1024);
+  step(o);
+  EXPECT_EQ(m.peek_bytes(sp, 1024), above);
+  EXPECT_EQ(m.ctx.sp(), sp);
 }
 
 // The other cases: the trail removed with the missile, the object held at the pod placed there
