@@ -51,7 +51,7 @@ u32 pulse(u32 base, u32 factor) {
 u32 faded(u32 colour, f32 fade) {
   u32 out = 0;
   for (s32 i = 0; i < 4; ++i)
-    out |= (fx_to_unsigned(static_cast<f32>(byte_of(colour, i)) * fade, k_Glow2p31) & 0xFF) << (8 * i);
+    out |= (alx_trunc_wu_s(static_cast<f32>(byte_of(colour, i)) * fade, k_Glow2p31) & 0xFF) << (8 * i);
   return out;
 }
 

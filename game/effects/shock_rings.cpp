@@ -30,13 +30,6 @@ constexpr u8 kOuterV = 127;
 
 FxRingsWorkP shock_rings_work_of(ObjectP o) { return FxRingsWorkP(o.addr() + offsetof(GameObject, work)); }
 
-// The unsigned integer part of a non-negative float, as the game converts.
-u32 to_unsigned(f32 x) {
-  constexpr f32 bound = 2147483648.0f;
-  if (bound <= x) return static_cast<u32>(alx_trunc_w_s(x - bound)) | 0x80000000u;
-  return static_cast<u32>(alx_trunc_w_s(x));
-}
-
 // Ring i of phase s, scrolling in direction dir, at P relative to the eye, turned by R.
 void draw_ring(Game g, s32 i, f32 s, f32 dir, const Vec4& p, MtxP r) {
   const f32 unit = k_RingsUnit;
@@ -99,7 +92,7 @@ GAME_BODY(Fx_BuildShockRing, void, FxRingVertexP strip, s32 n) {
   for (s32 i = 0; i <= n; i += 2) {
     const f32 fi = static_cast<f32>(i);
     const f32 angle = fi / nf * k_RingsAngleScale - k_RingsAngleOffset;
-    const u8 u = static_cast<u8>(to_unsigned(fi * step * k_RingsUPerArc) & 0xFF);
+    const u8 u = static_cast<u8>(alx_trunc_wu_s(fi * step * k_RingsUPerArc) & 0xFF);
     const f32 sn = ::sinf(angle), cs = ::cosf(angle);
     const f32 outer = k_RingsOuterRadius;
     strip[i] = FxRingVertex{u, 0, {0, 0}, sn, k_RingsSpan, k_RingsCentreZ - cs};

@@ -257,7 +257,7 @@ void tint_from_environment(u32 env) {
   g_FxWorldTint->y = tint[1];
   g_FxWorldTint->z = tint[2];
   u32 sum = 0;
-  for (u32 i = 0; i < 3; ++i) sum += fx_to_unsigned(load<f32>(env + kEnvAmbient + 4 * i) * k2, k_FxTint2p31) & 0xFF;
+  for (u32 i = 0; i < 3; ++i) sum += alx_trunc_wu_s(load<f32>(env + kEnvAmbient + 4 * i) * k2, k_FxTint2p31) & 0xFF;
   const u32 grey = sum / 3;
   *g_FxWorldTintBytes = grey | grey << 8 | grey << 16;
 }

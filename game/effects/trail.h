@@ -173,10 +173,3 @@ IMAGE_CONST(0x08a477f4, f32, k_FxPlainEdgeX0);
 IMAGE_CONST(0x08a477f8, f32, k_FxPlainEdgeX1);
 GUEST_VAR(0x08a584a8, f32[6], k_FxTrailUScales);         // texture U scale of the body, by style
 GUEST_VAR(0x08a58350, FxPuffVertex[16], k_FxPuffQuads);  // four quads of four vertices
-
-// A float to an unsigned integer as the game converts one: from 2^31 up (k, the image's
-// constant) it subtracts k first and sets bit 31; below, it truncates toward zero.
-inline u32 fx_to_unsigned(f32 v, f32 k) {
-  if (v < k) return static_cast<u32>(alx_trunc_w_s(v));
-  return static_cast<u32>(alx_trunc_w_s(v - k)) | 0x80000000u;
-}

@@ -151,7 +151,7 @@ GAME_BODY(Fx_TrailDraw, void, ObjectP, u32 work) {
       if (!(e > 0.0f)) e = 0.0f;
       const u32 tint = Color_PackRgba(g, g_FxWorldTint.ptr());
       ge_copy<GeOp::SetColor, kGeTrail>(g, list(),
-                                        tint | fx_to_unsigned(e * k_FxTrailEngineAlpha, k_FxTrailDraw2p31) << 24);
+                                        tint | alx_trunc_wu_s(e * k_FxTrailEngineAlpha, k_FxTrailDraw2p31) << 24);
     }
   }
   const f32 u_scale = *k_FxTrailUScales[style];
@@ -261,7 +261,7 @@ GAME_BODY(Fx_TrailDrawPuffs, void, MtxP a, MtxP b, f32 distance_a, f32 distance_
       put_f24(g, 0x3B, p.x);
       put_f24(g, 0x3B, p.y);
       put_f24(g, 0x3B, p.z);
-      trail_draw_put(g, 0x58000000 | fx_to_unsigned(al * k_FxTrailPuffAlphaScale, k_FxTrailDraw2p31));
+      trail_draw_put(g, 0x58000000 | alx_trunc_wu_s(al * k_FxTrailPuffAlphaScale, k_FxTrailDraw2p31));
       trail_draw_put(g, 0x01000000 | ((k_FxPuffQuads.addr + 80 * (static_cast<u32>(k) & 3)) & 0xFFFFFF));
       trail_draw_put(g, kPuffPrim);
     }
@@ -281,9 +281,9 @@ void build_pairs(Ptr<Vertex> row_base, s32 n, f32 weight_sum, f32 byte_scale, f3
   for (s32 d = 0; d <= n; d += 2) {
     const f32 fd = static_cast<f32>(d);
     const f32 t = fd / fn;
-    const u8 w0 = static_cast<u8>(fx_to_unsigned((weight_sum - t) * byte_scale, k2p31));
-    const u8 w1 = static_cast<u8>(fx_to_unsigned(t * byte_scale, k2p31));
-    const u8 u = static_cast<u8>(fx_to_unsigned(fd * (weight_sum / fn) * byte_scale, k2p31));
+    const u8 w0 = static_cast<u8>(alx_trunc_wu_s((weight_sum - t) * byte_scale, k2p31));
+    const u8 w1 = static_cast<u8>(alx_trunc_wu_s(t * byte_scale, k2p31));
+    const u8 u = static_cast<u8>(alx_trunc_wu_s(fd * (weight_sum / fn) * byte_scale, k2p31));
     const f32 z = fd * (length / fn);
     Vertex& a = row_base[d];
     Vertex& b = row_base[d + 1];

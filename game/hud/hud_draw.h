@@ -17,13 +17,6 @@
 // Float to integer as the guest converts (toward zero; NaN and out of range as the PSP gives).
 inline s32 hud_trunc(f32 v) { return alx_trunc_w_s(v); }
 inline s16 hud_trunc16(f32 v) { return static_cast<s16>(alx_trunc_w_s(v)); }
-// A float to an unsigned word as the game converts it: below 2^31 the signed conversion, above
-// it the signed conversion of the value less 2^31 with the top bit set.
-inline u32 hud_to_u32(f32 v) {
-  constexpr f32 k2p31 = 2147483648.0f;
-  if (!(v >= k2p31)) return static_cast<u32>(alx_trunc_w_s(v));
-  return static_cast<u32>(alx_trunc_w_s(v - k2p31)) | 0x80000000u;
-}
 
 // Record index of a layout group, or a null pointer when the resource has none.
 inline HudSpriteP hud_record(Game g, s32 group, s32 index) {

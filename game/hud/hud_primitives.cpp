@@ -16,7 +16,7 @@ struct TextPlace {
 TextPlace text_place(HudSpriteP rec, u8 align, Ptr<const s16> offset) {
   const HudCorner c0 = rec->corner[0], c2 = rec->corner[2];
   TextPlace p{};
-  p.font = static_cast<u8>(hud_to_u32(c2.y - c0.y) - hud_k::kFontHeightLess);
+  p.font = static_cast<u8>(alx_trunc_wu_s(c2.y - c0.y) - hud_k::kFontHeightLess);
   p.spacing = static_cast<s8>(rec->spacing + 1);
   f32 x = align == 1 ? c0.x + (c2.x - c0.x) / hud_k::kCentreDivisor : c0.x;
   f32 y = c0.y;
@@ -65,7 +65,7 @@ GAME_BODY(Color_Scale, u32, u32 colour, f32 factor) {
   u32 out = 0;
   for (u32 shift = 0; shift < 32; shift += 8) {
     const f32 product = static_cast<f32>((colour >> shift) & 0xFF) * factor;
-    out |= (hud_to_u32(product) & 0xFF) << shift;
+    out |= (alx_trunc_wu_s(product) & 0xFF) << shift;
   }
   return out;
 }

@@ -250,20 +250,13 @@ void marker_draw(Game g, ObjectP o) {
   Gfx_EndObject(g, g_Gfx.ptr());
 }
 
-// Converts as the guest's unsigned conversion does: a value at or above the limit has it
-// subtracted and the top bit set.
-u32 to_unsigned(f32 v, f32 limit) {
-  if (!(v < limit)) return static_cast<u32>(static_cast<s32>(v - limit)) | 0x80000000u;
-  return static_cast<u32>(static_cast<s32>(v));
-}
-
 void grid_draw(Game g, ObjectP player) {
   const Vec4 p = player->pos;
   const f32 spacing = k_TrackGridSpacing, fade_height = k_TrackGridFadeHeight, c2 = k_TrackCamC2;
   const Vec4 origin{p.x - p.y - std::fmod(p.x, spacing), 0.0f, p.z - p.y - std::fmod(p.z, spacing), 0.0f};
   const f32 h = fade_height < p.y ? fade_height : p.y;
   const f32 fade = c2 - h / fade_height;
-  const u32 alpha = to_unsigned(fade * k_TrackGridAlphaScale, k_TrackGridUnsignedLimit) & 0xFF;
+  const u32 alpha = alx_trunc_wu_s(fade * k_TrackGridAlphaScale, k_TrackGridUnsignedLimit) & 0xFF;
   const u32 colour = 0x007F7F7F | alpha << 24;
   const u32 texels = g_TrackRecGridTexels.addr - 16 * static_cast<u32>(*g_gfxBufferIndex);
   for (u32 k = 0; k < 4; ++k) store<u32>(texels + 4 * k, colour);

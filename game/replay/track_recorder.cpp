@@ -301,8 +301,7 @@ GAME_BODY(TrackRec_EncodeHeading, void, TrackStateP t, Ptr<const Vec4> rotation)
   const f32 angle = (t->status & kTrackFirst) ? rotation->y : rotation->z;
   const f32 value = (angle + k_TrackHeadingOffset.get()) * k_TrackHeadingScale.get() + k_TrackHeadingAdd.get();
   const f32 limit = k_TrackUnsignedLimit.get();
-  const u32 word = value >= limit ? static_cast<u32>(alx_trunc_w_s(value - limit)) | 0x80000000u
-                                  : static_cast<u32>(alx_trunc_w_s(value));
+  const u32 word = alx_trunc_wu_s(value, limit);
   t->heading = static_cast<u8>(word);
 }
 

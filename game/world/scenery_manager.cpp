@@ -119,7 +119,7 @@ void scenery_manager_update(Game g, ObjectP o) {
 // ---- late update ------------------------------------------------------------------------
 
 // A channel byte: the low 8 bits of the product as an unsigned word; nothing clamps.
-u32 scenery_manager_channel_byte(f32 x) { return world_to_u32(x) & 0xFF; }
+u32 scenery_manager_channel_byte(f32 x) { return alx_trunc_wu_s(x) & 0xFF; }
 
 void billboard_matrix(Game g, GuestFrame& f, Ptr<Vec4> d) {
   const Ptr<Vec4> up = f.alloc<Vec4>(), side = f.alloc<Vec4>(), cam_up = f.alloc<Vec4>();

@@ -33,7 +33,7 @@ s32 drawn_rings(SkyWorkP w) { return w->horizon_rings < 1 ? 1 : w->horizon_rings
 f32 column_angle(s32 k) { return static_cast<f32>(k) * kSkyColumnStep * kSkyAngleUnit; }
 
 // A channel byte: the low 8 bits of the product as an unsigned word.
-u32 sky_backdrop_channel_byte(f32 v) { return world_to_u32(v * kSkyColourScale) & 0xFF; }
+u32 sky_backdrop_channel_byte(f32 v) { return alx_trunc_wu_s(v * kSkyColourScale) & 0xFF; }
 u32 opaque_colour(const Vec4& c) {
   return sky_backdrop_channel_byte(c.x) | sky_backdrop_channel_byte(c.y) << 8 | sky_backdrop_channel_byte(c.z) << 16 |
          0xFF000000u;

@@ -23,12 +23,6 @@ GAME_FN(0x088ae1c0, Vec3_Add, void, Ptr<Vec4> dst, Ptr<const Vec4> a, Ptr<const 
 GAME_FN(0x088ae204, Vec3_Scale, void, Ptr<Vec4> dst, Ptr<const Vec4> src, f32 s);
 
 // ---- colours and matrices -------------------------------------------------------------------
-// A float to an unsigned word as the game's code converts it: the signed conversion (toward
-// zero) below 2^31, above it that of the value less 2^31 with the top bit set.
-inline u32 world_to_u32(f32 v) {
-  constexpr f32 kTwo31 = 2147483648.0f;
-  return v < kTwo31 ? static_cast<u32>(alx_trunc_w_s(v)) : static_cast<u32>(alx_trunc_w_s(v - kTwo31)) | 0x80000000u;
-}
 // The colour scale: a component of 1.0 times it gives the channel's 255.
 IMAGE_CONST(0x08a44044, f32, k_ColorPackScale);
 // r | g << 8 | b << 16 | a << 24, each channel the component times the colour scale, truncated

@@ -72,7 +72,7 @@ void world_object_point_at_defaults(Ptr<WorldWork> w) {
 }
 
 // A channel byte: the low 8 bits of the product as an unsigned word.
-u32 world_object_channel_byte(f32 v) { return world_to_u32(v * kWorldSeaColourScale) & 0xFF; }
+u32 world_object_channel_byte(f32 v) { return alx_trunc_wu_s(v * kWorldSeaColourScale) & 0xFF; }
 
 void pack_sea_colour(Ptr<WorldWork> w) {
   const Ptr<f32> c = w->sea_colour;

@@ -29,6 +29,15 @@ inline s32 alx_round_w_s(f32 x) { return alx_detail::to_w(__builtin_roundevenf(x
 inline s32 alx_round_w_s(f32 x) { return alx_detail::to_w(std::nearbyint(x)); }
 #endif
 inline s32 alx_ceil_w_s(f32 x) { return alx_detail::to_w(std::ceil(x)); }
+// A float to an unsigned word as the game's compiled code converts it: a value at or above the
+// bound (2^31, which the game keeps in its data) has the bound subtracted before the signed
+// conversion and bit 31 set after it; any other value, NaN among them (it is not at or above
+// the bound), takes the signed conversion. So NaN gives 0x7FFFFFFF, and so does every value
+// the signed conversion cannot hold below the bound.
+inline u32 alx_trunc_wu_s(f32 x, f32 bound = 2147483648.0f) {
+  if (x >= bound) return static_cast<u32>(alx_trunc_w_s(x - bound)) | 0x80000000u;
+  return static_cast<u32>(alx_trunc_w_s(x));
+}
 inline s32 alx_floor_w_s(f32 x) { return alx_detail::to_w(std::floor(x)); }
 
 // cvt.w.s: rounds as fcr31 bits 0-1 say (nearest-even, zero, +inf, -inf).

@@ -44,6 +44,34 @@ TEST(Alx, ConversionsGiveThePspResults) {
   for (const ConvCase& c : cases) { EXPECT_EQ(c.fn(c.in), c.out) << c.helper << "(" << c.in << ")"; }
 }
 
+// The game's float-to-unsigned conversion, one rule for every caller: from the bound (2^31) up
+// the bound is taken off and bit 31 set; anything else, NaN included, takes the signed
+// conversion (so NaN gives 0x7FFFFFFF, and a value far above the bound 0xFFFFFFFF).
+TEST(Alx, UnsignedConversionHasOneRuleForNaNAndTheTopBit) {
+  constexpr f32 kInf = std::numeric_limits<f32>::infinity();
+  const struct {
+    f32 in;
+    u32 out;
+  } cases[] = {
+      {0.0f, 0u},
+      {254.9f, 254u},
+      {2147483520.0f, 2147483520u},
+      {2147483648.0f, 0x80000000u},
+      {3000000000.0f, 3000000000u},
+      {4294967040.0f, 4294967040u},
+      {1e20f, 0xFFFFFFFFu},
+      {kInf, 0xFFFFFFFFu},
+      {kFpuNaN, 0x7FFFFFFFu},
+      {-kFpuNaN, 0x7FFFFFFFu},
+      {-1.5f, 0xFFFFFFFFu},
+      {-kInf, 0x7FFFFFFFu},
+  };
+  for (const auto& c : cases) EXPECT_EQ(alx_trunc_wu_s(c.in), c.out) << c.in;
+  // A bound of the game's data other than 2^31 moves the split, not the rule.
+  EXPECT_EQ(alx_trunc_wu_s(300.0f, 256.0f), 0x8000002Cu);
+  EXPECT_EQ(alx_trunc_wu_s(kFpuNaN, 256.0f), 0x7FFFFFFFu);
+}
+
 TEST(Alx, CvtFollowsTheRoundingModeInFcr31) {
   GuestContext ctx{};
   const struct {

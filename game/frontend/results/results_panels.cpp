@@ -41,15 +41,8 @@ ObjectP results_panel(Game g, ObjectP o, s32 i) {
 // The money sums: signed, clamped from above only.
 s32 results_money(s32 sum) { return sum > static_cast<s32>(kResultsMoneyLimit) ? kResultsMoneyLimit : sum; }
 
-// clock × scale in single precision, back to unsigned as the game converts: values of 2^31
-// and above through a subtraction of 2^31 (the float-to-integer conversion saturates).
-u32 results_scaled_ticks(u32 clock, f32 scale) {
-  constexpr f32 kTwo31 = 2147483648.0f;
-  const auto trunc_sat = [](f32 v) -> s32 { return v >= kTwo31 ? 0x7FFFFFFF : static_cast<s32>(v); };
-  const f32 p = static_cast<f32>(clock) * scale;
-  if (p < kTwo31) return static_cast<u32>(trunc_sat(p));
-  return static_cast<u32>(trunc_sat(p - kTwo31)) | 0x80000000u;
-}
+// clock × scale in single precision, back to unsigned as the game converts.
+u32 results_scaled_ticks(u32 clock, f32 scale) { return alx_trunc_wu_s(static_cast<f32>(clock) * scale); }
 
 void results_clock_text(Game g, u32 minutes, u32 seconds, u32 hundredths) {
   libc::snprintf(g, Ptr<char>(g_ResultsTimeText.addr), g_ResultsTimeText.size(),

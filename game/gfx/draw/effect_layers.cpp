@@ -24,13 +24,6 @@ constexpr u32 kViewCameraFacing = 416;  // the camera-facing matrix of a view re
 void effect_layers_put(Game g, u32 word) { GeSprite_PutWord(g, ge_current_list(), word); }
 void set_colour(Game g, u32 colour) { ge_copy<GeOp::SetColor, kGeSprite>(g, ge_current_list(), colour); }
 
-// A float to unsigned as the game converts: values from the bound up keep bit 31.
-u32 effect_layers_to_unsigned(f32 x) {
-  const f32 bound = k_LayerUnsignedBound;
-  if (bound <= x) return static_cast<u32>(alx_trunc_w_s(x - bound)) | 0x80000000u;
-  return static_cast<u32>(alx_trunc_w_s(x));
-}
-
 }  // namespace
 
 GAME_BODY(Draw_ModelBegin, void, GfxStateP) { effect_layers_put(g, kWordVertexType); }
@@ -66,9 +59,9 @@ GAME_BODY(Draw_ModelPart, void, GfxStateP gfx, Ptr<const Mtx> world, u32 layer, 
   effect_layers_put(g, kWordUScale | ge_float24(uScale));
   if (uScale == one) effect_layers_put(g, kWordUOffset);
   effect_layers_put(g, 0x10000000 | ge_hi4(g_LayerQuad.addr));
-  const u32 red = effect_layers_to_unsigned(l->colour[0] * full),
-            green = effect_layers_to_unsigned(l->colour[1] * full),
-            blue = effect_layers_to_unsigned(l->colour[2] * full);
+  const u32 red = alx_trunc_wu_s(l->colour[0] * full, k_LayerUnsignedBound),
+            green = alx_trunc_wu_s(l->colour[1] * full, k_LayerUnsignedBound),
+            blue = alx_trunc_wu_s(l->colour[2] * full, k_LayerUnsignedBound);
   set_colour(g, 0xFF000000u | blue << 16 | green << 8 | red);
 
   const Vec4P p = f.alloc<Vec4>();
@@ -118,11 +111,11 @@ GAME_BODY(Draw_ModelPart, void, GfxStateP gfx, Ptr<const Mtx> world, u32 layer, 
     intensity = intensity * (rise < one ? full * rise : full);
     if (full < intensity) intensity = full;
     if (l->material == kLayerMaterialAlphaFade) {
-      effect_layers_put(g, kWordMaterialAlpha | effect_layers_to_unsigned(intensity));
+      effect_layers_put(g, kWordMaterialAlpha | alx_trunc_wu_s(intensity, k_LayerUnsignedBound));
     } else {
-      const u32 rgb = effect_layers_to_unsigned(intensity * l->colour[0]) |
-                      effect_layers_to_unsigned(intensity * l->colour[1]) << 8 |
-                      effect_layers_to_unsigned(intensity * l->colour[2]) << 16;
+      const u32 rgb = alx_trunc_wu_s(intensity * l->colour[0], k_LayerUnsignedBound) |
+                      alx_trunc_wu_s(intensity * l->colour[1], k_LayerUnsignedBound) << 8 |
+                      alx_trunc_wu_s(intensity * l->colour[2], k_LayerUnsignedBound) << 16;
       effect_layers_put(g, kWordMaterialColour | (rgb & 0x00FFFFFF));
     }
     effect_layers_put(g, 0x01000000 | ge_lo24(g_LayerQuad.addr));

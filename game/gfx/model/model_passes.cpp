@@ -43,12 +43,6 @@ void put_view_translation(Game g, f32 x, f32 y, f32 z) {
   model_passes_put(g, 0x3D000000 | ge_float24(z));
 }
 
-// A float to unsigned as the game converts: values from the bound up keep bit 31.
-u32 model_passes_to_unsigned(f32 x, f32 bound) {
-  if (bound <= x) return static_cast<u32>(alx_trunc_w_s(x - bound)) | 0x80000000u;
-  return static_cast<u32>(alx_trunc_w_s(x));
-}
-
 // The distortion pass: model B's geometry with texture coordinates from the refraction texture
 // matrix.
 void distortion(Game g, GfxStateP gfx, s32 modelB, f32 strength, s32 material, s32 depthMode, u32 colour) {
@@ -88,7 +82,7 @@ GAME_BODY(Model_DrawMeshTinted, void, GfxStateP gfx, u32 chunk, s32 mode, f32 v)
     model_passes_disable(g, kGeStateDither);
     model_passes_disable(g, kGeStateLighting);
   } else {
-    const u32 alpha = model_passes_to_unsigned(v * k_TintAlphaScale, k_TintUnsignedBound);
+    const u32 alpha = alx_trunc_wu_s(v * k_TintAlphaScale, k_TintUnsignedBound);
     colour = alpha << 24 | (gfx->mainLight.colourB & 0x00FFFFFF);
     if (v == c0) {
       Gfx_ApplyMaterial(g, gfx, 0, 0);

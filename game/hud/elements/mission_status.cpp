@@ -141,7 +141,7 @@ GAME_BODY(Hud_DrawClock, void, HudWorkP work) {
     }
   } else {
     const f32 hundredths = static_cast<f32>(Mission_GetRemainingFrames(g)) * kHundredthsPerFrame;
-    const u32 c = hud_to_u32(hundredths);
+    const u32 c = alx_trunc_wu_s(hundredths);
     libc::snprintf(g, text, kTextBytes, k_HudClockFormat.ptr(), c / 6000 % 60, c / 100 % 60, c % 100);
   }
   Hud_DrawString(g, kGroupClock, text, work->colour, 0, 0, {}, 0);

@@ -151,7 +151,7 @@ GAME_BODY(Radar_DrawMap, void, HudWorkP work, f32 z) {
   Gfx_BindTexture(g, g_Gfx.ptr(), work->mission_texture1, 0);
   Gfx_ApplyMaterial(g, g_Gfx.ptr(), kMapPictureMaterial, kMapDepthMode);
   const auto texel = [](f32 at) {
-    return static_cast<s32>(hud_to_u32(at / radar_k::kMapExtent * radar_k::kMapTexels * 2.0f) & 0xFFFF);
+    return static_cast<s32>(alx_trunc_wu_s(at / radar_k::kMapExtent * radar_k::kMapTexels * 2.0f) & 0xFFFF);
   };
   map_sprite(g, 0xBF609000, texel(mw.origin_x), texel(mw.origin_z), kMapX, kMapY, texel(mw.origin_x + mw.side),
              texel(mw.origin_z + mw.side), kMapX + kMapSide, kMapY + kMapSide);

@@ -130,7 +130,7 @@ void radar_draw_ticks(Game g) {
 }
 
 // The rectangle's corner as the view converts it: a float to an unsigned 16-bit value.
-s32 radar_u16(f32 v) { return static_cast<s32>(hud_to_u32(v) & 0xFFFF); }
+s32 radar_u16(f32 v) { return static_cast<s32>(alx_trunc_wu_s(v) & 0xFFFF); }
 
 // What the contact pass needs of the view.
 struct RadarView {

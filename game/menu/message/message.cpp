@@ -99,8 +99,8 @@ GAME_BODY(Mes_DrawGlyph, void, MesColourPairP colours, u16 glyph, s16 x, s16 y, 
   const s32 m = mode_index(mode);
   const MesModeColours mc = *k_MesModeColours[m];
   const MesModeAlphas ma = *k_MesModeAlphas[m];
-  const u32 shadow = static_cast<u32>(static_cast<f32>(ma.shadow) * fade) << 24 | mc.shadow;
-  const u32 main = mode == 2 ? colours->shade : static_cast<u32>(static_cast<f32>(ma.main) * fade) << 24 | mc.main;
+  const u32 shadow = alx_trunc_wu_s(static_cast<f32>(ma.shadow) * fade) << 24 | mc.shadow;
+  const u32 main = mode == 2 ? colours->shade : alx_trunc_wu_s(static_cast<f32>(ma.main) * fade) << 24 | mc.main;
   const s32 h = static_cast<s32>(scale * kMesCellFactor);
   const s16 u0 = kMesGlyphU[glyph & 1], u1 = static_cast<s16>(u0 + width);
   const u32 block = FrameMem_Alloc(g, 64, 16);

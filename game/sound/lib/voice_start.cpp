@@ -10,12 +10,6 @@
 
 namespace {
 
-// A float to u32 as the game converts it: values from 2^31 up by way of x − 2^31.
-u32 to_unsigned(f32 x, f32 two31) {
-  if (x < two31) return static_cast<u32>(alx_trunc_w_s(x));
-  return static_cast<u32>(alx_trunc_w_s(x - two31)) + 0x80000000u;
-}
-
 u32 entry_flag(SndBankEntryP e) { return (e->flags >> 2) & 1u; }
 
 // The record of a voice; null for a number outside the table.
@@ -116,7 +110,7 @@ GAME_BODY(SndLib_StartVoice, s32, SndBank<u16> slot, SndEntry<u16> entry, SndPan
   }
 
   const f32 ratio = SndLib_CentsToRatio(g, static_cast<s16>(vr->base_pitch_offset + b));
-  vr->sas_pitch = static_cast<u16>(to_unsigned(static_cast<f32>(vr->base_pitch) * ratio, k_SndStartTwo31));
+  vr->sas_pitch = static_cast<u16>(alx_trunc_wu_s(static_cast<f32>(vr->base_pitch) * ratio, k_SndStartTwo31));
   const s32 level = alx_trunc_w_s(((vr->volume_scale * volume + vr->volume_offset) * (vr->volume_factor * c1->volume)) *
                                   k_SndStartLevelScale);
   vr->start_pan = static_cast<s16>(a + vr->base_pan + c1->pan - kSndPanCentre);
@@ -284,7 +278,7 @@ GAME_BODY(SndLib_VoiceSetPitch, void, s32 voice, s16 b) {
   r->param_b = b;
   const f32 pitch = static_cast<f32>(r->base_pitch) * r->pitch_factor;
   const f32 ratio = SndLib_CentsToRatio(g, static_cast<s16>(r->base_pitch_offset + b));
-  r->sas_pitch = static_cast<u16>(to_unsigned(pitch * ratio, k_SndPitchTwo31A));
+  r->sas_pitch = static_cast<u16>(alx_trunc_wu_s(pitch * ratio, k_SndPitchTwo31A));
   SndLib_MarkPitch(g, voice);
 }
 
@@ -294,6 +288,6 @@ GAME_BODY(SndLib_VoiceSetPitchFactor, void, s32 voice, f32 factor) {
   r->pitch_factor = factor;
   const f32 pitch = static_cast<f32>(r->base_pitch) * factor;
   const f32 ratio = SndLib_CentsToRatio(g, static_cast<s16>(r->base_pitch_offset + r->param_b));
-  r->sas_pitch = static_cast<u16>(to_unsigned(pitch * ratio, k_SndPitchTwo31B));
+  r->sas_pitch = static_cast<u16>(alx_trunc_wu_s(pitch * ratio, k_SndPitchTwo31B));
   SndLib_MarkPitch(g, voice);
 }
