@@ -23,6 +23,9 @@ using ValueColumnP = SubValueEntryP;
 // The screens of the front end, as the classes that draw them.
 inline constexpr s8 kScreenNotice = 5, kScreenTitle = 6, kScreenModeSelect = 7, kScreenMissionSelect = 8,
                     kScreenCampaignMap = 13, kScreenGallery = 17, kScreenMovie = 21;
+// The records browsers: the hangar in records mode with the campaign's or the network's
+// aircraft records panels.
+inline constexpr s8 kScreenAircraftRecords = 30, kScreenNetAircraftRecords = 32;
 
 // The draw pass of the 2-D screens (the screen overlay's pass).
 inline constexpr u8 MSG_FRONT_DRAW = MSG_DRAW25;

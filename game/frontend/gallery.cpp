@@ -8,6 +8,8 @@
 #include "game/engine/objects/object_services.h"
 #include "game/flow/music/music.h"
 #include "game/frontend/menu_cursor.h"
+#include "game/frontend/records/list_screen.h"
+#include "game/frontend/records/records_screens.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/libc/libc.h"
@@ -15,7 +17,14 @@
 #include "game/save/save.h"
 #include "game/sound/manager/stream_control.h"
 
-PROVISIONAL_VALUE(k_GalleryTargets, std::array<u32, kGalleryTargets>{19, 20, 23, 26, 27, 28, kScreenMovie, 30});
+// Chosen: the screens that lead back to the gallery. The pair window under window 134 chooses
+// campaign or network play and then the collection or the records (targets 2p + s), window 136
+// the campaign or network aircraft records (the hangar in records mode), root entry 3 the
+// collection's text; target 6 is the movie.
+PROVISIONAL_VALUE(k_GalleryTargets,
+                  std::array<u32, kGalleryTargets>{kScreenList, kScreenRecordsMain, kScreenListNet, kScreenRecordsNet,
+                                                   kScreenAircraftRecords, kScreenNetAircraftRecords, kScreenMovie,
+                                                   kScreenListText});
 PROVISIONAL_VALUE(k_GalleryTracks,
                   std::array<s8, kGalleryTrackEntries>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                                        13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24});

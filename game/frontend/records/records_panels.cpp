@@ -8,6 +8,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/flow/frontend/navigation.h"
 #include "game/flow/unlock_tables.h"
+#include "game/frontend/front_records.h"
 #include "game/frontend/records/records.h"
 #include "game/libc/libc.h"
 #include "game/menu/window/window.h"
@@ -17,7 +18,6 @@ PROVISIONAL_STRING(k_RecordsRankFormat, "%d/%d");
 
 namespace {
 
-constexpr s8 kScreenCampaignRecords = 30, kScreenNetworkRecords = 32;
 constexpr s32 kWindowColumnsA = 142, kWindowColumnsB = 143, kWindowMastery = 160;
 constexpr s32 kColumnItems[4] = {0, 1, 4, 5};
 constexpr u16 kColumnFloat = 0x7001, kColumnNumber = 0x2001, kColumnText = 0x1001;
@@ -215,15 +215,15 @@ GAME_BODY(Records_ShowAircraftB, u32, ObjectP parent, s32 k) {
 
 GAME_BODY(Records_AircraftRowValue, u32, ObjectP parent, s32 k) {
   const s32 s = screen(g);
-  if (s == kScreenCampaignRecords) return Records_ShowAircraftA(g, parent, k);
-  if (s == kScreenNetworkRecords) return Records_ShowAircraftB(g, parent, k);
+  if (s == kScreenAircraftRecords) return Records_ShowAircraftA(g, parent, k);
+  if (s == kScreenNetAircraftRecords) return Records_ShowAircraftB(g, parent, k);
   return 0;
 }
 
 GAME_BODY(Records_OnAircraftChanged, void, s32 k) {
   const s32 s = screen(g);
-  if (s == kScreenCampaignRecords) Records_UpdatePanelsA(g, k);
-  if (s == kScreenNetworkRecords) Records_UpdatePanelsB(g, k);
+  if (s == kScreenAircraftRecords) Records_UpdatePanelsA(g, k);
+  if (s == kScreenNetAircraftRecords) Records_UpdatePanelsB(g, k);
 }
 
 GAME_BODY(Records_ClosePanels, void) {

@@ -1,12 +1,19 @@
 // The title road's functions and data at their addresses under their names, the screen
 // handlers also at the words of a planted class table, and the remembered cursors.
+#include <map>
+#include <set>
+#include <string>
+
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_services.h"
 #include "game/frontend/gallery.h"
 #include "game/frontend/menu_cursor.h"
 #include "game/frontend/movie_screen.h"
+#include "game/frontend/records/list_screen.h"
+#include "game/frontend/records/records_screens.h"
 #include "game/frontend/title_kit.h"
 #include "game/frontend/title_screens.h"
+#include "game/hangar/hangar_screen.h"
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/script/script.h"
 #include "runtime/core/recomp.h"
@@ -91,6 +98,39 @@ TEST(FrontendRegistration, TheScreenHandlersStandAtTheirClassTableWords) {
     EXPECT_EQ(recomp_lookup(word), recomp_lookup(s.own)) << s.id;
     word += 16;
   }
+}
+
+// The gallery's targets are screens whose class the front end binds: each one of the screens
+// that lead back to the gallery (the collections, the records, their texts, the records
+// browsers, the movie), and no two targets the same screen.
+TEST(FrontendRegistration, TheGalleryLeadsToTheScreensThatLeadBackToIt) {
+  GameMachine m;
+  const std::map<u32, std::string> back_to_gallery = {
+      {GAME_FN_TYPE(ListScreen_Handler)::addr, "list"},
+      {GAME_FN_TYPE(ListScreen_NetHandler)::addr, "network list"},
+      {GAME_FN_TYPE(ListScreen_TextHandler)::addr, "list text"},
+      {GAME_FN_TYPE(Records_ScreenMain)::addr, "records"},
+      {GAME_FN_TYPE(Records_NetScreenHandler)::addr, "network records"},
+      {GAME_FN_TYPE(Records_TextHandler)::addr, "records text"},
+      {GAME_FN_TYPE(Hangar_Handler)::addr, "records browser"},
+      {GAME_FN_TYPE(MovieScreen_Handler)::addr, "movie"},
+  };
+  u32 word = 0x1E033E00;  // free addresses, as the image's handlers would be
+  for (s32 t = 0; t < kGalleryTargets; ++t)
+    g_ObjClassTable[*k_GalleryTargets[t] & 0xFF]->handler = ObjHandler(word + 16 * static_cast<u32>(t));
+  m.function<void()>("rebuild", [](Game) {});  // the table is built again
+  std::set<u32> screens;
+  for (s32 t = 0; t < kGalleryTargets; ++t) {
+    SCOPED_TRACE(t);
+    const u32 screen = *k_GalleryTargets[t] & 0xFF;
+    EXPECT_TRUE(screens.insert(screen).second) << "screen " << screen << " twice";
+    const RecompFn bound = recomp_lookup(word + 16 * static_cast<u32>(t));
+    ASSERT_NE(bound, nullptr) << "screen " << screen << " has no handler";
+    bool found = false;
+    for (const auto& [handler, name] : back_to_gallery) found = found || bound == recomp_lookup(handler);
+    EXPECT_TRUE(found) << "screen " << screen << " does not lead back to the gallery";
+  }
+  EXPECT_EQ(*k_GalleryTargets[6] & 0xFF, static_cast<u32>(kScreenMovie));
 }
 
 TEST(FrontendCursors, IndicesInTheTableOnlyAndTheWord338) {
