@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "game/hud/hud.h"
 #include "runtime/core/alx.h"
 
 // Chosen values of the game's data: every marker fully shown at its most.
@@ -53,10 +52,11 @@ f32 clamp_alpha(f32 a, f32 top) { return std::clamp(a, 0.0f, top); }
 
 s32 map_markers_timer_of(MapWorkP w) { return w->stateRecord.timer; }
 
-// A route's segments with a shadow pass under each; grow draws them one per 8 frames.
+// A route's segments with a shadow pass under each; grow draws them one per 8 frames. The kit
+// scales every colour it draws by the map's fade, so the route's colours go to it unscaled
+// (scaled here as well, a route faded twice as fast as the map under it).
 void draw_route(Game g, MapWorkP w, MapRouteP r, s32 grow, u32 ink) {
   const MapStateRecordP rec = map_markers_record_of(w);
-  const f32 fade = rec->fade;
   const s32 timer = rec->timer;
   for (s32 e = 0; e < kMapMarkersRouteSegments; ++e) {
     const s32 from = r->points[e], to = r->points[e + 1];
@@ -64,9 +64,8 @@ void draw_route(Game g, MapWorkP w, MapRouteP r, s32 grow, u32 ink) {
     if (grow == 1 && kMapMarkersSegmentFrames * e > timer) return;
     const s32 t = timer - kMapMarkersSegmentFrames * e;
     const u32 flags = kArrowShadow | (grow == 1 && t <= 7 ? kArrowGrow : 0);
-    MapScreen_DrawMapB(g, rec, from, to, Color_Scale(g, kShadowInk, fade), flags, 0, 0, kMapMarkersSegmentFrames, t);
-    MapScreen_DrawMapB(g, rec, from, to, Color_Scale(g, ink, fade), flags - kArrowShadow, 0, 0,
-                       kMapMarkersSegmentFrames, t);
+    MapScreen_DrawMapB(g, rec, from, to, kShadowInk, flags, 0, 0, kMapMarkersSegmentFrames, t);
+    MapScreen_DrawMapB(g, rec, from, to, ink, flags - kArrowShadow, 0, 0, kMapMarkersSegmentFrames, t);
   }
 }
 

@@ -132,8 +132,10 @@ TEST_F(MapMarkers, RouteSegmentsAppearEveryEightFrames) {
     for (size_t i = 0; i < arrows.size(); i += 2) {
       const MarkerArrow& shadow = arrows[i];
       const MarkerArrow& ink = arrows[i + 1];
-      EXPECT_EQ(shadow.colour, 0x7F000000u);
-      EXPECT_EQ(ink.colour, 0x7F333333u);
+      // The kit scales what it draws by the map's fade (0.5 here): the colours reach it
+      // unscaled, so that the route fades with the map and not twice as fast.
+      EXPECT_EQ(shadow.colour, 0xFF000000u);
+      EXPECT_EQ(ink.colour, 0xFF666666u);
       EXPECT_EQ(ink.flags, shadow.flags - kArrowShadow);
       EXPECT_EQ(shadow.duration, 8);
       out.emplace_back(shadow.a, shadow.b, shadow.flags, shadow.age);
