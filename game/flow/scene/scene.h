@@ -170,6 +170,8 @@ inline constexpr u8 kSceneObjBillboard = MSG_DRAW10 + 2;  // the draw pass of re
 // ---- the scene's state ----------------------------------------------------------------------------
 inline constexpr u32 kSceneCommands = 512;
 inline constexpr u32 kSceneRecords = 32;
+// The creating-command byte of a record whose command named a path that is not registered.
+inline constexpr u8 kSceneRecordEmpty = 0;
 inline constexpr u32 kSceneSoundHandles = 16;
 
 GUEST_VAR(0x08a84f10, u32, g_SceneActive);  // 0 none, 1 entered (waiting for its stream), 2 playing

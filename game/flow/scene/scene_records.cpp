@@ -122,6 +122,7 @@ void scene_update_records(Game g) {
     switch (r->command) {
       case kRecordCamera: update_camera(g, r); break;
       case kRecordTarget: Target_SceneAnimStep(g, r->code, *g_ft_delta_60HzTicks); break;
+      case kSceneRecordEmpty: break;
       default: update_model(g, r); break;
     }
   }

@@ -105,6 +105,15 @@ SceneRecordP new_record(Game g, u8 command) {
   return r;
 }
 
+// The record of a creating command whose path is registered (path non-zero), or null. A command
+// whose path is not registered still takes its record number, so that the records after it keep
+// the numbers the script's later commands name; that record stays empty (no path, no object, no
+// creating command: the record update passes over it).
+SceneRecordP record_with_path(Game g, u8 command, u32 path) {
+  const SceneRecordP r = new_record(g, path ? command : kSceneRecordEmpty);
+  return path ? r : SceneRecordP{};
+}
+
 // The record named by a command's word, null when it names none made yet.
 SceneRecordP scene_script_record_of(Game g, u32 word) {
   const s32 n = word_s32(g, word);
@@ -201,8 +210,7 @@ s32 run_command(Game g, SceneCommandP c, f32& time) {
     case kCmdTime: time = word_f32(g, a[0]); break;
     case kCmdCamera: {
       const u32 path = Scene_FindScript(g, Ptr<const char>(a[0]));
-      if (!path) break;
-      if (const SceneRecordP r = new_record(g, kCmdCamera))
+      if (const SceneRecordP r = record_with_path(g, kCmdCamera, path))
         Anim_SetDataAndTime(g, r.at(&SceneRecord::anim), path, 0.0f);
       break;
     }
@@ -210,14 +218,14 @@ s32 run_command(Game g, SceneCommandP c, f32& time) {
       const bool odd = Rand_Next(g) & 1;
       const u32 path = Scene_FindScript(g, Ptr<const char>(a[0]));
       const u32 count = std::min(*g_SceneRecordCount, kSceneRecords);
-      if (odd && path && count > 0)
+      // The most recent record: an empty one (its path was not registered) stays empty.
+      if (odd && path && count > 0 && g_SceneRecords[static_cast<s32>(count - 1)]->command != kSceneRecordEmpty)
         Anim_SetDataAndTime(g, g_SceneRecords[static_cast<s32>(count - 1)].at(&SceneRecord::anim), path, 0.0f);
       break;
     }
     case kCmdEmitter: {
       const u32 path = Scene_FindScript(g, Ptr<const char>(a[0]));
-      if (!path) break;
-      const SceneRecordP r = new_record(g, kCmdEmitter);
+      const SceneRecordP r = record_with_path(g, kCmdEmitter, path);
       if (!r) break;
       const ObjectP o = Obj_CreateGlobal(g, 1, 0, ObjHandler(GAME_FN_TYPE(SceneObj_Handler)::addr), ObjectP{}, 0);
       r->object = o;
@@ -229,14 +237,12 @@ s32 run_command(Game g, SceneCommandP c, f32& time) {
     }
     case kCmdModel: {
       const u32 path = Scene_FindScript(g, Ptr<const char>(a[0]));
-      if (!path) break;
-      if (const SceneRecordP r = new_record(g, kCmdModel)) command_model(g, r, c, path);
+      if (const SceneRecordP r = record_with_path(g, kCmdModel, path)) command_model(g, r, c, path);
       break;
     }
     case kCmdTarget: {
       const u32 path = Scene_FindScript(g, Ptr<const char>(a[0]));
-      if (!path) break;
-      const SceneRecordP r = new_record(g, kCmdTarget);
+      const SceneRecordP r = record_with_path(g, kCmdTarget, path);
       if (!r) break;
       r->code = static_cast<s16>(word_s32(g, a[1]));
       Target_SceneBindAnim(g, static_cast<u16>(r->code), path, 0.0f);

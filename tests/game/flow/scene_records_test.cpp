@@ -63,13 +63,31 @@ TEST_F(SceneRecords, AnEmitterFiresOncePerThresholdCrossingAndOnCommandSixteen) 
   EXPECT_ELEMENTS(per_frame, V{}, V{}, V{{2, 0x400 + 89}, {79, 0x400 + 71}}, V{}, V{}, V{}, V{{2, 0x400 + 89}});
 }
 
-TEST_F(SceneRecords, RecordsPastThirtyTwoAndUnregisteredPathsAreIgnored) {
+TEST_F(SceneRecords, RecordsPastThirtyTwoAreIgnored) {
   add_resource("c", std::string(64, '\0'));
-  std::string script = "CAMERA nothere CAMERA_ALT nothere ";
+  std::string script = "CAMERA_ALT nothere ";
   for (int i = 0; i < 40; ++i) script += "CAMERA c ";
   enter(script);
   step();
   EXPECT_EQ(*g_SceneRecordCount, 32u);
+}
+
+// A creating command whose path is not registered keeps its record number with an empty record,
+// so the commands after it name the records the script meant: "EMIT 1" fires the second
+// emitter, the smoke, and nothing acts on the empty record (the alternative camera does not
+// bind to it, the record update passes over it).
+TEST_F(SceneRecords, AnUnregisteredPathKeepsItsRecordNumberWithAnEmptyRecord) {
+  add_resource("em", std::string(64, '\0'));
+  rand_values = {1};  // the alternative camera's draw: odd, it binds
+  enter("EMITTER nothere SPARK 3 CAMERA_ALT em EMITTER em SMOKE 1 TIME 3 EMIT 1 EMIT 0");
+  for (int i = 0; i < 4; ++i) step();
+  EXPECT_EQ(*g_SceneRecordCount, 2u);
+  const SceneRecordP empty = g_SceneRecords[0];
+  EXPECT_EQ(empty->command, 0);
+  EXPECT_FALSE(empty->object);
+  EXPECT_EQ(empty->anim.data, 0u);
+  EXPECT_EQ(g_SceneRecords[1]->command, 4);
+  EXPECT_ELEMENTS(spawned(), std::pair<s32, s16>{79, 0x400 + 71});
 }
 
 TEST_F(SceneRecords, TheLatestFollowedEffectMovesAlone) {
