@@ -11,6 +11,7 @@
 #include "game/player/player.h"
 #include "game/units/ai_math.h"
 #include "game/units/focus_entity.h"
+#include "runtime/core/game_notes.h"
 
 namespace {
 
@@ -73,7 +74,14 @@ GAME_BODY(Fx_PlacementHandler, void, ObjectP o, u8 msg, u32) {
         Obj_SetState(g, o, OBJ_DYING);
         return;
       }
+      // Without room in the object pool there is no store for the entry states: the director
+      // removes itself, as without a table, rather than keep its states at address 32.
       const ObjectP store = Obj_CreatePassive(g, o);
+      if (!store) {
+        game_note_once("Fx_PlacementHandler store", "the effect placement director has no room for its entry states");
+        Obj_SetState(g, o, OBJ_DYING);
+        return;
+      }
       w->store = store.addr();
       w->states = store.addr() + kStoreStates;
       w->count = static_cast<u16>(table->count);

@@ -39,7 +39,7 @@ class Placement : public GameTest {
     m.fake(Obj_SetModelKind);
     m.fake(Obj_RequestPostUpdate);
     m.fake(Res_GetByName, [this](Game, Ptr<const char>) { return table; });
-    m.fake(Obj_CreatePassive, [](Game, ObjectP) { return ObjectP(kPlacementStore); });
+    m.fake(Obj_CreatePassive, [this](Game, ObjectP) { return pool_full ? ObjectP{} : ObjectP(kPlacementStore); });
     destroyed = &m.fake(Obj_DestroyPassive);
     dying = &m.fake(Obj_SetState);
     inits = &m.fake(Fx_SlotInitAll);
@@ -68,6 +68,7 @@ class Placement : public GameTest {
   u8 state(s32 i) { return Ptr<u8>(kPlacementStore + 32)[i]; }
 
   bool real_slots = false;
+  bool pool_full = false;
   u32 table = kTable;
   s32 near = 0;
   std::vector<Created> created;
@@ -93,6 +94,25 @@ TEST_F(Placement, ATableLoadsClearsTheRegistryAndWaits_AMissingOneRemovesTheDire
   Fx_PlacementHandler(m.game(), ObjectP(kDirector + 0x100), MSG_CREATE, 0);
   EXPECT_EQ(dying->count(), 1u);
   EXPECT_EQ(inits->count(), 1u);
+}
+
+// With the object pool full there is no store for the entry states: the director removes
+// itself, says so once, and writes no state anywhere (the low guest memory where a missing
+// store would put them stays as it was), then or in its updates.
+TEST_F(Placement, AFullPoolAtCreationRemovesTheDirectorWithoutWritingItsStates) {
+  pool_full = true;
+  *entry(0) = FxPlacementEntry{.kind_code = 2, .start_flags = 1, .start_time = 3};
+  for (u32 a = 0; a < 512; a += 4) m.poke<u32>(a, 0xA5A5A5A5u);
+  const std::string out = capture_stdout([&] {
+    load(3);
+    for (u32 c = 0; c < 10; ++c) update(c);
+    Fx_PlacementHandler(m.game(), ObjectP(kDirector), MSG_DESTROY, 0);
+  });
+  for (u32 a = 0; a < 512; a += 4) ASSERT_EQ(m.peek<u32>(a), 0xA5A5A5A5u) << a;
+  EXPECT_EQ(dying->count(), 1u);
+  EXPECT_TRUE(created.empty());
+  EXPECT_EQ(destroyed->count(), 0u);
+  EXPECT_EQ(out, "[game] the effect placement director has no room for its entry states\n");
 }
 
 TEST_F(Placement, TimeStartsOneFrameAfterTheStopsTimeTestAndAllStartsPrecedeStops) {
