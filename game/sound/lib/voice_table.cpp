@@ -125,7 +125,15 @@ GAME_BODY(SndVoiceTable_Tick, s32, SndVoiceTableP t) {
     switch (r->state) {
       case kSndVoiceFree: r->age = 0; break;
       case kSndVoiceStarting:
-        if (++r->age >= kSndStartTimeout) r->state = kSndVoiceFree;
+        // A voice that never reported playing is given up, and it leaves its limit group as an
+        // ended one does: else its place would keep the voice number, and a later steal from
+        // that group would cut whatever sound the voice was given next.
+        if (++r->age >= kSndStartTimeout) {
+          SndLib_LimitRemove(g, v);
+          r->age = 0;
+          r->state = kSndVoiceFree;
+          r->serial = 0;
+        }
         break;
       case kSndVoicePlaying: tick_playing(g, v, r); break;
       case kSndVoiceEnded:

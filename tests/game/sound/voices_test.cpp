@@ -120,12 +120,20 @@ TEST_F(Voices, FollowTheMixersEndFlagsAndGiveUpSilentStarts) {
   EXPECT_EQ(rec(3)->serial, 0u);
   EXPECT_EQ(SndLib_LimitFree(g(), 0), 2);
   EXPECT_EQ(SndLib_VoiceFind(g(), 0, 77), kSndNotFound);
-  // A start that never reports playing is given up after 120 updates.
+  // A start that never reports playing is given up after 120 updates, and leaves its limit
+  // group: a later steal from the group cannot cut the next sound given voice 4.
   rec(4)->state = kSndVoiceStarting;
+  ASSERT_EQ(SndLib_LimitAlloc(g(), 5, place_out, 0), 0);
+  SndLib_LimitEnter(g(), 5, *place_out, 0, 4);
+  rec(4)->serial = 78;
+  EXPECT_EQ(SndLib_LimitFree(g(), 0), 1);
   for (int t = 0; t < 119; ++t) SndLib_VoiceTick(g());
   EXPECT_EQ(rec(4)->state, kSndVoiceStarting);
   SndLib_VoiceTick(g());
   EXPECT_EQ(rec(4)->state, kSndVoiceFree);
+  EXPECT_EQ(SndLib_LimitFree(g(), 0), 2);
+  EXPECT_EQ((*g_SndVoiceLimits)->groups[0].voices[*place_out], -1);
+  EXPECT_EQ(SndLib_VoiceFind(g(), 0, 78), kSndNotFound);
 }
 
 TEST_F(Voices, KeyOffInTheStartUpdateWaitsUntilTheVoicePlays) {
