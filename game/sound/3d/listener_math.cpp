@@ -44,6 +44,21 @@ std::array<f32, sizeof(Row) / 4> coefficients(Ptr<Row> row) {
   return c;
 }
 
+bool finite3(const Vec4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The right, up and back vectors of the view matrix built last (its first three columns); the
+// listener's own axes before any was built.
+void last_basis(const Mtx& m, Vec4& r, Vec4& u, Vec4& b) {
+  r = Vec4{m.m[0][0], m.m[1][0], m.m[2][0], 0.0f};
+  u = Vec4{m.m[0][1], m.m[1][1], m.m[2][1], 0.0f};
+  b = Vec4{m.m[0][2], m.m[1][2], m.m[2][2], 0.0f};
+  const bool built = r.x != 0.0f || r.y != 0.0f || r.z != 0.0f;
+  if (built && finite3(r) && finite3(u) && finite3(b)) return;
+  r = Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+  u = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+  b = Vec4{0.0f, 0.0f, 1.0f, 0.0f};
+}
+
 }  // namespace
 
 GAME_BODY(Snd3D_Vec3Sub, Ptr<Vec4>, Ptr<Vec4> out, Ptr<const Vec4> a, Ptr<const Vec4> b) {
@@ -89,8 +104,17 @@ GAME_BODY(Snd3D_BuildViewMatrix, void, Ptr<const Vec4> eye, Ptr<const Vec4> targ
   Snd3D_Vec3Normalize(g, right, right);
   Snd3D_Vec3Cross(g, upv, back, right);
 
-  const Vec4 r = *right, u = *upv, b = *back;
+  Vec4 r = *right, u = *upv, b = *back;
   Mtx& m = *g_Snd3DViewMatrix;
+  // An up direction of zero, or one parallel to the line of sight, leaves no right vector (its
+  // normalisation divides by zero): the listener keeps the basis it had, at its new position,
+  // rather than carry every emitter into non-finite coordinates.
+  if (!finite3(r) || !finite3(u) || !finite3(b)) {
+    last_basis(m, r, u, b);
+    *right = r;
+    *upv = u;
+    *back = b;
+  }
   m.m[0][0] = r.x, m.m[0][1] = u.x, m.m[0][2] = b.x, m.m[0][3] = 0.0f;
   m.m[1][0] = r.y, m.m[1][1] = u.y, m.m[1][2] = b.y, m.m[1][3] = 0.0f;
   m.m[2][0] = r.z, m.m[2][1] = u.z, m.m[2][2] = b.z, m.m[2][3] = 0.0f;

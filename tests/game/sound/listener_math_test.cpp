@@ -127,6 +127,35 @@ TEST_F(ListenerMath, ViewMatrixAndTransformThroughTheRegister) {
   expect_vec(kOut, -2, 0, -7, 6);
 }
 
+// An up direction of zero or along the line of sight gives no right vector: the listener keeps
+// the basis it had (its own axes before any), moved to the new eye, and every point it carries
+// into listener space stays finite.
+TEST_F(ListenerMath, ADegenerateUpKeepsTheLastBasis) {
+  const Mtx& view = *g_Snd3DViewMatrix;
+  // Nothing built yet: the listener's own axes.
+  vec(kVecA, 1, 2, 3), vec(kVecB, 1, 2, 13), vec(kVecC, 0, 0, 0);
+  Snd3D_BuildViewMatrix(g(), Ptr<Vec4>(kVecA), Ptr<Vec4>(kVecB), Ptr<Vec4>(kVecC));
+  const f32 first[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-1, -2, -3, 1}};
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(first[r][c], view.m[r][c]) << r << c;
+  }
+  // Looking along +z with up y: right -x, back -z.
+  vec(kVecA, 10, 5, 3), vec(kVecB, 10, 5, 13), vec(kVecC, 0, 1, 0);
+  Snd3D_BuildViewMatrix(g(), Ptr<Vec4>(kVecA), Ptr<Vec4>(kVecB), Ptr<Vec4>(kVecC));
+  const f32 want[4][4] = {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}, {1, -2, 3, 1}};
+  for (const f32 up_z : {0.0f, 4.0f}) {  // zero, then parallel to the line of sight
+    SCOPED_TRACE(up_z);
+    vec(kVecA, 1, 2, 3), vec(kVecB, 1, 2, 13), vec(kVecC, 0, 0, up_z);
+    Snd3D_BuildViewMatrix(g(), Ptr<Vec4>(kVecA), Ptr<Vec4>(kVecB), Ptr<Vec4>(kVecC));
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(want[r][c], view.m[r][c]) << r << c;
+    }
+    vec(kOut + 16, 3, 2, 8);
+    Snd3D_ToListenerSpace(g(), Ptr<Vec4>(kOut), Ptr<Vec4>(kOut + 16));
+    expect_vec(kOut, -2, 0, -5, 1);
+  }
+}
+
 TEST_F(ListenerMath, VectorOperationsUseXyzAndLeaveW) {
   vec(kVecA, 3, 4, 0, 100), vec(kVecB, 1, 1, 1, -100);
   vec(kOut, 0, 0, 0, 7);
