@@ -115,6 +115,7 @@ inline constexpr u32 kMoviePacketBytes = 2048;
 inline constexpr u32 kMovieAudioChannel = 2;
 inline constexpr u32 kMovieAudioSamples = 2048;
 inline constexpr s32 kMovieNoData = static_cast<s32>(0x80618001);  // the ring does not hold a whole unit
+inline constexpr s32 kMovieQueueFull = 1;                          // a decode's answer when its queue has no free slot
 inline constexpr u32 kMovieFlagStart = 0x1;
 inline constexpr u32 kMovieFlagEnd = 0x2;
 inline constexpr s32 kMovieShow = 1, kMovieDrop = 2, kMovieHold = 3;  // present modes

@@ -338,7 +338,7 @@ GAME_BODY(Movie_StreamsInit, s32, MovieStreamsP s, u32 videoStream, u32 videoAu,
 // next unit is decoded into the same block.
 GAME_BODY(Movie_DecodeAudioAu, s32, u32 mpeg, MovieStreamsP s, MovieAvSyncP a, s32 first) {
   const MovieAudioQueueP q = a->audioQueue;
-  if (Movie_AudioQueueFreeSlots(g, q) <= 0) return 1;
+  if (Movie_AudioQueueFreeSlots(g, q) <= 0) return kMovieQueueFull;
   GuestFrame f(g);
   const Ptr<s32> attribute = f.alloc<s32>();
   const Ptr<u32> block = f.alloc<u32>();
@@ -370,7 +370,7 @@ void commit_picture(Game g, MovieAvSyncP a) {
 
 GAME_BODY(Movie_DecodeVideoAu, s32, u32 mpeg, MovieStreamsP s, MovieAvSyncP a) {
   const MovieFrameQueueP q = a->frameQueue;
-  if (Movie_FrameQueueFreeSlots(g, q) <= 0) return 1;
+  if (Movie_FrameQueueFreeSlots(g, q) <= 0) return kMovieQueueFull;
   GuestFrame f(g);
   const Ptr<s32> attribute = f.alloc<s32>(), out = f.alloc<s32>();
   s32 r = os::sceMpegGetAvcAu(g, mpeg, s->videoStream, s->videoAu, attribute);
@@ -388,7 +388,7 @@ GAME_BODY(Movie_DecodeVideoAu, s32, u32 mpeg, MovieStreamsP s, MovieAvSyncP a) {
 
 GAME_BODY(Movie_FlushVideo, s32, u32 mpeg, MovieAvSyncP a) {
   const MovieFrameQueueP q = a->frameQueue;
-  if (Movie_FrameQueueFreeSlots(g, q) <= 0) return 1;
+  if (Movie_FrameQueueFreeSlots(g, q) <= 0) return kMovieQueueFull;
   GuestFrame f(g);
   const Ptr<s32> status = f.alloc<s32>();
   Movie_FrameQueueGetFree(g, q, g_movieDecodeDest.ptr());

@@ -253,6 +253,7 @@ GAME_BODY(VLM_Movie_PlayLoop_VcountPaced, s32, u32 mpeg, u32 ring, MovieStreamsP
         s32 open = 2;  // the streams that may still deliver
         s32 r = Movie_DecodeAudioAu(g, mpeg, s, a, first);
         result = r;
+        const bool audio_full = r == kMovieQueueFull;
         if (r >= 0) {
           first = 0;
         } else if (r == kMovieNoData) {
@@ -272,6 +273,14 @@ GAME_BODY(VLM_Movie_PlayLoop_VcountPaced, s32, u32 mpeg, u32 ring, MovieStreamsP
         if (open == 0) {
           Movie_SignalAudioEnd(g, audio);
           state = kStateDrain;
+          break;
+        }
+        // The video has ended (the ring took nothing more) and the audio queue is full: only the
+        // audio thread can make room, and it plays only once priming has ended. Repeating at
+        // once would spin without end; the pass ends priming and waits for the next vblank
+        // instead, and decodes on after it.
+        if (audio_full && put == 0) {
+          priming = 0;
           break;
         }
       }

@@ -313,6 +313,52 @@ TEST_F(MoviePlayer, TheFrontBufferIsDrawnAsAFullScreenSpriteOnceAPictureIsReady)
   EXPECT_EQ(m.peek<u32>(kMoviePlayerVram + 4 * (512 * 5 + 500)), 0u);  // the screen ends at 480 columns
 }
 
+// A video that ends while the audio queue is full, before priming could fill the pictures:
+// only the audio thread can make room, and it plays once priming ends. The loop then ends its
+// priming and waits for the next vblank in each pass until the audio has room, decodes the rest
+// of the audio and ends, instead of repeating the decode at once for ever. The audio here plays
+// one block per vblank once started; the video's fake gives up after many calls, so that a loop
+// that spins fails instead of hanging.
+TEST_F(MoviePlayer, AVideoThatEndsWithTheAudioQueueFullWaitsForTheAudio) {
+  constexpr u32 kLoopAvSync = kMoviePlayerScratch + 0x400, kRing = kMoviePlayerScratch + 0x500;
+  constexpr s32 kGiveUp = static_cast<s32>(0x80000001);
+  s32 queued = kMovieAudioBlocks, units = 8;
+  u32 vcount = 0;
+  bool started = false, ended = false;
+  s32 video_calls = 0;
+  m.fake(os::sceDisplayGetVcount, [&](Game) { return vcount; });
+  m.fake(os::sceDisplayWaitVblankStart, [&](Game) -> s32 {
+    ++vcount;
+    if (started && queued > 0) --queued;
+    return 0;
+  });
+  m.fake(Movie_IsPriming, [](Game, MovieAvSyncP, u32, s32, s32) { return -1; });  // pictures missing
+  m.fake(Movie_RingbufferPut, [](Game, u32) { return 0; });
+  m.fake(Movie_DecodeAudioAu, [&](Game, u32, MovieStreamsP, MovieAvSyncP, s32) -> s32 {
+    if (queued >= kMovieAudioBlocks) return kMovieQueueFull;
+    if (units == 0) return kMovieNoData;
+    --units, ++queued;
+    return 0;
+  });
+  m.fake(Movie_DecodeVideoAu,
+         [&](Game, u32, MovieStreamsP, MovieAvSyncP) { return ++video_calls > 1000 ? kGiveUp : kMovieNoData; });
+  m.fake(Movie_FlushVideo, [](Game, u32, MovieAvSyncP) { return 0; });
+  m.fake(Movie_FrameQueueCount, [](Game, MovieFrameQueueP) { return 0; });
+  m.fake(VLM_Movie_PresentFrame, [](Game, MovieAvSyncP) { return 0; });
+  m.fake(Movie_SignalAudioStart, [&](Game, MovieAudioQueueP) { started = true; });
+  m.fake(Movie_SignalAudioEnd, [&](Game, MovieAudioQueueP) {
+    ended = true;
+    return 0;
+  });
+  const s32 r = VLM_Movie_PlayLoop_VcountPaced(g(), kMoviePlayerMpeg, kRing, MovieStreamsP(kMoviePlayerScratch),
+                                               MovieAvSyncP(kLoopAvSync), 0);
+  EXPECT_EQ(r, 0);
+  EXPECT_LT(video_calls, 100);
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(units, 0);  // every audio unit decoded
+}
+
 TEST_F(MoviePlayer, EveryAddressIsRegistered) {
   expect_functions_at({
       FUNCTION_AT(Movie_WorkInit),
