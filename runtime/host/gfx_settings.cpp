@@ -72,7 +72,7 @@ const GfxSettingsKey k_fields[] = {
     B("render", tex_replace),
     B("render", movie_clarity),
     B("render", rain_clarity),
-    I("render", soft_threads, 1, 16),
+    I("render", soft_threads, 0, 16),
     I("ge", fog, 0, 2),
     I("ge", lighting, 0, 2),
     I("ge", culling, 0, 2),

@@ -57,6 +57,9 @@ const char* gfx_shading_name(s32 v);
 s32 gfx_shading_parse(const char* name);
 
 // ---- the record --------------------------------------------------------------------
+// The most software renderer threads that soft_threads = 0 (follow the cores) starts.
+inline constexpr s32 kGfxAutoSoftThreads = 8;
+
 // One 32-bit field per key of the settings file (switches are ints 0/1), named after its key;
 // the two colours are three floats each (red, green, blue, 0..1). The initialisers are the
 // defaults. Ranges are in the key table (gfx_settings.cpp).
@@ -84,7 +87,9 @@ struct GfxSettings {
   s32 tex_replace = 1;    // replacement textures from a texture pack
   s32 movie_clarity = 1;  // smooth 2x upscale of movie frames
   s32 rain_clarity = 1;   // finer rain streaks
-  s32 soft_threads = 1;   // 1..16 threads drawing the software renderer's picture, tile by tile
+  // Threads drawing the software renderer's picture, tile by tile: 1..16, or 0 (the default) as
+  // many as the cores the program may run on, at most kGfxAutoSoftThreads.
+  s32 soft_threads = 0;
   // [ge] per-primitive overrides, GfxOverride (shading: GfxShading)
   s32 fog = GFX_OVERRIDE_GAME;
   s32 lighting = GFX_OVERRIDE_GAME;

@@ -135,7 +135,10 @@ void tab_render() {
   section("Backend");
   check("Render to texture", &g_gfx.rtt,
         "Off keeps every draw in the main target: faster, but effects that read back a rendered surface break.");
-  slider("Software renderer threads", &g_gfx.soft_threads, 1, 16, g_gfx.soft_threads < 2 ? "1 (off)" : "%d",
+  slider("Software renderer threads", &g_gfx.soft_threads, 0, 16,
+         g_gfx.soft_threads == 0   ? "auto (the cores, up to 8)"
+         : g_gfx.soft_threads == 1 ? "1 (off)"
+                                   : "%d",
          "Threads drawing the picture, tile by tile, when the game is drawn without a Vulkan device. The "
          "picture is the same at any count.");
 }

@@ -39,7 +39,8 @@ void ge_raster_use_reference(bool on);
 // screen or bands of rows, so the picture and every counter are the same whatever the number
 // of threads; when three threads or more can draw at once (no more than there are cores), the
 // workers also set up the triangles of a batch. Workers with nothing to draw sleep. The number
-// follows the soft_threads setting (gfx_settings.h); 1 draws everything on the calling thread.
+// follows the soft_threads setting (gfx_settings.h): by default the cores this process may run
+// on, up to 8; 1 draws everything on the calling thread.
 // count threads in all from now on, 0 to follow the setting again (tests, benchmarks).
 void ge_raster_set_threads(int count);
 // Draws as on a machine of count cores from now on, 0 for the cores this process may run on

@@ -235,8 +235,24 @@ constexpr u64 kParallelPixels = 16384;
 inline int s_threads_override = 0;  // ge_raster_set_threads; 0 follows the setting
 inline int s_cores_override = 0;    // ge_raster_set_cores; 0: the cores the process may run on
 
-// The thread count asked for: the override, or else the setting (any value).
-inline int threads_asked() { return s_threads_override ? s_threads_override : (int)g_gfx.soft_threads; }
+// The cores this process may run on.
+inline int process_cores() {
+  static const int cores = [] {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    const int n = (int)std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
+  }();
+  return cores;
+}
+
+// The thread count asked for: the override, or else the setting (any value; 0 or less follows
+// the cores, up to the setting's own limit for it).
+inline int threads_asked() {
+  if (s_threads_override) return s_threads_override;
+  if (g_gfx.soft_threads > 0) return (int)g_gfx.soft_threads;
+  return imin(process_cores(), kGfxAutoSoftThreads);
+}
 
 // The threads drawing: the count asked for, at least 1 and at most kMaxThreads.
 inline int wanted_threads() {
@@ -247,13 +263,7 @@ inline int wanted_threads() {
 // The threads that can draw at once: the threads wanted, as many as there are cores to run
 // them (those the process may run on, unless ge_raster_set_cores says otherwise).
 inline int concurrent_threads() {
-  static const int cores = [] {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-    const int n = (int)std::thread::hardware_concurrency();
-    return n > 0 ? n : 1;
-  }();
-  return imin(wanted_threads(), s_cores_override ? s_cores_override : cores);
+  return imin(wanted_threads(), s_cores_override ? s_cores_override : process_cores());
 }
 
 // Defined in ge_raster.cpp.

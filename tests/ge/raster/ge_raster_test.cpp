@@ -1,6 +1,9 @@
 // The rasteriser's entry points fed screen-space vertices directly: coverage and the fill
 // rule, culling, depth range, shading, texturing, clear mode, sprites, lines, points, the
 // backend hooks, and two scenes kept as golden images (KESTRIN_UPDATE_GOLDEN=1 rewrites them).
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include "runtime/ge/frontend/ge_draw.h"
 #include "runtime/ge/raster/ge_raster.h"
 #include "runtime/ge/texture/image_codec.h"
+#include "runtime/host/gfx_settings.h"
 #include "tests/ge/ge_fixture.h"
 #include "tests/support/test_machine.h"
 
@@ -595,6 +599,25 @@ TEST_F(Raster, BackendTakesThePrimitiveOrDeclinesIt) {
   took = 0;
   ge_backend_draw_triangle(&a, &b, &c, 1);
   EXPECT_GT(count_all(), 0);
+}
+
+// By default the picture is drawn by as many threads as the cores the program may run on (a
+// machine of many cores draws with 8); a count in the settings is taken as it stands.
+TEST_F(Raster, TheThreadsFollowTheCoresUnlessTheSettingsNameACount) {
+  cpu_set_t set;
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  const int cores = CPU_COUNT(&set);
+  EXPECT_EQ(GfxSettings{}.soft_threads, 0) << "the default follows the cores";
+  const s32 kept = g_gfx.soft_threads;
+  ge_raster_set_threads(0);
+  g_gfx.soft_threads = 0;
+  EXPECT_EQ(ge_raster_threads(), std::min(cores, 8));
+  g_gfx.soft_threads = 3;
+  EXPECT_EQ(ge_raster_threads(), 3);
+  g_gfx.soft_threads = 1;
+  EXPECT_EQ(ge_raster_threads(), 1);
+  g_gfx.soft_threads = kept;
+  ge_raster_reset();
 }
 
 // ---- golden scenes ---------------------------------------------------------------------------
