@@ -24,9 +24,15 @@
 #   scripts/fuzz.sh seeds                   rewrite tests/fuzz/corpus with the seed writer
 #
 # The game code's harnesses (tests/fuzz/game) build the whole game under the fuzzer's
-# instrumentation, which takes longer than every other harness together: they are among the
-# readers only with KESTRIN_FUZZ_GAME=1 (build, list, replay, run and ci alike), e.g.
+# instrumentation, which takes longer than every other harness together: in a build of their
+# own they are among the readers only with KESTRIN_FUZZ_GAME=1 (build, list, replay, run and ci
+# alike), e.g.
 #   KESTRIN_FUZZ_GAME=1 scripts/fuzz.sh build && KESTRIN_FUZZ_GAME=1 scripts/fuzz.sh run -t 300 mission_script
+# In a sanitizer build of the tests (CI's) they are always among them, built over the game as
+# the tests use it, without its coverage (KESTRIN_FUZZ_GAME=1 adds the coverage there too).
+#
+# A reader may add libFuzzer flags of its own in tests/fuzz/flags/<reader>.flags (one or more a
+# line; lines beginning with # are comments).
 #
 # A finding is kept as build-fuzz/findings/<reader>-crash-<hash> (or leak-, timeout-, oom-);
 # once mended, copy it into tests/fuzz/regressions/<reader>/ so that every replay runs it.
@@ -37,8 +43,6 @@ build="${KESTRIN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 fuzz_src="$root/tests/fuzz"
 source "$root/scripts/phases.sh"
 jobs="${KESTRIN_JOBS:-$(nproc)}"
-game=OFF
-[ "${KESTRIN_FUZZ_GAME:-0}" = 1 ] && game=ON
 
 # Inputs are written and read back by several harnesses: a memory-backed folder keeps that fast.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
@@ -52,6 +56,13 @@ cached() {
   sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" 2>/dev/null
 }
 
+# game_coverage: the game compiled under the fuzzer's coverage (KESTRIN_FUZZ_GAME=1); game: the
+# game's harnesses among the readers, with that coverage or in a sanitizer build of the tests.
+game_coverage=OFF
+[ "${KESTRIN_FUZZ_GAME:-0}" = 1 ] && game_coverage=ON
+game=$game_coverage
+[ "$(cached KESTRIN_SANITIZE)" = ON ] && [ "$(cached KESTRIN_TESTS)" = ON ] && game=ON
+
 build_harnesses() {
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -60,13 +71,13 @@ build_harnesses() {
   if [ "$(cached KESTRIN_SANITIZE)" = ON ]; then
     # A sanitizer build of the tests: configured again only to switch the harnesses on, and
     # never without its tests (one made with GCC is refused there: the harnesses need clang).
-    if [ "$(cached KESTRIN_FUZZ)" != ON ] || [ "$(cached KESTRIN_FUZZ_GAME)" != "$game" ]; then
-      cmake -S "$root" -B "$build" -DKESTRIN_FUZZ=ON -DKESTRIN_FUZZ_GAME="$game" >/dev/null
+    if [ "$(cached KESTRIN_FUZZ)" != ON ] || [ "$(cached KESTRIN_FUZZ_GAME)" != "$game_coverage" ]; then
+      cmake -S "$root" -B "$build" -DKESTRIN_FUZZ=ON -DKESTRIN_FUZZ_GAME="$game_coverage" >/dev/null
     fi
   else
     # Line tables are enough for the stack traces of findings.
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_FUZZ=ON \
-      -DKESTRIN_TESTS=OFF -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_FUZZ_GAME="$game" -DKESTRIN_DEBUG_INFO=-g1 \
+      -DKESTRIN_TESTS=OFF -DKESTRIN_BENCHMARKS=OFF -DKESTRIN_FUZZ_GAME="$game_coverage" -DKESTRIN_DEBUG_INFO=-g1 \
       "${launcher[@]}" >/dev/null
   fi
   local targets=(fuzz_harnesses)
@@ -120,13 +131,21 @@ dict_of() {
   return 0
 }
 
+# A reader's own libFuzzer flags (flags/<reader>.flags: larger inputs, a tighter allocation
+# limit), given after the common ones so that they win.
+flags_of() {
+  [ -f "$fuzz_src/flags/$1.flags" ] && grep -v '^#' "$fuzz_src/flags/$1.flags"
+  return 0
+}
+
 replay_one() {
   local r=$1 log="$build/work/$1/replay.log"
   mkdir -p "$build/work/$r"
   local dirs
   mapfile -t dirs < <(inputs "$r")
   if [ ${#dirs[@]} -eq 0 ]; then echo "[fuzz] $r: no inputs"; return 0; fi
-  if "$build/tests/fuzz/fuzz_$r" -runs=0 "${fuzz_flags[@]}" "${dirs[@]}" >"$log" 2>&1; then
+  # shellcheck disable=SC2046
+  if "$build/tests/fuzz/fuzz_$r" -runs=0 "${fuzz_flags[@]}" $(flags_of "$r") "${dirs[@]}" >"$log" 2>&1; then
     echo "[fuzz] $r: $(find "${dirs[@]}" -type f | wc -l) inputs replayed"
   else
     echo "[fuzz] $r: FAILED on a committed input; see $log"
@@ -146,7 +165,7 @@ fuzz_one() {
   [ "$runs" -gt 0 ] && limits+=(-runs="$runs")
   local start=$SECONDS status=0
   # shellcheck disable=SC2046
-  "$build/tests/fuzz/fuzz_$r" "${fuzz_flags[@]}" "${limits[@]}" -seed=$((i + 1)) $(dict_of "$r") \
+  "$build/tests/fuzz/fuzz_$r" "${fuzz_flags[@]}" $(flags_of "$r") "${limits[@]}" -seed=$((i + 1)) $(dict_of "$r") \
     -artifact_prefix="$build/findings/$r-" "$work/$corpus" "${dirs[@]}" >"$log" 2>&1 || status=$?
   local execs
   execs=$(grep -Eo '^Done [0-9]+ runs' "$log" | grep -Eo '[0-9]+' | tail -1 || true)
@@ -168,7 +187,7 @@ replay_many() {
     mkdir -p "$build/work/$r"
     rm -f "$build/work/$r/replay.result"
   done
-  export -f replay_one inputs
+  export -f replay_one inputs flags_of
   export build fuzz_src
   export fuzz_flags_str="${fuzz_flags[*]}"
   printf '%s\n' "$@" | xargs -P "$jobs" -I '{}' bash -c \

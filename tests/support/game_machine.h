@@ -228,6 +228,9 @@ class GameMachine : public GuestMachine {
 
   // Names of the fakes and test functions called, in order.
   std::vector<std::string> trace;
+  // Whether the fakes and test functions record their calls and the trace (a fuzz harness that
+  // reads neither turns it off: recording was most of its fakes' cost).
+  bool record_calls = true;
   // Forgets every call recorded so far (the fakes' and test functions' records, trace and
   // spied) and gives their memory back, for a machine that serves run after run.
   void forget_calls();
@@ -286,8 +289,10 @@ class GameMachine : public GuestMachine {
     // runs the body.
     static void run(FakeHost& h, GuestContext* c) {
       guest_abi::Signature<R(A...)>::run(c, [&](A... a) -> R {
-        static_cast<FakeCalls<A...>*>(h.rec)->calls.emplace_back(a...);
-        h.machine->trace.push_back(h.name);
+        if (h.machine->record_calls) {
+          static_cast<FakeCalls<A...>*>(h.rec)->calls.emplace_back(a...);
+          h.machine->trace.push_back(h.name);
+        }
         if (!h.call) {
           if constexpr (!std::is_void_v<R>)
             return R{};

@@ -1,6 +1,6 @@
 // The mission script engine with hostile mission data: the input's bytes become the script, the
 // placement and the unit containers as the disc holds them, registered under their names and
-// bound by the real binders; the mission then spawns its placements and runs 300 ticks of the
+// bound by the real binders; the mission then spawns its placements and runs 60 ticks of the
 // real controller tick (goals, counter timers, hazard, the eleven trigger tables, meter, clock)
 // with destruction events raised at the ticks the input names, over a few planted units.
 // Everything the mission system calls beyond its core, the campaign, the radio and the script
@@ -51,7 +51,10 @@
 
 namespace {
 
-constexpr s32 kTicks = 300;
+// Two seconds of mission: every trigger table runs 60 times, time enough for the counter timers
+// and the events the input names (its tick bytes taken modulo the run), at a fifth of the time
+// 300 ticks took.
+constexpr s32 kTicks = 60;
 constexpr u32 kPlayer = 0x09700000;
 constexpr u32 kPad = 0x09700400;
 constexpr u32 kUnits = 0x09710000;    // planted unit objects, 0x200 apart
@@ -84,10 +87,12 @@ struct Reader {
 class Harness {
  public:
   Harness() {
+    m_.record_calls = false;  // no run reads them
     m_.fake(Obj_SpawnClass);
     m_.fake(Target_Count, [this](Game) { return target_count_; });
     m_.fake(Target_SpawnFromTable);
     fuzz_fake_hud(m_);
+    fuzz_fast_registry_lookup(m_);
     m_.fake(Player_SetPlacement);
     m_.fake(Player_PlaySe);
     m_.fake(Mission_PlayEventScene);
@@ -173,7 +178,7 @@ class Harness {
       while (events.left >= 2) {
         const u8 tick = events.byte();
         const u8 slot = events.byte();
-        if (tick == t) Mission_RaiseEvent(g, slot);
+        if (tick % kTicks == t) Mission_RaiseEvent(g, slot);
       }
       FUZZ_CHECK(*g_MissionActionDepth == 0);
     }
@@ -248,7 +253,7 @@ class Harness {
 
   GameMachine m_;
   FuzzMachineState clean_;
-  FuzzRamCheck ram_check_;
+  FuzzRamCheck ram_check_{clean_};
   s32 target_count_ = 0;
   s32 sequence_ = 0;
   u32 rand_ = 0;

@@ -2,7 +2,7 @@
 // of its object table and the start of its stream, the image is stamped as the save screens
 // accept it (byte sum and end marker right), then the real Replay_ApplyLoadedSave restores the
 // recording from it, the stream's records are walked from the first record to play until the
-// last recorded frame or the stream's end, and the real playback plays up to 600 frames of it:
+// last recorded frame or the stream's end, and the real playback plays up to 60 frames of it:
 // objects re-created by replay id from the object table (a small pool that runs out), posed
 // from each record, and the records' events played on them. The camera, the objects' set-up and
 // what the events start (effects, shots, sounds) are fakes.
@@ -50,16 +50,21 @@
 namespace {
 
 constexpr u32 kRegion = 0x09400000;
+constexpr u32 kStreamBytes = 0x4000 + 16;
 constexpr u32 kMaxRecords = 100'000;  // more than the stream can hold
-constexpr s32 kFrames = 600;
-constexpr u32 kPool = 0x09600000;  // the objects playback makes, 0x200 apart
+constexpr s32 kFrames = 60;           // two seconds of playback: a short replay plays to its end and starts again
+constexpr u32 kPool = 0x09600000;     // the objects playback makes, 0x200 apart
 constexpr u32 kPoolObjects = 24;
 constexpr u32 kPad = 0x09680000;
 
 class Harness {
  public:
   Harness() {
-    Replay_InitBuffers(m_.game(), kRegion, kReplayRegionBytes);
+    m_.record_calls = false;  // no run reads them
+    // A region with a stream of 16 KB, which holds any input (the game's is 512 KB): a record
+    // may claim the whole stream, and one of 500 KB, all of it entries, is half a minute of
+    // playback under the fuzzer's instrumentation and finds nothing a shorter one does not.
+    Replay_InitBuffers(m_.game(), kRegion, sizeof(ReplayCarve) + kStreamBytes);
     // Handles are addresses; an object of the pool is alive while its state byte is set.
     m_.fake(Obj_ToHandle, [](Game, ObjMgrP, ObjectP o) { return o.addr(); });
     m_.fake(Obj_FromHandle, [](Game, ObjMgrP, u32 h) {
@@ -199,7 +204,7 @@ class Harness {
 
   GameMachine m_;
   FuzzMachineState clean_;
-  FuzzRamCheck ram_check_;
+  FuzzRamCheck ram_check_{clean_};
   u32 pool_used_ = 0;
 };
 
