@@ -34,7 +34,7 @@ class GePrimTest : public GeTest {
     return r;
   }
   static void record(char kind, int mode, std::initializer_list<const GeScreenVertex*> v) {
-    RecordedPrim p{kind, mode, {}, ge};
+    RecordedPrim p{kind, mode, {}, g_ge};
     for (const GeScreenVertex* s : v) p.v.push_back(*s);
     recorded().push_back(p);
   }

@@ -184,7 +184,7 @@ void GameMachine::run_ge_list(u32 list) {
   os::sceGeDrawSync(game(), 0);
 }
 
-const GeState& GameMachine::ge_state() const { return ge; }
+const GeState& GameMachine::ge_state() const { return g_ge; }
 
 void GameMachine::use_os(const std::string& iso) {
   capture_stdout([] { hle_init(); });

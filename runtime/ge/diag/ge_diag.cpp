@@ -115,11 +115,11 @@ void st_target(u8* ram) {
   ge_state_reset();  // also clears the depth buffer
   cmd(ram, 0x9C, kStFb & 0xFFFFFF);
   cmd(ram, 0x9D, 512);
-  ge.fb_format = 3;
-  ge.z_width = 512;
-  ge.scissor_x1 = ge.scissor_y1 = 0;
-  ge.scissor_x2 = 479;
-  ge.scissor_y2 = 271;
+  g_ge.fb_format = 3;
+  g_ge.z_width = 512;
+  g_ge.scissor_x1 = g_ge.scissor_y1 = 0;
+  g_ge.scissor_x2 = 479;
+  g_ge.scissor_y2 = 271;
   g_ge_state_gen += 4;
 }
 

@@ -72,296 +72,297 @@ std::array<CmdFn, 256> build_table() {
 
   // Addressing.
   t[0x01] = [](u32, u32 a, u32 base) {
-    ge.vertex_addr = ((base | a) + ge.offset) & 0x0FFFFFFF;
+    g_ge.vertex_addr = ((base | a) + g_ge.offset) & 0x0FFFFFFF;
     return 1;
   };
   t[0x02] = [](u32, u32 a, u32 base) {
-    ge.index_addr = ((base | a) + ge.offset) & 0x0FFFFFFF;
+    g_ge.index_addr = ((base | a) + g_ge.offset) & 0x0FFFFFFF;
     return 1;
   };
   t[0x12] = [](u32, u32 a, u32) {
-    ge.vertex_type = a;
+    g_ge.vertex_type = a;
     return 1;
   };
   t[0x13] = [](u32, u32 a, u32) {
-    ge.offset = a << 8;
+    g_ge.offset = a << 8;
     return 1;
   };
   t[0x14] = [](u32, u32, u32) {
-    ge.offset = 0;
+    g_ge.offset = 0;
     return 1;
   };
 
   // Enables.
   t[0x17] = [](u32, u32 a, u32) {
-    ge.lighting_enable = bit(a);
+    g_ge.lighting_enable = bit(a);
     return 1;
   };
   set(0x18, 0x1B, [](u32 id, u32 a, u32) {
-    ge.light_enable[id - 0x18] = bit(a);
+    g_ge.light_enable[id - 0x18] = bit(a);
     return 1;
   });
   t[0x1C] = [](u32, u32 a, u32) {
-    ge.clip_enable = bit(a);
+    g_ge.clip_enable = bit(a);
     return 1;
   };
   t[0x1D] = [](u32, u32 a, u32) {
-    ge.cull_enable = bit(a);
+    g_ge.cull_enable = bit(a);
     return 1;
   };
   t[0x1E] = [](u32, u32 a, u32) {
-    ge.tex_enable = bit(a);
+    g_ge.tex_enable = bit(a);
     return 1;
   };
   t[0x1F] = [](u32, u32 a, u32) {
-    ge.fog_enable = bit(a);
+    g_ge.fog_enable = bit(a);
     return 1;
   };
   t[0x20] = [](u32, u32 a, u32) {
-    ge.dither_enable = bit(a);
+    g_ge.dither_enable = bit(a);
     return 1;
   };
   t[0x21] = [](u32, u32 a, u32) {
-    ge.blend_enable = bit(a);
+    g_ge.blend_enable = bit(a);
     return 1;
   };
   t[0x22] = [](u32, u32 a, u32) {
-    ge.alpha_test_enable = bit(a);
+    g_ge.alpha_test_enable = bit(a);
     return 1;
   };
   t[0x23] = [](u32, u32 a, u32) {
-    ge.z_test_enable = bit(a);
+    g_ge.z_test_enable = bit(a);
     return 1;
   };
 
   // Matrices.
   t[0x2A] = [](u32, u32 a, u32) {
-    ge.bone_index = a & 0x7F;
+    g_ge.bone_index = a & 0x7F;
     return 1;
   };
   t[0x2B] = [](u32, u32 a, u32) {
-    matrix_word(ge.bone, 96, ge.bone_index, a);
+    matrix_word(g_ge.bone, 96, g_ge.bone_index, a);
     return 1;
   };
   t[0x3A] = [](u32, u32 a, u32) {
-    ge.world_index = a & 0xF;
+    g_ge.world_index = a & 0xF;
     return 1;
   };
   t[0x3B] = [](u32, u32 a, u32) {
     ++g_ge_stat.mw_world;
-    matrix_word(ge.world, 12, ge.world_index, a);
+    matrix_word(g_ge.world, 12, g_ge.world_index, a);
     return 1;
   };
   t[0x3C] = [](u32, u32 a, u32) {
-    ge.view_index = a & 0xF;
+    g_ge.view_index = a & 0xF;
     return 1;
   };
   t[0x3D] = [](u32, u32 a, u32) {
     ++g_ge_stat.mw_view;
-    trace_matrix_word("view", ge.view_index, a);
-    matrix_word(ge.view, 12, ge.view_index, a);
+    trace_matrix_word("view", g_ge.view_index, a);
+    matrix_word(g_ge.view, 12, g_ge.view_index, a);
     return 1;
   };
   t[0x3E] = [](u32, u32 a, u32) {
-    ge.proj_index = a & 0xF;
+    g_ge.proj_index = a & 0xF;
     return 1;
   };
   t[0x3F] = [](u32, u32 a, u32) {
     ++g_ge_stat.mw_proj;
-    trace_matrix_word("proj", ge.proj_index, a);
-    matrix_word(ge.proj, 16, ge.proj_index, a);
+    trace_matrix_word("proj", g_ge.proj_index, a);
+    matrix_word(g_ge.proj, 16, g_ge.proj_index, a);
     return 1;
   };
   t[0x40] = [](u32, u32 a, u32) {
-    ge.tgen_index = a & 0xF;
+    g_ge.tgen_index = a & 0xF;
     return 1;
   };
   t[0x41] = [](u32, u32 a, u32) {
-    matrix_word(ge.tgen, 12, ge.tgen_index, a);
+    matrix_word(g_ge.tgen, 12, g_ge.tgen_index, a);
     return 1;
   };
 
   // Viewport, texture coordinates, screen offset.
   set(0x42, 0x47, [](u32 id, u32 a, u32) {
-    u32* vp[6] = {&ge.vp_x_scale, &ge.vp_y_scale, &ge.vp_z_scale, &ge.vp_x_center, &ge.vp_y_center, &ge.vp_z_center};
+    u32* vp[6] = {&g_ge.vp_x_scale,  &g_ge.vp_y_scale,  &g_ge.vp_z_scale,
+                  &g_ge.vp_x_center, &g_ge.vp_y_center, &g_ge.vp_z_center};
     *vp[id - 0x42] = a;
     return 1;
   });
   t[0x48] = [](u32, u32 a, u32) {
-    ge.tex_scale_u = ge_float24(a);
+    g_ge.tex_scale_u = ge_float24(a);
     return 1;
   };
   t[0x49] = [](u32, u32 a, u32) {
-    ge.tex_scale_v = ge_float24(a);
+    g_ge.tex_scale_v = ge_float24(a);
     return 1;
   };
   t[0x4A] = [](u32, u32 a, u32) {
-    ge.tex_off_u = ge_float24(a);
+    g_ge.tex_off_u = ge_float24(a);
     return 1;
   };
   t[0x4B] = [](u32, u32 a, u32) {
-    ge.tex_off_v = ge_float24(a);
+    g_ge.tex_off_v = ge_float24(a);
     return 1;
   };
   t[0x4C] = [](u32, u32 a, u32) {
-    ge.offset_x = a;
+    g_ge.offset_x = a;
     return 1;
   };
   t[0x4D] = [](u32, u32 a, u32) {
-    ge.offset_y = a;
+    g_ge.offset_y = a;
     return 1;
   };
 
   // Shading, material and lights.
   t[0x50] = [](u32, u32 a, u32) {
-    ge.shade_model = bit(a);
+    g_ge.shade_model = bit(a);
     return 1;
   };
   t[0x51] = [](u32, u32 a, u32) {
-    ge.reverse_normals = bit(a);
+    g_ge.reverse_normals = bit(a);
     return 1;
   };
   t[0x53] = [](u32, u32 a, u32) {
-    ge.mat_update = a & 7;
+    g_ge.mat_update = a & 7;
     return 1;
   };
   t[0x54] = [](u32, u32 a, u32) {
-    ge.mat_emissive = a;
+    g_ge.mat_emissive = a;
     return 1;
   };
   t[0x55] = [](u32, u32 a, u32) {
-    ge.mat_color = a;
-    ge.mat_color_set = 1;
+    g_ge.mat_color = a;
+    g_ge.mat_color_set = 1;
     return 1;
   };
   t[0x56] = [](u32, u32 a, u32) {
-    ge.mat_diffuse = a;
-    ge.mat_color = a;
-    ge.mat_color_set = 1;
+    g_ge.mat_diffuse = a;
+    g_ge.mat_color = a;
+    g_ge.mat_color_set = 1;
     return 1;
   };
   t[0x57] = [](u32, u32 a, u32) {
-    ge.mat_specular = a;
+    g_ge.mat_specular = a;
     return 1;
   };
   t[0x58] = [](u32, u32 a, u32) {
-    ge.mat_alpha = a & 0xFF;
-    ge.mat_alpha_set = 1;
+    g_ge.mat_alpha = a & 0xFF;
+    g_ge.mat_alpha_set = 1;
     return 1;
   };
   t[0x5B] = [](u32, u32 a, u32) {
-    ge.mat_spec_power = ge_float24(a);
+    g_ge.mat_spec_power = ge_float24(a);
     return 1;
   };
   t[0x5C] = [](u32, u32 a, u32) {
-    ge.ambient_color = a;
+    g_ge.ambient_color = a;
     return 1;
   };
   t[0x5D] = [](u32, u32 a, u32) {
-    ge.ambient_alpha = a & 0xFF;
+    g_ge.ambient_alpha = a & 0xFF;
     return 1;
   };
   t[0x5E] = [](u32, u32 a, u32) {
-    ge.light_mode = bit(a);
+    g_ge.light_mode = bit(a);
     return 1;
   };
   set(0x5F, 0x62, [](u32 id, u32 a, u32) {
-    ge.light_type[id - 0x5F] = a;
+    g_ge.light_type[id - 0x5F] = a;
     return 1;
   });
   set(0x63, 0x6E, [](u32 id, u32 a, u32) {
-    ge.light_pos[(id - 0x63) / 3][(id - 0x63) % 3] = ge_float24(a);
+    g_ge.light_pos[(id - 0x63) / 3][(id - 0x63) % 3] = ge_float24(a);
     return 1;
   });
   set(0x6F, 0x7A, [](u32 id, u32 a, u32) {
-    ge.light_dir[(id - 0x6F) / 3][(id - 0x6F) % 3] = ge_float24(a);
+    g_ge.light_dir[(id - 0x6F) / 3][(id - 0x6F) % 3] = ge_float24(a);
     return 1;
   });
   set(0x7B, 0x86, [](u32 id, u32 a, u32) {
-    ge.light_att[(id - 0x7B) / 3][(id - 0x7B) % 3] = ge_float24(a);
+    g_ge.light_att[(id - 0x7B) / 3][(id - 0x7B) % 3] = ge_float24(a);
     return 1;
   });
   set(0x87, 0x8A, [](u32 id, u32 a, u32) {
-    ge.spot_exp[id - 0x87] = ge_float24(a);
+    g_ge.spot_exp[id - 0x87] = ge_float24(a);
     return 1;
   });
   set(0x8B, 0x8E, [](u32 id, u32 a, u32) {
-    ge.spot_cutoff[id - 0x8B] = ge_float24(a);
+    g_ge.spot_cutoff[id - 0x8B] = ge_float24(a);
     return 1;
   });
   set(0x8F, 0x9A, [](u32 id, u32 a, u32) {
     u32 i = id - 0x8F;
-    u32* kinds[3] = {ge.light_ambient, ge.light_diffuse, ge.light_specular};
+    u32* kinds[3] = {g_ge.light_ambient, g_ge.light_diffuse, g_ge.light_specular};
     kinds[i % 3][i / 3] = a;
     return 1;
   });
   t[0x9B] = [](u32, u32 a, u32) {
-    ge.front_face = bit(a);
+    g_ge.front_face = bit(a);
     return 1;
   };
 
   // Framebuffer and depth buffer.
   t[0x9C] = [](u32, u32 a, u32) {
-    ge.fb_ptr = with_low24(ge.fb_ptr, a);
-    if (gedump_on()) std::fprintf(stderr, "GE FRAMEBUFPTR data=0x%06x -> fbp=0x%08x\n", a, ge.fb_ptr);
+    g_ge.fb_ptr = with_low24(g_ge.fb_ptr, a);
+    if (gedump_on()) std::fprintf(stderr, "GE FRAMEBUFPTR data=0x%06x -> fbp=0x%08x\n", a, g_ge.fb_ptr);
     return 1;
   };
   t[0x9D] = [](u32, u32 a, u32) {
-    ge.fb_width = a & 0xFFFF;
-    ge.fb_ptr = with_top8(ge.fb_ptr, a);
+    g_ge.fb_width = a & 0xFFFF;
+    g_ge.fb_ptr = with_top8(g_ge.fb_ptr, a);
     if (gedump_on())
-      std::fprintf(stderr, "GE FRAMEBUFWIDTH data=0x%06x -> fbw=%u fbp=0x%08x\n", a, ge.fb_width, ge.fb_ptr);
+      std::fprintf(stderr, "GE FRAMEBUFWIDTH data=0x%06x -> fbw=%u fbp=0x%08x\n", a, g_ge.fb_width, g_ge.fb_ptr);
     return 1;
   };
   t[0x9E] = [](u32, u32 a, u32) {
-    ge.z_ptr = with_low24(ge.z_ptr, a);
+    g_ge.z_ptr = with_low24(g_ge.z_ptr, a);
     return 1;
   };
   t[0x9F] = [](u32, u32 a, u32) {
-    ge.z_width = a & 0xFFFF;
-    ge.z_ptr = with_top8(ge.z_ptr, a);
+    g_ge.z_width = a & 0xFFFF;
+    g_ge.z_ptr = with_top8(g_ge.z_ptr, a);
     return 1;
   };
 
   // Texture and CLUT.
   t[0xA0] = [](u32, u32 a, u32) {
-    ge.tex_addr = with_low24(ge.tex_addr, a);
+    g_ge.tex_addr = with_low24(g_ge.tex_addr, a);
     return 1;
   };
   t[0xA8] = [](u32, u32 a, u32) {
-    ge.tex_bufw = a & 0xFFFF;
-    ge.tex_addr = with_top8(ge.tex_addr, a);
-    u32 top = ge.tex_addr >> 24;
-    if (top >= 0x0A && top <= 0x0F && s_tex_note) s_tex_note(ge.tex_addr);
+    g_ge.tex_bufw = a & 0xFFFF;
+    g_ge.tex_addr = with_top8(g_ge.tex_addr, a);
+    u32 top = g_ge.tex_addr >> 24;
+    if (top >= 0x0A && top <= 0x0F && s_tex_note) s_tex_note(g_ge.tex_addr);
     return 1;
   };
   t[0xB0] = [](u32, u32 a, u32) {
-    ge.clut_addr = with_low24(ge.clut_addr, a);
+    g_ge.clut_addr = with_low24(g_ge.clut_addr, a);
     return 1;
   };
   t[0xB1] = [](u32, u32 a, u32) {
-    ge.clut_addr = with_top8(ge.clut_addr, a);
+    g_ge.clut_addr = with_top8(g_ge.clut_addr, a);
     return 1;
   };
   t[0xB8] = [](u32, u32 a, u32) {
-    ge.tex_width = 1u << (a & 0xF);
-    ge.tex_height = 1u << ((a >> 8) & 0xF);
+    g_ge.tex_width = 1u << (a & 0xF);
+    g_ge.tex_height = 1u << ((a >> 8) & 0xF);
     return 1;
   };
   t[0xC0] = [](u32, u32 a, u32) {
-    ge.tex_map_mode = a;
+    g_ge.tex_map_mode = a;
     return 1;
   };
   t[0xC1] = [](u32, u32 a, u32) {
-    ge.tex_shade_ls = a;
+    g_ge.tex_shade_ls = a;
     return 1;
   };
   t[0xC2] = [](u32, u32 a, u32) {
-    ge.tex_swizzle = bit(a);
+    g_ge.tex_swizzle = bit(a);
     return 1;
   };
   t[0xC3] = [](u32, u32 a, u32) {
-    ge.tex_format = a & 0xF;
+    g_ge.tex_format = a & 0xF;
     return 1;
   };
   t[0xC4] = [](u32, u32 a, u32) {
@@ -369,123 +370,123 @@ std::array<CmdFn, 256> build_table() {
     return 1;
   };
   t[0xC5] = [](u32, u32 a, u32) {
-    ge.clut_mode = a;
+    g_ge.clut_mode = a;
     return 1;
   };
   t[0xC6] = [](u32, u32 a, u32) {
-    ge.tex_filter = a;
+    g_ge.tex_filter = a;
     return 1;
   };
   t[0xC7] = [](u32, u32 a, u32) {
-    ge.tex_wrap = a;
+    g_ge.tex_wrap = a;
     return 1;
   };
   t[0xC9] = [](u32, u32 a, u32) {
-    ge.tex_func = a;
+    g_ge.tex_func = a;
     return 1;
   };
   t[0xCA] = [](u32, u32 a, u32) {
-    ge.tex_env = a;
+    g_ge.tex_env = a;
     return 1;
   };
 
   // Fog.
   t[0xCD] = [](u32, u32 a, u32) {
-    ge.fog_end = ge_float24(a);
+    g_ge.fog_end = ge_float24(a);
     return 1;
   };
   t[0xCE] = [](u32, u32 a, u32) {
-    ge.fog_slope = ge_float24(a);
+    g_ge.fog_slope = ge_float24(a);
     return 1;
   };
   t[0xCF] = [](u32, u32 a, u32) {
-    ge.fog_color = a;
+    g_ge.fog_color = a;
     return 1;
   };
 
   // Pixel state.
   t[0xD2] = [](u32, u32 a, u32) {
-    ge.fb_format = a & 3;
+    g_ge.fb_format = a & 3;
     return 1;
   };
   t[0xD3] = [](u32, u32 a, u32) {
-    ge.clear_mode = bit(a);
-    ge.clear_word = a;
+    g_ge.clear_mode = bit(a);
+    g_ge.clear_word = a;
     return 1;
   };
   t[0xD4] = [](u32, u32 a, u32) {
-    ge.scissor_x1 = a & 0x3FF;
-    ge.scissor_y1 = (a >> 10) & 0x3FF;
+    g_ge.scissor_x1 = a & 0x3FF;
+    g_ge.scissor_y1 = (a >> 10) & 0x3FF;
     return 1;
   };
   t[0xD5] = [](u32, u32 a, u32) {
-    ge.scissor_x2 = a & 0x3FF;
-    ge.scissor_y2 = (a >> 10) & 0x3FF;
+    g_ge.scissor_x2 = a & 0x3FF;
+    g_ge.scissor_y2 = (a >> 10) & 0x3FF;
     return 1;
   };
   t[0xD6] = [](u32, u32 a, u32) {
-    ge.min_z = a & 0xFFFF;
+    g_ge.min_z = a & 0xFFFF;
     return 1;
   };
   t[0xD7] = [](u32, u32 a, u32) {
-    ge.max_z = a & 0xFFFF;
+    g_ge.max_z = a & 0xFFFF;
     return 1;
   };
   t[0xDB] = [](u32, u32 a, u32) {
-    ge.alpha_test = a;
+    g_ge.alpha_test = a;
     return 1;
   };
   t[0xDE] = [](u32, u32 a, u32) {
-    ge.z_func = a & 7;
+    g_ge.z_func = a & 7;
     return 1;
   };
   t[0xDF] = [](u32, u32 a, u32) {
-    ge.blend_mode = a;
+    g_ge.blend_mode = a;
     return 1;
   };
   t[0xE0] = [](u32, u32 a, u32) {
-    ge.blend_fix_a = a;
+    g_ge.blend_fix_a = a;
     return 1;
   };
   t[0xE1] = [](u32, u32 a, u32) {
-    ge.blend_fix_b = a;
+    g_ge.blend_fix_b = a;
     return 1;
   };
   set(0xE2, 0xE5, [](u32 id, u32 a, u32) {
     for (int c = 0; c < 4; ++c) {
       int v = (a >> (4 * c)) & 0xF;
-      ge.dither[id - 0xE2][c] = (s8)(v >= 8 ? v - 16 : v);
+      g_ge.dither[id - 0xE2][c] = (s8)(v >= 8 ? v - 16 : v);
     }
     return 1;
   });
   t[0xE7] = [](u32, u32 a, u32) {
-    ge.z_write_mask = bit(a);
+    g_ge.z_write_mask = bit(a);
     return 1;
   };
   t[0xE8] = [](u32, u32 a, u32) {
-    ge.color_mask = a;
+    g_ge.color_mask = a;
     return 1;
   };
   t[0xE9] = [](u32, u32 a, u32) {
-    ge.alpha_mask = a & 0xFF;
+    g_ge.alpha_mask = a & 0xFF;
     return 1;
   };
 
   // Block transfer.
   t[0xB2] = [](u32, u32 a, u32) {
-    ge.xfer_src = a;
+    g_ge.xfer_src = a;
     return 1;
   };
   t[0xB3] = [](u32, u32 a, u32) {
-    ge.xfer_src_w = a;
+    g_ge.xfer_src_w = a;
     return 1;
   };
   t[0xB4] = [](u32, u32 a, u32) {
-    ge.xfer_dst = a;
+    g_ge.xfer_dst = a;
     return 1;
   };
   t[0xB5] = [](u32, u32 a, u32) {
-    ge.xfer_dst_w = a;
+    g_ge.xfer_dst_w = a;
     return 1;
   };
   t[0xEA] = [](u32, u32 a, u32) {
@@ -493,15 +494,15 @@ std::array<CmdFn, 256> build_table() {
     return 1;
   };
   t[0xEB] = [](u32, u32 a, u32) {
-    ge.xfer_src_pos = a;
+    g_ge.xfer_src_pos = a;
     return 1;
   };
   t[0xEC] = [](u32, u32 a, u32) {
-    ge.xfer_dst_pos = a;
+    g_ge.xfer_dst_pos = a;
     return 1;
   };
   t[0xEE] = [](u32, u32 a, u32) {
-    ge.xfer_size = a;
+    g_ge.xfer_size = a;
     return 1;
   };
   return t;
@@ -558,7 +559,7 @@ int ge_state_command(u8* ram, u32 word, u32 base) {
   ++g_ge_state_gen;
   ge_set_ram(ram);
   ge_state_ensure_init();
-  ge.base = (base >> 8) & 0xF0000;
+  g_ge.base = (base >> 8) & 0xF0000;
   u32 id = word >> 24;
   // Block transfers change or read memory that primitives queued by a backend may use: those
   // are drawn first (a CLUT load sees to its own). Texture flushes and syncs change nothing

@@ -50,26 +50,26 @@ struct Saved {
 };
 
 Saved save_state() {
-  return {ge.fog_enable,    ge.lighting_enable, ge.cull_enable,  ge.alpha_test_enable, ge.dither_enable,
-          ge.z_test_enable, ge.z_write_mask,    ge.blend_enable, ge.tex_enable,        ge.shade_model,
-          ge.tex_filter,    ge.fog_end,         ge.fog_slope,    ge.fog_color};
+  return {g_ge.fog_enable,    g_ge.lighting_enable, g_ge.cull_enable,  g_ge.alpha_test_enable, g_ge.dither_enable,
+          g_ge.z_test_enable, g_ge.z_write_mask,    g_ge.blend_enable, g_ge.tex_enable,        g_ge.shade_model,
+          g_ge.tex_filter,    g_ge.fog_end,         g_ge.fog_slope,    g_ge.fog_color};
 }
 
 void restore_state(const Saved& s) {
-  ge.fog_enable = s.fog_enable;
-  ge.lighting_enable = s.lighting_enable;
-  ge.cull_enable = s.cull_enable;
-  ge.alpha_test_enable = s.alpha_test_enable;
-  ge.dither_enable = s.dither_enable;
-  ge.z_test_enable = s.z_test_enable;
-  ge.z_write_mask = s.z_write_mask;
-  ge.blend_enable = s.blend_enable;
-  ge.tex_enable = s.tex_enable;
-  ge.shade_model = s.shade_model;
-  ge.tex_filter = s.tex_filter;
-  ge.fog_end = s.fog_end;
-  ge.fog_slope = s.fog_slope;
-  ge.fog_color = s.fog_color;
+  g_ge.fog_enable = s.fog_enable;
+  g_ge.lighting_enable = s.lighting_enable;
+  g_ge.cull_enable = s.cull_enable;
+  g_ge.alpha_test_enable = s.alpha_test_enable;
+  g_ge.dither_enable = s.dither_enable;
+  g_ge.z_test_enable = s.z_test_enable;
+  g_ge.z_write_mask = s.z_write_mask;
+  g_ge.blend_enable = s.blend_enable;
+  g_ge.tex_enable = s.tex_enable;
+  g_ge.shade_model = s.shade_model;
+  g_ge.tex_filter = s.tex_filter;
+  g_ge.fog_end = s.fog_end;
+  g_ge.fog_slope = s.fog_slope;
+  g_ge.fog_color = s.fog_color;
 }
 
 // A setting of 0 leaves the game's value; 1 and 2 give the field the values off and on.
@@ -80,40 +80,40 @@ void override(s32 setting, u32& field, u32 off, u32 on) {
 
 void apply_overrides() {
   const GfxSettings& g = g_gfx;
-  override(g.fog, ge.fog_enable, 0, 1);
-  override(g.lighting, ge.lighting_enable, 0, 1);
-  override(g.culling, ge.cull_enable, 0, 1);
-  override(g.alpha_test, ge.alpha_test_enable, 0, 1);
-  override(g.dither, ge.dither_enable, 0, 1);
-  override(g.depth_test, ge.z_test_enable, 0, 1);
-  override(g.depth_write, ge.z_write_mask, 1, 0);
-  override(g.blending, ge.blend_enable, 0, 1);
-  override(g.texturing, ge.tex_enable, 0, 1);
-  override(g.shading, ge.shade_model, 0, 1);
-  override(g.tex_filter, ge.tex_filter, 0x101, 0);
+  override(g.fog, g_ge.fog_enable, 0, 1);
+  override(g.lighting, g_ge.lighting_enable, 0, 1);
+  override(g.culling, g_ge.cull_enable, 0, 1);
+  override(g.alpha_test, g_ge.alpha_test_enable, 0, 1);
+  override(g.dither, g_ge.dither_enable, 0, 1);
+  override(g.depth_test, g_ge.z_test_enable, 0, 1);
+  override(g.depth_write, g_ge.z_write_mask, 1, 0);
+  override(g.blending, g_ge.blend_enable, 0, 1);
+  override(g.texturing, g_ge.tex_enable, 0, 1);
+  override(g.shading, g_ge.shade_model, 0, 1);
+  override(g.tex_filter, g_ge.tex_filter, 0x101, 0);
 
-  if (!ge.fog_enable) return;
-  const f32 e = ge.fog_end, s = ge.fog_slope;
+  if (!g_ge.fog_enable) return;
+  const f32 e = g_ge.fog_end, s = g_ge.fog_slope;
   if ((g.fog_distance != 1.0f || g.fog_start != 1.0f) && s > 0.0f && std::isfinite(s) && std::isfinite(e)) {
     f32 end = e * g.fog_distance;
     f32 start = (e - 1.0f / s) * g.fog_start;
     if (end - start < 0.001f) start = end - 0.001f;
-    ge.fog_end = end;
-    ge.fog_slope = 1.0f / (end - start);
+    g_ge.fog_end = end;
+    g_ge.fog_slope = 1.0f / (end - start);
   }
   if (g.fog_color_force) {
-    ge.fog_color =
+    g_ge.fog_color =
         (u32)(g.fog_color[0] * 255.0f) | (u32)(g.fog_color[1] * 255.0f) << 8 | (u32)(g.fog_color[2] * 255.0f) << 16;
   }
 }
 
 // Moves the vertex address (or, with an index buffer, the index address) past the PRIM.
 void advance(const GeVertexLayout& l, u32 count) {
-  u32 f = ge_vtype_index_format(ge.vertex_type);
+  u32 f = ge_vtype_index_format(g_ge.vertex_type);
   if (f) {
-    ge.index_addr += count << (f - 1);
+    g_ge.index_addr += count << (f - 1);
   } else {
-    ge.vertex_addr += count * (u32)l.stride;
+    g_ge.vertex_addr += count * (u32)l.stride;
   }
 }
 
@@ -124,7 +124,7 @@ bool finite_pos(const GeScreenVertex& s) {
 
 // With culling on (and not in clear mode), the first two vertices are exchanged when the
 // front-face bit equals the triangle's strip parity, so that front faces wind one way.
-bool cull_swap(int parity) { return ge.cull_enable && !ge.clear_mode && (int)(ge.front_face & 1) == parity; }
+bool cull_swap(int parity) { return g_ge.cull_enable && !g_ge.clear_mode && (int)(g_ge.front_face & 1) == parity; }
 
 // finite_pos of three vertices at once: x, y, z and q of each in SSE lanes, each below
 // infinity in magnitude (a lane that is not a number fails the comparison).
@@ -241,7 +241,7 @@ bool line_3d(const PrimVerts& pv, u32 j) {
   pv.clip(j + 1, b);
   if (a.range || b.range) return false;
   if (a.w < 0.0f && b.w < 0.0f) return false;
-  if (!ge.clip_enable && (a.far_flag || a.near_flag || b.far_flag || b.near_flag)) return false;
+  if (!g_ge.clip_enable && (a.far_flag || a.near_flag || b.far_flag || b.near_flag)) return false;
   if ((a.far_flag && b.far_flag) || (a.near_flag && b.near_flag)) return false;
   const f32 da = a.z + a.w, db = b.z + b.w;
   if (da < 0.0f && db < 0.0f) {
@@ -434,7 +434,7 @@ template <u32 TYPE, typename Out>
 template <u32 TYPE>
 void draw_tris_here(const PrimVerts& pv, u32 used, bool traced) {
   constexpr int kKeep = GeVertexRunOut::kKeep;
-  const TriSource src{pv.dec, pv.ram, pv.vbase, pv.ibase, nullptr, ge.clip_enable != 0, traced};
+  const TriSource src{pv.dec, pv.ram, pv.vbase, pv.ibase, nullptr, g_ge.clip_enable != 0, traced};
   const bool swap[2] = {cull_swap(0), cull_swap(1)};
   GeVertexRunOut run;
   // A fan's first vertex, kept while the runs move on.
@@ -504,7 +504,7 @@ bool hand_over(const PrimVerts& pv, u32 type, u32 used) {
   prim.vertices = used;
   prim.swap[0] = cull_swap(0);
   prim.swap[1] = cull_swap(1);
-  prim.clip_enable = ge.clip_enable != 0;
+  prim.clip_enable = g_ge.clip_enable != 0;
   prim.state_version = ge_vertex_snap_version();
   return ge_backend_queue_triangle_runs(prim);
 }
@@ -572,7 +572,7 @@ void draw_prim(u32 word) {
   ge_prim_trace_read();
   const u32 count = word & 0xFFFF;
   const u32 type = (word >> 16) & 7;
-  const PrimVerts pv{ge_vertex_decoder(ge.vertex_type), ge_ram(), ge.vertex_addr, ge.index_addr};
+  const PrimVerts pv{ge_vertex_decoder(g_ge.vertex_type), ge_ram(), g_ge.vertex_addr, g_ge.index_addr};
   const GeVertexLayout& l = pv.l;
   advance(l, count);
   for (u32& d : s_decisions) d = 0;
@@ -599,7 +599,7 @@ void ge_draw_prim(u8* ram, u32 word) {
   const u64 t0 = g_prof_on ? ge_prof_now_tk() : 0;
   ge_set_ram(ram);
   ge_state_ensure_init();
-  const GeVertexLayout& l = ge_vertex_decoder(ge.vertex_type).layout;
+  const GeVertexLayout& l = ge_vertex_decoder(g_ge.vertex_type).layout;
   ++g_ge_state_gen;
 
   const u32 type = (word >> 16) & 7;

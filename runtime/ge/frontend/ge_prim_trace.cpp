@@ -63,11 +63,11 @@ void mul34(const f32* m, const f32* p, f32* o) {
 }
 
 f32 vp_f(u32 raw) { return ge_float24(raw); }
-f32 off_x() { return (f32)(ge.offset_x & 0xFFFF) / 16.0f; }
-f32 off_y() { return (f32)(ge.offset_y & 0xFFFF) / 16.0f; }
+f32 off_x() { return (f32)(g_ge.offset_x & 0xFFFF) / 16.0f; }
+f32 off_y() { return (f32)(g_ge.offset_y & 0xFFFF) / 16.0f; }
 
 u32 vertex_addr(const GeVertexLayout& l, u32 vbase, u32 ibase, u32 i) {
-  return ge_vertex_address(l, ge_vtype_index_format(ge.vertex_type), vbase, ibase, i);
+  return ge_vertex_address(l, ge_vtype_index_format(g_ge.vertex_type), vbase, ibase, i);
 }
 
 void gedump_prim(const GeVertexLayout& l, u32 word, u32 vbase, u32 ibase) {
@@ -77,8 +77,9 @@ void gedump_prim(const GeVertexLayout& l, u32 word, u32 vbase, u32 ibase) {
   std::fprintf(stderr,
                "GE PRIM type=%u count=%u vtype=0x%06x through=%u idx=%u tex=%u tfmt=%u fb=0x%08x vaddr=0x%08x "
                "iaddr=0x%08x nthrough=%u nxform=%u\n",
-               (word >> 16) & 7, word & 0xFFFF, ge.vertex_type, l.through, ge_vtype_index_format(ge.vertex_type),
-               ge.tex_enable, ge.tex_format, ge_framebuffer(), vbase, ibase, s_dump_prims - s_dump_xform, s_dump_xform);
+               (word >> 16) & 7, word & 0xFFFF, g_ge.vertex_type, l.through, ge_vtype_index_format(g_ge.vertex_type),
+               g_ge.tex_enable, g_ge.tex_format, ge_framebuffer(), vbase, ibase, s_dump_prims - s_dump_xform,
+               s_dump_xform);
 }
 
 void watch_xform(u32 word) {
@@ -87,22 +88,22 @@ void watch_xform(u32 word) {
   std::fprintf(stderr,
                "GEWATCH frame=%u xform type=%u count=%u vtype=0x%06x tex=%u/0x%08x light=%u fog=%u cull=%u clip=%u "
                "z=%u/%u/%u blend=%u/0x%06x\n",
-               ge_frame(), (word >> 16) & 7, word & 0xFFFF, ge.vertex_type, ge.tex_enable, ge.tex_addr,
-               ge.lighting_enable, ge.fog_enable, ge.cull_enable, ge.clip_enable, ge.z_test_enable, ge.z_func,
-               ge.z_write_mask, ge.blend_enable, ge.blend_mode);
+               ge_frame(), (word >> 16) & 7, word & 0xFFFF, g_ge.vertex_type, g_ge.tex_enable, g_ge.tex_addr,
+               g_ge.lighting_enable, g_ge.fog_enable, g_ge.cull_enable, g_ge.clip_enable, g_ge.z_test_enable,
+               g_ge.z_func, g_ge.z_write_mask, g_ge.blend_enable, g_ge.blend_mode);
 }
 
 void gemat(const GeVertexLayout& l, u32 word, u32 vbase, u32 ibase) {
   if (s_gemat >= 16) return;
   ++s_gemat;
   std::fprintf(stderr, "GEMAT frame=%u type=%u count=%u vtype=0x%06x\n", ge_frame(), (word >> 16) & 7, word & 0xFFFF,
-               ge.vertex_type);
-  print_mat("world", ge.world, 12);
-  print_mat("view ", ge.view, 12);
-  print_mat("proj ", ge.proj, 16);
-  std::fprintf(stderr, "  vp   : xs=%g ys=%g zs=%g xc=%g yc=%g zc=%g off=(%g,%g)\n", (double)vp_f(ge.vp_x_scale),
-               (double)vp_f(ge.vp_y_scale), (double)vp_f(ge.vp_z_scale), (double)vp_f(ge.vp_x_center),
-               (double)vp_f(ge.vp_y_center), (double)vp_f(ge.vp_z_center), (double)off_x(), (double)off_y());
+               g_ge.vertex_type);
+  print_mat("world", g_ge.world, 12);
+  print_mat("view ", g_ge.view, 12);
+  print_mat("proj ", g_ge.proj, 16);
+  std::fprintf(stderr, "  vp   : xs=%g ys=%g zs=%g xc=%g yc=%g zc=%g off=(%g,%g)\n", (double)vp_f(g_ge.vp_x_scale),
+               (double)vp_f(g_ge.vp_y_scale), (double)vp_f(g_ge.vp_z_scale), (double)vp_f(g_ge.vp_x_center),
+               (double)vp_f(g_ge.vp_y_center), (double)vp_f(g_ge.vp_z_center), (double)off_x(), (double)off_y());
   if ((word & 0xFFFF) == 0) return;
   u32 a = vertex_addr(l, vbase, ibase, 0);
   f32 mp[3], wp[3], vw[3], cp[4];
@@ -112,9 +113,9 @@ void gemat(const GeVertexLayout& l, u32 word, u32 vbase, u32 ibase) {
     read_weights(a, l, w);
     ge_skin_pos(w, l.weight_count, mp[0], mp[1], mp[2]);
   }
-  mul34(ge.world, mp, wp);
-  mul34(ge.view, wp, vw);
-  const f32* p = ge.proj;
+  mul34(g_ge.world, mp, wp);
+  mul34(g_ge.view, wp, vw);
+  const f32* p = g_ge.proj;
   for (int c = 0; c < 4; ++c) cp[c] = vw[0] * p[c] + vw[1] * p[4 + c] + vw[2] * p[8 + c] + p[12 + c];
   std::fprintf(stderr, "  model: (%.4g,%.4g,%.4g)\n  world: (%.4g,%.4g,%.4g)\n  view : (%.4g,%.4g,%.4g)\n",
                (double)mp[0], (double)mp[1], (double)mp[2], (double)wp[0], (double)wp[1], (double)wp[2], (double)vw[0],
@@ -146,25 +147,26 @@ void rtrace_prim(u32 word) {
                "TRIDRW f=%u type=%u count=%u vtype=0x%06x clip=%u cull=%u/%u clear=%u/0x%03x z=%u/%u/%u zr=[%u,%u] "
                "blend=%u/0x%06x fix=%06x/%06x atest=%u/0x%06x tex=%u/0x%08x fmt=%u %ux%u func=0x%06x light=%u "
                "fog=%u shade=%u fb=0x%08x/%u fmt=%u zb=0x%08x/%u scissor=(%u,%u)-(%u,%u)\n",
-               ge_frame(), type, word & 0xFFFF, ge.vertex_type, ge.clip_enable, ge.cull_enable, ge.front_face,
-               ge.clear_mode, ge.clear_word & 0x700, ge.z_test_enable, ge.z_func, ge.z_write_mask, ge.min_z, ge.max_z,
-               ge.blend_enable, ge.blend_mode, ge.blend_fix_a, ge.blend_fix_b, ge.alpha_test_enable, ge.alpha_test,
-               ge.tex_enable, ge.tex_addr, ge.tex_format, ge.tex_width, ge.tex_height, ge.tex_func, ge.lighting_enable,
-               ge.fog_enable, ge.shade_model, ge_framebuffer(), ge.fb_width, ge.fb_format, ge.z_ptr, ge.z_width,
-               ge.scissor_x1, ge.scissor_y1, ge.scissor_x2, ge.scissor_y2);
+               ge_frame(), type, word & 0xFFFF, g_ge.vertex_type, g_ge.clip_enable, g_ge.cull_enable, g_ge.front_face,
+               g_ge.clear_mode, g_ge.clear_word & 0x700, g_ge.z_test_enable, g_ge.z_func, g_ge.z_write_mask, g_ge.min_z,
+               g_ge.max_z, g_ge.blend_enable, g_ge.blend_mode, g_ge.blend_fix_a, g_ge.blend_fix_b,
+               g_ge.alpha_test_enable, g_ge.alpha_test, g_ge.tex_enable, g_ge.tex_addr, g_ge.tex_format, g_ge.tex_width,
+               g_ge.tex_height, g_ge.tex_func, g_ge.lighting_enable, g_ge.fog_enable, g_ge.shade_model,
+               ge_framebuffer(), g_ge.fb_width, g_ge.fb_format, g_ge.z_ptr, g_ge.z_width, g_ge.scissor_x1,
+               g_ge.scissor_y1, g_ge.scissor_x2, g_ge.scissor_y2);
 }
 
 void texdump() {
-  if (!s_texel_reader || !ge.tex_enable || ge.tex_addr == 0) return;
+  if (!s_texel_reader || !g_ge.tex_enable || g_ge.tex_addr == 0) return;
   for (u32 i = 0; i < s_tex_seen_n; ++i)
-    if (s_tex_seen[i] == ge.tex_addr) return;
+    if (s_tex_seen[i] == g_ge.tex_addr) return;
   if (s_tex_seen_n >= 32) return;
-  s_tex_seen[s_tex_seen_n++] = ge.tex_addr;
-  const int w = (int)ge.tex_width, h = (int)ge.tex_height;
+  s_tex_seen[s_tex_seen_n++] = g_ge.tex_addr;
+  const int w = (int)g_ge.tex_width, h = (int)g_ge.tex_height;
   if (w < 1 || w > 512 || h < 1 || h > 512) return;
   char rgb_name[64], a_name[64];
-  std::snprintf(rgb_name, sizeof rgb_name, "tex_%08x_f%u_%dx%d.ppm", ge.tex_addr, ge.tex_format, w, h);
-  std::snprintf(a_name, sizeof a_name, "tex_%08x_f%u_%dx%d_a.pgm", ge.tex_addr, ge.tex_format, w, h);
+  std::snprintf(rgb_name, sizeof rgb_name, "tex_%08x_f%u_%dx%d.ppm", g_ge.tex_addr, g_ge.tex_format, w, h);
+  std::snprintf(a_name, sizeof a_name, "tex_%08x_f%u_%dx%d_a.pgm", g_ge.tex_addr, g_ge.tex_format, w, h);
   FILE* rgb = std::fopen(rgb_name, "wb");
   FILE* alpha = std::fopen(a_name, "wb");
   if (rgb && alpha) {
@@ -189,11 +191,11 @@ void vdump(const GeVertexLayout& l, u32 word, u32 vbase, u32 ibase) {
   const u32 window = ge_frame() / 60;
   VdumpEntry* e = nullptr;
   for (u32 i = 0; i < s_vdump_n; ++i)
-    if (s_vdump[i].vtype == ge.vertex_type) e = &s_vdump[i];
+    if (s_vdump[i].vtype == g_ge.vertex_type) e = &s_vdump[i];
   if (!e) {
     if (s_vdump_n >= 16) return;
     e = &s_vdump[s_vdump_n++];
-    *e = {ge.vertex_type, window, 0};
+    *e = {g_ge.vertex_type, window, 0};
   }
   if (e->window != window) {
     e->window = window;
@@ -204,10 +206,10 @@ void vdump(const GeVertexLayout& l, u32 word, u32 vbase, u32 ibase) {
   std::fprintf(stderr,
                "VDUMP f=%u vtype=0x%06x type=%u count=%u stride=%d w=%d/%u/%u tc=%d/%u col=%d/%u nrm=%d/%u pos=%d/%u "
                "through=%u light=%u shade=%u fog=%u tmm=0x%03x\n",
-               ge_frame(), ge.vertex_type, (word >> 16) & 7, word & 0xFFFF, l.stride, l.weight_off, l.weight_fmt,
+               ge_frame(), g_ge.vertex_type, (word >> 16) & 7, word & 0xFFFF, l.stride, l.weight_off, l.weight_fmt,
                l.weight_count, l.tc_off, l.tc_fmt, l.col_off, l.col_fmt, l.nrm_off, l.nrm_fmt, l.pos_off, l.pos_fmt,
-               l.through, ge.lighting_enable, ge.shade_model, ge.fog_enable, ge.tex_map_mode & 0x3FF);
-  if (l.weight_count) print_mat("bone0", ge.bone, 12);
+               l.through, g_ge.lighting_enable, g_ge.shade_model, g_ge.fog_enable, g_ge.tex_map_mode & 0x3FF);
+  if (l.weight_count) print_mat("bone0", g_ge.bone, 12);
   const u32 n = (word & 0xFFFF) < 6 ? (word & 0xFFFF) : 6;
   for (u32 i = 0; i < n; ++i) {
     u32 a = vertex_addr(l, vbase, ibase, i);
@@ -237,8 +239,8 @@ void vdump(const GeVertexLayout& l, u32 word, u32 vbase, u32 ibase) {
 }
 
 void ge3d(u32 word) {
-  const u32 sig = (((word >> 16) & 7) + 8 * (word & 0xFFFF)) ^ (ge.vertex_type << 13) ^ ge.tex_addr ^
-                  (ge.tex_enable ? 0x80000000u : 0);
+  const u32 sig = (((word >> 16) & 7) + 8 * (word & 0xFFFF)) ^ (g_ge.vertex_type << 13) ^ g_ge.tex_addr ^
+                  (g_ge.tex_enable ? 0x80000000u : 0);
   u32& n = g_ge_trace.ge3d;
   for (u32 i = 0; i < n && i < 48; ++i)
     if (s_ge3d_sig[i] == sig) return;
@@ -247,18 +249,19 @@ void ge3d(u32 word) {
   std::fprintf(stderr,
                "GE3D f=%u type=%u count=%u vtype=0x%06x tex=%u/0x%08x fmt=%u %ux%u light=%u fog=%u blend=%u/0x%06x "
                "atest=%u/0x%06x z=%u/%u/%u cull=%u/%u clip=%u tmm=0x%03x\n",
-               ge_frame(), (word >> 16) & 7, word & 0xFFFF, ge.vertex_type, ge.tex_enable, ge.tex_addr, ge.tex_format,
-               ge.tex_width, ge.tex_height, ge.lighting_enable, ge.fog_enable, ge.blend_enable, ge.blend_mode,
-               ge.alpha_test_enable, ge.alpha_test, ge.z_test_enable, ge.z_func, ge.z_write_mask, ge.cull_enable,
-               ge.front_face, ge.clip_enable, ge.tex_map_mode & 0x3FF);
-  if (!ge.lighting_enable) return;
+               ge_frame(), (word >> 16) & 7, word & 0xFFFF, g_ge.vertex_type, g_ge.tex_enable, g_ge.tex_addr,
+               g_ge.tex_format, g_ge.tex_width, g_ge.tex_height, g_ge.lighting_enable, g_ge.fog_enable,
+               g_ge.blend_enable, g_ge.blend_mode, g_ge.alpha_test_enable, g_ge.alpha_test, g_ge.z_test_enable,
+               g_ge.z_func, g_ge.z_write_mask, g_ge.cull_enable, g_ge.front_face, g_ge.clip_enable,
+               g_ge.tex_map_mode & 0x3FF);
+  if (!g_ge.lighting_enable) return;
   std::fprintf(stderr,
                "GE3D+ f=%u lights=%u%u%u%u types=%03x/%03x/%03x/%03x amb=0x%06x/%02x mat=0x%06x dif=0x%06x "
                "specular=0x%06x emi=0x%06x upd=%u pow=%g\n",
-               ge_frame(), ge.light_enable[0], ge.light_enable[1], ge.light_enable[2], ge.light_enable[3],
-               ge.light_type[0], ge.light_type[1], ge.light_type[2], ge.light_type[3], ge.ambient_color,
-               ge.ambient_alpha, ge.mat_color, ge.mat_diffuse, ge.mat_specular, ge.mat_emissive, ge.mat_update,
-               (double)ge.mat_spec_power);
+               ge_frame(), g_ge.light_enable[0], g_ge.light_enable[1], g_ge.light_enable[2], g_ge.light_enable[3],
+               g_ge.light_type[0], g_ge.light_type[1], g_ge.light_type[2], g_ge.light_type[3], g_ge.ambient_color,
+               g_ge.ambient_alpha, g_ge.mat_color, g_ge.mat_diffuse, g_ge.mat_specular, g_ge.mat_emissive,
+               g_ge.mat_update, (double)g_ge.mat_spec_power);
 }
 
 }  // namespace
@@ -367,13 +370,13 @@ void ge_prim_trace_end(const u32* dec) {
 
 void ge_prim_trace_sprite(const GeScreenVertex& a, const GeScreenVertex& b, bool indexed) {
   const GePrimTraceSwitches& t = g_ge_prim_trace;
-  if (t.gedump && ge.tex_enable && !ge.clear_mode && s_dump_texspr < 12) {
+  if (t.gedump && g_ge.tex_enable && !g_ge.clear_mode && s_dump_texspr < 12) {
     ++s_dump_texspr;
     std::fprintf(stderr,
                  "  texspr x=[%.1f,%.1f] y=[%.1f,%.1f] u=[%.1f,%.1f] v=[%.1f,%.1f] tex=0x%08x %ux%u fmt=%u "
                  "rgba=(%d,%d,%d,%d)\n",
                  (double)a.x, (double)b.x, (double)a.y, (double)b.y, (double)a.u, (double)b.u, (double)a.v, (double)b.v,
-                 ge.tex_addr, ge.tex_width, ge.tex_height, ge.tex_format, b.r, b.g, b.b, b.a);
+                 g_ge.tex_addr, g_ge.tex_width, g_ge.tex_height, g_ge.tex_format, b.r, b.g, b.b, b.a);
   }
   if (!t.gewatch || ge_frame() < s_watch_after || s_watch_spr >= s_watch_limit) return;
   const f32 w = b.x > a.x ? b.x - a.x : a.x - b.x;
@@ -384,8 +387,8 @@ void ge_prim_trace_sprite(const GeScreenVertex& a, const GeScreenVertex& b, bool
                "GEWATCH frame=%u spr rect=(%.1f,%.1f)-(%.1f,%.1f) uv=(%.1f,%.1f)-(%.1f,%.1f) rgba0=(%d,%d,%d,%d) "
                "rgba1=(%d,%d,%d,%d) tex=%u/0x%08x blend=%u/0x%06x fix=%06x/%06x idx=%d\n",
                ge_frame(), (double)a.x, (double)a.y, (double)b.x, (double)b.y, (double)a.u, (double)a.v, (double)b.u,
-               (double)b.v, a.r, a.g, a.b, a.a, b.r, b.g, b.b, b.a, ge.tex_enable, ge.tex_addr, ge.blend_enable,
-               ge.blend_mode, ge.blend_fix_a, ge.blend_fix_b, indexed ? 1 : 0);
+               (double)b.v, a.r, a.g, a.b, a.a, b.r, b.g, b.b, b.a, g_ge.tex_enable, g_ge.tex_addr, g_ge.blend_enable,
+               g_ge.blend_mode, g_ge.blend_fix_a, g_ge.blend_fix_b, indexed ? 1 : 0);
 }
 
 void ge_prim_trace_neardump(u32 addr, const GeVertexLayout& l, const GeClipVertex& a, const GeClipVertex& b) {
@@ -395,7 +398,7 @@ void ge_prim_trace_neardump(u32 addr, const GeVertexLayout& l, const GeClipVerte
   read_pos(addr, l, x, y, z);
   std::fprintf(stderr, "NEARDUMP f=%u raw=(%.4g,%.4g,%.4g) w=(%.4g,%.4g)\n", ge_frame(), (double)x, (double)y,
                (double)z, (double)a.w, (double)b.w);
-  print_mat("world", ge.world, 12);
-  print_mat("view ", ge.view, 12);
-  print_mat("proj ", ge.proj, 16);
+  print_mat("world", g_ge.world, 12);
+  print_mat("view ", g_ge.view, 12);
+  print_mat("proj ", g_ge.proj, 16);
 }

@@ -12,7 +12,7 @@
 #include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/platform/switches.h"
 
-GeState ge;
+GeState g_ge;
 thread_local constinit __attribute__((tls_model("local-exec"))) u32 g_ge_state_gen = 1;
 bool g_prof_on = false;
 
@@ -27,14 +27,14 @@ u32 s_rain_frame = 0;
 
 void apply_defaults() {
   ge_backend_drain_queue();  // queued primitives read the state and the depth buffer
-  std::memset(&ge, 0, sizeof ge);
-  ge.scissor_x2 = 479;
-  ge.scissor_y2 = 271;
-  ge.max_z = 0xFFFF;
-  ge.tex_scale_u = 1.0f;
-  ge.tex_scale_v = 1.0f;
-  ge.shade_model = 1;
-  ge.ambient_alpha = 255;
+  std::memset(&g_ge, 0, sizeof g_ge);
+  g_ge.scissor_x2 = 479;
+  g_ge.scissor_y2 = 271;
+  g_ge.max_z = 0xFFFF;
+  g_ge.tex_scale_u = 1.0f;
+  g_ge.tex_scale_v = 1.0f;
+  g_ge.shade_model = 1;
+  g_ge.ambient_alpha = 255;
   std::memset(s_zbuf, 0, sizeof s_zbuf);
   s_ge_inited = true;
   ++g_ge_state_gen;  // state derived from the old values is stale
@@ -59,16 +59,16 @@ void ge_state_ensure_init() {
   if (!s_ge_inited) apply_defaults();
 }
 
-GeState* ge_state_ptr() { return &ge; }
+GeState* ge_state_ptr() { return &g_ge; }
 u16* ge_zbuf_ptr() { return s_zbuf; }
 
 u32 ge_zbuf_stride() {
-  if (ge.z_width) return ge.z_width;
-  if (ge.fb_width) return ge.fb_width;
+  if (g_ge.z_width) return g_ge.z_width;
+  if (g_ge.fb_width) return g_ge.fb_width;
   return kGeZbufStride;
 }
 
-u32 ge_framebuffer() { return (ge.fb_ptr & 0x1FFFFF) | kVramBase; }
+u32 ge_framebuffer() { return (g_ge.fb_ptr & 0x1FFFFF) | kVramBase; }
 u32 ge_framebuffer_addr() { return ge_framebuffer(); }
 
 u8* ge_ram() { return s_ram ? s_ram : g_ram; }
@@ -91,43 +91,43 @@ f32 ge_float24(u32 arg) {
 void ge_load_clut(u32 arg) {
   // Queued primitives keep the palette they were queued with; those that may draw into the
   // palette's bytes are drawn first.
-  ge_backend_drain_for_read(ge.clut_addr, (arg & 0x3F) * 32);
+  ge_backend_drain_for_read(g_ge.clut_addr, (arg & 0x3F) * 32);
   // A palette in video memory may still be in the backend's render targets: have it read
   // them back into guest memory first.
-  if ((ge.clut_addr & 0x0F000000) == kVramBase) ge_backend_flush_work("loadclut");
+  if ((g_ge.clut_addr & 0x0F000000) == kVramBase) ge_backend_flush_work("loadclut");
   u32 bytes = (arg & 0x3F) * 32;
   if (bytes) {
-    ge.clut_bytes = bytes;
-    if (bytes > ge.clut_max_bytes) ge.clut_max_bytes = bytes;
+    g_ge.clut_bytes = bytes;
+    if (bytes > g_ge.clut_max_bytes) g_ge.clut_max_bytes = bytes;
     u8* ram = ge_ram();
     for (u32 i = 0; i < bytes; i += 4) {
-      u32 w = load<u32>(ram, ge.clut_addr + i);
-      std::memcpy(ge.clut + i, &w, 4);
+      u32 w = load<u32>(ram, g_ge.clut_addr + i);
+      std::memcpy(g_ge.clut + i, &w, 4);
     }
   }
-  ++ge.clut_loads;
+  ++g_ge.clut_loads;
 }
 
 // ---- block transfer ------------------------------------------------------------------------
 
 void ge_block_transfer(u32 kick) {
-  u32 src_w = ge.xfer_src_w & 0x7F8;
-  u32 dst_w = ge.xfer_dst_w & 0x7F8;
+  u32 src_w = g_ge.xfer_src_w & 0x7F8;
+  u32 dst_w = g_ge.xfer_dst_w & 0x7F8;
   if (src_w > 1024) src_w = 0;
   if (dst_w > 1024) dst_w = 0;
   if (src_w == 0 || dst_w == 0) return;
-  u32 src = (ge.xfer_src & 0xFFFFF0) | ((ge.xfer_src_w << 8) & 0x1F000000);
-  u32 dst = (ge.xfer_dst & 0xFFFFF0) | ((ge.xfer_dst_w << 8) & 0xFF000000);
+  u32 src = (g_ge.xfer_src & 0xFFFFF0) | ((g_ge.xfer_src_w << 8) & 0x1F000000);
+  u32 dst = (g_ge.xfer_dst & 0xFFFFF0) | ((g_ge.xfer_dst_w << 8) & 0xFF000000);
   u32 bpp = (kick & 1) ? 4 : 2;
-  ge.xfer_bpp = bpp;
+  g_ge.xfer_bpp = bpp;
 
   if (ge_backend_transfer_block(kick)) return;
   ge_backend_flush_work("xfersrc");
 
-  u32 w = (ge.xfer_size & 0x3FF) + 1;
-  u32 h = ((ge.xfer_size >> 10) & 0x3FF) + 1;
-  u32 sx = ge.xfer_src_pos & 0x3FF, sy = (ge.xfer_src_pos >> 10) & 0x3FF;
-  u32 dx = ge.xfer_dst_pos & 0x3FF, dy = (ge.xfer_dst_pos >> 10) & 0x3FF;
+  u32 w = (g_ge.xfer_size & 0x3FF) + 1;
+  u32 h = ((g_ge.xfer_size >> 10) & 0x3FF) + 1;
+  u32 sx = g_ge.xfer_src_pos & 0x3FF, sy = (g_ge.xfer_src_pos >> 10) & 0x3FF;
+  u32 dx = g_ge.xfer_dst_pos & 0x3FF, dy = (g_ge.xfer_dst_pos >> 10) & 0x3FF;
   u8* ram = ge_ram();
   for (u32 r = 0; r < h; ++r) {
     u32 s = (src + ((sy + r) * src_w + sx) * bpp) & 0x1FFFFFFE;

@@ -139,12 +139,12 @@ struct GeState {
   u32 xfer_bpp;  // 2 or 4, of the last transfer
 };
 
-extern GeState ge;
+extern GeState g_ge;
 // +1 for every state command (and the self-test set-up, and the primitive front end); code
-// that writes `ge` directly must increment it too, since derived state is keyed on it. Each
+// that writes `g_ge` directly must increment it too, since derived state is keyed on it. Each
 // thread has its own: the thread running the lists moves it on, while the rasteriser's worker
 // threads hold the generation of the primitives they draw, in which the pixel pipeline and the
-// texture unit were resolved, so that they never resolve them again from a `ge` that the lists
+// texture unit were resolved, so that they never resolve them again from a `g_ge` that the lists
 // have moved on meanwhile.
 extern thread_local constinit __attribute__((tls_model("local-exec"))) u32 g_ge_state_gen;
 

@@ -42,7 +42,7 @@ void write_snapshot(u32 frame) {
   std::FILE* f = std::fopen(name, "wb");
   if (!f) return;
   std::fputs("P6\n480 272\n255\n", f);
-  const u32 base = ge_framebuffer(), w = ge.fb_width ? ge.fb_width : 512, fmt = ge.fb_format & 3;
+  const u32 base = ge_framebuffer(), w = g_ge.fb_width ? g_ge.fb_width : 512, fmt = g_ge.fb_format & 3;
   const u32 bpp = fmt == 3 ? 4 : 2;
   u8* ram = ge_ram();
   static u8 row[kGeScreenW * 3];
@@ -80,17 +80,17 @@ void ge_stat_period_report(u32 frame) {
   std::fprintf(stderr,
                "GESTAT+ f=%u blk3d=%lu skin=%lu bonew=%lu deg3d=%lu line3d=%lu zrange=%lu zr=[%u,%u] fmt=%u "
                "zbp=0x%08x fb=[0x%08x:%lu 0x%08x:%lu 0x%08x:%lu 0x%08x:%lu]\n",
-               frame, ul(s.blk3d), ul(s.skin), ul(s.bonew), ul(s.deg3d), ul(s.line3d), ul(s.zrange), ge.min_z, ge.max_z,
-               ge.fb_format, ge.z_ptr, s.fb_addr[0], ul(s.fb_px[0]), s.fb_addr[1], ul(s.fb_px[1]), s.fb_addr[2],
-               ul(s.fb_px[2]), s.fb_addr[3], ul(s.fb_px[3]));
+               frame, ul(s.blk3d), ul(s.skin), ul(s.bonew), ul(s.deg3d), ul(s.line3d), ul(s.zrange), g_ge.min_z,
+               g_ge.max_z, g_ge.fb_format, g_ge.z_ptr, s.fb_addr[0], ul(s.fb_px[0]), s.fb_addr[1], ul(s.fb_px[1]),
+               s.fb_addr[2], ul(s.fb_px[2]), s.fb_addr[3], ul(s.fb_px[3]));
   std::fprintf(stderr,
                "GESTAT* f=%u fog0=%lu fogfull=%lu texa0=%lu/%lu atest=%d/0x%06x fogc=0x%06x fend=%g fslope=%g "
                "vp=(%.4g,%.4g,%.4g,%.4g) off=(%.4g,%.4g)\n",
-               frame, ul(s.fog0), ul(s.fogfull), ul(s.texa0), ul(g_tex_samples), (int)ge.alpha_test_enable,
-               ge.alpha_test, ge.fog_color, (double)ge.fog_end, (double)ge.fog_slope, (double)ge_float24(ge.vp_x_scale),
-               (double)ge_float24(ge.vp_x_center), (double)ge_float24(ge.vp_y_scale),
-               (double)ge_float24(ge.vp_y_center), (double)(ge.offset_x & 0xFFFF) / 16.0,
-               (double)(ge.offset_y & 0xFFFF) / 16.0);
+               frame, ul(s.fog0), ul(s.fogfull), ul(s.texa0), ul(g_tex_samples), (int)g_ge.alpha_test_enable,
+               g_ge.alpha_test, g_ge.fog_color, (double)g_ge.fog_end, (double)g_ge.fog_slope,
+               (double)ge_float24(g_ge.vp_x_scale), (double)ge_float24(g_ge.vp_x_center),
+               (double)ge_float24(g_ge.vp_y_scale), (double)ge_float24(g_ge.vp_y_center),
+               (double)(g_ge.offset_x & 0xFFFF) / 16.0, (double)(g_ge.offset_y & 0xFFFF) / 16.0);
   for (const GeAtexEntry& e : g_ge_atex) {
     if (e.fail + e.pass >= 500)
       std::fprintf(stderr, "ATEX f=%u addr=0x%08x fail=%lu pass=%lu\n", frame, e.tex_addr, ul(e.fail), ul(e.pass));
@@ -115,7 +115,7 @@ int s_probe = -1;  // KESTRIN_GE_PROBE, -1 until read
 void ge_raster_probe(u8* ram, const char* label) {
   if (s_probe < 0) s_probe = switch_value(Switch::KESTRIN_GE_PROBE) != nullptr;
   if (!s_probe) return;
-  const u32 base = ge_framebuffer(), pitch = ge.fb_width ? ge.fb_width : 512, fmt = ge.fb_format & 3;
+  const u32 base = ge_framebuffer(), pitch = g_ge.fb_width ? g_ge.fb_width : 512, fmt = g_ge.fb_format & 3;
   const u32 bpp = fmt == 3 ? 4 : 2;
   unsigned long count = 0;
   for (u32 y = 0; y < (u32)kGeScreenH; ++y) {

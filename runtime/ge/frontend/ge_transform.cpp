@@ -139,47 +139,48 @@ ConstsInputs s_inputs;
 u32 s_version = 0;
 
 void inputs_of(ConstsInputs& in) {
-  std::memcpy(in.world, ge.world, sizeof in.world);
-  std::memcpy(in.view, ge.view, sizeof in.view);
-  std::memcpy(in.proj, ge.proj, sizeof in.proj);
-  const u32 vp[6] = {ge.vp_x_scale, ge.vp_y_scale, ge.vp_z_scale, ge.vp_x_center, ge.vp_y_center, ge.vp_z_center};
+  std::memcpy(in.world, g_ge.world, sizeof in.world);
+  std::memcpy(in.view, g_ge.view, sizeof in.view);
+  std::memcpy(in.proj, g_ge.proj, sizeof in.proj);
+  const u32 vp[6] = {g_ge.vp_x_scale,  g_ge.vp_y_scale,  g_ge.vp_z_scale,
+                     g_ge.vp_x_center, g_ge.vp_y_center, g_ge.vp_z_center};
   std::memcpy(in.vp, vp, sizeof vp);
-  in.offset_x = ge.offset_x;
-  in.offset_y = ge.offset_y;
-  in.mat_color = ge.mat_color;
-  in.mat_diffuse = ge.mat_diffuse;
-  in.mat_specular = ge.mat_specular;
-  in.mat_emissive = ge.mat_emissive;
-  in.ambient_color = ge.ambient_color;
-  std::memcpy(in.light_ambient, ge.light_ambient, sizeof in.light_ambient);
-  std::memcpy(in.light_diffuse, ge.light_diffuse, sizeof in.light_diffuse);
-  std::memcpy(in.light_specular, ge.light_specular, sizeof in.light_specular);
-  std::memcpy(in.light_enable, ge.light_enable, sizeof in.light_enable);
-  std::memcpy(in.light_type, ge.light_type, sizeof in.light_type);
-  std::memcpy(in.light_pos, ge.light_pos, sizeof in.light_pos);
-  std::memcpy(in.light_att, ge.light_att, sizeof in.light_att);
-  in.tex_shade_ls = ge.tex_shade_ls;
-  in.fog_enable = ge.fog_enable;
-  in.lighting_enable = ge.lighting_enable;
-  in.clip_enable = ge.clip_enable;
-  in.mat_update = ge.mat_update;
-  in.mat_alpha_set = ge.mat_alpha_set;
-  in.mat_alpha = ge.mat_alpha;
-  in.ambient_alpha = ge.ambient_alpha;
-  in.tex_map_mode = ge.tex_map_mode;
-  in.tex_width = ge.tex_width;
-  in.tex_height = ge.tex_height;
-  in.mat_color_set = ge.mat_color_set;
-  in.reverse_normals = ge.reverse_normals;
-  in.fog_end = ge.fog_end;
-  in.fog_slope = ge.fog_slope;
-  in.mat_spec_power = ge.mat_spec_power;
-  in.tex_scale_u = ge.tex_scale_u;
-  in.tex_scale_v = ge.tex_scale_v;
-  in.tex_off_u = ge.tex_off_u;
-  in.tex_off_v = ge.tex_off_v;
-  std::memcpy(in.tgen, ge.tgen, sizeof in.tgen);
-  std::memcpy(in.bone, ge.bone, sizeof in.bone);
+  in.offset_x = g_ge.offset_x;
+  in.offset_y = g_ge.offset_y;
+  in.mat_color = g_ge.mat_color;
+  in.mat_diffuse = g_ge.mat_diffuse;
+  in.mat_specular = g_ge.mat_specular;
+  in.mat_emissive = g_ge.mat_emissive;
+  in.ambient_color = g_ge.ambient_color;
+  std::memcpy(in.light_ambient, g_ge.light_ambient, sizeof in.light_ambient);
+  std::memcpy(in.light_diffuse, g_ge.light_diffuse, sizeof in.light_diffuse);
+  std::memcpy(in.light_specular, g_ge.light_specular, sizeof in.light_specular);
+  std::memcpy(in.light_enable, g_ge.light_enable, sizeof in.light_enable);
+  std::memcpy(in.light_type, g_ge.light_type, sizeof in.light_type);
+  std::memcpy(in.light_pos, g_ge.light_pos, sizeof in.light_pos);
+  std::memcpy(in.light_att, g_ge.light_att, sizeof in.light_att);
+  in.tex_shade_ls = g_ge.tex_shade_ls;
+  in.fog_enable = g_ge.fog_enable;
+  in.lighting_enable = g_ge.lighting_enable;
+  in.clip_enable = g_ge.clip_enable;
+  in.mat_update = g_ge.mat_update;
+  in.mat_alpha_set = g_ge.mat_alpha_set;
+  in.mat_alpha = g_ge.mat_alpha;
+  in.ambient_alpha = g_ge.ambient_alpha;
+  in.tex_map_mode = g_ge.tex_map_mode;
+  in.tex_width = g_ge.tex_width;
+  in.tex_height = g_ge.tex_height;
+  in.mat_color_set = g_ge.mat_color_set;
+  in.reverse_normals = g_ge.reverse_normals;
+  in.fog_end = g_ge.fog_end;
+  in.fog_slope = g_ge.fog_slope;
+  in.mat_spec_power = g_ge.mat_spec_power;
+  in.tex_scale_u = g_ge.tex_scale_u;
+  in.tex_scale_v = g_ge.tex_scale_v;
+  in.tex_off_u = g_ge.tex_off_u;
+  in.tex_off_v = g_ge.tex_off_v;
+  std::memcpy(in.tgen, g_ge.tgen, sizeof in.tgen);
+  std::memcpy(in.bone, g_ge.bone, sizeof in.bone);
 }
 
 f32 fog_factor(const VertexConsts& kc, f32 view_z) {
@@ -195,35 +196,35 @@ f32 fog_factor(const VertexConsts& kc, f32 view_z) {
 void rebuild_consts() {
   VertexConsts& k = s_consts;
   k.valid = true;
-  k.world.set(ge.world);
-  k.view.set(ge.view);
-  for (int i = 0; i < 16; ++i) k.proj[i] = ge.proj[i];
+  k.world.set(g_ge.world);
+  k.view.set(g_ge.view);
+  for (int i = 0; i < 16; ++i) k.proj[i] = g_ge.proj[i];
   k.gen = g_ge_state_gen;
-  k.vp = {ge_float24(ge.vp_x_scale),           ge_float24(ge.vp_y_scale),          ge_float24(ge.vp_z_scale),
-          ge_float24(ge.vp_x_center),          ge_float24(ge.vp_y_center),         ge_float24(ge.vp_z_center),
-          (f32)(ge.offset_x & 0xFFFF) / 16.0f, (f32)(ge.offset_y & 0xFFFF) / 16.0f};
+  k.vp = {ge_float24(g_ge.vp_x_scale),           ge_float24(g_ge.vp_y_scale),          ge_float24(g_ge.vp_z_scale),
+          ge_float24(g_ge.vp_x_center),          ge_float24(g_ge.vp_y_center),         ge_float24(g_ge.vp_z_center),
+          (f32)(g_ge.offset_x & 0xFFFF) / 16.0f, (f32)(g_ge.offset_y & 0xFFFF) / 16.0f};
   for (int c = 0; c < 4; ++c) {
-    k.mat_ambient[c] = chan(ge.mat_color, c);
-    k.mat_diffuse[c] = chan(ge.mat_diffuse, c);
-    k.mat_specular[c] = chan(ge.mat_specular, c);
-    k.emissive[c] = chan(ge.mat_emissive, c);
-    k.ambient[c] = chan(ge.ambient_color, c);
+    k.mat_ambient[c] = chan(g_ge.mat_color, c);
+    k.mat_diffuse[c] = chan(g_ge.mat_diffuse, c);
+    k.mat_specular[c] = chan(g_ge.mat_specular, c);
+    k.emissive[c] = chan(g_ge.mat_emissive, c);
+    k.ambient[c] = chan(g_ge.ambient_color, c);
     for (int i = 0; i < 4; ++i) {
-      k.light_ambient[i][c] = chan(ge.light_ambient[i], c);
-      k.light_diffuse[i][c] = chan(ge.light_diffuse[i], c);
-      k.light_specular[i][c] = chan(ge.light_specular[i], c);
+      k.light_ambient[i][c] = chan(g_ge.light_ambient[i], c);
+      k.light_diffuse[i][c] = chan(g_ge.light_diffuse[i], c);
+      k.light_specular[i][c] = chan(g_ge.light_specular[i], c);
     }
   }
   for (int i = 0; i < 4; ++i) {
-    const Vec3 l = normalised({ge.light_pos[i][0], ge.light_pos[i][1], ge.light_pos[i][2]});
+    const Vec3 l = normalised({g_ge.light_pos[i][0], g_ge.light_pos[i][1], g_ge.light_pos[i][2]});
     const Vec3 h{l.x, l.y, l.z + 1.0f};
     const f32 h2 = dot(h, h);
     k.light_dir[i] = l;
     k.light_half[i] = h;
     k.half_len[i] = h2 > 0.0f ? std::sqrt(h2) : 0.0f;
   }
-  const f32* lu = ge.light_pos[ge.tex_shade_ls & 3];
-  const f32* lv = ge.light_pos[(ge.tex_shade_ls >> 8) & 3];
+  const f32* lu = g_ge.light_pos[g_ge.tex_shade_ls & 3];
+  const f32* lv = g_ge.light_pos[(g_ge.tex_shade_ls >> 8) & 3];
   k.shade_u = normalised({lu[0], lu[1], lu[2]});
   k.shade_v = normalised({lv[0], lv[1], lv[2]});
   for (int i = 0; i < 4; ++i) {
@@ -239,29 +240,29 @@ void rebuild_consts() {
   k.vp_scale = _mm_setr_ps(k.vp.xs, k.vp.ys, k.vp.zs, 0.0f);
   k.vp_centre = _mm_setr_ps(k.vp.xc, k.vp.yc, k.vp.zc, 0.0f);
   k.vp_offset = _mm_setr_ps(k.vp.ox, k.vp.oy, 0.0f, 0.0f);
-  k.fog = ge.fog_enable && !ge_env_once(s_nofog, Switch::SR_NOFOG);
-  k.lighting = ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT);
-  k.clip_enable = ge.clip_enable;
-  k.mat_update = ge.mat_update;
-  k.mat_alpha_set = ge.mat_alpha_set;
-  k.mat_alpha = ge.mat_alpha;
-  k.ambient_alpha = ge.ambient_alpha;
-  k.tex_map_mode = ge.tex_map_mode;
-  k.fog_end = ge.fog_end;
-  k.fog_slope = ge.fog_slope;
-  k.mat_spec_power = ge.mat_spec_power;
-  std::memcpy(k.light_enable, ge.light_enable, sizeof k.light_enable);
-  std::memcpy(k.light_type, ge.light_type, sizeof k.light_type);
-  std::memcpy(k.light_pos, ge.light_pos, sizeof k.light_pos);
-  std::memcpy(k.light_att, ge.light_att, sizeof k.light_att);
-  k.tex_w = (f32)ge.tex_width;
-  k.tex_h = (f32)ge.tex_height;
-  k.tex_scale_u = ge.tex_scale_u;
-  k.tex_scale_v = ge.tex_scale_v;
-  k.tex_off_u = ge.tex_off_u;
-  k.tex_off_v = ge.tex_off_v;
-  std::memcpy(k.tgen, ge.tgen, sizeof k.tgen);
-  std::memcpy(k.bone, ge.bone, sizeof k.bone);
+  k.fog = g_ge.fog_enable && !ge_env_once(s_nofog, Switch::SR_NOFOG);
+  k.lighting = g_ge.lighting_enable && !ge_env_once(s_nolight, Switch::SR_NOLIGHT);
+  k.clip_enable = g_ge.clip_enable;
+  k.mat_update = g_ge.mat_update;
+  k.mat_alpha_set = g_ge.mat_alpha_set;
+  k.mat_alpha = g_ge.mat_alpha;
+  k.ambient_alpha = g_ge.ambient_alpha;
+  k.tex_map_mode = g_ge.tex_map_mode;
+  k.fog_end = g_ge.fog_end;
+  k.fog_slope = g_ge.fog_slope;
+  k.mat_spec_power = g_ge.mat_spec_power;
+  std::memcpy(k.light_enable, g_ge.light_enable, sizeof k.light_enable);
+  std::memcpy(k.light_type, g_ge.light_type, sizeof k.light_type);
+  std::memcpy(k.light_pos, g_ge.light_pos, sizeof k.light_pos);
+  std::memcpy(k.light_att, g_ge.light_att, sizeof k.light_att);
+  k.tex_w = (f32)g_ge.tex_width;
+  k.tex_h = (f32)g_ge.tex_height;
+  k.tex_scale_u = g_ge.tex_scale_u;
+  k.tex_scale_v = g_ge.tex_scale_v;
+  k.tex_off_u = g_ge.tex_off_u;
+  k.tex_off_v = g_ge.tex_off_v;
+  std::memcpy(k.tgen, g_ge.tgen, sizeof k.tgen);
+  std::memcpy(k.bone, g_ge.bone, sizeof k.bone);
   const GeVertexDefaults def = ge_vertex_defaults();
   k.defaults.r = def.r;
   k.defaults.g = def.g;
@@ -570,7 +571,7 @@ void project_cvtx(const GeClipVertex& c, GeScreenVertex& s) { project(consts(), 
 int transform_vertex_3d(const GeVertexData& d, const GeVertexLayout& l, GeScreenVertex& out) {
   GeClipVertex c;
   transform_vertex(d, l, c);
-  if (!(c.w > 0.001f) || c.range != 0 || (!ge.clip_enable && (c.far_flag || c.near_flag))) {
+  if (!(c.w > 0.001f) || c.range != 0 || (!g_ge.clip_enable && (c.far_flag || c.near_flag))) {
     ++g_ge_stat.near;
     return 0;
   }

@@ -48,15 +48,15 @@ void read_vec3(u32 addr, u32 fmt, f32& x, f32& y, f32& z) {
 
 GeVertexDefaults ge_vertex_defaults() {
   GeVertexDefaults d;
-  if (ge.mat_color_set) {
-    d.r = (s32)(ge.mat_color & 0xFF);
-    d.g = (s32)((ge.mat_color >> 8) & 0xFF);
-    d.b = (s32)((ge.mat_color >> 16) & 0xFF);
+  if (g_ge.mat_color_set) {
+    d.r = (s32)(g_ge.mat_color & 0xFF);
+    d.g = (s32)((g_ge.mat_color >> 8) & 0xFF);
+    d.b = (s32)((g_ge.mat_color >> 16) & 0xFF);
   } else {
     d.r = d.g = d.b = 255;
   }
-  d.a = ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255;
-  d.reverse_normals = ge.reverse_normals != 0;
+  d.a = g_ge.mat_alpha_set ? (s32)(g_ge.mat_alpha & 0xFF) : 255;
+  d.reverse_normals = g_ge.reverse_normals != 0;
   return d;
 }
 
@@ -160,14 +160,14 @@ void read_uv(u32 addr, const GeVertexLayout& l, f32& u, f32& v) {
 
 void read_color(u32 addr, const GeVertexLayout& l, s32& r, s32& g, s32& b, s32& a) {
   if (l.col_off < 0) {
-    if (ge.mat_color_set) {
-      r = (s32)(ge.mat_color & 0xFF);
-      g = (s32)((ge.mat_color >> 8) & 0xFF);
-      b = (s32)((ge.mat_color >> 16) & 0xFF);
+    if (g_ge.mat_color_set) {
+      r = (s32)(g_ge.mat_color & 0xFF);
+      g = (s32)((g_ge.mat_color >> 8) & 0xFF);
+      b = (s32)((g_ge.mat_color >> 16) & 0xFF);
     } else {
       r = g = b = 255;
     }
-    a = ge.mat_alpha_set ? (s32)(ge.mat_alpha & 0xFF) : 255;
+    a = g_ge.mat_alpha_set ? (s32)(g_ge.mat_alpha & 0xFF) : 255;
     return;
   }
   u32 at = addr + (u32)l.col_off;
@@ -195,7 +195,7 @@ void read_nrm(u32 addr, const GeVertexLayout& l, f32& nx, f32& ny, f32& nz) {
     return;
   }
   read_vec3(addr + (u32)l.nrm_off, l.nrm_fmt, nx, ny, nz);
-  if (ge.reverse_normals) {
+  if (g_ge.reverse_normals) {
     nx = -nx;
     ny = -ny;
     nz = -nz;
@@ -226,8 +226,8 @@ inline void store3(__m128 v, f32& x, f32& y, f32& z) {
 }
 }  // namespace
 
-void ge_skin_pos(const f32* w, u32 count, f32& x, f32& y, f32& z) { ge_skin_pos(ge.bone, w, count, x, y, z); }
-void ge_skin_nrm(const f32* w, u32 count, f32& nx, f32& ny, f32& nz) { ge_skin_nrm(ge.bone, w, count, nx, ny, nz); }
+void ge_skin_pos(const f32* w, u32 count, f32& x, f32& y, f32& z) { ge_skin_pos(g_ge.bone, w, count, x, y, z); }
+void ge_skin_nrm(const f32* w, u32 count, f32& nx, f32& ny, f32& nz) { ge_skin_nrm(g_ge.bone, w, count, nx, ny, nz); }
 
 void ge_skin_pos(const f32* bones, const f32* w, u32 count, f32& x, f32& y, f32& z) {
   const __m128 px = _mm_set1_ps(x), py = _mm_set1_ps(y), pz = _mm_set1_ps(z);

@@ -1204,8 +1204,8 @@ constexpr SpanFn k_span_each[5] = {shade_span_each<0>, shade_span_each<1>, shade
 // Whether the current texture's bytes may overlap the framebuffer's (generously: whole rows of
 // the larger of width and buffer width at four bytes a texel, eight rows more).
 bool texture_in_framebuffer(const PixState& p) {
-  const u64 tw = ge.tex_width > ge.tex_bufw ? ge.tex_width : ge.tex_bufw;
-  const u64 tex0 = p.tex_addr & kGuestAddrMask, tex1 = tex0 + tw * 4 * ((u64)ge.tex_height + 8);
+  const u64 tw = g_ge.tex_width > g_ge.tex_bufw ? g_ge.tex_width : g_ge.tex_bufw;
+  const u64 tex0 = p.tex_addr & kGuestAddrMask, tex1 = tex0 + tw * 4 * ((u64)g_ge.tex_height + 8);
   const u64 fb0 = p.fb_base & kGuestAddrMask, fb1 = fb0 + (u64)p.fb_w * kGeScreenH * 4;
   return tex0 < fb1 && fb0 < tex1;
 }
@@ -1241,57 +1241,57 @@ void resolve(PixState& p) {
   p.ram = ge_ram();
   p.stat_on = ge_stat_enabled();
   p.fb_base = ge_framebuffer();
-  p.fb_w = ge.fb_width ? ge.fb_width : 512;
-  p.fmt = ge.fb_format & 3;
-  p.sx1 = (int)ge.scissor_x1;
-  p.sy1 = (int)ge.scissor_y1;
-  p.sx2 = ge.scissor_x2 < 479 ? (int)ge.scissor_x2 : 479;
-  p.sy2 = ge.scissor_y2 < 271 ? (int)ge.scissor_y2 : 271;
+  p.fb_w = g_ge.fb_width ? g_ge.fb_width : 512;
+  p.fmt = g_ge.fb_format & 3;
+  p.sx1 = (int)g_ge.scissor_x1;
+  p.sy1 = (int)g_ge.scissor_y1;
+  p.sx2 = g_ge.scissor_x2 < 479 ? (int)g_ge.scissor_x2 : 479;
+  p.sy2 = g_ge.scissor_y2 < 271 ? (int)g_ge.scissor_y2 : 271;
 
-  p.clear = ge.clear_mode;
-  p.clear_color = ge.clear_word & 0x100;
-  p.clear_alpha = ge.clear_word & 0x200;
+  p.clear = g_ge.clear_mode;
+  p.clear_color = g_ge.clear_word & 0x100;
+  p.clear_alpha = g_ge.clear_word & 0x200;
 
-  u32 tf = ge.tex_func;
+  u32 tf = g_ge.tex_func;
   p.doubling = tf & 0x10000;
   p.tex_alpha = tf & 0x100;
   for (int c = 0; c < 3; ++c) {
-    p.env[c] = (int)((ge.tex_env >> (8 * c)) & 0xFF);
-    p.fog[c] = (int)((ge.fog_color >> (8 * c)) & 0xFF);
-    p.fix_a[c] = (int)((ge.blend_fix_a >> (8 * c)) & 0xFF);
-    p.fix_b[c] = (int)((ge.blend_fix_b >> (8 * c)) & 0xFF);
+    p.env[c] = (int)((g_ge.tex_env >> (8 * c)) & 0xFF);
+    p.fog[c] = (int)((g_ge.fog_color >> (8 * c)) & 0xFF);
+    p.fix_a[c] = (int)((g_ge.blend_fix_a >> (8 * c)) & 0xFF);
+    p.fix_b[c] = (int)((g_ge.blend_fix_b >> (8 * c)) & 0xFF);
   }
-  p.textured = ge.tex_enable && !ge.clear_mode && ge.tex_addr != 0;
-  p.tex_addr = ge.tex_addr;
+  p.textured = g_ge.tex_enable && !g_ge.clear_mode && g_ge.tex_addr != 0;
+  p.tex_addr = g_ge.tex_addr;
 
   if (s_noatest < 0) s_noatest = switch_value(Switch::SR_NOATEST) != nullptr;
-  p.atest = ge.alpha_test_enable && !s_noatest;
-  p.atest_func = ge.alpha_test & 7;
-  p.atest_ref = (ge.alpha_test >> 8) & 0xFF;
-  p.atest_mask = (ge.alpha_test >> 16) & 0xFF;
+  p.atest = g_ge.alpha_test_enable && !s_noatest;
+  p.atest_func = g_ge.alpha_test & 7;
+  p.atest_ref = (g_ge.alpha_test >> 8) & 0xFF;
+  p.atest_mask = (g_ge.alpha_test >> 16) & 0xFF;
   // The test sees the alpha under a mask of at most 8 bits: it rejects some pixel when it
   // fails one of the 256 byte values.
   p.atest_rejects = false;
   for (int a = 0; a < 256 && p.atest && !p.atest_rejects; ++a) p.atest_rejects = !alpha_test(p, a);
   if (!p.atest_rejects && !p.stat_on) p.atest = false;
 
-  p.z_test = ge.z_test_enable;
-  p.z_write = !ge.z_write_mask;
-  p.z_func = ge.z_func & 7;
+  p.z_test = g_ge.z_test_enable;
+  p.z_write = !g_ge.z_write_mask;
+  p.z_func = g_ge.z_func & 7;
   p.z_stride = ge_zbuf_stride();
   p.zbuf = ge_zbuf_ptr();
   p.depth = p.z_test ? k_depth[p.z_func][p.z_write] : depth_off;
 
-  p.src_factor = ge.blend_mode & 0xF;
-  p.dst_factor = (ge.blend_mode >> 4) & 0xF;
-  p.equation = (ge.blend_mode >> 8) & 7;
+  p.src_factor = g_ge.blend_mode & 0xF;
+  p.dst_factor = (g_ge.blend_mode >> 4) & 0xF;
+  p.equation = (g_ge.blend_mode >> 8) & 7;
   p.alpha_over = p.src_factor == 2 && p.dst_factor == 3 && p.equation == 0;
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) p.dither[r][c] = ge.dither[r][c];
-  p.dithering = ge.dither_enable && p.fmt != 3;
-  p.row_extras = p.dithering || ge.color_mask & 0xFFFFFF || ge.alpha_mask & 0xFF;
-  p.mask_rgb = ge.color_mask & 0xFFFFFF;
-  p.mask_a = ge.alpha_mask & 0xFF;
+    for (int c = 0; c < 4; ++c) p.dither[r][c] = g_ge.dither[r][c];
+  p.dithering = g_ge.dither_enable && p.fmt != 3;
+  p.row_extras = p.dithering || g_ge.color_mask & 0xFFFFFF || g_ge.alpha_mask & 0xFF;
+  p.mask_rgb = g_ge.color_mask & 0xFFFFFF;
+  p.mask_a = g_ge.alpha_mask & 0xFF;
 
   if (p.clear) {
     p.shade = shade_clear;
@@ -1300,7 +1300,7 @@ void resolve(PixState& p) {
     p.write = k_write_clear[p.fmt];
   } else {
     const int mode = p.textured ? ((tf & 7) > 4 ? 4 : (int)(tf & 7)) : -1;
-    const bool blend = ge.blend_enable, dither = ge.dither_enable && p.fmt != 3, mask = p.mask_rgb || p.mask_a;
+    const bool blend = g_ge.blend_enable, dither = g_ge.dither_enable && p.fmt != 3, mask = p.mask_rgb || p.mask_a;
     p.shade = mode >= 0 ? k_shade_tex[mode] : shade_tex<-1>;
     p.write = pick_write(p.fmt, blend, dither, mask);
     p.rows = nullptr;

@@ -23,26 +23,26 @@ const TriState& work_out_tri_state(int mode, int threads) {
   s.gen = g_ge_state_gen;
   s.mode = mode;
   s.threads = threads;
-  s.clear = ge.clear_mode != 0;
-  s.cull = ge.cull_enable && !s.clear && !ge_env_once(s_nocull, Switch::SR_NOCULL);
-  s.sx1 = (int)ge.scissor_x1;
-  s.sy1 = (int)ge.scissor_y1;
-  s.sx2 = (int)ge.scissor_x2;
-  s.sy2 = (int)ge.scissor_y2;
+  s.clear = g_ge.clear_mode != 0;
+  s.cull = g_ge.cull_enable && !s.clear && !ge_env_once(s_nocull, Switch::SR_NOCULL);
+  s.sx1 = (int)g_ge.scissor_x1;
+  s.sy1 = (int)g_ge.scissor_y1;
+  s.sx2 = (int)g_ge.scissor_x2;
+  s.sy2 = (int)g_ge.scissor_y2;
   s.tex = texturing();
-  s.gouraud = ge.shade_model != 0;
-  s.fog = mode && ge.fog_enable && !s.clear;
+  s.gouraud = g_ge.shade_model != 0;
+  s.fog = mode && g_ge.fog_enable && !s.clear;
   s.depth = use_depth(mode);
-  s.clear_depth = s.clear && (ge.clear_word & 0x400);
-  s.clear_colour = s.clear && (ge.clear_word & 0x300);
+  s.clear_depth = s.clear && (g_ge.clear_word & 0x400);
+  s.clear_colour = s.clear && (g_ge.clear_word & 0x300);
   s.zstride = ge_zbuf_stride();
   s.zbuf = ge_zbuf_ptr();
   s.depth_first = !s.clear && s.depth && !shade_can_reject();
   s.late_depth = !s.clear && s.depth && !s.depth_first;
-  depth_range_bounds((int)ge.min_z, (int)ge.max_z, s.z_lo, s.z_hi, s.nan_inside);
+  depth_range_bounds((int)g_ge.min_z, (int)g_ge.max_z, s.z_lo, s.z_hi, s.nan_inside);
   s.trace = ge_trace_on();
-  s.z_pass = z_pass_bits(ge.z_func);
-  s.z_write = !ge.z_write_mask;
+  s.z_pass = z_pass_bits(g_ge.z_func);
+  s.z_write = !g_ge.z_write_mask;
   s.bands = use_bands(s.tex);
   s.queue_raw = s.bands && !s_reference && !s.trace && raw_triangles();
   s.lit = mode && s.tex && s.gouraud && !s.fog && !s.clear && s.depth_first;
@@ -68,14 +68,14 @@ inline bool vram_span(u32 addr, u64 bytes, u64& first, u64& end) {
 // entries share memory with another row's, and the texture does not lie in the framebuffer
 // (a texel could be drawn by one thread and read by another).
 bool bands_independent(bool tex) {
-  const u32 fb_w = ge.fb_width ? ge.fb_width : 512;
+  const u32 fb_w = g_ge.fb_width ? g_ge.fb_width : 512;
   if (fb_w < (u32)kGeScreenW || ge_zbuf_stride() < (u32)kGeScreenW) return false;
   if (!tex) return true;
-  const u32 bpp = (ge.fb_format & 3) == 3 ? 4 : 2;
-  const u32 bufw = ge.tex_bufw > ge.tex_width ? ge.tex_bufw : ge.tex_width;
-  const u64 tex_bytes = (u64)bufw * (ge.tex_height ? ge.tex_height : 1) * 4;
+  const u32 bpp = (g_ge.fb_format & 3) == 3 ? 4 : 2;
+  const u32 bufw = g_ge.tex_bufw > g_ge.tex_width ? g_ge.tex_bufw : g_ge.tex_width;
+  const u64 tex_bytes = (u64)bufw * (g_ge.tex_height ? g_ge.tex_height : 1) * 4;
   u64 f0, f1, t0, t1;
-  if (!vram_span(ge.tex_addr, tex_bytes, t0, t1)) return ((ge.tex_addr >> 24) & 0xF) != 4;
+  if (!vram_span(g_ge.tex_addr, tex_bytes, t0, t1)) return ((g_ge.tex_addr >> 24) & 0xF) != 4;
   if (!vram_span(ge_framebuffer(), (u64)fb_w * kGeScreenH * bpp, f0, f1)) return false;
   return t1 <= f0 || f1 <= t0;
 }
@@ -99,17 +99,17 @@ namespace {
 // ---- full colour clear ---------------------------------------------------------------------
 
 void clear_fill(int xmin, int ymin, int xmax, int ymax, const GeScreenVertex* c) {
-  int x0 = imax(imax(xmin, (int)ge.scissor_x1), 0);
-  int y0 = imax(imax(ymin, (int)ge.scissor_y1), 0);
-  int x1 = imin(imin(xmax, (int)ge.scissor_x2 + 1), kGeScreenW);
-  int y1 = imin(imin(ymax, (int)ge.scissor_y2 + 1), kGeScreenH);
+  int x0 = imax(imax(xmin, (int)g_ge.scissor_x1), 0);
+  int y0 = imax(imax(ymin, (int)g_ge.scissor_y1), 0);
+  int x1 = imin(imin(xmax, (int)g_ge.scissor_x2 + 1), kGeScreenW);
+  int y1 = imin(imin(ymax, (int)g_ge.scissor_y2 + 1), kGeScreenH);
   if (ge_trace_on()) ge_trace_clearfill(x0, y0, x1, y1, c);
   if (x0 >= x1 || y0 >= y1) return;
-  u32 fmt = ge.fb_format & 3;
+  u32 fmt = g_ge.fb_format & 3;
   u32 packed = ge_pack_pixel(fmt, c->r, c->g, c->b, c->a);
   u32 bpp = fmt == 3 ? 4 : 2;
-  u32 w = ge.fb_width ? ge.fb_width : 512;
-  u32 base = kVramBase + (ge.fb_ptr & 0x1FFFFF);
+  u32 w = g_ge.fb_width ? g_ge.fb_width : 512;
+  u32 base = kVramBase + (g_ge.fb_ptr & 0x1FFFFF);
   u8* ram = ge_ram();
   const u64 px = (u64)(x1 - x0) * (u64)(y1 - y0);
   // The packed colour repeated across 16 bytes: a row that does not run past the end of guest
@@ -138,7 +138,7 @@ void clear_fill(int xmin, int ymin, int xmax, int ymax, const GeScreenVertex* c)
 
 }  // namespace
 
-bool thru_ztest() { return ge.z_test_enable && !ge_env_once(s_no2dz, Switch::SR_NO2DZ); }
+bool thru_ztest() { return g_ge.z_test_enable && !ge_env_once(s_no2dz, Switch::SR_NO2DZ); }
 
 void ge_raster_reset() {
   flush_queue();
@@ -548,13 +548,13 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
 
   // Pixels the pixel write would reject (outside the scissor or the screen) are not visited:
   // the picture is the same, and huge corners cost nothing.
-  const int cx0 = imax(imax(xmin, (int)ge.scissor_x1), 0);
-  const int cy0 = imax(imax(ymin, (int)ge.scissor_y1), 0);
-  const int cx1 = imin(imin(xmax - 1, (int)ge.scissor_x2), kGeScreenW - 1);
-  const int cy1 = imin(imin(ymax - 1, (int)ge.scissor_y2), kGeScreenH - 1);
+  const int cx0 = imax(imax(xmin, (int)g_ge.scissor_x1), 0);
+  const int cy0 = imax(imax(ymin, (int)g_ge.scissor_y1), 0);
+  const int cx1 = imin(imin(xmax - 1, (int)g_ge.scissor_x2), kGeScreenW - 1);
+  const int cy1 = imin(imin(ymax - 1, (int)g_ge.scissor_y2), kGeScreenH - 1);
 
-  if (ge.clear_mode) {
-    const u32 cw = ge.clear_word;
+  if (g_ge.clear_mode) {
+    const u32 cw = g_ge.clear_word;
     // Queued in a batch whose tiles may go to different threads, when each row of the depth
     // entries it sets lies within a row of the buffer.
     if (s_batch_depth > 0 && !trace && !s_reference && use_bands(false) &&
@@ -574,9 +574,9 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
       c.cx1 = cx1;
       c.cy1 = cy1;
       c.ram = ge_ram();
-      const u32 fmt = ge.fb_format & 3;
-      c.base = kVramBase + (ge.fb_ptr & 0x1FFFFF);
-      c.w = ge.fb_width ? ge.fb_width : 512;
+      const u32 fmt = g_ge.fb_format & 3;
+      c.base = kVramBase + (g_ge.fb_ptr & 0x1FFFFF);
+      c.w = g_ge.fb_width ? g_ge.fb_width : 512;
       c.bpp = fmt == 3 ? 4 : 2;
       c.packed = ge_pack_pixel(fmt, second->r, second->g, second->b, second->a);
       c.col[0] = second->r;
@@ -655,7 +655,7 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
       ++g_ge_stat.zrange;
       return;
     }
-    if (ge.fog_enable) ff = fog_factor(second->fog);
+    if (g_ge.fog_enable) ff = fog_factor(second->fog);
   }
   if (cx0 > cx1 || cy0 > cy1) return;
   const f32 z = (f32)z_clamp(second->z);
@@ -689,8 +689,8 @@ void soft_sprite(const GeScreenVertex* first, const GeScreenVertex* second, int 
     sp.span = !depth || !shade_can_reject();
     sp.zbuf = ge_zbuf_ptr();
     sp.zstride = ge_zbuf_stride();
-    sp.z_pass = z_pass_bits(ge.z_func);
-    sp.z_write = !ge.z_write_mask;
+    sp.z_pass = z_pass_bits(g_ge.z_func);
+    sp.z_write = !g_ge.z_write_mask;
     const u64 px = (u64)(cx1 - cx0 + 1) * (u64)(cy1 - cy0 + 1);
     const bool tex = texturing(), bands = use_bands(tex);
     if (s_batch_depth > 0 && bands) {
@@ -717,8 +717,8 @@ void soft_line(const GeScreenVertex* p0, const GeScreenVertex* p1, int mode) {
   const f32 len = std::fmax(std::fabs(p1->x - p0->x), std::fabs(p1->y - p0->y));
   const int n = imax(1, imin(ge_f2i(len), 2048));
   const bool tex = texturing();
-  const bool gouraud = ge.shade_model != 0;
-  const bool fog = mode && ge.fog_enable && !ge.clear_mode;
+  const bool gouraud = g_ge.shade_model != 0;
+  const bool fog = mode && g_ge.fog_enable && !g_ge.clear_mode;
   const bool depth = use_depth(mode);
   const bool trace = ge_trace_on();
   auto lerp = [](f32 a, f32 b, f32 t) { return a + t * (b - a); };
@@ -769,7 +769,7 @@ void soft_point(const GeScreenVertex* p, int mode) {
       v /= p->q;
     }
   }
-  const int ff = mode && ge.fog_enable && !ge.clear_mode ? fog_factor(p->fog) : 256;
+  const int ff = mode && g_ge.fog_enable && !g_ge.clear_mode ? fog_factor(p->fog) : 256;
   const int col[4] = {p->r, p->g, p->b, p->a};
   shade_and_write(ge_f2i(p->x), ge_f2i(p->y), u, v, ff, col, use_depth(mode), p->z, ge_trace_on());
 }

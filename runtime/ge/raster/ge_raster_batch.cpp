@@ -701,21 +701,22 @@ JobStage tiles_stage(void* ctx) {
 }
 
 void pixel_key(PixelKey& k) {
-  const u32 w[] = {
-      ge.fb_ptr,       ge.fb_width,   ge.fb_format,     ge.z_ptr,         ge.z_width,           ge.scissor_x1,
-      ge.scissor_y1,   ge.scissor_x2, ge.scissor_y2,    ge.z_test_enable, ge.z_write_mask,      ge.z_func,
-      ge.min_z,        ge.max_z,      ge.tex_enable,    ge.tex_swizzle,   ge.clear_mode,        ge.clear_word,
-      ge.blend_enable, ge.blend_mode, ge.blend_fix_a,   ge.blend_fix_b,   ge.tex_addr,          ge.tex_bufw,
-      ge.tex_format,   ge.tex_wrap,   ge.tex_func,      ge.tex_env,       ge.tex_filter,        ge.tex_width,
-      ge.tex_height,   ge.clut_addr,  ge.clut_mode,     ge.clut_loads,    ge.alpha_test_enable, ge.alpha_test,
-      ge.fog_enable,   ge.fog_color,  ge.dither_enable, ge.color_mask,    ge.alpha_mask,        ge.shade_model};
+  const u32 w[] = {g_ge.fb_ptr,       g_ge.fb_width,    g_ge.fb_format,  g_ge.z_ptr,         g_ge.z_width,
+                   g_ge.scissor_x1,   g_ge.scissor_y1,  g_ge.scissor_x2, g_ge.scissor_y2,    g_ge.z_test_enable,
+                   g_ge.z_write_mask, g_ge.z_func,      g_ge.min_z,      g_ge.max_z,         g_ge.tex_enable,
+                   g_ge.tex_swizzle,  g_ge.clear_mode,  g_ge.clear_word, g_ge.blend_enable,  g_ge.blend_mode,
+                   g_ge.blend_fix_a,  g_ge.blend_fix_b, g_ge.tex_addr,   g_ge.tex_bufw,      g_ge.tex_format,
+                   g_ge.tex_wrap,     g_ge.tex_func,    g_ge.tex_env,    g_ge.tex_filter,    g_ge.tex_width,
+                   g_ge.tex_height,   g_ge.clut_addr,   g_ge.clut_mode,  g_ge.clut_loads,    g_ge.alpha_test_enable,
+                   g_ge.alpha_test,   g_ge.fog_enable,  g_ge.fog_color,  g_ge.dither_enable, g_ge.color_mask,
+                   g_ge.alpha_mask,   g_ge.shade_model};
   static_assert(sizeof w == sizeof k.w);
   std::memcpy(k.w, w, sizeof w);
-  std::memcpy(k.dither, ge.dither, sizeof k.dither);
+  std::memcpy(k.dither, g_ge.dither, sizeof k.dither);
 }
 
 Target current_target() {
-  return Target{ge_ram(), ge_framebuffer(), ge.fb_width ? ge.fb_width : 512, (ge.fb_format & 3) == 3 ? 4u : 2u,
+  return Target{ge_ram(), ge_framebuffer(), g_ge.fb_width ? g_ge.fb_width : 512, (g_ge.fb_format & 3) == 3 ? 4u : 2u,
                 ge_zbuf_stride()};
 }
 
@@ -841,7 +842,7 @@ __attribute__((noinline)) Batch& make_ready_again(bool tex, int mode) {
     ge_pixel_snap_take(st.pixel.get());
     st.textured = tex;
     if (tex) ge_tex_snap_take(st.tex.get());
-    st.scissor = Scissor{(int)ge.scissor_x1, (int)ge.scissor_y1, (int)ge.scissor_x2, (int)ge.scissor_y2};
+    st.scissor = Scissor{(int)g_ge.scissor_x1, (int)g_ge.scissor_y1, (int)g_ge.scissor_x2, (int)g_ge.scissor_y2};
     st.has_tri_shared[0] = st.has_tri_shared[1] = false;
     b.open = (int)b.states.size() - 1;
     b.open_holds = 1;

@@ -60,7 +60,7 @@ inline u32 z_clamp_ss(__m128 z) {
 
 inline bool outside_depth_range(f32 z) {
   int iz = ge_f2i(z);
-  return iz < (int)ge.min_z || iz > (int)ge.max_z;
+  return iz < (int)g_ge.min_z || iz > (int)g_ge.max_z;
 }
 
 // The float next to f (not 0) on the side of 0.
@@ -90,11 +90,11 @@ inline int fog_factor(f32 f) {
 }
 
 // Texturing applies: enabled, not in clear mode, and a texture address set.
-inline bool texturing() { return ge.tex_enable && !ge.clear_mode && ge.tex_addr != 0; }
+inline bool texturing() { return g_ge.tex_enable && !g_ge.clear_mode && g_ge.tex_addr != 0; }
 
 // The depth rule: transformed primitives follow the depth-test enable, through-mode ones
 // thru_ztest().
-inline bool use_depth(int mode) { return mode ? ge.z_test_enable != 0 : thru_ztest(); }
+inline bool use_depth(int mode) { return mode ? g_ge.z_test_enable != 0 : thru_ztest(); }
 
 inline void write_px(bool depth, int x, int y, f32 z, const int c[4]) {
   if (depth) {

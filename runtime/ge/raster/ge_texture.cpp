@@ -39,31 +39,31 @@ s64 s_clut_table_gen = -1;
 s64 s_clut_table_fmt = -1;
 u64 s_clut_decodes = 0;  // +1 each time s_clut_dec is decoded again
 
-u32 clut_shift() { return (ge.clut_mode >> 2) & 0x1F; }
-u32 clut_mask() { return (ge.clut_mode >> 8) & 0xFF; }
+u32 clut_shift() { return (g_ge.clut_mode >> 2) & 0x1F; }
+u32 clut_mask() { return (g_ge.clut_mode >> 8) & 0xFF; }
 u32 clut_offset() {
-  u32 fmt = ge.clut_mode & 3;
-  return (ge.clut_mode >> 12) & (fmt == 3 ? 0xF0 : 0x1F0);
+  u32 fmt = g_ge.clut_mode & 3;
+  return (g_ge.clut_mode >> 12) & (fmt == 3 ? 0xF0 : 0x1F0);
 }
 
 void ensure_palette() {
-  if (s_clut_table_gen == (s64)ge.clut_loads && s_clut_table_fmt == (s64)ge.clut_mode) return;
-  u32 fmt = ge.clut_mode & 3;
+  if (s_clut_table_gen == (s64)g_ge.clut_loads && s_clut_table_fmt == (s64)g_ge.clut_mode) return;
+  u32 fmt = g_ge.clut_mode & 3;
   for (u32 k = 0; k < 512; ++k) {
     if (fmt == 3) {
       u32 w = 0;
-      if (k < 256) std::memcpy(&w, ge.clut + k * 4, 4);
+      if (k < 256) std::memcpy(&w, g_ge.clut + k * 4, 4);
       s_clut_dec[k] = w;
     } else {
       u16 h;
-      std::memcpy(&h, ge.clut + k * 2, 2);
+      std::memcpy(&h, g_ge.clut + k * 2, 2);
       s_clut_dec[k] = ge_unpack16(h, fmt);
     }
   }
   u32 shift = clut_shift(), mask = clut_mask(), off = clut_offset();
   for (u32 i = 0; i < 256; ++i) s_clut_rgba[i] = s_clut_dec[((i >> shift) & mask) | off];
-  s_clut_table_gen = ge.clut_loads;
-  s_clut_table_fmt = ge.clut_mode;
+  s_clut_table_gen = g_ge.clut_loads;
+  s_clut_table_fmt = g_ge.clut_mode;
   ++s_clut_decodes;
 }
 
@@ -238,26 +238,26 @@ void resolve(Sampler& s) {
   s.valid = true;
   s.gen = g_ge_state_gen;
   s.ram = ge_ram();
-  u32 fmt = ge.tex_format;
-  u32 bufw = ge.tex_bufw ? ge.tex_bufw : ge.tex_width;
-  s.base = ge.tex_addr;
+  u32 fmt = g_ge.tex_format;
+  u32 bufw = g_ge.tex_bufw ? g_ge.tex_bufw : g_ge.tex_width;
+  s.base = g_ge.tex_addr;
   s.pitch = fmt <= kTexClut32 ? bufw * bits_per_texel(fmt) / 8 : 0;
   s.swz_row = (8 * s.pitch) & ~31u;
   s.dxt_row = bufw / 4 > 1 ? bufw / 4 : 1;
-  s.w = (int)ge.tex_width;
-  s.h = (int)ge.tex_height;
-  s.clamp_u = ge.tex_wrap & 1;
-  s.clamp_v = ge.tex_wrap & 0x100;
-  s.bilinear = (ge.tex_filter & 0x101) && !ge_env_once(s_nobilinear, Switch::SR_NOBILINEAR);
+  s.w = (int)g_ge.tex_width;
+  s.h = (int)g_ge.tex_height;
+  s.clamp_u = g_ge.tex_wrap & 1;
+  s.clamp_v = g_ge.tex_wrap & 0x100;
+  s.bilinear = (g_ge.tex_filter & 0x101) && !ge_env_once(s_nobilinear, Switch::SR_NOBILINEAR);
   s.stat_on = ge_stat_enabled();
   s.clut_shift = clut_shift();
   s.clut_mask = clut_mask();
   s.clut_off = clut_offset();
   if (fmt >= kTexClut4 && fmt <= kTexClut32) ensure_palette();
-  s.fetch = fmt <= kTexDxt5 ? k_fetch[fmt][ge.tex_swizzle ? 1 : 0] : fetch_white;
-  s.bilinear_sample = pick_bilinear(fmt, ge.tex_swizzle);
-  s.row = pick_row(fmt, ge.tex_swizzle, s.bilinear);
-  s.short_row = pick_short_row(fmt, ge.tex_swizzle, s.bilinear);
+  s.fetch = fmt <= kTexDxt5 ? k_fetch[fmt][g_ge.tex_swizzle ? 1 : 0] : fetch_white;
+  s.bilinear_sample = pick_bilinear(fmt, g_ge.tex_swizzle);
+  s.row = pick_row(fmt, g_ge.tex_swizzle, s.bilinear);
+  s.short_row = pick_short_row(fmt, g_ge.tex_swizzle, s.bilinear);
   s.taps = pick_taps(s);
   for (int k = 0; k < 4; k += 2) {
     s.pair_hi[k] = s.w - 1;
@@ -1031,7 +1031,7 @@ void ge_tex_snap_delete(GeTexSnap* snap) { delete snap; }
 
 void ge_tex_snap_take(GeTexSnap* snap) {
   snap->s = resolved();
-  if (ge.tex_format >= kTexClut4 && ge.tex_format <= kTexClut32) {
+  if (g_ge.tex_format >= kTexClut4 && g_ge.tex_format <= kTexClut32) {
     if (!s_kept_clut || s_kept_clut_decode != s_clut_decodes) {
       std::shared_ptr<u32[]> copy(new u32[std::size(s_clut_dec)]);
       std::memcpy(copy.get(), s_clut_dec, sizeof s_clut_dec);
@@ -1107,7 +1107,7 @@ void verify_clut_decode(const u32* out, int w, int h) {
     if (ref == out[i]) continue;
     if (++s_verify_mismatches <= 8)
       std::fprintf(stderr, "TEXVERIFY MISMATCH fmt=%u swz=%d %dx%d bufw=%u clutfmt=%06x i=%d ref=%08x fast=%08x\n",
-                   ge.tex_format, (int)ge.tex_swizzle, w, h, ge.tex_bufw, ge.clut_mode, i, ref, out[i]);
+                   g_ge.tex_format, (int)g_ge.tex_swizzle, w, h, g_ge.tex_bufw, g_ge.clut_mode, i, ref, out[i]);
     break;
   }
   if (s_verify_checks % 64 == 0)
@@ -1131,11 +1131,11 @@ void decode_clut_rows(const Sampler& s, u32* out, int w, int h) {
 }  // namespace
 
 void ge_decode_tex_rgba(u32* out) {
-  int w = (int)ge.tex_width, h = (int)ge.tex_height;
+  int w = (int)g_ge.tex_width, h = (int)g_ge.tex_height;
   if (h < 1 || w < 1) return;
   const Sampler& s = sampler();
-  u32 fmt = ge.tex_format;
-  bool swz = ge.tex_swizzle;
+  u32 fmt = g_ge.tex_format;
+  bool swz = g_ge.tex_swizzle;
   if (fmt <= kTex8888 && !swz) {
     for (int v = 0; v < h; ++v) {
       u32* row = out + (size_t)v * w;

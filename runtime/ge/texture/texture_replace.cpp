@@ -278,16 +278,16 @@ int texrep_identify_state(const TexGuestState& s, TexId* id) {
 
 int texrep_identify(TexId* id) {
   TexGuestState s;
-  s.address = ge.tex_addr;
-  s.buffer_width = ge.tex_bufw;
-  s.format = ge.tex_format;
-  s.width = static_cast<s32>(ge.tex_width);
-  s.height = static_cast<s32>(ge.tex_height);
-  s.clut_mode = ge.clut_mode;
-  s.clut_last_bytes = ge.clut_bytes;
-  s.clut_max_bytes = ge.clut_max_bytes;
-  s.clut_load_counter = ge.clut_loads;
-  s.clut = ge.clut;
+  s.address = g_ge.tex_addr;
+  s.buffer_width = g_ge.tex_bufw;
+  s.format = g_ge.tex_format;
+  s.width = static_cast<s32>(g_ge.tex_width);
+  s.height = static_cast<s32>(g_ge.tex_height);
+  s.clut_mode = g_ge.clut_mode;
+  s.clut_last_bytes = g_ge.clut_bytes;
+  s.clut_max_bytes = g_ge.clut_max_bytes;
+  s.clut_load_counter = g_ge.clut_loads;
+  s.clut = g_ge.clut;
   return texrep_identify_state(s, id);
 }
 

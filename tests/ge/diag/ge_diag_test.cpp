@@ -97,17 +97,17 @@ TEST_F(GeDiag, SelfTestSetUp) {
   st_target(m.ram);
   st_identity(m.ram);
   EXPECT_EQ(ge_framebuffer(), 0x04100000u);
-  EXPECT_EQ(ge.fb_width, 512u);
-  EXPECT_EQ(ge.fb_format, 3u);
+  EXPECT_EQ(g_ge.fb_width, 512u);
+  EXPECT_EQ(g_ge.fb_format, 3u);
   EXPECT_EQ(ge_zbuf_stride(), 512u);
-  EXPECT_EQ(ge.world[0], 1.0f);
-  EXPECT_EQ(ge.world[4], 1.0f);
-  EXPECT_EQ(ge.world[8], 1.0f);
-  EXPECT_EQ(ge.world[1], 0.0f);
-  EXPECT_EQ(ge.proj[15], 1.0f);
-  EXPECT_EQ(ge.proj[14], 0.0f);
-  EXPECT_EQ(ge_float24(ge.vp_z_scale), 32767.5f);
-  EXPECT_EQ(ge_float24(ge.vp_y_center), 136.0f);
+  EXPECT_EQ(g_ge.world[0], 1.0f);
+  EXPECT_EQ(g_ge.world[4], 1.0f);
+  EXPECT_EQ(g_ge.world[8], 1.0f);
+  EXPECT_EQ(g_ge.world[1], 0.0f);
+  EXPECT_EQ(g_ge.proj[15], 1.0f);
+  EXPECT_EQ(g_ge.proj[14], 0.0f);
+  EXPECT_EQ(ge_float24(g_ge.vp_z_scale), 32767.5f);
+  EXPECT_EQ(ge_float24(g_ge.vp_y_center), 136.0f);
 }
 
 // ---- frame dumps -----------------------------------------------------------------------------

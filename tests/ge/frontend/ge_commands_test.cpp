@@ -11,8 +11,8 @@ using GeCommands = GeTest;
 // Snapshot of the record for change detection.
 struct Snap {
   GeState s;
-  Snap() { std::memcpy(&s, &ge, sizeof s); }
-  bool same() const { return std::memcmp(&s, &ge, sizeof s) == 0; }
+  Snap() { std::memcpy(&s, &g_ge, sizeof s); }
+  bool same() const { return std::memcmp(&s, &g_ge, sizeof s) == 0; }
 };
 
 // Every id falls in exactly one class: it changes the state (or acts), it is accepted and
@@ -29,8 +29,8 @@ TEST_F(GeCommands, EveryIdIsAppliedIgnoredOrReported) {
       int result = 1;
       for (u32 arg : {0xFFFFFFu, 0x123456u}) {
         ge_state_reset();
-        ge.offset = 0x100;
-        ge.xfer_src_w = ge.xfer_dst_w = 8;
+        g_ge.offset = 0x100;
+        g_ge.xfer_src_w = g_ge.xfer_dst_w = 8;
         Snap before;
         result = cmd(id, arg);
         changed |= !before.same();
@@ -72,27 +72,27 @@ TEST_F(GeCommands, UnmodelledCommandsAreReportedOncePerId) {
 TEST_F(GeCommands, MatrixUploadsStopAtTheEndOfTheMatrix) {
   cmd(0x3A, 0);
   for (u32 i = 0; i < 13; ++i) cmd(0x3B, 0x3F8000 + (i << 8));  // 1.0, 1.0078125, ...
-  EXPECT_EQ(ge.world[0], 1.0f);
-  EXPECT_EQ(ge.world[11], ge_float24(0x3F8000 + (11 << 8)));
+  EXPECT_EQ(g_ge.world[0], 1.0f);
+  EXPECT_EQ(g_ge.world[11], ge_float24(0x3F8000 + (11 << 8)));
   // Twenty more words never wrap round onto the first entries.
   for (int i = 0; i < 20; ++i) cmd(0x3B, 0x400000);
-  EXPECT_EQ(ge.world[0], 1.0f);
+  EXPECT_EQ(g_ge.world[0], 1.0f);
   // The index command starts a new upload; a partial one writes from there.
   cmd(0x3E, 14);
   cmd(0x3F, 0x400000);
   cmd(0x3F, 0x404000);
   cmd(0x3F, 0x408000);
-  EXPECT_EQ(ge.proj[14], 2.0f);
-  EXPECT_EQ(ge.proj[15], 3.0f);
-  EXPECT_EQ(ge.proj[0], 0.0f);
+  EXPECT_EQ(g_ge.proj[14], 2.0f);
+  EXPECT_EQ(g_ge.proj[15], 3.0f);
+  EXPECT_EQ(g_ge.proj[0], 0.0f);
   // The bone block is one run of 96 floats.
   cmd(0x2A, 95);
   cmd(0x2B, 0xBF8000);
   cmd(0x2B, 0x3F8000);
-  EXPECT_EQ(ge.bone[95], -1.0f);
+  EXPECT_EQ(g_ge.bone[95], -1.0f);
   cmd(0x40, 11);
   cmd(0x41, 0x3F0000);
-  EXPECT_EQ(ge.tgen[11], 0.5f);
+  EXPECT_EQ(g_ge.tgen[11], 0.5f);
 }
 
 TEST_F(GeCommands, FloatArguments) {
@@ -102,18 +102,18 @@ TEST_F(GeCommands, FloatArguments) {
     const f32* field;
     f32 want;
   } cases[] = {
-      {0x48, 0x3F8000, &ge.tex_scale_u, 1.0f},
-      {0x49, 0x3F0000, &ge.tex_scale_v, 0.5f},
-      {0x4A, 0xC02000, &ge.tex_off_u, -2.5f},
-      {0x4B, 0x000000, &ge.tex_off_v, 0.0f},
-      {0xCD, 0x447A00, &ge.fog_end, 1000.0f},
-      {0xCE, 0x3C8000, &ge.fog_slope, 0.015625f},
-      {0x5B, 0x410000, &ge.mat_spec_power, 8.0f},
-      {0x63 + 4, 0x3F8000, &ge.light_pos[1][1], 1.0f},
-      {0x6F + 11, 0xBF8000, &ge.light_dir[3][2], -1.0f},
-      {0x7B + 5, 0x3E8000, &ge.light_att[1][2], 0.25f},
-      {0x87 + 2, 0x400000, &ge.spot_exp[2], 2.0f},
-      {0x8B + 3, 0x3F0000, &ge.spot_cutoff[3], 0.5f},
+      {0x48, 0x3F8000, &g_ge.tex_scale_u, 1.0f},
+      {0x49, 0x3F0000, &g_ge.tex_scale_v, 0.5f},
+      {0x4A, 0xC02000, &g_ge.tex_off_u, -2.5f},
+      {0x4B, 0x000000, &g_ge.tex_off_v, 0.0f},
+      {0xCD, 0x447A00, &g_ge.fog_end, 1000.0f},
+      {0xCE, 0x3C8000, &g_ge.fog_slope, 0.015625f},
+      {0x5B, 0x410000, &g_ge.mat_spec_power, 8.0f},
+      {0x63 + 4, 0x3F8000, &g_ge.light_pos[1][1], 1.0f},
+      {0x6F + 11, 0xBF8000, &g_ge.light_dir[3][2], -1.0f},
+      {0x7B + 5, 0x3E8000, &g_ge.light_att[1][2], 0.25f},
+      {0x87 + 2, 0x400000, &g_ge.spot_exp[2], 2.0f},
+      {0x8B + 3, 0x3F0000, &g_ge.spot_cutoff[3], 0.5f},
   };
   for (const auto& c : cases) {
     cmd(c.id, c.arg);
@@ -124,68 +124,68 @@ TEST_F(GeCommands, FloatArguments) {
 TEST_F(GeCommands, RawWordsAndBitFields) {
   cmd(0x56 - 1, 0x0000FF);  // MATERIALAMBIENT
   cmd(0x56, 0x00FF00);      // MATERIALDIFFUSE
-  EXPECT_EQ(ge.mat_color, 0x00FF00u);
-  EXPECT_EQ(ge.mat_diffuse, 0x00FF00u);
-  EXPECT_EQ(ge.mat_color_set, 1u);
+  EXPECT_EQ(g_ge.mat_color, 0x00FF00u);
+  EXPECT_EQ(g_ge.mat_diffuse, 0x00FF00u);
+  EXPECT_EQ(g_ge.mat_color_set, 1u);
   cmd(0x58, 0x1234);
-  EXPECT_EQ(ge.mat_alpha, 0x34u);
-  EXPECT_EQ(ge.mat_alpha_set, 1u);
+  EXPECT_EQ(g_ge.mat_alpha, 0x34u);
+  EXPECT_EQ(g_ge.mat_alpha_set, 1u);
 
   cmd(0x8F + 7, 0xABCDEF);  // light 2, diffuse
-  EXPECT_EQ(ge.light_diffuse[2], 0xABCDEFu);
+  EXPECT_EQ(g_ge.light_diffuse[2], 0xABCDEFu);
   cmd(0x8F + 11, 0x010203);  // light 3, specular
-  EXPECT_EQ(ge.light_specular[3], 0x010203u);
+  EXPECT_EQ(g_ge.light_specular[3], 0x010203u);
 
   cmd(0xB8, 0x0908);
-  EXPECT_EQ(ge.tex_width, 256u);
-  EXPECT_EQ(ge.tex_height, 512u);
+  EXPECT_EQ(g_ge.tex_width, 256u);
+  EXPECT_EQ(g_ge.tex_height, 512u);
 
   cmd(0xE2, 0x00F8A1);
   const s8 row[4] = {1, -6, -8, -1};
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(ge.dither[0][c], row[c]);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(g_ge.dither[0][c], row[c]);
 
   cmd(0xD4, 5 | 7 << 10);
   cmd(0xD5, 0x3FF | 0x3FE << 10);
-  EXPECT_EQ(ge.scissor_x1, 5u);
-  EXPECT_EQ(ge.scissor_y1, 7u);
-  EXPECT_EQ(ge.scissor_x2, 0x3FFu);
-  EXPECT_EQ(ge.scissor_y2, 0x3FEu);
+  EXPECT_EQ(g_ge.scissor_x1, 5u);
+  EXPECT_EQ(g_ge.scissor_y1, 7u);
+  EXPECT_EQ(g_ge.scissor_x2, 0x3FFu);
+  EXPECT_EQ(g_ge.scissor_y2, 0x3FEu);
 
   cmd(0xD3, 0x000701);
-  EXPECT_EQ(ge.clear_mode, 1u);
-  EXPECT_EQ(ge.clear_word, 0x701u);
+  EXPECT_EQ(g_ge.clear_mode, 1u);
+  EXPECT_EQ(g_ge.clear_word, 0x701u);
   cmd(0xC3, 0xFA);
-  EXPECT_EQ(ge.tex_format, 0xAu);
+  EXPECT_EQ(g_ge.tex_format, 0xAu);
 }
 
 TEST_F(GeCommands, AddressesTakeBaseOffsetAndTopBytes) {
   cmd(0x13, 0x000100);
   cmd(0x01, 0x000200);
-  EXPECT_EQ(ge.vertex_addr, 0x00010200u);
+  EXPECT_EQ(g_ge.vertex_addr, 0x00010200u);
   cmd(0x14, 0);
   cmd(0x01, 0x000200);
-  EXPECT_EQ(ge.vertex_addr, 0x00000200u);
+  EXPECT_EQ(g_ge.vertex_addr, 0x00000200u);
   // The list's base register supplies address bits 24-27, and the state keeps it shifted.
   cmd(0x02, 0x123456, 0x08000000);
-  EXPECT_EQ(ge.index_addr, 0x08123456u);
-  EXPECT_EQ(ge.base, 0x80000u);
+  EXPECT_EQ(g_ge.index_addr, 0x08123456u);
+  EXPECT_EQ(g_ge.base, 0x80000u);
   cmd(0x13, 0xFFFFFF);
   cmd(0x01, 0xFFFFFF, 0x0F000000);
-  EXPECT_EQ(ge.vertex_addr, (0x0FFFFFFFu + 0xFFFFFF00u) & 0x0FFFFFFF);
+  EXPECT_EQ(g_ge.vertex_addr, (0x0FFFFFFFu + 0xFFFFFF00u) & 0x0FFFFFFF);
 
   cmd(0x9D, 0x0401E0);
   cmd(0x9C, 0x088000);
-  EXPECT_EQ(ge.fb_width, 480u);
-  EXPECT_EQ(ge.fb_ptr, 0x04088000u);
+  EXPECT_EQ(g_ge.fb_width, 480u);
+  EXPECT_EQ(g_ge.fb_ptr, 0x04088000u);
   cmd(0x9C, 0x000000);
-  EXPECT_EQ(ge.fb_ptr, 0x04000000u);
+  EXPECT_EQ(g_ge.fb_ptr, 0x04000000u);
   cmd(0x9F, 0x090200);
   cmd(0x9E, 0x110000);
-  EXPECT_EQ(ge.z_ptr, 0x09110000u);
-  EXPECT_EQ(ge.z_width, 0x200u);
+  EXPECT_EQ(g_ge.z_ptr, 0x09110000u);
+  EXPECT_EQ(g_ge.z_width, 0x200u);
   cmd(0xB0, 0x345678);
   cmd(0xB1, 0x090000);
-  EXPECT_EQ(ge.clut_addr, 0x09345678u);
+  EXPECT_EQ(g_ge.clut_addr, 0x09345678u);
 }
 
 TEST_F(GeCommands, TextureFromTheModHeapIsReported) {
@@ -201,8 +201,8 @@ TEST_F(GeCommands, TextureFromTheModHeapIsReported) {
   cmd(0xA8, 0x090100);
   EXPECT_EQ(notes, 0);
   cmd(0xA8, 0x0A0100);
-  EXPECT_EQ(ge.tex_bufw, 256u);
-  EXPECT_EQ(ge.tex_addr, 0x0A001000u);
+  EXPECT_EQ(g_ge.tex_bufw, 256u);
+  EXPECT_EQ(g_ge.tex_addr, 0x0A001000u);
   EXPECT_EQ(notes, 1);
   EXPECT_EQ(noted, 0x0A001000u);
   cmd(0xA8, 0x100100);

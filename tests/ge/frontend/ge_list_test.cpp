@@ -117,7 +117,7 @@ TEST_F(GeList, ListControlReachesTheStateAndEnds) {
   ge_backend_use(&k_flush_hooks);
   const u32 id = enqueue(kGeListList);
   EXPECT_EQ(id, 16u);
-  EXPECT_EQ(ge.vertex_addr, 0x09001234u);
+  EXPECT_EQ(g_ge.vertex_addr, 0x09001234u);
   const GeListSlot& l = slot(id);
   EXPECT_EQ(l.state, static_cast<u32>(kGeListEnded));
   EXPECT_EQ(l.stop_addr, kSub + 12);
@@ -156,7 +156,7 @@ TEST_F(GeList, StallStopsAndUpdateResumes) {
   // Resume up to the middle: the FINISH before the stall is not reported.
   EXPECT_EQ(handler(hle_sceGeListUpdateStallAddr, id, kGeListList + 12), 0u);
   EXPECT_EQ(slot(id).state, static_cast<u32>(kGeListStalled));
-  EXPECT_EQ(ge.vertex_addr, 0x200u);
+  EXPECT_EQ(g_ge.vertex_addr, 0x200u);
   EXPECT_EQ(slot(id).stop_addr, kGeListList + 12);
 
   // Resume to the end: only the FINISH executed in this run counts.

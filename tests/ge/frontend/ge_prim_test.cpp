@@ -164,9 +164,9 @@ TEST_F(GePrim, AddressesAdvancePastThePrim) {
   vaddr(kVtx);
   prim(3, 7);
   EXPECT_EQ(take().size(), 2u);
-  EXPECT_EQ(ge.vertex_addr, kVtx + 7 * 16);
+  EXPECT_EQ(g_ge.vertex_addr, kVtx + 7 * 16);
   prim(7, 3);  // nothing drawn, still advanced
-  EXPECT_EQ(ge.vertex_addr, kVtx + 10 * 16);
+  EXPECT_EQ(g_ge.vertex_addr, kVtx + 10 * 16);
 
   // Indexed: the index address moves by the index size; vertices come through the indices.
   vaddr(kVtx);
@@ -177,17 +177,17 @@ TEST_F(GePrim, AddressesAdvancePastThePrim) {
   m.poke<u16>(kIdx + 4, 2);
   prim(3, 3);
   auto tris = take();
-  EXPECT_EQ(ge.index_addr, kIdx + 6);
-  EXPECT_EQ(ge.vertex_addr, kVtx);
+  EXPECT_EQ(g_ge.index_addr, kIdx + 6);
+  EXPECT_EQ(g_ge.vertex_addr, kVtx);
   ASSERT_EQ(tris.size(), 1u);
   EXPECT_EQ(ge_rgba(tris[0].v[0].r, tris[0].v[0].g, tris[0].v[0].b, tris[0].v[0].a), kZig[4].rgba);
   EXPECT_EQ(ge_rgba(tris[0].v[1].r, tris[0].v[1].g, tris[0].v[1].b, tris[0].v[1].a), kZig[0].rgba);
   vtype(0x19C | 1 << 11);
   prim(0, 5);
-  EXPECT_EQ(ge.index_addr, kIdx + 11);
+  EXPECT_EQ(g_ge.index_addr, kIdx + 11);
   vtype(0x19C | 3 << 11);
   prim(0, 0);
-  EXPECT_EQ(ge.index_addr, kIdx + 11);
+  EXPECT_EQ(g_ge.index_addr, kIdx + 11);
 }
 
 // Near-plane clipping with the identity projection: w is 1, so z < -1 is behind the plane.
@@ -364,10 +364,10 @@ TEST_F(GePrim, SettingsOverridesHoldForOnePrim) {
   EXPECT_EQ(t[0].state.lighting_enable, 0u);
   EXPECT_EQ(t[0].state.tex_filter, 0x101u);
   EXPECT_EQ(t[0].state.shade_model, 0u);
-  EXPECT_EQ(ge.z_write_mask, 1u);
-  EXPECT_EQ(ge.lighting_enable, 1u);
-  EXPECT_EQ(ge.tex_filter, 0u);
-  EXPECT_EQ(ge.shade_model, 1u);
+  EXPECT_EQ(g_ge.z_write_mask, 1u);
+  EXPECT_EQ(g_ge.lighting_enable, 1u);
+  EXPECT_EQ(g_ge.tex_filter, 0u);
+  EXPECT_EQ(g_ge.shade_model, 1u);
 
   // Fog distance and colour.
   gfx_settings_defaults();
@@ -379,16 +379,16 @@ TEST_F(GePrim, SettingsOverridesHoldForOnePrim) {
   g_gfx.fog_color_force = 1;
   g_gfx.fog_color[0] = 1.0f;
   g_gfx.fog_color[2] = 0.5f;
-  const f32 slope = ge.fog_slope;
+  const f32 slope = g_ge.fog_slope;
   t = draw_colpos(3, {A, B, C});
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0].state.fog_end, 200.0f);
   EXPECT_FLOAT_EQ(t[0].state.fog_slope, 1.0f / (200.0f - (100.0f - 1.0f / slope)));
   EXPECT_NEAR(t[0].state.fog_slope, 1.0f / 150, 1e-6);
   EXPECT_EQ(t[0].state.fog_color, 0x7F00FFu);
-  EXPECT_EQ(ge.fog_end, 100.0f);
-  EXPECT_EQ(ge.fog_slope, slope);
-  EXPECT_EQ(ge.fog_color, 0x123456u);
+  EXPECT_EQ(g_ge.fog_end, 100.0f);
+  EXPECT_EQ(g_ge.fog_slope, slope);
+  EXPECT_EQ(g_ge.fog_color, 0x123456u);
 
   // Fog forced off: the fog parameters stay the game's.
   g_gfx.fog = GFX_OVERRIDE_OFF;
@@ -402,7 +402,7 @@ TEST_F(GePrim, SkippedPrimsAdvanceButDoNotCount) {
   g_gfx.skip_lines = 1;
   const u32 before = g_ge_prim_count;
   EXPECT_TRUE(draw_colpos(0, {kZig[0], kZig[1]}).empty());
-  EXPECT_EQ(ge.vertex_addr, kVtx + 2 * 16);
+  EXPECT_EQ(g_ge.vertex_addr, kVtx + 2 * 16);
   EXPECT_TRUE(draw_colpos(2, {kZig[0], kZig[1]}).empty());
   EXPECT_EQ(g_ge_prim_count, before);
   EXPECT_EQ(draw_colpos(3, {kZig[0], kZig[1], kZig[2]}).size(), 1u);

@@ -31,22 +31,22 @@ struct Recorder {
 };
 
 TEST_F(GeState_, DefaultsBeforeAnyCommand) {
-  EXPECT_EQ(ge.scissor_x1, 0u);
-  EXPECT_EQ(ge.scissor_y1, 0u);
-  EXPECT_EQ(ge.scissor_x2, 479u);
-  EXPECT_EQ(ge.scissor_y2, 271u);
-  EXPECT_EQ(ge.min_z, 0u);
-  EXPECT_EQ(ge.max_z, 0xFFFFu);
-  EXPECT_EQ(ge.tex_scale_u, 1.0f);
-  EXPECT_EQ(ge.tex_scale_v, 1.0f);
-  EXPECT_EQ(ge.shade_model, 1u);
-  EXPECT_EQ(ge.ambient_alpha, 255u);
+  EXPECT_EQ(g_ge.scissor_x1, 0u);
+  EXPECT_EQ(g_ge.scissor_y1, 0u);
+  EXPECT_EQ(g_ge.scissor_x2, 479u);
+  EXPECT_EQ(g_ge.scissor_y2, 271u);
+  EXPECT_EQ(g_ge.min_z, 0u);
+  EXPECT_EQ(g_ge.max_z, 0xFFFFu);
+  EXPECT_EQ(g_ge.tex_scale_u, 1.0f);
+  EXPECT_EQ(g_ge.tex_scale_v, 1.0f);
+  EXPECT_EQ(g_ge.shade_model, 1u);
+  EXPECT_EQ(g_ge.ambient_alpha, 255u);
   EXPECT_EQ(ge_zbuf_stride(), 512u);
-  ge.fb_width = 480;
+  g_ge.fb_width = 480;
   EXPECT_EQ(ge_zbuf_stride(), 480u);
-  ge.z_width = 256;
+  g_ge.z_width = 256;
   EXPECT_EQ(ge_zbuf_stride(), 256u);
-  ge.fb_ptr = 0x09388000;
+  g_ge.fb_ptr = 0x09388000;
   EXPECT_EQ(ge_framebuffer(), 0x04188000u);
   // Every state command counts as a state change.
   u32 gen = g_ge_state_gen;
@@ -60,17 +60,17 @@ TEST_F(GeState_, ClutLoads) {
   cmd(0xB0, 0x900000);
   cmd(0xB1, 0x080000);
   cmd(0xC4, 0);  // nothing copied, still a load
-  EXPECT_EQ(ge.clut_loads, 1u);
-  EXPECT_EQ(ge.clut_bytes, 0u);
-  EXPECT_EQ(ge.clut[0], 0);
+  EXPECT_EQ(g_ge.clut_loads, 1u);
+  EXPECT_EQ(g_ge.clut_bytes, 0u);
+  EXPECT_EQ(g_ge.clut[0], 0);
   cmd(0xC4, 0x3F);
-  EXPECT_EQ(ge.clut_loads, 2u);
-  EXPECT_EQ(ge.clut_bytes, 2016u);
-  EXPECT_EQ(ge.clut[2015], (u8)(2015 * 7 + 1));
-  EXPECT_EQ(ge.clut[2016], 0);
+  EXPECT_EQ(g_ge.clut_loads, 2u);
+  EXPECT_EQ(g_ge.clut_bytes, 2016u);
+  EXPECT_EQ(g_ge.clut[2015], (u8)(2015 * 7 + 1));
+  EXPECT_EQ(g_ge.clut[2016], 0);
   cmd(0xC4, 0x41);  // only the low six bits count
-  EXPECT_EQ(ge.clut_bytes, 32u);
-  EXPECT_EQ(ge.clut_max_bytes, 2016u);
+  EXPECT_EQ(g_ge.clut_bytes, 32u);
+  EXPECT_EQ(g_ge.clut_max_bytes, 2016u);
 
   // A palette in video memory is read back by the backend first; one in main memory is not.
   Recorder::reset();
@@ -88,7 +88,7 @@ TEST_F(GeState_, ClutLoadAtTheEndOfGuestMemoryStaysInside) {
   cmd(0xB1, 0x1F0000);
   cmd(0xC4, 1);
   u32 last;
-  std::memcpy(&last, ge.clut + 28, 4);
+  std::memcpy(&last, g_ge.clut + 28, 4);
   EXPECT_EQ(last, 0xAABBCCDDu);
 }
 
@@ -116,7 +116,7 @@ TEST_F(GeState_, BlockTransferMovesRowsAndReportsTheDirtyRange) {
   EXPECT_EQ(Recorder::flushes, std::vector<std::string>{"xfersrc"});
   ASSERT_EQ(Recorder::dirty.size(), 1u);
   EXPECT_EQ(Recorder::dirty[0], std::make_pair(dst, (271u * 512 + 480) * 2));
-  EXPECT_EQ(ge.xfer_bpp, 2u);
+  EXPECT_EQ(g_ge.xfer_bpp, 2u);
   EXPECT_EQ(m.peek<u16>(dst + (271 * 512 + 479) * 2), (u16)(271 * 512 + 479));
   EXPECT_EQ(m.peek<u16>(dst + (271 * 512 + 480) * 2), 0);  // row ends at 480 pixels
 
@@ -127,7 +127,7 @@ TEST_F(GeState_, BlockTransferMovesRowsAndReportsTheDirtyRange) {
   transfer(this, 0x08800000, 64, 0x08900000, 128, 3, 2, 10, 5, 4, 2, 1);
   EXPECT_EQ(m.peek<u32>(0x08900000 + (5 * 128 + 10) * 4), 0x11111111u);
   EXPECT_EQ(m.peek<u32>(0x08900000 + (6 * 128 + 13) * 4), 0x22222222u);
-  EXPECT_EQ(ge.xfer_bpp, 4u);
+  EXPECT_EQ(g_ge.xfer_bpp, 4u);
 
   // A backend that performs the transfer itself ends it there.
   Recorder::reset();

@@ -192,8 +192,8 @@ TEST_F(GeTransform, Fog) {
   cmd(0x1F, 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.end << " " << c.slope << " " << c.view_z);
-    ge.fog_end = c.end;
-    ge.fog_slope = c.slope;
+    g_ge.fog_end = c.end;
+    g_ge.fog_slope = c.slope;
     ++g_ge_state_gen;  // written past the commands
     EXPECT_FLOAT_EQ(xform(pos_only, 0, 0, c.view_z).fog, c.want);
   }

@@ -256,7 +256,7 @@ TEST_F(GeVertex, ZeroWeightsSkipTheirBones) {
 
   // A matrix that is not a number is never read under a zero weight.
   const f32 nan = std::nanf("");
-  for (int i = 0; i < 12; ++i) ge.bone[12 + i] = nan;
+  for (int i = 0; i < 12; ++i) g_ge.bone[12 + i] = nan;
   const f32 one_zero[2] = {1.0f, 0.0f};
   x = y = z = 1;
   ge_skin_pos(one_zero, 2, x, y, z);
@@ -298,11 +298,11 @@ TEST_F(GeVertex, SpecialisedDecodeEqualsTheGeneralReads) {
                   u8 bytes[96];
                   for (u8& b : bytes) b = (u8)next();
                   m.poke_bytes(kVtx, bytes, sizeof bytes);
-                  ge.reverse_normals = next() & 1;
-                  ge.mat_color_set = next() & 1;
-                  ge.mat_alpha_set = next() & 1;
-                  ge.mat_color = next();
-                  ge.mat_alpha = next();
+                  g_ge.reverse_normals = next() & 1;
+                  g_ge.mat_color_set = next() & 1;
+                  g_ge.mat_alpha_set = next() & 1;
+                  g_ge.mat_color = next();
+                  g_ge.mat_alpha = next();
                   GeVertexData want, got;
                   std::memset(&want, 0xA5, sizeof want);
                   std::memset(&got, 0x5A, sizeof got);
@@ -355,7 +355,7 @@ TEST_F(GeVertex, RunsHoldWhatSingleDecodesRead) {
           if (indexed) m.poke<u16>(kIdx + i * 2, (u16)(kCount - i));
         }
         for (const bool reversed : {false, true}) {
-          ge.reverse_normals = reversed;
+          g_ge.reverse_normals = reversed;
           const GeVertexDefaults defaults = ge_vertex_defaults();
           for (int level = kGeSimdSse2; level <= ge_simd_best(); ++level) {
             ge_simd_set(level);

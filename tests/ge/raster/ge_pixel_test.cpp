@@ -20,7 +20,7 @@ class GePixel : public GeTest {
     cmd(0x9D, 512);
   }
   void fb_format(u32 fmt) { cmd(0xD2, fmt); }
-  u32 bpp() const { return ge.fb_format == 3 ? 4 : 2; }
+  u32 bpp() const { return g_ge.fb_format == 3 ? 4 : 2; }
   u32 raw(int x, int y) {
     u32 at = kPixelFb + (y * 512 + x) * bpp();
     return bpp() == 4 ? m.peek<u32>(at) : m.peek<u16>(at);

@@ -86,9 +86,9 @@ class Raster : public GeTest {
     std::vector<u32> pic(480 * 272);
     for (int y = 0; y < 272; ++y)
       for (int x = 0; x < 480; ++x) {
-        u32 at = ge_framebuffer() + (u32)(y * 512 + x) * (ge.fb_format == 3 ? 4 : 2);
-        u32 raw = ge.fb_format == 3 ? m.peek<u32>(at) : m.peek<u16>(at);
-        pic[(size_t)y * 480 + x] = ge_unpack_pixel(ge.fb_format, raw) | 0xFF000000u;
+        u32 at = ge_framebuffer() + (u32)(y * 512 + x) * (g_ge.fb_format == 3 ? 4 : 2);
+        u32 raw = g_ge.fb_format == 3 ? m.peek<u32>(at) : m.peek<u16>(at);
+        pic[(size_t)y * 480 + x] = ge_unpack_pixel(g_ge.fb_format, raw) | 0xFF000000u;
       }
     std::string path = source_dir() + "/tests/ge/golden/" + name + ".png";
     if (std::getenv("KESTRIN_UPDATE_GOLDEN")) {

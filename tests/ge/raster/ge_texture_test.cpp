@@ -425,7 +425,7 @@ TEST_F(GeTexture, WholeTextureDecodeMatchesTheSampler) {
     }
   }
   // A 1 x 0 texture decodes nothing.
-  ge.tex_height = 0;
+  g_ge.tex_height = 0;
   ++g_ge_state_gen;
   u32 untouched = 7;
   ge_decode_tex_rgba(&untouched);

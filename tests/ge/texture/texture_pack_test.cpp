@@ -393,11 +393,11 @@ TEST_F(Replace, QuickHashKeepsItsValues) {
 
 TEST_F(Replace, IdentifiesTheGeTexture) {
   init();
-  ge.tex_addr = 0x09A00000;
-  ge.tex_bufw = 256;
-  ge.tex_format = 3;
-  ge.tex_width = 256;
-  ge.tex_height = 256;
+  g_ge.tex_addr = 0x09A00000;
+  g_ge.tex_bufw = 256;
+  g_ge.tex_format = 3;
+  g_ge.tex_width = 256;
+  g_ge.tex_height = 256;
   TexId from_ge, from_state;
   ASSERT_EQ(texrep_identify(&from_ge), 1);
   ASSERT_EQ(texrep_identify_state(tex(0x09A00000, 256, 3, 256, 256), &from_state), 1);

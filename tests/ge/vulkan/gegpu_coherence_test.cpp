@@ -39,24 +39,24 @@ class GegpuCoherence : public GpuTest {
     return out;
   }
   static void use_fb(u32 offset) {
-    ge.fb_ptr = offset;
+    g_ge.fb_ptr = offset;
     touched();
   }
   // A texture taken from video memory at `offset` (8888, 512 wide), nearest.
   static void texture_at(u32 address) {
-    ge.tex_enable = 1;
-    ge.tex_addr = address;
-    ge.tex_format = kTex8888;
-    ge.tex_width = 512;
-    ge.tex_height = 512;
-    ge.tex_bufw = 512;
-    ge.tex_func = 3 | 0x100;
-    ge.tex_filter = 0;
-    ge.tex_wrap = 0x101;
+    g_ge.tex_enable = 1;
+    g_ge.tex_addr = address;
+    g_ge.tex_format = kTex8888;
+    g_ge.tex_width = 512;
+    g_ge.tex_height = 512;
+    g_ge.tex_bufw = 512;
+    g_ge.tex_func = 3 | 0x100;
+    g_ge.tex_filter = 0;
+    g_ge.tex_wrap = 0x101;
     touched();
   }
   static void untextured() {
-    ge.tex_enable = 0;
+    g_ge.tex_enable = 0;
     touched();
   }
   // Pixels of a and b further apart than tol in any channel.
@@ -79,7 +79,7 @@ TEST_F(GegpuCoherence, DrawCpuWriteAndSampleMatchTheSoftwareRasteriser) {
       [&] {
         sprite(vtx(0, 0, 0xFF202020), vtx(480, 272, 0xFF202020));
         sprite(vtx(10, 10, 0xFF0000FF), vtx(70, 50, 0xFF0000FF));
-        ge.shade_model = 1;
+        g_ge.shade_model = 1;
         touched();
         quad(100, 20, 228, 84, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF);
       },
@@ -122,11 +122,11 @@ TEST_F(GegpuCoherence, DrawCpuWriteAndSampleMatchTheSoftwareRasteriser) {
   wipe();
   ge_state_reset();
   ge_texture_reset();
-  ge.fb_ptr = kFb;
-  ge.fb_width = 512;
-  ge.fb_format = 3;
-  ge.z_ptr = kZb;
-  ge.z_width = 512;
+  g_ge.fb_ptr = kFb;
+  g_ge.fb_width = 512;
+  g_ge.fb_format = 3;
+  g_ge.z_ptr = kZb;
+  g_ge.z_width = 512;
   touched();
   for (size_t i = 0; i < steps.size(); ++i) {
     steps[i]();
@@ -140,7 +140,7 @@ TEST_F(GegpuCoherence, DrawCpuWriteAndSampleMatchTheSoftwareRasteriser) {
 TEST_F(GegpuCoherence, TextureFormatMismatchReadsBackForTheCache) {
   sprite(vtx(0, 0, 0xFF0000FF), vtx(16, 16, 0xFF0000FF));
   texture_at(kVramBase | kFb);
-  ge.tex_format = kTex5650;  // not the target's format
+  g_ge.tex_format = kTex5650;  // not the target's format
   touched();
   sprite(vtx(100, 0), vtx(108, 8));
   EXPECT_EQ(G.cnt_rb[kRbRtt], 1u);
@@ -154,13 +154,13 @@ TEST_F(GegpuCoherence, BlockTransfersOnTheGpuAndByTheCpu) {
   use_fb(kFb2);
   sprite(vtx(0, 0, 0xFF000000), vtx(480, 272, 0xFF000000));
   auto xfer = [](u32 src, u32 src_w, u32 dst, u32 dst_w, u32 sx, u32 sy, u32 dx, u32 dy, u32 w, u32 h) {
-    ge.xfer_src = src & 0xFFFFFF;
-    ge.xfer_src_w = src_w | ((src >> 24) << 16);
-    ge.xfer_dst = dst & 0xFFFFFF;
-    ge.xfer_dst_w = dst_w | ((dst >> 24) << 16);
-    ge.xfer_src_pos = sx | sy << 10;
-    ge.xfer_dst_pos = dx | dy << 10;
-    ge.xfer_size = (w - 1) | (h - 1) << 10;
+    g_ge.xfer_src = src & 0xFFFFFF;
+    g_ge.xfer_src_w = src_w | ((src >> 24) << 16);
+    g_ge.xfer_dst = dst & 0xFFFFFF;
+    g_ge.xfer_dst_w = dst_w | ((dst >> 24) << 16);
+    g_ge.xfer_src_pos = sx | sy << 10;
+    g_ge.xfer_dst_pos = dx | dy << 10;
+    g_ge.xfer_size = (w - 1) | (h - 1) << 10;
     ge_block_transfer(1);
   };
   xfer(kVramBase | kFb, 512, kVramBase | kFb2, 512, 4, 2, 100, 50, 16, 8);
@@ -204,22 +204,22 @@ TEST_F(GegpuCoherence, BlockTransfersOnTheGpuAndByTheCpu) {
   xfer(kVramBase | kFb, 512, kVramBase | kFb, 512, 0, 0, 40, 0, 4, 4);
   xfer(kVramBase | kFb, 256, kVramBase | kFb2, 512, 0, 0, 0, 0, 4, 4);
   xfer(kVramBase | kFb, 512, kVramBase | kFb2, 512, 500, 0, 0, 0, 16, 4);
-  ge.xfer_src = kFb;
-  ge.xfer_src_w = 512 | 4 << 16;
-  ge.xfer_dst = kFb2;
-  ge.xfer_dst_w = 512 | 4 << 16;
-  ge.xfer_src_pos = ge.xfer_dst_pos = 0;
-  ge.xfer_size = 3 | 3 << 10;
+  g_ge.xfer_src = kFb;
+  g_ge.xfer_src_w = 512 | 4 << 16;
+  g_ge.xfer_dst = kFb2;
+  g_ge.xfer_dst_w = 512 | 4 << 16;
+  g_ge.xfer_src_pos = g_ge.xfer_dst_pos = 0;
+  g_ge.xfer_size = 3 | 3 << 10;
   EXPECT_EQ(hook_xfer(0), 0);  // 2-byte pixels into an 8888 target
   EXPECT_EQ(G.cnt_xferblit, blits);
 }
 
 TEST_F(GegpuCoherence, PaletteLoadsReadDrawnRowsBack) {
   sprite(vtx(0, 0, 0xFF0000FF), vtx(16, 1, 0xFF0000FF));
-  ge.clut_addr = kVramBase | kFb;
+  g_ge.clut_addr = kVramBase | kFb;
   ge_load_clut(2);  // 64 bytes
   u32 first;
-  std::memcpy(&first, ge.clut + 60, 4);
+  std::memcpy(&first, g_ge.clut + 60, 4);
   EXPECT_EQ(first, 0xFF0000FFu);
   EXPECT_EQ(G.cnt_rb[kRbClut], 1u);
   EXPECT_EQ(G.cnt_rb_rows[kRbClut], 1u);
@@ -230,7 +230,7 @@ TEST_F(GegpuCoherence, ReadingBackATargetQueuedDrawsSampleKeepsThemValid) {
   use_fb(kFb2);
   texture_at(kVramBase | kFb);
   sprite(vtx(0, 0, 0xFFFFFFFF, 0, 0, 0), vtx(16, 1, 0xFFFFFFFF, 0, 16, 1));
-  ge.clut_addr = kVramBase | kFb;
+  g_ge.clut_addr = kVramBase | kFb;
   ge_load_clut(2);  // reads the first target back while the second's draw samples it
   read_all();
   EXPECT_EQ(m.peek<u32>(kVramBase + kFb2 + 4 * 4), 0xFF0000FFu);
@@ -249,8 +249,8 @@ TEST_F(GegpuCoherence, PresentingATargetQueuedDrawsSampleKeepsThemValid) {
 }
 
 TEST_F(GegpuCoherence, RangeReadBacksReadOnlyDirtyVisibleRows) {
-  ge.scissor_y1 = 10;
-  ge.scissor_y2 = 19;
+  g_ge.scissor_y1 = 10;
+  g_ge.scissor_y2 = 19;
   touched();
   sprite(vtx(0, 10, 0xFF0000FF), vtx(480, 20, 0xFF0000FF));
   gegpu_flush(nullptr);
@@ -311,7 +311,7 @@ TEST_F(GegpuCoherence, ResolutionScaleTwoDownsamplesToTheSamePicture) {
   // Back to scale 1: every target is read back and made again at the new scale.
   g_gfx.res_scale = 1;
   gfx_settings_touch();
-  ge.tex_enable = 0;
+  g_ge.tex_enable = 0;
   touched();
   sprite(vtx(470, 0, 0xFFFFFFFF), vtx(480, 4, 0xFFFFFFFF));
   EXPECT_EQ(target_containing(kFb)->scale, 1u);
@@ -325,7 +325,7 @@ TEST_F(GegpuCoherence, ResolutionScaleTwoDownsamplesToTheSamePicture) {
   wipe();
   cpu_write(kFb, 0, 0, 480, 272, 0xFF101010);
   m.poke<u32>(kVramBase + kFb + (200 * 512 + 300) * 4, 0xFF00FFFF);
-  ge.tex_enable = 0;
+  g_ge.tex_enable = 0;
   touched();
   sprite(vtx(10, 10, 0xFF0000FF), vtx(50, 30, 0xFF0000FF));
   sprite(vtx(20, 20, 0x8000FF00), vtx(40, 60, 0x8000FF00));

@@ -33,11 +33,11 @@ class GegpuCompare : public GpuTest {
   // A fresh GE state on the test framebuffer, and a 16 x 16 texture with texture alpha.
   void reset_ge() {
     ge_state_reset();
-    ge.fb_ptr = kFb;
-    ge.fb_width = 512;
-    ge.fb_format = 3;
-    ge.z_ptr = kZb;
-    ge.z_width = 512;
+    g_ge.fb_ptr = kFb;
+    g_ge.fb_width = 512;
+    g_ge.fb_format = 3;
+    g_ge.z_ptr = kZb;
+    g_ge.z_width = 512;
     touched();
   }
   void clear_vram() {
@@ -95,13 +95,13 @@ class GegpuCompare : public GpuTest {
     for (u32 i = 0; i < 256; ++i) m.poke<u32>(kTex + i * 4, texels[i]);
   }
   static void use_texture(u32 func, u32 filter) {
-    ge.tex_enable = 1;
-    ge.tex_addr = kTex;
-    ge.tex_format = kTex8888;
-    ge.tex_width = ge.tex_height = ge.tex_bufw = 16;
-    ge.tex_func = func;
-    ge.tex_filter = filter;
-    ge.tex_wrap = 0;
+    g_ge.tex_enable = 1;
+    g_ge.tex_addr = kTex;
+    g_ge.tex_format = kTex8888;
+    g_ge.tex_width = g_ge.tex_height = g_ge.tex_bufw = 16;
+    g_ge.tex_func = func;
+    g_ge.tex_filter = filter;
+    g_ge.tex_wrap = 0;
     touched();
   }
   // A fan of triangles of both windings across a region, colours varying per vertex.
@@ -120,7 +120,7 @@ class GegpuCompare : public GpuTest {
 TEST_F(GegpuCompare, FlatGouraudAndCulledTriangles) {
   compare({"flat",
            [] {
-             ge.shade_model = 0;
+             g_ge.shade_model = 0;
              touched();
              triangles(10, 10);
            },
@@ -128,7 +128,7 @@ TEST_F(GegpuCompare, FlatGouraudAndCulledTriangles) {
   compare({"gouraud", [] { triangles(10, 80); }, 2, 0});
   compare({"culled",
            [] {
-             ge.cull_enable = 1;
+             g_ge.cull_enable = 1;
              touched();
              triangles(10, 150, 1);
            },
@@ -154,8 +154,8 @@ TEST_F(GegpuCompare, TexturedWithEachFilter) {
 TEST_F(GegpuCompare, AlphaTestBlendingDepthAndFog) {
   compare({"alpha test",
            [] {
-             ge.alpha_test_enable = 1;
-             ge.alpha_test = 0xFF8006;  // greater than 0x80
+             g_ge.alpha_test_enable = 1;
+             g_ge.alpha_test = 0xFF8006;  // greater than 0x80
              touched();
              quad(10, 10, 200, 60, 0x00FF00FF, 0xFF00FF00, 0x00FF0000, 0xFFFFFFFF);
            },
@@ -175,10 +175,10 @@ TEST_F(GegpuCompare, AlphaTestBlendingDepthAndFog) {
     compare({"blend",
              [b] {
                quad(10, 10, 300, 100, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF808080);
-               ge.blend_enable = 1;
-               ge.blend_mode = b.mode;
-               ge.blend_fix_a = b.fix_a;
-               ge.blend_fix_b = b.fix_b;
+               g_ge.blend_enable = 1;
+               g_ge.blend_mode = b.mode;
+               g_ge.blend_fix_a = b.fix_a;
+               g_ge.blend_fix_b = b.fix_b;
                touched();
                sprite(vtx(20, 20, 0x80FF8040), vtx(280, 90, 0x80FF8040));
              },
@@ -186,8 +186,8 @@ TEST_F(GegpuCompare, AlphaTestBlendingDepthAndFog) {
   }
   compare({"depth",
            [] {
-             ge.z_test_enable = 1;
-             ge.z_func = 7;
+             g_ge.z_test_enable = 1;
+             g_ge.z_func = 7;
              touched();
              sprite(vtx(10, 10, 0xFF0000FF, 30000), vtx(200, 100, 0xFF0000FF, 30000));
              sprite(vtx(50, 50, 0xFF00FF00, 20000), vtx(250, 150, 0xFF00FF00, 20000));
@@ -196,8 +196,8 @@ TEST_F(GegpuCompare, AlphaTestBlendingDepthAndFog) {
            1, 0});
   compare({"fog",
            [] {
-             ge.fog_enable = 1;
-             ge.fog_color = 0x804020;
+             g_ge.fog_enable = 1;
+             g_ge.fog_color = 0x804020;
              touched();
              GeScreenVertex a = vtx(10, 10, 0xFF00FFFF), b = vtx(300, 10, 0xFF00FFFF), c = vtx(10, 200, 0xFF00FFFF);
              a.fog = 1.0f;
@@ -217,8 +217,8 @@ TEST_F(GegpuCompare, SpritesLinesAndPoints) {
              // One and a half times the texture (no texel coordinate falls on a texel edge).
              sprite(vtx(20, 20, 0xFFFFFFFF, 0, 0, 0), vtx(44, 44, 0xFFFFFFFF, 0, 16, 16));
              sprite(vtx(100, 20, 0xFFFFFFFF, 0, 16, 0), vtx(84, 36, 0xFFFFFFFF, 0, 0, 16));  // mirrored
-             ge.clear_mode = 1;
-             ge.clear_word = 0x300;
+             g_ge.clear_mode = 1;
+             g_ge.clear_word = 0x300;
              touched();
              sprite(vtx(200, 20, 0x80123456), vtx(240, 60, 0x80123456));
            },

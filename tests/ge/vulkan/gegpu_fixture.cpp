@@ -144,11 +144,11 @@ void GpuTest::SetUp() {
   ge_state_reset();
   ge_texture_reset();
   ge_backend_use(nullptr);
-  ge.fb_ptr = kFb;
-  ge.fb_width = 512;
-  ge.fb_format = 3;
-  ge.z_ptr = kZb;
-  ge.z_width = 512;
+  g_ge.fb_ptr = kFb;
+  g_ge.fb_width = 512;
+  g_ge.fb_format = 3;
+  g_ge.z_ptr = kZb;
+  g_ge.z_width = 512;
   touched();
   log_ = capture_stderr([&] { ASSERT_EQ(gpu_start(t.vk), 1); });
   ASSERT_FALSE(ge_backend_is_software());
@@ -171,14 +171,14 @@ void GpuTest::read_back() {
 
 void GpuTest::texture(const u32* texels, u32 w, u32 h, u32 func, u32 filter) {
   for (u32 i = 0; i < w * h; ++i) m.poke<u32>(kTex + i * 4, texels[i]);
-  ge.tex_enable = 1;
-  ge.tex_addr = kTex;
-  ge.tex_format = kTex8888;
-  ge.tex_width = w;
-  ge.tex_height = h;
-  ge.tex_bufw = w;
-  ge.tex_func = func;
-  ge.tex_filter = filter;
-  ge.tex_wrap = 0x101;
+  g_ge.tex_enable = 1;
+  g_ge.tex_addr = kTex;
+  g_ge.tex_format = kTex8888;
+  g_ge.tex_width = w;
+  g_ge.tex_height = h;
+  g_ge.tex_bufw = w;
+  g_ge.tex_func = func;
+  g_ge.tex_filter = filter;
+  g_ge.tex_wrap = 0x101;
   touched();
 }

@@ -43,7 +43,7 @@ class GpuTest : public GuestTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Marks the GE state as changed after a direct write to `ge`.
+  // Marks the GE state as changed after a direct write to `g_ge`.
   static void touched() {
     ++g_ge_state_gen;
     ge_texture_invalidate();

@@ -103,8 +103,8 @@ TEST_F(GegpuState, KeysFlagsAndPushConstantsFollowTheGeState) {
       {"transformed: depth range", [] {}, 1, 0, {0, 0, 0, 0, 0, 0, 0, VK_COMPARE_OP_ALWAYS, 15}, kGpuFlagDepthRange, 1},
       {"red masked only by bit 7",
        [] {
-         ge.color_mask = 0x00007F | 0x008000;
-         ge.alpha_mask = 0x80;
+         g_ge.color_mask = 0x00007F | 0x008000;
+         g_ge.alpha_mask = 0x80;
        },
        0,
        0,
@@ -113,14 +113,14 @@ TEST_F(GegpuState, KeysFlagsAndPushConstantsFollowTheGeState) {
        1},
       {"clear mode, colour and depth",
        [] {
-         ge.clear_mode = 1;
-         ge.clear_word = 0x500;
-         ge.cull_enable = 1;
-         ge.tex_enable = 1;
-         ge.tex_addr = 0x08900000;
-         ge.alpha_test_enable = 1;
-         ge.alpha_test = 0xFF8006;
-         ge.blend_enable = 1;
+         g_ge.clear_mode = 1;
+         g_ge.clear_word = 0x500;
+         g_ge.cull_enable = 1;
+         g_ge.tex_enable = 1;
+         g_ge.tex_addr = 0x08900000;
+         g_ge.alpha_test_enable = 1;
+         g_ge.alpha_test = 0xFF8006;
+         g_ge.blend_enable = 1;
        },
        1,
        0,
@@ -129,8 +129,8 @@ TEST_F(GegpuState, KeysFlagsAndPushConstantsFollowTheGeState) {
        1},
       {"clear-mode sprite: no depth range",
        [] {
-         ge.clear_mode = 1;
-         ge.clear_word = 0x200;
+         g_ge.clear_mode = 1;
+         g_ge.clear_word = 0x200;
        },
        1,
        1,
@@ -138,14 +138,14 @@ TEST_F(GegpuState, KeysFlagsAndPushConstantsFollowTheGeState) {
        kGpuFlagClear,
        1},
       {"culling: triangles only",
-       [] { ge.cull_enable = 1; },
+       [] { g_ge.cull_enable = 1; },
        0,
        0,
        {0, 0, 0, 0, VK_CULL_MODE_BACK_BIT, 0, 0, VK_COMPARE_OP_ALWAYS, 15},
        0,
        1},
       {"no culling for sprites",
-       [] { ge.cull_enable = 1; },
+       [] { g_ge.cull_enable = 1; },
        0,
        1,
        {0, 0, 0, 0, 0, 0, 0, VK_COMPARE_OP_ALWAYS, 15},
@@ -153,8 +153,8 @@ TEST_F(GegpuState, KeysFlagsAndPushConstantsFollowTheGeState) {
        1},
       {"depth test with writes",
        [] {
-         ge.z_test_enable = 1;
-         ge.z_func = 6;
+         g_ge.z_test_enable = 1;
+         g_ge.z_func = 6;
        },
        0,
        0,
@@ -163,9 +163,9 @@ TEST_F(GegpuState, KeysFlagsAndPushConstantsFollowTheGeState) {
        1},
       {"depth test, write mask set",
        [] {
-         ge.z_test_enable = 1;
-         ge.z_func = 4;
-         ge.z_write_mask = 1;
+         g_ge.z_test_enable = 1;
+         g_ge.z_func = 4;
+         g_ge.z_write_mask = 1;
        },
        0,
        0,
@@ -174,8 +174,8 @@ TEST_F(GegpuState, KeysFlagsAndPushConstantsFollowTheGeState) {
        1},
       {"blend with double source alpha, absolute difference",
        [] {
-         ge.blend_enable = 1;
-         ge.blend_mode = 6 | 3 << 4 | 5 << 8;
+         g_ge.blend_enable = 1;
+         g_ge.blend_mode = 6 | 3 << 4 | 5 << 8;
        },
        0,
        0,
@@ -185,9 +185,9 @@ TEST_F(GegpuState, KeysFlagsAndPushConstantsFollowTheGeState) {
        1},
       {"alpha test and fog",
        [] {
-         ge.alpha_test_enable = 1;
-         ge.alpha_test = 0xF08006;
-         ge.fog_enable = 1;
+         g_ge.alpha_test_enable = 1;
+         g_ge.alpha_test = 0xF08006;
+         g_ge.fog_enable = 1;
        },
        1,
        0,
@@ -197,9 +197,9 @@ TEST_F(GegpuState, KeysFlagsAndPushConstantsFollowTheGeState) {
   };
   for (const Case& c : cases) {
     ge_state_reset();
-    ge.fb_ptr = kFb;
-    ge.fb_width = 512;
-    ge.fb_format = 3;
+    g_ge.fb_ptr = kFb;
+    g_ge.fb_width = 512;
+    g_ge.fb_format = 3;
     c.set();
     touched();
     const GpuBatch b = get(c.transformed, c.sprite);
@@ -214,10 +214,10 @@ TEST_F(GegpuState, KeysFlagsAndPushConstantsFollowTheGeState) {
 }
 
 TEST_F(GegpuState, FixedBlendColoursBecomeTheBlendConstants) {
-  ge.blend_enable = 1;
-  ge.blend_mode = 10 | 10 << 4;
-  ge.blend_fix_a = 0x804020;
-  ge.blend_fix_b = 0xC0C0C0;
+  g_ge.blend_enable = 1;
+  g_ge.blend_mode = 10 | 10 << 4;
+  g_ge.blend_fix_a = 0x804020;
+  g_ge.blend_fix_b = 0xC0C0C0;
   touched();
   GpuBatch b = get();
   EXPECT_EQ(b.key.src, VK_BLEND_FACTOR_CONSTANT_COLOR);
@@ -227,8 +227,8 @@ TEST_F(GegpuState, FixedBlendColoursBecomeTheBlendConstants) {
   EXPECT_FLOAT_EQ(b.blend[2], 0x80 / 255.0f);
   EXPECT_FLOAT_EQ(b.blend[3], 1.0f);
   // A black source colour leaves the constant to the destination's colour.
-  ge.blend_fix_a = 0;
-  ge.blend_fix_b = 0x808080;
+  g_ge.blend_fix_a = 0;
+  g_ge.blend_fix_b = 0x808080;
   touched();
   b = get();
   EXPECT_EQ(b.key.src, VK_BLEND_FACTOR_ZERO);
@@ -237,8 +237,8 @@ TEST_F(GegpuState, FixedBlendColoursBecomeTheBlendConstants) {
 }
 
 TEST_F(GegpuState, EmptyScissorDropsThePrimitive) {
-  ge.scissor_x1 = 100;
-  ge.scissor_x2 = 50;
+  g_ge.scissor_x1 = 100;
+  g_ge.scissor_x2 = 50;
   touched();
   const GpuBatch b = get();
   EXPECT_EQ(b.sc_w, 0);
@@ -246,9 +246,9 @@ TEST_F(GegpuState, EmptyScissorDropsThePrimitive) {
   EXPECT_EQ(G.nbatch, 0u);
   EXPECT_EQ(G.nverts, 3u);  // written, not drawn
   // The scissor's far corner is cut at the screen.
-  ge.scissor_x1 = 10;
-  ge.scissor_x2 = 1000;
-  ge.scissor_y2 = 1000;
+  g_ge.scissor_x1 = 10;
+  g_ge.scissor_x2 = 1000;
+  g_ge.scissor_y2 = 1000;
   touched();
   EXPECT_EQ(get().sc_w, 470);
   EXPECT_EQ(get().sc_h, 272);
@@ -288,8 +288,8 @@ TEST_F(GegpuBatch, EqualStateAndContiguousVerticesMerge) {
   EXPECT_EQ(G.batch[1].first, 6u);
   EXPECT_NE(G.batch[1].set, G.batch[0].set);
   // So does a different push-constant block (depth range).
-  ge.tex_enable = 0;
-  ge.min_z = 5;
+  g_ge.tex_enable = 0;
+  g_ge.min_z = 5;
   touched();
   sprite(vtx(0, 0), vtx(4, 4));
   sprite(vtx(4, 0), vtx(8, 4));
@@ -392,11 +392,11 @@ TEST_F(GegpuBatch, PipelinesAreCachedByKeyUpToTheLimit) {
     G.pipes[i].key.mask = 0x10;  // no real key has this bit
   }
   G.pipe_n = kGpuMaxPipes;
-  ge.blend_enable = 1;
-  ge.blend_mode = 2 | 3 << 4;
+  g_ge.blend_enable = 1;
+  g_ge.blend_mode = 2 | 3 << 4;
   touched();
   sprite(vtx(16, 0, 0xFF00FF00), vtx(24, 8, 0xFF00FF00));
-  ge.blend_enable = 0;
+  g_ge.blend_enable = 0;
   touched();
   sprite(vtx(24, 0, 0xFF00FF00), vtx(32, 8, 0xFF00FF00));
   submit_pending();
@@ -416,7 +416,7 @@ TEST_F(GpuTest, SafePresentsReadBackAndTheTraceHashesTheVisiblePicture) {
   m.poke<u32>(0x08B906A4, 7);  // the game's movie frame counter, as the game patches read it
   movie_frame_count_set([](u8* ram) { return load<u32>(ram, 0x08B906A4); });
   // A 16-bit framebuffer of stride 512: 272 rows of 960 bytes are hashed.
-  ge.fb_format = 1;
+  g_ge.fb_format = 1;
   touched();
   sprite(vtx(0, 0, 0xFF0000FF), vtx(480, 272, 0xFF0000FF));
   m.poke<u16>(kVramBase + kFb + 500 * 2, 0x1234);  // beyond pixel 480: not hashed, not read back
@@ -448,10 +448,10 @@ TEST_F(GpuTest, SafePresentsReadBackAndTheTraceHashesTheVisiblePicture) {
 class GegpuScene : public GpuTest {};
 
 TEST_F(GegpuScene, FlatAndGouraudTriangles) {
-  ge.shade_model = 0;
+  g_ge.shade_model = 0;
   touched();
   tri(vtx(10, 10, 0xFF0000FF), vtx(100, 10, 0xFF00FF00), vtx(10, 100, 0xFFFF0000));
-  ge.shade_model = 1;
+  g_ge.shade_model = 1;
   touched();
   // Red rising from 0 at x 200 to 255 at x 456 over rows 120-130.
   quad(200, 120, 456, 130, 0xFF000000, 0xFF0000FF, 0xFF000000, 0xFF0000FF);
@@ -476,11 +476,11 @@ TEST_F(GegpuScene, TexturedSpritesWithEachFilter) {
   sprite(vtx(0, 0, 0xFFFFFFFF, 0, 0, 0), vtx(4, 4, 0xFFFFFFFF, 0, 4, 4));
   // Twice the size: pixel k samples texel k / 2, between texels on odd pixels.
   sprite(vtx(10, 0, 0xFFFFFFFF, 0, 0, 0), vtx(18, 8, 0xFFFFFFFF, 0, 4, 4));
-  ge.tex_filter = 1;  // linear
+  g_ge.tex_filter = 1;  // linear
   touched();
   sprite(vtx(20, 0, 0xFFFFFFFF, 0, 0, 0), vtx(28, 8, 0xFFFFFFFF, 0, 4, 4));
   // Given right to left: mirrored.
-  ge.tex_filter = 0;
+  g_ge.tex_filter = 0;
   touched();
   sprite(vtx(34, 0, 0xFFFFFFFF, 0, 4, 0), vtx(30, 4, 0xFFFFFFFF, 0, 0, 4));
   read_back();
@@ -501,10 +501,10 @@ TEST_F(GegpuScene, TextureFunctionsModulateAndDoubling) {
   const u32 texel = 0x80C86432;         // red 0x32, green 0x64, blue 0xC8, alpha 0x80
   texture(&texel, 1, 1, 0 | 0x100, 0);  // modulate, texture alpha
   sprite(vtx(0, 0, 0xFF808080), vtx(4, 4, 0xFF808080, 0, 1, 1));
-  ge.tex_func = 0x10000;  // modulate, doubled, vertex alpha
+  g_ge.tex_func = 0x10000;  // modulate, doubled, vertex alpha
   touched();
   sprite(vtx(10, 0, 0xFFFFFFFF), vtx(14, 4, 0xFFFFFFFF, 0, 1, 1));
-  ge.tex_func = 1;  // decal without texture alpha: the texel, vertex alpha
+  g_ge.tex_func = 1;  // decal without texture alpha: the texel, vertex alpha
   touched();
   sprite(vtx(20, 0, 0x40112233), vtx(24, 4, 0x40112233, 0, 1, 1));
   read_back();
@@ -518,35 +518,35 @@ TEST_F(GegpuScene, TextureFunctionsModulateAndDoubling) {
 TEST_F(GegpuScene, AlphaTestBlendModesAndClearMode) {
   // A red background, then green at alpha 128 blended over it: source alpha, one minus.
   sprite(vtx(0, 0, 0xFF0000FF), vtx(64, 8, 0xFF0000FF));
-  ge.blend_enable = 1;
-  ge.blend_mode = 2 | 3 << 4;
+  g_ge.blend_enable = 1;
+  g_ge.blend_mode = 2 | 3 << 4;
   touched();
   sprite(vtx(0, 0, 0x8000FF00), vtx(8, 8, 0x8000FF00));
   // Additive with fixed colours: one x source + one x destination.
-  ge.blend_mode = 10 | 10 << 4;
-  ge.blend_fix_a = 0xFFFFFF;
-  ge.blend_fix_b = 0xFFFFFF;
+  g_ge.blend_mode = 10 | 10 << 4;
+  g_ge.blend_fix_a = 0xFFFFFF;
+  g_ge.blend_fix_b = 0xFFFFFF;
   touched();
   sprite(vtx(8, 0, 0xFF400000), vtx(16, 8, 0xFF400000));
   // Reverse subtract: destination - source.
-  ge.blend_mode = 10 | 10 << 4 | 2 << 8;
+  g_ge.blend_mode = 10 | 10 << 4 | 2 << 8;
   touched();
   sprite(vtx(16, 0, 0xFF000040), vtx(24, 8, 0xFF000040));
   // Double source alpha: the colour is scaled by 2a in the shader, then added (source 6, destination fixed 0).
-  ge.blend_mode = 6 | 10 << 4;
-  ge.blend_fix_b = 0;
+  g_ge.blend_mode = 6 | 10 << 4;
+  g_ge.blend_fix_b = 0;
   touched();
   sprite(vtx(24, 0, 0x40FF0000), vtx(32, 8, 0x40FF0000));
-  ge.blend_enable = 0;
+  g_ge.blend_enable = 0;
   // Alpha test greater than 0x80: alpha 0x80 is discarded, 0x81 passes.
-  ge.alpha_test_enable = 1;
-  ge.alpha_test = 0xFF8006;
+  g_ge.alpha_test_enable = 1;
+  g_ge.alpha_test = 0xFF8006;
   touched();
   sprite(vtx(32, 0, 0x80FFFFFF), vtx(40, 8, 0x80FFFFFF));
   sprite(vtx(40, 0, 0x81FFFFFF), vtx(48, 8, 0x81FFFFFF));
   // Clear mode ignores the alpha test and writes colour only where asked.
-  ge.clear_mode = 1;
-  ge.clear_word = 0x100;
+  g_ge.clear_mode = 1;
+  g_ge.clear_word = 0x100;
   touched();
   sprite(vtx(48, 0, 0x00123456), vtx(56, 8, 0x00123456));
   read_back();
@@ -560,23 +560,23 @@ TEST_F(GegpuScene, AlphaTestBlendModesAndClearMode) {
 }
 
 TEST_F(GegpuScene, DepthTestAndDepthRange) {
-  ge.z_test_enable = 1;
-  ge.z_func = 7;  // greater or equal; the depth buffer starts at 0
+  g_ge.z_test_enable = 1;
+  g_ge.z_func = 7;  // greater or equal; the depth buffer starts at 0
   touched();
   sprite(vtx(0, 0, 0xFF0000FF, 1000), vtx(16, 16, 0xFF0000FF, 1000));
   sprite(vtx(0, 0, 0xFF00FF00, 500), vtx(8, 16, 0xFF00FF00, 500));     // behind: rejected
   sprite(vtx(8, 0, 0xFFFF0000, 2000), vtx(16, 16, 0xFFFF0000, 2000));  // in front
   // Writes off: a later equal-depth draw still passes, but leaves the buffer as it was.
-  ge.z_write_mask = 1;
+  g_ge.z_write_mask = 1;
   touched();
   sprite(vtx(0, 8, 0xFFFFFFFF, 3000), vtx(4, 16, 0xFFFFFFFF, 3000));
-  ge.z_write_mask = 0;
+  g_ge.z_write_mask = 0;
   touched();
   sprite(vtx(0, 12, 0xFF00FFFF, 1500), vtx(4, 16, 0xFF00FFFF, 1500));
   // The depth range of transformed primitives: 100 to 200 keeps z 150 and drops z 250.
-  ge.z_test_enable = 0;
-  ge.min_z = 100;
-  ge.max_z = 200;
+  g_ge.z_test_enable = 0;
+  g_ge.min_z = 100;
+  g_ge.max_z = 200;
   touched();
   tri(vtx(20, 0, 0xFFFFFF00, 150), vtx(30, 0, 0xFFFFFF00, 150), vtx(20, 10, 0xFFFFFF00, 150), 1);
   tri(vtx(40, 0, 0xFFFFFF00, 250), vtx(50, 0, 0xFFFFFF00, 250), vtx(40, 10, 0xFFFFFF00, 250), 1);
@@ -590,8 +590,8 @@ TEST_F(GegpuScene, DepthTestAndDepthRange) {
 }
 
 TEST_F(GegpuScene, FogSpritesLinesAndPoints) {
-  ge.fog_enable = 1;
-  ge.fog_color = 0xFF0000;  // blue
+  g_ge.fog_enable = 1;
+  g_ge.fog_color = 0xFF0000;  // blue
   touched();
   // Transformed: fog 0.25 leaves a quarter of the colour.
   tri(vtx(0, 0, 0xFF0000FF, 0, 0, 0, 1, 0.25f), vtx(20, 0, 0xFF0000FF, 0, 0, 0, 1, 0.25f),
@@ -599,7 +599,7 @@ TEST_F(GegpuScene, FogSpritesLinesAndPoints) {
   // Through mode: no fog.
   tri(vtx(30, 0, 0xFF0000FF, 0, 0, 0, 1, 0.25f), vtx(50, 0, 0xFF0000FF, 0, 0, 0, 1, 0.25f),
       vtx(30, 20, 0xFF0000FF, 0, 0, 0, 1, 0.25f), 0);
-  ge.fog_enable = 0;
+  g_ge.fog_enable = 0;
   touched();
   // A sprite covers whole pixels from the floor of each corner: x 10-12, y 30-34.
   sprite(vtx(10.7f, 30.2f, 0xFF00FF00), vtx(13.9f, 35.0f, 0xFF00FF00));
@@ -643,8 +643,8 @@ TEST_F(GegpuScene, SixteenBitTargetsRoundTripThroughGuestMemory) {
                          0xFF123456, 0xFF87C3E1, 0xFF080808, 0xFFF7F7F7, 0xFF10A0F0};
   for (const auto& f : formats) {
     SCOPED_TRACE(f.format);
-    ge.fb_format = f.format;
-    ge.fb_width = 480;
+    g_ge.fb_format = f.format;
+    g_ge.fb_width = 480;
     touched();
     m.poke<u16>(kVramBase + kFb + (100 * 480 + 100) * 2, 0x7FFF);
     sprite(vtx(0, 0, 0xFF4080FF), vtx(8, 8, 0xFF4080FF));
@@ -669,9 +669,9 @@ TEST_F(GegpuScene, SixteenBitTargetsRoundTripThroughGuestMemory) {
     EXPECT_EQ(m.peek<u16>(kVramBase + kFb + (20 * 480 + std::size(colours)) * 2), 0);
   }
   // The framebuffer pointer change makes a second target; the first stays.
-  ge.fb_ptr = 0x88000;
-  ge.fb_format = 3;
-  ge.fb_width = 512;
+  g_ge.fb_ptr = 0x88000;
+  g_ge.fb_format = 3;
+  g_ge.fb_width = 512;
   touched();
   sprite(vtx(0, 0, 0xFF00FF00), vtx(8, 8, 0xFF00FF00));
   gegpu_flush(nullptr);

@@ -29,15 +29,15 @@ class GegpuTexCache : public GpuTest {
     use(address, w, h, filter);
   }
   static void use(u32 address, u32 w, u32 h, u32 filter = 0) {
-    ge.tex_enable = 1;
-    ge.tex_addr = address;
-    ge.tex_format = kTex8888;
-    ge.tex_width = w;
-    ge.tex_height = h;
-    ge.tex_bufw = w;
-    ge.tex_func = 3 | 0x100;
-    ge.tex_filter = filter;
-    ge.tex_wrap = 0x101;
+    g_ge.tex_enable = 1;
+    g_ge.tex_addr = address;
+    g_ge.tex_format = kTex8888;
+    g_ge.tex_width = w;
+    g_ge.tex_height = h;
+    g_ge.tex_bufw = w;
+    g_ge.tex_func = 3 | 0x100;
+    g_ge.tex_filter = filter;
+    g_ge.tex_wrap = 0x101;
     touched();
   }
   // One textured sprite after a submission, so that the cache is asked again.
@@ -80,26 +80,26 @@ TEST_F(GegpuTexCache, SampledHashNoticesChangesAtItsSamples) {
 
 TEST_F(GegpuTexCache, PaletteTexturesKeyedByTheirPalette) {
   for (u32 i = 0; i < 32; ++i) m.poke<u8>(kTex + i, 0x10);  // 8 x 8 texels of index 0 and 1
-  ge.tex_enable = 1;
-  ge.tex_addr = kTex;
-  ge.tex_format = kTexClut4;
-  ge.tex_width = ge.tex_height = ge.tex_bufw = 8;
-  ge.tex_func = 3 | 0x100;
-  ge.tex_wrap = 0x101;
-  ge.clut_mode = 3 | 0xFF << 8;  // 8888 entries, mask 0xFF
-  ge.clut_bytes = ge.clut_max_bytes = 64;
+  g_ge.tex_enable = 1;
+  g_ge.tex_addr = kTex;
+  g_ge.tex_format = kTexClut4;
+  g_ge.tex_width = g_ge.tex_height = g_ge.tex_bufw = 8;
+  g_ge.tex_func = 3 | 0x100;
+  g_ge.tex_wrap = 0x101;
+  g_ge.clut_mode = 3 | 0xFF << 8;  // 8888 entries, mask 0xFF
+  g_ge.clut_bytes = g_ge.clut_max_bytes = 64;
   const u32 red = 0xFF0000FF, blue = 0xFFFF0000;
-  std::memcpy(ge.clut, &red, 4);
-  ++ge.clut_loads;
+  std::memcpy(g_ge.clut, &red, 4);
+  ++g_ge.clut_loads;
   draw();
   const u64 k1 = tex_key_now();
-  std::memcpy(ge.clut, &blue, 4);
-  ++ge.clut_loads;
+  std::memcpy(g_ge.clut, &blue, 4);
+  ++g_ge.clut_loads;
   draw(8);
   const u64 k2 = tex_key_now();
   EXPECT_NE(k2, k1);
   EXPECT_EQ(tex_cache_count(), 2);
-  ++ge.clut_loads;  // the same palette loaded again: the same key
+  ++g_ge.clut_loads;  // the same palette loaded again: the same key
   EXPECT_EQ(tex_key_now(), k2);
   draw(16);
   EXPECT_EQ(tex_cache_count(), 2);
@@ -111,7 +111,7 @@ TEST_F(GegpuTexCache, PaletteTexturesKeyedByTheirPalette) {
 TEST_F(GegpuTexCache, SizesOutsideTheCacheUseTheWhiteTexture) {
   for (u32 w : {0u, 1024u}) {
     solid(kTex, 4, 4, 0xFF0000FF);
-    ge.tex_width = w;
+    g_ge.tex_width = w;
     draw();
     EXPECT_EQ(tex_cache_count(), 0) << w;
   }
@@ -201,7 +201,7 @@ TEST_F(GegpuTexCache, MipLevelsFollowFilterAndSettings) {
   EXPECT_EQ(tex_cache_bytes(), 256u * 128 * 4);
   // Force linear clamps both axes.
   const s32 saved = g_gfx.tex_filter;
-  ge.tex_wrap = 0;
+  g_ge.tex_wrap = 0;
   g_gfx.tex_filter = GFX_TEX_LINEAR;
   gfx_settings_touch();
   draw();
