@@ -1,7 +1,7 @@
 // The front end's navigation and session as the sequence calls them and other code reads them
-// (the session's declarations; the navigation is in frontend/navigation.h).
+// (the session's declarations; the navigation is in navigation/navigation.h).
 #pragma once
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/layer/game.h"
 #include "game/layer/provisional/boot.h"
 

@@ -4,7 +4,7 @@
 // road's screens with its two steps.
 #pragma once
 #include "game/engine/objects/object_manager.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/layer/game.h"
 #include "game/layer/provisional/front_end_road.h"
 #include "game/layer/provisional/title.h"

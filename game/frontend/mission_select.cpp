@@ -6,7 +6,7 @@
 #include "game/engine/config/config.h"
 #include "game/engine/input/input.h"
 #include "game/engine/objects/object_services.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/frontend/menu_cursor.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/sort/object_sort.h"

@@ -3,7 +3,7 @@
 
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_services.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/flow/unlock_tables.h"
 #include "game/libc/libc.h"
 #include "game/menu/window/window.h"

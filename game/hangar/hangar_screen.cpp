@@ -9,7 +9,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/cdi_loader.h"
 #include "game/engine/resources/res_registry.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/flow/music/music.h"
 #include "game/frontend/front_records.h"
 #include "game/frontend/menu_cursor.h"

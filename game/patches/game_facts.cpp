@@ -7,7 +7,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/flow/frame_driver.h"
 #include "game/flow/front_end.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/flow/movie/movie.h"
 #include "game/flow/sequence.h"
 #include "game/libc/libc.h"

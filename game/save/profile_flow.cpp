@@ -9,7 +9,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/cdi_loader.h"
 #include "game/engine/text/utf.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/libc/libc.h"

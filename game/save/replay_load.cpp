@@ -1,8 +1,8 @@
 // The replay load screen.
 #include "game/save/replay_load.h"
 
-#include "game/flow/frontend/navigation.h"
-#include "game/flow/frontend/session.h"
+#include "game/flow/navigation/navigation.h"
+#include "game/flow/navigation/session.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/menu/window/window.h"

@@ -2,7 +2,7 @@
 // deletion.
 #include "game/save/save_delete.h"
 
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/menu/window/window.h"

@@ -4,7 +4,7 @@
 // Every failure ends in a prompt to go on without loading or to try again.
 #include "game/engine/input/input.h"
 #include "game/engine/objects/object_services.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/libc/libc.h"

@@ -32,7 +32,7 @@
 #include "runtime/core/boot.h"
 #include "runtime/core/hle.h"
 #include "runtime/core/sha256.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "runtime/ge/texture/image_codec.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/synthetic_front.h"

@@ -7,7 +7,7 @@
 
 #include "game/engine/objects/object_services.h"
 #include "game/flow/respack/respack.h"
-#include "game/flow/frontend/session.h"
+#include "game/flow/navigation/session.h"
 #include "game/menu/message/message_dialog.h"
 #include "game/menu/overlay/overlay.h"
 #include "game/menu/text/sprite_text.h"

@@ -13,7 +13,7 @@
 #include "game/flow/frame_driver.h"
 #include "game/flow/game_boot.h"
 #include "game/flow/loading/loading.h"
-#include "game/flow/frontend/session.h"
+#include "game/flow/navigation/session.h"
 #include "game/flow/music/music.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/gelist/ge_list.h"

@@ -6,7 +6,7 @@
 #include "game/engine/resources/cdi_loader.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/flow/game_boot.h"
 #include "game/flow/loading/loading.h"
 #include "game/gfx/frame/gfx_core.h"

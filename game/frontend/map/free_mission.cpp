@@ -8,7 +8,7 @@
 #include "game/engine/input/input.h"
 #include "game/engine/model/model_objects.h"
 #include "game/engine/objects/object_services.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/flow/music/music.h"
 #include "game/frontend/map/map_screen.h"
 #include "game/gfx/frame/gfx_core.h"

@@ -4,7 +4,7 @@
 #include "game/engine/input/input.h"
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/res_registry.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/frontend/records/list_screen.h"
 #include "game/gfx/draw/text.h"
 #include "game/gfx/frame/gfx_core.h"

@@ -6,7 +6,7 @@
 #include "game/engine/model/model_objects.h"
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/res_registry.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/frontend/records/records_screens.h"
 #include "game/gfx/draw/text.h"
 #include "game/gfx/frame/gfx_core.h"

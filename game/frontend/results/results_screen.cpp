@@ -5,7 +5,7 @@
 #include "game/engine/config/config.h"
 #include "game/engine/input/input.h"
 #include "game/engine/objects/object_services.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/flow/music/music.h"
 #include "game/frontend/menu_cursor.h"
 #include "game/frontend/results/results.h"

@@ -5,7 +5,7 @@
 
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_services.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/frontend/front_records.h"
 #include "game/hangar/shop/shop.h"
 #include "game/menu/overlay/overlay.h"

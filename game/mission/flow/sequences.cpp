@@ -4,7 +4,7 @@
 // and from then on the front end takes the result.
 #include "game/engine/config/config.h"
 #include "game/engine/fade/fade.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/flow/music/music.h"
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/flow/flow.h"

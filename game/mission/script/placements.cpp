@@ -5,7 +5,7 @@
 // Also the time limits of the two phases and the route variant chosen from the campaign progress.
 #include "game/engine/math/vector.h"
 #include "game/flow/music/music.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/mission/campaign/campaign.h"
 #include "game/engine/objects/object_services.h"
 #include "game/hud/hud.h"

@@ -8,7 +8,7 @@
 #include "game/flow/music/music.h"
 #include "game/libc/libc.h"
 #include "game/multiplayer/front/net_task.h"
-#include "game/flow/frontend/session.h"
+#include "game/flow/navigation/session.h"
 #include "game/multiplayer/net_session.h"
 #include "game/multiplayer/setup/match_setup.h"
 

@@ -12,7 +12,7 @@
 #include "game/menu/message/message.h"
 #include "game/menu/message/message_window.h"
 #include "game/multiplayer/front/net_task.h"
-#include "game/flow/frontend/session.h"
+#include "game/flow/navigation/session.h"
 
 PROVISIONAL_STRING(k_NetDialogMesFile, "NETMES");
 PROVISIONAL_VALUE(g_NetDialogLastText, s32{-1});

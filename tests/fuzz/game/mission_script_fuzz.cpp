@@ -28,7 +28,7 @@
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/input/input.h"
 #include "game/effects/unit_effect.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/flow/music/music.h"
 #include "game/mission/radio.h"
 #include "game/engine/objects/object_services.h"

@@ -2,7 +2,7 @@
 // eight screens, the request record, and the accessors.
 #include <vector>
 
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
 

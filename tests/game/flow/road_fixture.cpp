@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/sound/lib/banks.h"
 #include "runtime/core/hle_log.h"
 #include "runtime/core/threadman.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/sound/3d/listener_math.h"
 #include "game/sound/lib/banks.h"
 #include "game/sound/manager/manager.h"

@@ -14,7 +14,7 @@
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/loading/loading.h"
-#include "game/flow/frontend/session.h"
+#include "game/flow/navigation/session.h"
 #include "game/flow/movie/movie.h"
 #include "game/flow/music/music.h"
 #include "game/menu/font/font_service.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/engine/objects/object_manager.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/flow/loading/loading.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/menu/font/font_service.h"

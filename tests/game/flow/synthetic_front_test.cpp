@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/engine/objects/object_manager.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/mission/flow/sortie.h"
 #include "tests/game/flow/road_fixture.h"
 #include "tests/support/synthetic_front.h"

@@ -7,7 +7,7 @@
 
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_manager.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/player/player.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/gfx/frame/gfx_core.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/engine/config/config.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/mission/mission.h"
 #include "game/player/player.h"
 #include "tests/game/flow/road_fixture.h"

@@ -15,7 +15,7 @@
 #include "game/engine/fade/fade.h"
 #include "game/engine/math/vec_value.h"
 #include "game/engine/objects/object_services.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/frontend/results/results.h"
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/gfx/frame/gfx_core.h"

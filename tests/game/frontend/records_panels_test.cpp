@@ -9,7 +9,7 @@
 
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_services.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/flow/unlock_tables.h"
 #include "game/menu/window/window.h"
 #include "tests/support/game_machine.h"

@@ -11,7 +11,7 @@
 #include "game/engine/input/input.h"
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/cdi_loader.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/hangar/hangar_screen.h"
 #include "game/menu/overlay/overlay.h"
 #include "game/mission/campaign/campaign.h"

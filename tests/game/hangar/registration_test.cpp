@@ -4,7 +4,7 @@
 
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/res_registry.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/hangar/aircraft_panel.h"
 #include "game/hangar/hangar.h"
 #include "game/hangar/hangar_screen.h"

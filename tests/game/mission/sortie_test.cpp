@@ -5,7 +5,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/flow/event_scene.h"
 #include "game/flow/frame_driver.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/flow/music/music.h"
 #include "game/menu/message/message_window.h"
 #include "game/menu/overlay/overlay.h"

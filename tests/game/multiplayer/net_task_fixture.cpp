@@ -6,7 +6,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
-#include "game/flow/frontend/session.h"
+#include "game/flow/navigation/session.h"
 #include "game/flow/loading/loading.h"
 #include "game/flow/music/music.h"
 #include "game/frontend/menu_cursor.h"

@@ -2,7 +2,7 @@
 #include "game/engine/config/config.h"
 #include "game/engine/fade/fade.h"
 #include "game/engine/objects/object_services.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/flow/sequence.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"

@@ -8,7 +8,7 @@
 
 #include "game/engine/input/input.h"
 #include "game/engine/objects/object_services.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/libc/libc.h"
 #include "game/save/game_save.h"
 #include "game/save/profile_flow.h"

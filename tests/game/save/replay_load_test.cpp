@@ -4,8 +4,8 @@
 #include <deque>
 #include <vector>
 
-#include "game/flow/frontend/navigation.h"
-#include "game/flow/frontend/session.h"
+#include "game/flow/navigation/navigation.h"
+#include "game/flow/navigation/session.h"
 #include "game/replay/replay_record.h"
 #include "game/replay/replay_save.h"
 #include "game/save/replay_load.h"

@@ -6,7 +6,7 @@
 
 #include "game/engine/input/input.h"
 #include "game/engine/resources/res_registry.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/flow/respack/respack.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/frame/list_slots.h"

@@ -9,7 +9,7 @@
 //   resources.cpp   FrontEnd_LoadScreenRes and the sixteen group loaders
 #pragma once
 #include "game/flow/front_end.h"
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 #include "game/layer/game.h"
 #include "game/layer/provisional/front_end_road.h"
 #include "game/menu/text/sprite_text.h"

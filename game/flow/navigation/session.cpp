@@ -4,7 +4,7 @@
 #include "game/engine/fade/fade.h"
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/res_registry.h"
-#include "game/flow/frontend/session.h"
+#include "game/flow/navigation/session.h"
 #include "game/flow/music/music.h"
 #include "game/menu/font/font_service.h"
 #include "game/menu/overlay/overlay.h"

@@ -1,5 +1,5 @@
 // Front-end navigation: the record's start, requests and their history, and its accessors.
-#include "game/flow/frontend/navigation.h"
+#include "game/flow/navigation/navigation.h"
 
 #include "game/libc/libc.h"
 
