@@ -54,6 +54,7 @@
 #include "game/world/scenery.h"
 #include "game/world/sky.h"
 #include "game/world/terrain_draw.h"
+#include "runtime/core/game_notes.h"
 
 // The gun record's name in the start-up's description.
 GUEST_VAR_ALIAS(g_GunShotState, g_GunGlobal);
@@ -357,7 +358,13 @@ GAME_BODY(CDI_OnResourceRegistered, s32, Ptr<CdiEntry> entry, s8 kind, Ptr<s16> 
   const Ptr<s16> counter = slot_counters + kind;
   const s32 slot = *counter;
   if (kind == kResourceModel) {
-    Gfx_RegisterModel(g, g_Gfx.ptr(), slot, entry->data);
+    // A model file whose part table or sub-header reaches past its own bytes is registered
+    // empty (its slot draws nothing) rather than relocated over the memory after it.
+    const bool fits = mdlres_relocation_fits(entry->data, entry->size);
+    if (!fits)
+      game_note_once("CDI_OnResourceRegistered model",
+                     "a model resource of %u bytes claims parts past its end: not registered", entry->size);
+    Gfx_RegisterModel(g, g_Gfx.ptr(), slot, fits ? entry->data : 0);
   } else {
     Gfx_RegisterTexture(g, g_Gfx.ptr(), slot, entry->data);
   }

@@ -88,6 +88,20 @@ GUEST_LAYOUT(ModelSubHeader, 32, (count_a, 0), (count_b, 1), (count_c, 2), (loca
              (table_b, 20), (table_c, 24), (locators, 28));
 using ModelSubHeaderP = Ptr<ModelSubHeader>;
 
+// Whether a model file of `size` bytes at `file` holds all that MdlRes_ParseHeader rewrites in
+// place: its header, its part table (`part_count` records of 96 bytes) and, in the layouts that
+// have one, its sub-header. The part table's offset and count come from the file itself, so a
+// registration checks this first: a file that claims more would be relocated over whatever
+// follows it in guest memory.
+inline bool mdlres_relocation_fits(u32 file, u32 size) {
+  if (size < sizeof(ModelFileHeader)) return false;
+  const ModelFileP f(file);
+  const bool sub = f->magic == kModelMagicMdz2 || f->magic == kModelMagicPmd;
+  const u64 table = sub ? f->part_table : f->sub_header;
+  if (table + u64(f->part_count) * sizeof(ModelPart) > size) return false;
+  return !sub || u64(f->sub_header) + sizeof(ModelSubHeader) <= size;
+}
+
 // A named point fixed to a node, with its rotations about X, Y and Z.
 struct GUEST_RECORD ModelLocator {
   u8 node;        // +0

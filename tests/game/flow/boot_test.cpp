@@ -43,6 +43,7 @@
 #include "runtime/core/threadman.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/support/elements.h"
+#include "runtime/core/game_notes.h"
 
 namespace {
 
@@ -407,6 +408,49 @@ TEST_F(EngineStart, BlockOrReserveThatDoesNotFitEndsTheRun) {
   EXPECT_DEATH(VLM_EngineInit(g()),
                "^\\[kestrin\\] VLM_EngineInit at 0880481c: the engine block of 4194304 bytes has "
                "[0-9]+ bytes left for the resource registry, below its reserve of 4194304\n$");
+}
+
+// A model file's part table is relocated in place from the offset and count the file gives: a
+// file that claims more than its bytes hold is registered empty, and nothing after it changes.
+TEST_F(Boot, AModelThatClaimsPartsPastItsFileIsRegisteredEmpty) {
+  const Ptr<CdiEntry> entry(0x08900000);
+  const Ptr<s16> counters(0x08900100);
+  constexpr u32 kFile = 0x09123450, kSize = 0x800, kAfter = 0x10000;
+  struct Case {
+    u32 magic;
+    u16 parts;
+    u32 part_table, sub_header;  // +40 and +48
+    bool fits;
+  } cases[] = {
+      {0, 20, 0, 0x40, true},                     // the plain layout: the part table at +48
+      {0, 21, 0, 0x40, false},                    // one record past the file's end
+      {0, 0xFFFF, 0, 0x40, false},                // 6 MB of records
+      {0, 1, 0, 0xFFFFFFF0, false},               // an offset far past the file
+      {kModelMagicMdz2, 10, 0x40, 0x7E0, true},   // with a sub-header that ends at the file's end
+      {kModelMagicMdz2, 10, 0x40, 0x7F0, false},  // a sub-header past it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parts);
+    guest_fill(g_Gfx.ptr(), 0, u32(sizeof(GfxState)));
+    guest_fill(kFile, 0, kSize, kSize);
+    guest_fill(kFile + kSize, 0xA5, kAfter, kAfter);
+    const ModelFileP f(kFile);
+    f->magic = c.magic;
+    f->part_count = c.parts;
+    f->part_table = c.part_table;
+    f->mesh_data = 0x700;
+    f->sub_header = c.sub_header;
+    entry->data = kFile;
+    entry->size = kSize;
+    counters[0] = 7;
+    const u64 refused = game_note_count("CDI_OnResourceRegistered model");
+    EXPECT_EQ(CDI_OnResourceRegistered(g(), entry, 0, counters), 0);
+    EXPECT_EQ(gfx_model_record(g_Gfx.ptr(), 7)->file, c.fits ? kFile : 0u);
+    EXPECT_EQ(game_note_count("CDI_OnResourceRegistered model") - refused, c.fits ? 0u : 1u);
+    u32 changed = 0;
+    for (u32 i = 0; i < kAfter; ++i) changed += Ptr<u8>(kFile + kSize + i)[0] != 0xA5;
+    EXPECT_EQ(changed, 0u);
+  }
 }
 
 // Models and textures get the next slot of their counter and hand their data to the graphics
