@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
   hle_init();
   hle_set_trace(0);
   sysmem_reset();
-  sysmem_set_partition_begin(0x08BA1000);
+  sysmem_set_partition_begin(kImageBase);  // no game image is loaded: the partition starts where one would
   GuestContext ctx{};
   guest_context_reset(&ctx);
   ctx.fcr31 = kFcr31Initial;
