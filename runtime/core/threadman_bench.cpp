@@ -67,7 +67,7 @@ u8* boot() {
   func_registry_add(kPongFn, "pong", pong);
   func_table_build();
   sysmem_reset();
-  sysmem_set_partition_begin(0x08BA1000);
+  sysmem_set_partition_begin(kImageBase);  // no game image is loaded: the partition starts where one would
   guest_context_reset(&s_first);
   threadman_init(ram, &s_first);
   std::memcpy(guest_ptr(ram, kNameAddr), "bench", 6);
