@@ -302,7 +302,8 @@ GAME_BODY(MapScreen_FindLinkedNode, s8, ProgressP, Ptr<s8> missionAt, s32 from, 
 
 GAME_BODY(MapScreen_IsMarkerOfLastMission, s32, MapWorkP work, s32 k) {
   const s32 last = Campaign_LastInHistory(g, ProgressP(work->progress));
-  if (!map_location_valid(k)) return 0;
+  // With nothing flown there is no last mission: a marker's "no mission" (-1) must not match it.
+  if (!map_location_valid(k) || last == kMapNone) return 0;
   const MapMarker mk = *g_MapMarkers[k];
   return mk.missionA == last || mk.missionB == last ? 1 : 0;
 }

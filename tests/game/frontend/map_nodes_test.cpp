@@ -338,6 +338,11 @@ TEST_F(MapNodes, MarkerOfTheLastMission) {
     EXPECT_EQ(MapScreen_IsMarkerOfLastMission(g(), work, 3), mission == 8 ? 0 : 1);
   }
   EXPECT_EQ(MapScreen_IsMarkerOfLastMission(g(), work, 16), 0);
+  // With nothing flown (history empty: last -1) no marker is the last mission's, not even one
+  // whose second mission is none (-1), as most markers have.
+  last = -1;
+  g_MapMarkers[3]->missionB = -1;
+  EXPECT_EQ(MapScreen_IsMarkerOfLastMission(g(), work, 3), 0);
 }
 
 }  // namespace
