@@ -34,6 +34,7 @@ constexpr s16 kFlagHitPoints = 100, kFlagBaseHitPoints = 10;
 constexpr u16 kFlagSubtype = 3;
 constexpr s32 kFlagTextResource = 84;
 constexpr u32 kFlagNameLabel = 39532, kFlagBaseLabel = 39044, kFlagLabelStride = 32;
+constexpr u32 kFlagNameBytes = 16;  // a team's name buffer in the flag block
 constexpr u8 kFlagReplayKind0 = 13, kFlagReplayKind1 = 14;
 constexpr u8 kFlagTeamSlotFrom = 64;  // slot flags at or above: team 1
 constexpr u8 kFlagLostFrames = 60;
@@ -63,8 +64,10 @@ void flag_create(Game g, ObjectP o) {
   o->pos.y = Terrain_GetHeight(g, o.at(&GameObject::pos));
   p->y = Terrain_GetHeight(g, p);
 
+  // The label comes from a text resource (32 bytes a language) and may not fit the name's 16:
+  // the name is cut rather than run into the next team's name and the decision records.
   const Ptr<char> name = g_NetFlagNames[t].as<char>();
-  libc::sprintf(g, name, k_NetFlagNameFormat, flag_label(g, kFlagNameLabel));
+  libc::snprintf(g, name, kFlagNameBytes, k_NetFlagNameFormat, flag_label(g, kFlagNameLabel));
   o.store<u32>(kNetFlagLabelAt, name.addr());
 
   o->frame_flags = kFlagStatusBase | (rec->local == 1 ? kFlagStatusLocal : kFlagStatusEnemy);

@@ -50,10 +50,17 @@ struct FlagCtx {
 
 s32 flag_states_player_count(Game g) { return std::clamp(Net_GetSessionInfo(g)->player_count, 0, kNetMaxPlayers); }
 
+// The aircraft handle of a player named by a record: 0 when the player is outside the session.
+// A record from the host's datagram may name any byte, and the slot table holds eight handles:
+// past them lie the synchronised objects' handles, whose missiles would take the carrier bits.
+u32 flag_states_player_handle(Game g, s32 player) {
+  if (player < 0 || player >= flag_states_player_count(g)) return 0;
+  return NetMatch_GetPlayerObject(g, player);
+}
+
 // The aircraft of a player named by a record: null when the player is outside the session.
 ObjectP flag_states_player_object(Game g, s32 player) {
-  if (player < 0 || player >= flag_states_player_count(g)) return ObjectP();
-  return Obj_FromHandle(g, g_ObjectTable.ptr(), NetMatch_GetPlayerObject(g, player));
+  return Obj_FromHandle(g, g_ObjectTable.ptr(), flag_states_player_handle(g, player));
 }
 
 FlagCtx flag_ctx(Game g, ObjectP flag) {
@@ -144,7 +151,7 @@ void flag_step_lost(Game g, ObjectP flag, u8 state, u8 next, f32 timer, f32 top,
   c.w->state = state;
   *c.R = *c.C;
   c.R->state = state;
-  c.w->carrier = NetMatch_GetPlayerObject(g, c.C->player);
+  c.w->carrier = flag_states_player_handle(g, c.C->player);
   flag_release_local(c);
   if (c.w->countdown > 0) {
     --c.w->countdown;
@@ -349,7 +356,7 @@ GAME_BODY(NetObj_StateCarried, void, ObjectP flag) {
   GuestFrame frame(g);
   const NetObjRecordP p = frame.alloc<NetObjRecord>();
   *p = *c.R;
-  c.w->carrier = NetMatch_GetPlayerObject(g, c.C->player);
+  c.w->carrier = flag_states_player_handle(g, c.C->player);
   if (c.carrier && c.carrier == c.local) {
     const u32 flight = g_PlayerAircraft->state_flags;
     if ((flight & kFlightDestroyed) != 0) {
@@ -389,7 +396,7 @@ GAME_BODY(NetObj_StateReturning, void, ObjectP flag) {
   c.w->state = NETFLAG_RETURNING;
   *c.R = *c.C;
   c.R->state = NETFLAG_RETURNING;
-  c.w->carrier = NetMatch_GetPlayerObject(g, c.C->player);
+  c.w->carrier = flag_states_player_handle(g, c.C->player);
   flag_release_local(c);
   if (c.w->countdown > 0) {
     --c.w->countdown;
@@ -406,7 +413,7 @@ GAME_BODY(NetObj_StateCaptured, void, ObjectP flag) {
   c.w->state = NETFLAG_CAPTURED;
   *c.R = *c.C;
   c.R->state = NETFLAG_CAPTURED;
-  c.w->carrier = NetMatch_GetPlayerObject(g, c.C->player);
+  c.w->carrier = flag_states_player_handle(g, c.C->player);
   if (c.carrier && c.carrier == c.local) {
     c.w->carry_time = 0.0f;
     g_PlayerAircraft->state_flags &= ~kFlightCarrying;

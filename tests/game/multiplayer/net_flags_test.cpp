@@ -153,6 +153,19 @@ TEST_F(FlagTest, CreationPlacesBothFlagsAtHomeWithTheirBasesAndRecords) {
   EXPECT_FALSE(NetObj_GetSideFlag(g(), 0));
 }
 
+TEST_F(FlagTest, ALabelLongerThanTheNameBufferIsCutAndLeavesTheFlagBlockAlone) {
+  // A text resource (a mod's, another language's) may hold up to 31 characters in a label.
+  m.poke_str(0x08D40000u + 39532u, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234");
+  decision(0, NETFLAG_EMPTY);
+  decision(1, NETFLAG_EMPTY);
+  start(0, 0);
+  for (s32 t = 0; t < 2; ++t) {
+    EXPECT_EQ(m.peek_str(flag[t].load<u32>(kNetFlagLabelAt)), "ABCDEFGHIJKLMNO");
+    EXPECT_EQ((*g_NetFlagObjects)[t], flag[t].addr());
+    EXPECT_EQ(*net_flag_decision(t), (NetObjRecord{NETFLAG_EMPTY, 0, 3, 4}));
+  }
+}
+
 TEST_F(FlagTest, TransitionRuleFollowsTheDecisionState) {
   start(0, 0);
   struct Case {
@@ -379,6 +392,26 @@ TEST_F(FlagTest, StateBitsOfTheFlagsBasesAndCarrier) {
   EXPECT_EQ(enemy_base->frame_flags & 0x200000u, 0u);
   EXPECT_EQ(aircraft[1]->frame_flags & 0xC00u, 0u);
   EXPECT_FALSE(NetObj_GetSideFlag(g(), 0));
+}
+
+TEST_F(FlagTest, ARecordNamingAPlayerOutsideTheSessionMarksNoCarrier) {
+  start(1, 0);  // a client
+  // The slot table holds eight aircraft handles; behind them lie the handles of the local
+  // player's synchronised objects, here a live missile.
+  const ObjectP missile = object(30);
+  m.fake(NetMatch_GetPlayerObject, [this, missile](Game, s32 p) {
+    if (p >= 8) return missile.addr();
+    return aircraft.count(p) ? aircraft[p].addr() : 0u;
+  });
+  // The host's records name a player byte outside the session of four.
+  for (const u8 player : {u8{4}, u8{8}, u8{9}, u8{200}}) {
+    current(1, NETFLAG_CARRIED, player, 9, 8);
+    update(1);
+    current(0, NETFLAG_CARRIED, player, 3, 4);
+    update(0);
+    EXPECT_EQ(missile->frame_flags & 0xC00u, 0u) << int(player);
+    EXPECT_NE(NetObj_GetSideFlag(g(), 0), missile) << int(player);
+  }
 }
 
 TEST_F(FlagTest, AFlagWhoseOtherFlagIsGoneStillRuns) {
