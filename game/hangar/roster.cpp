@@ -13,19 +13,25 @@
 #include "game/multiplayer/net/net_blocks.h"
 #include "game/weapons/weapons.h"
 
-// Window ids by page (game data, chosen): row 0 the special-weapon page, then pages 0 to 9.
+// Window ids by page (game data, chosen): row 0 the special-weapon page, then pages 0 to 9. The
+// shop's rows (pages 2 to 8) hold the windows its pages work with: the main menu is window 26
+// (its cancel leaves the shop); the trading pages open six windows (list, panels, bars, rounds,
+// price); the part groups are window 29 with the price window 42 in column 4 (199 on the sell
+// page); the fitting page's aircraft list is window 10, whose cursor preset (id + 1) is the
+// roster position 11 that the page reads back; the fitting page itself is window 29 beside 40,
+// 14, 15, 41 and 164.
 PROVISIONAL_VALUE(k_HangarPageTable, std::array<std::array<u32, kPageColumns>, kPageRows>{{
-                                         {44, 45, 46, 47, 48, 0},    // special weapons
-                                         {42, 50, 51, 52, 53, 160},  // 0: the hangar's aircraft
-                                         {54, 55, 0, 0, 0, 0},       // 1: the confirmation
-                                         {60, 61, 62, 0, 0, 0},      // 2
-                                         {42, 63, 64, 0, 0, 0},      // 3
-                                         {42, 65, 0, 0, 0, 0},       // 4
-                                         {66, 67, 0, 0, 0, 0},       // 5
-                                         {68, 69, 0, 0, 0, 0},       // 6
-                                         {70, 71, 0, 0, 0, 0},       // 7: the parts list
-                                         {72, 73, 74, 75, 0, 0},     // 8
-                                         {42, 142, 76, 77, 0, 0},    // 9: the records browser
+                                         {44, 45, 46, 47, 48, 0},      // special weapons
+                                         {42, 50, 51, 52, 53, 160},    // 0: the hangar's aircraft
+                                         {54, 55, 0, 0, 0, 0},         // 1: the confirmation
+                                         {26, 0, 0, 0, 0, 0},          // 2: the shop's main menu
+                                         {42, 50, 51, 52, 53, 56},     // 3: aircraft to trade
+                                         {42, 50, 51, 52, 53, 56},     // 4: aircraft for weapons
+                                         {29, 14, 41, 43, 42, 164},    // 5: part groups
+                                         {44, 45, 46, 47, 48, 49},     // 6: weapon slots
+                                         {10, 50, 51, 52, 0, 0},       // 7: aircraft for parts
+                                         {29, 40, 14, 15, 41, 164},    // 8: parts to fit
+                                         {42, 142, 76, 77, 0, 0},      // 9: the records browser
                                      }});
 
 namespace {

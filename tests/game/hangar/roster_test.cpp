@@ -130,22 +130,23 @@ TEST_F(Roster, ThePartsListCountsOwnedPartCapableAircraft) {
   unlock(25, 0x3), unlock(27, 0x3), unlock(26, 0x1), unlock(38, 0x3);
   current(38);  // takes no parts: the first owned part-capable aircraft becomes current
   EXPECT_EQ(build(7), 2);
-  EXPECT_EQ(item(70, 1), 0x2u) << "aircraft 38 takes no parts";
-  EXPECT_EQ(item(70, 39 - 27), 0x1u);
-  EXPECT_EQ(item(70, 39 - 26), 0x4u);
-  EXPECT_EQ(item(70, 39 - 24), 0x2u);
+  EXPECT_EQ(item(10, 1), 0x2u) << "aircraft 38 takes no parts";
+  EXPECT_EQ(item(10, 39 - 27), 0x1u);
+  EXPECT_EQ(item(10, 39 - 26), 0x4u);
+  EXPECT_EQ(item(10, 39 - 24), 0x2u);
   EXPECT_EQ(current(), 27) << "the first in roster order";
-  EXPECT_EQ(m.peek<u8>(g_Config.addr + 71), 39 - 27);
+  // The list's cursor is the roster position the screens read (remembered cursor 11).
+  EXPECT_EQ(m.peek<u8>(g_Config.addr + 11), 39 - 27);
 }
 
 TEST_F(Roster, ThePagesSpecialColumnsAndTheWeaponPage) {
   // Page 5's column 1 and page 8's column 3 stand at their panel places.
   build(5);
   build(8);
-  ASSERT_EQ(opened.size(), 6u);
+  ASSERT_EQ(opened.size(), 12u);
   EXPECT_EQ(opened[1].x, 126);
   EXPECT_EQ(opened[1].y, 66);
-  EXPECT_EQ(opened[5].x, 323);
+  EXPECT_EQ(opened[6 + 3].x, 323);
   EXPECT_EQ(opened[0].x, -1);
 
   // Page 9: id 142 is no window but the records row of the current aircraft.

@@ -76,16 +76,7 @@ class ShopScreen : public FrontTest {
       if (n.addr() == k_TpParamName.addr()) return kShopTp;
       return n.addr() == k_PlParamName.addr() ? kShopPl : 0u;
     });
-    // Window sets of list types 2 to 8.
-    const std::array<std::array<u32, 6>, 7> sets{{{26, 0, 0, 0, 0, 0},
-                                                  {42, 50, 51, 52, 53, 56},
-                                                  {42, 50, 51, 52, 53, 56},
-                                                  {kShopGroupList, 0, 0, 0, 0, 0},
-                                                  {44, 45, 46, 47, 48, 49},
-                                                  {10, 50, 51, 52, 0, 0},  // cursor 11: id + 1
-                                                  {kShopGroupList, kShopNames, 0, 0, 0, 0}}};
-    for (s32 t = 0; t < 7; ++t)
-      for (s32 i = 0; i < 6; ++i) k_HangarPageTable[t + 3][i] = sets[t][i];
+    // The sessions run over the program's own page table.
     opens[{kShopGroupList, 0}] = kShopPartList;
     opens[{kShopGroupList, 1}] = kShopPartList;
     opens[{kShopGroupList, 3}] = kShopPartList;
@@ -504,7 +495,8 @@ TEST_P(ShopLeaving, RestoresTheAircraftAndSlotOfTheOpening) {
   cancel->id = 27;
   Shop_Handler(g(), shop, MSG_CHILD_RESULT, cancel.addr());
   EXPECT_EQ(work()->page, 0) << "a cancel of another window stays";
-  cancel->id = 26;
+  // The main menu's cancel carries its own window id, as the window framework sends it.
+  cancel->id = static_cast<u16>(window(win(0).addr()).id);
   Shop_Handler(g(), shop, MSG_CHILD_RESULT, cancel.addr());
   close_window(win(0).addr());
   update(3);
