@@ -58,7 +58,7 @@ void hangar_models_spawn_models(Game g, HangarWorkP w) {
         Obj_SpawnClass(g, kHangarModelClass, 3, Ptr<Vec4>{}, Ptr<Vec4>{}, m, g_HangarWeaponModels[s].addr());
   }
   if (w->step == 1)
-    *g_HangarCamOffset = Vec4{kHangarFocusOrigin - static_cast<f32>(w->weaponSlot) * kHangarFocusStep, 0, 0, 0};
+    w->focus = Vec4{kHangarFocusOrigin - static_cast<f32>(w->weaponSlot) * kHangarFocusStep, 0, 0, 0};
 }
 
 // The next slot to load after s: the first owned one, or the spawn.

@@ -137,7 +137,8 @@ TEST_F(HangarModels, AnEmptySlot0SpawnsRightAfterTheRegion) {
   load(), load(), load();
   EXPECT_EQ(loads, std::vector<std::string>{"records_pl07"});
   ASSERT_EQ(spawned.size(), 1u);
-  EXPECT_EQ(*g_HangarCamOffset, (Vec4{kHangarFocusOrigin - kHangarFocusStep, 0, 0, 0}));
+  // The screen's own focus, which its update eases and publishes every frame.
+  EXPECT_EQ(work()->focus, (Vec4{kHangarFocusOrigin - kHangarFocusStep, 0, 0, 0}));
 }
 
 TEST_F(HangarModels, SelectStepsThroughTheOwnedColours) {
