@@ -22,6 +22,7 @@
 namespace {
 
 constexpr u32 kReplayCameraParamRowBytes = 392;
+constexpr s32 kReplayCameraAircraft = 40;  // aircraft 0..39
 constexpr u32 kRecordPlayerPos = 4;  // the player position in a frame record's payload
 
 ReplayCamState& replay_camera_cam() { return *g_ReplayCam; }
@@ -39,11 +40,13 @@ Vec4 replay_camera_rotate(const Mtx& m, const Vec4& v) {
                    vec::scale3(replay_camera_row(m, 2), v.z));
 }
 
-// The aircraft parameter row of the replay's aircraft, or none.
+// The aircraft parameter row of the replay's aircraft, or none (also for an aircraft of a loaded
+// save that is none of the game's: its row would lie past the table).
 PlRowP replay_row(Game g) {
   const u32 table = Res_GetByName(g, k_PlayerPlParamName);
-  if (table == 0) return PlRowP();
-  return PlRowP(table + 4 + kReplayCameraParamRowBytes * static_cast<u32>(static_cast<u16>(g_ReplayPlay->aircraft[0])));
+  const s32 aircraft = g_ReplayPlay->aircraft[0];
+  if (table == 0 || aircraft < 0 || aircraft >= kReplayCameraAircraft) return PlRowP();
+  return PlRowP(table + 4 + kReplayCameraParamRowBytes * static_cast<u32>(aircraft));
 }
 
 void set_view(const Vec4& eye, const Vec4& target, f32 fov) {

@@ -38,6 +38,7 @@ namespace {
 
 constexpr u32 kHandleTableBytes = 4 * kReplaySlotsPerBank;
 constexpr u32 kReplayPlaybackParamRowBytes = 392;
+constexpr s32 kReplayPlaybackAircraft = 40;  // aircraft 0..39
 constexpr s32 kOverlayTexture = 70;
 constexpr u32 kOverlayColour = 0xff7f7f7f;
 constexpr u32 kOverlayVertexType = 0x12800102;
@@ -299,9 +300,12 @@ GAME_BODY(Replay_Start, void, u32 no_save, u32 pause_world, u32 keep_camera) {
   if (!*g_PlayerFlightRow) {
     const u32 table = Res_GetByName(g, k_PlayerPlParamName);
     if (table != 0) {
+      // The aircraft comes from a loaded save's header: one outside the game's aircraft would
+      // copy a row from past the table, so it flies on the first row.
+      const s32 aircraft = st.aircraft[0] >= 0 && st.aircraft[0] < kReplayPlaybackAircraft ? st.aircraft[0] : 0;
       guest_copy(g_PlayerAircraft.ptr().at(&PlayerAircraft::live_row).addr(),
-                 table + 4 + kReplayPlaybackParamRowBytes * static_cast<u32>(static_cast<u16>(st.aircraft[0])),
-                 kReplayPlaybackParamRowBytes, kReplayPlaybackParamRowBytes);
+                 table + 4 + kReplayPlaybackParamRowBytes * static_cast<u32>(aircraft), kReplayPlaybackParamRowBytes,
+                 kReplayPlaybackParamRowBytes);
       *g_PlayerFlightRow = g_PlayerAircraft.ptr().at(&PlayerAircraft::live_row);
     }
   }

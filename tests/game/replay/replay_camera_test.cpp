@@ -151,6 +151,19 @@ TEST_F(ReplayCamera, ModeThreeSmoothsAtFullRateForTwoFramesAfterAReset) {
   EXPECT_FLOAT_EQ(g_ViewState->fovy, kReplayCamAttachedFov);
 }
 
+// A loaded save's aircraft that is none of the game's has no parameter row: the chase view
+// takes no offsets rather than bytes from past the table.
+TEST_F(ReplayCamera, AnAircraftOutsideTheTableHasNoChaseOffsets) {
+  const Vec4P aim(0x09120000), attitude(0x09120010);
+  *aim = Vec4{0, 0, 0, 0};
+  *attitude = Vec4{0, 0, 0, 0};
+  PlRowP(kCamParams + 4 + 392 * 200)->chase_eye_z = -99;
+  g_ReplayPlay->aircraft[0] = 200;
+  g_ReplayCam->frames_since_reset = 0;
+  ReplayCam_Attached(g(), aim, attitude, 3, 0.0f);
+  EXPECT_FLOAT_EQ(g_ViewState->eye.z, 0.0f);
+}
+
 TEST_F(ReplayCamera, TheEyeIsLiftedAboveTheTerrainExceptInThreeMissions) {
   ground = 100.0f;
   g_ReplayCam->min_height = 5.0f;

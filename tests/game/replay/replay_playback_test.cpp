@@ -295,6 +295,24 @@ TEST_F(ReplayPlayback, StopPutsThePlayerAndTheCameraBack) {
   EXPECT_EQ(g_ReplayStream->tail, *g_ReplayFirstRecord);
 }
 
+// The replay's aircraft comes from a loaded save's header; the player flies on its parameter
+// row during the replay, and an aircraft that is none of the game's 40 takes the first row
+// instead of bytes from past the table.
+TEST_F(ReplayPlayback, TheFlightRowIsTheRecordedAircraftsOrTheFirst) {
+  constexpr u32 kTable = 0x09200000;
+  m.fake(Res_GetByName, [](Game, Ptr<const char>) { return kTable; });
+  for (u32 r = 0; r < 42; ++r) m.poke<u8>(kTable + 4 + 392 * r, static_cast<u8>(0x40 + r));
+  m.poke<u8>(kTable + 4 + 392 * 200, 0xEE);
+  record(2, [](s32) {});
+  for (const auto& [aircraft, first_byte] : {std::pair<s16, u8>{5, 0x45}, {200, 0x40}, {-1, 0x40}}) {
+    *g_ReplayAircraft[0] = aircraft;
+    *g_PlayerFlightRow = PlRowP();
+    Replay_Start(g(), 0, 1, 0);
+    EXPECT_EQ(m.peek<u8>(g_PlayerAircraft.ptr().at(&PlayerAircraft::live_row).addr()), first_byte) << aircraft;
+    Replay_Stop(g(), 1);
+  }
+}
+
 TEST_F(ReplayPlayback, ARecordThatIsNotWellFormedEndsTheReplay) {
   const ObjectP o = add(kReplayKindFine, {1, 2, 3, 0});
   record(5, [](s32) {});
