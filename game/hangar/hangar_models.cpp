@@ -57,8 +57,7 @@ void hangar_models_spawn_models(Game g, HangarWorkP w) {
       if ((*g_HangarWeaponModels)[s] != -1)
         Obj_SpawnClass(g, kHangarModelClass, 3, Ptr<Vec4>{}, Ptr<Vec4>{}, m, g_HangarWeaponModels[s].addr());
   }
-  if (w->step == 1)
-    w->focus = Vec4{kHangarFocusOrigin - static_cast<f32>(w->weaponSlot) * kHangarFocusStep, 0, 0, 0};
+  if (w->step == 1) w->focus = Vec4{kHangarFocusOrigin - static_cast<f32>(w->weaponSlot) * kHangarFocusStep, 0, 0, 0};
 }
 
 // The next slot to load after s: the first owned one, or the spawn.

@@ -21,17 +21,17 @@
 // roster position 11 that the page reads back; the fitting page itself is window 29 beside 40,
 // 14, 15, 41 and 164.
 PROVISIONAL_VALUE(k_HangarPageTable, std::array<std::array<u32, kPageColumns>, kPageRows>{{
-                                         {44, 45, 46, 47, 48, 0},      // special weapons
-                                         {42, 50, 51, 52, 53, 160},    // 0: the hangar's aircraft
-                                         {54, 55, 0, 0, 0, 0},         // 1: the confirmation
-                                         {26, 0, 0, 0, 0, 0},          // 2: the shop's main menu
-                                         {42, 50, 51, 52, 53, 56},     // 3: aircraft to trade
-                                         {42, 50, 51, 52, 53, 56},     // 4: aircraft for weapons
-                                         {29, 14, 41, 43, 42, 164},    // 5: part groups
-                                         {44, 45, 46, 47, 48, 49},     // 6: weapon slots
-                                         {10, 50, 51, 52, 0, 0},       // 7: aircraft for parts
-                                         {29, 40, 14, 15, 41, 164},    // 8: parts to fit
-                                         {42, 142, 76, 77, 0, 0},      // 9: the records browser
+                                         {44, 45, 46, 47, 48, 0},    // special weapons
+                                         {42, 50, 51, 52, 53, 160},  // 0: the hangar's aircraft
+                                         {54, 55, 0, 0, 0, 0},       // 1: the confirmation
+                                         {26, 0, 0, 0, 0, 0},        // 2: the shop's main menu
+                                         {42, 50, 51, 52, 53, 56},   // 3: aircraft to trade
+                                         {42, 50, 51, 52, 53, 56},   // 4: aircraft for weapons
+                                         {29, 14, 41, 43, 42, 164},  // 5: part groups
+                                         {44, 45, 46, 47, 48, 49},   // 6: weapon slots
+                                         {10, 50, 51, 52, 0, 0},     // 7: aircraft for parts
+                                         {29, 40, 14, 15, 41, 164},  // 8: parts to fit
+                                         {42, 142, 76, 77, 0, 0},    // 9: the records browser
                                      }});
 
 namespace {
