@@ -23,7 +23,7 @@ namespace {
 
 constexpr u32 kReplayCameraParamRowBytes = 392;
 constexpr s32 kReplayCameraAircraft = 40;  // aircraft 0..39
-constexpr u32 kRecordPlayerPos = 4;  // the player position in a frame record's payload
+constexpr u32 kRecordPlayerPos = 4;        // the player position in a frame record's payload
 
 ReplayCamState& replay_camera_cam() { return *g_ReplayCam; }
 ReplayCamRoutines& routines() { return *g_ReplayCamRoutines; }
