@@ -351,17 +351,15 @@ GAME_BODY(Radio_PlayVoice, void, TypedMessageP t, RadioStateP s, RadioEntryP e) 
   if (t->state != kTypedNew) return;
   if (s->scene_flag != 0 && s->scene_number <= kLastVoicedScene) return;
   if (s->bank < 0) return;
-  // The voice's entry is the id's place in the speaker's list; the count comes with the
-  // resource, and the search stops there.
+  // The voice's entry is the id's place in the speaker's list; the search stops at the list's
+  // end, and never reads past the resource.
   const RadioSpeakerTable table = *(s->speakers + e->speaker);
+  const s32 count = radio_list_length(g, table);
   s32 index = -1;
-  if (table.resource != 0) {
-    const u32 count = load<u32>(table.resource + 4);
-    for (u32 i = 0; i < count; ++i)
-      if (table.ids[static_cast<s32>(i)] == e->id) {
-        index = static_cast<s32>(i);
-        break;
-      }
-  }
+  for (s32 i = 0; i < count; ++i)
+    if (table.ids[i] == e->id) {
+      index = i;
+      break;
+    }
   s->voice = Snd_PlaySeEx(g, g_SoundManager.ptr(), SndBank<s32>(s->bank), SndEntry<s32>(index), -1);
 }

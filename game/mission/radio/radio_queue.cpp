@@ -3,9 +3,11 @@
 // Every operation does nothing while no radio object exists.
 #include "game/engine/config/config.h"
 #include "game/engine/math/random.h"
+#include "game/engine/resources/res_registry.h"
 #include "game/mission/radio/radio_queue.h"
 #include "game/sound/manager/manager.h"
 #include "game/sound/manager/requests.h"
+#include "runtime/core/game_notes.h"
 
 namespace {
 
@@ -34,13 +36,12 @@ void radio_queue_queue(Game g, s32 id, s8 speaker, u8 priority, u8 remap) {
 }
 
 // The id of list element `index` of a speaker, or nothing: the index comes from the producers
-// and the list from the disc, so one outside the list (its count at the resource's +4) or a
-// speaker without a resource drops the message.
-bool remap_id(s8 speaker, s32 index, s16& id) {
-  const Ptr<RadioSpeakerTable> t = state()->speakers + speaker;
-  if (t->resource == 0 || index < 0) return false;
-  if (static_cast<u32>(index) >= load<u32>(t->resource + 4)) return false;
-  id = t->ids[index];
+// and the list from the disc, so one outside the list or a speaker without a resource drops the
+// message.
+bool remap_id(Game g, s8 speaker, s32 index, s16& id) {
+  const RadioSpeakerTable t = *(state()->speakers + speaker);
+  if (index < 0 || index >= radio_list_length(g, t)) return false;
+  id = t.ids[index];
   return true;
 }
 
@@ -49,6 +50,18 @@ struct IdRange {
 };
 
 }  // namespace
+
+s32 radio_list_length(Game g, const RadioSpeakerTable& table) {
+  if (table.resource == 0) return 0;
+  const CdiEntryP e = CDI_FindIndexByData(g, g_CDI_Registry.ptr(), table.resource);
+  if (!e || e->size < kRadioListHead) return 0;
+  const u32 room = (e->size - kRadioListHead) / sizeof(s16);
+  const u32 count = load<u32>(table.resource + 4);
+  if (count <= room) return static_cast<s32>(count);
+  game_note_once("radio_list_length", "a radio list counts %u ids where its resource holds %u: only those are read",
+                 count, room);
+  return static_cast<s32>(room);
+}
 
 // ---- admission --------------------------------------------------------------------------------
 
@@ -62,7 +75,7 @@ GAME_BODY(Radio_Queue, void, s32 id_in, s8 speaker, u8 priority, u8 remap, s32, 
     if (!slot) return;
   }
   s16 id = static_cast<s16>(id_in);
-  if (remap && !remap_id(speaker, id_in, id)) return;
+  if (remap && !remap_id(g, speaker, id_in, id)) return;
 
   const RadioStateP s = state();
   if (low(priority)) {

@@ -37,6 +37,11 @@ struct GUEST_RECORD RadioSpeakerTable {
   Ptr<s16> ids;  // +4
 };
 GUEST_LAYOUT(RadioSpeakerTable, 8, (resource, 0), (ids, 4));
+inline constexpr u32 kRadioListHead = 8;  // the count at +4, the ids from +8
+// The number of ids of a speaker's list that may be read: the count the resource gives at its
+// +4, but no more ids than lie inside the resource's registered block (the count comes from the
+// disc; a resource the registry does not hold has none).
+s32 radio_list_length(Game g, const RadioSpeakerTable& table);
 
 // The radio object's work area: 96 bytes.
 struct GUEST_RECORD RadioState {

@@ -3,6 +3,7 @@
 // and event scenes; the draw pass and its quiet counter; the line events of the mission; the
 // replay sound, the end bit and destruction. Resources and banks are planted by name; the
 // passive objects, the text service, the weapons and the replay are fakes.
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -23,9 +24,8 @@
 namespace {
 
 namespace radio_object_mem {
-inline constexpr u32 kObject = mission_mem::kScratch + 0x8000;     // the radio object
-inline constexpr u32 kStores = kObject + 0x400;                    // two passive objects, 0x200 apart
-inline constexpr u32 kResources = mission_mem::kScratch + 0xA000;  // 0x100 each
+inline constexpr u32 kObject = mission_mem::kScratch + 0x8000;  // the radio object
+inline constexpr u32 kStores = kObject + 0x400;                 // two passive objects, 0x200 apart
 inline constexpr u32 kUnits = mission_mem::kScratch + 0xE000;
 }  // namespace radio_object_mem
 namespace rm = radio_object_mem;
@@ -103,12 +103,14 @@ class RadioObject : public MissionTest {
     m.trace.clear();
   }
 
+  // A speaker's list registered as the disc's resources are: its count at +4, the ids from +8.
   void resource(const std::string& name, std::initializer_list<s16> ids) {
-    const u32 at = rm::kResources + 0x100 * static_cast<u32>(resources.size());
-    m.poke<u32>(at + 4, static_cast<u32>(ids.size()));
-    u32 i = 0;
-    for (s16 id : ids) m.poke<s16>(at + 8 + 2 * i++, id);
-    resources[name] = at;
+    std::vector<u8> bytes(8 + 2 * ids.size(), 0);
+    const u32 count = static_cast<u32>(ids.size());
+    std::memcpy(&bytes[4], &count, 4);
+    size_t i = 0;
+    for (s16 id : ids) std::memcpy(&bytes[8 + 2 * i++], &id, 2);
+    resources[name] = builder.resource(name, bytes);
   }
   ObjectP object() { return ObjectP(rm::kObject); }
   RadioStateP state() { return RadioStateP(object().at(&GameObject::work).addr()); }
@@ -254,6 +256,23 @@ TEST_F(RadioObject, PreRollAndAHigherMessageMeanwhile) {
   finish();
   update();
   EXPECT_EQ(current(), 2823);
+}
+
+// The voice's entry is searched within the list the resource holds: a count from the disc that
+// runs past the resource (here far past it) neither finds an id beyond it nor walks on.
+TEST_F(RadioObject, TheVoiceSearchStaysInsideTheResource) {
+  const u32 list = resources["RADIOMES_HQ"];
+  m.poke<u32>(list + 4, 0x7FFFFFFF);
+  m.poke<s16>(list + 8 + 2 * 8, 999);  // the first bytes past the registered block
+  create();
+  queue(999);
+  update();
+  queue(1242);
+  finish();
+  update();
+  ASSERT_EQ(sounds.size(), 2u);
+  EXPECT_EQ(sounds[0].entry, -1);
+  EXPECT_EQ(sounds[1].entry, 7);  // the list's last id is still found
 }
 
 TEST_F(RadioObject, VoiceSubtitleAndEventScenes) {

@@ -14,7 +14,6 @@ namespace radio_mem {
 inline constexpr u32 kState = mission_mem::kScratch + 0x4000;
 inline constexpr u32 kEntries = kState + 0x100;
 inline constexpr u32 kTables = kState + 0x300;
-inline constexpr u32 kResource = kState + 0x400;  // speaker 0's ids: 100 + i
 }  // namespace radio_mem
 
 class RadioQueue : public MissionTest {
@@ -32,12 +31,10 @@ class RadioQueue : public MissionTest {
     s->speaker_mask = 0x77;  // speakers 0, 1, 2, 4, 5, 6
     s->voice = -1;
     s->quiet = 100;
-    // Speaker 0's list: four ids.
-    m.poke<u32>(radio_mem::kResource + 4, 4);
-    for (s32 i = 0; i < 4; ++i)
-      m.poke<s16>(radio_mem::kResource + 8 + 2 * static_cast<u32>(i), static_cast<s16>(100 + i));
-    s->speakers->resource = radio_mem::kResource;
-    s->speakers->ids = Ptr<s16>(radio_mem::kResource + 8);
+    // Speaker 0's list, registered as the disc's resources are: four ids, 100 + i.
+    resource = builder.resource("RADIOMES_HQ", {0, 0, 0, 0, 4, 0, 0, 0, 100, 0, 101, 0, 102, 0, 103, 0});
+    s->speakers->resource = resource;
+    s->speakers->ids = Ptr<s16>(resource + 8);
     *g_RadioState = s;
     stops = &m.fake(Snd_StopSe);
     guest_fill(work(), 0, sizeof(MissionWork));
@@ -57,6 +54,7 @@ class RadioQueue : public MissionTest {
   }
   bool queued(s32 id) { return std::ranges::count(ids(), id) > 0; }
   FakeCalls<SndManagerP, s32>* stops = nullptr;
+  u32 resource = 0;
 };
 
 TEST_F(RadioQueue, Admission) {
@@ -126,6 +124,11 @@ TEST_F(RadioQueue, EntriesAndRemapping) {
   queue(4, 5, 0, 1);
   queue(-1, 5, 0, 1);
   queue(0, 5, 2, 1);
+  EXPECT_EQ(ids(), std::vector<s32>{102});
+  // A count from the disc past the resource reads no id beyond it.
+  m.poke<u32>(resource + 4, 0x7FFFFFFF);
+  m.poke<s16>(resource + 16, 555);  // the first bytes past the registered block
+  queue(4, 5, 0, 1);
   EXPECT_EQ(ids(), std::vector<s32>{102});
   // The counter wraps at 16 bits.
   state()->sequence = 0xFFFF;
@@ -244,8 +247,8 @@ TEST_F(RadioQueue, Producers) {
   EXPECT_TRUE(queued(101));
   // The scene message stops everything, then queues at priority 9 for speaker 2 (6 in a
   // special mission).
-  state()->speakers[2].resource = radio_mem::kResource;
-  state()->speakers[2].ids = Ptr<s16>(radio_mem::kResource + 8);
+  state()->speakers[2].resource = resource;
+  state()->speakers[2].ids = Ptr<s16>(resource + 8);
   Radio_QueueSceneMessage(g(), 3, 77);
   EXPECT_EQ(ids(), std::vector<s32>{103});
   EXPECT_EQ(entry(0)->priority, 9);
