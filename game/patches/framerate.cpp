@@ -9,7 +9,9 @@
 
 #include "game/flow/frame_driver.h"
 #include "game/gfx/frame/gfx_core.h"
+#include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
+#include "game/mission/radio/radio_object.h"
 #include "game/patches/framerate_internal.h"
 #include "game/patches/hook.h"
 #include "game/player/flight_model.h"
@@ -54,6 +56,8 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(Aircraft_ExtractEuler, euler_60, &g_fps_slots.euler),
     patch_hook(VLM_Flip_WaitVBlank_SetFrameBuf, flip_60, &g_fps_slots.flip),
     patch_hook(Player_UpdateStatus, status_60, &g_fps_slots.status),
+    patch_hook(Radio_Handler, radio_30, &g_fps_slots.radio),
+    patch_hook(MissionMenu_Handler, menu_60, &g_fps_slots.menu),
 };
 
 // The accounting starts afresh: the next update counts one vblank (two during a movie).

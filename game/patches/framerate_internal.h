@@ -23,6 +23,7 @@ struct FramerateSlots {
   RecompFn pad_level, pad_brake, pad_accel, pad_target, pad_missile;
   RecompFn bank, rate, flow, euler;
   RecompFn flip, status;
+  RecompFn radio, menu;
 };
 extern FramerateSlots g_fps_slots;
 
@@ -42,3 +43,5 @@ void rate_30(GuestContext* ctx, u8* ram);
 void flow_60(GuestContext* ctx, u8* ram);
 void euler_60(GuestContext* ctx, u8* ram);
 void status_60(GuestContext* ctx, u8* ram);
+void radio_30(GuestContext* ctx, u8* ram);
+void menu_60(GuestContext* ctx, u8* ram);

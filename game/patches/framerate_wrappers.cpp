@@ -3,11 +3,14 @@
 // a 30 Hz frame; rate_30 chains the rate limiter once per 30 Hz period begun; the rescaling
 // wrappers (_60) run once per tick and adjust a constant or a result. Outside the mode, during
 // a movie, or inside a running legacy step, every wrapper calls its function unchanged.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "game/engine/objects/object_manager.h"
+#include "game/mission/menu/mission_menu.h"
+#include "game/mission/radio/radio_object.h"
 #include "game/patches/framerate.h"
 #include "game/patches/framerate_internal.h"
 #include "game/patches/hook.h"
@@ -218,4 +221,39 @@ void status_60(GuestContext* ctx, u8* ram) {
   store<f32>(k_LowAltTimerStep.addr, std::bit_cast<f32>(step_bits) * delta * 0.5f);
   g_fps_slots.status(ctx, ram);
   store<u32>(k_LowAltTimerStep.addr, step_bits);
+}
+
+// The radio counts in 30 Hz frames: a message's pre-roll in updates, the quiet time before
+// chatter in draw passes without a message. Its update is stepped like a unit's; its draw pass
+// runs every tick (the subtitle is drawn in every picture), and a pass without a message counts
+// the 30 Hz steps that fell due in the tick instead of one.
+void radio_30(GuestContext* ctx, u8* ram) {
+  if (ctx->a1() == MSG_UPDATE) {
+    handler_step(g_fps_slots.radio, ctx, ram);
+    return;
+  }
+  const RadioStateP state(ctx->a0() + static_cast<u32>(offsetof(GameObject, work)));
+  if (ctx->a1() != MSG_RADIO_DRAW || !active_outside_steps() || !patch_in_user_ram(state.addr())) {
+    g_fps_slots.radio(ctx, ram);
+    return;
+  }
+  const s16 before = state->quiet;
+  g_fps_slots.radio(ctx, ram);
+  if (before < 0x7FFF && state->quiet == before + 1) {
+    state->quiet = static_cast<s16>(std::min<s32>(before + static_cast<s32>(g_fps.legacy_steps), 0x7FFF));
+  }
+}
+
+// The game menu stops the music after 9000 updates of its pause countdown, five minutes at
+// 30 Hz. It updates every tick (it reads the pad's new presses), so the countdown is set up for
+// each update to leave it lower by the 30 Hz steps that fell due in the tick, and to reach 0
+// (where the update stops the music) on the step that ends the five minutes.
+void menu_60(GuestContext* ctx, u8* ram) {
+  const MissionMenuWorkP work = mission_menu_work(ObjectP(ctx->a0()));
+  if (ctx->a1() == MSG_UPDATE && active_outside_steps() && patch_in_user_ram(work.addr()) && work->countdown > 0 &&
+      work->countdown < 0x7FFF) {
+    const s32 left = std::max<s32>(work->countdown - static_cast<s32>(g_fps.legacy_steps), 0);
+    work->countdown = static_cast<s16>(left + 1);
+  }
+  g_fps_slots.menu(ctx, ram);
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include "game/engine/objects/object_manager.h"
 #include "game/layer/provisional/mission_exit.h"
+#include "game/menu/window/window.h"
 #include "game/mission/menu/control_map.h"
 
 // Kinds, states and results.

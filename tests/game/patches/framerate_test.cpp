@@ -7,7 +7,9 @@
 #include <map>
 
 #include "game/gfx/frame/gfx_core.h"
+#include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
+#include "game/mission/radio/radio_object.h"
 #include "game/player/flight_model.h"
 #include "game/player/player_combat.h"
 #include "game/units/ground/ground_unit.h"
@@ -26,9 +28,10 @@ constexpr u32 kLevel = Ctrl_AutoLevel.addr, kBrake = Ctrl_Brake.addr, kAccel = C
 constexpr u32 kTarget = Ctrl_SwitchTarget.addr, kMissile = Ctrl_FireMissile.addr, kBank = Aircraft_BankTurn.addr;
 constexpr u32 kRate = Anim_RateLimit.addr, kFlow = Aircraft_FlowAlign.addr, kEuler = Aircraft_ExtractEuler.addr;
 constexpr u32 kFlip = VLM_Flip_WaitVBlank_SetFrameBuf.addr, kStatus = Player_UpdateStatus.addr;
+constexpr u32 kRadio = Radio_Handler.addr, kMenu = MissionMenu_Handler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {kGate,   kMission, kGun,  kCooldowns, kPlane, kGround, kLevel, kBrake, kAccel,
-                           kTarget, kMissile, kBank, kRate,      kFlow,  kEuler,  kFlip,  kStatus};
+constexpr u32 kHooked[] = {kGate,    kMission, kGun,  kCooldowns, kPlane, kGround, kLevel,  kBrake, kAccel, kTarget,
+                           kMissile, kBank,    kRate, kFlow,      kEuler, kFlip,   kStatus, kRadio, kMenu};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -36,6 +39,8 @@ constexpr u32 kLowAltStep = k_LowAltTimerStep.addr;
 constexpr u32 kPlayerTransform = g_PlayerTransform.addr;
 constexpr u32 kBlock = 0x08900000;  // a flight block, an Euler vector
 constexpr u32 kPlayer = 0x08950000;
+constexpr u32 kObject = 0x08960000;  // the radio object, the game menu
+constexpr u32 kWork = kObject + offsetof(GameObject, work);
 
 // The vblank handler: counts to 2 and then wakes the main thread.
 int s_wakes = 0;
@@ -92,21 +97,44 @@ void fake_status(GuestContext* c, u8* ram) {
   s_low_alt = std::min(s_low_alt + load<f32>(ram, kLowAltStep), kLowAltLimit);
 }
 
+// The radio's draw pass: a pass without a current message counts the quiet time up by one, a
+// pass with one sets it to 0.
+void fake_radio(GuestContext* c, u8* ram) {
+  const u32 work = c->a0() + offsetof(GameObject, work);
+  PatchTest::record(kRadio, c, ram);
+  if (c->a1() != MSG_RADIO_DRAW) return;
+  const u32 quiet = work + offsetof(RadioState, quiet);
+  store<s16>(ram, quiet, load<u32>(ram, work + offsetof(RadioState, current)) ? 0 : load<s16>(ram, quiet) + 1);
+}
+
+// The game menu's update counts its music countdown down by one and stops the music at 0.
+int s_music_stops = 0;
+void fake_menu(GuestContext* c, u8* ram) {
+  const u32 countdown = c->a0() + offsetof(GameObject, work) + offsetof(MissionMenuWork, countdown);
+  PatchTest::record(kMenu, c, ram);
+  const s16 n = load<s16>(ram, countdown);
+  if (c->a1() != MSG_UPDATE || n <= 0) return;
+  store<s16>(ram, countdown, static_cast<s16>(n - 1));
+  if (n == 1) ++s_music_stops;
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
     s_wakes = 0;
     s_forward = 1.0f;
     s_low_alt = 0;
+    s_music_stops = 0;
   }
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0) {
-    const std::map<u32, RecompFn> special{
-        {kGate, fake_gate}, {kRate, fake_rate}, {kFlow, fake_flow}, {kEuler, fake_euler}, {kStatus, fake_status}};
+    const std::map<u32, RecompFn> special{{kGate, fake_gate},   {kRate, fake_rate},     {kFlow, fake_flow},
+                                          {kEuler, fake_euler}, {kStatus, fake_status}, {kRadio, fake_radio},
+                                          {kMenu, fake_menu}};
     const RecompFn generic[] = {fake<kGate>,    fake<kMission>, fake<kGun>,   fake<kCooldowns>, fake<kPlane>,
                                 fake<kGround>,  fake<kLevel>,   fake<kBrake>, fake<kAccel>,     fake<kTarget>,
                                 fake<kMissile>, fake<kBank>,    fake<kRate>,  fake<kFlow>,      fake<kEuler>,
-                                fake<kFlip>,    fake<kStatus>};
+                                fake<kFlip>,    fake<kStatus>,  fake<kRadio>, fake<kMenu>};
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
       const auto it = special.find(kHooked[i]);
@@ -192,7 +220,7 @@ TEST_F(Fps, OnlyExactlySixtyTurnsTheModeOn) {
 
 TEST_F(Fps, AnotherImageAMissingFunctionOrAFailedHookLeavesTheGameAsItWas) {
   // Another image: the vblank handler's divider test differs.
-  add_fakes(kStatus);
+  add_fakes(kMenu);
   std::string err;
   m.poke<u32>(kGateDividerTest, 0x28420003);
   EXPECT_EQ(start("60", nullptr, &err), 0);
@@ -344,7 +372,8 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
   };
   const Wrapper wrappers[] = {{kMission, 0, true, 1}, {kGun, 0, false, 0},    {kPlane, 1, true, 0},
                               {kGround, 1, true, 0},  {kLevel, 0, false, 0},  {kBrake, 0, false, 0},
-                              {kAccel, 0, false, 0},  {kTarget, 0, false, 0}, {kMissile, 0, false, 0}};
+                              {kAccel, 0, false, 0},  {kTarget, 0, false, 0}, {kMissile, 0, false, 0},
+                              {kRadio, 1, true, 0}};
   for (const Wrapper& w : wrappers) {
     for (u32 steps = 0; steps <= 2; ++steps) {
       SCOPED_TRACE(testing::Message() << std::hex << w.addr << " steps " << steps);
@@ -388,7 +417,7 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
 
 TEST_F(Fps, HandlerMessagesOtherThanUpdateArriveEveryTick) {
   on();
-  for (u32 addr : {kPlane, kGround}) {
+  for (u32 addr : {kPlane, kGround, kRadio}) {
     runs().clear();
     tick(0, 1);
     timer_words(1.0f, 60);
@@ -429,7 +458,7 @@ TEST_F(Fps, InsideALegacyStepOrDuringAMovieEveryWrapperPassesStraightThrough) {
     m.ctx.a1() = 1;
     m.call(addr);
   }
-  EXPECT_EQ(runs().size(), 14u);
+  EXPECT_EQ(runs().size(), 16u);
   for (const FakeRun& r : runs()) {
     EXPECT_EQ(r.frame_rate, 60u);
     EXPECT_EQ(r.delta, 1.0f);
@@ -552,6 +581,55 @@ TEST_F(Fps, TheLowAltitudeTimerCountsTheSameSecondsAsAtThirtyHertz) {
   timer_words(1.0f, 60);
   m.call(kStatus);
   EXPECT_EQ(s_low_alt, 1.0f);
+}
+
+// The radio's quiet time and the pause menu's music countdown count 30 Hz frames: a second of
+// draw passes without a message is 30, and the countdown of 9000 ends after five minutes of
+// vblanks (it is stepped by the steps due, two in a late tick), while the menu still updates at
+// every tick.
+TEST_F(Fps, TheRadioQuietTimeAndThePauseMenuCountdownKeepThirtyHertz) {
+  on();
+  const u32 quiet = kWork + offsetof(RadioState, quiet), current = kWork + offsetof(RadioState, current);
+  const auto draw = [&](u32 steps) {
+    tick(steps, 1);
+    m.ctx.a0() = kObject;
+    m.ctx.a1() = MSG_RADIO_DRAW;
+    m.call(kRadio);
+  };
+  for (u32 vblank = 0; vblank < 60; ++vblank) draw(vblank % 2);
+  EXPECT_EQ(m.peek<s16>(quiet), 30);
+  draw(2);
+  EXPECT_EQ(m.peek<s16>(quiet), 32);
+  m.poke<u32>(current, 0x08970000);  // a message shown: 0 in every pass
+  draw(1);
+  EXPECT_EQ(m.peek<s16>(quiet), 0);
+  m.poke<u32>(current, 0);
+
+  const u32 countdown = kWork + offsetof(MissionMenuWork, countdown);
+  const auto update = [&](u32 steps) {
+    tick(steps, 1);
+    m.ctx.a0() = kObject;
+    m.ctx.a1() = MSG_UPDATE;
+    m.call(kMenu);
+  };
+  m.poke<s16>(countdown, 9000);
+  runs().clear();
+  u32 vblanks = 0;
+  while (s_music_stops == 0 && vblanks < 20000) update(vblanks++ % 2);
+  EXPECT_EQ(vblanks, 18000u);  // five minutes at 60 vblanks a second
+  EXPECT_EQ(runs_of(kMenu), 18000u);
+  m.poke<s16>(countdown, 1);
+  update(2);
+  EXPECT_EQ(s_music_stops, 2);
+  m.poke<s16>(countdown, 3);
+  update(2);
+  EXPECT_EQ(m.peek<s16>(countdown), 1);
+  // Inside a legacy step the countdown falls by the update's own one.
+  m.poke<s16>(countdown, 50);
+  g_fps.legacy_depth = 1;
+  update(0);
+  g_fps.legacy_depth = 0;
+  EXPECT_EQ(m.peek<s16>(countdown), 49);
 }
 
 TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {

@@ -7,7 +7,9 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/gfx/frame/gfx_core.h"
+#include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
+#include "game/mission/radio/radio_object.h"
 #include "game/patches/patches.h"
 #include "game/player/camera.h"
 #include "game/player/flight_model.h"
@@ -46,6 +48,8 @@ constexpr Hooked kPatchStartupHooked[] = {
     {Aircraft_ExtractEuler.addr, 0},
     {VLM_Flip_WaitVBlank_SetFrameBuf.addr, 0},
     {Player_UpdateStatus.addr, 0},
+    {Radio_Handler.addr, 0},
+    {MissionMenu_Handler.addr, 0},
     {kYawAxis, 0x27BDFFD0},
     {kSpawn, 0x27BDFFD0},
     {Aircraft_FireWeapon.addr, 0x27BDFE70},
@@ -100,7 +104,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 23u);
+  EXPECT_EQ(s_installs.size(), 25u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
