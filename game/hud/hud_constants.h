@@ -53,8 +53,10 @@ inline constexpr f32 kMarkerScaleY = -136.0f;  // Kfy
 inline constexpr f32 kMarkerX0 = 228.0f;       // Kfx0: the 24 x 16 marker centred on the point
 inline constexpr f32 kMarkerY0 = 128.0f;       // Kfy0
 inline constexpr f32 kAfterburnerLamp = 0.5f;  // Kab
-inline constexpr f32 kThrottleBase = 0.0f;     // Kt0
-inline constexpr f32 kThrottleRange = 1.0f;    // Kt1
+// The controls keep the throttle between -1 (full brake) and +1 (full power), 0 at rest: Kt0 and
+// Kt1 map that range onto the bar's height, so a resting throttle fills half the bar.
+inline constexpr f32 kThrottleBase = 1.0f;   // Kt0
+inline constexpr f32 kThrottleRange = 2.0f;  // Kt1
 
 // ---- tapes ------------------------------------------------------------------------------
 inline constexpr f32 kTurn = 2.0f * std::numbers::pi_v<f32>;     // Kh0: one turn in radians

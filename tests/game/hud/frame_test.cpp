@@ -23,7 +23,7 @@ class HudFrame : public HudTest {
     g_ViewProjMatrix->m[3][3] = 0.0f;
     flight().velocity = Vec4{0.1f, 0.2f, 1.0f, 0.0f};
     flight().airspeed = 3.0f;
-    flight().throttle_input = 0.5f;
+    flight().throttle_input = 0.0f;  // at rest
     flight().afterburner_blend = 0.6f;
     m.poke<u8>(hud_mem::kRow + 291, 1);
   }
@@ -51,7 +51,7 @@ TEST_F(HudFrame, FramesBarMarkerAndLampOnTheScreen) {
   EXPECT_FALSE(any_drawn(105, 207, 110, 210));
   // Records 2 onward where they are.
   for (s32 i = 2; i < 6; ++i) EXPECT_TRUE(all_drawn(100 + 30 * i, 200, 110 + 30 * i, 210)) << i;
-  // The throttle bar: half of its 60 rows, from the bottom.
+  // The throttle bar at rest: half of its 60 rows, from the bottom.
   EXPECT_TRUE(all_drawn(295, 127, 305, 157));
   EXPECT_FALSE(any_drawn(295, 97, 305, 127));
   // The flight-path marker at the projected direction, the lamp at its place.
@@ -111,22 +111,26 @@ TEST_F(HudFrame, MarkerOnlyWhenMovingTowardTheView) {
   EXPECT_TRUE(prims(from).empty());
 }
 
-TEST_F(HudFrame, ThrottleBarSqueezesTheTextureIntoItsHeight) {
-  flight().throttle_input = 0.0f;
-  u32 from = mark();
-  Hud_DrawThrottleBar(g(), work());
-  auto v = last_vertices(from);
-  ASSERT_EQ(v.size(), 2u);
-  EXPECT_EQ(v[0].y, v[1].y);  // zero height
-  EXPECT_EQ(v[0].v, 0);
-  EXPECT_EQ(v[1].v, 60);
-  flight().throttle_input = 0.25f;
-  from = mark();
-  Hud_DrawThrottleBar(g(), work());
-  v = last_vertices(from);
-  EXPECT_EQ(v[0].y, 160 - 3 - 15);
-  EXPECT_EQ(v[1].y, 160 - 3);
-  EXPECT_EQ(v[0].x, 295);
+// The controls move the throttle from -1 (full brake) through 0 (at rest) to +1 (full power).
+TEST_F(HudFrame, ThrottleBarSpansTheControlsRangeAndSqueezesTheTextureIntoIt) {
+  const struct {
+    f32 throttle;
+    s32 rows;
+  } cases[] = {{-1.0f, 0}, {-0.5f, 15}, {0.0f, 30}, {0.5f, 45}, {1.0f, 60}};
+  for (const auto& c : cases) {
+    flight().throttle_input = c.throttle;
+    const u32 from = mark();
+    Hud_DrawThrottleBar(g(), work());
+    const auto v = last_vertices(from);
+    ASSERT_EQ(v.size(), 2u);
+    // The bar grows upward from the record's bottom edge, never below it.
+    EXPECT_EQ(v[1].y, 160 - 3) << c.throttle;
+    EXPECT_EQ(v[1].y - v[0].y, c.rows) << c.throttle;
+    EXPECT_EQ(v[0].x, 295);
+    // The whole texture, whatever the bar's height.
+    EXPECT_EQ(v[0].v, 0);
+    EXPECT_EQ(v[1].v, 60);
+  }
 }
 
 }  // namespace
