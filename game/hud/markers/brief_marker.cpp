@@ -17,31 +17,33 @@
 #include "game/layer/guest_frame.h"
 #include "game/libc/libc.h"
 #include "game/menu/window/window.h"
+#include "game/world/terrain.h"
 
 namespace {
 
 // The marker's numbers that the game's image holds at addresses not known (chosen): placement
 // units to map units, the map's height grid and the label's place on the screen.
-constexpr f32 kBriefShapeScale = 1.0f;      // Ks
-constexpr f32 kBriefLow = 1.5f;             // Kmin: the lowest height over the ground, the small scale
-constexpr f32 kBriefHigh = 40.0f;           // Kmax
-constexpr f32 kBriefPosition = 0.01f;       // Kpos: placement units to map units
-constexpr f32 kBriefGridOffset = 0.0f;      // Kn
-constexpr f32 kBriefGridExtent = 40960.0f;  // Kext: placement units the grid covers
-constexpr f32 kBriefHeightUnit = 255.0f;    // Kh
-constexpr f32 kBriefGround = 0.0f;          // Kg
-constexpr f32 kBriefFadeFrames = 30.0f;     // Ka
-constexpr f32 kBriefOne = 1.0f;             // K1
-constexpr f32 kBriefHideFactor = 1.0f;      // Kd
-constexpr f32 kBriefShapeDepth = 0.0f;      // Kz0
-constexpr f32 kBriefLabelDepth = 0.0f;      // Kz1
-constexpr f32 kBriefLabelExtent = 100.0f;   // Kl: nearer views than this label every unit
-constexpr f32 kBriefScreenX = 240.0f;       // Kx
-constexpr f32 kBriefScreenY = -136.0f;      // Ky
-constexpr f32 kBriefScreenY0 = 136.0f;      // Ky0
-constexpr f32 kBriefLeader = 16.0f;         // L
-constexpr f32 kBriefLeaderTail = 4.0f;      // Kt
-constexpr f32 kBriefRingRadius = 10.0f;     // Kr
+constexpr f32 kBriefShapeScale = 1.0f;  // Ks
+constexpr f32 kBriefLow = 1.5f;         // Kmin: the lowest height over the ground, the small scale
+constexpr f32 kBriefHigh = 40.0f;       // Kmax
+constexpr f32 kBriefPosition = 0.01f;   // Kpos: placement units to map units
+constexpr f32 kBriefGridOffset = 0.0f;  // Kn
+// Kext: the height grid covers the terrain's whole map, the world the placements stand in.
+constexpr f32 kBriefGridExtent = static_cast<f32>(kTerrainTilesAcross * kTerrainTileUnits);
+constexpr f32 kBriefHeightUnit = 255.0f;                                // Kh
+constexpr f32 kBriefGround = 0.0f;                                      // Kg
+constexpr f32 kBriefFadeFrames = 30.0f;                                 // Ka
+constexpr f32 kBriefOne = 1.0f;                                         // K1
+constexpr f32 kBriefHideFactor = 1.0f;                                  // Kd
+constexpr f32 kBriefShapeDepth = 0.0f;                                  // Kz0
+constexpr f32 kBriefLabelDepth = 0.0f;                                  // Kz1
+constexpr f32 kBriefLabelExtent = 100.0f;                               // Kl: nearer views than this label every unit
+constexpr f32 kBriefScreenX = 240.0f;                                   // Kx
+constexpr f32 kBriefScreenY = -136.0f;                                  // Ky
+constexpr f32 kBriefScreenY0 = 136.0f;                                  // Ky0
+constexpr f32 kBriefLeader = 16.0f;                                     // L
+constexpr f32 kBriefLeaderTail = 4.0f;                                  // Kt
+constexpr f32 kBriefRingRadius = 10.0f;                                 // Kr
 constexpr f32 kBriefRingStep = 2.0f * std::numbers::pi_v<f32> / 15.0f;  // Kstep: 16 points close the ring
 constexpr f32 kBriefRingWrap = 6.3f;                                    // Kwrap
 constexpr s32 kBriefRingPoints = 16;

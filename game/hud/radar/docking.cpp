@@ -11,6 +11,7 @@
 #include "game/hud/radar/radar.h"
 #include "game/layer/guest_frame.h"
 #include "game/player/camera.h"
+#include "game/player/special_modes.h"
 
 namespace {
 
@@ -88,8 +89,9 @@ GAME_BODY(Hud_DrawDockingLamps, void, HudWorkP work) {
 GAME_BODY(Hud_DrawApproachBars, void, HudWorkP work) {
   const s8 mode = dock_mode(g);
   if (dock_hidden(work) || (mode != kApproachFixedMode && mode != kApproachTargetMode)) return;
-  Vec4 reference{radar_k::kApproachBase + radar_k::kApproachX, 0.0f, radar_k::kApproachBase - radar_k::kApproachZ,
-                 0.0f};
+  // Mode 3's point is the one the approach flies to (the player's mode logic reads the same
+  // three constants), so the bars guide the player to where the stop is judged.
+  Vec4 reference{k_ApproachTargetBase + k_ApproachTargetX, 0.0f, k_ApproachTargetBase - k_ApproachTargetZ, 0.0f};
   if (mode == kApproachTargetMode) {
     const ObjectP target = dock_target(g);
     if (!target) return;

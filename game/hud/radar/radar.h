@@ -19,6 +19,7 @@
 #include "game/hud/hud_draw.h"
 #include "game/layer/provisional/radar.h"
 #include "game/mission/mission.h"
+#include "game/world/terrain.h"
 
 // ---- state and tables ---------------------------------------------------------------------
 
@@ -124,7 +125,8 @@ inline constexpr f32 kBandMiddle = 4000.0f;                                    /
 inline constexpr f32 kTargetScale = 1.0f;                                      // Kd
 inline constexpr f32 kRangeDeadBand = 50.0f;                                   // B
 inline constexpr f32 kRangeStep = 100.0f;                                      // S
-inline constexpr f32 kWorldExtent = 40960.0f;                                  // E: the window stays inside [0, E]
+// E: the window stays inside [0, E]; the world the player flies is the terrain's whole map.
+inline constexpr f32 kWorldExtent = static_cast<f32>(kTerrainTilesAcross * kTerrainTileUnits);
 inline constexpr f32 kRangeDivisor = kWorldExtent / 2.0f;  // Kr: the window's side is twice the range
 inline constexpr f32 kCentre = 0.5f;                       // Kc
 inline constexpr f32 kTickUnit = 1000.0f;                  // C1: one tick per 1000 units of range
@@ -163,10 +165,13 @@ struct OverlayConstants {
   f32 ring_step;     // Rp
   s32 period;        // P
 };
-inline constexpr OverlayConstants kRadarOverlay = {20480.0f, 3000.0f, kNearOnly, 1000.0f, 1500.0f, 2500.0f,
-                                                   270.0f,   90.0f,   kViewW,    2500.0f, 90};
-inline constexpr OverlayConstants kMapOverlay = {20480.0f, 2500.0f, kNearOnly, 1000.0f, 1500.0f, 2500.0f,
-                                                 270.0f,   30.0f,   kMapScale, 2500.0f, 30};
+// Ob places the mission's header coordinates in the world as the mission's own area rectangle
+// does with its offset A: so the area-centre zone lies on the centre of that rectangle.
+inline constexpr f32 kOverlayOrigin = 0.0f;
+inline constexpr OverlayConstants kRadarOverlay = {kOverlayOrigin, 3000.0f, kNearOnly, 1000.0f, 1500.0f, 2500.0f,
+                                                   270.0f,         90.0f,   kViewW,    2500.0f, 90};
+inline constexpr OverlayConstants kMapOverlay = {kOverlayOrigin, 2500.0f, kNearOnly, 1000.0f, 1500.0f, 2500.0f,
+                                                 270.0f,         30.0f,   kMapScale, 2500.0f, 30};
 inline constexpr f32 kPingTimerStep = kEdgeHalf;  // Kdt
 inline constexpr f32 kMapDashDivisor = 26.0f;     // Dmap: 13 dashes and 13 gaps
 inline constexpr f32 kRadarDashDivisor = 100.0f;  // Drad: 50 dashes and 50 gaps
@@ -191,11 +196,8 @@ inline constexpr f32 kDockCt = 126.0f, kDockCb = 146.0f, kDockCl = 230.0f, kDock
 inline constexpr f32 kLampX = 240.0f, kLampY = 136.0f;  // Kx, Ky
 inline constexpr f64 kLampThreshold = 4.0;              // T
 inline constexpr s32 kLampGroupA = 93, kLampGroupB = 94;
-inline constexpr f32 kApproachBase = 20480.0f;  // Kp1
-inline constexpr f32 kApproachX = 1000.0f;      // Kp2
-inline constexpr f32 kApproachZ = 3000.0f;      // Kp3
-inline constexpr f32 kApproachCx = 240.0f;      // Kcx
-inline constexpr f32 kApproachCy = 136.0f;      // Kcy
+inline constexpr f32 kApproachCx = 240.0f;  // Kcx
+inline constexpr f32 kApproachCy = 136.0f;  // Kcy
 inline constexpr s32 kApproachLimit = 45;
 inline constexpr s32 kApproachGroupX = 91, kApproachGroupY = 92;
 

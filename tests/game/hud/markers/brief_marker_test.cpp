@@ -185,12 +185,15 @@ TEST_F(HudBriefMarker, HeightOverTheGroundWithTheCellKeptInsideTheGrid) {
     u8 type;
     f32 x, y, z, height;
   } cases[] = {
-      {1, 0, 0, 0, 1.0f},           // on the ground
-      {1, 0, 50, 0, 2.5f},          // raised to the ground plus 1.5
-      {1, 0, 1000, 0, 10.0f},       // kept
-      {1, 0, 10000, 0, 41.0f},      // lowered to the ground plus 40
-      {3, 0, 1000, 0, 1.0f},        // a ground unit stands on the ground
-      {7, 0, 1000, 0, 10.0f},       // type 7 keeps its height
+      {1, 0, 0, 0, 1.0f},       // on the ground
+      {1, 0, 50, 0, 2.5f},      // raised to the ground plus 1.5
+      {1, 0, 1000, 0, 10.0f},   // kept
+      {1, 0, 10000, 0, 41.0f},  // lowered to the ground plus 40
+      {3, 0, 1000, 0, 1.0f},    // a ground unit stands on the ground
+      {7, 0, 1000, 0, 10.0f},   // type 7 keeps its height
+      // The grid spans the whole map (16 tiles of 32768 units): four cells of 131072 units, so
+      // a unit in the map's middle stands on cell (2, 1), 90.
+      {3, 300000, 1000, 140000, 90.0f / 255.0f},
       {1, 1.0e6f, 0, -5000, 0.6f},  // beyond the grid: cell (3, 0), 153
   };
   for (const auto& c : cases) {

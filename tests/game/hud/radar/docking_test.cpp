@@ -2,6 +2,7 @@
 // docking lamps' inclusive threshold, and the approach bars' clamp and visibility.
 #include "game/engine/model/model_objects.h"
 #include "game/player/camera.h"
+#include "game/player/special_modes.h"
 #include "tests/game/hud/radar/radar_fixture.h"
 
 namespace {
@@ -125,16 +126,20 @@ TEST_F(HudDocking, LampBatchHoldsTheSpritesWrittenWhateverTheGroupsHold) {
 }
 
 TEST_F(HudDocking, ApproachBarsStopAt45PixelsAndNeedAVisiblePoint) {
-  // Mode 3: the fixed point (21480, 0, 17480); the camera one unit before it sees it centred.
+  // Mode 3: the point the approach flies to, (base + x, 0, base - z) of the flight code's
+  // constants; the camera one unit before it sees it centred.
+  m.plant(k_ApproachTargetBase, 262144.0f);
+  m.plant(k_ApproachTargetX, 1500.0f);
+  m.plant(k_ApproachTargetZ, 2500.0f);
   special = 3;
-  ObjectP(kDockCamera)->pos = Vec4{21480, 0, 17479, 1};
+  ObjectP(kDockCamera)->pos = Vec4{263644, 0, 259643, 1};
   auto all = sprites(Hud_DrawApproachBars);
   ASSERT_EQ(all.size(), 1u);
   ASSERT_EQ(all[0].v.size(), 6u);
   EXPECT_EQ(all[0].v[0].x, 10 - 2);
   EXPECT_EQ(all[0].v[4].y, 50 - 3);
   // Far to the right and below: each bar stops 45 pixels from its place.
-  ObjectP(kDockCamera)->pos = Vec4{21480 - 2, 3, 17479, 1};
+  ObjectP(kDockCamera)->pos = Vec4{263644 - 2, 3, 259643, 1};
   all = sprites(Hud_DrawApproachBars);
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].v[0].x, 10 - 2 + 45);

@@ -9,6 +9,9 @@ namespace {
 
 constexpr s32 kZoneU = 360, kZoneV = 168;
 constexpr u32 kHeader = hud_mem::kScratch + 0x800;
+// The overlays' origin: the mission's header coordinates are world coordinates, as the mission's
+// area rectangle takes them.
+constexpr f32 kOb = 0.0f;
 
 class HudRadarMap : public HudRadar {
  protected:
@@ -46,20 +49,27 @@ class HudRadarMap : public HudRadar {
   }
 };
 
+// The map picture spans the terrain's whole map (16 tiles of 32768 units) with 256 texels: one
+// texel a 2048-unit cell.
 TEST_F(HudRadarMap, WindowGrowsWithTheMapModeAndStaysInsideTheOuterRectangle) {
-  // The outer rectangle is 8000 units square: mode z shows 2000 x z units, 12.5 z texels.
+  // An outer rectangle of 65536 units (32 texels) in the map's middle: mode z shows 16384 x z
+  // units, 8 z texels.
+  outer = AreaRect{196608, 196608, 262144, 262144};
+  inner = AreaRect{204800, 204800, 253952, 253952};
+  player()->pos = Vec4{229376, 0, 229376, 1};
   for (s32 z = 1; z <= 4; ++z) {
     const auto p = picture(map(static_cast<f32>(z)));
-    EXPECT_NEAR(p[2] - p[0], 12.5 * z, 1.0) << z;
-    EXPECT_NEAR(p[3] - p[1], 12.5 * z, 1.0) << z;
+    EXPECT_NEAR(p[2] - p[0], 8 * z, 1) << z;
+    EXPECT_NEAR(p[3] - p[1], 8 * z, 1) << z;
+    EXPECT_NEAR(p[0], 112 - 4 * z, 1) << z;  // centred on the player, texel 112
   }
   struct Case {
     f32 x, z, zoom;
-    s32 u0, v0;  // the picture's first texel: the window's origin / 160
+    s32 u0, v0;  // the picture's first texel: the window's origin / 2048
   } cases[] = {
-      {16500, 23800, 2, 100, 125},  // below the minimum on x, past the maximum on z
-      {20000, 20000, 8, 100, 100},  // a side larger than the rectangle, origin below it: the minimum
-      {24500, 24500, 8, 50, 50},    // larger, origin inside: maximum - side (8000)
+      {197000, 261000, 2, 96, 112},  // below the minimum on x, past the maximum on z
+      {229376, 229376, 8, 96, 96},   // a side larger than the rectangle, origin below it: the minimum
+      {278528, 278528, 8, 64, 64},   // larger, origin inside: maximum - side (131072)
   };
   for (const Case& c : cases) {
     player()->pos = Vec4{c.x, 0, c.z, 1};
@@ -131,8 +141,8 @@ TEST_F(HudRadarMap, EachOverlayThroughThePlantedChoiceTable) {
   EXPECT_EQ(zones[0].colour, 0x7F203000u);
   // Zone 0 (x offset 0, z offset -170) around (Ob, Ob + 170), radius R1.
   const Vec4 e = *g_RadarZoneTable[0];
-  EXPECT_EQ(zones[0].v[0].x, static_cast<s32>((20480 - e.z - 16000) * 0.016f) + 8);
-  EXPECT_EQ(zones[0].v[1].y, static_cast<s32>((20480 - e.y + e.z - 16000) * 0.016f) + 136);
+  EXPECT_EQ(zones[0].v[0].x, static_cast<s32>((kOb - e.z - 16000) * 0.016f) + 8);
+  EXPECT_EQ(zones[0].v[1].y, static_cast<s32>((kOb - e.y + e.z - 16000) * 0.016f) + 136);
   special = 1;  // configuration byte 340 above 0
   EXPECT_TRUE(map_only(map(), kZoneU, kZoneV).empty());
   special = 0;
@@ -151,8 +161,8 @@ TEST_F(HudRadarMap, EachOverlayThroughThePlantedChoiceTable) {
   choose(kOverlayOffset);
   zones = map_only(map(), kZoneU, kZoneV);
   ASSERT_EQ(zones.size(), 1u);
-  EXPECT_EQ(zones[0].v[0].x, static_cast<s32>((20480 - 1000 - 2500 - 16000) * 0.016f) + 8);
-  EXPECT_EQ(zones[0].v[0].y, static_cast<s32>((20480 + 1500 - 2500 - 16000) * 0.016f) + 136);
+  EXPECT_EQ(zones[0].v[0].x, static_cast<s32>((kOb - 1000 - 2500 - 16000) * 0.016f) + 8);
+  EXPECT_EQ(zones[0].v[0].y, static_cast<s32>((kOb + 1500 - 2500 - 16000) * 0.016f) + 136);
   g_MissionWork->state = 3;
   EXPECT_TRUE(map_only(map(), kZoneU, kZoneV).empty());
   g_MissionWork->state = 0;
@@ -165,9 +175,10 @@ TEST_F(HudRadarMap, EachOverlayThroughThePlantedChoiceTable) {
 }
 
 TEST_F(HudRadarMap, AreaCentreZoneOnlyInMissions4And5WhenByte327Is1) {
+  // The header's centre is the centre of the mission's area rectangle (18000 .. 22000).
   g_MissionScript->header = Ptr<MissionHeader>(kHeader);
-  Ptr<MissionHeader>(kHeader)->area_centre_x = -480;
-  Ptr<MissionHeader>(kHeader)->area_centre_z = -480;
+  Ptr<MissionHeader>(kHeader)->area_centre_x = 20000;
+  Ptr<MissionHeader>(kHeader)->area_centre_z = 20000;
   byte327 = 1;
   *g_MapOverlayChoice[0] = kOverlayZones;
   for (s8 m : {3, 4, 5, 8}) {
@@ -234,8 +245,8 @@ TEST_F(HudRadarMap, DashedLinesOfTheMissionsThirteenOnTheMapFiftyOnTheRadar) {
   const Vec4 l = *g_RadarLineTable[0];
   for (const Drawn& d : map()) {
     if (!(d.prim == 1 && d.vtype == 0x800100)) continue;
-    EXPECT_EQ(d.v[0].x, static_cast<s32>((l.x + 20480 - 16000) * 0.016f + 8));
-    EXPECT_EQ(d.v[0].y, static_cast<s32>((l.y + 20480 - 16000) * 0.016f + 136));
+    EXPECT_EQ(d.v[0].x, static_cast<s32>((l.x + kOb - 16000) * 0.016f + 8));
+    EXPECT_EQ(d.v[0].y, static_cast<s32>((l.y + kOb - 16000) * 0.016f + 136));
     break;
   }
 }

@@ -92,6 +92,28 @@ TEST_F(HudRadarView, WindowStopsAtTheWorldBorder) {
   EXPECT_EQ(c[0].v[0].y + 8, 179 + 9);  // the view's offset is the rectangle's corner plus 6
 }
 
+// The window is kept inside the terrain's whole map (16 tiles of 32768 units), so it follows
+// the player wherever it flies: in the map's middle and by its far corner.
+TEST_F(HudRadarView, TheFramesWindowFollowsThePlayerAnywhereOnTheMap) {
+  // In the middle the window is centred on the player: the contact is straight above its symbol.
+  player()->pos = Vec4{262144, 0, 262144, 1};
+  contact(0, 262144, 262144 - 3000, 0x4);
+  auto c = only(frame(), kOrdinaryU, kOrdinaryV);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].v[0].x + 8, 49);
+  EXPECT_LT(c[0].v[0].y + 8, 227);
+  // By the far corner the window stops at the map's edge, still around the player and its
+  // contact, inside the scope's rectangle (1, 173)-(97, 269).
+  player()->pos = Vec4{520000, 0, 520000, 1};
+  contact(0, 520000, 520000 - 3000, 0x4);
+  list1.pop_back();  // the same contact, moved
+  c = only(frame(), kOrdinaryU, kOrdinaryV);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_GT(c[0].v[0].x + 8, 49);
+  EXPECT_LT(c[0].v[0].x + 8, 97);
+  EXPECT_GT(c[0].v[0].y + 8, 173);
+}
+
 TEST_F(HudRadarView, ContactNorthOfThePlayerTurnsWithThePlayersHeading) {
   contact(0, kPlayerX, kPlayerZ - 1000, 0x4);  // 24 pixels above the player
   auto c = only(view(), kOrdinaryU, kOrdinaryV);
