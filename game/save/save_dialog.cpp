@@ -96,6 +96,10 @@ void update(Game g, Dialog d) {
     case kDlgStart:
       *g_SaveDlgOpen = 0.0f;
       *d.state = kDlgOpening;
+      // The callers start the cursor at the current slot of the progress, a byte of the save
+      // file; one outside the three slots would name no slot (and the game save would write its
+      // record past the progress block), so the dialog opens on slot 0 then.
+      if (*d.cursor < 0 || *d.cursor > 2) *d.cursor = 0;
       break;
     case kDlgOpening:
       if (*g_SaveDlgOpen == 0.0f) save_dialog_menu_sound(g, kSndMenuOpen);

@@ -218,6 +218,34 @@ TEST_F(GameSave, TheChosenSlotIsRecordedAndAFailedWriteRestoresIt) {
   }
 }
 
+// The current slot comes from the save file: one outside the three slots opens the dialog on
+// slot 0, so the set-up is recorded there and nothing outside the slot records is written.
+TEST_F(GameSave, ACurrentSlotOutsideTheThreeOpensTheDialogOnSlotZero) {
+  const u32 end = g_Config.addr + sizeof(GameConfig);
+  for (const s8 slot : {s8{5}, s8{-1}, s8{3}}) {
+    SCOPED_TRACE(slot);
+    sent.clear();
+    know_profile("SYSTEM00");
+    save_as("SYSTEM00", true);
+    const SaveImageP block = progress();
+    for (u32 i = 0; i < kSaveImageBytes; ++i) m.poke<u8>(block.addr() + i, before[i]);
+    block->current_slot = slot;
+    for (u32 i = 0; i < 8 * 96; ++i) m.poke<u8>(end + i, 0x5A);
+    enter(0, 0, 0, 0, 0);
+    // Slot 0 is used: confirming it asks before overwriting.
+    EXPECT_EQ(run_screen({{5518, true, false}, {5519, true, false}, {5521, true, false}}),
+              (std::vector<s32>{5517, 5518, 5519, 5520, 5521}));
+    EXPECT_EQ(block->used_slots, 1);
+    EXPECT_EQ(block->current_slot, 0);
+    for (u32 i = 0; i < 96; ++i) ASSERT_EQ(m.peek<u8>(block.at(&SaveImage::slots).addr() + i), 0xA0 + i);
+    // The other slot records and the rest of the progress are as they were.
+    for (u32 i = 64; i < 6344; ++i) ASSERT_EQ(m.peek<u8>(block.addr() + i), before[i]) << i;
+    for (u32 i = 6344 + 96; i < kSaveImageBytes; ++i) ASSERT_EQ(m.peek<u8>(block.addr() + i), before[i]) << i;
+    for (u32 i = 0; i < 8 * 96; ++i) ASSERT_EQ(m.peek<u8>(end + i), 0x5A) << i;
+    expect_written("SYSTEM00");
+  }
+}
+
 TEST_F(GameSave, WithoutAProfileTheProfileFlowRunsAsASubTask) {
   struct Case {
     s32 outcome;
