@@ -51,9 +51,7 @@ Ptr<s32> refused(StepMachineP m) { return step_word0(m); }
 
 // The keyboard over a name: its description, the name as the initial text, the output buffer.
 void open_keyboard(Game g, s32 description, u32 name, s32 length) {
-  const u32 resource = Res_GetByName(g, k_ProfileMesResName.ptr());
-  Mes_DecodeCodes(g, g_FontSvc.addr, g_ProfileOskDesc.ptr().begin(), GlyphRequestP(resource), k_SaveMesSource.ptr(),
-                  description);
+  profile_decode_message(g, description, g_ProfileOskDesc.ptr().begin(), 128);
   OskReq_SetDescription(g, g_OskReq.ptr(), 0, g_ProfileOskDesc.addr);
   OskReq_SetInitialText(g, g_OskReq.ptr(), 0, name);
   OskReq_SetOutputBuffer(g, g_OskReq.ptr(), 0, length, g_ProfileOskOut.addr);

@@ -26,6 +26,21 @@ PROVISIONAL_STRING(k_ProfileMesResName, "savemes");
 PROVISIONAL_VALUE(k_ProfileSeparators,
                   std::array<std::array<u16, 4>, 3>{{{u' ', u'/', u' ', 0}, {u' ', 0, 0, 0}, {u',', u' ', 0, 0}}});
 
+// The message is decoded whole first (a record gives at most kMesMaxWords characters, however
+// long the message file makes it), then cut so that its terminator fits the caller's buffer.
+void profile_decode_message(Game g, s32 number, Ptr<u16> out, u32 units) {
+  GuestFrame frame(g);
+  const Ptr<u16> all = frame.alloc<u16>(kMesMaxWords + 1);
+  // The decoder leaves its output alone when the message is missing: so does this.
+  all[0] = kProfileNoMessage;
+  Mes_DecodeCodes(g, g_FontSvc.addr, all, GlyphRequestP(Res_GetByName(g, k_ProfileMesResName.ptr())),
+                  k_SaveMesSource.ptr(), number);
+  if (all[0] == kProfileNoMessage || units == 0) return;
+  u32 n = 0;
+  for (; n + 1 < units && all[static_cast<s32>(n)] != 0; ++n) out[static_cast<s32>(n)] = all[static_cast<s32>(n)];
+  out[static_cast<s32>(n)] = 0;
+}
+
 // The registry's current level is saved one above; the pop restores it and steps below it again.
 GAME_BODY(Save_PushResourceLevel, void, CdiRegistryP registry) { CDI_SaveLevel(g, registry, registry->level); }
 
@@ -106,15 +121,11 @@ void build_texts(Game g, s32 mode) {
   libc::memset(g, g_ProfileSfoTitle.ptr(), 0, sizeof(char[128]));
   libc::memset(g, g_ProfileSfoDetail.ptr(), 0, sizeof(char[1024]));
   GuestFrame frame(g);
-  const u32 resource = Res_GetByName(g, k_ProfileMesResName.ptr());
   const Ptr<u16> title = frame.alloc<u16>(kMesWideBytes / 2), detail = frame.alloc<u16>(kMesWideBytes / 2);
   libc::memset(g, title, 0, kMesWideBytes);
   libc::memset(g, detail, 0, kMesWideBytes);
-  Mes_DecodeCodes(g, g_FontSvc.addr, title, GlyphRequestP(resource), k_SaveMesSource.ptr(), kMesTitle);
-  Mes_DecodeCodes(g, g_FontSvc.addr, detail, GlyphRequestP(resource), k_SaveMesSource.ptr(), kMesDetail);
-  // Each decoded text keeps a terminator whatever the message holds.
-  title[kMesWideBytes / 2 - 1] = 0;
-  detail[kMesWideBytes / 2 - 1] = 0;
+  profile_decode_message(g, kMesTitle, title, kMesWideBytes / 2);
+  profile_decode_message(g, kMesDetail, detail, kMesWideBytes / 2);
 
   const Ptr<u32> cursor = frame.alloc<u32>();
   const Ptr<u16> text = frame.alloc<u16>(kBuilderBytes / 2);

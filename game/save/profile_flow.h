@@ -100,3 +100,8 @@ GAME_REACHED_BY_ADDRESS(Profile_CheckShortNameStep);
 
 // The name panel: pass 0 opens and closes it, pass 1 draws it.
 GAME_FN(provisional::Save_ProfileDraw, Save_ProfileDraw, void, StepMachineP machine, u32 pass);
+
+// Message `number` of the save screens' message resource as UTF-16 in `units` units at most,
+// its terminator included; `out` is left as it was when the message is missing.
+void profile_decode_message(Game g, s32 number, Ptr<u16> out, u32 units);
+inline constexpr u16 kProfileNoMessage = 0xFFFF;  // no decoded text: the decoder wrote nothing

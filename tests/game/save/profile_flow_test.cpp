@@ -161,6 +161,30 @@ TEST_F(ProfileFlow, ModeThreeEndsAtOnceAndLeavesTheResult) {
   EXPECT_EQ(image_of("SYSTEM00").size(), 0u);
 }
 
+// The message file decides how long a decoded text is (up to the decoder's 4096 characters):
+// a long keyboard description, title or detail message is cut to its buffer, and nothing past
+// the buffers (the keyboard's output after the description, the guest stack above the flow) is written.
+TEST_F(ProfileFlow, LongMessagesAreCutToTheirBuffers) {
+  m.fake(Mes_DecodeCodes, [this](Game, u32, Ptr<u16> out, GlyphRequestP, Ptr<const char>, s32 n) {
+    wide(out.addr(), std::u16string(4000, n == 5574 ? u'D' : u'W'));
+  });
+  constexpr u32 kCanaryBytes = 1024;
+  GuestFrame frame(g());
+  const Ptr<u8> canary = frame.alloc<u8>(kCanaryBytes);
+  for (u32 i = 0; i < kCanaryBytes; ++i) canary[static_cast<s32>(i)] = 0xC3;
+  // The keyboard's output buffer follows the description: past the typed names it keeps its words.
+  std::vector<u16> output(32);
+  for (u32 i = 0; i < 32; ++i) output[i] = m.peek<u16>(g_ProfileOskOut.addr + 2 * i);
+  typed = {{0, u"Maverick"}, {0, u"Mav"}};
+  run_flow(1, {{5472, true, false}, {5473, true, false}, {5474, true, false}}, [&] { return ended(); });
+  EXPECT_EQ(*g_ProfileSaveResult, kProfileSaved);
+  EXPECT_EQ(descriptions, (std::vector<std::u16string>{std::u16string(127, u'W'), std::u16string(127, u'W')}));
+  for (u32 i = 9; i < 32; ++i) EXPECT_EQ(m.peek<u16>(g_ProfileOskOut.addr + 2 * i), output[i]) << i;
+  EXPECT_EQ(m.peek_str(g_ProfileSfoTitle.addr), std::string(63, 'W'));
+  EXPECT_EQ(m.peek_str(g_ProfileSfoDetail.addr), "Maverick / Mav , " + std::string(63, 'D') + "   1:02:03, ");
+  for (u32 i = 0; i < kCanaryBytes; ++i) ASSERT_EQ(canary[static_cast<s32>(i)], 0xC3) << i;
+}
+
 class ProfileMenu : public ProfileFlow {
  protected:
   void SetUp() override {
