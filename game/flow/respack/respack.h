@@ -23,11 +23,13 @@ struct GUEST_RECORD ResPackView {
   u32 directory;   // +8  the pack's entry directory
   s32 entryCount;  // +12
   u8 drawFlags;    // +16 sprite drawing: bit 0 fixed colours, bit 3 the key transform
-  u8 _17[15];
+  u8 _17[3];
+  u32 packEnd;  // +20 the end of the bound pack's bytes, set by the binding (0: not known)
+  u8 _24[8];
   u32 drawCounter;  // +32 animated parts drawn
 };
 GUEST_LAYOUT(ResPackView, 36, (pack, 0), (_4, 4), (directory, 8), (entryCount, 12), (drawFlags, 16), (_17, 17),
-             (drawCounter, 32));
+             (packEnd, 20), (_24, 24), (drawCounter, 32));
 using ResPackViewP = Ptr<ResPackView>;
 
 inline constexpr u32 kResPackNamesOffset = 8;  // texture names from +8, 12 bytes each
@@ -40,9 +42,11 @@ inline constexpr u8 kPackFlagKeyTransform = 0x08;
 GAME_FN(provisional::ResTable_Init, ResTable_Init, void, ResPackViewP view);
 // The destructor of a view in static storage: nothing to do.
 GAME_FN(provisional::ResTable_Construct, ResTable_Construct, void, ResPackViewP view);
-// Binds a pack (0: unbinds; the directory word then stays as it was).
+// Binds a pack (0: unbinds; the directory word then stays as it was). The pack's end is that of
+// its registry entry (the end of guest memory for a block the registry does not hold).
 GAME_FN(provisional::ResTable_Bind, ResTable_Bind, void, ResPackViewP view, u32 resource);
-// The entry's part count, or -1 for an unbound view or an entry outside 0..count-1.
+// The entry's part count, or -1 for an unbound view, an entry outside 0..count-1, or an entry
+// whose directory record or parts reach past the pack's end.
 GAME_FN(provisional::ResPack_FindEntry, ResPack_FindEntry, s32, ResPackViewP view, s32 entry);
 // The address of part record `part` of the entry, or 0 when either is out of range.
 GAME_FN(provisional::ResPack_GetRecord, ResPack_GetRecord, u32, ResPackViewP view, s32 entry, s32 part);

@@ -7,6 +7,7 @@
 #include "game/menu/text/sprite_text.h"
 #include "game/mission/mission.h"
 #include "game/world/world_helpers.h"
+#include "runtime/core/game_notes.h"
 #include "tests/game/menu/menu_fixture.h"
 
 namespace {
@@ -73,6 +74,48 @@ TEST_F(Sprites, AViewBindsAPackAndFindsEntriesAndParts) {
   ResTable_Init(g(), view());
   EXPECT_EQ(view()->pack, 0u);
   EXPECT_EQ(view()->directory, kPack + 32);
+}
+
+// A registered pack bounds its entries: one whose directory record or parts reach past the
+// pack's bytes is absent (the counts and offsets are the pack's own, from a disc or a mod).
+TEST_F(Sprites, AnEntryReachingPastItsRegisteredPackIsAbsent) {
+  constexpr u32 kHeap = 0x09400000, kName = 0x093F0000;
+  constexpr u32 kPackBytes = 0x100 + 5 * 68 + 68 + 3 * 92 + 68;  // ends with entry 2's part
+  const CdiRegistryP r = g_CDI_Registry.ptr();
+  guest_fill(r, 0, sizeof(CdiRegistry));
+  r->heap_base = kHeap;
+  r->heap_size = 0x100000;
+  r->header = r.at(&CdiRegistry::levels).begin();
+  CDI_InitLevelHeader(g(), r, kHeap, kCdiFirstEntry, Ptr<const s32>{});
+  m.poke_str(kName, "sprites");
+  const u32 pack = CDI_EntryAt(g(), r, CDI_AllocEntry(g(), r, Ptr<const char>(kName), kPackBytes))->data;
+  for (u32 i = 0; i < kPackBytes; ++i) m.poke<u8>(pack + i, m.peek<u8>(kPack + i));
+  const u32 dir = pack + 8 + 24;
+  struct Case {
+    const char* what;
+    u32 at, value;  // a word of the pack changed
+    s32 entry, parts;
+  };
+  const Case cases[] = {
+      {"as stored", dir + 32, 0x100 + 5 * 68 + 68 + 3 * 92, 2, 1},
+      {"a part past the end", dir + 32 + 4, 2, 2, -1},
+      {"parts from past the end", dir + 32, kPackBytes, 2, -1},
+      {"a part count that wraps", dir + 4, 0x80000000u, 0, -1},
+      {"a directory past the end", pack, 1000, 999, -1},
+  };
+  game_notes_reset();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const u32 kept = m.peek<u32>(c.at);
+    m.poke<u32>(c.at, c.value);
+    ResTable_Init(g(), view());
+    ResTable_Bind(g(), view(), pack);
+    EXPECT_EQ(ResPack_FindEntry(g(), view(), c.entry), c.parts);
+    if (c.parts < 0) { EXPECT_EQ(ResPack_GetRecord(g(), view(), c.entry, 0), 0u); }
+    EXPECT_EQ(ResPack_FindEntry(g(), view(), 0), c.entry == 0 ? -1 : 5);
+    m.poke<u32>(c.at, kept);
+  }
+  EXPECT_GT(game_note_count("ResPack_FindEntry outside its pack"), 0u);
 }
 
 TEST_F(Sprites, PlainPartsAreRectanglesFromCornersZeroAndTwo) {
