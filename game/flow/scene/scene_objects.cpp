@@ -145,7 +145,9 @@ void draw_request(Game g, ObjectP o, ObjDrawRequestP req) {
 
   if (w->control) {
     Model_DrawObject(g, o, m, 3, 0);
-    Aircraft_ReloadRacks(g, o, g_SceneAircraft.ptr(), PlRowP{});
+    // The rack step reads the aircraft's parameter row (its standard missile) as the flight
+    // routines are given it: the scene's copy of the flight block holds the live row it copied.
+    Aircraft_ReloadRacks(g, o, g_SceneAircraft.ptr(), g_SceneAircraft.ptr().at(&PlayerAircraft::live_row));
     for (u32 i = 0; i < kSceneObjectsAircraftHandles; ++i) {
       const ObjectP weapon = Obj_FromHandle(g, g_ObjectTable.ptr(), g_SceneAircraft->weapon_handles[i]);
       if (!weapon) continue;

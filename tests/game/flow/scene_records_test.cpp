@@ -210,6 +210,21 @@ TEST_F(SceneObjects, ActionSeventeenPlaysItsSoundOnTheHundredAndNineteenthUpdate
   EXPECT_EQ(at, 119);
 }
 
+// The racks of the scene's flight block are reloaded as the flight routines reload them, with the
+// aircraft's parameter row (which names the standard missile a rack takes): the scene's copy
+// carries the live row it copied, not a null row that would read the missile from address 0.
+TEST_F(SceneObjects, AModelWithControlsReloadsTheScenesRacksWithTheCopiedRow) {
+  auto& reloads = m.fake(Aircraft_ReloadRacks);
+  draw();
+  EXPECT_EQ(reloads.count(), 0u);  // no control data: no aircraft
+  scene_work(model)->control = 0x08980000;
+  draw();
+  ASSERT_EQ(reloads.count(), 1u);
+  EXPECT_EQ(std::get<0>(reloads[0]), model);
+  EXPECT_EQ(std::get<1>(reloads[0]).addr(), g_SceneAircraft.addr);
+  EXPECT_EQ(std::get<2>(reloads[0]).addr(), g_SceneAircraft.addr + 600);
+}
+
 TEST_F(SceneObjects, ControlsComeFromTheMotionAndAParkedAircraftSitsOnItsRow) {
   scene_work(model)->control = 0x08980000;
   *g_SceneKind = 3;
