@@ -38,15 +38,29 @@ PROVISIONAL_VALUE(k_FreeMissionFormats,
 namespace {
 
 // Columns 0..15 hold missions 0..15 in row 0 and 16..29 in row 1 (columns 0..13); mission 30
-// stands in column 15, row 2.
+// stands in column 15, row 2. The cursor starts on column 0, row 0 when the screen is entered
+// from the mode select, so that cell holds mission 10, the one mission selectable before any has
+// a grade; mission 0 takes column 10.
+constexpr s8 grid_mission(s32 column, s32 row) {
+  if (row == 0) return static_cast<s8>(column == 0 ? 10 : column == 10 ? 0 : column);
+  if (row == 1) return static_cast<s8>(column < 14 ? 16 + column : -1);
+  return static_cast<s8>(column == 15 ? 30 : -1);
+}
+
 constexpr std::array<MapGridCell, kGridColumns> grid() {
   std::array<MapGridCell, kGridColumns> v{};
-  for (s32 c = 0; c < kGridColumns; ++c) {
-    v[c].missions[0] = static_cast<s8>(c);
-    v[c].missions[1] = static_cast<s8>(c < 14 ? 16 + c : -1);
-    v[c].missions[2] = static_cast<s8>(c == 15 ? 30 : -1);
-  }
+  for (s32 c = 0; c < kGridColumns; ++c)
+    for (s32 r = 0; r < kGridRows; ++r) v[c].missions[r] = grid_mission(c, r);
   return v;
+}
+
+// A mission's place on the map is that of its grid cell, so the selection frame moves the way the
+// cursor does.
+constexpr MapPlace place_of_mission(s32 m) {
+  for (s32 c = 0; c < kGridColumns; ++c)
+    for (s32 r = 0; r < kGridRows; ++r)
+      if (grid_mission(c, r) == m) return MapPlace{static_cast<s16>(24 + 28 * c), static_cast<s16>(40 + 60 * r)};
+  return MapPlace{};
 }
 
 // Missions 3, 6 and 9 have two options, mission 12 three; every other one.
@@ -61,7 +75,7 @@ constexpr u32 first_option(s32 m) {
 constexpr std::array<MapMissionRow, kGridMissions> mission_rows() {
   std::array<MapMissionRow, kGridMissions> v{};
   for (s32 m = 0; m < kGridMissions; ++m) {
-    v[m].place = MapPlace{static_cast<s16>(24 + 28 * (m % 16)), static_cast<s16>(40 + 60 * (m / 16))};
+    v[m].place = place_of_mission(m);
     v[m].viewIndex = static_cast<u8>(m % 4);
     v[m].optionCount = static_cast<s8>(option_count(m));
     v[m].options = first_option(m);

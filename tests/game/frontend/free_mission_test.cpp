@@ -59,9 +59,9 @@ struct CursorCase {
 
 TEST_F(FreeMission, TheCursorReachesOnlySelectableMissions) {
   const CursorCase cases[] = {
-      {"only mission 10", {}, {0, 0}, PAD_RIGHT, {10, 0}, true},
-      {"only mission 10, alone", {}, {10, 0}, PAD_RIGHT, {10, 0}, false},
-      {"only mission 10, alone leftwards", {}, {10, 0}, PAD_LEFT, {10, 0}, false},
+      {"only mission 10", {}, {5, 0}, PAD_RIGHT, {0, 0}, true},
+      {"only mission 10, alone", {}, {0, 0}, PAD_RIGHT, {0, 0}, false},
+      {"only mission 10, alone leftwards", {}, {0, 0}, PAD_LEFT, {0, 0}, false},
       {"right wraps", {0, 15}, {15, 0}, PAD_RIGHT, {0, 0}, true},
       {"left wraps", {0, 15}, {0, 0}, PAD_LEFT, {15, 0}, true},
       {"rows from the current one", {16, 1, 17}, {0, 1}, PAD_RIGHT, {1, 1}, true},
@@ -89,6 +89,32 @@ TEST_F(FreeMission, TheCursorReachesOnlySelectableMissions) {
     Obj_Destroy(g(), mgr, o);
     update();
   }
+}
+
+TEST_F(FreeMission, AFreshSaveOpensOnTheMissionThatNeedsNoGrade) {
+  // From the mode select, with no mission graded, the cursor stands on column 0, row 0: the
+  // mission there must be one the player may fly, and the selection frame stands on its place.
+  const ObjectP o = at_grid();
+  update();
+  const s8 m = grid(o)->mission;
+  ASSERT_EQ(m, 10);
+  EXPECT_NE(MapGradeBlockP(grid(o)->gradeBlock)->best[m], kNoGrade);
+  // Every cell's mission stands on the map in its cell's order: right of the cell to its left.
+  for (s32 row = 0; row < kGridRows; ++row) {
+    s32 x = -1;
+    for (s32 column = 0; column < kGridColumns; ++column) {
+      const s8 here = g_MapGrid[column]->missions[row];
+      if (here < 0) continue;
+      EXPECT_GT(g_MapMissionRows[here]->place.x, x) << column << "," << row;
+      x = g_MapMissionRows[here]->place.x;
+    }
+  }
+  confirm = true;
+  update();
+  close_window(open_window(157).addr());
+  update();
+  EXPECT_EQ(state(o), 6);
+  EXPECT_EQ(grid(o)->mission, 10);
 }
 
 TEST_F(FreeMission, TheGradesBestIgnoresMissingGrades) {
@@ -177,7 +203,8 @@ TEST_F(FreeMission, AMissionWithOneOptionHasNoOptionRow) {
     EXPECT_EQ(seen, (options > 1 ? std::vector<s32>{1, 0, 1} : std::vector<s32>{0, 0, 0}));
     EXPECT_EQ(sounds.size(), options > 1 ? 3u : 0u);
     // The option view of the mission's row.
-    EXPECT_EQ(grid(o)->stateRecord.viewTarget, g_MapChapterFrames[column % 4].addr());
+    EXPECT_EQ(grid(o)->stateRecord.viewTarget,
+              g_MapChapterFrames[g_MapMissionRows[grid(o)->mission]->viewIndex].addr());
     const size_t markers = grade_markers->count();
     draw(o);
     EXPECT_EQ(grade_markers->count() - markers, options > 1 ? static_cast<size_t>(options) : 0u);
