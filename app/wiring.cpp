@@ -83,9 +83,10 @@ void wiring_install() {
   services.gpu_init = gpu_start;
   services.gpu_shutdown = gpu_stop;
   services.movie_surface = movie_surface;  // the presenter's movie filter (media)
-  services.rumble_poll = rumble_poll;      // the flight events of rumble (patches)
-  services.rumble_buffet_level = rumble_buffet_level;
   present_set_services(&services);
+  // The input poll rumbles by the flight events the rumble patch observes.
+  const InputRumble rumble{rumble_poll, rumble_buffet_level};
+  input_set_rumble(&rumble);
 
   // The overlay (host) shows the display's game frames, the GE's counters, the texture pack's
   // status and the parameter-table editor (mods).
@@ -108,7 +109,8 @@ void wiring_install() {
   gegpu_set_movie_surface(mpeg_video_surface);
   // The kernel's DMA copies tell the movie service and the GE backend what they moved.
   kernel_set_dmac_listener(dma_copied);
-  // The host's input and overlay ask the patches for the game's facts (flight, screen, view).
+  // The input poll asks the patches for the game's facts (flight, screen, view) once a poll and
+  // publishes them with the pad, which the controller service and the overlay read.
   input_set_game_state(game_input_state);
   // A pad script's "when <event>" lines (host) ask the patches whether the game raised the event.
   ctrl_set_event_reader(game_script_event);

@@ -1,11 +1,11 @@
-// The game facts the host's input and overlay act on (input_game_state): read from the game's
+// The game facts the input poll reads once a poll (input_game_state): read from the game's
 // own records and globals, handed to the host at start-up.
 #pragma once
 #include <string_view>
 
 #include "runtime/ge/diag/frame_moments.h"
 #include "runtime/host/ctrl.h"
-#include "runtime/host/input_poll.h"
+#include "runtime/host/pad.h"
 
 // A player aircraft exists, the front-end screen, whether it is one the player flies under
 // (12 and 22) and the world runs (g_ObjRunMode 0), and whether the camera views from the

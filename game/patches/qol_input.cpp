@@ -11,7 +11,7 @@
 #include "game/player/camera.h"
 #include "game/player/flight_model.h"
 #include "game/player/player_combat.h"
-#include "runtime/host/input_poll.h"
+#include "runtime/host/ctrl.h"
 #include "runtime/host/qol_switches.h"
 
 namespace {
@@ -35,10 +35,7 @@ struct QolState {
 };
 QolState s_qol;
 
-const QolHostInput k_poll_input{present_aux, present_rudder, present_analog2};
-QolHostInput s_input = k_poll_input;
-
-bool yaw_held() { return (s_input.aux() & (PAD_AUX_YAW_LEFT | PAD_AUX_YAW_RIGHT)) != 0; }
+bool yaw_held() { return (ctrl_pad().aux & (PAD_AUX_YAW_LEFT | PAD_AUX_YAW_RIGHT)) != 0; }
 
 // a0 is the player's aircraft while one exists.
 bool is_player(u32 object) {
@@ -54,7 +51,7 @@ void rudder_action(RecompFn fn, GuestContext* ctx, u8* ram, bool left) {
   const AircraftP block = in.get<AircraftP>();
   const s32 pressed = in.get<s32>();
   const f32 amount = in.get<f32>();
-  const f32 r = s_input.rudder();
+  const f32 r = ctrl_pad().rudder;
   const f32 press = left ? r : -r;
   if (pressed == 0 && press > 0.0f && qol_modern_controls_active() && is_player(object.addr()) && yaw_held()) {
     guest_abi::ArgWriter out(ctx);
@@ -76,7 +73,7 @@ void pad_action_then_view(RecompFn fn, GuestContext* ctx, u8* ram) {
   const u32 a0 = ctx->a0(), a1 = ctx->a1();
   if (fn) fn(ctx, ram);
   if (!g_qol.r3_view) return;
-  if (!(s_input.aux() & PAD_AUX_VIEW)) {
+  if (!(ctrl_pad().aux & PAD_AUX_VIEW)) {
     s_qol.r3_held = false;
     return;
   }
@@ -138,7 +135,7 @@ void ov_yaw_axis(GuestContext* ctx, u8* ram) {
   }
   const Ptr<u32> axis = block.at(&PlayerAircraft::yaw_input).as<u32>();  // kept as bits
   const u32 held = *axis;
-  block->yaw_input = s_input.rudder();
+  block->yaw_input = ctrl_pad().rudder;
   s_qol.orig_axis(ctx, ram);
   *axis = held;
 }
@@ -165,8 +162,8 @@ void ov_camera(GuestContext* ctx, u8* ram) {
     s_qol.look_view = view;
   }
 
-  u8 x = 128, y = 128;
-  s_input.analog2(&x, &y);
+  const PadState pad = ctrl_pad();
+  const u8 x = pad.rx, y = pad.ry;
   const f32 nx = std::clamp((static_cast<f32>(x) - 128.0f) / 127.0f, -1.0f, 1.0f);
   const f32 ny = std::clamp((static_cast<f32>(y) - 128.0f) / 127.0f, -1.0f, 1.0f);
   const f32 sens = static_cast<f32>(g_qol.rstick_sens) / 100.0f;
@@ -185,8 +182,6 @@ void ov_camera(GuestContext* ctx, u8* ram) {
   look->lookYaw = s_qol.look_yaw;
   look->lookMode = LOOK_FREE;
 }
-
-void qol_set_host_input(const QolHostInput* input) { s_input = input ? *input : k_poll_input; }
 
 void qol_input_reset() {
   s_qol = QolState{};

@@ -25,14 +25,9 @@ void ov_yaw_l(GuestContext* ctx, u8* ram);     // Ctrl_Brake: then the view chan
 void ov_yaw_r(GuestContext* ctx, u8* ram);     // Ctrl_Accelerate: likewise
 void ov_camera(GuestContext* ctx, u8* ram);    // Camera_Handler: the right-stick look
 
-// The host inputs the wrappers read: present_aux, present_rudder and present_analog2 of the
-// input poll unless a test gives its own (null puts the poll's back).
-struct QolHostInput {
-  u32 (*aux)();
-  f32 (*rudder)();
-  void (*analog2)(u8* x, u8* y);
-};
-void qol_set_host_input(const QolHostInput* input);
+// The wrappers read host input (the auxiliary bits, the rudder and the right stick) from the
+// pad as the controller service reads it (ctrl_pad, runtime/host/ctrl.h): the one way host
+// input reaches the game, which a test feeds through ctrl_set_pad_source.
 
 // Back to the state before qol_input_install, hooks aside (tests).
 void qol_input_reset();

@@ -16,7 +16,6 @@
 #include "runtime/core/guest_memory.h"
 #include "runtime/core/os_table.h"
 #include "runtime/core/threadman.h"
-#include "runtime/host/input_poll.h"
 #include "runtime/platform/switches.h"
 
 namespace {
@@ -394,6 +393,7 @@ void prepare_test_input(u64 now) {
 }  // namespace
 
 void ctrl_set_pad_source(CtrlPadSource source) { s_source = source; }
+PadState ctrl_pad() { return s_source ? s_source() : pad_state(); }
 void ctrl_set_event_reader(CtrlEventFn fn) { s_events = fn; }
 
 void ctrl_reset() {
@@ -424,8 +424,9 @@ OS_HANDLER(sceCtrlReadBufferPositive, s32, u32 addr, s32 count) {
   }
   const u32 n = static_cast<u32>(std::min<u64>(static_cast<u64>(count), available));
 
-  const PadState pad = s_source ? s_source() : present_pad_state();
-  const u32 host_buttons = input_game_state(g_ram).player ? pad.flight_buttons : pad.buttons;
+  // The layout follows the game facts the pad's poll read with it.
+  const PadState pad = ctrl_pad();
+  const u32 host_buttons = pad.game.player ? pad.flight_buttons : pad.buttons;
 
   if (addr != 0) {
     prepare_test_input(counter);

@@ -12,7 +12,6 @@
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/present.h"
 #include "runtime/host/present_state.h"
 #include "runtime/host/qol_switches.h"
 #include "runtime/host/ui.h"
@@ -25,7 +24,6 @@ constexpr int kMaxInputs = 32;
 constexpr u64 kKeyHoldNs = 50'000'000;  // a tap between two polls still reaches the next one
 constexpr f32 kTriggerRest = 2600.0f / 32767.0f;
 constexpr f32 kTriggerHeld = 8192.0f / 32767.0f;
-constexpr PadState kNeutral{0, 0, 128, 128, 128, 128, 0, 0, 0, 0};
 
 struct InputDeviceEntry {
   SDL_JoystickID id;
@@ -40,8 +38,6 @@ struct RumbleEffect {
   u32 low, high, hold;
 };
 
-PadState s_state = kNeutral;
-
 SDL_GameController* s_pad = nullptr;
 SDL_Joystick* s_raw_joy = nullptr;
 InputDeviceEntry s_inputs[kMaxInputs];
@@ -54,6 +50,7 @@ bool s_was_flying = false, s_block_space = false, s_block_mouse_back = false, s_
 int s_last_fs = -1, s_last_scale = -1;
 
 RumbleEffect s_rumble[4];
+InputRumble s_rumble_source{};
 bool s_rumble_running = false, s_rumble_ready = false, s_rumble_failed = false;
 u64 s_rumble_next = 0, s_rumble_preview = 0, s_rumble_retry = 0;
 
@@ -174,9 +171,8 @@ void rumble_step(const InputGameState& game, bool focused, bool quit) {
   const bool enabled = g_gfx.rumble && g_gfx.rumble_strength >= 1;
   const bool overlay = ui_visible() || ui_editor_visible();
   const bool allowed = focused && !quit && game.flying && enabled && !overlay;
-  const PresentServices& sv = present_services();
   u32 loss = 0;
-  const u32 events = sv.rumble_poll ? sv.rumble_poll(g_ram, allowed ? 1 : 0, &loss) : 0;
+  const u32 events = s_rumble_source.poll ? s_rumble_source.poll(g_ram, allowed ? 1 : 0, &loss) : 0;
 
   if (s_rumble_preview) {
     if (focused && !quit && enabled && ui_visible() && now < s_rumble_preview) return;
@@ -209,7 +205,7 @@ void rumble_step(const InputGameState& game, bool focused, bool quit) {
   high = high * strength / 100;
 
   if (events & 16) {
-    const u64 level = std::min<u64>(sv.rumble_buffet_level ? sv.rumble_buffet_level(g_ram) : 0, 10000);
+    const u64 level = std::min<u64>(s_rumble_source.buffet_level ? s_rumble_source.buffet_level(g_ram) : 0, 10000);
     const u64 b = strength * level * 65535 / 1'000'000;
     low = std::max(low, static_cast<u32>(b));
     const u64 phase = now % 100;
@@ -238,8 +234,11 @@ void rumble_step(const InputGameState& game, bool focused, bool quit) {
 
 // ---- PadState ----------------------------------------------------------------------------------
 
-void set_neutral() {
-  s_state = kNeutral;
+// The pad neutral, with the game facts of this poll.
+void set_neutral(const InputGameState& game) {
+  PadState neutral = kPadNeutral;
+  neutral.game = game;
+  pad_publish(neutral);
   s_mouse_x = s_mouse_y = s_mouse_rx = s_mouse_ry = 0;
   s_mouse_tick = 0;
 }
@@ -253,6 +252,8 @@ InputGameStateFn s_game_state = nullptr;
 }  // namespace
 
 void input_set_game_state(InputGameStateFn fn) { s_game_state = fn; }
+void input_set_rumble(const InputRumble* rumble) { s_rumble_source = rumble ? *rumble : InputRumble{}; }
+const InputRumble& input_rumble() { return s_rumble_source; }
 
 InputGameState input_game_state(const u8* ram) {
   if (!ram || !s_game_state) return {};
@@ -313,7 +314,7 @@ void input_poll_event(const SDL_Event& e, s32* quit) {
 void input_poll_compute(const InputFrame& in) {
   const u64 now = now_ns();
   if (in.overlay || !in.focused) {
-    set_neutral();
+    set_neutral(in.game);
     if (!in.focused) input_bindings_cancel_capture();
     input_bindings_release();
     std::fill(std::begin(s_key_until), std::end(s_key_until), 0);
@@ -468,12 +469,15 @@ void input_poll_compute(const InputFrame& in) {
   const bool yaw_l_held = yaw_l > 0, yaw_r_held = yaw_r > 0;
   if (flying && yaw_l_held) aux |= PAD_AUX_YAW_LEFT;
   if (flying && yaw_r_held) aux |= PAD_AUX_YAW_RIGHT;
-  s_state.rudder = flying ? yaw_l - yaw_r : 0.0f;
-  s_state.buttons = qol_shoulder_buttons(mask, yaw_l_held, yaw_r_held, brake, accel, 0);
-  s_state.flight_buttons = qol_shoulder_buttons(mask, yaw_l_held, yaw_r_held, brake, accel, flying ? 1 : 0);
-  s_state.lx = lx, s_state.ly = ly, s_state.rx = rx, s_state.ry = ry;
-  s_state.tl = tl, s_state.tr = tr;
-  s_state.aux = aux;
+  PadState next{};
+  next.rudder = flying ? yaw_l - yaw_r : 0.0f;
+  next.buttons = qol_shoulder_buttons(mask, yaw_l_held, yaw_r_held, brake, accel, 0);
+  next.flight_buttons = qol_shoulder_buttons(mask, yaw_l_held, yaw_r_held, brake, accel, flying ? 1 : 0);
+  next.lx = lx, next.ly = ly, next.rx = rx, next.ry = ry;
+  next.tl = tl, next.tr = tr;
+  next.aux = aux;
+  next.game = game;
+  pad_publish(next);
   input_bindings_end_poll();
 }
 
@@ -515,26 +519,6 @@ void poll_input(s32* quit) {
   input_poll_compute(in);
 }
 
-// ---- accessors -------------------------------------------------------------------------------------
-
-u32 present_buttons() { return s_state.buttons; }
-u32 present_flight_buttons() { return s_state.flight_buttons; }
-void present_analog(u8* x, u8* y) {
-  if (x) *x = s_state.lx;
-  if (y) *y = s_state.ly;
-}
-void present_analog2(u8* x, u8* y) {
-  if (x) *x = s_state.rx;
-  if (y) *y = s_state.ry;
-}
-void present_triggers(f32* l, f32* r) {
-  if (l) *l = s_state.tl;
-  if (r) *r = s_state.tr;
-}
-u32 present_aux() { return s_state.aux; }
-f32 present_rudder() { return s_state.rudder; }
-const PadState& present_pad_state() { return s_state; }
-
 // ---- controller selection ----------------------------------------------------------------------------
 
 void input_select_pad(s32 id) {
@@ -572,9 +556,9 @@ void input_select_pad(s32 id) {
   s_rumble_next = s_rumble_preview = 0;
   rumble_clear_effects();
   s_rumble_ready = s_rumble_failed = false;
-  if (present_services().rumble_poll) {
+  if (s_rumble_source.poll) {
     u32 loss = 0;
-    present_services().rumble_poll(g_ram, 0, &loss);
+    s_rumble_source.poll(g_ram, 0, &loss);
   }
   if (s_pad) SDL_GameControllerClose(s_pad);
   if (s_raw_joy) SDL_JoystickClose(s_raw_joy);
@@ -588,9 +572,7 @@ void input_select_pad(s32 id) {
   }
 }
 
-void present_controller_select(s32 id) { input_select_pad(id); }
-
-const char* present_controller_name() {
+const char* input_controller_name() {
   const char* name = s_pad ? SDL_GameControllerName(s_pad) : s_raw_joy ? SDL_JoystickName(s_raw_joy) : nullptr;
   return name ? name : "None connected";
 }
@@ -599,13 +581,13 @@ int input_has_gamepad() { return s_pad ? 1 : 0; }
 
 // ---- rumble for the overlay ------------------------------------------------------------------------
 
-int present_rumble_supported() {
+int input_rumble_supported() {
   SDL_Joystick* joy = selected_joystick();
   if (!attached(joy) || (s_rumble_failed && now_ms() < s_rumble_retry)) return 0;
   return SDL_JoystickHasRumble(joy) ? 1 : 0;
 }
 
-void present_rumble_test() {
+void input_rumble_test() {
   if (!g_gfx.rumble || g_gfx.rumble_strength <= 0 || !ui_visible()) return;
   if (!window_focused() || !rumble_prepare()) return;
   if (s_rumble_running) rumble_send_zero();
@@ -644,7 +626,7 @@ void input_poll_close() {
 }
 
 void input_poll_reset() {
-  set_neutral();
+  set_neutral(InputGameState{});
   std::fill(std::begin(s_key_until), std::end(s_key_until), 0);
   s_was_flying = s_block_space = s_block_mouse_back = s_block_pad_back = false;
 }

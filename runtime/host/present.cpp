@@ -13,12 +13,11 @@
 #include "runtime/host/input_poll.h"
 #include "runtime/host/present.h"
 #include "runtime/host/present_state.h"
-#include "runtime/host/present_vk.h"
 #include "runtime/host/ui.h"
+#include "runtime/host/vk_device.h"
 #include "runtime/platform/switches.h"
 
 Presenter g_present;
-f32 g_vk_max_aniso = 1.0f;
 
 namespace {
 
@@ -396,6 +395,8 @@ int present_init(const char* title) {
   std::printf("[present] %ux%u swapchain, gamepad %s\n", P.swap_w, P.swap_h, input_has_gamepad() ? "yes" : "no");
   std::fflush(stdout);
   P.ready = 1;
+  const HostVkDevice device{P.inst, P.pdev, P.dev, P.queue, P.qfam};
+  host_vk_publish(&device);
   return 1;
 }
 
@@ -411,12 +412,6 @@ int present_gpu_init() {
 }
 
 int present_is_active() { return P.ready; }
-
-int present_get_vk(PresentVk* out) {
-  if (!out || !P.ready) return 0;
-  *out = PresentVk{P.inst, P.pdev, P.dev, P.queue, P.qfam};
-  return 1;
-}
 
 void present_shutdown() {
   rumble_stop();
@@ -445,5 +440,6 @@ void present_shutdown() {
   if (P.win) SDL_DestroyWindow(P.win);
   if (had_sdl || SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
   P = Presenter{};
+  host_vk_publish(nullptr);
   g_vk_max_aniso = 1.0f;
 }

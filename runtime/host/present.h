@@ -11,9 +11,9 @@
 #include "runtime/core/types.h"
 
 // ---- services of the layers above -------------------------------------------------------
-// The presenter calls the GE backend, the movie service and the rumble observer, which live in
-// layers above it; the program installs them at start-up. A null entry means "not there": the
-// software rasteriser draws, no framebuffer is a movie frame, no rumble event happens.
+// The presenter calls the GE backend and the movie service, which live in layers above it; the
+// program installs them at start-up. A null entry means "not there": the software rasteriser
+// draws, no framebuffer is a movie frame.
 struct PresentServices {
   // Installs the Vulkan GE backend on the presenter's device; 1 when it is up.
   int (*gpu_init)();
@@ -21,11 +21,6 @@ struct PresentServices {
   // 1 with the decoded movie size when the buffer at this guest address (pixel format,
   // stride in pixels) holds a movie frame.
   int (*movie_surface)(u32 addr, u32 format, u32 stride, s32* width, s32* height);
-  // Flight events since the last call (1 gun, 2 and 4 weapon launches, 8 damage with the loss
-  // of hit points, 16 low-speed buffet); `allowed` 0 resets the observer.
-  u32 (*rumble_poll)(u8* ram, s32 allowed, u32* hp_loss);
-  // The buffet strength the flight model reports now: 0, or 8000..10000.
-  u32 (*rumble_buffet_level)(u8* ram);
 };
 // Copies the record (null clears it).
 void present_set_services(const PresentServices* services);
@@ -33,7 +28,8 @@ const PresentServices& present_services();
 
 // ---- life ------------------------------------------------------------------------------
 // Opens the window (title null: "kestrin"), the Vulkan device, the frame slots and the first
-// swapchain, and selects the first controller. 1 when all is up; 0 with a "[present]" line
+// swapchain, and selects the first controller; the device is published (vk_device.h). 1 when
+// all is up; 0 with a "[present]" line
 // otherwise: the program then ends, unless present_windowless().
 int present_init(const char* title);
 // 1 when the user chose to run without a window: SDL's dummy video driver
@@ -57,9 +53,6 @@ int present_frame(u8* ram, u32 fb_addr, u32 stride, u32 format, s32 width, s32 h
 // presents the letterbox colour with the overlay on top. 0 when the user asked to quit (the
 // request stays queued for the next frame), else 1.
 int present_prompt_frame();
-
-// The anisotropy limit of the device (1 when it has none), at most 16; for the texture cache.
-extern f32 g_vk_max_aniso;
 
 // ---- the CPU steps of the software path (present_picture.cpp) ----------------------------
 // A PSP framebuffer pixel (format 0..3; only its two low bits count) as 32-bit RGBA, red in

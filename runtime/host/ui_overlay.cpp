@@ -19,6 +19,7 @@
 #include "runtime/host/hardware_stats.h"
 #include "runtime/host/input_bindings.h"
 #include "runtime/host/input_poll.h"
+#include "runtime/host/pad.h"
 #include "runtime/host/ui.h"
 #include "runtime/host/ui_internal.h"
 
@@ -443,7 +444,7 @@ void ui_cockpit_water() {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   if (!g_gfx.rain_clarity || !ram || !ui_services().rain_active || !ui_services().rain_active()) return;
   if (s.visible || ui_editor_visible()) return;
-  const InputGameState game = input_game_state(ram);
+  const InputGameState& game = pad_state().game;
   if (!game.flying || !game.cockpit_view) return;
   if (display.x <= 0 || display.y <= 0) return;
 

@@ -295,25 +295,25 @@ namespace {
 
 void tab_input() {
   UiState& s = ui_state();
-  if (ImGui::BeginCombo("Input device", present_controller_name())) {
+  if (ImGui::BeginCombo("Input device", input_controller_name())) {
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
       const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(i);
       const char* name = SDL_JoystickNameForIndex(i);
       ImGui::PushID(static_cast<int>(id));
-      if (ImGui::Selectable(name ? name : "?")) present_controller_select(id);
+      if (ImGui::Selectable(name ? name : "?")) input_select_pad(id);
       ImGui::PopID();
     }
     ImGui::EndCombo();
   }
-  ImGui::TextWrapped("Controller: %s", present_controller_name());
+  ImGui::TextWrapped("Controller: %s", input_controller_name());
 
   check("Controller vibration", &g_gfx.rumble,
         "Gun pulses, missile/special launches, damage impacts and low-speed buffet (700 km/h: 80%, 350 km/h: 100%). "
         "Stops in menus and on focus loss. 100% uses full motor output.");
   slider("Vibration strength", &g_gfx.rumble_strength, 0, 100, "%d%%");
-  const bool supported = present_rumble_supported() != 0;
+  const bool supported = input_rumble_supported() != 0;
   ImGui::BeginDisabled(!(supported && g_gfx.rumble && g_gfx.rumble_strength > 0));
-  if (ImGui::Button("Test vibration")) present_rumble_test();
+  if (ImGui::Button("Test vibration")) input_rumble_test();
   ImGui::EndDisabled();
   if (!supported) ImGui::TextDisabled("Vibration unavailable on the selected device/connection.");
   ImGui::TextDisabled(

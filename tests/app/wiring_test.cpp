@@ -17,9 +17,9 @@
 #include "game/player/player.h"
 #include "runtime/core/recomp.h"
 #include "runtime/ge/frontend/ge_commands.h"
-#include "runtime/host/present.h"
 #include "runtime/media/framerate_movie.h"
 #include "runtime/mods/mod_loader.h"
+#include "runtime/host/input_poll.h"
 #include "tests/mods/mod_fixture.h"
 #include "tests/support/guest_args.h"
 
@@ -43,7 +43,7 @@ class Wiring : public ModApiTest {
   ~Wiring() override {
     recomp_set_lookup_overrides(nullptr, nullptr);
     ge_set_tex_note(nullptr);
-    present_set_services(nullptr);
+    input_set_rumble(nullptr);
     movie_context_set_listeners(nullptr, nullptr);
     mod_loader_reset();
     rumble_reset();
@@ -87,19 +87,19 @@ TEST_F(Wiring, ThePresenterTheLookUpAndTheMovieServiceReachThePatches) {
   wiring_install();
   EXPECT_EQ(recomp_lookup(kCamera), &ov_camera);
 
-  // Hit points lost by the player's aircraft in flight reach the presenter as a rumble event.
+  // Hit points lost by the player's aircraft in flight reach the input poll as a rumble event.
   constexpr u32 kPlayer = 0x08950000;
   m.poke<u32>(g_PlayerTransform.addr, kPlayer);
   m.poke<u8>(g_Nav.addr + kNavScreenByte, 12);
   m.poke<u16>(kPlayer + 176, 100);
-  const PresentServices& services = present_services();
-  ASSERT_TRUE(services.rumble_poll && services.rumble_buffet_level);
+  const InputRumble& rumble = input_rumble();
+  ASSERT_TRUE(rumble.poll && rumble.buffet_level);
   u32 loss = 0;
-  services.rumble_poll(m.ram, 1, &loss);
+  rumble.poll(m.ram, 1, &loss);
   m.poke<u16>(kPlayer + 176, 90);
-  EXPECT_EQ(services.rumble_poll(m.ram, 1, &loss), 0x08u);
+  EXPECT_EQ(rumble.poll(m.ram, 1, &loss), 0x08u);
   EXPECT_EQ(loss, 10u);
-  EXPECT_EQ(services.rumble_buffet_level(m.ram), 0u);
+  EXPECT_EQ(rumble.buffet_level(m.ram), 0u);
 
   movie_context_opened();
   EXPECT_EQ(g_fps.movie_contexts, 1u);

@@ -9,7 +9,6 @@
 
 #include "runtime/host/gfx_settings.h"
 #include "runtime/host/input_poll.h"
-#include "runtime/host/present.h"
 #include "tests/host/host_files.h"
 #include "tests/support/test_machine.h"
 
@@ -67,7 +66,6 @@ class Controllers : public ::testing::Test {
   std::string settings = dir / "kestrin.toml";
   ScopedEnv env{"KESTRIN_SETTINGS", settings.c_str()};
   GuestMachine m;
-  PresentServices services{};
 
   // The game's facts as the game patches answer them in the program: the menus until fly().
   static inline InputGameState s_game{};
@@ -84,7 +82,7 @@ class Controllers : public ::testing::Test {
   void TearDown() override {
     input_poll_close();
     input_set_game_state(nullptr);
-    present_set_services(nullptr);
+    input_set_rumble(nullptr);
     input_poll_set_clock(nullptr);
     SDL_Quit();
   }
@@ -110,32 +108,32 @@ class Controllers : public ::testing::Test {
 };
 
 TEST_F(Controllers, HotPlugSelectsAndForgets) {
-  EXPECT_STREQ(present_controller_name(), "None connected");
+  EXPECT_STREQ(input_controller_name(), "None connected");
   auto a = attach("Pad one");
   EXPECT_NE(poll().find("[input] controller: Pad one"), std::string::npos);
-  EXPECT_STREQ(present_controller_name(), "Pad one");
+  EXPECT_STREQ(input_controller_name(), "Pad one");
   EXPECT_EQ(input_has_gamepad(), 1);
 
   // A second controller does not take over until one of its buttons is pressed.
   auto b = attach("Pad two");
   poll();
-  EXPECT_STREQ(present_controller_name(), "Pad one");
+  EXPECT_STREQ(input_controller_name(), "Pad one");
   b->button(SDL_CONTROLLER_BUTTON_A, true);
   poll();
   poll();
-  EXPECT_STREQ(present_controller_name(), "Pad two");
+  EXPECT_STREQ(input_controller_name(), "Pad two");
   b->button(SDL_CONTROLLER_BUTTON_A, false);
 
   // Unplugging the selected one falls back to the other.
   b->detach();
   poll();
   poll();
-  EXPECT_STREQ(present_controller_name(), "Pad one");
+  EXPECT_STREQ(input_controller_name(), "Pad one");
   a->detach();
   poll();
   poll();
-  EXPECT_STREQ(present_controller_name(), "None connected");
-  EXPECT_EQ(present_buttons(), 0u);
+  EXPECT_STREQ(input_controller_name(), "None connected");
+  EXPECT_EQ(pad_buttons(), 0u);
 }
 
 TEST_F(Controllers, EveryControllerCountsAndTheDeadZoneHolds) {
@@ -148,12 +146,12 @@ TEST_F(Controllers, EveryControllerCountsAndTheDeadZoneHolds) {
   b->button(SDL_CONTROLLER_BUTTON_X, true);
   poll();
   u8 x = 0, y = 0;
-  present_analog(&x, &y);
+  pad_left_stick(&x, &y);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 128);
-  EXPECT_EQ(present_buttons(), static_cast<u32>(PAD_SQUARE | PAD_L));
+  EXPECT_EQ(pad_buttons(), static_cast<u32>(PAD_SQUARE | PAD_L));
   f32 l = 0, r = 0;
-  present_triggers(&l, &r);
+  pad_triggers(&l, &r);
   EXPECT_FLOAT_EQ(l, 1.0f);
 
   // Inside the dead zone (20 % < 24 %) the stick is centred; beyond it (30 %) it is not.
@@ -164,7 +162,7 @@ TEST_F(Controllers, EveryControllerCountsAndTheDeadZoneHolds) {
   for (const auto& c : cases) {
     a->axis(SDL_CONTROLLER_AXIS_LEFTX, c.raw);
     poll();
-    present_analog(&x, nullptr);
+    pad_left_stick(&x, nullptr);
     EXPECT_EQ(x == 128, c.centred) << c.raw;
   }
 }
@@ -179,14 +177,14 @@ u32 fake_rumble_poll(u8*, s32 allowed, u32* loss) {
 }
 
 TEST_F(Controllers, RumbleFollowsTheFlightEvents) {
-  services.rumble_poll = fake_rumble_poll;
-  present_set_services(&services);
+  const InputRumble rumble{fake_rumble_poll, nullptr};
+  input_set_rumble(&rumble);
   g_gfx.rumble_strength = 100;
   auto a = attach("Pad one");
   auto b = attach("Pad two");
   poll();
   fly();
-  ASSERT_EQ(present_rumble_supported(), 1);
+  ASSERT_EQ(input_rumble_supported(), 1);
 
   // A gun round, then 100 ms later 40 hit points of damage.
   s_events = 1;

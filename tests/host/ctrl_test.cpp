@@ -2,7 +2,6 @@
 // test: records per vblank and their limit, the two layouts, the autopress pulse and the
 // test-input file.
 #include "runtime/host/ctrl.h"
-#include "runtime/host/input_poll.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +34,6 @@ constexpr u32 kPadAddr = 0x08920000;
 PadState s_pad;
 PadState test_pad() { return s_pad; }
 // The game's answer to whether a player aircraft exists (the game patches give it in the program).
-s32 s_player = 0;
-InputGameState test_game_state(const u8*) { return InputGameState{0, 0, 0, s_player, 0}; }
 // The game's events, as the layer above the game would answer: "door" comes once s_door_open is
 // set, "bell" never; every other name is unknown.
 bool s_door_open = false;
@@ -68,10 +65,8 @@ class Ctrl : public GuestTest {
 
   void SetUp() override {
     restart();
-    s_pad = PadState{0, 0, 128, 128, 128, 128, 0, 0, 0, 0};
+    s_pad = kPadNeutral;
     ctrl_set_pad_source(test_pad);
-    s_player = 0;
-    input_set_game_state(test_game_state);
     s_door_open = false;
     ctrl_set_event_reader(test_event);
     hle_set_trace(1);
@@ -93,7 +88,6 @@ class Ctrl : public GuestTest {
   }
   void TearDown() override {
     ctrl_set_pad_source(nullptr);
-    input_set_game_state(nullptr);
     ctrl_set_event_reader(nullptr);
     hle_trace_reset();
     s_body = nullptr;
@@ -189,10 +183,10 @@ TEST_F(Ctrl, LayoutSticksAndRecordShape) {
       EXPECT_EQ(r.y, 50);
       for (u32 b = 10; b < 16; ++b) EXPECT_EQ(load<u8>(kPadAddr + 16 * i + b), 0xEE) << b;  // reserved
     }
-    // The player's aircraft exists: the flight layout.
-    s_player = 1;
+    // The player's aircraft exists (the fact the pad's poll read): the flight layout.
+    s_pad.game.player = 1;
     EXPECT_EQ(next_frame(c).buttons, u32(PAD_UP | PAD_CROSS | PAD_L));
-    s_player = 0;
+    s_pad.game.player = 0;
     EXPECT_EQ(next_frame(c).buttons, u32(PAD_UP | PAD_CROSS));
   });
 }

@@ -61,7 +61,7 @@ class Pad : public ::testing::Test {
     frame.game = game;
     s_input_poll_now += 16 * kInputPollMs;
     input_poll_compute(frame);
-    return present_pad_state();
+    return pad_state();
   }
 };
 

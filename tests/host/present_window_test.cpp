@@ -22,6 +22,7 @@
 #include "runtime/host/present_vk.h"
 #include "runtime/host/ui.h"
 #include "runtime/host/ui_internal.h"
+#include "runtime/host/vk_device.h"
 #include "tests/host/host_files.h"
 #include "tests/host/screenshot.h"
 #include "tests/support/test_machine.h"
@@ -37,7 +38,7 @@ struct Target {
   VkDeviceMemory memory = VK_NULL_HANDLE;
   VkCommandPool pool = VK_NULL_HANDLE;
 
-  bool make(const PresentVk& vk, u32 w, u32 h, VkClearColorValue colour) {
+  bool make(const HostVkDevice& vk, u32 w, u32 h, VkClearColorValue colour) {
     VkImageCreateInfo imi{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
     imi.imageType = VK_IMAGE_TYPE_2D;
     imi.format = VK_FORMAT_B8G8R8A8_UNORM;
@@ -171,8 +172,8 @@ TEST_F(Window, PresentsResizesAndLetterboxes) {
     EXPECT_NE(out.find("[present] Vulkan validation + synchronization validation on"), std::string::npos) << out;
   }
   EXPECT_NE(out.find("[present] 960x544 swapchain, gamepad no"), std::string::npos) << out;
-  PresentVk vk{};
-  ASSERT_EQ(present_get_vk(&vk), 1);
+  HostVkDevice vk{};
+  ASSERT_EQ(host_vk_device(&vk), 1);
   EXPECT_NE(vk.device, VK_NULL_HANDLE);
   EXPECT_EQ(present_is_active(), 1);
 
@@ -343,9 +344,9 @@ TEST(PresentOff, StartWithoutAWindowFailsCleanly) {
 TEST(PresentOff, NothingHappensWithoutAPresenter) {
   EXPECT_EQ(present_is_active(), 0);
   EXPECT_EQ(present_gpu_init(), 0);
-  PresentVk vk{};
-  EXPECT_EQ(present_get_vk(&vk), 0);
-  EXPECT_EQ(present_get_vk(nullptr), 0);
+  HostVkDevice vk{};
+  EXPECT_EQ(host_vk_device(&vk), 0);
+  EXPECT_EQ(host_vk_device(nullptr), 0);
   EXPECT_EQ(present_frame(nullptr, kPresentWindowFb, 512, 3, 480, 272), 1);
   EXPECT_EQ(present_image(VK_NULL_HANDLE, 480, 272), 1);
   present_shutdown();  // after no start at all: only stops rumble

@@ -17,7 +17,7 @@ namespace {
 
 using namespace ge_bench_frame;
 
-bool make_device(PresentVk* vk) {
+bool make_device(HostVkDevice* vk) {
   VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
   app.apiVersion = VK_MAKE_API_VERSION(0, 1, 1, 0);
   VkInstanceCreateInfo ici{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
@@ -59,7 +59,7 @@ BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMillisecond);
 // The same frame through the backend: CPU time of the front end and the backend, with the
 // frame submitted and finished before the next begins (one frame in flight, as at a present).
 void BM_GpuFrame(benchmark::State& state) {
-  static PresentVk vk{};
+  static HostVkDevice vk{};
   static const bool have = make_device(&vk);
   if (!have) {
     state.SkipWithError("no Vulkan device");

@@ -419,7 +419,7 @@ VkPipeline pipeline_for(const PipelineKey& key) {
   return pipe;
 }
 
-int gegpu_init_on(const PresentVk& vk) {
+int gegpu_init_on(const HostVkDevice& vk) {
   if (G.ready) return 1;
   G = Gegpu{};
   G.pdev = vk.physical_device;
@@ -460,8 +460,8 @@ int gegpu_init_on(const PresentVk& vk) {
 }
 
 int gegpu_init() {
-  PresentVk vk{};
-  if (!present_get_vk(&vk)) {
+  HostVkDevice vk{};
+  if (!host_vk_device(&vk)) {
     std::fprintf(stderr, "gegpu: presenter has no Vulkan device\n");
     return 0;
   }

@@ -11,7 +11,7 @@
 #include <vulkan/vulkan.h>
 
 #include "runtime/ge/frontend/ge_state.h"
-#include "runtime/host/present_vk.h"
+#include "runtime/host/vk_device.h"
 
 inline constexpr int kGpuRing = 3;
 inline constexpr VkDeviceSize kGpuVertRegion = 0x600000;
@@ -218,7 +218,7 @@ extern Gegpu g_gegpu;
 
 // ---- start-up and device objects (gegpu_device.cpp) ----------------------------------------
 // Start-up on a given device (the presenter's, or one a test made through the same record).
-int gegpu_init_on(const PresentVk& vk);
+int gegpu_init_on(const HostVkDevice& vk);
 // "gegpu: %s failed: %d" for a failing call; true when it failed.
 bool gpu_failed(VkResult r, const char* call);
 int make_buffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer* buf, VkDeviceMemory* mem, void** map);

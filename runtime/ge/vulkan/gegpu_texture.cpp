@@ -16,7 +16,7 @@
 #include "runtime/ge/vulkan/gegpu_internal.h"
 #include "runtime/ge/vulkan/gegpu_texture.h"
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/present.h"
+#include "runtime/host/vk_device.h"
 #include "runtime/platform/switches.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "game/patches/qol_input.h"
 #include "game/patches/rumble.h"
 #include "game/patches/timectl.h"
+#include "runtime/host/ctrl.h"
 #include "runtime/mods/patch_host.h"
 #include "tests/support/test_machine.h"
 
@@ -58,7 +59,7 @@ class PatchTest : public GuestTest {
     framerate_reset();
     timectl_reset();
     qol_input_reset();
-    qol_set_host_input(nullptr);
+    ctrl_set_pad_source(nullptr);
     rumble_reset();
   }
 

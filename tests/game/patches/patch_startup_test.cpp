@@ -133,8 +133,11 @@ TEST_F(PatchStartup, PatchesOnOneFunctionChainInInstallationOrder) {
   // Brake through a register: the view change on R3 wraps the 60 FPS step, which wraps the
   // game; with no step due the game does not run, the view change still does.
   static u32 s_aux = 2;
-  const QolHostInput input{[] { return s_aux; }, [] { return 0.0f; }, [](u8*, u8*) {}};
-  qol_set_host_input(&input);
+  ctrl_set_pad_source([] {
+    PadState pad = kPadNeutral;
+    pad.aux = s_aux;
+    return pad;
+  });
   s_runs = 0;
   g_fps.legacy_steps = 0;
   recomp_call_indirect(&m.ctx, m.ram, kImageBase, kPatchStartupBrake);
@@ -143,7 +146,7 @@ TEST_F(PatchStartup, PatchesOnOneFunctionChainInInstallationOrder) {
   g_fps.legacy_steps = 1;
   recomp_call_indirect(&m.ctx, m.ram, kImageBase, kPatchStartupBrake);
   EXPECT_EQ(s_runs, 1);
-  qol_set_host_input(nullptr);
+  ctrl_set_pad_source(nullptr);
 }
 
 }  // namespace

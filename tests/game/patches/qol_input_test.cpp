@@ -26,11 +26,15 @@ constexpr u32 kQolInputPlayer = 0x08950000, kOther = 0x08958000, kFlight = 0x089
 u32 s_aux = 0;
 f32 s_rudder = 0;
 u8 s_rx = 128, s_ry = 128;
-const QolHostInput k_input{[] { return s_aux; }, [] { return s_rudder; },
-                           [](u8* x, u8* y) {
-                             *x = s_rx;
-                             *y = s_ry;
-                           }};
+// The pad the controller service hands the wrappers.
+PadState qol_input_pad() {
+  PadState pad = kPadNeutral;
+  pad.aux = s_aux;
+  pad.rudder = s_rudder;
+  pad.rx = s_rx;
+  pad.ry = s_ry;
+  return pad;
+}
 
 // What the fakes saw.
 std::vector<std::string> s_seen;
@@ -63,7 +67,7 @@ class Qol : public PatchTest {
     saved_ = g_qol;
     g_qol = QolSwitches{};
     qol_input_reset();
-    qol_set_host_input(&k_input);
+    ctrl_set_pad_source(qol_input_pad);
     recomp_set_lookup_overrides(qol_override, nullptr);
     s_aux = 0, s_rudder = 0, s_rx = s_ry = 128, s_game_look = 0;
     s_seen.clear();
@@ -80,7 +84,7 @@ class Qol : public PatchTest {
   }
   ~Qol() override {
     recomp_set_lookup_overrides(nullptr, nullptr);
-    qol_set_host_input(nullptr);
+    ctrl_set_pad_source(nullptr);
     qol_input_reset();
     g_qol = saved_;
   }

@@ -126,7 +126,7 @@ std::string test_vk_take_log() {
   return ::testing::AssertionSuccess();
 }
 
-int gpu_start(const PresentVk& vk) {
+int gpu_start(const HostVkDevice& vk) {
   if (!gegpu_init_on(vk)) return 0;
   ge_backend_use(&ge_backend_vulkan);
   return 1;

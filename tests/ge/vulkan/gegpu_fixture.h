@@ -1,5 +1,5 @@
 // A Vulkan device for the GE backend's tests, made the way the presenter makes its own and
-// handed over through the same PresentVk record; the validation layer (with synchronization
+// handed over through the same HostVkDevice record; the validation layer (with synchronization
 // validation) watches it and every message it prints fails the test.
 #pragma once
 #include <vulkan/vulkan.h>
@@ -22,7 +22,7 @@ inline Gegpu& G = g_gegpu;
 // The process's one test device (made on first use); null `device` when none can be made,
 // with the reason in `why`.
 struct TestVk {
-  PresentVk vk{};
+  HostVkDevice vk{};
   bool validated = false;
   std::string why;
 };
@@ -31,7 +31,7 @@ const TestVk& test_vk();
 std::string test_vk_take_log();
 // The backend started on a device and chosen; stopped with the software rasteriser chosen
 // again first: as the program does (app/wiring.cpp).
-int gpu_start(const PresentVk& vk);
+int gpu_start(const HostVkDevice& vk);
 void gpu_stop();
 
 class GpuTest : public GuestTest {
