@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr f32 kCombatFade = 30.0f;  // chosen fade-in duration, in frames
+constexpr f32 kCombatFade = 30.0f;  // chosen fade-in duration, in 60 Hz ticks (half a second)
 
 Ptr<NetRules> combat_rules(Game g) { return Ptr<NetRules>(NetRules_Get(g)); }
 

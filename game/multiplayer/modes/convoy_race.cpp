@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr f32 kConvoyFade = 30.0f;  // chosen fade-in duration, in frames
+constexpr f32 kConvoyFade = 30.0f;  // chosen fade-in duration, in 60 Hz ticks (half a second)
 constexpr u8 kConvoyDirectStage = 7;
 constexpr u8 kConvoyEntryEnd = 0xFF;
 constexpr s32 kConvoyFirstDirectSlot = 16;

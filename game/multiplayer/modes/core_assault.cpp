@@ -23,7 +23,7 @@ PROVISIONAL_STRING(k_NetCoreClientLabelFormat, "%d:%02d");  // chosen: the clien
 
 namespace {
 
-constexpr f32 kCoreFade = 30.0f;  // chosen fade-in duration, in frames
+constexpr f32 kCoreFade = 30.0f;  // chosen fade-in duration, in 60 Hz ticks (half a second)
 constexpr s32 kCoreEscortSlots[2] = {16, 22};
 constexpr s32 kCoreEscortLevel = 2;
 constexpr u32 kCoreSideBits = 0xF;

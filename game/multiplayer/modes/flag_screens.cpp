@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr f32 kFlagScreenFade = 30.0f;  // chosen fade-in duration, in frames
+constexpr f32 kFlagScreenFade = 30.0f;  // chosen fade-in duration, in 60 Hz ticks (half a second)
 constexpr s32 kFlagEscortSlots0 = 18, kFlagEscortSlots1 = 24;
 constexpr s16 kFlagSpawnSubtype = 3;
 

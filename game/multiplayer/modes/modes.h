@@ -127,7 +127,7 @@ IMAGE_CONST(0x08a4a998, f32, k_NetCoreGaugeTop);
 IMAGE_CONST(0x08a4a99c, f32, k_NetCoreFirstTimer);
 IMAGE_CONST(0x08a4a9a0, f32, k_NetCoreSecondTimer);
 IMAGE_CONST(0x08a4a9a4, f32, k_NetCoreCueCooldown);
-IMAGE_STRING(0x08a4a9a8, k_NetCoreHostLabelFormat);  // minutes, seconds
+IMAGE_STRING(0x08a4a9a8, k_NetCoreHostLabelFormat);  // whole seconds, then the 60 Hz ticks left over
 GUEST_VAR(provisional::k_NetCoreClientLabelFormat, char[16], k_NetCoreClientLabelFormat);
 // Per value of rules byte +13: the cores' and the generators' hit points.
 GUEST_VAR(0x08a5a734, u16[4], k_NetCoreHitPoints);

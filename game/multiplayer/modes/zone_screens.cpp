@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr f32 kZoneFade = 30.0f;  // chosen fade-in duration, in frames
+constexpr f32 kZoneFade = 30.0f;  // chosen fade-in duration, in 60 Hz ticks (half a second)
 constexpr u32 kZoneDown = 0x8000;
 constexpr u32 kZoneFlagInside = 0x4;
 constexpr s32 kZoneScore = 5;
