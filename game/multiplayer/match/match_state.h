@@ -68,6 +68,8 @@ inline constexpr u8 kNetStateType = 12;
 inline constexpr u8 kNetStateLength = 240;  // every datagram sends this many bytes
 inline constexpr u32 kNetStateFreshByte = 6;
 inline constexpr u32 kNetEventArea = 160;
+// The event area's bytes inside the 240 sent ones: its last four never leave the console.
+inline constexpr u32 kNetEventsSent = kNetStateLength - kPacketHeader - 76;
 inline constexpr u32 kNetCannonBytes = 12;
 inline constexpr u32 kNetSyncHits = 61;
 

@@ -328,7 +328,10 @@ GAME_BODY(NetSync_FlagHitEvent, void, ObjectP, ObjectP hit, u32 shot, s32 kind) 
 }
 
 // The new block of every pending record, then as many of the previous datagram's blocks as
-// fit. A record whose event would not fit in the area waits for the next datagram.
+// fit, all inside the area's bytes that are sent: a block past them would reach no peer, and a
+// peer that missed datagrams replays from the oldest block, so one cut off at the end would
+// stop its replay before the newer ones. A record whose event would not fit waits for the next
+// datagram.
 GAME_BODY(NetSync_PackEvents, void, s32) {
   GuestFrame f(g);
   const Ptr<u8> area = f.alloc<u8>(kNetEventArea);
@@ -341,7 +344,7 @@ GAME_BODY(NetSync_PackEvents, void, s32) {
     if (rec->flags == 0 || (rec->flags & NETEV_BUSY)) continue;
     const u32 count = std::min<u32>(rec->count, kNetSyncHits);
     rec->count = static_cast<u8>(count);
-    if (length + event_length(rec) > kNetEventArea) continue;
+    if (length + event_length(rec) > kNetEventsSent) continue;
     u32 at = length;
     area[static_cast<s32>(at++)] = static_cast<u8>(id);
     const u32 flags_at = at;
@@ -361,12 +364,12 @@ GAME_BODY(NetSync_PackEvents, void, s32) {
 
   const NetStateP block = state_block();
   const Ptr<u8> old = block.at(&NetStateBlock::events).begin();
-  u32 src = 0, room = kNetEventArea - length;
+  u32 src = 0, room = kNetEventsSent - length;
   u8 blocks = 1;
   for (s32 k = 0; k < 3; ++k) {
     const u32 l = old[static_cast<s32>(src)];
     if (l > room || src + l > kNetEventArea) break;
-    libc::memcpy(g, area + static_cast<s32>(kNetEventArea - room), old + static_cast<s32>(src), l);
+    libc::memcpy(g, area + static_cast<s32>(kNetEventsSent - room), old + static_cast<s32>(src), l);
     room -= l;
     src += l;
     ++blocks;

@@ -326,6 +326,36 @@ TEST_F(NetMatchStateTest, OldBlocksFollowOnlyWhileTheyFit) {
   EXPECT_EQ(m.peek<u8>(NetMatch_GetSyncRecord(g(), 2).addr()), 0);  // the next record untouched
 }
 
+TEST_F(NetMatchStateTest, TheSentBytesHoldWholeBlocksSoAPeerThatMissedDatagramsReplaysThem) {
+  open_session(2, 0);
+  // The previous datagram's area: blocks of 129, 9 and 1 bytes (events of id 7).
+  write_blocks(sent_block(), {std::vector<u8>(128, 7), std::vector<u8>(8, 7), {}});
+  // The new block of 20 bytes: a launch (id 0) with 15 hits.
+  const ObjectP shot = object(20);
+  NetSync_QueueShot(g(), shot, ObjectP(0u), 0);
+  for (s32 k = 0; k < 15; ++k) {
+    const ObjectP unit = object(30 + static_cast<u32>(k));
+    unit->entity_slot = static_cast<s16>(10 + k);
+    NetSync_FlagHitEvent(g(), shot, unit, 0, 0);
+  }
+  NetSync_PackEvents(g(), 0);
+  // 20 + 129 bytes; the block of 9 would end at area byte 158, past the 156 that are sent.
+  EXPECT_EQ(sent_block()->blocks, 2);
+  EXPECT_EQ(sent_block()->events[149], 0);
+
+  // A peer that missed three datagrams takes these 240 bytes and replays down to the launch.
+  std::vector<u8> sent(kNetStateLength);
+  for (u32 k = 0; k < kNetStateLength; ++k) sent[k] = send_buffer()[static_cast<s32>(k)];
+  open_session(3, 2);
+  m.fake(Net_PollPeers);
+  auto& launches = m.fake(NetSync_ApplyRemoteLaunch);
+  const Ptr<u8> received(datagram(1, 3).addr() - kPacketHeader);
+  for (u32 k = kPacketHeader; k < kNetStateLength; ++k) received[static_cast<s32>(k)] = sent[k];
+  NetSync_ReceiveStates(g(), ObjectP(0u));
+  ASSERT_EQ(launches.count(), 1u);
+  EXPECT_EQ(std::get<2>(launches[0]), 0);
+}
+
 // ---- the reception --------------------------------------------------------------------------
 
 class NetReceiveTest : public NetMatchTest {
