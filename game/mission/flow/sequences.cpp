@@ -18,9 +18,10 @@
 
 namespace {
 
-// Fade rates (chosen: the fade runs the 30 ticks the sequences leave it).
+// The fade of every sequence (chosen: it runs the 30 mission ticks the sequences leave it). A
+// fade's duration counts the fader's 60 Hz ticks, two a mission tick.
 constexpr u8 kFadeOut = 1;
-constexpr f32 kSequenceFade = 30.0f;
+constexpr f32 kSequenceFade = 60.0f;
 
 constexpr u32 kClearSound = 0x30000015;
 constexpr u32 kEndSound = 0x30000016;

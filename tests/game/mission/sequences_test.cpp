@@ -31,7 +31,10 @@ class Sequences : public MissionTest {
   void SetUp() override {
     MissionTest::SetUp();
     const auto at = [this](const char* what) { events.emplace_back(what, s32{work()->sequence_counter}); };
-    m.fake(Fade_Start, [at](Game, FadeP, u8, f32) { at("fade"); });
+    m.fake(Fade_Start, [this, at](Game, FadeP, u8, f32 duration) {
+      at("fade");
+      fade_durations.push_back(duration);
+    });
     m.fake(Mission_PlayEventScene, [this, at](Game, s32 scene) {
       at("scene");
       scenes.push_back(scene);
@@ -56,6 +59,7 @@ class Sequences : public MissionTest {
   }
   std::vector<std::pair<std::string, s32>> events;
   std::vector<s32> scenes;
+  std::vector<f32> fade_durations;
   s32 mission_scene = 7;
   FakeCalls<s32, s8, u8, u8, s32, s16, s16, u8, u8>* radio = nullptr;
 };
@@ -158,6 +162,38 @@ TEST_F(Sequences, PhaseTransitionWithAndWithoutAScene) {
   events.clear();
   EXPECT_EQ(Mission_PhaseTransition(g()), 1);
   EXPECT_EQ(events, (std::vector<std::pair<std::string, s32>>{{"radio stop", 0}}));
+}
+
+// A fade's duration counts the fader's 60 Hz ticks (Fade_Update adds the frame delta, two a
+// mission tick at 30 Hz), so a fade of duration d is full d / 2 mission ticks after its start.
+// Each sequence's fade fills the ticks from its start to the moment it fades to (the result,
+// the phase-change scene): it neither ends half-way nor runs past it.
+TEST_F(Sequences, EachFadeFillsTheTicksItsSequenceLeavesIt) {
+  const auto fade_tick = [this] {
+    for (const auto& [what, tick] : events)
+      if (what == "fade") return tick;
+    return -1;
+  };
+  MissionBuilder::Script s;
+  s.header1.clear_delay = 90;
+  builder.script(s);
+  builder.objects({});
+  builder.bind(0);
+  const s32 clear_end = run(clear_tick);
+  ASSERT_EQ(fade_durations.size(), 1u);
+  EXPECT_EQ(fade_durations[0] / 2, clear_end - fade_tick());
+
+  events.clear();
+  work()->flags = MISSIONF_LOST;
+  work()->sequence_counter = 0;
+  const s32 end_end = run(end_tick);
+  ASSERT_EQ(fade_durations.size(), 2u);
+  EXPECT_EQ(fade_durations[1] / 2, end_end - fade_tick());
+
+  // The transition fades from its first tick to the scene on its 30th.
+  while (!Mission_PhaseTransition(g())) {}
+  ASSERT_EQ(fade_durations.size(), 3u);
+  EXPECT_EQ(fade_durations[2] / 2, 30);
 }
 
 class EventScenes : public MissionTest {
