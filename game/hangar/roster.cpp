@@ -15,11 +15,11 @@
 
 // Window ids by page (game data, chosen): row 0 the special-weapon page, then pages 0 to 9. The
 // shop's rows (pages 2 to 8) hold the windows its pages work with: the main menu is window 26
-// (its cancel leaves the shop); the trading pages open six windows (list, panels, bars, rounds,
-// price); the part groups are window 29 with the price window 42 in column 4 (199 on the sell
-// page); the fitting page's aircraft list is window 10, whose cursor preset (id + 1) is the
-// roster position 11 that the page reads back; the fitting page itself is window 29 beside 40,
-// 14, 15, 41 and 164.
+// (its cancel leaves the shop); the trading pages open their six windows (list, panels, bars,
+// rounds, price); the parts pages start with the group list, window 29 (the fitting page also
+// with the fitted parts' names, window 40), and open the rest themselves once a group is
+// chosen; the fitting page's aircraft list is window 10, whose cursor preset (id + 1) is the
+// roster position 11 that the page reads back.
 PROVISIONAL_VALUE(k_HangarPageTable, std::array<std::array<u32, kPageColumns>, kPageRows>{{
                                          {44, 45, 46, 47, 48, 0},    // special weapons
                                          {42, 50, 51, 52, 53, 160},  // 0: the hangar's aircraft
@@ -27,10 +27,10 @@ PROVISIONAL_VALUE(k_HangarPageTable, std::array<std::array<u32, kPageColumns>, k
                                          {26, 0, 0, 0, 0, 0},        // 2: the shop's main menu
                                          {42, 50, 51, 52, 53, 56},   // 3: aircraft to trade
                                          {42, 50, 51, 52, 53, 56},   // 4: aircraft for weapons
-                                         {29, 14, 41, 43, 42, 164},  // 5: part groups
+                                         {29, 0, 0, 0, 0, 0},        // 5: part groups
                                          {44, 45, 46, 47, 48, 49},   // 6: weapon slots
                                          {10, 50, 51, 52, 0, 0},     // 7: aircraft for parts
-                                         {29, 40, 14, 15, 41, 164},  // 8: parts to fit
+                                         {29, 40, 0, 0, 0, 0},       // 8: parts to fit
                                          {42, 142, 76, 77, 0, 0},    // 9: the records browser
                                      }});
 

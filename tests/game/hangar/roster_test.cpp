@@ -140,13 +140,15 @@ TEST_F(Roster, ThePartsListCountsOwnedPartCapableAircraft) {
 }
 
 TEST_F(Roster, ThePagesSpecialColumnsAndTheWeaponPage) {
-  // Page 5's column 1 and page 8's column 3 stand at their panel places.
+  // Page 5's column 1 and page 8's column 3 stand at their panel places, whatever the table
+  // names there.
+  for (s32 i = 0; i < 4; ++i) k_HangarPageTable[6][i] = k_HangarPageTable[9][i] = static_cast<u32>(90 + i);
   build(5);
   build(8);
-  ASSERT_EQ(opened.size(), 12u);
+  ASSERT_EQ(opened.size(), 8u);
   EXPECT_EQ(opened[1].x, 126);
   EXPECT_EQ(opened[1].y, 66);
-  EXPECT_EQ(opened[6 + 3].x, 323);
+  EXPECT_EQ(opened[4 + 3].x, 323);
   EXPECT_EQ(opened[0].x, -1);
 
   // Page 9: id 142 is no window but the records row of the current aircraft.
