@@ -240,12 +240,14 @@ void register_object(Game g, ObjectP o, ReplaySlotBankP bank, u32 index) {
       guest_fill(e.at(&ReplaySlotEntry::texture_name), 0, kReplayStreamNameBytes);
       guest_fill(e.at(&ReplaySlotEntry::anim_name), 0, kReplayStreamNameBytes);
       const s32 parts = std::clamp(Target_CountParts(g, o), 0, static_cast<s32>(kReplayPartsPerTarget));
-      anim[0] = o->work[32];
+      const u32 target = o->work[32];
+      anim[0] = static_cast<u8>(target);
       anim[1] = static_cast<u8>(parts);
-      // The pose block keeps 64 targets: a higher index records no poses.
-      if (index < kReplayPartPoseTargets)
+      // The poses go under the target's table index, where playback takes them from when it
+      // re-creates the target; the pose block keeps 64 targets: a higher index records none.
+      if (target < kReplayPartPoseTargets)
         for (s32 i = 0; i < parts; ++i)
-          guest_copy(*g_ReplayPartPoses + (index * kReplayPartsPerTarget + static_cast<u32>(i)) * kReplayPartPoseBytes,
+          guest_copy(*g_ReplayPartPoses + (target * kReplayPartsPerTarget + static_cast<u32>(i)) * kReplayPartPoseBytes,
                      Target_PartPos(g, o, i).addr(), kReplayPartPoseBytes, kReplayPartPoseBytes);
       break;
     }

@@ -266,14 +266,24 @@ TEST_F(ReplayObjectTable, EntriesTakeTheModelNamesAndTargetsTheirParts) {
   EXPECT_STREQ(te->model_name, "");
   EXPECT_EQ(te.load<u8>(32), 17);
   EXPECT_EQ(te.load<u8>(33), 4);
-  const u32 poses = *g_ReplayPartPoses + static_cast<u32>(tid & 0xFF) * 256;
+  // The poses stand under the target's table index (17), where playback looks for them when it
+  // re-creates the target, not under its replay index.
+  ASSERT_NE(tid & 0xFF, 17);
+  const u32 poses = *g_ReplayPartPoses + 17 * 256;
   EXPECT_EQ(std::memcmp(guest_ptr(poses), guest_ptr(kReplayStreamNames + 0x400), 256), 0);
+  const u32 by_replay_index = *g_ReplayPartPoses + static_cast<u32>(tid & 0xFF) * 256;
+  EXPECT_EQ(load<u32>(by_replay_index), 0u);
 
-  // A target whose index lies past the 64 pose records records no poses.
-  (*g_ReplaySlots)->allocation = 99;
+  // A target whose table index lies past the 64 pose records records no poses.
   const ObjectP late = object(3, 9);
-  EXPECT_EQ(Replay_GetObjectId(g(), late) & 0xFF, 100);
-  EXPECT_EQ(entry(0x200 | 100).load<u8>(33), 4);
+  late->work[32] = 70;
+  const s32 late_id = Replay_GetObjectId(g(), late);
+  EXPECT_EQ(entry(late_id).load<u8>(32), 70);
+  EXPECT_EQ(entry(late_id).load<u8>(33), 4);
+  for (u32 k = 0; k < 64 * 256; k += 4) {
+    if (k / 256 == 17) continue;
+    ASSERT_EQ(load<u32>(*g_ReplayPartPoses + k), 0u) << k;
+  }
 }
 
 TEST_F(ReplayObjectTable, AReleasedShotSlotIsReusedOnlyOnceItsRecordsAreGone) {
