@@ -123,13 +123,15 @@ inline constexpr f32 kMeterHigh = 0.6f;  // Km2
 inline constexpr f32 kHundredthsPerFrame = 100.0f / 30.0f;
 
 // ---- weapons and damage (chosen) ---------------------------------------------------------------
-inline constexpr f32 kHealthScale = 100.0f;      // Kh: the silhouette's health percent
-inline constexpr f32 kDamageScale = 100.0f;      // Kd: the damage text's health percent
-inline constexpr f32 kRangeUnit = 5.0f;          // Kr: world units per metre
-inline constexpr f32 kGaugeFullScale = 3000.0f;  // Kf: the gauge's full scale
-inline constexpr f32 kGaugeMarkerSpan = 80.0f;   // Ks: pixels from the gauge's zero to its full scale
-inline constexpr f32 kGaugeMarkerBase = 0.0f;    // Ko
-inline constexpr s32 kDamageTextGroup = 35;      // the layout group of the damage text
+inline constexpr f32 kHealthScale = 100.0f;  // Kh: the silhouette's health percent
+inline constexpr f32 kDamageScale = 100.0f;  // Kd: the damage text's health percent
+// Kr is the lock code's range scale (k_LockRangeScale): a slot's lock range is a distance times
+// it, so the range divided by it and a target's distance are in the same world units, which the
+// full scale Kf is in too.
+inline constexpr f32 kGaugeFullScale = 15000.0f;  // Kf: the gauge's full scale, 3 km
+inline constexpr f32 kGaugeMarkerSpan = 80.0f;    // Ks: pixels from the gauge's zero to its full scale
+inline constexpr f32 kGaugeMarkerBase = 0.0f;     // Ko
+inline constexpr s32 kDamageTextGroup = 35;       // the layout group of the damage text
 
 // ---- target indicators (chosen) ----------------------------------------------------------------
 // Lock slot e's bits of the lock flags word: locked (0x100 << e) and tracking (0x1000 << e).

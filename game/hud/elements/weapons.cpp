@@ -4,6 +4,7 @@
 #include "game/hud/elements/elements.h"
 #include "game/layer/guest_frame.h"
 #include "game/libc/libc.h"
+#include "game/player/player_combat.h"
 #include "game/weapons/weapons.h"
 
 namespace {
@@ -168,7 +169,7 @@ GAME_BODY(Hud_DrawWeaponCounters, void, HudWorkP work) {
 
 GAME_BODY(Hud_DrawRangeGauge, void, HudWorkP work) {
   if (work->flags & kHudInstrumentsHidden) return;
-  const f32 range = Player_SlotRecord(g, standard_shown() ? 0 : 1)->lock_range / kRangeUnit;
+  const f32 range = Player_SlotRecord(g, standard_shown() ? 0 : 1)->lock_range / k_LockRangeScale;
   if (!(range > 0.0f)) return;
   const f32 f = range / kGaugeFullScale;
   const s32 ox = work->offset_x, oy = work->offset_y;

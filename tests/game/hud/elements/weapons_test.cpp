@@ -1,6 +1,7 @@
 // The weapon and damage elements: launcher icons and overlays, the damage silhouette, counter
 // fillers, digits and labels, the range gauge and the weapon-mode label.
 #include "game/hud/elements/elements.h"
+#include "game/player/player_combat.h"
 #include "game/weapons/weapons.h"
 #include "tests/game/hud/hud_fixture.h"
 
@@ -155,28 +156,34 @@ TEST_F(HudWeapons, CounterFillersAndDigits) {
   EXPECT_EQ(localized, (std::vector<s32>{93, 48, 49, 51}));
 }
 
-TEST_F(HudWeapons, RangeGaugeBarAndMarker) {
-  Player_SlotRecord(g(), 0)->lock_range = kRangeUnit * kGaugeFullScale / 2;  // half scale
+// The lock code keeps a slot's lock range as a distance times its range scale; the gauge shows
+// the reach and the target's distance on one scale, so a target at the weapon's reach puts the
+// marker as far along its span as the bar's top is along the bar.
+TEST_F(HudWeapons, RangeGaugeShowsTheReachAndTheTargetOnOneScale) {
+  m.plant(k_LockRangeScale, 2.0f);
+  const f32 reach = kGaugeFullScale / 2;
+  Player_SlotRecord(g(), 0)->lock_range = reach * 2.0f;
   work()->offset_x = 2;
   work()->offset_y = -3;
   u32 from = mark();
   Hud_DrawRangeGauge(g(), work());
   auto d = draws(from);
-  ASSERT_EQ(d.size(), 1u);  // no target: the bar only
-  EXPECT_EQ(d[0].v[0].y, 150 + 3);
+  ASSERT_EQ(d.size(), 1u);          // no target: the bar only
+  EXPECT_EQ(d[0].v[0].y, 150 + 3);  // half of its 100 rows
   EXPECT_EQ(d[0].v[1].y, 200 + 3);
   EXPECT_EQ(d[0].v[0].x, 398);
   EXPECT_EQ(d[0].v[0].v, 2);  // squeezed, not cut
-  // A target beyond the full scale: the marker stops at its end.
   flight().target_handle = target().addr() | 1;
-  for (f32 distance : {kGaugeFullScale / 4, kGaugeFullScale * 10}) {
-    target()->player_distance = distance;
+  const struct {
+    f32 distance, along;                                                          // the marker's share of its span
+  } cases[] = {{reach, 0.5f}, {reach / 2, 0.25f}, {kGaugeFullScale * 10, 1.0f}};  // beyond: at the end
+  for (const auto& c : cases) {
+    target()->player_distance = c.distance;
     from = mark();
     Hud_DrawRangeGauge(g(), work());
     d = draws(from);
     ASSERT_EQ(d.size(), 2u);
-    const f32 shown = distance > kGaugeFullScale ? kGaugeFullScale : distance;
-    EXPECT_EQ(d[1].v[0].y, hud_trunc(100 + shown / kGaugeFullScale * kGaugeMarkerSpan + 3)) << distance;
+    EXPECT_EQ(d[1].v[0].y, hud_trunc(100 + c.along * kGaugeMarkerSpan + 3)) << c.distance;
   }
   // Hidden instruments or no range: nothing.
   work()->flags = kHudInstrumentsHidden;
