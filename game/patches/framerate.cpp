@@ -9,6 +9,8 @@
 
 #include "game/flow/frame_driver.h"
 #include "game/gfx/frame/gfx_core.h"
+#include "game/hud/hud.h"
+#include "game/hud/markers/markers.h"
 #include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
@@ -58,6 +60,8 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(Player_UpdateStatus, status_60, &g_fps_slots.status),
     patch_hook(Radio_Handler, radio_30, &g_fps_slots.radio),
     patch_hook(MissionMenu_Handler, menu_60, &g_fps_slots.menu),
+    patch_hook(Hud_Handler, hud_30, &g_fps_slots.hud),
+    patch_hook(Hud_TrailHandler, trail_30, &g_fps_slots.trail),
 };
 
 // The accounting starts afresh: the next update counts one vblank (two during a movie).

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "game/engine/objects/object_manager.h"
+#include "game/hud/hud.h"
+#include "game/hud/radar/radar.h"
 #include "game/mission/menu/mission_menu.h"
 #include "game/mission/radio/radio_object.h"
 #include "game/patches/framerate.h"
@@ -257,3 +259,36 @@ void menu_60(GuestContext* ctx, u8* ram) {
   }
   g_fps_slots.menu(ctx, ram);
 }
+
+// The HUD counts in 30 Hz frames: its 8- and 64-frame counters (the blinks of the target, the
+// markers and the notices), the warning blink, the 32-frame cycle of the radar's interference,
+// the timers of the flashes (60 frames a notice) and the radar's range, eased by one step, all
+// advance once per draw pass. The pass runs every
+// tick (the HUD is drawn in every picture); in a tick in which no 30 Hz step fell due they are
+// put back as they were, so they advance once per 30 Hz frame.
+void hud_30(GuestContext* ctx, u8* ram) {
+  const HudWorkP work = hud_work(ObjectP(ctx->a0()));
+  if (ctx->a1() != kHudDrawPass || !active_outside_steps() || g_fps.legacy_steps != 0 ||
+      !patch_in_user_ram(work.addr())) {
+    g_fps_slots.hud(ctx, ram);
+    return;
+  }
+  const u8 counter8 = work->counter8, counter64 = work->counter64, cycle = *g_HudFrameCycle;
+  const u32 blink = *g_HudBlinkCounter;
+  const f32 range = *g_RadarRange;
+  u8 slot[3], slot_timer[3], fire[2], fire_timer[2];
+  for (s32 i = 0; i < 3; ++i) slot[i] = *g_HudSlotFlash[i], slot_timer[i] = *g_HudSlotFlashTimer[i];
+  for (s32 i = 0; i < 2; ++i) fire[i] = *g_HudFireFlash[i], fire_timer[i] = *g_HudFireFlashTimer[i];
+  g_fps_slots.hud(ctx, ram);
+  work->counter8 = counter8;
+  work->counter64 = counter64;
+  *g_HudFrameCycle = cycle;
+  *g_HudBlinkCounter = blink;
+  *g_RadarRange = range;
+  for (s32 i = 0; i < 3; ++i) *g_HudSlotFlash[i] = slot[i], *g_HudSlotFlashTimer[i] = slot_timer[i];
+  for (s32 i = 0; i < 2; ++i) *g_HudFireFlash[i] = fire[i], *g_HudFireFlashTimer[i] = fire_timer[i];
+}
+
+// A remote aircraft's trail samples its owner once per update, eight samples long: its update is
+// stepped like a unit's, so the trail spans the same time as at 30 FPS; it is drawn every tick.
+void trail_30(GuestContext* ctx, u8* ram) { handler_step(g_fps_slots.trail, ctx, ram); }

@@ -7,6 +7,9 @@
 #include <map>
 
 #include "game/gfx/frame/gfx_core.h"
+#include "game/hud/hud.h"
+#include "game/hud/markers/markers.h"
+#include "game/hud/radar/radar.h"
 #include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
@@ -28,10 +31,12 @@ constexpr u32 kLevel = Ctrl_AutoLevel.addr, kBrake = Ctrl_Brake.addr, kAccel = C
 constexpr u32 kTarget = Ctrl_SwitchTarget.addr, kMissile = Ctrl_FireMissile.addr, kBank = Aircraft_BankTurn.addr;
 constexpr u32 kRate = Anim_RateLimit.addr, kFlow = Aircraft_FlowAlign.addr, kEuler = Aircraft_ExtractEuler.addr;
 constexpr u32 kFlip = VLM_Flip_WaitVBlank_SetFrameBuf.addr, kStatus = Player_UpdateStatus.addr;
-constexpr u32 kRadio = Radio_Handler.addr, kMenu = MissionMenu_Handler.addr;
+constexpr u32 kRadio = Radio_Handler.addr, kMenu = MissionMenu_Handler.addr, kHud = Hud_Handler.addr;
+constexpr u32 kTrail = Hud_TrailHandler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {kGate,    kMission, kGun,  kCooldowns, kPlane, kGround, kLevel,  kBrake, kAccel, kTarget,
-                           kMissile, kBank,    kRate, kFlow,      kEuler, kFlip,   kStatus, kRadio, kMenu};
+constexpr u32 kHooked[] = {kGate,  kMission, kGun,    kCooldowns, kPlane, kGround, kLevel,
+                           kBrake, kAccel,   kTarget, kMissile,   kBank,  kRate,   kFlow,
+                           kEuler, kFlip,    kStatus, kRadio,     kMenu,  kHud,    kTrail};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -107,6 +112,23 @@ void fake_radio(GuestContext* c, u8* ram) {
   store<s16>(ram, quiet, load<u32>(ram, work + offsetof(RadioState, current)) ? 0 : load<s16>(ram, quiet) + 1);
 }
 
+// The HUD's draw pass: its 8-frame counter and the cycle step by one, the radar's range eases by
+// 100, and slot 0's flash ages (its timer runs down, then the label goes).
+void fake_hud(GuestContext* c, u8* ram) {
+  const u32 work = c->a0() + offsetof(GameObject, work);
+  PatchTest::record(kHud, c, ram);
+  if (c->a1() != kHudDrawPass) return;
+  const u32 counter8 = work + offsetof(HudWork, counter8);
+  store<u8>(ram, counter8, static_cast<u8>((load<u8>(ram, counter8) + 1) & 7));
+  store<u8>(ram, g_HudFrameCycle.addr, static_cast<u8>((load<u8>(ram, g_HudFrameCycle.addr) + 1) % 32));
+  store<f32>(ram, g_RadarRange.addr, load<f32>(ram, g_RadarRange.addr) + 100.0f);
+  const u8 timer = load<u8>(ram, g_HudSlotFlashTimer.addr);
+  if (timer != 0)
+    store<u8>(ram, g_HudSlotFlashTimer.addr, static_cast<u8>(timer - 1));
+  else
+    store<u8>(ram, g_HudSlotFlash.addr, 255);
+}
+
 // The game menu's update counts its music countdown down by one and stops the music at 0.
 int s_music_stops = 0;
 void fake_menu(GuestContext* c, u8* ram) {
@@ -130,11 +152,11 @@ class Fps : public PatchTest {
   void add_fakes(u32 leave_out = 0) {
     const std::map<u32, RecompFn> special{{kGate, fake_gate},   {kRate, fake_rate},     {kFlow, fake_flow},
                                           {kEuler, fake_euler}, {kStatus, fake_status}, {kRadio, fake_radio},
-                                          {kMenu, fake_menu}};
-    const RecompFn generic[] = {fake<kGate>,    fake<kMission>, fake<kGun>,   fake<kCooldowns>, fake<kPlane>,
-                                fake<kGround>,  fake<kLevel>,   fake<kBrake>, fake<kAccel>,     fake<kTarget>,
-                                fake<kMissile>, fake<kBank>,    fake<kRate>,  fake<kFlow>,      fake<kEuler>,
-                                fake<kFlip>,    fake<kStatus>,  fake<kRadio>, fake<kMenu>};
+                                          {kMenu, fake_menu},   {kHud, fake_hud}};
+    const RecompFn generic[] = {
+        fake<kGate>,  fake<kMission>, fake<kGun>,    fake<kCooldowns>, fake<kPlane>, fake<kGround>, fake<kLevel>,
+        fake<kBrake>, fake<kAccel>,   fake<kTarget>, fake<kMissile>,   fake<kBank>,  fake<kRate>,   fake<kFlow>,
+        fake<kEuler>, fake<kFlip>,    fake<kStatus>, fake<kRadio>,     fake<kMenu>,  fake<kHud>,    fake<kTrail>};
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
       const auto it = special.find(kHooked[i]);
@@ -373,7 +395,7 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
   const Wrapper wrappers[] = {{kMission, 0, true, 1}, {kGun, 0, false, 0},    {kPlane, 1, true, 0},
                               {kGround, 1, true, 0},  {kLevel, 0, false, 0},  {kBrake, 0, false, 0},
                               {kAccel, 0, false, 0},  {kTarget, 0, false, 0}, {kMissile, 0, false, 0},
-                              {kRadio, 1, true, 0}};
+                              {kRadio, 1, true, 0},   {kTrail, 1, true, 0}};
   for (const Wrapper& w : wrappers) {
     for (u32 steps = 0; steps <= 2; ++steps) {
       SCOPED_TRACE(testing::Message() << std::hex << w.addr << " steps " << steps);
@@ -417,7 +439,7 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
 
 TEST_F(Fps, HandlerMessagesOtherThanUpdateArriveEveryTick) {
   on();
-  for (u32 addr : {kPlane, kGround, kRadio}) {
+  for (u32 addr : {kPlane, kGround, kRadio, kTrail}) {
     runs().clear();
     tick(0, 1);
     timer_words(1.0f, 60);
@@ -458,7 +480,7 @@ TEST_F(Fps, InsideALegacyStepOrDuringAMovieEveryWrapperPassesStraightThrough) {
     m.ctx.a1() = 1;
     m.call(addr);
   }
-  EXPECT_EQ(runs().size(), 16u);
+  EXPECT_EQ(runs().size(), 18u);
   for (const FakeRun& r : runs()) {
     EXPECT_EQ(r.frame_rate, 60u);
     EXPECT_EQ(r.delta, 1.0f);
@@ -630,6 +652,38 @@ TEST_F(Fps, TheRadioQuietTimeAndThePauseMenuCountdownKeepThirtyHertz) {
   update(0);
   g_fps.legacy_depth = 0;
   EXPECT_EQ(m.peek<s16>(countdown), 49);
+}
+
+// The HUD counts 30 Hz frames although it is drawn at every tick: a notice started for 60 frames
+// shows for two seconds, 120 passes, and the blink counters and the radar's range easing step 30
+// times a second.
+TEST_F(Fps, TheHudsNoticesAndBlinksKeepThirtyHertz) {
+  on();
+  const u32 counter8 = kWork + offsetof(HudWork, counter8);
+  const auto draw = [&](u32 steps) {
+    tick(steps, 1);
+    m.ctx.a0() = kObject;
+    m.ctx.a1() = kHudDrawPass;
+    m.call(kHud);
+  };
+  m.poke<f32>(g_RadarRange.addr, 2000.0f);
+  m.poke<u8>(g_HudSlotFlash.addr, 7);
+  m.poke<u8>(g_HudSlotFlashTimer.addr, 60);
+  u32 passes = 0;
+  while (m.peek<u8>(g_HudSlotFlash.addr) != 255 && passes < 1000) draw(passes++ % 2);
+  EXPECT_EQ(passes, 122u);  // 61 frames of 30 Hz: shown at 60, then aged to 0
+  EXPECT_EQ(runs_of(kHud), 122u);
+  EXPECT_EQ(m.peek<u8>(counter8), 61 % 8);
+  EXPECT_EQ(m.peek<u8>(g_HudFrameCycle.addr), 61 % 32);
+  EXPECT_EQ(m.peek<f32>(g_RadarRange.addr), 2000.0f + 61 * 100.0f);
+  // A late tick (two steps due) steps once, as a late frame at 30 FPS does; outside the draw pass
+  // and inside a legacy step nothing is put back.
+  draw(2);
+  EXPECT_EQ(m.peek<u8>(counter8), 62 % 8);
+  g_fps.legacy_depth = 1;
+  draw(0);
+  g_fps.legacy_depth = 0;
+  EXPECT_EQ(m.peek<u8>(counter8), 63 % 8);
 }
 
 TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {

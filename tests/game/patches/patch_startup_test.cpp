@@ -7,6 +7,8 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/gfx/frame/gfx_core.h"
+#include "game/hud/hud.h"
+#include "game/hud/markers/markers.h"
 #include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
@@ -50,6 +52,8 @@ constexpr Hooked kPatchStartupHooked[] = {
     {Player_UpdateStatus.addr, 0},
     {Radio_Handler.addr, 0},
     {MissionMenu_Handler.addr, 0},
+    {Hud_Handler.addr, 0},
+    {Hud_TrailHandler.addr, 0},
     {kYawAxis, 0x27BDFFD0},
     {kSpawn, 0x27BDFFD0},
     {Aircraft_FireWeapon.addr, 0x27BDFE70},
@@ -104,7 +108,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 25u);
+  EXPECT_EQ(s_installs.size(), 27u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
