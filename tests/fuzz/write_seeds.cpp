@@ -22,6 +22,7 @@
 #include "runtime/host/input_bindings.h"
 #include "runtime/net/adhoc_frame.h"
 #include "tests/ge/texture/ktx2_writer.h"
+#include "tools/fixtures/cdi_writer.h"
 #include "tools/fixtures/exe_writer.h"
 #include "tools/fixtures/iso_writer.h"
 #include "tools/fixtures/param_sfo.h"
@@ -900,6 +901,112 @@ void replay_load() {
   seed("replay_load", "empty", replay_input({}, {}, {}));
 }
 
+// ---- the archive's records ---------------------------------------------------------------------
+
+// Bytes at a given offset of a buffer, which grows to hold them.
+void put_at(Bytes& b, size_t at, const Bytes& what) {
+  if (b.size() < at + what.size()) b.resize(at + what.size(), 0);
+  std::copy(what.begin(), what.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+}
+Bytes word(u32 v) {
+  Bytes b;
+  put32(b, v);
+  return b;
+}
+Bytes fword(float f) {
+  Bytes b;
+  putf(b, f);
+  return b;
+}
+
+// A model file of the layout with a sub-header: two nodes (the second the first's child), one
+// part, 64 bytes of mesh data and one locator on node 1.
+Bytes model_file() {
+  Bytes f(592, 0);
+  put_at(f, 0, Bytes{'M', 'D', 'Z', '2'});
+  f[9] = 2;                    // nodes
+  put_at(f, 10, Bytes{1, 0});  // parts
+  put_at(f, 28, fword(4.0f));  // radius
+  put_at(f, 32, word(64));     // name table
+  put_at(f, 36, word(96));     // node table
+  put_at(f, 40, word(352));    // part table
+  put_at(f, 44, word(448));    // mesh data
+  put_at(f, 48, word(512));    // sub-header
+  f[64] = 255, put_at(f, 65, Bytes{'R', 'O', 'O', 'T'});
+  f[76] = 0, put_at(f, 77, Bytes{'W', 'I', 'N', 'G'});
+  for (u32 n = 0; n < 2; ++n)
+    for (u32 k = 0; k < 2; ++k)  // rest and inverse bind: identities
+      for (u32 d = 0; d < 4; ++d) put_at(f, 96 + 128 * n + 64 * k + 20 * d, fword(1.0f));
+  for (u32 k = 0; k < 9; ++k) put_at(f, 352 + 28 + 4 * k, word(k == 0 ? 0 : 0xFFFFFFFF));
+  put_at(f, 352 + 64, word(0));
+  f[512 + 3] = 1;  // one locator, no 32-byte tables
+  f[544] = 1, put_at(f, 545, Bytes{'G', 'U', 'N'});
+  put_at(f, 544 + 12, fword(0.5f)), put_at(f, 544 + 28, fword(1.5f));
+  return f;
+}
+
+// A texture file: one element, an 8x8 indexed image of 64 bytes, then its palette.
+Bytes texture_file() {
+  Bytes f(32, 0);
+  put_at(f, 16, word(32));  // element 0's header
+  Bytes h;
+  put32(h, 64), put16(h, 8), put16(h, 8), h.push_back(0), h.push_back(0);
+  h.resize(16, 0);
+  h.resize(16 + 64 + 32, 0x5A);
+  append(f, h);
+  return f;
+}
+
+// A sprite pack: a texture name, two entries (two plain parts; one part with two keys).
+Bytes sprite_pack() {
+  Bytes p;
+  put32(p, 2), p.push_back(1), p.resize(8, 0);
+  append(p, std::string("MENU_T\0\0\0\0\0\0", 12));
+  const u32 data0 = 64, data1 = data0 + 2 * 68;
+  put32(p, data0), put32(p, 2), put32(p, 0), put32(p, 0);
+  put32(p, data1), put32(p, 1), put32(p, 2), put32(p, 0);
+  p.resize(data1 + 68 + 2 * 92, 0);
+  put_at(p, data1 + 68, word(0)), put_at(p, data1 + 68 + 92, word(10));
+  return p;
+}
+
+// A parameter table: its 4-byte header, then rows of bytes counting up.
+Bytes param_table(size_t bytes) {
+  Bytes t;
+  put32(t, 1);
+  for (size_t i = 0; i < bytes; ++i) t.push_back(static_cast<u8>(i % 7));
+  return t;
+}
+
+// The index (header, then a region record per region, 48 bytes each), then each region's
+// records at the offset its record names, counted from the archive's start.
+Bytes archive_input(const std::vector<std::pair<std::string, Bytes>>& regions) {
+  Bytes a(32 + 48 * regions.size(), 0);
+  put_at(a, 12, word(static_cast<u32>(regions.size())));
+  for (size_t i = 0; i < regions.size(); ++i) {
+    const size_t rec = 32 + 48 * i;
+    put_at(a, rec, Bytes(regions[i].first.begin(), regions[i].first.end()));
+    put_at(a, rec + 40, word(static_cast<u32>(a.size())));
+    put_at(a, rec + 44, word(static_cast<u32>(regions[i].second.size())));
+    append(a, regions[i].second);
+  }
+  return a;
+}
+
+void archive_records() {
+  const Bytes mission = fixture_cdi_records(
+      {fixture_cdi_plain("JET_M", 3, model_file()), fixture_cdi_plain("SKY_T", 4, texture_file()),
+       fixture_cdi_plain("MENU.SPR", 5, sprite_pack()), fixture_cdi_plain("PL_PARAM.PRM", 6, param_table(1024)),
+       fixture_cdi_plain("WPN_PRM.PRM", 7, param_table(256)), fixture_cdi_plain("TP_PARAM.PRM", 8, param_table(64))});
+  const Bytes packed = fixture_cdi_records(
+      {fixture_cdi_packed("CAR_M", 9, model_file()), fixture_cdi_packed("CAR_T", 10, texture_file())});
+  seed("archive_records", "mission", archive_input({{"MISSION01", mission}}));
+  seed("archive_records", "packed", archive_input({{"MISSION01", mission}, {"STAGE", packed}}));
+  seed("archive_records", "unended",
+       archive_input({{"OPEN", fixture_cdi_records({fixture_cdi_plain("ONE_M", 2, model_file())}, false)}}));
+  seed("archive_records", "empty", archive_input({}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -920,5 +1027,6 @@ int main(int argc, char** argv) {
   network_receive();
   mission_script();
   replay_load();
+  archive_records();
   return 0;
 }
