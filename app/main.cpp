@@ -45,7 +45,6 @@
 #include "runtime/ge/frontend/ge_list.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/present.h"
 #include "runtime/media/audio.h"
 #include "runtime/mods/mod_api.h"
 #include "runtime/mods/mod_loader.h"
@@ -56,6 +55,7 @@
 #include "runtime/platform/stop_signals.h"
 #include "runtime/platform/switches.h"
 #include "runtime/platform/watchdog.h"
+#include "runtime/shell/present.h"
 
 namespace {
 

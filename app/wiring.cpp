@@ -13,45 +13,29 @@
 #include "runtime/ge/display/display_service.h"
 #include "runtime/ge/frontend/ge_commands.h"
 #include "runtime/ge/frontend/ge_prim_trace.h"
-#include "runtime/ge/frontend/ge_state.h"
-#include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/ge/ge_backend.h"
 #include "runtime/ge/raster/ge_texture.h"
-#include "runtime/ge/texture/texture_pack.h"
 #include "runtime/ge/vulkan/gegpu.h"
 #include "runtime/host/ctrl.h"
-#include "runtime/host/input_poll.h"
-#include "runtime/host/present.h"
-#include "runtime/host/ui.h"
 #include "runtime/media/framerate_movie.h"
 #include "runtime/media/mpeg.h"
 #include "runtime/media/osk.h"
 #include "runtime/mods/mod_api.h"
 #include "runtime/mods/mod_game.h"
 #include "runtime/mods/mod_loader.h"
-#include "runtime/mods/param_editor.h"
 #include "runtime/mods/param_tables.h"
 #include "runtime/mods/script_host.h"
+#include "runtime/shell/input_poll.h"
+#include "runtime/shell/present.h"
+#include "runtime/shell/ui.h"
 
 namespace {
-
-// The presenter asks the movie service whether a framebuffer holds a movie frame.
-int movie_surface(u32 addr, u32 format, u32 stride, s32* width, s32* height) {
-  u32 w = 0, h = 0;
-  const int r = mpeg_video_surface(addr, format, stride, &w, &h);
-  if (width) *width = s32(w);
-  if (height) *height = s32(h);
-  return r;
-}
-
-u32 prim_count() { return g_ge_prim_count; }
 
 // The game's text prompts: the overlay's modal while it is up, standard input otherwise.
 bool text_prompt(const std::u16string& prompt, const std::u16string& initial, std::u16string* out, u32 capacity) {
   if (ui_prompt_available()) return ui_prompt(prompt, initial, out, capacity, present_prompt_frame);
   return osk_prompt_stdin(prompt, initial, out, capacity);
 }
-int rain_active() { return ge_weather_rain_active() ? 1 : 0; }
 
 // A DMA copy may move a movie frame, and it changed guest memory the GPU backend may hold.
 void dma_copied(u32 destination, u32 source, u32 size) {
@@ -59,58 +43,21 @@ void dma_copied(u32 destination, u32 source, u32 size) {
   ge_backend_note_write(destination, size);
 }
 
-// The GE's backend: the Vulkan backend while it is up on the presenter's device, else the
-// software rasteriser.
-int gpu_start() {
-  if (!gegpu_init()) return 0;
-  ge_backend_use(&ge_backend_vulkan);
-  return 1;
-}
-void gpu_stop() {
-  ge_backend_use(&ge_backend_software);
-  gegpu_shutdown();
-}
-
-// The display shows through the host's presenter what the backend does not show itself.
-const DisplayPresenter k_presenter{present_frame, present_is_active};
-
 }  // namespace
 
 void wiring_install() {
-  // The presenter (host) starts the Vulkan GE backend when it can; it is then the GE's chosen
-  // backend (ge_backend_use), which also presents the frames it drew, until it shuts down.
-  PresentServices services{};
-  services.gpu_init = gpu_start;
-  services.gpu_shutdown = gpu_stop;
-  services.movie_surface = movie_surface;  // the presenter's movie filter (media)
-  present_set_services(&services);
-  // The input poll rumbles by the flight events the rumble patch observes.
+  // The input poll (shell) rumbles by the flight events the rumble patch observes.
   const InputRumble rumble{rumble_poll, rumble_buffet_level};
   input_set_rumble(&rumble);
 
-  // The overlay (host) shows the display's game frames, the GE's counters, the texture pack's
-  // status and the parameter-table editor (mods).
-  UiServices ui{};
-  ui.game_frames = display_game_frames;
-  ui.prim_count = prim_count;
-  ui.texture_pack_status = texrep_status;
-  ui.rain_active = rain_active;
-  ui.editor_draw = plane_ui_draw;
-  ui.editor_toggle = plane_ui_toggle;
-  ui.editor_visible = plane_ui_visible;
-  ui_set_services(&ui);
-
-  // The display (ge) shows the rest through the presenter (host), and paces while its window
-  // is live; the GE's texture dump (SR_TEXDUMP) reads textures through the software
-  // rasteriser's texture unit.
-  display_set_presenter(&k_presenter);
+  // The GE's texture dump (SR_TEXDUMP) reads textures through the software rasteriser's
+  // texture unit.
   ge_prim_trace_set_texel_reader(sample_tex);
   // The Vulkan backend's texture cache asks the movie service which textures are movie frames.
   gegpu_set_movie_surface(mpeg_video_surface);
   // The kernel's DMA copies tell the movie service and the GE backend what they moved.
   kernel_set_dmac_listener(dma_copied);
-  // The input poll asks the patches for the game's facts (flight, screen, view) once a poll and
-  // publishes them with the pad, which the controller service and the overlay read.
+  // The shell's input poll asks the patches for the game's facts (flight, screen, view).
   input_set_game_state(game_input_state);
   // A pad script's "when <event>" lines (host) ask the patches whether the game raised the event.
   ctrl_set_event_reader(game_script_event);
@@ -135,7 +82,7 @@ void wiring_install() {
   // the loader is also told when the GE binds a texture from the mod heap.
   recomp_set_lookup_overrides(qol_override, mod_override);
   ge_set_tex_note(mod_note_tex);
-  // The on-screen keyboard (media) asks through the overlay (host) while it is up.
+  // The on-screen keyboard (media) asks through the overlay (shell) while it is up.
   osk_set_prompt(text_prompt);
 }
 
@@ -147,5 +94,7 @@ void display_vblank_work(GuestContext* ctx, u8* ram) {
   mod_tick(ctx, ram);
   script_tick(ctx, ram);
   vlm_api_tick(ctx, ram);
-  display_vblank_frame(ctx, ram);
+  DisplayShownFrame shown{};
+  if (display_vblank_begin(ram, &shown)) present_vblank_frame(ram, shown);
+  display_vblank_end(ctx, ram);
 }

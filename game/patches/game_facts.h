@@ -1,4 +1,4 @@
-// The game facts the input poll reads once a poll (input_game_state): read from the game's
+// The game facts the shell's input poll reads once a poll (input_game_state): read from the game's
 // own records and globals, handed to the host at start-up.
 #pragma once
 #include <string_view>

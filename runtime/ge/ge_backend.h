@@ -4,8 +4,8 @@
 //
 // Two backends implement it: the software rasteriser (raster/, `ge_backend_software`), the
 // reference, which draws straight into guest memory, and the Vulkan backend (vulkan/,
-// `ge_backend_vulkan`), which draws into render targets on the presenter's device and shows
-// them itself. The program chooses one at start-up (app/wiring.cpp); until it does, and
+// `ge_backend_vulkan`), which draws into render targets on the host's Vulkan device and hands
+// the displayed one to the presenter as its picture of the frame. The program chooses one at start-up (app/wiring.cpp); until it does, and
 // whenever it chooses none, the software rasteriser draws.
 //
 // Every operation is named by what it does and to what (verb_object), and every operation may
@@ -27,6 +27,15 @@ struct GeScreenVertex {
   s32 r, g, b, a;
 };
 static_assert(sizeof(GeScreenVertex) == 44);
+
+// A backend's own picture of the displayed framebuffer: an image of the host's Vulkan device
+// (runtime/host/vk_device.h; a VkImage, carried as a pointer so that this contract needs no
+// Vulkan include) in TRANSFER_SRC_OPTIMAL, its contents written by earlier submissions, and its
+// size in pixels.
+struct GeFramePicture {
+  void* image;
+  s32 width, height;
+};
 
 struct GeBackend {
   // ---- per primitive ---------------------------------------------------------------------
@@ -76,10 +85,10 @@ struct GeBackend {
   void (*flush_work)(const char* reason);
 
   // ---- per frame -------------------------------------------------------------------------
-  // Shows the displayed framebuffer (address, pixel format, stride in pixels) from the
-  // backend's own picture: 0 when the window was closed or failed, > 0 presented, < 0 to have
-  // the display present from guest memory.
-  int (*present_frame)(u32 addr, u32 format, u32 stride);
+  // The displayed framebuffer (address, pixel format, stride in pixels) as the backend's own
+  // picture: > 0 with *picture filled, for the presenter to show; otherwise the frame is shown
+  // from guest memory.
+  int (*share_frame)(u32 addr, u32 format, u32 stride, GeFramePicture* picture);
 };
 
 // The two implementations (raster/ge_raster.cpp, vulkan/gegpu_batch.cpp).
@@ -97,4 +106,4 @@ inline bool ge_backend_is_software() { return g_ge_backend == &ge_backend_softwa
 // The chosen backend's operations, for the callers outside the front end.
 void ge_backend_flush_work(const char* reason);
 void ge_backend_note_write(u32 addr, u32 bytes);
-int ge_backend_present_frame(u32 addr, u32 format, u32 stride);  // < 0 without its own picture
+int ge_backend_share_frame(u32 addr, u32 format, u32 stride, GeFramePicture* picture);  // <= 0: none

@@ -1,7 +1,7 @@
 // The pad snapshot: what the host's input poll made of the keyboard, the mouse and the
 // controllers at its last poll (once per presented frame), with the game facts that poll read.
 // The controller service (ctrl.cpp) and the game patches read it; the shell's input poll
-// (runtime/host/input_poll.h) writes it. Everything runs on the main thread.
+// (runtime/shell/input_poll.h) writes it. Everything runs on the main thread.
 #pragma once
 #include "runtime/core/types.h"
 

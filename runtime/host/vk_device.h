@@ -1,4 +1,4 @@
-// The Vulkan device every picture goes through: the presenter makes it with the window
+// The Vulkan device every picture goes through: the shell's presenter makes it with the window
 // (its queue presents to the window's surface) and publishes it here; the GE's Vulkan backend
 // draws on it. Main thread only.
 #pragma once

@@ -1,7 +1,8 @@
 // The host side of the on-screen keyboard: one prompt for one line of text. No PSP keyboard is
 // drawn; the user types the text on the host instead. Where the prompt appears depends on
-// what is running: an overlay modal while the overlay is up (it installs itself), standard
-// input otherwise, or scripted answers in tests.
+// what is running: an overlay modal while the overlay is up (the overlay is the shell's, above
+// this layer: the program installs its prompt, app/wiring.cpp), standard input otherwise, or
+// scripted answers in tests.
 #pragma once
 #include <string>
 #include <vector>

@@ -19,7 +19,7 @@
 #include "runtime/ge/frontend/ge_commands.h"
 #include "runtime/media/framerate_movie.h"
 #include "runtime/mods/mod_loader.h"
-#include "runtime/host/input_poll.h"
+#include "runtime/shell/input_poll.h"
 #include "tests/mods/mod_fixture.h"
 #include "tests/support/guest_args.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/input_bindings.h"
+#include "runtime/shell/input_bindings.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

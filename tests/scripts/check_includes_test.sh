@@ -13,6 +13,10 @@ fail=0
 cases=(
   "runtime/host/window.cpp|runtime/media/audio.h|1|runtime/host -> runtime/media"
   "runtime/net/pdp.cpp|runtime/host/settings.h|1|runtime/net -> runtime/host"
+  "runtime/host/ctrl.cpp|runtime/shell/input_poll.h|1|runtime/host -> runtime/shell"
+  "runtime/ge/vulkan/gegpu_present.cpp|runtime/shell/present_vk.h|1|runtime/ge/vulkan -> runtime/shell"
+  "game/patches/qol_input.cpp|runtime/shell/input_poll.h|1|game/patches -> runtime/shell"
+  "runtime/shell/present.cpp|runtime/mods/param_editor.h|0|every include follows"
   "runtime/ge/frontend/ge_prim.cpp|runtime/ge/raster/ge_raster.h|1|runtime/ge/frontend -> runtime/ge/raster"
   "runtime/core/kernel.cpp|tests/support/test_machine.h|1|runtime/core -> tests/support"
   "game/units/unit.cpp|runtime/ge/frontend/ge_state.h|1|game/* -> runtime/ge/frontend"

@@ -41,7 +41,7 @@ struct SkipWait {
   u32 thread = 0;
 };
 SkipWait s_skip_wait;
-DisplayPresenter s_presenter{};
+bool s_window_live = false;
 
 // Frame skip: with N > 0 only every (N + 1)-th vblank presents.
 bool present_due() {
@@ -55,27 +55,27 @@ bool present_due() {
   return due;
 }
 
-// Shows the displayed framebuffer through the backend's own path when it takes the frame,
-// else from guest memory. A closed window ends the run.
-void present(u8* ram) {
-  const int r = ge_backend_present_frame(s_disp.framebuf, s_disp.pixfmt, s_disp.bufwidth);
-  if (r == 0) return threadman_request_exit();
-  if (r > 0) return;
+// The displayed framebuffer as the frame to show: the backend's own picture when it has one,
+// else guest memory, whose picture hash and moment are taken here.
+void shown_frame(u8* ram, DisplayShownFrame* shown) {
+  *shown = DisplayShownFrame{};
+  shown->addr = s_disp.framebuf;
+  shown->stride = s_disp.bufwidth;
+  shown->format = s_disp.pixfmt;
+  shown->width = static_cast<s32>(s_disp.width);
+  shown->height = static_cast<s32>(s_disp.height);
+  if (ge_backend_share_frame(s_disp.framebuf, s_disp.pixfmt, s_disp.bufwidth, &shown->picture) > 0) {
+    shown->from_backend = true;
+    return;
+  }
   video_hash_frame(ram, s_disp.framebuf, s_disp.pixfmt, s_disp.bufwidth);
   frame_moments_frame(ram, s_disp.framebuf, s_disp.pixfmt, s_disp.bufwidth);
-  if (s_presenter.show_frame &&
-      s_presenter.show_frame(ram, s_disp.framebuf, s_disp.bufwidth, s_disp.pixfmt, static_cast<s32>(s_disp.width),
-                             static_cast<s32>(s_disp.height)) == 0)
-    threadman_request_exit();
 }
 
 }  // namespace
 
-void display_set_presenter(const DisplayPresenter* presenter) {
-  s_presenter = presenter ? *presenter : DisplayPresenter{};
-}
-
-int display_window_live() { return s_presenter.window_live ? s_presenter.window_live() : 0; }
+void display_set_window_live(bool live) { s_window_live = live; }
+bool display_window_live() { return s_window_live; }
 
 void display_skip_vblank_wait(bool open) { s_skip_wait = SkipWait{open, open ? threadman_current_uid() : 0}; }
 
@@ -93,7 +93,7 @@ void display_vblank_count() {
   s_disp.accumulated_hcount += kScanlinesPerVblank;
 }
 
-void display_vblank_frame(GuestContext* ctx, u8* ram) {
+bool display_vblank_begin(u8* ram, DisplayShownFrame* shown) {
   ge_set_frame(s_disp.vcount);
 
   if (display_pacing_on())
@@ -105,8 +105,12 @@ void display_vblank_frame(GuestContext* ctx, u8* ram) {
     framedump_frame(ram, s_disp.framebuf, s_disp.bufwidth, s_disp.pixfmt, static_cast<s32>(s_disp.width),
                     static_cast<s32>(s_disp.height));
 
-  if (present_due()) present(ram);
+  if (!present_due()) return false;
+  shown_frame(ram, shown);
+  return true;
+}
 
+void display_vblank_end(GuestContext* ctx, u8* ram) {
   display_stats(s_disp.vcount, s_disp.game_frames);
 
   ge_deliver_interrupts(ctx, ram);

@@ -1,24 +1,37 @@
 // The PSP display service (sceDisplay): the displayed framebuffer, the vblank and scanline
-// counts, and the display's part of every vblank: presenting the displayed framebuffer (frame
-// skip, the backend's own present path or guest memory), frame dumps, wall-clock pacing, the
-// "[fps]" line, the queued GE callbacks and the guest's vblank interrupt handlers. The vblank
-// sequence that runs it around the mod layer's per-frame work is the program's wiring
-// (app/wiring.cpp); the scheduler in the core reaches it through display_set_vblank.
+// counts, and the display's part of every vblank: the frame to show (frame skip, the backend's
+// own picture or guest memory), frame dumps, wall-clock pacing, the "[fps]" line, the queued GE
+// callbacks and the guest's vblank interrupt handlers. The vblank sequence that runs it around
+// the mod layer's per-frame work and the presenter's showing of the frame is the program's
+// wiring (app/wiring.cpp); the scheduler in the core reaches it through display_set_vblank.
 //
 //   display_service.cpp   display state, the display's parts of a vblank, the sceDisplay handlers
 //   display_pacing.cpp    the host clock (replaceable by tests), pacing, the "[fps]" statistics
 #pragma once
 #include "runtime/core/guest_context.h"
 #include "runtime/core/os_table.h"
+#include "runtime/ge/ge_backend.h"
 
 // ---- the service (display_service.cpp) ---------------------------------------------------
 // Forgets the display, pacing and statistics state and the clock override (tests).
 void display_reset();
-// The display's two parts of a vblank. display_vblank_count: the vblank and scanline counts.
-// display_vblank_frame, in this order: ge_set_frame; pacing; frame dump; frame skip and
-// present; statistics; GE callbacks; vblank sub-interrupt handlers.
+// The frame a vblank shows: the displayed framebuffer in guest memory (address, stride in pixels,
+// display pixel format, the display mode's size), or the GE backend's own picture of it.
+struct DisplayShownFrame {
+  u32 addr, stride, format;
+  s32 width, height;
+  bool from_backend;       // picture holds the frame; else guest memory does
+  GeFramePicture picture;  // the backend's picture (from_backend)
+};
+// The display's parts of a vblank. display_vblank_count: the vblank and scanline counts.
+// display_vblank_begin, in this order: ge_set_frame; pacing; frame dump; frame skip; then,
+// true with *shown when this vblank shows a frame: the backend's picture when it has one
+// (ge_backend_share_frame), else guest memory, whose picture hash and named moment are taken
+// here (the backend takes its own). The presenter then shows it. display_vblank_end:
+// statistics; GE callbacks; vblank sub-interrupt handlers.
 void display_vblank_count();
-void display_vblank_frame(GuestContext* ctx, u8* ram);
+bool display_vblank_begin(u8* ram, DisplayShownFrame* shown);
+void display_vblank_end(GuestContext* ctx, u8* ram);
 // Vblanks seen by the display.
 u32 display_vcount();
 // Frames the game has shown (sceDisplaySetFrameBuf calls).
@@ -26,19 +39,10 @@ u32 display_game_frames();
 
 // The sceDisplay handlers are declared with every OS function in os_table.h.
 
-// Where the display shows a frame the GE backend does not show itself (its present_frame,
-// ../ge_backend.h), and learns whether a window is live: the host's presenter, handed over at
-// start-up. Without one (tests, tools) nothing is shown, the run goes on and no window is live.
-struct DisplayPresenter {
-  // Shows the framebuffer at fb_addr from guest memory: stride in pixels, format the display
-  // pixel format, width and height the display mode. 0 when the user asked to quit.
-  int (*show_frame)(u8* ram, u32 fb_addr, u32 stride, u32 format, s32 width, s32 height);
-  // 1 while the window is live.
-  int (*window_live)();
-};
-void display_set_presenter(const DisplayPresenter* presenter);  // copied; null: none
-// 1 while the presenter's window is live (0 without a presenter).
-int display_window_live();
+// Whether the presenter's window is live: the presenter says so when it opens and when it ends
+// (false until then: tests and tools run without one).
+void display_set_window_live(bool live);
+bool display_window_live();
 
 // The door of the 60 FPS mode's flip: opened, the next sceDisplayWaitVblankStart of the thread
 // that opened it returns at once (the flip of a paced frame then shows it at the next vblank

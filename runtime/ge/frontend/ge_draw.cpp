@@ -153,7 +153,7 @@ void ge_backend_note_write(u32 addr, u32 bytes) {
   if (auto f = g_ge_backend->note_write) f(addr, bytes);
 }
 
-int ge_backend_present_frame(u32 addr, u32 format, u32 stride) {
-  auto f = g_ge_backend->present_frame;
-  return f ? f(addr, format, stride) : -1;
+int ge_backend_share_frame(u32 addr, u32 format, u32 stride, GeFramePicture* picture) {
+  auto f = g_ge_backend->share_frame;
+  return f ? f(addr, format, stride, picture) : -1;
 }

@@ -819,5 +819,5 @@ const GeBackend ge_backend_software = {
     .transfer_block = nullptr,
     .note_write = nullptr,
     .flush_work = nullptr,
-    .present_frame = nullptr,
+    .share_frame = nullptr,
 };

@@ -75,7 +75,7 @@ const GeBackend ge_backend_vulkan = {
     .transfer_block = hook_xfer,
     .note_write = hook_vram_dirty,
     .flush_work = gegpu_flush,
-    .present_frame = gegpu_present,
+    .share_frame = gegpu_share_frame,
 };
 
 void gegpu_batch_reset_switches() {

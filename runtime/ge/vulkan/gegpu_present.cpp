@@ -1,6 +1,6 @@
-// The GPU present path: the displayed framebuffer, when a valid render target holds it, goes
-// to the presenter as an image; otherwise the display presents guest memory. Also the
-// statistics lines and the picture-hash trace's line of each frame it presents.
+// The GPU frame path: the displayed framebuffer, when a valid render target holds it, is handed
+// to the presenter as that target's image; otherwise the frame is shown from guest memory. Also
+// the statistics lines and the picture-hash trace's line of each frame it hands over.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +14,6 @@
 #include "runtime/ge/vulkan/gegpu.h"
 #include "runtime/ge/vulkan/gegpu_internal.h"
 #include "runtime/ge/vulkan/gegpu_texture.h"
-#include "runtime/host/present_vk.h"
 #include "runtime/platform/switches.h"
 
 namespace {
@@ -35,7 +34,7 @@ void gegpu_present_reset() {
   s_stats_last_ms = 0;
 }
 
-int gegpu_present(u32 address, u32 format, u32 stride) {
+int gegpu_share_frame(u32 address, u32 format, u32 stride, GeFramePicture* picture) {
   if (!G.ready) return -1;
   const u32 offset = address & 0x1FFFFF;
   RenderTarget* t = nullptr;
@@ -73,7 +72,10 @@ int gegpu_present(u32 address, u32 format, u32 stride) {
   }
   ++G.cnt_present_gpu;
   stats_tick();
-  return present_image(t->image, static_cast<s32>(480 * t->scale), static_cast<s32>(272 * t->scale));
+  if (picture)
+    *picture = GeFramePicture{reinterpret_cast<void*>(t->image), static_cast<s32>(480 * t->scale),
+                              static_cast<s32>(272 * t->scale)};
+  return 1;
 }
 
 void stats_print() {

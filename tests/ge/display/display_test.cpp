@@ -32,18 +32,21 @@ void fake_sleep(u32 ms) {
 }
 const DisplayClock k_fake_clock{fake_now, fake_sleep};
 
-// The backend's present hook: records what it was asked to show and answers s_present_result.
+// The backend's frame hook: records what it was asked for and answers s_present_result, with
+// a picture of its own when it has one.
 std::vector<std::string> s_presents;
 int s_present_result = 1;
-int fake_present(u32 addr, u32 format, u32 stride) {
+int s_picture_image = 0;  // its address stands for the backend's image
+int fake_present(u32 addr, u32 format, u32 stride, GeFramePicture* picture) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%08x/%u/%u", addr, format, stride);
   s_presents.emplace_back(buf);
+  if (s_present_result > 0) *picture = GeFramePicture{&s_picture_image, 960, 544};
   return s_present_result;
 }
 
-// A backend that only presents, as the Vulkan backend does with its own picture.
-const GeBackend k_presenting{.present_frame = fake_present};
+// A backend that only hands over its picture of the frame, as the Vulkan backend does.
+const GeBackend k_presenting{.share_frame = fake_present};
 
 class Display : public KernelTest {
  protected:
@@ -212,19 +215,28 @@ TEST_F(Display, FrameSkipPresentsEveryNPlusOneVblanks) {
   }
 }
 
-TEST_F(Display, AClosedWindowEndsTheRunAfterTheVblanksInterrupts) {
-  functions({vblank_handler});
-  capture_stdout([&] {
-    os(&m.ctx, hle_stub::sceKernelRegisterSubIntrHandler, {30, 0, test_fn(0), 0});
-    os(&m.ctx, hle_stub::sceKernelEnableSubIntr, {30, 0});
-  });
-  s_present_result = -1;  // the backend leaves this frame to the software path
+TEST_F(Display, TheFrameShownIsTheBackendsPictureElseGuestMemory) {
+  capture_stdout([&] { os(&m.ctx, hle_stub::sceDisplaySetFrameBuf, {kDisplayFb, 512, 3, 1}); });
+  DisplayShownFrame shown{};
+  ASSERT_TRUE(display_vblank_begin(m.ram, &shown));
+  EXPECT_TRUE(shown.from_backend);
+  EXPECT_EQ(shown.picture.image, &s_picture_image);
+  EXPECT_EQ(shown.picture.width, 960);
+  EXPECT_EQ(shown.picture.height, 544);
+  display_vblank_end(&m.ctx, m.ram);
+  s_present_result = -1;  // the backend leaves this frame to guest memory
+  ASSERT_TRUE(display_vblank_begin(m.ram, &shown));
+  EXPECT_FALSE(shown.from_backend);
+  EXPECT_EQ(shown.addr, kDisplayFb);
+  EXPECT_EQ(shown.stride, 512u);
+  EXPECT_EQ(shown.format, 3u);
+  EXPECT_EQ(shown.width, 480);
+  EXPECT_EQ(shown.height, 272);
+  display_vblank_end(&m.ctx, m.ram);
+  EXPECT_EQ(s_presents, (std::vector<std::string>{"04088000/3/512", "04088000/3/512"}));
+  // Without a window nothing is shown and nothing ends the run.
   vblank();
   EXPECT_FALSE(threadman_exit_requested());
-  s_present_result = 0;
-  vblank();
-  EXPECT_TRUE(threadman_exit_requested());
-  EXPECT_EQ(log, "intr1/1,intr2/2,");
 }
 
 // ---- pacing ----------------------------------------------------------------------------------------

@@ -243,7 +243,7 @@ TEST_F(GegpuCoherence, PresentingATargetQueuedDrawsSampleKeepsThemValid) {
   sprite(vtx(0, 0, 0xFFFFFFFF, 0, 0, 0), vtx(16, 1, 0xFFFFFFFF, 0, 16, 1));
   // Presenting the first target moves it out of the sampled layout while the second's draw
   // samples it.
-  EXPECT_EQ(gegpu_present(kVramBase | kFb, 3, 512), 1);
+  EXPECT_EQ(gegpu_share_frame(kVramBase | kFb, 3, 512, nullptr), 1);
   read_all();
   EXPECT_EQ(m.peek<u32>(kVramBase + kFb2 + 4 * 4), 0xFF0000FFu);
 }

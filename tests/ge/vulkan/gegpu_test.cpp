@@ -420,7 +420,7 @@ TEST_F(GpuTest, SafePresentsReadBackAndTheTraceHashesTheVisiblePicture) {
   touched();
   sprite(vtx(0, 0, 0xFF0000FF), vtx(480, 272, 0xFF0000FF));
   m.poke<u16>(kVramBase + kFb + 500 * 2, 0x1234);  // beyond pixel 480: not hashed, not read back
-  ASSERT_EQ(gegpu_present(kVramBase | kFb, 1, 512), 1);
+  ASSERT_EQ(gegpu_share_frame(kVramBase | kFb, 1, 512, nullptr), 1);
   EXPECT_EQ(G.cnt_rb[kRbPresent], 1u);
   EXPECT_EQ(m.peek<u16>(kVramBase + kFb), 0x801F);  // read back before the present
   u32 h = 0x811C9DC5u;
@@ -683,18 +683,21 @@ TEST_F(GegpuScene, SixteenBitTargetsRoundTripThroughGuestMemory) {
 
 TEST_F(GpuTest, PresentTakesValidTargetsOnly) {
   sprite(vtx(0, 0, 0xFF0000FF), vtx(8, 8, 0xFF0000FF));
-  EXPECT_EQ(ge_backend()->present_frame, gegpu_present);
-  // Without a presenter window the presenter answers 1 ("go on").
-  EXPECT_EQ(gegpu_present(kVramBase | kFb, 3, 512), 1);
+  EXPECT_EQ(ge_backend()->share_frame, gegpu_share_frame);
+  // The target that holds the framebuffer is handed over as the frame's picture.
+  GeFramePicture picture{};
+  EXPECT_EQ(gegpu_share_frame(kVramBase | kFb, 3, 512, &picture), 1);
+  EXPECT_EQ(picture.image, reinterpret_cast<void*>(target_containing(kFb)->image));
+  EXPECT_EQ(picture.width, static_cast<s32>(480 * target_containing(kFb)->scale));
   EXPECT_EQ(G.nbatch, 0u);
   EXPECT_EQ(target_containing(kFb)->layout, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
-  EXPECT_EQ(gegpu_present(kVramBase | kFb, 1, 512), -1);      // another format
-  EXPECT_EQ(gegpu_present(kVramBase | 0x88000, 3, 512), -1);  // no target
+  EXPECT_EQ(gegpu_share_frame(kVramBase | kFb, 1, 512, nullptr), -1);      // another format
+  EXPECT_EQ(gegpu_share_frame(kVramBase | 0x88000, 3, 512, nullptr), -1);  // no target
   // A CPU write into the target sends presents to guest memory until it is drawn again.
   ge_backend_note_write(kVramBase | kFb | 0x100, 1);
-  EXPECT_EQ(gegpu_present(kVramBase | kFb, 3, 512), -1);
+  EXPECT_EQ(gegpu_share_frame(kVramBase | kFb, 3, 512, nullptr), -1);
   sprite(vtx(0, 0, 0xFF0000FF), vtx(8, 8, 0xFF0000FF));
-  EXPECT_EQ(gegpu_present(kVramBase | kFb, 3, 512), 1);
+  EXPECT_EQ(gegpu_share_frame(kVramBase | kFb, 3, 512, nullptr), 1);
   EXPECT_EQ(G.cnt_present_gpu, 2u);
   EXPECT_EQ(G.cnt_present_cpu, 3u);
   // Drawing after a present moves the image back into the pass.
@@ -713,7 +716,7 @@ TEST_F(GpuTest, ShutdownSubmitsQueuedBatchesOnce) {
   // Uninstalled hooks refuse primitives, so the rasteriser draws them.
   const GeScreenVertex a = vtx(0, 0);
   EXPECT_EQ(hook_tri(&a, &a, &a, 0), 0);
-  EXPECT_EQ(gegpu_present(kVramBase, 3, 512), -1);
+  EXPECT_EQ(gegpu_share_frame(kVramBase, 3, 512, nullptr), -1);
 }
 
 TEST(GegpuStart, NoPresenterLeavesTheSoftwareRasteriser) {
@@ -721,7 +724,7 @@ TEST(GegpuStart, NoPresenterLeavesTheSoftwareRasteriser) {
   const std::string said = capture_stderr([] { EXPECT_EQ(gegpu_init(), 0); });
   EXPECT_EQ(said, "gegpu: presenter has no Vulkan device\n");
   EXPECT_TRUE(ge_backend_is_software());
-  EXPECT_EQ(ge_backend_present_frame(kVramBase, 3, 512), -1);
+  EXPECT_EQ(ge_backend_share_frame(kVramBase, 3, 512, nullptr), -1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // PadState from snapshots of the keyboard, the mouse and the controllers, on a clock of the
 // test's own: the layouts, the flight/menu distinction, holds and blocks, mouse flight.
-#include "runtime/host/input_poll.h"
+#include "runtime/shell/input_poll.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

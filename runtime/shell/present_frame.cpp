@@ -1,17 +1,20 @@
 // The two frame paths: the software framebuffer (uploaded, graded and drawn) and the GE
-// backend's render target. Both poll the input first, let the overlay draw on top and present.
+// backend's render target. Both poll the input first, let the overlay draw on top and present;
+// the vblank's frame takes one of them.
 #include <SDL.h>
 #include <SDL_vulkan.h>
 
 #include <algorithm>
 #include <cstdint>
 
+#include "runtime/core/threadman.h"
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/input_poll.h"
-#include "runtime/host/present.h"
-#include "runtime/host/present_state.h"
-#include "runtime/host/present_vk.h"
-#include "runtime/host/ui.h"
+#include "runtime/media/mpeg.h"
+#include "runtime/shell/input_poll.h"
+#include "runtime/shell/present.h"
+#include "runtime/shell/present_state.h"
+#include "runtime/shell/present_vk.h"
+#include "runtime/shell/ui.h"
 
 namespace {
 
@@ -141,6 +144,15 @@ void end_frame(PresentSlot& s, u32 index) {
   }
 }
 
+// Whether the framebuffer at this guest address holds a movie frame, with the movie's size.
+bool movie_surface(u32 addr, u32 format, u32 stride, s32* width, s32* height) {
+  u32 w = 0, h = 0;
+  if (!mpeg_video_surface(addr, format, stride, &w, &h)) return false;
+  *width = static_cast<s32>(w);
+  *height = static_cast<s32>(h);
+  return true;
+}
+
 VkClearColorValue letterbox_colour() {
   VkClearColorValue c{};
   c.float32[0] = g_gfx.letterbox[0];
@@ -172,9 +184,7 @@ int present_frame(u8* ram, u32 fb_addr, u32 stride, u32 format, s32 width, s32 h
   present_convert(ram, fb_addr, stride, format, w, h, s_grade, staging);
   s32 pw = w, ph = h;
   s32 mw = 0, mh = 0;
-  const PresentServices& sv = present_services();
-  if (g_gfx.movie_clarity && sv.movie_surface && sv.movie_surface(fb_addr, format, stride & 0x7FF, &mw, &mh) &&
-      mw >= w && mh >= h) {
+  if (g_gfx.movie_clarity && movie_surface(fb_addr, format, stride & 0x7FF, &mw, &mh) && mw >= w && mh >= h) {
     present_upscale2x(staging, w, h, s_movie_tmp, s_movie_pixels);
     pw = 2 * w, ph = 2 * h;
     std::copy(s_movie_pixels, s_movie_pixels + static_cast<size_t>(pw) * ph, staging);
@@ -225,6 +235,14 @@ int present_image(VkImage image, s32 width, s32 height) {
   blit(cmd, image, width, height, P.swap_img[index], rect, VK_FILTER_LINEAR);
   end_frame(s, index);
   return 1;
+}
+
+void present_vblank_frame(u8* ram, const DisplayShownFrame& shown) {
+  const int go_on =
+      shown.from_backend
+          ? present_image(reinterpret_cast<VkImage>(shown.picture.image), shown.picture.width, shown.picture.height)
+          : present_frame(ram, shown.addr, shown.stride, shown.format, shown.width, shown.height);
+  if (!go_on) threadman_request_exit();
 }
 
 int present_prompt_frame() {

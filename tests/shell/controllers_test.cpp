@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/input_poll.h"
+#include "runtime/shell/input_poll.h"
 #include "tests/host/host_files.h"
 #include "tests/support/test_machine.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/host/ui.h"
-#include "runtime/host/ui_internal.h"
+#include "runtime/shell/ui.h"
+#include "runtime/shell/ui_internal.h"
 
 namespace {
 

@@ -10,10 +10,11 @@
 #include <limits>
 
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/hardware_stats.h"
-#include "runtime/host/input_bindings.h"
-#include "runtime/host/ui.h"
-#include "runtime/host/ui_internal.h"
+#include "runtime/mods/param_editor.h"
+#include "runtime/shell/hardware_stats.h"
+#include "runtime/shell/input_bindings.h"
+#include "runtime/shell/ui.h"
+#include "runtime/shell/ui_internal.h"
 #include "tests/host/host_files.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/imgui_headless.h"
@@ -256,16 +257,15 @@ TEST(OverlayRouting, OpenWindowsKeepKeyboardAndMouseFromTheGame) {
     EXPECT_FALSE(ui_event_claimed(k.kind, false)) << k.kind;
     EXPECT_EQ(ui_event_claimed(k.kind, true), k.claimed_while_open) << k.kind;
   }
-  // The editor's window counts as open too, through the services.
-  UiServices services{};
-  services.editor_visible = [] { return 1; };
-  ui_set_services(&services);
+  // The parameter-table editor's window counts as open too.
+  ASSERT_EQ(plane_ui_visible(), 0);
+  plane_ui_toggle();
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   EXPECT_EQ(ui_handle_event(&e), 1);
   e.type = SDL_CONTROLLERBUTTONDOWN;
   EXPECT_EQ(ui_handle_event(&e), 0);
-  ui_set_services(nullptr);
+  plane_ui_toggle();
   e.type = SDL_KEYDOWN;
   EXPECT_EQ(ui_handle_event(&e), 0);
 }

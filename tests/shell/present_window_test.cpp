@@ -15,16 +15,20 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/threadman.h"
+#include "runtime/ge/display/display_service.h"
+#include "runtime/ge/ge_backend.h"
+#include "runtime/ge/vulkan/gegpu.h"
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/input_poll.h"
-#include "runtime/host/present.h"
-#include "runtime/host/present_state.h"
-#include "runtime/host/present_vk.h"
-#include "runtime/host/ui.h"
-#include "runtime/host/ui_internal.h"
 #include "runtime/host/vk_device.h"
+#include "runtime/shell/input_poll.h"
+#include "runtime/shell/present.h"
+#include "runtime/shell/present_state.h"
+#include "runtime/shell/present_vk.h"
+#include "runtime/shell/ui.h"
+#include "runtime/shell/ui_internal.h"
 #include "tests/host/host_files.h"
-#include "tests/host/screenshot.h"
+#include "tests/shell/screenshot.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -131,9 +135,6 @@ struct Images {
     for (VkDeviceMemory m : memory) vkFreeMemory(dev, m, nullptr);
   }
 };
-
-int s_gpu_inits = 0;
-int fake_gpu_init() { return ++s_gpu_inits, 1; }
 
 class Window : public GuestTest {
  protected:
@@ -307,24 +308,37 @@ TEST_F(Window, PresentsResizesAndLetterboxes) {
   }
   target.destroy(vk.device);
 
-  // The GE backend's choice: KESTRIN_GPU beginning with 0 keeps the software rasteriser.
-  PresentServices services{};
-  services.gpu_init = fake_gpu_init;
-  present_set_services(&services);
+  // A closed window asks the run to end at the vblank's frame.
+  EXPECT_TRUE(display_window_live());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  DisplayShownFrame shown{kPresentWindowFb, 512, 3, 480, 272, false, {}};
+  log += capture_stderr([&] { present_vblank_frame(m.ram, shown); });
+  EXPECT_TRUE(threadman_exit_requested());
+  threadman_init(m.ram, &m.ctx);
+
+  // The GE backend's choice: KESTRIN_GPU beginning with 0 keeps the software rasteriser, else
+  // the Vulkan backend starts on the presenter's device and is chosen until the presenter ends.
   {
     ScopedEnv gpu{"KESTRIN_GPU", "0x"};
     const std::string said = capture_stdout([] { EXPECT_EQ(present_gpu_init(), 0); });
     EXPECT_NE(said.find("[present] KESTRIN_GPU=0: software rasteriser"), std::string::npos);
   }
+  EXPECT_TRUE(ge_backend_is_software());
   {
     ScopedEnv gpu{"KESTRIN_GPU", "1"};
-    EXPECT_EQ(present_gpu_init(), 1);
+    log += capture_stderr([] { capture_stdout([] { EXPECT_EQ(present_gpu_init(), 1); }); });
   }
-  EXPECT_EQ(s_gpu_inits, 1);
-  present_set_services(nullptr);
+  EXPECT_EQ(gegpu_active(), 1);
+  EXPECT_EQ(ge_backend(), &ge_backend_vulkan);
 
   log += capture_stderr([] { present_shutdown(); });
   EXPECT_EQ(present_is_active(), 0);
+  EXPECT_EQ(gegpu_active(), 0);
+  EXPECT_TRUE(ge_backend_is_software());
+  EXPECT_FALSE(display_window_live());
+  EXPECT_EQ(host_vk_device(&vk), 0);
   EXPECT_EQ(log.find("[vk error]"), std::string::npos) << log;
 }
 

@@ -1,4 +1,4 @@
-#include "runtime/host/input_bindings.h"
+#include "runtime/shell/input_bindings.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runtime/core/types.h"
-#include "runtime/host/present_state.h"
+#include "runtime/shell/present_state.h"
 
 struct SDL_Window;
 

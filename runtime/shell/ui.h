@@ -38,23 +38,6 @@ void ui_new_frame();
 int ui_render(void* command_buffer, u32 index);
 // Externally measured frame time in milliseconds (replaced at the next statistics interval).
 void ui_note_frame(f64 ms);
-
-// ---- services of the layers above ----------------------------------------------------------
-// What the overlay shows of the GE, the display, the texture pack and the parameter-table
-// editor lives in layers above the host; the program installs these at start-up. A null entry
-// reads as zero, an empty text or "not there".
-struct UiServices {
-  u32 (*game_frames)();  // frames the game has shown
-  u32 (*prim_count)();   // GE primitives drawn
-  void (*texture_pack_status)(char* out, int size);
-  int (*rain_active)();   // the game draws rain now
-  void (*editor_draw)();  // the parameter-table editor (F6)
-  void (*editor_toggle)();
-  int (*editor_visible)();
-};
-// Copies the record (null clears it).
-void ui_set_services(const UiServices* services);
-const UiServices& ui_services();
 // ---- the keyboard prompt ------------------------------------------------------------------
 // 1 while the overlay can draw: the game's text prompts then appear as its modal window.
 bool ui_prompt_available();
@@ -63,7 +46,3 @@ bool ui_prompt_available();
 // holds the edited line, at most capacity - 1 UTF-16 units. false when cancelled.
 bool ui_prompt(const std::u16string& question, const std::u16string& initial, std::u16string* out, u32 capacity,
                int (*frame)());
-
-// The parameter-table editor's toggle (F6) and visibility, through the services.
-void ui_editor_toggle();
-int ui_editor_visible();

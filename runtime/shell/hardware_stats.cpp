@@ -1,4 +1,4 @@
-#include "runtime/host/hardware_stats.h"
+#include "runtime/shell/hardware_stats.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

@@ -1,6 +1,6 @@
 // The per-frame input poll: events and hot keys, window mode, controllers and their hot-plug,
 // rumble, and PadState from the keyboard, the mouse and every connected controller.
-#include "runtime/host/input_poll.h"
+#include "runtime/shell/input_poll.h"
 
 #include <SDL.h>
 
@@ -12,9 +12,10 @@
 
 #include "runtime/core/guest_memory.h"
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/present_state.h"
 #include "runtime/host/qol_switches.h"
-#include "runtime/host/ui.h"
+#include "runtime/mods/param_editor.h"
+#include "runtime/shell/present_state.h"
+#include "runtime/shell/ui.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ constexpr EffectKind k_effects[4] = {
 void rumble_step(const InputGameState& game, bool focused, bool quit) {
   const u64 now = now_ms();
   const bool enabled = g_gfx.rumble && g_gfx.rumble_strength >= 1;
-  const bool overlay = ui_visible() || ui_editor_visible();
+  const bool overlay = ui_visible() || plane_ui_visible();
   const bool allowed = focused && !quit && game.flying && enabled && !overlay;
   u32 loss = 0;
   const u32 events = s_rumble_source.poll ? s_rumble_source.poll(g_ram, allowed ? 1 : 0, &loss) : 0;
@@ -267,7 +268,7 @@ void input_poll_event(const SDL_Event& e, s32* quit) {
     switch (e.key.keysym.scancode) {
       case SDL_SCANCODE_F4: ui_toggle(); return;
       case SDL_SCANCODE_F5: ui_toggle_readout(); return;
-      case SDL_SCANCODE_F6: ui_editor_toggle(); return;
+      case SDL_SCANCODE_F6: plane_ui_toggle(); return;
       default: break;
     }
   }
@@ -495,14 +496,14 @@ void poll_input(s32* quit) {
 
   const bool video = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   if (video) {
-    const bool want = game.flying && focused && g_gfx.mouse_flight && !ui_visible() && !ui_editor_visible();
+    const bool want = game.flying && focused && g_gfx.mouse_flight && !ui_visible() && !plane_ui_visible();
     if ((SDL_GetRelativeMouseMode() == SDL_TRUE) != want) SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
   }
 
   InputFrame in{};
   in.game = game;
   in.focused = focused;
-  in.overlay = ui_visible() || ui_editor_visible();
+  in.overlay = ui_visible() || plane_ui_visible();
   in.keys = SDL_GetKeyboardState(nullptr);
   if (video) SDL_GetRelativeMouseState(&in.mouse_dx, &in.mouse_dy);  // read, and so discarded, every poll
   SDL_Joystick* selected = selected_joystick();

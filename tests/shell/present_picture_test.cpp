@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "runtime/host/present.h"
+#include "runtime/shell/present.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
-#include "runtime/host/present.h"
+#include "runtime/shell/present.h"
 
 namespace {
 

@@ -1,42 +1,31 @@
-// The presenter: the game window, the Vulkan device every picture goes through, its swapchain,
-// and the two frame paths that show the displayed framebuffer once per vblank.
+// The presenter: the game window, the Vulkan device every picture goes through (published to
+// the layers below, runtime/host/vk_device.h), its swapchain, and the two frame paths that show
+// the displayed framebuffer once per vblank.
 //
 //   present.cpp          window, instance, device, per-frame slots, swapchain, shutdown
 //   present_frame.cpp    present_frame (software framebuffer) and present_image (GE backend)
 //   present_picture.cpp  the CPU steps of the software path: pixel expansion, colour grading,
 //                        the movie upscale and the destination rectangle
 //
-// Vulkan handles for the GE backend are in present_vk.h. Everything runs on the main thread.
+// The GE backend's frame path is in present_vk.h. The presenter stands on top of the runtime:
+// it starts the Vulkan GE backend, asks the movie service which frames are movies and shows
+// the display's frame, all by plain calls. Everything runs on the main thread.
 #pragma once
 #include "runtime/core/types.h"
-
-// ---- services of the layers above -------------------------------------------------------
-// The presenter calls the GE backend and the movie service, which live in layers above it; the
-// program installs them at start-up. A null entry means "not there": the software rasteriser
-// draws, no framebuffer is a movie frame.
-struct PresentServices {
-  // Installs the Vulkan GE backend on the presenter's device; 1 when it is up.
-  int (*gpu_init)();
-  void (*gpu_shutdown)();
-  // 1 with the decoded movie size when the buffer at this guest address (pixel format,
-  // stride in pixels) holds a movie frame.
-  int (*movie_surface)(u32 addr, u32 format, u32 stride, s32* width, s32* height);
-};
-// Copies the record (null clears it).
-void present_set_services(const PresentServices* services);
-const PresentServices& present_services();
+#include "runtime/ge/display/display_service.h"
 
 // ---- life ------------------------------------------------------------------------------
 // Opens the window (title null: "kestrin"), the Vulkan device, the frame slots and the first
-// swapchain, and selects the first controller; the device is published (vk_device.h). 1 when
-// all is up; 0 with a "[present]" line
-// otherwise: the program then ends, unless present_windowless().
+// swapchain, and selects the first controller; the device is published and the display told
+// the window is live. 1 when all is up; 0 with a "[present]" line otherwise: the program then
+// ends, unless present_windowless().
 int present_init(const char* title);
 // 1 when the user chose to run without a window: SDL's dummy video driver
 // (SDL_VIDEODRIVER=dummy), for tests and frame dumps. present_init then opens nothing.
 int present_windowless();
-// Chooses the GE backend: 0 for the software rasteriser (no presenter, KESTRIN_GPU beginning
-// with '0', or no backend installed), else the backend's own answer.
+// Chooses the GE backend: 0 for the software rasteriser (no presenter, or KESTRIN_GPU beginning
+// with '0'); else it starts the Vulkan backend on the presenter's device and, when it is up,
+// chooses it (ge_backend_use) and returns 1; it stays chosen until present_shutdown.
 int present_gpu_init();
 // 1 while the presenter is live.
 int present_is_active();
@@ -44,6 +33,11 @@ int present_is_active();
 void present_shutdown();
 
 // ---- frames ------------------------------------------------------------------------------
+// The vblank's frame (display_vblank_begin): the backend's picture through present_image, else
+// guest memory through present_frame. A closed window asks the run to end
+// (threadman_request_exit); the vblank's remaining work still runs.
+void present_vblank_frame(u8* ram, const DisplayShownFrame& shown);
+
 // Shows the software framebuffer: `stride` is its line length in pixels, `format` the PSP
 // display format (0 RGB565, 1 RGBA5551, 2 RGBA4444, 3 RGBA8888), width and height the display
 // mode. Polls the input first. Returns 0 when the user asked to quit, else 1.

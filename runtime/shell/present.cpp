@@ -8,20 +8,22 @@
 #include <cstring>
 #include <strings.h>
 
+#include "runtime/ge/display/display_service.h"
+#include "runtime/ge/ge_backend.h"
+#include "runtime/ge/vulkan/gegpu.h"
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/input_bindings.h"
-#include "runtime/host/input_poll.h"
-#include "runtime/host/present.h"
-#include "runtime/host/present_state.h"
-#include "runtime/host/ui.h"
 #include "runtime/host/vk_device.h"
 #include "runtime/platform/switches.h"
+#include "runtime/shell/input_bindings.h"
+#include "runtime/shell/input_poll.h"
+#include "runtime/shell/present.h"
+#include "runtime/shell/present_state.h"
+#include "runtime/shell/ui.h"
 
 Presenter g_present;
 
 namespace {
 
-PresentServices s_services{};
 const char k_validation_layer[] = "VK_LAYER_KHRONOS_validation";
 
 Presenter& P = g_present;
@@ -264,9 +266,6 @@ VkPresentModeKHR present_mode() {
 
 }  // namespace
 
-void present_set_services(const PresentServices* services) { s_services = services ? *services : PresentServices{}; }
-const PresentServices& present_services() { return s_services; }
-
 u32 find_mem_type(u32 bits, VkMemoryPropertyFlags wanted) {
   VkPhysicalDeviceMemoryProperties mp;
   vkGetPhysicalDeviceMemoryProperties(P.pdev, &mp);
@@ -397,6 +396,7 @@ int present_init(const char* title) {
   P.ready = 1;
   const HostVkDevice device{P.inst, P.pdev, P.dev, P.queue, P.qfam};
   host_vk_publish(&device);
+  display_set_window_live(true);
   return 1;
 }
 
@@ -408,15 +408,20 @@ int present_gpu_init() {
     std::fflush(stdout);
     return 0;
   }
-  return s_services.gpu_init ? s_services.gpu_init() : 0;
+  if (!gegpu_init()) return 0;
+  ge_backend_use(&ge_backend_vulkan);
+  return 1;
 }
 
 int present_is_active() { return P.ready; }
 
 void present_shutdown() {
   rumble_stop();
+  display_set_window_live(false);
   if (P.dev) {
-    if (s_services.gpu_shutdown) s_services.gpu_shutdown();
+    // The software rasteriser draws again before the backend's objects go.
+    ge_backend_use(&ge_backend_software);
+    gegpu_shutdown();
     ui_shutdown();
     vkDeviceWaitIdle(P.dev);
     if (P.swap) vkDestroySwapchainKHR(P.dev, P.swap, nullptr);

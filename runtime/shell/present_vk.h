@@ -1,5 +1,5 @@
 // The GE backend's frame path into the presenter: a render target on the published device
-// (vk_device.h) shown as the frame.
+// (runtime/host/vk_device.h) shown as the frame.
 #pragma once
 #include <vulkan/vulkan.h>
 

@@ -15,13 +15,16 @@
 #include <cstring>
 
 #include "runtime/core/guest_memory.h"
+#include "runtime/ge/display/display_service.h"
+#include "runtime/ge/frontend/ge_state.h"
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/hardware_stats.h"
-#include "runtime/host/input_bindings.h"
-#include "runtime/host/input_poll.h"
 #include "runtime/host/pad.h"
-#include "runtime/host/ui.h"
-#include "runtime/host/ui_internal.h"
+#include "runtime/mods/param_editor.h"
+#include "runtime/shell/hardware_stats.h"
+#include "runtime/shell/input_bindings.h"
+#include "runtime/shell/input_poll.h"
+#include "runtime/shell/ui.h"
+#include "runtime/shell/ui_internal.h"
 
 namespace {
 
@@ -174,7 +177,7 @@ void statistics() {
   const u64 now = ui_now_ms();
   const u64 elapsed = now - s.last_ticks;
   if (elapsed < 500) return;
-  const u32 game = ui_services().game_frames ? ui_services().game_frames() : 0;
+  const u32 game = display_game_frames();
   s.fps = s.frames * 1000.0 / static_cast<f64>(elapsed);
   s.frame_ms = static_cast<f64>(elapsed) / s.frames;
   s.game_fps = static_cast<u32>(game - s.last_game_frames) * 1000.0 / static_cast<f64>(elapsed);
@@ -366,7 +369,7 @@ bool ui_event_claimed(u32 type, bool window_open) {
 int ui_handle_event(const SDL_Event* event) {
   if (!event) return 0;
   if (s.inited) ImGui_ImplSDL2_ProcessEvent(event);
-  return ui_event_claimed(event->type, s.visible || ui_editor_visible()) ? 1 : 0;
+  return ui_event_claimed(event->type, s.visible || plane_ui_visible()) ? 1 : 0;
 }
 
 void ui_note_frame(f64 ms) { s.frame_ms = ms; }
@@ -377,7 +380,7 @@ void ui_draw_windows() {
   ui_cockpit_water();
   if (s.visible) ui_settings_window();
   ui_save_notice();
-  if (ui_services().editor_draw) ui_services().editor_draw();
+  plane_ui_draw();
   if (g_gfx.show_fps) ui_readout_window();
   ui_prompt_draw();
 }
@@ -392,7 +395,7 @@ void ui_new_frame() {
   // The gamepad steers the overlay's windows only while one is open (and not right after a
   // binding was captured); with every window closed it belongs to the game alone, and the
   // pointer's shape stays the game's.
-  const bool window_open = s.visible || ui_editor_visible();
+  const bool window_open = s.visible || plane_ui_visible();
   if (!window_open || input_bindings_block_navigation())
     io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
   else
@@ -442,8 +445,8 @@ UiRect ui_picture_area(s32 aspect_mode, f32 width, f32 height) {
 void ui_cockpit_water() {
   u8* ram = g_ram;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  if (!g_gfx.rain_clarity || !ram || !ui_services().rain_active || !ui_services().rain_active()) return;
-  if (s.visible || ui_editor_visible()) return;
+  if (!g_gfx.rain_clarity || !ram || !ge_weather_rain_active()) return;
+  if (s.visible || plane_ui_visible()) return;
   const InputGameState& game = pad_state().game;
   if (!game.flying || !game.cockpit_view) return;
   if (display.x <= 0 || display.y <= 0) return;

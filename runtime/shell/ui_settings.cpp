@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/ge/frontend/ge_stats.h"
+#include "runtime/ge/texture/texture_pack.h"
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/input_bindings.h"
-#include "runtime/host/input_poll.h"
-#include "runtime/host/ui.h"
 #include "runtime/host/ui_fit.h"
-#include "runtime/host/ui_internal.h"
+#include "runtime/shell/input_bindings.h"
+#include "runtime/shell/input_poll.h"
+#include "runtime/shell/ui.h"
+#include "runtime/shell/ui_internal.h"
 
 namespace {
 
@@ -129,7 +131,7 @@ void tab_render() {
         "textures.ini with png, dds or ktx2 files, or the same packed in a textures.zip. Applies to textures "
         "loaded from now on.");
   char status[256] = "";
-  if (ui_services().texture_pack_status) ui_services().texture_pack_status(status, sizeof status);
+  texrep_status(status, sizeof status);
   ImGui::TextDisabled("Pack: %s", status);
 
   section("Backend");
@@ -397,7 +399,7 @@ void tab_debug() {
          g_gfx.frame_dump_every == 0 ? "off" : "every %d frames");
   section("This session");
   ImGui::Text("%.1f fps  (%.2f ms/frame)", s.fps, s.frame_ms);
-  const u32 prims = ui_services().prim_count ? ui_services().prim_count() : 0;
+  const u32 prims = g_ge_prim_count;
   ImGui::Text("GE primitives: %lu", static_cast<unsigned long>(prims));
   ImGui::Text("Settings file: %s", gfx_settings_path());
 }

@@ -7,7 +7,7 @@
 #pragma once
 #include "runtime/core/types.h"
 #include "runtime/host/pad.h"
-#include "runtime/host/input_bindings.h"
+#include "runtime/shell/input_bindings.h"
 
 union SDL_Event;
 

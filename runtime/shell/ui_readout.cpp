@@ -7,10 +7,11 @@
 #include <cfloat>
 #include <cstdio>
 
+#include "runtime/ge/frontend/ge_stats.h"
 #include "runtime/host/gfx_settings.h"
-#include "runtime/host/hardware_stats.h"
-#include "runtime/host/ui.h"
-#include "runtime/host/ui_internal.h"
+#include "runtime/shell/hardware_stats.h"
+#include "runtime/shell/ui.h"
+#include "runtime/shell/ui_internal.h"
 
 void ui_readout_window() {
   const UiState& s = ui_state();
@@ -35,7 +36,7 @@ void ui_readout_window() {
     ImGui::PopTextWrapPos();
     if (g_gfx.show_stats) {
       ImGui::Text("%dx%d  x%d", 480 * g_gfx.res_scale, 272 * g_gfx.res_scale, g_gfx.res_scale);
-      const u32 prims = ui_services().prim_count ? ui_services().prim_count() : 0;
+      const u32 prims = g_ge_prim_count;
       ImGui::Text("prims %lu", static_cast<unsigned long>(prims));
     }
   }
