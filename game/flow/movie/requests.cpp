@@ -1,5 +1,6 @@
 // The sequence's movie requests: a request starts the movie right after the next flip, on the
 // main thread; the play thread calls the skip check once per movie frame.
+#include <algorithm>
 #include <array>
 
 #include "game/engine/config/config.h"
@@ -10,6 +11,7 @@
 #include "game/flow/movie/movie.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/libc/libc.h"
+#include "game/sound/manager/stream_control.h"
 #include "runtime/core/alx.h"
 
 namespace {
@@ -39,10 +41,12 @@ PROVISIONAL_VALUE(g_SeqMovieSkipCounter, s32{-1});
 
 namespace {
 
-// Chosen values of the game's data: the music volume (steps) to the movie's output volume, and
-// the skip's fade in 60 Hz ticks.
-constexpr f32 kMovieVolumeDivisor = 20.0f;
+// Chosen values of the game's data: the movie's output volume at the full music volume (the
+// output's largest), and the skip's fade in 60 Hz ticks. The music volume option is scaled by
+// the divisor the music takes from the game's data, so that a movie plays as loud as the music
+// at the same setting.
 constexpr f32 kMovieVolumeFactor = 32768.0f;
+constexpr s32 kMovieVolumeMax = 0x8000;  // the output refuses a louder volume
 constexpr f32 kMovieSkipFadeTicks = 40.0f;
 
 constexpr s32 kSkipAfterFrames = 120;  // START counts from the 122nd frame on
@@ -72,8 +76,11 @@ GAME_BODY(Seq_StartMovie, void) {
   if (resource == 0) return;
   const u32 position = CDI_GetDataOffset(g, g_CDI_Registry.ptr()) + load<u32>(resource);
   libc::snprintf(g, path, kPathRoom, k_MoviePathFormat.ptr(), position / kMoviePacketBytes, load<u32>(resource + 4));
-  const f32 volume = static_cast<f32>(Config_GetMusicVolume(g, g_Config.ptr())) / kMovieVolumeDivisor;
-  Movie_SetVolume(g, static_cast<s32>(alx_trunc_w_s(volume * kMovieVolumeFactor)));
+  // A volume byte past the option's range (a save's) plays at the output's largest volume or
+  // silent: a volume the output refuses would leave the movie's sound unplayed, its blocks
+  // thrown away as fast as they are decoded.
+  const f32 volume = static_cast<f32>(Config_GetMusicVolume(g, g_Config.ptr())) / k_SndMusicVolumeDivisor;
+  Movie_SetVolume(g, std::clamp(alx_trunc_w_s(volume * kMovieVolumeFactor), 0, kMovieVolumeMax));
   const u32 work = CDI_HeapOp(g, g_CDI_Registry.ptr(), 1, 0);
   Movie_Start(g, path, work, GAME_FN_TYPE(Seq_MovieSkipCheck)::addr);
   *g_SeqMovieFadeCount = 0;

@@ -10,6 +10,7 @@
 #include "game/flow/frame_driver.h"
 #include "game/flow/movie/movie.h"
 #include "game/gfx/frame/gfx_core.h"
+#include "game/sound/manager/stream_control.h"
 #include "tests/support/game_machine.h"
 #include "tests/support/registration.h"
 
@@ -29,7 +30,8 @@ class MovieRequests : public GameTest {
     });
     m.fake(CDI_GetDataOffset, [](Game, CdiRegistryP) -> u32 { return 0x100000; });
     m.fake(CDI_HeapOp, [](Game, CdiRegistryP, s32 mode, u32) -> u32 { return mode == 1 ? 0x09300000 : 0; });
-    m.fake(Config_GetMusicVolume, [](Game, ConfigP) -> s8 { return 15; });
+    m.fake(Config_GetMusicVolume, [this](Game, ConfigP) -> s8 { return music_volume; });
+    m.poke<f32>(k_SndMusicVolumeDivisor.addr, 15.0f);  // the music's full scale: options 0..15
     starts = &m.fake(Movie_Start, [this](Game, Ptr<const char> path, u32, u32) -> s32 {
       started_path = path.host();
       return 0;
@@ -48,6 +50,7 @@ class MovieRequests : public GameTest {
   }
   std::vector<std::string> names;
   std::string started_path;
+  s8 music_volume = 15;
   FakeCalls<Ptr<const char>, u32, u32>* starts = nullptr;
   FakeCalls<FadeP, u8, f32>* fades = nullptr;
 };
@@ -67,7 +70,7 @@ TEST_F(MovieRequests, TheStartRunsOnceAfterTheFlipFromTheMoviesSector) {
   ASSERT_EQ(starts->count(), 1u);
   EXPECT_EQ(std::get<1>((*starts)[0]), 0x09300000u);
   EXPECT_EQ(std::get<2>((*starts)[0]), GAME_FN_TYPE(Seq_MovieSkipCheck)::addr);
-  EXPECT_EQ(*g_movieVolume, 15 * 32768 / 20);
+  EXPECT_EQ(*g_movieVolume, 0x8000);  // the full music volume is the output's full volume
   EXPECT_EQ(*g_SeqMovieFadeCount, 0);
   EXPECT_EQ(g_Gfx->postFlipCall, 0u);
 
@@ -79,6 +82,22 @@ TEST_F(MovieRequests, TheStartRunsOnceAfterTheFlipFromTheMoviesSector) {
     EXPECT_EQ(g_Gfx->postFlipCall, 0u);
   }
   EXPECT_EQ(starts->count(), 1u);
+}
+
+// The movie's volume follows the music volume option on the music's own scale; a byte past the
+// option's range (from a save) plays at the output's largest volume or silent, never at one the
+// output refuses.
+TEST_F(MovieRequests, TheVolumeFollowsTheMusicOptionWithinTheOutputsRange) {
+  struct Case {
+    s8 option;
+    s32 volume;
+  };
+  for (const Case c : {Case{15, 0x8000}, Case{10, 21845}, Case{0, 0}, Case{20, 0x8000}, Case{-1, 0}}) {
+    music_volume = c.option;
+    Seq_RequestMovie(m.game(), 3);
+    Seq_StartMovie(m.game());
+    EXPECT_EQ(*g_movieVolume, c.volume) << static_cast<s32>(c.option);
+  }
 }
 
 TEST_F(MovieRequests, StartHeldSkipsAtThe122ndFramePlusTheFade) {
