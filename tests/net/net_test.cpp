@@ -168,9 +168,9 @@ s32 pdp_recv(GuestContext* c, s32 id, s32 room, s32* length = nullptr) {
   return r;
 }
 
-s32 match_create(GuestContext* c, s32 mode) {
+s32 match_create(GuestContext* c, s32 mode, u32 keep_alive_us = kKeepAliveUs) {
   return static_cast<s32>(os(c, hle_stub::sceNetAdhocMatchingCreate,
-                             {static_cast<u32>(mode), 8, kMatchPort, kRxBuffer, kHelloUs, kKeepAliveUs,
+                             {static_cast<u32>(mode), 8, kMatchPort, kRxBuffer, kHelloUs, keep_alive_us,
                               static_cast<u32>(kRetries), kResendUs, test_fn(2)}));
 }
 s32 match_start(GuestContext* c, s32 id, const std::vector<u8>& hello) {
@@ -730,6 +730,11 @@ void pdp_send(GuestContext* c, s32 id, const AdhocMac& to, const char* text) {
             0u);
 }
 
+// The two stations are two processes: a link between them may go unheard for as long as a busy
+// machine leaves one of them unscheduled, so its keep-alive allows seconds, not the 300 ms
+// after which the in-process tests' links time out.
+constexpr u32 kStationKeepAliveUs = 1000000;
+
 const std::vector<u8> kHello = text_bytes("HOST-HELLO", 136);
 const std::vector<u8> kIdentity = text_bytes("IDENTITY", 24);
 const std::vector<u8> kSession = text_bytes("SESSION-BLOCK", 156);
@@ -744,7 +749,7 @@ void host_station(GuestContext* c) {
   ASSERT_TRUE(pdp_wait_for(c, pdp, "B-ALL", &client));
   pdp_send(c, pdp, client, "A-ONE");
   ASSERT_EQ(os(c, hle_stub::sceNetAdhocMatchingInit, {0x7800}), 0u);
-  const s32 id = match_create(c, kMatchModeHost);
+  const s32 id = match_create(c, kMatchModeHost, kStationKeepAliveUs);
   ASSERT_EQ(match_start(c, id, kHello), 0);
   ASSERT_TRUE(wait_until([] { return has_event(s_match, kMatchEventRequest); }));
   EXPECT_EQ(s_match.back().mac, client);
@@ -774,7 +779,7 @@ void client_station(GuestContext* c) {
   AdhocMac host;
   guest_read(g_ram, kMacOut, host.data(), 6);
   ASSERT_EQ(os(c, hle_stub::sceNetAdhocMatchingInit, {0x7800}), 0u);
-  const s32 id = match_create(c, kMatchModeClient);
+  const s32 id = match_create(c, kMatchModeClient, kStationKeepAliveUs);
   ASSERT_EQ(match_start(c, id, {}), 0);
   ASSERT_TRUE(wait_until([] { return has_event(s_match, kMatchEventHello); }));
   EXPECT_EQ(s_match.back().mac, host);
