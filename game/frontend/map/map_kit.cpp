@@ -253,11 +253,18 @@ GAME_BODY(MapScreen_DrawFrame, void, MapStateRecordP r, s32 mode) {
       Text_SpriteDrawDefault(g, sheet, kEntryFrame, kMapKitAllPictures);
     }
   } else {
-    // Corners 0 and 2 of pictures 0 and 1: two sprites of two textures.
+    // Corners 0 and 2 of pictures 0 and 1: two sprites of two textures. A sheet that lacks
+    // either picture gives no frame (nothing is read from a record it does not have).
+    const Ptr<SheetCorner> parts[2] = {Ptr<SheetCorner>(ResPack_GetRecord(g, sheet, kEntryFrameParts, 0)),
+                                       Ptr<SheetCorner>(ResPack_GetRecord(g, sheet, kEntryFrameParts, 1))};
+    if (!parts[0] || !parts[1]) {
+      common_end(g);
+      return;
+    }
     const u32 block = FrameMem_Alloc(g, 4 * 10, 16);
     const f32 scale = r->viewZoom;
     for (s32 pic = 0; pic < 2; ++pic) {
-      const Ptr<SheetCorner> c(ResPack_GetRecord(g, sheet, kEntryFrameParts, pic));
+      const Ptr<SheetCorner> c = parts[pic];
       for (s32 k = 0; k < 2; ++k) {
         const SheetCorner s = c[2 * k];
         write_sprite_vertex(block + 10 * static_cast<u32>(2 * pic + k),
@@ -289,6 +296,7 @@ GAME_BODY(MapScreen_DrawMap, void, MapStateRecordP r, s32 mode) {
   const bool free_places = free_style && mode == 2;
   const s32 chapter = r->chapter;
   const Ptr<SheetCorner> tex(ResPack_GetRecord(g, g_MapSheet.ptr(), kEntryBand, 0));
+  if (!tex) return;  // a sheet without the band's picture draws no band
   for (s32 m = 0; m < kMapKitLocations; ++m) {
     if (!location_open(g, r, m)) continue;
     for (s32 slot = 0; slot < 4; ++slot) {
@@ -386,12 +394,15 @@ GAME_BODY(MapScreen_DrawMapB, void, MapStateRecordP r, s32 a, s32 b, u32 colour,
   local(len, -w, head[1]);
   local(tip, -w, head[2]);
   local(tip, w, head[3]);
-  draw_quad(g, p0, head, Ptr<SheetCorner>(ResPack_GetRecord(g, sheet, kEntryArrowHead, 0)), {3, 2, 1, 0});
+  // A part whose picture the sheet lacks is not drawn.
+  const Ptr<SheetCorner> head_tex(ResPack_GetRecord(g, sheet, kEntryArrowHead, 0));
+  if (head_tex) draw_quad(g, p0, head, head_tex, {3, 2, 1, 0});
   local(0.0f, w, shaft[0]);
   local(0.0f, -w, shaft[1]);
   local(len, -w, shaft[2]);
   local(len, w, shaft[3]);
-  draw_quad(g, p0, shaft, Ptr<SheetCorner>(ResPack_GetRecord(g, sheet, kEntryArrowShaft, 0)), {0, 1, 2, 3});
+  const Ptr<SheetCorner> shaft_tex(ResPack_GetRecord(g, sheet, kEntryArrowShaft, 0));
+  if (shaft_tex) draw_quad(g, p0, shaft, shaft_tex, {0, 1, 2, 3});
 }
 
 GAME_BODY(MapScreen_DrawMapC, void, MapStateRecordP r, s32 entry, MapPlaceP place, f32 size, f32 alpha) {
@@ -407,6 +418,10 @@ GAME_BODY(MapScreen_DrawMapC, void, MapStateRecordP r, s32 entry, MapPlaceP plac
   map_kit_set_colour(g, kPlainGrey, r->fade);
   put(g, kMapKitVtypeColourWord);
   const Ptr<SheetCorner> c(ResPack_GetRecord(g, g_MapSheet.ptr(), entry, 0));
+  if (!c) {  // a marker picture the sheet lacks is not drawn
+    common_end(g);
+    return;
+  }
   const SheetCorner c0 = c[0], c2 = c[2];
   const f32 scale = r->viewZoom;
   const s32 w = map_kit_trunc_f(static_cast<f32>(c2.u - c0.u) * scale * size);
@@ -432,6 +447,9 @@ GAME_BODY(MapScreen_DrawSprite, void, ResPackViewP sheet, s32 entry, s32 picture
   const Ptr<SheetCorner> c(ResPack_GetRecord(g, sheet, entry, picture));
   const MapPlace centre{static_cast<s16>(map_kit_trunc_f(static_cast<f32>(x) * scale) + ox),
                         static_cast<s16>(map_kit_trunc_f(static_cast<f32>(y) * scale) + oy)};
+  // A picture the sheet lacks is not drawn; its place still names the cursor's.
+  if (keep != 0) *g_MapLastSpritePos = centre;
+  if (!c) return;
   const SheetCorner c0 = c[0], c2 = c[2];
   const s32 w = c2.u - c0.u, h = c2.v - c0.v;
   const s32 x0 = centre.x - w / 2, y0 = centre.y - h / 2;
@@ -439,7 +457,6 @@ GAME_BODY(MapScreen_DrawSprite, void, ResPackViewP sheet, s32 entry, s32 picture
   write_sprite_vertex(block, {c0.u, c0.v, static_cast<s16>(x0), static_cast<s16>(y0)});
   write_sprite_vertex(block + 10, {c2.u, c2.v, static_cast<s16>(x0 + w), static_cast<s16>(y0 + h)});
   draw_block(g, block, kPrimSprites2);
-  if (keep != 0) *g_MapLastSpritePos = centre;
 }
 
 GAME_BODY(MapScreen_DrawSpriteAt, void, s32 entry, s32 picture, MapPlaceP place, MapStateRecordP r) {

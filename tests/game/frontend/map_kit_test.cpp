@@ -346,4 +346,26 @@ TEST_F(MapKit, LinksAndMarkersOutsideTheKitsLocationsAreNotDrawn) {
   EXPECT_EQ(next_block, kVertices);
 }
 
+TEST_F(MapKit, PicturesTheSheetLacksAreNotDrawn) {
+  // A sheet without the kit's pictures (one whose name the registry does not know answers no
+  // record): bands, arrows, frame and markers draw nothing, and nothing is read from guest
+  // address 0; a kept icon still gives the cursor its place.
+  m.fake(ResPack_GetRecord, [](Game, ResPackViewP, s32, s32) { return 0u; });
+  links = {{0, {5}}};
+  const Ptr<MapPlace> at(0x096B0100), out(0x096B0110);
+  *at = MapPlace{50, 60};
+  draw([&] {
+    MapScreen_DrawFrame(g(), r, 0);
+    MapScreen_DrawMap(g(), r, 0);
+    MapScreen_DrawMapB(g(), r, 0, 5, 0xFF000000, 0, 0, 0, 8, 8);
+    MapScreen_DrawMapC(g(), r, 35, at, 1.0f, 1.0f);
+    MapScreen_DrawSpriteAtKeep(g(), 23, 0, at, r);
+  });
+  EXPECT_EQ(next_block, kVertices);
+  for (s32 y = 0; y < 272; y += 2) EXPECT_TRUE(columns_drawn(y, 0, 479).empty()) << y;
+  MapScreen_GetCursorPos(g(), out);
+  EXPECT_EQ(out->x, 50);
+  EXPECT_EQ(out->y, 60);
+}
+
 }  // namespace
