@@ -18,6 +18,7 @@
 #include "game/patches/hook.h"
 #include "game/player/flight_model.h"
 #include "game/player/player_combat.h"
+#include "game/replay/replay.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
 #include "runtime/core/hle.h"
@@ -62,6 +63,7 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(MissionMenu_Handler, menu_60, &g_fps_slots.menu),
     patch_hook(Hud_Handler, hud_30, &g_fps_slots.hud),
     patch_hook(Hud_TrailHandler, trail_30, &g_fps_slots.trail),
+    patch_hook(TrackRec_RecordTick, track_30, &g_fps_slots.track),
 };
 
 // The accounting starts afresh: the next update counts one vblank (two during a movie).

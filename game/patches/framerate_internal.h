@@ -23,7 +23,7 @@ struct FramerateSlots {
   RecompFn pad_level, pad_brake, pad_accel, pad_target, pad_missile;
   RecompFn bank, rate, flow, euler;
   RecompFn flip, status;
-  RecompFn radio, menu, hud, trail;
+  RecompFn radio, menu, hud, trail, track;
 };
 extern FramerateSlots g_fps_slots;
 
@@ -47,3 +47,4 @@ void radio_30(GuestContext* ctx, u8* ram);
 void menu_60(GuestContext* ctx, u8* ram);
 void hud_30(GuestContext* ctx, u8* ram);
 void trail_30(GuestContext* ctx, u8* ram);
+void track_30(GuestContext* ctx, u8* ram);

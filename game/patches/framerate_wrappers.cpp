@@ -292,3 +292,8 @@ void hud_30(GuestContext* ctx, u8* ram) {
 // A remote aircraft's trail samples its owner once per update, eight samples long: its update is
 // stepped like a unit's, so the trail spans the same time as at 30 FPS; it is drawn every tick.
 void trail_30(GuestContext* ctx, u8* ram) { handler_step(g_fps_slots.trail, ctx, ram); }
+
+// The mission track records a frame every six of its ticks, which the results screen counts
+// as mission ticks, 30 a second: its tick runs once per 30 Hz step, so that the ring holds as
+// much of the mission and the results' clock runs as at 30 FPS.
+void track_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.track, ctx, ram); }

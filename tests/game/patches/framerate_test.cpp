@@ -15,6 +15,7 @@
 #include "game/mission/radio/radio_object.h"
 #include "game/player/flight_model.h"
 #include "game/player/player_combat.h"
+#include "game/replay/replay.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
 #include "runtime/core/hle.h"
@@ -32,11 +33,11 @@ constexpr u32 kTarget = Ctrl_SwitchTarget.addr, kMissile = Ctrl_FireMissile.addr
 constexpr u32 kRate = Anim_RateLimit.addr, kFlow = Aircraft_FlowAlign.addr, kEuler = Aircraft_ExtractEuler.addr;
 constexpr u32 kFlip = VLM_Flip_WaitVBlank_SetFrameBuf.addr, kStatus = Player_UpdateStatus.addr;
 constexpr u32 kRadio = Radio_Handler.addr, kMenu = MissionMenu_Handler.addr, kHud = Hud_Handler.addr;
-constexpr u32 kTrail = Hud_TrailHandler.addr;
+constexpr u32 kTrail = Hud_TrailHandler.addr, kTrack = TrackRec_RecordTick.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {kGate,  kMission, kGun,    kCooldowns, kPlane, kGround, kLevel,
-                           kBrake, kAccel,   kTarget, kMissile,   kBank,  kRate,   kFlow,
-                           kEuler, kFlip,    kStatus, kRadio,     kMenu,  kHud,    kTrail};
+constexpr u32 kHooked[] = {kGate,   kMission, kGun,     kCooldowns, kPlane, kGround, kLevel, kBrake,
+                           kAccel,  kTarget,  kMissile, kBank,      kRate,  kFlow,   kEuler, kFlip,
+                           kStatus, kRadio,   kMenu,    kHud,       kTrail, kTrack};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -153,10 +154,11 @@ class Fps : public PatchTest {
     const std::map<u32, RecompFn> special{{kGate, fake_gate},   {kRate, fake_rate},     {kFlow, fake_flow},
                                           {kEuler, fake_euler}, {kStatus, fake_status}, {kRadio, fake_radio},
                                           {kMenu, fake_menu},   {kHud, fake_hud}};
-    const RecompFn generic[] = {
-        fake<kGate>,  fake<kMission>, fake<kGun>,    fake<kCooldowns>, fake<kPlane>, fake<kGround>, fake<kLevel>,
-        fake<kBrake>, fake<kAccel>,   fake<kTarget>, fake<kMissile>,   fake<kBank>,  fake<kRate>,   fake<kFlow>,
-        fake<kEuler>, fake<kFlip>,    fake<kStatus>, fake<kRadio>,     fake<kMenu>,  fake<kHud>,    fake<kTrail>};
+    const RecompFn generic[] = {fake<kGate>,    fake<kMission>, fake<kGun>,   fake<kCooldowns>, fake<kPlane>,
+                                fake<kGround>,  fake<kLevel>,   fake<kBrake>, fake<kAccel>,     fake<kTarget>,
+                                fake<kMissile>, fake<kBank>,    fake<kRate>,  fake<kFlow>,      fake<kEuler>,
+                                fake<kFlip>,    fake<kStatus>,  fake<kRadio>, fake<kMenu>,      fake<kHud>,
+                                fake<kTrail>,   fake<kTrack>};
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
       const auto it = special.find(kHooked[i]);
@@ -395,7 +397,7 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
   const Wrapper wrappers[] = {{kMission, 0, true, 1}, {kGun, 0, false, 0},    {kPlane, 1, true, 0},
                               {kGround, 1, true, 0},  {kLevel, 0, false, 0},  {kBrake, 0, false, 0},
                               {kAccel, 0, false, 0},  {kTarget, 0, false, 0}, {kMissile, 0, false, 0},
-                              {kRadio, 1, true, 0},   {kTrail, 1, true, 0}};
+                              {kRadio, 1, true, 0},   {kTrail, 1, true, 0},   {kTrack, 0, false, 0}};
   for (const Wrapper& w : wrappers) {
     for (u32 steps = 0; steps <= 2; ++steps) {
       SCOPED_TRACE(testing::Message() << std::hex << w.addr << " steps " << steps);
@@ -480,7 +482,7 @@ TEST_F(Fps, InsideALegacyStepOrDuringAMovieEveryWrapperPassesStraightThrough) {
     m.ctx.a1() = 1;
     m.call(addr);
   }
-  EXPECT_EQ(runs().size(), 18u);
+  EXPECT_EQ(runs().size(), 19u);
   for (const FakeRun& r : runs()) {
     EXPECT_EQ(r.frame_rate, 60u);
     EXPECT_EQ(r.delta, 1.0f);

@@ -16,6 +16,7 @@
 #include "game/player/camera.h"
 #include "game/player/flight_model.h"
 #include "game/player/player_combat.h"
+#include "game/replay/replay.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
 #include "runtime/core/hle.h"
@@ -54,6 +55,7 @@ constexpr Hooked kPatchStartupHooked[] = {
     {MissionMenu_Handler.addr, 0},
     {Hud_Handler.addr, 0},
     {Hud_TrailHandler.addr, 0},
+    {TrackRec_RecordTick.addr, 0},
     {kYawAxis, 0x27BDFFD0},
     {kSpawn, 0x27BDFFD0},
     {Aircraft_FireWeapon.addr, 0x27BDFE70},
@@ -108,7 +110,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 27u);
+  EXPECT_EQ(s_installs.size(), 28u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
