@@ -2,6 +2,8 @@
 // is one tick per call; the sequence counter of the work block (the transition counter for the
 // transition) is its clock. At the end of a result sequence the work block's result byte is set,
 // and from then on the front end takes the result.
+#include <algorithm>
+
 #include "game/engine/config/config.h"
 #include "game/engine/fade/fade.h"
 #include "game/flow/navigation/navigation.h"
@@ -25,7 +27,8 @@ constexpr f32 kSequenceFade = 60.0f;
 
 constexpr u32 kClearSound = 0x30000015;
 constexpr u32 kEndSound = 0x30000016;
-constexpr s32 kFadeLead = 30;        // ticks from the fade to the end of a sequence
+constexpr s32 kFadeLead = 30;  // ticks from the fade to the end of a sequence
+constexpr s32 kSequenceCounterTop = 0x7FFF;
 constexpr s32 kStartEndLength = 60;  // a clear by START: no fanfare, 60 ticks
 constexpr s32 kStartEndFade = 30;
 constexpr s32 kTimeUpFlash = 19;
@@ -87,7 +90,9 @@ GAME_BODY(Mission_ClearSequence, s32) {
       const Ptr<MissionHeader> h =
           Ptr<MissionHeader>(omd_record(g, g_MissionScript.addr, kSecHeader1, 0, sizeof(MissionHeader)));
       fade_tick = h ? h->clear_delay : 0;
-      *g_MissionSeqLength = fade_tick + kFadeLead;
+      // The sequence counter is 16 bits: a length past its top would never be reached, and the
+      // cleared mission would never end (a clear delay from the disc within 30 of the top).
+      *g_MissionSeqLength = std::min<s32>(fade_tick + kFadeLead, kSequenceCounterTop);
     }
   } else {
     fade_tick = *g_MissionSeqLength - kFadeLead;

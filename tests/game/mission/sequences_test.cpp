@@ -83,6 +83,21 @@ TEST_F(Sequences, ClearAfterItsDelay) {
   EXPECT_EQ(events.size(), 4u);
 }
 
+// A clear delay from the disc at the top of its 16 bits still ends the sequence, at the
+// counter's top, with the awards.
+TEST_F(Sequences, AClearDelayAtTheTopOfItsRangeStillEnds) {
+  MissionBuilder::Script s;
+  s.header1.clear_delay = 0x7FFF;
+  builder.script(s);
+  builder.objects({});
+  builder.bind(0);
+  s32 ticks = 1;
+  while (Mission_ClearSequence(g()) && ticks < 40000) ++ticks;
+  EXPECT_EQ(ticks, 0x7FFF);
+  EXPECT_EQ(work()->result, MISSION_RESULT_CLEARED);
+  EXPECT_EQ(events.back(), (std::pair<std::string, s32>{"awards", 0x7FFF}));
+}
+
 TEST_F(Sequences, ClearByStart) {
   builder.script({});
   builder.bind(0);
