@@ -247,6 +247,8 @@ GAME_BODY(NetPanel_Update, void, ObjectP task, u32 locks, s32 slot, s32 flag) {
   *g_NetPanelBlink = next;
 }
 
+// The value goes to the item's value word, the one the window draws for a label value; the
+// second value word is the row's x offset and stays the template's.
 GAME_BODY(NetPanel_SetLabels, void, s32 panel, u32 labels, u32 values) {
   const WndItemRowP items = g_NetSlotGridItems[panel & 7].begin();
   for (u32 j = 0; j < 4; ++j) {
@@ -257,16 +259,16 @@ GAME_BODY(NetPanel_SetLabels, void, s32 panel, u32 labels, u32 values) {
     const s16 value = values ? ::load<s16>(values + 2 * j) : -1;
     if (value != -1) {
       item->flags |= kItemValueShown;
-      item->value2 = static_cast<u32>(value);
+      item->value = static_cast<u32>(value);
     } else {
-      item->value2 = kSlotsNoLabel;
+      item->value = kSlotsNoLabel;
     }
   }
 }
 
 GAME_BODY(NetPanel_BindItemText, u32, s32 panel, s32 item) {
   const u32 text = g_NetPanelTexts.addr + 96 * static_cast<u32>(panel & 7) + 24 * static_cast<u32>(item & 3);
-  (g_NetSlotGridItems[panel & 7].begin() + (item & 3))->value2 = text;
+  (g_NetSlotGridItems[panel & 7].begin() + (item & 3))->value = text;
   return text;
 }
 

@@ -65,6 +65,39 @@ TEST_F(NetSlotsTest, CellLabelsShowLevelAndExtraOnlyForComputers) {
   EXPECT_EQ(label(4, 3), 7);
 }
 
+// A panel item's value goes where the window draws a label value; the second value word (the
+// row's x offset) keeps what the template gave it.
+TEST_F(NetSlotsTest, PanelValuesGoToTheWordTheWindowDraws) {
+  const WndItemRowP items = g_NetSlotGridItems[2].begin();
+  for (u32 j = 0; j < 4; ++j) {
+    items[j].flags = 0x00730000 | kItemGreyed;
+    items[j].value2 = 0;
+  }
+  const u32 labels = 0x08960000, values = 0x08960010;
+  const s16 label_words[4] = {5190, -1, 5191, 5192};
+  const s16 value_words[4] = {5183, 5185, -1, 5186};
+  for (u32 j = 0; j < 4; ++j) {
+    m.poke<s16>(labels + 2 * j, label_words[j]);
+    m.poke<s16>(values + 2 * j, value_words[j]);
+  }
+  NetPanel_SetLabels(g(), 2, labels, values);
+  const s32 expected_labels[4] = {5190, 7, 5191, 5192};
+  const u32 expected_values[4] = {5183, 5185, 7, 5186};
+  for (u32 j = 0; j < 4; ++j) {
+    EXPECT_EQ(items[j].label, expected_labels[j]) << j;
+    EXPECT_EQ(items[j].value, expected_values[j]) << j;
+    EXPECT_EQ(items[j].flags, kItemGreyed | (value_words[j] != -1 ? 0x100000u : 0u)) << j;
+    EXPECT_EQ(items[j].value2, 0u) << j;
+  }
+
+  // Without values no value is shown, and a bound text buffer is the item's value.
+  NetPanel_SetLabels(g(), 2, labels, 0);
+  EXPECT_EQ(items[0].flags & 0x700000u, 0u);
+  EXPECT_EQ(items[0].value, 7u);
+  const u32 text = NetPanel_BindItemText(g(), 2, 1);
+  EXPECT_EQ(items[1].value, text);
+  EXPECT_EQ(items[1].value2, 0u);
+}
 TEST_F(NetSlotsTest, TheHostServesLockRequests) {
   open_session(3, 0);
   NetSlots_Reset(g());
