@@ -635,6 +635,19 @@ TEST_F(AircraftScreensTest, TheHostLeavesWhenTheClientsAreLost) {
   EXPECT_EQ(work()->error_code, 2);
 }
 
+TEST_F(AircraftScreensTest, AClientThatLosesTheHostEntersTheErrorScreen) {
+  start(STATE(NetScreen_AircraftSelClient), 3, 1);
+  work()->state = kNetStateClientAircraft;
+  run(2);
+  ASSERT_EQ(work()->phase, 2);
+  g_NetMatch->lost_mask = 0x1;
+  run(3);
+  EXPECT_EQ(work()->state, kNetStateError);
+  EXPECT_EQ(work()->phase, kNetPhaseEnter);
+  EXPECT_EQ(work()->error_code, 3);
+  EXPECT_FALSE(alive(*g_NetSlotGridWnd[0]));
+}
+
 // ---- the handicap screens ---------------------------------------------------------------------------
 
 class HandicapScreensTest : public SetupScreensTest {

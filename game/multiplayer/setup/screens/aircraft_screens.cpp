@@ -583,6 +583,9 @@ GAME_BODY(NetScreen_AircraftSelClient, s32, ObjectP task, u8 message, s32 argume
   if (message == MSG_UPDATE) {
     const s32 received = AircraftSel_ClientPoll(g);
     if (received == -1) {
+      // The host is gone: everything of the screen closes, and the leaving step below enters
+      // the error screen once the panels have gone. (Returning here would leave the screen
+      // closed but never left: the host stays lost, so every update came back here.)
       NetUi_CloseSlotGrid(g);
       for (u32 offset = 20; offset <= 40; offset += 4) kill(g, w, offset);
       if (const ObjectP o = selector(g, task)) Obj_SetState(g, o, OBJ_DYING);
@@ -590,7 +593,6 @@ GAME_BODY(NetScreen_AircraftSelClient, s32, ObjectP task, u8 message, s32 argume
       kill(g, w, kBackdropB);
       w->error_code = kNetErrorClientLostHost;
       Task_SetNextState(g, task, kNetStateError);
-      return 0;
     }
     aircraft_screens_client_update(g, task, w, received);
     send(g, kAircraftPacket, w->request_pending, kAircraftScreensRequestBytes, aircraft_screens_request().addr());
