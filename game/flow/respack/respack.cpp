@@ -15,17 +15,17 @@ u32 pack_end(Game g, u32 resource) {
   return kGuestRamSize;
 }
 
-// The entry count, the directory's place and each entry's parts come from the pack: an entry is
-// used only while its directory record and its part records lie inside the pack, so that a bad
-// count or offset never has the drawing read past the pack (nor size its vertices by a count the
-// pack does not hold).
+// The entry count, the directory's place and each entry's parts and keys come from the pack: an
+// entry is used only while its directory record, its part records and the keys after them lie
+// inside the pack, so that a bad count or offset never has the drawing read past the pack, size
+// its vertices by a count the pack does not hold, or search keys the pack does not hold.
 bool entry_inside(ResPackViewP view, s32 entry) {
   const u64 pack = view->pack & kGuestAddrMask;
   const u64 end = view->packEnd != 0 ? view->packEnd : kGuestRamSize;
   const u64 record = (view->directory & kGuestAddrMask) + 16ull * static_cast<u64>(entry);
   if (record < pack || record + 16 > end) return false;
   const ResPackEntryP e = respack_entry(view, entry);
-  return pack + e->offset + u64{kResPackPartBytes} * e->partCount <= end;
+  return pack + e->offset + u64{kResPackPartBytes} * e->partCount + u64{kResPackKeyBytes} * e->keyCount <= end;
 }
 
 }  // namespace

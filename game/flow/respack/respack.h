@@ -35,6 +35,7 @@ using ResPackViewP = Ptr<ResPackView>;
 inline constexpr u32 kResPackNamesOffset = 8;  // texture names from +8, 12 bytes each
 inline constexpr u32 kResPackNameBytes = 12;
 inline constexpr u32 kResPackPartBytes = 68;
+inline constexpr u32 kResPackKeyBytes = 92;  // an animated entry's keys follow its parts
 inline constexpr u8 kPackFlagFixedColours = 0x01;
 inline constexpr u8 kPackFlagKeyTransform = 0x08;
 
@@ -46,7 +47,7 @@ GAME_FN(provisional::ResTable_Construct, ResTable_Construct, void, ResPackViewP 
 // its registry entry (the end of guest memory for a block the registry does not hold).
 GAME_FN(provisional::ResTable_Bind, ResTable_Bind, void, ResPackViewP view, u32 resource);
 // The entry's part count, or -1 for an unbound view, an entry outside 0..count-1, or an entry
-// whose directory record or parts reach past the pack's end.
+// whose directory record, parts or keys reach past the pack's end.
 GAME_FN(provisional::ResPack_FindEntry, ResPack_FindEntry, s32, ResPackViewP view, s32 entry);
 // The address of part record `part` of the entry, or 0 when either is out of range.
 GAME_FN(provisional::ResPack_GetRecord, ResPack_GetRecord, u32, ResPackViewP view, s32 entry, s32 part);

@@ -76,7 +76,7 @@ TEST_F(Sprites, AViewBindsAPackAndFindsEntriesAndParts) {
   EXPECT_EQ(view()->directory, kPack + 32);
 }
 
-// A registered pack bounds its entries: one whose directory record or parts reach past the
+// A registered pack bounds its entries: one whose directory record, parts or keys reach past the
 // pack's bytes is absent (the counts and offsets are the pack's own, from a disc or a mod).
 TEST_F(Sprites, AnEntryReachingPastItsRegisteredPackIsAbsent) {
   constexpr u32 kHeap = 0x09400000, kName = 0x093F0000;
@@ -101,6 +101,8 @@ TEST_F(Sprites, AnEntryReachingPastItsRegisteredPackIsAbsent) {
       {"a part past the end", dir + 32 + 4, 2, 2, -1},
       {"parts from past the end", dir + 32, kPackBytes, 2, -1},
       {"a part count that wraps", dir + 4, 0x80000000u, 0, -1},
+      {"a key past the end", dir + 32 + 8, 1, 2, -1},
+      {"keys past the end", dir + 16 + 8, 0x7FFFFFFF, 1, -1},
       {"a directory past the end", pack, 1000, 999, -1},
   };
   game_notes_reset();
