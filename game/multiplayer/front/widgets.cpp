@@ -254,11 +254,15 @@ GAME_BODY(NetReply_HostStatus, s32) {
   return reply_silent(host) ? -1 : 0;
 }
 
+// Byte 7 of the host's packets is the host's lost mask (bit i: member i is lost, as the link
+// poll keeps it and every host packet carries it), so a set bit marks the member dropped. Read
+// the other way round, every member still connected would be marked, and before the host's
+// first packet (all bits clear) the whole session.
 GAME_BODY(NetSession_MarkDropped, s32) {
   const u8 mask = ::load<u8>(g_NetMatch->players[0].last + kPacketLostMask);
   const s32 count = session_count();
   for (s32 i = 0; i < count; ++i)
-    if (!(mask & (1u << i))) widgets_member(i)->absent = 1;
+    if (mask & (1u << i)) widgets_member(i)->absent = 1;
   return 0;
 }
 

@@ -133,6 +133,31 @@ TEST_F(NetWidgets, RepliesGiveUpOnAMemberThatFellSilent) {
   EXPECT_EQ(NetReply_HostStatus(g()), -1);
 }
 
+// The host's own packet, as its link poll and send build it, carried to a client: the member
+// the host has lost is marked dropped there, and only that one.
+TEST_F(NetWidgets, AClientMarksDroppedOnlyTheMembersTheHostHasLost) {
+  open_session(3, 0);
+  player(2)->lost = 1;
+  Net_PollPeers(g(), g_NetMatch.ptr());
+  Net_SetPacket(g(), g_NetMatch.ptr(), 7, 0, 0, 0);
+  Net_SendPacket(g(), g_NetMatch.ptr());
+  ASSERT_EQ(sent.size(), 1u);
+  const std::vector<u8> from_host = sent[0];
+
+  // Before the host's first packet nobody is marked.
+  open_session(3, 1);
+  NetSession_MarkDropped(g());
+  for (s32 i = 0; i < 3; ++i) EXPECT_EQ(g_NetSession->members[i].absent, 0) << i;
+
+  queue(100, {member_mac(0), from_host});
+  Net_PollPeers(g(), g_NetMatch.ptr());
+  ASSERT_EQ(player(0)->fresh, 1);
+  NetSession_MarkDropped(g());
+  EXPECT_EQ(g_NetSession->members[0].absent, 0);
+  EXPECT_EQ(g_NetSession->members[1].absent, 0);
+  EXPECT_EQ(g_NetSession->members[2].absent, 1);
+}
+
 TEST_F(NetWidgets, TheSessionCheckFollowsTheGamesTableForStates17To30) {
   m.fake(Net_CheckStartable, [](Game, s32 teams) -> s32 { return 10 + teams; });
   auto& marks = m.fake(NetSession_MarkDropped);
