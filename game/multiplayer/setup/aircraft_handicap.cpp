@@ -227,9 +227,10 @@ GAME_BODY(NetHandicapUi_ClientMirror, s32, u32 work_addr) {
   s32 result = 0;
   if (host->fresh && (type == kHandicapPacket || type == 128)) {
     NetHandicap_SetRecord(g, 0, host->last + kPacketHeader);
+    // The host's item cursor moves the window's cursor only onto one of its items.
     const u8 sub = ::load<u8>(host->last + kPacketSubType);
     if (type == kHandicapPacket && sub != 0xFF)
-      if (const ObjectP w = Obj_FromHandle(g, g_ObjectTable.ptr(), work->windows[0])) Menu_SetItemCursor(g, w, sub);
+      setup_ui::follow_cursor(g, Obj_FromHandle(g, g_ObjectTable.ptr(), work->windows[0]), sub);
     result = 1;
   }
   const HandicapRecord& r = g_NetHandicap->records[0];

@@ -2,6 +2,7 @@
 #include "game/engine/config/config.h"
 #include "game/engine/math/random.h"
 #include "game/frontend/menu_cursor.h"
+#include "game/menu/window/window.h"
 #include "game/multiplayer/net_stats.h"
 #include "game/multiplayer/setup/match_setup.h"
 #include "tests/game/multiplayer/net_task_fixture.h"
@@ -90,7 +91,8 @@ TEST_F(NetHandicapTest, AClientMirrorsTheHostsProposalIntoTheWindowsCursors) {
   std::map<s32, u8> remembered;
   m.fake(Menu_SetCursor, [&](Game, ConfigP, s32 id, u8 v) { remembered[id] = v; });
   auto& cursors = m.fake(Menu_SetItemCursor);
-  NetWnd_OpenOnce(g(), work().at(&NetTaskWork::windows).begin(), task(), 112, -1, -1, 0, 0, 0);
+  const ObjectP window = NetWnd_OpenOnce(g(), work().at(&NetTaskWork::windows).begin(), task(), 111, -1, -1, 0, 0, 0);
+  window_record(window)->count = 3;  // missile, special and weapon level
   std::vector<u8> proposal = packet(1, 9, 2, 0, 12);
   proposal[8] = 4;
   proposal[9] = 1;
@@ -103,6 +105,18 @@ TEST_F(NetHandicapTest, AClientMirrorsTheHostsProposalIntoTheWindowsCursors) {
   EXPECT_EQ(remembered[114], 2);
   ASSERT_EQ(cursors.count(), 1u);
   EXPECT_EQ(std::get<1>(cursors[0]), 2);
+
+  // A cursor past the window's three items is the host's data, not an item: the window keeps
+  // its cursor, the record is still taken.
+  for (const u8 sub : {3, 200}) {
+    proposal = packet(static_cast<u8>(sub), 9, sub, 0, 12);
+    proposal[8] = 5;
+    queue(100, Datagram{member_mac(0), proposal});
+    Net_PollPeers(g(), g_NetMatch.ptr());
+    EXPECT_EQ(NetHandicapUi_ClientMirror(g(), work().addr()), 1) << int(sub);
+    EXPECT_EQ(remembered[112], 5) << int(sub);
+  }
+  EXPECT_EQ(cursors.count(), 1u);
 }
 
 class NetAircraftTest : public NetHandicapTest {};
