@@ -64,6 +64,10 @@ GAME_BODY(Net_CompactSession, void) {
     if (sock) {
       const u32 slots = compaction_player(dst).at(&NetPlayerRecord::slots).addr();
       PdpSock_SetBuffers(g, AdhocPdpSocketP(sock), slots, slots + 256, 256);
+      // The socket takes only its member's datagrams, by the MAC its member record holds: that
+      // record is now at dst, and the record left at src may be the next member's, whose MAC
+      // would refuse every datagram of this one.
+      AdhocPdpSocketP(sock)->peer = compaction_member(dst).at(&NetSessionMember::mac).addr();
     }
     compaction_member(dst)->marked = 0;
     compaction_member(dst)->absent = 0;

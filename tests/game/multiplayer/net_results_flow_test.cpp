@@ -366,6 +366,25 @@ TEST_F(CompactionTest, MemberTwoLeavesAndEveryTableMovesDown) {
   EXPECT_EQ(std::string(Net_GetPlayerName(g(), 2).host()), "<M3>");
 }
 
+// Member 1 leaves a session of four: members 2 and 3 move down to 1 and 2, and each is still
+// heard on its own socket (member 3's record now lies where member 2's was).
+TEST_F(CompactionTest, EveryMemberThatMovesDownIsStillHeard) {
+  open_session(4, 0);
+  g_NetSession->members[1].marked = 1;
+  m.fake(os::sceNetAdhocPdpDelete);
+  Net_CompactSession(g());
+  ASSERT_EQ(g_NetSession->player_count, 3);
+  for (const auto& [from, now] : {std::pair{2, 1}, std::pair{3, 2}}) {
+    queue(100 + from, {member_mac(from), packet(1, 7)});
+    Net_PollPeers(g(), g_NetMatch.ptr());
+    EXPECT_EQ(player(now)->fresh, 1) << "member " << from;
+  }
+  // A datagram of another station on a moved socket is still refused.
+  queue(102, {member_mac(3), packet(2, 7)});
+  Net_PollPeers(g(), g_NetMatch.ptr());
+  EXPECT_EQ(player(1)->fresh, 0);
+}
+
 TEST_F(CompactionTest, EverybodyStayingTouchesNothing) {
   open_session(3, 0);
   auto& deletes = m.fake(os::sceNetAdhocPdpDelete);
