@@ -195,16 +195,18 @@ inline constexpr f32 kBoostR1 = 10.0f, kBoostR2 = 20.0f, kBoostR3 = 40.0f;
 inline constexpr std::array<f32, 20> kBoost = {0,        0, kBoostR1, kBoostR1, kBoostR2, kBoostR2, kBoostR3,
                                                0,        0, kBoostR1, kBoostR1, kBoostR2, 0,        kBoostR3,
                                                kBoostR3, 0, kBoostR1, kBoostR2, kBoostR3, kBoostR3};
-inline constexpr f32 kReticleScaleX = 240.0f;    // Kx
-inline constexpr f32 kReticleScaleY = -136.0f;   // Ky
-inline constexpr f32 kReticleY0 = 136.0f;        // Oy
-inline constexpr f32 kReticleX0 = 240.0f;        // Ox'
-inline constexpr f32 kReticleY0b = 136.0f;       // Oy'
-inline constexpr f32 kReticleLockZ = 1000.0f;    // Kz
-inline constexpr f32 kReticleLockW = 1.0f;       // Kw
-inline constexpr f32 kDispenserLag = 10.0f;      // Klag: frames
-inline constexpr f32 kForwardClass12 = 3000.0f;  // Kf12
-inline constexpr f32 kForwardClass7 = 2000.0f;   // Kf7
+inline constexpr f32 kReticleScaleX = 240.0f;   // Kx
+inline constexpr f32 kReticleScaleY = -136.0f;  // Ky
+inline constexpr f32 kReticleY0 = 136.0f;       // Oy
+inline constexpr f32 kReticleX0 = 240.0f;       // Ox'
+inline constexpr f32 kReticleY0b = 136.0f;      // Oy'
+inline constexpr f32 kReticleLockZ = 1000.0f;   // Kz
+inline constexpr f32 kReticleLockW = 1.0f;      // Kw
+inline constexpr f32 kDispenserLag = 10.0f;     // Klag: frames
+// Kf12, Kf7: how far ahead of the nose the forward point lies; the aircraft's matrix has its nose
+// along -z, so ahead is a negative z.
+inline constexpr f32 kForwardClass12 = -3000.0f;  // Kf12
+inline constexpr f32 kForwardClass7 = -2000.0f;   // Kf7
 
 // ---- contact colours (chosen) ----------------------------------------------------------------
 inline constexpr f32 kConeCosHi = 1.0f;       // Chi: the cosine's upper clamp, and full colour

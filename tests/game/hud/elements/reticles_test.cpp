@@ -149,6 +149,8 @@ TEST_F(HudReticles, ForwardReticlesByClass) {
     Hud_DrawDispenserReticle(g(), work());
     return draws(from);
   };
+  // The aircraft's matrix is the identity, its nose along -z, and the camera looks the same way.
+  g_ViewProjMatrix->m[2][2] = -1;
   weapon_class(12);
   auto d = draw_all();
   ASSERT_EQ(d.size(), 1u);
@@ -160,7 +162,7 @@ TEST_F(HudReticles, ForwardReticlesByClass) {
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].v[0].u, 451);
   EXPECT_EQ(d[0].v[1].v, 405);
-  // Facing away (the nose along -z): neither is drawn.
+  // Turned about, the nose along +z, away from where the camera looks: neither is drawn.
   MtxP(hud_mem::kMatrix)->m[2][2] = -1;
   EXPECT_TRUE(draw_all().empty());
 }
