@@ -12,8 +12,34 @@
 #include "game/mission/mission.h"
 #include "game/world/world_helpers.h"
 #include "runtime/core/alx.h"
+#include "runtime/core/game_notes.h"
 
 PROVISIONAL_VALUE(k_MmesResourceIds, std::array<s32, kLanguages>{60, 61, 62, 63, 64, 65, 66});
+
+namespace {
+
+// The first key of an entry: after its part records.
+u32 first_key(ResPackViewP pack, ResPackEntryP e) { return pack->pack + e->offset + kResPackPartBytes * e->partCount; }
+
+// The keys of an animated entry that lie inside its pack. The count is the pack's own (a
+// disc's or a mod's file): taken as the game takes it (a negative one is none), then held to
+// the keys the pack's bytes hold, so that the search never walks past the pack, nor for as long
+// as a count of two thousand million would have it.
+s32 keys_inside(ResPackViewP pack, s32 entry) {
+  const ResPackEntryP e = respack_entry(pack, entry);
+  const s32 claimed = static_cast<s32>(e->keyCount);
+  if (claimed <= 0) return 0;
+  const u64 end = pack->packEnd != 0 ? pack->packEnd : kGuestRamSize;
+  const u64 at = first_key(pack, e) & kGuestAddrMask;
+  const u64 room = at < end ? (end - at) / kSpriteKeyBytes : 0;
+  if (static_cast<u64>(claimed) <= room) return claimed;
+  game_note_once("SpriteAnim keys outside their pack",
+                 "sprite pack %08x: entry %d claims %d keys, its pack holds %u: the rest are not read", pack->pack,
+                 entry, claimed, static_cast<u32>(room));
+  return static_cast<s32>(room);
+}
+
+}  // namespace
 
 s32 text_language(Game g) {
   const s32 language = Config_Language(g, g_Config.ptr());
@@ -132,9 +158,8 @@ GAME_BODY(Text_SpriteDrawEx, void, ResPackViewP pack, s32 entry, u32 colourA, u3
 }
 
 GAME_BODY(SpriteAnim_FindKeys, void, ResPackViewP pack, s32 entry, s32 time, Ptr<u32> key1, Ptr<u32> key0) {
-  const ResPackEntryP e = respack_entry(pack, entry);
-  const u32 keys = pack->pack + e->offset + kResPackPartBytes * e->partCount;
-  const s32 n = static_cast<s32>(e->keyCount);
+  const u32 keys = first_key(pack, respack_entry(pack, entry));
+  const s32 n = keys_inside(pack, entry);
   for (s32 h = 0; h < n; ++h) {
     const u32 key = keys + kSpriteKeyBytes * static_cast<u32>(h);
     const s32 frame = load<s32>(key);
@@ -194,8 +219,10 @@ GAME_BODY(SpriteAnim_DrawPart, void, ResPackViewP pack, SpritePartP part, u32 ke
 GAME_BODY(SpriteAnim_Draw, void, ResPackViewP pack, s32 time, s32 entry) {
   const s32 parts = ResPack_FindEntry(g, pack, entry);
   if (parts < 0) return;
-  // An entry without keys has nothing to interpolate: it draws nothing.
-  if (respack_entry(pack, entry)->keyCount == 0) return;
+  // An entry without keys has nothing to interpolate: it draws nothing; nor does one whose keys
+  // lie past its pack.
+  const u32 claimed = respack_entry(pack, entry)->keyCount;
+  if (claimed == 0 || (static_cast<s32>(claimed) > 0 && keys_inside(pack, entry) == 0)) return;
   GuestFrame f(g);
   const Ptr<u32> key1 = f.alloc<u32>(), key0 = f.alloc<u32>();
   for (s32 k = 0; k < parts; ++k) {

@@ -6,7 +6,7 @@
 // record in the graphics slots, relocating models in place. Then the readers of what was
 // registered run as the game runs them: the model look-ups of nodes, subtrees, locators and the
 // rest pose; the texture look-up of every element; a sprite-pack view bound to every data
-// record with its entries and parts looked up; the weapon and aircraft parameter tables read by
+// record with its entries, parts and keys looked up; the weapon and aircraft parameter tables read by
 // name. The archive read is a fake over the input; so is the volatile memory's lock.
 // The machine is set up once per process; each run puts it back as it was when it ends.
 //
@@ -32,6 +32,7 @@
 #include "game/flow/unlock_tables.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/model/model_res.h"
+#include "game/menu/text/sprite_text.h"
 #include "game/player/aircraft_setup.h"
 #include "game/weapons/weapons.h"
 #include "game/world/world_helpers.h"
@@ -171,6 +172,7 @@ class Harness {
   // Every record's data bound as a sprite pack, as the screens bind the packs they look up.
   static void read_packs(Game g, CdiRegistryP r) {
     const ResPackViewP view(kScratch + 0x5000);
+    const Ptr<u32> keys(kScratch + 0x5100);
     ResTable_Init(g, view);
     const s32 count = std::min<s32>(r->header->count, kCdiEntries);
     for (s32 i = kCdiFirstEntry; i < count; ++i) {
@@ -180,6 +182,8 @@ class Harness {
       for (s32 e = -1; e < std::min(view->entryCount, kLookups); ++e) {
         const s32 parts = ResPack_FindEntry(g, view, e);
         for (s32 p = 0; p < std::min(parts, kLookups); ++p) ResPack_GetRecord(g, view, e, p);
+        if (parts < 0) continue;
+        for (const s32 time : {0, 15, 1 << 30}) SpriteAnim_FindKeys(g, view, e, time, keys, keys + 1);
       }
     }
     ResTable_Bind(g, view, 0);

@@ -193,6 +193,33 @@ TEST_F(Sprites, KeysAreFoundAroundTheTime) {
   }
 }
 
+// An entry's key count is the pack's own: the search reads only the keys inside the pack, so a
+// count past it never picks a key from what follows the pack (nor walks for ever), and an entry
+// whose keys all lie past the pack draws nothing.
+TEST_F(Sprites, KeysAreReadOnlyAsFarAsThePackHoldsThem) {
+  GuestFrame f(g());
+  const Ptr<u32> k1 = f.alloc<u32>(), k0 = f.alloc<u32>();
+  const u32 dir = kPack + 8 + 24;
+  view()->packEnd = key(3);               // the pack ends after entry 1's three keys
+  m.poke<s32>(key(3), 200);               // past it: a key at frame 200
+  m.poke<u32>(dir + 16 + 8, 0x7FFFFFFF);  // entry 1 claims two thousand million keys
+  game_notes_reset();
+  SpriteAnim_FindKeys(g(), view(), 1, 100, k1, k0);
+  EXPECT_EQ(*k1, key(0));  // past every key inside the pack: the first, as for any late time
+  EXPECT_EQ(*k0, key(0));
+  SpriteAnim_FindKeys(g(), view(), 1, 15, k1, k0);
+  EXPECT_EQ(*k1, key(2));
+  EXPECT_EQ(*k0, key(1));
+  EXPECT_EQ(game_note_count("SpriteAnim keys outside their pack"), 2u);  // one line, each search counted
+
+  // Keys that start at the pack's end: none is read and the entry draws nothing.
+  view()->packEnd = key(0);
+  const u32 before = mark(), counter = view()->drawCounter;
+  SpriteAnim_Draw(g(), view(), 5, 1);
+  EXPECT_EQ(mark(), before);
+  EXPECT_EQ(view()->drawCounter, counter);
+}
+
 TEST_F(Sprites, AnimatedPartsTakeKeyColoursAndOptionallyTheTransform) {
   auto& ratio = m.fake(Hud_KeyRatio, [](Game, u32, u32, s32) -> f32 { return 0.5f; });
   m.fake(Hud_Lerp, [](Game, f32 a, f32 b, f32 t) -> f32 { return t * b + (1.0f - t) * a; });
