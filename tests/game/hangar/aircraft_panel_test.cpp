@@ -150,7 +150,13 @@ TEST_F(Panel, MasteryIsAPercentageUpTo100) {
   const struct {
     s32 earned, target;
     const char* text;
-  } cases[] = {{50, 200, "25%"}, {500, 200, "100%"}, {7, 0, "0%"}, {-20, 100, "-20%"}};
+  } cases[] = {{50, 200, "25%"},
+               {500, 200, "100%"},
+               {7, 0, "0%"},
+               {-20, 100, "-20%"},
+               // Points from a save whose product with 100 leaves 32 bits: it wraps as the
+               // game's multiply does (3,000,000,000 reads -1,294,967,296), never overflowing.
+               {30'000'000, 300'000'000, "-4%"}};
   for (const auto& c : cases) {
     m.poke<s32>(g_Config.addr + 5144 + 24 * 4, c.earned);
     target = c.target;
