@@ -58,6 +58,9 @@ constexpr u16 kRecordsColumnMessage = 0x0001, kRecordsColumnNumber = 0x2001, kRe
 ObjectP records_object(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 u32 records_handle(Game g, ObjectP o) { return o ? Obj_ToHandle(g, g_ObjectTable.ptr(), o) : 0; }
 s32 records_min(s32 v, s32 cap) { return v > cap ? cap : v; }
+// A sum of the save's unsigned counters, at most `cap`: summed without wrapping, so that counters
+// however large never show a wrapped (small or negative) total.
+s32 records_cap(u64 sum, s32 cap) { return sum > static_cast<u64>(cap) ? cap : static_cast<s32>(sum); }
 s32 records_rank(Game g) { return records_min(mp_progress()->rank, kRecordsTopRank); }
 
 // trunc(n ÷ total × scale) in single precision.
@@ -91,16 +94,15 @@ void records_fill_counters(Game g, ObjectP window, RecordsTexts& t) {
   records_label_text(g, window, 1, t.format(k_RecordsClockFormat, seconds / 3600, seconds / 60 % 60, seconds % 60));
   const u32 counter = c.career[2] > static_cast<u32>(kRecordsCap) ? kRecordsCap : c.career[2];
   records_label_text(g, window, 3, t.format(k_RecordsNumberFormat, counter));
-  s32 all = 0, first = 0, rest = 0;
+  u64 first = 0, rest = 0;
   for (s32 a = 0; a < kConfigAircraft; ++a) {
     const AircraftProgressRecord& r = c.aircraft_progress[a];
-    all += static_cast<s32>(r.results[0] + r.results[1] + r.results[2]);
-    first += static_cast<s32>(r.results[0]);
-    rest += static_cast<s32>(r.results[1] + r.results[2]);
+    first += r.results[0];
+    rest += static_cast<u64>(r.results[1]) + r.results[2];
   }
-  records_label_text(g, window, 5, t.format(k_RecordsNumberFormat, records_min(all, kRecordsCap)));
-  records_label_text(g, window, 7, t.format(k_RecordsNumberFormat, records_min(first, kRecordsCap)));
-  records_label_text(g, window, 9, t.format(k_RecordsNumberFormat, records_min(rest, kRecordsCap)));
+  records_label_text(g, window, 5, t.format(k_RecordsNumberFormat, records_cap(first + rest, kRecordsCap)));
+  records_label_text(g, window, 7, t.format(k_RecordsNumberFormat, records_cap(first, kRecordsCap)));
+  records_label_text(g, window, 9, t.format(k_RecordsNumberFormat, records_cap(rest, kRecordsCap)));
 }
 
 // A ratio of two counters as a percentage within [0, scale].
@@ -187,10 +189,9 @@ ObjectP records_net_window(Game g, ObjectP o, s32 i) {
 }
 
 // The overall row or one of the five rows of window 149: seven columns from x, y, z.
-void records_stat_row(s32 row, s32 x, s32 y, s32 z) {
-  x = records_min(x, kRecordsStatCap);
-  y = records_min(y, kRecordsStatCap);
-  z = records_min(z, kRecordsStatCap);
+void records_stat_row(s32 row, u64 x_sum, u64 y_sum, u64 z_sum) {
+  const s32 x = records_cap(x_sum, kRecordsStatCap), y = records_cap(y_sum, kRecordsStatCap),
+            z = records_cap(z_sum, kRecordsStatCap);
   s32 total = x + y + z;
   f32 px = 0.0f, py = 0.0f, pz = 0.0f;
   if (total > 0) {
@@ -278,15 +279,14 @@ GAME_BODY(Records_FillNetSummary, void, ObjectP o) {
                  t % 60);
   const s32 n = Records_PopCount(g, mp->unlock_bits7016);
   libc::snprintf(g, collection, kRecordsNetTextBytes, Ptr<const char>(k_RecordsCountFormat.addr), n, n * 100 / 18);
-  s32 air = 0, other = 0, lost = 0;
+  u64 air_sum = 0, other_sum = 0, lost_sum = 0;
   for (s32 a = 0; a < kConfigAircraft; ++a) {
-    air += static_cast<s32>(mp->aircraft[a].air_kills);
-    other += static_cast<s32>(mp->aircraft[a].other_kills);
-    lost += static_cast<s32>(mp->aircraft[a].losses);
+    air_sum += mp->aircraft[a].air_kills;
+    other_sum += mp->aircraft[a].other_kills;
+    lost_sum += mp->aircraft[a].losses;
   }
-  air = records_min(air, kRecordsCap);
-  other = records_min(other, kRecordsCap);
-  lost = records_min(lost, kRecordsCap);
+  const s32 air = records_cap(air_sum, kRecordsCap), other = records_cap(other_sum, kRecordsCap),
+            lost = records_cap(lost_sum, kRecordsCap);
   const s32 kills = records_min(air + other, kRecordsCap);
   const ObjectP window = records_net_window(g, o, 0);
   if (!window) return;
@@ -328,19 +328,18 @@ GAME_BODY(Records_FillNetRatios, void, ObjectP o) {
 
 GAME_BODY(Records_FillStatsWindow, void, ObjectP o) {
   const Ptr<MpProgress> mp = mp_progress();
-  s32 x = 0, y = 0, z = 0;
+  u64 x = 0, y = 0, z = 0;
   for (s32 i = 0; i < kRecordsStatRows; ++i) {
-    x += static_cast<s32>(mp->modes[i].wins);
-    y += static_cast<s32>(mp->modes[i].losses);
-    z += static_cast<s32>(mp->modes[i].draws);
+    x += mp->modes[i].wins;
+    y += mp->modes[i].losses;
+    z += mp->modes[i].draws;
   }
   records_stat_row(0, x, y, z);
   const MpModeRecord first = mp->modes[0], second = mp->modes[1];
-  records_stat_row(1, static_cast<s32>(first.wins + second.wins), static_cast<s32>(first.losses + second.losses),
-                   static_cast<s32>(first.draws + second.draws));
+  records_stat_row(1, static_cast<u64>(first.wins) + second.wins, static_cast<u64>(first.losses) + second.losses,
+                   static_cast<u64>(first.draws) + second.draws);
   for (s32 r = 2; r < kRecordsStatRows; ++r)
-    records_stat_row(r, static_cast<s32>(mp->modes[r].wins), static_cast<s32>(mp->modes[r].losses),
-                     static_cast<s32>(mp->modes[r].draws));
+    records_stat_row(r, mp->modes[r].wins, mp->modes[r].losses, mp->modes[r].draws);
   const Ptr<ValueColumn> header = g_RecordsStatColumns[0];
   const ValueColumn titles[kRecordsHeaderColumns] = {{kRecordsColumnMessage, 171, 1114},
                                                      {kRecordsColumnMessage, 110, 1115},

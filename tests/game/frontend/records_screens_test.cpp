@@ -90,6 +90,8 @@ TEST_F(RecordsScreens, TheCampaignCountersAreClampedOnce) {
       {1'079'999'970, 5, 3, "9999:59:59", {"5", "360", "120", "240"}},
       {0xFFFFFFFF, 200'000, 3000, "9999:59:59", {"99999", "99999", "99999", "99999"}},
       {30 * 3661, 99'999, 0, "1:01:01", {"99999", "0", "0", "0"}},
+      // A save's counters so large that a 32-bit sum wraps (here to 0): still the cap.
+      {30, 1, 0x40000000, "0:00:01", {"1", "99999", "99999", "99999"}},
   };
   for (const Case& c : cases) {
     g_Config->career[0] = c.play_time;
@@ -219,6 +221,12 @@ TEST_F(RecordsScreens, TheNetworkSummaryAndRatios) {
   EXPECT_EQ(std::bit_cast<f32>(window(open_window(148).addr()).values.at(0)), 100.0f);
   EXPECT_EQ(std::bit_cast<f32>(window(open_window(148).addr()).values.at(1)), 100.0f);
   EXPECT_EQ(label(148, 3), 362);
+  reset();
+  // Kill counters whose 32-bit sum wraps (to 0 here) still show the cap.
+  for (s32 a = 0; a < kConfigAircraft; ++a) mp->aircraft[a] = MpAircraftRecord{0, 0x40000000, 0, 0};
+  network();
+  EXPECT_EQ(label(147, 6), 99999);
+  EXPECT_EQ(label(147, 8), 99999);
 }
 
 TEST_F(RecordsScreens, TheMatchTableAddsTheFirstTwoModesAndClamps) {
@@ -254,6 +262,13 @@ TEST_F(RecordsScreens, TheMatchTableAddsTheFirstTwoModesAndClamps) {
   }
   EXPECT_EQ(w.values2.at(3), g_RecordsStatColumns[4 + 7].addr());
   EXPECT_EQ(w.values.count(2), 0u);
+  reset();
+  // A counter past the signed range (a save's) is capped, never shown below zero.
+  mp->modes[5] = MpModeRecord{0, 0, 0, 0x90000000};
+  network();
+  EXPECT_EQ(row(5)[5], 999'999u);
+  EXPECT_EQ(row(5)[0], 999'999u);
+  EXPECT_EQ(row(0)[5], 999'999u);
 }
 
 TEST_F(RecordsScreens, TheRankTextAndItsEmblemOnlyWhileTheWindowShows) {
