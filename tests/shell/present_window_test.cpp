@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring.h"
+#include "runtime/core/intrman.h"
 #include "runtime/core/threadman.h"
 #include "runtime/ge/display/display_service.h"
 #include "runtime/ge/ge_backend.h"
@@ -34,6 +36,8 @@
 namespace {
 
 constexpr u32 kPresentWindowFb = 0x04000000;
+constexpr u32 kWindowVblankHandler = 0x08810000;
+int s_window_vblank_handled = 0;
 constexpr u32 kGreen = 0xFF00FF00, kBlue = 0xFFFF0000;  // RGBA8888, red in the low byte
 
 // A render target as the GE backend hands it over: filled with one colour, in TRANSFER_SRC_OPTIMAL.
@@ -308,14 +312,22 @@ TEST_F(Window, PresentsResizesAndLetterboxes) {
   }
   target.destroy(vk.device);
 
-  // A closed window asks the run to end at the vblank's frame.
+  // A closed window ends the run at the vblank's frame, and the vblank's interrupt handlers
+  // still run after it (the program's vblank sequence).
   EXPECT_TRUE(display_window_live());
+  m.add(kWindowVblankHandler, [](GuestContext*, u8*) { ++s_window_vblank_handled; });
+  m.build();
+  intrman_reset();
+  g_subintr[0] = SubIntrSlot{1, 1, intrman_vblank_intr(), 0, kWindowVblankHandler, 0};
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
-  DisplayShownFrame shown{kPresentWindowFb, 512, 3, 480, 272, false, {}};
-  log += capture_stderr([&] { present_vblank_frame(m.ram, shown); });
+  display_reset();
+  log += capture_stderr([&] { display_vblank_work(&m.ctx, m.ram); });
   EXPECT_TRUE(threadman_exit_requested());
+  EXPECT_EQ(s_window_vblank_handled, 1);
+  intrman_reset();
+  display_reset();
   threadman_init(m.ram, &m.ctx);
 
   // The GE backend's choice: KESTRIN_GPU beginning with 0 keeps the software rasteriser, else
