@@ -648,6 +648,34 @@ TEST_F(AircraftScreensTest, AClientThatLosesTheHostEntersTheErrorScreen) {
   EXPECT_FALSE(alive(*g_NetSlotGridWnd[0]));
 }
 
+// On the slot grid and the handicap grid too, a client that loses the host closes the screen and
+// goes on to the error screen once the panels have gone (it used to close them and stay).
+TEST_F(SetupScreensTest, AClientThatLosesTheHostOnTheGridsEntersTheErrorScreen) {
+  struct Case {
+    const char* screen;
+    StateFn fn;
+    u8 state;
+  };
+  const Case cases[] = {
+      {"slots", STATE(NetSlotScreen_ClientHandler), kNetStateClientSlots},
+      {"handicaps", STATE(NetHandicapUi_ClientGridHandler), kNetStateClientHandicapGrid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    start(c.fn, 3, 1);
+    work()->state = c.state;
+    run(2);
+    ASSERT_EQ(work()->phase, 2);
+    g_NetMatch->lost_mask = 0x1;
+    run(3);
+    EXPECT_EQ(work()->state, kNetStateError);
+    EXPECT_EQ(work()->phase, kNetPhaseEnter);
+    EXPECT_EQ(work()->error_code, 3);
+    EXPECT_FALSE(alive(*g_NetSlotGridWnd[0]));
+    g_NetMatch->lost_mask = 0;
+  }
+}
+
 // ---- the handicap screens ---------------------------------------------------------------------------
 
 class HandicapScreensTest : public SetupScreensTest {

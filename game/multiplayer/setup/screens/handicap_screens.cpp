@@ -588,11 +588,12 @@ GAME_BODY(NetHandicapUi_ClientGridHandler, s32, ObjectP task, u8 message, s32 ar
   if (message == MSG_UPDATE) {
     const s32 received = NetHandicapUi_ClientReceive(g);
     if (received == -1) {
+      // The host is gone: the screen closes, and the phase step's leaving phase enters the
+      // error screen once the panels have gone (returning here instead came back every update).
       NetUi_CloseSlotGrid(g);
       for (u32 offset = 20; offset <= 48; offset += 4) kill(g, w, offset);
       w->error_code = kNetErrorClientLostHost;
       Task_SetNextState(g, task, kNetStateError);
-      return 0;
     }
     grid_client(g, task, w, received);
     send(g, kHandicapPacket, w->request_pending, kHandicapScreensRequestBytes, handicap_screens_request().addr());

@@ -380,11 +380,12 @@ GAME_BODY(NetSlotScreen_ClientHandler, s32, ObjectP task, u8 message, s32 argume
   if (message == MSG_UPDATE) {
     const s32 received = NetSlots_ClientReceive(g);
     if (received == -1) {
+      // The host is gone: the screen closes, and the phase step's leaving phase enters the
+      // error screen once the panels have gone (returning here instead came back every update).
       NetUi_CloseSlotGrid(g);
       for (u32 offset = 20; offset <= 40; offset += 4) kill(g, w, offset);
       w->error_code = kNetErrorClientLostHost;
       Task_SetNextState(g, task, kNetStateError);
-      return 0;
     }
     slot_screens_client_update(g, task, w, received);
     NetPanel_ApplyTeamFlags(g);
