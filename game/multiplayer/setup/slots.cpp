@@ -129,9 +129,12 @@ GAME_BODY(NetHost_ProcessRequests, void, u8 type, u32 locks, u32 store) {
     const u8 slot = ::load<u8>(last + kPacketHeader);
     const u8 kind = ::load<u8>(last + kPacketHeader + 1);
     if (p->lost || p->dropped) {
-      // Only the slot its last datagram of this screen names is freed.
-      if (::load<u8>(last + kPacketType) == type && slot < 8 && table[slot].owner == d)
-        NetSlots_ClearEntry(g, (table + slot).as<u8>());
+      // Every lock the player holds is freed, whatever its last datagram was: one sent from the
+      // exit screen (or any other screen) names no slot of this one, and a lock kept for a player
+      // who has gone could be taken by nobody for the rest of the screen. Its own slot is marked
+      // left.
+      for (s32 s = 0; s < 8; ++s)
+        if (table[s].owner == d) NetSlots_ClearEntry(g, (table + s).as<u8>());
       table[d].state = kLockLeft;
       continue;
     }

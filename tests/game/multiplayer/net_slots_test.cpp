@@ -144,8 +144,8 @@ TEST_F(NetSlotsTest, TheHostServesLockRequests) {
   serve();
   EXPECT_EQ(locks()[2].state, 0);
 
-  // A departed player: only the slot its last datagram of this screen named is freed; its
-  // own lock is marked left.
+  // A departed player: every lock it holds is freed, whatever its last datagram was; its own
+  // lock is marked left.
   request(1, 7, 4, 2);
   serve();
   ASSERT_EQ(locks()[4].owner, 1);
@@ -154,10 +154,11 @@ TEST_F(NetSlotsTest, TheHostServesLockRequests) {
   EXPECT_EQ(locks()[4].owner, 0xFF);
   EXPECT_EQ(locks()[1].state, 6);
   locks()[4] = NetSlotLock{2, 1};
-  request(2, 8, 4, 2);  // another screen's datagram
+  request(2, 255, 0, 0);  // its last datagram came from the exit screen
   g_NetMatch->players[2].dropped = 1;
   serve();
-  EXPECT_EQ(locks()[4].owner, 2);
+  EXPECT_EQ(locks()[4].owner, 0xFF);
+  EXPECT_EQ(locks()[4].state, 0);
   EXPECT_EQ(locks()[2].state, 6);
 }
 
