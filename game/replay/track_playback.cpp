@@ -365,6 +365,10 @@ GAME_BODY(TrackRec_SpawnProxies, void, ObjectP owner, s32 team_flag, s32 local_t
   TrackRec_Rewind(g, rec());
   const Ptr<u8> status = TrackRec_StatusTable(g, rec());
   const auto list = [&](ObjectP o) {
+    // A proxy that ended itself at its creation (a trail that found no trail block left) is
+    // not listed: its object goes back to the pool, and the restarts and the end would reach
+    // whatever object takes its place.
+    if (o && o->state == OBJ_DYING) return;
     *TrackRec_ProxySlot(g, *g_TrackRecProxyCount) = o.addr();
     *g_TrackRecProxyCount = static_cast<s16>(*g_TrackRecProxyCount + 1);
   };

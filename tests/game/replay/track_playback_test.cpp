@@ -328,6 +328,27 @@ TEST_F(TrackPlayback, The48thTrailProxyRemovesItself) {
   EXPECT_EQ(g_TrackRec->trail_top, g_TrackRec->trail_pool + kTrackTrailPoolTop);
 }
 
+// A trail proxy that finds no trail block ends itself at its creation: it is not listed, so
+// that the restarts and the proxies' end never reach the object that later takes its place.
+TEST_F(TrackPlayback, AProxyThatEndsAtItsCreationIsNotListed) {
+  std::vector<ObjectP> ended;
+  m.fake(Obj_SetState, [&ended](Game, ObjectP o, u8 s) {
+    o->state = static_cast<s8>(s);
+    ended.push_back(o);
+  });
+  for (u32 id = 0; id < 48; ++id) g_TrackRec->status[id] = 0x80;  // 48 trails: the last finds no block
+  TrackRec_SpawnProxies(g(), ObjectP(), 0, 0);
+  ASSERT_EQ(ended.size(), 1u);
+  const ObjectP gone = ended[0];
+  EXPECT_EQ(*g_TrackRecProxyCount, 48);  // 47 trails and the camera
+  // The pool hands the ended proxy's object to another object.
+  gone->state = 1;
+  ended.clear();
+  TrackRec_DestroyProxies(g());
+  EXPECT_EQ(ended.size(), 48u);
+  EXPECT_EQ(gone->state, 1);
+}
+
 TEST(TrackPlaybackRegistration, FunctionsDataAndClassWords) {
   GameMachine m;
   expect_functions_at(
