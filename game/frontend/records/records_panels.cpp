@@ -150,11 +150,10 @@ GAME_BODY(Records_FillAircraftTableA, void) {
   rank_by(g, kThird, 3, nullptr);
   for (s32 k = 0; k < kRecordsAircraft; ++k) {
     const s32 target = Aircraft_MasteryDivisor(g, k);
-    // A target of 0 (no aircraft in the game has one) shows 0.
-    const s32 p =
-        target != 0
-            ? guest_div(g, config().load<s32>(kProgress + kProgressBytes * static_cast<u32>(k) + 20) * 100, target)
-            : 0;
+    // A target of 0 (no aircraft in the game has one) shows 0. The points come from the save:
+    // their product with 100 wraps in 32 bits, as the game's multiply does.
+    const u32 earned = config().load<u32>(kProgress + kProgressBytes * static_cast<u32>(k) + 20);
+    const s32 p = target != 0 ? guest_div(g, static_cast<s32>(earned * 100u), target) : 0;
     row(k)->fourth = p > 100 ? 100 : p;
   }
 }

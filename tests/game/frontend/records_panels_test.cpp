@@ -59,8 +59,9 @@ TEST_F(RecordsPanels, TableAClampsSharesAndRanksTheOwned) {
   campaign(0, 500, 10, 1, 2, 300);
   campaign(1, 500, 20, 3, 4, 100);
   campaign(2, 200, 150000, 99999, 1, 50);
-  campaign(3, 900, 5, 0, 0, 10);  // not owned: its row keeps its rank and share
-  campaign(5, 7, 0, 0, 0, 50);    // target 0
+  campaign(3, 900, 5, 0, 0, 10);        // not owned: its row keeps its rank and share
+  campaign(5, 7, 0, 0, 0, 50);          // target 0
+  campaign(7, 0, 0, 0, 0, 30'000'000);  // its product with 100 wraps as the game's multiply does
   for (s32 k : {0, 1, 2, 5}) own(k);
   row(3)->rank[0] = 77;
   row(3)->share = 9.5f;
@@ -83,6 +84,7 @@ TEST_F(RecordsPanels, TableAClampsSharesAndRanksTheOwned) {
   EXPECT_EQ(row(0)->fourth, 100) << "the mastery percentage at most 100";
   EXPECT_EQ(row(1)->fourth, 50);
   EXPECT_EQ(row(5)->fourth, 0) << "a target of 0";
+  EXPECT_EQ(row(7)->fourth, -1'294'967'296 / 200);
 
   // All first counters 0: the shares are 0.
   for (s32 k = 0; k < 40; ++k) m.poke<u32>(g_Config.addr + 5124 + 24 * static_cast<u32>(k), 0);
