@@ -7,6 +7,7 @@
 #include "game/hud/markers/markers.h"
 #include "game/layer/guest_frame.h"
 #include "game/player/camera.h"
+#include "game/player/player_combat.h"
 
 namespace {
 
@@ -31,9 +32,11 @@ void fill_cache(Game g) {
   g_TrailLockCache->valid = 1;
 }
 
+// A lock slot counts as locked by the lock-on code's own bit for it, in the flight block's state
+// flags; the ability flags beside them hold other things at those bits (the parts' effects).
 bool locked(ObjectP owner) {
   for (s32 e = 0; e < 4; ++e)
-    if (g_TrailLockCache->locks[e] == owner) return (g_PlayerAircraft->ability_flags & (0x100u << e)) != 0;
+    if (g_TrailLockCache->locks[e] == owner) return (g_PlayerAircraft->state_flags & pls_slot_locked(e)) != 0;
   return false;
 }
 

@@ -4,6 +4,7 @@
 #include "game/hud/elements/elements.h"
 #include "game/hud/markers/markers.h"
 #include "game/player/camera.h"
+#include "game/player/player_combat.h"
 #include "runtime/core/recomp.h"
 #include "tests/game/hud/hud_fixture.h"
 #include "tests/support/registration.h"
@@ -83,17 +84,23 @@ TEST_F(HudTrail, TheNinthSampleOverwritesTheOldest) {
 
 TEST_F(HudTrail, LockedOwnerTurnsColourZeroAndHiddenOwnerClears) {
   flight().lock_handles[2] = owner().addr() | 1;
+  // The same bit among the ability flags (a part's effect) is no lock.
   flight().ability_flags = 0x100 << 2;
   sample(5);
   sample(6);
+  EXPECT_NE(strip().at(0).first, kTrailColours[0]);
+  // The lock-on code's bit for slot 2 is.
+  flight().state_flags = pls_slot_locked(2);
+  sample(7);
+  sample(8);
   EXPECT_EQ(strip().at(0).first, kTrailColours[0]);
   // The draw let the cache go: the next update reads the slots again.
   flight().lock_handles[2] = 0;
   owner()->frame_flags = 0x4 | 0x20000000;
-  sample(7);
+  sample(9);
   EXPECT_EQ(strip().at(0).first, kTrailColours[2]);
   owner()->player_distance = 32500;  // too far: the trail empties
-  sample(8);
+  sample(10);
   EXPECT_TRUE(strip().empty());
   EXPECT_EQ(trail_object(trail())->count, 0);
   EXPECT_EQ(trail_object(trail())->active, 0);
