@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "game/flow/frame_driver.h"
+#include "game/frontend/briefing/briefing.h"
+#include "game/frontend/sortie/sortie_screens.h"
+#include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/hud/hud.h"
 #include "game/hud/markers/markers.h"
@@ -61,6 +64,11 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(Player_UpdateStatus, status_60, &g_fps_slots.status),
     patch_hook(Radio_Handler, radio_30, &g_fps_slots.radio),
     patch_hook(MissionMenu_Handler, menu_60, &g_fps_slots.menu),
+    // The front end's screens (framerate_front.cpp).
+    patch_hook(Title_ScreenHandler, title_30, &g_fps_slots.title),
+    patch_hook(Front_NoticeScreenHandler, notice_30, &g_fps_slots.notice),
+    patch_hook(Brief_NarrationState, narration_30, &g_fps_slots.narration),
+    patch_hook(MissionReplay_Handler, replay_30, &g_fps_slots.replay),
     patch_hook(Hud_Handler, hud_30, &g_fps_slots.hud),
     patch_hook(Hud_TrailHandler, trail_30, &g_fps_slots.trail),
     patch_hook(TrackRec_RecordTick, track_30, &g_fps_slots.track),

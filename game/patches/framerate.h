@@ -4,6 +4,7 @@
 //   framerate.cpp           the choice of the mode, its hooks, the step accounting, the movie
 //                           cadence, the frame gate and the flip
 //   framerate_wrappers.cpp  the wrappers of the game functions whose timing only works at 30 Hz
+//   framerate_front.cpp     the wrappers of the front end's screens, which count 30 Hz frames
 #pragma once
 #include "runtime/core/guest_context.h"
 

@@ -22,10 +22,21 @@ struct FramerateSlots {
   RecompFn gate, mission, gun, cooldowns, plane, ground;
   RecompFn pad_level, pad_brake, pad_accel, pad_target, pad_missile;
   RecompFn bank, rate, flow, euler;
+  RecompFn title, notice, narration, replay;  // the front end's screens
   RecompFn flip, status;
   RecompFn radio, menu, hud, trail, track;
 };
 extern FramerateSlots g_fps_slots;
+
+// An object handler whose update message is stepped like a unit's: once per 30 Hz step due, with
+// the timer words of a 30 Hz frame; its other messages arrive at every tick.
+void framerate_step_update(RecompFn fn, GuestContext* ctx, u8* ram);
+
+// The front end's screens (framerate_front.cpp).
+void title_30(GuestContext* ctx, u8* ram);
+void notice_30(GuestContext* ctx, u8* ram);
+void narration_30(GuestContext* ctx, u8* ram);
+void replay_30(GuestContext* ctx, u8* ram);
 
 // The wrappers (framerate_wrappers.cpp).
 void mission_30(GuestContext* ctx, u8* ram);

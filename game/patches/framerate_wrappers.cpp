@@ -81,6 +81,8 @@ void handler_step(RecompFn fn, GuestContext* ctx, u8* ram) {
 
 }  // namespace
 
+void framerate_step_update(RecompFn fn, GuestContext* ctx, u8* ram) { handler_step(fn, ctx, ram); }
+
 void mission_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.mission, ctx, ram, true, 1); }
 void gun_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.gun, ctx, ram); }
 void plane_30(GuestContext* ctx, u8* ram) { handler_step(g_fps_slots.plane, ctx, ram); }

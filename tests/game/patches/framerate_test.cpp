@@ -6,6 +6,9 @@
 #include <iterator>
 #include <map>
 
+#include "game/frontend/briefing/briefing.h"
+#include "game/frontend/sortie/sortie_screens.h"
+#include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/hud/hud.h"
 #include "game/hud/markers/markers.h"
@@ -34,10 +37,13 @@ constexpr u32 kRate = Anim_RateLimit.addr, kFlow = Aircraft_FlowAlign.addr, kEul
 constexpr u32 kFlip = VLM_Flip_WaitVBlank_SetFrameBuf.addr, kStatus = Player_UpdateStatus.addr;
 constexpr u32 kRadio = Radio_Handler.addr, kMenu = MissionMenu_Handler.addr, kHud = Hud_Handler.addr;
 constexpr u32 kTrail = Hud_TrailHandler.addr, kTrack = TrackRec_RecordTick.addr;
+// The front end's screens.
+constexpr u32 kTitle = Title_ScreenHandler.addr, kNotice = Front_NoticeScreenHandler.addr;
+constexpr u32 kNarration = Brief_NarrationState.addr, kReplay = MissionReplay_Handler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {kGate,   kMission, kGun,     kCooldowns, kPlane, kGround, kLevel, kBrake,
-                           kAccel,  kTarget,  kMissile, kBank,      kRate,  kFlow,   kEuler, kFlip,
-                           kStatus, kRadio,   kMenu,    kHud,       kTrail, kTrack};
+constexpr u32 kHooked[] = {kGate,   kMission, kGun,    kCooldowns, kPlane,  kGround, kLevel, kBrake,  kAccel,
+                           kTarget, kMissile, kBank,   kRate,      kFlow,   kEuler,  kFlip,  kStatus, kRadio,
+                           kMenu,   kTitle,   kNotice, kNarration, kReplay, kHud,    kTrail, kTrack};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -141,6 +147,45 @@ void fake_menu(GuestContext* c, u8* ram) {
   if (n == 1) ++s_music_stops;
 }
 
+// The title's update counts its time-out down by one; once it has run out, the attract movie is
+// asked for at kTitleAttractAt.
+int s_attract_requests = 0;
+void fake_title(GuestContext* c, u8* ram) {
+  const u32 timer = c->a0() + offsetof(GameObject, work) + offsetof(FrontRouteRecord, timer);
+  PatchTest::record(kTitle, c, ram);
+  if (c->a1() != MSG_UPDATE) return;
+  const s32 t = load<s32>(ram, timer) - 1;
+  store<s32>(ram, timer, t);
+  if (t == kTitleAttractAt) ++s_attract_requests;
+}
+
+// A notice page's update counts its phase up by one to 30 and then starts the next phase.
+int s_notice_phases = 0;
+void fake_notice(GuestContext* c, u8* ram) {
+  const u32 counter = c->a0() + offsetof(GameObject, work) + offsetof(NoticeWork, counter);
+  PatchTest::record(kNotice, c, ram);
+  if (c->a1() != MSG_UPDATE) return;
+  const s16 n = static_cast<s16>(load<s16>(ram, counter) + 1);
+  store<s16>(ram, counter, n >= 30 ? s16{0} : n);
+  if (n >= 30) ++s_notice_phases;
+}
+
+// The briefing's narration counts its step timer up by one; at the step's end frame the next
+// step starts from 0.
+int s_step_ends = 0;
+void fake_narration(GuestContext* c, u8* ram) {
+  const u32 work = c->a1();
+  PatchTest::record(kNarration, c, ram);
+  const u32 timer = work + offsetof(BriefWork, stepTimer);
+  const u32 step = load<u32>(ram, work + offsetof(BriefWork, currentStep));
+  const s16 t = static_cast<s16>(load<s16>(ram, timer) + 1);
+  store<s16>(ram, timer, t);
+  if (static_cast<u16>(t) == load<u16>(ram, step + offsetof(BriefStep, endFrame))) {
+    ++s_step_ends;
+    store<s16>(ram, timer, 0);
+  }
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -148,17 +193,19 @@ class Fps : public PatchTest {
     s_forward = 1.0f;
     s_low_alt = 0;
     s_music_stops = 0;
+    s_attract_requests = s_notice_phases = s_step_ends = 0;
   }
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0) {
-    const std::map<u32, RecompFn> special{{kGate, fake_gate},   {kRate, fake_rate},     {kFlow, fake_flow},
-                                          {kEuler, fake_euler}, {kStatus, fake_status}, {kRadio, fake_radio},
-                                          {kMenu, fake_menu},   {kHud, fake_hud}};
-    const RecompFn generic[] = {fake<kGate>,    fake<kMission>, fake<kGun>,   fake<kCooldowns>, fake<kPlane>,
-                                fake<kGround>,  fake<kLevel>,   fake<kBrake>, fake<kAccel>,     fake<kTarget>,
-                                fake<kMissile>, fake<kBank>,    fake<kRate>,  fake<kFlow>,      fake<kEuler>,
-                                fake<kFlip>,    fake<kStatus>,  fake<kRadio>, fake<kMenu>,      fake<kHud>,
-                                fake<kTrail>,   fake<kTrack>};
+    const std::map<u32, RecompFn> special{
+        {kGate, fake_gate},     {kRate, fake_rate},     {kFlow, fake_flow},          {kEuler, fake_euler},
+        {kStatus, fake_status}, {kRadio, fake_radio},   {kMenu, fake_menu},          {kHud, fake_hud},
+        {kTitle, fake_title},   {kNotice, fake_notice}, {kNarration, fake_narration}};
+    const RecompFn generic[] = {
+        fake<kGate>,      fake<kMission>, fake<kGun>,    fake<kCooldowns>, fake<kPlane>, fake<kGround>, fake<kLevel>,
+        fake<kBrake>,     fake<kAccel>,   fake<kTarget>, fake<kMissile>,   fake<kBank>,  fake<kRate>,   fake<kFlow>,
+        fake<kEuler>,     fake<kFlip>,    fake<kStatus>, fake<kRadio>,     fake<kMenu>,  fake<kTitle>,  fake<kNotice>,
+        fake<kNarration>, fake<kReplay>,  fake<kHud>,    fake<kTrail>,     fake<kTrack>};
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
       const auto it = special.find(kHooked[i]);
@@ -397,7 +444,8 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
   const Wrapper wrappers[] = {{kMission, 0, true, 1}, {kGun, 0, false, 0},    {kPlane, 1, true, 0},
                               {kGround, 1, true, 0},  {kLevel, 0, false, 0},  {kBrake, 0, false, 0},
                               {kAccel, 0, false, 0},  {kTarget, 0, false, 0}, {kMissile, 0, false, 0},
-                              {kRadio, 1, true, 0},   {kTrail, 1, true, 0},   {kTrack, 0, false, 0}};
+                              {kRadio, 1, true, 0},   {kTrail, 1, true, 0},   {kTrack, 0, false, 0},
+                              {kReplay, 1, true, 0}};
   for (const Wrapper& w : wrappers) {
     for (u32 steps = 0; steps <= 2; ++steps) {
       SCOPED_TRACE(testing::Message() << std::hex << w.addr << " steps " << steps);
@@ -441,7 +489,7 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
 
 TEST_F(Fps, HandlerMessagesOtherThanUpdateArriveEveryTick) {
   on();
-  for (u32 addr : {kPlane, kGround, kRadio, kTrail}) {
+  for (u32 addr : {kPlane, kGround, kRadio, kTrail, kReplay, kTitle, kNotice}) {
     runs().clear();
     tick(0, 1);
     timer_words(1.0f, 60);
@@ -482,7 +530,7 @@ TEST_F(Fps, InsideALegacyStepOrDuringAMovieEveryWrapperPassesStraightThrough) {
     m.ctx.a1() = 1;
     m.call(addr);
   }
-  EXPECT_EQ(runs().size(), 19u);
+  EXPECT_EQ(runs().size(), 23u);
   for (const FakeRun& r : runs()) {
     EXPECT_EQ(r.frame_rate, 60u);
     EXPECT_EQ(r.delta, 1.0f);
@@ -686,6 +734,80 @@ TEST_F(Fps, TheHudsNoticesAndBlinksKeepThirtyHertz) {
   draw(0);
   g_fps.legacy_depth = 0;
   EXPECT_EQ(m.peek<u8>(counter8), 63 % 8);
+}
+
+// ---- the front end's screens -------------------------------------------------------------
+
+// The title's 300 frames of 30 Hz run out after ten seconds, 600 ticks, its update running at
+// every tick so that START is read in each; the attract movie is asked for once, 30 frames
+// later, and a late tick does not step past its count.
+TEST_F(Fps, TheTitleTimesOutAfterTheSameSecondsAsAtThirtyHertz) {
+  on();
+  const u32 timer = kWork + offsetof(FrontRouteRecord, timer);
+  const auto update = [&](u32 steps) {
+    tick(steps, 1);
+    m.ctx.a0() = kObject;
+    m.ctx.a1() = MSG_UPDATE;
+    m.call(kTitle);
+  };
+  m.poke<s32>(timer, kTitleTimeout);
+  u32 ticks = 0;
+  while (m.peek<s32>(timer) >= 1 && ticks < 2000) update(ticks++ % 2);
+  EXPECT_EQ(ticks, 600u);
+  EXPECT_EQ(runs_of(kTitle), 600u);
+  while (ticks < 800) update(ticks++ % 2);
+  EXPECT_EQ(s_attract_requests, 1);
+  EXPECT_EQ(m.peek<s32>(timer), -100);
+  // Timed out, a tick without a step due leaves the screen alone.
+  EXPECT_EQ(runs_of(kTitle), 700u);
+
+  m.poke<s32>(timer, kTitleAttractAt + 1);
+  update(2);
+  EXPECT_EQ(s_attract_requests, 2);
+  EXPECT_EQ(m.peek<s32>(timer), kTitleAttractAt);
+}
+
+// A notice phase of 30 frames lasts 60 ticks; a narration step ends at its end frame, 90 frames,
+// after 180 ticks (its voice plays in real time), and a late tick one frame short of it ends it.
+TEST_F(Fps, NoticePagesAndBriefingStepsCountThirtyHertzFrames) {
+  on();
+  const u32 counter = kWork + offsetof(NoticeWork, counter);
+  const auto notice = [&](u32 steps) {
+    tick(steps, 1);
+    m.ctx.a0() = kObject;
+    m.ctx.a1() = MSG_UPDATE;
+    m.call(kNotice);
+  };
+  u32 ticks = 0;
+  while (s_notice_phases == 0 && ticks < 1000) notice(ticks++ % 2);
+  EXPECT_EQ(ticks, 60u);
+  EXPECT_EQ(runs_of(kNotice), 60u);
+  notice(0);
+  EXPECT_EQ(m.peek<s16>(counter), 0);
+  notice(2);
+  EXPECT_EQ(m.peek<s16>(counter), 2);
+
+  constexpr u32 kBrief = 0x08970000, kStep = 0x08971000;
+  m.poke<u32>(kBrief + offsetof(BriefWork, currentStep), kStep);
+  m.poke<u16>(kStep + offsetof(BriefStep, endFrame), 90);
+  const auto narrate = [&](u32 steps) {
+    tick(steps, 1);
+    m.ctx.a0() = kObject;
+    m.ctx.a1() = kBrief;
+    m.call(kNarration);
+  };
+  ticks = 0;
+  while (s_step_ends == 0 && ticks < 1000) narrate(ticks++ % 2);
+  EXPECT_EQ(ticks, 180u);
+  EXPECT_EQ(runs_of(kNarration), 180u);
+  m.poke<s16>(kBrief + offsetof(BriefWork, stepTimer), 89);
+  narrate(2);
+  EXPECT_EQ(s_step_ends, 2);
+  // Inside a legacy step the timer moves by the update's own one.
+  g_fps.legacy_depth = 1;
+  narrate(0);
+  g_fps.legacy_depth = 0;
+  EXPECT_EQ(m.peek<s16>(kBrief + offsetof(BriefWork, stepTimer)), 1);
 }
 
 TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {

@@ -1,0 +1,74 @@
+// The 60 FPS wrappers over the front end's screens. Their counts are in 30 Hz frames (times are
+// frame counts at 30 a second), while the session delivers their messages at every tick. A
+// screen that reads the pad's new presses updates every tick, with the tick's own frame delta
+// for its fades, and its count is set up so that the update leaves it moved by the 30 Hz steps
+// that fell due in the tick; a screen that reads no pad is stepped like a unit.
+#include <algorithm>
+
+#include "game/frontend/briefing/briefing.h"
+#include "game/frontend/sortie/sortie_screens.h"
+#include "game/frontend/title_screens.h"
+#include "game/patches/framerate.h"
+#include "game/patches/framerate_internal.h"
+#include "game/patches/hook.h"
+
+namespace {
+
+bool counting() { return g_fps.enabled && g_fps.movie_contexts == 0 && g_fps.legacy_depth == 0; }
+
+template <typename Work>
+Ptr<Work> screen_work(u32 object) {
+  return Ptr<Work>(object + static_cast<u32>(offsetof(GameObject, work)));
+}
+
+}  // namespace
+
+// The title counts its time-out down by one an update: START is read until it runs out, then the
+// attract movie is asked for when it reaches kTitleAttractAt. In a tick with no 30 Hz step due,
+// the update runs with the count left as it was; once timed out (no pad is read then) it does not
+// run at all, so the movie is asked for once. A late tick does not step past the movie's count.
+void title_30(GuestContext* ctx, u8* ram) {
+  const FrontRouteRecordP r = screen_work<FrontRouteRecord>(ctx->a0());
+  if (ctx->a1() != MSG_UPDATE || !counting() || !patch_in_user_ram(r.addr())) {
+    g_fps_slots.title(ctx, ram);
+    return;
+  }
+  const s32 timer = r->timer;
+  if (g_fps.legacy_steps == 0 && timer < 1) return;
+  s32 target = timer - static_cast<s32>(std::min<u32>(g_fps.legacy_steps, 8));
+  if (timer > kTitleAttractAt && target < kTitleAttractAt) target = kTitleAttractAt;
+  r->timer = target + 1;
+  g_fps_slots.title(ctx, ram);
+}
+
+// The notice pages count each phase up by one an update to its length (START skips a page's
+// hold): each update leaves the count higher by the 30 Hz steps due, so a page is held and faded
+// for as many 30 Hz frames as at 30 FPS.
+void notice_30(GuestContext* ctx, u8* ram) {
+  const NoticeWorkP w = screen_work<NoticeWork>(ctx->a0());
+  if (ctx->a1() == MSG_UPDATE && counting() && patch_in_user_ram(w.addr())) {
+    const s32 set = w->counter + static_cast<s32>(std::min<u32>(g_fps.legacy_steps, 8)) - 1;
+    w->counter = static_cast<s16>(std::clamp<s32>(set, -1, 0x7FFE));
+  }
+  g_fps_slots.notice(ctx, ram);
+}
+
+// A narration step ends when its timer, one up an update, equals the step's end frame, while
+// its voice plays in real time. Each update leaves the timer higher by the 30 Hz steps due, and
+// a late tick stops at the end frame rather than step past it.
+void narration_30(GuestContext* ctx, u8* ram) {
+  const BriefWorkP w(ctx->a1());
+  if (counting() && patch_in_user_ram(w.addr()) && patch_in_user_ram(w->currentStep)) {
+    // The game compares the timer as a u16 and lets it wrap.
+    const u32 timer = static_cast<u16>(w->stepTimer);
+    const u32 end = BriefStepP(w->currentStep)->endFrame;
+    u32 target = timer + std::min<u32>(g_fps.legacy_steps, 8);
+    if (timer < end && target > end) target = end;
+    w->stepTimer = static_cast<s16>(static_cast<u16>(target - 1));
+  }
+  g_fps_slots.narration(ctx, ram);
+}
+
+// The mission replay screen reads no pad; it counts its updates to the music's fade and watches
+// the replay's end: its update is stepped like a unit's, so the music fades after 15 seconds.
+void replay_30(GuestContext* ctx, u8* ram) { framerate_step_update(g_fps_slots.replay, ctx, ram); }
