@@ -20,7 +20,18 @@ namespace {
 
 using namespace net_test;
 
-class NetMatchStateTest : public NetMatchTest {};
+class NetMatchStateTest : public NetMatchTest {
+ protected:
+  // A launch by `shot` queued with a hit on each of 15 units (slots 10 to 24): a 20-byte block.
+  void launch_with_fifteen_hits(ObjectP shot) {
+    NetSync_QueueShot(g(), shot, ObjectP(0u), 0);
+    for (s32 k = 0; k < 15; ++k) {
+      const ObjectP unit = object(30 + static_cast<u32>(k));
+      unit->entity_slot = static_cast<s16>(10 + k);
+      NetSync_FlagHitEvent(g(), shot, unit, 0, 0);
+    }
+  }
+};
 
 // ---- the accessors --------------------------------------------------------------------------
 
@@ -306,12 +317,7 @@ TEST_F(NetMatchStateTest, OldBlocksFollowOnlyWhileTheyFit) {
   // not fit in the 140 left, and nothing after it is taken.
   write_blocks(sent_block(), {std::vector<u8>(149, 7), {}});
   const ObjectP shot = object(20);
-  NetSync_QueueShot(g(), shot, ObjectP(0u), 0);
-  for (s32 k = 0; k < 15; ++k) {
-    const ObjectP unit = object(30 + static_cast<u32>(k));
-    unit->entity_slot = static_cast<s16>(10 + k);
-    NetSync_FlagHitEvent(g(), shot, unit, 0, 0);
-  }
+  launch_with_fifteen_hits(shot);
   NetSync_PackEvents(g(), 0);
   EXPECT_EQ(sent_block()->events[0], 20);
   EXPECT_EQ(sent_block()->blocks, 1);
@@ -332,12 +338,7 @@ TEST_F(NetMatchStateTest, TheSentBytesHoldWholeBlocksSoAPeerThatMissedDatagramsR
   write_blocks(sent_block(), {std::vector<u8>(128, 7), std::vector<u8>(8, 7), {}});
   // The new block of 20 bytes: a launch (id 0) with 15 hits.
   const ObjectP shot = object(20);
-  NetSync_QueueShot(g(), shot, ObjectP(0u), 0);
-  for (s32 k = 0; k < 15; ++k) {
-    const ObjectP unit = object(30 + static_cast<u32>(k));
-    unit->entity_slot = static_cast<s16>(10 + k);
-    NetSync_FlagHitEvent(g(), shot, unit, 0, 0);
-  }
+  launch_with_fifteen_hits(shot);
   NetSync_PackEvents(g(), 0);
   // 20 + 129 bytes; the block of 9 would end at area byte 158, past the 156 that are sent.
   EXPECT_EQ(sent_block()->blocks, 2);

@@ -635,22 +635,10 @@ TEST_F(AircraftScreensTest, TheHostLeavesWhenTheClientsAreLost) {
   EXPECT_EQ(work()->error_code, 2);
 }
 
-TEST_F(AircraftScreensTest, AClientThatLosesTheHostEntersTheErrorScreen) {
-  start(STATE(NetScreen_AircraftSelClient), 3, 1);
-  work()->state = kNetStateClientAircraft;
-  run(2);
-  ASSERT_EQ(work()->phase, 2);
-  g_NetMatch->lost_mask = 0x1;
-  run(3);
-  EXPECT_EQ(work()->state, kNetStateError);
-  EXPECT_EQ(work()->phase, kNetPhaseEnter);
-  EXPECT_EQ(work()->error_code, 3);
-  EXPECT_FALSE(alive(*g_NetSlotGridWnd[0]));
-}
-
-// On the slot grid and the handicap grid too, a client that loses the host closes the screen and
-// goes on to the error screen once the panels have gone (it used to close them and stay).
-TEST_F(SetupScreensTest, AClientThatLosesTheHostOnTheGridsEntersTheErrorScreen) {
+// On the slot grid, the handicap grid and the aircraft selection, a client that loses the host
+// closes the screen and goes on to the error screen once the panels have gone (each used to close
+// them and stay).
+TEST_F(SetupScreensTest, AClientThatLosesTheHostEntersTheErrorScreen) {
   struct Case {
     const char* screen;
     StateFn fn;
@@ -659,6 +647,7 @@ TEST_F(SetupScreensTest, AClientThatLosesTheHostOnTheGridsEntersTheErrorScreen) 
   const Case cases[] = {
       {"slots", STATE(NetSlotScreen_ClientHandler), kNetStateClientSlots},
       {"handicaps", STATE(NetHandicapUi_ClientGridHandler), kNetStateClientHandicapGrid},
+      {"aircraft", STATE(NetScreen_AircraftSelClient), kNetStateClientAircraft},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
