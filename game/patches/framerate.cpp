@@ -9,6 +9,7 @@
 
 #include "game/flow/frame_driver.h"
 #include "game/frontend/briefing/briefing.h"
+#include "game/frontend/map/map_screen.h"
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
@@ -69,6 +70,7 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(Front_NoticeScreenHandler, notice_30, &g_fps_slots.notice),
     patch_hook(Brief_NarrationState, narration_30, &g_fps_slots.narration),
     patch_hook(MissionReplay_Handler, replay_30, &g_fps_slots.replay),
+    patch_hook(MapScreen_Handler, map_30, &g_fps_slots.map),
     patch_hook(Hud_Handler, hud_30, &g_fps_slots.hud),
     patch_hook(Hud_TrailHandler, trail_30, &g_fps_slots.trail),
     patch_hook(TrackRec_RecordTick, track_30, &g_fps_slots.track),

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "game/frontend/briefing/briefing.h"
+#include "game/frontend/map/map_screen.h"
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/frontend/title_screens.h"
 #include "game/patches/framerate.h"
@@ -72,3 +73,25 @@ void narration_30(GuestContext* ctx, u8* ram) {
 // The mission replay screen reads no pad; it counts its updates to the music's fade and watches
 // the replay's end: its update is stepped like a unit's, so the music fades after 15 seconds.
 void replay_30(GuestContext* ctx, u8* ram) { framerate_step_update(g_fps_slots.replay, ctx, ram); }
+
+// The campaign map counts one timer, up by one at the end of each update, for its opening, its
+// marker blinks, its event scenes, the growth of its routes and its reveals and fades. A state
+// whose update reads the pad (START through the opening, the event's lines, the prompts and the
+// mission choice) updates every tick with the timer set up as the title's; a state that reads
+// none is stepped like a unit, so that what it does at one count (the music's stop in the leave
+// and the launch) is done once.
+void map_30(GuestContext* ctx, u8* ram) {
+  const MapStateRecordP r = screen_work<MapWork>(ctx->a0()).at(&MapWork::stateRecord);
+  if (ctx->a1() != MSG_UPDATE || !counting() || !patch_in_user_ram(r.addr())) {
+    g_fps_slots.map(ctx, ram);
+    return;
+  }
+  // States 0 to 4, 7, 11, 14, 15 and 17.
+  constexpr u32 kPadStates = 0x1F | 1u << 7 | 1u << 11 | 1u << 14 | 1u << 15 | 1u << 17;
+  if (r->mapState >= 32 || ((kPadStates >> r->mapState) & 1) == 0) {
+    framerate_step_update(g_fps_slots.map, ctx, ram);
+    return;
+  }
+  r->timer = r->timer + static_cast<s32>(std::min<u32>(g_fps.legacy_steps, 8)) - 1;
+  g_fps_slots.map(ctx, ram);
+}

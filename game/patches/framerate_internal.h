@@ -22,7 +22,7 @@ struct FramerateSlots {
   RecompFn gate, mission, gun, cooldowns, plane, ground;
   RecompFn pad_level, pad_brake, pad_accel, pad_target, pad_missile;
   RecompFn bank, rate, flow, euler;
-  RecompFn title, notice, narration, replay;  // the front end's screens
+  RecompFn title, notice, narration, replay, map;  // the front end's screens
   RecompFn flip, status;
   RecompFn radio, menu, hud, trail, track;
 };
@@ -37,6 +37,7 @@ void title_30(GuestContext* ctx, u8* ram);
 void notice_30(GuestContext* ctx, u8* ram);
 void narration_30(GuestContext* ctx, u8* ram);
 void replay_30(GuestContext* ctx, u8* ram);
+void map_30(GuestContext* ctx, u8* ram);
 
 // The wrappers (framerate_wrappers.cpp).
 void mission_30(GuestContext* ctx, u8* ram);

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "game/frontend/briefing/briefing.h"
+#include "game/frontend/map/map_screen.h"
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
@@ -40,10 +41,11 @@ constexpr u32 kTrail = Hud_TrailHandler.addr, kTrack = TrackRec_RecordTick.addr;
 // The front end's screens.
 constexpr u32 kTitle = Title_ScreenHandler.addr, kNotice = Front_NoticeScreenHandler.addr;
 constexpr u32 kNarration = Brief_NarrationState.addr, kReplay = MissionReplay_Handler.addr;
+constexpr u32 kMap = MapScreen_Handler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
 constexpr u32 kHooked[] = {kGate,   kMission, kGun,    kCooldowns, kPlane,  kGround, kLevel, kBrake,  kAccel,
                            kTarget, kMissile, kBank,   kRate,      kFlow,   kEuler,  kFlip,  kStatus, kRadio,
-                           kMenu,   kTitle,   kNotice, kNarration, kReplay, kHud,    kTrail, kTrack};
+                           kMenu,   kTitle,   kNotice, kNarration, kReplay, kMap,    kHud,   kTrail,  kTrack};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -186,6 +188,23 @@ void fake_narration(GuestContext* c, u8* ram) {
   }
 }
 
+// The campaign map's update: its opening (state 0) moves on at timer 80, its launch (state 18)
+// stops the music at timer 3; the timer goes up by one at the end.
+int s_map_music_stops = 0;
+void fake_map(GuestContext* c, u8* ram) {
+  const u32 record = c->a0() + offsetof(GameObject, work) + offsetof(MapWork, stateRecord);
+  const u32 state = record + offsetof(MapStateRecord, mapState), timer = record + offsetof(MapStateRecord, timer);
+  PatchTest::record(kMap, c, ram);
+  if (c->a1() != MSG_UPDATE) return;
+  const s32 t = load<s32>(ram, timer);
+  if (load<u8>(ram, state) == 0 && t >= 80) {
+    store<u8>(ram, state, 1);
+    store<s32>(ram, timer, 0);
+  }
+  if (load<u8>(ram, state) == 18 && t == 3) ++s_map_music_stops;
+  store<s32>(ram, timer, load<s32>(ram, timer) + 1);
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -193,19 +212,20 @@ class Fps : public PatchTest {
     s_forward = 1.0f;
     s_low_alt = 0;
     s_music_stops = 0;
-    s_attract_requests = s_notice_phases = s_step_ends = 0;
+    s_attract_requests = s_notice_phases = s_step_ends = s_map_music_stops = 0;
   }
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0) {
     const std::map<u32, RecompFn> special{
-        {kGate, fake_gate},     {kRate, fake_rate},     {kFlow, fake_flow},          {kEuler, fake_euler},
-        {kStatus, fake_status}, {kRadio, fake_radio},   {kMenu, fake_menu},          {kHud, fake_hud},
-        {kTitle, fake_title},   {kNotice, fake_notice}, {kNarration, fake_narration}};
+        {kGate, fake_gate},     {kRate, fake_rate},     {kFlow, fake_flow},           {kEuler, fake_euler},
+        {kStatus, fake_status}, {kRadio, fake_radio},   {kMenu, fake_menu},           {kHud, fake_hud},
+        {kTitle, fake_title},   {kNotice, fake_notice}, {kNarration, fake_narration}, {kMap, fake_map}};
     const RecompFn generic[] = {
         fake<kGate>,      fake<kMission>, fake<kGun>,    fake<kCooldowns>, fake<kPlane>, fake<kGround>, fake<kLevel>,
         fake<kBrake>,     fake<kAccel>,   fake<kTarget>, fake<kMissile>,   fake<kBank>,  fake<kRate>,   fake<kFlow>,
         fake<kEuler>,     fake<kFlip>,    fake<kStatus>, fake<kRadio>,     fake<kMenu>,  fake<kTitle>,  fake<kNotice>,
-        fake<kNarration>, fake<kReplay>,  fake<kHud>,    fake<kTrail>,     fake<kTrack>};
+        fake<kNarration>, fake<kReplay>,  fake<kMap>,    fake<kHud>,       fake<kTrail>, fake<kTrack>};
+    static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
       const auto it = special.find(kHooked[i]);
@@ -489,7 +509,7 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
 
 TEST_F(Fps, HandlerMessagesOtherThanUpdateArriveEveryTick) {
   on();
-  for (u32 addr : {kPlane, kGround, kRadio, kTrail, kReplay, kTitle, kNotice}) {
+  for (u32 addr : {kPlane, kGround, kRadio, kTrail, kReplay, kTitle, kNotice, kMap}) {
     runs().clear();
     tick(0, 1);
     timer_words(1.0f, 60);
@@ -530,7 +550,7 @@ TEST_F(Fps, InsideALegacyStepOrDuringAMovieEveryWrapperPassesStraightThrough) {
     m.ctx.a1() = 1;
     m.call(addr);
   }
-  EXPECT_EQ(runs().size(), 23u);
+  EXPECT_EQ(runs().size(), 24u);
   for (const FakeRun& r : runs()) {
     EXPECT_EQ(r.frame_rate, 60u);
     EXPECT_EQ(r.delta, 1.0f);
@@ -808,6 +828,35 @@ TEST_F(Fps, NoticePagesAndBriefingStepsCountThirtyHertzFrames) {
   narrate(0);
   g_fps.legacy_depth = 0;
   EXPECT_EQ(m.peek<s16>(kBrief + offsetof(BriefWork, stepTimer)), 1);
+}
+
+// The campaign map's opening, which reads START, updates at every tick and moves on after 81
+// frames of 30 Hz, 162 ticks; the launch, which reads no pad, updates once per 30 Hz step and
+// stops the music once.
+TEST_F(Fps, TheCampaignMapsTimerCountsThirtyHertzFrames) {
+  on();
+  const u32 record = kWork + offsetof(MapWork, stateRecord);
+  const u32 state = record + offsetof(MapStateRecord, mapState), timer = record + offsetof(MapStateRecord, timer);
+  const auto update = [&](u32 steps) {
+    tick(steps, 1);
+    m.ctx.a0() = kObject;
+    m.ctx.a1() = MSG_UPDATE;
+    m.call(kMap);
+  };
+  u32 ticks = 0;
+  while (m.peek<u8>(state) == 0 && ticks < 1000) update(ticks++ % 2);
+  EXPECT_EQ(ticks, 162u);
+  EXPECT_EQ(runs_of(kMap), 162u);
+
+  runs().clear();
+  m.poke<u8>(state, 18);
+  m.poke<s32>(timer, 0);
+  for (ticks = 0; ticks < 100; ++ticks) update(ticks % 2);
+  EXPECT_EQ(runs_of(kMap), 50u);
+  EXPECT_EQ(m.peek<s32>(timer), 50);
+  EXPECT_EQ(s_map_music_stops, 1);
+  update(2);
+  EXPECT_EQ(m.peek<s32>(timer), 52);
 }
 
 TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {

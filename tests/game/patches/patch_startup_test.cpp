@@ -7,6 +7,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/frontend/briefing/briefing.h"
+#include "game/frontend/map/map_screen.h"
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
@@ -60,6 +61,7 @@ constexpr Hooked kPatchStartupHooked[] = {
     {Front_NoticeScreenHandler.addr, 0},
     {Brief_NarrationState.addr, 0},
     {MissionReplay_Handler.addr, 0},
+    {MapScreen_Handler.addr, 0},
     {Hud_Handler.addr, 0},
     {Hud_TrailHandler.addr, 0},
     {TrackRec_RecordTick.addr, 0},
@@ -117,7 +119,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 32u);
+  EXPECT_EQ(s_installs.size(), 33u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
