@@ -18,6 +18,9 @@
 #include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
+#include "game/multiplayer/front/net_task.h"
+#include "game/multiplayer/match/match_state.h"
+#include "game/multiplayer/modes/flags.h"
 #include "game/patches/framerate_internal.h"
 #include "game/patches/hook.h"
 #include "game/player/flight_model.h"
@@ -74,6 +77,9 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(Hud_Handler, hud_30, &g_fps_slots.hud),
     patch_hook(Hud_TrailHandler, trail_30, &g_fps_slots.trail),
     patch_hook(TrackRec_RecordTick, track_30, &g_fps_slots.track),
+    patch_hook(NetTask_Handler, net_task_30, &g_fps_slots.net_task),
+    patch_hook(NetPlane_Handler, net_plane_30, &g_fps_slots.net_plane),
+    patch_hook(NetObj_Handler, net_flag_30, &g_fps_slots.net_flag),
 };
 
 // The accounting starts afresh: the next update counts one vblank (two during a movie).
@@ -83,6 +89,10 @@ void reset_accounting() {
   g_fps.legacy_steps = 0;
   g_fps.rate_steps = 0;
   g_fps.reset_gate = true;
+  g_fps.held_task = 0;
+  g_fps.held_pressed = 0;
+  g_fps.held_repeat = 0;
+  g_fps.drop_held = false;
 }
 
 }  // namespace

@@ -14,6 +14,18 @@ struct FramerateState {
   u32 rate_steps;       // 30 Hz periods begun in this tick
   bool reset_gate;      // zero the vblank divider at the next vblank
   u32 legacy_depth;     // legacy steps being run (nesting guard)
+  // The pad's new presses and repeat pulses of ticks in which the multiplayer task's update did
+  // not step, kept for its next step.
+  u32 held_task;     // the task they are kept for
+  u32 held_tick;     // previous_tick when they were last added to
+  u32 held_pressed;  // bits of the pressed word
+  u32 held_repeat;   // bits of the repeat word
+  // The local aircraft's one-frame drop request (a launch refused while it carries a flag) seen
+  // in a tick in which the flags' updates did not step, kept for their next step.
+  bool drop_held;   // seen, and not yet given to a step of an earlier tick
+  u32 drop_tick;    // previous_tick when it was seen
+  bool drop_given;  // given to the steps of drop_given_tick
+  u32 drop_given_tick;
 };
 extern FramerateState g_fps;
 
@@ -25,6 +37,7 @@ struct FramerateSlots {
   RecompFn title, notice, narration, replay, map;  // the front end's screens
   RecompFn flip, status;
   RecompFn radio, menu, hud, trail, track;
+  RecompFn net_task, net_plane, net_flag;
 };
 extern FramerateSlots g_fps_slots;
 
@@ -60,3 +73,6 @@ void menu_60(GuestContext* ctx, u8* ram);
 void hud_30(GuestContext* ctx, u8* ram);
 void trail_30(GuestContext* ctx, u8* ram);
 void track_30(GuestContext* ctx, u8* ram);
+void net_task_30(GuestContext* ctx, u8* ram);
+void net_plane_30(GuestContext* ctx, u8* ram);
+void net_flag_30(GuestContext* ctx, u8* ram);

@@ -8,15 +8,21 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/engine/input/input.h"
 #include "game/engine/objects/object_manager.h"
 #include "game/hud/hud.h"
 #include "game/hud/radar/radar.h"
 #include "game/mission/menu/mission_menu.h"
 #include "game/mission/radio/radio_object.h"
+#include "game/multiplayer/front/net_task.h"
+#include "game/multiplayer/match/match_state.h"
+#include "game/multiplayer/modes/flags.h"
 #include "game/patches/framerate.h"
 #include "game/patches/framerate_internal.h"
 #include "game/patches/hook.h"
 #include "game/player/flight_model.h"
+#include "game/player/player.h"
+#include "game/player/player_combat.h"
 
 namespace {
 
@@ -77,6 +83,26 @@ void handler_step(RecompFn fn, GuestContext* ctx, u8* ram) {
     return;
   }
   legacy_step(fn, ctx, ram, true, 0);
+}
+
+// Player 0's pad record, the one the menu tests and the multiplayer task read.
+PadRecordP player_pad() { return PadRecordP(g_Input.addr + static_cast<u32>(offsetof(InputState, pads))); }
+
+// Presses kept longer than this many vblanks belong to a task that stopped updating.
+constexpr u32 kHeldPressVblanks = 8;
+
+// One step of the multiplayer task's update: a press is seen by the first step of a tick only.
+void net_task_step(GuestContext* ctx, u8* ram) {
+  g_fps_slots.net_task(ctx, ram);
+  const PadRecordP pad = player_pad();
+  pad->pressed = 0;
+  pad->repeat = 0;
+}
+
+// One step of a flag's update given a held drop request: the first step of the tick sees it.
+void net_flag_step(GuestContext* ctx, u8* ram) {
+  g_fps_slots.net_flag(ctx, ram);
+  g_PlayerAircraft->action_flags = static_cast<u8>(g_PlayerAircraft->action_flags & ~ACT_SPECIAL_REFUSED);
 }
 
 }  // namespace
@@ -299,3 +325,99 @@ void trail_30(GuestContext* ctx, u8* ram) { handler_step(g_fps_slots.trail, ctx,
 // as mission ticks, 30 a second: its tick runs once per 30 Hz step, so that the ring holds as
 // much of the mission and the results' clock runs as at 30 FPS.
 void track_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.track, ctx, ram); }
+
+// The multiplayer task counts in 30 Hz frames: its phase timers (a peer late after 30 updates,
+// lost after 150, forgotten after 180), the front end's offers and idle times, the countdowns'
+// seconds, the packet every second update, and in a match the rounds' linger, the computer
+// players' respawn, the convoy waves and the local state written once per frame for the send
+// thread (its velocity scaled by the frame delta, its cannon hits one byte a frame). Its update
+// and late step are stepped like a unit's. The update reads the pad's new presses, which the
+// pad marks in one tick only: those of a tick in which no step fell due are kept and given to
+// the next step, once; after the steps the record holds the tick's own words again.
+void net_task_30(GuestContext* ctx, u8* ram) {
+  if (ctx->a1() == MSG_LATE_UPDATE) {
+    legacy_step(g_fps_slots.net_task, ctx, ram, true, 0);
+    return;
+  }
+  if (ctx->a1() != MSG_UPDATE || !active_outside_steps()) {
+    g_fps_slots.net_task(ctx, ram);
+    return;
+  }
+  const PadRecordP pad = player_pad();
+  if (g_fps.held_task != ctx->a0() || g_fps.previous_tick - g_fps.held_tick > kHeldPressVblanks) {
+    g_fps.held_pressed = 0;
+    g_fps.held_repeat = 0;
+  }
+  if (g_fps.legacy_steps == 0) {
+    g_fps.held_task = ctx->a0();
+    g_fps.held_tick = g_fps.previous_tick;
+    g_fps.held_pressed |= pad->pressed;
+    g_fps.held_repeat |= pad->repeat;
+    ctx->v0() = 0;
+    return;
+  }
+  const u32 pressed = pad->pressed, repeat = pad->repeat;
+  pad->pressed = pressed | g_fps.held_pressed;
+  pad->repeat = repeat | g_fps.held_repeat;
+  g_fps.held_task = 0;
+  g_fps.held_pressed = 0;
+  g_fps.held_repeat = 0;
+  run_legacy_steps(net_task_step, ctx, ram);
+  pad->pressed = pressed;
+  pad->repeat = repeat;
+}
+
+// A remote player's aircraft counts in 30 Hz frames: its respawn protection (90), the late
+// blink, the down counter, the frames since the last state and the lock counters it adds to;
+// it extrapolates by the frame delta. Its update is stepped like a unit's. Its late step keeps
+// the lock warning and the visibility bits at every tick, but fires the remote cannon (and
+// every third frame its muzzle flash) once per 30 Hz step due, as at 30 FPS.
+void net_plane_30(GuestContext* ctx, u8* ram) {
+  const NetPlaneWorkP work(ctx->a0() + static_cast<u32>(offsetof(GameObject, work)));
+  if (ctx->a1() != MSG_LATE_UPDATE || !active_outside_steps() || !patch_in_user_ram(work.addr())) {
+    handler_step(g_fps_slots.net_plane, ctx, ram);
+    return;
+  }
+  if (g_fps.legacy_steps != 0) {
+    run_legacy_steps(g_fps_slots.net_plane, ctx, ram);
+    return;
+  }
+  const u8 flags = work->last_flags;
+  work->last_flags = static_cast<u8>(flags & ~NETSTATE_FIRING);
+  g_fps_slots.net_plane(ctx, ram);
+  work->last_flags = flags;
+}
+
+// A flag of the flag match counts in 30 Hz frames (its countdowns: 60 hidden, 30 at a capture,
+// 60 before a lost flag is back home): its update is stepped like a unit's. A carried flag is
+// dropped on the local aircraft's drop request, a bit its handler sets for one frame (from one
+// update to its next): one seen in a tick without a step is given to the first step of each flag
+// in the next tick with steps, so that every flag sees it once, as at 30 FPS.
+void net_flag_30(GuestContext* ctx, u8* ram) {
+  if (ctx->a1() != MSG_UPDATE || !active_outside_steps()) {
+    g_fps_slots.net_flag(ctx, ram);
+    return;
+  }
+  const u8 actions = g_PlayerAircraft->action_flags;
+  if (g_fps.legacy_steps == 0) {
+    if (actions & ACT_SPECIAL_REFUSED) {
+      g_fps.drop_held = true;
+      g_fps.drop_tick = g_fps.previous_tick;
+    }
+    ctx->v0() = 0;
+    return;
+  }
+  // Given to the steps of one tick only.
+  if (g_fps.drop_held && g_fps.drop_given && g_fps.drop_given_tick != g_fps.previous_tick &&
+      g_fps.drop_given_tick - g_fps.drop_tick <= kHeldPressVblanks)
+    g_fps.drop_held = false;
+  const bool give = g_fps.drop_held && g_fps.previous_tick - g_fps.drop_tick <= kHeldPressVblanks;
+  if (!give || (actions & ACT_SPECIAL_REFUSED)) {
+    run_legacy_steps(g_fps_slots.net_flag, ctx, ram);
+    return;
+  }
+  g_fps.drop_given = true;
+  g_fps.drop_given_tick = g_fps.previous_tick;
+  g_PlayerAircraft->action_flags = static_cast<u8>(actions | ACT_SPECIAL_REFUSED);
+  run_legacy_steps(net_flag_step, ctx, ram);
+}

@@ -17,6 +17,9 @@
 #include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
+#include "game/multiplayer/front/net_task.h"
+#include "game/multiplayer/match/match_state.h"
+#include "game/multiplayer/modes/flags.h"
 #include "game/player/flight_model.h"
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
@@ -42,10 +45,13 @@ constexpr u32 kTrail = Hud_TrailHandler.addr, kTrack = TrackRec_RecordTick.addr;
 constexpr u32 kTitle = Title_ScreenHandler.addr, kNotice = Front_NoticeScreenHandler.addr;
 constexpr u32 kNarration = Brief_NarrationState.addr, kReplay = MissionReplay_Handler.addr;
 constexpr u32 kMap = MapScreen_Handler.addr;
+// The multiplayer task and the match's objects.
+constexpr u32 kNetTask = NetTask_Handler.addr, kNetPlane = NetPlane_Handler.addr, kNetFlag = NetObj_Handler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {kGate,   kMission, kGun,    kCooldowns, kPlane,  kGround, kLevel, kBrake,  kAccel,
-                           kTarget, kMissile, kBank,   kRate,      kFlow,   kEuler,  kFlip,  kStatus, kRadio,
-                           kMenu,   kTitle,   kNotice, kNarration, kReplay, kMap,    kHud,   kTrail,  kTrack};
+constexpr u32 kHooked[] = {kGate,   kMission, kGun,     kCooldowns, kPlane,    kGround,    kLevel,  kBrake,
+                           kAccel,  kTarget,  kMissile, kBank,      kRate,     kFlow,      kEuler,  kFlip,
+                           kStatus, kRadio,   kMenu,    kTitle,     kNotice,   kNarration, kReplay, kMap,
+                           kHud,    kTrail,   kTrack,   kNetTask,   kNetPlane, kNetFlag};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -55,6 +61,12 @@ constexpr u32 kBlock = 0x08900000;  // a flight block, an Euler vector
 constexpr u32 kPlayer = 0x08950000;
 constexpr u32 kObject = 0x08960000;  // the radio object, the game menu
 constexpr u32 kWork = kObject + offsetof(GameObject, work);
+// Player 0's pad words, new presses and repeat pulses, in the input object's first pad record
+// (its header cannot be included here: its button names clash with the host pad's), and the
+// buttons the tests press.
+constexpr u32 kPadRecord = 0x08a6b34c + 512;
+constexpr u32 kPadPressed = kPadRecord + 4, kPadRepeat = kPadRecord + 8;
+constexpr u32 kCross = 0x4000, kDown = 0x40;
 
 // The vblank handler: counts to 2 and then wakes the main thread.
 int s_wakes = 0;
@@ -205,6 +217,42 @@ void fake_map(GuestContext* c, u8* ram) {
   store<s32>(ram, timer, load<s32>(ram, timer) + 1);
 }
 
+// The multiplayer task's update counts its phase timer up by one and counts the confirm
+// presses (and repeat pulses) it sees.
+int s_net_confirms = 0, s_net_repeats = 0;
+void fake_net_task(GuestContext* c, u8* ram) {
+  const u32 timer = c->a0() + offsetof(GameObject, work) + offsetof(NetTaskWork, timer);
+  const u32 message = c->a1();
+  PatchTest::record(kNetTask, c, ram);
+  if (message != MSG_UPDATE) return;
+  store<s32>(ram, timer, load<s32>(ram, timer) + 1);
+  if (load<u32>(ram, kPadPressed) & kCross) ++s_net_confirms;
+  if (load<u32>(ram, kPadRepeat) & kDown) ++s_net_repeats;
+}
+
+// A remote aircraft: its update runs its respawn protection down; its late step fires the
+// cannon while the last state says so.
+int s_remote_shots = 0;
+void fake_net_plane(GuestContext* c, u8* ram) {
+  const u32 work = c->a0() + offsetof(GameObject, work);
+  const u32 message = c->a1();
+  PatchTest::record(kNetPlane, c, ram);
+  const u32 protection = work + offsetof(NetPlaneWork, protection);
+  if (message == MSG_UPDATE && load<u8>(ram, protection) > 0)
+    store<u8>(ram, protection, static_cast<u8>(load<u8>(ram, protection) - 1));
+  if (message == MSG_LATE_UPDATE && (load<u8>(ram, work + offsetof(NetPlaneWork, last_flags)) & NETSTATE_FIRING))
+    ++s_remote_shots;
+}
+
+// A flag's update counts the local aircraft's drop requests it sees.
+int s_flag_drops = 0;
+void fake_net_flag(GuestContext* c, u8* ram) {
+  const u32 message = c->a1();
+  PatchTest::record(kNetFlag, c, ram);
+  constexpr u32 kActions = g_PlayerAircraft.addr + offsetof(PlayerAircraft, action_flags);
+  if (message == MSG_UPDATE && (load<u8>(ram, kActions) & ACT_SPECIAL_REFUSED)) ++s_flag_drops;
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -213,18 +261,21 @@ class Fps : public PatchTest {
     s_low_alt = 0;
     s_music_stops = 0;
     s_attract_requests = s_notice_phases = s_step_ends = s_map_music_stops = 0;
+    s_net_confirms = s_net_repeats = s_remote_shots = s_flag_drops = 0;
   }
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0) {
     const std::map<u32, RecompFn> special{
-        {kGate, fake_gate},     {kRate, fake_rate},     {kFlow, fake_flow},           {kEuler, fake_euler},
-        {kStatus, fake_status}, {kRadio, fake_radio},   {kMenu, fake_menu},           {kHud, fake_hud},
-        {kTitle, fake_title},   {kNotice, fake_notice}, {kNarration, fake_narration}, {kMap, fake_map}};
-    const RecompFn generic[] = {
-        fake<kGate>,      fake<kMission>, fake<kGun>,    fake<kCooldowns>, fake<kPlane>, fake<kGround>, fake<kLevel>,
-        fake<kBrake>,     fake<kAccel>,   fake<kTarget>, fake<kMissile>,   fake<kBank>,  fake<kRate>,   fake<kFlow>,
-        fake<kEuler>,     fake<kFlip>,    fake<kStatus>, fake<kRadio>,     fake<kMenu>,  fake<kTitle>,  fake<kNotice>,
-        fake<kNarration>, fake<kReplay>,  fake<kMap>,    fake<kHud>,       fake<kTrail>, fake<kTrack>};
+        {kGate, fake_gate},        {kRate, fake_rate},          {kFlow, fake_flow},           {kEuler, fake_euler},
+        {kStatus, fake_status},    {kRadio, fake_radio},        {kMenu, fake_menu},           {kHud, fake_hud},
+        {kTitle, fake_title},      {kNotice, fake_notice},      {kNarration, fake_narration}, {kMap, fake_map},
+        {kNetTask, fake_net_task}, {kNetPlane, fake_net_plane}, {kNetFlag, fake_net_flag}};
+    const RecompFn generic[] = {fake<kGate>,    fake<kMission>,   fake<kGun>,     fake<kCooldowns>, fake<kPlane>,
+                                fake<kGround>,  fake<kLevel>,     fake<kBrake>,   fake<kAccel>,     fake<kTarget>,
+                                fake<kMissile>, fake<kBank>,      fake<kRate>,    fake<kFlow>,      fake<kEuler>,
+                                fake<kFlip>,    fake<kStatus>,    fake<kRadio>,   fake<kMenu>,      fake<kTitle>,
+                                fake<kNotice>,  fake<kNarration>, fake<kReplay>,  fake<kMap>,       fake<kHud>,
+                                fake<kTrail>,   fake<kTrack>,     fake<kNetTask>, fake<kNetPlane>,  fake<kNetFlag>};
     static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
@@ -461,11 +512,12 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
     bool sets_v0;
     u32 skip_v0;
   };
-  const Wrapper wrappers[] = {{kMission, 0, true, 1}, {kGun, 0, false, 0},    {kPlane, 1, true, 0},
-                              {kGround, 1, true, 0},  {kLevel, 0, false, 0},  {kBrake, 0, false, 0},
-                              {kAccel, 0, false, 0},  {kTarget, 0, false, 0}, {kMissile, 0, false, 0},
-                              {kRadio, 1, true, 0},   {kTrail, 1, true, 0},   {kTrack, 0, false, 0},
-                              {kReplay, 1, true, 0}};
+  const Wrapper wrappers[] = {{kMission, 0, true, 1},  {kGun, 0, false, 0},    {kPlane, 1, true, 0},
+                              {kGround, 1, true, 0},   {kLevel, 0, false, 0},  {kBrake, 0, false, 0},
+                              {kAccel, 0, false, 0},   {kTarget, 0, false, 0}, {kMissile, 0, false, 0},
+                              {kRadio, 1, true, 0},    {kTrail, 1, true, 0},   {kTrack, 0, false, 0},
+                              {kReplay, 1, true, 0},   {kNetTask, 1, true, 0}, {kNetTask, 7, true, 0},
+                              {kNetPlane, 1, true, 0}, {kNetFlag, 1, true, 0}};
   for (const Wrapper& w : wrappers) {
     for (u32 steps = 0; steps <= 2; ++steps) {
       SCOPED_TRACE(testing::Message() << std::hex << w.addr << " steps " << steps);
@@ -509,7 +561,7 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
 
 TEST_F(Fps, HandlerMessagesOtherThanUpdateArriveEveryTick) {
   on();
-  for (u32 addr : {kPlane, kGround, kRadio, kTrail, kReplay, kTitle, kNotice, kMap}) {
+  for (u32 addr : {kPlane, kGround, kRadio, kTrail, kReplay, kTitle, kNotice, kMap, kNetTask, kNetPlane, kNetFlag}) {
     runs().clear();
     tick(0, 1);
     timer_words(1.0f, 60);
@@ -550,7 +602,7 @@ TEST_F(Fps, InsideALegacyStepOrDuringAMovieEveryWrapperPassesStraightThrough) {
     m.ctx.a1() = 1;
     m.call(addr);
   }
-  EXPECT_EQ(runs().size(), 24u);
+  EXPECT_EQ(runs().size(), 27u);
   for (const FakeRun& r : runs()) {
     EXPECT_EQ(r.frame_rate, 60u);
     EXPECT_EQ(r.delta, 1.0f);
@@ -857,6 +909,154 @@ TEST_F(Fps, TheCampaignMapsTimerCountsThirtyHertzFrames) {
   EXPECT_EQ(s_map_music_stops, 1);
   update(2);
   EXPECT_EQ(m.peek<s32>(timer), 52);
+}
+
+// The multiplayer task counts 30 Hz frames although the engine ticks at 60 Hz: a peer it lost
+// for 150 updates is lost after five seconds, 300 vblanks, and the local state is written once
+// per 30 Hz frame with the 30 Hz timer words. Its update reads the pad's new presses, which
+// show in one tick only: each is seen by one step, whichever tick it came in.
+TEST_F(Fps, TheMultiplayerTaskKeepsThirtyHertzAndSeesEveryPressOnce) {
+  on();
+  const u32 timer = kWork + offsetof(NetTaskWork, timer);
+  const auto send = [&](u32 object, u32 message, u32 steps, u32 pressed = 0, u32 repeat = 0) {
+    tick(steps, 1);
+    timer_words(1.0f, 60);
+    m.poke<u32>(kPadPressed, pressed);
+    m.poke<u32>(kPadRepeat, repeat);
+    m.ctx = GuestContext{};
+    m.ctx.a0() = object;
+    m.ctx.a1() = message;
+    m.call(kNetTask);
+  };
+  u32 vblanks = 0;
+  while (m.peek<s32>(timer) < 150 && vblanks < 1000) {
+    ++g_fps.previous_tick;
+    send(kObject, MSG_UPDATE, vblanks % 2);
+    send(kObject, MSG_LATE_UPDATE, vblanks++ % 2);
+  }
+  EXPECT_EQ(vblanks, 300u);
+  u32 late = 0;
+  for (const FakeRun& r : runs()) {
+    late += r.a1 == MSG_LATE_UPDATE;
+    EXPECT_EQ(r.frame_rate, 30u);
+    EXPECT_EQ(r.delta, 2.0f);
+  }
+  EXPECT_EQ(late, 150u);
+
+  // A tick: the 30 Hz steps due, the pad's new presses and repeat pulses, the vblanks since
+  // the tick before, the task updated.
+  struct Tick {
+    u32 steps, pressed, repeat, since, object;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Tick> ticks;
+    int confirms, repeats;
+  };
+  constexpr u32 kOther = kObject + 0x1000;
+  const Case cases[] = {
+      {"a press between steps waits for the next", {{0, kCross, kDown, 1, kObject}, {1, 0, 0, 1, kObject}}, 1, 1},
+      {"a press in a late tick is seen by its first step", {{2, kCross, kDown, 1, kObject}}, 1, 1},
+      {"two ticks without a step",
+       {{0, kCross, 0, 1, kObject}, {0, 0, kDown, 1, kObject}, {1, 0, 0, 1, kObject}},
+       1,
+       1},
+      {"a press of a task that stopped updating is dropped",
+       {{0, kCross, kDown, 1, kObject}, {1, 0, 0, 20, kObject}},
+       0,
+       0},
+      {"a press kept for another task is dropped", {{0, kCross, kDown, 1, kOther}, {1, 0, 0, 1, kObject}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++g_fps.previous_tick;
+    send(kObject, MSG_UPDATE, 1);  // a step: nothing is held from the case before
+    s_net_confirms = s_net_repeats = 0;
+    for (const Tick& t : c.ticks) {
+      g_fps.previous_tick += t.since;
+      send(t.object, MSG_UPDATE, t.steps, t.pressed, t.repeat);
+      // Whatever reads the pad after the task in the same tick reads the tick's own words.
+      EXPECT_EQ(m.peek<u32>(kPadPressed), t.pressed);
+      EXPECT_EQ(m.peek<u32>(kPadRepeat), t.repeat);
+    }
+    EXPECT_EQ(s_net_confirms, c.confirms);
+    EXPECT_EQ(s_net_repeats, c.repeats);
+  }
+}
+
+// A remote player's aircraft counts 30 Hz frames: its 90 frames of respawn protection last three
+// seconds, 180 vblanks. Its late step runs at every tick (the lock warning and the visibility
+// are set there) but fires the remote cannon once per 30 Hz step due, as at 30 FPS.
+TEST_F(Fps, TheRemoteAircraftKeepsThirtyHertzAndFiresOncePerFrame) {
+  on();
+  const u32 protection = kWork + offsetof(NetPlaneWork, protection);
+  const u32 last_flags = kWork + offsetof(NetPlaneWork, last_flags);
+  const auto send = [&](u32 message, u32 steps) {
+    tick(steps, 1);
+    m.ctx = GuestContext{};
+    m.ctx.a0() = kObject;
+    m.ctx.a1() = message;
+    m.call(kNetPlane);
+  };
+  m.poke<u8>(protection, 90);
+  m.poke<u8>(last_flags, NETSTATE_FIRING | NETSTATE_STATUS_2000);
+  u32 vblanks = 0;
+  while (m.peek<u8>(protection) > 0 && vblanks < 1000) {
+    send(MSG_UPDATE, vblanks % 2);
+    send(MSG_LATE_UPDATE, vblanks++ % 2);
+  }
+  EXPECT_EQ(vblanks, 180u);
+  EXPECT_EQ(s_remote_shots, 90);
+  u32 late = 0;
+  for (const FakeRun& r : runs()) late += r.a1 == MSG_LATE_UPDATE;
+  EXPECT_EQ(late, 180u);
+  EXPECT_EQ(m.peek<u8>(last_flags), NETSTATE_FIRING | NETSTATE_STATUS_2000);
+  send(MSG_LATE_UPDATE, 2);  // a late tick fires for both frames
+  EXPECT_EQ(s_remote_shots, 92);
+}
+
+// The local aircraft's drop request lasts from one update of the aircraft to its next: a flag
+// updated after the aircraft sees it in the tick it was made, one updated before in the next
+// tick, which in the 60 FPS mode may have no step. Either way each flag sees it once, and the
+// request is gone from the aircraft after the steps.
+TEST_F(Fps, AFlagSeesTheLocalAircraftsDropRequestOnce) {
+  on();
+  constexpr u32 kActions = g_PlayerAircraft.addr + offsetof(PlayerAircraft, action_flags);
+  constexpr u8 kOther = 0x02;  // the gun: kept as it is
+  // A tick: its 30 Hz steps, the request bit when the flags update, the flags updated.
+  struct Tick {
+    u32 steps;
+    bool request;
+    u32 flags;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Tick> ticks;
+    int drops;
+  };
+  const Case cases[] = {
+      {"a flag after the aircraft", {{1, true, 1}, {0, false, 1}, {1, false, 1}, {0, false, 1}}, 1},
+      {"a flag before the aircraft", {{1, false, 1}, {0, true, 1}, {1, false, 1}, {0, false, 1}, {1, false, 1}}, 1},
+      {"both flags before the aircraft", {{1, false, 2}, {0, true, 2}, {1, false, 2}, {0, false, 2}, {1, false, 2}}, 2},
+      {"a request after a late tick", {{2, false, 1}, {0, true, 1}, {2, false, 1}, {1, false, 1}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s_flag_drops = 0;
+    for (const Tick& t : c.ticks) {
+      ++g_fps.previous_tick;
+      tick(t.steps, 1);
+      m.poke<u8>(kActions, static_cast<u8>(kOther | (t.request ? ACT_SPECIAL_REFUSED : 0)));
+      for (u32 f = 0; f < t.flags; ++f) {
+        m.ctx = GuestContext{};
+        m.ctx.a0() = kObject + 0x100 * f;
+        m.ctx.a1() = MSG_UPDATE;
+        m.call(kNetFlag);
+        EXPECT_EQ(m.peek<u8>(kActions), kOther | (t.request ? ACT_SPECIAL_REFUSED : 0));
+      }
+    }
+    EXPECT_EQ(s_flag_drops, c.drops);
+  }
 }
 
 TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {

@@ -16,6 +16,9 @@
 #include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
+#include "game/multiplayer/front/net_task.h"
+#include "game/multiplayer/match/match_state.h"
+#include "game/multiplayer/modes/flags.h"
 #include "game/patches/patches.h"
 #include "game/player/camera.h"
 #include "game/player/flight_model.h"
@@ -65,6 +68,9 @@ constexpr Hooked kPatchStartupHooked[] = {
     {Hud_Handler.addr, 0},
     {Hud_TrailHandler.addr, 0},
     {TrackRec_RecordTick.addr, 0},
+    {NetTask_Handler.addr, 0},
+    {NetPlane_Handler.addr, 0},
+    {NetObj_Handler.addr, 0},
     {kYawAxis, 0x27BDFFD0},
     {kSpawn, 0x27BDFFD0},
     {Aircraft_FireWeapon.addr, 0x27BDFE70},
@@ -119,7 +125,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 33u);
+  EXPECT_EQ(s_installs.size(), 36u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
