@@ -10,6 +10,7 @@
 #include "game/flow/frame_driver.h"
 #include "game/frontend/briefing/briefing.h"
 #include "game/frontend/map/map_screen.h"
+#include "game/frontend/results/results.h"
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
@@ -26,6 +27,7 @@
 #include "game/player/flight_model.h"
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
+#include "game/replay/track_playback.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
 #include "runtime/core/hle.h"
@@ -74,6 +76,8 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(Brief_NarrationState, narration_30, &g_fps_slots.narration),
     patch_hook(MissionReplay_Handler, replay_30, &g_fps_slots.replay),
     patch_hook(MapScreen_Handler, map_30, &g_fps_slots.map),
+    patch_hook(Results_Handler, results_30, &g_fps_slots.results),
+    patch_hook(TrackRec_UpdateProxies, proxies_30, &g_fps_slots.proxies),
     patch_hook(Hud_Handler, hud_30, &g_fps_slots.hud),
     patch_hook(Hud_TrailHandler, trail_30, &g_fps_slots.trail),
     patch_hook(TrackRec_RecordTick, track_30, &g_fps_slots.track),

@@ -7,8 +7,11 @@
 
 #include "game/frontend/briefing/briefing.h"
 #include "game/frontend/map/map_screen.h"
+#include "game/frontend/results/results.h"
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/frontend/title_screens.h"
+#include "game/replay/track_playback.h"
+#include "game/engine/config/config.h"
 #include "game/patches/framerate.h"
 #include "game/patches/framerate_internal.h"
 #include "game/patches/hook.h"
@@ -94,4 +97,41 @@ void map_30(GuestContext* ctx, u8* ram) {
   }
   r->timer = r->timer + static_cast<s32>(std::min<u32>(g_fps.legacy_steps, 8)) - 1;
   g_fps_slots.map(ctx, ram);
+}
+
+// The results screen plays the mission's track back: the playback reads a frame every second
+// call, and the proxies follow the frames read. Its call is a 30 Hz step, so the track plays at
+// its own pace; with no step due the caller sees the playback running while the proxies are
+// active (the track's end is found at a step).
+void proxies_30(GuestContext* ctx, u8* ram) {
+  if (!counting()) {
+    g_fps_slots.proxies(ctx, ram);
+    return;
+  }
+  const u32 running = *g_TrackRecProxiesActive != 0 ? 1 : 0;
+  framerate_legacy_step(g_fps_slots.proxies, ctx, ram, true, running);
+}
+
+// The results screen reads the pad in most of its states, so it updates at every tick. Its
+// clock, shown beside the playback, goes up by three recorder ticks an update until the mission's
+// duration; a waiting state counts its countdown down by one an update. Each update is set up to
+// leave them moved by the 30 Hz steps that fell due.
+void results_30(GuestContext* ctx, u8* ram) {
+  const ResultsWorkP w = screen_work<ResultsWork>(ctx->a0());
+  if (ctx->a1() != MSG_UPDATE || !counting() || !patch_in_user_ram(w.addr())) {
+    g_fps_slots.results(ctx, ram);
+    return;
+  }
+  const s32 steps = static_cast<s32>(std::min<u32>(g_fps.legacy_steps, 8));
+  const u8 state = w->state;
+  if ((state == kResultsRestart || state == kResultsBeforeHangar || state == kResultsBackToMenu) && w->countdown >= 0)
+    w->countdown = static_cast<s8>(std::clamp<s32>(w->countdown + 1 - steps, 0, 0x7F));
+  const u32 before = w->clock;
+  g_fps_slots.results(ctx, ram);
+  // The update added three, or less where it reached the mission's duration.
+  constexpr u32 kClockStep = 3;
+  const u32 after = w->clock;
+  if (w->playbackDone != 0 || after < before || after - before > kClockStep) return;
+  const u64 target = static_cast<u64>(before) + static_cast<u64>(kClockStep) * static_cast<u64>(steps);
+  w->clock = static_cast<u32>(std::min<u64>(target, g_Config->word300));
 }

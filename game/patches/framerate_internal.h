@@ -34,7 +34,7 @@ struct FramerateSlots {
   RecompFn gate, mission, gun, cooldowns, plane, ground;
   RecompFn pad_level, pad_brake, pad_accel, pad_target, pad_missile;
   RecompFn bank, rate, flow, euler;
-  RecompFn title, notice, narration, replay, map;  // the front end's screens
+  RecompFn title, notice, narration, replay, map, results, proxies;  // the front end's screens
   RecompFn flip, status;
   RecompFn radio, menu, hud, trail, track;
   RecompFn net_task, net_plane, net_flag;
@@ -44,6 +44,9 @@ extern FramerateSlots g_fps_slots;
 // An object handler whose update message is stepped like a unit's: once per 30 Hz step due, with
 // the timer words of a 30 Hz frame; its other messages arrive at every tick.
 void framerate_step_update(RecompFn fn, GuestContext* ctx, u8* ram);
+// A function run once per 30 Hz step due, with the timer words of a 30 Hz frame; with no step due
+// the caller sees v0 = skip_v0 when set_v0.
+void framerate_legacy_step(RecompFn fn, GuestContext* ctx, u8* ram, bool set_v0, u32 skip_v0);
 
 // The front end's screens (framerate_front.cpp).
 void title_30(GuestContext* ctx, u8* ram);
@@ -51,6 +54,8 @@ void notice_30(GuestContext* ctx, u8* ram);
 void narration_30(GuestContext* ctx, u8* ram);
 void replay_30(GuestContext* ctx, u8* ram);
 void map_30(GuestContext* ctx, u8* ram);
+void results_30(GuestContext* ctx, u8* ram);
+void proxies_30(GuestContext* ctx, u8* ram);
 
 // The wrappers (framerate_wrappers.cpp).
 void mission_30(GuestContext* ctx, u8* ram);

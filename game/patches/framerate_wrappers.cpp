@@ -108,6 +108,9 @@ void net_flag_step(GuestContext* ctx, u8* ram) {
 }  // namespace
 
 void framerate_step_update(RecompFn fn, GuestContext* ctx, u8* ram) { handler_step(fn, ctx, ram); }
+void framerate_legacy_step(RecompFn fn, GuestContext* ctx, u8* ram, bool set_v0, u32 skip_v0) {
+  legacy_step(fn, ctx, ram, set_v0, skip_v0);
+}
 
 void mission_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.mission, ctx, ram, true, 1); }
 void gun_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.gun, ctx, ram); }

@@ -8,8 +8,10 @@
 
 #include "game/frontend/briefing/briefing.h"
 #include "game/frontend/map/map_screen.h"
+#include "game/frontend/results/results.h"
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/frontend/title_screens.h"
+#include "game/engine/config/config.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/hud/hud.h"
 #include "game/hud/markers/markers.h"
@@ -23,6 +25,7 @@
 #include "game/player/flight_model.h"
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
+#include "game/replay/track_playback.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
 #include "runtime/core/hle.h"
@@ -44,14 +47,14 @@ constexpr u32 kTrail = Hud_TrailHandler.addr, kTrack = TrackRec_RecordTick.addr;
 // The front end's screens.
 constexpr u32 kTitle = Title_ScreenHandler.addr, kNotice = Front_NoticeScreenHandler.addr;
 constexpr u32 kNarration = Brief_NarrationState.addr, kReplay = MissionReplay_Handler.addr;
-constexpr u32 kMap = MapScreen_Handler.addr;
+constexpr u32 kMap = MapScreen_Handler.addr, kResults = Results_Handler.addr, kProxies = TrackRec_UpdateProxies.addr;
 // The multiplayer task and the match's objects.
 constexpr u32 kNetTask = NetTask_Handler.addr, kNetPlane = NetPlane_Handler.addr, kNetFlag = NetObj_Handler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {kGate,   kMission, kGun,     kCooldowns, kPlane,    kGround,    kLevel,  kBrake,
-                           kAccel,  kTarget,  kMissile, kBank,      kRate,     kFlow,      kEuler,  kFlip,
-                           kStatus, kRadio,   kMenu,    kTitle,     kNotice,   kNarration, kReplay, kMap,
-                           kHud,    kTrail,   kTrack,   kNetTask,   kNetPlane, kNetFlag};
+constexpr u32 kHooked[] = {kGate,    kMission, kGun,     kCooldowns, kPlane,  kGround,    kLevel,    kBrake,
+                           kAccel,   kTarget,  kMissile, kBank,      kRate,   kFlow,      kEuler,    kFlip,
+                           kStatus,  kRadio,   kMenu,    kTitle,     kNotice, kNarration, kReplay,   kMap,
+                           kResults, kProxies, kHud,     kTrail,     kTrack,  kNetTask,   kNetPlane, kNetFlag};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -253,6 +256,26 @@ void fake_net_flag(GuestContext* c, u8* ram) {
   if (message == MSG_UPDATE && (load<u8>(ram, kActions) & ACT_SPECIAL_REFUSED)) ++s_flag_drops;
 }
 
+// The results screen's update: a waiting state counts its countdown down and is done at 0; the
+// clock goes up by three to the mission's duration while the playback runs.
+int s_results_waits = 0;
+void fake_results(GuestContext* c, u8* ram) {
+  const u32 work = c->a0() + offsetof(GameObject, work);
+  PatchTest::record(kResults, c, ram);
+  if (c->a1() != MSG_UPDATE) return;
+  const u32 countdown = work + offsetof(ResultsWork, countdown), clock = work + offsetof(ResultsWork, clock);
+  if (load<u8>(ram, work + offsetof(ResultsWork, state)) == kResultsRestart) {
+    const s8 n = load<s8>(ram, countdown);
+    if (n <= 0)
+      ++s_results_waits;
+    else
+      store<s8>(ram, countdown, static_cast<s8>(n - 1));
+  }
+  const u32 duration = load<u32>(ram, g_Config.addr + offsetof(GameConfig, word300));
+  if (load<s8>(ram, work + offsetof(ResultsWork, playbackDone)) == 0)
+    store<u32>(ram, clock, std::min(load<u32>(ram, clock) + 3, duration));
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -260,22 +283,23 @@ class Fps : public PatchTest {
     s_forward = 1.0f;
     s_low_alt = 0;
     s_music_stops = 0;
-    s_attract_requests = s_notice_phases = s_step_ends = s_map_music_stops = 0;
+    s_attract_requests = s_notice_phases = s_step_ends = s_map_music_stops = s_results_waits = 0;
     s_net_confirms = s_net_repeats = s_remote_shots = s_flag_drops = 0;
   }
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0) {
     const std::map<u32, RecompFn> special{
-        {kGate, fake_gate},        {kRate, fake_rate},          {kFlow, fake_flow},           {kEuler, fake_euler},
-        {kStatus, fake_status},    {kRadio, fake_radio},        {kMenu, fake_menu},           {kHud, fake_hud},
-        {kTitle, fake_title},      {kNotice, fake_notice},      {kNarration, fake_narration}, {kMap, fake_map},
-        {kNetTask, fake_net_task}, {kNetPlane, fake_net_plane}, {kNetFlag, fake_net_flag}};
-    const RecompFn generic[] = {fake<kGate>,    fake<kMission>,   fake<kGun>,     fake<kCooldowns>, fake<kPlane>,
-                                fake<kGround>,  fake<kLevel>,     fake<kBrake>,   fake<kAccel>,     fake<kTarget>,
-                                fake<kMissile>, fake<kBank>,      fake<kRate>,    fake<kFlow>,      fake<kEuler>,
-                                fake<kFlip>,    fake<kStatus>,    fake<kRadio>,   fake<kMenu>,      fake<kTitle>,
-                                fake<kNotice>,  fake<kNarration>, fake<kReplay>,  fake<kMap>,       fake<kHud>,
-                                fake<kTrail>,   fake<kTrack>,     fake<kNetTask>, fake<kNetPlane>,  fake<kNetFlag>};
+        {kGate, fake_gate},       {kRate, fake_rate},        {kFlow, fake_flow},           {kEuler, fake_euler},
+        {kStatus, fake_status},   {kRadio, fake_radio},      {kMenu, fake_menu},           {kHud, fake_hud},
+        {kTitle, fake_title},     {kNotice, fake_notice},    {kNarration, fake_narration}, {kMap, fake_map},
+        {kResults, fake_results}, {kNetTask, fake_net_task}, {kNetPlane, fake_net_plane},  {kNetFlag, fake_net_flag}};
+    const RecompFn generic[] = {fake<kGate>,     fake<kMission>,   fake<kGun>,    fake<kCooldowns>, fake<kPlane>,
+                                fake<kGround>,   fake<kLevel>,     fake<kBrake>,  fake<kAccel>,     fake<kTarget>,
+                                fake<kMissile>,  fake<kBank>,      fake<kRate>,   fake<kFlow>,      fake<kEuler>,
+                                fake<kFlip>,     fake<kStatus>,    fake<kRadio>,  fake<kMenu>,      fake<kTitle>,
+                                fake<kNotice>,   fake<kNarration>, fake<kReplay>, fake<kMap>,       fake<kResults>,
+                                fake<kProxies>,  fake<kHud>,       fake<kTrail>,  fake<kTrack>,     fake<kNetTask>,
+                                fake<kNetPlane>, fake<kNetFlag>};
     static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
@@ -517,7 +541,7 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
                               {kAccel, 0, false, 0},   {kTarget, 0, false, 0}, {kMissile, 0, false, 0},
                               {kRadio, 1, true, 0},    {kTrail, 1, true, 0},   {kTrack, 0, false, 0},
                               {kReplay, 1, true, 0},   {kNetTask, 1, true, 0}, {kNetTask, 7, true, 0},
-                              {kNetPlane, 1, true, 0}, {kNetFlag, 1, true, 0}};
+                              {kNetPlane, 1, true, 0}, {kNetFlag, 1, true, 0}, {kProxies, 0, true, 0}};
   for (const Wrapper& w : wrappers) {
     for (u32 steps = 0; steps <= 2; ++steps) {
       SCOPED_TRACE(testing::Message() << std::hex << w.addr << " steps " << steps);
@@ -561,7 +585,8 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
 
 TEST_F(Fps, HandlerMessagesOtherThanUpdateArriveEveryTick) {
   on();
-  for (u32 addr : {kPlane, kGround, kRadio, kTrail, kReplay, kTitle, kNotice, kMap, kNetTask, kNetPlane, kNetFlag}) {
+  for (u32 addr :
+       {kPlane, kGround, kRadio, kTrail, kReplay, kTitle, kNotice, kMap, kResults, kNetTask, kNetPlane, kNetFlag}) {
     runs().clear();
     tick(0, 1);
     timer_words(1.0f, 60);
@@ -602,7 +627,7 @@ TEST_F(Fps, InsideALegacyStepOrDuringAMovieEveryWrapperPassesStraightThrough) {
     m.ctx.a1() = 1;
     m.call(addr);
   }
-  EXPECT_EQ(runs().size(), 27u);
+  EXPECT_EQ(runs().size(), 29u);
   for (const FakeRun& r : runs()) {
     EXPECT_EQ(r.frame_rate, 60u);
     EXPECT_EQ(r.delta, 1.0f);
@@ -1057,6 +1082,46 @@ TEST_F(Fps, AFlagSeesTheLocalAircraftsDropRequestOnce) {
     }
     EXPECT_EQ(s_flag_drops, c.drops);
   }
+}
+
+// The results' clock reaches a mission of 900 recorder ticks (ten seconds) after 300 frames of
+// 30 Hz, 600 ticks, and a late tick does not pass the duration; a wait of 10 frames lasts 20
+// ticks. The playback reads the track once per 30 Hz step and, between steps, runs on while
+// its proxies are active.
+TEST_F(Fps, TheResultsClockAndPlaybackKeepThirtyHertz) {
+  on();
+  const u32 clock = kWork + offsetof(ResultsWork, clock), countdown = kWork + offsetof(ResultsWork, countdown);
+  const u32 state = kWork + offsetof(ResultsWork, state);
+  const auto update = [&](u32 steps) {
+    tick(steps, 1);
+    m.ctx.a0() = kObject;
+    m.ctx.a1() = MSG_UPDATE;
+    m.call(kResults);
+  };
+  m.poke<u32>(g_Config.addr + offsetof(GameConfig, word300), 900);
+  u32 ticks = 0;
+  while (m.peek<u32>(clock) < 900 && ticks < 2000) update(ticks++ % 2);
+  EXPECT_EQ(ticks, 600u);
+  EXPECT_EQ(runs_of(kResults), 600u);
+  m.poke<u32>(clock, 898);
+  update(2);
+  EXPECT_EQ(m.peek<u32>(clock), 900u);
+
+  m.poke<u8>(state, kResultsRestart);
+  m.poke<s8>(countdown, 10);
+  ticks = 0;
+  while (s_results_waits == 0 && ticks < 100) update(ticks++ % 2);
+  EXPECT_EQ(ticks, 22u);  // ten frames down, and the one that finds 0
+
+  runs().clear();
+  for (u8 active : {0, 1}) {
+    m.poke<u8>(g_TrackRecProxiesActive.addr, active);
+    tick(0, 1);
+    m.ctx.v0() = 0x1234;
+    m.call(kProxies);
+    EXPECT_EQ(m.ctx.v0(), active);
+  }
+  EXPECT_EQ(runs_of(kProxies), 0u);
 }
 
 TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {

@@ -8,6 +8,7 @@
 #include "game/engine/timing/frame_timer.h"
 #include "game/frontend/briefing/briefing.h"
 #include "game/frontend/map/map_screen.h"
+#include "game/frontend/results/results.h"
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
@@ -24,6 +25,7 @@
 #include "game/player/flight_model.h"
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
+#include "game/replay/track_playback.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
 #include "runtime/core/hle.h"
@@ -65,6 +67,8 @@ constexpr Hooked kPatchStartupHooked[] = {
     {Brief_NarrationState.addr, 0},
     {MissionReplay_Handler.addr, 0},
     {MapScreen_Handler.addr, 0},
+    {Results_Handler.addr, 0},
+    {TrackRec_UpdateProxies.addr, 0},
     {Hud_Handler.addr, 0},
     {Hud_TrailHandler.addr, 0},
     {TrackRec_RecordTick.addr, 0},
@@ -125,7 +129,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 36u);
+  EXPECT_EQ(s_installs.size(), 38u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
