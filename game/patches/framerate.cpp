@@ -9,6 +9,7 @@
 
 #include "game/flow/frame_driver.h"
 #include "game/frontend/briefing/briefing.h"
+#include "game/frontend/map/free_mission.h"
 #include "game/frontend/map/map_screen.h"
 #include "game/frontend/results/results.h"
 #include "game/frontend/sortie/sortie_screens.h"
@@ -78,6 +79,7 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(MapScreen_Handler, map_30, &g_fps_slots.map),
     patch_hook(Results_Handler, results_30, &g_fps_slots.results),
     patch_hook(TrackRec_UpdateProxies, proxies_30, &g_fps_slots.proxies),
+    patch_hook(FreeMission_Handler, free_30, &g_fps_slots.free_mission),
     patch_hook(Hud_Handler, hud_30, &g_fps_slots.hud),
     patch_hook(Hud_TrailHandler, trail_30, &g_fps_slots.trail),
     patch_hook(TrackRec_RecordTick, track_30, &g_fps_slots.track),

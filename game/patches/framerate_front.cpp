@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "game/frontend/briefing/briefing.h"
+#include "game/frontend/map/free_mission.h"
 #include "game/frontend/map/map_screen.h"
 #include "game/frontend/results/results.h"
 #include "game/frontend/sortie/sortie_screens.h"
@@ -134,4 +135,18 @@ void results_30(GuestContext* ctx, u8* ram) {
   if (w->playbackDone != 0 || after < before || after - before > kClockStep) return;
   const u64 target = static_cast<u64>(before) + static_cast<u64>(kClockStep) * static_cast<u64>(steps);
   w->clock = static_cast<u32>(std::min<u64>(target, g_Config->word300));
+}
+
+// The free-mission screen counts its timer (the growth of its routes, the reveals of the map
+// kit) up by one at the end of each draw pass, which runs at every tick: in a tick in which no
+// 30 Hz step fell due the pass leaves it as it found it, as the HUD's pass does.
+void free_30(GuestContext* ctx, u8* ram) {
+  const MapStateRecordP r = screen_work<MapGridWork>(ctx->a0()).at(&MapGridWork::stateRecord);
+  if (ctx->a1() != MSG_FRONT_DRAW || !counting() || g_fps.legacy_steps != 0 || !patch_in_user_ram(r.addr())) {
+    g_fps_slots.free_mission(ctx, ram);
+    return;
+  }
+  const s32 before = r->timer;
+  g_fps_slots.free_mission(ctx, ram);
+  if (r->timer == before + 1) r->timer = before;
 }

@@ -34,7 +34,7 @@ struct FramerateSlots {
   RecompFn gate, mission, gun, cooldowns, plane, ground;
   RecompFn pad_level, pad_brake, pad_accel, pad_target, pad_missile;
   RecompFn bank, rate, flow, euler;
-  RecompFn title, notice, narration, replay, map, results, proxies;  // the front end's screens
+  RecompFn title, notice, narration, replay, map, results, proxies, free_mission;  // the front end's screens
   RecompFn flip, status;
   RecompFn radio, menu, hud, trail, track;
   RecompFn net_task, net_plane, net_flag;
@@ -56,6 +56,7 @@ void replay_30(GuestContext* ctx, u8* ram);
 void map_30(GuestContext* ctx, u8* ram);
 void results_30(GuestContext* ctx, u8* ram);
 void proxies_30(GuestContext* ctx, u8* ram);
+void free_30(GuestContext* ctx, u8* ram);
 
 // The wrappers (framerate_wrappers.cpp).
 void mission_30(GuestContext* ctx, u8* ram);

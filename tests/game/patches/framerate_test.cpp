@@ -7,6 +7,7 @@
 #include <map>
 
 #include "game/frontend/briefing/briefing.h"
+#include "game/frontend/map/free_mission.h"
 #include "game/frontend/map/map_screen.h"
 #include "game/frontend/results/results.h"
 #include "game/frontend/sortie/sortie_screens.h"
@@ -48,13 +49,14 @@ constexpr u32 kTrail = Hud_TrailHandler.addr, kTrack = TrackRec_RecordTick.addr;
 constexpr u32 kTitle = Title_ScreenHandler.addr, kNotice = Front_NoticeScreenHandler.addr;
 constexpr u32 kNarration = Brief_NarrationState.addr, kReplay = MissionReplay_Handler.addr;
 constexpr u32 kMap = MapScreen_Handler.addr, kResults = Results_Handler.addr, kProxies = TrackRec_UpdateProxies.addr;
+constexpr u32 kFree = FreeMission_Handler.addr;
 // The multiplayer task and the match's objects.
 constexpr u32 kNetTask = NetTask_Handler.addr, kNetPlane = NetPlane_Handler.addr, kNetFlag = NetObj_Handler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {kGate,    kMission, kGun,     kCooldowns, kPlane,  kGround,    kLevel,    kBrake,
-                           kAccel,   kTarget,  kMissile, kBank,      kRate,   kFlow,      kEuler,    kFlip,
-                           kStatus,  kRadio,   kMenu,    kTitle,     kNotice, kNarration, kReplay,   kMap,
-                           kResults, kProxies, kHud,     kTrail,     kTrack,  kNetTask,   kNetPlane, kNetFlag};
+constexpr u32 kHooked[] = {kGate,   kMission, kGun,    kCooldowns, kPlane,    kGround, kLevel,   kBrake,   kAccel,
+                           kTarget, kMissile, kBank,   kRate,      kFlow,     kEuler,  kFlip,    kStatus,  kRadio,
+                           kMenu,   kTitle,   kNotice, kNarration, kReplay,   kMap,    kResults, kProxies, kFree,
+                           kHud,    kTrail,   kTrack,  kNetTask,   kNetPlane, kNetFlag};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -276,6 +278,14 @@ void fake_results(GuestContext* c, u8* ram) {
     store<u32>(ram, clock, std::min(load<u32>(ram, clock) + 3, duration));
 }
 
+// The free-mission screen's draw pass counts its timer up by one.
+void fake_free(GuestContext* c, u8* ram) {
+  const u32 timer =
+      c->a0() + offsetof(GameObject, work) + offsetof(MapGridWork, stateRecord) + offsetof(MapStateRecord, timer);
+  PatchTest::record(kFree, c, ram);
+  if (c->a1() == MSG_FRONT_DRAW) store<s32>(ram, timer, load<s32>(ram, timer) + 1);
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -289,17 +299,18 @@ class Fps : public PatchTest {
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0) {
     const std::map<u32, RecompFn> special{
-        {kGate, fake_gate},       {kRate, fake_rate},        {kFlow, fake_flow},           {kEuler, fake_euler},
-        {kStatus, fake_status},   {kRadio, fake_radio},      {kMenu, fake_menu},           {kHud, fake_hud},
-        {kTitle, fake_title},     {kNotice, fake_notice},    {kNarration, fake_narration}, {kMap, fake_map},
-        {kResults, fake_results}, {kNetTask, fake_net_task}, {kNetPlane, fake_net_plane},  {kNetFlag, fake_net_flag}};
-    const RecompFn generic[] = {fake<kGate>,     fake<kMission>,   fake<kGun>,    fake<kCooldowns>, fake<kPlane>,
-                                fake<kGround>,   fake<kLevel>,     fake<kBrake>,  fake<kAccel>,     fake<kTarget>,
-                                fake<kMissile>,  fake<kBank>,      fake<kRate>,   fake<kFlow>,      fake<kEuler>,
-                                fake<kFlip>,     fake<kStatus>,    fake<kRadio>,  fake<kMenu>,      fake<kTitle>,
-                                fake<kNotice>,   fake<kNarration>, fake<kReplay>, fake<kMap>,       fake<kResults>,
-                                fake<kProxies>,  fake<kHud>,       fake<kTrail>,  fake<kTrack>,     fake<kNetTask>,
-                                fake<kNetPlane>, fake<kNetFlag>};
+        {kGate, fake_gate},       {kRate, fake_rate},     {kFlow, fake_flow},           {kEuler, fake_euler},
+        {kStatus, fake_status},   {kRadio, fake_radio},   {kMenu, fake_menu},           {kHud, fake_hud},
+        {kTitle, fake_title},     {kNotice, fake_notice}, {kNarration, fake_narration}, {kMap, fake_map},
+        {kResults, fake_results}, {kFree, fake_free},     {kNetTask, fake_net_task},    {kNetPlane, fake_net_plane},
+        {kNetFlag, fake_net_flag}};
+    const RecompFn generic[] = {fake<kGate>,    fake<kMission>,   fake<kGun>,    fake<kCooldowns>, fake<kPlane>,
+                                fake<kGround>,  fake<kLevel>,     fake<kBrake>,  fake<kAccel>,     fake<kTarget>,
+                                fake<kMissile>, fake<kBank>,      fake<kRate>,   fake<kFlow>,      fake<kEuler>,
+                                fake<kFlip>,    fake<kStatus>,    fake<kRadio>,  fake<kMenu>,      fake<kTitle>,
+                                fake<kNotice>,  fake<kNarration>, fake<kReplay>, fake<kMap>,       fake<kResults>,
+                                fake<kProxies>, fake<kFree>,      fake<kHud>,    fake<kTrail>,     fake<kTrack>,
+                                fake<kNetTask>, fake<kNetPlane>,  fake<kNetFlag>};
     static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
@@ -627,7 +638,7 @@ TEST_F(Fps, InsideALegacyStepOrDuringAMovieEveryWrapperPassesStraightThrough) {
     m.ctx.a1() = 1;
     m.call(addr);
   }
-  EXPECT_EQ(runs().size(), 29u);
+  EXPECT_EQ(runs().size(), 30u);
   for (const FakeRun& r : runs()) {
     EXPECT_EQ(r.frame_rate, 60u);
     EXPECT_EQ(r.delta, 1.0f);
@@ -1122,6 +1133,26 @@ TEST_F(Fps, TheResultsClockAndPlaybackKeepThirtyHertz) {
     EXPECT_EQ(m.ctx.v0(), active);
   }
   EXPECT_EQ(runs_of(kProxies), 0u);
+}
+
+// The free-mission screen, drawn at every tick, counts its timer once per 30 Hz frame; its
+// update and the passes of a late tick go through as they are.
+TEST_F(Fps, TheFreeMissionTimerCountsThirtyHertzFrames) {
+  on();
+  const u32 timer = kWork + offsetof(MapGridWork, stateRecord) + offsetof(MapStateRecord, timer);
+  const auto send = [&](u8 message, u32 steps) {
+    tick(steps, 1);
+    m.ctx.a0() = kObject;
+    m.ctx.a1() = message;
+    m.call(kFree);
+  };
+  for (u32 t = 0; t < 120; ++t) send(MSG_FRONT_DRAW, t % 2);
+  EXPECT_EQ(m.peek<s32>(timer), 60);
+  EXPECT_EQ(runs_of(kFree), 120u);
+  send(MSG_FRONT_DRAW, 2);
+  send(MSG_UPDATE, 0);
+  EXPECT_EQ(m.peek<s32>(timer), 61);
+  EXPECT_EQ(runs_of(kFree), 122u);
 }
 
 TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {

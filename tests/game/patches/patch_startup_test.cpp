@@ -7,6 +7,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/frontend/briefing/briefing.h"
+#include "game/frontend/map/free_mission.h"
 #include "game/frontend/map/map_screen.h"
 #include "game/frontend/results/results.h"
 #include "game/frontend/sortie/sortie_screens.h"
@@ -69,6 +70,7 @@ constexpr Hooked kPatchStartupHooked[] = {
     {MapScreen_Handler.addr, 0},
     {Results_Handler.addr, 0},
     {TrackRec_UpdateProxies.addr, 0},
+    {FreeMission_Handler.addr, 0},
     {Hud_Handler.addr, 0},
     {Hud_TrailHandler.addr, 0},
     {TrackRec_RecordTick.addr, 0},
@@ -129,7 +131,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 38u);
+  EXPECT_EQ(s_installs.size(), 39u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
