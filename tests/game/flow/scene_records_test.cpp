@@ -5,6 +5,7 @@
 #include "game/engine/objects/message_router.h"
 #include "game/gfx/view/view.h"
 #include "game/player/aircraft_setup.h"
+#include "game/player/player_combat.h"
 #include "game/sound/manager/requests.h"
 #include "tests/game/flow/scene_fixture.h"
 #include "tests/support/elements.h"
