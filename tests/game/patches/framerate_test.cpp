@@ -345,6 +345,14 @@ class Fps : public PatchTest {
     g_fps.legacy_steps = legacy;
     g_fps.rate_steps = rate;
   }
+  // One vblank with `steps` 30 Hz steps due, in which the object at kObject is sent `message`
+  // through the function at `fn` (a hooked handler or state routine).
+  void send_on_tick(u32 fn, u32 message, u32 steps) {
+    tick(steps, 1);
+    m.ctx.a0() = kObject;
+    m.ctx.a1() = message;
+    m.call(fn);
+  }
   void timer_words(f32 delta, u32 frame_rate) {
     m.poke<f32>(kFtDelta, delta);
     m.poke<f32>(kFtDeltaRounded, delta);
@@ -770,12 +778,7 @@ TEST_F(Fps, TheLowAltitudeTimerCountsTheSameSecondsAsAtThirtyHertz) {
 TEST_F(Fps, TheRadioQuietTimeAndThePauseMenuCountdownKeepThirtyHertz) {
   on();
   const u32 quiet = kWork + offsetof(RadioState, quiet), current = kWork + offsetof(RadioState, current);
-  const auto draw = [&](u32 steps) {
-    tick(steps, 1);
-    m.ctx.a0() = kObject;
-    m.ctx.a1() = MSG_RADIO_DRAW;
-    m.call(kRadio);
-  };
+  const auto draw = [&](u32 steps) { send_on_tick(kRadio, MSG_RADIO_DRAW, steps); };
   for (u32 vblank = 0; vblank < 60; ++vblank) draw(vblank % 2);
   EXPECT_EQ(m.peek<s16>(quiet), 30);
   draw(2);
@@ -786,12 +789,7 @@ TEST_F(Fps, TheRadioQuietTimeAndThePauseMenuCountdownKeepThirtyHertz) {
   m.poke<u32>(current, 0);
 
   const u32 countdown = kWork + offsetof(MissionMenuWork, countdown);
-  const auto update = [&](u32 steps) {
-    tick(steps, 1);
-    m.ctx.a0() = kObject;
-    m.ctx.a1() = MSG_UPDATE;
-    m.call(kMenu);
-  };
+  const auto update = [&](u32 steps) { send_on_tick(kMenu, MSG_UPDATE, steps); };
   m.poke<s16>(countdown, 9000);
   runs().clear();
   u32 vblanks = 0;
@@ -818,12 +816,7 @@ TEST_F(Fps, TheRadioQuietTimeAndThePauseMenuCountdownKeepThirtyHertz) {
 TEST_F(Fps, TheHudsNoticesAndBlinksKeepThirtyHertz) {
   on();
   const u32 counter8 = kWork + offsetof(HudWork, counter8);
-  const auto draw = [&](u32 steps) {
-    tick(steps, 1);
-    m.ctx.a0() = kObject;
-    m.ctx.a1() = kHudDrawPass;
-    m.call(kHud);
-  };
+  const auto draw = [&](u32 steps) { send_on_tick(kHud, kHudDrawPass, steps); };
   m.poke<f32>(g_RadarRange.addr, 2000.0f);
   m.poke<u8>(g_HudSlotFlash.addr, 7);
   m.poke<u8>(g_HudSlotFlashTimer.addr, 60);
@@ -852,12 +845,7 @@ TEST_F(Fps, TheHudsNoticesAndBlinksKeepThirtyHertz) {
 TEST_F(Fps, TheTitleTimesOutAfterTheSameSecondsAsAtThirtyHertz) {
   on();
   const u32 timer = kWork + offsetof(FrontRouteRecord, timer);
-  const auto update = [&](u32 steps) {
-    tick(steps, 1);
-    m.ctx.a0() = kObject;
-    m.ctx.a1() = MSG_UPDATE;
-    m.call(kTitle);
-  };
+  const auto update = [&](u32 steps) { send_on_tick(kTitle, MSG_UPDATE, steps); };
   m.poke<s32>(timer, kTitleTimeout);
   u32 ticks = 0;
   while (m.peek<s32>(timer) >= 1 && ticks < 2000) update(ticks++ % 2);
@@ -880,12 +868,7 @@ TEST_F(Fps, TheTitleTimesOutAfterTheSameSecondsAsAtThirtyHertz) {
 TEST_F(Fps, NoticePagesAndBriefingStepsCountThirtyHertzFrames) {
   on();
   const u32 counter = kWork + offsetof(NoticeWork, counter);
-  const auto notice = [&](u32 steps) {
-    tick(steps, 1);
-    m.ctx.a0() = kObject;
-    m.ctx.a1() = MSG_UPDATE;
-    m.call(kNotice);
-  };
+  const auto notice = [&](u32 steps) { send_on_tick(kNotice, MSG_UPDATE, steps); };
   u32 ticks = 0;
   while (s_notice_phases == 0 && ticks < 1000) notice(ticks++ % 2);
   EXPECT_EQ(ticks, 60u);
@@ -898,12 +881,7 @@ TEST_F(Fps, NoticePagesAndBriefingStepsCountThirtyHertzFrames) {
   constexpr u32 kBrief = 0x08970000, kStep = 0x08971000;
   m.poke<u32>(kBrief + offsetof(BriefWork, currentStep), kStep);
   m.poke<u16>(kStep + offsetof(BriefStep, endFrame), 90);
-  const auto narrate = [&](u32 steps) {
-    tick(steps, 1);
-    m.ctx.a0() = kObject;
-    m.ctx.a1() = kBrief;
-    m.call(kNarration);
-  };
+  const auto narrate = [&](u32 steps) { send_on_tick(kNarration, kBrief, steps); };
   ticks = 0;
   while (s_step_ends == 0 && ticks < 1000) narrate(ticks++ % 2);
   EXPECT_EQ(ticks, 180u);
@@ -925,12 +903,7 @@ TEST_F(Fps, TheCampaignMapsTimerCountsThirtyHertzFrames) {
   on();
   const u32 record = kWork + offsetof(MapWork, stateRecord);
   const u32 state = record + offsetof(MapStateRecord, mapState), timer = record + offsetof(MapStateRecord, timer);
-  const auto update = [&](u32 steps) {
-    tick(steps, 1);
-    m.ctx.a0() = kObject;
-    m.ctx.a1() = MSG_UPDATE;
-    m.call(kMap);
-  };
+  const auto update = [&](u32 steps) { send_on_tick(kMap, MSG_UPDATE, steps); };
   u32 ticks = 0;
   while (m.peek<u8>(state) == 0 && ticks < 1000) update(ticks++ % 2);
   EXPECT_EQ(ticks, 162u);
@@ -1103,12 +1076,7 @@ TEST_F(Fps, TheResultsClockAndPlaybackKeepThirtyHertz) {
   on();
   const u32 clock = kWork + offsetof(ResultsWork, clock), countdown = kWork + offsetof(ResultsWork, countdown);
   const u32 state = kWork + offsetof(ResultsWork, state);
-  const auto update = [&](u32 steps) {
-    tick(steps, 1);
-    m.ctx.a0() = kObject;
-    m.ctx.a1() = MSG_UPDATE;
-    m.call(kResults);
-  };
+  const auto update = [&](u32 steps) { send_on_tick(kResults, MSG_UPDATE, steps); };
   m.poke<u32>(g_Config.addr + offsetof(GameConfig, word300), 900);
   u32 ticks = 0;
   while (m.peek<u32>(clock) < 900 && ticks < 2000) update(ticks++ % 2);
@@ -1140,12 +1108,7 @@ TEST_F(Fps, TheResultsClockAndPlaybackKeepThirtyHertz) {
 TEST_F(Fps, TheFreeMissionTimerCountsThirtyHertzFrames) {
   on();
   const u32 timer = kWork + offsetof(MapGridWork, stateRecord) + offsetof(MapStateRecord, timer);
-  const auto send = [&](u8 message, u32 steps) {
-    tick(steps, 1);
-    m.ctx.a0() = kObject;
-    m.ctx.a1() = message;
-    m.call(kFree);
-  };
+  const auto send = [&](u8 message, u32 steps) { send_on_tick(kFree, message, steps); };
   for (u32 t = 0; t < 120; ++t) send(MSG_FRONT_DRAW, t % 2);
   EXPECT_EQ(m.peek<s32>(timer), 60);
   EXPECT_EQ(runs_of(kFree), 120u);
